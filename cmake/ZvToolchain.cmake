@@ -1,0 +1,33 @@
+# Compiler launcher, linker and sanitizer settings shared by every target.
+find_program(ZV_CCACHE ccache)
+if(ZV_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${ZV_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${ZV_CCACHE})
+endif()
+
+find_program(ZV_MOLD mold)
+if(ZV_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
+add_library(zv_options INTERFACE)
+target_compile_options(zv_options INTERFACE
+  -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+target_compile_definitions(zv_options INTERFACE
+  QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
+
+if(ZV_SANITIZE)
+  # vptr checks are off: typeinfo of classes seen by several dlopen'ed modules is not unique.
+  set(zv_san -fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer
+      -fno-sanitize-recover=undefined)
+  add_compile_options(${zv_san})
+  add_link_options(${zv_san})
+endif()
+
+if(ZV_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZV_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address)
+endif()

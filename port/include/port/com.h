@@ -1,0 +1,221 @@
+// A small COM runtime of our own: the base interfaces, an intrusive smart pointer and a
+// helper that answers QueryInterface from a table of interfaces.
+#pragma once
+
+#include <atomic>
+#include <utility>
+
+#include "port/guid.h"
+#include "port/hresult.h"
+
+using namespace port::literals;
+
+// Every interface declares `static constexpr IID iid = "{...}"_guid;` next to its methods.
+template <typename I>
+constexpr const IID& uuidof() {
+  return I::iid;
+}
+
+struct IUnknown {
+  static constexpr IID iid = "{00000000-0000-0000-C000-000000000046}"_guid;
+  virtual HRESULT QueryInterface(REFIID riid, void** object) = 0;
+  virtual ULONG AddRef() = 0;
+  virtual ULONG Release() = 0;
+
+  // Typed form: `unknown->QueryInterface(&typed)`.
+  template <typename I>
+  HRESULT QueryInterface(I** object) {
+    return QueryInterface(uuidof<I>(), reinterpret_cast<void**>(object));
+  }
+
+ protected:
+  ~IUnknown() = default;
+};
+
+struct IClassFactory : IUnknown {
+  static constexpr IID iid = "{00000001-0000-0000-C000-000000000046}"_guid;
+  virtual HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) = 0;
+  virtual HRESULT LockServer(BOOL lock) = 0;
+
+ protected:
+  ~IClassFactory() = default;
+};
+
+struct ITypeInfo;
+using DISPID = LONG;
+using LCID = DWORD;
+
+// Present so that interfaces keep their operation order; no module uses automation, so
+// every implementation answers E_NOTIMPL (see DispatchStub).
+struct IDispatch : IUnknown {
+  static constexpr IID iid = "{00020400-0000-0000-C000-000000000046}"_guid;
+  virtual HRESULT GetTypeInfoCount(UINT* count) = 0;
+  virtual HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) = 0;
+  virtual HRESULT GetIDsOfNames(REFIID riid, LPCWSTR* names, UINT count, LCID lcid, DISPID* ids) = 0;
+  virtual HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, void* params, void* result,
+                         void* exception, UINT* argError) = 0;
+
+ protected:
+  ~IDispatch() = default;
+};
+
+struct IProvideClassInfo : IUnknown {
+  static constexpr IID iid = "{B196B283-BAB4-101A-B69C-00AA00341D07}"_guid;
+  virtual HRESULT GetClassInfo(ITypeInfo** info) = 0;
+
+ protected:
+  ~IProvideClassInfo() = default;
+};
+
+// Implements IDispatch's operations as E_NOTIMPL for an interface derived from IDispatch.
+template <typename Base>
+struct DispatchStub : Base {
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    if (count) *count = 0;
+    return E_NOTIMPL;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+    if (info) *info = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT GetIDsOfNames(REFIID, LPCWSTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, void*, void*, void*, UINT*) override { return E_NOTIMPL; }
+
+ protected:
+  ~DispatchStub() = default;
+};
+
+// Intrusive smart pointer over any type with AddRef and Release.
+template <typename T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ComPtr(std::nullptr_t) {}
+  ComPtr(T* p) : m_p(p) {
+    if (m_p) m_p->AddRef();
+  }
+  ComPtr(const ComPtr& o) : ComPtr(o.m_p) {}
+  ComPtr(ComPtr&& o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
+  template <typename U>
+  ComPtr(const ComPtr<U>& o) : ComPtr(static_cast<T*>(o.get())) {}
+  ~ComPtr() { reset(); }
+
+  ComPtr& operator=(ComPtr o) noexcept {
+    std::swap(m_p, o.m_p);
+    return *this;
+  }
+
+  // Takes over a reference the caller already owns.
+  static ComPtr adopt(T* p) {
+    ComPtr c;
+    c.m_p = p;
+    return c;
+  }
+
+  T* get() const { return m_p; }
+  T* operator->() const { return m_p; }
+  T& operator*() const { return *m_p; }
+  explicit operator bool() const { return m_p != nullptr; }
+
+  void reset() {
+    if (T* p = std::exchange(m_p, nullptr)) p->Release();
+  }
+  // Hands the reference to the caller, as an [out] argument does.
+  T* detach() { return std::exchange(m_p, nullptr); }
+  // Address for an [out] argument; releases the current value first.
+  T** put() {
+    reset();
+    return &m_p;
+  }
+  void** putVoid() { return reinterpret_cast<void**>(put()); }
+
+  // QueryInterface into another smart pointer; a null pointer answers E_POINTER.
+  template <typename I>
+  HRESULT as(ComPtr<I>& out) const {
+    if (!m_p) return E_POINTER;
+    return m_p->QueryInterface(uuidof<I>(), out.putVoid());
+  }
+  template <typename I>
+  ComPtr<I> as() const {
+    ComPtr<I> out;
+    (void)as(out);
+    return out;
+  }
+
+  friend bool operator==(const ComPtr& a, const ComPtr& b) { return a.m_p == b.m_p; }
+  friend bool operator==(const ComPtr& a, std::nullptr_t) { return a.m_p == nullptr; }
+
+ private:
+  T* m_p = nullptr;
+};
+
+// One entry of a QueryInterface table: an identifier and how to reach that interface from
+// the object.
+struct InterfaceEntry {
+  const IID* iid;
+  void* (*cast)(void* object);
+};
+
+template <typename Class, typename I>
+constexpr InterfaceEntry interfaceEntry() {
+  return {&uuidof<I>(), [](void* object) -> void* { return static_cast<I*>(static_cast<Class*>(object)); }};
+}
+
+// Answers QueryInterface from a table; IUnknown maps to the first entry. Adds a reference on
+// success and clears *object on failure.
+HRESULT queryFromTable(void* self, const InterfaceEntry* table, std::size_t count, REFIID riid, void** object);
+
+// Reference counting for objects confined to one thread.
+class SingleThreadCount {
+ public:
+  ULONG increment() { return ++m_count; }
+  ULONG decrement() { return --m_count; }
+  ULONG value() const { return m_count; }
+
+ private:
+  ULONG m_count = 0;
+};
+
+// Reference counting for objects that cross threads.
+class AtomicCount {
+ public:
+  ULONG increment() { return m_count.fetch_add(1, std::memory_order_relaxed) + 1; }
+  ULONG decrement() { return m_count.fetch_sub(1, std::memory_order_acq_rel) - 1; }
+  ULONG value() const { return m_count.load(std::memory_order_relaxed); }
+
+ private:
+  std::atomic<ULONG> m_count{0};
+};
+
+// Implements IUnknown for `Class` from its interface list:
+//   class CFoo : public ComObject<CFoo, AtomicCount, IFoo, IBar> { ... };
+// IUnknown resolves through the first interface. Objects are created with `create`, which
+// hands out the first reference, and delete themselves when the count drops to zero.
+template <typename Class, typename Count, typename... Interfaces>
+class ComObject : public Interfaces... {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    static constexpr InterfaceEntry table[] = {interfaceEntry<Class, Interfaces>()...};
+    return queryFromTable(static_cast<Class*>(this), table, sizeof...(Interfaces), riid, object);
+  }
+  ULONG AddRef() override { return m_refs.increment(); }
+  ULONG Release() override {
+    const ULONG left = m_refs.decrement();
+    if (left == 0) delete static_cast<Class*>(this);
+    return left;
+  }
+
+  template <typename... Args>
+  static ComPtr<Class> create(Args&&... args) {
+    return ComPtr<Class>(new Class(std::forward<Args>(args)...));
+  }
+
+  ULONG refCount() const { return m_refs.value(); }
+
+ protected:
+  ComObject() = default;
+  virtual ~ComObject() = default;
+
+ private:
+  Count m_refs;
+};

@@ -1,0 +1,55 @@
+// Windows-style messages on Qt's event loop: message-only windows with a window procedure,
+// posted and sent messages from any thread, window timers with caller-chosen numbers,
+// registered message numbers and the tick count. Message numbers keep their Windows values.
+#pragma once
+
+#include "port/types.h"
+
+
+inline constexpr UINT WM_NULL = 0x0000;
+inline constexpr UINT WM_CREATE = 0x0001;
+inline constexpr UINT WM_DESTROY = 0x0002;
+inline constexpr UINT WM_CLOSE = 0x0010;
+inline constexpr UINT WM_QUIT = 0x0012;
+inline constexpr UINT WM_COPYDATA = 0x004A;
+inline constexpr UINT WM_COMMAND = 0x0111;
+inline constexpr UINT WM_TIMER = 0x0113;
+inline constexpr UINT WM_USER = 0x0400;
+inline constexpr UINT WM_APP = 0x8000;
+
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
+
+inline constexpr int GWLP_USERDATA = -21;
+
+// Creates a hidden message-only window on the calling thread, whose event loop then runs
+// its window procedure. The procedure receives WM_CREATE before this returns.
+HWND CreateMessageWindow(const char16_t* className, WNDPROC proc, void* userData = nullptr);
+// Sends WM_DESTROY, kills the window's timers and forgets the handle; later posts to it are
+// dropped. Must be called on the window's thread.
+BOOL DestroyWindow(HWND window);
+BOOL IsWindow(HWND window);
+// The first live message-only window of a class, or null.
+HWND FindMessageWindow(const char16_t* className);
+
+std::intptr_t GetWindowLongPtr(HWND window, int index);
+std::intptr_t SetWindowLongPtr(HWND window, int index, std::intptr_t value);
+
+// Queues the message for the window's thread; FALSE when the window does not exist.
+BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Runs the window procedure and returns its result. On the window's own thread the call is
+// direct; from another thread it waits until the window's thread has run it (0 when the
+// window is gone before that).
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Starts or restarts window timer `id` of the window: WM_TIMER (wParam = id) every `elapse`
+// ms, or `proc` when given. Returns `id`, or 0 on failure (no window, id 0, wrong thread).
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr);
+BOOL KillTimer(HWND window, UINT_PTR id);
+
+// Numbers in 0xC000..0xFFFF, the same for the same name (case-insensitive) within the process.
+UINT RegisterWindowMessage(const char16_t* name);
+
+// Milliseconds since an arbitrary start, wrapping at 2^32.
+DWORD GetTickCount();
+DWORD GetCurrentThreadId();

@@ -1,0 +1,45 @@
+// Component modules: shared libraries loaded with dlopen that export the C entry points
+// DllGetClassObject, DllCanUnloadNow, DllRegisterServer and DllUnregisterServer.
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+#include "port/com.h"
+
+#define ZV_EXPORT extern "C" __attribute__((visibility("default")))
+
+using DllGetClassObjectFn = HRESULT (*)(REFCLSID clsid, REFIID riid, void** object);
+using DllCanUnloadNowFn = HRESULT (*)();
+
+namespace port {
+
+// A loaded module; unloads on destruction.
+class Module {
+ public:
+  ~Module();
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
+
+  // Loads the module file; null with `error` filled when it cannot be loaded.
+  static std::unique_ptr<Module> load(const QString& path, QString* error = nullptr);
+
+  void* symbol(const char* name) const;
+  const QString& path() const { return m_path; }
+
+  // The class object of `clsid` from the module's DllGetClassObject.
+  [[nodiscard]] HRESULT getClassObject(REFCLSID clsid, REFIID riid, void** object) const;
+  // Creates an instance of `clsid` through its class factory.
+  [[nodiscard]] HRESULT createInstance(REFCLSID clsid, REFIID riid, void** object) const;
+
+ private:
+  Module(void* handle, QString path) : m_handle(handle), m_path(std::move(path)) {}
+  void* m_handle;
+  QString m_path;
+};
+
+// The folder of the running executable.
+QString programFolder();
+
+}  // namespace port

@@ -1,0 +1,271 @@
+#include "port/messages.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <unordered_map>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QTimerEvent>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "port/bstr.h"
+
+namespace {
+
+const QEvent::Type kMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// A message sent from another thread: the sender waits on it until the window's thread has
+// run the procedure or the event was discarded.
+struct SendWait {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  LRESULT result = 0;
+
+  void finish(LRESULT value) {
+    std::lock_guard lock(mutex);
+    if (finished) return;
+    result = value;
+    finished = true;
+    done.notify_all();
+  }
+};
+
+class MessageEvent : public QEvent {
+ public:
+  MessageEvent(UINT message, WPARAM wParam, LPARAM lParam, std::shared_ptr<SendWait> wait = {})
+      : QEvent(kMessageEvent), message(message), wParam(wParam), lParam(lParam), wait(std::move(wait)) {}
+  // A discarded event (window gone) still releases a waiting sender.
+  ~MessageEvent() override {
+    if (wait) wait->finish(0);
+  }
+  const UINT message;
+  const WPARAM wParam;
+  const LPARAM lParam;
+  std::shared_ptr<SendWait> wait;
+};
+
+class MessageWindow : public QObject {
+ public:
+  MessageWindow(HWND handle, WNDPROC proc) : handle(handle), proc(proc) {}
+
+  LRESULT call(UINT message, WPARAM wParam, LPARAM lParam) { return proc(handle, message, wParam, lParam); }
+
+  bool event(QEvent* e) override {
+    if (e->type() == kMessageEvent) {
+      auto* m = static_cast<MessageEvent*>(e);
+      const LRESULT result = destroyed ? 0 : call(m->message, m->wParam, m->lParam);
+      if (m->wait) m->wait->finish(result);
+      return true;
+    }
+    return QObject::event(e);
+  }
+
+  void timerEvent(QTimerEvent* e) override {
+    const auto it = qtTimers.find(e->timerId());
+    if (it == qtTimers.end() || destroyed) return;
+    const UINT_PTR id = it->second;
+    const auto timer = timers.find(id);
+    if (timer == timers.end()) return;
+    if (timer->second.proc)
+      timer->second.proc(handle, WM_TIMER, id, GetTickCount());
+    else
+      call(WM_TIMER, id, 0);
+  }
+
+  void stopTimer(UINT_PTR id) {
+    const auto it = timers.find(id);
+    if (it == timers.end()) return;
+    killTimer(it->second.qtId);
+    qtTimers.erase(it->second.qtId);
+    timers.erase(it);
+  }
+
+  struct Timer {
+    int qtId;
+    TIMERPROC proc;
+  };
+
+  const HWND handle;
+  const WNDPROC proc;
+  bool destroyed = false;  // touched on the window's thread only
+  std::unordered_map<UINT_PTR, Timer> timers;
+  std::unordered_map<int, UINT_PTR> qtTimers;
+};
+
+// Handles map to windows through this table, so a stale handle is refused instead of
+// followed. What other threads read of a window lives in its entry, under the table's lock;
+// the window object itself is touched only on its own thread.
+class WindowTable {
+ public:
+  static WindowTable& instance() {
+    static WindowTable table;
+    return table;
+  }
+
+  MessageWindow* add(const QString& className, WNDPROC proc, void* userData) {
+    std::lock_guard lock(m_mutex);
+    auto handle = reinterpret_cast<HWND>(++m_lastHandle);
+    auto* window = new MessageWindow(handle, proc);
+    m_windows.emplace(handle, Entry{window, QThread::currentThread(), className,
+                                    reinterpret_cast<std::intptr_t>(userData)});
+    return window;
+  }
+
+  void remove(HWND handle) {
+    std::lock_guard lock(m_mutex);
+    m_windows.erase(handle);
+  }
+
+  bool contains(HWND handle) {
+    std::lock_guard lock(m_mutex);
+    return m_windows.count(handle) != 0;
+  }
+
+  // The window when it lives on the calling thread, else null.
+  MessageWindow* onThisThread(HWND handle) {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_windows.find(handle);
+    return it != m_windows.end() && it->second.thread == QThread::currentThread() ? it->second.window : nullptr;
+  }
+
+  HWND findByClass(const QString& className) {
+    std::lock_guard lock(m_mutex);
+    HWND best = nullptr;
+    for (const auto& [handle, entry] : m_windows)
+      if (entry.className.compare(className, Qt::CaseInsensitive) == 0 && (!best || handle < best)) best = handle;
+    return best;
+  }
+
+  std::intptr_t userData(HWND handle, const std::intptr_t* replacement) {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_windows.find(handle);
+    if (it == m_windows.end()) return 0;
+    const std::intptr_t old = it->second.userData;
+    if (replacement) it->second.userData = *replacement;
+    return old;
+  }
+
+  // Posting under the table's lock: a window cannot be removed between the look-up and the post.
+  bool post(HWND handle, QEvent* event) {
+    std::unique_lock lock(m_mutex);
+    const auto it = m_windows.find(handle);
+    if (it == m_windows.end()) {
+      lock.unlock();
+      delete event;
+      return false;
+    }
+    QCoreApplication::postEvent(it->second.window, event);
+    return true;
+  }
+
+ private:
+  struct Entry {
+    MessageWindow* window;
+    QThread* thread;
+    QString className;
+    std::intptr_t userData;
+  };
+
+  std::mutex m_mutex;
+  std::uintptr_t m_lastHandle = 0x1000;
+  std::unordered_map<HWND, Entry> m_windows;
+};
+
+}  // namespace
+
+HWND CreateMessageWindow(const char16_t* className, WNDPROC proc, void* userData) {
+  if (!proc) return nullptr;
+  MessageWindow* window = WindowTable::instance().add(toQString(className), proc, userData);
+  window->call(WM_CREATE, 0, 0);
+  return window->handle;
+}
+
+BOOL DestroyWindow(HWND handle) {
+  MessageWindow* window = WindowTable::instance().onThisThread(handle);
+  if (!window || window->destroyed) return FALSE;
+  window->call(WM_DESTROY, 0, 0);
+  window->destroyed = true;
+  while (!window->timers.empty()) window->stopTimer(window->timers.begin()->first);
+  WindowTable::instance().remove(handle);
+  // Deferred: the window may be destroying itself from inside its own procedure. Messages
+  // still queued for it are discarded with it, releasing any waiting sender.
+  window->deleteLater();
+  return TRUE;
+}
+
+BOOL IsWindow(HWND handle) { return WindowTable::instance().contains(handle) ? TRUE : FALSE; }
+
+HWND FindMessageWindow(const char16_t* className) { return WindowTable::instance().findByClass(toQString(className)); }
+
+std::intptr_t GetWindowLongPtr(HWND handle, int index) {
+  if (index != GWLP_USERDATA) return 0;
+  return WindowTable::instance().userData(handle, nullptr);
+}
+
+std::intptr_t SetWindowLongPtr(HWND handle, int index, std::intptr_t value) {
+  if (index != GWLP_USERDATA) return 0;
+  return WindowTable::instance().userData(handle, &value);
+}
+
+BOOL PostMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+  return WindowTable::instance().post(handle, new MessageEvent(message, wParam, lParam)) ? TRUE : FALSE;
+}
+
+LRESULT SendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (MessageWindow* window = WindowTable::instance().onThisThread(handle))
+    return window->destroyed ? 0 : window->call(message, wParam, lParam);
+
+  auto wait = std::make_shared<SendWait>();
+  if (!WindowTable::instance().post(handle, new MessageEvent(message, wParam, lParam, wait))) return 0;
+  std::unique_lock lock(wait->mutex);
+  wait->done.wait(lock, [&] { return wait->finished; });
+  return wait->result;
+}
+
+UINT_PTR SetTimer(HWND handle, UINT_PTR id, UINT elapse, TIMERPROC proc) {
+  MessageWindow* window = WindowTable::instance().onThisThread(handle);
+  if (!window || window->destroyed || id == 0) return 0;
+  window->stopTimer(id);
+  const int qtId = window->startTimer(std::chrono::milliseconds(elapse), Qt::PreciseTimer);
+  if (qtId == 0) return 0;
+  window->timers[id] = {qtId, proc};
+  window->qtTimers[qtId] = id;
+  return id;
+}
+
+BOOL KillTimer(HWND handle, UINT_PTR id) {
+  MessageWindow* window = WindowTable::instance().onThisThread(handle);
+  if (!window || window->timers.count(id) == 0) return FALSE;
+  window->stopTimer(id);
+  return TRUE;
+}
+
+UINT RegisterWindowMessage(const char16_t* name) {
+  static std::mutex mutex;
+  static QHash<QString, UINT> numbers;
+  const QString key = toQString(name).toLower();
+  if (key.isEmpty()) return 0;
+  std::lock_guard lock(mutex);
+  auto it = numbers.find(key);
+  if (it != numbers.end()) return *it;
+  const UINT number = 0xC000 + UINT(numbers.size());
+  if (number > 0xFFFF) return 0;
+  numbers.insert(key, number);
+  return number;
+}
+
+DWORD GetTickCount() {
+  using namespace std::chrono;
+  return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+DWORD GetCurrentThreadId() { return static_cast<DWORD>(::syscall(SYS_gettid)); }

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include <QThread>
+
+#include "port/messages.h"
+#include "testing/event_loop.h"
+
+using testing_support::runUntil;
+
+namespace {
+
+constexpr UINT kRecord = WM_USER + 1;
+constexpr UINT kAnswer = WM_USER + 2;
+
+// What the window procedure saw, read back through the window's user data.
+struct Record {
+  QThread* mainThread = QThread::currentThread();
+  std::vector<std::pair<WPARAM, LPARAM>> posts;
+  bool offMainThread = false;
+  int timerFirings = 0;
+  int killAfter = 0;
+  UINT_PTR timerSeen = 0;
+};
+
+LRESULT recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* record = reinterpret_cast<Record*>(GetWindowLongPtr(window, GWLP_USERDATA));
+  if (!record) return 0;
+  if (QThread::currentThread() != record->mainThread) record->offMainThread = true;
+  switch (message) {
+    case kRecord:
+      record->posts.emplace_back(wParam, lParam);
+      return 0;
+    case kAnswer:
+      return LRESULT(wParam * 2 + 1);
+    case WM_TIMER:
+      record->timerSeen = wParam;
+      if (++record->timerFirings == record->killAfter) KillTimer(window, wParam);
+      return 0;
+  }
+  return 0;
+}
+
+class MessageWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { window = CreateMessageWindow(u"TestMessageWindow", recordingProc, &record); }
+  void TearDown() override { DestroyWindow(window); }
+
+  Record record;
+  HWND window = nullptr;
+};
+
+TEST_F(MessageWindowTest, PostsFromWorkersArriveOnMainThreadInEachThreadsOrder) {
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 200;
+  std::vector<std::thread> workers;
+  for (int t = 0; t < kThreads; ++t)
+    workers.emplace_back([this, t] {
+      for (int i = 0; i < kPerThread; ++i) ASSERT_TRUE(PostMessage(window, kRecord, WPARAM(t), LPARAM(i)));
+    });
+  for (auto& w : workers) w.join();
+
+  ASSERT_TRUE(runUntil([&] { return record.posts.size() == kThreads * kPerThread; }));
+  EXPECT_FALSE(record.offMainThread);
+  std::vector<LPARAM> next(kThreads, 0);
+  for (const auto& [thread, seq] : record.posts) {
+    EXPECT_EQ(seq, next[thread]) << "thread " << thread;
+    next[thread] = seq + 1;
+  }
+}
+
+TEST_F(MessageWindowTest, TimerRepeatsUntilKilledFromItsOwnCallback) {
+  record.killAfter = 3;
+  ASSERT_EQ(SetTimer(window, 77, 5), 77u);
+  ASSERT_TRUE(runUntil([&] { return record.timerFirings >= 3; }));
+  testing_support::runFor(60);
+  EXPECT_EQ(record.timerFirings, 3);
+  EXPECT_EQ(record.timerSeen, 77u);
+  EXPECT_FALSE(KillTimer(window, 77));  // already gone
+}
+
+TEST_F(MessageWindowTest, TimerStopsWhenKilledFromOutside) {
+  ASSERT_EQ(SetTimer(window, 5, 5), 5u);
+  ASSERT_TRUE(runUntil([&] { return record.timerFirings >= 2; }));
+  EXPECT_TRUE(KillTimer(window, 5));
+  const int seen = record.timerFirings;
+  testing_support::runFor(60);
+  EXPECT_EQ(record.timerFirings, seen);
+}
+
+TEST_F(MessageWindowTest, SendOnMainThreadIsSynchronous) {
+  EXPECT_EQ(SendMessage(window, kAnswer, 20, 0), 41);
+  SendMessage(window, kRecord, 1, 2);
+  ASSERT_EQ(record.posts.size(), 1u);  // handled before SendMessage returned
+}
+
+TEST_F(MessageWindowTest, SendFromWorkerWaitsForMainThreadResult) {
+  LRESULT result = 0;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    result = SendMessage(window, kAnswer, 10, 0);
+    done = true;
+  });
+  ASSERT_TRUE(runUntil([&] { return done.load(); }));
+  worker.join();
+  EXPECT_EQ(result, 21);
+  EXPECT_FALSE(record.offMainThread);
+}
+
+TEST(MessageWindow, DestroyedWindowRefusesPostsAndReleasesSenders) {
+  Record record;
+  HWND window = CreateMessageWindow(u"Doomed", recordingProc, &record);
+  ASSERT_TRUE(IsWindow(window));
+  EXPECT_EQ(FindMessageWindow(u"doomed"), window);
+  ASSERT_TRUE(PostMessage(window, kRecord, 1, 1));
+  ASSERT_TRUE(DestroyWindow(window));
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(PostMessage(window, kRecord, 2, 2));
+  EXPECT_EQ(SendMessage(window, kAnswer, 1, 0), 0);
+  EXPECT_EQ(SetTimer(window, 1, 10), 0u);
+  testing_support::runFor(20);
+  EXPECT_TRUE(record.posts.empty());  // the queued post died with the window
+}
+
+TEST(MessageWindow, RegisteredMessagesAreStablePerName) {
+  const UINT a = RegisterWindowMessage(u"g_CLSIDAppCenter");
+  EXPECT_GE(a, 0xC000u);
+  EXPECT_EQ(RegisterWindowMessage(u"G_CLSIDAPPCENTER"), a);
+  EXPECT_NE(RegisterWindowMessage(u"another"), a);
+}
+
+}  // namespace
