@@ -3,8 +3,8 @@
 #   zv_add_module(NAME Common TYPE SHARED|STATIC|PROGRAM [SOURCES ...] [DEPENDS ...] [PRIVATE_DEPENDS ...])
 #     Sources default to every .cpp under src/ of the calling folder; the public headers
 #     live under include/.
-#   zv_add_tests(NAME common_tests [SOURCES ...] DEPENDS ...)
-#     One test program per folder; sources default to tests/*_test.cpp.
+#   zv_add_tests(NAME common_tests [DIR tests] [SOURCES ...] DEPENDS ...)
+#     One test program per test folder; sources default to <DIR>/*_test.cpp.
 #   zv_add_benchmark(NAME ... SOURCES ... DEPENDS ...)
 #   zv_add_fuzzer(NAME ... SOURCES ... DEPENDS ...)
 
@@ -32,9 +32,15 @@ function(zv_add_module)
 endfunction()
 
 function(zv_add_tests)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;DIR" "SOURCES;DEPENDS" ${ARGN})
+  if(NOT T_DIR)
+    set(T_DIR tests)
+  endif()
   if(NOT T_SOURCES)
-    file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+    file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_DIR}/*_test.cpp)
+  endif()
+  if(NOT T_SOURCES)
+    return()  # a test folder that has no tests yet
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPENDS} zv_testing_main GTest::gmock zv_options)

@@ -1,0 +1,15 @@
+// Code page 936 (GBK as Windows defines it, euro sign at 0x80) at file and wire boundaries.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace port {
+
+// Characters that code page 936 cannot hold become '?', as the Windows conversion does.
+QByteArray toCp936(const QString& text);
+// Bytes that are not valid code page 936 become U+FFFD; conversion never fails.
+QString fromCp936(const QByteArray& bytes);
+QString fromCp936(const char* bytes, qsizetype size);
+
+}  // namespace port
