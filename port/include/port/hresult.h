@@ -22,7 +22,7 @@ inline constexpr HRESULT CLASS_E_NOAGGREGATION = HResult(0x80040110);
 inline constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = HResult(0x80040111);
 inline constexpr HRESULT REGDB_E_CLASSNOTREG = HResult(0x80040154);
 inline constexpr HRESULT CO_E_ERRORINDLL = HResult(0x800401F9);
-inline constexpr HRESULT CO_E_DLLNOTFOUND = HResult(0x8004015F);
+inline constexpr HRESULT CO_E_DLLNOTFOUND = HResult(0x800401F8);
 
 inline constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 inline constexpr DWORD ERROR_PATH_NOT_FOUND = 3;

@@ -17,6 +17,13 @@ inline constexpr UINT WM_TIMER = 0x0113;
 inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
 
+// The lParam of WM_COPYDATA.
+struct COPYDATASTRUCT {
+  std::uintptr_t dwData;
+  DWORD cbData;
+  void* lpData;
+};
+
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 

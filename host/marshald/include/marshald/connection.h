@@ -1,0 +1,118 @@
+// One end of a host connection: frames in and out, synchronous calls that keep serving
+// incoming calls while they wait (as a single-threaded apartment does), and the tables of
+// interface references exported to and imported from the other end.
+#pragma once
+
+#include <functional>
+#include <map>
+
+#include <QObject>
+#include <QPointer>
+
+#include "marshald/wire.h"
+
+class QLocalSocket;
+
+namespace marshald {
+
+class Connection;
+
+// A call or creation request from the other end. The handler answers it with
+// Connection::reply (now or later).
+struct IncomingCall {
+  wire::Kind kind = wire::Kind::Call;
+  quint32 callId = 0;
+  quint32 objectId = 0;  // Call only
+  wire::Method method = wire::Method::CheckValid;
+  GUID clsid;  // Create only
+  GUID iid;
+  wire::Reader args{QByteArray()};
+};
+
+class Connection : public QObject {
+ public:
+  using CallHandler = std::function<void(Connection&, IncomingCall&)>;
+
+  // Takes ownership of a connected socket.
+  explicit Connection(QLocalSocket* socket, QObject* parent = nullptr);
+  ~Connection() override;
+
+  void setCallHandler(CallHandler handler) { m_handler = std::move(handler); }
+  void setClosedHandler(std::function<void(Connection&)> handler) { m_closed = std::move(handler); }
+  bool isOpen() const { return m_open; }
+  void close();
+
+  quint32 nextCallId() { return ++m_lastCallId; }
+  // How long calls of proxies on this connection wait for their reply.
+  int callTimeout() const { return m_callTimeout; }
+  void setCallTimeout(int ms) { m_callTimeout = ms; }
+  // Sends a request built with `callId` and waits for its reply, serving incoming calls
+  // meanwhile. The reader starts after the callId and the hr; nullopt when the connection
+  // closed or `timeoutMs` passed first.
+  struct Reply {
+    HRESULT hr = S_OK;
+    wire::Reader outs{QByteArray()};
+  };
+  std::optional<Reply> call(const wire::Writer& request, quint32 callId, int timeoutMs);
+  void send(const wire::Writer& frame);
+  // A reply frame starting with callId and hr; add out values before sending it.
+  static wire::Writer replyFrame(quint32 callId, HRESULT hr);
+
+  // The reference by which `object` travels to the other end: one of our own (exported,
+  // held until the other end releases it) or, for a proxy of this connection, its id.
+  wire::ObjectRef marshal(IIMStdApp* object);
+  // The object a received reference names: our own exported object, or a proxy of the
+  // other end's object (one proxy per id). Null for RefTag::None or an unknown id.
+  ComPtr<IIMStdApp> unmarshal(const wire::ObjectRef& ref);
+
+  // Called by a proxy that is going away.
+  void forgetProxy(quint32 id);
+
+ private:
+  void drain();
+  void dispatch(const QByteArray& frame);
+  void onDisconnected();
+
+  struct Pending {
+    bool done = false;
+    std::optional<Reply> reply;
+  };
+  struct Export {
+    ComPtr<IUnknown> identity;
+    ComPtr<IIMStdApp> object;
+    quint32 count = 0;
+  };
+  struct Import {
+    IIMStdApp* proxy = nullptr;
+    IUnknown* identity = nullptr;
+    quint32 received = 0;
+  };
+
+  QLocalSocket* m_socket;
+  QByteArray m_buffer;
+  bool m_open = true;
+  bool m_draining = false;
+  quint32 m_lastCallId = 0;
+  int m_callTimeout = 60000;
+  quint32 m_lastExportId = 0;
+  std::map<quint32, Pending*> m_pending;
+  std::map<quint32, Export> m_exports;
+  std::map<quint32, Import> m_imports;
+  CallHandler m_handler;
+  std::function<void(Connection&)> m_closed;
+};
+
+// Answered by proxies: the connection and id of the object they stand for.
+struct IRemoteObject : IUnknown {
+  static constexpr IID iid = "{7E2C1A0B-5D3F-4B6E-9C8A-1F2E3D4C5B6A}"_guid;
+  virtual Connection* connection() = 0;
+  virtual quint32 remoteId() = 0;
+
+ protected:
+  ~IRemoteObject() = default;
+};
+
+// A proxy of an IIMStdApp that lives at the other end of a connection.
+ComPtr<IIMStdApp> createStdAppProxy(Connection* connection, quint32 id);
+
+}  // namespace marshald

@@ -1,0 +1,188 @@
+#include "app_manager.h"
+
+#include <malloc.h>
+
+#include "port/messages.h"
+
+namespace spanhost {
+
+namespace {
+
+bool typeWithoutCategory(DWORD option) { return (option & kAppOptType) && !(option & kAppOptCategory); }
+
+bool usableRecord(const REGINFO* info) { return info && info->dwSize <= kRegInfoSize; }
+
+}  // namespace
+
+CIMAppManager::CIMAppManager(AppList& list, ServerModule& module, QString callerKey)
+    : m_list(list), m_module(module), m_key(std::move(callerKey)) {
+  m_module.ObjectCreated();
+  m_module.Lock();
+}
+
+CIMAppManager::~CIMAppManager() {
+  m_module.Unlock();
+  m_list.sweep();
+  m_module.ObjectDestroyed();
+}
+
+bool CIMAppManager::keyMatches(BSTR key) const {
+  // A null key never matches; the comparison is exact, with case.
+  return key && toQString(key, true) == m_key;
+}
+
+HRESULT CIMAppManager::ExitPlatform() {
+  m_list.sweep();
+  m_module.PostQuit();
+  return S_OK;
+}
+
+HRESULT CIMAppManager::RegisterApp(REGINFO* pRegInfo, IIMStdApp* pApp) {
+  ::malloc_trim(0);
+  m_list.sweep();
+  if (!usableRecord(pRegInfo)) return E_FAIL;
+  if (!pApp || FAILED(pApp->CheckValid())) return E_INVALIDARG;
+  for (const AppEntry& entry : m_list.entries())
+    if (entry.app.get() == pApp) return S_FALSE;
+  AppEntry entry;
+  entry.processId = pRegInfo->dwProcessId;
+  entry.category = pRegInfo->wAppCat;
+  entry.type = pRegInfo->wAppType;
+  entry.uin = pRegInfo->dwUin;
+  entry.window = pRegInfo->hWnd;
+  entry.account = toQString(pRegInfo->bsAccount, true);
+  entry.displayName = toQString(pRegInfo->bsAppDisplayName, true);
+  entry.app = ComPtr<IIMStdApp>(pApp);
+  m_list.entries().push_back(std::move(entry));
+  return S_OK;
+}
+
+HRESULT CIMAppManager::UnregisterApp(IIMStdApp* pApp) {
+  if (!pApp) return E_FAIL;
+  m_list.sweep();
+  auto& entries = m_list.entries();
+  std::erase_if(entries, [pApp](const AppEntry& e) { return e.app.get() == pApp; });
+  return S_OK;
+}
+
+HRESULT CIMAppManager::IsExistApp(BSTR bsKey, REGINFO* pRegInfo, DWORD dwOption, LONG* pbExist) {
+  if (!pbExist || !keyMatches(bsKey)) return E_INVALIDARG;
+  m_list.sweep();
+  *pbExist = 0;
+  if (!usableRecord(pRegInfo) || typeWithoutCategory(dwOption)) return S_OK;
+  for (const AppEntry& entry : m_list.entries()) {
+    if (matches(entry, *pRegInfo, dwOption, ~DWORD(0))) {
+      *pbExist = 1;
+      break;
+    }
+  }
+  return S_OK;
+}
+
+HRESULT CIMAppManager::CreateAppSnapshot(BSTR bsKey, REGINFO* pAppInfo, DWORD dwOption, DWORD* pdwSnapshot) {
+  if (!keyMatches(bsKey) || !pAppInfo || !pdwSnapshot) return E_INVALIDARG;
+  if (typeWithoutCategory(dwOption)) return E_INVALIDARG;
+  m_list.sweep();
+  m_list.snapshot.clear();
+  for (const AppEntry& entry : m_list.entries())
+    if (matches(entry, *pAppInfo, dwOption, kAppOptUin | kAppOptCategory | kAppOptType))
+      m_list.snapshot.push_back(entry);
+  m_list.snapshotPosition = 0;
+  m_list.snapshotNumber = m_list.nextSnapshotNumber();
+  *pdwSnapshot = m_list.snapshotNumber;
+  return S_OK;
+}
+
+HRESULT CIMAppManager::EnumAppNext(DWORD dwSnapshot, IIMStdApp** ppNextApp) {
+  if (dwSnapshot != m_list.snapshotNumber || !ppNextApp) return E_INVALIDARG;
+  if (m_list.snapshotPosition >= m_list.snapshot.size()) return E_OUTOFMEMORY;
+  const AppEntry& entry = m_list.snapshot[m_list.snapshotPosition++];
+  if (!entry.app || entry.noAnswerCount != 0) return E_FAIL;
+  *ppNextApp = ComPtr<IIMStdApp>(entry.app).detach();
+  return S_OK;
+}
+
+HRESULT CIMAppManager::EnumApp(BSTR bsKey, IIMStdApp* pCurrApp, IIMStdApp** ppNextApp) {
+  if (!keyMatches(bsKey) || !ppNextApp) return E_INVALIDARG;
+  m_list.sweep();
+  const auto& entries = m_list.entries();
+  std::size_t start = 0;
+  if (pCurrApp) {
+    start = entries.size();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (sameObject(entries[i].app.get(), pCurrApp)) {
+        start = i + 1;
+        break;
+      }
+    }
+  }
+  for (std::size_t i = start; i < entries.size(); ++i) {
+    if (entries[i].noAnswerCount == 0 && entries[i].app) {
+      *ppNextApp = ComPtr<IIMStdApp>(entries[i].app).detach();
+      return S_OK;
+    }
+  }
+  return E_FAIL;
+}
+
+HRESULT CIMAppManager::ModifyApp(BSTR bsKey, IIMStdApp* pApp, REGINFO* pRegInfo, DWORD dwOption) {
+  if (!keyMatches(bsKey) || !pApp) return E_INVALIDARG;
+  if (typeWithoutCategory(dwOption)) return E_INVALIDARG;
+  m_list.sweep();
+  for (AppEntry& entry : m_list.entries()) {
+    if (entry.app.get() != pApp) continue;
+    // The record is read only for the fields the options select.
+    if ((dwOption & (kAppOptAccount | kAppOptUin)) && !pRegInfo) return E_INVALIDARG;
+    if (dwOption & kAppOptAccount) entry.account = toQString(pRegInfo->bsAccount, true);
+    if (dwOption & kAppOptUin) entry.uin = pRegInfo->dwUin;
+    return S_OK;
+  }
+  return E_FAIL;
+}
+
+HRESULT CIMAppManager::GetAppNumber(BSTR bsKey, REGINFO* pRegInfo, DWORD dwOption, LONG* plAppNum) {
+  if (!plAppNum || !keyMatches(bsKey) || !usableRecord(pRegInfo) || typeWithoutCategory(dwOption))
+    return E_INVALIDARG;
+  m_list.sweep();
+  LONG count = 0;
+  for (const AppEntry& entry : m_list.entries())
+    if (matches(entry, *pRegInfo, dwOption, kAppOptCategory | kAppOptType | kAppOptDisplayName)) ++count;
+  *plAppNum = count;
+  return S_OK;
+}
+
+HRESULT CIMAppManager::QueryPendingProcess(BSTR bsKey, WORD wAppCat, WORD wAppType, LONG* pbPending) {
+  if (!keyMatches(bsKey) || !pbPending) return E_INVALIDARG;
+  m_list.sweep();
+  *pbPending = 0;
+  auto& pending = m_list.pending();
+  std::erase_if(pending, [this](const PendingProcess& p) { return !m_list.liveness().processExists(p.processId); });
+  const auto& entries = m_list.entries();
+  for (auto it = pending.begin(); it != pending.end();) {
+    if (it->category != wAppCat) {
+      ++it;
+      continue;
+    }
+    const bool registered = std::any_of(entries.begin(), entries.end(),
+                                        [&](const AppEntry& e) { return e.processId == it->processId; });
+    if (!registered) {
+      *pbPending = 1;
+      break;
+    }
+    it = pending.erase(it);
+  }
+  return S_OK;
+}
+
+HRESULT CIMAppManager::CreateAppProcess(BSTR bsKey, WORD wAppCat, WORD wAppType) {
+  if (!keyMatches(bsKey)) return E_INVALIDARG;
+  m_list.sweep();
+  const QString path = m_module.AppPath((DWORD(wAppCat) << 16) | wAppType);
+  if (path.size() <= 2) return E_FAIL;
+  const DWORD processId = m_module.StartProcess(path);
+  if (processId == 0) return E_FAIL;
+  m_list.pending().push_back(PendingProcess{GetTickCount(), processId, wAppCat, wAppType});
+  return S_OK;
+}
+
+}  // namespace spanhost

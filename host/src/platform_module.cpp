@@ -1,0 +1,146 @@
+#include "platform_module.h"
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include "host_server.h"
+#include "marshald/registration.h"
+#include "port/process_info.h"
+#include "port/registry.h"
+
+namespace spanhost {
+
+namespace {
+
+constexpr int kMonitorTimeoutMs = 5000;
+constexpr int kPauseBeforeExitMs = 1000;
+constexpr int kInstanceWaitMs = 1000;
+constexpr qsizetype kMaxAppPath = 260;  // 520 bytes of UTF-16
+
+enum class Switch { None, Embedding, Automation, RegServer, UnregServer };
+
+Switch switchOf(const QString& argument) {
+  if (argument.size() < 2 || (argument[0] != u'-' && argument[0] != u'/')) return Switch::None;
+  const QString rest = argument.mid(1);
+  if (rest.compare(u"Embedding", Qt::CaseInsensitive) == 0) return Switch::Embedding;
+  if (rest.compare(u"Automation", Qt::CaseInsensitive) == 0) return Switch::Automation;
+  if (rest.compare(u"RegServer", Qt::CaseInsensitive) == 0) return Switch::RegServer;
+  if (rest.compare(u"UnregServer", Qt::CaseInsensitive) == 0) return Switch::UnregServer;
+  return Switch::None;
+}
+
+}  // namespace
+
+bool hasModuleSwitch(const QStringList& arguments) {
+  return std::any_of(arguments.begin(), arguments.end(),
+                     [](const QString& a) { return switchOf(a) != Switch::None; });
+}
+
+CIMPlatformModule::CIMPlatformModule() {
+  m_monitor.setSingleShot(true);
+  m_monitor.setInterval(kMonitorTimeoutMs);
+  connect(&m_monitor, &QTimer::timeout, this, [this] {
+    if (m_lockCount == 0) PostQuit();
+  });
+}
+
+CIMPlatformModule::~CIMPlatformModule() = default;
+
+HRESULT CIMPlatformModule::Run(const QStringList& arguments) {
+  for (const QString& argument : arguments) {
+    switch (switchOf(argument)) {
+      case Switch::UnregServer:
+        return marshald::UnregisterHostServer() ? S_OK : E_FAIL;
+      case Switch::RegServer:
+        return marshald::RegisterHostServer(port::programFilePath()) ? S_OK : E_FAIL;
+      default:
+        break;
+    }
+  }
+  return Serve();
+}
+
+HRESULT CIMPlatformModule::Serve() {
+  // One host per user: a second one waits briefly for the first to go, then gives up.
+  const QString lockPath = marshald::hostLockPath();
+  if (lockPath.isEmpty()) return E_FAIL;
+  QElapsedTimer waited;
+  waited.start();
+  while (!m_instance.tryAcquire(lockPath)) {
+    if (waited.elapsed() >= kInstanceWaitMs) return E_FAIL;
+    QThread::msleep(20);
+  }
+
+  HostServer server(*this, marshald::callerKey(), unsigned(::getuid()));
+  m_server = &server;
+  server.appList().setCountObserver([this](std::size_t count) {
+    m_registeredApps = count;
+    scheduleEndOfWorkTest();
+  });
+  // Without a socket no client can ever reach us, so there is nothing to serve.
+  if (!server.listen(marshald::hostSocketPath())) {
+    m_server = nullptr;
+    return E_FAIL;
+  }
+  ::malloc_trim(0);
+  QCoreApplication::exec();
+  m_server = nullptr;
+  if (m_delayedShutdown) QThread::msleep(kPauseBeforeExitMs);
+  m_instance.release();
+  return S_OK;
+}
+
+void CIMPlatformModule::Lock() { ++m_lockCount; }
+
+void CIMPlatformModule::Unlock() {
+  if (--m_lockCount != 0) return;
+  if (!m_delayedShutdown) {
+    PostQuit();
+    return;
+  }
+  // Each release to zero restarts the quiet period.
+  m_monitor.start();
+}
+
+void CIMPlatformModule::ObjectCreated() {
+  ++m_objectsCreated;
+  ++m_objectsAlive;
+}
+
+void CIMPlatformModule::ObjectDestroyed() {
+  --m_objectsAlive;
+  scheduleEndOfWorkTest();
+}
+
+void CIMPlatformModule::scheduleEndOfWorkTest() {
+  // Runs after the events already queued, so a message still waiting keeps us alive.
+  QMetaObject::invokeMethod(this, [this] {
+    if (m_objectsCreated > 0 && m_objectsAlive == 0 && m_registeredApps == 0) PostQuit();
+  }, Qt::QueuedConnection);
+}
+
+void CIMPlatformModule::PostQuit() {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+QString CIMPlatformModule::AppPath(DWORD number) {
+  const QString key = QStringLiteral("SOFTWARE\\ZV\\DORSVC\\reg_app\\%1").arg(number);
+  QString path =
+      port::registry::value(port::registry::Root::LocalMachine, key, QStringLiteral("AppPath")).value_or(QString());
+  path.truncate(kMaxAppPath);
+  while (path.endsWith(QChar(0))) path.chop(1);
+  return path;
+}
+
+DWORD CIMPlatformModule::StartProcess(const QString& path) {
+  qint64 pid = 0;
+  if (!QProcess::startDetached(path, {}, {}, &pid)) return 0;
+  return DWORD(pid);
+}
+
+}  // namespace spanhost

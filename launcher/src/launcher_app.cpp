@@ -1,0 +1,315 @@
+#include "launcher_app.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "common/platform_core.h"
+#include "message_box.h"
+#include "port/messages.h"
+#include "port/registry.h"
+#include "storage/info_storage.h"
+#include "storage/registry.h"
+#include "url_handoff.h"
+
+namespace launcher {
+
+namespace {
+
+constexpr DWORD kForcedExitMs = 15000;
+constexpr UINT kTrayRefreshTimer = 100;
+
+constexpr GUID kTypeLibrary = "{06E9576F-9BB1-4E46-92D8-57FB4ED2F61B}"_guid;
+constexpr GUID kExitFlow = "{0660D381-22FD-4C8C-B760-581A59E2D0C0}"_guid;
+constexpr GUID kExitConfirmPoint = "{D7A9682B-093D-4EA2-840D-F7F2101C5BAA}"_guid;
+constexpr GUID kAutoUpgrade = "{F583A4EF-FD92-4B40-BDB6-E657CF20A947}"_guid;
+constexpr GUID kHomedeckMgr = "{EBDB486C-075E-461F-857F-B641EFDB8F6C}"_guid;
+
+enum class Switch { None, Embedding, Register, Unregister };
+
+Switch switchOf(const QString& argument) {
+  if (argument.size() < 2 || (argument[0] != u'-' && argument[0] != u'/')) return Switch::None;
+  const QString name = argument.mid(1).toLower();
+  if (name == u"embedding" || name == u"automation") return Switch::Embedding;
+  if (name == u"register" || name == u"regserver") return Switch::Register;
+  if (name == u"unregister" || name == u"unregserver") return Switch::Unregister;
+  return Switch::None;
+}
+
+QString typeLibraryKey() { return QStringLiteral("TypeLib\\") + kTypeLibrary.toString(); }
+
+// The launcher's automation type library, registered on every plain start.
+void registerTypeLibrary(const QString& programPath) {
+  using port::registry::Root;
+  (void)port::registry::setValue(Root::ClassesRoot, typeLibraryKey() + QStringLiteral("\\1.0"), {}, QStringLiteral("ZV"));
+  (void)port::registry::setValue(Root::ClassesRoot, typeLibraryKey() + QStringLiteral("\\1.0\\0\\linux"), {},
+                                 programPath);
+}
+
+void unregisterTypeLibrary() {
+  (void)port::registry::deleteTree(port::registry::Root::ClassesRoot, typeLibraryKey());
+}
+
+// Creates the folder when missing; `path` ends with '/'.
+QString ensureFolder(const QString& path) {
+  QDir().mkpath(path);
+  return path;
+}
+
+}  // namespace
+
+QString StepFailureText(DWORD code) {
+  return QStringLiteral("初始化失败，错误码: 0x%1 .").arg(QString::number(code, 16).toUpper().rightJustified(8, u'0'));
+}
+
+CLauncherApp::CLauncherApp(StartupServices services) : m_services(std::move(services)), m_confirmTick(GetTickCount()) {
+  const QFileInfo program(QCoreApplication::applicationFilePath());
+  m_programFolder = program.absolutePath();
+  m_programName = program.fileName();
+}
+
+CLauncherApp::~CLauncherApp() { releaseSinks(); }
+
+QString CLauncherApp::InstallRoot(const QString& programFolder) {
+  QString folder = programFolder;
+  while (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
+  const qsizetype cut = folder.lastIndexOf(u'/');
+  return cut <= 0 ? QStringLiteral("/") : folder.left(cut + 1);
+}
+
+QString CLauncherApp::PlatformFilePath(const QString& programFolder, const QString& programName) {
+  const QString base = programName.isEmpty() ? QStringLiteral("ZV") : QFileInfo(programName).completeBaseName();
+  const QString name = (base.isEmpty() ? QStringLiteral("ZV") : base) + QStringLiteral(".xml");
+  return InstallRoot(programFolder) + QStringLiteral("Data/") + name;
+}
+
+bool CLauncherApp::InitInstance(const QStringList& arguments) {
+  Switch action = Switch::None;
+  QString fileName;
+  for (const QString& argument : arguments) {
+    const Switch s = switchOf(argument);
+    if (s != Switch::None)
+      action = s;
+    else if (fileName.isNull() && !argument.startsWith(u'-') && !argument.startsWith(u'/'))
+      fileName = argument;
+  }
+  if (HandOffUrl(fileName)) return false;
+  if (action == Switch::Unregister) {
+    unregisterTypeLibrary();
+    return false;
+  }
+  if (action != Switch::Embedding) {
+    registerTypeLibrary(m_programFolder + u'/' + m_programName);
+    if (action == Switch::Register) return false;
+  }
+  if (!m_instance.acquire()) {
+    ShowMessageBox(QString::fromUtf16(kAlreadyRunning));
+    return false;
+  }
+  (void)Run();
+  return false;
+}
+
+DWORD CLauncherApp::fail(DWORD code) {
+  ShowMessageBox(StepFailureText(code));
+  return code;
+}
+
+DWORD CLauncherApp::Run() {
+  const DWORD failed = startUp();
+  if (failed != 0) {
+    releaseSinks();
+    m_idleObjects.Remove(&m_idleHandlers);
+    m_coreCenter.reset();
+    m_coreHolder = false;
+    m_instance.release();
+    return failed;
+  }
+  runMessageLoop();
+  shutDown();
+  return 0;
+}
+
+DWORD CLauncherApp::startUp() {
+  StartupServices& s = m_services;
+  s.logBegin();
+  s.log(QStringLiteral("ASSERT"), QStringLiteral("...RELEASE ASSERT TEST... test str - 20101202m"));
+
+  m_coreHolder = true;
+  m_crashFilterSink = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::onCrashFilter);
+  if (!s.loadVersionFile()) return fail(0x20);
+
+  const QString reporter = m_programFolder + QStringLiteral("/Crashpost");
+  if (!QFileInfo::exists(reporter)) {
+    s.log(QStringLiteral("crash"), QStringLiteral("there is no Crashpost"));
+    s.log(QStringLiteral("crash"), QStringLiteral("init Crashpost failed!"));
+  } else if (!s.installCrashHandler(reporter)) {
+    s.log(QStringLiteral("crash"), QStringLiteral("init Crashpost failed!"));
+  } else {
+    s.addIdleHandler(m_crashFilterSink.get(), 0);
+  }
+
+  if (FAILED(s.createCoreCenter(m_coreCenter)) || !m_coreCenter) {
+    s.log(QStringLiteral("Core"), QStringLiteral("Common"));
+    return fail(0x40);
+  }
+  if (!s.loadConfigFile(PlatformFilePath(m_programFolder, m_programName))) return fail(0x50);
+  if (!s.createFileView(QString(), QStringLiteral("OSRoot:"), 0, 0)) return fail(0x60);
+  if (!s.loadCoreConfigs()) return fail(0x70);
+  setPathAliases();
+
+  const QString misc = QStringLiteral("platformmisc:");
+  if (!s.initModuleConfig(QStringLiteral("platform"), misc + QStringLiteral("content.tdc"), 1)) return fail(0x90);
+  (void)s.initModuleConfig(QStringLiteral("platform"), misc + QStringLiteral("netcfg.tdc"), 1);
+  if (!s.initNetwork()) return fail(0xA0);
+
+  {
+    ComPtr<IStkInfoStorage> stock;
+    if (FAILED(s.getService(uuidof<IStkInfoStorage>(), stock.putVoid())) || !stock) return fail(0xA1);
+    if (FAILED(stock->Init())) return fail(0xA1);
+  }
+  {
+    ComPtr<IUnknown> exitFlow;
+    (void)s.getService(kExitFlow, exitFlow.putVoid());
+    m_exitSink = ExitMemberSink<CLauncherApp>::create(this, &CLauncherApp::OnHasConfirmExit);
+    s.registerExtension(kExitConfirmPoint, m_exitSink.get());
+  }
+
+  m_sinkA = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::onTrimWorkingSet);
+  m_sinkB = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::onRefreshTray);
+  s.addIdleHandler(m_sinkA.get(), 0);
+  if (!s.loadResourceLibrary()) return fail(0xB1);
+
+  {
+    ComPtr<IUnknown> upgrade;
+    if (FAILED(s.getService(kAutoUpgrade, upgrade.putVoid())) || !upgrade) {
+      if (m_coreCenter) (void)m_coreCenter->Exit();
+      return fail(0xC0);
+    }
+  }
+  {
+    ComPtr<IUnknown> homedeck;
+    if (FAILED(s.getService(kHomedeckMgr, homedeck.putVoid())) || !homedeck) return fail(0xD0);
+  }
+  s.setOnceTimer(500, m_sinkB.get(), kTrayRefreshTimer);
+  if (m_idleObjects.Add(&m_idleHandlers) != 0) return fail(0xF0);
+  m_loadSink = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::onStartLoadThread);
+  s.addIdleHandler(m_loadSink.get(), 0);
+  return 0;
+}
+
+void CLauncherApp::setPathAliases() {
+  StartupServices& s = m_services;
+  const QString root = InstallRoot(m_programFolder);
+  const QString documents = s.documentsFolder();
+  const QString dataRoot = documents.isEmpty() ? root : ensureFolder(documents + QStringLiteral("/My ZV Files/"));
+  const QString appData = s.appDataFolder();
+  const QString sysRoot = appData.isEmpty() ? root + QStringLiteral("ZV/")
+                                            : ensureFolder(ensureFolder(appData + QStringLiteral("/ZV/")) +
+                                                           QStringLiteral("ZV/"));
+  struct Alias {
+    const char16_t* name;
+    QString folder;
+    int readOnly;
+    int last;
+  } aliases[] = {
+      {u"GlobalDataRoot:", dataRoot, 0, 0},
+      {u"GlobalDataRegistry:", dataRoot + QStringLiteral("Config"), 0, 0},
+      {u"GlobalDataMisc:", dataRoot + QStringLiteral("Program"), 0, 1},
+      {u"GlobalSysRoot:", sysRoot, 0, 0},
+      {u"GlobalSysMisc:", sysRoot + QStringLiteral("Program"), 0, 0},
+      {u"GlobalSysTemp:", sysRoot + QStringLiteral("Temp"), 0, 0},
+      {u"platform:", root, 1, 0},
+      {u"platformmisc:", root + QStringLiteral("Data"), 1, 0},
+      {u"platformsys:", root + QStringLiteral("Skin"), 1, 0},
+  };
+  for (const Alias& a : aliases) (void)s.createFileView(a.folder, QString::fromUtf16(a.name), a.readOnly, a.last);
+
+  ComPtr<IIMRegistry> registry;
+  if (SUCCEEDED(s.getService(uuidof<IIMRegistry>(), registry.putVoid())) && registry) {
+    BStr path(s.pureFile(QStringLiteral("GlobalDataRegistry:global.db")));
+    (void)registry->SetAllUserPath(path.get());
+  }
+}
+
+LONG CLauncherApp::OnIdle(LONG) {
+  m_idleObjects.Dispatch();
+  return 0;
+}
+
+HRESULT CLauncherApp::OnHasConfirmExit() {
+  m_confirmTick = GetTickCount();
+  m_hasConfirmExit = true;
+  m_services.log(QStringLiteral("PerfLog"), QStringLiteral("OnHasConfirmExit() !m_bHasConfirmExit:%1").arg(1));
+  m_services.logFlush();
+  return 0;
+}
+
+void CLauncherApp::runMessageLoop() {
+  auto* dispatcher = QAbstractEventDispatcher::instance();
+  LONG idleCount = 0;
+  // An idle round runs each time the queue is empty, as long as OnIdle asks for more.
+  const auto idle = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
+    while (OnIdle(idleCount++) != 0) {
+    }
+    idleCount = 0;
+  });
+  // After each batch of messages: the forced exit 15 seconds after the confirmation.
+  const auto awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] {
+    if (m_hasConfirmExit && DWORD(GetTickCount() - m_confirmTick) > kForcedExitMs) {
+      m_services.log(QStringLiteral("PerfLog"), QStringLiteral("超时强退了！！！"));
+      m_services.logFlush();
+      QCoreApplication::exit(0);
+    }
+  });
+  QCoreApplication::exec();
+  QObject::disconnect(idle);
+  QObject::disconnect(awake);
+}
+
+void CLauncherApp::shutDown() {
+  StartupServices& s = m_services;
+  m_instance.release();
+  m_idleObjects.Remove(&m_idleHandlers);
+  releaseSinks();
+  s.log(QStringLiteral("CCCSNPLog"), QStringLiteral("exit com beg\t%1").arg(s.serverTime()));
+  s.exitCom();
+  s.log(QStringLiteral("CCCSNPLog"), QStringLiteral("exit com end\t%1").arg(s.serverTime()));
+  s.log(QStringLiteral("CCCSNPLog"), QStringLiteral("exit core beg\t%1").arg(s.serverTime()));
+  if (m_coreCenter) (void)m_coreCenter->Exit();
+  m_coreCenter.reset();
+  m_coreHolder = false;
+  s.log(QStringLiteral("CCCSNPLog"), QStringLiteral("exit core end\t%1").arg(s.serverTime()));
+  s.logEnd();
+  s.exitModule();
+}
+
+void CLauncherApp::releaseSinks() {
+  for (auto* sink : {&m_sinkA, &m_sinkB, &m_crashFilterSink, &m_loadSink}) {
+    if (*sink) (*sink)->Detach();
+    sink->reset();
+  }
+  if (m_exitSink) m_exitSink->Detach();
+  m_exitSink.reset();
+}
+
+HRESULT CLauncherApp::onTrimWorkingSet(UINT) { return 0; }
+
+// The tray's status-icon refresh (ITrayMgr, with 0, "ZV", 0, 0) joins here with the tray module.
+HRESULT CLauncherApp::onRefreshTray(UINT) { return 0; }
+
+HRESULT CLauncherApp::onCrashFilter(UINT) {
+  m_services.reinstallCrashFilters();
+  return 0;
+}
+
+HRESULT CLauncherApp::onStartLoadThread(UINT) {
+  if (!m_loadThreadStarted) {
+    m_loadThreadStarted = true;
+    StartLoadThread(m_programFolder);
+  }
+  return 0;
+}
+
+}  // namespace launcher

@@ -1,0 +1,48 @@
+#include <thread>
+
+#include <QProcess>
+#include <QThread>
+
+#include "launcher_app.h"
+#include "marshald/app_manager.h"
+#include "port/local_server.h"
+#include "port/module.h"
+#include "port/named_event.h"
+
+namespace launcher {
+
+namespace {
+
+ComPtr<IIMAppManager> createHost() {
+  ComPtr<IIMAppManager> host;
+  (void)marshald::CoCreateLocalServer(CLSID_IMAppManager, uuidof<IIMAppManager>(), host.putVoid());
+  return host;
+}
+
+void loadThreadProc(QString programFolder) {
+  const auto event =
+      port::NamedEvent::create(QStringLiteral("EventLoadThread%1").arg(port::GetCurrentProcessId()));
+  QThread::currentThread()->setPriority(QThread::LowPriority);
+  ComPtr<IIMAppManager> host = createHost();
+  if (!host) {
+    // Register the host and the proxy library, then try once more.
+    (void)QProcess::startDetached(programFolder + QStringLiteral("/spanhost"), {QStringLiteral("/RegServer")});
+    if (auto marshald = port::Module::load(programFolder + QStringLiteral("/libMarshald.so"))) {
+      if (auto registerServer = reinterpret_cast<HRESULT (*)()>(marshald->symbol("DllRegisterServer")))
+        (void)registerServer();
+    }
+    host = createHost();
+  }
+  // Kernel signals the event once it holds its own connection to the host.
+  event->wait();
+  host.reset();
+}
+
+}  // namespace
+
+void StartLoadThread(const QString& programFolder) {
+  // The launcher never waits for this thread; the process may end while it still waits.
+  std::thread(loadThreadProc, programFolder).detach();
+}
+
+}  // namespace launcher

@@ -1,0 +1,44 @@
+// Small reference-counted call-back objects that forward their one operation to a member
+// function of an owner. The owner detaches them before it goes, so a late call does nothing.
+#pragma once
+
+#include "common/timer.h"
+
+namespace launcher {
+
+template <typename Owner>
+class TimerMemberSink final : public ComObject<TimerMemberSink<Owner>, SingleThreadCount, ITimerSink> {
+ public:
+  using Member = HRESULT (Owner::*)(UINT id);
+  TimerMemberSink(Owner* owner, Member member) : m_owner(owner), m_member(member) {}
+  HRESULT OnTimer(UINT id) override { return m_owner ? (m_owner->*m_member)(id) : 0; }
+  void Detach() { m_owner = nullptr; }
+
+ private:
+  Owner* m_owner;
+  Member m_member;
+};
+
+// The exit-confirm object registered with the platform core: IUnknown plus one operation.
+struct IExitConfirmSink : IUnknown {
+  static constexpr IID iid = "{D7A9682B-093D-4EA2-840D-F7F2101C5BAA}"_guid;
+  virtual HRESULT OnHasConfirmExit() = 0;
+
+ protected:
+  ~IExitConfirmSink() = default;
+};
+
+template <typename Owner>
+class ExitMemberSink final : public ComObject<ExitMemberSink<Owner>, SingleThreadCount, IExitConfirmSink> {
+ public:
+  using Member = HRESULT (Owner::*)();
+  ExitMemberSink(Owner* owner, Member member) : m_owner(owner), m_member(member) {}
+  HRESULT OnHasConfirmExit() override { return m_owner ? (m_owner->*m_member)() : 0; }
+  void Detach() { m_owner = nullptr; }
+
+ private:
+  Owner* m_owner;
+  Member m_member;
+};
+
+}  // namespace launcher

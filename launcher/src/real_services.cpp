@@ -1,0 +1,94 @@
+#include <cstdarg>
+
+#include <QStandardPaths>
+
+#include "common/log.h"
+#include "common/module_util.h"
+#include "common/platform_core.h"
+#include "common/time_util.h"
+#include "common/timer.h"
+#include "network/net_helper.h"
+#include "port/module.h"
+#include "startup_services.h"
+#include "storage/file_view.h"
+
+namespace launcher {
+
+namespace {
+
+// Creates the core centre through Common's class-object entry point.
+// Creates the core centre through Common's class-object entry point; Common stays loaded.
+HRESULT createCoreCenter(ComPtr<IIMCoreCenter>& center) {
+  static std::unique_ptr<port::Module> common;
+  if (!common) common = port::Module::load(port::programFolder() + QStringLiteral("/libCommon.so"));
+  if (!common || !common->symbol("DllGetClassObject")) return CO_E_DLLNOTFOUND;
+  return common->createInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), center.putVoid());
+}
+
+HRESULT getService(REFIID iid, void** service) {
+  *service = nullptr;
+  ComPtr<IIMPlatformCore> core;
+  if (!PlatformCore::GetCore(core.put()) || !core) return E_NOTFOUND;
+  return core->GetService(iid, service);
+}
+
+void writeRecord(const char16_t* tag, const char16_t* format, ...) {
+  tagLogRecord record;
+  record.level = 2;
+  va_list args;
+  va_start(args, format);
+  Log::WriteLine(&record, tag, format, args);
+  va_end(args);
+}
+
+// The text goes in as an argument, so a '%' in it is never read as a format.
+void writeLog(const QString& tag, const QString& text) {
+  writeRecord(reinterpret_cast<const char16_t*>(tag.utf16()), u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
+}
+
+}  // namespace
+
+StartupServices RealServices() {
+  StartupServices s;
+  s.logBegin = [] { Log::Begin(); };
+  s.log = writeLog;
+  s.logFlush = [] { Log::Flush(); };
+  s.logEnd = [] { Log::End(); };
+  // The version record belongs to Kernel, which this build does not have yet.
+  s.loadVersionFile = [] { return BOOL(0); };
+  s.installCrashHandler = [](const QString& reporter) {
+    return Log::InstallCrashHandler(QStringLiteral("ZV"), QString(), port::programFolder(), reporter, 0, 0, 0, 1, 1, 0, 0, -1) != 0;
+  };
+  s.reinstallCrashFilters = [] { Log::InstallInvalidParameterHandler(); };
+  s.createCoreCenter = createCoreCenter;
+  s.loadConfigFile = [](const QString& path) { return PlatformCore::LoadConfigFile(reinterpret_cast<LPCWSTR>(path.utf16())); };
+  s.createFileView = [](const QString& folder, const QString& alias, int readOnly, int last) {
+    return StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, folder, alias, readOnly, last);
+  };
+  s.loadCoreConfigs = [] { return PlatformCore::LoadCoreConfigs(); };
+  s.pureFile = [](const QString& path) { return StorageBase::File::ConvertToPureFile(path); };
+  // Storage's module configuration loader has not landed yet.
+  s.initModuleConfig = [](const QString&, const QString&, BOOL) { return BOOL(0); };
+  s.initNetwork = [] { return BOOL(UtilNetWorkHelper::InitNetwork() != 0); };
+  s.getService = getService;
+  s.registerExtension = [](REFGUID point, IUnknown* provider) {
+    ComPtr<IIMPlatformCore> core;
+    if (PlatformCore::GetCore(core.put()) && core) (void)core->RegisterExtension(point, GUID_NULL, nullptr, provider);
+  };
+  s.addIdleHandler = [](ITimerSink* sink, UINT id) { return Timer::AddIdleHandler(sink, id); };
+  s.setOnceTimer = [](UINT ms, ITimerSink* sink, UINT id) { return Timer::SetOnceTimer(ms, sink, id); };
+  s.runIdleHandlers = [] { (void)Timer::RunIdleHandlers(); };
+  s.loadResourceLibrary = [] {
+    static std::unique_ptr<port::Module> assetpack;
+    if (!assetpack) assetpack = port::Module::load(port::programFolder() + QStringLiteral("/libAssetpack.so"));
+    return assetpack != nullptr;
+  };
+  s.exitCom = [] { ModuleUtil::ExitCom(); };
+  s.exitModule = [] { ModuleUtil::ExitModule(); };
+  s.serverTime = [] { return LONG(TimeUtil::GetServerTime()); };
+  s.documentsFolder = [] { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); };
+  s.appDataFolder = [] { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); };
+  return s;
+}
+
+}  // namespace launcher

@@ -1,0 +1,63 @@
+#include "url_handoff.h"
+
+#include "instance_channel.h"
+#include "port/messages.h"
+
+namespace launcher {
+
+namespace {
+
+constexpr int kAnswerTimeoutMs = 5000;
+const QString kAddToGroup = QStringLiteral("addtogroup=");
+
+// As the C library's wide text-to-integer conversion: white space, a sign, digits.
+LONG leadingNumber(const QString& text) {
+  qsizetype i = 0;
+  while (i < text.size() && text[i].isSpace()) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  qint64 value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    value = value * 10 + (text[i].unicode() - u'0');
+    if (value > qint64(1) << 32) break;  // far out of range already
+  }
+  value = negative ? -value : value;
+  return LONG(std::clamp<qint64>(value, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
+}
+
+}  // namespace
+
+std::optional<LONG> GroupNumberOf(const QString& url) {
+  const QString lower = url.toLower();
+  const qsizetype at = lower.indexOf(kAddToGroup);
+  if (at < 0) return std::nullopt;
+  QString rest = lower.mid(at + kAddToGroup.size());
+  const qsizetype semicolon = rest.indexOf(u';');
+  if (semicolon >= 0) rest.truncate(semicolon);
+  return leadingNumber(rest);
+}
+
+bool HandOffUrl(const QString& argument) {
+  if (!argument.contains(QStringLiteral("://"))) return false;
+  const UINT findMessage = RegisterWindowMessage(kFindMainWindowName);
+  const QString findName = QString::fromUtf16(kFindMainWindowName);
+
+  InstanceClient client;
+  std::optional<quint32> mainWindow;
+  if (client.connect()) {
+    for (quint32 window : client.windows()) {
+      const auto answer = client.sendMessage(window, findMessage, findName, 0, 0, kAnswerTimeoutMs);
+      if (answer && *answer == LRESULT(findMessage)) {
+        mainWindow = window;
+        break;
+      }
+    }
+  }
+  const auto group = GroupNumberOf(argument);
+  if (!group || !mainWindow) return true;
+  // Synchronous, as the running window handles it at once.
+  (void)client.sendMessage(*mainWindow, UM_ADD_TO_GROUP, QString(), 1, *group, kAnswerTimeoutMs);
+  return true;
+}
+
+}  // namespace launcher

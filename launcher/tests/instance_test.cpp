@@ -1,0 +1,117 @@
+// One launcher per user, and URLs handed from a second launcher to the running one.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "instance_channel.h"
+#include "launcher_app.h"
+#include "port/messages.h"
+#include "port/top_level_windows.h"
+#include "testing/event_loop.h"
+#include "url_handoff.h"
+
+using namespace Qt::StringLiterals;
+
+namespace launcher {
+namespace {
+
+TEST(UrlHandOff, GroupNumberIsReadAfterTheKeyInAnyCase) {
+  struct Case {
+    QString url;
+    std::optional<LONG> group;
+  } cases[] = {
+      {u"zv://x?addtogroup=123;more"_s, 123},
+      {u"zv://x?AddToGroup=123"_s, 123},
+      {u"zv://x?addtogroup=abc"_s, 0},
+      {u"zv://x?addtogroup= -42x"_s, -42},
+      {u"zv://x?join=5"_s, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GroupNumberOf(c.url), c.group) << c.url.toStdString();
+  EXPECT_FALSE(HandOffUrl(u"addtogroup=5"_s));  // no "://": a normal start
+}
+
+struct MainWindowLog {
+  std::vector<std::pair<WPARAM, LPARAM>> addToGroup;
+};
+MainWindowLog g_log;
+
+LRESULT mainWindowProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+  const UINT find = RegisterWindowMessage(kFindMainWindowName);
+  if (message == find) return find;
+  if (message == UM_ADD_TO_GROUP) g_log.addToGroup.emplace_back(wParam, lParam);
+  return 0;
+}
+
+class RunningInstance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    saved = qgetenv("ZV_RUNTIME_DIR");
+    qputenv("ZV_RUNTIME_DIR", QFile::encodeName(dir.path() + u"/run"_s));
+    g_log = {};
+  }
+  void TearDown() override {
+    if (saved.isNull())
+      qunsetenv("ZV_RUNTIME_DIR");
+    else
+      qputenv("ZV_RUNTIME_DIR", saved);
+  }
+  // Runs the launcher program to its end while this process keeps serving.
+  int runLauncher(const QStringList& arguments) {
+    QProcess zv;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"ZV_LAUNCHER_MESSAGE_LOG"_s, dir.path() + u"/messages.txt"_s);
+    env.insert(u"XDG_CONFIG_HOME"_s, dir.path() + u"/config"_s);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    zv.setProcessEnvironment(env);
+    zv.start(QStringLiteral(ZV_LAUNCHER_PATH), arguments);
+    EXPECT_TRUE(testing_support::runUntil([&] { return zv.state() == QProcess::NotRunning; }, 20000));
+    if (zv.state() != QProcess::NotRunning) {
+      zv.kill();
+      zv.waitForFinished();
+    }
+    return zv.exitCode();
+  }
+  QString messages() const {
+    QFile f(dir.path() + u"/messages.txt"_s);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+
+  QTemporaryDir dir;
+  QByteArray saved;
+};
+
+TEST_F(RunningInstance, SecondInstanceIsRefused) {
+  InstanceChannel first;
+  ASSERT_TRUE(first.acquire());
+  InstanceChannel sameProcess;
+  EXPECT_FALSE(sameProcess.acquire());
+  runLauncher({});
+  EXPECT_EQ(messages(), QString::fromUtf16(kAlreadyRunning) + u'\n');
+}
+
+TEST_F(RunningInstance, UrlReachesTheRunningMainWindow) {
+  InstanceChannel running;
+  ASSERT_TRUE(running.acquire());
+  const HWND other = CreateMessageWindow(u"other", [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+  const HWND main = CreateMessageWindow(u"main", mainWindowProc);
+  port::PublishTopLevelWindow(other);
+  port::PublishTopLevelWindow(main);
+
+  runLauncher({u"zv://join?AddToGroup=123;rest"_s});
+  ASSERT_EQ(g_log.addToGroup.size(), 1u);
+  EXPECT_EQ(g_log.addToGroup[0], (std::pair<WPARAM, LPARAM>{1, 123}));
+  // A URL without the key sends nothing, and no start-up message appears.
+  runLauncher({u"zv://join"_s});
+  EXPECT_EQ(g_log.addToGroup.size(), 1u);
+  EXPECT_TRUE(messages().isEmpty());
+
+  port::WithdrawTopLevelWindow(main);
+  port::WithdrawTopLevelWindow(other);
+  DestroyWindow(main);
+  DestroyWindow(other);
+}
+
+}  // namespace
+}  // namespace launcher

@@ -1,0 +1,161 @@
+// The launcher's start-up steps with stand-in services: each failing service gives its
+// step's code and message, and the sequence stops there.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "common/platform_core.h"
+#include "launcher_app.h"
+#include "message_box.h"
+#include "storage/info_storage.h"
+
+using namespace Qt::StringLiterals;
+
+namespace launcher {
+namespace {
+
+class FakeStockStorage final : public ComObject<FakeStockStorage, SingleThreadCount, IStkInfoStorage> {
+ public:
+  explicit FakeStockStorage(HRESULT init) : m_init(init) {}
+  HRESULT Init() override { return m_init; }
+  HRESULT GetAspect(BSTR, BSTR, IIMInfoAspect**) override { return E_NOTIMPL; }
+
+ private:
+  HRESULT m_init;
+};
+
+class FakeCoreCenter final : public ComObject<FakeCoreCenter, SingleThreadCount, DispatchStub<IIMCoreCenter>> {
+ public:
+  HRESULT Init(LPCWSTR) override { return S_OK; }
+  HRESULT GetCore(IIMPlatformCore**) override { return E_NOTIMPL; }
+  HRESULT GetPlatformConfig(IBaseData**) override { return E_NOTIMPL; }
+  HRESULT Exit() override {
+    ++exits;
+    return S_OK;
+  }
+  int exits = 0;
+};
+
+// Services that all succeed; each test breaks one.
+struct Harness {
+  Harness() {
+    s.logBegin = [] {};
+    s.log = [this](const QString& tag, const QString& text) { log.append(tag + u": "_s + text); };
+    s.logFlush = [] {};
+    s.logEnd = [] {};
+    s.loadVersionFile = [] { return BOOL(1); };
+    s.installCrashHandler = [](const QString&) { return true; };
+    s.reinstallCrashFilters = [] {};
+    s.createCoreCenter = [this](ComPtr<IIMCoreCenter>& c) {
+      c = center;
+      return S_OK;
+    };
+    s.loadConfigFile = [this](const QString& path) {
+      configPath = path;
+      return BOOL(1);
+    };
+    s.createFileView = [this](const QString& folder, const QString& alias, int, int) {
+      views[alias] = folder;
+      return BOOL(1);
+    };
+    s.loadCoreConfigs = [] { return BOOL(1); };
+    s.pureFile = [](const QString& p) { return p; };
+    s.initModuleConfig = [this](const QString&, const QString& path, BOOL) {
+      configs.append(path);
+      return BOOL(1);
+    };
+    s.initNetwork = [] { return BOOL(1); };
+    s.getService = [this](REFIID iid, void** out) -> HRESULT {
+      *out = nullptr;
+      if (missing.contains(iid.toString())) return E_NOTFOUND;
+      if (iid == uuidof<IStkInfoStorage>()) return stock->QueryInterface(iid, out);
+      return center->QueryInterface(uuidof<IUnknown>(), out);  // any object will do
+    };
+    s.registerExtension = [](REFGUID, IUnknown*) {};
+    s.addIdleHandler = [](ITimerSink*, UINT) { return BOOL(1); };
+    s.setOnceTimer = [](UINT, ITimerSink*, UINT) { return BOOL(1); };
+    s.runIdleHandlers = [] {};
+    s.loadResourceLibrary = [] { return true; };
+    s.exitCom = [] {};
+    s.exitModule = [] {};
+    s.serverTime = [] { return LONG(0); };
+    s.documentsFolder = [] { return QString(); };
+    s.appDataFolder = [] { return QString(); };
+    SetMessageBoxHandler([this](const QString& text, BoxKind) {
+      boxes.append(text);
+      return false;
+    });
+  }
+  ~Harness() { SetMessageBoxHandler(nullptr); }
+
+  DWORD run() {
+    CLauncherApp app(s);
+    app.setProgramFolder(u"/opt/zv/bin"_s);
+    app.setProgramName(u"zv"_s);
+    return app.Run();
+  }
+
+  StartupServices s;
+  ComPtr<FakeCoreCenter> center = FakeCoreCenter::create();
+  ComPtr<FakeStockStorage> stock = FakeStockStorage::create(S_OK);
+  QSet<QString> missing;
+  QStringList log, boxes, configs;
+  QString configPath;
+  QHash<QString, QString> views;
+};
+
+TEST(LauncherStartup, EachFailingStepShowsItsCode) {
+  struct Case {
+    const char* what;
+    std::function<void(Harness&)> breakIt;
+    DWORD code;
+  } cases[] = {
+      {"version record", [](Harness& h) { h.s.loadVersionFile = [] { return BOOL(0); }; }, 0x20},
+      {"core centre", [](Harness& h) { h.s.createCoreCenter = [](ComPtr<IIMCoreCenter>&) { return CO_E_DLLNOTFOUND; }; }, 0x40},
+      {"platform file", [](Harness& h) { h.s.loadConfigFile = [](const QString&) { return BOOL(0); }; }, 0x50},
+      {"OSRoot view", [](Harness& h) { h.s.createFileView = [](const QString&, const QString&, int, int) { return BOOL(0); }; }, 0x60},
+      {"core-config", [](Harness& h) { h.s.loadCoreConfigs = [] { return BOOL(0); }; }, 0x70},
+      {"content.tdc", [](Harness& h) { h.s.initModuleConfig = [](const QString&, const QString&, BOOL) { return BOOL(0); }; }, 0x90},
+      {"network", [](Harness& h) { h.s.initNetwork = [] { return BOOL(0); }; }, 0xA0},
+      {"stock storage missing", [](Harness& h) { h.missing.insert(uuidof<IStkInfoStorage>().toString()); }, 0xA1},
+      {"stock storage init", [](Harness& h) { h.stock = FakeStockStorage::create(E_FAIL); }, 0xA1},
+      {"Assetpack", [](Harness& h) { h.s.loadResourceLibrary = [] { return false; }; }, 0xB1},
+      {"upgrade service", [](Harness& h) { h.missing.insert(u"{F583A4EF-FD92-4B40-BDB6-E657CF20A947}"_s); }, 0xC0},
+      {"main-window manager", [](Harness& h) { h.missing.insert(u"{EBDB486C-075E-461F-857F-B641EFDB8F6C}"_s); }, 0xD0},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    c.breakIt(h);
+    EXPECT_EQ(h.run(), c.code) << c.what;
+    ASSERT_EQ(h.boxes.size(), 1) << c.what;
+    EXPECT_EQ(h.boxes[0], StepFailureText(c.code)) << c.what;
+    // The core centre's exit runs on 0xC0 only.
+    EXPECT_EQ(h.center->exits, c.code == 0xC0 ? 1 : 0) << c.what;
+  }
+}
+
+TEST(LauncherStartup, MessagesAndPathsFollowTheInstallRoot) {
+  EXPECT_EQ(StepFailureText(0xA1), u"初始化失败，错误码: 0x000000A1 ."_s);
+  EXPECT_EQ(CLauncherApp::InstallRoot(u"/opt/zv/bin/"_s), u"/opt/zv/"_s);
+  EXPECT_EQ(CLauncherApp::PlatformFilePath(u"/opt/zv/bin"_s, u"zv"_s), u"/opt/zv/Data/zv.xml"_s);
+  EXPECT_EQ(CLauncherApp::PlatformFilePath(u"/opt/zv/bin"_s, QString()), u"/opt/zv/Data/ZV.xml"_s);
+
+  Harness h;
+  h.s.initModuleConfig = [&h](const QString&, const QString& path, BOOL) {
+    h.configs.append(path);
+    return BOOL(0);
+  };
+  EXPECT_EQ(h.run(), 0x90u);
+  EXPECT_EQ(h.configPath, u"/opt/zv/Data/zv.xml"_s);
+  // A failing "content.tdc" never loads "netcfg.tdc".
+  EXPECT_EQ(h.configs, QStringList{u"platformmisc:content.tdc"_s});
+  // Without a documents folder the data root is the install root.
+  EXPECT_EQ(h.views.value(u"GlobalDataRoot:"_s), u"/opt/zv/"_s);
+  EXPECT_EQ(h.views.value(u"platformmisc:"_s), u"/opt/zv/Data"_s);
+  // Crashpost is not beside the program: start-up goes on and says so.
+  EXPECT_TRUE(h.log.contains(u"crash: there is no Crashpost"_s));
+  EXPECT_TRUE(h.log.contains(u"crash: init Crashpost failed!"_s));
+}
+
+}  // namespace
+}  // namespace launcher

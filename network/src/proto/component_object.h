@@ -1,0 +1,32 @@
+// Base of this module's component classes: IUnknown from the interface list, plus
+// IIMComponent, which also answers IIMObject as the component manager expects.
+#pragma once
+
+#include "common/platform_core.h"
+#include "port/com.h"
+
+template <typename Class, typename... Interfaces>
+class CComponentObject : public ComObject<Class, SingleThreadCount, Interfaces..., DispatchStub<IIMComponent>> {
+  using Base = ComObject<Class, SingleThreadCount, Interfaces..., DispatchStub<IIMComponent>>;
+
+ public:
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (object && riid == uuidof<IIMObject>()) {
+      *object = static_cast<IIMComponent*>(this);
+      this->AddRef();
+      return S_OK;
+    }
+    return Base::QueryInterface(riid, object);
+  }
+
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT GetExtension(REFGUID, REFGUID, IBaseData*, IUnknown** provider) override {
+    if (provider) *provider = nullptr;
+    return E_NOTIMPL;
+  }
+
+ protected:
+  CComponentObject() = default;
+  ~CComponentObject() override = default;
+};

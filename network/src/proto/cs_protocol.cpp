@@ -1,0 +1,185 @@
+#include "network/cs_protocol.h"
+
+#include <array>
+#include <cstring>
+#include <optional>
+
+#include "network/xxtea.h"
+#include "proto_log.h"
+#include "shared/base_data.h"
+#include "shared/field_coder.h"
+
+namespace {
+
+using Key = std::array<BYTE, Xxtea::kKeySize>;
+
+// The 16 key bytes of a stored key; a shorter key is padded with zeros so that nothing is
+// read beyond it. None for an empty key.
+std::optional<Key> keyOf(const CBuffer& stored) {
+  if (stored.IsEmpty()) return std::nullopt;
+  Key key{};
+  std::memcpy(key.data(), stored.GetData(), std::min<std::size_t>(stored.GetSize(), key.size()));
+  return key;
+}
+
+std::optional<Key> memKey(IBaseData* data, LPCWSTR name) {
+  CBuffer value;
+  if (!data || !BaseData::GetMem(data, name, value)) return std::nullopt;
+  return keyOf(value);
+}
+
+void transform(const CBuffer& source, const BYTE* key, CBuffer& destination, bool encrypt) {
+  CBuffer scratch(source);
+  if (key && scratch.GetSize() >= 4) {
+    if (encrypt)
+      Xxtea::EncryptBytes(scratch.GetData(), scratch.GetSize(), key);
+    else
+      Xxtea::DecryptBytes(scratch.GetData(), scratch.GetSize(), key);
+  }
+  if (scratch.IsEmpty())
+    destination.Release();
+  else
+    destination = std::move(scratch);
+}
+
+}  // namespace
+
+CIMCSProtocol::CIMCSProtocol() = default;
+CIMCSProtocol::CIMCSProtocol(const CIMCSProtocol& other) = default;
+CIMCSProtocol& CIMCSProtocol::operator=(const CIMCSProtocol& other) = default;
+CIMCSProtocol::~CIMCSProtocol() = default;
+
+void CIMCSProtocol::SetOption(IBaseData* option) {
+  if (!option) return;
+  CBuffer key;
+  if (option->IsType(u"buf16SessionKey", BVT_MEM) == S_OK && BaseData::GetMem(option, u"buf16SessionKey", key))
+    m_sessionKey = std::move(key);
+  DWORD uin = 0;
+  if (SUCCEEDED(option->GetDword(u"dwUin", &uin))) m_uin = uin;
+  BYTE byte = 0;
+  if (SUCCEEDED(option->GetByte(u"cMainVer", &byte))) m_mainVer = byte;
+  if (SUCCEEDED(option->GetByte(u"cSubVer", &byte))) m_subVer = byte;
+  if (SUCCEEDED(option->GetByte(u"cSourceType", &byte))) m_sourceType = byte;
+}
+
+int CIMCSProtocol::GetPacketBuffer(CBuffer& buffer) {
+  if (m_packet.IsEmpty()) return 0;
+  buffer = std::move(m_packet);
+  m_packet.Release();
+  m_pendingBody.Release();
+  return 1;
+}
+
+int CIMCSProtocol::EncodeBody(int bCrypt, IBaseData* data, IProtocolParseBase* parse) {
+  if (!data || !parse) return 0;
+  std::optional<Key> key;
+  if (bCrypt) {
+    key = memKey(data, u"bufCsCmdCryptKey");
+    if (!key) key = keyOf(m_sessionKey);
+  }
+  ComPtr<IBuffer> coded;
+  if (FAILED(parse->Encode(data, coded.put())) || !coded) return 0;
+  CBuffer body;
+  body = coded.get();
+  if (key) {
+    CBuffer enciphered;
+    EncryptBody(body, key->data(), enciphered);
+    body = std::move(enciphered);
+  }
+  if (body.IsEmpty())
+    m_pendingBody.Release();
+  else
+    m_pendingBody = std::move(body);
+  return 1;
+}
+
+int CIMCSProtocol::EncodePacket(int bCrypt, WORD wCmd, WORD wSubCmd, WORD wSeq, DWORD dwToUin) {
+  const DWORD bodySize = m_pendingBody.GetSize();
+  CBuffer packet(DWORD(bodySize + CsPacket::kOverhead));
+  BYTE* p = packet.GetData();
+  if (!p) return 0;  // out of memory
+  CsPacket::Header header;
+  header.mainVer = m_mainVer;
+  header.subVer = m_subVer;
+  header.length = bodySize + DWORD(CsPacket::kOverhead);
+  header.cmd = wCmd;
+  header.subCmd = wSubCmd;
+  header.seq = wSeq;
+  header.fromUin = m_uin;
+  header.toUin = dwToUin;
+  header.crypt = BYTE(bCrypt & 0xFF);
+  header.sourceType = m_sourceType;
+  CsPacket::WriteHeader(header, p);
+  if (bodySize > 0) std::memcpy(p + CsPacket::kHeaderSize, m_pendingBody.GetData(), bodySize);
+  p[CsPacket::kHeaderSize + bodySize] = CsPacket::kEndMarker;
+  m_packet = std::move(packet);
+  return 1;
+}
+
+int CIMCSProtocol::DecodePacket(const BYTE* packet, DWORD length, WORD& cmd, WORD& subCmd, WORD& seq,
+                                DWORD& fromUin, DWORD& toUin) {
+  if (!packet || length == 0 || packet[0] != CsPacket::kStartMarker || packet[length - 1] != CsPacket::kEndMarker)
+    return 0;
+  if (length < CsPacket::kAddressedSize) return 0;  // the header fields would lie beyond the data
+  cmd = CsPacket::ReadWordBE(packet + CsPacket::kCommandOffset);
+  subCmd = CsPacket::ReadWordBE(packet + CsPacket::kSubCommandOffset);
+  seq = WORD(CsPacket::ReadDwordBE(packet + CsPacket::kSequenceOffset) & 0xFFFF);
+  fromUin = CsPacket::ReadDwordBE(packet + CsPacket::kFromUinOffset);
+  toUin = CsPacket::ReadDwordBE(packet + CsPacket::kToUinOffset);
+  if (length < CsPacket::kOverhead) return 0;
+  const DWORD bodySize = length - DWORD(CsPacket::kOverhead);
+  if (bodySize == 0)
+    m_receivedBody.Release();
+  else
+    m_receivedBody.SetData(packet + CsPacket::kHeaderSize, bodySize);
+  return 1;
+}
+
+int CIMCSProtocol::DecodeBody(int bDecrypt, IProtocolParseBase* parse, IBaseArray* keys, IBaseData* context,
+                              IBaseData** result) {
+  if (!result) return 0;
+  *result = nullptr;
+
+  CBuffer body;
+  std::optional<Key> arrayKey;
+  CBuffer arrayKeyValue;
+  if (bDecrypt) {
+    ComPtr<IBuffer> first;
+    if (keys && SUCCEEDED(keys->GetMem(0, first.put())) && first) {
+      arrayKeyValue = first.get();
+      arrayKey = keyOf(arrayKeyValue).value_or(Key{});  // an empty value is still the array's key
+    }
+    const std::optional<Key> key = arrayKey ? arrayKey : keyOf(m_sessionKey);
+    if (!key) {
+      ProtoLog::Cs(__LINE__, ProtoLog::kNormal, u"无法解开ServerEcho数据！");
+      return 0;
+    }
+    (void)DecryptBody(m_receivedBody, key->data(), body);
+  } else {
+    body = m_receivedBody;
+  }
+
+  ComPtr<IBaseData> decoded;
+  if (parse) {
+    if (FAILED(parse->Decode(body.GetBuffer(), decoded.put(), context)) || !decoded) {
+      ProtoLog::Cs(__LINE__, 1, u"SeverEcho数据解码失败!");
+      return 0;
+    }
+  } else {
+    if (!BaseData::CreateData(decoded.put())) return 0;
+    decoded->SetMem(u"bufBodyBuf", body.GetBuffer());
+  }
+  if (arrayKey) decoded->SetMem(u"bufCsCmdDecryptKey", arrayKeyValue.GetBuffer());
+  m_receivedBody.Release();
+  *result = decoded.detach();
+  return 1;
+}
+
+void CIMCSProtocol::EncryptBody(const CBuffer& source, const BYTE* key, CBuffer& destination) {
+  transform(source, key, destination, true);
+}
+
+int CIMCSProtocol::DecryptBody(const CBuffer& source, const BYTE* key, CBuffer& destination) {
+  transform(source, key, destination, false);
+  return 1;
+}

@@ -1,0 +1,62 @@
+#include "host_lookup.h"
+
+#include <arpa/inet.h>
+
+#include "common/platform_core.h"
+#include "network/net_helper.h"
+#include "shared/buffer.h"
+
+namespace netsock {
+
+namespace {
+QString textOf(IBuffer* buffer) {
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  if (!buffer || FAILED(buffer->GetData(&data)) || FAILED(buffer->GetSize(&size)) || !data) return {};
+  return QString::fromUtf16(reinterpret_cast<const char16_t*>(data), qsizetype(size / 2));
+}
+
+ComPtr<IBuffer> bufferOf(const void* data, DWORD size) {
+  ComPtr<IBuffer> buffer;
+  if (!BaseData::CreateBuffer(buffer.put()) || FAILED(buffer->SetData(static_cast<const BYTE*>(data), size)))
+    return nullptr;
+  return buffer;
+}
+}  // namespace
+
+HRESULT ResolveSinkAdapter::OnResolveResult(IBuffer*, IBuffer*, LONG result, IBuffer* address, WORD, DWORD) {
+  if (!m_handler) return S_OK;
+  const Handler handler = m_handler;  // the owner may detach during the call
+  handler(result, textOf(address));
+  return S_OK;
+}
+
+ComPtr<IHostResolver> GetHostResolver() {
+  ComPtr<IIMPlatformCore> core;
+  if (!PlatformCore::GetCore(core.put()) || !core) return nullptr;
+  ComPtr<IHostResolver> resolver;
+  if (FAILED(core->GetService(resolver.put()))) return nullptr;
+  return resolver;
+}
+
+LookupResult LookUpHost(QString& host, UINT port, ResolveSinkAdapter* sink, DWORD& cookie, bool emptyIsReady) {
+  if (host.isEmpty() && emptyIsReady) return LookupResult::Ready;
+  in_addr dotted{};
+  if (inet_pton(AF_INET, host.toUtf8().constData(), &dotted) == 1) return LookupResult::Ready;
+  const ComPtr<IHostResolver> resolver = GetHostResolver();
+  if (!resolver) return LookupResult::Failed;
+  const ComPtr<IBuffer> hostBuffer = bufferOf(host.utf16(), DWORD(host.size() * 2));
+  if (!hostBuffer) return LookupResult::Failed;
+  ComPtr<IBuffer> cached;
+  if (SUCCEEDED(resolver->GetCachedAddress(hostBuffer.get(), cached.put())) && cached) {
+    host = textOf(cached.get());
+    return LookupResult::Ready;
+  }
+  const QByteArray service = QByteArray::number(WORD(port));
+  const ComPtr<IBuffer> serviceBuffer = bufferOf(service.constData(), DWORD(service.size()));
+  if (!serviceBuffer || FAILED(resolver->Resolve(hostBuffer.get(), serviceBuffer.get(), sink, &cookie)))
+    return LookupResult::Failed;
+  return LookupResult::Pending;
+}
+
+}  // namespace netsock

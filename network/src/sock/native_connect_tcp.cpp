@@ -1,0 +1,81 @@
+#include "native_sockets.h"
+#include "net_log.h"
+#include "tcp_socket.h"
+
+using namespace Qt::StringLiterals;
+
+namespace netsock {
+
+CNativeConnectTcp::CNativeConnectTcp()
+    : m_resolveSink(ResolveSinkAdapter::create(
+          [this](LONG result, const QString& address) { onResolved(result, address); })) {}
+
+CNativeConnectTcp::~CNativeConnectTcp() {
+  if (m_socket) {
+    m_socket->RemoveListener(CIMAsyncSocket::ConnectList, this);
+    m_socket->Close();
+  }
+  m_resolveSink->Detach();
+}
+
+BOOL CNativeConnectTcp::Connect(const tagConnectParam& param) {
+  m_param = param;
+  NetLog(u"NativeDNS", 2, u"需要解析的域名:"_s + m_param.host + u"\n"_s);
+  switch (LookUpHost(m_param.host, m_param.port, m_resolveSink.get(), m_cookie, false)) {
+    case LookupResult::Failed:
+      return FALSE;
+    case LookupResult::Pending:
+      return TRUE;
+    case LookupResult::Ready:
+      break;
+  }
+  return connectNow();
+}
+
+void CNativeConnectTcp::Close() {
+  if (m_socket) m_socket->Close();
+}
+
+BOOL CNativeConnectTcp::connectNow() {
+  m_socket = std::make_unique<CIMAsyncSocket>();
+  m_socket->AddListener(CIMAsyncSocket::ConnectList, this, m_alive.weak(), [this](int e) { onSocketConnect(e); });
+  if (!m_socket->Create(0, SOCK_STREAM, FD_ALL_EVENTS)) return FALSE;
+  NetLog(u"NativeDNS", 2, u"域名解析成功 IP = %1 \n"_s.arg(m_param.host));
+  if (m_socket->Connect(m_param.host, m_param.port) || IsWouldBlock(NetLastError())) return TRUE;
+  return FALSE;
+}
+
+void CNativeConnectTcp::onResolved(LONG result, const QString& address) {
+  m_cookie = 0;
+  if (result == 0 && !address.isEmpty()) {
+    m_param.host = address;
+    (void)connectNow();
+    return;
+  }
+  NetLog(u"CNativeConnectTcp", 2, u"DNS Failed --> IP[%1] Port[%2] "_s.arg(m_param.host).arg(m_param.port));
+  notify(u"DNS", nullptr);
+}
+
+void CNativeConnectTcp::onSocketConnect(int error) {
+  if (error != 0) {
+    const QString text = WithErrorMessage(u"Error: OnConnect(), error code is %1"_s.arg(error), error);
+    NetLog(u"Network", 2, text);
+    notify(TextArg(text), nullptr);
+    return;
+  }
+  m_socket->RemoveListener(CIMAsyncSocket::ConnectList, this);
+  VTCPSocket* stream = MakeStream(std::move(m_socket), m_param.combine, m_param.lengthOffset, m_param.lengthKind,
+                                  m_param.networkOrder);
+  stream->AddRef();
+  notify(nullptr, stream);
+  stream->Release();
+}
+
+void CNativeConnectTcp::notify(LPCWSTR error, VTCPSocket* stream) {
+  // A sink may release the connector; it stays until the walk is over.
+  AddRef();
+  m_sinks.Notify([&](VConnectTCPSink* sink) { sink->OnConnect(error, stream); });
+  Release();
+}
+
+}  // namespace netsock

@@ -1,0 +1,76 @@
+#include "native_sockets.h"
+#include "net_log.h"
+#include "network/net_helper.h"
+#include "tcp_socket.h"
+
+#include <cerrno>
+
+using namespace Qt::StringLiterals;
+
+namespace netsock {
+
+CNativeListenTCP::CNativeListenTCP() {
+  m_socket->AddListener(CIMAsyncSocket::AcceptList, this, m_alive.weak(), [this](int e) { onAccept(e); });
+}
+
+CNativeListenTCP::~CNativeListenTCP() {
+  m_socket->RemoveListener(CIMAsyncSocket::AcceptList, this);
+  m_sinks.Clear();
+  m_socket.reset();
+}
+
+BOOL CNativeListenTCP::failOpen(const QString& text) {
+  (void)m_socket->AsyncSelect(0);
+  m_socket->Close();
+  AddRef();
+  m_sinks.Notify([&](VListenTCPSink* sink) { sink->OnListen(TextArg(text), u"", 0); });
+  Release();
+  return FALSE;
+}
+
+BOOL CNativeListenTCP::Open(const tagListenParam& param) {
+  m_param = param;
+  if (!m_socket->Create(m_param.port, SOCK_STREAM, FD_ALL_EVENTS))
+    return failOpen(u"Error: CNativeListenTCP Open(), can not bind Listen Socket to port %1"_s.arg(m_param.port));
+  QString address;
+  UINT port = 0;
+  if (!m_socket->Listen(5) || !m_socket->GetSockName(address, port))
+    return failOpen(u"Error: CNativeListenTCP Open(), can not listen on port %1"_s.arg(m_param.port));
+  const QString local = UtilNetWorkHelper::GetLocalIP(nullptr, 0);
+  AddRef();
+  m_sinks.Notify([&](VListenTCPSink* sink) { sink->OnListen(nullptr, TextArg(local), port); });
+  Release();
+  return TRUE;
+}
+
+void CNativeListenTCP::Close() {
+  (void)m_socket->AsyncSelect(0);
+  m_socket->Close();
+}
+
+void CNativeListenTCP::onAccept(int error) {
+  AddRef();
+  if (error != 0) {
+    const QString text =
+        WithErrorMessage(u"Error: CNativeListenTCP OnAccept(), error code is %1"_s.arg(error), error);
+    m_sinks.Notify([&](VListenTCPSink* sink) { sink->OnAccept(TextArg(text), nullptr); });
+  } else if (auto accepted = std::make_unique<CIMAsyncSocket>(); !m_socket->Accept(*accepted, nullptr, nullptr)) {
+    // A connection the peer dropped before it was taken is no failure of the listener.
+    if (!IsWouldBlock(NetLastError()) && NetLastError() != ECONNABORTED) {
+      accepted.reset();
+      Close();
+      const QString text = u"Error: CNativeListenTCP OnAccept(), can not accept the connecting socket"_s;
+      m_sinks.Notify([&](VListenTCPSink* sink) { sink->OnAccept(TextArg(text), nullptr); });
+    }
+  } else {
+    // The stream is held during the call, so one that no sink keeps is destroyed afterwards.
+    VTCPSocket* stream = MakeStream(std::move(accepted), m_param.combine, m_param.lengthOffset, m_param.lengthKind,
+                                    m_param.networkOrder);
+    stream->AddRef();
+    m_sinks.Notify([&](VListenTCPSink* sink) { sink->OnAccept(nullptr, stream); });
+    stream->Release();
+  }
+  Release();
+}
+
+}  // namespace netsock

@@ -1,0 +1,106 @@
+// The connection kinds used without a proxy: an outgoing TCP connection, a listening TCP
+// socket and a UDP socket. Host names go through the host resolver service.
+#pragma once
+
+#include <memory>
+
+#include "async_socket.h"
+#include "host_lookup.h"
+#include "network/socket_base.h"
+#include "sink_vectors.h"
+
+namespace netsock {
+
+class CNativeConnectTcp : public VConnectTCP {
+ public:
+  CNativeConnectTcp();
+
+  void SetProxy(const tagProxyInfo&) override {}
+  BOOL Connect(const tagConnectParam& param) override;
+  void Close() override;
+  void AddSink(VConnectTCPSink* sink) override { m_sinks.Add(sink); }
+  void RemoveSink(VConnectTCPSink* sink) override { m_sinks.Remove(sink); }
+
+ protected:
+  ~CNativeConnectTcp() override;
+
+ private:
+  BOOL connectNow();
+  void onResolved(LONG result, const QString& address);
+  void onSocketConnect(int error);
+  void notify(LPCWSTR error, VTCPSocket* stream);
+
+  tagConnectParam m_param;
+  std::unique_ptr<CIMAsyncSocket> m_socket;
+  ComPtr<ResolveSinkAdapter> m_resolveSink;
+  DWORD m_cookie = 0;
+  PlainSinks<VConnectTCPSink> m_sinks;
+  AliveToken m_alive;
+};
+
+class CNativeListenTCP : public VListenTCP {
+ public:
+  CNativeListenTCP();
+
+  void SetProxy(const tagProxyInfo&) override {}
+  BOOL Open(const tagListenParam& param) override;
+  void Close() override;
+  void AddSink(VListenTCPSink* sink) override { m_sinks.Add(sink); }
+  void RemoveSink(VListenTCPSink* sink) override { m_sinks.Remove(sink); }
+
+ protected:
+  ~CNativeListenTCP() override;
+
+ private:
+  void onAccept(int error);
+  BOOL failOpen(const QString& text);
+
+  tagListenParam m_param;
+  std::unique_ptr<CIMAsyncSocket> m_socket = std::make_unique<CIMAsyncSocket>();
+  PlainSinks<VListenTCPSink> m_sinks;
+  AliveToken m_alive;
+};
+
+class CNativeUDP : public VUDPObject {
+ public:
+  static constexpr int kReceiveBuffer = 10240;
+
+  CNativeUDP();
+
+  void SetProxy(const tagProxyInfo&) override {}
+  BOOL Open(const tagUDPOpenParam& param) override;
+  int SendTo(const QString& host, UINT port, int length, const BYTE* data) override;
+  void Close() override;
+  BOOL IsOpen() override { return m_open; }
+  int GetSockOpt(int option, int* value) override;
+  BOOL SetSockOpt(int option, const void* value, int length) override;
+  BOOL GetPeerName(QString& address, UINT& port) override;
+  BOOL GetSockName(QByteArray& address, UINT& port) override;
+  void AddSink(VUDPObjectSink* sink) override { m_sinks.Add(sink); }
+  void RemoveSink(VUDPObjectSink* sink) override { m_sinks.Remove(sink); }
+  BOOL AttachToRecvThread(void* token) override;
+
+ protected:
+  ~CNativeUDP() override;
+
+ private:
+  BOOL bind();
+  void onResolved(LONG result, const QString& address);
+  void onReceive(int error);
+  void onClose(int error);
+  void notifyOpen(LPCWSTR error, const QString& address, UINT port);
+  void notifyRecvError(const QString& text);
+
+  tagUDPOpenParam m_param;
+  std::unique_ptr<CIMAsyncSocket> m_socket = std::make_unique<CIMAsyncSocket>();
+  LockedSinks<VUDPObjectSink> m_sinks;
+  std::atomic<bool> m_open{false};
+  ComPtr<ResolveSinkAdapter> m_resolveSink;
+  DWORD m_cookie = 0;
+  AliveToken m_alive;
+};
+
+// Sets the UDP socket buffers: 81920 bytes, or 49152 when that is refused.
+void SetUdpBuffers(CIMAsyncSocket& socket);
+
+}  // namespace netsock

@@ -1,0 +1,174 @@
+#include <arpa/inet.h>
+
+#include "native_sockets.h"
+#include "net_log.h"
+#include "network/net_helper.h"
+
+using namespace Qt::StringLiterals;
+
+namespace netsock {
+
+void SetUdpBuffers(CIMAsyncSocket& socket) {
+  const int large = 81920;
+  const int small = 49152;
+  if (!socket.SetSockOpt(SO_RCVBUF, &large, sizeof large) && !socket.SetSockOpt(SO_RCVBUF, &small, sizeof small))
+    return;
+  if (!socket.SetSockOpt(SO_SNDBUF, &large, sizeof large)) (void)socket.SetSockOpt(SO_SNDBUF, &small, sizeof small);
+}
+
+CNativeUDP::CNativeUDP()
+    : m_resolveSink(ResolveSinkAdapter::create(
+          [this](LONG result, const QString& address) { onResolved(result, address); })) {
+  const auto alive = m_alive.weak();
+  m_socket->AddListener(CIMAsyncSocket::ReceiveList, this, alive, [this](int e) { onReceive(e); });
+  m_socket->AddListener(CIMAsyncSocket::CloseList, this, alive, [this](int e) { onClose(e); });
+}
+
+CNativeUDP::~CNativeUDP() {
+  if (m_cookie != 0)
+    if (const auto resolver = GetHostResolver()) resolver->CancelResolve(m_resolveSink.get(), m_cookie);
+  m_resolveSink->Detach();
+  m_socket->RemoveListener(CIMAsyncSocket::ReceiveList, this);
+  m_socket->RemoveListener(CIMAsyncSocket::CloseList, this);
+  m_sinks.Clear();
+  m_socket->Close();
+  m_socket.reset();
+}
+
+BOOL CNativeUDP::Open(const tagUDPOpenParam& param) {
+  if (m_open) return FALSE;
+  m_param = param;
+  switch (LookUpHost(m_param.host, m_param.port, m_resolveSink.get(), m_cookie, true)) {
+    case LookupResult::Failed:
+      return FALSE;
+    case LookupResult::Pending:
+      return TRUE;
+    case LookupResult::Ready:
+      break;
+  }
+  return bind();
+}
+
+BOOL CNativeUDP::bind() {
+  UINT port = 0;
+  if (m_param.firstPort != 0 && m_param.lastPort != 0 && m_param.lastPort >= m_param.firstPort) {
+    for (UINT p = m_param.firstPort; p <= m_param.lastPort && port == 0; ++p)
+      if (m_socket->Create(p, SOCK_DGRAM, FD_ALL_EVENTS)) port = p;
+  }
+  const QString failure = u"Error: can not random bind udp port"_s;
+  if (port == 0 && !m_socket->Create(0, SOCK_DGRAM, FD_ALL_EVENTS)) {
+    NetLog(u"CNativeUDP", 2, failure);
+    notifyOpen(TextArg(failure), {}, 0);
+    return FALSE;
+  }
+  SetUdpBuffers(*m_socket);
+  const QString local = UtilNetWorkHelper::GetLocalIP(nullptr, 0);
+  if (port == 0) {
+    QString ignored;
+    if (!m_socket->GetSockName(ignored, port)) {
+      NetLog(u"CNativeUDP", 2, failure);
+      notifyOpen(TextArg(failure), {}, 0);
+      return FALSE;
+    }
+  }
+  m_open = true;
+  notifyOpen(nullptr, local, port);
+  return TRUE;
+}
+
+void CNativeUDP::onResolved(LONG result, const QString& address) {
+  m_cookie = 0;
+  if (result == 0 && !address.isEmpty()) {
+    m_param.host = address;
+    (void)bind();
+    return;
+  }
+  NetLog(u"CNativeUDP", 2, u"DNS Failed --> IP[%1] Port[%2] "_s.arg(m_param.host).arg(m_param.port));
+  notifyOpen(u"DNS", m_param.host, m_param.port);
+}
+
+int CNativeUDP::SendTo(const QString& host, UINT port, int length, const BYTE* data) {
+  if (!data || length < 0) return -1;
+  return m_socket->SendTo(data, length, port, host);
+}
+
+void CNativeUDP::Close() { m_socket->Close(); }
+
+int CNativeUDP::GetSockOpt(int option, int* value) {
+  if (!value) return 0;
+  int length = sizeof(int);
+  return m_socket->GetSockOpt(option, value, &length, ZV_SOL_SOCKET) ? length : 0;
+}
+
+BOOL CNativeUDP::SetSockOpt(int option, const void* value, int length) {
+  return m_socket->SetSockOpt(option, value, length, ZV_SOL_SOCKET);
+}
+
+BOOL CNativeUDP::GetPeerName(QString& address, UINT& port) { return m_socket->GetPeerName(address, port); }
+
+BOOL CNativeUDP::GetSockName(QByteArray& address, UINT& port) {
+  QString text;
+  if (!m_socket->GetSockName(text, port)) return FALSE;
+  address = text.toLatin1();
+  return TRUE;
+}
+
+BOOL CNativeUDP::AttachToRecvThread(void* token) { return m_socket->AttachToRecvThread(token, this); }
+
+void CNativeUDP::notifyOpen(LPCWSTR error, const QString& address, UINT port) {
+  AddRef();
+  const QString text = address.isNull() ? u""_s : address;
+  m_sinks.Notify([&](VUDPObjectSink* sink) {
+    sink->OnOpen(error, TextArg(text), port);
+    return false;
+  });
+  Release();
+}
+
+void CNativeUDP::notifyRecvError(const QString& text) {
+  m_sinks.Notify([&](VUDPObjectSink* sink) {
+    BOOL handled = FALSE;
+    sink->OnRecv(TextArg(text), u"", 0, 0, nullptr, &handled);
+    return handled != FALSE;
+  });
+}
+
+void CNativeUDP::onReceive(int error) {
+  AddRef();
+  if (error != 0) {
+    notifyRecvError(WithErrorMessage(u"Error: CNativeUDP::OnRecv() errcode is %1"_s.arg(error), error));
+  } else {
+    BYTE buffer[kReceiveBuffer];
+    sockaddr_in from{};
+    socklen_t size = sizeof from;
+    const int received = m_socket->ReceiveFrom(buffer, kReceiveBuffer, reinterpret_cast<sockaddr*>(&from), &size);
+    if (received < 0) {
+      const int code = NetLastError();
+      if (!IsWouldBlock(code))
+        notifyRecvError(WithErrorMessage(u"Error: CNativeUDP::ReceiveFrom() errcode is %1"_s.arg(code), code));
+    } else {
+      const QString source = AddressText(from);
+      const UINT port = ntohs(from.sin_port);
+      m_sinks.Notify([&](VUDPObjectSink* sink) {
+        BOOL handled = FALSE;
+        sink->OnRecv(nullptr, TextArg(source), port, received, buffer, &handled);
+        return handled != FALSE;
+      });
+    }
+  }
+  Release();
+}
+
+void CNativeUDP::onClose(int error) {
+  const QString text =
+      error ? WithErrorMessage(u"Error: CNativeUDP::OnClose() errcode is %1"_s.arg(error), error) : QString();
+  AddRef();
+  m_sinks.Notify([&](VUDPObjectSink* sink) {
+    sink->OnClose(TextArg(text));
+    return false;
+  });
+  m_open = false;
+  Release();
+}
+
+}  // namespace netsock

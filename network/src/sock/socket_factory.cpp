@@ -1,0 +1,103 @@
+#include "network/socket_factory.h"
+
+#include "common/platform_core.h"
+#include "native_sockets.h"
+#include "net_log.h"
+#include "network/net_env.h"
+#include "proxy_kinds.h"
+#include "shared/base_data.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Network {
+
+namespace {
+
+QByteArray utf8Field(IBaseData* settings, LPCWSTR name) {
+  BStr text;
+  if (FAILED(settings->GetStr(name, text.put()))) return {};
+  return text.toQString().toUtf8();
+}
+
+// The proxy kind of the user's settings (0 without a network environment or settings) and,
+// for a proxy, the record built from the settings.
+int configuredProxy(tagProxyInfo& proxy) {
+  ComPtr<IIMPlatformCore> core;
+  if (!PlatformCore::GetCore(core.put()) || !core) return PROXY_TYPE_NONE;
+  ComPtr<INetworkEnv> env;
+  if (FAILED(core->GetService(env.put())) || !env) return PROXY_TYPE_NONE;
+  BYTE type = 0;
+  BOOL natDirect = 0;
+  BOOL publicDirect = 0;
+  if (FAILED(env->GetNetworkType(&type, &natDirect, &publicDirect)) || type == 0) return PROXY_TYPE_NONE;
+  ComPtr<IBaseData> settings;
+  if (SUCCEEDED(env->GetProxySettings(settings.put())) && settings) {
+    WORD port = 0;
+    if (SUCCEEDED(settings->GetWord(u"wProxy_Port", &port))) proxy.port = port;
+    proxy.host = utf8Field(settings.get(), u"strProxy_Addr");
+    proxy.userName = utf8Field(settings.get(), u"strProxy_UserName");
+    proxy.password = utf8Field(settings.get(), u"strProxy_Password");
+    proxy.domain = utf8Field(settings.get(), u"strProxy_Domain");
+  }
+  return type;
+}
+
+template <typename T>
+int handOut(T* object, T** out) {
+  if (!object) return 0;
+  object->AddRef();
+  *out = object;
+  return 1;
+}
+
+}  // namespace
+
+int CreateConnectTCP(int forceDirect, VConnectTCP** connect) {
+  if (!connect) return 0;
+  *connect = nullptr;
+  tagProxyInfo proxy;
+  const int kind = forceDirect ? PROXY_TYPE_NONE : configuredProxy(proxy);
+  VConnectTCP* object = netsock::MakeConnectTCP(kind);
+  if (object && kind != PROXY_TYPE_NONE) object->SetProxy(proxy);
+  return handOut(object, connect);
+}
+
+int CreateListenTCP(int forceDirect, VListenTCP** listen) {
+  if (!listen) return 0;
+  *listen = nullptr;
+  tagProxyInfo proxy;
+  const int kind = forceDirect ? PROXY_TYPE_NONE : configuredProxy(proxy);
+  VListenTCP* object = netsock::MakeListenTCP(kind);
+  if (object && kind != PROXY_TYPE_NONE) object->SetProxy(proxy);
+  return handOut(object, listen);
+}
+
+int CreateUDP(int forceDirect, VUDPObject** udp) {
+  if (!udp) {
+    netsock::NetLog(u"DORASSERT", 2, u"NULL == ppUDP"_s);
+    return 0;
+  }
+  *udp = nullptr;
+  tagProxyInfo proxy;
+  const int kind = forceDirect ? PROXY_TYPE_NONE : configuredProxy(proxy);
+  if (kind != PROXY_TYPE_NONE && kind != PROXY_TYPE_SOCKS5 && kind != PROXY_TYPE_HTTP)
+    netsock::NetLog(u"DORASSERT", 2, u"UnHandled"_s);
+  VUDPObject* object = netsock::MakeUDP(kind);
+  if (object && kind != PROXY_TYPE_NONE) object->SetProxy(proxy);
+  return handOut(object, udp);
+}
+
+int CreateConnectTCPForProxyValidate(int proxyType, VConnectTCP** connect) {
+  if (!connect) return 0;
+  *connect = nullptr;
+  return handOut(netsock::MakeConnectTCP(proxyType), connect);
+}
+
+int CreateUDPForProxyValidate(int proxyType, VUDPObject** udp) {
+  if (!udp) return 0;
+  *udp = nullptr;
+  // The HTTP kind tests UDP without a proxy: the tunnel carries no datagrams.
+  return handOut(netsock::MakeUDP(proxyType == PROXY_TYPE_HTTP ? PROXY_TYPE_NONE : proxyType), udp);
+}
+
+}  // namespace Network

@@ -1,0 +1,220 @@
+#include "socket_registry.h"
+
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+
+#include <QCoreApplication>
+
+#include "async_socket.h"
+#include "net_log.h"
+#include "network/socket_base.h"
+#include "port/messages.h"
+
+using namespace Qt::StringLiterals;
+
+namespace netsock {
+
+CIMSocketRegistry& CIMSocketRegistry::Instance() {
+  // Kept for the whole process; the window and the receive-thread owners go when the
+  // application object ends.
+  static CIMSocketRegistry* registry = [] {
+    auto* r = new CIMSocketRegistry;
+    qAddPostRoutine([] { Instance().shutdown(); });
+    return r;
+  }();
+  return *registry;
+}
+
+void CIMSocketRegistry::shutdown() {
+  std::vector<RecvEntry> entries;
+  HWND window = nullptr;
+  {
+    std::lock_guard lock(m_lock);
+    entries.swap(m_recvEntries);
+    m_live.clear();
+    m_dead.clear();
+    window = std::exchange(m_window, nullptr);
+  }
+  m_notices.clear();
+  for (const auto& e : entries) e.owner->Release();
+  if (window) DestroyWindow(window);
+}
+
+HWND CIMSocketRegistry::Window(bool create) {
+  std::lock_guard lock(m_lock);
+  if (!m_window && create) m_window = CreateMessageWindow(u"CIMSocketWnd", &CIMSocketRegistry::WindowProc);
+  return m_window;
+}
+
+BOOL CIMSocketRegistry::RegisterSocket(int handle, CIMAsyncSocket* socket, bool dead) {
+  if (dead) {
+    std::lock_guard lock(m_lock);
+    ++m_dead[handle];
+    return TRUE;
+  }
+  if (!Window(true)) return FALSE;
+  std::lock_guard lock(m_lock);
+  m_live[handle] = socket;
+  return TRUE;
+}
+
+void CIMSocketRegistry::UnregisterSocket(int handle, CIMAsyncSocket* socket) {
+  HWND window = nullptr;
+  {
+    std::lock_guard lock(m_lock);
+    auto it = m_live.find(handle);
+    if (it != m_live.end() && it->second == socket) m_live.erase(it);
+    window = m_window;
+  }
+  if (!window) return;
+  RegisterSocket(handle, socket, true);
+  PostMessage(window, WM_SOCKET_DEAD, WPARAM(handle), 0);
+}
+
+CIMAsyncSocket* CIMSocketRegistry::LookupSocket(int handle) {
+  std::lock_guard lock(m_lock);
+  auto it = m_live.find(handle);
+  return it == m_live.end() ? nullptr : it->second;
+}
+
+void CIMSocketRegistry::SettleAcceptPlaceholder(CIMAsyncSocket* socket, int handle) {
+  std::lock_guard lock(m_lock);
+  auto it = m_live.find(kAcceptPlaceholder);
+  if (it == m_live.end() || it->second != socket) return;
+  m_live.erase(it);
+  m_live[handle] = socket;
+  socket->AdoptAcceptedHandle(handle);
+}
+
+void CIMSocketRegistry::DropAcceptPlaceholder(CIMAsyncSocket* socket) {
+  std::lock_guard lock(m_lock);
+  auto it = m_live.find(kAcceptPlaceholder);
+  if (it != m_live.end() && it->second == socket) m_live.erase(it);
+}
+
+void CIMSocketRegistry::AddRecvThreadEntry(CIMAsyncSocket* socket, VRefObject* owner) {
+  std::lock_guard lock(m_lock);
+  m_recvEntries.push_back({socket, owner});
+}
+
+int CIMSocketRegistry::DeadCount(int handle) {
+  std::lock_guard lock(m_lock);
+  auto it = m_dead.find(handle);
+  return it == m_dead.end() ? 0 : it->second;
+}
+
+LRESULT CIMSocketRegistry::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_SOCKET_NOTIFY && message != WM_SOCKET_DEAD && message != WM_RECVTHREAD_DROPPED) return 0;
+  auto& registry = Instance();
+  registry.m_notices.push_back({message, wParam, lParam});
+  registry.drain();
+  return 1;
+}
+
+void CIMSocketRegistry::drain() {
+  // A handler that causes further notices finds them queued behind the current one.
+  if (m_draining) return;
+  m_draining = true;
+  while (!m_notices.empty()) {
+    const Notice notice = m_notices.front();
+    m_notices.pop_front();
+    switch (notice.message) {
+      case WM_SOCKET_NOTIFY:
+        dispatchNotice(int(notice.wParam), notice.lParam);
+        break;
+      case WM_RECVTHREAD_DROPPED:
+        confirmDropped(reinterpret_cast<CIMAsyncSocket*>(notice.wParam), int(notice.lParam));
+        break;
+      default: {
+        std::lock_guard lock(m_lock);
+        auto it = m_dead.find(int(notice.wParam));
+        if (it != m_dead.end() && --it->second <= 0) m_dead.erase(it);
+        break;
+      }
+    }
+  }
+  m_draining = false;
+}
+
+void CIMSocketRegistry::confirmDropped(CIMAsyncSocket* socket, int handle) {
+  NetLog(u"CIMAsyncSocket", 2,
+         u"Main Thread Recv RecvThread Confirm Socket Deleted hSocket[%1] pAsynSocket[%2]"_s.arg(handle).arg(
+             quintptr(socket)));
+  VRefObject* owner = nullptr;
+  {
+    std::lock_guard lock(m_lock);
+    auto it = std::find_if(m_recvEntries.begin(), m_recvEntries.end(),
+                           [socket](const RecvEntry& e) { return e.socket == socket; });
+    if (it != m_recvEntries.end()) {
+      owner = it->owner;
+      m_recvEntries.erase(it);
+    }
+  }
+  if (!owner) {
+    NetLog(u"CIMAsyncSocket", 2,
+           u"ERROR: Main Thread Recv RecvThread Confirm Socket Deleted[%1],but not find!!"_s.arg(quintptr(socket)));
+    return;
+  }
+  owner->Release();
+}
+
+void CIMSocketRegistry::dispatchNotice(int handle, LPARAM lParam) {
+  if (handle == 0 && lParam == 0) return;
+  CIMAsyncSocket* socket = nullptr;
+  {
+    std::lock_guard lock(m_lock);
+    auto dead = m_dead.find(handle);
+    if (dead != m_dead.end() && dead->second > 0) return;
+    auto it = m_live.find(handle);
+    if (it != m_live.end()) {
+      socket = it->second;
+    } else {
+      auto placeholder = m_live.find(kAcceptPlaceholder);
+      if (placeholder == m_live.end()) return;
+      socket = placeholder->second;
+      m_live.erase(placeholder);
+      m_live[handle] = socket;
+      socket->AdoptAcceptedHandle(handle);
+    }
+  }
+  const int event = LOWORD(DWORD(lParam));
+  int error = HIWORD(DWORD(lParam));
+  switch (event) {
+    case FD_READ: {
+      int waiting = 0;
+      if (!socket->IOCtl(FIONREAD, &waiting)) error = NetLastError();
+      bool datagramQueued = false;
+      if (waiting == 0 && error == 0 && socket->Type() != SOCK_STREAM) {
+        char byte = 0;
+        datagramQueued = ::recv(socket->Handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0;
+      }
+      if (waiting > 0 || error != 0 || datagramQueued) {
+        socket->OnReceive(error);
+      } else {
+        socket->RearmRead();
+      }
+      break;
+    }
+    case FD_WRITE:
+      socket->OnSend(error);
+      break;
+    case FD_OOB:
+      socket->OnOutOfBand(error);
+      break;
+    case FD_ACCEPT:
+      socket->OnAccept(error);
+      break;
+    case FD_CONNECT:
+      socket->OnConnect(error);
+      break;
+    case FD_CLOSE:
+      socket->OnClose(error);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace netsock

@@ -1,0 +1,182 @@
+// Channels on their own, against the fake server on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include "net_core.h"
+#include "network/channel.h"
+#include "recording_sinks.h"
+#include "testing/event_loop.h"
+#include "testing/net/fake_cs_server.h"
+
+using namespace proto_test;
+using namespace Qt::StringLiterals;
+using testing_net::CsRequest;
+using testing_net::FakeCsServer;
+using testing_support::runUntil;
+
+namespace {
+
+ComPtr<IBaseData> tcpOptions() {
+  const auto options = MakeData();
+  options->SetInt(u"nPKLenDataType", 6);
+  options->SetInt(u"nPKLenPos", 3);
+  options->SetBool(u"bPKLenNetOrder", TRUE);
+  return options;
+}
+
+QByteArray packetOfSize(int size, WORD seq = 1) {
+  CsPacket::Header h;
+  h.cmd = 1;
+  h.seq = seq;
+  return FakeCsServer::buildPacket(h, QByteArray(size - 30, 'p'), {});
+}
+
+HRESULT sendPacket(IIMChannel* channel, const QByteArray& packet, DWORD* cookie, IBaseData* settings = nullptr,
+                   LONG retry = 1) {
+  return channel->SendData(LONG(packet.size()), reinterpret_cast<const BYTE*>(packet.constData()), cookie, settings,
+                           retry);
+}
+
+class ChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(core.ready());
+    manager = core.service<IIMConnectionMgr>();
+    ASSERT_TRUE(manager);
+  }
+  ComPtr<IIMChannel> make(LONG kind) {
+    ComPtr<IIMChannel> channel;
+    EXPECT_EQ(manager->CreateChannel(kind, channel.put()), S_OK);
+    return channel;
+  }
+
+  NetCore core;
+  ComPtr<IIMConnectionMgr> manager;
+};
+
+TEST_F(ChannelTest, TcpChannelLifecycle) {
+  FakeCsServer server(FakeCsServer::Transport::Tcp);
+  ASSERT_TRUE(server.listen());
+  const auto channel = make(kChannelTcp);
+  const auto first = RecordingChannelSink::create();
+  const auto second = RecordingChannelSink::create();
+  DWORD cookie = 0;
+  const QByteArray small = packetOfSize(40);
+
+  EXPECT_EQ(channel->RemoveSink(first.get()), E_ABORT);  // no connector yet
+  EXPECT_EQ(sendPacket(channel.get(), small, &cookie), E_FAIL);
+  EXPECT_EQ(channel->SetServerAddr(BStr(u"127.0.0.1"_s).get(), 1), E_NOTIMPL);
+  EXPECT_EQ(channel->Open(BStr(u"127.0.0.1"_s).get(), server.port(), MakeData().get()), E_INVALIDARG);
+  EXPECT_EQ(channel->Open(BStr(u"127.0.0.1"_s).get(), 0, tcpOptions().get()), E_INVALIDARG);
+
+  ASSERT_EQ(channel->AddSink(first.get()), S_OK);
+  ASSERT_EQ(channel->AddSink(second.get()), S_OK);
+  ASSERT_EQ(channel->Open(BStr(u"127.0.0.1"_s).get(), server.port(), tcpOptions().get()), S_OK);
+  // Accepted while connecting: it waits in the paused sender.
+  ASSERT_EQ(sendPacket(channel.get(), small, &cookie), S_OK);
+  EXPECT_NE(cookie, 0u);
+  ASSERT_TRUE(runUntil([&] { return !first->connects.empty() && server.requests().size() == 1; }));
+  EXPECT_EQ(first->connects, std::vector<LONG>{0});
+  EXPECT_EQ(channel->DeletePacket(cookie), S_OK);
+  EXPECT_EQ(channel->DeletePacket(cookie), E_INVALIDARG);
+
+  LONG kind = -1;
+  BStr address;
+  WORD port = 0;
+  ASSERT_EQ(channel->GetChannelInfo(&kind, address.put(), &port), S_OK);
+  EXPECT_EQ(kind, kChannelTcp);
+  EXPECT_EQ(address.toQString(), u"127.0.0.1"_s);
+  EXPECT_EQ(port, server.port());
+
+  EXPECT_EQ(sendPacket(channel.get(), packetOfSize(0xFFFD, 2), &cookie, nullptr, 0), S_OK);
+  EXPECT_EQ(sendPacket(channel.get(), packetOfSize(0xFFFE, 3), &cookie, nullptr, 0), E_FAIL);
+
+  // A packet from the server reaches the sinks with the stored address; the first sink
+  // that handles it ends the walk.
+  first->setHandled = true;
+  server.sendPacket(0, CsPacket::Header{}, "from the server", false);
+  ASSERT_TRUE(runUntil([&] { return first->packets.size() == 1; }));
+  EXPECT_TRUE(second->packets.empty());
+  EXPECT_EQ(first->lastAddress, u"127.0.0.1"_s);
+  EXPECT_EQ(first->lastPort, server.port());
+
+  // Losing the connection times out what is queued before the sinks hear of the close.
+  ASSERT_EQ(sendPacket(channel.get(), small, &cookie), S_OK);
+  server.dropConnections();
+  ASSERT_TRUE(runUntil([&] { return !second->closes.empty(); }));
+  EXPECT_EQ(second->closes, std::vector<LONG>{0});
+  // On TCP every sink hears a time-out, handled or not.
+  EXPECT_EQ(first->timeOuts, std::vector<DWORD>{cookie});
+  EXPECT_EQ(second->timeOuts, std::vector<DWORD>{cookie});
+  EXPECT_EQ(second->closedAfterTimeOuts, 1u);
+  EXPECT_EQ(sendPacket(channel.get(), small, &cookie), E_FAIL);
+  EXPECT_EQ(channel->RemoveSink(first.get()), S_OK);
+}
+
+TEST_F(ChannelTest, TcpConnectFailureIsReported) {
+  WORD closedPort = 0;
+  {
+    FakeCsServer gone(FakeCsServer::Transport::Tcp);
+    ASSERT_TRUE(gone.listen());
+    closedPort = gone.port();
+  }  // nobody listens there now
+
+  const auto channel = make(kChannelTcp);
+  const auto sink = RecordingChannelSink::create();
+  channel->AddSink(sink.get());
+  ASSERT_EQ(channel->Open(BStr(u"127.0.0.1"_s).get(), closedPort, tcpOptions().get()), S_OK);
+  DWORD cookie = 0;
+  ASSERT_EQ(sendPacket(channel.get(), packetOfSize(30), &cookie), S_OK);
+  ASSERT_TRUE(runUntil([&] { return !sink->connects.empty(); }));
+  EXPECT_EQ(sink->connects, std::vector<LONG>{1});
+  EXPECT_EQ(sink->timeOuts, std::vector<DWORD>{cookie});
+  EXPECT_EQ(sendPacket(channel.get(), packetOfSize(30), &cookie), E_FAIL);
+}
+
+TEST_F(ChannelTest, UdpChannelLifecycle) {
+  FakeCsServer server(FakeCsServer::Transport::Udp);
+  ASSERT_TRUE(server.listen());
+  const auto channel = make(kChannelUdp);
+  const auto first = RecordingChannelSink::create();
+  const auto second = RecordingChannelSink::create();
+  DWORD cookie = 0;
+  const QByteArray packet = packetOfSize(36);
+
+  EXPECT_EQ(sendPacket(channel.get(), packet, &cookie), E_ABORT);
+  const auto halfRange = MakeData();
+  halfRange->SetWord(u"wBindPortFrom", 4000);
+  EXPECT_EQ(channel->Open(BStr(u"127.0.0.1"_s).get(), server.port(), halfRange.get()), E_INVALIDARG);
+
+  channel->AddSink(first.get());
+  channel->AddSink(second.get());
+  ASSERT_EQ(channel->Open(BStr(u"127.0.0.1"_s).get(), server.port(), nullptr), S_OK);
+  EXPECT_EQ(first->connects, std::vector<LONG>{0});
+  EXPECT_EQ(channel->Open(BStr(u"127.0.0.1"_s).get(), server.port(), nullptr), E_INVALIDARG);
+  EXPECT_EQ(sendPacket(channel.get(), packet, nullptr), E_INVALIDARG);
+
+  // One repeat 100 ms later, then the time-out; on UDP the first sink that handles it ends
+  // the walk.
+  const auto settings = MakeData();
+  settings->SetByte(u"cRetryLimit", 1);
+  settings->SetDword(u"dwRetryInterval", 0);
+  first->setHandled = true;
+  ASSERT_EQ(sendPacket(channel.get(), packet, &cookie, settings.get()), S_OK);
+  ASSERT_TRUE(runUntil([&] { return !first->timeOuts.empty(); }));
+  EXPECT_EQ(first->timeOuts, std::vector<DWORD>{cookie});
+  EXPECT_TRUE(second->timeOuts.empty());
+  ASSERT_TRUE(runUntil([&] { return server.requests().size() == 2; }));
+
+  server.sendPacket(0, CsPacket::Header{}, "datagram", false);
+  ASSERT_TRUE(runUntil([&] { return first->packets.size() == 1; }));
+  EXPECT_TRUE(second->packets.empty());
+  EXPECT_EQ(first->lastAddress, u"127.0.0.1"_s);
+  EXPECT_EQ(first->lastPort, server.port());
+
+  // A new server address drops what is queued, without reports.
+  ASSERT_EQ(sendPacket(channel.get(), packet, &cookie), S_OK);
+  ASSERT_EQ(channel->SetServerAddr(BStr(u"127.0.0.1"_s).get(), server.port()), S_OK);
+  EXPECT_EQ(channel->DeletePacket(cookie), E_INVALIDARG);
+  ASSERT_EQ(channel->TimeOutAllPackets(), S_OK);
+  EXPECT_EQ(first->timeOuts.size(), 1u);
+}
+
+}  // namespace

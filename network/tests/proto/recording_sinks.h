@@ -1,0 +1,105 @@
+// Sinks that record what a channel or a processor tells them.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+#include "network/channel.h"
+#include "network/cs_processor.h"
+#include "proto_test_support.h"
+
+namespace proto_test {
+
+class RecordingChannelSink final : public ComObject<RecordingChannelSink, SingleThreadCount, IIMChannelSink> {
+ public:
+  HRESULT OnRecv(LPCWSTR error, LPCWSTR address, UINT port, LONG length, const BYTE* data, BOOL* handled) override {
+    if (!error && data) packets.push_back(QByteArray(reinterpret_cast<const char*>(data), length));
+    lastAddress = address ? QString::fromUtf16(address) : QString();
+    lastPort = port;
+    if (setHandled && handled) *handled = TRUE;
+    if (onRecv) onRecv();
+    return S_OK;
+  }
+  HRESULT OnSendTimeOut(DWORD cookie, BOOL* handled) override {
+    timeOuts.push_back(cookie);
+    if (setHandled && handled) *handled = TRUE;
+    return S_OK;
+  }
+  HRESULT OnConnect(LONG error) override {
+    connects.push_back(error);
+    return S_OK;
+  }
+  HRESULT OnClose(LONG error) override {
+    closes.push_back(error);
+    closedAfterTimeOuts = timeOuts.size();
+    return S_OK;
+  }
+
+  std::vector<QByteArray> packets;
+  std::vector<DWORD> timeOuts;
+  std::vector<LONG> connects;
+  std::vector<LONG> closes;
+  std::size_t closedAfterTimeOuts = 0;
+  QString lastAddress;
+  UINT lastPort = 0;
+  bool setHandled = false;
+  std::function<void()> onRecv;
+};
+
+class RecordingReplySink final : public ComObject<RecordingReplySink, SingleThreadCount, ICSReplySink> {
+ public:
+  HRESULT OnReply(IBaseData* reply, IBaseData* request) override {
+    replies.push_back({ComPtr<IBaseData>(reply), ComPtr<IBaseData>(request)});
+    return S_OK;
+  }
+  HRESULT OnTimeOut(IBaseData* request) override {
+    timeOuts.push_back(ComPtr<IBaseData>(request));
+    return S_OK;
+  }
+  std::size_t answers() const { return replies.size() + timeOuts.size(); }
+
+  struct Reply {
+    ComPtr<IBaseData> reply;
+    ComPtr<IBaseData> request;
+  };
+  std::vector<Reply> replies;
+  std::vector<ComPtr<IBaseData>> timeOuts;
+};
+
+class RecordingProcessorSink final : public ComObject<RecordingProcessorSink, SingleThreadCount, ICSProcessorSink> {
+ public:
+  HRESULT OnServerPush(WORD command, IBaseData* push, IBaseData** outData, IUnknown** outObject) override {
+    commands.push_back(command);
+    pushes.push_back(ComPtr<IBaseData>(push));
+    // The processor releases what comes back here.
+    if (outData) *outData = MakeData().detach();
+    return S_OK;
+  }
+  HRESULT OnConnect(LONG error) override {
+    connects.push_back(error);
+    return S_OK;
+  }
+  HRESULT OnClose(LONG error) override {
+    closes.push_back(error);
+    return S_OK;
+  }
+  std::vector<WORD> commands;
+  std::vector<ComPtr<IBaseData>> pushes;
+  std::vector<LONG> connects;
+  std::vector<LONG> closes;
+};
+
+inline WORD WordOf(IBaseData* data, LPCWSTR name) {
+  WORD value = 0;
+  return SUCCEEDED(data->GetWord(name, &value)) ? value : WORD(0xDEAD);
+}
+
+inline DWORD DwordOf(IBaseData* data, LPCWSTR name) {
+  DWORD value = 0;
+  return SUCCEEDED(data->GetDword(name, &value)) ? value : 0xDEADBEEF;
+}
+
+}  // namespace proto_test

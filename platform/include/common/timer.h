@@ -1,0 +1,50 @@
+// Timers, idle calls and posted calls of every module, all run on the main thread by one
+// timer manager inside Common, plus a plain function call carried to the main thread from
+// any thread.
+#pragma once
+
+#include "port/com.h"
+
+// The call-back of timers, idle calls, posted calls and scheduled tasks; `id` is the id
+// given at registration. The result is ignored.
+struct ITimerSink : IUnknown {
+  static constexpr IID iid = "{18AD7614-0CE4-4E8F-8295-A8809C3E5CD1}"_guid;
+  virtual HRESULT OnTimer(UINT id) = 0;
+
+ protected:
+  ~ITimerSink() = default;
+};
+
+namespace Timer {
+
+// A function carried to the main thread by PostToMainThread.
+using MainThreadCall = void (*)(std::uintptr_t argument);
+
+// Registrations are refused (0) for a null sink or a duplicate: a sink holds either one
+// entry with id 0 or any number of entries with distinct non-zero ids. The manager keeps a
+// reference on every sink it stores. All but PostToMainThread are main-thread calls.
+
+// Repeating timer; an interval of 0 runs as 100 ms. 1 when added.
+BOOL SetTimer(UINT intervalMs, ITimerSink* sink, UINT id);
+// Fires once and is removed before its call-back runs. 1 when added.
+BOOL SetOnceTimer(UINT intervalMs, ITimerSink* sink, UINT id);
+// Removes the sink's timers with `id` (0: all of the sink's timers) and silences their
+// firings already due. 1 when a timer was removed.
+BOOL KillTimer(ITimerSink* sink, UINT id);
+
+// Calls the sink once, at the next RunIdleHandlers.
+BOOL AddIdleHandler(ITimerSink* sink, UINT id);
+BOOL RemoveIdleHandler(ITimerSink* sink, UINT id);
+// Runs every idle call registered so far; returns the idle guard after the run (-1 when no
+// other run was in progress, so a nested run calls nothing and returns 0).
+LONG RunIdleHandlers();
+
+// Calls the sink once, soon, from the main thread's message queue.
+BOOL PostCall(ITimerSink* sink, UINT id);
+BOOL CancelPostCall(ITimerSink* sink, UINT id);
+
+// Any thread: queues function(argument) for the main thread. 0 when the function is null or
+// the timer window does not exist yet; the caller then still owns the argument.
+BOOL PostToMainThread(MainThreadCall function, std::uintptr_t argument);
+
+}  // namespace Timer

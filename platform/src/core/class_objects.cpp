@@ -1,0 +1,67 @@
+// Common as a component server: the class objects of the classes it serves.
+#include "class_objects.h"
+
+#include "common/data_route.h"
+#include "core_center.h"
+#include "data_route_center.h"
+#include "data_route_filter.h"
+#include "msg_pack_object.h"
+#include "port/module.h"
+
+namespace core {
+
+namespace {
+
+class CClassFactory : public ComObject<CClassFactory, AtomicCount, IClassFactory> {
+ public:
+  explicit CClassFactory(InstanceCreator create) : m_create(create) {}
+
+  HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    return m_create(riid, object);
+  }
+  HRESULT LockServer(BOOL) override { return S_OK; }
+
+ private:
+  InstanceCreator m_create;
+};
+
+template <BYTE kType>
+HRESULT createMsgPartInstance(REFIID riid, void** object) {
+  return createMsgPart(kType, nullptr)->QueryInterface(riid, object);
+}
+
+struct ClassEntry {
+  const CLSID* clsid;
+  InstanceCreator create;
+};
+
+const ClassEntry kClasses[] = {
+    {&CLSID_CoreCenter, &createCoreCenter},
+    {&CLSID_DataRouteCenter, &createInstance<CIMDataRouteCenter>},
+    {&CLSID_DataRouteFilterMatch, &createInstance<CIMDataRouteFilterMatch>},
+    {&CLSID_MsgText, &createMsgPartInstance<MSG_ELEM_TEXT>},
+    {&CLSID_MsgSysFace, &createMsgPartInstance<MSG_ELEM_SYSFACE>},
+    {&CLSID_MsgImage, &createMsgPartInstance<MSG_ELEM_IMAGE>},
+    {&CLSID_MsgFile, &createMsgPartInstance<MSG_ELEM_FILE>},
+    {&CLSID_MsgPack, &createInstance<CIMMsgPack>},
+};
+
+}  // namespace
+
+HRESULT createCoreCenter(REFIID riid, void** object) { return createInstance<CCoreCenter>(riid, object); }
+
+}  // namespace core
+
+ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  for (const auto& entry : core::kClasses)
+    if (*entry.clsid == clsid) return core::CClassFactory::create(entry.create)->QueryInterface(riid, object);
+  return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+// Components may live on in other modules' objects; Common stays loaded.
+ZV_EXPORT HRESULT DllCanUnloadNow() { return S_FALSE; }

@@ -1,0 +1,58 @@
+// The core centre: owns the four registries, reads the platform file, publishes the core
+// object and stops the components at exit.
+#pragma once
+
+#include <QString>
+#include <map>
+#include <memory>
+
+#include "common/platform_core.h"
+#include "registry_interfaces.h"
+
+namespace core {
+
+class CComponentMgr;
+class CPlatformCore;
+class CoreBridge;
+
+class CCoreCenter : public ComObject<CCoreCenter, SingleThreadCount, DispatchStub<IIMCoreCenter>> {
+ public:
+  CCoreCenter();
+  ~CCoreCenter() override;
+
+  HRESULT Init(LPCWSTR path) override;
+  HRESULT GetCore(IIMPlatformCore** core) override;
+  HRESULT GetPlatformConfig(IBaseData** config) override;
+  HRESULT Exit() override;
+
+  // The members that the core object reaches through its bridge.
+  HRESULT loadConfig(LPCWSTR path);
+  HRESULT createObject(REFIID riid, void** object);
+  HRESULT getService(REFIID riid, void** service);
+  HRESULT queryService(REFIID riid, void** service);
+  HRESULT getExtensionPoint(REFGUID pointId, IIMExtensionPoint** point);
+  HRESULT registerExtension(IIMPlatformCore* caller, REFGUID pointId, REFGUID agentId, IBaseData* config,
+                            IUnknown* provider);
+  HRESULT unregisterExtension(REFGUID pointId, REFGUID agentId);
+  HRESULT unregisterExtensionByProvider(REFGUID pointId, IUnknown* provider);
+  HRESULT addExtensionListener(REFGUID pointId, IIMExtensionListener* listener);
+  HRESULT removeExtensionListener(REFGUID pointId, IIMExtensionListener* listener);
+  HRESULT notifyExtension(REFGUID pointId, REFGUID agentId, DWORD value);
+
+  // The core centre of the process, or null.
+  static CCoreCenter* current();
+  // The published core object (no reference added), or null.
+  static IIMPlatformCore* published();
+
+ private:
+  ComPtr<CComponentMgr> m_componentMgr;
+  ComPtr<IIMObjectFactory> m_objectFactory;
+  ComPtr<IIMServiceCenter> m_serviceCenter;
+  ComPtr<IIMExtensionCenter> m_extensionCenter;
+  ComPtr<CPlatformCore> m_core;
+  std::map<QString, ComPtr<IBaseData>> m_configs;
+  std::shared_ptr<CoreBridge> m_bridge;
+  bool m_exited = false;
+};
+
+}  // namespace core

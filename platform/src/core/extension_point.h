@@ -1,0 +1,45 @@
+// One extension point: its agents in registration order, its listeners, and the agents a
+// configuration load holds back until the whole section has been read.
+#pragma once
+
+#include <vector>
+
+#include "extension_agent.h"
+
+namespace core {
+
+class CExtensionPoint : public ComObject<CExtensionPoint, SingleThreadCount, DispatchStub<IIMExtensionPoint>> {
+ public:
+  explicit CExtensionPoint(const GUID& id) : m_id(id) {}
+
+  HRESULT GetId(GUID* pointId) override;
+  HRESULT GetAgent(REFGUID agentId, IIMExtensionAgent** agent) override;
+  HRESULT GetAgents(IIMExtensionAgentMatch* match, IBaseArray** agents) override;
+
+  // An agent from the configuration; skipped silently when its non-zero id is present.
+  void addConfiguredAgent(const GUID& agentId, const QString& providerName, IBaseData* config);
+  HRESULT registerAgent(const QString& source, const GUID& agentId, IBaseData* config, IUnknown* provider);
+  HRESULT unregisterById(const GUID& agentId);
+  HRESULT unregisterByProvider(IUnknown* provider);
+  HRESULT addListener(IIMExtensionListener* listener);
+  HRESULT removeListener(IIMExtensionListener* listener);
+  HRESULT notify(const GUID& agentId, DWORD value);
+
+  // While deferring, added agents are announced only at flush.
+  void setDeferring() { m_deferring = true; }
+  void flush();
+
+ private:
+  bool hasAgent(const GUID& agentId) const;
+  void announce(const ComPtr<CExtensionAgent>& agent);
+  HRESULT removeWhere(const std::function<bool(const CExtensionAgent&)>& matches);
+
+  GUID m_id;
+  std::vector<ComPtr<CExtensionAgent>> m_agents;
+  // Listeners are called on a copy of this list, so that they may change it.
+  std::vector<ComPtr<IIMExtensionListener>> m_listeners;
+  bool m_deferring = false;
+  std::vector<ComPtr<CExtensionAgent>> m_pending;
+};
+
+}  // namespace core

@@ -1,0 +1,362 @@
+#include "msg_parts.h"
+
+#include <cstring>
+
+namespace core {
+
+namespace msgform {
+
+void appendWord(QByteArray& out, WORD value) { out.append(char(value & 0xFF)).append(char(value >> 8)); }
+
+void appendDword(QByteArray& out, DWORD value) {
+  appendWord(out, WORD(value & 0xFFFF));
+  appendWord(out, WORD(value >> 16));
+}
+
+bool appendField(QByteArray& out, BYTE tag, const QByteArray& value) {
+  if (value.size() > 0xFFFF) return false;
+  out.append(char(tag));
+  appendWord(out, WORD(value.size()));
+  out.append(value);
+  return true;
+}
+
+bool appendText(QByteArray& out, BYTE tag, const QString& text) {
+  return text.isEmpty() || appendField(out, tag, utf16le(text));
+}
+
+QByteArray utf16le(const QString& text) {
+  QByteArray out;
+  out.reserve(text.size() * 2);
+  for (const QChar c : text) appendWord(out, c.unicode());
+  return out;
+}
+
+QString fromUtf16le(const BYTE* bytes, qsizetype length) {
+  QString text;
+  text.reserve(length / 2);
+  for (qsizetype i = 0; i + 1 < length; i += 2) text.append(QChar(char16_t(bytes[i] | (bytes[i + 1] << 8))));
+  return text;
+}
+
+QByteArray guidBytes(const GUID& id) {
+  QByteArray out;
+  appendDword(out, id.Data1);
+  appendWord(out, id.Data2);
+  appendWord(out, id.Data3);
+  out.append(reinterpret_cast<const char*>(id.Data4), 8);
+  return out;
+}
+
+GUID guidFrom(const BYTE* bytes, qsizetype length) {
+  BYTE raw[16] = {};
+  std::memcpy(raw, bytes, std::size_t(std::min<qsizetype>(length, 16)));
+  GUID id;
+  id.Data1 = DWORD(raw[0]) | DWORD(raw[1]) << 8 | DWORD(raw[2]) << 16 | DWORD(raw[3]) << 24;
+  id.Data2 = WORD(raw[4] | raw[5] << 8);
+  id.Data3 = WORD(raw[6] | raw[7] << 8);
+  std::memcpy(id.Data4, raw + 8, 8);
+  return id;
+}
+
+std::optional<QByteArray> packed(IBaseData* data) {
+  if (!data) return QByteArray();
+  ComPtr<IBuffer> buffer;
+  if (FAILED(data->SaveToBuffer(buffer.put())) || !buffer) return std::nullopt;
+  BYTE* bytes = nullptr;
+  DWORD size = 0;
+  if (FAILED(buffer->GetData(&bytes)) || FAILED(buffer->GetSize(&size))) return std::nullopt;
+  return size ? QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size)) : QByteArray();
+}
+
+}  // namespace msgform
+
+namespace {
+
+using namespace msgform;
+
+// The interface plumbing every part shares: its type, IIMMsgElement, and the field walk.
+template <typename Class, typename I, BYTE kType>
+class CMsgPart : public ComObject<Class, SingleThreadCount, I>, public MsgPart {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (object && riid == uuidof<IIMMsgElement>()) {
+      *object = element();
+      this->AddRef();
+      return S_OK;
+    }
+    return ComObject<Class, SingleThreadCount, I>::QueryInterface(riid, object);
+  }
+
+  IIMMsgElement* element() override { return static_cast<I*>(this); }
+
+  HRESULT GetType(BYTE* type) override {
+    if (!type) return E_FAIL;
+    *type = kType;
+    return S_OK;
+  }
+
+  HRESULT Decode(IBuffer* buffer) override {
+    (void)this->Clear();
+    BYTE* bytes = nullptr;
+    DWORD size = 0;
+    if (!buffer || FAILED(buffer->GetData(&bytes)) || FAILED(buffer->GetSize(&size)) || !bytes || size == 0)
+      return E_INVALIDARG;
+    return decodeBytes(bytes, qsizetype(size)) ? S_OK : E_INVALIDARG;
+  }
+
+  HRESULT GetSize(WORD* size) override {
+    if (!size) return E_FAIL;
+    const auto encoded = fields();
+    if (!encoded || encoded->size() > 0xFFFF) return E_FAIL;
+    *size = WORD(encoded->size());
+    return S_OK;
+  }
+
+  HRESULT Encode(IBuffer* buffer) override {
+    if (!buffer) return E_FAIL;
+    const auto encoded = fields();
+    if (!encoded || encoded->size() > 0xFFFF) return E_FAIL;
+    return buffer->Append(reinterpret_cast<const BYTE*>(encoded->constData()), DWORD(encoded->size()), nullptr);
+  }
+
+  bool decodeBytes(const BYTE* bytes, qsizetype size) override {
+    (void)this->Clear();
+    qsizetype cursor = 0;
+    while (cursor < size) {
+      if (size - cursor < 3) break;
+      const BYTE tag = bytes[cursor];
+      const qsizetype length = bytes[cursor + 1] | (bytes[cursor + 2] << 8);
+      if (size - cursor - 3 < length) break;
+      readField(tag, bytes + cursor + 3, length);
+      cursor += 3 + length;
+    }
+    return cursor == size;
+  }
+
+ protected:
+  virtual void readField(BYTE tag, const BYTE* value, qsizetype length) = 0;
+};
+
+class CIMMsgText : public CMsgPart<CIMMsgText, IIMMsgText, MSG_ELEM_TEXT> {
+ public:
+  HRESULT Clear() override {
+    m_text.clear();
+    m_kind = GUID_NULL;
+    m_record.reset();
+    return S_OK;
+  }
+  HRESULT GetText(BSTR* text) override {
+    if (!text) return E_FAIL;
+    *text = toBSTR(m_text.isNull() ? QStringLiteral("") : m_text);
+    return S_OK;
+  }
+  HRESULT SetText(LPCWSTR text) override {
+    m_text = QString::fromUtf16(text ? text : u"");
+    return S_OK;
+  }
+  HRESULT GetExtra(GUID* kind, IBaseData** record) override {
+    if (!kind || !record || m_kind.isNull()) return E_FAIL;
+    *kind = m_kind;
+    *record = nullptr;
+    if (m_record) {
+      ComPtr<IBaseData> copy;
+      if (!BaseData::CreateData(copy.put())) return E_OUTOFMEMORY;
+      (void)m_record->CopyTo(copy.get());
+      *record = copy.detach();
+    }
+    return S_OK;
+  }
+  HRESULT SetExtra(const GUID* kind, IBaseData* record) override {
+    m_kind = kind ? *kind : GUID_NULL;
+    m_record = record;
+    return S_OK;
+  }
+
+  std::optional<QByteArray> fields() const override {
+    QByteArray out;
+    if (!appendText(out, 1, m_text)) return std::nullopt;
+    if (!m_kind.isNull()) {
+      const auto record = packed(m_record.get());
+      if (!record || !appendField(out, 2, guidBytes(m_kind) + *record)) return std::nullopt;
+    }
+    return out;
+  }
+
+ protected:
+  void readField(BYTE tag, const BYTE* value, qsizetype length) override {
+    if (tag == 1) {
+      m_text = fromUtf16le(value, length);
+    } else if (tag == 2 && length >= 16) {
+      m_kind = guidFrom(value, 16);
+      m_record.reset();
+      if (length > 16 && BaseData::CreateData(m_record.put()))
+        (void)m_record->LoadFromBytes(DWORD(length - 16), value + 16);
+    }
+  }
+
+ private:
+  QString m_text;
+  GUID m_kind;
+  ComPtr<IBaseData> m_record;
+};
+
+class CIMMsgSysFace : public CMsgPart<CIMMsgSysFace, IIMMsgSysFace, MSG_ELEM_SYSFACE> {
+ public:
+  static constexpr BYTE kFaceCount = 96;
+
+  HRESULT Clear() override {
+    m_index = 0;
+    return S_OK;
+  }
+  HRESULT GetIndex(BYTE* index) override {
+    if (!index) return E_FAIL;
+    *index = m_index;
+    return S_OK;
+  }
+  HRESULT SetIndex(BYTE index) override {
+    if (index >= kFaceCount) return E_FAIL;
+    m_index = index;
+    return S_OK;
+  }
+
+  std::optional<QByteArray> fields() const override {
+    QByteArray out;
+    appendField(out, 1, QByteArray(1, char(m_index)));
+    return out;
+  }
+
+ protected:
+  void readField(BYTE tag, const BYTE* value, qsizetype length) override {
+    if (tag == 1 && length >= 1) m_index = value[0];
+  }
+
+ private:
+  BYTE m_index = 0;
+};
+
+class CIMMsgImage : public CMsgPart<CIMMsgImage, IIMMsgImage, MSG_ELEM_IMAGE> {
+ public:
+  HRESULT Clear() override {
+    m_path.clear();
+    m_text2.clear();
+    m_picture = GUID_NULL;
+    return S_OK;
+  }
+  HRESULT GetGuid(GUID* picture) override {
+    if (!picture) return E_INVALIDARG;
+    *picture = m_picture;
+    return S_OK;
+  }
+  HRESULT SetGuid(DWORD w0, DWORD w1, DWORD w2, DWORD w3) override {
+    m_picture = fromWords(w0, w1, w2, w3);
+    return S_OK;
+  }
+  HRESULT GetPath(BSTR* path) override { return get(m_path, path); }
+  HRESULT SetPath(LPCWSTR path) override { return set(m_path, path); }
+  HRESULT GetText2(BSTR* text) override { return get(m_text2, text); }
+  HRESULT SetText2(LPCWSTR text) override { return set(m_text2, text); }
+
+  std::optional<QByteArray> fields() const override {
+    QByteArray out;
+    if (!appendText(out, 2, m_path) || !appendText(out, 3, m_text2)) return std::nullopt;
+    appendField(out, 1, guidBytes(m_picture));
+    return out;
+  }
+
+  // Four 32-bit words in memory order.
+  static GUID fromWords(DWORD w0, DWORD w1, DWORD w2, DWORD w3) {
+    QByteArray bytes;
+    for (DWORD w : {w0, w1, w2, w3}) appendDword(bytes, w);
+    return guidFrom(reinterpret_cast<const BYTE*>(bytes.constData()), 16);
+  }
+  static HRESULT get(const QString& value, BSTR* out) {
+    if (!out) return E_FAIL;
+    *out = toBSTR(value.isNull() ? QStringLiteral("") : value);
+    return S_OK;
+  }
+  static HRESULT set(QString& value, LPCWSTR text) {
+    value = QString::fromUtf16(text ? text : u"");
+    return S_OK;
+  }
+
+ protected:
+  void readField(BYTE tag, const BYTE* value, qsizetype length) override {
+    if (tag == 1)
+      m_picture = guidFrom(value, length);
+    else if (tag == 2)
+      m_path = fromUtf16le(value, length);
+    else if (tag == 3)
+      m_text2 = fromUtf16le(value, length);
+  }
+
+ private:
+  QString m_path;
+  QString m_text2;
+  GUID m_picture;
+};
+
+class CIMMsgFile : public CMsgPart<CIMMsgFile, IIMMsgFile, MSG_ELEM_FILE> {
+ public:
+  HRESULT Clear() override {
+    m_name.clear();
+    m_record = GUID_NULL;
+    return S_OK;
+  }
+  HRESULT GetRecord(GUID* record) override {
+    if (!record) return E_INVALIDARG;
+    *record = m_record;
+    return S_OK;
+  }
+  HRESULT SetRecord(DWORD w0, DWORD w1, DWORD w2, DWORD w3) override {
+    m_record = CIMMsgImage::fromWords(w0, w1, w2, w3);
+    return S_OK;
+  }
+  HRESULT GetName(BSTR* name) override { return CIMMsgImage::get(m_name, name); }
+  HRESULT SetName(LPCWSTR name) override { return CIMMsgImage::set(m_name, name); }
+
+  std::optional<QByteArray> fields() const override {
+    QByteArray out;
+    if (!appendText(out, 2, m_name)) return std::nullopt;
+    appendField(out, 1, guidBytes(m_record));
+    return out;
+  }
+
+ protected:
+  void readField(BYTE tag, const BYTE* value, qsizetype length) override {
+    if (tag == 1)
+      m_record = guidFrom(value, length);
+    else if (tag == 2)
+      m_name = fromUtf16le(value, length);
+  }
+
+ private:
+  QString m_name;
+  GUID m_record;
+};
+
+template <typename Part>
+ComPtr<IIMMsgElement> make(MsgPart** part) {
+  auto created = Part::create();
+  if (part) *part = created.get();
+  return ComPtr<IIMMsgElement>(created->element());
+}
+
+}  // namespace
+
+ComPtr<IIMMsgElement> createMsgPart(BYTE type, MsgPart** part) {
+  switch (type) {
+    case MSG_ELEM_TEXT:
+      return make<CIMMsgText>(part);
+    case MSG_ELEM_SYSFACE:
+      return make<CIMMsgSysFace>(part);
+    case MSG_ELEM_IMAGE:
+      return make<CIMMsgImage>(part);
+    case MSG_ELEM_FILE:
+      return make<CIMMsgFile>(part);
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace core

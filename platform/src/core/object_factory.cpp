@@ -1,0 +1,57 @@
+#include "object_factory.h"
+
+#include "config_file.h"
+#include "core_log.h"
+#include "module_loader.h"
+#include "shared/base_data.h"
+
+using namespace Qt::StringLiterals;
+
+namespace core {
+
+namespace {
+const SectionTexts kTexts{u"CObjectFactory", u"objects结点最多有1个", u"取objects结点失败", u"没有找到object结点",
+                          u"取组件注册信息出错"};
+}  // namespace
+
+HRESULT CObjectFactory::LoadObjects(LPCWSTR baseFolder, IBaseData* config) {
+  if (!config) return E_INVALIDARG;
+  const QString base = QString::fromUtf16(baseFolder ? baseFolder : u"");
+  QString folder;
+  const SectionResult result = readSection(
+      config, u"objects", u"object", kTexts, [&](IBaseData* section) { folder = sectionFolder(base, section); },
+      [&](IBaseData* entry) {
+        const QString idText = readText(entry, u"id").value_or(QString());
+        const auto id = parseIdentifier(idText);
+        if (!id) return logLine(kTexts.tag, u"取组件id信息出错"_s);
+        if (m_objects.contains(*id)) return logLine(kTexts.tag, u"组件的id %1 已存在"_s.arg(idText));
+        const QString clsidText = readText(entry, u"clsid").value_or(QString());
+        const auto clsid = parseIdentifier(clsidText);
+        if (!clsid) return logLine(kTexts.tag, u"取组件clsid信息出错"_s);
+        const auto dll = readText(entry, u"dllname");
+        if (!dll) return logLine(kTexts.tag, u"取组件%1的dllname字段出错"_s.arg(clsidText));
+        m_objects.emplace(*id, Record{*clsid, folder + *dll});
+      });
+  return result == SectionResult::Refused ? E_FAIL : S_OK;
+}
+
+HRESULT CObjectFactory::ClearObjects() {
+  m_objects.clear();
+  return S_OK;
+}
+
+HRESULT CObjectFactory::CreateObject(REFIID riid, void** object) {
+  if (!object) return E_INVALIDARG;
+  *object = nullptr;
+  const auto it = m_objects.find(riid);
+  if (it == m_objects.end()) return E_NOTFOUND;
+  const Record record = it->second;
+  const HRESULT hr = createFromModule(record.moduleFile, record.clsid, riid, object, nullptr);
+  if (FAILED(hr)) {
+    logLine(u"Core", record.moduleFile + u'\t' + riid.toString());
+    return hr;
+  }
+  return S_OK;
+}
+
+}  // namespace core

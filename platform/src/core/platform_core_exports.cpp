@@ -1,0 +1,62 @@
+// Common's exported start-up functions over the process's core centre.
+#include "common/platform_core.h"
+#include "core_center.h"
+#include "shared/base_data.h"
+
+namespace PlatformCore {
+
+BOOL LoadConfigFile(LPCWSTR path) {
+  core::CCoreCenter* center = core::CCoreCenter::current();
+  return center && SUCCEEDED(center->Init(path)) ? TRUE : FALSE;
+}
+
+BOOL GetCore(IIMPlatformCore** core) {
+  IIMPlatformCore* published = core::CCoreCenter::published();
+  if (!core || !published) return FALSE;
+  published->AddRef();
+  *core = published;
+  return TRUE;
+}
+
+BOOL GetPlatformConfig(IBaseData** config) {
+  core::CCoreCenter* center = core::CCoreCenter::current();
+  return center && SUCCEEDED(center->GetPlatformConfig(config)) ? TRUE : FALSE;
+}
+
+BOOL LoadCoreConfigs() {
+  core::CCoreCenter* center = core::CCoreCenter::current();
+  if (!center) return FALSE;
+  ComPtr<IBaseData> platform;
+  if (FAILED(center->GetPlatformConfig(platform.put())) || !platform) return FALSE;
+  ComPtr<IIMPlatformCore> coreObject;
+  if (!GetCore(coreObject.put())) return FALSE;
+
+  BStr rootBstr;
+  (void)coreObject->GetRootPath(rootBstr.put());
+  const QString root = rootBstr.toQString();
+  if (root.isEmpty()) return FALSE;
+
+  ComPtr<IBaseArray> lists;
+  UINT listCount = 0;
+  if (FAILED(platform->GetArray(u"core-configs", lists.put())) || !lists || FAILED(lists->GetCount(&listCount)) ||
+      listCount != 1)
+    return TRUE;
+  ComPtr<IBaseData> list;
+  ComPtr<IBaseArray> files;
+  UINT fileCount = 0;
+  if (FAILED(lists->GetData(0, list.put())) || !list || FAILED(list->GetArray(u"core-config", files.put())) || !files ||
+      FAILED(files->GetCount(&fileCount)) || fileCount == 0)
+    return FALSE;
+
+  for (UINT i = 0; i < fileCount; ++i) {
+    ComPtr<IBaseData> entry;
+    if (FAILED(files->GetData(i, entry.put())) || !entry) continue;
+    QString file;
+    (void)BaseData::GetStr(entry.get(), u"file", file);
+    const QString path = root + file;
+    if (FAILED(coreObject->LoadConfig(BaseData::Wide(path)))) return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace PlatformCore

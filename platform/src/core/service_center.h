@@ -1,0 +1,29 @@
+// The service centre: maps a service's interface identifier to the component that serves
+// it; the first request creates the component and the interface is kept for later ones.
+#pragma once
+
+#include <QString>
+#include <map>
+
+#include "registry_interfaces.h"
+
+namespace core {
+
+class CServiceCenter : public ComObject<CServiceCenter, SingleThreadCount, DispatchStub<IIMServiceCenter>> {
+ public:
+  HRESULT SetComponentMgr(IIMComponentMgr* manager) override;
+  HRESULT LoadServices(IBaseData* config) override;
+  HRESULT ClearServices() override;
+  HRESULT GetService(REFIID riid, void** service) override;
+  HRESULT QueryService(REFIID riid, void** service) override;
+
+ private:
+  struct Record {
+    QString componentName;
+    ComPtr<IUnknown> service;
+  };
+  std::map<GUID, Record> m_services;
+  ComPtr<IIMComponentMgr> m_componentMgr;
+};
+
+}  // namespace core

@@ -1,0 +1,59 @@
+// The match that selects agents by the "type" of the "info" children of their configuration.
+#include "common/extension.h"
+#include "config_file.h"
+#include "shared/base_data.h"
+
+namespace core {
+
+namespace {
+
+class CIMTypedExtensionAgentMatch
+    : public ComObject<CIMTypedExtensionAgentMatch, SingleThreadCount, DispatchStub<IIMExtensionAgentMatch>> {
+ public:
+  CIMTypedExtensionAgentMatch(QString typeName, const GUID& typeId)
+      : m_typeName(std::move(typeName)), m_typeId(typeId) {}
+
+  HRESULT Match(IIMExtensionAgent* agent) override {
+    if (!agent) return E_FAIL;
+    ComPtr<IBaseData> config;
+    if (FAILED(agent->GetConfig(config.put())) || !config) return S_FALSE;
+    ComPtr<IBaseArray> infos;
+    UINT count = 0;
+    if (FAILED(config->GetArray(u"info", infos.put())) || !infos || FAILED(infos->GetCount(&count))) return S_FALSE;
+    for (UINT i = 0; i < count; ++i) {
+      ComPtr<IBaseData> info;
+      if (FAILED(infos->GetData(i, info.put())) || !info) continue;
+      const QString type = readText(info.get(), u"type").value_or(QString());
+      const bool matches = m_typeId.isNull() ? type == m_typeName : parseIdentifier(type) == m_typeId;
+      if (matches) return S_OK;
+    }
+    return S_FALSE;
+  }
+
+ private:
+  QString m_typeName;
+  GUID m_typeId;
+};
+
+void create(QString typeName, const GUID& typeId, IIMExtensionAgentMatch** match) {
+  if (!match) return;
+  *match = CIMTypedExtensionAgentMatch::create(std::move(typeName), typeId).detach();
+}
+
+}  // namespace
+
+}  // namespace core
+
+namespace PlatformCore {
+
+void CreateTypeMatch(const GUID* type, IIMExtensionAgentMatch** match) {
+  core::create(QString(), type ? *type : GUID_NULL, match);
+}
+
+void CreateTypeMatch(const QString& type, IIMExtensionAgentMatch** match) { core::create(type, GUID_NULL, match); }
+
+void CreateTypeMatch(int type, IIMExtensionAgentMatch** match) {
+  core::create(QString::number(type), GUID_NULL, match);
+}
+
+}  // namespace PlatformCore

@@ -1,0 +1,262 @@
+#include "crash_handoff.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+
+#include "common/log.h"
+#include "port/messages.h"
+#include "port/process_info.h"
+
+namespace services {
+
+namespace {
+
+// Byte offsets of the crash block.
+constexpr int kSize = 0;
+constexpr int kStackBase = 8;
+constexpr int kStackLimit = 12;
+constexpr int kProcessId = 16;
+constexpr int kInstallThread = 20;
+constexpr int kCrashThread = 24;
+constexpr int kUin = 28;
+constexpr int kThreadBlock = 32;
+constexpr int kValue11 = 36;
+constexpr int kValue10 = 44;
+constexpr int kExceptionRecord = 48;  // 80 bytes
+constexpr int kContext = 128;         // 716 bytes, 32-bit x86 layout
+constexpr int kExceptionPointers = 844;
+constexpr int kModulePath = 848;  // 260 UTF-16 units
+constexpr int kModulePathChars = 260;
+constexpr int kModuleOffset = 1368;
+constexpr int kAccount = 1372;  // 60 UTF-16 units
+constexpr int kAccountChars = 59;
+constexpr int kTextOffsets = 1492;  // five 32-bit offsets
+constexpr int kValue5 = 1512;
+constexpr int kValue6 = 1514;
+constexpr int kValue7 = 1516;
+constexpr int kFlag8 = 1520;
+constexpr int kFlag9 = 1521;
+constexpr int kReportText = 1524;
+constexpr int kTexts = 1528;
+
+// Offsets within the 32-bit x86 context record.
+constexpr int kContextFlags = 0;
+constexpr int kContextEbp = 0xB4;
+constexpr int kContextEip = 0xB8;
+constexpr int kContextEsp = 0xC4;
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS};
+constexpr int kReporterWaitMs = 60000;
+constexpr std::size_t kAltStackSize = 64 * 1024;
+
+// Everything the handler touches is prepared here beforehand, so that it allocates nothing.
+char* g_block = nullptr;
+std::size_t g_blockSize = 0;
+char* g_reporterPath = nullptr;  // null when no reporter is beside the program
+std::atomic<bool> g_handoffRunning{false};
+
+void put32(std::size_t offset, std::uint32_t value) {
+  if (offset + 4 <= g_blockSize) std::memcpy(g_block + offset, &value, 4);  // little-endian host
+}
+
+void putWide(std::size_t offset, const QString& text, int maxChars) {
+  const int n = std::min<int>(static_cast<int>(text.size()), maxChars);
+  std::memset(g_block + offset, 0, static_cast<std::size_t>(maxChars + 1) * 2);
+  std::memcpy(g_block + offset, text.utf16(), static_cast<std::size_t>(n) * 2);
+}
+
+std::uint32_t low32(std::uintptr_t value) { return static_cast<std::uint32_t>(value); }
+
+std::uint32_t exceptionCode(int signal) {
+  switch (signal) {
+    case SIGSEGV:
+    case SIGBUS: return 0xC0000005;  // access violation
+    case SIGILL: return 0xC000001D;  // illegal instruction
+    case SIGFPE: return 0xC0000094;  // integer divide by zero
+    case SIGABRT: return 0x40000015;  // fatal application exit
+    default: return 0xC0000409;      // fail fast
+  }
+}
+
+// Async-signal-safe formatting into a fixed buffer.
+char* appendText(char* out, const char* text) {
+  while (*text) *out++ = *text++;
+  return out;
+}
+
+char* appendHex(char* out, std::uintptr_t value) {
+  for (int shift = static_cast<int>(sizeof value * 8) - 4; shift >= 0; shift -= 4)
+    *out++ = "0123456789ABCDEF"[(value >> shift) & 0xF];
+  return out;
+}
+
+char* appendDecimal(char* out, unsigned long value) {
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value);
+  while (n) *out++ = digits[--n];
+  return out;
+}
+
+// Starts the reporter with "/buginfo:<event>:<process>:<block>:<pid>" and waits until it
+// signals the event: it writes to or closes the pipe end it inherited.
+void runReporter() {
+  if (!g_reporterPath || ::access(g_reporterPath, X_OK) != 0) return;
+  int event[2];
+  if (::pipe(event) != 0) return;
+  const pid_t self = ::getpid();
+  char argument[200];
+  char* p = appendText(argument, "/buginfo:");
+  p = appendHex(p, static_cast<std::uintptr_t>(event[1]));
+  *p++ = ':';
+  p = appendHex(p, static_cast<std::uintptr_t>(self));
+  *p++ = ':';
+  p = appendHex(p, reinterpret_cast<std::uintptr_t>(g_block));
+  *p++ = ':';
+  p = appendDecimal(p, static_cast<unsigned long>(self));
+  *p = '\0';
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(event[0]);
+    char name[] = "Crashpost";
+    char* const argv[] = {name, argument, nullptr};
+    ::execv(g_reporterPath, argv);
+    ::_exit(127);
+  }
+  ::close(event[1]);
+  if (child > 0) {
+    pollfd wait{event[0], POLLIN, 0};
+    while (::poll(&wait, 1, kReporterWaitMs) < 0 && errno == EINTR) {
+    }
+  }
+  ::close(event[0]);
+}
+
+void handoff(int signal, siginfo_t* info, void* context) {
+  if (g_handoffRunning.exchange(true)) {
+    // A fault inside the hand-off: let the default action end the process.
+    ::signal(signal, SIG_DFL);
+    return;
+  }
+  put32(kCrashThread, static_cast<std::uint32_t>(::syscall(SYS_gettid)));
+  put32(kExceptionPointers, low32(reinterpret_cast<std::uintptr_t>(info)));
+  put32(kThreadBlock, low32(static_cast<std::uintptr_t>(::pthread_self())));
+  std::uintptr_t pc = 0;
+#if defined(__x86_64__)
+  if (context) {
+    const auto* uc = static_cast<const ucontext_t*>(context);
+    pc = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+    put32(kContext + kContextFlags, 0x00010001);  // control registers
+    put32(kContext + kContextEbp, low32(static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RBP])));
+    put32(kContext + kContextEip, low32(pc));
+    put32(kContext + kContextEsp, low32(static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP])));
+  }
+#endif
+  put32(kExceptionRecord + 0, exceptionCode(signal));
+  put32(kExceptionRecord + 4, 1);  // not continuable
+  put32(kExceptionRecord + 12, low32(pc));
+  if (signal == SIGSEGV || signal == SIGBUS) {
+    put32(kExceptionRecord + 16, 2);
+    put32(kExceptionRecord + 24, low32(reinterpret_cast<std::uintptr_t>(info ? info->si_addr : nullptr)));
+  }
+  runReporter();
+  Log::CrashFlush();
+  ::_exit(kCrashExitCode);
+}
+
+bool installHandlers() {
+  // The hand-off runs on a stack of its own, so a stack overflow can still be reported.
+  static void* altStack = std::malloc(kAltStackSize);
+  if (altStack) {
+    stack_t stack{};
+    stack.ss_sp = altStack;
+    stack.ss_size = kAltStackSize;
+    ::sigaltstack(&stack, nullptr);
+  }
+  struct sigaction action {};
+  action.sa_sigaction = &handoff;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  bool ok = true;
+  for (int signal : kFatalSignals) ok = ::sigaction(signal, &action, nullptr) == 0 && ok;
+  return ok;
+}
+
+}  // namespace
+
+bool installCrashHandoff(const CrashInfo& info, const QString& reporterFolder) {
+  const QString reporter = reporterFolder + QStringLiteral("/Crashpost");
+  std::free(g_reporterPath);
+  g_reporterPath = QFileInfo(reporter).isFile() ? ::strdup(QFile::encodeName(reporter).constData()) : nullptr;
+  if (g_block) return installHandlers();
+
+  const QString texts[5] = {info.texts[0], info.texts[1], info.texts[2], info.texts[3], port::programFilePath()};
+  std::size_t size = kTexts;
+  for (const QString& text : texts) size += static_cast<std::size_t>(text.size() + 1) * 2;
+  g_block = static_cast<char*>(std::calloc(1, size));
+  if (!g_block) return false;
+  g_blockSize = size;
+
+  put32(kSize, static_cast<std::uint32_t>(size));
+  put32(kProcessId, static_cast<std::uint32_t>(::getpid()));
+  put32(kInstallThread, GetCurrentThreadId());
+  put32(kValue11, info.value11);
+  put32(kValue10, info.value10);
+  if (info.codeAddress == -1) {
+    put32(kModuleOffset, 1);
+  } else if (info.codeAddress != 0) {
+    std::uintptr_t offset = 0;
+    const QString module = port::moduleFileOfAddress(reinterpret_cast<const void*>(info.codeAddress), &offset);
+    if (!module.isEmpty() && QFileInfo(module).canonicalFilePath() != port::programFilePath()) {
+      putWide(kModulePath, module, kModulePathChars - 1);
+      put32(kModuleOffset, low32(offset));
+    }
+  }
+  std::size_t at = kTexts;
+  for (int i = 0; i < 5; ++i) {
+    put32(kTextOffsets + 4 * i, static_cast<std::uint32_t>(at));
+    std::memcpy(g_block + at, texts[i].utf16(), static_cast<std::size_t>(texts[i].size()) * 2);
+    at += static_cast<std::size_t>(texts[i].size() + 1) * 2;
+  }
+  const WORD values[2] = {info.value5, info.value6};
+  std::memcpy(g_block + kValue5, &values[0], 2);
+  std::memcpy(g_block + kValue6, &values[1], 2);
+  put32(kValue7, info.value7);
+  g_block[kFlag8] = info.flag8 ? 1 : 0;
+  g_block[kFlag9] = info.flag9 ? 1 : 0;
+  put32(kReportText, 0);
+  put32(kStackBase, 0);
+  put32(kStackLimit, 0);
+  return installHandlers();
+}
+
+bool reinstallCrashHandlers() { return g_block && installHandlers(); }
+
+void setCrashAccount(DWORD uin, const QString& account) {
+  if (!g_block) return;
+  installHandlers();
+  put32(kUin, uin);
+  if (!account.isEmpty()) putWide(kAccount, account, kAccountChars);
+}
+
+QByteArray crashBlockSnapshot() { return g_block ? QByteArray(g_block, static_cast<qsizetype>(g_blockSize)) : QByteArray(); }
+
+}  // namespace services

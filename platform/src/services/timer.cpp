@@ -1,0 +1,64 @@
+// Common's exported timer functions: each reaches the process's one timer manager.
+#include <atomic>
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include "common/module_util.h"
+#include "timer_manager.h"
+
+namespace {
+
+std::atomic<services::TimerManager*> g_manager{nullptr};
+
+// The manager lives until the exit list runs; a later call makes a new one. Once the
+// application object is gone (Common unloading at process exit) its window can no longer be
+// taken down, so the manager is left to the end of the process.
+void destroyManager() {
+  if (!QCoreApplication::instance()) return;
+  delete g_manager.exchange(nullptr);
+}
+
+// Also when the application object goes away first (programs that never run the exit
+// list): its window is taken down while that is still possible.
+void destroyManagerWithApplication() {
+  destroyManager();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+services::TimerManager& manager() {
+  if (services::TimerManager* existing = g_manager.load()) return *existing;
+  auto* created = new services::TimerManager();
+  g_manager.store(created);
+  ModuleUtil::RegisterExitCallback(1, &destroyManager);
+  if (QCoreApplication::instance()) qAddPostRoutine(&destroyManagerWithApplication);
+  return *created;
+}
+
+}  // namespace
+
+namespace Timer {
+
+BOOL SetTimer(UINT intervalMs, ITimerSink* sink, UINT id) { return manager().setTimer(intervalMs, sink, id, false); }
+
+BOOL SetOnceTimer(UINT intervalMs, ITimerSink* sink, UINT id) { return manager().setTimer(intervalMs, sink, id, true); }
+
+BOOL KillTimer(ITimerSink* sink, UINT id) { return manager().killTimer(sink, id); }
+
+BOOL AddIdleHandler(ITimerSink* sink, UINT id) { return manager().addIdleHandler(sink, id); }
+
+BOOL RemoveIdleHandler(ITimerSink* sink, UINT id) { return manager().removeIdleHandler(sink, id); }
+
+LONG RunIdleHandlers() { return manager().runIdleHandlers(); }
+
+BOOL PostCall(ITimerSink* sink, UINT id) { return manager().postCall(sink, id); }
+
+BOOL CancelPostCall(ITimerSink* sink, UINT id) { return manager().cancelPostCall(sink, id); }
+
+BOOL PostToMainThread(MainThreadCall function, std::uintptr_t argument) {
+  // Worker threads never create the manager: without it there is no window to post to.
+  const services::TimerManager* existing = g_manager.load();
+  return existing ? existing->postToMainThread(function, argument) : FALSE;
+}
+
+}  // namespace Timer

@@ -1,0 +1,261 @@
+#include "timer_manager.h"
+
+#include <algorithm>
+
+#include "port/messages.h"
+
+namespace services {
+
+namespace {
+
+constexpr UINT kOwnTimerLimitMs = 180;  // shorter intervals (other than 100) keep their exact period
+constexpr UINT kDefaultIntervalMs = 100;
+constexpr UINT k5sListStepMs = 5000;
+constexpr UINT k5sListFromMs = 45000;
+
+LRESULT timerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) {
+    SetWindowLongPtr(window, GWLP_USERDATA, 0);
+    return 0;
+  }
+  auto* manager = reinterpret_cast<TimerManager*>(GetWindowLongPtr(window, GWLP_USERDATA));
+  if (!manager) return 0;
+  switch (message) {
+    case WM_TIMER:
+      manager->onWindowTimer(static_cast<UINT>(wParam));
+      return 0;
+    case kMsgPostedCall:
+      if (lParam)
+        reinterpret_cast<Timer::MainThreadCall>(lParam)(static_cast<std::uintptr_t>(wParam));
+      else
+        manager->runPostedCalls();
+      return 0;
+    case kMsgStart:
+      manager->start();
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+TimerManager::TimerManager(TickSource tick) : m_tick(tick ? std::move(tick) : TickSource(&GetTickCount)) {}
+
+TimerManager::~TimerManager() {
+  m_pending.clear();
+  m_ownTimers.clear();
+  m_100msTimers.clear();
+  m_5sTimers.clear();
+  if (HWND window = m_window.exchange(nullptr)) DestroyWindow(window);
+  m_postedCalls.clear();
+  m_idleCalls.clear();
+}
+
+bool TimerManager::isDuplicate(const ITimerSink* sink, UINT id, const ITimerSink* otherSink, UINT otherId) {
+  return sink == otherSink && (id == 0 || otherId == 0 || id == otherId);
+}
+
+bool TimerManager::hasTimer(const ITimerSink* sink, UINT id) const {
+  for (const TimerList* list : {&m_ownTimers, &m_100msTimers, &m_5sTimers})
+    for (const TimerItem& item : *list)
+      if (isDuplicate(sink, id, item.sink.get(), item.id)) return true;
+  return false;
+}
+
+void TimerManager::ensureWindow() {
+  if (m_window.load()) return;
+  m_window.store(CreateMessageWindow(u"TXTimer_Class", &timerWindowProc, this));
+}
+
+BOOL TimerManager::setTimer(UINT intervalMs, ITimerSink* sink, UINT id, bool once) {
+  if (!sink) return FALSE;
+  if (hasTimer(sink, id)) return FALSE;
+  TimerItem item{ComPtr<ITimerSink>(sink), id, intervalMs, m_tick(), true, once};
+  if (item.interval == 0) item.interval = kDefaultIntervalMs;
+
+  if (item.interval < kOwnTimerLimitMs && item.interval != kDefaultIntervalMs) {
+    for (UINT n = 0; n < kOwnTimerCount; ++n) {
+      if (m_usedNumbers.test(n)) continue;
+      m_usedNumbers.set(n);
+      ensureWindow();
+      ::SetTimer(m_window.load(), kFirstOwnTimer + n, item.interval);
+      item.interval = kFirstOwnTimer + n;
+      m_ownTimers.push_back(std::move(item));
+      sharedTimerUpkeep();
+      return TRUE;
+    }
+    // Every own timer is taken: the shared 100 ms timer serves it, rounded up below.
+  }
+
+  item.interval = (item.interval + 99) - (item.interval + 99) % 100;
+  const bool to5sList = item.interval >= k5sListFromMs || (item.interval >= k5sListStepMs && item.interval % k5sListStepMs == 0);
+  (to5sList ? m_5sTimers : m_100msTimers).push_back(std::move(item));
+  sharedTimerUpkeep();
+  return TRUE;
+}
+
+void TimerManager::sharedTimerUpkeep() {
+  if (!(m_flags & kStarted)) {
+    ensureWindow();
+    PostMessage(m_window.load(), kMsgStart, 0, 0);
+    return;
+  }
+  updateSharedTimer(m_100msTimers, kShared100msTimer, 100, k100msSet);
+  updateSharedTimer(m_5sTimers, kShared5sTimer, 5000, k5sSet);
+}
+
+void TimerManager::updateSharedTimer(const TimerList& list, UINT timerId, UINT intervalMs, DWORD flag) {
+  if (!list.empty() && !(m_flags & flag)) {
+    ::SetTimer(m_window.load(), timerId, intervalMs);
+    m_flags |= flag;
+  } else if (list.empty() && (m_flags & flag)) {
+    ::KillTimer(m_window.load(), timerId);
+    m_flags &= ~flag;
+  }
+}
+
+void TimerManager::start() {
+  if (m_flags & kStarted) return;
+  m_flags |= kStarted;
+  const DWORD now = m_tick();
+  for (TimerList* list : {&m_100msTimers, &m_5sTimers})
+    for (TimerItem& item : *list) item.lastTick = now;
+  sharedTimerUpkeep();
+}
+
+void TimerManager::releaseOwnTimer(UINT timerId) {
+  ::KillTimer(m_window.load(), timerId);
+  m_usedNumbers.reset(timerId - kFirstOwnTimer);
+}
+
+BOOL TimerManager::killTimer(ITimerSink* sink, UINT id) {
+  bool removed = false;
+  const auto matches = [&](const TimerItem& item) { return item.sink.get() == sink && (id == 0 || item.id == id); };
+  for (TimerList* list : {&m_ownTimers, &m_100msTimers, &m_5sTimers}) {
+    for (auto it = list->begin(); it != list->end();) {
+      if (!matches(*it)) {
+        ++it;
+        continue;
+      }
+      if (list == &m_ownTimers) releaseOwnTimer(it->interval);
+      it = list->erase(it);
+      removed = true;
+    }
+  }
+  for (TimerItem& copy : m_pending)
+    if (matches(copy)) copy.alive = false;
+  sharedTimerUpkeep();
+  return removed ? TRUE : FALSE;
+}
+
+void TimerManager::onWindowTimer(UINT timerId) {
+  const DWORD dispatch = ++m_dispatchCounter;
+  const DWORD now = m_tick();
+  fire(m_pending);
+  if (m_dispatchCounter != dispatch) return;  // a nested dispatch took over
+
+  if (timerId >= kFirstOwnTimer && timerId < kFirstOwnTimer + kOwnTimerCount) {
+    if (!m_usedNumbers.test(timerId - kFirstOwnTimer)) {
+      ::KillTimer(m_window.load(), timerId);
+      return;
+    }
+    std::list<TimerItem> due;
+    for (auto it = m_ownTimers.begin(); it != m_ownTimers.end();) {
+      if (it->interval != timerId) {
+        ++it;
+        continue;
+      }
+      due.push_back(*it);
+      if (it->once) {
+        it = m_ownTimers.erase(it);
+        releaseOwnTimer(timerId);
+      } else {
+        ++it;
+      }
+    }
+    fire(due);
+  } else if (timerId == kShared100msTimer) {
+    dispatchShared(m_100msTimers, now);
+  } else if (timerId == kShared5sTimer) {
+    dispatchShared(m_5sTimers, now);
+  }
+}
+
+void TimerManager::dispatchShared(TimerList& list, DWORD now) {
+  // Due times are tested at the shared tick and not corrected for drift; the unsigned
+  // difference keeps working across a wrap of the tick count.
+  for (auto it = list.begin(); it != list.end();) {
+    if (now - it->lastTick < it->interval) {
+      ++it;
+      continue;
+    }
+    it->lastTick = now;
+    m_pending.push_back(*it);
+    if (it->once)
+      it = list.erase(it);
+    else
+      ++it;
+  }
+  fire(m_pending);
+}
+
+void TimerManager::fire(std::list<TimerItem>& list) {
+  const DWORD dispatch = m_dispatchCounter;
+  while (!list.empty() && m_dispatchCounter == dispatch) {
+    // The copy holds the sink, so a call-back may kill its own timer.
+    const TimerItem item = std::move(list.front());
+    list.pop_front();
+    if (item.alive) item.sink->OnTimer(item.id);
+  }
+}
+
+BOOL TimerManager::addCall(std::vector<SinkCall>& calls, ITimerSink* sink, UINT id) {
+  if (!sink) return FALSE;
+  for (const SinkCall& call : calls)
+    if (isDuplicate(sink, id, call.sink.get(), call.id)) return FALSE;
+  calls.push_back(SinkCall{ComPtr<ITimerSink>(sink), id});
+  return TRUE;
+}
+
+BOOL TimerManager::removeCalls(std::vector<SinkCall>& calls, ITimerSink* sink, UINT id) {
+  const auto removed = std::erase_if(calls, [&](const SinkCall& call) {
+    return call.sink.get() == sink && (id == 0 || call.id == id);
+  });
+  return removed != 0 ? TRUE : FALSE;
+}
+
+void TimerManager::runCalls(std::vector<SinkCall>& calls) {
+  // Calls registered from inside a call-back land in the emptied array for the next run.
+  const std::vector<SinkCall> batch = std::exchange(calls, {});
+  for (const SinkCall& call : batch) call.sink->OnTimer(call.id);
+}
+
+BOOL TimerManager::addIdleHandler(ITimerSink* sink, UINT id) { return addCall(m_idleCalls, sink, id); }
+
+BOOL TimerManager::removeIdleHandler(ITimerSink* sink, UINT id) { return removeCalls(m_idleCalls, sink, id); }
+
+LONG TimerManager::runIdleHandlers() {
+  if (++m_idleGuard == 0) runCalls(m_idleCalls);
+  return --m_idleGuard;
+}
+
+BOOL TimerManager::postCall(ITimerSink* sink, UINT id) {
+  if (!sink) return FALSE;
+  ensureWindow();
+  if (!addCall(m_postedCalls, sink, id)) return FALSE;
+  PostMessage(m_window.load(), kMsgPostedCall, 0, 0);
+  return TRUE;
+}
+
+BOOL TimerManager::cancelPostCall(ITimerSink* sink, UINT id) { return removeCalls(m_postedCalls, sink, id); }
+
+void TimerManager::runPostedCalls() { runCalls(m_postedCalls); }
+
+BOOL TimerManager::postToMainThread(Timer::MainThreadCall function, std::uintptr_t argument) const {
+  const HWND window = m_window.load();
+  if (!function || !window) return FALSE;
+  return PostMessage(window, kMsgPostedCall, static_cast<WPARAM>(argument), reinterpret_cast<LPARAM>(function));
+}
+
+}  // namespace services

@@ -1,0 +1,101 @@
+// The process's timer manager: repeating and one-time timers, idle calls and posted calls,
+// all called back on the main thread from the window procedure of a hidden window.
+#pragma once
+
+#include <atomic>
+#include <bitset>
+#include <functional>
+#include <list>
+#include <vector>
+
+#include "common/timer.h"
+
+namespace services {
+
+// Messages of the hidden timer window.
+inline constexpr UINT kMsgPostedCall = 1147;  // lParam 0: run posted calls; else function(wParam)
+inline constexpr UINT kMsgStart = 1148;
+
+// Window timer ids. Timers below 180 ms (other than 100) get one of the 1024 own window
+// timers (ids 1..1024: the window layer reserves id 0); the others share two.
+inline constexpr UINT kOwnTimerCount = 1024;
+inline constexpr UINT kFirstOwnTimer = 1;
+inline constexpr UINT kShared100msTimer = 1025;
+inline constexpr UINT kShared5sTimer = 1026;
+
+class TimerManager {
+ public:
+  using TickSource = std::function<DWORD()>;
+
+  // `tick` is the millisecond tick count that due times are measured with; tests pass a
+  // clock they advance by hand.
+  explicit TimerManager(TickSource tick = {});
+  virtual ~TimerManager();
+  TimerManager(const TimerManager&) = delete;
+  TimerManager& operator=(const TimerManager&) = delete;
+
+  BOOL setTimer(UINT intervalMs, ITimerSink* sink, UINT id, bool once);
+  BOOL killTimer(ITimerSink* sink, UINT id);
+
+  BOOL addIdleHandler(ITimerSink* sink, UINT id);
+  BOOL removeIdleHandler(ITimerSink* sink, UINT id);
+  LONG runIdleHandlers();
+
+  BOOL postCall(ITimerSink* sink, UINT id);
+  BOOL cancelPostCall(ITimerSink* sink, UINT id);
+  // Any thread.
+  BOOL postToMainThread(Timer::MainThreadCall function, std::uintptr_t argument) const;
+
+  // Handlers of the hidden window's messages.
+  virtual void onWindowTimer(UINT timerId);
+  virtual void start();
+  void runPostedCalls();
+
+  HWND window() const { return m_window.load(); }
+
+ private:
+  struct TimerItem {
+    ComPtr<ITimerSink> sink;
+    UINT id = 0;
+    UINT interval = 0;  // for own-timer items: the window timer id that serves it
+    DWORD lastTick = 0;
+    bool alive = true;  // cleared in due copies of a killed timer
+    bool once = false;
+  };
+  struct SinkCall {
+    ComPtr<ITimerSink> sink;
+    UINT id = 0;
+  };
+  using TimerList = std::vector<TimerItem>;
+
+  static bool isDuplicate(const ITimerSink* sink, UINT id, const ITimerSink* otherSink, UINT otherId);
+  bool hasTimer(const ITimerSink* sink, UINT id) const;
+  void ensureWindow();
+  void sharedTimerUpkeep();
+  void updateSharedTimer(const TimerList& list, UINT timerId, UINT intervalMs, DWORD flag);
+  void releaseOwnTimer(UINT timerId);
+  void dispatchShared(TimerList& list, DWORD now);
+  void fire(std::list<TimerItem>& list);
+  static void runCalls(std::vector<SinkCall>& calls);
+  static BOOL addCall(std::vector<SinkCall>& calls, ITimerSink* sink, UINT id);
+  static BOOL removeCalls(std::vector<SinkCall>& calls, ITimerSink* sink, UINT id);
+
+  static constexpr DWORD kStarted = 1u << 0;
+  static constexpr DWORD k100msSet = 1u << 2;
+  static constexpr DWORD k5sSet = 1u << 3;
+
+  TickSource m_tick;
+  std::atomic<HWND> m_window{nullptr};
+  std::atomic<LONG> m_idleGuard{-1};
+  std::vector<SinkCall> m_idleCalls;
+  std::vector<SinkCall> m_postedCalls;
+  DWORD m_flags = 0;
+  TimerList m_ownTimers;
+  TimerList m_100msTimers;
+  TimerList m_5sTimers;
+  std::list<TimerItem> m_pending;
+  std::bitset<kOwnTimerCount> m_usedNumbers;
+  DWORD m_dispatchCounter = 0;
+};
+
+}  // namespace services

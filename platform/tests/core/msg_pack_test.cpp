@@ -1,0 +1,212 @@
+#include "common/msg_pack.h"
+
+#include <gtest/gtest.h>
+
+#include "port/module.h"
+#include "shared/base_data.h"
+#include "shared/buffer.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ComPtr<IIMMsgPack> newPack() {
+  auto common = port::Module::load(port::programFolder() + u"/libCommon.so"_s);
+  ComPtr<IIMMsgPack> pack;
+  EXPECT_EQ(common->createInstance(CLSID_MsgPack, uuidof<IIMMsgPack>(), pack.putVoid()), S_OK);
+  return pack;
+}
+
+QByteArray bytesOf(IBuffer* buffer) {
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  EXPECT_EQ(buffer->GetData(&data), S_OK);
+  EXPECT_EQ(buffer->GetSize(&size), S_OK);
+  return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+QByteArray encode(IIMMsgPack* pack) {
+  ComPtr<IBuffer> buffer;
+  EXPECT_EQ(pack->Encode(buffer.put()), S_OK);
+  return buffer ? bytesOf(buffer.get()) : QByteArray();
+}
+
+HRESULT decode(IIMMsgPack* pack, const QByteArray& bytes) {
+  ComPtr<IBuffer> buffer;
+  EXPECT_TRUE(BaseData::CreateBuffer(buffer.put()));
+  if (!bytes.isEmpty()) {
+    EXPECT_EQ(buffer->SetData(reinterpret_cast<const BYTE*>(bytes.constData()), DWORD(bytes.size())), S_OK);
+  }
+  return pack->Decode(buffer.get());
+}
+
+LONG countOf(IIMMsgPack* pack) {
+  LONG count = -1;
+  EXPECT_EQ(pack->GetElemCount(&count), S_OK);
+  return count;
+}
+
+TEST(MsgPack, FreshHeaderAndPartsHaveTheirStoredForm) {
+  auto pack = newPack();
+  ComPtr<IIMMsgText> text;
+  ComPtr<IIMMsgSysFace> face;
+  ASSERT_EQ(pack->AddElem(MSG_ELEM_TEXT, text.put()), S_OK);
+  ASSERT_EQ(text->SetText(u"hi"), S_OK);
+  ASSERT_EQ(pack->AddElem(MSG_ELEM_SYSFACE, face.put()), S_OK);
+  ASSERT_EQ(face->SetIndex(14), S_OK);
+  EXPECT_EQ(face->SetIndex(96), E_FAIL);
+
+  const QByteArray bytes = encode(pack.get());
+  // "MSG", reserved byte and dword, then time and random (not compared), then the rest.
+  EXPECT_EQ(bytes.left(8), QByteArray::fromHex("4D53470000000000"));
+  EXPECT_EQ(bytes.mid(16).toHex(), QByteArray("00000000"
+                                              "09000000"
+                                              "04008b5b534f"
+                                              "0000"
+                                              "010700"
+                                              "01040068006900"
+                                              "020400"
+                                              "0101000e"));
+}
+
+TEST(MsgPack, EveryPartRoundTripsThroughTheStoredForm) {
+  auto pack = newPack();
+  ComPtr<IBaseData> font, custom, link;
+  ASSERT_TRUE(BaseData::CreateData(font.put()));
+  (void)font->SetStr(u"strFontName", u"微软雅黑");
+  (void)font->SetDword(u"dwColor", 0x00FF00);
+  (void)font->SetByte(u"cSize", 12);
+  ASSERT_EQ(pack->SetFont(font.get()), S_OK);
+  ComPtr<IBaseData> header;
+  ASSERT_EQ(pack->GetFont(header.put()), S_OK);
+  ASSERT_EQ(header->CreateData(u"pCustomData", custom.put()), S_OK);
+  (void)custom->SetInt(u"nKind", -3);
+
+  const GUID linkKind = "{7E57AB1E-0000-4000-8000-00000000A001}"_guid;
+  ASSERT_TRUE(BaseData::CreateData(link.put()));
+  (void)link->SetStr(u"strLinkHttp", u"http://example.invalid/");
+  ComPtr<IIMMsgText> text;
+  ComPtr<IIMMsgImage> image;
+  ComPtr<IIMMsgFile> file;
+  ComPtr<IIMMsgSysFace> face;
+  ASSERT_EQ(pack->AddElem(MSG_ELEM_TEXT, text.put()), S_OK);
+  (void)text->SetText(u"看这里");
+  (void)text->SetExtra(&linkKind, link.get());
+  ASSERT_EQ(pack->AddElem(MSG_ELEM_IMAGE, image.put()), S_OK);
+  (void)image->SetPath(u"/tmp/a.png");
+  (void)image->SetText2(u"[face]");
+  (void)image->SetGuid(1, 2, 3, 4);
+  ASSERT_EQ(pack->AddElem(MSG_ELEM_FILE, file.put()), S_OK);
+  (void)file->SetName(u"report.pdf");
+  (void)file->SetRecord(5, 6, 7, 8);
+  ASSERT_EQ(pack->AddElem(MSG_ELEM_SYSFACE, face.put()), S_OK);
+  (void)face->SetIndex(95);
+  ComPtr<IIMMsgElement> wrongKind;
+  EXPECT_EQ(pack->AddElem(9, wrongKind.put()), E_FAIL);
+  ComPtr<IIMMsgFile> notAFile;
+  EXPECT_EQ(pack->AddElem(MSG_ELEM_TEXT, notAFile.put()), E_FAIL);
+  EXPECT_EQ(countOf(pack.get()), 4);
+
+  const QByteArray stored = encode(pack.get());
+  auto copy = newPack();
+  ASSERT_EQ(decode(copy.get(), stored), S_OK);
+  EXPECT_EQ(encode(copy.get()), stored);
+  EXPECT_EQ(header->Compare(nullptr), E_FAIL);
+
+  ComPtr<IBaseData> copiedHeader, copiedCustom;
+  ASSERT_EQ(copy->GetFont(copiedHeader.put()), S_OK);
+  for (const char16_t* key : {u"dwTime", u"dwRandom", u"dwColor", u"cSize", u"strFontName", u"cCharSet"})
+    EXPECT_TRUE(BaseData::IsValueEqual(copiedHeader.get(), header.get(), key, key))
+        << QString::fromUtf16(key).toStdString();
+  ASSERT_EQ(copiedHeader->GetData(u"pCustomData", copiedCustom.put()), S_OK);
+  INT kind = 0;
+  EXPECT_EQ(copiedCustom->GetInt(u"nKind", &kind), S_OK);
+  EXPECT_EQ(kind, -3);
+
+  BYTE type = 0;
+  ASSERT_EQ(copy->GetElemType(2, &type), S_OK);
+  EXPECT_EQ(type, MSG_ELEM_FILE);
+  EXPECT_EQ(copy->GetElemType(4, &type), E_FAIL);
+  ComPtr<IIMMsgText> copiedText;
+  ASSERT_EQ(copy->GetElem(0, copiedText.put()), S_OK);
+  BStr value;
+  ASSERT_EQ(copiedText->GetText(value.put()), S_OK);
+  EXPECT_EQ(value.toQString(), u"看这里"_s);
+  GUID kind2;
+  ComPtr<IBaseData> copiedLink;
+  ASSERT_EQ(copiedText->GetExtra(&kind2, copiedLink.put()), S_OK);
+  EXPECT_EQ(kind2, linkKind);
+  EXPECT_EQ(copiedLink->Compare(link.get()), S_OK);
+  ComPtr<IIMMsgImage> copiedImage;
+  ASSERT_EQ(copy->GetElem(1, copiedImage.put()), S_OK);
+  GUID picture;
+  ASSERT_EQ(copiedImage->GetGuid(&picture), S_OK);
+  EXPECT_EQ(picture, "{00000001-0002-0000-0300-000004000000}"_guid);
+  ComPtr<IIMMsgText> wrong;
+  EXPECT_EQ(copy->GetElem(1, wrong.put()), E_FAIL);
+
+  EXPECT_EQ(copy->RemoveElem(0), S_OK);
+  EXPECT_EQ(copy->RemoveElem(3), E_FAIL);
+  ASSERT_EQ(copy->GetElemType(0, &type), S_OK);
+  EXPECT_EQ(type, MSG_ELEM_IMAGE);
+}
+
+TEST(MsgPack, UnreadableFormsLeaveThePackReset) {
+  auto source = newPack();
+  ComPtr<IIMMsgText> text, empty;
+  ASSERT_EQ(source->AddElem(MSG_ELEM_TEXT, text.put()), S_OK);
+  (void)text->SetText(u"x");
+  const QByteArray good = encode(source.get());
+  ComPtr<IIMMsgSysFace> face;
+  ASSERT_EQ(source->AddElem(MSG_ELEM_TEXT, empty.put()), S_OK);  // size 0: kept, written, dropped on reading
+  const QByteArray withEmptyPart = encode(source.get());
+  const QByteArray unknownPart = good + QByteArray::fromHex(
+                                            "07020041"
+                                            "42");
+
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    HRESULT expected;
+    LONG parts;
+  };
+  const Case cases[] = {
+      {"good", good, S_OK, 1},
+      {"empty part dropped", withEmptyPart, S_OK, 1},
+      {"unknown part skipped", unknownPart, S_OK, 1},
+      {"no parts", good.left(good.size() - 6), E_INVALIDARG, 0},
+      {"part cut short", good.left(good.size() - 1), E_INVALIDARG, 0},
+      {"bytes after the last part", good + "\x01", E_INVALIDARG, 0},
+      {"wrong magic", "MSX" + good.mid(3), E_INVALIDARG, 0},
+      {"header cut short", good.left(10), E_INVALIDARG, 0},
+      {"empty", QByteArray(), E_INVALIDARG, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto pack = newPack();
+    ComPtr<IIMMsgSysFace> leftover;
+    ASSERT_EQ(pack->AddElem(MSG_ELEM_SYSFACE, leftover.put()), S_OK);
+    EXPECT_EQ(decode(pack.get(), c.bytes), c.expected);
+    EXPECT_EQ(countOf(pack.get()), c.parts);
+  }
+}
+
+TEST(MsgPack, PartDecodingKeepsFieldsReadBeforeAStop) {
+  auto pack = newPack();
+  ComPtr<IIMMsgImage> image;
+  ASSERT_EQ(pack->AddElem(MSG_ELEM_IMAGE, image.put()), S_OK);
+  ComPtr<IBuffer> buffer;
+  ASSERT_TRUE(BaseData::CreateBuffer(buffer.put()));
+  // Path "ab" (odd length: one character), then a field that runs past the end.
+  const QByteArray bytes = QByteArray::fromHex(
+      "020300610062"
+      "0310");
+  ASSERT_EQ(buffer->SetData(reinterpret_cast<const BYTE*>(bytes.constData()), DWORD(bytes.size())), S_OK);
+  EXPECT_EQ(image->Decode(buffer.get()), E_INVALIDARG);
+  BStr path;
+  ASSERT_EQ(image->GetPath(path.put()), S_OK);
+  EXPECT_EQ(path.toQString(), u"a"_s);
+  EXPECT_EQ(image->Decode(nullptr), E_INVALIDARG);
+}
+
+}  // namespace

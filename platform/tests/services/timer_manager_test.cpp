@@ -1,0 +1,275 @@
+// The timer manager with a clock the tests advance by hand: which shared or own window
+// timer serves an interval, when it is due, and how kills and nested dispatches behave.
+#include <gtest/gtest.h>
+
+#include "timer_manager.h"
+#include "timer_sink.h"
+
+using services::kFirstOwnTimer;
+using services::kShared100msTimer;
+using services::kShared5sTimer;
+
+namespace {
+
+class DrivenTimers : public ::testing::Test {
+ protected:
+  DWORD now = 1000;
+  services::TimerManager timers{[this] { return now; }};
+  ComPtr<RecordingSink> sink = RecordingSink::create();
+};
+
+struct Placement {
+  UINT interval;
+  UINT servedBy;  // window timer id that fires it
+  UINT dueAfter;  // ms after registration (shared timers only)
+};
+
+class TimerPlacement : public DrivenTimers, public ::testing::WithParamInterface<Placement> {};
+
+TEST_P(TimerPlacement, IntervalPicksItsWindowTimerAndDueTime) {
+  const Placement p = GetParam();
+  timers.start();
+  ASSERT_TRUE(timers.setTimer(p.interval, sink.get(), 7, false));
+  const UINT others[] = {kShared100msTimer, kShared5sTimer, kFirstOwnTimer};
+
+  if (p.servedBy == kFirstOwnTimer) {
+    now += 60000;
+    for (UINT other : others) {
+      if (other != p.servedBy) timers.onWindowTimer(other);
+    }
+    EXPECT_TRUE(sink->calls.empty());
+    timers.onWindowTimer(kFirstOwnTimer);
+    EXPECT_EQ(sink->calls, std::vector<UINT>{7});
+    return;
+  }
+  now += p.dueAfter - 1;
+  timers.onWindowTimer(p.servedBy);
+  EXPECT_TRUE(sink->calls.empty()) << "fired early";
+  now += 1;
+  for (UINT other : others) {
+    if (other != p.servedBy) timers.onWindowTimer(other);
+  }
+  EXPECT_TRUE(sink->calls.empty()) << "fired by the wrong window timer";
+  timers.onWindowTimer(p.servedBy);
+  EXPECT_EQ(sink->calls, std::vector<UINT>{7});
+  // Repeating: due again one interval after that firing.
+  now += p.dueAfter;
+  timers.onWindowTimer(p.servedBy);
+  EXPECT_EQ(sink->calls.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Intervals, TimerPlacement,
+                         ::testing::Values(Placement{0, kShared100msTimer, 100}, Placement{100, kShared100msTimer, 100},
+                                           Placement{50, kFirstOwnTimer, 0}, Placement{99, kFirstOwnTimer, 0},
+                                           Placement{179, kFirstOwnTimer, 0}, Placement{180, kShared100msTimer, 200},
+                                           Placement{4999, kShared5sTimer, 5000}, Placement{5000, kShared5sTimer, 5000},
+                                           Placement{10000, kShared5sTimer, 10000},
+                                           Placement{5100, kShared100msTimer, 5100},
+                                           Placement{44900, kShared100msTimer, 44900},
+                                           Placement{45000, kShared5sTimer, 45000},
+                                           Placement{45001, kShared5sTimer, 45100}));
+
+TEST_F(DrivenTimers, TimersAddedBeforeStartCountFromTheStart) {
+  ASSERT_TRUE(timers.setTimer(300, sink.get(), 1, false));
+  now += 10000;
+  timers.start();
+  now += 299;
+  timers.onWindowTimer(kShared100msTimer);
+  EXPECT_TRUE(sink->calls.empty());
+  now += 1;
+  timers.onWindowTimer(kShared100msTimer);
+  EXPECT_EQ(sink->calls.size(), 1u);
+}
+
+TEST_F(DrivenTimers, DueTimesSurviveTheTickCountWrapping) {
+  now = 0xFFFFFFC0u;
+  timers.start();
+  ASSERT_TRUE(timers.setTimer(100, sink.get(), 1, false));
+  now = 0x20;  // 0x60 ms later
+  timers.onWindowTimer(kShared100msTimer);
+  EXPECT_TRUE(sink->calls.empty());
+  now = 0x24;
+  timers.onWindowTimer(kShared100msTimer);
+  EXPECT_EQ(sink->calls.size(), 1u);
+}
+
+TEST_F(DrivenTimers, OnceTimerIsGoneBeforeItsCallbackRuns) {
+  timers.start();
+  int reArmed = -1;
+  sink->onCall = [&](UINT id) {
+    if (reArmed < 0) reArmed = timers.setTimer(200, sink.get(), id, true);
+  };
+  ASSERT_TRUE(timers.setTimer(200, sink.get(), 3, true));
+  now += 200;
+  timers.onWindowTimer(kShared100msTimer);
+  EXPECT_EQ(reArmed, 1);
+  now += 200;
+  timers.onWindowTimer(kShared100msTimer);
+  now += 200;
+  timers.onWindowTimer(kShared100msTimer);
+  EXPECT_EQ(sink->calls, (std::vector<UINT>{3, 3}));  // the original once, the re-armed once
+}
+
+TEST_F(DrivenTimers, OwnOnceTimerFreesItsWindowTimer) {
+  ASSERT_TRUE(timers.setTimer(50, sink.get(), 1, true));
+  timers.onWindowTimer(kFirstOwnTimer);
+  timers.onWindowTimer(kFirstOwnTimer);
+  EXPECT_EQ(sink->calls.size(), 1u);
+  // The number is free again for the next short timer.
+  auto other = RecordingSink::create();
+  ASSERT_TRUE(timers.setTimer(60, other.get(), 1, false));
+  timers.onWindowTimer(kFirstOwnTimer);
+  EXPECT_EQ(other->calls.size(), 1u);
+}
+
+TEST_F(DrivenTimers, SinkKillingItsOwnTimerGetsNoFurtherCall) {
+  timers.start();
+  sink->onCall = [&](UINT id) { EXPECT_TRUE(timers.killTimer(sink.get(), id)); };
+  ASSERT_TRUE(timers.setTimer(100, sink.get(), 1, false));
+  ASSERT_TRUE(timers.setTimer(40, sink.get(), 2, false));
+  for (int i = 0; i < 3; ++i) {
+    now += 100;
+    timers.onWindowTimer(kShared100msTimer);
+    timers.onWindowTimer(kFirstOwnTimer);
+  }
+  EXPECT_EQ(sink->calls, (std::vector<UINT>{1, 2}));
+}
+
+TEST_F(DrivenTimers, KillAllOfASinkSilencesItsDueCopies) {
+  timers.start();
+  auto killer = RecordingSink::create();
+  int killResult = -1;
+  killer->onCall = [&](UINT) { killResult = timers.killTimer(sink.get(), 0); };
+  ASSERT_TRUE(timers.setTimer(100, killer.get(), 1, true));
+  ASSERT_TRUE(timers.setTimer(100, sink.get(), 1, true));  // due in the same tick, after the killer
+  now += 100;
+  timers.onWindowTimer(kShared100msTimer);
+  EXPECT_EQ(killer->calls.size(), 1u);
+  EXPECT_TRUE(sink->calls.empty());
+  EXPECT_EQ(killResult, 0) << "a once timer that is due has already left its list";
+
+  ASSERT_TRUE(timers.setTimer(100, sink.get(), 4, false));
+  ASSERT_TRUE(timers.setTimer(5000, sink.get(), 5, false));
+  EXPECT_TRUE(timers.killTimer(sink.get(), 0));
+  EXPECT_FALSE(timers.killTimer(sink.get(), 0));
+}
+
+TEST_F(DrivenTimers, NestedDispatchTakesOverThePendingCalls) {
+  timers.start();
+  auto first = RecordingSink::create();
+  auto second = RecordingSink::create();
+  auto third = RecordingSink::create();
+  bool nested = false;
+  first->onCall = [&](UINT) {
+    if (nested) return;
+    nested = true;
+    timers.onWindowTimer(kShared5sTimer);  // a modal loop inside the call-back dispatches again
+  };
+  for (auto* s : {first.get(), second.get(), third.get()}) ASSERT_TRUE(timers.setTimer(100, s, 1, false));
+  now += 100;
+  timers.onWindowTimer(kShared100msTimer);
+  EXPECT_EQ(first->calls.size(), 1u);
+  EXPECT_EQ(second->calls.size(), 1u);
+  EXPECT_EQ(third->calls.size(), 1u);
+}
+
+TEST_F(DrivenTimers, ManagerHoldsItsSinks) {
+  auto held = RecordingSink::create();
+  ASSERT_TRUE(timers.setTimer(100, held.get(), 1, false));
+  ASSERT_TRUE(timers.addIdleHandler(held.get(), 1));
+  EXPECT_EQ(held->refCount(), 3u);
+  timers.killTimer(held.get(), 0);
+  timers.removeIdleHandler(held.get(), 0);
+  EXPECT_EQ(held->refCount(), 1u);
+}
+
+enum class Kind { Timer, Idle, Posted };
+
+struct DuplicateCase {
+  UINT existing;
+  UINT added;
+  bool sameSink;
+  BOOL expected;
+};
+
+class DuplicateRule : public DrivenTimers, public ::testing::WithParamInterface<std::tuple<Kind, DuplicateCase>> {
+ protected:
+  BOOL add(Kind kind, ITimerSink* s, UINT id) {
+    switch (kind) {
+      case Kind::Timer: return timers.setTimer(1000, s, id, false);
+      case Kind::Idle: return timers.addIdleHandler(s, id);
+      case Kind::Posted: return timers.postCall(s, id);
+    }
+    return FALSE;
+  }
+};
+
+TEST_P(DuplicateRule, SinkHoldsOneIdZeroOrDistinctIds) {
+  const auto [kind, c] = GetParam();
+  auto other = RecordingSink::create();
+  ASSERT_TRUE(add(kind, sink.get(), c.existing));
+  EXPECT_EQ(add(kind, c.sameSink ? sink.get() : other.get(), c.added), c.expected);
+  EXPECT_FALSE(add(kind, nullptr, 9));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registrations, DuplicateRule,
+    ::testing::Combine(::testing::Values(Kind::Timer, Kind::Idle, Kind::Posted),
+                       ::testing::Values(DuplicateCase{1, 1, true, FALSE}, DuplicateCase{1, 2, true, TRUE},
+                                         DuplicateCase{0, 5, true, FALSE}, DuplicateCase{5, 0, true, FALSE},
+                                         DuplicateCase{0, 0, true, FALSE}, DuplicateCase{0, 0, false, TRUE},
+                                         DuplicateCase{3, 3, false, TRUE})));
+
+TEST_F(DrivenTimers, IdleCallsRunOncePerRegistration) {
+  int nestedResult = 99;
+  sink->onCall = [&](UINT) {
+    nestedResult = timers.runIdleHandlers();
+    if (sink->calls.size() == 1) {
+      EXPECT_TRUE(timers.addIdleHandler(sink.get(), 0));
+    }
+  };
+  ASSERT_TRUE(timers.addIdleHandler(sink.get(), 0));
+  EXPECT_EQ(timers.runIdleHandlers(), -1);
+  EXPECT_EQ(nestedResult, 0) << "a nested run calls nothing";
+  EXPECT_EQ(sink->calls.size(), 1u);
+  EXPECT_EQ(timers.runIdleHandlers(), -1);  // the registration made inside the call
+  EXPECT_EQ(sink->calls.size(), 2u);
+  EXPECT_EQ(timers.runIdleHandlers(), -1);
+  EXPECT_EQ(sink->calls.size(), 2u);
+
+  ASSERT_TRUE(timers.addIdleHandler(sink.get(), 4));
+  EXPECT_TRUE(timers.removeIdleHandler(sink.get(), 0));
+  EXPECT_FALSE(timers.removeIdleHandler(sink.get(), 0));
+  timers.runIdleHandlers();
+  EXPECT_EQ(sink->calls.size(), 2u);
+}
+
+TEST_F(DrivenTimers, PostedCallsRunInOneBatchAndCancelBeforeIt) {
+  auto other = RecordingSink::create();
+  ASSERT_TRUE(timers.postCall(sink.get(), 1));
+  EXPECT_FALSE(timers.postCall(sink.get(), 1));
+  ASSERT_TRUE(timers.postCall(other.get(), 2));
+  ASSERT_TRUE(timers.postCall(other.get(), 3));
+  EXPECT_TRUE(timers.cancelPostCall(other.get(), 2));
+  sink->onCall = [&](UINT) { EXPECT_TRUE(timers.postCall(sink.get(), 1)); };
+  timers.runPostedCalls();
+  EXPECT_EQ(sink->calls, std::vector<UINT>{1});
+  EXPECT_EQ(other->calls, std::vector<UINT>{3});
+  sink->onCall = nullptr;
+  timers.runPostedCalls();  // the call posted from inside waited for its own run
+  EXPECT_EQ(sink->calls, (std::vector<UINT>{1, 1}));
+}
+
+TEST(TimerWindow, PostToMainThreadNeedsTheWindow) {
+  services::TimerManager timers;
+  EXPECT_FALSE(timers.postToMainThread([](std::uintptr_t) {}, 0));
+  EXPECT_EQ(timers.window(), nullptr) << "idle calls never create the window";
+  auto sink = RecordingSink::create();
+  timers.addIdleHandler(sink.get(), 1);
+  EXPECT_EQ(timers.window(), nullptr);
+  timers.postCall(sink.get(), 1);
+  EXPECT_NE(timers.window(), nullptr);
+  EXPECT_FALSE(timers.postToMainThread(nullptr, 0));
+}
+
+}  // namespace

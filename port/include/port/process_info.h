@@ -1,0 +1,26 @@
+// Facts about the running process that the system's log and crash hand-off record: the
+// program file, its arguments, how long the process has run, which module holds an address.
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+#include <QStringList>
+
+namespace port {
+
+// Full path of the running executable (empty when unknown).
+QString programFilePath();
+// The process's command line, program first (from the Qt application when one exists).
+QStringList processArguments();
+// Milliseconds since the process was created.
+std::uint32_t processElapsedMs();
+// True when the program file itself (not a library) exports `name`.
+bool programExportsSymbol(const char* name);
+// Path of the loaded module (program or library) that contains `address`, and the
+// address's offset within it; empty when no module holds it.
+QString moduleFileOfAddress(const void* address, std::uintptr_t* offset = nullptr);
+// The high-resolution counter (nanoseconds of the monotonic clock).
+std::int64_t performanceCounter();
+
+}  // namespace port

@@ -1,0 +1,35 @@
+// A small registry of our own for component registration and the host's application list:
+// keys with Windows-style paths ("CLSID\{...}\InprocServer32", compared without regard to
+// case) holding named string values; the empty name is the key's default value. The store
+// is one file under the user's configuration folder, rewritten whole on each change under
+// a lock file, so several processes may register at once.
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+namespace port::registry {
+
+enum class Root { ClassesRoot, CurrentUser, LocalMachine };
+
+// The store file: "<config>/ZV/registry.json", or the file set for tests.
+QString storePath();
+// Points the store at another file (tests use a temporary folder); empty restores the default.
+void setStorePathForTesting(const QString& path);
+
+// Creates the key (and its parents) when missing and sets the value; false when the store
+// cannot be written.
+[[nodiscard]] bool setValue(Root root, const QString& keyPath, const QString& name, const QString& value);
+// Creates the key (and its parents) when missing.
+[[nodiscard]] bool createKey(Root root, const QString& keyPath);
+std::optional<QString> value(Root root, const QString& keyPath, const QString& name);
+bool keyExists(Root root, const QString& keyPath);
+QStringList subKeys(Root root, const QString& keyPath);
+QStringList valueNames(Root root, const QString& keyPath);
+// Removes the key with everything below it; true also when it did not exist.
+[[nodiscard]] bool deleteTree(Root root, const QString& keyPath);
+[[nodiscard]] bool deleteValue(Root root, const QString& keyPath, const QString& name);
+
+}  // namespace port::registry

@@ -1,0 +1,16 @@
+// printf-style formatting over UTF-16 format texts, with the conventions the system's
+// formats were written for: %s and %c take wide (UTF-16) arguments and %S, %C, %hs narrow
+// ones; "l" is 32-bit (LONG, DWORD), "ll" and "I64" 64-bit, "I", "z" and "t" pointer-sized.
+// %n is refused and writes nothing.
+#pragma once
+
+#include <cstdarg>
+
+#include <QString>
+
+namespace port {
+
+QString formatWide(const char16_t* format, va_list args);
+QString formatWideV(const char16_t* format, ...);
+
+}  // namespace port

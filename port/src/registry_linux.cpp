@@ -1,0 +1,189 @@
+#include "port/registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace port::registry {
+namespace {
+
+// A key is {"keys": {name: key, ...}, "values": {name: text, ...}}; the file's top object
+// holds one key per root.
+const QString kKeys = u"keys"_s;
+const QString kValues = u"values"_s;
+
+std::mutex g_pathMutex;
+QString g_testPath;
+
+QString rootName(Root root) {
+  switch (root) {
+    case Root::ClassesRoot: return u"HKEY_CLASSES_ROOT"_s;
+    case Root::CurrentUser: return u"HKEY_CURRENT_USER"_s;
+    case Root::LocalMachine: return u"HKEY_LOCAL_MACHINE"_s;
+  }
+  return {};
+}
+
+QStringList splitPath(Root root, const QString& keyPath) {
+  QString path = keyPath;
+  path.replace(u'/', u'\\');
+  QStringList parts = path.split(u'\\', Qt::SkipEmptyParts);
+  parts.prepend(rootName(root));
+  return parts;
+}
+
+// The stored spelling of `name` among `object`'s members (case-insensitive), or "".
+QString findName(const QJsonObject& object, const QString& name) {
+  for (auto it = object.begin(); it != object.end(); ++it)
+    if (it.key().compare(name, Qt::CaseInsensitive) == 0) return it.key();
+  return {};
+}
+
+QJsonObject load() {
+  QFile file(storePath());
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+bool save(const QJsonObject& top) {
+  const QString path = storePath();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write(QJsonDocument(top).toJson(QJsonDocument::Indented));
+  return file.commit();
+}
+
+// Runs `change` on the key node at `parts` (created when `create`), with the store locked.
+// `change` returns whether the store changed.
+template <typename Change>
+bool modify(const QStringList& parts, bool create, Change change) {
+  const QString path = storePath();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QLockFile lock(path + u".lock"_s);
+  if (!lock.lock()) return false;
+  QJsonObject top = load();
+
+  // Walk down, keeping the chain of nodes to write back.
+  std::vector<QJsonObject> chain{QJsonObject{{kKeys, top}}};
+  QStringList names;
+  for (const QString& part : parts) {
+    const QJsonObject children = chain.back()[kKeys].toObject();
+    QString stored = findName(children, part);
+    if (stored.isEmpty()) {
+      if (!create) return true;  // nothing to change
+      stored = part;
+    }
+    names.append(stored);
+    chain.push_back(children[stored].toObject());
+  }
+  if (!change(chain.back())) return true;
+  // Write the chain back up.
+  for (qsizetype i = names.size(); i > 0; --i) {
+    QJsonObject children = chain[i - 1][kKeys].toObject();
+    children[names[i - 1]] = chain[i];
+    chain[i - 1][kKeys] = children;
+  }
+  return save(chain[0][kKeys].toObject());
+}
+
+std::optional<QJsonObject> find(Root root, const QString& keyPath) {
+  QJsonObject node{{kKeys, load()}};
+  for (const QString& part : splitPath(root, keyPath)) {
+    const QJsonObject children = node[kKeys].toObject();
+    const QString stored = findName(children, part);
+    if (stored.isEmpty()) return std::nullopt;
+    node = children[stored].toObject();
+  }
+  return node;
+}
+
+}  // namespace
+
+QString storePath() {
+  {
+    std::lock_guard guard(g_pathMutex);
+    if (!g_testPath.isEmpty()) return g_testPath;
+  }
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/ZV/registry.json"_s;
+}
+
+void setStorePathForTesting(const QString& path) {
+  std::lock_guard guard(g_pathMutex);
+  g_testPath = path;
+}
+
+bool setValue(Root root, const QString& keyPath, const QString& name, const QString& text) {
+  return modify(splitPath(root, keyPath), true, [&](QJsonObject& node) {
+    QJsonObject values = node[kValues].toObject();
+    const QString stored = findName(values, name);
+    if (!stored.isEmpty()) values.remove(stored);
+    values[name] = text;
+    node[kValues] = values;
+    return true;
+  });
+}
+
+bool createKey(Root root, const QString& keyPath) {
+  return modify(splitPath(root, keyPath), true, [](QJsonObject& node) {
+    if (!node.contains(kKeys)) node[kKeys] = QJsonObject();
+    return true;
+  });
+}
+
+std::optional<QString> value(Root root, const QString& keyPath, const QString& name) {
+  const auto node = find(root, keyPath);
+  if (!node) return std::nullopt;
+  const QJsonObject values = (*node)[kValues].toObject();
+  const QString stored = findName(values, name);
+  if (stored.isEmpty() && !values.contains(name)) return std::nullopt;
+  return values[stored.isEmpty() ? name : stored].toString();
+}
+
+bool keyExists(Root root, const QString& keyPath) { return find(root, keyPath).has_value(); }
+
+QStringList subKeys(Root root, const QString& keyPath) {
+  const auto node = find(root, keyPath);
+  return node ? (*node)[kKeys].toObject().keys() : QStringList();
+}
+
+QStringList valueNames(Root root, const QString& keyPath) {
+  const auto node = find(root, keyPath);
+  return node ? (*node)[kValues].toObject().keys() : QStringList();
+}
+
+bool deleteTree(Root root, const QString& keyPath) {
+  QStringList parents = splitPath(root, keyPath);
+  if (parents.size() < 2) return false;  // never a whole root
+  const QString name = parents.takeLast();
+  return modify(parents, false, [&](QJsonObject& node) {
+    QJsonObject children = node[kKeys].toObject();
+    const QString stored = findName(children, name);
+    if (stored.isEmpty()) return false;
+    children.remove(stored);
+    node[kKeys] = children;
+    return true;
+  });
+}
+
+bool deleteValue(Root root, const QString& keyPath, const QString& name) {
+  return modify(splitPath(root, keyPath), false, [&](QJsonObject& node) {
+    QJsonObject values = node[kValues].toObject();
+    const QString stored = findName(values, name);
+    if (stored.isEmpty() && !values.contains(name)) return false;
+    values.remove(stored.isEmpty() ? name : stored);
+    node[kValues] = values;
+    return true;
+  });
+}
+
+}  // namespace port::registry

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "port/registry.h"
+
+using namespace Qt::StringLiterals;
+namespace reg = port::registry;
+
+namespace {
+
+class RegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    reg::setStorePathForTesting(m_dir.filePath(u"sub/registry.json"_s));
+  }
+  void TearDown() override { reg::setStorePathForTesting({}); }
+  QTemporaryDir m_dir;
+};
+
+TEST_F(RegistryTest, ValuesAndKeysCaseInsensitive) {
+  using reg::Root;
+  EXPECT_FALSE(reg::value(Root::ClassesRoot, u"CLSID\\{A}"_s, {}).has_value());
+  ASSERT_TRUE(reg::setValue(Root::ClassesRoot, u"CLSID\\{A}"_s, {}, u"CFoo Object"_s));
+  ASSERT_TRUE(reg::setValue(Root::ClassesRoot, u"clsid\\{a}\\InprocServer32"_s, u"ThreadingModel"_s, u"apartment"_s));
+  EXPECT_EQ(reg::value(Root::ClassesRoot, u"CLSID/{A}"_s, {}), u"CFoo Object"_s);
+  EXPECT_EQ(reg::value(Root::ClassesRoot, u"CLSID\\{A}\\INPROCSERVER32"_s, u"threadingmodel"_s), u"apartment"_s);
+  EXPECT_EQ(reg::subKeys(Root::ClassesRoot, u"CLSID"_s), QStringList{u"{A}"_s});
+  // Roots are separate.
+  EXPECT_FALSE(reg::keyExists(Root::CurrentUser, u"CLSID"_s));
+  // Replacing keeps one value.
+  ASSERT_TRUE(reg::setValue(Root::ClassesRoot, u"CLSID\\{A}"_s, {}, u"Other"_s));
+  EXPECT_EQ(reg::valueNames(Root::ClassesRoot, u"CLSID\\{A}"_s).size(), 1);
+}
+
+TEST_F(RegistryTest, DeleteTreeAndValue) {
+  using reg::Root;
+  ASSERT_TRUE(reg::setValue(Root::ClassesRoot, u"A\\B\\C"_s, u"v"_s, u"1"_s));
+  ASSERT_TRUE(reg::setValue(Root::ClassesRoot, u"A\\D"_s, u"v"_s, u"2"_s));
+  ASSERT_TRUE(reg::deleteTree(Root::ClassesRoot, u"a\\b"_s));
+  EXPECT_FALSE(reg::keyExists(Root::ClassesRoot, u"A\\B\\C"_s));
+  EXPECT_EQ(reg::value(Root::ClassesRoot, u"A\\D"_s, u"v"_s), u"2"_s);
+  EXPECT_TRUE(reg::deleteTree(Root::ClassesRoot, u"missing\\key"_s));
+  ASSERT_TRUE(reg::deleteValue(Root::ClassesRoot, u"A\\D"_s, u"V"_s));
+  EXPECT_FALSE(reg::value(Root::ClassesRoot, u"A\\D"_s, u"v"_s).has_value());
+  EXPECT_TRUE(reg::keyExists(Root::ClassesRoot, u"A\\D"_s));
+  EXPECT_FALSE(reg::deleteTree(Root::ClassesRoot, QString()));  // never a whole root
+}
+
+TEST_F(RegistryTest, CorruptStoreReadsAsEmptyAndIsRewritten) {
+  QFile file(reg::storePath());
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("{not json");
+  file.close();
+  EXPECT_FALSE(reg::keyExists(reg::Root::ClassesRoot, u"A"_s));
+  ASSERT_TRUE(reg::setValue(reg::Root::ClassesRoot, u"A"_s, u"x"_s, u"y"_s));
+  EXPECT_EQ(reg::value(reg::Root::ClassesRoot, u"A"_s, u"x"_s), u"y"_s);
+}
+
+}  // namespace

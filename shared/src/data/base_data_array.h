@@ -1,0 +1,107 @@
+// CBaseArray, the data array behind IBaseArray and its text reader IBaseDataText.
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "data/value.h"
+
+namespace BaseData::detail {
+
+class CBaseArray final : public IBaseArray, public IBaseDataText {
+ public:
+  CBaseArray() = default;
+
+  // IUnknown (shared by both interfaces)
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+  ULONG AddRef() override { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
+  ULONG Release() override;
+
+  // IBaseArray
+  HRESULT GetBool(UINT index, BOOL* value) override { return getScalar(index, BVT_BOOL, value); }
+  HRESULT GetByte(UINT index, BYTE* value) override { return getScalar(index, BVT_BYTE, value); }
+  HRESULT GetChar(UINT index, CHAR* value) override { return getScalar(index, BVT_CHAR, value); }
+  HRESULT GetWord(UINT index, WORD* value) override { return getScalar(index, BVT_WORD, value); }
+  HRESULT GetShort(UINT index, SHORT* value) override { return getScalar(index, BVT_SHORT, value); }
+  HRESULT GetDword(UINT index, DWORD* value) override { return getScalar(index, BVT_DWORD, value); }
+  HRESULT GetInt(UINT index, INT* value) override { return getScalar(index, BVT_INT, value); }
+  HRESULT GetStr(UINT index, BSTR* value) override;
+  HRESULT GetMem(UINT index, IBuffer** value) override;
+  HRESULT GetUnknown(UINT index, REFIID iid, void** value) override;
+  HRESULT GetGuid(UINT index, GUID* value) override;
+  HRESULT GetInt64(UINT index, INT64* value) override;
+  HRESULT GetType(UINT index, BYTE* type) override;
+  HRESULT GetCount(UINT* count) override;
+  HRESULT SaveToBuffer(IBuffer** out) override;
+  HRESULT GetData(UINT index, IBaseData** value) override;
+  HRESULT GetArray(UINT index, IBaseArray** value) override;
+  HRESULT Compare(IBaseArray* other) override;
+  HRESULT CopyTo(IBaseArray* destination) override;
+  HRESULT AddBool(BOOL value) override { return add(BVT_BOOL, BoolBits(value)); }
+  HRESULT AddByte(BYTE value) override { return add(BVT_BYTE, DWORD(value)); }
+  HRESULT AddChar(CHAR value) override { return add(BVT_CHAR, CharBits(value)); }
+  HRESULT AddWord(WORD value) override { return add(BVT_WORD, DWORD(value)); }
+  HRESULT AddShort(SHORT value) override { return add(BVT_SHORT, ShortBits(value)); }
+  HRESULT AddDword(DWORD value) override { return add(BVT_DWORD, value); }
+  HRESULT AddInt(INT value) override { return add(BVT_INT, DWORD(value)); }
+  HRESULT AddStr(LPCWSTR text) override { return add(BVT_STR, TextOf(text)); }
+  HRESULT AddMem(IBuffer* value) override { return add(BVT_MEM, BytesOf(value)); }
+  HRESULT AddUnknown(REFIID iid, IUnknown* value) override { return InsertUnknown(kAppend, iid, value); }
+  HRESULT CreateData(IBaseData** value) override { return InsertNewData(kAppend, value); }
+  HRESULT AddData(IBaseData* value) override { return InsertData(kAppend, value); }
+  HRESULT CreateArray(IBaseArray** value) override { return InsertNewArray(kAppend, value); }
+  HRESULT AddArray(IBaseArray* value) override { return InsertArray(kAppend, value); }
+  HRESULT AddGuid(REFGUID value) override { return add(BVT_GUID, value); }
+  HRESULT AddInt64(INT64 value) override { return add(BVT_INT64, value); }
+  HRESULT InsertBool(UINT index, BOOL value) override { return insert(index, BVT_BOOL, BoolBits(value)); }
+  HRESULT InsertByte(UINT index, BYTE value) override { return insert(index, BVT_BYTE, DWORD(value)); }
+  HRESULT InsertChar(UINT index, CHAR value) override { return insert(index, BVT_CHAR, CharBits(value)); }
+  HRESULT InsertWord(UINT index, WORD value) override { return insert(index, BVT_WORD, DWORD(value)); }
+  HRESULT InsertShort(UINT index, SHORT value) override { return insert(index, BVT_SHORT, ShortBits(value)); }
+  HRESULT InsertDword(UINT index, DWORD value) override { return insert(index, BVT_DWORD, value); }
+  HRESULT InsertInt(UINT index, INT value) override { return insert(index, BVT_INT, DWORD(value)); }
+  HRESULT InsertStr(UINT index, LPCWSTR text) override { return insert(index, BVT_STR, TextOf(text)); }
+  HRESULT InsertMem(UINT index, IBuffer* value) override { return insert(index, BVT_MEM, BytesOf(value)); }
+  HRESULT InsertUnknown(UINT index, REFIID iid, IUnknown* value) override;
+  HRESULT InsertNewData(UINT index, IBaseData** value) override;
+  HRESULT InsertData(UINT index, IBaseData* value) override;
+  HRESULT InsertNewArray(UINT index, IBaseArray** value) override;
+  HRESULT InsertArray(UINT index, IBaseArray* value) override;
+  HRESULT InsertGuid(UINT index, REFGUID value) override { return insert(index, BVT_GUID, value); }
+  HRESULT InsertInt64(UINT index, INT64 value) override { return insert(index, BVT_INT64, value); }
+  HRESULT LoadFromBuffer(IBuffer* buffer) override;
+  HRESULT LoadFromBytes(DWORD size, const BYTE* bytes) override;
+  HRESULT RemoveAt(UINT index) override;
+  HRESULT Clear() override;
+  HRESULT GetSubData(UINT index, IBaseData** value) override { return GetData(index, value); }
+  HRESULT GetSubArray(UINT index, IBaseArray** value) override { return GetArray(index, value); }
+  HRESULT Move(UINT from, UINT to) override;
+  HRESULT LoadText(LPCWSTR text) override;
+
+  // IBaseDataText
+  HRESULT ParseText(LPCWSTR position, LPCWSTR* end) override;
+
+  // For the readers and writers of this library.
+  BYTE type() const { return m_type; }
+  const std::vector<Value>& items() const { return m_items; }
+  // Appends a value; refused when the array already holds another type.
+  HRESULT add(BYTE type, Value&& value) { return insert(kAppend, type, std::move(value)); }
+  HRESULT insert(UINT index, BYTE type, Value&& value);
+
+ private:
+  ~CBaseArray() = default;
+  static constexpr UINT kAppend = 0xFFFFFFFFu;
+
+  HRESULT element(UINT index, BYTE type, const Value** value) const;
+  template <typename T>
+  HRESULT getScalar(UINT index, BYTE type, T* value) const;
+
+  std::atomic<ULONG> m_refs{0};
+  std::vector<Value> m_items;
+  BYTE m_type = BVT_NONE;
+};
+
+// A new array of this module's own class, with one reference.
+ComPtr<CBaseArray> NewArray();
+
+}  // namespace BaseData::detail

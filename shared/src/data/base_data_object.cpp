@@ -1,0 +1,326 @@
+#include "data/base_data_object.h"
+
+#include <QtEndian>
+
+#include "data/base_data_array.h"
+#include "data/packed_form.h"
+#include "data/text_form.h"
+
+namespace BaseData::detail {
+namespace {
+
+bool SameName(NameAtom atom, std::u16string_view name) { return *atom == name; }
+
+// The nesting depth of the CopyTo in progress on this thread (see PackData).
+thread_local int t_copyDepth = 0;
+
+}  // namespace
+
+ComPtr<CBaseData> NewData() { return ComPtr<CBaseData>(new (std::nothrow) CBaseData); }
+
+HRESULT CBaseData::QueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (riid == uuidof<IBaseData>())
+    *object = static_cast<IBaseData*>(this);
+  else if (riid == uuidof<IBaseDataText>())
+    *object = static_cast<IBaseDataText*>(this);
+  else
+    return E_NOINTERFACE;
+  AddRef();
+  return S_OK;
+}
+
+ULONG CBaseData::Release() {
+  const ULONG left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT CBaseData::lookup(LPCWSTR name, BYTE type, const Field** field) const {
+  *field = nullptr;
+  if (!name) return E_INVALIDARG;
+  const std::u16string_view wanted = NameOf(name);
+  for (const Field& f : m_fields) {
+    if (!SameName(f.name, wanted)) continue;
+    if (type != BVT_NONE && f.type != type) return E_BD_TYPEMISMATCH;
+    *field = &f;
+    return S_OK;
+  }
+  return E_BD_NOTFOUND;
+}
+
+template <typename T>
+HRESULT CBaseData::getScalar(LPCWSTR name, BYTE type, T* value) const {
+  if (!value) return E_INVALIDARG;
+  const Field* field = nullptr;
+  if (const HRESULT hr = lookup(name, type, &field); FAILED(hr)) return hr;
+  *value = ScalarAs<T>(field->value);
+  return S_OK;
+}
+
+HRESULT CBaseData::GetBool(LPCWSTR name, BOOL* value) { return getScalar(name, BVT_BOOL, value); }
+HRESULT CBaseData::GetByte(LPCWSTR name, BYTE* value) { return getScalar(name, BVT_BYTE, value); }
+HRESULT CBaseData::GetChar(LPCWSTR name, CHAR* value) { return getScalar(name, BVT_CHAR, value); }
+HRESULT CBaseData::GetWord(LPCWSTR name, WORD* value) { return getScalar(name, BVT_WORD, value); }
+HRESULT CBaseData::GetShort(LPCWSTR name, SHORT* value) { return getScalar(name, BVT_SHORT, value); }
+HRESULT CBaseData::GetDword(LPCWSTR name, DWORD* value) { return getScalar(name, BVT_DWORD, value); }
+HRESULT CBaseData::GetInt(LPCWSTR name, INT* value) { return getScalar(name, BVT_INT, value); }
+
+HRESULT CBaseData::GetStr(LPCWSTR name, BSTR* value) {
+  if (!value) return E_INVALIDARG;
+  *value = nullptr;
+  const Field* field = nullptr;
+  if (const HRESULT hr = lookup(name, BVT_STR, &field); FAILED(hr)) return hr;
+  return NewBstrWith(std::get<QString>(field->value), value);
+}
+
+HRESULT CBaseData::GetMem(LPCWSTR name, IBuffer** value) {
+  if (!value) return E_INVALIDARG;
+  *value = nullptr;
+  const Field* field = nullptr;
+  if (const HRESULT hr = lookup(name, BVT_MEM, &field); FAILED(hr)) return hr;
+  return NewBufferWith(std::get<QByteArray>(field->value), value);
+}
+
+HRESULT CBaseData::GetUnknown(LPCWSTR name, REFIID iid, void** value) {
+  if (!value) return E_INVALIDARG;
+  *value = nullptr;
+  const Field* field = nullptr;
+  if (const HRESULT hr = lookup(name, BVT_UNKNOWN, &field); FAILED(hr)) return hr;
+  IUnknown* stored = std::get<ComPtr<IUnknown>>(field->value).get();
+  return stored ? stored->QueryInterface(iid, value) : S_OK;
+}
+
+HRESULT CBaseData::GetGuid(LPCWSTR name, GUID* value) {
+  if (!value) return E_INVALIDARG;
+  const Field* field = nullptr;
+  if (const HRESULT hr = lookup(name, BVT_GUID, &field); FAILED(hr)) return hr;
+  *value = std::get<GUID>(field->value);
+  return S_OK;
+}
+
+HRESULT CBaseData::GetInt64(LPCWSTR name, INT64* value) {
+  if (!value) return E_INVALIDARG;
+  const Field* field = nullptr;
+  if (const HRESULT hr = lookup(name, BVT_INT64, &field); FAILED(hr)) return hr;
+  *value = std::get<INT64>(field->value);
+  return S_OK;
+}
+
+HRESULT CBaseData::SaveToBuffer(IBuffer** out) {
+  if (!out) return E_FAIL;
+  *out = nullptr;
+  return PackData(*this, out);
+}
+
+HRESULT CBaseData::GetData(LPCWSTR name, IBaseData** value) {
+  if (!value) return E_INVALIDARG;
+  *value = nullptr;
+  const Field* field = nullptr;
+  if (const HRESULT hr = lookup(name, BVT_DATA, &field); FAILED(hr)) return hr;
+  *value = ComPtr<IBaseData>(std::get<ComPtr<IBaseData>>(field->value)).detach();
+  return S_OK;
+}
+
+HRESULT CBaseData::GetArray(LPCWSTR name, IBaseArray** value) {
+  if (!value) return E_INVALIDARG;
+  *value = nullptr;
+  const Field* field = nullptr;
+  if (const HRESULT hr = lookup(name, BVT_ARRAY, &field); FAILED(hr)) return hr;
+  *value = ComPtr<IBaseArray>(std::get<ComPtr<IBaseArray>>(field->value)).detach();
+  return S_OK;
+}
+
+HRESULT CBaseData::GetType(LPCWSTR name, BYTE* type) {
+  if (!type) return E_INVALIDARG;
+  *type = BVT_NONE;
+  const Field* field = nullptr;
+  if (const HRESULT hr = lookup(name, BVT_NONE, &field); FAILED(hr)) return hr;
+  *type = field->type;
+  return S_OK;
+}
+
+HRESULT CBaseData::IsType(LPCWSTR name, BYTE type) {
+  const Field* field = nullptr;
+  const HRESULT hr = lookup(name, BVT_NONE, &field);
+  if (hr == E_INVALIDARG) return hr;
+  const BYTE stored = field ? field->type : BYTE(BVT_NONE);
+  return stored == type ? S_OK : S_FALSE;
+}
+
+HRESULT CBaseData::Compare(IBaseData* other) {
+  if (other == static_cast<IBaseData*>(this)) return S_OK;
+  if (!other) return E_FAIL;
+  ComPtr<IBuffer> mine, theirs;
+  if (FAILED(SaveToBuffer(mine.put())) || FAILED(other->SaveToBuffer(theirs.put()))) return S_FALSE;
+  int order = 1;
+  if (FAILED(mine->CompareWith(theirs.get(), &order))) return S_FALSE;
+  return order == 0 ? S_OK : S_FALSE;
+}
+
+HRESULT CBaseData::GetCount(INT* count) {
+  if (!count) return E_INVALIDARG;
+  *count = INT(m_fields.size());
+  return S_OK;
+}
+
+HRESULT CBaseData::GetName(INT index, BSTR* name) {
+  if (!name) return E_INVALIDARG;
+  *name = nullptr;
+  if (index < 0 || std::size_t(index) >= m_fields.size()) return E_FAIL;
+  const std::u16string& text = *m_fields[std::size_t(index)].name;
+  *name = SysAllocStringLen(text.data(), UINT(text.size()));
+  return *name ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CBaseData::CopyTo(IBaseData* destination) {
+  if (destination == static_cast<IBaseData*>(this)) return S_OK;
+  if (!destination) return E_POINTER;
+  if (t_copyDepth > kMaxDepth) return E_FAIL;
+  ++t_copyDepth;
+  for (const Field& field : m_fields) {
+    LPCWSTR name = field.name->c_str();
+    (void)destination->Remove(name, BVT_NONE);
+    const Value& v = field.value;
+    switch (field.type) {
+      case BVT_BOOL: (void)destination->SetBool(name, BOOL(std::get<DWORD>(v))); break;
+      case BVT_BYTE: (void)destination->SetByte(name, BYTE(std::get<DWORD>(v))); break;
+      case BVT_CHAR: (void)destination->SetChar(name, CHAR(std::get<DWORD>(v))); break;
+      case BVT_WORD: (void)destination->SetWord(name, WORD(std::get<DWORD>(v))); break;
+      case BVT_SHORT: (void)destination->SetShort(name, SHORT(std::get<DWORD>(v))); break;
+      case BVT_DWORD: (void)destination->SetDword(name, std::get<DWORD>(v)); break;
+      case BVT_INT: (void)destination->SetInt(name, INT(std::get<DWORD>(v))); break;
+      case BVT_STR: (void)destination->SetStr(name, Wide(std::get<QString>(v))); break;
+      case BVT_MEM: {
+        ComPtr<IBuffer> copy;
+        if (SUCCEEDED(NewBufferWith(std::get<QByteArray>(v), copy.put()))) (void)destination->SetMem(name, copy.get());
+        break;
+      }
+      case BVT_UNKNOWN:
+        (void)destination->SetUnknown(name, uuidof<IUnknown>(), std::get<ComPtr<IUnknown>>(v).get());
+        break;
+      case BVT_DATA: {
+        ComPtr<IBaseData> child;
+        (void)destination->CreateData(name, child.put());
+        if (child) (void)std::get<ComPtr<IBaseData>>(v)->CopyTo(child.get());
+        break;
+      }
+      case BVT_ARRAY: {
+        ComPtr<IBaseArray> child;
+        (void)destination->CreateArray(name, child.put());
+        if (child) (void)std::get<ComPtr<IBaseArray>>(v)->CopyTo(child.get());
+        break;
+      }
+      case BVT_GUID: (void)destination->SetGuid(name, std::get<GUID>(v)); break;
+      case BVT_INT64: (void)destination->SetInt64(name, std::get<INT64>(v)); break;
+      default: break;
+    }
+  }
+  --t_copyDepth;
+  return S_OK;
+}
+
+HRESULT CBaseData::SetUnknown(LPCWSTR name, REFIID, IUnknown* value) {
+  return set(name, BVT_UNKNOWN, ComPtr<IUnknown>(value));
+}
+
+HRESULT CBaseData::CreateData(LPCWSTR name, IBaseData** value) {
+  if (value) *value = nullptr;
+  ComPtr<CBaseData> child = NewData();
+  if (!child) return E_OUTOFMEMORY;
+  const HRESULT hr = SetData(name, child.get());
+  if (value) *value = ComPtr<IBaseData>(child.get()).detach();
+  return hr;
+}
+
+HRESULT CBaseData::SetData(LPCWSTR name, IBaseData* value) {
+  // An object that held itself could never be packed, copied or freed.
+  if (!value || value == static_cast<IBaseData*>(this)) return E_INVALIDARG;
+  return set(name, BVT_DATA, ComPtr<IBaseData>(value));
+}
+
+HRESULT CBaseData::CreateArray(LPCWSTR name, IBaseArray** value) {
+  if (value) *value = nullptr;
+  ComPtr<CBaseArray> child = NewArray();
+  if (!child) return E_OUTOFMEMORY;
+  const HRESULT hr = SetArray(name, child.get());
+  if (value) *value = ComPtr<IBaseArray>(child.get()).detach();
+  return hr;
+}
+
+HRESULT CBaseData::SetArray(LPCWSTR name, IBaseArray* value) {
+  if (!value) return E_INVALIDARG;
+  return set(name, BVT_ARRAY, ComPtr<IBaseArray>(value));
+}
+
+HRESULT CBaseData::LoadFromBuffer(IBuffer* buffer) {
+  if (!buffer) return E_FAIL;
+  // The reader never writes to its input, so the buffer's own bytes serve as the copy.
+  const QByteArray bytes = BytesOf(buffer);
+  return LoadFromBytes(DWORD(bytes.size()), reinterpret_cast<const BYTE*>(bytes.constData()));
+}
+
+HRESULT CBaseData::LoadFromBytes(DWORD size, const BYTE* bytes) { return UnpackData(*this, bytes, size, 0); }
+
+HRESULT CBaseData::Remove(LPCWSTR name, BYTE type) {
+  if (!name) return E_INVALIDARG;
+  const std::u16string_view wanted = NameOf(name);
+  for (auto it = m_fields.begin(); it != m_fields.end(); ++it) {
+    if (!SameName(it->name, wanted)) continue;
+    if (type != BVT_NONE && it->type != type) return E_BD_TYPEMISMATCH;
+    m_fields.erase(it);
+    return S_OK;
+  }
+  return S_OK;
+}
+
+HRESULT CBaseData::SetOption(BOOL option) {
+  m_option = option != 0;
+  return S_OK;
+}
+
+HRESULT CBaseData::LoadText(LPCWSTR text) {
+  if (!text) {
+    clearFields();
+    return E_INVALIDARG;
+  }
+  const HRESULT hr = LoadObjectText(*this, text);
+  if (FAILED(hr)) clearFields();
+  return hr;
+}
+
+HRESULT CBaseData::ParseText(LPCWSTR position, LPCWSTR* end) { return ParseObjectText(*this, position, end, 0); }
+
+HRESULT CBaseData::store(NameAtom name, BYTE type, Value&& value) {
+  for (Field& field : m_fields) {
+    if (field.name != name) continue;
+    if (field.type != type) return E_BD_TYPEMISMATCH;
+    // The old value goes only after the new one is in place: it may hold the new one.
+    Value old = std::exchange(field.value, std::move(value));
+    return S_OK;
+  }
+  if (m_fields.size() >= kMaxFields) return E_OUTOFMEMORY;
+  if (m_fields.size() == m_fields.capacity()) m_fields.reserve(m_fields.size() + 32);
+  m_fields.push_back(Field{name, type, std::move(value)});
+  return S_OK;
+}
+
+HRESULT CBaseData::set(LPCWSTR name, BYTE type, Value&& value) {
+  if (!name) return E_INVALIDARG;
+  const std::u16string_view text = NameOf(name);
+  if (text.size() > kMaxNameUnits) return E_INVALIDARG;
+  return store(InternName(text), type, std::move(value));
+}
+
+}  // namespace BaseData::detail
+
+namespace BaseData {
+
+BOOL CreateData(IBaseData** out) {
+  if (!out) return FALSE;
+  *out = static_cast<IBaseData*>(detail::NewData().detach());
+  return *out ? TRUE : FALSE;
+}
+
+}  // namespace BaseData

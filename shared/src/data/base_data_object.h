@@ -1,0 +1,109 @@
+// CBaseData, the data object behind IBaseData and its text reader IBaseDataText.
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "data/name_atom_table.h"
+#include "data/value.h"
+
+namespace BaseData::detail {
+
+// Nesting depth that readers accept and writers follow; deeper trees (or trees that hold
+// themselves) are refused instead of exhausting the stack.
+inline constexpr int kMaxDepth = 100;
+
+// The packed form counts fields in 16 bits and names in 16-bit byte lengths.
+inline constexpr std::size_t kMaxFields = 0xFFFF;
+inline constexpr std::size_t kMaxNameUnits = 0x7FFF;
+
+struct Field {
+  NameAtom name;
+  BYTE type;
+  Value value;
+};
+
+class CBaseData final : public IBaseData, public IBaseDataText {
+ public:
+  CBaseData() = default;
+
+  // IUnknown (shared by both interfaces)
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+  ULONG AddRef() override { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
+  ULONG Release() override;
+
+  // IBaseData
+  HRESULT GetBool(LPCWSTR name, BOOL* value) override;
+  HRESULT GetByte(LPCWSTR name, BYTE* value) override;
+  HRESULT GetChar(LPCWSTR name, CHAR* value) override;
+  HRESULT GetWord(LPCWSTR name, WORD* value) override;
+  HRESULT GetShort(LPCWSTR name, SHORT* value) override;
+  HRESULT GetDword(LPCWSTR name, DWORD* value) override;
+  HRESULT GetInt(LPCWSTR name, INT* value) override;
+  HRESULT GetStr(LPCWSTR name, BSTR* value) override;
+  HRESULT GetMem(LPCWSTR name, IBuffer** value) override;
+  HRESULT GetUnknown(LPCWSTR name, REFIID iid, void** value) override;
+  HRESULT GetGuid(LPCWSTR name, GUID* value) override;
+  HRESULT GetInt64(LPCWSTR name, INT64* value) override;
+  HRESULT SaveToBuffer(IBuffer** out) override;
+  HRESULT GetData(LPCWSTR name, IBaseData** value) override;
+  HRESULT GetArray(LPCWSTR name, IBaseArray** value) override;
+  HRESULT GetType(LPCWSTR name, BYTE* type) override;
+  HRESULT IsType(LPCWSTR name, BYTE type) override;
+  HRESULT Compare(IBaseData* other) override;
+  HRESULT GetCount(INT* count) override;
+  HRESULT GetName(INT index, BSTR* name) override;
+  HRESULT CopyTo(IBaseData* destination) override;
+  HRESULT SetBool(LPCWSTR name, BOOL value) override { return set(name, BVT_BOOL, BoolBits(value)); }
+  HRESULT SetByte(LPCWSTR name, BYTE value) override { return set(name, BVT_BYTE, DWORD(value)); }
+  HRESULT SetChar(LPCWSTR name, CHAR value) override { return set(name, BVT_CHAR, CharBits(value)); }
+  HRESULT SetWord(LPCWSTR name, WORD value) override { return set(name, BVT_WORD, DWORD(value)); }
+  HRESULT SetShort(LPCWSTR name, SHORT value) override { return set(name, BVT_SHORT, ShortBits(value)); }
+  HRESULT SetDword(LPCWSTR name, DWORD value) override { return set(name, BVT_DWORD, value); }
+  HRESULT SetInt(LPCWSTR name, INT value) override { return set(name, BVT_INT, DWORD(value)); }
+  HRESULT SetStr(LPCWSTR name, LPCWSTR text) override { return set(name, BVT_STR, TextOf(text)); }
+  HRESULT SetMem(LPCWSTR name, IBuffer* value) override { return set(name, BVT_MEM, BytesOf(value)); }
+  HRESULT SetUnknown(LPCWSTR name, REFIID iid, IUnknown* value) override;
+  HRESULT CreateData(LPCWSTR name, IBaseData** value) override;
+  HRESULT SetData(LPCWSTR name, IBaseData* value) override;
+  HRESULT CreateArray(LPCWSTR name, IBaseArray** value) override;
+  HRESULT SetArray(LPCWSTR name, IBaseArray* value) override;
+  HRESULT SetGuid(LPCWSTR name, REFGUID value) override { return set(name, BVT_GUID, value); }
+  HRESULT SetInt64(LPCWSTR name, INT64 value) override { return set(name, BVT_INT64, value); }
+  HRESULT LoadFromBuffer(IBuffer* buffer) override;
+  HRESULT LoadFromBytes(DWORD size, const BYTE* bytes) override;
+  HRESULT GetSubData(LPCWSTR name, IBaseData** value) override { return GetData(name, value); }
+  HRESULT GetSubArray(LPCWSTR name, IBaseArray** value) override { return GetArray(name, value); }
+  HRESULT Remove(LPCWSTR name, BYTE type) override;
+  HRESULT SetOption(BOOL option) override;
+  HRESULT LoadText(LPCWSTR text) override;
+
+  // IBaseDataText
+  HRESULT ParseText(LPCWSTR position, LPCWSTR* end) override;
+
+  // For the readers and writers of this library.
+  const std::vector<Field>& fields() const { return m_fields; }
+  // Stores a value under an interned name: replaces a field of the same type in place,
+  // refuses one of another type, appends otherwise.
+  HRESULT store(NameAtom name, BYTE type, Value&& value);
+  // Checks and interns the name, then stores.
+  HRESULT set(LPCWSTR name, BYTE type, Value&& value);
+  void clearFields() { m_fields.clear(); }
+
+ private:
+  ~CBaseData() = default;
+
+  // The field of that name (and type, unless 0), or an error result.
+  HRESULT lookup(LPCWSTR name, BYTE type, const Field** field) const;
+  template <typename T>
+  HRESULT getScalar(LPCWSTR name, BYTE type, T* value) const;
+
+  std::atomic<ULONG> m_refs{0};
+  std::vector<Field> m_fields;
+  bool m_option = true;
+};
+
+// A new object of this module's own class, with one reference.
+ComPtr<CBaseData> NewData();
+
+}  // namespace BaseData::detail

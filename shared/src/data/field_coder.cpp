@@ -1,0 +1,665 @@
+#include "shared/field_coder.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "data/value.h"
+#include "shared/base_data.h"
+#include "shared/buffer.h"
+#include "shared/byte_stream.h"
+
+namespace {
+
+using BaseData::detail::CharBits;
+using BaseData::detail::ShortBits;
+
+// Kinds of described fields.
+enum Kind : int {
+  kScalar = 0,      // parameter: type code
+  kTextZ = 1,       // parameter: terminator
+  kTextFixed = 3,   // parameter: width, -1 = rest of the body
+  kBytesZ = 4,      // parameter: terminator
+  kBytesCounted = 5,  // parameter: width of the count
+  kBytesFixed = 6,  // parameter: width, -1 = rest of the body
+};
+
+struct Descriptor {
+  int kind;
+  int param;
+  bool boolAsByte;
+  bool bigEndian;
+  bool utf8;
+  QString member;  // member name inside an array of objects
+};
+
+enum class ArrayMode { None, EncodeObjects, EncodeScalars, DecodeObjects, DecodeScalars };
+
+bool IsCodedScalar(int type) { return (type >= BVT_BOOL && type <= BVT_INT) || type == BVT_INT64; }
+bool IsCountWidth(int width) { return width == 1 || width == 2 || width == 4; }
+
+int ScalarWidth(const Descriptor& d) {
+  switch (d.param) {
+    case BVT_BOOL: return d.boolAsByte ? 1 : 4;
+    case BVT_BYTE:
+    case BVT_CHAR: return 1;
+    case BVT_WORD:
+    case BVT_SHORT: return 2;
+    case BVT_INT64: return 8;
+    default: return 4;
+  }
+}
+
+bool WriteUnsigned(CByteStream& out, UINT64 value, int width, bool bigEndian) {
+  switch (width) {
+    case 1: return out.WriteU8(BYTE(value));
+    case 2: return out.WriteU16(WORD(value), bigEndian);
+    case 4: return out.WriteU32(DWORD(value), bigEndian);
+    case 8: return out.WriteU64(value, bigEndian);
+    default: return false;
+  }
+}
+
+std::optional<UINT64> ReadUnsigned(CByteStream& in, int width, bool bigEndian) {
+  switch (width) {
+    case 1: {
+      BYTE v;
+      if (in.ReadU8(&v)) return v;
+      break;
+    }
+    case 2: {
+      WORD v;
+      if (in.ReadU16(&v, bigEndian)) return v;
+      break;
+    }
+    case 4: {
+      DWORD v;
+      if (in.ReadU32(&v, bigEndian)) return v;
+      break;
+    }
+    case 8: {
+      UINT64 v;
+      if (in.ReadU64(&v, bigEndian)) return v;
+      break;
+    }
+    default: break;
+  }
+  return std::nullopt;
+}
+
+// A count or length must fit its field: a longer value would be written truncated and
+// corrupt everything after it.
+bool FitsWidth(UINT64 value, int width) { return width >= 8 || value <= (UINT64(1) << (8 * width)) - 1; }
+
+// Scalar bits of a data object field (key: name) or array element (key: index), char and
+// short sign-extended.
+template <typename Source, typename Key>
+std::optional<UINT64> GetScalarBits(Source* source, Key key, BYTE type) {
+  auto get = [&](auto method, auto value) -> std::optional<decltype(value)> {
+    if (FAILED((source->*method)(key, &value))) return std::nullopt;
+    return value;
+  };
+  switch (type) {
+    case BVT_BOOL: if (auto v = get(&Source::GetBool, BOOL{})) return *v ? 1 : 0; break;
+    case BVT_BYTE: if (auto v = get(&Source::GetByte, BYTE{})) return *v; break;
+    case BVT_CHAR: if (auto v = get(&Source::GetChar, CHAR{})) return UINT64(INT64(static_cast<signed char>(*v))); break;
+    case BVT_WORD: if (auto v = get(&Source::GetWord, WORD{})) return *v; break;
+    case BVT_SHORT: if (auto v = get(&Source::GetShort, SHORT{})) return UINT64(INT64(*v)); break;
+    case BVT_DWORD: if (auto v = get(&Source::GetDword, DWORD{})) return *v; break;
+    case BVT_INT: if (auto v = get(&Source::GetInt, INT{})) return UINT64(INT64(*v)); break;
+    case BVT_INT64: if (auto v = get(&Source::GetInt64, INT64{})) return UINT64(*v); break;
+    default: break;
+  }
+  return std::nullopt;
+}
+
+template <typename Source, typename Key>
+std::optional<QString> GetText(Source* source, Key key) {
+  BStr text;
+  if (FAILED(source->GetStr(key, text.put()))) return std::nullopt;
+  return text.toQString();
+}
+
+template <typename Source, typename Key>
+std::optional<QByteArray> GetBytes(Source* source, Key key) {
+  ComPtr<IBuffer> bytes;
+  if (FAILED(source->GetMem(key, bytes.put()))) return std::nullopt;
+  return BaseData::detail::BytesOf(bytes.get());
+}
+
+bool WriteRaw(CByteStream& out, const QByteArray& bytes) {
+  return out.WriteBytes(bytes.constData(), DWORD(bytes.size()));
+}
+
+// Writes one described value taken from a data object field or an array element.
+template <typename Source, typename Key>
+bool EncodeValue(CByteStream& out, Source* source, Key key, const Descriptor& d) {
+  switch (d.kind) {
+    case kScalar: {
+      const std::optional<UINT64> bits = GetScalarBits(source, key, BYTE(d.param));
+      return bits && WriteUnsigned(out, *bits, ScalarWidth(d), d.bigEndian);
+    }
+    case kTextZ: {
+      const std::optional<QString> text = GetText(source, key);
+      CBuffer bytes;
+      return text && BaseData::TextToBuffer(*text, d.utf8, bytes) && out.WriteBuffer(bytes) &&
+             out.WriteU8(BYTE(d.param));
+    }
+    case kBytesZ: {
+      const std::optional<QByteArray> bytes = GetBytes(source, key);
+      return bytes && WriteRaw(out, *bytes) && out.WriteU8(BYTE(d.param));
+    }
+    case kBytesCounted: {
+      const std::optional<QByteArray> bytes = GetBytes(source, key);
+      return bytes && IsCountWidth(d.param) && FitsWidth(UINT64(bytes->size()), d.param) &&
+             WriteUnsigned(out, UINT64(bytes->size()), d.param, d.bigEndian) && WriteRaw(out, *bytes);
+    }
+    case kBytesFixed: {
+      const std::optional<QByteArray> bytes = GetBytes(source, key);
+      return bytes && WriteRaw(out, *bytes);
+    }
+    default: return false;
+  }
+}
+
+// One value read from the body: scalar bits, or bytes (texts still undecoded).
+struct Decoded {
+  UINT64 bits = 0;
+  QByteArray bytes;
+};
+
+std::optional<QByteArray> ReadRun(CByteStream& in, DWORD count) {
+  QByteArray bytes(qsizetype(count), Qt::Uninitialized);
+  if (!in.ReadBytes(bytes.data(), int(count))) return std::nullopt;
+  return bytes;
+}
+
+std::optional<Decoded> ReadValue(CByteStream& in, const Descriptor& d, bool requireTerminator) {
+  Decoded out;
+  switch (d.kind) {
+    case kScalar: {
+      const int width = ScalarWidth(d);
+      const std::optional<UINT64> bits = ReadUnsigned(in, width, d.bigEndian);
+      if (!bits) return std::nullopt;
+      out.bits = *bits;
+      if (d.param == BVT_CHAR) out.bits = UINT64(INT64(static_cast<signed char>(BYTE(*bits))));
+      if (d.param == BVT_SHORT) out.bits = UINT64(INT64(SHORT(WORD(*bits))));
+      return out;
+    }
+    case kTextZ:
+    case kBytesZ: {
+      const int found = in.FindByte(BYTE(d.param));
+      if (found < 0) return std::nullopt;  // nothing left
+      const bool terminated = DWORD(found) < in.Remaining();
+      if (!terminated && requireTerminator) return std::nullopt;
+      std::optional<QByteArray> bytes = ReadRun(in, DWORD(found));
+      if (!bytes) return std::nullopt;
+      BYTE terminator;
+      if (terminated) (void)in.ReadU8(&terminator);
+      out.bytes = std::move(*bytes);
+      return out;
+    }
+    case kTextFixed:
+    case kBytesFixed: {
+      if (d.param < -1) return std::nullopt;
+      const DWORD width = d.param == -1 ? in.Remaining() : DWORD(d.param);
+      std::optional<QByteArray> bytes = ReadRun(in, width);
+      if (!bytes) return std::nullopt;
+      out.bytes = std::move(*bytes);
+      return out;
+    }
+    case kBytesCounted: {
+      if (!IsCountWidth(d.param)) return std::nullopt;
+      const std::optional<UINT64> count = ReadUnsigned(in, d.param, d.bigEndian);
+      if (!count || *count > in.Remaining()) return std::nullopt;
+      std::optional<QByteArray> bytes = ReadRun(in, DWORD(*count));
+      if (!bytes) return std::nullopt;
+      out.bytes = std::move(*bytes);
+      return out;
+    }
+    default: return std::nullopt;
+  }
+}
+
+QString DecodeText(const QByteArray& bytes, bool utf8) {
+  QString text = BaseData::BufferToText(reinterpret_cast<const BYTE*>(bytes.constData()), DWORD(bytes.size()), utf8);
+  if (const qsizetype zero = text.indexOf(QChar(u'\0')); zero >= 0) text.truncate(zero);
+  return text;
+}
+
+bool IsTextKind(int kind) { return kind == kTextZ || kind == kTextFixed; }
+
+// Stores a decoded value into a data object field.
+HRESULT StoreField(IBaseData* data, LPCWSTR name, const Descriptor& d, const Decoded& v) {
+  if (IsTextKind(d.kind)) return data->SetStr(name, BaseData::Wide(DecodeText(v.bytes, d.utf8)));
+  if (d.kind != kScalar) {
+    CBuffer bytes(v.bytes.constData(), DWORD(v.bytes.size()));
+    return data->SetMem(name, bytes.GetBuffer());
+  }
+  switch (d.param) {
+    case BVT_BOOL: return data->SetBool(name, v.bits ? 1 : 0);
+    case BVT_BYTE: return data->SetByte(name, BYTE(v.bits));
+    case BVT_CHAR: return data->SetChar(name, CHAR(v.bits));
+    case BVT_WORD: return data->SetWord(name, WORD(v.bits));
+    case BVT_SHORT: return data->SetShort(name, SHORT(v.bits));
+    case BVT_DWORD: return data->SetDword(name, DWORD(v.bits));
+    case BVT_INT: return data->SetInt(name, INT(v.bits));
+    case BVT_INT64: return data->SetInt64(name, INT64(v.bits));
+    default: return E_FAIL;
+  }
+}
+
+// Appends a decoded value to an array.
+HRESULT StoreElement(IBaseArray* array, const Descriptor& d, const Decoded& v) {
+  if (IsTextKind(d.kind)) return array->AddStr(BaseData::Wide(DecodeText(v.bytes, d.utf8)));
+  if (d.kind != kScalar) {
+    CBuffer bytes(v.bytes.constData(), DWORD(v.bytes.size()));
+    return array->AddMem(bytes.GetBuffer());
+  }
+  switch (d.param) {
+    case BVT_BOOL: return array->AddBool(v.bits ? 1 : 0);
+    case BVT_BYTE: return array->AddByte(BYTE(v.bits));
+    case BVT_CHAR: return array->AddChar(CHAR(v.bits));
+    case BVT_WORD: return array->AddWord(WORD(v.bits));
+    case BVT_SHORT: return array->AddShort(SHORT(v.bits));
+    case BVT_DWORD: return array->AddDword(DWORD(v.bits));
+    case BVT_INT: return array->AddInt(INT(v.bits));
+    case BVT_INT64: return array->AddInt64(INT64(v.bits));
+    default: return E_FAIL;
+  }
+}
+
+// The fewest body bytes one array element can take, to refuse counts the body cannot hold.
+DWORD MinimumElementBytes(const std::vector<Descriptor>& members) {
+  DWORD total = 0;
+  for (const Descriptor& d : members) {
+    switch (d.kind) {
+      case kScalar: total += DWORD(ScalarWidth(d)); break;
+      case kTextZ:
+      case kBytesZ: total += 1; break;
+      case kBytesCounted: total += DWORD(std::max(d.param, 0)); break;
+      default: total += DWORD(std::max(d.param, 0)); break;
+    }
+  }
+  return total;
+}
+
+// Arrays whose elements may take no bytes at all are still bounded.
+constexpr UINT64 kMaxEmptyElements = 0xFFFF;
+
+}  // namespace
+
+struct CPacketFieldCoder::State {
+  bool boolAsByte = true;
+  bool bigEndian = true;
+  bool utf8 = true;
+
+  ArrayMode arrayMode = ArrayMode::None;
+  bool countBigEndian = true;
+  int countWidth = 0;
+  QString arrayName;
+  std::vector<Descriptor> members;
+
+  IBaseData* request = nullptr;  // during Encode
+  CByteStream* writer = nullptr;
+  ComPtr<IBaseData> reply;  // during Decode
+  CByteStream* reader = nullptr;
+  bool failed = false;
+
+  void reset() {
+    boolAsByte = true;
+    bigEndian = true;
+    utf8 = true;
+    arrayMode = ArrayMode::None;
+    arrayName.clear();
+    members.clear();
+    request = nullptr;
+    writer = nullptr;
+    reply.reset();
+    reader = nullptr;
+    failed = false;
+  }
+
+  Descriptor describe(int kind, int param, LPCWSTR member = nullptr) const {
+    return Descriptor{kind, param, boolAsByte, bigEndian, utf8, member ? QString::fromUtf16(member) : QString()};
+  }
+  bool encoding() const { return !failed && writer; }
+  bool decoding() const { return !failed && reader; }
+  bool fail() {
+    failed = true;
+    return false;
+  }
+  void closeArray() {
+    arrayMode = ArrayMode::None;
+    arrayName.clear();
+    members.clear();
+  }
+};
+
+CPacketFieldCoder::CPacketFieldCoder() : m_state(std::make_unique<State>()) {}
+
+CPacketFieldCoder::~CPacketFieldCoder() = default;
+
+HRESULT CPacketFieldCoder::QueryInterface(REFIID, void** object) {
+  if (object) *object = nullptr;
+  return E_NOTIMPL;
+}
+
+ULONG CPacketFieldCoder::AddRef() { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+ULONG CPacketFieldCoder::Release() {
+  const ULONG left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT CPacketFieldCoder::Encode(IBaseData* request, IBuffer** body) {
+  if (body) *body = nullptr;
+  if (!request || !body) return E_INVALIDARG;
+  State& s = *m_state;
+  s.reset();
+  CByteStream stream;
+  s.request = request;
+  s.writer = &stream;
+  DescribeRequest();
+  const bool ok = !s.failed;
+  s.reset();
+  if (!ok) return E_FAIL;
+  CBuffer holder;
+  (void)stream.TakeBuffer(holder);  // nothing written: the holder makes an empty buffer below
+  IBuffer* buffer = holder.GetBuffer();
+  if (!buffer) return E_OUTOFMEMORY;
+  buffer->AddRef();
+  *body = buffer;
+  return S_OK;
+}
+
+HRESULT CPacketFieldCoder::Decode(IBuffer* body, IBaseData** reply, IBaseData* context) {
+  if (reply) *reply = nullptr;
+  if (!body || !reply) return E_INVALIDARG;
+  State& s = *m_state;
+  s.reset();
+  ComPtr<IBaseData> result;
+  if (!BaseData::CreateData(result.put())) return E_OUTOFMEMORY;
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  if (FAILED(body->GetData(&data)) || FAILED(body->GetSize(&size))) return E_FAIL;
+  CByteStream stream;
+  if (!stream.SetData(data, size, /*borrow=*/false)) return E_OUTOFMEMORY;
+  s.reply = result;
+  s.reader = &stream;
+  DescribeReply(context);
+  const bool ok = !s.failed;
+  s.reset();
+  if (!ok) return E_FAIL;
+  *reply = result.detach();
+  return S_OK;
+}
+
+void CPacketFieldCoder::SetUtf8(BOOL utf8) { m_state->utf8 = utf8 != 0; }
+
+void CPacketFieldCoder::SetByteOrder(BOOL bigEndian, BOOL boolAsByte) {
+  m_state->bigEndian = bigEndian != 0;
+  m_state->boolAsByte = boolAsByte != 0;
+}
+
+bool CPacketFieldCoder::HasFailed() const { return m_state->failed; }
+
+// --- request side ---------------------------------------------------------------------
+
+namespace {
+template <typename State>
+bool EncodeBodyField(State& s, LPCWSTR name, const Descriptor& d) {
+  if (!s.encoding()) return false;
+  if (!name || !EncodeValue(*s.writer, s.request, name, d)) return s.fail();
+  return true;
+}
+}  // namespace
+
+bool CPacketFieldCoder::EncodeField(LPCWSTR name, BYTE type) {
+  if (m_state->encoding() && !IsCodedScalar(type)) return m_state->fail();
+  return EncodeBodyField(*m_state, name, m_state->describe(kScalar, type));
+}
+
+bool CPacketFieldCoder::EncodeStrZ(LPCWSTR name, BYTE terminator) {
+  return EncodeBodyField(*m_state, name, m_state->describe(kTextZ, terminator));
+}
+
+bool CPacketFieldCoder::EncodeMemZ(LPCWSTR name, BYTE terminator) {
+  return EncodeBodyField(*m_state, name, m_state->describe(kBytesZ, terminator));
+}
+
+bool CPacketFieldCoder::EncodeMemCounted(LPCWSTR name, int width) {
+  return EncodeBodyField(*m_state, name, m_state->describe(kBytesCounted, width));
+}
+
+bool CPacketFieldCoder::EncodeMemRaw(LPCWSTR name) {
+  return EncodeBodyField(*m_state, name, m_state->describe(kBytesFixed, -1));
+}
+
+bool CPacketFieldCoder::EncodeBeginArray(LPCWSTR name, int countWidth, BOOL ofObjects) {
+  State& s = *m_state;
+  if (!s.encoding()) return false;
+  if (s.arrayMode != ArrayMode::None || !name) return s.fail();
+  s.arrayMode = ofObjects ? ArrayMode::EncodeObjects : ArrayMode::EncodeScalars;
+  s.countBigEndian = s.bigEndian;
+  s.countWidth = countWidth;
+  s.arrayName = QString::fromUtf16(name);
+  s.members.clear();
+  return true;
+}
+
+bool CPacketFieldCoder::EncodeArrayMember(LPCWSTR name, BYTE type) {
+  State& s = *m_state;
+  if (!s.encoding()) return false;
+  if (s.arrayMode != ArrayMode::EncodeObjects || !name || !IsCodedScalar(type)) return s.fail();
+  s.members.push_back(s.describe(kScalar, type, name));
+  return true;
+}
+
+bool CPacketFieldCoder::EncodeArrayMemberMem(LPCWSTR name, int width) {
+  State& s = *m_state;
+  if (!s.encoding()) return false;
+  if (s.arrayMode != ArrayMode::EncodeObjects || !name) return s.fail();
+  s.members.push_back(s.describe(kBytesCounted, width, name));
+  return true;
+}
+
+bool CPacketFieldCoder::EncodeArrayElement(BYTE type) {
+  State& s = *m_state;
+  if (!s.encoding()) return false;
+  if (s.arrayMode != ArrayMode::EncodeScalars || !IsCodedScalar(type)) return s.fail();
+  s.members.push_back(s.describe(kScalar, type));
+  return true;
+}
+
+bool CPacketFieldCoder::EncodeArrayElementStrZ(BYTE terminator) {
+  State& s = *m_state;
+  if (!s.encoding()) return false;
+  if (s.arrayMode != ArrayMode::EncodeScalars) return s.fail();
+  s.members.push_back(s.describe(kTextZ, terminator));
+  return true;
+}
+
+bool CPacketFieldCoder::EncodeEndArray() {
+  State& s = *m_state;
+  if (!s.encoding()) return false;
+  const bool ofObjects = s.arrayMode == ArrayMode::EncodeObjects;
+  if ((!ofObjects && s.arrayMode != ArrayMode::EncodeScalars) || s.members.empty()) return s.fail();
+  ComPtr<IBaseArray> array;
+  if (FAILED(s.request->GetSubArray(BaseData::Wide(s.arrayName), array.put()))) return s.fail();
+  UINT count = 0;
+  (void)array->GetCount(&count);
+
+  CByteStream scratch;
+  UINT64 written = 0;
+  if (ofObjects) {
+    for (UINT i = 0; i < count; ++i) {
+      ComPtr<IBaseData> element;
+      if (FAILED(array->GetSubData(i, element.put()))) continue;  // not a data object: skipped
+      for (const Descriptor& d : s.members)
+        if (!EncodeValue(scratch, element.get(), BaseData::Wide(d.member), d)) return s.fail();
+      ++written;
+    }
+  } else {
+    if (s.members.size() != 1) return s.fail();
+    // Element after element until the end or the first one that cannot be written.
+    for (UINT i = 0; i < count && EncodeValue(scratch, array.get(), i, s.members.front()); ++i) ++written;
+  }
+
+  if (IsCountWidth(s.countWidth)) {
+    if (!FitsWidth(written, s.countWidth)) return s.fail();
+    if (!WriteUnsigned(*s.writer, written, s.countWidth, s.countBigEndian)) return s.fail();
+  }
+  if (!s.writer->WriteBytes(scratch.WrittenData(), scratch.WrittenLength())) return s.fail();
+  s.closeArray();
+  return true;
+}
+
+// --- reply side -----------------------------------------------------------------------
+
+namespace {
+template <typename State>
+bool DecodeBodyField(State& s, LPCWSTR name, const Descriptor& d) {
+  if (!s.decoding()) return false;
+  if (!name) return s.fail();
+  const std::optional<Decoded> value = ReadValue(*s.reader, d, /*requireTerminator=*/false);
+  if (!value || FAILED(StoreField(s.reply.get(), name, d, *value))) return s.fail();
+  return true;
+}
+}  // namespace
+
+bool CPacketFieldCoder::DecodeField(LPCWSTR name, BYTE type) {
+  if (m_state->decoding() && !IsCodedScalar(type)) return m_state->fail();
+  return DecodeBodyField(*m_state, name, m_state->describe(kScalar, type));
+}
+
+bool CPacketFieldCoder::DecodeStrZ(LPCWSTR name, BYTE terminator) {
+  return DecodeBodyField(*m_state, name, m_state->describe(kTextZ, terminator));
+}
+
+bool CPacketFieldCoder::DecodeStrFixed(LPCWSTR name, int width) {
+  return DecodeBodyField(*m_state, name, m_state->describe(kTextFixed, width));
+}
+
+bool CPacketFieldCoder::DecodeMemCounted(LPCWSTR name, int width) {
+  return DecodeBodyField(*m_state, name, m_state->describe(kBytesCounted, width));
+}
+
+bool CPacketFieldCoder::DecodeMemFixed(LPCWSTR name, int width) {
+  return DecodeBodyField(*m_state, name, m_state->describe(kBytesFixed, width));
+}
+
+bool CPacketFieldCoder::DecodeMemZ(LPCWSTR name, BYTE terminator) {
+  return DecodeBodyField(*m_state, name, m_state->describe(kBytesZ, terminator));
+}
+
+bool CPacketFieldCoder::DecodeBeginArray(LPCWSTR name, int countWidth, BOOL ofObjects) {
+  State& s = *m_state;
+  if (!s.decoding()) return false;
+  if (s.arrayMode != ArrayMode::None || !name) return s.fail();
+  s.arrayMode = ofObjects ? ArrayMode::DecodeObjects : ArrayMode::DecodeScalars;
+  s.countBigEndian = s.bigEndian;
+  s.countWidth = countWidth;
+  s.arrayName = QString::fromUtf16(name);
+  s.members.clear();
+  return true;
+}
+
+namespace {
+template <typename State>
+bool AddDecodeMember(State& s, ArrayMode mode, int kind, int param, LPCWSTR name) {
+  if (!s.decoding()) return false;
+  if (s.arrayMode != mode || (mode == ArrayMode::DecodeObjects && !name)) return s.fail();
+  if (kind == kScalar && !IsCodedScalar(param)) return s.fail();
+  s.members.push_back(s.describe(kind, param, name));
+  return true;
+}
+}  // namespace
+
+bool CPacketFieldCoder::DecodeArrayMember(LPCWSTR name, BYTE type) {
+  return AddDecodeMember(*m_state, ArrayMode::DecodeObjects, kScalar, type, name);
+}
+
+bool CPacketFieldCoder::DecodeArrayMemberStrZ(LPCWSTR name, BYTE terminator) {
+  return AddDecodeMember(*m_state, ArrayMode::DecodeObjects, kTextZ, terminator, name);
+}
+
+bool CPacketFieldCoder::DecodeArrayMemberMem(LPCWSTR name, int width) {
+  return AddDecodeMember(*m_state, ArrayMode::DecodeObjects, kBytesCounted, width, name);
+}
+
+bool CPacketFieldCoder::DecodeArrayMemberMemFixed(LPCWSTR name, int width) {
+  return AddDecodeMember(*m_state, ArrayMode::DecodeObjects, kBytesFixed, width, name);
+}
+
+bool CPacketFieldCoder::DecodeArrayElement(BYTE type) {
+  return AddDecodeMember(*m_state, ArrayMode::DecodeScalars, kScalar, type, nullptr);
+}
+
+bool CPacketFieldCoder::DecodeEndArray() {
+  State& s = *m_state;
+  if (!s.decoding()) return false;
+  const bool ofObjects = s.arrayMode == ArrayMode::DecodeObjects;
+  if ((!ofObjects && s.arrayMode != ArrayMode::DecodeScalars) || s.members.empty()) return s.fail();
+  ComPtr<IBaseArray> array;
+  if (FAILED(s.reply->CreateArray(BaseData::Wide(s.arrayName), array.put()))) return s.fail();
+  if (!IsCountWidth(s.countWidth)) return s.fail();
+  const std::optional<UINT64> count = ReadUnsigned(*s.reader, s.countWidth, s.countBigEndian);
+  if (!count) return s.fail();
+  // A count the rest of the body cannot hold is refused before anything is made for it.
+  const DWORD minimum = MinimumElementBytes(s.members);
+  if (minimum ? *count > s.reader->Remaining() / minimum : *count > kMaxEmptyElements) return s.fail();
+
+  for (UINT64 i = 0; i < *count; ++i) {
+    if (ofObjects) {
+      ComPtr<IBaseData> element;
+      if (FAILED(array->CreateData(element.put()))) return s.fail();
+      for (const Descriptor& d : s.members) {
+        const std::optional<Decoded> value = ReadValue(*s.reader, d, /*requireTerminator=*/false);
+        if (!value || FAILED(StoreField(element.get(), BaseData::Wide(d.member), d, *value))) return s.fail();
+      }
+    } else {
+      for (const Descriptor& d : s.members) {
+        const std::optional<Decoded> value = ReadValue(*s.reader, d, /*requireTerminator=*/true);
+        if (!value || FAILED(StoreElement(array.get(), d, *value))) return s.fail();
+      }
+    }
+  }
+  s.closeArray();
+  return true;
+}
+
+// --- numbers for branching ------------------------------------------------------------
+
+namespace {
+template <typename State>
+INT64 NumberOf(State& s, IBaseData* data, LPCWSTR name) {
+  BYTE type = 0;
+  if (!data || !name || FAILED(data->GetType(name, &type)) || !IsCodedScalar(type)) {
+    s.fail();
+    return 0;
+  }
+  const std::optional<UINT64> bits = GetScalarBits(data, name, type);
+  if (!bits) {
+    s.fail();
+    return 0;
+  }
+  // bool, byte, word, dword and int are taken as unsigned 32-bit.
+  if (type == BVT_INT) return INT64(DWORD(*bits));
+  return INT64(*bits);
+}
+}  // namespace
+
+INT64 CPacketFieldCoder::GetRequestNumber(LPCWSTR name) {
+  State& s = *m_state;
+  if (!s.encoding()) return 0;
+  return NumberOf(s, s.request, name);
+}
+
+INT64 CPacketFieldCoder::GetReplyNumber(LPCWSTR name) {
+  State& s = *m_state;
+  if (!s.decoding()) return 0;
+  return NumberOf(s, s.reply.get(), name);
+}

@@ -1,0 +1,360 @@
+// Writer and reader of the packed forms. All integers are little-endian. In the object
+// form every name and every "str" and "mem" value block is scrambled with a key taken from
+// the block's length; the array form is never scrambled.
+#include "data/packed_form.h"
+
+#include <QtEndian>
+#include <cstdlib>
+#include <cstring>
+
+#include "data/base_data_array.h"
+#include "data/base_data_object.h"
+
+namespace BaseData::detail {
+namespace {
+
+constexpr BYTE kScrambleMask = 0x3C;
+constexpr BYTE kObjectMagic[4] = {0x4A, 0x57, 0x01, 0x01};
+constexpr BYTE kArrayMagic[4] = {0x54, 0x41, 0x01, 0x01};
+
+BYTE ScrambleKey(DWORD length) { return BYTE((length & 0xFF) ^ ((length >> 8) & 0xFF)); }
+
+// Its own inverse.
+void Scramble(BYTE* block, DWORD length) {
+  const BYTE key = ScrambleKey(length) ^ kScrambleMask;
+  for (DWORD i = 0; i < length; ++i) block[i] ^= key;
+}
+
+// Builds a form in one growing block that becomes the result buffer without a copy. The
+// block always keeps two zero bytes past the written length.
+class PackWriter {
+ public:
+  ~PackWriter() { std::free(m_block); }
+
+  bool append(const void* data, std::size_t count) {
+    BYTE* at = reserve(count);
+    if (!at) return false;
+    if (count) std::memcpy(at, data, count);
+    return true;
+  }
+  bool appendU8(BYTE v) { return append(&v, 1); }
+  bool appendU16(WORD v) {
+    BYTE b[2];
+    qToLittleEndian(v, b);
+    return append(b, 2);
+  }
+  bool appendU32(DWORD v) {
+    BYTE b[4];
+    qToLittleEndian(v, b);
+    return append(b, 4);
+  }
+  // Appends count uninitialised bytes and returns where they start.
+  BYTE* reserve(std::size_t count) {
+    if (m_failed || count > kMaxForm - m_length) return fail();
+    if (m_length + count + 2 > m_capacity) {
+      std::size_t capacity = m_capacity ? m_capacity : 1024;
+      while (m_length + count + 2 > capacity) capacity *= 2;
+      auto* block = static_cast<BYTE*>(std::realloc(m_block, capacity));
+      if (!block) return fail();
+      m_block = block;
+      m_capacity = capacity;
+    }
+    BYTE* at = m_block + m_length;
+    m_length += count;
+    m_block[m_length] = 0;
+    m_block[m_length + 1] = 0;
+    return at;
+  }
+  void patchU16(std::size_t offset, WORD v) { qToLittleEndian(v, m_block + offset); }
+  void patchU32(std::size_t offset, DWORD v) { qToLittleEndian(v, m_block + offset); }
+  bool failed() const { return m_failed; }
+
+  HRESULT finish(IBuffer** out) {
+    if (m_failed) return E_OUTOFMEMORY;
+    ComPtr<IBuffer> buffer;
+    if (!CreateBuffer(buffer.put())) return E_OUTOFMEMORY;
+    if (auto* fitted = static_cast<BYTE*>(std::realloc(m_block, m_length + 2))) m_block = fitted;
+    if (FAILED(buffer->Attach(m_block, DWORD(m_length)))) return E_OUTOFMEMORY;
+    m_block = nullptr;
+    *out = buffer.detach();
+    return S_OK;
+  }
+
+ private:
+  // Lengths are 32-bit in the form and in buffers.
+  static constexpr std::size_t kMaxForm = 0xFFFFFFF0u;
+
+  BYTE* fail() {
+    m_failed = true;
+    return nullptr;
+  }
+
+  BYTE* m_block = nullptr;
+  std::size_t m_length = 0;
+  std::size_t m_capacity = 0;
+  bool m_failed = false;
+};
+
+// The nesting depth of the packing in progress on this thread: a tree that holds itself
+// would otherwise recurse without end.
+thread_local int t_packDepth = 0;
+
+class PackDepthGuard {
+ public:
+  PackDepthGuard() { ++t_packDepth; }
+  ~PackDepthGuard() { --t_packDepth; }
+  bool tooDeep() const { return t_packDepth > kMaxDepth + 1; }
+};
+
+// Writes the length and bytes of a nested form made by the child's own SaveToBuffer.
+template <typename Child>
+bool AppendNested(PackWriter& w, Child* child) {
+  ComPtr<IBuffer> nested;
+  if (!child || FAILED(child->SaveToBuffer(nested.put())) || !nested) return false;
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  if (FAILED(nested->GetData(&data)) || FAILED(nested->GetSize(&size))) return false;
+  return w.appendU32(size) && w.append(data, size);
+}
+
+// Appends V and the value bytes. Types 10 never reach here.
+bool AppendValue(PackWriter& w, BYTE type, const Value& value, bool scramble) {
+  switch (type) {
+    case BVT_BOOL:
+    case BVT_DWORD:
+    case BVT_INT:
+      return w.appendU32(4) && w.appendU32(std::get<DWORD>(value));
+    case BVT_BYTE:
+    case BVT_CHAR:
+      return w.appendU32(1) && w.appendU8(BYTE(std::get<DWORD>(value)));
+    case BVT_WORD:
+    case BVT_SHORT:
+      return w.appendU32(2) && w.appendU16(WORD(std::get<DWORD>(value)));
+    case BVT_STR: {
+      const QString& text = std::get<QString>(value);
+      const DWORD length = DWORD(text.size()) * 2;
+      if (!w.appendU32(length)) return false;
+      BYTE* at = w.reserve(length);
+      if (!at) return false;
+      qToLittleEndian<quint16>(text.utf16(), text.size(), at);
+      if (scramble) Scramble(at, length);
+      return true;
+    }
+    case BVT_MEM: {
+      const QByteArray& bytes = std::get<QByteArray>(value);
+      const DWORD length = DWORD(bytes.size());
+      if (!w.appendU32(length)) return false;
+      BYTE* at = w.reserve(length);
+      if (!at) return false;
+      if (length) std::memcpy(at, bytes.constData(), length);
+      if (scramble) Scramble(at, length);
+      return true;
+    }
+    case BVT_DATA:
+      return AppendNested(w, std::get<ComPtr<IBaseData>>(value).get());
+    case BVT_ARRAY:
+      return AppendNested(w, std::get<ComPtr<IBaseArray>>(value).get());
+    case BVT_GUID: {
+      const GUID& g = std::get<GUID>(value);
+      return w.appendU32(16) && w.appendU32(g.Data1) && w.appendU16(g.Data2) && w.appendU16(g.Data3) &&
+             w.append(g.Data4, 8);
+    }
+    case BVT_INT64: {
+      BYTE b[8];
+      qToLittleEndian(quint64(std::get<INT64>(value)), b);
+      return w.appendU32(8) && w.append(b, 8);
+    }
+    default:
+      return false;
+  }
+}
+
+// A value read from its V bytes, or an error result.
+struct ReadValue {
+  HRESULT result = S_OK;
+  Value value;
+};
+
+ReadValue ReadValueBytes(BYTE type, const BYTE* p, DWORD v, bool scrambled, int depth) {
+  auto need = [&](DWORD width) { return v >= width; };
+  ReadValue r;
+  switch (type) {
+    case BVT_BOOL:
+      if (!need(4)) break;
+      r.value = DWORD(qFromLittleEndian<quint32>(p) != 0);
+      return r;
+    case BVT_DWORD:
+    case BVT_INT:
+      if (!need(4)) break;
+      r.value = DWORD(qFromLittleEndian<quint32>(p));
+      return r;
+    case BVT_BYTE:
+      if (!need(1)) break;
+      r.value = DWORD(p[0]);
+      return r;
+    case BVT_CHAR:
+      if (!need(1)) break;
+      r.value = CharBits(CHAR(p[0]));
+      return r;
+    case BVT_WORD:
+      if (!need(2)) break;
+      r.value = DWORD(qFromLittleEndian<quint16>(p));
+      return r;
+    case BVT_SHORT:
+      if (!need(2)) break;
+      r.value = ShortBits(SHORT(qFromLittleEndian<quint16>(p)));
+      return r;
+    case BVT_STR: {
+      if (v % 2) break;  // UTF-16 units come in pairs of bytes
+      QByteArray bytes(reinterpret_cast<const char*>(p), qsizetype(v));
+      if (scrambled) Scramble(reinterpret_cast<BYTE*>(bytes.data()), v);
+      QString text(qsizetype(v / 2), Qt::Uninitialized);
+      qFromLittleEndian<quint16>(bytes.constData(), v / 2, text.data());
+      r.value = std::move(text);
+      return r;
+    }
+    case BVT_MEM: {
+      QByteArray bytes(reinterpret_cast<const char*>(p), qsizetype(v));
+      if (scrambled) Scramble(reinterpret_cast<BYTE*>(bytes.data()), v);
+      r.value = std::move(bytes);
+      return r;
+    }
+    case BVT_DATA: {
+      ComPtr<CBaseData> child = NewData();
+      if (!child) return {E_OUTOFMEMORY, {}};
+      r.result = UnpackData(*child, p, v, depth + 1);
+      r.value = ComPtr<IBaseData>(child.get());
+      return r;
+    }
+    case BVT_ARRAY: {
+      ComPtr<CBaseArray> child = NewArray();
+      if (!child) return {E_OUTOFMEMORY, {}};
+      r.result = UnpackArray(*child, p, v, depth + 1);
+      r.value = ComPtr<IBaseArray>(child.get());
+      return r;
+    }
+    case BVT_GUID: {
+      if (!need(16)) break;
+      GUID g;
+      g.Data1 = qFromLittleEndian<quint32>(p);
+      g.Data2 = qFromLittleEndian<quint16>(p + 4);
+      g.Data3 = qFromLittleEndian<quint16>(p + 6);
+      std::memcpy(g.Data4, p + 8, 8);
+      r.value = g;
+      return r;
+    }
+    case BVT_INT64:
+      if (!need(8)) break;
+      r.value = INT64(qFromLittleEndian<quint64>(p));
+      return r;
+    default:
+      break;
+  }
+  return {E_BD_BADFORMAT, {}};
+}
+
+}  // namespace
+
+HRESULT PackData(const CBaseData& data, IBuffer** out) {
+  PackDepthGuard depth;
+  if (depth.tooDeep()) return E_FAIL;
+  PackWriter w;
+  w.append(kObjectMagic, 4);
+  w.appendU16(0);
+  WORD written = 0;
+  for (const Field& field : data.fields()) {
+    if (field.type == BVT_UNKNOWN || (!field.name->empty() && field.name->front() == u'@')) continue;
+    const DWORD nameLength = DWORD(field.name->size()) * 2;
+    w.appendU8(field.type);
+    w.appendU16(WORD(nameLength));
+    if (BYTE* at = w.reserve(nameLength)) {
+      qToLittleEndian<quint16>(field.name->data(), qsizetype(field.name->size()), at);
+      Scramble(at, nameLength);
+    }
+    if (!AppendValue(w, field.type, field.value, /*scramble=*/true)) return E_FAIL;
+    ++written;
+  }
+  if (w.failed()) return E_OUTOFMEMORY;
+  w.patchU16(4, written);
+  return w.finish(out);
+}
+
+HRESULT PackArray(const CBaseArray& array, IBuffer** out) {
+  PackDepthGuard depth;
+  if (depth.tooDeep()) return E_FAIL;
+  PackWriter w;
+  w.append(kArrayMagic, 4);
+  w.appendU32(0);
+  DWORD written = 0;
+  const BYTE type = array.type();
+  if (IsValidType(type) && type != BVT_UNKNOWN) {
+    for (const Value& value : array.items()) {
+      w.appendU8(type);
+      if (!AppendValue(w, type, value, /*scramble=*/false)) return E_FAIL;
+      ++written;
+    }
+  }
+  if (w.failed()) return E_OUTOFMEMORY;
+  w.patchU32(4, written);
+  return w.finish(out);
+}
+
+HRESULT UnpackData(CBaseData& data, const BYTE* p, DWORD n, int depth) {
+  if (!p || n < 4) return E_FAIL;
+  if (n < 6 || p[0] != kObjectMagic[0] || p[1] != kObjectMagic[1]) return E_BD_BADFORMAT;
+  if (depth > kMaxDepth) return E_BD_BADFORMAT;
+  const DWORD count = qFromLittleEndian<quint16>(p + 4);
+  data.clearFields();
+  p += 6;
+  n -= 6;
+  for (DWORD i = 0; i < count; ++i) {
+    if (n < 7) return E_BD_BADFORMAT;
+    const BYTE type = p[0];
+    const DWORD nameLength = qFromLittleEndian<quint16>(p + 1);
+    if (n - 3 < nameLength + 4) return E_BD_BADFORMAT;
+    const DWORD valueLength = qFromLittleEndian<quint32>(p + 3 + nameLength);
+    const std::uint64_t recordLength = std::uint64_t(nameLength) + valueLength + 7;
+    if (recordLength > n || nameLength % 2) return E_BD_BADFORMAT;
+
+    const BYTE key = ScrambleKey(nameLength) ^ kScrambleMask;
+    std::u16string name(nameLength / 2, u'\0');
+    for (DWORD u = 0; u < nameLength / 2; ++u)
+      name[u] = char16_t((p[3 + 2 * u] ^ key) | ((p[4 + 2 * u] ^ key) << 8));
+
+    ReadValue read = ReadValueBytes(type, p + 7 + nameLength, valueLength, /*scrambled=*/true, depth);
+    if (FAILED(read.result)) return read.result;
+    // A name repeated with another type drops this record; reading goes on.
+    const HRESULT stored = data.store(InternName(name), type, std::move(read.value));
+    if (FAILED(stored) && stored != E_BD_TYPEMISMATCH) return stored;
+
+    p += recordLength;
+    n -= DWORD(recordLength);
+  }
+  return n == 0 ? S_OK : E_BD_BADFORMAT;
+}
+
+HRESULT UnpackArray(CBaseArray& array, const BYTE* p, DWORD n, int depth) {
+  if (!p || n < 4) return E_FAIL;
+  if (n < 8 || p[0] != kArrayMagic[0] || p[1] != kArrayMagic[1]) return E_BD_BADFORMAT;
+  if (depth > kMaxDepth) return E_BD_BADFORMAT;
+  const DWORD count = qFromLittleEndian<quint32>(p + 4);
+  (void)array.Clear();
+  p += 8;
+  n -= 8;
+  for (DWORD i = 0; i < count; ++i) {
+    if (n < 5) return E_BD_BADFORMAT;
+    const BYTE type = p[0];
+    const DWORD valueLength = qFromLittleEndian<quint32>(p + 1);
+    if (n - 5 < valueLength) return E_BD_BADFORMAT;
+    ReadValue read = ReadValueBytes(type, p + 5, valueLength, /*scrambled=*/false, depth);
+    if (FAILED(read.result)) return read.result;
+    // An element of another type than the array's is dropped; reading goes on.
+    const HRESULT added = array.add(type, std::move(read.value));
+    if (FAILED(added) && added != E_BD_TYPEMISMATCH) return added;
+    p += valueLength + 5;
+    n -= valueLength + 5;
+  }
+  return n == 0 ? S_OK : E_BD_BADFORMAT;
+}
+
+}  // namespace BaseData::detail

@@ -1,0 +1,28 @@
+#include "data/value.h"
+
+namespace BaseData::detail {
+
+QByteArray BytesOf(IBuffer* buffer) {
+  if (!buffer) return QByteArray();
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  if (FAILED(buffer->GetData(&data)) || FAILED(buffer->GetSize(&size)) || !data) return QByteArray();
+  return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+HRESULT NewBufferWith(const QByteArray& bytes, IBuffer** out) {
+  *out = nullptr;
+  ComPtr<IBuffer> buffer;
+  if (!CreateBuffer(buffer.put())) return E_OUTOFMEMORY;
+  if (FAILED(buffer->SetData(reinterpret_cast<const BYTE*>(bytes.constData()), DWORD(bytes.size()))))
+    return E_OUTOFMEMORY;
+  *out = buffer.detach();
+  return S_OK;
+}
+
+HRESULT NewBstrWith(const QString& text, BSTR* out) {
+  *out = SysAllocStringLen(reinterpret_cast<const char16_t*>(text.utf16()), UINT(text.size()));
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+}  // namespace BaseData::detail

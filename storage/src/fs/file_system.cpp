@@ -1,0 +1,229 @@
+#include "fs/file_system.h"
+
+#include "fs/windows_enum.h"
+#include "fs/windows_file.h"
+#include "os/file_api.h"
+#include "path/storage_path.h"
+#include "shared/base_data.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString text(BSTR value) { return toQString(value); }
+
+// A copy or move that failed may succeed once the target's protective attributes are
+// cleared; only then is it repeated, once.
+template <typename Operation>
+bool withAttributeRetry(const QString& target, Operation operation) {
+  if (operation()) return true;
+  const auto attributes = FileApi::GetAttributes(target);
+  constexpr DWORD kProtective = FileApi::kAttrHidden | FileApi::kAttrSystem | FileApi::kAttrReadOnly;
+  if (!attributes || (*attributes & kProtective) == 0) return false;
+  if (!FileApi::ClearProtectiveAttributes(target)) return false;
+  return operation();
+}
+
+bool moveReplacing(const QString& from, const QString& to) {
+  return withAttributeRetry(to, [&] { return FileApi::MoveFile(from, to, true, true); });
+}
+
+bool copyOverwriting(const QString& from, const QString& to) {
+  return withAttributeRetry(to, [&] { return FileApi::CopyFile(from, to, false); });
+}
+
+bool isDirectory(const QString& path) {
+  const auto info = FileApi::Stat(path);
+  return info && info->isDirectory();
+}
+
+// Creates a directory whose parent lies inside `boundary` (a folder with its trailing
+// separator); anything else is refused.
+bool makeDirWithin(const QString& dir, const QString& boundary) {
+  QString parent = StoragePath::GetParentDir(dir);
+  StoragePath::AppendSeparator(parent);
+  return parent.startsWith(boundary) && StoragePath::CreateDirectoryChain(dir);
+}
+
+// Copies the tree below `source` into the existing or creatable folder `target`,
+// overwriting files; stops at the first entry that fails. Links to directories are skipped
+// so that nothing outside the tree is copied.
+HRESULT copyTree(const QString& source, const QString& target, const QString& boundary) {
+  if (!isDirectory(source)) return E_FAIL;
+  if (!isDirectory(target) && !makeDirWithin(target, boundary)) return E_FAIL;
+  FileApi::DirectoryReader reader(source);
+  if (!reader.isOpen()) return S_OK;
+  while (const auto entry = reader.next()) {
+    if (entry->name == u"."_s || entry->name == u".."_s) continue;
+    const QString from = StoragePath::JoinPath(source, entry->name);
+    const QString to = StoragePath::JoinPath(target, entry->name);
+    if (entry->info.isDirectory()) {
+      if (FileApi::IsSymbolicLink(from)) continue;
+      if (FAILED(copyTree(from, to, boundary))) return E_FAIL;
+    } else if (!copyOverwriting(from, to)) {
+      return E_FAIL;
+    }
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+BOOL CWindowsFileSystem::Init(const QString& folder, BOOL readOnly) {
+  // An empty folder is the file-system root.
+  m_root = StoragePath::NormalizeSeparators(folder.isEmpty() ? u"/"_s : folder);
+  StoragePath::AppendSeparator(m_root);
+  m_readOnly = readOnly;
+  return StoragePath::CreateDirectoryChain(m_root);
+}
+
+QString CWindowsFileSystem::ResolvePath(const QString& path) const {
+  const QString p = StoragePath::NormalizeSeparators(path);
+  if (StoragePath::IsAbsolute(p)) return p;
+  return m_root + p;
+}
+
+HRESULT CWindowsFileSystem::CreateDir(BSTR path) {
+  if (!path) return E_INVALIDARG;
+  const QString p = StoragePath::NormalizeSeparators(text(path));
+  const QString resolved = ResolvePath(p);
+  if (StoragePath::IsAbsolute(p)) {
+    // An absolute path must stay inside the root; a direct child of the root is inside.
+    QString parent = StoragePath::GetParentDir(resolved);
+    StoragePath::AppendSeparator(parent);
+    if (!parent.startsWith(m_root)) return E_INVALIDARG;
+  }
+  if (m_readOnly) return E_FAIL;
+  return StoragePath::CreateDirectoryChain(resolved) ? S_OK : E_FAIL;
+}
+
+HRESULT CWindowsFileSystem::DeleteDir(BSTR path) {
+  if (!path) return E_INVALIDARG;
+  if (m_readOnly) return E_FAIL;
+  const QString resolved = ResolvePath(text(path));
+  if (!isDirectory(resolved)) return S_OK;
+  return StoragePath::DeleteDirectoryTree(resolved) ? S_OK : E_FAIL;
+}
+
+HRESULT CWindowsFileSystem::RenameDir(BSTR oldPath, BSTR newPath) {
+  if (!oldPath || !newPath) return E_INVALIDARG;
+  if (m_readOnly) return E_FAIL;
+  const QString from = ResolvePath(text(oldPath));
+  QString to = StoragePath::NormalizeSeparators(text(newPath));
+  if (to.isEmpty() || !to.contains(u'/'))
+    to = StoragePath::JoinPath(StoragePath::GetParentDir(from), to);
+  else
+    to = ResolvePath(to);
+  if (StoragePath::ComparePath(StoragePath::GetParentDir(from), StoragePath::GetParentDir(to)) != 0) return E_FAIL;
+  return moveReplacing(from, to) ? S_OK : E_FAIL;
+}
+
+HRESULT CWindowsFileSystem::CopyDir(BSTR source, BSTR target) {
+  if (!source || !target) return E_INVALIDARG;
+  if (m_readOnly) return E_FAIL;
+  return copyTree(ResolvePath(text(source)), ResolvePath(text(target)), m_root);
+}
+
+HRESULT CWindowsFileSystem::IsDirExist(BSTR path, BOOL* exists) {
+  if (!path || !exists) return E_INVALIDARG;
+  *exists = isDirectory(ResolvePath(text(path))) ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT CWindowsFileSystem::DeleteFile(BSTR path) {
+  if (!path) return E_INVALIDARG;
+  if (m_readOnly) return E_FAIL;
+  return FileApi::RemoveFile(ResolvePath(text(path))) ? S_OK : E_FAIL;
+}
+
+HRESULT CWindowsFileSystem::RenameFile(BSTR oldPath, BSTR newPath) {
+  if (!oldPath || !newPath) return E_INVALIDARG;
+  if (m_readOnly) return E_FAIL;
+  return moveReplacing(ResolvePath(text(oldPath)), ResolvePath(text(newPath))) ? S_OK : E_FAIL;
+}
+
+HRESULT CWindowsFileSystem::CopyFile(BSTR source, BSTR target, BOOL failIfExists) {
+  if (!source || !target) return E_INVALIDARG;
+  if (m_readOnly) return E_FAIL;
+  const QString from = ResolvePath(text(source));
+  const QString to = ResolvePath(text(target));
+  (void)StoragePath::CreateDirectoryChain(StoragePath::GetParentDir(to));
+  if (FileApi::CopyFile(from, to, failIfExists != 0)) return S_OK;
+  if (failIfExists) return E_FAIL;
+  return copyOverwriting(from, to) ? S_OK : E_FAIL;
+}
+
+HRESULT CWindowsFileSystem::MoveFile(BSTR source, BSTR target, BOOL failIfExists) {
+  if (!source || !target) return E_INVALIDARG;
+  if (m_readOnly) return E_FAIL;
+  const QString from = ResolvePath(text(source));
+  const QString to = ResolvePath(text(target));
+  if (FileApi::MoveFile(from, to, !failIfExists, true)) return S_OK;
+  if (failIfExists) return E_FAIL;
+  return moveReplacing(from, to) ? S_OK : E_FAIL;
+}
+
+HRESULT CWindowsFileSystem::GetStatus(BSTR path, IBaseData** status) {
+  if (!path || !status) return E_INVALIDARG;
+  const auto info = FileApi::Stat(ResolvePath(text(path)));
+  if (!info) return E_FAIL;
+  ComPtr<IBaseData> data;
+  if (!BaseData::CreateData(data.put()) || !data) return E_OUTOFMEMORY;
+  (void)data->SetBool(StatusKey::IsDirectory, info->isDirectory() ? 1 : 0);
+  (void)data->SetInt64(StatusKey::FileSize64, INT64(info->size));
+  (void)data->SetDword(StatusKey::Attribute, info->attributes);
+  (void)data->SetDword(StatusKey::LowDateTime, DWORD(info->lastWriteTime));
+  (void)data->SetDword(StatusKey::HighDateTime, DWORD(info->lastWriteTime >> 32));
+  (void)data->SetDword(StatusKey::CreationLowDateTime, DWORD(info->creationTime));
+  (void)data->SetDword(StatusKey::CreationHighDateTime, DWORD(info->creationTime >> 32));
+  *status = data.detach();
+  return S_OK;
+}
+
+HRESULT CWindowsFileSystem::IsFileExist(BSTR path, BOOL* exists) {
+  if (!path || !exists) return E_INVALIDARG;
+  const auto info = FileApi::Stat(ResolvePath(text(path)));
+  *exists = info && !info->isDirectory() ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT CWindowsFileSystem::CreateFile(BSTR path, DWORD flags, IFile** file) {
+  if (!path || !file) return E_INVALIDARG;
+  const QString resolved = ResolvePath(text(path));
+  (void)StoragePath::CreateDirectoryChain(StoragePath::GetParentDir(resolved));
+  auto object = CWindowsFile::create();
+  if (!object->Open(resolved, text(path), flags)) return E_FAIL;
+  *file = object.detach();
+  return S_OK;
+}
+
+// The export and import forms follow the view's read-only rule through the operation they
+// stand for: importing into a read-only view fails; exporting out of one works.
+HRESULT CWindowsFileSystem::ExportFile(BSTR path, BSTR plainTarget) {
+  if (!path || !plainTarget) return E_INVALIDARG;
+  const QString from = ResolvePath(text(path));
+  const QString to = StoragePath::NormalizeSeparators(text(plainTarget));
+  (void)StoragePath::CreateDirectoryChain(StoragePath::GetParentDir(to));
+  return copyOverwriting(from, to) ? S_OK : E_FAIL;
+}
+
+HRESULT CWindowsFileSystem::ImportFile(BSTR path, BSTR plainSource) { return CopyFile(plainSource, path, 0); }
+
+HRESULT CWindowsFileSystem::ExportDir(BSTR path, BSTR plainTarget) {
+  if (!path || !plainTarget) return E_INVALIDARG;
+  const QString from = ResolvePath(text(path));
+  const QString to = StoragePath::NormalizeSeparators(text(plainTarget));
+  if (!isDirectory(from) || !StoragePath::CreateDirectoryChain(to)) return E_FAIL;
+  // The target lies outside this view: the copy is bound to the target folder instead.
+  QString boundary = to;
+  StoragePath::AppendSeparator(boundary);
+  return copyTree(from, to, boundary);
+}
+
+HRESULT CWindowsFileSystem::ImportDir(BSTR path, BSTR plainSource) { return CopyDir(plainSource, path); }
+
+HRESULT CWindowsFileSystem::EnumDir(BSTR path, ITXEnumDirectory** enumerator) {
+  if (!path || !enumerator) return E_INVALIDARG;
+  *enumerator = CWindowsEnum::create(ComPtr<CWindowsFileSystem>(this), text(path)).detach();
+  return S_OK;
+}

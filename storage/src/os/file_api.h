@@ -1,0 +1,85 @@
+// The operating-system file operations behind Storage's file system, with the Windows
+// semantics the rest of Storage relies on:
+//
+// - Attribute words keep their Windows bit values. On Linux: DIRECTORY for a directory,
+//   READONLY when the owner may not write, HIDDEN for a name that begins with '.', NORMAL
+//   for a file with none of these. SYSTEM and ARCHIVE have no Linux meaning and are never set.
+// - A read-only entry is protected as on Windows, whoever runs the process: it is not
+//   deleted, not overwritten by a copy and not replaced by a move until its read-only
+//   attribute is cleared (which gives the owner write permission again).
+// - Symbolic links are followed when an entry is looked at, but a tree removal removes a
+//   link itself and never what it points to.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QString>
+
+#include "port/types.h"
+
+namespace FileApi {
+
+inline constexpr DWORD kAttrReadOnly = 0x01;
+inline constexpr DWORD kAttrHidden = 0x02;
+inline constexpr DWORD kAttrSystem = 0x04;
+inline constexpr DWORD kAttrDirectory = 0x10;
+inline constexpr DWORD kAttrNormal = 0x80;
+
+// 100-ns intervals since 1601-01-01 UTC.
+using FileTime = UINT64;
+
+struct EntryInfo {
+  DWORD attributes = 0;
+  UINT64 size = 0;
+  FileTime creationTime = 0;
+  FileTime lastWriteTime = 0;
+  bool isDirectory() const { return (attributes & kAttrDirectory) != 0; }
+};
+
+// Information on one entry; nothing when it cannot be read.
+std::optional<EntryInfo> Stat(const QString& path);
+std::optional<DWORD> GetAttributes(const QString& path);
+// Clears the READONLY attribute (HIDDEN and SYSTEM cannot be cleared on Linux).
+bool ClearProtectiveAttributes(const QString& path);
+
+bool MakeDirectory(const QString& path);
+bool RemoveDirectory(const QString& path);
+bool RemoveFile(const QString& path);
+// Removes an entry that is a symbolic link (not what it points to); false for anything else.
+bool RemoveLinkOnly(const QString& path);
+bool IsSymbolicLink(const QString& path);
+
+// Copies one regular file with its permissions and last-write time.
+bool CopyFile(const QString& source, const QString& target, bool failIfExists);
+// Renames a file or directory; with `copyAllowed` a file is copied and deleted when the
+// target lies on another volume.
+bool MoveFile(const QString& source, const QString& target, bool replaceExisting, bool copyAllowed);
+
+// The absolute, cleaned form of a path (relative paths are taken from the working folder).
+QString FullPath(const QString& path);
+// Free bytes of the volume holding the path.
+std::optional<UINT64> FreeSpace(const QString& path);
+
+// Walks the entries of one folder in the order the system returns them, "." and ".." included.
+class DirectoryReader {
+ public:
+  struct Entry {
+    QString name;
+    EntryInfo info;
+  };
+  explicit DirectoryReader(const QString& folder);
+  ~DirectoryReader();
+  DirectoryReader(const DirectoryReader&) = delete;
+  DirectoryReader& operator=(const DirectoryReader&) = delete;
+
+  bool isOpen() const;
+  // The next entry; nothing at the end.
+  std::optional<Entry> next();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace FileApi

@@ -1,0 +1,119 @@
+#include "info/info_storage.h"
+#include "storage/sqlite.h"
+
+#include "storage_fixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+BStr b(const char16_t* text) { return BStr(text); }
+}  // namespace
+
+using InfoStorage = StorageViews;
+
+TEST_F(InfoStorage, RecordsSaveAndLoad) {
+  addView(u"UserDataRoot:"_s, u"user"_s);
+  auto storage = CIMInfoStorage::create();
+  ComPtr<IIMInfoAspect> aspect;
+  EXPECT_EQ(storage->GetAspect(b(u"Contact").get(), b(u"IMInfo").get(), aspect.put()), E_FAIL);  // before Init
+  ASSERT_EQ(storage->Init(10001, 0), S_OK);
+  EXPECT_EQ(storage->Init(10002, 0), E_FAIL);
+  ASSERT_EQ(storage->GetAspect(b(u"Contact").get(), b(u"IMInfo").get(), aspect.put()), S_OK);
+  EXPECT_EQ(aspect->Commit(), S_FALSE);
+
+  ComPtr<IBaseData> record;
+  EXPECT_EQ(aspect->GetData(5, record.put()), E_NOTFOUND);
+  ASSERT_EQ(aspect->GetOrCreateData(5, record.put()), S_OK);
+  EXPECT_EQ(record->SetStr(u"strName", u"李四"), S_OK);
+  EXPECT_EQ(record->SetDword(u"@dwLocal", 1), S_OK);
+  ComPtr<IBaseData> other;
+  ASSERT_TRUE(BaseData::CreateData(other.put()));
+  EXPECT_EQ(other->SetDword(u"dwLevel", 3), S_OK);
+  EXPECT_EQ(aspect->SetData(0xFFFFFFF0, other.get()), S_OK);
+  ComPtr<IBaseData> merge;
+  ASSERT_TRUE(BaseData::CreateData(merge.put()));
+  EXPECT_EQ(merge->SetDword(u"dwLevel", 4), S_OK);
+  EXPECT_EQ(aspect->SetData(5, merge.get()), S_OK);  // merged into the held record
+  ComPtr<IBaseData> reserved;
+  ASSERT_EQ(aspect->GetReservedData(reserved.put()), S_OK);
+  EXPECT_EQ(aspect->RemoveData(77), S_FALSE);
+  ASSERT_EQ(aspect->GetOrCreateData(6, record.put()), S_OK);
+  EXPECT_EQ(aspect->RemoveData(6), S_OK);
+  EXPECT_EQ(aspect->GetData(6, record.put()), S_OK);
+  EXPECT_EQ(record.get(), nullptr);
+
+  ComPtr<IBaseArray> ids;
+  ASSERT_EQ(aspect->GetIdList(ids.put()), S_OK);
+  UINT count = 0;
+  ASSERT_EQ(ids->GetCount(&count), S_OK);
+  ASSERT_EQ(count, 1u);  // reserved ids and removed records are not listed
+  ComPtr<IBaseArray> all;
+  ASSERT_EQ(aspect->GetAllData(all.put()), S_OK);
+  ASSERT_EQ(all->GetCount(&count), S_OK);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(aspect->Commit(), S_OK);
+  EXPECT_EQ(aspect->Commit(), S_FALSE);
+  aspect.reset();
+  EXPECT_EQ(storage->OnStop(), S_OK);
+
+  auto again = CIMInfoStorage::create();
+  ASSERT_EQ(again->Init(10001, 0), S_OK);
+  ASSERT_EQ(again->GetAspect(b(u"Contact").get(), b(u"IMInfo").get(), aspect.put()), S_OK);
+  ASSERT_EQ(aspect->GetData(5, record.put()), S_OK);
+  ASSERT_TRUE(record);
+  BStr name;
+  EXPECT_EQ(record->GetStr(u"strName", name.put()), S_OK);
+  EXPECT_EQ(name.toQString(), u"李四"_s);
+  DWORD value = 0;
+  EXPECT_EQ(record->GetDword(u"dwLevel", &value), S_OK);
+  EXPECT_EQ(value, 4u);
+  EXPECT_EQ(record->GetDword(u"@dwLocal", &value), E_BD_NOTFOUND);
+  EXPECT_EQ(aspect->GetData(6, record.put()), E_NOTFOUND);  // removed records are not written
+  EXPECT_EQ(aspect->GetData(0xFFFFFFF0, record.put()), S_OK);
+  aspect.reset();
+  EXPECT_EQ(again->OnStop(), S_OK);
+}
+
+TEST_F(InfoStorage, CommitCycleWritesOneAspectPerTick) {
+  addView(u"UserDataRoot:"_s, u"user"_s);
+  auto storage = CIMInfoStorage::create();
+  ASSERT_EQ(storage->Init(0, 0), S_OK);
+  ComPtr<IIMInfoAspect> a, b2, c;
+  ASSERT_EQ(storage->GetAspect(b(u"D").get(), b(u"A").get(), a.put()), S_OK);
+  ASSERT_EQ(storage->GetAspect(b(u"D").get(), b(u"B").get(), b2.put()), S_OK);
+  ASSERT_EQ(storage->GetAspect(b(u"D").get(), b(u"C").get(), c.put()), S_OK);
+  EXPECT_EQ(a->SetModified(), S_OK);
+  EXPECT_EQ(c->SetModified(), S_OK);
+
+  storage->OnTimer(InfoDomains::kScanTimer);
+  storage->OnTimer(InfoDomains::kCommitTimer);  // writes A
+  EXPECT_EQ(a->Commit(), S_FALSE);
+  EXPECT_EQ(c->SetModified(), S_OK);
+  storage->OnTimer(InfoDomains::kCommitTimer);  // skips unmodified B, writes C
+  EXPECT_EQ(c->Commit(), S_FALSE);
+  EXPECT_EQ(storage->OnStop(), S_OK);
+}
+
+TEST_F(InfoStorage, UnreadableIdsAreSkippedAndStockStorageIsSeeded) {
+  const QString skin = addView(u"platformsys:"_s, u"skin"_s, true);
+  const QString registry = addView(u"GlobalDataRegistry:"_s, u"config"_s);
+  {
+    CppSQLite3DB db;
+    db.open((skin + u"/stkrefdata.db"_s).toUtf8().constData());
+    (void)db.execDML("create table [Stock$StkRefData] (id int UNIQUE , value BLOB);"
+                     "insert into [Stock$StkRefData] values('12abc', x'00');");
+  }
+  auto stock = CStkInfoStorage::create();
+  ComPtr<IIMInfoAspect> aspect;
+  EXPECT_EQ(stock->GetAspect(b(u"Stock").get(), b(u"StkRefData").get(), aspect.put()), E_FAIL);
+  ASSERT_EQ(stock->Init(), S_OK);
+  EXPECT_TRUE(QFile::exists(registry + u"/stkrefdata.db"_s));
+  ASSERT_EQ(stock->GetAspect(b(u"Stock").get(), b(u"StkRefData").get(), aspect.put()), S_OK);
+  ComPtr<IBaseArray> all;
+  ASSERT_EQ(aspect->GetAllData(all.put()), S_OK);
+  UINT count = 7;
+  ASSERT_EQ(all->GetCount(&count), S_OK);
+  EXPECT_EQ(count, 0u);
+  aspect.reset();
+  EXPECT_EQ(stock->OnStop(), S_OK);
+}

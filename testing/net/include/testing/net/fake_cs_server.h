@@ -1,0 +1,65 @@
+// A fake login and service server for tests: speaks the client-server packet protocol on
+// 127.0.0.1 over UDP or TCP (ephemeral port), records every request and answers as the test
+// tells it to. Runs on the thread that created it, through that thread's event loop.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+
+#include "network/cs_packet_header.h"
+
+namespace testing_net {
+
+struct CsRequest {
+  CsPacket::Header header;
+  QByteArray body;     // deciphered with the server's key when the cipher flag is 1
+  QByteArray rawBody;  // as it arrived
+  int client = 0;      // which connection (TCP) or peer address (UDP) sent it
+};
+
+class FakeCsServer {
+ public:
+  enum class Transport { Udp, Tcp };
+  static constexpr WORD kPushCommand = 7;
+
+  explicit FakeCsServer(Transport transport);
+  ~FakeCsServer();
+  FakeCsServer(const FakeCsServer&) = delete;
+  FakeCsServer& operator=(const FakeCsServer&) = delete;
+
+  // Binds to 127.0.0.1 on a port the system chooses.
+  [[nodiscard]] bool listen();
+  WORD port() const;
+  Transport transport() const;
+
+  // The 16-byte key that deciphers requests with cipher flag 1 and enciphers answers.
+  void setKey(const QByteArray& key);
+  // Called for every well-formed packet after it was recorded.
+  void setHandler(std::function<void(const CsRequest&)> handler);
+  const std::vector<CsRequest>& requests() const;
+  // Packets refused for a broken frame or marker.
+  int badPackets() const;
+  // TCP connections accepted so far.
+  int connections() const;
+
+  // Answers `request` with its command, sub command and sequence.
+  void reply(const CsRequest& request, const QByteArray& body, bool encrypt = true);
+  // Sends a push (command 7, the push code as sub command) to the client that sent last.
+  void push(WORD pushCode, WORD seq, const QByteArray& body, bool encrypt = true);
+  // Sends a packet with the given header fields (length and markers are filled in) to a client.
+  void sendPacket(int client, CsPacket::Header header, const QByteArray& body, bool encrypt);
+  // TCP: closes every accepted connection.
+  void dropConnections();
+
+  // A whole packet, as a client would send it.
+  static QByteArray buildPacket(CsPacket::Header header, const QByteArray& body, const QByteArray& key);
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace testing_net

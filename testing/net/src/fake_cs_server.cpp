@@ -1,0 +1,239 @@
+#include "testing/net/fake_cs_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include <QSocketNotifier>
+
+#include "network/xxtea.h"
+
+namespace testing_net {
+namespace {
+
+constexpr std::size_t kMaxPacket = 102400;
+
+void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+sockaddr_in loopback(WORD port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return a;
+}
+
+}  // namespace
+
+class FakeCsServer::Impl {
+ public:
+  struct Connection {
+    int fd = -1;
+    std::unique_ptr<QSocketNotifier> notifier;
+    QByteArray buffer;
+  };
+
+  explicit Impl(Transport t) : transport(t) {}
+  ~Impl() {
+    dropConnections();
+    listenNotifier.reset();
+    if (fd >= 0) ::close(fd);
+  }
+
+  bool listen() {
+    fd = ::socket(AF_INET, transport == Transport::Udp ? SOCK_DGRAM : SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    setNonBlocking(fd);
+    sockaddr_in a = loopback(0);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
+    socklen_t len = sizeof a;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) return false;
+    boundPort = ntohs(a.sin_port);
+    if (transport == Transport::Tcp && ::listen(fd, 8) != 0) return false;
+    listenNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(listenNotifier.get(), &QSocketNotifier::activated, [this] {
+      if (transport == Transport::Udp)
+        readDatagrams();
+      else
+        acceptConnections();
+    });
+    return true;
+  }
+
+  void readDatagrams() {
+    for (;;) {
+      char data[65536];
+      sockaddr_in from{};
+      socklen_t len = sizeof from;
+      const ssize_t got = ::recvfrom(fd, data, sizeof data, 0, reinterpret_cast<sockaddr*>(&from), &len);
+      if (got < 0) return;
+      int client = -1;
+      for (std::size_t i = 0; i < udpPeers.size(); ++i)
+        if (udpPeers[i].sin_port == from.sin_port && udpPeers[i].sin_addr.s_addr == from.sin_addr.s_addr)
+          client = int(i);
+      if (client < 0) {
+        udpPeers.push_back(from);
+        client = int(udpPeers.size() - 1);
+      }
+      handlePacket(client, QByteArray(data, qsizetype(got)));
+    }
+  }
+
+  void acceptConnections() {
+    for (;;) {
+      const int cfd = ::accept(fd, nullptr, nullptr);
+      if (cfd < 0) return;
+      setNonBlocking(cfd);
+      const int client = int(tcp.size());
+      auto conn = std::make_unique<Connection>();
+      conn->fd = cfd;
+      conn->notifier = std::make_unique<QSocketNotifier>(cfd, QSocketNotifier::Read);
+      QObject::connect(conn->notifier.get(), &QSocketNotifier::activated, [this, client] { readStream(client); });
+      tcp.push_back(std::move(conn));
+      ++accepted;
+    }
+  }
+
+  void readStream(int client) {
+    Connection* conn = tcp[std::size_t(client)].get();
+    if (!conn || conn->fd < 0) return;
+    char data[65536];
+    const ssize_t got = ::recv(conn->fd, data, sizeof data, 0);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+      closeConnection(client);
+      return;
+    }
+    if (got < 0) return;
+    conn->buffer.append(data, qsizetype(got));
+    while (conn->buffer.size() >= qsizetype(CsPacket::kLengthOffset + 4)) {
+      const DWORD length =
+          CsPacket::ReadDwordBE(reinterpret_cast<const BYTE*>(conn->buffer.constData()) + CsPacket::kLengthOffset);
+      if (length < CsPacket::kOverhead || length > kMaxPacket) {
+        ++bad;
+        closeConnection(client);
+        return;
+      }
+      if (conn->buffer.size() < qsizetype(length)) return;
+      const QByteArray packet = conn->buffer.left(qsizetype(length));
+      conn->buffer.remove(0, qsizetype(length));
+      handlePacket(client, packet);
+      if (!tcp[std::size_t(client)] || tcp[std::size_t(client)]->fd < 0) return;  // the handler dropped it
+    }
+  }
+
+  void handlePacket(int client, const QByteArray& packet) {
+    const auto* p = reinterpret_cast<const BYTE*>(packet.constData());
+    CsRequest request;
+    if (std::size_t(packet.size()) < CsPacket::kOverhead || p[0] != CsPacket::kStartMarker ||
+        p[packet.size() - 1] != CsPacket::kEndMarker || !CsPacket::ReadHeader(p, std::size_t(packet.size()), request.header)) {
+      ++bad;
+      return;
+    }
+    request.client = client;
+    lastClient = client;
+    request.rawBody = packet.mid(qsizetype(CsPacket::kHeaderSize), packet.size() - qsizetype(CsPacket::kOverhead));
+    request.body = request.rawBody;
+    if (request.header.crypt == 1 && key.size() == qsizetype(Xxtea::kKeySize))
+      Xxtea::DecryptBytes(reinterpret_cast<std::uint8_t*>(request.body.data()), std::size_t(request.body.size()),
+                          reinterpret_cast<const std::uint8_t*>(key.constData()));
+    requests.push_back(request);
+    if (handler) handler(request);
+  }
+
+  void send(int client, const QByteArray& packet) {
+    if (transport == Transport::Udp) {
+      if (client < 0 || std::size_t(client) >= udpPeers.size()) return;
+      const sockaddr_in to = udpPeers[std::size_t(client)];
+      (void)::sendto(fd, packet.constData(), std::size_t(packet.size()), 0, reinterpret_cast<const sockaddr*>(&to),
+                     sizeof to);
+      return;
+    }
+    if (client < 0 || std::size_t(client) >= tcp.size() || !tcp[std::size_t(client)]) return;
+    const int cfd = tcp[std::size_t(client)]->fd;
+    qsizetype sent = 0;
+    while (sent < packet.size()) {  // loopback takes small packets whole; a test never sends large ones
+      const ssize_t n = ::send(cfd, packet.constData() + sent, std::size_t(packet.size() - sent), MSG_NOSIGNAL);
+      if (n <= 0) return;
+      sent += n;
+    }
+  }
+
+  void closeConnection(int client) {
+    auto& conn = tcp[std::size_t(client)];
+    if (!conn) return;
+    conn->notifier.reset();
+    if (conn->fd >= 0) ::close(conn->fd);
+    conn->fd = -1;
+  }
+
+  void dropConnections() {
+    for (std::size_t i = 0; i < tcp.size(); ++i) closeConnection(int(i));
+  }
+
+  Transport transport;
+  int fd = -1;
+  WORD boundPort = 0;
+  std::unique_ptr<QSocketNotifier> listenNotifier;
+  std::vector<std::unique_ptr<Connection>> tcp;
+  std::vector<sockaddr_in> udpPeers;
+  QByteArray key;
+  std::function<void(const CsRequest&)> handler;
+  std::vector<CsRequest> requests;
+  int lastClient = 0;
+  int bad = 0;
+  int accepted = 0;
+};
+
+FakeCsServer::FakeCsServer(Transport transport) : m_impl(std::make_unique<Impl>(transport)) {}
+FakeCsServer::~FakeCsServer() = default;
+
+bool FakeCsServer::listen() { return m_impl->listen(); }
+WORD FakeCsServer::port() const { return m_impl->boundPort; }
+FakeCsServer::Transport FakeCsServer::transport() const { return m_impl->transport; }
+void FakeCsServer::setKey(const QByteArray& key) { m_impl->key = key; }
+void FakeCsServer::setHandler(std::function<void(const CsRequest&)> handler) { m_impl->handler = std::move(handler); }
+const std::vector<CsRequest>& FakeCsServer::requests() const { return m_impl->requests; }
+int FakeCsServer::badPackets() const { return m_impl->bad; }
+int FakeCsServer::connections() const { return m_impl->accepted; }
+void FakeCsServer::dropConnections() { m_impl->dropConnections(); }
+
+void FakeCsServer::reply(const CsRequest& request, const QByteArray& body, bool encrypt) {
+  CsPacket::Header h;
+  h.cmd = request.header.cmd;
+  h.subCmd = request.header.subCmd;
+  h.seq = request.header.seq;
+  h.toUin = request.header.fromUin;
+  sendPacket(request.client, h, body, encrypt);
+}
+
+void FakeCsServer::push(WORD pushCode, WORD seq, const QByteArray& body, bool encrypt) {
+  CsPacket::Header h;
+  h.cmd = kPushCommand;
+  h.subCmd = pushCode;
+  h.seq = seq;
+  sendPacket(m_impl->lastClient, h, body, encrypt);
+}
+
+void FakeCsServer::sendPacket(int client, CsPacket::Header header, const QByteArray& body, bool encrypt) {
+  header.crypt = encrypt ? 1 : 0;
+  m_impl->send(client, buildPacket(header, body, encrypt ? m_impl->key : QByteArray()));
+}
+
+QByteArray FakeCsServer::buildPacket(CsPacket::Header header, const QByteArray& body, const QByteArray& key) {
+  QByteArray packet(qsizetype(CsPacket::kOverhead) + body.size(), '\0');
+  auto* p = reinterpret_cast<BYTE*>(packet.data());
+  header.length = DWORD(packet.size());
+  CsPacket::WriteHeader(header, p);
+  std::memcpy(p + CsPacket::kHeaderSize, body.constData(), std::size_t(body.size()));
+  if (key.size() == qsizetype(Xxtea::kKeySize))
+    Xxtea::EncryptBytes(p + CsPacket::kHeaderSize, std::size_t(body.size()),
+                        reinterpret_cast<const std::uint8_t*>(key.constData()));
+  p[packet.size() - 1] = CsPacket::kEndMarker;
+  return packet;
+}
+
+}  // namespace testing_net
