@@ -17,7 +17,7 @@ struct Spec {
   Size size = Size::Default;
 };
 
-// Formats one numeric conversion through the C library with an ASCII conversion.
+// Formats one numeric conversion through the C library with an ASCII format text.
 template <typename T>
 QString formatNumber(const Spec& spec, const char* length, char conversion, T value) {
   std::string fmt = "%" + spec.flags;
