@@ -57,13 +57,20 @@ class MessageWindow : public QObject {
  public:
   MessageWindow(HWND handle, WNDPROC proc) : handle(handle), proc(proc) {}
 
-  LRESULT call(UINT message, WPARAM wParam, LPARAM lParam) { return proc(handle, message, wParam, lParam); }
+  // Runs the window procedure. The window is not deleted while a procedure call is running.
+  LRESULT call(UINT message, WPARAM wParam, LPARAM lParam) {
+    ++running;
+    const LRESULT result = proc(handle, message, wParam, lParam);
+    --running;
+    return result;
+  }
 
   bool event(QEvent* e) override {
     if (e->type() == kMessageEvent) {
       auto* m = static_cast<MessageEvent*>(e);
       const LRESULT result = destroyed ? 0 : call(m->message, m->wParam, m->lParam);
       if (m->wait) m->wait->finish(result);
+      deleteLaterIfDone();
       return true;
     }
     return QObject::event(e);
@@ -75,10 +82,22 @@ class MessageWindow : public QObject {
     const UINT_PTR id = it->second;
     const auto timer = timers.find(id);
     if (timer == timers.end()) return;
-    if (timer->second.proc)
+    if (timer->second.proc) {
+      ++running;
       timer->second.proc(handle, WM_TIMER, id, GetTickCount());
-    else
+      --running;
+    } else {
       call(WM_TIMER, id, 0);
+    }
+    deleteLaterIfDone();
+  }
+
+  // A window destroyed from inside its own procedure goes once that call has returned. Here
+  // Qt is still delivering an event to it, so it leaves through Qt's deferred deletion.
+  void deleteLaterIfDone() {
+    if (!destroyed || running != 0 || deleteQueued) return;
+    deleteQueued = true;
+    deleteLater();
   }
 
   void stopTimer(UINT_PTR id) {
@@ -96,7 +115,10 @@ class MessageWindow : public QObject {
 
   const HWND handle;
   const WNDPROC proc;
-  bool destroyed = false;  // touched on the window's thread only
+  // Touched on the window's thread only.
+  bool destroyed = false;
+  bool deleteQueued = false;
+  int running = 0;  // procedure calls in progress
   std::unordered_map<UINT_PTR, Timer> timers;
   std::unordered_map<int, UINT_PTR> qtTimers;
 };
@@ -186,6 +208,10 @@ HWND CreateMessageWindow(const char16_t* className, WNDPROC proc, void* userData
   if (!proc) return nullptr;
   MessageWindow* window = WindowTable::instance().add(toQString(className), proc, userData);
   window->call(WM_CREATE, 0, 0);
+  if (window->destroyed) {  // destroyed itself while being created
+    delete window;
+    return nullptr;
+  }
   return window->handle;
 }
 
@@ -196,9 +222,10 @@ BOOL DestroyWindow(HWND handle) {
   window->destroyed = true;
   while (!window->timers.empty()) window->stopTimer(window->timers.begin()->first);
   WindowTable::instance().remove(handle);
-  // Deferred: the window may be destroying itself from inside its own procedure. Messages
-  // still queued for it are discarded with it, releasing any waiting sender.
-  window->deleteLater();
+  // Messages still queued for the window are discarded with it, releasing any waiting
+  // sender. From inside its own procedure it goes once that call has returned (see
+  // deleteLaterIfDone and SendMessage); otherwise at once, so that no event loop is needed.
+  if (window->running == 0) delete window;
   return TRUE;
 }
 
@@ -221,8 +248,13 @@ BOOL PostMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT SendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (MessageWindow* window = WindowTable::instance().onThisThread(handle))
-    return window->destroyed ? 0 : window->call(message, wParam, lParam);
+  if (MessageWindow* window = WindowTable::instance().onThisThread(handle)) {
+    if (window->destroyed) return 0;
+    const LRESULT result = window->call(message, wParam, lParam);
+    // Destroyed by this call, and no other call of its procedure runs below this one.
+    if (window->destroyed && window->running == 0) delete window;
+    return result;
+  }
 
   auto wait = std::make_shared<SendWait>();
   if (!WindowTable::instance().post(handle, new MessageEvent(message, wParam, lParam, wait))) return 0;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -122,6 +125,67 @@ TEST(MessageWindow, DestroyedWindowRefusesPostsAndReleasesSenders) {
   EXPECT_EQ(SetTimer(window, 1, 10), 0u);
   testing_support::runFor(20);
   EXPECT_TRUE(record.posts.empty());  // the queued post died with the window
+}
+
+// The window is deleted at once when destroyed from outside its procedure: a sender still
+// waiting on it is released without the event loop running. (A send that arrives after the
+// destruction is refused at once, so either order of the two threads ends the same way.)
+TEST(MessageWindow, DestroyedFromOutsideGoesWithoutTheEventLoop) {
+  Record record;
+  HWND window = CreateMessageWindow(u"GoneAtOnce", recordingProc, &record);
+  std::promise<LRESULT> answer;
+  auto answered = answer.get_future();
+  std::atomic<bool> sending{false};
+  std::thread worker([&] {
+    sending = true;
+    answer.set_value(SendMessage(window, kAnswer, 1, 0));
+  });
+  while (!sending) std::this_thread::yield();
+  ASSERT_TRUE(DestroyWindow(window));
+  const bool released = answered.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  if (!released) runUntil([&] { return answered.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+  worker.join();
+  EXPECT_TRUE(released);
+  EXPECT_EQ(answered.get(), 0);
+}
+
+// A procedure that destroys its own window and then still works on it (its caller returns
+// through the window object), reached in each way a procedure runs.
+constexpr UINT kDestroySelf = WM_USER + 3;
+int g_afterDestroy = 0;
+
+LRESULT selfDestroyingProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
+  if (message == kDestroySelf || message == WM_TIMER || (message == WM_CREATE && lParam == 0 && g_afterDestroy < 0)) {
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(SendMessage(window, kDestroySelf, 0, 0), 0);  // gone for every later call
+    ++g_afterDestroy;
+  }
+  return 7;
+}
+
+TEST(MessageWindow, DestroyedFromInsideItsProcedureGoesAfterTheCall) {
+  g_afterDestroy = 0;
+  HWND direct = CreateMessageWindow(u"SelfDirect", selfDestroyingProc);
+  EXPECT_EQ(SendMessage(direct, kDestroySelf, 0, 0), 7);
+  EXPECT_EQ(g_afterDestroy, 1);
+
+  HWND posted = CreateMessageWindow(u"SelfPosted", selfDestroyingProc);
+  ASSERT_TRUE(PostMessage(posted, kDestroySelf, 0, 0));
+  ASSERT_TRUE(runUntil([] { return g_afterDestroy == 2; }));
+
+  HWND timed = CreateMessageWindow(u"SelfTimed", selfDestroyingProc);
+  ASSERT_EQ(SetTimer(timed, 5, 1), 5u);
+  ASSERT_TRUE(runUntil([] { return g_afterDestroy == 3; }));
+  testing_support::runFor(20);  // deferred deletions run; the leak check sees none left
+  EXPECT_EQ(g_afterDestroy, 3);
+}
+
+TEST(MessageWindow, DestroyedWhileBeingCreatedGivesNoWindow) {
+  g_afterDestroy = -1;
+  EXPECT_EQ(CreateMessageWindow(u"Stillborn", selfDestroyingProc), nullptr);
+  EXPECT_EQ(g_afterDestroy, 0);
+  EXPECT_EQ(FindMessageWindow(u"Stillborn"), nullptr);
 }
 
 TEST(MessageWindow, RegisteredMessagesAreStablePerName) {

@@ -25,20 +25,20 @@ class CIMCSProtocol {
   // (bytes) when present with the right type; absent keys leave their values unchanged.
   virtual void SetOption(IBaseData* option);
   // Moves the last packet into `buffer` and clears the pending body; 0 when there is none.
-  virtual int GetPacketBuffer(CBuffer& buffer);
+  [[nodiscard]] virtual int GetPacketBuffer(CBuffer& buffer);
   // Codes the request with the coder and, when bCrypt is non-zero, enciphers it with the
   // request's "bufCsCmdCryptKey" or else the session key (no key: the body stays plain).
   // 0 only when the coder fails.
-  virtual int EncodeBody(int bCrypt, IBaseData* data, IProtocolParseBase* parse);
+  [[nodiscard]] virtual int EncodeBody(int bCrypt, IBaseData* data, IProtocolParseBase* parse);
   // Wraps the pending body into a packet.
-  virtual int EncodePacket(int bCrypt, WORD wCmd, WORD wSubCmd, WORD wSeq, DWORD dwToUin);
+  [[nodiscard]] virtual int EncodePacket(int bCrypt, WORD wCmd, WORD wSubCmd, WORD wSeq, DWORD dwToUin);
   // Checks the markers, reads the header and keeps the body. 0 on a wrong marker or a
   // packet shorter than 30 bytes (the outputs are written from 23 bytes on).
-  virtual int DecodePacket(const BYTE* packet, DWORD length, WORD& cmd, WORD& subCmd, WORD& seq, DWORD& fromUin,
+  [[nodiscard]] virtual int DecodePacket(const BYTE* packet, DWORD length, WORD& cmd, WORD& subCmd, WORD& seq, DWORD& fromUin,
                            DWORD& toUin);
   // Deciphers (with element 0 of `keys` when it is a mem value, else the session key) and
   // decodes the kept body. Without a coder the result holds the body as "bufBodyBuf".
-  virtual int DecodeBody(int bDecrypt, IProtocolParseBase* parse, IBaseArray* keys, IBaseData* context,
+  [[nodiscard]] virtual int DecodeBody(int bDecrypt, IProtocolParseBase* parse, IBaseArray* keys, IBaseData* context,
                          IBaseData** result);
 
   DWORD GetUin() const { return m_uin; }

@@ -123,8 +123,23 @@ void CUDPChannel::OnOpen(LPCWSTR error, LPCWSTR, UINT) {
   m_sinks.Fire([](IIMChannelSink* sink) { sink->OnConnect(0); });
 }
 
+bool CUDPChannel::FromServer(LPCWSTR address, UINT port) const {
+  QString destination;
+  WORD destinationPort = 0;
+  m_sender.GetDestAddr(destination, destinationPort);
+  const DWORD server = UtilNetWorkHelper::StringToIP(destination);
+  if (server == 0xFFFFFFFFu) return true;  // a host name the socket resolves itself: nothing to compare
+  return address && UtilNetWorkHelper::StringToIP(QString::fromUtf16(address)) == server && port == destinationPort;
+}
+
 void CUDPChannel::OnRecv(LPCWSTR error, LPCWSTR address, UINT port, int length, const BYTE* data, BOOL* handled) {
   if (!handled || *handled) return;
+  // The socket is not connected: anybody may send to it. Only the server's datagrams count.
+  if (!error && !FromServer(address, port)) {
+    ProtoLog::Cs(__LINE__, ProtoLog::kDetail, u"UDP datagram from %s:%u dropped: not the server",
+                 address ? address : u"", port);
+    return;
+  }
   ComPtr<CUDPChannel> self(this);
   m_sinks.Fire([&](IIMChannelSink* sink) {
     sink->OnRecv(error, address, port, length, data, handled);

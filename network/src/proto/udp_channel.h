@@ -41,6 +41,8 @@ class CUDPChannel final : public ComObject<CUDPChannel, SingleThreadCount, Dispa
   // The address to send to: the stored one when it is dotted, else the resolver's cached
   // address of the host, else the host text itself. Empty when the resolver cannot be had.
   QString Destination() const;
+  // Whether a datagram came from the server the channel sends to.
+  bool FromServer(LPCWSTR address, UINT port) const;
 
   QString m_address;
   WORD m_port = 0;

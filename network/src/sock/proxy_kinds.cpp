@@ -2,6 +2,8 @@
 
 #include "native_sockets.h"
 #include "network/net_helper.h"
+#include "http_connect_tcp.h"
+#include "socks5_sockets.h"
 
 namespace netsock {
 
@@ -9,6 +11,10 @@ VConnectTCP* MakeConnectTCP(int proxyType) {
   switch (proxyType) {
     case PROXY_TYPE_NONE:
       return new CNativeConnectTcp;
+    case PROXY_TYPE_SOCKS5:
+      return new CNetSock5ConnectTCP;
+    case PROXY_TYPE_HTTP:
+      return new CHttpConnectTCP;
     default:
       return nullptr;
   }
@@ -18,6 +24,8 @@ VListenTCP* MakeListenTCP(int proxyType) {
   switch (proxyType) {
     case PROXY_TYPE_NONE:
       return new CNativeListenTCP;
+    case PROXY_TYPE_SOCKS5:
+      return new CIMSock5ListenTCP;
     default:
       return nullptr;
   }
@@ -27,6 +35,8 @@ VUDPObject* MakeUDP(int proxyType) {
   switch (proxyType) {
     case PROXY_TYPE_NONE:
       return new CNativeUDP;
+    case PROXY_TYPE_SOCKS5:
+      return new CSock5UDP;
     default:
       return nullptr;
   }

@@ -165,8 +165,11 @@ TEST_F(ChannelTest, UdpChannelLifecycle) {
   EXPECT_TRUE(second->timeOuts.empty());
   ASSERT_TRUE(runUntil([&] { return server.requests().size() == 2; }));
 
+  // A datagram from another port is not the server's; the next one from the server is.
+  server.sendPacketFromElsewhere(0, CsPacket::Header{}, "stranger");
   server.sendPacket(0, CsPacket::Header{}, "datagram", false);
   ASSERT_TRUE(runUntil([&] { return first->packets.size() == 1; }));
+  EXPECT_EQ(first->packets[0].mid(29, 8), "datagram");
   EXPECT_TRUE(second->packets.empty());
   EXPECT_EQ(first->lastAddress, u"127.0.0.1"_s);
   EXPECT_EQ(first->lastPort, server.port());

@@ -100,9 +100,6 @@ class CPacketFieldCoder : public IProtocolParseBase {
   INT64 GetRequestNumber(LPCWSTR name);
   INT64 GetReplyNumber(LPCWSTR name);
 
-  // True once a coding error stopped the running Encode or Decode.
-  bool HasFailed() const;
-
  private:
   struct State;
   std::atomic<ULONG> m_refs{0};

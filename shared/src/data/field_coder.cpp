@@ -404,8 +404,6 @@ void CPacketFieldCoder::SetByteOrder(BOOL bigEndian, BOOL boolAsByte) {
   m_state->boolAsByte = boolAsByte != 0;
 }
 
-bool CPacketFieldCoder::HasFailed() const { return m_state->failed; }
-
 // --- request side ---------------------------------------------------------------------
 
 namespace {

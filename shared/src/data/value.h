@@ -17,7 +17,6 @@ namespace BaseData::detail {
 using Value = std::variant<DWORD, INT64, GUID, QString, QByteArray, ComPtr<IUnknown>, ComPtr<IBaseData>,
                            ComPtr<IBaseArray>>;
 
-inline bool IsScalarType(BYTE type) { return type >= BVT_BOOL && type <= BVT_INT; }
 inline bool IsValidType(BYTE type) { return type >= BVT_BOOL && type <= BVT_INT64; }
 
 inline DWORD BoolBits(BOOL v) { return v ? 1u : 0u; }

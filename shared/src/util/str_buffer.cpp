@@ -73,13 +73,13 @@ bool AnsiHexToBytes(const char* text, CBuffer& holder) {
 }
 
 CBuffer Md5(const CBuffer& buffer) {
-  CBuffer out(DWORD(Md5Digest::kSize));
+  CBuffer out{DWORD(Md5Digest::kSize)};
   Md5Digest::Digest(buffer.GetData(), buffer.GetSize(), out.GetData());
   return out;
 }
 
 CBuffer Md5(const QByteArray& text) {
-  CBuffer out(DWORD(Md5Digest::kSize));
+  CBuffer out{DWORD(Md5Digest::kSize)};
   Md5Digest::Digest(text.constData(), std::size_t(text.size()), out.GetData());
   return out;
 }

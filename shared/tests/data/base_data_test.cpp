@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "data_test_support.h"
 
 using namespace Qt::StringLiterals;
@@ -285,6 +288,31 @@ TEST(DataArray, CopyToAppendsDeepCopies) {
   EXPECT_NE(copied.get(), element.get());
   EXPECT_EQ(copied->Compare(element.get()), S_OK);
   EXPECT_EQ(a->Compare(b.get()), S_FALSE);
+}
+
+TEST(DataObject, NewNamesFromSeveralThreads) {
+  // Objects on different threads intern names into the one table of the module, and
+  // references to one shared object are taken and dropped concurrently.
+  ComPtr<IBaseData> shared = NewData();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t, &shared] {
+      ComPtr<IBaseData> d = NewData();
+      for (int i = 0; i < 500; ++i) {
+        const QString name = u"thread%1_name%2"_s.arg(t).arg(i);
+        ASSERT_EQ(d->SetInt(BaseData::Wide(name), i), S_OK);
+        ComPtr<IBaseData> extra(shared.get());
+      }
+      for (int i = 0; i < 500; ++i) {
+        INT v = -1;
+        ASSERT_EQ(d->GetInt(BaseData::Wide(u"thread%1_name%2"_s.arg(t).arg(i)), &v), S_OK);
+        ASSERT_EQ(v, i);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(shared->AddRef(), 2u);
+  EXPECT_EQ(shared->Release(), 1u);
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST(Buffer, QueryInterfaceAnswersOnlyItsOwnIdentifier) {
   EXPECT_EQ(again.get(), b.get());
 }
 
-TEST(CBuffer, CopiesNeverShareAndCompareAsSpecified) {
+TEST(CBuffer, CopiesNeverShareAndEmptyHoldersSortFirst) {
   CBuffer a("abc", 3);
   CBuffer copy(a);
   EXPECT_NE(copy.PeekBuffer(), a.PeekBuffer());

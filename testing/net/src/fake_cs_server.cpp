@@ -223,6 +223,20 @@ void FakeCsServer::sendPacket(int client, CsPacket::Header header, const QByteAr
   m_impl->send(client, buildPacket(header, body, encrypt ? m_impl->key : QByteArray()));
 }
 
+void FakeCsServer::sendPacketFromElsewhere(int client, CsPacket::Header header, const QByteArray& body) {
+  if (m_impl->transport != Transport::Udp || client < 0 || std::size_t(client) >= m_impl->udpPeers.size()) return;
+  const int other = ::socket(AF_INET, SOCK_DGRAM, 0);
+  if (other < 0) return;
+  sockaddr_in local = loopback(0);
+  if (::bind(other, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0) {
+    const QByteArray packet = buildPacket(header, body, {});
+    const sockaddr_in to = m_impl->udpPeers[std::size_t(client)];
+    (void)::sendto(other, packet.constData(), std::size_t(packet.size()), 0, reinterpret_cast<const sockaddr*>(&to),
+                   sizeof to);
+  }
+  ::close(other);
+}
+
 QByteArray FakeCsServer::buildPacket(CsPacket::Header header, const QByteArray& body, const QByteArray& key) {
   QByteArray packet(qsizetype(CsPacket::kOverhead) + body.size(), '\0');
   auto* p = reinterpret_cast<BYTE*>(packet.data());

@@ -51,6 +51,8 @@ class FakeCsServer {
   void push(WORD pushCode, WORD seq, const QByteArray& body, bool encrypt = true);
   // Sends a packet with the given header fields (length and markers are filled in) to a client.
   void sendPacket(int client, CsPacket::Header header, const QByteArray& body, bool encrypt);
+  // UDP: the same from a socket of another port, as a stranger on the path would send it.
+  void sendPacketFromElsewhere(int client, CsPacket::Header header, const QByteArray& body);
   // TCP: closes every accepted connection.
   void dropConnections();
 

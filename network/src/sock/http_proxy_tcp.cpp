@@ -1,0 +1,336 @@
+#include "http_proxy_tcp.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "http_proxy_codec.h"
+#include "net_log.h"
+#include "network/net_helper.h"
+#include "ntlm.h"
+#include "port/messages.h"
+#include "socks5_codec.h"
+
+using namespace Qt::StringLiterals;
+
+namespace netsock {
+
+namespace {
+
+constexpr UINT_PTR kReplyTimerId = 100;
+constexpr int kMaxReply = 4096;
+constexpr int kMaxTimeOutsPerTick = 1000;
+
+void log(const QString& text) { NetLog(u"Network", 2, text); }
+
+// The tunnels that sent a request and wait for its reply, and the window whose timer times
+// them out. Main thread only.
+std::vector<CHttpProxyTCP*>& pendingReplies() {
+  static std::vector<CHttpProxyTCP*> list;
+  return list;
+}
+
+HWND g_timerWindow = nullptr;
+
+LRESULT timerWindowProc(HWND, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_TIMER && wParam == kReplyTimerId) CHttpProxyTCP::TimeOutPendingReplies();
+  return 0;
+}
+
+void startReplyTimer() {
+  if (!g_timerWindow || !IsWindow(g_timerWindow)) g_timerWindow = CreateMessageWindow(u"STATIC", &timerWindowProc);
+  if (g_timerWindow) (void)SetTimer(g_timerWindow, kReplyTimerId, CHttpProxyTCP::kReplyTimeoutMs);
+}
+
+void enterPending(CHttpProxyTCP* tunnel) {
+  auto& list = pendingReplies();
+  if (std::find(list.begin(), list.end(), tunnel) == list.end()) list.push_back(tunnel);
+  startReplyTimer();
+}
+
+void leavePending(CHttpProxyTCP* tunnel) {
+  auto& list = pendingReplies();
+  std::erase(list, tunnel);
+  if (list.empty() && g_timerWindow) (void)KillTimer(g_timerWindow, kReplyTimerId);
+}
+
+// The proxy's address in network order; 0 when the host does not resolve.
+DWORD resolveProxy(const QByteArray& host) {
+  const QString text = QString::fromUtf8(host);
+  DWORD address = 0;
+  if (socks5::IsDottedAddress(text, address)) return address;
+  sockaddr_in resolved{};
+  if (!text.isEmpty() && MakeAddress(text, 0, resolved, false)) return resolved.sin_addr.s_addr;
+  return 0;
+}
+
+}  // namespace
+
+CHttpProxyTCP::CHttpProxyTCP() = default;
+
+CHttpProxyTCP::~CHttpProxyTCP() {
+  leavePending(this);
+  dropSocket();
+}
+
+void CHttpProxyTCP::TimeOutPendingReplies() {
+  auto& list = pendingReplies();
+  for (int i = 0; i < kMaxTimeOutsPerTick && !list.empty(); ++i) {
+    CHttpProxyTCP* tunnel = list.front();
+    leavePending(tunnel);
+    tunnel->dropSocket();
+    tunnel->resultList.Fire(kReplyTimedOut, INVALID_SOCKET);
+  }
+  if (list.empty() && g_timerWindow) (void)KillTimer(g_timerWindow, kReplyTimerId);
+}
+
+void CHttpProxyTCP::SetAuthType(int type) {
+  if (type == kAuthNone || type == kAuthBasic || type == kAuthNtlm || type == kAuthAuto) m_authType = type;
+}
+
+void CHttpProxyTCP::SetProxyInfo(const tagHttpProxyRecord& record) {
+  m_proxy = record;
+  m_proxyAddress = resolveProxy(m_proxy.host);
+}
+
+BOOL CHttpProxyTCP::Connect(const QByteArray& targetHost, UINT targetPort) {
+  m_targetHost = targetHost;
+  m_targetPort = targetPort;
+  return connectToProxy();
+}
+
+void CHttpProxyTCP::dropSocket() {
+  if (!m_socket) return;
+  m_socket->RemoveListener(CIMAsyncSocket::ConnectList, this);
+  m_socket->RemoveListener(CIMAsyncSocket::SendList, this);
+  m_socket->RemoveListener(CIMAsyncSocket::ReceiveList, this);
+  m_socket->Close();
+  m_socket.reset();
+}
+
+BOOL CHttpProxyTCP::connectToProxy() {
+  dropSocket();
+  m_socket = std::make_unique<CIMAsyncSocket>();
+  const auto alive = m_alive.weak();
+  m_socket->AddListener(CIMAsyncSocket::ConnectList, this, alive, [this](int e) { onConnect(e); });
+  m_socket->AddListener(CIMAsyncSocket::SendList, this, alive, [this](int e) { onFlush(e); });
+  m_socket->AddListener(CIMAsyncSocket::ReceiveList, this, alive, [this](int e) { onReply(e); });
+  m_request.clear();
+  m_sent = 0;
+  m_reply.clear();
+  m_skip = 0;
+  log(u"CHttpProxyTCP::ConnectToProxy"_s);
+  if (!m_socket->Create(0, SOCK_STREAM, FD_ALL_EVENTS)) return FALSE;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(m_proxy.port);
+  address.sin_addr.s_addr = m_proxyAddress;
+  if (m_proxyAddress != 0 &&
+      (m_socket->Connect(reinterpret_cast<const sockaddr*>(&address), sizeof address) || IsWouldBlock(NetLastError())))
+    return TRUE;
+  log(u"CHttpProxyTCP::ConnectToProxy Failed"_s);
+  failWith(kProxyConnectFailed);
+  return FALSE;
+}
+
+void CHttpProxyTCP::failWith(int code) {
+  leavePending(this);
+  dropSocket();
+  resultList.Fire(code, INVALID_SOCKET);
+}
+
+void CHttpProxyTCP::onConnect(int error) {
+  if (error != 0) {
+    failWith(kProxyConnectFailed);
+    return;
+  }
+  int code = 0;
+  switch (m_authType) {
+    case kAuthNone:
+      code = sendNoAuth();
+      break;
+    case kAuthBasic:
+      code = sendBasic();
+      break;
+    case kAuthNtlm:
+      code = sendNtlmNegotiate();
+      break;
+    default:
+      if (m_waitState == Idle) {
+        code = sendNoAuth();
+      } else if (m_waitState == NoAuthAwaiting) {
+        code = sendBasic();
+      } else if (m_waitState == BasicAwaiting) {
+        code = sendNtlmNegotiate();
+      }
+      break;
+  }
+  if (code != 0) failWith(code);
+}
+
+int CHttpProxyTCP::sendRequest(const QByteArray& text) {
+  m_request = text;
+  m_sent = 0;
+  enterPending(this);
+  while (m_sent < m_request.size()) {
+    const int n = m_socket->Send(m_request.constData() + m_sent, int(m_request.size()) - m_sent);
+    if (n < 0) return IsWouldBlock(NetLastError()) ? 2 : 1;
+    m_sent += n;
+  }
+  m_request.clear();
+  m_sent = 0;
+  return 0;
+}
+
+int CHttpProxyTCP::sendInState(const QByteArray& text, int sending) {
+  m_waitState = sending;
+  const int result = sendRequest(text);
+  if (result == 1) return kSendFailed;
+  if (result == 0) m_waitState = sending + 1;
+  return 0;
+}
+
+int CHttpProxyTCP::sendNoAuth() {
+  log(u"CHttpProxyTCP::NoneAuth"_s);
+  const int result = sendInState(httpproxy::NoAuthRequest(m_targetHost, int(m_targetPort)), NoAuthSending);
+  log(u"CHttpProxyTCP::NoneAuth Send Result = %1"_s.arg(result));
+  return result;
+}
+
+int CHttpProxyTCP::sendBasic() {
+  log(u"CHttpProxyTCP::BasicAuth"_s);
+  return sendInState(httpproxy::BasicRequest(m_targetHost, int(m_targetPort), m_proxy.userName, m_proxy.password),
+                     BasicSending);
+}
+
+int CHttpProxyTCP::sendNtlmNegotiate() {
+  log(u"CHttpProxyTCP::NtlmAuth"_s);
+  log(u"CHttpProxyTCP::NtlmInit"_s);
+  // The hashes must be at hand before the proxy is asked for a challenge.
+  if (ntlm::NtOwfV2(u"-"_s, {}, {}).isEmpty()) {
+    log(u"CHttpProxyTCP::NtlmAuth NtlmInit Fail"_s);
+    return kOtherFailure;
+  }
+  log(u"CHttpProxyTCP::NtlmStep1"_s);
+  const QByteArray token = httpproxy::Base64Encode(ntlm::NegotiateMessage(), httpproxy::kNoLineBreaks);
+  const int result =
+      sendInState(httpproxy::NtlmRequest(m_targetHost, int(m_targetPort), token), NegotiateSending);
+  log(u"CHttpProxyTCP::NtlmAuth Send Result = %1"_s.arg(result));
+  return result;
+}
+
+void CHttpProxyTCP::onFlush(int error) {
+  if (error != 0 || m_request.isEmpty() || !m_socket) return;
+  while (m_sent < m_request.size()) {
+    const int n = m_socket->Send(m_request.constData() + m_sent, int(m_request.size()) - m_sent);
+    if (n < 0) {
+      if (!IsWouldBlock(NetLastError())) failWith(kSendFailed);
+      return;
+    }
+    m_sent += n;
+  }
+  m_request.clear();
+  m_sent = 0;
+  if (m_waitState == NoAuthSending || m_waitState == BasicSending || m_waitState == NegotiateSending ||
+      m_waitState == AuthenticateSending)
+    ++m_waitState;
+}
+
+bool CHttpProxyTCP::readReplyHeader() {
+  // Bytes of a body that followed the challenge are not part of the next reply.
+  while (m_skip > 0) {
+    char discard[kMaxReply];
+    const int n = m_socket->Receive(discard, int(std::min<qint64>(m_skip, kMaxReply)));
+    if (n <= 0) return false;
+    m_skip -= n;
+  }
+  // Reads no further than the blank line that ends the header: whatever follows belongs to
+  // the tunnel and stays in the socket for the stream.
+  char peeked[kMaxReply];
+  const int room = kMaxReply - int(m_reply.size());
+  const int n = m_socket->Receive(peeked, room, MSG_PEEK);
+  if (n <= 0) return false;
+  const qsizetype searchFrom = std::max<qsizetype>(0, m_reply.size() - 3);
+  QByteArray combined = m_reply + QByteArray(peeked, n);
+  const qsizetype end = combined.indexOf("\r\n\r\n", searchFrom);
+  const int take = end < 0 ? n : int(end + 4 - m_reply.size());
+  if (m_socket->Receive(peeked, take) != take) return false;
+  combined.truncate(m_reply.size() + take);
+  m_reply = combined;
+  if (end >= 0) return true;
+  if (m_reply.size() >= kMaxReply) {
+    log(u"CHttpProxyTCP::OnSocketRecv reply header too long"_s);
+    failWith(kOtherFailure);
+  }
+  return false;
+}
+
+void CHttpProxyTCP::onReply(int error) {
+  if (error != 0 || !m_socket) return;
+  if (m_waitState != NoAuthAwaiting && m_waitState != BasicAwaiting && m_waitState != ChallengeAwaiting &&
+      m_waitState != AuthenticateAwaiting)
+    return;
+  if (!readReplyHeader()) return;
+  leavePending(this);
+  if (m_waitState == ChallengeAwaiting) {
+    evaluateChallenge();
+  } else {
+    evaluateStatus();
+  }
+}
+
+void CHttpProxyTCP::evaluateStatus() {
+  const int code = httpproxy::ReplyCode(m_reply);
+  log(u"CHttpProxyTCP::OnSocketRecv nReplyCode = %1, m_nWaitStatus=%2"_s.arg(code).arg(m_waitState));
+  m_reply.clear();
+  if (code == 200) {
+    m_waitState = Idle;
+    m_socket->RemoveListener(CIMAsyncSocket::ConnectList, this);
+    m_socket->RemoveListener(CIMAsyncSocket::SendList, this);
+    m_socket->RemoveListener(CIMAsyncSocket::ReceiveList, this);
+    const int handle = m_socket->Detach();
+    m_socket.reset();
+    resultList.Fire(handle == INVALID_SOCKET ? kOtherFailure : kTunnelReady, handle);
+    return;
+  }
+  if (code == 401 || code == 407 || m_waitState == BasicAwaiting) {
+    const bool strongerNext =
+        m_authType == kAuthAuto &&
+        ((m_waitState == NoAuthAwaiting && !m_proxy.userName.isEmpty()) ||
+         (m_waitState == BasicAwaiting && !m_proxy.userName.isEmpty() && !m_proxy.domain.isEmpty()));
+    if (strongerNext) {
+      log(u"CHttpProxyTCP::OnSocketRecv Reconnect m_nWaitStatus = %1"_s.arg(m_waitState));
+      (void)connectToProxy();
+      return;
+    }
+    failWith(kAuthRefused);
+    return;
+  }
+  failWith(kOtherFailure);
+}
+
+void CHttpProxyTCP::evaluateChallenge() {
+  const QByteArray header = m_reply;
+  m_reply.clear();
+  const QByteArray token = httpproxy::NtlmChallenge(header);
+  ntlm::Challenge challenge;
+  QByteArray answer;
+  const qint64 body = httpproxy::ContentLength(header);
+  if (!token.isEmpty() && body >= 0 && ntlm::ParseChallenge(httpproxy::Base64Decode(token), challenge))
+    answer = ntlm::AuthenticateMessage(challenge, QString::fromUtf8(m_proxy.userName),
+                                       QString::fromUtf8(m_proxy.domain), QString::fromUtf8(m_proxy.password));
+  if (answer.isEmpty()) {
+    log(u"CHttpProxyTCP::OnSocketRecv NtlmStep2 Fail"_s);
+    failWith(kOtherFailure);
+    return;
+  }
+  m_skip = body;
+  const QByteArray request = httpproxy::NtlmRequest(m_targetHost, int(m_targetPort),
+                                                    httpproxy::Base64Encode(answer, httpproxy::kNoLineBreaks));
+  m_waitState = AuthenticateSending;
+  const int result = sendRequest(request);
+  log(u"CHttpProxyTCP::OnSocketRecv DoSendBuffer nSendResult = %1"_s.arg(result));
+  if (result == 0) m_waitState = AuthenticateAwaiting;
+  if (result == 1) failWith(kSendFailed);
+}
+
+}  // namespace netsock

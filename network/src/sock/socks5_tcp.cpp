@@ -1,0 +1,141 @@
+// SOCKS5 CONNECT and BIND: the negotiation socket's handle becomes the stream handed out.
+#include <unistd.h>
+
+#include "net_log.h"
+#include "network/net_helper.h"
+#include "socks5_sockets.h"
+#include "tcp_socket.h"
+
+using namespace Qt::StringLiterals;
+
+namespace netsock {
+
+namespace {
+
+// Moves the negotiated connection into a fresh socket; null when that fails.
+std::unique_ptr<CIMAsyncSocket> takeConnection(CSock5ProxySocket& negotiation) {
+  const int handle = negotiation.Detach();
+  if (handle == INVALID_SOCKET) return nullptr;
+  auto socket = std::make_unique<CIMAsyncSocket>();
+  if (!socket->Attach(handle, FD_ALL_EVENTS)) {
+    // A handle the socket did not take is still ours to close.
+    if (socket->Handle() == INVALID_SOCKET) ::close(handle);
+    return nullptr;
+  }
+  return socket;
+}
+
+}  // namespace
+
+void ApplySock5Proxy(const tagProxyInfo& proxy, tagSock5Target& target, bool always) {
+  target.proxyPort = proxy.port;
+  if (always || !proxy.host.isEmpty()) target.proxyHost = proxy.host;
+  if (always || !proxy.userName.isEmpty()) target.userName = proxy.userName;
+  if (always || !proxy.password.isEmpty()) target.password = proxy.password;
+}
+
+BOOL CNetSock5ConnectTCP::Connect(const tagConnectParam& param) {
+  m_negotiation.reset();
+  m_negotiation = std::make_unique<CSock5ProxySocket>();
+  if (!m_negotiation->Create(0, SOCK_STREAM, FD_ALL_EVENTS)) {
+    m_negotiation.reset();
+    return FALSE;
+  }
+  m_param = param;
+  m_target.targetHost = param.host.toUtf8();
+  m_target.targetPort = param.port;
+  m_negotiation->SetTarget(m_target);
+  m_negotiation->SetBindAddress(0);
+  const auto alive = m_alive.weak();
+  m_negotiation->connectResult.Add(this, alive, [this](int result) { onResult(result); });
+  m_negotiation->logList.Add(this, alive, [](const QString& text) { NetLog(u"CCCSNPLog", 3, text); });
+  m_negotiation->closeList.Add(this, alive, [this](int) { notify(u"OnSock5Close", nullptr); });
+  (void)m_negotiation->StartConnect();
+  return TRUE;
+}
+
+void CNetSock5ConnectTCP::onResult(int result) {
+  if (result == 0) {
+    notify(u"Error: CNetSock5ConnectTCP::Connect()", nullptr);
+    return;
+  }
+  std::unique_ptr<CIMAsyncSocket> socket = takeConnection(*m_negotiation);
+  m_negotiation.reset();
+  if (!socket) {
+    notify(u"Error: CNetSock5ConnectTCP::Connect()", nullptr);
+    return;
+  }
+  VTCPSocket* stream =
+      MakeStream(std::move(socket), m_param.combine, m_param.lengthOffset, m_param.lengthKind, m_param.networkOrder);
+  stream->AddRef();
+  notify(nullptr, stream);
+  stream->Release();
+}
+
+void CNetSock5ConnectTCP::notify(LPCWSTR error, VTCPSocket* stream) {
+  // A sink may release the connector; it stays until the walk is over.
+  AddRef();
+  m_sinks.Notify([&](VConnectTCPSink* sink) { sink->OnConnect(error, stream); });
+  Release();
+}
+
+void CIMSock5ListenTCP::SetProxy(const tagProxyInfo& proxy) {
+  ApplySock5Proxy(proxy, m_target, false);
+  m_target.targetHost = "0.0.0.0";
+  m_target.targetPort = 0;
+}
+
+BOOL CIMSock5ListenTCP::Open(const tagListenParam& param) {
+  m_negotiation.reset();
+  m_negotiation = std::make_unique<CSock5ProxySocket>();
+  if (!m_negotiation->Create(0, SOCK_STREAM, FD_ALL_EVENTS)) {
+    m_negotiation.reset();
+    return FALSE;
+  }
+  m_param = param;
+  m_negotiation->SetTarget(m_target);
+  m_negotiation->SetBindAddress(0);
+  const auto alive = m_alive.weak();
+  m_negotiation->bindFirstReply.Add(this, alive, [this](int result) { onBound(result); });
+  m_negotiation->bindSecondReply.Add(this, alive, [this](int result) { onAccepted(result); });
+  (void)m_negotiation->StartBind();
+  return TRUE;
+}
+
+void CIMSock5ListenTCP::onBound(int result) {
+  AddRef();
+  if (result == 1) {
+    const QString address = m_negotiation->Bound().address;
+    const UINT port = m_negotiation->Bound().port;
+    m_sinks.Notify([&](VListenTCPSink* sink) { sink->OnListen(nullptr, TextArg(address), port); });
+  } else {
+    m_sinks.Notify([&](VListenTCPSink* sink) {
+      sink->OnListen(u"Error: CIMSock5ListenTCP OnSock5Bind(), can not bind Listen Socket to port ", u"", 0);
+    });
+  }
+  Release();
+}
+
+void CIMSock5ListenTCP::onAccepted(int result) {
+  AddRef();
+  if (result == 0) {
+    m_sinks.Notify([&](VListenTCPSink* sink) { sink->OnAccept(u"Error: CIMSock5ListenTCP OnSock5Accept()", nullptr); });
+  } else if (m_negotiation) {
+    std::unique_ptr<CIMAsyncSocket> socket = takeConnection(*m_negotiation);
+    m_negotiation.reset();
+    if (socket) {
+      // The stream is held during the call, so one that no sink keeps is destroyed afterwards.
+      VTCPSocket* stream = MakeStream(std::move(socket), m_param.combine, m_param.lengthOffset, m_param.lengthKind,
+                                      m_param.networkOrder);
+      stream->AddRef();
+      m_sinks.Notify([&](VListenTCPSink* sink) { sink->OnAccept(nullptr, stream); });
+      stream->Release();
+    } else {
+      m_sinks.Notify(
+          [&](VListenTCPSink* sink) { sink->OnAccept(u"Error: CIMSock5ListenTCP OnSock5Accept()", nullptr); });
+    }
+  }
+  Release();
+}
+
+}  // namespace netsock

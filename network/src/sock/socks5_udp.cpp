@@ -1,0 +1,191 @@
+// SOCKS5 UDP ASSOCIATE: datagrams go to the proxy's relay with the request header in front;
+// the control connection stays open as long as the association lives.
+#include <arpa/inet.h>
+
+#include "net_log.h"
+#include "socks5_sockets.h"
+
+using namespace Qt::StringLiterals;
+
+namespace netsock {
+
+CSock5UdpSocket::CSock5UdpSocket() {
+  const auto alive = m_alive.weak();
+  m_control.udpAssociateResult.Add(this, alive, [this](int result, const QString& address, UINT port) {
+    onAssociated(result, address, port);
+  });
+  m_control.closeList.Add(this, alive, [this](int error) { onControlClosed(error); });
+}
+
+CSock5UdpSocket::~CSock5UdpSocket() { m_control.Close(); }
+
+void CSock5UdpSocket::Close() {
+  m_control.Close();
+  CIMAsyncSocket::Close();
+}
+
+void CSock5UdpSocket::StartAssociation(const tagSock5Target& target) {
+  m_target = target;
+  QString ignored;
+  UINT localPort = 0;
+  if (!GetSockName(ignored, localPort)) {
+    openResult.Fire(0);
+    return;
+  }
+  m_control.Close();
+  if (!m_control.Create(0, SOCK_STREAM, FD_ALL_EVENTS)) {
+    openResult.Fire(0);
+    return;
+  }
+  m_target.targetHost = "0.0.0.0";
+  m_target.targetPort = localPort;
+  m_control.SetTarget(m_target);
+  m_control.SetBindAddress(0);
+  (void)m_control.StartUdpAssociate();
+}
+
+void CSock5UdpSocket::onAssociated(int result, const QString& address, UINT port) {
+  if (result != 1) {
+    openResult.Fire(0);
+    return;
+  }
+  m_relayAddress = address;
+  m_relayPort = port;
+  // A relay of 0.0.0.0 means "the proxy's own address" (RFC 1928).
+  QString proxyAddress;
+  UINT proxyPort = 0;
+  if (m_relayAddress == u"0.0.0.0"_s && m_control.GetPeerName(proxyAddress, proxyPort)) m_relayAddress = proxyAddress;
+  openResult.Fire(1);
+}
+
+void CSock5UdpSocket::onControlClosed(int) { closeList.Fire(1); }
+
+CSock5UDP::CSock5UDP() {
+  const auto alive = m_alive.weak();
+  m_socket->openResult.Add(this, alive, [this](int result) { onOpened(result); });
+  m_socket->closeList.Add(this, alive, [this](int error) { onClosed(error); });
+}
+
+CSock5UDP::~CSock5UDP() {
+  m_socket->RemoveListener(CIMAsyncSocket::ReceiveList, this);
+  m_sinks.Clear();
+  m_socket.reset();
+}
+
+BOOL CSock5UDP::Open(const tagUDPOpenParam&) {
+  if (m_open) {
+    NetLog(u"DORASSERT", 2, u"CSock5UDP Open Fail"_s);
+    return FALSE;
+  }
+  m_socket->Close();
+  if (!m_socket->Create(0, SOCK_DGRAM, FD_ALL_EVENTS)) return FALSE;
+  m_socket->StartAssociation(m_target);
+  return TRUE;
+}
+
+void CSock5UDP::onOpened(int result) {
+  AddRef();
+  if (result == 1) {
+    m_socket->RemoveListener(CIMAsyncSocket::ReceiveList, this);
+    m_socket->AddListener(CIMAsyncSocket::ReceiveList, this, m_alive.weak(), [this](int e) { onReceive(e); });
+    QString address;
+    UINT port = 0;
+    (void)m_socket->GetSockName(address, port);
+    m_open = true;
+    m_sinks.Notify([&](VUDPObjectSink* sink) {
+      sink->OnOpen(nullptr, TextArg(address), port);
+      return false;
+    });
+  } else {
+    m_sinks.Notify([&](VUDPObjectSink* sink) {
+      sink->OnOpen(u"Connect Proxy Error\r\n", nullptr, 0);
+      return false;
+    });
+  }
+  Release();
+}
+
+void CSock5UDP::onClosed(int error) {
+  const QString text = WithErrorMessage(u"Error: CSock5UDP::OnSock5Close() errcode is %1"_s.arg(error), error);
+  AddRef();
+  m_sinks.Notify([&](VUDPObjectSink* sink) {
+    sink->OnClose(TextArg(text));
+    return false;
+  });
+  m_open = false;
+  Release();
+}
+
+int CSock5UDP::SendTo(const QString& host, UINT port, int length, const BYTE* data) {
+  if (!data || length < 0 || length + socks5::kUdpHeaderLength > socks5::kUdpBufferSize) return 0;
+  QByteArray datagram = socks5::UdpHeader(host, WORD(port));
+  if (datagram.isEmpty() || datagram.size() + length > socks5::kUdpBufferSize) return 0;
+  datagram.append(reinterpret_cast<const char*>(data), length);
+  const int sent =
+      m_socket->SendTo(datagram.constData(), int(datagram.size()), m_socket->RelayPort(), m_socket->RelayAddress());
+  return sent == datagram.size() ? length : 0;
+}
+
+void CSock5UDP::notifyRecv(LPCWSTR error, const QString& address, UINT port, int length, const BYTE* data) {
+  m_sinks.Notify([&](VUDPObjectSink* sink) {
+    BOOL handled = FALSE;
+    sink->OnRecv(error, TextArg(address), port, length, data, &handled);
+    return handled != FALSE;
+  });
+}
+
+void CSock5UDP::onReceive(int error) {
+  AddRef();
+  if (error != 0) {
+    notifyRecv(TextArg(WithErrorMessage(u"Error: CNativeUDP::OnRecv() errcode is %1"_s.arg(error), error)), u""_s, 0,
+               0, nullptr);
+    Release();
+    return;
+  }
+  BYTE buffer[socks5::kUdpBufferSize];
+  sockaddr_in from{};
+  socklen_t size = sizeof from;
+  const int received =
+      m_socket->ReceiveFrom(buffer, socks5::kUdpBufferSize, reinterpret_cast<sockaddr*>(&from), &size);
+  if (received < 0) {
+    const int code = NetLastError();
+    if (!IsWouldBlock(code)) {
+      const QString text = WithErrorMessage(u"Error: CNativeUDP::ReceiveFrom() errcode is %1"_s.arg(code), code);
+      notifyRecv(TextArg(text), u""_s, 0, 0, nullptr);
+    }
+    Release();
+    return;
+  }
+  // Only the relay speaks for the association; anything else on the port is dropped.
+  if (AddressText(from) != m_socket->RelayAddress() || ntohs(from.sin_port) != m_socket->RelayPort()) {
+    Release();
+    return;
+  }
+  socks5::BoundAddress source;
+  int payload = 0;
+  if (socks5::ParseUdpDatagram(buffer, received, source, payload)) {
+    notifyRecv(nullptr, source.address, source.port, received - payload, buffer + payload);
+  } else {
+    notifyRecv(nullptr, u"0.0.0.0"_s, 0, 0, buffer);
+  }
+  Release();
+}
+
+int CSock5UDP::GetSockOpt(int option, int* value) {
+  if (!value) return 0;
+  int length = sizeof(int);
+  return m_socket->GetSockOpt(option, value, &length, ZV_SOL_SOCKET) ? length : 0;
+}
+
+BOOL CSock5UDP::SetSockOpt(int option, const void* value, int length) {
+  return m_socket->SetSockOpt(option, value, length, ZV_SOL_SOCKET);
+}
+
+BOOL CSock5UDP::GetSockName(QByteArray& address, UINT& port) {
+  QString text;
+  if (!m_socket->GetSockName(text, port)) return FALSE;
+  address = text.toLatin1();
+  return TRUE;
+}
+
+}  // namespace netsock
