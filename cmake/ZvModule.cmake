@@ -3,8 +3,9 @@
 #   zv_add_module(NAME Common TYPE SHARED|STATIC|PROGRAM [SOURCES ...] [DEPENDS ...] [PRIVATE_DEPENDS ...])
 #     Sources default to every .cpp under src/ of the calling folder; the public headers
 #     live under include/.
-#   zv_add_tests(NAME common_tests [DIR tests] [SOURCES ...] DEPENDS ...)
-#     One test program per test folder; sources default to <DIR>/*_test.cpp.
+#   zv_add_tests(NAME common_tests [DIR tests] [GUI] [SOURCES ...] DEPENDS ...)
+#     One test program per test folder; sources default to <DIR>/*_test.cpp. GUI programs
+#     get a main that makes a widget application.
 #   zv_add_benchmark(NAME ... SOURCES ... DEPENDS ...)
 #   zv_add_fuzzer(NAME ... SOURCES ... DEPENDS ...)
 
@@ -32,7 +33,7 @@ function(zv_add_module)
 endfunction()
 
 function(zv_add_tests)
-  cmake_parse_arguments(T "" "NAME;DIR" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME;DIR" "SOURCES;DEPENDS" ${ARGN})
   if(NOT T_DIR)
     set(T_DIR tests)
   endif()
@@ -42,8 +43,12 @@ function(zv_add_tests)
   if(NOT T_SOURCES)
     return()  # a test folder that has no tests yet
   endif()
+  set(T_MAIN zv_testing_main)
+  if(T_GUI)
+    set(T_MAIN zv_testing_main_gui)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_DEPENDS} zv_testing_main GTest::gmock zv_options)
+  target_link_libraries(${T_NAME} PRIVATE ${T_DEPENDS} ${T_MAIN} GTest::gmock zv_options)
   target_precompile_headers(${T_NAME} PRIVATE ${ZV_PCH_HEADER})
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -7,6 +7,7 @@
 #include "common/platform_core.h"
 #include "common/time_util.h"
 #include "common/timer.h"
+#include "kernel/version.h"
 #include "network/net_helper.h"
 #include "port/module.h"
 #include "startup_services.h"
@@ -54,8 +55,7 @@ StartupServices RealServices() {
   s.log = writeLog;
   s.logFlush = [] { Log::Flush(); };
   s.logEnd = [] { Log::End(); };
-  // The version record belongs to Kernel, which this build does not have yet.
-  s.loadVersionFile = [] { return BOOL(0); };
+  s.loadVersionFile = [] { return Version::LoadVersionFile(); };
   s.installCrashHandler = [](const QString& reporter) {
     return Log::InstallCrashHandler(QStringLiteral("ZV"), QString(), port::programFolder(), reporter, 0, 0, 0, 1, 1, 0, 0, -1) != 0;
   };

@@ -3,10 +3,12 @@
 
 #include "port/module.h"
 #include "proto/connection_mgr.h"
-#include "shared/com_module.h"
 #include "proto/login_processor.h"
 #include "proto/tcp_channel.h"
 #include "proto/udp_channel.h"
+#include "sock/host_resolver_service.h"
+#include "sock/network_env_service.h"
+#include "shared/com_module.h"
 
 namespace {
 
@@ -30,13 +32,14 @@ const ServedClass kServedClasses[] = {
     {&CLSID_CTCPChannel, u"CTCPChannel", createInstance<CTCPChannel>},
     {&CLSID_CIMConnectionMgr, u"CIMConnectionMgr", createInstance<CIMConnectionMgr>},
     {&CLSID_CIMCSProcessorForLogin, u"CIMCSProcessorForLogin", createInstance<CIMCSProcessorForLogin>},
+    {&CLSID_CHostResolver, u"CHostResolver", createInstance<netsock::CHostResolver>},
+    {&CLSID_CNetworkEnv, u"CNetworkEnv", createInstance<netsock::CNetworkEnv>},
 };
 
 HRESULT updateRegistry(bool registering) {
   const ComModule::ModuleIdentity identity{GUID_NULL};  // the module has no type library
   for (const ServedClass& served : kServedClasses) {
-    const HRESULT hr =
-        ComModule::UpdateRegistry(identity, *served.clsid, QString::fromUtf16(served.name), registering);
+    const HRESULT hr = ComModule::UpdateRegistry(identity, *served.clsid, QString::fromUtf16(served.name), registering);
     if (FAILED(hr)) return hr;
   }
   return S_OK;

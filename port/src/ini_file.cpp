@@ -76,8 +76,7 @@ std::optional<QString> IniFile::value(const QString& section, const QString& key
   return std::nullopt;
 }
 
-QString IniFile::readString(const QString& section, const QString& key, const QString& fallback,
-                            int capacity) const {
+QString IniFile::readString(const QString& section, const QString& key, const QString& fallback, int capacity) const {
   if (capacity <= 0) return {};
   return value(section, key).value_or(fallback).left(capacity - 1);
 }

@@ -1,13 +1,13 @@
 // INI look-ups follow the rules the system's files were written for.
-#include <gtest/gtest.h>
+#include "port/ini_file.h"
 
-#include <cctype>
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cctype>
 
 #include "port/codepage.h"
-#include "port/ini_file.h"
 
 using namespace Qt::StringLiterals;
 
@@ -53,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"UTF-8 mark", "\xEF\xBB\xBF[a]\nk=\xE4\xB8\xAD\n", u"a"_s, u"k"_s, u"中"_s},
         IniCase{"UTF-16 mark", QByteArray("\xFF\xFE[\0a\0]\0\n\0k\0=\0-\x4E", 16), u"a"_s, u"k"_s, u"中"_s},
         IniCase{"code page 936 otherwise", "[a]\nk=\xD6\xD0\n", u"a"_s, u"k"_s, u"中"_s},
-        IniCase{"odd UTF-16 tail read safely", QByteArray("\xFF\xFE[\0a\0]\0\n\0k\0=\0v\0X", 17), u"a"_s,
-                u"k"_s, u"v\uFFFD"_s}),
+        IniCase{"odd UTF-16 tail read safely", QByteArray("\xFF\xFE[\0a\0]\0\n\0k\0=\0v\0X", 17), u"a"_s, u"k"_s,
+                u"v\uFFFD"_s}),
     [](const auto& info) {
       std::string name = info.param.name;
       for (char& ch : name)

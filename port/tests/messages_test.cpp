@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include <QFile>
 #include <QThread>
 
 #include "port/messages.h"
@@ -127,20 +128,32 @@ TEST(MessageWindow, DestroyedWindowRefusesPostsAndReleasesSenders) {
   EXPECT_TRUE(record.posts.empty());  // the queued post died with the window
 }
 
+// True once the thread sleeps (state 'S' in its stat line), as a sender waiting for its
+// answer does.
+bool threadSleeps(DWORD tid) {
+  QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray line = stat.readAll();
+  const qsizetype nameEnd = line.lastIndexOf(')');
+  return nameEnd >= 0 && line.mid(nameEnd + 2, 1) == "S";
+}
+
 // The window is deleted at once when destroyed from outside its procedure: a sender still
-// waiting on it is released without the event loop running. (A send that arrives after the
-// destruction is refused at once, so either order of the two threads ends the same way.)
+// waiting on it is released without the event loop running.
 TEST(MessageWindow, DestroyedFromOutsideGoesWithoutTheEventLoop) {
   Record record;
   HWND window = CreateMessageWindow(u"GoneAtOnce", recordingProc, &record);
   std::promise<LRESULT> answer;
   auto answered = answer.get_future();
-  std::atomic<bool> sending{false};
+  std::atomic<DWORD> senderThread{0};
   std::thread worker([&] {
-    sending = true;
+    senderThread = GetCurrentThreadId();
     answer.set_value(SendMessage(window, kAnswer, 1, 0));
   });
-  while (!sending) std::this_thread::yield();
+  // Waits (without running events) until the send is queued and its sender asleep.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((senderThread == 0 || !threadSleeps(senderThread)) && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::yield();
   ASSERT_TRUE(DestroyWindow(window));
   const bool released = answered.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
   if (!released) runUntil([&] { return answered.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });

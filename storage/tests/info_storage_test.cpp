@@ -17,7 +17,7 @@ TEST_F(InfoStorage, RecordsSaveAndLoad) {
   ComPtr<IIMInfoAspect> aspect;
   EXPECT_EQ(storage->GetAspect(b(u"Contact").get(), b(u"IMInfo").get(), aspect.put()), E_FAIL);  // before Init
   ASSERT_EQ(storage->Init(10001, 0), S_OK);
-  EXPECT_EQ(storage->Init(10002, 0), E_FAIL);
+  EXPECT_EQ(storage->Init(10001, 0), E_FAIL);  // the same user again
   ASSERT_EQ(storage->GetAspect(b(u"Contact").get(), b(u"IMInfo").get(), aspect.put()), S_OK);
   EXPECT_EQ(aspect->Commit(), S_FALSE);
 
@@ -72,6 +72,43 @@ TEST_F(InfoStorage, RecordsSaveAndLoad) {
   EXPECT_EQ(aspect->GetData(0xFFFFFFF0, record.put()), S_OK);
   aspect.reset();
   EXPECT_EQ(again->OnStop(), S_OK);
+}
+
+// Rows of the table in a database file; -1 when the table is missing.
+int rowCount(const QString& file, const char* table) {
+  CppSQLite3DB db;
+  db.open(file.toUtf8().constData());
+  if (!db.tableExists(table)) return -1;
+  return db.execScalar((std::string("select count(*) from [") + table + "];").c_str());
+}
+
+TEST_F(InfoStorage, AnotherUserGetsTheirOwnFileAndNothingOfThePrevious) {
+  const QString first = addView(u"UserDataRoot:"_s, u"first"_s);
+  auto storage = CIMInfoStorage::create();
+  ASSERT_EQ(storage->Init(10001, 0), S_OK);
+  ComPtr<IIMInfoAspect> aspect;
+  ASSERT_EQ(storage->GetAspect(b(u"Contact").get(), b(u"IMInfo").get(), aspect.put()), S_OK);
+  ComPtr<IBaseData> record;
+  ASSERT_EQ(aspect->GetOrCreateData(5, record.put()), S_OK);
+  EXPECT_EQ(aspect->SetModified(), S_OK);  // left for the background cycle
+
+  // The login moves the alias to the next user's folder before it binds the storage.
+  (void)StorageBase::FileView::DeleteFileView(u"UserDataRoot:"_s);
+  const QString second = addView(u"UserDataRoot:"_s, u"second"_s);
+  ASSERT_EQ(storage->Init(10002, 0), S_OK);
+  EXPECT_EQ(rowCount(first + u"/private.db"_s, "Contact$IMInfo"), 1);  // written to its own file
+
+  ComPtr<IIMInfoAspect> fresh;
+  ASSERT_EQ(storage->GetAspect(b(u"Contact").get(), b(u"IMInfo").get(), fresh.put()), S_OK);
+  EXPECT_NE(fresh.get(), aspect.get());
+  EXPECT_EQ(fresh->GetData(5, record.put()), E_NOTFOUND);
+  ASSERT_EQ(fresh->GetOrCreateData(7, record.put()), S_OK);
+  EXPECT_EQ(fresh->SetModified(), S_OK);
+  aspect.reset();
+  fresh.reset();
+  EXPECT_EQ(storage->OnStop(), S_OK);
+  EXPECT_EQ(rowCount(second + u"/private.db"_s, "Contact$IMInfo"), 1);
+  EXPECT_EQ(rowCount(first + u"/private.db"_s, "Contact$IMInfo"), 1);
 }
 
 TEST_F(InfoStorage, CommitCycleWritesOneAspectPerTick) {

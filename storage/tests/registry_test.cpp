@@ -21,6 +21,35 @@ class Registry : public StorageViews {
   }
 };
 
+TEST_F(Registry, AnotherUsersPathReadsTheirDomainsAfresh) {
+  auto registry = makeRegistry();
+  QDir().mkpath(m_dir.path() + u"/other"_s);
+  ASSERT_EQ(registry->SetCurrentUserPath(BStr(m_dir.path() + u"/user/global.db"_s).get()), S_OK);
+  ComPtr<IIMRegistryKey> first;
+  ASSERT_EQ(registry->RegisterDomain(b(u"Login").get(), 0, REG_SCOPE_CURRENTUSER, first.put()), S_OK);
+  EXPECT_EQ(first->SetDWord(b(u"dwValue").get(), 1), S_OK);
+  ComPtr<IIMRegistryKey> shared;
+  ASSERT_EQ(registry->RegisterDomain(b(u"Shared").get(), 0, REG_SCOPE_ALLUSER, shared.put()), S_OK);
+
+  ASSERT_EQ(registry->SetCurrentUserPath(BStr(m_dir.path() + u"/other/global.db"_s).get()), S_OK);
+  ComPtr<IIMRegistryKey> second;
+  ASSERT_EQ(registry->RegisterDomain(b(u"Login").get(), 0, REG_SCOPE_CURRENTUSER, second.put()), S_OK);
+  EXPECT_NE(second.get(), first.get());
+  DWORD value = 0;
+  EXPECT_EQ(second->GetDWord(b(u"dwValue").get(), &value), E_BD_NOTFOUND);
+  ComPtr<IIMRegistryKey> sameShared;
+  ASSERT_EQ(registry->OpenDomain(b(u"Shared").get(), sameShared.put()), S_OK);
+  EXPECT_EQ(sameShared.get(), shared.get());  // all-user domains stay
+  EXPECT_EQ(registry->SaveAllDomains(), S_OK);
+
+  // The first user's value went to the first user's file.
+  ASSERT_EQ(registry->SetCurrentUserPath(BStr(m_dir.path() + u"/user/global.db"_s).get()), S_OK);
+  ComPtr<IIMRegistryKey> back;
+  ASSERT_EQ(registry->RegisterDomain(b(u"Login").get(), 0, REG_SCOPE_CURRENTUSER, back.put()), S_OK);
+  EXPECT_EQ(back->GetDWord(b(u"dwValue").get(), &value), S_OK);
+  EXPECT_EQ(value, 1u);
+}
+
 TEST_F(Registry, DomainsPersistAndReload) {
   auto registry = makeRegistry();
   ComPtr<IIMRegistryKey> key;

@@ -17,8 +17,7 @@ inline constexpr LONG kChannelTcp = 1;
 struct IIMChannelSink : IUnknown {
   static constexpr IID iid = "{D4A92B55-30B9-48A4-8791-925C5CE3AD25}"_guid;
   // One received packet; `error` null means success. Set *handled to stop the walk.
-  virtual HRESULT OnRecv(LPCWSTR error, LPCWSTR address, UINT port, LONG length, const BYTE* data,
-                         BOOL* handled) = 0;
+  virtual HRESULT OnRecv(LPCWSTR error, LPCWSTR address, UINT port, LONG length, const BYTE* data, BOOL* handled) = 0;
   virtual HRESULT OnSendTimeOut(DWORD cookie, BOOL* handled) = 0;
   // 0 connected, 1 failed.
   virtual HRESULT OnConnect(LONG error) = 0;

@@ -34,12 +34,12 @@ class CIMCSProtocol {
   [[nodiscard]] virtual int EncodePacket(int bCrypt, WORD wCmd, WORD wSubCmd, WORD wSeq, DWORD dwToUin);
   // Checks the markers, reads the header and keeps the body. 0 on a wrong marker or a
   // packet shorter than 30 bytes (the outputs are written from 23 bytes on).
-  [[nodiscard]] virtual int DecodePacket(const BYTE* packet, DWORD length, WORD& cmd, WORD& subCmd, WORD& seq, DWORD& fromUin,
-                           DWORD& toUin);
+  [[nodiscard]] virtual int DecodePacket(const BYTE* packet, DWORD length, WORD& cmd, WORD& subCmd, WORD& seq,
+                                         DWORD& fromUin, DWORD& toUin);
   // Deciphers (with element 0 of `keys` when it is a mem value, else the session key) and
   // decodes the kept body. Without a coder the result holds the body as "bufBodyBuf".
   [[nodiscard]] virtual int DecodeBody(int bDecrypt, IProtocolParseBase* parse, IBaseArray* keys, IBaseData* context,
-                         IBaseData** result);
+                                       IBaseData** result);
 
   DWORD GetUin() const { return m_uin; }
   BYTE GetSourceType() const { return m_sourceType; }

@@ -7,10 +7,9 @@
 // Everything runs on the main thread.
 #pragma once
 
-#include <map>
-
 #include <QByteArray>
 #include <QString>
+#include <map>
 
 #include "port/com.h"
 

@@ -9,8 +9,7 @@ namespace ChannelUtil {
 
 // GetChannelInfo: E_INVALIDARG for a null out pointer, else the kind, a new BSTR copy of
 // the address (null when none is stored) and the port.
-HRESULT ChannelInfo(LONG kindValue, const QString& address, WORD portValue, LONG* kind, BSTR* addressOut,
-                    WORD* port);
+HRESULT ChannelInfo(LONG kindValue, const QString& address, WORD portValue, LONG* kind, BSTR* addressOut, WORD* port);
 
 // The host resolver's cached address of `host` (empty when it holds none); false when the
 // resolver service cannot be had.

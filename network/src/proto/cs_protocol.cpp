@@ -116,8 +116,8 @@ int CIMCSProtocol::EncodePacket(int bCrypt, WORD wCmd, WORD wSubCmd, WORD wSeq, 
   return 1;
 }
 
-int CIMCSProtocol::DecodePacket(const BYTE* packet, DWORD length, WORD& cmd, WORD& subCmd, WORD& seq,
-                                DWORD& fromUin, DWORD& toUin) {
+int CIMCSProtocol::DecodePacket(const BYTE* packet, DWORD length, WORD& cmd, WORD& subCmd, WORD& seq, DWORD& fromUin,
+                                DWORD& toUin) {
   if (!packet || length == 0 || packet[0] != CsPacket::kStartMarker || packet[length - 1] != CsPacket::kEndMarker)
     return 0;
   if (length < CsPacket::kAddressedSize) return 0;  // the header fields would lie beyond the data

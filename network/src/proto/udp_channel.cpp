@@ -55,6 +55,7 @@ HRESULT CUDPChannel::Open(BSTR address, WORD port, IBaseData* options) {
   param.port = port;
 
   m_udp = udp;
+  m_openFailed = false;
   m_sender.SetSocket(udp);
   m_sender.PauseSendData(1);
 

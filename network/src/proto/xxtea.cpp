@@ -15,8 +15,7 @@ std::uint32_t mix(std::uint32_t sum, std::uint32_t y, std::uint32_t z, std::size
 std::uint32_t rounds(std::size_t count) { return std::uint32_t(6 + 52 / count); }
 
 std::uint32_t loadLe(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-         (std::uint32_t(p[3]) << 24);
+  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
 }
 
 void storeLe(std::uint8_t* p, std::uint32_t v) {

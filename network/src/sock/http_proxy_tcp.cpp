@@ -1,6 +1,7 @@
 #include "http_proxy_tcp.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "http_proxy_codec.h"
@@ -41,6 +42,11 @@ void startReplyTimer() {
   if (g_timerWindow) (void)SetTimer(g_timerWindow, kReplyTimerId, CHttpProxyTCP::kReplyTimeoutMs);
 }
 
+// The window lives only while a reply is awaited, so none is left behind at exit.
+void stopReplyTimer() {
+  if (HWND window = std::exchange(g_timerWindow, nullptr)) DestroyWindow(window);
+}
+
 void enterPending(CHttpProxyTCP* tunnel) {
   auto& list = pendingReplies();
   if (std::find(list.begin(), list.end(), tunnel) == list.end()) list.push_back(tunnel);
@@ -50,7 +56,7 @@ void enterPending(CHttpProxyTCP* tunnel) {
 void leavePending(CHttpProxyTCP* tunnel) {
   auto& list = pendingReplies();
   std::erase(list, tunnel);
-  if (list.empty() && g_timerWindow) (void)KillTimer(g_timerWindow, kReplyTimerId);
+  if (list.empty()) stopReplyTimer();
 }
 
 // The proxy's address in network order; 0 when the host does not resolve.
@@ -80,7 +86,7 @@ void CHttpProxyTCP::TimeOutPendingReplies() {
     tunnel->dropSocket();
     tunnel->resultList.Fire(kReplyTimedOut, INVALID_SOCKET);
   }
-  if (list.empty() && g_timerWindow) (void)KillTimer(g_timerWindow, kReplyTimerId);
+  if (list.empty()) stopReplyTimer();
 }
 
 void CHttpProxyTCP::SetAuthType(int type) {

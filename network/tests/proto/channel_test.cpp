@@ -1,8 +1,9 @@
 // Channels on their own, against the fake server on 127.0.0.1.
+#include "network/channel.h"
+
 #include <gtest/gtest.h>
 
 #include "net_core.h"
-#include "network/channel.h"
 #include "recording_sinks.h"
 #include "testing/event_loop.h"
 #include "testing/net/fake_cs_server.h"

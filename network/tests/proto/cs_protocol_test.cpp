@@ -1,7 +1,8 @@
+#include "network/cs_protocol.h"
+
 #include <gtest/gtest.h>
 
 #include "network/cs_packet_header.h"
-#include "network/cs_protocol.h"
 #include "network/xxtea.h"
 #include "proto_test_support.h"
 
@@ -89,8 +90,9 @@ TEST(CsProtocol, HeaderCarriesSessionSettingsAndPlainBody) {
 
   const auto request = MakeRequest(0x0102, 0x0304, "ABCD");
   const QByteArray packet = encode(codec, 0, request.get(), 0x0102, 0x0304, 0xFFFF, 0xA0B0C0D0);
-  EXPECT_EQ(packet, Bytes({0x5A, 7, 9, 0, 0, 0, 34, 0x01, 0x02, 0x03, 0x04, 0, 0, 0xFF, 0xFF, 0x01, 0x02, 0x03, 0x04,
-                           0xA0, 0xB0, 0xC0, 0xD0, 0x00, 5, 0, 0, 0, 0, 'A', 'B', 'C', 'D', 0x56}));
+  EXPECT_EQ(packet,
+            Bytes({0x5A, 7,    9,    0,    0,    0,    34,   0x01, 0x02, 0x03, 0x04, 0, 0,   0xFF, 0xFF, 0x01, 0x02,
+                   0x03, 0x04, 0xA0, 0xB0, 0xC0, 0xD0, 0x00, 5,    0,    0,    0,    0, 'A', 'B',  'C',  'D',  0x56}));
 }
 
 TEST(CsProtocol, BodiesBelowTwoWordsStayPlainAndTailBytesStayInPlace) {

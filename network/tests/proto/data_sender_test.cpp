@@ -74,9 +74,9 @@ class DataSenderTest : public ::testing::Test {
   void TearDown() override { udp->Release(); }
 
   DWORD send(IBaseData* settings = nullptr, int retry = 1, DWORD cookie = 0, const QByteArray& data = "packet") {
-    EXPECT_EQ(sender.SendData(settings, int(data.size()), reinterpret_cast<const BYTE*>(data.constData()), &cookie,
-                              retry),
-              1);
+    EXPECT_EQ(
+        sender.SendData(settings, int(data.size()), reinterpret_cast<const BYTE*>(data.constData()), &cookie, retry),
+        1);
     return cookie;
   }
 

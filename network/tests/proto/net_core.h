@@ -2,13 +2,12 @@
 // client-server sender, as the launcher's configuration does.
 #pragma once
 
-#include <memory>
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include <memory>
 
 #include "common/platform_core.h"
 #include "network/cs_processor.h"
@@ -32,8 +31,7 @@ class NetCore {
     write(u"net.xml"_s, config.toUtf8());
     write(u"ZV.xml"_s, "<tpc><core-configs><core-config file=\"net.xml\"/></core-configs></tpc>");
     m_common = port::Module::load(port::programFolder() + u"/libCommon.so"_s);
-    if (!m_common ||
-        FAILED(m_common->createInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.putVoid())))
+    if (!m_common || FAILED(m_common->createInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.putVoid())))
       return;
     m_ready = PlatformCore::LoadConfigFile(BStr(m_dir.filePath(u"ZV.xml"_s)).get()) && PlatformCore::LoadCoreConfigs();
   }

@@ -256,7 +256,7 @@ TEST_P(ProcessorTest, SendCommandRefusals) {
   ASSERT_EQ(manager->CreateCSProcessor(idle.put()), S_OK);
   EXPECT_EQ(idle.as<ICSSender>()->SendCommand(request.get(), coder.get(), replies.get(), 1), E_FAIL);
   EXPECT_EQ(idle->SetServer(BStr(u"127.0.0.1"_s).get(), 65536, kConnectTcp), S_OK);
-  EXPECT_EQ(idle->Start(), E_FAIL);  // port 65536 is 0 in 16 bits
+  EXPECT_EQ(idle->Start(), E_FAIL);       // port 65536 is 0 in 16 bits
   EXPECT_EQ(processor->Start(), E_FAIL);  // a channel is held already
 }
 

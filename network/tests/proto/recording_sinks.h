@@ -1,11 +1,10 @@
 // Sinks that record what a channel or a processor tells them.
 #pragma once
 
-#include <functional>
-#include <vector>
-
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <vector>
 
 #include "network/channel.h"
 #include "network/cs_processor.h"

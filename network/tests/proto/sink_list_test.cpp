@@ -1,8 +1,8 @@
+#include "network/sink_list.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include "network/sink_list.h"
 
 namespace {
 

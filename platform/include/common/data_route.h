@@ -20,9 +20,11 @@ struct IIMDataRouteReceiver : IUnknown {
 
 struct IIMDataRouteCenter : IUnknown {
   static constexpr IID iid = "{92A83FBF-9E66-4C90-9853-9829186E3B61}"_guid;
-  // Starts a delivery of `data` on `route`; `done` hears when the chain ends.
+  // Starts a delivery of `data` on `route`; `done` hears when the chain ends. (Some modules
+  // call it RouteData.)
   virtual HRESULT Route(LPCWSTR route, IBaseData* data, IUnknown* extra, IIMDataRouteReceiver* done) = 0;
-  // Ends the pending delivery and calls its completion call-back.
+  // Ends the pending delivery and calls its completion call-back. (Some modules call it
+  // CompleteRequest or RouteOnce.)
   virtual HRESULT Cancel(LPCWSTR route, IBaseData* data, IUnknown* extra) = 0;
   // Offers the data to the next receiver, or ends the delivery when none is left.
   virtual HRESULT Next(LPCWSTR route, IBaseData* data, IUnknown* extra) = 0;

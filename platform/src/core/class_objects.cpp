@@ -2,11 +2,14 @@
 #include "class_objects.h"
 
 #include "common/data_route.h"
+#include "common/task_scheduler.h"
 #include "core_center.h"
 #include "data_route_center.h"
 #include "data_route_filter.h"
 #include "msg_pack_object.h"
 #include "port/module.h"
+#include "services/task_scheduler.h"
+#include "shared/com_module.h"
 
 namespace core {
 
@@ -35,19 +38,31 @@ HRESULT createMsgPartInstance(REFIID riid, void** object) {
 
 struct ClassEntry {
   const CLSID* clsid;
+  const char16_t* name;  // registered as "<name> Object", ProgID "<name>.<name>.1"
   InstanceCreator create;
 };
 
 const ClassEntry kClasses[] = {
-    {&CLSID_CoreCenter, &createCoreCenter},
-    {&CLSID_DataRouteCenter, &createInstance<CIMDataRouteCenter>},
-    {&CLSID_DataRouteFilterMatch, &createInstance<CIMDataRouteFilterMatch>},
-    {&CLSID_MsgText, &createMsgPartInstance<MSG_ELEM_TEXT>},
-    {&CLSID_MsgSysFace, &createMsgPartInstance<MSG_ELEM_SYSFACE>},
-    {&CLSID_MsgImage, &createMsgPartInstance<MSG_ELEM_IMAGE>},
-    {&CLSID_MsgFile, &createMsgPartInstance<MSG_ELEM_FILE>},
-    {&CLSID_MsgPack, &createInstance<CIMMsgPack>},
+    {&CLSID_CoreCenter, u"CCoreCenter", &createCoreCenter},
+    {&CLSID_DataRouteCenter, u"CIMDataRouteCenter", &createInstance<CIMDataRouteCenter>},
+    {&CLSID_DataRouteFilterMatch, u"CIMDataRouteFilterMatch", &createInstance<CIMDataRouteFilterMatch>},
+    {&CLSID_MsgText, u"CIMMsgText", &createMsgPartInstance<MSG_ELEM_TEXT>},
+    {&CLSID_MsgSysFace, u"CIMMsgSysFace", &createMsgPartInstance<MSG_ELEM_SYSFACE>},
+    {&CLSID_MsgImage, u"CIMMsgImage", &createMsgPartInstance<MSG_ELEM_IMAGE>},
+    {&CLSID_MsgFile, u"CIMMsgFile", &createMsgPartInstance<MSG_ELEM_FILE>},
+    {&CLSID_MsgPack, u"CIMMsgPack", &createInstance<CIMMsgPack>},
+    {&CLSID_TaskScheduler, u"CIMTaskScheduler", &services::createTaskScheduler},
 };
+
+// Writes (or removes) the registry entries of every class served above.
+HRESULT updateRegistry(bool registering) {
+  const ComModule::ModuleIdentity identity{GUID_NULL};  // Common carries no type library
+  for (const ClassEntry& entry : kClasses) {
+    const HRESULT hr = ComModule::UpdateRegistry(identity, *entry.clsid, QString::fromUtf16(entry.name), registering);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
 
 }  // namespace
 
@@ -65,3 +80,6 @@ ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) 
 
 // Components may live on in other modules' objects; Common stays loaded.
 ZV_EXPORT HRESULT DllCanUnloadNow() { return S_FALSE; }
+
+ZV_EXPORT HRESULT DllRegisterServer() { return core::updateRegistry(true); }
+ZV_EXPORT HRESULT DllUnregisterServer() { return core::updateRegistry(false); }

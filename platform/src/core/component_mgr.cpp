@@ -1,10 +1,10 @@
 #include "component_mgr.h"
 
+#include "common/common_util.h"
 #include <vector>
 
 #include "config_file.h"
 #include "core_log.h"
-#include "module_loader.h"
 #include "shared/base_data.h"
 
 using namespace Qt::StringLiterals;
@@ -70,8 +70,8 @@ HRESULT CComponentMgr::CreateComponent(LPCWSTR name, REFIID riid, void** object)
 
   if (!it->second.component) {
     ComPtr<IIMObject> created;
-    const HRESULT hr =
-        createFromModule(it->second.moduleFile, it->second.clsid, uuidof<IIMObject>(), created.putVoid(), nullptr);
+    const HRESULT hr = CommonUtil::CreateFromModule(it->second.moduleFile, it->second.clsid, uuidof<IIMObject>(),
+                                                    created.putVoid(), nullptr);
     if (FAILED(hr) || !created) {
       logLine(u"Core", u"创建%1失败%2"_s.arg(key).arg(LONG(hr)));
       return FAILED(hr) ? hr : E_FAIL;

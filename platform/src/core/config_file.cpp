@@ -70,12 +70,6 @@ std::optional<QString> readText(IBaseData* data, const char16_t* name) {
   return value.isNull() ? u""_s : value.toQString();
 }
 
-QString configBaseFolder() {
-  QString parent = QFileInfo(port::programFolder()).path();
-  if (!parent.endsWith(u'/')) parent += u'/';
-  return parent;
-}
-
 QString sectionFolder(const QString& baseFolder, IBaseData* section) {
   const QString sub = readText(section, u"path").value_or(QString());
   if (sub.isEmpty()) return baseFolder;

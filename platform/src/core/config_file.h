@@ -27,10 +27,6 @@ std::optional<GUID> parseIdentifier(const QString& text);
 // The text of a "str" field; nullopt when the field is missing.
 std::optional<QString> readText(IBaseData* data, const char16_t* name);
 
-// The folder that the configuration files' module paths are relative to: the folder that
-// holds the program's folder, ending in '/'.
-QString configBaseFolder();
-
 // The folder of a registry section: the base folder, plus "path" and '/' when "path" is set.
 QString sectionFolder(const QString& baseFolder, IBaseData* section);
 

@@ -1,5 +1,6 @@
 #include "core_center.h"
 
+#include "common/common_util.h"
 #include "component_mgr.h"
 #include "config_file.h"
 #include "core_log.h"
@@ -20,13 +21,6 @@ IIMPlatformCore* g_published = nullptr;
 
 const QString kPlatformName = QStringLiteral("platform");
 
-// The folder of the file, ending in '/'; just "/" when the path names no folder.
-QString rootFolderOf(QString path) {
-  path.replace(u'\\', u'/');
-  while (path.endsWith(u'/')) path.chop(1);
-  const qsizetype slash = path.lastIndexOf(u'/');
-  return (slash < 0 ? QString() : path.left(slash)) + u'/';
-}
 }  // namespace
 
 CCoreCenter* CCoreCenter::current() { return g_current; }
@@ -61,7 +55,8 @@ CCoreCenter::~CCoreCenter() {
 HRESULT CCoreCenter::Init(LPCWSTR rawPath) {
   if (m_exited) return E_FAIL;
   const QString path = QString::fromUtf16(rawPath ? rawPath : u"");
-  const QString root = rootFolderOf(path);
+  // The folder of the file, ending in '/'; just "/" when the path names no folder.
+  const QString root = CommonUtil::GetFolderNoSlash(path) + u'/';
   if (m_core) return E_PENDING;
 
   ComPtr<IBaseData> config;
@@ -119,7 +114,7 @@ HRESULT CCoreCenter::loadConfig(LPCWSTR rawPath) {
   ComPtr<IBaseData> config;
   if (!BaseData::CreateData(config.put())) return E_FAIL;
   if (FAILED(loadConfigFile(QString::fromUtf16(rawPath ? rawPath : u""), config.get(), nullptr))) return E_FAIL;
-  const QString base = configBaseFolder();
+  const QString base = CommonUtil::GetProgramParentDir();
   // Results are ignored: the registries log and skip bad entries.
   (void)m_componentMgr->LoadComponents(base, config.get());
   (void)m_objectFactory->LoadObjects(BaseData::Wide(base), config.get());

@@ -1,8 +1,8 @@
 #include "object_factory.h"
 
+#include "common/common_util.h"
 #include "config_file.h"
 #include "core_log.h"
-#include "module_loader.h"
 #include "shared/base_data.h"
 
 using namespace Qt::StringLiterals;
@@ -46,7 +46,7 @@ HRESULT CObjectFactory::CreateObject(REFIID riid, void** object) {
   const auto it = m_objects.find(riid);
   if (it == m_objects.end()) return E_NOTFOUND;
   const Record record = it->second;
-  const HRESULT hr = createFromModule(record.moduleFile, record.clsid, riid, object, nullptr);
+  const HRESULT hr = CommonUtil::CreateFromModule(record.moduleFile, record.clsid, riid, object, nullptr);
   if (FAILED(hr)) {
     logLine(u"Core", record.moduleFile + u'\t' + riid.toString());
     return hr;

@@ -2,7 +2,6 @@
 #include <atomic>
 
 #include <QCoreApplication>
-#include <QEvent>
 
 #include "common/module_util.h"
 #include "timer_manager.h"
@@ -11,19 +10,12 @@ namespace {
 
 std::atomic<services::TimerManager*> g_manager{nullptr};
 
-// The manager lives until the exit list runs; a later call makes a new one. Once the
-// application object is gone (Common unloading at process exit) its window can no longer be
-// taken down, so the manager is left to the end of the process.
+// The manager lives until the exit list runs; a later call makes a new one. Without an
+// application object this is Common unloading at process exit, when the window layer's own
+// state may already be gone; the manager is then left to the end of the process.
 void destroyManager() {
   if (!QCoreApplication::instance()) return;
   delete g_manager.exchange(nullptr);
-}
-
-// Also when the application object goes away first (programs that never run the exit
-// list): its window is taken down while that is still possible.
-void destroyManagerWithApplication() {
-  destroyManager();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 services::TimerManager& manager() {
@@ -31,7 +23,9 @@ services::TimerManager& manager() {
   auto* created = new services::TimerManager();
   g_manager.store(created);
   ModuleUtil::RegisterExitCallback(1, &destroyManager);
-  if (QCoreApplication::instance()) qAddPostRoutine(&destroyManagerWithApplication);
+  // Also when the application object goes away first (programs that never run the exit
+  // list): its window is taken down while that is still possible.
+  if (QCoreApplication::instance()) qAddPostRoutine(&destroyManager);
   return *created;
 }
 

@@ -6,11 +6,10 @@
 // page 936 otherwise.
 #pragma once
 
-#include <optional>
-#include <vector>
-
 #include <QByteArray>
 #include <QString>
+#include <optional>
+#include <vector>
 
 namespace port {
 

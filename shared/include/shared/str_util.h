@@ -77,6 +77,15 @@ QString HashToFileName(const CBuffer& buffer);
 // nothing, for a text that is not 23 alphabet characters or a missing holder.
 [[nodiscard]] bool FileNameToHash(const QString& text, CBuffer* holder);
 
+// --- Pinyin ----------------------------------------------------------------------------
+// GBK text as toneless pinyin (ü written v) for searching by the sound of names. Flags: bit 0
+// whole syllables (else first letters), bit 1 "?" for a character without a reading (else
+// nothing). ASCII is lower-cased; GBK rows 0xA2, 0xA3 and 0xA6 write nothing; a lead byte
+// that is not followed by a trail byte is copied. Negative flags give "".
+inline constexpr int kPinyinWholeSyllables = 0x1;
+inline constexpr int kPinyinMarkUnknown = 0x2;
+QByteArray GbkToPinyin(const QByteArray& gbk, int flags);
+
 // --- printf-style formatting ---------------------------------------------------------
 // The format is UTF-8; "%ls" takes a NUL-terminated char16_t string.
 QString Format(const char* format, ...);

@@ -50,7 +50,8 @@ struct IIMInfoDomain : IUnknown {
 
 struct IIMInfoStorage : IUnknown {
   static constexpr IID iid = "{0188AB44-A814-4D26-9732-40233FF8BCD9}"_guid;
-  // Once: the user's "private.db" under "UserDataRoot:".
+  // The user's "private.db" under "UserDataRoot:". A second Init for the same user fails; one
+  // for another user first writes and forgets the previous user's records.
   virtual HRESULT Init(DWORD uin, DWORD reserved) = 0;
   // E_FAIL before Init or for a missing argument.
   virtual HRESULT GetAspect(BSTR domain, BSTR aspect, IIMInfoAspect** out) = 0;

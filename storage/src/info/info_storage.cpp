@@ -29,12 +29,20 @@ HRESULT CIMInfoStorage::OnStop() {
 }
 
 HRESULT CIMInfoStorage::Init(DWORD uin, DWORD) {
-  if (m_initialisedUin != 0) {
+  if (m_initialisedUin != 0 && m_initialisedUin == uin) {
     StorageLog::Assert(u"InfoStorage只支持一次初始化！"_s);
     return E_FAIL;
   }
+  if (m_initialisedUin != 0) {
+    // Another account signs in: the previous user's records go to the previous user's file
+    // (the alias may already name the new folder), and nothing of them stays in memory.
+    m_domains.SetFilePath(m_boundFile);
+    m_domains.CommitAllAndRelease();
+  }
+  const QString path = QString::fromUtf16(PathAlias::UserDataRoot) + u"private.db"_s;
   m_initialisedUin = uin;
-  m_domains.SetFilePath(QString::fromUtf16(PathAlias::UserDataRoot) + u"private.db"_s);
+  m_boundFile = StorageBase::File::ConvertToPureFile(path);
+  m_domains.SetFilePath(path);
   return S_OK;
 }
 

@@ -24,6 +24,8 @@ class CIMInfoStorage : public ComObject<CIMInfoStorage, AtomicCount, DispatchStu
   InfoDomains m_domains;
   // The user number of the accepted Init; 0 while none was.
   DWORD m_initialisedUin = 0;
+  // That user's database file as a plain path, for the final commit when the user changes.
+  QString m_boundFile;
 };
 
 class CStkInfoStorage : public ComObject<CStkInfoStorage, AtomicCount, DispatchStub<IIMObject>, IStkInfoStorage> {

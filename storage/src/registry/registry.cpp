@@ -37,7 +37,23 @@ HRESULT setPath(BSTR path, QString& target) {
 
 HRESULT CIMRegistry::SetAllUserPath(BSTR path) { return setPath(path, m_allUserPath); }
 
-HRESULT CIMRegistry::SetCurrentUserPath(BSTR path) { return setPath(path, m_currentUserPath); }
+HRESULT CIMRegistry::SetCurrentUserPath(BSTR path) {
+  const QString previous = m_currentUserPath;
+  const HRESULT hr = setPath(path, m_currentUserPath);
+  if (FAILED(hr) || previous.isEmpty() || previous == m_currentUserPath) return hr;
+  // Another user's database: the previous user's domains are written to their own file and
+  // forgotten, so that the new user's are read from theirs.
+  for (auto it = m_domains.begin(); it != m_domains.end();) {
+    if (it->second.scope != REG_SCOPE_CURRENTUSER) {
+      ++it;
+      continue;
+    }
+    if (!it->second.loadFailed && it->second.fileType == REG_FILE_TYPE_DB)
+      (void)RegistryDb::SaveDomain(previous, it->first, it->second.data.get());
+    it = m_domains.erase(it);
+  }
+  return hr;
+}
 
 QString CIMRegistry::scopePath(LONG scope) const {
   switch (scope) {

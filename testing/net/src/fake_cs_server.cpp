@@ -6,9 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstring>
-
 #include <QSocketNotifier>
+#include <cstring>
 
 #include "network/xxtea.h"
 
@@ -129,7 +128,8 @@ class FakeCsServer::Impl {
     const auto* p = reinterpret_cast<const BYTE*>(packet.constData());
     CsRequest request;
     if (std::size_t(packet.size()) < CsPacket::kOverhead || p[0] != CsPacket::kStartMarker ||
-        p[packet.size() - 1] != CsPacket::kEndMarker || !CsPacket::ReadHeader(p, std::size_t(packet.size()), request.header)) {
+        p[packet.size() - 1] != CsPacket::kEndMarker ||
+        !CsPacket::ReadHeader(p, std::size_t(packet.size()), request.header)) {
       ++bad;
       return;
     }

@@ -1,0 +1,90 @@
+// Services of other parts of the system that the sign-in calls, declared up to the operations
+// it uses (their owners extend these declarations in place; the slot order is theirs).
+#pragma once
+
+#include "port/bstr.h"
+#include "port/com.h"
+
+struct IBaseData;
+struct IBaseArray;
+struct IKeyedSinkBase;
+struct ISinkHelper;
+
+// The contacts' statuses; GetStatus gives 255 for no status, 0 and 255 mean not online.
+struct IContactStatusMgr : IUnknown {
+  static constexpr IID iid = "{131221A2-43E3-465D-A0D1-1C1574009D26}"_guid;
+  virtual HRESULT GetStatus(DWORD uin, WORD* status) = 0;
+
+ protected:
+  ~IContactStatusMgr() = default;
+};
+
+// The own status, queried from the contact status service.
+struct IContactSelfStatus : IUnknown {
+  static constexpr IID iid = "{657F98F7-EE61-4AFE-BB1A-007033673FBF}"_guid;
+  virtual HRESULT SetSelfUin(DWORD uin) = 0;
+  // 0 or 255 sets every buddy offline; a change between online statuses goes to the server.
+  virtual HRESULT ChangeSelfStatus(WORD status) = 0;
+  virtual HRESULT SetTempOnline(DWORD uin) = 0;
+
+ protected:
+  ~IContactSelfStatus() = default;
+};
+
+// The main window's settings; only the network type is used here.
+struct IHomedeckSetting : IDispatch {
+  static constexpr IID iid = "{0CF91AA3-E380-44BA-BB62-768DED12929D}"_guid;
+  virtual HRESULT GetAutoStart(BOOL* on) = 0;
+  virtual HRESULT SetAutoStart(BOOL on) = 0;
+  virtual HRESULT GetTopMost(BOOL* on) = 0;
+  virtual HRESULT SetTopMost(BOOL on) = 0;
+  virtual HRESULT GetAutoHide(BOOL* on) = 0;
+  virtual HRESULT SetAutoHide(BOOL on) = 0;
+  virtual HRESULT GetNoExit(BOOL* on) = 0;
+  virtual HRESULT SetNoExit(BOOL on) = 0;
+  virtual HRESULT GetWindowPos(BSTR account, RECT* rect) = 0;
+  virtual HRESULT SetWindowPos(BSTR account, int left, int top, int right, int bottom) = 0;
+  virtual HRESULT GetSoundConfig(DWORD uin, IBaseData* config) = 0;
+  virtual HRESULT SetSoundConfig(DWORD uin, IBaseData* config) = 0;
+  virtual HRESULT PlaySoundFile(BSTR file, BOOL loop, BOOL stop, BOOL media) = 0;
+  virtual HRESULT GetStatusConfig(DWORD uin, BOOL* on, DWORD* minutes, BYTE* status, BOOL* switchBack) = 0;
+  virtual HRESULT SetStatusConfig(DWORD uin, BOOL on, DWORD minutes, BYTE status, BOOL switchBack) = 0;
+  virtual HRESULT GetUpdateMode(DWORD uin, BYTE* mode) = 0;
+  virtual HRESULT SetUpdateMode(DWORD uin, BYTE mode) = 0;
+  virtual HRESULT GetAgentConfig(IBaseData** config) = 0;
+  virtual HRESULT SetAgentConfig(IBaseData* config) = 0;
+  virtual HRESULT GetBuddyConfig(DWORD uin, IBaseData** config) = 0;
+  virtual HRESULT SetBuddyConfig(DWORD uin, IBaseData* config) = 0;
+  virtual HRESULT GetContactHeadMode(DWORD* mode) = 0;
+  virtual HRESULT SetContactHeadMode(DWORD mode) = 0;
+  virtual HRESULT IsPutOut(DWORD uin, BOOL* out) = 0;
+  virtual HRESULT IsShielded(DWORD uin, DWORD group, BOOL* shielded) = 0;
+  virtual HRESULT GetPutOutList(IBaseArray** list) = 0;
+  virtual HRESULT SetPutOutList(IBaseArray* list) = 0;
+  virtual HRESULT SetShieldList(DWORD group, IBaseArray* list) = 0;
+  virtual HRESULT GetShieldList(DWORD group, IBaseArray** list) = 0;
+  virtual HRESULT GetShieldCount(DWORD group, int* count) = 0;
+  virtual HRESULT GetVideoConfig(IBaseData** config) = 0;
+  virtual HRESULT SetVideoConfig(IBaseData* config) = 0;
+  virtual HRESULT GetVideoWindowSize(DWORD* size) = 0;
+  virtual HRESULT SetVideoWindowSize(DWORD size) = 0;
+  virtual HRESULT GetMicrophoneSize(DWORD* size) = 0;
+  virtual HRESULT SetMicrophoneSize(DWORD size) = 0;
+  virtual HRESULT GetSpeakerSize(DWORD* size) = 0;
+  virtual HRESULT SetSpeakerSize(DWORD size) = 0;
+  // 1 telecom, 2 netcom, 0 not known.
+  virtual HRESULT GetNetOperatorsType(BYTE* type) = 0;
+  virtual HRESULT SetNetOperatorsType(BYTE type) = 0;
+
+ protected:
+  ~IHomedeckSetting() = default;
+};
+
+// The message history; Open binds it to the signed-in user's database file.
+struct IMsgStorage : IDispatch {
+  static constexpr IID iid = "{4BB38BE8-8832-4846-BDD5-48CE6220E573}"_guid;
+  virtual HRESULT Open(BSTR path, BSTR key) = 0;
+
+ protected:
+  ~IMsgStorage() = default;
+};

@@ -1,0 +1,70 @@
+// The waiters of Kernel's manager requests. Every waiter hears exactly one outcome: the
+// request's result, or "cancelled" (-6) when the list is cleared before an answer came.
+// Main thread only.
+#pragma once
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include "kernel/callback_sinks.h"
+
+// The sinks waiting for one unkeyed request (one request of its kind in flight).
+class CCallbackSinkList {
+ public:
+  CCallbackSinkList();
+  CCallbackSinkList(const CCallbackSinkList&) = delete;
+  CCallbackSinkList& operator=(const CCallbackSinkList&) = delete;
+  // Tells the sinks still waiting -6.
+  virtual ~CCallbackSinkList();
+
+  // Marks the list busy (also for a null sink) and keeps a non-null sink once.
+  void Add(ISinkHelper* sink);
+  // Drops one sink without calling it (its caller withdrew it).
+  void Remove(ISinkHelper* sink);
+  // Calls every sink, in the order added, on a snapshot; the list stays as it is.
+  void Fire(LONG code, IBaseData* data);
+  // Releases every sink without calling it and clears the busy mark; used after Fire.
+  void Reset();
+  // Tells every sink -6, then resets: the request was given up before its answer.
+  void Cancel();
+  // Replaces the contents and the busy mark with another list's.
+  void CopyFrom(const CCallbackSinkList& other);
+  bool IsBusy() const { return m_busy; }
+  std::size_t Count() const { return m_sinks.size(); }
+
+ private:
+  std::vector<ComPtr<ISinkHelper>> m_sinks;
+  bool m_busy = false;
+};
+
+// The sinks waiting for keyed requests (one request per key in flight), and the keys pending.
+class CKeyedSinkMap {
+ public:
+  CKeyedSinkMap();
+  CKeyedSinkMap(const CKeyedSinkMap&) = delete;
+  CKeyedSinkMap& operator=(const CKeyedSinkMap&) = delete;
+  // As Clear. An owner clears in its own stop or destructor, while it is still whole.
+  virtual ~CKeyedSinkMap();
+
+  bool IsPending(DWORD key) const { return m_pending.count(key) != 0; }
+  int CountPending(DWORD key) const { return IsPending(key) ? 1 : 0; }
+  // Marks the key pending and keeps a non-null sink once in the key's list.
+  void AddSink(DWORD key, IKeyedSinkBase* sink);
+  // Calls the key's sinks on a snapshot; neither the lists nor the pending set change.
+  void FireSinks(LONG code, DWORD key, IBaseData* data);
+  // Releases the key's sinks without calling them and ends its pending mark; used after
+  // FireSinks.
+  void RemoveKey(DWORD key);
+  // Ends the pending mark only; the sinks stay. The number of keys removed (0 or 1).
+  int ErasePending(DWORD key);
+  // Drops one sink of one key without calling it; the pending mark stays.
+  void RemoveSink(DWORD key, IKeyedSinkBase* sink);
+  void RemoveSinkEverywhere(IKeyedSinkBase* sink);
+  // Tells every waiting sink -6 with its key, releases them and empties the pending set.
+  void Clear();
+
+ private:
+  std::map<DWORD, std::vector<ComPtr<IKeyedSinkBase>>> m_sinks;
+  std::set<DWORD> m_pending;
+};

@@ -1,0 +1,53 @@
+#include "kernel/cs_request.h"
+
+#include "kernel/callback_sinks.h"
+
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "shared/module_log.h"
+
+using namespace Qt::StringLiterals;
+
+namespace CSRequest {
+
+BOOL Create(WORD command, WORD subCommand, DWORD toUin, IBaseData** request) {
+  if (!request) return 0;
+  ComPtr<IBaseData> data;
+  if (!BaseData::CreateData(data.put()) || !data) return 0;
+  data->SetWord(u"wCsCmdNo:", command);
+  data->SetWord(u"wSubCmdNo:", subCommand);
+  data->SetDword(u"dwToUin", toUin);
+  *request = data.detach();
+  return 1;
+}
+
+BOOL GetSender(ICSSender** sender) {
+  if (!sender) return 0;
+  *sender = nullptr;
+  return CsCmd::GetService(sender) && *sender ? 1 : 0;
+}
+
+}  // namespace CSRequest
+
+namespace CSReply {
+
+QString CallbackResultText(LONG code, const QString& action, IBaseData* data, LONG* level) {
+  if (level) *level = code == CallbackResult::Success ? 3 : 2;
+  if (code == CallbackResult::Success) return action + u"成功。"_s;
+  if (code == CallbackResult::TimeOut) return action + u"超时。"_s;
+  DWORD retCode = 0xFFFFFFFF;
+  QString message;
+  if (data) {
+    if (FAILED(data->GetDword(u"@CallbackResult_dwRetCode", &retCode))) retCode = 0xFFFFFFFF;
+    (void)BaseData::GetStr(data, u"@CallbackResult_strFailPrompt", message);
+  }
+  return action + u"失败："_s + u"code=0x%1,msg=%2"_s.arg(retCode, 0, 16).arg(message);
+}
+
+void LogCallbackResult(LONG code, const char16_t* tag, const QString& action, IBaseData* data) {
+  LONG level = 2;
+  const QString text = CallbackResultText(code, action, data, &level);
+  ModuleLog::Write(u"-", __LINE__, u"--", level, tag, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
+}
+
+}  // namespace CSReply

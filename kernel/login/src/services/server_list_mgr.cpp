@@ -1,0 +1,276 @@
+#include "services/server_list_mgr.h"
+
+#include "kernel/im_center.h"
+#include "services/server_list_codecs.h"
+#include "session/server_address_lists.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "shared/module_log.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kernel {
+
+namespace {
+
+constexpr LONG kChannelTcp = 2;
+
+BYTE requestByte(IBaseData* request, LPCWSTR name, BYTE fallback) {
+  BYTE value = fallback;
+  if (request && FAILED(request->GetByte(name, &value))) value = fallback;
+  return value;
+}
+
+WORD requestWord(IBaseData* request, LPCWSTR name) {
+  WORD value = 0xFFFF;
+  if (!request || FAILED(request->GetWord(name, &value))) return 0xFFFF;
+  return value;
+}
+
+void logMisc(LONG level, const QString& text) {
+  ModuleLog::Write(u"-", __LINE__, u"--", level, u"MiscSvrListMgr", u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
+}
+
+// A new client-server processor to `server`, started; null when it cannot be made or started.
+HRESULT startProcessor(const ServiceSource& services, const BalanceServer& server,
+                       ComPtr<IIMCSProcessorForLogin>& processor, bool* startFailed = nullptr) {
+  const auto connections = FindService<IIMConnectionMgr>(services);
+  if (!connections || FAILED(connections->CreateCSProcessor(processor.put())) || !processor) return E_FAIL;
+  if (FAILED(processor->SetServer(BStr(server.address).get(), server.port, kChannelTcp))) return E_FAIL;
+  if (FAILED(processor->Start())) {
+    if (startFailed) *startFailed = true;
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+BYTE OwnNetType(const ServiceSource& services) {
+  BYTE netType = 0;
+  if (const auto center = FindService<IIMCenter>(services); !center || FAILED(center->GetNetType(&netType))) return 0;
+  return netType;
+}
+
+// --- CServerListMgr ---------------------------------------------------------------------
+
+CServerListMgr::CServerListMgr()
+    : m_adapter(CSReplyAdapter<CServerListMgr>::create(this, &CServerListMgr::onReply, &CServerListMgr::onTimeOut)) {}
+
+CServerListMgr::~CServerListMgr() {
+  m_adapter->Detach();
+  m_requests.Clear();
+}
+
+HRESULT CServerListMgr::OnStop() {
+  m_requests.Clear();
+  m_connections.clear();
+  return S_OK;
+}
+
+HRESULT CServerListMgr::GetServerList(BYTE type, IBaseArray** list) {
+  if (!list) return E_INVALIDARG;
+  *list = nullptr;
+  const auto it = m_lists.find(type);
+  if (it == m_lists.end()) return E_NOTFOUND;
+  if (!it->second || !BaseData::CreateArray(list)) return E_FAIL;
+  it->second->CopyTo(*list);
+  return S_OK;
+}
+
+HRESULT CServerListMgr::RequestServerList(BYTE type, IKeyedCallbackSink* sink) {
+  if (m_requests.IsPending(type)) {
+    m_requests.AddSink(type, sink);
+    return E_PENDING;
+  }
+  ComPtr<IBaseData> request;
+  if (!CsCmd::MakeCmdData(kServerListCommand, 0, request.put()) || !request) return E_OUTOFMEMORY;
+  request->SetByte(u"ServerType", type);
+  request->SetByte(u"ServerNetWorkType", OwnNetType(m_services));
+  const HRESULT hr = sendForType(type, request.get());
+  if (FAILED(hr)) {
+    m_connections.erase(type);
+    return hr;
+  }
+  m_requests.AddSink(type, sink);
+  return hr;
+}
+
+HRESULT CServerListMgr::sendForType(BYTE type, IBaseData* request) {
+  ComPtr<ICSSender>& sender = m_connections[type];
+  if (!sender) {
+    const auto center = FindService<IIMCenter>(m_services);
+    if (!center) return E_FAIL;
+    BStr address;
+    BalanceServer server;
+    const HRESULT hr = center->GetBalanceServer(address.put(), &server.port);
+    if (FAILED(hr)) return hr;
+    server.address = address.toQString();
+    ComPtr<IIMCSProcessorForLogin> processor;
+    if (FAILED(startProcessor(m_services, server, processor))) return E_FAIL;
+    if (FAILED(ComPtr<IIMCSProcessorForLogin>(processor).as(sender)) || !sender) return E_FAIL;
+  }
+  request->SetBool(u"bCsCmdNoCyrpt", 1);
+  return CSRequest::SendVia<CServerListCodec>(sender.get(), request, m_adapter.get());
+}
+
+HRESULT CServerListMgr::RemoveSink(IKeyedCallbackSink* sink) {
+  m_requests.RemoveSinkEverywhere(sink);
+  return S_OK;
+}
+
+HRESULT CServerListMgr::onReply(IBaseData* reply, IBaseData* request) {
+  if (requestWord(request, u"wCsCmdNo:") != kServerListCommand) return E_FAIL;
+  if (requestWord(request, u"wSubCmdNo:") != 0) return S_OK;
+  const BYTE type = requestByte(request, u"ServerType", 0);
+  DWORD retCode = 0xFFFFFFFF;
+  if (!reply || FAILED(reply->GetDword(u"dwRetCode", &retCode))) retCode = 0xFFFFFFFF;
+  ComPtr<IBaseData> result;
+  if (BaseData::CreateData(result.put())) result->SetDword(u"@CallbackResult_dwRetCode", retCode);
+  if (retCode != 0) {
+    if (result) BaseData::CopyValue(reply, result.get(), u"strRetMsg", u"@CallbackResult_strFailPrompt");
+    finish(CallbackResult::ServerError, type, result.get());
+    return S_OK;
+  }
+  ComPtr<IBaseArray> records;
+  ComPtr<IBaseArray> list;
+  if (FAILED(reply->GetArray(u"arrResult", records.put())) || !records || !BaseData::CreateArray(list.put())) {
+    // An answer without its list keeps the old one; the waiting callers still hear about it.
+    finish(CallbackResult::Failed, type, result.get());
+    return E_UNEXPECTED;
+  }
+  UINT count = 0;
+  (void)records->GetCount(&count);
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IBaseData> source, record;
+    if (FAILED(records->GetData(i, source.put())) || !source) continue;
+    if (FAILED(list->CreateData(record.put())) || !record) continue;
+    BaseData::CopyValue(source.get(), record.get(), u"cNetType", u"cNetType");
+    BaseData::CopyValue(source.get(), record.get(), u"dwServerIP", u"dwServerIp");
+    BaseData::CopyValue(source.get(), record.get(), u"wServerPort", u"wServerPort");
+    BaseData::CopyValue(source.get(), record.get(), u"wServerNetWorkType", u"wServerNetWorkType");
+  }
+  // Each answer replaces the list: servers the balance server no longer names are dropped.
+  m_lists[type] = list;
+  finish(CallbackResult::Success, type, result.get());
+  return S_OK;
+}
+
+HRESULT CServerListMgr::onTimeOut(IBaseData* request) {
+  if (requestWord(request, u"wCsCmdNo:") != kServerListCommand) return E_FAIL;
+  if (requestWord(request, u"wSubCmdNo:") != 0) return S_OK;
+  finish(CallbackResult::TimeOut, requestByte(request, u"ServerType", 0), nullptr);
+  return S_OK;
+}
+
+void CServerListMgr::finish(LONG code, BYTE type, IBaseData* data) {
+  CSReply::LogCallbackResult(code, u"CCCSNPLog", u"取均衡\t0x%1\t"_s.arg(type, 0, 16), data);
+  m_requests.FireSinks(code, type, nullptr);
+  m_requests.RemoveKey(type);
+  m_connections.erase(type);
+}
+
+// --- CMiscSvrListMgr ------------------------------------------------------------------------
+
+CMiscSvrListMgr::CMiscSvrListMgr()
+    : m_adapter(
+          CSReplyAdapter<CMiscSvrListMgr>::create(this, &CMiscSvrListMgr::onReply, &CMiscSvrListMgr::onTimeOut)) {}
+
+CMiscSvrListMgr::~CMiscSvrListMgr() {
+  m_adapter->Detach();
+  m_requests.Clear();
+}
+
+HRESULT CMiscSvrListMgr::OnStart() {
+  CBalanceSvrIPMgr::Instance().LoadOnce();
+  return S_OK;
+}
+
+HRESULT CMiscSvrListMgr::OnStop() {
+  m_requests.Clear();
+  m_processors.clear();
+  return S_OK;
+}
+
+HRESULT CMiscSvrListMgr::RequestMiscSvrList(BYTE type, IKeyedCallbackSink* sink) {
+  if (m_requests.IsPending(type)) {
+    m_requests.AddSink(type, sink);
+    return S_OK;
+  }
+  if (!FindService<IIMConnectionMgr>(m_services)) return E_FAIL;
+  m_processors.erase(type);
+  BalanceServer server;
+  (void)CBalanceSvrIPMgr::Instance().GetBalanceServer(server.address, server.port);
+  ComPtr<IIMCSProcessorForLogin> processor;
+  bool startFailed = false;
+  if (FAILED(startProcessor(m_services, server, processor, &startFailed))) {
+    if (startFailed) {
+      logMisc(2, u"RequestMiscSvrList Start failed(cType:%1,%2:%3)"_s.arg(type).arg(server.address).arg(server.port));
+      CBalanceSvrIPMgr::Instance().OnConnFailIP(server.address, server.port);
+    } else {
+      logMisc(2, u"RequestMiscSvrList SetServerInfo failed(cType:%1,%2:%3)"_s.arg(type).arg(server.address).arg(
+                     server.port));
+    }
+    return E_FAIL;
+  }
+  ComPtr<IBaseData> request;
+  ComPtr<ICSSender> sender;
+  if (!CsCmd::MakeCmdData(kServerListCommand, 0, request.put()) || !request || FAILED(processor.as(sender))) return E_FAIL;
+  request->SetBool(u"bCsCmdNoCyrpt", 1);
+  request->SetByte(u"cType", type);
+  request->SetByte(u"cNetWorkType", OwnNetType(m_services));
+  m_processors[type] = processor;
+  if (FAILED(CSRequest::SendVia<CMiscServerListCodec>(sender.get(), request.get(), m_adapter.get()))) {
+    logMisc(2, u"RequestMiscSvrList SendData failed(cType:%1,%2:%3)"_s.arg(type).arg(server.address).arg(server.port));
+    CBalanceSvrIPMgr::Instance().OnConnFailIP(server.address, server.port);
+    m_processors.erase(type);
+    return E_FAIL;
+  }
+  m_requests.AddSink(type, sink);
+  return S_OK;
+}
+
+HRESULT CMiscSvrListMgr::onReply(IBaseData* reply, IBaseData* request) {
+  if (requestWord(request, u"wCsCmdNo:") != kServerListCommand) {
+    ModuleLog::Write(u"-", __LINE__, u"--", 2, u"DORASSERT", u"Unhandled Case!");
+    return E_FAIL;
+  }
+  if (!reply) {
+    finish(CallbackResult::Failed, nullptr, request);
+    return S_OK;
+  }
+  DWORD retCode = 0;
+  if (FAILED(reply->GetDword(u"dwRetCode", &retCode))) retCode = 0;
+  ComPtr<IBaseData> result;
+  (void)BaseData::CreateData(result.put());
+  if (retCode != 0) {
+    if (result) BaseData::CopyValue(reply, result.get(), u"strRetMsg", u"@CallbackResult_strFailPrompt");
+    finish(CallbackResult::ServerError, result.get(), request);
+    return S_OK;
+  }
+  if (result) BaseData::CopyValue(reply, result.get(), u"arrServerInfo", u"arrServerInfo");
+  finish(CallbackResult::Success, result.get(), request);
+  return S_OK;
+}
+
+HRESULT CMiscSvrListMgr::onTimeOut(IBaseData* request) {
+  if (requestWord(request, u"wCsCmdNo:") != kServerListCommand) {
+    ModuleLog::Write(u"-", __LINE__, u"--", 2, u"DORASSERT", u"Unhandled Case!");
+    return E_FAIL;
+  }
+  finish(CallbackResult::TimeOut, nullptr, request);
+  return S_OK;
+}
+
+void CMiscSvrListMgr::finish(LONG code, IBaseData* data, IBaseData* request) {
+  const BYTE type = requestByte(request, u"cType", 0);
+  if (code == CallbackResult::Success)
+    logMisc(3, u"Callback_GetMiscSvrList succeed(cType:%1,%2)"_s.arg(type).arg(code));
+  else
+    logMisc(2, u"Callback_GetMiscSvrList failed(cType:%1,%2)"_s.arg(type).arg(code));
+  m_requests.FireSinks(code, type, data);
+  m_requests.RemoveKey(type);
+  m_processors.erase(type);
+}
+
+}  // namespace kernel

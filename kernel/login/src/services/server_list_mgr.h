@@ -1,0 +1,82 @@
+// The two server-list managers. Each request opens its own connection to a balance server
+// through a fresh client-server processor, sends unenciphered, and lets the processor go when
+// the request is finished.
+#pragma once
+
+#include <map>
+
+#include <QString>
+
+#include "common/platform_core.h"
+#include "kernel/cs_request.h"
+#include "kernel/server_list.h"
+#include "kernel/sink_lists.h"
+#include "services/service_source.h"
+
+namespace kernel {
+
+// The parts of the signed-in session a request needs.
+struct BalanceServer {
+  QString address;
+  WORD port = 0;
+};
+
+class CServerListMgr final : public ComObject<CServerListMgr, SingleThreadCount, DispatchStub<IServerListMgr>,
+                                              DispatchStub<IIMObject>> {
+ public:
+  CServerListMgr();
+
+  HRESULT GetServerList(BYTE type, IBaseArray** list) override;
+  HRESULT RequestServerList(BYTE type, IKeyedCallbackSink* sink) override;
+  HRESULT RemoveSink(IKeyedCallbackSink* sink) override;
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override;
+
+  void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
+
+ private:
+  friend class ComObject<CServerListMgr, SingleThreadCount, DispatchStub<IServerListMgr>, DispatchStub<IIMObject>>;
+  ~CServerListMgr() override;
+
+  HRESULT sendForType(BYTE type, IBaseData* request);
+  HRESULT onReply(IBaseData* reply, IBaseData* request);
+  HRESULT onTimeOut(IBaseData* request);
+  void finish(LONG code, BYTE type, IBaseData* data);
+
+  std::map<BYTE, ComPtr<IBaseArray>> m_lists;
+  CKeyedSinkMap m_requests;
+  ComPtr<CSReplyAdapter<CServerListMgr>> m_adapter;
+  std::map<BYTE, ComPtr<ICSSender>> m_connections;
+  ServiceSource m_services = PlatformService;
+};
+
+class CMiscSvrListMgr final : public ComObject<CMiscSvrListMgr, SingleThreadCount, DispatchStub<IMiscSvrListMgr>,
+                                               DispatchStub<IIMObject>> {
+ public:
+  CMiscSvrListMgr();
+
+  HRESULT RequestMiscSvrList(BYTE type, IKeyedCallbackSink* sink) override;
+  // Loads the balance-server list once per process.
+  HRESULT OnStart() override;
+  HRESULT OnStop() override;
+
+  void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
+
+ private:
+  friend class ComObject<CMiscSvrListMgr, SingleThreadCount, DispatchStub<IMiscSvrListMgr>, DispatchStub<IIMObject>>;
+  ~CMiscSvrListMgr() override;
+
+  HRESULT onReply(IBaseData* reply, IBaseData* request);
+  HRESULT onTimeOut(IBaseData* request);
+  void finish(LONG code, IBaseData* data, IBaseData* request);
+
+  CKeyedSinkMap m_requests;
+  ComPtr<CSReplyAdapter<CMiscSvrListMgr>> m_adapter;
+  std::map<BYTE, ComPtr<IIMCSProcessorForLogin>> m_processors;
+  ServiceSource m_services = PlatformService;
+};
+
+// The own network type of the signed-in session (0 when unknown).
+BYTE OwnNetType(const ServiceSource& services);
+
+}  // namespace kernel

@@ -1,0 +1,25 @@
+// The component classes of the login services part.
+#include "kernel/sink_helper.h"
+#include "kernel_classes.h"
+#include "services/msg_chain_impl.h"
+#include "services/server_list_mgr.h"
+
+namespace kernel {
+
+namespace {
+HRESULT createLane(REFIID riid, void** object) { return CSinkHelperImpl::create()->QueryInterface(riid, object); }
+}  // namespace
+
+std::span<const ServedClass> LoginServiceClasses() {
+  static const ServedClass classes[] = {
+      {&CLSID_CSinkHelperImpl, u"CSinkHelperImpl", createLane},
+      {&CLSID_CMsgChain, u"CMsgChain", CreateServed<CMsgChain>},
+      {&CLSID_CIMMsgChainMgr, u"CIMMsgChainMgr", CreateServed<CIMMsgChainMgr>},
+      {&CLSID_CIMMsgChainMatch, u"CIMMsgChainMatch", CreateServed<CIMMsgChainMatch>},
+      {&CLSID_CServerListMgr, u"CServerListMgr", CreateServed<CServerListMgr>},
+      {&CLSID_CMiscSvrListMgr, u"CMiscSvrListMgr", CreateServed<CMiscSvrListMgr>},
+  };
+  return classes;
+}
+
+}  // namespace kernel

@@ -1,0 +1,266 @@
+#include <algorithm>
+
+#include "common/time_util.h"
+#include "common/timer.h"
+#include "cs_receiver_impl.h"
+#include "network/cs_processor.h"
+#include "session_log.h"
+#include "session_timings.h"
+#include "shared/base_data.h"
+#include "shared/buffer.h"
+#include "shared/cs_cmd.h"
+#include "shared/field_coder.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr WORD kPushCommand = 7;
+
+// Decodes any body into an empty data object.
+class CEmptyBodyCoder final : public CPacketFieldCoder {};
+
+bool CanDelay(IIMExtensionAgent* agent) {
+  ComPtr<IBaseData> config;
+  QString text;
+  if (SUCCEEDED(agent->GetConfig(config.put())) && config) (void)BaseData::GetStr(config.get(), u"candelay", text);
+  return text.compare(u"false"_s, Qt::CaseInsensitive) != 0;
+}
+
+}  // namespace
+
+// ---- the match ----
+
+CNetReceiverExtensionAgentMatch::CNetReceiverExtensionAgentMatch(DWORD number) { SetNumber(number); }
+
+void CNetReceiverExtensionAgentMatch::SetNumber(DWORD number) {
+  m_number = number;
+  m_text = QString::number(number);
+}
+
+DWORD CNetReceiverExtensionAgentMatch::ParseCmd(const QString& source) {
+  const QString text = source.toLower();
+  const bool hex = text.size() >= 2 && text.startsWith(u"0x"_s);
+  qsizetype i = hex ? 2 : 0;
+  if (!hex) {
+    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;
+    if (i < text.size() && text[i] == u'+') ++i;
+  }
+  DWORD value = 0;
+  for (; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    int digit = -1;
+    if (c >= u'0' && c <= u'9')
+      digit = c - u'0';
+    else if (hex && c >= u'a' && c <= u'f')
+      digit = c - u'a' + 10;
+    if (digit < 0) break;
+    value = value * (hex ? 16 : 10) + DWORD(digit);
+  }
+  return value;
+}
+
+HRESULT CNetReceiverExtensionAgentMatch::Match(IIMExtensionAgent* agent) {
+  if (!agent) return E_FAIL;
+  ComPtr<IBaseData> config;
+  ComPtr<IBaseArray> info;
+  if (FAILED(agent->GetConfig(config.put())) || !config || FAILED(config->GetArray(u"info", info.put())) || !info)
+    return S_FALSE;
+  UINT count = 0;
+  if (FAILED(info->GetCount(&count))) return S_FALSE;
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IBaseData> element;
+    QString cmd;
+    if (FAILED(info->GetData(i, element.put())) || !element || !BaseData::GetStr(element.get(), u"cmd", cmd))
+      continue;
+    if (ParseCmd(cmd) == m_number) return S_OK;
+  }
+  return S_FALSE;
+}
+
+// ---- the receiver's helpers ----
+
+class CCSReceiver::ProcessorSink final : public ComObject<CCSReceiver::ProcessorSink, SingleThreadCount, ICSProcessorSink> {
+ public:
+  explicit ProcessorSink(CCSReceiver* owner) : m_owner(owner) {}
+  void Detach() { m_owner = nullptr; }
+  HRESULT OnServerPush(WORD command, IBaseData* push, IBaseData** outData, IUnknown** outObject) override {
+    if (outData) *outData = nullptr;
+    if (outObject) *outObject = nullptr;
+    if (m_owner) {
+      ComPtr<CCSReceiver> keep(m_owner);
+      m_owner->OnPacket(command, push, outData, outObject);
+    }
+    return 0;
+  }
+  HRESULT OnConnect(LONG) override { return 0; }
+  HRESULT OnClose(LONG) override { return E_FAIL; }
+
+ private:
+  CCSReceiver* m_owner;
+};
+
+class CCSReceiver::TimerSink final : public ComObject<CCSReceiver::TimerSink, SingleThreadCount, ITimerSink> {
+ public:
+  explicit TimerSink(CCSReceiver* owner) : m_owner(owner) {}
+  void Detach() { m_owner = nullptr; }
+  HRESULT OnTimer(UINT id) override {
+    if (m_owner) {
+      ComPtr<CCSReceiver> keep(m_owner);
+      m_owner->OnTimer(id);
+    }
+    return S_OK;
+  }
+
+ private:
+  CCSReceiver* m_owner;
+};
+
+CCSReceiver::CCSReceiver() : m_processorSink(ProcessorSink::create(this)), m_timerSink(TimerSink::create(this)) {}
+
+CCSReceiver::~CCSReceiver() {
+  m_processorSink->Detach();
+  m_timerSink->Detach();
+  (void)Timer::KillTimer(m_timerSink.get(), 0);
+}
+
+HRESULT CCSReceiver::OnStart() {
+  ComPtr<ICSSender> sender;
+  if (!CsCmd::GetService(sender.put()) || !sender) return E_FAIL;
+  ComPtr<IIMCSProcessorForLogin> processor;
+  if (FAILED(sender.as(processor)) || !processor) return E_FAIL;
+  if (FAILED(CPacketFieldCoder::Create<CEmptyBodyCoder>(m_decoder.put())) || !m_decoder) return E_FAIL;
+  (void)processor->SetEventSink(m_processorSink.get());
+  return S_OK;
+}
+
+HRESULT CCSReceiver::OnStop() {
+  if (m_firing) (void)Timer::KillTimer(m_timerSink.get(), kReleaseTimer);
+  auto held = std::move(m_cache);
+  m_cache.clear();
+  for (const Held& push : held) (void)Dispatch(push.subCommand, push.data.get(), push.body.get(), Mode::Release);
+  m_firing = false;
+  return S_OK;
+}
+
+HRESULT CCSReceiver::StartMsgCache(DWORD stopTimeMs, DWORD fireTimeMs) {
+  if (stopTimeMs) (void)Timer::SetOnceTimer(stopTimeMs, m_timerSink.get(), kStopTimer);
+  if (fireTimeMs) (void)Timer::SetOnceTimer(fireTimeMs, m_timerSink.get(), kFireTimer);
+  m_caching = true;
+  return S_OK;
+}
+
+HRESULT CCSReceiver::StopMsgCache() {
+  m_caching = false;
+  return S_OK;
+}
+
+HRESULT CCSReceiver::FireMsgCache() {
+  if (!m_firing) (void)Timer::SetTimer(Timings().cacheFireMs, m_timerSink.get(), kReleaseTimer);
+  m_firing = true;
+  return S_OK;
+}
+
+void CCSReceiver::OnTimer(UINT id) {
+  switch (id) {
+    case kStopTimer:
+      (void)StopMsgCache();
+      break;
+    case kFireTimer:
+      (void)FireMsgCache();
+      break;
+    case kReleaseTimer:
+      if (!m_cache.empty()) {
+        const Held push = std::move(m_cache.front());
+        m_cache.pop_front();
+        (void)Dispatch(push.subCommand, push.data.get(), push.body.get(), Mode::Release);
+      } else if (!m_caching) {
+        (void)Timer::KillTimer(m_timerSink.get(), kReleaseTimer);
+        m_firing = false;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+bool CCSReceiver::IsRepeat(WORD command, WORD subCommand, DWORD sender, WORD sequence) {
+  const INT64 now = TimeUtil::GetServerTime();
+  const bool repeat = std::any_of(m_repeats.begin(), m_repeats.end(), [&](const Repeat& r) {
+    return r.sequence == sequence && r.sender == sender && now - r.time <= 60;
+  });
+  while (m_repeats.size() >= kRepeatLimit) m_repeats.pop_front();
+  m_repeats.push_back({TimeUtil::GetServerTime(), sender, sequence, command, subCommand});
+  return repeat;
+}
+
+void CCSReceiver::OnPacket(WORD command, IBaseData* packet, IBaseData** outData, IUnknown** outObject) {
+  if (command != kPushCommand || !packet || !m_decoder) return;
+  CBuffer body;
+  (void)BaseData::GetMem(packet, u"bufBodyBuf", body);
+  ComPtr<IBaseData> working;
+  if (FAILED(m_decoder->Decode(body.GetBuffer(), working.put(), nullptr)) || !working) return;
+  packet->CopyTo(working.get());
+  ComPtr<IBaseData> copy;
+  if (outData && BaseData::CreateData(copy.put())) {
+    working->CopyTo(copy.get());
+    *outData = copy.detach();
+  }
+  if (outObject) {
+    *outObject = m_decoder.get();
+    m_decoder->AddRef();
+  }
+
+  WORD key = 0xFFFF;
+  WORD sequence = 0;
+  DWORD sender = 0;
+  WORD cmd = 0;
+  WORD subCommand = 0;
+  if (FAILED(working->GetWord(u"wSubCmdNo:", &key))) key = 0xFFFF;
+  if (FAILED(working->GetWord(u"wCsSenderSeq", &sequence))) sequence = 0;
+  if (FAILED(working->GetDword(u"dwFromUin", &sender))) sender = 0;
+  if (FAILED(working->GetWord(u"wCsCmdNo:", &cmd))) cmd = 0;
+  if (FAILED(working->GetWord(u"wSubCmdNo:", &subCommand))) subCommand = 0;
+
+  if (IsRepeat(cmd, subCommand, sender, sequence)) {
+    SessionLog::Write(SessionLog::kNormal, u"CCCSNPLog", u"重复包:0x%x0x%x, seq=0x%x", UINT(cmd), UINT(key),
+                      UINT(sequence));
+    return;
+  }
+  ComPtr<IBuffer> bodyBuffer;
+  if (FAILED(working->GetMem(u"bufBodyBuf", bodyBuffer.put())) || !bodyBuffer) return;
+  SessionLog::Write(SessionLog::kDetail, u"CCCSNPLog", u"收到系统消息：\tcmd=0x%x, subcmd=0x%x, seq=0x%x, peer=%lu",
+                    UINT(cmd), UINT(subCommand), UINT(sequence), sender);
+  ComPtr<IBaseData> data;
+  if (!BaseData::CreateData(data.put()) || !data) return;
+  working->CopyTo(data.get());
+  data->SetDword(u"dwMsgFromUin", sender);
+  if (Dispatch(key, data.get(), bodyBuffer.get(), Mode::Arrival)) m_cache.push_back({key, data, bodyBuffer});
+}
+
+bool CCSReceiver::Dispatch(WORD key, IBaseData* data, IBuffer* body, Mode mode) {
+  const ComPtr<CNetReceiverExtensionAgentMatch> match = CNetReceiverExtensionAgentMatch::create(key);
+  ComPtr<IIMExtensionPoint> point;
+  if (!CsCmd::GetExtensionPoint(uuidof<ICSReceiverSink>(), point.put()) || !point) return false;
+  ComPtr<IBaseArray> agents;
+  if (FAILED(point->GetAgents(match.get(), agents.put())) || !agents) return false;
+  UINT count = 0;
+  if (FAILED(agents->GetCount(&count))) return false;
+  bool held = false;
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IUnknown> element;
+    ComPtr<IIMExtensionAgent> agent;
+    if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), element.putVoid())) || !element ||
+        FAILED(element.as(agent)) || !agent)
+      break;
+    const bool canDelay = CanDelay(agent.get());
+    if (mode == Mode::Arrival && m_caching && canDelay) {
+      held = true;
+      continue;
+    }
+    if (mode == Mode::Release && !canDelay) continue;
+    ComPtr<ICSReceiverSink> sink;
+    if (SUCCEEDED(agent->GetProvider(sink.put())) && sink) (void)sink->OnReceive(key, data, body);
+  }
+  return held;
+}

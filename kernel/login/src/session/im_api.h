@@ -1,0 +1,51 @@
+// The client's registration with the platform host.
+#pragma once
+
+#include "common/platform_core.h"
+#include "kernel/im_api.h"
+#include "marshald/app_manager.h"
+
+// The object registered with the host; GetApiObject hands out the named objects that
+// components offer on the extension point of IIMAPIObjectProvider.
+struct IIMAPI : IIMStdApp {
+  static constexpr IID iid = "{000DE94E-6F2C-49EE-9F29-946396FD90A4}"_guid;
+  virtual HRESULT GetApiObject(BSTR name, IDispatch** object) = 0;
+
+ protected:
+  ~IIMAPI() = default;
+};
+
+struct IIMAPIObjectProvider : IUnknown {
+  static constexpr IID iid = "{6D662BF3-EE9E-4944-A6AE-60DEF53E05CF}"_guid;
+  virtual HRESULT GetApiObject(BSTR name, LONG reserved, IDispatch** object) = 0;
+
+ protected:
+  ~IIMAPIObjectProvider() = default;
+};
+
+class CIMAPI final
+    : public ComObject<CIMAPI, SingleThreadCount, DispatchStub<IIMAPI>, DispatchStub<IIMObject>, DispatchStub<IIMAPIHost>> {
+ public:
+  CIMAPI();
+
+  HRESULT CheckValid() override { return S_OK; }
+  HRESULT GetApiObject(BSTR name, IDispatch** object) override;
+  HRESULT OnStart() override;
+  HRESULT OnStop() override;
+  HRESULT RegisterClientApp(BSTR account, DWORD uin) override;
+  HRESULT UpdateClientApp(BSTR account, DWORD uin) override;
+  HRESULT IsAccountRunning(BSTR account, DWORD uin, BOOL* exists, LONG* count) override;
+  HRESULT SetAccessKey(BSTR key) override;
+  HRESULT UnregisterClientApp() override;
+
+ private:
+  friend class ComObject<CIMAPI, SingleThreadCount, DispatchStub<IIMAPI>, DispatchStub<IIMObject>,
+                         DispatchStub<IIMAPIHost>>;
+  ~CIMAPI() override;
+  void Connect();
+  IIMStdApp* Self() { return static_cast<IIMAPI*>(this); }
+
+  BStr m_accessKey;
+  ComPtr<IIMAppManager> m_host;
+  HWND m_window = nullptr;
+};

@@ -1,0 +1,199 @@
+#include <QCoreApplication>
+
+#include "im_center_impl.h"
+#include "kernel/callback_sinks.h"
+#include "kernel/session_neighbours.h"
+#include "network/net_helper.h"
+#include "port/messages.h"
+#include "session_log.h"
+#include "session_timings.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+LRESULT EventWindowProc(HWND, UINT message, WPARAM, LPARAM) {
+  if (message == WM_UPGRADE_QUIT) {
+    ComPtr<IIMCenter> center;
+    if (CsCmd::GetService(center.put()) && center) (void)center->Logout(ImLogoutReason::kUpgradeQuit);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+  }
+  return 0;
+}
+
+BSTR Copy(const QString& text) { return toBSTR(text); }
+
+}  // namespace
+
+// Hands the kick-off push to the centre.
+class CIMCenter::PushSink final : public ComObject<CIMCenter::PushSink, SingleThreadCount, ICSReceiverSink> {
+ public:
+  explicit PushSink(CIMCenter* owner) : m_owner(owner) {}
+  void Detach() { m_owner = nullptr; }
+  HRESULT OnReceive(DWORD subCommand, IBaseData* data, IBuffer* body) override {
+    return m_owner ? m_owner->OnPush(subCommand, data, body) : E_FAIL;
+  }
+
+ private:
+  CIMCenter* m_owner;
+};
+
+// Stands in for a caller when a status change has to sign in again.
+class CIMCenter::StatusChangeSink final
+    : public ComObject<CIMCenter::StatusChangeSink, SingleThreadCount, ISinkHelper> {
+ public:
+  HRESULT OnResult(LONG, IBaseData*) override { return S_OK; }
+};
+
+CIMCenter::CIMCenter()
+    : m_replyAdapter(CSReplyAdapter<CIMCenter>::create(this, &CIMCenter::OnReply, &CIMCenter::OnTimeOut)),
+      m_statusChangeSink(StatusChangeSink::create()),
+      m_keepAlive(std::make_unique<CKeepAlive>(this)),
+      m_pushSink(PushSink::create(this)),
+      m_detector(CNetDetector::Limits{Timings().detectConnectTimeoutMs, Timings().detectEchoTimeoutMs}) {}
+
+CIMCenter::~CIMCenter() {
+  m_replyAdapter->Detach();
+  m_pushSink->Detach();
+  m_detector.Cancel();
+  m_keepAlive.reset();
+  if (m_eventWindow) DestroyWindow(m_eventWindow);
+}
+
+HRESULT CIMCenter::QueryInterface(REFIID riid, void** object) {
+  if (object && riid == uuidof<IIMObject>()) {
+    *object = static_cast<IIMComponent*>(this);
+    AddRef();
+    return S_OK;
+  }
+  return ComObject::QueryInterface(riid, object);
+}
+
+HRESULT CIMCenter::OnStart() {
+  if (!FindMessageWindow(kImEventWindowClass))
+    m_eventWindow = CreateMessageWindow(kImEventWindowClass, EventWindowProc);
+  // The upgrade starter learns the window the upgrade program posts its quit order to.
+  return S_OK;
+}
+
+HRESULT CIMCenter::OnStop() { return S_OK; }
+
+HRESULT CIMCenter::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
+  if (!provider) return E_INVALIDARG;
+  *provider = nullptr;
+  if (pointId != uuidof<ICSReceiverSink>()) return E_NOINTERFACE;
+  *provider = static_cast<ICSReceiverSink*>(m_pushSink.get());
+  (*provider)->AddRef();
+  return S_OK;
+}
+
+// ---- facts ----
+
+HRESULT CIMCenter::IsLogining(BOOL* logining) {
+  if (!logining) return E_POINTER;
+  *logining = m_bLogining ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT CIMCenter::GetUin(DWORD* uin) {
+  if (!uin) return E_POINTER;
+  *uin = m_dwUin;
+  return S_OK;
+}
+
+HRESULT CIMCenter::GetNetType(BYTE* netType) {
+  if (!netType) return E_POINTER;
+  *netType = m_cNetType;
+  return S_OK;
+}
+
+HRESULT CIMCenter::GetAccount(BSTR* account) {
+  if (!account) return E_POINTER;
+  *account = Copy(m_bsAccount_Login.isNull() ? u""_s : m_bsAccount_Login);
+  return S_OK;
+}
+
+HRESULT CIMCenter::GetSessionServerIp(IBaseData** data) {
+  if (!data) return E_INVALIDARG;
+  *data = nullptr;
+  ComPtr<IBaseData> result;
+  if (!BaseData::CreateData(result.put())) return E_OUTOFMEMORY;
+  result->SetDword(u"@dwSessionServerIp", UtilNetWorkHelper::StringToIP(m_strSessionSvrIP));
+  *data = result.detach();
+  return S_OK;
+}
+
+HRESULT CIMCenter::GetLoginData(IBuffer** data) {
+  if (!data) return E_INVALIDARG;
+  *data = m_spLoginData.GetBuffer();
+  if (!*data) return E_OUTOFMEMORY;
+  (*data)->AddRef();
+  return S_OK;
+}
+
+HRESULT CIMCenter::GetStatus(WORD* status) {
+  if (!status) return E_POINTER;
+  *status = m_wStatus_Login;
+  return S_OK;
+}
+
+HRESULT CIMCenter::GetTicket(BSTR* ticket) {
+  if (!ticket) return E_POINTER;
+  *ticket = m_bsTicket.isEmpty() ? nullptr : Copy(m_bsTicket);
+  return S_OK;
+}
+
+HRESULT CIMCenter::GetBalanceServer(BSTR* address, WORD* port) {
+  QString text;
+  WORD number = 0;
+  if (!CBalanceSvrIPMgr::Instance().GetBalanceServer(text, number)) return E_NOTFOUND;
+  if (address) *address = Copy(text);
+  if (port) *port = number;
+  return S_OK;
+}
+
+HRESULT CIMCenter::GetLoginSuccTimes(LONG* times) {
+  if (!times) return E_POINTER;
+  *times = m_nLoginSuccTimes;
+  return S_OK;
+}
+
+WORD CIMCenter::OwnStatus() const {
+  WORD status = 255;
+  ComPtr<IContactStatusMgr> statuses;
+  if (CsCmd::GetService(statuses.put()) && statuses) (void)statuses->GetStatus(m_dwUin, &status);
+  return status;
+}
+
+bool CIMCenter::IsOnline() const {
+  const WORD status = OwnStatus();
+  return status != 0 && status != 255;
+}
+
+void CIMCenter::SetSelfStatus(WORD status) const {
+  ComPtr<IContactStatusMgr> statuses;
+  ComPtr<IContactSelfStatus> self;
+  if (CsCmd::GetService(statuses.put()) && statuses && SUCCEEDED(statuses.as(self)) && self)
+    (void)self->ChangeSelfStatus(status);
+}
+
+HRESULT CIMCenter::IsOffline() { return IsOnline() ? S_OK : S_FALSE; }
+
+HRESULT CIMCenter::DumpState(BSTR* text) {
+  if (!text) return E_POINTER;
+  QString state = u"m_bsAccount_Login:\t%1\r\nm_dwUin:\t\t%2\r\nm_wStatus_Login:\t%3\r\nm_wSubStatus_Login:\t%4\r\n"
+                  u"m_bOfflineUse:\t\t%5\r\nm_strBalanceSvrIP:\t%6:%7\r\nm_strSessionSvrIP:\t%8:%9\r\n"_s.arg(
+                      m_bsAccount_Login, QString::number(m_dwUin), QString::number(m_wStatus_Login),
+                      QString::number(m_wSubStatus_Login), QString::number(m_bOfflineUse ? 1 : 0), m_strBalanceSvrIP,
+                      QString::number(m_wBalanceSvrPort), m_strSessionSvrIP, QString::number(m_wSessionSvrPort));
+  state += u"m_strClientIp_Net:\t%1:%2\r\nm_nLoginSuccTimes:\t%3\r\nm_dwServerTime:\t\t%4\r\n"_s.arg(
+      m_strClientIp_Net, QString::number(m_wClientPort_Net), QString::number(m_nLoginSuccTimes),
+      QString::number(m_dwServerTime));
+  state += u"m_listSessionSvrIPDump:\t"_s;
+  for (const SessionServerRecord& r : m_listSessionSvrIPDump) state += u"%1:%2 "_s.arg(r.address).arg(r.port);
+  state += u"\r\n"_s;
+  *text = Copy(state);
+  return S_OK;
+}

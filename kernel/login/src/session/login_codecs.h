@@ -1,0 +1,54 @@
+// Bodies of the login commands (1 select server, 2 pre-login, 3 login, 5 keep-alive) and of
+// the kick-off push, and the body keys that commands 2 and 3 are enciphered with.
+#pragma once
+
+#include <QString>
+
+#include "port/com.h"
+#include "shared/field_coder.h"
+
+class CBuffer;
+
+// Replies begin with "dwRetCode" and "strRetMsg" and stop there unless the code is 0.
+class CLoginReplyCoder : public CPacketFieldCoder {
+ protected:
+  // True when the rest of the reply follows.
+  bool DecodeReturn();
+};
+
+class CCSSelectServerCodec final : public CLoginReplyCoder {
+ protected:
+  void DescribeReply(IBaseData* context) override;
+};
+
+class CCSPreLoginCodec final : public CLoginReplyCoder {
+ protected:
+  void DescribeRequest() override;
+  void DescribeReply(IBaseData* context) override;
+};
+
+class CCSLoginCodec final : public CLoginReplyCoder {
+ protected:
+  void DescribeRequest() override;
+  void DescribeReply(IBaseData* context) override;
+};
+
+// Empty both ways.
+class CCSKeepAliveCodec final : public CPacketFieldCoder {};
+
+// Decode only: "PromptInfo".
+class CCSKickOffPushCodec final : public CPacketFieldCoder {
+ protected:
+  void DescribeReply(IBaseData* context) override;
+};
+
+namespace LoginKeys {
+// Fills `key` with a fresh 16-byte body key and returns the offsets word from which the
+// server rebuilds it with its copy of the key table; the word travels in the header's
+// target field, the key never does.
+DWORD DrawBodyKey(CBuffer& key);
+}  // namespace LoginKeys
+
+// The web-link signature: MD5 of the type-1 service ticket followed by the UTF-8 text, as 32
+// lower-case hexadecimal characters; empty without a text or a ticket.
+QString MakeTicketSign(const QString& text);

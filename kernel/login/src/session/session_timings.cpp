@@ -1,0 +1,24 @@
+#include "session_timings.h"
+
+#include "network/net_helper.h"
+
+namespace {
+SessionTimings Defaults() {
+  SessionTimings t;
+  t.isNetConnectionOK = [] { return UtilNetWorkHelper::IsNetConnectionOK(); };
+  t.isRouteChanged = [](DWORD address) { return UtilNetWorkHelper::IsRouteChanged(address); };
+  return t;
+}
+}  // namespace
+
+SessionTimings& Timings() {
+  static SessionTimings* timings = new SessionTimings(Defaults());
+  return *timings;
+}
+
+void ResetTimings() { Timings() = Defaults(); }
+
+UserFolderBases& FolderBases() {
+  static UserFolderBases* bases = new UserFolderBases;
+  return *bases;
+}

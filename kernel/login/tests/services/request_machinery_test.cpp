@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include "kernel/cs_request.h"
+#include "kernel/sink_lists.h"
+#include "services_core.h"
+#include "shared/base_data.h"
+#include "testing/event_loop.h"
+#include "testing/net/fake_cs_server.h"
+
+using namespace Qt::StringLiterals;
+using testing_net::FakeCsServer;
+
+namespace {
+
+class CountingSink final : public ComObject<CountingSink, SingleThreadCount, ISinkHelper, IKeyedCallbackSink> {
+ public:
+  HRESULT OnResult(LONG code, IBaseData*) override {
+    codes.push_back(code);
+    return S_OK;
+  }
+  HRESULT OnResult(LONG code, DWORD key, IBaseData*) override {
+    codes.push_back(code);
+    keys.push_back(key);
+    return S_OK;
+  }
+  std::vector<LONG> codes;
+  std::vector<DWORD> keys;
+};
+
+// Reads the return code and message of any reply.
+class EchoCodec final : public CPacketFieldCoder {
+ protected:
+  void DescribeReply(IBaseData*) override {
+    DecodeField(u"dwRetCode", BVT_DWORD);
+    DecodeStrZ(u"strRetMsg", 0);
+  }
+};
+
+// A minimal keyed manager as Kernel's managers are built: one request per key in flight.
+class Manager {
+ public:
+  explicit Manager(ICSSender* sender)
+      : m_sender(sender), m_adapter(CSReplyAdapter<Manager>::create(this, &Manager::onReply, &Manager::onTimeOut)) {}
+  ~Manager() {
+    m_adapter->Detach();
+    m_requests.Clear();
+  }
+
+  HRESULT request(DWORD key, IKeyedSinkBase* sink) {
+    if (m_requests.IsPending(key)) {
+      m_requests.AddSink(key, sink);
+      return S_OK;
+    }
+    ComPtr<IBaseData> request;
+    if (!CSRequest::Create(0x30, 1, key, request.put())) return E_FAIL;
+    request->SetBool(u"bCsCmdNoCyrpt", 1);
+    request->SetByte(u"CS_cRetryLimit", 1);
+    request->SetDword(u"CS_dwRetryInterval", 1);
+    const HRESULT hr = CSRequest::SendVia<EchoCodec>(m_sender.get(), request.get(), m_adapter.get());
+    if (hr == S_OK) m_requests.AddSink(key, sink);
+    return hr;
+  }
+  void cancelAll() {
+    (void)m_sender->CancelBySink(m_adapter.get());
+    m_requests.Clear();
+  }
+
+ private:
+  HRESULT onReply(IBaseData* reply, IBaseData* request) {
+    DWORD key = 0, code = 0xFFFFFFFF;
+    (void)request->GetDword(u"dwToUin", &key);
+    if (FAILED(reply->GetDword(u"dwRetCode", &code))) code = 0xFFFFFFFF;
+    finish(code == 0 ? CallbackResult::Success : CallbackResult::ServerError, key);
+    return S_OK;
+  }
+  HRESULT onTimeOut(IBaseData* request) {
+    DWORD key = 0;
+    (void)request->GetDword(u"dwToUin", &key);
+    finish(CallbackResult::TimeOut, key);
+    return S_OK;
+  }
+  void finish(LONG code, DWORD key) {
+    m_requests.FireSinks(code, key, nullptr);
+    m_requests.RemoveKey(key);
+  }
+
+  ComPtr<ICSSender> m_sender;
+  ComPtr<CSReplyAdapter<Manager>> m_adapter;
+  CKeyedSinkMap m_requests;
+};
+
+QByteArray returnBody(DWORD code) {
+  QByteArray body(4, '\0');
+  body[3] = char(code);
+  return body + "msg" + '\0';
+}
+
+class RequestMachineryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_core.ready());
+    ASSERT_TRUE(m_server.listen());
+    const auto connections = m_core.service<IIMConnectionMgr>();
+    ASSERT_TRUE(connections);
+    ASSERT_EQ(connections->CreateCSProcessor(m_processor.put()), S_OK);
+    ASSERT_EQ(m_processor->SetServer(BStr(u"127.0.0.1"_s).get(), m_server.port(), kConnectTcp), S_OK);
+    ASSERT_EQ(m_processor->Start(), S_OK);
+    ASSERT_EQ(m_processor.as(m_sender), S_OK);
+    m_manager = std::make_unique<Manager>(m_sender.get());
+  }
+  void TearDown() override {
+    m_manager.reset();
+    (void)m_processor->Stop();
+  }
+
+  services_test::ServicesCore m_core;
+  FakeCsServer m_server{FakeCsServer::Transport::Tcp};
+  ComPtr<IIMCSProcessorForLogin> m_processor;
+  ComPtr<ICSSender> m_sender;
+  std::unique_ptr<Manager> m_manager;
+};
+
+TEST_F(RequestMachineryTest, ReplyAndServerErrorReachEachWaiterOnce) {
+  const auto a = CountingSink::create();
+  const auto b = CountingSink::create();
+  ASSERT_EQ(m_manager->request(7, static_cast<IKeyedCallbackSink*>(a.get())), S_OK);
+  ASSERT_EQ(m_manager->request(7, static_cast<IKeyedCallbackSink*>(b.get())), S_OK);
+  ASSERT_EQ(m_manager->request(7, static_cast<IKeyedCallbackSink*>(a.get())), S_OK);
+  ASSERT_TRUE(testing_support::runUntil([&] { return !m_server.requests().empty(); }));
+  m_server.reply(m_server.requests()[0], returnBody(0), false);
+  ASSERT_TRUE(testing_support::runUntil([&] { return !b->codes.empty(); }));
+  EXPECT_EQ(m_server.requests().size(), 1u);
+  EXPECT_EQ(a->codes, std::vector<LONG>{CallbackResult::Success});
+  EXPECT_EQ(b->codes, std::vector<LONG>{CallbackResult::Success});
+  EXPECT_EQ(a->keys, std::vector<DWORD>{7});
+
+  // Finished: the next request for the key sends again.
+  ASSERT_EQ(m_manager->request(7, static_cast<IKeyedCallbackSink*>(a.get())), S_OK);
+  ASSERT_TRUE(testing_support::runUntil([&] { return m_server.requests().size() == 2; }));
+  m_server.reply(m_server.requests()[1], returnBody(5), false);
+  ASSERT_TRUE(testing_support::runUntil([&] { return a->codes.size() == 2; }));
+  EXPECT_EQ(a->codes[1], CallbackResult::ServerError);
+}
+
+TEST_F(RequestMachineryTest, TimeOutReachesTheWaiterOnce) {
+  const auto sink = CountingSink::create();
+  ASSERT_EQ(m_manager->request(9, static_cast<IKeyedCallbackSink*>(sink.get())), S_OK);
+  ASSERT_TRUE(testing_support::runUntil([&] { return !sink->codes.empty(); }));
+  EXPECT_EQ(sink->codes, std::vector<LONG>{CallbackResult::TimeOut});
+  // A reply after the time-out finds nobody waiting.
+  m_server.reply(m_server.requests()[0], returnBody(0), false);
+  testing_support::runUntil([&] { return sink->codes.size() > 1; }, 300);
+  EXPECT_EQ(sink->codes.size(), 1u);
+}
+
+TEST_F(RequestMachineryTest, CancelTellsEachWaiterOnceAndALateReplyNobody) {
+  const auto sink = CountingSink::create();
+  ASSERT_EQ(m_manager->request(3, static_cast<IKeyedCallbackSink*>(sink.get())), S_OK);
+  ASSERT_TRUE(testing_support::runUntil([&] { return !m_server.requests().empty(); }));
+  m_manager->cancelAll();
+  EXPECT_EQ(sink->codes, std::vector<LONG>{CallbackResult::Cancelled});
+  m_server.reply(m_server.requests()[0], returnBody(0), false);
+  testing_support::runUntil([&] { return sink->codes.size() > 1; }, 300);
+  EXPECT_EQ(sink->codes.size(), 1u);
+}
+
+TEST(SinkLists, CallbackListFiresInOrderOnceAndCancelOnDestruction) {
+  const auto a = CountingSink::create();
+  const auto b = CountingSink::create();
+  {
+    CCallbackSinkList list;
+    EXPECT_FALSE(list.IsBusy());
+    list.Add(nullptr);
+    EXPECT_TRUE(list.IsBusy());
+    list.Add(a.get());
+    list.Add(a.get());
+    list.Add(b.get());
+    list.Fire(CallbackResult::Success, nullptr);
+    list.Reset();
+    EXPECT_FALSE(list.IsBusy());
+    list.Add(b.get());
+  }
+  EXPECT_EQ(a->codes, std::vector<LONG>{CallbackResult::Success});
+  EXPECT_EQ(b->codes, (std::vector<LONG>{CallbackResult::Success, CallbackResult::Cancelled}));
+}
+
+TEST(SinkLists, KeyedMapPendingMarksAndRemovals) {
+  const auto a = CountingSink::create();
+  CKeyedSinkMap map;
+  map.AddSink(1, nullptr);
+  EXPECT_TRUE(map.IsPending(1));
+  map.FireSinks(CallbackResult::Success, 1, nullptr);  // nobody listed
+  EXPECT_TRUE(map.IsPending(1));
+  map.AddSink(1, static_cast<IKeyedCallbackSink*>(a.get()));
+  map.AddSink(2, static_cast<IKeyedCallbackSink*>(a.get()));
+  map.RemoveSinkEverywhere(static_cast<IKeyedCallbackSink*>(a.get()));
+  EXPECT_TRUE(map.IsPending(2));
+  EXPECT_EQ(map.ErasePending(2), 1);
+  EXPECT_EQ(map.ErasePending(2), 0);
+  map.RemoveKey(1);
+  EXPECT_FALSE(map.IsPending(1));
+  EXPECT_TRUE(a->codes.empty());
+  EXPECT_EQ(a->refCount(), 1u);
+}
+
+}  // namespace

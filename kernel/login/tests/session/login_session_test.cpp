@@ -1,0 +1,370 @@
+// Sign-in, session events and server pushes against the fake login service.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+
+#include "common/time_util.h"
+#include "session/cs_receiver_impl.h"
+#include "session/im_center_impl.h"
+#include "kernel/callback_sinks.h"
+#include "kernel/cs_receiver.h"
+#include "kernel/im_center.h"
+#include "session/login_codecs.h"
+#include "session/net_detector.h"
+#include "session/server_address_lists.h"
+#include "session/session_timings.h"
+#include "shared/base_data.h"
+#include "shared/buffer.h"
+#include "testing/event_loop.h"
+#include "testing/login/fake_login_service.h"
+#include "testing/login/login_core.h"
+#include "testing/login/login_fakes.h"
+
+using namespace Qt::StringLiterals;
+using testing_login::FakeLoginService;
+using testing_login::LoginCore;
+
+namespace {
+
+const QByteArray kDigest = QCryptographicHash::hash("secret", QCryptographicHash::Md5);
+
+class ResultSink final : public ComObject<ResultSink, SingleThreadCount, ISinkHelper> {
+ public:
+  HRESULT OnResult(LONG code, IBaseData* data) override {
+    codes.push_back(code);
+    failure = 0;
+    if (data && FAILED(data->GetDword(u"@CallbackResult_dwRetCode", &failure))) failure = 0;
+    if (data && FAILED(data->GetDword(u"ServerRetCode", &serverCode))) serverCode = 0;
+    return S_OK;
+  }
+  std::vector<LONG> codes;
+  DWORD failure = 0;
+  DWORD serverCode = 0;
+};
+
+class NetEvents final : public ComObject<NetEvents, SingleThreadCount, IIMNetEventSink> {
+ public:
+  HRESULT OnKicked(BSTR prompt) override {
+    kicked = toQString(prompt);
+    return S_OK;
+  }
+  HRESULT OnNetLost(LONG* relogin) override {
+    ++lost;
+    if (askRelogin) *relogin = 1;
+    return S_OK;
+  }
+  HRESULT OnNetRestored(LONG*) override {
+    ++restored;
+    return S_OK;
+  }
+  QString kicked;
+  int lost = 0;
+  int restored = 0;
+  bool askRelogin = false;
+};
+
+class PushSink final : public ComObject<PushSink, SingleThreadCount, ICSReceiverSink> {
+ public:
+  HRESULT OnReceive(DWORD subCommand, IBaseData* data, IBuffer* body) override {
+    received.push_back(subCommand);
+    DWORD from = 0;
+    if (data && SUCCEEDED(data->GetDword(u"dwMsgFromUin", &from))) lastFrom = from;
+    CBuffer bytes;
+    bytes = body;
+    lastBody = bytes.ToByteArray();
+    return S_OK;
+  }
+  std::vector<DWORD> received;
+  DWORD lastFrom = 1;
+  QByteArray lastBody;
+};
+
+// An extension configuration: "candelay" and one "info" element per sub-command text.
+ComPtr<IBaseData> PushConfig(const char16_t* canDelay, std::initializer_list<const char16_t*> commands) {
+  ComPtr<IBaseData> config;
+  ComPtr<IBaseArray> info;
+  if (!BaseData::CreateData(config.put())) return {};
+  config->SetStr(u"candelay", canDelay);
+  (void)config->CreateArray(u"info", info.put());
+  for (const char16_t* command : commands) {
+    ComPtr<IBaseData> element;
+    (void)info->CreateData(element.put());
+    element->SetStr(u"cmd", command);
+  }
+  return config;
+}
+
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetTimings();
+    Timings().loginRetryLimit = 0;
+    Timings().loginRetryIntervalSec = 0;
+    Timings().keepAliveRetryLimit = 0;
+    Timings().keepAliveRetryIntervalSec = 0;
+    Timings().keepAliveMs = 60000;
+    Timings().netCheckMs = 60000;
+    Timings().isNetConnectionOK = [this] { return m_networkUp ? 1 : 0; };
+    Timings().isRouteChanged = [](DWORD) { return 0; };
+    FolderBases() = {m_dirs.path() + u"/docs"_s, m_dirs.path() + u"/data"_s};
+    CBalanceSvrIPMgr::Instance().ResetForTest();
+    testing_login::StatusState() = {};
+    ASSERT_TRUE(m_service.listen());
+    m_service.addAccount(u"alice"_s, kDigest, 10001);
+    m_service.setServerList({{0x0100007F, m_service.port(), 1}});
+    m_core = std::make_unique<LoginCore>(std::initializer_list<WORD>{m_service.port()});
+    ASSERT_TRUE(m_core->ready());
+    m_center = m_core->service<IIMCenter>();
+    ASSERT_TRUE(m_center);
+  }
+  void TearDown() override {
+    m_center.reset();
+    m_core.reset();
+    ResetTimings();
+  }
+
+  CIMCenter& centre() { return *static_cast<CIMCenter*>(m_center.get()); }
+
+  // Signs in and waits for the outcome; the sink's codes.
+  ComPtr<ResultSink> login(const QString& account, const QByteArray& digest, HRESULT* result = nullptr) {
+    auto sink = ResultSink::create();
+    BStr text(account);
+    const HRESULT hr = m_center->Login(text.get(), reinterpret_cast<const BYTE*>(digest.constData()), 1, 0, FALSE,
+                                       sink.get());
+    if (result) *result = hr;
+    if (SUCCEEDED(hr)) {
+      EXPECT_TRUE(testing_support::runUntil([&] { return !sink->codes.empty(); }));
+    }
+    return sink;
+  }
+
+  QTemporaryDir m_dirs;
+  FakeLoginService m_service;
+  std::unique_ptr<LoginCore> m_core;
+  ComPtr<IIMCenter> m_center;
+  bool m_networkUp = true;
+};
+
+TEST_F(SessionTest, SignsInThroughTheThreeCommands) {
+  const auto sink = login(u"alice"_s, kDigest);
+  ASSERT_EQ(sink->codes, std::vector<LONG>{CallbackResult::Success});
+  EXPECT_EQ(m_service.count(1), 1);
+  EXPECT_EQ(m_service.count(2), 1);
+  EXPECT_EQ(m_service.count(3), 1);
+  DWORD uin = 0;
+  ASSERT_EQ(m_center->GetUin(&uin), S_OK);
+  EXPECT_EQ(uin, 10001u);
+  LONG times = 0;
+  (void)m_center->GetLoginSuccTimes(&times);
+  EXPECT_EQ(times, 1);
+  EXPECT_EQ(m_center->IsOffline(), S_OK);
+  EXPECT_TRUE(centre().KeepAlive().IsKeepAliveRunning());
+  EXPECT_TRUE(centre().KeepAlive().IsWatching());
+  // The server saw the client as 10.0.0.1 (bytes 0A 00 00 01 on the wire).
+  BStr state;
+  ASSERT_EQ(m_center->DumpState(state.put()), S_OK);
+  EXPECT_TRUE(state.toQString().contains(u"m_strClientIp_Net:\t10.0.0.1:4321"_s)) << state.toQString().toStdString();
+  // The session's sender now talks to the server under the session key.
+  EXPECT_EQ(centre().KeepAlive().SendKeepAlive(), S_OK);
+  EXPECT_TRUE(testing_support::runUntil([&] { return m_service.count(5) == 1 && !centre().KeepAlive().IsPending(); }));
+  // The login body never carries the password digest itself.
+  EXPECT_FALSE(m_service.lastLoginBody().contains(kDigest));
+  EXPECT_FALSE(m_service.lastLoginBody().contains(kDigest.toHex()));
+}
+
+TEST_F(SessionTest, WrongPasswordEndsWithTheServersRefusal) {
+  const auto sink = login(u"alice"_s, QCryptographicHash::hash("wrong", QCryptographicHash::Md5));
+  ASSERT_EQ(sink->codes, std::vector<LONG>{CallbackResult::ServerError});
+  EXPECT_EQ(sink->failure, ImLoginFailure::kRefused);
+  EXPECT_EQ(sink->serverCode, 0x15u);
+  BOOL logining = 1;
+  (void)m_center->IsLogining(&logining);
+  EXPECT_FALSE(logining);
+  // A later sign-in is not blocked.
+  EXPECT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
+}
+
+struct SilenceCase {
+  WORD command;
+  DWORD failure;
+};
+
+class SilenceTest : public SessionTest, public ::testing::WithParamInterface<SilenceCase> {};
+
+TEST_P(SilenceTest, UnansweredCommandEndsWithItsFailure) {
+  m_service.setSilent(GetParam().command, true);
+  const auto sink = login(u"alice"_s, kDigest);
+  ASSERT_EQ(sink->codes, std::vector<LONG>{CallbackResult::ServerError});
+  EXPECT_EQ(sink->failure, GetParam().failure);
+  BOOL logining = 1;
+  (void)m_center->IsLogining(&logining);
+  EXPECT_FALSE(logining);
+}
+
+// Command 1 silent: with nothing remembered there is no session server. Command 2 silent:
+// its only listed server fails. Command 3 silent: the login answer times out.
+INSTANTIATE_TEST_SUITE_P(Steps, SilenceTest,
+                         ::testing::Values(SilenceCase{1, ImLoginFailure::kNoSessionServer},
+                                           SilenceCase{2, ImLoginFailure::kNoSessionServer},
+                                           SilenceCase{3, ImLoginFailure::kLoginTimeOut}));
+
+TEST_F(SessionTest, SilentBalanceServerFallsBackToTheRememberedSessionServer) {
+  ASSERT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
+  (void)m_center->Logout(ImLogoutReason::kProgramQuit);
+  m_service.setSilent(1, true);
+  const auto sink = login(u"alice"_s, kDigest);
+  EXPECT_EQ(sink->codes, std::vector<LONG>{CallbackResult::Success});
+  EXPECT_EQ(m_service.count(2), 2);
+  // The silent balance server left the list.
+  EXPECT_TRUE(CBalanceSvrIPMgr::Instance().Entries().empty());
+}
+
+TEST_F(SessionTest, KickOffLogsOutAndStopsTheWatch) {
+  auto events = NetEvents::create();
+  m_core->registerSink(uuidof<IIMNetEventSink>(), static_cast<IIMNetEventSink*>(events.get()));
+  const ComPtr<IBaseData> config = PushConfig(u"false", {u"0xff03"});
+  ComPtr<IIMComponent> component;
+  ASSERT_EQ(m_center.as(component), S_OK);
+  ComPtr<IUnknown> pushSink;
+  ASSERT_EQ(component->GetExtension(uuidof<ICSReceiverSink>(), GUID_NULL, nullptr, pushSink.put()), S_OK);
+  m_core->registerSink(uuidof<ICSReceiverSink>(), pushSink.get(), config.get());
+
+  ASSERT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
+  m_service.pushKickOff(u"您的账号在别处登录"_s, 77);
+  ASSERT_TRUE(testing_support::runUntil([&] { return !events->kicked.isEmpty(); }));
+  EXPECT_EQ(events->kicked, u"您的账号在别处登录"_s);
+  EXPECT_EQ(testing_login::StatusState().selfStatus, 0);
+  EXPECT_FALSE(centre().KeepAlive().IsKeepAliveRunning());
+  EXPECT_FALSE(centre().KeepAlive().IsWatching());
+}
+
+TEST_F(SessionTest, KeepAliveLossLogsOutAndKeepsWatchingTheNetwork) {
+  auto events = NetEvents::create();
+  m_core->registerSink(uuidof<IIMNetEventSink>(), static_cast<IIMNetEventSink*>(events.get()));
+  ASSERT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
+  m_service.setSilent(5, true);
+  EXPECT_EQ(centre().KeepAlive().SendKeepAlive(), S_OK);
+  ASSERT_TRUE(testing_support::runUntil([&] { return events->lost == 1; }));
+  EXPECT_EQ(testing_login::StatusState().selfStatus, 0);
+  EXPECT_TRUE(centre().KeepAlive().IsLost());
+  EXPECT_TRUE(centre().KeepAlive().IsWatching());
+  // Two "up" checks in a row report the network back.
+  centre().KeepAlive().CheckNet();
+  EXPECT_EQ(events->restored, 0);
+  centre().KeepAlive().CheckNet();
+  EXPECT_EQ(events->restored, 1);
+}
+
+TEST_F(SessionTest, LogoutTheUserChoseStopsTheNetworkWatch) {
+  ASSERT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
+  EXPECT_EQ(m_center->Logout(ImLogoutReason::kProgramQuit), S_OK);
+  EXPECT_FALSE(centre().KeepAlive().IsWatching());
+  EXPECT_FALSE(centre().KeepAlive().IsKeepAliveRunning());
+  EXPECT_EQ(m_center->IsOffline(), S_FALSE);
+}
+
+TEST_F(SessionTest, PushesReachTheComponentsRegisteredForTheirSubCommand) {
+  auto groups = PushSink::create();
+  auto others = PushSink::create();
+  const ComPtr<IBaseData> groupConfig = PushConfig(u"FALSE", {u"0x1A"});
+  const ComPtr<IBaseData> otherConfig = PushConfig(u"false", {u"27"});
+  m_core->registerSink(uuidof<ICSReceiverSink>(), static_cast<ICSReceiverSink*>(groups.get()), groupConfig.get());
+  m_core->registerSink(uuidof<ICSReceiverSink>(), static_cast<ICSReceiverSink*>(others.get()), otherConfig.get());
+  ASSERT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
+
+  m_service.push(26, 5, "group-news");
+  ASSERT_TRUE(testing_support::runUntil([&] { return groups->received.size() == 1; }));
+  EXPECT_EQ(groups->lastBody, QByteArray("group-news"));
+  EXPECT_TRUE(others->received.empty());
+  // The same sender and sequence again is a repeat, whatever its sub-command.
+  m_service.push(27, 5, "again");
+  m_service.push(27, 6, "other");
+  ASSERT_TRUE(testing_support::runUntil([&] { return others->received.size() == 1; }));
+  EXPECT_EQ(others->lastBody, QByteArray("other"));
+  EXPECT_EQ(groups->received.size(), 1u);
+}
+
+// ---- pure parts ----
+
+TEST(LoginCodecs, RepliesReadAddressesAsTheyLieOnTheWire) {
+  ComPtr<IProtocolParseBase> codec;
+  ASSERT_EQ(CPacketFieldCoder::Create<CCSSelectServerCodec>(codec.put()), S_OK);
+  const QByteArray body = QByteArray::fromHex("00000000" "00" "00" "00" "02"
+                                              "00" "C0A80102" "1F90" "05"
+                                              "00" "0A000001" "0050" "02");
+  CBuffer buffer(body.constData(), DWORD(body.size()));
+  ComPtr<IBaseData> reply;
+  ASSERT_EQ(codec->Decode(buffer.GetBuffer(), reply.put(), nullptr), S_OK);
+  ComPtr<IBaseArray> servers;
+  ASSERT_EQ(reply->GetArray(u"SERVER_NUM", servers.put()), S_OK);
+  const auto records = ReadServerRecords(servers.get());
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].address, u"192.168.1.2"_s);
+  EXPECT_EQ(records[0].port, 8080);
+  EXPECT_EQ(records[0].netType, 1);  // 5 is taken as telecom
+  EXPECT_EQ(records[1].address, u"10.0.0.1"_s);
+  EXPECT_EQ(records[1].netType, 2);
+}
+
+TEST(LoginCodecs, RefusedReplyHoldsOnlyCodeAndMessage) {
+  ComPtr<IProtocolParseBase> codec;
+  ASSERT_EQ(CPacketFieldCoder::Create<CCSPreLoginCodec>(codec.put()), S_OK);
+  const QByteArray body = QByteArray::fromHex("00000010") + "no\0"_ba;
+  CBuffer buffer(body.constData(), DWORD(body.size()));
+  ComPtr<IBaseData> reply;
+  ASSERT_EQ(codec->Decode(buffer.GetBuffer(), reply.put(), nullptr), S_OK);
+  INT count = 0;
+  (void)reply->GetCount(&count);
+  EXPECT_EQ(count, 2);
+}
+
+TEST(LoginCodecs, BodyKeyIsRebuiltFromItsOffsets) {
+  CBuffer key;
+  const DWORD offsets = LoginKeys::DrawBodyKey(key);
+  EXPECT_EQ(key.ToByteArray(), FakeLoginService::BodyKey(offsets));
+  for (int shift = 0; shift < 32; shift += 8) EXPECT_LT((offsets >> shift) & 0xFF, 255u);
+}
+
+struct OrderCase {
+  BYTE type;
+  int best;  // index of the detected server, -1 for none
+  std::vector<BYTE> types;
+  std::vector<int> expected;
+};
+
+TEST(SessionServerOrder, DetectedFirstThenOwnNetworkReversedThenTheRest) {
+  const OrderCase cases[] = {
+      {1, 3, {1, 2, 1, 1}, {3, 2, 0, 1}},
+      {2, -1, {1, 2, 2}, {2, 1, 0}},
+  };
+  for (const OrderCase& c : cases) {
+    std::vector<SessionServerRecord> records;
+    for (std::size_t i = 0; i < c.types.size(); ++i)
+      records.push_back({QString::number(i), WORD(1000 + i), DWORD(i + 1), c.types[i]});
+    const DWORD ip = c.best < 0 ? 0 : records[std::size_t(c.best)].ip;
+    const WORD port = c.best < 0 ? 0 : records[std::size_t(c.best)].port;
+    const auto ordered = OrderSessionServers(c.type, ip, port, records);
+    std::vector<int> got;
+    for (const auto& r : ordered) got.push_back(r.address.toInt());
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
+TEST(NetDetection, ScoreIsTheMeanOfTheMiddleFour) {
+  const DWORD silent[5] = {kProbeFailed, kProbeFailed, kProbeFailed, kProbeFailed, kProbeFailed};
+  EXPECT_EQ(ProbeScore(1200, silent), kProbeFailed);
+  const DWORD echoes[5] = {100, 200, 300, 400, 500};
+  EXPECT_EQ(ProbeScore(600, echoes), (200u + 300 + 400 + 500) / 4);
+}
+
+TEST(PushMatch, CmdTextsAsTheConfigurationWritesThem) {
+  const struct {
+    const char16_t* text;
+    DWORD value;
+  } cases[] = {{u"0x1A", 26}, {u"0X1a", 26}, {u"26", 26}, {u"+26", 26}, {u"  26", 26}, {u"26abc", 26}, {u" 0x1A", 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(CNetReceiverExtensionAgentMatch::ParseCmd(QString::fromUtf16(c.text)), c.value)
+        << QString::fromUtf16(c.text).toStdString();
+}
+
+}  // namespace

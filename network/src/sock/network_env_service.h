@@ -1,0 +1,41 @@
+// The network environment service: the user's proxy settings, the WAN address the login
+// server saw, a stored link record, and the classification of the connection.
+#pragma once
+
+#include "network/net_env.h"
+#include "proto/component_object.h"
+#include "shared/base_data.h"
+
+namespace netsock {
+
+class CNetworkEnv : public CComponentObject<CNetworkEnv, INetworkEnv, IProvideClassInfo> {
+ public:
+  CNetworkEnv() = default;
+
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+
+  HRESULT SetWanAddress(DWORD ip, WORD port) override;
+  HRESULT SetProxySettings(IBaseData* settings) override;
+  HRESULT SetLinkInfo(BSTR text, WORD number, LONG kind) override;
+  HRESULT GetLinkInfo(BSTR* text, WORD* number, LONG* kind) override;
+  HRESULT GetLinkType(LONG* kind) override;
+  HRESULT GetNetworkType(BYTE* proxyType, BOOL* natDirect, BOOL* publicDirect) override;
+  HRESULT GetProxySettings(IBaseData** settings) override;
+  HRESULT GetWanAddress(DWORD* ip, WORD* port) override;
+
+  HRESULT GetClassInfo(ITypeInfo** info) override;
+
+ protected:
+  friend class ComObject<CNetworkEnv, SingleThreadCount, INetworkEnv, IProvideClassInfo, DispatchStub<IIMComponent>>;
+  ~CNetworkEnv() override = default;
+
+ private:
+  ComPtr<IBaseData> m_proxySettings;
+  DWORD m_wanIp = 0;
+  WORD m_wanPort = 0;
+  BStr m_linkText;
+  WORD m_linkNumber = 0;
+  LONG m_linkKind = 2;
+};
+
+}  // namespace netsock

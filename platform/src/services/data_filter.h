@@ -1,0 +1,12 @@
+// The data-filter look-up's folder, replaceable by tests.
+#pragma once
+
+#include <QString>
+
+namespace services {
+
+// Points the look-up at `folder` instead of "DataProcessFillters" beside the program (empty
+// restores it) and forgets the outcome of the one-time test of its "config.ini".
+void setDataFilterFolderForTesting(const QString& folder);
+
+}  // namespace services

@@ -1,0 +1,46 @@
+// Dialogs: a top-level window whose controls the class creates in OnInitDialog. DoModal runs
+// a modal loop until EndDialog; Create makes a modeless dialog. Enter sends IDOK and Escape
+// IDCANCEL as WM_COMMAND (unless PreTranslateMessage takes the key first).
+#pragma once
+
+#include "port/ui/wnd.h"
+
+class CDialog : public CWnd {
+ public:
+  explicit CDialog(UINT templateId = 0, CWnd* parent = nullptr);
+  ~CDialog() override;
+
+  // Modal run: creates the window, runs OnInitDialog, shows it and returns EndDialog's result
+  // (-1 when the window cannot be created). The window is destroyed afterwards.
+  virtual INT_PTR DoModal();
+  // Modeless: creates the window and runs OnInitDialog; shown when the style has WS_VISIBLE.
+  BOOL Create(UINT templateId, CWnd* parent = nullptr);
+  // Ends a modal run with `result`; a modeless dialog is hidden.
+  void EndDialog(int result);
+  BOOL IsModal() const { return m_modalLoop != nullptr; }
+  UINT GetTemplateId() const { return m_templateId; }
+
+  virtual BOOL OnInitDialog() { return TRUE; }
+  virtual void OnOK() { EndDialog(IDOK); }
+  virtual void OnCancel() { EndDialog(IDCANCEL); }
+  // Data exchange hook; nothing is bound here.
+  virtual void DoDataExchange(void* exchange) {}
+
+  BOOL PreTranslateMessage(MSG* msg) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  // The dialog's size and style when its window is made (the template's part): 400 × 300,
+  // WS_POPUP | WS_CAPTION | WS_SYSMENU by default; set before DoModal or Create.
+  CSize m_templateSize{400, 300};
+  DWORD m_templateStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  CWnd* m_pParentWnd = nullptr;
+
+ private:
+  BOOL createWindow(DWORD extraStyle);
+  UINT m_templateId = 0;
+  class QEventLoop* m_modalLoop = nullptr;
+  int m_result = 0;
+  bool m_ended = false;
+};

@@ -1,0 +1,24 @@
+// Every message box of the program goes through one service, so tests replace it and never
+// block on a box.
+#pragma once
+
+#include <QString>
+
+#include "port/types.h"
+
+namespace port::ui {
+
+class MessageBoxService {
+ public:
+  virtual ~MessageBoxService() = default;
+  // Shows the box and answers IDOK, IDCANCEL, IDYES, IDNO, … (MB_* type flags of winuser.h).
+  virtual int show(HWND owner, const QString& text, const QString& caption, UINT type) = 0;
+};
+
+// Installs `service` (not owned); null restores the Qt message box. Returns the previous one.
+MessageBoxService* setMessageBoxService(MessageBoxService* service);
+
+}  // namespace port::ui
+
+// Shows a message box through the installed service.
+int MessageBox(HWND owner, const QString& text, const QString& caption, UINT type);

@@ -1,0 +1,84 @@
+#include "port/ui/tooltip.h"
+
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QWidget>
+
+class CToolTipCtrl::Filter : public QObject {
+ public:
+  explicit Filter(CToolTipCtrl* control) : m_control(control) {}
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() != QEvent::ToolTip) return false;
+    auto* help = static_cast<QHelpEvent*>(event);
+    CWnd* window = port::ui::windowOf(static_cast<QWidget*>(object));
+    const QString text = window ? m_control->TipTextAt(window, POINT{help->pos().x(), help->pos().y()}) : QString();
+    if (text.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), text, static_cast<QWidget*>(object));
+    return true;
+  }
+
+ private:
+  CToolTipCtrl* m_control;
+};
+
+CToolTipCtrl::~CToolTipCtrl() { delete m_filter; }
+
+BOOL CToolTipCtrl::Create(CWnd* owner, DWORD) {
+  if (m_hWnd) return FALSE;
+  if (!m_filter) m_filter = new Filter(this);
+  return CreateEx(WS_EX_TOOLWINDOW, QStringLiteral("tooltips_class32"), {}, WS_POPUP, RECT{}, owner, 0);
+}
+
+BOOL CToolTipCtrl::DestroyWindow() {
+  m_tools.clear();
+  delete m_filter;
+  m_filter = nullptr;
+  return CWnd::DestroyWindow();
+}
+
+void CToolTipCtrl::Activate(BOOL active) {
+  m_active = active != FALSE;
+  if (!m_active) QToolTip::hideText();
+}
+
+void CToolTipCtrl::watch(CWnd* window) {
+  if (m_filter && window && window->widget()) window->widget()->installEventFilter(m_filter);
+}
+
+BOOL CToolTipCtrl::AddTool(CWnd* window, const QString& text, const RECT* rect, UINT_PTR id) {
+  if (!m_hWnd || !window) return FALSE;
+  DelTool(window, id);
+  m_tools.push_back(Tool{window, id, rect == nullptr, rect ? *rect : RECT{}, text});
+  watch(window);
+  return TRUE;
+}
+
+void CToolTipCtrl::DelTool(CWnd* window, UINT_PTR id) {
+  std::erase_if(m_tools, [&](const Tool& t) { return t.window == window && t.id == id; });
+}
+
+void CToolTipCtrl::UpdateTipText(const QString& text, CWnd* window, UINT_PTR id) {
+  for (Tool& t : m_tools)
+    if (t.window == window && t.id == id) t.text = text;
+}
+
+QString CToolTipCtrl::GetToolText(CWnd* window, UINT_PTR id) const {
+  for (const Tool& t : m_tools)
+    if (t.window == window && t.id == id) return t.text;
+  return {};
+}
+
+int CToolTipCtrl::SetMaxTipWidth(int width) { return std::exchange(m_maxWidth, width); }
+
+void CToolTipCtrl::SetDelayTime(UINT, int) {}
+
+QString CToolTipCtrl::TipTextAt(CWnd* window, POINT point) const {
+  if (!m_active) return {};
+  for (const Tool& t : m_tools) {
+    if (t.window != window) continue;
+    if (t.wholeWindow || CRect(t.rect).PtInRect(point)) return t.text;
+  }
+  return {};
+}

@@ -1,0 +1,57 @@
+// The widget behind every CWnd: turns Qt's events into the window's messages.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "port/types.h"
+
+class CWnd;
+
+namespace port::ui {
+
+class WndWidget : public QWidget {
+ public:
+  WndWidget(CWnd* owner, QWidget* parent, Qt::WindowFlags flags);
+  ~WndWidget() override;
+
+  CWnd* owner = nullptr;
+  // A layered window's picture, shown with its per-pixel alpha instead of painting.
+  QImage layered;
+  QSize lastSize{-1, -1};
+
+  // Whether a widget of this layer is handling an event now (deleting widgets waits then).
+  static bool busy();
+
+ protected:
+  bool event(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
+ private:
+  // A press that a top-level window's hit test gave to the frame: its code, else 0.
+  LRESULT m_ncPress = 0;
+  bool buttonMessage(QMouseEvent* e, UINT clientMessage, UINT ncMessage, bool press);
+};
+
+// Sends WM_SIZE with the widget's current state and size.
+void sendSize(WndWidget* widget);
+// The widget currently answering WM_SETCURSOR.
+QWidget* cursorTarget();
+
+}  // namespace port::ui

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "port/ui/gdi.h"
+
+namespace {
+
+TEST(ImageTest, KeyColourBecomesTransparentOnLoad) {
+  QTemporaryDir dir;
+  QImage source(4, 2, QImage::Format_RGB32);
+  source.fill(QColor(255, 0, 255));
+  source.setPixel(0, 0, qRgb(10, 20, 30));
+  const QString path = dir.filePath(QStringLiteral("pic.bmp"));
+  ASSERT_TRUE(source.save(path, "BMP"));
+
+  // Backslashes in stored names count as separators.
+  QString windowsStyle = path;
+  windowsStyle.replace(u'/', u'\\');
+  const QImage loaded = port::ui::loadImage(windowsStyle);
+  ASSERT_FALSE(loaded.isNull());
+  EXPECT_EQ(qAlpha(loaded.pixel(1, 0)), 0);
+  EXPECT_EQ(loaded.pixel(0, 0), qRgb(10, 20, 30));
+
+  EXPECT_TRUE(port::ui::loadImage(dir.filePath(QStringLiteral("missing.bmp"))).isNull());
+  CBitmap bitmap;
+  EXPECT_FALSE(bitmap.LoadFromFile(dir.filePath(QStringLiteral("missing.bmp"))));
+  EXPECT_TRUE(bitmap.IsNull());
+}
+
+TEST(DcTest, TransparentCopyLeavesKeyPixelsOut) {
+  CBitmap strip;
+  ASSERT_TRUE(strip.CreateBitmap(4, 4, kKeyColour));
+  CDC memory;
+  memory.CreateCompatibleDC(nullptr);
+  memory.SelectObject(&strip);
+  memory.FillSolidRect(RECT{0, 0, 2, 4}, RGB(0, 128, 0));
+
+  QImage target(4, 4, QImage::Format_ARGB32_Premultiplied);
+  target.fill(Qt::white);
+  {
+    CDC dc(&target);
+    EXPECT_TRUE(dc.TransparentBlt(0, 0, 4, 4, &memory, 0, 0, 4, 4, kKeyColour));
+    EXPECT_EQ(dc.GetPixel(0, 0), RGB(0, 128, 0));
+    EXPECT_EQ(dc.GetPixel(3, 3), RGB(255, 255, 255));
+  }
+  memory.SelectObject(static_cast<CBitmap*>(nullptr));
+}
+
+TEST(DcTest, OriginClipAndFramesFollowGdi) {
+  QImage target(10, 10, QImage::Format_ARGB32_Premultiplied);
+  target.fill(Qt::white);
+  CDC dc(&target);
+  dc.SetViewportOrg(2, 2);
+  dc.IntersectClipRect(RECT{0, 0, 4, 4});
+  dc.FillSolidRect(RECT{-2, -2, 8, 8}, RGB(255, 0, 0));
+  EXPECT_EQ(dc.GetPixel(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(dc.GetPixel(4, 4), RGB(255, 255, 255));
+  EXPECT_EQ(dc.GetPixel(-1, -1), RGB(255, 255, 255));
+  dc.SelectClipRgn(nullptr);
+  dc.SetViewportOrg(0, 0);
+  dc.Draw3dRect(RECT{0, 0, 10, 10}, RGB(1, 1, 1), RGB(2, 2, 2));
+  EXPECT_EQ(dc.GetPixel(0, 0), RGB(1, 1, 1));
+  EXPECT_EQ(dc.GetPixel(9, 0), RGB(2, 2, 2));
+  EXPECT_EQ(dc.GetPixel(0, 9), RGB(2, 2, 2));
+  // A horizontal line leaves out its end point.
+  dc.MoveTo(1, 8);
+  dc.LineTo(5, 8);
+  EXPECT_EQ(dc.GetPixel(4, 8), RGB(0, 0, 0));
+  EXPECT_EQ(dc.GetPixel(5, 8), RGB(255, 255, 255));
+}
+
+TEST(RegionTest, PolygonRegionCoversPixelCentres) {
+  // The stepped corner of two pixels: (0,0), (1,0) and (0,1) are cut away.
+  const POINT points[] = {{0, 2}, {1, 2}, {1, 1}, {2, 1}, {2, 0}, {10, 0}, {10, 10}, {0, 10}};
+  CRgn region;
+  ASSERT_TRUE(region.CreatePolygonRgn(points, 8, WINDING));
+  EXPECT_FALSE(region.PtInRegion(0, 0));
+  EXPECT_FALSE(region.PtInRegion(1, 0));
+  EXPECT_FALSE(region.PtInRegion(0, 1));
+  EXPECT_TRUE(region.PtInRegion(1, 1));
+  EXPECT_TRUE(region.PtInRegion(9, 9));
+  EXPECT_FALSE(region.PtInRegion(10, 5));
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+
+#include "port/ui/button.h"
+#include "port/ui/dialog.h"
+#include "port/ui/message_box.h"
+#include "port/ui/timer_scheduler.h"
+#include "port/ui/wnd.h"
+#include "testing/event_loop.h"
+
+namespace {
+
+struct Message {
+  UINT id;
+  WPARAM wParam;
+  LPARAM lParam;
+  bool operator==(const Message&) const = default;
+};
+
+// Records the messages a window receives (except painting and sizing noise).
+class RecordingWnd : public CWnd {
+ public:
+  std::vector<Message> messages;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_USER + 1 || message == WM_TIMER || message == WM_COMMAND || message == WM_MOUSEHOVER ||
+        message == WM_MOUSELEAVE || message == WM_LBUTTONDOWN)
+      messages.push_back({message, wParam, lParam});
+    if (message == WM_USER + 1) return LRESULT(wParam * 2);
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+BOOL createTopLevel(CWnd& window, int width = 200, int height = 100) {
+  return window.CreateEx(0, QStringLiteral("Test"), QStringLiteral("test"), WS_POPUP | WS_VISIBLE,
+                         RECT{10, 10, 10 + width, 10 + height}, nullptr, 0);
+}
+
+TEST(WindowTest, MessagesReachTheWindowByHandle) {
+  RecordingWnd window;
+  ASSERT_TRUE(createTopLevel(window));
+  const HWND handle = window.m_hWnd;
+  ASSERT_TRUE(IsWindow(handle));
+  EXPECT_EQ(CWnd::FromHandle(handle), &window);
+
+  EXPECT_EQ(SendMessage(handle, WM_USER + 1, 21, 0), 42);
+  EXPECT_TRUE(PostMessage(handle, WM_USER + 1, 5, 6));
+  ASSERT_TRUE(testing_support::runUntil([&] { return window.messages.size() == 2; }));
+  EXPECT_EQ(window.messages[1], (Message{WM_USER + 1, 5, 6}));
+
+  EXPECT_TRUE(window.DestroyWindow());
+  EXPECT_FALSE(IsWindow(handle));
+  EXPECT_EQ(CWnd::FromHandle(handle), nullptr);
+  EXPECT_FALSE(PostMessage(handle, WM_USER + 1, 1, 1));
+  EXPECT_EQ(window.widget(), nullptr);
+}
+
+TEST(WindowTest, ChildWindowsGoWithTheirParentAndAreFoundById) {
+  CWnd parent;
+  ASSERT_TRUE(createTopLevel(parent));
+  CWnd outer;
+  ASSERT_TRUE(outer.Create(QStringLiteral("Child"), {}, WS_CHILD | WS_VISIBLE, RECT{0, 0, 50, 50}, &parent, 7));
+  CButton inner;
+  ASSERT_TRUE(inner.Create(QStringLiteral("ok"), WS_CHILD | WS_VISIBLE, RECT{0, 0, 20, 20}, &outer, 1001));
+
+  EXPECT_EQ(parent.GetDlgItem(7), &outer);
+  EXPECT_EQ(parent.GetDlgItem(1001), nullptr);  // not a direct child
+  EXPECT_EQ(parent.FindChildById(1001), &inner);
+  EXPECT_EQ(port::ui::findChildById(parent.widget(), 1001), inner.widget());
+
+  const HWND innerHandle = inner.m_hWnd;
+  parent.DestroyWindow();
+  EXPECT_FALSE(IsWindow(innerHandle));
+  EXPECT_EQ(inner.widget(), nullptr);
+  EXPECT_EQ(outer.m_hWnd, nullptr);
+}
+
+TEST(WindowTest, ClickSendsCommandToParent) {
+  RecordingWnd parent;
+  ASSERT_TRUE(createTopLevel(parent));
+  CButton button;
+  ASSERT_TRUE(button.Create(QStringLiteral("ok"), WS_CHILD | WS_VISIBLE, RECT{10, 10, 60, 30}, &parent, 1001));
+  QTest::mouseClick(button.widget(), Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_EQ(parent.messages.size(), 1u);
+  EXPECT_EQ(parent.messages[0],
+            (Message{WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), reinterpret_cast<LPARAM>(button.m_hWnd)}));
+}
+
+TEST(WindowTest, TimersAndHoverRunOnTheHandDrivenClock) {
+  port::ui::ScopedManualTimers timers;
+  RecordingWnd window;
+  ASSERT_TRUE(createTopLevel(window));
+  EXPECT_EQ(window.SetTimer(100, 500), 100u);
+  timers->advance(499);
+  EXPECT_TRUE(window.messages.empty());
+  timers->advance(1001);  // due at 500, 1000 and 1500
+  EXPECT_EQ(window.messages.size(), 3u);
+  EXPECT_TRUE(window.KillTimer(100));
+  EXPECT_FALSE(window.KillTimer(100));
+  timers->advance(5000);
+  EXPECT_EQ(window.messages.size(), 3u);
+
+  window.messages.clear();
+  TRACKMOUSEEVENT track;
+  track.dwFlags = TME_HOVER | TME_LEAVE;
+  track.hwndTrack = window.m_hWnd;
+  track.dwHoverTime = 50;
+  ASSERT_TRUE(TrackMouseEvent(&track));
+  timers->advance(49);
+  EXPECT_TRUE(window.messages.empty());
+  timers->advance(1);
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0].id, WM_MOUSEHOVER);
+
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(window.widget(), &leave);
+  ASSERT_EQ(window.messages.size(), 2u);
+  EXPECT_EQ(window.messages[1].id, WM_MOUSELEAVE);
+  // Leave is delivered once per request.
+  QCoreApplication::sendEvent(window.widget(), &leave);
+  EXPECT_EQ(window.messages.size(), 2u);
+}
+
+TEST(WindowTest, TimerStoppedByDestroyedWindowNeverFires) {
+  port::ui::ScopedManualTimers timers;
+  auto window = std::make_unique<RecordingWnd>();
+  ASSERT_TRUE(createTopLevel(*window));
+  window->SetTimer(1, 10);
+  window.reset();
+  EXPECT_EQ(timers->runningCount(), 0u);
+  timers->advance(100);
+}
+
+class OkOnInit : public CDialog {
+ public:
+  BOOL OnInitDialog() override {
+    PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return TRUE;
+  }
+};
+
+TEST(DialogTest, ModalRunEndsWithTheCommandResult) {
+  OkOnInit dialog;
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(dialog.m_hWnd, nullptr);
+}
+
+TEST(DialogTest, EscapeCancelsAModelessDialog) {
+  CDialog dialog;
+  ASSERT_TRUE(dialog.Create(0));
+  dialog.ShowWindow(SW_SHOW);
+  CButton button;
+  ASSERT_TRUE(button.Create(QStringLiteral("x"), WS_CHILD | WS_VISIBLE | WS_TABSTOP, RECT{0, 0, 20, 20}, &dialog, 5));
+  QTest::keyClick(button.widget(), Qt::Key_Escape);
+  EXPECT_FALSE(dialog.IsWindowVisible());
+}
+
+class FakeBoxes : public port::ui::MessageBoxService {
+ public:
+  int show(HWND owner, const QString& text, const QString& caption, UINT type) override {
+    shown.push_back(text + u'|' + caption);
+    lastType = type;
+    return IDNO;
+  }
+  std::vector<QString> shown;
+  UINT lastType = 0;
+};
+
+TEST(MessageBoxTest, TestsReplaceTheService) {
+  FakeBoxes boxes;
+  port::ui::MessageBoxService* previous = port::ui::setMessageBoxService(&boxes);
+  CWnd window;
+  ASSERT_TRUE(createTopLevel(window));
+  EXPECT_EQ(window.MessageBox(QStringLiteral("sure?"), QStringLiteral("title"), MB_YESNO), IDNO);
+  EXPECT_EQ(boxes.shown, std::vector<QString>{QStringLiteral("sure?|title")});
+  EXPECT_EQ(boxes.lastType, MB_YESNO);
+  port::ui::setMessageBoxService(previous);
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// CsCmd::SendWithCoder against NetWork's client-server sender, found through the platform
+// core as modules find it, and the fake server on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "common/platform_core.h"
+#include "network/cs_processor.h"
+#include "port/module.h"
+#include "shared/base_data.h"
+#include "shared/buffer.h"
+#include "shared/cs_send.h"
+#include "testing/event_loop.h"
+#include "testing/net/fake_cs_server.h"
+
+using namespace Qt::StringLiterals;
+using testing_net::CsRequest;
+using testing_net::FakeCsServer;
+using testing_support::runUntil;
+
+namespace {
+
+constexpr DWORD kOwnUin = 10001;
+const QByteArray kKey = "0123456789abcdef";
+
+// Request: "dwValue" and "strText"; reply: "dwRetCode" and "strRetMsg".
+class ValueCoder : public CPacketFieldCoder {
+ protected:
+  void DescribeRequest() override {
+    EncodeField(u"dwValue", 6);
+    EncodeStrZ(u"strText", 0);
+  }
+  void DescribeReply(IBaseData*) override {
+    DecodeField(u"dwRetCode", 6);
+    DecodeStrZ(u"strRetMsg", 0);
+  }
+};
+
+class RecordingReplySink final : public ComObject<RecordingReplySink, SingleThreadCount, ICSReplySink> {
+ public:
+  HRESULT OnReply(IBaseData* reply, IBaseData* request) override {
+    replies.push_back(ComPtr<IBaseData>(reply));
+    requests.push_back(ComPtr<IBaseData>(request));
+    return S_OK;
+  }
+  HRESULT OnTimeOut(IBaseData* request) override {
+    timeOuts.push_back(ComPtr<IBaseData>(request));
+    return S_OK;
+  }
+  std::size_t answers() const { return replies.size() + timeOuts.size(); }
+
+  std::vector<ComPtr<IBaseData>> replies;
+  std::vector<ComPtr<IBaseData>> requests;
+  std::vector<ComPtr<IBaseData>> timeOuts;
+};
+
+class ConnectSink final : public ComObject<ConnectSink, SingleThreadCount, ICSProcessorSink> {
+ public:
+  HRESULT OnServerPush(WORD, IBaseData*, IBaseData**, IUnknown**) override { return S_OK; }
+  HRESULT OnConnect(LONG error) override {
+    connects.push_back(error);
+    return S_OK;
+  }
+  HRESULT OnClose(LONG) override { return S_OK; }
+  std::vector<LONG> connects;
+};
+
+// A platform core whose configuration serves NetWork's connection manager and, when asked,
+// its client-server sender.
+class SenderCore {
+ public:
+  explicit SenderCore(bool withSender) {
+    const QString folder = QFileInfo(port::programFolder()).fileName();
+    const QString component = u"<component clsname=\"%1\" clsid=\"%2\" dllname=\"libNetWork.so\" exit-order=\"0\"/>"_s;
+    const QString service = u"<service id=\"%1\" clsname=\"%2\"/>"_s;
+    QString services = service.arg(uuidof<IIMConnectionMgr>().toString(), u"ConnectionMgr"_s);
+    if (withSender) services += service.arg(uuidof<ICSSender>().toString(), u"CsSender"_s);
+    const QString config = u"<config><components path=\"%1\">%2%3</components><services>%4</services></config>"_s.arg(
+        folder, component.arg(u"ConnectionMgr"_s, CLSID_CIMConnectionMgr.toString()),
+        component.arg(u"CsSender"_s, CLSID_CIMCSProcessorForLogin.toString()), services);
+    write(u"net.xml"_s, config.toUtf8());
+    write(u"ZV.xml"_s, "<tpc><core-configs><core-config file=\"net.xml\"/></core-configs></tpc>");
+    m_common = port::Module::load(port::programFolder() + u"/libCommon.so"_s);
+    if (!m_common || FAILED(m_common->createInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.putVoid())))
+      return;
+    m_ready = PlatformCore::LoadConfigFile(BStr(m_dir.filePath(u"ZV.xml"_s)).get()) && PlatformCore::LoadCoreConfigs();
+  }
+  ~SenderCore() {
+    if (m_center) (void)m_center->Exit();
+  }
+  SenderCore(const SenderCore&) = delete;
+  SenderCore& operator=(const SenderCore&) = delete;
+
+  bool ready() const { return m_ready; }
+
+ private:
+  void write(const QString& name, const QByteArray& content) {
+    QFile file(m_dir.filePath(name));
+    if (file.open(QIODevice::WriteOnly)) file.write(content);
+  }
+
+  QTemporaryDir m_dir;
+  std::unique_ptr<port::Module> m_common;
+  ComPtr<IIMCoreCenter> m_center;
+  bool m_ready = false;
+};
+
+ComPtr<IBaseData> makeRequest(WORD command, DWORD value, const char16_t* text) {
+  ComPtr<IBaseData> request;
+  if (!CsCmd::MakeCmdData(command, 2, request.put())) return {};
+  (void)request->SetDword(u"dwValue", value);
+  (void)request->SetStr(u"strText", text);
+  return request;
+}
+
+DWORD dwordOf(IBaseData* data, LPCWSTR name) {
+  DWORD value = 0;
+  return SUCCEEDED(data->GetDword(name, &value)) ? value : 0xDEADBEEF;
+}
+
+QString strOf(IBaseData* data, LPCWSTR name) {
+  BStr value;
+  return SUCCEEDED(data->GetStr(name, value.put())) ? value.toQString() : u"<missing>"_s;
+}
+
+TEST(SendWithCoder, RefusesAMissingRequest) {
+  const auto sink = RecordingReplySink::create();
+  EXPECT_EQ(CsCmd::SendWithCoder<ValueCoder>(nullptr, sink.get()), E_INVALIDARG);
+}
+
+TEST(SendWithCoder, FailsWithoutCoreOrSender) {
+  const auto sink = RecordingReplySink::create();
+  const auto request = makeRequest(0x21, 1, u"x");
+  ASSERT_TRUE(request);
+  EXPECT_EQ(CsCmd::SendWithCoder<ValueCoder>(request.get(), sink.get()), E_FAIL);  // no core yet
+
+  SenderCore core(false);
+  ASSERT_TRUE(core.ready());
+  EXPECT_EQ(CsCmd::SendWithCoder<ValueCoder>(request.get(), sink.get()), E_FAIL);
+}
+
+class SendWithCoderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(core.ready());
+    ASSERT_TRUE(server.listen());
+    server.setKey(kKey);
+    // The sender the modules get is the one the test starts.
+    ComPtr<ICSSender> sender;
+    ASSERT_TRUE(CsCmd::GetCsSender(sender.put()));
+    processor = sender.as<IIMCSProcessorForLogin>();
+    ASSERT_TRUE(processor);
+    ASSERT_EQ(processor->SetEventSink(events.get()), S_OK);
+    ComPtr<IBaseData> options;
+    ASSERT_TRUE(BaseData::CreateData(options.put()));
+    (void)options->SetDword(u"dwUin", kOwnUin);
+    CBuffer key(kKey.constData(), DWORD(kKey.size()));
+    (void)options->SetMem(u"buf16SessionKey", key.GetBuffer());
+    ASSERT_EQ(processor->SetOption(options.get()), S_OK);
+    ASSERT_EQ(processor->SetServer(BStr(u"127.0.0.1"_s).get(), server.port(), kConnectUdp), S_OK);
+    ASSERT_EQ(processor->Start(), S_OK);
+    ASSERT_TRUE(runUntil([&] { return !events->connects.empty(); }));
+  }
+  void TearDown() override {
+    if (processor) (void)processor->Stop();
+  }
+
+  SenderCore core{true};
+  FakeCsServer server{FakeCsServer::Transport::Udp};
+  ComPtr<IIMCSProcessorForLogin> processor;
+  ComPtr<ConnectSink> events = ConnectSink::create();
+  ComPtr<RecordingReplySink> sink = RecordingReplySink::create();
+};
+
+TEST_F(SendWithCoderTest, CodesTheRequestAndDecodesTheReply) {
+  server.setHandler([this](const CsRequest& r) {
+    server.reply(r, QByteArray("\0\0\0\x07"
+                               "busy\0",
+                               9));
+  });
+  const auto request = makeRequest(0x21, 0x01020304, u"AB");
+  ASSERT_EQ(CsCmd::SendWithCoder<ValueCoder>(request.get(), sink.get()), S_OK);
+  ASSERT_TRUE(runUntil([&] { return sink->answers() == 1; }));
+
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].header.cmd, 0x21);
+  EXPECT_EQ(server.requests()[0].header.subCmd, 2);
+  EXPECT_EQ(server.requests()[0].body, QByteArray("\x01\x02\x03\x04"
+                                                  "AB\0",
+                                                  7));
+  ASSERT_EQ(sink->replies.size(), 1u);
+  EXPECT_EQ(sink->requests[0].get(), request.get());
+  EXPECT_EQ(dwordOf(sink->replies[0].get(), u"dwRetCode"), 7u);
+  EXPECT_EQ(strOf(sink->replies[0].get(), u"strRetMsg"), u"busy"_s);
+}
+
+// The request waits for its reply: unanswered, it times out; sent again while it waits, the
+// sender's own answer (S_FALSE) comes back.
+TEST_F(SendWithCoderTest, WaitsForTheReplyAndPassesTheSendersResultOn) {
+  const auto request = makeRequest(0x22, 5, u"");
+  (void)request->SetByte(u"CS_cRetryLimit", 1);
+  (void)request->SetDword(u"CS_dwRetryInterval", 0);
+  ASSERT_EQ(CsCmd::SendWithCoder<ValueCoder>(request.get(), sink.get()), S_OK);
+  EXPECT_EQ(CsCmd::SendWithCoder<ValueCoder>(request.get(), sink.get()), S_FALSE);
+  ASSERT_TRUE(runUntil([&] { return sink->answers() == 1; }));
+  ASSERT_EQ(sink->timeOuts.size(), 1u);
+  EXPECT_EQ(sink->timeOuts[0].get(), request.get());
+
+  // A request the coder cannot write (no "strText") is refused by the sender.
+  ComPtr<IBaseData> incomplete;
+  ASSERT_TRUE(CsCmd::MakeCmdData(0x23, 0, incomplete.put()));
+  (void)incomplete->SetDword(u"dwValue", 1);
+  EXPECT_EQ(CsCmd::SendWithCoder<ValueCoder>(incomplete.get(), sink.get()), E_FAIL);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// A fake login service on 127.0.0.1 (TCP): answers command 1 (server list and upgrade
+// answer), 2 (pre-login, dynamic code) and 3 (login, checking the ticket against the
+// account's password digest), the keep-alive (5) and the echo of the network detection, and
+// sends kick-off and other pushes under the session key. Each command can be told to stay
+// silent. Runs on the thread that made it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+#include "testing/net/fake_cs_server.h"
+
+namespace testing_login {
+
+struct FakeAccount {
+  QByteArray digest;  // 16 bytes
+  DWORD uin = 0;
+};
+
+struct ListedServer {
+  DWORD ip = 0;  // first octet in the lowest byte
+  WORD port = 0;
+  BYTE netType = 1;
+};
+
+class FakeLoginService {
+ public:
+  FakeLoginService();
+  ~FakeLoginService();
+
+  [[nodiscard]] bool listen();
+  WORD port() const;
+  testing_net::FakeCsServer& server() { return m_server; }
+
+  void addAccount(const QString& account, const QByteArray& digest, DWORD uin);
+  // Command 1's answer; an empty list sends "SERVER_NUM" 0.
+  void setServerList(std::vector<ListedServer> servers) { m_servers = std::move(servers); }
+  void setSelectServerReturn(DWORD code) { m_selectReturn = code; }
+  void setUpgrade(BYTE flag, const QString& url) {
+    m_upgradeFlag = flag;
+    m_upgradeUrl = url;
+  }
+  void setPreLoginReturn(DWORD code) { m_preLoginReturn = code; }
+  // Commands that get no answer.
+  void setSilent(WORD command, bool silent) { m_silent[command] = silent; }
+  const QByteArray& sessionKey() const { return m_sessionKey; }
+  const QString& dynamicCode() const { return m_dynamicCode; }
+  // Requests of a command seen so far.
+  int count(WORD command) const;
+  // The last login request's deciphered body.
+  QByteArray lastLoginBody() const { return m_lastLoginBody; }
+
+  // Pushes under the session key to the signed-in client.
+  void pushKickOff(const QString& prompt, WORD seq);
+  void push(WORD subCommand, WORD seq, const QByteArray& body);
+
+  // The body key a client drew, rebuilt from the offsets word of the header.
+  static QByteArray BodyKey(DWORD offsets);
+
+ private:
+  void handle(const testing_net::CsRequest& request);
+  void answer(const testing_net::CsRequest& request, const QByteArray& body, const QByteArray& key);
+
+  testing_net::FakeCsServer m_server;
+  std::map<QString, FakeAccount> m_accounts;
+  std::vector<ListedServer> m_servers;
+  DWORD m_selectReturn = 0;
+  DWORD m_preLoginReturn = 0;
+  BYTE m_upgradeFlag = 0;
+  QString m_upgradeUrl;
+  std::map<WORD, bool> m_silent;
+  std::map<WORD, int> m_counts;
+  QString m_dynamicCode = QStringLiteral("dyn-7Q");
+  QByteArray m_sessionKey = QByteArray("SESSION-KEY-0123", 16);
+  QByteArray m_lastLoginBody;
+};
+
+}  // namespace testing_login

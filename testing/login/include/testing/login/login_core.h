@@ -1,0 +1,46 @@
+// A platform core for sign-in tests: Kernel's IM centre and push receiver, NetWork's
+// connection manager and session sender, Storage's registry (in a temporary folder) and the
+// fake contact status service, with the balance servers of the "platform" section.
+#pragma once
+
+#include <memory>
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include "common/platform_core.h"
+#include "port/com.h"
+
+namespace port {
+class Module;
+}
+
+namespace testing_login {
+
+class LoginCore {
+ public:
+  // `balancePorts`: the configured balance servers on 127.0.0.1, keys 0, 1, ...
+  explicit LoginCore(std::initializer_list<WORD> balancePorts);
+  ~LoginCore();
+
+  bool ready() const { return m_ready; }
+  QString folder() const { return m_dir.path(); }
+
+  template <typename I>
+  ComPtr<I> service() const {
+    ComPtr<IIMPlatformCore> core;
+    ComPtr<I> result;
+    if (PlatformCore::GetCore(core.put())) (void)core->GetService(result.put());
+    return result;
+  }
+  // Registers `provider` on the extension point of `pointId`, with `config` (may be null).
+  void registerSink(REFGUID pointId, IUnknown* provider, struct IBaseData* config = nullptr);
+
+ private:
+  QTemporaryDir m_dir;
+  std::unique_ptr<port::Module> m_common;
+  ComPtr<IIMCoreCenter> m_center;
+  bool m_ready = false;
+};
+
+}  // namespace testing_login

@@ -1,0 +1,39 @@
+// A TCP server on 127.0.0.1 (ephemeral port) driven by the creating thread's event loop,
+// shared by the proxy fakes: it accepts connections, hands their bytes to a handler and
+// writes answers. Connections are numbered from 0 in the order they arrive.
+#pragma once
+
+#include <QByteArray>
+#include <functional>
+#include <memory>
+
+#include "port/types.h"
+
+namespace testing_net {
+
+class LoopbackTcp {
+ public:
+  // Called with the connection and everything received on it so far that the handler has
+  // not consumed; the handler removes what it used from `buffer`.
+  using DataHandler = std::function<void(int connection, QByteArray& buffer)>;
+
+  LoopbackTcp();
+  ~LoopbackTcp();
+  LoopbackTcp(const LoopbackTcp&) = delete;
+  LoopbackTcp& operator=(const LoopbackTcp&) = delete;
+
+  [[nodiscard]] bool listen();
+  WORD port() const;
+  void setHandler(DataHandler handler);
+
+  // Writes all of `bytes` (blocking briefly when the socket is full).
+  void write(int connection, const QByteArray& bytes);
+  void close(int connection);
+  int connections() const;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace testing_net
