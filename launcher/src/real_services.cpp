@@ -11,6 +11,7 @@
 #include "network/net_helper.h"
 #include "port/module.h"
 #include "startup_services.h"
+#include "storage/config.h"
 #include "storage/file_view.h"
 
 namespace launcher {
@@ -67,8 +68,9 @@ StartupServices RealServices() {
   };
   s.loadCoreConfigs = [] { return PlatformCore::LoadCoreConfigs(); };
   s.pureFile = [](const QString& path) { return StorageBase::File::ConvertToPureFile(path); };
-  // Storage's module configuration loader has not landed yet.
-  s.initModuleConfig = [](const QString&, const QString&, BOOL) { return BOOL(0); };
+  s.initModuleConfig = [](const QString& section, const QString& path, BOOL flag) {
+    return Util::Config::InitModuleConfig(section, path, flag);
+  };
   s.initNetwork = [] { return BOOL(UtilNetWorkHelper::InitNetwork() != 0); };
   s.getService = getService;
   s.registerExtension = [](REFGUID point, IUnknown* provider) {

@@ -4,27 +4,20 @@
 
 #include <span>
 
-#include "port/com.h"
+#include "shared/class_table.h"
 
 namespace kernel {
 
-using ClassCreator = HRESULT (*)(REFIID riid, void** object);
-
-struct ServedClass {
-  const CLSID* clsid;
-  const char16_t* name;  // also the registration's ProgID stem and friendly name
-  ClassCreator create;
-};
-
-// For classes made with ComObject<...>::create().
-template <typename Class>
-HRESULT CreateServed(REFIID riid, void** object) {
-  const ComPtr<Class> instance = Class::create();
-  return instance->QueryInterface(riid, object);
-}
+using ComModule::ClassCreator;
+using ComModule::CreateServed;
+using ComModule::ServedClass;
 
 // The tables of the parts (one line each in module_entry.cpp).
 std::span<const ServedClass> LoginServiceClasses();
 std::span<const ServedClass> LoginSessionClasses();
+std::span<const ServedClass> PresenceClasses();
+std::span<const ServedClass> ContactsInfoClasses();
+std::span<const ServedClass> MessagesCoreClasses();
+std::span<const ServedClass> MessagesPicturesClasses();
 
 }  // namespace kernel

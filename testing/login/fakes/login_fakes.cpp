@@ -1,8 +1,11 @@
 #include "testing/login/login_fakes.h"
 
 #include "common/platform_core.h"
+#include "kernel/auto_upgrade.h"
+#include "kernel/contact_account.h"
 #include "kernel/session_neighbours.h"
 #include "port/module.h"
+#include "shared/base_data.h"
 
 namespace testing_login {
 
@@ -11,11 +14,20 @@ FakeStatusState& StatusState() {
   return state;
 }
 
+FakeUpgradeState& UpgradeState() {
+  static FakeUpgradeState state;
+  return state;
+}
+
+FakeHistoryState& HistoryState() {
+  static FakeHistoryState state;
+  return state;
+}
+
 namespace {
 
-class FakeContactStatus final
-    : public ComObject<FakeContactStatus, SingleThreadCount, IContactStatusMgr, IContactSelfStatus,
-                       DispatchStub<IIMObject>> {
+class FakeContactStatus final : public ComObject<FakeContactStatus, SingleThreadCount, IContactStatusMgr,
+                                                 IContactSelfStatus, DispatchStub<IIMObject>> {
  public:
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override { return S_OK; }
@@ -34,15 +46,125 @@ class FakeContactStatus final
     return S_OK;
   }
   HRESULT SetTempOnline(DWORD) override { return S_OK; }
+  // The rest of the service is not used by the sign-in.
+  HRESULT GetRichStatusItems(DWORD, IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT UpdateBuddyStatus(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT CancelUpdateBuddyStatus(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT AddRichStatus(WORD, IBaseData*, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT CancelAddRichStatus(WORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT RemoveRichStatus(WORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT CancelRemoveRichStatus(WORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT UpdateGroupMembersStatus(DWORD, IBaseArray*, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT CancelGroupStatusSink(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT CancelGroupStatusRequest(DWORD) override { return E_NOTIMPL; }
+  HRESULT UpdateContactStatus(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT CancelUpdateContactStatus(IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT SetAutoChangeConfig(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT GetAutoChangeConfig(IBaseData**) override { return E_NOTIMPL; }
 };
 
-class Factory final : public ComObject<Factory, AtomicCount, IClassFactory> {
+class FakeMsgStorage final
+    : public ComObject<FakeMsgStorage, SingleThreadCount, DispatchStub<IMsgStorage>, DispatchStub<IIMObject>> {
+ public:
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT Open(BSTR path, BSTR key) override {
+    HistoryState().opens.push_back({toQString(path), toQString(key)});
+    return S_OK;
+  }
+  // The rest of the history is not used by the sign-in.
+  HRESULT CreateAspect(BSTR, IMsgAspect**) override { return E_NOTIMPL; }
+  HRESULT GetAspectNames(IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT OpenAspect(BSTR, IMsgAspect**) override { return E_NOTIMPL; }
+  HRESULT DeleteAspect(BSTR, BOOL) override { return E_NOTIMPL; }
+  HRESULT DeleteAllRecords() override { return E_NOTIMPL; }
+  HRESULT Flush() override { return E_NOTIMPL; }
+  HRESULT Search(BSTR, BSTR, IBaseArray*, DWORD, DWORD, ISinkHelper*, LONG) override { return E_NOTIMPL; }
+  HRESULT CancelSearch() override { return E_NOTIMPL; }
+  HRESULT GetRecordById(LONG, BSTR*, LONG*, BSTR*, IIMMsgPack**, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT ExportAll(BSTR) override { return E_NOTIMPL; }
+  HRESULT ExportRecordList(BSTR, LONG, BSTR) override { return E_NOTIMPL; }
+  HRESULT ExportRecordLists(BSTR, IBaseArray*, IFile*, LONG) override { return E_NOTIMPL; }
+  HRESULT Reserved(LONG, LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT GetLastMsgTime(BSTR, LONG, LONG*) override { return E_NOTIMPL; }
+};
+
+class FakeAutoUpGrade final
+    : public ComObject<FakeAutoUpGrade, SingleThreadCount, IAutoUpGrade, IAutoUpGradeStart, DispatchStub<IIMObject>> {
+ public:
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT StartPendingInstall() override { return E_FAIL; }
+  HRESULT SetPromptSink(IUpgradePromptSink*) override { return S_OK; }
+  HRESULT GetBuildNumber(DWORD* build) override {
+    *build = 0;
+    return S_OK;
+  }
+  HRESULT GetVersionText(BSTR* text) override {
+    *text = nullptr;
+    return S_OK;
+  }
+  HRESULT SetUpgradeInfo(IBaseData* order) override {
+    FakeUpgradeState& state = UpgradeState();
+    BStr url;
+    if (FAILED(order->GetDword(u"dwUpgradeType", &state.orderedType)) || FAILED(order->GetStr(u"strURL", url.put())))
+      return E_FAIL;
+    state.type = state.orderedType;
+    state.url = url.toQString();
+    return S_OK;
+  }
+  HRESULT SetEventWindow(DWORD window) override {
+    UpgradeState().eventWindow = window;
+    return S_OK;
+  }
+  HRESULT WriteInstallPath() override { return step(u"WriteInstallPath"); }
+  HRESULT StartUpgrader(BOOL hidden) override {
+    return step(hidden ? u"StartUpgrader(hidden)" : u"StartUpgrader(shown)");
+  }
+  HRESULT WriteUpgradeSettings() override { return step(u"WriteUpgradeSettings"); }
+  HRESULT GetUpgradeType(DWORD* type) override {
+    *type = UpgradeState().type;
+    return S_OK;
+  }
+  LONG Prompt(IBaseData*, LONG* answer) override {
+    ++UpgradeState().prompts;
+    *answer = UpgradeState().userAgrees;
+    return 1;
+  }
+
+ private:
+  static HRESULT step(const char16_t* name) {
+    UpgradeState().steps.push_back(QString::fromUtf16(name));
+    return S_OK;
+  }
+};
+
+class FakeContactAccounts final
+    : public ComObject<FakeContactAccounts, SingleThreadCount, IContactAccountMgr, DispatchStub<IIMObject>> {
+ public:
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT UpdateSelfUin() override {
+    ++StatusState().selfUinUpdates;
+    return S_OK;
+  }
+  HRESULT GetAccountItem(DWORD, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT FindByAccountValue(BSTR, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT Reserved1(void*, void*, void*) override { return E_NOTIMPL; }
+  HRESULT Reserved2(void*, void*) override { return E_NOTIMPL; }
+  HRESULT MergeAccountValues(IBaseArray*) override { return E_NOTIMPL; }
+  HRESULT SetCrashReportAccount() override { return E_NOTIMPL; }
+  HRESULT EnumAccountValues() override { return E_NOTIMPL; }
+};
+
+template <typename Class>
+class Factory final : public ComObject<Factory<Class>, AtomicCount, IClassFactory> {
  public:
   HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    return FakeContactStatus::create()->QueryInterface(riid, object);
+    return Class::create()->QueryInterface(riid, object);
   }
   HRESULT LockServer(BOOL) override { return S_OK; }
 };
@@ -53,6 +175,10 @@ class Factory final : public ComObject<Factory, AtomicCount, IClassFactory> {
 ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  if (clsid != testing_login::CLSID_FakeContactStatus) return CLASS_E_CLASSNOTAVAILABLE;
-  return testing_login::Factory::create()->QueryInterface(riid, object);
+  using namespace testing_login;
+  if (clsid == CLSID_FakeContactStatus) return Factory<FakeContactStatus>::create()->QueryInterface(riid, object);
+  if (clsid == CLSID_FakeMsgStorage) return Factory<FakeMsgStorage>::create()->QueryInterface(riid, object);
+  if (clsid == CLSID_FakeAutoUpGrade) return Factory<FakeAutoUpGrade>::create()->QueryInterface(riid, object);
+  if (clsid == CLSID_FakeContactAccounts) return Factory<FakeContactAccounts>::create()->QueryInterface(riid, object);
+  return CLASS_E_CLASSNOTAVAILABLE;
 }

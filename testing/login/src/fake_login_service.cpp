@@ -82,8 +82,8 @@ void FakeLoginService::handle(const testing_net::CsRequest& request) {
     case 1: {
       QByteArray body = Return(m_selectReturn, m_selectReturn ? QStringLiteral("busy") : QString());
       if (m_selectReturn == 0) {
-        body.append(char(m_upgradeFlag));
-        AppendText(body, port::toCp936(m_upgradeUrl));
+        body.append(char(m_upgrades[1].flag));
+        AppendText(body, port::toCp936(m_upgrades[1].url));
         body.append(char(m_servers.size()));
         for (const ListedServer& s : m_servers) {
           body.append(char(0));
@@ -99,8 +99,8 @@ void FakeLoginService::handle(const testing_net::CsRequest& request) {
       const QByteArray key = BodyKey(request.header.toUin);
       QByteArray body = Return(m_preLoginReturn, QString());
       if (m_preLoginReturn == 0) {
-        body.append(char(m_upgradeFlag));
-        AppendText(body, m_upgradeUrl.toUtf8());
+        body.append(char(m_upgrades[2].flag));
+        AppendText(body, m_upgrades[2].url.toUtf8());
         AppendText(body, port::toCp936(m_dynamicCode));
       }
       answer(request, body, key);

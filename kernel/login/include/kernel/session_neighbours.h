@@ -2,6 +2,8 @@
 // it uses (their owners extend these declarations in place; the slot order is theirs).
 #pragma once
 
+#include "kernel/contacts/contact_status.h"
+#include "kernel/messages/msg_storage.h"
 #include "port/bstr.h"
 #include "port/com.h"
 
@@ -9,27 +11,6 @@ struct IBaseData;
 struct IBaseArray;
 struct IKeyedSinkBase;
 struct ISinkHelper;
-
-// The contacts' statuses; GetStatus gives 255 for no status, 0 and 255 mean not online.
-struct IContactStatusMgr : IUnknown {
-  static constexpr IID iid = "{131221A2-43E3-465D-A0D1-1C1574009D26}"_guid;
-  virtual HRESULT GetStatus(DWORD uin, WORD* status) = 0;
-
- protected:
-  ~IContactStatusMgr() = default;
-};
-
-// The own status, queried from the contact status service.
-struct IContactSelfStatus : IUnknown {
-  static constexpr IID iid = "{657F98F7-EE61-4AFE-BB1A-007033673FBF}"_guid;
-  virtual HRESULT SetSelfUin(DWORD uin) = 0;
-  // 0 or 255 sets every buddy offline; a change between online statuses goes to the server.
-  virtual HRESULT ChangeSelfStatus(WORD status) = 0;
-  virtual HRESULT SetTempOnline(DWORD uin) = 0;
-
- protected:
-  ~IContactSelfStatus() = default;
-};
 
 // The main window's settings; only the network type is used here.
 struct IHomedeckSetting : IDispatch {
@@ -80,11 +61,3 @@ struct IHomedeckSetting : IDispatch {
   ~IHomedeckSetting() = default;
 };
 
-// The message history; Open binds it to the signed-in user's database file.
-struct IMsgStorage : IDispatch {
-  static constexpr IID iid = "{4BB38BE8-8832-4846-BDD5-48CE6220E573}"_guid;
-  virtual HRESULT Open(BSTR path, BSTR key) = 0;
-
- protected:
-  ~IMsgStorage() = default;
-};

@@ -2,14 +2,14 @@
 
 #include <QProcess>
 
+#include "common/extension.h"
+#include "port/local_server.h"
 #include "port/messages.h"
 #include "port/module.h"
-#include "port/local_server.h"
 #include "port/named_event.h"
 #include "port/process_info.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
-#include "common/extension.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +33,9 @@ REGINFO EmptyRecord() {
 
 CIMAPI::CIMAPI() : m_accessKey(marshald::callerKey()) {}
 
-CIMAPI::~CIMAPI() = default;
+CIMAPI::~CIMAPI() {
+  if (m_window) DestroyWindow(m_window);
+}
 
 HRESULT CIMAPI::OnStart() {
   m_window = CreateMessageWindow(u"dorimapi_wnd", HelperWindowProc);
@@ -121,6 +123,7 @@ HRESULT CIMAPI::UnregisterClientApp() {
 
 HRESULT CIMAPI::GetApiObject(BSTR name, IDispatch** object) {
   if (!object) return E_INVALIDARG;
+  ComPtr<IDispatch> found = ComPtr<IDispatch>::adopt(*object);
   ComPtr<IIMExtensionPoint> point;
   ComPtr<IBaseArray> agents;
   UINT count = 0;
@@ -133,8 +136,11 @@ HRESULT CIMAPI::GetApiObject(BSTR name, IDispatch** object) {
       if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), element.putVoid())) || !element ||
           FAILED(element.as(agent)) || FAILED(agent->GetProvider(provider.put())) || !provider)
         continue;
-      (void)provider->GetApiObject(name, 0, object);
+      // When several providers serve the name, the last one's object stays.
+      ComPtr<IDispatch> offered;
+      if (SUCCEEDED(provider->GetApiObject(name, 0, offered.put())) && offered) found = offered;
     }
   }
+  *object = found.detach();
   return *object ? S_OK : E_NOTIMPL;
 }

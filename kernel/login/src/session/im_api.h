@@ -15,14 +15,6 @@ struct IIMAPI : IIMStdApp {
   ~IIMAPI() = default;
 };
 
-struct IIMAPIObjectProvider : IUnknown {
-  static constexpr IID iid = "{6D662BF3-EE9E-4944-A6AE-60DEF53E05CF}"_guid;
-  virtual HRESULT GetApiObject(BSTR name, LONG reserved, IDispatch** object) = 0;
-
- protected:
-  ~IIMAPIObjectProvider() = default;
-};
-
 class CIMAPI final
     : public ComObject<CIMAPI, SingleThreadCount, DispatchStub<IIMAPI>, DispatchStub<IIMObject>, DispatchStub<IIMAPIHost>> {
  public:

@@ -1,6 +1,5 @@
-#include <QCoreApplication>
-
 #include "im_center_impl.h"
+#include "kernel/auto_upgrade.h"
 #include "kernel/callback_sinks.h"
 #include "kernel/session_neighbours.h"
 #include "network/net_helper.h"
@@ -18,7 +17,7 @@ LRESULT EventWindowProc(HWND, UINT message, WPARAM, LPARAM) {
   if (message == WM_UPGRADE_QUIT) {
     ComPtr<IIMCenter> center;
     if (CsCmd::GetService(center.put()) && center) (void)center->Logout(ImLogoutReason::kUpgradeQuit);
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    Timings().postQuit();
   }
   return 0;
 }
@@ -51,8 +50,7 @@ CIMCenter::CIMCenter()
     : m_replyAdapter(CSReplyAdapter<CIMCenter>::create(this, &CIMCenter::OnReply, &CIMCenter::OnTimeOut)),
       m_statusChangeSink(StatusChangeSink::create()),
       m_keepAlive(std::make_unique<CKeepAlive>(this)),
-      m_pushSink(PushSink::create(this)),
-      m_detector(CNetDetector::Limits{Timings().detectConnectTimeoutMs, Timings().detectEchoTimeoutMs}) {}
+      m_pushSink(PushSink::create(this)) {}
 
 CIMCenter::~CIMCenter() {
   m_replyAdapter->Detach();
@@ -75,6 +73,10 @@ HRESULT CIMCenter::OnStart() {
   if (!FindMessageWindow(kImEventWindowClass))
     m_eventWindow = CreateMessageWindow(kImEventWindowClass, EventWindowProc);
   // The upgrade starter learns the window the upgrade program posts its quit order to.
+  ComPtr<IAutoUpGrade> upgrade;
+  ComPtr<IAutoUpGradeStart> starter;
+  if (!CsCmd::GetService(upgrade.put()) || !upgrade || FAILED(upgrade.as(starter)) || !starter) return E_FAIL;
+  (void)starter->SetEventWindow(DWORD(reinterpret_cast<std::uintptr_t>(m_eventWindow)));
   return S_OK;
 }
 
@@ -183,11 +185,12 @@ HRESULT CIMCenter::IsOffline() { return IsOnline() ? S_OK : S_FALSE; }
 
 HRESULT CIMCenter::DumpState(BSTR* text) {
   if (!text) return E_POINTER;
-  QString state = u"m_bsAccount_Login:\t%1\r\nm_dwUin:\t\t%2\r\nm_wStatus_Login:\t%3\r\nm_wSubStatus_Login:\t%4\r\n"
-                  u"m_bOfflineUse:\t\t%5\r\nm_strBalanceSvrIP:\t%6:%7\r\nm_strSessionSvrIP:\t%8:%9\r\n"_s.arg(
-                      m_bsAccount_Login, QString::number(m_dwUin), QString::number(m_wStatus_Login),
-                      QString::number(m_wSubStatus_Login), QString::number(m_bOfflineUse ? 1 : 0), m_strBalanceSvrIP,
-                      QString::number(m_wBalanceSvrPort), m_strSessionSvrIP, QString::number(m_wSessionSvrPort));
+  QString state =
+      u"m_bsAccount_Login:\t%1\r\nm_dwUin:\t\t%2\r\nm_wStatus_Login:\t%3\r\nm_wSubStatus_Login:\t%4\r\n"
+      u"m_bOfflineUse:\t\t%5\r\nm_strBalanceSvrIP:\t%6:%7\r\nm_strSessionSvrIP:\t%8:%9\r\n"_s.arg(
+          m_bsAccount_Login, QString::number(m_dwUin), QString::number(m_wStatus_Login),
+          QString::number(m_wSubStatus_Login), QString::number(m_bOfflineUse ? 1 : 0), m_strBalanceSvrIP,
+          QString::number(m_wBalanceSvrPort), m_strSessionSvrIP, QString::number(m_wSessionSvrPort));
   state += u"m_strClientIp_Net:\t%1:%2\r\nm_nLoginSuccTimes:\t%3\r\nm_dwServerTime:\t\t%4\r\n"_s.arg(
       m_strClientIp_Net, QString::number(m_wClientPort_Net), QString::number(m_nLoginSuccTimes),
       QString::number(m_dwServerTime));

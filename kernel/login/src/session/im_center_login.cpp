@@ -5,7 +5,10 @@
 #include "common/time_util.h"
 #include "im_api.h"
 #include "im_center_impl.h"
+#include "kernel/account_list.h"
+#include "kernel/auto_upgrade.h"
 #include "kernel/callback_sinks.h"
+#include "kernel/contact_account.h"
 #include "kernel/service_ticket.h"
 #include "kernel/session_neighbours.h"
 #include "kernel/version.h"
@@ -33,6 +36,10 @@ namespace {
 constexpr WORD kSelectServer = 1;
 constexpr WORD kPreLogin = 2;
 constexpr WORD kLoginCommand = 3;
+
+// Upgrade orders of the balance and session servers that the sign-in acts on.
+constexpr DWORD kUpgradeRequired = 1;
+constexpr DWORD kUpgradeInBackground = 4;
 
 const QString kNoServerText = u"很抱歉，您当前无法登录，请您检查网络设置后再次尝试！"_s;
 
@@ -229,6 +236,7 @@ void CIMCenter::OnSelectServerReply(IBaseData* reply) {
   }
   // The detection runs on its own thread; the sign-in goes on when its result is back.
   // The detector drops the result when the centre goes first, so `this` is safe here.
+  m_detector.SetLimits({Timings().detectConnectTimeoutMs, Timings().detectEchoTimeoutMs});
   const bool started = m_detector.Detect(records, [this, records](const NetDetectResult& best) {
     ComPtr<CIMCenter> self(this);
     if (!m_bLogining) return;
@@ -432,9 +440,40 @@ HRESULT CIMCenter::OnTimeOut(IBaseData* request) {
   return S_OK;
 }
 
-bool CIMCenter::UpgradeAnswer(BYTE, const QString&) {
+bool CIMCenter::UpgradeAnswer(BYTE flag, const QString& url) {
   // The upgrade starter decides; without it the sign-in goes on.
-  return false;
+  ComPtr<IAutoUpGrade> upgrade;
+  ComPtr<IAutoUpGradeStart> starter;
+  ComPtr<IBaseData> order;
+  if (!CsCmd::GetService(upgrade.put()) || !upgrade || FAILED(upgrade.as(starter)) || !starter ||
+      !BaseData::CreateData(order.put()))
+    return false;
+  order->SetDword(u"dwUpgradeType", flag);
+  order->SetStr(u"strURL", BaseData::Wide(url));
+  (void)starter->SetUpgradeInfo(order.get());
+  DWORD type = 0;
+  if (FAILED(starter->GetUpgradeType(&type))) return false;
+  const auto startUpgrader = [&](BOOL hidden) {
+    (void)starter->WriteInstallPath();
+    (void)starter->WriteUpgradeSettings();
+    (void)starter->StartUpgrader(hidden);
+  };
+  switch (type) {
+    case kUpgradeRequired: {
+      ComPtr<IBaseData> question;
+      LONG answer = 0;
+      if (BaseData::CreateData(question.put())) (void)starter->Prompt(question.get(), &answer);
+      if (answer) startUpgrader(FALSE);
+      // The client quits whether or not the user agreed.
+      Timings().postQuit();
+      return true;
+    }
+    case kUpgradeInBackground:
+      startUpgrader(TRUE);
+      return false;
+    default:
+      return false;
+  }
 }
 
 // ---- outcomes ----
@@ -449,6 +488,12 @@ void CIMCenter::Succeed() {
   if (CsCmd::GetService(statuses.put()) && statuses && SUCCEEDED(statuses.as(self)) && self) {
     (void)self->SetSelfUin(m_dwUin);
     (void)self->ChangeSelfStatus(m_wStatus_Login);
+  }
+  ComPtr<IAccountList> lists;
+  if (CsCmd::GetService(lists.put()) && lists) {
+    (void)lists->UpdateList(nullptr);
+    (void)lists->UpdateChannelList(nullptr);
+    (void)lists->UpdateDicussList(nullptr);
   }
   if (IsOnline()) {
     (void)m_keepAlive->StartKeepAlive();
@@ -505,6 +550,8 @@ void CIMCenter::BindUserStores() {
     BStr key(HistoryKey(m_dwUin));
     (void)history->Open(path.get(), key.get());
   }
+  ComPtr<IContactAccountMgr> accounts;
+  if (CsCmd::GetService(accounts.put()) && accounts) (void)accounts->UpdateSelfUin();
   ComPtr<INetworkEnv> environment;
   if (CsCmd::GetService(environment.put()) && environment)
     (void)environment->SetWanAddress(UtilNetWorkHelper::StringToIP(m_strClientIp_Net), m_wClientPort_Net);
@@ -519,9 +566,9 @@ void CIMCenter::BindUserStores() {
 }
 
 void CIMCenter::PrepareUserFolders() {
-  static const char16_t* const kViews[] = {u"UserDataRoot:",      u"UserDataMisc:",       u"UserDataImage:",
-                                           u"UserDataFileRecv:",  u"UserDataCustomFace:", u"UserDataRecording:",
-                                           u"UserSysRoot:",       u"UserSysWinTemp:"};
+  static const char16_t* const kViews[] = {u"UserDataRoot:",     u"UserDataMisc:",       u"UserDataImage:",
+                                           u"UserDataFileRecv:", u"UserDataCustomFace:", u"UserDataRecording:",
+                                           u"UserSysRoot:",      u"UserSysWinTemp:"};
   for (const char16_t* view : kViews) (void)StorageBase::FileView::DeleteFileView(QString::fromUtf16(view));
   const QString documents =
       FolderOrProgram(FolderBases().documents, QStandardPaths::DocumentsLocation) + u"/My ZV Files/"_s;

@@ -67,6 +67,8 @@ class CNetDetector {
   // 0 when none answered; type 0 for an empty list). False when a detection already runs or
   // the thread cannot start.
   bool Detect(std::vector<SessionServerRecord> servers, Done done);
+  // For the next detection.
+  void SetLimits(Limits limits) { m_limits = limits; }
   bool IsRunning() const;
   void Cancel();
 

@@ -2,6 +2,7 @@
 #include "cs_receiver_impl.h"
 #include "im_api.h"
 #include "im_center_impl.h"
+#include "im_info_api.h"
 #include "kernel_classes.h"
 
 namespace kernel {
@@ -13,6 +14,8 @@ std::span<const ServedClass> LoginSessionClasses() {
       {&CLSID_CNetReceiverExtensionAgentMatch, u"CNetReceiverExtensionAgentMatch",
        CreateServed<CNetReceiverExtensionAgentMatch>},
       {&CLSID_CIMAPI, u"CIMAPI", CreateServed<CIMAPI>},
+      {&CLSID_CIMInfoAPI, u"CIMInfoAPI", CreateServed<CIMInfoAPI>},
+      {&CLSID_CUrlCall, u"CUrlCall", CreateServed<CUrlCall>},
   };
   return classes;
 }

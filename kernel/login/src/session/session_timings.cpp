@@ -1,5 +1,7 @@
 #include "session_timings.h"
 
+#include <QCoreApplication>
+
 #include "network/net_helper.h"
 
 namespace {
@@ -7,6 +9,9 @@ SessionTimings Defaults() {
   SessionTimings t;
   t.isNetConnectionOK = [] { return UtilNetWorkHelper::IsNetConnectionOK(); };
   t.isRouteChanged = [](DWORD address) { return UtilNetWorkHelper::IsRouteChanged(address); };
+  t.postQuit = [] {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+  };
   return t;
 }
 }  // namespace

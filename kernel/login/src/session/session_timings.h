@@ -1,5 +1,6 @@
 // The intervals and outside checks of the session machinery in one place, so that tests can
-// shorten the waits and stand in for the operating system's network answers. Main thread.
+// shorten the waits, stand in for the operating system's network answers and see the quit
+// order. Main thread.
 #pragma once
 
 #include <functional>
@@ -26,6 +27,8 @@ struct SessionTimings {
   // The operating system's answers.
   std::function<int()> isNetConnectionOK;
   std::function<int(DWORD address)> isRouteChanged;
+  // Ends the program's message loop (queued, so the caller finishes first).
+  std::function<void()> postQuit;
 };
 
 // The process's timings; defaults are the production values.

@@ -1,149 +1,17 @@
 // Sign-in, session events and server pushes against the fake login service.
-#include <gtest/gtest.h>
-
-#include <QCryptographicHash>
-
 #include "common/time_util.h"
+#include "kernel/login_sink_adapter.h"
 #include "session/cs_receiver_impl.h"
-#include "session/im_center_impl.h"
-#include "kernel/callback_sinks.h"
-#include "kernel/cs_receiver.h"
-#include "kernel/im_center.h"
 #include "session/login_codecs.h"
 #include "session/net_detector.h"
-#include "session/server_address_lists.h"
-#include "session/session_timings.h"
-#include "shared/base_data.h"
-#include "shared/buffer.h"
-#include "testing/event_loop.h"
-#include "testing/login/fake_login_service.h"
-#include "testing/login/login_core.h"
-#include "testing/login/login_fakes.h"
-
-using namespace Qt::StringLiterals;
-using testing_login::FakeLoginService;
-using testing_login::LoginCore;
+#include "session_fixture.h"
+#include "storage/file_view.h"
+#include "storage/info_storage.h"
+#include "storage/registry.h"
 
 namespace {
 
-const QByteArray kDigest = QCryptographicHash::hash("secret", QCryptographicHash::Md5);
-
-class ResultSink final : public ComObject<ResultSink, SingleThreadCount, ISinkHelper> {
- public:
-  HRESULT OnResult(LONG code, IBaseData* data) override {
-    codes.push_back(code);
-    failure = 0;
-    if (data && FAILED(data->GetDword(u"@CallbackResult_dwRetCode", &failure))) failure = 0;
-    if (data && FAILED(data->GetDword(u"ServerRetCode", &serverCode))) serverCode = 0;
-    return S_OK;
-  }
-  std::vector<LONG> codes;
-  DWORD failure = 0;
-  DWORD serverCode = 0;
-};
-
-class NetEvents final : public ComObject<NetEvents, SingleThreadCount, IIMNetEventSink> {
- public:
-  HRESULT OnKicked(BSTR prompt) override {
-    kicked = toQString(prompt);
-    return S_OK;
-  }
-  HRESULT OnNetLost(LONG* relogin) override {
-    ++lost;
-    if (askRelogin) *relogin = 1;
-    return S_OK;
-  }
-  HRESULT OnNetRestored(LONG*) override {
-    ++restored;
-    return S_OK;
-  }
-  QString kicked;
-  int lost = 0;
-  int restored = 0;
-  bool askRelogin = false;
-};
-
-class PushSink final : public ComObject<PushSink, SingleThreadCount, ICSReceiverSink> {
- public:
-  HRESULT OnReceive(DWORD subCommand, IBaseData* data, IBuffer* body) override {
-    received.push_back(subCommand);
-    DWORD from = 0;
-    if (data && SUCCEEDED(data->GetDword(u"dwMsgFromUin", &from))) lastFrom = from;
-    CBuffer bytes;
-    bytes = body;
-    lastBody = bytes.ToByteArray();
-    return S_OK;
-  }
-  std::vector<DWORD> received;
-  DWORD lastFrom = 1;
-  QByteArray lastBody;
-};
-
-// An extension configuration: "candelay" and one "info" element per sub-command text.
-ComPtr<IBaseData> PushConfig(const char16_t* canDelay, std::initializer_list<const char16_t*> commands) {
-  ComPtr<IBaseData> config;
-  ComPtr<IBaseArray> info;
-  if (!BaseData::CreateData(config.put())) return {};
-  config->SetStr(u"candelay", canDelay);
-  (void)config->CreateArray(u"info", info.put());
-  for (const char16_t* command : commands) {
-    ComPtr<IBaseData> element;
-    (void)info->CreateData(element.put());
-    element->SetStr(u"cmd", command);
-  }
-  return config;
-}
-
-class SessionTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetTimings();
-    Timings().loginRetryLimit = 0;
-    Timings().loginRetryIntervalSec = 0;
-    Timings().keepAliveRetryLimit = 0;
-    Timings().keepAliveRetryIntervalSec = 0;
-    Timings().keepAliveMs = 60000;
-    Timings().netCheckMs = 60000;
-    Timings().isNetConnectionOK = [this] { return m_networkUp ? 1 : 0; };
-    Timings().isRouteChanged = [](DWORD) { return 0; };
-    FolderBases() = {m_dirs.path() + u"/docs"_s, m_dirs.path() + u"/data"_s};
-    CBalanceSvrIPMgr::Instance().ResetForTest();
-    testing_login::StatusState() = {};
-    ASSERT_TRUE(m_service.listen());
-    m_service.addAccount(u"alice"_s, kDigest, 10001);
-    m_service.setServerList({{0x0100007F, m_service.port(), 1}});
-    m_core = std::make_unique<LoginCore>(std::initializer_list<WORD>{m_service.port()});
-    ASSERT_TRUE(m_core->ready());
-    m_center = m_core->service<IIMCenter>();
-    ASSERT_TRUE(m_center);
-  }
-  void TearDown() override {
-    m_center.reset();
-    m_core.reset();
-    ResetTimings();
-  }
-
-  CIMCenter& centre() { return *static_cast<CIMCenter*>(m_center.get()); }
-
-  // Signs in and waits for the outcome; the sink's codes.
-  ComPtr<ResultSink> login(const QString& account, const QByteArray& digest, HRESULT* result = nullptr) {
-    auto sink = ResultSink::create();
-    BStr text(account);
-    const HRESULT hr = m_center->Login(text.get(), reinterpret_cast<const BYTE*>(digest.constData()), 1, 0, FALSE,
-                                       sink.get());
-    if (result) *result = hr;
-    if (SUCCEEDED(hr)) {
-      EXPECT_TRUE(testing_support::runUntil([&] { return !sink->codes.empty(); }));
-    }
-    return sink;
-  }
-
-  QTemporaryDir m_dirs;
-  FakeLoginService m_service;
-  std::unique_ptr<LoginCore> m_core;
-  ComPtr<IIMCenter> m_center;
-  bool m_networkUp = true;
-};
+using namespace session_test;
 
 TEST_F(SessionTest, SignsInThroughTheThreeCommands) {
   const auto sink = login(u"alice"_s, kDigest);
@@ -167,9 +35,45 @@ TEST_F(SessionTest, SignsInThroughTheThreeCommands) {
   // The session's sender now talks to the server under the session key.
   EXPECT_EQ(centre().KeepAlive().SendKeepAlive(), S_OK);
   EXPECT_TRUE(testing_support::runUntil([&] { return m_service.count(5) == 1 && !centre().KeepAlive().IsPending(); }));
+  // The account's lists are asked for: buddies (11), channels (18) and discussions (19).
+  EXPECT_TRUE(testing_support::runUntil(
+      [&] { return m_service.count(11) == 1 && m_service.count(18) == 1 && m_service.count(19) == 1; }));
   // The login body never carries the password digest itself.
   EXPECT_FALSE(m_service.lastLoginBody().contains(kDigest));
   EXPECT_FALSE(m_service.lastLoginBody().contains(kDigest.toHex()));
+}
+
+// A component that hears the login events through the adapter.
+class LoginWatcher {
+ public:
+  HRESULT Started() {
+    events.push_back(u"start"_s);
+    return S_OK;
+  }
+  HRESULT Succeeded(LONG offline, LONG times) {
+    events.push_back(u"succ %1 %2"_s.arg(offline).arg(times));
+    return S_OK;
+  }
+  QStringList events;
+};
+
+TEST_F(SessionTest, LoginEventsReachAdaptedComponentsInOrder) {
+  LoginWatcher watcher;
+  auto adapter =
+      CLoginEventSinkAdapter<LoginWatcher>::create(&watcher, &LoginWatcher::Started, nullptr, &LoginWatcher::Succeeded);
+  ComPtr<IUnknown> provider;
+  EXPECT_EQ(adapter->HandOut(uuidof<IIMNetEventSink>(), provider.put()), E_NOINTERFACE);
+  ASSERT_EQ(adapter->HandOut(uuidof<IIMLoginEventSink>(), provider.put()), S_OK);
+  m_core->registerSink(uuidof<IIMLoginEventSink>(), provider.get());
+
+  ASSERT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
+  (void)m_center->Logout(ImLogoutReason::kProgramQuit);
+  ASSERT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
+  EXPECT_EQ(watcher.events, (QStringList{u"start"_s, u"succ 0 1"_s, u"start"_s, u"succ 0 2"_s}));
+  // A detached adapter answers 0 and reaches nobody.
+  adapter->Detach();
+  EXPECT_EQ(adapter->OnLoginSucc(0, 3), 0);
+  EXPECT_EQ(watcher.events.size(), 4);
 }
 
 TEST_F(SessionTest, WrongPasswordEndsWithTheServersRefusal) {
@@ -263,6 +167,60 @@ TEST_F(SessionTest, LogoutTheUserChoseStopsTheNetworkWatch) {
   EXPECT_EQ(m_center->IsOffline(), S_FALSE);
 }
 
+TEST_F(SessionTest, AnotherAccountGetsItsOwnStoresAndTheSameAccountKeepsThem) {
+  m_service.addAccount(u"bob"_s, kDigest, 10002);
+  ASSERT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
+  const QString aliceRoot = StorageBase::File::ConvertToPureFile(u"UserDataRoot:"_s);
+  EXPECT_TRUE(aliceRoot.endsWith(u"/Profile/10001/"_s)) << aliceRoot.toStdString();
+  const auto info = m_core->service<IIMInfoStorage>();
+  ASSERT_TRUE(info);
+  ComPtr<IIMInfoAspect> aspect;
+  ASSERT_EQ(info->GetAspect(BStr(u"Contact").get(), BStr(u"IMInfo").get(), aspect.put()), S_OK);
+  ComPtr<IBaseData> record;
+  ASSERT_EQ(aspect->GetOrCreateData(42, record.put()), S_OK);
+  EXPECT_EQ(aspect->SetModified(), S_OK);
+  const auto registry = m_core->service<IIMRegistry>();
+  ComPtr<IIMRegistryKey> settings;
+  ASSERT_EQ(registry->RegisterDomain(BStr(u"Mine").get(), 0, REG_SCOPE_CURRENTUSER, settings.put()), S_OK);
+  EXPECT_EQ(settings->SetDWord(BStr(u"dwOwner").get(), 10001), S_OK);
+
+  // The same account again keeps every store.
+  (void)m_center->Logout(ImLogoutReason::kProgramQuit);
+  ASSERT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
+  LONG times = 0;
+  (void)m_center->GetLoginSuccTimes(&times);
+  EXPECT_EQ(times, 2);
+  EXPECT_EQ(testing_login::HistoryState().opens.size(), 1u);
+  EXPECT_EQ(testing_login::StatusState().selfUinUpdates, 1);
+  ComPtr<IIMInfoAspect> same;
+  ASSERT_EQ(info->GetAspect(BStr(u"Contact").get(), BStr(u"IMInfo").get(), same.put()), S_OK);
+  EXPECT_EQ(same.get(), aspect.get());
+
+  // Another account gets its own folders, registry, info storage and history.
+  (void)m_center->Logout(ImLogoutReason::kProgramQuit);
+  ASSERT_EQ(login(u"bob"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
+  const QString bobRoot = StorageBase::File::ConvertToPureFile(u"UserDataRoot:"_s);
+  EXPECT_TRUE(bobRoot.endsWith(u"/Profile/10002/"_s)) << bobRoot.toStdString();
+  EXPECT_TRUE(StorageBase::File::ConvertToPureFile(u"UserSysRoot:"_s).contains(u"/Users/10002/"_s));
+  ComPtr<IIMInfoAspect> bobs;
+  ASSERT_EQ(info->GetAspect(BStr(u"Contact").get(), BStr(u"IMInfo").get(), bobs.put()), S_OK);
+  EXPECT_NE(bobs.get(), aspect.get());
+  EXPECT_EQ(bobs->GetData(42, record.put()), E_NOTFOUND);
+  EXPECT_TRUE(QFile::exists(aliceRoot + u"private.db"_s));  // alice's record went to alice's file
+  ComPtr<IIMRegistryKey> bobSettings;
+  ASSERT_EQ(registry->RegisterDomain(BStr(u"Mine").get(), 0, REG_SCOPE_CURRENTUSER, bobSettings.put()), S_OK);
+  DWORD owner = 0;
+  EXPECT_EQ(bobSettings->GetDWord(BStr(u"dwOwner").get(), &owner), E_BD_NOTFOUND);
+  EXPECT_EQ(testing_login::StatusState().selfUinUpdates, 2);
+  ASSERT_EQ(testing_login::HistoryState().opens.size(), 2u);
+  const auto& history = testing_login::HistoryState().opens;
+  EXPECT_EQ(history[0].path, aliceRoot + u"history.db"_s);
+  EXPECT_EQ(history[1].path, bobRoot + u"history.db"_s);
+  EXPECT_TRUE(history[0].key.endsWith(u"2711"_s));  // 10001 in hexadecimal
+  EXPECT_TRUE(history[1].key.endsWith(u"2712"_s));
+  EXPECT_EQ(history[1].key.size(), 36);
+}
+
 TEST_F(SessionTest, PushesReachTheComponentsRegisteredForTheirSubCommand) {
   auto groups = PushSink::create();
   auto others = PushSink::create();
@@ -289,9 +247,20 @@ TEST_F(SessionTest, PushesReachTheComponentsRegisteredForTheirSubCommand) {
 TEST(LoginCodecs, RepliesReadAddressesAsTheyLieOnTheWire) {
   ComPtr<IProtocolParseBase> codec;
   ASSERT_EQ(CPacketFieldCoder::Create<CCSSelectServerCodec>(codec.put()), S_OK);
-  const QByteArray body = QByteArray::fromHex("00000000" "00" "00" "00" "02"
-                                              "00" "C0A80102" "1F90" "05"
-                                              "00" "0A000001" "0050" "02");
+  const QByteArray body = QByteArray::fromHex(
+      "00000000"
+      "00"
+      "00"
+      "00"
+      "02"
+      "00"
+      "C0A80102"
+      "1F90"
+      "05"
+      "00"
+      "0A000001"
+      "0050"
+      "02");
   CBuffer buffer(body.constData(), DWORD(body.size()));
   ComPtr<IBaseData> reply;
   ASSERT_EQ(codec->Decode(buffer.GetBuffer(), reply.put(), nullptr), S_OK);

@@ -40,10 +40,8 @@ class FakeLoginService {
   // Command 1's answer; an empty list sends "SERVER_NUM" 0.
   void setServerList(std::vector<ListedServer> servers) { m_servers = std::move(servers); }
   void setSelectServerReturn(DWORD code) { m_selectReturn = code; }
-  void setUpgrade(BYTE flag, const QString& url) {
-    m_upgradeFlag = flag;
-    m_upgradeUrl = url;
-  }
+  // The upgrade answer of command 1 or 2.
+  void setUpgrade(WORD command, BYTE flag, const QString& url) { m_upgrades[command] = {flag, url}; }
   void setPreLoginReturn(DWORD code) { m_preLoginReturn = code; }
   // Commands that get no answer.
   void setSilent(WORD command, bool silent) { m_silent[command] = silent; }
@@ -70,8 +68,11 @@ class FakeLoginService {
   std::vector<ListedServer> m_servers;
   DWORD m_selectReturn = 0;
   DWORD m_preLoginReturn = 0;
-  BYTE m_upgradeFlag = 0;
-  QString m_upgradeUrl;
+  struct Upgrade {
+    BYTE flag = 0;
+    QString url;
+  };
+  std::map<WORD, Upgrade> m_upgrades;
   std::map<WORD, bool> m_silent;
   std::map<WORD, int> m_counts;
   QString m_dynamicCode = QStringLiteral("dyn-7Q");

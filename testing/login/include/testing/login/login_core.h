@@ -1,12 +1,12 @@
-// A platform core for sign-in tests: Kernel's IM centre and push receiver, NetWork's
-// connection manager and session sender, Storage's registry (in a temporary folder) and the
-// fake contact status service, with the balance servers of the "platform" section.
+// A platform core for sign-in tests: Kernel's IM centre, push receiver and account lists,
+// NetWork's connection manager and session sender, Storage's registry (in a temporary folder)
+// and info storage, and the fake contact status, account value, history and upgrade services,
+// with the balance servers of the "platform" section.
 #pragma once
-
-#include <memory>
 
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "common/platform_core.h"
 #include "port/com.h"
@@ -20,7 +20,8 @@ namespace testing_login {
 class LoginCore {
  public:
   // `balancePorts`: the configured balance servers on 127.0.0.1, keys 0, 1, ...
-  explicit LoginCore(std::initializer_list<WORD> balancePorts);
+  // `realUpgrade`: Kernel's own upgrade starter instead of the fake one.
+  explicit LoginCore(std::initializer_list<WORD> balancePorts, bool realUpgrade = false);
   ~LoginCore();
 
   bool ready() const { return m_ready; }

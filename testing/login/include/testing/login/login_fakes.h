@@ -2,18 +2,47 @@
 // the component module libzv_login_fakes.so. The test and the module share this state.
 #pragma once
 
+#include <QString>
+#include <vector>
+
 #include "port/com.h"
 
 namespace testing_login {
 
 inline constexpr CLSID CLSID_FakeContactStatus = "{9C1D2E3F-4A5B-4C6D-8E7F-0A1B2C3D4E5F}"_guid;
+inline constexpr CLSID CLSID_FakeMsgStorage = "{3B7E91A4-52C8-4D0F-9E6A-7C2B1D8F4A63}"_guid;
+inline constexpr CLSID CLSID_FakeAutoUpGrade = "{C84D2F17-6A3E-4B59-8D0C-E1F27A9B5C36}"_guid;
+inline constexpr CLSID CLSID_FakeContactAccounts = "{E2A6C813-94D7-4B1F-A3C5-6D80F19B2E74}"_guid;
 
 // The own status as the contact status service holds it (255: none).
 struct FakeStatusState {
   DWORD selfUin = 0;
   WORD selfStatus = 255;
   int statusChanges = 0;
+  int selfUinUpdates = 0;  // UpdateSelfUin of the per-contact account values
 };
 FakeStatusState& StatusState();
+
+// The history databases opened, in order: plain path and key.
+struct FakeHistoryState {
+  struct Open {
+    QString path;
+    QString key;
+  };
+  std::vector<Open> opens;
+};
+FakeHistoryState& HistoryState();
+
+// The upgrade starter as the sign-in drives it: what it was told and what it did.
+struct FakeUpgradeState {
+  DWORD eventWindow = 0;
+  DWORD orderedType = 0;
+  QString url;
+  DWORD type = 3;       // the starter's type before any order
+  LONG userAgrees = 0;  // the prompt's answer
+  int prompts = 0;
+  std::vector<QString> steps;  // "WriteInstallPath", "WriteUpgradeSettings", "StartUpgrader(hidden)", ...
+};
+FakeUpgradeState& UpgradeState();
 
 }  // namespace testing_login

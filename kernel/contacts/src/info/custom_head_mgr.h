@@ -1,0 +1,94 @@
+// Custom heads in the info aspect "Contact"/"CustomHead": which custom head each user has
+// announced, and the checked copy of the picture kept under "UserDataMisc:heads\".
+#pragma once
+
+#include <memory>
+#include <set>
+
+#include "info_common.h"
+#include "kernel/contacts/custom_head.h"
+#include "kernel/contacts/receiver_sink_adapter.h"
+#include "kernel/sink_lists.h"
+#include "url_download_queue.h"
+
+struct IIMInfoAspect;
+
+namespace contacts {
+
+// Forwards a keyed result to one handler of its owner until detached.
+template <typename Owner>
+class CKeyedReplyAdapter final : public ComObject<CKeyedReplyAdapter<Owner>, SingleThreadCount, IKeyedCallbackSink> {
+ public:
+  using Handler = HRESULT (Owner::*)(LONG code, DWORD key, IBaseData* data);
+  CKeyedReplyAdapter(Owner* owner, Handler handler) : m_owner(owner), m_handler(handler) {}
+  void Detach() { m_owner = nullptr; }
+  HRESULT OnResult(LONG code, DWORD key, IBaseData* data) override {
+    return m_owner ? (m_owner->*m_handler)(code, key, data) : 0;
+  }
+
+ private:
+  Owner* m_owner;
+  Handler m_handler;
+};
+
+// The head downloader: addresses from the resource text "GetCustomHeadUrl".
+class CHeadDownloader final : public CQueuedUrlDownloader {
+ protected:
+  QString MakeUrl(DWORD uin) override;
+};
+
+class CCustomHeadEx final
+    : public CComponentObject<CCustomHeadEx, ICustomHeadEx, ICustomHeadMgr, DispatchStub<IIMComponent>> {
+ public:
+  // A relay over all buddies stops after this many failed downloads.
+  static constexpr DWORD kMaxRelayFailures = 6;
+
+  CCustomHeadEx();
+
+  // ICustomHeadEx
+  HRESULT OnContactFaceInfo(DWORD uin, IBaseData* info, BOOL inBatch) override;
+
+  // ICustomHeadMgr
+  HRESULT GetCustomHeadInfo(DWORD uin, IBaseData** record) override;
+  HRESULT UpdateSelfHead(BOOL force, IKeyedSinkBase* sink) override;
+  HRESULT CancelSelfHead(IKeyedSinkBase* sink) override;
+  HRESULT UpdateAllHeads(ISinkHelper* sink) override;
+  HRESULT CancelAllHeads(ISinkHelper* sink) override;
+  HRESULT UpdateHead(DWORD uin, BOOL force, IKeyedSinkBase* sink) override;
+  HRESULT CancelHead(DWORD uin, IKeyedSinkBase* sink) override;
+  HRESULT UpdateHeadsOfList(IBaseArray* uins, IKeyedSinkBase* sink) override;
+  HRESULT CancelHeadsOfList(IKeyedSinkBase* sink) override;
+
+  // IIMComponent
+  HRESULT OnStart() override;
+  HRESULT OnStop() override;
+  HRESULT GetExtension(REFGUID pointId, REFGUID agentId, IBaseData* config, IUnknown** provider) override;
+
+ private:
+  friend ComObject<CCustomHeadEx, SingleThreadCount, ICustomHeadEx, ICustomHeadMgr, DispatchStub<IIMComponent>>;
+  ~CCustomHeadEx() override;
+
+  bool NeedsFetch(DWORD uin, bool& urgent, bool& noCustomHead);
+  bool StorePicture(DWORD uin, IBaseData* result);
+  HRESULT QueueNextOfRelay();
+  HRESULT OnSingleDone(LONG code, DWORD uin, IBaseData* data);
+  HRESULT OnRelayDone(LONG code, DWORD uin, IBaseData* data);
+  HRESULT OnListDone(LONG code, DWORD uin, IBaseData* data);
+  void FinishList(LONG code);
+  HRESULT OnHeadPush(DWORD subCommand, IBaseData* data, IBuffer* body);
+
+  ComPtr<CCSReceiverSinkAdapter<CCustomHeadEx>> m_pushSink;
+  CKeyedSinkMap m_singleWaiters;
+  CKeyedSinkMap m_listWaiters;
+  CCallbackSinkList m_relayWaiters;
+  DWORD m_relayFailures = 0;
+  std::set<DWORD> m_urgent;
+  std::set<DWORD> m_normal;
+  std::set<DWORD> m_listSet;
+  ComPtr<CKeyedReplyAdapter<CCustomHeadEx>> m_singleAdapter;
+  ComPtr<CKeyedReplyAdapter<CCustomHeadEx>> m_relayAdapter;
+  ComPtr<CKeyedReplyAdapter<CCustomHeadEx>> m_listAdapter;
+  std::unique_ptr<CHeadDownloader> m_downloader;
+};
+
+}  // namespace contacts

@@ -1,0 +1,75 @@
+#include "info_common.h"
+
+#include "common/vec_sink.h"
+#include "kernel/contacts/contact_info.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "storage/info_storage.h"
+
+namespace contacts {
+
+DWORD ReadDword(IBaseData* data, const char16_t* name, DWORD fallback) {
+  DWORD value = fallback;
+  if (!data || FAILED(data->GetDword(name, &value))) return fallback;
+  return value;
+}
+
+WORD ReadWord(IBaseData* data, const char16_t* name, WORD fallback) {
+  WORD value = fallback;
+  if (!data || FAILED(data->GetWord(name, &value))) return fallback;
+  return value;
+}
+
+BYTE ReadByte(IBaseData* data, const char16_t* name, BYTE fallback) {
+  BYTE value = fallback;
+  if (!data || FAILED(data->GetByte(name, &value))) return fallback;
+  return value;
+}
+
+QString ReadStr(IBaseData* data, const char16_t* name) {
+  QString text;
+  if (data) (void)BaseData::GetStr(data, name, text);
+  return text;
+}
+
+bool HasValue(IBaseData* data, const char16_t* name, BYTE type) { return data && data->IsType(name, type) == S_OK; }
+
+ComPtr<IBaseData> NewData() {
+  ComPtr<IBaseData> data;
+  if (!BaseData::CreateData(data.put())) return {};
+  return data;
+}
+
+ComPtr<IIMInfoAspect> OpenContactAspect(const char16_t* aspect) {
+  ComPtr<IIMInfoStorage> storage;
+  ComPtr<IIMInfoAspect> result;
+  if (!CsCmd::GetService(storage.put()) || !storage) return {};
+  BStr domain(u"Contact");
+  BStr name(aspect);
+  if (FAILED(storage->GetAspect(domain.get(), name.get(), result.put()))) return {};
+  return result;
+}
+
+ComPtr<IBaseData> RecordForWriting(IIMInfoAspect* aspect, DWORD uin) {
+  ComPtr<IBaseData> record;
+  if (!aspect || FAILED(aspect->GetOrCreateData(uin, record.put())) || !record) return {};
+  if (!HasValue(record.get(), u"dwUin", BVT_DWORD)) {
+    (void)record->Remove(u"dwUin", 0);
+    record->SetDword(u"dwUin", uin);
+  }
+  return record;
+}
+
+ComPtr<IBaseData> ServerResult(IBaseData* reply, const char16_t* codeName, const char16_t* messageName) {
+  ComPtr<IBaseData> result = NewData();
+  if (!result) return {};
+  result->SetDword(u"@CallbackResult_dwRetCode", ReadDword(reply, codeName, 0xFFFFFFFF));
+  result->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(ReadStr(reply, messageName)));
+  return result;
+}
+
+void AnnounceContactEvent(LONG event, DWORD uin) {
+  for (IContactIMInfoEvt* sink : CVecSink<IContactIMInfoEvt>()) (void)sink->OnContactIMInfoEvt(event, uin);
+}
+
+}  // namespace contacts

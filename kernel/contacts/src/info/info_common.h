@@ -1,0 +1,67 @@
+// Helpers shared by the contact-information managers: log lines, typed reads with defaults,
+// the per-contact info aspects and the contact-information event.
+#pragma once
+
+#include <QString>
+
+#include "port/com.h"
+#include "shared/module_log.h"
+
+struct IBaseData;
+struct IIMInfoAspect;
+
+namespace contacts {
+
+namespace InfoLog {
+inline constexpr LONG kNormal = 2;
+inline constexpr LONG kDetail = 3;
+
+// One line under `tag`; the text is never read as a format.
+inline void Write(LONG level, const char16_t* tag, const QString& text) {
+  ModuleLog::Write(u"-", 0, u"--", level, tag, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
+}
+inline void Assert(const QString& text) { Write(kNormal, u"DORASSERT", text); }
+}  // namespace InfoLog
+
+// Typed reads that give `fallback` when the value is missing or of another type.
+DWORD ReadDword(IBaseData* data, const char16_t* name, DWORD fallback);
+WORD ReadWord(IBaseData* data, const char16_t* name, WORD fallback);
+BYTE ReadByte(IBaseData* data, const char16_t* name, BYTE fallback);
+QString ReadStr(IBaseData* data, const char16_t* name);
+bool HasValue(IBaseData* data, const char16_t* name, BYTE type);
+
+ComPtr<IBaseData> NewData();
+
+// The aspect of the per-user info storage's "Contact" domain; null without the service or
+// the aspect.
+ComPtr<IIMInfoAspect> OpenContactAspect(const char16_t* aspect);
+// The record of `uin` in `aspect`, created when missing, with "dwUin" set when it is missing
+// or not a dword; null when none can be had.
+ComPtr<IBaseData> RecordForWriting(IIMInfoAspect* aspect, DWORD uin);
+
+// Result data for a server's answer: "@CallbackResult_dwRetCode" from `codeName` (-1 when
+// missing) and "@CallbackResult_strFailPrompt" from `messageName`.
+ComPtr<IBaseData> ServerResult(IBaseData* reply, const char16_t* codeName, const char16_t* messageName);
+
+// Calls every registered IContactIMInfoEvt sink with (event, uin); results are ignored.
+void AnnounceContactEvent(LONG event, DWORD uin);
+
+}  // namespace contacts
+
+#include "common/platform_core.h"
+
+namespace contacts {
+
+// A Kernel manager's COM object: the component manager asks for IIMObject, which these
+// classes answer with their IIMComponent interface.
+template <typename Class, typename... Interfaces>
+class CComponentObject : public ComObject<Class, SingleThreadCount, Interfaces...> {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    using Base = ComObject<Class, SingleThreadCount, Interfaces...>;
+    if (riid == uuidof<IIMObject>()) return Base::QueryInterface(uuidof<IIMComponent>(), object);
+    return Base::QueryInterface(riid, object);
+  }
+};
+
+}  // namespace contacts

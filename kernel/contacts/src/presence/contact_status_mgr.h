@@ -1,0 +1,152 @@
+// The contact status component: statuses of buddies, group members and single users, rich
+// status, temporary-online marks, the own status and the automatic status.
+#pragma once
+
+#include <functional>
+#include <map>
+
+#include "kernel/contacts/contact_relation.h"
+#include "kernel/contacts/contact_status.h"
+#include "kernel/cs_receiver.h"
+#include "kernel/cs_request.h"
+#include "kernel/im_center.h"
+#include "kernel/sink_lists.h"
+#include "port/desktop_activity.h"
+#include "presence/component_base.h"
+
+namespace presence {
+
+// Settings of the automatic status, as stored under "AutoChangeStatusConfig".
+struct AutoStatusConfig {
+  BOOL noInput = 1;
+  INT intervalSec = 300;
+  WORD statusChangeTo = OnlineStatus::kAway;
+  BOOL busyIfFullScreen = 1;
+  BOOL awayIfLocked = 1;
+};
+
+// Why the own status was changed automatically.
+enum class AutoCause { None = 0, NoInput = 1, Locked = 2, FullScreen = 3 };
+
+class CContactStatusMgr final : public CComponentObject<CContactStatusMgr, IContactStatusMgr, IContactSelfStatus,
+                                                        ICSReceiverSink, IContactRelationEvt, IIMLoginEventSink> {
+ public:
+  static constexpr UINT kPollTimer = 1;
+  static constexpr UINT kTempOnlineTimer = 2;
+  static constexpr UINT kCheckTimer = 3;
+  static constexpr UINT kRestoreTimer = 4;
+  static constexpr UINT kRelationRefreshCall = 5;
+  static constexpr DWORD kBusyRequestLimitMs = 10000;
+
+  CContactStatusMgr();
+
+  // IContactStatusMgr
+  HRESULT GetStatus(DWORD uin, WORD* status) override;
+  HRESULT GetRichStatusItems(DWORD uin, IBaseArray** items) override;
+  HRESULT UpdateBuddyStatus(ISinkHelper* sink) override;
+  HRESULT CancelUpdateBuddyStatus(ISinkHelper* sink) override;
+  HRESULT AddRichStatus(WORD type, IBaseData* item, IKeyedSinkBase* sink) override;
+  HRESULT CancelAddRichStatus(WORD type, IKeyedSinkBase* sink) override;
+  HRESULT RemoveRichStatus(WORD type, IKeyedSinkBase* sink) override;
+  HRESULT CancelRemoveRichStatus(WORD type, IKeyedSinkBase* sink) override;
+  HRESULT UpdateGroupMembersStatus(DWORD group, IBaseArray* uins, IKeyedSinkBase* sink) override;
+  HRESULT CancelGroupStatusSink(DWORD group, IKeyedSinkBase* sink) override;
+  HRESULT CancelGroupStatusRequest(DWORD group) override;
+  HRESULT UpdateContactStatus(DWORD uin, IKeyedSinkBase* sink) override;
+  HRESULT CancelUpdateContactStatus(IKeyedSinkBase* sink) override;
+  HRESULT SetAutoChangeConfig(IBaseData* config) override;
+  HRESULT GetAutoChangeConfig(IBaseData** config) override;
+
+  // IContactSelfStatus
+  HRESULT SetSelfUin(DWORD uin) override;
+  HRESULT ChangeSelfStatus(WORD status) override;
+  HRESULT SetTempOnline(DWORD uin) override;
+
+  // IIMComponent
+  HRESULT OnStart() override;
+  HRESULT OnStop() override;
+  HRESULT GetExtension(REFGUID pointId, REFGUID agentId, IBaseData* config, IUnknown** provider) override;
+
+  // Call-backs handed out through GetExtension.
+  HRESULT OnReceive(DWORD subCommand, IBaseData* header, IBuffer* body) override;
+  HRESULT OnRelationChanged(DWORD uin, DWORD oldType, DWORD newType) override;
+  HRESULT OnLoginStart() override { return S_OK; }
+  HRESULT OnLoginEnd() override { return S_OK; }
+  HRESULT OnLoginSucc(LONG, LONG) override { return S_OK; }
+
+  void OnTimer(UINT id);
+
+  // The clock of the request time stamps (tests drive it by hand).
+  void SetTickSource(std::function<DWORD()> tick) { m_tick = std::move(tick); }
+  AutoCause CurrentAutoCause() const { return m_cause; }
+  bool IsWatching() const { return m_watching; }
+  bool IsRestoring() const { return m_restoring; }
+  const AutoStatusConfig& AutoConfig() const { return m_config; }
+  // The two checks the timers run.
+  void RunAutoStatusCheck();
+  void RunRestoreCheck();
+  int TempOnlineMinutes(DWORD uin) const;
+
+ private:
+  friend Base;
+  ~CContactStatusMgr() override;
+
+  IBaseData* Record(DWORD uin);
+  HRESULT SetStatus(DWORD uin, WORD status, bool force);
+  HRESULT ApplyStatusRecord(IBaseData* record, bool force);
+  void CommitRichItems(DWORD uin, IBaseArray* items);
+  void FireEvent(LONG event, DWORD uin, IBaseData* record);
+  ComPtr<IBaseArray> CopyItems(DWORD uin);
+
+  HRESULT SendBuddyPage(IBaseData* cookieSource);
+  HRESULT SendRichStatus(BYTE op, WORD type, const QString& info);
+  HRESULT OnReply(IBaseData* reply, IBaseData* request);
+  HRESULT OnTimeOut(IBaseData* request);
+  void OnBuddyReply(IBaseData* reply, IBaseData* request);
+  void FinishBuddyRequest(LONG code, IBaseData* data, WORD interval);
+  void OnContactReply(IBaseData* reply, IBaseData* request);
+  void OnGroupReply(IBaseData* reply, IBaseData* request);
+  void OnRichReply(IBaseData* reply, IBaseData* request);
+  CKeyedSinkMap* RichWaiters(BYTE op);
+  void RestartPoll(WORD intervalSec);
+  void CancelGroupWaiters(DWORD group);
+  void TickTempOnline();
+
+  // Automatic status.
+  void LoadAutoConfig();
+  bool SaveAutoConfig();
+  void StartAutoStatus();
+  void StopAutoStatus();
+  void StartRestoreCheck();
+  void StopRestoreCheck();
+  void Restore(const QString& text);
+  std::uint64_t FindFullScreenWindow();
+  bool IdleAtLeast(DWORD ms, bool* known);
+
+  std::map<DWORD, ComPtr<IBaseData>> m_records;
+  std::map<DWORD, int> m_tempOnline;
+  DWORD m_selfUin = 0;
+  CCallbackSinkList m_buddyWaiters;
+  CKeyedSinkMap m_contactWaiters;
+  CKeyedSinkMap m_groupWaiters;
+  CKeyedSinkMap m_addWaiters;
+  CKeyedSinkMap m_removeWaiters;
+  DWORD m_buddyStamp = 0;
+  bool m_buddyStampSet = false;
+  DWORD m_groupStamp = 0;
+  bool m_groupStampSet = false;
+  bool m_tempTimerRunning = false;
+  ComPtr<CSReplyAdapter<CContactStatusMgr>> m_adapter;
+  ComPtr<CTimerForwarder<CContactStatusMgr>> m_timers;
+  std::function<DWORD()> m_tick;
+
+  AutoStatusConfig m_config;
+  AutoCause m_cause = AutoCause::None;
+  DWORD m_fullScreenSeconds = 0;
+  DWORD m_lockSeconds = 0;
+  std::uint64_t m_fullScreenWindow = 0;
+  bool m_watching = false;
+  bool m_restoring = false;
+};
+
+}  // namespace presence

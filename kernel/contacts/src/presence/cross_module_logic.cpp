@@ -1,0 +1,50 @@
+#include "presence/cross_module_logic.h"
+
+#include "kernel/contacts/contact_searcher.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/contacts/recent_contacts.h"
+#include "presence/presence_util.h"
+
+namespace presence {
+namespace {
+
+HRESULT RemoveRecent(DWORD key, BYTE kind) {
+  const ComPtr<IRecentCommMgr> recent = Service<IRecentCommMgr>();
+  return recent ? recent->RemoveRecent(key, kind) : E_FAIL;
+}
+
+}  // namespace
+
+HRESULT CCrossModuleLogic::OnDiscussEvent(LONG event, DWORD discussion, IUnknown*) {
+  return event == msgneighbours::kDiscussEventRemoved ? RemoveRecent(discussion, RecentKind::kDiscussion) : S_FALSE;
+}
+
+HRESULT CCrossModuleLogic::OnGroupEvent(LONG event, DWORD group, std::uintptr_t) {
+  return event == msgneighbours::kGroupEventGone ? RemoveRecent(group, RecentKind::kGroup) : S_FALSE;
+}
+
+HRESULT CCrossModuleLogic::OnRelationChanged(DWORD uin, DWORD oldType, DWORD newType) {
+  if (const ComPtr<IContactSearcher> searcher = Service<IContactSearcher>()) (void)searcher->ClearSearchCache();
+  if (uin != ContactUtil::GetSelfUin() && oldType == RelationType::kBuddy && newType != RelationType::kBuddy)
+    (void)RemoveRecent(uin, RecentKind::kContact);
+  return S_OK;
+}
+
+HRESULT CCrossModuleLogic::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
+  if (!provider) return E_INVALIDARG;
+  IUnknown* found = nullptr;
+  if (pointId == uuidof<msgneighbours::IDiscussEventSink>())
+    found = static_cast<msgneighbours::IDiscussEventSink*>(this);
+  else if (pointId == uuidof<msgneighbours::IGroupEventSink>())
+    found = static_cast<msgneighbours::IGroupEventSink*>(this);
+  else if (pointId == uuidof<IIMLoginEventSink>())
+    found = static_cast<IIMLoginEventSink*>(this);
+  else if (pointId == uuidof<IContactRelationEvt>())
+    found = static_cast<IContactRelationEvt*>(this);
+  if (!found) return E_NOINTERFACE;
+  found->AddRef();
+  *provider = found;
+  return S_OK;
+}
+
+}  // namespace presence

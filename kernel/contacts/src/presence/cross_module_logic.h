@@ -1,0 +1,39 @@
+// Keeps the recent list and the local search caches in step with the relation, group and
+// discussion events.
+#pragma once
+
+#include "core/msg_neighbours.h"
+#include "kernel/contacts/contact_relation.h"
+#include "kernel/contacts/cross_module.h"
+#include "kernel/im_center.h"
+#include "presence/component_base.h"
+
+namespace presence {
+
+class CCrossModuleLogic final
+    : public CComponentObject<CCrossModuleLogic, DispatchStub<ICrossModuleLogic>, msgneighbours::IDiscussEventSink,
+                              msgneighbours::IGroupEventSink, IIMLoginEventSink, IContactRelationEvt> {
+ public:
+  HRESULT Reserved() override { return E_NOTIMPL; }
+
+  HRESULT OnDiscussEvent(LONG event, DWORD discussion, IUnknown* data) override;
+  HRESULT OnDiscussOther(LONG, DWORD, IUnknown*) override { return S_FALSE; }
+  HRESULT OnDiscussMessages(DWORD, IBaseArray*) override { return S_FALSE; }
+  HRESULT OnGroupEvent(LONG event, DWORD group, std::uintptr_t data) override;
+  HRESULT OnGroupSysMsgEvent(LONG, DWORD, IBaseData*) override { return S_FALSE; }
+  HRESULT OnGroupMessages(DWORD, IBaseArray*) override { return S_FALSE; }
+  HRESULT OnLoginStart() override { return S_OK; }
+  HRESULT OnLoginEnd() override { return S_OK; }
+  HRESULT OnLoginSucc(LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT OnRelationChanged(DWORD uin, DWORD oldType, DWORD newType) override;
+
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT GetExtension(REFGUID pointId, REFGUID agentId, IBaseData* config, IUnknown** provider) override;
+
+ private:
+  friend Base;
+  ~CCrossModuleLogic() override = default;
+};
+
+}  // namespace presence

@@ -1,0 +1,20 @@
+// Packet bodies of the folder requests (command 14, sub-commands 0 to 4).
+#pragma once
+
+#include "shared/field_coder.h"
+
+namespace presence {
+
+class CFolderCodec final : public CPacketFieldCoder {
+ public:
+  explicit CFolderCodec(WORD subCommand) : m_subCommand(subCommand) {}
+
+ protected:
+  void DescribeRequest() override;
+  void DescribeReply(IBaseData* context) override;
+
+ private:
+  WORD m_subCommand;
+};
+
+}  // namespace presence

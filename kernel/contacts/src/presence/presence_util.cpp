@@ -1,0 +1,121 @@
+#include "presence/presence_util.h"
+
+#include <algorithm>
+
+#include "kernel/contacts/contact_util.h"
+#include "storage/info_storage.h"
+#include "storage/registry.h"
+
+namespace presence {
+
+ComPtr<IBaseData> NewData() {
+  ComPtr<IBaseData> data;
+  if (!BaseData::CreateData(data.put())) return {};
+  return data;
+}
+
+ComPtr<IBaseArray> NewArray() {
+  ComPtr<IBaseArray> array;
+  if (!BaseData::CreateArray(array.put())) return {};
+  return array;
+}
+
+DWORD ReadDword(IBaseData* data, LPCWSTR name, DWORD fallback) {
+  DWORD value = fallback;
+  if (!data || FAILED(data->GetDword(name, &value))) return fallback;
+  return value;
+}
+
+WORD ReadWord(IBaseData* data, LPCWSTR name, WORD fallback) {
+  WORD value = fallback;
+  if (!data || FAILED(data->GetWord(name, &value))) return fallback;
+  return value;
+}
+
+BYTE ReadByte(IBaseData* data, LPCWSTR name, BYTE fallback) {
+  BYTE value = fallback;
+  if (!data || FAILED(data->GetByte(name, &value))) return fallback;
+  return value;
+}
+
+QString ReadStr(IBaseData* data, LPCWSTR name) {
+  QString text;
+  if (data) (void)BaseData::GetStr(data, name, text);
+  return text;
+}
+
+bool HasType(IBaseData* data, LPCWSTR name, BYTE type) { return data && data->IsType(name, type) == S_OK; }
+
+ComPtr<IBaseArray> ReadArray(IBaseData* data, LPCWSTR name) {
+  ComPtr<IBaseArray> array;
+  if (!data || FAILED(data->GetArray(name, array.put()))) return {};
+  return array;
+}
+
+ComPtr<IBaseData> ArrayItem(IBaseArray* array, UINT index) {
+  ComPtr<IBaseData> item;
+  if (!array || FAILED(array->GetData(index, item.put()))) return {};
+  return item;
+}
+
+UINT Count(IBaseArray* array) {
+  UINT count = 0;
+  if (!array || FAILED(array->GetCount(&count))) return 0;
+  return count;
+}
+
+std::vector<DWORD> DwordsOf(IBaseArray* array) {
+  std::vector<DWORD> values;
+  const UINT count = Count(array);
+  for (UINT i = 0; i < count; ++i) {
+    DWORD value = 0;
+    if (SUCCEEDED(array->GetDword(i, &value))) values.push_back(value);
+  }
+  return values;
+}
+
+ComPtr<IBaseArray> DwordArray(const std::vector<DWORD>& values) {
+  ComPtr<IBaseArray> array = NewArray();
+  if (!array) return {};
+  for (DWORD value : values) (void)array->AddDword(value);
+  return array;
+}
+
+ComPtr<IBaseData> FailPrompt(IBaseData* reply) {
+  ComPtr<IBaseData> result = NewData();
+  if (result) result->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(ReadStr(reply, u"strRetMsg")));
+  return result;
+}
+
+std::vector<DWORD> NonBuddies(IBaseArray* uins, bool dropSelf) {
+  std::set<DWORD> buddies;
+  (void)ContactUtil::GetBuddyList(buddies);
+  const DWORD self = dropSelf ? ContactUtil::GetSelfUin() : 0;
+  std::set<DWORD> kept;
+  for (DWORD uin : DwordsOf(uins))
+    if (!buddies.count(uin) && !(dropSelf && uin == self)) kept.insert(uin);
+  return {kept.begin(), kept.end()};
+}
+
+ComPtr<IIMInfoAspect> InfoAspect(const char16_t* domain, const char16_t* aspect) {
+  const ComPtr<IIMInfoStorage> storage = Service<IIMInfoStorage>();
+  ComPtr<IIMInfoAspect> result;
+  if (!storage || FAILED(storage->GetAspect(BStr(domain).get(), BStr(aspect).get(), result.put()))) return {};
+  return result;
+}
+
+ComPtr<IIMRegistryKey> RegistryDomain(const char16_t* name) {
+  const ComPtr<IIMRegistry> registry = Service<IIMRegistry>();
+  ComPtr<IIMRegistryKey> key;
+  if (!registry) return {};
+  if (SUCCEEDED(registry->OpenDomain(BStr(name).get(), key.put())) && key) return key;
+  if (FAILED(registry->RegisterDomain(BStr(name).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER, key.put()))) return {};
+  return key;
+}
+
+bool SaveRegistryDomain(const char16_t* name) {
+  const ComPtr<IIMRegistry> registry = Service<IIMRegistry>();
+  return registry && SUCCEEDED(registry->CloseDomain(BStr(name).get()));
+}
+
+}  // namespace presence

@@ -1,0 +1,62 @@
+// Small helpers shared by the contact and presence managers: data-object reads with
+// defaults, log lines, and the facts about the signed-in user and his buddies.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "port/com.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "shared/module_log.h"
+
+struct IIMInfoAspect;
+struct IIMRegistryKey;
+
+namespace presence {
+
+inline constexpr LONG kLogNormal = 2;
+inline constexpr LONG kLogDetail = 3;
+
+// One line under `tag`; the text is never read as a format.
+inline void Log(const char16_t* tag, const QString& text, LONG level = kLogNormal) {
+  ModuleLog::Write(u"-", 0, u"--", level, tag, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
+}
+inline void Assert(const QString& text) { Log(u"DORASSERT", text); }
+
+ComPtr<IBaseData> NewData();
+ComPtr<IBaseArray> NewArray();
+
+DWORD ReadDword(IBaseData* data, LPCWSTR name, DWORD fallback = 0);
+WORD ReadWord(IBaseData* data, LPCWSTR name, WORD fallback = 0);
+BYTE ReadByte(IBaseData* data, LPCWSTR name, BYTE fallback = 0);
+QString ReadStr(IBaseData* data, LPCWSTR name);
+bool HasType(IBaseData* data, LPCWSTR name, BYTE type);
+ComPtr<IBaseArray> ReadArray(IBaseData* data, LPCWSTR name);
+ComPtr<IBaseData> ArrayItem(IBaseArray* array, UINT index);
+UINT Count(IBaseArray* array);
+
+// The dword elements of an array (elements of other kinds are skipped).
+std::vector<DWORD> DwordsOf(IBaseArray* array);
+ComPtr<IBaseArray> DwordArray(const std::vector<DWORD>& values);
+
+// A result object holding "@CallbackResult_strFailPrompt" = the reply's "strRetMsg".
+ComPtr<IBaseData> FailPrompt(IBaseData* reply);
+
+// The Uins of `uins`, once each and ascending, that are not buddies (and, with dropSelf, not
+// the own Uin).
+std::vector<DWORD> NonBuddies(IBaseArray* uins, bool dropSelf);
+// The per-user info aspect; null when the storage or the aspect is missing.
+ComPtr<IIMInfoAspect> InfoAspect(const char16_t* domain, const char16_t* aspect);
+// The local registry's domain of that name (registered for the current user).
+ComPtr<IIMRegistryKey> RegistryDomain(const char16_t* name);
+bool SaveRegistryDomain(const char16_t* name);
+
+template <typename I>
+ComPtr<I> Service() {
+  ComPtr<I> service;
+  if (!CsCmd::GetService(uuidof<I>(), service.putVoid())) return {};
+  return service;
+}
+
+}  // namespace presence

@@ -1,0 +1,36 @@
+// The recent contacts, groups and discussions, kept per kind in the user's info storage.
+#pragma once
+
+#include "kernel/contacts/recent_contacts.h"
+#include "presence/component_base.h"
+
+struct IIMInfoAspect;
+struct IBaseData;
+
+namespace presence {
+
+class CRecentCommMgr final : public CComponentObject<CRecentCommMgr, IRecentCommMgr> {
+ public:
+  static constexpr DWORD kMaxEntries = 200;
+
+  HRESULT AddRecent(DWORD key, BYTE kind, DWORD time) override;
+  HRESULT GetRecentKeys(BYTE kind, IBaseArray** keys) override;
+  HRESULT GetRecentTime(DWORD key, BYTE kind, DWORD* time) override;
+  HRESULT RemoveRecent(DWORD key, BYTE kind) override;
+  HRESULT ClearRecent() override;
+
+  HRESULT OnStart() override;
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT GetExtension(REFGUID, REFGUID, IBaseData*, IUnknown**) override { return E_NOINTERFACE; }
+
+ private:
+  friend Base;
+  ~CRecentCommMgr() override = default;
+
+  // The kind's list; with `create` the record and list are made when missing.
+  ComPtr<IBaseArray> List(IIMInfoAspect* aspect, BYTE kind, bool create);
+  bool RemoveOldest(IIMInfoAspect* aspect);
+  static void TellChanged(DWORD key, BYTE kind);
+};
+
+}  // namespace presence

@@ -1,0 +1,225 @@
+// A platform core for the contact and presence tests: NetWork's client-server sender talking
+// to a fake service on 127.0.0.1, Storage's registry and info storage in a temporary folder,
+// a stand-in IM centre for the own Uin, and Kernel's contact and presence components.
+#pragma once
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "common/platform_core.h"
+#include "kernel/account_list.h"
+#include "kernel/callback_sinks.h"
+#include "kernel/contacts/black_list.h"
+#include "kernel/contacts/contact_finder.h"
+#include "kernel/contacts/contact_folders.h"
+#include "kernel/contacts/contact_relation.h"
+#include "kernel/contacts/contact_searcher.h"
+#include "kernel/contacts/contact_status.h"
+#include "kernel/contacts/cross_module.h"
+#include "kernel/contacts/recent_contacts.h"
+#include "network/cs_processor.h"
+#include "port/module.h"
+#include "shared/base_data.h"
+#include "shared/buffer.h"
+#include "storage/file_view.h"
+#include "storage/info_storage.h"
+#include "storage/registry.h"
+#include "testing/event_loop.h"
+#include "testing/login/contact_info_fakes.h"
+#include "testing/login/fake_presence_service.h"
+#include "testing/net/fake_cs_server.h"
+
+namespace presence_test {
+
+using namespace Qt::StringLiterals;
+
+inline constexpr CLSID kRegistryClass = "{F957EA40-0CE4-4E1A-8C47-D3FD61EA4408}"_guid;
+inline constexpr CLSID kInfoStorageClass = "{5D902234-EF97-4DAA-863D-B4288680FF84}"_guid;
+inline constexpr DWORD kSelfUin = 10001;
+inline const QByteArray kSessionKey("PRESENCE-KEY-016", 16);
+
+// Records every result it is told.
+class RecordingSink final : public ComObject<RecordingSink, SingleThreadCount, ISinkHelper, IKeyedCallbackSink3> {
+ public:
+  struct Result {
+    LONG code;
+    DWORD key;
+    ComPtr<IBaseData> data;
+  };
+  HRESULT OnResult(LONG code, IBaseData* data) override {
+    results.push_back({code, 0, data});
+    return S_OK;
+  }
+  HRESULT OnResult(LONG code, DWORD key, IBaseData* data) override {
+    results.push_back({code, key, data});
+    return S_OK;
+  }
+  ISinkHelper* plain() { return static_cast<ISinkHelper*>(this); }
+  IKeyedSinkBase* keyed() { return static_cast<IKeyedCallbackSink3*>(this); }
+  std::vector<LONG> codes() const {
+    std::vector<LONG> out;
+    for (const Result& r : results) out.push_back(r.code);
+    return out;
+  }
+  std::vector<Result> results;
+};
+
+class PresenceCore {
+ public:
+  // `folder`: the user's files; a fresh temporary folder when empty (a second core on the same
+  // folder is a restart).
+  explicit PresenceCore(DWORD selfUin = kSelfUin, const QString& folder = QString())
+      : m_folder(folder.isEmpty() ? m_dir.path() : folder), m_fake(m_server) {
+    testing_login::InfoWorld() = {};
+    testing_login::InfoWorld().selfUin = selfUin;
+    m_server.setKey(kSessionKey);
+    if (!m_server.listen()) return;
+    if (!StorageBase::FileView::IsFileViewExist(u"OSRoot:"_s))
+      (void)StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, QString(), u"OSRoot:"_s, 0, 0);
+    (void)StorageBase::FileView::DeleteFileView(u"UserDataRoot:"_s);
+    if (!StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, m_folder + u"/user"_s, u"UserDataRoot:"_s, 0, 0))
+      return;
+    writeConfig();
+    m_common = port::Module::load(port::programFolder() + u"/libCommon.so"_s);
+    if (!m_common || FAILED(m_common->createInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.putVoid())))
+      return;
+    if (!PlatformCore::LoadConfigFile(BStr(m_dir.filePath(u"ZV.xml"_s)).get()) || !PlatformCore::LoadCoreConfigs())
+      return;
+    const auto registry = service<IIMRegistry>();
+    const auto storage = service<IIMInfoStorage>();
+    if (!registry || !storage) return;
+    (void)registry->SetAllUserPath(BStr(m_folder + u"/global.db"_s).get());
+    (void)registry->SetCurrentUserPath(BStr(m_folder + u"/user.db"_s).get());
+    if (FAILED(storage->Init(selfUin, 0))) return;
+    m_ready = startSender();
+  }
+  ~PresenceCore() {
+    if (m_processor) (void)m_processor->Stop();
+    if (m_center) (void)m_center->Exit();
+    (void)StorageBase::FileView::DeleteFileView(u"UserDataRoot:"_s);
+  }
+
+  bool ready() const { return m_ready; }
+  testing_net::FakeCsServer& server() { return m_server; }
+  testing_login::FakePresenceService& fake() { return m_fake; }
+
+  template <typename I>
+  ComPtr<I> service() const {
+    ComPtr<IIMPlatformCore> core;
+    ComPtr<I> result;
+    if (PlatformCore::GetCore(core.put())) (void)core->GetService(result.put());
+    return result;
+  }
+  void registerSink(REFGUID pointId, IUnknown* provider) {
+    ComPtr<IIMPlatformCore> core;
+    if (PlatformCore::GetCore(core.put())) (void)core->RegisterExtension(pointId, GUID_NULL, nullptr, provider);
+  }
+  // The sign-in's buddy list, as the relation manager hears it.
+  void setBuddies(std::initializer_list<std::pair<DWORD, DWORD>> uinsAndFolders) {
+    ComPtr<IBaseArray> list;
+    if (!BaseData::CreateArray(list.put())) return;
+    for (const auto& [uin, folder] : uinsAndFolders) {
+      ComPtr<IBaseData> item;
+      (void)list->CreateData(item.put());
+      item->SetDword(u"dwUin", uin);
+      item->SetDword(u"dwFolderID", folder);
+    }
+    for (const auto& unknown : {service<IIMContactRelationMgr>().template as<IUnknown>(),
+                                service<IContactFolderMgr>().template as<IUnknown>(),
+                                service<IIMContactPresentationMgr>().template as<IUnknown>()}) {
+      ComPtr<IIMListUpdateSink> sink;
+      if (unknown && SUCCEEDED(unknown.as(sink))) (void)sink->OnListUpdate(AccountListKind::kBuddies, list.get());
+    }
+  }
+  // Every request still waiting times out now (the sender's own retries would take seconds).
+  void timeOutWaiting() {
+    (void)m_processor->Stop();
+    (void)m_processor->Start();
+  }
+  // Runs the event loop until `count` requests of (command, sub-command) arrived.
+  bool waitRequests(WORD command, WORD subCommand, std::size_t count) {
+    return testing_support::runUntil([&] { return m_fake.requests(command, subCommand).size() >= count; });
+  }
+
+ private:
+  bool startSender() {
+    const auto sender = service<ICSSender>();
+    if (!sender || FAILED(sender.as(m_processor))) return false;
+    ComPtr<IBaseData> options;
+    if (!BaseData::CreateData(options.put())) return false;
+    CBuffer key(kSessionKey.constData(), DWORD(kSessionKey.size()));
+    options->SetDword(u"dwUin", testing_login::InfoWorld().selfUin);
+    options->SetMem(u"buf16SessionKey", key.GetBuffer());
+    (void)m_processor->SetOption(options.get());
+    return SUCCEEDED(m_processor->SetServer(BStr(u"127.0.0.1"_s).get(), m_server.port(), kConnectTcp)) &&
+           SUCCEEDED(m_processor->Start());
+  }
+
+  void writeConfig() {
+    const auto component = [](const QString& name, const CLSID& clsid, const QString& module) {
+      return u"<component clsname=\"%1\" clsid=\"%2\" dllname=\"%3\" exit-order=\"0\"/>"_s.arg(name, clsid.toString(),
+                                                                                               module);
+    };
+    const auto service = [](const IID& iid, const QString& name) {
+      return u"<service id=\"%1\" clsname=\"%2\"/>"_s.arg(iid.toString(), name);
+    };
+    struct Entry {
+      QString name;
+      CLSID clsid;
+      QString module;
+      IID iid;
+    };
+    const QString kernel = u"libKernel.so"_s;
+    const std::vector<Entry> entries = {
+        {u"ConnectionMgr"_s, CLSID_CIMConnectionMgr, u"libNetWork.so"_s, uuidof<IIMConnectionMgr>()},
+        {u"CsSender"_s, CLSID_CIMCSProcessorForLogin, u"libNetWork.so"_s, uuidof<ICSSender>()},
+        {u"Registry"_s, kRegistryClass, u"libStorage.so"_s, uuidof<IIMRegistry>()},
+        {u"InfoStorage"_s, kInfoStorageClass, u"libStorage.so"_s, uuidof<IIMInfoStorage>()},
+        {u"ImCenter"_s, testing_login::CLSID_FakeInfoImCenter, u"libzv_contact_info_fakes.so"_s,
+         "{968C75BB-CD9C-447C-99E0-609F0C03172D}"_guid},
+        {u"Status"_s, CLSID_CContactStatusMgr, kernel, uuidof<IContactStatusMgr>()},
+        {u"Relations"_s, CLSID_CIMContactRelationMgr, kernel, uuidof<IIMContactRelationMgr>()},
+        {u"Folders"_s, CLSID_CContactFolderMgr, kernel, uuidof<IContactFolderMgr>()},
+        {u"Presentation"_s, CLSID_CIMContactPresentationMgr, kernel, uuidof<IIMContactPresentationMgr>()},
+        {u"Rights"_s, CLSID_CRightInfoMgr, kernel, uuidof<IRightInfoMgr>()},
+        {u"Finder"_s, CLSID_CContactFingerMgr, kernel, uuidof<IContactFingerMgr>()},
+        {u"Searcher"_s, CLSID_CContactSearcher, kernel, uuidof<IContactSearcher>()},
+        {u"Recent"_s, CLSID_CRecentCommMgr, kernel, uuidof<IRecentCommMgr>()},
+        {u"CrossModule"_s, CLSID_CCrossModuleLogic, kernel, uuidof<ICrossModuleLogic>()},
+    };
+    QString components;
+    QString services;
+    for (const Entry& e : entries) {
+      components += component(e.name, e.clsid, e.module);
+      services += service(e.iid, e.name);
+    }
+    const QString config = u"<config><components path=\"%1\">%2</components><services>%3</services></config>"_s.arg(
+        QFileInfo(port::programFolder()).fileName(), components, services);
+    write(u"presence.xml"_s, config.toUtf8());
+    write(u"ZV.xml"_s, "<tpc><core-configs><core-config file=\"presence.xml\"/></core-configs></tpc>");
+  }
+  void write(const QString& name, const QByteArray& content) {
+    QFile file(m_dir.filePath(name));
+    if (file.open(QIODevice::WriteOnly)) file.write(content);
+  }
+
+  QTemporaryDir m_dir;
+  QString m_folder;
+  testing_net::FakeCsServer m_server{testing_net::FakeCsServer::Transport::Tcp};
+  testing_login::FakePresenceService m_fake;
+  std::unique_ptr<port::Module> m_common;
+  ComPtr<IIMCoreCenter> m_center;
+  ComPtr<IIMCSProcessorForLogin> m_processor;
+  bool m_ready = false;
+};
+
+// The implementation object behind a service interface (tests reach its test hooks).
+template <typename Impl, typename I>
+Impl* Implementation(const ComPtr<I>& service) {
+  return static_cast<Impl*>(service.get());
+}
+
+}  // namespace presence_test

@@ -1,0 +1,469 @@
+#include "services/account_list.h"
+
+#include <algorithm>
+#include <map>
+
+#include "common/extension.h"
+#include "kernel/im_center.h"
+#include "services/account_list_codecs.h"
+#include "services/list_neighbours.h"
+#include "shared/base_data.h"
+#include "shared/buffer.h"
+#include "shared/cs_cmd.h"
+#include "shared/module_log.h"
+#include "storage/registry.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kernel {
+
+namespace {
+
+constexpr char16_t kTimeStampDomain[] = u"AccountList";
+constexpr char16_t kTimeStampValue[] = u"Local_TimeStamp";
+
+void log(const char16_t* tag, const QString& text) {
+  ModuleLog::Write(u"-", __LINE__, u"--", 2, tag, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
+}
+
+WORD wordOf(IBaseData* data, LPCWSTR name) {
+  WORD value = 0xFFFF;
+  if (!data || FAILED(data->GetWord(name, &value))) return 0xFFFF;
+  return value;
+}
+
+DWORD dwordOf(IBaseData* data, LPCWSTR name, DWORD fallback) {
+  DWORD value = fallback;
+  if (!data || FAILED(data->GetDword(name, &value))) return fallback;
+  return value;
+}
+
+// The elements of an array of data objects.
+std::vector<ComPtr<IBaseData>> recordsOf(IBaseArray* array) {
+  std::vector<ComPtr<IBaseData>> records;
+  UINT count = 0;
+  if (!array || FAILED(array->GetCount(&count))) return records;
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IBaseData> record;
+    if (SUCCEEDED(array->GetData(i, record.put())) && record) records.push_back(record);
+  }
+  return records;
+}
+
+// The reply's records, logged field by field under "ROOMLog" as the server sent them.
+void logRecords(const QString& title, DWORD code, IBaseArray* records) {
+  log(u"ROOMLog", title);
+  log(u"ROOMLog", u"{"_s);
+  log(u"ROOMLog", u"dwRetCode=%1 \r\n"_s.arg(code));
+  for (const ComPtr<IBaseData>& record : recordsOf(records)) {
+    log(u"ROOMLog", u"\r\n"_s);
+    INT count = 0;
+    (void)record->GetCount(&count);
+    for (INT i = 0; i < count; ++i) {
+      BStr name;
+      if (FAILED(record->GetName(i, name.put()))) continue;
+      QString text;
+      if (BaseData::GetStr(record.get(), name.get(), text)) {
+        log(u"ROOMLog", u"%1=%2 \r\n"_s.arg(name.toQString(), text));
+      } else {
+        BYTE type = 0;
+        (void)record->GetType(name.get(), &type);
+        DWORD number = 0;
+        BYTE small = 0;
+        if (type == BVT_BYTE && SUCCEEDED(record->GetByte(name.get(), &small))) number = small;
+        if (type == BVT_DWORD) (void)record->GetDword(name.get(), &number);
+        log(u"ROOMLog", u"%1=%2 \r\n"_s.arg(name.toQString()).arg(number));
+      }
+    }
+  }
+  log(u"ROOMLog", u"}"_s);
+}
+
+// A result object with the reply's return code and message, as CsCmd::SetCallbackResult makes.
+ComPtr<IBaseData> callbackResult(IBaseData* reply, DWORD* code) {
+  ComPtr<IBaseData> result;
+  *code = 0xFFFFFFFF;
+  if (FAILED(CsCmd::SetCallbackResult(reply, code, nullptr, result.put()))) *code = 0xFFFFFFFF;
+  return result;
+}
+
+}  // namespace
+
+CAccountList::~CAccountList() = default;
+
+HRESULT CAccountList::OnStop() {
+  // Nobody waits past the stop: the callers hear that their download was given up.
+  m_buddySinks.Cancel();
+  m_buddyRecords.clear();
+  m_pageCount = 0;
+  std::vector<ComPtr<ISinkHelper>> waiting;
+  waiting.swap(m_channelWaiters);
+  m_channelBusy = false;
+  for (const ComPtr<ISinkHelper>& sink : waiting) (void)sink->OnResult(CallbackResult::Cancelled, nullptr);
+  m_groupSinks.Cancel();
+  m_discussSinks.Cancel();
+  ComPtr<ICSSender> sender;
+  if (CSRequest::GetSender(sender.put())) (void)sender->CancelBySink(this);
+  return S_OK;
+}
+
+DWORD CAccountList::ownUin() const {
+  DWORD uin = 0;
+  if (const auto center = FindService<IIMCenter>(m_services); !center || FAILED(center->GetUin(&uin))) return 0;
+  return uin;
+}
+
+DWORD CAccountList::storedTimeStamp() const {
+  const auto registry = FindService<IIMRegistry>(m_services);
+  ComPtr<IIMRegistryKey> key;
+  DWORD stamp = 0;
+  if (!registry ||
+      FAILED(registry->RegisterDomain(BStr(kTimeStampDomain).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER,
+                                      key.put())) ||
+      !key || FAILED(key->GetDWord(BStr(kTimeStampValue).get(), &stamp)))
+    return 0;
+  return stamp;
+}
+
+void CAccountList::storeTimeStamp(DWORD stamp) const {
+  const auto registry = FindService<IIMRegistry>(m_services);
+  ComPtr<IIMRegistryKey> key;
+  if (registry &&
+      SUCCEEDED(registry->RegisterDomain(BStr(kTimeStampDomain).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER,
+                                         key.put())) &&
+      key)
+    (void)key->SetDWord(BStr(kTimeStampValue).get(), stamp);
+}
+
+template <typename Sink, typename Call>
+void CAccountList::announce(Call call) const {
+  ComPtr<IIMExtensionPoint> point;
+  if (!CsCmd::GetExtensionPoint(uuidof<Sink>(), point.put()) || !point) return;
+  ComPtr<IBaseArray> agents;
+  if (FAILED(point->GetAgents(nullptr, agents.put())) || !agents) return;
+  UINT count = 0;
+  (void)agents->GetCount(&count);
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IIMExtensionAgent> agent;
+    ComPtr<Sink> sink;
+    if (FAILED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), agent.putVoid())) || !agent ||
+        FAILED(agent->GetProvider(sink.put())) || !sink)
+      continue;
+    call(sink.get());
+  }
+}
+
+// ---- buddy list ----------------------------------------------------------------------------
+
+HRESULT CAccountList::UpdateList(ISinkHelper* sink) {
+  if (m_buddySinks.IsBusy()) {
+    m_buddySinks.Add(sink);
+    return S_OK;
+  }
+  log(u"帐号列表", u"开始更新帐号列表"_s);
+  // The download is busy from its first request, also without a sink, so a second call joins
+  // it instead of sending a second first page; the caller joins before the send, so that a
+  // send failure reaches it too.
+  m_buddySinks.Add(sink);
+  if (FAILED(sendBuddyPage({}))) return E_FAIL;
+  return S_OK;
+}
+
+HRESULT CAccountList::sendBuddyPage(const QByteArray& cookie) {
+  ComPtr<IBaseData> request;
+  HRESULT hr = E_FAIL;
+  if (CsCmd::MakeCmdData(kBuddyListCommand, kBuddyListSubCommand, request.put()) && request) {
+    request->SetDword(u"dwLocal_timestamp", storedTimeStamp());
+    request->SetWord(u"wNumber", 0);
+    CBuffer bytes(cookie.constData(), DWORD(cookie.size()));
+    request->SetMem(u"strCookie", bytes.GetBuffer());
+    hr = SendData<CBuddyListCodec>(request.get(), this);
+  }
+  if (FAILED(hr)) finishBuddies(CallbackResult::Failed, nullptr);
+  return hr;
+}
+
+HRESULT CAccountList::onBuddyPage(IBaseData* reply) {
+  const DWORD code = dwordOf(reply, u"dwRet_code", 0xFFFFFFFF);
+  if (code != 0) {
+    ComPtr<IBaseData> result;
+    if (BaseData::CreateData(result.put())) {
+      result->SetDword(u"@CallbackResult_dwRetCode", code);
+      BaseData::CopyValue(reply, result.get(), u"strRet_message", u"@CallbackResult_strFailPrompt");
+    }
+    finishBuddies(CallbackResult::ServerError, result.get());
+    return S_OK;
+  }
+  m_serverTimeStamp = dwordOf(reply, u"dwServer_timestamp", 0);
+  ComPtr<IBaseArray> buddies;
+  if (FAILED(reply->GetArray(u"arrayBuddy", buddies.put())) || !buddies) {
+    finishBuddies(CallbackResult::Success, nullptr);
+    return S_OK;
+  }
+  for (const ComPtr<IBaseData>& record : recordsOf(buddies.get())) m_buddyRecords.push_back(record);
+  BYTE more = 0;
+  if (FAILED(reply->GetByte(u"cGet_flag", &more))) more = 0xFF;
+  if (more == 0) {
+    finishBuddies(CallbackResult::Success, nullptr);
+  } else if (more == 1) {
+    if (++m_pageCount >= kMaxPages) {
+      log(u"CAccountList", u"UpdateList的时候server超过了100次都没有返回"_s);
+      finishBuddies(CallbackResult::Failed, nullptr);
+      return S_OK;
+    }
+    CBuffer cookie;
+    if (!BaseData::GetMem(reply, u"strCookie", cookie) || cookie.IsEmpty()) {
+      finishBuddies(CallbackResult::Success, nullptr);
+      return S_OK;
+    }
+    (void)sendBuddyPage(cookie.ToByteArray());
+  } else {
+    // A flag the client does not know: nothing says whether more pages follow.
+    finishBuddies(CallbackResult::Failed, nullptr);
+  }
+  return S_OK;
+}
+
+void CAccountList::finishBuddies(LONG code, IBaseData* data) {
+  if (code != CallbackResult::Success)
+    ModuleLog::Write(u"-", __LINE__, u"--", 2, u"DORASSERT", u"%s", u"更新列表失败？！");
+  m_pageCount = 0;
+  std::vector<ComPtr<IBaseData>> records;
+  records.swap(m_buddyRecords);
+  if (code == CallbackResult::Success) {
+    // Every page has arrived: only now the time stamp moves on and the list is announced.
+    storeTimeStamp(m_serverTimeStamp);
+    const DWORD self = ownUin();
+    ComPtr<IBaseArray> list, uins;
+    if (BaseData::CreateArray(list.put()) && BaseData::CreateArray(uins.put())) {
+      for (const ComPtr<IBaseData>& record : records) {
+        BYTE type = 0;
+        const DWORD uin = dwordOf(record.get(), u"dwBuddy_Uin", 0);
+        if (FAILED(record->GetByte(u"cBuddy_type", &type)) || type != 1 || uin == self) continue;
+        ComPtr<IBaseData> element;
+        if (FAILED(list->CreateData(element.put())) || !element) continue;
+        element->SetDword(u"dwUin", uin);
+        element->SetDword(u"dwFolderID", dwordOf(record.get(), u"dwFolderID", 1));
+        (void)uins->AddDword(uin);
+      }
+      announce<IIMListUpdateSink>([&](IIMListUpdateSink* sink) { sink->OnListUpdate(AccountListKind::kBuddies, list.get()); });
+      if (const auto miniBlog = FindService<listdeps::IMiniBlogUins>(m_services)) (void)miniBlog->AddUins(uins.get(), nullptr);
+    }
+  }
+  m_buddySinks.Fire(code, data);
+  m_buddySinks.Reset();
+  announce<IIMListUpdateSink>([](IIMListUpdateSink* sink) { sink->OnListUpdateEnd(AccountListKind::kBuddies); });
+  log(u"帐号列表", u"更新帐号列表动作结束 结果：[%1]"_s.arg(code == CallbackResult::Success ? u"成功"_s : u"失败"_s));
+}
+
+// ---- channel and group lists -----------------------------------------------------------
+
+HRESULT CAccountList::UpdateChannelList(ISinkHelper* sink) {
+  if (sink && std::none_of(m_channelWaiters.begin(), m_channelWaiters.end(),
+                           [sink](const ComPtr<ISinkHelper>& held) { return held.get() == sink; }))
+    m_channelWaiters.emplace_back(sink);
+  if (m_channelBusy) {
+    log(u"CAccountList", u"嘘,正在更新频道UpdateChannelList..."_s);
+    return S_OK;
+  }
+  log(u"CAccountList", u"更新频道UpdateChannelList"_s);
+  ComPtr<IBaseData> request;
+  HRESULT hr = E_FAIL;
+  if (CsCmd::MakeCmdData(kRoomCommand, kChannelListSubCommand, request.put()) && request) {
+    request->SetByte(u"btChnlType", 0);
+    request->SetDword(u"dwFromUin", ownUin());
+    hr = SendData<CChannelListCodec>(request.get(), this);
+  }
+  if (FAILED(hr)) {
+    // The callers hear the failure from the result; nobody stays waiting.
+    m_channelWaiters.clear();
+    return hr;
+  }
+  m_channelBusy = true;
+  return hr;
+}
+
+void CAccountList::failChannel(LONG code, IBaseData* data) {
+  std::vector<ComPtr<ISinkHelper>> waiting;
+  waiting.swap(m_channelWaiters);
+  m_channelBusy = false;
+  for (const ComPtr<ISinkHelper>& sink : waiting) (void)sink->OnResult(code, data);
+}
+
+HRESULT CAccountList::onChannelReply(IBaseData* reply) {
+  const DWORD code = dwordOf(reply, u"dwRetCode", 0xFFFFFFFF);
+  ComPtr<IBaseArray> channels;
+  (void)reply->GetArray(u"wChnlNum", channels.put());
+  logRecords(u"_LogUpdateGroupFolder拉取群的分组"_s, code, channels.get());
+  if (code != 0) {
+    DWORD ignored = 0;
+    const ComPtr<IBaseData> result = callbackResult(reply, &ignored);
+    failChannel(CallbackResult::ServerError, result.get());
+    return S_OK;
+  }
+  QString groupBoxUrl;
+  (void)BaseData::GetStr(reply, u"strGroupBoxUrl", groupBoxUrl);
+  if (const auto groups = FindService<listdeps::IGroupChannelTable>(m_services)) (void)groups->SetChannelTable(reply);
+  // The callers now wait for the group list.
+  std::vector<ComPtr<ISinkHelper>> waiting;
+  waiting.swap(m_channelWaiters);
+  m_channelBusy = false;
+  const bool joined = m_groupSinks.IsBusy();
+  for (const ComPtr<ISinkHelper>& sink : waiting) m_groupSinks.Add(sink.get());
+  if (!joined && FAILED(startGroupFetch())) finishGroups(CallbackResult::Failed, nullptr);
+  return S_OK;
+}
+
+HRESULT CAccountList::startGroupFetch() {
+  log(u"CAccountList", u"更新群列表_DoUpdateGroupList"_s);
+  ComPtr<IBaseData> request;
+  if (!CsCmd::MakeCmdData(kRoomCommand, kGroupListSubCommand, request.put()) || !request) return E_FAIL;
+  request->SetDword(u"dwFromUin", ownUin());
+  const HRESULT hr = SendData<CGroupListCodec>(request.get(), this);
+  if (SUCCEEDED(hr)) m_groupSinks.Add(nullptr);
+  return hr;
+}
+
+HRESULT CAccountList::onGroupReply(IBaseData* reply) {
+  DWORD code = 0;
+  const ComPtr<IBaseData> result = callbackResult(reply, &code);
+  ComPtr<IBaseArray> records;
+  (void)reply->GetArray(u"wClassNum", records.put());
+  logRecords(u"_LogUpdateGroupList拉取群列表"_s, code, records.get());
+  if (code != 0) {
+    finishGroups(CallbackResult::ServerError, result.get());
+    return S_OK;
+  }
+  ComPtr<IBaseArray> list, toFetch;
+  if (!records || !BaseData::CreateArray(list.put()) || !BaseData::CreateArray(toFetch.put())) {
+    finishGroups(CallbackResult::Failed, result.get());
+    return S_OK;
+  }
+  // Without the head service the list still counts; only the head checks are left out.
+  const auto heads = FindService<listdeps::ICustomGroupHead>(m_services);
+  std::map<DWORD, ComPtr<IBaseData>> groups;
+  UINT headsToFetch = 0;
+  for (const ComPtr<IBaseData>& record : recordsOf(records.get())) {
+    const DWORD group = dwordOf(record.get(), u"dwClassUIN", 0);
+    if (group == 0) continue;
+    ComPtr<IBaseData>& element = groups[group];
+    if (!element) {
+      if (FAILED(list->CreateData(element.put())) || !element) continue;
+      IBaseData* source = record.get();
+      BaseData::CopyValue(source, element.get(), u"dwClassUIN", u"dwGroupUin");
+      BaseData::CopyValue(source, element.get(), u"strClassName", u"strGroupName");
+      BaseData::CopyValue(source, element.get(), u"dwClassOwner", u"cIsOwner");
+      BaseData::CopyValue(source, element.get(), u"dwSeq", u"dwGroupInfoSeq");
+      BaseData::CopyValue(source, element.get(), u"dwClassHead", u"dwGroupHead");
+      BaseData::CopyValue(source, element.get(), u"dwClassHead", u"dwGroupFaceCust");
+      BaseData::CopyValue(source, element.get(), u"dwPermissionFlg", u"dwPermissionFlg");
+      BaseData::CopyValue(source, element.get(), u"btGroupMemberFlg", u"btGroupMemberFlg");
+      BOOL mustFetch = FALSE;
+      if (heads && SUCCEEDED(heads->SetServerHeadId(group, dwordOf(element.get(), u"dwGroupFaceCust", 0), &mustFetch)) &&
+          mustFetch) {
+        (void)toFetch->AddDword(group);
+        ++headsToFetch;
+      }
+    }
+    ComPtr<IBaseArray> channels;
+    if (FAILED(element->GetArray(u"arrChnlAndPrio", channels.put())) || !channels)
+      (void)element->CreateArray(u"arrChnlAndPrio", channels.put());
+    ComPtr<IBaseData> channel;
+    if (channels && SUCCEEDED(channels->CreateData(channel.put())) && channel) {
+      BaseData::CopyValue(record.get(), channel.get(), u"dwChnlUIN", u"dwChannelUin");
+      BaseData::CopyValue(record.get(), channel.get(), u"dwClassPriority", u"dwClassPriority");
+    }
+  }
+  announce<IIMListUpdateSink>([&](IIMListUpdateSink* sink) { sink->OnListUpdate(AccountListKind::kGroups, list.get()); });
+  if (heads && headsToFetch > 0) (void)heads->FetchMany(toFetch.get(), nullptr, nullptr);
+  finishGroups(CallbackResult::Success, result.get());
+  return S_OK;
+}
+
+void CAccountList::finishGroups(LONG code, IBaseData* data) {
+  m_groupSinks.Fire(code, data);
+  m_groupSinks.Reset();
+  announce<IIMListUpdateSink>([](IIMListUpdateSink* sink) { sink->OnListUpdateEnd(AccountListKind::kGroups); });
+  CSReply::LogCallbackResult(code, u"ALLog", u"拉群列表"_s, data);
+}
+
+// ---- discussion list ---------------------------------------------------------------------
+
+HRESULT CAccountList::UpdateDicussList(ISinkHelper* sink) {
+  if (m_discussSinks.IsBusy()) {
+    m_discussSinks.Add(sink);
+    return S_OK;
+  }
+  ComPtr<IBaseData> request;
+  if (!CsCmd::MakeCmdData(kDiscussCommand, kDiscussListSubCommand, request.put()) || !request) return E_FAIL;
+  request->SetDword(u"dwFromUin", ownUin());
+  const HRESULT hr = SendData<CDiscussListCodec>(request.get(), this);
+  if (SUCCEEDED(hr)) m_discussSinks.Add(sink);
+  return hr;
+}
+
+HRESULT CAccountList::onDiscussReply(IBaseData* reply) {
+  DWORD code = 0;
+  const ComPtr<IBaseData> result = callbackResult(reply, &code);
+  if (code != 0) {
+    finishDiscussions(CallbackResult::ServerError, result.get());
+    return S_OK;
+  }
+  ComPtr<IBaseArray> records, list;
+  if (FAILED(reply->GetArray(u"wClassNum", records.put())) || !records || !BaseData::CreateArray(list.put())) {
+    finishDiscussions(CallbackResult::Failed, result.get());
+    return S_OK;
+  }
+  for (const ComPtr<IBaseData>& record : recordsOf(records.get())) {
+    ComPtr<IBaseData> element;
+    if (FAILED(list->CreateData(element.put())) || !element) continue;
+    if (dwordOf(record.get(), u"dwUIN", 0) == 0) continue;  // an empty element keeps its place
+    BaseData::CopyValue(record.get(), element.get(), u"dwUIN", u"dwGroupUin");
+    BaseData::CopyValue(record.get(), element.get(), u"strName", u"strGroupName");
+    BaseData::CopyValue(record.get(), element.get(), u"isOwner", u"cIsOwner");
+    BaseData::CopyValue(record.get(), element.get(), u"dwSeq", u"dwGroupInfoSeq");
+  }
+  announce<IIMListUpdateSink>([&](IIMListUpdateSink* sink) { sink->OnListUpdate(AccountListKind::kDiscussions, list.get()); });
+  finishDiscussions(CallbackResult::Success, result.get());
+  return S_OK;
+}
+
+void CAccountList::finishDiscussions(LONG code, IBaseData* data) {
+  m_discussSinks.Fire(code, data);
+  m_discussSinks.Reset();
+  announce<IIMListUpdateSink>([](IIMListUpdateSink* sink) { sink->OnListUpdateEnd(AccountListKind::kDiscussions); });
+  CSReply::LogCallbackResult(code, u"ALLog", u"拉讨论组列表"_s, data);
+}
+
+// ---- replies and time-outs -------------------------------------------------------------
+
+HRESULT CAccountList::OnReply(IBaseData* reply, IBaseData* request) {
+  if (!reply) return E_INVALIDARG;
+  const WORD command = wordOf(request, u"wCsCmdNo:");
+  const WORD sub = wordOf(request, u"wSubCmdNo:");
+  if (command == kBuddyListCommand) return onBuddyPage(reply);
+  if (command == kRoomCommand && sub == kChannelListSubCommand) return onChannelReply(reply);
+  if (command == kRoomCommand && sub == kGroupListSubCommand) return onGroupReply(reply);
+  if (command == kDiscussCommand && sub == kDiscussListSubCommand) return onDiscussReply(reply);
+  return S_FALSE;
+}
+
+HRESULT CAccountList::OnTimeOut(IBaseData* request) {
+  const WORD command = wordOf(request, u"wCsCmdNo:");
+  const WORD sub = wordOf(request, u"wSubCmdNo:");
+  if (command == kBuddyListCommand) {
+    finishBuddies(CallbackResult::TimeOut, nullptr);
+  } else if (command == kRoomCommand && sub == kChannelListSubCommand) {
+    failChannel(CallbackResult::TimeOut, nullptr);
+  } else if (command == kRoomCommand && sub == kGroupListSubCommand) {
+    log(u"CAccountList", u"更新群超时UpdateGroupList_OnTimeOut"_s);
+    request->SetStr(u"@CallbackResult_strFailPrompt", u"CAccountList::UpdateGroupList_OnTimeOut");
+    finishGroups(CallbackResult::TimeOut, request);
+  } else if (command == kDiscussCommand && sub == kDiscussListSubCommand) {
+    request->SetStr(u"@CallbackResult_strFailPrompt", u"CAccountList::UpdateDicussList_OnTimeOut");
+    finishDiscussions(CallbackResult::TimeOut, request);
+  }
+  return S_OK;
+}
+
+}  // namespace kernel

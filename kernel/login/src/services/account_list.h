@@ -1,0 +1,71 @@
+// The account's list downloads. The buddy list comes in pages; it is announced, and its
+// server time stamp stored, only once the last page has arrived, so a failed page leaves the
+// old list and the old time stamp (and the next download asks again from there).
+#pragma once
+
+#include <vector>
+
+#include "common/platform_core.h"
+#include "kernel/account_list.h"
+#include "kernel/cs_request.h"
+#include "kernel/sink_lists.h"
+#include "services/service_source.h"
+
+namespace kernel {
+
+class CAccountList final
+    : public ComObject<CAccountList, SingleThreadCount, IAccountList, DispatchStub<IIMObject>, ICSReplySink> {
+ public:
+  // Pages the server may ask for in one buddy download before it is given up.
+  static constexpr DWORD kMaxPages = 100;
+
+  CAccountList() = default;
+
+  HRESULT UpdateList(ISinkHelper* sink) override;
+  HRESULT UpdateChannelList(ISinkHelper* sink) override;
+  HRESULT UpdateDicussList(ISinkHelper* sink) override;
+
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override;
+
+  HRESULT OnReply(IBaseData* reply, IBaseData* request) override;
+  HRESULT OnTimeOut(IBaseData* request) override;
+
+  void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
+
+ private:
+  friend class ComObject<CAccountList, SingleThreadCount, IAccountList, DispatchStub<IIMObject>, ICSReplySink>;
+  ~CAccountList() override;
+
+  DWORD ownUin() const;
+  DWORD storedTimeStamp() const;
+  void storeTimeStamp(DWORD stamp) const;
+  template <typename Sink, typename Call>
+  void announce(Call call) const;
+
+  HRESULT sendBuddyPage(const QByteArray& cookie);
+  HRESULT onBuddyPage(IBaseData* reply);
+  void finishBuddies(LONG code, IBaseData* data);
+
+  HRESULT onChannelReply(IBaseData* reply);
+  void failChannel(LONG code, IBaseData* data);
+  HRESULT startGroupFetch();
+  HRESULT onGroupReply(IBaseData* reply);
+  void finishGroups(LONG code, IBaseData* data);
+
+  HRESULT onDiscussReply(IBaseData* reply);
+  void finishDiscussions(LONG code, IBaseData* data);
+
+  std::vector<ComPtr<IBaseData>> m_buddyRecords;  // every page's records of the download
+  DWORD m_pageCount = 0;
+  DWORD m_serverTimeStamp = 0;  // of the latest page, stored when the download completes
+  CCallbackSinkList m_buddySinks;
+  CCallbackSinkList m_groupSinks;
+  CCallbackSinkList m_discussSinks;
+  // Callers of UpdateChannelList: they wait for the group list that follows the channel list.
+  std::vector<ComPtr<ISinkHelper>> m_channelWaiters;
+  bool m_channelBusy = false;
+  ServiceSource m_services = PlatformService;
+};
+
+}  // namespace kernel

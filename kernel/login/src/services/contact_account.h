@@ -1,0 +1,35 @@
+// The per-contact account values in the user's info storage.
+#pragma once
+
+#include "common/platform_core.h"
+#include "kernel/contact_account.h"
+#include "services/service_source.h"
+
+struct IIMInfoAspect;
+
+namespace kernel {
+
+class CContactAccountMgr final
+    : public ComObject<CContactAccountMgr, SingleThreadCount, IContactAccountMgr, DispatchStub<IIMObject>> {
+ public:
+  HRESULT UpdateSelfUin() override;
+  HRESULT GetAccountItem(DWORD uin, IBaseData** item) override;
+  HRESULT FindByAccountValue(BSTR value, IBaseData** item) override;
+  HRESULT Reserved1(void*, void*, void*) override { return E_NOTIMPL; }
+  HRESULT Reserved2(void*, void*) override { return E_NOTIMPL; }
+  HRESULT MergeAccountValues(IBaseArray* entries) override;
+  HRESULT SetCrashReportAccount() override;
+  HRESULT EnumAccountValues() override;
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+
+  void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
+
+ private:
+  ComPtr<IIMInfoAspect> aspect() const;
+
+  DWORD m_selfUin = 0;
+  ServiceSource m_services = PlatformService;
+};
+
+}  // namespace kernel

@@ -1,0 +1,343 @@
+#include "services/login_account.h"
+
+#include "shared/base_data.h"
+#include "shared/buffer.h"
+#include "shared/md5.h"
+#include "shared/module_log.h"
+#include "storage/registry.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kernel {
+
+namespace {
+
+constexpr char16_t kConfigDomain[] = u"LoginAccountConfig";
+constexpr char16_t kDataDomain[] = u"LoginAccountData";
+
+void logLine(const char16_t* tag, const QString& text) {
+  ModuleLog::Write(u"-", __LINE__, u"--", 2, tag, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
+}
+
+BOOL boolOf(IBaseData* data, LPCWSTR name, BOOL fallback) {
+  BOOL value = fallback;
+  if (!data || FAILED(data->GetBool(name, &value))) return fallback;
+  return value;
+}
+
+QString accountOf(IBaseData* record) {
+  QString account;
+  (void)BaseData::GetStr(record, u"bsAccount", account);
+  return account;
+}
+
+// Index of the account's record; -1 when there is none. A null text counts as empty.
+int findRecord(IBaseArray* list, const QString& account) {
+  UINT count = 0;
+  if (!list || FAILED(list->GetCount(&count))) return -1;
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IBaseData> record;
+    if (SUCCEEDED(list->GetData(i, record.put())) && record && accountOf(record.get()) == account) return int(i);
+  }
+  return -1;
+}
+
+void setEmptyMem(IBaseData* record, LPCWSTR name) {
+  CBuffer empty;
+  record->SetMem(name, empty.GetBuffer());
+}
+
+}  // namespace
+
+// The login events the manager listens to; only a successful login matters.
+class CLoginAccountMgr::LoginSink final : public ComObject<LoginSink, SingleThreadCount, IIMLoginEventSink> {
+ public:
+  explicit LoginSink(CLoginAccountMgr* owner) : m_owner(owner) {}
+  void Detach() { m_owner = nullptr; }
+  HRESULT OnLoginStart() override { return 0; }
+  HRESULT OnLoginEnd() override { return 0; }
+  HRESULT OnLoginSucc(LONG, LONG successCount) override {
+    if (m_owner) m_owner->OnLoginSucceeded(successCount);
+    return S_OK;
+  }
+
+ private:
+  CLoginAccountMgr* m_owner;
+};
+
+CLoginAccountMgr::CLoginAccountMgr() : m_loginSink(LoginSink::create(this)) {}
+
+CLoginAccountMgr::~CLoginAccountMgr() { m_loginSink->Detach(); }
+
+HRESULT CLoginAccountMgr::QueryInterface(REFIID riid, void** object) {
+  if (object && riid == uuidof<IIMObject>()) {
+    *object = static_cast<IIMComponent*>(this);
+    AddRef();
+    return S_OK;
+  }
+  return ComObject::QueryInterface(riid, object);
+}
+
+HRESULT CLoginAccountMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
+  if (!provider) return E_INVALIDARG;
+  *provider = nullptr;
+  if (pointId != uuidof<IIMLoginEventSink>()) return E_NOINTERFACE;
+  *provider = static_cast<IIMLoginEventSink*>(ComPtr<LoginSink>(m_loginSink).detach());
+  return S_OK;
+}
+
+ComPtr<IIMRegistryKey> CLoginAccountMgr::domain(const char16_t* name) const {
+  ComPtr<IIMRegistryKey> key;
+  const auto registry = FindService<IIMRegistry>(m_services);
+  // Reload: another process of the machine may have changed the list since.
+  if (!registry || FAILED(registry->RegisterDomainEx(BStr(name).get(), REG_FILE_TYPE_DB, REG_SCOPE_ALLUSER, 1,
+                                                     key.put())))
+    return {};
+  return key;
+}
+
+ComPtr<IBaseData> CLoginAccountMgr::options() {
+  const auto key = domain(kConfigDomain);
+  if (!key) return {};
+  ComPtr<IBaseData> options;
+  if (SUCCEEDED(key->OpenKeyData(BStr(u"FieldCfg").get(), options.put())) && options) return options;
+  if (FAILED(key->CreateKeyData(BStr(u"FieldCfg").get(), options.put())) || !options) return {};
+  options->SetBool(u"boolSaveAccountName", 1);
+  options->SetBool(u"boolSaveAccountPassW", 0);
+  options->SetBool(u"boolAutoLogin", 0);
+  flush();
+  // Writing forgot the domain: the caller gets the object of the domain as read again.
+  const auto written = domain(kConfigDomain);
+  ComPtr<IBaseData> reread;
+  if (!written || FAILED(written->OpenKeyData(BStr(u"FieldCfg").get(), reread.put()))) return {};
+  return reread;
+}
+
+ComPtr<IBaseArray> CLoginAccountMgr::records() const {
+  const auto key = domain(kDataDomain);
+  if (!key) return {};
+  ComPtr<IBaseArray> list;
+  if (SUCCEEDED(key->OpenArrayData(BStr(u"FieldDatas").get(), list.put())) && list) return list;
+  if (FAILED(key->CreateArrayData(BStr(u"FieldDatas").get(), list.put()))) return {};
+  return list;
+}
+
+void CLoginAccountMgr::flush() const {
+  const auto registry = FindService<IIMRegistry>(m_services);
+  if (!registry) return;
+  logLine(u"LALog", u"begin flush account info"_s);
+  (void)registry->CloseDomain(BStr(kConfigDomain).get());
+  (void)registry->CloseDomain(BStr(kDataDomain).get());
+  logLine(u"LALog", u"finish flush account info"_s);
+}
+
+void CLoginAccountMgr::OnLoginSucceeded(LONG successCount) {
+  m_loggedIn = true;
+  if (successCount == 1) saveCurrentAccount(255);
+}
+
+void CLoginAccountMgr::saveCurrentAccount(BYTE status) {
+  const auto center = FindService<IIMCenter>(m_services);
+  if (!center) {
+    ModuleLog::Write(u"-", __LINE__, u"--", 2, u"DORASSERT", u"%s", u"IIMCenter FAIL");
+    return;
+  }
+  DWORD uin = 0;
+  BStr accountText;
+  ComPtr<IBuffer> digestBuffer;
+  (void)center->GetUin(&uin);
+  (void)center->GetAccount(accountText.put());
+  (void)center->GetLoginData(digestBuffer.put());
+  CBuffer digest;
+  digest = digestBuffer.get();
+  if (status == 255) {
+    WORD current = 0;
+    if (SUCCEEDED(center->GetStatus(&current))) status = BYTE(current);
+  }
+  const QString account = accountText.toQString();
+
+  const auto config = options();
+  if (!config) return;
+  const BOOL saveName = boolOf(config.get(), u"boolSaveAccountName", 1);
+  BOOL savePassword = boolOf(config.get(), u"boolSaveAccountPassW", 0);
+  const BOOL autoLogin = boolOf(config.get(), u"boolAutoLogin", 0);
+  if (autoLogin && !savePassword) {
+    savePassword = 1;
+    config->SetBool(u"boolSaveAccountPassW", 1);
+  }
+  if (!saveName) {
+    (void)RemoveAccount(accountText.get());
+    return;
+  }
+  const auto list = records();
+  if (!list) return;
+  UINT count = 0;
+  (void)list->GetCount(&count);
+  ComPtr<IBaseData> own, autoRecord;
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IBaseData> record;
+    if (FAILED(list->GetData(i, record.put())) || !record) continue;
+    if (autoLogin) record->SetBool(u"boolAutoLogin", 0);
+    if (accountOf(record.get()) == account) {
+      record->SetBool(u"boolAutoLogin", autoLogin);
+      own = record;
+    }
+    if (boolOf(record.get(), u"boolAutoLogin", 0)) autoRecord = record;
+  }
+  if (autoRecord) {
+    config->SetBool(u"boolSaveAccountName", 1);
+    config->SetBool(u"boolSaveAccountPassW", 1);
+    config->SetBool(u"boolAutoLogin", 1);
+  }
+  if (!own && !BaseData::CreateData(own.put())) return;
+  own->SetBool(u"boolAutoLogin", autoLogin);
+  own->SetStr(u"bsAccount", BaseData::Wide(account));
+  own->SetByte(u"cState", status);
+  own->SetDword(u"dwUin", uin);
+  own->SetBool(u"boolSaveAccountPassW", savePassword);
+  // The shared list never holds the digest nor its check value: those go to this system
+  // user's own store.
+  setEmptyMem(own.get(), u"bufAccountPassW");
+  setEmptyMem(own.get(), u"bufVerifyFlag");
+  BYTE verify[Md5Digest::kSize];
+  Md5Digest::Digest(digest.GetData(), digest.GetSize(), verify);
+  auto passwords = m_passwords.Load();
+  passwords[account] = {savePassword ? digest.ToByteArray() : QByteArray(),
+                        QByteArray(reinterpret_cast<const char*>(verify), sizeof(verify))};
+  if (!m_passwords.Save(passwords)) logLine(u"LALog", u"saving the password store failed"_s);
+
+  // The account's record goes last, then the auto-login record after it.
+  const int at = findRecord(list.get(), account);
+  ComPtr<IBaseData> keep = own;
+  if (at >= 0) (void)list->RemoveAt(UINT(at));
+  (void)list->AddData(keep.get());
+  if (autoRecord && autoRecord.get() != own.get()) {
+    const int autoAt = findRecord(list.get(), accountOf(autoRecord.get()));
+    if (autoAt >= 0) {
+      (void)list->RemoveAt(UINT(autoAt));
+      (void)list->AddData(autoRecord.get());
+    }
+  }
+  flush();
+}
+
+HRESULT CLoginAccountMgr::SetConfig(IBaseData* settings) {
+  const auto config = options();
+  if (!config) return E_FAIL;
+  bool any = false;
+  for (const LPCWSTR name : {u"boolSaveAccountName", u"boolSaveAccountPassW", u"boolAutoLogin"}) {
+    BOOL value = 0;
+    if (settings && SUCCEEDED(settings->GetBool(name, &value))) {
+      config->SetBool(name, value);
+      any = true;
+    }
+  }
+  if (!any) return S_OK;
+  flush();
+  if (m_loggedIn) {
+    BYTE status = 255;
+    if (FAILED(settings->GetByte(u"cState", &status))) status = 255;
+    saveCurrentAccount(status);
+  }
+  return S_OK;
+}
+
+HRESULT CLoginAccountMgr::GetConfig(IBaseData** out) {
+  if (!out || *out) return E_FAIL;
+  if (const auto config = options()) *out = ComPtr<IBaseData>(config).detach();
+  return S_OK;
+}
+
+HRESULT CLoginAccountMgr::SaveConfig() {
+  if (const auto registry = FindService<IIMRegistry>(m_services)) (void)registry->CloseDomain(BStr(kConfigDomain).get());
+  return S_OK;
+}
+
+ComPtr<IBaseData> CLoginAccountMgr::withPassword(IBaseData* stored,
+                                                 const std::map<QString, SavedPassword>& passwords) const {
+  ComPtr<IBaseData> copy;
+  if (!BaseData::CreateData(copy.put())) return {};
+  stored->CopyTo(copy.get());
+  const auto it = passwords.find(accountOf(stored));
+  const bool haveDigest = it != passwords.end() && !it->second.digest.isEmpty();
+  if (boolOf(stored, u"boolSaveAccountPassW", 0) && haveDigest) {
+    CBuffer digest(it->second.digest.constData(), DWORD(it->second.digest.size()));
+    copy->SetMem(u"bufAccountPassW", digest.GetBuffer());
+  } else if (boolOf(stored, u"boolSaveAccountPassW", 0)) {
+    // Saved by another system user: this one has no password to offer nor to sign in with.
+    copy->SetBool(u"boolSaveAccountPassW", 0);
+    copy->SetBool(u"boolAutoLogin", 0);
+  }
+  if (it != passwords.end()) {
+    CBuffer verify(it->second.verifyFlag.constData(), DWORD(it->second.verifyFlag.size()));
+    copy->SetMem(u"bufVerifyFlag", verify.GetBuffer());
+  }
+  return copy;
+}
+
+HRESULT CLoginAccountMgr::GetAccountList(IBaseArray* list) {
+  if (!list) return E_INVALIDARG;
+  (void)list->Clear();
+  const auto stored = records();
+  if (!stored) return S_OK;
+  const auto passwords = m_passwords.Load();
+  UINT count = 0;
+  (void)stored->GetCount(&count);
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IBaseData> record;
+    if (FAILED(stored->GetData(i, record.put())) || !record) continue;
+    if (const auto copy = withPassword(record.get(), passwords)) (void)list->AddData(copy.get());
+  }
+  return S_OK;
+}
+
+HRESULT CLoginAccountMgr::GetAccount(BSTR account, IBaseData* record) {
+  const auto stored = records();
+  const int at = findRecord(stored.get(), toQString(account));
+  if (!record || at < 0) return E_FAIL;
+  ComPtr<IBaseData> found;
+  if (FAILED(stored->GetData(UINT(at), found.put())) || !found) return E_FAIL;
+  if (const auto copy = withPassword(found.get(), m_passwords.Load())) copy->CopyTo(record);
+  return S_OK;
+}
+
+HRESULT CLoginAccountMgr::ClearPassword(BSTR account) {
+  const QString text = toQString(account);
+  const auto stored = records();
+  const int at = findRecord(stored.get(), text);
+  if (at < 0) return E_FAIL;
+  ComPtr<IBaseData> record;
+  if (SUCCEEDED(stored->GetData(UINT(at), record.put())) && record) setEmptyMem(record.get(), u"bufAccountPassW");
+  auto passwords = m_passwords.Load();
+  if (const auto it = passwords.find(text); it != passwords.end()) {
+    it->second.digest.clear();
+    (void)m_passwords.Save(passwords);
+  }
+  flush();
+  return S_OK;
+}
+
+HRESULT CLoginAccountMgr::RemoveAccount(BSTR account) {
+  const QString text = toQString(account);
+  const auto stored = records();
+  if (stored) {
+    if (const int at = findRecord(stored.get(), text); at >= 0) (void)stored->RemoveAt(UINT(at));
+    auto passwords = m_passwords.Load();
+    if (passwords.erase(text) != 0) (void)m_passwords.Save(passwords);
+    flush();
+  }
+  logLine(u"LALog", u"清降本地账户：%1。~"_s.arg(text));
+  return S_OK;
+}
+
+HRESULT CLoginAccountMgr::RemoveAllAccounts() {
+  if (const auto stored = records()) {
+    (void)stored->Clear();
+    (void)m_passwords.Save({});
+    flush();
+  }
+  logLine(u"LALog", u"清降所有本地账户。~"_s);
+  return S_OK;
+}
+
+}  // namespace kernel

@@ -1,0 +1,60 @@
+// Service tickets of command 20: fetched per type, the latest of each kept, and refreshed on
+// the interval the server names (at least every 300 s) once a refresh was asked for.
+#pragma once
+
+#include <map>
+
+#include "common/platform_core.h"
+#include "common/timer.h"
+#include "kernel/cs_request.h"
+#include "kernel/service_ticket.h"
+#include "kernel/sink_lists.h"
+#include "shared/field_coder.h"
+
+namespace kernel {
+
+inline constexpr WORD kTicketCommand = 20;
+
+class CTicketCodec final : public CPacketFieldCoder {
+ protected:
+  void DescribeRequest() override;
+  void DescribeReply(IBaseData* context) override;
+};
+
+class CServiceTicketMgr final : public ComObject<CServiceTicketMgr, SingleThreadCount,
+                                                 DispatchStub<IServiceTicketMgr>, DispatchStub<IIMObject>> {
+ public:
+  CServiceTicketMgr();
+
+  HRESULT GetTicket(BYTE type, IBaseData** ticket) override;
+  HRESULT UpdateTicket(BYTE type) override;
+  HRESULT StopUpdate(BYTE type) override;
+  HRESULT RequestTicket(BYTE type, IKeyedCallbackSink* sink) override;
+  HRESULT RemoveSink(IKeyedCallbackSink* sink) override;
+  HRESULT SetTicketData(IBuffer* ticket) override;
+  HRESULT OnStart() override;
+  HRESULT OnStop() override;
+
+  // The refresh timer of a type (its id is the type plus one: the timer service keeps id 0
+  // for a sink's only timer).
+  void OnRefreshTimer(UINT id);
+
+ private:
+  friend class ComObject<CServiceTicketMgr, SingleThreadCount, DispatchStub<IServiceTicketMgr>,
+                         DispatchStub<IIMObject>>;
+  class TimerSink;
+  ~CServiceTicketMgr() override;
+
+  HRESULT send(BYTE type, bool refresh);
+  HRESULT onReply(IBaseData* reply, IBaseData* request);
+  HRESULT onTimeOut(IBaseData* request);
+  void finish(LONG code, IBaseData* data);
+
+  std::map<BYTE, ComPtr<IBaseData>> m_tickets;
+  CKeyedSinkMap m_refreshes;
+  CKeyedSinkMap m_fetches;
+  ComPtr<CSReplyAdapter<CServiceTicketMgr>> m_adapter;
+  ComPtr<TimerSink> m_timerSink;
+};
+
+}  // namespace kernel

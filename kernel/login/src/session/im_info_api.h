@@ -1,0 +1,29 @@
+// The information object "iminfoobject" that other processes reach through the platform
+// host, and the URL call class that other programs may create by its ProgID.
+#pragma once
+
+#include "common/platform_core.h"
+#include "kernel/im_api.h"
+
+class CIMInfoAPI final : public ComObject<CIMInfoAPI, SingleThreadCount, DispatchStub<IIMInfoAPI>,
+                                          DispatchStub<IIMComponent>, IIMAPIObjectProvider> {
+ public:
+  // IIMObject is answered by the IIMComponent table.
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+
+  HRESULT GetObjectName(VARIANT* result) override;
+  HRESULT GetInfo(LONG kind, VARIANT argument, VARIANT* result) override;
+
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT GetExtension(REFGUID pointId, REFGUID agentId, IBaseData* config, IUnknown** provider) override;
+
+  HRESULT GetApiObject(BSTR name, LONG reserved, IDispatch** object) override;
+};
+
+class CUrlCall final : public ComObject<CUrlCall, SingleThreadCount, DispatchStub<IUrlCall>, DispatchStub<IIMObject>> {
+ public:
+  HRESULT Call(LONG) override { return S_OK; }
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+};

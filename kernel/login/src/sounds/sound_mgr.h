@@ -1,0 +1,48 @@
+// The event sound service. Settings are read and written through the registry on every call;
+// the only state of its own is the media device it opened last.
+#pragma once
+
+#include <QString>
+
+#include "common/platform_core.h"
+#include "kernel/sound_mgr.h"
+#include "services/service_source.h"
+
+struct IIMRegistryKey;
+
+namespace kernel {
+
+class CSoundMgr final : public ComObject<CSoundMgr, SingleThreadCount, ISoundMgr, DispatchStub<IIMObject>,
+                                         IProvideClassInfo> {
+ public:
+  CSoundMgr() = default;
+
+  HRESULT GetEnableSound(BOOL* enabled) override;
+  HRESULT SetEnableSound(BOOL enabled) override;
+  HRESULT GetSoundFile(BSTR event, BSTR* file) override;
+  HRESULT SetSoundFile(BSTR event, BSTR file) override;
+  HRESULT Play(BSTR event, BOOL loop, BOOL stop, BOOL useMci) override;
+
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT GetClassInfo(ITypeInfo** info) override;
+
+  void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
+
+ private:
+  friend class ComObject<CSoundMgr, SingleThreadCount, ISoundMgr, DispatchStub<IIMObject>, IProvideClassInfo>;
+  ~CSoundMgr() override;
+
+  // The key "Sound", created with its defaults when it is missing; null without a registry.
+  ComPtr<IIMRegistryKey> settings() const;
+  void stopAll();
+
+  DWORD m_mciDevice = 0;
+  ServiceSource m_services = PlatformService;
+};
+
+// The parent of the program's folder, with a trailing slash: the default sound files lie in
+// its "Skin/Sound/".
+QString InstallationFolder();
+
+}  // namespace kernel

@@ -1,0 +1,148 @@
+// The client's binding to the platform host (the real host program, started on demand with a
+// private runtime folder and registry store) and the named objects offered through it.
+#include "kernel/im_api.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "kernel/version.h"
+#include "marshald/app_manager.h"
+#include "marshald/registration.h"
+#include "port/local_server.h"
+#include "port/module.h"
+#include "port/named_event.h"
+#include "port/process_info.h"
+#include "port/variant.h"
+#include "session/im_api.h"
+#include "session/im_info_api.h"
+#include "testing/event_loop.h"
+#include "testing/login/login_core.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A provider of one named object, to stand beside the information object.
+class NamedProvider final : public ComObject<NamedProvider, SingleThreadCount, IIMAPIObjectProvider> {
+ public:
+  HRESULT GetApiObject(BSTR name, LONG, IDispatch** object) override {
+    if (toQString(name) != u"iminfoobject"_s) return E_FAIL;
+    IIMInfoAPI* made = CIMInfoAPI::create().detach();
+    *object = made;
+    return S_OK;
+  }
+};
+
+TEST(IMInfoAPI, ReachedByNameThroughTheRegisteredObject) {
+  testing_login::LoginCore core({});
+  ASSERT_TRUE(core.ready());
+  auto info = CIMInfoAPI::create();
+  IIMComponent* component = info.get();
+  ComPtr<IUnknown> provider;
+  EXPECT_EQ(component->GetExtension(uuidof<IIMAPI>(), GUID_NULL, nullptr, provider.put()), E_FAIL);
+  ASSERT_EQ(component->GetExtension(uuidof<IIMAPIObjectProvider>(), GUID_NULL, nullptr, provider.put()), S_OK);
+  auto other = NamedProvider::create();
+  core.registerSink(uuidof<IIMAPIObjectProvider>(), static_cast<IIMAPIObjectProvider*>(other.get()));
+  core.registerSink(uuidof<IIMAPIObjectProvider>(), provider.get());
+
+  auto api = CIMAPI::create();
+  IIMAPI* registered = api.get();
+  ComPtr<IDispatch> object;
+  ASSERT_EQ(registered->GetApiObject(BStr(u"IMInfoObject").get(), object.put()), S_OK);
+  // Both providers answered; the last one's object stays and the first one's is released.
+  EXPECT_EQ(object.get(), static_cast<IDispatch*>(static_cast<IIMInfoAPI*>(info.get())));
+  EXPECT_EQ(registered->GetApiObject(BStr(u"nothing").get(), object.put()), E_NOTIMPL);
+  EXPECT_EQ(registered->GetApiObject(BStr(u"iminfoobject").get(), nullptr), E_INVALIDARG);
+
+  IIMInfoAPI* infoApi = info.get();
+  VARIANT name;
+  ASSERT_EQ(infoApi->GetObjectName(&name), S_OK);
+  ASSERT_EQ(name.vt, VT_BSTR);
+  EXPECT_EQ(toQString(name.bstrVal), u"iminfoobject"_s);
+  (void)VariantClear(&name);
+  VARIANT version;
+  ASSERT_EQ(infoApi->GetInfo(0, VARIANT{}, &version), S_OK);
+  EXPECT_EQ(version.vt, VT_UINT);
+  EXPECT_EQ(version.uintVal, UINT(Version::GetByte6()) * 100 + Version::GetByte7());
+  EXPECT_EQ(infoApi->GetInfo(1, VARIANT{}, &version), E_FAIL);
+  EXPECT_EQ(infoApi->GetInfo(0, VARIANT{}, nullptr), E_INVALIDARG);
+  EXPECT_EQ(infoApi->GetObjectName(nullptr), E_INVALIDARG);
+}
+
+// The runtime folder and registry store of this process and of the host it starts.
+class RealHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    m_saved = {qgetenv("ZV_RUNTIME_DIR"), qgetenv("XDG_CONFIG_HOME")};
+    qputenv("ZV_RUNTIME_DIR", QFile::encodeName(m_dir.path() + u"/run"_s));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path() + u"/config"_s));
+  }
+  void TearDown() override {
+    EXPECT_TRUE(testing_support::runUntil([] { return !hostRunning(); }, 15000));
+    restore("ZV_RUNTIME_DIR", m_saved.first);
+    restore("XDG_CONFIG_HOME", m_saved.second);
+  }
+  static void restore(const char* name, const QByteArray& value) {
+    if (value.isNull())
+      qunsetenv(name);
+    else
+      qputenv(name, value);
+  }
+  static bool hostRunning() {
+    port::InstanceLock lock;
+    return !lock.tryAcquire(marshald::hostLockPath());
+  }
+
+  QTemporaryDir m_dir;
+  std::pair<QByteArray, QByteArray> m_saved;
+};
+
+TEST_F(RealHost, StartRegistersTheHostProgramThenTheSignedInAccountIsSeen) {
+  ASSERT_TRUE(QFile::exists(port::programFolder() + u"/spanhost"_s));
+  ASSERT_TRUE(marshald::RegisteredLocalServer(CLSID_IMAppManager).isEmpty());
+  const auto loadThread = port::NamedEvent::create(u"EventLoadThread%1"_s.arg(port::GetCurrentProcessId()));
+  loadThread->reset();
+
+  auto api = CIMAPI::create();
+  IIMAPIHost* host = api.get();
+  ASSERT_EQ(static_cast<IIMObject*>(api.get())->OnStart(), S_OK);
+  EXPECT_TRUE(loadThread->wait(0));  // the launcher's load thread may let go
+  EXPECT_EQ(marshald::RegisteredLocalServer(CLSID_IMAppManager), port::programFolder() + u"/spanhost"_s);
+
+  BOOL exists = 1;
+  LONG count = -1;
+  BStr account(u"alice"_s);
+  ASSERT_EQ(host->IsAccountRunning(account.get(), 0, &exists, &count), S_OK);
+  EXPECT_FALSE(exists);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(host->IsAccountRunning(nullptr, 0, &exists, &count), E_INVALIDARG);
+
+  // The first update registers the process; later ones change its entry.
+  ASSERT_EQ(host->UpdateClientApp(account.get(), 10001), S_OK);
+  ASSERT_EQ(host->IsAccountRunning(account.get(), 10001, &exists, &count), S_OK);
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(count, 1);
+  BStr bob(u"bob"_s);
+  ASSERT_EQ(host->UpdateClientApp(bob.get(), 10002), S_OK);
+  ASSERT_EQ(host->IsAccountRunning(account.get(), 0, &exists, &count), S_OK);
+  EXPECT_FALSE(exists);
+  ASSERT_EQ(host->IsAccountRunning(bob.get(), 10002, &exists, &count), S_OK);
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(count, 1);
+
+  // A wrong access key is refused by the host.
+  BStr wrong(u"00000000-0000-0000-0000-000000000000"_s);
+  EXPECT_EQ(host->SetAccessKey(wrong.get()), S_OK);
+  EXPECT_TRUE(FAILED(host->IsAccountRunning(bob.get(), 0, &exists, &count)));
+  BStr key(marshald::callerKey());
+  EXPECT_EQ(host->SetAccessKey(key.get()), S_OK);
+
+  // Stop takes the process off the host's list and lets the host end.
+  EXPECT_EQ(static_cast<IIMObject*>(api.get())->OnStop(), S_OK);
+  EXPECT_EQ(host->IsAccountRunning(bob.get(), 0, &exists, &count), E_FAIL);  // no host any more
+}
+
+}  // namespace

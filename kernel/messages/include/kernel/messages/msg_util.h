@@ -1,0 +1,103 @@
+// Kernel's message helpers: the message body that carries a message pack on the wire
+// (big-endian, UTF-8), its splitting into pieces, picture preparation, links in text, fonts,
+// message times, pack cloning and plain text, and writing messages into the history.
+#pragma once
+
+#include <vector>
+
+#include <QString>
+
+#include "port/bstr.h"
+#include "port/com.h"
+
+class CBuffer;
+struct IBaseArray;
+struct IBaseData;
+struct IIMMsgImage;
+struct IIMMsgPack;
+
+// The rich-edit character format the chat windows pass as a font.
+struct CHARFORMATW {
+  UINT cbSize = sizeof(CHARFORMATW);
+  DWORD dwMask = 0;
+  DWORD dwEffects = 0;
+  LONG yHeight = 0;  // twips
+  LONG yOffset = 0;
+  COLORREF crTextColor = 0;
+  BYTE bCharSet = 0;
+  BYTE bPitchAndFamily = 0;
+  char16_t szFaceName[32] = {};
+};
+inline constexpr DWORD CFM_SIZE = 0x80000000;
+inline constexpr DWORD CFM_COLOR = 0x40000000;
+inline constexpr DWORD CFM_FACE = 0x20000000;
+inline constexpr DWORD CFM_CHARSET = 0x08000000;
+inline constexpr DWORD CFM_BOLD_ITALIC_UNDERLINE = 0x00000007;
+
+// The key of a text part's link attribute; its record holds "strLinkHttp".
+inline constexpr GUID kLinkAttribute = "{4D26DF00-33A5-4855-B312-763C7AC5698F}"_guid;
+
+namespace MsgUtil {
+
+// Flags of CloneMsgPack and SplitTextLinks.
+inline constexpr DWORD kKeepLinksWhole = 0x1;  // a link part is not merged with text
+inline constexpr DWORD kDropText = 0x2;         // plain text is dropped
+inline constexpr DWORD kLinksAsText = 0x8;      // links stay plain text
+
+inline constexpr DWORD kSplitLimit = 1400;
+inline constexpr DWORD kSplitLimitShort = 550;
+inline constexpr DWORD kMaxBodySize = 1048576;
+
+// --- message body ----------------------------------------------------------------------
+// 1 on success, 0 on failure; the body buffer is emptied first.
+BOOL EncodeMsgBody(IIMMsgPack* pack, CBuffer& body);
+// The form with picture descriptors (group and discussion messages).
+BOOL EncodeMsgBodyEx(IIMMsgPack* pack, CBuffer& body, IBaseArray* descriptors);
+BOOL DecodeMsgBody(const CBuffer& body, IIMMsgPack* pack);
+// The buffer carries a 10-byte prefix before the body; one descriptor per picture is
+// appended to `descriptors`.
+BOOL DecodeMsgBodyEx(const CBuffer& buffer, IIMMsgPack* pack, IBaseArray* descriptors);
+// Pieces of at most `limit` bytes of elements each; a body within the limit is its own only
+// piece.
+BOOL SplitMsgBody(const CBuffer& body, std::vector<CBuffer>& pieces);
+BOOL SplitMsgBodyShort(const CBuffer& body, std::vector<CBuffer>& pieces);
+// Copies (or converts) the picture into "UserDataImage:" under its content name.
+BOOL PrepareImageFile(IIMMsgImage* image);
+
+// Plain text segments of SplitTextLinks go to the hook instead of becoming text parts.
+using TextSegmentHook = void (*)(IIMMsgPack* pack, const char16_t* text, qsizetype length, DWORD flags);
+TextSegmentHook SetTextSegmentHook(TextSegmentHook hook);
+// The length of the link at the start of `text` (0 when there is none); `terminator`
+// (0 for none) ends the text.
+qsizetype FindLink(const char16_t* text, qsizetype length, char16_t terminator);
+// Appends the text to the pack as text parts and link parts.
+void SplitTextLinks(IIMMsgPack* pack, const QString& text, DWORD flags);
+
+// --- fonts, times, packs ---------------------------------------------------------------
+BOOL FontToData(const CHARFORMATW& font, IBaseData** data);
+BOOL DataToFont(IBaseData* data, CHARFORMATW& font);
+void SetMsgTime(IIMMsgPack* pack, INT64 time);
+INT64 GetMsgTime(IIMMsgPack* pack);
+DWORD GetMsgRandom(IIMMsgPack* pack);
+bool IsOldMsg(IIMMsgPack* pack);
+bool CreateMsgPack(IIMMsgPack** pack);
+// Replaces *target (which may hold the source) by a copy rebuilt part by part.
+void CloneMsgPack(IIMMsgPack* source, IIMMsgPack** target, DWORD flags);
+// Text parts as they are, faces as "[n]", pictures as "[img]".
+void MsgPackToText(QString& text, IIMMsgPack* pack);
+
+// --- history ---------------------------------------------------------------------------
+// Writes the six record attributes; the caller's reference to `data` is consumed.
+HRESULT MakeMsgRecordInfo(IBaseData* data, DWORD sender, DWORD receiver, const QString& senderName,
+                          const QString& receiverName, BOOL selfMsg, BOOL offlineMsg);
+// 1 when stored, 0 otherwise.
+BOOL SaveMsgRecord(const QString& aspect, DWORD key, IIMMsgPack* pack, IBaseData* attributes, LONG* id = nullptr);
+BOOL SaveMsgRecordFor(const QString& aspect, DWORD receiver, DWORD sender, DWORD key, IIMMsgPack* pack,
+                      IBaseData* attributes, LONG* id = nullptr);
+BOOL MakeMsgRecordInfoFromText(const QString& mainType, const QString& receiver, const QString& sender,
+                               const QString& key, IIMMsgPack* pack, IBaseData* attributes);
+HRESULT CloseMsgRecords(const QString& aspect, DWORD key);
+// An older body form with a trailer, cut into pieces of at most 1400 text bytes.
+BOOL SplitPrefixedBody(const CBuffer& buffer, std::vector<CBuffer>& pieces, bool flag);
+
+}  // namespace MsgUtil

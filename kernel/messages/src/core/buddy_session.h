@@ -1,0 +1,80 @@
+// One-to-one chat: the session of one peer (sends with command 9, stores and delivers what
+// arrives) and the manager that keeps one session per peer and takes the message pushes.
+#pragma once
+
+#include <map>
+
+#include "common/platform_core.h"
+#include "kernel/contacts/receiver_sink_adapter.h"
+#include "kernel/messages/sessions.h"
+#include "network/cs_processor.h"
+#include "session_support.h"
+
+namespace sessions {
+
+class CBuddySession final : public ComObject<CBuddySession, SingleThreadCount, ISession, ICSReplySink,
+                                             DispatchStub<IIMComponent>> {
+ public:
+  CBuddySession();
+
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+
+  HRESULT SendMsg(IIMMsgPack* pack, ISendResultSink* sink) override;
+  HRESULT RemoveSendSink(ISendResultSink* sink) override;
+  HRESULT SetId(DWORD) override { return E_NOTIMPL; }
+  HRESULT OnRecvMsg(IBaseData*, DWORD) override { return E_NOTIMPL; }
+  HRESULT OnPicturesReady(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT SendPrepared(IBaseData*) override { return E_NOTIMPL; }
+
+  HRESULT OnReply(IBaseData* reply, IBaseData* request) override;
+  HRESULT OnTimeOut(IBaseData* request) override;
+
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT GetExtension(REFGUID pointId, REFGUID agentId, IBaseData* config, IUnknown** provider) override;
+
+  void SetPeer(DWORD uin) { m_peer = uin; }
+  // A decoded message push from the peer.
+  HRESULT HandlePush(IBaseData* push);
+  HRESULT OnImageStatus(DWORD peer, IBaseArray* entries);
+
+ private:
+  friend ComObject;
+  ~CBuddySession() override;
+
+  void deliver(IIMMsgPack* pack, DWORD time);
+
+  DWORD m_peer = 0;
+  LONG m_sendCounter = 0;
+  PendingSends m_sends;
+  PendingPictures m_pictures;
+  SeenMessages m_seen;
+  ComPtr<CImageStatusForwarder<CBuddySession>> m_statusSink;
+};
+
+class CBuddySessionMgr final : public ComObject<CBuddySessionMgr, SingleThreadCount, IBuddySessionMgr,
+                                                DispatchStub<IIMComponent>> {
+ public:
+  CBuddySessionMgr();
+
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+
+  HRESULT GetSession(DWORD uin, ISession** session) override;
+
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override;
+  HRESULT GetExtension(REFGUID pointId, REFGUID agentId, IBaseData* config, IUnknown** provider) override;
+
+  HRESULT OnServerPush(DWORD subCommand, IBaseData* header, IBuffer* body);
+
+ private:
+  friend ComObject;
+  ~CBuddySessionMgr() override;
+
+  ComPtr<CBuddySession> sessionOf(DWORD uin);
+
+  std::map<DWORD, ComPtr<CBuddySession>> m_sessions;
+  ComPtr<CCSReceiverSinkAdapter<CBuddySessionMgr>> m_pushSink;
+};
+
+}  // namespace sessions

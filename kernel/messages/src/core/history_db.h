@@ -1,0 +1,69 @@
+// One account's history database: the keyed SQLite file, its three tables, one running
+// transaction committed by the owner's flush, and the next record number. Every statement
+// binds its values; texts are stored as UTF-8. Failures are thrown as CppSQLite3Exception
+// (callers turn them into their results).
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "port/types.h"
+
+class CppSQLite3DB;
+
+namespace history {
+
+inline constexpr char kStorageTable[] = "t_MsgStorage";
+inline constexpr char kAspectTable[] = "t_MsgAspect";
+inline constexpr char kRecordTable[] = "t_MsgRecord";
+
+// A bound value: a 32-bit number (stored signed, as the tables always held it) or a text.
+using Value = std::variant<LONG, QString>;
+
+class HistoryDb {
+ public:
+  HistoryDb();
+  ~HistoryDb();
+  HistoryDb(const HistoryDb&) = delete;
+  HistoryDb& operator=(const HistoryDb&) = delete;
+
+  // Opens (creating the tables when missing), switches to WAL and begins a transaction.
+  void open(const QString& path, const QString& key);
+  // Commits and closes; later statements fail with "Database not open".
+  void close();
+  bool isOpen() const { return m_open; }
+  const QString& path() const { return m_path; }
+
+  // Commits the running transaction and begins the next one.
+  void flush();
+
+  // Runs one statement with its `?` parameters bound in order; the changed-row count.
+  int exec(const char* sql, std::initializer_list<Value> values = {});
+  int exec(const QString& sql, const std::vector<Value>& values);
+  // The rows of a select, each with the selected columns as texts (NULL gives "").
+  std::vector<QStringList> query(const char* sql, std::initializer_list<Value> values = {});
+  std::vector<QStringList> query(const QString& sql, const std::vector<Value>& values);
+
+  // The f_ID of the next record: read from the table when unset. -1 when it cannot be read.
+  LONG nextRecordId();
+  void recordAdded() { ++m_nextId; }
+
+ private:
+  std::unique_ptr<CppSQLite3DB> m_db;
+  QString m_path;
+  bool m_open = false;
+  LONG m_nextId = -1;
+};
+
+// Hexadecimal text of bytes (upper case) and back; odd or non-hex text gives nothing.
+QString toHex(const QByteArray& bytes);
+QByteArray fromHex(const QString& text);
+// A number read back from a column: optional white space, a sign, digits.
+LONG toLong(const QString& text);
+
+}  // namespace history

@@ -1,0 +1,123 @@
+#include "msg_history_objects.h"
+#include "storage/sqlite.h"
+
+using namespace Qt::StringLiterals;
+
+namespace history {
+
+CMsgAspect::CMsgAspect(std::shared_ptr<HistoryDb> db, QString name) : m_db(std::move(db)), m_name(std::move(name)) {
+  (void)BaseData::CreateData(m_data.put());
+}
+
+bool CMsgAspect::Load() {
+  try {
+    const auto data = m_db->query("select f_AspectData from t_MsgStorage where f_AspectName = ?; ", {m_name});
+    m_data = dataFromHex(data.empty() ? QString() : data.front().value(0));
+    m_lists.clear();
+    for (const QStringList& row : m_db->query("select f_RecordListKey from t_MsgAspect where f_AspectName = ?; ", {m_name}))
+      m_lists.emplace(DWORD(toLong(row.value(0))), nullptr);
+    return true;
+  } catch (const CppSQLite3Exception&) {
+    return false;
+  }
+}
+
+CMsgRecordList* CMsgAspect::LoadedList(LONG key) const {
+  const auto it = m_lists.find(DWORD(key));
+  return it == m_lists.end() ? nullptr : it->second.get();
+}
+
+ComPtr<CMsgRecordList> CMsgAspect::listOf(DWORD key, bool load) {
+  ComPtr<CMsgRecordList> list = CMsgRecordList::create(m_db, m_name, LONG(key));
+  if (load) (void)list->Load();
+  return list;
+}
+
+HRESULT CMsgAspect::GetName(BSTR* name) {
+  if (!name) return E_POINTER;
+  *name = toBSTR(m_name);
+  return S_OK;
+}
+
+HRESULT CMsgAspect::SetData(IBaseData* data) {
+  m_data = data;
+  try {
+    m_db->exec("update t_MsgStorage  set f_AspectData = ? where f_AspectName = ?; ", {dataToHex(data), m_name});
+    return S_OK;
+  } catch (const CppSQLite3Exception&) {
+    return E_FAIL;
+  }
+}
+
+HRESULT CMsgAspect::GetData(IBaseData** data) {
+  if (!data) return E_POINTER;
+  *data = ComPtr<IBaseData>(m_data).detach();
+  return S_OK;
+}
+
+HRESULT CMsgAspect::GetOrCreateRecordList(LONG key, IMsgRecordList** list, BOOL* created) {
+  if (!list) return E_POINTER;
+  if (created) *created = 0;
+  const auto it = m_lists.find(DWORD(key));
+  if (it != m_lists.end()) {
+    if (!it->second) it->second = listOf(DWORD(key), true);
+    *list = ComPtr<IMsgRecordList>(it->second).detach();
+    return S_OK;
+  }
+  ComPtr<CMsgRecordList> made = listOf(DWORD(key), false);
+  m_lists[DWORD(key)] = made;
+  if (created) *created = 1;
+  *list = ComPtr<IMsgRecordList>(made).detach();
+  try {
+    m_db->exec(
+        "insert into t_MsgAspect(f_AspectName,f_RecordListKey,f_RecordListName,f_RecordListData)  values(?,?,?,?);",
+        {m_name, key, u""_s, u""_s});
+    return S_OK;
+  } catch (const CppSQLite3Exception&) {
+    return E_FAIL;
+  }
+}
+
+HRESULT CMsgAspect::OpenRecordList(LONG key, IMsgRecordList** list) {
+  if (!list) return E_POINTER;
+  *list = nullptr;
+  if (!m_lists.count(DWORD(key))) return 1;
+  return GetOrCreateRecordList(key, list, nullptr);
+}
+
+HRESULT CMsgAspect::GetRecordListKeys(IBaseArray** keys) {
+  if (!keys) return E_POINTER;
+  ComPtr<IBaseArray> out;
+  if (!BaseData::CreateArray(out.put())) return E_OUTOFMEMORY;
+  for (const auto& entry : m_lists) (void)out->AddDword(entry.first);
+  *keys = out.detach();
+  return S_OK;
+}
+
+HRESULT CMsgAspect::DeleteRecordList(LONG key, BOOL removeRow) {
+  if (!m_lists.erase(DWORD(key))) return 1;
+  bool ok = true;
+  try {
+    m_db->exec("delete from t_MsgRecord where f_AspectName=? and f_RecordListKey=?;", {m_name, key});
+  } catch (const CppSQLite3Exception&) {
+    ok = false;
+  }
+  if (removeRow) {
+    try {
+      m_db->exec("delete from t_MsgAspect where f_AspectName=? and f_RecordListKey=?;", {m_name, key});
+    } catch (const CppSQLite3Exception&) {
+      ok = false;
+    }
+  }
+  return ok ? S_OK : E_FAIL;
+}
+
+HRESULT CMsgAspect::UnloadRecordList(LONG key) {
+  const auto it = m_lists.find(DWORD(key));
+  if (it == m_lists.end() || !it->second) return 1;
+  if (it->second->refCount() != 1) return 1;  // a caller still holds the list
+  it->second.reset();
+  return S_OK;
+}
+
+}  // namespace history

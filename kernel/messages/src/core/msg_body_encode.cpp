@@ -1,0 +1,312 @@
+// Encoding a message pack into the wire body: the pack's own form (little-endian, UTF-16) is
+// walked and rewritten big-endian with UTF-8 texts; pictures get their wire names and the
+// single-line text old clients read.
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "common/msg_pack.h"
+#include "kernel/messages/msg_util.h"
+#include "msg_body_format.h"
+#include "msg_log.h"
+#include "port/codepage.h"
+#include "shared/base_data.h"
+#include "shared/buffer.h"
+#include "shared/path_util.h"
+#include "shared/str_util.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using namespace msgbody;
+
+QString fromUtf16le(const BYTE* bytes, qsizetype length) {
+  QString text;
+  text.reserve(length / 2);
+  for (qsizetype i = 0; i + 1 < length; i += 2) text.append(QChar(char16_t(bytes[i] | (bytes[i + 1] << 8))));
+  return text;
+}
+
+// A UTF-16 text of the pack form as the body's UTF-8 value; an empty text is logged and gives
+// an empty value, a text too long for its length field gives nothing.
+std::optional<QByteArray> utf8Value(const BYTE* bytes, qsizetype length) {
+  if (length == 0) {
+    msglog::Assert(u"no font message?!"_s);
+    return QByteArray();
+  }
+  const QByteArray utf8 = StrUtil::WideToUtf8(fromUtf16le(bytes, length));
+  if (utf8.isEmpty() || utf8.size() > 0xFFFF) return std::nullopt;
+  return utf8;
+}
+
+QString aliasTitle(const QString& path) {
+  QString prefix, rest;
+  if (PathUtil::SplitAliasPath(path, prefix, rest)) return PathUtil::GetAliasFileTitle(path);
+  return PathUtil::GetFileTitle(path);
+}
+
+QString extensionOf(const QString& path) {
+  const qsizetype dot = path.lastIndexOf(u'.');
+  return dot < 0 ? QString() : path.mid(dot + 1);
+}
+
+// Short printf-style texts (numbers and single characters only).
+template <typename... Values>
+QByteArray printf(const char* format, Values... values) {
+  char text[128];
+  const int length = std::snprintf(text, sizeof text, format, values...);
+  return QByteArray(text, std::clamp(length, 0, int(sizeof text) - 1));
+}
+
+// The sub-fields of one pack-form element: tag, 16-bit little-endian length, value.
+template <typename Visit>
+bool forEachPackField(const BYTE* payload, qsizetype size, Visit visit) {
+  Reader in(payload, size, false);
+  while (in.left() > 0) {
+    BYTE tag = 0;
+    WORD length = 0;
+    if (!in.byte(tag) || !in.word(length)) return false;
+    const BYTE* value = in.take(length);
+    if (!value) return false;
+    if (!visit(tag, value, qsizetype(length))) return false;
+  }
+  return true;
+}
+
+class BodyEncoder {
+ public:
+  BodyEncoder(bool withDescriptors, IBaseArray* descriptors)
+      : m_withDescriptors(withDescriptors), m_descriptors(descriptors) {}
+
+  std::optional<QByteArray> encode(const BYTE* form, qsizetype size) {
+    if (size < kHeaderSize) return std::nullopt;
+    Reader in(form, size, false);
+    QByteArray out(reinterpret_cast<const char*>(form), 4);
+    (void)in.take(4);
+    for (int i = 0; i < 4; ++i) {
+      DWORD value = 0;
+      if (!in.dword(value)) return std::nullopt;
+      appendDwordBE(out, value);
+    }
+    out.append(reinterpret_cast<const char*>(in.take(4)), 4);
+
+    WORD fontLength = 0;
+    if (!in.word(fontLength)) return std::nullopt;
+    const BYTE* font = in.take(fontLength);
+    if (!font) return std::nullopt;
+    const auto fontName = utf8Value(font, fontLength);
+    if (!fontName) return std::nullopt;
+    appendWordBE(out, WORD(fontName->size()));
+    out.append(*fontName);
+
+    appendWordBE(out, 0);  // reserved block: none written
+    WORD reserved = 0;
+    if (!in.word(reserved) || !in.take(reserved)) return std::nullopt;
+
+    while (in.left() > 0) {
+      BYTE type = 0;
+      WORD length = 0;
+      if (!in.byte(type) || !in.word(length)) return std::nullopt;
+      const BYTE* payload = in.take(length);
+      if (!payload) return std::nullopt;
+      if (length == 0) continue;
+      std::optional<QByteArray> converted;
+      switch (type) {
+        case kElemText: converted = text(payload, length); break;
+        case kElemFace: converted = face(payload, length); break;
+        case kElemImage: converted = picture(payload, length); break;
+        default: continue;
+      }
+      if (!converted || !appendElement(out, type, *converted)) return std::nullopt;
+    }
+    return out;
+  }
+
+ private:
+  static std::optional<QByteArray> text(const BYTE* payload, qsizetype size) {
+    QByteArray out;
+    const bool ok = forEachPackField(payload, size, [&](BYTE tag, const BYTE* value, qsizetype length) {
+      if (tag != 1) return true;
+      const auto utf8 = utf8Value(value, length);
+      return utf8 && appendSubField(out, 1, *utf8);
+    });
+    if (!ok) return std::nullopt;
+    return out;
+  }
+
+  static std::optional<QByteArray> face(const BYTE* payload, qsizetype size) {
+    std::optional<BYTE> index;
+    const bool ok = forEachPackField(payload, size, [&](BYTE tag, const BYTE* value, qsizetype length) {
+      if (tag != 1) return true;
+      if (length != 1) return false;
+      index = value[0];
+      return true;
+    });
+    if (!ok || !index) return std::nullopt;
+    QByteArray out;
+    appendSubField(out, 1, QByteArray(1, char(*index)));
+    const BYTE code = kFaceCode[*index < kFaceCount ? *index : 0];
+    appendSubField(out, 0xFF, QByteArray("\x14", 1) + char(code + 65));
+    return out;
+  }
+
+  std::optional<QByteArray> picture(const BYTE* payload, qsizetype size) {
+    QString path, second;
+    const bool ok = forEachPackField(payload, size, [&](BYTE tag, const BYTE* value, qsizetype length) {
+      if (tag == 2) path = fromUtf16le(value, length);
+      if (tag == 3) second = fromUtf16le(value, length);
+      return true;
+    });
+    if (!ok) return std::nullopt;
+    const QByteArray secondText = port::toCp936(second);
+    qsizetype firstIndex = m_seenPaths.indexOf(path);
+    const bool repeated = firstIndex >= 0;
+    if (!repeated) {
+      firstIndex = m_seenPaths.size();
+      m_seenPaths.append(path);
+    }
+    return m_withDescriptors ? pictureWithDescriptor(path, secondText, repeated, firstIndex)
+                         : plainPicture(path, secondText, repeated, firstIndex);
+  }
+
+  static std::optional<QByteArray> plainPicture(const QString& path, const QByteArray& second, bool repeated,
+                                                qsizetype index) {
+    CBuffer digest;
+    if (!StrUtil::FileNameToHash(aliasTitle(path), &digest)) return std::nullopt;
+    const QByteArray name = digest.ToByteArray().toHex().toUpper() + '.' + port::toCp936(extensionOf(path));
+    QByteArray compat("\x15", 1);
+    if (!repeated)
+      compat += printf("%d%d", 3, 2) + name + printf("%c", char(65 + second.size())) + second;
+    else
+      compat += printf("%d%c", 4, char(65 + index));
+    QByteArray out;
+    if (!appendSubField(out, 2, name) || !appendSubField(out, 0xFF, compat)) return std::nullopt;
+    return out;
+  }
+
+  ComPtr<IBaseData> findDescriptor(const QString& path) const {
+    UINT count = 0;
+    if (!m_descriptors || FAILED(m_descriptors->GetCount(&count))) return {};
+    for (UINT i = 0; i < count; ++i) {
+      ComPtr<IBaseData> descriptor;
+      QString name;
+      if (SUCCEEDED(m_descriptors->GetData(i, descriptor.put())) && descriptor &&
+          BaseData::GetStr(descriptor.get(), u"strFileName", name) && name == path)
+        return descriptor;
+    }
+    return {};
+  }
+
+  std::optional<QByteArray> pictureWithDescriptor(const QString& path, const QByteArray& second, bool repeated,
+                                                  qsizetype index) const {
+    const ComPtr<IBaseData> descriptor = findDescriptor(path);
+    if (!descriptor) return std::nullopt;
+    const auto dword = [&](const char16_t* key) {
+      DWORD value = 0;
+      return SUCCEEDED(descriptor->GetDword(key, &value)) ? value : 0;
+    };
+    BYTE type = 0;
+    if (FAILED(descriptor->GetByte(u"cType", &type))) type = 0;
+    CBuffer key;
+    (void)BaseData::GetMem(descriptor.get(), u"bufKs", key);
+    const QByteArray keyBytes = key.ToByteArray();
+    const QByteArray name = port::toCp936(newGuid().toString() + u'.' + extensionOf(path));
+
+    QByteArray out;
+    appendSubField(out, 2, name);
+    static constexpr struct {
+      BYTE tag;
+      const char16_t* key;
+    } kNumbers[] = {{4, u"dwFileID"}, {5, u"dwServerIp"}, {6, u"dwServerPort"}};
+    for (const auto& field : kNumbers) {
+      QByteArray number;
+      appendDwordBE(number, dword(field.key));
+      appendSubField(out, field.tag, number);
+    }
+    ComPtr<IBaseArray> servers;
+    UINT serverCount = 0;
+    if (FAILED(descriptor->GetArray(u"arrayServerIP", servers.put())) || !servers ||
+        FAILED(servers->GetCount(&serverCount)))
+      serverCount = 0;
+    serverCount = std::min<UINT>(serverCount, 0xFF - 0x17);
+    appendSubField(out, 0x16, QByteArray(1, char(serverCount)));
+    for (UINT i = 0; i < serverCount; ++i) {
+      ComPtr<IBaseData> server;
+      DWORD ip = 0;
+      WORD port = 0;
+      BYTE netType = 0;
+      if (SUCCEEDED(servers->GetData(i, server.put())) && server) {
+        if (FAILED(server->GetDword(u"dwServerIp", &ip))) ip = 0;
+        if (FAILED(server->GetWord(u"wServerPort", &port))) port = 0;
+        if (FAILED(server->GetByte(u"wServerNetWorkType", &netType))) netType = 0;
+      }
+      QByteArray entry;
+      appendDwordBE(entry, ip);
+      appendWordBE(entry, port);
+      entry.append(char(netType));
+      appendSubField(out, BYTE(0x17 + i), entry);
+    }
+    appendSubField(out, 7, QByteArray(1, char(type)));
+    if (!appendSubField(out, 8, keyBytes)) return std::nullopt;
+    appendSubField(out, 9, QByteArray(1, char(1)));
+
+    QByteArray compat("\x15", 1);
+    if (!repeated) {
+      // The key goes in as its 16 bytes in hexadecimal (32 digits), counted in the length.
+      const QByteArray keyHex = keyBytes.left(16).toHex().toUpper().leftJustified(32, '0');
+      compat += printf("%d%3d%c%c%d%c%8x%8x%8x", 6, int(name.size() + second.size() + 66), char(65 + name.size()),
+                       char(65 + second.size()), 1, char(type), dword(u"dwFileID"), dword(u"dwServerIp"),
+                       dword(u"dwServerPort")) +
+                keyHex + name + second + 'A';
+    } else {
+      compat += printf("%d%3d%c%c", 7, int(second.size() + 8), char(65 + index), char(65 + second.size())) + second +
+                'A';
+    }
+    if (!appendSubField(out, 0xFF, compat)) return std::nullopt;
+    return out;
+  }
+
+  bool m_withDescriptors;
+  IBaseArray* m_descriptors;
+  QStringList m_seenPaths;
+};
+
+BOOL encode(IIMMsgPack* pack, CBuffer& body, bool withDescriptors, IBaseArray* descriptors) {
+  body.Release();
+  if (!pack) return 0;
+  ComPtr<IBuffer> form;
+  BYTE* bytes = nullptr;
+  DWORD size = 0;
+  if (FAILED(pack->Encode(form.put())) || !form || FAILED(form->GetData(&bytes)) || FAILED(form->GetSize(&size)) ||
+      !bytes)
+    return 0;
+  const auto out = BodyEncoder(withDescriptors, descriptors).encode(bytes, qsizetype(size));
+  if (!out) return 0;
+  return body.SetData(out->constData(), DWORD(out->size())) ? 1 : 0;
+}
+
+}  // namespace
+
+namespace MsgUtil {
+
+BOOL EncodeMsgBody(IIMMsgPack* pack, CBuffer& body) {
+  if (pack) {
+    LONG count = 0;
+    (void)pack->GetElemCount(&count);
+    for (LONG i = 0; i < count; ++i) {
+      BYTE type = 0;
+      ComPtr<IIMMsgImage> image;
+      if (SUCCEEDED(pack->GetElemType(i, &type)) && type == kElemImage &&
+          SUCCEEDED(pack->GetElem(i, image.put())) && image)
+        (void)PrepareImageFile(image.get());
+    }
+  }
+  return encode(pack, body, false, nullptr);
+}
+
+BOOL EncodeMsgBodyEx(IIMMsgPack* pack, CBuffer& body, IBaseArray* descriptors) {
+  return encode(pack, body, true, descriptors);
+}
+
+}  // namespace MsgUtil

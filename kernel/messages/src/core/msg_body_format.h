@@ -1,0 +1,62 @@
+// The pieces shared by the message body's encoder, decoder and splitter: the face code table,
+// bounded readers of the pack's own form (little-endian) and of the wire body (big-endian),
+// and a big-endian writer.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "port/guid.h"
+
+namespace msgbody {
+
+inline constexpr BYTE kElemText = 1;
+inline constexpr BYTE kElemFace = 2;
+inline constexpr BYTE kElemImage = 3;
+inline constexpr BYTE kFaceCount = 96;
+inline constexpr qsizetype kHeaderSize = 24;  // "MSG", format, word, time, random, colour, four font bytes
+
+// The old clients' code of each system face, indexed by face index.
+extern const BYTE kFaceCode[kFaceCount];
+
+// Reads within [0, size): every read checks the bounds first and fails without moving.
+class Reader {
+ public:
+  Reader(const BYTE* bytes, qsizetype size, bool bigEndian) : m_bytes(bytes), m_size(size), m_big(bigEndian) {}
+  bool byte(BYTE& out);
+  bool word(WORD& out);
+  bool dword(DWORD& out);
+  // `length` bytes at the cursor, which moves past them; null when too few remain.
+  const BYTE* take(qsizetype length);
+  qsizetype left() const { return m_size - m_pos; }
+  qsizetype position() const { return m_pos; }
+
+ private:
+  const BYTE* m_bytes;
+  qsizetype m_size;
+  qsizetype m_pos = 0;
+  bool m_big;
+};
+
+void appendWordBE(QByteArray& out, WORD value);
+void appendDwordBE(QByteArray& out, DWORD value);
+// Tag, 16-bit big-endian length, value; false when the value does not fit the length.
+bool appendSubField(QByteArray& out, BYTE tag, const QByteArray& value);
+// Type, 16-bit big-endian length, payload; false when the payload does not fit.
+bool appendElement(QByteArray& out, BYTE type, const QByteArray& payload);
+
+// A new random identifier.
+GUID newGuid();
+// The identifier's 16 bytes in memory order and back, as the picture part keeps them.
+QByteArray guidToBytes(const GUID& id);
+GUID guidFromBytes(const QByteArray& bytes);
+// The four 32-bit words in memory order that IIMMsgImage::SetGuid takes.
+void guidWords(const GUID& id, DWORD words[4]);
+
+// A picture name received from a peer: 32 hexadecimal digits, a full stop and an allowed
+// picture extension, nothing else. The 16 digest bytes and the extension on success.
+bool parseContentName(const QString& name, QByteArray& digest, QString& extension);
+// Picture extensions accepted from peers (lower-case comparison).
+bool isAllowedPictureExtension(const QString& extension);
+
+}  // namespace msgbody

@@ -1,0 +1,142 @@
+// Links in message text: where a link starts and ends, and how a text is cut into plain
+// text parts and link parts when a received pack is rebuilt.
+#include <atomic>
+
+#include "common/msg_pack.h"
+#include "kernel/messages/msg_util.h"
+#include "shared/base_data.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::atomic<MsgUtil::TextSegmentHook> g_hook{nullptr};
+
+char16_t lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+bool isLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool isPrintable(char16_t c) { return c >= 33 && c <= 126; }
+bool isNameChar(char16_t c) {
+  c = lower(c);
+  return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
+}
+
+// The text up to its end or the terminator.
+struct Span {
+  const char16_t* text;
+  qsizetype length;
+  char16_t at(qsizetype i) const { return i < length ? text[i] : 0; }
+  bool startsWith(const char16_t* prefix) const {
+    qsizetype i = 0;
+    for (; prefix[i]; ++i)
+      if (i >= length || lower(text[i]) != prefix[i]) return false;
+    return true;
+  }
+};
+
+// The length of "mailto:name@domain" at the start, or 0.
+qsizetype mailtoStart(const Span& s) {
+  if (!s.startsWith(u"mailto:")) return 0;
+  qsizetype i = 7;
+  if (!isNameChar(s.at(i))) return 0;
+  while (isNameChar(s.at(i)) || s.at(i) == u'.') ++i;
+  if (s.at(i) != u'@') return 0;
+  ++i;
+  const qsizetype domainStart = i;
+  bool dot = false;
+  while (isNameChar(s.at(i)) || s.at(i) == u'.') {
+    dot = dot || s.at(i) == u'.';
+    ++i;
+  }
+  return (i > domainStart && dot) ? i : 0;
+}
+
+qsizetype recognisedStart(const Span& s) {
+  for (const char16_t* scheme : {u"http://", u"https://", u"ftp://", u"file://", u"ftp.", u"www."})
+    if (s.startsWith(scheme)) return qsizetype(std::char_traits<char16_t>::length(scheme));
+  if (s.at(0) == u'\\' && s.at(1) == u'\\' && isLetter(s.at(2))) return 2;
+  return mailtoStart(s);
+}
+
+bool isTrailing(char16_t c) { return QStringView(u",-.:;<>[]{}?\"'()").contains(QChar(c)); }
+
+void addText(IIMMsgPack* pack, const QString& text, DWORD flags) {
+  if (text.isEmpty()) return;
+  if (const MsgUtil::TextSegmentHook hook = g_hook.load()) {
+    hook(pack, reinterpret_cast<const char16_t*>(text.utf16()), text.size(), flags);
+    return;
+  }
+  ComPtr<IIMMsgText> part;
+  if (SUCCEEDED(pack->AddElem(MSG_ELEM_TEXT, part.put())) && part)
+    (void)part->SetText(reinterpret_cast<LPCWSTR>(text.utf16()));
+}
+
+void addLink(IIMMsgPack* pack, const QString& link) {
+  ComPtr<IIMMsgText> part;
+  ComPtr<IBaseData> record;
+  if (FAILED(pack->AddElem(MSG_ELEM_TEXT, part.put())) || !part || !BaseData::CreateData(record.put())) return;
+  (void)part->SetText(reinterpret_cast<LPCWSTR>(link.utf16()));
+  (void)record->SetStr(u"strLinkHttp", BaseData::Wide(link));
+  (void)part->SetExtra(&kLinkAttribute, record.get());
+}
+
+}  // namespace
+
+namespace MsgUtil {
+
+TextSegmentHook SetTextSegmentHook(TextSegmentHook hook) { return g_hook.exchange(hook); }
+
+qsizetype FindLink(const char16_t* text, qsizetype length, char16_t terminator) {
+  if (!text || length <= 0) return 0;
+  qsizetype end = 0;
+  while (end < length && text[end] && (terminator == 0 || text[end] != terminator)) ++end;
+  const Span s{text, end};
+  const qsizetype start = recognisedStart(s);
+  if (start == 0 || !isPrintable(s.at(start))) return 0;
+  qsizetype i = start;
+  while (i < s.length && isPrintable(s.text[i])) ++i;
+  while (i > 0 && isTrailing(s.text[i - 1])) --i;
+  return i >= 2 ? i : 0;
+}
+
+void SplitTextLinks(IIMMsgPack* pack, const QString& text, DWORD flags) {
+  if (!pack || (flags & kDropText)) return;
+  if (flags & kLinksAsText) {
+    addText(pack, text, flags);
+    return;
+  }
+  const char16_t* chars = reinterpret_cast<const char16_t*>(text.utf16());
+  const qsizetype size = text.size();
+  qsizetype plainStart = 0;
+  qsizetype i = 0;
+  while (i < size) {
+    const char16_t c = lower(chars[i]);
+    qsizetype linkStart = -1;
+    qsizetype linkLength = 0;
+    if (c == u'<' && i + 1 < size) {
+      linkLength = FindLink(chars + i + 1, size - i - 1, u'>');
+      if (linkLength > 0) {
+        linkStart = i + 1;
+        for (qsizetype j = linkStart; j < size; ++j) {
+          if (chars[j] == u'\r' || chars[j] == u'\n') break;
+          if (chars[j] == u'>') {
+            linkLength = j - linkStart;
+            break;
+          }
+        }
+      }
+    } else if (c == u'\\' || c == u'f' || c == u'h' || c == u'm' || c == u'w') {
+      linkLength = FindLink(chars + i, size - i, 0);
+      if (linkLength > 0) linkStart = i;
+    }
+    if (linkStart < 0) {
+      ++i;
+      continue;
+    }
+    addText(pack, text.mid(plainStart, linkStart - plainStart), flags);
+    addLink(pack, text.mid(linkStart, linkLength));
+    i = plainStart = linkStart + linkLength;
+  }
+  addText(pack, text.mid(plainStart), flags);
+}
+
+}  // namespace MsgUtil

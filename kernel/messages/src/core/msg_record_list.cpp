@@ -1,0 +1,226 @@
+#include "kernel/messages/msg_util.h"
+#include "msg_history_objects.h"
+#include "shared/buffer.h"
+#include "storage/sqlite.h"
+
+using namespace Qt::StringLiterals;
+
+namespace history {
+
+namespace {
+
+ComPtr<IBaseData> newData() {
+  ComPtr<IBaseData> data;
+  (void)BaseData::CreateData(data.put());
+  return data;
+}
+
+QByteArray bytesOf(IBuffer* buffer) {
+  BYTE* bytes = nullptr;
+  DWORD size = 0;
+  if (!buffer || FAILED(buffer->GetData(&bytes)) || FAILED(buffer->GetSize(&size)) || !bytes) return {};
+  return QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size));
+}
+
+}  // namespace
+
+ComPtr<IBaseData> dataFromHex(const QString& hex) {
+  ComPtr<IBaseData> data = newData();
+  const QByteArray bytes = fromHex(hex);
+  if (data && !bytes.isEmpty() &&
+      FAILED(data->LoadFromBytes(DWORD(bytes.size()), reinterpret_cast<const BYTE*>(bytes.constData()))))
+    data = newData();
+  return data;
+}
+
+ComPtr<IIMMsgPack> packFromHex(const QString& hex) {
+  ComPtr<IIMMsgPack> pack;
+  if (!MsgUtil::CreateMsgPack(pack.put())) return {};
+  const QByteArray bytes = fromHex(hex);
+  CBuffer buffer(bytes.constData(), DWORD(bytes.size()));
+  if (!bytes.isEmpty()) (void)pack->Decode(buffer.GetBuffer());
+  return pack;
+}
+
+QString dataToHex(IBaseData* data) {
+  ComPtr<IBuffer> packed;
+  if (!data || FAILED(data->SaveToBuffer(packed.put()))) return {};
+  return toHex(bytesOf(packed.get()));
+}
+
+bool readRecord(HistoryDb& db, LONG id, StoredRecord& record) {
+  const auto rows = db.query(
+      "select f_AspectName,f_RecordListKey,f_MsgPack,f_Extrainfo from t_MsgRecord where f_ID = ?;", {id});
+  if (rows.empty()) return false;
+  const QStringList& row = rows.front();
+  record.aspect = row.value(0);
+  record.key = toLong(row.value(1));
+  record.pack = packFromHex(row.value(2));
+  record.attributes = dataFromHex(row.value(3));
+  return record.pack && record.attributes;
+}
+
+CMsgRecordList::CMsgRecordList(std::shared_ptr<HistoryDb> db, QString aspect, LONG key)
+    : m_db(std::move(db)), m_aspect(std::move(aspect)), m_key(key), m_data(newData()) {
+  (void)m_db->nextRecordId();
+}
+
+bool CMsgRecordList::Load() {
+  try {
+    const auto rows = m_db->query(
+        "select f_RecordListData,f_RecordListName from t_MsgAspect where f_AspectName = ? and f_RecordListKey=?; ",
+        {m_aspect, m_key});
+    m_data = newData();
+    if (!rows.empty()) {
+      m_data = dataFromHex(rows.front().value(0));
+      m_name = rows.front().value(1);
+    }
+    m_ids.clear();
+    for (const QStringList& row :
+         m_db->query("select f_ID from t_MsgRecord where f_AspectName = ? and f_RecordListKey=?; ", {m_aspect, m_key}))
+      m_ids.insert(DWORD(toLong(row.value(0))));
+    return true;
+  } catch (const CppSQLite3Exception&) {
+    return false;
+  }
+}
+
+void CMsgRecordList::UpdateCachedAttributes(LONG id, IBaseData* attributes) {
+  const auto it = m_cache.find(DWORD(id));
+  if (it != m_cache.end()) it->second.attributes = attributes;
+}
+
+HRESULT CMsgRecordList::GetKey(LONG* key) {
+  if (!key) return E_POINTER;
+  *key = m_key;
+  return S_OK;
+}
+
+HRESULT CMsgRecordList::SetData(IBaseData* data) {
+  m_data = data;
+  try {
+    m_db->exec("update t_MsgAspect  set f_RecordListData = ? where f_AspectName = ? and f_RecordListKey = ?; ",
+               {dataToHex(data), m_aspect, m_key});
+    return S_OK;
+  } catch (const CppSQLite3Exception&) {
+    return E_FAIL;
+  }
+}
+
+HRESULT CMsgRecordList::GetData(IBaseData** data) {
+  if (!data) return E_POINTER;
+  *data = ComPtr<IBaseData>(m_data).detach();
+  return S_OK;
+}
+
+HRESULT CMsgRecordList::SetName(BSTR name) {
+  m_name = toQString(name);
+  try {
+    m_db->exec("update t_MsgAspect  set f_RecordListName = ? where f_AspectName = ? and f_RecordListKey = ?; ",
+               {m_name, m_aspect, m_key});
+    return S_OK;
+  } catch (const CppSQLite3Exception&) {
+    return E_FAIL;
+  }
+}
+
+HRESULT CMsgRecordList::GetName(BSTR* name) {
+  if (!name) return E_POINTER;
+  *name = toBSTR(m_name.isNull() ? u""_s : m_name);
+  return S_OK;
+}
+
+HRESULT CMsgRecordList::GetRecordIds(IBaseArray** ids) {
+  if (!ids) return E_POINTER;
+  ComPtr<IBaseArray> out;
+  if (!BaseData::CreateArray(out.put())) return E_OUTOFMEMORY;
+  for (const DWORD id : m_ids) (void)out->AddDword(id);
+  *ids = out.detach();
+  return S_OK;
+}
+
+HRESULT CMsgRecordList::GetRecord(LONG id, IIMMsgPack** pack, IBaseData** attributes) {
+  if (!m_ids.count(DWORD(id))) return 1;
+  auto it = m_cache.find(DWORD(id));
+  if (it == m_cache.end()) {
+    StoredRecord record;
+    try {
+      if (readRecord(*m_db, id, record)) it = m_cache.emplace(DWORD(id), Cached{record.pack, record.attributes}).first;
+    } catch (const CppSQLite3Exception&) {
+    }
+  }
+  if (it == m_cache.end()) return E_FAIL;
+  if (pack) *pack = ComPtr<IIMMsgPack>(it->second.pack).detach();
+  if (attributes) *attributes = ComPtr<IBaseData>(it->second.attributes).detach();
+  return S_OK;
+}
+
+HRESULT CMsgRecordList::GetRecordCount(LONG* count) {
+  if (!count) return E_POINTER;
+  *count = LONG(m_ids.size());
+  return S_OK;
+}
+
+HRESULT CMsgRecordList::AddRecord(IIMMsgPack* pack, IBaseData* attributes, LONG* id) {
+  if (!pack || !attributes || !id) return E_FAIL;
+  ComPtr<IBaseData> header;
+  if (FAILED(pack->GetFont(header.put())) || !header) return E_FAIL;
+  DWORD time = 0, sender = 0, receiver = 0;
+  BOOL self = 1;
+  if (FAILED(header->GetDword(u"dwTime", &time))) time = 0;
+  if (FAILED(attributes->GetBool(u"bSelfMsg", &self))) self = 1;
+  if (FAILED(attributes->GetDword(u"dwSenderUin", &sender))) sender = 0;
+  if (FAILED(attributes->GetDword(u"dwRecieverUin", &receiver))) receiver = 0;
+  ComPtr<IBuffer> form;
+  if (FAILED(pack->Encode(form.put()))) return E_FAIL;
+  QString text;
+  MsgUtil::MsgPackToText(text, pack);
+  const LONG number = m_db->nextRecordId();
+  if (number < 0) return E_FAIL;  // the next number cannot be read: refuse rather than guess
+  try {
+    m_db->exec(
+        "insert into t_MsgRecord(f_ID,f_AspectName,f_RecordListKey,f_MsgPack,f_Extrainfo,f_AtTime,f_MsgText,"
+        "f_IsSelfMsg,f_SenderUin,f_RecieverUin)  values(?,?,?,?,?,?,?,?,?,?);",
+        {number, m_aspect, m_key, toHex(bytesOf(form.get())), dataToHex(attributes), LONG(time), text,
+         LONG(self ? 1 : 0), LONG(sender), LONG(receiver)});
+  } catch (...) {
+    return E_FAIL;
+  }
+  m_ids.insert(DWORD(number));
+  m_cache[DWORD(number)] = Cached{ComPtr<IIMMsgPack>(pack), ComPtr<IBaseData>(attributes)};
+  *id = number;
+  m_db->recordAdded();
+  return S_OK;
+}
+
+HRESULT CMsgRecordList::DeleteRecord(LONG id) {
+  if (!m_ids.erase(DWORD(id))) return 1;
+  m_cache.erase(DWORD(id));
+  try {
+    m_db->exec("delete from t_MsgRecord where f_ID=?;", {id});
+    return S_OK;
+  } catch (const CppSQLite3Exception&) {
+    return E_FAIL;
+  }
+}
+
+HRESULT CMsgRecordList::Clear() {
+  bool ok = true;
+  try {
+    m_db->exec("delete from t_MsgAspect where f_AspectName=? and f_RecordListKey=?;", {m_aspect, m_key});
+  } catch (const CppSQLite3Exception&) {
+    ok = false;
+  }
+  try {
+    m_db->exec("delete from t_MsgRecord where f_AspectName=? and f_RecordListKey=?;", {m_aspect, m_key});
+  } catch (const CppSQLite3Exception&) {
+    ok = false;
+  }
+  m_ids.clear();
+  m_cache.clear();
+  m_data = newData();
+  m_name.clear();
+  return ok ? S_OK : E_FAIL;
+}
+
+}  // namespace history

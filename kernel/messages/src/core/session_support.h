@@ -1,0 +1,104 @@
+// What the one-to-one and temporary sessions share: the sends waiting for their outcome
+// (each stored in the history as "sending" and updated by its outcome), the received
+// messages waiting for their pictures, the repeat filter of received messages, and the
+// picture-status call-back that forwards to its session until the session goes.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "common/msg_pack.h"
+#include "kernel/messages/sessions.h"
+#include "shared/base_data.h"
+
+namespace sessions {
+
+// The history row of a message of a one-to-one conversation ("我的好友", key = peer).
+struct StoredMessage {
+  LONG id = -1;
+  ComPtr<IBaseData> attributes;
+};
+// Writes the message with the sent or received attributes; a sent message starts as
+// "sending". id -1 when it could not be stored.
+StoredMessage StoreMessage(DWORD peer, IIMMsgPack* pack, bool sent);
+// Records the outcome of a sent message in its history row.
+void SetSendState(const StoredMessage& stored, BYTE state);
+
+// The sends of one session waiting for their outcome.
+class PendingSends {
+ public:
+  void Add(IIMMsgPack* pack, ISendResultSink* sink, LONG sequence, StoredMessage stored);
+  // Ends the send of that number: updates its history row and tells its sink, once.
+  void Finish(LONG sequence, LONG result, IBaseData* data);
+  // The first (or every) send of the sink reports to nobody from now on.
+  void RemoveSink(ISendResultSink* sink, bool firstOnly);
+  void Clear() { m_sends.clear(); }
+
+ private:
+  struct Send {
+    ComPtr<IIMMsgPack> pack;
+    ComPtr<ISendResultSink> sink;
+    LONG sequence = 0;
+    StoredMessage stored;
+  };
+  std::vector<Send> m_sends;
+};
+
+// Received messages whose pictures are still on their way.
+class PendingPictures {
+ public:
+  struct Entry {
+    ComPtr<IIMMsgPack> pack;
+    ComPtr<IBaseData> push;
+    std::vector<GUID> awaited;
+  };
+  void Add(IIMMsgPack* pack, IBaseData* push, std::vector<GUID> awaited);
+  bool Empty() const { return m_entries.empty(); }
+  void Clear() { m_entries.clear(); }
+  // Applies one picture's status; a picture completes on "done" and on "failed" (the
+  // message then shows it missing). Calls `deliver` for every message that completed.
+  void Apply(IBaseArray* statuses, const std::function<void(const Entry&)>& deliver);
+
+ private:
+  std::vector<Entry> m_entries;
+};
+
+// Remembers the (time, random number) stamps of the latest messages of a conversation, so
+// that a message the server delivers again, or echoes back, is neither stored nor shown twice.
+class SeenMessages {
+ public:
+  // True when the pack's stamp was seen before; remembers it otherwise.
+  bool SeenBefore(IIMMsgPack* pack);
+
+ private:
+  static constexpr std::size_t kRemembered = 256;
+  std::deque<std::pair<DWORD, DWORD>> m_order;
+  std::set<std::pair<DWORD, DWORD>> m_stamps;
+};
+
+// The GUIDs of an array of GUID values.
+std::vector<GUID> GuidsOf(IBaseArray* guids);
+
+// The picture-status call-back of a session, registered with the core object while the
+// session lives.
+template <typename Owner>
+class CImageStatusForwarder final
+    : public ComObject<CImageStatusForwarder<Owner>, SingleThreadCount, IC2CImageStatusSink> {
+ public:
+  explicit CImageStatusForwarder(Owner* owner) : m_owner(owner) {}
+  void Detach() { m_owner = nullptr; }
+  HRESULT OnImageStatus(DWORD peer, IBaseArray* entries) override {
+    return m_owner ? m_owner->OnImageStatus(peer, entries) : E_FAIL;
+  }
+
+ private:
+  Owner* m_owner;
+};
+
+// The result code and call-back data of a reply, as the one-to-one sessions report them.
+std::pair<LONG, ComPtr<IBaseData>> BuddyReplyResult(IBaseData* reply);
+
+}  // namespace sessions

@@ -1,0 +1,198 @@
+#include "kernel/callback_sinks.h"
+#include "msg_log.h"
+#include "session_codecs.h"
+#include "shared/cs_cmd.h"
+#include "storage/info_storage.h"
+#include "storage/registry.h"
+#include "temp_session.h"
+
+using namespace Qt::StringLiterals;
+
+namespace sessions {
+
+namespace {
+
+constexpr char16_t kStoreDomain[] = u"SessionDomain";
+constexpr char16_t kStoreAspect[] = u"SessionAspect";
+constexpr char16_t kRegistryKey[] = u"TempSession";
+constexpr char16_t kRefuseValue[] = u"RefuseMsg";
+
+ComPtr<IIMRegistryKey> registryKey(IIMRegistry* registry) {
+  ComPtr<IIMRegistryKey> key;
+  if (SUCCEEDED(registry->OpenDomain(BStr(kRegistryKey).get(), key.put())) && key) return key;
+  key.reset();
+  if (FAILED(registry->RegisterDomain(BStr(kRegistryKey).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER, key.put())))
+    return {};
+  return key;
+}
+
+}  // namespace
+
+HRESULT CTempGroupEvents::OnGroupEvent(LONG event, DWORD group, std::uintptr_t) {
+  if (m_owner && event == msgneighbours::kGroupEventGone) m_owner->Revalidate(TempSessionType::kGroup, group);
+  return S_OK;
+}
+
+HRESULT CTempGroupEvents::OnDiscussEvent(LONG event, DWORD discussion, IUnknown*) {
+  if (m_owner && event == msgneighbours::kDiscussEventRemoved)
+    m_owner->Revalidate(TempSessionType::kDiscussion, discussion);
+  return S_OK;
+}
+
+CTempSessionMgr::CTempSessionMgr()
+    : m_pushSink(CCSReceiverSinkAdapter<CTempSessionMgr>::create(this, &CTempSessionMgr::OnServerPush)),
+      m_events(CTempGroupEvents::create(this)) {}
+
+CTempSessionMgr::~CTempSessionMgr() {
+  m_pushSink->Unbind();
+  m_events->Detach();
+  (void)OnStop();
+}
+
+HRESULT CTempSessionMgr::QueryInterface(REFIID riid, void** object) {
+  if (object && riid == uuidof<IIMObject>()) {
+    *object = static_cast<IIMObject*>(static_cast<IIMComponent*>(this));
+    AddRef();
+    return S_OK;
+  }
+  return ComObject::QueryInterface(riid, object);
+}
+
+bool CTempSessionMgr::openStore() {
+  m_store.reset();
+  ComPtr<IIMInfoStorage> storage;
+  return CsCmd::GetService(storage.put()) && storage &&
+         SUCCEEDED(storage->GetAspect(BStr(kStoreDomain).get(), BStr(kStoreAspect).get(), m_store.put())) && m_store;
+}
+
+HRESULT CTempSessionMgr::OnStart() {
+  if (!openStore()) {
+    msglog::Assert(QString());
+    return E_FAIL;
+  }
+  ComPtr<IBaseArray> ids;
+  UINT count = 0;
+  if (SUCCEEDED(m_store->GetIdList(ids.put())) && ids && SUCCEEDED(ids->GetCount(&count)))
+    for (UINT i = 0; i < count; ++i) {
+      DWORD id = 0;
+      ComPtr<IBaseData> record;
+      if (FAILED(ids->GetDword(i, &id)) || FAILED(m_store->GetData(id, record.put())) || !record) continue;
+      const ComPtr<CTempSession> session = CTempSession::create(this);
+      if (session->TakeInfo(record.get())) m_sessions.push_back(session);
+    }
+  ComPtr<IIMRegistry> registry;
+  if (CsCmd::GetService(registry.put()) && registry)
+    if (const ComPtr<IIMRegistryKey> key = registryKey(registry.get()))
+      if (FAILED(key->GetDWord(BStr(kRefuseValue).get(), &m_refuse))) m_refuse = 0;
+  return S_OK;
+}
+
+HRESULT CTempSessionMgr::OnStop() {
+  for (const ComPtr<CTempSession>& session : m_sessions) session->DetachManager();
+  m_sessions.clear();
+  return S_OK;
+}
+
+HRESULT CTempSessionMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
+  if (!provider) return E_POINTER;
+  *provider = nullptr;
+  if (pointId == uuidof<ICSReceiverSink>())
+    *provider = ComPtr<IUnknown>(static_cast<ICSReceiverSink*>(m_pushSink.get())).detach();
+  else if (pointId == uuidof<msgneighbours::IGroupEventSink>())
+    *provider = ComPtr<IUnknown>(static_cast<msgneighbours::IGroupEventSink*>(m_events.get())).detach();
+  else if (pointId == uuidof<msgneighbours::IDiscussEventSink>())
+    *provider = ComPtr<IUnknown>(static_cast<msgneighbours::IDiscussEventSink*>(m_events.get())).detach();
+  return *provider ? S_OK : E_NOINTERFACE;
+}
+
+ComPtr<CTempSession> CTempSessionMgr::sessionFor(IBaseData* info) {
+  DWORD peer = 0;
+  if (FAILED(info->GetDword(u"dwToUin", &peer))) peer = 0;
+  for (const ComPtr<CTempSession>& session : m_sessions)
+    if (session->info().peer == peer && session->TakeInfo(info)) return session;
+  const ComPtr<CTempSession> made = CTempSession::create(this);
+  if (!made->TakeInfo(info)) {
+    made->DetachManager();
+    return {};
+  }
+  m_sessions.push_back(made);
+  return made;
+}
+
+HRESULT CTempSessionMgr::GetSession(IBaseData* info, ITempSession** session) {
+  if (!info || !session) return E_INVALIDARG;
+  *session = ComPtr<ITempSession>(sessionFor(info)).detach();
+  return *session ? S_OK : E_FAIL;
+}
+
+HRESULT CTempSessionMgr::SetRefuseMsg(DWORD refuse) {
+  ComPtr<IIMRegistry> registry;
+  if (!CsCmd::GetService(registry.put()) || !registry) return E_FAIL;
+  const ComPtr<IIMRegistryKey> key = registryKey(registry.get());
+  if (!key || FAILED(key->SetDWord(BStr(kRefuseValue).get(), refuse))) return E_FAIL;
+  (void)registry->CloseDomain(BStr(kRegistryKey).get());
+  m_refuse = refuse;
+  return S_OK;
+}
+
+HRESULT CTempSessionMgr::GetRefuseMsg(DWORD* refuse) {
+  if (!refuse) return E_POINTER;
+  *refuse = m_refuse;
+  return S_OK;
+}
+
+HRESULT CTempSessionMgr::OnServerPush(DWORD, IBaseData* header, IBuffer* body) {
+  if (m_refuse) return S_OK;
+  ComPtr<IProtocolParseBase> codec;
+  ComPtr<IBaseData> push;
+  if (!header || !body || FAILED(CPacketFieldCoder::Create<CTempMsgPushCodec>(codec.put())) ||
+      FAILED(codec->Decode(body, push.put(), nullptr)) || !push)
+    return E_FAIL;
+  (void)header->CopyTo(push.get());
+  DWORD from = 0, root = 0;
+  BYTE type = 0;
+  (void)header->GetDword(u"dwFromUin", &from);
+  (void)push->GetDword(u"dwRootUin", &root);
+  (void)push->GetByte(u"cRelationType", &type);
+  (void)push->SetDword(u"dwToUin", from);
+  (void)push->SetByte(u"cSessionType", type);
+  const ComPtr<CTempSession> session = sessionFor(push.get());
+  if (!session) return E_FAIL;
+  return session->HandlePush(push.get());
+}
+
+void CTempSessionMgr::Revalidate(BYTE type, DWORD root) {
+  const std::vector<ComPtr<CTempSession>> sessions = m_sessions;
+  for (const ComPtr<CTempSession>& session : sessions)
+    if (session->info().type == type && session->info().root == root) (void)session->Validate();
+}
+
+ComPtr<IBaseData> CTempSessionMgr::StoredInfo(DWORD peer) {
+  ComPtr<IBaseData> record;
+  if (!m_store || FAILED(m_store->GetData(peer, record.put()))) return {};
+  return record;
+}
+
+void CTempSessionMgr::StoreInfo(const TempSessionInfo& info) {
+  ComPtr<IBaseData> record;
+  if (!m_store && !openStore()) {
+    msglog::Assert(u"_GetSessionInfo"_s);
+    return;
+  }
+  if (FAILED(m_store->GetOrCreateData(info.peer, record.put())) || !record) {
+    msglog::Assert(u"_GetSessionInfo"_s);
+    return;
+  }
+  (void)record->SetDword(u"dwToUin", info.peer);
+  (void)record->SetDword(u"dwRootUin", info.root);
+  (void)record->SetByte(u"cSessionType", info.type);
+  (void)m_store->SetModified();
+}
+
+void CTempSessionMgr::RemoveInfo(DWORD peer) {
+  if (!m_store && !openStore()) return;
+  (void)m_store->RemoveData(peer);
+  (void)m_store->SetModified();
+}
+
+}  // namespace sessions

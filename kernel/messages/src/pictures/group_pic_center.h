@@ -1,0 +1,81 @@
+// The group picture transfer center: queues uploads per group or discussion (one at a time)
+// and downloads per file server (two at a time), runs them on transfer jobs and reports each
+// outcome once to the caller's call-back.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "common/platform_core.h"
+#include "pictures/group_pic_job.h"
+#include "kernel/messages/group_pictures.h"
+
+namespace grouppic {
+
+class CenterPostSink;
+
+class CGroupPicTransferCenter final
+    : public ComObject<CGroupPicTransferCenter, SingleThreadCount, DispatchStub<IIMObject>, IGroupPicTransferCenter>,
+      public GroupPicJobOwner {
+ public:
+  CGroupPicTransferCenter();
+
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override;
+
+  HRESULT SendFile(WORD appType, BYTE groupType, DWORD group, LPCWSTR path, IGroupPicSendSink* sink,
+                   DWORD* cookie) override;
+  HRESULT RecvFile(WORD appType, BYTE groupType, DWORD group, LPCWSTR path, DWORD fileId, DWORD serverIp,
+                   WORD serverPort, const BYTE* key, IGroupPicGetSink* sink, DWORD* cookie) override;
+  HRESULT CancelSend(DWORD cookie) override;
+  HRESULT CancelRecv(DWORD cookie) override;
+
+  void OnJobResult(GroupPicJob* job, std::unique_ptr<GroupPicTask> task, LONG code, const QString& message) override;
+
+  // Delivers the oldest pending failure (the posted call).
+  void DeliverFailure(UINT postId);
+
+  // Test hooks: fires timer `id` of every job that has it running (time driven by hand), and
+  // the number of tasks waiting in lists.
+  void FireJobTimers(UINT id);
+  std::size_t WaitingCount() const;
+
+ private:
+  friend ComObject;
+  ~CGroupPicTransferCenter() override;
+
+  using UploadKey = std::pair<BYTE, DWORD>;
+  struct UploadQueue {
+    std::deque<std::unique_ptr<GroupPicTask>> waiting;
+    std::unique_ptr<GroupPicJobPost> job;
+  };
+  struct DownloadQueue {
+    std::deque<std::unique_ptr<GroupPicTask>> waiting;
+    std::unique_ptr<GroupPicJobGet> jobs[2];
+  };
+  struct PendingFailure {
+    UINT postId = 0;
+    DWORD cookie = 0;
+    LONG code = 0;
+    QString message;
+    ComPtr<IGroupPicGetSink> getSink;
+    ComPtr<IGroupPicSendSink> sendSink;
+  };
+
+  void SendNextTask(const UploadKey& key);
+  void RecvNextTask(DWORD serverIp);
+  void AddFailure(const GroupPicTask& task, LONG code, const QString& message);
+  static DWORD NextCookie(DWORD& counter);
+
+  std::map<UploadKey, UploadQueue> m_uploads;
+  std::map<DWORD, DownloadQueue> m_downloads;
+  std::deque<PendingFailure> m_failures;
+  DWORD m_sendCookie = 0;
+  DWORD m_recvCookie = 0;
+  UINT m_postId = 0;
+  ComPtr<CenterPostSink> m_post;
+};
+
+}  // namespace grouppic

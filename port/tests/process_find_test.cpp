@@ -1,0 +1,16 @@
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <algorithm>
+
+#include "port/local_server.h"
+#include "port/process_find.h"
+#include "port/process_info.h"
+
+TEST(ProcessFind, FindsThisProgramAndNothingForAnUnknownName) {
+  const QString self = QFileInfo(port::programFilePath()).fileName();
+  const auto found = port::FindProcessesByProgram(self);
+  EXPECT_NE(std::find(found.begin(), found.end(), port::GetCurrentProcessId()), found.end());
+  EXPECT_TRUE(port::FindProcessesByProgram(QStringLiteral("no-such-program-zv")).empty());
+  EXPECT_TRUE(port::FindProcessesByProgram(QString()).empty());
+}

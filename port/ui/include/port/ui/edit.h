@@ -1,0 +1,61 @@
+// The single-line edit control: a CWnd whose text field is a QLineEdit filling the client
+// area. Typing arrives as WM_KEYDOWN and WM_CHAR (Ctrl+C, Ctrl+V, Ctrl+X as 3, 22, 24),
+// presses as the mouse messages, the context menu as WM_CONTEXTMENU, so a derived class
+// filters them in its WindowProc; the base handling edits the text. Clipboard work goes
+// through WM_COPY, WM_CUT and WM_PASTE. ES_PASSWORD shows bullets, refuses copy and cut and
+// gives accessibility tools no text.
+#pragma once
+
+#include "port/ui/commctrl.h"
+#include "port/ui/wnd.h"
+
+class QLineEdit;
+
+class CEdit : public CWnd {
+ public:
+  CEdit();
+  ~CEdit() override;
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+  void SetLimitText(UINT max) { SendMessage(EM_LIMITTEXT, max, 0); }
+  UINT GetLimitText() const;
+  void SetSel(int start, int end) { SendMessage(EM_SETSEL, WPARAM(start), LPARAM(end)); }
+  void GetSel(int& start, int& end) const;
+  BOOL SetReadOnly(BOOL readOnly = TRUE) { return BOOL(SendMessage(EM_SETREADONLY, readOnly, 0)); }
+  void SetMargins(UINT left, UINT right) {
+    SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, LPARAM(MAKELONG(WORD(left), WORD(right))));
+  }
+  void Copy() { SendMessage(WM_COPY); }
+  void Cut() { SendMessage(WM_CUT); }
+  void Paste() { SendMessage(WM_PASTE); }
+
+  // The text field (tests and drawing); null before creation.
+  QLineEdit* lineEdit() const { return m_line; }
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  // Whether Shift was held with the key being handled now.
+  bool ShiftHeld() const { return m_shiftHeld; }
+
+ private:
+  class InputFilter;
+  friend class InputFilter;
+  void createLine();
+  void syncText();
+  void layoutLine();
+
+  QLineEdit* m_line = nullptr;
+  InputFilter* m_filter = nullptr;
+  int m_leftMargin = 1;
+  int m_rightMargin = 1;
+  // Set by the base handling of a key, press or menu message: the text field may act on it.
+  bool m_defaultRan = false;
+  bool m_settingText = false;
+  bool m_shiftHeld = false;
+};
+
+namespace port::ui {
+// Plays the system's default beep.
+void MessageBeep();
+}  // namespace port::ui

@@ -1,0 +1,197 @@
+// The report-view list control: columns (kept by its header control), rows of cells with
+// text (or LPSTR_TEXTCALLBACKW, asked of the parent with LVN_GETDISPINFOW), image, indent,
+// state and item data; selection, focus, check boxes (LVS_EX_CHECKBOXES), sorting with the
+// application's comparison, hit tests and item geometry, in-place label editing with a CEdit,
+// custom drawing (NM_CUSTOMDRAW at the pre-paint, item and sub-item stages) or owner drawing
+// (LVS_OWNERDRAWFIXED: DrawItem for every row). Member functions send the LVM_* messages and
+// the base WindowProc answers them, so a derived class intercepts any of them first.
+// Notifications reach the parent as WM_NOTIFY (offered to this control first, as reflection).
+// The rows scroll with the wheel, the keyboard and WM_VSCROLL; no scroll bar is drawn here.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "port/ui/commctrl.h"
+#include "port/ui/wnd.h"
+
+class CEdit;
+class CHeaderCtrl;
+class CImageList;
+
+inline constexpr int LVSCW_AUTOSIZE = -1;
+inline constexpr int LVSCW_AUTOSIZE_USEHEADER = -2;
+inline constexpr UINT ODT_LISTVIEW = 102;
+inline constexpr UINT CDIS_SELECTED = 0x0001;
+inline constexpr UINT CDIS_FOCUS = 0x0010;
+inline constexpr UINT CDIS_HOT = 0x0040;
+
+class CListCtrl : public CWnd {
+ public:
+  CListCtrl();
+  ~CListCtrl() override;
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+  // --- Columns -------------------------------------------------------------------------
+  int InsertColumn(int column, const QString& heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
+  int InsertColumn(int column, const LVCOLUMNW* description) {
+    return int(SendMessage(LVM_INSERTCOLUMNW, WPARAM(column), LPARAM(description)));
+  }
+  BOOL DeleteColumn(int column) { return BOOL(SendMessage(LVM_DELETECOLUMN, WPARAM(column))); }
+  BOOL GetColumn(int column, LVCOLUMNW* description) {
+    return BOOL(SendMessage(LVM_GETCOLUMNW, WPARAM(column), LPARAM(description)));
+  }
+  BOOL SetColumn(int column, const LVCOLUMNW* description) {
+    return BOOL(SendMessage(LVM_SETCOLUMNW, WPARAM(column), LPARAM(description)));
+  }
+  int GetColumnWidth(int column) { return int(SendMessage(LVM_GETCOLUMNWIDTH, WPARAM(column))); }
+  BOOL SetColumnWidth(int column, int width) {
+    return BOOL(SendMessage(LVM_SETCOLUMNWIDTH, WPARAM(column), MAKELPARAM(WORD(SHORT(width)), 0)));
+  }
+  BOOL GetColumnOrderArray(int* order, int count) {
+    return BOOL(SendMessage(LVM_GETCOLUMNORDERARRAY, WPARAM(count), LPARAM(order)));
+  }
+  BOOL SetColumnOrderArray(int count, const int* order) {
+    return BOOL(SendMessage(LVM_SETCOLUMNORDERARRAY, WPARAM(count), LPARAM(order)));
+  }
+  CHeaderCtrl* GetHeaderCtrl() { return reinterpret_cast<CHeaderCtrl*>(SendMessage(LVM_GETHEADER)); }
+
+  // --- Items ---------------------------------------------------------------------------
+  int InsertItem(const LVITEMW* item) { return int(SendMessage(LVM_INSERTITEMW, 0, LPARAM(item))); }
+  int InsertItem(int index, const QString& text, int image = -1);
+  BOOL DeleteItem(int index) { return BOOL(SendMessage(LVM_DELETEITEM, WPARAM(index))); }
+  BOOL DeleteAllItems() { return BOOL(SendMessage(LVM_DELETEALLITEMS)); }
+  BOOL GetItem(LVITEMW* item) { return BOOL(SendMessage(LVM_GETITEMW, 0, LPARAM(item))); }
+  BOOL SetItem(const LVITEMW* item) { return BOOL(SendMessage(LVM_SETITEMW, 0, LPARAM(item))); }
+  QString GetItemText(int index, int subItem);
+  BOOL SetItemText(int index, int subItem, const QString& text);
+  DWORD_PTR GetItemData(int index);
+  BOOL SetItemData(int index, DWORD_PTR data);
+  UINT GetItemState(int index, UINT mask) { return UINT(SendMessage(LVM_GETITEMSTATE, WPARAM(index), LPARAM(mask))); }
+  BOOL SetItemState(int index, UINT state, UINT mask);
+  BOOL GetCheck(int index) { return ((GetItemState(index, LVIS_STATEIMAGEMASK) >> 12) - 1) == 1; }
+  BOOL SetCheck(int index, BOOL check = TRUE) {
+    return SetItemState(index, INDEXTOSTATEIMAGEMASK(check ? 2 : 1), LVIS_STATEIMAGEMASK);
+  }
+  int GetItemCount() { return int(SendMessage(LVM_GETITEMCOUNT)); }
+  int GetNextItem(int start, UINT flags) { return int(SendMessage(LVM_GETNEXTITEM, WPARAM(start), LPARAM(flags))); }
+  UINT GetSelectedCount() { return UINT(SendMessage(LVM_GETSELECTEDCOUNT)); }
+  int FindItem(const LVFINDINFOW* info, int start = -1) {
+    return int(SendMessage(LVM_FINDITEMW, WPARAM(start), LPARAM(info)));
+  }
+  BOOL SortItems(PFNLVCOMPARE compare, DWORD_PTR data) {
+    return BOOL(SendMessage(LVM_SORTITEMS, WPARAM(data), reinterpret_cast<LPARAM>(compare)));
+  }
+
+  // --- Geometry ------------------------------------------------------------------------
+  BOOL GetItemRect(int index, RECT* rect, int code);
+  BOOL GetSubItemRect(int index, int subItem, int code, RECT& rect);
+  int HitTest(LVHITTESTINFO* info) { return int(SendMessage(LVM_HITTEST, 0, LPARAM(info))); }
+  int SubItemHitTest(LVHITTESTINFO* info) { return int(SendMessage(LVM_SUBITEMHITTEST, 0, LPARAM(info))); }
+  int GetTopIndex() { return int(SendMessage(LVM_GETTOPINDEX)); }
+  int GetCountPerPage() { return int(SendMessage(LVM_GETCOUNTPERPAGE)); }
+  BOOL EnsureVisible(int index, BOOL partialOk) {
+    return BOOL(SendMessage(LVM_ENSUREVISIBLE, WPARAM(index), partialOk));
+  }
+  BOOL RedrawItems(int first, int last) { return BOOL(SendMessage(LVM_REDRAWITEMS, WPARAM(first), LPARAM(last))); }
+  int GetScrollPos(int bar) const { return bar == SB_HORZ ? m_scrollX : m_top; }
+
+  // --- Looks and editing ---------------------------------------------------------------
+  DWORD GetExtendedStyle() { return DWORD(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE)); }
+  DWORD SetExtendedStyle(DWORD style) { return DWORD(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LPARAM(style))); }
+  CImageList* SetImageList(CImageList* list, int which) {
+    return reinterpret_cast<CImageList*>(SendMessage(LVM_SETIMAGELIST, WPARAM(which), LPARAM(list)));
+  }
+  CImageList* GetImageList(int which) { return reinterpret_cast<CImageList*>(SendMessage(LVM_GETIMAGELIST, WPARAM(which))); }
+  COLORREF GetBkColor() { return COLORREF(SendMessage(LVM_GETBKCOLOR)); }
+  BOOL SetBkColor(COLORREF colour) { return BOOL(SendMessage(LVM_SETBKCOLOR, 0, LPARAM(colour))); }
+  int GetHotItem() { return int(SendMessage(LVM_GETHOTITEM)); }
+  int SetHotItem(int index) { return int(SendMessage(LVM_SETHOTITEM, WPARAM(index))); }
+  CEdit* EditLabel(int index) { return reinterpret_cast<CEdit*>(SendMessage(LVM_EDITLABELW, WPARAM(index))); }
+  CEdit* GetEditControl() { return reinterpret_cast<CEdit*>(SendMessage(LVM_GETEDITCONTROL)); }
+  void CancelEditLabel() { SendMessage(LVM_CANCELEDITLABEL); }
+  int rowHeight() const;
+  int headerHeight() const;
+
+  // Owner drawing of a row (LVS_OWNERDRAWFIXED): itemID, itemState (ODS_SELECTED, ODS_FOCUS),
+  // rcItem (the row's bounds), itemData (the row's item data) and the paint context.
+  virtual void DrawItem(DRAWITEMSTRUCT*) {}
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  // The header object the list shows: a derived class gives its own before creation.
+  void UseHeader(CHeaderCtrl* header) { m_header = header; }
+  // The control's own handling of a notification from its header.
+  LRESULT DefaultHeaderNotify(WPARAM wParam, LPARAM lParam);
+
+ private:
+  struct Cell {
+    QString text;
+    bool callback = false;
+    int image = -1;
+    int indent = 0;
+  };
+  struct Row {
+    UINT state = 0;
+    LPARAM data = 0;
+    std::vector<Cell> cells;
+  };
+  struct Column {
+    int format = LVCFMT_LEFT;
+    int image = -1;
+    int subItem = 0;
+  };
+  class LabelEdit;
+  friend class LabelEdit;
+
+  LRESULT notify(NMHDR* header, UINT code);
+  LRESULT columnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT itemMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT geometryMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT inputMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  QString cellText(int row, int column);
+  bool validRow(int row) const { return row >= 0 && row < int(m_rows.size()); }
+  int columnCount() const { return int(m_columns.size()); }
+  std::vector<int> displayOrder();
+  int colWidth(int column);
+  int columnLeft(int column);
+  int totalWidth();
+  RECT rowBounds(int row);
+  void columnZeroParts(int row, RECT* state, RECT* icon, RECT* label);
+  RECT subItemRect(int row, int column, int code);
+  int hitTest(LVHITTESTINFO* info, bool subItems);
+  void setState(int row, UINT state, UINT mask);
+  void selectOnly(int row);
+  void moveFocus(int row);
+  void toggleCheck(int row);
+  void scrollTo(int top);
+  void layoutHeader();
+  CEdit* beginEdit(int row);
+  void endEdit(bool cancel);
+  int autoWidth(int column, bool withHeader);
+  void paint(CDC* dc);
+  LRESULT customDraw(CDC* dc, DWORD stage, int row, int column, const RECT& rect, COLORREF* text, COLORREF* back);
+  void paintCell(CDC* dc, int row, int column, const RECT& cell, COLORREF text, COLORREF back);
+  void drawCheck(CDC* dc, const RECT& rect, bool checked);
+
+  std::unique_ptr<CHeaderCtrl> m_ownHeader;
+  CHeaderCtrl* m_header = nullptr;
+  std::vector<Column> m_columns;
+  std::vector<Row> m_rows;
+  DWORD m_exStyle = 0;
+  CImageList* m_small = nullptr;
+  CImageList* m_stateImages = nullptr;
+  CImageList* m_normal = nullptr;
+  COLORREF m_bkColour;
+  int m_top = 0;
+  int m_scrollX = 0;
+  int m_hot = -1;
+  int m_selectedColumn = -1;
+  int m_pendingEdit = -1;
+  int m_anchor = -1;
+  std::unique_ptr<LabelEdit> m_edit;
+  std::vector<std::unique_ptr<LabelEdit>> m_retiredEdits;
+  int m_editRow = -1;
+  bool m_ending = false;
+};

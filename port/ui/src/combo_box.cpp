@@ -1,0 +1,139 @@
+#include "port/ui/combo_box.h"
+
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "port/ui/gdi.h"
+
+// The Qt combo box inside the window: reports the list opening and closing and the mouse,
+// and lets the window paint over its face.
+class CComboBox::Box : public QComboBox {
+ public:
+  Box(CComboBox* owner, QWidget* parent) : QComboBox(parent), m_owner(owner) { setMouseTracking(true); }
+
+  void showPopup() override {
+    m_owner->m_dropped = true;
+    m_owner->NotifyParent(CBN_DROPDOWN);
+    QComboBox::showPopup();
+  }
+  void hidePopup() override {
+    QComboBox::hidePopup();
+    if (!m_owner->m_dropped) return;
+    m_owner->m_dropped = false;
+    m_owner->NotifyParent(CBN_CLOSEUP);
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QComboBox::paintEvent(event);
+    CDC dc(this);
+    m_owner->PaintOver(&dc);
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    QComboBox::mouseMoveEvent(event);
+    const QPoint p = event->position().toPoint();
+    m_owner->Dispatch(WM_MOUSEMOVE, 0, MAKELPARAM(WORD(SHORT(p.x())), WORD(SHORT(p.y()))));
+  }
+
+ private:
+  CComboBox* m_owner;
+};
+
+BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  if (!CreateEx(0, QStringLiteral("ComboBox"), {}, style, rect, parent, id)) return FALSE;
+  m_box = new Box(this, widget());
+  m_box->setEditable((style & 0x3) == CBS_DROPDOWN);
+  m_box->setGeometry(0, 0, widget()->width(), widget()->height());
+  m_box->show();
+  QObject::connect(m_box, &QComboBox::activated, m_box, [this](int) { NotifyParent(CBN_SELCHANGE); });
+  return TRUE;
+}
+
+QComboBox* CComboBox::comboBox() const { return m_box; }
+
+int CComboBox::AddString(const QString& text) {
+  if (!m_box) return CB_ERR;
+  m_box->addItem(text);
+  return m_box->count() - 1;
+}
+
+int CComboBox::InsertString(int index, const QString& text) {
+  if (!m_box || index > m_box->count()) return CB_ERR;
+  if (index < 0) index = m_box->count();
+  m_box->insertItem(index, text);
+  return index;
+}
+
+int CComboBox::DeleteString(UINT index) {
+  if (!m_box || int(index) >= m_box->count()) return CB_ERR;
+  m_box->removeItem(int(index));
+  return m_box->count();
+}
+
+void CComboBox::ResetContent() {
+  if (m_box) m_box->clear();
+}
+
+int CComboBox::GetCount() const { return m_box ? m_box->count() : 0; }
+
+int CComboBox::GetCurSel() const { return m_box ? m_box->currentIndex() : CB_ERR; }
+
+int CComboBox::SetCurSel(int index) {
+  if (!m_box) return CB_ERR;
+  if (index < 0 || index >= m_box->count()) {
+    m_box->setCurrentIndex(-1);
+    return CB_ERR;
+  }
+  m_box->setCurrentIndex(index);
+  return index;
+}
+
+QString CComboBox::GetLBText(int index) const { return m_box ? m_box->itemText(index) : QString(); }
+
+int CComboBox::SetItemData(int index, DWORD_PTR data) {
+  if (!m_box || index < 0 || index >= m_box->count()) return CB_ERR;
+  m_box->setItemData(index, QVariant::fromValue<quint64>(data));
+  return 0;
+}
+
+DWORD_PTR CComboBox::GetItemData(int index) const {
+  if (!m_box || index < 0 || index >= m_box->count()) return DWORD_PTR(CB_ERR);
+  return DWORD_PTR(m_box->itemData(index).toULongLong());
+}
+
+void CComboBox::ShowDropDown(BOOL show) {
+  if (!m_box) return;
+  if (show)
+    m_box->showPopup();
+  else
+    m_box->hidePopup();
+}
+
+int CComboBox::SetItemHeight(int index, UINT height) {
+  if (!m_box) return CB_ERR;
+  if (index == -1) m_box->setMinimumHeight(int(height));
+  return 0;
+}
+
+QString CComboBox::GetCurrentText() const { return m_box ? m_box->currentText() : QString(); }
+
+LRESULT CComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      if (m_box) m_box->setGeometry(0, 0, LOWORD(DWORD(lParam)), HIWORD(DWORD(lParam)));
+      break;
+    case CB_GETDROPPEDSTATE:
+      return GetDroppedState();
+    case CB_SETITEMHEIGHT:
+      return SetItemHeight(int(wParam), UINT(lParam));
+    case WM_DESTROY:
+      m_box = nullptr;  // deleted with the window's widget
+      m_dropped = false;
+      break;
+    default:
+      break;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,473 @@
+#include "port/ui/list_ctrl.h"
+
+#include <algorithm>
+
+#include <QFontMetrics>
+#include <QWidget>
+
+#include "list_ctrl_private.h"
+#include "port/ui/edit.h"
+#include "port/ui/gdi.h"
+#include "port/ui/header_ctrl.h"
+#include "port/ui/image_list.h"
+
+
+CListCtrl::CListCtrl() : m_bkColour(GetSysColor(COLOR_WINDOW)) {}
+
+CListCtrl::~CListCtrl() {
+  if (m_hWnd) DestroyWindow();
+}
+
+BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return CreateEx(0, QStringLiteral("SysListView32"), {}, style, rect, parent, id);
+}
+
+int CListCtrl::InsertColumn(int column, const QString& heading, int format, int width, int subItem) {
+  LVCOLUMNW description;
+  description.mask = LVCF_FMT | LVCF_TEXT;
+  description.fmt = format;
+  QString text = heading;
+  description.pszText = reinterpret_cast<LPWSTR>(const_cast<char16_t*>(reinterpret_cast<const char16_t*>(text.utf16())));
+  if (width >= 0) {
+    description.mask |= LVCF_WIDTH;
+    description.cx = width;
+  }
+  if (subItem >= 0) {
+    description.mask |= LVCF_SUBITEM;
+    description.iSubItem = subItem;
+  }
+  return InsertColumn(column, &description);
+}
+
+int CListCtrl::InsertItem(int index, const QString& text, int image) {
+  LVITEMW item;
+  item.mask = LVIF_TEXT | (image >= 0 ? LVIF_IMAGE : 0);
+  item.iItem = index;
+  QString copy = text;
+  item.pszText = const_cast<LPWSTR>(reinterpret_cast<const char16_t*>(copy.utf16()));
+  item.iImage = image;
+  return InsertItem(&item);
+}
+
+QString CListCtrl::GetItemText(int index, int subItem) {
+  std::vector<char16_t> buffer(1024);
+  LVITEMW item;
+  item.iSubItem = subItem;
+  item.pszText = buffer.data();
+  item.cchTextMax = int(buffer.size());
+  const LRESULT length = SendMessage(LVM_GETITEMTEXTW, WPARAM(index), LPARAM(&item));
+  return length > 0 ? QString::fromUtf16(item.pszText, length) : QString();
+}
+
+BOOL CListCtrl::SetItemText(int index, int subItem, const QString& text) {
+  QString copy = text;
+  LVITEMW item;
+  item.iSubItem = subItem;
+  item.pszText = const_cast<LPWSTR>(reinterpret_cast<const char16_t*>(copy.utf16()));
+  return BOOL(SendMessage(LVM_SETITEMTEXTW, WPARAM(index), LPARAM(&item)));
+}
+
+DWORD_PTR CListCtrl::GetItemData(int index) {
+  LVITEMW item;
+  item.mask = LVIF_PARAM;
+  item.iItem = index;
+  return GetItem(&item) ? DWORD_PTR(item.lParam) : 0;
+}
+
+BOOL CListCtrl::SetItemData(int index, DWORD_PTR data) {
+  LVITEMW item;
+  item.mask = LVIF_PARAM;
+  item.iItem = index;
+  item.lParam = LPARAM(data);
+  return SetItem(&item);
+}
+
+BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask) {
+  LVITEMW item;
+  item.state = state;
+  item.stateMask = mask;
+  return BOOL(SendMessage(LVM_SETITEMSTATE, WPARAM(index), LPARAM(&item)));
+}
+
+BOOL CListCtrl::GetItemRect(int index, RECT* rect, int code) {
+  if (!rect) return FALSE;
+  rect->left = code;
+  return BOOL(SendMessage(LVM_GETITEMRECT, WPARAM(index), LPARAM(rect)));
+}
+
+BOOL CListCtrl::GetSubItemRect(int index, int subItem, int code, RECT& rect) {
+  rect.top = subItem;
+  rect.left = code;
+  return BOOL(SendMessage(LVM_GETSUBITEMRECT, WPARAM(index), LPARAM(&rect)));
+}
+
+int CListCtrl::rowHeight() const {
+  QFont font = GetFont() ? GetFont()->font() : (widget() ? widget()->font() : QFont());
+  int height = std::max(17, QFontMetrics(font).height() + 3);
+  if (m_small) height = std::max(height, int(m_small->GetImageSize().cy) + 1);
+  return height;
+}
+
+int CListCtrl::headerHeight() const {
+  if ((GetStyle() & LVS_NOCOLUMNHEADER) || !m_header || !m_header->m_hWnd) return 0;
+  RECT r;
+  m_header->GetWindowRect(&r);
+  return r.bottom - r.top;
+}
+
+LRESULT CListCtrl::notify(NMHDR* header, UINT code) {
+  header->hwndFrom = m_hWnd;
+  header->idFrom = UINT_PTR(GetDlgCtrlID());
+  header->code = code;
+  CWnd* parent = GetParent();
+  if (parent) return parent->SendMessage(WM_NOTIFY, WPARAM(GetDlgCtrlID()), reinterpret_cast<LPARAM>(header));
+  // Without a parent the control still reflects to itself.
+  LRESULT result = 0;
+  OnChildNotify(WM_NOTIFY, WPARAM(GetDlgCtrlID()), reinterpret_cast<LPARAM>(header), &result);
+  return result;
+}
+
+QString CListCtrl::cellText(int row, int column) {
+  if (!validRow(row) || column < 0 || column >= columnCount()) return {};
+  const Cell& cell = m_rows[std::size_t(row)].cells[std::size_t(column)];
+  if (!cell.callback) return cell.text;
+  std::vector<char16_t> buffer(260, 0);
+  NMLVDISPINFOW info;
+  info.item.mask = LVIF_TEXT;
+  info.item.iItem = row;
+  info.item.iSubItem = column;
+  info.item.pszText = buffer.data();
+  info.item.cchTextMax = int(buffer.size());
+  info.item.lParam = m_rows[std::size_t(row)].data;
+  notify(&info.hdr, LVN_GETDISPINFOW);
+  if (!info.item.pszText || info.item.pszText == LPSTR_TEXTCALLBACKW) return {};
+  return QString::fromUtf16(info.item.pszText);
+}
+
+std::vector<int> CListCtrl::displayOrder() {
+  std::vector<int> order(m_columns.size());
+  if (!order.empty() && m_header) m_header->GetOrderArray(order.data(), int(order.size()));
+  return order;
+}
+
+int CListCtrl::colWidth(int column) {
+  HDITEMW item;
+  item.mask = HDI_WIDTH;
+  return m_header && m_header->GetItem(column, &item) ? item.cxy : 0;
+}
+
+int CListCtrl::columnLeft(int column) {
+  int x = -m_scrollX;
+  for (const int c : displayOrder()) {
+    if (c == column) return x;
+    x += colWidth(c);
+  }
+  return x;
+}
+
+int CListCtrl::totalWidth() {
+  int width = 0;
+  for (int c = 0; c < columnCount(); ++c) width += colWidth(c);
+  return width;
+}
+
+RECT CListCtrl::rowBounds(int row) {
+  const int top = headerHeight() + (row - m_top) * rowHeight();
+  return RECT{-m_scrollX, top, totalWidth() - m_scrollX, top + rowHeight()};
+}
+
+void CListCtrl::columnZeroParts(int row, RECT* state, RECT* icon, RECT* label) {
+  const RECT bounds = rowBounds(row);
+  const int left = columnLeft(0);
+  const int right = left + (m_columns.empty() ? 0 : colWidth(0));
+  const Row& r = m_rows[std::size_t(row)];
+  int x = left + (m_small ? r.cells[0].indent * m_small->GetImageSize().cx : 0) + 2;
+  const int stateWidth = m_stateImages ? m_stateImages->GetImageSize().cx : ((m_exStyle & LVS_EX_CHECKBOXES) ? 16 : 0);
+  if (state) *state = RECT{x, bounds.top, std::min<LONG>(x + stateWidth, right), bounds.bottom};
+  x += stateWidth;
+  const int iconWidth = m_small ? m_small->GetImageSize().cx : 0;
+  if (icon) *icon = RECT{std::min(x, right), bounds.top, std::min(x + iconWidth, right), bounds.bottom};
+  x += iconWidth;
+  if (label) *label = RECT{std::min(x, right), bounds.top, right, bounds.bottom};
+}
+
+RECT CListCtrl::subItemRect(int row, int column, int code) {
+  const RECT bounds = rowBounds(row);
+  if (column == 0) {
+    RECT icon;
+    RECT label;
+    columnZeroParts(row, nullptr, &icon, &label);
+    switch (code) {
+      case LVIR_ICON: return icon;
+      case LVIR_LABEL: return label;
+      case LVIR_SELECTBOUNDS: return RECT{icon.left, bounds.top, label.right, bounds.bottom};
+      default: return bounds;
+    }
+  }
+  const int left = columnLeft(column);
+  const RECT cell{left, bounds.top, left + colWidth(column), bounds.bottom};
+  const int iconWidth = (m_small && (m_exStyle & LVS_EX_SUBITEMIMAGES)) ? m_small->GetImageSize().cx : 0;
+  switch (code) {
+    case LVIR_ICON: return RECT{cell.left, cell.top, std::min<LONG>(cell.left + iconWidth, cell.right), cell.bottom};
+    case LVIR_LABEL: return RECT{std::min<LONG>(cell.left + iconWidth, cell.right), cell.top, cell.right, cell.bottom};
+    default: return cell;
+  }
+}
+
+int CListCtrl::hitTest(LVHITTESTINFO* info, bool subItems) {
+  info->flags = LVHT_NOWHERE;
+  info->iItem = -1;
+  info->iSubItem = 0;
+  const int height = rowHeight();
+  const int y = info->pt.y - headerHeight();
+  if (y < 0 || info->pt.x < 0) return -1;
+  const int row = m_top + y / height;
+  if (!validRow(row)) return -1;
+  int column = -1;
+  for (const int c : displayOrder()) {
+    const int left = columnLeft(c);
+    if (info->pt.x >= left && info->pt.x < left + colWidth(c)) column = c;
+  }
+  if (column < 0) return -1;
+  if (column == 0) {
+    RECT state;
+    RECT icon;
+    RECT label;
+    columnZeroParts(row, &state, &icon, &label);
+    if (CRect(state).PtInRect(info->pt))
+      info->flags = (m_stateImages || (m_exStyle & LVS_EX_CHECKBOXES)) ? LVHT_ONITEMSTATEICON : LVHT_ONITEMLABEL;
+    else if (CRect(icon).PtInRect(info->pt))
+      info->flags = LVHT_ONITEMICON;
+    else
+      info->flags = LVHT_ONITEMLABEL;
+  } else if (subItems || (m_exStyle & LVS_EX_FULLROWSELECT)) {
+    info->flags = LVHT_ONITEMLABEL;
+  } else {
+    return -1;
+  }
+  info->iItem = row;
+  info->iSubItem = subItems ? column : 0;
+  return row;
+}
+
+void CListCtrl::setState(int row, UINT state, UINT mask) {
+  if (!validRow(row)) return;
+  Row& r = m_rows[std::size_t(row)];
+  const UINT old = r.state;
+  r.state = (r.state & ~mask) | (state & mask);
+  if (r.state == old) return;
+  if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED))
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+      if (int(i) != row) m_rows[i].state &= ~LVIS_FOCUSED;
+  NMLISTVIEW nm;
+  nm.iItem = row;
+  nm.uNewState = r.state;
+  nm.uOldState = old;
+  nm.uChanged = LVIF_STATE;
+  nm.lParam = r.data;
+  notify(&nm.hdr, LVN_ITEMCHANGED);
+  Invalidate();
+}
+
+void CListCtrl::selectOnly(int row) {
+  for (int i = 0; i < int(m_rows.size()); ++i)
+    if (i != row && (m_rows[std::size_t(i)].state & LVIS_SELECTED)) setState(i, 0, LVIS_SELECTED);
+  if (validRow(row)) setState(row, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+void CListCtrl::moveFocus(int row) {
+  if (!validRow(row)) return;
+  selectOnly(row);
+  setState(row, LVIS_FOCUSED, LVIS_FOCUSED);
+  m_anchor = row;
+  EnsureVisible(row, FALSE);
+}
+
+void CListCtrl::toggleCheck(int row) {
+  if (!validRow(row)) return;
+  const UINT image = (m_rows[std::size_t(row)].state & LVIS_STATEIMAGEMASK) >> 12;
+  SetItemState(row, INDEXTOSTATEIMAGEMASK(image == 2 ? 1 : 2), LVIS_STATEIMAGEMASK);
+}
+
+void CListCtrl::scrollTo(int top) {
+  const int page = std::max(1, GetCountPerPage());
+  top = std::clamp(top, 0, std::max(0, int(m_rows.size()) - page));
+  if (top == m_top) return;
+  m_top = top;
+  Invalidate();
+}
+
+void CListCtrl::layoutHeader() {
+  if (!m_header || !m_header->m_hWnd) return;
+  RECT client;
+  GetClientRect(&client);
+  const int height = (GetStyle() & LVS_NOCOLUMNHEADER) ? 0 : 20;
+  m_header->MoveWindow(-m_scrollX, 0, std::max<int>(client.right + m_scrollX, totalWidth()), height);
+}
+
+int CListCtrl::autoWidth(int column, bool withHeader) {
+  QFont font = GetFont() ? GetFont()->font() : widget()->font();
+  const QFontMetrics metrics(font);
+  int width = 0;
+  for (int row = 0; row < int(m_rows.size()); ++row) width = std::max(width, int(metrics.horizontalAdvance(cellText(row, column))));
+  width += 12;
+  if (column == 0) {
+    RECT state;
+    RECT label;
+    if (!m_rows.empty()) {
+      columnZeroParts(0, &state, nullptr, &label);
+      width += label.left - columnLeft(0);
+    }
+  }
+  if (withHeader && m_header) width = std::max(width, int(metrics.horizontalAdvance(m_header->itemText(column))) + 12);
+  return width;
+}
+
+CEdit* CListCtrl::beginEdit(int row) {
+  if (!validRow(row)) return nullptr;
+  if (m_edit) endEdit(false);
+  EnsureVisible(row, FALSE);
+  NMLVDISPINFOW info;
+  info.item.mask = LVIF_TEXT | LVIF_PARAM;
+  info.item.iItem = row;
+  QString text = cellText(row, 0);
+  info.item.pszText = const_cast<LPWSTR>(reinterpret_cast<const char16_t*>(text.utf16()));
+  info.item.lParam = m_rows[std::size_t(row)].data;
+  if (notify(&info.hdr, LVN_BEGINLABELEDITW)) return nullptr;
+  RECT label = subItemRect(row, 0, LVIR_LABEL);
+  m_edit = std::make_unique<LabelEdit>(this);
+  if (!m_edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, label, this, 1)) {
+    m_edit.reset();
+    return nullptr;
+  }
+  m_editRow = row;
+  if (GetFont()) m_edit->SetFont(GetFont());
+  m_edit->SetWindowText(text);
+  m_edit->SetSel(0, -1);
+  m_edit->SetFocus();
+  return m_edit.get();
+}
+
+void CListCtrl::endEdit(bool cancel) {
+  if (!m_edit || m_ending) return;
+  m_ending = true;
+  const QString text = m_edit->GetWindowText();
+  const int row = m_editRow;
+  // The editor may be the caller: it goes out of sight now and is freed later.
+  m_edit->ShowWindow(SW_HIDE);
+  m_retiredEdits.push_back(std::move(m_edit));
+  m_editRow = -1;
+  NMLVDISPINFOW info;
+  info.item.mask = LVIF_TEXT;
+  info.item.iItem = row;
+  info.item.lParam = validRow(row) ? m_rows[std::size_t(row)].data : 0;
+  QString copy = text;
+  info.item.pszText = cancel ? nullptr : const_cast<LPWSTR>(reinterpret_cast<const char16_t*>(copy.utf16()));
+  info.item.cchTextMax = int(copy.size()) + 1;
+  const LRESULT accept = notify(&info.hdr, LVN_ENDLABELEDITW);
+  if (!cancel && accept && validRow(row)) SetItemText(row, 0, text);
+  m_retiredEdits.back()->DestroyWindow();
+  m_ending = false;
+  if (widget()) widget()->setFocus();
+}
+
+LRESULT CListCtrl::DefaultHeaderNotify(WPARAM, LPARAM lParam) {
+  const auto* nm = reinterpret_cast<const NMHEADERW*>(lParam);
+  if (!m_header || nm->hdr.hwndFrom != m_header->m_hWnd) return 0;
+  switch (nm->hdr.code) {
+    case HDN_ITEMCLICKW: {
+      NMLISTVIEW click;
+      click.iItem = -1;
+      click.iSubItem = nm->iItem;
+      notify(&click.hdr, LVN_COLUMNCLICK);
+      return 0;
+    }
+    case HDN_ITEMCHANGEDW:
+    case HDN_ITEMCHANGEDA:
+      layoutHeader();
+      Invalidate();
+      return 0;
+    case HDN_DIVIDERDBLCLICKW:
+    case HDN_DIVIDERDBLCLICKA:
+      SetColumnWidth(nm->iItem, LVSCW_AUTOSIZE);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message >= LVM_GETBKCOLOR && message <= LVM_CANCELEDITLABEL) {
+    switch (message) {
+      case LVM_INSERTCOLUMNW:
+      case LVM_DELETECOLUMN:
+      case LVM_GETCOLUMNW:
+      case LVM_SETCOLUMNW:
+      case LVM_GETCOLUMNWIDTH:
+      case LVM_SETCOLUMNWIDTH:
+      case LVM_GETCOLUMNORDERARRAY:
+      case LVM_SETCOLUMNORDERARRAY:
+      case LVM_GETHEADER:
+        return columnMessage(message, wParam, lParam);
+      case LVM_GETITEMRECT:
+      case LVM_GETSUBITEMRECT:
+      case LVM_HITTEST:
+      case LVM_SUBITEMHITTEST:
+      case LVM_GETTOPINDEX:
+      case LVM_GETCOUNTPERPAGE:
+      case LVM_ENSUREVISIBLE:
+        return geometryMessage(message, wParam, lParam);
+      default:
+        return itemMessage(message, wParam, lParam);
+    }
+  }
+  switch (message) {
+    case WM_CREATE: {
+      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+      if (!m_header) {
+        m_ownHeader = std::make_unique<CHeaderCtrl>();
+        m_header = m_ownHeader.get();
+      }
+      const int height = (GetStyle() & LVS_NOCOLUMNHEADER) ? 0 : 20;
+      RECT client;
+      GetClientRect(&client);
+      m_header->Create(WS_CHILD | ((GetStyle() & LVS_NOCOLUMNHEADER) ? 0 : WS_VISIBLE), RECT{0, 0, client.right, height},
+                       this, 0);
+      widget()->setFocusPolicy(Qt::StrongFocus);
+      return result;
+    }
+    case WM_SIZE:
+      layoutHeader();
+      return CWnd::WindowProc(message, wParam, lParam);
+    case WM_SETFONT:
+      if (m_header && m_header->m_hWnd) m_header->SetFont(reinterpret_cast<CFont*>(wParam));
+      return CWnd::WindowProc(message, wParam, lParam);
+    case WM_NOTIFY: {
+      LRESULT result = 0;
+      if (OnNotify(wParam, lParam, &result)) return result;
+      return DefaultHeaderNotify(wParam, lParam);
+    }
+    case WM_ERASEBKGND: {
+      if (m_bkColour == CLR_NONE) return TRUE;
+      RECT client;
+      GetClientRect(&client);
+      reinterpret_cast<CDC*>(wParam)->FillSolidRect(client, m_bkColour);
+      return TRUE;
+    }
+    case WM_PAINT:
+      paint(reinterpret_cast<CDC*>(wParam));
+      return 0;
+    case WM_CONTEXTMENU:
+      if (GetParent()) return GetParent()->SendMessage(message, wParam, lParam);
+      return 0;
+    case WM_DESTROY:
+      m_edit.reset();
+      m_retiredEdits.clear();
+      return CWnd::WindowProc(message, wParam, lParam);
+    default:
+      break;
+  }
+  const LRESULT input = inputMessage(message, wParam, lParam);
+  if (input != kNotInput) return input;
+  return CWnd::WindowProc(message, wParam, lParam);
+}

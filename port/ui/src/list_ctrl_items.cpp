@@ -1,0 +1,409 @@
+// The report list's column, item and geometry messages.
+#include <algorithm>
+
+#include "list_ctrl_private.h"
+#include "port/ui/gdi.h"
+#include "port/ui/header_ctrl.h"
+#include "port/ui/image_list.h"
+
+namespace {
+
+void copyText(const QString& text, LPWSTR buffer, int size) {
+  if (!buffer || buffer == LPSTR_TEXTCALLBACKW || size <= 0) return;
+  const auto count = std::min<qsizetype>(text.size(), size - 1);
+  std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), count, buffer);
+  buffer[count] = 0;
+}
+
+int headerFormat(int listFormat) {
+  int format = HDF_STRING;
+  if ((listFormat & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT) format |= HDF_RIGHT;
+  if ((listFormat & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER) format |= HDF_CENTER;
+  return format;
+}
+
+}  // namespace
+
+LRESULT CListCtrl::columnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  const int column = int(wParam);
+  switch (message) {
+    case LVM_GETHEADER:
+      return reinterpret_cast<LRESULT>(m_header);
+    case LVM_INSERTCOLUMNW: {
+      const auto* d = reinterpret_cast<const LVCOLUMNW*>(lParam);
+      if (!d || !m_header || column < 0) return -1;
+      const int index = std::min(column, columnCount());
+      HDITEMW item;
+      item.mask = HDI_FORMAT | HDI_WIDTH;
+      item.fmt = headerFormat((d->mask & LVCF_FMT) ? d->fmt : LVCFMT_LEFT);
+      item.cxy = (d->mask & LVCF_WIDTH) ? d->cx : 0;
+      if ((d->mask & LVCF_TEXT) && d->pszText) {
+        item.mask |= HDI_TEXT;
+        item.pszText = d->pszText;
+      }
+      if (d->mask & LVCF_ORDER) {
+        item.mask |= HDI_ORDER;
+        item.iOrder = d->iOrder;
+      }
+      if (m_header->InsertItem(index, &item) < 0) return -1;
+      Column c;
+      c.format = (d->mask & LVCF_FMT) ? d->fmt : LVCFMT_LEFT;
+      c.image = (d->mask & LVCF_IMAGE) ? d->iImage : -1;
+      c.subItem = (d->mask & LVCF_SUBITEM) ? d->iSubItem : index;
+      m_columns.insert(m_columns.begin() + index, c);
+      for (Row& row : m_rows) row.cells.insert(row.cells.begin() + index, Cell{});
+      layoutHeader();
+      Invalidate();
+      return index;
+    }
+    case LVM_DELETECOLUMN: {
+      if (column < 0 || column >= columnCount() || !m_header->DeleteItem(column)) return FALSE;
+      m_columns.erase(m_columns.begin() + column);
+      for (Row& row : m_rows) row.cells.erase(row.cells.begin() + column);
+      layoutHeader();
+      Invalidate();
+      return TRUE;
+    }
+    case LVM_GETCOLUMNW: {
+      auto* d = reinterpret_cast<LVCOLUMNW*>(lParam);
+      if (!d || column < 0 || column >= columnCount()) return FALSE;
+      std::vector<char16_t> buffer(std::max(1, d->cchTextMax));
+      HDITEMW item;
+      item.mask = HDI_WIDTH | HDI_ORDER | HDI_TEXT;
+      item.pszText = buffer.data();
+      item.cchTextMax = int(buffer.size());
+      m_header->GetItem(column, &item);
+      const Column& c = m_columns[std::size_t(column)];
+      if (d->mask & LVCF_FMT) d->fmt = c.format;
+      if (d->mask & LVCF_WIDTH) d->cx = item.cxy;
+      if (d->mask & LVCF_TEXT) copyText(QString::fromUtf16(buffer.data()), d->pszText, d->cchTextMax);
+      if (d->mask & LVCF_SUBITEM) d->iSubItem = c.subItem;
+      if (d->mask & LVCF_IMAGE) d->iImage = c.image;
+      if (d->mask & LVCF_ORDER) d->iOrder = item.iOrder;
+      return TRUE;
+    }
+    case LVM_SETCOLUMNW: {
+      const auto* d = reinterpret_cast<const LVCOLUMNW*>(lParam);
+      if (!d || column < 0 || column >= columnCount()) return FALSE;
+      Column& c = m_columns[std::size_t(column)];
+      HDITEMW item;
+      if (d->mask & LVCF_FMT) {
+        c.format = d->fmt;
+        item.mask |= HDI_FORMAT;
+        item.fmt = headerFormat(d->fmt);
+      }
+      if (d->mask & LVCF_WIDTH) {
+        item.mask |= HDI_WIDTH;
+        item.cxy = d->cx;
+      }
+      if (d->mask & LVCF_TEXT) {
+        item.mask |= HDI_TEXT;
+        item.pszText = d->pszText;
+      }
+      if (d->mask & LVCF_ORDER) {
+        item.mask |= HDI_ORDER;
+        item.iOrder = d->iOrder;
+      }
+      if (d->mask & LVCF_IMAGE) c.image = d->iImage;
+      if (d->mask & LVCF_SUBITEM) c.subItem = d->iSubItem;
+      if (item.mask && !m_header->SetItem(column, &item)) return FALSE;
+      layoutHeader();
+      Invalidate();
+      return TRUE;
+    }
+    case LVM_GETCOLUMNWIDTH:
+      return column >= 0 && column < columnCount() ? colWidth(column) : 0;
+    case LVM_SETCOLUMNWIDTH: {
+      if (column < 0 || column >= columnCount()) return FALSE;
+      int width = GET_X_LPARAM(lParam);
+      if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER)
+        width = autoWidth(column, width == LVSCW_AUTOSIZE_USEHEADER);
+      HDITEMW item;
+      item.mask = HDI_WIDTH;
+      item.cxy = std::max(0, width);
+      if (!m_header->SetItem(column, &item)) return FALSE;
+      layoutHeader();
+      Invalidate();
+      return TRUE;
+    }
+    case LVM_GETCOLUMNORDERARRAY: {
+      auto* out = reinterpret_cast<int*>(lParam);
+      if (!out || int(wParam) < columnCount()) return FALSE;
+      const std::vector<int> order = displayOrder();
+      std::copy(order.begin(), order.end(), out);
+      return TRUE;
+    }
+    case LVM_SETCOLUMNORDERARRAY: {
+      auto* in = reinterpret_cast<int*>(lParam);
+      if (!in || int(wParam) != columnCount()) return FALSE;
+      if (!m_header->SetOrderArray(int(wParam), in)) return FALSE;
+      Invalidate();
+      return TRUE;
+    }
+    default:
+      return 0;
+  }
+}
+
+LRESULT CListCtrl::itemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  const int index = int(wParam);
+  switch (message) {
+    case LVM_GETITEMCOUNT:
+      return LRESULT(m_rows.size());
+    case LVM_INSERTITEMW: {
+      const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
+      if (!item || item->iItem < 0 || item->iSubItem != 0) return -1;
+      Row row;
+      row.cells.resize(std::max<std::size_t>(1, m_columns.size()));
+      if (item->mask & LVIF_TEXT) {
+        row.cells[0].callback = item->pszText == LPSTR_TEXTCALLBACKW;
+        if (!row.cells[0].callback && item->pszText) row.cells[0].text = QString::fromUtf16(item->pszText);
+      }
+      if (item->mask & LVIF_IMAGE) row.cells[0].image = item->iImage;
+      if (item->mask & LVIF_INDENT) row.cells[0].indent = item->iIndent;
+      if (item->mask & LVIF_PARAM) row.data = item->lParam;
+      if (item->mask & LVIF_STATE) row.state = item->state & item->stateMask;
+      if ((m_exStyle & LVS_EX_CHECKBOXES) && !(row.state & LVIS_STATEIMAGEMASK)) row.state |= INDEXTOSTATEIMAGEMASK(1);
+      int at = std::min(item->iItem, int(m_rows.size()));
+      const DWORD style = GetStyle();
+      if ((style & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) && !row.cells[0].callback) {
+        const bool descending = style & LVS_SORTDESCENDING;
+        at = 0;
+        while (at < int(m_rows.size())) {
+          const int order = QString::compare(m_rows[std::size_t(at)].cells[0].text, row.cells[0].text, Qt::CaseInsensitive);
+          if (descending ? order < 0 : order > 0) break;
+          ++at;
+        }
+      }
+      m_rows.insert(m_rows.begin() + at, std::move(row));
+      if (m_anchor >= at) ++m_anchor;
+      Invalidate();
+      return at;
+    }
+    case LVM_DELETEITEM: {
+      if (!validRow(index)) return FALSE;
+      if (m_editRow == index) endEdit(true);
+      NMLISTVIEW nm;
+      nm.iItem = index;
+      nm.lParam = m_rows[std::size_t(index)].data;
+      notify(&nm.hdr, LVN_DELETEITEM);
+      m_rows.erase(m_rows.begin() + index);
+      if (m_hot == index) m_hot = -1;
+      scrollTo(m_top);
+      Invalidate();
+      return TRUE;
+    }
+    case LVM_DELETEALLITEMS: {
+      if (m_edit) endEdit(true);
+      NMLISTVIEW nm;
+      nm.iItem = -1;
+      const bool quiet = notify(&nm.hdr, LVN_DELETEALLITEMS) != 0;
+      for (int i = 0; !quiet && i < int(m_rows.size()); ++i) {
+        NMLISTVIEW each;
+        each.iItem = i;
+        each.lParam = m_rows[std::size_t(i)].data;
+        notify(&each.hdr, LVN_DELETEITEM);
+      }
+      m_rows.clear();
+      m_top = 0;
+      m_hot = -1;
+      Invalidate();
+      return TRUE;
+    }
+    case LVM_GETITEMW: {
+      auto* item = reinterpret_cast<LVITEMW*>(lParam);
+      if (!item || !validRow(item->iItem) || item->iSubItem < 0 || item->iSubItem >= std::max(1, columnCount())) return FALSE;
+      const Row& row = m_rows[std::size_t(item->iItem)];
+      const Cell& cell = row.cells[std::size_t(item->iSubItem)];
+      if (item->mask & LVIF_TEXT) {
+        if (cell.callback)
+          item->pszText = LPSTR_TEXTCALLBACKW;
+        else
+          copyText(cell.text, item->pszText, item->cchTextMax);
+      }
+      if (item->mask & LVIF_IMAGE) item->iImage = cell.image;
+      if (item->mask & LVIF_INDENT) item->iIndent = cell.indent;
+      if (item->mask & LVIF_PARAM) item->lParam = row.data;
+      if (item->mask & LVIF_STATE) item->state = row.state & item->stateMask;
+      return TRUE;
+    }
+    case LVM_SETITEMW: {
+      const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
+      if (!item || !validRow(item->iItem) || item->iSubItem < 0 || item->iSubItem >= std::max(1, columnCount())) return FALSE;
+      Row& row = m_rows[std::size_t(item->iItem)];
+      Cell& cell = row.cells[std::size_t(item->iSubItem)];
+      if (item->mask & LVIF_TEXT) {
+        cell.callback = item->pszText == LPSTR_TEXTCALLBACKW;
+        cell.text = cell.callback || !item->pszText ? QString() : QString::fromUtf16(item->pszText);
+      }
+      if (item->mask & LVIF_IMAGE) cell.image = item->iImage;
+      if (item->mask & LVIF_INDENT) cell.indent = item->iIndent;
+      if (item->mask & LVIF_PARAM) row.data = item->lParam;
+      if (item->mask & LVIF_STATE) setState(item->iItem, item->state, item->stateMask);
+      Invalidate();
+      return TRUE;
+    }
+    case LVM_GETITEMTEXTW: {
+      auto* item = reinterpret_cast<LVITEMW*>(lParam);
+      if (!item || !validRow(index) || item->iSubItem < 0 || item->iSubItem >= std::max(1, columnCount())) return 0;
+      const QString text = cellText(index, item->iSubItem);
+      copyText(text, item->pszText, item->cchTextMax);
+      return std::min<LRESULT>(text.size(), std::max(0, item->cchTextMax - 1));
+    }
+    case LVM_SETITEMTEXTW: {
+      auto* item = reinterpret_cast<LVITEMW*>(lParam);
+      if (!item) return FALSE;
+      LVITEMW set = *item;
+      set.mask = LVIF_TEXT;
+      set.iItem = index;
+      return WindowProc(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&set));
+    }
+    case LVM_GETITEMSTATE:
+      return validRow(index) ? LRESULT(m_rows[std::size_t(index)].state & UINT(lParam)) : 0;
+    case LVM_SETITEMSTATE: {
+      const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
+      if (!item) return FALSE;
+      if (index == -1) {
+        for (int i = 0; i < int(m_rows.size()); ++i) setState(i, item->state, item->stateMask);
+        return TRUE;
+      }
+      if (!validRow(index)) return FALSE;
+      setState(index, item->state, item->stateMask);
+      return TRUE;
+    }
+    case LVM_GETNEXTITEM: {
+      const UINT flags = UINT(lParam);
+      for (int i = index + 1; i < int(m_rows.size()); ++i) {
+        const UINT state = m_rows[std::size_t(i)].state;
+        if ((flags & LVNI_SELECTED) && !(state & LVIS_SELECTED)) continue;
+        if ((flags & LVNI_FOCUSED) && !(state & LVIS_FOCUSED)) continue;
+        return i;
+      }
+      return -1;
+    }
+    case LVM_GETSELECTEDCOUNT:
+      return std::count_if(m_rows.begin(), m_rows.end(), [](const Row& r) { return (r.state & LVIS_SELECTED) != 0; });
+    case LVM_FINDITEMW: {
+      const auto* info = reinterpret_cast<const LVFINDINFOW*>(lParam);
+      if (!info) return -1;
+      const int count = int(m_rows.size());
+      const int start = index + 1;
+      const int span = (info->flags & LVFI_WRAP) ? count : count - std::max(0, start);
+      for (int k = 0; k < span; ++k) {
+        const int i = (std::max(0, start) + k) % std::max(1, count);
+        if ((info->flags & LVFI_PARAM) && m_rows[std::size_t(i)].data == info->lParam) return i;
+        if ((info->flags & LVFI_STRING) && info->psz &&
+            QString::compare(cellText(i, 0), QString::fromUtf16(info->psz), Qt::CaseInsensitive) == 0)
+          return i;
+      }
+      return -1;
+    }
+    case LVM_SORTITEMS: {
+      auto compare = reinterpret_cast<PFNLVCOMPARE>(lParam);
+      if (!compare) return FALSE;
+      const LPARAM data = LPARAM(wParam);
+      std::stable_sort(m_rows.begin(), m_rows.end(),
+                       [&](const Row& a, const Row& b) { return compare(a.data, b.data, data) < 0; });
+      Invalidate();
+      return TRUE;
+    }
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+      return LRESULT(m_exStyle);
+    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
+      const DWORD mask = wParam ? DWORD(wParam) : 0xFFFFFFFF;
+      const DWORD old = m_exStyle;
+      m_exStyle = (m_exStyle & ~mask) | (DWORD(lParam) & mask);
+      if ((m_exStyle & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES))
+        for (Row& row : m_rows)
+          if (!(row.state & LVIS_STATEIMAGEMASK)) row.state |= INDEXTOSTATEIMAGEMASK(1);
+      Invalidate();
+      return LRESULT(old);
+    }
+    case LVM_SETIMAGELIST: {
+      CImageList** slot = index == LVSIL_SMALL ? &m_small : (index == LVSIL_STATE ? &m_stateImages : &m_normal);
+      CImageList* old = *slot;
+      *slot = reinterpret_cast<CImageList*>(lParam);
+      Invalidate();
+      return reinterpret_cast<LRESULT>(old);
+    }
+    case LVM_GETIMAGELIST:
+      return reinterpret_cast<LRESULT>(index == LVSIL_SMALL ? m_small : (index == LVSIL_STATE ? m_stateImages : m_normal));
+    case LVM_GETBKCOLOR:
+      return LRESULT(m_bkColour);
+    case LVM_SETBKCOLOR:
+      m_bkColour = COLORREF(lParam);
+      Invalidate();
+      return TRUE;
+    case LVM_SETBKIMAGEW:
+      return FALSE;  // background pictures are not supported by this control
+    case LVM_GETHOTITEM:
+      return m_hot;
+    case LVM_SETHOTITEM: {
+      const int old = m_hot;
+      m_hot = validRow(index) ? index : -1;
+      if (old != m_hot) Invalidate();
+      return old;
+    }
+    case LVM_SETSELECTEDCOLUMN:
+      m_selectedColumn = index;
+      Invalidate();
+      return 0;
+    case LVM_GETSELECTEDCOLUMN:
+      return m_selectedColumn;
+    case LVM_REDRAWITEMS:
+      Invalidate();
+      return TRUE;
+    case LVM_EDITLABELW:
+      return reinterpret_cast<LRESULT>(beginEdit(index));
+    case LVM_GETEDITCONTROL:
+      return reinterpret_cast<LRESULT>(static_cast<CEdit*>(m_edit.get()));
+    case LVM_CANCELEDITLABEL:
+      endEdit(true);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+LRESULT CListCtrl::geometryMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  const int index = int(wParam);
+  switch (message) {
+    case LVM_GETITEMRECT: {
+      auto* rect = reinterpret_cast<RECT*>(lParam);
+      if (!rect || !validRow(index)) return FALSE;
+      const int code = rect->left;
+      *rect = code == LVIR_BOUNDS ? rowBounds(index) : subItemRect(index, 0, code);
+      return TRUE;
+    }
+    case LVM_GETSUBITEMRECT: {
+      auto* rect = reinterpret_cast<RECT*>(lParam);
+      if (!rect || !validRow(index) || rect->top < 0 || rect->top >= std::max(1, columnCount())) return FALSE;
+      *rect = subItemRect(index, rect->top, rect->left);
+      return TRUE;
+    }
+    case LVM_HITTEST:
+    case LVM_SUBITEMHITTEST: {
+      auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
+      if (!info) return -1;
+      return hitTest(info, message == LVM_SUBITEMHITTEST);
+    }
+    case LVM_GETTOPINDEX:
+      return m_top;
+    case LVM_GETCOUNTPERPAGE: {
+      RECT client;
+      GetClientRect(&client);
+      return std::max(0, int(client.bottom - headerHeight()) / rowHeight());
+    }
+    case LVM_ENSUREVISIBLE: {
+      if (!validRow(index)) return FALSE;
+      const int page = std::max(1, int(WindowProc(LVM_GETCOUNTPERPAGE, 0, 0)));
+      if (index < m_top)
+        scrollTo(index);
+      else if (index >= m_top + page)
+        scrollTo(index - page + 1);
+      return TRUE;
+    }
+    default:
+      return 0;
+  }
+}

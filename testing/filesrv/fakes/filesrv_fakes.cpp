@@ -1,0 +1,145 @@
+#include "testing/filesrv/filesrv_fakes.h"
+
+#include "common/platform_core.h"
+#include "kernel/messages/session_access.h"
+#include "kernel/messages/sessions.h"
+#include "kernel/server_list.h"
+#include "kernel/service_ticket.h"
+#include "port/module.h"
+#include "shared/base_data.h"
+#include "shared/buffer.h"
+
+namespace testing_filesrv {
+
+FileServerWorld& FileWorld() {
+  static FileServerWorld world;
+  return world;
+}
+
+namespace {
+
+class FakeTicketMgr final : public ComObject<FakeTicketMgr, SingleThreadCount, DispatchStub<IServiceTicketMgr>, DispatchStub<IIMObject>> {
+ public:
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT GetTicket(BYTE type, IBaseData** ticket) override {
+    if (!ticket) return E_POINTER;
+    if (type != 1 || FileWorld().ticket.isEmpty()) return E_NOTFOUND;
+    if (!BaseData::CreateData(ticket)) return E_FAIL;
+    CBuffer bytes(FileWorld().ticket.constData(), DWORD(FileWorld().ticket.size()));
+    (void)(*ticket)->SetByte(u"cTicketType", 1);
+    (void)(*ticket)->SetMem(u"bufTicketData", bytes.GetBuffer());
+    return S_OK;
+  }
+  HRESULT UpdateTicket(BYTE) override { return E_NOTIMPL; }
+  HRESULT StopUpdate(BYTE) override { return E_NOTIMPL; }
+  HRESULT RequestTicket(BYTE, IKeyedCallbackSink*) override { return E_NOTIMPL; }
+  HRESULT RemoveSink(IKeyedCallbackSink*) override { return E_NOTIMPL; }
+  HRESULT SetTicketData(IBuffer*) override { return E_NOTIMPL; }
+};
+
+class FakeServerListMgr final
+    : public ComObject<FakeServerListMgr, SingleThreadCount, DispatchStub<IServerListMgr>, DispatchStub<IIMObject>> {
+ public:
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT GetServerList(BYTE type, IBaseArray** list) override {
+    if (!list) return E_POINTER;
+    if (type != 6 || FileWorld().servers.empty()) return E_NOTFOUND;
+    if (!BaseData::CreateArray(list)) return E_FAIL;
+    for (const ListedFileServer& server : FileWorld().servers) {
+      ComPtr<IBaseData> entry;
+      if (FAILED((*list)->CreateData(entry.put())) || !entry) continue;
+      (void)entry->SetByte(u"cNetType", 1);
+      (void)entry->SetDword(u"dwServerIp", server.ip);
+      (void)entry->SetWord(u"wServerPort", server.port);
+      (void)entry->SetByte(u"wServerNetWorkType", server.netType);
+    }
+    return S_OK;
+  }
+  HRESULT RequestServerList(BYTE, IKeyedCallbackSink*) override { return E_NOTIMPL; }
+  HRESULT RemoveSink(IKeyedCallbackSink*) override { return E_NOTIMPL; }
+};
+
+class FakeSession final : public ComObject<FakeSession, SingleThreadCount, ISession> {
+ public:
+  FakeSession(BYTE kind, DWORD number) : m_kind(kind), m_number(number) {}
+  HRESULT SendMsg(IIMMsgPack*, ISendResultSink*) override { return E_NOTIMPL; }
+  HRESULT RemoveSendSink(ISendResultSink*) override { return E_NOTIMPL; }
+  HRESULT SetId(DWORD) override { return S_OK; }
+  HRESULT OnRecvMsg(IBaseData*, DWORD) override { return E_NOTIMPL; }
+  HRESULT OnPicturesReady(IBaseData* message) override {
+    FileWorld().picturesReady.push_back({m_kind, m_number, message});
+    return S_OK;
+  }
+  HRESULT SendPrepared(IBaseData* record) override {
+    FileWorld().sendPrepared.push_back({m_kind, m_number, record});
+    return S_OK;
+  }
+
+ private:
+  BYTE m_kind;
+  DWORD m_number;
+};
+
+class FakeGroupSessionMgr final
+    : public ComObject<FakeGroupSessionMgr, SingleThreadCount, sessionaccess::IGroupSessionMgr, DispatchStub<IIMObject>> {
+ public:
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT GetSession(DWORD group, ISession** session) override {
+    if (!session) return E_POINTER;
+    *session = ComPtr<ISession>(FakeSession::create(BYTE(1), group).get()).detach();
+    return S_OK;
+  }
+  HRESULT RemoveSession(DWORD) override { return S_OK; }
+};
+
+class FakeDiscussSessionMgr final : public ComObject<FakeDiscussSessionMgr, SingleThreadCount,
+                                                     sessionaccess::IDiscussSessionMgr,
+                                                     sessionaccess::IDiscussMsgReceiver, DispatchStub<IIMObject>> {
+ public:
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT GetSession(DWORD discussion, ISession** session) override {
+    if (!session) return E_POINTER;
+    *session = ComPtr<ISession>(FakeSession::create(BYTE(2), discussion).get()).detach();
+    return S_OK;
+  }
+  HRESULT OnDiscussMsg(WORD, IBaseData*) override { return E_NOTIMPL; }
+  HRESULT GetOrCreateSession(DWORD discussion, BOOL* created, ISession** session) override {
+    if (created) *created = FALSE;
+    return session ? GetSession(discussion, session) : S_OK;
+  }
+  HRESULT RemoveSession(DWORD discussion) override {
+    FileWorld().removedDiscussSessions.push_back(discussion);
+    return S_OK;
+  }
+};
+
+template <typename Object>
+class Factory final : public ComObject<Factory<Object>, AtomicCount, IClassFactory> {
+ public:
+  HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    return Object::create()->QueryInterface(riid, object);
+  }
+  HRESULT LockServer(BOOL) override { return S_OK; }
+};
+
+}  // namespace
+}  // namespace testing_filesrv
+
+ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
+  using namespace testing_filesrv;
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (clsid == CLSID_FakeTicketMgr) return Factory<FakeTicketMgr>::create()->QueryInterface(riid, object);
+  if (clsid == CLSID_FakeServerListMgr) return Factory<FakeServerListMgr>::create()->QueryInterface(riid, object);
+  if (clsid == CLSID_FakeGroupSessionMgr) return Factory<FakeGroupSessionMgr>::create()->QueryInterface(riid, object);
+  if (clsid == CLSID_FakeDiscussSessionMgr)
+    return Factory<FakeDiscussSessionMgr>::create()->QueryInterface(riid, object);
+  return CLASS_E_CLASSNOTAVAILABLE;
+}

@@ -1,0 +1,51 @@
+// The message commands of the fake login service: answers one-to-one (9) and temporary (10)
+// message requests with a chosen return code, or not at all, and pushes messages to the
+// signed-in client as a peer would send them. Takes over the server's requests once the
+// sign-in is done.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+#include "testing/login/fake_login_service.h"
+
+namespace testing_login {
+
+class FakeMessageService {
+ public:
+  struct Answer {
+    DWORD code = 0;
+    QString message;
+    bool silent = false;
+  };
+
+  explicit FakeMessageService(FakeLoginService& login);
+  // From now on the server's requests come here (call after the sign-in).
+  void attach();
+  void setAnswer(WORD command, Answer answer) { m_answers[command] = std::move(answer); }
+  // The message requests received so far, deciphered.
+  const std::vector<testing_net::CsRequest>& requests() const { return m_requests; }
+
+  // A one-to-one message push (sub-command 9) from `from`.
+  void pushBuddyMessage(DWORD from, DWORD seq, const QByteArray& body);
+  // A temporary-session message push with its root.
+  void pushTempMessage(WORD pushCode, DWORD from, DWORD seq, BYTE relation, DWORD root, const QByteArray& body);
+
+  // The request bodies as the server reads them.
+  static QByteArray BuddyMessageOf(const QByteArray& requestBody);
+  static QByteArray TempMessageOf(const QByteArray& requestBody);
+
+ private:
+  void handle(const testing_net::CsRequest& request);
+  void sendPush(WORD pushCode, DWORD from, DWORD seq, const QByteArray& body);
+
+  FakeLoginService& m_login;
+  std::map<WORD, Answer> m_answers;
+  std::vector<testing_net::CsRequest> m_requests;
+  int m_client = 0;
+};
+
+}  // namespace testing_login

@@ -1,0 +1,80 @@
+#include "testing/login/fake_message_service.h"
+
+namespace testing_login {
+
+namespace {
+
+void dword(QByteArray& out, DWORD v) {
+  const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  out.append(bytes, 4);
+}
+void word(QByteArray& out, WORD v) {
+  const char bytes[2] = {char(v >> 8), char(v)};
+  out.append(bytes, 2);
+}
+WORD readWord(const QByteArray& bytes, qsizetype at) {
+  return at + 2 <= bytes.size() ? WORD(BYTE(bytes[at]) << 8 | BYTE(bytes[at + 1])) : 0;
+}
+
+}  // namespace
+
+FakeMessageService::FakeMessageService(FakeLoginService& login) : m_login(login) {}
+
+void FakeMessageService::attach() {
+  if (!m_login.server().requests().empty()) m_client = m_login.server().requests().back().client;
+  m_login.server().setKey(m_login.sessionKey());
+  m_login.server().setHandler([this](const testing_net::CsRequest& request) { handle(request); });
+}
+
+void FakeMessageService::handle(const testing_net::CsRequest& request) {
+  const WORD command = request.header.cmd;
+  if (command != 9 && command != 10) return;
+  m_requests.push_back(request);
+  m_client = request.client;
+  const Answer& answer = m_answers[command];
+  if (answer.silent) return;
+  QByteArray body;
+  dword(body, answer.code);
+  body.append(answer.message.toUtf8());
+  if (command == 10) body.append('\0');  // command 10 ends its text with a zero byte
+  m_login.server().setKey(m_login.sessionKey());
+  m_login.server().reply(request, body, true);
+}
+
+void FakeMessageService::sendPush(WORD pushCode, DWORD from, DWORD seq, const QByteArray& body) {
+  CsPacket::Header header;
+  header.cmd = testing_net::FakeCsServer::kPushCommand;
+  header.subCmd = pushCode;
+  header.seq = seq;
+  header.fromUin = from;
+  m_login.server().setKey(m_login.sessionKey());
+  m_login.server().sendPacket(m_client, header, body, true);
+}
+
+void FakeMessageService::pushBuddyMessage(DWORD from, DWORD seq, const QByteArray& message) {
+  QByteArray body(1, char(1));
+  word(body, WORD(message.size()));
+  body.append(message);
+  sendPush(9, from, seq, body);
+}
+
+void FakeMessageService::pushTempMessage(WORD pushCode, DWORD from, DWORD seq, BYTE relation, DWORD root,
+                                         const QByteArray& message) {
+  QByteArray body(1, char(relation));
+  dword(body, root);
+  body.append(char(0));
+  word(body, WORD(message.size()));
+  body.append(message);
+  word(body, 0);
+  sendPush(pushCode, from, seq, body);
+}
+
+QByteArray FakeMessageService::BuddyMessageOf(const QByteArray& requestBody) {
+  return requestBody.mid(3, readWord(requestBody, 1));
+}
+
+QByteArray FakeMessageService::TempMessageOf(const QByteArray& requestBody) {
+  return requestBody.mid(8, readWord(requestBody, 6));
+}
+
+}  // namespace testing_login

@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""Draws the default skin's dialog pictures: the nine-part frame, the caption buttons, the
+corner masks, the caption flag and the window icon, with the names and sizes the dialog
+bases expect. Uses the drawing helpers of generate.py; run after it, into the same folder.
+
+    tools/skin/generate_dialogs.py [output folder]   (default: skin/default beside this tree)
+"""
+import os
+import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from generate import KEY, mix, write_bmp, write_png  # noqa: E402
+
+CAPTION_TOP = (74, 134, 214)
+CAPTION_BOTTOM = (46, 100, 184)
+BORDER = (36, 78, 150)
+EDGE = (108, 160, 226)
+FACE = (240, 250, 252)
+CAPTION_HEIGHT = 28
+SIDE = 3
+CORNER = 6
+
+
+def frame_pixel(width, height, x, y):
+    """The frame as one picture; each piece is a window onto it."""
+    if x == 0 or y == 0 or x == width - 1 or y == height - 1:
+        return BORDER
+    if y < CAPTION_HEIGHT:
+        return mix(CAPTION_TOP, CAPTION_BOTTOM, y / (CAPTION_HEIGHT - 1))
+    if x < SIDE or x >= width - SIDE or y >= height - SIDE:
+        return EDGE
+    if y == CAPTION_HEIGHT:
+        return (200, 220, 240)
+    return FACE
+
+
+def write_frame(folder):
+    # A virtual frame of 40 x 60 pixels cut into the nine pieces.
+    w, h = 40, 60
+    pieces = {
+        "BackgroundLT.bmp": (0, 0, CORNER, CAPTION_HEIGHT),
+        "BackgroundT.bmp": (CORNER, 0, 1, CAPTION_HEIGHT),
+        "BackgroundRT.bmp": (w - CORNER, 0, CORNER, CAPTION_HEIGHT),
+        "BackgroundL.bmp": (0, CAPTION_HEIGHT, SIDE, 1),
+        "BackgroundR.bmp": (w - SIDE, CAPTION_HEIGHT, SIDE, 1),
+        "BackgroundB.bmp": (CORNER, h - SIDE, 1, SIDE),
+        "BackgroundLB.bmp": (0, h - SIDE, CORNER, SIDE),
+        "BackgroundRB.bmp": (w - CORNER, h - SIDE, CORNER, SIDE),
+        "BackgroundC.bmp": (SIDE, CAPTION_HEIGHT + 1, 1, 1),
+    }
+    for name, (px, py, pw, ph) in pieces.items():
+        write_bmp(os.path.join(folder, name), pw, ph,
+                  lambda x, y, px=px, py=py: frame_pixel(w, h, px + x, py + y))
+    # The middle picture under the caption (signed-out look): a soft gradient.
+    write_bmp(os.path.join(folder, "BackgroundM.bmp"), 4, 64,
+              lambda x, y: mix((214, 232, 250), FACE, y / 63))
+
+
+def glyph_button(width, height, background, glyph):
+    """A caption button: a background (None for the key colour) and a white glyph."""
+
+    def pixel(x, y):
+        if glyph(x - width // 2, y - height // 2):
+            return (255, 255, 255)
+        return background if background else KEY
+
+    return pixel
+
+
+def minimize_glyph(x, y):
+    return y == 3 and -4 <= x <= 4
+
+
+def maximize_glyph(x, y):
+    return (-4 <= x <= 4 and y in (-4, -3, 4)) or (x in (-4, 4) and -4 <= y <= 4)
+
+
+def restore_glyph(x, y):
+    back = (-2 <= x <= 5 and y == -5) or (x == 5 and -5 <= y <= 2)
+    front = (-5 <= x <= 2 and y in (-2, 5)) or (x in (-5, 2) and -2 <= y <= 5)
+    return back or front
+
+
+def close_glyph(x, y):
+    return -4 <= x <= 4 and (x == y or x == -y or x == y + 1 or x + 1 == -y)
+
+
+def write_caption_buttons(folder):
+    hover = (96, 156, 232)
+    down = (30, 70, 140)
+    states = [("Normal", None), ("Hover", hover), ("Down", down)]
+    for suffix, background in states:
+        write_bmp(os.path.join(folder, "Minimize%s.bmp" % suffix), 32, 20,
+                  glyph_button(32, 20, background, minimize_glyph))
+        write_bmp(os.path.join(folder, "MaxMize%s.bmp" % suffix), 32, 20,
+                  glyph_button(32, 20, background, maximize_glyph))
+    # The restore pictures keep the names the dialog base asks for.
+    for name, background in [("SmallMizeNormal.bmp", None), ("SamllMizeHover.bmp", hover),
+                             ("SmallMizeDown.bmp", down)]:
+        write_bmp(os.path.join(folder, name), 32, 20, glyph_button(32, 20, background, restore_glyph))
+    for name, background in [("CloseNormal.bmp", None), ("CloseHover.bmp", (224, 67, 67)),
+                             ("Closedown.bmp", (170, 30, 30))]:
+        write_bmp(os.path.join(folder, name), 45, 20, glyph_button(45, 20, background, close_glyph))
+
+
+def write_corner_masks(folder):
+    """3 x 3 corners: the key colour marks the pixels cut from the window."""
+    cut = {"left_top.bmp": {(0, 0), (1, 0), (0, 1)},
+           "right_top.bmp": {(2, 0), (1, 0), (2, 1)},
+           "left_bottom.bmp": {(0, 2), (1, 2), (0, 1)},
+           "right_bottom.bmp": {(2, 2), (1, 2), (2, 1)}}
+    for name, pixels in cut.items():
+        write_bmp(os.path.join(folder, name), 3, 3, lambda x, y, p=pixels: KEY if (x, y) in p else BORDER)
+
+
+def flag_pixel(x, y):
+    """The caption mark: a small white-edged blue pennant on transparency."""
+    if x < 2 or x > 19 or y < 2 or y > 15:
+        return (0, 0, 0, 0)
+    if x < 4:
+        return (230, 230, 230, 255)
+    if y - 2 <= (x - 4) * 13 // 15 and y - 2 <= 13 - (x - 4) * 13 // 15:
+        return (250, 196, 40, 255)
+    return (0, 0, 0, 0)
+
+
+def write_icon(path, size=32):
+    """An ICO with one 32-bit picture: a rounded blue square with a white chart line."""
+
+    def pixel(x, y):
+        r = 5
+        cx = min(max(x, r), size - 1 - r)
+        cy = min(max(y, r), size - 1 - r)
+        if (x - cx) ** 2 + (y - cy) ** 2 > r * r:
+            return (0, 0, 0, 0)
+        line = size - 8 - (x * 2 // 3) + (4 if 12 <= x < 20 else 0)
+        if abs(y - line) <= 1 and 5 <= x <= size - 6:
+            return (255, 255, 255, 255)
+        return mix(CAPTION_TOP, CAPTION_BOTTOM, y / (size - 1)) + (255,)
+
+    xor = bytearray()
+    for y in range(size - 1, -1, -1):
+        for x in range(size):
+            r, g, b, a = pixel(x, y)
+            xor += bytes((b, g, r, a))
+    mask_row = ((size + 31) // 32) * 4
+    mask = bytes(mask_row * size)
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
+    image = header + bytes(xor) + mask
+    directory = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(image), 22)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(directory + image)
+
+
+def generate(root):
+    folder = os.path.join(root, "dialog")
+    write_frame(folder)
+    write_caption_buttons(folder)
+    write_corner_masks(folder)
+    write_png(os.path.join(root, "main", "flag.png"), 22, 18, flag_pixel)
+    write_icon(os.path.join(root, "MAIN", "g_icon.ico"))
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "skin", "default")
+    generate(os.path.normpath(root))
+
+
+if __name__ == "__main__":
+    main()
