@@ -1,9 +1,8 @@
 #include "port/sound_wav.h"
 
+#include <QFile>
 #include <algorithm>
 #include <cstring>
-
-#include <QFile>
 
 namespace port {
 
@@ -101,23 +100,40 @@ WavError readWavFile(const QString& path, PcmClip& clip) {
 
 const char* wavErrorText(WavError error) {
   switch (error) {
-    case WavError::None: return "no error";
-    case WavError::TooShort: return "shorter than a RIFF header";
-    case WavError::NotRiff: return "not a RIFF file";
-    case WavError::NotWave: return "not a WAVE file";
-    case WavError::BadRiffSize: return "RIFF size too small";
-    case WavError::ChunkPastEnd: return "chunk reaches past the end of the file";
-    case WavError::FormatTooShort: return "format chunk too short";
-    case WavError::NotPcm: return "not plain PCM";
-    case WavError::BadChannels: return "unsupported channel count";
-    case WavError::BadSampleRate: return "unsupported sample rate";
-    case WavError::BadSampleSize: return "unsupported sample size";
-    case WavError::BadBlockAlign: return "block align does not match the format";
-    case WavError::NoFormat: return "data before the format chunk";
-    case WavError::NoData: return "no data chunk";
-    case WavError::PartialFrame: return "data is not a whole number of frames";
-    case WavError::FileUnreadable: return "file cannot be read";
-    case WavError::FileTooLarge: return "file too large";
+    case WavError::None:
+      return "no error";
+    case WavError::TooShort:
+      return "shorter than a RIFF header";
+    case WavError::NotRiff:
+      return "not a RIFF file";
+    case WavError::NotWave:
+      return "not a WAVE file";
+    case WavError::BadRiffSize:
+      return "RIFF size too small";
+    case WavError::ChunkPastEnd:
+      return "chunk reaches past the end of the file";
+    case WavError::FormatTooShort:
+      return "format chunk too short";
+    case WavError::NotPcm:
+      return "not plain PCM";
+    case WavError::BadChannels:
+      return "unsupported channel count";
+    case WavError::BadSampleRate:
+      return "unsupported sample rate";
+    case WavError::BadSampleSize:
+      return "unsupported sample size";
+    case WavError::BadBlockAlign:
+      return "block align does not match the format";
+    case WavError::NoFormat:
+      return "data before the format chunk";
+    case WavError::NoData:
+      return "no data chunk";
+    case WavError::PartialFrame:
+      return "data is not a whole number of frames";
+    case WavError::FileUnreadable:
+      return "file cannot be read";
+    case WavError::FileTooLarge:
+      return "file too large";
   }
   return "unknown error";
 }

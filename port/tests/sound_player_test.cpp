@@ -1,9 +1,10 @@
+#include "port/sound_player.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "port/sound_player.h"
 #include "port/sound_recorder.h"
 #include "testing/event_loop.h"
 
@@ -22,7 +23,8 @@ QByteArray toneFile(int frames) {
     const char bytes[] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
     return QByteArray(bytes, 4);
   };
-  const QByteArray format = QByteArray("\x01\x00\x01\x00", 4) + le32(8000) + le32(16000) + QByteArray("\x02\x00\x10\x00", 4);
+  const QByteArray format =
+      QByteArray("\x01\x00\x01\x00", 4) + le32(8000) + le32(16000) + QByteArray("\x02\x00\x10\x00", 4);
   const QByteArray chunks = "fmt " + le32(16) + format + "data" + le32(quint32(data.size())) + data;
   return "RIFF" + le32(quint32(chunks.size() + 4)) + "WAVE" + chunks;
 }

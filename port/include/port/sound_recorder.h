@@ -20,8 +20,7 @@ struct RecordedStream {
 };
 
 // Made with std::make_shared: its streams hold on to it.
-class RecordingSoundDevice final : public SoundDevice,
-                                   public std::enable_shared_from_this<RecordingSoundDevice> {
+class RecordingSoundDevice final : public SoundDevice, public std::enable_shared_from_this<RecordingSoundDevice> {
  public:
   // A looping player writes without end: only this many samples per stream are kept.
   static constexpr std::size_t kRecordedSamples = std::size_t(1) << 20;

@@ -3,11 +3,10 @@
 // does not add up is refused with the reason.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include <QByteArrayView>
 #include <QString>
+#include <cstdint>
+#include <vector>
 
 #include "port/sound.h"
 
@@ -22,22 +21,22 @@ struct PcmClip {
 
 enum class WavError {
   None,
-  TooShort,          // shorter than the RIFF header
-  NotRiff,           // no "RIFF" tag
-  NotWave,           // RIFF of another form than "WAVE"
-  BadRiffSize,       // the RIFF size cannot even hold the form tag
-  ChunkPastEnd,      // a chunk's size reaches past the file
-  FormatTooShort,    // "fmt " chunk shorter than 16 bytes
-  NotPcm,            // compressed or extensible formats
-  BadChannels,       // 0 or more than kMaxSoundChannels
-  BadSampleRate,     // 0 or above kMaxSampleRate
-  BadSampleSize,     // neither 8 nor 16 bits
-  BadBlockAlign,     // block align not channels × bytes per sample
-  NoFormat,          // "data" before any "fmt "
-  NoData,            // no "data" chunk
-  PartialFrame,      // data size not a whole number of frames
-  FileUnreadable,    // the file cannot be opened or read
-  FileTooLarge,      // larger than kMaxSoundFileBytes
+  TooShort,        // shorter than the RIFF header
+  NotRiff,         // no "RIFF" tag
+  NotWave,         // RIFF of another form than "WAVE"
+  BadRiffSize,     // the RIFF size cannot even hold the form tag
+  ChunkPastEnd,    // a chunk's size reaches past the file
+  FormatTooShort,  // "fmt " chunk shorter than 16 bytes
+  NotPcm,          // compressed or extensible formats
+  BadChannels,     // 0 or more than kMaxSoundChannels
+  BadSampleRate,   // 0 or above kMaxSampleRate
+  BadSampleSize,   // neither 8 nor 16 bits
+  BadBlockAlign,   // block align not channels × bytes per sample
+  NoFormat,        // "data" before any "fmt "
+  NoData,          // no "data" chunk
+  PartialFrame,    // data size not a whole number of frames
+  FileUnreadable,  // the file cannot be opened or read
+  FileTooLarge,    // larger than kMaxSoundFileBytes
 };
 
 inline constexpr qint64 kMaxSoundFileBytes = 64 * 1024 * 1024;

@@ -12,8 +12,8 @@ struct IIMRegistryKey;
 
 namespace kernel {
 
-class CSoundMgr final : public ComObject<CSoundMgr, SingleThreadCount, ISoundMgr, DispatchStub<IIMObject>,
-                                         IProvideClassInfo> {
+class CSoundMgr final
+    : public ComObject<CSoundMgr, SingleThreadCount, ISoundMgr, DispatchStub<IIMObject>, IProvideClassInfo> {
  public:
   CSoundMgr() = default;
 

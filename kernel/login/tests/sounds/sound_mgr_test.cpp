@@ -1,3 +1,5 @@
+#include "sounds/sound_mgr.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -7,7 +9,7 @@
 #include "port/module.h"
 #include "port/sound_recorder.h"
 #include "port/sound_wav.h"
-#include "sounds/sound_mgr.h"
+#include "storage/file_view.h"
 #include "storage/registry.h"
 #include "testing/event_loop.h"
 
@@ -24,6 +26,9 @@ BStr b(const QString& text) { return BStr(text); }
 class SoundMgrTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The registry finds its database files through the file-system root view.
+    if (!StorageBase::FileView::IsFileViewExist(u"OSRoot:"_s))
+      (void)StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, QString(), u"OSRoot:"_s, 0, 0);
     m_storage = port::Module::load(port::programFolder() + u"/libStorage.so"_s);
     ASSERT_TRUE(m_storage);
     ASSERT_EQ(m_storage->createInstance(kStorageRegistry, uuidof<IIMRegistry>(), m_registry.putVoid()), S_OK);
