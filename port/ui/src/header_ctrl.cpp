@@ -152,6 +152,7 @@ LRESULT CHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         item.text = QString::fromUtf16(reinterpret_cast<const char16_t*>(record->pszText));
       if (record->mask & HDI_IMAGE) item.image = record->iImage;
       if (record->mask & HDI_LPARAM) item.data = record->lParam;
+      if (record->mask & HDI_BITMAP) item.bitmap = record->hbm;
       m_items.insert(m_items.begin() + index, item);
       for (int& i : m_order)
         if (i >= index) ++i;
@@ -181,6 +182,7 @@ LRESULT CHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (record->mask & HDI_TEXT) copyText(item.text, record->pszText, record->cchTextMax);
       if (record->mask & HDI_IMAGE) record->iImage = item.image;
       if (record->mask & HDI_LPARAM) record->lParam = item.data;
+      if (record->mask & HDI_BITMAP) record->hbm = item.bitmap;
       if (record->mask & HDI_ORDER)
         record->iOrder = int(std::find(m_order.begin(), m_order.end(), index) - m_order.begin());
       return TRUE;
@@ -196,6 +198,7 @@ LRESULT CHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         item.text = record->pszText ? QString::fromUtf16(reinterpret_cast<const char16_t*>(record->pszText)) : QString();
       if (record->mask & HDI_IMAGE) item.image = record->iImage;
       if (record->mask & HDI_LPARAM) item.data = record->lParam;
+      if (record->mask & HDI_BITMAP) item.bitmap = record->hbm;
       if (record->mask & HDI_ORDER) {
         m_order.erase(std::find(m_order.begin(), m_order.end(), index));
         m_order.insert(m_order.begin() + std::clamp(record->iOrder, 0, int(m_order.size())), index);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QFontMetrics>
+#include <QScrollBar>
 #include <QWidget>
 
 #include "list_ctrl_private.h"
@@ -294,15 +295,23 @@ void CListCtrl::scrollTo(int top) {
   top = std::clamp(top, 0, std::max(0, int(m_rows.size()) - page));
   if (top == m_top) return;
   m_top = top;
+  updateScrollBar();
   Invalidate();
 }
 
+// The header tells its own place (HDM_LAYOUT) in the band over the rows, scrolled with them.
 void CListCtrl::layoutHeader() {
   if (!m_header || !m_header->m_hWnd) return;
   RECT client;
   GetClientRect(&client);
-  const int height = (GetStyle() & LVS_NOCOLUMNHEADER) ? 0 : 20;
-  m_header->MoveWindow(-m_scrollX, 0, std::max<int>(client.right + m_scrollX, totalWidth()), height);
+  RECT band{-m_scrollX, 0, -m_scrollX + std::max(rowsRight() + m_scrollX, totalWidth()), client.bottom};
+  RECT place{};
+  HDLAYOUT layout;
+  layout.prc = &band;
+  layout.pwpos = &place;
+  if (!m_header->SendMessage(HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout))) return;
+  if (GetStyle() & LVS_NOCOLUMNHEADER) place.bottom = place.top;
+  m_header->MoveWindow(place);
 }
 
 int CListCtrl::autoWidth(int column, bool withHeader) {
@@ -434,26 +443,33 @@ LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       m_header->Create(WS_CHILD | ((GetStyle() & LVS_NOCOLUMNHEADER) ? 0 : WS_VISIBLE), RECT{0, 0, client.right, height},
                        this, 0);
       widget()->setFocusPolicy(Qt::StrongFocus);
+      m_vbar = CreateVerticalScrollBar(widget());
+      if (m_vbar) {
+        m_vbar->hide();
+        QObject::connect(m_vbar, &QAbstractSlider::actionTriggered, m_vbar, [this](int action) { onScrollAction(action); });
+      }
+      layoutHeader();
       return result;
     }
     case WM_SIZE:
       layoutHeader();
+      updateScrollBar();
       return CWnd::WindowProc(message, wParam, lParam);
     case WM_SETFONT:
       if (m_header && m_header->m_hWnd) m_header->SetFont(reinterpret_cast<CFont*>(wParam));
-      return CWnd::WindowProc(message, wParam, lParam);
+      {
+        const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+        updateScrollBar();
+        return result;
+      }
     case WM_NOTIFY: {
       LRESULT result = 0;
       if (OnNotify(wParam, lParam, &result)) return result;
       return DefaultHeaderNotify(wParam, lParam);
     }
-    case WM_ERASEBKGND: {
-      if (m_bkColour == CLR_NONE) return TRUE;
-      RECT client;
-      GetClientRect(&client);
-      reinterpret_cast<CDC*>(wParam)->FillSolidRect(client, m_bkColour);
+    case WM_ERASEBKGND:
+      eraseBackground(reinterpret_cast<CDC*>(wParam));
       return TRUE;
-    }
     case WM_PAINT:
       paint(reinterpret_cast<CDC*>(wParam));
       return 0;
@@ -461,6 +477,7 @@ LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (GetParent()) return GetParent()->SendMessage(message, wParam, lParam);
       return 0;
     case WM_DESTROY:
+      m_vbar = nullptr;  // goes with the widget
       m_edit.reset();
       m_retiredEdits.clear();
       return CWnd::WindowProc(message, wParam, lParam);

@@ -114,7 +114,7 @@ LRESULT CListCtrl::inputMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HSCROLL: {
       RECT client;
       GetClientRect(&client);
-      const int limit = std::max(0, int(totalWidth() - client.right));
+      const int limit = std::max(0, totalWidth() - rowsRight());
       int x = m_scrollX;
       switch (LOWORD(DWORD(wParam))) {
         case SB_LINEUP: x -= 8; break;

@@ -177,6 +177,7 @@ LRESULT CListCtrl::itemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       m_rows.insert(m_rows.begin() + at, std::move(row));
       if (m_anchor >= at) ++m_anchor;
+      updateScrollBar();
       Invalidate();
       return at;
     }
@@ -190,6 +191,7 @@ LRESULT CListCtrl::itemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       m_rows.erase(m_rows.begin() + index);
       if (m_hot == index) m_hot = -1;
       scrollTo(m_top);
+      updateScrollBar();
       Invalidate();
       return TRUE;
     }
@@ -207,6 +209,7 @@ LRESULT CListCtrl::itemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       m_rows.clear();
       m_top = 0;
       m_hot = -1;
+      updateScrollBar();
       Invalidate();
       return TRUE;
     }
@@ -335,7 +338,7 @@ LRESULT CListCtrl::itemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       Invalidate();
       return TRUE;
     case LVM_SETBKIMAGEW:
-      return FALSE;  // background pictures are not supported by this control
+      return setBkImage(reinterpret_cast<const LVBKIMAGEW*>(lParam));
     case LVM_GETHOTITEM:
       return m_hot;
     case LVM_SETHOTITEM: {

@@ -89,7 +89,7 @@ void CListCtrl::paint(CDC* dc) {
   GetClientRect(&client);
   CFont* oldFont = GetFont() ? dc->SelectObject(GetFont()) : nullptr;
   const int header = headerHeight();
-  dc->IntersectClipRect(RECT{0, header, client.right, client.bottom});
+  dc->IntersectClipRect(RECT{0, header, rowsRight(), client.bottom});
   const int height = rowHeight();
   const int last = std::min<int>(int(m_rows.size()) - 1, m_top + (client.bottom - header) / height);
   const bool focus = widget() && widget()->hasFocus();

@@ -99,6 +99,8 @@ class CPacketFieldCoder : public IProtocolParseBase {
   // error and gives 0.
   INT64 GetRequestNumber(LPCWSTR name);
   INT64 GetReplyNumber(LPCWSTR name);
+  // The body bytes not yet read (0 when not decoding), for fields read only when more follow.
+  DWORD DecodeRemaining();
 
  private:
   struct State;

@@ -661,3 +661,9 @@ INT64 CPacketFieldCoder::GetReplyNumber(LPCWSTR name) {
   if (!s.decoding()) return 0;
   return NumberOf(s, s.reply.get(), name);
 }
+
+DWORD CPacketFieldCoder::DecodeRemaining() {
+  State& s = *m_state;
+  if (!s.decoding() || !s.reader) return 0;
+  return s.reader->Remaining();
+}

@@ -4,6 +4,7 @@
 
 #include "port/ui/winuser.h"
 
+class CBitmap;
 class CImageList;
 
 // --- More window messages the controls use ---------------------------------------------
@@ -111,11 +112,13 @@ inline constexpr UINT HHT_NOWHERE = 0x0001;
 inline constexpr UINT HHT_ONHEADER = 0x0002;
 inline constexpr UINT HHT_ONDIVIDER = 0x0004;
 
-// pszText: with HDM_GETITEMW the caller's buffer of cchTextMax characters.
+// pszText: with HDM_GETITEMW the caller's buffer of cchTextMax characters. hbm: a picture
+// (HDI_BITMAP, shown with HDF_BITMAP) that the caller keeps alive.
 struct HDITEMW {
   UINT mask = 0;
   int cxy = 0;
   LPWSTR pszText = nullptr;
+  CBitmap* hbm = nullptr;
   int cchTextMax = 0;
   int fmt = 0;
   LPARAM lParam = 0;
@@ -306,6 +309,12 @@ struct LVFINDINFOW {
   LPARAM lParam = 0;
 };
 
+// Background pictures (LVM_SETBKIMAGEW): a file (LVBKIF_SOURCE_URL) drawn once at the top-left
+// of the rows or tiled (LVBKIF_STYLE_TILE); LVBKIF_SOURCE_NONE removes it.
+inline constexpr ULONG LVBKIF_SOURCE_NONE = 0x0;
+inline constexpr ULONG LVBKIF_SOURCE_URL = 0x2;
+inline constexpr ULONG LVBKIF_SOURCE_MASK = 0x3;
+inline constexpr ULONG LVBKIF_STYLE_TILE = 0x10;
 struct LVBKIMAGEW {
   ULONG ulFlags = 0;
   LPWSTR pszImage = nullptr;
@@ -342,6 +351,26 @@ struct NMLVCUSTOMDRAW {
 
 // The application's comparison: item data of two rows and the caller's parameter.
 using PFNLVCOMPARE = int (*)(LPARAM, LPARAM, LPARAM);
+
+// --- Tool tips: the text a tool asks of its window (by call-back) ------------------------
+inline constexpr UINT TTN_NEEDTEXTA = UINT(-520);
+inline constexpr UINT TTN_NEEDTEXTW = UINT(-530);
+inline constexpr UINT TTF_TRANSPARENT = 0x0100;
+// hdr.idFrom is the tool's identifier; the answer goes into szText (or lpszText).
+struct NMTTDISPINFOW {
+  NMHDR hdr;
+  const char16_t* lpszText = nullptr;
+  char16_t szText[80] = {};
+  UINT uFlags = 0;
+  LPARAM lParam = 0;
+};
+struct NMTTDISPINFOA {
+  NMHDR hdr;
+  const char* lpszText = nullptr;
+  char szText[80] = {};
+  UINT uFlags = 0;
+  LPARAM lParam = 0;
+};
 
 // --- Tree ------------------------------------------------------------------------------
 inline constexpr DWORD TVS_HASBUTTONS = 0x0001;

@@ -12,6 +12,7 @@
 #include "port/ui/commctrl.h"
 #include "port/ui/wnd.h"
 
+class CBitmap;
 class CImageList;
 
 class CHeaderCtrl : public CWnd {
@@ -54,7 +55,7 @@ class CHeaderCtrl : public CWnd {
     QString text;
     int image = 0;
     LPARAM data = 0;
-    std::uintptr_t bitmap = 0;
+    CBitmap* bitmap = nullptr;
   };
   LRESULT notify(UINT code, int item, HDITEMW* record = nullptr);
   int hitTest(POINT point, UINT* flags) const;

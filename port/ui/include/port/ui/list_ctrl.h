@@ -6,11 +6,15 @@
 // (LVS_OWNERDRAWFIXED: DrawItem for every row). Member functions send the LVM_* messages and
 // the base WindowProc answers them, so a derived class intercepts any of them first.
 // Notifications reach the parent as WM_NOTIFY (offered to this control first, as reflection).
-// The rows scroll with the wheel, the keyboard and WM_VSCROLL; no scroll bar is drawn here.
+// The rows scroll with the wheel, the keyboard and WM_VSCROLL; a vertical scroll bar appears
+// at the right edge while the rows overflow the page and scrolls them by WM_VSCROLL. A
+// background picture (LVM_SETBKIMAGEW) is drawn below the rows.
 #pragma once
 
 #include <memory>
 #include <vector>
+
+#include <QImage>
 
 #include "port/ui/commctrl.h"
 #include "port/ui/wnd.h"
@@ -18,6 +22,8 @@
 class CEdit;
 class CHeaderCtrl;
 class CImageList;
+class QScrollBar;
+class QWidget;
 
 inline constexpr int LVSCW_AUTOSIZE = -1;
 inline constexpr int LVSCW_AUTOSIZE_USEHEADER = -2;
@@ -112,6 +118,8 @@ class CListCtrl : public CWnd {
   void CancelEditLabel() { SendMessage(LVM_CANCELEDITLABEL); }
   int rowHeight() const;
   int headerHeight() const;
+  // The vertical scroll bar (null before creation); shown while the rows overflow.
+  QScrollBar* verticalScrollBar() const { return m_vbar; }
 
   // Owner drawing of a row (LVS_OWNERDRAWFIXED): itemID, itemState (ODS_SELECTED, ODS_FOCUS),
   // rcItem (the row's bounds), itemData (the row's item data) and the paint context.
@@ -124,6 +132,9 @@ class CListCtrl : public CWnd {
   void UseHeader(CHeaderCtrl* header) { m_header = header; }
   // The control's own handling of a notification from its header.
   LRESULT DefaultHeaderNotify(WPARAM wParam, LPARAM lParam);
+  // Makes the vertical scroll bar when the window is created; a derived class gives a
+  // skinned one.
+  virtual QScrollBar* CreateVerticalScrollBar(QWidget* parent);
 
  private:
   struct Cell {
@@ -167,6 +178,12 @@ class CListCtrl : public CWnd {
   void toggleCheck(int row);
   void scrollTo(int top);
   void layoutHeader();
+  void updateScrollBar();
+  void onScrollAction(int action);
+  // The right edge of the rows: the client's, less a shown scroll bar.
+  int rowsRight() const;
+  LRESULT setBkImage(const LVBKIMAGEW* image);
+  void eraseBackground(CDC* dc);
   CEdit* beginEdit(int row);
   void endEdit(bool cancel);
   int autoWidth(int column, bool withHeader);
@@ -184,6 +201,9 @@ class CListCtrl : public CWnd {
   CImageList* m_stateImages = nullptr;
   CImageList* m_normal = nullptr;
   COLORREF m_bkColour;
+  QImage m_bkImage;
+  bool m_bkTile = false;
+  QScrollBar* m_vbar = nullptr;
   int m_top = 0;
   int m_scrollX = 0;
   int m_hot = -1;

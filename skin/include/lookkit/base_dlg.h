@@ -1,0 +1,145 @@
+// The skinned dialog base: a frameless dialog painted from nine frame bitmaps of a skin
+// folder, with a caption icon and text, its own minimize, maximize and close buttons,
+// stepped corners, its own hit zones for moving and resizing, and a process-wide set of
+// top-level instances that can be hidden, made translucent or re-shadowed at once.
+#pragma once
+
+#include <array>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <QImage>
+
+#include <QString>
+
+#include "lookkit/button_ex.h"
+#include "lookkit/dialog_frame.h"
+#include "lookkit/drop_shadow.h"
+#include "port/ui/dialog.h"
+#include "port/ui/gdi.h"
+
+// The message a dialog posts to itself when it becomes maximized.
+inline constexpr UINT WM_BASEDLG_MAXIMIZED = 0x10E5;
+
+// Control-colour kinds (WM_CTLCOLOR).
+inline constexpr UINT CTLCOLOR_MSGBOX = 0;
+inline constexpr UINT CTLCOLOR_EDIT = 1;
+inline constexpr UINT CTLCOLOR_LISTBOX = 2;
+inline constexpr UINT CTLCOLOR_BTN = 3;
+inline constexpr UINT CTLCOLOR_DLG = 4;
+inline constexpr UINT CTLCOLOR_SCROLLBAR = 5;
+inline constexpr UINT CTLCOLOR_STATIC = 6;
+
+// A caption button with its own corner cuts.
+class CCornerButton : public CButtonEx {
+ public:
+  ~CCornerButton() override;
+  tagCornerShape m_cornerShape;
+};
+
+class CBaseDlg : public CDialog {
+ public:
+  CBaseDlg(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+  ~CBaseDlg() override;
+
+  virtual void DrawBackImage(CDC* pDC, CRect rc);
+  virtual void SetBitMapPath(QString strPath);
+  virtual void OnBnClickedButtonMin();
+  virtual void OnBnClickedButtonClose() {}
+  virtual void OnBnClickedButtonMax();
+  virtual void DrawButton();
+  virtual void CrtlChannelDlg() {}
+
+  void EnableMax(BOOL enable) { m_bEnableMax = enable; }
+  void EnableMin(BOOL enable) { m_bEnableMin = enable; }
+  void EnableClose(BOOL enable) { m_bEnableClose = enable; }
+  void SetCaption(const QString& str, BOOL bRedraw);
+  // Loads a bitmap file into bmp; on failure bmp stays as it was and a log line is written.
+  void SetImage(CBitmap& bmp, const QString& strFile);
+  void SetImageSize(const CBitmap* pBmp, CSize& size);
+  void DrawCornerImage(const CBitmap* pBmp, CDC* pDC, CRect rc);
+  // Draws a bitmap file at (x, y), magenta transparent; -1 for cx or cy means its own size.
+  void DrawBmp(int x, int y, const QString& strFile, int cx, int cy);
+  void SetupRegion();
+  // Removes from pRgn every pixel of the bitmap selected into pDC (within rc) of colour clr.
+  BOOL CreateRegion(RECT rc, CRgn* pRgn, CDC* pDC, COLORREF clr);
+  void SetCornerShape(CDC* pDC, COLORREF clr, const QString& strFile, CRgn& rgn, int nCorner, CRect rc);
+  void SetMainRect();
+  // A region of the dialog's size without the children of hWnd; the caller owns it.
+  CRgn* GetNCPaintRegion(HWND hWnd);
+  // The stepped corners of `shape` on `window` (unless its switch keeps it rectangular).
+  static void ApplyCornerShape(tagCornerShape& shape, CWnd* window);
+
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  void DoDataExchange(void*) override {}
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  int OnCreate();
+  void OnSize(UINT nType, int cx, int cy);
+  BOOL OnEraseBkgnd(CDC* pDC);
+  LRESULT OnNcHitTest(CPoint point);
+  // Returns the brush the control is painted with, null for the default.
+  CBrush* OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  void OnLButtonDblClk(UINT nFlags, CPoint point);
+  void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
+  BOOL OnNcActivate(BOOL) { return TRUE; }
+  void OnNcPaint() {}
+  // The work area a maximized dialog keeps to.
+  static CRect WorkArea();
+
+  static BOOL HideWnd_All();
+  // Translucency and shadow (all dialogs share the parameters).
+  void AlphaUpdateWnd(UINT uPerAlpha);
+  static BOOL AlphaUpdateWnd_All(UINT uPerAlpha);
+  void UpdateShadow();
+  BOOL UpdateShadowDarkness(UINT n);
+  BOOL _UpdateShadowDarkness(UINT n);
+  static BOOL UpdateShadowDarkness_All(UINT n);
+  void _TryCreateShadow();
+  static BOOL InitializeShadowWnd(HINSTANCE hInst);
+
+  static int m_nSize;
+  static int m_nSharpness;
+  static int m_nDarkness;
+  static UINT m_uPerAlpha;
+  static int m_nColorR;
+  static int m_nColorG;
+  static int m_nColorB;
+  static int m_nPosX;
+  static int m_nPosY;
+  // The process-wide switches that keep dialogs without shadow and translucency.
+  static bool s_bNoShadow;
+  static bool s_bNoAlpha;
+  // Every top-level dialog between its initialisation and its destruction.
+  static const std::set<CBaseDlg*>& dialogs();
+
+  tagCornerShape m_cornerShape;
+  BOOL m_bShadow = TRUE;
+  BOOL m_bAlpha = TRUE;
+  CBrush m_hBkBrush{RGB(240, 250, 252)};
+  std::array<CBitmap, 21> m_bmpFrame;
+  std::array<CSize, 21> m_szFrame{};
+  BOOL m_bSizeGrip = TRUE;
+  BOOL m_bMiddleImage = FALSE;
+  QString m_strBitmapPath;
+  BOOL m_bEnableMax = TRUE;
+  BOOL m_bEnableMin = TRUE;
+  BOOL m_bEnableClose = TRUE;
+  CCornerButton m_btnMin;
+  CCornerButton m_btnMax;
+  CCornerButton m_btnClose;
+  BOOL m_bHasCaption = FALSE;
+  QString m_strCaption;
+  CFont m_fontCaption;
+  BOOL m_bCornerShape = TRUE;
+  CRect m_rcContent;
+  CDropShadow m_shadow;
+
+ private:
+  void placeCaptionButtons(bool create);
+  // Pictures drawn "into the client area" outside painting: shown by the next paint, over
+  // the frame, until the one after.
+  std::vector<std::pair<CRect, QImage>> m_clientDraws;
+};

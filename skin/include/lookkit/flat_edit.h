@@ -1,0 +1,76 @@
+// Edits of the library: the flat edit (a thin rounded frame in its own colour, a prompt while
+// empty, an optional set of allowed characters, a tool tip), the edit that grows with its
+// text, and the password edit that refuses pasting, selection tricks and its context menu.
+#pragma once
+
+#include <memory>
+
+#include <QByteArray>
+#include <QString>
+
+#include "port/ui/edit.h"
+#include "port/ui/gdi.h"
+
+class CToolTipCtrl;
+
+class CFlatEdit : public CEdit {
+ public:
+  CFlatEdit();
+  ~CFlatEdit() override;
+
+  // Shows `prompt` as the text while the edit is empty and has been left.
+  void SetInputPromote(const QString& prompt);
+  // Only these characters (and Ctrl+C, backspace, Ctrl+V) may be typed; empty allows all.
+  void SetChecked(const QByteArray& allowed);
+  void SetIndent(int indent);
+  void SetToolTip(const QString& text);
+  void SetFrameColor(COLORREF colour) { m_frameColour = colour; }
+
+  bool IsPromptShown() const { return m_promptShown; }
+  CToolTipCtrl* toolTip() const { return m_toolTip.get(); }
+
+  BOOL PreTranslateMessage(MSG* msg) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void clearPrompt();
+
+  COLORREF m_frameColour = RGB(137, 182, 203);
+  COLORREF m_readOnlyBackground = RGB(236, 233, 216);
+  std::unique_ptr<CToolTipCtrl> m_toolTip;
+  QByteArray m_allowed;
+  QString m_prompt;
+  bool m_promptEnabled = false;
+  bool m_promptShown = false;
+};
+
+class CAutoEdit : public CFlatEdit {
+ public:
+  // Sets the text and places the edit at `point`, 90 pixels wide for a text narrower than
+  // 50 pixels, else the text width + 40, 20 high.
+  void InitEdit(const QString& text, POINT point);
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  int textWidth(const QString& text) const;
+  POINT m_point{};
+};
+
+// Create with ES_PASSWORD: the field shows bullets, copy and cut are refused by it and
+// accessibility tools get no text.
+class CPswEdit : public CFlatEdit {
+ public:
+  void SetFrameColor(COLORREF colour) { m_pswFrameColour = colour; }
+  // Each picture that loads replaces the stored one.
+  void SetBkBmp(const QString& normal, const QString& hover);
+
+  BOOL PreTranslateMessage(MSG* msg) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  CBitmap m_normal;
+  CBitmap m_hover;
+  COLORREF m_pswFrameColour = 0;
+  bool m_shiftDown = false;  // from the Shift key's own down and up messages
+};

@@ -1,0 +1,219 @@
+// Features added to a report list that derives from both CListCtrl and CListBase: columns
+// the application hides, shows, enables and disables while it keeps addressing every column
+// by its own stable (logical) index; a private record per item with the application's item
+// data and each sub-item's text, so hidden columns keep their contents; sort column and
+// direction with header arrows and a tinted sort column; the column layout saved in the
+// application's profile; owner drawing with hot tracking, check boxes and label editing.
+// The list hands its messages to the On… handlers; each translates logical to physical
+// column indexes and lets the control do its part through Default.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+#include "port/ui/commctrl.h"
+
+class CDC;
+class CListCtrl;
+class CMenu;
+
+namespace lookkit {
+class ListTipWindow;
+}
+
+class CListBase {
+ public:
+  enum VISUAL_STYLE { Unknown = 0, NotPresent = 1, Present = 2 };
+  static int m_winver;
+  static VISUAL_STYLE m_visualStyle;
+  static constexpr int m_iFirstColXOff = 2;
+  static constexpr int m_iNextColXOff = 6;
+  static constexpr int m_iColumnSeparatorWidth = 2;
+
+  explicit CListBase(CListCtrl* list);
+  virtual ~CListBase();
+  CListBase(const CListBase&) = delete;
+  CListBase& operator=(const CListBase&) = delete;
+
+  // --- Columns -------------------------------------------------------------------------
+  int GetColumnCount() const { return int(m_columns.size()); }
+  // An index out of range is refused (false).
+  int IsColumnEnabled(int column) const;
+  bool EnableColumn(int column, bool enable);
+  void EnableColumnHiding(int column, bool enable);
+  bool ShowColumn(int column, bool show);
+  bool IsColumnShown(int column) const;
+  void EnableColumnSeparators(int enable) { m_columnSeparators = enable; }
+  int KeepLabelLeft(int keep = 1);
+  void EnableSortIcon(bool enable = true, int sortColumn = 0);
+  void SetSortColumn(int column);
+  int GetSortColumn() const { return m_sortColumn; }
+  int GetSortType() const { return m_sortType; }
+  int ColorSortColumn(bool enable = true, int sortColumn = 0);
+  COLORREF sortColour() const { return m_sortColour; }
+  void EnableExplorerStyle() {}
+  void EnableSubItemTips(int enable) { m_subItemTips = enable; }
+  void SetHasExtendIcon(int column) {
+    m_hasExtendIcon = true;
+    m_extendIconColumn = column;
+  }
+
+  // Positions are index + 1; 0 is none.
+  std::uintptr_t GetFirstCheckedItemPosition();
+  int GetNextCheckedItem(std::uintptr_t& position);
+
+  // --- Saved layout: n, sort column, then per column shown flag, width and order. ------
+  QByteArray GetState() const;
+  int SetState(const QByteArray& state);
+  int SaveState(const QString& section, const QString& entry) const;
+  int RestoreState(const QString& section, const QString& entry);
+
+  int IsSubItemWidthSufficient(int item, int subItem, const QString& text);
+
+  // --- Drawing hooks ---------------------------------------------------------------------
+  virtual void DrawExtendIcon(int item, CDC* dc, int x, int y) = 0;
+  virtual void DrawSmallIcon(CDC* dc, LVITEMW* item, const RECT& rect);
+  virtual void DrawStateIcon(CDC* dc, LVITEMW* item, const RECT& rect);
+  virtual void DrawSubItemText(CDC* dc, LVITEMW* item, LVCOLUMNW* column, RECT& rect);
+  // The application tip of one sub-item (info tips with sub-item tips); setting
+  // `showAsLabel` shows the text in the label tip over the cell instead. Empty by default.
+  virtual QString GetToolTip(int item, int subItem, UINT hitFlags, BOOL& showAsLabel);
+  // The application tip of a whole item (info tips without sub-item tips); empty by default.
+  virtual QString GetToolTip(int item);
+
+  // --- Tips: the application tip (after the initial delay, at the cursor) and the label tip
+  // (at once, over a label too narrow for its text). Made when the list window is attached.
+  void InitializeSubCtrls();
+  lookkit::ListTipWindow* applicationTip() const { return m_appTip.get(); }
+  lookkit::ListTipWindow* labelTip() const { return m_labelTip.get(); }
+  int tipItem() const { return m_tipItem; }
+  int tipSubItem() const { return m_tipSubItem; }
+
+  // --- Message handlers (the list calls them) ---------------------------------------------
+  LRESULT OnInsertColumn(WPARAM wParam, LPARAM lParam);
+  LRESULT OnDeleteColumn(WPARAM wParam, LPARAM lParam);
+  LRESULT OnGetColumn(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSetColumn(WPARAM wParam, LPARAM lParam);
+  LRESULT OnGetColumnWidth(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSetColumnWidth(WPARAM wParam, LPARAM lParam);
+  LRESULT OnGetColumnOrderArray(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSetColumnOrderArray(WPARAM wParam, LPARAM lParam);
+  LRESULT OnInsertItem(WPARAM wParam, LPARAM lParam);
+  LRESULT OnDeleteItem(WPARAM wParam, LPARAM lParam);
+  LRESULT OnDeleteAllItems(WPARAM wParam, LPARAM lParam);
+  LRESULT OnGetItem(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSetItem(WPARAM wParam, LPARAM lParam);
+  LRESULT OnGetItemText(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSetItemText(WPARAM wParam, LPARAM lParam);
+  LRESULT OnFindItem(WPARAM wParam, LPARAM lParam);
+  LRESULT OnGetSubItemRect(WPARAM wParam, LPARAM lParam);
+  LRESULT OnHitTest(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnSortItems(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSetExtendedStyle(WPARAM wParam, LPARAM lParam);
+  LRESULT OnGetExtendedStyle() const { return LRESULT(m_extendedStyle); }
+  LRESULT OnSetBkColor(WPARAM wParam, LPARAM lParam);
+  // With a picture the rows become transparent; the colour comes back when it goes away.
+  LRESULT OnSetBkImage(WPARAM wParam, LPARAM lParam);
+  void OnSysColorChange();
+  // Reflected notifications; TRUE when handled, with *result.
+  BOOL OnGetdispinfo(NMHDR* header, LRESULT* result);
+  BOOL OnColumnclick(NMHDR* header, LRESULT* result);
+  BOOL OnEndLabelEdit(NMHDR* header, LRESULT* result);
+  LRESULT OnCustomDraw(NMHDR* header);
+  // Before the list's reflection: a column click reports the logical column.
+  void TranslateColumnClick(NMHDR* header);
+  // Header notifications; TRUE when handled.
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+  BOOL OnContextMenu(WPARAM wParam, LPARAM lParam);
+  BOOL OnCommand(WPARAM wParam);
+  void DrawItem(DRAWITEMSTRUCT* draw);
+  void OnMouseMove(WPARAM wParam, LPARAM lParam);
+  void OnMouseLeave();
+  void OnMouseWheel();
+  void OnSetFocus();
+  void OnKillFocus();
+  BOOL OnButtonPress(UINT message, WPARAM wParam, LPARAM lParam);
+  BOOL OnKeyDown(WPARAM wParam);
+  void OnKeyUp(WPARAM wParam);
+  void OnPaint(CDC* dc);
+  void OnDestroy();
+
+  int hotItem() const { return m_hotItem; }
+
+ protected:
+  // The control's own handling of a message.
+  virtual LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  CListCtrl* m_list;
+
+ private:
+  struct ColumnRecord;
+  struct SubItem;
+  struct ItemRecord;
+  int physicalIndex(int logical) const;
+  int logicalIndex(int physical) const;
+  int physicalOrder(int logicalOrder) const;
+  int logicalOrder(int physicalOrder) const;
+  bool shown(int logical) const;
+  bool ownerDrawn() const;
+  bool ownerData() const;
+  bool sortedStyle() const;
+  ItemRecord* record(int item) const;
+  void hide(int column);
+  void redisplay(int column);
+  void setSortIcon();
+  void moveOrder(int column, int newOrder);
+  void justifyFirstColumn(int format);
+  void updateHot(POINT point);
+  void toggleChecks(int item);
+  void relayTips(POINT point);
+  void showLabelTip(int item, int subItem);
+  void hideTips();
+  // Forgets what the tips describe, so the next mouse move asks again.
+  void refreshTips();
+  LRESULT subItemPostPaint(NMLVCUSTOMDRAW* draw);
+
+  std::vector<std::unique_ptr<ColumnRecord>> m_columns;
+  std::vector<ItemRecord*> m_allRecords;
+  int m_hideableColumns = 0;
+  int m_firstColumnJustification = 0;
+  int m_keepLabelLeft = 0;
+  int m_columnSeparators = 0;
+  int m_sortColumn = 0;
+  int m_sortType = 1;
+  int m_sortIcon = 0;
+  int m_colorSortColumn = 0;
+  COLORREF m_sortColour = 0;
+  PFNLVCOMPARE m_compare = nullptr;
+  LPARAM m_compareParam = 0;
+  bool m_sortIdle = true;
+  DWORD m_extendedStyle = 0;
+  int m_subItemTips = 0;
+  int m_hotItem = -1;
+  bool m_hasExtendIcon = false;
+  int m_extendIconColumn = 0;
+  bool m_insideEndEdit = false;
+  bool m_insideDispInfo = false;
+  bool m_controlHeld = false;
+  COLORREF m_hotColour;
+  // Tips.
+  BYTE m_infoTips = 0;
+  BYTE m_labelTips = 0;
+  int m_tipItem = -1;
+  int m_tipSubItem = -1;
+  UINT m_tipFlags = 0;
+  QString m_tipText;
+  QString m_labelTipText;
+  std::unique_ptr<lookkit::ListTipWindow> m_appTip;
+  std::unique_ptr<lookkit::ListTipWindow> m_labelTip;
+  // Background.
+  BYTE m_bkImageSet = 0;
+  BYTE m_bkColourSaved = 0;
+  COLORREF m_savedBkColour = 0;
+  BYTE m_colourSetByUser = 0;
+  int m_stateIconOffset = 4;
+
+  static int CompareFunc(LPARAM first, LPARAM second, LPARAM self);
+};

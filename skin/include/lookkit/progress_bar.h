@@ -1,0 +1,45 @@
+// A skinned progress bar: a background drawable over the whole control and a foreground
+// drawable over the part that the position reaches.
+#pragma once
+
+#include <memory>
+
+#include "port/hresult.h"
+#include "port/ui/wnd.h"
+
+class CGFDraw;
+
+class CProgressBar : public CWnd {
+ public:
+  CProgressBar();
+  ~CProgressBar() override;
+
+  BOOL Create(const RECT& rect, CWnd* parent, UINT id);
+
+  // The bar owns the drawable from now on; the one held before is dropped.
+  HRESULT put_foreground(CGFDraw* draw);
+  HRESULT put_background(CGFDraw* draw);
+  HRESULT get_foreground(CGFDraw** draw) const;
+  HRESULT get_background(CGFDraw** draw) const;
+  // A texture for the file (used as given), with its transparency switch on.
+  HRESULT put_foreground_file(const QString& path);
+  HRESULT put_background_file(const QString& path);
+
+  // Stores the range; the bar is not repainted.
+  HRESULT SetRange(DWORD minimum, DWORD maximum);
+  HRESULT GetRange(DWORD* minimum, DWORD* maximum) const;
+  // Clamps to the range, sizes the foreground part and repaints.
+  HRESULT SetPos(DWORD position);
+  HRESULT GetPos(DWORD* position) const;
+  CRect GetForegroundRect() const { return m_foregroundRect; }
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  std::unique_ptr<CGFDraw> m_foreground;
+  std::unique_ptr<CGFDraw> m_background;
+  DWORD m_min = 0;
+  DWORD m_max = 100;
+  DWORD m_pos = 0;
+  CRect m_foregroundRect{0, 0, 1, 1};
+};

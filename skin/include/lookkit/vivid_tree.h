@@ -1,0 +1,45 @@
+// The owner-painted tree: a flat light background, skin pictures for expanded and collapsed
+// groups (root items and items with children), image-list icons for leaves, a coloured band
+// behind selected items.
+#pragma once
+
+#include "port/ui/gdi.h"
+#include "port/ui/tree_ctrl.h"
+
+class VividTree : public CTreeCtrl {
+ public:
+  enum BkMode { BK_MODE_BMP = 0, BK_MODE_GRADIENT = 1, BK_MODE_FILL = 2 };
+
+  void SetBkGradients(COLORREF from, COLORREF to) {
+    m_gradientFrom = from;
+    m_gradientTo = to;
+  }
+  COLORREF GetBkGradientFrom() const { return m_gradientFrom; }
+  COLORREF GetBkGradientTo() const { return m_gradientTo; }
+  void SetBkMode(BkMode mode) { m_bkMode = mode; }
+  BkMode GetBkMode() const { return m_bkMode; }
+  void SetBitmapTiledMode(bool tiled) { m_tiled = tiled; }
+  bool GetBitmapTiledMode() const { return m_tiled; }
+  void SetGradientHorz(bool horizontal) { m_horizontal = horizontal; }
+  bool GetGradientHorz() const { return m_horizontal; }
+  void SetImage(CBitmap& bitmap, const QString& path);
+  virtual void SetItemIcon(HICON icon) { m_itemIcon = icon; }
+  // An icon of the item's image in the normal image list (the caller destroys it).
+  virtual HICON GetItemIcon(HTREEITEM item);
+  bool ItemIsVisible(HTREEITEM item);
+
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void DrawBackGround(CDC* dc);
+  void DrawItems(CDC* dc);
+
+  CBitmap m_background;
+  COLORREF m_gradientFrom = RGB(255, 255, 255);
+  COLORREF m_gradientTo = RGB(213, 213, 224);
+  BkMode m_bkMode = BK_MODE_GRADIENT;
+  bool m_tiled = false;
+  bool m_horizontal = true;
+  HICON m_itemIcon = nullptr;
+};

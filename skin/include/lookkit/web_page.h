@@ -1,0 +1,51 @@
+// The program's one web-view interface: a page shown inside a window. The text-browser page
+// shows local HTML without scripts; remote pages need a web engine behind this same
+// interface. Address rules (error pages, retries, parameters) live with the callers.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QString>
+#include <QUrl>
+
+class QWidget;
+
+namespace lookkit {
+
+class WebPage {
+ public:
+  enum class Edit { Cut, Copy, Paste, SelectAll };
+
+  virtual ~WebPage() = default;
+  virtual QWidget* widget() = 0;
+  virtual void navigate(const QUrl& url) = 0;
+  virtual void setHtml(const QString& html, const QUrl& base = {}) = 0;
+  virtual QUrl url() const = 0;
+  virtual QString toHtml() const = 0;
+  virtual QString selectedText() const = 0;
+  // Acts on the page's selection without asking.
+  virtual void edit(Edit command) = 0;
+  virtual void setScrollBarsVisible(bool visible) = 0;
+
+  // A link the user followed; the owner decides whether to navigate.
+  std::function<void(const QUrl&)> linkActivated;
+  // A document finished loading.
+  std::function<void(const QUrl&)> documentComplete;
+  // When set, asked before each navigation the page starts itself (links, forms,
+  // redirects); false cancels it.
+  std::function<bool(const QUrl&)> beforeNavigate;
+  // A load failed: the HTTP status, or an INET_E_* code for failures below HTTP.
+  std::function<void(const QUrl&, long)> navigateError;
+  // The page asked for a new window on the address.
+  std::function<void(const QUrl&)> newWindowRequested;
+};
+
+using WebPageFactory = std::function<std::unique_ptr<WebPage>(QWidget* parent)>;
+// A page over QTextBrowser: local files and HTML; other addresses show nothing.
+std::unique_ptr<WebPage> CreateTextBrowserPage(QWidget* parent);
+// The factory web views use (the text-browser page unless replaced); returns the previous.
+WebPageFactory SetWebPageFactory(WebPageFactory factory);
+std::unique_ptr<WebPage> CreateWebPage(QWidget* parent);
+
+}  // namespace lookkit

@@ -1,0 +1,333 @@
+#include "lookkit/dib.h"
+
+#include <cmath>
+
+#include <QFile>
+#include <QIODevice>
+
+#include "dib_colour.h"
+#include "port/ui/gdi.h"
+
+using lookkit::RgbQuad;
+
+namespace {
+
+COLORREF colourOf(const RgbQuad& q) { return RGB(q.red, q.green, q.blue); }
+RgbQuad quadOf(COLORREF c, BYTE reserved = 0) { return {GetBValue(c), GetGValue(c), GetRValue(c), reserved}; }
+// 24-bit pixel values are 0x00RRGGBB.
+COLORREF colourOfPixel(DWORD v) { return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); }
+DWORD pixelOf(COLORREF c) { return DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c); }
+
+int squaredDistance(const RgbQuad& q, COLORREF c) {
+  const int r = q.red - GetRValue(c), g = q.green - GetGValue(c), b = q.blue - GetBValue(c);
+  return r * r + g * g + b * b;
+}
+
+// The palette entry nearest `c` within a squared distance of 128, else -1.
+int nearestEntry(const std::vector<RgbQuad>& palette, COLORREF c) {
+  int best = -1;
+  int bestDistance = 129;
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    const int d = squaredDistance(palette[i], c);
+    if (d < bestDistance) best = int(i), bestDistance = d;
+  }
+  return best;
+}
+
+}  // namespace
+
+BOOL CDib::ReadFromFile(const QString& path) {
+  if (path.isEmpty()) return FALSE;
+  release();
+  m_path = path;
+  return TRUE;
+}
+
+void CDib::release() {
+  m_path.clear();
+  m_image.reset();
+  m_readFailed = false;
+  m_variants = {};
+  m_mask.reset();
+  m_whiteIndex = m_blackIndex = -1;
+  m_variantFlags = 0;
+  invalidate();
+}
+
+bool CDib::prepare() const {
+  if (m_image) return true;
+  if (m_readFailed || m_path.isEmpty()) return false;
+  QString name = m_path;
+  name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  QFile file(name);
+  if (file.open(QIODevice::ReadOnly)) m_image = lookkit::ParseDib(file.readAll());
+  m_readFailed = !m_image;
+  return m_image.has_value();
+}
+
+BOOL CDib::IsValid() const { return prepare() ? TRUE : FALSE; }
+
+int CDib::Width() const { return prepare() ? int(m_image->info.width) : 0; }
+
+int CDib::Height() const { return prepare() ? m_image->info.rows() : 0; }
+
+bool CDib::paletteImage() const { return m_image && m_image->info.hasPalette(); }
+
+bool CDib::variable() const { return m_image && (paletteImage() || m_image->info.bitCount == 24); }
+
+const std::vector<RgbQuad>& CDib::paletteOf(int variant) const {
+  if (variant > 0 && m_variants[variant].palette) return *m_variants[variant].palette;
+  return m_image->palette;
+}
+
+const QByteArray& CDib::bitsOf(int variant) const {
+  if (variant > 0 && m_variants[variant].bits) return *m_variants[variant].bits;
+  return m_image->bits;
+}
+
+bool CDib::changeable(COLORREF colour) const {
+  return colour != RGB(0, 0, 0) && colour != RGB(255, 255, 255) && colour != m_clippingColour;
+}
+
+bool CDib::changeable(const RgbQuad& colour, int index) const {
+  return changeable(colourOf(colour)) && index != m_whiteIndex && index != m_blackIndex;
+}
+
+// A new palette or pixel copy of variant `from` in which every changeable colour went
+// through `change`.
+template <typename Change>
+CDib::Variant CDib::derive(int from, Change change) const {
+  Variant variant;
+  if (paletteImage()) {
+    std::vector<RgbQuad> palette = paletteOf(from);
+    for (std::size_t i = 0; i < palette.size(); ++i)
+      if (changeable(palette[i], int(i))) palette[i] = quadOf(change(colourOf(palette[i])), palette[i].reserved);
+    variant.palette = std::move(palette);
+  } else if (m_image->info.bitCount == 24) {
+    QByteArray bits = bitsOf(from);
+    const lookkit::DibInfo& info = m_image->info;
+    for (int y = 0; y < info.rows(); ++y)
+      for (int x = 0; x < info.width; ++x) {
+        const COLORREF c = colourOfPixel(lookkit::DibPixel(info, bits, x, y));
+        if (changeable(c)) lookkit::SetDibPixel(info, bits, x, y, pixelOf(change(c)));
+      }
+    variant.bits = std::move(bits);
+  }
+  return variant;
+}
+
+void CDib::rebuildUnfocused() {
+  m_variants[3] = {};
+  invalidate();
+  if (!prepare() || !variable()) return;
+  const int from = hasRecoloured() ? 1 : 0;
+  m_variants[3] = derive(from, [](COLORREF c) {
+    lookkit::Hsv hsv = lookkit::ToHsv(c);
+    hsv.s = std::clamp(hsv.s - 0.2, 0.0, 1.0);
+    return lookkit::FromHsv(hsv);
+  });
+}
+
+void CDib::SetIRange(double low, double high) {
+  m_low = low;
+  m_high = high;
+}
+
+void CDib::GetIRange(double* low, double* high) {
+  if (!prepare() || !variable()) return;
+  double lo = 1.0, hi = 0.0;
+  const auto take = [&](COLORREF c) {
+    const double v = lookkit::ToHsv(c).v;
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  };
+  const lookkit::DibInfo& info = m_image->info;
+  if (paletteImage()) {
+    std::vector<bool> used(m_image->palette.size(), false);
+    for (int y = 0; y < info.rows(); ++y)
+      for (int x = 0; x < info.width; ++x)
+        if (const DWORD i = lookkit::DibPixel(info, m_image->bits, x, y); i < used.size()) used[i] = true;
+    for (std::size_t i = 0; i < used.size(); ++i)
+      if (used[i] && changeable(m_image->palette[i], int(i))) take(colourOf(m_image->palette[i]));
+  } else {
+    for (int y = 0; y < info.rows(); ++y)
+      for (int x = 0; x < info.width; ++x) {
+        if (m_mask && (*m_mask)[std::size_t(y) * info.width + x]) continue;
+        const COLORREF c = colourOfPixel(lookkit::DibPixel(info, m_image->bits, x, y));
+        if (changeable(c)) take(c);
+      }
+  }
+  if (low) *low = lo;
+  if (high) *high = hi;
+}
+
+DWORD CDib::GetColorValue(int x, int y) const {
+  if (!prepare()) return 0;
+  const lookkit::DibInfo& info = m_image->info;
+  const int variant = currentVariant();
+  if (paletteImage()) {
+    const DWORD index = lookkit::DibPixel(info, m_image->bits, x, y - 1);
+    const auto& palette = paletteOf(variant);
+    return index < palette.size() ? colourOf(palette[index]) : 0;
+  }
+  if (info.bitCount == 24) return colourOfPixel(lookkit::DibPixel(info, bitsOf(variant), x, y - 1));
+  return 0;
+}
+
+void CDib::RecoverColor() {
+  m_variantFlags &= ~4;
+  if (currentVariant() == 1) m_variantFlags &= ~3;
+  invalidate();
+}
+
+void CDib::ChangeColor(int a, int b, int c) {
+  prepare();
+  m_variants[1] = {};
+  if (currentVariant() == 1) m_variantFlags &= ~3;
+  invalidate();
+  if (!m_image) {
+    RecoverColor();
+    return;
+  }
+  if (a == -1) {
+    RecoverColor();
+  } else if (variable()) {
+    double hue, value;
+    if (c == -1) {
+      hue = a / 255.0;
+      value = b / 255.0;
+    } else {
+      const lookkit::Hsv target = lookkit::ToHsv(RGB(a, b, c));
+      hue = target.h;
+      value = target.v;
+    }
+    m_variants[1] = derive(0, [&](COLORREF colour) {
+      const lookkit::Hsv hsv = lookkit::ToHsv(colour);
+      return lookkit::FromHsv({hue, hsv.s, lookkit::MapIntensity(hsv.v, m_low, m_high, value)});
+    });
+    m_variantFlags = (m_variantFlags & ~3) | 1 | 4;
+  }
+  rebuildUnfocused();
+}
+
+void CDib::LightingColor(double delta, COLORREF) {
+  prepare();
+  m_variants[2] = {};
+  invalidate();
+  if (!variable()) return;
+  m_variants[2] = derive(hasRecoloured() ? 1 : 0, [delta](COLORREF colour) {
+    lookkit::Hsv hsv = lookkit::ToHsv(colour);
+    hsv.v = std::clamp(hsv.v + delta, 0.0, 1.0);
+    return lookkit::FromHsv(hsv);
+  });
+  m_variantFlags = (m_variantFlags & ~3) | 2;
+  rebuildUnfocused();
+}
+
+BOOL CDib::ConvertNoFocus() {
+  rebuildUnfocused();
+  m_focus = 0;
+  invalidate();
+  return TRUE;
+}
+
+BOOL CDib::ConvertFocus() {
+  m_focus = 1;
+  invalidate();
+  return TRUE;
+}
+
+BOOL CDib::SetTransparent(COLORREF low, COLORREF high) {
+  m_mask.reset();
+  invalidate();
+  if (!prepare() || low == 0xFFFFFFFF) return FALSE;
+  const lookkit::DibInfo& info = m_image->info;
+  if (info.bitCount == 16 || info.bitCount == 32) return FALSE;
+  std::vector<bool> mask(std::size_t(info.rows()) * std::size_t(info.width), false);
+  if (paletteImage()) {
+    const int key = nearestEntry(m_image->palette, low);
+    if (m_blackIndex < 0) m_blackIndex = nearestEntry(m_image->palette, RGB(0, 0, 0));
+    if (m_whiteIndex < 0) m_whiteIndex = nearestEntry(m_image->palette, RGB(255, 255, 255));
+    if (key < 0) return FALSE;
+    bool changed = false;
+    for (int y = 0; y < info.rows(); ++y)
+      for (int x = 0; x < info.width; ++x) {
+        if (lookkit::DibPixel(info, m_image->bits, x, y) != DWORD(key)) continue;
+        mask[std::size_t(y) * info.width + x] = true;
+        changed = true;
+        if (m_blackIndex >= 0) lookkit::SetDibPixel(info, m_image->bits, x, y, DWORD(m_blackIndex));
+      }
+    m_mask = std::move(mask);
+    return changed ? TRUE : FALSE;
+  }
+  const auto within = [&](COLORREF c) {
+    return GetRValue(c) >= GetRValue(low) && GetRValue(c) <= GetRValue(high) && GetGValue(c) >= GetGValue(low) &&
+           GetGValue(c) <= GetGValue(high) && GetBValue(c) >= GetBValue(low) && GetBValue(c) <= GetBValue(high);
+  };
+  for (int y = 0; y < info.rows(); ++y)
+    for (int x = 0; x < info.width; ++x)
+      if (within(colourOfPixel(lookkit::DibPixel(info, m_image->bits, x, y)))) {
+        mask[std::size_t(y) * info.width + x] = true;
+        lookkit::SetDibPixel(info, m_image->bits, x, y, 0);
+      }
+  m_mask = std::move(mask);
+  return FALSE;
+}
+
+QImage CDib::toImage(int variant) const {
+  const lookkit::DibInfo& info = m_image->info;
+  const auto& palette = paletteOf(variant);
+  const QByteArray& bits = bitsOf(variant);
+  QImage image(int(info.width), info.rows(), QImage::Format_ARGB32);
+  for (int y = 0; y < info.rows(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < info.width; ++x) {
+      const DWORD v = lookkit::DibPixel(info, bits, x, y);
+      QRgb rgb = qRgb(0, 0, 0);
+      if (info.hasPalette()) {
+        if (v < palette.size()) rgb = qRgb(palette[v].red, palette[v].green, palette[v].blue);
+      } else if (info.bitCount == 16) {
+        rgb = qRgb(int((v >> 10) & 0x1F) * 255 / 31, int((v >> 5) & 0x1F) * 255 / 31, int(v & 0x1F) * 255 / 31);
+      } else {
+        rgb = qRgb(int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF));
+      }
+      if (m_mask && (*m_mask)[std::size_t(y) * info.width + x]) rgb = qRgba(0, 0, 0, 0);
+      line[x] = rgb;
+    }
+  }
+  return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+int CDib::Paint(CDC* dc, const RECT& dest, const RECT& src) const {
+  if (!prepare() || !dc || CRect(src).IsRectEmpty()) return 0;
+  if (!m_painted) {
+    // The unfocused variant exists only for depths that vary; others paint as read.
+    const int variant = m_focus == 0 && (m_variants[3].palette || m_variants[3].bits) ? 3 : currentVariant();
+    m_painted = toImage(variant);
+  }
+  dc->DrawImage(dest, *m_painted, src);
+  return 1;
+}
+
+int CDib::Stretch(CDC* dc, int x, int y, int width, int height) const {
+  return Paint(dc, RECT{x, y, x + width, y + height}, RECT{0, 0, Width(), Height()});
+}
+
+BOOL CDib::CreateBitmap(CBitmap* bitmap) const {
+  if (!bitmap || !prepare()) return FALSE;
+  QImage image(Width(), Height(), QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const COLORREF c = GetColorValue(x, y + 1);
+      image.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+    }
+  bitmap->Attach(std::move(image));
+  return TRUE;
+}
+
+DWORD CDib::Save(QIODevice* file) const {
+  if (!file || !prepare()) return 0;
+  const int variant = currentVariant();
+  const QByteArray data = lookkit::SerializeDib(m_image->info, paletteOf(variant), bitsOf(variant));
+  return file->write(data) == data.size() ? DWORD(data.size()) : 0;
+}

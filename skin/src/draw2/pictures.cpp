@@ -1,0 +1,66 @@
+#include <QImage>
+#include <QPainter>
+
+#include "lookkit/draw_functions.h"
+#include "port/ui/gdi.h"
+
+namespace {
+
+// Pictures are read as they are, with their own alpha and no key colour.
+QImage picture(const QString& path) { return path.isEmpty() ? QImage() : port::ui::loadImage(path, std::nullopt); }
+
+// Every channel becomes 0.3 R + 0.59 G + 0.11 B; alpha is kept.
+QImage matrixGrey(const QImage& image) {
+  QImage grey = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < grey.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+    for (int x = 0; x < grey.width(); ++x) {
+      const QRgb p = line[x];
+      const int v = std::min(255, int(0.3 * qRed(p) + 0.59 * qGreen(p) + 0.11 * qBlue(p)));
+      line[x] = qRgba(v, v, v, qAlpha(p));
+    }
+  }
+  return grey;
+}
+
+void drawStretched(CDC* dc, const QImage& image, int x, int y, int width, int height) {
+  if (!dc || image.isNull()) return;
+  dc->DrawImage(RECT{x, y, x + width, y + height}, image, RECT{0, 0, image.width(), image.height()});
+}
+
+}  // namespace
+
+void DrawGrid(COLORREF top, COLORREF bottom, CDC* dc, int x, int y, int width, int height) {
+  if (!dc) return;
+  dc->FillGradient(RECT{x, y, x + width, y + height}, top, bottom, true);
+}
+
+void DrawZoomPicture(const QString& path, CDC* dc, int x, int y, int width, int height) {
+  drawStretched(dc, picture(path), x, y, width, height);
+}
+
+void DrawPictureEx(const QString& path, CDC* dc, int x, int y, COLORREF) {
+  const QImage image = picture(path);
+  if (image.width() <= 0 || image.height() <= 0) return;
+  drawStretched(dc, matrixGrey(image), x, y, image.width(), image.height());
+}
+
+void DrawGlowPictureEx(const QString& path, CDC* dc, int x, int y, int width, int height) {
+  const QImage image = picture(path);
+  if (image.isNull()) return;
+  drawStretched(dc, matrixGrey(image), x, y, width, height);
+}
+
+void DrawTransparentBmp(const QString& path, CDC* dc, int x, int y, int width, int height) {
+  if (!dc || path.isEmpty()) return;
+  const QImage image = port::ui::loadImage(path, kBitmapKeyColour);
+  if (image.isNull()) return;
+  drawStretched(dc, image, x, y, width == -1 ? image.width() : width, height == -1 ? image.height() : height);
+}
+
+CBitmap* loadPicture(const QString& path) {
+  const QImage image = picture(path);
+  if (image.isNull()) return nullptr;
+  return new CBitmap(image.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}

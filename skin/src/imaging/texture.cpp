@@ -1,0 +1,259 @@
+#include "lookkit/texture.h"
+
+#include <QImageReader>
+#include <QPainter>
+
+#include "lookkit/image_cache.h"
+#include "shared/buffer.h"
+#include "texture_image.h"
+
+using namespace Qt::StringLiterals;
+
+CTexture::CTexture() { m_shown = 0; }
+
+CTexture::~CTexture() {
+  if (m_image) lookkit::ReleaseCachedImage(m_image);
+}
+
+HRESULT CTexture::put_file(const QString& path) {
+  m_file = path;
+  m_dirty = true;
+  return S_OK;
+}
+
+HRESULT CTexture::get_file(QString* path) const {
+  if (path) *path = m_file;
+  return S_OK;
+}
+
+HRESULT CTexture::put_trans(BOOL transparent) {
+  m_trans = transparent ? TRUE : FALSE;
+  if (m_drawMode != TextureDrawNineTile) {
+    m_transparent = m_trans ? 1 : 0;
+    m_dirty = true;
+  }
+  return S_OK;
+}
+
+HRESULT CTexture::put_drawMode(EGFTextureDrawMode mode) {
+  m_drawMode = mode;
+  return S_OK;
+}
+
+HRESULT CTexture::put_coordMode(EGFTextureCoordMode mode) {
+  m_coordMode = mode;
+  return S_OK;
+}
+
+HRESULT CTexture::put_texCoord(const RECT& rect) {
+  m_texCoord = CRect(rect);
+  return S_OK;
+}
+
+HRESULT CTexture::put_internalMargins(int left, int top, int right, int bottom) {
+  m_internalMargins = CRect(left, top, right, bottom);
+  return S_OK;
+}
+
+HRESULT CTexture::put_shown(BOOL shown) {
+  m_shown = shown ? 1 : 0;
+  m_shownCopy = m_shown;
+  m_dirty = true;
+  return S_OK;
+}
+
+HRESULT CTexture::Reload() {
+  m_dirty = true;
+  return S_OK;
+}
+
+QString CTexture::CacheKey() const {
+  const bool keyed = m_transparent || m_gray;
+  return u"Ig:%1:%2:%3:%4:"_s.arg(m_file)
+      .arg(m_transparent ? 1 : 0)
+      .arg(m_gray ? 1 : 0)
+      .arg(keyed ? QString::number(m_mask, 16) : u"0"_s);
+}
+
+void CTexture::reacquire() {
+  if (!m_dirty) return;
+  m_dirty = false;
+  bool created = false;
+  std::shared_ptr<CCachedImage> image = lookkit::imageCache().Acquire(CacheKey(), &created);
+  if (image != m_image) {
+    if (m_image) lookkit::ReleaseCachedImage(m_image);
+    m_image = image;
+    m_image->AddRef();
+  }
+  if (created && !m_file.isEmpty())
+    m_image->image() = lookkit::LoadTextureImage(m_file, m_transparent != 0, m_gray != 0, m_mask);
+}
+
+const QImage* CTexture::currentImage() const {
+  if (m_bufferImage) return &*m_bufferImage;
+  return m_image ? &m_image->image() : nullptr;
+}
+
+HRESULT CTexture::SetTextureBuf(IBuffer* buffer) {
+  m_bufferImage.reset();
+  if (!buffer) return S_OK;
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  QImage image;
+  if (SUCCEEDED(buffer->GetData(&data)) && SUCCEEDED(buffer->GetSize(&size)) && data && size)
+    image = QImage::fromData(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+  if (!image.isNull()) image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  m_bufferImage = std::move(image);
+  return S_OK;
+}
+
+HRESULT CTexture::get_texCoord(RECT* rect) {
+  if (!rect) return E_POINTER;
+  if (m_texCoord) {
+    *rect = *m_texCoord;
+    return S_OK;
+  }
+  const QImage* image = currentImage();
+  if (m_coordMode == TextureCoordAbsolute && image) {
+    *rect = RECT{0, 0, image->width(), image->height()};
+    return S_OK;
+  }
+  if (m_coordMode == TextureCoordRelative) {
+    *rect = RECT{0, 0, 1, 1};
+    return S_OK;
+  }
+  return E_FAIL;
+}
+
+HRESULT CTexture::get_internalMargins(RECT* rect) {
+  if (!rect) return E_POINTER;
+  if (m_internalMargins) {
+    *rect = *m_internalMargins;
+    return S_OK;
+  }
+  const QImage* image = currentImage();
+  if (m_coordMode == TextureCoordAbsolute && image) {
+    const int w = image->width(), h = image->height();
+    *rect = RECT{LONG(w * 0.25), LONG(h * 0.25), LONG(w * 0.75), LONG(h * 0.75)};
+    return S_OK;
+  }
+  if (m_coordMode == TextureCoordRelative) {
+    *rect = RECT{};
+    return S_OK;
+  }
+  return E_FAIL;
+}
+
+CRect CTexture::mapRect(const RECT& rect, const CRect& bounds) const {
+  switch (m_coordMode) {
+    case TextureCoordAbsolute:
+      return {std::max(rect.left, bounds.left), std::max(rect.top, bounds.top), std::min(rect.right, bounds.right),
+              std::min(rect.bottom, bounds.bottom)};
+    case TextureCoordRelative:
+      return {rect.left * bounds.Width() + bounds.left, rect.top * bounds.Height() + bounds.top,
+              rect.right * bounds.Width() + bounds.left, rect.bottom * bounds.Height() + bounds.top};
+    default:
+      return {};
+  }
+}
+
+HRESULT CTexture::GetNaturalSize(SIZE* size, int, int) {
+  reacquire();
+  const QImage* image = currentImage();
+  if (!size || !image || image->isNull()) return E_FAIL;
+  *size = SIZE{image->width(), image->height()};
+  return S_OK;
+}
+
+HRESULT CTexture::GetRegion(QRegion* region, const RECT* clip) {
+  if (!region) return E_FAIL;
+  const QImage* image = currentImage();
+  if (!image) return S_OK;
+  const CRect area = clip ? CRect(*clip) : CRect(0, 0, image->width(), image->height());
+  *region = lookkit::OpaqueRegion(*image, area);
+  return S_OK;
+}
+
+void CTexture::drawPart(CDC* dc, const CRect& target, const CRect& source) const {
+  const QImage* image = currentImage();
+  QPainter* painter = dc->painter();
+  if (!image || image->isNull() || !painter || target.IsRectEmpty() || source.IsRectEmpty()) return;
+  painter->save();
+  painter->setRenderHint(QPainter::SmoothPixmapTransform, m_smooth != 0);
+  painter->drawImage(QRect(target.left, target.top, target.Width(), target.Height()), *image,
+                     QRect(source.left, source.top, source.Width(), source.Height()));
+  painter->restore();
+}
+
+void CTexture::tileFill(CDC* dc, const CRect& source, const CRect& target, bool opaque) const {
+  const QImage* image = currentImage();
+  if (source.Width() < 0 || source.Height() < 0 || target.Width() < 0 || target.Height() < 0) return;
+  if (!image || image->isNull() || source.Width() < 1 || source.Height() < 1 || target.IsRectEmpty()) return;
+  QImage tiles = lookkit::TileImage(*image, source, target.Size());
+  if (!opaque && m_trans) port::ui::applyKeyColour(tiles, m_mask);
+  dc->DrawImage(target, tiles);
+}
+
+void CTexture::drawTiled(CDC* dc, const CRect& target, const CRect& source) const {
+  if (!m_smooth) {
+    tileFill(dc, source, target, false);
+    return;
+  }
+  const QImage* image = currentImage();
+  if (!image || image->isNull() || source.Width() <= 0 || source.Height() <= 0) return;
+  // Smoothed tiling draws the whole image at each step, unclipped.
+  for (LONG x = target.left; x < target.right; x += source.Width())
+    for (LONG y = target.top; y < target.bottom; y += source.Height())
+      drawPart(dc, CRect(x, y, x + image->width(), y + image->height()), CRect(0, 0, image->width(), image->height()));
+}
+
+void CTexture::drawNineGrid(CDC* dc, const CRect& target, const CRect& source) {
+  if (source.Size() == target.Size()) {
+    drawPart(dc, target, source);
+    return;
+  }
+  RECT margins{};
+  if (FAILED(get_internalMargins(&margins))) margins = RECT{};
+  const CRect inner = mapRect(margins, source);
+  const CRect innerTarget(target.left + (inner.left - source.left), target.top + (inner.top - source.top),
+                          target.right + (inner.right - source.right), target.bottom + (inner.bottom - source.bottom));
+  const LONG sx[4] = {source.left, inner.left, inner.right, source.right};
+  const LONG sy[4] = {source.top, inner.top, inner.bottom, source.bottom};
+  const LONG tx[4] = {target.left, innerTarget.left, innerTarget.right, target.right};
+  const LONG ty[4] = {target.top, innerTarget.top, innerTarget.bottom, target.bottom};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) {
+      const CRect from(sx[col], sy[row], sx[col + 1], sy[row + 1]);
+      const CRect to(tx[col], ty[row], tx[col + 1], ty[row + 1]);
+      if (m_drawMode == TextureDrawNinePart)
+        drawPart(dc, to, from);
+      else
+        tileFill(dc, from, to, row == 1 && col == 1);
+    }
+}
+
+HRESULT CTexture::Draw(CDC* dc, CRect rect) {
+  reacquire();
+  const QImage* image = currentImage();
+  if (!image) return E_FAIL;
+  if (!dc || image->isNull()) return S_OK;
+  RECT coord{};
+  const CRect bounds(0, 0, image->width(), image->height());
+  const CRect source = SUCCEEDED(get_texCoord(&coord)) ? mapRect(coord, bounds) : CRect();
+  switch (m_drawMode) {
+    case TextureDrawStretch:
+    case TextureDrawStretchToo:
+      drawPart(dc, rect, source);
+      break;
+    case TextureDrawTile:
+      drawTiled(dc, rect, source);
+      break;
+    case TextureDrawNinePart:
+    case TextureDrawNineTile:
+      drawNineGrid(dc, rect, source);
+      break;
+    default:
+      break;
+  }
+  return S_OK;
+}

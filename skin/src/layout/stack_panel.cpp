@@ -1,0 +1,221 @@
+#include "lookkit/layout.h"
+
+namespace {
+
+SIZE slotOf(const CIFrame& e) {
+  CRect m;
+  e.get_margin(m);
+  SIZE s;
+  e.get_size(s);
+  return SIZE{m.left + m.right + s.cx, m.top + m.bottom + s.cy};
+}
+
+}  // namespace
+
+HRESULT CStackPanel::put_orientation(EStackOrientation orientation) {
+  m_orientation = orientation;
+  Layout(nullptr);
+  return S_OK;
+}
+
+HRESULT CStackPanel::get_orientation(EStackOrientation* orientation) const {
+  if (orientation) *orientation = m_orientation;
+  return S_OK;
+}
+
+HRESULT CStackPanel::put_same(BOOL same) {
+  m_same = same;
+  return S_OK;
+}
+
+HRESULT CStackPanel::get_same(BOOL* same) const {
+  if (same) *same = m_same;
+  return S_OK;
+}
+
+HRESULT CStackPanel::put_sort(BOOL sort) {
+  m_sort = sort;
+  return S_OK;
+}
+
+HRESULT CStackPanel::get_sort(BOOL* sort) const {
+  if (sort) *sort = m_sort;
+  return S_OK;
+}
+
+HRESULT CStackPanel::AddFrame(CIFrame* element, IBaseData*) {
+  if (!element) return E_FAIL;
+  m_frames.push_back(element);
+  Layout();
+  return S_OK;
+}
+
+HRESULT CStackPanel::InsertFrame(CIFrame* element, int position) {
+  const auto index = std::clamp<std::ptrdiff_t>(position, 0, std::ptrdiff_t(m_frames.size()));
+  m_frames.insert(m_frames.begin() + index, element);
+  Layout();
+  return S_OK;
+}
+
+HRESULT CStackPanel::MoveTo(CIFrame* element, int position) {
+  const auto it = std::find(m_frames.begin(), m_frames.end(), element);
+  if (it != m_frames.end()) m_frames.erase(it);
+  return InsertFrame(element, position);
+}
+
+HRESULT CStackPanel::DelFrame(CIFrame* element) {
+  const auto it = std::find(m_frames.begin(), m_frames.end(), element);
+  if (it != m_frames.end()) m_frames.erase(it);
+  return S_OK;
+}
+
+HRESULT CStackPanel::GetFrameByLayoutOrder(UINT index, CIFrame** element) const {
+  if (!element) return E_POINTER;
+  if (index >= m_frames.size()) return E_INVALIDARG;
+  *element = m_frames[index];
+  return S_OK;
+}
+
+void CStackPanel::placeColumnOrRow(const std::vector<CIFrame*>& pending, LONG x, LONG y, LONG extent,
+                                   bool column) const {
+  for (CIFrame* e : pending) {
+    SIZE slot = slotOf(*e);
+    if (column) {
+      e->SetAnchorRect(CRect(x, y, x + extent, y + slot.cy));
+      y += slot.cy;
+    } else {
+      e->SetAnchorRect(CRect(x, y, x + slot.cx, y + extent));
+      x += slot.cx;
+    }
+  }
+}
+
+HRESULT CStackPanel::Layout_Internal(CIFrame* start) {
+  const CRect client = _GetClientRect();
+  LONG x = client.left;
+  LONG y = client.top;
+  bool placing = start == nullptr;
+  bool haveTemplate = false;
+  CRect templateRect;
+  SIZE templateSlot{};
+  LONG band = 0;  // column width or row height of the pending wrap band
+  std::vector<CIFrame*> pending;
+
+  for (CIFrame* e : m_frames) {
+    if (!e) continue;
+    if (e == start) placing = true;
+    if (e->m_hidden) continue;
+    // With `same`, every element after the first takes the first one's slot.
+    const SIZE slot = m_same && haveTemplate ? templateSlot : slotOf(*e);
+    switch (m_orientation) {
+      case StackVertical:
+        if (placing) {
+          if (m_same && haveTemplate) {
+            CRect r = templateRect;
+            r.OffsetRect(x, y);
+            e->m_rect = r;
+          } else {
+            e->SetAnchorRect(CRect(x, y, x + client.Width(), y + slot.cy));
+          }
+        }
+        y += slot.cy;
+        break;
+      case StackHorizontal:
+        if (placing) {
+          if (m_same && haveTemplate) {
+            CRect r = templateRect;
+            r.OffsetRect(x, y);
+            e->m_rect = r;
+          } else {
+            e->SetAnchorRect(CRect(x, y, x + slot.cx, y + client.Height()));
+          }
+        }
+        x += slot.cx;
+        break;
+      case StackVerticalWrap:
+        if (y + slot.cy > client.Height()) {
+          placeColumnOrRow(pending, x, client.top, band, true);
+          pending.clear();
+          x += band;
+          y = client.top;
+          band = 0;
+        }
+        band = std::max(band, slot.cx);
+        y += slot.cy;
+        pending.push_back(e);
+        break;
+      case StackHorizontalWrap:
+        if (x + slot.cx > client.Width()) {
+          placeColumnOrRow(pending, client.left, y, band, false);
+          pending.clear();
+          y += band;
+          x = client.left;
+          band = 0;
+        }
+        band = std::max(band, slot.cy);
+        x += slot.cx;
+        pending.push_back(e);
+        break;
+    }
+    if (m_same && !haveTemplate) {
+      haveTemplate = true;
+      templateRect = e->m_rect;
+      templateSlot = slot;
+    }
+  }
+  if (m_orientation == StackVerticalWrap) placeColumnOrRow(pending, x, client.top, band, true);
+  if (m_orientation == StackHorizontalWrap) placeColumnOrRow(pending, client.left, y, band, false);
+  return S_OK;
+}
+
+HRESULT CStackPanel::CalcClientSize(SIZE, SIZE* size) const {
+  if (!size) return E_POINTER;
+  const CRect client = _GetClientRect();
+  LONG x = client.left;
+  LONG y = client.top;
+  LONG widest = 0;
+  LONG tallest = 0;
+  LONG sumW = 0;
+  LONG sumH = 0;
+  LONG bandEdge = 0;  // the widest right (or lowest bottom) edge of the current band
+  LONG previousEdge = 0;
+  bool haveFirst = false;
+  SIZE first{};
+  for (const CIFrame* e : m_frames) {
+    if (!e || e->m_hidden) continue;
+    const SIZE slot = m_same && haveFirst ? first : slotOf(*e);
+    if (!haveFirst) {
+      haveFirst = true;
+      first = slot;
+    }
+    widest = std::max(widest, slot.cx);
+    tallest = std::max(tallest, slot.cy);
+    sumW += slot.cx;
+    sumH += slot.cy;
+    if (m_orientation == StackVerticalWrap) {
+      if (y + slot.cy > client.Height() && y > client.top) {
+        previousEdge = bandEdge;
+        x = bandEdge;
+        y = client.top;
+      }
+      bandEdge = std::max({bandEdge, previousEdge, x + slot.cx});
+      y += slot.cy;
+    } else if (m_orientation == StackHorizontalWrap) {
+      if (x + slot.cx > client.Width() && x > client.left) {
+        previousEdge = bandEdge;
+        y = bandEdge;
+        x = client.left;
+      }
+      bandEdge = std::max({bandEdge, previousEdge, y + slot.cy});
+      x += slot.cx;
+    }
+  }
+  switch (m_orientation) {
+    case StackVertical: *size = SIZE{widest, sumH}; break;
+    case StackHorizontal: *size = SIZE{sumW, tallest}; break;
+    case StackVerticalWrap: *size = SIZE{bandEdge, client.Height()}; break;
+    case StackHorizontalWrap: *size = SIZE{client.Width(), bandEdge}; break;
+    default: *size = SIZE{}; break;
+  }
+  return S_OK;
+}

@@ -1,0 +1,97 @@
+#include "lookkit/scroll_skin.h"
+
+#include <array>
+
+#include <QImage>
+
+#include "port/ui/gdi.h"
+
+namespace {
+
+// A slice of the skin bitmap as (x, y, width, height).
+struct Slice {
+  int x, y, w, h;
+  CRect rect() const { return {x, y, x + w, y + h}; }
+};
+using SliceTable = std::array<Slice, 10>;
+
+constexpr Slice kUnused{-1, -1, -1, -1};
+
+// Indexed [state][entry]: normal, hot, pressed.
+constexpr std::array<SliceTable, 3> kHorizontal{{
+    {{{0, 32, 16, 16}, {0, 48, 16, 16}, {0, 176, 1, 16}, {0, 176, 1, 16}, kUnused,
+      {2, 80, 2, 16}, {2, 144, 3, 16}, {7, 144, 5, 16}, {2, 144, 3, 16}, {15, 112, 2, 16}}},
+    {{{16, 32, 16, 16}, {16, 48, 16, 16}, {0, 176, 1, 16}, {0, 176, 1, 16}, kUnused,
+      {18, 80, 2, 16}, {18, 144, 3, 16}, {23, 144, 5, 16}, {18, 144, 3, 16}, {31, 112, 2, 16}}},
+    {{{32, 32, 16, 16}, {32, 48, 16, 16}, {0, 176, 1, 16}, {0, 176, 1, 16}, kUnused,
+      {2, 80, 2, 16}, {2, 144, 3, 16}, {7, 144, 5, 16}, {2, 144, 3, 16}, {15, 112, 2, 16}}},
+}};
+
+constexpr std::array<SliceTable, 3> kVertical{{
+    {{{0, 0, 14, 14}, {0, 14, 14, 14}, {0, 140, 14, 1}, {0, 140, 14, 1}, kUnused,
+      {0, 56, 14, 2}, {0, 80, 14, 10}, {0, 80, 14, 2}, {0, 80, 14, 3}, {0, 110, 14, 2}}},
+    {{{14, 0, 14, 14}, {14, 14, 14, 14}, {0, 140, 14, 1}, {0, 140, 14, 1}, kUnused,
+      {14, 56, 14, 2}, {14, 67, 14, 3}, {14, 80, 14, 10}, {14, 67, 14, 3}, {14, 110, 14, 2}}},
+    {{{28, 0, 14, 14}, {28, 14, 14, 14}, {0, 140, 14, 1}, {0, 140, 14, 1}, kUnused,
+      {28, 56, 14, 2}, {28, 67, 14, 3}, {28, 80, 14, 10}, {28, 67, 14, 3}, {28, 110, 14, 2}}},
+}};
+
+constexpr Slice kSizeBox{0, 192, 14, 14};
+
+QImage& skin() {
+  static QImage image;
+  return image;
+}
+
+int stateIndex(UINT state) {
+  if (state == CDIS_HOT) return 1;
+  if (state == CDIS_SELECTED) return 2;
+  return 0;
+}
+
+CRect box(int x, int y, int w, int h) { return {x, y, x + w, y + h}; }
+
+}  // namespace
+
+void InitSkin(const QString& path) { skin() = port::ui::loadImage(path, std::nullopt); }
+
+void CoolSB_InitializeApp() {}
+
+namespace lookkit {
+
+const QImage& ScrollBarSkin() { return skin(); }
+
+std::vector<SkinPiece> ScrollBarPieces(UINT bar, UINT part, UINT state, const RECT& rect) {
+  const CRect r(rect);
+  if (bar == SB_BOTH) return {{kSizeBox.rect(), r}};
+  if (bar != SB_HORZ && bar != SB_VERT) return {};
+  const SliceTable& table = (bar == SB_HORZ ? kHorizontal : kVertical)[stateIndex(state)];
+  if (part >= table.size()) return {};
+  if (part != HTSCROLL_THUMB) return {{table[part].rect(), r}};
+
+  const int w = r.Width();
+  const int h = r.Height();
+  if (bar == SB_VERT)
+    return {{table[5].rect(), box(r.left, r.top, w, 2)},
+            {table[6].rect(), box(r.left, r.top + 2, w, h - 2)},
+            {table[9].rect(), box(r.left, r.bottom - 2, w, 2)}};
+  // The horizontal thumb: two ends, two bodies and a grip, overlapping by two pixels.
+  const int half = (w - 13) / 2;
+  return {{table[5].rect(), box(r.left, r.top, 2, h)},
+          {table[6].rect(), box(r.left + 2, r.top, half, h)},
+          {table[7].rect(), box(r.left + half, r.top, 10, h)},
+          {table[8].rect(), box(r.left + half + 10, r.top, (w - 8) / 2 + 3, h)},
+          {table[9].rect(), box(r.right - 2, r.top, 2, h)}};
+}
+
+}  // namespace lookkit
+
+LRESULT HandleCustomDraw(UINT, NMCSBCUSTOMDRAW* draw) {
+  if (!draw) return CDRF_DODEFAULT;
+  if (draw->dwDrawStage == CDDS_PREPAINT) return CDRF_SKIPDEFAULT;
+  if (draw->nBar != SB_HORZ && draw->nBar != SB_VERT && draw->nBar != SB_BOTH) return CDRF_DODEFAULT;
+  if (draw->hdc && !skin().isNull())
+    for (const lookkit::SkinPiece& piece : lookkit::ScrollBarPieces(draw->nBar, draw->uItem, draw->uState, draw->rect))
+      if (!piece.target.IsRectEmpty()) draw->hdc->DrawImage(piece.target, skin(), piece.source);
+  return CDRF_SKIPDEFAULT;
+}

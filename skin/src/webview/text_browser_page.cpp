@@ -1,0 +1,80 @@
+#include <QTextBrowser>
+
+#include "lookkit/web_page.h"
+
+namespace lookkit {
+namespace {
+
+class TextBrowserPage : public WebPage {
+ public:
+  explicit TextBrowserPage(QWidget* parent) : m_browser(new QTextBrowser(parent)) {
+    m_browser->setOpenLinks(false);
+    m_browser->setOpenExternalLinks(false);
+    m_browser->setContextMenuPolicy(Qt::NoContextMenu);
+    m_browser->setFrameShape(QFrame::NoFrame);
+    QObject::connect(m_browser, &QTextBrowser::anchorClicked, m_browser, [this](const QUrl& url) {
+      if (linkActivated) linkActivated(url);
+    });
+  }
+  ~TextBrowserPage() override = default;
+
+  QWidget* widget() override { return m_browser; }
+
+  void navigate(const QUrl& url) override {
+    m_url = url;
+    if (!url.isLocalFile()) {
+      // Remote and other addresses need a web engine; the page stays empty.
+      m_browser->clear();
+      return;
+    }
+    m_browser->setSource(url);
+    if (documentComplete) documentComplete(url);
+  }
+
+  void setHtml(const QString& html, const QUrl& base) override {
+    m_url = base;
+    m_browser->document()->setBaseUrl(base);
+    m_browser->setHtml(html);
+    if (documentComplete) documentComplete(base);
+  }
+
+  QUrl url() const override { return m_url; }
+  QString toHtml() const override { return m_browser->toHtml(); }
+  QString selectedText() const override { return m_browser->textCursor().selectedText(); }
+
+  void edit(Edit command) override {
+    switch (command) {
+      case Edit::Cut: m_browser->cut(); break;
+      case Edit::Copy: m_browser->copy(); break;
+      case Edit::Paste: m_browser->paste(); break;
+      case Edit::SelectAll: m_browser->selectAll(); break;
+    }
+  }
+
+  void setScrollBarsVisible(bool visible) override {
+    const Qt::ScrollBarPolicy policy = visible ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    m_browser->setVerticalScrollBarPolicy(policy);
+    m_browser->setHorizontalScrollBarPolicy(policy);
+  }
+
+ private:
+  QTextBrowser* m_browser;  // owned by its parent widget
+  QUrl m_url;
+};
+
+WebPageFactory& factory() {
+  static WebPageFactory current;
+  return current;
+}
+
+}  // namespace
+
+std::unique_ptr<WebPage> CreateTextBrowserPage(QWidget* parent) { return std::make_unique<TextBrowserPage>(parent); }
+
+WebPageFactory SetWebPageFactory(WebPageFactory replacement) { return std::exchange(factory(), std::move(replacement)); }
+
+std::unique_ptr<WebPage> CreateWebPage(QWidget* parent) {
+  return factory() ? factory()(parent) : CreateTextBrowserPage(parent);
+}
+
+}  // namespace lookkit

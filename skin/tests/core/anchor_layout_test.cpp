@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include "lookkit/anchor.h"
+#include "lookkit/layout.h"
+#include "port/ui/wnd.h"
+#include "shared/base_data.h"
+
+namespace {
+
+class FixedSupplier : public VCalcSizeSupporter {
+ public:
+  explicit FixedSupplier(SIZE size) : size(size) {}
+  SIZE CalcSize(LONG, LONG) override {
+    ++calls;
+    return size;
+  }
+  SIZE size;
+  int calls = 0;
+};
+
+TEST(AnchorTest, NamesParseAndPrint) {
+  struct Case {
+    const char16_t* text;
+    DWORD codes;
+    const char16_t* printed;
+  };
+  const Case cases[] = {
+      {u"bottomright , left", 4u | (12u << 8), u"BOTTOMRIGHT,LEFT,"},
+      {u"TOP,BOTTOM,LEFT,RIGHT,CENTER", 10u | (11u << 8) | (12u << 16) | (13u << 24), u"TOP,BOTTOM,LEFT,RIGHT,"},
+      {u"TOPLEFT,NOWHERE,CENTER", 1u | (9u << 8), u"TOPLEFT,CENTER,"},
+      {u"", 0u, u"TOPLEFT,"},
+  };
+  for (const Case& c : cases) {
+    CFrameAnchorHelper helper;
+    EXPECT_EQ(helper.SetAnchor(c.text), S_OK);
+    EXPECT_EQ(helper.codes(), c.codes) << QString::fromUtf16(c.text).toStdString();
+    BSTR printed = nullptr;
+    ASSERT_EQ(helper.GetAnchor(&printed), S_OK);
+    EXPECT_EQ(toQString(printed), QString::fromUtf16(c.printed));
+    // The printed form reads back to the same codes (no code prints as the top-left one).
+    CFrameAnchorHelper again;
+    EXPECT_EQ(again.SetAnchor(printed), S_OK);
+    EXPECT_EQ(again.codes(), c.codes ? c.codes : DWORD(ANCHOR_TOPLEFT));
+    SysFreeString(printed);
+  }
+}
+
+TEST(AnchorTest, RectanglesFromAnchorsAndSupplier) {
+  FixedSupplier centred(SIZE{40, 20});
+  CFrameAnchorHelper helper;
+  ASSERT_EQ(helper.SetAnchor(u"CENTER"), S_OK);
+  EXPECT_EQ(helper.GetAnchorResult(CRect(0, 0, 100, 100), CRect(), &centred), CRect(30, 40, 70, 60));
+
+  FixedSupplier leftCentre(SIZE{59, 16});
+  CAnchor a;
+  a.AddAnchor(ANCHOR_LEFTCENTER, ANCHOR_LEFTCENTER, CRect(0, 0, 100, 30), CPoint());
+  EXPECT_EQ(a.GetAnchorResult(&leftCentre), CRect(0, 7, 59, 23));
+
+  FixedSupplier corner(SIZE{50, 20});
+  CAnchor b;
+  b.AddAnchor(ANCHOR_BOTTOMRIGHT, ANCHOR_BOTTOMRIGHT, CRect(0, 0, 200, 100), CPoint(-5, -5));
+  EXPECT_EQ(b.GetAnchorResult(&corner), CRect(145, 75, 195, 95));
+
+  // The first anchor that sets a coordinate wins; four sides need no supplier.
+  FixedSupplier unused(SIZE{1, 1});
+  CAnchor c;
+  c.AddAnchor(ANCHOR_TOPLEFT, ANCHOR_TOPLEFT, CRect(10, 10, 20, 20), CPoint());
+  c.AddAnchor(ANCHOR_TOPLEFT, ANCHOR_TOPLEFT, CRect(50, 50, 60, 60), CPoint());
+  c.AddAnchor(ANCHOR_BOTTOMRIGHT, ANCHOR_BOTTOMRIGHT, CRect(0, 0, 30, 40), CPoint());
+  EXPECT_EQ(c.GetAnchorResult(&unused), CRect(10, 10, 30, 40));
+  EXPECT_EQ(unused.calls, 0);
+}
+
+// A host window with child windows that the layouts move.
+class LayoutFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(host.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP, RECT{0, 0, 400, 100}, nullptr, 0));
+    for (int i = 0; i < 5; ++i) {
+      children[i] = std::make_unique<CWnd>();
+      ASSERT_TRUE(children[i]->Create(QStringLiteral("Child"), {}, WS_CHILD, RECT{}, &host, UINT(100 + i)));
+    }
+  }
+  CRect placeOf(int i) {
+    CRect r;
+    children[i]->GetWindowRect(&r);
+    host.ScreenToClient(&r);
+    return r;
+  }
+  static ComPtr<IBaseData> dock(int side) {
+    IBaseData* raw = nullptr;
+    EXPECT_TRUE(BaseData::CreateData(&raw));
+    auto data = ComPtr<IBaseData>::adopt(raw);
+    data->SetInt(u"dock", side);
+    return data;
+  }
+  CWnd host;
+  std::unique_ptr<CWnd> children[5];
+};
+
+CIFrame element(SIZE size, HWND child = nullptr, BYTE point = 1) {
+  CIFrame e;
+  e.put_size(size);
+  if (child) {
+    CIFrame inner;
+    inner.hwnd = child;
+    inner.put_point(point);
+    inner.put_autoWidth(TRUE);
+    inner.put_autoHeight(TRUE);
+    e.AddElement(inner);
+  }
+  return e;
+}
+
+TEST_F(LayoutFixture, DockPanelDocksInOrderAndStopsAfterFill) {
+  CDockPanel panel;
+  panel.SetHostWindow(host.m_hWnd);
+  CIFrame left1 = element(SIZE{100, 0}, children[0]->m_hWnd);
+  CIFrame left2 = element(SIZE{50, 0});  // no "dock" of its own: docks like the one before
+  CIFrame fill = element(SIZE{}, children[1]->m_hWnd);
+  CIFrame after = element(SIZE{30, 0});
+  after.put_rect(CRect(1, 2, 3, 4));
+  ASSERT_EQ(panel.AddFrame(&left1, dock(0).get()), S_OK);
+  ASSERT_EQ(panel.AddFrame(&left2, nullptr), S_OK);
+  ASSERT_EQ(panel.AddFrame(&fill, dock(4).get()), S_OK);
+  ASSERT_EQ(panel.AddFrame(&after, dock(1).get()), S_OK);
+  EXPECT_EQ(panel.AddFrame(nullptr, nullptr), E_FAIL);
+  EXPECT_EQ(panel.Layout(), S_OK);
+
+  CRect r;
+  left1.get_rect(r);
+  EXPECT_EQ(r, CRect(0, 0, 100, 100));
+  left2.get_rect(r);
+  EXPECT_EQ(r, CRect(100, 0, 150, 100));
+  fill.get_rect(r);
+  EXPECT_EQ(r, CRect(150, 0, 400, 100));
+  after.get_rect(r);
+  EXPECT_EQ(r, CRect(1, 2, 3, 4));
+  EXPECT_EQ(placeOf(0), CRect(0, 0, 100, 100));
+  EXPECT_EQ(placeOf(1), CRect(150, 0, 400, 100));
+}
+
+TEST_F(LayoutFixture, MinimumFillSizeLimitsADockedElement) {
+  CDockPanel panel;
+  panel.SetHostWindow(host.m_hWnd);
+  panel.put_minFillSize(SIZE{150, -1});
+  CIFrame wide = element(SIZE{300, 0});
+  wide.put_margin(CRect(0, 0, 5, 0));
+  ASSERT_EQ(panel.AddFrame(&wide, dock(0).get()), S_OK);
+  panel.Layout();
+  CRect r;
+  wide.get_rect(r);
+  EXPECT_EQ(r.right, 250 - 5);
+}
+
+TEST_F(LayoutFixture, ChildPointsPlaceWindowsInsideTheRect) {
+  CIFrame parent;
+  parent.put_rect(CRect(0, 0, 400, 100));
+  CIFrame bottomLeft;
+  bottomLeft.hwnd = children[0]->m_hWnd;
+  bottomLeft.put_point(3);
+  bottomLeft.put_margin(CRect(0, -3, 162, 3));
+  bottomLeft.put_size(SIZE{27, 24});
+  parent.AddElement(bottomLeft);
+  CIFrame stretched;
+  stretched.hwnd = children[1]->m_hWnd;
+  stretched.put_point(1);
+  stretched.put_margin(CRect(10, 10, 20, 0));
+  stretched.put_size(SIZE{5, 5});
+  stretched.put_autoWidth(TRUE);
+  parent.AddElement(stretched);
+  parent.LayoutElement();
+  EXPECT_EQ(placeOf(0), CRect(162, 73, 189, 97));
+  EXPECT_EQ(placeOf(1), CRect(10, 10, 380, 15));
+}
+
+// A panel whose layout step asks for another layout from inside.
+class ReentrantPanel : public CDockPanel {
+ public:
+  HRESULT Layout_Internal(CIFrame* start) override {
+    nested = Layout();
+    return CDockPanel::Layout_Internal(start);
+  }
+  LONG nested = 0;
+};
+
+TEST_F(LayoutFixture, NestedAndLockedLayoutsAreDeferred) {
+  ReentrantPanel panel;
+  panel.SetHostWindow(host.m_hWnd);
+  EXPECT_EQ(panel.Layout(), S_OK);
+  EXPECT_EQ(panel.nested, 1);
+  EXPECT_TRUE(panel.IsLayoutPending());
+  panel.LockUpdate();
+  EXPECT_EQ(panel.Layout(), 1);
+}
+
+TEST_F(LayoutFixture, StackWrapsIntoColumns) {
+  CStackPanel panel;
+  panel.SetHostWindow(host.m_hWnd);
+  panel.LockUpdate();  // adding lays out; wait until all are in
+  CIFrame items[5];
+  for (int i = 0; i < 5; ++i) {
+    items[i].hwnd = children[i]->m_hWnd;
+    items[i].put_size(SIZE{i == 1 ? 40 : 20, 30});
+    ASSERT_EQ(panel.AddFrame(&items[i], nullptr), S_OK);
+  }
+  CStackPanel wrapping;
+  wrapping.SetHostWindow(host.m_hWnd);
+  CIFrame* frame = nullptr;
+  for (UINT i = 0; SUCCEEDED(panel.GetFrameByLayoutOrder(i, &frame)); ++i) {
+    ASSERT_EQ(frame, &items[i]);
+  }
+  wrapping.put_orientation(StackVerticalWrap);
+  for (CIFrame& item : items) wrapping.AddFrame(&item, nullptr);
+  EXPECT_EQ(items[0].anchorRect(), CRect(0, 0, 40, 30));
+  EXPECT_EQ(items[2].anchorRect(), CRect(0, 60, 40, 90));
+  EXPECT_EQ(items[3].anchorRect(), CRect(40, 0, 60, 30));
+  EXPECT_EQ(placeOf(4), CRect(40, 30, 60, 60));
+
+  // A hidden last entry still leaves the final column placed.
+  items[4].put_hidden(TRUE);
+  items[3].put_rect(CRect());
+  wrapping.Layout();
+  EXPECT_EQ(items[3].anchorRect(), CRect(40, 0, 60, 30));
+}
+
+TEST_F(LayoutFixture, MeasuringDoesNotLockTheStack) {
+  CStackPanel panel;
+  panel.SetHostWindow(host.m_hWnd);
+  CIFrame a = element(SIZE{20, 30});
+  CIFrame b = element(SIZE{50, 10});
+  b.put_margin(CRect(1, 2, 3, 4));
+  a.hwnd = children[0]->m_hWnd;
+  panel.AddFrame(&a, nullptr);
+  panel.AddFrame(&b, nullptr);
+  SIZE size{};
+  ASSERT_EQ(panel.CalcClientSize(SIZE{}, &size), S_OK);
+  EXPECT_EQ(size.cx, 54);
+  EXPECT_EQ(size.cy, 46);
+  EXPECT_FALSE(panel.IsLockUpdate());
+  EXPECT_EQ(panel.Layout(), S_OK);
+  EXPECT_EQ(placeOf(0), CRect(0, 0, 400, 30));
+}
+
+}  // namespace
