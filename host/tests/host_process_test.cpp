@@ -4,7 +4,6 @@
 
 #include <QLocalSocket>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "port/local_server.h"
 #include "port/messages.h"
 #include "testing/event_loop.h"
+#include "testing/host/host_environment.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,32 +23,9 @@ namespace {
 
 const QString kHostProgram = QStringLiteral(ZV_SPANHOST_PATH);
 
-// Points the private runtime folder and the registry store of this process and of the
-// programs it starts at a temporary folder.
-class HostEnvironment : public ::testing::Test {
+// The host's environment, private to the test, and running the host program directly.
+class HostEnvironment : public testing_host::HostEnvironment {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    saved = {qgetenv("ZV_RUNTIME_DIR"), qgetenv("XDG_CONFIG_HOME")};
-    qputenv("ZV_RUNTIME_DIR", QFile::encodeName(dir.path() + u"/run"_s));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + u"/config"_s));
-  }
-  void TearDown() override {
-    // The host ends by itself once its clients are gone; make sure it did.
-    EXPECT_TRUE(testing_support::runUntil([] { return !hostRunning(); }, 15000));
-    restore("ZV_RUNTIME_DIR", saved.first);
-    restore("XDG_CONFIG_HOME", saved.second);
-  }
-  static void restore(const char* name, const QByteArray& value) {
-    if (value.isNull())
-      qunsetenv(name);
-    else
-      qputenv(name, value);
-  }
-  static bool hostRunning() {
-    port::InstanceLock lock;
-    return !lock.tryAcquire(marshald::hostLockPath());
-  }
   static int runHost(const QStringList& arguments) {
     QProcess host;
     host.start(kHostProgram, arguments);
@@ -59,9 +36,6 @@ class HostEnvironment : public ::testing::Test {
     }
     return host.exitCode();
   }
-
-  QTemporaryDir dir;
-  std::pair<QByteArray, QByteArray> saved;
 };
 
 class CountingApp final : public ComObject<CountingApp, SingleThreadCount, DispatchStub<IIMStdApp>> {

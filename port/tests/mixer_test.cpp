@@ -13,6 +13,8 @@ TEST(AlsaMixerTest, MissingElementsAnswerNothing) {
   if (!mixer) GTEST_SKIP() << "no default ALSA mixer on this machine";
   for (auto line : {port::MixerLine::Speakers, port::MixerLine::Microphone}) {
     const auto maximum = mixer->controlMaximum(line, port::MixerControlType::Volume);
-    if (!maximum) EXPECT_FALSE(mixer->readControl(line, port::MixerControlType::Volume).has_value());
+    if (!maximum) {
+      EXPECT_FALSE(mixer->readControl(line, port::MixerControlType::Volume).has_value());
+    }
   }
 }

@@ -19,5 +19,10 @@ std::span<const ServedClass> PresenceClasses();
 std::span<const ServedClass> ContactsInfoClasses();
 std::span<const ServedClass> MessagesCoreClasses();
 std::span<const ServedClass> MessagesPicturesClasses();
+std::span<const ServedClass> MessagesDiscussClasses();
+std::span<const ServedClass> MessagesGroupSessionClasses();
+std::span<const ServedClass> GroupsStockClasses();
+std::span<const ServedClass> GroupsListClasses();
+std::span<const ServedClass> GroupsGroupClasses();
 
 }  // namespace kernel

@@ -15,6 +15,11 @@ const ClassTable kTables[] = {
     kernel::ContactsInfoClasses,
     kernel::MessagesCoreClasses,
     kernel::MessagesPicturesClasses,
+    kernel::MessagesDiscussClasses,
+    kernel::MessagesGroupSessionClasses,
+    kernel::GroupsStockClasses,
+    kernel::GroupsListClasses,
+    kernel::GroupsGroupClasses,
 };
 
 constexpr ComModule::ModuleIdentity kIdentity{GUID_NULL};

@@ -9,6 +9,7 @@
 #include "network/channel.h"
 #include "network/cs_processor.h"
 #include "proto_test_support.h"
+#include "testing/net/recording_reply_sink.h"
 
 namespace proto_test {
 
@@ -48,25 +49,7 @@ class RecordingChannelSink final : public ComObject<RecordingChannelSink, Single
   std::function<void()> onRecv;
 };
 
-class RecordingReplySink final : public ComObject<RecordingReplySink, SingleThreadCount, ICSReplySink> {
- public:
-  HRESULT OnReply(IBaseData* reply, IBaseData* request) override {
-    replies.push_back({ComPtr<IBaseData>(reply), ComPtr<IBaseData>(request)});
-    return S_OK;
-  }
-  HRESULT OnTimeOut(IBaseData* request) override {
-    timeOuts.push_back(ComPtr<IBaseData>(request));
-    return S_OK;
-  }
-  std::size_t answers() const { return replies.size() + timeOuts.size(); }
-
-  struct Reply {
-    ComPtr<IBaseData> reply;
-    ComPtr<IBaseData> request;
-  };
-  std::vector<Reply> replies;
-  std::vector<ComPtr<IBaseData>> timeOuts;
-};
+using testing_net::RecordingReplySink;
 
 class RecordingProcessorSink final : public ComObject<RecordingProcessorSink, SingleThreadCount, ICSProcessorSink> {
  public:

@@ -15,13 +15,24 @@ class CToolTipCtrl::Filter : public QObject {
     if (text.isEmpty())
       QToolTip::hideText();
     else
-      QToolTip::showText(help->globalPos(), text, static_cast<QWidget*>(object));
+      QToolTip::showText(help->globalPos(), port::ui::plainTipText(text), static_cast<QWidget*>(object));
     return true;
   }
 
  private:
   CToolTipCtrl* m_control;
 };
+
+namespace port::ui {
+
+// Tip texts are plain text, as on every desktop the system was written for: names and
+// remarks from other users must never turn into markup.
+QString plainTipText(const QString& text) {
+  if (text.isEmpty()) return text;
+  return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+}  // namespace port::ui
 
 CToolTipCtrl::~CToolTipCtrl() { delete m_filter; }
 

@@ -3,24 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
-#include <memory>
 #include <vector>
 
-#include "common/platform_core.h"
 #include "network/cs_processor.h"
-#include "port/module.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/cs_send.h"
+#include "testing/core/test_core.h"
 #include "testing/event_loop.h"
 #include "testing/net/fake_cs_server.h"
+#include "testing/net/recording_reply_sink.h"
 
 using namespace Qt::StringLiterals;
 using testing_net::CsRequest;
 using testing_net::FakeCsServer;
+using testing_net::RecordingReplySink;
 using testing_support::runUntil;
 
 namespace {
@@ -41,24 +38,6 @@ class ValueCoder : public CPacketFieldCoder {
   }
 };
 
-class RecordingReplySink final : public ComObject<RecordingReplySink, SingleThreadCount, ICSReplySink> {
- public:
-  HRESULT OnReply(IBaseData* reply, IBaseData* request) override {
-    replies.push_back(ComPtr<IBaseData>(reply));
-    requests.push_back(ComPtr<IBaseData>(request));
-    return S_OK;
-  }
-  HRESULT OnTimeOut(IBaseData* request) override {
-    timeOuts.push_back(ComPtr<IBaseData>(request));
-    return S_OK;
-  }
-  std::size_t answers() const { return replies.size() + timeOuts.size(); }
-
-  std::vector<ComPtr<IBaseData>> replies;
-  std::vector<ComPtr<IBaseData>> requests;
-  std::vector<ComPtr<IBaseData>> timeOuts;
-};
-
 class ConnectSink final : public ComObject<ConnectSink, SingleThreadCount, ICSProcessorSink> {
  public:
   HRESULT OnServerPush(WORD, IBaseData*, IBaseData**, IUnknown**) override { return S_OK; }
@@ -72,42 +51,14 @@ class ConnectSink final : public ComObject<ConnectSink, SingleThreadCount, ICSPr
 
 // A platform core whose configuration serves NetWork's connection manager and, when asked,
 // its client-server sender.
-class SenderCore {
+class SenderCore : public testing_core::TestCore {
  public:
-  explicit SenderCore(bool withSender) {
-    const QString folder = QFileInfo(port::programFolder()).fileName();
-    const QString component = u"<component clsname=\"%1\" clsid=\"%2\" dllname=\"libNetWork.so\" exit-order=\"0\"/>"_s;
-    const QString service = u"<service id=\"%1\" clsname=\"%2\"/>"_s;
-    QString services = service.arg(uuidof<IIMConnectionMgr>().toString(), u"ConnectionMgr"_s);
-    if (withSender) services += service.arg(uuidof<ICSSender>().toString(), u"CsSender"_s);
-    const QString config = u"<config><components path=\"%1\">%2%3</components><services>%4</services></config>"_s.arg(
-        folder, component.arg(u"ConnectionMgr"_s, CLSID_CIMConnectionMgr.toString()),
-        component.arg(u"CsSender"_s, CLSID_CIMCSProcessorForLogin.toString()), services);
-    write(u"net.xml"_s, config.toUtf8());
-    write(u"ZV.xml"_s, "<tpc><core-configs><core-config file=\"net.xml\"/></core-configs></tpc>");
-    m_common = port::Module::load(port::programFolder() + u"/libCommon.so"_s);
-    if (!m_common || FAILED(m_common->createInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.putVoid())))
-      return;
-    m_ready = PlatformCore::LoadConfigFile(BStr(m_dir.filePath(u"ZV.xml"_s)).get()) && PlatformCore::LoadCoreConfigs();
-  }
-  ~SenderCore() {
-    if (m_center) (void)m_center->Exit();
-  }
-  SenderCore(const SenderCore&) = delete;
-  SenderCore& operator=(const SenderCore&) = delete;
+  explicit SenderCore(bool withSender)
+      : TestCore({{u"ConnectionMgr"_s, CLSID_CIMConnectionMgr, u"libNetWork.so"_s, {uuidof<IIMConnectionMgr>()}},
+                  {u"CsSender"_s, CLSID_CIMCSProcessorForLogin, u"libNetWork.so"_s,
+                   withSender ? std::vector<IID>{uuidof<ICSSender>()} : std::vector<IID>{}}}) {}
 
-  bool ready() const { return m_ready; }
-
- private:
-  void write(const QString& name, const QByteArray& content) {
-    QFile file(m_dir.filePath(name));
-    if (file.open(QIODevice::WriteOnly)) file.write(content);
-  }
-
-  QTemporaryDir m_dir;
-  std::unique_ptr<port::Module> m_common;
-  ComPtr<IIMCoreCenter> m_center;
-  bool m_ready = false;
+  bool ready() const { return started(); }
 };
 
 ComPtr<IBaseData> makeRequest(WORD command, DWORD value, const char16_t* text) {
@@ -194,9 +145,9 @@ TEST_F(SendWithCoderTest, CodesTheRequestAndDecodesTheReply) {
                                                   "AB\0",
                                                   7));
   ASSERT_EQ(sink->replies.size(), 1u);
-  EXPECT_EQ(sink->requests[0].get(), request.get());
-  EXPECT_EQ(dwordOf(sink->replies[0].get(), u"dwRetCode"), 7u);
-  EXPECT_EQ(strOf(sink->replies[0].get(), u"strRetMsg"), u"busy"_s);
+  EXPECT_EQ(sink->replies[0].request.get(), request.get());
+  EXPECT_EQ(dwordOf(sink->replies[0].reply.get(), u"dwRetCode"), 7u);
+  EXPECT_EQ(strOf(sink->replies[0].reply.get(), u"strRetMsg"), u"busy"_s);
 }
 
 // The request waits for its reply: unanswered, it times out; sent again while it waits, the

@@ -28,6 +28,15 @@ void FakeMessageService::attach() {
 
 void FakeMessageService::handle(const testing_net::CsRequest& request) {
   const WORD command = request.header.cmd;
+  if (const auto replier = m_repliers.find(command); replier != m_repliers.end()) {
+    m_requests.push_back(request);
+    m_client = request.client;
+    const std::optional<QByteArray> body = replier->second(request);
+    if (!body) return;
+    m_login.server().setKey(m_login.sessionKey());
+    m_login.server().reply(request, *body, true);
+    return;
+  }
   if (command != 9 && command != 10) return;
   m_requests.push_back(request);
   m_client = request.client;

@@ -7,8 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "common/platform_core.h"
@@ -23,12 +21,14 @@
 #include "kernel/cs_receiver.h"
 #include "kernel/im_center.h"
 #include "network/cs_processor.h"
-#include "port/module.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "storage/file_view.h"
 #include "storage/info_storage.h"
 #include "storage/registry.h"
+#include "testing/core/network_components.h"
+#include "testing/core/storage_components.h"
+#include "testing/core/test_core.h"
 #include "testing/event_loop.h"
 #include "testing/login/contact_info_fakes.h"
 #include "testing/login/fake_contact_info_service.h"
@@ -38,8 +38,6 @@ namespace info_test {
 
 using namespace Qt::StringLiterals;
 
-inline constexpr CLSID kStorageRegistry = "{F957EA40-0CE4-4E1A-8C47-D3FD61EA4408}"_guid;
-inline constexpr CLSID kStorageInfo = "{5D902234-EF97-4DAA-863D-B4288680FF84}"_guid;
 inline constexpr DWORD kSelf = 10001;
 
 inline QByteArray SessionKey() { return QByteArray("INFO-SESSION-KEY", 16); }
@@ -49,37 +47,6 @@ inline QByteArray SessionKey() { return QByteArray("INFO-SESSION-KEY", 16); }
 class InfoCore {
  public:
   explicit InfoCore(const QString& folder) : m_folder(folder) {
-    const QString modules = QFileInfo(port::programFolder()).fileName();
-    const auto component = [](const QString& name, const CLSID& clsid, const QString& module) {
-      return u"<component clsname=\"%1\" clsid=\"%2\" dllname=\"%3\" exit-order=\"0\"/>"_s.arg(name, clsid.toString(),
-                                                                                              module);
-    };
-    const auto service = [](const IID& iid, const QString& name) {
-      return u"<service id=\"%1\" clsname=\"%2\"/>"_s.arg(iid.toString(), name);
-    };
-    const QString config =
-        u"<config><components path=\"%1\">"_s.arg(modules) +
-        component(u"ConnectionMgr"_s, CLSID_CIMConnectionMgr, u"libNetWork.so"_s) +
-        component(u"CsSender"_s, CLSID_CIMCSProcessorForLogin, u"libNetWork.so"_s) +
-        component(u"Registry"_s, kStorageRegistry, u"libStorage.so"_s) +
-        component(u"InfoStorage"_s, kStorageInfo, u"libStorage.so"_s) +
-        component(u"Centre"_s, testing_login::CLSID_FakeInfoImCenter, u"libzv_contact_info_fakes.so"_s) +
-        component(u"Relations"_s, testing_login::CLSID_FakeInfoRelations, u"libzv_contact_info_fakes.so"_s) +
-        component(u"Info"_s, CLSID_CContactInfoMgr, u"libKernel.so"_s) +
-        component(u"Levels"_s, CLSID_CBuddyLevelMgr, u"libKernel.so"_s) +
-        component(u"Heads"_s, CLSID_CCustomHeadEx, u"libKernel.so"_s) +
-        component(u"Nicks"_s, CLSID_CLongNickName, u"libKernel.so"_s) +
-        component(u"Remarks"_s, CLSID_CContactRemarkMgr, u"libKernel.so"_s) +
-        component(u"Cfa"_s, CLSID_CCFAInfo, u"libKernel.so"_s) + u"</components><services>"_s +
-        service(uuidof<IIMConnectionMgr>(), u"ConnectionMgr"_s) + service(uuidof<ICSSender>(), u"CsSender"_s) +
-        service(uuidof<IIMRegistry>(), u"Registry"_s) + service(uuidof<IIMInfoStorage>(), u"InfoStorage"_s) +
-        service(uuidof<IIMCenter>(), u"Centre"_s) + service(uuidof<IIMContactRelationMgr>(), u"Relations"_s) +
-        service(uuidof<IContactInfoCore>(), u"Info"_s) + service(uuidof<IBuddyLevelMgr>(), u"Levels"_s) +
-        service(uuidof<ICustomHeadMgr>(), u"Heads"_s) + service(uuidof<ILongNickName>(), u"Nicks"_s) +
-        service(uuidof<IContactRemarkMgr>(), u"Remarks"_s) + service(uuidof<ICFAInfo>(), u"Cfa"_s) +
-        u"</services></config>"_s;
-    write(u"info.xml"_s, config.toUtf8());
-    write(u"ZV.xml"_s, "<tpc><core-configs><core-config file=\"info.xml\"/></core-configs></tpc>");
     if (!StorageBase::FileView::IsFileViewExist(u"OSRoot:"_s))
       (void)StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, QString(), u"OSRoot:"_s, 0, 0);
     for (const auto& [alias, sub] : {std::pair{u"UserDataRoot:"_s, u"user"_s}, std::pair{u"UserDataMisc:"_s, u"misc"_s}}) {
@@ -88,10 +55,8 @@ class InfoCore {
     }
     testing_login::InfoWorld() = {};
     testing_login::InfoWorld().selfUin = kSelf;
-    m_common = port::Module::load(port::programFolder() + u"/libCommon.so"_s);
-    if (!m_common || FAILED(m_common->createInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.putVoid())))
-      return;
-    m_ready = PlatformCore::LoadConfigFile(BStr(m_folder + u"/ZV.xml"_s).get()) && PlatformCore::LoadCoreConfigs();
+    m_core = std::make_unique<testing_core::TestCore>(Components());
+    m_ready = m_core->started();
     const auto registry = this->template service<IIMRegistry>();
     const auto storage = this->template service<IIMInfoStorage>();
     m_ready = m_ready && registry && storage &&
@@ -102,52 +67,45 @@ class InfoCore {
   ~InfoCore() { exit(); }
 
   // Stops the core: every component stops and the info storage writes what changed.
-  void exit() {
-    if (m_center) (void)m_center->Exit();
-    m_center.reset();
-  }
+  void exit() { m_core->exit(); }
 
   bool ready() const { return m_ready; }
 
   template <typename I>
   ComPtr<I> service() const {
-    ComPtr<IIMPlatformCore> core;
-    ComPtr<I> result;
-    if (PlatformCore::GetCore(core.put())) (void)core->GetService(result.put());
-    return result;
+    return m_core->service<I>();
   }
 
-  bool startSender(WORD port) {
-    ComPtr<IIMCSProcessorForLogin> processor;
-    ComPtr<IBaseData> options;
-    const auto sender = service<ICSSender>();
-    if (!sender || FAILED(sender.as(processor)) || !BaseData::CreateData(options.put())) return false;
-    const QByteArray key = SessionKey();
-    CBuffer keyBytes(key.constData(), DWORD(key.size()));
-    options->SetMem(u"buf16SessionKey", keyBytes.GetBuffer());
-    options->SetDword(u"dwUin", kSelf);
-    return SUCCEEDED(processor->SetOption(options.get())) &&
-           SUCCEEDED(processor->SetServer(BStr(u"127.0.0.1"_s).get(), port, 2)) && SUCCEEDED(processor->Start());
-  }
+  bool startSender(WORD port) { return testing_core::StartSender(*m_core, SessionKey(), kSelf, port); }
   // Every request waiting for a reply times out at once.
   void timeOutAll() {
     ComPtr<IIMCSProcessorForLogin> processor;
     if (SUCCEEDED(service<ICSSender>().as(processor))) (void)processor->Stop();
   }
-  void registerSink(REFGUID pointId, IUnknown* sink) {
-    ComPtr<IIMPlatformCore> core;
-    if (PlatformCore::GetCore(core.put())) (void)core->RegisterExtension(pointId, GUID_NULL, nullptr, sink);
-  }
+  void registerSink(REFGUID pointId, IUnknown* sink) { m_core->registerExtension(pointId, sink); }
 
  private:
-  void write(const QString& name, const QByteArray& content) {
-    QFile file(m_folder + u'/' + name);
-    if (file.open(QIODevice::WriteOnly)) file.write(content);
+  static std::vector<testing_core::CoreComponent> Components() {
+    const QString kernel = u"libKernel.so"_s;
+    const QString fakes = u"libzv_contact_info_fakes.so"_s;
+    std::vector<testing_core::CoreComponent> components = testing_core::NetworkComponents();
+    for (testing_core::CoreComponent& c : testing_core::StorageComponents()) components.push_back(c);
+    const std::vector<testing_core::CoreComponent> info = {
+        {u"Centre"_s, testing_login::CLSID_FakeInfoImCenter, fakes, {uuidof<IIMCenter>()}},
+        {u"Relations"_s, testing_login::CLSID_FakeInfoRelations, fakes, {uuidof<IIMContactRelationMgr>()}},
+        {u"Info"_s, CLSID_CContactInfoMgr, kernel, {uuidof<IContactInfoCore>()}},
+        {u"Levels"_s, CLSID_CBuddyLevelMgr, kernel, {uuidof<IBuddyLevelMgr>()}},
+        {u"Heads"_s, CLSID_CCustomHeadEx, kernel, {uuidof<ICustomHeadMgr>()}},
+        {u"Nicks"_s, CLSID_CLongNickName, kernel, {uuidof<ILongNickName>()}},
+        {u"Remarks"_s, CLSID_CContactRemarkMgr, kernel, {uuidof<IContactRemarkMgr>()}},
+        {u"Cfa"_s, CLSID_CCFAInfo, kernel, {uuidof<ICFAInfo>()}},
+    };
+    components.insert(components.end(), info.begin(), info.end());
+    return components;
   }
 
   QString m_folder;
-  std::unique_ptr<port::Module> m_common;
-  ComPtr<IIMCoreCenter> m_center;
+  std::unique_ptr<testing_core::TestCore> m_core;
   bool m_ready = false;
 };
 

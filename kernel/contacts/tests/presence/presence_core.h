@@ -3,8 +3,6 @@
 // a stand-in IM centre for the own Uin, and Kernel's contact and presence components.
 #pragma once
 
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
@@ -21,12 +19,14 @@
 #include "kernel/contacts/cross_module.h"
 #include "kernel/contacts/recent_contacts.h"
 #include "network/cs_processor.h"
-#include "port/module.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "storage/file_view.h"
 #include "storage/info_storage.h"
 #include "storage/registry.h"
+#include "testing/core/network_components.h"
+#include "testing/core/storage_components.h"
+#include "testing/core/test_core.h"
 #include "testing/event_loop.h"
 #include "testing/login/contact_info_fakes.h"
 #include "testing/login/fake_presence_service.h"
@@ -36,8 +36,6 @@ namespace presence_test {
 
 using namespace Qt::StringLiterals;
 
-inline constexpr CLSID kRegistryClass = "{F957EA40-0CE4-4E1A-8C47-D3FD61EA4408}"_guid;
-inline constexpr CLSID kInfoStorageClass = "{5D902234-EF97-4DAA-863D-B4288680FF84}"_guid;
 inline constexpr DWORD kSelfUin = 10001;
 inline const QByteArray kSessionKey("PRESENCE-KEY-016", 16);
 
@@ -82,12 +80,8 @@ class PresenceCore {
     (void)StorageBase::FileView::DeleteFileView(u"UserDataRoot:"_s);
     if (!StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, m_folder + u"/user"_s, u"UserDataRoot:"_s, 0, 0))
       return;
-    writeConfig();
-    m_common = port::Module::load(port::programFolder() + u"/libCommon.so"_s);
-    if (!m_common || FAILED(m_common->createInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.putVoid())))
-      return;
-    if (!PlatformCore::LoadConfigFile(BStr(m_dir.filePath(u"ZV.xml"_s)).get()) || !PlatformCore::LoadCoreConfigs())
-      return;
+    m_core = std::make_unique<testing_core::TestCore>(Components());
+    if (!m_core->started()) return;
     const auto registry = service<IIMRegistry>();
     const auto storage = service<IIMInfoStorage>();
     if (!registry || !storage) return;
@@ -98,7 +92,8 @@ class PresenceCore {
   }
   ~PresenceCore() {
     if (m_processor) (void)m_processor->Stop();
-    if (m_center) (void)m_center->Exit();
+    m_processor = nullptr;
+    m_core.reset();
     (void)StorageBase::FileView::DeleteFileView(u"UserDataRoot:"_s);
   }
 
@@ -108,14 +103,10 @@ class PresenceCore {
 
   template <typename I>
   ComPtr<I> service() const {
-    ComPtr<IIMPlatformCore> core;
-    ComPtr<I> result;
-    if (PlatformCore::GetCore(core.put())) (void)core->GetService(result.put());
-    return result;
+    return m_core ? m_core->service<I>() : ComPtr<I>();
   }
   void registerSink(REFGUID pointId, IUnknown* provider) {
-    ComPtr<IIMPlatformCore> core;
-    if (PlatformCore::GetCore(core.put())) (void)core->RegisterExtension(pointId, GUID_NULL, nullptr, provider);
+    if (m_core) m_core->registerExtension(pointId, provider);
   }
   // The sign-in's buddy list, as the relation manager hears it.
   void setBuddies(std::initializer_list<std::pair<DWORD, DWORD>> uinsAndFolders) {
@@ -146,72 +137,36 @@ class PresenceCore {
 
  private:
   bool startSender() {
-    const auto sender = service<ICSSender>();
-    if (!sender || FAILED(sender.as(m_processor))) return false;
-    ComPtr<IBaseData> options;
-    if (!BaseData::CreateData(options.put())) return false;
-    CBuffer key(kSessionKey.constData(), DWORD(kSessionKey.size()));
-    options->SetDword(u"dwUin", testing_login::InfoWorld().selfUin);
-    options->SetMem(u"buf16SessionKey", key.GetBuffer());
-    (void)m_processor->SetOption(options.get());
-    return SUCCEEDED(m_processor->SetServer(BStr(u"127.0.0.1"_s).get(), m_server.port(), kConnectTcp)) &&
-           SUCCEEDED(m_processor->Start());
+    return testing_core::StartSender(*m_core, kSessionKey, testing_login::InfoWorld().selfUin, m_server.port(),
+                                     &m_processor);
   }
 
-  void writeConfig() {
-    const auto component = [](const QString& name, const CLSID& clsid, const QString& module) {
-      return u"<component clsname=\"%1\" clsid=\"%2\" dllname=\"%3\" exit-order=\"0\"/>"_s.arg(name, clsid.toString(),
-                                                                                               module);
-    };
-    const auto service = [](const IID& iid, const QString& name) {
-      return u"<service id=\"%1\" clsname=\"%2\"/>"_s.arg(iid.toString(), name);
-    };
-    struct Entry {
-      QString name;
-      CLSID clsid;
-      QString module;
-      IID iid;
-    };
+  static std::vector<testing_core::CoreComponent> Components() {
     const QString kernel = u"libKernel.so"_s;
-    const std::vector<Entry> entries = {
-        {u"ConnectionMgr"_s, CLSID_CIMConnectionMgr, u"libNetWork.so"_s, uuidof<IIMConnectionMgr>()},
-        {u"CsSender"_s, CLSID_CIMCSProcessorForLogin, u"libNetWork.so"_s, uuidof<ICSSender>()},
-        {u"Registry"_s, kRegistryClass, u"libStorage.so"_s, uuidof<IIMRegistry>()},
-        {u"InfoStorage"_s, kInfoStorageClass, u"libStorage.so"_s, uuidof<IIMInfoStorage>()},
+    std::vector<testing_core::CoreComponent> components = testing_core::NetworkComponents();
+    for (testing_core::CoreComponent& c : testing_core::StorageComponents()) components.push_back(c);
+    const std::vector<testing_core::CoreComponent> presence = {
         {u"ImCenter"_s, testing_login::CLSID_FakeInfoImCenter, u"libzv_contact_info_fakes.so"_s,
-         "{968C75BB-CD9C-447C-99E0-609F0C03172D}"_guid},
-        {u"Status"_s, CLSID_CContactStatusMgr, kernel, uuidof<IContactStatusMgr>()},
-        {u"Relations"_s, CLSID_CIMContactRelationMgr, kernel, uuidof<IIMContactRelationMgr>()},
-        {u"Folders"_s, CLSID_CContactFolderMgr, kernel, uuidof<IContactFolderMgr>()},
-        {u"Presentation"_s, CLSID_CIMContactPresentationMgr, kernel, uuidof<IIMContactPresentationMgr>()},
-        {u"Rights"_s, CLSID_CRightInfoMgr, kernel, uuidof<IRightInfoMgr>()},
-        {u"Finder"_s, CLSID_CContactFingerMgr, kernel, uuidof<IContactFingerMgr>()},
-        {u"Searcher"_s, CLSID_CContactSearcher, kernel, uuidof<IContactSearcher>()},
-        {u"Recent"_s, CLSID_CRecentCommMgr, kernel, uuidof<IRecentCommMgr>()},
-        {u"CrossModule"_s, CLSID_CCrossModuleLogic, kernel, uuidof<ICrossModuleLogic>()},
+         {"{968C75BB-CD9C-447C-99E0-609F0C03172D}"_guid}},
+        {u"Status"_s, CLSID_CContactStatusMgr, kernel, {uuidof<IContactStatusMgr>()}},
+        {u"Relations"_s, CLSID_CIMContactRelationMgr, kernel, {uuidof<IIMContactRelationMgr>()}},
+        {u"Folders"_s, CLSID_CContactFolderMgr, kernel, {uuidof<IContactFolderMgr>()}},
+        {u"Presentation"_s, CLSID_CIMContactPresentationMgr, kernel, {uuidof<IIMContactPresentationMgr>()}},
+        {u"Rights"_s, CLSID_CRightInfoMgr, kernel, {uuidof<IRightInfoMgr>()}},
+        {u"Finder"_s, CLSID_CContactFingerMgr, kernel, {uuidof<IContactFingerMgr>()}},
+        {u"Searcher"_s, CLSID_CContactSearcher, kernel, {uuidof<IContactSearcher>()}},
+        {u"Recent"_s, CLSID_CRecentCommMgr, kernel, {uuidof<IRecentCommMgr>()}},
+        {u"CrossModule"_s, CLSID_CCrossModuleLogic, kernel, {uuidof<ICrossModuleLogic>()}},
     };
-    QString components;
-    QString services;
-    for (const Entry& e : entries) {
-      components += component(e.name, e.clsid, e.module);
-      services += service(e.iid, e.name);
-    }
-    const QString config = u"<config><components path=\"%1\">%2</components><services>%3</services></config>"_s.arg(
-        QFileInfo(port::programFolder()).fileName(), components, services);
-    write(u"presence.xml"_s, config.toUtf8());
-    write(u"ZV.xml"_s, "<tpc><core-configs><core-config file=\"presence.xml\"/></core-configs></tpc>");
-  }
-  void write(const QString& name, const QByteArray& content) {
-    QFile file(m_dir.filePath(name));
-    if (file.open(QIODevice::WriteOnly)) file.write(content);
+    components.insert(components.end(), presence.begin(), presence.end());
+    return components;
   }
 
   QTemporaryDir m_dir;
   QString m_folder;
   testing_net::FakeCsServer m_server{testing_net::FakeCsServer::Transport::Tcp};
   testing_login::FakePresenceService m_fake;
-  std::unique_ptr<port::Module> m_common;
-  ComPtr<IIMCoreCenter> m_center;
+  std::unique_ptr<testing_core::TestCore> m_core;
   ComPtr<IIMCSProcessorForLogin> m_processor;
   bool m_ready = false;
 };

@@ -303,7 +303,7 @@ HRESULT CAccountList::onChannelReply(IBaseData* reply) {
   }
   QString groupBoxUrl;
   (void)BaseData::GetStr(reply, u"strGroupBoxUrl", groupBoxUrl);
-  if (const auto groups = FindService<listdeps::IGroupChannelTable>(m_services)) (void)groups->SetChannelTable(reply);
+  if (const auto groups = FindService<IGroupMgr>(m_services)) (void)groups->SaveChannelList(reply);
   // The callers now wait for the group list.
   std::vector<ComPtr<ISinkHelper>> waiting;
   waiting.swap(m_channelWaiters);

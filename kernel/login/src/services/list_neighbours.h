@@ -3,6 +3,7 @@
 // managers reach them only through these identifiers.
 #pragma once
 
+#include "kernel/groups/group_mgr.h"
 #include "port/com.h"
 
 struct IBaseData;
@@ -10,16 +11,6 @@ struct IBaseArray;
 struct IKeyedSinkBase;
 
 namespace kernel::listdeps {
-
-// The group manager: takes the channel records ("wChnlNum") of a channel-list reply as its
-// channel table.
-struct IGroupChannelTable : IUnknown {
-  static constexpr IID iid = "{D4DE07CA-CBA8-4922-B3D9-F95C193578EC}"_guid;
-  virtual HRESULT SetChannelTable(IBaseData* reply) = 0;
-
- protected:
-  ~IGroupChannelTable() = default;
-};
 
 // The group custom-head service.
 struct ICustomGroupHead : IUnknown {

@@ -64,6 +64,18 @@ QString HistoryKey(DWORD uin) {
   return base.left(36 - hex.size()) + hex;
 }
 
+// The account's message history. `afterSignOut`: only a history that a sign-out closes
+// (IMsgStorageInternal) is opened again; opening an open one does nothing.
+void OpenHistory(DWORD uin, bool afterSignOut = false) {
+  ComPtr<IMsgStorage> history;
+  ComPtr<IMsgStorageInternal> closable;
+  if (CsCmd::GetService(history.put()) && history && (!afterSignOut || SUCCEEDED(history.as(closable)))) {
+    BStr path(StorageBase::File::ConvertToPureFile(u"UserDataRoot:history.db"_s));
+    BStr key(HistoryKey(uin));
+    (void)history->Open(path.get(), key.get());
+  }
+}
+
 QString FolderOrProgram(const QString& configured, QStandardPaths::StandardLocation location) {
   QString folder = configured.isEmpty() ? QStandardPaths::writableLocation(location) : configured;
   if (folder.isEmpty()) folder = port::programFolder();
@@ -481,7 +493,10 @@ bool CIMCenter::UpgradeAnswer(BYTE flag, const QString& url) {
 void CIMCenter::Succeed() {
   ++m_nLoginSuccTimes;
   TimeUtil::SetServerTime(m_dwServerTime, true, GetTickCount());
-  if (m_boundUin != m_dwUin) BindUserStores();
+  if (m_boundUin != m_dwUin)
+    BindUserStores();
+  else
+    OpenHistory(m_dwUin, true);
 
   ComPtr<IContactStatusMgr> statuses;
   ComPtr<IContactSelfStatus> self;
@@ -544,12 +559,7 @@ void CIMCenter::BindUserStores() {
   ComPtr<IIMInfoStorage> info;
   if (CsCmd::GetService(info.put()) && info && FAILED(info->Init(m_dwUin, 0)))
     SessionLog::Assert(u"InfoStorage cannot be bound to Uin %1"_s.arg(m_dwUin));
-  ComPtr<IMsgStorage> history;
-  if (CsCmd::GetService(history.put()) && history) {
-    BStr path(StorageBase::File::ConvertToPureFile(u"UserDataRoot:history.db"_s));
-    BStr key(HistoryKey(m_dwUin));
-    (void)history->Open(path.get(), key.get());
-  }
+  OpenHistory(m_dwUin);
   ComPtr<IContactAccountMgr> accounts;
   if (CsCmd::GetService(accounts.put()) && accounts) (void)accounts->UpdateSelfUin();
   ComPtr<INetworkEnv> environment;
@@ -567,7 +577,8 @@ void CIMCenter::BindUserStores() {
 
 void CIMCenter::PrepareUserFolders() {
   static const char16_t* const kViews[] = {u"UserDataRoot:",     u"UserDataMisc:",       u"UserDataImage:",
-                                           u"UserDataFileRecv:", u"UserDataCustomFace:", u"UserDataRecording:",
+                                           u"UserDataFileRecv:", u"UserDataCustomFace:", u"UserDataCustomFaceRecv:",
+                                           u"UserDataRecording:",
                                            u"UserSysRoot:",      u"UserSysWinTemp:"};
   for (const char16_t* view : kViews) (void)StorageBase::FileView::DeleteFileView(QString::fromUtf16(view));
   const QString documents =
@@ -586,6 +597,7 @@ void CIMCenter::PrepareUserFolders() {
                {u"UserDataImage:", root + u"image"_s},
                {u"UserDataFileRecv:", root + u"file"_s},
                {u"UserDataCustomFace:", root + u"zemotion"_s},
+               {u"UserDataCustomFaceRecv:", root + u"zemotion/recv"_s},
                {u"UserDataRecording:", root + u"Recording"_s},
                {u"UserSysRoot:", sysRoot},
                {u"UserSysWinTemp:", sysRoot + u"Temp"_s}};

@@ -1,4 +1,5 @@
 #include "im_center_impl.h"
+#include "kernel/messages/msg_storage.h"
 #include "kernel/service_ticket.h"
 #include "kernel/session_neighbours.h"
 #include "login_codecs.h"
@@ -11,6 +12,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr DWORD kKickOffPush = 0xFF03;
+
+// The signed-out account's history is written and closed; the next sign-in opens it again.
+void CloseHistory() {
+  ComPtr<IMsgStorage> history;
+  ComPtr<IMsgStorageInternal> internal;
+  if (CsCmd::GetService(history.put()) && history && SUCCEEDED(history.as(internal)) && internal)
+    (void)internal->Close();
+}
 }  // namespace
 
 HRESULT CIMCenter::Logout(WORD reason) {
@@ -19,7 +28,10 @@ HRESULT CIMCenter::Logout(WORD reason) {
   if (m_bLogining) (void)CancelLogin();
   // Only a lost network keeps the watch, which reports the network's return; after any other
   // logout it would go on sending keep-alives and could sign in again unasked.
-  if (reason != ImLogoutReason::kNetLost) m_keepAlive->StopNetCheck();
+  if (reason != ImLogoutReason::kNetLost) {
+    m_keepAlive->StopNetCheck();
+    CloseHistory();
+  }
   if (!IsOnline()) return S_OK;
   ComPtr<IServiceTicketMgr> tickets;
   if (CsCmd::GetService(tickets.put()) && tickets) (void)tickets->StopUpdate(1);

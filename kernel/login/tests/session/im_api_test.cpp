@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include "kernel/version.h"
 #include "marshald/app_manager.h"
@@ -18,6 +17,7 @@
 #include "session/im_api.h"
 #include "session/im_info_api.h"
 #include "testing/event_loop.h"
+#include "testing/host/host_environment.h"
 #include "testing/login/login_core.h"
 
 using namespace Qt::StringLiterals;
@@ -72,33 +72,7 @@ TEST(IMInfoAPI, ReachedByNameThroughTheRegisteredObject) {
 }
 
 // The runtime folder and registry store of this process and of the host it starts.
-class RealHost : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(m_dir.isValid());
-    m_saved = {qgetenv("ZV_RUNTIME_DIR"), qgetenv("XDG_CONFIG_HOME")};
-    qputenv("ZV_RUNTIME_DIR", QFile::encodeName(m_dir.path() + u"/run"_s));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path() + u"/config"_s));
-  }
-  void TearDown() override {
-    EXPECT_TRUE(testing_support::runUntil([] { return !hostRunning(); }, 15000));
-    restore("ZV_RUNTIME_DIR", m_saved.first);
-    restore("XDG_CONFIG_HOME", m_saved.second);
-  }
-  static void restore(const char* name, const QByteArray& value) {
-    if (value.isNull())
-      qunsetenv(name);
-    else
-      qputenv(name, value);
-  }
-  static bool hostRunning() {
-    port::InstanceLock lock;
-    return !lock.tryAcquire(marshald::hostLockPath());
-  }
-
-  QTemporaryDir m_dir;
-  std::pair<QByteArray, QByteArray> m_saved;
-};
+using RealHost = testing_host::HostEnvironment;
 
 TEST_F(RealHost, StartRegistersTheHostProgramThenTheSignedInAccountIsSeen) {
   ASSERT_TRUE(QFile::exists(port::programFolder() + u"/spanhost"_s));

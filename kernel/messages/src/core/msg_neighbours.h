@@ -1,15 +1,18 @@
 // What the messages ask of the contact, group and discussion services: names, blocking, the
 // relation of a peer met in a chat, the three-minute online mark, and which groups and
 // discussions the user shares with a peer. Each call looks the services up anew and holds
-// nothing. The group and discussion interfaces are declared up to the operations used
-// (their owners' slot order) in a namespace of their own, so that the owners' headers never
-// clash with them.
+// nothing. The discussion interfaces are declared up to the operations used (their owners'
+// slot order) in a namespace of their own, so that the owners' headers never clash with them;
+// the group interfaces come from the group code.
 #pragma once
 
 #include <set>
 
 #include <QString>
 
+#include "kernel/groups/group.h"
+#include "kernel/groups/group_events.h"
+#include "kernel/groups/group_mgr.h"
 #include "port/bstr.h"
 #include "port/com.h"
 
@@ -18,35 +21,10 @@ struct IBaseData;
 
 namespace msgneighbours {
 
-struct IGroup : IUnknown {
-  static constexpr IID iid = "{BBB05B60-2B24-4A28-AC56-B57D53479D59}"_guid;
-  virtual HRESULT GetInfo(IBaseData** info) = 0;
-  virtual HRESULT FetchInfo(IUnknown* callback) = 0;
-  virtual HRESULT GetGroupId(DWORD* id) = 0;
-  virtual HRESULT FetchMembersInfo(IBaseArray* uins, IUnknown* callback) = 0;
-  virtual HRESULT FetchAllMembersInfo(IUnknown* callback) = 0;
-  virtual HRESULT GetSelfRole(BOOL* admin, BOOL* owner) = 0;
-  virtual HRESULT GetMemberRole(DWORD uin, BOOL* admin, BOOL* owner) = 0;
-  virtual HRESULT QuitGroup(IUnknown* callback) = 0;
-  virtual HRESULT GetMemberInfo(DWORD uin, IBaseData** info) = 0;
-  virtual HRESULT GetMember(DWORD uin, IBaseData** member) = 0;
-  virtual HRESULT GetMemberList(IBaseArray** members) = 0;
-
- protected:
-  ~IGroup() = default;
-};
-
-struct IGroupMgr : IUnknown {
-  static constexpr IID iid = "{D4DE07CA-CBA8-4922-B3D9-F95C193578EC}"_guid;
-  virtual HRESULT AcceptJoinRequest(DWORD group, IBaseData* request, IUnknown* callback) = 0;
-  virtual HRESULT RejectJoinRequest(DWORD group, IBaseData* request, IUnknown* callback) = 0;
-  virtual HRESULT JoinGroup(DWORD group, IBaseData* request, IUnknown* callback) = 0;
-  virtual HRESULT GetGroup(DWORD group, IGroup** object) = 0;
-  virtual HRESULT GetGroupList(IBaseArray** groups) = 0;
-
- protected:
-  ~IGroupMgr() = default;
-};
+// The group object, the group list manager and the group event sinks are Kernel's own.
+using ::IGroup;
+using ::IGroupEventSink;
+using ::IGroupMgr;
 
 struct IDiscuss : IUnknown {
   static constexpr IID iid = "{74041F69-475F-4579-93E8-DEC0068D6217}"_guid;
@@ -76,15 +54,6 @@ struct IDiscussMgr : IUnknown {
 };
 
 // Group and discussion events, as far as the messages are concerned.
-struct IGroupEventSink : IUnknown {
-  static constexpr IID iid = "{9C8E26C5-B36C-4E5A-B140-1CF6128E3229}"_guid;
-  virtual HRESULT OnGroupEvent(LONG event, DWORD group, std::uintptr_t extra) = 0;
-  virtual HRESULT OnGroupSysMsgEvent(LONG kind, DWORD group, IBaseData* notice) = 0;
-  virtual HRESULT OnGroupMessages(DWORD group, IBaseArray* messages) = 0;
-
- protected:
-  ~IGroupEventSink() = default;
-};
 inline constexpr LONG kGroupEventGone = 2;
 
 struct IDiscussEventSink : IUnknown {

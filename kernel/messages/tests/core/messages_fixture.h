@@ -31,6 +31,9 @@
 #include "storage/file_view.h"
 #include "storage/info_storage.h"
 #include "storage/registry.h"
+#include "testing/core/network_components.h"
+#include "testing/core/storage_components.h"
+#include "testing/core/test_core.h"
 #include "testing/event_loop.h"
 #include "testing/login/fake_login_service.h"
 #include "testing/login/fake_message_service.h"
@@ -41,8 +44,8 @@ namespace messages_test {
 
 using namespace Qt::StringLiterals;
 
-inline constexpr CLSID kStorageRegistry = "{F957EA40-0CE4-4E1A-8C47-D3FD61EA4408}"_guid;
-inline constexpr CLSID kStorageInfo = "{5D902234-EF97-4DAA-863D-B4288680FF84}"_guid;
+using testing_core::kStorageInfo;
+using testing_core::kStorageRegistry;
 inline constexpr IID kGroupMgr = "{D4DE07CA-CBA8-4922-B3D9-F95C193578EC}"_guid;
 
 class ResultSink final : public ComObject<ResultSink, SingleThreadCount, ISinkHelper> {
@@ -95,49 +98,18 @@ class MessageHandlers final
   std::vector<DWORD> changed;
 };
 
+// A further service of a test's core: component name, class, module and service identifier.
+struct ExtraService {
+  QString name;
+  CLSID clsid;
+  QString module;
+  IID iid;
+};
+
 // A platform core whose services are Kernel's real message code and the sign-in around it.
 class MessagesCore {
  public:
-  MessagesCore(WORD balancePort, const QString& folder) {
-    const auto component = [](const QString& name, REFCLSID clsid, const QString& module) {
-      return u"<component clsname=\"%1\" clsid=\"%2\" dllname=\"%3\" exit-order=\"0\"/>"_s.arg(name, clsid.toString(),
-                                                                                               module);
-    };
-    const auto serviceEntry = [](REFIID iid, const QString& name) {
-      return u"<service id=\"%1\" clsname=\"%2\"/>"_s.arg(iid.toString(), name);
-    };
-    const QString components =
-        component(u"IMCenter"_s, CLSID_CIMCenter, u"libKernel.so"_s) +
-        component(u"Receiver"_s, CLSID_CCSReceiver, u"libKernel.so"_s) +
-        component(u"ConnectionMgr"_s, CLSID_CIMConnectionMgr, u"libNetWork.so"_s) +
-        component(u"CsSender"_s, CLSID_CIMCSProcessorForLogin, u"libNetWork.so"_s) +
-        component(u"Registry"_s, kStorageRegistry, u"libStorage.so"_s) +
-        component(u"Info"_s, kStorageInfo, u"libStorage.so"_s) +
-        component(u"Status"_s, testing_login::CLSID_FakeContactStatus, u"libzv_login_fakes.so"_s) +
-        component(u"Upgrade"_s, testing_login::CLSID_FakeAutoUpGrade, u"libzv_login_fakes.so"_s) +
-        component(u"Groups"_s, testing_login::CLSID_FakeGroupMgr, u"libzv_message_fakes.so"_s) +
-        component(u"History"_s, CLSID_CMsgStorage, u"libKernel.so"_s) +
-        component(u"Buddy"_s, CLSID_CBuddySessionMgr, u"libKernel.so"_s) +
-        component(u"Temp"_s, CLSID_CTempSessionMgr, u"libKernel.so"_s);
-    const QString services =
-        serviceEntry(uuidof<IIMCenter>(), u"IMCenter"_s) + serviceEntry(uuidof<ICSReceiver>(), u"Receiver"_s) +
-        serviceEntry(uuidof<IIMConnectionMgr>(), u"ConnectionMgr"_s) + serviceEntry(uuidof<ICSSender>(), u"CsSender"_s) +
-        serviceEntry(uuidof<IIMRegistry>(), u"Registry"_s) + serviceEntry(uuidof<IIMInfoStorage>(), u"Info"_s) +
-        serviceEntry(uuidof<IContactStatusMgr>(), u"Status"_s) + serviceEntry(kGroupMgr, u"Groups"_s) +
-        serviceEntry(uuidof<IAutoUpGrade>(), u"Upgrade"_s) +
-        serviceEntry(uuidof<IMsgStorage>(), u"History"_s) + serviceEntry(uuidof<IBuddySessionMgr>(), u"Buddy"_s) +
-        serviceEntry(uuidof<ITempSessionMgr>(), u"Temp"_s);
-    const QString objects = u"<objects path=\"%1\"><object id=\"%2\" clsid=\"%3\" dllname=\"libCommon.so\"/></objects>"_s.arg(
-        QFileInfo(port::programFolder()).fileName(), uuidof<IIMMsgPack>().toString(), CLSID_MsgPack.toString());
-    const QString config =
-        u"<config><components path=\"%1\">%2</components><services>%3</services>%4</config>"_s.arg(
-            QFileInfo(port::programFolder()).fileName(), components, services, objects);
-    const auto write = [&](const QString& name, const QByteArray& content) {
-      QFile file(folder + u'/' + name);
-      if (file.open(QIODevice::WriteOnly)) file.write(content);
-    };
-    write(u"messages.xml"_s, config.toUtf8());
-    write(u"ZV.xml"_s, "<tpc><core-configs><core-config file=\"messages.xml\"/></core-configs></tpc>");
+  MessagesCore(WORD balancePort, const QString& folder, const std::vector<ExtraService>& extra = {}) {
     ComPtr<IBaseData> platform;
     if (BaseData::CreateData(platform.put())) {
       platform->SetStr(u"NET_LOGIN_IP_0", u"127.0.0.1");
@@ -146,33 +118,46 @@ class MessagesCore {
     }
     if (!StorageBase::FileView::IsFileViewExist(u"OSRoot:"_s))
       (void)StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, QString(), u"OSRoot:"_s, 0, 0);
-    m_common = port::Module::load(port::programFolder() + u"/libCommon.so"_s);
-    if (!m_common || FAILED(m_common->createInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.putVoid())))
-      return;
-    m_ready = PlatformCore::LoadConfigFile(BStr(folder + u"/ZV.xml"_s).get()) && PlatformCore::LoadCoreConfigs();
+    m_core = std::make_unique<testing_core::TestCore>(
+        Components(extra), std::vector<testing_core::CoreObject>{{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}});
+    m_ready = m_core->started();
     if (const auto registry = service<IIMRegistry>())
       (void)registry->SetAllUserPath(BStr(folder + u"/global.db"_s).get());
-  }
-  ~MessagesCore() {
-    if (m_center) (void)m_center->Exit();
   }
   bool ready() const { return m_ready; }
 
   template <typename I>
   ComPtr<I> service() const {
-    ComPtr<IIMPlatformCore> core;
-    ComPtr<I> result;
-    if (PlatformCore::GetCore(core.put())) (void)core->GetService(result.put());
-    return result;
+    return m_core->service<I>();
   }
   void registerSink(REFGUID pointId, IUnknown* provider, IBaseData* config = nullptr) {
-    ComPtr<IIMPlatformCore> core;
-    if (PlatformCore::GetCore(core.put()) && core) (void)core->RegisterExtension(pointId, GUID_NULL, config, provider);
+    m_core->registerExtension(pointId, provider, config);
   }
 
  private:
-  std::unique_ptr<port::Module> m_common;
-  ComPtr<IIMCoreCenter> m_center;
+  static std::vector<testing_core::CoreComponent> Components(const std::vector<ExtraService>& extra) {
+    const QString kernel = u"libKernel.so"_s;
+    const QString loginFakes = u"libzv_login_fakes.so"_s;
+    std::vector<testing_core::CoreComponent> components = {
+        {u"IMCenter"_s, CLSID_CIMCenter, kernel, {uuidof<IIMCenter>()}},
+        {u"Receiver"_s, CLSID_CCSReceiver, kernel, {uuidof<ICSReceiver>()}}};
+    for (const auto& c : testing_core::NetworkComponents()) components.push_back(c);
+    components.push_back({u"Registry"_s, kStorageRegistry, u"libStorage.so"_s, {uuidof<IIMRegistry>()}});
+    components.push_back({u"Info"_s, kStorageInfo, u"libStorage.so"_s, {uuidof<IIMInfoStorage>()}});
+    const std::vector<testing_core::CoreComponent> rest = {
+        {u"Status"_s, testing_login::CLSID_FakeContactStatus, loginFakes, {uuidof<IContactStatusMgr>()}},
+        {u"Upgrade"_s, testing_login::CLSID_FakeAutoUpGrade, loginFakes, {uuidof<IAutoUpGrade>()}},
+        {u"Groups"_s, testing_login::CLSID_FakeGroupMgr, u"libzv_message_fakes.so"_s, {kGroupMgr}},
+        {u"History"_s, CLSID_CMsgStorage, kernel, {uuidof<IMsgStorage>()}},
+        {u"Buddy"_s, CLSID_CBuddySessionMgr, kernel, {uuidof<IBuddySessionMgr>()}},
+        {u"Temp"_s, CLSID_CTempSessionMgr, kernel, {uuidof<ITempSessionMgr>()}},
+    };
+    components.insert(components.end(), rest.begin(), rest.end());
+    for (const ExtraService& e : extra) components.push_back({e.name, e.clsid, e.module, {e.iid}});
+    return components;
+  }
+
+  std::unique_ptr<testing_core::TestCore> m_core;
   bool m_ready = false;
 };
 
@@ -242,13 +227,16 @@ class MessagesTest : public ::testing::Test {
     m_service.addAccount(u"alice"_s, kDigest, kSelf);
     m_service.addAccount(u"bob"_s, kDigest, 30003);
     m_service.setServerList({{0x0100007F, m_service.port(), 1}});
-    m_core = std::make_unique<MessagesCore>(m_service.port(), m_dirs.path());
+    m_core = std::make_unique<MessagesCore>(m_service.port(), m_dirs.path(), extraServices());
     ASSERT_TRUE(m_core->ready());
   }
   void TearDown() override {
     m_core.reset();
     ResetTimings();
   }
+
+  // Services a test group adds to the core.
+  virtual std::vector<ExtraService> extraServices() const { return {}; }
 
   bool signIn(const QString& account) {
     auto center = m_core->service<IIMCenter>();

@@ -146,7 +146,8 @@ TEST_F(GroupPicTransferTest, FailuresCarryTheirEndCodeAndComeAfterTheCallReturne
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     server.setPostReturn(c.postCode, u"nope"_s);
-    const DWORD cookie = upload(core.write(u"f%1.jpg"_s.arg(++n), c.content), 8000 + n);
+    ++n;
+    const DWORD cookie = upload(core.write(u"f%1.jpg"_s.arg(n), c.content), 8000 + n);
     EXPECT_EQ(sinks->find(cookie), nullptr);  // never inside SendFile
     ASSERT_TRUE(waitFor(cookie));
     EXPECT_FALSE(sinks->find(cookie)->success);

@@ -8,6 +8,11 @@
 
 #include "port/ui/wnd.h"
 
+namespace port::ui {
+// The markup that shows `text` exactly as written in a tip.
+QString plainTipText(const QString& text);
+}  // namespace port::ui
+
 inline constexpr DWORD TTS_ALWAYSTIP = 0x01;
 inline constexpr DWORD TTS_NOPREFIX = 0x02;
 inline constexpr DWORD TTS_BALLOON = 0x40;

@@ -4,7 +4,9 @@
 // sign-in is done.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -26,6 +28,10 @@ class FakeMessageService {
   // From now on the server's requests come here (call after the sign-in).
   void attach();
   void setAnswer(WORD command, Answer answer) { m_answers[command] = std::move(answer); }
+  // Requests of another command (group 18, discussion 19) are answered with the body the
+  // function returns (nothing: no answer).
+  using Replier = std::function<std::optional<QByteArray>(const testing_net::CsRequest&)>;
+  void setReplier(WORD command, Replier replier) { m_repliers[command] = std::move(replier); }
   // The message requests received so far, deciphered.
   const std::vector<testing_net::CsRequest>& requests() const { return m_requests; }
 
@@ -33,6 +39,9 @@ class FakeMessageService {
   void pushBuddyMessage(DWORD from, DWORD seq, const QByteArray& body);
   // A temporary-session message push with its root.
   void pushTempMessage(WORD pushCode, DWORD from, DWORD seq, BYTE relation, DWORD root, const QByteArray& body);
+
+  // A push with that code whose header names `from` as its sender.
+  void pushFrom(WORD pushCode, DWORD from, DWORD seq, const QByteArray& body) { sendPush(pushCode, from, seq, body); }
 
   // The request bodies as the server reads them.
   static QByteArray BuddyMessageOf(const QByteArray& requestBody);
@@ -44,6 +53,7 @@ class FakeMessageService {
 
   FakeLoginService& m_login;
   std::map<WORD, Answer> m_answers;
+  std::map<WORD, Replier> m_repliers;
   std::vector<testing_net::CsRequest> m_requests;
   int m_client = 0;
 };

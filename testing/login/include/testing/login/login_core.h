@@ -5,15 +5,11 @@
 #pragma once
 
 #include <QString>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "common/platform_core.h"
 #include "port/com.h"
-
-namespace port {
-class Module;
-}
+#include "testing/core/test_core.h"
 
 namespace testing_login {
 
@@ -25,22 +21,17 @@ class LoginCore {
   ~LoginCore();
 
   bool ready() const { return m_ready; }
-  QString folder() const { return m_dir.path(); }
+  QString folder() const { return m_core->folder(); }
 
   template <typename I>
   ComPtr<I> service() const {
-    ComPtr<IIMPlatformCore> core;
-    ComPtr<I> result;
-    if (PlatformCore::GetCore(core.put())) (void)core->GetService(result.put());
-    return result;
+    return m_core->service<I>();
   }
   // Registers `provider` on the extension point of `pointId`, with `config` (may be null).
   void registerSink(REFGUID pointId, IUnknown* provider, struct IBaseData* config = nullptr);
 
  private:
-  QTemporaryDir m_dir;
-  std::unique_ptr<port::Module> m_common;
-  ComPtr<IIMCoreCenter> m_center;
+  std::unique_ptr<testing_core::TestCore> m_core;
   bool m_ready = false;
 };
 

@@ -1,0 +1,102 @@
+// The drop-down window of quick-search results: buddies, groups, discussions, the members of
+// a group or discussion, and own stocks. Its owner creates it as a pop-up, names the window
+// that hears the picks (SetMsgWnd), runs a search and forwards its search box's keys and
+// wheel as messages 1133 and 1134. Picking a row hides the window, tells the message window
+// (1130 to 1135) and, for buddies, groups and discussions, opens the chat itself.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QString>
+
+#include "port/com.h"
+#include "port/ui/gdi.h"
+#include "port/ui/wnd.h"
+
+struct IBaseData;
+struct NMHDR;
+class QScrollBar;
+
+struct tagSearchItem {
+  enum Kind { Buddy = 0, Group = 1, Stock = 2, Member = 3, Discussion = 4 };
+
+  QString text;
+  int kind = Buddy;
+  DWORD id = 0;  // Uin, group or discussion number, or index into the stock hits
+  CRect rect;    // content coordinates, set by the layout pass
+  int status = 0;
+  int hit = 1;  // for buddies: 1 when the name matched
+};
+
+class CSearchList : public CWnd {
+ public:
+  static constexpr int kRowHeight = 20;
+  static constexpr int kTopMargin = 2;
+  static constexpr int kLeftMargin = 1;
+  static constexpr int kIconSize = 18;
+  // The search kinds of Search.
+  static constexpr int kSearchContacts = 3;
+  static constexpr int kSearchGroups = 4;
+
+  CSearchList();
+  ~CSearchList() override;
+
+  // A top-level window becomes a frameless tool window that shows without activation.
+  BOOL CreateEx(DWORD exStyle, const QString& className, const QString& text, DWORD style, const RECT& rect,
+                CWnd* parent, UINT id) override;
+
+  void SetMsgWnd(HWND window) { m_msgWnd = window; }
+  // Replaces the rows by one search: kind 3 buddies, 4 groups, anything else discussions.
+  void Search(const QString& text, int kind);
+  void SearchContact(const QString& text);
+  void SearchGroup(const QString& text);
+  void SearchDiscuss(const QString& text);
+  void SearchStock(const QString& text);
+  // The members of a group (`group` set) or discussion: all but the user, or those matching.
+  void SearchContactInGroup(DWORD id, const QString& text, BOOL all, BOOL group);
+  LRESULT OnMyKeyDown(WPARAM key, LPARAM);
+  LRESULT OnMyMouseWheel(WPARAM delta, LPARAM);
+
+  // State, for owners and tests.
+  const std::vector<tagSearchItem>& rows() const { return m_rows; }
+  int selectedRow() const { return m_selected; }
+  int scrollOffset() const { return m_offset; }
+  int contentHeight() const { return m_contentHeight; }
+  QScrollBar* scrollBar() const { return m_bar; }
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  void CalcItemRect();
+  void DrawItem(CDC* dc, tagSearchItem* item, int selected);
+  bool HitTest(const POINT& point, int& index) const;
+  void SelectItem(int index);
+  QString GetRemark(DWORD uin) const;
+  void _HookCoolSB();
+  LRESULT OnCustomScrollDraw(NMHDR* header, LRESULT* result);
+  void OnPaint(CDC* dc);
+  void OnVScroll(UINT code, int position);
+  void OnMouseWheel(int delta);
+
+ private:
+  void afterSearch();
+  void pickGroup(const tagSearchItem& row);
+  void clearRows();
+  void clientArea(CRect* rect) const;
+  void setScrollPos(int position);
+  int scrollPos() const;
+  void keepSelectionVisible();
+
+  CFont m_font;
+  int m_contentHeight = 0;
+  int m_offset = 0;
+  int m_selected = -1;
+  HWND m_msgWnd = nullptr;
+  std::vector<tagSearchItem> m_rows;
+  std::vector<ComPtr<IBaseData>> m_stockHits;
+  BOOL m_hookScrollBar = TRUE;
+  BOOL m_scrollBarNotHooked = TRUE;
+  QScrollBar* m_bar = nullptr;
+  bool m_barShown = false;
+};

@@ -1,0 +1,63 @@
+// The drop-down list under the stock search box: stock hits in three columns (code, kind,
+// name), the user's own stocks first with a red line under the last of them, or "无匹配结果"
+// when nothing matched. A picked row reaches the owner as ICallback event 5.
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+#include "port/com.h"
+#include "port/ui/image_list.h"
+#include "port/ui/wnd.h"
+#include "widgetry/callback.h"
+
+class CSearchListCtrl;
+struct IBaseArray;
+struct IBaseData;
+
+class CSelfStockSearchList : public CWnd {
+ public:
+  static constexpr UINT kListId = 34310;
+  static constexpr int kMaxRows = 1000;
+  static constexpr int kVisibleRows = 8;
+  static constexpr int kRowHeight = 19;
+
+  CSelfStockSearchList();
+  ~CSelfStockSearchList() override;
+
+  BOOL CreateList(CWnd* parent, const CRect& rect);
+  void SetEventHandler(ICallback* handler);
+  void SetData(const QString& text, IBaseArray* hits);
+  void AddDataToList(const QString& text, IBaseArray* hits);
+  void ShowList(const CRect& anchor);
+  void ShowNoResultList(const CRect& anchor);
+  int GetShowResultStatus() const { return m_noResult ? 1 : 0; }
+  void SelectNextItem();
+  void SelectPreItem();
+  void ClearSelectState();
+  BOOL GetSelectItemData(DWORD& stockIndex, QString& name);
+  BOOL GetItemData(int row, DWORD& stockIndex, QString& name);
+  BOOL GetItemData(int row, QString& code, QString& name);
+  CSearchListCtrl* GetListCtrl() const { return m_list.get(); }
+  void OnMouseWheel(IBaseData* data);
+  static QString ConvertStockType(UINT marketType);
+  int GetListHeight();
+  DWORD lastOwnStock() const { return m_lastOwn; }
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  void AdjustCtrl();
+  void InitHeadCtrl();
+
+ private:
+  void scrollBy(int pixels);
+  void raisePick(int row);
+
+  std::unique_ptr<CSearchListCtrl> m_list;
+  CImageList m_images;
+  BOOL m_noResult = TRUE;
+  ComPtr<ICallback> m_handler;
+  DWORD m_lastOwn = DWORD(-1);
+};

@@ -1,0 +1,59 @@
+// A skinned push button used as the tab of one own-stock folder: it stays pushed while its
+// folder is shown, can be renamed in place by a double-click, and tells its parent of
+// pushes (1040, posted), right button down and up (1043, 1041) and renames (1042).
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+#include "lookkit/button_ex.h"
+
+class CEdit;
+
+class CSelfStockTabButton : public CButtonEx {
+ public:
+  static constexpr UINT kEditId = 34345;
+  static constexpr int kNameLimit = 20;
+
+  CSelfStockTabButton();
+  ~CSelfStockTabButton() override;
+  static CSelfStockTabButton* CreateObject() { return new CSelfStockTabButton(); }
+
+  BOOL Create(const QString& text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  BOOL SetBitmaps(const QString& normal, const QString& hover, const QString& pressed);
+  void SetButtonText(const QString& text);
+  BOOL IsShowToolTip();
+  void SetData(DWORD data) { m_data = data; }
+  DWORD GetData() const { return m_data; }
+  void EnableEdit(BOOL allow) { m_renameAllowed = allow; }
+  void SetPushState();
+  void UnlockPushState();
+  int GetPushState() const { return m_pushed; }
+  void SetEditState();
+  BOOL GetEditState() const;
+  CRect GetEditRect() const;
+  CEdit* renameEdit() const { return m_edit.get(); }
+  // The tooltip text shown for the caption (empty while it fits).
+  const QString& tipText() const { return m_tip; }
+
+  void DrawItem(DRAWITEMSTRUCT* item) override;
+  void DrawNormalItem(DRAWITEMSTRUCT* item);
+  void DrawSelectItem(DRAWITEMSTRUCT* item);
+  BOOL PreTranslateMessage(MSG* msg) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void OnEditKillFocus();
+  void drawFrame(DRAWITEMSTRUCT* item, bool selected);
+  bool captionFits() const;
+  void updateTip();
+  void postPushed();
+
+  QString m_paths[3];
+  int m_pushed = 0;
+  DWORD m_data = 0xFFFFFFFF;
+  BOOL m_renameAllowed = TRUE;
+  std::unique_ptr<CEdit> m_edit;
+  QString m_tip;
+};

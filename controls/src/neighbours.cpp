@@ -1,0 +1,101 @@
+#include "neighbours.h"
+
+#include "kernel/contacts/contact_info.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/contacts/custom_head.h"
+#include "kernel/messages/discuss.h"
+#include "lookkit/drawing.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "storage/file_view.h"
+
+using namespace Qt::StringLiterals;
+
+namespace widgetry::neighbours {
+namespace {
+
+template <typename I>
+ComPtr<I> service() {
+  ComPtr<I> result;
+  if (!CsCmd::GetService(result.put())) return {};
+  return result;
+}
+
+QString infoName(DWORD uin) {
+  const auto info = service<IContactInfoCore>();
+  ComPtr<IBaseData> data;
+  QString name;
+  if (info && SUCCEEDED(info->GetContactInfo(uin, 1, data.put())) && data)
+    (void)BaseData::GetStr(data.get(), u"strName", name);
+  return name;
+}
+
+ComPtr<IBaseData> groupInfo(DWORD group) {
+  const auto groups = service<IGroupMgr>();
+  ComPtr<IGroup> object;
+  ComPtr<IBaseData> info;
+  if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object) return {};
+  if (FAILED(object->GetInfo(info.put()))) return {};
+  return info;
+}
+
+}  // namespace
+
+QString ContactName(DWORD uin) {
+  const QString name = infoName(uin);
+  return name.isEmpty() ? QString::number(uin) : name;
+}
+
+QString HeadFile(DWORD uin, WORD headIndex) {
+  QString file;
+  if (const auto heads = service<ICustomHeadMgr>()) {
+    ComPtr<IBaseData> record;
+    if (SUCCEEDED(heads->GetCustomHeadInfo(uin, record.put())) && record)
+      (void)BaseData::GetStr(record.get(), u"strCustomHeadFile", file);
+  }
+  if (file.isEmpty()) file = u"platformsys:Head\\%1.jpg"_s.arg(headIndex);
+  return StorageBase::File::ConvertToPureFile(file);
+}
+
+QString GroupHeadFile(DWORD group) {
+  if (const auto info = groupInfo(group)) {
+    DWORD headId = 0;
+    QString file;
+    if (SUCCEEDED(info->GetDword(u"dwCustomGroupHeadId", &headId)) && headId &&
+        BaseData::GetStr(info.get(), u"strCustomGroupHeadFile", file) && !file.isEmpty())
+      return StorageBase::File::ConvertToPureFile(file);
+  }
+  return lookkit::SkinPath(u"Main\\group.bmp"_s);
+}
+
+QString GroupName(DWORD group) {
+  QString name;
+  if (const auto info = groupInfo(group)) (void)BaseData::GetStr(info.get(), u"strGroupName", name);
+  return name.isEmpty() ? QString::number(group) : name;
+}
+
+QString DiscussName(DWORD discussion) {
+  const auto discussions = service<IDiscussMgr>();
+  ComPtr<IDiscuss> object;
+  BStr name;
+  if (discussions && SUCCEEDED(discussions->GetDiscuss(discussion, object.put())) && object &&
+      SUCCEEDED(object->GetName(name.put())) && name.length() > 0)
+    return name.toQString();
+  return u"讨论组"_s;
+}
+
+ComPtr<IBaseData> StockRefData(IBaseData* hit) {
+  ComPtr<IBaseData> data;
+  if (!hit) return {};
+  if (SUCCEEDED(hit->GetUnknown(u"pStkRefData", uuidof<IBaseData>(), data.putVoid())) && data) return data;
+  if (SUCCEEDED(hit->GetData(u"pStkRefData", data.put())) && data) return data;
+  return {};
+}
+
+void OpenChatSession(DWORD key, LONG type) {
+  const auto sessions = service<IChatSessionMgr>();
+  ComPtr<IUnknown> session;
+  if (sessions) (void)sessions->OpenSession(key, type, nullptr, session.put());
+}
+
+}  // namespace widgetry::neighbours

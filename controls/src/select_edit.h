@@ -1,0 +1,35 @@
+// The edit of the select box: clears its prompt when it gets the focus, picks the search
+// mode from the prompt it held, puts the prompt back when it is left empty, and shares the
+// select edits' key handling.
+#pragma once
+
+#include "port/ui/edit.h"
+#include "port/ui/gdi.h"
+#include "widgetry/select_edit_keys.h"
+
+class CSelectEdit : public CEdit {
+ public:
+  enum Mode { Contacts = 0, Groups = 1, Discussions = 2 };
+
+  void SetMsgWnd(HWND window) { m_keys.SetNotifyWnd(window); }
+  HWND msgWnd() const { return m_keys.notifyWnd(); }
+  void SetLastText(const QString& text) { m_lastText = text; }
+  int mode() const { return m_mode; }
+  const QString& lastText() const { return m_lastText; }
+  const CBitmap& background() const { return m_background; }
+
+  BOOL PreTranslateMessage(MSG* msg) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // The prompt texts of the three modes.
+  static QString PromptOf(int mode);
+
+ private:
+  void onSetFocus();
+  void onKillFocus();
+
+  widgetry::SelectEditKeys m_keys;
+  CBitmap m_background;
+  int m_mode = Contacts;
+  QString m_lastText;
+};

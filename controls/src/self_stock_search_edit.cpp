@@ -1,0 +1,138 @@
+#include "self_stock_search_edit.h"
+
+#include <QLineEdit>
+
+#include "common/timer.h"
+#include "storage/config.h"
+#include "widgetry/messages.h"
+
+using namespace Qt::StringLiterals;
+using namespace widgetry;
+
+// Receives the deferred calls while the edit exists; the edit detaches it when it goes.
+class CSelfStockSearchEdit::CallSink final : public ComObject<CallSink, SingleThreadCount, ITimerSink> {
+ public:
+  explicit CallSink(CSelfStockSearchEdit* edit) : m_edit(edit) {}
+  void detach() { m_edit = nullptr; }
+  HRESULT OnTimer(UINT id) override {
+    if (m_edit) m_edit->OnDeferredCall(id);
+    return S_OK;
+  }
+
+ private:
+  CSelfStockSearchEdit* m_edit;
+};
+
+CSelfStockSearchEdit::CSelfStockSearchEdit() : m_sink(CallSink::create(this)) {}
+
+CSelfStockSearchEdit::~CSelfStockSearchEdit() {
+  m_sink->detach();
+  (void)Timer::CancelPostCall(m_sink.get(), 0);
+  if (m_hWnd) DestroyWindow();
+}
+
+QString CSelfStockSearchEdit::PromptText() const {
+  return DOR::LoadStringW(m_mainSearch ? u"MainSearchStockInfo"_s : u"IDS_STOCK_SEARCH_EDIT_DEFAULT_TEXT"_s);
+}
+
+void CSelfStockSearchEdit::SetState(int state) {
+  m_state = state;
+  applyColour();
+}
+
+void CSelfStockSearchEdit::applyColour() {
+  QLineEdit* line = lineEdit();
+  if (!line) return;
+  QPalette palette = line->palette();
+  palette.setColor(QPalette::Text, m_state == Prompt ? QColor(120, 119, 119) : QColor(12, 0, 0));
+  line->setPalette(palette);
+}
+
+void CSelfStockSearchEdit::post(UINT id) { (void)Timer::PostCall(m_sink.get(), id); }
+
+LRESULT CSelfStockSearchEdit::toParent(UINT message, WPARAM wParam) {
+  CWnd* parent = GetParent();
+  return parent ? parent->SendMessage(message, wParam, 0) : 0;
+}
+
+void CSelfStockSearchEdit::SelectAllText() { SetSel(0, -1); }
+
+void CSelfStockSearchEdit::OnDeferredCall(UINT id) {
+  if (!m_hWnd) return;
+  if (id == kCallSelectAll)
+    SelectAllText();
+  else if (id == kCallTextChanged)
+    toParent(kMsgStockTextChanged);
+}
+
+BOOL CSelfStockSearchEdit::PreTranslateMessage(MSG* msg) {
+  if (msg && msg->hwnd == m_hWnd && msg->message == WM_KEYDOWN) {
+    if (msg->wParam == VK_RETURN) {
+      toParent(kMsgStockKey, VK_RETURN);
+    } else if (msg->wParam == VK_ESCAPE) {
+      if (toParent(kMsgStockKey, VK_ESCAPE) != 0) return TRUE;
+    }
+  }
+  return CEdit::PreTranslateMessage(msg);
+}
+
+LRESULT CSelfStockSearchEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: {
+      const LRESULT created = CEdit::WindowProc(message, wParam, lParam);
+      applyColour();
+      return created;
+    }
+    case WM_SETFOCUS: {
+      const LRESULT done = CEdit::WindowProc(message, wParam, lParam);
+      if (m_state == Prompt) {
+        SetWindowText(QString());
+        SetState(Editing);
+      } else if (m_state == Editing) {
+        post(kCallSelectAll);
+        toParent(kMsgStockTextChanged);
+      } else {
+        post(kCallSelectAll);
+      }
+      return done;
+    }
+    case WM_KILLFOCUS: {
+      const LRESULT done = CEdit::WindowProc(message, wParam, lParam);
+      if (GetWindowText().isEmpty()) {
+        SetWindowText(PromptText());
+        SetState(Prompt);
+      }
+      toParent(kMsgStockFocusLost);
+      return done;
+    }
+    case WM_CHAR: {
+      const LRESULT done = CEdit::WindowProc(message, wParam, lParam);
+      // Control characters that paste come back as WM_PASTE, which posts its own call.
+      if (wParam != 22) post(kCallTextChanged);
+      Invalidate();
+      return done;
+    }
+    case WM_PASTE: {
+      const LRESULT done = CEdit::WindowProc(message, wParam, lParam);
+      post(kCallTextChanged);
+      return done;
+    }
+    case WM_KEYDOWN:
+      if (wParam == VK_UP || wParam == VK_DOWN) {
+        toParent(kMsgStockKey, wParam);
+        return 0;
+      }
+      return CEdit::WindowProc(message, wParam, lParam);
+    case WM_LBUTTONDBLCLK:
+      SelectAllText();
+      return 0;
+    case WM_LBUTTONUP:
+      if (m_state == ProgramText) post(kCallSelectAll);
+      return CEdit::WindowProc(message, wParam, lParam);
+    case WM_MOUSEWHEEL:
+      toParent(kMsgStockWheel, WPARAM(WORD(HIWORD(DWORD(wParam)))));
+      return 0;
+    default:
+      return CEdit::WindowProc(message, wParam, lParam);
+  }
+}

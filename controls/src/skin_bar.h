@@ -1,0 +1,20 @@
+// The controls' vertical scroll bar: Lookkit's skinned bar, hot-tracked, 14 pixels wide with
+// 14-pixel arrows and a thumb of at least 14 pixels. The scroll-bar skin loads on first use.
+#pragma once
+
+#include "port/types.h"
+
+class QScrollBar;
+class QWidget;
+struct NMHDR;
+
+namespace widgetry {
+
+// Loads "public\scrollbar\sbskin.bmp" of the skin folder the first time it is called.
+void EnsureScrollBarSkin();
+QScrollBar* CreateSkinBar(QWidget* parent);
+// Answers a skinned bar's custom-draw notification (code -4095) with Lookkit's drawing;
+// false for any other notification.
+bool ForwardScrollCustomDraw(NMHDR* header, LRESULT* result);
+
+}  // namespace widgetry

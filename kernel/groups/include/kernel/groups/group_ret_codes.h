@@ -1,0 +1,15 @@
+// The user's text for a server's group, room or lesson return code.
+#pragma once
+
+#include <QString>
+
+#include "port/types.h"
+
+// The configured text of the code's key ("platform" section); "error code=0x<hex>" for an
+// unknown code or an empty text. Never empty.
+QString GetGroupRetCodeText(DWORD code);
+
+namespace GroupRetCode {
+inline constexpr DWORD kRightError = 0x10004;  // RET_RIGHT_ERR
+inline constexpr DWORD kNotExist = 0x10015;    // RET_NOT_EXIST
+}  // namespace GroupRetCode

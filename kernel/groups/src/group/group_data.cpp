@@ -1,0 +1,119 @@
+#include "group/group_data.h"
+
+#include "kernel/groups/group_callbacks.h"
+#include "kernel/im_center.h"
+#include "kernel/groups/group_mgr.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "shared/module_log.h"
+
+namespace groups {
+
+DWORD ReadDword(IBaseData* data, const char16_t* key, DWORD fallback) {
+  DWORD value = fallback;
+  if (!data || FAILED(data->GetDword(key, &value))) return fallback;
+  return value;
+}
+
+WORD ReadWord(IBaseData* data, const char16_t* key, WORD fallback) {
+  WORD value = fallback;
+  if (!data || FAILED(data->GetWord(key, &value))) return fallback;
+  return value;
+}
+
+BYTE ReadByte(IBaseData* data, const char16_t* key, BYTE fallback) {
+  BYTE value = fallback;
+  if (!data || FAILED(data->GetByte(key, &value))) return fallback;
+  return value;
+}
+
+bool ReadBool(IBaseData* data, const char16_t* key, bool fallback) {
+  BOOL value = fallback;
+  if (!data || FAILED(data->GetBool(key, &value))) return fallback;
+  return value != 0;
+}
+
+QString ReadStr(IBaseData* data, const char16_t* key) {
+  QString text;
+  if (data) (void)BaseData::GetStr(data, key, text);
+  return text;
+}
+
+bool HasKey(IBaseData* data, const char16_t* key) {
+  BYTE type = 0;
+  return data && SUCCEEDED(data->GetType(key, &type)) && type != 0;
+}
+
+ComPtr<IBaseArray> ReadArray(IBaseData* data, const char16_t* key) {
+  ComPtr<IBaseArray> array;
+  if (!data || FAILED(data->GetArray(key, array.put()))) return {};
+  return array;
+}
+
+DWORD RetCodeOf(IBaseData* reply) { return ReadDword(reply, u"dwRetCode", 0xFFFFFFFF); }
+
+ComPtr<IBaseData> NewData() {
+  ComPtr<IBaseData> data;
+  if (!BaseData::CreateData(data.put())) return {};
+  return data;
+}
+
+ComPtr<IBaseArray> NewArray() {
+  ComPtr<IBaseArray> array;
+  if (!BaseData::CreateArray(array.put())) return {};
+  return array;
+}
+
+ComPtr<IBaseData> CopyOf(IBaseData* source) {
+  ComPtr<IBaseData> copy = NewData();
+  if (copy && source) (void)source->CopyTo(copy.get());
+  return copy;
+}
+
+void CopyKeys(IBaseData* source, IBaseData* target, std::span<const char16_t* const> keys) {
+  if (!source || !target) return;
+  for (const char16_t* key : keys)
+    if (HasKey(source, key)) (void)BaseData::CopyValue(source, target, key, key);
+}
+
+LONG ResultCode(IBaseData* reply, IBaseData* result, bool prompt) {
+  const DWORD code = RetCodeOf(reply);
+  if (code == 0) return GroupResult::Success;
+  if (prompt && result) {
+    const QString message = ReadStr(reply, u"strRetMsg");
+    if (!message.isEmpty()) {
+      (void)result->SetStr(kFailPromptKey, BaseData::Wide(message));
+      return GroupResult::FailedWithPrompt;
+    }
+  }
+  return GroupResult::Failed;
+}
+
+BYTE SelfNetType() {
+  ComPtr<IIMCenter> center;
+  BYTE type = 0;
+  if (!CsCmd::GetService(center.put()) || !center || FAILED(center->GetNetType(&type))) return 0;
+  return type;
+}
+
+void Log(LONG level, const char16_t* tag, const QString& text) {
+  ModuleLog::Write(u"-", 0, u"--", level, tag, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
+}
+
+ComPtr<IGroupMgrInternal> GroupListManager() {
+  ComPtr<IGroupMgr> manager;
+  ComPtr<IGroupMgrInternal> internal;
+  if (!CsCmd::GetService(manager.put()) || !manager ||
+      FAILED(manager->QueryInterface(uuidof<IGroupMgrInternal>(), reinterpret_cast<void**>(internal.put()))))
+    return {};
+  return internal;
+}
+
+bool RemoveGroupFromList(DWORD group) {
+  const ComPtr<IGroupMgrInternal> manager = GroupListManager();
+  if (!manager) return false;
+  (void)manager->RemoveGroup(group, TRUE);
+  return true;
+}
+
+}  // namespace groups

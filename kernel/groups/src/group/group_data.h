@@ -1,0 +1,55 @@
+// Small helpers of the group code over data objects, logging and the group list manager.
+#pragma once
+
+#include <initializer_list>
+#include <span>
+
+#include <QString>
+
+#include "port/com.h"
+
+struct IBaseArray;
+struct IBaseData;
+struct IGroupRequestCallback;
+struct IGroupMgrInternal;
+
+namespace groups {
+
+// Typed reads that answer `fallback` when the key is absent or of another type.
+DWORD ReadDword(IBaseData* data, const char16_t* key, DWORD fallback = 0);
+WORD ReadWord(IBaseData* data, const char16_t* key, WORD fallback = 0);
+BYTE ReadByte(IBaseData* data, const char16_t* key, BYTE fallback = 0);
+bool ReadBool(IBaseData* data, const char16_t* key, bool fallback = false);
+QString ReadStr(IBaseData* data, const char16_t* key);
+bool HasKey(IBaseData* data, const char16_t* key);
+ComPtr<IBaseArray> ReadArray(IBaseData* data, const char16_t* key);
+// "dwRetCode" of a reply; 0xFFFFFFFF when absent.
+DWORD RetCodeOf(IBaseData* reply);
+
+ComPtr<IBaseData> NewData();
+ComPtr<IBaseArray> NewArray();
+// A new data object holding a copy of every key of `source` (empty for a null source).
+ComPtr<IBaseData> CopyOf(IBaseData* source);
+// Copies each listed key that `source` holds, keeping its type.
+void CopyKeys(IBaseData* source, IBaseData* target, std::span<const char16_t* const> keys);
+inline void CopyKeys(IBaseData* source, IBaseData* target, std::initializer_list<const char16_t*> keys) {
+  CopyKeys(source, target, std::span<const char16_t* const>(keys.begin(), keys.size()));
+}
+
+// The result code of a reply routine: -2 for "dwRetCode" 0, -3 otherwise; with `prompt`, a
+// non-empty "strRetMsg" of a failure is copied into `result` as the fail prompt and the code
+// becomes -4.
+LONG ResultCode(IBaseData* reply, IBaseData* result, bool prompt);
+
+// The network type byte of the signed-in user (0 without the IM centre).
+BYTE SelfNetType();
+
+// One log line at `level` under `tag`.
+void Log(LONG level, const char16_t* tag, const QString& text);
+
+// The group list manager's Kernel-internal interface; null without the service.
+ComPtr<IGroupMgrInternal> GroupListManager();
+// Asks the group list manager to drop the group and save its list; false without one.
+bool RemoveGroupFromList(DWORD group);
+
+}  // namespace groups

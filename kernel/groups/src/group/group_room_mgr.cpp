@@ -1,0 +1,215 @@
+#include "group/group_room_mgr.h"
+
+#include <map>
+#include <vector>
+
+#include "group/group_data.h"
+#include "group/group_info_mgr.h"
+#include "group/group_store.h"
+#include "kernel/groups/group_cmd.h"
+#include "kernel/groups/group_packets.h"
+#include "shared/base_data.h"
+#include "storage/info_storage.h"
+
+namespace groups {
+
+namespace {
+
+// The keys of a room record that the administrator's settings carry.
+constexpr std::initializer_list<const char16_t*> kSettingKeys = {
+    u"dwRoomId", u"strRoomName", u"strPassWord", u"strRoomBoard", u"wMicOrderTime", u"wRoomMaxUserCount",
+    u"wChatInterval"};
+
+}  // namespace
+
+CGroupRoomMgr::CGroupRoomMgr()
+    : m_adapter(CSReplyAdapter<CGroupRoomMgr>::create(this, &CGroupRoomMgr::DispatchReply,
+                                                      &CGroupRoomMgr::DispatchTimeOut)) {}
+
+CGroupRoomMgr::~CGroupRoomMgr() {
+  m_adapter->Detach();
+  TellWaiters(m_waiters.Take(), GroupResult::Cancelled, m_number, nullptr);
+}
+
+void CGroupRoomMgr::Init(DWORD number, IGroup* owner) {
+  m_owner = ComPtr<IGroup>(owner);
+  m_number = number;
+  m_store = OpenAspect(QStringLiteral("User"), QStringLiteral("GroupRoom%1").arg(number));
+}
+
+HRESULT CGroupRoomMgr::OnStop() {
+  m_owner.reset();
+  TellWaiters(m_waiters.Take(), GroupResult::Cancelled, m_number, nullptr);
+  return S_OK;
+}
+
+HRESULT CGroupRoomMgr::GetClassInfo(ITypeInfo** info) {
+  if (info) *info = nullptr;
+  return E_NOTIMPL;
+}
+
+ComPtr<IBaseData> CGroupRoomMgr::storedRecord(DWORD room) const {
+  ComPtr<IBaseData> record;
+  if (!m_store || FAILED(m_store->GetData(room, record.put()))) return {};
+  return record;
+}
+
+bool CGroupRoomMgr::SendGetRoomList() {
+  ComPtr<IBaseData> request = NewData();
+  ComPtr<IProtocolParseBase> packet;
+  if (!request || FAILED(GroupPackets::Create(GroupPacket::GetRoomList, packet.put()))) return false;
+  (void)request->SetDword(u"dwGroupId", m_number);
+  return GroupCmd::SendRequest(GroupCmd::kGetRoomList, request.get(), packet.get(), m_adapter.get());
+}
+
+HRESULT CGroupRoomMgr::FetchRoomList(IGroupRequestCallback* callback) {
+  if (m_waiters.IsBusy()) {
+    m_waiters.Add(callback);
+    return S_FALSE;
+  }
+  if (!SendGetRoomList()) return E_FAIL;
+  m_waiters.Add(callback);
+  return S_OK;
+}
+
+HRESULT CGroupRoomMgr::DispatchReply(IBaseData* reply, IBaseData* request) {
+  WORD sub = 0;
+  if (!request || !reply || FAILED(request->GetWord(u"wSubCmdNo:", &sub))) return E_FAIL;
+  if (sub == GroupCmd::kGetRoomList) onRoomListReply(reply);
+  return S_OK;
+}
+
+HRESULT CGroupRoomMgr::DispatchTimeOut(IBaseData* request) {
+  WORD sub = 0;
+  if (!request || FAILED(request->GetWord(u"wSubCmdNo:", &sub))) return E_UNEXPECTED;
+  if (sub == GroupCmd::kGetRoomList) TellWaiters(m_waiters.Take(), GroupResult::TimeOut, m_number, nullptr);
+  return S_OK;
+}
+
+void CGroupRoomMgr::onRoomListReply(IBaseData* reply) {
+  const ComPtr<IBaseData> result = NewData();
+  LONG code = ResultCode(reply, result.get(), true);
+  if (RetCodeOf(reply) == 0) {
+    const ComPtr<IBaseArray> rooms = ReadArray(reply, u"arrayGroupRoomList");
+    if (!rooms || !m_store) {
+      // Nothing can be merged: the list is left as it was and the waiters hear a failure.
+      TellWaiters(m_waiters.Take(), GroupResult::Failed, m_number, result.get());
+      return;
+    }
+    std::map<DWORD, ComPtr<IBaseData>> merged;
+    UINT count = 0;
+    (void)rooms->GetCount(&count);
+    for (UINT i = 0; i < count; ++i) {
+      ComPtr<IBaseData> element;
+      if (FAILED(rooms->GetData(i, element.put()))) continue;
+      const DWORD room = ReadDword(element.get(), u"dwRoomId");
+      if (merged.count(room)) continue;
+      ComPtr<IBaseData> record = NewData();
+      if (!record) continue;
+      CopyKeys(element.get(), record.get(), kSettingKeys);
+      CopyKeys(element.get(), record.get(), {u"wRoomUserCount"});
+      merged.emplace(room, std::move(record));
+    }
+    ComPtr<IBaseArray> ids;
+    std::vector<DWORD> stored;
+    if (SUCCEEDED(m_store->GetIdList(ids.put())) && ids) {
+      UINT n = 0;
+      (void)ids->GetCount(&n);
+      for (UINT i = 0; i < n; ++i) {
+        DWORD id = 0;
+        if (SUCCEEDED(ids->GetDword(i, &id))) stored.push_back(id);
+      }
+    }
+    auto s = stored.begin();
+    for (auto m = merged.begin(); m != merged.end();) {
+      if (s != stored.end() && *s < m->first) {
+        (void)m_store->RemoveData(*s++);
+      } else if (s != stored.end() && *s == m->first) {
+        if (const ComPtr<IBaseData> record = storedRecord(*s))
+          (void)m->second->CopyTo(record.get());
+        else
+          (void)m_store->SetData(m->first, m->second.get());
+        ++s;
+        ++m;
+      } else {
+        ComPtr<IBaseData> record;
+        if (SUCCEEDED(m_store->GetOrCreateData(m->first, record.put())) && record) (void)m->second->CopyTo(record.get());
+        ++m;
+      }
+    }
+    for (; s != stored.end(); ++s) (void)m_store->RemoveData(*s);
+  }
+  (void)MarkChanged();
+  // Every waiter hears the outcome once: -2 with the room list applied, -3/-4 otherwise.
+  TellWaiters(m_waiters.Take(), code, m_number, result.get());
+}
+
+HRESULT CGroupRoomMgr::GetRoomList(IBaseArray** rooms) {
+  if (!rooms) return E_POINTER;
+  ComPtr<IBaseArray> ids;
+  if (!m_store || FAILED(m_store->GetIdList(ids.put())) || !ids) return E_FAIL;
+  ComPtr<IBaseArray> out = NewArray();
+  if (!out) return E_OUTOFMEMORY;
+  UINT count = 0;
+  (void)ids->GetCount(&count);
+  for (UINT i = 0; i < count; ++i) {
+    DWORD id = 0;
+    if (FAILED(ids->GetDword(i, &id))) continue;
+    if (const ComPtr<IBaseData> record = storedRecord(id)) (void)out->AddData(record.get());
+  }
+  *rooms = out.detach();
+  return S_OK;
+}
+
+HRESULT CGroupRoomMgr::GetRoom(DWORD room, IBaseData** record) {
+  if (!record) return E_POINTER;
+  const ComPtr<IBaseData> stored = storedRecord(room);
+  if (!stored) return E_FAIL;
+  *record = CopyOf(stored.get()).detach();
+  return *record ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CGroupRoomMgr::MarkChanged() { return m_store ? m_store->SetModified() : E_FAIL; }
+
+HRESULT CGroupRoomMgr::AddRoom(DWORD room, IBaseData* data) {
+  if (room == 0 || !data) return E_INVALIDARG;
+  if (!m_store) return E_FAIL;
+  if (storedRecord(room)) {
+    Log(2, u"DORASSERT", QStringLiteral("增加房间之前，居然已经存在了！"));
+    (void)m_store->RemoveData(room);
+  }
+  ComPtr<IBaseData> record = NewData();
+  if (!record) return E_OUTOFMEMORY;
+  CopyKeys(data, record.get(), kSettingKeys);
+  (void)m_store->SetData(room, record.get());
+  (void)m_store->SetModified();
+  return S_OK;
+}
+
+HRESULT CGroupRoomMgr::ModifyRoom(DWORD room, IBaseData* data) {
+  if (room == 0 || !data) return E_INVALIDARG;
+  if (!m_store) return E_FAIL;
+  const ComPtr<IBaseData> record = storedRecord(room);
+  if (!record) {
+    Log(2, u"DORASSERT", QStringLiteral("此房间居然不存在！"));
+    return S_FALSE;
+  }
+  CopyKeys(data, record.get(), kSettingKeys);
+  (void)m_store->SetData(room, record.get());
+  (void)m_store->SetModified();
+  return S_OK;
+}
+
+HRESULT CGroupRoomMgr::DeleteRoom(DWORD room) {
+  if (room == 0) return E_INVALIDARG;
+  if (!m_store) return E_FAIL;
+  if (!storedRecord(room)) {
+    Log(2, u"DORASSERT", QStringLiteral("此房间居然不存在！"));
+    return S_FALSE;
+  }
+  (void)m_store->RemoveData(room);
+  (void)m_store->SetModified();
+  return S_OK;
+}
+
+}  // namespace groups

@@ -1,0 +1,42 @@
+#include "list/contact_names.h"
+
+#include "group/group_data.h"
+#include "group/group_store.h"
+#include "kernel/contacts/contact_info.h"
+#include "kernel/groups/group.h"
+#include "kernel/groups/group_mgr.h"
+#include "list/group_values.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+
+namespace groupnames {
+
+QString KnownContactName(DWORD uin) {
+  ComPtr<IContactInfoCore> info;
+  ComPtr<IBaseData> record;
+  if (uin == 0 || !CsCmd::GetService(info.put()) || !info || FAILED(info->GetContactInfo(uin, 1, record.put())))
+    return {};
+  return groups::ReadStr(record.get(), u"strName");
+}
+
+QString ContactName(DWORD uin) {
+  if (QString name = KnownContactName(uin); !name.isEmpty()) return name;
+  ComPtr<IContactInfoCore> info;
+  ComPtr<IBaseArray> uins;
+  if (uin != 0 && CsCmd::GetService(info.put()) && info && BaseData::CreateArray(uins.put()) &&
+      SUCCEEDED(uins->AddDword(uin)))
+    (void)info->RequestBasicInfo(uins.get(), nullptr, nullptr);
+  return groupvalues::Number(uin);
+}
+
+QString RoomName(DWORD room, DWORD group) {
+  ComPtr<IGroupMgr> groups;
+  ComPtr<IGroup> object;
+  ComPtr<IBaseData> record;
+  if (!CsCmd::GetService(groups.put()) || !groups || FAILED(groups->GetGroup(group, object.put())) || !object ||
+      FAILED(object->GetRoom(room, record.put())))
+    return {};
+  return groups::ReadStr(record.get(), u"strRoomName");
+}
+
+}  // namespace groupnames

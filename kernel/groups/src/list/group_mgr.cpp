@@ -1,0 +1,483 @@
+#include "list/group_mgr.h"
+
+#include <algorithm>
+#include <set>
+
+#include "group/group_data.h"
+#include "group/group_store.h"
+#include "kernel/groups/group_callbacks.h"
+#include "kernel/groups/group_events.h"
+#include "kernel/groups/group_managers.h"
+#include "list/group_sys_msg.h"
+#include "port/messages.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "storage/info_storage.h"
+
+using namespace Qt::StringLiterals;
+using namespace groups;
+
+namespace grouplist {
+namespace {
+
+ComPtr<IGroupInfoMgr> InfoOf(IGroup* group) {
+  ComPtr<IGroupInfoMgr> info;
+  if (!group || FAILED(group->GetInfoMgr(info.put()))) return {};
+  return info;
+}
+
+ComPtr<IGroupMemberMgr> MembersOf(IGroup* group) {
+  ComPtr<IGroupMemberMgr> members;
+  if (!group || FAILED(group->GetMemberMgr(members.put()))) return {};
+  return members;
+}
+
+ComPtr<IBaseData> InfoCopy(IGroup* group) {
+  ComPtr<IBaseData> info;
+  if (!group || FAILED(group->GetInfo(info.put()))) return {};
+  return info;
+}
+
+}  // namespace
+
+void StopGroup(IGroup* group) {
+  ComPtr<IIMObject> object;
+  if (group && SUCCEEDED(group->QueryInterface(object.put())) && object) (void)object->OnStop();
+}
+
+// The call-back given to the information fetches: a single fetch's or a batch's.
+class CGroupMgr::FetchSink final : public ComObject<FetchSink, SingleThreadCount, IGroupRequestCallback> {
+ public:
+  FetchSink(CGroupMgr* owner, bool batch) : m_owner(owner), m_batch(batch) {}
+  void Detach() { m_owner = nullptr; }
+  HRESULT OnResult(LONG code, DWORD group, IBaseData* data) override {
+    if (!m_owner) return S_OK;
+    if (m_batch) {
+      m_owner->OnBatchFetchDone(code, group);
+      return S_OK;
+    }
+    return m_owner->OnSingleFetchDone(code, group, data);
+  }
+
+ private:
+  CGroupMgr* m_owner;
+  bool m_batch;
+};
+
+CGroupMgr::CGroupMgr()
+    : m_adapter(CSReplyAdapter<CGroupMgr>::create(this, &CGroupMgr::OnReply, &CGroupMgr::OnTimeOut)),
+      m_singleFetchSink(FetchSink::create(this, false)),
+      m_batchSink(FetchSink::create(this, true)),
+      m_sysMsgs(std::make_unique<CGroupSysMsgHandler>(*this)) {}
+
+CGroupMgr::~CGroupMgr() {
+  m_adapter->Detach();
+  m_singleFetchSink->Detach();
+  m_batchSink->Detach();
+  cancelWaiters();
+  for (auto& [number, group] : m_groups) StopGroup(group.get());
+}
+
+HRESULT CGroupMgr::QueryInterface(REFIID riid, void** object) {
+  using Base = ComObject<CGroupMgr, SingleThreadCount, IGroupMgrInternal, DispatchStub<IIMObject>, IProvideClassInfo>;
+  if (object && riid == uuidof<IGroupMgr>()) {
+    *object = static_cast<IGroupMgr*>(this);
+    AddRef();
+    return S_OK;
+  }
+  return Base::QueryInterface(riid, object);
+}
+
+HRESULT CGroupMgr::GetClassInfo(ITypeInfo** info) {
+  if (info) *info = nullptr;
+  return E_NOTIMPL;
+}
+
+// ---- start and stop -----------------------------------------------------------------------
+
+HRESULT CGroupMgr::OnStart() {
+  m_basicStore = OpenAspect(u"Group"_s, u"Basic"_s);
+  if (!m_basicStore) return E_FAIL;
+  ComPtr<IBaseArray> ids;
+  UINT count = 0;
+  if (SUCCEEDED(m_basicStore->GetIdList(ids.put())) && ids) (void)ids->GetCount(&count);
+  for (UINT i = 0; i < count; ++i) {
+    DWORD number = 0;
+    if (FAILED(ids->GetDword(i, &number)) || number == 0) continue;
+    ComPtr<IGroup>& group = m_groups[number];
+    if (!group) group = GroupObject::Create(number);
+    if (!group) {
+      m_groups.erase(number);
+      continue;
+    }
+    ComPtr<IBaseData> record;
+    const auto info = InfoOf(group.get());
+    if (info && m_basicStore->GetData(number, record.put()) == S_OK && record) (void)info->SetInfo(record.get());
+    if (const auto members = MembersOf(group.get())) (void)members->CheckSelfIdentity();
+  }
+  m_channelStore = OpenAspect(u"Group"_s, u"Channel"_s);
+  return m_channelStore ? S_OK : E_FAIL;
+}
+
+HRESULT CGroupMgr::OnStop() {
+  ComPtr<ICSSender> sender;
+  if (CsCmd::GetCsSender(sender.put()) && sender) (void)sender->CancelBySink(m_adapter.get());
+  for (auto& [number, group] : m_groups) StopGroup(group.get());
+  m_groups.clear();
+  // The dropped requests never answer: their callers hear "cancelled" now.
+  cancelWaiters();
+  m_basicStore.reset();
+  m_channelStore.reset();
+  return S_OK;
+}
+
+void CGroupMgr::cancelWaiters() {
+  const auto cancelList = [](WaiterList<ISinkHelper>& list) {
+    for (const ComPtr<ISinkHelper>& sink : list.Take()) (void)sink->OnResult(GroupResult::Cancelled, nullptr);
+  };
+  const auto cancelKeyed = [](KeyedWaiters<IGroupRequestCallback>& map) {
+    for (auto& [key, callbacks] : map.TakeAll())
+      for (const ComPtr<IGroupRequestCallback>& callback : callbacks)
+        (void)callback->OnResult(GroupResult::Cancelled, key, nullptr);
+  };
+  cancelList(m_acceptWaiters);
+  cancelList(m_rejectWaiters);
+  cancelList(m_searchWaiters);
+  cancelKeyed(m_joinWaiters);
+  cancelKeyed(m_recommendWaiters);
+  cancelKeyed(m_popularWaiters);
+  cancelKeyed(m_listInfoWaiters);
+  for (auto& [number, waiters] : std::exchange(m_summaryWaiters, {})) cancelList(*waiters);
+  for (auto& [number, fetch] : std::exchange(m_singleFetches, {})) {
+    StopGroup(fetch->group.get());
+    for (const ComPtr<IGroupRequestCallback>& callback : fetch->waiters.Take())
+      (void)callback->OnResult(GroupResult::Cancelled, number, nullptr);
+  }
+  const std::vector<ComPtr<ISinkHelper>> batchWaiters = m_batch.waiters.Take();
+  resetBatch();
+  for (const ComPtr<ISinkHelper>& waiter : batchWaiters) (void)waiter->OnResult(GroupResult::Cancelled, nullptr);
+}
+
+void CGroupMgr::resetBatch() {
+  m_batch.running = false;
+  m_batch.queue.clear();
+  m_batch.outstanding = 0;
+  m_batch.code = GroupResult::Success;
+  (void)m_batch.waiters.Take();
+}
+
+// ---- the table ----------------------------------------------------------------------------
+
+ComPtr<IGroup> CGroupMgr::FindGroup(DWORD group) const {
+  const auto it = m_groups.find(group);
+  return it == m_groups.end() ? ComPtr<IGroup>() : it->second;
+}
+
+HRESULT CGroupMgr::GetGroup(DWORD group, IGroup** object) {
+  if (!object || group == 0) return E_POINTER;
+  *object = nullptr;
+  const ComPtr<IGroup> found = FindGroup(group);
+  if (!found) return E_INVALIDARG;
+  return found->QueryInterface(object);
+}
+
+HRESULT CGroupMgr::GetGroupList(IBaseArray** groups) {
+  if (!groups) return E_POINTER;
+  *groups = nullptr;
+  ComPtr<IBaseArray> list = NewArray();
+  if (!list) return E_FAIL;
+  for (const auto& [number, group] : m_groups) (void)list->AddDword(number);
+  *groups = list.detach();
+  return S_OK;
+}
+
+HRESULT CGroupMgr::IsGroupInList(DWORD group) { return FindGroup(group) ? S_OK : E_NOTFOUND; }
+
+HRESULT CGroupMgr::SetPriorRecvMsgTypeForAll(BYTE type) {
+  if (type < 3 || type > 9) return E_INVALIDARG;
+  for (const auto& [number, group] : m_groups) {
+    if (const auto info = InfoOf(group.get())) {
+      (void)info->SetPriorRecvMsgType(type);
+      (void)info->SaveToGroupList();
+    }
+  }
+  return S_OK;
+}
+
+HRESULT CGroupMgr::GetBasicInfoStore(IIMInfoAspect** store) {
+  if (!store) return E_POINTER;
+  *store = m_basicStore.get();
+  if (!*store) return E_FAIL;
+  (*store)->AddRef();
+  return S_OK;
+}
+
+void CGroupMgr::writeBasicStore() {
+  if (!m_basicStore) return;
+  (void)m_basicStore->RemoveAll();
+  for (const auto& [number, group] : m_groups)
+    if (const ComPtr<IBaseData> info = InfoCopy(group.get())) (void)m_basicStore->SetData(number, info.get());
+  (void)m_basicStore->SetModified();
+}
+
+HRESULT CGroupMgr::UpdateGroupList(IBaseArray* entries) {
+  if (!entries) return E_INVALIDARG;
+  UINT count = 0;
+  (void)entries->GetCount(&count);
+  std::set<DWORD> numbers;
+  std::vector<ComPtr<IBaseData>> elements;
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IBaseData> entry;
+    if (FAILED(entries->GetData(i, entry.put())) || !entry) continue;
+    if (const DWORD number = ReadDword(entry.get(), u"dwGroupUin")) numbers.insert(number);
+    elements.push_back(entry);
+  }
+  // One merge of two ascending sequences: new numbers get an object, missing keys leave.
+  std::vector<DWORD> gone;
+  for (const auto& [number, group] : m_groups)
+    if (!numbers.count(number)) gone.push_back(number);
+  for (DWORD number : numbers) {
+    if (m_groups.count(number)) continue;
+    if (ComPtr<IGroup> group = GroupObject::Create(number)) m_groups[number] = group;
+  }
+  for (DWORD number : gone) (void)dropGroup(number, false, false);
+  writeBasicStore();
+
+  static const std::pair<const char16_t*, const char16_t*> kListKeys[] = {
+      {u"arrChnlAndPrio", u"arrChnlAndPrio"},     {u"dwGroupId", u"dwGroupUin"},
+      {u"strGroupName", u"strGroupName"},         {u"@cIsOwner", u"cIsOwner"},
+      {u"@dwGroupInfoSeq", u"dwGroupInfoSeq"},    {u"dwGroupFace", u"dwGroupHead"},
+      {u"dwGroupFaceCust", u"dwGroupFaceCust"},   {u"dwPermissionFlg", u"dwPermissionFlg"},
+      {u"btGroupMemberFlg", u"btGroupMemberFlg"},
+  };
+  for (const ComPtr<IBaseData>& entry : elements) {
+    const ComPtr<IGroup> group = FindGroup(ReadDword(entry.get(), u"dwGroupUin"));
+    const ComPtr<IBaseData> record = NewData();
+    if (!group || !record) continue;
+    for (const auto& [target, source] : kListKeys) (void)BaseData::CopyValue(entry.get(), record.get(), source, target);
+    (void)group->UpdateFromListEntry(record.get());
+  }
+  for (const auto& [number, group] : m_groups) {
+    BOOL needed = FALSE;
+    if (SUCCEEDED(group->NeedUpdate(&needed)) && needed &&
+        std::find(m_fetchQueue.begin(), m_fetchQueue.end(), number) == m_fetchQueue.end())
+      m_fetchQueue.push_back(number);
+  }
+  (void)UpdateAllGroupInfo(nullptr);
+  return S_OK;
+}
+
+bool CGroupMgr::retainedForChannels(IGroup* group) const {
+  if (!m_channelStore || !group) return false;
+  ComPtr<IBaseArray> channels;
+  if (FAILED(InfoCopy(group)->GetArray(u"arrChnlAndPrio", channels.put())) || !channels) return false;
+  UINT count = 0;
+  (void)channels->GetCount(&count);
+  bool typeZero = false;
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IBaseData> element;
+    ComPtr<IBaseData> channel;
+    if (FAILED(channels->GetData(i, element.put())) || !element) continue;
+    const DWORD uin = ReadDword(element.get(), u"dwChannelUin");
+    if (uin == 0 || m_channelStore->GetData(uin, channel.put()) != S_OK || !channel) continue;
+    const BYTE type = ReadByte(channel.get(), u"cChnlType", 255);
+    if (type == 1) return false;
+    typeZero = typeZero || type == 0;
+  }
+  return typeZero;
+}
+
+HRESULT CGroupMgr::dropGroup(DWORD number, bool keepForChannels, bool save) {
+  const ComPtr<IGroup> group = FindGroup(number);
+  if (!group) return S_OK;
+  GroupEvent::Fire(GroupEvent::kLeftList, number);
+  if (!keepForChannels || !retainedForChannels(group.get())) {
+    StopGroup(group.get());
+    m_groups.erase(number);
+  }
+  const ComPtr<IIMInfoAspect> members = OpenAspect(u"User"_s, u"Group"_s + QString::number(number));
+  if (!members) return E_FAIL;
+  (void)members->RemoveAll();
+  (void)members->SetModified();
+  if (save) writeBasicStore();
+  m_failedFetchTicks.erase(number);
+  return S_OK;
+}
+
+HRESULT CGroupMgr::RemoveGroup(DWORD group, BOOL save) {
+  if (group == 0) return E_INVALIDARG;
+  const HRESULT hr = dropGroup(group, true, save != FALSE);
+  if (SUCCEEDED(hr)) {
+    if (const auto fetch = m_singleFetches.find(group); fetch != m_singleFetches.end()) {
+      // The fetch is given up: its callers hear so, and its object never enters the table.
+      const std::unique_ptr<SingleFetch> taken = std::move(fetch->second);
+      m_singleFetches.erase(fetch);
+      StopGroup(taken->group.get());
+      for (const ComPtr<IGroupRequestCallback>& callback : taken->waiters.Take())
+        (void)callback->OnResult(GroupResult::Cancelled, group, nullptr);
+    }
+  }
+  return hr;
+}
+
+// ---- channels -----------------------------------------------------------------------------
+
+HRESULT CGroupMgr::SaveChannelList(IBaseData* reply) {
+  const ComPtr<IBaseArray> channels = ReadArray(reply, u"wChnlNum");
+  if (!channels || !m_channelStore) return S_OK;
+  (void)m_channelStore->RemoveAll();
+  UINT count = 0;
+  (void)channels->GetCount(&count);
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IBaseData> channel;
+    if (SUCCEEDED(channels->GetData(i, channel.put())) && channel)
+      (void)m_channelStore->SetData(ReadDword(channel.get(), u"dwChnlUin"), CopyOf(channel.get()).get());
+  }
+  (void)m_channelStore->SetModified();
+  return S_OK;
+}
+
+HRESULT CGroupMgr::GetChannelList(IBaseArray** channels) {
+  if (!channels) return E_POINTER;
+  *channels = nullptr;
+  ComPtr<IBaseArray> ids;
+  if (!m_channelStore || FAILED(m_channelStore->GetIdList(ids.put())) || !ids) return E_FAIL;
+  ComPtr<IBaseArray> list = NewArray();
+  if (!list) return E_FAIL;
+  UINT count = 0;
+  (void)ids->GetCount(&count);
+  for (UINT i = 0; i < count; ++i) {
+    DWORD id = 0;
+    ComPtr<IBaseData> record;
+    if (SUCCEEDED(ids->GetDword(i, &id)) && m_channelStore->GetData(id, record.put()) == S_OK && record)
+      (void)list->AddData(record.get());
+  }
+  *channels = list.detach();
+  return S_OK;
+}
+
+// ---- single fetches -----------------------------------------------------------------------
+
+HRESULT CGroupMgr::FetchGroupInfo(DWORD number, DWORD* status, IGroupRequestCallback* callback) {
+  if (number == 0) return E_INVALIDARG;
+  const ComPtr<IGroup> listed = FindGroup(number);
+  if (!listed) {
+    const auto failed = m_failedFetchTicks.find(number);
+    if (failed != m_failedFetchTicks.end() && GetTickCount() - failed->second < kFailedFetchPause) {
+      Log(2, u"DORASSERT", u"5分钟限制导致不能更新群：%1！"_s.arg(number));
+      if (status) *status = GroupFetchStatus::kRefused;
+      return S_OK;
+    }
+  } else if (ReadByte(InfoCopy(listed.get()).get(), u"btGroupMemberFlg") == 1) {
+    if (status) *status = GroupFetchStatus::kInList;
+    return E_FAIL;
+  }
+  if (const auto running = m_singleFetches.find(number); running != m_singleFetches.end()) {
+    running->second->waiters.Add(callback);
+  } else {
+    auto fetch = std::make_unique<SingleFetch>();
+    fetch->group = GroupObject::Create(number);
+    const auto info = InfoOf(fetch->group.get());
+    if (!info) return E_FAIL;
+    fetch->waiters.Add(callback);
+    SingleFetch& held = *fetch;
+    m_singleFetches[number] = std::move(fetch);
+    if (FAILED(info->FetchInfo(m_singleFetchSink.get())) && m_singleFetches.count(number) &&
+        m_singleFetches[number].get() == &held) {
+      // Nothing went out: nobody will answer this fetch.
+      StopGroup(held.group.get());
+      m_singleFetches.erase(number);
+      return E_FAIL;
+    }
+  }
+  if (status) *status = GroupFetchStatus::kFetching;
+  return S_OK;
+}
+
+HRESULT CGroupMgr::OnSingleFetchDone(LONG code, DWORD number, IBaseData* data) {
+  const auto it = m_singleFetches.find(number);
+  if (it == m_singleFetches.end()) return E_FAIL;
+  const std::unique_ptr<SingleFetch> fetch = std::move(it->second);
+  m_singleFetches.erase(it);
+  for (const ComPtr<IGroupRequestCallback>& callback : fetch->waiters.Take())
+    (void)callback->OnResult(code, number, data);
+  if (code == GroupResult::Success) {
+    if (const ComPtr<IGroup> old = FindGroup(number); old && old.get() != fetch->group.get()) StopGroup(old.get());
+    m_groups[number] = fetch->group;
+    if (const auto info = InfoOf(fetch->group.get())) {
+      (void)info->SetMemberFlag(1);
+      (void)info->SaveToGroupList();
+    }
+    GroupEvent::Fire(GroupEvent::kEnteredList, number);
+  } else {
+    if (code != GroupResult::TimeOut) {
+      Log(2, u"GroupLog", u"拉取群资料出错！！！"_s);
+      m_failedFetchTicks[number] = GetTickCount();
+    }
+    StopGroup(fetch->group.get());
+  }
+  return S_OK;
+}
+
+// ---- batch of information fetches ----------------------------------------------------------
+
+HRESULT CGroupMgr::UpdateAllGroupInfo(ISinkHelper* callback) {
+  if (m_batch.running) {
+    m_batch.waiters.Add(callback);
+    return S_FALSE;
+  }
+  if (m_fetchQueue.empty()) {
+    // Every group is current: nothing to fetch, and the caller hears so at once.
+    if (callback) (void)callback->OnResult(GroupResult::Success, nullptr);
+    return S_OK;
+  }
+  m_batch.running = true;
+  m_batch.code = GroupResult::Success;
+  m_batch.queue = std::exchange(m_fetchQueue, {});
+  std::reverse(m_batch.queue.begin(), m_batch.queue.end());  // taken from the back, in queue order
+  m_batch.waiters.Add(callback);
+  startBatchFetches();
+  if (m_batch.outstanding == 0 && m_batch.running) {
+    // Nothing could start.
+    resetBatch();
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+void CGroupMgr::startBatchFetches() {
+  while (m_batch.running && m_batch.outstanding < kMaxBatchFetches && !m_batch.queue.empty()) {
+    const DWORD number = m_batch.queue.back();
+    m_batch.queue.pop_back();
+    const ComPtr<IGroup> group = FindGroup(number);
+    const auto info = InfoOf(group.get());
+    if (!info) continue;  // left the list meanwhile
+    (void)group->FetchRoomList(nullptr);
+    ++m_batch.outstanding;
+    if (FAILED(info->FetchInfo(m_batchSink.get()))) --m_batch.outstanding;
+  }
+}
+
+void CGroupMgr::OnBatchFetchDone(LONG code, DWORD) {
+  if (!m_batch.running || m_batch.outstanding == 0) return;
+  --m_batch.outstanding;
+  if (code != GroupResult::Success && m_batch.code == GroupResult::Success) m_batch.code = code;
+  startBatchFetches();
+  if (m_batch.outstanding == 0 && m_batch.queue.empty()) finishBatch();
+}
+
+void CGroupMgr::finishBatch() {
+  writeBasicStore();
+  const LONG code = m_batch.code;
+  const std::vector<ComPtr<ISinkHelper>> waiters = m_batch.waiters.Take();
+  resetBatch();
+  for (const ComPtr<ISinkHelper>& waiter : waiters) (void)waiter->OnResult(code, nullptr);
+  // Groups queued by list updates during the run are fetched now.
+  if (!m_fetchQueue.empty() && !m_batch.running) (void)UpdateAllGroupInfo(nullptr);
+}
+
+// ---- notices ------------------------------------------------------------------------------
+
+HRESULT CGroupMgr::HandleGroupSysMsg(WORD command, IBaseData* notice) { return m_sysMsgs->Dispatch(command, notice); }
+
+}  // namespace grouplist

@@ -1,0 +1,222 @@
+#include "stock/stk_expert_mgr.h"
+
+#include <limits>
+
+#include "common/time_util.h"
+#include "common/vec_sink.h"
+#include "group/group_data.h"
+#include "group/group_store.h"
+#include "kernel/callback_sinks.h"
+#include "kernel/contacts/contact_info.h"
+#include "kernel/contacts/custom_head.h"
+#include "list/group_values.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "shared/cs_send.h"
+#include "stock/stk_expert_codec.h"
+#include "stock/stock_neighbours.h"
+#include "storage/info_storage.h"
+
+using namespace Qt::StringLiterals;
+using namespace groups;
+using namespace groupvalues;
+
+namespace stock {
+namespace {
+
+constexpr const char16_t* kTag = u"StkExpert";
+
+ComPtr<IIMInfoAspect> OpenExpertStore() { return OpenAspect(u"StkExpert"_s, u"StkExpertList"_s); }
+
+template <typename I>
+ComPtr<I> Service() {
+  ComPtr<I> service;
+  if (!CsCmd::GetService(service.put())) return {};
+  return service;
+}
+
+}  // namespace
+
+// The manager's timer sink and contact-information call-back; silent once the manager went.
+class CStkExpertMgr::Forwarder final : public ComObject<Forwarder, SingleThreadCount, ITimerSink, IKeyedCallbackSink> {
+ public:
+  explicit Forwarder(CStkExpertMgr* owner) : m_owner(owner) {}
+  void Detach() { m_owner = nullptr; }
+  HRESULT OnTimer(UINT id) override {
+    if (m_owner) m_owner->OnTimer(id);
+    return S_OK;
+  }
+  HRESULT OnResult(LONG, DWORD cookie, IBaseData*) override {
+    return m_owner ? m_owner->OnProfilesFetched(cookie) : S_OK;
+  }
+
+ private:
+  CStkExpertMgr* m_owner;
+};
+
+CStkExpertMgr::CStkExpertMgr()
+    : m_adapter(CSReplyAdapter<CStkExpertMgr>::create(this, &CStkExpertMgr::OnReply, &CStkExpertMgr::OnTimeOut)),
+      m_forwarder(Forwarder::create(this)) {}
+
+CStkExpertMgr::~CStkExpertMgr() {
+  m_adapter->Detach();
+  (void)Timer::KillTimer(m_forwarder.get(), 0);
+  m_forwarder->Detach();
+}
+
+HRESULT CStkExpertMgr::QueryInterface(REFIID riid, void** object) {
+  using Base = ComObject<CStkExpertMgr, SingleThreadCount, DispatchStub<IIMComponent>, DispatchStub<IStkExpertMgr>>;
+  if (riid == uuidof<IIMObject>()) return Base::QueryInterface(uuidof<IIMComponent>(), object);
+  return Base::QueryInterface(riid, object);
+}
+
+HRESULT CStkExpertMgr::GetExtension(REFGUID, REFGUID, IBaseData*, IUnknown** provider) {
+  if (provider) *provider = nullptr;
+  return E_NOINTERFACE;
+}
+
+HRESULT CStkExpertMgr::GetStkExpertList(IBaseArray** list) {
+  if (!list || *list) return E_INVALIDARG;
+  const ComPtr<IIMInfoAspect> store = OpenExpertStore();
+  if (!store) return E_FAIL;
+  if (FAILED(store->GetIdList(list)) || !*list) return E_NOTFOUND;
+  return S_OK;
+}
+
+HRESULT CStkExpertMgr::GetStkExpertInfo(DWORD uin, IBaseData** record) {
+  if (!record || *record) return E_INVALIDARG;
+  const ComPtr<IIMInfoAspect> store = OpenExpertStore();
+  if (!store) return E_FAIL;
+  return store->GetData(uin, record);
+}
+
+HRESULT CStkExpertMgr::RefreshStkExpertList() {
+  (void)Timer::KillTimer(m_forwarder.get(), kNextFetchTimer);
+  (void)FetchStkExperList(nullptr);
+  return S_OK;
+}
+
+HRESULT CStkExpertMgr::FetchStkExperList(ISinkHelper* callback) {
+  if (m_waiters.IsBusy()) {
+    m_waiters.Add(callback);
+    return S_OK;
+  }
+  ComPtr<IBaseData> request;
+  if (CsCmd::MakeCmdData(kExpertCommand, kExpertListSubCommand, request.put()) && request) {
+    request->SetByte(u"bType", 3);
+    request->SetWord(u"wNum", 5);
+    if (SUCCEEDED(CsCmd::SendWithCoder<CStkExpertListCodec>(request.get(), m_adapter.get()))) {
+      m_waiters.Add(callback);
+      return S_OK;
+    }
+  }
+  Log(2, u"DORASSERT", u"CStkExpertMgr::FetchStkExperList"_s);
+  return E_FAIL;
+}
+
+HRESULT CStkExpertMgr::OnReply(IBaseData* reply, IBaseData* request) {
+  if (!reply || !request) return E_FAIL;
+  if (ReadWord(reply, u"wCsCmdNo:") != kExpertCommand) {
+    Log(2, u"DORASSERT", u"unhandled cmd!"_s);
+    return E_FAIL;
+  }
+  if (ReadWord(reply, u"wSubCmdNo:") != kExpertListSubCommand) {
+    Log(2, u"DORASSERT", u"unhandled subcmd!"_s);
+    return E_FAIL;
+  }
+  const DWORD code = ReadDword(reply, u"dwRetCode", 0xFFFFFFFF);
+  const ComPtr<IBaseData> result = NewData();
+  if (!result) return E_FAIL;
+  result->SetDword(u"dwRetCode", code);
+  result->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(ReadStr(reply, u"strRetMsg")));
+  if (code != 0) {
+    (void)request->CopyTo(result.get());
+    endFetch(CallbackResult::ServerError, result.get());
+    return S_OK;
+  }
+  const ComPtr<IIMInfoAspect> store = OpenExpertStore();
+  if (!store) {
+    // The list cannot be kept; the fetch still ends so that the next one can start.
+    (void)request->CopyTo(result.get());
+    endFetch(CallbackResult::Failed, result.get());
+    return S_OK;
+  }
+  (void)store->RemoveAll();
+  ComPtr<IBaseArray> experts;
+  UINT count = 0;
+  if (SUCCEEDED(reply->GetArray(u"arrExpertList", experts.put())) && experts) (void)experts->GetCount(&count);
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IBaseData> element;
+    ComPtr<IBaseData> record;
+    if (FAILED(experts->GetData(i, element.put())) || !element ||
+        FAILED(store->GetOrCreateData(ReadDword(element.get(), u"dwUin"), record.put())) || !record)
+      continue;
+    CopyKeys(element.get(), record.get(), {u"nWeekProfitability", u"nQuarterlyProfitability", u"dwSuccRate"});
+  }
+  const DWORD nextTime = ReadDword(reply, u"dwNextTime");
+  ComPtr<IBaseData> properties;
+  if (SUCCEEDED(store->GetReservedData(properties.put())) && properties)
+    properties->SetDword(u"NexFetchTime", nextTime);
+  (void)store->SetModified();
+
+  (void)request->CopyTo(result.get());
+  endFetch(CallbackResult::Success, result.get());
+  for (IStkExpertEventSink* sink : CVecSink<IStkExpertEventSink>()) (void)sink->OnStkExpertListChanged();
+  fetchProfiles();
+
+  const auto delay = static_cast<std::int32_t>(nextTime - static_cast<DWORD>(TimeUtil::GetServerTime()));
+  if (delay > 0) {
+    constexpr std::int32_t kLongest = std::numeric_limits<UINT>::max() / 1000;
+    (void)Timer::KillTimer(m_forwarder.get(), kNextFetchTimer);
+    (void)Timer::SetOnceTimer(UINT(std::min(delay, kLongest)) * 1000, m_forwarder.get(), kNextFetchTimer);
+  }
+  return S_OK;
+}
+
+void CStkExpertMgr::fetchProfiles() {
+  ComPtr<IBaseArray> uins;
+  if (FAILED(GetStkExpertList(uins.put())) || !uins) return;
+  if (const auto info = Service<IContactInfoCore>()) {
+    DWORD cookie = 0;
+    if (SUCCEEDED(info->RequestBasicInfo(uins.get(), static_cast<IKeyedCallbackSink*>(m_forwarder.get()), &cookie)))
+      m_profileRequests[cookie] = uins;
+  }
+  if (const auto blogs = Service<stockdeps::IMiniBlog2Mgr>()) (void)blogs->FetchCurrentMB(uins.get(), 0);
+}
+
+HRESULT CStkExpertMgr::OnProfilesFetched(DWORD cookie) {
+  const auto it = m_profileRequests.find(cookie);
+  if (it == m_profileRequests.end()) return E_FAIL;
+  if (const auto heads = Service<ICustomHeadMgr>()) (void)heads->UpdateHeadsOfList(it->second.get(), nullptr);
+  return S_OK;
+}
+
+HRESULT CStkExpertMgr::OnTimeOut(IBaseData* request) {
+  if (!request) return E_FAIL;
+  if (ReadWord(request, u"wCsCmdNo:") != kExpertCommand) {
+    Log(2, u"DORASSERT", u"unhandled cmd!"_s);
+    return E_FAIL;
+  }
+  if (ReadWord(request, u"wSubCmdNo:") != kExpertListSubCommand) {
+    Log(2, u"DORASSERT", u"unhandled subcmd!"_s);
+    return E_FAIL;
+  }
+  request->SetStr(u"@CallbackResult_strFailPrompt", u"CStkExpertMgr::CsFetchStkExperList_OnTimeOut");
+  endFetch(CallbackResult::TimeOut, request);
+  return S_OK;
+}
+
+void CStkExpertMgr::endFetch(LONG code, IBaseData* data) {
+  if (code == CallbackResult::Success)
+    Log(3, kTag, u"FetchStkExperList成功!"_s);
+  else
+    Log(2, kTag, u"FetchStkExperList失败,错误信息：%1。"_s.arg(ReadStr(data, u"@CallbackResult_strFailPrompt")));
+  m_waiters.Fire(code, data);
+  m_waiters.Reset();
+}
+
+void CStkExpertMgr::OnTimer(UINT id) {
+  if (id == kNextFetchTimer) (void)FetchStkExperList(nullptr);
+}
+
+}  // namespace stock

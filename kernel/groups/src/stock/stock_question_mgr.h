@@ -1,0 +1,90 @@
+// The stock-question service: the user's own questions and those put to the user as
+// administrator, kept in two aspects of the user's info storage; the per-group question
+// counts; the server's new-question and question-answered pushes. Main thread only.
+#pragma once
+
+#include <map>
+
+#include "common/platform_core.h"
+#include "kernel/cs_receiver.h"
+#include "kernel/cs_request.h"
+#include "kernel/groups/stock_question.h"
+#include "kernel/sink_lists.h"
+
+struct IIMInfoAspect;
+
+namespace stock {
+
+class CStockQuestionMgr final
+    : public ComObject<CStockQuestionMgr, SingleThreadCount, IStockQuestionMgr, DispatchStub<IIMComponent>> {
+ public:
+  CStockQuestionMgr();
+
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+
+  // IStockQuestionMgr
+  HRESULT GetStockQuestionList(BYTE identity, IBaseArray** list) override;
+  HRESULT GetQuestionCount(DWORD* userTotal, IBaseArray** userGroups, DWORD* adminTotal,
+                           IBaseArray** adminGroups) override;
+  HRESULT UserAskStockQuestion(DWORD group, IBaseData* question, ISinkHelper* callback) override;
+  HRESULT AdmAnswerStockQuestion(DWORD group, IBaseData* answer, ISinkHelper* callback) override;
+  HRESULT UserMarkQuestionReadFlag(ISinkHelper* callback) override;
+  HRESULT UpdateAllStockQuestion(ISinkHelper* callback) override;
+  HRESULT UpdateQuestionCount(ISinkHelper* callback) override;
+
+  // IIMComponent
+  HRESULT OnStart() override;
+  HRESULT OnStop() override;
+  HRESULT GetExtension(REFGUID pointId, REFGUID agentId, IBaseData* config, IUnknown** provider) override;
+
+  HRESULT OnReply(IBaseData* reply, IBaseData* request);
+  HRESULT OnTimeOut(IBaseData* request);
+  HRESULT OnPush(DWORD command, IBaseData* header, IBuffer* body);
+
+ private:
+  friend ComObject<CStockQuestionMgr, SingleThreadCount, IStockQuestionMgr, DispatchStub<IIMComponent>>;
+  ~CStockQuestionMgr() override;
+
+  IIMInfoAspect* store(BYTE identity) const;
+  bool send(WORD subCommand, IBaseData* request);
+
+  void onAskReply(IBaseData* reply, IBaseData* request);
+  void onAnswerReply(IBaseData* reply, IBaseData* request);
+  void onMarkReadReply(IBaseData* reply, IBaseData* request);
+  void onCountReply(IBaseData* reply);
+  void onPageReply(IBaseData* reply, IBaseData* request);
+
+  bool requestPage(BYTE identity, const QByteArray& cookie);
+  void endRefresh(LONG code, IBaseData* result);
+  void fetchUnknownUsers();
+  void announceCounts();
+
+  void onNewQuestion(IBaseData* notice);
+  void onQuestionAnswered(IBaseData* notice);
+
+  class Receiver;
+
+  ComPtr<IIMInfoAspect> m_userStore;
+  ComPtr<IIMInfoAspect> m_adminStore;
+  DWORD m_userTotal = 0;
+  ComPtr<IBaseArray> m_userGroups;
+  DWORD m_adminTotal = 0;
+  ComPtr<IBaseArray> m_adminGroups;
+  CCallbackSinkList m_refreshWaiters;
+  CCallbackSinkList m_countWaiters;
+  CCallbackSinkList m_askWaiters;
+  CCallbackSinkList m_answerWaiters;
+  CCallbackSinkList m_markReadWaiters;
+  // The records of the refresh under way, by identity; they replace a store only once every
+  // page of that identity has arrived.
+  std::map<DWORD, ComPtr<IBaseData>> m_pages[2];
+  bool m_complete[2] = {false, false};
+  ComPtr<CSReplyAdapter<CStockQuestionMgr>> m_adapter;
+  ComPtr<Receiver> m_receiver;
+};
+
+// The user's text for a stock-question return code: the configured text of its key, or
+// "error code=0x<hex>".
+QString StockQuestionRetText(DWORD code);
+
+}  // namespace stock

@@ -1,0 +1,451 @@
+#include "c2cpic/c2c_tasks.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/msg_log.h"
+#include "kernel/messages/picture_names.h"
+#include "kernel/messages/sessions.h"
+#include "shared/base_data.h"
+#include "shared/buffer.h"
+
+using namespace Qt::StringLiterals;
+
+namespace c2cpic {
+
+namespace {
+
+constexpr GUID kPictureApp = "{00000000-0000-0000-0000-00000000006B}"_guid;
+constexpr WORD kPictureApplyType = 4002;
+constexpr WORD kFileListCommand = 15;
+constexpr UINT kDelayTimer = 1;
+constexpr UINT kTimeOutTimer = 2;
+
+void log(LONG level, const QString& text) { msglog::Write(level, u"c2cimgLog", text); }
+
+ComPtr<IBaseData> fileListSettings() {
+  ComPtr<IBaseData> settings;
+  if (!BaseData::CreateData(settings.put())) return {};
+  (void)settings->SetWord(u"wCmd_SendInfo", kFileListCommand);
+  (void)settings->SetWord(u"wSeq_SendInfo", 0);
+  (void)settings->SetByte(u"cSubCmd_SendInfo", 0);
+  (void)settings->SetBool(u"bNeedEncrpt_SendInfo", FALSE);
+  (void)settings->SetBool(u"bNeedReply_SendInfo", FALSE);
+  (void)settings->SetByte(u"cPacketNumPerTime_SendInfo", 3);
+  (void)settings->SetByte(u"cRetryLimit_SendInfo", 3);
+  (void)settings->SetByte(u"cRetryInterval_SendInfo", 1);
+  return settings;
+}
+
+}  // namespace
+
+QByteArray EncodeFileList(const std::vector<QString>& names) {
+  QByteArray out(1, char(names.size()));
+  for (const QString& name : names) {
+    const QByteArray bytes(reinterpret_cast<const char*>(name.utf16()), name.size() * 2);
+    out.append(char(bytes.size()));
+    out.append(bytes);
+  }
+  return out;
+}
+
+bool DecodeFileList(const QByteArray& payload, std::vector<QString>& names) {
+  names.clear();
+  if (payload.isEmpty()) return false;
+  const int count = BYTE(payload[0]);
+  int at = 1;
+  for (int i = 0; i < count; ++i) {
+    if (at >= payload.size()) return false;
+    const int length = BYTE(payload[at++]);
+    if (length % 2 != 0 || at + length > payload.size()) return false;
+    names.push_back(QString::fromUtf16(reinterpret_cast<const char16_t*>(payload.constData() + at), length / 2));
+    at += length;
+  }
+  return true;
+}
+
+// Forwards the call-backs of a connection, a file sender or receiver, or a task's timers to
+// their owner until detached.
+class PeerTasks::Forwarder final : public ComObject<Forwarder, SingleThreadCount, peerway::ILongConnectionSink,
+                                                    peerway::IFileTransferSink, ITimerSink> {
+ public:
+  std::function<void(const BYTE*, DWORD)> onData;
+  std::function<void(DWORD)> onEvent;
+  std::function<HRESULT(const QString&)> onRequest;
+  std::function<void(bool)> onEnd;
+  std::function<void(UINT)> onTimer;
+
+  void Detach() {
+    onData = nullptr;
+    onEvent = nullptr;
+    onRequest = nullptr;
+    onEnd = nullptr;
+    onTimer = nullptr;
+  }
+  HRESULT OnData(DWORD, DWORD, const BYTE* buffer, DWORD size) override {
+    if (const auto call = onData) call(buffer, size);
+    return S_OK;
+  }
+  HRESULT OnEvent(DWORD, DWORD event, DWORD) override {
+    if (const auto call = onEvent) call(event);
+    return S_OK;
+  }
+  HRESULT OnReserved3() override { return S_OK; }
+  HRESULT OnReserved4() override { return S_OK; }
+  HRESULT OnFileRequest(LPCWSTR name) override {
+    const auto call = onRequest;
+    return call ? call(QString::fromUtf16(name)) : E_FAIL;
+  }
+  HRESULT OnFileEnd(DWORD, BOOL failed, DWORD) override {
+    if (const auto call = onEnd) call(failed != 0);
+    return S_OK;
+  }
+  HRESULT OnTimer(UINT id) override {
+    if (const auto call = onTimer) call(id);
+    return S_OK;
+  }
+};
+
+struct PeerTasks::Task {
+  DWORD id = 0;
+  bool send = false;
+  std::vector<PictureEntry> entries;
+  int state = TaskState::kNew;
+  ComPtr<peerway::IFileSender> sender;
+  ComPtr<peerway::IFileReceiver> receiver;
+  ComPtr<Forwarder> sink;
+};
+
+PeerTasks::PeerTasks(DWORD peer, std::shared_ptr<C2CEnvironment> environment)
+    : m_peer(peer), m_environment(std::move(environment)) {}
+
+PeerTasks::~PeerTasks() { Close(); }
+
+void PeerTasks::Close() {
+  for (auto* slot : {&m_sendSink, &m_receiveSink})
+    if (*slot) (*slot)->Detach();
+  if (m_sendConnection) {
+    (void)m_sendConnection->RemoveSink(m_sendSink.get());
+    (void)m_sendConnection->Close();
+  }
+  if (m_receiveConnection) {
+    (void)m_receiveConnection->RemoveSink(m_receiveSink.get());
+    (void)m_receiveConnection->Close();
+  }
+  m_sendConnection.reset();
+  m_receiveConnection.reset();
+  m_sendSink.reset();
+  m_receiveSink.reset();
+  std::vector<std::unique_ptr<Task>> tasks = std::move(m_tasks);
+  m_tasks.clear();
+  for (auto& task : tasks) stopTask(*task);
+}
+
+PeerTasks::Task* PeerTasks::find(DWORD id) {
+  for (auto& task : m_tasks)
+    if (task && task->id == id) return task.get();
+  return nullptr;
+}
+
+bool PeerTasks::AddSendTask(std::vector<PictureEntry> entries) {
+  if (entries.empty()) return false;
+  auto task = std::make_unique<Task>();
+  task->id = m_nextId++;
+  task->send = true;
+  task->entries = std::move(entries);
+  m_tasks.push_back(std::move(task));
+  return true;
+}
+
+bool PeerTasks::AddReceiveTask(std::vector<PictureEntry> entries) {
+  if (entries.empty()) {
+    log(2, u"arg parImageInfo GetSize==0"_s);
+    return false;
+  }
+  auto task = std::make_unique<Task>();
+  task->id = m_nextId++;
+  task->entries = std::move(entries);
+  task->sink = Forwarder::create();
+  const DWORD id = task->id;
+  task->sink->onTimer = [this, id](UINT which) { onTimer(id, which); };
+  (void)Timer::SetOnceTimer(kDelayMs, task->sink.get(), kDelayTimer);
+  (void)Timer::SetOnceTimer(kTimeOutMs, task->sink.get(), kTimeOutTimer);
+  m_tasks.push_back(std::move(task));
+  DWORD state = 0;
+  if (m_receiveConnection && SUCCEEDED(m_receiveConnection->GetState(&state)) &&
+      state == peerway::kLongConnectionEstablished) {
+    fireNext(false);
+    return true;
+  }
+  if (!openReceiveConnection()) {
+    log(2, u"建立长连接失败？！"_s);
+    return false;
+  }
+  return true;
+}
+
+bool PeerTasks::openReceiveConnection() {
+  log(3, u"Creating LongConn For Recv"_s);
+  DWORD state = 0;
+  if (m_receiveConnection && SUCCEEDED(m_receiveConnection->GetState(&state)) &&
+      state < peerway::kLongConnectionEstablished)
+    return true;
+  if (m_receiveConnection) {
+    (void)m_receiveConnection->RemoveSink(m_receiveSink.get());
+    (void)m_receiveConnection->Close();
+    m_receiveConnection.reset();
+  }
+  if (!m_receiveSink) {
+    m_receiveSink = Forwarder::create();
+    m_receiveSink->onEvent = [this](DWORD event) { onReceiveEvent(event); };
+  }
+  ComPtr<peerway::ILongConnection> connection = m_environment->CreateConnection(0);
+  ComPtr<peerway::ILongConnectionConfig> config;
+  if (!connection) {
+    log(2, u"CreateLongConnection Failed"_s);
+    return false;
+  }
+  (void)connection->AddSink(m_receiveSink.get());
+  if (FAILED(connection->GetConfig(config.put())) || !config) {
+    log(2, u"GetConfig Failed"_s);
+    return false;
+  }
+  (void)config->SetAppGuid(kPictureApp);
+  (void)config->SetApplyType(kPictureApplyType);
+  (void)config->SetTargetUin(m_peer);
+  (void)config->SetManualConnect(FALSE);
+  (void)config->SetRealtimePreference(TRUE);
+  m_receiveConnection = connection;
+  ComPtr<IBaseData> request;
+  if (!BaseData::CreateData(request.put())) return false;
+  const char space = 0x20;
+  CBuffer handshake(&space, 1);
+  (void)request->SetMem(u"buf01_LONGCNN_PROTOCOL_EXT", handshake.GetBuffer());
+  if (FAILED(connection->RequestHandShake(0, request.get()))) {
+    log(2, u"RequestHandShake Failed"_s);
+    return false;
+  }
+  return true;
+}
+
+bool PeerTasks::AcceptConnection(DWORD session) {
+  if (m_sendConnection) {
+    (void)m_sendConnection->RemoveSink(m_sendSink.get());
+    (void)m_sendConnection->Close();
+    m_sendConnection.reset();
+  }
+  if (!m_sendSink) {
+    m_sendSink = Forwarder::create();
+    m_sendSink->onData = [this](const BYTE* buffer, DWORD size) { onSendData(buffer, size); };
+  }
+  ComPtr<peerway::ILongConnection> connection = m_environment->CreateConnection(session);
+  if (!connection) return false;
+  (void)connection->AddSink(m_sendSink.get());
+  if (FAILED(connection->AcceptHandShake(0, 0))) {
+    (void)connection->RemoveSink(m_sendSink.get());
+    return false;
+  }
+  m_sendConnection = connection;
+  return true;
+}
+
+void PeerTasks::onReceiveEvent(DWORD event) {
+  if (event != peerway::kLongConnectionEstablishedEvent) return;
+  log(3, u"接收图片的长连接建立成功。"_s);
+  fireNext(false);
+}
+
+void PeerTasks::onSendData(const BYTE* buffer, DWORD size) {
+  if (!buffer) {
+    msglog::Write(2, u"DORASSERT", u"其它业务数据？！"_s);
+    return;
+  }
+  log(3, u"图片发送，收到长连接数据：uBufSize=%1。"_s.arg(size));
+  std::vector<QString> names;
+  if (!DecodeFileList(QByteArray(reinterpret_cast<const char*>(buffer), int(size)), names) || names.empty()) return;
+  for (auto& task : m_tasks) {
+    if (!task || !task->send || task->state != TaskState::kNew) continue;
+    const bool hasAll = std::all_of(names.begin(), names.end(), [&](const QString& name) {
+      return std::any_of(task->entries.begin(), task->entries.end(),
+                         [&](const PictureEntry& entry) { return entry.transferName == name; });
+    });
+    if (!hasAll) continue;
+    log(3, u"找到所属的任务，任务:%1。"_s.arg(task->id));
+    std::erase_if(task->entries, [&](const PictureEntry& entry) {
+      return std::find(names.begin(), names.end(), entry.transferName) == names.end();
+    });
+    task->state = TaskState::kReady;
+    fireNext(true);
+    return;
+  }
+}
+
+void PeerTasks::fireNext(bool send) {
+  for (auto& task : m_tasks)
+    if (task && task->send == send && task->state == TaskState::kRunning) {
+      log(3, send ? u"还有图片正在发送哦！"_s : u"还有图片正在接收哦！"_s);
+      return;
+    }
+  const int wanted = send ? TaskState::kReady : TaskState::kNew;
+  for (auto& task : m_tasks)
+    if (task && task->send == send && task->state == wanted) {
+      start(*task);
+      return;
+    }
+}
+
+void PeerTasks::start(Task& task) {
+  log(3, u"task Start.id:%1, Is SendFile? %2"_s.arg(task.id).arg(task.send ? 1 : 0));
+  if (!task.sink) task.sink = Forwarder::create();
+  const DWORD id = task.id;
+  task.sink->onRequest = [this, id](const QString& name) { return onFileRequest(id, name); };
+  task.sink->onEnd = [this, id](bool failed) { onFileEnd(id, failed); };
+  bool bound = false;
+  if (task.send) {
+    task.sender = m_environment->CreateSender();
+    bound = task.sender && m_sendConnection && SUCCEEDED(task.sender->SetLongConnection(m_sendConnection.get())) &&
+            SUCCEEDED(task.sender->AddSink(task.sink.get()));
+  } else {
+    task.receiver = m_environment->CreateReceiver();
+    bound = task.receiver && m_receiveConnection &&
+            SUCCEEDED(task.receiver->SetLongConnection(m_receiveConnection.get())) &&
+            SUCCEEDED(task.receiver->AddSink(task.sink.get()));
+  }
+  if (!bound) log(2, u"task Start.id:%1, 初始化传送组件失败"_s.arg(task.id));
+  task.state = TaskState::kRunning;
+  bool started = false;
+  if (bound && task.send) {
+    DWORD fileId = 0;
+    started = !task.entries.empty() &&
+              SUCCEEDED(task.sender->SendFile(reinterpret_cast<LPCWSTR>(task.entries.front().localPath.utf16()),
+                                              &fileId));
+  } else if (bound) {
+    std::vector<QString> names;
+    for (const PictureEntry& entry : task.entries)
+      if (std::find(names.begin(), names.end(), entry.transferName) == names.end())
+        names.push_back(entry.transferName);
+    const QByteArray payload = EncodeFileList(names);
+    const ComPtr<IBaseData> settings = fileListSettings();
+    started = settings && SUCCEEDED(m_receiveConnection->SendData(
+                              settings.get(), reinterpret_cast<const BYTE*>(payload.constData()), DWORD(payload.size())));
+  }
+  if (!started) {
+    log(2, u"task Start.id:%1, 启动发送或接收失败"_s.arg(task.id));
+    task.state = TaskState::kEnded;
+  }
+}
+
+HRESULT PeerTasks::onFileRequest(DWORD id, const QString& name) {
+  Task* task = find(id);
+  if (!task || task->send) return E_FAIL;
+  log(3, u"OnFileRequest, task id:%1, FileName:%2"_s.arg(id).arg(name));
+  const auto entry = std::find_if(task->entries.begin(), task->entries.end(),
+                                  [&](const PictureEntry& e) { return e.transferName == name; });
+  if (entry == task->entries.end()) {
+    log(2, u"OnFileRequest, 没有找到匹配文件名．task id:%1, FileName:%2"_s.arg(id).arg(name));
+    return E_FAIL;
+  }
+  DWORD value = 0;
+  // The local path was built from the content name alone, never from what the peer sends.
+  if (FAILED(task->receiver->Accept(0, reinterpret_cast<LPCWSTR>(entry->localPath.utf16()), &value, 0))) {
+    log(2, u"Accept fail, task id:%1, FileName:%2"_s.arg(id).arg(name));
+    return E_FAIL;
+  }
+  log(3, u"Accept Suc, task id:%1, FileName:%2"_s.arg(id).arg(name));
+  return S_OK;
+}
+
+void PeerTasks::onFileEnd(DWORD id, bool failed) {
+  Task* task = find(id);
+  if (!task || task->entries.empty()) {
+    log(2, u"file end without entries, task id:%1"_s.arg(id));
+    return;
+  }
+  const QString path = task->entries.front().localPath;
+  const QByteArray digest = task->entries.front().digest;
+  std::vector<PictureEntry> done;
+  std::erase_if(task->entries, [&](const PictureEntry& entry) {
+    if (entry.localPath != path) return false;
+    done.push_back(entry);
+    return true;
+  });
+  // Received bytes count only when they match the picture's content name.
+  const bool ok = !failed && (task->send || PictureName::VerifyReceivedFile(path, digest));
+  log(3, u"task id:%1, %2 File, %3."_s.arg(id).arg(task->send ? u"Send"_s : u"Reveive"_s,
+                                                     ok ? u"Suc"_s : u"Failed"_s));
+  report(done, ok ? C2CImageStatus::kDone : C2CImageStatus::kFailed);
+  afterReport(id);
+}
+
+void PeerTasks::afterReport(DWORD id) {
+  Task* task = find(id);
+  if (!task) return;
+  if (!task->entries.empty()) {
+    if (task->send && task->sender) {
+      DWORD fileId = 0;
+      (void)task->sender->SendFile(reinterpret_cast<LPCWSTR>(task->entries.front().localPath.utf16()), &fileId);
+    }
+    return;
+  }
+  task->state = TaskState::kEnded;
+  endTask(id);
+}
+
+void PeerTasks::onTimer(DWORD id, UINT which) {
+  Task* task = find(id);
+  if (!task) return;
+  if (which == kDelayTimer) {
+    log(3, u"task id:%1, Task Delay."_s.arg(id));
+    report(task->entries, C2CImageStatus::kDelayed);
+    return;
+  }
+  const std::vector<PictureEntry> remaining = std::move(task->entries);
+  task->entries.clear();
+  log(2, u"task id:%1, Task Timeout."_s.arg(id));
+  report(remaining, C2CImageStatus::kFailed);
+  endTask(id);
+}
+
+void PeerTasks::report(const std::vector<PictureEntry>& entries, BYTE status) {
+  ComPtr<IBaseArray> statuses;
+  if (entries.empty() || !BaseData::CreateArray(statuses.put())) return;
+  for (const PictureEntry& entry : entries) {
+    ComPtr<IBaseData> item;
+    if (FAILED(statuses->CreateData(item.put())) || !item) continue;
+    (void)item->SetGuid(u"guid", entry.guid);
+    (void)item->SetStr(u"strSaveFileName", BaseData::Wide(entry.localPath));
+    (void)item->SetByte(u"cImageStatus", status);
+    (void)item->SetBool(u"bSuccessful", status == C2CImageStatus::kDone ? TRUE : FALSE);
+  }
+  m_environment->ReportStatus(m_peer, statuses.get());
+}
+
+void PeerTasks::stopTask(Task& task) {
+  if (task.sink) {
+    task.sink->Detach();
+    (void)Timer::KillTimer(task.sink.get(), 0);
+  }
+  if (task.sender) (void)task.sender->RemoveSink(task.sink.get());
+  if (task.receiver) (void)task.receiver->RemoveSink(task.sink.get());
+  task.sender.reset();
+  task.receiver.reset();
+  task.entries.clear();
+}
+
+void PeerTasks::endTask(DWORD id) {
+  const auto it = std::find_if(m_tasks.begin(), m_tasks.end(), [id](const auto& task) { return task && task->id == id; });
+  if (it == m_tasks.end()) {
+    log(2, u"找不到Task？！"_s);
+    return;
+  }
+  std::unique_ptr<Task> task = std::move(*it);
+  m_tasks.erase(it);
+  log(3, task->send ? u"send task end, task id:%1"_s.arg(id) : u"recv task end, task id:%1"_s.arg(id));
+  stopTask(*task);
+  if (!task->send) {
+    log(3, u"try to fire next task"_s);
+    fireNext(false);
+  }
+}
+
+}  // namespace c2cpic

@@ -1,0 +1,88 @@
+// The picture transfers with one peer: send tasks wait for the peer's list of wanted names and
+// then send file after file over the connection the peer opened; receive tasks open a
+// connection to the peer, send the wanted names and take the offered files. One task of each
+// kind runs at a time, in the order added.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+#include "c2cpic/c2c_environment.h"
+#include "common/timer.h"
+
+namespace c2cpic {
+
+// One picture: its element's GUID, its local file, the name both sides use for it and (when
+// receiving) the digest the arriving bytes must have.
+struct PictureEntry {
+  GUID guid{};
+  QString localPath;
+  QString transferName;
+  QByteArray digest;
+};
+
+namespace TaskState {
+inline constexpr int kNew = 1;
+inline constexpr int kReady = 2;
+inline constexpr int kRunning = 3;
+inline constexpr int kEnded = 4;
+}  // namespace TaskState
+
+// The file-list payload: a count byte, then per name a length byte and the name in UTF-16LE.
+QByteArray EncodeFileList(const std::vector<QString>& names);
+// False for a payload that cannot be read.
+[[nodiscard]] bool DecodeFileList(const QByteArray& payload, std::vector<QString>& names);
+
+class PeerTasks {
+ public:
+  static constexpr UINT kDelayMs = 5000;
+  static constexpr UINT kTimeOutMs = 30000;
+
+  PeerTasks(DWORD peer, std::shared_ptr<C2CEnvironment> environment);
+  ~PeerTasks();
+  PeerTasks(const PeerTasks&) = delete;
+  PeerTasks& operator=(const PeerTasks&) = delete;
+
+  [[nodiscard]] bool AddSendTask(std::vector<PictureEntry> entries);
+  [[nodiscard]] bool AddReceiveTask(std::vector<PictureEntry> entries);
+  // The peer asks for a long connection (session) to fetch pictures: it becomes the send
+  // connection.
+  [[nodiscard]] bool AcceptConnection(DWORD session);
+  // Closes both connections and drops every task.
+  void Close();
+
+  std::size_t TaskCount() const { return m_tasks.size(); }
+
+ private:
+  struct Task;
+  class Forwarder;
+
+  void onSendData(const BYTE* buffer, DWORD size);
+  void onReceiveEvent(DWORD event);
+  bool openReceiveConnection();
+  void fireNext(bool send);
+  void start(Task& task);
+  HRESULT onFileRequest(DWORD id, const QString& name);
+  void onFileEnd(DWORD id, bool failed);
+  void onTimer(DWORD id, UINT which);
+  void report(const std::vector<PictureEntry>& entries, BYTE status);
+  void afterReport(DWORD id);
+  void endTask(DWORD id);
+  Task* find(DWORD id);
+  void stopTask(Task& task);
+
+  DWORD m_peer;
+  std::shared_ptr<C2CEnvironment> m_environment;
+  DWORD m_nextId = 1;
+  ComPtr<peerway::ILongConnection> m_sendConnection;
+  ComPtr<peerway::ILongConnection> m_receiveConnection;
+  ComPtr<Forwarder> m_sendSink;
+  ComPtr<Forwarder> m_receiveSink;
+  std::vector<std::unique_ptr<Task>> m_tasks;
+};
+
+}  // namespace c2cpic

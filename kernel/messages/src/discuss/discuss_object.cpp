@@ -1,0 +1,595 @@
+#include "discuss/discuss_object.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "common/vec_sink.h"
+#include "discuss/data_util.h"
+#include "discuss/discuss_codecs.h"
+#include "discuss/discuss_request.h"
+#include "kernel/contacts/contact_info.h"
+#include "kernel/contacts/contact_util.h"
+#include "core/msg_log.h"
+#include "shared/cs_cmd.h"
+#include "storage/info_storage.h"
+
+using namespace Qt::StringLiterals;
+
+namespace discuss {
+
+namespace {
+
+constexpr UINT kStatusIntervalMs = 30000;
+constexpr std::size_t kNamesPerFetch = 50;
+
+// Set while Kernel is loaded and no discussion has fetched names yet: the first fetch of the
+// process asks for every member, named or not.
+bool g_firstNameLoad = true;
+
+// The result code of a reply and its call-back data (-2, -3, or -4 with the server's text).
+std::pair<LONG, ComPtr<IBaseData>> replyResult(IBaseData* reply) {
+  const DWORD code = ReadDword(reply, u"dwRetCode");
+  ComPtr<IBaseData> data = NewData();
+  if (code == 0) return {CallbackResult::Success, data};
+  const QString message = ReadStr(reply, u"strRetMsg");
+  if (data) {
+    (void)data->SetDword(u"@CallbackResult_dwRetCode", code);
+    (void)data->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(message));
+  }
+  return {message.isEmpty() ? CallbackResult::Failed : CallbackResult::ServerError, data};
+}
+
+QString contactName(DWORD uin) {
+  ComPtr<IContactInfoCore> info;
+  ComPtr<IBaseData> record;
+  if (!CsCmd::GetService(info.put()) || !info || FAILED(info->GetContactInfo(uin, 1, record.put()))) return {};
+  return ReadStr(record.get(), u"strName");
+}
+
+ComPtr<IDiscussMgrEx> managerEx() {
+  ComPtr<IDiscussMgr> manager;
+  ComPtr<IDiscussMgrEx> ex;
+  if (!CsCmd::GetService(manager.put()) || !manager || FAILED(manager.as(ex))) return {};
+  return ex;
+}
+
+}  // namespace
+
+CDiscuss::CDiscuss()
+    : m_adapter(CSReplyAdapter<CDiscuss>::create(this, &CDiscuss::OnReply, &CDiscuss::OnTimeOut)),
+      m_statusReply(KeyedCallback::create([this](LONG code, DWORD key, IBaseData* data) { onStatusReply(code, key, data); })),
+      m_namesSink(KeyedCallback::create([this](LONG code, DWORD, IBaseData*) { onNamesFetched(code); })),
+      m_refreshTimer(TimerCallback::create([this](UINT) {
+        if (m_watching) (void)WatchMemberStatus();
+      })),
+      m_statusEvents(StatusEventCallback::create([this](LONG event, DWORD uin, IBaseData* record) -> HRESULT {
+        if (event != kStatusEventChanged) return S_OK;
+        if (!record) return E_INVALIDARG;
+        if (uin == ContactUtil::GetSelfUin() && !ContactUtil::IsContactOnline(uin))
+          for (auto& [number, member] : m_members) (void)member->SetWord(u"@wStatus", 0);
+        return S_OK;
+      })) {
+  (void)CsCmd::RegisterExtension(uuidof<IContactIMStatusEvt>(), nullptr,
+                                 static_cast<IContactIMStatusEvt*>(m_statusEvents.get()));
+}
+
+CDiscuss::~CDiscuss() {
+  cancelWaiters();
+  m_adapter->Detach();
+  m_statusReply->Detach();
+  m_namesSink->Detach();
+  m_refreshTimer->Detach();
+  (void)Timer::KillTimer(m_refreshTimer.get(), 0);
+  m_statusEvents->Detach();
+  (void)CsCmd::UnregisterExtension(uuidof<IContactIMStatusEvt>(),
+                                   static_cast<IContactIMStatusEvt*>(m_statusEvents.get()));
+}
+
+HRESULT CDiscuss::QueryInterface(REFIID riid, void** object) {
+  if (object && riid == uuidof<IDiscuss>()) {
+    *object = static_cast<IDiscuss*>(this);
+    AddRef();
+    return S_OK;
+  }
+  return ComObject::QueryInterface(riid, object);
+}
+
+HRESULT CDiscuss::OnStop() {
+  m_watching = false;
+  cancelWaiters();
+  return S_OK;
+}
+
+void CDiscuss::cancelWaiters() {
+  m_infoWaiters.Cancel(m_id);
+  m_quitWaiters.Cancel(m_id);
+  m_nameWaiters.Cancel(m_id);
+  const ComPtr<IKeyedSinkBase> rename = std::move(m_renameCallback);
+  const ComPtr<IKeyedSinkBase> members = std::move(m_membersCallback);
+  m_renameCallback.reset();
+  m_membersCallback.reset();
+  m_renamePending = m_membersPending = false;
+  if (rename) (void)rename->OnResult(CallbackResult::Cancelled, m_id, nullptr);
+  if (members) (void)members->OnResult(CallbackResult::Cancelled, m_id, nullptr);
+}
+
+// ---- record -----------------------------------------------------------------------------
+
+ComPtr<IIMInfoAspect> CDiscuss::aspect() {
+  const ComPtr<IDiscussMgrEx> manager = managerEx();
+  ComPtr<IIMInfoAspect> result;
+  if (!manager || FAILED(manager->GetDiscussAspect(result.put())) || !result) {
+    msglog::Assert(u"infoaspect"_s);
+    return {};
+  }
+  return result;
+}
+
+ComPtr<IBaseData> CDiscuss::record() {
+  const ComPtr<IIMInfoAspect> store = aspect();
+  ComPtr<IBaseData> data;
+  if (!store || m_id == 0 || FAILED(store->GetOrCreateData(m_id, data.put())) || !data) return {};
+  if (!HasDword(data.get(), u"dwDisUin")) (void)data->SetDword(u"dwDisUin", m_id);
+  return data;
+}
+
+void CDiscuss::markChanged() {
+  if (const ComPtr<IIMInfoAspect> store = aspect()) (void)store->SetModified();
+}
+
+void CDiscuss::raise(LONG event) {
+  const ComPtr<CDiscuss> self(this);  // a sink may drop the manager's reference
+  for (IDiscussEventSink* sink : CVecSink<IDiscussEventSink>()) (void)sink->OnDiscussEvent(event, m_id, nullptr);
+}
+
+void CDiscuss::saveMembers() {
+  const ComPtr<IBaseData> data = record();
+  if (!data) return;
+  ComPtr<IBaseArray> list = ReadArray(data.get(), u"arMemsUin");
+  if (!list && FAILED(data->CreateArray(u"arMemsUin", list.put()))) return;
+  if (!list) return;
+  (void)list->Clear();
+  for (const auto& [uin, member] : m_members) (void)list->AddData(member.get());
+}
+
+void CDiscuss::removeFromManager() {
+  if (const ComPtr<IDiscussMgrEx> manager = managerEx()) (void)manager->RemoveDiscuss(m_id);
+}
+
+ComPtr<IBaseData> CDiscuss::newRequest() {
+  const ComPtr<IBaseData> data = record();
+  if (!data) return {};
+  ComPtr<IBaseData> request = NewData();
+  if (request) (void)request->SetDword(u"dwGroupId", ReadDword(data.get(), u"dwDisUin", m_id));
+  return request;
+}
+
+HRESULT CDiscuss::sendRequest(WORD subCommand, IBaseData* request) {
+  return DiscussionRequest::Send(subCommand, request, m_adapter.get()) ? S_OK : E_FAIL;
+}
+
+// ---- plain operations -------------------------------------------------------------------
+
+HRESULT CDiscuss::SetId(DWORD id) {
+  m_id = id;
+  return S_OK;
+}
+
+HRESULT CDiscuss::GetData(IBaseData** data) {
+  if (!data) return E_POINTER;
+  *data = record().detach();
+  return *data ? S_OK : E_FAIL;
+}
+
+HRESULT CDiscuss::GetMember(DWORD uin, IBaseData** member) {
+  if (!member) return E_POINTER;
+  *member = nullptr;
+  const auto it = m_members.find(uin);
+  if (it == m_members.end()) return E_FAIL;
+  *member = ComPtr<IBaseData>(it->second).detach();
+  return S_OK;
+}
+
+HRESULT CDiscuss::GetMemberList(IBaseArray** members) {
+  if (!members) return E_POINTER;
+  ComPtr<IBaseArray> list = NewArray();
+  if (!list) return E_OUTOFMEMORY;
+  for (const auto& [uin, member] : m_members) (void)list->AddData(member.get());
+  *members = list.detach();
+  return S_OK;
+}
+
+HRESULT CDiscuss::GetCreator(DWORD* creator) {
+  if (!creator) return E_INVALIDARG;
+  *creator = 0;
+  const ComPtr<IBaseData> data = record();
+  if (!data) return E_FAIL;
+  *creator = ReadDword(data.get(), u"dwDiscCreator");
+  return S_OK;
+}
+
+HRESULT CDiscuss::GetName(BSTR* name) {
+  if (!name) return E_INVALIDARG;
+  const ComPtr<IBaseData> data = record();
+  if (!data) return E_FAIL;
+  *name = SysAllocString(BaseData::Wide(ReadStr(data.get(), u"strDiscussName")));
+  return S_OK;
+}
+
+HRESULT CDiscuss::SetMsgRecvType(DWORD type) {
+  if (type > 3) return E_FAIL;
+  const ComPtr<IBaseData> data = record();
+  if (!data) return E_FAIL;
+  (void)data->SetDword(u"dwDiscMsgRevType", type);
+  raise(DiscussEvent::kInfoChanged);
+  markChanged();
+  return S_OK;
+}
+
+HRESULT CDiscuss::GetMsgRecvType(DWORD* type) {
+  if (!type) return E_INVALIDARG;
+  *type = 0;
+  const ComPtr<IBaseData> data = record();
+  if (!data) return E_FAIL;
+  *type = ReadDword(data.get(), u"dwDiscMsgRevType");
+  return S_OK;
+}
+
+HRESULT CDiscuss::GetMemberStatus(DWORD uin, WORD* status) {
+  if (!status) return E_INVALIDARG;
+  if (ContactUtil::GetRelationType(uin) == 1 || uin == ContactUtil::GetSelfUin()) {
+    (void)ContactUtil::GetContactStatus(uin, *status);
+    return S_OK;
+  }
+  const auto it = m_members.find(uin);
+  if (it != m_members.end()) {
+    WORD value = 0;
+    *status = SUCCEEDED(it->second->GetWord(u"@wStatus", &value)) ? value : 0;
+  }
+  return S_OK;
+}
+
+HRESULT CDiscuss::GetMemberHeadIndex(DWORD uin, WORD* index) {
+  if (!index) return E_INVALIDARG;
+  *index = 0;
+  const auto it = m_members.find(uin);
+  WORD value = 0;
+  if (it != m_members.end() && SUCCEEDED(it->second->GetWord(u"wHeadIndex", &value))) *index = value;
+  return S_OK;
+}
+
+HRESULT CDiscuss::GetMemberName(DWORD uin, BSTR* name) {
+  if (!name) return E_INVALIDARG;
+  const auto it = m_members.find(uin);
+  if (it == m_members.end()) return E_INVALIDARG;
+  const QString decimal = QString::number(uin);
+  QString result = contactName(uin);
+  if (result.isEmpty() || result == decimal) result = ReadStr(it->second.get(), u"strDiscMemberName");
+  if (result.isEmpty()) result = decimal;
+  *name = SysAllocString(BaseData::Wide(result));
+  return S_OK;
+}
+
+HRESULT CDiscuss::LoadMembers(IBaseData* data) {
+  if (!data) return E_FAIL;
+  const ComPtr<IBaseArray> list = ReadArray(data, u"arMemsUin");
+  for (UINT i = 0; i < Count(list.get()); ++i) {
+    const ComPtr<IBaseData> member = Item(list.get(), i);
+    if (HasDword(member.get(), u"dwMemUin")) m_members[ReadDword(member.get(), u"dwMemUin")] = member;
+  }
+  return S_OK;
+}
+
+HRESULT CDiscuss::UpdateMember(BOOL add, DWORD uin, BOOL* changed) {
+  if (changed) *changed = 0;
+  if (uin == 0) return E_INVALIDARG;
+  if (add) {
+    if (!m_members.count(uin)) {
+      ComPtr<IBaseData> member = NewData();
+      if (!member) return E_OUTOFMEMORY;
+      (void)member->SetDword(u"dwMemUin", uin);
+      m_members[uin] = member;
+    }
+  } else {
+    m_members.erase(uin);
+  }
+  if (changed) *changed = 1;
+  return S_OK;
+}
+
+HRESULT CDiscuss::SetName(BSTR name) {
+  const ComPtr<IBaseData> data = record();
+  if (!data) return E_FAIL;
+  const QString text = toQString(name, true);
+  const QString old = ReadStr(data.get(), u"strDiscussName");
+  (void)data->SetStr(u"strDiscussName", BaseData::Wide(text));
+  if (text != old) {
+    raise(DiscussEvent::kInfoChanged);
+    markChanged();
+  }
+  return S_OK;
+}
+
+HRESULT CDiscuss::SetBasicInfo(IBaseData* info) {
+  const ComPtr<IBaseData> data = record();
+  if (!data) return E_FAIL;
+  if (info) {
+    (void)BaseData::CopyValue(info, data.get(), u"strDiscussName", u"strDiscussName");
+    (void)BaseData::CopyValue(info, data.get(), u"@dwDisSeq", u"@dwDisSeq");
+  }
+  markChanged();
+  return S_OK;
+}
+
+HRESULT CDiscuss::NeedsInfo(BOOL* needs) {
+  if (!needs) return E_FAIL;
+  const ComPtr<IBaseData> data = record();
+  if (!data) return E_FAIL;
+  const DWORD held = ReadDword(data.get(), u"dwDisSeq", 0);
+  const DWORD announced = ReadDword(data.get(), u"@dwDisSeq", 1);
+  *needs = ReadStr(data.get(), u"strDiscussName").isEmpty() || held == 0 || held < announced;
+  return S_OK;
+}
+
+// ---- requests ---------------------------------------------------------------------------
+
+HRESULT CDiscuss::Rename(BSTR name, IKeyedSinkBase* callback) {
+  const ComPtr<IBaseData> data = record();
+  if (data && ReadStr(data.get(), u"strDiscussName") == toQString(name, true)) {
+    if (callback) (void)callback->OnResult(CallbackResult::Success, m_id, nullptr);
+    return S_OK;
+  }
+  return RequestRename(name, callback);
+}
+
+HRESULT CDiscuss::RequestRename(BSTR name, IKeyedSinkBase* callback) {
+  if (m_renamePending) return E_PENDING;
+  QString text = toQString(name, true);
+  text.remove(u'\r');
+  text.remove(u'\n');
+  const ComPtr<IBaseData> request = newRequest();
+  if (!request) return E_FAIL;
+  (void)request->SetDword(u"dwDiscussFlag", 0);
+  (void)request->SetDword(u"dwDiscussFlagMask", 0);
+  (void)request->SetStr(u"strDiscussName", BaseData::Wide(text));
+  if (FAILED(sendRequest(DiscussSub::kRename, request.get()))) return E_FAIL;
+  m_renamePending = true;
+  m_renameCallback = ComPtr<IKeyedSinkBase>(callback);
+  return S_OK;
+}
+
+HRESULT CDiscuss::RequestInfo(IKeyedSinkBase* callback) {
+  if (m_infoWaiters.Busy()) {
+    m_infoWaiters.Add(callback);
+    return S_OK;
+  }
+  const ComPtr<IBaseData> request = newRequest();
+  if (!request || FAILED(sendRequest(DiscussSub::kInfo, request.get()))) return E_FAIL;
+  m_infoWaiters.Add(callback);
+  return S_OK;
+}
+
+HRESULT CDiscuss::RequestModifyMembers(IBaseArray* members, LONG operation, IKeyedSinkBase* callback) {
+  if (m_membersPending) return E_PENDING;
+  if (!members || !Item(members, 0)) return E_INVALIDARG;
+  if (!record()) return E_FAIL;
+  ComPtr<IBaseArray> list = NewArray();
+  if (!list) return E_OUTOFMEMORY;
+  std::set<DWORD> taken;
+  for (UINT i = 0; i < Count(members); ++i) {
+    const ComPtr<IBaseData> member = Item(members, i);
+    DWORD uin = 0;
+    if (!member || FAILED(member->GetDword(u"dwMemUin", &uin)) || taken.count(uin)) continue;
+    // An element without all three fields is not sent: the field coder would refuse the
+    // whole request for one incomplete element.
+    BYTE relation = 0;
+    DWORD group = 0;
+    if (FAILED(member->GetByte(u"@cRelation", &relation)) || FAILED(member->GetDword(u"dwGroupId", &group)))
+      continue;
+    ComPtr<IBaseData> entry;
+    if (FAILED(list->CreateData(entry.put())) || !entry) return E_OUTOFMEMORY;
+    (void)entry->SetDword(u"dwGroupMemUin", uin);
+    (void)entry->SetByte(u"cBuddyRelation", relation);
+    (void)entry->SetDword(u"dwGroupId", group);
+    taken.insert(uin);
+  }
+  if (taken.empty()) return E_INVALIDARG;
+  const ComPtr<IBaseData> request = newRequest();
+  if (!request) return E_FAIL;
+  (void)request->SetArray(u"arrayGroupMemIDList", list.get());
+  (void)request->SetByte(u"cGroupMemOpTyp", operation == 1 ? 1 : 2);
+  if (FAILED(sendRequest(DiscussSub::kMembers, request.get()))) return E_FAIL;
+  m_membersPending = true;
+  m_membersCallback = ComPtr<IKeyedSinkBase>(callback);
+  return S_OK;
+}
+
+HRESULT CDiscuss::Quit(IKeyedSinkBase* callback) {
+  (void)RequestQuit(callback);
+  return S_OK;
+}
+
+HRESULT CDiscuss::RequestQuit(IKeyedSinkBase* callback) {
+  if (m_quitWaiters.Busy()) {
+    m_quitWaiters.Add(callback);
+    return S_OK;
+  }
+  const ComPtr<IBaseData> request = newRequest();
+  if (!request || FAILED(sendRequest(DiscussSub::kQuit, request.get()))) return E_FAIL;
+  m_quitWaiters.Add(callback);
+  return S_OK;
+}
+
+// ---- replies ----------------------------------------------------------------------------
+
+HRESULT CDiscuss::OnReply(IBaseData* reply, IBaseData* request) {
+  if (!reply || !request) return E_FAIL;
+  WORD sub = 0;
+  if (FAILED(reply->GetWord(u"wSubCmdNo:", &sub))) return S_OK;
+  const ComPtr<CDiscuss> self(this);  // a call-back may drop the manager's reference
+  switch (sub) {
+    case DiscussSub::kMembers: onMembersReply(reply); break;
+    case DiscussSub::kInfo: onInfoReply(reply, request); break;
+    case DiscussSub::kRename: onRenameReply(reply); break;
+    case DiscussSub::kQuit: onQuitReply(reply); break;
+    default: break;
+  }
+  return S_OK;
+}
+
+HRESULT CDiscuss::OnTimeOut(IBaseData* request) {
+  WORD sub = 0;
+  if (!request || FAILED(request->GetWord(u"wSubCmdNo:", &sub))) return E_UNEXPECTED;
+  const ComPtr<CDiscuss> self(this);
+  switch (sub) {
+    case DiscussSub::kMembers: {
+      const ComPtr<IKeyedSinkBase> callback = std::move(m_membersCallback);
+      m_membersCallback.reset();
+      m_membersPending = false;
+      if (callback) (void)callback->OnResult(CallbackResult::TimeOut, m_id, nullptr);
+      break;
+    }
+    case DiscussSub::kInfo: m_infoWaiters.Fire(CallbackResult::TimeOut, m_id, nullptr); break;
+    case DiscussSub::kRename: {
+      const ComPtr<IKeyedSinkBase> callback = std::move(m_renameCallback);
+      m_renameCallback.reset();
+      m_renamePending = false;
+      if (callback) (void)callback->OnResult(CallbackResult::TimeOut, m_id, nullptr);
+      break;
+    }
+    case DiscussSub::kQuit: m_quitWaiters.Fire(CallbackResult::TimeOut, m_id, nullptr); break;
+    default: break;
+  }
+  return S_OK;
+}
+
+void CDiscuss::onRenameReply(IBaseData* reply) {
+  const auto [code, data] = replyResult(reply);
+  const ComPtr<IKeyedSinkBase> callback = std::move(m_renameCallback);
+  m_renameCallback.reset();
+  m_renamePending = false;
+  if (code == CallbackResult::Success) (void)RequestInfo(nullptr);  // the new name comes with the information
+  if (callback) (void)callback->OnResult(code, m_id, data.get());
+}
+
+void CDiscuss::onMembersReply(IBaseData* reply) {
+  const auto [code, data] = replyResult(reply);
+  const ComPtr<IKeyedSinkBase> callback = std::move(m_membersCallback);
+  m_membersCallback.reset();
+  m_membersPending = false;
+  if (callback) (void)callback->OnResult(code, m_id, data.get());
+  if (code == CallbackResult::Success)
+    (void)Refresh(nullptr);
+  else if (ReadDword(reply, u"dwRetCode") == kDiscussGone)
+    removeFromManager();
+}
+
+void CDiscuss::onInfoReply(IBaseData* reply, IBaseData* request) {
+  const auto [code, data] = replyResult(reply);
+  if (code != CallbackResult::Success) {
+    m_infoWaiters.Fire(code, m_id, data.get());
+    if (ReadDword(reply, u"dwRetCode") == kDiscussGone) removeFromManager();
+    return;
+  }
+  const ComPtr<IBaseData> stored = record();
+  if (stored) {
+    (void)stored->SetDword(u"dwDisUin", ReadDword(request, u"dwGroupId", m_id));
+    (void)stored->SetStr(u"strDiscussName", BaseData::Wide(ReadStr(reply, u"strDiscussName")));
+  }
+  std::set<DWORD> listed;
+  const ComPtr<IBaseArray> list = ReadArray(reply, u"arrayGroupMemList");
+  for (UINT i = 0; i < Count(list.get()); ++i) {
+    const ComPtr<IBaseData> entry = Item(list.get(), i);
+    const DWORD uin = ReadDword(entry.get(), u"dwGroupMemUin");
+    if (FAILED(UpdateMember(TRUE, uin, nullptr))) continue;
+    listed.insert(uin);
+    IBaseData* member = m_members[uin].get();
+    const DWORD relation = ContactUtil::GetRelationType(uin);
+    if (relation == 1 || relation == 3)
+      (void)member->SetStr(u"strDiscMemberName", BaseData::Wide(contactName(uin)));
+    (void)member->SetDword(u"cDisMemFlag", ReadByte(entry.get(), u"cGroupMemFlag"));
+  }
+  std::erase_if(m_members, [&](const auto& member) { return !listed.count(member.first); });
+  // The record is current before anyone hears of it.
+  if (stored) (void)BaseData::CopyValue(stored.get(), stored.get(), u"@dwDisSeq", u"dwDisSeq");
+  saveMembers();
+  markChanged();
+  m_infoWaiters.Fire(CallbackResult::Success, m_id, data.get());
+  raise(DiscussEvent::kInfoChanged);
+  raise(DiscussEvent::kMembersChanged);
+}
+
+void CDiscuss::onQuitReply(IBaseData* reply) {
+  const auto [code, data] = replyResult(reply);
+  const DWORD retCode = ReadDword(reply, u"dwRetCode");
+  const bool gone = retCode == 0 || retCode == kDiscussGone;
+  if (gone) m_adapter->Detach();
+  m_quitWaiters.Fire(code, m_id, data.get());
+  if (gone) removeFromManager();
+}
+
+// ---- member names and statuses ----------------------------------------------------------
+
+HRESULT CDiscuss::LoadMemberNames(IKeyedSinkBase* callback) {
+  if (m_nameWaiters.Busy()) {
+    m_nameWaiters.Add(callback);
+    return S_FALSE;
+  }
+  ComPtr<IContactInfoCore> info;
+  if (!CsCmd::GetService(info.put()) || !info) return E_FAIL;
+  std::vector<DWORD> wanted;
+  for (const auto& [uin, member] : m_members) {
+    if (g_firstNameLoad || contactName(uin).isEmpty()) wanted.push_back(uin);
+    if (wanted.size() > kNamesPerFetch) break;
+  }
+  g_firstNameLoad = false;
+  const auto answerNow = [&] {
+    if (callback) (void)callback->OnResult(CallbackResult::Success, m_id, nullptr);
+    return S_OK;
+  };
+  if (wanted.empty()) return answerNow();
+  ComPtr<IBaseArray> uins = NewArray();
+  if (!uins) return E_OUTOFMEMORY;
+  for (DWORD uin : wanted) (void)uins->AddDword(uin);  // the map is ascending already
+  DWORD cookie = 0;
+  const HRESULT hr = info->RequestBasicInfo(uins.get(), m_namesSink->sink(), &cookie);
+  if (hr == E_INVALIDARG) return answerNow();  // nobody in the list needs fetching
+  if (FAILED(hr)) {
+    msglog::Assert(u"?!"_s);
+    return hr;
+  }
+  m_nameWaiters.Add(callback);
+  return S_OK;
+}
+
+void CDiscuss::onNamesFetched(LONG code) { m_nameWaiters.Fire(code, m_id, nullptr); }
+
+HRESULT CDiscuss::WatchMemberStatus() {
+  if (m_members.empty()) return E_FAIL;
+  ComPtr<IBaseArray> uins = NewArray();
+  ComPtr<IContactStatusMgr> statuses;
+  if (!uins || !CsCmd::GetService(statuses.put()) || !statuses) return E_FAIL;
+  for (const auto& [uin, member] : m_members) (void)uins->AddDword(uin);
+  if (FAILED(statuses->UpdateGroupMembersStatus(m_id, uins.get(), m_statusReply->sink()))) return E_FAIL;
+  m_watching = true;
+  return S_OK;
+}
+
+HRESULT CDiscuss::StopWatchMemberStatus() {
+  m_watching = false;
+  return S_OK;
+}
+
+void CDiscuss::onStatusReply(LONG code, DWORD key, IBaseData* data) {
+  if (key != m_id) return;
+  UINT interval = kStatusIntervalMs;
+  WORD seconds = 0;
+  if (code == CallbackResult::Success && data && SUCCEEDED(data->GetWord(u"wUpdateListInterval", &seconds)))
+    interval = UINT(seconds) * 1000;
+  if (!m_watching) return;
+  (void)Timer::KillTimer(m_refreshTimer.get(), 0);
+  (void)Timer::SetOnceTimer(std::max(interval, kStatusIntervalMs), m_refreshTimer.get(), 0);
+}
+
+}  // namespace discuss

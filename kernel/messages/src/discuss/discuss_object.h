@@ -1,0 +1,100 @@
+// One discussion: its members in memory, its record in the discussion manager's aspect, the
+// command 19 requests that rename it, change or list its members and leave it, the names and
+// statuses of its members, and its events to the user interface.
+#pragma once
+
+#include <map>
+
+#include "common/platform_core.h"
+#include "discuss/callback_objects.h"
+#include "kernel/cs_request.h"
+#include "kernel/messages/discuss.h"
+
+struct IIMInfoAspect;
+
+namespace discuss {
+
+class CDiscuss final : public ComObject<CDiscuss, SingleThreadCount, IDiscussEx, DispatchStub<IIMObject>> {
+ public:
+  CDiscuss();
+
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+
+  HRESULT Refresh(IKeyedSinkBase* callback) override { return RequestInfo(callback); }
+  HRESULT Rename(BSTR name, IKeyedSinkBase* callback) override;
+  HRESULT ModifyMembers(IBaseArray* members, LONG operation, IKeyedSinkBase* callback) override {
+    return RequestModifyMembers(members, operation, callback);
+  }
+  HRESULT WatchMemberStatus() override;
+  HRESULT StopWatchMemberStatus() override;
+  HRESULT LoadMemberNames(IKeyedSinkBase* callback) override;
+  HRESULT Quit(IKeyedSinkBase* callback) override;
+  HRESULT GetData(IBaseData** data) override;
+  HRESULT GetMember(DWORD uin, IBaseData** member) override;
+  HRESULT GetMemberList(IBaseArray** members) override;
+  HRESULT GetCreator(DWORD* creator) override;
+  HRESULT GetName(BSTR* name) override;
+  HRESULT SetMsgRecvType(DWORD type) override;
+  HRESULT GetMsgRecvType(DWORD* type) override;
+  HRESULT GetMemberStatus(DWORD uin, WORD* status) override;
+  HRESULT GetMemberHeadIndex(DWORD uin, WORD* index) override;
+  HRESULT GetMemberName(DWORD uin, BSTR* name) override;
+  HRESULT RequestRename(BSTR name, IKeyedSinkBase* callback) override;
+  HRESULT RequestInfo(IKeyedSinkBase* callback) override;
+  HRESULT RequestModifyMembers(IBaseArray* members, LONG operation, IKeyedSinkBase* callback) override;
+  HRESULT RequestQuit(IKeyedSinkBase* callback) override;
+  HRESULT SetId(DWORD id) override;
+  HRESULT LoadMembers(IBaseData* record) override;
+  HRESULT UpdateMember(BOOL add, DWORD uin, BOOL* changed) override;
+  HRESULT SetName(BSTR name) override;
+  HRESULT SetBasicInfo(IBaseData* info) override;
+  HRESULT NeedsInfo(BOOL* needs) override;
+
+  HRESULT OnStart() override { return S_OK; }
+  // The manager drops the discussion: every call-back still waiting hears -6.
+  HRESULT OnStop() override;
+
+  HRESULT OnReply(IBaseData* reply, IBaseData* request);
+  HRESULT OnTimeOut(IBaseData* request);
+
+ private:
+  friend ComObject;
+  ~CDiscuss() override;
+
+  // The record in the manager's aspect (made when missing); null without the aspect.
+  ComPtr<IBaseData> record();
+  static ComPtr<IIMInfoAspect> aspect();
+  void markChanged();
+  void raise(LONG event);
+  void saveMembers();
+  void removeFromManager();
+  HRESULT sendRequest(WORD subCommand, IBaseData* request);
+  // The request data object of this discussion: "dwGroupId" from the record's "dwDisUin".
+  ComPtr<IBaseData> newRequest();
+
+  void onRenameReply(IBaseData* reply);
+  void onInfoReply(IBaseData* reply, IBaseData* request);
+  void onMembersReply(IBaseData* reply);
+  void onQuitReply(IBaseData* reply);
+  void onStatusReply(LONG code, DWORD key, IBaseData* data);
+  void onNamesFetched(LONG code);
+  void cancelWaiters();
+
+  DWORD m_id = 0;
+  std::map<DWORD, ComPtr<IBaseData>> m_members;
+  ComPtr<CSReplyAdapter<CDiscuss>> m_adapter;
+  ComPtr<KeyedCallback> m_statusReply;
+  ComPtr<KeyedCallback> m_namesSink;
+  ComPtr<TimerCallback> m_refreshTimer;
+  ComPtr<StatusEventCallback> m_statusEvents;
+  WaitingList m_infoWaiters;
+  WaitingList m_quitWaiters;
+  WaitingList m_nameWaiters;
+  bool m_renamePending = false;
+  ComPtr<IKeyedSinkBase> m_renameCallback;
+  bool m_membersPending = false;
+  ComPtr<IKeyedSinkBase> m_membersCallback;
+  bool m_watching = false;
+};
+
+}  // namespace discuss

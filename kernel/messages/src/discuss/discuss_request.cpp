@@ -1,0 +1,29 @@
+#include "discuss/discuss_request.h"
+
+#include "discuss/discuss_codecs.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/cs_request.h"
+#include "shared/base_data.h"
+
+namespace DiscussionRequest {
+
+bool Send(WORD subCommand, IBaseData* request, IProtocolParseBase* codec, ICSReplySink* sink, DWORD from, DWORD to) {
+  ComPtr<ICSSender> sender;
+  if (!request || !codec || !CSRequest::GetSender(sender.put()) || !sender) return false;
+  DWORD group = 0;
+  const bool hasGroup = SUCCEEDED(request->GetDword(u"dwGroupId", &group));
+  if (hasGroup) (void)request->SetDword(u"dwBaseGroupId", group);
+  (void)request->SetWord(u"wCsCmdNo:", discuss::kDiscussCommand);
+  (void)request->SetWord(u"wSubCmdNo:", subCommand);
+  (void)request->SetDword(u"dwFromUin", from ? from : ContactUtil::GetSelfUin());
+  (void)request->SetDword(u"dwToUin", to ? to : group);
+  return sender->SendCommand(request, codec, sink, 1) >= 0;
+}
+
+bool Send(WORD subCommand, IBaseData* request, ICSReplySink* sink) {
+  ComPtr<IProtocolParseBase> codec;
+  if (FAILED(CPacketFieldCoder::Create<discuss::DiscussCodec>(codec.put(), subCommand))) return false;
+  return Send(subCommand, request, codec.get(), sink);
+}
+
+}  // namespace DiscussionRequest

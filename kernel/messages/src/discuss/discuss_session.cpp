@@ -1,0 +1,276 @@
+#include "discuss/discuss_session.h"
+
+#include "common/msg_pack.h"
+#include "common/vec_sink.h"
+#include "core/msg_log.h"
+#include "core/msg_neighbours.h"
+#include "discuss/data_util.h"
+#include "discuss/discuss_codecs.h"
+#include "discuss/discuss_request.h"
+#include "groupsession/group_msg_codec.h"
+#include "groupsession/send_support.h"
+#include "kernel/callback_sinks.h"
+#include "kernel/messages/discuss.h"
+#include "kernel/messages/msg_storage.h"
+#include "kernel/messages/msg_util.h"
+#include "pictures/group_pic_msg_queues.h"
+#include "shared/cs_cmd.h"
+
+using namespace Qt::StringLiterals;
+
+namespace discuss {
+
+namespace {
+
+constexpr BYTE kRecentDiscussion = 3;
+constexpr BYTE kDiscussMsgType = 2;
+
+QString aspectName() { return QString::fromUtf16(MsgAspect::kDiscuss); }
+
+ComPtr<IDiscussMgrEx> managerEx() {
+  ComPtr<IDiscussMgr> manager;
+  ComPtr<IDiscussMgrEx> ex;
+  if (!CsCmd::GetService(manager.put()) || !manager || FAILED(manager.as(ex))) return {};
+  return ex;
+}
+
+QString memberName(DWORD discussion, DWORD uin) {
+  ComPtr<IDiscussMgr> manager;
+  ComPtr<IDiscuss> object;
+  BStr name;
+  if (CsCmd::GetService(manager.put()) && manager && SUCCEEDED(manager->GetDiscuss(discussion, object.put())) &&
+      object && SUCCEEDED(object->GetMemberName(uin, name.put())))
+    return name.toQString();
+  return QString::number(uin);
+}
+
+}  // namespace
+
+CDiscussSession::CDiscussSession()
+    : m_adapter(CSReplyAdapter<CDiscussSession>::create(this, &CDiscussSession::OnReply, &CDiscussSession::OnTimeOut)) {}
+
+CDiscussSession::~CDiscussSession() {
+  (void)OnStop();
+  m_adapter->Detach();
+  if (m_id) (void)MsgUtil::CloseMsgRecords(aspectName(), m_id);
+}
+
+HRESULT CDiscussSession::QueryInterface(REFIID riid, void** object) {
+  if (object && riid == IID_IDiscussSession) {
+    *object = static_cast<ISession*>(this);
+    AddRef();
+    return S_OK;
+  }
+  return ComObject::QueryInterface(riid, object);
+}
+
+HRESULT CDiscussSession::OnStop() {
+  std::map<DWORD, Pending> pending = std::move(m_pending);
+  m_pending.clear();
+  m_waiting.clear();
+  for (auto& [sequence, send] : pending) {
+    sessions::SetSendState(send.stored, MsgSendState::kFailed);
+    if (send.sink) (void)send.sink->OnSendResult(CallbackResult::Failed, send.pack.get(), nullptr);
+  }
+  return S_OK;
+}
+
+HRESULT CDiscussSession::SetId(DWORD id) {
+  m_id = id;
+  if (!m_sendQueue) {
+    m_sendQueue = grouppic::CGroupPicMsgSendMgr::create();
+    m_recvQueue = grouppic::CGroupPicMsgRecvMgr::create();
+  }
+  if (m_sendQueue) (void)m_sendQueue->SetOwner(id, GroupPicOwner::kDiscussion);
+  if (m_recvQueue) (void)m_recvQueue->SetOwner(id, GroupPicOwner::kDiscussion);
+  return S_OK;
+}
+
+// ---- sending ----------------------------------------------------------------------------
+
+HRESULT CDiscussSession::SendMsg(IIMMsgPack* pack, ISendResultSink* sink) {
+  if (!pack) return E_INVALIDARG;
+  if (m_id == 0) return E_FAIL;
+  ComPtr<IBaseData> record;
+  ComPtr<IBaseArray> descriptors;
+  if (const HRESULT hr = groupsession::MakeSendRecord(pack, sink, record, descriptors); FAILED(hr)) return hr;
+  if (groupsession::OfferToQueue(m_sendQueue.get(), record.get(), descriptors.get())) return S_OK;
+  if (!groupsession::EncodeBody(record.get(), descriptors.get())) return E_INVALIDARG;
+  return sendPrepared(record.get());
+}
+
+HRESULT CDiscussSession::SendPrepared(IBaseData* record) {
+  const HRESULT hr = sendPrepared(record);
+  groupsession::PreparedRecord parts;
+  if (FAILED(hr) && groupsession::ReadRecord(record, parts) && parts.sink)
+    (void)parts.sink->OnSendResult(CallbackResult::Failed, parts.pack.get(), nullptr);
+  return hr;
+}
+
+HRESULT CDiscussSession::sendPrepared(IBaseData* record) {
+  groupsession::PreparedRecord parts;
+  if (!groupsession::ReadRecord(record, parts)) return E_INVALIDARG;
+  QByteArray piece = groupsession::PieceHeader(parts.picturesUploaded);
+  piece.append(parts.body.ToByteArray());
+  // The body travels whole behind a 16-bit length: a longer one cannot be sent.
+  if (piece.size() > groupsession::kMaxPieceBytes) {
+    msglog::Write(2, u"DiscussLog", u"message body too long: %1 bytes"_s.arg(piece.size()));
+    return E_FAIL;
+  }
+  groupsession::AddRecent(m_id, kRecentDiscussion);
+  ComPtr<IBaseData> request = NewData();
+  if (!request) return E_OUTOFMEMORY;
+  const DWORD sequence = ++m_sequence;
+  (void)request->SetDword(u"dwInternalSeq", sequence);
+  (void)request->SetDword(u"dwGroupId", m_id);
+  (void)request->SetByte(u"cGroupMsgType", kDiscussMsgType);
+  CBuffer bytes(piece.constData(), DWORD(piece.size()));
+  (void)request->SetMem(u"bufGroupMsg", bytes.GetBuffer());
+  ComPtr<IProtocolParseBase> codec;
+  if (FAILED(CPacketFieldCoder::Create<groupsession::GroupMsgSendCodec>(codec.put())) ||
+      !DiscussionRequest::Send(DiscussSub::kMessage, request.get(), codec.get(), m_adapter.get()))
+    return E_FAIL;
+  const QString selfName = msgneighbours::ContactNameEx(msgneighbours::SelfUin());
+  m_pending[sequence] = {parts.pack, parts.sink, groupsession::StoreSent(aspectName(), m_id, parts.pack.get(), selfName)};
+  return S_OK;
+}
+
+HRESULT CDiscussSession::OnReply(IBaseData* reply, IBaseData* request) {
+  const DWORD sequence = ReadDword(request, u"dwInternalSeq");
+  WORD sub = 0;
+  if (!reply || !request || FAILED(request->GetWord(u"wSubCmdNo:", &sub))) {
+    finish(sequence, CallbackResult::Failed, nullptr);
+    return E_UNEXPECTED;
+  }
+  const auto [result, data] = groupsession::SendReplyResult(reply, true);
+  const bool gone = ReadDword(reply, u"dwRetCode") == kDiscussGone;
+  if (gone && data) (void)data->SetBool(u"bRaiseMessageBox", TRUE);
+  const ComPtr<CDiscussSession> self(this);  // removing the discussion drops this session
+  finish(sequence, result, data.get());
+  if (gone)
+    if (const ComPtr<IDiscussMgrEx> manager = managerEx()) (void)manager->RemoveDiscuss(m_id);
+  return S_OK;
+}
+
+HRESULT CDiscussSession::OnTimeOut(IBaseData* request) {
+  WORD sub = 0;
+  if (!request || FAILED(request->GetWord(u"wSubCmdNo:", &sub))) return E_UNEXPECTED;
+  finish(ReadDword(request, u"dwInternalSeq"), CallbackResult::TimeOut, nullptr);
+  return S_OK;
+}
+
+void CDiscussSession::finish(DWORD sequence, LONG result, IBaseData* data) {
+  const auto it = m_pending.find(sequence);
+  if (it == m_pending.end()) return;
+  const Pending send = it->second;
+  m_pending.erase(it);
+  sessions::SetSendState(send.stored, result == CallbackResult::Success ? MsgSendState::kSent : MsgSendState::kFailed);
+  if (send.sink) (void)send.sink->OnSendResult(result, send.pack.get(), data);
+}
+
+// ---- receiving --------------------------------------------------------------------------
+
+HRESULT CDiscussSession::OnRecvMsg(IBaseData* push, DWORD) {
+  if (!push) return E_INVALIDARG;
+  groupsession::AddRecent(m_id, kRecentDiscussion);
+  const ComPtr<IBaseData> message = NewData();
+  if (!message) return S_OK;
+  (void)message->SetBool(u"bWithHeader", TRUE);
+  (void)message->SetByte(u"cDiscType", ReadByte(push, u"cGroupType"));
+  for (const char16_t* key : {u"dwSendUin", u"dwMsgSeq", u"dwMsgTime", u"dwGroupId"})
+    (void)message->SetDword(key, ReadDword(push, key));
+  CBuffer body;
+  ComPtr<IIMMsgPack> pack;
+  const ComPtr<IBaseArray> descriptors = NewArray();
+  if (!descriptors || !BaseData::GetMem(push, u"bufMsg", body) || !MsgUtil::CreateMsgPack(pack.put()) ||
+      !MsgUtil::DecodeMsgBodyEx(body, pack.get(), descriptors.get()))
+    return S_OK;
+  (void)message->SetUnknown(u"msgPack", uuidof<IIMMsgPack>(), pack.get());
+  // The user's own messages come back from the server; they were stored when sent.
+  if (ReadDword(push, u"dwSendUin") == msgneighbours::SelfUin()) return S_OK;
+  if (Count(descriptors.get()) > 0 && m_recvQueue &&
+      m_recvQueue->ReceiveGroupPic(message.get(), descriptors.get()) == 1) {
+    m_waiting[message.get()] = {message, pack};
+    return S_OK;
+  }
+  storeAndDeliver(message.get(), pack.get());
+  return S_OK;
+}
+
+HRESULT CDiscussSession::OnPicturesReady(IBaseData* message) {
+  if (!message) return E_POINTER;
+  const auto it = m_waiting.find(message);
+  if (it == m_waiting.end()) return S_OK;
+  const auto [data, pack] = it->second;
+  m_waiting.erase(it);
+  storeAndDeliver(data.get(), pack.get());
+  return S_OK;
+}
+
+void CDiscussSession::storeAndDeliver(IBaseData* message, IIMMsgPack* pack) {
+  const DWORD sender = ReadDword(message, u"dwSendUin");
+  (void)groupsession::StoreReceived(aspectName(), m_id, pack, sender, memberName(m_id, sender));
+  const ComPtr<IBaseArray> messages = NewArray();
+  if (!messages || FAILED(messages->AddData(message))) return;
+  const ComPtr<CDiscussSession> self(this);
+  for (IDiscussEventSink* sink : CVecSink<IDiscussEventSink>()) (void)sink->OnDiscussMessages(m_id, messages.get());
+}
+
+// ---- manager ----------------------------------------------------------------------------
+
+HRESULT CDiscussSessionMgr::GetSession(DWORD discussion, ISession** session) {
+  if (!session) return E_POINTER;
+  return GetOrCreateSession(discussion, nullptr, session);
+}
+
+HRESULT CDiscussSessionMgr::GetOrCreateSession(DWORD discussion, BOOL* created, ISession** session) {
+  ComPtr<CDiscussSession>& held = m_sessions[discussion];
+  if (created) *created = held ? 0 : 1;
+  if (!held) {
+    held = CDiscussSession::create();
+    (void)held->SetId(discussion);
+  }
+  if (session) *session = ComPtr<ISession>(held).detach();
+  return S_OK;
+}
+
+HRESULT CDiscussSessionMgr::RemoveSession(DWORD discussion) {
+  const auto it = m_sessions.find(discussion);
+  if (it == m_sessions.end()) return E_FAIL;
+  const ComPtr<CDiscussSession> session = it->second;
+  m_sessions.erase(it);
+  (void)session->OnStop();
+  return S_OK;
+}
+
+HRESULT CDiscussSessionMgr::OnStop() {
+  std::map<DWORD, ComPtr<CDiscussSession>> sessions = std::move(m_sessions);
+  m_sessions.clear();
+  for (auto& [id, session] : sessions) (void)session->OnStop();
+  return S_OK;
+}
+
+HRESULT CDiscussSessionMgr::OnDiscussMsg(WORD subCommand, IBaseData* push) {
+  if (!push) return E_INVALIDARG;
+  const DWORD id = ReadDword(push, u"dwGroupId");
+  const ComPtr<IDiscussMgrEx> manager = managerEx();
+  if (!manager || id == 0) return E_FAIL;
+  BOOL added = 0;
+  (void)manager->AddDiscuss(id, &added, TRUE);
+  if (added)
+    for (IDiscussEventSink* sink : CVecSink<IDiscussEventSink>())
+      (void)sink->OnDiscussEvent(DiscussEvent::kAdded, id, nullptr);
+  ComPtr<IDiscussEx> discussion;
+  if (FAILED(manager->GetDiscussEx(id, discussion.put())) || !discussion) return E_FAIL;
+  if (const ComPtr<IBaseData> info = NewData()) {
+    (void)info->SetDword(u"@dwDisSeq", ReadDword(push, u"dwGroupInfoSeq"));
+    (void)discussion->SetBasicInfo(info.get());
+  }
+  BOOL needs = 0;
+  if (added || (SUCCEEDED(discussion->NeedsInfo(&needs)) && needs)) (void)discussion->Refresh(nullptr);
+  ComPtr<ISession> session;
+  (void)GetOrCreateSession(id, nullptr, session.put());
+  return session ? session->OnRecvMsg(push, subCommand) : E_FAIL;
+}
+
+}  // namespace discuss

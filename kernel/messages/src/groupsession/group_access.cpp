@@ -1,0 +1,86 @@
+#include "groupsession/group_access.h"
+
+#include "core/msg_neighbours.h"
+#include "discuss/data_util.h"
+#include "kernel/groups/group.h"
+#include "port/bstr.h"
+#include "shared/cs_cmd.h"
+
+namespace groupsession {
+
+namespace {
+
+bool priorOutsideRange(BYTE prior) { return prior < 5 || prior > 9; }
+
+ComPtr<IGroup> findGroup(DWORD group) {
+  ComPtr<IGroupMgr> manager;
+  ComPtr<IGroup> object;
+  if (!CsCmd::GetService(manager.put()) || !manager || FAILED(manager->GetGroup(group, object.put()))) return {};
+  return object;
+}
+
+class PlatformDirectory final : public GroupDirectory {
+ public:
+  DWORD Prepare(DWORD group, IGroupRequestCallback* callback) override {
+    DWORD state = 0;
+    const ComPtr<IGroupMgrInternal> manager = GroupManager();
+    if (!manager || FAILED(manager->FetchGroupInfo(group, &state, callback))) return 0;
+    return state;
+  }
+  bool InList(DWORD group) override {
+    const ComPtr<IGroupMgrInternal> manager = GroupManager();
+    return manager && manager->IsGroupInList(group) == S_OK;
+  }
+  ReceiveSetting Setting(DWORD group) override {
+    ReceiveSetting setting;
+    ComPtr<IBaseData> info;
+    const ComPtr<IGroup> object = findGroup(group);
+    if (!object) return setting;
+    setting.known = true;
+    if (FAILED(object->GetInfo(info.put()))) return setting;
+    setting.prior = discuss::ReadByte(info.get(), u"cPriorRevMsgType", 5);
+    setting.receive = discuss::ReadByte(info.get(), u"cReceiveMsgType", 0);
+    return setting;
+  }
+  DWORD UserRoom(DWORD group) override {
+    ComPtr<IBaseData> member;
+    const ComPtr<IGroup> object = findGroup(group);
+    if (!object || FAILED(object->GetMember(msgneighbours::SelfUin(), member.put()))) return 0;
+    return discuss::ReadDword(member.get(), u"dwGroupMemRoomId");
+  }
+  QString MemberName(DWORD group, DWORD uin) override {
+    BStr name;
+    if (const ComPtr<IGroup> object = findGroup(group);
+        object && SUCCEEDED(object->GetMemberName(uin, name.put())) && !name.toQString().isEmpty())
+      return name.toQString();
+    return QString::number(uin);
+  }
+  void RemoveGroup(DWORD group) override {
+    if (const ComPtr<IGroupMgrInternal> manager = GroupManager()) (void)manager->RemoveGroup(group, TRUE);
+  }
+};
+
+}  // namespace
+
+bool ReceiveSetting::Shows() const {
+  if (prior == 9) return false;
+  if (priorOutsideRange(prior) || prior == 5) return receive != 3;
+  return true;
+}
+
+bool ReceiveSetting::UpdatesRecent() const {
+  if (prior == 6 || prior == 7) return true;
+  if (prior == 8 || prior == 9) return false;
+  return receive != 2 && receive != 3;
+}
+
+std::shared_ptr<GroupDirectory> PlatformGroupDirectory() { return std::make_shared<PlatformDirectory>(); }
+
+ComPtr<IGroupMgrInternal> GroupManager() {
+  ComPtr<IGroupMgr> manager;
+  ComPtr<IGroupMgrInternal> internal;
+  if (!CsCmd::GetService(manager.put()) || !manager || FAILED(manager.as(internal))) return {};
+  return internal;
+}
+
+}  // namespace groupsession

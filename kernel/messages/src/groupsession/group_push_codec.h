@@ -1,0 +1,27 @@
+// The bodies of the group and discussion pushes (sub-commands 0xFF06 to 0xFF48 of command 7):
+// one field list per taken sub-command.
+#pragma once
+
+#include "shared/field_coder.h"
+
+namespace groupsession {
+
+// True for the sub-commands the group message router takes.
+bool IsGroupPush(WORD subCommand);
+
+class GroupPushCodec final : public CPacketFieldCoder {
+ public:
+  explicit GroupPushCodec(WORD subCommand) : m_subCommand(subCommand) {}
+
+ protected:
+  void DescribeReply(IBaseData* context) override;
+
+ private:
+  void optionalText(LPCWSTR name);
+  void room();
+  void operatorRoom();
+
+  WORD m_subCommand;
+};
+
+}  // namespace groupsession

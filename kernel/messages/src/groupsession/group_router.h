@@ -1,0 +1,49 @@
+// The receiver of every server push about groups and discussions: decodes it, hands group
+// messages to the group session manager, discussion messages to the discussion session
+// manager and notices to the group manager; passes the account's group list on to the group
+// manager. Holds no state between calls.
+#pragma once
+
+#include "common/platform_core.h"
+#include "kernel/account_list.h"
+#include "kernel/cs_receiver.h"
+
+namespace groupsession {
+
+inline constexpr CLSID CLSID_CGroupTOCProtocolCenter = "{C19C8868-9FD5-4C31-B8E0-1FF33E836DBA}"_guid;
+
+// The router's own identifier; no operations.
+struct IGroupTOCProtocolCenter : IUnknown {
+  static constexpr IID iid = "{CDBFD805-0F48-4836-9EA0-E7E4F553B050}"_guid;
+
+ protected:
+  ~IGroupTOCProtocolCenter() = default;
+};
+
+class CGroupTOCProtocolCenter final
+    : public ComObject<CGroupTOCProtocolCenter, SingleThreadCount, IIMListUpdateSink, DispatchStub<IIMComponent>,
+                       ICSReceiverSink, IGroupTOCProtocolCenter> {
+ public:
+  // The account list's kind of the group list.
+  static constexpr LONG kGroupListKind = 2;
+
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+
+  HRESULT OnListUpdate(LONG kind, IBaseArray* list) override;
+  HRESULT OnListUpdateEnd(LONG) override { return 1; }
+
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT GetExtension(REFGUID pointId, REFGUID agentId, IBaseData* config, IUnknown** provider) override;
+
+  HRESULT OnReceive(DWORD subCommand, IBaseData* header, IBuffer* body) override;
+
+ private:
+  friend ComObject;
+  ~CGroupTOCProtocolCenter() override = default;
+
+  HRESULT routeMessage(WORD subCommand, IBaseData* header, IBaseData* body);
+  HRESULT routeNotice(WORD subCommand, IBaseData* header, IBaseData* body);
+};
+
+}  // namespace groupsession

@@ -1,0 +1,70 @@
+// A real platform core for tests. The core's configuration (components, the modules and
+// classes that make them, the service identifiers they serve) is written into a temporary
+// folder and loaded from there; the core is exited when the object goes.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "common/platform_core.h"
+#include "port/com.h"
+
+namespace port {
+class Module;
+}
+
+namespace testing_core {
+
+// One configured component: its name in the configuration, the class and the module (a file
+// name in the program folder) that make it, and the service identifiers it is reached by.
+struct CoreComponent {
+  QString name;
+  CLSID clsid;
+  QString module;
+  std::vector<IID> services;
+};
+
+// One configured object class: the identifier it is made by, and the class and module that
+// make it.
+struct CoreObject {
+  IID id;
+  CLSID clsid;
+  QString module;
+};
+
+class TestCore {
+ public:
+  explicit TestCore(const std::vector<CoreComponent>& components, const std::vector<CoreObject>& objects = {});
+  ~TestCore();
+  TestCore(const TestCore&) = delete;
+  TestCore& operator=(const TestCore&) = delete;
+
+  // The configuration loaded and the core's configured components are made.
+  bool started() const { return m_started; }
+  // The temporary folder holding the configuration; tests may keep their own files there.
+  QString folder() const { return m_dir.path(); }
+  QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+  template <typename I>
+  ComPtr<I> service() const {
+    ComPtr<IIMPlatformCore> core;
+    ComPtr<I> result;
+    if (PlatformCore::GetCore(core.put())) (void)core->GetService(result.put());
+    return result;
+  }
+  // Exits the core: every component stops (and stores what it keeps). Idempotent.
+  void exit();
+  // Registers `provider` as an agent of the extension point `pointId`, with the agent's
+  // configuration `config` (optional).
+  void registerExtension(REFGUID pointId, IUnknown* provider, IBaseData* config = nullptr) const;
+
+ private:
+  QTemporaryDir m_dir;
+  std::unique_ptr<port::Module> m_common;
+  ComPtr<IIMCoreCenter> m_center;
+  bool m_started = false;
+};
+
+}  // namespace testing_core

@@ -1,0 +1,64 @@
+#include "testing/core/test_core.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "port/bstr.h"
+#include "port/module.h"
+
+using namespace Qt::StringLiterals;
+
+namespace testing_core {
+
+namespace {
+
+bool WriteFile(const QString& path, const QByteArray& content) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QString Configuration(const std::vector<CoreComponent>& components, const std::vector<CoreObject>& objects) {
+  // Modules are named relative to the program folder's parent.
+  const QString modules = QFileInfo(port::programFolder()).fileName();
+  QString componentList;
+  QString serviceList;
+  for (const CoreComponent& c : components) {
+    componentList += u"<component clsname=\"%1\" clsid=\"%2\" dllname=\"%3\" exit-order=\"0\"/>"_s.arg(
+        c.name, c.clsid.toString(), c.module);
+    for (const IID& iid : c.services)
+      serviceList += u"<service id=\"%1\" clsname=\"%2\"/>"_s.arg(iid.toString(), c.name);
+  }
+  QString objectList;
+  for (const CoreObject& o : objects)
+    objectList += u"<object id=\"%1\" clsid=\"%2\" dllname=\"%3\"/>"_s.arg(o.id.toString(), o.clsid.toString(), o.module);
+  const QString objectSection =
+      objects.empty() ? QString() : u"<objects path=\"%1\">%2</objects>"_s.arg(modules, objectList);
+  return u"<config><components path=\"%1\">%2</components><services>%3</services>%4</config>"_s.arg(
+      modules, componentList, serviceList, objectSection);
+}
+
+}  // namespace
+
+TestCore::TestCore(const std::vector<CoreComponent>& components, const std::vector<CoreObject>& objects) {
+  if (!m_dir.isValid() || !WriteFile(m_dir.filePath(u"core.xml"_s), Configuration(components, objects).toUtf8()) ||
+      !WriteFile(m_dir.filePath(u"ZV.xml"_s), "<tpc><core-configs><core-config file=\"core.xml\"/></core-configs></tpc>"))
+    return;
+  m_common = port::Module::load(port::programFolder() + u"/libCommon.so"_s);
+  if (!m_common || FAILED(m_common->createInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.putVoid())))
+    return;
+  m_started = PlatformCore::LoadConfigFile(BStr(m_dir.filePath(u"ZV.xml"_s)).get()) && PlatformCore::LoadCoreConfigs();
+}
+
+TestCore::~TestCore() { exit(); }
+
+void TestCore::exit() {
+  if (m_center) (void)m_center->Exit();
+  m_center.reset();
+}
+
+void TestCore::registerExtension(REFGUID pointId, IUnknown* provider, IBaseData* config) const {
+  ComPtr<IIMPlatformCore> core;
+  if (PlatformCore::GetCore(core.put()) && core) (void)core->RegisterExtension(pointId, GUID_NULL, config, provider);
+}
+
+}  // namespace testing_core

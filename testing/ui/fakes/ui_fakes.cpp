@@ -1,0 +1,406 @@
+// The component module libzv_ui_fakes.so: every class answers from the shared UiState.
+#include "common/platform_core.h"
+#include "kernel/contacts/contact_info.h"
+#include "kernel/contacts/contact_remark.h"
+#include "kernel/contacts/contact_searcher.h"
+#include "kernel/messages/discuss.h"
+#include "neighbours.h"
+#include "port/module.h"
+#include "shared/base_data.h"
+#include "testing/ui/ui_state.h"
+
+using namespace Qt::StringLiterals;
+namespace nb = widgetry::neighbours;
+
+namespace testing_ui {
+
+UiState& State() {
+  static UiState state;
+  return state;
+}
+
+void ResetState() { State() = UiState(); }
+
+ComPtr<IBaseData> NewData() {
+  ComPtr<IBaseData> data;
+  (void)BaseData::CreateData(data.put());
+  return data;
+}
+
+ComPtr<IBaseArray> NewArray() {
+  ComPtr<IBaseArray> array;
+  (void)BaseData::CreateArray(array.put());
+  return array;
+}
+
+ComPtr<IBaseData> StockKey(DWORD market, const QString& code) {
+  auto key = NewData();
+  (void)key->SetDword(u"dwMarketType", market);
+  (void)key->SetStr(u"strStockCode", BaseData::Wide(code));
+  return key;
+}
+
+ComPtr<IBaseData> StockHit(DWORD folder, DWORD index, DWORD market, const QString& code, const QString& name) {
+  auto hit = NewData();
+  (void)hit->SetDword(u"dwFolderID", folder);
+  (void)hit->SetDword(u"dwStockIndex", index);
+  auto ref = StockKey(market, code);
+  (void)ref->SetStr(u"strStockName", BaseData::Wide(name));
+  (void)hit->SetUnknown(u"pStkRefData", uuidof<IBaseData>(), ref.get());
+  return hit;
+}
+
+namespace {
+
+HRESULT handOut(const ComPtr<IBaseArray>& array, IBaseArray** out) {
+  if (!out) return E_INVALIDARG;
+  if (array) *out = ComPtr<IBaseArray>(array).detach();
+  return S_OK;
+}
+
+ComPtr<IBaseArray> uinArray(const std::vector<DWORD>& uins, LPCWSTR key) {
+  auto array = NewArray();
+  for (DWORD uin : uins) {
+    ComPtr<IBaseData> entry;
+    if (SUCCEEDED(array->CreateData(entry.put()))) (void)entry->SetDword(key, uin);
+  }
+  return array;
+}
+
+class FakeContactSearcher final : public ComObject<FakeContactSearcher, SingleThreadCount,
+                                                   DispatchStub<IContactSearcher>, DispatchStub<IIMObject>> {
+ public:
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT SearchContacts(BSTR query, IBaseArray** hits) override { return answer(query, State().buddyHits, hits); }
+  HRESULT SearchGroups(BSTR query, IBaseArray** hits) override { return answer(query, State().groupHits, hits); }
+  HRESULT SearchMembers(DWORD number, BSTR query, IBaseArray** hits, BOOL) override {
+    const auto it = State().memberHits.find(number);
+    return answer(query, it == State().memberHits.end() ? ComPtr<IBaseArray>() : it->second, hits);
+  }
+  HRESULT SearchDiscussions(BSTR query, IBaseArray** hits) override {
+    return answer(query, State().discussionHits, hits);
+  }
+  HRESULT NotOffered(DWORD, BSTR, IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT ClearSearchCache() override { return S_OK; }
+
+ private:
+  static HRESULT answer(BSTR query, const ComPtr<IBaseArray>& array, IBaseArray** hits) {
+    if (!query || !*query || !hits) return E_INVALIDARG;
+    State().searchTexts.push_back(toQString(query));
+    return handOut(array, hits);
+  }
+};
+
+class FakeRemarks final
+    : public ComObject<FakeRemarks, SingleThreadCount, IContactRemarkMgr, DispatchStub<IIMObject>> {
+ public:
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT GetRemarkInfo(DWORD uin, IBaseData** record) override {
+    if (!record) return E_INVALIDARG;
+    const auto it = State().remarks.find(uin);
+    if (it == State().remarks.end()) return E_FAIL;
+    auto data = NewData();
+    (void)data->SetDword(u"dwUin", uin);
+    (void)data->SetStr(u"strRemark", BaseData::Wide(it->second));
+    *record = data.detach();
+    return S_OK;
+  }
+  HRESULT UpdateAllRemarks(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT CancelUpdateAllRemarks(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT UploadRemarkInfo(DWORD, IBaseData*, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT CancelUploadRemark(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
+};
+
+class FakeContactInfo final
+    : public ComObject<FakeContactInfo, SingleThreadCount, IContactInfoCore, DispatchStub<IIMObject>> {
+ public:
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT GetContactInfo(DWORD uin, LONG, IBaseData** data) override {
+    if (!data) return E_INVALIDARG;
+    const auto it = State().contacts.find(uin);
+    if (it == State().contacts.end()) return E_FAIL;
+    auto info = NewData();
+    (void)info->SetStr(u"strName", BaseData::Wide(it->second.name));
+    (void)info->SetWord(u"wHeadIndex", it->second.headIndex);
+    *data = info.detach();
+    return S_OK;
+  }
+  HRESULT IsReady(LONG* ready) override {
+    if (ready) *ready = 1;
+    return S_OK;
+  }
+  HRESULT RequestBasicInfo(IBaseArray*, IKeyedSinkBase*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT CancelBasicInfoRequests(IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT RequestAllBuddyInfo(LONG, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT CancelAllBuddyInfoRequest(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT UpdateRichInfo(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT CancelUpdateRichInfo(IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT UploadSelfRichInfo(IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT CancelUploadSelfRichInfo(ISinkHelper*) override { return E_NOTIMPL; }
+};
+
+class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, nb::IGroup> {
+ public:
+  explicit FakeGroup(DWORD number) : m_number(number) {}
+  HRESULT GetInfo(IBaseData** info) override {
+    const auto it = State().groups.find(m_number);
+    if (!info || it == State().groups.end()) return E_FAIL;
+    auto data = NewData();
+    (void)data->SetStr(u"strGroupName", BaseData::Wide(it->second.name));
+    (void)data->SetByte(u"btGroupMemberFlg", it->second.memberFlag);
+    (void)data->SetDword(u"dwPermissionFlg", it->second.permission);
+    *info = data.detach();
+    return S_OK;
+  }
+  HRESULT FetchInfo(IUnknown*) override { return S_OK; }
+  HRESULT GetGroupId(DWORD* id) override {
+    if (id) *id = m_number;
+    return S_OK;
+  }
+  HRESULT FetchMembersInfo(IBaseArray*, IUnknown*) override { return S_OK; }
+  HRESULT FetchAllMembersInfo(IUnknown*) override { return S_OK; }
+  HRESULT GetSelfRole(BOOL*, BOOL*) override { return E_NOTIMPL; }
+  HRESULT GetMemberRole(DWORD, BOOL*, BOOL*) override { return E_NOTIMPL; }
+  HRESULT QuitGroup(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT GetMemberInfo(DWORD, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT GetMember(DWORD, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT GetMemberList(IBaseArray** members) override {
+    const auto it = State().groups.find(m_number);
+    if (!members || it == State().groups.end()) return E_FAIL;
+    *members = uinArray(it->second.members, u"dwUin").detach();
+    return S_OK;
+  }
+
+ private:
+  DWORD m_number;
+};
+
+class FakeGroups final : public ComObject<FakeGroups, SingleThreadCount, nb::IGroupMgr, DispatchStub<IIMObject>> {
+ public:
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT AcceptJoinRequest(DWORD, IBaseData*, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT RejectJoinRequest(DWORD, IBaseData*, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT JoinGroup(DWORD, IBaseData*, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT GetGroup(DWORD group, nb::IGroup** object) override {
+    if (!object) return E_POINTER;
+    if (!State().groups.count(group)) return E_INVALIDARG;
+    *object = FakeGroup::create(group).detach();
+    return S_OK;
+  }
+  HRESULT GetGroupList(IBaseArray** groups) override {
+    if (!groups) return E_POINTER;
+    auto array = NewArray();
+    for (const auto& [number, group] : State().groups) (void)array->AddDword(number);
+    *groups = array.detach();
+    return S_OK;
+  }
+};
+
+class FakeDiscuss final : public ComObject<FakeDiscuss, SingleThreadCount, IDiscuss> {
+ public:
+  explicit FakeDiscuss(DWORD id) : m_id(id) {}
+  HRESULT Refresh(IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT Rename(BSTR, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT ModifyMembers(IBaseArray*, LONG, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT WatchMemberStatus() override { return E_NOTIMPL; }
+  HRESULT StopWatchMemberStatus() override { return E_NOTIMPL; }
+  HRESULT LoadMemberNames(IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT Quit(IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT GetData(IBaseData**) override { return E_NOTIMPL; }
+  HRESULT GetMember(DWORD, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT GetMemberList(IBaseArray** members) override {
+    const auto it = State().discussions.find(m_id);
+    if (!members || it == State().discussions.end()) return E_FAIL;
+    *members = uinArray(it->second.members, u"dwMemUin").detach();
+    return S_OK;
+  }
+  HRESULT GetCreator(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetName(BSTR* name) override {
+    const auto it = State().discussions.find(m_id);
+    if (!name || it == State().discussions.end()) return E_FAIL;
+    *name = toBSTR(it->second.name);
+    return S_OK;
+  }
+  HRESULT SetMsgRecvType(DWORD) override { return E_NOTIMPL; }
+  HRESULT GetMsgRecvType(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetMemberStatus(DWORD, WORD*) override { return E_NOTIMPL; }
+  HRESULT GetMemberHeadIndex(DWORD, WORD*) override { return E_NOTIMPL; }
+  HRESULT GetMemberName(DWORD, BSTR*) override { return E_NOTIMPL; }
+  HRESULT RequestRename(BSTR, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT RequestInfo(IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT RequestModifyMembers(IBaseArray*, LONG, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT RequestQuit(IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT SetId(DWORD) override { return E_NOTIMPL; }
+  HRESULT LoadMembers(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT UpdateMember(BOOL, DWORD, BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetName(BSTR) override { return E_NOTIMPL; }
+  HRESULT SetBasicInfo(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT NeedsInfo(BOOL*) override { return E_NOTIMPL; }
+
+ private:
+  DWORD m_id;
+};
+
+class FakeDiscussions final
+    : public ComObject<FakeDiscussions, SingleThreadCount, IDiscussMgr, DispatchStub<IIMObject>> {
+ public:
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT CreateDiscuss(IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT GetDiscuss(DWORD id, IDiscuss** discussion) override {
+    if (!discussion) return E_POINTER;
+    if (!State().discussions.count(id)) return E_FAIL;
+    *discussion = FakeDiscuss::create(id).detach();
+    return S_OK;
+  }
+  HRESULT GetDiscussList(IBaseArray** ids) override {
+    if (!ids) return E_POINTER;
+    auto array = NewArray();
+    for (const auto& [id, discussion] : State().discussions) (void)array->AddDword(id);
+    *ids = array.detach();
+    return S_OK;
+  }
+};
+
+class FakeChatSessions final
+    : public ComObject<FakeChatSessions, SingleThreadCount, nb::IChatSessionMgr, DispatchStub<IIMObject>> {
+ public:
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT OpenSession(DWORD key, LONG type, IBaseData*, IUnknown** session) override {
+    State().openedSessions.push_back({key, type});
+    if (session) *session = nullptr;
+    return S_OK;
+  }
+};
+
+class FakeMiscApp final : public ComObject<FakeMiscApp, SingleThreadCount, nb::IMiscApp, DispatchStub<IIMObject>> {
+ public:
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT CreateDiscussion(IBaseData*) override { return S_OK; }
+  HRESULT ShowAddGroupDlg(DWORD group, BSTR name) override {
+    State().joinRequests.push_back({group, toQString(name)});
+    return S_OK;
+  }
+};
+
+class FakeHomedeck final
+    : public ComObject<FakeHomedeck, SingleThreadCount, nb::IHomedeckMgr, DispatchStub<IIMObject>> {
+ public:
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT Reserved0(LONG) override { return S_OK; }
+  HRESULT HideAllWindows() override { return S_OK; }
+  HRESULT MaximizeMainWindow() override { return S_OK; }
+  HRESULT WidenMainWindow(LONG) override { return S_OK; }
+  HRESULT Startup(HWND*, LONG) override { return E_NOTIMPL; }
+  HRESULT EnterMainWindow() override { return S_OK; }
+  HRESULT SetStatusLine(const QString&) override { return S_OK; }
+  HRESULT LogoutToLogin() override { return E_NOTIMPL; }
+  HRESULT HideProgressPanel() override { return S_OK; }
+  HRESULT ShowContactInfo(DWORD, LONG) override { return S_OK; }
+  HRESULT ForgetContactInfo(DWORD) override { return S_OK; }
+  HRESULT ShowOrCloseWindow(DWORD, WORD, WORD) override { return S_OK; }
+  HRESULT ApplyTopMost(LONG) override { return S_OK; }
+  HRESULT ApplyAutoHide(LONG) override { return S_OK; }
+  HRESULT HideLoginWindow() override { return S_OK; }
+  HRESULT ShowOwnProfile() override { return S_OK; }
+  HRESULT ForgetOwnProfile() override { return S_OK; }
+  HRESULT ShowMessageManager(const QString&, LONG) override { return S_OK; }
+  HRESULT ForgetMessageManager() override { return S_OK; }
+  HRESULT OpenMessageRecord(HWND, DWORD, const QString&, HWND*, DWORD, DWORD, DWORD, DWORD) override {
+    return E_NOTIMPL;
+  }
+  HRESULT ShowRemark(DWORD) override { return S_OK; }
+  HRESULT PickForGroup(LONG, void*) override { return S_OK; }
+  HRESULT Reserved1(LONG) override { return S_OK; }
+  HRESULT PickForDiscussion(IBaseArray*, LONG, void*) override { return S_OK; }
+  HRESULT Reserved2(LONG) override { return S_OK; }
+  HRESULT ShowGroupOption(LONG, DWORD, DWORD, const QString&, const QString&, DWORD) override { return S_OK; }
+  HRESULT ForgetGroupOption(DWORD) override { return S_OK; }
+  HRESULT FocusStockSearch() override { return S_OK; }
+  HRESULT RepaintContactList(LONG) override { return S_OK; }
+  HRESULT Reserved3() override { return S_OK; }
+  HRESULT PickContactsModal(IBaseArray*) override { return S_OK; }
+  HRESULT ShowMessageBox(const QString& caption, const QString& text, UINT kind, void*) override {
+    State().messageBoxes.push_back({caption, text, kind});
+    return S_OK;
+  }
+};
+
+class FakeStockSearcher final
+    : public ComObject<FakeStockSearcher, SingleThreadCount, nb::ISelfStockSearcher, DispatchStub<IIMObject>> {
+ public:
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT SearchSelfStock(BSTR text, IBaseArray** hits) override {
+    if (!text || !*text || !hits) return E_INVALIDARG;
+    State().stockSearches.push_back(toQString(text));
+    return handOut(State().stockHits, hits);
+  }
+};
+
+class FakeStockMgr final
+    : public ComObject<FakeStockMgr, SingleThreadCount, DispatchStub<nb::ISelfStockMgr>, DispatchStub<IIMObject>> {
+ public:
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT AddSelfStock(IBaseData*, DWORD, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT DelSelfStock(IBaseData*, DWORD, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT MoveSelfStock(IBaseData*, DWORD, DWORD, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT UpdateSelfStockList(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT AddSelfStockList(IBaseArray*, IBaseArray*, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT DelSelfStockList(IBaseArray*, IBaseArray*, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT MoveSelfStockList(IBaseArray*, IBaseArray*, IBaseArray*, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT GetFolderStockList(DWORD, IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT ReservedOperation(DWORD, DWORD) override { return S_OK; }
+  HRESULT GetAllSelfStockKeys(IBaseArray** keys) override {
+    if (!keys) return E_POINTER;
+    *keys = (State().ownStocks ? State().ownStocks : NewArray()).detach();
+    return S_OK;
+  }
+};
+
+template <typename Class>
+class Factory final : public ComObject<Factory<Class>, AtomicCount, IClassFactory> {
+ public:
+  HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    return Class::create()->QueryInterface(riid, object);
+  }
+  HRESULT LockServer(BOOL) override { return S_OK; }
+};
+
+template <typename Class>
+HRESULT serve(REFIID riid, void** object) {
+  return Factory<Class>::create()->QueryInterface(riid, object);
+}
+
+}  // namespace
+}  // namespace testing_ui
+
+ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  using namespace testing_ui;
+  if (clsid == CLSID_FakeContactSearcher) return serve<FakeContactSearcher>(riid, object);
+  if (clsid == CLSID_FakeRemarks) return serve<FakeRemarks>(riid, object);
+  if (clsid == CLSID_FakeContactInfo) return serve<FakeContactInfo>(riid, object);
+  if (clsid == CLSID_FakeGroups) return serve<FakeGroups>(riid, object);
+  if (clsid == CLSID_FakeDiscussions) return serve<FakeDiscussions>(riid, object);
+  if (clsid == CLSID_FakeChatSessions) return serve<FakeChatSessions>(riid, object);
+  if (clsid == CLSID_FakeMiscApp) return serve<FakeMiscApp>(riid, object);
+  if (clsid == CLSID_FakeHomedeck) return serve<FakeHomedeck>(riid, object);
+  if (clsid == CLSID_FakeStockSearcher) return serve<FakeStockSearcher>(riid, object);
+  if (clsid == CLSID_FakeStockMgr) return serve<FakeStockMgr>(riid, object);
+  return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+ZV_EXPORT HRESULT DllCanUnloadNow() { return S_FALSE; }

@@ -1,0 +1,92 @@
+// Stand-ins for the services the application controls and windows call (contact searcher,
+// remarks, contact information, groups, discussions, chat sessions, the miscellaneous
+// application, the main-window manager's message box, own-stock searcher and manager),
+// served from the component module libzv_ui_fakes.so. The test and the module share this
+// state; UiCore empties it.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include <QString>
+
+#include "port/com.h"
+
+struct IBaseArray;
+struct IBaseData;
+
+namespace testing_ui {
+
+inline constexpr CLSID CLSID_FakeContactSearcher = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F61}"_guid;
+inline constexpr CLSID CLSID_FakeRemarks = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F62}"_guid;
+inline constexpr CLSID CLSID_FakeContactInfo = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F63}"_guid;
+inline constexpr CLSID CLSID_FakeGroups = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F64}"_guid;
+inline constexpr CLSID CLSID_FakeDiscussions = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F65}"_guid;
+inline constexpr CLSID CLSID_FakeChatSessions = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F66}"_guid;
+inline constexpr CLSID CLSID_FakeMiscApp = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F67}"_guid;
+inline constexpr CLSID CLSID_FakeHomedeck = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F68}"_guid;
+inline constexpr CLSID CLSID_FakeStockSearcher = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F69}"_guid;
+inline constexpr CLSID CLSID_FakeStockMgr = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F6A}"_guid;
+
+struct UiState {
+  // Contact searcher: the canned answer of each search kind (null: no array).
+  ComPtr<IBaseArray> buddyHits;
+  ComPtr<IBaseArray> groupHits;
+  ComPtr<IBaseArray> discussionHits;
+  std::map<DWORD, ComPtr<IBaseArray>> memberHits;  // by group or discussion
+  std::vector<QString> searchTexts;
+
+  std::map<DWORD, QString> remarks;
+  struct Contact {
+    QString name;
+    WORD headIndex = 0;
+  };
+  std::map<DWORD, Contact> contacts;
+
+  struct Group {
+    QString name;
+    BYTE memberFlag = 0;
+    DWORD permission = 0;
+    std::vector<DWORD> members;
+  };
+  std::map<DWORD, Group> groups;  // the user's groups, in number order
+  struct Discussion {
+    QString name;
+    std::vector<DWORD> members;
+  };
+  std::map<DWORD, Discussion> discussions;
+
+  struct Session {
+    DWORD key;
+    LONG type;
+  };
+  std::vector<Session> openedSessions;
+  struct JoinRequest {
+    DWORD group;
+    QString name;
+  };
+  std::vector<JoinRequest> joinRequests;
+  struct Box {
+    QString caption;
+    QString text;
+    UINT kind;
+  };
+  std::vector<Box> messageBoxes;
+
+  // Own stocks: the searcher's canned hits and the manager's list.
+  ComPtr<IBaseArray> stockHits;
+  std::vector<QString> stockSearches;
+  ComPtr<IBaseArray> ownStocks;
+};
+UiState& State();
+void ResetState();
+
+// Data-object builders for tests.
+ComPtr<IBaseData> NewData();
+ComPtr<IBaseArray> NewArray();
+// An own-stock hit: "dwFolderID", "dwStockIndex" and "pStkRefData" with the market, code and name.
+ComPtr<IBaseData> StockHit(DWORD folder, DWORD index, DWORD market, const QString& code, const QString& name);
+// An own-stock key: "dwMarketType" and "strStockCode".
+ComPtr<IBaseData> StockKey(DWORD market, const QString& code);
+
+}  // namespace testing_ui
