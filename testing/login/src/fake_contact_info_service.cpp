@@ -3,32 +3,21 @@
 #include <algorithm>
 
 #include "testing/event_loop.h"
+#include "testing/login/reply_writer.h"
 #include "testing/login/service_replies.h"
 
 namespace testing_login {
 namespace {
 
-void dword(QByteArray& out, DWORD v) {
-  const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-  out.append(bytes, 4);
-}
-void word(QByteArray& out, WORD v) {
-  const char bytes[2] = {char(v >> 8), char(v)};
-  out.append(bytes, 2);
-}
-void text(QByteArray& out, const QString& value) {
-  out.append(value.toUtf8());
-  out.append('\0');
-}
 void basicRecords(QByteArray& out, const std::vector<BasicInfoRecord>& records) {
-  word(out, WORD(records.size()));
+  PutWord(out, WORD(records.size()));
   for (const BasicInfoRecord& r : records) {
-    dword(out, r.uin);
-    dword(out, r.face);
+    PutDword(out, r.uin);
+    PutDword(out, r.face);
     out.append(char(r.gender));
-    text(out, r.name);
-    dword(out, r.flags);
-    dword(out, r.level);
+    PutText(out, r.name);
+    PutDword(out, r.flags);
+    PutDword(out, r.level);
   }
 }
 
@@ -72,7 +61,7 @@ QByteArray BasicInfoReply(DWORD code, const QString& message, const std::vector<
 QByteArray AllBuddyInfoReply(DWORD serverTime, BYTE getFlag, const QByteArray& cookie,
                              const std::vector<BasicInfoRecord>& records) {
   QByteArray body = FailureReply(0, {});
-  dword(body, serverTime);
+  PutDword(body, serverTime);
   body.append(char(getFlag));
   body.append(char(cookie.size()));
   body.append(cookie);
@@ -82,13 +71,13 @@ QByteArray AllBuddyInfoReply(DWORD serverTime, BYTE getFlag, const QByteArray& c
 
 QByteArray RichFetchReply(const QByteArray& cookie, const std::vector<RichField>& fields) {
   QByteArray body = FailureReply(0, {});
-  word(body, WORD(cookie.size()));
+  PutWord(body, WORD(cookie.size()));
   body.append(cookie);
   body.append(char(fields.size()));
   for (const RichField& f : fields) {
-    word(body, f.id);
+    PutWord(body, f.id);
     body.append(char(f.type));
-    word(body, WORD(f.value.size()));
+    PutWord(body, WORD(f.value.size()));
     body.append(f.value);
   }
   return body;
@@ -96,122 +85,122 @@ QByteArray RichFetchReply(const QByteArray& cookie, const std::vector<RichField>
 
 QByteArray RichUploadReply(DWORD sequence) {
   QByteArray body = FailureReply(0, {});
-  dword(body, sequence);
+  PutDword(body, sequence);
   return body;
 }
 
 QByteArray RemarkPageReply(DWORD serverTime, BYTE changed, const QByteArray& cookie,
                            const std::vector<RemarkRecord>& remarks) {
   QByteArray body = FailureReply(0, {});
-  dword(body, serverTime);
+  PutDword(body, serverTime);
   body.append(char(changed));
-  word(body, WORD(cookie.size()));
+  PutWord(body, WORD(cookie.size()));
   body.append(cookie);
-  word(body, WORD(remarks.size()));
+  PutWord(body, WORD(remarks.size()));
   for (const RemarkRecord& r : remarks) {
-    dword(body, r.uin);
-    text(body, r.remark);
+    PutDword(body, r.uin);
+    PutText(body, r.remark);
   }
   return body;
 }
 
 QByteArray InfoPush(BYTE type, DWORD version) {
   QByteArray body(1, char(type));
-  dword(body, version);
+  PutDword(body, version);
   return body;
 }
 
 QByteArray LevelListReply(WORD kind, const std::vector<LevelRecord>& records) {
   QByteArray body = FailureReply(0, {});
-  word(body, kind);
-  word(body, WORD(records.size()));
+  PutWord(body, kind);
+  PutWord(body, WORD(records.size()));
   for (const LevelRecord& r : records) {
-    dword(body, r.uinOrType);
-    word(body, r.level);
-    dword(body, r.exp);
+    PutDword(body, r.uinOrType);
+    PutWord(body, r.level);
+    PutDword(body, r.exp);
   }
   return body;
 }
 
 QByteArray OneLevelReply(DWORD flag, const std::vector<LevelRecord>& records) {
   QByteArray body = FailureReply(0, {});
-  dword(body, flag);
-  word(body, WORD(records.size()));
+  PutDword(body, flag);
+  PutWord(body, WORD(records.size()));
   for (const LevelRecord& r : records) {
-    word(body, WORD(r.uinOrType));
-    word(body, r.level);
-    dword(body, r.exp);
+    PutWord(body, WORD(r.uinOrType));
+    PutWord(body, r.level);
+    PutDword(body, r.exp);
   }
   return body;
 }
 
 QByteArray LevelTableReply(WORD kind, const std::vector<LevelRecord>& levels) {
   QByteArray body = FailureReply(0, {});
-  word(body, kind);
-  word(body, WORD(levels.size()));
+  PutWord(body, kind);
+  PutWord(body, WORD(levels.size()));
   for (const LevelRecord& r : levels) {
-    word(body, r.level);
-    dword(body, r.exp);
+    PutWord(body, r.level);
+    PutDword(body, r.exp);
   }
   return body;
 }
 
 QByteArray LevelPush(WORD kind, DWORD exp, WORD level, DWORD flag) {
   QByteArray body;
-  word(body, kind);
-  dword(body, exp);
-  word(body, level);
-  dword(body, flag);
+  PutWord(body, kind);
+  PutDword(body, exp);
+  PutWord(body, level);
+  PutDword(body, flag);
   return body;
 }
 
 QByteArray LongNickFetchReply(const std::vector<NickRecord>& records) {
   QByteArray body;
-  word(body, WORD(records.size()));
+  PutWord(body, WORD(records.size()));
   for (const NickRecord& r : records) {
-    dword(body, r.uin);
-    text(body, r.sign);
-    dword(body, r.version);
+    PutDword(body, r.uin);
+    PutText(body, r.sign);
+    PutDword(body, r.version);
   }
   return body;
 }
 
 QByteArray LongNickUploadReply(DWORD code, const QString& message, DWORD version) {
   QByteArray body = FailureReply(code, message);
-  if (code == 0) dword(body, version);
+  if (code == 0) PutDword(body, version);
   return body;
 }
 
 QByteArray LongNickPush(DWORD uin, DWORD version, const QString& sign) {
   QByteArray body;
-  dword(body, uin);
-  dword(body, version);
-  text(body, sign);
+  PutDword(body, uin);
+  PutDword(body, version);
+  PutText(body, sign);
   return body;
 }
 
 QByteArray CfaReply(const std::vector<std::pair<DWORD, QString>>& codes) {
   QByteArray body = FailureReply(0, {});
-  word(body, WORD(codes.size()));
+  PutWord(body, WORD(codes.size()));
   for (const auto& [uin, code] : codes) {
-    dword(body, uin);
-    text(body, code);
+    PutDword(body, uin);
+    PutText(body, code);
   }
   return body;
 }
 
 QByteArray CustomHeadPush(const QByteArray& hash, DWORD faceId) {
   QByteArray body;
-  word(body, WORD(hash.size()));
+  PutWord(body, WORD(hash.size()));
   body.append(hash);
-  dword(body, faceId);
+  PutDword(body, faceId);
   return body;
 }
 
 QByteArray SystemHeadPush(DWORD uin, DWORD faceId) {
   QByteArray body;
-  dword(body, uin);
-  dword(body, faceId);
+  PutDword(body, uin);
+  PutDword(body, faceId);
   return body;
 }
 

@@ -8,25 +8,18 @@
 #include "network/xxtea.h"
 #include "port/codepage.h"
 #include "shared/misc_util.h"
+#include "testing/login/reply_writer.h"
 
 namespace testing_login {
 namespace {
 
-void AppendDword(QByteArray& out, DWORD v) {
-  const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-  out.append(bytes, 4);
-}
-void AppendWord(QByteArray& out, WORD v) {
-  const char bytes[2] = {char(v >> 8), char(v)};
-  out.append(bytes, 2);
-}
 void AppendText(QByteArray& out, const QByteArray& text) {
   out.append(text);
   out.append('\0');
 }
 QByteArray Return(DWORD code, const QString& message) {
   QByteArray body;
-  AppendDword(body, code);
+  PutDword(body, code);
   AppendText(body, message.toUtf8());
   return body;
 }
@@ -88,7 +81,7 @@ void FakeLoginService::handle(const testing_net::CsRequest& request) {
         for (const ListedServer& s : m_servers) {
           body.append(char(0));
           body.append(reinterpret_cast<const char*>(&s.ip), 4);  // as the address lies in memory
-          AppendWord(body, s.port);
+          PutWord(body, s.port);
           body.append(char(s.netType));
         }
       }
@@ -126,12 +119,12 @@ void FakeLoginService::handle(const testing_net::CsRequest& request) {
         return;
       }
       QByteArray reply = Return(0, QString());
-      AppendDword(reply, it->second.uin);
-      AppendDword(reply, 1700000000);
-      AppendDword(reply, 0);
+      PutDword(reply, it->second.uin);
+      PutDword(reply, 1700000000);
+      PutDword(reply, 0);
       reply.append(m_sessionKey);
       reply.append("\x0A\x00\x00\x01", 4);  // 10.0.0.1 as the server saw the client
-      AppendWord(reply, 4321);
+      PutWord(reply, 4321);
       answer(request, reply, key);
       return;
     }

@@ -1,20 +1,10 @@
 #include "testing/login/fake_presence_service.h"
 
+#include "testing/login/reply_writer.h"
+
 namespace testing_login {
 namespace {
 
-void AppendDword(QByteArray& out, DWORD v) {
-  const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-  out.append(bytes, 4);
-}
-void AppendWord(QByteArray& out, WORD v) {
-  const char bytes[2] = {char(v >> 8), char(v)};
-  out.append(bytes, 2);
-}
-void AppendText(QByteArray& out, const QString& text) {
-  out.append(text.toUtf8());
-  out.append('\0');
-}
 void AppendCookie(QByteArray& out, int page, int pages) {
   const QByteArray cookie = page + 1 < pages ? QByteArray("p") + QByteArray::number(page + 1) : QByteArray();
   out.append(char(cookie.size()));
@@ -22,27 +12,27 @@ void AppendCookie(QByteArray& out, int page, int pages) {
 }
 QByteArray Return(DWORD code, const QString& message) {
   QByteArray body;
-  AppendDword(body, code);
-  AppendText(body, message);
+  PutDword(body, code);
+  PutText(body, message);
   return body;
 }
 void AppendStatuses(QByteArray& out, const std::vector<FakePresenceService::Status>& statuses) {
-  AppendWord(out, WORD(statuses.size()));
+  PutWord(out, WORD(statuses.size()));
   for (const FakePresenceService::Status& s : statuses) {
-    AppendDword(out, s.uin);
+    PutDword(out, s.uin);
     out.append(char(s.status));
-    AppendDword(out, s.clientVersion);
+    PutDword(out, s.clientVersion);
     out.append(char(s.sourceType));
   }
 }
 void AppendUser(QByteArray& out, const FakePresenceService::FoundUser& user) {
-  AppendDword(out, user.uin);
-  AppendText(out, user.name);
+  PutDword(out, user.uin);
+  PutText(out, user.name);
   out.append(char(user.sex));
   for (int shift = 56; shift >= 0; shift -= 8) out.append(char((quint64(user.birth) >> shift) & 0xFF));
-  AppendDword(out, 0);  // area
-  AppendDword(out, user.face);
-  AppendDword(out, 3);  // stock years
+  PutDword(out, 0);  // area
+  PutDword(out, user.face);
+  PutDword(out, 3);  // stock years
   out.append(char(0));  // reserved bytes
 }
 
@@ -87,7 +77,7 @@ QByteArray FakePresenceService::answerFor(const testing_net::CsRequest& request)
         case 0: {
           const int page = pageOf(request.body, 2);
           if (page == m_failPage) return Return(9, QStringLiteral("page"));
-          AppendWord(body, m_interval);
+          PutWord(body, m_interval);
           const int pages = int(m_statusPages.size());
           AppendCookie(body, page, pages);
           AppendStatuses(body, page < pages ? m_statusPages[page] : std::vector<Status>{});
@@ -95,11 +85,11 @@ QByteArray FakePresenceService::answerFor(const testing_net::CsRequest& request)
         }
         case 1:
           body.append(char(1));
-          AppendDword(body, 7);
+          PutDword(body, 7);
           body.append(char(2));
           break;
         case 4:
-          AppendWord(body, m_interval);
+          PutWord(body, m_interval);
           AppendStatuses(body, m_memberStatuses);
           break;
         default:
@@ -108,9 +98,9 @@ QByteArray FakePresenceService::answerFor(const testing_net::CsRequest& request)
       break;
     case 11:
       if (request.header.subCmd == 3) {
-        AppendWord(body, WORD(m_found.size()));
+        PutWord(body, WORD(m_found.size()));
         for (const FoundUser& user : m_found) {
-          AppendDword(body, user.uin);
+          PutDword(body, user.uin);
           body.append(char(1));
         }
       } else if (request.header.subCmd == 4) {
@@ -121,32 +111,32 @@ QByteArray FakePresenceService::answerFor(const testing_net::CsRequest& request)
           body.append(char(1));
           body.append(char(1));
           const FoundUser& user = m_found.front();
-          AppendDword(body, user.uin);
-          AppendText(body, user.name);
+          PutDword(body, user.uin);
+          PutText(body, user.name);
           body.append(char(user.sex));
           for (int shift = 56; shift >= 0; shift -= 8) body.append(char((quint64(user.birth) >> shift) & 0xFF));
-          AppendDword(body, 0);
-          AppendDword(body, user.face);
-          AppendDword(body, 3);
+          PutDword(body, 0);
+          PutDword(body, user.face);
+          PutDword(body, 3);
           body.append(char(0));
         }
       }
       break;
     case 14:
       if (request.header.subCmd == 0) {
-        AppendDword(body, m_newFolder);
+        PutDword(body, m_newFolder);
       } else if (request.header.subCmd == 4) {
         const int page = pageOf(request.body, 6);
         if (page == m_failPage) return Return(9, QStringLiteral("page"));
-        AppendDword(body, m_folderTimeStamp);
+        PutDword(body, m_folderTimeStamp);
         body.append(char(1));
         const int pages = int(m_folderPages.size());
         AppendCookie(body, page, pages);
         const std::vector<Folder> folders = page < pages ? m_folderPages[page] : std::vector<Folder>{};
-        AppendWord(body, WORD(folders.size()));
+        PutWord(body, WORD(folders.size()));
         for (const Folder& folder : folders) {
-          AppendText(body, folder.name);
-          AppendDword(body, folder.index);
+          PutText(body, folder.name);
+          PutDword(body, folder.index);
         }
       }
       break;
@@ -154,25 +144,25 @@ QByteArray FakePresenceService::answerFor(const testing_net::CsRequest& request)
       switch (request.header.subCmd) {
         case 5:
           body.append(char(3));
-          AppendText(body, QStringLiteral("why?"));
+          PutText(body, QStringLiteral("why?"));
           break;
         case 12:
           body.append(char(m_found.size()));
           for (const FoundUser& user : m_found) AppendUser(body, user);
           break;
         case 13:
-          AppendDword(body, m_blackTimeStamp);
+          PutDword(body, m_blackTimeStamp);
           break;
         case 14: {
           const int page = pageOf(request.body, 6);
           if (page == m_failPage) return Return(9, QStringLiteral("page"));
-          AppendDword(body, m_blackTimeStamp);
+          PutDword(body, m_blackTimeStamp);
           body.append(char(1));
           const int pages = int(m_blackPages.size());
           AppendCookie(body, page, pages);
           const std::vector<DWORD> uins = page < pages ? m_blackPages[page] : std::vector<DWORD>{};
-          AppendWord(body, WORD(uins.size()));
-          for (DWORD uin : uins) AppendDword(body, uin);
+          PutWord(body, WORD(uins.size()));
+          for (DWORD uin : uins) PutDword(body, uin);
           break;
         }
         default:
@@ -187,39 +177,39 @@ QByteArray FakePresenceService::answerFor(const testing_net::CsRequest& request)
 
 QByteArray FakePresenceService::StatusPush(const Status& status) {
   QByteArray body;
-  AppendDword(body, status.uin);
+  PutDword(body, status.uin);
   body.append(char(status.status));
-  AppendDword(body, status.clientVersion);
+  PutDword(body, status.clientVersion);
   body.append(char(status.sourceType));
   return body;
 }
 
 QByteArray FakePresenceService::RichStatusPush(DWORD uin, BYTE op, BYTE type, const QString& info) {
   QByteArray body;
-  AppendDword(body, uin);
+  PutDword(body, uin);
   body.append(char(op));
   body.append(char(type));
-  AppendText(body, info);
+  PutText(body, info);
   return body;
 }
 
 QByteArray FakePresenceService::BuddyNotice(DWORD friendUin, BYTE op, DWORD folder, const QString& message,
                                             const std::optional<QString>& name) {
   QByteArray body;
-  AppendDword(body, friendUin);
+  PutDword(body, friendUin);
   body.append(char(op));
-  AppendDword(body, folder);
-  AppendText(body, message);
-  if (name) AppendText(body, *name);
+  PutDword(body, folder);
+  PutText(body, message);
+  if (name) PutText(body, *name);
   return body;
 }
 
 QByteArray FakePresenceService::RelationNotice(BYTE type, DWORD opUin, DWORD group, DWORD version) {
   QByteArray body;
   body.append(char(type));
-  AppendDword(body, opUin);
-  AppendDword(body, group);
-  AppendDword(body, version);
+  PutDword(body, opUin);
+  PutDword(body, group);
+  PutDword(body, version);
   return body;
 }
 

@@ -83,24 +83,29 @@ class PeerTasks::Forwarder final : public ComObject<Forwarder, SingleThreadCount
     onTimer = nullptr;
   }
   HRESULT OnData(DWORD, DWORD, const BYTE* buffer, DWORD size) override {
+    const ComPtr<Forwarder> self(this);  // the owner may drop this object from inside
     if (const auto call = onData) call(buffer, size);
     return S_OK;
   }
   HRESULT OnEvent(DWORD, DWORD event, DWORD) override {
+    const ComPtr<Forwarder> self(this);  // the owner may drop this object from inside
     if (const auto call = onEvent) call(event);
     return S_OK;
   }
   HRESULT OnReserved3() override { return S_OK; }
   HRESULT OnReserved4() override { return S_OK; }
   HRESULT OnFileRequest(LPCWSTR name) override {
+    const ComPtr<Forwarder> self(this);  // the owner may drop this object from inside
     const auto call = onRequest;
     return call ? call(QString::fromUtf16(name)) : E_FAIL;
   }
   HRESULT OnFileEnd(DWORD, BOOL failed, DWORD) override {
+    const ComPtr<Forwarder> self(this);  // the owner may drop this object from inside
     if (const auto call = onEnd) call(failed != 0);
     return S_OK;
   }
   HRESULT OnTimer(UINT id) override {
+    const ComPtr<Forwarder> self(this);  // the owner may drop this object from inside
     if (const auto call = onTimer) call(id);
     return S_OK;
   }

@@ -1,4 +1,6 @@
-// The component classes of the group sessions and the group message router.
+// The component classes of the group sessions, the group message router and the one-to-one
+// picture transfer.
+#include "c2cpic/c2c_image_mgr.h"
 #include "groupsession/group_router.h"
 #include "groupsession/group_session.h"
 #include "groupsession/group_session_mgr.h"
@@ -12,6 +14,7 @@ std::span<const ServedClass> MessagesGroupSessionClasses() {
       {&groupsession::CLSID_CGroupSession, u"CGroupSession", nullptr},
       {&groupsession::CLSID_CGroupTOCProtocolCenter, u"CGroupTOCProtocolCenter",
        CreateServed<groupsession::CGroupTOCProtocolCenter>},
+      {&c2cpic::CLSID_CC2CImageTransferMgr, u"CC2CImageTransferMgr", CreateServed<c2cpic::CC2CImageTransferMgr>},
   };
   return classes;
 }

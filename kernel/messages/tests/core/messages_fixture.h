@@ -174,6 +174,33 @@ inline ComPtr<IBaseData> PushConfig(const char16_t* command) {
   return config;
 }
 
+// Text and delivery state of the stored messages of one conversation (record list `list`) of
+// the history's aspect `aspect`.
+inline std::vector<std::pair<QString, BYTE>> StoredMessages(IMsgStorage* storage, const char16_t* aspectName,
+                                                            DWORD list) {
+  std::vector<std::pair<QString, BYTE>> out;
+  ComPtr<IMsgAspect> aspect;
+  ComPtr<IMsgRecordList> records;
+  ComPtr<IBaseArray> ids;
+  if (!storage || storage->OpenAspect(BStr(aspectName).get(), aspect.put()) != S_OK ||
+      aspect->OpenRecordList(LONG(list), records.put()) != S_OK || FAILED(records->GetRecordIds(ids.put())))
+    return out;
+  UINT count = 0;
+  (void)ids->GetCount(&count);
+  for (UINT i = 0; i < count; ++i) {
+    DWORD id = 0;
+    ComPtr<IIMMsgPack> pack;
+    ComPtr<IBaseData> attributes;
+    BYTE state = 0;
+    if (FAILED(ids->GetDword(i, &id)) || records->GetRecord(LONG(id), pack.put(), attributes.put()) != S_OK) continue;
+    if (FAILED(attributes->GetByte(u"cSendState", &state))) state = 0;
+    QString text;
+    MsgUtil::MsgPackToText(text, pack.get());
+    out.emplace_back(text, state);
+  }
+  return out;
+}
+
 inline ComPtr<IIMMsgPack> NewPack() {
   ComPtr<IIMMsgPack> pack;
   EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.put()));

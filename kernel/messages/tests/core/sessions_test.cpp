@@ -35,26 +35,7 @@ class SessionsTest : public MessagesTest {
 
   // The records of the peer's conversation: text and delivery state.
   std::vector<std::pair<QString, BYTE>> history(DWORD peer) {
-    std::vector<std::pair<QString, BYTE>> out;
-    auto storage = m_core->service<IMsgStorage>();
-    ComPtr<IMsgAspect> aspect;
-    ComPtr<IMsgRecordList> list;
-    ComPtr<IBaseArray> ids;
-    if (storage->OpenAspect(BStr(MsgAspect::kBuddy).get(), aspect.put()) != S_OK ||
-        aspect->OpenRecordList(LONG(peer), list.put()) != S_OK || FAILED(list->GetRecordIds(ids.put())))
-      return out;
-    UINT count = 0;
-    (void)ids->GetCount(&count);
-    for (UINT i = 0; i < count; ++i) {
-      DWORD id = 0;
-      ComPtr<IIMMsgPack> pack;
-      ComPtr<IBaseData> attributes;
-      BYTE state = 0;
-      if (FAILED(ids->GetDword(i, &id)) || list->GetRecord(LONG(id), pack.put(), attributes.put()) != S_OK) continue;
-      if (FAILED(attributes->GetByte(u"cSendState", &state))) state = 0;
-      out.emplace_back(TextOf(pack.get()), state);
-    }
-    return out;
+    return StoredMessages(m_core->service<IMsgStorage>().get(), MsgAspect::kBuddy, peer);
   }
 
   QByteArray bodyOf(const QString& text, DWORD time = 1700000500) {

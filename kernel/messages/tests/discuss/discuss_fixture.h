@@ -13,23 +13,15 @@
 #include "discuss/discuss_session.h"
 #include "kernel/messages/discuss.h"
 #include "kernel/messages/session_access.h"
+#include "testing/login/reply_writer.h"
 
 namespace discuss_test {
 
 using namespace messages_test;
 
-inline void PutDword(QByteArray& out, DWORD v) {
-  const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-  out.append(bytes, 4);
-}
-inline void PutWord(QByteArray& out, WORD v) {
-  const char bytes[2] = {char(v >> 8), char(v)};
-  out.append(bytes, 2);
-}
-inline void PutText(QByteArray& out, const QString& text) {
-  out.append(text.toUtf8());
-  out.append('\0');
-}
+using testing_login::PutDword;
+using testing_login::PutText;
+using testing_login::PutWord;
 // "dwRetCode" and "strRetMsg".
 inline QByteArray Result(DWORD code, const QString& message = {}) {
   QByteArray out;

@@ -22,26 +22,7 @@ class DiscussSessionTest : public DiscussTest {
 
   // Text and delivery state of the discussion's stored messages.
   std::vector<std::pair<QString, BYTE>> history(DWORD discussion) {
-    std::vector<std::pair<QString, BYTE>> out;
-    auto storage = m_core->service<IMsgStorage>();
-    ComPtr<IMsgAspect> aspect;
-    ComPtr<IMsgRecordList> list;
-    ComPtr<IBaseArray> ids;
-    if (storage->OpenAspect(BStr(MsgAspect::kDiscuss).get(), aspect.put()) != S_OK ||
-        aspect->OpenRecordList(LONG(discussion), list.put()) != S_OK || FAILED(list->GetRecordIds(ids.put())))
-      return out;
-    UINT count = 0;
-    (void)ids->GetCount(&count);
-    for (UINT i = 0; i < count; ++i) {
-      DWORD id = 0;
-      ComPtr<IIMMsgPack> pack;
-      ComPtr<IBaseData> attributes;
-      BYTE state = 0;
-      if (FAILED(ids->GetDword(i, &id)) || list->GetRecord(LONG(id), pack.put(), attributes.put()) != S_OK) continue;
-      if (FAILED(attributes->GetByte(u"cSendState", &state))) state = 0;
-      out.emplace_back(TextOf(pack.get()), state);
-    }
-    return out;
+    return StoredMessages(m_core->service<IMsgStorage>().get(), MsgAspect::kDiscuss, discussion);
   }
 
   // A message push as the router hands it over.

@@ -1,0 +1,251 @@
+// One-to-one pictures over a fake peer channel: a received picture is fetched by its content
+// name and kept only when its bytes match; names with path parts are refused; pictures
+// already on disk are not fetched; a sent picture goes out when the peer asks for it; an
+// invisible user withholds pictures from peers not written to.
+#include <QCryptographicHash>
+#include <QDir>
+
+#include "../core/messages_fixture.h"
+#include "c2cpic/c2c_image_mgr.h"
+#include "shared/str_util.h"
+
+namespace {
+
+using namespace messages_test;
+using namespace peerway;
+
+class FakeConfig final : public ComObject<FakeConfig, SingleThreadCount, ILongConnectionConfig> {
+ public:
+  HRESULT SetAppGuid(REFGUID value) override { app = value; return S_OK; }
+  HRESULT SetApplyType(WORD value) override { applyType = value; return S_OK; }
+  HRESULT SetTargetUin(DWORD value) override { target = value; return S_OK; }
+  HRESULT GetTargetUin(DWORD* value) override { *value = target; return S_OK; }
+  HRESULT SetManualConnect(BOOL) override { return S_OK; }
+  HRESULT SetRealtimePreference(BOOL) override { return S_OK; }
+  GUID app{};
+  WORD applyType = 0;
+  DWORD target = 0;
+};
+
+class FakeConnection final : public ComObject<FakeConnection, SingleThreadCount, ILongConnection> {
+ public:
+  HRESULT AddSink(ILongConnectionSink* value) override { sink = value; return S_OK; }
+  HRESULT RemoveSink(ILongConnectionSink*) override { sink.reset(); return S_OK; }
+  HRESULT Close() override { closed = true; return S_OK; }
+  HRESULT GetConfig(ILongConnectionConfig** out) override {
+    *out = ComPtr<ILongConnectionConfig>(config).detach();
+    return S_OK;
+  }
+  HRESULT GetState(DWORD* value) override { *value = state; return S_OK; }
+  HRESULT RequestHandShake(DWORD, IBaseData*) override { handshakes++; return S_OK; }
+  HRESULT AcceptHandShake(DWORD, DWORD) override { state = kLongConnectionEstablished; return S_OK; }
+  HRESULT SendData(IBaseData*, const BYTE* buffer, DWORD size) override {
+    sent.push_back(QByteArray(reinterpret_cast<const char*>(buffer), int(size)));
+    return S_OK;
+  }
+  void establish() {
+    state = kLongConnectionEstablished;
+    (void)sink->OnEvent(0, kLongConnectionEstablishedEvent, 0);
+  }
+  ComPtr<FakeConfig> config = FakeConfig::create();
+  ComPtr<ILongConnectionSink> sink;
+  DWORD state = 1;
+  int handshakes = 0;
+  bool closed = false;
+  std::vector<QByteArray> sent;
+};
+
+// Stands for both ends' file movers: the receiver takes files into the accepted path, the
+// sender records what it was asked to send.
+class FakeFiles final : public ComObject<FakeFiles, SingleThreadCount, IFileSender, IFileReceiver> {
+ public:
+  HRESULT AddSink(IFileTransferSink* value) override { sink = value; return S_OK; }
+  HRESULT RemoveSink(IFileTransferSink*) override { sink.reset(); return S_OK; }
+  HRESULT SetLongConnection(ILongConnection*) override { return S_OK; }
+  HRESULT SendFile(LPCWSTR path, DWORD* id) override {
+    sentPaths.push_back(QString::fromUtf16(reinterpret_cast<const char16_t*>(path)));
+    *id = 1;
+    return S_OK;
+  }
+  HRESULT Accept(DWORD, LPCWSTR path, DWORD*, DWORD) override {
+    acceptedPaths.push_back(QString::fromUtf16(reinterpret_cast<const char16_t*>(path)));
+    return S_OK;
+  }
+  ComPtr<IFileTransferSink> sink;
+  std::vector<QString> sentPaths;
+  std::vector<QString> acceptedPaths;
+};
+
+class FakePeer final : public c2cpic::C2CEnvironment {
+ public:
+  ComPtr<ILongConnection> CreateConnection(DWORD session) override {
+    sessions.push_back(session);
+    connections.push_back(FakeConnection::create());
+    return ComPtr<ILongConnection>(connections.back());
+  }
+  ComPtr<IFileSender> CreateSender() override { return ComPtr<IFileSender>(files); }
+  ComPtr<IFileReceiver> CreateReceiver() override { return ComPtr<IFileReceiver>(files); }
+  DWORD SelfUin() override { return kSelf; }
+  WORD SelfStatus() override { return status; }
+  void ReportStatus(DWORD, IBaseArray* statuses) override {
+    UINT count = 0;
+    (void)statuses->GetCount(&count);
+    for (UINT i = 0; i < count; ++i) {
+      ComPtr<IBaseData> item;
+      BYTE value = 0;
+      if (SUCCEEDED(statuses->GetData(i, item.put())) && SUCCEEDED(item->GetByte(u"cImageStatus", &value)))
+        reported.push_back(value);
+    }
+  }
+  std::vector<DWORD> sessions;
+  std::vector<ComPtr<FakeConnection>> connections;
+  ComPtr<FakeFiles> files = FakeFiles::create();
+  WORD status = OnlineStatus::kOnline;
+  std::vector<BYTE> reported;
+};
+
+const QByteArray kPicture("GIF89a picture bytes");
+
+class C2CImageTest : public MessagesTest {
+ protected:
+  void SetUp() override {
+    MessagesTest::SetUp();
+    ASSERT_TRUE(signIn(u"alice"_s));
+    m_manager = c2cpic::CC2CImageTransferMgr::create();
+    m_manager->SetEnvironment(m_peer);
+    m_folder = StorageBase::File::ConvertToPureFile(u"UserDataImage:"_s);
+    ASSERT_TRUE(QDir().mkpath(m_folder));
+  }
+  void TearDown() override {
+    (void)m_manager->OnStop();
+    m_manager.reset();
+    MessagesTest::TearDown();
+  }
+  static QString contentName(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()) + u".gif"_s;
+  }
+  static QString transferName(const QByteArray& bytes) {
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+    return StrUtil::HashToFileName(CBuffer(digest.constData(), DWORD(digest.size()))) + u".gif"_s;
+  }
+  // Receives a message with one picture named `name`; the GUIDs still to come.
+  UINT receive(const QString& name, BOOL* refused = nullptr) {
+    const ComPtr<IIMMsgPack> pack = NewPack();
+    AddPicture(pack.get(), name);
+    ComPtr<IBaseArray> guids;
+    EXPECT_TRUE(BaseData::CreateArray(guids.put()));
+    BOOL all = FALSE;
+    EXPECT_EQ(m_manager->ReceiveImages(kPeer, pack.get(), 0, guids.get(), &all, refused), S_OK);
+    UINT count = 0;
+    (void)guids->GetCount(&count);
+    return count;
+  }
+  // Runs the peer's side of one received picture: the file arrives with these bytes.
+  void deliver(const QByteArray& bytes) {
+    ASSERT_EQ(m_peer->connections.size(), 1u);
+    FakeConnection& connection = *m_peer->connections.front();
+    EXPECT_EQ(connection.config->target, kPeer);
+    EXPECT_EQ(connection.config->applyType, 4002);
+    EXPECT_EQ(connection.handshakes, 1);
+    connection.establish();
+    ASSERT_EQ(connection.sent.size(), 1u);
+    std::vector<QString> names;
+    ASSERT_TRUE(c2cpic::DecodeFileList(connection.sent.front(), names));
+    ASSERT_EQ(names, std::vector<QString>{transferName(kPicture)});
+    ASSERT_TRUE(m_peer->files->sink);
+    EXPECT_TRUE(FAILED(m_peer->files->sink->OnFileRequest(u"other.gif")));
+    ASSERT_EQ(m_peer->files->sink->OnFileRequest(reinterpret_cast<LPCWSTR>(names.front().utf16())), S_OK);
+    ASSERT_EQ(m_peer->files->acceptedPaths.size(), 1u);
+    QFile file(StorageBase::File::ConvertToPureFile(m_peer->files->acceptedPaths.front()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    (void)m_peer->files->sink->OnFileEnd(0, FALSE, 0);
+  }
+
+  std::shared_ptr<FakePeer> m_peer = std::make_shared<FakePeer>();
+  ComPtr<c2cpic::CC2CImageTransferMgr> m_manager;
+  QString m_folder;
+};
+
+TEST_F(C2CImageTest, ReceivedPictureIsFetchedByItsContentName) {
+  ASSERT_EQ(receive(contentName(kPicture)), 1u);
+  deliver(kPicture);
+  EXPECT_EQ(m_peer->reported, std::vector<BYTE>{C2CImageStatus::kDone});
+  EXPECT_EQ(m_peer->files->acceptedPaths.front(), u"UserDataImage:"_s + transferName(kPicture));
+  EXPECT_TRUE(QFile::exists(m_folder + u'/' + transferName(kPicture)));
+}
+
+TEST_F(C2CImageTest, MismatchingPictureIsDeletedAndReportedFailed) {
+  ASSERT_EQ(receive(contentName(kPicture)), 1u);
+  deliver("something else entirely");
+  EXPECT_EQ(m_peer->reported, std::vector<BYTE>{C2CImageStatus::kFailed});
+  EXPECT_FALSE(QFile::exists(m_folder + u'/' + transferName(kPicture)));
+}
+
+TEST_F(C2CImageTest, NamesThatAreNotContentNamesAreRefused) {
+  const QString hex = contentName(kPicture).left(32);
+  for (const QString& name : {u"../../"_s + contentName(kPicture), u"sub/"_s + contentName(kPicture),
+                              u"..\\"_s + contentName(kPicture), hex + u".exe"_s, hex.left(31) + u"g.gif"_s,
+                              hex + u"/../x.gif"_s}) {
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_EQ(receive(name), 0u);
+  }
+  EXPECT_TRUE(m_peer->connections.empty());
+}
+
+TEST_F(C2CImageTest, PictureAlreadyOnDiskIsNotFetched) {
+  QFile file(m_folder + u'/' + transferName(kPicture));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(kPicture);
+  file.close();
+  EXPECT_EQ(receive(contentName(kPicture)), 0u);
+  EXPECT_TRUE(m_peer->connections.empty());
+}
+
+TEST_F(C2CImageTest, InvisibleUserWithholdsPicturesFromPeersNotWrittenTo) {
+  m_peer->status = OnlineStatus::kInvisible;
+  BOOL refused = FALSE;
+  EXPECT_EQ(receive(contentName(kPicture), &refused), 0u);
+  EXPECT_TRUE(refused);
+  const GUID app = "{00000000-0000-0000-0000-00000000006B}"_guid;
+  EXPECT_EQ(m_manager->OnLongCnnRequest(app, 9, kPeer, nullptr), S_FALSE);
+  EXPECT_EQ(m_manager->SendImages(kPeer, NewPack().get()), S_OK);  // writing to the peer
+  EXPECT_EQ(receive(contentName(kPicture), &refused), 1u);
+  EXPECT_FALSE(refused);
+}
+
+TEST_F(C2CImageTest, SentPictureGoesOutWhenThePeerAsksForIt) {
+  const QString path = u"UserDataImage:mine.gif"_s;
+  QFile file(m_folder + u"/mine.gif"_s);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(kPicture);
+  file.close();
+  const ComPtr<IIMMsgPack> pack = NewPack();
+  AddPicture(pack.get(), path);
+  ASSERT_EQ(m_manager->SendImages(kPeer, pack.get()), S_OK);
+  const GUID app = "{00000000-0000-0000-0000-00000000006B}"_guid;
+  ASSERT_EQ(m_manager->OnLongCnnRequest(app, 9, kPeer, nullptr), S_OK);
+  ASSERT_EQ(m_peer->sessions, std::vector<DWORD>{9});
+  FakeConnection& connection = *m_peer->connections.front();
+  // A list naming a picture the task does not have matches nothing.
+  const QByteArray unknown = c2cpic::EncodeFileList({u"unknown.gif"_s});
+  (void)connection.sink->OnData(0, 0, reinterpret_cast<const BYTE*>(unknown.constData()), DWORD(unknown.size()));
+  EXPECT_TRUE(m_peer->files->sentPaths.empty());
+  const QByteArray wanted = c2cpic::EncodeFileList({transferName(kPicture)});
+  (void)connection.sink->OnData(0, 0, reinterpret_cast<const BYTE*>(wanted.constData()), DWORD(wanted.size()));
+  ASSERT_EQ(m_peer->files->sentPaths, std::vector<QString>{path});
+  (void)m_peer->files->sink->OnFileEnd(0, FALSE, 0);
+  EXPECT_EQ(m_peer->reported, std::vector<BYTE>{C2CImageStatus::kDone});
+}
+
+TEST(C2CFileListTest, TruncatedListsAreRefused) {
+  std::vector<QString> names;
+  const QByteArray good = c2cpic::EncodeFileList({u"a.gif"_s, u"b.jpg"_s});
+  ASSERT_TRUE(c2cpic::DecodeFileList(good, names));
+  EXPECT_EQ(names, (std::vector<QString>{u"a.gif"_s, u"b.jpg"_s}));
+  for (int cut = 0; cut < good.size(); ++cut) EXPECT_FALSE(c2cpic::DecodeFileList(good.left(cut), names)) << cut;
+  EXPECT_FALSE(c2cpic::DecodeFileList(QByteArray("\x01\x03" "abc", 5), names));  // odd UTF-16 length
+}
+
+}  // namespace
