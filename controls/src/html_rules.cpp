@@ -1,6 +1,6 @@
 #include "widgetry/html_rules.h"
 
-#include <QUrlQuery>
+#include "kernel/web/url_encode.h"
 
 #include "lookkit/drawing.h"
 
@@ -35,15 +35,7 @@ bool ShowsErrorPage(long status) {
          status == INET_E_CONNECTION_TIMEOUT;
 }
 
-QString JumpType(const QString& address) {
-  const QString marker = u"jump.php?"_s;
-  const qsizetype at = address.indexOf(marker);
-  if (at < 0) return {};
-  const QString parameters = address.mid(at + marker.size());
-  if (parameters.isEmpty()) return {};
-  const QUrlQuery query(parameters);
-  return query.queryItemValue(u"jtype"_s, QUrl::FullyDecoded);
-}
+QString JumpType(const QString& address) { return CUtilUrlPaser(address).GetJumpType(); }
 
 bool IsRetryAddress(const QString& address) { return JumpType(address) == u"404"_s; }
 

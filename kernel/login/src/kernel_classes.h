@@ -24,5 +24,6 @@ std::span<const ServedClass> MessagesGroupSessionClasses();
 std::span<const ServedClass> GroupsStockClasses();
 std::span<const ServedClass> GroupsListClasses();
 std::span<const ServedClass> GroupsGroupClasses();
+std::span<const ServedClass> WebClasses();
 
 }  // namespace kernel

@@ -20,6 +20,7 @@ const ClassTable kTables[] = {
     kernel::GroupsStockClasses,
     kernel::GroupsListClasses,
     kernel::GroupsGroupClasses,
+    kernel::WebClasses,
 };
 
 constexpr ComModule::ModuleIdentity kIdentity{GUID_NULL};

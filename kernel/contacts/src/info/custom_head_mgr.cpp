@@ -60,7 +60,7 @@ QString ReadWholeFile(const QString& path, CBuffer& bytes) {
 
 }  // namespace
 
-QString CHeadDownloader::MakeUrl(DWORD uin) {
+QString CHeadDownloader::GetDownloadUrl(DWORD uin, DWORD, IUnknown*) {
   QString url;
   Util::Web::GetCustomHeadUrl(url, 0, uin);
   return url;
@@ -171,7 +171,7 @@ HRESULT CCustomHeadEx::UpdateHead(DWORD uin, BOOL force, IKeyedSinkBase* sink) {
     return S_OK;
   }
   if (!m_downloader) return E_FAIL;
-  const HRESULT hr = m_downloader->Enqueue(uin, TRUE, m_singleAdapter.get());
+  const HRESULT hr = m_downloader->Add(uin, TRUE, nullptr, m_singleAdapter.get());
   if (hr == S_OK) m_singleWaiters.AddSink(uin, sink);
   return hr;
 }
@@ -278,7 +278,7 @@ HRESULT CCustomHeadEx::QueueNextOfRelay() {
   if (m_urgent.empty() && m_normal.empty()) return E_NOTFOUND;
   if (!m_downloader) return E_FAIL;
   const DWORD next = m_urgent.empty() ? *m_normal.begin() : *m_urgent.begin();
-  return m_downloader->Enqueue(next, FALSE, m_relayAdapter.get());
+  return m_downloader->Add(next, FALSE, nullptr, m_relayAdapter.get());
 }
 
 HRESULT CCustomHeadEx::CancelAllHeads(ISinkHelper* sink) {
@@ -328,7 +328,7 @@ HRESULT CCustomHeadEx::UpdateHeadsOfList(IBaseArray* uins, IKeyedSinkBase* sink)
   }
   if (m_listSet.empty()) return E_NOTFOUND;
   if (!m_downloader) return E_FAIL;
-  const HRESULT hr = m_downloader->Enqueue(*m_listSet.begin(), FALSE, m_listAdapter.get());
+  const HRESULT hr = m_downloader->Add(*m_listSet.begin(), FALSE, nullptr, m_listAdapter.get());
   if (hr == S_OK) m_listWaiters.AddSink(kListKey, sink);
   return hr;
 }
@@ -354,7 +354,7 @@ HRESULT CCustomHeadEx::OnListDone(LONG code, DWORD uin, IBaseData* data) {
     FinishList(CallbackResult::Success);
     return S_OK;
   }
-  if (!m_downloader || FAILED(m_downloader->Enqueue(*m_listSet.begin(), FALSE, m_listAdapter.get())))
+  if (!m_downloader || FAILED(m_downloader->Add(*m_listSet.begin(), FALSE, nullptr, m_listAdapter.get())))
     FinishList(CallbackResult::Failed);
   return S_OK;
 }

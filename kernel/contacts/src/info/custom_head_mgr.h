@@ -9,7 +9,7 @@
 #include "kernel/contacts/custom_head.h"
 #include "kernel/contacts/receiver_sink_adapter.h"
 #include "kernel/sink_lists.h"
-#include "url_download_queue.h"
+#include "http_download_queue.h"
 
 struct IIMInfoAspect;
 
@@ -32,9 +32,9 @@ class CKeyedReplyAdapter final : public ComObject<CKeyedReplyAdapter<Owner>, Sin
 };
 
 // The head downloader: addresses from the resource text "GetCustomHeadUrl".
-class CHeadDownloader final : public CQueuedUrlDownloader {
+class CHeadDownloader final : public CHttpDownloadQueue {
  protected:
-  QString MakeUrl(DWORD uin) override;
+  QString GetDownloadUrl(DWORD uin, DWORD flag, IUnknown* object) override;
 };
 
 class CCustomHeadEx final

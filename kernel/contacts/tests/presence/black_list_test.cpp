@@ -33,12 +33,6 @@ class BlackListTest : public ::testing::Test {
     EXPECT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); }));
     return sink->results.empty() ? 0 : sink->results[0].code;
   }
-  ComPtr<IBaseArray> list(std::initializer_list<DWORD> uins) {
-    ComPtr<IBaseArray> array;
-    EXPECT_TRUE(BaseData::CreateArray(array.put()));
-    for (DWORD uin : uins) array->AddDword(uin);
-    return array;
-  }
 
   PresenceCore m_core;
   ComPtr<IRightInfoMgr> m_rights;
@@ -68,11 +62,11 @@ TEST_F(BlackListTest, DownloadFollowsEveryPageAndAFailedPageKeepsTheOldList) {
 TEST_F(BlackListTest, UpdateSendsTheDifferenceAndRefusesASecondCaller) {
   m_core.fake().setBlackListPages({{1, 2}}, 50);
   ASSERT_EQ(sync(), CallbackResult::Success);
-  EXPECT_EQ(m_rights->UpdateBlackList(list({2, 1, 0}).get(), nullptr), E_NOTFOUND);
+  EXPECT_EQ(m_rights->UpdateBlackList(UinArray({2, 1, 0}).get(), nullptr), E_NOTFOUND);
   m_core.fake().setBlackListPages({{2, 3}}, 51);
   auto sink = RecordingSink::create();
-  ASSERT_EQ(m_rights->UpdateBlackList(list({2, 3}).get(), sink->plain()), S_OK);
-  EXPECT_EQ(m_rights->UpdateBlackList(list({4}).get(), nullptr), E_PENDING);
+  ASSERT_EQ(m_rights->UpdateBlackList(UinArray({2, 3}).get(), sink->plain()), S_OK);
+  EXPECT_EQ(m_rights->UpdateBlackList(UinArray({4}).get(), nullptr), E_PENDING);
   ASSERT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); }));
   EXPECT_EQ(sink->codes(), std::vector<LONG>{CallbackResult::Success});
   EXPECT_EQ(m_core.fake().requests(17, 13)[0].body.toHex(), QByteArray("000100000003"

@@ -22,12 +22,6 @@ class FinderTest : public ::testing::Test {
     data->SetByte(u"cSearchType", kind);
     return data;
   }
-  ComPtr<IBaseArray> uins(std::initializer_list<DWORD> values) {
-    ComPtr<IBaseArray> array;
-    EXPECT_TRUE(BaseData::CreateArray(array.put()));
-    for (DWORD v : values) array->AddDword(v);
-    return array;
-  }
 
   PresenceCore m_core;
   ComPtr<IContactFingerMgr> m_finder;
@@ -119,7 +113,7 @@ TEST_F(FinderTest, SearchesRunOneAtATimeAndAnswer) {
   EXPECT_EQ(m_core.fake().requests(11, 3).size(), 1u);
 
   auto found = RecordingSink::create();
-  ASSERT_EQ(m_finder->GetFoundUsersInfo(uins({0, 90001, 0}).get(), found->plain()), S_OK);
+  ASSERT_EQ(m_finder->GetFoundUsersInfo(UinArray({0, 90001, 0}).get(), found->plain()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !found->results.empty(); }));
   EXPECT_EQ(m_core.fake().requests(17, 12)[0].body.toHex(), QByteArray("01"
                                                                        "00015f91"));
@@ -145,9 +139,9 @@ TEST_F(FinderTest, SearchesRunOneAtATimeAndAnswer) {
 
 TEST_F(FinderTest, StrangersAreKeyedByRequestNumber) {
   m_core.setBuddies({{91001, 1}});
-  EXPECT_EQ(m_finder->GetStrangersInfo(uins({91001, kSelfUin}).get(), nullptr), S_FALSE);
-  const auto first = uins({91002});
-  const auto second = uins({91003});
+  EXPECT_EQ(m_finder->GetStrangersInfo(UinArray({91001, kSelfUin}).get(), nullptr), S_FALSE);
+  const auto first = UinArray({91002});
+  const auto second = UinArray({91003});
   m_core.fake().setSilent(17, 12, true);
   auto a = RecordingSink::create();
   auto b = RecordingSink::create();

@@ -171,6 +171,14 @@ class PresenceCore {
   bool m_ready = false;
 };
 
+// An array of Uins, as the managers take lists of users.
+inline ComPtr<IBaseArray> UinArray(std::initializer_list<DWORD> uins) {
+  ComPtr<IBaseArray> array;
+  if (BaseData::CreateArray(array.put()))
+    for (DWORD uin : uins) (void)array->AddDword(uin);
+  return array;
+}
+
 // The implementation object behind a service interface (tests reach its test hooks).
 template <typename Impl, typename I>
 Impl* Implementation(const ComPtr<I>& service) {

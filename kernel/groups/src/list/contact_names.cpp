@@ -5,6 +5,7 @@
 #include "kernel/contacts/contact_info.h"
 #include "kernel/groups/group.h"
 #include "kernel/groups/group_mgr.h"
+#include "kernel/web/group_util.h"
 #include "list/group_values.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -29,14 +30,6 @@ QString ContactName(DWORD uin) {
   return groupvalues::Number(uin);
 }
 
-QString RoomName(DWORD room, DWORD group) {
-  ComPtr<IGroupMgr> groups;
-  ComPtr<IGroup> object;
-  ComPtr<IBaseData> record;
-  if (!CsCmd::GetService(groups.put()) || !groups || FAILED(groups->GetGroup(group, object.put())) || !object ||
-      FAILED(object->GetRoom(room, record.put())))
-    return {};
-  return groups::ReadStr(record.get(), u"strRoomName");
-}
+QString RoomName(DWORD room, DWORD group) { return ContactUtil::GetRoomName(room, group); }
 
 }  // namespace groupnames

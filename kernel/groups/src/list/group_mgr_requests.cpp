@@ -177,7 +177,7 @@ void CGroupMgr::onSummaryReply(IBaseData* reply, IBaseData* request) {
     CallAll(waiters->Take(), code, data.get());
   }
   if (code != GroupResult::Success) return;
-  ComPtr<kernel::listdeps::ICustomGroupHead> heads;
+  ComPtr<ICustomGroupHeadEx> heads;
   BOOL mustFetch = FALSE;
   if (CsCmd::GetService(heads.put()) && heads &&
       SUCCEEDED(heads->SetServerHeadId(group, ReadDword(reply, u"dwGroupFaceCust"), &mustFetch)) && mustFetch) {

@@ -340,7 +340,7 @@ HRESULT CAccountList::onGroupReply(IBaseData* reply) {
     return S_OK;
   }
   // Without the head service the list still counts; only the head checks are left out.
-  const auto heads = FindService<listdeps::ICustomGroupHead>(m_services);
+  const auto heads = FindService<ICustomGroupHeadEx>(m_services);
   std::map<DWORD, ComPtr<IBaseData>> groups;
   UINT headsToFetch = 0;
   for (const ComPtr<IBaseData>& record : recordsOf(records.get())) {

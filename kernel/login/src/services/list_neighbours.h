@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kernel/groups/group_mgr.h"
+#include "kernel/messages/group_heads.h"
 #include "port/com.h"
 
 struct IBaseData;
@@ -11,18 +12,6 @@ struct IBaseArray;
 struct IKeyedSinkBase;
 
 namespace kernel::listdeps {
-
-// The group custom-head service.
-struct ICustomGroupHead : IUnknown {
-  static constexpr IID iid = "{7CEED0F7-7780-494B-8F87-567F7B0B1E33}"_guid;
-  // Keeps the server's head value of the group; *mustFetch becomes non-zero when the head
-  // picture has to be fetched.
-  virtual HRESULT SetServerHeadId(DWORD group, DWORD headId, BOOL* mustFetch) = 0;
-  virtual HRESULT FetchMany(IBaseArray* groups, IKeyedSinkBase* sink, DWORD* requestNumber) = 0;
-
- protected:
-  ~ICustomGroupHead() = default;
-};
 
 // The miniblog service: learns the buddies whose miniblogs to request.
 struct IMiniBlogUins : IUnknown {

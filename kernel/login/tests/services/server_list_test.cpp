@@ -7,6 +7,7 @@
 #include "services_core.h"
 #include "shared/base_data.h"
 #include "testing/event_loop.h"
+#include "testing/login/recording_keyed_sink.h"
 #include "testing/net/fake_cs_server.h"
 
 using namespace Qt::StringLiterals;
@@ -14,20 +15,7 @@ using testing_net::FakeCsServer;
 
 namespace {
 
-struct Answer {
-  LONG code;
-  DWORD key;
-  ComPtr<IBaseData> data;
-};
-
-class KeyedSink final : public ComObject<KeyedSink, SingleThreadCount, IKeyedCallbackSink> {
- public:
-  HRESULT OnResult(LONG code, DWORD key, IBaseData* data) override {
-    answers.push_back({code, key, data});
-    return S_OK;
-  }
-  std::vector<Answer> answers;
-};
+using KeyedSink = testing_login::RecordingKeyedSink;
 
 // Return code, message and the records as command 21 answers them; each address is given as
 // its four wire bytes.

@@ -5,6 +5,7 @@
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "testing/event_loop.h"
+#include "testing/login/recording_keyed_sink.h"
 #include "testing/login/service_replies.h"
 #include "testing/net/fake_cs_server.h"
 
@@ -13,20 +14,7 @@ using testing_net::FakeCsServer;
 
 namespace {
 
-struct Answer {
-  LONG code;
-  DWORD key;
-  ComPtr<IBaseData> data;
-};
-
-class KeyedSink final : public ComObject<KeyedSink, SingleThreadCount, IKeyedCallbackSink> {
- public:
-  HRESULT OnResult(LONG code, DWORD key, IBaseData* data) override {
-    answers.push_back({code, key, data});
-    return S_OK;
-  }
-  std::vector<Answer> answers;
-};
+using KeyedSink = testing_login::RecordingKeyedSink;
 
 class ServiceTicketTest : public ::testing::Test {
  protected:

@@ -184,6 +184,12 @@ bool PeerTasks::AddReceiveTask(std::vector<PictureEntry> entries) {
   }
   if (!openReceiveConnection()) {
     log(2, u"建立长连接失败？！"_s);
+    // The caller hears the failure now; the task must not report again later.
+    const auto it = std::find_if(m_tasks.begin(), m_tasks.end(), [id](const auto& t) { return t && t->id == id; });
+    if (it != m_tasks.end()) {
+      stopTask(**it);
+      m_tasks.erase(it);
+    }
     return false;
   }
   return true;
@@ -321,18 +327,17 @@ void PeerTasks::start(Task& task) {
   bool started = false;
   if (bound && task.send) {
     DWORD fileId = 0;
-    started = !task.entries.empty() &&
-              SUCCEEDED(task.sender->SendFile(reinterpret_cast<LPCWSTR>(task.entries.front().localPath.utf16()),
-                                              &fileId));
+    started = !task.entries.empty() && SUCCEEDED(task.sender->SendFile(
+                                           reinterpret_cast<LPCWSTR>(task.entries.front().localPath.utf16()), &fileId));
   } else if (bound) {
     std::vector<QString> names;
     for (const PictureEntry& entry : task.entries)
-      if (std::find(names.begin(), names.end(), entry.transferName) == names.end())
-        names.push_back(entry.transferName);
+      if (std::find(names.begin(), names.end(), entry.transferName) == names.end()) names.push_back(entry.transferName);
     const QByteArray payload = EncodeFileList(names);
     const ComPtr<IBaseData> settings = fileListSettings();
-    started = settings && SUCCEEDED(m_receiveConnection->SendData(
-                              settings.get(), reinterpret_cast<const BYTE*>(payload.constData()), DWORD(payload.size())));
+    started =
+        settings && SUCCEEDED(m_receiveConnection->SendData(
+                        settings.get(), reinterpret_cast<const BYTE*>(payload.constData()), DWORD(payload.size())));
   }
   if (!started) {
     log(2, u"task Start.id:%1, 启动发送或接收失败"_s.arg(task.id));
@@ -376,8 +381,7 @@ void PeerTasks::onFileEnd(DWORD id, bool failed) {
   });
   // Received bytes count only when they match the picture's content name.
   const bool ok = !failed && (task->send || PictureName::VerifyReceivedFile(path, digest));
-  log(3, u"task id:%1, %2 File, %3."_s.arg(id).arg(task->send ? u"Send"_s : u"Reveive"_s,
-                                                     ok ? u"Suc"_s : u"Failed"_s));
+  log(3, u"task id:%1, %2 File, %3."_s.arg(id).arg(task->send ? u"Send"_s : u"Reveive"_s, ok ? u"Suc"_s : u"Failed"_s));
   report(done, ok ? C2CImageStatus::kDone : C2CImageStatus::kFailed);
   afterReport(id);
 }
@@ -438,7 +442,8 @@ void PeerTasks::stopTask(Task& task) {
 }
 
 void PeerTasks::endTask(DWORD id) {
-  const auto it = std::find_if(m_tasks.begin(), m_tasks.end(), [id](const auto& task) { return task && task->id == id; });
+  const auto it =
+      std::find_if(m_tasks.begin(), m_tasks.end(), [id](const auto& task) { return task && task->id == id; });
   if (it == m_tasks.end()) {
     log(2, u"找不到Task？！"_s);
     return;

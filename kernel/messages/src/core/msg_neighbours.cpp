@@ -6,6 +6,7 @@
 #include "kernel/contacts/contact_status.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/contacts/recent_contacts.h"
+#include "kernel/web/contact_queries.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 
@@ -65,12 +66,7 @@ void SetRelationType(DWORD uin, DWORD type) {
   if (CsCmd::GetService(relations.put()) && relations) (void)relations->SetRelationType(uin, type);
 }
 
-void SetTempOnline(DWORD uin) {
-  ComPtr<IContactStatusMgr> statuses;
-  ComPtr<IContactSelfStatus> self;
-  if (CsCmd::GetService(statuses.put()) && statuses && SUCCEEDED(statuses.as(self)) && self)
-    (void)self->SetTempOnline(uin);
-}
+void SetTempOnline(DWORD uin) { (void)ContactUtil::MarkContactTempOnline(uin); }
 
 void AddRecent(DWORD uin, DWORD time) {
   ComPtr<IRecentCommMgr> recent;

@@ -3,9 +3,8 @@
 // The sessions reach it through GroupDirectory so that it can be handed in.
 #pragma once
 
-#include <memory>
-
 #include <QString>
+#include <memory>
 
 #include "kernel/groups/group_mgr.h"
 

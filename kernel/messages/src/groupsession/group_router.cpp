@@ -95,8 +95,7 @@ HRESULT CGroupTOCProtocolCenter::routeMessage(WORD subCommand, IBaseData* header
 HRESULT CGroupTOCProtocolCenter::routeNotice(WORD subCommand, IBaseData* header, IBaseData* body) {
   const DWORD from = discuss::ReadDword(header, u"dwMsgFromUin");
   const BYTE type = discuss::ReadByte(body, u"cGroupType");
-  if (type == kGroupTypeNone)
-    msglog::Write(2, u"CCCSNPLog", u"wCmd=0x%1, cGroupType=0!"_s.arg(subCommand, 0, 16));
+  if (type == kGroupTypeNone) msglog::Write(2, u"CCCSNPLog", u"wCmd=0x%1, cGroupType=0!"_s.arg(subCommand, 0, 16));
   if (type == kGroupTypeDiscussion) {
     ComPtr<IDiscussMgr> discussions;
     ComPtr<IDiscussMgrEx> internal;

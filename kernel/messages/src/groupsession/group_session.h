@@ -4,16 +4,15 @@
 // the group event sinks.
 #pragma once
 
+#include <QByteArray>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include <QByteArray>
-
 #include "common/platform_core.h"
-#include "groupsession/group_access.h"
 #include "core/session_support.h"
+#include "groupsession/group_access.h"
 #include "kernel/cs_request.h"
 #include "kernel/groups/group_callbacks.h"
 #include "kernel/messages/group_pictures.h"

@@ -11,8 +11,7 @@ using namespace Qt::StringLiterals;
 namespace groupsession {
 
 CGroupSessionMgr::CGroupSessionMgr()
-    : m_groups(PlatformGroupDirectory()),
-      m_timer(discuss::TimerCallback::create([this](UINT) { CheckHeld(); })) {}
+    : m_groups(PlatformGroupDirectory()), m_timer(discuss::TimerCallback::create([this](UINT) { CheckHeld(); })) {}
 
 CGroupSessionMgr::~CGroupSessionMgr() {
   static_cast<discuss::TimerCallback*>(m_timer.get())->Detach();
@@ -101,10 +100,10 @@ HRESULT CGroupSessionMgr::admit(const Held& held) {
   const DWORD userRoom = m_groups->UserRoom(held.group);
   const DWORD messageRoom = discuss::ReadDword(held.push.get(), u"dwRoomId");
   if (userRoom != messageRoom) {
-    msglog::Write(2, u"ROOMLog",
-                  u"这条消息不属于我这个子群的，为什么要发给我!(我当前在子群[0x%1], 消息所属子群[0x%2])"_s
-                      .arg(userRoom, 0, 16)
-                      .arg(messageRoom, 0, 16));
+    msglog::Write(
+        2, u"ROOMLog",
+        u"这条消息不属于我这个子群的，为什么要发给我!(我当前在子群[0x%1], 消息所属子群[0x%2])"_s.arg(userRoom, 0, 16)
+            .arg(messageRoom, 0, 16));
     return E_FAIL;
   }
   const ComPtr<CGroupSession> session = sessionFor(held.group);

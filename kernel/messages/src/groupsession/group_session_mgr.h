@@ -25,7 +25,6 @@ struct IGroupMsgReceiver : IUnknown {
   ~IGroupMsgReceiver() = default;
 };
 
-
 class CGroupSessionMgr final : public ComObject<CGroupSessionMgr, SingleThreadCount, sessionaccess::IGroupSessionMgr,
                                                 IGroupMsgReceiver, DispatchStub<IIMObject>> {
  public:

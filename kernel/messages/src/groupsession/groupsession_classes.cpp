@@ -1,6 +1,7 @@
-// The component classes of the group sessions, the group message router and the one-to-one
-// picture transfer.
+// The component classes of the group sessions, the group message router, the one-to-one
+// picture transfer and the custom group heads.
 #include "c2cpic/c2c_image_mgr.h"
+#include "grouphead/group_head_mgr.h"
 #include "groupsession/group_router.h"
 #include "groupsession/group_session.h"
 #include "groupsession/group_session_mgr.h"
@@ -15,6 +16,7 @@ std::span<const ServedClass> MessagesGroupSessionClasses() {
       {&groupsession::CLSID_CGroupTOCProtocolCenter, u"CGroupTOCProtocolCenter",
        CreateServed<groupsession::CGroupTOCProtocolCenter>},
       {&c2cpic::CLSID_CC2CImageTransferMgr, u"CC2CImageTransferMgr", CreateServed<c2cpic::CC2CImageTransferMgr>},
+      {&CLSID_CCustomGroupHeadEx, u"CCustomGroupHeadEx", CreateServed<grouphead::CCustomGroupHeadEx>},
   };
   return classes;
 }

@@ -16,10 +16,22 @@ using namespace peerway;
 
 class FakeConfig final : public ComObject<FakeConfig, SingleThreadCount, ILongConnectionConfig> {
  public:
-  HRESULT SetAppGuid(REFGUID value) override { app = value; return S_OK; }
-  HRESULT SetApplyType(WORD value) override { applyType = value; return S_OK; }
-  HRESULT SetTargetUin(DWORD value) override { target = value; return S_OK; }
-  HRESULT GetTargetUin(DWORD* value) override { *value = target; return S_OK; }
+  HRESULT SetAppGuid(REFGUID value) override {
+    app = value;
+    return S_OK;
+  }
+  HRESULT SetApplyType(WORD value) override {
+    applyType = value;
+    return S_OK;
+  }
+  HRESULT SetTargetUin(DWORD value) override {
+    target = value;
+    return S_OK;
+  }
+  HRESULT GetTargetUin(DWORD* value) override {
+    *value = target;
+    return S_OK;
+  }
   HRESULT SetManualConnect(BOOL) override { return S_OK; }
   HRESULT SetRealtimePreference(BOOL) override { return S_OK; }
   GUID app{};
@@ -29,16 +41,34 @@ class FakeConfig final : public ComObject<FakeConfig, SingleThreadCount, ILongCo
 
 class FakeConnection final : public ComObject<FakeConnection, SingleThreadCount, ILongConnection> {
  public:
-  HRESULT AddSink(ILongConnectionSink* value) override { sink = value; return S_OK; }
-  HRESULT RemoveSink(ILongConnectionSink*) override { sink.reset(); return S_OK; }
-  HRESULT Close() override { closed = true; return S_OK; }
+  HRESULT AddSink(ILongConnectionSink* value) override {
+    sink = value;
+    return S_OK;
+  }
+  HRESULT RemoveSink(ILongConnectionSink*) override {
+    sink.reset();
+    return S_OK;
+  }
+  HRESULT Close() override {
+    closed = true;
+    return S_OK;
+  }
   HRESULT GetConfig(ILongConnectionConfig** out) override {
     *out = ComPtr<ILongConnectionConfig>(config).detach();
     return S_OK;
   }
-  HRESULT GetState(DWORD* value) override { *value = state; return S_OK; }
-  HRESULT RequestHandShake(DWORD, IBaseData*) override { handshakes++; return S_OK; }
-  HRESULT AcceptHandShake(DWORD, DWORD) override { state = kLongConnectionEstablished; return S_OK; }
+  HRESULT GetState(DWORD* value) override {
+    *value = state;
+    return S_OK;
+  }
+  HRESULT RequestHandShake(DWORD, IBaseData*) override {
+    handshakes++;
+    return S_OK;
+  }
+  HRESULT AcceptHandShake(DWORD, DWORD) override {
+    state = kLongConnectionEstablished;
+    return S_OK;
+  }
   HRESULT SendData(IBaseData*, const BYTE* buffer, DWORD size) override {
     sent.push_back(QByteArray(reinterpret_cast<const char*>(buffer), int(size)));
     return S_OK;
@@ -59,8 +89,14 @@ class FakeConnection final : public ComObject<FakeConnection, SingleThreadCount,
 // sender records what it was asked to send.
 class FakeFiles final : public ComObject<FakeFiles, SingleThreadCount, IFileSender, IFileReceiver> {
  public:
-  HRESULT AddSink(IFileTransferSink* value) override { sink = value; return S_OK; }
-  HRESULT RemoveSink(IFileTransferSink*) override { sink.reset(); return S_OK; }
+  HRESULT AddSink(IFileTransferSink* value) override {
+    sink = value;
+    return S_OK;
+  }
+  HRESULT RemoveSink(IFileTransferSink*) override {
+    sink.reset();
+    return S_OK;
+  }
   HRESULT SetLongConnection(ILongConnection*) override { return S_OK; }
   HRESULT SendFile(LPCWSTR path, DWORD* id) override {
     sentPaths.push_back(QString::fromUtf16(reinterpret_cast<const char16_t*>(path)));
@@ -185,9 +221,9 @@ TEST_F(C2CImageTest, MismatchingPictureIsDeletedAndReportedFailed) {
 
 TEST_F(C2CImageTest, NamesThatAreNotContentNamesAreRefused) {
   const QString hex = contentName(kPicture).left(32);
-  for (const QString& name : {u"../../"_s + contentName(kPicture), u"sub/"_s + contentName(kPicture),
-                              u"..\\"_s + contentName(kPicture), hex + u".exe"_s, hex.left(31) + u"g.gif"_s,
-                              hex + u"/../x.gif"_s}) {
+  for (const QString& name :
+       {u"../../"_s + contentName(kPicture), u"sub/"_s + contentName(kPicture), u"..\\"_s + contentName(kPicture),
+        hex + u".exe"_s, hex.left(31) + u"g.gif"_s, hex + u"/../x.gif"_s}) {
     SCOPED_TRACE(name.toStdString());
     EXPECT_EQ(receive(name), 0u);
   }
@@ -245,7 +281,10 @@ TEST(C2CFileListTest, TruncatedListsAreRefused) {
   ASSERT_TRUE(c2cpic::DecodeFileList(good, names));
   EXPECT_EQ(names, (std::vector<QString>{u"a.gif"_s, u"b.jpg"_s}));
   for (int cut = 0; cut < good.size(); ++cut) EXPECT_FALSE(c2cpic::DecodeFileList(good.left(cut), names)) << cut;
-  EXPECT_FALSE(c2cpic::DecodeFileList(QByteArray("\x01\x03" "abc", 5), names));  // odd UTF-16 length
+  EXPECT_FALSE(c2cpic::DecodeFileList(QByteArray("\x01\x03"
+                                                 "abc",
+                                                 5),
+                                      names));  // odd UTF-16 length
 }
 
 }  // namespace

@@ -234,12 +234,22 @@ TEST_F(GroupSessionTest, OversizedBodyIsRefusedBeforeAnythingIsSent) {
   ComPtr<IBaseData> record;
   ASSERT_TRUE(BaseData::CreateData(record.put()));
   (void)record->SetUnknown(SendRecordKey::kMsgPack, uuidof<IIMMsgPack>(), pack.get());
-  (void)record->SetUnknown(SendRecordKey::kSendSink, uuidof<ISendResultSink>(), static_cast<ISendResultSink*>(sink.get()));
+  (void)record->SetUnknown(SendRecordKey::kSendSink, uuidof<ISendResultSink>(),
+                           static_cast<ISendResultSink*>(sink.get()));
   (void)record->SetMem(SendRecordKey::kBody, Buffer(QByteArray(65536, 'z')).GetBuffer());
   EXPECT_TRUE(FAILED(m_session->SendPrepared(record.get())));
   EXPECT_EQ(sink->results, std::vector<LONG>{CallbackResult::Failed});
   EXPECT_TRUE(m_requests.empty());
   EXPECT_TRUE(history().empty());
+}
+
+TEST_F(GroupSessionTest, UnreadablePictureStopsTheSendWithAnError) {
+  const ComPtr<IIMMsgPack> pack = TextPack(u"look"_s);
+  AddPicture(pack.get(), u"OSRoot:/nonexistent/folder/picture.jpg"_s);
+  const auto sink = SendSink::create();
+  EXPECT_TRUE(FAILED(m_session->SendMsg(pack.get(), sink.get())));
+  EXPECT_TRUE(sink->results.empty());
+  EXPECT_TRUE(m_requests.empty());
 }
 
 TEST_F(GroupSessionTest, RefusalReportsTheServerTextAndDropsAGoneGroup) {
@@ -305,12 +315,13 @@ TEST_F(GroupSessionTest, RoomAndReceiveSettingDecideWhatIsShown) {
     bool stored;
   };
   const Case cases[] = {
-      {0, 0, 5, 0, true, true},   {0, 4, 5, 0, false, false}, {4, 0, 5, 0, false, false},
-      {4, 4, 5, 0, true, true},   {0, 0, 9, 0, false, false}, {0, 0, 5, 3, false, false},
-      {0, 0, 8, 0, true, true},   {0, 0, 4, 3, false, true},  {0, 0, 5, 2, true, true},
+      {0, 0, 5, 0, true, true}, {0, 4, 5, 0, false, false}, {4, 0, 5, 0, false, false},
+      {4, 4, 5, 0, true, true}, {0, 0, 9, 0, false, false}, {0, 0, 5, 3, false, false},
+      {0, 0, 8, 0, true, true}, {0, 0, 4, 3, false, true},  {0, 0, 5, 2, true, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.userRoom << "/" << c.messageRoom << " " << int(c.prior) << "/" << int(c.receive));
+    SCOPED_TRACE(testing::Message() << c.userRoom << "/" << c.messageRoom << " " << int(c.prior) << "/"
+                                    << int(c.receive));
     m_events->messages.clear();
     m_groups->room = c.userRoom;
     m_groups->setting = {true, c.prior, c.receive};

@@ -1,0 +1,30 @@
+// Checks of what a user types as an account, text cleaning, and access to the local
+// registry database and login values.
+#pragma once
+
+#include <QString>
+
+#include "port/types.h"
+
+struct IIMRegistryKey;
+
+namespace MiscUtilKernel {
+
+// 0 a valid user number (1 to 4294967295), 1 a non-digit, 2 empty or longer than 11
+// characters, 3 all digits but out of range; white space around the text is ignored.
+int CheckNumericAccount(const QString& text);
+// At least 5 characters, all decimal digits, after trimming white space.
+BOOL IsDigitString(const QString& text);
+BOOL IsEmailAddress(const QString& text);
+// A valid user number or an e-mail address.
+BOOL IsValidAccount(const QString& text);
+// Removes the control characters 7 to 13 and U+00B4.
+void StripControlChars(QString& text);
+// The sub-key `key` of the registry domain `domain`, created when missing.
+BOOL OpenRegistryKey(const QString& domain, const QString& key, IIMRegistryKey** out);
+// A named login value as upper-case hexadecimal text; the IM centre keeps no such values,
+// so the text is empty.
+QString GetLoginBufferHex(const QString& name);
+QString GetValueAddedSignature();
+
+}  // namespace MiscUtilKernel

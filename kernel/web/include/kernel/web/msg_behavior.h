@@ -1,0 +1,43 @@
+// The helper through which a module takes part in deciding how a routed message is
+// presented: whether it is sounded, tipped, already disposed of, and added to the tray.
+#pragma once
+
+#include "port/com.h"
+
+struct IBaseData;
+struct IIMDataRouteReceiver;
+
+// Answered by the module that owns a helper: sets *value when the module wants the named
+// behaviour for the item.
+struct IMsgBehaviorQuery : IUnknown {
+  static constexpr IID iid = "{277913B1-1B32-4DEA-B68C-8DA849E73A32}"_guid;
+  virtual HRESULT QueryMsgBehavior(LPCWSTR mainType, LPCWSTR subType, LPCWSTR key, LPCWSTR behavior, BOOL* value,
+                                   IBaseData* item) = 0;
+
+ protected:
+  ~IMsgBehaviorQuery() = default;
+};
+
+class CMsgBehaviorReceiver;
+
+class CMsgBehaviorHelper {
+ public:
+  CMsgBehaviorHelper();
+  ~CMsgBehaviorHelper();
+  CMsgBehaviorHelper(const CMsgBehaviorHelper&) = delete;
+  CMsgBehaviorHelper& operator=(const CMsgBehaviorHelper&) = delete;
+
+  // Drops the behaviour source and cuts the query object loose, so that late calls do nothing.
+  void Clear();
+  // The route receiver to register; no reference is added. Null after Clear.
+  IIMDataRouteReceiver* GetQueryObject() const;
+  void SetConfig(IMsgBehaviorQuery* source);
+  // Asks the source for each behaviour the answer does not yet hold as TRUE; always 0.
+  HRESULT ReadBehavior(LPCWSTR mainType, LPCWSTR subType, LPCWSTR key, IBaseData* item, IBaseData* answer);
+  // Fills the answer for one routed item, then hands the item to the next receiver.
+  [[nodiscard]] HRESULT QueryMsgBehavior(LPCWSTR mainType, IBaseData* item, IBaseData* answer);
+
+ private:
+  CMsgBehaviorReceiver* m_queryObject = nullptr;
+  IMsgBehaviorQuery* m_source = nullptr;
+};

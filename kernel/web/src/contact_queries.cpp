@@ -1,0 +1,225 @@
+#include "kernel/web/contact_queries.h"
+
+#include "kernel/contacts/black_list.h"
+#include "kernel/contacts/contact_info.h"
+#include "kernel/contacts/contact_remark.h"
+#include "kernel/contacts/contact_status.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/im_center.h"
+#include "kernel/messages/discuss.h"
+#include "port/bstr.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "shared/module_log.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void Assert(const char16_t* format, LONG value = 0) {
+  ModuleLog::Write(u"-", __LINE__, u"--", 2, u"DORASSERT", format, value);
+}
+
+ComPtr<IBaseData> ContactRecord(DWORD uin) {
+  ComPtr<IContactInfoCore> info;
+  ComPtr<IBaseData> record;
+  if (CsCmd::GetService(info.put()) && info) (void)info->GetContactInfo(uin, 1, record.put());
+  return record;
+}
+
+QString NameOf(IBaseData* record) {
+  QString name;
+  if (record) (void)BaseData::GetStr(record, u"strName", name);
+  return name;
+}
+
+// The account for the own Uin, else the Uin as (unsigned) decimal text.
+QString NameFallBack(DWORD uin) {
+  ComPtr<IIMCenter> center;
+  DWORD self = 0;
+  if (CsCmd::GetService(center.put()) && center && SUCCEEDED(center->GetUin(&self)) && self == uin && uin != 0) {
+    BStr account;
+    if (SUCCEEDED(center->GetAccount(account.put())) && !account.toQString().isEmpty()) return account.toQString();
+  }
+  return QString::number(uin);
+}
+
+ComPtr<IDiscuss> FindDiscuss(DWORD discussId) {
+  ComPtr<IDiscussMgr> discussions;
+  ComPtr<IDiscuss> discussion;
+  if (CsCmd::GetService(discussions.put()) && discussions) (void)discussions->GetDiscuss(discussId, discussion.put());
+  return discussion;
+}
+
+}  // namespace
+
+namespace ContactUtil {
+
+BYTE GetSelfNetType() {
+  ComPtr<IIMCenter> center;
+  BYTE type = 0;
+  if (!CsCmd::GetService(center.put()) || !center || FAILED(center->GetNetType(&type))) return 0;
+  return type;
+}
+
+BOOL IsBlocked(DWORD uin) {
+  ComPtr<IRightInfoMgr> rights;
+  BOOL blocked = FALSE;
+  BOOL buddy = FALSE;
+  if (!CsCmd::GetService(rights.put()) || !rights || FAILED(rights->IsInBlackList(uin, &blocked, &buddy)))
+    return FALSE;
+  if (blocked && buddy) Assert(u"不是吧，%ld又是好友，又被屏蔽？！", LONG(uin));
+  return blocked && !buddy;
+}
+
+BYTE GetContactInfoByte(DWORD uin, LPCWSTR key) {
+  BYTE value = 255;
+  const ComPtr<IBaseData> record = ContactRecord(uin);
+  if (!record || FAILED(record->GetByte(key, &value))) return 255;
+  return value;
+}
+
+BYTE GetContactGender(DWORD uin) { return GetContactInfoByte(uin, u"cGender"); }
+
+BOOL HasContactFlag(DWORD uin, DWORD mask) {
+  DWORD flags = 0;
+  const ComPtr<IBaseData> record = ContactRecord(uin);
+  return record && SUCCEEDED(record->GetDword(u"dwFlags", &flags)) && (flags & mask) != 0;
+}
+
+BOOL InternalIsCFAFlag(DWORD flags) { return (flags & 0xF) == 1; }
+
+WORD GetContactIMProtocol(DWORD uin) {
+  Assert(u"NOT SUPPORTED!");
+  if (uin == GetSelfUin()) return 0;
+  WORD protocol = 0;
+  const ComPtr<IBaseData> record = ContactRecord(uin);
+  if (!record || FAILED(record->GetWord(u"@wIMProtocol", &protocol))) return 0;
+  return protocol;
+}
+
+HRESULT MarkContactTempOnline(DWORD uin) {
+  ComPtr<IContactStatusMgr> statuses;
+  ComPtr<IContactSelfStatus> config;
+  if (!CsCmd::GetService(statuses.put()) || !statuses ||
+      FAILED(statuses->QueryInterface(uuidof<IContactSelfStatus>(), reinterpret_cast<void**>(config.put()))) ||
+      !config)
+    return E_FAIL;
+  return config->SetTempOnline(uin);
+}
+
+QString GetContactName(DWORD uin) {
+  const ComPtr<IBaseData> record = ContactRecord(uin);
+  if (!record && uin != GetSelfUin()) {
+    ComPtr<IContactInfoCore> info;
+    ComPtr<IBaseArray> uins;
+    if (CsCmd::GetService(info.put()) && info && BaseData::CreateArray(uins.put()) && uins &&
+        SUCCEEDED(uins->AddDword(uin)))
+      (void)info->RequestBasicInfo(uins.get(), nullptr, nullptr);
+  }
+  const QString name = NameOf(record.get());
+  return name.isEmpty() ? NameFallBack(uin) : name;
+}
+
+QString GetContactNameEx(DWORD uin) { return GetContactName(uin); }
+
+QString GetRemarkName(DWORD uin) {
+  ComPtr<IContactRemarkMgr> remarks;
+  ComPtr<IBaseData> remark;
+  QString text;
+  if (CsCmd::GetService(remarks.put()) && remarks && SUCCEEDED(remarks->GetRemarkInfo(uin, remark.put())) && remark &&
+      BaseData::GetStr(remark.get(), u"strRemark", text) && !text.isEmpty())
+    return text;
+  const QString name = NameOf(ContactRecord(uin).get());
+  return name.isEmpty() ? NameFallBack(uin) : name;
+}
+
+HRESULT GetNonBuddyList(BOOL dropSelf, IBaseArray* uins, IBaseArray** out) {
+  return FilterNonBuddies(dropSelf, uins, out);
+}
+
+QString GetDiscussName(DWORD discussId) {
+  BStr name;
+  const ComPtr<IDiscuss> discussion = FindDiscuss(discussId);
+  if (discussion && SUCCEEDED(discussion->GetName(name.put())) && !name.toQString().isEmpty()) return name.toQString();
+  return u"普通讨论组"_s;
+}
+
+BOOL IsDiscussNameEmpty(DWORD discussId) {
+  BStr name;
+  const ComPtr<IDiscuss> discussion = FindDiscuss(discussId);
+  if (!discussion || FAILED(discussion->GetName(name.put()))) return FALSE;
+  return name.toQString().isEmpty();
+}
+
+DWORD GetDiscussMsgRecvType(DWORD discussId) {
+  DWORD type = 0;
+  if (const ComPtr<IDiscuss> discussion = FindDiscuss(discussId);
+      !discussion || FAILED(discussion->GetMsgRecvType(&type)))
+    return 0;
+  return type;
+}
+
+BOOL GetDiscussIdList(DWORD uin, std::set<DWORD>& ids) {
+  ids.clear();
+  ComPtr<IDiscussMgr> discussions;
+  ComPtr<IBaseArray> list;
+  UINT count = 0;
+  if (!CsCmd::GetService(discussions.put()) || !discussions || FAILED(discussions->GetDiscussList(list.put())) ||
+      !list || FAILED(list->GetCount(&count)))
+    return FALSE;
+  for (UINT i = 0; i < count; ++i) {
+    DWORD id = 0;
+    ComPtr<IDiscuss> discussion;
+    ComPtr<IBaseData> member;
+    if (SUCCEEDED(list->GetDword(i, &id)) && SUCCEEDED(discussions->GetDiscuss(id, discussion.put())) && discussion &&
+        SUCCEEDED(discussion->GetMember(uin, member.put())) && member)
+      ids.insert(id);
+  }
+  return !ids.empty();
+}
+
+QString GetDiscussMemberName(DWORD discussId, DWORD uin) {
+  BStr name;
+  if (const ComPtr<IDiscuss> discussion = FindDiscuss(discussId);
+      !discussion || FAILED(discussion->GetMemberName(uin, name.put())))
+    return {};
+  return name.toQString();
+}
+
+QString GetDiscussMemberShowName(DWORD, DWORD uin) { return GetContactNameEx(uin); }
+
+WORD GetDiscussMemberStatus(DWORD discussId, DWORD uin) {
+  WORD status = 0;
+  if (const ComPtr<IDiscuss> discussion = FindDiscuss(discussId);
+      !discussion || FAILED(discussion->GetMemberStatus(uin, &status)))
+    return 0;
+  return status;
+}
+
+WORD GetDiscussMemberHeadIndex(DWORD discussId, DWORD uin) {
+  WORD index = 0;
+  if (const ComPtr<IDiscuss> discussion = FindDiscuss(discussId);
+      !discussion || FAILED(discussion->GetMemberHeadIndex(uin, &index)))
+    return 0;
+  return index;
+}
+
+HRESULT CreateDiscuss(IBaseArray* members, ISinkHelper* sink) {
+  if (!members) return E_INVALIDARG;
+  ComPtr<IDiscussMgr> discussions;
+  if (!CsCmd::GetService(discussions.put()) || !discussions) return S_OK;
+  ComPtr<IBaseData> entry;
+  ComPtr<IBaseArray> list;
+  ComPtr<IBaseData> request;
+  if (!BaseData::CreateData(entry.put()) || !BaseData::CreateArray(list.put()) || !BaseData::CreateData(request.put()))
+    return E_OUTOFMEMORY;
+  (void)entry->SetArray(u"arMemsUin", members);
+  (void)list->AddData(entry.get());
+  (void)request->SetStr(u"strDiscussName", u"");
+  (void)request->SetArray(u"arCreateDiscMemList", list.get());
+  (void)discussions->CreateDiscuss(request.get(), sink);
+  return S_OK;
+}
+
+}  // namespace ContactUtil

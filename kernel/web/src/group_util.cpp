@@ -1,0 +1,196 @@
+#include "kernel/web/group_util.h"
+
+#include <vector>
+
+#include "kernel/groups/group.h"
+#include "kernel/groups/group_mgr.h"
+#include "port/bstr.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ComPtr<IGroup> FindGroup(DWORD groupId) {
+  ComPtr<IGroupMgr> groups;
+  ComPtr<IGroup> group;
+  if (CsCmd::GetService(groups.put()) && groups) (void)groups->GetGroup(groupId, group.put());
+  return group;
+}
+
+ComPtr<IBaseData> FindGroupInfo(DWORD groupId) {
+  ComPtr<IBaseData> info;
+  if (const ComPtr<IGroup> group = FindGroup(groupId)) (void)group->GetInfo(info.put());
+  return info;
+}
+
+BYTE InfoByte(DWORD groupId, LPCWSTR key, BYTE fallback) {
+  BYTE value = fallback;
+  const ComPtr<IBaseData> info = FindGroupInfo(groupId);
+  if (!info || FAILED(info->GetByte(key, &value))) return fallback;
+  return value;
+}
+
+// The ids of the group service's list, in list order.
+std::vector<DWORD> GroupIds(IGroupMgr* groups) {
+  std::vector<DWORD> ids;
+  ComPtr<IBaseArray> list;
+  UINT count = 0;
+  if (FAILED(groups->GetGroupList(list.put())) || !list || FAILED(list->GetCount(&count))) return ids;
+  for (UINT i = 0; i < count; ++i)
+    if (DWORD id = 0; SUCCEEDED(list->GetDword(i, &id))) ids.push_back(id);
+  return ids;
+}
+
+}  // namespace
+
+namespace GroupUtil {
+
+QString GetGroupType(DWORD code) {
+  static const char16_t* const kTypes[] = {u"指数",     u"A股",      u"B股",      u"中小板",   u"创业板",
+                                           u"基金",     u"债券",     u"权证",     u"港股",     u"大盘分析",
+                                           u"个股交流", u"技术探讨", u"证券投资", u"机构券商", u"期货黄金外汇",
+                                           u"其他"};
+  if (code < 1 || code > std::size(kTypes)) return {};
+  return QString::fromUtf16(kTypes[code - 1]);
+}
+
+QString GetGroupName(DWORD groupId) {
+  if (groupId == 0) return {};
+  QString name;
+  if (const ComPtr<IBaseData> info = FindGroupInfo(groupId)) (void)BaseData::GetStr(info.get(), u"strGroupName", name);
+  return name.isEmpty() ? QString::number(groupId) : name;
+}
+
+QString GetGroupNameWithId(DWORD groupId) {
+  if (groupId == 0) return {};
+  return u"%1(%2)"_s.arg(GetGroupName(groupId)).arg(groupId);
+}
+
+void GetGroupInfo(DWORD groupId, IBaseData** info) {
+  if (!info) return;
+  if (ComPtr<IBaseData> record = FindGroupInfo(groupId)) {
+    if (*info) (*info)->Release();
+    *info = record.detach();
+  }
+}
+
+BYTE GetGroupRecvMsgType(DWORD groupId) { return InfoByte(groupId, u"cReceiveMsgType", 0); }
+
+BYTE CombinePriorRecvMsgType(BYTE prior, BYTE receive) {
+  switch (prior) {
+    case 7: return 4;
+    case 6: return 0;
+    case 8: return 2;
+    case 5: return (receive == 0 || receive == 1 || receive == 2 || receive == 4) ? receive : 255;
+    default: return 255;
+  }
+}
+
+BYTE GetGroupPriorRecvMsgType(DWORD groupId) {
+  const ComPtr<IBaseData> info = FindGroupInfo(groupId);
+  if (!info) return 255;
+  BYTE prior = 5;
+  BYTE receive = 0;
+  if (FAILED(info->GetByte(u"cPriorRevMsgType", &prior))) prior = 5;
+  if (FAILED(info->GetByte(u"cReceiveMsgType", &receive))) receive = 0;
+  return CombinePriorRecvMsgType(prior, receive);
+}
+
+BYTE CommonPriorRecvMsgType(std::span<const std::optional<BYTE>> priorities) {
+  BYTE answer = 5;
+  for (const std::optional<BYTE>& prior : priorities) {
+    if (!prior) return 5;
+    const BYTE before = answer;
+    answer = *prior;
+    if (before != 5 && before != answer) return 5;
+  }
+  return answer;
+}
+
+BYTE GetCommonPriorRecvMsgType() {
+  ComPtr<IGroupMgr> groups;
+  if (!CsCmd::GetService(groups.put()) || !groups) return 5;
+  std::vector<std::optional<BYTE>> priorities;
+  for (DWORD id : GroupIds(groups.get())) {
+    ComPtr<IGroup> group;
+    if (FAILED(groups->GetGroup(id, group.put())) || !group) continue;
+    ComPtr<IBaseData> info;
+    BYTE prior = 0;
+    if (FAILED(group->GetInfo(info.put())) || !info) {
+      priorities.emplace_back();
+      break;
+    }
+    // A group whose record lacks the setting reads as the neutral 5.
+    priorities.emplace_back(SUCCEEDED(info->GetByte(u"cPriorRevMsgType", &prior)) ? prior : BYTE(5));
+  }
+  return CommonPriorRecvMsgType(priorities);
+}
+
+BOOL GetGroupMemberFlg(DWORD groupId) { return InfoByte(groupId, u"btGroupMemberFlg", 0) == 1; }
+
+DWORD GetGroupAdminUin(DWORD groupId) {
+  DWORD uin = 0;
+  if (const ComPtr<IGroup> group = FindGroup(groupId); !group || FAILED(group->GetOwnerUin(&uin))) return 0;
+  return uin;
+}
+
+BOOL GetGroupIdList(DWORD uin, std::set<DWORD>& ids) {
+  ids.clear();
+  ComPtr<IGroupMgr> groups;
+  if (!CsCmd::GetService(groups.put()) || !groups) return FALSE;
+  for (DWORD id : GroupIds(groups.get())) {
+    ComPtr<IGroup> group;
+    ComPtr<IBaseData> member;
+    if (SUCCEEDED(groups->GetGroup(id, group.put())) && group && SUCCEEDED(group->GetMember(uin, member.put())) &&
+        member)
+      ids.insert(id);
+  }
+  return !ids.empty();
+}
+
+QString GetGroupMemberName(DWORD groupId, DWORD uin) {
+  BStr name;
+  if (const ComPtr<IGroup> group = FindGroup(groupId); !group || FAILED(group->GetMemberName(uin, name.put())))
+    return {};
+  return name.toQString();
+}
+
+WORD GetGroupMemberStatus(DWORD groupId, DWORD uin) {
+  WORD status = 0;
+  if (const ComPtr<IGroup> group = FindGroup(groupId); !group || FAILED(group->GetMemberStatus(uin, &status)))
+    return 0;
+  return status;
+}
+
+WORD GetGroupMemberHeadIndex(DWORD groupId, DWORD uin) {
+  WORD index = 0;
+  if (const ComPtr<IGroup> group = FindGroup(groupId); !group || FAILED(group->GetMemberHeadIndex(uin, &index)))
+    return 0;
+  return index;
+}
+
+}  // namespace GroupUtil
+
+namespace ContactUtil {
+
+DWORD GetUserRoomId(DWORD uin, DWORD groupId) {
+  DWORD room = 0;
+  ComPtr<IBaseData> member;
+  const ComPtr<IGroup> group = FindGroup(groupId);
+  if (!group || FAILED(group->GetMemberInfo(uin, member.put())) || !member ||
+      FAILED(member->GetDword(u"dwGroupMemRoomId", &room)))
+    return 0;
+  return room;
+}
+
+QString GetRoomName(DWORD roomId, DWORD groupId) {
+  QString name;
+  ComPtr<IBaseData> room;
+  const ComPtr<IGroup> group = FindGroup(groupId);
+  if (group && SUCCEEDED(group->GetRoom(roomId, room.put())) && room) (void)BaseData::GetStr(room.get(), u"strRoomName", name);
+  return name;
+}
+
+}  // namespace ContactUtil

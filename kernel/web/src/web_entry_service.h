@@ -1,0 +1,28 @@
+// The web entry service component: builds web entry addresses from the base address
+// "WebEntryInterface" and opens them.
+#pragma once
+
+#include "info/info_common.h"
+#include "kernel/web/web_entry.h"
+
+namespace web_entry {
+
+class CIWebEntryService final
+    : public contacts::CComponentObject<CIWebEntryService, IWebEntryService, DispatchStub<IIMComponent>> {
+ public:
+  // Reads and checks the base address; E_FAIL when it is missing or not a plain http(s) address.
+  HRESULT OnStart() override;
+  HRESULT OnStop() override { return S_OK; }
+  HRESULT GetExtension(REFGUID, REFGUID, IBaseData*, IUnknown**) override { return E_NOTIMPL; }
+
+  HRESULT GetEntryUrl(BSTR type, IBaseData* params, BSTR* url) override;
+  HRESULT OpenEntry(BSTR type, IBaseData* params) override;
+
+  // Tests: a base address as OnStart would accept it.
+  [[nodiscard]] bool SetBaseUrl(const QString& base);
+
+ private:
+  QString m_base;
+};
+
+}  // namespace web_entry

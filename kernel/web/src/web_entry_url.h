@@ -1,0 +1,23 @@
+// The pieces of a web entry address: the query and its client key.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+struct IBaseData;
+
+namespace web_entry {
+
+// "type=" + type, then each non-empty text value of `params` in order as name=value with the
+// value percent-encoded (UTF-8); "ThePartParam" goes in as it stands, without a name.
+QString BuildQuery(const QString& type, IBaseData* params);
+// The text the client key covers: "type=..." up to and including the next '&', then the text
+// from the first "uin=" up to the next '&'.
+QString ClientKeyPart(const QString& query);
+// The MD5 digest of the ticket bytes followed by the part in code page 936, as lower-case
+// hexadecimal; empty without ticket bytes.
+QString MakeClientKey(const QByteArray& ticket, const QString& part);
+// A named value for a query, percent-encoded.
+QString EncodeValue(const QString& value);
+
+}  // namespace web_entry

@@ -1,0 +1,106 @@
+// Contact queries over the real contact-information manager, a fake server and stand-ins for
+// the own Uin and the buddies: name fall-backs and the request they start, typed record reads,
+// the strangers of a list, and the fall-backs without any service.
+#include <gtest/gtest.h>
+
+#include "../../../contacts/tests/info/info_fixture.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/web/contact_queries.h"
+#include "testing/login/service_replies.h"
+
+namespace {
+
+using namespace info_test;
+namespace fake = testing_login;
+
+std::vector<DWORD> Values(IBaseArray* array) {
+  std::vector<DWORD> values;
+  UINT count = 0;
+  if (array && SUCCEEDED(array->GetCount(&count)))
+    for (UINT i = 0; i < count; ++i)
+      if (DWORD v = 0; SUCCEEDED(array->GetDword(i, &v))) values.push_back(v);
+  return values;
+}
+
+using ContactQueriesTest = InfoTest;
+
+TEST_F(ContactQueriesTest, UnknownStrangerGivesItsNumberAndIsRequestedOnce) {
+  EXPECT_EQ(ContactUtil::GetContactName(30001), u"30001"_s);
+  const auto* request = m_service.next(17, 0);
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->body, QByteArray::fromHex("0001" "00007531"));
+  // Neither the remark nor the own Uin ask the server.
+  EXPECT_EQ(ContactUtil::GetRemarkName(30002), u"30002"_s);
+  EXPECT_EQ(ContactUtil::GetContactName(kSelf), QString::number(kSelf));
+  EXPECT_EQ(m_service.count(17, 0), 1);
+  EXPECT_EQ(ContactUtil::GetContactGender(30001), 255);
+
+  m_service.answer(*request, fake::BasicInfoReply(0, {}, {{30001, 5, 2, u"老王"_s, 0x21, 3}}));
+  // Polled through the remark query, which never asks the server.
+  ASSERT_TRUE(testing_support::runUntil([] { return ContactUtil::GetRemarkName(30001) == u"老王"_s; }));
+  EXPECT_EQ(ContactUtil::GetContactName(30001), u"老王"_s);
+  EXPECT_EQ(ContactUtil::GetContactNameEx(30001), u"老王"_s);
+  EXPECT_EQ(ContactUtil::GetRemarkName(30001), u"老王"_s);
+  EXPECT_EQ(ContactUtil::GetContactGender(30001), 2);
+  EXPECT_TRUE(ContactUtil::HasContactFlag(30001, 0x20));
+  EXPECT_FALSE(ContactUtil::HasContactFlag(30001, 0x40));
+  EXPECT_TRUE(ContactUtil::IsCFA(30001));
+  EXPECT_EQ(m_service.count(17, 0), 1);
+}
+
+TEST_F(ContactQueriesTest, StrangersOfAList) {
+  testing_login::InfoWorld().buddies = {20001, 20002};
+  struct Case {
+    std::initializer_list<DWORD> input;
+    BOOL dropSelf;
+    HRESULT result;
+    std::vector<DWORD> strangers;
+  };
+  const Case cases[] = {
+      {{30002, 20001, 30001, 30002}, FALSE, S_OK, {30001, 30002}},
+      {{kSelf, 30001}, TRUE, S_OK, {30001}},
+      {{kSelf, 30001}, FALSE, S_OK, {kSelf, 30001}},
+      {{20001, 20002}, FALSE, HRESULT(0x80070490), {}},
+      {{20001, kSelf}, TRUE, HRESULT(0x80070490), {}},
+  };
+  for (const Case& c : cases) {
+    ComPtr<IBaseArray> out;
+    EXPECT_EQ(ContactUtil::GetNonBuddyList(c.dropSelf, Uins(c.input).get(), out.put()), c.result);
+    EXPECT_EQ(Values(out.get()), c.strangers);
+  }
+  ComPtr<IBaseArray> out;
+  EXPECT_EQ(ContactUtil::GetNonBuddyList(FALSE, Uins({}).get(), out.put()), E_INVALIDARG);
+  EXPECT_EQ(ContactUtil::GetNonBuddyList(FALSE, nullptr, out.put()), E_INVALIDARG);
+  EXPECT_EQ(ContactUtil::GetNonBuddyList(FALSE, Uins({1}).get(), nullptr), E_INVALIDARG);
+}
+
+TEST(ContactQueriesFallBacks, WithoutServices) {
+  EXPECT_EQ(ContactUtil::GetSelfNetType(), 0);
+  EXPECT_FALSE(ContactUtil::IsBlocked(30001));
+  EXPECT_EQ(ContactUtil::GetContactGender(30001), 255);
+  EXPECT_FALSE(ContactUtil::HasContactFlag(30001, 0xFFFFFFFF));
+  EXPECT_EQ(ContactUtil::GetContactIMProtocol(30001), 0);
+  EXPECT_EQ(ContactUtil::MarkContactTempOnline(30001), E_FAIL);
+  EXPECT_EQ(ContactUtil::GetContactName(30001), u"30001"_s);
+  EXPECT_EQ(ContactUtil::GetContactName(4000000000u), u"4000000000"_s);
+  EXPECT_EQ(ContactUtil::GetRemarkName(30001), u"30001"_s);
+  EXPECT_EQ(ContactUtil::GetDiscussName(7), u"普通讨论组"_s);
+  EXPECT_FALSE(ContactUtil::IsDiscussNameEmpty(7));
+  EXPECT_EQ(ContactUtil::GetDiscussMsgRecvType(7), 0u);
+  std::set<DWORD> ids = {1};
+  EXPECT_FALSE(ContactUtil::GetDiscussIdList(30001, ids));
+  EXPECT_TRUE(ids.empty());
+  EXPECT_EQ(ContactUtil::GetDiscussMemberName(7, 30001), QString());
+  EXPECT_EQ(ContactUtil::GetDiscussMemberShowName(7, 30001), u"30001"_s);
+  EXPECT_EQ(ContactUtil::GetDiscussMemberStatus(7, 30001), 0);
+  EXPECT_EQ(ContactUtil::GetDiscussMemberHeadIndex(7, 30001), 0);
+  EXPECT_EQ(ContactUtil::CreateDiscuss(nullptr, nullptr), E_INVALIDARG);
+  EXPECT_EQ(ContactUtil::CreateDiscuss(Uins({30001}).get(), nullptr), S_OK);
+}
+
+TEST(ContactQueriesFallBacks, CfaFlagIsTheLowFourBits) {
+  const std::pair<DWORD, BOOL> cases[] = {{1, TRUE}, {0x11, TRUE}, {0, FALSE}, {2, FALSE}, {0xF, FALSE}, {0x10, FALSE}};
+  for (const auto& [flags, cfa] : cases) EXPECT_EQ(ContactUtil::InternalIsCFAFlag(flags), cfa) << flags;
+}
+
+}  // namespace

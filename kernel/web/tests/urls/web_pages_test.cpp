@@ -1,0 +1,82 @@
+// The page shortcuts through a platform core with the web entry service: the address each
+// one opens, parameters in the callers' order, the account kept inside its value, and no
+// page without the service's base address or the own Uin.
+#include <gtest/gtest.h>
+
+#include <QUrl>
+
+#include "kernel/im_center.h"
+#include "kernel/web/web_entry.h"
+#include "shared/base_data.h"
+#include "storage/config.h"
+#include "testing/core/test_core.h"
+#include "testing/login/contact_info_fakes.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<QString> g_opened;
+bool RecordOpen(const QUrl& url) {
+  g_opened.push_back(url.toString(QUrl::FullyEncoded));
+  return true;
+}
+
+class WebPagesTest : public ::testing::Test {
+ protected:
+  void start(const QString& base, DWORD self) {
+    ComPtr<IBaseData> platform;
+    ASSERT_TRUE(BaseData::CreateData(platform.put()));
+    platform->SetStr(u"WebEntryInterface", BaseData::Wide(base));
+    ASSERT_EQ(BaseConfig::SetConfigData(u"platform"_s, platform.get(), 0), S_OK);
+    testing_login::InfoWorld() = {};
+    testing_login::InfoWorld().selfUin = self;
+    m_core = std::make_unique<testing_core::TestCore>(std::vector<testing_core::CoreComponent>{
+        {u"Centre"_s, testing_login::CLSID_FakeInfoImCenter, u"libzv_contact_info_fakes.so"_s, {uuidof<IIMCenter>()}},
+        {u"WebEntry"_s, CLSID_CIWebEntryService, u"libKernel.so"_s, {uuidof<IWebEntryService>()}},
+    });
+    Util::Web::SetUrlOpener(RecordOpen);
+    g_opened.clear();
+  }
+  void TearDown() override {
+    Util::Web::SetUrlOpener(nullptr);
+    m_core.reset();
+  }
+
+  std::unique_ptr<testing_core::TestCore> m_core;
+};
+
+TEST_F(WebPagesTest, EachShortcutOpensItsAddress) {
+  start(u"http://web.example/entry.php"_s, 10001);
+  const QString base = u"http://web.example/entry.php?"_s;
+  const struct {
+    std::function<HRESULT()> open;
+    QString query;
+  } cases[] = {
+      {[] { return Util::Web::GotoSelfPage(); }, u"type=1&uin=10001"_s},
+      {[] { return Util::Web::GotoEntry105002(20002); }, u"type=105002&touin=20002&uin=10001"_s},
+      {[] { return Util::Web::GotoMiniBlog_Stk(7); }, u"type=106003&sindex=7&uin=10001"_s},
+      {[] { return Util::Web::GotoModifyPassword_HG(u"me&uin=1"_s); }, u"type=100005&account=me%26uin%3D1&uin=10001"_s},
+      {[] { return Util::Web::GotoTheUrl(u"http://a.example/?b=1&c=2"_s, TRUE); },
+       u"type=108008&uin=10001&tourl=http%3A%2F%2Fa.example%2F%3Fb%3D1%26c%3D2&bcode=1"_s},
+  };
+  for (const auto& c : cases) {
+    g_opened.clear();
+    EXPECT_EQ(c.open(), S_OK) << c.query.toStdString();
+    EXPECT_EQ(g_opened, QList<QString>{base + c.query});
+  }
+  EXPECT_EQ(Util::Web::GetEntryUrl105003(5), base + u"type=105003&uin=10001&touin=5"_s);
+}
+
+TEST_F(WebPagesTest, NoPageWithoutBaseOrOwnUin) {
+  start(u"http://web.example/entry.php?x=1"_s, 10001);
+  EXPECT_EQ(Util::Web::GotoSelfPage(), E_FAIL);
+  EXPECT_TRUE(Util::Web::GetEntryUrl105004(5).isEmpty());
+  m_core.reset();
+  start(u"http://web.example/entry.php"_s, 0);
+  EXPECT_EQ(Util::Web::GotoSelfPage(), E_FAIL);
+  EXPECT_EQ(Util::Web::GotoUserPage(0), E_FAIL);
+  EXPECT_TRUE(g_opened.isEmpty());
+}
+
+}  // namespace
