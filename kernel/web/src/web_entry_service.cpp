@@ -1,5 +1,7 @@
 #include "web_entry_service.h"
 
+#include <algorithm>
+
 #include <QUrl>
 
 #include "kernel/contacts/contact_util.h"
@@ -65,8 +67,7 @@ HRESULT CIWebEntryService::GetEntryUrl(BSTR type, IBaseData* params, BSTR* url) 
     return E_FAIL;
   }
   ComPtr<IBaseData> record(params);
-  if (!record && !BaseData::CreateData(record.put())) return E_FAIL;
-  if (!record) return E_FAIL;
+  if (!record && (!BaseData::CreateData(record.put()) || !record)) return E_FAIL;
   QString uin;
   if (!BaseData::GetStr(record.get(), u"uin", uin))
     record->SetStr(u"uin", BaseData::Wide(QString::number(ContactUtil::GetSelfUin())));

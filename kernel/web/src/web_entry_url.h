@@ -1,4 +1,4 @@
-// The pieces of a web entry address: the query and its client key.
+// The parts of a web entry address: the query and its client key.
 #pragma once
 
 #include <QByteArray>
