@@ -9,12 +9,12 @@
 #include "kernel/callback_sinks.h"
 #include "kernel/contacts/contact_info.h"
 #include "kernel/contacts/custom_head.h"
+#include "kernel/web/miniblog_current.h"
 #include "list/group_values.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "shared/cs_send.h"
 #include "stock/stk_expert_codec.h"
-#include "stock/stock_neighbours.h"
 #include "storage/info_storage.h"
 
 using namespace Qt::StringLiterals;
@@ -181,7 +181,7 @@ void CStkExpertMgr::fetchProfiles() {
     if (SUCCEEDED(info->RequestBasicInfo(uins.get(), static_cast<IKeyedCallbackSink*>(m_forwarder.get()), &cookie)))
       m_profileRequests[cookie] = uins;
   }
-  if (const auto blogs = Service<stockdeps::IMiniBlog2Mgr>()) (void)blogs->FetchCurrentMB(uins.get(), 0);
+  if (const auto blogs = Service<IMiniBlog2Mgr>()) (void)blogs->FetchCurrentMB(uins.get(), nullptr);
 }
 
 HRESULT CStkExpertMgr::OnProfilesFetched(DWORD cookie) {

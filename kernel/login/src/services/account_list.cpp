@@ -5,6 +5,7 @@
 
 #include "common/extension.h"
 #include "kernel/im_center.h"
+#include "kernel/web/miniblog_current.h"
 #include "services/account_list_codecs.h"
 #include "services/list_neighbours.h"
 #include "shared/base_data.h"
@@ -247,7 +248,7 @@ void CAccountList::finishBuddies(LONG code, IBaseData* data) {
         (void)uins->AddDword(uin);
       }
       announce<IIMListUpdateSink>([&](IIMListUpdateSink* sink) { sink->OnListUpdate(AccountListKind::kBuddies, list.get()); });
-      if (const auto miniBlog = FindService<listdeps::IMiniBlogUins>(m_services)) (void)miniBlog->AddUins(uins.get(), nullptr);
+      if (const auto miniBlog = FindService<IMiniBlog2Mgr>(m_services)) (void)miniBlog->FetchCurrentMB(uins.get(), nullptr);
     }
   }
   m_buddySinks.Fire(code, data);

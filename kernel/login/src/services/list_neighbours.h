@@ -13,13 +13,4 @@ struct IKeyedSinkBase;
 
 namespace kernel::listdeps {
 
-// The miniblog service: learns the buddies whose miniblogs to request.
-struct IMiniBlogUins : IUnknown {
-  static constexpr IID iid = "{B77208A6-93F4-49DC-A25D-08F650422C8C}"_guid;
-  virtual HRESULT AddUins(IBaseArray* uins, void* reserved) = 0;
-
- protected:
-  ~IMiniBlogUins() = default;
-};
-
 }  // namespace kernel::listdeps

@@ -27,4 +27,8 @@ BOOL OpenRegistryKey(const QString& domain, const QString& key, IIMRegistryKey**
 QString GetLoginBufferHex(const QString& name);
 QString GetValueAddedSignature();
 
+// Plays a wave file as the system's sound call does: flag 0x8 loops, an empty path stops the
+// sound that plays; TRUE when the file plays (or the sound was stopped).
+BOOL PlaySoundFile(const QString& path, UINT flags);
+
 }  // namespace MiscUtilKernel

@@ -1,0 +1,23 @@
+// Abuse reports: a user's report about another user, sent to the server (command 24,
+// sub-command 1); the caller hears whether the server accepted it.
+#pragma once
+
+#include "port/com.h"
+
+struct IBaseData;
+struct ISinkHelper;
+
+inline constexpr CLSID CLSID_CSpitefulReportMgr = "{4A1D47EC-0EA3-45FF-AEF8-AB794A1F2C7C}"_guid;
+
+struct ISpitefulReportMgr : IUnknown {
+  static constexpr IID iid = "{30FF7889-8803-4200-B5E1-2BD82D3A6F24}"_guid;
+  // `report`: "uin" (dword, the reported user), "cType" (byte; kinds 3 and 4 concern the
+  // group "dwGroupID"), "content" (text). `uin` only guards against reporting oneself
+  // (E_INVALIDARG). S_OK when sent, S_FALSE when the sink joined a report in flight, E_FAIL
+  // when it could not be sent. The sink hears -2 (accepted), -3 with "strRetMsg" (refused)
+  // or -5 (time-out).
+  [[nodiscard]] virtual HRESULT Report(DWORD uin, IBaseData* report, ISinkHelper* sink) = 0;
+
+ protected:
+  ~ISpitefulReportMgr() = default;
+};

@@ -1,0 +1,93 @@
+// The gift manager component: requests of command 0x5100 with their waiters, the present
+// and deposit pushes, and the gift web page addresses.
+#pragma once
+
+#include <array>
+#include <map>
+
+#include "info/info_common.h"
+#include "kernel/callback_sinks.h"
+#include "kernel/cs_receiver.h"
+#include "kernel/cs_request.h"
+#include "kernel/sink_lists.h"
+#include "kernel/web/gift_mgr.h"
+
+struct IBuffer;
+struct IIMInfoAspect;
+
+namespace gifts {
+
+class CGiftMgr final : public contacts::CComponentObject<CGiftMgr, IGiftMgr, DispatchStub<IIMComponent>> {
+ public:
+  CGiftMgr();
+
+  HRESULT PresentGifts(DWORD dwGroupId, DWORD dwRoomId, DWORD dwToUin, DWORD dwGiftId, WORD wGiftCount,
+                       ISinkHelper* sink) override;
+  HRESULT UpdateZVMoney(ISinkHelper* sink) override;
+  HRESULT GetZVMoney(DWORD* out) override;
+  HRESULT UpdateGiftsInfo(ISinkHelper* sink, BOOL bForce) override;
+  HRESULT UpdateGiftConfigFileUrl(DWORD dwConfigFileVer, ISinkHelper* sink) override;
+  HRESULT GetGiftInfo(DWORD dwGiftId, IBaseData** out) override;
+  HRESULT GetSpareGiftInfo(DWORD dwGiftId, IBaseData** out) override;
+  HRESULT GetDownloadUrl(DWORD dwKey, BSTR* out) override;
+  HRESULT UpdateGiftBoxUrl(IKeyedSinkBase* sink) override;
+  HRESULT UpdateGiftDetailUrl(DWORD dwGroupId, IKeyedSinkBase* sink) override;
+  HRESULT UpdateDepositUrl(IKeyedSinkBase* sink) override;
+  HRESULT UpdateWithdrawUrl(IKeyedSinkBase* sink) override;
+  HRESULT GetGiftBoxUrl(QString* out) override;
+  HRESULT GetGiftDetailUrl(QString* out) override;
+  HRESULT GetDepositUrl(QString* out) override;
+  HRESULT GetWithdrawUrl(QString* out) override;
+
+  HRESULT OnStart() override;
+  HRESULT OnStop() override;
+  HRESULT GetExtension(REFGUID pointId, REFGUID agentId, IBaseData* config, IUnknown** provider) override;
+
+  // The server-push receiver's entry for 0xFF49 and 0xFF4A.
+  HRESULT OnSysDataCome(DWORD type, IBaseData* header, IBuffer* body);
+
+ private:
+  friend ComObject<CGiftMgr, SingleThreadCount, IGiftMgr, DispatchStub<IIMComponent>>;
+  class Receiver;
+  class NoticeSink;
+  ~CGiftMgr() override;
+
+  HRESULT OnReply(IBaseData* reply, IBaseData* request);
+  HRESULT OnTimeOut(IBaseData* request);
+  void PresentGifts_OnRecvReply(IBaseData* reply, IBaseData* request);
+  void UpdateZVMoney_OnRecvReply(IBaseData* reply, IBaseData* request);
+  void UpdateGiftConfigFileUrl_OnRecvReply(IBaseData* reply, IBaseData* request);
+  void DoUpdateGiftNetUrl_OnRecvReply(IBaseData* reply, IBaseData* request);
+  void PresentGifts_OnTimeOut(IBaseData* request);
+  void UpdateZVMoney_OnTimeOut(IBaseData* request);
+  void UpdateGiftConfigFileUrl_OnTimeOut(IBaseData* request);
+  void GiftNetUrl_OnTimeOut(IBaseData* request);
+
+  HRESULT OnSysMsgPresentGift(IBaseData* notice);
+  HRESULT OnSysMsgDeposit(IBaseData* notice);
+  void OnDeferredNotice(LONG code, IBaseData* result);
+  HRESULT RequestPageUrl(BYTE type, DWORD group, IKeyedSinkBase* sink);
+  HRESULT CopyPageUrl(BYTE type, QString* out) const;
+  static void Fire(CCallbackSinkList& waiters, LONG code, IBaseData* data);
+
+  DWORD m_balance = 0;
+  CCallbackSinkList m_presentWaiters;
+  CCallbackSinkList m_balanceWaiters;
+  CCallbackSinkList m_addressWaiters;
+  CCallbackSinkList m_giftInfoWaiters;
+  CKeyedSinkMap m_pageWaiters;
+  ComPtr<CSReplyAdapter<CGiftMgr>> m_adapter;
+  ComPtr<Receiver> m_receiver;
+  ComPtr<NoticeSink> m_noticeSink;
+  ComPtr<IBaseData> m_savedNotice;
+  // Cached page addresses, index = page type - 1.
+  std::array<QString, 4> m_pageUrls;
+  DWORD m_currentVersion = 0;
+  DWORD m_newVersion = 0;
+  QString m_configUrl;
+  // The stored gift items (aspect "GiftAspect" of the global information storage), by id.
+  ComPtr<IIMInfoAspect> m_aspect;
+  std::map<DWORD, ComPtr<IBaseData>> m_stored;
+};
+
+}  // namespace gifts

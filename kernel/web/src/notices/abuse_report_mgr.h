@@ -1,0 +1,46 @@
+// Sends abuse reports (24/1) and tells the waiting callers the server's answer. One report
+// is in flight at a time; later callers join it.
+#pragma once
+
+#include "info/info_common.h"
+#include "kernel/cs_request.h"
+#include "kernel/sink_lists.h"
+#include "kernel/web/abuse_report.h"
+#include "shared/field_coder.h"
+
+namespace web_notices {
+
+inline constexpr WORD kReportCommand = 24;
+inline constexpr WORD kReportSubCommand = 1;
+
+class CCSSpitefulReportCodec final : public CPacketFieldCoder {
+ protected:
+  void DescribeRequest() override;
+  void DescribeReply(IBaseData* context) override;
+};
+
+class CSpitefulReportMgr final
+    : public ComObject<CSpitefulReportMgr, SingleThreadCount, ISpitefulReportMgr, DispatchStub<IIMObject>> {
+ public:
+  CSpitefulReportMgr();
+
+  // ISpitefulReportMgr
+  HRESULT Report(DWORD uin, IBaseData* report, ISinkHelper* sink) override;
+
+  // IIMObject
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+
+ private:
+  friend ComObject<CSpitefulReportMgr, SingleThreadCount, ISpitefulReportMgr, DispatchStub<IIMObject>>;
+  ~CSpitefulReportMgr() override;
+
+  HRESULT OnReply(IBaseData* reply, IBaseData* request);
+  HRESULT OnTimeOut(IBaseData* request);
+  void Finish(LONG code, IBaseData* result);
+
+  CCallbackSinkList m_waiters;
+  ComPtr<CSReplyAdapter<CSpitefulReportMgr>> m_adapter;
+};
+
+}  // namespace web_notices
