@@ -1,0 +1,51 @@
+// The call-backs of post, forward and delete requests, keyed by the request's 64-bit MB id,
+// and the ids pending. Main thread only.
+#pragma once
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include "kernel/web/miniblog.h"
+
+namespace miniblog {
+
+class CItemWaits {
+ public:
+  CItemWaits() = default;
+  CItemWaits(const CItemWaits&) = delete;
+  CItemWaits& operator=(const CItemWaits&) = delete;
+
+  bool IsPending(INT64 id) const { return m_pending.count(id) != 0; }
+  // Marks the id pending and keeps a non-null call-back once.
+  void AddSink(INT64 id, IMiniBlogItemSink* sink) {
+    m_pending.insert(id);
+    if (!sink) return;
+    auto& sinks = m_sinks[id];
+    for (const auto& known : sinks)
+      if (known.get() == sink) return;
+    sinks.emplace_back(sink);
+  }
+  // Calls the id's call-backs on a snapshot with (code, low half, high half, result).
+  void Fire(LONG code, INT64 id, IBaseData* result) {
+    const auto found = m_sinks.find(id);
+    if (found == m_sinks.end()) return;
+    const std::vector<ComPtr<IMiniBlogItemSink>> snapshot = found->second;
+    for (const auto& sink : snapshot) (void)sink->OnResult(code, DWORD(UINT64(id)), DWORD(UINT64(id) >> 32), result);
+  }
+  void RemoveKey(INT64 id) {
+    m_sinks.erase(id);
+    m_pending.erase(id);
+  }
+  // Releases every call-back without calling it.
+  void Clear() {
+    m_sinks.clear();
+    m_pending.clear();
+  }
+
+ private:
+  std::map<INT64, std::vector<ComPtr<IMiniBlogItemSink>>> m_sinks;
+  std::set<INT64> m_pending;
+};
+
+}  // namespace miniblog

@@ -1,0 +1,71 @@
+#include "miniblog/miniblog_codecs.h"
+
+#include "shared/base_data.h"
+
+namespace miniblog {
+void CMiniBlogCodec::DescribeRequest() {
+  switch (m_command) {
+    case kPostCommand:
+    case kForwardCommand:
+      EncodeStrZ(u"MBContent", 0);
+      EncodeField(u"MBType", BVT_DWORD);
+      if (m_command == kForwardCommand) EncodeField(u"MBParentId", BVT_INT64);
+      EncodeBeginArray(u"arrArg", 4, FALSE);
+      EncodeArrayElement(BVT_DWORD);
+      EncodeEndArray();
+      break;
+    case kDeleteCommand:
+      EncodeField(u"MBId", BVT_INT64);
+      break;
+    case kMyMBPageCommand:
+    case kFellowMBPageCommand:
+      EncodeField(u"CS_PageSize", BVT_DWORD);
+      EncodeField(u"CS_PageNum", BVT_DWORD);
+      EncodeField(m_command == kMyMBPageCommand ? u"MyMBType" : u"MBType", BVT_DWORD);
+      break;
+    case kReportCommand:
+      if (m_subCommand == kLastItemSubCommand) {
+        EncodeField(u"MBId", BVT_INT64);
+        EncodeField(u"MBPostTime", BVT_DWORD);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void CMiniBlogCodec::DescribeReply(IBaseData*) {
+  DecodeField(u"dwRetCode", BVT_DWORD);
+  DecodeStrZ(u"strRetMsg", 0);
+  if (GetReplyNumber(u"dwRetCode") != 0) return;
+  switch (m_command) {
+    case kPostCommand:
+    case kForwardCommand:
+      DecodeField(u"MBId", BVT_INT64);
+      break;
+    case kMyMBPageCommand:
+    case kFellowMBPageCommand:
+      DecodeField(u"TotalNum", BVT_DWORD);
+      DecodeBeginArray(u"arrRet", 4, TRUE);
+      DecodeArrayMember(u"MBId", BVT_INT64);
+      if (m_command == kFellowMBPageCommand) DecodeArrayMember(u"FellowUin", BVT_DWORD);
+      DecodeArrayMemberStrZ(u"MBContent", 0);
+      DecodeArrayMember(u"MBPostTime", BVT_DWORD);
+      DecodeArrayMember(u"MBParentId", BVT_INT64);
+      DecodeArrayMember(u"MBTransmitNum", BVT_DWORD);
+      DecodeArrayMember(u"MBType", BVT_DWORD);
+      DecodeEndArray();
+      break;
+    case kReportCommand:
+      if (m_subCommand == kIntervalSubCommand) {
+        DecodeField(u"MBId", BVT_INT64);
+        DecodeField(u"MBPostTime", BVT_DWORD);
+      }
+      DecodeField(u"nextInterval", BVT_DWORD);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace miniblog

@@ -1,0 +1,30 @@
+// Packet bodies of the miniblog manager's requests and replies, one codec per command.
+#pragma once
+
+#include "shared/field_coder.h"
+
+namespace miniblog {
+
+inline constexpr WORD kPostCommand = 0x2500;
+inline constexpr WORD kForwardCommand = 0x2501;
+inline constexpr WORD kMyMBPageCommand = 0x250A;
+inline constexpr WORD kFellowMBPageCommand = 0x2510;
+inline constexpr WORD kDeleteCommand = 0x2517;
+inline constexpr WORD kReportCommand = 17;
+inline constexpr WORD kLastItemSubCommand = 20;
+inline constexpr WORD kIntervalSubCommand = 21;
+
+class CMiniBlogCodec final : public CPacketFieldCoder {
+ public:
+  CMiniBlogCodec(WORD command, WORD subCommand) : m_command(command), m_subCommand(subCommand) {}
+
+ protected:
+  void DescribeRequest() override;
+  void DescribeReply(IBaseData* context) override;
+
+ private:
+  WORD m_command;
+  WORD m_subCommand;
+};
+
+}  // namespace miniblog

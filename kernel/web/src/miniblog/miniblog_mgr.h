@@ -1,0 +1,102 @@
+// The user's miniblog: the own list and the fellows' timeline fetched page by page into the
+// item store, posting, forwarding and deleting, and the report of the last item on a timer
+// whose period the server sets. Main thread only.
+#pragma once
+
+#include <memory>
+
+#include "common/platform_core.h"
+#include "common/timer.h"
+#include "info/info_common.h"
+#include "kernel/cs_request.h"
+#include "kernel/sink_lists.h"
+#include "kernel/web/miniblog.h"
+#include "miniblog/item_waits.h"
+#include "miniblog/miniblog_store.h"
+
+namespace miniblog {
+
+class CMiniBlogMgr final
+    : public contacts::CComponentObject<CMiniBlogMgr, DispatchStub<IIMComponent>, DispatchStub<IMiniBlogMgr>> {
+ public:
+  static constexpr UINT kReportTimer = 0x20100606;
+  static constexpr DWORD kPageSize = 10;
+  static constexpr DWORD kLastPage = 8;
+
+  CMiniBlogMgr();
+
+  // IMiniBlogMgr
+  HRESULT UpdateMyMB(ISinkHelper* cb) override { return updateList(m_own, cb); }
+  HRESULT GetMyMBList(IBaseArray** list) override;
+  HRESULT UpdateFellowMB(ISinkHelper* cb) override { return updateList(m_timeline, cb); }
+  HRESULT GetFellowMBList(IBaseArray** list) override;
+  HRESULT PostMB(IBaseData* argument, INT64* requestId, IMiniBlogItemSink* cb) override;
+  HRESULT TransmitMB(IBaseData* argument, INT64* requestId, IMiniBlogItemSink* cb) override;
+  HRESULT DeleteMB(IBaseData* argument, void* reserved, IMiniBlogItemSink* cb) override;
+  HRESULT GetMBItem(INT64 id, IBaseData** item) override;
+  // The follow lists and fellow records are not kept by this manager yet.
+  HRESULT UpdateFollowMe(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT GetFollowMeList(IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT UpdateMyFollow(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT GetMyFollowList(IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT GetFellowInfo(DWORD, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT UpdateFellow(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT AddFollow(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT DelFollow(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT UpLastItemInfo(ISinkHelper* cb) override;
+  HRESULT Reserved24(void*, void*, void*, void*) override { return E_NOTIMPL; }
+  HRESULT SetLastItemInfo(INT64 id, DWORD postValue, DWORD reserved, ISinkHelper* cb) override;
+
+  // IIMComponent
+  HRESULT OnStart() override;
+  HRESULT OnStop() override;
+  HRESULT GetExtension(REFGUID, REFGUID, IBaseData*, IUnknown** provider) override;
+
+  HRESULT OnReply(IBaseData* reply, IBaseData* request);
+  HRESULT OnTimeOut(IBaseData* request);
+  HRESULT OnTimer(UINT id);
+
+  DWORD ReportPeriod() const { return m_period; }
+
+ private:
+  friend ComObject<CMiniBlogMgr, SingleThreadCount, DispatchStub<IIMComponent>, DispatchStub<IMiniBlogMgr>>;
+  ~CMiniBlogMgr() override;
+
+  // One paged list update: the own list or the timeline.
+  struct ListUpdate {
+    WORD command;
+    DWORD kind;
+    DWORD itemEvent;
+    const char16_t* label;
+    CCallbackSinkList waits;
+    DWORD count = 0;
+  };
+
+  HRESULT updateList(ListUpdate& update, ISinkHelper* cb);
+  HRESULT requestPage(const ListUpdate& update, DWORD page);
+  void onPage(ListUpdate& update, IBaseData* reply, IBaseData* request);
+  void endUpdate(ListUpdate& update, LONG code, IBaseData* result);
+  HRESULT sendItem(WORD command, IBaseData* argument, INT64* requestId, IMiniBlogItemSink* cb);
+  void onItemReply(IBaseData* reply, IBaseData* request);
+  void finishItem(IBaseData* request, LONG code, IBaseData* result);
+  void endTick(LONG code, IBaseData* result);
+  void onInterval(IBaseData* reply);
+  void startTimer();
+
+  class TimerSink;
+
+  ComPtr<CSReplyAdapter<CMiniBlogMgr>> m_adapter;
+  ComPtr<TimerSink> m_timerSink;
+  std::unique_ptr<CMiniBlogStore> m_store;
+  ListUpdate m_own;
+  ListUpdate m_timeline;
+  CItemWaits m_itemWaits;
+  CCallbackSinkList m_intervalWaits;
+  CCallbackSinkList m_tickWaits;
+  DWORD m_period = 30;
+  DWORD m_lastPostValue = 0;
+  INT64 m_lastId = 0;
+  bool m_timerStarted = false;
+};
+
+}  // namespace miniblog
