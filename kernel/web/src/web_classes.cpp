@@ -4,6 +4,7 @@
 #include "notices/abuse_report_mgr.h"
 #include "notices/sys_notice_mgr.h"
 #include "miniblog/miniblog2_mgr.h"
+#include "miniblog/miniblog_mgr.h"
 #include "web_entry_service.h"
 
 namespace kernel {
@@ -15,6 +16,7 @@ std::span<const ServedClass> WebClasses() {
       {&CLSID_CIMSysMsgMgr, u"CIMSysMsgMgr", CreateServed<web_notices::CIMSysMsgMgr>},
       {&CLSID_CSpitefulReportMgr, u"CSpitefulReportMgr", CreateServed<web_notices::CSpitefulReportMgr>},
       {&CLSID_CMiniBlog2Mgr, u"CMiniBlog2Mgr", CreateServed<miniblog::CMiniBlog2Mgr>},
+      {&CLSID_CMiniBlogMgr, u"CMiniBlogMgr", CreateServed<miniblog::CMiniBlogMgr>},
   };
   return classes;
 }

@@ -142,8 +142,7 @@ HRESULT CMiniBlog2Mgr::onFetchReply(IBaseData* reply, IBaseData* request) {
   }
   CBuffer bytes;
   std::vector<CurrentBlock> blocks;
-  if (!BaseData::GetMem(reply, kBlockBytesName, bytes) ||
-      !DecodeBlockList(bytes.GetData(), bytes.GetSize(), blocks)) {
+  if (!BaseData::GetMem(reply, kBlockBytesName, bytes) || !DecodeBlockList(bytes.GetData(), bytes.GetSize(), blocks)) {
     // A damaged list changes nothing; the fetch ends as unusable.
     (void)request->CopyTo(result.get());
     result->SetStr(kPromptName, u"CMiniBlog2Mgr::CsFetchCurrentMB_BadReply");
@@ -172,8 +171,7 @@ HRESULT CMiniBlog2Mgr::finishFetch(LONG code, IBaseData* result) {
   if (code == kSuccess)
     Log(contacts::InfoLog::kDetail, u"FetchCurrentMB成功!"_s);
   else
-    Log(contacts::InfoLog::kNormal,
-        u"FetchCurrentMB失败,错误信息：%1。"_s.arg(contacts::ReadStr(result, kPromptName)));
+    Log(contacts::InfoLog::kNormal, u"FetchCurrentMB失败,错误信息：%1。"_s.arg(contacts::ReadStr(result, kPromptName)));
   m_fetchWaits.FireSinks(code, cookie, result);
   m_fetchWaits.Clear();
   return S_OK;

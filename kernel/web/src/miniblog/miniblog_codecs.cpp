@@ -1,6 +1,9 @@
 #include "miniblog/miniblog_codecs.h"
 
+#include "info/info_common.h"
 #include "shared/base_data.h"
+
+using namespace Qt::StringLiterals;
 
 namespace miniblog {
 void CMiniBlogCodec::DescribeRequest() {
@@ -65,6 +68,18 @@ void CMiniBlogCodec::DescribeReply(IBaseData*) {
       break;
     default:
       break;
+  }
+}
+
+void CMiniBlogPushCodec::DescribeRequest() { contacts::InfoLog::Assert(u"怎么跑这来了？！"_s); }
+
+void CMiniBlogPushCodec::DescribeReply(IBaseData*) {
+  if (m_command == kNewItemPush) {
+    DecodeField(u"MBId", BVT_INT64);
+    DecodeStrZ(u"MBContent", 0);
+    DecodeField(u"MBParentId", BVT_INT64);
+  } else {
+    DecodeField(u"FellowChangeType", BVT_BYTE);
   }
 }
 

@@ -13,6 +13,8 @@ inline constexpr WORD kDeleteCommand = 0x2517;
 inline constexpr WORD kReportCommand = 17;
 inline constexpr WORD kLastItemSubCommand = 20;
 inline constexpr WORD kIntervalSubCommand = 21;
+inline constexpr WORD kNewItemPush = 0xFF26;
+inline constexpr WORD kFellowPush = 0xFF27;
 
 class CMiniBlogCodec final : public CPacketFieldCoder {
  public:
@@ -25,6 +27,20 @@ class CMiniBlogCodec final : public CPacketFieldCoder {
  private:
   WORD m_command;
   WORD m_subCommand;
+};
+
+// The bodies of the pushes 0xFF26 (a fellow's new item) and 0xFF27 (a change of fellows);
+// they are only decoded.
+class CMiniBlogPushCodec final : public CPacketFieldCoder {
+ public:
+  explicit CMiniBlogPushCodec(WORD command) : m_command(command) {}
+
+ protected:
+  void DescribeRequest() override;
+  void DescribeReply(IBaseData* context) override;
+
+ private:
+  WORD m_command;
 };
 
 }  // namespace miniblog

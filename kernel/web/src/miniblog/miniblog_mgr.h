@@ -55,6 +55,8 @@ class CMiniBlogMgr final
   HRESULT OnReply(IBaseData* reply, IBaseData* request);
   HRESULT OnTimeOut(IBaseData* request);
   HRESULT OnTimer(UINT id);
+  // A pushed packet routed to this manager.
+  HRESULT OnPush(DWORD command, IBaseData* header, IBuffer* body);
 
   DWORD ReportPeriod() const { return m_period; }
 
@@ -64,6 +66,7 @@ class CMiniBlogMgr final
 
   // One paged list update: the own list or the timeline.
   struct ListUpdate {
+    ListUpdate(WORD c, DWORD k, DWORD e, const char16_t* l) : command(c), kind(k), itemEvent(e), label(l) {}
     WORD command;
     DWORD kind;
     DWORD itemEvent;
@@ -84,9 +87,11 @@ class CMiniBlogMgr final
   void startTimer();
 
   class TimerSink;
+  class PushSink;
 
   ComPtr<CSReplyAdapter<CMiniBlogMgr>> m_adapter;
   ComPtr<TimerSink> m_timerSink;
+  ComPtr<PushSink> m_pushSink;
   std::unique_ptr<CMiniBlogStore> m_store;
   ListUpdate m_own;
   ListUpdate m_timeline;

@@ -49,9 +49,8 @@ INT64 CMiniBlogStore::MakeReqId(IBaseData* argument) {
 bool CMiniBlogStore::IsValidItem(IBaseData* item) {
   if (!item) return false;
   const std::pair<const char16_t*, BYTE> fields[] = {
-      {u"MBId", BVT_INT64},       {u"FellowUin", BVT_DWORD},     {u"MBContent", BVT_STR},
-      {u"MBPostTime", BVT_DWORD}, {u"MBTransmitNum", BVT_DWORD}, {u"MBType", BVT_DWORD},
-      {u"MBParentId", BVT_INT64},
+      {u"MBId", BVT_INT64},          {u"FellowUin", BVT_DWORD}, {u"MBContent", BVT_STR},    {u"MBPostTime", BVT_DWORD},
+      {u"MBTransmitNum", BVT_DWORD}, {u"MBType", BVT_DWORD},    {u"MBParentId", BVT_INT64},
   };
   return std::all_of(std::begin(fields), std::end(fields),
                      [&](const auto& field) { return contacts::HasValue(item, field.first, field.second); });

@@ -5,14 +5,9 @@
 
 #include "common/time_util.h"
 #include "kernel/web/miniblog_current.h"
-#include "network/cs_processor.h"
+#include "miniblog_core.h"
 #include "port/messages.h"
-#include "shared/base_data.h"
-#include "shared/buffer.h"
-#include "testing/core/test_core.h"
 #include "testing/event_loop.h"
-#include "testing/login/fake_scripted_service.h"
-#include "testing/net/fake_cs_server.h"
 
 using namespace Qt::StringLiterals;
 using testing_login::FakeScriptedService;
@@ -20,10 +15,8 @@ using testing_login::FakeScriptedService;
 namespace {
 
 constexpr WORD kFetch = 0x2565;
-constexpr DWORD kSelf = 10001;
 constexpr HRESULT kNotFound = HRESULT(0x80070490);
 constexpr DWORD kNow = 1800000000;
-const QByteArray kSessionKey("MINIBLOG-KEY-016", 16);
 
 class Changes final : public ComObject<Changes, SingleThreadCount, IMiniBlog2Evt> {
  public:
@@ -47,10 +40,8 @@ struct Item {
   DWORD postTime;
 };
 
-void PutInt64(QByteArray& out, INT64 value) {
-  FakeScriptedService::PutDword(out, DWORD(UINT64(value) >> 32));
-  FakeScriptedService::PutDword(out, DWORD(value));
-}
+using miniblog_test::MiniBlogCore;
+constexpr auto PutInt64 = &MiniBlogCore::PutInt64;
 
 // A successful reply: blocks of (Uin, items).
 QByteArray Reply(const std::vector<std::pair<DWORD, std::vector<Item>>>& blocks) {
@@ -93,33 +84,12 @@ ComPtr<IBaseArray> Uins(std::initializer_list<DWORD> list) {
 
 class CurrentMBTest : public ::testing::Test {
  protected:
-  CurrentMBTest()
-      : m_core({{u"ConnectionMgr"_s, CLSID_CIMConnectionMgr, u"libNetWork.so"_s, {uuidof<IIMConnectionMgr>()}},
-                {u"CsSender"_s, CLSID_CIMCSProcessorForLogin, u"libNetWork.so"_s, {uuidof<ICSSender>()}},
-                {u"MiniBlog2"_s, CLSID_CMiniBlog2Mgr, u"libKernel.so"_s, {uuidof<IMiniBlog2Mgr>()}}}),
-        m_fake(m_server) {}
-
   void SetUp() override {
-    ASSERT_TRUE(m_core.started());
-    m_server.setKey(kSessionKey);
-    ASSERT_TRUE(m_server.listen());
-    const auto sender = m_core.service<ICSSender>();
-    ASSERT_TRUE(sender && SUCCEEDED(sender.as(m_processor)));
-    ComPtr<IBaseData> options;
-    ASSERT_TRUE(BaseData::CreateData(options.put()));
-    CBuffer key(kSessionKey.constData(), DWORD(kSessionKey.size()));
-    options->SetDword(u"dwUin", kSelf);
-    options->SetMem(u"buf16SessionKey", key.GetBuffer());
-    (void)m_processor->SetOption(options.get());
-    ASSERT_TRUE(SUCCEEDED(m_processor->SetServer(BStr(u"127.0.0.1"_s).get(), m_server.port(), kConnectTcp)));
-    ASSERT_TRUE(SUCCEEDED(m_processor->Start()));
-    m_blogs = m_core.service<IMiniBlog2Mgr>();
+    ASSERT_TRUE(m_core.ready());
+    m_blogs = m_core.core().service<IMiniBlog2Mgr>();
     ASSERT_TRUE(m_blogs);
     m_changes = Changes::create();
-    m_core.registerExtension(uuidof<IMiniBlog2Evt>(), static_cast<IMiniBlog2Evt*>(m_changes.get()));
-  }
-  void TearDown() override {
-    if (m_processor) (void)m_processor->Stop();
+    m_core.core().registerExtension(uuidof<IMiniBlog2Evt>(), static_cast<IMiniBlog2Evt*>(m_changes.get()));
   }
   // Syncs the server clock to kNow just before a query, so that no second passes.
   HRESULT unread(DWORD uin, INT64* id) {
@@ -132,10 +102,8 @@ class CurrentMBTest : public ::testing::Test {
            testing_support::runUntil([&] { return m_changes->events.size() > before; });
   }
 
-  testing_core::TestCore m_core;
-  testing_net::FakeCsServer m_server{testing_net::FakeCsServer::Transport::Tcp};
-  FakeScriptedService m_fake;
-  ComPtr<IIMCSProcessorForLogin> m_processor;
+  MiniBlogCore m_core{u"MiniBlog2"_s, CLSID_CMiniBlog2Mgr, uuidof<IMiniBlog2Mgr>()};
+  FakeScriptedService& m_fake = m_core.fake();
   ComPtr<IMiniBlog2Mgr> m_blogs;
   ComPtr<Changes> m_changes;
 };
@@ -222,7 +190,7 @@ TEST_F(CurrentMBTest, RefusalSilenceAndDamageStoreNothing) {
   m_fake.setSilent(kFetch, 0, true);
   EXPECT_EQ(m_blogs->FetchCurrentMB(Uins({303}).get(), nullptr), 0);
   ASSERT_TRUE(testing_support::runUntil([&] { return m_fake.count(kFetch, 0) == 4; }));
-  (void)m_processor->Stop();  // every waiting request times out now
+  m_core.timeOutWaiting();
 
   INT64 id = 0;
   for (DWORD uin : {301u, 302u, 303u}) EXPECT_EQ(unread(uin, &id), kNotFound);

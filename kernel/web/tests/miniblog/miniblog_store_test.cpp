@@ -1,8 +1,9 @@
 // The miniblog item store: request ids by content and parent, the move-to-end lists, valid
 // items only, and copies that do not share the stored item.
+#include "miniblog/miniblog_store.h"
+
 #include <gtest/gtest.h>
 
-#include "miniblog/miniblog_store.h"
 #include "shared/base_data.h"
 
 using namespace Qt::StringLiterals;
@@ -68,8 +69,8 @@ TEST(MiniBlogStore, ListsMoveIdsToTheEndAndKeepCopies) {
   EXPECT_EQ(List(store, CMiniBlogStore::kOwn), (std::vector<INT64>{0x100000002, 0x100000001}));
   EXPECT_TRUE(List(store, CMiniBlogStore::kTimeline).empty());
   EXPECT_EQ(store.Add(0x100000003, 3, Item(0x100000003).get()), E_FAIL);
-  for (const char16_t* missing : {u"MBId", u"FellowUin", u"MBContent", u"MBPostTime", u"MBTransmitNum", u"MBType",
-                                  u"MBParentId"})
+  for (const char16_t* missing :
+       {u"MBId", u"FellowUin", u"MBContent", u"MBPostTime", u"MBTransmitNum", u"MBType", u"MBParentId"})
     EXPECT_EQ(store.Add(0x100000004, CMiniBlogStore::kTimeline, Item(0x100000004, missing).get()), E_FAIL)
         << QString::fromUtf16(missing).toStdString();
 

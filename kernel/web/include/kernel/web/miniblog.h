@@ -57,8 +57,9 @@ struct IMiniBlogEvt : IUnknown {
   virtual HRESULT OnMyMBListEvt(DWORD reserved) = 0;
   // 1 posted, 2 forwarded, 4 from the timeline, 5 from the own list.
   virtual HRESULT OnMBItemEvt(DWORD event, DWORD idLow, DWORD idHigh, DWORD reserved) = 0;
-  virtual HRESULT OnEvent6(DWORD reserved) = 0;
-  virtual HRESULT OnEvent7(DWORD reserved) = 0;
+  // Slots 6 and 7 are kept for the sinks' layout; this manager does not call them.
+  virtual HRESULT Reserved6(DWORD reserved) = 0;
+  virtual HRESULT Reserved7(DWORD reserved) = 0;
   // 0 the record was refreshed, 1 the user stopped following.
   virtual HRESULT OnFellowEvt(DWORD event, DWORD uin, DWORD reserved) = 0;
 

@@ -1,0 +1,454 @@
+#include "miniblog/miniblog_mgr.h"
+
+#include <span>
+
+#include "common/time_util.h"
+#include "common/vec_sink.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/cs_receiver.h"
+#include "miniblog/miniblog_codecs.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+
+using namespace Qt::StringLiterals;
+
+namespace miniblog {
+namespace {
+
+constexpr const char16_t* kTag = u"MBLog";
+constexpr LONG kSuccess = -2;
+constexpr LONG kUnusable = -3;
+constexpr LONG kRefused = -4;
+constexpr LONG kTimedOut = -5;
+constexpr DWORD kShortestPeriod = 30;
+
+void Log(const QString& text) { contacts::InfoLog::Write(contacts::InfoLog::kNormal, kTag, text); }
+using contacts::InfoLog::Assert;
+
+DWORD High(INT64 id) { return DWORD(UINT64(id) >> 32); }
+DWORD Low(INT64 id) { return DWORD(UINT64(id)); }
+
+HRESULT Send(IBaseData* request, ICSReplySink* sink) {
+  const WORD command = contacts::ReadWord(request, u"wCsCmdNo:", 0);
+  const WORD subCommand = contacts::ReadWord(request, u"wSubCmdNo:", 0);
+  return SendData<CMiniBlogCodec>(request, sink, command, subCommand);
+}
+
+// The result object of a reply: the two "@CallbackResult_" fields; the code -4 for a refusal,
+// else `success`.
+LONG ResultOf(IBaseData* reply, ComPtr<IBaseData>& result, LONG success) {
+  DWORD code = DWORD(-1);
+  if (FAILED(CsCmd::SetCallbackResult(reply, &code, nullptr, result.put()))) return kUnusable;
+  return code == 0 ? success : kRefused;
+}
+
+template <typename Call>
+void ToSinks(Call call) {
+  for (IMiniBlogEvt* sink : CVecSink<IMiniBlogEvt>()) call(sink);
+}
+
+}  // namespace
+
+// Forwards the report timer; holds no reference to the manager.
+class CMiniBlogMgr::TimerSink final : public ComObject<TimerSink, SingleThreadCount, ITimerSink> {
+ public:
+  explicit TimerSink(CMiniBlogMgr* owner) : m_owner(owner) {}
+  void Detach() { m_owner = nullptr; }
+  HRESULT OnTimer(UINT id) override { return m_owner ? m_owner->OnTimer(id) : S_OK; }
+
+ private:
+  CMiniBlogMgr* m_owner;
+};
+
+// Receives the pushes routed to the manager; holds no reference to it.
+class CMiniBlogMgr::PushSink final : public ComObject<PushSink, SingleThreadCount, ICSReceiverSink> {
+ public:
+  explicit PushSink(CMiniBlogMgr* owner) : m_owner(owner) {}
+  void Detach() { m_owner = nullptr; }
+  HRESULT OnReceive(DWORD command, IBaseData* header, IBuffer* body) override {
+    return m_owner ? m_owner->OnPush(command, header, body) : S_OK;
+  }
+
+ private:
+  CMiniBlogMgr* m_owner;
+};
+
+CMiniBlogMgr::CMiniBlogMgr()
+    : m_adapter(CSReplyAdapter<CMiniBlogMgr>::create(this, &CMiniBlogMgr::OnReply, &CMiniBlogMgr::OnTimeOut)),
+      m_timerSink(TimerSink::create(this)),
+      m_pushSink(PushSink::create(this)),
+      m_own(kMyMBPageCommand, CMiniBlogStore::kOwn, 5, u"更新我的微博"),
+      m_timeline(kFellowMBPageCommand, CMiniBlogStore::kTimeline, 4, u"拉取好友微博") {}
+
+CMiniBlogMgr::~CMiniBlogMgr() {
+  m_adapter->Detach();
+  m_timerSink->Detach();
+  m_pushSink->Detach();
+  (void)Timer::KillTimer(m_timerSink.get(), kReportTimer);
+  m_own.waits.Reset();
+  m_timeline.waits.Reset();
+  m_intervalWaits.Reset();
+  m_tickWaits.Reset();
+  m_itemWaits.Clear();
+}
+
+HRESULT CMiniBlogMgr::OnStart() {
+  if (m_store) Log(u"pStore not null?!"_s);
+  m_store = std::make_unique<CMiniBlogStore>();
+  if (FAILED(m_store->Init())) {
+    m_store.reset();
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT CMiniBlogMgr::OnStop() {
+  if (m_store) m_store->Uninit();
+  m_store.reset();
+  return S_OK;
+}
+
+HRESULT CMiniBlogMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
+  if (!provider) return E_POINTER;
+  *provider = nullptr;
+  if (pointId != uuidof<ICSReceiverSink>()) return E_NOINTERFACE;
+  *provider = static_cast<ICSReceiverSink*>(ComPtr<PushSink>(m_pushSink).detach());
+  return S_OK;
+}
+
+HRESULT CMiniBlogMgr::OnPush(DWORD command, IBaseData*, IBuffer* body) {
+  if (command != kNewItemPush && command != kFellowPush) {
+    Log(u"搞错地方了吧？！"_s);
+    return 1;
+  }
+  ComPtr<IProtocolParseBase> codec;
+  ComPtr<IBaseData> decoded;
+  if (FAILED(CPacketFieldCoder::Create<CMiniBlogPushCodec>(codec.put(), WORD(command))) || !codec || !body ||
+      FAILED(codec->Decode(body, decoded.put(), nullptr)) || !decoded) {
+    Log(u"解码错误！"_s);
+    return E_FAIL;
+  }
+  // Both pushes are checked and decoded only; they change nothing here.
+  return E_NOTIMPL;
+}
+
+HRESULT CMiniBlogMgr::GetMyMBList(IBaseArray** list) {
+  return m_store ? m_store->GetList(CMiniBlogStore::kOwn, list) : E_FAIL;
+}
+
+HRESULT CMiniBlogMgr::GetFellowMBList(IBaseArray** list) {
+  return m_store ? m_store->GetList(CMiniBlogStore::kTimeline, list) : E_FAIL;
+}
+
+HRESULT CMiniBlogMgr::GetMBItem(INT64 id, IBaseData** item) { return m_store ? m_store->GetItem(id, item) : E_FAIL; }
+
+// ---- paged lists
+
+HRESULT CMiniBlogMgr::updateList(ListUpdate& update, ISinkHelper* cb) {
+  if (update.waits.IsBusy()) {
+    update.waits.Add(cb);
+    return 1;
+  }
+  const HRESULT sent = requestPage(update, 1);
+  if (sent >= 0) {
+    update.count = 0;
+    update.waits.Add(cb);
+  }
+  return sent;
+}
+
+HRESULT CMiniBlogMgr::requestPage(const ListUpdate& update, DWORD page) {
+  if (page > kLastPage) return E_UNEXPECTED;
+  ComPtr<IBaseData> request;
+  if (!CsCmd::MakeCmdData(update.command, 0, request.put()) || !request) return E_OUTOFMEMORY;
+  request->SetDword(u"CS_PageSize", kPageSize);
+  request->SetDword(u"CS_PageNum", page);
+  request->SetDword(update.command == kMyMBPageCommand ? u"MyMBType" : u"MBType", 0);
+  return Send(request.get(), m_adapter.get());
+}
+
+void CMiniBlogMgr::onPage(ListUpdate& update, IBaseData* reply, IBaseData* request) {
+  ComPtr<IBaseData> result;
+  if (const LONG code = ResultOf(reply, result, kSuccess); code != kSuccess) {
+    endUpdate(update, code, result.get());
+    return;
+  }
+  const bool own = &update == &m_own;
+  static const char16_t* const kOwnFields[] = {u"MBId",       u"MBContent",     u"MBPostTime",
+                                               u"MBParentId", u"MBTransmitNum", u"MBType"};
+  static const char16_t* const kTimelineFields[] = {u"MBId",       u"FellowUin",     u"MBContent", u"MBPostTime",
+                                                    u"MBParentId", u"MBTransmitNum", u"MBType"};
+  ComPtr<IBaseArray> elements;
+  UINT count = 0;
+  if (FAILED(reply->GetSubArray(u"arrRet", elements.put())) || !elements || FAILED(elements->GetCount(&count)))
+    count = 0;
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IBaseData> element;
+    ComPtr<IBaseData> item = contacts::NewData();
+    if (FAILED(elements->GetData(i, element.put())) || !element || !item) continue;
+    if (own) item->SetDword(u"FellowUin", ContactUtil::GetSelfUin());
+    bool copied = true;
+    for (const char16_t* field :
+         own ? std::span<const char16_t* const>(kOwnFields) : std::span<const char16_t* const>(kTimelineFields))
+      if (!(copied = BaseData::CopyValue(element.get(), item.get(), field, field))) break;
+    INT64 id = 0;
+    if (!copied || FAILED(element->GetInt64(u"MBId", &id)) || High(id) == 0 || !m_store) continue;
+    if (FAILED(m_store->Add(id, update.kind, item.get()))) continue;
+    ToSinks([&](IMiniBlogEvt* sink) { (void)sink->OnMBItemEvt(update.itemEvent, Low(id), High(id), 0); });
+    ++update.count;
+  }
+  const DWORD total = contacts::ReadDword(reply, u"TotalNum", 0);
+  if (update.count < total && count > 0 && requestPage(update, contacts::ReadDword(request, u"CS_PageNum", 0) + 1) >= 0)
+    return;
+  endUpdate(update, kSuccess, nullptr);
+}
+
+void CMiniBlogMgr::endUpdate(ListUpdate& update, LONG code, IBaseData* result) {
+  if (code == kSuccess)
+    ToSinks(
+        [&](IMiniBlogEvt* sink) { (void)(&update == &m_own ? sink->OnMyMBListEvt(0) : sink->OnFellowMBListEvt(0)); });
+  update.waits.Fire(code, result);
+  update.waits.Reset();
+  CSReply::LogCallbackResult(code, kTag, QString::fromUtf16(update.label), result);
+}
+
+// ---- posts, forwards and deletes
+
+HRESULT CMiniBlogMgr::PostMB(IBaseData* argument, INT64* requestId, IMiniBlogItemSink* cb) {
+  return sendItem(kPostCommand, argument, requestId, cb);
+}
+
+HRESULT CMiniBlogMgr::TransmitMB(IBaseData* argument, INT64* requestId, IMiniBlogItemSink* cb) {
+  return sendItem(kForwardCommand, argument, requestId, cb);
+}
+
+HRESULT CMiniBlogMgr::sendItem(WORD command, IBaseData* argument, INT64* requestId, IMiniBlogItemSink* cb) {
+  if (!argument) return E_INVALIDARG;
+  if (!m_store) return E_FAIL;
+  const INT64 id = m_store->MakeReqId(argument);
+  if (m_itemWaits.IsPending(id)) return E_PENDING;
+  ComPtr<IBaseData> request;
+  ComPtr<IBaseArray> arguments;
+  if (!CsCmd::MakeCmdData(command, 0, request.put()) || !request) return E_FAIL;
+  const bool forward = command == kForwardCommand;
+  const bool copied = BaseData::CopyValue(argument, request.get(), u"MBType", u"MBType") &&
+                      BaseData::CopyValue(argument, request.get(), u"MBContent", u"MBContent") &&
+                      (!forward || BaseData::CopyValue(argument, request.get(), u"MBParentId", u"MBParentId"));
+  if (!copied) {
+    if (!forward) Log(u"发微博的参数错了！"_s);
+    return E_INVALIDARG;
+  }
+  if (FAILED(request->CreateArray(u"arrArg", arguments.put()))) return E_OUTOFMEMORY;
+  request->SetInt64(u"MBId", id);
+  const HRESULT sent = Send(request.get(), m_adapter.get());
+  if (sent == 0) {
+    if (requestId) *requestId = id;
+    m_itemWaits.AddSink(id, cb);
+  } else if (sent < 0) {
+    Log(u"send add item data"_s);
+  }
+  return sent;
+}
+
+HRESULT CMiniBlogMgr::DeleteMB(IBaseData* argument, void*, IMiniBlogItemSink* cb) {
+  INT64 id = 0;
+  if (!argument || FAILED(argument->GetInt64(u"MBId", &id)) || High(id) == 0) return E_INVALIDARG;
+  if (m_itemWaits.IsPending(id)) return E_PENDING;
+  ComPtr<IBaseData> request;
+  if (!CsCmd::MakeCmdData(kDeleteCommand, 0, request.put()) || !request) return E_FAIL;
+  request->SetInt64(u"MBId", id);
+  const HRESULT sent = Send(request.get(), m_adapter.get());
+  if (sent >= 0) m_itemWaits.AddSink(id, cb);
+  return sent;
+}
+
+void CMiniBlogMgr::onItemReply(IBaseData* reply, IBaseData* request) {
+  ComPtr<IBaseData> result;
+  const LONG code = ResultOf(reply, result, kSuccess);
+  const WORD command = contacts::ReadWord(request, u"wCsCmdNo:", 0);
+  if (code != kSuccess || command == kDeleteCommand) {
+    finishItem(request, code, result.get());
+    return;
+  }
+  const bool forward = command == kForwardCommand;
+  INT64 id = 0;
+  ComPtr<IBaseData> item = contacts::NewData();
+  if (FAILED(reply->GetInt64(u"MBId", &id)) || High(id) == 0 || !item) {
+    finishItem(request, kUnusable, result.get());
+    return;
+  }
+  item->SetInt64(u"MBId", id);
+  const bool copied = BaseData::CopyValue(request, item.get(), u"MBContent", u"MBContent") &&
+                      BaseData::CopyValue(request, item.get(), u"MBType", u"MBType") &&
+                      (!forward || BaseData::CopyValue(request, item.get(), u"MBParentId", u"MBParentId"));
+  if (!copied) {
+    finishItem(request, kUnusable, result.get());
+    return;
+  }
+  item->SetDword(u"FellowUin", ContactUtil::GetSelfUin());
+  item->SetDword(u"MBPostTime", DWORD(TimeUtil::GetServerTime()));
+  item->SetDword(u"MBTransmitNum", 0);
+  if (!forward) item->SetInt64(u"MBParentId", 0);
+  if (!m_store) return;  // the call-backs stay waiting
+  (void)m_store->Add(id, CMiniBlogStore::kOwn, item.get());
+  (void)m_store->Add(id, CMiniBlogStore::kTimeline, item.get());
+  ToSinks([&](IMiniBlogEvt* sink) { (void)sink->OnMBItemEvt(forward ? 2 : 1, Low(id), High(id), 0); });
+  finishItem(request, kSuccess, result.get());
+}
+
+void CMiniBlogMgr::finishItem(IBaseData* request, LONG code, IBaseData* result) {
+  INT64 id = 0;
+  if (FAILED(request->GetInt64(u"MBId", &id))) return;
+  m_itemWaits.Fire(code, id, result);
+  m_itemWaits.RemoveKey(id);
+  const WORD command = contacts::ReadWord(request, u"wCsCmdNo:", 0);
+  const QString label = command == kPostCommand      ? u"发表微博"_s
+                        : command == kForwardCommand ? u"转发微博"_s
+                                                     : u"删除微博"_s;
+  CSReply::LogCallbackResult(code, kTag, label, result);
+}
+
+// ---- last-item report
+
+HRESULT CMiniBlogMgr::SetLastItemInfo(INT64 id, DWORD postValue, DWORD, ISinkHelper* cb) {
+  m_lastId = id;
+  m_lastPostValue = postValue;
+  if (!m_timerStarted) startTimer();
+  m_tickWaits.Add(cb);
+  return S_OK;
+}
+
+void CMiniBlogMgr::startTimer() {
+  (void)Timer::SetOnceTimer(m_period * 1000, m_timerSink.get(), kReportTimer);
+  m_timerStarted = true;
+}
+
+HRESULT CMiniBlogMgr::OnTimer(UINT id) {
+  if (id != kReportTimer) return 1;
+  if (!m_store) {
+    endTick(kUnusable, nullptr);
+    return S_OK;
+  }
+  if (m_lastPostValue == 0 && m_lastId <= 0) {
+    endTick(kSuccess, nullptr);
+    return S_OK;
+  }
+  ComPtr<IBaseData> request;
+  if (!CsCmd::MakeCmdData(kReportCommand, kLastItemSubCommand, request.put()) || !request) {
+    endTick(kUnusable, nullptr);
+    return S_OK;
+  }
+  request->SetInt64(u"MBId", m_lastId);
+  // The body's second field carries the value given to SetLastItemInfo.
+  request->SetDword(u"MBPostTime", m_lastPostValue);
+  if (Send(request.get(), m_adapter.get()) < 0) endTick(kUnusable, nullptr);
+  return S_OK;
+}
+
+void CMiniBlogMgr::endTick(LONG code, IBaseData* result) {
+  m_tickWaits.Fire(code, result);
+  m_tickWaits.Reset();
+}
+
+HRESULT CMiniBlogMgr::UpLastItemInfo(ISinkHelper* cb) {
+  if (m_intervalWaits.IsBusy()) {
+    m_intervalWaits.Add(cb);
+    return 1;
+  }
+  ComPtr<IBaseData> request;
+  if (!CsCmd::MakeCmdData(kReportCommand, kIntervalSubCommand, request.put()) || !request) return E_OUTOFMEMORY;
+  const HRESULT sent = Send(request.get(), m_adapter.get());
+  if (sent >= 0) m_intervalWaits.Add(cb);
+  return sent;
+}
+
+void CMiniBlogMgr::onInterval(IBaseData* reply) {
+  ComPtr<IBaseData> result;
+  const LONG code = ResultOf(reply, result, kSuccess);
+  if (code == kSuccess) {
+    const DWORD next = contacts::ReadDword(reply, u"nextInterval", 0);
+    m_period = next >= kShortestPeriod ? next : kShortestPeriod;
+    if (m_timerStarted) {
+      (void)Timer::KillTimer(m_timerSink.get(), kReportTimer);
+      m_timerStarted = false;
+    }
+    startTimer();
+  }
+  m_intervalWaits.Fire(code, result.get());
+  m_intervalWaits.Reset();
+  CSReply::LogCallbackResult(code, kTag, u"up last item info"_s, result.get());
+}
+
+// ---- dispatch
+
+HRESULT CMiniBlogMgr::OnReply(IBaseData* reply, IBaseData* request) {
+  if (!reply || !request) return E_FAIL;
+  const WORD command = contacts::ReadWord(reply, u"wCsCmdNo:", 0);
+  const WORD subCommand = contacts::ReadWord(reply, u"wSubCmdNo:", 0);
+  switch (command) {
+    case kPostCommand:
+    case kForwardCommand:
+    case kDeleteCommand:
+      onItemReply(reply, request);
+      return S_OK;
+    case kMyMBPageCommand:
+      onPage(m_own, reply, request);
+      return S_OK;
+    case kFellowMBPageCommand:
+      onPage(m_timeline, reply, request);
+      return S_OK;
+    case kReportCommand:
+      if (subCommand == kLastItemSubCommand) {
+        ComPtr<IBaseData> result;
+        const LONG code = ResultOf(reply, result, kSuccess);
+        endTick(code, result.get());
+        return S_OK;
+      }
+      if (subCommand == kIntervalSubCommand) {
+        onInterval(reply);
+        return S_OK;
+      }
+      break;
+    default:
+      break;
+  }
+  Assert(u"unhandled cmd!"_s);
+  return E_FAIL;
+}
+
+HRESULT CMiniBlogMgr::OnTimeOut(IBaseData* request) {
+  if (!request) return E_FAIL;
+  const WORD command = contacts::ReadWord(request, u"wCsCmdNo:", 0);
+  const WORD subCommand = contacts::ReadWord(request, u"wSubCmdNo:", 0);
+  switch (command) {
+    case kPostCommand:
+    case kForwardCommand:
+    case kDeleteCommand:
+      finishItem(request, kTimedOut, nullptr);
+      return S_OK;
+    case kMyMBPageCommand:
+      endUpdate(m_own, kTimedOut, nullptr);
+      return S_OK;
+    case kFellowMBPageCommand:
+      endUpdate(m_timeline, kTimedOut, nullptr);
+      return S_OK;
+    case kReportCommand:
+      if (subCommand == kLastItemSubCommand) {
+        endTick(kTimedOut, nullptr);
+        return S_OK;
+      }
+      if (subCommand == kIntervalSubCommand) {
+        m_intervalWaits.Fire(kTimedOut, nullptr);
+        m_intervalWaits.Reset();
+        CSReply::LogCallbackResult(kTimedOut, kTag, u"up last item info"_s, nullptr);
+        return S_OK;
+      }
+      break;
+    default:
+      break;
+  }
+  Assert(u"unhandled cmd!"_s);
+  return E_FAIL;
+}
+
+}  // namespace miniblog
