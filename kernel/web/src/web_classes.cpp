@@ -1,5 +1,6 @@
 // The component classes of the web services.
 #include "kernel_classes.h"
+#include "banners/server_banner_mgr.h"
 #include "gifts/gift_mgr.h"
 #include "notices/abuse_report_mgr.h"
 #include "notices/sys_notice_mgr.h"
@@ -15,6 +16,7 @@ std::span<const ServedClass> WebClasses() {
       {&CLSID_CGiftMgr, u"CGiftMgr", CreateServed<gifts::CGiftMgr>},
       {&CLSID_CIMSysMsgMgr, u"CIMSysMsgMgr", CreateServed<web_notices::CIMSysMsgMgr>},
       {&CLSID_CSpitefulReportMgr, u"CSpitefulReportMgr", CreateServed<web_notices::CSpitefulReportMgr>},
+      {&CLSID_CServerBannerMgr, u"CServerBannerMgr", CreateServed<banners::CServerBannerMgr>},
       {&CLSID_CMiniBlog2Mgr, u"CMiniBlog2Mgr", CreateServed<miniblog::CMiniBlog2Mgr>},
       {&CLSID_CMiniBlogMgr, u"CMiniBlogMgr", CreateServed<miniblog::CMiniBlogMgr>},
   };

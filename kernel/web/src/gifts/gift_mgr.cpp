@@ -4,6 +4,7 @@
 
 #include "common/data_route.h"
 #include "common/time_util.h"
+#include "gifts/gift_catalogue.h"
 #include "gifts/gift_codecs.h"
 #include "gifts/gift_helpers.h"
 #include "kernel/contacts/contact_util.h"
@@ -53,12 +54,16 @@ CGiftMgr::CGiftMgr()
     : m_adapter(CSReplyAdapter<CGiftMgr>::create(this, &CGiftMgr::OnReply, &CGiftMgr::OnTimeOut)),
       m_receiver(Receiver::create(this)),
       m_noticeSink(NoticeSink::create(this)),
-      m_savedNotice(contacts::NewData()) {}
+      m_savedNotice(contacts::NewData()),
+      m_downloads(std::make_unique<CatalogueQueue>(this)),
+      m_catalogueSink(CatalogueSink::create(this)) {}
 
 CGiftMgr::~CGiftMgr() {
   m_adapter->Detach();
   m_receiver->Detach();
   m_noticeSink->Detach();
+  m_catalogueSink->Detach();
+  m_downloads.reset();
   for (CCallbackSinkList* waiters : {&m_presentWaiters, &m_balanceWaiters, &m_addressWaiters, &m_giftInfoWaiters})
     waiters->Reset();
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 
 #include "info/info_common.h"
 #include "kernel/callback_sinks.h"
@@ -11,6 +12,7 @@
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
 #include "kernel/web/gift_mgr.h"
+#include "shared/base_data.h"
 
 struct IBuffer;
 struct IIMInfoAspect;
@@ -50,6 +52,8 @@ class CGiftMgr final : public contacts::CComponentObject<CGiftMgr, IGiftMgr, Dis
   friend ComObject<CGiftMgr, SingleThreadCount, IGiftMgr, DispatchStub<IIMComponent>>;
   class Receiver;
   class NoticeSink;
+  class CatalogueQueue;
+  class CatalogueSink;
   ~CGiftMgr() override;
 
   HRESULT OnReply(IBaseData* reply, IBaseData* request);
@@ -70,6 +74,13 @@ class CGiftMgr final : public contacts::CComponentObject<CGiftMgr, IGiftMgr, Dis
   HRESULT CopyPageUrl(BYTE type, QString* out) const;
   static void Fire(CCallbackSinkList& waiters, LONG code, IBaseData* data);
 
+  // Catalogue download: up to three tries, then the file is checked and kept.
+  HRESULT HttpDownXmlFile();
+  void OnCatalogueDownloaded(LONG code, DWORD key, IBaseData* result);
+  // Reads the downloaded catalogue into the new table; false when it is not a valid one.
+  bool LoadCatalogue(IBaseData* result);
+  void FinishCatalogue(LONG code);
+
   DWORD m_balance = 0;
   CCallbackSinkList m_presentWaiters;
   CCallbackSinkList m_balanceWaiters;
@@ -88,6 +99,12 @@ class CGiftMgr final : public contacts::CComponentObject<CGiftMgr, IGiftMgr, Dis
   // The stored gift items (aspect "GiftAspect" of the global information storage), by id.
   ComPtr<IIMInfoAspect> m_aspect;
   std::map<DWORD, ComPtr<IBaseData>> m_stored;
+  // The items of the last downloaded catalogue, by id.
+  std::map<DWORD, ComPtr<IBaseData>> m_new;
+  std::unique_ptr<CatalogueQueue> m_downloads;
+  ComPtr<CatalogueSink> m_catalogueSink;
+  bool m_catalogueDownloading = false;
+  BYTE m_failures = 0;
 };
 
 }  // namespace gifts

@@ -1,5 +1,6 @@
 // The gift web page addresses (0x5105) and the catalogue address (0x5103) of the gift manager.
 
+#include "gifts/gift_catalogue.h"
 #include "gifts/gift_codecs.h"
 #include "gifts/gift_helpers.h"
 #include "gifts/gift_mgr.h"
@@ -12,8 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace gifts {
 namespace {
-
-constexpr DWORD kCatalogueKey = 0x0FFFFFFF;
 
 QString Ticket() {
   ComPtr<IIMCenter> centre;
@@ -179,9 +178,14 @@ void CGiftMgr::UpdateGiftConfigFileUrl_OnRecvReply(IBaseData* reply, IBaseData*)
     m_newVersion = version;
     m_configUrl = url;
     GiftTexts::Log(u"GiftLog", {u"礼物配置文件ver=%1,url=%2"_s.arg(version).arg(url)});
-    // Downloading the catalogue itself is not available in this build: a refresh that needs
-    // it ends as a failure rather than waiting for ever.
-    outcome = needGet ? CallbackResult::Failed : CallbackResult::Success;
+    outcome = CallbackResult::Success;
+    if (needGet) {
+      if (version == m_currentVersion)
+        GiftTexts::Log(u"DORASSERT", {u"为什么配置文件版本相同还提示要去下载？"_s});
+      const HRESULT hr = HttpDownXmlFile();
+      if (hr == S_OK || hr == S_FALSE) return;  // the download tells the waiters
+      outcome = CallbackResult::Failed;
+    }
   }
   Fire(m_giftInfoWaiters, outcome, nullptr);
 }

@@ -20,6 +20,19 @@ void CMiniBlogCodec::DescribeRequest() {
     case kDeleteCommand:
       EncodeField(u"MBId", BVT_INT64);
       break;
+    case kMyFollowPageCommand:
+    case kFollowMePageCommand:
+      EncodeField(u"CS_PageSize", BVT_DWORD);
+      EncodeField(u"CS_PageNum", BVT_DWORD);
+      EncodeField(u"OrderType", BVT_DWORD);
+      break;
+    case kFollowCommand:
+    case kUnfollowCommand:
+    case kFellowUpdateCommand:
+      EncodeBeginArray(u"arrArg", 4, FALSE);
+      EncodeArrayElement(BVT_DWORD);
+      EncodeEndArray();
+      break;
     case kMyMBPageCommand:
     case kFellowMBPageCommand:
       EncodeField(u"CS_PageSize", BVT_DWORD);
@@ -57,6 +70,17 @@ void CMiniBlogCodec::DescribeReply(IBaseData*) {
       DecodeArrayMember(u"MBParentId", BVT_INT64);
       DecodeArrayMember(u"MBTransmitNum", BVT_DWORD);
       DecodeArrayMember(u"MBType", BVT_DWORD);
+      DecodeEndArray();
+      break;
+    case kMyFollowPageCommand:
+    case kFollowMePageCommand:
+    case kFellowUpdateCommand:
+      if (m_command != kFellowUpdateCommand) DecodeField(u"TotalNum", BVT_DWORD);
+      DecodeBeginArray(u"arrRet", 4, TRUE);
+      DecodeArrayMember(u"FellowUin", BVT_DWORD);
+      DecodeArrayMemberStrZ(u"FellowName", 0);
+      DecodeArrayMember(u"FollowedNum", BVT_DWORD);
+      DecodeArrayMember(u"PostNum", BVT_DWORD);
       DecodeEndArray();
       break;
     case kReportCommand:

@@ -7,9 +7,14 @@ namespace miniblog {
 
 inline constexpr WORD kPostCommand = 0x2500;
 inline constexpr WORD kForwardCommand = 0x2501;
+inline constexpr WORD kMyFollowPageCommand = 0x2507;
+inline constexpr WORD kFollowMePageCommand = 0x2509;
 inline constexpr WORD kMyMBPageCommand = 0x250A;
+inline constexpr WORD kFollowCommand = 0x250C;
+inline constexpr WORD kUnfollowCommand = 0x250D;
 inline constexpr WORD kFellowMBPageCommand = 0x2510;
 inline constexpr WORD kDeleteCommand = 0x2517;
+inline constexpr WORD kFellowUpdateCommand = 0x2519;
 inline constexpr WORD kReportCommand = 17;
 inline constexpr WORD kLastItemSubCommand = 20;
 inline constexpr WORD kIntervalSubCommand = 21;

@@ -78,7 +78,9 @@ CMiniBlogMgr::CMiniBlogMgr()
       m_timerSink(TimerSink::create(this)),
       m_pushSink(PushSink::create(this)),
       m_own(kMyMBPageCommand, CMiniBlogStore::kOwn, 5, u"更新我的微博"),
-      m_timeline(kFellowMBPageCommand, CMiniBlogStore::kTimeline, 4, u"拉取好友微博") {}
+      m_timeline(kFellowMBPageCommand, CMiniBlogStore::kTimeline, 4, u"拉取好友微博"),
+      m_myFollow(kMyFollowPageCommand, u"MyFollow", u"更新关注人", u"update my follow"),
+      m_followMe(kFollowMePageCommand, u"FollowMe", u"关注我的人", u"update follow me") {}
 
 CMiniBlogMgr::~CMiniBlogMgr() {
   m_adapter->Detach();
@@ -87,6 +89,10 @@ CMiniBlogMgr::~CMiniBlogMgr() {
   (void)Timer::KillTimer(m_timerSink.get(), kReportTimer);
   m_own.waits.Reset();
   m_timeline.waits.Reset();
+  m_myFollow.waits.Reset();
+  m_followMe.waits.Reset();
+  m_fellowWaits.Clear();
+  m_followWaits.Clear();
   m_intervalWaits.Reset();
   m_tickWaits.Reset();
   m_itemWaits.Clear();
@@ -397,6 +403,19 @@ HRESULT CMiniBlogMgr::OnReply(IBaseData* reply, IBaseData* request) {
     case kFellowMBPageCommand:
       onPage(m_timeline, reply, request);
       return S_OK;
+    case kMyFollowPageCommand:
+      onFellowPage(m_myFollow, reply, request);
+      return S_OK;
+    case kFollowMePageCommand:
+      onFellowPage(m_followMe, reply, request);
+      return S_OK;
+    case kFollowCommand:
+    case kUnfollowCommand:
+      onFollowReply(reply, request);
+      return S_OK;
+    case kFellowUpdateCommand:
+      onFellowReply(reply, request);
+      return S_OK;
     case kReportCommand:
       if (subCommand == kLastItemSubCommand) {
         ComPtr<IBaseData> result;
@@ -431,6 +450,19 @@ HRESULT CMiniBlogMgr::OnTimeOut(IBaseData* request) {
       return S_OK;
     case kFellowMBPageCommand:
       endUpdate(m_timeline, kTimedOut, nullptr);
+      return S_OK;
+    case kMyFollowPageCommand:
+      endFellows(m_myFollow, kTimedOut, nullptr);
+      return S_OK;
+    case kFollowMePageCommand:
+      endFellows(m_followMe, kTimedOut, nullptr);
+      return S_OK;
+    case kFollowCommand:
+    case kUnfollowCommand:
+      finishKeyed(m_followWaits, request, kTimedOut, nullptr, u"加关注"_s);
+      return S_OK;
+    case kFellowUpdateCommand:
+      finishKeyed(m_fellowWaits, request, kTimedOut, nullptr, u"update one fellow"_s);
       return S_OK;
     case kReportCommand:
       if (subCommand == kLastItemSubCommand) {

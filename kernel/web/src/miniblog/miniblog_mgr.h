@@ -11,7 +11,9 @@
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
 #include "kernel/web/miniblog.h"
+#include "miniblog/fellow_store.h"
 #include "miniblog/item_waits.h"
+#include "miniblog/miniblog_codecs.h"
 #include "miniblog/miniblog_store.h"
 
 namespace miniblog {
@@ -34,15 +36,14 @@ class CMiniBlogMgr final
   HRESULT TransmitMB(IBaseData* argument, INT64* requestId, IMiniBlogItemSink* cb) override;
   HRESULT DeleteMB(IBaseData* argument, void* reserved, IMiniBlogItemSink* cb) override;
   HRESULT GetMBItem(INT64 id, IBaseData** item) override;
-  // The follow lists and fellow records are not kept by this manager yet.
-  HRESULT UpdateFollowMe(ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT GetFollowMeList(IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT UpdateMyFollow(ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT GetMyFollowList(IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT GetFellowInfo(DWORD, IBaseData**) override { return E_NOTIMPL; }
-  HRESULT UpdateFellow(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT AddFollow(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT DelFollow(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT UpdateFollowMe(ISinkHelper* cb) override { return updateFellows(m_followMe, cb); }
+  HRESULT GetFollowMeList(IBaseArray** list) override { return getFellows(m_followMe, list); }
+  HRESULT UpdateMyFollow(ISinkHelper* cb) override { return updateFellows(m_myFollow, cb); }
+  HRESULT GetMyFollowList(IBaseArray** list) override { return getFellows(m_myFollow, list); }
+  HRESULT GetFellowInfo(DWORD uin, IBaseData** record) override;
+  HRESULT UpdateFellow(DWORD uin, IKeyedSinkBase* cb) override;
+  HRESULT AddFollow(DWORD uin, IKeyedSinkBase* cb) override { return changeFollow(kFollowCommand, uin, cb); }
+  HRESULT DelFollow(DWORD uin, IKeyedSinkBase* cb) override { return changeFollow(kUnfollowCommand, uin, cb); }
   HRESULT UpLastItemInfo(ISinkHelper* cb) override;
   HRESULT Reserved24(void*, void*, void*, void*) override { return E_NOTIMPL; }
   HRESULT SetLastItemInfo(INT64 id, DWORD postValue, DWORD reserved, ISinkHelper* cb) override;
@@ -75,6 +76,27 @@ class CMiniBlogMgr final
     DWORD count = 0;
   };
 
+  // One paged follow-list update: my follows or follows me.
+  struct FellowUpdate {
+    FellowUpdate(WORD c, const char16_t* n, const char16_t* l, const char16_t* t)
+        : command(c), name(n), label(l), logName(t) {}
+    WORD command;
+    const char16_t* name;
+    const char16_t* label;
+    const char16_t* logName;
+    CCallbackSinkList waits;
+    fellows::Collection entries;
+  };
+
+  HRESULT updateFellows(FellowUpdate& update, ISinkHelper* cb);
+  HRESULT getFellows(const FellowUpdate& update, IBaseArray** list);
+  HRESULT requestFellowPage(const FellowUpdate& update, DWORD page);
+  void onFellowPage(FellowUpdate& update, IBaseData* reply, IBaseData* request);
+  void endFellows(FellowUpdate& update, LONG code, IBaseData* result);
+  HRESULT changeFollow(WORD command, DWORD uin, IKeyedSinkBase* cb);
+  void onFollowReply(IBaseData* reply, IBaseData* request);
+  void onFellowReply(IBaseData* reply, IBaseData* request);
+  void finishKeyed(CKeyedSinkMap& waits, IBaseData* request, LONG code, IBaseData* result, const QString& label);
   HRESULT updateList(ListUpdate& update, ISinkHelper* cb);
   HRESULT requestPage(const ListUpdate& update, DWORD page);
   void onPage(ListUpdate& update, IBaseData* reply, IBaseData* request);
@@ -95,6 +117,10 @@ class CMiniBlogMgr final
   std::unique_ptr<CMiniBlogStore> m_store;
   ListUpdate m_own;
   ListUpdate m_timeline;
+  FellowUpdate m_myFollow;
+  FellowUpdate m_followMe;
+  CKeyedSinkMap m_fellowWaits;
+  CKeyedSinkMap m_followWaits;
   CItemWaits m_itemWaits;
   CCallbackSinkList m_intervalWaits;
   CCallbackSinkList m_tickWaits;

@@ -260,11 +260,11 @@ TEST_F(GiftMgrTest, CatalogueAddressWithoutDownloadEndsTheRefresh) {
 namespace {
 
 TEST_F(GiftMgrTest, CatalogueRefreshNeverLeavesItsWaitersBusy) {
-  // A reply that asks for a download the manager cannot make here ends as a failure.
+  // A reply that asks for a download without naming an address ends as a failure.
   QByteArray reply = FakeScriptedService::Result(0);
   FakeScriptedService::PutByte(reply, 1);
   FakeScriptedService::PutDword(reply, 13);
-  FakeScriptedService::PutText(reply, u"http://gifts.example/GiftConfig.xml"_s);
+  FakeScriptedService::PutText(reply, QString());
   m_core.fake().queue(kCommand, GiftWire::kConfigUrl, reply);
   const auto needsDownload = Results::create();
   ASSERT_EQ(m_gifts->UpdateGiftsInfo(needsDownload->plain(), FALSE), S_OK);

@@ -1,0 +1,77 @@
+// Keeps the server's banner list in the "Misc"/"SBInfo" aspect of the per-user info storage,
+// checks each banner's picture against its digest (one per second) and downloads missing or
+// damaged pictures (one every 30 seconds).
+#pragma once
+
+#include <deque>
+#include <memory>
+
+#include "info/info_common.h"
+#include "kernel/cs_request.h"
+#include "kernel/sink_lists.h"
+#include "kernel/web/server_banner.h"
+#include "shared/field_coder.h"
+
+struct IIMInfoAspect;
+struct ITimerSink;
+
+namespace banners {
+
+inline constexpr WORD kBannerCommand = 25;
+inline constexpr WORD kBannerSubCommand = 0;
+inline constexpr UINT kCheckTimer = 0x123456;
+inline constexpr UINT kDownloadTimer = 0x123458;
+inline constexpr UINT kCheckIntervalMs = 1000;
+inline constexpr UINT kDownloadIntervalMs = 30000;
+
+class CCSServerBannerCodec final : public CPacketFieldCoder {
+ protected:
+  void DescribeRequest() override;
+  void DescribeReply(IBaseData* context) override;
+};
+
+class CBannerDownloadQueue;
+
+class CServerBannerMgr final
+    : public ComObject<CServerBannerMgr, SingleThreadCount, DispatchStub<IServerBannerMgr>, DispatchStub<IIMObject>> {
+ public:
+  CServerBannerMgr();
+
+  HRESULT UpdateServerBanners(ISinkHelper* sink) override;
+  HRESULT OnStart() override;
+  HRESULT OnStop() override;
+
+  HRESULT OnReply(IBaseData* reply, IBaseData* request);
+  HRESULT OnTimeOut(IBaseData* request);
+  HRESULT OnTimer(UINT id);
+  HRESULT OnDownloaded(LONG code, DWORD id, IBaseData* result);
+
+  // The picture file of a digest: "GlobalDataMisc:banners\<name>"; empty for a bad digest.
+  static QString BannerFile(IBaseData* record);
+
+ private:
+  friend ComObject<CServerBannerMgr, SingleThreadCount, DispatchStub<IServerBannerMgr>, DispatchStub<IIMObject>>;
+  ~CServerBannerMgr() override;
+
+  HRESULT HandleReply(IBaseData* reply);
+  void ProcessElement(DWORD id, IBaseData* element);
+  void StartCheck();
+  void CheckTick();
+  void DownloadTick();
+  bool OpenAspect();
+  bool EnsureQueue();
+  ComPtr<IBaseData> Record(DWORD id, bool create);
+  void Finish(LONG code, IBaseData* data);
+  static void Announce(DWORD id, LONG kind, IBaseData* record);
+
+  ComPtr<CSReplyAdapter<CServerBannerMgr>> m_adapter;
+  ComPtr<ITimerSink> m_timerSink;
+  ComPtr<IKeyedSinkBase> m_downloadSink;
+  std::unique_ptr<CBannerDownloadQueue> m_queue;
+  ComPtr<IIMInfoAspect> m_aspect;
+  std::deque<DWORD> m_checkList;
+  std::deque<DWORD> m_downloadList;
+  CCallbackSinkList m_waiters;
+};
+
+}  // namespace banners

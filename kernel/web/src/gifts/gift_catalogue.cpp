@@ -1,0 +1,136 @@
+// Downloading and checking the gift catalogue file ("GiftConfig.xml").
+
+#include "gifts/gift_catalogue.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "gifts/gift_helpers.h"
+#include "shared/base_data.h"
+#include "shared/xml_util.h"
+#include "storage/file_view.h"
+
+using namespace Qt::StringLiterals;
+
+namespace gifts {
+namespace {
+
+constexpr BYTE kCatalogueTries = 3;
+
+// The plain path of a downloaded file; a path without alias is an operating-system path.
+QString PlainPath(const QString& path) {
+  return StorageBase::FileView::IsFileViewFile(path) ? StorageBase::File::ConvertToPureFile(path) : path;
+}
+
+// Keeps the downloaded bytes as "GiftConfig.xml" in the gift picture folder.
+void KeepCatalogueCopy(const QByteArray& bytes) {
+  QString folder;
+  if (bytes.isEmpty() || !StorageBase::Misc::GetFileViewDirectory(u"GlobalDataMisc:"_s, folder)) return;
+  const QString pictures = QDir(folder).filePath(u"GiftPic"_s);
+  if (!QDir().mkpath(pictures)) return;
+  QFile copy(QDir(pictures).filePath(u"GiftConfig.xml"_s));
+  if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate)) copy.write(bytes);
+}
+
+}  // namespace
+
+QString CGiftMgr::CatalogueQueue::GetDownloadUrl(DWORD key, DWORD, IUnknown*) {
+  if (key == 0 || !m_owner) return {};
+  BSTR url = nullptr;
+  (void)m_owner->GetDownloadUrl(key, &url);
+  if (!url) return {};
+  const QString text = QString::fromUtf16(url);
+  SysFreeString(url);
+  return text;
+}
+
+HRESULT CGiftMgr::HttpDownXmlFile() {
+  m_failures = 0;
+  if (m_catalogueDownloading) return S_OK;
+  // Without an address the queue would drop the job silently and the waiters would wait for ever.
+  if (m_configUrl.isEmpty()) return E_FAIL;
+  const HRESULT hr = m_downloads->Add(kCatalogueKey, 0, nullptr, m_catalogueSink.get());
+  if (SUCCEEDED(hr)) {
+    GiftTexts::Log(u"GiftLog", {u"HttpDownXmlFile下载礼物xml配置文件"_s});
+    m_catalogueDownloading = true;
+  }
+  return hr;
+}
+
+void CGiftMgr::FinishCatalogue(LONG code) {
+  m_catalogueDownloading = false;
+  Fire(m_giftInfoWaiters, code, nullptr);
+}
+
+void CGiftMgr::OnCatalogueDownloaded(LONG code, DWORD key, IBaseData* result) {
+  if (key != kCatalogueKey) {
+    const QString text = u"返回居然不是xml文件标志, dwKey=%1!"_s.arg(key);
+    GiftTexts::Log(u"DORASSERT", {text});
+    GiftTexts::Log(u"GiftLog", {text});
+  }
+  if (code != CallbackResult::Success) {
+    ++m_failures;
+    GiftTexts::Log(u"GiftLog", {u"下载Xml文件失败！次数=%1"_s.arg(m_failures)});
+    if (m_failures >= kCatalogueTries) {
+      GiftTexts::Log(u"GiftLog", {u"下载Xml配置文件失败次数过大，停止下载！"_s});
+    } else if (SUCCEEDED(m_downloads->Add(kCatalogueKey, 0, nullptr, m_catalogueSink.get()))) {
+      return;  // the retry is under way
+    }
+    FinishCatalogue(CallbackResult::Failed);
+    return;
+  }
+  if (!LoadCatalogue(result)) {
+    FinishCatalogue(CallbackResult::Failed);
+    return;
+  }
+  GiftTexts::Log(u"GiftLog", {u"下载Xml文件成功。"_s});
+  // Fetching the pictures is not part of this build: a catalogue that needs none is current.
+  bool picturesNeeded = false;
+  for (const auto& [id, item] : m_new) {
+    const auto stored = m_stored.find(id);
+    if (stored == m_stored.end() ||
+        contacts::ReadStr(stored->second.get(), u"ver").toUInt() != contacts::ReadStr(item.get(), u"ver").toUInt())
+      picturesNeeded = true;
+  }
+  FinishCatalogue(picturesNeeded ? CallbackResult::Failed : CallbackResult::Success);
+}
+
+bool CGiftMgr::LoadCatalogue(IBaseData* result) {
+  const QString file = PlainPath(contacts::ReadStr(result, u"FilePath"));
+  if (file.isEmpty()) return false;
+  bool valid = false;
+  const ComPtr<IBaseData> document = contacts::NewData();
+  QString root;
+  if (!document || !BaseData::LoadXmlFile(file, &root, document.get())) {
+    GiftTexts::Log(u"GiftLog", {u"礼物配置文件非法，它不是xml格式文件！"_s});
+  } else if (root != u"gifts-config"_s) {
+    GiftTexts::Log(u"GiftLog", {u"xml文件格式错误，没有gifts-config项"_s});
+  } else {
+    valid = true;
+    ComPtr<IBaseArray> gifts;
+    UINT count = 0;
+    if (FAILED(document->GetArray(u"gift", gifts.put())) || !gifts || FAILED(gifts->GetCount(&count))) {
+      GiftTexts::Log(u"GiftLog", {u"xml文件中居然没有gift项，空配置"_s});
+    } else {
+      m_new.clear();
+      for (UINT i = 0; i < count; ++i) {
+        ComPtr<IBaseData> item;
+        if (FAILED(gifts->GetData(i, item.put())) || !item) continue;
+        // A picture path is named by this client alone, never by the server.
+        (void)item->Remove(u"PicPath", 0);
+        bool ok = false;
+        const DWORD id = contacts::ReadStr(item.get(), u"id").toUInt(&ok);
+        if (ok) m_new[id] = item;
+      }
+    }
+  }
+  QFile downloaded(file);
+  if (downloaded.open(QIODevice::ReadOnly)) {
+    KeepCatalogueCopy(downloaded.readAll());
+    downloaded.close();
+  }
+  QFile::remove(file);
+  return valid;
+}
+
+}  // namespace gifts

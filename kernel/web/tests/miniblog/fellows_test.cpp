@@ -1,0 +1,143 @@
+// The follow lists and follow changes against a fake service: paged list downloads, follows
+// refused while one for the same Uin is in flight, refusals and time-outs; without an info
+// storage the lists are not kept and an unfollow is not confirmed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "kernel/callback_sinks.h"
+#include "kernel/web/miniblog.h"
+#include "miniblog_core.h"
+#include "testing/event_loop.h"
+
+using namespace Qt::StringLiterals;
+using miniblog_test::MiniBlogCore;
+using testing_login::FakeScriptedService;
+
+namespace {
+
+class Outcomes final : public ComObject<Outcomes, SingleThreadCount, ISinkHelper, IKeyedSinkBase> {
+ public:
+  HRESULT OnResult(LONG code, IBaseData*) override {
+    codes.push_back(code);
+    return S_OK;
+  }
+  HRESULT OnResult(LONG code, DWORD key, IBaseData*) override {
+    codes.push_back(code);
+    keys.push_back(key);
+    return S_OK;
+  }
+  ISinkHelper* plain() { return static_cast<ISinkHelper*>(this); }
+  IKeyedSinkBase* keyed() { return static_cast<IKeyedSinkBase*>(this); }
+  std::vector<LONG> codes;
+  std::vector<DWORD> keys;
+};
+
+DWORD DwordAt(const QByteArray& body, int at) {
+  if (body.size() < at + 4) return DWORD(-1);
+  return DWORD(BYTE(body[at])) << 24 | DWORD(BYTE(body[at + 1])) << 16 | DWORD(BYTE(body[at + 2])) << 8 |
+         DWORD(BYTE(body[at + 3]));
+}
+
+// A follow-list page of `count` fellows from Uin `first` on, claiming `total`.
+QByteArray FellowPage(DWORD total, DWORD first, DWORD count) {
+  QByteArray out = FakeScriptedService::Result(0);
+  FakeScriptedService::PutDword(out, total);
+  FakeScriptedService::PutDword(out, count);
+  for (DWORD i = 0; i < count; ++i) {
+    FakeScriptedService::PutDword(out, first + i);
+    FakeScriptedService::PutText(out, u"fellow"_s);
+    FakeScriptedService::PutDword(out, 3);
+    FakeScriptedService::PutDword(out, 4);
+  }
+  return out;
+}
+
+class MiniBlogFellowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_core.ready());
+    m_blog = m_core.core().service<IMiniBlogMgr>();
+    ASSERT_TRUE(m_blog);
+    m_outcomes = Outcomes::create();
+  }
+  bool heard(size_t count) {
+    return testing_support::runUntil([&] { return m_outcomes->codes.size() >= count; });
+  }
+
+  MiniBlogCore m_core{u"MiniBlog"_s, CLSID_CMiniBlogMgr, uuidof<IMiniBlogMgr>()};
+  FakeScriptedService& m_fake = m_core.fake();
+  ComPtr<IMiniBlogMgr> m_blog;
+  ComPtr<Outcomes> m_outcomes;
+};
+
+TEST_F(MiniBlogFellowsTest, ListDownloadFollowsTotalPageByPage) {
+  m_fake.queue(0x2507, 0, FellowPage(90, 1000, 40));
+  m_fake.queue(0x2507, 0, FellowPage(90, 1040, 40));
+  m_fake.queue(0x2507, 0, FellowPage(90, 1080, 10));
+  ASSERT_EQ(m_blog->UpdateMyFollow(m_outcomes->plain()), S_OK);
+  EXPECT_EQ(m_blog->UpdateMyFollow(m_outcomes->plain()), 1);  // joins the run under way
+  ASSERT_TRUE(heard(1));
+  EXPECT_EQ(m_outcomes->codes, std::vector<LONG>{-2});  // one call-back, heard once
+  const auto requests = m_fake.requests(0x2507, 0);
+  ASSERT_EQ(requests.size(), 3u);
+  for (DWORD page = 1; page <= 3; ++page) {
+    EXPECT_EQ(DwordAt(requests[page - 1].body, 0), 40u);
+    EXPECT_EQ(DwordAt(requests[page - 1].body, 4), page);
+    EXPECT_EQ(DwordAt(requests[page - 1].body, 8), 0u);
+  }
+  // No info storage here: nothing is kept to be read back.
+  ComPtr<IBaseArray> list;
+  EXPECT_EQ(m_blog->GetMyFollowList(list.put()), E_FAIL);
+  ComPtr<IBaseData> record;
+  EXPECT_EQ(m_blog->GetFellowInfo(1000, record.put()), E_FAIL);
+}
+
+TEST_F(MiniBlogFellowsTest, RefusedListAnswersMinusFour) {
+  m_fake.queue(0x2509, 0, FakeScriptedService::Result(7, u"no"_s));
+  ASSERT_EQ(m_blog->UpdateFollowMe(m_outcomes->plain()), S_OK);
+  ASSERT_TRUE(heard(1));
+  EXPECT_EQ(m_outcomes->codes, std::vector<LONG>{-4});
+}
+
+TEST_F(MiniBlogFellowsTest, FollowChangesAnswerOncePerUin) {
+  m_fake.setSilent(0x250C, 0, true);
+  ASSERT_EQ(m_blog->AddFollow(77, m_outcomes->keyed()), S_OK);
+  EXPECT_EQ(m_blog->AddFollow(77, m_outcomes->keyed()), E_PENDING);
+  EXPECT_EQ(m_blog->DelFollow(77, m_outcomes->keyed()), E_PENDING);  // shared by both
+  ASSERT_TRUE(testing_support::runUntil([&] { return m_fake.count(0x250C, 0) == 1; }));
+  const auto request = m_fake.requests(0x250C, 0).front().body;
+  EXPECT_EQ(DwordAt(request, 0), 1u);
+  EXPECT_EQ(DwordAt(request, 4), 77u);
+  m_fake.answerHeld(0x250C, 0, FakeScriptedService::Result(0));
+  ASSERT_TRUE(heard(1));
+  EXPECT_EQ(m_outcomes->codes, std::vector<LONG>{-2});
+  EXPECT_EQ(m_outcomes->keys, std::vector<DWORD>{77});
+
+  // Without an info storage an accepted unfollow cannot be applied: -4.
+  m_fake.queue(0x250D, 0, FakeScriptedService::Result(0));
+  ASSERT_EQ(m_blog->DelFollow(77, m_outcomes->keyed()), S_OK);
+  ASSERT_TRUE(heard(2));
+  EXPECT_EQ(m_outcomes->codes.back(), -4);
+}
+
+TEST_F(MiniBlogFellowsTest, TimeOutsAnswerMinusFiveOnce) {
+  m_fake.setSilent(0x2507, 0, true);
+  m_fake.setSilent(0x2519, 0, true);
+  m_fake.setSilent(0x250D, 0, true);
+  ASSERT_EQ(m_blog->UpdateMyFollow(m_outcomes->plain()), S_OK);
+  ASSERT_EQ(m_blog->UpdateFellow(5, m_outcomes->keyed()), S_OK);
+  EXPECT_EQ(m_blog->UpdateFellow(5, m_outcomes->keyed()), 1);
+  ASSERT_EQ(m_blog->DelFollow(6, m_outcomes->keyed()), S_OK);
+  ASSERT_TRUE(testing_support::runUntil([&] {
+    return m_fake.count(0x2507, 0) == 1 && m_fake.count(0x2519, 0) == 1 && m_fake.count(0x250D, 0) == 1;
+  }));
+  m_core.timeOutWaiting();
+  ASSERT_TRUE(heard(3));
+  EXPECT_EQ(m_outcomes->codes, (std::vector<LONG>{-5, -5, -5}));
+  std::vector<DWORD> keys = m_outcomes->keys;
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<DWORD>{5, 6}));
+}
+
+}  // namespace
