@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/ui/commctrl.h"
 #include "port/ui/winuser.h"
 
 class CDC;
@@ -16,26 +17,14 @@ class QImage;
 
 // The custom-draw notification of a skinned scroll bar (code -4095).
 inline constexpr UINT NM_COOLSB_CUSTOMDRAW = 0xFFFFF001;
-// Draw stages and answers.
-inline constexpr DWORD CDDS_PREPAINT = 0x00000001;
-inline constexpr DWORD CDDS_ITEMPREPAINT = 0x00010001;
-inline constexpr LRESULT CDRF_DODEFAULT = 0;
-inline constexpr LRESULT CDRF_SKIPDEFAULT = 4;
 // Part numbers.
 inline constexpr UINT HTSCROLL_LEFT = 0;
 inline constexpr UINT HTSCROLL_RIGHT = 1;
 inline constexpr UINT HTSCROLL_PAGELEFT = 2;
 inline constexpr UINT HTSCROLL_PAGERIGHT = 3;
 inline constexpr UINT HTSCROLL_THUMB = 5;
-// Part states.
-inline constexpr UINT CDIS_SELECTED = 1;
-inline constexpr UINT CDIS_DISABLED = 4;
-inline constexpr UINT CDIS_DEFAULT = 32;
-inline constexpr UINT CDIS_HOT = 64;
-// Bars.
-inline constexpr UINT SB_HORZ = 0;
-inline constexpr UINT SB_VERT = 1;
-inline constexpr UINT SB_BOTH = 3;
+// Bars (SB_HORZ and SB_VERT are the common controls' numbers).
+inline constexpr int SB_BOTH = 3;
 
 struct NMCSBCUSTOMDRAW {
   NMHDR hdr;

@@ -49,6 +49,12 @@ inline constexpr LRESULT CDRF_SKIPDEFAULT = 0x4;
 inline constexpr LRESULT CDRF_NOTIFYPOSTPAINT = 0x10;
 inline constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x20;
 inline constexpr LRESULT CDRF_NOTIFYSUBITEMDRAW = 0x20;
+// Item states of a custom-drawn part.
+inline constexpr UINT CDIS_SELECTED = 0x0001;
+inline constexpr UINT CDIS_DISABLED = 0x0004;
+inline constexpr UINT CDIS_FOCUS = 0x0010;
+inline constexpr UINT CDIS_DEFAULT = 0x0020;
+inline constexpr UINT CDIS_HOT = 0x0040;
 
 struct NMCUSTOMDRAW {
   NMHDR hdr;

@@ -28,9 +28,6 @@ class QWidget;
 inline constexpr int LVSCW_AUTOSIZE = -1;
 inline constexpr int LVSCW_AUTOSIZE_USEHEADER = -2;
 inline constexpr UINT ODT_LISTVIEW = 102;
-inline constexpr UINT CDIS_SELECTED = 0x0001;
-inline constexpr UINT CDIS_FOCUS = 0x0010;
-inline constexpr UINT CDIS_HOT = 0x0040;
 
 class CListCtrl : public CWnd {
  public:
