@@ -12,7 +12,7 @@ struct IBaseArray;
 struct IKeyedSinkBase;
 struct ISinkHelper;
 
-// The main window's settings; only the network type is used here.
+// The main window's settings (served by Homedeck).
 struct IHomedeckSetting : IDispatch {
   static constexpr IID iid = "{0CF91AA3-E380-44BA-BB62-768DED12929D}"_guid;
   virtual HRESULT GetAutoStart(BOOL* on) = 0;
@@ -56,6 +56,13 @@ struct IHomedeckSetting : IDispatch {
   // 1 telecom, 2 netcom, 0 not known.
   virtual HRESULT GetNetOperatorsType(BYTE* type) = 0;
   virtual HRESULT SetNetOperatorsType(BYTE type) = 0;
+  virtual HRESULT GetGiftXmlFileVersion(DWORD* version) = 0;
+  virtual HRESULT SetGiftXmlFileVersion(DWORD version) = 0;
+  // Text getters assign only when a value is stored.
+  virtual HRESULT GetPresentGiftUrl(BSTR* url) = 0;
+  virtual HRESULT SetPresentGiftUrl(BSTR url) = 0;
+  virtual HRESULT GetGroupBoxUrl(BSTR* url) = 0;
+  virtual HRESULT SetGroupBoxUrl(BSTR url) = 0;
 
  protected:
   ~IHomedeckSetting() = default;
