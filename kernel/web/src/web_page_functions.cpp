@@ -2,10 +2,12 @@
 #include <QRegularExpression>
 
 #include "kernel/contacts/contact_util.h"
+#include "kernel/web/stock_reference.h"
 #include "kernel/web/web_entry.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
+#include "shared/module_log.h"
 #include "storage/config.h"
 #include "web_entry_url.h"
 
@@ -97,6 +99,25 @@ HRESULT GotoMiniBlog(DWORD uin) { return Open(u"4", Needs::SelfUin, {kSelf, Toui
 HRESULT GotoMiniBlog_Stk(DWORD number) {
   return Open(u"106003", Needs::Nothing, {{u"sindex", QString::number(number)}});
 }
+HRESULT GotoStockPage(DWORD stockKey) {
+  constexpr DWORD kShanghaiMarket = 0x100;
+  DWORD market = 0;
+  QString code;
+  ComPtr<IStockReference> reference;
+  ComPtr<IBaseData> stock;
+  if (CsCmd::GetService(reference.put()) && reference && BaseData::CreateData(stock.put()) && stock &&
+      SUCCEEDED(reference->GetStockKey(stockKey, stock.get()))) {
+    (void)stock->GetDword(u"dwMarketType", &market);
+    (void)BaseData::GetStr(stock.get(), u"strStockCode", code);
+  }
+  if (code.isEmpty()) {
+    ModuleLog::Write(u"-", __LINE__, u"--", 2, u"WebUtil", u"%s", u"股票代码异常！");
+    return E_FAIL;
+  }
+  const QString stockText = ((market & kShanghaiMarket) ? u"SH"_s : u"SZ"_s) + code;
+  return Open(u"5", Needs::SelfUin, {kSelf, {u"sindex", stockText}});
+}
+
 HRESULT GotoWEBStkMatch() { return Open(u"108001", Needs::Nothing, {kSelf}); }
 HRESULT GotoTraderRace(DWORD uin) { return Open(u"108003", Needs::Nothing, {kSelf, Touin(uin)}); }
 HRESULT GotoTraderHitParadeMore() { return Open(u"108004", Needs::Nothing, {kSelf}); }

@@ -6,9 +6,9 @@
 #include <QFile>
 
 #include "gifts/gift_helpers.h"
+#include "gifts/gift_paths.h"
 #include "shared/base_data.h"
 #include "shared/xml_util.h"
-#include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,24 +17,17 @@ namespace {
 
 constexpr BYTE kCatalogueTries = 3;
 
-// The plain path of a downloaded file; a path without alias is an operating-system path.
-QString PlainPath(const QString& path) {
-  return StorageBase::FileView::IsFileViewFile(path) ? StorageBase::File::ConvertToPureFile(path) : path;
-}
-
 // Keeps the downloaded bytes as "GiftConfig.xml" in the gift picture folder.
 void KeepCatalogueCopy(const QByteArray& bytes) {
-  QString folder;
-  if (bytes.isEmpty() || !StorageBase::Misc::GetFileViewDirectory(u"GlobalDataMisc:"_s, folder)) return;
-  const QString pictures = QDir(folder).filePath(u"GiftPic"_s);
-  if (!QDir().mkpath(pictures)) return;
-  QFile copy(QDir(pictures).filePath(u"GiftConfig.xml"_s));
+  const QString folder = GiftPaths::PictureFolder();
+  if (bytes.isEmpty() || folder.isEmpty()) return;
+  QFile copy(QDir(folder).filePath(u"GiftConfig.xml"_s));
   if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate)) copy.write(bytes);
 }
 
 }  // namespace
 
-QString CGiftMgr::CatalogueQueue::GetDownloadUrl(DWORD key, DWORD, IUnknown*) {
+QString CGiftMgr::DownloadQueue::GetDownloadUrl(DWORD key, DWORD, IUnknown*) {
   if (key == 0 || !m_owner) return {};
   BSTR url = nullptr;
   (void)m_owner->GetDownloadUrl(key, &url);
@@ -79,24 +72,17 @@ void CGiftMgr::OnCatalogueDownloaded(LONG code, DWORD key, IBaseData* result) {
     FinishCatalogue(CallbackResult::Failed);
     return;
   }
-  if (!LoadCatalogue(result)) {
+  // An invalid catalogue or a batch that cannot start ends the refresh as a failure.
+  if (!LoadCatalogue(result) || FAILED(StartPictureBatch(PicturesToDownload()))) {
     FinishCatalogue(CallbackResult::Failed);
     return;
   }
   GiftTexts::Log(u"GiftLog", {u"下载Xml文件成功。"_s});
-  // Fetching the pictures is not part of this build: a catalogue that needs none is current.
-  bool picturesNeeded = false;
-  for (const auto& [id, item] : m_new) {
-    const auto stored = m_stored.find(id);
-    if (stored == m_stored.end() ||
-        contacts::ReadStr(stored->second.get(), u"ver").toUInt() != contacts::ReadStr(item.get(), u"ver").toUInt())
-      picturesNeeded = true;
-  }
-  FinishCatalogue(picturesNeeded ? CallbackResult::Failed : CallbackResult::Success);
+  m_catalogueDownloading = false;
 }
 
 bool CGiftMgr::LoadCatalogue(IBaseData* result) {
-  const QString file = PlainPath(contacts::ReadStr(result, u"FilePath"));
+  const QString file = GiftPaths::DownloadedFile(result);
   if (file.isEmpty()) return false;
   bool valid = false;
   const ComPtr<IBaseData> document = contacts::NewData();

@@ -1,4 +1,4 @@
-// The download queue and reply sink the gift manager uses for its catalogue file.
+// The download queue and reply sinks the gift manager uses for its catalogue file and pictures.
 #pragma once
 
 #include "gifts/gift_mgr.h"
@@ -9,9 +9,9 @@ namespace gifts {
 inline constexpr DWORD kCatalogueKey = 0x0FFFFFFF;
 
 // Addresses come from the manager: the catalogue address, or a gift's "url".
-class CGiftMgr::CatalogueQueue final : public CHttpDownloadQueue {
+class CGiftMgr::DownloadQueue final : public CHttpDownloadQueue {
  public:
-  explicit CatalogueQueue(CGiftMgr* owner) : m_owner(owner) {}
+  explicit DownloadQueue(CGiftMgr* owner) : m_owner(owner) {}
 
  protected:
   QString GetDownloadUrl(DWORD key, DWORD flag, IUnknown* object) override;
@@ -20,17 +20,20 @@ class CGiftMgr::CatalogueQueue final : public CHttpDownloadQueue {
   CGiftMgr* m_owner;
 };
 
-class CGiftMgr::CatalogueSink final : public ComObject<CatalogueSink, SingleThreadCount, IKeyedCallbackSink> {
+// Hands a download's outcome to one handler of the manager while the manager lives.
+class CGiftMgr::DownloadSink final : public ComObject<DownloadSink, SingleThreadCount, IKeyedCallbackSink> {
  public:
-  explicit CatalogueSink(CGiftMgr* owner) : m_owner(owner) {}
+  using Handler = void (CGiftMgr::*)(LONG code, DWORD key, IBaseData* result);
+  DownloadSink(CGiftMgr* owner, Handler handler) : m_owner(owner), m_handler(handler) {}
   void Detach() { m_owner = nullptr; }
   HRESULT OnResult(LONG code, DWORD key, IBaseData* data) override {
-    if (m_owner) m_owner->OnCatalogueDownloaded(code, key, data);
+    if (m_owner) (m_owner->*m_handler)(code, key, data);
     return S_OK;
   }
 
  private:
   CGiftMgr* m_owner;
+  Handler m_handler;
 };
 
 }  // namespace gifts

@@ -5,6 +5,7 @@
 #include "common/data_route.h"
 #include "info/info_common.h"
 #include "kernel/groups/group_cmd.h"
+#include "kernel/session_neighbours.h"
 #include "kernel/web/gift_mgr.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -58,6 +59,12 @@ void CopyStr(IBaseData* from, IBaseData* to, const char16_t* name) {
 
 bool Send(WORD subCommand, IBaseData* request, IProtocolParseBase* codec, ICSReplySink* sink, DWORD to) {
   return GroupCmd::SendCommand(GiftWire::kCommand, subCommand, request, codec, sink, 0, to);
+}
+
+ComPtr<IHomedeckSetting> Settings() {
+  ComPtr<IHomedeckSetting> settings;
+  if (!CsCmd::GetService(settings.put())) return {};
+  return settings;
 }
 
 void RouteSystemItem(const QString& key, const QString& subtype, IBaseData* notice) {

@@ -8,6 +8,7 @@
 #include "port/com.h"
 
 struct IBaseData;
+struct IHomedeckSetting;
 struct IProtocolParseBase;
 struct ICSReplySink;
 
@@ -32,6 +33,9 @@ void CopyStr(IBaseData* from, IBaseData* to, const char16_t* name);
 
 // Sends a request of command 0x5100 from the signed-in user to `to`; true when accepted.
 [[nodiscard]] bool Send(WORD subCommand, IBaseData* request, IProtocolParseBase* codec, ICSReplySink* sink, DWORD to);
+
+// The main window's settings service; null when it is missing.
+ComPtr<IHomedeckSetting> Settings();
 
 // Hands {"key", "maintype" "system", "subtype", "iMsgData"} with a behaviour that neither
 // shows a tip nor plays a sound to the data route centre on route "system"; nothing happens

@@ -55,14 +55,16 @@ CGiftMgr::CGiftMgr()
       m_receiver(Receiver::create(this)),
       m_noticeSink(NoticeSink::create(this)),
       m_savedNotice(contacts::NewData()),
-      m_downloads(std::make_unique<CatalogueQueue>(this)),
-      m_catalogueSink(CatalogueSink::create(this)) {}
+      m_downloads(std::make_unique<DownloadQueue>(this)),
+      m_catalogueSink(DownloadSink::create(this, &CGiftMgr::OnCatalogueDownloaded)),
+      m_pictureSink(DownloadSink::create(this, &CGiftMgr::OnPictureDownloaded)) {}
 
 CGiftMgr::~CGiftMgr() {
   m_adapter->Detach();
   m_receiver->Detach();
   m_noticeSink->Detach();
   m_catalogueSink->Detach();
+  m_pictureSink->Detach();
   m_downloads.reset();
   for (CCallbackSinkList* waiters : {&m_presentWaiters, &m_balanceWaiters, &m_addressWaiters, &m_giftInfoWaiters})
     waiters->Reset();

@@ -1,10 +1,12 @@
 // The gift manager component: requests of command 0x5100 with their waiters, the present
-// and deposit pushes, and the gift web page addresses.
+// and deposit pushes, the gift web page addresses, and the gift catalogue with its pictures.
 #pragma once
 
 #include <array>
+#include <deque>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "info/info_common.h"
 #include "kernel/callback_sinks.h"
@@ -52,8 +54,8 @@ class CGiftMgr final : public contacts::CComponentObject<CGiftMgr, IGiftMgr, Dis
   friend ComObject<CGiftMgr, SingleThreadCount, IGiftMgr, DispatchStub<IIMComponent>>;
   class Receiver;
   class NoticeSink;
-  class CatalogueQueue;
-  class CatalogueSink;
+  class DownloadQueue;
+  class DownloadSink;
   ~CGiftMgr() override;
 
   HRESULT OnReply(IBaseData* reply, IBaseData* request);
@@ -81,6 +83,15 @@ class CGiftMgr final : public contacts::CComponentObject<CGiftMgr, IGiftMgr, Dis
   bool LoadCatalogue(IBaseData* result);
   void FinishCatalogue(LONG code);
 
+  // Picture batch: the pictures of new and changed gifts, one download at a time, each tried
+  // up to three times; after the last one the catalogue is applied.
+  std::vector<DWORD> PicturesToDownload() const;
+  HRESULT StartPictureBatch(const std::vector<DWORD>& ids);
+  void OnPictureDownloaded(LONG code, DWORD id, IBaseData* result);
+  bool StorePicture(DWORD id, IBaseData* result);
+  void ApplyCatalogue();
+  void FinishPictureBatch(LONG code);
+
   DWORD m_balance = 0;
   CCallbackSinkList m_presentWaiters;
   CCallbackSinkList m_balanceWaiters;
@@ -101,10 +112,15 @@ class CGiftMgr final : public contacts::CComponentObject<CGiftMgr, IGiftMgr, Dis
   std::map<DWORD, ComPtr<IBaseData>> m_stored;
   // The items of the last downloaded catalogue, by id.
   std::map<DWORD, ComPtr<IBaseData>> m_new;
-  std::unique_ptr<CatalogueQueue> m_downloads;
-  ComPtr<CatalogueSink> m_catalogueSink;
+  std::unique_ptr<DownloadQueue> m_downloads;
+  ComPtr<DownloadSink> m_catalogueSink;
+  ComPtr<DownloadSink> m_pictureSink;
   bool m_catalogueDownloading = false;
+  // Consecutive download failures, shared by the catalogue and the pictures.
   BYTE m_failures = 0;
+  // Gift ids whose pictures are still to fetch, front first.
+  std::deque<DWORD> m_pictureQueue;
+  bool m_pictureBatchPending = false;
 };
 
 }  // namespace gifts

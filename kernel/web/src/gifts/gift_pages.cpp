@@ -4,7 +4,9 @@
 #include "gifts/gift_codecs.h"
 #include "gifts/gift_helpers.h"
 #include "gifts/gift_mgr.h"
+#include "gifts/gift_paths.h"
 #include "kernel/im_center.h"
+#include "kernel/session_neighbours.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "storage/info_storage.h"
@@ -25,8 +27,15 @@ QString Ticket() {
 
 }  // namespace
 
-// Opens the stored gift items; E_FAIL without the global information storage or its aspect.
+// Reads the catalogue version and the gift box address from the settings, then the stored
+// gift items; E_FAIL without the global information storage or its aspect.
 HRESULT CGiftMgr::OnStart() {
+  if (const ComPtr<IHomedeckSetting> settings = GiftTexts::Settings()) {
+    (void)settings->GetGiftXmlFileVersion(&m_currentVersion);
+    BStr url;
+    if (SUCCEEDED(settings->GetPresentGiftUrl(url.put())) && url.get())
+      m_pageUrls[GiftPage::kGiftBox - 1] = QString::fromUtf16(url.get());
+  }
   ComPtr<IStkInfoStorage> storage;
   if (!CsCmd::GetService(storage.put()) || !storage ||
       FAILED(storage->GetAspect(BStr(u"GiftDomain"_s).get(), BStr(u"GiftAspect"_s).get(), m_aspect.put())) ||
@@ -42,6 +51,12 @@ HRESULT CGiftMgr::OnStart() {
     const DWORD id = contacts::ReadStr(item.get(), u"id").toUInt(&ok);
     if (ok) m_stored[id] = item;
   }
+  // A picture gone from disk makes the whole catalogue be fetched again.
+  for (const auto& [id, item] : m_stored)
+    if (!GiftPaths::HasPictureFile(item.get())) {
+      m_currentVersion = 0;
+      break;
+    }
   return S_OK;
 }
 
@@ -99,6 +114,9 @@ void CGiftMgr::DoUpdateGiftNetUrl_OnRecvReply(IBaseData* reply, IBaseData* reque
                    BaseData::Wide(u"提示:拉取礼物网页Url(%1type=%2)"_s.arg(retText).arg(type)));
   } else if (type >= GiftPage::kGiftBox && type <= GiftPage::kWithdraw) {
     m_pageUrls[type - 1] = url;
+    if (type == GiftPage::kGiftBox)
+      if (const ComPtr<IHomedeckSetting> settings = GiftTexts::Settings())
+        (void)settings->SetPresentGiftUrl(BStr(url).get());
   }
   GiftTexts::Log(u"GiftLog", {u"_DoUpdateGiftNetUrl_OnRecvReply拉取礼物网页Url"_s, u"{"_s,
                               GiftTexts::HexLine(u"dwRetCode", retCode), GiftTexts::TextLine(u"strRetMsg", retText),
@@ -219,10 +237,13 @@ HRESULT CGiftMgr::GetDownloadUrl(DWORD dwKey, BSTR* out) {
     if (!m_configUrl.isEmpty()) *out = BStr(m_configUrl).detach();
     return S_FALSE;
   }
-  const auto stored = m_stored.find(dwKey);
-  if (stored == m_stored.end()) return S_FALSE;
-  *out = BStr(contacts::ReadStr(stored->second.get(), u"url")).detach();
-  return S_OK;
+  // The last downloaded catalogue first, then the stored items.
+  for (const auto* table : {&m_new, &m_stored})
+    if (const auto item = table->find(dwKey); item != table->end()) {
+      *out = BStr(contacts::ReadStr(item->second.get(), u"url")).detach();
+      return S_OK;
+    }
+  return S_FALSE;
 }
 
 }  // namespace gifts

@@ -5,7 +5,9 @@
 
 #include <QUrl>
 
+#include "../fakes/web_fakes.h"
 #include "kernel/im_center.h"
+#include "kernel/web/stock_reference.h"
 #include "kernel/web/web_entry.h"
 #include "shared/base_data.h"
 #include "storage/config.h"
@@ -34,6 +36,8 @@ class WebPagesTest : public ::testing::Test {
     m_core = std::make_unique<testing_core::TestCore>(std::vector<testing_core::CoreComponent>{
         {u"Centre"_s, testing_login::CLSID_FakeInfoImCenter, u"libzv_contact_info_fakes.so"_s, {uuidof<IIMCenter>()}},
         {u"WebEntry"_s, CLSID_CIWebEntryService, u"libKernel.so"_s, {uuidof<IWebEntryService>()}},
+        {u"StockReference"_s, web_fakes::CLSID_FakeStockReference, QString::fromUtf16(web_fakes::kModule),
+         {uuidof<IStockReference>()}},
     });
     Util::Web::SetUrlOpener(RecordOpen);
     g_opened.clear();
@@ -76,6 +80,18 @@ TEST_F(WebPagesTest, NoPageWithoutBaseOrOwnUin) {
   start(u"http://web.example/entry.php"_s, 0);
   EXPECT_EQ(Util::Web::GotoSelfPage(), E_FAIL);
   EXPECT_EQ(Util::Web::GotoUserPage(0), E_FAIL);
+  EXPECT_TRUE(g_opened.isEmpty());
+}
+
+TEST_F(WebPagesTest, StockPageNamesTheMarketAndNeedsACode) {
+  start(u"http://web.example/entry.php"_s, 10001);
+  const QString base = u"http://web.example/entry.php?type=5&uin=10001&sindex="_s;
+  EXPECT_EQ(Util::Web::GotoStockPage(web_fakes::kShanghaiStock), S_OK);
+  EXPECT_EQ(Util::Web::GotoStockPage(web_fakes::kShenzhenStock), S_OK);
+  EXPECT_EQ(g_opened, (QList<QString>{base + u"SH600000"_s, base + u"SZ000001"_s}));
+  g_opened.clear();
+  EXPECT_EQ(Util::Web::GotoStockPage(web_fakes::kStockWithoutCode), E_FAIL);
+  EXPECT_EQ(Util::Web::GotoStockPage(99), E_FAIL);
   EXPECT_TRUE(g_opened.isEmpty());
 }
 

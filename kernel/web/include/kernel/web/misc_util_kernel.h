@@ -31,4 +31,12 @@ QString GetValueAddedSignature();
 // sound that plays; TRUE when the file plays (or the sound was stopped).
 BOOL PlaySoundFile(const QString& path, UINT flags);
 
+// The "name" of the gift's stored record (else of its spare record); empty when the gift
+// manager has neither.
+QString GetGiftName(DWORD giftId);
+// The plain path of the gift's stored picture; when that file is missing the gift manager is
+// asked to refresh its gifts at once. Without a picture: "<id>.jpg" in "Skin/GiftPic/" of
+// the folder above the program's folder.
+QString GetGiftPicFilePath(DWORD giftId);
+
 }  // namespace MiscUtilKernel

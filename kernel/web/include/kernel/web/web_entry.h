@@ -57,6 +57,8 @@ HRESULT GotoModifyPassword_HG(const QString& account);
 HRESULT GotoGroupHeadEdit(DWORD groupId);
 HRESULT GotoMiniBlog(DWORD uin);
 HRESULT GotoMiniBlog_Stk(DWORD number);
+// The page of a stock ("SH" or "SZ" and its code); E_FAIL when the stock has no code.
+HRESULT GotoStockPage(DWORD stockKey);
 HRESULT GotoWEBStkMatch();
 HRESULT GotoTraderRace(DWORD uin);
 HRESULT GotoTraderHitParadeMore();

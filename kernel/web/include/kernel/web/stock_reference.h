@@ -1,0 +1,32 @@
+// The stock reference service of the stock module, declared up to the operations its callers
+// use (its owner extends this declaration in place; the slot order is its own).
+#pragma once
+
+#include "port/com.h"
+
+struct IBaseArray;
+struct IBaseData;
+struct ISinkHelper;
+
+// Stocks are reached by a 32-bit stock index (the stock key of the callers).
+struct IStockReference : IUnknown {
+  static constexpr IID iid = "{B17F4EB7-C91D-4AFC-9B0E-3C8696E1F3EA}"_guid;
+  virtual HRESULT UpdateReference(ISinkHelper* sink) = 0;
+  // Copies "dwMarketType" and "strStockCode" of the stock into `key`; E_FAIL when unknown.
+  virtual HRESULT GetStockKey(DWORD index, IBaseData* key) = 0;
+  // The index of "dwMarketType" and "strStockCode"; E_FAIL for an unknown stock.
+  virtual HRESULT GetStockIndex(IBaseData* key, DWORD* index) = 0;
+  virtual HRESULT GetStockIndexes(IBaseArray* keys, IBaseArray* indexes) = 0;
+  virtual HRESULT GetStockKeys(IBaseArray* indexes, IBaseArray* keys) = 0;
+  // The reference record ("strStockName", "dwMarketType").
+  virtual HRESULT GetStkRefData(DWORD index, IBaseData** record) = 0;
+  virtual HRESULT GetAllStockIndexes(IBaseArray** indexes) = 0;
+  // The previous close in thousandths.
+  virtual HRESULT GetPreClosePx(DWORD index, DWORD* price) = 0;
+  virtual HRESULT GetTradeDate(DWORD* date) = 0;
+  virtual HRESULT GetReferenceVer(DWORD* version) = 0;
+  virtual HRESULT SetPreClosePx(DWORD index, DWORD price) = 0;
+
+ protected:
+  ~IStockReference() = default;
+};

@@ -1,0 +1,44 @@
+// The exported gift helpers: a gift's name and its picture file, read through the gift manager.
+
+#include <QDir>
+
+#include "common/common_util.h"
+#include "gifts/gift_paths.h"
+#include "info/info_common.h"
+#include "kernel/web/gift_mgr.h"
+#include "kernel/web/misc_util_kernel.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "storage/file_view.h"
+
+using namespace Qt::StringLiterals;
+
+namespace MiscUtilKernel {
+
+QString GetGiftName(DWORD giftId) {
+  ComPtr<IGiftMgr> gifts;
+  if (!CsCmd::GetService(gifts.put()) || !gifts) return {};
+  ComPtr<IBaseData> record;
+  if (FAILED(gifts->GetGiftInfo(giftId, record.put())) || !record) {
+    record = nullptr;
+    if (FAILED(gifts->GetSpareGiftInfo(giftId, record.put())) || !record) return {};
+  }
+  return contacts::ReadStr(record.get(), u"name");
+}
+
+QString GetGiftPicFilePath(DWORD giftId) {
+  QString path;
+  ComPtr<IGiftMgr> gifts;
+  ComPtr<IBaseData> record;
+  if (CsCmd::GetService(gifts.put()) && gifts && SUCCEEDED(gifts->GetGiftInfo(giftId, record.put())) && record) {
+    const QString picPath = contacts::ReadStr(record.get(), u"PicPath");
+    // A path without an alias lies under "GlobalDataMisc:", for the check and the answer alike.
+    const QString checked = gifts::GiftPaths::Resolve(picPath);
+    if (!picPath.isEmpty()) path = StorageBase::File::ConvertToPureFile(checked);
+    if (!StorageBase::File::IsFileExist(checked)) (void)gifts->UpdateGiftsInfo(nullptr, TRUE);
+  }
+  if (path.isEmpty()) path = CommonUtil::GetProgramParentDir() + u"Skin/GiftPic/%1.jpg"_s.arg(giftId);
+  return path;
+}
+
+}  // namespace MiscUtilKernel

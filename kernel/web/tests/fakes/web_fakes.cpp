@@ -1,0 +1,146 @@
+#include "web_fakes.h"
+
+#include <QString>
+
+#include "common/platform_core.h"
+#include "kernel/session_neighbours.h"
+#include "kernel/web/stock_reference.h"
+#include "shared/base_data.h"
+#include "port/bstr.h"
+#include "port/module.h"
+
+namespace web_fakes {
+namespace {
+
+class FakeSettings final
+    : public ComObject<FakeSettings, SingleThreadCount, DispatchStub<IHomedeckSetting>, DispatchStub<IIMObject>> {
+ public:
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+
+  HRESULT GetGiftXmlFileVersion(DWORD* version) override {
+    if (!version) return E_POINTER;
+    *version = m_version;
+    return S_OK;
+  }
+  HRESULT SetGiftXmlFileVersion(DWORD version) override {
+    m_version = version;
+    return S_OK;
+  }
+  HRESULT GetPresentGiftUrl(BSTR* url) override {
+    if (!url) return E_POINTER;
+    if (!m_giftBoxUrl.isNull()) *url = BStr(m_giftBoxUrl).detach();
+    return S_OK;
+  }
+  HRESULT SetPresentGiftUrl(BSTR url) override {
+    m_giftBoxUrl = url ? QString::fromUtf16(url) : QString();
+    return S_OK;
+  }
+
+  HRESULT GetAutoStart(BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetAutoStart(BOOL) override { return E_NOTIMPL; }
+  HRESULT GetTopMost(BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetTopMost(BOOL) override { return E_NOTIMPL; }
+  HRESULT GetAutoHide(BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetAutoHide(BOOL) override { return E_NOTIMPL; }
+  HRESULT GetNoExit(BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetNoExit(BOOL) override { return E_NOTIMPL; }
+  HRESULT GetWindowPos(BSTR, RECT*) override { return E_NOTIMPL; }
+  HRESULT SetWindowPos(BSTR, int, int, int, int) override { return E_NOTIMPL; }
+  HRESULT GetSoundConfig(DWORD, IBaseData*) override { return E_NOTIMPL; }
+  HRESULT SetSoundConfig(DWORD, IBaseData*) override { return E_NOTIMPL; }
+  HRESULT PlaySoundFile(BSTR, BOOL, BOOL, BOOL) override { return E_NOTIMPL; }
+  HRESULT GetStatusConfig(DWORD, BOOL*, DWORD*, BYTE*, BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetStatusConfig(DWORD, BOOL, DWORD, BYTE, BOOL) override { return E_NOTIMPL; }
+  HRESULT GetUpdateMode(DWORD, BYTE*) override { return E_NOTIMPL; }
+  HRESULT SetUpdateMode(DWORD, BYTE) override { return E_NOTIMPL; }
+  HRESULT GetAgentConfig(IBaseData**) override { return E_NOTIMPL; }
+  HRESULT SetAgentConfig(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT GetBuddyConfig(DWORD, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT SetBuddyConfig(DWORD, IBaseData*) override { return E_NOTIMPL; }
+  HRESULT GetContactHeadMode(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetContactHeadMode(DWORD) override { return E_NOTIMPL; }
+  HRESULT IsPutOut(DWORD, BOOL*) override { return E_NOTIMPL; }
+  HRESULT IsShielded(DWORD, DWORD, BOOL*) override { return E_NOTIMPL; }
+  HRESULT GetPutOutList(IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT SetPutOutList(IBaseArray*) override { return E_NOTIMPL; }
+  HRESULT SetShieldList(DWORD, IBaseArray*) override { return E_NOTIMPL; }
+  HRESULT GetShieldList(DWORD, IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT GetShieldCount(DWORD, int*) override { return E_NOTIMPL; }
+  HRESULT GetVideoConfig(IBaseData**) override { return E_NOTIMPL; }
+  HRESULT SetVideoConfig(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT GetVideoWindowSize(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetVideoWindowSize(DWORD) override { return E_NOTIMPL; }
+  HRESULT GetMicrophoneSize(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetMicrophoneSize(DWORD) override { return E_NOTIMPL; }
+  HRESULT GetSpeakerSize(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetSpeakerSize(DWORD) override { return E_NOTIMPL; }
+  HRESULT GetNetOperatorsType(BYTE*) override { return E_NOTIMPL; }
+  HRESULT SetNetOperatorsType(BYTE) override { return E_NOTIMPL; }
+  HRESULT GetGroupBoxUrl(BSTR*) override { return E_NOTIMPL; }
+  HRESULT SetGroupBoxUrl(BSTR) override { return E_NOTIMPL; }
+
+ private:
+  DWORD m_version = 0;
+  QString m_giftBoxUrl;
+};
+
+class FakeStockReference final
+    : public ComObject<FakeStockReference, SingleThreadCount, IStockReference, DispatchStub<IIMObject>> {
+ public:
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+
+  HRESULT GetStockKey(DWORD index, IBaseData* key) override {
+    struct Stock {
+      DWORD index;
+      DWORD market;
+      const char16_t* code;
+    };
+    static constexpr Stock kStocks[] = {
+        {kShanghaiStock, 0x101, u"600000"}, {kShenzhenStock, 0x201, u"000001"}, {kStockWithoutCode, 0x101, u""}};
+    if (!key) return E_FAIL;
+    for (const Stock& stock : kStocks) {
+      if (stock.index != index) continue;
+      key->SetDword(u"dwMarketType", stock.market);
+      key->SetStr(u"strStockCode", stock.code);
+      return S_OK;
+    }
+    return E_FAIL;
+  }
+  HRESULT UpdateReference(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT GetStockIndex(IBaseData*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetStockIndexes(IBaseArray*, IBaseArray*) override { return E_NOTIMPL; }
+  HRESULT GetStockKeys(IBaseArray*, IBaseArray*) override { return E_NOTIMPL; }
+  HRESULT GetStkRefData(DWORD, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT GetAllStockIndexes(IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT GetPreClosePx(DWORD, DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetTradeDate(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetReferenceVer(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetPreClosePx(DWORD, DWORD) override { return E_NOTIMPL; }
+};
+
+template <typename Fake>
+class Factory final : public ComObject<Factory<Fake>, AtomicCount, IClassFactory> {
+ public:
+  HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    return Fake::create()->QueryInterface(riid, object);
+  }
+  HRESULT LockServer(BOOL) override { return S_OK; }
+};
+
+}  // namespace
+}  // namespace web_fakes
+
+ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (clsid == web_fakes::CLSID_FakeGiftSettings)
+    return web_fakes::Factory<web_fakes::FakeSettings>::create()->QueryInterface(riid, object);
+  if (clsid == web_fakes::CLSID_FakeStockReference)
+    return web_fakes::Factory<web_fakes::FakeStockReference>::create()->QueryInterface(riid, object);
+  return CLASS_E_CLASSNOTAVAILABLE;
+}
