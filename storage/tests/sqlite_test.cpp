@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QTemporaryDir>
 
 #include "storage/sqlite.h"
@@ -96,4 +98,21 @@ TEST(SqliteWrapper, KeyedDatabaseNeedsItsKey) {
   EXPECT_EQ(db.execScalar("select count(*) from t;"), 1);
   db.open(path.c_str(), false, nullptr, "secret key");  // reopening closes first
   EXPECT_EQ(db.execScalar("select count(*) from t;"), 1);
+}
+
+TEST(SqliteWrapper, NewDatabaseAndItsJournalAreReadableByTheOwnerOnly) {
+  QTemporaryDir dir;
+  const std::string path = pathIn(dir, "private.db");
+  const mode_t oldMask = ::umask(022);
+  {
+    CppSQLite3DB db;
+    db.open(path.c_str());
+    (void)db.execDML("pragma journal_mode=wal; create table t (v text); insert into t values('x');");
+    for (const std::string& file : {path, path + "-wal"}) {
+      struct stat info {};
+      ASSERT_EQ(::stat(file.c_str(), &info), 0) << file;
+      EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
+    }
+  }
+  ::umask(oldMask);
 }

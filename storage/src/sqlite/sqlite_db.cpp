@@ -1,5 +1,8 @@
 #include <sqlcipher/sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +31,14 @@ std::string mutexNameFrom(const char* name) {
 std::string utf8FileName(const char* fileName, bool ansiPath) {
   if (!ansiPath) return fileName;
   return port::fromCp936(QByteArray(fileName)).toUtf8().toStdString();
+}
+
+// Databases hold one user's data (accounts, history, settings): a new file is made readable by
+// its owner only, and SQLite gives its journals the same permissions.
+void createPrivately(const std::string& path) {
+  if (path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) return;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) ::close(fd);
 }
 
 }  // namespace
@@ -110,6 +121,7 @@ void CppSQLite3DB::open(const char* fileName, bool ansiPath, const char* mutexNa
   } unlock{*this};
 
   const std::string path = utf8FileName(fileName ? fileName : "", ansiPath);
+  createPrivately(path);
   sqlite3* db = nullptr;
   const int rc = sqlite3_open(path.c_str(), &db);
   if (rc != SQLITE_OK) {
