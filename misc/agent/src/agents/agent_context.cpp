@@ -1,0 +1,49 @@
+#include "agents/agent_context.h"
+
+#include "common/msg_pack.h"
+#include "frame/chat_helpers.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/groups/group.h"
+#include "kernel/groups/group_mgr.h"
+#include "kernel/messages/msg_util.h"
+#include "kernel/web/contact_queries.h"
+#include "kernel/web/group_util.h"
+#include "shared/base_data.h"
+
+namespace sundrix::agents {
+
+bool AgentContext::ChainExists(const QString& mainType, const QString& key) const {
+  ModuleEnvironment environment;
+  environment.lookUp = m_services;
+  return chat::HasChain(environment, mainType, key);
+}
+
+DWORD AgentContext::SelfUin() const { return ContactUtil::GetSelfUin(); }
+QString AgentContext::ContactName(DWORD uin) const { return ContactUtil::GetContactNameEx(uin); }
+QString AgentContext::GroupName(DWORD groupId) const { return GroupUtil::GetGroupName(groupId); }
+
+ComPtr<IBaseData> AgentContext::GroupInfo(DWORD groupId) const {
+  const auto groups = Service<IGroupMgr>();
+  ComPtr<IGroup> group;
+  ComPtr<IBaseData> info;
+  if (!groups || FAILED(groups->GetGroup(groupId, group.put())) || !group || FAILED(group->GetInfo(info.put())))
+    return nullptr;
+  return info;
+}
+
+BYTE AgentContext::GroupRecvMode(DWORD groupId) const { return GroupUtil::GetGroupPriorRecvMsgType(groupId); }
+DWORD AgentContext::DiscussRecvMode(DWORD discussId) const { return ContactUtil::GetDiscussMsgRecvType(discussId); }
+
+bool AgentContext::SaveMsgRecord(const QString& aspect, DWORD list, IIMMsgPack* pack, IBaseData* record) const {
+  return MsgUtil::SaveMsgRecord(aspect, list, pack, record) != 0;
+}
+
+ComPtr<IIMMsgPack> AgentContext::CreateMsgPack() const {
+  ComPtr<IIMMsgPack> pack;
+  if (!MsgUtil::CreateMsgPack(pack.put())) return nullptr;
+  return pack;
+}
+
+std::shared_ptr<const AgentContext> DefaultAgentContext() { return std::make_shared<const AgentContext>(); }
+
+}  // namespace sundrix::agents

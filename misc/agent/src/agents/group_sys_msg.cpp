@@ -1,0 +1,27 @@
+#include "agents/group_sys_msg.h"
+
+#include "agents/agent_context.h"
+#include "frame/neighbours.h"
+#include "shared/base_data.h"
+
+namespace sundrix::agents {
+
+CDORGroupSysMsg::CDORGroupSysMsg(std::shared_ptr<const AgentContext> context)
+    : m_context(context ? std::move(context) : DefaultAgentContext()) {}
+
+HRESULT CDORGroupSysMsg::ShowGroupSysMsgDlg(BSTR, IBaseData*) {
+  // The group system message dialog belongs to the user dialogs, which do not exist yet.
+  return E_NOTIMPL;
+}
+
+HRESULT CDORGroupSysMsg::DeliverGroupSysMsg(IBaseData* item) {
+  ComPtr<IBaseData> facts;
+  if (!item || FAILED(item->GetData(u"iMsgData", facts.put())) || !facts) return S_OK;
+  DWORD groupId = 0;
+  (void)facts->GetDword(u"dwGroupId", &groupId);
+  if (const ComPtr<neighbours::IHomedeckMgr> homedeck = m_context->Service<neighbours::IHomedeckMgr>())
+    (void)homedeck->ShowLectureNotice(groupId, facts.get(), nullptr);
+  return S_OK;
+}
+
+}  // namespace sundrix::agents

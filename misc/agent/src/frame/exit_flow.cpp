@@ -1,0 +1,105 @@
+#include "frame/exit_flow.h"
+
+#include "common/log.h"
+#include "common/time_util.h"
+#include "frame/neighbours.h"
+#include "kernel/im_center.h"
+#include "port/messages.h"
+#include "shared/module_log.h"
+#include "storage/registry.h"
+
+namespace sundrix {
+
+namespace {
+
+using namespace neighbours;
+
+constexpr UINT kQuitAgainTimer = 1;
+constexpr UINT kQuitAgainDelayMs = 100;
+
+LONG now() {
+  DWORD seconds = 0;
+  (void)TimeUtil::GetServerTime32(&seconds);
+  return LONG(seconds);
+}
+
+// One "PerfLog" line with the current time, written out at once.
+void perfLine(const char16_t* format) {
+  ModuleLog::Write(u"-", 0, u"--", 2, u"PerfLog", format, now());
+  Log::Flush();
+}
+
+}  // namespace
+
+CExitFlow::CExitFlow() : m_timerSink(CEventSinkAdapter<CExitFlow, ITimerSink>::create()) {
+  m_timerSink->Attach(this, &CExitFlow::PostQuitAgain);
+}
+
+CExitFlow::~CExitFlow() {
+  (void)Timer::KillTimer(m_timerSink.get(), kQuitAgainTimer);
+  m_timerSink->Detach();
+}
+
+HRESULT CExitFlow::Exit() {
+  if (m_exiting) {
+    perfLine(u"leave exit but IsExiting, only do PostQuitMessage!\t%ld");
+  } else {
+    m_exiting = 1;
+    perfLine(u"enter exit flow\t%ld");
+    const ServiceSource& services = m_env.query;
+    const auto homedeck = FindService<neighbours::IHomedeckMgr>(services);
+    if (homedeck) {
+      (void)homedeck->Reserved0(0);
+      (void)homedeck->HideAllWindows();
+    }
+    perfLine(u"enter exit flow step1\t%ld");
+    const auto tray = FindService<ITrayMgr>(services);
+    if (tray) (void)tray->RemoveTrayIcon();
+    perfLine(u"enter exit flow step2\t%ld");
+    const auto centre = FindService<IIMCenter>(services);
+    if (centre) (void)centre->Logout(ImLogoutReason::kProgramQuit);
+    perfLine(u"enter exit flow step3\t%ld");
+    const auto registry = FindService<IIMRegistry>(services);
+    if (registry) (void)registry->SaveAllDomains();
+    perfLine(u"leave exit flow\t%ld");
+  }
+  postQuit();
+  (void)Timer::KillTimer(m_timerSink.get(), kQuitAgainTimer);
+  (void)Timer::SetOnceTimer(kQuitAgainDelayMs, m_timerSink.get(), kQuitAgainTimer);
+  Log::Flush();
+  return S_OK;
+}
+
+HRESULT CExitFlow::PostQuitAgain(UINT) {
+  postQuit();
+  ModuleLog::Write(u"-", __LINE__, u"--", 2, u"PerfLog", u"post quit again!");
+  Log::Flush();
+  return S_OK;
+}
+
+void CExitFlow::postQuit() {
+  if (m_env.postQuit) m_env.postQuit();
+}
+
+HRESULT CExitFlow::IsExiting(DWORD* exiting) {
+  if (!exiting) return E_INVALIDARG;
+  *exiting = m_exiting;
+  return S_OK;
+}
+
+HRESULT CExitFlow::IsHomedeckInvalid(DWORD* invalid) {
+  if (!invalid) return E_INVALIDARG;
+  if (!m_homedeck) {
+    *invalid = 0;
+    return S_FALSE;
+  }
+  *invalid = IsWindow(m_homedeck) ? 0 : 1;
+  return S_OK;
+}
+
+HRESULT CExitFlow::SetHomedeckWnd(HWND window) {
+  m_homedeck = window;
+  return S_OK;
+}
+
+}  // namespace sundrix

@@ -1,0 +1,46 @@
+// The ordered end of the program, and the state other modules ask of it.
+#pragma once
+
+#include "common/timer.h"
+#include "frame/event_sink_adapter.h"
+#include "frame/module_services.h"
+#include "frame/sundrix_object.h"
+#include "sundrix/exit_flow.h"
+
+namespace sundrix {
+
+inline constexpr CLSID CLSID_CExitFlow = "{BEA10A4E-2649-4B96-9923-88616F7D4B73}"_guid;
+
+class CExitFlow : public SundrixObject<CExitFlow, DispatchStub<IIMObject>, DispatchStub<IExitFlow>> {
+ public:
+  CExitFlow();
+
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+
+  HRESULT Exit() override;
+  HRESULT IsExiting(DWORD* exiting) override;
+  HRESULT IsHomedeckInvalid(DWORD* invalid) override;
+  HRESULT SetHomedeckWnd(HWND window) override;
+
+  // The one-shot timer after Exit: ends a message loop that ran inside a modal loop when
+  // the first quit arrived.
+  HRESULT PostQuitAgain(UINT timer);
+
+  void SetEnvironment(ModuleEnvironment environment) { m_env = std::move(environment); }
+
+ protected:
+  ~CExitFlow() override;
+  template <typename, typename, typename...>
+  friend class ::ComObject;
+
+ private:
+  void postQuit();
+
+  ModuleEnvironment m_env = ModuleEnvironment::Platform();
+  DWORD m_exiting = 0;
+  HWND m_homedeck = nullptr;
+  ComPtr<CEventSinkAdapter<CExitFlow, ITimerSink>> m_timerSink;
+};
+
+}  // namespace sundrix

@@ -1,0 +1,70 @@
+// Sundrix as a component server: the class objects of every area's component classes, the
+// module's lock count and its self-registration.
+#include "frame/module_start.h"
+#include "frame/sundrix_classes.h"
+#include "port/module.h"
+#include "port/registry.h"
+
+using namespace Qt::StringLiterals;
+
+namespace sundrix {
+
+constinit ComModule::ModuleLock g_moduleLock;
+
+}  // namespace sundrix
+
+namespace {
+
+using ClassTable = std::span<const sundrix::ServedClass> (*)();
+
+// One line per area of Sundrix that serves classes.
+const ClassTable kTables[] = {
+    sundrix::FrameClasses,
+    sundrix::NoticeClasses,
+    sundrix::AgentClasses,
+    sundrix::MiscClasses,
+};
+
+constexpr GUID kAppId = "{96390FB7-A853-42D8-B233-660FCF0028D3}"_guid;
+constexpr GUID kTypeLibId = "{7A84E061-8C28-41CD-8EEA-8183EAC67BB8}"_guid;
+constexpr ComModule::ModuleIdentity kIdentity{kTypeLibId, kAppId};
+constexpr HRESULT kSelfRegClassError = HResult(0x80040201);  // SELFREG_E_CLASS
+
+const int kAnchor = 0;  // an address inside this module, for its registered path
+
+// The application's entry: the AppID key stays on removal, the module's name key goes.
+void updateAppId(bool registering) {
+  namespace reg = port::registry;
+  const QString appId = kAppId.toString();
+  if (registering) {
+    (void)reg::setValue(reg::Root::ClassesRoot, u"AppID\\"_s + appId, QString(), u"IMSundrix"_s);
+    (void)reg::setValue(reg::Root::ClassesRoot, u"AppID\\IMSundrix.DLL"_s, u"AppID"_s, appId);
+  } else {
+    (void)reg::deleteTree(reg::Root::ClassesRoot, u"AppID\\IMSundrix.DLL"_s);
+  }
+}
+
+HRESULT registerAll(bool registering) {
+  updateAppId(registering);
+  for (const ClassTable table : kTables)
+    if (const HRESULT hr = ComModule::RegisterClasses(table(), kIdentity, registering, &kAnchor); FAILED(hr))
+      return hr;
+  return S_OK;
+}
+
+}  // namespace
+
+ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
+  sundrix::StartModule();
+  for (const ClassTable table : kTables) {
+    const HRESULT hr = ComModule::GetClassObject(table(), clsid, riid, object, &sundrix::g_moduleLock);
+    if (hr != CLASS_E_CLASSNOTAVAILABLE) return hr;
+  }
+  return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+ZV_EXPORT HRESULT DllCanUnloadNow() { return sundrix::g_moduleLock.Count() > 0 ? S_FALSE : S_OK; }
+
+// A class registration failure is returned as it is.
+ZV_EXPORT HRESULT DllRegisterServer() { return registerAll(true); }
+ZV_EXPORT HRESULT DllUnregisterServer() { return registerAll(false); }

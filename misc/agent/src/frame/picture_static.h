@@ -1,0 +1,26 @@
+// A static control of the settings pages that shows one picture file over its client area
+// (the skin library's picture drawing), with corners rounded by 2 pixels.
+#pragma once
+
+#include <QString>
+
+#include "port/ui/wnd.h"
+
+namespace sundrix {
+
+class CPictureStatic : public CWnd {
+ public:
+  BOOL Create(const RECT& rect, CWnd* parent, UINT id);
+  // Stores the path and redraws at once.
+  void SetPicture(const QString& path);
+  const QString& Picture() const { return m_path; }
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void paint(CDC* dc);
+
+  QString m_path;
+};
+
+}  // namespace sundrix

@@ -1,0 +1,162 @@
+#include "frame/post_login_flow.h"
+
+#include "common/task_scheduler.h"
+#include "frame/neighbours.h"
+#include "kernel/contacts/black_list.h"
+#include "kernel/contacts/contact_folders.h"
+#include "kernel/contacts/contact_info.h"
+#include "kernel/contacts/contact_relation.h"
+#include "kernel/contacts/contact_remark.h"
+#include "kernel/contacts/contact_status.h"
+#include "kernel/contacts/custom_head.h"
+#include "kernel/contacts/long_nick.h"
+#include "kernel/groups/stock_question.h"
+#include "kernel/server_list.h"
+#include "kernel/service_ticket.h"
+#include "kernel/web/gift_mgr.h"
+#include "shared/base_data.h"
+#include "shared/module_log.h"
+#include "sundrix/hot_key_mgr.h"
+
+namespace sundrix {
+
+namespace {
+
+using namespace neighbours;
+
+constexpr DWORD kRelationBuddy = 1;
+constexpr DWORD kRankOwnStocks = 1;
+
+}  // namespace
+
+CPostLoginFlow::CPostLoginFlow()
+    : m_stepSink(CEventSinkAdapter<CPostLoginFlow, ITimerSink>::create()),
+      m_ownInfoSink(CEventSinkAdapter<CPostLoginFlow, IKeyedCallbackSink>::create()),
+      m_buddyInfoSink(CEventSinkAdapter<CPostLoginFlow, ISinkHelper>::create()) {
+  m_stepSink->Attach(this, &CPostLoginFlow::RunStep);
+  m_ownInfoSink->Attach(this, &CPostLoginFlow::OnOwnInfoArrived);
+  m_buddyInfoSink->Attach(this, &CPostLoginFlow::OnBuddyInfoArrived);
+}
+
+CPostLoginFlow::~CPostLoginFlow() {
+  m_stepSink->Detach();
+  m_ownInfoSink->Detach();
+  m_buddyInfoSink->Detach();
+}
+
+HRESULT CPostLoginFlow::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
+  IUnknown* sink = pointId == uuidof<IIMLoginEventSink>() ? static_cast<IIMLoginEventSink*>(this) : nullptr;
+  return ProvideExtension(sink, provider, E_NOINTERFACE);
+}
+
+HRESULT CPostLoginFlow::OnLoginSucc(LONG relogin, LONG) {
+  const auto scheduler = FindService<IIMTaskScheduler>(m_env.lookUp);
+  if (!scheduler) return E_FAIL;
+  const DWORD account = m_env.selfUin ? m_env.selfUin() : 0;
+  for (const UINT step : m_steps.Select(account, relogin != 0)) {
+    const DWORD delay = PostLoginSteps::Table()[step].delayMs;
+    if (delay == 0)
+      (void)RunStep(step);
+    else
+      (void)scheduler->AddTask(m_stepSink.get(), step, LONG(delay));
+  }
+  return S_OK;
+}
+
+HRESULT CPostLoginFlow::RunStep(UINT step) {
+  const ServiceSource& services = m_env.lookUp;
+  switch (step) {
+    case 0:
+      if (const auto centre = FindService<IStockCenter>(services)) {
+        if (centre->IsStockOffline())
+          (void)centre->Login(nullptr);
+        else
+          ModuleLog::Write(u"-", __LINE__, u"--", 2, u"StockLog", u"IM上线了，但Stock没掉线就不必再次登陆了");
+      }
+      break;
+    case 1:
+      if (const auto stocks = FindService<ISelfStockMgr>(services)) (void)stocks->UpdateSelfStockList(nullptr);
+      break;
+    case 2:
+      if (const auto homedeck = FindService<neighbours::IHomedeckMgr>(services)) {
+        (void)homedeck->EnterMainWindow();
+        (void)homedeck->Reserved0(1);
+      }
+      break;
+    case 3:
+      if (const auto hotKeys = FindService<IHotKeyMgr>(services)) (void)hotKeys->RegisterHotKeys();
+      break;
+    case 4:
+      if (const auto rights = FindService<IRightInfoMgr>(services)) (void)rights->SyncBlackList(nullptr);
+      break;
+    case 5:
+      if (const auto tickets = FindService<IServiceTicketMgr>(services)) {
+        (void)tickets->UpdateTicket(0);
+        (void)tickets->UpdateTicket(1);
+      }
+      if (const auto servers = FindService<IServerListMgr>(services))
+        for (const BYTE kind : {BYTE(6), BYTE(5), BYTE(4)}) (void)servers->RequestServerList(kind, nullptr);
+      break;
+    case 6:
+      if (const auto statuses = FindService<IContactStatusMgr>(services)) (void)statuses->UpdateBuddyStatus(nullptr);
+      break;
+    case 7:
+      if (const auto folders = FindService<IContactFolderMgr>(services)) (void)folders->RefreshFolders(nullptr);
+      break;
+    case 8: {
+      const DWORD self = m_env.selfUin ? m_env.selfUin() : 0;
+      if (const auto info = FindService<IContactInfoCore>(services)) (void)info->UpdateRichInfo(self, m_ownInfoSink.get());
+      ComPtr<IBaseArray> uins;
+      if (const auto nicks = FindService<ILongNickName>(services); nicks && BaseData::CreateArray(uins.put())) {
+        uins->AddDword(self);
+        (void)nicks->UpdateLongNicks(uins.get(), nullptr);
+      }
+      break;
+    }
+    case 9:
+      if (const auto info = FindService<IContactInfoCore>(services))
+        (void)info->RequestAllBuddyInfo(0, m_buddyInfoSink.get());
+      break;
+    case 10:
+      break;
+    case 11:
+      if (const auto ranking = FindService<ISelfStkRank>(services)) (void)ranking->UpdateSelfStkRank(kRankOwnStocks, nullptr);
+      break;
+    case 12:
+      if (const auto questions = FindService<IStockQuestionMgr>(services)) (void)questions->UpdateAllStockQuestion(nullptr);
+      break;
+    case 13:
+      if (const auto questions = FindService<IStockQuestionMgr>(services)) (void)questions->UpdateQuestionCount(nullptr);
+      break;
+    case 14:
+      if (const auto gifts = FindService<IGiftMgr>(services)) (void)gifts->UpdateGiftsInfo(nullptr, FALSE);
+      break;
+    default:
+      return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT CPostLoginFlow::OnOwnInfoArrived(LONG, DWORD, IBaseData*) {
+  const auto heads = FindService<ICustomHeadMgr>(m_env.lookUp);
+  if (!heads) return E_FAIL;
+  (void)heads->UpdateSelfHead(TRUE, nullptr);
+  if (m_env.recordAccount && m_env.selfUin) m_env.recordAccount(m_env.selfUin());
+  return S_OK;
+}
+
+HRESULT CPostLoginFlow::OnBuddyInfoArrived(LONG, IBaseData*) {
+  const auto heads = FindService<ICustomHeadMgr>(m_env.lookUp);
+  if (!heads) return E_FAIL;
+  (void)heads->UpdateAllHeads(nullptr);
+  const auto relations = FindService<IIMContactRelationMgr>(m_env.lookUp);
+  const auto nicks = FindService<ILongNickName>(m_env.lookUp);
+  ComPtr<IBaseArray> buddies;
+  if (relations && nicks && SUCCEEDED(relations->GetContactsByRelation(kRelationBuddy, buddies.put())) && buddies)
+    (void)nicks->UpdateLongNicks(buddies.get(), nullptr);
+  if (const auto remarks = FindService<IContactRemarkMgr>(m_env.lookUp)) (void)remarks->UpdateAllRemarks(nullptr);
+  if (const auto homedeck = FindService<neighbours::IHomedeckMgr>(m_env.query)) (void)homedeck->ExpandDefaultFolders();
+  return S_OK;
+}
+
+}  // namespace sundrix

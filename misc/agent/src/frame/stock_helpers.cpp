@@ -1,0 +1,103 @@
+#include "frame/stock_helpers.h"
+
+#include "frame/neighbours.h"
+#include "kernel/web/stock_reference.h"
+#include "shared/base_data.h"
+
+using namespace Qt::StringLiterals;
+
+namespace sundrix::stock {
+namespace {
+
+using namespace neighbours;
+
+constexpr HRESULT kNotFound = HResult(0x80070490);
+constexpr DWORD kRankOwnStocks = 1;
+
+DWORD dwordOf(IBaseData* data, LPCWSTR key) {
+  DWORD value = 0;
+  return SUCCEEDED(data->GetDword(key, &value)) ? value : 0;
+}
+INT intOf(IBaseData* data, LPCWSTR key) {
+  INT value = 0;
+  return SUCCEEDED(data->GetInt(key, &value)) ? value : 0;
+}
+QString fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
+
+bool canQuote(const ModuleEnvironment& environment) {
+  const auto centre = FindService<IStockCenter>(environment.lookUp);
+  return centre && !centre->IsStockOffline() && centre->IsInitDone();
+}
+
+}  // namespace
+
+BOOL ShowTextOf(const ModuleEnvironment& environment, IBaseData* stock, ShowText& text) {
+  text = ShowText{};
+  if (!stock) return TRUE;
+  (void)BaseData::GetStr(stock, u"strStockCode", text.code);
+
+  const auto reference = FindService<IStockReference>(environment.lookUp);
+  DWORD key = 0;
+  if (!reference || FAILED(reference->GetStockIndex(stock, &key))) {
+    text.name = text.code;
+    return TRUE;
+  }
+  DWORD marketType = 0;
+  ComPtr<IBaseData> info;
+  if (SUCCEEDED(reference->GetStkRefData(key, info.put())) && info) {
+    (void)BaseData::GetStr(info.get(), u"strStockName", text.name);
+    marketType = dwordOf(info.get(), u"dwMarketType");
+  }
+
+  const auto market = FindService<IStockMarket>(environment.lookUp);
+  ComPtr<IBaseData> quote;
+  if (!canQuote(environment) || !market || FAILED(market->GetMarketData(key, quote.put())) || !quote) return FALSE;
+  BOOL empty = FALSE;
+  if (FAILED(market->IsLastPxZero(quote.get(), &empty)) || empty) return TRUE;
+
+  const DWORD high = dwordOf(quote.get(), u"dwHighPx");
+  const DWORD low = dwordOf(quote.get(), u"dwLowPx");
+  text.lastPrice = dwordOf(quote.get(), u"dwLastPx");
+  const INT upDecline = intOf(quote.get(), u"nUpDecline");
+  const INT upDownValue = intOf(quote.get(), u"nUpDownValue");
+  const DWORD turnoverRate = dwordOf(quote.get(), u"dwTurnoverRate");
+  const INT volumeRatio = intOf(quote.get(), u"nVolumeRatio");
+  const DWORD averagePrice = dwordOf(quote.get(), u"dwAveragePx");
+
+  text.lastPriceText = fixed(text.lastPrice / 1000.0, 2);
+  text.changePercentText = fixed(upDecline / 100.0, 2) + u'%';
+  text.changeValueText = fixed(upDownValue / 1000.0, 2);
+  text.highText = fixed(high / 1000.0, 2);
+  text.lowText = fixed(low / 1000.0, 2);
+  text.changeValue = upDownValue;
+  DWORD referenceValue = 0;
+  (void)reference->GetPreClosePx(key, &referenceValue);
+  text.averageMinusReference = LONG(averagePrice - referenceValue);
+
+  const DWORD kind = marketType & 0xF;
+  if (kind != 0) {
+    const int decimals = kind == 8 ? 3 : 2;
+    text.turnoverRateText = fixed(turnoverRate / 100.0, 2) + u'%';
+    text.volumeRatioText = fixed(volumeRatio / 100.0, decimals);
+    text.averagePriceText = fixed(averagePrice / 1000.0, decimals);
+  }
+  return TRUE;
+}
+
+HRESULT PickHotStock(const ModuleEnvironment& environment, int random, IBaseData** stock) {
+  if (!stock || *stock) return E_FAIL;
+  const auto ranking = FindService<ISelfStkRank>(environment.query);
+  ComPtr<IBaseArray> list;
+  UINT count = 0;
+  if (!ranking || FAILED(ranking->GetSelfStkRank(kRankOwnStocks, list.put())) || !list ||
+      FAILED(list->GetCount(&count)) || count == 0)
+    return kNotFound;
+  const UINT pick = UINT(random % 5);
+  const UINT index = count < 5 ? pick % count : count - 5 + pick;
+  ComPtr<IBaseData> entry;
+  if (FAILED(list->GetData(index, entry.put())) || !entry) return kNotFound;
+  *stock = entry.detach();
+  return S_OK;
+}
+
+}  // namespace sundrix::stock

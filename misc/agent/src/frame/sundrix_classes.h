@@ -1,0 +1,36 @@
+// The component classes Sundrix serves through DllGetClassObject. Each area keeps its own
+// table and module_entry.cpp lists the tables.
+#pragma once
+
+#include <span>
+
+#include "shared/class_table.h"
+
+namespace sundrix {
+
+using ComModule::ServedClass;
+
+// The module's lock count: live objects and server locks (DllCanUnloadNow).
+extern ComModule::ModuleLock g_moduleLock;
+
+// A table line for a Sundrix class: made by identifier, counted in the module lock, and
+// open to aggregation, as every Sundrix class is.
+template <typename Class>
+constexpr ServedClass Served(const CLSID& clsid, const char16_t* name) {
+  return ComModule::AggregableClass<Class, g_moduleLock>(clsid, name);
+}
+
+// An instance that Sundrix's own code makes and may hand to other modules: it holds the module
+// lock like one made by identifier.
+template <typename Class>
+ComPtr<Class> MakeLocked() {
+  return ComPtr<Class>(new ComModule::LockedObject<Class, g_moduleLock>());
+}
+
+// The tables of the areas (one line each in module_entry.cpp).
+std::span<const ServedClass> FrameClasses();
+std::span<const ServedClass> NoticeClasses();
+std::span<const ServedClass> AgentClasses();
+std::span<const ServedClass> MiscClasses();
+
+}  // namespace sundrix

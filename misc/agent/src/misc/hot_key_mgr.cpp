@@ -1,0 +1,183 @@
+#include "misc/hot_key_mgr.h"
+
+#include <vector>
+
+#include "common/data_route.h"
+#include "common/extension.h"
+#include "misc/hot_key_grabber.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "storage/registry.h"
+#include "sundrix/hot_key_sink.h"
+
+namespace sundrix {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr char16_t kSettingsDomain[] = u"HotKey_Config";
+constexpr char16_t kSettingsKey[] = u"HotKey";
+constexpr char16_t kRoute[] = u"hotkey";
+
+// The system's grab flags of stored modifier flags; the extended flag has no counterpart.
+UINT grabModifiers(DWORD modifiers) {
+  UINT flags = 0;
+  if (modifiers & kHotKeyAlt) flags |= MOD_ALT;
+  if (modifiers & kHotKeyControl) flags |= MOD_CONTROL;
+  if (modifiers & kHotKeyShift) flags |= MOD_SHIFT;
+  return flags;
+}
+
+}  // namespace
+
+CHotKeyMgr::CHotKeyMgr() : m_grabber(DesktopHotKeyGrabber()) {
+  const DWORD controlShift = kHotKeyControl | kHotKeyShift;
+  m_records[QString::fromUtf16(kPickUpMsgKey)] = {TRUE, controlShift, 'Z', controlShift, 'Z'};
+  m_records[QString::fromUtf16(kCameraKey)] = {TRUE, controlShift, 'D', controlShift, 'D'};
+}
+
+CHotKeyMgr::~CHotKeyMgr() { releaseWindow(); }
+
+void CHotKeyMgr::SetGrabber(std::shared_ptr<HotKeyGrabber> grabber) { m_grabber = std::move(grabber); }
+
+HRESULT CHotKeyMgr::OnStart() {
+  if (!m_window.IsWindow() && m_window.Create()) m_window.SetHandler(&m_handler);
+  return S_OK;
+}
+
+HRESULT CHotKeyMgr::OnStop() {
+  releaseWindow();
+  return S_OK;
+}
+
+// Destroying the window ends the grabs made for it.
+void CHotKeyMgr::releaseWindow() {
+  if (!m_window.IsWindow()) return;
+  if (m_grabber) m_grabber->ReleaseAll(m_window.handle());
+  m_window.Destroy();
+}
+
+HRESULT CHotKeyMgr::RegisterHotKeys() {
+  const ComPtr<IIMRegistryKey> settings = openSettings();
+  if (!settings) return E_FAIL;
+  for (const char16_t* key : {kPickUpMsgKey, kCameraKey}) {
+    const QString name = QString::fromUtf16(key);
+    loadRecord(name, settings.get());
+    const Record& record = m_records.at(name);
+    registerKey(name, record.modifiers, record.virtualKey);
+  }
+  return S_OK;
+}
+
+HRESULT CHotKeyMgr::GetHotKey(BSTR name, BOOL* usesDefault, DWORD* modifiers, DWORD* virtualKey) {
+  if (!name || !usesDefault || !modifiers || !virtualKey) return E_INVALIDARG;
+  const auto it = m_records.find(QString::fromUtf16(name));
+  if (it == m_records.end()) return E_INVALIDARG;
+  *usesDefault = it->second.usesDefault;
+  *modifiers = it->second.modifiers;
+  *virtualKey = it->second.virtualKey;
+  return S_OK;
+}
+
+HRESULT CHotKeyMgr::SetHotKey(BSTR name, BOOL usesDefault, DWORD modifiers, DWORD virtualKey) {
+  if (!name) return E_INVALIDARG;
+  const QString key = QString::fromUtf16(name);
+  const auto it = m_records.find(key);
+  if (it == m_records.end()) return E_INVALIDARG;
+  Record& record = it->second;
+  if (usesDefault) {
+    modifiers = record.defaultModifiers;
+    virtualKey = record.defaultVirtualKey;
+  }
+  record.usesDefault = usesDefault ? TRUE : FALSE;
+  record.modifiers = modifiers;
+  record.virtualKey = virtualKey;
+  registerKey(key, modifiers, virtualKey);
+  if (const ComPtr<IIMRegistryKey> settings = openSettings()) saveRecord(key, settings.get());
+  return S_OK;
+}
+
+// The key "HotKey" of the domain "HotKey_Config", made on first use.
+ComPtr<IIMRegistryKey> CHotKeyMgr::openSettings() const {
+  const auto registry = FindService<IIMRegistry>(m_services);
+  ComPtr<IIMRegistryKey> domain;
+  if (!registry ||
+      FAILED(registry->RegisterDomain(BStr(kSettingsDomain).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER,
+                                      domain.put())) ||
+      !domain)
+    return {};
+  const BStr keyName(kSettingsKey);
+  ComPtr<IIMRegistryKey> key;
+  if (SUCCEEDED(domain->OpenKey(keyName.get(), key.put())) && key) return key;
+  key = nullptr;
+  if (FAILED(domain->CreateKey(keyName.get(), key.put()))) return {};
+  return key;
+}
+
+void CHotKeyMgr::loadRecord(const QString& name, IIMRegistryKey* settings) {
+  ComPtr<IBaseData> stored;
+  if (FAILED(settings->OpenKeyData(BStr(name).get(), stored.put())) || !stored) return;
+  Record& record = m_records.at(name);
+  (void)stored->GetBool(u"bDefault", &record.usesDefault);
+  if (record.usesDefault) return;
+  (void)stored->GetDword(u"dwModifiers", &record.modifiers);
+  (void)stored->GetDword(u"dwVKey", &record.virtualKey);
+}
+
+void CHotKeyMgr::saveRecord(const QString& name, IIMRegistryKey* settings) const {
+  ComPtr<IBaseData> stored;
+  if (FAILED(settings->CreateKeyData(BStr(name).get(), stored.put())) || !stored) return;
+  const Record& record = m_records.at(name);
+  stored->SetBool(u"bDefault", record.usesDefault);
+  if (!record.usesDefault) {
+    stored->SetDword(u"dwModifiers", record.modifiers);
+    stored->SetDword(u"dwVKey", record.virtualKey);
+  }
+  announce(name, record);
+}
+
+// Grabs the key again with its new combination; a combination without modifiers or key is
+// only released, so that the key has no effect. A refused grab is not reported.
+void CHotKeyMgr::registerKey(const QString& name, DWORD modifiers, DWORD virtualKey) {
+  const ATOM id = m_window.IdOf(name);
+  if (id == 0 || !m_grabber || !m_window.IsWindow()) return;
+  const HWND window = m_window.handle();
+  m_grabber->Release(window, id);
+  const UINT flags = grabModifiers(modifiers);
+  if (flags != 0 && virtualKey != 0) (void)m_grabber->Grab(window, id, flags, virtualKey);
+}
+
+// Tells every extension of the change event that answers it, in registration order.
+void CHotKeyMgr::announce(const QString& name, const Record& record) const {
+  ComPtr<IIMExtensionPoint> point;
+  ComPtr<IBaseArray> agents;
+  if (!CsCmd::GetExtensionPoint(uuidof<IHotKeySink>(), point.put()) || !point ||
+      FAILED(point->GetAgents(nullptr, agents.put())) || !agents)
+    return;
+  UINT count = 0;
+  (void)agents->GetCount(&count);
+  std::vector<ComPtr<IHotKeySink>> listeners;
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IIMExtensionAgent> agent;
+    ComPtr<IHotKeySink> sink;
+    if (SUCCEEDED(agents->GetUnknown(i, uuidof<IIMExtensionAgent>(), agent.putVoid())) && agent &&
+        SUCCEEDED(agent->GetProvider(sink.put())) && sink)
+      listeners.push_back(sink);
+  }
+  const BStr text(name);
+  for (const ComPtr<IHotKeySink>& listener : listeners)
+    (void)listener->OnHotKeyChanged(text.get(), record.usesDefault, record.modifiers, record.virtualKey);
+}
+
+void CHotKeyMgr::KeyPressHandler::OnHotKey(const QString& name) { m_owner->routeKeyPress(name); }
+
+void CHotKeyMgr::routeKeyPress(const QString& name) const {
+  const auto center = FindService<IIMDataRouteCenter>(m_services);
+  ComPtr<IBaseData> item;
+  if (!center || !BaseData::CreateData(item.put()) || !item) return;
+  item->SetStr(u"type", BaseData::Wide(name));
+  (void)center->Route(kRoute, item.get(), nullptr, nullptr);
+}
+
+}  // namespace sundrix

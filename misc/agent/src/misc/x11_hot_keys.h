@@ -1,0 +1,29 @@
+// The pure parts of grabbing hot keys on X11: which key symbol a virtual key stands for,
+// which X modifier mask a combination asks for, and the masks grabbed so that a key works
+// whether Caps Lock and Num Lock are on or off.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "port/types.h"
+
+namespace sundrix::x11 {
+
+// X's core modifier bits.
+inline constexpr std::uint16_t kShiftMask = 0x0001;
+inline constexpr std::uint16_t kLockMask = 0x0002;
+inline constexpr std::uint16_t kControlMask = 0x0004;
+inline constexpr std::uint16_t kMod1Mask = 0x0008;  // Alt
+inline constexpr std::uint16_t kModifierBits = 0x00FF;
+
+// The key symbol of a virtual key (lower-case for letters), 0 when it has none.
+std::uint32_t KeySymFromVirtualKey(UINT virtualKey);
+// The X mask of the system's modifier flags (alt 1, control 2, shift 4).
+std::uint16_t ModifierMask(UINT modifiers);
+// `mask` alone and with Caps Lock, Num Lock and both (no Num Lock forms without its mask).
+std::vector<std::uint16_t> LockVariants(std::uint16_t mask, std::uint16_t numLockMask);
+// The modifiers of a key event with the lock keys and the pointer buttons taken off.
+std::uint16_t PressedModifiers(std::uint16_t state, std::uint16_t numLockMask);
+
+}  // namespace sundrix::x11

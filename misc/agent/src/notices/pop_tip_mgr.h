@@ -1,0 +1,41 @@
+// The pop-up tip manager: opens each notice once per message id and show type, brings an
+// open one to the front, and closes pop-ups when their windows ask.
+#pragma once
+
+#include <map>
+#include <utility>
+
+#include "frame/module_services.h"
+#include "frame/sundrix_object.h"
+#include "sundrix/pop_tip_mgr.h"
+#include "sundrix/sys_msg_tip.h"
+
+namespace sundrix::notices {
+
+inline constexpr CLSID CLSID_CDORPopTipMgr = "{A27D08B4-D9F3-4FC9-B25F-B7EA8F683BFD}"_guid;
+
+class CDORPopTipMgr : public SundrixObject<CDORPopTipMgr, IPopTipMgr, DispatchStub<IIMObject>> {
+ public:
+  CDORPopTipMgr() = default;
+
+  HRESULT ShowPopTip(IBaseData* notice, ISysMsgTip** tip) override;
+  HRESULT ClosePopTip(DWORD msgId, BYTE showType) override;
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+
+  // The source the manager and the pop-ups it opens look services up through.
+  void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
+  std::size_t count() const { return m_tips.size(); }
+
+ protected:
+  friend class ComObject<CDORPopTipMgr, SingleThreadCount, IPopTipMgr, DispatchStub<IIMObject>, ClassInfoStub>;
+  ~CDORPopTipMgr() override;
+
+ private:
+
+  using Key = std::pair<DWORD, BYTE>;  // message id, then show type
+  std::map<Key, ComPtr<ISysMsgTip>> m_tips;
+  ServiceSource m_services = LookUpService;
+};
+
+}  // namespace sundrix::notices

@@ -1,0 +1,312 @@
+// Stand-ins for what the agents reach outside themselves: the data route centre, the main
+// window's and chat windows' settings, the message chains, the group card query and the main
+// window manager, handed out by a service table; and a context whose Kernel answers are set
+// by the test. Message packs are real: a platform core serves Common's pack object.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "../frame/service_stubs.h"
+#include "agents/agent_context.h"
+#include "common/data_route.h"
+#include "common/msg_pack.h"
+#include "frame/neighbours.h"
+#include "kernel/callback_sinks.h"
+#include "kernel/msg_chain.h"
+#include "kernel/session_neighbours.h"
+#include "port/bstr.h"
+#include "shared/base_data.h"
+#include "storage/config.h"
+#include "testing/core/test_core.h"
+
+namespace agents_test {
+
+using namespace Qt::StringLiterals;
+namespace nb = sundrix::neighbours;
+
+using sundrix_test::NewData;
+using sundrix_test::ServiceTable;
+using sundrix_test::Str;
+
+inline ComPtr<IBaseData> SubData(IBaseData* data, LPCWSTR key) {
+  ComPtr<IBaseData> sub;
+  if (data) (void)data->GetData(key, sub.put());
+  return sub;
+}
+
+inline ComPtr<IIMMsgPack> PackOf(IBaseData* data, LPCWSTR key = u"iMsgPack") {
+  ComPtr<IIMMsgPack> pack;
+  if (data) (void)data->GetUnknown(key, uuidof<IIMMsgPack>(), pack.putVoid());
+  return pack;
+}
+
+// One text element of a pack: its text, link kind (null GUID without a link) and the link's
+// "dwUin".
+struct Element {
+  QString text;
+  GUID link = GUID_NULL;
+  DWORD linkUin = 0;
+  friend bool operator==(const Element&, const Element&) = default;
+};
+
+inline std::vector<Element> ElementsOf(IIMMsgPack* pack) {
+  std::vector<Element> out;
+  LONG count = 0;
+  if (!pack || FAILED(pack->GetElemCount(&count))) return out;
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IIMMsgText> text;
+    if (FAILED(pack->GetElem(i, text.put())) || !text) continue;
+    Element element;
+    BStr value;
+    if (SUCCEEDED(text->GetText(value.put()))) element.text = value.toQString();
+    ComPtr<IBaseData> record;
+    if (SUCCEEDED(text->GetExtra(&element.link, record.put())) && record)
+      (void)record->GetDword(u"dwUin", &element.linkUin);
+    out.push_back(element);
+  }
+  return out;
+}
+
+// Sets texts of the configuration section "platform" (other texts stay).
+inline void SetPlatformTexts(std::initializer_list<std::pair<QString, QString>> texts) {
+  const ComPtr<IBaseData> section = NewData();
+  for (const auto& [key, text] : texts) section->SetStr(BaseData::Wide(key), BaseData::Wide(text));
+  (void)BaseConfig::SetConfigData(u"platform"_s, section.get(), 0);
+}
+
+// Records every routed item.
+class FakeRoute final : public ComObject<FakeRoute, SingleThreadCount, IIMDataRouteCenter> {
+ public:
+  struct Routed {
+    QString route;
+    ComPtr<IBaseData> item;
+    ComPtr<IBaseData> behaviour;
+  };
+  std::vector<Routed> routed;
+
+  HRESULT Route(LPCWSTR route, IBaseData* data, IUnknown* extra, IIMDataRouteReceiver*) override {
+    ComPtr<IBaseData> behaviour;
+    if (extra) (void)extra->QueryInterface(behaviour.put());
+    routed.push_back({QString::fromUtf16(route), data, behaviour});
+    return S_OK;
+  }
+  HRESULT Cancel(LPCWSTR, IBaseData*, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT Next(LPCWSTR, IBaseData*, IUnknown*) override { return E_NOTIMPL; }
+};
+
+// The put-out list and the shielded senders (group → Uins) of the main window's settings.
+class FakeHomedeckSetting final
+    : public ComObject<FakeHomedeckSetting, SingleThreadCount, sundrix_test::HomedeckSettingStub> {
+ public:
+  std::set<DWORD> putOut;
+  std::map<DWORD, std::set<DWORD>> shielded;
+
+  HRESULT IsPutOut(DWORD uin, BOOL* out) override {
+    *out = putOut.count(uin) ? TRUE : FALSE;
+    return S_OK;
+  }
+  HRESULT IsShielded(DWORD uin, DWORD group, BOOL* out) override {
+    *out = shielded[group].count(uin) ? TRUE : FALSE;
+    return S_OK;
+  }
+};
+
+// The temporary-session black list of the chat settings.
+class FakeTalkpaneSetting final : public ComObject<FakeTalkpaneSetting, SingleThreadCount, nb::ITalkpaneSetting> {
+ public:
+  std::set<DWORD> black;
+
+  HRESULT IsInTempBlackList(DWORD uin, BOOL* found, LONG* index) override {
+    *found = black.count(uin) ? TRUE : FALSE;
+    *index = *found ? 0 : -1;
+    return S_OK;
+  }
+  HRESULT GetSendMsgByEnter(BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetSendMsgByEnter(BOOL) override { return E_NOTIMPL; }
+  HRESULT Reserved5() override { return E_NOTIMPL; }
+  HRESULT Reserved6() override { return E_NOTIMPL; }
+  HRESULT Reserved7() override { return E_NOTIMPL; }
+  HRESULT Reserved8() override { return E_NOTIMPL; }
+  HRESULT Reserved9() override { return E_NOTIMPL; }
+  HRESULT Reserved10() override { return E_NOTIMPL; }
+  HRESULT GetSendFileConfig(DWORD, BOOL*, DWORD*, BSTR*) override { return E_NOTIMPL; }
+  HRESULT SetSendFileConfig(DWORD, BOOL, DWORD, BSTR) override { return E_NOTIMPL; }
+  HRESULT Reserved13() override { return E_NOTIMPL; }
+  HRESULT Reserved14() override { return E_NOTIMPL; }
+  HRESULT Reserved15() override { return E_NOTIMPL; }
+  HRESULT Reserved16() override { return E_NOTIMPL; }
+  HRESULT Reserved17() override { return E_NOTIMPL; }
+  HRESULT Reserved18() override { return E_NOTIMPL; }
+  HRESULT GetTempBlackList(DWORD, IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT SetTempBlackList(DWORD, IBaseArray*) override { return E_NOTIMPL; }
+};
+
+// Message chains named "main/sub/key"; Close drops a chain and is recorded.
+class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgChainMgr> {
+ public:
+  class Chain final : public ComObject<Chain, SingleThreadCount, sundrix_test::MsgChainStub> {
+   public:
+    Chain(FakeChains* owner, QString main, QString sub, QString key)
+        : m_owner(owner), m_main(std::move(main)), m_sub(std::move(sub)), m_key(std::move(key)) {}
+    HRESULT GetMainType(BSTR* text) override { return give(m_main, text); }
+    HRESULT GetSubType(BSTR* text) override { return give(m_sub, text); }
+    HRESULT GetKey(BSTR* text) override { return give(m_key, text); }
+    HRESULT Close() override {
+      m_owner->closed.push_back(m_main + u'/' + m_sub + u'/' + m_key);
+      return S_OK;
+    }
+
+   private:
+    static HRESULT give(const QString& value, BSTR* text) {
+      *text = toBSTR(value);
+      return S_OK;
+    }
+    FakeChains* m_owner;
+    QString m_main, m_sub, m_key;
+  };
+
+  std::vector<ComPtr<Chain>> chains;
+  std::vector<QString> closed;
+
+  void add(const QString& main, const QString& sub, const QString& key) {
+    chains.push_back(Chain::create(this, main, sub, key));
+  }
+  HRESULT GetChains(IBaseArray** list) override {
+    if (!*list && !BaseData::CreateArray(list)) return E_OUTOFMEMORY;
+    for (const auto& chain : chains) (*list)->AddUnknown(uuidof<IMsgChain>(), static_cast<IMsgChain*>(chain.get()));
+    return S_OK;
+  }
+  HRESULT FindChain(BSTR main, BSTR sub, BSTR key, IMsgChain** chain) override {
+    const QString name = toQString(main) + u'/' + toQString(sub) + u'/' + toQString(key);
+    for (const auto& candidate : chains) {
+      BStr m, s, k;
+      (void)candidate->GetMainType(m.put());
+      (void)candidate->GetSubType(s.put());
+      (void)candidate->GetKey(k.put());
+      if (m.toQString() + u'/' + s.toQString() + u'/' + k.toQString() == name) {
+        *chain = ComPtr<IMsgChain>(candidate.get()).detach();
+        return S_OK;
+      }
+    }
+    return E_FAIL;
+  }
+  HRESULT GetChain(BSTR, BSTR, BSTR, IMsgChain**) override { return E_NOTIMPL; }
+  HRESULT BroadcastMsg(BSTR, BSTR, BSTR, IBaseData*) override { return E_NOTIMPL; }
+};
+
+// The group card query: keeps the requests' sinks so that the test answers them.
+class FakeFingerQuery final : public ComObject<FakeFingerQuery, SingleThreadCount, nb::IGroupFingerQuery> {
+ public:
+  HRESULT answer = S_OK;
+  std::vector<std::pair<DWORD, ComPtr<IKeyedSinkBase>>> requests;
+
+  HRESULT QueryGroupFinger(DWORD groupId, LONG kind, IKeyedSinkBase* sink) override {
+    if (kind != 1) return E_INVALIDARG;
+    if (answer >= 0) requests.emplace_back(groupId, sink);
+    return answer;
+  }
+};
+
+// The main window manager's lecture notices.
+class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, sundrix_test::HomedeckMgrStub> {
+ public:
+  std::vector<std::pair<DWORD, ComPtr<IBaseData>>> lectures;
+
+  HRESULT ShowLectureNotice(DWORD key, IBaseData* data, CWnd*) override {
+    lectures.emplace_back(key, data);
+    return S_OK;
+  }
+};
+
+// Kernel's answers as the test sets them, and the history records stored.
+class FakeContext final : public sundrix::agents::AgentContext {
+ public:
+  explicit FakeContext(ServiceTable& services) : AgentContext(services.source()) {}
+
+  struct Saved {
+    QString aspect;
+    DWORD list;
+    ComPtr<IIMMsgPack> pack;
+    ComPtr<IBaseData> record;
+  };
+
+  DWORD self = 10001;
+  std::map<DWORD, QString> contactNames;
+  std::map<DWORD, QString> groupNames;
+  std::map<DWORD, ComPtr<IBaseData>> groupInfo;
+  std::map<DWORD, BYTE> groupModes;
+  std::map<DWORD, DWORD> discussModes;
+  mutable std::vector<Saved> saved;
+
+  DWORD SelfUin() const override { return self; }
+  QString ContactName(DWORD uin) const override {
+    const auto it = contactNames.find(uin);
+    return it == contactNames.end() ? QString() : it->second;
+  }
+  QString GroupName(DWORD groupId) const override {
+    const auto it = groupNames.find(groupId);
+    return it == groupNames.end() ? QString::number(groupId) : it->second;
+  }
+  ComPtr<IBaseData> GroupInfo(DWORD groupId) const override {
+    const auto it = groupInfo.find(groupId);
+    return it == groupInfo.end() ? nullptr : it->second;
+  }
+  BYTE GroupRecvMode(DWORD groupId) const override {
+    const auto it = groupModes.find(groupId);
+    return it == groupModes.end() ? 255 : it->second;
+  }
+  DWORD DiscussRecvMode(DWORD discussId) const override {
+    const auto it = discussModes.find(discussId);
+    return it == discussModes.end() ? 0 : it->second;
+  }
+  bool SaveMsgRecord(const QString& aspect, DWORD list, IIMMsgPack* pack, IBaseData* record) const override {
+    saved.push_back({aspect, list, pack, record});
+    return true;
+  }
+};
+
+// Reads the four behaviour flags as "tip sound tray dispose" (1 or 0 each).
+inline QString FlagsOf(IBaseData* behaviour) {
+  QString out;
+  for (const char16_t* key :
+       {u"bMsgBehavior_ShowTip", u"bMsgBehavior_PlaySound", u"bMsgBehavior_AddTray", u"bMsgBehavior_Dispose"}) {
+    BOOL value = 2;
+    if (!behaviour || FAILED(behaviour->GetBool(key, &value))) value = 2;
+    out += QString::number(value);
+  }
+  return out;
+}
+
+// The services and answers every agent test starts from: a platform core that serves message
+// packs, the fakes registered in a service table, and the context over them.
+class AgentTest : public ::testing::Test {
+ protected:
+  AgentTest() {
+    services.add(uuidof<IIMDataRouteCenter>(), static_cast<IIMDataRouteCenter*>(route.get()));
+    services.add(uuidof<IHomedeckSetting>(), static_cast<IHomedeckSetting*>(settings.get()));
+    services.add(uuidof<nb::ITalkpaneSetting>(), static_cast<nb::ITalkpaneSetting*>(talkpane.get()));
+    services.add(uuidof<IIMMsgChainMgr>(), static_cast<IIMMsgChainMgr*>(chains.get()));
+    services.add(uuidof<nb::IHomedeckMgr>(), static_cast<nb::IHomedeckMgr*>(homedeck.get()));
+  }
+  void SetUp() override { ASSERT_TRUE(core.started()); }
+
+  ComPtr<IIMMsgPack> NewPack() const { return context->CreateMsgPack(); }
+
+  testing_core::TestCore core{{}, {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}}};
+  ComPtr<FakeRoute> route = FakeRoute::create();
+  ComPtr<FakeHomedeckSetting> settings = FakeHomedeckSetting::create();
+  ComPtr<FakeTalkpaneSetting> talkpane = FakeTalkpaneSetting::create();
+  ComPtr<FakeChains> chains = FakeChains::create();
+  ComPtr<FakeFingerQuery> finger = FakeFingerQuery::create();
+  ComPtr<FakeHomedeck> homedeck = FakeHomedeck::create();
+  ServiceTable services;
+  std::shared_ptr<FakeContext> context = std::make_shared<FakeContext>(services);
+};
+
+}  // namespace agents_test

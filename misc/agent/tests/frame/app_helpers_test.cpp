@@ -1,0 +1,460 @@
+// The exported helpers: chat sessions, stock texts over a table of quotes, the hot stock
+// pick, the message box, the exit state, the settings pages' small helpers and the module's
+// data copy helper.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include "common/msg_pack.h"
+#include "port/module.h"
+#include "frame/chat_helpers.h"
+#include "kernel/msg_chain.h"
+#include "frame/exit_flow.h"
+#include "frame/settings_helpers.h"
+#include "frame/shell_helpers.h"
+#include "frame/stock_helpers.h"
+#include "frame_fakes.h"
+#include "kernel/web/stock_reference.h"
+#include "sundrix/app_util.h"
+
+namespace {
+
+using namespace frame_fakes;
+namespace chat = sundrix::chat;
+namespace stock = sundrix::stock;
+
+// ---- chat sessions ----
+
+class FakeSession final : public ComObject<FakeSession, SingleThreadCount, DispatchStub<nb::IChatSession>> {
+ public:
+  FakeSession(Journal* journal, HWND window) : m_journal(journal), m_window(window) {}
+  HRESULT Initialize(DWORD, int, IBaseData*) override { return E_NOTIMPL; }
+  HRESULT GetKey(DWORD*, int*) override { return E_NOTIMPL; }
+  HRESULT GetFramePosition(IBaseData**) override { return E_NOTIMPL; }
+  HRESULT GetWindowHandle(HWND* window) override {
+    *window = m_window;
+    return S_OK;
+  }
+  HRESULT Close() override { return E_NOTIMPL; }
+  HRESULT OnWindowEvent(int, IBaseData*) override { return E_NOTIMPL; }
+  HRESULT SendInput() override { return E_NOTIMPL; }
+  HRESULT DoAction(int action, IBaseData* param) override {
+    m_journal->append(u"session.DoAction(%1)"_s.arg(action));
+    lastParam = param;
+    return S_OK;
+  }
+  HRESULT OnNotify(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT GetWindow(void** window) override {
+    *window = reinterpret_cast<void*>(m_window);
+    return S_OK;
+  }
+  ComPtr<IBaseData> lastParam;
+
+ private:
+  Journal* m_journal;
+  HWND m_window;
+};
+
+class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, nb::IChatSessionMgr> {
+ public:
+  explicit FakeSessions(Journal* journal) : m_journal(journal) {}
+  HRESULT OpenSession(DWORD key, LONG type, IBaseData*, nb::IChatSession** session) override {
+    m_journal->append(u"sessions.Open(%1,%2)"_s.arg(key).arg(type));
+    *session = nullptr;
+    return S_OK;
+  }
+  HRESULT FindSession(DWORD key, LONG type, nb::IChatSession** session) override {
+    const auto it = open.find({key, type});
+    *session = it == open.end() ? nullptr : ComPtr<nb::IChatSession>(it->second.get()).detach();
+    return *session ? S_OK : E_FAIL;
+  }
+  std::map<std::pair<DWORD, LONG>, ComPtr<FakeSession>> open;
+
+ private:
+  Journal* m_journal;
+};
+
+struct ChatFixture : ::testing::Test {
+  ChatFixture() {
+    services.add<nb::IChatSessionMgr>(sessions.get());
+    services.relations = {{20, 1}, {21, 2}, {22, 3}};
+    session = FakeSession::create(&journal, reinterpret_cast<HWND>(0x1234));
+    sessions->open[{20, nb::kSessionBuddy}] = session;
+    environment = services.environment(10000);
+  }
+  Journal journal;
+  FakeServices services;
+  ComPtr<FakeSessions> sessions = FakeSessions::create(&journal);
+  ComPtr<FakeSession> session;
+  sundrix::ModuleEnvironment environment;
+};
+
+TEST_F(ChatFixture, OpenSessionsAnswerWithTheirWindowAndOthersWithNothing) {
+  EXPECT_EQ(chat::SessionWindow(environment, 20, nb::kSessionBuddy), reinterpret_cast<HWND>(0x1234));
+  EXPECT_EQ(chat::SessionState(environment, 20, nb::kSessionBuddy), DWORD_PTR(0x1234));
+  EXPECT_EQ(chat::SessionWindow(environment, 20, nb::kSessionTemp), nullptr);
+  EXPECT_EQ(chat::SessionState(environment, 21, nb::kSessionBuddy), DWORD_PTR(0));
+  FakeServices none;
+  EXPECT_EQ(chat::SessionWindow(none.environment(), 20, nb::kSessionBuddy), nullptr);
+}
+
+TEST_F(ChatFixture, ContactSessionsTakeTheirKindFromTheRelationAndSkipTheOwnUin) {
+  chat::OpenContactSession(environment, 20, nullptr);
+  chat::OpenContactSession(environment, 21, nullptr);
+  chat::OpenContactSession(environment, 22, nullptr);
+  chat::OpenContactSession(environment, 99, nullptr);
+  chat::OpenContactSession(environment, 10000, nullptr);  // the signed-in user
+  EXPECT_EQ(journal, (Journal{u"sessions.Open(20,0)"_s, u"sessions.Open(21,0)"_s, u"sessions.Open(22,2)"_s,
+                              u"sessions.Open(99,2)"_s}));
+}
+
+TEST_F(ChatFixture, PacksAndTipsReachTheSessionAsItsCommands) {
+  const auto common = port::Module::load(port::programFolder() + u"/libCommon.so"_s);
+  ASSERT_TRUE(common);
+  ComPtr<IIMMsgPack> pack;
+  ASSERT_EQ(common->createInstance(CLSID_MsgPack, uuidof<IIMMsgPack>(), pack.putVoid()), S_OK);
+  chat::SetFontAndShow(environment, 20, pack.get());
+  ASSERT_EQ(journal, (Journal{u"session.DoAction(102)"_s}));
+  ComPtr<IIMMsgPack> shown;
+  ASSERT_EQ(session->lastParam->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), shown.putVoid()), S_OK);
+  EXPECT_EQ(shown.get(), pack.get());
+  ComPtr<IBaseData> font;
+  ASSERT_EQ(pack->GetFont(font.put()), S_OK);
+  QString fontName;
+  EXPECT_TRUE(BaseData::GetStr(font.get(), u"strFontName", fontName));
+  EXPECT_EQ(fontName, u"宋体"_s);
+  BYTE size = 0;
+  EXPECT_EQ(font->GetByte(u"cSize", &size), S_OK);
+  EXPECT_EQ(size, 10);
+
+  ComPtr<IBaseData> tip;
+  ASSERT_TRUE(BaseData::CreateData(tip.put()));
+  chat::Notify(environment, 20, chat::ContactKind(environment, 20), tip.get());
+  EXPECT_EQ(journal.last(), u"session.DoAction(101)"_s);
+  EXPECT_EQ(session->lastParam.get(), tip.get());
+
+  journal.clear();
+  chat::Notify(environment, 22, chat::ContactKind(environment, 22), tip.get());  // no session: nothing
+  chat::ShowPack(environment, 20, nb::kSessionGroup, pack.get());
+  EXPECT_TRUE(journal.isEmpty());
+}
+
+class FakeChain final : public ComObject<FakeChain, SingleThreadCount, sundrix_test::MsgChainStub> {
+ public:
+  FakeChain(QString mainType, QString key) : m_mainType(std::move(mainType)), m_key(std::move(key)) {}
+  HRESULT GetMainType(BSTR* text) override {
+    *text = BStr(m_mainType).detach();
+    return S_OK;
+  }
+  HRESULT GetSubType(BSTR* text) override {
+    *text = BStr(u"sub"_s).detach();
+    return S_OK;
+  }
+  HRESULT GetKey(BSTR* text) override {
+    *text = BStr(m_key).detach();
+    return S_OK;
+  }
+ private:
+  QString m_mainType;
+  QString m_key;
+};
+
+class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgChainMgr> {
+ public:
+  HRESULT GetChains(IBaseArray** chains) override {
+    if (!*chains && !BaseData::CreateArray(chains)) return E_FAIL;
+    for (const auto& chain : list) (*chains)->AddUnknown(uuidof<IMsgChain>(), chain.get());
+    return S_OK;
+  }
+  HRESULT FindChain(BSTR, BSTR, BSTR, IMsgChain**) override { return E_NOTIMPL; }
+  HRESULT GetChain(BSTR, BSTR, BSTR, IMsgChain**) override { return E_NOTIMPL; }
+  HRESULT BroadcastMsg(BSTR, BSTR, BSTR, IBaseData*) override { return E_NOTIMPL; }
+  std::vector<ComPtr<FakeChain>> list;
+};
+
+TEST(ChatChains, AnEntryIsFoundByExactMainTypeAndKey) {
+  FakeServices services;
+  auto chains = FakeChains::create();
+  chains->list = {FakeChain::create(u"buddy"_s, u"10001"_s), FakeChain::create(u"group"_s, u"300"_s)};
+  services.add<IIMMsgChainMgr>(chains.get());
+  const auto environment = services.environment();
+  EXPECT_TRUE(chat::HasChain(environment, u"buddy"_s, u"10001"_s));
+  EXPECT_TRUE(chat::HasChain(environment, u"group"_s, u"300"_s));
+  EXPECT_FALSE(chat::HasChain(environment, u"Buddy"_s, u"10001"_s));
+  EXPECT_FALSE(chat::HasChain(environment, u"buddy"_s, u"300"_s));
+  FakeServices none;
+  EXPECT_FALSE(chat::HasChain(none.environment(), u"buddy"_s, u"10001"_s));
+}
+
+// ---- stock texts ----
+
+// Stocks by code: "600000" (market type 0x1101) with a quote, "510050" (0x1108) with a quote,
+// "000300" (0x1100, an index) with a quote, "600001" known without a quote, "600002" with an
+// empty quote.
+class FakeReference final : public ComObject<FakeReference, SingleThreadCount, IStockReference> {
+ public:
+  HRESULT UpdateReference(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT GetStockKey(DWORD, IBaseData*) override { return E_NOTIMPL; }
+  HRESULT GetStockIndex(IBaseData* key, DWORD* index) override {
+    QString code;
+    if (!BaseData::GetStr(key, u"strStockCode", code) || !stocks.contains(code)) return E_FAIL;
+    *index = stocks[code].index;
+    return S_OK;
+  }
+  HRESULT GetStockIndexes(IBaseArray*, IBaseArray*) override { return E_NOTIMPL; }
+  HRESULT GetStockKeys(IBaseArray*, IBaseArray*) override { return E_NOTIMPL; }
+  HRESULT GetStkRefData(DWORD index, IBaseData** record) override {
+    for (const auto& [code, stock] : stocks) {
+      if (stock.index != index) continue;
+      if (!BaseData::CreateData(record)) return E_FAIL;
+      (*record)->SetStr(u"strStockName", BaseData::Wide(stock.name));
+      (*record)->SetDword(u"dwMarketType", stock.marketType);
+      return S_OK;
+    }
+    return E_FAIL;
+  }
+  HRESULT GetAllStockIndexes(IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT GetPreClosePx(DWORD index, DWORD* price) override {
+    *price = index * 1000;
+    return S_OK;
+  }
+  HRESULT GetTradeDate(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetReferenceVer(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetPreClosePx(DWORD, DWORD) override { return E_NOTIMPL; }
+  struct Stock {
+    DWORD index;
+    QString name;
+    DWORD marketType;
+  };
+  std::map<QString, Stock> stocks = {{u"600000"_s, {1, u"浦发银行"_s, 0x1101}},
+                                     {u"510050"_s, {2, u"上证50ETF"_s, 0x1108}},
+                                     {u"000300"_s, {3, u"沪深300"_s, 0x1100}},
+                                     {u"600001"_s, {4, u"邯郸钢铁"_s, 0x1101}},
+                                     {u"600002"_s, {5, u"齐鲁石化"_s, 0x1101}}};
+};
+
+class FakeMarket final : public ComObject<FakeMarket, SingleThreadCount, nb::IStockMarket> {
+ public:
+  HRESULT SubscribeStock(DWORD, BOOL) override { return E_NOTIMPL; }
+  HRESULT CommitSubscription() override { return E_NOTIMPL; }
+  HRESULT GetMarketData(DWORD index, IBaseData** data) override {
+    if (index == 4) return HResult(0x80070490);
+    if (!BaseData::CreateData(data)) return E_FAIL;
+    if (index == 5) return S_OK;  // no last price
+    IBaseData* quote = *data;
+    quote->SetDword(u"dwHighPx", 10250);
+    quote->SetDword(u"dwLowPx", 9874);
+    quote->SetDword(u"dwLastPx", 10126);
+    quote->SetDword(u"dwAveragePx", 10060);
+    quote->SetInt(u"nUpDecline", -123);
+    quote->SetInt(u"nUpDownValue", -126);
+    quote->SetDword(u"dwTurnoverRate", 345);
+    quote->SetInt(u"nVolumeRatio", 1567);
+    return S_OK;
+  }
+  HRESULT IsLastPxZero(IBaseData* data, BOOL* zero) override {
+    DWORD last = 0;
+    *zero = FAILED(data->GetDword(u"dwLastPx", &last)) || last == 0;
+    return S_OK;
+  }
+};
+
+ComPtr<IBaseData> StockKey(const QString& code) {
+  ComPtr<IBaseData> key;
+  EXPECT_TRUE(BaseData::CreateData(key.put()));
+  key->SetDword(u"dwMarketType", 0x1101);
+  key->SetStr(u"strStockCode", BaseData::Wide(code));
+  return key;
+}
+
+TEST(StockShowText, FillsWhatTheReferenceAndTheQuoteGive) {
+  Journal journal;
+  FakeServices services;
+  auto centre = FakeStockCentre::create(&journal);
+  centre->offline = FALSE;
+  services.add<nb::IStockCenter>(centre.get());
+  services.add<IStockReference>(FakeReference::create().get());
+  services.add<nb::IStockMarket>(FakeMarket::create().get());
+  const auto environment = services.environment();
+  const QString dash = QString::fromUtf16(stock::kNoValue);
+
+  struct Case {
+    QString code;
+    BOOL result;
+    QString name;
+    QString lastPrice;    // also the high/low/change-value texts follow the quote
+    QString turnover;
+    QString volumeRatio;
+    QString average;
+  };
+  const Case cases[] = {
+      {u"600000"_s, TRUE, u"浦发银行"_s, u"10.13"_s, u"3.45%"_s, u"15.67"_s, u"10.06"_s},
+      {u"510050"_s, TRUE, u"上证50ETF"_s, u"10.13"_s, u"3.45%"_s, u"15.670"_s, u"10.060"_s},
+      {u"000300"_s, TRUE, u"沪深300"_s, u"10.13"_s, dash, dash, dash},  // market kind 0: no turnover texts
+      {u"600001"_s, FALSE, u"邯郸钢铁"_s, dash, dash, dash, dash},      // no quote to be had
+      {u"600002"_s, TRUE, u"齐鲁石化"_s, dash, dash, dash, dash},       // a quote without a last price
+      {u"999999"_s, TRUE, u"999999"_s, dash, dash, dash, dash},         // unknown: the name is the code
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code.toStdString());
+    stock::ShowText text;
+    EXPECT_EQ(stock::ShowTextOf(environment, StockKey(c.code).get(), text), c.result);
+    EXPECT_EQ(text.code, c.code);
+    EXPECT_EQ(text.name, c.name);
+    EXPECT_EQ(text.lastPriceText, c.lastPrice);
+    EXPECT_EQ(text.turnoverRateText, c.turnover);
+    EXPECT_EQ(text.volumeRatioText, c.volumeRatio);
+    EXPECT_EQ(text.averagePriceText, c.average);
+    const bool quoted = c.lastPrice != dash;
+    EXPECT_EQ(text.changePercentText, quoted ? u"-1.23%"_s : dash);
+    EXPECT_EQ(text.changeValueText, quoted ? u"-0.13"_s : dash);
+    EXPECT_EQ(text.highText, quoted ? u"10.25"_s : dash);
+    EXPECT_EQ(text.lowText, quoted ? u"9.87"_s : dash);
+    EXPECT_EQ(text.lastPrice, quoted ? 10126u : 0u);
+    EXPECT_EQ(text.changeValue, quoted ? -126 : 0);
+  }
+
+  stock::ShowText text;
+  ASSERT_EQ(stock::ShowTextOf(environment, StockKey(u"600000"_s).get(), text), TRUE);
+  EXPECT_EQ(text.averageMinusReference, 10060 - 1000);
+
+  // While the stock centre cannot quote, only name and code are filled.
+  centre->initDone = FALSE;
+  EXPECT_EQ(stock::ShowTextOf(environment, StockKey(u"600000"_s).get(), text), FALSE);
+  EXPECT_EQ(text.name, u"浦发银行"_s);
+  EXPECT_EQ(text.lastPriceText, dash);
+
+  // Without a stock object everything stays empty, and the caller's name is kept.
+  QString name = u"kept"_s, last, percent, turnover, ratio, average, code, change, high, low;
+  DWORD lastPrice = 9;
+  LONG changeValue = 9, difference = 9;
+  EXPECT_EQ(StkAppUtil::GetStkShowText(nullptr, name, last, percent, lastPrice, changeValue, turnover, ratio,
+                                       average, difference, code, change, high, low),
+            TRUE);
+  EXPECT_EQ(name, u"kept"_s);
+  EXPECT_EQ(last, dash);
+  EXPECT_EQ(code, dash);
+  EXPECT_EQ(lastPrice, 0u);
+  EXPECT_EQ(difference, 0);
+}
+
+TEST(HotStock, PicksFromTheLastFiveEntriesOfTheRanking) {
+  Journal journal;
+  FakeServices services;
+  auto ranking = FakeRanking::create(&journal);
+  services.add<nb::ISelfStkRank>(ranking.get());
+  const auto environment = services.environment();
+
+  struct Case {
+    int count;
+    int random;
+    QString picked;
+  };
+  const Case cases[] = {
+      {3, 0, u"S0"_s}, {3, 4, u"S1"_s}, {3, 32767, u"S2"_s},  // (random mod 5) mod 3
+      {1, 3, u"S0"_s}, {5, 4, u"S4"_s},
+      {12, 0, u"S7"_s}, {12, 9, u"S11"_s},                    // one of indexes 7 to 11
+  };
+  for (const Case& c : cases) {
+    ranking->fill(c.count);
+    ComPtr<IBaseData> picked;
+    ASSERT_EQ(stock::PickHotStock(environment, c.random, picked.put()), S_OK) << c.count << " " << c.random;
+    QString code;
+    EXPECT_TRUE(BaseData::GetStr(picked.get(), u"strStockCode", code));
+    EXPECT_EQ(code, c.picked) << c.count << " " << c.random;
+  }
+
+  ComPtr<IBaseData> held;
+  ASSERT_TRUE(BaseData::CreateData(held.put()));
+  IBaseData* filled = held.get();
+  EXPECT_EQ(stock::PickHotStock(environment, 1, &filled), E_FAIL);  // already holds an object
+  EXPECT_EQ(stock::PickHotStock(environment, 1, nullptr), E_FAIL);
+  ranking->fill(0);
+  ComPtr<IBaseData> none;
+  EXPECT_EQ(stock::PickHotStock(environment, 1, none.put()), HResult(0x80070490));
+  FakeServices empty;
+  EXPECT_EQ(stock::PickHotStock(empty.environment(), 1, none.put()), HResult(0x80070490));
+}
+
+// ---- message box, exit state, settings helpers ----
+
+TEST(MessageBox, StylesChooseTheBoxKindAndOthersShowAnOkBox) {
+  Journal journal;
+  FakeServices services;
+  auto homedeck = FakeHomedeck::create(&journal);
+  services.add<nb::IHomedeckMgr>(homedeck.get());
+  const auto environment = services.environment();
+  EXPECT_EQ(sundrix::shell::MessageBox(environment, u"text"_s, u"caption"_s, 0), S_OK);
+  EXPECT_EQ(sundrix::shell::MessageBox(environment, u"text"_s, u"caption"_s, 4), S_OK);
+  homedeck->boxAnswer = E_FAIL;  // declined: the box's answer is passed on
+  EXPECT_EQ(sundrix::shell::MessageBox(environment, u"text"_s, u"caption"_s, 1), E_FAIL);
+  EXPECT_EQ(journal, (Journal{u"homedeck.ShowMessageBox(caption,text,1)"_s, u"homedeck.ShowMessageBox(caption,text,2)"_s,
+                              u"homedeck.ShowMessageBox(caption,text,1)"_s}));
+  FakeServices none;
+  EXPECT_EQ(sundrix::shell::MessageBox(none.environment(), u"text"_s, u"caption"_s, 0), E_FAIL);
+}
+
+TEST(ExitState, IsTheFlowsFlagOrOneWithoutTheFlow) {
+  FakeServices none;
+  EXPECT_EQ(sundrix::shell::ExitState(none.environment()), 1u);
+
+  FakeServices services;
+  auto flow = sundrix::CExitFlow::create();
+  FakeServices flowServices;
+  auto flowEnvironment = flowServices.environment();
+  flowEnvironment.postQuit = [] {};
+  flow->SetEnvironment(flowEnvironment);
+  services.add<IExitFlow>(flow.get());
+  EXPECT_EQ(sundrix::shell::ExitState(services.environment()), 0u);
+  ASSERT_EQ(flow->Exit(), S_OK);
+  EXPECT_EQ(sundrix::shell::ExitState(services.environment()), 1u);
+}
+
+TEST(SettingsHelpers, ZodiacAndYear) {
+  const std::pair<int, QString> zodiac[] = {{1900, u"鼠"_s}, {1911, u"猪"_s}, {1912, u"鼠"_s},
+                                            {2024, u"龙"_s}, {1899, QString()}};
+  for (const auto& [year, animal] : zodiac) EXPECT_EQ(sundrix::ZodiacText(year), animal) << year;
+  EXPECT_EQ(sundrix::YearOfTime(QDateTime(QDate(2001, 7, 1), QTime(12, 0)).toSecsSinceEpoch()), 2001);
+}
+
+TEST(HotKeyRecord, AssignAndSetValue) {
+  HotKeyInfo source{2, 0x41};
+  HotKeyInfo destination;
+  EXPECT_EQ(&HotKeyInfoAssign(destination, source), &destination);
+  EXPECT_EQ(destination.modifiers, 2u);
+  EXPECT_EQ(destination.virtualKey, 0x41u);
+  EXPECT_EQ(HotKeyInfoSetValue(destination, 0x5A), 0x5Au);
+  EXPECT_EQ(destination.virtualKey, 0x5Au);
+  EXPECT_EQ(destination.modifiers, 2u);
+}
+
+TEST(DataCopyField, CopiesOneValueKeepingItsType) {
+  ComPtr<IBaseData> source, target;
+  ASSERT_TRUE(BaseData::CreateData(source.put()));
+  ASSERT_TRUE(BaseData::CreateData(target.put()));
+  source->SetWord(u"wPort", 8000);
+  source->SetStr(u"strName", u"张三");
+  ComPtr<IBaseData> nested;
+  source->CreateData(u"dataFont", nested.put());
+  nested->SetDword(u"dwColor", 0xFF);
+
+  EXPECT_TRUE(sundrix::DataCopyField(source.get(), u"wPort", target.get(), u"wOther"));
+  WORD port = 0;
+  EXPECT_EQ(target->GetWord(u"wOther", &port), S_OK);  // still a word
+  EXPECT_EQ(port, 8000);
+  EXPECT_TRUE(sundrix::DataCopyField(source.get(), u"strName", target.get(), u"strName"));
+  EXPECT_TRUE(sundrix::DataCopyField(source.get(), u"dataFont", target.get(), u"dataFont"));
+  ComPtr<IBaseData> copied;
+  ASSERT_EQ(target->GetData(u"dataFont", copied.put()), S_OK);
+  EXPECT_NE(copied.get(), nested.get());  // a nested object is copied into a new one
+  DWORD colour = 0;
+  EXPECT_EQ(copied->GetDword(u"dwColor", &colour), S_OK);
+  EXPECT_EQ(colour, 0xFFu);
+
+  EXPECT_TRUE(sundrix::DataCopyField(source.get(), u"missing", source.get(), u"missing"));  // onto itself
+  EXPECT_FALSE(sundrix::DataCopyField(source.get(), u"missing", target.get(), u"missing"));
+  EXPECT_FALSE(sundrix::DataCopyField(nullptr, u"wPort", target.get(), u"wPort"));
+  EXPECT_FALSE(sundrix::DataCopyField(source.get(), u"wPort", nullptr, u"wPort"));
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+// Stand-ins for the services the frame's flows and helpers call. Each records its calls in a
+// shared journal; a FakeServices object answers the look-ups of a module environment.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <vector>
+
+#include "common/task_scheduler.h"
+#include "common/timer.h"
+#include "frame/module_services.h"
+#include "frame/neighbours.h"
+#include "kernel/contacts/custom_head.h"
+#include "kernel/im_center.h"
+#include "service_stubs.h"
+#include "shared/base_data.h"
+#include "storage/registry.h"
+#include "sundrix/exit_flow.h"
+#include "sundrix/hot_key_mgr.h"
+
+namespace frame_fakes {
+
+using namespace Qt::StringLiterals;
+namespace nb = sundrix::neighbours;
+
+using Journal = QStringList;
+
+// The services a test puts in front of the flows, by interface identifier, and the module
+// environment over them.
+class FakeServices : public sundrix_test::ServiceTable {
+ public:
+  sundrix::ModuleEnvironment environment(DWORD selfUin = 10000) const {
+    sundrix::ModuleEnvironment environment;
+    environment.lookUp = source();
+    environment.query = source();
+    environment.selfUin = [selfUin] { return selfUin; };
+    environment.relationType = [this](DWORD uin) {
+      const auto it = relations.find(uin);
+      return it == relations.end() ? DWORD(0) : it->second;
+    };
+    return environment;
+  }
+
+  std::map<DWORD, DWORD> relations;
+};
+
+// Records the tasks handed to it; the test fires them.
+class FakeScheduler final : public ComObject<FakeScheduler, SingleThreadCount, IIMTaskScheduler> {
+ public:
+  struct Task {
+    ComPtr<ITimerSink> sink;
+    UINT id;
+    LONG delay;
+  };
+  HRESULT AddTask(ITimerSink* sink, UINT id, LONG delay) override {
+    tasks.push_back({sink, id, delay});
+    return S_OK;
+  }
+  HRESULT RemoveTask(ITimerSink*, UINT) override { return E_NOTIMPL; }
+  std::vector<Task> tasks;
+};
+
+class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, sundrix_test::HomedeckMgrStub> {
+ public:
+  explicit FakeHomedeck(Journal* journal) : m_journal(journal) {}
+  HRESULT Reserved0(LONG flag) override { return note(u"homedeck.Reserved0(%1)"_s.arg(flag)); }
+  HRESULT HideAllWindows() override { return note(u"homedeck.HideAllWindows"_s); }
+  HRESULT EnterMainWindow() override { return note(u"homedeck.EnterMainWindow"_s); }
+  HRESULT ShowMessageBox(const QString& caption, const QString& text, UINT kind, CWnd*) override {
+    note(u"homedeck.ShowMessageBox(%1,%2,%3)"_s.arg(caption, text).arg(kind));
+    return boxAnswer;
+  }
+  HRESULT ExpandDefaultFolders() override { return note(u"homedeck.ExpandDefaultFolders"_s); }
+
+  HRESULT boxAnswer = S_OK;
+
+ private:
+  HRESULT note(const QString& call) {
+    m_journal->append(call);
+    return S_OK;
+  }
+  Journal* m_journal;
+};
+
+class FakeTray final : public ComObject<FakeTray, SingleThreadCount, sundrix_test::TrayMgrStub> {
+ public:
+  explicit FakeTray(Journal* journal) : m_journal(journal) {}
+  HRESULT RemoveTrayIcon() override {
+    m_journal->append(u"tray.RemoveTrayIcon"_s);
+    return S_OK;
+  }
+
+ private:
+  Journal* m_journal;
+};
+
+class FakeCentre final : public ComObject<FakeCentre, SingleThreadCount, DispatchStub<IIMCenter>> {
+ public:
+  explicit FakeCentre(Journal* journal) : m_journal(journal) {}
+  HRESULT Login(BSTR, const BYTE*, WORD, WORD, BOOL, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT Relogin(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT IsLogining(BOOL*) override { return E_NOTIMPL; }
+  HRESULT CancelLogin() override { return E_NOTIMPL; }
+  HRESULT Logout(WORD reason) override {
+    m_journal->append(u"centre.Logout(%1)"_s.arg(reason));
+    return S_OK;
+  }
+  HRESULT ChangeStatus(WORD) override { return E_NOTIMPL; }
+  HRESULT GetUin(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetNetType(BYTE*) override { return E_NOTIMPL; }
+  HRESULT GetAccount(BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetSessionServerIp(IBaseData**) override { return E_NOTIMPL; }
+  HRESULT GetLoginData(IBuffer**) override { return E_NOTIMPL; }
+  HRESULT Reserved1(void*) override { return E_NOTIMPL; }
+  HRESULT GetStatus(WORD*) override { return E_NOTIMPL; }
+  HRESULT Reserved2(void*, void*) override { return E_NOTIMPL; }
+  HRESULT Reserved3(void*, void*) override { return E_NOTIMPL; }
+  HRESULT Reserved4(void*) override { return E_NOTIMPL; }
+  HRESULT DumpState(BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetTicket(BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetBalanceServer(BSTR*, WORD*) override { return E_NOTIMPL; }
+  HRESULT GetLoginSuccTimes(LONG*) override { return E_NOTIMPL; }
+  HRESULT IsOffline() override { return E_NOTIMPL; }
+
+ private:
+  Journal* m_journal;
+};
+
+class FakeRegistry final : public ComObject<FakeRegistry, SingleThreadCount, IIMRegistry> {
+ public:
+  explicit FakeRegistry(Journal* journal) : m_journal(journal) {}
+  HRESULT SetAllUserPath(BSTR) override { return E_NOTIMPL; }
+  HRESULT SetCurrentUserPath(BSTR) override { return E_NOTIMPL; }
+  HRESULT RegisterDomain(BSTR, LONG, LONG, IIMRegistryKey**) override { return E_NOTIMPL; }
+  HRESULT RegisterDomainEx(BSTR, LONG, LONG, BOOL, IIMRegistryKey**) override { return E_NOTIMPL; }
+  HRESULT ReservedOperation(BSTR, LONG, LONG, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT OpenDomain(BSTR, IIMRegistryKey**) override { return E_NOTIMPL; }
+  HRESULT SetDomain(BSTR, LONG, IBaseData*) override { return E_NOTIMPL; }
+  HRESULT CloseDomain(BSTR) override { return E_NOTIMPL; }
+  HRESULT SaveAllDomains() override {
+    m_journal->append(u"registry.SaveAllDomains"_s);
+    return S_OK;
+  }
+
+ private:
+  Journal* m_journal;
+};
+
+class FakeStockCentre final : public ComObject<FakeStockCentre, SingleThreadCount, DispatchStub<nb::IStockCenter>> {
+ public:
+  explicit FakeStockCentre(Journal* journal) : m_journal(journal) {}
+  HRESULT Login(ISinkHelper*) override {
+    m_journal->append(u"stock.Login"_s);
+    return S_OK;
+  }
+  HRESULT Reserved8() override { return E_NOTIMPL; }
+  HRESULT Reserved9() override { return E_NOTIMPL; }
+  HRESULT Reserved10() override { return E_NOTIMPL; }
+  BOOL IsLoginIdle() override { return TRUE; }
+  HRESULT Logout() override { return E_NOTIMPL; }
+  BOOL IsStockOffline() override { return offline; }
+  BOOL IsInitDone() override { return initDone; }
+
+  BOOL offline = TRUE;
+  BOOL initDone = TRUE;
+
+ private:
+  Journal* m_journal;
+};
+
+class FakeSelfStocks final : public ComObject<FakeSelfStocks, SingleThreadCount, DispatchStub<nb::ISelfStockMgr>> {
+ public:
+  explicit FakeSelfStocks(Journal* journal) : m_journal(journal) {}
+  HRESULT Reserved7() override { return E_NOTIMPL; }
+  HRESULT Reserved8() override { return E_NOTIMPL; }
+  HRESULT Reserved9() override { return E_NOTIMPL; }
+  HRESULT UpdateSelfStockList(IUnknown*) override {
+    m_journal->append(u"stocks.UpdateSelfStockList"_s);
+    return S_OK;
+  }
+
+ private:
+  Journal* m_journal;
+};
+
+class FakeHotKeys final : public ComObject<FakeHotKeys, SingleThreadCount, DispatchStub<IHotKeyMgr>> {
+ public:
+  explicit FakeHotKeys(Journal* journal) : m_journal(journal) {}
+  HRESULT RegisterHotKeys() override {
+    m_journal->append(u"hotkeys.RegisterHotKeys"_s);
+    return S_OK;
+  }
+  HRESULT GetHotKey(BSTR, BOOL*, DWORD*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetHotKey(BSTR, BOOL, DWORD, DWORD) override { return E_NOTIMPL; }
+
+ private:
+  Journal* m_journal;
+};
+
+// The own-stock ranking: a list of stock data objects ("strStockCode" = "S<index>").
+class FakeRanking final : public ComObject<FakeRanking, SingleThreadCount, nb::ISelfStkRank> {
+ public:
+  explicit FakeRanking(Journal* journal) : m_journal(journal) {}
+  void fill(int count) {
+    list.reset();
+    if (!BaseData::CreateArray(list.put())) return;
+    for (int i = 0; i < count; ++i) {
+      ComPtr<IBaseData> stock;
+      list->CreateData(stock.put());
+      stock->SetStr(u"strStockCode", BaseData::Wide(u"S%1"_s.arg(i)));
+    }
+  }
+  HRESULT GetSelfStkRank(DWORD type, IBaseArray** out) override {
+    if (type != 1 || !list) return HResult(0x80070490);
+    *out = ComPtr<IBaseArray>(list).detach();
+    return S_OK;
+  }
+  HRESULT UpdateSelfStkRank(DWORD type, IUnknown*) override {
+    m_journal->append(u"ranking.UpdateSelfStkRank(%1)"_s.arg(type));
+    return S_OK;
+  }
+  ComPtr<IBaseArray> list;
+
+ private:
+  Journal* m_journal;
+};
+
+class FakeCustomHeads final : public ComObject<FakeCustomHeads, SingleThreadCount, ICustomHeadMgr> {
+ public:
+  explicit FakeCustomHeads(Journal* journal) : m_journal(journal) {}
+  HRESULT GetCustomHeadInfo(DWORD, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT UpdateSelfHead(BOOL force, IKeyedSinkBase*) override {
+    m_journal->append(u"heads.UpdateSelfHead(%1)"_s.arg(force));
+    return S_OK;
+  }
+  HRESULT CancelSelfHead(IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT UpdateAllHeads(ISinkHelper*) override {
+    m_journal->append(u"heads.UpdateAllHeads"_s);
+    return S_OK;
+  }
+  HRESULT CancelAllHeads(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT UpdateHead(DWORD, BOOL, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT CancelHead(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT UpdateHeadsOfList(IBaseArray*, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT CancelHeadsOfList(IKeyedSinkBase*) override { return E_NOTIMPL; }
+
+ private:
+  Journal* m_journal;
+};
+
+}  // namespace frame_fakes

@@ -1,0 +1,214 @@
+// Stand-ins for what the hot keys and the miscellaneous actions reach: the desktop's key
+// grabs, the data route, the change listeners, and the discussion, group, chat-session and
+// main-window services.
+#pragma once
+
+#include <QString>
+#include <algorithm>
+#include <vector>
+
+#include "../frame/service_stubs.h"
+#include "common/data_route.h"
+#include "frame/neighbours.h"
+#include "kernel/callback_sinks.h"
+#include "kernel/groups/group_callbacks.h"
+#include "kernel/groups/group_mgr.h"
+#include "kernel/messages/discuss.h"
+#include "misc/hot_key_grabber.h"
+#include "port/messages.h"
+#include "port/ui/winuser.h"
+#include "sundrix/hot_key_sink.h"
+
+namespace misc_test {
+
+using namespace Qt::StringLiterals;
+using sundrix_test::NewData;
+using sundrix_test::ServiceTable;
+using sundrix_test::Str;
+namespace nb = sundrix::neighbours;
+
+// The desktop's grabs as a list; a press of a held combination reaches its window as the
+// desktop would deliver it.
+class FakeGrabber final : public sundrix::HotKeyGrabber {
+ public:
+  struct Held {
+    HWND window;
+    int id;
+    UINT modifiers;
+    UINT virtualKey;
+  };
+  std::vector<Held> held;
+  bool refuse = false;  // another program holds every combination
+
+  bool Grab(HWND window, int id, UINT modifiers, UINT virtualKey) override {
+    if (refuse) return false;
+    held.push_back({window, id, modifiers, virtualKey});
+    return true;
+  }
+  void Release(HWND window, int id) override {
+    std::erase_if(held, [&](const Held& h) { return h.window == window && h.id == id; });
+  }
+  void ReleaseAll(HWND window) override {
+    std::erase_if(held, [&](const Held& h) { return h.window == window; });
+  }
+
+  const Held* find(int id) const {
+    const auto it = std::find_if(held.begin(), held.end(), [&](const Held& h) { return h.id == id; });
+    return it == held.end() ? nullptr : &*it;
+  }
+  // False when nothing holds the combination.
+  bool press(UINT modifiers, UINT virtualKey) const {
+    for (const Held& h : held)
+      if (h.modifiers == modifiers && h.virtualKey == virtualKey) {
+        (void)SendMessage(h.window, sundrix::WM_HOTKEY, WPARAM(h.id), MAKELPARAM(WORD(modifiers), WORD(virtualKey)));
+        return true;
+      }
+    return false;
+  }
+};
+
+class FakeRoute final : public ComObject<FakeRoute, SingleThreadCount, IIMDataRouteCenter> {
+ public:
+  struct Routed {
+    QString route;
+    ComPtr<IBaseData> item;
+    bool withExtra;
+  };
+  std::vector<Routed> routed;
+
+  HRESULT Route(LPCWSTR route, IBaseData* data, IUnknown* extra, IIMDataRouteReceiver*) override {
+    routed.push_back({QString::fromUtf16(route), ComPtr<IBaseData>(data), extra != nullptr});
+    return S_OK;
+  }
+  HRESULT Cancel(LPCWSTR, IBaseData*, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT Next(LPCWSTR, IBaseData*, IUnknown*) override { return E_NOTIMPL; }
+};
+
+struct HotKeyChange {
+  QString name;
+  BOOL usesDefault;
+  DWORD modifiers;
+  DWORD virtualKey;
+  bool operator==(const HotKeyChange&) const = default;
+};
+
+class FakeHotKeySink final : public ComObject<FakeHotKeySink, SingleThreadCount, IHotKeySink> {
+ public:
+  std::vector<HotKeyChange> changes;
+  HRESULT OnHotKeyChanged(BSTR name, BOOL usesDefault, DWORD modifiers, DWORD virtualKey) override {
+    changes.push_back({QString::fromUtf16(name), usesDefault, modifiers, virtualKey});
+    return S_OK;
+  }
+};
+
+class FakeDiscussions final : public ComObject<FakeDiscussions, SingleThreadCount, IDiscussMgr> {
+ public:
+  ComPtr<IBaseData> request;
+  ComPtr<ISinkHelper> callback;
+
+  HRESULT CreateDiscuss(IBaseData* input, ISinkHelper* sink) override {
+    request = ComPtr<IBaseData>(input);
+    callback = ComPtr<ISinkHelper>(sink);
+    return S_OK;
+  }
+  HRESULT GetDiscuss(DWORD, IDiscuss**) override { return E_NOTIMPL; }
+  HRESULT GetDiscussList(IBaseArray**) override { return E_NOTIMPL; }
+};
+
+// Answers the records of the groups it knows at once; keeps the call-back of the others.
+class FakeGroups final : public ComObject<FakeGroups, SingleThreadCount, IGroupMgr> {
+ public:
+  std::map<DWORD, ComPtr<IBaseData>> known;
+  struct Request {
+    std::vector<DWORD> ids;
+    DWORD key;
+    BOOL useLocal;
+  };
+  std::vector<Request> requests;
+  ComPtr<IGroupRequestCallback> callback;
+
+  HRESULT FetchGroupListInfo(IBaseArray* groups, IBaseArray* records, DWORD key, IGroupRequestCallback* sink,
+                             BOOL useLocal) override {
+    Request request{{}, key, useLocal};
+    UINT count = 0;
+    (void)groups->GetCount(&count);
+    bool remote = false;
+    for (UINT i = 0; i < count; ++i) {
+      DWORD id = 0;
+      (void)groups->GetDword(i, &id);
+      request.ids.push_back(id);
+      if (const auto it = known.find(id); it != known.end())
+        (void)records->AddData(it->second.get());
+      else
+        remote = true;
+    }
+    requests.push_back(request);
+    if (!remote) return S_FALSE;
+    callback = ComPtr<IGroupRequestCallback>(sink);
+    return S_OK;
+  }
+  HRESULT AcceptJoinRequest(DWORD, IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT RejectJoinRequest(DWORD, IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT JoinGroup(DWORD, IBaseData*, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT GetGroup(DWORD, IGroup**) override { return E_NOTIMPL; }
+  HRESULT GetGroupList(IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT SetPriorRecvMsgTypeForAll(BYTE) override { return E_NOTIMPL; }
+  HRESULT UpdateAllGroupInfo(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT FetchGroupSummary(DWORD, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT FindGroups(IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT FetchRecommendedGroups(BYTE, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT FetchPopularGroups(BYTE, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT SaveChannelList(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT GetChannelList(IBaseArray**) override { return E_NOTIMPL; }
+};
+
+class FakeSession final : public ComObject<FakeSession, SingleThreadCount, DispatchStub<nb::IChatSession>> {
+ public:
+  HRESULT Initialize(DWORD, int, IBaseData*) override { return E_NOTIMPL; }
+  HRESULT GetKey(DWORD*, int*) override { return E_NOTIMPL; }
+  HRESULT GetFramePosition(IBaseData**) override { return E_NOTIMPL; }
+  HRESULT GetWindowHandle(HWND*) override { return E_NOTIMPL; }
+  HRESULT Close() override { return E_NOTIMPL; }
+  HRESULT OnWindowEvent(int, IBaseData*) override { return E_NOTIMPL; }
+  HRESULT SendInput() override { return E_NOTIMPL; }
+  HRESULT DoAction(int, IBaseData*) override { return E_NOTIMPL; }
+  HRESULT OnNotify(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT GetWindow(void**) override { return E_NOTIMPL; }
+};
+
+// Records the chat windows asked for; hands out a session unless told to fail.
+class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, nb::IChatSessionMgr> {
+ public:
+  struct Opened {
+    DWORD key;
+    LONG type;
+    bool operator==(const Opened&) const = default;
+  };
+  std::vector<Opened> opened;
+  bool fail = false;
+
+  HRESULT OpenSession(DWORD key, LONG type, IBaseData*, nb::IChatSession** session) override {
+    opened.push_back({key, type});
+    *session = nullptr;
+    if (fail) return E_FAIL;
+    *session = FakeSession::create().detach();
+    return S_OK;
+  }
+  HRESULT FindSession(DWORD, LONG, nb::IChatSession**) override { return E_NOTIMPL; }
+};
+
+class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, sundrix_test::HomedeckMgrStub> {
+ public:
+  struct Box {
+    QString caption, text;
+    UINT kind;
+    bool operator==(const Box&) const = default;
+  };
+  std::vector<Box> boxes;
+  HRESULT ShowMessageBox(const QString& caption, const QString& text, UINT kind, CWnd*) override {
+    boxes.push_back({caption, text, kind});
+    return S_OK;
+  }
+};
+
+}  // namespace misc_test

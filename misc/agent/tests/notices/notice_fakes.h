@@ -1,0 +1,217 @@
+// Stand-ins for the services the notices call (main window, its settings, tray, message
+// chains, gifts, pop-up tips) and a service table that hands them to the classes under test.
+#pragma once
+
+#include <QString>
+#include <map>
+#include <vector>
+
+#include "../frame/service_stubs.h"
+#include "common/msg_pack.h"
+#include "frame/module_services.h"
+#include "frame/neighbours.h"
+#include "kernel/msg_chain.h"
+#include "kernel/session_neighbours.h"
+#include "kernel/web/gift_mgr.h"
+#include "port/bstr.h"
+#include "shared/base_data.h"
+#include "sundrix/pop_tip_mgr.h"
+#include "sundrix/sys_msg_tip.h"
+
+namespace notices_test {
+
+using namespace Qt::StringLiterals;
+namespace nb = sundrix::neighbours;
+
+using sundrix_test::NewData;
+using sundrix_test::ServiceTable;
+using sundrix_test::Str;
+
+// The main window's notices and its contact and group information requests.
+class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, sundrix_test::HomedeckMgrStub> {
+ public:
+  struct Notice {
+    QString caption, text, button;
+    LONG kind;
+  };
+  std::vector<Notice> notices;
+  std::vector<DWORD> contactInfos;
+  std::vector<DWORD> groupInfos;  // kind 3 requests only
+
+  HRESULT ShowContactInfo(DWORD uin, LONG mode) override {
+    if (mode == 0) contactInfos.push_back(uin);
+    return S_OK;
+  }
+  HRESULT ShowGroupOption(LONG page, DWORD group, DWORD owner, const QString& name, const QString& intro,
+                          DWORD option) override {
+    if (page == 3 && owner == 0 && name.isEmpty() && intro.isEmpty() && option == 0) groupInfos.push_back(group);
+    return S_OK;
+  }
+  HRESULT PopupNotice(const QString& caption, const QString& text, const QString& button, LONG kind) override {
+    notices.push_back({caption, text, button, kind});
+    return S_OK;
+  }
+};
+
+// The sound part of the main window's settings: a stored "SoundCfg" and the files played.
+class FakeHomedeckSetting final
+    : public ComObject<FakeHomedeckSetting, SingleThreadCount, sundrix_test::HomedeckSettingStub> {
+ public:
+  BOOL closeAll = FALSE;
+  std::vector<QString> played;
+  std::vector<DWORD> askedUins;
+
+  HRESULT GetSoundConfig(DWORD uin, IBaseData* config) override {
+    askedUins.push_back(uin);
+    config->SetBool(u"bCloseAll", closeAll);
+    config->SetStr(u"bsBuddyMsgFile", u"Sound\\msg.wav");
+    config->SetStr(u"bsSysMsgFile", u"Sound\\system.wav");
+    config->SetStr(u"bsBuddyLoginFile", u"Sound\\online.wav");
+    return S_OK;
+  }
+  HRESULT PlaySoundFile(BSTR file, BOOL loop, BOOL stop, BOOL media) override {
+    if (!loop && !stop && !media) played.push_back(QString::fromUtf16(file));
+    return S_OK;
+  }
+};
+
+// The messages announced in the tray.
+class FakeTray final : public ComObject<FakeTray, SingleThreadCount, sundrix_test::TrayMgrStub> {
+ public:
+  std::vector<QString> pending;  // "main/sub/key"
+
+  HRESULT AddPendingMsg(BSTR mainType, BSTR subType, BSTR key) override {
+    pending.push_back(QString::fromUtf16(mainType) + u'/' + QString::fromUtf16(subType) + u'/' +
+                      QString::fromUtf16(key));
+    return S_OK;
+  }
+};
+
+// Records the chains asked for and the items pushed onto them.
+class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgChainMgr> {
+ public:
+  std::vector<QString> pushed;  // "main/sub/key"
+  std::vector<IBaseData*> items;
+
+  class Chain final : public ComObject<Chain, SingleThreadCount, sundrix_test::MsgChainStub> {
+   public:
+    Chain(FakeChains* owner, QString name) : m_owner(owner), m_name(std::move(name)) {}
+    HRESULT AddMsg(IBaseData* message, DWORD* number) override {
+      m_owner->pushed.push_back(m_name);
+      m_owner->items.push_back(message);
+      if (number) *number = DWORD(m_owner->pushed.size());
+      return S_OK;
+    }
+
+   private:
+    FakeChains* m_owner;
+    QString m_name;
+  };
+
+  HRESULT GetChains(IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT FindChain(BSTR, BSTR, BSTR, IMsgChain**) override { return E_FAIL; }
+  HRESULT GetChain(BSTR mainType, BSTR subType, BSTR key, IMsgChain** chain) override {
+    *chain = Chain::create(this, QString::fromUtf16(mainType) + u'/' + QString::fromUtf16(subType) + u'/' +
+                                     QString::fromUtf16(key))
+                 .detach();
+    return S_OK;
+  }
+  HRESULT BroadcastMsg(BSTR, BSTR, BSTR, IBaseData*) override { return E_NOTIMPL; }
+};
+
+// Gift names by id (spare records answer for ids the catalogue lacks) and two page addresses.
+class FakeGifts final : public ComObject<FakeGifts, SingleThreadCount, IGiftMgr> {
+ public:
+  std::map<DWORD, QString> catalogue;
+  std::map<DWORD, QString> spare;
+  QString detailUrl = u"https://gifts.example/detail"_s;
+  QString depositUrl = u"https://gifts.example/deposit"_s;
+
+  HRESULT PresentGifts(DWORD, DWORD, DWORD, DWORD, WORD, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT UpdateZVMoney(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT GetZVMoney(DWORD*) override { return E_NOTIMPL; }
+  HRESULT UpdateGiftsInfo(ISinkHelper*, BOOL) override { return E_NOTIMPL; }
+  HRESULT UpdateGiftConfigFileUrl(DWORD, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT GetGiftInfo(DWORD id, IBaseData** out) override { return record(catalogue, id, out); }
+  HRESULT GetSpareGiftInfo(DWORD id, IBaseData** out) override { return record(spare, id, out); }
+  HRESULT GetDownloadUrl(DWORD, BSTR*) override { return E_NOTIMPL; }
+  HRESULT UpdateGiftBoxUrl(IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT UpdateGiftDetailUrl(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT UpdateDepositUrl(IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT UpdateWithdrawUrl(IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT GetGiftBoxUrl(QString*) override { return E_NOTIMPL; }
+  HRESULT GetGiftDetailUrl(QString* out) override {
+    *out = detailUrl;
+    return S_OK;
+  }
+  HRESULT GetDepositUrl(QString* out) override {
+    *out = depositUrl;
+    return S_OK;
+  }
+  HRESULT GetWithdrawUrl(QString*) override { return E_NOTIMPL; }
+
+ private:
+  static HRESULT record(const std::map<DWORD, QString>& names, DWORD id, IBaseData** out) {
+    const auto it = names.find(id);
+    if (it == names.end()) return E_FAIL;
+    ComPtr<IBaseData> data = NewData();
+    data->SetStr(u"name", BaseData::Wide(it->second));
+    *out = data.detach();
+    return S_OK;
+  }
+};
+
+// Keeps every notice handed to it (a copy of its fields).
+class FakePopTips final : public ComObject<FakePopTips, SingleThreadCount, IPopTipMgr> {
+ public:
+  struct Notice {
+    DWORD id = 0;
+    BYTE showType = 0;
+    QString title, text, link;
+  };
+  std::vector<Notice> shown;
+  std::vector<std::pair<DWORD, BYTE>> closed;
+
+  HRESULT ShowPopTip(IBaseData* notice, ISysMsgTip** tip) override {
+    Notice copy;
+    (void)notice->GetDword(u"dwMsgID", &copy.id);
+    (void)notice->GetByte(u"cShowType", &copy.showType);
+    copy.title = Str(notice, u"strTitle");
+    copy.text = Str(notice, u"strMsg");
+    copy.link = Str(notice, u"strUrl");
+    shown.push_back(copy);
+    *tip = nullptr;
+    return S_OK;
+  }
+  HRESULT ClosePopTip(DWORD id, BYTE showType) override {
+    closed.emplace_back(id, showType);
+    return S_OK;
+  }
+};
+
+// A message pack with only a header time.
+class FakePack final : public ComObject<FakePack, SingleThreadCount, IIMMsgPack> {
+ public:
+  explicit FakePack(DWORD time) : m_header(NewData()) { m_header->SetDword(u"dwTime", time); }
+  HRESULT Decode(IBuffer*) override { return E_NOTIMPL; }
+  HRESULT Encode(IBuffer**) override { return E_NOTIMPL; }
+  HRESULT Reset() override { return E_NOTIMPL; }
+  HRESULT SetFont(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT GetFont(IBaseData** font) override {
+    *font = ComPtr<IBaseData>(m_header).detach();
+    return S_OK;
+  }
+  HRESULT AddElem(BYTE, REFIID, void**) override { return E_NOTIMPL; }
+  HRESULT GetElemCount(LONG* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT GetElemType(LONG, BYTE*) override { return E_NOTIMPL; }
+  HRESULT GetElem(LONG, REFIID, void**) override { return E_NOTIMPL; }
+  HRESULT RemoveElem(LONG) override { return E_NOTIMPL; }
+
+ private:
+  ComPtr<IBaseData> m_header;
+};
+
+}  // namespace notices_test
