@@ -32,6 +32,35 @@ def write_bmp(path, width, height, pixel):
         f.write(header + info + data)
 
 
+def write_bmp_rle8(path, width, height, pixel):
+    """Like write_bmp, for big pictures of few colours: an 8-bit palette BMP with run-length
+    compressed rows (at most 256 colours)."""
+    palette = {}
+    rows = []
+    for y in range(height - 1, -1, -1):
+        rows.append([palette.setdefault(pixel(x, y), len(palette)) for x in range(width)])
+    if len(palette) > 256:
+        raise ValueError("%s: %d colours, at most 256 fit" % (path, len(palette)))
+    data = bytearray()
+    for row in rows:
+        x = 0
+        while x < width:
+            run = 1
+            while x + run < width and run < 255 and row[x + run] == row[x]:
+                run += 1
+            data += bytes((run, row[x]))
+            x += run
+        data += b"\0\0"
+    data[-1] = 1  # the last row's end marks the end of the picture
+    colours = b"".join(bytes((b, g, r, 0)) for (r, g, b) in palette)
+    offset = 54 + len(colours)
+    header = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 1, len(data), 2835, 2835, len(palette), 0)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(header + info + colours + data)
+
+
 def write_png(path, width, height, pixel):
     """pixel(x, y) -> (r, g, b, a)."""
     raw = bytearray()

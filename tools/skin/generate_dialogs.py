@@ -6,11 +6,11 @@ bases expect. Uses the drawing helpers of generate.py; run after it, into the sa
     tools/skin/generate_dialogs.py [output folder]   (default: skin/default beside this tree)
 """
 import os
-import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from generate import KEY, mix, write_bmp, write_png  # noqa: E402
+from glyphs import write_ico  # noqa: E402
 
 CAPTION_TOP = (74, 134, 214)
 CAPTION_BOTTOM = (46, 100, 184)
@@ -125,33 +125,28 @@ def flag_pixel(x, y):
     return (0, 0, 0, 0)
 
 
-def write_icon(path, size=32):
-    """An ICO with one 32-bit picture: a rounded blue square with a white chart line."""
+def logo(size):
+    """The product mark: a rounded blue square with a white chart line; (r, g, b, a) pixels."""
+
+    def unit(n):  # n thirty-seconds of the size
+        return n * size // 32
 
     def pixel(x, y):
-        r = 5
+        r = unit(5)
         cx = min(max(x, r), size - 1 - r)
         cy = min(max(y, r), size - 1 - r)
         if (x - cx) ** 2 + (y - cy) ** 2 > r * r:
             return (0, 0, 0, 0)
-        line = size - 8 - (x * 2 // 3) + (4 if 12 <= x < 20 else 0)
-        if abs(y - line) <= 1 and 5 <= x <= size - 6:
+        line = size - unit(8) - (x * 2 // 3) + (unit(4) if unit(12) <= x < unit(20) else 0)
+        if abs(y - line) <= max(1, unit(1)) and unit(5) <= x <= size - 1 - unit(5):
             return (255, 255, 255, 255)
         return mix(CAPTION_TOP, CAPTION_BOTTOM, y / (size - 1)) + (255,)
 
-    xor = bytearray()
-    for y in range(size - 1, -1, -1):
-        for x in range(size):
-            r, g, b, a = pixel(x, y)
-            xor += bytes((b, g, r, a))
-    mask_row = ((size + 31) // 32) * 4
-    mask = bytes(mask_row * size)
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
-    image = header + bytes(xor) + mask
-    directory = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(image), 22)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(directory + image)
+    return pixel
+
+
+def write_icon(path, size=32):
+    write_ico(path, size, logo(size))
 
 
 def generate(root):

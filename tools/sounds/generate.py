@@ -16,6 +16,7 @@ OUT = Path(__file__).resolve().parents[2] / "kernel" / "login" / "data" / "Sound
 SOUNDS = {
     "online.wav": [(660.0, 0.09), (880.0, 0.14)],  # rising: someone came online
     "msg.wav": [(988.0, 0.07), (740.0, 0.07), (988.0, 0.10)],  # a message arrived
+    "system.wav": [(523.0, 0.12), (523.0, 0.12)],  # two even tones: a system notice
 }
 
 

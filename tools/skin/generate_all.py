@@ -1,0 +1,28 @@
+#!/usr/bin/env python3
+"""Draws the whole default skin: runs every picture script of this folder into one folder.
+
+    tools/skin/generate_all.py [output folder]   (default: skin/default beside this tree)
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import generate  # noqa: E402
+import generate_dialogs  # noqa: E402
+import generate_lists  # noqa: E402
+import generate_login  # noqa: E402
+import generate_main  # noqa: E402
+import generate_panels  # noqa: E402
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = os.path.normpath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "skin", "default"))
+    generate.generate(root)
+    generate.generate_controls(root)
+    for module in (generate_dialogs, generate_lists, generate_main, generate_panels, generate_login):
+        module.generate(root)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""Checks of the default skin: the checked-in pictures are what the scripts draw, every
+skin picture the windows name by a literal exists, and the compressed writers (RLE8 BMP,
+GIF) produce streams that decode back to their input.
+
+    python3 tools/skin/skin_pictures_test.py
+"""
+import filecmp
+import os
+import random
+import re
+import struct
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TREE = os.path.normpath(os.path.join(HERE, "..", ".."))
+SKIN = os.path.join(TREE, "skin", "default")
+sys.path.insert(0, HERE)
+import generate  # noqa: E402
+import generate_all  # noqa: E402
+import generate_login  # noqa: E402
+
+PICTURE = re.compile(r'"([^"\n]+\.(?:bmp|png|gif|ico))"', re.IGNORECASE)
+
+
+def lzw_decode(data, min_code_size):
+    """A plain GIF LZW decoder (codes packed least significant bit first)."""
+    clear, end = 1 << min_code_size, (1 << min_code_size) + 1
+    bits = int.from_bytes(data, "little")
+    position, size = 0, min_code_size + 1
+    table, previous, out = None, None, bytearray()
+    while True:
+        code = (bits >> position) & ((1 << size) - 1)
+        position += size
+        if code == clear:
+            table = [bytes((i,)) for i in range(clear)] + [b"", b""]
+            size, previous = min_code_size + 1, None
+            continue
+        if code == end:
+            return bytes(out)
+        if previous is None:
+            entry = table[code]
+        else:
+            entry = table[code] if code < len(table) else previous + previous[:1]
+            table.append(previous + entry[:1])
+            if len(table) == 1 << size and size < 12:
+                size += 1
+        out += entry
+        previous = entry
+
+
+def gif_frames(data):
+    """The LZW streams of a GIF's images, joined from their sub-blocks."""
+    flags = data[10]
+    at = 13 + (3 << ((flags & 7) + 1) if flags & 0x80 else 0)
+    frames = []
+    while data[at] != 0x3B:
+        if data[at] == 0x21:
+            at += 2
+            while data[at]:
+                at += data[at] + 1
+            at += 1
+            continue
+        at += 10
+        min_code_size = data[at]
+        at += 1
+        stream = bytearray()
+        while data[at]:
+            stream += data[at + 1:at + 1 + data[at]]
+            at += data[at] + 1
+        at += 1
+        frames.append(lzw_decode(bytes(stream), min_code_size))
+    return frames
+
+
+def rle8_rows(path):
+    """The palette indexes of an RLE8 BMP, top row first, and its palette size."""
+    with open(path, "rb") as f:
+        data = f.read()
+    offset = struct.unpack_from("<I", data, 10)[0]
+    width, height, _, bit_count, compression = struct.unpack_from("<iiHHI", data, 18)
+    colours = struct.unpack_from("<I", data, 46)[0]
+    assert (bit_count, compression) == (8, 1)
+    rows, row, at = [], [], offset
+    while True:
+        count, value = data[at], data[at + 1]
+        at += 2
+        if count:
+            row += [value] * count
+        elif value in (0, 1):
+            rows.append(row)
+            row = []
+            if value == 1:
+                break
+    assert len(rows) == height and all(len(r) == width for r in rows)
+    return rows[::-1], colours
+
+
+class GeneratedSkinTest(unittest.TestCase):
+    def test_checked_in_pictures_are_what_the_scripts_draw(self):
+        with tempfile.TemporaryDirectory() as out:
+            sys.argv = ["generate_all.py", out]
+            generate_all.main()
+            drawn = sorted(os.path.relpath(os.path.join(d, n), out) for d, _, ns in os.walk(out) for n in ns)
+            stored = sorted(os.path.relpath(os.path.join(d, n), SKIN) for d, _, ns in os.walk(SKIN) for n in ns
+                            if PICTURE.match('"%s"' % n))
+            self.assertEqual(drawn, stored)
+            changed = [name for name in drawn
+                       if not filecmp.cmp(os.path.join(out, name), os.path.join(SKIN, name), shallow=False)]
+            self.assertEqual(changed, [])
+
+    def test_every_named_skin_picture_exists(self):
+        missing = set()
+        for folder in ("mainwindow", "misc", "controls", "skin/src"):
+            for directory, _, names in os.walk(os.path.join(TREE, folder)):
+                if re.search(r"(^|/)tests?(/|$)", os.path.relpath(directory, TREE)):
+                    continue
+                for name in names:
+                    if not name.endswith(".cpp"):
+                        continue
+                    with open(os.path.join(directory, name), encoding="utf-8") as f:
+                        code = "\n".join(line for line in f if not line.lstrip().startswith("//"))
+                    for literal in PICTURE.findall(code):
+                        relative = literal.replace("\\\\", "/")
+                        if "/" not in relative or ":" in relative:
+                            continue  # a piece name joined to a folder elsewhere, or another root
+                        if relative.startswith("Skin/"):
+                            relative = relative[len("Skin/"):]
+                        if not os.path.isfile(os.path.join(SKIN, relative)):
+                            missing.add(relative)
+        self.assertEqual(sorted(missing), [])
+
+
+class CompressedWritersTest(unittest.TestCase):
+    def test_gif_streams_decode_to_their_frames(self):
+        noisy = random.Random(7)
+        cases = {
+            "one value": [bytes((5,))],
+            "flat": [bytes(300)],
+            # Enough different runs to fill the code table and force a clear.
+            "noise": [bytes(noisy.randrange(8) for _ in range(40000))],
+            "spinner": generate_login.spinner_frames(148, 108),
+        }
+        for label, frames in cases.items():
+            with self.subTest(label), tempfile.TemporaryDirectory() as out:
+                path = os.path.join(out, "a.gif")
+                width = len(frames[0]) if label != "spinner" else 148
+                generate_login.write_gif(path, width, len(frames[0]) // width, frames, 100)
+                with open(path, "rb") as f:
+                    self.assertEqual(gif_frames(f.read()), [bytes(frame) for frame in frames])
+
+    def test_rle8_rows_keep_runs_longer_than_a_count_byte(self):
+        def pixel(x, y):
+            return (0, 0, 0) if x < 300 else ((x * 7 + y) % 5 * 40, 0, y * 50)
+
+        with tempfile.TemporaryDirectory() as out:
+            path = os.path.join(out, "a.bmp")
+            generate.write_bmp_rle8(path, 310, 3, pixel)
+            rows, colours = rle8_rows(path)
+        palette_order = {}
+        expected = [[palette_order.setdefault(pixel(x, y), len(palette_order)) for x in range(310)]
+                    for y in (2, 1, 0)][::-1]
+        self.assertEqual(rows, expected)
+        self.assertEqual(colours, len(palette_order))
+
+    def test_rle8_refuses_more_than_256_colours(self):
+        with tempfile.TemporaryDirectory() as out:
+            with self.assertRaises(ValueError):
+                generate.write_bmp_rle8(os.path.join(out, "a.bmp"), 257, 1, lambda x, y: (x % 256, x // 256, 0))
+
+
+if __name__ == "__main__":
+    unittest.main()
