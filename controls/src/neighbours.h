@@ -1,13 +1,14 @@
 // What the controls ask of services whose owners are other modules: the group service, the
-// chat session router, the miscellaneous application, the main-window manager and the
-// own-stock services, declared up to the operations used (their owners' slot order) in a
-// namespace of their own so that the owners' headers never clash with them; and the
+// chat session router, the miscellaneous application and the own-stock services, declared
+// up to the operations used (their owners' slot order) in a namespace of their own so that
+// the owners' headers never clash with them; the main-window manager's own interface; and the
 // display helpers over the contact, group and discussion services (names and head
 // pictures). Every call looks the services up anew and holds nothing.
 #pragma once
 
 #include <QString>
 
+#include "homedeck/homedeck_mgr.h"
 #include "port/bstr.h"
 #include "port/com.h"
 
@@ -71,48 +72,6 @@ struct IMiscApp : IUnknown {
 
  protected:
   ~IMiscApp() = default;
-};
-
-struct IHomedeckMgr : IUnknown {
-  static constexpr IID iid = "{EBDB486C-075E-461F-857F-B641EFDB8F6C}"_guid;
-  virtual HRESULT Reserved0(LONG flag) = 0;
-  virtual HRESULT HideAllWindows() = 0;
-  virtual HRESULT MaximizeMainWindow() = 0;
-  virtual HRESULT WidenMainWindow(LONG pixels) = 0;
-  virtual HRESULT Startup(HWND* login, LONG unused) = 0;
-  virtual HRESULT EnterMainWindow() = 0;
-  virtual HRESULT SetStatusLine(const QString& text) = 0;
-  virtual HRESULT LogoutToLogin() = 0;
-  virtual HRESULT HideProgressPanel() = 0;
-  virtual HRESULT ShowContactInfo(DWORD uin, LONG mode) = 0;
-  virtual HRESULT ForgetContactInfo(DWORD uin) = 0;
-  virtual HRESULT ShowOrCloseWindow(DWORD uin, WORD status, WORD action) = 0;
-  virtual HRESULT ApplyTopMost(LONG flag) = 0;
-  virtual HRESULT ApplyAutoHide(LONG flag) = 0;
-  virtual HRESULT HideLoginWindow() = 0;
-  virtual HRESULT ShowOwnProfile() = 0;
-  virtual HRESULT ForgetOwnProfile() = 0;
-  virtual HRESULT ShowMessageManager(const QString& key, LONG kind) = 0;
-  virtual HRESULT ForgetMessageManager() = 0;
-  virtual HRESULT OpenMessageRecord(HWND parent, DWORD peer, const QString& key, HWND* out, DWORD, DWORD, DWORD,
-                                    DWORD) = 0;
-  virtual HRESULT ShowRemark(DWORD uin) = 0;
-  virtual HRESULT PickForGroup(LONG number, void* parent) = 0;
-  virtual HRESULT Reserved1(LONG) = 0;
-  virtual HRESULT PickForDiscussion(IBaseArray* preset, LONG number, void* parent) = 0;
-  virtual HRESULT Reserved2(LONG) = 0;
-  virtual HRESULT ShowGroupOption(LONG page, DWORD group, DWORD value, const QString& first, const QString& second,
-                                  DWORD last) = 0;
-  virtual HRESULT ForgetGroupOption(DWORD group) = 0;
-  virtual HRESULT FocusStockSearch() = 0;
-  virtual HRESULT RepaintContactList(LONG code) = 0;
-  virtual HRESULT Reserved3() = 0;
-  virtual HRESULT PickContactsModal(IBaseArray* preset) = 0;
-  // Kind 1 OK only, 2 yes/no, 3 OK and Cancel; 0 for OK or yes, else E_FAIL.
-  virtual HRESULT ShowMessageBox(const QString& caption, const QString& text, UINT kind, void* parent) = 0;
-
- protected:
-  ~IHomedeckMgr() = default;
 };
 
 struct ISelfStockSearcher : IUnknown {

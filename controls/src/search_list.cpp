@@ -485,7 +485,7 @@ void CSearchList::pickGroup(const tagSearchItem& row) {
     } else if (permission == 1 || permission == 2) {
       if (const auto misc = service<nb::IMiscApp>()) (void)misc->ShowAddGroupDlg(row.id, BStr(row.text).get());
     } else if (permission == 3) {
-      if (const auto homedeck = service<nb::IHomedeckMgr>())
+      if (const auto homedeck = service<IHomedeckMgr>())
         (void)homedeck->ShowMessageBox(u"提示"_s, u"群 %1 拒绝加入!"_s.arg(row.text), 1, nullptr);
     }
     return;

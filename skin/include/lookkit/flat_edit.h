@@ -25,6 +25,9 @@ class CFlatEdit : public CEdit {
   void SetIndent(int indent);
   void SetToolTip(const QString& text);
   void SetFrameColor(COLORREF colour) { m_frameColour = colour; }
+  COLORREF GetFrameColor() const { return m_frameColour; }
+  // The background of a disabled or read-only edit.
+  COLORREF GetReadOnlyBackground() const { return m_readOnlyBackground; }
 
   bool IsPromptShown() const { return m_promptShown; }
   CToolTipCtrl* toolTip() const { return m_toolTip.get(); }

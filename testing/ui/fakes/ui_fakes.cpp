@@ -1,5 +1,6 @@
 // The component module libzv_ui_fakes.so: every class answers from the shared UiState.
 #include "common/platform_core.h"
+#include "homedeck/homedeck_mgr.h"
 #include "kernel/contacts/contact_info.h"
 #include "kernel/contacts/contact_remark.h"
 #include "kernel/contacts/contact_searcher.h"
@@ -289,8 +290,7 @@ class FakeMiscApp final : public ComObject<FakeMiscApp, SingleThreadCount, nb::I
   }
 };
 
-class FakeHomedeck final
-    : public ComObject<FakeHomedeck, SingleThreadCount, nb::IHomedeckMgr, DispatchStub<IIMObject>> {
+class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, IHomedeckMgr, DispatchStub<IIMObject>> {
  public:
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override { return S_OK; }
@@ -313,13 +313,14 @@ class FakeHomedeck final
   HRESULT ForgetOwnProfile() override { return S_OK; }
   HRESULT ShowMessageManager(const QString&, LONG) override { return S_OK; }
   HRESULT ForgetMessageManager() override { return S_OK; }
-  HRESULT OpenMessageRecord(HWND, DWORD, const QString&, HWND*, DWORD, DWORD, DWORD, DWORD) override {
+  HRESULT OpenMessageRecord(HWND, DWORD, const QString&, HWND* out, DWORD, DWORD, DWORD, DWORD) override {
+    if (out) *out = nullptr;
     return E_NOTIMPL;
   }
   HRESULT ShowRemark(DWORD) override { return S_OK; }
-  HRESULT PickForGroup(LONG, void*) override { return S_OK; }
+  HRESULT PickForGroup(LONG, CWnd*) override { return S_OK; }
   HRESULT Reserved1(LONG) override { return S_OK; }
-  HRESULT PickForDiscussion(IBaseArray*, LONG, void*) override { return S_OK; }
+  HRESULT PickForDiscussion(IBaseArray*, LONG, CWnd*) override { return S_OK; }
   HRESULT Reserved2(LONG) override { return S_OK; }
   HRESULT ShowGroupOption(LONG, DWORD, DWORD, const QString&, const QString&, DWORD) override { return S_OK; }
   HRESULT ForgetGroupOption(DWORD) override { return S_OK; }
@@ -327,10 +328,35 @@ class FakeHomedeck final
   HRESULT RepaintContactList(LONG) override { return S_OK; }
   HRESULT Reserved3() override { return S_OK; }
   HRESULT PickContactsModal(IBaseArray*) override { return S_OK; }
-  HRESULT ShowMessageBox(const QString& caption, const QString& text, UINT kind, void*) override {
+  HRESULT ShowMessageBox(const QString& caption, const QString& text, UINT kind, CWnd*) override {
     State().messageBoxes.push_back({caption, text, kind});
     return S_OK;
   }
+  HRESULT ShowOwnStockDialog(LONG) override { return S_OK; }
+  // No one types: the box is cancelled.
+  HRESULT InputBox(const QString&, const QString&, QString*, LONG) override { return E_FAIL; }
+  HRESULT PopupNotice(const QString&, const QString&, const QString&, LONG) override { return S_OK; }
+  HRESULT ExpandDefaultFolders() override { return S_OK; }
+  HRESULT RefreshOwnInfo() override { return S_OK; }
+  HRESULT HoverOwnCard(LONG, LONG) override { return S_OK; }
+  HRESULT ShowRegister() override { return S_OK; }
+  HRESULT SelectLoginAccount(LPCWSTR) override { return S_OK; }
+  HRESULT SetActiveClassroom(void* classroom) override {
+    m_classroom = classroom;
+    return classroom ? S_OK : S_FALSE;
+  }
+  void* GetActiveClassroom() override { return m_classroom; }
+  HRESULT ShowQuestionDialog(LONG, BYTE, DWORD_PTR) override { return S_OK; }
+  HRESULT CloseQuestionDialog(LONG) override { return S_OK; }
+  LONG IsQuestionCentreOpen() override { return 0; }
+  HRESULT AddQuestionRecord(IBaseData*) override { return S_OK; }
+  // Declined, as when the user closes the notice.
+  HRESULT ShowLectureNotice(DWORD, IBaseData*, CWnd*) override { return S_FALSE; }
+  HRESULT CloseLectureNotice(DWORD) override { return S_OK; }
+  HRESULT ShowGroupHall() override { return S_OK; }
+
+ private:
+  void* m_classroom = nullptr;
 };
 
 class FakeStockSearcher final

@@ -56,7 +56,7 @@ UiCore::UiCore(DWORD selfUin) {
       {u"Discussions"_s, CLSID_FakeDiscussions, fakes, uuidof<IDiscussMgr>()},
       {u"Sessions"_s, CLSID_FakeChatSessions, fakes, uuidof<nb::IChatSessionMgr>()},
       {u"Misc"_s, CLSID_FakeMiscApp, fakes, uuidof<nb::IMiscApp>()},
-      {u"Homedeck"_s, CLSID_FakeHomedeck, fakes, uuidof<nb::IHomedeckMgr>()},
+      {u"Homedeck"_s, CLSID_FakeHomedeck, fakes, uuidof<IHomedeckMgr>()},
       {u"StockSearcher"_s, CLSID_FakeStockSearcher, fakes, uuidof<nb::ISelfStockSearcher>()},
       {u"StockMgr"_s, CLSID_FakeStockMgr, fakes, uuidof<nb::ISelfStockMgr>()},
       {u"Centre"_s, testing_login::CLSID_FakeInfoImCenter, info, uuidof<IIMCenter>()},

@@ -1,0 +1,24 @@
+// The orders of the contact list: items within a row by list mode, and the rows themselves.
+#pragma once
+
+#include <vector>
+
+#include "port/types.h"
+
+struct tagListItem;
+struct tagListFolder;
+
+namespace homedeck::list {
+
+// 0 online, 1 busy, 2 away, 3 every other status (offline, invisible, unknown, ...).
+int StatusRank(int status);
+// Contact and group modes: the own entry first, then status rank, then names in the
+// locale-aware order (an empty name after the named ones), equal names by id. Recent mode:
+// the larger sort key first. A strict weak ordering.
+bool ItemLess(const tagListItem& a, const tagListItem& b, int listMode, DWORD selfUin);
+// Folder 1 first, rows hosting a window in slot 3 last, the rest by name (code units).
+bool FolderLess(const tagListFolder& a, const tagListFolder& b);
+void SortItems(std::vector<tagListItem>& items, int listMode, DWORD selfUin);
+void SortFolders(std::vector<tagListFolder>& rows);
+
+}  // namespace homedeck::list

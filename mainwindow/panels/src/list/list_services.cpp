@@ -1,0 +1,105 @@
+#include "list/list_services.h"
+
+#include "kernel/contacts/contact_info.h"
+#include "kernel/contacts/contact_remark.h"
+#include "kernel/contacts/contact_status.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/contacts/long_nick.h"
+#include "kernel/messages/discuss.h"
+#include "kernel/session_neighbours.h"
+#include "kernel/web/miniblog_current.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+
+using namespace Qt::StringLiterals;
+
+namespace homedeck::list {
+namespace {
+
+template <typename I>
+ComPtr<I> service() {
+  ComPtr<I> result;
+  if (!CsCmd::GetService(result.put())) return {};
+  return result;
+}
+
+QString recordText(IBaseData* record, LPCWSTR name) {
+  QString text;
+  if (record) (void)BaseData::GetStr(record, name, text);
+  return text;
+}
+
+}  // namespace
+
+std::optional<WORD> ContactStatus(DWORD uin) {
+  const auto statuses = service<IContactStatusMgr>();
+  WORD status = 0;
+  if (!statuses || FAILED(statuses->GetStatus(uin, &status))) return std::nullopt;
+  return status;
+}
+
+DWORD SelfUin() { return ContactUtil::GetSelfUin(); }
+
+QString Remark(DWORD uin) {
+  const auto remarks = service<IContactRemarkMgr>();
+  ComPtr<IBaseData> record;
+  if (!remarks || FAILED(remarks->GetRemarkInfo(uin, record.put()))) return {};
+  return recordText(record.get(), u"strRemark");
+}
+
+QString LongNickname(DWORD uin) {
+  const auto nicks = service<ILongNickName>();
+  ComPtr<IBaseData> record;
+  if (!nicks || FAILED(nicks->GetLongNickInfo(uin, record.put()))) return {};
+  return recordText(record.get(), u"strLongNickname");
+}
+
+int InfoHeadIndex(DWORD uin) {
+  const auto info = service<IContactInfoCore>();
+  ComPtr<IBaseData> record;
+  WORD index = 0;
+  if (!info || FAILED(info->GetContactInfo(uin, 1, record.put())) || !record ||
+      FAILED(record->GetWord(u"wHeadIndex", &index)))
+    return 0;
+  return index;
+}
+
+bool HasMiniBlogService() { return bool(service<IMiniBlog2Mgr>()); }
+
+std::optional<INT64> UnreadMiniBlog(DWORD uin) {
+  const auto blogs = service<IMiniBlog2Mgr>();
+  INT64 item = 0;
+  if (!blogs || FAILED(blogs->GetUnreadMB(uin, &item))) return std::nullopt;
+  return item;
+}
+
+QString MiniBlogText(INT64 itemId) {
+  const auto blogs = service<IMiniBlog2Mgr>();
+  ComPtr<IBaseData> item;
+  if (!blogs || FAILED(blogs->GetMBItem(itemId, item.put()))) return {};
+  return recordText(item.get(), u"strContent");
+}
+
+bool IsPutOut(DWORD uin) {
+  const auto settings = service<IHomedeckSetting>();
+  BOOL out = FALSE;
+  return settings && SUCCEEDED(settings->IsPutOut(uin, &out)) && out;
+}
+
+bool IsInTempBlackList(DWORD uin) {
+  const auto settings = service<ITalkpaneSetting>();
+  BOOL found = FALSE;
+  LONG index = -1;
+  return settings && SUCCEEDED(settings->IsInTempBlackList(uin, &found, &index)) && found;
+}
+
+DWORD DiscussRecvMsgType(DWORD discussion) {
+  const auto discussions = service<IDiscussMgr>();
+  ComPtr<IDiscuss> object;
+  if (!discussions || FAILED(discussions->GetDiscuss(discussion, object.put())) || !object) return discussion;
+  DWORD type = 0;
+  if (FAILED(object->GetMsgRecvType(&type))) return 0;
+  return type;
+}
+
+}  // namespace homedeck::list

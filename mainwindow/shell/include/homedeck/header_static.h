@@ -1,0 +1,64 @@
+// A head picture: drawn over an optional frame picture, grey while the contact is offline,
+// following Kernel's events for its contact; in owner mode the mouse resting on it asks the
+// main window for the user's own card.
+#pragma once
+
+#include <QString>
+
+#include "port/com.h"
+#include "port/ui/wnd.h"
+
+struct IBaseData;
+
+namespace homedeck {
+class HeadSink;
+}
+
+class CHeaderStatic : public CWnd {
+ public:
+  CHeaderStatic();
+  ~CHeaderStatic() override;
+
+  BOOL Create(const RECT& rect, CWnd* parent, UINT id);
+
+  void SetUin(DWORD uin) { m_uin = uin; }
+  // Takes the bound contact's status and the picture, and redraws at once.
+  void UpdateHead(const QString& path);
+  void UpdateStatus(WORD status);
+  void SetheadFrame(const QString& normal, const QString& hover, const QString& pressed);
+  void SetOwnerMode(int on) { m_ownerMode = on; }
+  void SetGroupMode(int on) { m_groupMode = on; }
+  void SetStkExpertMode(int on) { m_expertMode = on; }
+  void SetNeedStatus(int on) { m_needStatus = on; }
+  void SetNeedHand() { m_needHand = 1; }
+
+  // Kernel's events (the sinks forward here).
+  HRESULT OnContactIMStatusEvt(LONG event, DWORD uin, IBaseData* record);
+  HRESULT OnContactIMInfoEvt(LONG event, DWORD uin);
+
+  const QString& headPath() const { return m_head; }
+  WORD status() const { return m_status; }
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void redrawNow();
+  void paint(CDC* dc);
+  void hoverOwnCard(LONG entering, LONG hideNow);
+
+  QString m_head;
+  QString m_frameNormal;
+  QString m_frameHover;
+  QString m_framePressed;
+  WORD m_status = 255;
+  DWORD m_uin = 0;
+  int m_ownerMode = 0;
+  int m_needHand = 0;
+  int m_groupMode = 0;
+  int m_expertMode = 0;
+  int m_needStatus = 1;
+  int m_hovered = 0;
+  int m_pressed = 0;
+  ComPtr<homedeck::HeadSink> m_statusSink;
+  ComPtr<homedeck::HeadSink> m_infoSink;
+};

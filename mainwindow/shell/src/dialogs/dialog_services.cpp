@@ -1,0 +1,38 @@
+#include "dialogs/dialog_services.h"
+
+#include "homedeck/homedeck_mgr.h"
+#include "kernel/contacts/contact_remark.h"
+#include "kernel/groups/stock_question.h"
+#include "port/ui/dialog.h"
+#include "shared/cs_cmd.h"
+
+namespace homedeck::dialogs {
+
+DialogServices::~DialogServices() = default;
+
+namespace {
+
+template <class I>
+ComPtr<I> Service() {
+  ComPtr<I> service;
+  if (!CsCmd::GetService(service.put())) return {};
+  return service;
+}
+
+class CoreServices final : public DialogServices {
+ public:
+  ComPtr<IContactRemarkMgr> remarks() override { return Service<IContactRemarkMgr>(); }
+  void markQuestionsRead() override {
+    if (const auto questions = Service<IStockQuestionMgr>()) (void)questions->UserMarkQuestionReadFlag(nullptr);
+  }
+  void showQuestionCentre(BYTE answered) override {
+    if (const auto manager = Service<IHomedeckMgr>()) (void)manager->ShowQuestionDialog(1, answered, 0);
+  }
+  INT_PTR runModal(CDialog& dialog) override { return dialog.DoModal(); }
+};
+
+}  // namespace
+
+std::shared_ptr<DialogServices> CoreDialogServices() { return std::make_shared<CoreServices>(); }
+
+}  // namespace homedeck::dialogs

@@ -1,0 +1,33 @@
+// What the small dialogs of the main window need from outside: the contact-remark service,
+// the question services behind a pop-up notice, and modal runs of the boxes they open. The
+// program reaches them through the platform core; tests hand in their own.
+#pragma once
+
+#include <memory>
+
+#include "port/com.h"
+
+class CDialog;
+struct IContactRemarkMgr;
+
+namespace homedeck::dialogs {
+
+class DialogServices {
+ public:
+  virtual ~DialogServices();
+
+  // The contact-remark service, looked up now; null when missing.
+  virtual ComPtr<IContactRemarkMgr> remarks() = 0;
+  // Marks the question notices read; nothing without the question service.
+  virtual void markQuestionsRead() = 0;
+  // Opens the question centre on the answered (1) or asked (0) questions; nothing without
+  // the manager.
+  virtual void showQuestionCentre(BYTE answered) = 0;
+  // Runs a dialog modally and answers how it ended.
+  virtual INT_PTR runModal(CDialog& dialog) = 0;
+};
+
+// The program's services, through the platform core.
+std::shared_ptr<DialogServices> CoreDialogServices();
+
+}  // namespace homedeck::dialogs

@@ -1,0 +1,43 @@
+#include "events/event_core.h"
+
+#include "kernel/contacts/contact_util.h"
+#include "kernel/web/contact_queries.h"
+#include "kernel/web/group_util.h"
+#include "kernel/web/web_entry.h"
+#include "shared/cs_cmd.h"
+#include "storage/config.h"
+
+namespace homedeck::events {
+
+namespace {
+
+class PlatformEventCore final : public EventCore {
+ public:
+  HRESULT GetService(REFIID riid, void** service) override {
+    return CsCmd::GetService(riid, service) ? S_OK : E_NOTFOUND;
+  }
+  bool RegisterExtension(REFGUID point, IBaseData* config, IUnknown* sink) override {
+    return CsCmd::RegisterExtension(point, config, sink) != FALSE;
+  }
+  bool UnregisterExtension(REFGUID point, IUnknown* sink) override {
+    return CsCmd::UnregisterExtension(point, sink) != FALSE;
+  }
+  DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
+  QString GroupName(DWORD group) override { return GroupUtil::GetGroupName(group); }
+  QString ContactName(DWORD uin) override { return ContactUtil::GetContactName(uin); }
+  WORD ContactStatus(DWORD uin) override {
+    WORD status = 255;
+    (void)ContactUtil::GetContactStatus(uin, status);
+    return status;
+  }
+  bool IsGroupMember(DWORD group) override { return GroupUtil::GetGroupMemberFlg(group) != FALSE; }
+  QString Text(const QString& key) override { return DOR::LoadStringW(key); }
+  void OpenUrl(const QString& url) override { (void)Util::Web::GotoUrl(url); }
+  void OpenCreateGroupPage() override { (void)Util::Web::GotoEntry6(); }
+};
+
+}  // namespace
+
+std::unique_ptr<EventCore> NewPlatformEventCore() { return std::make_unique<PlatformEventCore>(); }
+
+}  // namespace homedeck::events

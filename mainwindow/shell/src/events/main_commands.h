@@ -1,0 +1,124 @@
+// The main window's commands, notices and ways out: the own status, the relogin result, a
+// group handed over by a second launcher, the account signed in elsewhere, the question box,
+// the close button with its remembered choice, and the exit through the exit flow. The window
+// owns one CMainCommands for its whole life and reaches it through its message handlers; the
+// unit reaches the window only through MainWindowOps.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "events/event_core.h"
+#include "events/panel_sinks.h"
+#include "events/window_sinks.h"
+#include "port/types.h"
+
+class CWnd;
+
+namespace homedeck::events {
+
+// Own-status commands of the main window.
+inline constexpr UINT kCmdOnline = 1002;
+inline constexpr UINT kCmdAway = 1003;
+inline constexpr UINT kCmdBusy = 1004;
+inline constexpr UINT kCmdInvisible = 1005;
+inline constexpr UINT kCmdOffline = 1006;
+// Other commands handled here.
+inline constexpr UINT kCmdExit = 1001;
+inline constexpr UINT kCmdSettingsMenu = 1202;
+inline constexpr UINT kCmdFindGroups = 1203;
+inline constexpr UINT kCmdNothing = 1200;
+inline constexpr UINT kCmdSettings = 6074;
+inline constexpr UINT kCmdFind = 6034;
+inline constexpr UINT kCmdGroupHall = 6323;
+inline constexpr UINT kCmdQuestionBox = 6316;
+inline constexpr UINT kCmdQuestionCentre = 6317;
+inline constexpr UINT kCmdCreateGroup = 6288;
+// The search result window's request for the mobile-security page.
+inline constexpr UINT kMsgMobileSecurity = 1134;
+// A second launcher hands over a group number (wParam 1, lParam the group).
+inline constexpr UINT UM_ADD_TO_GROUP = 1333;
+
+// What the unit asks of the main window and of the process around it.
+class MainWindowOps {
+ public:
+  virtual ~MainWindowOps() = default;
+
+  // The main window, parent of the boxes it asks.
+  virtual CWnd* Window() = 0;
+  virtual void Hide() = 0;
+  // Repaints the whole window at once.
+  virtual void RedrawNow() = 0;
+  // 0 while the window is not docked at a screen edge.
+  virtual int DockState() = 0;
+  // The window rectangle, or the restore rectangle while minimised or maximised.
+  virtual CRect PlacementRect() = 0;
+  virtual void DestroyStockPanel() = 0;
+  // Ends the main window's dialog as OK does.
+  virtual void EndDialog() = 0;
+  // The index the main tabs show (1: contacts).
+  virtual int MainTabIndex() = 0;
+  // The own status the window shows.
+  virtual void SetShownStatus(WORD status) = 0;
+  // Runs the close-choice dialog modally: IDOK with the choice (1 hide, 2 quit) and whether
+  // the remember box was ticked, anything else for Cancel.
+  virtual INT_PTR RunCloseChoice(int* choice, bool* remember) = 0;
+  // The question box (tip width 100, white tip background) at (10, 79): big, the pictures
+  // "Main\\Question_n/_h/_d.bmp" at 37 x 22 with the count text; otherwise the pictures
+  // "Main\\Question_Small_n/_h/_d.bmp" at 24 x 22; `tip` is its tool tip. The window is then
+  // invalidated.
+  virtual void SetQuestionBox(bool big, const QString& text, const QString& tip) = 0;
+  // Whether "/handle" is on the command line (the window is embedded in another).
+  virtual bool Embedded() = 0;
+  virtual void PostQuit() = 0;
+  // One "PerfLog" line at level 2, flushed at once.
+  virtual void LogPerf(const QString& line) = 0;
+};
+
+class CMainCommands {
+ public:
+  // Registers the kick-off, own-status and question-count sinks, in this order.
+  CMainCommands(std::unique_ptr<EventCore> core, MainWindowOps& window);
+  ~CMainCommands();
+  CMainCommands(const CMainCommands&) = delete;
+  CMainCommands& operator=(const CMainCommands&) = delete;
+
+  // The commands above; TRUE when `id` is one of them.
+  BOOL OnCommand(UINT id);
+  // Message 1134: opens the page of "MobileSecurityUrl"; 0.
+  LRESULT OnMobileSecurity();
+  // UM_ADD_TO_GROUP; 0.
+  LRESULT OnAddToGroup(WPARAM wParam, LPARAM lParam);
+  // The caption's close button: the remembered choice, else the close-choice dialog.
+  void OnBnClickedButtonClose();
+  // Saves the position, runs the exit flow, destroys the stock panel and ends the dialog.
+  void OnExitDlg();
+  // Command 1001.
+  void OnMenuExit();
+  // After the window's non-client part is gone: the exit flow, when there is one.
+  void OnNcDestroy();
+
+  // Call-backs of the sinks.
+  HRESULT OnKickedOff(BSTR prompt);
+  HRESULT OnOwnStatusEvent(LONG event, DWORD uin, IBaseData* record);
+  HRESULT OnQuestionCounts(DWORD answers, IBaseArray* answerGroups, DWORD questions, IBaseArray* questionGroups);
+  HRESULT OnReloginResult(LONG code, IBaseData* result);
+  HRESULT OnMarkReadResult(LONG code, IBaseData* result);
+
+ private:
+  void setStatus(UINT command);
+  // Asks first while chat windows are open; true when the exit may go on.
+  bool confirmExit();
+  void showBox(const QString& text, CWnd* parent = nullptr);
+  void onQuestionBox();
+
+  std::unique_ptr<EventCore> m_core;
+  MainWindowOps& m_window;
+  ComPtr<CRequestSink<CMainCommands>> m_reloginSink;
+  ComPtr<CKickOffSink<CMainCommands>> m_kickOffSink;
+  ComPtr<CContactStatusSink<CMainCommands>> m_statusSink;
+  ComPtr<CQuestionCountSink<CMainCommands>> m_questionSink;
+  ComPtr<CRequestSink<CMainCommands>> m_markReadSink;
+};
+
+}  // namespace homedeck::events

@@ -1,0 +1,37 @@
+// Sinks of the main window itself: the account signed in elsewhere, and the stock-question
+// counts.
+#pragma once
+
+#include "events/member_sink.h"
+#include "kernel/groups/stock_question.h"
+#include "kernel/im_center.h"
+
+namespace homedeck::events {
+
+// Only the first operation (the account was signed in elsewhere) is handled.
+template <typename Owner>
+class CKickOffSink final
+    : public CMemberSink<CKickOffSink<Owner>, IIMNetEventSink, Owner, MemberCall<Owner, BSTR>, MemberCall<Owner, LONG*>,
+                         MemberCall<Owner, LONG*>> {
+ public:
+  HRESULT OnKicked(BSTR prompt) override { return this->Forward(this->m_callback1, prompt); }
+  HRESULT OnNetLost(LONG* relogin) override { return this->Forward(this->m_callback2, relogin); }
+  HRESULT OnNetRestored(LONG* reserved) override { return this->Forward(this->m_callback3, reserved); }
+};
+
+// Only the first operation (the question counts) is handled.
+template <typename Owner>
+class CQuestionCountSink final
+    : public CMemberSink<CQuestionCountSink<Owner>, IStockQuestionEventSink, Owner,
+                         MemberCall<Owner, DWORD, IBaseArray*, DWORD, IBaseArray*>> {
+ public:
+  HRESULT OnQuestionCountChanged(DWORD userTotal, IBaseArray* userGroups, DWORD adminTotal,
+                                 IBaseArray* adminGroups) override {
+    return this->Forward(this->m_callback1, userTotal, userGroups, adminTotal, adminGroups);
+  }
+  HRESULT OnNewStockQuestion(DWORD, IBaseData*) override { return S_OK; }
+  HRESULT OnStockQuestionAnswered(DWORD, IBaseData*) override { return S_OK; }
+  HRESULT OnStockQuestionsReloaded() override { return S_OK; }
+};
+
+}  // namespace homedeck::events

@@ -1,0 +1,194 @@
+// The login dialog: lists the saved accounts, fills in a remembered password, lets the user
+// pick the status to sign in with, turns the password into its digest and asks Kernel's IM
+// centre to sign in; shows an animation while Kernel works and the outcome when it answers.
+// The manager keeps one, creates it with Create and calls the operations under "manager".
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+#include "login/account_combo.h"
+#include "login/login_services.h"
+#include "widgets/anim_gif_ctrl.h"
+#include "lookkit/button_ex.h"
+#include "lookkit/flat_edit.h"
+#include "lookkit/my_base_dlg.h"
+#include "lookkit/statics.h"
+#include "port/com.h"
+#include "port/ui/button.h"
+
+struct IBaseArray;
+struct IBaseData;
+
+namespace homedeck::login {
+
+// Dialog template and control ids.
+inline constexpr UINT kLoginTemplate = 4657;
+inline constexpr int kIdAccountLabel = 6249;
+inline constexpr int kIdAccountBox = 6001;
+inline constexpr int kIdRegisterLink = 6016;
+inline constexpr int kIdPasswordLabel = 6250;
+inline constexpr int kIdPasswordBox = 4658;
+inline constexpr int kIdPasswordLink = 6017;
+inline constexpr int kIdPromptLine = 6279;
+inline constexpr int kIdStatusButton = 6015;
+inline constexpr int kIdRememberPassword = 6007;
+inline constexpr int kIdAutoLogin = 6008;
+inline constexpr int kIdLoginButton = 6004;
+inline constexpr int kIdAnimation = 7310;
+inline constexpr int kIdHiddenButton = 4647;
+inline constexpr int kIdExtra = 6039;
+
+// Messages of the dialog.
+inline constexpr UINT WM_LOGIN_UPDATEDATA = 1126;
+inline constexpr UINT WM_LOGIN_DELETEACCOUNT = 1127;
+inline constexpr UINT WM_LOGIN_LINKCLICKED = 1128;
+inline constexpr UINT_PTR kFocusTimer = 1004;
+
+// Status menu commands.
+inline constexpr UINT kCmdOnline = 37378;
+inline constexpr UINT kCmdOffline = 37379;
+inline constexpr UINT kCmdAway = 37380;
+inline constexpr UINT kCmdBusy = 37381;
+inline constexpr UINT kCmdInvisible = 37382;
+
+// Results of Kernel's IM centre: the account runs in another process.
+inline constexpr HRESULT kAccountRunning = HResult(0x80040190);
+
+class LoginCallback;
+
+}  // namespace homedeck::login
+
+class CLoginDlg : public CMyBaseDlg {
+ public:
+  explicit CLoginDlg(std::shared_ptr<homedeck::login::LoginServices> services = homedeck::login::CoreLoginServices());
+  ~CLoginDlg() override;
+
+  // Creates the dialog window (hidden) with `parent` as owner and runs its set-up, which
+  // may start a command-line or automatic sign-in.
+  BOOL Create(CWnd* parent);
+
+  // --- manager ---------------------------------------------------------------------------
+  // Enters (TRUE) or leaves (FALSE) the signing-in state.
+  void SetSigningIn(BOOL signingIn);
+  // Opens the registration page.
+  void ShowRegister();
+  // Selects or fills in a new account and starts the focus countdown; only while visible.
+  void SelectLoginAccount(LPCWSTR account);
+
+  // --- state, for the manager and tests --------------------------------------------------
+  BOOL IsSigningIn() const { return m_signingIn; }
+  BYTE Status() const { return m_status; }
+  BOOL IsAutomaticMode() const { return m_automatic; }
+  BOOL IsRememberedPasswordInUse() const { return m_rememberedInUse; }
+  const std::vector<QString>& AccountList() const { return m_accountList; }
+
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnPaint(CDC& dc) override;
+  void OnBnClickedButtonClose() override;
+  void DrawButton() override;
+
+  // The IM centre's answer to the last login call.
+  HRESULT OnLoginResult(LONG code, IBaseData* result);
+  // A command-line or automatic sign-in was started by the set-up and is running behind the
+  // dialog, which may stay hidden meanwhile.
+  BOOL StartedAutomatically() const { return m_startedAutomatically; }
+
+ protected:
+  // Where the mouse cursor is, in screen coordinates.
+  virtual CPoint CursorPosition() const;
+
+ private:
+  friend class homedeck::login::LoginCallback;
+
+  // Set-up.
+  void createControls();
+  // Loads the saved accounts and the options; -1 without the service, -2 without options.
+  int loadAccounts();
+  // Command-line and automatic sign-in; TRUE when one of them ran.
+  BOOL startSignIn();
+
+  // Account box.
+  void fillAccountBox();
+  void onAccountSelected();
+  void onAccountTyped();
+  void onPasswordChanged();
+  void onDeleteRequest();
+  void setPasswordText(const QString& text);
+  void setCheck(int id, BOOL on);
+  BOOL isChecked(int id);
+  ComPtr<IBaseData> record(int index) const;
+  int accountCount() const;
+  void setStatus(BYTE status);
+
+  // Sign-in.
+  void loginRoutine();
+  QString checkInput() const;
+  HRESULT callLogin(const QString& account, const QByteArray* digest);
+  void reportCallResult(HRESULT result);
+  void showAlreadySignedIn();
+  void showPrompt(const QString& text);
+  HRESULT storeOptions(BOOL savePassword, BOOL autoLogin);
+  HRESULT onServerRefusal(IBaseData* result);
+  void exchangeFromControls();
+  void exchangeToControls();
+  void setSigningInControls(BOOL signingIn);
+  void failedToStart();
+
+  // Window parts.
+  void showStatusMenu();
+  void onLinkClicked(int id, LPARAM lParam);
+  void onTimer(UINT_PTR id);
+  void placeTitleButtons();
+  void closeProgram(int code);
+
+  std::shared_ptr<homedeck::login::LoginServices> m_services;
+
+  // Controls.
+  CStaticText m_accountLabel;
+  CXComboBox m_accountBox;
+  CStaticText m_registerLinkWnd;
+  CHyperLink m_registerLink;
+  CStaticText m_passwordLabel;
+  CPswEdit m_passwordBox;
+  CStaticText m_passwordLinkWnd;
+  CHyperLink m_passwordLink;
+  CStaticText m_promptLine;
+  CButtonEx m_statusButton;
+  CButton m_rememberPassword;
+  CButton m_autoLogin;
+  CButtonEx m_loginButton;
+  CAnimGifCtrl m_animation;
+  CButtonEx m_hiddenButton;
+  CWnd m_extra;
+  CFont m_loginFont;
+
+  // Members.
+  QString m_account;
+  std::vector<QString> m_accountList;
+  QString m_password;
+  ComPtr<homedeck::login::LoginCallback> m_callback;
+  BYTE m_status = 1;
+  WORD m_subStatus = 0;
+  ComPtr<IBaseArray> m_accounts;
+  int m_accountCount = 0;
+  BOOL m_automatic = FALSE;
+  BOOL m_rememberAtLogin = FALSE;
+  BOOL m_autoAtLogin = FALSE;
+  QString m_accountToDelete;
+  BOOL m_signingIn = FALSE;
+  BOOL m_rememberedInUse = FALSE;
+  BOOL m_ready = FALSE;
+  QByteArray m_storedDigest;
+  int m_accountLength = 0;
+  int m_focusCountdown = 2;
+  BOOL m_placeholderShown = TRUE;
+  bool m_settingAccountText = false;
+  BOOL m_startedAutomatically = FALSE;
+};

@@ -1,0 +1,88 @@
+#include "login/login_services.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include "homedeck/homedeck_mgr.h"
+#include "kernel/im_center.h"
+#include "kernel/login_account.h"
+#include "kernel/web/web_entry.h"
+#include "port/ui/dialog.h"
+#include "port/ui/message_box.h"
+#include "port/ui/wnd.h"
+#include "shared/cs_cmd.h"
+#include "storage/config.h"
+
+using namespace Qt::StringLiterals;
+
+namespace homedeck::login {
+
+LoginServices::~LoginServices() = default;
+
+namespace {
+
+template <typename I>
+ComPtr<I> lookUp() {
+  ComPtr<I> service;
+  if (!CsCmd::GetService(service.put())) return {};
+  return service;
+}
+
+class CoreServices final : public LoginServices {
+ public:
+  ComPtr<IIMCenter> imCenter() override { return lookUp<IIMCenter>(); }
+  ComPtr<ILoginAccountMgr> accountMgr() override { return lookUp<ILoginAccountMgr>(); }
+
+  void setStatusLine(const QString& text) override {
+    if (const auto manager = lookUp<IHomedeckMgr>()) (void)manager->SetStatusLine(text);
+  }
+  void hideProgressPanel() override {
+    if (const auto manager = lookUp<IHomedeckMgr>()) (void)manager->HideProgressPanel();
+  }
+  void selectLoginAccount(const QString& account) override {
+    if (const auto manager = lookUp<IHomedeckMgr>())
+      (void)manager->SelectLoginAccount(account.isEmpty() ? nullptr : reinterpret_cast<LPCWSTR>(account.utf16()));
+  }
+
+  QString text(const QString& key) override { return DOR::LoadStringW(key); }
+
+  void notice(CWnd* owner, const QString& text) override {
+    if (const auto mgr = lookUp<IHomedeckMgr>()) {
+      (void)mgr->ShowMessageBox(u"提示"_s, text, homedeck::kBoxOk, owner);
+      return;
+    }
+    (void)::MessageBox(owner ? owner->GetSafeHwnd() : nullptr, text, u"提示"_s, MB_OK);
+  }
+
+  void openAddress(const QString& address) override { (void)Util::Web::GotoUrl(address); }
+  void openPasswordChange(const QString& account) override { (void)Util::Web::GotoModifyPassword_HG(account); }
+
+  INT_PTR runModal(CDialog& dialog) override { return dialog.DoModal(); }
+
+  QStringList arguments() override { return QCoreApplication::arguments(); }
+
+  QByteArray readSignatureLine() override {
+    char line[66] = {};
+    QByteArray result;
+    if (std::fgets(line, sizeof line, stdin)) {
+      result = QByteArray(line).trimmed();
+      std::memset(line, 0, sizeof line);
+    }
+    return result;
+  }
+
+  void quitProgram(int code) override {
+    // Queued, so the caller finishes its own work first.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [code] { QCoreApplication::exit(code); },
+                              Qt::QueuedConnection);
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<LoginServices> CoreLoginServices() { return std::make_shared<CoreServices>(); }
+
+}  // namespace homedeck::login

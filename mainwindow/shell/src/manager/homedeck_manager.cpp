@@ -1,0 +1,294 @@
+// CHomedeckMgr: start-up, the hand-over between the login dialog and the main window, and
+// the main window's own operations.
+#include "manager/homedeck_manager.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include "kernel/im_center.h"
+#include "kernel/login_account.h"
+#include "manager/dialog_templates.h"
+#include "manager/window_front.h"
+#include "manager/window_rules.h"
+#include "port/ui/dialog.h"
+#include "port/ui/gdi.h"
+#include "shared/base_data.h"
+#include "shared/path_util.h"
+
+using namespace Qt::StringLiterals;
+
+namespace homedeck {
+
+CHomedeckMgr::CHomedeckMgr() : CHomedeckMgr(NewShellParts(), QCoreApplication::arguments()) {}
+
+CHomedeckMgr::CHomedeckMgr(ShellParts parts, QStringList arguments)
+    : m_services(std::move(parts.services)),
+      m_arguments(std::move(arguments)),
+      m_mainWindow(std::move(parts.mainWindow)),
+      m_login(std::move(parts.login)),
+      m_dialogs(std::move(parts.dialogs)) {}
+
+CHomedeckMgr::~CHomedeckMgr() {
+  m_lectureNotices.clear();
+  m_groupHall.reset();
+  m_questionCentre.reset();
+  m_questionDialog.reset();
+  m_groupOptions.clear();
+  m_contactInfo.clear();
+  m_dialogs.reset();
+  m_login.reset();
+  // An embedded main window leaves the native parent before that parent's stand-in goes.
+  if (m_nativeParent)
+    if (CWnd* window = mainWindow(); window && window->widget() && window->widget()->windowHandle())
+      window->widget()->windowHandle()->setParent(nullptr);
+  m_mainWindow.reset();
+  m_nativeParent.reset();
+  m_owner.reset();
+}
+
+HRESULT CHomedeckMgr::QueryInterface(REFIID riid, void** object) {
+  if (riid == uuidof<IDispatch>()) {
+    if (!object) return E_POINTER;
+    *object = static_cast<IDispatch*>(static_cast<IIMObject*>(this));
+    AddRef();
+    return S_OK;
+  }
+  return ComObject::QueryInterface(riid, object);
+}
+
+HRESULT CHomedeckMgr::GetClassInfo(ITypeInfo** info) {
+  if (info) *info = nullptr;
+  return E_NOTIMPL;
+}
+
+CWnd* CHomedeckMgr::ownerWindow() {
+  if (m_owner && m_owner->GetSafeHwnd()) return m_owner.get();
+  m_owner = std::make_unique<CDialog>();
+  if (!m_owner->Create(templates::kOwner, nullptr)) return nullptr;
+  if (HICON icon = LoadIconFromFile(PathUtil::GetSkinDir() + u"MAIN/g_icon.ico"_s)) {
+    // The window keeps its own copy of the picture, big and small alike.
+    m_owner->widget()->setWindowIcon(QIcon(QPixmap::fromImage(IconImage(icon))));
+    (void)DestroyIcon(icon);
+  }
+  return m_owner.get();
+}
+
+void CHomedeckMgr::embedMainWindow(quintptr nativeParent) {
+  CWnd* window = mainWindow();
+  if (!window || !window->widget()) return;
+  m_nativeParent.reset(QWindow::fromWinId(WId(nativeParent)));
+  if (!m_nativeParent) return;
+  window->widget()->winId();  // makes the window's platform window
+  if (QWindow* own = window->widget()->windowHandle()) own->setParent(m_nativeParent.get());
+  (void)window->SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+HRESULT CHomedeckMgr::readAutoLogin(bool* autoLogin) {
+  const auto accounts = service<ILoginAccountMgr>();
+  if (!accounts) return kStartupNoAccountService;
+  ComPtr<IBaseData> options;
+  if (FAILED(accounts->GetConfig(options.put())) || !options) return kStartupNoOptions;
+  BOOL on = FALSE;
+  if (FAILED(options->GetBool(u"boolAutoLogin", &on))) on = FALSE;
+  *autoLogin = on != FALSE;
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::Startup(HWND* login, LONG) {
+  const quintptr nativeParent = HandleArgument(m_arguments);
+  CWnd* parent = nativeParent ? nullptr : ownerWindow();
+  if (m_mainWindow->Create(parent) && mainWindow()) {
+    if (nativeParent) embedMainWindow(nativeParent);
+    (void)mainWindow()->ShowWindow(SW_HIDE);
+  }
+  const bool loginMade = m_login->Create(parent);
+  if (login) *login = loginMade && loginWindow() ? loginWindow()->GetSafeHwnd() : nullptr;
+
+  bool autoLogin = false;
+  if (const HRESULT hr = readAutoLogin(&autoLogin); hr != S_OK) return hr;
+  if (CWnd* window = loginWindow()) (void)window->ShowWindow(SW_SHOW);
+  if (CWnd* window = mainWindow()) (void)window->ShowWindow(SW_HIDE);
+  // An account that signs in by itself starts from a hidden login dialog.
+  if (CWnd* window = loginWindow(); window && autoLogin) (void)window->ShowWindow(SW_HIDE);
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::EnterMainWindow() {
+  if (CWnd* window = loginWindow()) (void)window->ShowWindow(SW_HIDE);
+  m_login->LeaveSigningIn();
+  m_mainWindowShown = true;
+  m_mainWindow->EnterSignedInLayout();
+  if (CWnd* window = mainWindow()) {
+    (void)window->ShowWindow(SW_SHOW);
+    BringToForeground(window);
+  }
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::LogoutToLogin() {
+  const auto center = service<IIMCenter>();
+  if (!center || FAILED(center->Logout(ImLogoutReason::kProgramQuit))) return E_FAIL;
+  if (CWnd* window = loginWindow()) (void)window->ShowWindow(SW_SHOW);
+  m_mainWindow->ReturnToSignedOutLayout();
+  // Until the next sign-in, "open" in the tray shows the login dialog again.
+  m_mainWindowShown = false;
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::ShowOrCloseWindow(DWORD uin, WORD, WORD action) {
+  if (action == kWindowActionShow) {
+    if (uin == 0) {
+      if (!loginWindow()) return S_OK;
+      CWnd* shown = m_mainWindowShown ? mainWindow() : loginWindow();
+      if (shown) {
+        (void)shown->ShowWindow(SW_SHOW);
+        BringToForeground(shown);
+      }
+    } else if (CWnd* window = mainWindow()) {
+      (void)window->ShowWindow(SW_SHOW);
+      BringToForeground(window);
+      (void)window->SetFocus();
+      m_mainWindow->FitDockedToScreen();
+    }
+  } else if (action == kWindowActionClose) {
+    if (uin == 0) {
+      if (CWnd* window = loginWindow()) (void)window->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else if (CWnd* window = mainWindow()) {
+      (void)window->ShowWindow(SW_HIDE);
+      (void)window->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+  }
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::Reserved0(LONG) { return S_OK; }
+HRESULT CHomedeckMgr::Reserved1(LONG) { return S_OK; }
+HRESULT CHomedeckMgr::Reserved2(LONG) { return S_OK; }
+HRESULT CHomedeckMgr::Reserved3() { return S_OK; }
+
+HRESULT CHomedeckMgr::HideAllWindows() {
+  m_dialogs->HideAllSkinnedDialogs();
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::MaximizeMainWindow() {
+  if (CWnd* window = mainWindow()) (void)window->ShowWindow(SW_SHOWMAXIMIZED);
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::WidenMainWindow(LONG pixels) {
+  CWnd* window = mainWindow();
+  if (!window) return S_OK;
+  RECT rect{};
+  window->GetWindowRect(&rect);
+  const RECT widened = WidenedWindowRect(rect, pixels, GetSystemMetrics(SM_CXSCREEN));
+  window->MoveWindow(widened.left, widened.top, widened.right - widened.left, rect.bottom - rect.top);
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::SetStatusLine(const QString& text) {
+  if (mainWindow()) m_mainWindow->SetStatusLine(text);
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::HideProgressPanel() {
+  if (mainWindow()) m_mainWindow->HideProgressPanel();
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::ApplyTopMost(LONG flag) {
+  if (mainWindow()) m_mainWindow->SetTopMost(flag != 0);
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::ApplyAutoHide(LONG flag) {
+  CWnd* window = mainWindow();
+  if (!window) return S_OK;
+  if (flag != 0) {
+    (void)window->SetTimer(kDockTimer, kDockPeriodMs);
+  } else {
+    m_mainWindow->FitDockedToScreen();
+    (void)window->KillTimer(kDockTimer);
+  }
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::HideLoginWindow() {
+  if (CWnd* window = loginWindow()) (void)window->ShowWindow(SW_HIDE);
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::ShowOwnProfile() {
+  if (mainWindow()) m_mainWindow->ShowOwnProfile();
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::ForgetOwnProfile() {
+  m_mainWindow->ForgetOwnProfile();
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::ShowMessageManager(const QString& key, LONG kind) {
+  m_mainWindow->ShowMessageManager(key, kind);
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::ForgetMessageManager() {
+  m_mainWindow->ForgetMessageManager();
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::FocusStockSearch() {
+  if (mainWindow()) m_mainWindow->FocusStockSearch();
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::RepaintContactList(LONG code) {
+  if (code == 3 && mainWindow()) m_mainWindow->RepaintContactList();
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::ShowOwnStockDialog(LONG mode) {
+  if (mainWindow()) m_mainWindow->ShowOwnStockDialog(mode);
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::ExpandDefaultFolders() {
+  if (mainWindow()) m_mainWindow->ExpandDefaultFolders();
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::RefreshOwnInfo() {
+  if (mainWindow()) m_mainWindow->RefreshOwnInfo();
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::HoverOwnCard(LONG entering, LONG hideNow) {
+  CWnd* window = mainWindow();
+  if (!window) return S_OK;
+  if (entering != 0) {
+    (void)window->SetTimer(kShowCardTimer, kCardDelayMs);
+    (void)window->KillTimer(kHideCardTimer);
+    return S_OK;
+  }
+  (void)window->KillTimer(kShowCardTimer);
+  if (hideNow != 0)
+    m_mainWindow->HideOwnCard();
+  else
+    (void)window->SetTimer(kHideCardTimer, kCardDelayMs);
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::ShowRegister() {
+  (void)SetCursor(LoadCursor(nullptr, IDC_HAND));
+  m_login->ShowRegister();
+  return S_OK;
+}
+
+HRESULT CHomedeckMgr::SelectLoginAccount(LPCWSTR account) {
+  if (account) m_login->SelectAccount(QString::fromUtf16(account));
+  return S_OK;
+}
+
+}  // namespace homedeck

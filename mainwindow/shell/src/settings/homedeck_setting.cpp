@@ -1,0 +1,261 @@
+#include "settings/homedeck_setting.h"
+
+#include <QFileInfo>
+
+#include "homedeck/homedeck_mgr.h"
+#include "port/sound_player.h"
+#include "settings/autostart.h"
+#include "settings/settings_store.h"
+#include "shared/base_data.h"
+#include "shared/path_util.h"
+#include "storage/registry.h"
+
+using namespace Qt::StringLiterals;
+
+namespace homedeck {
+
+namespace {
+
+BStr name(const char16_t* text) { return BStr(text); }
+
+// The default window of an account seen for the first time: 268 by 627 pixels near the right
+// edge of the primary screen.
+RECT defaultWindowRect(int screenWidth) { return RECT{screenWidth - 308, 100, screenWidth - 40, 727}; }
+
+bool isMp3(const QString& file) { return file.right(4).toLower() == u".mp3"_s; }
+
+}  // namespace
+
+CHomedeckSetting::CHomedeckSetting() : CHomedeckSetting(DefaultEnvironment()) {}
+
+CHomedeckSetting::CHomedeckSetting(SettingEnvironment environment) : m_env(std::move(environment)) {}
+
+CHomedeckSetting::~CHomedeckSetting() { port::closeMedia(m_mediaDevice); }
+
+HRESULT CHomedeckSetting::QueryInterface(REFIID riid, void** object) {
+  if (object && riid == uuidof<IDispatch>()) {
+    *object = static_cast<IDispatch*>(static_cast<IHomedeckSetting*>(this));
+    AddRef();
+    return S_OK;
+  }
+  return ComObject::QueryInterface(riid, object);
+}
+
+HRESULT CHomedeckSetting::GetClassInfo(ITypeInfo** info) {
+  if (info) *info = nullptr;
+  return E_NOTIMPL;
+}
+
+ComPtr<IIMRegistryKey> CHomedeckSetting::key() {
+  const auto registry = FindService<IIMRegistry>(m_env.services);
+  auto opened = settings_store::OpenKey(registry.get());
+  // The key holds the proxy password and the users' records: once it has been reached, the
+  // database file is kept away from other system users.
+  if (opened && !m_storeSecured) {
+    settings_store::KeepPrivate(m_env.registryFile);
+    m_storeSecured = true;
+  }
+  return opened;
+}
+
+DWORD CHomedeckSetting::selfUin() const { return m_env.selfUin ? m_env.selfUin() : 0; }
+
+ComPtr<IBaseData> CHomedeckSetting::userRecord(IIMRegistryKey* key, const char16_t* name, DWORD uin,
+                                               void (*defaults)(IBaseData*)) {
+  const auto records = settings_store::OpenArray(key, name);
+  if (!records) return {};
+  if (auto found = settings_store::FindByUin(records.get(), uin); found || !defaults) return found;
+  ComPtr<IBaseData> record;
+  if (!BaseData::CreateData(record.put()) || FAILED(record->SetDword(u"dwUin", uin))) return {};
+  defaults(record.get());
+  if (FAILED(records->AddData(record.get()))) return {};
+  return record;
+}
+
+// Plain values: the output gets the default first, then the stored value when there is one.
+
+HRESULT CHomedeckSetting::getBool(const char16_t* field, BOOL fallback, BOOL* value) {
+  if (!value) return E_POINTER;
+  *value = fallback;
+  if (const auto k = key()) (void)k->GetBool(name(field).get(), value);
+  return S_OK;
+}
+
+HRESULT CHomedeckSetting::getByte(const char16_t* field, BYTE fallback, BYTE* value) {
+  if (!value) return E_POINTER;
+  *value = fallback;
+  if (const auto k = key()) (void)k->GetByte(name(field).get(), value);
+  return S_OK;
+}
+
+HRESULT CHomedeckSetting::getDword(const char16_t* field, DWORD fallback, DWORD* value) {
+  if (!value) return E_POINTER;
+  *value = fallback;
+  if (const auto k = key()) (void)k->GetDWord(name(field).get(), value);
+  return S_OK;
+}
+
+HRESULT CHomedeckSetting::getVolume(const char16_t* field, DWORD fallback, DWORD* value) {
+  if (!value) return E_POINTER;
+  *value = 0;
+  const auto k = key();
+  if (!k) return S_OK;
+  if (k->GetDWord(name(field).get(), value) == E_BD_NOTFOUND) {
+    *value = fallback;
+    (void)k->SetDWord(name(field).get(), fallback);
+  }
+  return S_OK;
+}
+
+HRESULT CHomedeckSetting::getString(const char16_t* field, BSTR* value) {
+  if (!value) return E_POINTER;
+  BStr stored;
+  if (const auto k = key(); k && SUCCEEDED(k->GetString(name(field).get(), stored.put()))) {
+    SysFreeString(*value);
+    *value = stored.detach();
+  }
+  return S_OK;
+}
+
+HRESULT CHomedeckSetting::setBool(const char16_t* field, BOOL value) {
+  if (const auto k = key()) (void)k->SetBool(name(field).get(), value);
+  return S_OK;
+}
+
+HRESULT CHomedeckSetting::setByte(const char16_t* field, BYTE value) {
+  if (const auto k = key()) (void)k->SetByte(name(field).get(), value);
+  return S_OK;
+}
+
+HRESULT CHomedeckSetting::setDword(const char16_t* field, DWORD value) {
+  if (const auto k = key()) (void)k->SetDWord(name(field).get(), value);
+  return S_OK;
+}
+
+HRESULT CHomedeckSetting::setString(const char16_t* field, BSTR value) {
+  if (const auto k = key()) (void)k->SetString(name(field).get(), value);
+  return S_OK;
+}
+
+HRESULT CHomedeckSetting::GetAutoStart(BOOL* on) {
+  if (!on) return E_POINTER;
+  *on = autostart::EntryExists(m_env.autostartEntry) ? TRUE : FALSE;
+  return S_OK;
+}
+
+HRESULT CHomedeckSetting::SetAutoStart(BOOL on) {
+  (void)setBool(u"bAutoStart", on);
+  if (!on) {
+    (void)autostart::RemoveEntry(m_env.autostartEntry);
+    return S_OK;
+  }
+  if (!QFileInfo(m_env.launcher).isFile()) {
+    // The user learns why nothing changed; the program goes on.
+    if (const auto manager = FindService<IHomedeckMgr>(m_env.services))
+      (void)manager->ShowMessageBox(u"提示"_s, u"没找到执行程序，自动运行失败!"_s, kBoxOk, nullptr);
+    return E_FAIL;
+  }
+  // Failures to write the entry are not reported, as the stored choice already is.
+  (void)autostart::WriteEntry(m_env.autostartEntry, m_env.launcher);
+  return S_OK;
+}
+
+HRESULT CHomedeckSetting::GetTopMost(BOOL* on) { return getBool(u"bIsTopMost", FALSE, on); }
+
+HRESULT CHomedeckSetting::SetTopMost(BOOL on) {
+  (void)setBool(u"bIsTopMost", on);
+  if (const auto manager = FindService<IHomedeckMgr>(m_env.services)) (void)manager->ApplyTopMost(on);
+  return S_OK;
+}
+
+HRESULT CHomedeckSetting::GetAutoHide(BOOL* on) { return getBool(u"bAutoHide", TRUE, on); }
+
+HRESULT CHomedeckSetting::SetAutoHide(BOOL on) {
+  (void)setBool(u"bAutoHide", on);
+  if (const auto manager = FindService<IHomedeckMgr>(m_env.services)) (void)manager->ApplyAutoHide(on);
+  return S_OK;
+}
+
+HRESULT CHomedeckSetting::GetNoExit(BOOL* on) {
+  if (!on) return E_POINTER;
+  *on = TRUE;
+  const auto k = key();
+  if (!k) return S_OK;
+  return k->GetBool(name(u"bNoExit").get(), on);
+}
+
+HRESULT CHomedeckSetting::SetNoExit(BOOL on) { return setBool(u"bNoExit", on); }
+
+HRESULT CHomedeckSetting::GetWindowPos(BSTR account, RECT* rect) {
+  if (!rect) return E_POINTER;
+  *rect = defaultWindowRect(m_env.screenWidth ? m_env.screenWidth() : 0);
+  const QString owner = toQString(account);
+  const auto records = settings_store::OpenArray(key().get(), u"arHomedeckPosition");
+  if (!records) return E_FAIL;
+  if (const auto record = settings_store::FindByAccount(records.get(), owner)) {
+    (void)record->GetInt(u"nLeft", &rect->left);
+    (void)record->GetInt(u"nTop", &rect->top);
+    (void)record->GetInt(u"nRight", &rect->right);
+    (void)record->GetInt(u"nBottom", &rect->bottom);
+    return S_OK;
+  }
+  return SetWindowPos(account, rect->left, rect->top, rect->right, rect->bottom);
+}
+
+HRESULT CHomedeckSetting::SetWindowPos(BSTR account, int left, int top, int right, int bottom) {
+  const QString owner = toQString(account);
+  const auto records = settings_store::OpenArray(key().get(), u"arHomedeckPosition");
+  if (!records) return S_OK;
+  auto record = settings_store::FindByAccount(records.get(), owner);
+  const bool isNew = !record;
+  if (isNew && !BaseData::CreateData(record.put())) return S_OK;
+  (void)record->SetStr(u"strAccount", BaseData::Wide(owner));
+  (void)record->SetInt(u"nLeft", left);
+  (void)record->SetInt(u"nTop", top);
+  (void)record->SetInt(u"nRight", right);
+  (void)record->SetInt(u"nBottom", bottom);
+  if (isNew) (void)records->AddData(record.get());
+  return S_OK;
+}
+
+void CHomedeckSetting::stopSounds() {
+  port::stopSoundFile();
+  port::closeMedia(std::exchange(m_mediaDevice, 0));
+}
+
+HRESULT CHomedeckSetting::PlaySoundFile(BSTR file, BOOL loop, BOOL stop, BOOL media) {
+  QString path = toQString(file);
+  const bool useMedia = isMp3(path) || media;
+  stopSounds();
+  if (stop && !useMedia) return S_OK;
+  if (path.isEmpty()) return E_FAIL;
+  // Stored paths may carry the separators they were written with.
+  (void)PathUtil::ToSlashes(path);
+  // Files that cannot be played are not reported.
+  if (useMedia) {
+    m_mediaDevice = port::openMediaFile(path);
+    (void)port::playMedia(m_mediaDevice);
+  } else {
+    (void)port::playSoundFile(path, loop != 0);
+  }
+  return S_OK;
+}
+
+HRESULT CHomedeckSetting::GetContactHeadMode(DWORD* mode) { return getDword(u"dwContactHeadMode", 2, mode); }
+HRESULT CHomedeckSetting::SetContactHeadMode(DWORD mode) { return setDword(u"dwContactHeadMode", mode); }
+HRESULT CHomedeckSetting::GetVideoWindowSize(DWORD* size) { return getDword(u"FauxcamSize", 0, size); }
+HRESULT CHomedeckSetting::SetVideoWindowSize(DWORD size) { return setDword(u"FauxcamSize", size); }
+HRESULT CHomedeckSetting::GetMicrophoneSize(DWORD* size) { return getVolume(u"MicrophoneSize", 30, size); }
+HRESULT CHomedeckSetting::SetMicrophoneSize(DWORD size) { return setDword(u"MicrophoneSize", size); }
+HRESULT CHomedeckSetting::GetSpeakerSize(DWORD* size) { return getVolume(u"SpeakerSize", 100, size); }
+HRESULT CHomedeckSetting::SetSpeakerSize(DWORD size) { return setDword(u"SpeakerSize", size); }
+HRESULT CHomedeckSetting::GetNetOperatorsType(BYTE* type) { return getByte(u"NetOperatorsType", 0, type); }
+HRESULT CHomedeckSetting::SetNetOperatorsType(BYTE type) { return setByte(u"NetOperatorsType", type); }
+HRESULT CHomedeckSetting::GetGiftXmlFileVersion(DWORD* version) { return getDword(u"GiftXmlFileVersion", 0, version); }
+HRESULT CHomedeckSetting::SetGiftXmlFileVersion(DWORD version) { return setDword(u"GiftXmlFileVersion", version); }
+HRESULT CHomedeckSetting::GetPresentGiftUrl(BSTR* url) { return getString(u"PresentGiftUrl", url); }
+HRESULT CHomedeckSetting::SetPresentGiftUrl(BSTR url) { return setString(u"PresentGiftUrl", url); }
+HRESULT CHomedeckSetting::GetGroupBoxUrl(BSTR* url) { return getString(u"GroupBoxUrl", url); }
+HRESULT CHomedeckSetting::SetGroupBoxUrl(BSTR url) { return setString(u"GroupBoxUrl", url); }
+
+}  // namespace homedeck

@@ -1,0 +1,28 @@
+#include "settings/setting_environment.h"
+
+#include "kernel/contacts/contact_util.h"
+#include "port/ui/winuser.h"
+#include "settings/autostart.h"
+#include "shared/cs_cmd.h"
+#include "storage/file_view.h"
+
+using namespace Qt::StringLiterals;
+
+namespace homedeck {
+
+SettingEnvironment DefaultEnvironment() {
+  SettingEnvironment environment;
+  environment.services = [](REFIID riid, void** service) -> HRESULT {
+    return CsCmd::GetService(riid, service) ? S_OK : E_NOINTERFACE;
+  };
+  environment.selfUin = [] { return ContactUtil::GetSelfUin(); };
+  environment.screenWidth = [] { return GetSystemMetrics(SM_CXSCREEN); };
+  environment.launcher = autostart::DefaultLauncher();
+  environment.autostartEntry = autostart::DefaultEntryPath();
+  // The launcher keeps the all-user registry in this file.
+  environment.registryFile =
+      StorageBase::File::ConvertToPureFile(QString::fromUtf16(PathAlias::GlobalDataRegistry) + u"global.db"_s);
+  return environment;
+}
+
+}  // namespace homedeck

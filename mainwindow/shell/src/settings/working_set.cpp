@@ -1,0 +1,40 @@
+#include "settings/working_set.h"
+
+#include <malloc.h>
+
+#include <QFile>
+#include <QList>
+
+namespace MiscUtil {
+
+namespace {
+
+// Whether the process's memory figures could be read once; asked until they could.
+bool g_memoryReadable = false;
+
+bool memoryReadable() {
+  if (g_memoryReadable) return true;
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  g_memoryReadable = statm.open(QIODevice::ReadOnly) && ResidentPages(statm.readLine(256)).has_value();
+  return g_memoryReadable;
+}
+
+}  // namespace
+
+std::optional<quint64> ResidentPages(const QByteArray& statm) {
+  const QList<QByteArray> fields = statm.trimmed().split(' ');
+  if (fields.size() < 2) return std::nullopt;
+  bool totalOk = false;
+  bool residentOk = false;
+  (void)fields[0].toULongLong(&totalOk);
+  const quint64 resident = fields[1].toULongLong(&residentOk);
+  if (!totalOk || !residentOk) return std::nullopt;
+  return resident;
+}
+
+void TrimWorkingSet() {
+  if (!memoryReadable()) return;
+  (void)malloc_trim(0);
+}
+
+}  // namespace MiscUtil

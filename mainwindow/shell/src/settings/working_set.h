@@ -1,0 +1,18 @@
+// Giving memory the program no longer uses back to the system; the main window's memory
+// timer calls it.
+#pragma once
+
+#include <QByteArray>
+#include <optional>
+
+namespace MiscUtil {
+
+// Returns the free memory of the allocator's heaps to the system. Nothing happens while the
+// process's memory figures cannot be read; they are asked for again at the next call.
+void TrimWorkingSet();
+
+// The resident size in pages from the text of /proc/<pid>/statm (total, then resident, ...);
+// nothing when the text is not of that form.
+std::optional<quint64> ResidentPages(const QByteArray& statm);
+
+}  // namespace MiscUtil

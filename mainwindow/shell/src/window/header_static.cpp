@@ -1,0 +1,218 @@
+// The head picture control: frame, head (grey while offline), Kernel's events for its
+// contact and, in owner mode, the hover of the user's own card.
+#include "homedeck/header_static.h"
+
+#include "common/platform_core.h"
+#include "homedeck/homedeck_mgr.h"
+#include "kernel/contacts/contact_info.h"
+#include "kernel/contacts/contact_status.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/web/display_files.h"
+#include "lookkit/draw_functions.h"
+#include "lookkit/drawing.h"
+#include "port/ui/gdi.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "storage/file_view.h"
+
+using namespace Qt::StringLiterals;
+
+namespace homedeck {
+
+// Forwards Kernel's contact events to its control until the control lets go of it.
+class HeadSink final : public ComObject<HeadSink, SingleThreadCount, IContactIMInfoEvt, IContactIMStatusEvt> {
+ public:
+  explicit HeadSink(CHeaderStatic* owner) : m_owner(owner) {}
+  void detach() { m_owner = nullptr; }
+
+  HRESULT OnContactIMInfoEvt(LONG event, DWORD uin) override {
+    return m_owner ? m_owner->OnContactIMInfoEvt(event, uin) : 0;
+  }
+  HRESULT OnContactIMInfoListEvt(LONG, IBaseArray*) override { return 0; }
+  HRESULT OnContactIMStatusEvt(LONG event, DWORD uin, IBaseData* record) override {
+    return m_owner ? m_owner->OnContactIMStatusEvt(event, uin, record) : 0;
+  }
+
+ private:
+  CHeaderStatic* m_owner;
+};
+
+}  // namespace homedeck
+
+namespace {
+
+// The rectangle without its four corner pixels (rounded corners of 2 x 2).
+CRgn roundedRegion(const CRect& rect) {
+  QRegion region(rect.left, rect.top, rect.Width(), rect.Height());
+  for (const auto& [x, y] : {std::pair{rect.left, rect.top}, std::pair{rect.right - 1, rect.top},
+                             std::pair{rect.left, rect.bottom - 1}, std::pair{rect.right - 1, rect.bottom - 1}})
+    region -= QRegion(x, y, 1, 1);
+  return CRgn(region);
+}
+
+bool isDefaultGroupHead(const QString& path) {
+  return path == StorageBase::File::ConvertToPureFile(ContactUtil::GetGroupHeadFile(0));
+}
+
+}  // namespace
+
+CHeaderStatic::CHeaderStatic()
+    : m_statusSink(homedeck::HeadSink::create(this)), m_infoSink(homedeck::HeadSink::create(this)) {
+  (void)CsCmd::RegisterExtension(uuidof<IContactIMInfoEvt>(), nullptr,
+                                 static_cast<IContactIMInfoEvt*>(m_infoSink.get()));
+  (void)CsCmd::RegisterExtension(uuidof<IContactIMStatusEvt>(), nullptr,
+                                 static_cast<IContactIMStatusEvt*>(m_statusSink.get()));
+}
+
+CHeaderStatic::~CHeaderStatic() {
+  (void)CsCmd::UnregisterExtension(uuidof<IContactIMInfoEvt>(), static_cast<IContactIMInfoEvt*>(m_infoSink.get()));
+  (void)CsCmd::UnregisterExtension(uuidof<IContactIMStatusEvt>(),
+                                   static_cast<IContactIMStatusEvt*>(m_statusSink.get()));
+  m_infoSink->detach();
+  m_statusSink->detach();
+}
+
+BOOL CHeaderStatic::Create(const RECT& rect, CWnd* parent, UINT id) {
+  return CreateEx(0, u"Static"_s, {}, WS_CHILD | WS_VISIBLE, rect, parent, id);
+}
+
+void CHeaderStatic::redrawNow() {
+  if (m_hWnd) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void CHeaderStatic::UpdateHead(const QString& path) {
+  WORD status = 255;
+  ContactUtil::GetContactStatus(m_uin, status);
+  m_status = status;
+  m_head = path;
+  redrawNow();
+}
+
+void CHeaderStatic::UpdateStatus(WORD status) {
+  m_status = status;
+  redrawNow();
+}
+
+void CHeaderStatic::SetheadFrame(const QString& normal, const QString& hover, const QString& pressed) {
+  m_frameNormal = normal;
+  m_frameHover = hover;
+  m_framePressed = pressed;
+}
+
+HRESULT CHeaderStatic::OnContactIMStatusEvt(LONG, DWORD uin, IBaseData* record) {
+  if (uin != ContactUtil::GetSelfUin() || !record) return 0;
+  WORD status = 0;
+  if (SUCCEEDED(record->GetWord(u"@wStatus", &status))) {
+    m_status = status;
+    redrawNow();
+  }
+  return 0;
+}
+
+HRESULT CHeaderStatic::OnContactIMInfoEvt(LONG event, DWORD uin) {
+  if (uin != m_uin || (event != ContactIMInfoEvent::Info && event != ContactIMInfoEvent::CustomHead &&
+                       event != ContactIMInfoEvent::LongNickName))
+    return 0;
+  ComPtr<IContactInfoCore> info;
+  if (!CsCmd::GetService(info.put())) return E_FAIL;
+  ComPtr<IBaseData> record;
+  WORD headIndex = 0;
+  if (SUCCEEDED(info->GetContactInfo(uin, 1, record.put())) && record) (void)record->GetWord(u"wHeadIndex", &headIndex);
+  UpdateHead(StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, headIndex)));
+  return 0;
+}
+
+void CHeaderStatic::paint(CDC* target) {
+  if (!IsWindowVisible()) return;
+  CRect client;
+  GetClientRect(&client);
+  const int w = client.Width();
+  const int h = client.Height();
+  // Parts no picture covers stay see-through, showing the window underneath.
+  QImage buffer(std::max(w, 1), std::max(h, 1), QImage::Format_ARGB32_Premultiplied);
+  buffer.fill(Qt::transparent);
+  {
+    CDC dc(&buffer);
+    const QString& frame = m_hovered ? m_frameHover : m_pressed ? m_framePressed : m_frameNormal;
+    if (m_groupMode != 1 && m_expertMode != 1 && m_status == 255) return;
+    if (!frame.isEmpty()) DrawPicture(frame, &dc, 0, 0, w, h);
+    if (m_groupMode == 1) {
+      CRgn clip = roundedRegion(client);
+      dc.SelectClipRgn(&clip);
+      if (isDefaultGroupHead(m_head))
+        DrawTransparentBmp(m_head, &dc, 0, 0, w, h);
+      else
+        DrawPicture(m_head, &dc, 0, 0, w, h);
+      dc.SelectClipRgn(nullptr);
+    } else if (m_expertMode == 1) {
+      DrawResPictrue(m_head, &dc, 0, 0, w, h);
+    } else {
+      WORD now = 255;
+      ContactUtil::GetContactStatus(m_uin, now);
+      if (now == 0 && m_needStatus) {
+        DrawGlowPictureEx(m_head, &dc, 0, 0, w, h);
+      } else if (now != 255) {
+        if (!frame.isEmpty()) {
+          CRgn clip = roundedRegion(CRect(4, 4, w - 3, h - 3));
+          dc.SelectClipRgn(&clip);
+          DrawResPictrue(m_head, &dc, 4, 4, w - 8, h - 8);
+        } else {
+          CRgn clip = roundedRegion(client);
+          dc.SelectClipRgn(&clip);
+          DrawZoomPicture(m_head, &dc, 0, 0, w, h);
+        }
+        dc.SelectClipRgn(nullptr);
+      }
+    }
+  }
+  target->DrawImage(CRect(0, 0, buffer.width(), buffer.height()), buffer);
+}
+
+void CHeaderStatic::hoverOwnCard(LONG entering, LONG hideNow) {
+  ComPtr<IHomedeckMgr> manager;
+  if (CsCmd::GetService(manager.put())) (void)manager->HoverOwnCard(entering, hideNow);
+}
+
+LRESULT CHeaderStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT:
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) paint(dc);
+      return 0;
+    case WM_ERASEBKGND:
+      return TRUE;
+    case WM_MOUSEMOVE: {
+      if (m_ownerMode) {
+        TRACKMOUSEEVENT request{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
+        TrackMouseEvent(&request);
+        CRect client;
+        GetClientRect(&client);
+        if (client.PtInRect(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) && !m_hovered) {
+          m_hovered = 1;
+          Invalidate();
+          hoverOwnCard(1, 0);
+        }
+      }
+      if (m_needHand) SetCursor(LoadCursor(nullptr, IDC_HAND));
+      break;
+    }
+    case WM_MOUSELEAVE:
+      hoverOwnCard(0, 0);
+      m_hovered = 0;
+      Invalidate();
+      return 0;
+    case WM_LBUTTONDOWN: {
+      if (m_ownerMode) hoverOwnCard(0, 1);
+      m_pressed = 1;
+      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+      Invalidate();
+      return result;
+    }
+    case WM_LBUTTONUP:
+      m_pressed = 0;
+      Invalidate();
+      break;
+    default:
+      break;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,191 @@
+// The client's main window: head picture, name, status and long nickname at the top, the
+// contact, group and discussion lists in the left column, the stock panel in an optional
+// right-hand column, a search box and a row of tool buttons at the bottom. Created hidden
+// in the signed-out view; OnLoginSucceeded builds the signed-in view.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "lookkit/button_ex.h"
+#include "lookkit/statics.h"
+#include "lookkit/tool_tip.h"
+#include "port/ui/edit.h"
+#include "port/ui/gdi.h"
+#include "port/ui/tooltip.h"
+#include "docking/edge_dock.h"
+#include "homedeck/header_static.h"
+#include "window/homedeck_base_dlg.h"
+#include "window/main_dock_window.h"
+#include "window/main_panels.h"
+#include "window/main_services.h"
+#include "window/main_tab_ctrl.h"
+
+class CSelectWnd;
+class CSearchList;
+
+namespace homedeck {
+
+// Control identifiers of the main window.
+enum MainControl : UINT {
+  kIdStatusButton = 6003,
+  kIdMainTabs = 6014,
+  kIdLongNickEdit = 6022,
+  kIdHead = 6025,
+  kIdWelcomeText = 6026,
+  kIdStatusLine = 6027,
+  kIdFind = 6034,
+  kIdNameText = 6036,
+  kIdLongNickCommand = 6037,
+  kIdStatusText = 6038,
+  kIdMessageManager = 6064,
+  kIdWebSite = 6065,
+  kIdMenu = 6073,
+  kIdSettings = 6074,
+  kIdProgress = 6280,
+  kIdCreateDiscussion = 6285,
+  kIdRightColumnToggle = 6286,
+  kIdCreateGroup = 6288,
+  kIdQuestionBox = 6316,
+  kIdGroupHall = 6323,
+  kIdStockButton = 7066,
+  kIdSearchBox = 10098,
+  kIdSubTabs = 60199,
+};
+
+// Tab identifiers.
+inline constexpr int kTabGroups = 103;
+inline constexpr int kTabContacts = 101;
+inline constexpr int kSubTabContacts = 201;
+inline constexpr int kSubTabDiscussions = 202;
+
+// Answers the registered "g_CLSIDAppCenter" message with its own number.
+inline constexpr const char16_t* kFindMainWindowMessage = u"g_CLSIDAppCenter";
+
+}  // namespace homedeck
+
+// The clickable strip over the drawn long nickname: it paints nothing, hands mouse moves to
+// its parent and reports a click as its command.
+class CClickStrip : public CWnd {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+class CHomedeckDlg : public CHomedeckBaseDlg {
+ public:
+  CHomedeckDlg(std::unique_ptr<homedeck::MainServices> services, std::unique_ptr<homedeck::MainPanels> panels);
+  ~CHomedeckDlg() override;
+
+  // Makes the hidden window under `parent` (the manager's owner window; none when the
+  // manager puts the window into the host window of "/handle" itself).
+  BOOL Create(CWnd* parent);
+
+  BOOL OnInitDialog() override;
+  void ShowSignedOutView();
+  void HideLoginProgress();
+  void SetStatusLine(const QString& text);
+  void OnLoginSucceeded();
+  void LoadOwnProfileView();
+  void UpdateLongNickName();
+  void RelayoutControls();
+  // The own card after a hover on the head picture: shown after a delay, or hidden at once
+  // or after a delay.
+  void SetMiniCardTimers(BOOL show, BOOL hideNow);
+  // Top-most and edge docking: the flag is stored and applied, then the window moves to
+  // `rect`; a window hidden at an edge goes back to where it was docked.
+  void ApplyTopMost(BOOL flag, const CRect& rect) { m_dock.ApplyTopMost(flag, rect); }
+  void RestoreFromEdge() { m_dock.RestoreFromEdge(); }
+  const homedeck::EdgeDock& dock() const { return m_dock; }
+  BOOL topMost() const { return m_dock.topMost(); }
+
+  void OnBnClickedButtonMin() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // State the other parts of the window read.
+  BOOL m_bSignedIn = FALSE;
+  BOOL m_bStockSearch = TRUE;
+  BOOL m_bEditingLongNick = FALSE;
+  int m_nExpandedWidth = 0;
+  WORD m_wShownStatus = 0;
+  CRect m_rcInitial;
+  CRect m_rcRestore;
+  CRect m_rcToggleHot;
+  QString m_strLongNick;
+  QString m_strQuestionBox;
+
+  CMainTabCtrl& mainTabs() { return m_mainTabs; }
+  CTabCtrlX& subTabs() { return m_subTabs; }
+  CSelectWnd* searchBox() const { return m_search.get(); }
+  CSearchList* searchResults() const { return m_searchResults.get(); }
+  CHeaderStatic& head() { return m_head; }
+  CEdit& longNickEdit() { return m_longNickEdit; }
+  homedeck::MainPanels& panels() { return *m_panels; }
+  bool autoHideTimerStarted() const;
+
+ private:
+  bool signedOut() const { return m_bMiddleImage != 0; }
+  void createControls();
+  void buildTabs();
+  void onMainTab(int id);
+  void onSubTab(int id);
+  void placeSearch(const CRect& place, const QString& text);
+  void toggleRightColumn();
+  void relayoutStockPanel();
+  void openLongNickEdit(const QString& text);
+  void commitLongNickName();
+  void onLButtonDown(CPoint point);
+  void onNcLButtonDown();
+  void onMouseMove(CPoint point);
+  void onNcMouseMove(CPoint screen);
+  void onTimer(UINT_PTR id);
+  void showOwnCard();
+  bool cursorOver(const CRect& screenRect) const;
+  void paint(CDC* dc);
+  CRect childRect(int id) const;
+
+  std::unique_ptr<homedeck::MainServices> m_services;
+  std::unique_ptr<homedeck::MainPanels> m_panels;
+  CFont m_fontNormal;
+  CFont m_fontBold;
+  CWnd m_progress;
+  CHeaderStatic m_head;
+  CEdit m_longNickEdit;
+  CClickStrip m_longNickStrip;
+  CStaticText m_welcomeText;
+  CStaticText m_statusLine;
+  CStaticText m_nameText;
+  CStaticText m_statusText;
+  CButtonEx m_btnStatus;
+  CButtonEx m_btnMenu;
+  CButtonEx m_btnWebSite;
+  CButtonEx m_btnSettings;
+  CButtonEx m_btnCreateGroup;
+  CButtonEx m_btnFind;
+  CButtonEx m_btnMessageManager;
+  CButtonEx m_btnGroupHall;
+  CButtonEx m_btnCreateDiscussion;
+  CButtonEx m_btnToggle;
+  CButtonEx m_btnQuestion;
+  CToolTipCtrl m_nickTip;
+  gToolTip m_headTip;
+  CMainTabCtrl m_mainTabs;
+  CTabCtrlX m_subTabs;
+  std::unique_ptr<CSelectWnd> m_search;
+  std::unique_ptr<CSearchList> m_searchResults;
+  UINT m_findMessage = 0;
+  // Edge docking over this window, ticked by timer 902.
+  homedeck::MainDockWindow m_dockWindow{*this, *m_services};
+  homedeck::EdgeDock m_dock{m_dockWindow};
+  // Cleared by the destructor, so a late upload result reaches no window.
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+namespace homedeck {
+
+// The main window over the core object's services, with placeholder panes until the panel
+// modules arrive. The manager calls Create(parent) on it.
+std::unique_ptr<CHomedeckDlg> NewMainWindow();
+
+}  // namespace homedeck

@@ -1,0 +1,141 @@
+// The main window's services over the core object: each call looks its service up anew.
+#include "window/main_services.h"
+
+#include <unistd.h>
+
+#include <QFile>
+
+#include "homedeck/homedeck_mgr.h"
+#include "kernel/callback_sinks.h"
+#include "kernel/contacts/contact_info.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/contacts/long_nick.h"
+#include "kernel/session_neighbours.h"
+#include "kernel/web/contact_queries.h"
+#include "kernel/web/display_files.h"
+#include "port/bstr.h"
+#include "settings/working_set.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "storage/config.h"
+#include "storage/file_view.h"
+#include "storage/registry.h"
+#include "sundrix/exit_flow.h"
+
+using namespace Qt::StringLiterals;
+
+namespace homedeck {
+
+namespace {
+
+// The result of one long-nickname upload, handed on while the window wants it.
+class UploadSink final : public ComObject<UploadSink, SingleThreadCount, ISinkHelper> {
+ public:
+  explicit UploadSink(std::function<void(LONG)> done) : m_done(std::move(done)) {}
+  void detach() { m_done = nullptr; }
+  HRESULT OnResult(LONG code, IBaseData*) override {
+    if (auto done = std::exchange(m_done, nullptr)) done(code);
+    return S_OK;
+  }
+
+ private:
+  std::function<void(LONG)> m_done;
+};
+
+class CoreMainServices final : public MainServices {
+ public:
+  ~CoreMainServices() override { cancelUploads(); }
+
+  void registerMainWindow(HWND window) override {
+    ComPtr<IExitFlow> exitFlow;
+    if (CsCmd::GetService(exitFlow.put())) (void)exitFlow->SetHomedeckWnd(window);
+  }
+
+  std::optional<quint64> workingSetBytes() override {
+    QFile statm(u"/proc/self/statm"_s);
+    if (!statm.open(QIODevice::ReadOnly)) return std::nullopt;
+    const std::optional<quint64> pages = MiscUtil::ResidentPages(statm.readLine(256));
+    if (!pages) return std::nullopt;
+    return *pages * quint64(sysconf(_SC_PAGESIZE));
+  }
+
+  void trimWorkingSet() override { MiscUtil::TrimWorkingSet(); }
+
+  ComPtr<IHomedeckSetting> settings() override {
+    ComPtr<IHomedeckSetting> service;
+    if (!CsCmd::GetService(service.put())) return {};
+    return service;
+  }
+
+  void defaultSendByEnter() override {
+    ComPtr<IIMRegistryKey> key;
+    if (CsCmd::GetService(key.put())) DefaultSendByEnter(key.get());
+  }
+
+  QString text(const QString& key) override { return DOR::LoadStringW(key); }
+
+  DWORD selfUin() override { return ContactUtil::GetSelfUin(); }
+  QString contactName(DWORD uin) override { return ContactUtil::GetContactName(uin); }
+  WORD contactStatus(DWORD uin) override {
+    WORD status = 255;
+    ContactUtil::GetContactStatus(uin, status);
+    return status;
+  }
+
+  std::optional<QString> headFile(DWORD uin) override {
+    ComPtr<IContactInfoCore> info;
+    if (!CsCmd::GetService(info.put())) return std::nullopt;
+    ComPtr<IBaseData> record;
+    WORD headIndex = 0;
+    if (SUCCEEDED(info->GetContactInfo(uin, 1, record.put())) && record)
+      (void)record->GetWord(u"wHeadIndex", &headIndex);
+    return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, headIndex));
+  }
+
+  std::optional<QString> longNickName(DWORD uin) override {
+    ComPtr<ILongNickName> service;
+    if (!CsCmd::GetService(service.put())) return std::nullopt;
+    ComPtr<IBaseData> record;
+    if (FAILED(service->GetLongNickInfo(uin, record.put())) || !record) return std::nullopt;
+    BStr text;
+    if (FAILED(record->GetStr(u"strLongNickname", text.put()))) return QString();
+    return text.toQString();
+  }
+
+  void uploadLongNickName(const QString& text, std::function<void(LONG)> done) override {
+    ComPtr<ILongNickName> service;
+    ComPtr<IBaseData> info;
+    if (!CsCmd::GetService(service.put()) || !BaseData::CreateData(info.put())) return;
+    (void)info->SetStr(u"strLongNickname", BaseData::Wide(text));
+    auto sink = UploadSink::create(std::move(done));
+    if (FAILED(service->UploadLongNick(info.get(), sink.get()))) return;
+    m_uploads.push_back(sink);
+  }
+
+  void cancelUploads() override {
+    ComPtr<ILongNickName> service;
+    const bool found = CsCmd::GetService(service.put());
+    for (const ComPtr<UploadSink>& sink : m_uploads) {
+      sink->detach();
+      if (found) (void)service->CancelUploadLongNick(sink.get());
+    }
+    m_uploads.clear();
+  }
+
+ private:
+  std::vector<ComPtr<UploadSink>> m_uploads;
+};
+
+}  // namespace
+
+void DefaultSendByEnter(IIMRegistryKey* key) {
+  if (!key) return;
+  const BStr name(u"bSendMsgByEnter"_s);
+  BOOL current = FALSE;
+  // The user's own choice stays; only a missing value gets the default.
+  if (key->GetBool(name.get(), &current) == E_BD_NOTFOUND) (void)key->SetBool(name.get(), FALSE);
+}
+
+std::unique_ptr<MainServices> NewCoreMainServices() { return std::make_unique<CoreMainServices>(); }
+
+}  // namespace homedeck

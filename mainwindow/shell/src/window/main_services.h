@@ -1,0 +1,59 @@
+// What the main window asks of services outside it, behind one interface: the core-backed
+// implementation looks every service up through the core object at each use and holds
+// nothing; tests hand in their own.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "port/com.h"
+
+struct IHomedeckSetting;
+struct IIMRegistryKey;
+
+namespace homedeck {
+
+class MainServices {
+ public:
+  virtual ~MainServices() = default;
+
+  // Tells the exit flow which window is the main window.
+  virtual void registerMainWindow(HWND window) = 0;
+  // The process's resident memory in bytes; none when it cannot be read.
+  virtual std::optional<quint64> workingSetBytes() = 0;
+  // Gives memory the process no longer uses back to the system.
+  virtual void trimWorkingSet() = 0;
+
+  // The main-window settings service; null when it cannot be had.
+  virtual ComPtr<IHomedeckSetting> settings() = 0;
+  // "bSendMsgByEnter" of the signed-in user's settings becomes false unless the user has
+  // chosen a value already.
+  virtual void defaultSendByEnter() = 0;
+  // The display text of a key; empty when the key is missing.
+  virtual QString text(const QString& key) = 0;
+
+  // The signed-in user.
+  virtual DWORD selfUin() = 0;
+  virtual QString contactName(DWORD uin) = 0;
+  // 255 when nothing is known.
+  virtual WORD contactStatus(DWORD uin) = 0;
+  // The plain path of the contact's head picture; none without the contact-information
+  // service.
+  virtual std::optional<QString> headFile(DWORD uin) = 0;
+  // The stored long nickname; none when the service or the record is missing.
+  virtual std::optional<QString> longNickName(DWORD uin) = 0;
+  // Uploads the own long nickname; `done` hears the result code (-2 success) unless the
+  // upload cannot start. The window cancels what it started with cancelUploads.
+  virtual void uploadLongNickName(const QString& text, std::function<void(LONG code)> done) = 0;
+  virtual void cancelUploads() = 0;
+};
+
+// Writes "bSendMsgByEnter" = false into the settings key unless the value is there already.
+void DefaultSendByEnter(IIMRegistryKey* key);
+
+// The implementation over the core object's services.
+std::unique_ptr<MainServices> NewCoreMainServices();
+
+}  // namespace homedeck

@@ -1,0 +1,82 @@
+#include "dialogs/close_msg_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include "dialog_fakes.h"
+#include "port/ui/button.h"
+
+using namespace Qt::StringLiterals;
+namespace dlg = homedeck::dialogs;
+using dialogs_test::Click;
+using dialogs_test::RunWith;
+
+namespace {
+
+CButton& Button(CDialog& dialog, int id) { return *static_cast<CButton*>(dialog.GetDlgItem(id)); }
+
+TEST(CloseMsgDlgTest, OpensWithHideSelectedRememberClearAndTheControlsInPlace) {
+  CCloseMsgDlg dialog;
+  ASSERT_TRUE(dialog.Create(6232, nullptr));
+  EXPECT_EQ(dialog.GetWindowText(), u"关闭提示"_s);
+  EXPECT_EQ(Button(dialog, dlg::kIdHideRadio).GetCheck(), BST_CHECKED);
+  EXPECT_EQ(Button(dialog, dlg::kIdQuitRadio).GetCheck(), BST_UNCHECKED);
+  EXPECT_EQ(Button(dialog, dlg::kIdRememberBox).GetCheck(), BST_UNCHECKED);
+  EXPECT_EQ(dialog.m_nChoice, dlg::kChoiceNone);
+  EXPECT_EQ(dialog.m_nRemember, 0);
+
+  CRect client;
+  dialog.GetClientRect(&client);
+  const LONG b = client.bottom;
+  const std::pair<int, CRect> places[] = {
+      {dlg::kIdExitPicture, CRect(23, 44, 63, 85)}, {dlg::kIdHideRadio, CRect(85, 66, 275, 78)},
+      {dlg::kIdQuitRadio, CRect(85, 86, 275, 98)},  {dlg::kIdRememberBox, CRect(10, b - 27, 76, b - 15)},
+      {IDOK, CRect(180, b - 29, 251, b - 5)},       {IDCANCEL, CRect(256, b - 29, 327, b - 5)},
+  };
+  for (const auto& [id, expected] : places) {
+    CRect rect;
+    dialog.GetDlgItem(id)->GetWindowRect(&rect);
+    dialog.ScreenToClient(&rect);
+    EXPECT_EQ(rect, expected) << id;
+  }
+  // The corners are cut off the window's shape; the edges' middles stay.
+  const QRegion& shape = dialog.GetWindowRegion();
+  EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+  EXPECT_FALSE(shape.contains(QPoint(client.right - 1, client.bottom - 1)));
+  EXPECT_TRUE(shape.contains(QPoint(client.Width() / 2, 0)));
+  EXPECT_TRUE(shape.contains(QPoint(0, client.Height() / 2)));
+}
+
+TEST(CloseMsgDlgTest, OkReportsTheChoiceAndTheRememberBox) {
+  struct Case {
+    int radio;  // 0: leave the default
+    bool remember;
+    int choice;
+  };
+  const Case cases[] = {
+      {0, false, dlg::kChoiceHide},
+      {dlg::kIdQuitRadio, false, dlg::kChoiceQuit},
+      {dlg::kIdQuitRadio, true, dlg::kChoiceQuit},
+      {dlg::kIdHideRadio, true, dlg::kChoiceHide},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.radio * 10 + c.remember);
+    CCloseMsgDlg dialog;
+    const INT_PTR result = RunWith(dialog, [&c](CDialog& d) {
+      if (c.radio) Button(d, c.radio).SendMessage(BM_CLICK);
+      if (c.remember) Button(d, dlg::kIdRememberBox).SendMessage(BM_CLICK);
+      Click(d, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dialog.m_nChoice, c.choice);
+    EXPECT_EQ(dialog.m_nRemember, c.remember ? 1 : 0);
+  }
+}
+
+TEST(CloseMsgDlgTest, CancelLeavesNoAnswer) {
+  CCloseMsgDlg dialog;
+  EXPECT_EQ(RunWith(dialog, [](CDialog& d) { Click(d, IDCANCEL); }), IDCANCEL);
+  EXPECT_EQ(dialog.m_nChoice, dlg::kChoiceNone);
+  EXPECT_EQ(dialog.m_nRemember, 0);
+}
+
+}  // namespace

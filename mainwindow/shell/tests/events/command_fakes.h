@@ -1,0 +1,253 @@
+// Stand-ins for what the main window's commands reach: the manager, the IM centre, the exit
+// flow, the join request, the question service, the settings and find dialogs, and the window.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "events/main_commands.h"
+#include "events_fakes.h"
+#include "homedeck/homedeck_mgr.h"
+#include "kernel/groups/stock_question.h"
+#include "kernel/im_center.h"
+#include "port/ui/winuser.h"
+#include "sundrix/exit_flow.h"
+#include "sundrix/misc_app.h"
+
+namespace events_test {
+
+// Everything that happened, in one journal, so that tests see the order.
+using Journal = std::vector<QString>;
+
+class FakeManager final : public ComObject<FakeManager, SingleThreadCount, IHomedeckMgr> {
+ public:
+  explicit FakeManager(Journal* journal) : m_journal(journal) {}
+  struct Box {
+    QString caption;
+    QString text;
+    UINT kind;
+    CWnd* parent;
+  };
+  std::vector<Box> boxes;
+  HRESULT boxAnswer = S_OK;
+  LONG centreOpen = 0;
+
+  HRESULT ShowMessageBox(const QString& caption, const QString& text, UINT kind, CWnd* parent) override {
+    boxes.push_back({caption, text, kind, parent});
+    m_journal->push_back(u"box "_s + text);
+    return boxAnswer;
+  }
+  HRESULT HideLoginWindow() override { return note(u"hide login"_s); }
+  HRESULT ShowGroupHall() override { return note(u"group hall"_s); }
+  HRESULT ShowQuestionDialog(LONG kind, BYTE value, DWORD_PTR owner) override {
+    return note(u"question dialog %1 %2 %3"_s.arg(kind).arg(value).arg(owner));
+  }
+  LONG IsQuestionCentreOpen() override { return centreOpen; }
+
+  HRESULT Reserved0(LONG) override { return E_NOTIMPL; }
+  HRESULT HideAllWindows() override { return E_NOTIMPL; }
+  HRESULT MaximizeMainWindow() override { return E_NOTIMPL; }
+  HRESULT WidenMainWindow(LONG) override { return E_NOTIMPL; }
+  HRESULT Startup(HWND*, LONG) override { return E_NOTIMPL; }
+  HRESULT EnterMainWindow() override { return E_NOTIMPL; }
+  HRESULT SetStatusLine(const QString&) override { return E_NOTIMPL; }
+  HRESULT LogoutToLogin() override { return E_NOTIMPL; }
+  HRESULT HideProgressPanel() override { return E_NOTIMPL; }
+  HRESULT ShowContactInfo(DWORD, LONG) override { return E_NOTIMPL; }
+  HRESULT ForgetContactInfo(DWORD) override { return E_NOTIMPL; }
+  HRESULT ShowOrCloseWindow(DWORD, WORD, WORD) override { return E_NOTIMPL; }
+  HRESULT ApplyTopMost(LONG) override { return E_NOTIMPL; }
+  HRESULT ApplyAutoHide(LONG) override { return E_NOTIMPL; }
+  HRESULT ShowOwnProfile() override { return E_NOTIMPL; }
+  HRESULT ForgetOwnProfile() override { return E_NOTIMPL; }
+  HRESULT ShowMessageManager(const QString&, LONG) override { return E_NOTIMPL; }
+  HRESULT ForgetMessageManager() override { return E_NOTIMPL; }
+  HRESULT OpenMessageRecord(HWND, DWORD, const QString&, HWND*, DWORD, DWORD, DWORD, DWORD) override {
+    return E_NOTIMPL;
+  }
+  HRESULT ShowRemark(DWORD) override { return E_NOTIMPL; }
+  HRESULT PickForGroup(LONG, CWnd*) override { return E_NOTIMPL; }
+  HRESULT Reserved1(LONG) override { return E_NOTIMPL; }
+  HRESULT PickForDiscussion(IBaseArray*, LONG, CWnd*) override { return E_NOTIMPL; }
+  HRESULT Reserved2(LONG) override { return E_NOTIMPL; }
+  HRESULT ShowGroupOption(LONG, DWORD, DWORD, const QString&, const QString&, DWORD) override { return E_NOTIMPL; }
+  HRESULT ForgetGroupOption(DWORD) override { return E_NOTIMPL; }
+  HRESULT FocusStockSearch() override { return E_NOTIMPL; }
+  HRESULT RepaintContactList(LONG) override { return E_NOTIMPL; }
+  HRESULT Reserved3() override { return E_NOTIMPL; }
+  HRESULT PickContactsModal(IBaseArray*) override { return E_NOTIMPL; }
+  HRESULT ShowOwnStockDialog(LONG) override { return E_NOTIMPL; }
+  HRESULT InputBox(const QString&, const QString&, QString*, LONG) override { return E_NOTIMPL; }
+  HRESULT PopupNotice(const QString&, const QString&, const QString&, LONG) override { return E_NOTIMPL; }
+  HRESULT ExpandDefaultFolders() override { return E_NOTIMPL; }
+  HRESULT RefreshOwnInfo() override { return E_NOTIMPL; }
+  HRESULT HoverOwnCard(LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT ShowRegister() override { return E_NOTIMPL; }
+  HRESULT SelectLoginAccount(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT SetActiveClassroom(void*) override { return E_NOTIMPL; }
+  void* GetActiveClassroom() override { return nullptr; }
+  HRESULT CloseQuestionDialog(LONG) override { return E_NOTIMPL; }
+  HRESULT AddQuestionRecord(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT ShowLectureNotice(DWORD, IBaseData*, CWnd*) override { return E_NOTIMPL; }
+  HRESULT CloseLectureNotice(DWORD) override { return E_NOTIMPL; }
+
+ private:
+  HRESULT note(const QString& line) {
+    m_journal->push_back(line);
+    return S_OK;
+  }
+  Journal* m_journal;
+};
+
+class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, DispatchStub<IIMCenter>> {
+ public:
+  explicit FakeImCenter(Journal* journal) : m_journal(journal) {}
+  HRESULT changeAnswer = S_OK;
+  ComPtr<ISinkHelper> reloginSink;
+
+  HRESULT Relogin(ISinkHelper* sink) override {
+    reloginSink = ComPtr<ISinkHelper>(sink);
+    m_journal->push_back(u"relogin"_s);
+    return S_OK;
+  }
+  HRESULT ChangeStatus(WORD status) override {
+    m_journal->push_back(u"status %1"_s.arg(status));
+    return changeAnswer;
+  }
+
+  HRESULT Login(BSTR, const BYTE*, WORD, WORD, BOOL, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT IsLogining(BOOL*) override { return E_NOTIMPL; }
+  HRESULT CancelLogin() override { return E_NOTIMPL; }
+  HRESULT Logout(WORD) override { return E_NOTIMPL; }
+  HRESULT GetUin(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetNetType(BYTE*) override { return E_NOTIMPL; }
+  HRESULT GetAccount(BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetSessionServerIp(IBaseData**) override { return E_NOTIMPL; }
+  HRESULT GetLoginData(IBuffer**) override { return E_NOTIMPL; }
+  HRESULT Reserved1(void*) override { return E_NOTIMPL; }
+  HRESULT GetStatus(WORD*) override { return E_NOTIMPL; }
+  HRESULT Reserved2(void*, void*) override { return E_NOTIMPL; }
+  HRESULT Reserved3(void*, void*) override { return E_NOTIMPL; }
+  HRESULT Reserved4(void*) override { return E_NOTIMPL; }
+  HRESULT DumpState(BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetTicket(BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetBalanceServer(BSTR*, WORD*) override { return E_NOTIMPL; }
+  HRESULT GetLoginSuccTimes(LONG*) override { return E_NOTIMPL; }
+  HRESULT IsOffline() override { return E_NOTIMPL; }
+
+ private:
+  Journal* m_journal;
+};
+
+class FakeExitFlow final : public ComObject<FakeExitFlow, SingleThreadCount, DispatchStub<IExitFlow>> {
+ public:
+  explicit FakeExitFlow(Journal* journal) : m_journal(journal) {}
+  DWORD invalid = 0;
+  HRESULT Exit() override {
+    m_journal->push_back(u"exit flow"_s);
+    return S_OK;
+  }
+  HRESULT IsExiting(DWORD* exiting) override { return *exiting = 0, S_OK; }
+  HRESULT IsHomedeckInvalid(DWORD* out) override { return *out = invalid, S_OK; }
+  HRESULT SetHomedeckWnd(HWND) override { return S_OK; }
+
+ private:
+  Journal* m_journal;
+};
+
+class FakeMiscApp final : public ComObject<FakeMiscApp, SingleThreadCount, IMiscApp> {
+ public:
+  explicit FakeMiscApp(Journal* journal) : m_journal(journal) {}
+  HRESULT CreateDiscussion(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT ShowAddGroupDlg(DWORD group, BSTR name) override {
+    m_journal->push_back(u"join %1 '%2'%3"_s.arg(group).arg(QString::fromUtf16(name)).arg(name ? u""_s : u" null"_s));
+    return S_OK;
+  }
+  HRESULT OpenGroupChatSession(DWORD, HWND) override { return E_NOTIMPL; }
+
+ private:
+  Journal* m_journal;
+};
+
+class FakeQuestions final : public ComObject<FakeQuestions, SingleThreadCount, IStockQuestionMgr> {
+ public:
+  explicit FakeQuestions(Journal* journal) : m_journal(journal) {}
+  ComPtr<ISinkHelper> markReadSink;
+  HRESULT UserMarkQuestionReadFlag(ISinkHelper* callback) override {
+    markReadSink = ComPtr<ISinkHelper>(callback);
+    m_journal->push_back(u"mark read"_s);
+    return S_OK;
+  }
+  HRESULT GetStockQuestionList(BYTE, IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT GetQuestionCount(DWORD*, IBaseArray**, DWORD*, IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT UserAskStockQuestion(DWORD, IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT AdmAnswerStockQuestion(DWORD, IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT UpdateAllStockQuestion(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT UpdateQuestionCount(ISinkHelper*) override { return E_NOTIMPL; }
+
+ private:
+  Journal* m_journal;
+};
+
+class FakeDialogs final
+    : public ComObject<FakeDialogs, SingleThreadCount, neighbours::IUserConfigMgr, neighbours::IContactFingerFrameMgr> {
+ public:
+  explicit FakeDialogs(Journal* journal) : m_journal(journal) {}
+  HRESULT ShowConfigDlg(LONG page) override { return note(u"settings %1"_s.arg(page)); }
+  HRESULT ShowFindDlg(LONG page) override { return note(u"find %1"_s.arg(page)); }
+
+ private:
+  HRESULT note(const QString& line) {
+    m_journal->push_back(line);
+    return S_OK;
+  }
+  Journal* m_journal;
+};
+
+// The window side: records every request in the journal.
+class FakeWindow final : public MainWindowOps {
+ public:
+  explicit FakeWindow(Journal* journal) : m_journal(journal) {}
+  int dockState = 0;
+  CRect placement{10, 20, 290, 620};
+  int mainTab = 0;
+  bool embedded = false;
+  INT_PTR choiceResult = IDOK;
+  int choice = 1;
+  bool remember = false;
+  WORD shownStatus = 0xFFFF;
+  struct QuestionBox {
+    bool big;
+    QString text;
+    QString tip;
+  };
+  std::vector<QuestionBox> questionBoxes;
+  CWnd* window = reinterpret_cast<CWnd*>(0x1000);
+
+  CWnd* Window() override { return window; }
+  void Hide() override { m_journal->push_back(u"hide"_s); }
+  void RedrawNow() override { m_journal->push_back(u"redraw"_s); }
+  int DockState() override { return dockState; }
+  CRect PlacementRect() override { return placement; }
+  void DestroyStockPanel() override { m_journal->push_back(u"destroy stock panel"_s); }
+  void EndDialog() override { m_journal->push_back(u"end dialog"_s); }
+  int MainTabIndex() override { return mainTab; }
+  void SetShownStatus(WORD status) override { shownStatus = status; }
+  INT_PTR RunCloseChoice(int* chosen, bool* remembered) override {
+    m_journal->push_back(u"close choice"_s);
+    *chosen = choice;
+    *remembered = remember;
+    return choiceResult;
+  }
+  void SetQuestionBox(bool big, const QString& text, const QString& tip) override {
+    questionBoxes.push_back({big, text, tip});
+  }
+  bool Embedded() override { return embedded; }
+  void PostQuit() override { m_journal->push_back(u"quit"_s); }
+  void LogPerf(const QString& line) override { m_journal->push_back(u"log "_s + line); }
+
+ private:
+  Journal* m_journal;
+};
+
+}  // namespace events_test

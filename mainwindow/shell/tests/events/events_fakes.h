@@ -1,0 +1,318 @@
+// Stand-ins for what the notice handlers reach: the core's registrations and services, the
+// route centre, pop tips, settings with their sounds, the add-contact dialogs, the group
+// system messages and the chat sessions. Each records what it was asked.
+#pragma once
+
+#include <QString>
+#include <map>
+#include <ostream>
+#include <optional>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "common/data_route.h"
+#include "events/event_core.h"
+#include "events/events_neighbours.h"
+#include "kernel/session_neighbours.h"
+#include "shared/base_data.h"
+#include "sundrix/group_sys_msg.h"
+#include "sundrix/pop_tip_mgr.h"
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace events_test {
+
+using namespace Qt::StringLiterals;
+
+using namespace homedeck::events;
+
+inline QString Str(IBaseData* data, LPCWSTR name) {
+  QString text;
+  (void)BaseData::GetStr(data, name, text);
+  return text;
+}
+
+inline ComPtr<IBaseData> NewData() {
+  ComPtr<IBaseData> data;
+  (void)BaseData::CreateData(data.put());
+  return data;
+}
+
+inline ComPtr<IBaseArray> NewArray() {
+  ComPtr<IBaseArray> array;
+  (void)BaseData::CreateArray(array.put());
+  return array;
+}
+
+struct Registration {
+  GUID point;
+  ComPtr<IBaseData> config;
+  ComPtr<IUnknown> sink;
+};
+
+class FakeEventCore final : public EventCore {
+ public:
+  struct State {
+    std::map<QString, ComPtr<IUnknown>> services;  // by identifier text
+    std::vector<Registration> registered;
+    std::vector<GUID> unregistered;  // in order
+    DWORD self = 10000;
+    std::map<DWORD, QString> groupNames;
+    std::map<DWORD, QString> contactNames;
+    std::map<DWORD, WORD> statuses;
+    std::set<DWORD> memberOf;
+    std::map<QString, QString> texts;
+    std::vector<QString> opened;  // web pages, in order
+
+    template <typename I>
+    void serve(I* service) {
+      services[uuidof<I>().toString()] = ComPtr<IUnknown>(service);
+    }
+    const Registration* find(REFGUID point) const {
+      for (const Registration& entry : registered)
+        if (entry.point == point) return &entry;
+      return nullptr;
+    }
+  };
+
+  explicit FakeEventCore(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+
+  HRESULT GetService(REFIID riid, void** service) override {
+    const auto found = m_state->services.find(riid.toString());
+    if (found == m_state->services.end()) return E_NOTFOUND;
+    return found->second->QueryInterface(riid, service);
+  }
+  bool RegisterExtension(REFGUID point, IBaseData* config, IUnknown* sink) override {
+    m_state->registered.push_back({point, ComPtr<IBaseData>(config), ComPtr<IUnknown>(sink)});
+    return true;
+  }
+  bool UnregisterExtension(REFGUID point, IUnknown* sink) override {
+    auto& list = m_state->registered;
+    for (auto entry = list.begin(); entry != list.end(); ++entry) {
+      if (entry->point == point && entry->sink.get() == sink) {
+        list.erase(entry);
+        m_state->unregistered.push_back(point);
+        return true;
+      }
+    }
+    return false;
+  }
+  DWORD SelfUin() override { return m_state->self; }
+  QString GroupName(DWORD group) override {
+    const auto found = m_state->groupNames.find(group);
+    return found == m_state->groupNames.end() ? QString::number(group) : found->second;
+  }
+  QString ContactName(DWORD uin) override {
+    const auto found = m_state->contactNames.find(uin);
+    return found == m_state->contactNames.end() ? QString::number(uin) : found->second;
+  }
+  WORD ContactStatus(DWORD uin) override {
+    const auto found = m_state->statuses.find(uin);
+    return found == m_state->statuses.end() ? WORD(255) : found->second;
+  }
+  bool IsGroupMember(DWORD group) override { return m_state->memberOf.count(group) != 0; }
+  QString Text(const QString& key) override {
+    const auto found = m_state->texts.find(key);
+    return found == m_state->texts.end() ? QString() : found->second;
+  }
+  void OpenUrl(const QString& url) override { m_state->opened.push_back(url); }
+  void OpenCreateGroupPage() override { m_state->opened.push_back(u"(create group)"_s); }
+
+ private:
+  std::shared_ptr<State> m_state;
+};
+
+// Keeps every routed item; with a receiver it hands the item on as the route would.
+class FakeRouteCenter final : public ComObject<FakeRouteCenter, SingleThreadCount, IIMDataRouteCenter> {
+ public:
+  struct Routed {
+    QString route;
+    ComPtr<IBaseData> item;
+    ComPtr<IBaseData> behaviour;
+  };
+  std::vector<Routed> routed;
+  ComPtr<IIMDataRouteReceiver> receiver;
+
+  HRESULT Route(LPCWSTR route, IBaseData* item, IUnknown* extra, IIMDataRouteReceiver*) override {
+    ComPtr<IBaseData> behaviour;
+    if (extra) (void)extra->QueryInterface(behaviour.put());
+    routed.push_back({QString::fromUtf16(route), ComPtr<IBaseData>(item), behaviour});
+    if (receiver) (void)receiver->OnRouteData(route, item, extra);
+    return S_OK;
+  }
+  HRESULT Cancel(LPCWSTR, IBaseData*, IUnknown*) override { return S_OK; }
+  HRESULT Next(LPCWSTR, IBaseData*, IUnknown*) override { return S_OK; }
+};
+
+class FakePopTips final : public ComObject<FakePopTips, SingleThreadCount, IPopTipMgr> {
+ public:
+  std::vector<ComPtr<IBaseData>> shown;
+  HRESULT ShowPopTip(IBaseData* notice, ISysMsgTip** tip) override {
+    shown.emplace_back(notice);
+    if (tip) *tip = nullptr;
+    return S_OK;
+  }
+  HRESULT ClosePopTip(DWORD, BYTE) override { return E_NOTFOUND; }
+};
+
+// Settings with a sound record and the sounds played.
+class FakeSetting final : public ComObject<FakeSetting, SingleThreadCount, DispatchStub<IHomedeckSetting>> {
+ public:
+  ComPtr<IBaseData> sound = NewData();
+  std::vector<DWORD> soundUins;
+  std::vector<QString> played;
+  std::optional<BOOL> noExit;  // the remembered close choice, when one is stored
+  std::vector<BOOL> noExitWrites;
+  std::vector<std::pair<QString, CRect>> positions;
+
+  HRESULT GetSoundConfig(DWORD uin, IBaseData* config) override {
+    soundUins.push_back(uin);
+    return sound->CopyTo(config);
+  }
+  HRESULT PlaySoundFile(BSTR file, BOOL loop, BOOL stop, BOOL media) override {
+    if (loop || stop || media) played.push_back(QStringLiteral("(unexpected flags)"));
+    played.push_back(QString::fromUtf16(file));
+    return S_OK;
+  }
+
+  HRESULT GetAutoStart(BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetAutoStart(BOOL) override { return E_NOTIMPL; }
+  HRESULT GetTopMost(BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetTopMost(BOOL) override { return E_NOTIMPL; }
+  HRESULT GetAutoHide(BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetAutoHide(BOOL) override { return E_NOTIMPL; }
+  HRESULT GetNoExit(BOOL* on) override {
+    if (!noExit) return E_FAIL;
+    *on = *noExit;
+    return S_OK;
+  }
+  HRESULT SetNoExit(BOOL on) override {
+    noExitWrites.push_back(on);
+    noExit = on;
+    return S_OK;
+  }
+  HRESULT GetWindowPos(BSTR, RECT*) override { return E_NOTIMPL; }
+  HRESULT SetWindowPos(BSTR account, int left, int top, int right, int bottom) override {
+    positions.emplace_back(account ? QString::fromUtf16(account) : u"(null)"_s, CRect(left, top, right, bottom));
+    return S_OK;
+  }
+  HRESULT SetSoundConfig(DWORD, IBaseData*) override { return E_NOTIMPL; }
+  HRESULT GetStatusConfig(DWORD, BOOL*, DWORD*, BYTE*, BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetStatusConfig(DWORD, BOOL, DWORD, BYTE, BOOL) override { return E_NOTIMPL; }
+  HRESULT GetUpdateMode(DWORD, BYTE*) override { return E_NOTIMPL; }
+  HRESULT SetUpdateMode(DWORD, BYTE) override { return E_NOTIMPL; }
+  HRESULT GetAgentConfig(IBaseData**) override { return E_NOTIMPL; }
+  HRESULT SetAgentConfig(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT GetBuddyConfig(DWORD, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT SetBuddyConfig(DWORD, IBaseData*) override { return E_NOTIMPL; }
+  HRESULT GetContactHeadMode(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetContactHeadMode(DWORD) override { return E_NOTIMPL; }
+  HRESULT IsPutOut(DWORD, BOOL*) override { return E_NOTIMPL; }
+  HRESULT IsShielded(DWORD, DWORD, BOOL*) override { return E_NOTIMPL; }
+  HRESULT GetPutOutList(IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT SetPutOutList(IBaseArray*) override { return E_NOTIMPL; }
+  HRESULT SetShieldList(DWORD, IBaseArray*) override { return E_NOTIMPL; }
+  HRESULT GetShieldList(DWORD, IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT GetShieldCount(DWORD, int*) override { return E_NOTIMPL; }
+  HRESULT GetVideoConfig(IBaseData**) override { return E_NOTIMPL; }
+  HRESULT SetVideoConfig(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT GetVideoWindowSize(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetVideoWindowSize(DWORD) override { return E_NOTIMPL; }
+  HRESULT GetMicrophoneSize(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetMicrophoneSize(DWORD) override { return E_NOTIMPL; }
+  HRESULT GetSpeakerSize(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetSpeakerSize(DWORD) override { return E_NOTIMPL; }
+  HRESULT GetNetOperatorsType(BYTE*) override { return E_NOTIMPL; }
+  HRESULT SetNetOperatorsType(BYTE) override { return E_NOTIMPL; }
+  HRESULT GetGiftXmlFileVersion(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetGiftXmlFileVersion(DWORD) override { return E_NOTIMPL; }
+  HRESULT GetPresentGiftUrl(BSTR*) override { return E_NOTIMPL; }
+  HRESULT SetPresentGiftUrl(BSTR) override { return E_NOTIMPL; }
+  HRESULT GetGroupBoxUrl(BSTR*) override { return E_NOTIMPL; }
+  HRESULT SetGroupBoxUrl(BSTR) override { return E_NOTIMPL; }
+};
+
+class FakeAddBuddy final : public ComObject<FakeAddBuddy, SingleThreadCount, neighbours::IAddBuddyMgr> {
+ public:
+  struct ByOther {
+    ComPtr<IBaseData> request;
+    BOOL needsAnswer;
+  };
+  std::vector<ByOther> byOther;
+  std::vector<QString> messages;
+
+  HRESULT AddContact(IBaseData*) override { return S_OK; }
+  HRESULT ShowAddDlg(BSTR, DWORD) override { return S_OK; }
+  HRESULT ShowAddByOtherDlg(IBaseData* request, BOOL needsAnswer) override {
+    byOther.push_back({ComPtr<IBaseData>(request), needsAnswer});
+    return S_OK;
+  }
+  HRESULT ShowMsgDlg(BSTR text) override {
+    messages.push_back(QString::fromUtf16(text));
+    return S_OK;
+  }
+};
+
+class FakeGroupSysMsg final : public ComObject<FakeGroupSysMsg, SingleThreadCount, IGroupSysMsg> {
+ public:
+  std::vector<std::pair<QString, ComPtr<IBaseData>>> dialogs;
+  std::vector<ComPtr<IBaseData>> lectures;
+
+  HRESULT ShowGroupSysMsgDlg(BSTR text, IBaseData* record) override {
+    dialogs.emplace_back(QString::fromUtf16(text), ComPtr<IBaseData>(record));
+    return S_OK;
+  }
+  HRESULT DeliverGroupSysMsg(IBaseData* item) override {
+    lectures.emplace_back(item);
+    return S_OK;
+  }
+};
+
+class FakeChatSession final
+    : public ComObject<FakeChatSession, SingleThreadCount, DispatchStub<neighbours::IChatSession>> {
+ public:
+  std::vector<int> actions;
+  HRESULT Initialize(DWORD, int, IBaseData*) override { return S_OK; }
+  HRESULT GetKey(DWORD*, int*) override { return E_NOTIMPL; }
+  HRESULT GetFramePosition(IBaseData**) override { return E_NOTIMPL; }
+  HRESULT GetWindowHandle(HWND*) override { return E_NOTIMPL; }
+  HRESULT Close() override { return S_OK; }
+  HRESULT OnWindowEvent(int, IBaseData*) override { return S_OK; }
+  HRESULT SendInput() override { return S_OK; }
+  HRESULT DoAction(int action, IBaseData*) override {
+    actions.push_back(action);
+    return S_OK;
+  }
+};
+
+// Group sessions by group number; OpenSession makes one when missing.
+class FakeChatSessions final : public ComObject<FakeChatSessions, SingleThreadCount, neighbours::IChatSessionMgr> {
+ public:
+  std::map<DWORD, ComPtr<FakeChatSession>> open;
+  std::vector<std::pair<DWORD, LONG>> opened;
+
+  HRESULT OpenSession(DWORD key, LONG type, IBaseData*, neighbours::IChatSession** session) override {
+    opened.emplace_back(key, type);
+    ComPtr<FakeChatSession>& slot = open[key];
+    if (!slot) slot = FakeChatSession::create();
+    *session = ComPtr<neighbours::IChatSession>(slot.get()).detach();
+    return S_OK;
+  }
+  HRESULT FindSession(DWORD key, LONG type, neighbours::IChatSession** session) override {
+    *session = nullptr;
+    const auto found = open.find(key);
+    if (type != neighbours::kSessionGroup || found == open.end()) return E_FAIL;
+    *session = ComPtr<neighbours::IChatSession>(found->second.get()).detach();
+    return S_OK;
+  }
+  HRESULT RemoveSession(DWORD key, LONG) override { return open.erase(key) ? S_OK : E_NOTFOUND; }
+  HRESULT GetSessionCount(int* count) override {
+    if (!count) return E_INVALIDARG;
+    *count = int(open.size());
+    return S_OK;
+  }
+};
+
+}  // namespace events_test

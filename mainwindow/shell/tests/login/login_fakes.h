@@ -1,0 +1,187 @@
+// Stand-ins for what the login windows reach outside themselves: the IM centre, the saved
+// accounts, and the services object that records texts, boxes and manager calls.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "kernel/callback_sinks.h"
+#include "kernel/im_center.h"
+#include "kernel/login_account.h"
+#include "login/login_services.h"
+#include "port/ui/dialog.h"
+#include "shared/base_data.h"
+#include "shared/buffer.h"
+
+namespace login_test {
+
+using namespace Qt::StringLiterals;
+
+// Records every Login call; answers with `answer`.
+class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, DispatchStub<IIMCenter>> {
+ public:
+  struct Call {
+    QString account;
+    QByteArray digest;  // empty for a null digest
+    WORD status = 0;
+    WORD subStatus = 0;
+    BOOL offline = 0;
+    ComPtr<ISinkHelper> sink;
+  };
+  HRESULT Login(BSTR account, const BYTE* digest, WORD status, WORD subStatus, BOOL offline,
+                ISinkHelper* sink) override {
+    calls.push_back({toQString(account, true),
+                     digest ? QByteArray(reinterpret_cast<const char*>(digest), 16) : QByteArray(), status, subStatus,
+                     offline, ComPtr<ISinkHelper>(sink)});
+    return answer;
+  }
+  HRESULT Relogin(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT IsLogining(BOOL*) override { return E_NOTIMPL; }
+  HRESULT CancelLogin() override { return E_NOTIMPL; }
+  HRESULT Logout(WORD) override { return E_NOTIMPL; }
+  HRESULT ChangeStatus(WORD) override { return E_NOTIMPL; }
+  HRESULT GetUin(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetNetType(BYTE*) override { return E_NOTIMPL; }
+  HRESULT GetAccount(BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetSessionServerIp(IBaseData**) override { return E_NOTIMPL; }
+  HRESULT GetLoginData(IBuffer**) override { return E_NOTIMPL; }
+  HRESULT Reserved1(void*) override { return E_NOTIMPL; }
+  HRESULT GetStatus(WORD*) override { return E_NOTIMPL; }
+  HRESULT Reserved2(void*, void*) override { return E_NOTIMPL; }
+  HRESULT Reserved3(void*, void*) override { return E_NOTIMPL; }
+  HRESULT Reserved4(void*) override { return E_NOTIMPL; }
+  HRESULT DumpState(BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetTicket(BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetBalanceServer(BSTR*, WORD*) override { return E_NOTIMPL; }
+  HRESULT GetLoginSuccTimes(LONG*) override { return E_NOTIMPL; }
+  HRESULT IsOffline() override { return E_NOTIMPL; }
+
+  // Kernel's answer to the last call.
+  HRESULT answerLast(LONG code, IBaseData* data) {
+    return calls.empty() ? E_FAIL : calls.back().sink->OnResult(code, data);
+  }
+
+  std::vector<Call> calls;
+  HRESULT answer = S_OK;
+};
+
+// One saved account record, as Kernel's login-account service keeps it.
+struct Saved {
+  QString account;
+  QByteArray digest;  // empty: none stored
+  BYTE state = 1;
+  bool savePassword = false;
+  bool autoLogin = false;
+};
+
+class FakeAccountMgr final : public ComObject<FakeAccountMgr, SingleThreadCount, DispatchStub<ILoginAccountMgr>> {
+ public:
+  HRESULT SetConfig(IBaseData* settings) override {
+    BOOL save = 0;
+    BOOL autoLogin = 0;
+    (void)settings->GetBool(u"boolSaveAccountPassW", &save);
+    (void)settings->GetBool(u"boolAutoLogin", &autoLogin);
+    stored.push_back({bool(save), bool(autoLogin)});
+    return setConfigAnswer;
+  }
+  HRESULT GetConfig(IBaseData** options) override {
+    if (!hasOptions) return E_FAIL;
+    ComPtr<IBaseData> data;
+    if (!BaseData::CreateData(data.put())) return E_OUTOFMEMORY;
+    data->SetBool(u"boolSaveAccountPassW", optionSave);
+    data->SetBool(u"boolAutoLogin", optionAuto);
+    *options = data.detach();
+    return S_OK;
+  }
+  HRESULT SaveConfig() override { return S_OK; }
+  HRESULT GetAccountList(IBaseArray* list) override {
+    (void)list->Clear();
+    for (const Saved& saved : accounts) {
+      ComPtr<IBaseData> record;
+      if (FAILED(list->CreateData(record.put()))) return E_FAIL;
+      record->SetStr(u"bsAccount", BaseData::Wide(saved.account));
+      record->SetDword(u"dwUin", 10000);
+      record->SetByte(u"cState", saved.state);
+      record->SetBool(u"boolSaveAccountPassW", saved.savePassword);
+      record->SetBool(u"boolAutoLogin", saved.autoLogin);
+      if (!saved.digest.isEmpty()) {
+        CBuffer digest(saved.digest.constData(), DWORD(saved.digest.size()));
+        record->SetMem(u"bufAccountPassW", digest.GetBuffer());
+      }
+    }
+    return S_OK;
+  }
+  HRESULT GetAccount(BSTR, IBaseData*) override { return E_NOTIMPL; }
+  HRESULT ClearPassword(BSTR) override { return E_NOTIMPL; }
+  HRESULT RemoveAccount(BSTR account) override {
+    removals.push_back(toQString(account, true));
+    if (FAILED(removeAnswer)) return removeAnswer;
+    std::erase_if(accounts, [&](const Saved& saved) { return saved.account == removals.back(); });
+    return S_OK;
+  }
+  HRESULT RemoveAllAccounts() override { return E_NOTIMPL; }
+
+  std::vector<Saved> accounts;  // the newest last
+  bool hasOptions = true;
+  bool optionSave = false;
+  bool optionAuto = false;
+  struct Options {
+    bool savePassword;
+    bool autoLogin;
+    bool operator==(const Options&) const = default;
+  };
+  std::vector<Options> stored;
+  HRESULT setConfigAnswer = S_OK;
+  std::vector<QString> removals;
+  HRESULT removeAnswer = S_OK;
+};
+
+// Texts are their keys in brackets, except those a test sets.
+class FakeServices final : public homedeck::login::LoginServices {
+ public:
+  ComPtr<IIMCenter> imCenter() override { return centre ? ComPtr<IIMCenter>(centre.get()) : realCentre; }
+  ComPtr<ILoginAccountMgr> accountMgr() override { return ComPtr<ILoginAccountMgr>(accounts.get()); }
+  void setStatusLine(const QString& text) override { statusLines.push_back(text); }
+  void hideProgressPanel() override { ++progressHidden; }
+  void selectLoginAccount(const QString& account) override { selected.push_back(account); }
+  QString text(const QString& key) override {
+    const auto it = texts.find(key);
+    return it != texts.end() ? it->second : u'[' + key + u']';
+  }
+  void notice(CWnd*, const QString& text) override { notices.push_back(text); }
+  void openAddress(const QString& address) override { addresses.push_back(address); }
+  void openPasswordChange(const QString& account) override { passwordChanges.push_back(account); }
+  INT_PTR runModal(CDialog& dialog) override { return modal ? modal(dialog) : dialog.DoModal(); }
+  QStringList arguments() override { return args; }
+  QByteArray readSignatureLine() override {
+    ++signatureReads;
+    return signatureLine;
+  }
+  void quitProgram(int code) override { quits.push_back(code); }
+
+  ComPtr<FakeImCenter> centre = FakeImCenter::create();
+  ComPtr<IIMCenter> realCentre;  // used when `centre` is null
+  ComPtr<FakeAccountMgr> accounts = FakeAccountMgr::create();
+  std::map<QString, QString> texts;
+  std::function<INT_PTR(CDialog&)> modal;
+  QStringList args{u"zv"_s};
+  QByteArray signatureLine;
+  int signatureReads = 0;
+
+  std::vector<QString> statusLines;
+  int progressHidden = 0;
+  std::vector<QString> selected;
+  std::vector<QString> notices;
+  std::vector<QString> addresses;
+  std::vector<QString> passwordChanges;
+  std::vector<int> quits;
+};
+
+inline QByteArray Md5Of(const char* hex) { return QByteArray::fromHex(hex); }
+
+}  // namespace login_test

@@ -1,0 +1,315 @@
+// Stand-ins for the windows and services the main-window manager drives: each records what
+// the manager asked of it, windows are hidden recording windows.
+#pragma once
+
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "common/platform_core.h"
+#include "kernel/im_center.h"
+#include "kernel/login_account.h"
+#include "manager/homedeck_manager.h"
+#include "manager/shell_hosts.h"
+#include "shared/base_data.h"
+#include "testing/ui/recording_window.h"
+
+namespace manager_test {
+
+using namespace Qt::StringLiterals;
+using testing_ui::RecordingWindow;
+
+inline std::unique_ptr<RecordingWindow> NewWindow() {
+  return std::make_unique<RecordingWindow>(std::set<UINT>{WM_SYSCOMMAND, WM_TIMER});
+}
+
+// Counts how many of its windows were deleted.
+struct DeleteCounter {
+  int deleted = 0;
+};
+
+class CountedWindow final : public RecordingWindow {
+ public:
+  explicit CountedWindow(DeleteCounter& counter) : RecordingWindow({}), m_counter(counter) {}
+  ~CountedWindow() override { ++m_counter.deleted; }
+
+ private:
+  DeleteCounter& m_counter;
+};
+
+struct FakeLogin final : homedeck::LoginDialogHost {
+  bool Create(CWnd* parent) override {
+    parents.push_back(parent);
+    window = NewWindow();
+    return true;
+  }
+  CWnd* Window() override { return window && window->GetSafeHwnd() ? window.get() : nullptr; }
+  void LeaveSigningIn() override { calls << u"LeaveSigningIn"_s; }
+  void SelectAccount(const QString& account) override { calls << u"SelectAccount "_s + account; }
+  void ShowRegister() override { calls << u"ShowRegister"_s; }
+
+  std::unique_ptr<RecordingWindow> window;
+  std::vector<CWnd*> parents;
+  QStringList calls;
+};
+
+struct FakeMain final : homedeck::MainWindowHost {
+  bool Create(CWnd* parent) override {
+    parents.push_back(parent);
+    window = NewWindow();
+    return true;
+  }
+  CWnd* Window() override { return window && window->GetSafeHwnd() ? window.get() : nullptr; }
+  void EnterSignedInLayout() override { calls << u"SignedIn"_s; }
+  void ReturnToSignedOutLayout() override { calls << u"SignedOut"_s; }
+  void SetStatusLine(const QString& text) override { calls << u"Status "_s + text; }
+  void HideProgressPanel() override { calls << u"HideProgress"_s; }
+  void FitDockedToScreen() override { calls << u"FitDocked"_s; }
+  void SetTopMost(bool on) override { calls << (on ? u"TopMost on"_s : u"TopMost off"_s); }
+  void HideOwnCard() override { calls << u"HideCard"_s; }
+  void ShowOwnProfile() override { calls << u"ShowProfile"_s; }
+  void ForgetOwnProfile() override { calls << u"ForgetProfile"_s; }
+  void ShowMessageManager(const QString& key, LONG kind) override {
+    calls << u"MessageManager %1 %2"_s.arg(key).arg(kind);
+  }
+  void ForgetMessageManager() override { calls << u"ForgetMessageManager"_s; }
+  void FocusStockSearch() override { calls << u"FocusStock"_s; }
+  void RepaintContactList() override { calls << u"Repaint"_s; }
+  void ShowOwnStockDialog(LONG mode) override { calls << u"OwnStock %1"_s.arg(mode); }
+  void ExpandDefaultFolders() override { calls << u"ExpandFolders"_s; }
+  void RefreshOwnInfo() override { calls << u"RefreshOwn"_s; }
+
+  std::unique_ptr<RecordingWindow> window;
+  std::vector<CWnd*> parents;
+  QStringList calls;
+};
+
+struct FakeGroupOption final : homedeck::GroupOptionDialog {
+  CWnd* Window() override { return window.get(); }
+  void SelectPage(LONG page) override { calls << u"SelectPage %1"_s.arg(page); }
+  void OpenOnPage(LONG page) override { calls << u"OpenOnPage %1"_s.arg(page); }
+  void InitFromRequest(LONG page, DWORD group, DWORD owner, const QString& name, const QString& introduction,
+                       DWORD option) override {
+    calls << u"Request %1 %2 %3 %4 %5 %6"_s.arg(page).arg(group).arg(owner).arg(name, introduction).arg(option);
+  }
+  std::unique_ptr<RecordingWindow> window = NewWindow();
+  QStringList calls;
+};
+
+// A notice whose window exists while its modal run lasts; `duringRun` acts inside the run.
+struct FakeNotice final : homedeck::LectureNotice {
+  explicit FakeNotice(DeleteCounter& counter) : counter(counter) {}
+  ~FakeNotice() override { ++counter.deleted; }
+  CWnd* Window() override { return window.get(); }
+  void SetData(IBaseData* data, bool update) override { updates.push_back({data, update}); }
+  INT_PTR RunModal() override {
+    window = NewWindow();
+    if (duringRun) duringRun();
+    window.reset();
+    return cancelled ? IDCANCEL : result;
+  }
+  void Cancel() override { cancelled = true; }
+  void CleanUp() override { ++cleanUps; }
+
+  DeleteCounter& counter;
+  std::unique_ptr<RecordingWindow> window;
+  std::function<void()> duringRun;
+  INT_PTR result = IDOK;
+  bool cancelled = false;
+  int cleanUps = 0;
+  std::vector<std::pair<IBaseData*, bool>> updates;
+};
+
+struct FakeQuestionCentre final : homedeck::QuestionCentre {
+  explicit FakeQuestionCentre(DeleteCounter& counter) : counter(counter) {}
+  ~FakeQuestionCentre() override { ++counter.deleted; }
+  CWnd* Window() override { return window.get(); }
+  void AddQuestion(IBaseData* question) override { added.push_back(question); }
+
+  DeleteCounter& counter;
+  std::unique_ptr<RecordingWindow> window = NewWindow();
+  std::vector<IBaseData*> added;
+};
+
+struct FakeDialogs final : homedeck::ShellDialogs {
+  CWnd* NewContactInfo(DWORD uin, LONG mode) override {
+    calls << u"ContactInfo %1 %2"_s.arg(uin).arg(mode);
+    contactInfo.push_back(NewWindow());
+    return contactInfo.back().get();
+  }
+  homedeck::GroupOptionDialog* NewGroupOption() override {
+    groupOptions.push_back(std::make_unique<FakeGroupOption>());
+    return groupOptions.back().get();
+  }
+  INT_PTR RunPicker(LONG mode, LONG number, IBaseArray* preset, CWnd* parent) override {
+    calls << u"Picker %1 %2 %3 %4"_s.arg(mode).arg(number).arg(preset ? 1 : 0).arg(parent ? 1 : 0);
+    return IDOK;
+  }
+  HWND OpenMessageRecord(HWND, DWORD peer, const QString& key) override {
+    calls << u"Record %1 %2"_s.arg(peer).arg(key);
+    return recordWindow ? recordWindow->GetSafeHwnd() : nullptr;
+  }
+  void ShowRemark(DWORD uin) override { calls << u"Remark %1"_s.arg(uin); }
+  INT_PTR RunMessageBox(const QString& caption, const QString& text, UINT kind, CWnd*) override {
+    calls << u"Box %1 %2 %3"_s.arg(caption, text).arg(kind);
+    return boxAnswer;
+  }
+  INT_PTR RunInputBox(const QString& caption, const QString&, LONG kind, QString* typed) override {
+    calls << u"Input %1 %2"_s.arg(caption).arg(kind);
+    *typed = u"typed text"_s;
+    return boxAnswer;
+  }
+  void PopupNotice(const QString& caption, const QString& text, const QString& third, LONG kind) override {
+    calls << u"Popup %1 %2 %3 %4"_s.arg(caption, text, third).arg(kind);
+  }
+  std::unique_ptr<CWnd> NewQuestionDialog(DWORD_PTR owner) override {
+    calls << u"QuestionDialog %1"_s.arg(owner);
+    return std::make_unique<CountedWindow>(questionDialogs);
+  }
+  std::unique_ptr<homedeck::QuestionCentre> NewQuestionCentre(BYTE value, DWORD_PTR owner) override {
+    calls << u"QuestionCentre %1 %2"_s.arg(value).arg(owner);
+    auto centre = std::make_unique<FakeQuestionCentre>(questionCentres);
+    lastCentre = centre.get();
+    return centre;
+  }
+  std::unique_ptr<CWnd> NewGroupHall(HWND mainWindow) override {
+    hallOwners.push_back(mainWindow);
+    return std::make_unique<CountedWindow>(groupHalls);
+  }
+  std::unique_ptr<homedeck::LectureNotice> NewLectureNotice(CWnd*) override {
+    auto notice = std::make_unique<FakeNotice>(notices);
+    if (prepareNotice) prepareNotice(*notice);
+    return notice;
+  }
+  void HideAllSkinnedDialogs() override { calls << u"HideAll"_s; }
+
+  QStringList calls;
+  INT_PTR boxAnswer = IDOK;
+  std::vector<std::unique_ptr<RecordingWindow>> contactInfo;
+  std::vector<std::unique_ptr<FakeGroupOption>> groupOptions;
+  std::unique_ptr<RecordingWindow> recordWindow;
+  DeleteCounter questionDialogs;
+  DeleteCounter questionCentres;
+  FakeQuestionCentre* lastCentre = nullptr;
+  DeleteCounter groupHalls;
+  std::vector<HWND> hallOwners;
+  DeleteCounter notices;
+  std::function<void(FakeNotice&)> prepareNotice;
+};
+
+class FakeAccounts final : public ComObject<FakeAccounts, SingleThreadCount, DispatchStub<ILoginAccountMgr>> {
+ public:
+  HRESULT SetConfig(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT GetConfig(IBaseData** options) override {
+    if (!m_options) return E_FAIL;
+    *options = ComPtr<IBaseData>(m_options).detach();
+    return S_OK;
+  }
+  HRESULT SaveConfig() override { return E_NOTIMPL; }
+  HRESULT GetAccountList(IBaseArray*) override { return E_NOTIMPL; }
+  HRESULT GetAccount(BSTR, IBaseData*) override { return E_NOTIMPL; }
+  HRESULT ClearPassword(BSTR) override { return E_NOTIMPL; }
+  HRESULT RemoveAccount(BSTR) override { return E_NOTIMPL; }
+  HRESULT RemoveAllAccounts() override { return E_NOTIMPL; }
+
+  // No options object when `withOptions` is false.
+  void setOptions(bool withOptions, bool autoLogin) {
+    m_options.reset();
+    if (!withOptions) return;
+    (void)BaseData::CreateData(m_options.put());
+    (void)m_options->SetBool(u"boolAutoLogin", autoLogin);
+  }
+
+ private:
+  ComPtr<IBaseData> m_options;
+};
+
+class FakeCenter final : public ComObject<FakeCenter, SingleThreadCount, DispatchStub<IIMCenter>> {
+ public:
+  HRESULT Logout(WORD reason) override {
+    reasons.push_back(reason);
+    return logoutResult;
+  }
+  HRESULT Login(BSTR, const BYTE*, WORD, WORD, BOOL, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT Relogin(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT IsLogining(BOOL*) override { return E_NOTIMPL; }
+  HRESULT CancelLogin() override { return E_NOTIMPL; }
+  HRESULT ChangeStatus(WORD) override { return E_NOTIMPL; }
+  HRESULT GetUin(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetNetType(BYTE*) override { return E_NOTIMPL; }
+  HRESULT GetAccount(BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetSessionServerIp(IBaseData**) override { return E_NOTIMPL; }
+  HRESULT GetLoginData(IBuffer**) override { return E_NOTIMPL; }
+  HRESULT Reserved1(void*) override { return E_NOTIMPL; }
+  HRESULT GetStatus(WORD*) override { return E_NOTIMPL; }
+  HRESULT Reserved2(void*, void*) override { return E_NOTIMPL; }
+  HRESULT Reserved3(void*, void*) override { return E_NOTIMPL; }
+  HRESULT Reserved4(void*) override { return E_NOTIMPL; }
+  HRESULT DumpState(BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetTicket(BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetBalanceServer(BSTR*, WORD*) override { return E_NOTIMPL; }
+  HRESULT GetLoginSuccTimes(LONG*) override { return E_NOTIMPL; }
+  HRESULT IsOffline() override { return E_NOTIMPL; }
+
+  std::vector<WORD> reasons;
+  HRESULT logoutResult = S_OK;
+};
+
+// Services by interface identifier; a missing one fails the look-up.
+struct FakeServices final : homedeck::ManagerServices {
+  HRESULT Get(REFIID riid, void** service) override {
+    *service = nullptr;
+    const auto found = services.find(riid);
+    if (found == services.end()) return E_FAIL;
+    return found->second->QueryInterface(riid, service);
+  }
+  std::map<GUID, ComPtr<IUnknown>> services;
+};
+
+// A manager over fakes; the fakes stay reachable through the raw pointers while it lives.
+// Given a main window host, the manager drives that one and `main` stays null.
+struct Harness {
+  explicit Harness(QStringList arguments = {u"zv"_s}, std::unique_ptr<homedeck::MainWindowHost> mainHost = nullptr) {
+    homedeck::ShellParts parts;
+    auto loginFake = std::make_unique<FakeLogin>();
+    auto dialogsFake = std::make_unique<FakeDialogs>();
+    auto servicesFake = std::make_unique<FakeServices>();
+    login = loginFake.get();
+    dialogs = dialogsFake.get();
+    services = servicesFake.get();
+    if (!mainHost) {
+      auto mainFake = std::make_unique<FakeMain>();
+      main = mainFake.get();
+      mainHost = std::move(mainFake);
+    }
+    parts.login = std::move(loginFake);
+    parts.mainWindow = std::move(mainHost);
+    parts.dialogs = std::move(dialogsFake);
+    parts.services = std::move(servicesFake);
+    accounts->setOptions(true, false);
+    services->services[uuidof<ILoginAccountMgr>()] = ComPtr<IUnknown>(static_cast<ILoginAccountMgr*>(accounts.get()));
+    services->services[uuidof<IIMCenter>()] = ComPtr<IUnknown>(static_cast<IIMCenter*>(center.get()));
+    manager = homedeck::CHomedeckMgr::create(std::move(parts), std::move(arguments));
+  }
+
+  // Started, and signed in when `signedIn`.
+  void start(bool signedIn = false) {
+    HWND handle = nullptr;
+    (void)manager->Startup(&handle, 0);
+    if (signedIn) (void)manager->EnterMainWindow();
+  }
+  bool loginVisible() const { return login->Window() && login->Window()->IsWindowVisible(); }
+  bool mainVisible() const { return main->Window() && main->Window()->IsWindowVisible(); }
+
+  ComPtr<FakeAccounts> accounts = FakeAccounts::create();
+  ComPtr<FakeCenter> center = FakeCenter::create();
+  FakeLogin* login = nullptr;
+  FakeMain* main = nullptr;
+  FakeDialogs* dialogs = nullptr;
+  FakeServices* services = nullptr;
+  ComPtr<homedeck::CHomedeckMgr> manager;
+};
+
+}  // namespace manager_test

@@ -1,0 +1,237 @@
+// The manager's two top-level windows: start-up, the hand-over after a sign-in, signing out,
+// the tray's show and close actions and the main window's timers.
+#include <gtest/gtest.h>
+
+#include "manager_fakes.h"
+#include "port/ui/dialog.h"
+#include "port/ui/timer_scheduler.h"
+
+namespace manager_test {
+namespace {
+
+TEST(ManagerStartup, ResultAndWindowsFollowTheAccountService) {
+  struct Case {
+    const char* name;
+    bool service;
+    bool options;
+    bool autoLogin;
+    HRESULT result;
+    bool loginShown;
+  };
+  const Case cases[] = {
+      {"manual sign-in", true, true, false, S_OK, true},
+      {"automatic sign-in hides the dialog", true, true, true, S_OK, false},
+      {"no account service", false, true, false, homedeck::kStartupNoAccountService, false},
+      {"no options object", true, false, false, homedeck::kStartupNoOptions, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    h.accounts->setOptions(c.options, c.autoLogin);
+    if (!c.service) h.services->services.erase(uuidof<ILoginAccountMgr>());
+    HWND handle = nullptr;
+    EXPECT_EQ(h.manager->Startup(&handle, 0), c.result);
+    // The windows exist whatever the services answer; the handle is the login dialog's.
+    ASSERT_TRUE(h.login->Window());
+    ASSERT_TRUE(h.main->Window());
+    EXPECT_EQ(handle, h.login->Window()->GetSafeHwnd());
+    EXPECT_EQ(h.loginVisible(), c.loginShown);
+    EXPECT_FALSE(h.mainVisible());
+  }
+}
+
+TEST(ManagerStartup, BothWindowsHangUnderOneHiddenOwnerWithoutHandleArgument) {
+  Harness h;
+  h.start();
+  ASSERT_EQ(h.main->parents.size(), 1u);
+  ASSERT_EQ(h.login->parents.size(), 1u);
+  auto* owner = dynamic_cast<CDialog*>(h.main->parents[0]);
+  ASSERT_TRUE(owner);
+  EXPECT_EQ(owner->GetTemplateId(), 6011u);
+  EXPECT_EQ(h.login->parents[0], owner);
+  EXPECT_FALSE(owner->IsWindowVisible());
+}
+
+TEST(ManagerStartup, HandleArgumentLeavesBothWindowsWithoutOwner) {
+  Harness h({u"zv"_s, u"/HANDLE"_s, u"4242"_s});
+  HWND handle = nullptr;
+  EXPECT_EQ(h.manager->Startup(&handle, 0), S_OK);
+  ASSERT_EQ(h.main->parents.size(), 1u);
+  EXPECT_EQ(h.main->parents[0], nullptr);
+  EXPECT_EQ(h.login->parents[0], nullptr);
+  EXPECT_TRUE(h.loginVisible());
+}
+
+TEST(ManagerSignIn, EnterMainWindowSwapsTheWindows) {
+  Harness h;
+  h.start();
+  EXPECT_EQ(h.manager->EnterMainWindow(), S_OK);
+  EXPECT_FALSE(h.loginVisible());
+  EXPECT_TRUE(h.mainVisible());
+  EXPECT_EQ(h.login->calls, QStringList{u"LeaveSigningIn"_s});
+  EXPECT_EQ(h.main->calls, QStringList{u"SignedIn"_s});
+}
+
+// The tray's "open" after signing out shows the login dialog, not the signed-out main window.
+TEST(ManagerSignIn, TrayOpenFollowsTheSignInState) {
+  Harness h;
+  h.start(true);
+  (void)h.main->Window()->ShowWindow(SW_HIDE);
+  EXPECT_EQ(h.manager->ShowOrCloseWindow(0, 0, homedeck::kWindowActionShow), S_OK);
+  EXPECT_TRUE(h.mainVisible());
+  EXPECT_FALSE(h.loginVisible());
+
+  ASSERT_EQ(h.manager->LogoutToLogin(), S_OK);
+  EXPECT_EQ(h.center->reasons, std::vector<WORD>{ImLogoutReason::kProgramQuit});
+  EXPECT_TRUE(h.loginVisible());
+  EXPECT_EQ(h.main->calls.last(), u"SignedOut"_s);
+  (void)h.main->Window()->ShowWindow(SW_HIDE);
+  (void)h.login->Window()->ShowWindow(SW_HIDE);
+
+  EXPECT_EQ(h.manager->ShowOrCloseWindow(0, 0, homedeck::kWindowActionShow), S_OK);
+  EXPECT_TRUE(h.loginVisible());
+  EXPECT_FALSE(h.mainVisible());
+}
+
+TEST(ManagerSignIn, FailedLogoutChangesNothing) {
+  for (const bool serviceMissing : {true, false}) {
+    SCOPED_TRACE(serviceMissing ? "no IM centre" : "logout fails");
+    Harness h;
+    h.start(true);
+    if (serviceMissing)
+      h.services->services.erase(uuidof<IIMCenter>());
+    else
+      h.center->logoutResult = E_FAIL;
+    EXPECT_EQ(h.manager->LogoutToLogin(), E_FAIL);
+    EXPECT_FALSE(h.loginVisible());
+    EXPECT_TRUE(h.mainVisible());
+    EXPECT_FALSE(h.main->calls.contains(u"SignedOut"_s));
+    // Still signed in: "open" shows the main window.
+    (void)h.main->Window()->ShowWindow(SW_HIDE);
+    (void)h.manager->ShowOrCloseWindow(0, 0, homedeck::kWindowActionShow);
+    EXPECT_TRUE(h.mainVisible());
+  }
+}
+
+TEST(ManagerTray, ShowWithUinShowsAndRefitsTheMainWindow) {
+  Harness h;
+  h.start();
+  EXPECT_EQ(h.manager->ShowOrCloseWindow(10000, 1, homedeck::kWindowActionShow), S_OK);
+  EXPECT_TRUE(h.mainVisible());
+  EXPECT_EQ(h.main->calls, QStringList{u"FitDocked"_s});
+}
+
+TEST(ManagerTray, CloseSendsTheSystemCloseToTheRightWindow) {
+  Harness h;
+  h.start(true);
+  const RecordingWindow::Message close{WM_SYSCOMMAND, SC_CLOSE, 0, {}};
+
+  EXPECT_EQ(h.manager->ShowOrCloseWindow(0, 0, homedeck::kWindowActionClose), S_OK);
+  ASSERT_EQ(h.login->window->messages.size(), 1u);
+  EXPECT_EQ(h.login->window->messages[0].wParam, close.wParam);
+  EXPECT_TRUE(h.main->window->messages.empty());
+
+  EXPECT_EQ(h.manager->ShowOrCloseWindow(10000, 0, homedeck::kWindowActionClose), S_OK);
+  EXPECT_FALSE(h.mainVisible());
+  ASSERT_EQ(h.main->window->messages.size(), 1u);
+  EXPECT_EQ(h.main->window->messages[0].id, close.id);
+  EXPECT_EQ(h.main->window->messages[0].wParam, close.wParam);
+
+  // Other actions do nothing.
+  EXPECT_EQ(h.manager->ShowOrCloseWindow(10000, 0, 3), S_OK);
+  EXPECT_EQ(h.main->window->messages.size(), 1u);
+  EXPECT_EQ(h.login->window->messages.size(), 1u);
+}
+
+TEST(ManagerWindows, OperationsBeforeStartupSkipTheirWork) {
+  Harness h;
+  EXPECT_EQ(h.manager->MaximizeMainWindow(), S_OK);
+  EXPECT_EQ(h.manager->WidenMainWindow(20), S_OK);
+  EXPECT_EQ(h.manager->HideLoginWindow(), S_OK);
+  EXPECT_EQ(h.manager->ShowOrCloseWindow(0, 0, homedeck::kWindowActionShow), S_OK);
+  EXPECT_EQ(h.manager->ShowOrCloseWindow(1, 0, homedeck::kWindowActionClose), S_OK);
+  EXPECT_EQ(h.manager->ApplyAutoHide(1), S_OK);
+  EXPECT_EQ(h.manager->HoverOwnCard(0, 1), S_OK);
+  EXPECT_EQ(h.manager->RefreshOwnInfo(), S_OK);
+  EXPECT_TRUE(h.main->calls.isEmpty());
+}
+
+std::vector<UINT_PTR> Timers(const RecordingWindow& window) {
+  std::vector<UINT_PTR> ids;
+  for (const auto& m : window.messages)
+    if (m.id == WM_TIMER) ids.push_back(m.wParam);
+  return ids;
+}
+
+TEST(ManagerTimers, OwnCardHoverStartsAndStopsTheCardTimers) {
+  port::ui::ScopedManualTimers clock;
+  Harness h;
+  h.start(true);
+  RecordingWindow& main = *h.main->window;
+
+  (void)h.manager->HoverOwnCard(0, 0);  // leaving: hide after 300 ms
+  (void)h.manager->HoverOwnCard(1, 0);  // entering again cancels the hiding
+  clock->advance(300);
+  EXPECT_EQ(Timers(main), std::vector<UINT_PTR>{homedeck::CHomedeckMgr::kShowCardTimer});
+
+  main.messages.clear();
+  (void)main.KillTimer(homedeck::CHomedeckMgr::kShowCardTimer);
+  (void)h.manager->HoverOwnCard(1, 0);
+  (void)h.manager->HoverOwnCard(0, 0);  // leaving cancels the showing
+  clock->advance(299);
+  EXPECT_TRUE(Timers(main).empty());
+  clock->advance(1);
+  EXPECT_EQ(Timers(main), std::vector<UINT_PTR>{homedeck::CHomedeckMgr::kHideCardTimer});
+
+  (void)main.KillTimer(homedeck::CHomedeckMgr::kHideCardTimer);
+  (void)h.manager->HoverOwnCard(0, 1);  // hide at once
+  EXPECT_TRUE(h.main->calls.contains(u"HideCard"_s));
+  EXPECT_EQ(clock->runningCount(), 0u);
+}
+
+TEST(ManagerTimers, AutoHideRunsTheDockingTimerUntilSwitchedOff) {
+  port::ui::ScopedManualTimers clock;
+  Harness h;
+  h.start(true);
+  (void)h.manager->ApplyAutoHide(1);
+  clock->advance(400);
+  EXPECT_EQ(Timers(*h.main->window), (std::vector<UINT_PTR>{902, 902}));
+  (void)h.manager->ApplyAutoHide(0);
+  EXPECT_EQ(h.main->calls.last(), u"FitDocked"_s);
+  EXPECT_EQ(clock->runningCount(), 0u);
+}
+
+TEST(ManagerWindows, ForwardsToTheMainWindowOnce) {
+  Harness h;
+  h.start();
+  (void)h.manager->SetStatusLine(u"10000"_s);
+  (void)h.manager->HideProgressPanel();
+  (void)h.manager->ApplyTopMost(1);
+  (void)h.manager->ApplyTopMost(0);
+  (void)h.manager->RepaintContactList(2);
+  (void)h.manager->RepaintContactList(3);
+  (void)h.manager->ShowMessageManager(u"群列表"_s, 5);
+  (void)h.manager->ShowOwnStockDialog(2);
+  EXPECT_EQ(h.main->calls, (QStringList{u"Status 10000"_s, u"HideProgress"_s, u"TopMost on"_s, u"TopMost off"_s,
+                                        u"Repaint"_s, u"MessageManager 群列表 5"_s, u"OwnStock 2"_s}));
+}
+
+TEST(ManagerWindows, MaximizeShowsTheMainWindowMaximised) {
+  Harness h;
+  h.start();
+  EXPECT_EQ(h.manager->MaximizeMainWindow(), S_OK);
+  EXPECT_TRUE(h.mainVisible());
+  EXPECT_TRUE(h.main->Window()->IsZoomed());
+}
+
+TEST(ManagerLogin, RegisterAndAccountSelectionReachTheLoginDialog) {
+  Harness h;
+  h.start();
+  (void)h.manager->ShowRegister();
+  (void)h.manager->SelectLoginAccount(u"trader01");
+  EXPECT_EQ(h.manager->SelectLoginAccount(nullptr), S_OK);
+  EXPECT_EQ(h.login->calls, (QStringList{u"ShowRegister"_s, u"SelectAccount trader01"_s}));
+}
+
+}  // namespace
+}  // namespace manager_test

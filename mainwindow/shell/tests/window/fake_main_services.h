@@ -1,0 +1,120 @@
+// Stand-ins for the main window's outside services: a settings service that answers the
+// top-most and auto-hide switches, and MainServices over a state the test keeps.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "kernel/session_neighbours.h"
+#include "window/main_services.h"
+
+namespace window_test {
+
+class FakeSetting final : public ComObject<FakeSetting, SingleThreadCount, DispatchStub<IHomedeckSetting>> {
+ public:
+  BOOL topMost = FALSE;
+  BOOL autoHide = FALSE;
+
+  HRESULT GetTopMost(BOOL* on) override { return *on = topMost, S_OK; }
+  HRESULT GetAutoHide(BOOL* on) override { return *on = autoHide, S_OK; }
+
+  HRESULT GetAutoStart(BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetAutoStart(BOOL) override { return E_NOTIMPL; }
+  HRESULT SetTopMost(BOOL) override { return E_NOTIMPL; }
+  HRESULT SetAutoHide(BOOL) override { return E_NOTIMPL; }
+  HRESULT GetNoExit(BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetNoExit(BOOL) override { return E_NOTIMPL; }
+  HRESULT GetWindowPos(BSTR, RECT*) override { return E_NOTIMPL; }
+  HRESULT SetWindowPos(BSTR, int, int, int, int) override { return E_NOTIMPL; }
+  HRESULT GetSoundConfig(DWORD, IBaseData*) override { return E_NOTIMPL; }
+  HRESULT SetSoundConfig(DWORD, IBaseData*) override { return E_NOTIMPL; }
+  HRESULT PlaySoundFile(BSTR, BOOL, BOOL, BOOL) override { return E_NOTIMPL; }
+  HRESULT GetStatusConfig(DWORD, BOOL*, DWORD*, BYTE*, BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetStatusConfig(DWORD, BOOL, DWORD, BYTE, BOOL) override { return E_NOTIMPL; }
+  HRESULT GetUpdateMode(DWORD, BYTE*) override { return E_NOTIMPL; }
+  HRESULT SetUpdateMode(DWORD, BYTE) override { return E_NOTIMPL; }
+  HRESULT GetAgentConfig(IBaseData**) override { return E_NOTIMPL; }
+  HRESULT SetAgentConfig(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT GetBuddyConfig(DWORD, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT SetBuddyConfig(DWORD, IBaseData*) override { return E_NOTIMPL; }
+  HRESULT GetContactHeadMode(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetContactHeadMode(DWORD) override { return E_NOTIMPL; }
+  HRESULT IsPutOut(DWORD, BOOL*) override { return E_NOTIMPL; }
+  HRESULT IsShielded(DWORD, DWORD, BOOL*) override { return E_NOTIMPL; }
+  HRESULT GetPutOutList(IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT SetPutOutList(IBaseArray*) override { return E_NOTIMPL; }
+  HRESULT SetShieldList(DWORD, IBaseArray*) override { return E_NOTIMPL; }
+  HRESULT GetShieldList(DWORD, IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT GetShieldCount(DWORD, int*) override { return E_NOTIMPL; }
+  HRESULT GetVideoConfig(IBaseData**) override { return E_NOTIMPL; }
+  HRESULT SetVideoConfig(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT GetVideoWindowSize(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetVideoWindowSize(DWORD) override { return E_NOTIMPL; }
+  HRESULT GetMicrophoneSize(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetMicrophoneSize(DWORD) override { return E_NOTIMPL; }
+  HRESULT GetSpeakerSize(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetSpeakerSize(DWORD) override { return E_NOTIMPL; }
+  HRESULT GetNetOperatorsType(BYTE*) override { return E_NOTIMPL; }
+  HRESULT SetNetOperatorsType(BYTE) override { return E_NOTIMPL; }
+  HRESULT GetGiftXmlFileVersion(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetGiftXmlFileVersion(DWORD) override { return E_NOTIMPL; }
+  HRESULT GetPresentGiftUrl(BSTR*) override { return E_NOTIMPL; }
+  HRESULT SetPresentGiftUrl(BSTR) override { return E_NOTIMPL; }
+  HRESULT GetGroupBoxUrl(BSTR*) override { return E_NOTIMPL; }
+  HRESULT SetGroupBoxUrl(BSTR) override { return E_NOTIMPL; }
+};
+
+// What the fake services answer and what the window asked of them.
+struct ServiceState {
+  ComPtr<FakeSetting> settings = FakeSetting::create();
+  int sendByEnterDefaults = 0;
+  std::map<QString, QString> texts;
+  DWORD self = 10000;
+  QString name = QStringLiteral("老王");
+  WORD status = 1;
+  std::optional<QString> head = QString();
+  std::optional<QString> longNick;
+  std::vector<QString> uploads;
+  std::vector<std::function<void(LONG)>> uploadResults;
+  int cancels = 0;
+  HWND registered = nullptr;
+  std::optional<quint64> workingSet;
+  int trims = 0;
+};
+
+class FakeMainServices final : public homedeck::MainServices {
+ public:
+  explicit FakeMainServices(std::shared_ptr<ServiceState> state) : m_state(std::move(state)) {}
+
+  void registerMainWindow(HWND window) override { m_state->registered = window; }
+  std::optional<quint64> workingSetBytes() override { return m_state->workingSet; }
+  void trimWorkingSet() override { ++m_state->trims; }
+  ComPtr<IHomedeckSetting> settings() override {
+    if (!m_state->settings) return {};
+    return ComPtr<IHomedeckSetting>(m_state->settings.get());
+  }
+  void defaultSendByEnter() override { ++m_state->sendByEnterDefaults; }
+  QString text(const QString& key) override {
+    const auto found = m_state->texts.find(key);
+    return found == m_state->texts.end() ? QString() : found->second;
+  }
+  DWORD selfUin() override { return m_state->self; }
+  QString contactName(DWORD) override { return m_state->name; }
+  WORD contactStatus(DWORD) override { return m_state->status; }
+  std::optional<QString> headFile(DWORD) override { return m_state->head; }
+  std::optional<QString> longNickName(DWORD) override { return m_state->longNick; }
+  void uploadLongNickName(const QString& text, std::function<void(LONG)> done) override {
+    m_state->uploads.push_back(text);
+    m_state->uploadResults.push_back(std::move(done));
+  }
+  void cancelUploads() override { ++m_state->cancels; }
+
+ private:
+  std::shared_ptr<ServiceState> m_state;
+};
+
+}  // namespace window_test
