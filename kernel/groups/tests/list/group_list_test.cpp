@@ -3,13 +3,15 @@
 // rule, removal with channels, and stopping with requests in flight.
 #include <gtest/gtest.h>
 
-#include "groups_core.h"
+#include "common/platform_core.h"
+#include "kernel/groups/group.h"
 #include "kernel/groups/group_cmd.h"
 #include "testing/login/fake_group_service.h"
+#include "testing/login/groups_core.h"
 
 namespace {
 
-using namespace groups_test;
+using namespace testing_login::groups;
 using testing_login::FakeGroupService;
 
 class GroupListTest : public ::testing::Test {

@@ -3,12 +3,12 @@
 // and popular groups with their time-outs, summaries and the brief records of a list.
 #include <gtest/gtest.h>
 
-#include "groups_core.h"
 #include "kernel/groups/group_cmd.h"
+#include "testing/login/groups_core.h"
 
 namespace {
 
-using namespace groups_test;
+using namespace testing_login::groups;
 
 constexpr WORD kGroupCmd = 18;
 

@@ -3,14 +3,15 @@
 // event), join requests and the room events that go with them.
 #include <gtest/gtest.h>
 
-#include "groups_core.h"
+#include "kernel/groups/group.h"
 #include "kernel/groups/group_cmd.h"
 #include "testing/login/fake_contact_info_service.h"
 #include "testing/login/fake_group_service.h"
+#include "testing/login/groups_core.h"
 
 namespace {
 
-using namespace groups_test;
+using namespace testing_login::groups;
 using testing_login::FakeGroupService;
 
 constexpr DWORD kGroup = 4000;

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "common/platform_core.h"
-#include "groups_core.h"
 #include "kernel/cs_receiver.h"
+#include "kernel/groups/stk_expert.h"
+#include "shared/buffer.h"
+#include "testing/login/groups_core.h"
 
 namespace {
 
-using namespace groups_test;
+using namespace testing_login::groups;
 
 constexpr WORD kQuestions = 0x2460;
 

@@ -4,13 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "../list/groups_core.h"
+#include "kernel/groups/group.h"
 #include "kernel/groups/group_cmd.h"
 #include "testing/login/fake_group_service.h"
+#include "testing/login/groups_core.h"
 
 namespace room_test {
 
-using namespace groups_test;
+using namespace testing_login::groups;
 using testing_login::FakeGroupService;
 
 inline constexpr DWORD kGroup = 5000;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "room_fixture.h"
+#include "kernel/groups/room_state.h"
 
 namespace {
 

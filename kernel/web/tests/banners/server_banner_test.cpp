@@ -5,7 +5,9 @@
 
 #include <QCryptographicHash>
 
-#include "../../../groups/tests/list/groups_core.h"
+#include "shared/buffer.h"
+#include "storage/file_view.h"
+#include "testing/login/groups_core.h"
 #include "banners/server_banner_mgr.h"
 #include "testing/fake_http_server.h"
 
@@ -15,8 +17,8 @@ using namespace Qt::StringLiterals;
 using banners::CServerBannerMgr;
 using banners::kBannerCommand;
 using banners::kBannerSubCommand;
-using groups_test::FakeScriptedService;
-using groups_test::Results;
+using testing_login::groups::FakeScriptedService;
+using testing_login::groups::Results;
 
 const QByteArray kPicture = "banner picture bytes";
 
@@ -106,7 +108,7 @@ class ServerBannerTest : public ::testing::Test {
   DWORD version() {
     ComPtr<IBaseData> header;
     if (const auto aspect = m_core.aspect(u"Misc"_s, u"SBInfo"_s)) (void)aspect->GetReservedData(header.put());
-    return groups_test::Dword(header.get(), u"dwTimeStamp");
+    return testing_login::groups::Dword(header.get(), u"dwTimeStamp");
   }
   // A whole check run: one tick per stored banner plus the closing tick.
   void runCheck(int banners) {
@@ -117,7 +119,7 @@ class ServerBannerTest : public ::testing::Test {
     ASSERT_TRUE(testing_support::runUntil([&] { return int(m_http.requests().size()) >= requests; }));
   }
 
-  groups_test::GroupsCore m_core;
+  testing_login::groups::GroupsCore m_core;
   QTemporaryDir m_dir;
   testing_support::FakeHttpServer m_http;
   ComPtr<BannerEvents> m_events;
@@ -146,8 +148,8 @@ TEST_F(ServerBannerTest, ListIsStoredAndPicturesDownloadedThenVerified) {
 
   const ComPtr<IBaseData> first = record(1);
   ASSERT_TRUE(first);
-  EXPECT_EQ(groups_test::Str(first.get(), u"strLinkUrl"), u"http://link.example/"_s);
-  EXPECT_EQ(groups_test::Dword(first.get(), u"dwDateEnd"), 2u);
+  EXPECT_EQ(testing_login::groups::Str(first.get(), u"strLinkUrl"), u"http://link.example/"_s);
+  EXPECT_EQ(testing_login::groups::Dword(first.get(), u"dwDateEnd"), 2u);
   CBuffer stored;
   ASSERT_TRUE(BaseData::GetMem(first.get(), u"bufFileHash", stored));
   EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(stored.GetData()), int(stored.GetSize())), digest);
@@ -156,8 +158,8 @@ TEST_F(ServerBannerTest, ListIsStoredAndPicturesDownloadedThenVerified) {
   runCheck(2);
   downloadOne(1);
   const QString file = CServerBannerMgr::BannerFile(first.get());
-  ASSERT_TRUE(testing_support::runUntil([&] { return !groups_test::Str(record(1).get(), u"strLocalFile").isEmpty(); }));
-  EXPECT_EQ(groups_test::Str(record(1).get(), u"strLocalFile"), file);
+  ASSERT_TRUE(testing_support::runUntil([&] { return !testing_login::groups::Str(record(1).get(), u"strLocalFile").isEmpty(); }));
+  EXPECT_EQ(testing_login::groups::Str(record(1).get(), u"strLocalFile"), file);
   EXPECT_TRUE(StorageBase::File::IsFileExist(file));
 
   // The next list starts a check run that verifies the downloaded picture.
@@ -176,7 +178,7 @@ TEST_F(ServerBannerTest, MissingPictureLeavesTheBannerUnverified) {
   downloadOne(1);
   EXPECT_EQ(m_http.requests().front().path, "/b.png");
   testing_support::runUntil([] { return false; }, 200);
-  EXPECT_TRUE(groups_test::Str(record(2).get(), u"strLocalFile").isEmpty());
+  EXPECT_TRUE(testing_login::groups::Str(record(2).get(), u"strLocalFile").isEmpty());
   EXPECT_FALSE(StorageBase::File::IsFileExist(CServerBannerMgr::BannerFile(record(2).get())));
   // Nothing is retried in this run: the list is empty now.
   (void)m_mgr->OnTimer(banners::kDownloadTimer);

@@ -1,13 +1,15 @@
 // The gift catalogue download against a local HTTP server: tries, checks and outcomes.
 #include <gtest/gtest.h>
 
-#include "../../../groups/tests/list/groups_core.h"
+#include "shared/buffer.h"
+#include "storage/file_view.h"
+#include "testing/login/groups_core.h"
 #include "gifts/gift_mgr.h"
 #include "testing/fake_http_server.h"
 
 namespace {
 
-using namespace groups_test;
+using namespace testing_login::groups;
 using GiftWire::kCommand;
 
 QByteArray NeedsCatalogue(const QString& url) {

@@ -4,14 +4,16 @@
 
 #include <QDateTime>
 
-#include "../../../groups/tests/list/groups_core.h"
+#include "shared/buffer.h"
+#include "storage/file_view.h"
+#include "testing/login/groups_core.h"
 #include "common/time_util.h"
 #include "gifts/gift_mgr.h"
 #include "kernel/cs_receiver.h"
 
 namespace {
 
-using namespace groups_test;
+using namespace testing_login::groups;
 using GiftWire::kCommand;
 
 // The outcomes of page requests.

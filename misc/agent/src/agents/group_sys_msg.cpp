@@ -1,7 +1,7 @@
 #include "agents/group_sys_msg.h"
 
 #include "agents/agent_context.h"
-#include "frame/neighbours.h"
+#include "homedeck/homedeck_mgr.h"
 #include "shared/base_data.h"
 
 namespace sundrix::agents {
@@ -19,7 +19,7 @@ HRESULT CDORGroupSysMsg::DeliverGroupSysMsg(IBaseData* item) {
   if (!item || FAILED(item->GetData(u"iMsgData", facts.put())) || !facts) return S_OK;
   DWORD groupId = 0;
   (void)facts->GetDword(u"dwGroupId", &groupId);
-  if (const ComPtr<neighbours::IHomedeckMgr> homedeck = m_context->Service<neighbours::IHomedeckMgr>())
+  if (const ComPtr<IHomedeckMgr> homedeck = m_context->Service<IHomedeckMgr>())
     (void)homedeck->ShowLectureNotice(groupId, facts.get(), nullptr);
   return S_OK;
 }

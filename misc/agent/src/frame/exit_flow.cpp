@@ -3,6 +3,7 @@
 #include "common/log.h"
 #include "common/time_util.h"
 #include "frame/neighbours.h"
+#include "homedeck/homedeck_mgr.h"
 #include "kernel/im_center.h"
 #include "port/messages.h"
 #include "shared/module_log.h"
@@ -47,7 +48,7 @@ HRESULT CExitFlow::Exit() {
     m_exiting = 1;
     perfLine(u"enter exit flow\t%ld");
     const ServiceSource& services = m_env.query;
-    const auto homedeck = FindService<neighbours::IHomedeckMgr>(services);
+    const auto homedeck = FindService<IHomedeckMgr>(services);
     if (homedeck) {
       (void)homedeck->Reserved0(0);
       (void)homedeck->HideAllWindows();

@@ -1,14 +1,12 @@
-// Services of modules not built yet (the main window, the chat windows, the tray, the stock
-// modules and the group card query) that Sundrix calls, declared up to the operations used in
-// their owners' slot order; unnamed slots are placeholders. Kept in a namespace of their own so
-// that they never meet the owners' declarations in one program.
+// Services of modules not built yet (the chat windows, the tray, the stock modules and the
+// group card query) that Sundrix calls, declared up to the operations used in their owners'
+// slot order; unnamed slots are placeholders. Kept in a namespace of their own so that they
+// never meet the owners' declarations in one program.
 #pragma once
 
 #include "port/bstr.h"
 #include "port/com.h"
 
-class CWnd;
-class QString;
 struct IBaseArray;
 struct IBaseData;
 struct IKeyedSinkBase;
@@ -154,64 +152,6 @@ struct IGroupFingerQuery : IUnknown {
 
  protected:
   ~IGroupFingerQuery() = default;
-};
-
-// The main-window manager of the main window shell, up to the lecture notice.
-struct IHomedeckMgr : IUnknown {
-  static constexpr IID iid = "{EBDB486C-075E-461F-857F-B641EFDB8F6C}"_guid;
-  virtual HRESULT Reserved0(LONG flag) = 0;                                    // 3
-  virtual HRESULT HideAllWindows() = 0;                                        // 4
-  virtual HRESULT MaximizeMainWindow() = 0;                                    // 5
-  virtual HRESULT WidenMainWindow(LONG pixels) = 0;                            // 6
-  virtual HRESULT Startup(HWND* login, LONG unused) = 0;                       // 7
-  virtual HRESULT EnterMainWindow() = 0;                                       // 8
-  virtual HRESULT SetStatusLine(const QString& text) = 0;                      // 9
-  virtual HRESULT LogoutToLogin() = 0;                                         // 10
-  virtual HRESULT HideProgressPanel() = 0;                                     // 11
-  virtual HRESULT ShowContactInfo(DWORD uin, LONG mode) = 0;                   // 12
-  virtual HRESULT ForgetContactInfo(DWORD uin) = 0;                            // 13
-  virtual HRESULT ShowOrCloseWindow(DWORD uin, WORD status, WORD action) = 0;  // 14
-  virtual HRESULT ApplyTopMost(LONG flag) = 0;                                 // 15
-  virtual HRESULT ApplyAutoHide(LONG flag) = 0;                                // 16
-  virtual HRESULT HideLoginWindow() = 0;                                       // 17
-  virtual HRESULT ShowOwnProfile() = 0;                                        // 18
-  virtual HRESULT ForgetOwnProfile() = 0;                                      // 19
-  virtual HRESULT ShowMessageManager(const QString& key, LONG kind) = 0;       // 20
-  virtual HRESULT ForgetMessageManager() = 0;                                  // 21
-  virtual HRESULT OpenMessageRecord(HWND parent, DWORD peer, const QString& key, HWND* out, DWORD, DWORD, DWORD,
-                                    DWORD) = 0;                                          // 22
-  virtual HRESULT ShowRemark(DWORD uin) = 0;                                             // 23
-  virtual HRESULT PickForGroup(LONG number, CWnd* parent) = 0;                           // 24
-  virtual HRESULT Reserved1(LONG) = 0;                                                   // 25
-  virtual HRESULT PickForDiscussion(IBaseArray* preset, LONG number, CWnd* parent) = 0;  // 26
-  virtual HRESULT Reserved2(LONG) = 0;                                                   // 27
-  virtual HRESULT ShowGroupOption(LONG page, DWORD group, DWORD owner, const QString& name, const QString& introduction,
-                                  DWORD option) = 0;                                                              // 28
-  virtual HRESULT ForgetGroupOption(DWORD group) = 0;                                                             // 29
-  virtual HRESULT FocusStockSearch() = 0;                                                                         // 30
-  virtual HRESULT RepaintContactList(LONG code) = 0;                                                              // 31
-  virtual HRESULT Reserved3() = 0;                                                                                // 32
-  virtual HRESULT PickContactsModal(IBaseArray* preset) = 0;                                                      // 33
-  virtual HRESULT ShowMessageBox(const QString& caption, const QString& text, UINT kind, CWnd* parent) = 0;       // 34
-  virtual HRESULT ShowOwnStockDialog(LONG mode) = 0;                                                              // 35
-  virtual HRESULT InputBox(const QString& caption, const QString& text, QString* result, LONG kind) = 0;          // 36
-  virtual HRESULT PopupNotice(const QString& caption, const QString& text, const QString& third, LONG kind) = 0;  // 37
-  virtual HRESULT ExpandDefaultFolders() = 0;                                                                     // 38
-  virtual HRESULT RefreshOwnInfo() = 0;                                                                           // 39
-  virtual HRESULT HoverOwnCard(LONG entering, LONG hideNow) = 0;                                                  // 40
-  virtual HRESULT ShowRegister() = 0;                                                                             // 41
-  virtual HRESULT SelectLoginAccount(LPCWSTR account) = 0;                                                        // 42
-  virtual HRESULT SetActiveClassroom(void* classroom) = 0;                                                        // 43
-  virtual void* GetActiveClassroom() = 0;                                                                         // 44
-  virtual HRESULT ShowQuestionDialog(LONG kind, BYTE value, DWORD_PTR owner) = 0;                                 // 45
-  virtual HRESULT CloseQuestionDialog(LONG kind) = 0;                                                             // 46
-  virtual LONG IsQuestionCentreOpen() = 0;                                                                        // 47
-  virtual HRESULT AddQuestionRecord(IBaseData* question) = 0;                                                     // 48
-  // The lecture notice of a group, modal, one per group; an open one is raised at once.
-  virtual HRESULT ShowLectureNotice(DWORD key, IBaseData* data, CWnd* parent) = 0;  // 49
-
- protected:
-  ~IHomedeckMgr() = default;
 };
 
 }  // namespace sundrix::neighbours

@@ -2,6 +2,7 @@
 
 #include "common/task_scheduler.h"
 #include "frame/neighbours.h"
+#include "homedeck/homedeck_mgr.h"
 #include "kernel/contacts/black_list.h"
 #include "kernel/contacts/contact_folders.h"
 #include "kernel/contacts/contact_info.h"
@@ -78,7 +79,7 @@ HRESULT CPostLoginFlow::RunStep(UINT step) {
       if (const auto stocks = FindService<ISelfStockMgr>(services)) (void)stocks->UpdateSelfStockList(nullptr);
       break;
     case 2:
-      if (const auto homedeck = FindService<neighbours::IHomedeckMgr>(services)) {
+      if (const auto homedeck = FindService<IHomedeckMgr>(services)) {
         (void)homedeck->EnterMainWindow();
         (void)homedeck->Reserved0(1);
       }
@@ -155,7 +156,7 @@ HRESULT CPostLoginFlow::OnBuddyInfoArrived(LONG, IBaseData*) {
   if (relations && nicks && SUCCEEDED(relations->GetContactsByRelation(kRelationBuddy, buddies.put())) && buddies)
     (void)nicks->UpdateLongNicks(buddies.get(), nullptr);
   if (const auto remarks = FindService<IContactRemarkMgr>(m_env.lookUp)) (void)remarks->UpdateAllRemarks(nullptr);
-  if (const auto homedeck = FindService<neighbours::IHomedeckMgr>(m_env.query)) (void)homedeck->ExpandDefaultFolders();
+  if (const auto homedeck = FindService<IHomedeckMgr>(m_env.query)) (void)homedeck->ExpandDefaultFolders();
   return S_OK;
 }
 

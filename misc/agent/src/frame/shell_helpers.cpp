@@ -1,6 +1,6 @@
 #include "frame/shell_helpers.h"
 
-#include "frame/neighbours.h"
+#include "homedeck/homedeck_mgr.h"
 #include "shared/module_log.h"
 #include "sundrix/exit_flow.h"
 
@@ -15,7 +15,7 @@ HRESULT MessageBox(const ModuleEnvironment& environment, const QString& text, co
   } else if (style != kStyleOk) {
     ModuleLog::Write(u"-", __LINE__, u"--", 2, u"DORASSERT", u"不支持的DORMessageBox类型！uType(%d)", int(style));
   }
-  const auto homedeck = FindService<neighbours::IHomedeckMgr>(environment.lookUp);
+  const auto homedeck = FindService<IHomedeckMgr>(environment.lookUp);
   if (!homedeck) return E_FAIL;
   return homedeck->ShowMessageBox(caption, text, kind, nullptr);
 }

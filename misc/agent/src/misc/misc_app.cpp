@@ -1,6 +1,7 @@
 #include "misc/misc_app.h"
 
 #include "frame/neighbours.h"
+#include "homedeck/homedeck_mgr.h"
 #include "kernel/callback_sinks.h"
 #include "kernel/groups/group_callbacks.h"
 #include "kernel/groups/group_mgr.h"
@@ -157,7 +158,7 @@ HRESULT CDORIMiscApp::OnGroupInfoResult(LONG code, DWORD, IBaseData* result) {
   if (owner == 0) logAssert(u"dwGroupOwnerUin = %d", owner);
   constexpr DWORD kNobodyMayJoin = 3;
   if (readDword(info.get(), u"dwGroupOption") == kNobodyMayJoin) {
-    if (const auto homedeck = FindService<neighbours::IHomedeckMgr>(m_env.lookUp))
+    if (const auto homedeck = FindService<IHomedeckMgr>(m_env.lookUp))
       (void)homedeck->ShowMessageBox(u"提示"_s, u"群 [%1] 拒绝加入！"_s.arg(groupName), kMessageBoxKind,
                                      CWnd::FromHandle(m_parent));
     return 0;

@@ -2,6 +2,7 @@
 
 #include "common/msg_pack.h"
 #include "frame/neighbours.h"
+#include "homedeck/homedeck_mgr.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/messages/msg_util.h"
 #include "kernel/msg_chain.h"
@@ -156,7 +157,7 @@ void CMsgChainFilter::showAskNotice(IBaseData* facts) const {
   const QString asker = ContactUtil::GetContactName(ReadDword(facts, u"dwAskerUin"));
   const QString text =
       port::formatWideV(u"%s，您好\r\n%s提了个问题：\"%s\"，快点查看吧！", Wide(OwnName()), Wide(asker), Wide(question));
-  if (const auto homedeck = FindService<neighbours::IHomedeckMgr>(services()))
+  if (const auto homedeck = FindService<IHomedeckMgr>(services()))
     (void)homedeck->PopupNotice(u"问股中心"_s, text, u"查看"_s, 1);
 }
 
@@ -175,7 +176,7 @@ void CMsgChainFilter::showAnswerNotice(IBaseData* facts) const {
                              Wide(answerer), Wide(question), Wide(reply));
     button = u"查看"_s;
   }
-  if (const auto homedeck = FindService<neighbours::IHomedeckMgr>(services()))
+  if (const auto homedeck = FindService<IHomedeckMgr>(services()))
     (void)homedeck->PopupNotice(u"答股中心"_s, text, button, 2);
 }
 

@@ -6,7 +6,7 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 
-#include "frame/neighbours.h"
+#include "homedeck/homedeck_mgr.h"
 #include "kernel/contacts/contact_util.h"
 #include "shared/base_data.h"
 
@@ -191,11 +191,11 @@ void CTipRichView::OnLinkNotify(const ENLINK& notify) {
     (void)BaseData::GetStr(link.data.get(), u"key", key);
     const DWORD id = key.toUInt();
     if (link.kind == kGroupLink) {
-      if (const auto homedeck = FindService<neighbours::IHomedeckMgr>(m_services))
+      if (const auto homedeck = FindService<IHomedeckMgr>(m_services))
         (void)homedeck->ShowGroupOption(3, id, 0, QString(), QString(), 0);
     } else if (link.kind == kContactLink) {
       if (id == ContactUtil::GetSelfUin()) continue;
-      if (const auto homedeck = FindService<neighbours::IHomedeckMgr>(m_services))
+      if (const auto homedeck = FindService<IHomedeckMgr>(m_services))
         (void)homedeck->ShowContactInfo(id, 0);
     }
   }

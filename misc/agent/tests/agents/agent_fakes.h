@@ -292,7 +292,7 @@ class AgentTest : public ::testing::Test {
     services.add(uuidof<IHomedeckSetting>(), static_cast<IHomedeckSetting*>(settings.get()));
     services.add(uuidof<nb::ITalkpaneSetting>(), static_cast<nb::ITalkpaneSetting*>(talkpane.get()));
     services.add(uuidof<IIMMsgChainMgr>(), static_cast<IIMMsgChainMgr*>(chains.get()));
-    services.add(uuidof<nb::IHomedeckMgr>(), static_cast<nb::IHomedeckMgr*>(homedeck.get()));
+    services.add(uuidof<IHomedeckMgr>(), static_cast<IHomedeckMgr*>(homedeck.get()));
   }
   void SetUp() override { ASSERT_TRUE(core.started()); }
 

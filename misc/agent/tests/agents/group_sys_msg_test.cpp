@@ -27,7 +27,7 @@ TEST_F(GroupSysMsgTest, DeliveryHandsTheItemsFactsToTheLectureNotice) {
   // Nothing to show without facts; nothing to show on without the main window.
   EXPECT_EQ(service->DeliverGroupSysMsg(NewData().get()), S_OK);
   EXPECT_EQ(service->DeliverGroupSysMsg(nullptr), S_OK);
-  services.remove(uuidof<nb::IHomedeckMgr>());
+  services.remove(uuidof<IHomedeckMgr>());
   EXPECT_EQ(service->DeliverGroupSysMsg(item.get()), S_OK);
   EXPECT_EQ(homedeck->lectures.size(), 1u);
 }

@@ -382,7 +382,7 @@ TEST(MessageBox, StylesChooseTheBoxKindAndOthersShowAnOkBox) {
   Journal journal;
   FakeServices services;
   auto homedeck = FakeHomedeck::create(&journal);
-  services.add<nb::IHomedeckMgr>(homedeck.get());
+  services.add<IHomedeckMgr>(homedeck.get());
   const auto environment = services.environment();
   EXPECT_EQ(sundrix::shell::MessageBox(environment, u"text"_s, u"caption"_s, 0), S_OK);
   EXPECT_EQ(sundrix::shell::MessageBox(environment, u"text"_s, u"caption"_s, 4), S_OK);

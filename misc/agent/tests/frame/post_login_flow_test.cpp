@@ -47,7 +47,7 @@ struct FlowFixture : ::testing::Test {
     services.add<nb::IStockCenter>(stockCentre.get());
     services.add<nb::ISelfStockMgr>(ComPtr<FakeSelfStocks>(FakeSelfStocks::create(&journal)).get());
     services.add<IHotKeyMgr>(ComPtr<FakeHotKeys>(FakeHotKeys::create(&journal)).get());
-    services.add<nb::IHomedeckMgr>(FakeHomedeck::create(&journal).get());
+    services.add<IHomedeckMgr>(FakeHomedeck::create(&journal).get());
     services.add<nb::ISelfStkRank>(FakeRanking::create(&journal).get());
     flow->SetEnvironment(services.environment(account));
   }

@@ -8,6 +8,7 @@
 
 #include "frame/module_services.h"
 #include "frame/neighbours.h"
+#include "homedeck/homedeck_mgr.h"
 #include "kernel/msg_chain.h"
 #include "kernel/session_neighbours.h"
 #include "port/bstr.h"
@@ -49,7 +50,7 @@ class ServiceTable {
   std::map<GUID, ComPtr<IUnknown>> m_services;
 };
 
-struct HomedeckMgrStub : sundrix::neighbours::IHomedeckMgr {
+struct HomedeckMgrStub : IHomedeckMgr {
   HRESULT Reserved0(LONG) override { return E_NOTIMPL; }
   HRESULT HideAllWindows() override { return E_NOTIMPL; }
   HRESULT MaximizeMainWindow() override { return E_NOTIMPL; }
@@ -99,6 +100,8 @@ struct HomedeckMgrStub : sundrix::neighbours::IHomedeckMgr {
   LONG IsQuestionCentreOpen() override { return 0; }
   HRESULT AddQuestionRecord(IBaseData*) override { return E_NOTIMPL; }
   HRESULT ShowLectureNotice(DWORD, IBaseData*, CWnd*) override { return E_NOTIMPL; }
+  HRESULT CloseLectureNotice(DWORD) override { return E_NOTIMPL; }
+  HRESULT ShowGroupHall() override { return E_NOTIMPL; }
 
  protected:
   ~HomedeckMgrStub() = default;

@@ -49,7 +49,7 @@ class MiscAppTest : public ::testing::Test {
     services.add<IDiscussMgr>(discussions.get());
     services.add<IGroupMgr>(groups.get());
     services.add<nb::IChatSessionMgr>(sessions.get());
-    services.add<nb::IHomedeckMgr>(homedeck.get());
+    services.add<IHomedeckMgr>(homedeck.get());
     sundrix::MiscAppEnvironment environment;
     environment.lookUp = services.source();
     environment.isGroupMember = [this](DWORD id) { return memberOf.count(id) > 0; };

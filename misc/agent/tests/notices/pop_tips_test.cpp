@@ -64,7 +64,7 @@ class PopTipsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(core.ready());
-    services.add(uuidof<nb::IHomedeckMgr>(), homedeck.get());
+    services.add(uuidof<IHomedeckMgr>(), homedeck.get());
     services.add(uuidof<IPopTipMgr>(), static_cast<IPopTipMgr*>(manager.get()));
     manager->SetServiceSource(services.source());
     previousOpener = lookkit::SetUrlOpener([this](const QUrl& url) {
@@ -362,7 +362,7 @@ TEST_F(TipViewTest, LeftPressOnALinkOpensTheContactOrGroupOtherInputDoesNothing)
   EXPECT_EQ(homedeck->contactInfos.size(), 1u);
 
   // Without the main window's manager a click does nothing.
-  services.remove(uuidof<nb::IHomedeckMgr>());
+  services.remove(uuidof<IHomedeckMgr>());
   QTest::mousePress(viewport, Qt::LeftButton, {}, pointOf(view().links()[0]));
   EXPECT_EQ(homedeck->contactInfos.size(), 1u);
 }
