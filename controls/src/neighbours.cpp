@@ -94,7 +94,7 @@ ComPtr<IBaseData> StockRefData(IBaseData* hit) {
 
 void OpenChatSession(DWORD key, LONG type) {
   const auto sessions = service<IChatSessionMgr>();
-  ComPtr<IUnknown> session;
+  ComPtr<IChatSession> session;
   if (sessions) (void)sessions->OpenSession(key, type, nullptr, session.put());
 }
 

@@ -248,7 +248,7 @@ void CSearchList::SearchDiscuss(const QString& text) {
 }
 
 void CSearchList::SearchStock(const QString& text) {
-  const auto searcher = service<nb::ISelfStockSearcher>();
+  const auto searcher = service<ISelfStockSearcher>();
   ComPtr<IBaseArray> hits;
   const bool found = searcher && SUCCEEDED(searcher->SearchSelfStock(BStr(text).get(), hits.put())) && hits;
   m_stockHits.clear();
@@ -277,8 +277,8 @@ void CSearchList::SearchContactInGroup(DWORD id, const QString& text, BOOL all, 
     ComPtr<IBaseArray> source;
     LPCWSTR key = u"dwUin";
     if (group) {
-      const auto groups = service<nb::IGroupMgr>();
-      ComPtr<nb::IGroup> object;
+      const auto groups = service<IGroupMgr>();
+      ComPtr<IGroup> object;
       if (!groups || FAILED(groups->GetGroup(id, object.put())) || !object) return;
       (void)object->FetchAllMembersInfo(nullptr);
       if (FAILED(object->GetMemberList(source.put()))) return;
@@ -439,7 +439,7 @@ void CSearchList::SelectItem(int index) {
     case tagSearchItem::Buddy:
       if (!ContactUtil::IsBuddy(row.id)) return;
       ::SendMessage(m_msgWnd, kMsgPickBuddy, text, LPARAM(row.id));
-      nb::OpenChatSession(row.id, nb::kSessionBuddy);
+      nb::OpenChatSession(row.id, kChatSessionBuddy);
       return;
     case tagSearchItem::Group:
       ::SendMessage(m_msgWnd, kMsgPickGroup, text, LPARAM(row.id));
@@ -460,19 +460,19 @@ void CSearchList::SelectItem(int index) {
       return;
     default:
       ::SendMessage(m_msgWnd, kMsgPickDiscussion, text, LPARAM(row.id));
-      nb::OpenChatSession(row.id, nb::kSessionDiscussion);
+      nb::OpenChatSession(row.id, kChatSessionDiscussion);
       return;
   }
 }
 
 void CSearchList::pickGroup(const tagSearchItem& row) {
-  const auto groups = service<nb::IGroupMgr>();
+  const auto groups = service<IGroupMgr>();
   ComPtr<IBaseArray> list;
   if (!groups || FAILED(groups->GetGroupList(list.put())) || !list) return;
   DWORD number = 0;
   for (UINT i = 0; SUCCEEDED(list->GetDword(i, &number)); ++i) {
     if (number != row.id) continue;
-    ComPtr<nb::IGroup> group;
+    ComPtr<IGroup> group;
     ComPtr<IBaseData> info;
     if (FAILED(groups->GetGroup(number, group.put())) || !group || FAILED(group->GetInfo(info.put())) || !info)
       return;
@@ -481,9 +481,9 @@ void CSearchList::pickGroup(const tagSearchItem& row) {
     (void)info->GetByte(u"btGroupMemberFlg", &member);
     (void)info->GetDword(u"dwPermissionFlg", &permission);
     if (member == 1) {
-      nb::OpenChatSession(row.id, nb::kSessionGroup);
+      nb::OpenChatSession(row.id, kChatSessionGroup);
     } else if (permission == 1 || permission == 2) {
-      if (const auto misc = service<nb::IMiscApp>()) (void)misc->ShowAddGroupDlg(row.id, BStr(row.text).get());
+      if (const auto misc = service<IMiscApp>()) (void)misc->ShowAddGroupDlg(row.id, BStr(row.text).get());
     } else if (permission == 3) {
       if (const auto homedeck = service<IHomedeckMgr>())
         (void)homedeck->ShowMessageBox(u"提示"_s, u"群 %1 拒绝加入!"_s.arg(row.text), 1, nullptr);

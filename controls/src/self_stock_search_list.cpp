@@ -104,7 +104,7 @@ void CSelfStockSearchList::SetData(const QString& text, IBaseArray* hits) {
   m_lastOwn = DWORD(-1);
   m_list->SetLastInSelf(0);
 
-  ComPtr<nb::ISelfStockMgr> stocks;
+  ComPtr<ISelfStockMgr> stocks;
   ComPtr<IBaseArray> own;
   if (CsCmd::GetService(stocks.put()) && stocks && SUCCEEDED(stocks->GetAllSelfStockKeys(own.put())) && own) {
     struct Key {

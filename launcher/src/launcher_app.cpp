@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "common/platform_core.h"
+#include "homedeck/homedeck_mgr.h"
 #include "message_box.h"
 #include "port/messages.h"
 #include "port/registry.h"
@@ -24,7 +25,6 @@ constexpr GUID kTypeLibrary = "{06E9576F-9BB1-4E46-92D8-57FB4ED2F61B}"_guid;
 constexpr GUID kExitFlow = "{0660D381-22FD-4C8C-B760-581A59E2D0C0}"_guid;
 constexpr GUID kExitConfirmPoint = "{D7A9682B-093D-4EA2-840D-F7F2101C5BAA}"_guid;
 constexpr GUID kAutoUpgrade = "{F583A4EF-FD92-4B40-BDB6-E657CF20A947}"_guid;
-constexpr GUID kHomedeckMgr = "{EBDB486C-075E-461F-857F-B641EFDB8F6C}"_guid;
 
 enum class Switch { None, Embedding, Register, Unregister };
 
@@ -189,8 +189,11 @@ DWORD CLauncherApp::startUp() {
     }
   }
   {
-    ComPtr<IUnknown> homedeck;
-    if (FAILED(s.getService(kHomedeckMgr, homedeck.putVoid())) || !homedeck) return fail(0xD0);
+    // The main-window manager creates the hidden main window and the login dialog.
+    ComPtr<IHomedeckMgr> homedeck;
+    if (FAILED(s.getService(uuidof<IHomedeckMgr>(), homedeck.putVoid())) || !homedeck ||
+        homedeck->Startup(&m_startWindow, 0) != S_OK)
+      return fail(0xD0);
   }
   s.setOnceTimer(500, m_sinkB.get(), kTrayRefreshTimer);
   if (m_idleObjects.Add(&m_idleHandlers) != 0) return fail(0xF0);

@@ -65,6 +65,7 @@ class CLauncherApp {
   DWORD m_confirmTick;
   bool m_loadThreadStarted = false;
   ComPtr<IIMCoreCenter> m_coreCenter;
+  HWND m_startWindow = nullptr;  // the window the main-window manager opened at start-up
   bool m_coreHolder = false;
   ComPtr<TimerMemberSink<CLauncherApp>> m_crashFilterSink;
   ComPtr<TimerMemberSink<CLauncherApp>> m_sinkA;

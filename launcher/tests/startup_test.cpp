@@ -8,6 +8,7 @@
 #include "launcher_app.h"
 #include "message_box.h"
 #include "storage/info_storage.h"
+#include "testing/stubs/homedeck_stubs.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +38,18 @@ class FakeCoreCenter final : public ComObject<FakeCoreCenter, SingleThreadCount,
 };
 
 // Services that all succeed; each test breaks one.
+// The main-window manager: Startup answers `result` and hands out a window handle.
+class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, testing_stubs::HomedeckMgrStub> {
+ public:
+  HRESULT Startup(HWND* window, LONG) override {
+    ++startups;
+    if (window) *window = reinterpret_cast<HWND>(this);
+    return result;
+  }
+  HRESULT result = S_OK;
+  int startups = 0;
+};
+
 struct Harness {
   Harness() {
     s.logBegin = [] {};
@@ -69,6 +82,7 @@ struct Harness {
       *out = nullptr;
       if (missing.contains(iid.toString())) return E_NOTFOUND;
       if (iid == uuidof<IStkInfoStorage>()) return stock->QueryInterface(iid, out);
+      if (iid == uuidof<IHomedeckMgr>()) return homedeck->QueryInterface(iid, out);
       return center->QueryInterface(uuidof<IUnknown>(), out);  // any object will do
     };
     s.registerExtension = [](REFGUID, IUnknown*) {};
@@ -98,6 +112,7 @@ struct Harness {
   StartupServices s;
   ComPtr<FakeCoreCenter> center = FakeCoreCenter::create();
   ComPtr<FakeStockStorage> stock = FakeStockStorage::create(S_OK);
+  ComPtr<FakeHomedeck> homedeck = FakeHomedeck::create();
   QSet<QString> missing;
   QStringList log, boxes, configs;
   QString configPath;
@@ -122,6 +137,7 @@ TEST(LauncherStartup, EachFailingStepShowsItsCode) {
       {"Assetpack", [](Harness& h) { h.s.loadResourceLibrary = [] { return false; }; }, 0xB1},
       {"upgrade service", [](Harness& h) { h.missing.insert(u"{F583A4EF-FD92-4B40-BDB6-E657CF20A947}"_s); }, 0xC0},
       {"main-window manager", [](Harness& h) { h.missing.insert(u"{EBDB486C-075E-461F-857F-B641EFDB8F6C}"_s); }, 0xD0},
+      {"main-window start-up", [](Harness& h) { h.homedeck->result = homedeck::kStartupNoAccountService; }, 0xD0},
   };
   for (const Case& c : cases) {
     Harness h;

@@ -3,17 +3,13 @@
 // to multi-line edits that want it.
 #pragma once
 
+#include "lookkit/base_dlg.h"  // the control-colour kinds (CTLCOLOR_*)
+#include "port/ui/commctrl.h"  // EM_LIMITTEXT
 #include "port/ui/dialog.h"
 #include "port/ui/gdi.h"
 
 struct IBaseData;
 
-// Kinds of control-colour requests.
-inline constexpr UINT CTLCOLOR_EDIT = 1;
-inline constexpr UINT CTLCOLOR_BTN = 3;
-inline constexpr UINT CTLCOLOR_DLG = 4;
-inline constexpr UINT CTLCOLOR_STATIC = 6;
-inline constexpr UINT EM_LIMITTEXT = 0x00C5;
 inline constexpr DWORD ES_WANTRETURN = 0x1000;
 
 class CSAPrefsSubDlg : public CDialog {

@@ -3,6 +3,7 @@
 #include "common/platform_core.h"
 #include "port/module.h"
 #include "shared/base_data.h"
+#include "testing/stubs/group_stubs.h"
 
 namespace testing_login {
 
@@ -13,53 +14,13 @@ FakeGroupsState& GroupsState() {
 
 namespace {
 
-// The group service's operations up to the member list, in its slot order.
-struct IFakeGroup : IUnknown {
-  static constexpr IID iid = "{BBB05B60-2B24-4A28-AC56-B57D53479D59}"_guid;
-  virtual HRESULT GetInfo(IBaseData**) = 0;
-  virtual HRESULT FetchInfo(IUnknown*) = 0;
-  virtual HRESULT GetGroupId(DWORD*) = 0;
-  virtual HRESULT FetchMembersInfo(IBaseArray*, IUnknown*) = 0;
-  virtual HRESULT FetchAllMembersInfo(IUnknown*) = 0;
-  virtual HRESULT GetSelfRole(BOOL*, BOOL*) = 0;
-  virtual HRESULT GetMemberRole(DWORD, BOOL*, BOOL*) = 0;
-  virtual HRESULT QuitGroup(IUnknown*) = 0;
-  virtual HRESULT GetMemberInfo(DWORD, IBaseData**) = 0;
-  virtual HRESULT GetMember(DWORD, IBaseData**) = 0;
-  virtual HRESULT GetMemberList(IBaseArray**) = 0;
-
- protected:
-  ~IFakeGroup() = default;
-};
-
-struct IFakeGroupMgr : IUnknown {
-  static constexpr IID iid = "{D4DE07CA-CBA8-4922-B3D9-F95C193578EC}"_guid;
-  virtual HRESULT AcceptJoinRequest(DWORD, IBaseData*, IUnknown*) = 0;
-  virtual HRESULT RejectJoinRequest(DWORD, IBaseData*, IUnknown*) = 0;
-  virtual HRESULT JoinGroup(DWORD, IBaseData*, IUnknown*) = 0;
-  virtual HRESULT GetGroup(DWORD, IFakeGroup**) = 0;
-  virtual HRESULT GetGroupList(IBaseArray**) = 0;
-
- protected:
-  ~IFakeGroupMgr() = default;
-};
-
-class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, IFakeGroup> {
+class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, testing_stubs::GroupStub> {
  public:
   explicit FakeGroup(DWORD number) : m_number(number) {}
-  HRESULT GetInfo(IBaseData**) override { return E_NOTIMPL; }
-  HRESULT FetchInfo(IUnknown*) override { return E_NOTIMPL; }
   HRESULT GetGroupId(DWORD* id) override {
     *id = m_number;
     return S_OK;
   }
-  HRESULT FetchMembersInfo(IBaseArray*, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT FetchAllMembersInfo(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT GetSelfRole(BOOL*, BOOL*) override { return E_NOTIMPL; }
-  HRESULT GetMemberRole(DWORD, BOOL*, BOOL*) override { return E_NOTIMPL; }
-  HRESULT QuitGroup(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT GetMemberInfo(DWORD, IBaseData**) override { return E_NOTIMPL; }
-  HRESULT GetMember(DWORD, IBaseData**) override { return E_NOTIMPL; }
   HRESULT GetMemberList(IBaseArray** members) override {
     ComPtr<IBaseArray> out;
     if (!BaseData::CreateArray(out.put())) return E_OUTOFMEMORY;
@@ -77,14 +38,11 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, IFakeGrou
 };
 
 class FakeGroupMgr final
-    : public ComObject<FakeGroupMgr, SingleThreadCount, IFakeGroupMgr, DispatchStub<IIMObject>> {
+    : public ComObject<FakeGroupMgr, SingleThreadCount, testing_stubs::GroupMgrStub, DispatchStub<IIMObject>> {
  public:
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override { return S_OK; }
-  HRESULT AcceptJoinRequest(DWORD, IBaseData*, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT RejectJoinRequest(DWORD, IBaseData*, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT JoinGroup(DWORD, IBaseData*, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT GetGroup(DWORD number, IFakeGroup** group) override {
+  HRESULT GetGroup(DWORD number, IGroup** group) override {
     if (!GroupsState().groups.count(number)) return E_INVALIDARG;
     *group = FakeGroup::create(number).detach();
     return S_OK;

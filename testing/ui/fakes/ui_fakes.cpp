@@ -5,13 +5,15 @@
 #include "kernel/contacts/contact_remark.h"
 #include "kernel/contacts/contact_searcher.h"
 #include "kernel/messages/discuss.h"
-#include "neighbours.h"
 #include "port/module.h"
 #include "shared/base_data.h"
+#include "sundrix/misc_app.h"
+#include "testing/stubs/chat_session_stubs.h"
+#include "testing/stubs/group_stubs.h"
+#include "testing/stubs/self_stock_stubs.h"
 #include "testing/ui/ui_state.h"
 
 using namespace Qt::StringLiterals;
-namespace nb = widgetry::neighbours;
 
 namespace testing_ui {
 
@@ -143,7 +145,7 @@ class FakeContactInfo final
   HRESULT CancelUploadSelfRichInfo(ISinkHelper*) override { return E_NOTIMPL; }
 };
 
-class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, nb::IGroup> {
+class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, testing_stubs::GroupStub> {
  public:
   explicit FakeGroup(DWORD number) : m_number(number) {}
   HRESULT GetInfo(IBaseData** info) override {
@@ -156,18 +158,13 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, nb::IGrou
     *info = data.detach();
     return S_OK;
   }
-  HRESULT FetchInfo(IUnknown*) override { return S_OK; }
+  HRESULT FetchInfo(IGroupRequestCallback*) override { return S_OK; }
   HRESULT GetGroupId(DWORD* id) override {
     if (id) *id = m_number;
     return S_OK;
   }
-  HRESULT FetchMembersInfo(IBaseArray*, IUnknown*) override { return S_OK; }
-  HRESULT FetchAllMembersInfo(IUnknown*) override { return S_OK; }
-  HRESULT GetSelfRole(BOOL*, BOOL*) override { return E_NOTIMPL; }
-  HRESULT GetMemberRole(DWORD, BOOL*, BOOL*) override { return E_NOTIMPL; }
-  HRESULT QuitGroup(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT GetMemberInfo(DWORD, IBaseData**) override { return E_NOTIMPL; }
-  HRESULT GetMember(DWORD, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT FetchMembersInfo(IBaseArray*, IGroupRequestCallback*) override { return S_OK; }
+  HRESULT FetchAllMembersInfo(IGroupRequestCallback*) override { return S_OK; }
   HRESULT GetMemberList(IBaseArray** members) override {
     const auto it = State().groups.find(m_number);
     if (!members || it == State().groups.end()) return E_FAIL;
@@ -179,14 +176,12 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, nb::IGrou
   DWORD m_number;
 };
 
-class FakeGroups final : public ComObject<FakeGroups, SingleThreadCount, nb::IGroupMgr, DispatchStub<IIMObject>> {
+class FakeGroups final
+    : public ComObject<FakeGroups, SingleThreadCount, testing_stubs::GroupMgrStub, DispatchStub<IIMObject>> {
  public:
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override { return S_OK; }
-  HRESULT AcceptJoinRequest(DWORD, IBaseData*, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT RejectJoinRequest(DWORD, IBaseData*, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT JoinGroup(DWORD, IBaseData*, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT GetGroup(DWORD group, nb::IGroup** object) override {
+  HRESULT GetGroup(DWORD group, IGroup** object) override {
     if (!object) return E_POINTER;
     if (!State().groups.count(group)) return E_INVALIDARG;
     *object = FakeGroup::create(group).detach();
@@ -268,18 +263,18 @@ class FakeDiscussions final
 };
 
 class FakeChatSessions final
-    : public ComObject<FakeChatSessions, SingleThreadCount, nb::IChatSessionMgr, DispatchStub<IIMObject>> {
+    : public ComObject<FakeChatSessions, SingleThreadCount, testing_stubs::ChatSessionMgrStub, DispatchStub<IIMObject>> {
  public:
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override { return S_OK; }
-  HRESULT OpenSession(DWORD key, LONG type, IBaseData*, IUnknown** session) override {
+  HRESULT OpenSession(DWORD key, LONG type, IBaseData*, IChatSession** session) override {
     State().openedSessions.push_back({key, type});
     if (session) *session = nullptr;
     return S_OK;
   }
 };
 
-class FakeMiscApp final : public ComObject<FakeMiscApp, SingleThreadCount, nb::IMiscApp, DispatchStub<IIMObject>> {
+class FakeMiscApp final : public ComObject<FakeMiscApp, SingleThreadCount, IMiscApp, DispatchStub<IIMObject>> {
  public:
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override { return S_OK; }
@@ -288,6 +283,7 @@ class FakeMiscApp final : public ComObject<FakeMiscApp, SingleThreadCount, nb::I
     State().joinRequests.push_back({group, toQString(name)});
     return S_OK;
   }
+  HRESULT OpenGroupChatSession(DWORD, HWND) override { return E_NOTIMPL; }
 };
 
 class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, IHomedeckMgr, DispatchStub<IIMObject>> {
@@ -360,7 +356,7 @@ class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, IHo
 };
 
 class FakeStockSearcher final
-    : public ComObject<FakeStockSearcher, SingleThreadCount, nb::ISelfStockSearcher, DispatchStub<IIMObject>> {
+    : public ComObject<FakeStockSearcher, SingleThreadCount, ISelfStockSearcher, DispatchStub<IIMObject>> {
  public:
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override { return S_OK; }
@@ -372,18 +368,10 @@ class FakeStockSearcher final
 };
 
 class FakeStockMgr final
-    : public ComObject<FakeStockMgr, SingleThreadCount, DispatchStub<nb::ISelfStockMgr>, DispatchStub<IIMObject>> {
+    : public ComObject<FakeStockMgr, SingleThreadCount, testing_stubs::SelfStockMgrStub, DispatchStub<IIMObject>> {
  public:
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override { return S_OK; }
-  HRESULT AddSelfStock(IBaseData*, DWORD, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT DelSelfStock(IBaseData*, DWORD, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT MoveSelfStock(IBaseData*, DWORD, DWORD, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT UpdateSelfStockList(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT AddSelfStockList(IBaseArray*, IBaseArray*, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT DelSelfStockList(IBaseArray*, IBaseArray*, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT MoveSelfStockList(IBaseArray*, IBaseArray*, IBaseArray*, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT GetFolderStockList(DWORD, IBaseArray**) override { return E_NOTIMPL; }
   HRESULT ReservedOperation(DWORD, DWORD) override { return S_OK; }
   HRESULT GetAllSelfStockKeys(IBaseArray** keys) override {
     if (!keys) return E_POINTER;

@@ -3,21 +3,24 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "homedeck/homedeck_mgr.h"
 #include "kernel/contacts/contact_info.h"
 #include "kernel/contacts/contact_remark.h"
 #include "kernel/contacts/contact_relation.h"
 #include "kernel/contacts/contact_searcher.h"
 #include "kernel/contacts/contact_status.h"
+#include "kernel/groups/group_mgr.h"
 #include "kernel/im_center.h"
 #include "kernel/messages/discuss.h"
-#include "neighbours.h"
 #include "port/module.h"
+#include "sundrix/misc_app.h"
 #include "testing/login/contact_info_fakes.h"
 #include "testing/login/login_fakes.h"
 #include "testing/ui/ui_state.h"
+#include "widgetry/chat_sessions.h"
+#include "widgetry/self_stocks.h"
 
 using namespace Qt::StringLiterals;
-namespace nb = widgetry::neighbours;
 
 namespace testing_ui {
 namespace {
@@ -52,13 +55,13 @@ UiCore::UiCore(DWORD selfUin) {
       {u"Searcher"_s, CLSID_FakeContactSearcher, fakes, uuidof<IContactSearcher>()},
       {u"Remarks"_s, CLSID_FakeRemarks, fakes, uuidof<IContactRemarkMgr>()},
       {u"Info"_s, CLSID_FakeContactInfo, fakes, uuidof<IContactInfoCore>()},
-      {u"Groups"_s, CLSID_FakeGroups, fakes, uuidof<nb::IGroupMgr>()},
+      {u"Groups"_s, CLSID_FakeGroups, fakes, uuidof<IGroupMgr>()},
       {u"Discussions"_s, CLSID_FakeDiscussions, fakes, uuidof<IDiscussMgr>()},
-      {u"Sessions"_s, CLSID_FakeChatSessions, fakes, uuidof<nb::IChatSessionMgr>()},
-      {u"Misc"_s, CLSID_FakeMiscApp, fakes, uuidof<nb::IMiscApp>()},
+      {u"Sessions"_s, CLSID_FakeChatSessions, fakes, uuidof<IChatSessionMgr>()},
+      {u"Misc"_s, CLSID_FakeMiscApp, fakes, uuidof<IMiscApp>()},
       {u"Homedeck"_s, CLSID_FakeHomedeck, fakes, uuidof<IHomedeckMgr>()},
-      {u"StockSearcher"_s, CLSID_FakeStockSearcher, fakes, uuidof<nb::ISelfStockSearcher>()},
-      {u"StockMgr"_s, CLSID_FakeStockMgr, fakes, uuidof<nb::ISelfStockMgr>()},
+      {u"StockSearcher"_s, CLSID_FakeStockSearcher, fakes, uuidof<ISelfStockSearcher>()},
+      {u"StockMgr"_s, CLSID_FakeStockMgr, fakes, uuidof<ISelfStockMgr>()},
       {u"Centre"_s, testing_login::CLSID_FakeInfoImCenter, info, uuidof<IIMCenter>()},
       {u"Relations"_s, testing_login::CLSID_FakeInfoRelations, info, uuidof<IIMContactRelationMgr>()},
       {u"Status"_s, testing_login::CLSID_FakeContactStatus, login, uuidof<IContactStatusMgr>()},

@@ -154,6 +154,8 @@ void CGroupAdmMgr::OnModifyGroupInfoRecvReply(IBaseData* reply, IBaseData* reque
   const ComPtr<IBaseData> result = NewData();
   const LONG code = ResultCode(reply, result.get(), true);
   const DWORD retCode = RetCodeOf(reply);
+  // The server's code tells the caller which field it refused.
+  if (result) (void)result->SetDword(kCallbackRetCodeKey, retCode);
   const ComPtr<IGroupRequestCallback> callback = TakeSlot(AdmSlot::ModifyGroupInfo);
   if (retCode == 0) {
     ComPtr<IGroupInfoMgr> info;

@@ -17,6 +17,7 @@
 #include "kernel/cs_receiver.h"
 #include "kernel/auto_upgrade.h"
 #include "kernel/contacts/contact_status.h"
+#include "kernel/groups/group_mgr.h"
 #include "kernel/im_center.h"
 #include "kernel/messages/msg_storage.h"
 #include "kernel/messages/msg_util.h"
@@ -46,7 +47,6 @@ using namespace Qt::StringLiterals;
 
 using testing_core::kStorageInfo;
 using testing_core::kStorageRegistry;
-inline constexpr IID kGroupMgr = "{D4DE07CA-CBA8-4922-B3D9-F95C193578EC}"_guid;
 
 class ResultSink final : public ComObject<ResultSink, SingleThreadCount, ISinkHelper> {
  public:
@@ -147,7 +147,7 @@ class MessagesCore {
     const std::vector<testing_core::CoreComponent> rest = {
         {u"Status"_s, testing_login::CLSID_FakeContactStatus, loginFakes, {uuidof<IContactStatusMgr>()}},
         {u"Upgrade"_s, testing_login::CLSID_FakeAutoUpGrade, loginFakes, {uuidof<IAutoUpGrade>()}},
-        {u"Groups"_s, testing_login::CLSID_FakeGroupMgr, u"libzv_message_fakes.so"_s, {kGroupMgr}},
+        {u"Groups"_s, testing_login::CLSID_FakeGroupMgr, u"libzv_message_fakes.so"_s, {uuidof<IGroupMgr>()}},
         {u"History"_s, CLSID_CMsgStorage, kernel, {uuidof<IMsgStorage>()}},
         {u"Buddy"_s, CLSID_CBuddySessionMgr, kernel, {uuidof<IBuddySessionMgr>()}},
         {u"Temp"_s, CLSID_CTempSessionMgr, kernel, {uuidof<ITempSessionMgr>()}},

@@ -1,5 +1,6 @@
 #include "events/main_commands.h"
 
+#include "dialogs/about_dlg.h"
 #include "events/events_neighbours.h"
 #include "homedeck/homedeck_mgr.h"
 #include "kernel/session_neighbours.h"
@@ -89,6 +90,15 @@ BOOL CMainCommands::OnCommand(UINT id) {
       return TRUE;
     case kCmdCreateGroup:
       m_core->OpenCreateGroupPage();
+      return TRUE;
+    case kCmdOwnProfile:
+      m_window.OpenOwnProfile();
+      return TRUE;
+    case kCmdMessageManager:
+      m_window.OpenMessageManager({}, -1);
+      return TRUE;
+    case kCmdWebSite:
+      m_core->OpenUrl(QString::fromUtf16(dialogs::kMakerHomePage));
       return TRUE;
     case kCmdExit:
       OnMenuExit();

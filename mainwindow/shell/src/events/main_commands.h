@@ -34,6 +34,9 @@ inline constexpr UINT kCmdGroupHall = 6323;
 inline constexpr UINT kCmdQuestionBox = 6316;
 inline constexpr UINT kCmdQuestionCentre = 6317;
 inline constexpr UINT kCmdCreateGroup = 6288;
+inline constexpr UINT kCmdOwnProfile = 6025;
+inline constexpr UINT kCmdMessageManager = 6064;
+inline constexpr UINT kCmdWebSite = 6065;
 // The search result window's request for the mobile-security page.
 inline constexpr UINT kMsgMobileSecurity = 1134;
 // A second launcher hands over a group number (wParam 1, lParam the group).
@@ -73,6 +76,10 @@ class MainWindowOps {
   virtual void PostQuit() = 0;
   // One "PerfLog" line at level 2, flushed at once.
   virtual void LogPerf(const QString& line) = 0;
+  // The modeless own-profile dialog and message manager: created once, later restored; the
+  // manager selects the conversation of `key` unless the key is empty or `kind` is -1.
+  virtual void OpenOwnProfile() = 0;
+  virtual void OpenMessageManager(const QString& key, LONG kind) = 0;
 };
 
 class CMainCommands {

@@ -59,7 +59,7 @@ HRESULT CHomedeckMgr::ShowGroupOption(LONG page, DWORD group, DWORD owner, const
     BringToTop(open->second->Window());
     return S_OK;
   }
-  GroupOptionDialog* dialog = m_dialogs->NewGroupOption();
+  GroupOptionDialog* dialog = m_dialogs->NewGroupOption(group);
   if (!dialog) return S_OK;
   const BYTE memberFlag = groupMemberFlag(group);
   m_groupOptions[group] = dialog;

@@ -25,16 +25,16 @@ class MainWindow final : public MainWindowHost {
   void HideOwnCard() override { m_window->SetMiniCardTimers(FALSE, TRUE); }
   void RefreshOwnInfo() override { m_window->LoadOwnProfileView(); }
 
-  // The window's own-profile dialog, message manager, stock panel, add-own-stock dialog and
-  // buddy panel commands are not part of it yet: these requests do nothing.
-  void ShowOwnProfile() override {}
-  void ForgetOwnProfile() override {}
-  void ShowMessageManager(const QString&, LONG) override {}
-  void ForgetMessageManager() override {}
+  void ShowOwnProfile() override { m_window->OpenOwnProfile(); }
+  void ForgetOwnProfile() override { m_window->ForgetOwnProfile(); }
+  void ShowMessageManager(const QString& key, LONG kind) override { m_window->OpenMessageManager(key, kind); }
+  void ForgetMessageManager() override { m_window->ForgetMessageManager(); }
+  void ShowOwnStockDialog(LONG mode) override { m_window->OpenStockPrecaution(mode); }
+
+  void RepaintContactList() override { m_window->panels().RepaintContactList(); }
+  void ExpandDefaultFolders() override { m_window->panels().ExpandDefaultFolders(); }
+  // The stock panel is still a stand-in window without a search box: nothing to focus.
   void FocusStockSearch() override {}
-  void RepaintContactList() override {}
-  void ShowOwnStockDialog(LONG) override {}
-  void ExpandDefaultFolders() override {}
 
  private:
   std::unique_ptr<CHomedeckDlg> m_window;

@@ -1,5 +1,6 @@
-// Stand-ins for the other areas' dialogs until those classes are connected: the process's
-// message box; every other request is refused quietly.
+// Stand-ins for the dialogs of areas not connected yet (message records, questions): every
+// request is refused quietly. The program serves the shell's and the panels' dialogs itself
+// (NewShellDialogs) and takes only the message-record and question dialogs from here.
 #pragma once
 
 #include <memory>

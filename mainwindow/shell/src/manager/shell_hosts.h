@@ -115,9 +115,9 @@ class ShellDialogs {
   // A contact-information dialog (template 6026, desktop parent), not shown yet; it deletes
   // itself when it closes and then calls ForgetContactInfo. Null on failure.
   virtual CWnd* NewContactInfo(DWORD uin, LONG mode) = 0;
-  // A group-management dialog (template 6192, desktop parent), not shown yet; it deletes
-  // itself when it closes and then calls ForgetGroupOption. Null on failure.
-  virtual GroupOptionDialog* NewGroupOption() = 0;
+  // A group-management dialog of the group (template 6192, desktop parent), not shown yet;
+  // it deletes itself when it closes and then calls ForgetGroupOption. Null on failure.
+  virtual GroupOptionDialog* NewGroupOption(DWORD group) = 0;
   // Runs the contact picker modally: mode 0 new discussion, 1 for a group or discussion
   // number, 2 inviting to a discussion; `preset` members are pre-selected.
   virtual INT_PTR RunPicker(LONG mode, LONG number, IBaseArray* preset, CWnd* parent) = 0;

@@ -3,6 +3,7 @@
 #include "manager/login_dialog_host.h"
 #include "manager/main_window_host.h"
 #include "manager/placeholder_hosts.h"
+#include "manager/shell_dialogs.h"
 #include "manager/shell_hosts.h"
 #include "shared/cs_cmd.h"
 #include "window/homedeck_dlg.h"
@@ -26,7 +27,8 @@ ShellParts NewShellParts() {
   ShellParts parts;
   parts.login = NewLoginDialogHost();
   parts.mainWindow = NewMainWindowHost(NewMainWindow());
-  parts.dialogs = NewPlaceholderDialogs();
+  // The message-record and question dialogs are still the placeholders.
+  parts.dialogs = NewShellDialogs(NewPlaceholderDialogs());
   parts.services = std::make_unique<CoreServices>();
   return parts;
 }

@@ -6,12 +6,16 @@
 
 #include "kernel/session_neighbours.h"
 #include "lookkit/drawing.h"
+#include "panels/main_dialogs_factory.h"
+#include "panels/main_panels_factory.h"
 #include "port/messages.h"
 #include "port/ui/timer_scheduler.h"
 #include "shared/path_util.h"
+#include "widgetry/messages.h"
 #include "widgetry/search_list.h"
 #include "widgetry/select_wnd.h"
 #include "window/main_layout.h"
+#include "window/main_window_ops.h"
 
 using namespace Qt::StringLiterals;
 using namespace homedeck;
@@ -47,6 +51,11 @@ struct ToolButton {
 
 QString skin(const char16_t* relative) { return lookkit::SkinPath(QString::fromUtf16(relative)); }
 
+// A text handed over in wParam (UTF-16, NUL-terminated, valid during the call); empty for none.
+QString TextArgument(WPARAM wParam) {
+  return wParam ? QString::fromUtf16(reinterpret_cast<const char16_t*>(wParam)) : QString();
+}
+
 }  // namespace
 
 LRESULT CClickStrip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -71,8 +80,11 @@ LRESULT CClickStrip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-CHomedeckDlg::CHomedeckDlg(std::unique_ptr<MainServices> services, std::unique_ptr<MainPanels> panels)
-    : m_services(std::move(services)), m_panels(std::move(panels)) {
+CHomedeckDlg::CHomedeckDlg(std::unique_ptr<MainServices> services, std::unique_ptr<MainPanels> panels,
+                           std::unique_ptr<MainDialogs> dialogs)
+    : m_services(std::move(services)), m_panels(std::move(panels)), m_dialogs(std::move(dialogs)) {
+  m_ops = std::make_unique<Ops>(*this);
+  m_commands = std::make_unique<events::CMainCommands>(events::NewPlatformEventCore(), *m_ops);
   m_templateSize = lay::kInitialSize;
   m_bMiddleImage = TRUE;  // the signed-out view
   m_fontNormal.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"宋体"_s);
@@ -98,7 +110,9 @@ bool CHomedeckDlg::autoHideTimerStarted() const { return port::ui::timerSchedule
 void CHomedeckDlg::createControls() {
   const DWORD hidden = WS_CHILD;
   const DWORD shown = WS_CHILD | WS_VISIBLE;
-  m_progress.CreateEx(0, u"AnimatedPicture"_s, {}, shown, CRect(286, 300, 386, 320), this, kIdProgress);
+  if (m_progress.Create(shown, CRect(286, 300, 386, 320), this, kIdProgress) &&
+      m_progress.OpenFile(lookkit::SkinPath(u"Login\\logining.gif"_s)))
+    (void)m_progress.Play();
   m_head.Create(lay::kHeadRect, this, kIdHead);
   m_head.ShowWindow(SW_HIDE);
   m_welcomeText.Create({}, shown, CRect(0, 250, 300, 270), this, kIdWelcomeText);
@@ -213,7 +227,9 @@ void CHomedeckDlg::ShowSignedOutView() {
 }
 
 void CHomedeckDlg::HideLoginProgress() {
-  if (m_progress.GetSafeHwnd()) m_progress.ShowWindow(SW_HIDE);
+  if (!m_progress.GetSafeHwnd()) return;
+  m_progress.Close();
+  m_progress.ShowWindow(SW_HIDE);
 }
 
 void CHomedeckDlg::SetStatusLine(const QString& text) {
@@ -605,8 +621,32 @@ void CHomedeckDlg::onTimer(UINT_PTR id) {
 
 void CHomedeckDlg::OnBnClickedButtonMin() { ShowWindow(SW_HIDE); }
 
+void CHomedeckDlg::OnBnClickedButtonClose() { m_commands->OnBnClickedButtonClose(); }
+
+BOOL CHomedeckDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(DWORD(wParam));
+  if (HIWORD(DWORD(wParam)) == BN_CLICKED) {
+    switch (id) {
+      case kIdStatusButton:
+        showStatusMenu();
+        return TRUE;
+      case kIdMenu:
+        showMainMenu();
+        return TRUE;
+      case kIdCreateDiscussion:
+        showCreateDiscussionMenu();
+        return TRUE;
+      default:
+        if (m_commands->OnCommand(id)) return TRUE;
+        break;
+    }
+  }
+  return CBaseDlg::OnCommand(wParam, lParam);
+}
+
 BOOL CHomedeckDlg::PreTranslateMessage(MSG* pMsg) {
   m_headTip.Active(pMsg);
+  m_tabTip.Active(pMsg);
   if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) return TRUE;
   return CBaseDlg::PreTranslateMessage(pMsg);
 }
@@ -664,8 +704,41 @@ LRESULT CHomedeckDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (m_findMessage && message == m_findMessage) return LRESULT(m_findMessage);
   switch (message) {
     case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) {
+        m_commands->OnExitDlg();
+        return 0;
+      }
       if ((wParam & 0xFFF0) == SC_MINIMIZE || (wParam & 0xFFF0) == SC_MAXIMIZE) GetWindowRect(&m_rcRestore);
       break;
+    case WM_DESTROY: {
+      // The last message this window gets: the exit flow hears of it after the default work.
+      const LRESULT result = CBaseDlg::WindowProc(message, wParam, lParam);
+      m_commands->OnNcDestroy();
+      return result;
+    }
+    case kMsgTopEdgeStrip:
+      return onTopEdgeStrip();
+    case widgetry::kMsgSelectSearch:
+      return onSearchText(TextArgument(wParam), lParam);
+    case widgetry::kMsgPickBuddy:
+      onPickContact(TextArgument(wParam), DWORD(lParam));
+      return 0;
+    case widgetry::kMsgPickGroup:
+      onPickGroup(TextArgument(wParam), DWORD(lParam));
+      return 0;
+    case widgetry::kMsgPickStock:
+      m_mainTabs.SelectItemByIndex(0);
+      return 0;
+    case kMsgTabTip:
+      onTabTip(TextArgument(wParam));
+      return 0;
+    case events::kMsgMobileSecurity:
+      return m_commands->OnMobileSecurity();
+    case widgetry::kMsgPickDiscussion:
+      onPickDiscussion(TextArgument(wParam), DWORD(lParam));
+      return 0;
+    case events::UM_ADD_TO_GROUP:
+      return m_commands->OnAddToGroup(wParam, lParam);
     case WM_SIZE: {
       const LRESULT result = CBaseDlg::WindowProc(message, wParam, lParam);
       if (!signedOut()) RelayoutControls();
@@ -732,7 +805,7 @@ LRESULT CHomedeckDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 namespace homedeck {
 
 std::unique_ptr<CHomedeckDlg> NewMainWindow() {
-  return std::make_unique<CHomedeckDlg>(NewCoreMainServices(), NewPlaceholderPanels());
+  return std::make_unique<CHomedeckDlg>(NewCoreMainServices(), NewMainPanels(), NewMainDialogs());
 }
 
 }  // namespace homedeck

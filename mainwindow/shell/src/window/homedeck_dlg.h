@@ -14,8 +14,13 @@
 #include "port/ui/gdi.h"
 #include "port/ui/tooltip.h"
 #include "docking/edge_dock.h"
+#include "events/main_commands.h"
+#include "events/sys_msg_handler.h"
 #include "homedeck/header_static.h"
+#include "widgets/anim_gif_ctrl.h"
+#include "widgets/nick_name_edit.h"
 #include "window/homedeck_base_dlg.h"
+#include "window/main_dialogs.h"
 #include "window/main_dock_window.h"
 #include "window/main_panels.h"
 #include "window/main_services.h"
@@ -62,6 +67,15 @@ inline constexpr int kSubTabDiscussions = 202;
 // Answers the registered "g_CLSIDAppCenter" message with its own number.
 inline constexpr const char16_t* kFindMainWindowMessage = u"g_CLSIDAppCenter";
 
+// Messages of the main window.
+inline constexpr UINT kMsgTopEdgeStrip = 1125;
+// The main tabs' tip text as they report it (wParam the text).
+inline constexpr UINT kMsgTabTip = 1133;
+
+// Where the pop-up menus open and how far the search result window reaches.
+inline constexpr POINT kCreateDiscussionMenuAnchor{173, 157};
+inline constexpr int kSearchResultHeight = 122;
+
 }  // namespace homedeck
 
 // The clickable strip over the drawn long nickname: it paints nothing, hands mouse moves to
@@ -73,7 +87,8 @@ class CClickStrip : public CWnd {
 
 class CHomedeckDlg : public CHomedeckBaseDlg {
  public:
-  CHomedeckDlg(std::unique_ptr<homedeck::MainServices> services, std::unique_ptr<homedeck::MainPanels> panels);
+  CHomedeckDlg(std::unique_ptr<homedeck::MainServices> services, std::unique_ptr<homedeck::MainPanels> panels,
+               std::unique_ptr<homedeck::MainDialogs> dialogs = homedeck::NewPlaceholderMainDialogs());
   ~CHomedeckDlg() override;
 
   // Makes the hidden window under `parent` (the manager's owner window; none when the
@@ -98,7 +113,23 @@ class CHomedeckDlg : public CHomedeckBaseDlg {
   const homedeck::EdgeDock& dock() const { return m_dock; }
   BOOL topMost() const { return m_dock.topMost(); }
 
+  // The modeless dialogs: each made on first use, later only restored and brought forward;
+  // the manager forgets one when it closes.
+  void OpenOwnProfile();
+  void OpenMessageManager(const QString& key, LONG kind);
+  void OpenStockPrecaution(LONG mode);
+  void ForgetOwnProfile() { m_dialogs->ForgetOwnProfile(); }
+  void ForgetMessageManager() { m_messageManager = nullptr; }
+
+  // The question box at (10, 79): 37 x 22 with the count pictures, or 24 x 22 with the small
+  // ones; tip width 100 on white.
+  void SetQuestionBox(bool big, const QString& text, const QString& tip);
+  // The rectangle to remember at exit: the restore rectangle while minimised or maximised.
+  CRect PlacementRect() const;
+
   void OnBnClickedButtonMin() override;
+  void OnBnClickedButtonClose() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -121,11 +152,31 @@ class CHomedeckDlg : public CHomedeckBaseDlg {
   CSearchList* searchResults() const { return m_searchResults.get(); }
   CHeaderStatic& head() { return m_head; }
   CEdit& longNickEdit() { return m_longNickEdit; }
+  CButtonEx& questionBox() { return m_btnQuestion; }
+  CAnimGifCtrl& progress() { return m_progress; }
+  gToolTip& tabTip() { return m_tabTip; }
+  homedeck::events::CMainCommands& commands() { return *m_commands; }
   homedeck::MainPanels& panels() { return *m_panels; }
   bool autoHideTimerStarted() const;
 
  private:
+  class Ops;
+
   bool signedOut() const { return m_bMiddleImage != 0; }
+  // Menus.
+  void showStatusMenu();
+  void showMainMenu();
+  void showCreateDiscussionMenu();
+  void carryOutMainMenuItem(UINT item);
+  // Search hand-over, tab tips and the top-edge strip.
+  LRESULT onSearchText(const QString& text, LPARAM mode);
+  void onPickContact(const QString& name, DWORD uin);
+  void onPickGroup(const QString& name, DWORD group);
+  void onPickDiscussion(const QString& name, DWORD discussion);
+  void onTabTip(const QString& text);
+  LRESULT onTopEdgeStrip();
+  // The dialog of `handle` while it exists; null otherwise.
+  static CWnd* liveDialog(HWND handle);
   void createControls();
   void buildTabs();
   void onMainTab(int id);
@@ -147,11 +198,13 @@ class CHomedeckDlg : public CHomedeckBaseDlg {
 
   std::unique_ptr<homedeck::MainServices> m_services;
   std::unique_ptr<homedeck::MainPanels> m_panels;
+  std::unique_ptr<homedeck::MainDialogs> m_dialogs;
+  homedeck::events::CSysMsgHandler m_sysMsgHandler{homedeck::events::NewPlatformEventCore()};
   CFont m_fontNormal;
   CFont m_fontBold;
-  CWnd m_progress;
+  CAnimGifCtrl m_progress;
   CHeaderStatic m_head;
-  CEdit m_longNickEdit;
+  CNickNameEdit m_longNickEdit;
   CClickStrip m_longNickStrip;
   CStaticText m_welcomeText;
   CStaticText m_statusLine;
@@ -170,22 +223,28 @@ class CHomedeckDlg : public CHomedeckBaseDlg {
   CButtonEx m_btnQuestion;
   CToolTipCtrl m_nickTip;
   gToolTip m_headTip;
+  gToolTip m_tabTip;
   CMainTabCtrl m_mainTabs;
   CTabCtrlX m_subTabs;
   std::unique_ptr<CSelectWnd> m_search;
   std::unique_ptr<CSearchList> m_searchResults;
   UINT m_findMessage = 0;
+  HWND m_messageManager = nullptr;
+  HWND m_stockPrecaution = nullptr;
   // Edge docking over this window, ticked by timer 902.
   homedeck::MainDockWindow m_dockWindow{*this, *m_services};
   homedeck::EdgeDock m_dock{m_dockWindow};
   // Cleared by the destructor, so a late upload result reaches no window.
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+  // The commands, notices and ways out; they reach the window through m_ops.
+  std::unique_ptr<homedeck::events::MainWindowOps> m_ops;
+  std::unique_ptr<homedeck::events::CMainCommands> m_commands;
 };
 
 namespace homedeck {
 
-// The main window over the core object's services, with placeholder panes until the panel
-// modules arrive. The manager calls Create(parent) on it.
+// The main window over the core object's services, with the panels' panes and own-profile
+// dialog. The manager calls Create(parent) on it.
 std::unique_ptr<CHomedeckDlg> NewMainWindow();
 
 }  // namespace homedeck

@@ -1,8 +1,8 @@
 // The panes the main window hosts but does not own the behaviour of: the buddy panel (buddy
 // and recent lists), the group panel (group and discussion lists), the user's own hover card
 // and the stock panel of the right-hand column. The window drives them through this
-// interface only; until the panels and the stock panel arrive, the placeholder panes stand
-// in with empty windows of the same identifiers.
+// interface only; the program's panes come from the panels (NewMainPanels), and the
+// placeholder panes stand in for the stock panel with empty windows of the same identifiers.
 #pragma once
 
 #include <memory>
@@ -34,6 +34,12 @@ class MainPanels {
   virtual void HideAll() = 0;
   // The group panel acts on its row of the hall group (10010).
   virtual void JoinHallGroup() = 0;
+  // The pane's list makes the row of the key (the contact's Uin, the group's or the
+  // discussion's number) its current row. Panes without such a list ignore it.
+  virtual void SelectRow(Pane /*pane*/, DWORD /*key*/) {}
+  // The group panel's new discussion: the member picker seeded with the own Uin. Ignored
+  // without a group panel.
+  virtual void CreateDiscussion(DWORD /*self*/) {}
 
   // The user's own hover card. Created as the own card of `uin` (template 6021, desktop
   // parent) and loaded; placed in screen coordinates, shown not top-most without activation
@@ -56,6 +62,13 @@ class MainPanels {
   virtual void ShowStockPanel(bool visible) = 0;
   // Closes the stock search's drop-down list when it is open.
   virtual void HideStockDropDown() = 0;
+  // Deletes the stock panel at exit; a later use makes a new one.
+  virtual void DestroyStockPanel() {}
+
+  // Buddy information has arrived: the buddy list applies its default folder expansion.
+  virtual void ExpandDefaultFolders() {}
+  // Display settings changed: the buddy list repaints.
+  virtual void RepaintContactList() {}
 };
 
 // Empty windows with the lists' control identifiers (10008 buddy list, 10009 recent list

@@ -3,8 +3,10 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 
+#include "common/log.h"
 #include "homedeck/homedeck_mgr.h"
 #include "kernel/callback_sinks.h"
 #include "kernel/contacts/contact_info.h"
@@ -17,6 +19,7 @@
 #include "settings/working_set.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
+#include "shared/module_log.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
 #include "storage/registry.h"
@@ -60,6 +63,15 @@ class CoreMainServices final : public MainServices {
   }
 
   void trimWorkingSet() override { MiscUtil::TrimWorkingSet(); }
+  bool embedded() override { return HasHandleSwitch(QCoreApplication::arguments()); }
+  void postQuit() override {
+    if (QCoreApplication* application = QCoreApplication::instance())
+      QMetaObject::invokeMethod(application, &QCoreApplication::quit, Qt::QueuedConnection);
+  }
+  void logPerf(const QString& line) override {
+    ModuleLog::Write(u"-", 0, u"--", 2, u"PerfLog", u"%s", line.utf16());
+    Log::Flush();
+  }
 
   ComPtr<IHomedeckSetting> settings() override {
     ComPtr<IHomedeckSetting> service;
@@ -127,6 +139,12 @@ class CoreMainServices final : public MainServices {
 };
 
 }  // namespace
+
+bool HasHandleSwitch(const QStringList& arguments) {
+  for (qsizetype i = 1; i < arguments.size(); ++i)
+    if (arguments[i].compare(u"/handle"_s, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
 
 void DefaultSendByEnter(IIMRegistryKey* key) {
   if (!key) return;

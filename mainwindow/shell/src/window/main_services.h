@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,13 @@ class MainServices {
   virtual std::optional<quint64> workingSetBytes() = 0;
   // Gives memory the process no longer uses back to the system.
   virtual void trimWorkingSet() = 0;
+  // Whether "/handle" (any case) is among the command-line arguments after the program: the
+  // window then lives inside another program's window.
+  virtual bool embedded() = 0;
+  // Ends the main thread's event loop once the current message is done.
+  virtual void postQuit() = 0;
+  // One "PerfLog" line at level 2, written out at once.
+  virtual void logPerf(const QString& line) = 0;
 
   // The main-window settings service; null when it cannot be had.
   virtual ComPtr<IHomedeckSetting> settings() = 0;
@@ -49,6 +57,9 @@ class MainServices {
   virtual void uploadLongNickName(const QString& text, std::function<void(LONG code)> done) = 0;
   virtual void cancelUploads() = 0;
 };
+
+// Whether "/handle" (any case) is among `arguments` after the first (the program).
+bool HasHandleSwitch(const QStringList& arguments);
 
 // Writes "bSendMsgByEnter" = false into the settings key unless the value is there already.
 void DefaultSendByEnter(IIMRegistryKey* key);

@@ -80,6 +80,9 @@ class PlaceholderPanels final : public MainPanels {
     if (m_stock.GetSafeHwnd()) m_stock.ShowWindow(visible ? SW_SHOWNA : SW_HIDE);
   }
   void HideStockDropDown() override {}
+  void DestroyStockPanel() override {
+    if (m_stock.GetSafeHwnd()) m_stock.DestroyWindow();
+  }
 
  private:
   CWnd& pane(Pane p) { return m_panes[std::size_t(p)]; }

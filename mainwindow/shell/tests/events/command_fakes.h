@@ -245,6 +245,10 @@ class FakeWindow final : public MainWindowOps {
   bool Embedded() override { return embedded; }
   void PostQuit() override { m_journal->push_back(u"quit"_s); }
   void LogPerf(const QString& line) override { m_journal->push_back(u"log "_s + line); }
+  void OpenOwnProfile() override { m_journal->push_back(u"own profile"_s); }
+  void OpenMessageManager(const QString& key, LONG kind) override {
+    m_journal->push_back(u"message manager '%1' %2"_s.arg(key).arg(kind));
+  }
 
  private:
   Journal* m_journal;

@@ -313,6 +313,7 @@ TEST_F(MainCommandsTest, DialogCommandsOpenTheirDialogs) {
       {kCmdFind, 1, {u"find 0"_s}},               {kCmdFind, 0, {u"find 1"_s}},
       {kCmdFindGroups, 1, {u"find 1"_s}},         {kCmdGroupHall, 0, {u"group hall"_s}},
       {kCmdQuestionCentre, 0, {u"question dialog 1 1 0"_s}}, {kCmdNothing, 0, {}},
+      {kCmdOwnProfile, 0, {u"own profile"_s}},    {kCmdMessageManager, 0, {u"message manager '' -1"_s}},
   };
   for (const Case& test : cases) {
     journal.clear();
@@ -320,12 +321,15 @@ TEST_F(MainCommandsTest, DialogCommandsOpenTheirDialogs) {
     EXPECT_TRUE(commands->OnCommand(test.command));
     EXPECT_EQ(journal, test.expected) << test.command;
   }
-  EXPECT_FALSE(commands->OnCommand(6065));
+  // The menus are the window's own.
+  EXPECT_FALSE(commands->OnCommand(6073));
 
   state->texts[u"MobileSecurityUrl"_s] = u"https://safe.example/mobile"_s;
   EXPECT_TRUE(commands->OnCommand(kCmdCreateGroup));
   EXPECT_EQ(commands->OnMobileSecurity(), 0);
-  EXPECT_EQ(state->opened, (std::vector<QString>{u"(create group)"_s, u"https://safe.example/mobile"_s}));
+  EXPECT_TRUE(commands->OnCommand(kCmdWebSite));
+  EXPECT_EQ(state->opened, (std::vector<QString>{u"(create group)"_s, u"https://safe.example/mobile"_s,
+                                                 u"https://www.zorvik.com/"_s}));
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ TEST(ManagerKeyedDialogs, GroupOptionIsOnePerGroupAndSelectsThePageWhenOpen) {
   (void)h.manager->ForgetGroupOption(3001);
   (void)h.manager->ShowGroupOption(1, 3001, 0, {}, {}, 0);
   EXPECT_EQ(h.dialogs->groupOptions.size(), 2u);
+  EXPECT_EQ(h.dialogs->calls, (QStringList{u"GroupOption 3001"_s, u"GroupOption 3001"_s}));
 }
 
 // The group service's member flag decides: a member's dialog opens on the page, anyone

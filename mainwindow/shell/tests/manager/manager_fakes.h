@@ -139,7 +139,8 @@ struct FakeDialogs final : homedeck::ShellDialogs {
     contactInfo.push_back(NewWindow());
     return contactInfo.back().get();
   }
-  homedeck::GroupOptionDialog* NewGroupOption() override {
+  homedeck::GroupOptionDialog* NewGroupOption(DWORD group) override {
+    calls << u"GroupOption %1"_s.arg(group);
     groupOptions.push_back(std::make_unique<FakeGroupOption>());
     return groupOptions.back().get();
   }
@@ -269,16 +270,21 @@ struct FakeServices final : homedeck::ManagerServices {
 };
 
 // A manager over fakes; the fakes stay reachable through the raw pointers while it lives.
-// Given a main window host, the manager drives that one and `main` stays null.
+// Given a main window host, the manager drives that one and `main` stays null; given dialogs,
+// it opens those and `dialogs` stays null.
 struct Harness {
-  explicit Harness(QStringList arguments = {u"zv"_s}, std::unique_ptr<homedeck::MainWindowHost> mainHost = nullptr) {
+  explicit Harness(QStringList arguments = {u"zv"_s}, std::unique_ptr<homedeck::MainWindowHost> mainHost = nullptr,
+                   std::unique_ptr<homedeck::ShellDialogs> dialogsHost = nullptr) {
     homedeck::ShellParts parts;
     auto loginFake = std::make_unique<FakeLogin>();
-    auto dialogsFake = std::make_unique<FakeDialogs>();
     auto servicesFake = std::make_unique<FakeServices>();
     login = loginFake.get();
-    dialogs = dialogsFake.get();
     services = servicesFake.get();
+    if (!dialogsHost) {
+      auto dialogsFake = std::make_unique<FakeDialogs>();
+      dialogs = dialogsFake.get();
+      dialogsHost = std::move(dialogsFake);
+    }
     if (!mainHost) {
       auto mainFake = std::make_unique<FakeMain>();
       main = mainFake.get();
@@ -286,7 +292,7 @@ struct Harness {
     }
     parts.login = std::move(loginFake);
     parts.mainWindow = std::move(mainHost);
-    parts.dialogs = std::move(dialogsFake);
+    parts.dialogs = std::move(dialogsHost);
     parts.services = std::move(servicesFake);
     accounts->setOptions(true, false);
     services->services[uuidof<ILoginAccountMgr>()] = ComPtr<IUnknown>(static_cast<ILoginAccountMgr*>(accounts.get()));

@@ -75,6 +75,18 @@ TEST_F(ManagerMainWindowTest, SignInAndOutSwitchTheWindowsViews) {
   EXPECT_TRUE(window->m_bMiddleImage);
 }
 
+// Buddy information and display-setting changes reach the buddy list through the panes;
+// only code 3 asks for a repaint.
+TEST_F(ManagerMainWindowTest, FolderExpansionAndRepaintReachTheBuddyList) {
+  harness->start(true);
+  EXPECT_EQ(harness->manager->ExpandDefaultFolders(), S_OK);
+  EXPECT_EQ(panes->folderExpansions, 1);
+  (void)harness->manager->RepaintContactList(1);
+  EXPECT_EQ(panes->contactListRepaints, 0);
+  (void)harness->manager->RepaintContactList(3);
+  EXPECT_EQ(panes->contactListRepaints, 1);
+}
+
 TEST_F(ManagerMainWindowTest, OwnCardHoverRunsTheWindowsCardTimers) {
   harness->start(true);
   QCursor::setPos(area.left, area.top);

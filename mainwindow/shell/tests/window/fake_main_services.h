@@ -84,6 +84,9 @@ struct ServiceState {
   HWND registered = nullptr;
   std::optional<quint64> workingSet;
   int trims = 0;
+  bool embedded = false;
+  int quits = 0;
+  std::vector<QString> perfLines;
 };
 
 class FakeMainServices final : public homedeck::MainServices {
@@ -93,6 +96,9 @@ class FakeMainServices final : public homedeck::MainServices {
   void registerMainWindow(HWND window) override { m_state->registered = window; }
   std::optional<quint64> workingSetBytes() override { return m_state->workingSet; }
   void trimWorkingSet() override { ++m_state->trims; }
+  bool embedded() override { return m_state->embedded; }
+  void postQuit() override { ++m_state->quits; }
+  void logPerf(const QString& line) override { m_state->perfLines.push_back(line); }
   ComPtr<IHomedeckSetting> settings() override {
     if (!m_state->settings) return {};
     return ComPtr<IHomedeckSetting>(m_state->settings.get());

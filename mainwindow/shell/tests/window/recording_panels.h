@@ -1,9 +1,11 @@
-// Placeholder panes that also record what the main window asked of the stock panel and the
-// group panel.
+// Placeholder panes that also record what the main window asked of the stock panel, the
+// group panel and the buddy list.
 #pragma once
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "window/main_panels.h"
 
@@ -17,6 +19,11 @@ struct PanelRecord {
   int hallJoins = 0;
   DWORD cardUin = 0;
   bool cardHeld = false;
+  std::vector<std::pair<homedeck::MainPanels::Pane, DWORD>> selectedRows;
+  std::vector<DWORD> discussionsCreated;
+  int stockPanelsDestroyed = 0;
+  int folderExpansions = 0;
+  int contactListRepaints = 0;
 };
 
 class RecordingPanels final : public homedeck::MainPanels {
@@ -55,6 +62,14 @@ class RecordingPanels final : public homedeck::MainPanels {
     m_inner->ShowStockPanel(visible);
   }
   void HideStockDropDown() override { ++m_record->dropDownsClosed; }
+  void SelectRow(Pane pane, DWORD key) override { m_record->selectedRows.emplace_back(pane, key); }
+  void CreateDiscussion(DWORD self) override { m_record->discussionsCreated.push_back(self); }
+  void DestroyStockPanel() override {
+    ++m_record->stockPanelsDestroyed;
+    m_inner->DestroyStockPanel();
+  }
+  void ExpandDefaultFolders() override { ++m_record->folderExpansions; }
+  void RepaintContactList() override { ++m_record->contactListRepaints; }
 
  private:
   std::unique_ptr<homedeck::MainPanels> m_inner;

@@ -16,6 +16,7 @@
 #include "frame_fakes.h"
 #include "kernel/web/stock_reference.h"
 #include "sundrix/app_util.h"
+#include "testing/stubs/chat_session_stubs.h"
 
 namespace {
 
@@ -25,25 +26,18 @@ namespace stock = sundrix::stock;
 
 // ---- chat sessions ----
 
-class FakeSession final : public ComObject<FakeSession, SingleThreadCount, DispatchStub<nb::IChatSession>> {
+class FakeSession final : public ComObject<FakeSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
  public:
   FakeSession(Journal* journal, HWND window) : m_journal(journal), m_window(window) {}
-  HRESULT Initialize(DWORD, int, IBaseData*) override { return E_NOTIMPL; }
-  HRESULT GetKey(DWORD*, int*) override { return E_NOTIMPL; }
-  HRESULT GetFramePosition(IBaseData**) override { return E_NOTIMPL; }
   HRESULT GetWindowHandle(HWND* window) override {
     *window = m_window;
     return S_OK;
   }
-  HRESULT Close() override { return E_NOTIMPL; }
-  HRESULT OnWindowEvent(int, IBaseData*) override { return E_NOTIMPL; }
-  HRESULT SendInput() override { return E_NOTIMPL; }
   HRESULT DoAction(int action, IBaseData* param) override {
     m_journal->append(u"session.DoAction(%1)"_s.arg(action));
     lastParam = param;
     return S_OK;
   }
-  HRESULT OnNotify(IBaseData*) override { return E_NOTIMPL; }
   HRESULT GetWindow(void** window) override {
     *window = reinterpret_cast<void*>(m_window);
     return S_OK;
@@ -55,17 +49,17 @@ class FakeSession final : public ComObject<FakeSession, SingleThreadCount, Dispa
   HWND m_window;
 };
 
-class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, nb::IChatSessionMgr> {
+class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, testing_stubs::ChatSessionMgrStub> {
  public:
   explicit FakeSessions(Journal* journal) : m_journal(journal) {}
-  HRESULT OpenSession(DWORD key, LONG type, IBaseData*, nb::IChatSession** session) override {
+  HRESULT OpenSession(DWORD key, LONG type, IBaseData*, IChatSession** session) override {
     m_journal->append(u"sessions.Open(%1,%2)"_s.arg(key).arg(type));
     *session = nullptr;
     return S_OK;
   }
-  HRESULT FindSession(DWORD key, LONG type, nb::IChatSession** session) override {
+  HRESULT FindSession(DWORD key, LONG type, IChatSession** session) override {
     const auto it = open.find({key, type});
-    *session = it == open.end() ? nullptr : ComPtr<nb::IChatSession>(it->second.get()).detach();
+    *session = it == open.end() ? nullptr : ComPtr<IChatSession>(it->second.get()).detach();
     return *session ? S_OK : E_FAIL;
   }
   std::map<std::pair<DWORD, LONG>, ComPtr<FakeSession>> open;
@@ -76,7 +70,7 @@ class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, nb:
 
 struct ChatFixture : ::testing::Test {
   ChatFixture() {
-    services.add<nb::IChatSessionMgr>(sessions.get());
+    services.add<IChatSessionMgr>(sessions.get());
     services.relations = {{20, 1}, {21, 2}, {22, 3}};
     session = FakeSession::create(&journal, reinterpret_cast<HWND>(0x1234));
     sessions->open[{20, nb::kSessionBuddy}] = session;

@@ -18,6 +18,7 @@
 #include "storage/registry.h"
 #include "sundrix/exit_flow.h"
 #include "sundrix/hot_key_mgr.h"
+#include "testing/stubs/self_stock_stubs.h"
 
 namespace frame_fakes {
 
@@ -169,12 +170,9 @@ class FakeStockCentre final : public ComObject<FakeStockCentre, SingleThreadCoun
   Journal* m_journal;
 };
 
-class FakeSelfStocks final : public ComObject<FakeSelfStocks, SingleThreadCount, DispatchStub<nb::ISelfStockMgr>> {
+class FakeSelfStocks final : public ComObject<FakeSelfStocks, SingleThreadCount, testing_stubs::SelfStockMgrStub> {
  public:
   explicit FakeSelfStocks(Journal* journal) : m_journal(journal) {}
-  HRESULT Reserved7() override { return E_NOTIMPL; }
-  HRESULT Reserved8() override { return E_NOTIMPL; }
-  HRESULT Reserved9() override { return E_NOTIMPL; }
   HRESULT UpdateSelfStockList(IUnknown*) override {
     m_journal->append(u"stocks.UpdateSelfStockList"_s);
     return S_OK;

@@ -45,7 +45,7 @@ struct FlowFixture : ::testing::Test {
   FlowFixture() {
     services.add<IIMTaskScheduler>(scheduler.get());
     services.add<nb::IStockCenter>(stockCentre.get());
-    services.add<nb::ISelfStockMgr>(ComPtr<FakeSelfStocks>(FakeSelfStocks::create(&journal)).get());
+    services.add<ISelfStockMgr>(ComPtr<FakeSelfStocks>(FakeSelfStocks::create(&journal)).get());
     services.add<IHotKeyMgr>(ComPtr<FakeHotKeys>(FakeHotKeys::create(&journal)).get());
     services.add<IHomedeckMgr>(FakeHomedeck::create(&journal).get());
     services.add<nb::ISelfStkRank>(FakeRanking::create(&journal).get());

@@ -48,7 +48,7 @@ class MiscAppTest : public ::testing::Test {
   void SetUp() override {
     services.add<IDiscussMgr>(discussions.get());
     services.add<IGroupMgr>(groups.get());
-    services.add<nb::IChatSessionMgr>(sessions.get());
+    services.add<IChatSessionMgr>(sessions.get());
     services.add<IHomedeckMgr>(homedeck.get());
     sundrix::MiscAppEnvironment environment;
     environment.lookUp = services.source();
@@ -126,7 +126,7 @@ TEST_F(MiscAppTest, AMemberOpensTheGroupChatWindow) {
 
   sessions->fail = true;
   EXPECT_EQ(app->OpenGroupChatSession(kGroup, nullptr), E_INVALIDARG) << "no session came back";
-  services.remove(uuidof<nb::IChatSessionMgr>());
+  services.remove(uuidof<IChatSessionMgr>());
   EXPECT_EQ(app->OpenGroupChatSession(kGroup, nullptr), E_INVALIDARG) << "no chat-session service";
 }
 

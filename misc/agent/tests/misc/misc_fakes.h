@@ -18,6 +18,8 @@
 #include "port/messages.h"
 #include "port/ui/winuser.h"
 #include "sundrix/hot_key_sink.h"
+#include "testing/stubs/chat_session_stubs.h"
+#include "testing/stubs/group_stubs.h"
 
 namespace misc_test {
 
@@ -116,7 +118,7 @@ class FakeDiscussions final : public ComObject<FakeDiscussions, SingleThreadCoun
 };
 
 // Answers the records of the groups it knows at once; keeps the call-back of the others.
-class FakeGroups final : public ComObject<FakeGroups, SingleThreadCount, IGroupMgr> {
+class FakeGroups final : public ComObject<FakeGroups, SingleThreadCount, testing_stubs::GroupMgrStub> {
  public:
   std::map<DWORD, ComPtr<IBaseData>> known;
   struct Request {
@@ -147,37 +149,12 @@ class FakeGroups final : public ComObject<FakeGroups, SingleThreadCount, IGroupM
     callback = ComPtr<IGroupRequestCallback>(sink);
     return S_OK;
   }
-  HRESULT AcceptJoinRequest(DWORD, IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT RejectJoinRequest(DWORD, IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT JoinGroup(DWORD, IBaseData*, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT GetGroup(DWORD, IGroup**) override { return E_NOTIMPL; }
-  HRESULT GetGroupList(IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT SetPriorRecvMsgTypeForAll(BYTE) override { return E_NOTIMPL; }
-  HRESULT UpdateAllGroupInfo(ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT FetchGroupSummary(DWORD, ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT FindGroups(IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT FetchRecommendedGroups(BYTE, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT FetchPopularGroups(BYTE, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT SaveChannelList(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT GetChannelList(IBaseArray**) override { return E_NOTIMPL; }
 };
 
-class FakeSession final : public ComObject<FakeSession, SingleThreadCount, DispatchStub<nb::IChatSession>> {
- public:
-  HRESULT Initialize(DWORD, int, IBaseData*) override { return E_NOTIMPL; }
-  HRESULT GetKey(DWORD*, int*) override { return E_NOTIMPL; }
-  HRESULT GetFramePosition(IBaseData**) override { return E_NOTIMPL; }
-  HRESULT GetWindowHandle(HWND*) override { return E_NOTIMPL; }
-  HRESULT Close() override { return E_NOTIMPL; }
-  HRESULT OnWindowEvent(int, IBaseData*) override { return E_NOTIMPL; }
-  HRESULT SendInput() override { return E_NOTIMPL; }
-  HRESULT DoAction(int, IBaseData*) override { return E_NOTIMPL; }
-  HRESULT OnNotify(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT GetWindow(void**) override { return E_NOTIMPL; }
-};
+class FakeSession final : public ComObject<FakeSession, SingleThreadCount, testing_stubs::ChatSessionStub> {};
 
 // Records the chat windows asked for; hands out a session unless told to fail.
-class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, nb::IChatSessionMgr> {
+class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, testing_stubs::ChatSessionMgrStub> {
  public:
   struct Opened {
     DWORD key;
@@ -187,14 +164,13 @@ class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, nb:
   std::vector<Opened> opened;
   bool fail = false;
 
-  HRESULT OpenSession(DWORD key, LONG type, IBaseData*, nb::IChatSession** session) override {
+  HRESULT OpenSession(DWORD key, LONG type, IBaseData*, IChatSession** session) override {
     opened.push_back({key, type});
     *session = nullptr;
     if (fail) return E_FAIL;
     *session = FakeSession::create().detach();
     return S_OK;
   }
-  HRESULT FindSession(DWORD, LONG, nb::IChatSession**) override { return E_NOTIMPL; }
 };
 
 class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, sundrix_test::HomedeckMgrStub> {

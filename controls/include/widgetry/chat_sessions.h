@@ -1,0 +1,47 @@
+// The chat session router and its sessions, as every module that opens chat windows calls
+// them (their owner's slot order). The router's owner is not built yet; modules above the
+// controls include this one declaration rather than their own.
+#pragma once
+
+#include "port/com.h"
+
+struct IBaseData;
+
+// Chat session kinds of the router.
+inline constexpr LONG kChatSessionBuddy = 0;
+inline constexpr LONG kChatSessionGroup = 1;
+inline constexpr LONG kChatSessionTemp = 2;
+inline constexpr LONG kChatSessionDiscussion = 3;
+
+struct IChatSession : IDispatch {
+  static constexpr IID iid = "{2D615762-0746-4B9E-B2F4-452492129F3A}"_guid;
+  virtual HRESULT Initialize(DWORD key, int type, IBaseData* context) = 0;  // 7
+  virtual HRESULT GetKey(DWORD* key, int* type) = 0;                        // 8
+  virtual HRESULT GetFramePosition(IBaseData** position) = 0;               // 9
+  virtual HRESULT GetWindowHandle(HWND* window) = 0;                        // 10
+  virtual HRESULT Close() = 0;                                              // 11
+  virtual HRESULT OnWindowEvent(int event, IBaseData* data) = 0;            // 12
+  virtual HRESULT SendInput() = 0;                                          // 13
+  virtual HRESULT DoAction(int action, IBaseData* param) = 0;               // 14
+  virtual HRESULT OnNotify(IBaseData* data) = 0;                            // 15
+  // The chat window object itself (null while there is none).
+  virtual HRESULT GetWindow(void** window) = 0;  // 16
+
+ protected:
+  ~IChatSession() = default;
+};
+
+struct IChatSessionMgr : IUnknown {
+  static constexpr IID iid = "{B295591C-D347-400A-BA29-F4F9F9A91C39}"_guid;
+  // Opens or raises the chat window of (key, type); the caller releases the session.
+  virtual HRESULT OpenSession(DWORD key, LONG type, IBaseData* context, IChatSession** session) = 0;  // 3
+  // The open session of (key, type), or a failure and null.
+  virtual HRESULT FindSession(DWORD key, LONG type, IChatSession** session) = 0;  // 4
+  // Closes the session's window; 0x80070490 when there is none.
+  virtual HRESULT RemoveSession(DWORD key, LONG type) = 0;  // 5
+  // The number of open chat sessions; E_INVALIDARG without an output.
+  virtual HRESULT GetSessionCount(int* count) = 0;  // 6
+
+ protected:
+  ~IChatSessionMgr() = default;
+};

@@ -1,0 +1,385 @@
+// The panels' services over the platform core: every call looks its service up anew.
+#include "buddy/panel_neighbours.h"
+#include "buddy/panel_services.h"
+#include "dialogs/dialog_services.h"
+#include "events/event_core.h"
+#include "events/events_neighbours.h"
+#include "events/taken_notices.h"
+#include "homedeck/homedeck_mgr.h"
+#include "kernel/contacts/contact_finder.h"
+#include "kernel/contacts/contact_folders.h"
+#include "kernel/contacts/contact_info.h"
+#include "kernel/contacts/contact_relation.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/contacts/long_nick.h"
+#include "kernel/contacts/recent_contacts.h"
+#include "kernel/groups/group.h"
+#include "kernel/groups/group_mgr.h"
+#include "kernel/messages/discuss.h"
+#include "kernel/msg_chain.h"
+#include "kernel/session_neighbours.h"
+#include "kernel/web/contact_queries.h"
+#include "kernel/web/group_util.h"
+#include "kernel/web/miniblog_current.h"
+#include "kernel/web/web_entry.h"
+#include "list/list_services.h"
+#include "shared/base_data.h"
+#include "storage/config.h"
+#include "sundrix/misc_app.h"
+
+using namespace Qt::StringLiterals;
+
+namespace homedeck::panels {
+namespace {
+
+namespace ev = homedeck::events::neighbours;
+
+std::vector<DWORD> Dwords(IBaseArray* array) {
+  std::vector<DWORD> values;
+  UINT count = 0;
+  if (!array || FAILED(array->GetCount(&count))) return values;
+  for (UINT i = 0; i < count; ++i) {
+    DWORD value = 0;
+    if (SUCCEEDED(array->GetDword(i, &value))) values.push_back(value);
+  }
+  return values;
+}
+
+ComPtr<IBaseArray> DwordArray(const std::vector<DWORD>& values) {
+  ComPtr<IBaseArray> array;
+  if (!BaseData::CreateArray(array.put())) return {};
+  for (DWORD value : values) (void)array->AddDword(value);
+  return array;
+}
+
+class CorePanelServices final : public PanelServices {
+ public:
+  bool RegisterExtension(REFGUID point, IBaseData* config, IUnknown* sink) override {
+    return m_core->RegisterExtension(point, config, sink);
+  }
+  bool UnregisterExtension(REFGUID point, IUnknown* sink) override { return m_core->UnregisterExtension(point, sink); }
+  DWORD SelfUin() override { return m_core->SelfUin(); }
+  QString ContactName(DWORD uin) override { return m_core->ContactName(uin); }
+  HRESULT ShowContactNotices(BSTR mainType, BSTR subType, IBaseArray* items) override {
+    return events::ShowContactNotices(*m_core, mainType, subType, items);
+  }
+
+  std::optional<std::vector<DWORD>> FolderIds() override {
+    const auto folders = m_core->Service<IContactFolderMgr>();
+    ComPtr<IBaseArray> ids;
+    if (!folders || FAILED(folders->GetFolderIds(ids.put()))) return std::nullopt;
+    return Dwords(ids.get());
+  }
+  bool HasFolderService() override { return bool(m_core->Service<IContactFolderMgr>()); }
+  std::optional<QString> FolderName(DWORD folder) override {
+    const auto folders = m_core->Service<IContactFolderMgr>();
+    ComPtr<IBaseData> record;
+    if (!folders || FAILED(folders->GetFolder(folder, record.put())) || !record) return std::nullopt;
+    QString name;
+    (void)BaseData::GetStr(record.get(), u"strFolderName", name);
+    return name;
+  }
+  std::optional<std::vector<DWORD>> FolderContacts(DWORD folder) override {
+    const auto placements = m_core->Service<IIMContactPresentationMgr>();
+    ComPtr<IBaseArray> uins;
+    if (!placements || FAILED(placements->GetContactsInFolder(folder, uins.put())) || !uins) return std::nullopt;
+    return Dwords(uins.get());
+  }
+  std::optional<DWORD> ContactFolder(DWORD uin, DWORD fallback, HRESULT* result) override {
+    const auto placements = m_core->Service<IIMContactPresentationMgr>();
+    if (result) *result = placements ? S_OK : E_FAIL;
+    ComPtr<IBaseData> record;
+    if (!placements || FAILED(placements->GetPresentation(uin, record.put())) || !record) return std::nullopt;
+    DWORD folder = fallback;
+    (void)record->GetDword(u"dwFolderID", &folder);
+    return folder;
+  }
+  HRESULT ContactInfo(DWORD uin, ContactRecord& record) override {
+    const auto info = m_core->Service<IContactInfoCore>();
+    if (!info) return E_FAIL;
+    ComPtr<IBaseData> data;
+    if (FAILED(info->GetContactInfo(uin, 3, data.put())) || !data) return E_NOTFOUND;
+    (void)BaseData::GetStr(data.get(), u"strName", record.name);
+    (void)data->GetWord(u"wHeadIndex", &record.headIndex);
+    (void)data->GetDword(u"@dwFaceId", &record.faceId);
+    return S_OK;
+  }
+  WORD ContactStatus(DWORD uin) override {
+    WORD status = 0;
+    if (!ContactUtil::GetContactStatus(uin, status)) return 0;
+    return status;
+  }
+  bool IsBuddy(DWORD uin) override { return ContactUtil::IsBuddy(uin); }
+  std::optional<std::vector<DWORD>> Buddies() override {
+    const auto relations = m_core->Service<IIMContactRelationMgr>();
+    ComPtr<IBaseArray> uins;
+    if (!relations || FAILED(relations->GetContactsByRelation(1, uins.put()))) return std::nullopt;
+    return Dwords(uins.get());
+  }
+  QString LongNickname(DWORD uin) override { return list::LongNickname(uin); }
+
+  HRESULT DeleteBuddy(DWORD uin, IKeyedSinkBase* sink) override {
+    ComPtr<IBaseData> empty;
+    if (!BaseData::CreateData(empty.put())) return E_FAIL;
+    if (const auto relations = m_core->Service<IIMContactRelationMgr>())
+      (void)relations->DeleteBuddy(uin, empty.get(), sink);
+    return S_OK;
+  }
+  HRESULT AddFolder(const QString& name, ISinkHelper* sink) override {
+    const auto folders = m_core->Service<IContactFolderMgr>();
+    return folders ? folders->AddFolder(BStr(name).get(), sink) : E_FAIL;
+  }
+  HRESULT RenameFolder(DWORD folder, const QString& name, ISinkHelper* sink) override {
+    const auto folders = m_core->Service<IContactFolderMgr>();
+    return folders ? folders->RenameFolder(folder, BStr(name).get(), sink) : E_FAIL;
+  }
+  HRESULT DeleteFolder(DWORD folder, ISinkHelper* sink) override {
+    const auto folders = m_core->Service<IContactFolderMgr>();
+    return folders ? folders->DeleteFolder(folder, sink) : E_FAIL;
+  }
+  HRESULT MoveContact(DWORD uin, DWORD folder, ISinkHelper* sink) override {
+    const auto placements = m_core->Service<IIMContactPresentationMgr>();
+    return placements ? placements->MoveContact(uin, folder, sink) : E_FAIL;
+  }
+  HRESULT FindContact(const QString& text, IKeyedSinkBase* sink) override {
+    const auto finder = m_core->Service<IContactFingerMgr>();
+    return finder ? finder->FindByAccount(BStr(text).get(), sink) : E_FAIL;
+  }
+
+  std::optional<INT64> UnreadMiniBlog(DWORD uin) override { return list::UnreadMiniBlog(uin); }
+  QString MiniBlogText(INT64 item) override { return list::MiniBlogText(item); }
+  void MarkMiniBlogRead(INT64 item) override {
+    if (const auto blogs = m_core->Service<IMiniBlog2Mgr>()) (void)blogs->SetMBRead(item, 0);
+  }
+
+  std::optional<DWORD> HeadMode() override {
+    const auto settings = m_core->Service<IHomedeckSetting>();
+    DWORD mode = 0;
+    if (!settings || FAILED(settings->GetContactHeadMode(&mode))) return std::nullopt;
+    return mode;
+  }
+  void SetHeadMode(DWORD mode) override {
+    if (const auto settings = m_core->Service<IHomedeckSetting>()) (void)settings->SetContactHeadMode(mode);
+  }
+  bool HasSettings() override { return bool(m_core->Service<IHomedeckSetting>()); }
+  bool IsPutOut(DWORD uin) override { return list::IsPutOut(uin); }
+  std::vector<DWORD> PutOutList() override {
+    const auto settings = m_core->Service<IHomedeckSetting>();
+    ComPtr<IBaseArray> uins;
+    if (!settings || FAILED(settings->GetPutOutList(uins.put()))) return {};
+    return Dwords(uins.get());
+  }
+  void SetPutOutList(const std::vector<DWORD>& uins) override {
+    const auto settings = m_core->Service<IHomedeckSetting>();
+    const ComPtr<IBaseArray> array = DwordArray(uins);
+    if (settings && array) (void)settings->SetPutOutList(array.get());
+  }
+  std::optional<SoundSettings> Sounds() override {
+    const auto settings = m_core->Service<IHomedeckSetting>();
+    ComPtr<IBaseData> config;
+    if (!settings || !BaseData::CreateData(config.put())) return std::nullopt;
+    (void)settings->GetSoundConfig(SelfUin(), config.get());
+    SoundSettings sounds;
+    BOOL flag = FALSE;
+    if (SUCCEEDED(config->GetBool(u"bCloseAll", &flag))) sounds.closeAll = flag;
+    if (SUCCEEDED(config->GetBool(u"bBuddyLoginStatus", &flag))) sounds.buddyLogin = flag;
+    (void)BaseData::GetStr(config.get(), u"bsBuddyLoginFile", sounds.buddyLoginFile);
+    return sounds;
+  }
+  void PlaySound(const QString& file) override {
+    if (const auto settings = m_core->Service<IHomedeckSetting>())
+      (void)settings->PlaySoundFile(BStr(file).get(), FALSE, FALSE, FALSE);
+  }
+
+  bool HasChatSettings() override { return bool(m_core->Service<list::ITalkpaneSetting>()); }
+  std::optional<LONG> FindInTempBlackList(DWORD uin) override {
+    const auto settings = m_core->Service<list::ITalkpaneSetting>();
+    BOOL found = FALSE;
+    LONG index = -1;
+    if (!settings || FAILED(settings->IsInTempBlackList(uin, &found, &index)) || !found) return std::nullopt;
+    return index;
+  }
+  std::vector<DWORD> TempBlackList() override {
+    const auto settings = m_core->Service<list::ITalkpaneSetting>();
+    ComPtr<IBaseArray> list;
+    std::vector<DWORD> uins;
+    UINT count = 0;
+    if (!settings || FAILED(settings->GetTempBlackList(SelfUin(), list.put())) || !list ||
+        FAILED(list->GetCount(&count)))
+      return uins;
+    for (UINT i = 0; i < count; ++i) {
+      ComPtr<IBaseData> entry;
+      DWORD uin = 0;
+      if (SUCCEEDED(list->GetData(i, entry.put())) && entry) (void)entry->GetDword(u"dwTempID", &uin);
+      uins.push_back(uin);
+    }
+    return uins;
+  }
+  void SetTempBlackList(const std::vector<DWORD>& uins) override {
+    const auto settings = m_core->Service<list::ITalkpaneSetting>();
+    ComPtr<IBaseArray> list;
+    if (!settings || !BaseData::CreateArray(list.put())) return;
+    for (DWORD uin : uins) {
+      ComPtr<IBaseData> entry;
+      if (SUCCEEDED(list->CreateData(entry.put()))) (void)entry->SetDword(u"dwTempID", uin);
+    }
+    (void)settings->SetTempBlackList(SelfUin(), list.get());
+  }
+
+  bool OpenSession(DWORD key, LONG type, IBaseData* context) override {
+    const auto sessions = m_core->Service<ev::IChatSessionMgr>();
+    ComPtr<ev::IChatSession> session;
+    return sessions && SUCCEEDED(sessions->OpenSession(key, type, context, session.put()));
+  }
+  bool HasSession(DWORD key, LONG type) override {
+    const auto sessions = m_core->Service<ev::IChatSessionMgr>();
+    ComPtr<ev::IChatSession> session;
+    return sessions && SUCCEEDED(sessions->FindSession(key, type, session.put())) && session;
+  }
+  void CloseSession(DWORD key, LONG type) override {
+    const auto sessions = m_core->Service<ev::IChatSessionMgr>();
+    ComPtr<ev::IChatSession> session;
+    if (sessions && SUCCEEDED(sessions->FindSession(key, type, session.put())) && session) (void)session->Close();
+  }
+
+  bool HasRecentService() override { return bool(m_core->Service<IRecentCommMgr>()); }
+  std::vector<DWORD> RecentKeys(BYTE kind) override {
+    const auto recent = m_core->Service<IRecentCommMgr>();
+    ComPtr<IBaseArray> keys;
+    if (!recent || FAILED(recent->GetRecentKeys(kind, keys.put()))) return {};
+    return Dwords(keys.get());
+  }
+  DWORD RecentTime(DWORD key, BYTE kind) override {
+    const auto recent = m_core->Service<IRecentCommMgr>();
+    DWORD time = 0;
+    if (recent) (void)recent->GetRecentTime(key, kind, &time);
+    return time;
+  }
+  HRESULT DeleteRecent(DWORD key, BYTE kind) override {
+    const auto recent = m_core->Service<IRecentCommMgr>();
+    return recent ? recent->RemoveRecent(key, kind) : E_NOINTERFACE;
+  }
+  HRESULT ClearRecent() override {
+    const auto recent = m_core->Service<IRecentCommMgr>();
+    return recent ? recent->ClearRecent() : E_NOINTERFACE;
+  }
+  DWORD UnreadCount(const QString& mainType, DWORD key) override {
+    const auto chains = m_core->Service<IIMMsgChainMgr>();
+    ComPtr<IBaseArray> list;
+    UINT count = 0;
+    if (!chains || FAILED(chains->GetChains(list.put())) || !list || FAILED(list->GetCount(&count))) return 0;
+    DWORD total = 0;
+    for (UINT i = 0; i < count; ++i) {
+      ComPtr<IMsgChain> chain;
+      if (FAILED(list->GetUnknown(i, uuidof<IMsgChain>(), chain.putVoid())) || !chain) continue;
+      BStr type, text;
+      DWORD items = 0;
+      if (FAILED(chain->GetMainType(type.put())) || FAILED(chain->GetKey(text.put()))) continue;
+      if (type.toQString() != mainType || text.toQString() != QString::number(key)) continue;
+      if (SUCCEEDED(chain->GetCount(&items))) total += items;
+    }
+    return total;
+  }
+
+  std::optional<GroupFacts> Group(DWORD group) override {
+    const ComPtr<IGroup> object = groupObject(group);
+    if (!object) return std::nullopt;
+    GroupFacts facts;
+    ComPtr<IBaseData> info;
+    if (SUCCEEDED(object->GetInfo(info.put())) && info) {
+      (void)BaseData::GetStr(info.get(), u"strGroupName", facts.name);
+      (void)info->GetByte(u"cReceiveMsgType", &facts.receiveType);
+    }
+    BOOL admin = FALSE, owner = FALSE;
+    (void)object->GetMemberRole(SelfUin(), &admin, &owner);
+    facts.admin = admin;
+    facts.owner = owner;
+    return facts;
+  }
+  BYTE CommonPriorRecvMsgType() override { return GroupUtil::GetCommonPriorRecvMsgType(); }
+  HRESULT SetGroupRecvMode(DWORD group, BYTE type) override {
+    const ComPtr<IGroup> object = groupObject(group);
+    return object ? object->SetRecvMsgType(type) : E_FAIL;
+  }
+  HRESULT QuitGroup(DWORD group) override {
+    const ComPtr<IGroup> object = groupObject(group);
+    return object ? object->QuitGroup(nullptr) : E_FAIL;
+  }
+  void ShowGroupOption(LONG page, DWORD group) override {
+    if (const auto manager = m_core->Service<IHomedeckMgr>()) (void)manager->ShowGroupOption(page, group, 0, {}, {}, 0);
+  }
+  bool HasDiscuss(DWORD discussion) override { return bool(discussObject(discussion)); }
+  QString DiscussName(DWORD discussion) override { return ContactUtil::GetDiscussName(discussion); }
+  DWORD DiscussRecvMsgType(DWORD discussion) override { return ContactUtil::GetDiscussMsgRecvType(discussion); }
+  HRESULT SetDiscussRecvMode(DWORD discussion, BYTE type) override {
+    const ComPtr<IDiscuss> object = discussObject(discussion);
+    return object ? object->SetMsgRecvType(type) : E_FAIL;
+  }
+  HRESULT QuitDiscuss(DWORD discussion) override {
+    const ComPtr<IDiscuss> object = discussObject(discussion);
+    if (!object) {
+      (void)MessageBox(u"提示"_s, u"讨论组不存在！"_s, 1);
+      return E_FAIL;
+    }
+    return object->Quit(nullptr);
+  }
+  void CreateDiscuss(IBaseData* request) override {
+    if (const auto misc = m_core->Service<IMiscApp>()) (void)misc->CreateDiscussion(request);
+  }
+
+  void ShowMsgRecord(const QString& category, DWORD key) override {
+    if (const auto manager = m_core->Service<IHomedeckMgr>()) (void)manager->ShowMessageManager(category, LONG(key));
+  }
+  void ShowContactInfo(DWORD uin, LONG mode) override {
+    if (const auto manager = m_core->Service<IHomedeckMgr>()) (void)manager->ShowContactInfo(uin, mode);
+  }
+  void ShowSelfInfo() override {
+    if (const auto manager = m_core->Service<IHomedeckMgr>()) (void)manager->ShowOwnProfile();
+  }
+  void ShowRemark(DWORD uin) override {
+    if (const auto manager = m_core->Service<IHomedeckMgr>()) (void)manager->ShowRemark(uin);
+  }
+  void RefreshOwnInfo() override {
+    if (const auto manager = m_core->Service<IHomedeckMgr>()) (void)manager->RefreshOwnInfo();
+  }
+  HRESULT MessageBox(const QString& caption, const QString& text, UINT kind) override {
+    const auto manager = m_core->Service<IHomedeckMgr>();
+    return manager ? manager->ShowMessageBox(caption, text, kind, nullptr) : E_FAIL;
+  }
+  void ShowFindDlg(LONG page) override {
+    if (const auto finder = m_core->Service<neighbours::IContactFingerFrameMgr>()) (void)finder->ShowFindDlg(page);
+  }
+  void AddContact(IBaseData* person) override {
+    if (const auto dialogs = m_core->Service<ev::IAddBuddyMgr>()) (void)dialogs->AddContact(person);
+  }
+  void GotoSelfPage() override { (void)Util::Web::GotoSelfPage(); }
+  void GotoUserPage(DWORD uin) override { (void)Util::Web::GotoUserPage(uin); }
+  void GotoMiniBlog(DWORD uin) override { (void)Util::Web::GotoMiniBlog(uin); }
+  void GotoGroupDisband(DWORD group) override { (void)Util::Web::GotoEntry104002(group); }
+
+  QString Text(const QString& key) override { return DOR::LoadStringW(key); }
+  INT_PTR RunModal(CDialog& dialog) override { return m_dialogs->runModal(dialog); }
+
+ private:
+  ComPtr<IGroup> groupObject(DWORD group) {
+    const auto groups = m_core->Service<IGroupMgr>();
+    ComPtr<IGroup> object;
+    if (!groups || FAILED(groups->GetGroup(group, object.put()))) return {};
+    return object;
+  }
+  ComPtr<IDiscuss> discussObject(DWORD discussion) {
+    const auto discussions = m_core->Service<IDiscussMgr>();
+    ComPtr<IDiscuss> object;
+    if (!discussions || FAILED(discussions->GetDiscuss(discussion, object.put()))) return {};
+    return object;
+  }
+
+  std::unique_ptr<events::EventCore> m_core = events::NewPlatformEventCore();
+  std::shared_ptr<dialogs::DialogServices> m_dialogs = dialogs::CoreDialogServices();
+};
+
+}  // namespace
+
+std::shared_ptr<PanelServices> NewCorePanelServices() { return std::make_shared<CorePanelServices>(); }
+
+}  // namespace homedeck::panels

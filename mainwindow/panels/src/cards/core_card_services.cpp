@@ -1,0 +1,111 @@
+// The hover cards' services over the platform core: every call looks its service up anew.
+#include "calendar/birthday_util.h"
+#include "cards/card_services.h"
+#include "homedeck/homedeck_mgr.h"
+#include "kernel/contacts/contact_info.h"
+#include "kernel/contacts/contact_remark.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/groups/group.h"
+#include "kernel/groups/group_mgr.h"
+#include "kernel/web/display_files.h"
+#include "kernel/web/misc_util.h"
+#include "kernel/web/web_entry.h"
+#include "port/ui/winuser.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "storage/config.h"
+#include "storage/file_view.h"
+
+namespace homedeck::cards {
+namespace {
+
+template <typename I>
+ComPtr<I> service() {
+  ComPtr<I> result;
+  if (!CsCmd::GetService(result.put())) return {};
+  return result;
+}
+
+class CoreCardServices final : public CardServices {
+ public:
+  bool HasContactInfo() override { return bool(service<IContactInfoCore>()); }
+  std::optional<CardContact> ContactInfo(DWORD uin) override {
+    const auto info = service<IContactInfoCore>();
+    ComPtr<IBaseData> record;
+    if (!info || FAILED(info->GetContactInfo(uin, 1, record.put())) || !record) return std::nullopt;
+    CardContact contact;
+    (void)BaseData::GetStr(record.get(), u"strName", contact.name);
+    (void)record->GetByte(u"cGender", &contact.gender);
+    (void)record->GetWord(u"wHeadIndex", &contact.headIndex);
+    (void)record->GetDword(u"dwCity", &contact.city);
+    (void)record->GetDword(u"dwStockYears", &contact.stockYears);
+    (void)record->GetDword(u"dwInvestExperience", &contact.investFlags);
+    return contact;
+  }
+  void RequestContactInfo(DWORD uin) override {
+    // The rich fields the card shows come with the full information request.
+    if (const auto info = service<IContactInfoCore>()) (void)info->UpdateRichInfo(uin, nullptr);
+  }
+  QString Remark(DWORD uin) override {
+    const auto remarks = service<IContactRemarkMgr>();
+    ComPtr<IBaseData> record;
+    QString text;
+    if (remarks && SUCCEEDED(remarks->GetRemarkInfo(uin, record.put())) && record)
+      (void)BaseData::GetStr(record.get(), u"strRemark", text);
+    return text;
+  }
+  QString AreaFullName(DWORD city) override { return MiscUtilKernel::GetAreaFullName(city); }
+  QString HeadFile(DWORD uin, WORD headIndex) override {
+    return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, headIndex));
+  }
+  QString GroupHeadFile(DWORD group) override {
+    return StorageBase::File::ConvertToPureFile(ContactUtil::GetGroupHeadFile(group));
+  }
+  DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
+  int YearsSince(int year) override { return AgeFromBirthYear(year); }
+  QString Text(const QString& key) override { return DOR::LoadStringW(key); }
+
+  std::optional<CardGroup> Group(DWORD group) override {
+    const auto groups = service<IGroupMgr>();
+    ComPtr<IGroup> object;
+    if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object) return std::nullopt;
+    ComPtr<IBaseData> info;
+    if (FAILED(object->GetInfo(info.put())) || !info) return std::nullopt;
+    CardGroup facts;
+    (void)BaseData::GetStr(info.get(), u"strGroupName", facts.name);
+    (void)BaseData::GetStr(info.get(), u"strGroupGonggao", facts.notice);
+    return facts;
+  }
+
+  bool RegisterExtension(REFGUID point, IUnknown* sink) override {
+    return CsCmd::RegisterExtension(point, nullptr, sink) != FALSE;
+  }
+  bool UnregisterExtension(REFGUID point, IUnknown* sink) override {
+    return CsCmd::UnregisterExtension(point, sink) != FALSE;
+  }
+
+  void ShowSelfInfo() override {
+    if (const auto manager = service<IHomedeckMgr>()) (void)manager->ShowOwnProfile();
+  }
+  void ShowContactInfo(DWORD uin, LONG showRemark) override {
+    if (const auto manager = service<IHomedeckMgr>()) (void)manager->ShowContactInfo(uin, showRemark);
+  }
+  void ShowGroupOption(LONG page, DWORD group) override {
+    if (const auto manager = service<IHomedeckMgr>()) (void)manager->ShowGroupOption(page, group, 0, {}, {}, 0);
+  }
+  void GotoSelfPage() override { (void)Util::Web::GotoSelfPage(); }
+  void GotoUserPage(DWORD uin) override { (void)Util::Web::GotoUserPage(uin); }
+  void GotoMiniBlog(DWORD uin) override { (void)Util::Web::GotoMiniBlog(uin); }
+
+  CPoint PointerPos() override {
+    POINT point{};
+    (void)GetCursorPos(&point);
+    return point;
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<CardServices> NewCoreCardServices() { return std::make_shared<CoreCardServices>(); }
+
+}  // namespace homedeck::cards

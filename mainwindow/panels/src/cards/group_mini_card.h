@@ -1,0 +1,71 @@
+// The group hover card of the main window (template 6190): the group's head picture, its name
+// followed by its number, and its notice, shown beside a group's head picture without taking
+// the focus. A click on the name opens the group management dialog.
+#pragma once
+
+#include <memory>
+
+#include "cards/card_label.h"
+#include "homedeck/header_static.h"
+#include "lookkit/my_base_dlg.h"
+#include "port/ui/gdi.h"
+#include "port/ui/tooltip.h"
+
+namespace homedeck::cards {
+class CardServices;
+}
+
+class CGroupMiniCard : public CMyBaseDlg {
+ public:
+  static constexpr UINT kTemplateId = 6190;
+  static constexpr UINT kHeadId = 6083;
+  static constexpr UINT kNameId = 6084;
+  static constexpr UINT kNoticeId = 6101;
+  static constexpr UINT_PTR kCheckTimer = 103;
+  static constexpr UINT kCheckPeriod = 1000;
+  static constexpr UINT_PTR kLeaveTimer = 1001;
+  static constexpr UINT kLeaveMs = 500;
+  static constexpr UINT_PTR kKeepOpenTimer = 1002;
+  static constexpr UINT kKeepOpenMs = 1000;
+  static constexpr UINT kHoverMs = 50;
+  static constexpr COLORREF kNameColour = RGB(28, 116, 208);
+  static constexpr COLORREF kTextColour = RGB(255, 255, 255);
+  static constexpr int kHeadSize = 67;
+  static constexpr int kNameLimit = 140;
+
+  explicit CGroupMiniCard(std::shared_ptr<homedeck::cards::CardServices> services);
+  CGroupMiniCard();
+  ~CGroupMiniCard() override;
+
+  // Creates the window (desktop parent, not shown); TRUE when it exists afterwards.
+  BOOL CreateCard();
+  // Fills the name and notice for the group number; the head picture in every case.
+  void Refresh();
+  // Places the card beside `anchor` (screen) at `top` and shows it without activating it.
+  void ShowBeside(int top, const RECT& anchor);
+  void HideCard();
+
+  const CHeaderStatic& head() const { return m_head; }
+
+  // Written by the host.
+  DWORD m_group = 0;
+  bool m_pending = true;
+  // Read by the host.
+  bool m_hovered = false;
+  UINT_PTR m_keepOpen = 0;
+
+  BOOL OnInitDialog() override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  bool pointerInside();
+  bool onName(POINT screen) const;
+  void onTimer(UINT_PTR id);
+
+  std::shared_ptr<homedeck::cards::CardServices> m_services;
+  CFont m_bold;
+  CToolTipCtrl m_tips;
+  CHeaderStatic m_head;
+  homedeck::cards::CardLabel m_name;
+  homedeck::cards::CardLabel m_notice;
+};

@@ -1,0 +1,96 @@
+#include "cards/panel_cards.h"
+
+#include "cards/card_services.h"
+#include "cards/contact_card.h"
+#include "cards/group_mini_card.h"
+
+namespace homedeck::cards {
+namespace {
+
+class PersonCard final : public panels::HoverCard {
+ public:
+  explicit PersonCard(std::shared_ptr<CardServices> services) : m_card(std::move(services)) {}
+  bool create() { return m_card.CreateCard() != FALSE; }
+
+  void SetId(DWORD id) override { m_card.m_uin = id; }
+  DWORD Id() const override { return m_card.m_uin; }
+  void SetPending(bool pending) override { m_card.m_pending = pending; }
+  bool Hovered() const override { return m_card.m_hovered; }
+  bool Visible() const override { return m_card.IsWindowVisible() != FALSE; }
+  void Refresh() override {
+    m_card.Refresh(TRUE);
+    m_card.UpdateWindow();
+  }
+  void ShowBeside(int top, const CRect& anchor) override { m_card.ShowBeside(top, anchor); }
+  void Hide() override { m_card.HideCard(); }
+
+ private:
+  CMiniCard m_card;
+};
+
+class GroupHoverCard final : public panels::HoverCard {
+ public:
+  explicit GroupHoverCard(std::shared_ptr<CardServices> services) : m_card(std::move(services)) {}
+  bool create() { return m_card.CreateCard() != FALSE; }
+
+  void SetId(DWORD id) override { m_card.m_group = id; }
+  DWORD Id() const override { return m_card.m_group; }
+  void SetPending(bool pending) override { m_card.m_pending = pending; }
+  bool Hovered() const override { return m_card.m_hovered; }
+  bool Visible() const override { return m_card.IsWindowVisible() != FALSE; }
+  void Refresh() override {
+    m_card.Refresh();
+    m_card.UpdateWindow();
+  }
+  void ShowBeside(int top, const CRect& anchor) override { m_card.ShowBeside(top, anchor); }
+  void Hide() override { m_card.HideCard(); }
+
+ private:
+  CGroupMiniCard m_card;
+};
+
+class GroupPanelCard final : public group::GroupCard {
+ public:
+  explicit GroupPanelCard(std::shared_ptr<CardServices> services) : m_card(std::move(services)) {}
+
+  bool Exists() const override { return m_card.GetSafeHwnd() != nullptr; }
+  void Create() override { (void)m_card.CreateCard(); }
+  bool IsVisible() const override { return m_card.IsWindowVisible() != FALSE; }
+  void Hide() override { m_card.HideCard(); }
+  void Refresh(DWORD group) override {
+    m_card.m_group = group;
+    m_card.Refresh();
+    m_card.UpdateWindow();
+  }
+  void ShowBeside(int top, const CRect& anchor) override { m_card.ShowBeside(top, anchor); }
+  bool PointerOver() const override { return m_card.m_hovered; }
+
+ private:
+  CGroupMiniCard m_card;
+};
+
+template <typename Card>
+std::unique_ptr<panels::HoverCard> made(std::shared_ptr<CardServices> services) {
+  auto card = std::make_unique<Card>(std::move(services));
+  if (!card->create()) return nullptr;
+  return card;
+}
+
+}  // namespace
+
+std::unique_ptr<panels::HoverCard> NewPanelCard(panels::CardKind kind, std::shared_ptr<CardServices> services) {
+  return kind == panels::CardKind::Person ? made<PersonCard>(std::move(services))
+                                          : made<GroupHoverCard>(std::move(services));
+}
+
+std::unique_ptr<panels::HoverCard> NewPanelCard(panels::CardKind kind) {
+  return NewPanelCard(kind, NewCoreCardServices());
+}
+
+std::unique_ptr<group::GroupCard> NewGroupPanelCard(std::shared_ptr<CardServices> services) {
+  return std::make_unique<GroupPanelCard>(std::move(services));
+}
+
+std::unique_ptr<group::GroupCard> NewGroupPanelCard() { return NewGroupPanelCard(NewCoreCardServices()); }
+
+}  // namespace homedeck::cards

@@ -1,0 +1,22 @@
+// The hover cards as the panels use them: the buddy and recent panels' person and group cards,
+// and the group panel's card.
+#pragma once
+
+#include <memory>
+
+#include "buddy/panel_parts.h"
+#include "group/group_card.h"
+
+namespace homedeck::cards {
+
+class CardServices;
+
+// A person card (CMiniCard) or group card (CGroupMiniCard) with its window made; null when
+// the window cannot be made.
+std::unique_ptr<panels::HoverCard> NewPanelCard(panels::CardKind kind, std::shared_ptr<CardServices> services);
+std::unique_ptr<panels::HoverCard> NewPanelCard(panels::CardKind kind);
+// The group panel's card over CGroupMiniCard.
+std::unique_ptr<group::GroupCard> NewGroupPanelCard(std::shared_ptr<CardServices> services);
+std::unique_ptr<group::GroupCard> NewGroupPanelCard();
+
+}  // namespace homedeck::cards

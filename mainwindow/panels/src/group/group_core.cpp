@@ -1,0 +1,49 @@
+#include "group/group_core.h"
+
+#include "events/event_core.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/web/contact_queries.h"
+#include "kernel/web/group_util.h"
+#include "kernel/web/web_entry.h"
+#include "shared/cs_cmd.h"
+#include "storage/config.h"
+
+namespace homedeck::group {
+
+namespace {
+
+class PlatformGroupCore final : public GroupCore {
+ public:
+  PlatformGroupCore() : m_notices(events::NewPlatformEventCore()) {}
+
+  HRESULT GetService(REFIID riid, void** service) override {
+    return CsCmd::GetService(riid, service) ? S_OK : E_NOTFOUND;
+  }
+  bool RegisterExtension(REFGUID point, IBaseData* config, IUnknown* sink) override {
+    return CsCmd::RegisterExtension(point, config, sink) != FALSE;
+  }
+  bool UnregisterExtension(REFGUID point, IUnknown* sink) override {
+    return CsCmd::UnregisterExtension(point, sink) != FALSE;
+  }
+  DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
+  WORD SelfStatus() override {
+    WORD status = 0;
+    if (!ContactUtil::GetContactStatus(ContactUtil::GetSelfUin(), status)) return 0;
+    return status;
+  }
+  BYTE CommonPriorRecvMsgType() override { return GroupUtil::GetCommonPriorRecvMsgType(); }
+  DWORD DiscussRecvMsgType(DWORD discussion) override { return ContactUtil::GetDiscussMsgRecvType(discussion); }
+  QString DiscussName(DWORD discussion) override { return ContactUtil::GetDiscussName(discussion); }
+  QString Text(const QString& key) override { return DOR::LoadStringW(key); }
+  void GotoCreateGroup() override { (void)Util::Web::GotoEntry6(); }
+  events::EventCore* Notices() override { return m_notices.get(); }
+
+ private:
+  std::unique_ptr<events::EventCore> m_notices;
+};
+
+}  // namespace
+
+std::unique_ptr<GroupCore> NewPlatformGroupCore() { return std::make_unique<PlatformGroupCore>(); }
+
+}  // namespace homedeck::group

@@ -1,0 +1,56 @@
+// What the group panel asks of the platform: services and event registrations through the
+// core object, the signed-in user and their status, the shared group receive setting,
+// discussion settings and names, texts by key and the group-creation page. The platform-backed
+// core looks everything up at each use; tests hand in their own.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "port/com.h"
+
+struct IBaseData;
+
+namespace homedeck::events {
+class EventCore;
+}
+
+namespace homedeck::group {
+
+class GroupCore {
+ public:
+  virtual ~GroupCore() = default;
+
+  // The service with one reference for the caller; a failure and no object when missing.
+  [[nodiscard]] virtual HRESULT GetService(REFIID riid, void** service) = 0;
+  virtual bool RegisterExtension(REFGUID point, IBaseData* config, IUnknown* sink) = 0;
+  virtual bool UnregisterExtension(REFGUID point, IUnknown* sink) = 0;
+  virtual DWORD SelfUin() = 0;
+  // The signed-in user's status; 0 (offline) when unknown.
+  virtual WORD SelfStatus() = 0;
+  // The receive setting common to all groups (5: each group follows its own).
+  virtual BYTE CommonPriorRecvMsgType() = 0;
+  // The discussion's own receive setting; 0 when unknown.
+  virtual DWORD DiscussRecvMsgType(DWORD discussion) = 0;
+  virtual QString DiscussName(DWORD discussion) = 0;
+  // A user text by resource key.
+  virtual QString Text(const QString& key) = 0;
+  // Opens the group-creation page for the user.
+  virtual void GotoCreateGroup() = 0;
+  // The core of the main window's notice handlers, for taken group notices and lesson events;
+  // null when they are not handled.
+  virtual events::EventCore* Notices() = 0;
+
+  bool SelfOffline() { return SelfStatus() == 0; }
+
+  template <typename I>
+  ComPtr<I> Service() {
+    ComPtr<I> service;
+    if (FAILED(GetService(uuidof<I>(), service.putVoid()))) return {};
+    return service;
+  }
+};
+
+std::unique_ptr<GroupCore> NewPlatformGroupCore();
+
+}  // namespace homedeck::group

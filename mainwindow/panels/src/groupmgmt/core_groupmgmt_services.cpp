@@ -1,0 +1,104 @@
+#include "events/events_neighbours.h"
+#include "groupmgmt/groupmgmt_services.h"
+#include "homedeck/homedeck_mgr.h"
+#include "kernel/contacts/contact_info.h"
+#include "kernel/contacts/contact_relation.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/groups/group.h"
+#include "kernel/groups/group_events.h"
+#include "kernel/groups/group_mgr.h"
+#include "kernel/web/contact_queries.h"
+#include "kernel/web/display_files.h"
+#include "kernel/web/group_util.h"
+#include "kernel/web/web_entry.h"
+#include "lookkit/drawing.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "storage/config.h"
+#include "storage/file_view.h"
+
+using namespace Qt::StringLiterals;
+
+namespace homedeck::groupmgmt {
+
+GroupMgmtServices::~GroupMgmtServices() = default;
+
+namespace {
+
+using events::neighbours::IChatSession;
+using events::neighbours::IChatSessionMgr;
+
+template <typename I>
+ComPtr<I> Service() {
+  ComPtr<I> service;
+  if (!CsCmd::GetService(uuidof<I>(), service.putVoid())) return {};
+  return service;
+}
+
+class CoreGroupMgmtServices final : public GroupMgmtServices {
+ public:
+  ComPtr<IGroup> Group(DWORD group) override {
+    const auto groups = Service<IGroupMgr>();
+    ComPtr<IGroup> object;
+    if (!groups || FAILED(groups->GetGroup(group, object.put()))) return {};
+    return object;
+  }
+  HRESULT RequestGroupRecord(DWORD group, ISinkHelper* sink) override {
+    const auto groups = Service<IGroupMgr>();
+    return groups ? groups->FetchGroupSummary(group, sink) : E_FAIL;
+  }
+  QString GroupName(DWORD group) override { return GroupUtil::GetGroupName(group); }
+  bool RegisterGroupSink(IUnknown* sink) override {
+    return CsCmd::RegisterExtension(uuidof<IGroupEventSink>(), nullptr, sink);
+  }
+  void UnregisterGroupSink(IUnknown* sink) override {
+    (void)CsCmd::UnregisterExtension(uuidof<IGroupEventSink>(), sink);
+  }
+
+  DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
+  bool HasContactInfo() override { return bool(Service<IContactInfoCore>()); }
+  ComPtr<IBaseData> ContactInfo(DWORD uin, LONG kind) override {
+    const auto core = Service<IContactInfoCore>();
+    ComPtr<IBaseData> record;
+    if (!core || FAILED(core->GetContactInfo(uin, kind, record.put()))) return {};
+    return record;
+  }
+  QString ContactName(DWORD uin) override { return ContactUtil::GetContactName(uin); }
+  std::optional<DWORD> RelationType(DWORD uin) override {
+    const auto relations = Service<IIMContactRelationMgr>();
+    if (!relations) return std::nullopt;
+    DWORD type = 0;
+    (void)relations->GetRelationType(uin, &type);
+    return type;
+  }
+  void OpenChat(DWORD key, LONG type, IBaseData* context) override {
+    const auto sessions = Service<IChatSessionMgr>();
+    ComPtr<IChatSession> session;
+    if (sessions) (void)sessions->OpenSession(key, type, context, session.put());
+  }
+
+  QString HeadFile(DWORD uin, WORD headIndex) override {
+    return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, headIndex));
+  }
+  QString GroupHeadFile(DWORD group) override { return ContactUtil::GetGroupHeadFile(group); }
+  QString SkinFile(const QString& relative) override { return lookkit::SkinPath(relative); }
+  QString Text(const QString& key) override { return DOR::LoadStringW(key); }
+
+  HRESULT MessageBox(const QString& text, UINT kind, CWnd* parent) override {
+    const auto manager = Service<IHomedeckMgr>();
+    return manager ? manager->ShowMessageBox(u"提示"_s, text, kind, parent) : E_FAIL;
+  }
+  void PickContacts(DWORD group, CWnd* opener) override {
+    if (const auto manager = Service<IHomedeckMgr>()) (void)manager->PickForGroup(LONG(group), opener);
+  }
+  void ForgetGroupOption(DWORD group) override {
+    if (const auto manager = Service<IHomedeckMgr>()) (void)manager->ForgetGroupOption(group);
+  }
+  void GotoGroupHeadEdit(DWORD group) override { (void)Util::Web::GotoGroupHeadEdit(group); }
+};
+
+}  // namespace
+
+std::shared_ptr<GroupMgmtServices> NewCoreGroupMgmtServices() { return std::make_shared<CoreGroupMgmtServices>(); }
+
+}  // namespace homedeck::groupmgmt

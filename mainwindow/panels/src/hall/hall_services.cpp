@@ -1,0 +1,31 @@
+#include "hall/hall_services.h"
+
+#include "kernel/session_neighbours.h"
+#include "port/bstr.h"
+#include "shared/cs_cmd.h"
+#include "sundrix/misc_app.h"
+
+namespace homedeck::hall {
+
+namespace {
+
+class PlatformHallServices final : public HallServices {
+ public:
+  QString GroupBoxUrl() override {
+    ComPtr<IHomedeckSetting> settings;
+    BStr url;
+    if (!CsCmd::GetService(settings.put()) || !settings || FAILED(settings->GetGroupBoxUrl(url.put())) || !url.get())
+      return {};
+    return QString::fromUtf16(url.get(), SysStringLen(url.get()));
+  }
+  void OpenGroupChat(DWORD group, HWND parent) override {
+    ComPtr<IMiscApp> misc;
+    if (CsCmd::GetService(misc.put()) && misc) (void)misc->OpenGroupChatSession(group, parent);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<HallServices> NewPlatformHallServices() { return std::make_unique<PlatformHallServices>(); }
+
+}  // namespace homedeck::hall

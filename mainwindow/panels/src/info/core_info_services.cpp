@@ -1,0 +1,160 @@
+#include "common/time_util.h"
+#include "dialogs/remark_dlg.h"
+#include "homedeck/homedeck_mgr.h"
+#include "info/info_services.h"
+#include "kernel/contacts/contact_finder.h"
+#include "kernel/contacts/contact_info.h"
+#include "kernel/contacts/contact_relation.h"
+#include "kernel/contacts/contact_remark.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/contacts/long_nick.h"
+#include "kernel/im_center.h"
+#include "kernel/web/contact_queries.h"
+#include "kernel/web/display_files.h"
+#include "kernel/web/misc_util.h"
+#include "kernel/web/web_entry.h"
+#include "port/bstr.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "storage/config.h"
+#include "storage/file_view.h"
+
+using namespace Qt::StringLiterals;
+
+namespace homedeck::info {
+
+InfoServices::~InfoServices() = default;
+
+namespace {
+
+template <typename I>
+ComPtr<I> Service() {
+  ComPtr<I> service;
+  if (!CsCmd::GetService(uuidof<I>(), service.putVoid())) return {};
+  return service;
+}
+
+class CoreInfoServices final : public InfoServices {
+ public:
+  bool HasContactInfoCore() override { return bool(Service<IContactInfoCore>()); }
+  HRESULT ContactInfo(DWORD uin, LONG kind, IBaseData** record) override {
+    const auto core = Service<IContactInfoCore>();
+    return core ? core->GetContactInfo(uin, kind, record) : E_FAIL;
+  }
+  HRESULT RequestContactInfo(DWORD uin, IKeyedSinkBase* sink) override {
+    const auto core = Service<IContactInfoCore>();
+    return core ? core->UpdateRichInfo(uin, sink) : E_FAIL;
+  }
+  HRESULT UploadSelfInfo(IBaseData* info, ISinkHelper* sink) override {
+    const auto core = Service<IContactInfoCore>();
+    return core ? core->UploadSelfRichInfo(info, sink) : E_FAIL;
+  }
+
+  QString LongNick(DWORD uin) override {
+    QString text;
+    const auto nicks = Service<ILongNickName>();
+    ComPtr<IBaseData> record;
+    if (nicks && SUCCEEDED(nicks->GetLongNickInfo(uin, record.put())) && record)
+      (void)BaseData::GetStr(record.get(), u"strLongNickname", text);
+    return text;
+  }
+  HRESULT FetchLongNick(DWORD uin, IKeyedSinkBase* sink) override {
+    const auto nicks = Service<ILongNickName>();
+    ComPtr<IBaseArray> uins;
+    if (!nicks) return E_FAIL;
+    if (!BaseData::CreateArray(uins.put()) || !uins) return E_OUTOFMEMORY;
+    (void)uins->AddDword(uin);
+    return nicks->UpdateLongNicks(uins.get(), sink);
+  }
+  HRESULT UploadLongNick(const QString& text, ISinkHelper* sink) override {
+    const auto nicks = Service<ILongNickName>();
+    ComPtr<IBaseData> info;
+    if (!nicks) return E_FAIL;
+    if (!BaseData::CreateData(info.put()) || !info) return E_OUTOFMEMORY;
+    (void)info->SetStr(u"strLongNickname", BaseData::Wide(text));
+    return nicks->UploadLongNick(info.get(), sink);
+  }
+
+  std::optional<QString> Remark(DWORD uin) override {
+    const auto remarks = Service<IContactRemarkMgr>();
+    if (!remarks) return std::nullopt;
+    QString text;
+    ComPtr<IBaseData> record;
+    if (SUCCEEDED(remarks->GetRemarkInfo(uin, record.put())) && record)
+      (void)BaseData::GetStr(record.get(), u"strRemark", text);
+    return text;
+  }
+  std::optional<DWORD> RelationType(DWORD uin) override {
+    const auto relations = Service<IIMContactRelationMgr>();
+    if (!relations) return std::nullopt;
+    DWORD type = 0;
+    (void)relations->GetRelationType(uin, &type);
+    return type;
+  }
+  bool IsBuddy(DWORD uin) override { return ContactUtil::IsBuddy(uin); }
+  HRESULT FindContact(const QString& text, IKeyedSinkBase* sink) override {
+    const auto finder = Service<IContactFingerMgr>();
+    return finder ? finder->FindByAccount(BStr(text).get(), sink) : E_FAIL;
+  }
+
+  DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
+  QString Account() override {
+    const auto center = Service<IIMCenter>();
+    BStr account;
+    if (!center || FAILED(center->GetAccount(account.put()))) return {};
+    return account.toQString();
+  }
+  QString ContactName(DWORD uin) override { return ContactUtil::GetContactName(uin); }
+  QString HeadFile(DWORD uin, WORD headIndex) override {
+    return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, headIndex));
+  }
+  QString AreaName(DWORD code) override { return MiscUtilKernel::GetAreaName(code); }
+  QString AreaFullName(DWORD code) override { return MiscUtilKernel::GetAreaFullName(code); }
+  std::optional<std::vector<DWORD>> SubAreas(DWORD code) override {
+    ComPtr<IBaseArray> list;
+    if (!MiscUtilKernel::GetSubAreaList(code, list.put()) || !list) return std::nullopt;
+    UINT count = 0;
+    (void)list->GetCount(&count);
+    std::vector<DWORD> codes;
+    for (UINT i = 0; i < count; ++i) {
+      DWORD value = 0;
+      if (SUCCEEDED(list->GetDword(i, &value))) codes.push_back(value);
+    }
+    return codes;
+  }
+  QString Text(const QString& key) override { return DOR::LoadStringW(key); }
+  INT64 ServerTime() override { return TimeUtil::GetServerTime(); }
+
+  bool RegisterInfoSink(IUnknown* sink) override {
+    return CsCmd::RegisterExtension(uuidof<IContactIMInfoEvt>(), nullptr, sink);
+  }
+  void UnregisterInfoSink(IUnknown* sink) override {
+    (void)CsCmd::UnregisterExtension(uuidof<IContactIMInfoEvt>(), sink);
+  }
+
+  bool HasManager() override { return bool(Service<IHomedeckMgr>()); }
+  HRESULT MessageBox(const QString& text, UINT kind, CWnd* parent) override {
+    const auto manager = Service<IHomedeckMgr>();
+    return manager ? manager->ShowMessageBox(u"提示"_s, text, kind, parent) : E_FAIL;
+  }
+  void ForgetContactInfo(DWORD uin) override {
+    if (const auto manager = Service<IHomedeckMgr>()) (void)manager->ForgetContactInfo(uin);
+  }
+  void ForgetOwnProfile() override {
+    if (const auto manager = Service<IHomedeckMgr>()) (void)manager->ForgetOwnProfile();
+  }
+  void EditRemark(DWORD uin, CWnd*) override {
+    CDlgReMark dialog;
+    dialog.m_dwUin = uin;
+    dialog.m_nModal = 1;
+    (void)dialog.DoModal();
+  }
+  void GotoSelfPage() override { (void)Util::Web::GotoSelfPage(); }
+  void GotoHeadPage() override { (void)Util::Web::GotoEntry3(); }
+};
+
+}  // namespace
+
+std::shared_ptr<InfoServices> NewCoreInfoServices() { return std::make_shared<CoreInfoServices>(); }
+
+}  // namespace homedeck::info

@@ -1,0 +1,35 @@
+#include "info/info_services.h"
+#include "info/self_info_dlg.h"
+#include "panels/main_dialogs_factory.h"
+
+namespace homedeck {
+
+namespace {
+
+class ProgramMainDialogs final : public MainDialogs {
+ public:
+  explicit ProgramMainDialogs(std::shared_ptr<info::InfoServices> services) : m_ownProfile(std::move(services)) {}
+
+  void ShowOwnProfile() override { m_ownProfile.Show(); }
+  void ForgetOwnProfile() override { m_ownProfile.Forget(); }
+
+  CWnd* NewMessageManager() override { return m_later->NewMessageManager(); }
+  void SelectConversation(CWnd* manager, const QString& key, LONG kind) override {
+    m_later->SelectConversation(manager, key, kind);
+  }
+  CWnd* NewStockPrecaution() override { return m_later->NewStockPrecaution(); }
+  void SetStockPrecautionMode(CWnd* dialog, LONG mode) override { m_later->SetStockPrecautionMode(dialog, mode); }
+
+ private:
+  info::OwnProfileWindow m_ownProfile;
+  std::unique_ptr<MainDialogs> m_later = NewPlaceholderMainDialogs();
+};
+
+}  // namespace
+
+std::unique_ptr<MainDialogs> NewMainDialogs(std::shared_ptr<info::InfoServices> info) {
+  if (!info) info = info::NewCoreInfoServices();
+  return std::make_unique<ProgramMainDialogs>(std::move(info));
+}
+
+}  // namespace homedeck

@@ -1,0 +1,19 @@
+// The main window's modeless dialogs in the program: the own-profile dialog of the panels;
+// the message manager and the add-own-stock dialog stay the placeholders' until their areas
+// arrive.
+#pragma once
+
+#include <memory>
+
+#include "window/main_dialogs.h"
+
+namespace homedeck {
+
+namespace info {
+class InfoServices;
+}
+
+// Over the platform's information services when `info` is null.
+std::unique_ptr<MainDialogs> NewMainDialogs(std::shared_ptr<info::InfoServices> info = nullptr);
+
+}  // namespace homedeck

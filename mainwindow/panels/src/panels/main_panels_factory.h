@@ -1,0 +1,69 @@
+// The panes the main window hosts, composed: the group page's two lists over the buddy page's
+// buddy and recent lists, with the own hover card; the stock panel stays a stand-in window.
+#pragma once
+
+#include <memory>
+
+#include "window/main_panels.h"
+
+class CMiniCard;
+
+namespace homedeck {
+
+class BuddyPanes;
+class GroupPanes;
+
+class MainPanelSet final : public MainPanels {
+ public:
+  // `buddy` serves the buddy and recent lists and the stock panel; `group` the group and
+  // discussion lists; `ownCard` is the user's own card.
+  MainPanelSet(std::unique_ptr<BuddyPanes> buddy, std::unique_ptr<GroupPanes> group, std::unique_ptr<CMiniCard> ownCard);
+  ~MainPanelSet() override;
+  MainPanelSet(const MainPanelSet&) = delete;
+  MainPanelSet& operator=(const MainPanelSet&) = delete;
+
+  void CreateBuddyPanel(CWnd* parent) override;
+  bool BuddyPanelExists() const override;
+  void LoadBuddyList() override;
+  void ReloadRecentList() override;
+  void CreateGroupPanel(CWnd* parent) override;
+  void Layout(const CRect& area) override;
+  void Show(Pane pane, bool visible) override;
+  void Focus(Pane pane) override;
+  void HideAll() override;
+  void JoinHallGroup() override;
+  void SelectRow(Pane pane, DWORD key) override;
+  void CreateDiscussion(DWORD self) override;
+
+  bool OwnCardExists() const override;
+  void CreateOwnCard(DWORD uin) override;
+  bool OwnCardVisible() const override;
+  bool OwnCardHeld() const override;
+  CRect OwnCardRect() const override;
+  void ShowOwnCard(const CRect& place) override;
+  void HideOwnCard() override;
+
+  void EnsureStockPanel(CWnd* parent) override;
+  void LayoutStockPanel(const CRect& area, bool withSearch) override;
+  void ShowStockPanel(bool visible) override;
+  void HideStockDropDown() override;
+  void DestroyStockPanel() override;
+
+  // The main window's search picked a contact: the buddy list selects it.
+  void SelectContact(DWORD uin) { SelectRow(BuddyList, uin); }
+  void ExpandDefaultFolders() override;
+  void RepaintContactList() override;
+
+ private:
+  static bool isGroupPane(Pane pane) { return pane == GroupList || pane == DiscussionList; }
+
+  std::unique_ptr<BuddyPanes> m_buddy;
+  std::unique_ptr<GroupPanes> m_group;
+  std::unique_ptr<CMiniCard> m_ownCard;
+};
+
+// Over the platform's services, with the real hover cards. Made with the main window: the
+// panels register their Kernel sinks at construction.
+std::unique_ptr<MainPanelSet> NewMainPanels();
+
+}  // namespace homedeck

@@ -1,0 +1,173 @@
+// The contact picker's services over the platform core: every call looks its service up anew.
+#include "homedeck/homedeck_mgr.h"
+#include "kernel/contacts/contact_folders.h"
+#include "kernel/contacts/contact_info.h"
+#include "kernel/contacts/contact_remark.h"
+#include "kernel/contacts/contact_status.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/groups/group.h"
+#include "kernel/groups/group_mgr.h"
+#include "kernel/messages/discuss.h"
+#include "kernel/web/contact_queries.h"
+#include "kernel/web/display_files.h"
+#include "picker/picker_services.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "storage/config.h"
+#include "storage/file_view.h"
+#include "sundrix/misc_app.h"
+
+namespace homedeck::picker {
+namespace {
+
+template <typename I>
+ComPtr<I> service() {
+  ComPtr<I> result;
+  if (!CsCmd::GetService(result.put())) return {};
+  return result;
+}
+
+std::vector<DWORD> dwords(IBaseArray* array) {
+  std::vector<DWORD> values;
+  UINT count = 0;
+  if (!array || FAILED(array->GetCount(&count))) return values;
+  for (UINT i = 0; i < count; ++i) {
+    DWORD value = 0;
+    if (SUCCEEDED(array->GetDword(i, &value))) values.push_back(value);
+  }
+  return values;
+}
+
+// The dword field of every record of the array.
+std::vector<DWORD> recordDwords(IBaseArray* array, LPCWSTR name) {
+  std::vector<DWORD> values;
+  UINT count = 0;
+  if (!array || FAILED(array->GetCount(&count))) return values;
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IBaseData> record;
+    DWORD value = 0;
+    if (SUCCEEDED(array->GetData(i, record.put())) && record && SUCCEEDED(record->GetDword(name, &value)))
+      values.push_back(value);
+  }
+  return values;
+}
+
+class CorePickerServices final : public PickerServices {
+ public:
+  std::optional<WORD> ContactStatus(DWORD uin) override {
+    const auto statuses = service<IContactStatusMgr>();
+    WORD status = 0;
+    if (!statuses || FAILED(statuses->GetStatus(uin, &status))) return std::nullopt;
+    return status;
+  }
+  QString HeadFile(DWORD uin) override {
+    WORD index = 0;
+    const auto info = service<IContactInfoCore>();
+    ComPtr<IBaseData> record;
+    if (info && SUCCEEDED(info->GetContactInfo(uin, 1, record.put())) && record)
+      (void)record->GetWord(u"wHeadIndex", &index);
+    return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, index));
+  }
+  QString GroupHeadFile(DWORD group) override {
+    return StorageBase::File::ConvertToPureFile(ContactUtil::GetGroupHeadFile(group));
+  }
+  QString Remark(DWORD uin) override {
+    const auto remarks = service<IContactRemarkMgr>();
+    ComPtr<IBaseData> record;
+    QString text;
+    if (remarks && SUCCEEDED(remarks->GetRemarkInfo(uin, record.put())) && record)
+      (void)BaseData::GetStr(record.get(), u"strRemark", text);
+    return text;
+  }
+  DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
+
+  std::vector<DWORD> FolderIds() override {
+    const auto folders = service<IContactFolderMgr>();
+    ComPtr<IBaseArray> ids;
+    if (!folders || FAILED(folders->GetFolderIds(ids.put()))) return {};
+    return dwords(ids.get());
+  }
+  QString FolderName(DWORD folder) override {
+    const auto folders = service<IContactFolderMgr>();
+    ComPtr<IBaseData> record;
+    QString name;
+    if (folders && SUCCEEDED(folders->GetFolder(folder, record.put())) && record)
+      (void)BaseData::GetStr(record.get(), u"strFolderName", name);
+    return name;
+  }
+  std::vector<DWORD> FolderContacts(DWORD folder) override {
+    const auto placements = service<IIMContactPresentationMgr>();
+    ComPtr<IBaseArray> uins;
+    if (!placements || FAILED(placements->GetContactsInFolder(folder, uins.put()))) return {};
+    return dwords(uins.get());
+  }
+  std::optional<PickerContact> ContactInfo(DWORD uin) override {
+    const auto info = service<IContactInfoCore>();
+    ComPtr<IBaseData> record;
+    if (!info || FAILED(info->GetContactInfo(uin, 1, record.put())) || !record) return std::nullopt;
+    PickerContact contact;
+    (void)BaseData::GetStr(record.get(), u"strName", contact.name);
+    (void)record->GetByte(u"cGender", &contact.gender);
+    return contact;
+  }
+  QString ContactName(DWORD uin) override { return ContactUtil::GetContactName(uin); }
+  std::vector<DWORD> GroupNumbers() override {
+    const auto groups = service<IGroupMgr>();
+    ComPtr<IBaseArray> numbers;
+    if (!groups || FAILED(groups->GetGroupList(numbers.put()))) return {};
+    return dwords(numbers.get());
+  }
+  std::optional<PickerGroup> Group(DWORD group) override {
+    const auto groups = service<IGroupMgr>();
+    ComPtr<IGroup> object;
+    if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object) return std::nullopt;
+    PickerGroup facts;
+    ComPtr<IBaseData> info;
+    if (SUCCEEDED(object->GetInfo(info.put())) && info) {
+      (void)BaseData::GetStr(info.get(), u"strGroupName", facts.name);
+      (void)info->GetByte(u"btGroupMemberFlg", &facts.memberFlag);
+    }
+    ComPtr<IBaseArray> members;
+    if (SUCCEEDED(object->GetMemberList(members.put()))) facts.members = recordDwords(members.get(), u"dwUin");
+    return facts;
+  }
+  bool IsBuddy(DWORD uin) override { return ContactUtil::IsBuddy(uin); }
+
+  std::optional<WORD> ConfigWord(const QString& key) override {
+    WORD value = 0;
+    if (!DOR::Config::GetWord(key, value)) return std::nullopt;
+    return value;
+  }
+  HRESULT MessageBox(const QString& caption, const QString& text, UINT kind, CWnd* parent) override {
+    const auto manager = service<IHomedeckMgr>();
+    return manager ? manager->ShowMessageBox(caption, text, kind, parent) : E_FAIL;
+  }
+  HRESULT DiscussMembers(DWORD discussion, std::vector<DWORD>& members) override {
+    members.clear();
+    const auto discussions = service<IDiscussMgr>();
+    if (!discussions) return E_FAIL;
+    ComPtr<IDiscuss> object;
+    if (FAILED(discussions->GetDiscuss(discussion, object.put())) || !object) return S_FALSE;
+    ComPtr<IBaseArray> list;
+    if (SUCCEEDED(object->GetMemberList(list.put()))) members = recordDwords(list.get(), u"dwMemUin");
+    return S_OK;
+  }
+  void AddDiscussMembers(DWORD discussion, IBaseArray* members) override {
+    const auto discussions = service<IDiscussMgr>();
+    ComPtr<IDiscuss> object;
+    if (discussions && SUCCEEDED(discussions->GetDiscuss(discussion, object.put())) && object)
+      (void)object->ModifyMembers(members, 1, nullptr);
+  }
+  bool CreateDiscuss(IBaseData* request) override {
+    const auto misc = service<IMiscApp>();
+    if (!misc) return false;
+    (void)misc->CreateDiscussion(request);
+    return true;
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<PickerServices> NewCorePickerServices() { return std::make_shared<CorePickerServices>(); }
+
+}  // namespace homedeck::picker

@@ -1,0 +1,349 @@
+// The recent panel's entries, flashing, unread counts, hover cards and window messages.
+#include "recent/recent_panel.h"
+
+#include <QWidget>
+#include <algorithm>
+
+#include "buddy/panel_helpers.h"
+#include "buddy/panel_services.h"
+#include "port/ui/tooltip.h"
+#include "shared/base_data.h"
+
+using namespace Qt::StringLiterals;
+using namespace homedeck::panels;
+
+namespace {
+
+// The common settings of all groups and a group's own setting.
+constexpr BYTE kEachGroupOwn = 5;
+constexpr BYTE kAllPrompt = 6;
+constexpr BYTE kAllNoPrompt = 7;
+constexpr BYTE kAllRefuse = 9;
+constexpr BYTE kGroupPrompt = 0;
+constexpr BYTE kGroupRefuse = 3;
+constexpr BYTE kGroupNoPrompt = 4;
+
+QString withCount(const QString& name, DWORD count) { return u"%1(%2)"_s.arg(name).arg(count); }
+
+}  // namespace
+
+CRecentPanel::CRecentPanel(std::shared_ptr<PanelServices> services) : m_services(std::move(services)) {
+  m_listMode = kRecentMode;
+  m_showHeaders = 0;
+  m_findSink = homedeck::events::CreateMemberSink<FindSink>(this);
+  m_findSink->m_callback1 = &CRecentPanel::OnFindReply;
+}
+
+CRecentPanel::~CRecentPanel() {
+  homedeck::events::ReleaseCallbackSink(m_findSink);
+  if (m_hWnd) DestroyWindow();
+}
+
+bool CRecentPanel::ownOffline() const { return m_services->ContactStatus(m_services->SelfUin()) == 0; }
+
+tagListItem* CRecentPanel::entryAt(int folder, int item) {
+  return IsValidItem(folder, item) ? &m_folders[folder].items[item] : nullptr;
+}
+
+// --- Entries -------------------------------------------------------------------------------------
+
+void CRecentPanel::ClearEntries() {
+  RemoveAll(TRUE);
+  AddFolder({}, 0, 0, 0);
+}
+
+void CRecentPanel::AddEntry(int kind, DWORD id, const QString& name, DWORD recentValue) {
+  if (m_folders.empty()) return;
+  AddItem(m_folders.front().folderId, name, -1, id, kind, recentValue, 0, 0);
+}
+
+int CRecentPanel::FindEntry(int kind, DWORD id) const {
+  if (m_folders.empty()) return -1;
+  const auto& items = m_folders.front().items;
+  for (int i = 0; i < int(items.size()); ++i)
+    if (items[i].kind == kind && items[i].id == id) return i;
+  return -1;
+}
+
+void CRecentPanel::setEntryText(int kind, DWORD id, const QString& text) {
+  const int index = FindEntry(kind, id);
+  if (index >= 0) SetItemText(0, index, text);
+}
+
+void CRecentPanel::StartFlash(int kind, DWORD id) {
+  for (int r = 0; r < int(m_folders.size()); ++r) {
+    auto& items = m_folders[r].items;
+    for (int i = 0; i < int(items.size()); ++i) {
+      if (items[i].kind != kind || items[i].id != id) continue;
+      StartItemFlash(i, r);
+      break;
+    }
+  }
+  const std::pair<int, DWORD> pair{kind, id};
+  if (std::find(m_flashes.begin(), m_flashes.end(), pair) == m_flashes.end()) m_flashes.push_back(pair);
+}
+
+void CRecentPanel::StopFlash(int kind, DWORD id, bool forget) {
+  for (int r = 0; r < int(m_folders.size()); ++r) {
+    auto& items = m_folders[r].items;
+    for (int i = 0; i < int(items.size()); ++i) {
+      if (items[i].kind != kind || items[i].id != id) continue;
+      StopItemFlash(r, i);
+      break;
+    }
+  }
+  if (!forget) return;
+  const auto found = std::find(m_flashes.begin(), m_flashes.end(), std::pair<int, DWORD>{kind, id});
+  if (found != m_flashes.end()) m_flashes.erase(found);
+}
+
+void CRecentPanel::RestoreFlashes() {
+  const auto pairs = m_flashes;
+  for (const auto& [kind, id] : pairs) {
+    StartFlash(kind, id);
+    if (kind == kGroupItem) RefreshGroup(id);
+  }
+}
+
+void CRecentPanel::RefreshGroup(DWORD group) {
+  const auto facts = services().Group(group);
+  if (!facts) return;
+  setEntryText(kGroupItem, group, facts->name);
+  const DWORD unread = services().UnreadCount(u"group"_s, group);
+  const BYTE common = services().CommonPriorRecvMsgType();
+  const BYTE own = facts->receiveType;
+  const auto showCount = [&] {
+    if (unread > 0) setEntryText(kGroupItem, group, withCount(facts->name, unread));
+    StopFlash(kGroupItem, group, false);
+  };
+  const auto flashUnlessOpen = [&] {
+    if (unread > 0 && !services().HasSession(group, kSessionGroup)) StartFlash(kGroupItem, group);
+  };
+  if (common == kAllNoPrompt || (common == kEachGroupOwn && own == kGroupNoPrompt))
+    showCount();
+  else if (common == kAllPrompt || (common == kEachGroupOwn && own == kGroupPrompt))
+    flashUnlessOpen();
+  else if (common == kAllRefuse || (common == kEachGroupOwn && own == kGroupRefuse))
+    StopFlash(kGroupItem, group, false);
+  if (widget()) Invalidate();
+}
+
+void CRecentPanel::RefreshDiscuss(DWORD discussion) {
+  const DWORD type = services().DiscussRecvMsgType(discussion);
+  const QString name = services().DiscussName(discussion);
+  setEntryText(kDiscussItem, discussion, name);
+  const DWORD unread = services().UnreadCount(u"discuss"_s, discussion);
+  if (type == 2 || type == 3) {
+    if (unread > 0) setEntryText(kDiscussItem, discussion, withCount(name, unread));
+    StopFlash(kDiscussItem, discussion, false);
+  } else if (type == 0 && unread > 0 && !services().HasSession(discussion, kSessionDiscuss)) {
+    StartFlash(kDiscussItem, discussion);
+  }
+  if (widget()) Invalidate();
+}
+
+void CRecentPanel::SetPersonStatus(DWORD uin, WORD status) {
+  for (tagListFolder& row : m_folders) {
+    for (tagListItem& item : row.items) {
+      if (item.kind != kPersonItem || item.id != uin) continue;
+      item.status = status;
+      break;
+    }
+  }
+  if (widget()) Invalidate();
+}
+
+void CRecentPanel::RemoveBuddy(DWORD uin) {
+  for (int r = 0; r < int(m_folders.size()); ++r) {
+    auto& items = m_folders[r].items;
+    for (int i = int(items.size()) - 1; i >= 0; --i) {
+      if (items[i].kind != kPersonItem || items[i].id != uin) continue;
+      (void)services().DeleteRecent(uin, kRecentPerson);
+      RemoveAt(r, i);
+    }
+  }
+}
+
+void CRecentPanel::ClearAll() {
+  // The entries go only when the recent list really was emptied; otherwise they would come
+  // back at the next reload and the user would think them deleted.
+  if (SUCCEEDED(services().ClearRecent())) RemoveAll(FALSE);
+}
+
+// --- Cards and tool tips ------------------------------------------------------------------------
+
+HoverCard* CRecentPanel::cardFor(int kind) {
+  auto& card = kind == kGroupItem ? m_groupCard : m_personCard;
+  if (!card && m_cardFactory) card = m_cardFactory(kind == kGroupItem ? CardKind::Group : CardKind::Person);
+  return card.get();
+}
+
+void CRecentPanel::HideCards(bool keepHover) {
+  for (auto* card : {m_groupCard.get(), m_personCard.get()}) {
+    if (!card || !card->Visible()) continue;
+    card->SetPending(false);
+    card->Hide();
+  }
+  if (!keepHover) {
+    m_hoveredId = kNoId;
+    m_hoveredItem = -1;
+    m_hoveredKind = 0;
+  }
+  KillTimer(kShowCardTimer);
+}
+
+void CRecentPanel::OnItemHover(int folder, int item, int x, int y) {
+  tagListItem* entry = entryAt(folder, item);
+  if (!entry || entry->kind == kDiscussItem) return;
+  entry->miniBlogHover = 0;
+  CRect icon = entry->miniBlogIconRect;
+  icon.OffsetRect(0, -m_scrollOffset);
+  InvalidateRect(&icon, FALSE);
+
+  CRect head = entry->rowRect;
+  head.right = head.left + 40;
+  const CPoint point(x, y + m_scrollOffset);
+  if (head.PtInRect(point)) {
+    if (item == m_hoveredItem && entry->id == m_hoveredId) return;
+    HoverCard* card = cardFor(entry->kind);
+    if (!card) return;
+    const bool visible = card->Visible();
+    if (visible && card->Id() == entry->id) return;
+    if (!visible && entry->id == m_hoveredId) return;
+    if (visible) card->Hide();
+    card->SetId(entry->id);
+    card->Refresh();
+    KillTimer(kEnterTimer);
+    SetTimer(kShowCardTimer, kPanelTimerPeriod);
+    card->SetPending(true);
+    m_hoveredId = entry->id;
+    m_hoveredKind = entry->kind;
+    if (item >= 0) m_hoveredItem = item;
+    return;
+  }
+
+  HideCards(false);
+  if (entry->kind != kPersonItem && entry->kind != kStrangerItem) return;
+  if (entry->longNickRect.PtInRect(point)) {
+    const QString nick = services().LongNickname(entry->id);
+    if (!nick.isEmpty()) ShowListTip(*this, entry->longNickRect, nick, 150);
+  } else if (entry->miniBlogIconRect.PtInRect(point)) {
+    ShowListTip(*this, entry->miniBlogIconRect, services().Text(u"Tip_NewBlog"_s), 80);
+    entry->miniBlogHover = 1;
+    InvalidateItem(item, folder, FALSE);
+  } else if (entry->miniBlogTextRect.PtInRect(point)) {
+    ShowListTip(*this, entry->miniBlogTextRect, MiniBlogTip(services(), entry->id), 150);
+  }
+}
+
+void CRecentPanel::OnItemLeave(int folder, int item, int, int) {
+  if (item == -1 || item != m_hoveredItem) HideCards(false);
+  if (tagListItem* entry = entryAt(folder, item)) entry->miniBlogHover = 0;
+}
+
+void CRecentPanel::OnPointerEnter() {
+  m_hoveredId = kNoId;
+  SetTimer(kEnterTimer, kPanelTimerPeriod);
+}
+
+void CRecentPanel::showCard() {
+  KillTimer(kShowCardTimer);
+  const int index = FindEntry(m_hoveredKind, m_hoveredId);
+  if (index < 0) return;
+  HoverCard* card = m_hoveredKind == kGroupItem    ? m_groupCard.get()
+                    : m_hoveredKind == kPersonItem ? m_personCard.get()
+                                                   : nullptr;
+  if (!card) return;
+  CRect place = m_folders.front().items[index].rowRect;
+  ClientToScreen(&place);
+  card->ShowBeside(place.top - m_scrollOffset, place);
+}
+
+// --- Clicks ----------------------------------------------------------------------------------------
+
+void CRecentPanel::OnItemDblClick(int folder, int item) {
+  const tagListItem* entry = entryAt(folder, item);
+  if (!entry) return;
+  const DWORD id = entry->id;
+  switch (entry->kind) {
+    case kPersonItem:
+      if (services().IsBuddy(id)) {
+        (void)services().OpenSession(id, kSessionBuddy, nullptr);
+      } else {
+        ComPtr<IBaseData> context;
+        if (BaseData::CreateData(context.put())) {
+          (void)context->SetDword(u"dwToUin", id);
+          (void)services().OpenSession(id, kSessionTemp, context.get());
+        }
+      }
+      break;
+    case kGroupItem:
+      (void)services().OpenSession(id, kSessionGroup, nullptr);
+      break;
+    case kDiscussItem:
+      (void)services().OpenSession(id, kSessionDiscuss, nullptr);
+      break;
+    default:
+      break;
+  }
+  HideCards(true);
+}
+
+void CRecentPanel::OnItemClick(int x, int y, int folder, int item) {
+  HideCards(true);
+  const tagListItem* entry = entryAt(folder, item);
+  if (!entry || !entry->miniBlogIconRect.PtInRect(CPoint(x, y + m_scrollOffset))) return;
+  if (toolTip()) toolTip()->Activate(FALSE);
+  if (const auto unread = services().UnreadMiniBlog(entry->id)) {
+    services().MarkMiniBlogRead(*unread);
+    services().GotoMiniBlog(entry->id);
+  }
+}
+
+// --- Timers and messages --------------------------------------------------------------------------
+
+void CRecentPanel::onPanelTimer(UINT_PTR id) {
+  if (id == kEnterTimer) {
+    CPoint cursor;
+    GetCursorPos(&cursor);
+    CRect window;
+    GetWindowRect(&window);
+    if (!window.PtInRect(cursor)) HideCards(false);
+    KillTimer(kEnterTimer);
+  } else if (id == kShowCardTimer) {
+    showCard();
+  } else if (id == kFlashTimer) {
+    CPoint cursor;
+    GetCursorPos(&cursor);
+    ScreenToClient(&cursor);
+    CRect client;
+    GetClientRect(&client);
+    if (!client.PtInRect(cursor))
+      for (auto* card : {m_groupCard.get(), m_personCard.get()})
+        if (card) card->SetPending(false);
+    if (CDC* dc = SelfPaintDC()) DrawFlashingItems(*this, dc);
+    if (widget()) widget()->update();
+  }
+}
+
+LRESULT CRecentPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: {
+      if (CContactListCtrl::WindowProc(message, wParam, lParam) == -1) return -1;
+      SetTimer(kFlashTimer, kPanelTimerPeriod);
+      return 0;
+    }
+    case WM_TIMER:
+      if (wParam >= kEnterTimer && wParam <= kShowCardTimer) {
+        onPanelTimer(UINT_PTR(wParam));
+        return 0;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      HideCards(true);
+      break;
+    default:
+      break;
+  }
+  return CContactListCtrl::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,643 @@
+// Stand-ins for everything the group panel reaches: the platform core (services, event
+// registrations, own Uin and status, the shared receive setting, texts), the group and
+// discussion services, message chains, chat sessions, the main-window manager, the
+// miscellaneous application and the find dialog. They share one recorded state.
+#pragma once
+
+#include <QString>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "events/events_neighbours.h"
+#include "group/group_card.h"
+#include "group/group_core.h"
+#include "group/group_neighbours.h"
+#include "homedeck/homedeck_mgr.h"
+#include "kernel/contacts/contact_status.h"
+#include "kernel/groups/group.h"
+#include "kernel/groups/group_mgr.h"
+#include "kernel/messages/discuss.h"
+#include "kernel/msg_chain.h"
+#include "port/bstr.h"
+#include "shared/base_data.h"
+#include "sundrix/misc_app.h"
+
+namespace group_test {
+
+using homedeck::events::neighbours::IChatSession;
+using homedeck::events::neighbours::IChatSessionMgr;
+using homedeck::group::neighbours::IContactFingerFrameMgr;
+
+inline constexpr DWORD kSelf = 10000;
+
+struct GroupRecord {
+  QString name;
+  BYTE member = 1;
+  DWORD permission = 1;
+  std::vector<DWORD> channels;
+  BYTE receive = 0;
+  bool admin = false;
+  bool owner = false;
+};
+
+struct Channel {
+  DWORD number;
+  QString name;
+  BYTE type;
+  DWORD priority;
+};
+
+struct Box {
+  QString caption;
+  QString text;
+  UINT kind;
+};
+
+struct State {
+  DWORD self = kSelf;
+  WORD selfStatus = 1;
+  BYTE common = 5;
+  bool groupService = true;
+  std::vector<Channel> channels;
+  std::map<DWORD, GroupRecord> groups;
+  std::map<DWORD, WORD> statuses;  // by group number; missing: the call fails
+  std::vector<BYTE> storedCommon;
+  std::vector<std::pair<DWORD, BYTE>> storedOwn;
+  std::vector<DWORD> quitGroups;
+
+  std::map<DWORD, QString> discussions;
+  std::map<DWORD, DWORD> discussSettings;
+  std::vector<DWORD> quitDiscussions;
+  ComPtr<IKeyedSinkBase> quitDiscussCallback;
+
+  std::map<std::pair<QString, DWORD>, DWORD> waiting;  // (main type, key) → messages
+  std::set<std::pair<DWORD, LONG>> openChats;
+  std::vector<std::pair<DWORD, LONG>> opened;
+  std::vector<std::pair<DWORD, LONG>> closed;
+
+  std::vector<Box> boxes;
+  HRESULT boxAnswer = S_OK;
+  std::vector<std::pair<QString, LONG>> records;
+  std::vector<std::pair<LONG, DWORD>> groupOptions;      // (page, group)
+  std::vector<std::pair<DWORD, DWORD>> discussionPicks;  // preset (Uin, group) of each pick
+  std::vector<std::pair<DWORD, QString>> joins;
+  std::vector<std::pair<DWORD, HWND>> hallChats;
+  std::vector<LONG> finds;
+  int createPages = 0;
+
+  std::vector<GUID> registered;
+  std::vector<GUID> unregistered;
+};
+
+inline ComPtr<IBaseData> NewData() {
+  ComPtr<IBaseData> data;
+  (void)BaseData::CreateData(data.put());
+  return data;
+}
+
+inline ComPtr<IBaseArray> NewArray() {
+  ComPtr<IBaseArray> array;
+  (void)BaseData::CreateArray(array.put());
+  return array;
+}
+
+inline LPCWSTR W(const QString& text) { return BaseData::Wide(text); }
+
+class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, IGroup> {
+ public:
+  FakeGroup(std::shared_ptr<State> state, DWORD number) : m_state(std::move(state)), m_number(number) {}
+
+  HRESULT GetInfo(IBaseData** info) override {
+    const GroupRecord& record = m_state->groups.at(m_number);
+    ComPtr<IBaseData> data = NewData();
+    (void)data->SetStr(u"strGroupName", W(record.name));
+    (void)data->SetByte(u"btGroupMemberFlg", record.member);
+    (void)data->SetDword(u"dwPermissionFlg", record.permission);
+    (void)data->SetByte(u"cReceiveMsgType", record.receive);
+    ComPtr<IBaseArray> channels = NewArray();
+    for (DWORD channel : record.channels) {
+      ComPtr<IBaseData> entry = NewData();
+      (void)entry->SetDword(u"dwChannelUin", channel);
+      (void)channels->AddData(entry.get());
+    }
+    (void)data->SetArray(u"arrChnlAndPrio", channels.get());
+    *info = data.detach();
+    return S_OK;
+  }
+  HRESULT GetMemberRole(DWORD uin, BOOL* admin, BOOL* owner) override {
+    const GroupRecord& record = m_state->groups.at(m_number);
+    *admin = uin == m_state->self && record.admin;
+    *owner = uin == m_state->self && record.owner;
+    return S_OK;
+  }
+  HRESULT QuitGroup(IGroupRequestCallback*) override {
+    m_state->quitGroups.push_back(m_number);
+    return S_OK;
+  }
+  HRESULT SetRecvMsgType(BYTE type) override {
+    m_state->storedOwn.emplace_back(m_number, type);
+    m_state->groups.at(m_number).receive = type;
+    return S_OK;
+  }
+  HRESULT FetchInfo(IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT GetGroupId(DWORD*) override { return E_NOTIMPL; }
+  HRESULT FetchMembersInfo(IBaseArray*, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT FetchAllMembersInfo(IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT GetSelfRole(BOOL*, BOOL*) override { return E_NOTIMPL; }
+  HRESULT GetMemberInfo(DWORD, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT GetMember(DWORD, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT GetMemberList(IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT GetOwnerUin(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetMemberName(DWORD, BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetMemberStatus(DWORD, WORD*) override { return E_NOTIMPL; }
+  HRESULT GetMemberHeadIndex(DWORD, WORD*) override { return E_NOTIMPL; }
+  HRESULT GetMemberGender(DWORD, BYTE*) override { return E_NOTIMPL; }
+  HRESULT StartStatusPolling() override { return E_NOTIMPL; }
+  HRESULT StopStatusPolling() override { return E_NOTIMPL; }
+  HRESULT AddGroupMembers(IBaseArray*, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT DeleteGroupMembers(IBaseArray*, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT ModifyGroupInfo(IBaseData*, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT DiscardGroup(IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT AnswerJoinRequest(DWORD, IBaseData*, IGroupMemberRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT SetGroupAdmin(DWORD, BYTE, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT SetSaveToServer(BOOL) override { return E_NOTIMPL; }
+  HRESULT FetchRoomList(IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT QueryRoomLessonInfo(DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT GetRoomList(IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT GetRoom(DWORD, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT AdmAddRoom(DWORD, IBaseData*, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT AdmDelRoom(DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT AdmModifyRoom(DWORD, IBaseData*, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT UserEnterRoom(DWORD, DWORD, LPCWSTR, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT AdmAllocateUserToRoom(DWORD, DWORD, DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT Unused(DWORD, DWORD, DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT AdmStartLesson(DWORD, LPCWSTR, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT AdmEndLesson(DWORD, LPCWSTR, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT JoinLesson(DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT QuitLesson(DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT AdmSetMicMode(DWORD, BYTE, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT UpDownMic(DWORD, BYTE, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT AdmCtrlMic(DWORD, BYTE, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT UserQuestion(DWORD, BYTE, LPCWSTR, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT AdmAllowQuestion(DWORD, DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT AdmEndQuestion(DWORD, DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT VideoSizeNotify(DWORD, BYTE, WORD, WORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT VideoOnOffNotify(DWORD, BYTE, BYTE, WORD, WORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT AdmChangeTeacher(DWORD, DWORD, DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT AdmTakeOverLesson(DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT FetchLastLoginTimes(IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT GetMemberMgr(IGroupMemberMgr**) override { return E_NOTIMPL; }
+  HRESULT GetInfoMgr(IGroupInfoMgr**) override { return E_NOTIMPL; }
+  HRESULT GetAdmMgr(IGroupAdmMgr**) override { return E_NOTIMPL; }
+  HRESULT GetRoomMgr(IGroupRoomMgr**) override { return E_NOTIMPL; }
+  HRESULT UpdateFromListEntry(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT NeedUpdate(BOOL*) override { return E_NOTIMPL; }
+
+ private:
+  std::shared_ptr<State> m_state;
+  DWORD m_number;
+};
+
+class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, IGroupMgr> {
+ public:
+  explicit FakeGroupMgr(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+
+  HRESULT GetGroup(DWORD group, IGroup** object) override {
+    if (!m_state->groups.count(group)) return E_INVALIDARG;
+    *object = FakeGroup::create(m_state, group).detach();
+    return S_OK;
+  }
+  HRESULT GetGroupList(IBaseArray** groups) override {
+    ComPtr<IBaseArray> list = NewArray();
+    for (const auto& [number, record] : m_state->groups) (void)list->AddDword(number);
+    *groups = list.detach();
+    return S_OK;
+  }
+  HRESULT SetPriorRecvMsgTypeForAll(BYTE type) override {
+    m_state->storedCommon.push_back(type);
+    m_state->common = type;
+    return S_OK;
+  }
+  HRESULT GetChannelList(IBaseArray** channels) override {
+    ComPtr<IBaseArray> list = NewArray();
+    for (const Channel& channel : m_state->channels) {
+      ComPtr<IBaseData> entry = NewData();
+      (void)entry->SetDword(u"dwChnlUin", channel.number);
+      (void)entry->SetStr(u"strChnlName", W(channel.name));
+      (void)entry->SetByte(u"cChnlType", channel.type);
+      (void)entry->SetDword(u"dwChnlSeq", 0);
+      (void)entry->SetDword(u"dwChnlPriority", channel.priority);
+      (void)list->AddData(entry.get());
+    }
+    *channels = list.detach();
+    return S_OK;
+  }
+  HRESULT AcceptJoinRequest(DWORD, IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT RejectJoinRequest(DWORD, IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT JoinGroup(DWORD, IBaseData*, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT UpdateAllGroupInfo(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT FetchGroupSummary(DWORD, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT FindGroups(IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT FetchRecommendedGroups(BYTE, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT FetchPopularGroups(BYTE, IGroupRequestCallback*) override { return E_NOTIMPL; }
+  HRESULT FetchGroupListInfo(IBaseArray*, IBaseArray*, DWORD, IGroupRequestCallback*, BOOL) override {
+    return E_NOTIMPL;
+  }
+  HRESULT SaveChannelList(IBaseData*) override { return E_NOTIMPL; }
+
+ private:
+  std::shared_ptr<State> m_state;
+};
+
+class FakeStatuses final : public ComObject<FakeStatuses, SingleThreadCount, IContactStatusMgr> {
+ public:
+  explicit FakeStatuses(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+  HRESULT GetStatus(DWORD uin, WORD* status) override {
+    const auto found = m_state->statuses.find(uin);
+    if (found == m_state->statuses.end()) return E_FAIL;
+    *status = found->second;
+    return S_OK;
+  }
+  HRESULT GetRichStatusItems(DWORD, IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT UpdateBuddyStatus(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT CancelUpdateBuddyStatus(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT AddRichStatus(WORD, IBaseData*, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT CancelAddRichStatus(WORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT RemoveRichStatus(WORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT CancelRemoveRichStatus(WORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT UpdateGroupMembersStatus(DWORD, IBaseArray*, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT CancelGroupStatusSink(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT CancelGroupStatusRequest(DWORD) override { return E_NOTIMPL; }
+  HRESULT UpdateContactStatus(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT CancelUpdateContactStatus(IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT SetAutoChangeConfig(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT GetAutoChangeConfig(IBaseData**) override { return E_NOTIMPL; }
+
+ private:
+  std::shared_ptr<State> m_state;
+};
+
+class FakeDiscuss final : public ComObject<FakeDiscuss, SingleThreadCount, IDiscuss> {
+ public:
+  FakeDiscuss(std::shared_ptr<State> state, DWORD id) : m_state(std::move(state)), m_id(id) {}
+  HRESULT GetData(IBaseData** data) override {
+    ComPtr<IBaseData> record = NewData();
+    (void)record->SetStr(u"strDiscussName", W(m_state->discussions.at(m_id)));
+    *data = record.detach();
+    return S_OK;
+  }
+  HRESULT Quit(IKeyedSinkBase* callback) override {
+    m_state->quitDiscussions.push_back(m_id);
+    m_state->quitDiscussCallback = ComPtr<IKeyedSinkBase>(callback);
+    return S_OK;
+  }
+  HRESULT GetName(BSTR* name) override {
+    *name = SysAllocString(reinterpret_cast<const char16_t*>(m_state->discussions.at(m_id).utf16()));
+    return S_OK;
+  }
+  HRESULT SetMsgRecvType(DWORD type) override {
+    m_state->discussSettings[m_id] = type;
+    return S_OK;
+  }
+  HRESULT Refresh(IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT Rename(BSTR, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT ModifyMembers(IBaseArray*, LONG, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT WatchMemberStatus() override { return E_NOTIMPL; }
+  HRESULT StopWatchMemberStatus() override { return E_NOTIMPL; }
+  HRESULT LoadMemberNames(IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT GetMember(DWORD, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT GetMemberList(IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT GetCreator(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetMsgRecvType(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetMemberStatus(DWORD, WORD*) override { return E_NOTIMPL; }
+  HRESULT GetMemberHeadIndex(DWORD, WORD*) override { return E_NOTIMPL; }
+  HRESULT GetMemberName(DWORD, BSTR*) override { return E_NOTIMPL; }
+  HRESULT RequestRename(BSTR, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT RequestInfo(IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT RequestModifyMembers(IBaseArray*, LONG, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT RequestQuit(IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT SetId(DWORD) override { return E_NOTIMPL; }
+  HRESULT LoadMembers(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT UpdateMember(BOOL, DWORD, BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetName(BSTR) override { return E_NOTIMPL; }
+  HRESULT SetBasicInfo(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT NeedsInfo(BOOL*) override { return E_NOTIMPL; }
+
+ private:
+  std::shared_ptr<State> m_state;
+  DWORD m_id;
+};
+
+class FakeDiscussMgr final : public ComObject<FakeDiscussMgr, SingleThreadCount, IDiscussMgr> {
+ public:
+  explicit FakeDiscussMgr(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+  HRESULT CreateDiscuss(IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT GetDiscuss(DWORD id, IDiscuss** discussion) override {
+    if (!m_state->discussions.count(id)) return E_INVALIDARG;
+    *discussion = FakeDiscuss::create(m_state, id).detach();
+    return S_OK;
+  }
+  HRESULT GetDiscussList(IBaseArray** ids) override {
+    ComPtr<IBaseArray> list = NewArray();
+    for (const auto& [id, name] : m_state->discussions) (void)list->AddDword(id);
+    *ids = list.detach();
+    return S_OK;
+  }
+
+ private:
+  std::shared_ptr<State> m_state;
+};
+
+class FakeChain final : public ComObject<FakeChain, SingleThreadCount, IMsgChain> {
+ public:
+  FakeChain(QString mainType, DWORD key, DWORD count) : m_type(std::move(mainType)), m_key(key), m_count(count) {}
+  HRESULT GetMainType(BSTR* text) override {
+    *text = SysAllocString(reinterpret_cast<const char16_t*>(m_type.utf16()));
+    return S_OK;
+  }
+  HRESULT GetKey(BSTR* text) override {
+    *text = SysAllocString(reinterpret_cast<const char16_t*>(QString::number(m_key).utf16()));
+    return S_OK;
+  }
+  HRESULT GetCount(DWORD* count) override {
+    *count = m_count;
+    return S_OK;
+  }
+  HRESULT GetSubType(BSTR*) override { return E_NOTIMPL; }
+  HRESULT AddMsg(IBaseData*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT AddMsgs(IBaseArray*, DWORD*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT RemoveMsg(DWORD) override { return E_NOTIMPL; }
+  HRESULT Close() override { return E_NOTIMPL; }
+  HRESULT GetMsgIds(IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT GetMsg(DWORD, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT Match(BSTR, BSTR, BSTR, BOOL*) override { return E_NOTIMPL; }
+  HRESULT TakeMsg(DWORD) override { return E_NOTIMPL; }
+  HRESULT TakeFirst() override { return E_NOTIMPL; }
+  HRESULT TakeLast() override { return E_NOTIMPL; }
+  HRESULT TakeAll() override { return E_NOTIMPL; }
+
+ private:
+  QString m_type;
+  DWORD m_key;
+  DWORD m_count;
+};
+
+class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgChainMgr> {
+ public:
+  explicit FakeChains(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+  HRESULT GetChains(IBaseArray** chains) override {
+    ComPtr<IBaseArray> list = NewArray();
+    for (const auto& [key, count] : m_state->waiting) {
+      ComPtr<FakeChain> chain = FakeChain::create(key.first, key.second, count);
+      (void)list->AddUnknown(uuidof<IMsgChain>(), static_cast<IMsgChain*>(chain.get()));
+    }
+    *chains = list.detach();
+    return S_OK;
+  }
+  HRESULT FindChain(BSTR, BSTR, BSTR, IMsgChain**) override { return E_NOTIMPL; }
+  HRESULT GetChain(BSTR, BSTR, BSTR, IMsgChain**) override { return E_NOTIMPL; }
+  HRESULT BroadcastMsg(BSTR, BSTR, BSTR, IBaseData*) override { return E_NOTIMPL; }
+
+ private:
+  std::shared_ptr<State> m_state;
+};
+
+class FakeSession final : public ComObject<FakeSession, SingleThreadCount, DispatchStub<IChatSession>> {
+ public:
+  FakeSession() = default;
+  HRESULT Initialize(DWORD, int, IBaseData*) override { return S_OK; }
+  HRESULT GetKey(DWORD*, int*) override { return E_NOTIMPL; }
+  HRESULT GetFramePosition(IBaseData**) override { return E_NOTIMPL; }
+  HRESULT GetWindowHandle(HWND*) override { return E_NOTIMPL; }
+  HRESULT Close() override { return S_OK; }
+  HRESULT OnWindowEvent(int, IBaseData*) override { return S_OK; }
+  HRESULT SendInput() override { return S_OK; }
+  HRESULT DoAction(int, IBaseData*) override { return S_OK; }
+};
+
+class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, IChatSessionMgr> {
+ public:
+  explicit FakeSessions(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+  HRESULT OpenSession(DWORD key, LONG type, IBaseData*, IChatSession** session) override {
+    m_state->opened.emplace_back(key, type);
+    m_state->openChats.insert({key, type});
+    *session = FakeSession::create().detach();
+    return S_OK;
+  }
+  HRESULT FindSession(DWORD key, LONG type, IChatSession** session) override {
+    *session = nullptr;
+    if (!m_state->openChats.count({key, type})) return E_FAIL;
+    *session = FakeSession::create().detach();
+    return S_OK;
+  }
+  HRESULT RemoveSession(DWORD key, LONG type) override {
+    if (!m_state->openChats.erase({key, type})) return E_NOTFOUND;
+    m_state->closed.emplace_back(key, type);
+    return S_OK;
+  }
+  HRESULT GetSessionCount(int* count) override {
+    *count = int(m_state->openChats.size());
+    return S_OK;
+  }
+
+ private:
+  std::shared_ptr<State> m_state;
+};
+
+class FakeManager final : public ComObject<FakeManager, SingleThreadCount, IHomedeckMgr> {
+ public:
+  explicit FakeManager(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+  HRESULT ShowMessageBox(const QString& caption, const QString& text, UINT kind, CWnd*) override {
+    m_state->boxes.push_back({caption, text, kind});
+    return m_state->boxAnswer;
+  }
+  HRESULT ShowMessageManager(const QString& key, LONG kind) override {
+    m_state->records.emplace_back(key, kind);
+    return S_OK;
+  }
+  HRESULT ShowGroupOption(LONG page, DWORD group, DWORD, const QString&, const QString&, DWORD) override {
+    m_state->groupOptions.emplace_back(page, group);
+    return S_OK;
+  }
+  HRESULT PickForDiscussion(IBaseArray* preset, LONG, CWnd*) override {
+    UINT count = 0;
+    if (preset && SUCCEEDED(preset->GetCount(&count))) {
+      for (UINT i = 0; i < count; ++i) {
+        ComPtr<IBaseData> record;
+        DWORD uin = 0, group = 0;
+        if (FAILED(preset->GetData(i, record.put())) || !record) continue;
+        (void)record->GetDword(u"dwUin", &uin);
+        (void)record->GetDword(u"dwGroupID", &group);
+        m_state->discussionPicks.emplace_back(uin, group);
+      }
+    }
+    return S_OK;
+  }
+  HRESULT Reserved0(LONG) override { return E_NOTIMPL; }
+  HRESULT HideAllWindows() override { return E_NOTIMPL; }
+  HRESULT MaximizeMainWindow() override { return E_NOTIMPL; }
+  HRESULT WidenMainWindow(LONG) override { return E_NOTIMPL; }
+  HRESULT Startup(HWND*, LONG) override { return E_NOTIMPL; }
+  HRESULT EnterMainWindow() override { return E_NOTIMPL; }
+  HRESULT SetStatusLine(const QString&) override { return E_NOTIMPL; }
+  HRESULT LogoutToLogin() override { return E_NOTIMPL; }
+  HRESULT HideProgressPanel() override { return E_NOTIMPL; }
+  HRESULT ShowContactInfo(DWORD, LONG) override { return E_NOTIMPL; }
+  HRESULT ForgetContactInfo(DWORD) override { return E_NOTIMPL; }
+  HRESULT ShowOrCloseWindow(DWORD, WORD, WORD) override { return E_NOTIMPL; }
+  HRESULT ApplyTopMost(LONG) override { return E_NOTIMPL; }
+  HRESULT ApplyAutoHide(LONG) override { return E_NOTIMPL; }
+  HRESULT HideLoginWindow() override { return E_NOTIMPL; }
+  HRESULT ShowOwnProfile() override { return E_NOTIMPL; }
+  HRESULT ForgetOwnProfile() override { return E_NOTIMPL; }
+  HRESULT ForgetMessageManager() override { return E_NOTIMPL; }
+  HRESULT OpenMessageRecord(HWND, DWORD, const QString&, HWND*, DWORD, DWORD, DWORD, DWORD) override {
+    return E_NOTIMPL;
+  }
+  HRESULT ShowRemark(DWORD) override { return E_NOTIMPL; }
+  HRESULT PickForGroup(LONG, CWnd*) override { return E_NOTIMPL; }
+  HRESULT Reserved1(LONG) override { return E_NOTIMPL; }
+  HRESULT Reserved2(LONG) override { return E_NOTIMPL; }
+  HRESULT ForgetGroupOption(DWORD) override { return E_NOTIMPL; }
+  HRESULT FocusStockSearch() override { return E_NOTIMPL; }
+  HRESULT RepaintContactList(LONG) override { return E_NOTIMPL; }
+  HRESULT Reserved3() override { return E_NOTIMPL; }
+  HRESULT PickContactsModal(IBaseArray*) override { return E_NOTIMPL; }
+  HRESULT ShowOwnStockDialog(LONG) override { return E_NOTIMPL; }
+  HRESULT InputBox(const QString&, const QString&, QString*, LONG) override { return E_NOTIMPL; }
+  HRESULT PopupNotice(const QString&, const QString&, const QString&, LONG) override { return E_NOTIMPL; }
+  HRESULT ExpandDefaultFolders() override { return E_NOTIMPL; }
+  HRESULT RefreshOwnInfo() override { return E_NOTIMPL; }
+  HRESULT HoverOwnCard(LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT ShowRegister() override { return E_NOTIMPL; }
+  HRESULT SelectLoginAccount(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT SetActiveClassroom(void*) override { return E_NOTIMPL; }
+  void* GetActiveClassroom() override { return nullptr; }
+  HRESULT ShowQuestionDialog(LONG, BYTE, DWORD_PTR) override { return E_NOTIMPL; }
+  HRESULT CloseQuestionDialog(LONG) override { return E_NOTIMPL; }
+  LONG IsQuestionCentreOpen() override { return 0; }
+  HRESULT AddQuestionRecord(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT ShowLectureNotice(DWORD, IBaseData*, CWnd*) override { return E_NOTIMPL; }
+  HRESULT CloseLectureNotice(DWORD) override { return E_NOTIMPL; }
+  HRESULT ShowGroupHall() override { return E_NOTIMPL; }
+
+ private:
+  std::shared_ptr<State> m_state;
+};
+
+class FakeMisc final : public ComObject<FakeMisc, SingleThreadCount, IMiscApp> {
+ public:
+  explicit FakeMisc(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+  HRESULT CreateDiscussion(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT ShowAddGroupDlg(DWORD group, BSTR name) override {
+    m_state->joins.emplace_back(group, QString::fromUtf16(name));
+    return S_OK;
+  }
+  HRESULT OpenGroupChatSession(DWORD group, HWND parent) override {
+    m_state->hallChats.emplace_back(group, parent);
+    return S_OK;
+  }
+
+ private:
+  std::shared_ptr<State> m_state;
+};
+
+class FakeFinder final : public ComObject<FakeFinder, SingleThreadCount, IContactFingerFrameMgr> {
+ public:
+  explicit FakeFinder(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+  HRESULT ShowFindDlg(LONG page) override {
+    m_state->finds.push_back(page);
+    return S_OK;
+  }
+
+ private:
+  std::shared_ptr<State> m_state;
+};
+
+class FakeGroupCore final : public homedeck::group::GroupCore {
+ public:
+  explicit FakeGroupCore(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+
+  HRESULT GetService(REFIID riid, void** service) override {
+    *service = nullptr;
+    if (riid == uuidof<IGroupMgr>() && m_state->groupService)
+      return serve<IGroupMgr>(FakeGroupMgr::create(m_state), service);
+    if (riid == uuidof<IContactStatusMgr>()) return serve<IContactStatusMgr>(FakeStatuses::create(m_state), service);
+    if (riid == uuidof<IDiscussMgr>()) return serve<IDiscussMgr>(FakeDiscussMgr::create(m_state), service);
+    if (riid == uuidof<IIMMsgChainMgr>()) return serve<IIMMsgChainMgr>(FakeChains::create(m_state), service);
+    if (riid == uuidof<IChatSessionMgr>()) return serve<IChatSessionMgr>(FakeSessions::create(m_state), service);
+    if (riid == uuidof<IHomedeckMgr>()) return serve<IHomedeckMgr>(FakeManager::create(m_state), service);
+    if (riid == uuidof<IMiscApp>()) return serve<IMiscApp>(FakeMisc::create(m_state), service);
+    if (riid == uuidof<IContactFingerFrameMgr>())
+      return serve<IContactFingerFrameMgr>(FakeFinder::create(m_state), service);
+    return E_NOTFOUND;
+  }
+  bool RegisterExtension(REFGUID point, IBaseData*, IUnknown*) override {
+    m_state->registered.push_back(point);
+    return true;
+  }
+  bool UnregisterExtension(REFGUID point, IUnknown*) override {
+    m_state->unregistered.push_back(point);
+    return true;
+  }
+  DWORD SelfUin() override { return m_state->self; }
+  WORD SelfStatus() override { return m_state->selfStatus; }
+  BYTE CommonPriorRecvMsgType() override { return m_state->common; }
+  DWORD DiscussRecvMsgType(DWORD discussion) override {
+    const auto found = m_state->discussSettings.find(discussion);
+    return found == m_state->discussSettings.end() ? 0 : found->second;
+  }
+  QString DiscussName(DWORD discussion) override {
+    const auto found = m_state->discussions.find(discussion);
+    return found == m_state->discussions.end() ? QString() : found->second;
+  }
+  // The key stands for its text, so menus are read by key.
+  QString Text(const QString& key) override { return key; }
+  void GotoCreateGroup() override { ++m_state->createPages; }
+  homedeck::events::EventCore* Notices() override { return nullptr; }
+
+ private:
+  template <typename I, typename Fake>
+  static HRESULT serve(ComPtr<Fake> fake, void** service) {
+    *service = static_cast<I*>(fake.detach());
+    return S_OK;
+  }
+  std::shared_ptr<State> m_state;
+};
+
+// A card that records what the panel asks of it; the test sets whether the pointer is on it.
+class RecordingCard final : public homedeck::group::GroupCard {
+ public:
+  struct Log {
+    bool created = false;
+    bool visible = false;
+    bool pointerOver = false;
+    std::vector<DWORD> refreshed;
+    std::vector<CRect> shownBeside;
+    std::vector<int> shownTops;
+    int hides = 0;
+  };
+  explicit RecordingCard(std::shared_ptr<Log> log) : m_log(std::move(log)) {}
+  bool Exists() const override { return m_log->created; }
+  void Create() override { m_log->created = true; }
+  bool IsVisible() const override { return m_log->visible; }
+  void Hide() override {
+    m_log->visible = false;
+    ++m_log->hides;
+  }
+  void Refresh(DWORD group) override { m_log->refreshed.push_back(group); }
+  void ShowBeside(int top, const CRect& anchor) override {
+    m_log->visible = true;
+    m_log->shownTops.push_back(top);
+    m_log->shownBeside.push_back(anchor);
+  }
+  bool PointerOver() const override { return m_log->pointerOver; }
+
+ private:
+  std::shared_ptr<Log> m_log;
+};
+
+}  // namespace group_test

@@ -1,0 +1,121 @@
+// The main window's group page over the fakes: a hidden parent, both lists created and shown
+// at 200 × 300, window timers on the hand-driven clock, menus answered by the test.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "group/main_group_panel.h"
+#include "group_fakes.h"
+#include "lookkit/menu_xp.h"
+#include "port/ui/menu.h"
+#include "port/ui/timer_scheduler.h"
+#include "testing/ui/recording_window.h"
+
+namespace group_test {
+
+inline constexpr int kWidth = 200;
+inline constexpr int kHeight = 300;
+
+// One item of a shown menu: its command, text (the resource key), state flags and sub-menu.
+struct MenuEntry {
+  UINT id = 0;
+  QString text;
+  UINT state = 0;
+  std::vector<MenuEntry> sub;
+};
+
+// Answers every pop-up menu with `choice` and keeps what each menu showed.
+class ScriptedMenus final : public port::ui::PopupMenuRunner {
+ public:
+  ScriptedMenus() : m_previous(port::ui::setPopupMenuRunner(this)) {}
+  ~ScriptedMenus() override { port::ui::setPopupMenuRunner(m_previous); }
+
+  UINT run(CMenu& menu, POINT, CWnd*) override {
+    shown.push_back(read(menu));
+    return choice;
+  }
+  // The commands of the last menu, sub-menu entries after their parent.
+  std::vector<UINT> lastIds() const {
+    std::vector<UINT> ids;
+    if (!shown.empty()) collect(shown.back(), ids);
+    return ids;
+  }
+  const MenuEntry* find(UINT id) const { return shown.empty() ? nullptr : findIn(shown.back(), id); }
+
+  UINT choice = 0;
+  std::vector<std::vector<MenuEntry>> shown;
+
+ private:
+  static std::vector<MenuEntry> read(CMenu& menu) {
+    std::vector<MenuEntry> entries;
+    for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
+      MenuEntry entry;
+      entry.state = menu.GetMenuState(i, MF_BYPOSITION);
+      if (const auto* item = reinterpret_cast<const CMenuXPItem*>(menu.GetMenuItemData(i, MF_BYPOSITION));
+          item && item->IsMyData()) {
+        entry.id = item->m_dwID;
+        entry.text = item->m_strText;
+      }
+      if (CMenu* sub = menu.GetSubMenu(int(i))) entry.sub = read(*sub);
+      entries.push_back(entry);
+    }
+    return entries;
+  }
+  static void collect(const std::vector<MenuEntry>& entries, std::vector<UINT>& ids) {
+    for (const MenuEntry& entry : entries) {
+      ids.push_back(entry.id);
+      collect(entry.sub, ids);
+    }
+  }
+  static const MenuEntry* findIn(const std::vector<MenuEntry>& entries, UINT id) {
+    for (const MenuEntry& entry : entries) {
+      if (entry.id == id) return &entry;
+      if (const MenuEntry* found = findIn(entry.sub, id)) return found;
+    }
+    return nullptr;
+  }
+  port::ui::PopupMenuRunner* m_previous;
+};
+
+class PanelFixture {
+ public:
+  PanelFixture() : parent({WM_NCLBUTTONDOWN}) {}
+
+  // Makes the page over the state as it stands and creates both lists.
+  CMainGroupPanel& open() {
+    panel = std::make_unique<CMainGroupPanel>(std::make_shared<FakeGroupCore>(state),
+                                              std::make_unique<RecordingCard>(card));
+    panel->Create(&parent);
+    panel->MoveWindow(0, 0, kWidth, kHeight);
+    panel->ShowWindow(SW_SHOW);
+    return *panel;
+  }
+  // The texts of a row's items, in order.
+  std::vector<QString> texts(int folder) const {
+    std::vector<QString> result;
+    for (const tagListItem& item : panel->m_folders.at(std::size_t(folder)).items) result.push_back(item.text);
+    return result;
+  }
+  const tagListItem& item(DWORD group) const {
+    int folder = -1, index = -1;
+    (void)panel->FindItem(group, folder, index);
+    return panel->m_folders.at(std::size_t(folder)).items.at(std::size_t(index));
+  }
+
+  port::ui::ScopedManualTimers timers;
+  ScriptedMenus menus;
+  std::shared_ptr<State> state = std::make_shared<State>();
+  std::shared_ptr<RecordingCard::Log> card = std::make_shared<RecordingCard::Log>();
+  testing_ui::RecordingWindow parent;
+  std::unique_ptr<CMainGroupPanel> panel;
+};
+
+// Two channels: 1 (first type, priority 2) and 2 (second type, priority 1), plus channel 3
+// of neither type (priority 3).
+inline void AddChannels(State& state) {
+  state.channels = {
+      {1, QStringLiteral("我的群"), 1, 2}, {2, QStringLiteral("推荐"), 2, 1}, {3, QStringLiteral("股票"), 0, 3}};
+}
+
+}  // namespace group_test

@@ -1,0 +1,55 @@
+// The main window's modeless dialogs in the program: the own-profile dialog is one window,
+// gone once it closed and asked to be forgotten, and made again on the next request; the
+// message manager and the add-own-stock dialog are not connected yet.
+#include <gtest/gtest.h>
+
+#include <QPointer>
+
+#include "../info/info_fakes.h"
+#include "info/self_info_dlg.h"
+#include "lookkit/base_dlg.h"
+#include "panels/main_dialogs_factory.h"
+#include "testing/event_loop.h"
+
+namespace {
+
+std::vector<CSelfInfoDlg*> OpenProfiles() {
+  std::vector<CSelfInfoDlg*> found;
+  for (CBaseDlg* dialog : CBaseDlg::dialogs())
+    if (auto* profile = dynamic_cast<CSelfInfoDlg*>(dialog); profile && profile->GetSafeHwnd())
+      found.push_back(profile);
+  return found;
+}
+
+TEST(MainDialogs, OwnProfileIsOneWindowUntilItClosesAndIsForgotten) {
+  auto services = std::make_shared<info_test::FakeInfoServices>();
+  (void)services->record(info_test::kSelf)->SetStr(u"strName", u"张三");
+  const std::unique_ptr<homedeck::MainDialogs> dialogs = homedeck::NewMainDialogs(services);
+  // The manager's part: the dialog's request to be forgotten reaches the main window's seam.
+  services->onForgetOwnProfile = [&dialogs] { dialogs->ForgetOwnProfile(); };
+
+  dialogs->ShowOwnProfile();
+  dialogs->ShowOwnProfile();
+  std::vector<CSelfInfoDlg*> open = OpenProfiles();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_TRUE(open[0]->IsWindowVisible());
+
+  QPointer<QObject> guard = open[0]->lifeGuard();
+  open[0]->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  EXPECT_EQ(services->forgottenOwnProfile, 1);
+  ASSERT_TRUE(testing_support::runUntil([&] { return guard.isNull(); }));
+  EXPECT_TRUE(OpenProfiles().empty());
+
+  dialogs->ShowOwnProfile();
+  open = OpenProfiles();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_TRUE(open[0]->IsWindowVisible());
+  guard = open[0]->lifeGuard();
+  dialogs->ForgetOwnProfile();
+  EXPECT_TRUE(testing_support::runUntil([&] { return guard.isNull(); }));
+
+  EXPECT_EQ(dialogs->NewMessageManager(), nullptr);
+  EXPECT_EQ(dialogs->NewStockPrecaution(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// The manager's dialogs in the program: the shell's own message, input and pop-up boxes, the
+// remark dialog, the lecture notice and the group hall, and the panels' contact-information,
+// group-management and picker dialogs. The message-record and question dialogs come from
+// `others` until their areas are connected in its place.
+#pragma once
+
+#include <memory>
+
+#include "manager/shell_hosts.h"
+
+namespace homedeck {
+
+namespace info {
+class InfoServices;
+}
+namespace groupmgmt {
+class GroupMgmtServices;
+}
+namespace picker {
+class PickerServices;
+}
+
+// What the panels' dialogs work over; each one left null is the platform's.
+struct PanelDialogServices {
+  std::shared_ptr<info::InfoServices> info;
+  std::shared_ptr<groupmgmt::GroupMgmtServices> groups;
+  std::shared_ptr<picker::PickerServices> picker;
+};
+
+std::unique_ptr<ShellDialogs> NewShellDialogs(std::unique_ptr<ShellDialogs> others, PanelDialogServices panels = {});
+
+}  // namespace homedeck

@@ -1,0 +1,32 @@
+// What the main window's commands ask of the window, answered by the window itself.
+#pragma once
+
+#include "events/main_commands.h"
+#include "window/homedeck_dlg.h"
+
+class CHomedeckDlg::Ops final : public homedeck::events::MainWindowOps {
+ public:
+  explicit Ops(CHomedeckDlg& window) : m_window(window) {}
+
+  CWnd* Window() override { return &m_window; }
+  void Hide() override { m_window.ShowWindow(SW_HIDE); }
+  void RedrawNow() override { m_window.RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE); }
+  int DockState() override { return m_window.m_dock.state(); }
+  CRect PlacementRect() override { return m_window.PlacementRect(); }
+  void DestroyStockPanel() override { m_window.m_panels->DestroyStockPanel(); }
+  void EndDialog() override { m_window.OnOK(); }
+  int MainTabIndex() override { return m_window.m_mainTabs.GetSafeHwnd() ? m_window.m_mainTabs.GetSelectedItem() : 0; }
+  void SetShownStatus(WORD status) override { m_window.m_wShownStatus = status; }
+  INT_PTR RunCloseChoice(int* choice, bool* remember) override;
+  void SetQuestionBox(bool big, const QString& text, const QString& tip) override {
+    m_window.SetQuestionBox(big, text, tip);
+  }
+  bool Embedded() override { return m_window.m_services->embedded(); }
+  void PostQuit() override { m_window.m_services->postQuit(); }
+  void LogPerf(const QString& line) override { m_window.m_services->logPerf(line); }
+  void OpenOwnProfile() override { m_window.OpenOwnProfile(); }
+  void OpenMessageManager(const QString& key, LONG kind) override { m_window.OpenMessageManager(key, kind); }
+
+ private:
+  CHomedeckDlg& m_window;
+};

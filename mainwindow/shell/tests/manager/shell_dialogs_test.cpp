@@ -1,0 +1,104 @@
+// The program's dialogs of the manager: the shell's own boxes, remark dialog, lecture notice
+// and group hall are made here; the message-record and question dialogs are handed on
+// unchanged.
+#include "manager/shell_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "dialogs/message_dlg.h"
+#include "dialogs/remark_dlg.h"
+#include "lookkit/base_dlg.h"
+#include "manager_fakes.h"
+#include "port/messages.h"
+#include "port/ui/timer_scheduler.h"
+#include "testing/event_loop.h"
+
+namespace manager_test {
+namespace {
+
+template <class Dialog>
+std::vector<Dialog*> OpenDialogs() {
+  std::vector<Dialog*> found;
+  for (CBaseDlg* dialog : CBaseDlg::dialogs())
+    if (auto* match = dynamic_cast<Dialog*>(dialog); match && match->GetSafeHwnd()) found.push_back(match);
+  return found;
+}
+
+class ProgramDialogsTest : public ::testing::Test {
+ protected:
+  ProgramDialogsTest() {
+    auto others = std::make_unique<FakeDialogs>();
+    fake = others.get();
+    dialogs = homedeck::NewShellDialogs(std::move(others));
+  }
+
+  FakeDialogs* fake = nullptr;
+  std::unique_ptr<homedeck::ShellDialogs> dialogs;
+};
+
+TEST_F(ProgramDialogsTest, TheOtherAreasDialogsAreHandedOn) {
+  EXPECT_EQ(dialogs->OpenMessageRecord(nullptr, 30001, u"k"_s), nullptr);
+  EXPECT_NE(dialogs->NewQuestionDialog(5), nullptr);
+  EXPECT_NE(dialogs->NewQuestionCentre(1, 6), nullptr);
+  EXPECT_EQ(fake->calls, (QStringList{u"Record 30001 k"_s, u"QuestionDialog 5"_s, u"QuestionCentre 1 6"_s}));
+}
+
+TEST_F(ProgramDialogsTest, MessageBoxAndInputBoxRunTheSkinnedBox) {
+  QString seen;
+  QTimer::singleShot(0, [&seen] {
+    for (CMessageDlg* box : OpenDialogs<CMessageDlg>())
+      if (box->IsModal()) {
+        seen = box->Caption() + u"|"_s + box->Text();
+        box->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      }
+  });
+  EXPECT_EQ(dialogs->RunMessageBox(u"提示"_s, u"继续?"_s, 2, nullptr), IDOK);
+  EXPECT_EQ(seen, u"提示|继续?"_s);
+
+  QTimer::singleShot(0, [] {
+    for (CMessageDlg* box : OpenDialogs<CMessageDlg>())
+      if (box->IsModal()) box->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  QString typed = u"untouched"_s;
+  EXPECT_EQ(dialogs->RunInputBox(u"改名"_s, u"新名字"_s, 3, &typed), IDCANCEL);
+  EXPECT_EQ(typed, u"untouched"_s);
+  EXPECT_TRUE(fake->calls.isEmpty());
+}
+
+TEST_F(ProgramDialogsTest, PopupRemarkNoticeAndHallAreTheShellsOwn) {
+  port::ui::ScopedManualTimers timers;
+  dialogs->PopupNotice(u"提问"_s, u"回答"_s, {}, 1);
+  std::vector<CMessageDlg*> popups = OpenDialogs<CMessageDlg>();
+  ASSERT_EQ(popups.size(), 1u);
+  EXPECT_TRUE(popups[0]->IsPopup());
+  EXPECT_TRUE(popups[0]->IsWindowVisible());
+  timers->advance(homedeck::dialogs::kPopupLifeMs);
+  // Closed, and deleted once its last message is done.
+  EXPECT_TRUE(testing_support::runUntil([] {
+    for (CBaseDlg* dialog : CBaseDlg::dialogs())
+      if (dynamic_cast<CMessageDlg*>(dialog)) return false;
+    return true;
+  }));
+
+  // One remark dialog, switched to the contact asked for.
+  dialogs->ShowRemark(20001);
+  dialogs->ShowRemark(20002);
+  const std::vector<CDlgReMark*> remarks = OpenDialogs<CDlgReMark>();
+  ASSERT_EQ(remarks.size(), 1u);
+  EXPECT_TRUE(remarks[0]->IsWindowVisible());
+  EXPECT_EQ(remarks[0]->m_dwUin, 20002u);
+
+  const std::unique_ptr<homedeck::LectureNotice> notice = dialogs->NewLectureNotice(nullptr);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->Window(), nullptr);  // made by its modal run
+  const std::unique_ptr<CWnd> hall = dialogs->NewGroupHall(nullptr);
+  ASSERT_NE(hall, nullptr);
+  EXPECT_TRUE(IsWindow(hall->GetSafeHwnd()));
+  EXPECT_FALSE(hall->IsWindowVisible());
+  EXPECT_TRUE(fake->calls.isEmpty());
+}
+
+}  // namespace
+}  // namespace manager_test
