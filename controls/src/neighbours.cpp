@@ -14,15 +14,10 @@ using namespace Qt::StringLiterals;
 namespace widgetry::neighbours {
 namespace {
 
-template <typename I>
-ComPtr<I> service() {
-  ComPtr<I> result;
-  if (!CsCmd::GetService(result.put())) return {};
-  return result;
-}
+using CsCmd::Service;
 
 QString infoName(DWORD uin) {
-  const auto info = service<IContactInfoCore>();
+  const auto info = Service<IContactInfoCore>();
   ComPtr<IBaseData> data;
   QString name;
   if (info && SUCCEEDED(info->GetContactInfo(uin, 1, data.put())) && data)
@@ -31,7 +26,7 @@ QString infoName(DWORD uin) {
 }
 
 ComPtr<IBaseData> groupInfo(DWORD group) {
-  const auto groups = service<IGroupMgr>();
+  const auto groups = Service<IGroupMgr>();
   ComPtr<IGroup> object;
   ComPtr<IBaseData> info;
   if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object) return {};
@@ -48,7 +43,7 @@ QString ContactName(DWORD uin) {
 
 QString HeadFile(DWORD uin, WORD headIndex) {
   QString file;
-  if (const auto heads = service<ICustomHeadMgr>()) {
+  if (const auto heads = Service<ICustomHeadMgr>()) {
     ComPtr<IBaseData> record;
     if (SUCCEEDED(heads->GetCustomHeadInfo(uin, record.put())) && record)
       (void)BaseData::GetStr(record.get(), u"strCustomHeadFile", file);
@@ -75,7 +70,7 @@ QString GroupName(DWORD group) {
 }
 
 QString DiscussName(DWORD discussion) {
-  const auto discussions = service<IDiscussMgr>();
+  const auto discussions = Service<IDiscussMgr>();
   ComPtr<IDiscuss> object;
   BStr name;
   if (discussions && SUCCEEDED(discussions->GetDiscuss(discussion, object.put())) && object &&
@@ -93,7 +88,7 @@ ComPtr<IBaseData> StockRefData(IBaseData* hit) {
 }
 
 void OpenChatSession(DWORD key, LONG type) {
-  const auto sessions = service<IChatSessionMgr>();
+  const auto sessions = Service<IChatSessionMgr>();
   ComPtr<IChatSession> session;
   if (sessions) (void)sessions->OpenSession(key, type, nullptr, session.put());
 }

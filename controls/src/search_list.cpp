@@ -32,12 +32,7 @@ constexpr COLORREF kFrame = RGB(155, 169, 180);
 constexpr int kBarWidth = 14;
 constexpr int kRowsWithoutBar = 6;
 
-template <typename I>
-ComPtr<I> service() {
-  ComPtr<I> result;
-  if (!CsCmd::GetService(result.put())) return {};
-  return result;
-}
+using CsCmd::Service;
 
 // Calls `visit` with every data object of the array.
 template <typename Visit>
@@ -193,7 +188,7 @@ void CSearchList::afterSearch() {
 }
 
 void CSearchList::SearchContact(const QString& text) {
-  const auto searcher = service<IContactSearcher>();
+  const auto searcher = Service<IContactSearcher>();
   ComPtr<IBaseArray> hits;
   if (!searcher || FAILED(searcher->SearchContacts(BStr(text).get(), hits.put())) || !hits) return;
   forEachData(hits.get(), [this](IBaseData* hit) {
@@ -213,7 +208,7 @@ void CSearchList::SearchContact(const QString& text) {
 }
 
 QString CSearchList::GetRemark(DWORD uin) const {
-  const auto remarks = service<IContactRemarkMgr>();
+  const auto remarks = Service<IContactRemarkMgr>();
   ComPtr<IBaseData> record;
   QString remark;
   if (remarks && SUCCEEDED(remarks->GetRemarkInfo(uin, record.put())) && record)
@@ -222,7 +217,7 @@ QString CSearchList::GetRemark(DWORD uin) const {
 }
 
 void CSearchList::SearchGroup(const QString& text) {
-  const auto searcher = service<IContactSearcher>();
+  const auto searcher = Service<IContactSearcher>();
   ComPtr<IBaseArray> hits;
   if (!searcher || FAILED(searcher->SearchGroups(BStr(text).get(), hits.put())) || !hits) return;
   forEachData(hits.get(), [this](IBaseData* hit) {
@@ -235,7 +230,7 @@ void CSearchList::SearchGroup(const QString& text) {
 }
 
 void CSearchList::SearchDiscuss(const QString& text) {
-  const auto searcher = service<IContactSearcher>();
+  const auto searcher = Service<IContactSearcher>();
   ComPtr<IBaseArray> hits;
   if (!searcher || FAILED(searcher->SearchDiscussions(BStr(text).get(), hits.put())) || !hits) return;
   forEachData(hits.get(), [this](IBaseData* hit) {
@@ -248,7 +243,7 @@ void CSearchList::SearchDiscuss(const QString& text) {
 }
 
 void CSearchList::SearchStock(const QString& text) {
-  const auto searcher = service<ISelfStockSearcher>();
+  const auto searcher = Service<ISelfStockSearcher>();
   ComPtr<IBaseArray> hits;
   const bool found = searcher && SUCCEEDED(searcher->SearchSelfStock(BStr(text).get(), hits.put())) && hits;
   m_stockHits.clear();
@@ -277,13 +272,13 @@ void CSearchList::SearchContactInGroup(DWORD id, const QString& text, BOOL all, 
     ComPtr<IBaseArray> source;
     LPCWSTR key = u"dwUin";
     if (group) {
-      const auto groups = service<IGroupMgr>();
+      const auto groups = Service<IGroupMgr>();
       ComPtr<IGroup> object;
       if (!groups || FAILED(groups->GetGroup(id, object.put())) || !object) return;
       (void)object->FetchAllMembersInfo(nullptr);
       if (FAILED(object->GetMemberList(source.put()))) return;
     } else {
-      const auto discussions = service<IDiscussMgr>();
+      const auto discussions = Service<IDiscussMgr>();
       ComPtr<IDiscuss> object;
       if (!discussions || FAILED(discussions->GetDiscuss(id, object.put())) || !object) return;
       if (FAILED(object->GetMemberList(source.put()))) return;
@@ -297,7 +292,7 @@ void CSearchList::SearchContactInGroup(DWORD id, const QString& text, BOOL all, 
       if (SUCCEEDED(members->CreateData(entry.put())) && entry) (void)entry->SetDword(u"dwUin", uin);
     });
   } else {
-    const auto searcher = service<IContactSearcher>();
+    const auto searcher = Service<IContactSearcher>();
     if (!searcher) return;
     (void)searcher->SearchMembers(id, BStr(text).get(), members.put(), group);
   }
@@ -382,7 +377,7 @@ void CSearchList::DrawItem(CDC* dc, tagSearchItem* item, int selected) {
   switch (item->kind) {
     case tagSearchItem::Buddy:
     case tagSearchItem::Member: {
-      const auto info = service<IContactInfoCore>();
+      const auto info = Service<IContactInfoCore>();
       if (!info) return;
       ComPtr<IBaseData> data;
       WORD headIndex = 0;
@@ -466,7 +461,7 @@ void CSearchList::SelectItem(int index) {
 }
 
 void CSearchList::pickGroup(const tagSearchItem& row) {
-  const auto groups = service<IGroupMgr>();
+  const auto groups = Service<IGroupMgr>();
   ComPtr<IBaseArray> list;
   if (!groups || FAILED(groups->GetGroupList(list.put())) || !list) return;
   DWORD number = 0;
@@ -483,9 +478,9 @@ void CSearchList::pickGroup(const tagSearchItem& row) {
     if (member == 1) {
       nb::OpenChatSession(row.id, kChatSessionGroup);
     } else if (permission == 1 || permission == 2) {
-      if (const auto misc = service<IMiscApp>()) (void)misc->ShowAddGroupDlg(row.id, BStr(row.text).get());
+      if (const auto misc = Service<IMiscApp>()) (void)misc->ShowAddGroupDlg(row.id, BStr(row.text).get());
     } else if (permission == 3) {
-      if (const auto homedeck = service<IHomedeckMgr>())
+      if (const auto homedeck = Service<IHomedeckMgr>())
         (void)homedeck->ShowMessageBox(u"提示"_s, u"群 %1 拒绝加入!"_s.arg(row.text), 1, nullptr);
     }
     return;

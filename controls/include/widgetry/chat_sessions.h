@@ -13,6 +13,12 @@ inline constexpr LONG kChatSessionGroup = 1;
 inline constexpr LONG kChatSessionTemp = 2;
 inline constexpr LONG kChatSessionDiscussion = 3;
 
+// Session commands (DoAction).
+inline constexpr int kChatActionNotice = 101;      // a tip for the window's notice strip
+inline constexpr int kChatActionShowPack = 102;    // "iMsgPack": a pack to show in the message view
+inline constexpr int kChatActionJoinLesson = 106;  // joins the group's lesson (asking first when
+                                                   // the user is in another group's lesson)
+
 struct IChatSession : IDispatch {
   static constexpr IID iid = "{2D615762-0746-4B9E-B2F4-452492129F3A}"_guid;
   virtual HRESULT Initialize(DWORD key, int type, IBaseData* context) = 0;  // 7

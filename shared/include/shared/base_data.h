@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 #include "port/bstr.h"
 #include "port/com.h"
@@ -209,5 +210,7 @@ bool CopyValue(IBaseData* src, IBaseData* dst, LPCWSTR srcName, LPCWSTR dstName)
 bool GetStr(IBaseData* data, LPCWSTR name, QString& text);
 // Reads a "mem" field; the holder is emptied first, so it is empty after a failure.
 bool GetMem(IBaseData* data, LPCWSTR name, CBuffer& buffer);
+// The DWORD values of an array in order; empty without an array or for another value type.
+std::vector<DWORD> DwordsOf(IBaseArray* array);
 
 }  // namespace BaseData

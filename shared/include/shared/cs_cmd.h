@@ -23,6 +23,13 @@ template <typename I>
 [[nodiscard]] BOOL GetService(I** service) {
   return GetService(uuidof<I>(), reinterpret_cast<void**>(service));
 }
+// The service, or null when there is none.
+template <typename I>
+ComPtr<I> Service() {
+  ComPtr<I> service;
+  if (!GetService(service.put())) return {};
+  return service;
+}
 // The extension point of an event's interface identifier (made when missing).
 [[nodiscard]] BOOL GetExtensionPoint(REFGUID pointId, IIMExtensionPoint** point);
 [[nodiscard]] BOOL GetCsSender(ICSSender** sender);

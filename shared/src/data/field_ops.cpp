@@ -28,6 +28,17 @@ bool GetStr(IBaseData* data, LPCWSTR name, QString& text) {
   return true;
 }
 
+std::vector<DWORD> DwordsOf(IBaseArray* array) {
+  std::vector<DWORD> values;
+  UINT count = 0;
+  if (!array || FAILED(array->GetCount(&count))) return values;
+  for (UINT i = 0; i < count; ++i) {
+    DWORD value = 0;
+    if (SUCCEEDED(array->GetDword(i, &value))) values.push_back(value);
+  }
+  return values;
+}
+
 bool GetMem(IBaseData* data, LPCWSTR name, CBuffer& buffer) {
   if (!data) return false;
   buffer.Release();

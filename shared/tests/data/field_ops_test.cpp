@@ -104,4 +104,17 @@ TEST(FieldOps, GetStrAndGetMemIntoHolders) {
   EXPECT_FALSE(BaseData::GetMem(nullptr, u"m", holder));
 }
 
+TEST(FieldOps, DwordsOfReadsOnlyDwordArrays) {
+  ComPtr<IBaseArray> numbers;
+  ASSERT_TRUE(BaseData::CreateArray(numbers.put()));
+  for (DWORD value : {7u, 0u, 0xFFFFFFFFu}) ASSERT_EQ(numbers->AddDword(value), S_OK);
+  EXPECT_EQ(BaseData::DwordsOf(numbers.get()), (std::vector<DWORD>{7, 0, 0xFFFFFFFF}));
+
+  ComPtr<IBaseArray> texts;
+  ASSERT_TRUE(BaseData::CreateArray(texts.put()));
+  ASSERT_EQ(texts->AddStr(u"7"), S_OK);
+  EXPECT_TRUE(BaseData::DwordsOf(texts.get()).empty());
+  EXPECT_TRUE(BaseData::DwordsOf(nullptr).empty());
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "sundrix/misc_app.h"
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/stubs/group_stubs.h"
+#include "testing/stubs/homedeck_stubs.h"
 #include "testing/stubs/self_stock_stubs.h"
 #include "testing/ui/ui_state.h"
 
@@ -286,7 +287,8 @@ class FakeMiscApp final : public ComObject<FakeMiscApp, SingleThreadCount, IMisc
   HRESULT OpenGroupChatSession(DWORD, HWND) override { return E_NOTIMPL; }
 };
 
-class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, IHomedeckMgr, DispatchStub<IIMObject>> {
+class FakeHomedeck final
+    : public ComObject<FakeHomedeck, SingleThreadCount, testing_stubs::HomedeckMgrStub, DispatchStub<IIMObject>> {
  public:
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override { return S_OK; }
@@ -294,10 +296,8 @@ class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, IHo
   HRESULT HideAllWindows() override { return S_OK; }
   HRESULT MaximizeMainWindow() override { return S_OK; }
   HRESULT WidenMainWindow(LONG) override { return S_OK; }
-  HRESULT Startup(HWND*, LONG) override { return E_NOTIMPL; }
   HRESULT EnterMainWindow() override { return S_OK; }
   HRESULT SetStatusLine(const QString&) override { return S_OK; }
-  HRESULT LogoutToLogin() override { return E_NOTIMPL; }
   HRESULT HideProgressPanel() override { return S_OK; }
   HRESULT ShowContactInfo(DWORD, LONG) override { return S_OK; }
   HRESULT ForgetContactInfo(DWORD) override { return S_OK; }
@@ -344,7 +344,6 @@ class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, IHo
   void* GetActiveClassroom() override { return m_classroom; }
   HRESULT ShowQuestionDialog(LONG, BYTE, DWORD_PTR) override { return S_OK; }
   HRESULT CloseQuestionDialog(LONG) override { return S_OK; }
-  LONG IsQuestionCentreOpen() override { return 0; }
   HRESULT AddQuestionRecord(IBaseData*) override { return S_OK; }
   // Declined, as when the user closes the notice.
   HRESULT ShowLectureNotice(DWORD, IBaseData*, CWnd*) override { return S_FALSE; }

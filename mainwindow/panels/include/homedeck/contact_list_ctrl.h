@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -204,6 +205,15 @@ class CContactListCtrl : public CWnd {
   void assertOwnerThread() const;
   // Whether content rows from top to bottom meet the part of the list shown.
   bool bandMeets(int top, int bottom) const;
+  // An item of (id, kind) already listed (only in the folder of `folderId` when given) takes
+  // the new sort key, the head when it is not -1 and the text unless the text is just the
+  // number over a stored name; its folder is re-sorted. False when none is listed.
+  bool refreshListedItem(const tagListItem& item, std::optional<int> folderId = std::nullopt);
+  // Adds the item to the folder of `folderId`, sorted: its index there, or -1 without that folder.
+  int appendItem(int folderId, tagListItem item);
+  // Draws again, on the self-paint surface, the flashing items of open folders and the
+  // flash-marked headers of collapsed folders that are in view.
+  void redrawFlashing();
 
  private:
   int onCreate();

@@ -54,7 +54,6 @@ class CDiscussListCtrl : public CContactListCtrl {
  private:
   void showCreateMenu(int x, int y);
   void showDiscussMenu(int x, int y, DWORD discussion);
-  void blinkStep();
 
   homedeck::DiscussActions* m_actions;
 };

@@ -159,7 +159,7 @@ void CBuddyPanel::SelectContact(DWORD uin) {
   if (widget()) Invalidate();
 }
 
-void CBuddyPanel::OpenChat(DWORD uin) { (void)m_services->OpenSession(uin, kSessionBuddy, nullptr); }
+void CBuddyPanel::OpenChat(DWORD uin) { (void)m_services->OpenSession(uin, kChatSessionBuddy, nullptr); }
 
 void CBuddyPanel::MiniBlogUpdate(IBaseArray* uins) {
   ClearMiniBlogMarks(uins);

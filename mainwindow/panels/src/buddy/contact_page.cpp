@@ -338,7 +338,7 @@ HRESULT CContactPage::OnPresentationEvt(DWORD uin) {
   StopFlash(uin);
   m_recent.RemoveBuddy(uin);
   m_recent.StopFlash(CContactListCtrl::kPersonItem, uin, true);
-  services().CloseSession(uin, kSessionBuddy);
+  services().CloseSession(uin, kChatSessionBuddy);
   return S_OK;
 }
 

@@ -1,5 +1,4 @@
 // The panels' services over the platform core: every call looks its service up anew.
-#include "buddy/panel_neighbours.h"
 #include "buddy/panel_services.h"
 #include "dialogs/dialog_services.h"
 #include "events/event_core.h"
@@ -34,17 +33,6 @@ namespace {
 
 namespace ev = homedeck::events::neighbours;
 
-std::vector<DWORD> Dwords(IBaseArray* array) {
-  std::vector<DWORD> values;
-  UINT count = 0;
-  if (!array || FAILED(array->GetCount(&count))) return values;
-  for (UINT i = 0; i < count; ++i) {
-    DWORD value = 0;
-    if (SUCCEEDED(array->GetDword(i, &value))) values.push_back(value);
-  }
-  return values;
-}
-
 ComPtr<IBaseArray> DwordArray(const std::vector<DWORD>& values) {
   ComPtr<IBaseArray> array;
   if (!BaseData::CreateArray(array.put())) return {};
@@ -68,7 +56,7 @@ class CorePanelServices final : public PanelServices {
     const auto folders = m_core->Service<IContactFolderMgr>();
     ComPtr<IBaseArray> ids;
     if (!folders || FAILED(folders->GetFolderIds(ids.put()))) return std::nullopt;
-    return Dwords(ids.get());
+    return BaseData::DwordsOf(ids.get());
   }
   bool HasFolderService() override { return bool(m_core->Service<IContactFolderMgr>()); }
   std::optional<QString> FolderName(DWORD folder) override {
@@ -83,7 +71,7 @@ class CorePanelServices final : public PanelServices {
     const auto placements = m_core->Service<IIMContactPresentationMgr>();
     ComPtr<IBaseArray> uins;
     if (!placements || FAILED(placements->GetContactsInFolder(folder, uins.put())) || !uins) return std::nullopt;
-    return Dwords(uins.get());
+    return BaseData::DwordsOf(uins.get());
   }
   std::optional<DWORD> ContactFolder(DWORD uin, DWORD fallback, HRESULT* result) override {
     const auto placements = m_core->Service<IIMContactPresentationMgr>();
@@ -114,7 +102,7 @@ class CorePanelServices final : public PanelServices {
     const auto relations = m_core->Service<IIMContactRelationMgr>();
     ComPtr<IBaseArray> uins;
     if (!relations || FAILED(relations->GetContactsByRelation(1, uins.put()))) return std::nullopt;
-    return Dwords(uins.get());
+    return BaseData::DwordsOf(uins.get());
   }
   QString LongNickname(DWORD uin) override { return list::LongNickname(uin); }
 
@@ -167,7 +155,7 @@ class CorePanelServices final : public PanelServices {
     const auto settings = m_core->Service<IHomedeckSetting>();
     ComPtr<IBaseArray> uins;
     if (!settings || FAILED(settings->GetPutOutList(uins.put()))) return {};
-    return Dwords(uins.get());
+    return BaseData::DwordsOf(uins.get());
   }
   void SetPutOutList(const std::vector<DWORD>& uins) override {
     const auto settings = m_core->Service<IHomedeckSetting>();
@@ -191,16 +179,16 @@ class CorePanelServices final : public PanelServices {
       (void)settings->PlaySoundFile(BStr(file).get(), FALSE, FALSE, FALSE);
   }
 
-  bool HasChatSettings() override { return bool(m_core->Service<list::ITalkpaneSetting>()); }
+  bool HasChatSettings() override { return bool(m_core->Service<ITalkpaneSetting>()); }
   std::optional<LONG> FindInTempBlackList(DWORD uin) override {
-    const auto settings = m_core->Service<list::ITalkpaneSetting>();
+    const auto settings = m_core->Service<ITalkpaneSetting>();
     BOOL found = FALSE;
     LONG index = -1;
     if (!settings || FAILED(settings->IsInTempBlackList(uin, &found, &index)) || !found) return std::nullopt;
     return index;
   }
   std::vector<DWORD> TempBlackList() override {
-    const auto settings = m_core->Service<list::ITalkpaneSetting>();
+    const auto settings = m_core->Service<ITalkpaneSetting>();
     ComPtr<IBaseArray> list;
     std::vector<DWORD> uins;
     UINT count = 0;
@@ -216,7 +204,7 @@ class CorePanelServices final : public PanelServices {
     return uins;
   }
   void SetTempBlackList(const std::vector<DWORD>& uins) override {
-    const auto settings = m_core->Service<list::ITalkpaneSetting>();
+    const auto settings = m_core->Service<ITalkpaneSetting>();
     ComPtr<IBaseArray> list;
     if (!settings || !BaseData::CreateArray(list.put())) return;
     for (DWORD uin : uins) {
@@ -227,18 +215,18 @@ class CorePanelServices final : public PanelServices {
   }
 
   bool OpenSession(DWORD key, LONG type, IBaseData* context) override {
-    const auto sessions = m_core->Service<ev::IChatSessionMgr>();
-    ComPtr<ev::IChatSession> session;
+    const auto sessions = m_core->Service<IChatSessionMgr>();
+    ComPtr<IChatSession> session;
     return sessions && SUCCEEDED(sessions->OpenSession(key, type, context, session.put()));
   }
   bool HasSession(DWORD key, LONG type) override {
-    const auto sessions = m_core->Service<ev::IChatSessionMgr>();
-    ComPtr<ev::IChatSession> session;
+    const auto sessions = m_core->Service<IChatSessionMgr>();
+    ComPtr<IChatSession> session;
     return sessions && SUCCEEDED(sessions->FindSession(key, type, session.put())) && session;
   }
   void CloseSession(DWORD key, LONG type) override {
-    const auto sessions = m_core->Service<ev::IChatSessionMgr>();
-    ComPtr<ev::IChatSession> session;
+    const auto sessions = m_core->Service<IChatSessionMgr>();
+    ComPtr<IChatSession> session;
     if (sessions && SUCCEEDED(sessions->FindSession(key, type, session.put())) && session) (void)session->Close();
   }
 
@@ -247,7 +235,7 @@ class CorePanelServices final : public PanelServices {
     const auto recent = m_core->Service<IRecentCommMgr>();
     ComPtr<IBaseArray> keys;
     if (!recent || FAILED(recent->GetRecentKeys(kind, keys.put()))) return {};
-    return Dwords(keys.get());
+    return BaseData::DwordsOf(keys.get());
   }
   DWORD RecentTime(DWORD key, BYTE kind) override {
     const auto recent = m_core->Service<IRecentCommMgr>();
@@ -347,7 +335,7 @@ class CorePanelServices final : public PanelServices {
     return manager ? manager->ShowMessageBox(caption, text, kind, nullptr) : E_FAIL;
   }
   void ShowFindDlg(LONG page) override {
-    if (const auto finder = m_core->Service<neighbours::IContactFingerFrameMgr>()) (void)finder->ShowFindDlg(page);
+    if (const auto finder = m_core->Service<ev::IContactFingerFrameMgr>()) (void)finder->ShowFindDlg(page);
   }
   void AddContact(IBaseData* person) override {
     if (const auto dialogs = m_core->Service<ev::IAddBuddyMgr>()) (void)dialogs->AddContact(person);

@@ -12,6 +12,7 @@
 
 #include "port/bstr.h"
 #include "port/com.h"
+#include "widgetry/chat_sessions.h"
 
 class CDialog;
 struct IBaseArray;
@@ -20,12 +21,6 @@ struct IKeyedSinkBase;
 struct ISinkHelper;
 
 namespace homedeck::panels {
-
-// Chat session kinds.
-inline constexpr LONG kSessionBuddy = 0;
-inline constexpr LONG kSessionGroup = 1;
-inline constexpr LONG kSessionTemp = 2;
-inline constexpr LONG kSessionDiscuss = 3;
 
 // Recent-list kinds.
 inline constexpr BYTE kRecentPerson = 1;

@@ -3,13 +3,13 @@
 #include "cards/card_services.h"
 #include "homedeck/homedeck_mgr.h"
 #include "kernel/contacts/contact_info.h"
-#include "kernel/contacts/contact_remark.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/groups/group.h"
 #include "kernel/groups/group_mgr.h"
 #include "kernel/web/display_files.h"
 #include "kernel/web/misc_util.h"
 #include "kernel/web/web_entry.h"
+#include "list/list_services.h"
 #include "port/ui/winuser.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -19,18 +19,13 @@
 namespace homedeck::cards {
 namespace {
 
-template <typename I>
-ComPtr<I> service() {
-  ComPtr<I> result;
-  if (!CsCmd::GetService(result.put())) return {};
-  return result;
-}
+using CsCmd::Service;
 
 class CoreCardServices final : public CardServices {
  public:
-  bool HasContactInfo() override { return bool(service<IContactInfoCore>()); }
+  bool HasContactInfo() override { return bool(Service<IContactInfoCore>()); }
   std::optional<CardContact> ContactInfo(DWORD uin) override {
-    const auto info = service<IContactInfoCore>();
+    const auto info = Service<IContactInfoCore>();
     ComPtr<IBaseData> record;
     if (!info || FAILED(info->GetContactInfo(uin, 1, record.put())) || !record) return std::nullopt;
     CardContact contact;
@@ -44,16 +39,9 @@ class CoreCardServices final : public CardServices {
   }
   void RequestContactInfo(DWORD uin) override {
     // The rich fields the card shows come with the full information request.
-    if (const auto info = service<IContactInfoCore>()) (void)info->UpdateRichInfo(uin, nullptr);
+    if (const auto info = Service<IContactInfoCore>()) (void)info->UpdateRichInfo(uin, nullptr);
   }
-  QString Remark(DWORD uin) override {
-    const auto remarks = service<IContactRemarkMgr>();
-    ComPtr<IBaseData> record;
-    QString text;
-    if (remarks && SUCCEEDED(remarks->GetRemarkInfo(uin, record.put())) && record)
-      (void)BaseData::GetStr(record.get(), u"strRemark", text);
-    return text;
-  }
+  QString Remark(DWORD uin) override { return list::Remark(uin); }
   QString AreaFullName(DWORD city) override { return MiscUtilKernel::GetAreaFullName(city); }
   QString HeadFile(DWORD uin, WORD headIndex) override {
     return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, headIndex));
@@ -66,7 +54,7 @@ class CoreCardServices final : public CardServices {
   QString Text(const QString& key) override { return DOR::LoadStringW(key); }
 
   std::optional<CardGroup> Group(DWORD group) override {
-    const auto groups = service<IGroupMgr>();
+    const auto groups = Service<IGroupMgr>();
     ComPtr<IGroup> object;
     if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object) return std::nullopt;
     ComPtr<IBaseData> info;
@@ -85,13 +73,13 @@ class CoreCardServices final : public CardServices {
   }
 
   void ShowSelfInfo() override {
-    if (const auto manager = service<IHomedeckMgr>()) (void)manager->ShowOwnProfile();
+    if (const auto manager = Service<IHomedeckMgr>()) (void)manager->ShowOwnProfile();
   }
   void ShowContactInfo(DWORD uin, LONG showRemark) override {
-    if (const auto manager = service<IHomedeckMgr>()) (void)manager->ShowContactInfo(uin, showRemark);
+    if (const auto manager = Service<IHomedeckMgr>()) (void)manager->ShowContactInfo(uin, showRemark);
   }
   void ShowGroupOption(LONG page, DWORD group) override {
-    if (const auto manager = service<IHomedeckMgr>()) (void)manager->ShowGroupOption(page, group, 0, {}, {}, 0);
+    if (const auto manager = Service<IHomedeckMgr>()) (void)manager->ShowGroupOption(page, group, 0, {}, {}, 0);
   }
   void GotoSelfPage() override { (void)Util::Web::GotoSelfPage(); }
   void GotoUserPage(DWORD uin) override { (void)Util::Web::GotoUserPage(uin); }

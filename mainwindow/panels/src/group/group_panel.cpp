@@ -118,29 +118,8 @@ int CGroupPanel::AddItem(int folderId, const QString& text, int headIndex, DWORD
   }
 
   assertOwnerThread();
-  if (isRemembered(folderId)) {
-    for (int r = 0; r < int(m_folders.size()); ++r) {
-      if (DWORD(m_folders[r].folderId) != DWORD(folderId)) continue;
-      for (tagListItem& stored : m_folders[r].items) {
-        if (stored.id != id || stored.kind != kind) continue;
-        // A text that is just the number never replaces a stored name.
-        if (!text.isEmpty() && (stored.text.isEmpty() || text != QString::number(id))) stored.text = text;
-        stored.sortKey = sortKey;
-        if (headIndex != -1) stored.headIndex = headIndex;
-        SortFolder(r);
-        if (GetSafeHwnd()) Invalidate();
-        return -1;
-      }
-    }
-  }
-  const int folder = FindFolder(folderId);
-  if (folder < 0) return -1;
-  auto& items = m_folders[folder].items;
-  items.push_back(std::move(entry));
-  const int index = int(items.size()) - 1;
-  if (!m_redrawSuspended && GetSafeHwnd()) Invalidate();
-  SortFolder(folder);
-  return index;
+  if (isRemembered(folderId) && refreshListedItem(entry, folderId)) return -1;
+  return appendItem(folderId, std::move(entry));
 }
 
 // --- Finding and changing items -------------------------------------------------------------
@@ -230,7 +209,7 @@ void CGroupPanel::onTimer(UINT_PTR id) {
       break;
     }
     case kFlashTimer:
-      flashStep();
+      redrawFlashing();
       break;
     case kCardShowTimer:
       showCardBesideTarget();
@@ -242,19 +221,6 @@ void CGroupPanel::onTimer(UINT_PTR id) {
       break;
     default:
       break;
-  }
-}
-
-void CGroupPanel::flashStep() {
-  CDC* dc = SelfPaintDC();
-  if (!dc) return;
-  for (int r = 0; r < int(m_folders.size()); ++r) {
-    tagListFolder& row = m_folders[r];
-    for (tagListItem& item : row.items)
-      if (item.flashFlag && !row.collapsed && bandMeets(item.rowRect.top, item.rowRect.bottom))
-        DrawItem(item, dc, TRUE);
-    if (row.flashMark && row.collapsed && bandMeets(row.headerRect.top, row.headerRect.bottom))
-      DrawFolderHeader(row, dc, r, TRUE);
   }
 }
 

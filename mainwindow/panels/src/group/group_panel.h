@@ -137,7 +137,6 @@ class CGroupPanel : public CContactListCtrl {
   bool find(DWORD group, bool channelsOnly, Place& first, Place& second) const;
   void setMemberFlag(DWORD group, BYTE flag);
   void onTimer(UINT_PTR id);
-  void flashStep();
   void showCardBesideTarget();
   void armCardHide();
   // Hides a visible card and forgets the hovered item (the right-click hooks).

@@ -6,7 +6,6 @@
 #include "events/taken_notices.h"
 #include "group/group_card.h"
 #include "group/group_core.h"
-#include "group/group_neighbours.h"
 #include "group/row_rule.h"
 #include "homedeck/homedeck_mgr.h"
 #include "kernel/groups/group.h"
@@ -17,8 +16,6 @@
 
 using namespace Qt::StringLiterals;
 using homedeck::events::CreateMemberSink;
-using homedeck::events::neighbours::IChatSession;
-using homedeck::events::neighbours::IChatSessionMgr;
 using homedeck::group::GroupCard;
 using homedeck::group::GroupCore;
 using homedeck::group::RowLook;
@@ -183,7 +180,7 @@ HRESULT CMainGroupPanel::ShowGroupMembers(DWORD group) {
 }
 
 HRESULT CMainGroupPanel::FindGroup() {
-  const auto finder = core().Service<homedeck::group::neighbours::IContactFingerFrameMgr>();
+  const auto finder = core().Service<homedeck::events::neighbours::IContactFingerFrameMgr>();
   return finder ? finder->ShowFindDlg(1) : E_FAIL;
 }
 

@@ -25,15 +25,7 @@ GroupMgmtServices::~GroupMgmtServices() = default;
 
 namespace {
 
-using events::neighbours::IChatSession;
-using events::neighbours::IChatSessionMgr;
-
-template <typename I>
-ComPtr<I> Service() {
-  ComPtr<I> service;
-  if (!CsCmd::GetService(uuidof<I>(), service.putVoid())) return {};
-  return service;
-}
+using CsCmd::Service;
 
 class CoreGroupMgmtServices final : public GroupMgmtServices {
  public:

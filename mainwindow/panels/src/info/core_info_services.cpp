@@ -27,12 +27,7 @@ InfoServices::~InfoServices() = default;
 
 namespace {
 
-template <typename I>
-ComPtr<I> Service() {
-  ComPtr<I> service;
-  if (!CsCmd::GetService(uuidof<I>(), service.putVoid())) return {};
-  return service;
-}
+using CsCmd::Service;
 
 class CoreInfoServices final : public InfoServices {
  public:

@@ -69,20 +69,29 @@ int CContactListCtrl::AddItem(int folderId, const QString& text, int headIndex, 
   item.status = 255;
   if (const auto status = homedeck::list::ContactStatus(id)) item.status = *status;
 
-  if (m_listMode != kGroupMode) {
-    for (int r = 0; r < int(m_folders.size()); ++r) {
-      for (tagListItem& stored : m_folders[r].items) {
-        if (stored.id != id || stored.kind != kind) continue;
-        // A bare number never overwrites a proper name.
-        if (!text.isEmpty() && (stored.text.isEmpty() || text != QString::number(id))) stored.text = text;
-        stored.sortKey = sortKey;
-        if (headIndex != -1) stored.headIndex = headIndex;
-        SortFolder(r);
-        if (widget()) Invalidate();
-        return -1;
-      }
+  if (m_listMode != kGroupMode && refreshListedItem(item)) return -1;
+  return appendItem(folderId, std::move(item));
+}
+
+bool CContactListCtrl::refreshListedItem(const tagListItem& item, std::optional<int> folderId) {
+  for (int r = 0; r < int(m_folders.size()); ++r) {
+    if (folderId && DWORD(m_folders[r].folderId) != DWORD(*folderId)) continue;
+    for (tagListItem& stored : m_folders[r].items) {
+      if (stored.id != item.id || stored.kind != item.kind) continue;
+      // A bare number never overwrites a proper name.
+      if (!item.text.isEmpty() && (stored.text.isEmpty() || item.text != QString::number(item.id)))
+        stored.text = item.text;
+      stored.sortKey = item.sortKey;
+      if (item.headIndex != -1) stored.headIndex = item.headIndex;
+      SortFolder(r);
+      if (widget()) Invalidate();
+      return true;
     }
   }
+  return false;
+}
+
+int CContactListCtrl::appendItem(int folderId, tagListItem item) {
   const int folder = FindFolder(folderId);
   if (folder < 0) return -1;
   auto& items = m_folders[folder].items;

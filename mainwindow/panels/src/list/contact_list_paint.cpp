@@ -358,3 +358,16 @@ void CContactListCtrl::HitTest(POINT point, int& folder, int& item, bool& onHead
     }
   }
 }
+
+void CContactListCtrl::redrawFlashing() {
+  CDC* dc = SelfPaintDC();
+  if (!dc) return;
+  for (int r = 0; r < int(m_folders.size()); ++r) {
+    tagListFolder& row = m_folders[r];
+    for (tagListItem& item : row.items)
+      if (item.flashFlag && !row.collapsed && bandMeets(item.rowRect.top, item.rowRect.bottom))
+        DrawItem(item, dc, TRUE);
+    if (row.flashMark && row.collapsed && bandMeets(row.headerRect.top, row.headerRect.bottom))
+      DrawFolderHeader(row, dc, r, TRUE);
+  }
+}

@@ -140,23 +140,10 @@ LRESULT CDiscussListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
   // the miniblog marks do not run in this list.
   if (message == WM_TIMER) {
     if (wParam == kDiscussBlinkTimer)
-      blinkStep();
+      redrawFlashing();
     else if (wParam == m_clickTimer)
       KillTimer(wParam);  // a head click waits for nothing here: no timer left running
     return 0;
   }
   return CContactListCtrl::WindowProc(message, wParam, lParam);
-}
-
-void CDiscussListCtrl::blinkStep() {
-  CDC* dc = SelfPaintDC();
-  if (!dc) return;
-  for (int r = 0; r < int(m_folders.size()); ++r) {
-    tagListFolder& row = m_folders[r];
-    for (tagListItem& item : row.items)
-      if (item.flashFlag && !row.collapsed && bandMeets(item.rowRect.top, item.rowRect.bottom))
-        DrawItem(item, dc, TRUE);
-    if (row.flashMark && row.collapsed && bandMeets(row.headerRect.top, row.headerRect.bottom))
-      DrawFolderHeader(row, dc, r, TRUE);
-  }
 }

@@ -16,12 +16,7 @@ using namespace Qt::StringLiterals;
 namespace homedeck::list {
 namespace {
 
-template <typename I>
-ComPtr<I> service() {
-  ComPtr<I> result;
-  if (!CsCmd::GetService(result.put())) return {};
-  return result;
-}
+using CsCmd::Service;
 
 QString recordText(IBaseData* record, LPCWSTR name) {
   QString text;
@@ -32,7 +27,7 @@ QString recordText(IBaseData* record, LPCWSTR name) {
 }  // namespace
 
 std::optional<WORD> ContactStatus(DWORD uin) {
-  const auto statuses = service<IContactStatusMgr>();
+  const auto statuses = Service<IContactStatusMgr>();
   WORD status = 0;
   if (!statuses || FAILED(statuses->GetStatus(uin, &status))) return std::nullopt;
   return status;
@@ -41,21 +36,21 @@ std::optional<WORD> ContactStatus(DWORD uin) {
 DWORD SelfUin() { return ContactUtil::GetSelfUin(); }
 
 QString Remark(DWORD uin) {
-  const auto remarks = service<IContactRemarkMgr>();
+  const auto remarks = Service<IContactRemarkMgr>();
   ComPtr<IBaseData> record;
   if (!remarks || FAILED(remarks->GetRemarkInfo(uin, record.put()))) return {};
   return recordText(record.get(), u"strRemark");
 }
 
 QString LongNickname(DWORD uin) {
-  const auto nicks = service<ILongNickName>();
+  const auto nicks = Service<ILongNickName>();
   ComPtr<IBaseData> record;
   if (!nicks || FAILED(nicks->GetLongNickInfo(uin, record.put()))) return {};
   return recordText(record.get(), u"strLongNickname");
 }
 
 int InfoHeadIndex(DWORD uin) {
-  const auto info = service<IContactInfoCore>();
+  const auto info = Service<IContactInfoCore>();
   ComPtr<IBaseData> record;
   WORD index = 0;
   if (!info || FAILED(info->GetContactInfo(uin, 1, record.put())) || !record ||
@@ -64,37 +59,37 @@ int InfoHeadIndex(DWORD uin) {
   return index;
 }
 
-bool HasMiniBlogService() { return bool(service<IMiniBlog2Mgr>()); }
+bool HasMiniBlogService() { return bool(Service<IMiniBlog2Mgr>()); }
 
 std::optional<INT64> UnreadMiniBlog(DWORD uin) {
-  const auto blogs = service<IMiniBlog2Mgr>();
+  const auto blogs = Service<IMiniBlog2Mgr>();
   INT64 item = 0;
   if (!blogs || FAILED(blogs->GetUnreadMB(uin, &item))) return std::nullopt;
   return item;
 }
 
 QString MiniBlogText(INT64 itemId) {
-  const auto blogs = service<IMiniBlog2Mgr>();
+  const auto blogs = Service<IMiniBlog2Mgr>();
   ComPtr<IBaseData> item;
   if (!blogs || FAILED(blogs->GetMBItem(itemId, item.put()))) return {};
   return recordText(item.get(), u"strContent");
 }
 
 bool IsPutOut(DWORD uin) {
-  const auto settings = service<IHomedeckSetting>();
+  const auto settings = Service<IHomedeckSetting>();
   BOOL out = FALSE;
   return settings && SUCCEEDED(settings->IsPutOut(uin, &out)) && out;
 }
 
 bool IsInTempBlackList(DWORD uin) {
-  const auto settings = service<ITalkpaneSetting>();
+  const auto settings = Service<ITalkpaneSetting>();
   BOOL found = FALSE;
   LONG index = -1;
   return settings && SUCCEEDED(settings->IsInTempBlackList(uin, &found, &index)) && found;
 }
 
 DWORD DiscussRecvMsgType(DWORD discussion) {
-  const auto discussions = service<IDiscussMgr>();
+  const auto discussions = Service<IDiscussMgr>();
   ComPtr<IDiscuss> object;
   if (!discussions || FAILED(discussions->GetDiscuss(discussion, object.put())) || !object) return discussion;
   DWORD type = 0;

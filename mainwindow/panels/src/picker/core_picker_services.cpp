@@ -2,7 +2,6 @@
 #include "homedeck/homedeck_mgr.h"
 #include "kernel/contacts/contact_folders.h"
 #include "kernel/contacts/contact_info.h"
-#include "kernel/contacts/contact_remark.h"
 #include "kernel/contacts/contact_status.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/groups/group.h"
@@ -10,6 +9,7 @@
 #include "kernel/messages/discuss.h"
 #include "kernel/web/contact_queries.h"
 #include "kernel/web/display_files.h"
+#include "list/list_services.h"
 #include "picker/picker_services.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -20,23 +20,7 @@
 namespace homedeck::picker {
 namespace {
 
-template <typename I>
-ComPtr<I> service() {
-  ComPtr<I> result;
-  if (!CsCmd::GetService(result.put())) return {};
-  return result;
-}
-
-std::vector<DWORD> dwords(IBaseArray* array) {
-  std::vector<DWORD> values;
-  UINT count = 0;
-  if (!array || FAILED(array->GetCount(&count))) return values;
-  for (UINT i = 0; i < count; ++i) {
-    DWORD value = 0;
-    if (SUCCEEDED(array->GetDword(i, &value))) values.push_back(value);
-  }
-  return values;
-}
+using CsCmd::Service;
 
 // The dword field of every record of the array.
 std::vector<DWORD> recordDwords(IBaseArray* array, LPCWSTR name) {
@@ -55,14 +39,14 @@ std::vector<DWORD> recordDwords(IBaseArray* array, LPCWSTR name) {
 class CorePickerServices final : public PickerServices {
  public:
   std::optional<WORD> ContactStatus(DWORD uin) override {
-    const auto statuses = service<IContactStatusMgr>();
+    const auto statuses = Service<IContactStatusMgr>();
     WORD status = 0;
     if (!statuses || FAILED(statuses->GetStatus(uin, &status))) return std::nullopt;
     return status;
   }
   QString HeadFile(DWORD uin) override {
     WORD index = 0;
-    const auto info = service<IContactInfoCore>();
+    const auto info = Service<IContactInfoCore>();
     ComPtr<IBaseData> record;
     if (info && SUCCEEDED(info->GetContactInfo(uin, 1, record.put())) && record)
       (void)record->GetWord(u"wHeadIndex", &index);
@@ -71,24 +55,17 @@ class CorePickerServices final : public PickerServices {
   QString GroupHeadFile(DWORD group) override {
     return StorageBase::File::ConvertToPureFile(ContactUtil::GetGroupHeadFile(group));
   }
-  QString Remark(DWORD uin) override {
-    const auto remarks = service<IContactRemarkMgr>();
-    ComPtr<IBaseData> record;
-    QString text;
-    if (remarks && SUCCEEDED(remarks->GetRemarkInfo(uin, record.put())) && record)
-      (void)BaseData::GetStr(record.get(), u"strRemark", text);
-    return text;
-  }
+  QString Remark(DWORD uin) override { return list::Remark(uin); }
   DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
 
   std::vector<DWORD> FolderIds() override {
-    const auto folders = service<IContactFolderMgr>();
+    const auto folders = Service<IContactFolderMgr>();
     ComPtr<IBaseArray> ids;
     if (!folders || FAILED(folders->GetFolderIds(ids.put()))) return {};
-    return dwords(ids.get());
+    return BaseData::DwordsOf(ids.get());
   }
   QString FolderName(DWORD folder) override {
-    const auto folders = service<IContactFolderMgr>();
+    const auto folders = Service<IContactFolderMgr>();
     ComPtr<IBaseData> record;
     QString name;
     if (folders && SUCCEEDED(folders->GetFolder(folder, record.put())) && record)
@@ -96,13 +73,13 @@ class CorePickerServices final : public PickerServices {
     return name;
   }
   std::vector<DWORD> FolderContacts(DWORD folder) override {
-    const auto placements = service<IIMContactPresentationMgr>();
+    const auto placements = Service<IIMContactPresentationMgr>();
     ComPtr<IBaseArray> uins;
     if (!placements || FAILED(placements->GetContactsInFolder(folder, uins.put()))) return {};
-    return dwords(uins.get());
+    return BaseData::DwordsOf(uins.get());
   }
   std::optional<PickerContact> ContactInfo(DWORD uin) override {
-    const auto info = service<IContactInfoCore>();
+    const auto info = Service<IContactInfoCore>();
     ComPtr<IBaseData> record;
     if (!info || FAILED(info->GetContactInfo(uin, 1, record.put())) || !record) return std::nullopt;
     PickerContact contact;
@@ -112,13 +89,13 @@ class CorePickerServices final : public PickerServices {
   }
   QString ContactName(DWORD uin) override { return ContactUtil::GetContactName(uin); }
   std::vector<DWORD> GroupNumbers() override {
-    const auto groups = service<IGroupMgr>();
+    const auto groups = Service<IGroupMgr>();
     ComPtr<IBaseArray> numbers;
     if (!groups || FAILED(groups->GetGroupList(numbers.put()))) return {};
-    return dwords(numbers.get());
+    return BaseData::DwordsOf(numbers.get());
   }
   std::optional<PickerGroup> Group(DWORD group) override {
-    const auto groups = service<IGroupMgr>();
+    const auto groups = Service<IGroupMgr>();
     ComPtr<IGroup> object;
     if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object) return std::nullopt;
     PickerGroup facts;
@@ -139,12 +116,12 @@ class CorePickerServices final : public PickerServices {
     return value;
   }
   HRESULT MessageBox(const QString& caption, const QString& text, UINT kind, CWnd* parent) override {
-    const auto manager = service<IHomedeckMgr>();
+    const auto manager = Service<IHomedeckMgr>();
     return manager ? manager->ShowMessageBox(caption, text, kind, parent) : E_FAIL;
   }
   HRESULT DiscussMembers(DWORD discussion, std::vector<DWORD>& members) override {
     members.clear();
-    const auto discussions = service<IDiscussMgr>();
+    const auto discussions = Service<IDiscussMgr>();
     if (!discussions) return E_FAIL;
     ComPtr<IDiscuss> object;
     if (FAILED(discussions->GetDiscuss(discussion, object.put())) || !object) return S_FALSE;
@@ -153,13 +130,13 @@ class CorePickerServices final : public PickerServices {
     return S_OK;
   }
   void AddDiscussMembers(DWORD discussion, IBaseArray* members) override {
-    const auto discussions = service<IDiscussMgr>();
+    const auto discussions = Service<IDiscussMgr>();
     ComPtr<IDiscuss> object;
     if (discussions && SUCCEEDED(discussions->GetDiscuss(discussion, object.put())) && object)
       (void)object->ModifyMembers(members, 1, nullptr);
   }
   bool CreateDiscuss(IBaseData* request) override {
-    const auto misc = service<IMiscApp>();
+    const auto misc = Service<IMiscApp>();
     if (!misc) return false;
     (void)misc->CreateDiscussion(request);
     return true;

@@ -116,7 +116,7 @@ void CRecentPanel::ShowBuddyMenu(DWORD uin, POINT screen) {
 void CRecentPanel::runBuddyCommand(UINT id, DWORD uin) {
   switch (id) {
     case kSendMessage:
-      (void)services().OpenSession(uin, kSessionBuddy, nullptr);
+      (void)services().OpenSession(uin, kChatSessionBuddy, nullptr);
       break;
     case kDeleteContact:
       if (ConfirmDeleteFriend(services(), this, uin) && m_page) (void)m_page->DeleteBuddy(uin);
@@ -174,7 +174,7 @@ void CRecentPanel::runStrangerCommand(UINT id, DWORD uin) {
       ComPtr<IBaseData> context;
       if (!BaseData::CreateData(context.put())) break;
       (void)context->SetDword(u"dwToUin", uin);
-      (void)services().OpenSession(uin, kSessionTemp, context.get());
+      (void)services().OpenSession(uin, kChatSessionTemp, context.get());
       break;
     }
     case kPutOut:
@@ -268,7 +268,7 @@ void CRecentPanel::runGroupCommand(UINT id, DWORD group) {
       ClearAll();
       break;
     case kGroupChat:
-      (void)services().OpenSession(group, kSessionGroup, nullptr);
+      (void)services().OpenSession(group, kChatSessionGroup, nullptr);
       break;
     case kGroupInfo:
       services().ShowGroupOption(0, group);
@@ -317,7 +317,7 @@ void CRecentPanel::ShowDiscussMenu(DWORD discussion, POINT screen) {
 void CRecentPanel::runDiscussCommand(UINT id, DWORD discussion) {
   switch (id) {
     case kSendMessage:
-      (void)services().OpenSession(discussion, kSessionDiscuss, nullptr);
+      (void)services().OpenSession(discussion, kChatSessionDiscussion, nullptr);
       break;
     case kDeleteRecent:
       (void)services().DeleteRecent(discussion, kRecentDiscuss);

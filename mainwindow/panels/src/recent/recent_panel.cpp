@@ -117,7 +117,7 @@ void CRecentPanel::RefreshGroup(DWORD group) {
     StopFlash(kGroupItem, group, false);
   };
   const auto flashUnlessOpen = [&] {
-    if (unread > 0 && !services().HasSession(group, kSessionGroup)) StartFlash(kGroupItem, group);
+    if (unread > 0 && !services().HasSession(group, kChatSessionGroup)) StartFlash(kGroupItem, group);
   };
   if (common == kAllNoPrompt || (common == kEachGroupOwn && own == kGroupNoPrompt))
     showCount();
@@ -136,7 +136,7 @@ void CRecentPanel::RefreshDiscuss(DWORD discussion) {
   if (type == 2 || type == 3) {
     if (unread > 0) setEntryText(kDiscussItem, discussion, withCount(name, unread));
     StopFlash(kDiscussItem, discussion, false);
-  } else if (type == 0 && unread > 0 && !services().HasSession(discussion, kSessionDiscuss)) {
+  } else if (type == 0 && unread > 0 && !services().HasSession(discussion, kChatSessionDiscussion)) {
     StartFlash(kDiscussItem, discussion);
   }
   if (widget()) Invalidate();
@@ -268,20 +268,20 @@ void CRecentPanel::OnItemDblClick(int folder, int item) {
   switch (entry->kind) {
     case kPersonItem:
       if (services().IsBuddy(id)) {
-        (void)services().OpenSession(id, kSessionBuddy, nullptr);
+        (void)services().OpenSession(id, kChatSessionBuddy, nullptr);
       } else {
         ComPtr<IBaseData> context;
         if (BaseData::CreateData(context.put())) {
           (void)context->SetDword(u"dwToUin", id);
-          (void)services().OpenSession(id, kSessionTemp, context.get());
+          (void)services().OpenSession(id, kChatSessionTemp, context.get());
         }
       }
       break;
     case kGroupItem:
-      (void)services().OpenSession(id, kSessionGroup, nullptr);
+      (void)services().OpenSession(id, kChatSessionGroup, nullptr);
       break;
     case kDiscussItem:
-      (void)services().OpenSession(id, kSessionDiscuss, nullptr);
+      (void)services().OpenSession(id, kChatSessionDiscussion, nullptr);
       break;
     default:
       break;

@@ -274,7 +274,7 @@ TEST_F(BuddyLoad, DoubleClickOpensAChatExceptOnTheOwnEntry) {
   EXPECT_EQ(state->calls, std::vector<std::string>{"self page"});
   ASSERT_EQ(state->opened.size(), 1u);
   EXPECT_EQ(state->opened[0].key, 20001u);
-  EXPECT_EQ(state->opened[0].type, kSessionBuddy);
+  EXPECT_EQ(state->opened[0].type, kChatSessionBuddy);
 }
 
 }  // namespace

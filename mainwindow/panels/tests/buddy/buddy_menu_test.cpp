@@ -93,7 +93,7 @@ TEST_F(BuddyMenus, ContactCommandsReachTheirServices) {
   menus.answers = {104};
   p.ShowContactMenu(20001, &p, 0, 0);
   ASSERT_EQ(state->opened.size(), 1u);
-  EXPECT_EQ(state->opened[0].type, kSessionBuddy);
+  EXPECT_EQ(state->opened[0].type, kChatSessionBuddy);
 }
 
 TEST_F(BuddyMenus, PutOutTogglesTheUinInTheSettingsList) {

@@ -62,7 +62,7 @@ TEST_F(BuddyPanes, ContactNoLongerABuddyLeavesBothListsAndItsChat) {
   EXPECT_TRUE(p.flashes().empty());
   EXPECT_EQ(p.recent().GetItemCount(0), 0);
   EXPECT_EQ(state->recentDeleted, (std::vector<std::pair<DWORD, BYTE>>{{20001, kRecentPerson}}));
-  EXPECT_EQ(state->closed, (std::vector<std::pair<DWORD, LONG>>{{20001, kSessionBuddy}}));
+  EXPECT_EQ(state->closed, (std::vector<std::pair<DWORD, LONG>>{{20001, kChatSessionBuddy}}));
 
   state->presentationService = false;
   EXPECT_EQ(p.OnPresentationEvt(20001), E_FAIL);

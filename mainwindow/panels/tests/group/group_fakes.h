@@ -14,7 +14,6 @@
 #include "events/events_neighbours.h"
 #include "group/group_card.h"
 #include "group/group_core.h"
-#include "group/group_neighbours.h"
 #include "homedeck/homedeck_mgr.h"
 #include "kernel/contacts/contact_status.h"
 #include "kernel/groups/group.h"
@@ -24,12 +23,13 @@
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "sundrix/misc_app.h"
+#include "testing/stubs/chat_session_stubs.h"
+#include "testing/stubs/group_stubs.h"
+#include "testing/stubs/homedeck_stubs.h"
 
 namespace group_test {
 
-using homedeck::events::neighbours::IChatSession;
-using homedeck::events::neighbours::IChatSessionMgr;
-using homedeck::group::neighbours::IContactFingerFrameMgr;
+using homedeck::events::neighbours::IContactFingerFrameMgr;
 
 inline constexpr DWORD kSelf = 10000;
 
@@ -106,7 +106,7 @@ inline ComPtr<IBaseArray> NewArray() {
 
 inline LPCWSTR W(const QString& text) { return BaseData::Wide(text); }
 
-class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, IGroup> {
+class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, testing_stubs::GroupStub> {
  public:
   FakeGroup(std::shared_ptr<State> state, DWORD number) : m_state(std::move(state)), m_number(number) {}
 
@@ -142,66 +142,13 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, IGroup> {
     m_state->groups.at(m_number).receive = type;
     return S_OK;
   }
-  HRESULT FetchInfo(IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT GetGroupId(DWORD*) override { return E_NOTIMPL; }
-  HRESULT FetchMembersInfo(IBaseArray*, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT FetchAllMembersInfo(IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT GetSelfRole(BOOL*, BOOL*) override { return E_NOTIMPL; }
-  HRESULT GetMemberInfo(DWORD, IBaseData**) override { return E_NOTIMPL; }
-  HRESULT GetMember(DWORD, IBaseData**) override { return E_NOTIMPL; }
-  HRESULT GetMemberList(IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT GetOwnerUin(DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetMemberName(DWORD, BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetMemberStatus(DWORD, WORD*) override { return E_NOTIMPL; }
-  HRESULT GetMemberHeadIndex(DWORD, WORD*) override { return E_NOTIMPL; }
-  HRESULT GetMemberGender(DWORD, BYTE*) override { return E_NOTIMPL; }
-  HRESULT StartStatusPolling() override { return E_NOTIMPL; }
-  HRESULT StopStatusPolling() override { return E_NOTIMPL; }
-  HRESULT AddGroupMembers(IBaseArray*, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT DeleteGroupMembers(IBaseArray*, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT ModifyGroupInfo(IBaseData*, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT DiscardGroup(IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AnswerJoinRequest(DWORD, IBaseData*, IGroupMemberRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT SetGroupAdmin(DWORD, BYTE, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT SetSaveToServer(BOOL) override { return E_NOTIMPL; }
-  HRESULT FetchRoomList(IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT QueryRoomLessonInfo(DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT GetRoomList(IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT GetRoom(DWORD, IBaseData**) override { return E_NOTIMPL; }
-  HRESULT AdmAddRoom(DWORD, IBaseData*, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AdmDelRoom(DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AdmModifyRoom(DWORD, IBaseData*, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT UserEnterRoom(DWORD, DWORD, LPCWSTR, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AdmAllocateUserToRoom(DWORD, DWORD, DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT Unused(DWORD, DWORD, DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AdmStartLesson(DWORD, LPCWSTR, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AdmEndLesson(DWORD, LPCWSTR, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT JoinLesson(DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT QuitLesson(DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AdmSetMicMode(DWORD, BYTE, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT UpDownMic(DWORD, BYTE, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AdmCtrlMic(DWORD, BYTE, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT UserQuestion(DWORD, BYTE, LPCWSTR, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AdmAllowQuestion(DWORD, DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AdmEndQuestion(DWORD, DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT VideoSizeNotify(DWORD, BYTE, WORD, WORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT VideoOnOffNotify(DWORD, BYTE, BYTE, WORD, WORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AdmChangeTeacher(DWORD, DWORD, DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AdmTakeOverLesson(DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT FetchLastLoginTimes(IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT GetMemberMgr(IGroupMemberMgr**) override { return E_NOTIMPL; }
-  HRESULT GetInfoMgr(IGroupInfoMgr**) override { return E_NOTIMPL; }
-  HRESULT GetAdmMgr(IGroupAdmMgr**) override { return E_NOTIMPL; }
-  HRESULT GetRoomMgr(IGroupRoomMgr**) override { return E_NOTIMPL; }
-  HRESULT UpdateFromListEntry(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT NeedUpdate(BOOL*) override { return E_NOTIMPL; }
 
  private:
   std::shared_ptr<State> m_state;
   DWORD m_number;
 };
 
-class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, IGroupMgr> {
+class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, testing_stubs::GroupMgrStub> {
  public:
   explicit FakeGroupMgr(std::shared_ptr<State> state) : m_state(std::move(state)) {}
 
@@ -235,18 +182,6 @@ class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, IGr
     *channels = list.detach();
     return S_OK;
   }
-  HRESULT AcceptJoinRequest(DWORD, IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT RejectJoinRequest(DWORD, IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT JoinGroup(DWORD, IBaseData*, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT UpdateAllGroupInfo(ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT FetchGroupSummary(DWORD, ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT FindGroups(IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT FetchRecommendedGroups(BYTE, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT FetchPopularGroups(BYTE, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT FetchGroupListInfo(IBaseArray*, IBaseArray*, DWORD, IGroupRequestCallback*, BOOL) override {
-    return E_NOTIMPL;
-  }
-  HRESULT SaveChannelList(IBaseData*) override { return E_NOTIMPL; }
 
  private:
   std::shared_ptr<State> m_state;
@@ -405,13 +340,10 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
   std::shared_ptr<State> m_state;
 };
 
-class FakeSession final : public ComObject<FakeSession, SingleThreadCount, DispatchStub<IChatSession>> {
+class FakeSession final : public ComObject<FakeSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
  public:
   FakeSession() = default;
   HRESULT Initialize(DWORD, int, IBaseData*) override { return S_OK; }
-  HRESULT GetKey(DWORD*, int*) override { return E_NOTIMPL; }
-  HRESULT GetFramePosition(IBaseData**) override { return E_NOTIMPL; }
-  HRESULT GetWindowHandle(HWND*) override { return E_NOTIMPL; }
   HRESULT Close() override { return S_OK; }
   HRESULT OnWindowEvent(int, IBaseData*) override { return S_OK; }
   HRESULT SendInput() override { return S_OK; }
@@ -447,7 +379,7 @@ class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, ICh
   std::shared_ptr<State> m_state;
 };
 
-class FakeManager final : public ComObject<FakeManager, SingleThreadCount, IHomedeckMgr> {
+class FakeManager final : public ComObject<FakeManager, SingleThreadCount, testing_stubs::HomedeckMgrStub> {
  public:
   explicit FakeManager(std::shared_ptr<State> state) : m_state(std::move(state)) {}
   HRESULT ShowMessageBox(const QString& caption, const QString& text, UINT kind, CWnd*) override {
@@ -476,53 +408,6 @@ class FakeManager final : public ComObject<FakeManager, SingleThreadCount, IHome
     }
     return S_OK;
   }
-  HRESULT Reserved0(LONG) override { return E_NOTIMPL; }
-  HRESULT HideAllWindows() override { return E_NOTIMPL; }
-  HRESULT MaximizeMainWindow() override { return E_NOTIMPL; }
-  HRESULT WidenMainWindow(LONG) override { return E_NOTIMPL; }
-  HRESULT Startup(HWND*, LONG) override { return E_NOTIMPL; }
-  HRESULT EnterMainWindow() override { return E_NOTIMPL; }
-  HRESULT SetStatusLine(const QString&) override { return E_NOTIMPL; }
-  HRESULT LogoutToLogin() override { return E_NOTIMPL; }
-  HRESULT HideProgressPanel() override { return E_NOTIMPL; }
-  HRESULT ShowContactInfo(DWORD, LONG) override { return E_NOTIMPL; }
-  HRESULT ForgetContactInfo(DWORD) override { return E_NOTIMPL; }
-  HRESULT ShowOrCloseWindow(DWORD, WORD, WORD) override { return E_NOTIMPL; }
-  HRESULT ApplyTopMost(LONG) override { return E_NOTIMPL; }
-  HRESULT ApplyAutoHide(LONG) override { return E_NOTIMPL; }
-  HRESULT HideLoginWindow() override { return E_NOTIMPL; }
-  HRESULT ShowOwnProfile() override { return E_NOTIMPL; }
-  HRESULT ForgetOwnProfile() override { return E_NOTIMPL; }
-  HRESULT ForgetMessageManager() override { return E_NOTIMPL; }
-  HRESULT OpenMessageRecord(HWND, DWORD, const QString&, HWND*, DWORD, DWORD, DWORD, DWORD) override {
-    return E_NOTIMPL;
-  }
-  HRESULT ShowRemark(DWORD) override { return E_NOTIMPL; }
-  HRESULT PickForGroup(LONG, CWnd*) override { return E_NOTIMPL; }
-  HRESULT Reserved1(LONG) override { return E_NOTIMPL; }
-  HRESULT Reserved2(LONG) override { return E_NOTIMPL; }
-  HRESULT ForgetGroupOption(DWORD) override { return E_NOTIMPL; }
-  HRESULT FocusStockSearch() override { return E_NOTIMPL; }
-  HRESULT RepaintContactList(LONG) override { return E_NOTIMPL; }
-  HRESULT Reserved3() override { return E_NOTIMPL; }
-  HRESULT PickContactsModal(IBaseArray*) override { return E_NOTIMPL; }
-  HRESULT ShowOwnStockDialog(LONG) override { return E_NOTIMPL; }
-  HRESULT InputBox(const QString&, const QString&, QString*, LONG) override { return E_NOTIMPL; }
-  HRESULT PopupNotice(const QString&, const QString&, const QString&, LONG) override { return E_NOTIMPL; }
-  HRESULT ExpandDefaultFolders() override { return E_NOTIMPL; }
-  HRESULT RefreshOwnInfo() override { return E_NOTIMPL; }
-  HRESULT HoverOwnCard(LONG, LONG) override { return E_NOTIMPL; }
-  HRESULT ShowRegister() override { return E_NOTIMPL; }
-  HRESULT SelectLoginAccount(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT SetActiveClassroom(void*) override { return E_NOTIMPL; }
-  void* GetActiveClassroom() override { return nullptr; }
-  HRESULT ShowQuestionDialog(LONG, BYTE, DWORD_PTR) override { return E_NOTIMPL; }
-  HRESULT CloseQuestionDialog(LONG) override { return E_NOTIMPL; }
-  LONG IsQuestionCentreOpen() override { return 0; }
-  HRESULT AddQuestionRecord(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT ShowLectureNotice(DWORD, IBaseData*, CWnd*) override { return E_NOTIMPL; }
-  HRESULT CloseLectureNotice(DWORD) override { return E_NOTIMPL; }
-  HRESULT ShowGroupHall() override { return E_NOTIMPL; }
 
  private:
   std::shared_ptr<State> m_state;

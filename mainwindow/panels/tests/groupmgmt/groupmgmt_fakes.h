@@ -14,6 +14,7 @@
 #include "kernel/groups/group.h"
 #include "kernel/groups/group_callbacks.h"
 #include "shared/base_data.h"
+#include "testing/stubs/group_stubs.h"
 
 namespace groupmgmt_test {
 
@@ -42,7 +43,7 @@ inline std::vector<DWORD> Dwords(IBaseArray* array) {
   return out;
 }
 
-class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, IGroup> {
+class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, testing_stubs::GroupStub> {
  public:
   FakeGroup() {
     (void)BaseData::CreateData(info.put());
@@ -135,53 +136,6 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, IGroup> {
     lastLoginCallback = callback;
     return S_OK;
   }
-
-  HRESULT FetchInfo(IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT GetGroupId(DWORD*) override { return E_NOTIMPL; }
-  HRESULT FetchMembersInfo(IBaseArray*, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT GetSelfRole(BOOL*, BOOL*) override { return E_NOTIMPL; }
-  HRESULT QuitGroup(IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT GetMemberInfo(DWORD, IBaseData**) override { return E_NOTIMPL; }
-  HRESULT GetMember(DWORD, IBaseData**) override { return E_NOTIMPL; }
-  HRESULT GetMemberName(DWORD, BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetMemberStatus(DWORD, WORD*) override { return E_NOTIMPL; }
-  HRESULT GetMemberHeadIndex(DWORD, WORD*) override { return E_NOTIMPL; }
-  HRESULT GetMemberGender(DWORD, BYTE*) override { return E_NOTIMPL; }
-  HRESULT StartStatusPolling() override { return E_NOTIMPL; }
-  HRESULT StopStatusPolling() override { return E_NOTIMPL; }
-  HRESULT DiscardGroup(IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AnswerJoinRequest(DWORD, IBaseData*, IGroupMemberRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT SetSaveToServer(BOOL) override { return E_NOTIMPL; }
-  HRESULT FetchRoomList(IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT QueryRoomLessonInfo(DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT GetRoomList(IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT GetRoom(DWORD, IBaseData**) override { return E_NOTIMPL; }
-  HRESULT AdmAddRoom(DWORD, IBaseData*, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AdmDelRoom(DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AdmModifyRoom(DWORD, IBaseData*, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT UserEnterRoom(DWORD, DWORD, LPCWSTR, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AdmAllocateUserToRoom(DWORD, DWORD, DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT Unused(DWORD, DWORD, DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AdmStartLesson(DWORD, LPCWSTR, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AdmEndLesson(DWORD, LPCWSTR, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT JoinLesson(DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT QuitLesson(DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AdmSetMicMode(DWORD, BYTE, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT UpDownMic(DWORD, BYTE, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AdmCtrlMic(DWORD, BYTE, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT UserQuestion(DWORD, BYTE, LPCWSTR, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AdmAllowQuestion(DWORD, DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AdmEndQuestion(DWORD, DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT VideoSizeNotify(DWORD, BYTE, WORD, WORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT VideoOnOffNotify(DWORD, BYTE, BYTE, WORD, WORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AdmChangeTeacher(DWORD, DWORD, DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT AdmTakeOverLesson(DWORD, IGroupRequestCallback*) override { return E_NOTIMPL; }
-  HRESULT GetMemberMgr(IGroupMemberMgr**) override { return E_NOTIMPL; }
-  HRESULT GetInfoMgr(IGroupInfoMgr**) override { return E_NOTIMPL; }
-  HRESULT GetAdmMgr(IGroupAdmMgr**) override { return E_NOTIMPL; }
-  HRESULT GetRoomMgr(IGroupRoomMgr**) override { return E_NOTIMPL; }
-  HRESULT UpdateFromListEntry(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT NeedUpdate(BOOL*) override { return E_NOTIMPL; }
 };
 
 // Answers a recorded call-back: -2, or a failure carrying `retCode`.

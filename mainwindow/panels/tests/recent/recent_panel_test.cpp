@@ -68,7 +68,7 @@ TEST_F(RecentPanel, GroupEntryFollowsTheCommonAndOwnReceiveSettings) {
     f.state->groups[kGroup] = GroupFacts{u"G"_s, c.own, false, false};
     f.state->commonPrior = c.common;
     f.state->unread[{u"group"_s, kGroup}] = c.unread;
-    if (c.chatOpen) f.state->openSessions.insert({kGroup, kSessionGroup});
+    if (c.chatOpen) f.state->openSessions.insert({kGroup, kChatSessionGroup});
     CRecentPanel& r = f.loaded().recent();
     r.ClearEntries();
     r.AddEntry(CContactListCtrl::kGroupItem, kGroup, u"旧名"_s, 1);
@@ -118,7 +118,7 @@ TEST_F(RecentPanel, DiscussionEntryFollowsItsReceiveSetting) {
     f.state->discussNames[kDiscussion] = u"讨论"_s;
     f.state->discussTypes[kDiscussion] = c.type;
     f.state->unread[{u"discuss"_s, kDiscussion}] = 2;
-    if (c.chatOpen) f.state->openSessions.insert({kDiscussion, kSessionDiscuss});
+    if (c.chatOpen) f.state->openSessions.insert({kDiscussion, kChatSessionDiscussion});
     CRecentPanel& r = f.loaded().recent();
     r.ClearEntries();
     r.AddEntry(CContactListCtrl::kDiscussItem, kDiscussion, u"D"_s, 1);
@@ -139,10 +139,10 @@ TEST_F(RecentPanel, DoubleClickOpensTheSessionOfTheEntryKind) {
                                                                    {CRecentPanel::kStrangerItem, 20010}})
     r.OnItemDblClick(0, r.FindEntry(kind, id));
   ASSERT_EQ(state->opened.size(), 4u);
-  const std::vector<std::tuple<DWORD, LONG, DWORD>> expected{{kBuddy, kSessionBuddy, 0},
-                                                             {kStranger, kSessionTemp, kStranger},
-                                                             {kGroup, kSessionGroup, 0},
-                                                             {kDiscussion, kSessionDiscuss, 0}};
+  const std::vector<std::tuple<DWORD, LONG, DWORD>> expected{{kBuddy, kChatSessionBuddy, 0},
+                                                             {kStranger, kChatSessionTemp, kStranger},
+                                                             {kGroup, kChatSessionGroup, 0},
+                                                             {kDiscussion, kChatSessionDiscussion, 0}};
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(state->opened[i].key, std::get<0>(expected[i])) << i;
     EXPECT_EQ(state->opened[i].type, std::get<1>(expected[i])) << i;

@@ -12,12 +12,7 @@ DialogServices::~DialogServices() = default;
 
 namespace {
 
-template <class I>
-ComPtr<I> Service() {
-  ComPtr<I> service;
-  if (!CsCmd::GetService(service.put())) return {};
-  return service;
-}
+using CsCmd::Service;
 
 class CoreServices final : public DialogServices {
  public:

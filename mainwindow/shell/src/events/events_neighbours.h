@@ -1,10 +1,12 @@
-// Services of other modules that the notice handlers call, declared up to the operations
-// used in their owners' slot order, in a namespace of their own so that they never meet the
-// owners' declarations in one program.
+// Services of the user dialogs that the notice handlers and panels call, declared up to the
+// operations used in their owners' slot order, in a namespace of their own so that they never
+// meet the owners' declarations in one program. The chat sessions are the controls' single
+// declaration, included here for the callers.
 #pragma once
 
 #include "port/bstr.h"
 #include "port/com.h"
+#include "widgetry/chat_sessions.h"
 
 struct IBaseData;
 
@@ -24,42 +26,6 @@ struct IAddBuddyMgr : IUnknown {
   ~IAddBuddyMgr() = default;
 };
 
-// Chat session kinds.
-inline constexpr LONG kSessionGroup = 1;
-// The group window's command that joins the group's lesson (asking first when the user is in
-// another group's lesson).
-inline constexpr int kActionJoinLesson = 106;
-
-struct IChatSession : IDispatch {
-  static constexpr IID iid = "{2D615762-0746-4B9E-B2F4-452492129F3A}"_guid;
-  virtual HRESULT Initialize(DWORD key, int type, IBaseData* context) = 0;  // 7
-  virtual HRESULT GetKey(DWORD* key, int* type) = 0;                         // 8
-  virtual HRESULT GetFramePosition(IBaseData** position) = 0;                // 9
-  virtual HRESULT GetWindowHandle(HWND* window) = 0;                         // 10
-  virtual HRESULT Close() = 0;                                               // 11
-  virtual HRESULT OnWindowEvent(int event, IBaseData* data) = 0;             // 12
-  virtual HRESULT SendInput() = 0;                                           // 13
-  virtual HRESULT DoAction(int action, IBaseData* param) = 0;                // 14
-
- protected:
-  ~IChatSession() = default;
-};
-
-struct IChatSessionMgr : IUnknown {
-  static constexpr IID iid = "{B295591C-D347-400A-BA29-F4F9F9A91C39}"_guid;
-  // Opens or raises the chat window of (key, type); the caller releases the session.
-  virtual HRESULT OpenSession(DWORD key, LONG type, IBaseData* context, IChatSession** session) = 0;
-  // The open session of (key, type), or a failure and null.
-  virtual HRESULT FindSession(DWORD key, LONG type, IChatSession** session) = 0;
-  // Closes the session's window; 0x80070490 when there is none.
-  virtual HRESULT RemoveSession(DWORD key, LONG type) = 0;
-  // The number of open chat sessions; E_INVALIDARG without an output.
-  virtual HRESULT GetSessionCount(int* count) = 0;
-
- protected:
-  ~IChatSessionMgr() = default;
-};
-
 // The settings dialog of the user dialogs.
 struct IUserConfigMgr : IUnknown {
   static constexpr IID iid = "{87BACB2A-4BF9-4AD1-A392-D01088ED17F1}"_guid;
@@ -69,9 +35,10 @@ struct IUserConfigMgr : IUnknown {
   ~IUserConfigMgr() = default;
 };
 
-// The find dialog: page 0 people, 1 groups.
+// The find dialog of the user dialogs.
 struct IContactFingerFrameMgr : IUnknown {
   static constexpr IID iid = "{F5CA49DA-FC05-427F-9973-ABF67E4B6CCE}"_guid;
+  // Page 0 people, any other page groups.
   virtual HRESULT ShowFindDlg(LONG page) = 0;  // 3
 
  protected:

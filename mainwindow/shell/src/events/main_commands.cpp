@@ -238,7 +238,7 @@ void CMainCommands::OnBnClickedButtonClose() {
 }
 
 bool CMainCommands::confirmExit() {
-  const ComPtr<neighbours::IChatSessionMgr> sessions = m_core->Service<neighbours::IChatSessionMgr>();
+  const ComPtr<IChatSessionMgr> sessions = m_core->Service<IChatSessionMgr>();
   int open = 0;
   if (!sessions || FAILED(sessions->GetSessionCount(&open)) || open == 0) return true;
   const ComPtr<IHomedeckMgr> manager = m_core->Service<IHomedeckMgr>();

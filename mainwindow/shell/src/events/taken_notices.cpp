@@ -93,9 +93,9 @@ HRESULT OnLessonEvent(EventCore& core, DWORD event, IBaseData* notice) {
   DWORD group = 0;
   (void)notice->GetDword(u"dwGroupId", &group);
   if (event == kLessonStarted) {
-    if (const ComPtr<neighbours::IChatSessionMgr> sessions = core.Service<neighbours::IChatSessionMgr>()) {
-      ComPtr<neighbours::IChatSession> open;
-      if (SUCCEEDED(sessions->FindSession(group, neighbours::kSessionGroup, open.put())) && open) return S_OK;
+    if (const ComPtr<IChatSessionMgr> sessions = core.Service<IChatSessionMgr>()) {
+      ComPtr<IChatSession> open;
+      if (SUCCEEDED(sessions->FindSession(group, kChatSessionGroup, open.put())) && open) return S_OK;
     }
   }
   const ComPtr<IBaseData> item = NewSystemItem(group, u"teachmsg"_s, notice);

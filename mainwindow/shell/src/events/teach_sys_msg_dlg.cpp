@@ -63,12 +63,11 @@ BOOL CDlgTeachSysMsg::OnInitDialog() {
 }
 
 void CDlgTeachSysMsg::OnOK() {
-  using namespace homedeck::events::neighbours;
   const ComPtr<IChatSessionMgr> sessions = m_core->Service<IChatSessionMgr>();
   if (!sessions) return;
   ComPtr<IChatSession> session;
-  (void)sessions->OpenSession(m_dwGroupId, kSessionGroup, nullptr, session.put());
-  if (session) (void)session->DoAction(kActionJoinLesson, nullptr);
+  (void)sessions->OpenSession(m_dwGroupId, kChatSessionGroup, nullptr, session.put());
+  if (session) (void)session->DoAction(kChatActionJoinLesson, nullptr);
   EndDialog(IDOK);
 }
 

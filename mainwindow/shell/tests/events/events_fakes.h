@@ -5,9 +5,9 @@
 
 #include <QString>
 #include <map>
-#include <ostream>
-#include <optional>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <set>
 #include <vector>
 
@@ -18,6 +18,8 @@
 #include "shared/base_data.h"
 #include "sundrix/group_sys_msg.h"
 #include "sundrix/pop_tip_mgr.h"
+#include "testing/stubs/chat_session_stubs.h"
+#include "testing/stubs/homedeck_setting_stubs.h"
 
 // Readable failure messages for texts.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -158,7 +160,7 @@ class FakePopTips final : public ComObject<FakePopTips, SingleThreadCount, IPopT
 };
 
 // Settings with a sound record and the sounds played.
-class FakeSetting final : public ComObject<FakeSetting, SingleThreadCount, DispatchStub<IHomedeckSetting>> {
+class FakeSetting final : public ComObject<FakeSetting, SingleThreadCount, testing_stubs::HomedeckSettingStub> {
  public:
   ComPtr<IBaseData> sound = NewData();
   std::vector<DWORD> soundUins;
@@ -177,12 +179,6 @@ class FakeSetting final : public ComObject<FakeSetting, SingleThreadCount, Dispa
     return S_OK;
   }
 
-  HRESULT GetAutoStart(BOOL*) override { return E_NOTIMPL; }
-  HRESULT SetAutoStart(BOOL) override { return E_NOTIMPL; }
-  HRESULT GetTopMost(BOOL*) override { return E_NOTIMPL; }
-  HRESULT SetTopMost(BOOL) override { return E_NOTIMPL; }
-  HRESULT GetAutoHide(BOOL*) override { return E_NOTIMPL; }
-  HRESULT SetAutoHide(BOOL) override { return E_NOTIMPL; }
   HRESULT GetNoExit(BOOL* on) override {
     if (!noExit) return E_FAIL;
     *on = *noExit;
@@ -193,45 +189,10 @@ class FakeSetting final : public ComObject<FakeSetting, SingleThreadCount, Dispa
     noExit = on;
     return S_OK;
   }
-  HRESULT GetWindowPos(BSTR, RECT*) override { return E_NOTIMPL; }
   HRESULT SetWindowPos(BSTR account, int left, int top, int right, int bottom) override {
     positions.emplace_back(account ? QString::fromUtf16(account) : u"(null)"_s, CRect(left, top, right, bottom));
     return S_OK;
   }
-  HRESULT SetSoundConfig(DWORD, IBaseData*) override { return E_NOTIMPL; }
-  HRESULT GetStatusConfig(DWORD, BOOL*, DWORD*, BYTE*, BOOL*) override { return E_NOTIMPL; }
-  HRESULT SetStatusConfig(DWORD, BOOL, DWORD, BYTE, BOOL) override { return E_NOTIMPL; }
-  HRESULT GetUpdateMode(DWORD, BYTE*) override { return E_NOTIMPL; }
-  HRESULT SetUpdateMode(DWORD, BYTE) override { return E_NOTIMPL; }
-  HRESULT GetAgentConfig(IBaseData**) override { return E_NOTIMPL; }
-  HRESULT SetAgentConfig(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT GetBuddyConfig(DWORD, IBaseData**) override { return E_NOTIMPL; }
-  HRESULT SetBuddyConfig(DWORD, IBaseData*) override { return E_NOTIMPL; }
-  HRESULT GetContactHeadMode(DWORD*) override { return E_NOTIMPL; }
-  HRESULT SetContactHeadMode(DWORD) override { return E_NOTIMPL; }
-  HRESULT IsPutOut(DWORD, BOOL*) override { return E_NOTIMPL; }
-  HRESULT IsShielded(DWORD, DWORD, BOOL*) override { return E_NOTIMPL; }
-  HRESULT GetPutOutList(IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT SetPutOutList(IBaseArray*) override { return E_NOTIMPL; }
-  HRESULT SetShieldList(DWORD, IBaseArray*) override { return E_NOTIMPL; }
-  HRESULT GetShieldList(DWORD, IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT GetShieldCount(DWORD, int*) override { return E_NOTIMPL; }
-  HRESULT GetVideoConfig(IBaseData**) override { return E_NOTIMPL; }
-  HRESULT SetVideoConfig(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT GetVideoWindowSize(DWORD*) override { return E_NOTIMPL; }
-  HRESULT SetVideoWindowSize(DWORD) override { return E_NOTIMPL; }
-  HRESULT GetMicrophoneSize(DWORD*) override { return E_NOTIMPL; }
-  HRESULT SetMicrophoneSize(DWORD) override { return E_NOTIMPL; }
-  HRESULT GetSpeakerSize(DWORD*) override { return E_NOTIMPL; }
-  HRESULT SetSpeakerSize(DWORD) override { return E_NOTIMPL; }
-  HRESULT GetNetOperatorsType(BYTE*) override { return E_NOTIMPL; }
-  HRESULT SetNetOperatorsType(BYTE) override { return E_NOTIMPL; }
-  HRESULT GetGiftXmlFileVersion(DWORD*) override { return E_NOTIMPL; }
-  HRESULT SetGiftXmlFileVersion(DWORD) override { return E_NOTIMPL; }
-  HRESULT GetPresentGiftUrl(BSTR*) override { return E_NOTIMPL; }
-  HRESULT SetPresentGiftUrl(BSTR) override { return E_NOTIMPL; }
-  HRESULT GetGroupBoxUrl(BSTR*) override { return E_NOTIMPL; }
-  HRESULT SetGroupBoxUrl(BSTR) override { return E_NOTIMPL; }
 };
 
 class FakeAddBuddy final : public ComObject<FakeAddBuddy, SingleThreadCount, neighbours::IAddBuddyMgr> {
@@ -270,14 +231,10 @@ class FakeGroupSysMsg final : public ComObject<FakeGroupSysMsg, SingleThreadCoun
   }
 };
 
-class FakeChatSession final
-    : public ComObject<FakeChatSession, SingleThreadCount, DispatchStub<neighbours::IChatSession>> {
+class FakeChatSession final : public ComObject<FakeChatSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
  public:
   std::vector<int> actions;
   HRESULT Initialize(DWORD, int, IBaseData*) override { return S_OK; }
-  HRESULT GetKey(DWORD*, int*) override { return E_NOTIMPL; }
-  HRESULT GetFramePosition(IBaseData**) override { return E_NOTIMPL; }
-  HRESULT GetWindowHandle(HWND*) override { return E_NOTIMPL; }
   HRESULT Close() override { return S_OK; }
   HRESULT OnWindowEvent(int, IBaseData*) override { return S_OK; }
   HRESULT SendInput() override { return S_OK; }
@@ -288,23 +245,23 @@ class FakeChatSession final
 };
 
 // Group sessions by group number; OpenSession makes one when missing.
-class FakeChatSessions final : public ComObject<FakeChatSessions, SingleThreadCount, neighbours::IChatSessionMgr> {
+class FakeChatSessions final : public ComObject<FakeChatSessions, SingleThreadCount, IChatSessionMgr> {
  public:
   std::map<DWORD, ComPtr<FakeChatSession>> open;
   std::vector<std::pair<DWORD, LONG>> opened;
 
-  HRESULT OpenSession(DWORD key, LONG type, IBaseData*, neighbours::IChatSession** session) override {
+  HRESULT OpenSession(DWORD key, LONG type, IBaseData*, IChatSession** session) override {
     opened.emplace_back(key, type);
     ComPtr<FakeChatSession>& slot = open[key];
     if (!slot) slot = FakeChatSession::create();
-    *session = ComPtr<neighbours::IChatSession>(slot.get()).detach();
+    *session = ComPtr<IChatSession>(slot.get()).detach();
     return S_OK;
   }
-  HRESULT FindSession(DWORD key, LONG type, neighbours::IChatSession** session) override {
+  HRESULT FindSession(DWORD key, LONG type, IChatSession** session) override {
     *session = nullptr;
     const auto found = open.find(key);
-    if (type != neighbours::kSessionGroup || found == open.end()) return E_FAIL;
-    *session = ComPtr<neighbours::IChatSession>(found->second.get()).detach();
+    if (type != kChatSessionGroup || found == open.end()) return E_FAIL;
+    *session = ComPtr<IChatSession>(found->second.get()).detach();
     return S_OK;
   }
   HRESULT RemoveSession(DWORD key, LONG) override { return open.erase(key) ? S_OK : E_NOTFOUND; }

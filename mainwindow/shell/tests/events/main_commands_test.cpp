@@ -16,7 +16,7 @@ class MainCommandsTest : public ::testing::Test {
     state->serve<IMiscApp>(misc.get());
     state->serve<IStockQuestionMgr>(questions.get());
     state->serve<IHomedeckSetting>(settings.get());
-    state->serve<neighbours::IChatSessionMgr>(sessions.get());
+    state->serve<IChatSessionMgr>(sessions.get());
     state->serve<neighbours::IUserConfigMgr>(dialogs.get());
     state->serve<neighbours::IContactFingerFrameMgr>(dialogs.get());
     state->texts = {{u"LoginFailed"_s, u"登录失败"_s},

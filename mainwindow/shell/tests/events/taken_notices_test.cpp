@@ -70,7 +70,7 @@ class TakenNoticesTest : public ::testing::Test {
     state->serve<neighbours::IAddBuddyMgr>(addBuddy.get());
     state->serve<IGroupSysMsg>(groupMessages.get());
     state->serve<IIMDataRouteCenter>(route.get());
-    state->serve<neighbours::IChatSessionMgr>(sessions.get());
+    state->serve<IChatSessionMgr>(sessions.get());
   }
 
   std::shared_ptr<FakeEventCore::State> state = std::make_shared<FakeEventCore::State>();

@@ -30,7 +30,7 @@ class TeachSysMsgDlgTest : public ::testing::Test {
   TeachSysMsgDlgTest() {
     state->groupNames[801] = u"价值投资"_s;
     state->contactNames[20001] = u"张老师 %s"_s;
-    state->serve<neighbours::IChatSessionMgr>(sessions.get());
+    state->serve<IChatSessionMgr>(sessions.get());
   }
   std::unique_ptr<EventCore> core() { return std::make_unique<FakeEventCore>(state); }
 
@@ -80,9 +80,9 @@ TEST_F(TeachSysMsgDlgTest, OkJoinsTheLessonInTheGroupWindowAndCloses) {
   dialog.ShowWindow(SW_SHOW);
 
   dialog.OnOK();
-  EXPECT_EQ(sessions->opened, (std::vector<std::pair<DWORD, LONG>>{{801, neighbours::kSessionGroup}}));
+  EXPECT_EQ(sessions->opened, (std::vector<std::pair<DWORD, LONG>>{{801, kChatSessionGroup}}));
   ASSERT_TRUE(sessions->open[801]);
-  EXPECT_EQ(sessions->open[801]->actions, std::vector<int>{neighbours::kActionJoinLesson});
+  EXPECT_EQ(sessions->open[801]->actions, std::vector<int>{kChatActionJoinLesson});
   EXPECT_FALSE(dialog.IsWindowVisible());
   dialog.DestroyWindow();
 }

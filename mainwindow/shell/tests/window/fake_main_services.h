@@ -10,62 +10,18 @@
 #include <vector>
 
 #include "kernel/session_neighbours.h"
+#include "testing/stubs/homedeck_setting_stubs.h"
 #include "window/main_services.h"
 
 namespace window_test {
 
-class FakeSetting final : public ComObject<FakeSetting, SingleThreadCount, DispatchStub<IHomedeckSetting>> {
+class FakeSetting final : public ComObject<FakeSetting, SingleThreadCount, testing_stubs::HomedeckSettingStub> {
  public:
   BOOL topMost = FALSE;
   BOOL autoHide = FALSE;
 
   HRESULT GetTopMost(BOOL* on) override { return *on = topMost, S_OK; }
   HRESULT GetAutoHide(BOOL* on) override { return *on = autoHide, S_OK; }
-
-  HRESULT GetAutoStart(BOOL*) override { return E_NOTIMPL; }
-  HRESULT SetAutoStart(BOOL) override { return E_NOTIMPL; }
-  HRESULT SetTopMost(BOOL) override { return E_NOTIMPL; }
-  HRESULT SetAutoHide(BOOL) override { return E_NOTIMPL; }
-  HRESULT GetNoExit(BOOL*) override { return E_NOTIMPL; }
-  HRESULT SetNoExit(BOOL) override { return E_NOTIMPL; }
-  HRESULT GetWindowPos(BSTR, RECT*) override { return E_NOTIMPL; }
-  HRESULT SetWindowPos(BSTR, int, int, int, int) override { return E_NOTIMPL; }
-  HRESULT GetSoundConfig(DWORD, IBaseData*) override { return E_NOTIMPL; }
-  HRESULT SetSoundConfig(DWORD, IBaseData*) override { return E_NOTIMPL; }
-  HRESULT PlaySoundFile(BSTR, BOOL, BOOL, BOOL) override { return E_NOTIMPL; }
-  HRESULT GetStatusConfig(DWORD, BOOL*, DWORD*, BYTE*, BOOL*) override { return E_NOTIMPL; }
-  HRESULT SetStatusConfig(DWORD, BOOL, DWORD, BYTE, BOOL) override { return E_NOTIMPL; }
-  HRESULT GetUpdateMode(DWORD, BYTE*) override { return E_NOTIMPL; }
-  HRESULT SetUpdateMode(DWORD, BYTE) override { return E_NOTIMPL; }
-  HRESULT GetAgentConfig(IBaseData**) override { return E_NOTIMPL; }
-  HRESULT SetAgentConfig(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT GetBuddyConfig(DWORD, IBaseData**) override { return E_NOTIMPL; }
-  HRESULT SetBuddyConfig(DWORD, IBaseData*) override { return E_NOTIMPL; }
-  HRESULT GetContactHeadMode(DWORD*) override { return E_NOTIMPL; }
-  HRESULT SetContactHeadMode(DWORD) override { return E_NOTIMPL; }
-  HRESULT IsPutOut(DWORD, BOOL*) override { return E_NOTIMPL; }
-  HRESULT IsShielded(DWORD, DWORD, BOOL*) override { return E_NOTIMPL; }
-  HRESULT GetPutOutList(IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT SetPutOutList(IBaseArray*) override { return E_NOTIMPL; }
-  HRESULT SetShieldList(DWORD, IBaseArray*) override { return E_NOTIMPL; }
-  HRESULT GetShieldList(DWORD, IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT GetShieldCount(DWORD, int*) override { return E_NOTIMPL; }
-  HRESULT GetVideoConfig(IBaseData**) override { return E_NOTIMPL; }
-  HRESULT SetVideoConfig(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT GetVideoWindowSize(DWORD*) override { return E_NOTIMPL; }
-  HRESULT SetVideoWindowSize(DWORD) override { return E_NOTIMPL; }
-  HRESULT GetMicrophoneSize(DWORD*) override { return E_NOTIMPL; }
-  HRESULT SetMicrophoneSize(DWORD) override { return E_NOTIMPL; }
-  HRESULT GetSpeakerSize(DWORD*) override { return E_NOTIMPL; }
-  HRESULT SetSpeakerSize(DWORD) override { return E_NOTIMPL; }
-  HRESULT GetNetOperatorsType(BYTE*) override { return E_NOTIMPL; }
-  HRESULT SetNetOperatorsType(BYTE) override { return E_NOTIMPL; }
-  HRESULT GetGiftXmlFileVersion(DWORD*) override { return E_NOTIMPL; }
-  HRESULT SetGiftXmlFileVersion(DWORD) override { return E_NOTIMPL; }
-  HRESULT GetPresentGiftUrl(BSTR*) override { return E_NOTIMPL; }
-  HRESULT SetPresentGiftUrl(BSTR) override { return E_NOTIMPL; }
-  HRESULT GetGroupBoxUrl(BSTR*) override { return E_NOTIMPL; }
-  HRESULT SetGroupBoxUrl(BSTR) override { return E_NOTIMPL; }
 };
 
 // What the fake services answer and what the window asked of them.

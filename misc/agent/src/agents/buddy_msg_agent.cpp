@@ -69,7 +69,7 @@ bool CBuddyMsgAgent::IsPutOut(DWORD uin) const {
 }
 
 bool CBuddyMsgAgent::IsTempBlack(DWORD uin) const {
-  const ComPtr<neighbours::ITalkpaneSetting> setting = m_context->Service<neighbours::ITalkpaneSetting>();
+  const ComPtr<ITalkpaneSetting> setting = m_context->Service<ITalkpaneSetting>();
   BOOL found = FALSE;
   LONG index = -1;
   return setting && SUCCEEDED(setting->IsInTempBlackList(uin, &found, &index)) && found;

@@ -8,12 +8,9 @@ using namespace Qt::StringLiterals;
 
 namespace sundrix::chat {
 
-using neighbours::IChatSession;
-using neighbours::IChatSessionMgr;
-
 LONG ContactKind(const ModuleEnvironment& environment, DWORD uin) {
   const DWORD relation = environment.relationType ? environment.relationType(uin) : 0;
-  return relation == 1 || relation == 2 ? neighbours::kSessionBuddy : neighbours::kSessionTemp;
+  return relation == 1 || relation == 2 ? kChatSessionBuddy : kChatSessionTemp;
 }
 
 ComPtr<IChatSession> FindSession(const ModuleEnvironment& environment, DWORD id, LONG kind) {
@@ -68,7 +65,7 @@ void ShowPack(const ModuleEnvironment& environment, DWORD id, LONG kind, IIMMsgP
   ComPtr<IBaseData> param;
   if (!session || !BaseData::CreateData(param.put())) return;
   param->SetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack);
-  (void)session->DoAction(neighbours::kActionShowPack, param.get());
+  (void)session->DoAction(kChatActionShowPack, param.get());
 }
 
 void SetFontAndShow(const ModuleEnvironment& environment, DWORD uin, IIMMsgPack* pack) {
@@ -84,8 +81,7 @@ void SetFontAndShow(const ModuleEnvironment& environment, DWORD uin, IIMMsgPack*
 }
 
 void Notify(const ModuleEnvironment& environment, DWORD id, LONG kind, IBaseData* tip) {
-  if (const auto session = FindSession(environment, id, kind))
-    (void)session->DoAction(neighbours::kActionNotice, tip);
+  if (const auto session = FindSession(environment, id, kind)) (void)session->DoAction(kChatActionNotice, tip);
 }
 
 }  // namespace sundrix::chat

@@ -12,7 +12,7 @@ namespace sundrix::chat {
 
 // Buddy for relations 1 and 2, temporary session for any other.
 LONG ContactKind(const ModuleEnvironment& environment, DWORD uin);
-ComPtr<neighbours::IChatSession> FindSession(const ModuleEnvironment& environment, DWORD id, LONG kind);
+ComPtr<IChatSession> FindSession(const ModuleEnvironment& environment, DWORD id, LONG kind);
 
 HWND SessionWindow(const ModuleEnvironment& environment, DWORD id, LONG kind);
 DWORD_PTR SessionState(const ModuleEnvironment& environment, DWORD id, LONG kind);

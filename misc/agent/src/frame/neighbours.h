@@ -1,11 +1,15 @@
-// Services of modules not built yet (the chat windows, the tray, the stock modules and the
-// group card query) that Sundrix calls, declared up to the operations used in their owners'
-// slot order; unnamed slots are placeholders. Kept in a namespace of their own so that they
-// never meet the owners' declarations in one program.
+// Services of modules not built yet (the tray, the stock modules and the group card query)
+// that Sundrix calls, declared up to the operations used in their owners' slot order; unnamed
+// slots are placeholders. Kept in a namespace of their own so that they never meet the owners'
+// declarations in one program. The chat sessions, own stocks and chat settings are the
+// controls' single declarations, included here for the callers.
 #pragma once
 
 #include "port/bstr.h"
 #include "port/com.h"
+#include "widgetry/chat_sessions.h"
+#include "widgetry/self_stocks.h"
+#include "widgetry/talkpane_setting.h"
 
 struct IBaseArray;
 struct IBaseData;
@@ -24,44 +28,6 @@ struct ITrayMgr : IUnknown {
 
  protected:
   ~ITrayMgr() = default;
-};
-
-// Chat session kinds of the session router.
-inline constexpr LONG kSessionBuddy = 0;
-inline constexpr LONG kSessionGroup = 1;
-inline constexpr LONG kSessionTemp = 2;
-inline constexpr LONG kSessionDiscussion = 3;
-
-// Session commands (DoAction).
-inline constexpr int kActionNotice = 101;    // a tip for the window's notice strip
-inline constexpr int kActionShowPack = 102;  // "iMsgPack": a pack to show in the message view
-
-struct IChatSession : IDispatch {
-  static constexpr IID iid = "{2D615762-0746-4B9E-B2F4-452492129F3A}"_guid;
-  virtual HRESULT Initialize(DWORD key, int type, IBaseData* context) = 0;  // 7
-  virtual HRESULT GetKey(DWORD* key, int* type) = 0;                        // 8
-  virtual HRESULT GetFramePosition(IBaseData** position) = 0;               // 9
-  virtual HRESULT GetWindowHandle(HWND* window) = 0;                        // 10
-  virtual HRESULT Close() = 0;                                              // 11
-  virtual HRESULT OnWindowEvent(int event, IBaseData* data) = 0;            // 12
-  virtual HRESULT SendInput() = 0;                                          // 13
-  virtual HRESULT DoAction(int action, IBaseData* param) = 0;               // 14
-  virtual HRESULT OnNotify(IBaseData* data) = 0;                            // 15
-  // The chat window object itself (null while there is none).
-  virtual HRESULT GetWindow(void** window) = 0;  // 16
-
- protected:
-  ~IChatSession() = default;
-};
-
-struct IChatSessionMgr : IUnknown {
-  static constexpr IID iid = "{B295591C-D347-400A-BA29-F4F9F9A91C39}"_guid;
-  // Opens or raises the chat window of (key, type); the caller releases the session.
-  virtual HRESULT OpenSession(DWORD key, LONG type, IBaseData* context, IChatSession** session) = 0;
-  virtual HRESULT FindSession(DWORD key, LONG type, IChatSession** session) = 0;
-
- protected:
-  ~IChatSessionMgr() = default;
 };
 
 struct IStockCenter : IDispatch {
@@ -101,47 +67,6 @@ struct ISelfStkRank : IUnknown {
 
  protected:
   ~ISelfStkRank() = default;
-};
-
-struct ISelfStockMgr : IDispatch {
-  static constexpr IID iid = "{812310A3-B2F2-40E3-B907-89BAADDF854E}"_guid;
-  virtual HRESULT Reserved7() = 0;  // 7
-  virtual HRESULT Reserved8() = 0;  // 8
-  virtual HRESULT Reserved9() = 0;  // 9
-  // Reloads the own-stock lists.
-  virtual HRESULT UpdateSelfStockList(IUnknown* sink) = 0;  // 10
-
- protected:
-  ~ISelfStockMgr() = default;
-};
-
-// The per-user chat settings of the chat windows.
-struct ITalkpaneSetting : IUnknown {
-  static constexpr IID iid = "{B453F4F0-459F-4C48-AEE4-2870559F0CE1}"_guid;
-  virtual HRESULT GetSendMsgByEnter(BOOL* on) = 0;                                            // 3
-  virtual HRESULT SetSendMsgByEnter(BOOL on) = 0;                                             // 4
-  virtual HRESULT Reserved5() = 0;                                                            // 5
-  virtual HRESULT Reserved6() = 0;                                                            // 6
-  virtual HRESULT Reserved7() = 0;                                                            // 7
-  virtual HRESULT Reserved8() = 0;                                                            // 8
-  virtual HRESULT Reserved9() = 0;                                                            // 9
-  virtual HRESULT Reserved10() = 0;                                                           // 10
-  virtual HRESULT GetSendFileConfig(DWORD uin, BOOL* save, DWORD* degree, BSTR* folder) = 0;  // 11
-  virtual HRESULT SetSendFileConfig(DWORD uin, BOOL save, DWORD degree, BSTR folder) = 0;     // 12
-  virtual HRESULT Reserved13() = 0;                                                           // 13
-  virtual HRESULT Reserved14() = 0;                                                           // 14
-  virtual HRESULT Reserved15() = 0;                                                           // 15
-  virtual HRESULT Reserved16() = 0;                                                           // 16
-  virtual HRESULT Reserved17() = 0;                                                           // 17
-  virtual HRESULT Reserved18() = 0;                                                           // 18
-  virtual HRESULT GetTempBlackList(DWORD uin, IBaseArray** list) = 0;                         // 19
-  virtual HRESULT SetTempBlackList(DWORD uin, IBaseArray* list) = 0;                          // 20
-  // Found when an entry of "AllUserTempBlack"'s "OneBlackList" has that "dwTempID"; index -1
-  // when not found.
-  virtual HRESULT IsInTempBlackList(DWORD uin, BOOL* found, LONG* index) = 0;  // 21
-
- protected:
-  ~ITalkpaneSetting() = default;
 };
 
 // The group card query: no module serves it yet, so the look-up normally fails.

@@ -57,10 +57,6 @@ class GroupInfoCallback final
 namespace {
 
 using namespace Qt::StringLiterals;
-using neighbours::IChatSession;
-using neighbours::IChatSessionMgr;
-using neighbours::kSessionDiscussion;
-using neighbours::kSessionGroup;
 
 constexpr LONG kSuccess = CallbackResult::Success;
 constexpr UINT kMessageBoxKind = 1;
@@ -117,7 +113,7 @@ HRESULT CDORIMiscApp::OnCreateDiscussionResult(LONG code, IBaseData* result) {
   if (!result || FAILED(result->GetDword(u"dwDisUin", &discussion))) return E_FAIL;
   if (const auto sessions = FindService<IChatSessionMgr>(m_env.lookUp)) {
     ComPtr<IChatSession> session;
-    (void)sessions->OpenSession(discussion, kSessionDiscussion, nullptr, session.put());
+    (void)sessions->OpenSession(discussion, kChatSessionDiscussion, nullptr, session.put());
   }
   return 0;
 }
@@ -180,7 +176,7 @@ HRESULT CDORIMiscApp::OpenGroupChatSession(DWORD groupId, HWND parent) {
   const auto sessions = FindService<IChatSessionMgr>(m_env.lookUp);
   if (!sessions) return E_INVALIDARG;
   ComPtr<IChatSession> session;
-  (void)sessions->OpenSession(groupId, kSessionGroup, nullptr, session.put());
+  (void)sessions->OpenSession(groupId, kChatSessionGroup, nullptr, session.put());
   return session ? S_OK : E_INVALIDARG;
 }
 

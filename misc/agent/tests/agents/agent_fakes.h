@@ -102,7 +102,7 @@ class FakeRoute final : public ComObject<FakeRoute, SingleThreadCount, IIMDataRo
 
 // The put-out list and the shielded senders (group → Uins) of the main window's settings.
 class FakeHomedeckSetting final
-    : public ComObject<FakeHomedeckSetting, SingleThreadCount, sundrix_test::HomedeckSettingStub> {
+    : public ComObject<FakeHomedeckSetting, SingleThreadCount, testing_stubs::HomedeckSettingStub> {
  public:
   std::set<DWORD> putOut;
   std::map<DWORD, std::set<DWORD>> shielded;
@@ -118,7 +118,7 @@ class FakeHomedeckSetting final
 };
 
 // The temporary-session black list of the chat settings.
-class FakeTalkpaneSetting final : public ComObject<FakeTalkpaneSetting, SingleThreadCount, nb::ITalkpaneSetting> {
+class FakeTalkpaneSetting final : public ComObject<FakeTalkpaneSetting, SingleThreadCount, ITalkpaneSetting> {
  public:
   std::set<DWORD> black;
 
@@ -214,7 +214,7 @@ class FakeFingerQuery final : public ComObject<FakeFingerQuery, SingleThreadCoun
 };
 
 // The main window manager's lecture notices.
-class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, sundrix_test::HomedeckMgrStub> {
+class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, testing_stubs::HomedeckMgrStub> {
  public:
   std::vector<std::pair<DWORD, ComPtr<IBaseData>>> lectures;
 
@@ -290,7 +290,7 @@ class AgentTest : public ::testing::Test {
   AgentTest() {
     services.add(uuidof<IIMDataRouteCenter>(), static_cast<IIMDataRouteCenter*>(route.get()));
     services.add(uuidof<IHomedeckSetting>(), static_cast<IHomedeckSetting*>(settings.get()));
-    services.add(uuidof<nb::ITalkpaneSetting>(), static_cast<nb::ITalkpaneSetting*>(talkpane.get()));
+    services.add(uuidof<ITalkpaneSetting>(), static_cast<ITalkpaneSetting*>(talkpane.get()));
     services.add(uuidof<IIMMsgChainMgr>(), static_cast<IIMMsgChainMgr*>(chains.get()));
     services.add(uuidof<IHomedeckMgr>(), static_cast<IHomedeckMgr*>(homedeck.get()));
   }

@@ -73,7 +73,7 @@ struct ChatFixture : ::testing::Test {
     services.add<IChatSessionMgr>(sessions.get());
     services.relations = {{20, 1}, {21, 2}, {22, 3}};
     session = FakeSession::create(&journal, reinterpret_cast<HWND>(0x1234));
-    sessions->open[{20, nb::kSessionBuddy}] = session;
+    sessions->open[{20, kChatSessionBuddy}] = session;
     environment = services.environment(10000);
   }
   Journal journal;
@@ -84,12 +84,12 @@ struct ChatFixture : ::testing::Test {
 };
 
 TEST_F(ChatFixture, OpenSessionsAnswerWithTheirWindowAndOthersWithNothing) {
-  EXPECT_EQ(chat::SessionWindow(environment, 20, nb::kSessionBuddy), reinterpret_cast<HWND>(0x1234));
-  EXPECT_EQ(chat::SessionState(environment, 20, nb::kSessionBuddy), DWORD_PTR(0x1234));
-  EXPECT_EQ(chat::SessionWindow(environment, 20, nb::kSessionTemp), nullptr);
-  EXPECT_EQ(chat::SessionState(environment, 21, nb::kSessionBuddy), DWORD_PTR(0));
+  EXPECT_EQ(chat::SessionWindow(environment, 20, kChatSessionBuddy), reinterpret_cast<HWND>(0x1234));
+  EXPECT_EQ(chat::SessionState(environment, 20, kChatSessionBuddy), DWORD_PTR(0x1234));
+  EXPECT_EQ(chat::SessionWindow(environment, 20, kChatSessionTemp), nullptr);
+  EXPECT_EQ(chat::SessionState(environment, 21, kChatSessionBuddy), DWORD_PTR(0));
   FakeServices none;
-  EXPECT_EQ(chat::SessionWindow(none.environment(), 20, nb::kSessionBuddy), nullptr);
+  EXPECT_EQ(chat::SessionWindow(none.environment(), 20, kChatSessionBuddy), nullptr);
 }
 
 TEST_F(ChatFixture, ContactSessionsTakeTheirKindFromTheRelationAndSkipTheOwnUin) {
@@ -129,7 +129,7 @@ TEST_F(ChatFixture, PacksAndTipsReachTheSessionAsItsCommands) {
 
   journal.clear();
   chat::Notify(environment, 22, chat::ContactKind(environment, 22), tip.get());  // no session: nothing
-  chat::ShowPack(environment, 20, nb::kSessionGroup, pack.get());
+  chat::ShowPack(environment, 20, kChatSessionGroup, pack.get());
   EXPECT_TRUE(journal.isEmpty());
 }
 

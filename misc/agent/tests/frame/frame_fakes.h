@@ -62,7 +62,7 @@ class FakeScheduler final : public ComObject<FakeScheduler, SingleThreadCount, I
   std::vector<Task> tasks;
 };
 
-class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, sundrix_test::HomedeckMgrStub> {
+class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, testing_stubs::HomedeckMgrStub> {
  public:
   explicit FakeHomedeck(Journal* journal) : m_journal(journal) {}
   HRESULT Reserved0(LONG flag) override { return note(u"homedeck.Reserved0(%1)"_s.arg(flag)); }

@@ -173,7 +173,7 @@ class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, tes
   }
 };
 
-class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, sundrix_test::HomedeckMgrStub> {
+class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, testing_stubs::HomedeckMgrStub> {
  public:
   struct Box {
     QString caption, text;

@@ -28,7 +28,7 @@ using sundrix_test::ServiceTable;
 using sundrix_test::Str;
 
 // The main window's notices and its contact and group information requests.
-class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, sundrix_test::HomedeckMgrStub> {
+class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, testing_stubs::HomedeckMgrStub> {
  public:
   struct Notice {
     QString caption, text, button;
@@ -55,7 +55,7 @@ class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, sun
 
 // The sound part of the main window's settings: a stored "SoundCfg" and the files played.
 class FakeHomedeckSetting final
-    : public ComObject<FakeHomedeckSetting, SingleThreadCount, sundrix_test::HomedeckSettingStub> {
+    : public ComObject<FakeHomedeckSetting, SingleThreadCount, testing_stubs::HomedeckSettingStub> {
  public:
   BOOL closeAll = FALSE;
   std::vector<QString> played;
