@@ -14,6 +14,7 @@
 #include "sundrix/exit_flow.h"
 #include "sundrix/misc_app.h"
 #include "testing/stubs/homedeck_stubs.h"
+#include "testing/stubs/im_center_stubs.h"
 
 namespace events_test {
 
@@ -53,7 +54,7 @@ class FakeManager final : public ComObject<FakeManager, SingleThreadCount, testi
   Journal* m_journal;
 };
 
-class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, DispatchStub<IIMCenter>> {
+class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, testing_stubs::IMCenterStub> {
  public:
   explicit FakeImCenter(Journal* journal) : m_journal(journal) {}
   HRESULT changeAnswer = S_OK;
@@ -68,26 +69,6 @@ class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, Dis
     m_journal->push_back(u"status %1"_s.arg(status));
     return changeAnswer;
   }
-
-  HRESULT Login(BSTR, const BYTE*, WORD, WORD, BOOL, ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT IsLogining(BOOL*) override { return E_NOTIMPL; }
-  HRESULT CancelLogin() override { return E_NOTIMPL; }
-  HRESULT Logout(WORD) override { return E_NOTIMPL; }
-  HRESULT GetUin(DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetNetType(BYTE*) override { return E_NOTIMPL; }
-  HRESULT GetAccount(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetSessionServerIp(IBaseData**) override { return E_NOTIMPL; }
-  HRESULT GetLoginData(IBuffer**) override { return E_NOTIMPL; }
-  HRESULT Reserved1(void*) override { return E_NOTIMPL; }
-  HRESULT GetStatus(WORD*) override { return E_NOTIMPL; }
-  HRESULT Reserved2(void*, void*) override { return E_NOTIMPL; }
-  HRESULT Reserved3(void*, void*) override { return E_NOTIMPL; }
-  HRESULT Reserved4(void*) override { return E_NOTIMPL; }
-  HRESULT DumpState(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetTicket(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetBalanceServer(BSTR*, WORD*) override { return E_NOTIMPL; }
-  HRESULT GetLoginSuccTimes(LONG*) override { return E_NOTIMPL; }
-  HRESULT IsOffline() override { return E_NOTIMPL; }
 
  private:
   Journal* m_journal;

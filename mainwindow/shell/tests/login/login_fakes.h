@@ -17,13 +17,14 @@
 #include "port/ui/dialog.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
+#include "testing/stubs/im_center_stubs.h"
 
 namespace login_test {
 
 using namespace Qt::StringLiterals;
 
 // Records every Login call; answers with `answer`.
-class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, DispatchStub<IIMCenter>> {
+class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, testing_stubs::IMCenterStub> {
  public:
   struct Call {
     QString account;
@@ -40,26 +41,6 @@ class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, Dis
                      offline, ComPtr<ISinkHelper>(sink)});
     return answer;
   }
-  HRESULT Relogin(ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT IsLogining(BOOL*) override { return E_NOTIMPL; }
-  HRESULT CancelLogin() override { return E_NOTIMPL; }
-  HRESULT Logout(WORD) override { return E_NOTIMPL; }
-  HRESULT ChangeStatus(WORD) override { return E_NOTIMPL; }
-  HRESULT GetUin(DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetNetType(BYTE*) override { return E_NOTIMPL; }
-  HRESULT GetAccount(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetSessionServerIp(IBaseData**) override { return E_NOTIMPL; }
-  HRESULT GetLoginData(IBuffer**) override { return E_NOTIMPL; }
-  HRESULT Reserved1(void*) override { return E_NOTIMPL; }
-  HRESULT GetStatus(WORD*) override { return E_NOTIMPL; }
-  HRESULT Reserved2(void*, void*) override { return E_NOTIMPL; }
-  HRESULT Reserved3(void*, void*) override { return E_NOTIMPL; }
-  HRESULT Reserved4(void*) override { return E_NOTIMPL; }
-  HRESULT DumpState(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetTicket(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetBalanceServer(BSTR*, WORD*) override { return E_NOTIMPL; }
-  HRESULT GetLoginSuccTimes(LONG*) override { return E_NOTIMPL; }
-  HRESULT IsOffline() override { return E_NOTIMPL; }
 
   // Kernel's answer to the last call.
   HRESULT answerLast(LONG code, IBaseData* data) {

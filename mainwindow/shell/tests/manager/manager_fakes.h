@@ -15,6 +15,7 @@
 #include "manager/shell_hosts.h"
 #include "shared/base_data.h"
 #include "testing/ui/recording_window.h"
+#include "testing/stubs/im_center_stubs.h"
 
 namespace manager_test {
 
@@ -227,32 +228,12 @@ class FakeAccounts final : public ComObject<FakeAccounts, SingleThreadCount, Dis
   ComPtr<IBaseData> m_options;
 };
 
-class FakeCenter final : public ComObject<FakeCenter, SingleThreadCount, DispatchStub<IIMCenter>> {
+class FakeCenter final : public ComObject<FakeCenter, SingleThreadCount, testing_stubs::IMCenterStub> {
  public:
   HRESULT Logout(WORD reason) override {
     reasons.push_back(reason);
     return logoutResult;
   }
-  HRESULT Login(BSTR, const BYTE*, WORD, WORD, BOOL, ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT Relogin(ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT IsLogining(BOOL*) override { return E_NOTIMPL; }
-  HRESULT CancelLogin() override { return E_NOTIMPL; }
-  HRESULT ChangeStatus(WORD) override { return E_NOTIMPL; }
-  HRESULT GetUin(DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetNetType(BYTE*) override { return E_NOTIMPL; }
-  HRESULT GetAccount(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetSessionServerIp(IBaseData**) override { return E_NOTIMPL; }
-  HRESULT GetLoginData(IBuffer**) override { return E_NOTIMPL; }
-  HRESULT Reserved1(void*) override { return E_NOTIMPL; }
-  HRESULT GetStatus(WORD*) override { return E_NOTIMPL; }
-  HRESULT Reserved2(void*, void*) override { return E_NOTIMPL; }
-  HRESULT Reserved3(void*, void*) override { return E_NOTIMPL; }
-  HRESULT Reserved4(void*) override { return E_NOTIMPL; }
-  HRESULT DumpState(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetTicket(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetBalanceServer(BSTR*, WORD*) override { return E_NOTIMPL; }
-  HRESULT GetLoginSuccTimes(LONG*) override { return E_NOTIMPL; }
-  HRESULT IsOffline() override { return E_NOTIMPL; }
 
   std::vector<WORD> reasons;
   HRESULT logoutResult = S_OK;

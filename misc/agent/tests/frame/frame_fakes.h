@@ -19,6 +19,7 @@
 #include "sundrix/exit_flow.h"
 #include "sundrix/hot_key_mgr.h"
 #include "testing/stubs/self_stock_stubs.h"
+#include "testing/stubs/im_center_stubs.h"
 
 namespace frame_fakes {
 
@@ -96,33 +97,13 @@ class FakeTray final : public ComObject<FakeTray, SingleThreadCount, sundrix_tes
   Journal* m_journal;
 };
 
-class FakeCentre final : public ComObject<FakeCentre, SingleThreadCount, DispatchStub<IIMCenter>> {
+class FakeCentre final : public ComObject<FakeCentre, SingleThreadCount, testing_stubs::IMCenterStub> {
  public:
   explicit FakeCentre(Journal* journal) : m_journal(journal) {}
-  HRESULT Login(BSTR, const BYTE*, WORD, WORD, BOOL, ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT Relogin(ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT IsLogining(BOOL*) override { return E_NOTIMPL; }
-  HRESULT CancelLogin() override { return E_NOTIMPL; }
   HRESULT Logout(WORD reason) override {
     m_journal->append(u"centre.Logout(%1)"_s.arg(reason));
     return S_OK;
   }
-  HRESULT ChangeStatus(WORD) override { return E_NOTIMPL; }
-  HRESULT GetUin(DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetNetType(BYTE*) override { return E_NOTIMPL; }
-  HRESULT GetAccount(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetSessionServerIp(IBaseData**) override { return E_NOTIMPL; }
-  HRESULT GetLoginData(IBuffer**) override { return E_NOTIMPL; }
-  HRESULT Reserved1(void*) override { return E_NOTIMPL; }
-  HRESULT GetStatus(WORD*) override { return E_NOTIMPL; }
-  HRESULT Reserved2(void*, void*) override { return E_NOTIMPL; }
-  HRESULT Reserved3(void*, void*) override { return E_NOTIMPL; }
-  HRESULT Reserved4(void*) override { return E_NOTIMPL; }
-  HRESULT DumpState(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetTicket(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetBalanceServer(BSTR*, WORD*) override { return E_NOTIMPL; }
-  HRESULT GetLoginSuccTimes(LONG*) override { return E_NOTIMPL; }
-  HRESULT IsOffline() override { return E_NOTIMPL; }
 
  private:
   Journal* m_journal;
