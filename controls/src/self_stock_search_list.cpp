@@ -19,7 +19,7 @@ namespace nb = widgetry::neighbours;
 namespace {
 
 constexpr UINT kF4 = 0x73;
-constexpr DWORD kNoSortHeader = 0x8000;  // kNoSortHeader
+constexpr DWORD kNoSortHeader = 0x8000;  // the list style LVS_NOSORTHEADER
 
 struct Hit {
   DWORD index = 0;
@@ -190,9 +190,9 @@ void CSelfStockSearchList::AdjustCtrl() {
 void CSelfStockSearchList::ShowList(const CRect& anchor) {
   m_noResult = FALSE;
   AdjustCtrl();
-  const int rows = std::min(m_list->GetItemCount(), kVisibleRows);
-  MoveWindow(anchor.left, anchor.top, anchor.Width(), rows * kRowHeight + 25);
-  m_list->MoveWindow(1, 1, anchor.Width() - 2, rows * kRowHeight + 23);
+  const int height = GetListHeight();
+  MoveWindow(anchor.left, anchor.top, anchor.Width(), height);
+  m_list->MoveWindow(1, 1, anchor.Width() - 2, height - 2);
   m_list->ShowWindow(SW_SHOWNOACTIVATE);
   ShowWindow(SW_SHOWNOACTIVATE);
 }

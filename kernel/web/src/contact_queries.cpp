@@ -164,15 +164,12 @@ BOOL GetDiscussIdList(DWORD uin, std::set<DWORD>& ids) {
   ids.clear();
   ComPtr<IDiscussMgr> discussions;
   ComPtr<IBaseArray> list;
-  UINT count = 0;
-  if (!CsCmd::GetService(discussions.put()) || !discussions || FAILED(discussions->GetDiscussList(list.put())) ||
-      !list || FAILED(list->GetCount(&count)))
+  if (!CsCmd::GetService(discussions.put()) || !discussions || FAILED(discussions->GetDiscussList(list.put())))
     return FALSE;
-  for (UINT i = 0; i < count; ++i) {
-    DWORD id = 0;
+  for (DWORD id : BaseData::DwordsOf(list.get())) {
     ComPtr<IDiscuss> discussion;
     ComPtr<IBaseData> member;
-    if (SUCCEEDED(list->GetDword(i, &id)) && SUCCEEDED(discussions->GetDiscuss(id, discussion.put())) && discussion &&
+    if (SUCCEEDED(discussions->GetDiscuss(id, discussion.put())) && discussion &&
         SUCCEEDED(discussion->GetMember(uin, member.put())) && member)
       ids.insert(id);
   }

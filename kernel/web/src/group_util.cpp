@@ -34,13 +34,9 @@ BYTE InfoByte(DWORD groupId, LPCWSTR key, BYTE fallback) {
 
 // The ids of the group service's list, in list order.
 std::vector<DWORD> GroupIds(IGroupMgr* groups) {
-  std::vector<DWORD> ids;
   ComPtr<IBaseArray> list;
-  UINT count = 0;
-  if (FAILED(groups->GetGroupList(list.put())) || !list || FAILED(list->GetCount(&count))) return ids;
-  for (UINT i = 0; i < count; ++i)
-    if (DWORD id = 0; SUCCEEDED(list->GetDword(i, &id))) ids.push_back(id);
-  return ids;
+  if (FAILED(groups->GetGroupList(list.put()))) return {};
+  return BaseData::DwordsOf(list.get());
 }
 
 }  // namespace

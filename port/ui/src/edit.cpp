@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include "port/ui/gdi.h"
+#include "wnd_widget.h"
 
 namespace {
 
@@ -63,17 +64,6 @@ QString typedCharacters(const QKeyEvent* e) {
   return text;
 }
 
-LPARAM pointParam(QPoint p) { return MAKELPARAM(WORD(SHORT(p.x())), WORD(SHORT(p.y()))); }
-
-WPARAM mouseKeys(const QMouseEvent* e) {
-  WPARAM keys = 0;
-  if (e->buttons() & Qt::LeftButton) keys |= MK_LBUTTON;
-  if (e->buttons() & Qt::RightButton) keys |= MK_RBUTTON;
-  if (e->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
-  if (e->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
-  return keys;
-}
-
 // Offers a mouse or menu message to PreTranslateMessage of the window and its ancestors.
 bool preTranslate(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam) {
   MSG msg;
@@ -117,7 +107,7 @@ class CEdit::InputFilter : public QObject {
       case QEvent::ContextMenu: {
         auto* e = static_cast<QContextMenuEvent*>(event);
         const WPARAM wnd = reinterpret_cast<WPARAM>(m_edit->m_hWnd);
-        const LPARAM pos = pointParam(e->globalPos());
+        const LPARAM pos = port::ui::pointParam(e->globalPos());
         if (preTranslate(m_edit, WM_CONTEXTMENU, wnd, pos)) return true;
         return !run(WM_CONTEXTMENU, wnd, pos);
       }
@@ -173,8 +163,8 @@ class CEdit::InputFilter : public QObject {
       default: break;
     }
     const QPoint client = m_edit->m_line->mapToParent(e->position().toPoint());
-    const WPARAM keys = mouseKeys(e);
-    const LPARAM pos = pointParam(client);
+    const WPARAM keys = port::ui::keyState(e->buttons(), e->modifiers());
+    const LPARAM pos = port::ui::pointParam(client);
     if (message != WM_MOUSEMOVE && preTranslate(m_edit, message, keys, pos)) return true;
     return !run(message, keys, pos);
   }

@@ -4,19 +4,13 @@
 
 #include "port/ui/gdi.h"
 #include "port/ui/image_list.h"
+#include "text_buffer.h"
 
 namespace {
 
 constexpr int kDividerReach = 4;
 
 POINT pointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
-
-void copyText(const QString& text, LPWSTR buffer, int size) {
-  if (!buffer || size <= 0) return;
-  const auto count = std::min<qsizetype>(text.size(), size - 1);
-  std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), count, buffer);
-  buffer[count] = 0;
-}
 
 }  // namespace
 
@@ -179,7 +173,7 @@ LRESULT CHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       const Item& item = m_items[std::size_t(index)];
       if (record->mask & HDI_WIDTH) record->cxy = item.width;
       if (record->mask & HDI_FORMAT) record->fmt = item.format;
-      if (record->mask & HDI_TEXT) copyText(item.text, record->pszText, record->cchTextMax);
+      if (record->mask & HDI_TEXT) port::ui::copyToBuffer(item.text, record->pszText, record->cchTextMax);
       if (record->mask & HDI_IMAGE) record->iImage = item.image;
       if (record->mask & HDI_LPARAM) record->lParam = item.data;
       if (record->mask & HDI_BITMAP) record->hbm = item.bitmap;

@@ -5,15 +5,9 @@
 #include "port/ui/gdi.h"
 #include "port/ui/header_ctrl.h"
 #include "port/ui/image_list.h"
+#include "text_buffer.h"
 
 namespace {
-
-void copyText(const QString& text, LPWSTR buffer, int size) {
-  if (!buffer || buffer == LPSTR_TEXTCALLBACKW || size <= 0) return;
-  const auto count = std::min<qsizetype>(text.size(), size - 1);
-  std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), count, buffer);
-  buffer[count] = 0;
-}
 
 int headerFormat(int listFormat) {
   int format = HDF_STRING;
@@ -76,7 +70,7 @@ LRESULT CListCtrl::columnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       const Column& c = m_columns[std::size_t(column)];
       if (d->mask & LVCF_FMT) d->fmt = c.format;
       if (d->mask & LVCF_WIDTH) d->cx = item.cxy;
-      if (d->mask & LVCF_TEXT) copyText(QString::fromUtf16(buffer.data()), d->pszText, d->cchTextMax);
+      if (d->mask & LVCF_TEXT) port::ui::copyToBuffer(QString::fromUtf16(buffer.data()), d->pszText, d->cchTextMax);
       if (d->mask & LVCF_SUBITEM) d->iSubItem = c.subItem;
       if (d->mask & LVCF_IMAGE) d->iImage = c.image;
       if (d->mask & LVCF_ORDER) d->iOrder = item.iOrder;
@@ -222,7 +216,7 @@ LRESULT CListCtrl::itemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (cell.callback)
           item->pszText = LPSTR_TEXTCALLBACKW;
         else
-          copyText(cell.text, item->pszText, item->cchTextMax);
+          port::ui::copyToBuffer(cell.text, item->pszText, item->cchTextMax);
       }
       if (item->mask & LVIF_IMAGE) item->iImage = cell.image;
       if (item->mask & LVIF_INDENT) item->iIndent = cell.indent;
@@ -250,7 +244,7 @@ LRESULT CListCtrl::itemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       auto* item = reinterpret_cast<LVITEMW*>(lParam);
       if (!item || !validRow(index) || item->iSubItem < 0 || item->iSubItem >= std::max(1, columnCount())) return 0;
       const QString text = cellText(index, item->iSubItem);
-      copyText(text, item->pszText, item->cchTextMax);
+      port::ui::copyToBuffer(text, item->pszText, item->cchTextMax);
       return std::min<LRESULT>(text.size(), std::max(0, item->cchTextMax - 1));
     }
     case LVM_SETITEMTEXTW: {

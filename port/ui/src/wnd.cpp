@@ -11,6 +11,7 @@
 #include "port/ui/gdi.h"
 #include "port/ui/message_box.h"
 #include "port/ui/timer_scheduler.h"
+#include "text_buffer.h"
 #include "wnd_widget.h"
 
 namespace {
@@ -282,14 +283,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         m_widget->update();
       }
       return TRUE;
-    case WM_GETTEXT: {
-      auto* buffer = reinterpret_cast<char16_t*>(lParam);
-      if (!buffer || wParam == 0) return 0;
-      const auto count = std::min<qsizetype>(m_text.size(), qsizetype(wParam) - 1);
-      std::copy_n(reinterpret_cast<const char16_t*>(m_text.utf16()), count, buffer);
-      buffer[count] = 0;
-      return count;
-    }
+    case WM_GETTEXT:
+      return port::ui::copyToBuffer(m_text, reinterpret_cast<LPWSTR>(lParam), qsizetype(wParam));
     case WM_SETFONT:
       m_font = reinterpret_cast<CFont*>(wParam);
       if (lParam && m_widget) m_widget->update();

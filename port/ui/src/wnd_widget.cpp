@@ -17,6 +17,8 @@ namespace {
 int g_eventDepth = 0;
 QWidget* g_cursorTarget = nullptr;
 
+}  // namespace
+
 WPARAM keyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   WPARAM keys = 0;
   if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
@@ -28,8 +30,6 @@ WPARAM keyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
 }
 
 LPARAM pointParam(QPoint p) { return MAKELPARAM(WORD(SHORT(p.x())), WORD(SHORT(p.y()))); }
-
-}  // namespace
 
 QWidget* cursorTarget() { return g_cursorTarget; }
 

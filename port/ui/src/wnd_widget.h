@@ -49,6 +49,11 @@ class WndWidget : public QWidget {
   bool buttonMessage(QMouseEvent* e, UINT clientMessage, UINT ncMessage, bool press);
 };
 
+// The MK_ flags of a mouse message's wParam.
+WPARAM keyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+// A point packed as a mouse message's lParam.
+LPARAM pointParam(QPoint p);
+
 // Sends WM_SIZE with the widget's current state and size.
 void sendSize(WndWidget* widget);
 // The widget currently answering WM_SETCURSOR.

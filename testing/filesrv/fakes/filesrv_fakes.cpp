@@ -8,6 +8,7 @@
 #include "port/module.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
+#include "shared/class_table.h"
 
 namespace testing_filesrv {
 
@@ -117,29 +118,18 @@ class FakeDiscussSessionMgr final : public ComObject<FakeDiscussSessionMgr, Sing
   }
 };
 
-template <typename Object>
-class Factory final : public ComObject<Factory<Object>, AtomicCount, IClassFactory> {
- public:
-  HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    return Object::create()->QueryInterface(riid, object);
-  }
-  HRESULT LockServer(BOOL) override { return S_OK; }
+using ComModule::CreateServed;
+
+const ComModule::ServedClass kClasses[] = {
+    {&CLSID_FakeTicketMgr, u"FakeTicketMgr", CreateServed<FakeTicketMgr>},
+    {&CLSID_FakeServerListMgr, u"FakeServerListMgr", CreateServed<FakeServerListMgr>},
+    {&CLSID_FakeGroupSessionMgr, u"FakeGroupSessionMgr", CreateServed<FakeGroupSessionMgr>},
+    {&CLSID_FakeDiscussSessionMgr, u"FakeDiscussSessionMgr", CreateServed<FakeDiscussSessionMgr>},
 };
 
 }  // namespace
 }  // namespace testing_filesrv
 
 ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
-  using namespace testing_filesrv;
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (clsid == CLSID_FakeTicketMgr) return Factory<FakeTicketMgr>::create()->QueryInterface(riid, object);
-  if (clsid == CLSID_FakeServerListMgr) return Factory<FakeServerListMgr>::create()->QueryInterface(riid, object);
-  if (clsid == CLSID_FakeGroupSessionMgr) return Factory<FakeGroupSessionMgr>::create()->QueryInterface(riid, object);
-  if (clsid == CLSID_FakeDiscussSessionMgr)
-    return Factory<FakeDiscussSessionMgr>::create()->QueryInterface(riid, object);
-  return CLASS_E_CLASSNOTAVAILABLE;
+  return ComModule::GetClassObject(testing_filesrv::kClasses, clsid, riid, object);
 }

@@ -5,6 +5,7 @@
 #include "kernel/im_center.h"
 #include "port/module.h"
 #include "shared/base_data.h"
+#include "shared/class_table.h"
 
 namespace testing_login {
 
@@ -77,27 +78,14 @@ class FakeRelations final
   HRESULT RefuseBuddyRequest(DWORD, IBaseData*, IKeyedSinkBase*) override { return E_NOTIMPL; }
 };
 
-template <typename Object>
-class Factory final : public ComObject<Factory<Object>, AtomicCount, IClassFactory> {
- public:
-  HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    return Object::create()->QueryInterface(riid, object);
-  }
-  HRESULT LockServer(BOOL) override { return S_OK; }
+const ComModule::ServedClass kClasses[] = {
+    {&CLSID_FakeInfoImCenter, u"FakeImCenter", ComModule::CreateServed<FakeImCenter>},
+    {&CLSID_FakeInfoRelations, u"FakeRelations", ComModule::CreateServed<FakeRelations>},
 };
 
 }  // namespace
 }  // namespace testing_login
 
 ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (clsid == testing_login::CLSID_FakeInfoImCenter)
-    return testing_login::Factory<testing_login::FakeImCenter>::create()->QueryInterface(riid, object);
-  if (clsid == testing_login::CLSID_FakeInfoRelations)
-    return testing_login::Factory<testing_login::FakeRelations>::create()->QueryInterface(riid, object);
-  return CLASS_E_CLASSNOTAVAILABLE;
+  return ComModule::GetClassObject(testing_login::kClasses, clsid, riid, object);
 }

@@ -6,6 +6,7 @@
 #include "kernel/session_neighbours.h"
 #include "port/module.h"
 #include "shared/base_data.h"
+#include "shared/class_table.h"
 
 namespace testing_login {
 
@@ -157,28 +158,18 @@ class FakeContactAccounts final
   HRESULT EnumAccountValues() override { return E_NOTIMPL; }
 };
 
-template <typename Class>
-class Factory final : public ComObject<Factory<Class>, AtomicCount, IClassFactory> {
- public:
-  HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    return Class::create()->QueryInterface(riid, object);
-  }
-  HRESULT LockServer(BOOL) override { return S_OK; }
+using ComModule::CreateServed;
+
+const ComModule::ServedClass kClasses[] = {
+    {&CLSID_FakeContactStatus, u"FakeContactStatus", CreateServed<FakeContactStatus>},
+    {&CLSID_FakeMsgStorage, u"FakeMsgStorage", CreateServed<FakeMsgStorage>},
+    {&CLSID_FakeAutoUpGrade, u"FakeAutoUpGrade", CreateServed<FakeAutoUpGrade>},
+    {&CLSID_FakeContactAccounts, u"FakeContactAccounts", CreateServed<FakeContactAccounts>},
 };
 
 }  // namespace
 }  // namespace testing_login
 
 ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  using namespace testing_login;
-  if (clsid == CLSID_FakeContactStatus) return Factory<FakeContactStatus>::create()->QueryInterface(riid, object);
-  if (clsid == CLSID_FakeMsgStorage) return Factory<FakeMsgStorage>::create()->QueryInterface(riid, object);
-  if (clsid == CLSID_FakeAutoUpGrade) return Factory<FakeAutoUpGrade>::create()->QueryInterface(riid, object);
-  if (clsid == CLSID_FakeContactAccounts) return Factory<FakeContactAccounts>::create()->QueryInterface(riid, object);
-  return CLASS_E_CLASSNOTAVAILABLE;
+  return ComModule::GetClassObject(testing_login::kClasses, clsid, riid, object);
 }

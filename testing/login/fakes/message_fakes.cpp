@@ -3,6 +3,7 @@
 #include "common/platform_core.h"
 #include "port/module.h"
 #include "shared/base_data.h"
+#include "shared/class_table.h"
 #include "testing/stubs/group_stubs.h"
 
 namespace testing_login {
@@ -56,15 +57,8 @@ class FakeGroupMgr final
   }
 };
 
-class Factory final : public ComObject<Factory, AtomicCount, IClassFactory> {
- public:
-  HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    return FakeGroupMgr::create()->QueryInterface(riid, object);
-  }
-  HRESULT LockServer(BOOL) override { return S_OK; }
+const ComModule::ServedClass kClasses[] = {
+    {&CLSID_FakeGroupMgr, u"FakeGroupMgr", ComModule::CreateServed<FakeGroupMgr>},
 };
 
 }  // namespace
@@ -72,8 +66,5 @@ class Factory final : public ComObject<Factory, AtomicCount, IClassFactory> {
 }  // namespace testing_login
 
 ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (clsid != testing_login::CLSID_FakeGroupMgr) return CLASS_E_CLASSNOTAVAILABLE;
-  return testing_login::Factory::create()->QueryInterface(riid, object);
+  return ComModule::GetClassObject(testing_login::kClasses, clsid, riid, object);
 }

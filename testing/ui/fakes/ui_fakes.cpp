@@ -7,6 +7,7 @@
 #include "kernel/messages/discuss.h"
 #include "port/module.h"
 #include "shared/base_data.h"
+#include "shared/class_table.h"
 #include "sundrix/misc_app.h"
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/stubs/group_stubs.h"
@@ -379,41 +380,26 @@ class FakeStockMgr final
   }
 };
 
-template <typename Class>
-class Factory final : public ComObject<Factory<Class>, AtomicCount, IClassFactory> {
- public:
-  HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    return Class::create()->QueryInterface(riid, object);
-  }
-  HRESULT LockServer(BOOL) override { return S_OK; }
-};
+using ComModule::CreateServed;
 
-template <typename Class>
-HRESULT serve(REFIID riid, void** object) {
-  return Factory<Class>::create()->QueryInterface(riid, object);
-}
+const ComModule::ServedClass kClasses[] = {
+    {&CLSID_FakeContactSearcher, u"FakeContactSearcher", CreateServed<FakeContactSearcher>},
+    {&CLSID_FakeRemarks, u"FakeRemarks", CreateServed<FakeRemarks>},
+    {&CLSID_FakeContactInfo, u"FakeContactInfo", CreateServed<FakeContactInfo>},
+    {&CLSID_FakeGroups, u"FakeGroups", CreateServed<FakeGroups>},
+    {&CLSID_FakeDiscussions, u"FakeDiscussions", CreateServed<FakeDiscussions>},
+    {&CLSID_FakeChatSessions, u"FakeChatSessions", CreateServed<FakeChatSessions>},
+    {&CLSID_FakeMiscApp, u"FakeMiscApp", CreateServed<FakeMiscApp>},
+    {&CLSID_FakeHomedeck, u"FakeHomedeck", CreateServed<FakeHomedeck>},
+    {&CLSID_FakeStockSearcher, u"FakeStockSearcher", CreateServed<FakeStockSearcher>},
+    {&CLSID_FakeStockMgr, u"FakeStockMgr", CreateServed<FakeStockMgr>},
+};
 
 }  // namespace
 }  // namespace testing_ui
 
 ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  using namespace testing_ui;
-  if (clsid == CLSID_FakeContactSearcher) return serve<FakeContactSearcher>(riid, object);
-  if (clsid == CLSID_FakeRemarks) return serve<FakeRemarks>(riid, object);
-  if (clsid == CLSID_FakeContactInfo) return serve<FakeContactInfo>(riid, object);
-  if (clsid == CLSID_FakeGroups) return serve<FakeGroups>(riid, object);
-  if (clsid == CLSID_FakeDiscussions) return serve<FakeDiscussions>(riid, object);
-  if (clsid == CLSID_FakeChatSessions) return serve<FakeChatSessions>(riid, object);
-  if (clsid == CLSID_FakeMiscApp) return serve<FakeMiscApp>(riid, object);
-  if (clsid == CLSID_FakeHomedeck) return serve<FakeHomedeck>(riid, object);
-  if (clsid == CLSID_FakeStockSearcher) return serve<FakeStockSearcher>(riid, object);
-  if (clsid == CLSID_FakeStockMgr) return serve<FakeStockMgr>(riid, object);
-  return CLASS_E_CLASSNOTAVAILABLE;
+  return ComModule::GetClassObject(testing_ui::kClasses, clsid, riid, object);
 }
 
 ZV_EXPORT HRESULT DllCanUnloadNow() { return S_FALSE; }

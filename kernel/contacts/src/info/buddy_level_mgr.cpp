@@ -30,7 +30,7 @@ void AnnounceLevel(LONG kind, DWORD uin) {
 
 // Copies a word or dword value when it differs; true when it was written.
 bool UpdateValue(IBaseData* from, IBaseData* to, const char16_t* name, BYTE type) {
-  if (BaseData::IsValueEqual(from, to, name, name) || !HasValue(from, name, type)) return false;
+  if (BaseData::IsValueEqual(from, to, name, name) || !HasType(from, name, type)) return false;
   (void)to->Remove(name, 0);
   return BaseData::CopyValue(from, to, name, name);
 }

@@ -125,7 +125,7 @@ HRESULT CContactInfoMgr::SetHeadIndex(DWORD uin, WORD index) {
   if (!m_aspect) return S_FALSE;
   ComPtr<IBaseData> record;
   if (m_aspect->GetData(uin, record.put()) != S_OK || !record) return S_FALSE;
-  if (HasValue(record.get(), u"wHeadIndex", BVT_WORD) && ReadWord(record.get(), u"wHeadIndex", 0) == index)
+  if (HasType(record.get(), u"wHeadIndex", BVT_WORD) && ReadWord(record.get(), u"wHeadIndex", 0) == index)
     return S_OK;
   (void)record->Remove(u"wHeadIndex", 0);
   record->SetWord(u"wHeadIndex", index);
@@ -173,7 +173,7 @@ HRESULT CContactInfoMgr::MergeRichInfo(DWORD uin, IBaseData* data) {
   if (FAILED(GetOrCreateInfo(uin, record.put())) || !record) return E_OUTOFMEMORY;
   if (!data) return E_INVALIDARG;
   ComPtr<IBaseData> face;
-  if (HasValue(data, u"@dwFaceId", BVT_DWORD)) {
+  if (HasType(data, u"@dwFaceId", BVT_DWORD)) {
     const DWORD faceId = ReadDword(data, u"@dwFaceId", 0);
     face = NewData();
     if (face) face->SetDword(u"@dwFaceId", faceId);
@@ -231,7 +231,7 @@ HRESULT CContactInfoMgr::CancelBasicInfoRequests(IKeyedSinkBase*) {
 }
 
 HRESULT CContactInfoMgr::OnBasicInfoReply(IBaseData* reply, IBaseData* request) {
-  if (!HasValue(request, u"dwCookie", BVT_DWORD)) return E_FAIL;
+  if (!HasType(request, u"dwCookie", BVT_DWORD)) return E_FAIL;
   const DWORD cookie = ReadDword(request, u"dwCookie", 0);
   if (ReadDword(reply, u"dwRet_code", 0xFFFFFFFF) != 0) {
     FinishBasicInfo(CallbackResult::Failed, cookie);
@@ -251,7 +251,7 @@ HRESULT CContactInfoMgr::OnBasicInfoReply(IBaseData* reply, IBaseData* request) 
 }
 
 HRESULT CContactInfoMgr::OnBasicInfoTimeOut(IBaseData* request) {
-  if (!HasValue(request, u"dwCookie", BVT_DWORD)) {
+  if (!HasType(request, u"dwCookie", BVT_DWORD)) {
     InfoLog::Assert(u"no cookie?!"_s);
     return E_FAIL;
   }

@@ -34,7 +34,7 @@ ComPtr<IIMInfoAspect> HeadAspect() { return OpenContactAspect(u"CustomHead"); }
 ComPtr<IBaseData> HeadRecord(IIMInfoAspect* aspect, DWORD uin) {
   ComPtr<IBaseData> record;
   if (!aspect || uin == 0 || FAILED(aspect->GetOrCreateData(uin, record.put())) || !record) return {};
-  if (!HasValue(record.get(), kLocalId, BVT_DWORD) || !HasValue(record.get(), kServerId, BVT_DWORD)) {
+  if (!HasType(record.get(), kLocalId, BVT_DWORD) || !HasType(record.get(), kServerId, BVT_DWORD)) {
     (void)record->Remove(kLocalId, 0);
     (void)record->Remove(kServerId, 0);
     record->SetDword(kLocalId, 0);

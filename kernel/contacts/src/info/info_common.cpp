@@ -8,38 +8,6 @@
 
 namespace contacts {
 
-DWORD ReadDword(IBaseData* data, const char16_t* name, DWORD fallback) {
-  DWORD value = fallback;
-  if (!data || FAILED(data->GetDword(name, &value))) return fallback;
-  return value;
-}
-
-WORD ReadWord(IBaseData* data, const char16_t* name, WORD fallback) {
-  WORD value = fallback;
-  if (!data || FAILED(data->GetWord(name, &value))) return fallback;
-  return value;
-}
-
-BYTE ReadByte(IBaseData* data, const char16_t* name, BYTE fallback) {
-  BYTE value = fallback;
-  if (!data || FAILED(data->GetByte(name, &value))) return fallback;
-  return value;
-}
-
-QString ReadStr(IBaseData* data, const char16_t* name) {
-  QString text;
-  if (data) (void)BaseData::GetStr(data, name, text);
-  return text;
-}
-
-bool HasValue(IBaseData* data, const char16_t* name, BYTE type) { return data && data->IsType(name, type) == S_OK; }
-
-ComPtr<IBaseData> NewData() {
-  ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return {};
-  return data;
-}
-
 ComPtr<IIMInfoAspect> OpenContactAspect(const char16_t* aspect) {
   ComPtr<IIMInfoStorage> storage;
   ComPtr<IIMInfoAspect> result;
@@ -53,7 +21,7 @@ ComPtr<IIMInfoAspect> OpenContactAspect(const char16_t* aspect) {
 ComPtr<IBaseData> RecordForWriting(IIMInfoAspect* aspect, DWORD uin) {
   ComPtr<IBaseData> record;
   if (!aspect || FAILED(aspect->GetOrCreateData(uin, record.put())) || !record) return {};
-  if (!HasValue(record.get(), u"dwUin", BVT_DWORD)) {
+  if (!HasType(record.get(), u"dwUin", BVT_DWORD)) {
     (void)record->Remove(u"dwUin", 0);
     record->SetDword(u"dwUin", uin);
   }

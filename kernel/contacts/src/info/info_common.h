@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "port/com.h"
+#include "presence/presence_util.h"
 #include "shared/module_log.h"
 
 struct IBaseData;
@@ -23,14 +24,13 @@ inline void Write(LONG level, const char16_t* tag, const QString& text) {
 inline void Assert(const QString& text) { Write(kNormal, u"DORASSERT", text); }
 }  // namespace InfoLog
 
-// Typed reads that give `fallback` when the value is missing or of another type.
-DWORD ReadDword(IBaseData* data, const char16_t* name, DWORD fallback);
-WORD ReadWord(IBaseData* data, const char16_t* name, WORD fallback);
-BYTE ReadByte(IBaseData* data, const char16_t* name, BYTE fallback);
-QString ReadStr(IBaseData* data, const char16_t* name);
-bool HasValue(IBaseData* data, const char16_t* name, BYTE type);
-
-ComPtr<IBaseData> NewData();
+// Typed reads with defaults and new data objects, shared with the presence managers.
+using presence::HasType;
+using presence::NewData;
+using presence::ReadByte;
+using presence::ReadDword;
+using presence::ReadStr;
+using presence::ReadWord;
 
 // The aspect of the per-user info storage's "Contact" domain; null without the service or
 // the aspect.

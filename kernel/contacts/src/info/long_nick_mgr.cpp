@@ -159,7 +159,7 @@ HRESULT CLongNickName::OnReply(IBaseData* reply, IBaseData* request) {
         InfoLog::Assert(u"old lnn info null"_s);
         continue;
       }
-      if (version != 0 && HasValue(record.get(), kVersion, BVT_DWORD) && ReadDword(record.get(), kVersion, 0) == version)
+      if (version != 0 && HasType(record.get(), kVersion, BVT_DWORD) && ReadDword(record.get(), kVersion, 0) == version)
         continue;
       StoreNick(uin, record.get(), ReadStr(item.get(), u"strSign"), version);
     }

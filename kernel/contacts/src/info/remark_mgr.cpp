@@ -78,7 +78,7 @@ void CContactRemarkMgr::ApplyRemarks(IBaseArray* remarks) {
     const ComPtr<IBaseData> record = RecordForWriting(aspect.get(), uin);
     if (!record) return;
     const QString old = ReadStr(record.get(), kRemark);
-    if (HasValue(record.get(), kRemark, BVT_STR) && collator.compare(old, text) == 0) continue;
+    if (HasType(record.get(), kRemark, BVT_STR) && collator.compare(old, text) == 0) continue;
     (void)record->Remove(kRemark, 0);
     record->SetStr(kRemark, BaseData::Wide(text));
     // The changed remark must reach the database.

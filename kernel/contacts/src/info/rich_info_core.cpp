@@ -31,7 +31,7 @@ ComPtr<IBaseArray> NewArray() {
 
 bool HasWholeBirthday(IBaseData* data) {
   for (int i = 0; i < 3; ++i)
-    if (!HasValue(data, kBirthday[i], kBirthdayTypes[i])) return false;
+    if (!HasType(data, kBirthday[i], kBirthdayTypes[i])) return false;
   return true;
 }
 
@@ -55,7 +55,7 @@ HRESULT ChangedFields(IBaseData* data, ComPtr<IBaseData>& changes) {
       (void)BaseData::CopyValue(data, changes.get(), name.get(), name.get());
   }
   bool birthdayChanged = false;
-  for (int i = 0; i < 3; ++i) birthdayChanged = birthdayChanged || HasValue(changes.get(), kBirthday[i], kBirthdayTypes[i]);
+  for (int i = 0; i < 3; ++i) birthdayChanged = birthdayChanged || HasType(changes.get(), kBirthday[i], kBirthdayTypes[i]);
   if (birthdayChanged)
     for (const char16_t* name : kBirthday) (void)BaseData::CopyValue(data, changes.get(), name, name);
   INT changed = 0;

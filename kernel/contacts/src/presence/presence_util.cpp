@@ -64,16 +64,6 @@ UINT Count(IBaseArray* array) {
   return count;
 }
 
-std::vector<DWORD> DwordsOf(IBaseArray* array) {
-  std::vector<DWORD> values;
-  const UINT count = Count(array);
-  for (UINT i = 0; i < count; ++i) {
-    DWORD value = 0;
-    if (SUCCEEDED(array->GetDword(i, &value))) values.push_back(value);
-  }
-  return values;
-}
-
 ComPtr<IBaseArray> DwordArray(const std::vector<DWORD>& values) {
   ComPtr<IBaseArray> array = NewArray();
   if (!array) return {};

@@ -36,8 +36,7 @@ ComPtr<IBaseArray> ReadArray(IBaseData* data, LPCWSTR name);
 ComPtr<IBaseData> ArrayItem(IBaseArray* array, UINT index);
 UINT Count(IBaseArray* array);
 
-// The dword elements of an array (elements of other kinds are skipped).
-std::vector<DWORD> DwordsOf(IBaseArray* array);
+using BaseData::DwordsOf;
 ComPtr<IBaseArray> DwordArray(const std::vector<DWORD>& values);
 
 // A result object holding "@CallbackResult_strFailPrompt" = the reply's "strRetMsg".

@@ -9,34 +9,10 @@
 
 namespace groups {
 
-DWORD ReadDword(IBaseData* data, const char16_t* key, DWORD fallback) {
-  DWORD value = fallback;
-  if (!data || FAILED(data->GetDword(key, &value))) return fallback;
-  return value;
-}
-
-WORD ReadWord(IBaseData* data, const char16_t* key, WORD fallback) {
-  WORD value = fallback;
-  if (!data || FAILED(data->GetWord(key, &value))) return fallback;
-  return value;
-}
-
-BYTE ReadByte(IBaseData* data, const char16_t* key, BYTE fallback) {
-  BYTE value = fallback;
-  if (!data || FAILED(data->GetByte(key, &value))) return fallback;
-  return value;
-}
-
 bool ReadBool(IBaseData* data, const char16_t* key, bool fallback) {
   BOOL value = fallback;
   if (!data || FAILED(data->GetBool(key, &value))) return fallback;
   return value != 0;
-}
-
-QString ReadStr(IBaseData* data, const char16_t* key) {
-  QString text;
-  if (data) (void)BaseData::GetStr(data, key, text);
-  return text;
 }
 
 bool HasKey(IBaseData* data, const char16_t* key) {
@@ -44,25 +20,7 @@ bool HasKey(IBaseData* data, const char16_t* key) {
   return data && SUCCEEDED(data->GetType(key, &type)) && type != 0;
 }
 
-ComPtr<IBaseArray> ReadArray(IBaseData* data, const char16_t* key) {
-  ComPtr<IBaseArray> array;
-  if (!data || FAILED(data->GetArray(key, array.put()))) return {};
-  return array;
-}
-
 DWORD RetCodeOf(IBaseData* reply) { return ReadDword(reply, u"dwRetCode", 0xFFFFFFFF); }
-
-ComPtr<IBaseData> NewData() {
-  ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return {};
-  return data;
-}
-
-ComPtr<IBaseArray> NewArray() {
-  ComPtr<IBaseArray> array;
-  if (!BaseData::CreateArray(array.put())) return {};
-  return array;
-}
 
 ComPtr<IBaseData> CopyOf(IBaseData* source) {
   ComPtr<IBaseData> copy = NewData();

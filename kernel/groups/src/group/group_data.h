@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "port/com.h"
+#include "presence/presence_util.h"
 
 struct IBaseArray;
 struct IBaseData;
@@ -16,18 +17,18 @@ struct IGroupMgrInternal;
 namespace groups {
 
 // Typed reads that answer `fallback` when the key is absent or of another type.
-DWORD ReadDword(IBaseData* data, const char16_t* key, DWORD fallback = 0);
-WORD ReadWord(IBaseData* data, const char16_t* key, WORD fallback = 0);
-BYTE ReadByte(IBaseData* data, const char16_t* key, BYTE fallback = 0);
+using presence::ReadArray;
+using presence::ReadByte;
+using presence::ReadDword;
+using presence::ReadStr;
+using presence::ReadWord;
 bool ReadBool(IBaseData* data, const char16_t* key, bool fallback = false);
-QString ReadStr(IBaseData* data, const char16_t* key);
 bool HasKey(IBaseData* data, const char16_t* key);
-ComPtr<IBaseArray> ReadArray(IBaseData* data, const char16_t* key);
 // "dwRetCode" of a reply; 0xFFFFFFFF when absent.
 DWORD RetCodeOf(IBaseData* reply);
 
-ComPtr<IBaseData> NewData();
-ComPtr<IBaseArray> NewArray();
+using presence::NewArray;
+using presence::NewData;
 // A new data object holding a copy of every key of `source` (empty for a null source).
 ComPtr<IBaseData> CopyOf(IBaseData* source);
 // Copies each listed key that `source` holds, keeping its type.

@@ -19,17 +19,6 @@ constexpr DWORD kAdminBit = 1;
 constexpr DWORD kOwnerBit = 2;
 constexpr DWORD kRelationBuddy = 1;
 
-std::vector<DWORD> DwordsOf(IBaseArray* array) {
-  std::vector<DWORD> values;
-  UINT count = 0;
-  if (!array || FAILED(array->GetCount(&count))) return values;
-  for (UINT i = 0; i < count; ++i) {
-    DWORD value = 0;
-    if (SUCCEEDED(array->GetDword(i, &value))) values.push_back(value);
-  }
-  return values;
-}
-
 ComPtr<IBaseData> ContactInfoOf(DWORD uin) {
   ComPtr<IContactInfoCore> info;
   ComPtr<IBaseData> record;
@@ -122,7 +111,7 @@ HRESULT CGroupMemberMgr::UpdateMemberList(IBaseData* reply, BOOL firstLogin, DWO
     merged.emplace(uin, std::move(record));  // a Uin listed twice keeps its first record
   }
 
-  const std::vector<DWORD> stored = DwordsOf(storedUins().get());
+  const std::vector<DWORD> stored = BaseData::DwordsOf(storedUins().get());
   const ComPtr<IBaseArray> newMembers = NewArray();
   auto pendingOf = [this](DWORD uin) -> IBaseData* {
     const auto it = m_pending.find(uin);
@@ -277,7 +266,7 @@ HRESULT CGroupMemberMgr::GetMemberList(IBaseArray** members) {
   if (!uins) return E_FAIL;
   ComPtr<IBaseArray> out = NewArray();
   if (!out) return E_OUTOFMEMORY;
-  for (DWORD uin : DwordsOf(uins.get())) {
+  for (DWORD uin : BaseData::DwordsOf(uins.get())) {
     ComPtr<IBaseData> info;
     if (SUCCEEDED(GetMemberInfo(uin, info.put())) && info) (void)out->AddData(info.get());
   }
@@ -354,7 +343,7 @@ HRESULT CGroupMemberMgr::OnContactIMStatusEvt(LONG event, DWORD uin, IBaseData* 
   if (event != kStatusEventChanged) return S_OK;
   if (!record) return E_INVALIDARG;
   if (uin != ContactUtil::GetSelfUin() || ContactUtil::IsContactOnline(uin)) return S_OK;
-  for (DWORD member : DwordsOf(storedUins().get()))
+  for (DWORD member : BaseData::DwordsOf(storedUins().get()))
     if (const ComPtr<IBaseData> stored = storedRecord(member)) (void)stored->SetWord(u"@wStatus", 0);
   return S_OK;
 }

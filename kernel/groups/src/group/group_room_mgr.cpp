@@ -112,14 +112,7 @@ void CGroupRoomMgr::onRoomListReply(IBaseData* reply) {
     }
     ComPtr<IBaseArray> ids;
     std::vector<DWORD> stored;
-    if (SUCCEEDED(m_store->GetIdList(ids.put())) && ids) {
-      UINT n = 0;
-      (void)ids->GetCount(&n);
-      for (UINT i = 0; i < n; ++i) {
-        DWORD id = 0;
-        if (SUCCEEDED(ids->GetDword(i, &id))) stored.push_back(id);
-      }
-    }
+    if (SUCCEEDED(m_store->GetIdList(ids.put()))) stored = BaseData::DwordsOf(ids.get());
     auto s = stored.begin();
     for (auto m = merged.begin(); m != merged.end();) {
       if (s != stored.end() && *s < m->first) {
@@ -150,13 +143,8 @@ HRESULT CGroupRoomMgr::GetRoomList(IBaseArray** rooms) {
   if (!m_store || FAILED(m_store->GetIdList(ids.put())) || !ids) return E_FAIL;
   ComPtr<IBaseArray> out = NewArray();
   if (!out) return E_OUTOFMEMORY;
-  UINT count = 0;
-  (void)ids->GetCount(&count);
-  for (UINT i = 0; i < count; ++i) {
-    DWORD id = 0;
-    if (FAILED(ids->GetDword(i, &id))) continue;
+  for (DWORD id : BaseData::DwordsOf(ids.get()))
     if (const ComPtr<IBaseData> record = storedRecord(id)) (void)out->AddData(record.get());
-  }
   *rooms = out.detach();
   return S_OK;
 }

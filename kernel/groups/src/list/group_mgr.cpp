@@ -99,11 +99,10 @@ HRESULT CGroupMgr::OnStart() {
   m_basicStore = OpenAspect(u"Group"_s, u"Basic"_s);
   if (!m_basicStore) return E_FAIL;
   ComPtr<IBaseArray> ids;
-  UINT count = 0;
-  if (SUCCEEDED(m_basicStore->GetIdList(ids.put())) && ids) (void)ids->GetCount(&count);
-  for (UINT i = 0; i < count; ++i) {
-    DWORD number = 0;
-    if (FAILED(ids->GetDword(i, &number)) || number == 0) continue;
+  std::vector<DWORD> numbers;
+  if (SUCCEEDED(m_basicStore->GetIdList(ids.put()))) numbers = BaseData::DwordsOf(ids.get());
+  for (DWORD number : numbers) {
+    if (number == 0) continue;
     ComPtr<IGroup>& group = m_groups[number];
     if (!group) group = GroupObject::Create(number);
     if (!group) {

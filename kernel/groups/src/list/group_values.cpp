@@ -7,11 +7,6 @@ using namespace Qt::StringLiterals;
 
 namespace groupvalues {
 
-void CopyListedKeys(IBaseData* from, IBaseData* to, const std::vector<const char16_t*>& keys) {
-  if (!from || !to) return;
-  for (const char16_t* key : keys) (void)BaseData::CopyValue(from, to, key, key);
-}
-
 namespace {
 
 QString ValueText(IBaseData* data, const QString& name) {

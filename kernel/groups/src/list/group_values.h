@@ -1,5 +1,5 @@
 // Helpers of the group list, room and stock-question code beside those of group/group_data.h:
-// copying a table's keys and logging notices and results field by field.
+// logging notices and results field by field.
 #pragma once
 
 #include <QString>
@@ -10,9 +10,6 @@
 struct IBaseData;
 
 namespace groupvalues {
-
-// Copies the listed keys that `from` holds into `to`, keeping their types.
-void CopyListedKeys(IBaseData* from, IBaseData* to, const std::vector<const char16_t*>& keys);
 
 // A title, "{", one "key=value" line per field of `data` (in its order), "}", at level 2.
 void LogFields(const char16_t* tag, const QString& title, IBaseData* data);

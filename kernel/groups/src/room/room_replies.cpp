@@ -361,8 +361,8 @@ bool Handle(WORD subCommand, IBaseData* reply, IBaseData* request, DWORD number,
   LONG code = retCode == 0 ? GroupResult::Success : GroupResult::Failed;
   const ComPtr<IBaseData> result = NewData();
   if (!result) return false;
-  CopyListedKeys(request, result.get(), routine->requestKeys);
-  CopyListedKeys(reply, result.get(), routine->replyKeys);
+  CopyKeys(request, result.get(), routine->requestKeys);
+  CopyKeys(reply, result.get(), routine->replyKeys);
   if (routine->passesServerText) CopyKeys(reply, result.get(), {u"dwRetCode", u"strRetMsg"});
   if (retCode == 0) Apply(routine->action, group, result.get());
 

@@ -345,7 +345,7 @@ void CStockQuestionMgr::onAskReply(IBaseData* reply, IBaseData* request) {
   if (!result) return;
   const LONG code = CodeOf(reply);
   result->SetDword(u"dwQuestionGroupId", ReadDword(request, u"dwGroupId"));
-  CopyListedKeys(request, result.get(), kAskFields);
+  CopyKeys(request, result.get(), kAskFields);
   CopyKeys(reply, result.get(), {u"dwQuestIndex"});
   result->SetDword(u"dwAskerUin", ContactUtil::GetSelfUin());
   if (code == GroupResult::Success) {
@@ -373,7 +373,7 @@ void CStockQuestionMgr::onAnswerReply(IBaseData* reply, IBaseData* request) {
   if (code == GroupResult::Success) {
     ComPtr<IBaseData> record;
     if (m_adminStore && m_adminStore->GetData(ReadDword(request, u"dwQuestIndex"), record.put()) == S_OK && record) {
-      CopyListedKeys(result.get(), record.get(), kProcessFields);
+      CopyKeys(result.get(), record.get(), kProcessFields);
       (void)m_adminStore->SetModified();
     }
   } else if (ReadStr(reply, u"strRetMsg").isEmpty()) {
@@ -453,7 +453,7 @@ void CStockQuestionMgr::onPageReply(IBaseData* reply, IBaseData* request) {
     ComPtr<IBaseData> element;
     const ComPtr<IBaseData> record = NewData();
     if (FAILED(list->GetData(i, element.put())) || !element || !record) continue;
-    CopyListedKeys(element.get(), record.get(), kRecordFields);
+    CopyKeys(element.get(), record.get(), kRecordFields);
     m_pages[identity][ReadDword(element.get(), u"dwQuestIndex")] = record;
   }
   CBuffer cookie;
@@ -599,13 +599,13 @@ void CStockQuestionMgr::onQuestionAnswered(IBaseData* notice) {
   const DWORD index = ReadDword(notice, u"dwQuestIndex");
   ComPtr<IBaseData> record;
   if (m_userStore && m_userStore->GetData(index, record.put()) == S_OK && record) {
-    CopyListedKeys(notice, record.get(), kProcessFields);
+    CopyKeys(notice, record.get(), kProcessFields);
     CopyKeys(record.get(), notice, {u"strQuestionDesc", u"dwAskerUin"});
     (void)m_userStore->SetModified();
   }
   record.reset();
   if (m_adminStore && m_adminStore->GetData(index, record.put()) == S_OK && record) {
-    CopyListedKeys(notice, record.get(), kProcessFields);
+    CopyKeys(notice, record.get(), kProcessFields);
     (void)m_adminStore->SetModified();
   }
   (void)groupnames::ContactName(ReadDword(notice, u"dwProcessUin"));

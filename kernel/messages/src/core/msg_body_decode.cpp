@@ -10,6 +10,7 @@
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/misc_util.h"
+#include "shared/path_util.h"
 #include "shared/str_util.h"
 
 using namespace Qt::StringLiterals;
@@ -84,11 +85,6 @@ QString titleOf(const QString& name) {
   return dot >= start ? name.mid(start, dot - start) : name.mid(start);
 }
 
-QString extensionOf(const QString& name) {
-  const qsizetype dot = name.lastIndexOf(u'.');
-  return dot < 0 ? QString() : name.mid(dot + 1);
-}
-
 QString contentPath(const char16_t* alias, const QByteArray& digest, const QString& extension) {
   return QString::fromUtf16(alias) + StrUtil::HashToFileName(CBuffer(digest.constData(), DWORD(digest.size()))) +
          u'.' + extension;
@@ -96,7 +92,7 @@ QString contentPath(const char16_t* alias, const QByteArray& digest, const QStri
 
 // The local path of a group or discussion picture; empty when the received name is refused.
 QString descriptorPicturePath(const QString& name, BYTE type) {
-  const QString extension = extensionOf(name);
+  const QString extension = PathUtil::GetFileExt(name);
   if (!isAllowedPictureExtension(extension)) return {};
   const QString title = titleOf(name);
   if (type == 'A') {

@@ -2,12 +2,12 @@
 
 #include "common/timer.h"
 #include "core/msg_log.h"
-#include "kernel/im_center.h"
 #include "kernel/server_list.h"
 #include "network/host_resolver.h"
 #include "network/net_helper.h"
 #include "network/socket_base.h"
 #include "network/socket_factory.h"
+#include "pictures/group_pic_record.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/cs_cmd.h"
@@ -34,13 +34,6 @@ bool isResolved(const QString& host) {
   if (!CsCmd::GetService(resolver.put()) || !BaseData::CreateBuffer(name.put())) return false;
   (void)name->SetData(reinterpret_cast<const BYTE*>(host.utf16()), DWORD(host.size() * 2));
   return SUCCEEDED(resolver->GetCachedAddress(name.get(), address.put())) && address;
-}
-
-BYTE selfNetType() {
-  ComPtr<IIMCenter> center;
-  BYTE type = 0;
-  if (CsCmd::GetService(center.put())) (void)center->GetNetType(&type);
-  return type;
 }
 
 QString hostOf(const QString& entry) { return entry.section(u':', 0, 0); }
@@ -163,7 +156,7 @@ void GroupPicJob::BuildServerList() {
     UINT count = 0;
     if (CsCmd::GetService(lists.put()) && SUCCEEDED(lists->GetServerList(kPictureServerList, list.put())) && list &&
         SUCCEEDED(list->GetCount(&count))) {
-      const BYTE own = selfNetType();
+      const BYTE own = SelfNetType();
       for (UINT i = 0; i < count; ++i) {
         ComPtr<IBaseData> entry;
         BYTE kind = 0;

@@ -16,14 +16,12 @@ using namespace Qt::StringLiterals;
 
 namespace grouppic {
 
-namespace {
-BYTE selfNetType() {
+BYTE SelfNetType() {
   ComPtr<IIMCenter> center;
   BYTE type = 0;
   if (CsCmd::GetService(center.put())) (void)center->GetNetType(&type);
   return type;
 }
-}  // namespace
 
 bool GetGroupPicServer(IBaseData* descriptor, GroupPicRecord& record) {
   if (!descriptor) return false;
@@ -44,7 +42,7 @@ bool GetGroupPicServer(IBaseData* descriptor, GroupPicRecord& record) {
   UINT count = 0;
   if (SUCCEEDED(descriptor->GetArray(u"arrayServerIP", servers.put())) && servers &&
       SUCCEEDED(servers->GetCount(&count))) {
-    const BYTE own = selfNetType();
+    const BYTE own = SelfNetType();
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> entry;
       if (FAILED(servers->GetData(i, entry.put())) || !entry) continue;

@@ -225,13 +225,9 @@ void CServerBannerMgr::ProcessElement(DWORD id, IBaseData* element) {
 void CServerBannerMgr::StartCheck() {
   m_checkList.clear();
   ComPtr<IBaseArray> ids;
-  UINT count = 0;
-  if (OpenAspect() && SUCCEEDED(m_aspect->GetIdList(ids.put())) && ids && SUCCEEDED(ids->GetCount(&count))) {
-    for (UINT i = 0; i < count; ++i) {
-      DWORD id = kNoId;
-      if (SUCCEEDED(ids->GetDword(i, &id)) && id != kNoId) m_checkList.push_back(id);
-    }
-  }
+  if (OpenAspect() && SUCCEEDED(m_aspect->GetIdList(ids.put())))
+    for (DWORD id : BaseData::DwordsOf(ids.get()))
+      if (id != kNoId) m_checkList.push_back(id);
   (void)Timer::KillTimer(m_timerSink.get(), kCheckTimer);
   (void)Timer::SetTimer(kCheckIntervalMs, m_timerSink.get(), kCheckTimer);
 }

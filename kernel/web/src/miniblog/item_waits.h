@@ -3,7 +3,6 @@
 #pragma once
 
 #include <map>
-#include <set>
 #include <vector>
 
 #include "kernel/web/miniblog.h"
@@ -16,12 +15,12 @@ class CItemWaits {
   CItemWaits(const CItemWaits&) = delete;
   CItemWaits& operator=(const CItemWaits&) = delete;
 
-  bool IsPending(INT64 id) const { return m_pending.count(id) != 0; }
+  // An id with an entry (even without call-backs) is pending.
+  bool IsPending(INT64 id) const { return m_sinks.count(id) != 0; }
   // Marks the id pending and keeps a non-null call-back once.
   void AddSink(INT64 id, IMiniBlogItemSink* sink) {
-    m_pending.insert(id);
-    if (!sink) return;
     auto& sinks = m_sinks[id];
+    if (!sink) return;
     for (const auto& known : sinks)
       if (known.get() == sink) return;
     sinks.emplace_back(sink);
@@ -33,19 +32,12 @@ class CItemWaits {
     const std::vector<ComPtr<IMiniBlogItemSink>> snapshot = found->second;
     for (const auto& sink : snapshot) (void)sink->OnResult(code, DWORD(UINT64(id)), DWORD(UINT64(id) >> 32), result);
   }
-  void RemoveKey(INT64 id) {
-    m_sinks.erase(id);
-    m_pending.erase(id);
-  }
+  void RemoveKey(INT64 id) { m_sinks.erase(id); }
   // Releases every call-back without calling it.
-  void Clear() {
-    m_sinks.clear();
-    m_pending.clear();
-  }
+  void Clear() { m_sinks.clear(); }
 
  private:
   std::map<INT64, std::vector<ComPtr<IMiniBlogItemSink>>> m_sinks;
-  std::set<INT64> m_pending;
 };
 
 }  // namespace miniblog

@@ -53,7 +53,7 @@ bool CMiniBlogStore::IsValidItem(IBaseData* item) {
       {u"MBTransmitNum", BVT_DWORD}, {u"MBType", BVT_DWORD},    {u"MBParentId", BVT_INT64},
   };
   return std::all_of(std::begin(fields), std::end(fields),
-                     [&](const auto& field) { return contacts::HasValue(item, field.first, field.second); });
+                     [&](const auto& field) { return contacts::HasType(item, field.first, field.second); });
 }
 
 HRESULT CMiniBlogStore::Add(INT64 id, DWORD kind, IBaseData* item) {

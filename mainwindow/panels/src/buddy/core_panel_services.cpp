@@ -252,21 +252,7 @@ class CorePanelServices final : public PanelServices {
     return recent ? recent->ClearRecent() : E_NOINTERFACE;
   }
   DWORD UnreadCount(const QString& mainType, DWORD key) override {
-    const auto chains = m_core->Service<IIMMsgChainMgr>();
-    ComPtr<IBaseArray> list;
-    UINT count = 0;
-    if (!chains || FAILED(chains->GetChains(list.put())) || !list || FAILED(list->GetCount(&count))) return 0;
-    DWORD total = 0;
-    for (UINT i = 0; i < count; ++i) {
-      ComPtr<IMsgChain> chain;
-      if (FAILED(list->GetUnknown(i, uuidof<IMsgChain>(), chain.putVoid())) || !chain) continue;
-      BStr type, text;
-      DWORD items = 0;
-      if (FAILED(chain->GetMainType(type.put())) || FAILED(chain->GetKey(text.put()))) continue;
-      if (type.toQString() != mainType || text.toQString() != QString::number(key)) continue;
-      if (SUCCEEDED(chain->GetCount(&items))) total += items;
-    }
-    return total;
+    return list::WaitingMessages(m_core->Service<IIMMsgChainMgr>().get(), mainType, key);
   }
 
   std::optional<GroupFacts> Group(DWORD group) override {

@@ -12,6 +12,7 @@
 #include "kernel/groups/group_mgr.h"
 #include "kernel/messages/discuss.h"
 #include "kernel/msg_chain.h"
+#include "list/list_services.h"
 #include "shared/base_data.h"
 
 using namespace Qt::StringLiterals;
@@ -37,8 +38,6 @@ QString text(IBaseData* data, LPCWSTR name) {
   (void)BaseData::GetStr(data, name, value);
   return value;
 }
-
-QString bstrText(BSTR value) { return value ? QString::fromUtf16(value, SysStringLen(value)) : QString(); }
 
 // The group object and its record; nothing when either is missing.
 bool groupInfo(GroupCore& core, DWORD group, ComPtr<IGroup>& object, ComPtr<IBaseData>& info) {
@@ -224,22 +223,7 @@ HRESULT CMainGroupPanel::CreateDiscuss() {
 // --- Rows -------------------------------------------------------------------------------------
 
 DWORD CMainGroupPanel::waiting(const QString& mainType, DWORD key) {
-  const auto chains = core().Service<IIMMsgChainMgr>();
-  ComPtr<IBaseArray> list;
-  UINT count = 0;
-  if (!chains || FAILED(chains->GetChains(list.put())) || !list || FAILED(list->GetCount(&count))) return 0;
-  const QString keyText = QString::number(key);
-  DWORD total = 0;
-  for (UINT i = 0; i < count; ++i) {
-    ComPtr<IMsgChain> chain;
-    if (FAILED(list->GetUnknown(i, uuidof<IMsgChain>(), chain.putVoid())) || !chain) continue;
-    BStr type, chainKey;
-    DWORD items = 0;
-    if (FAILED(chain->GetMainType(type.put())) || FAILED(chain->GetKey(chainKey.put()))) continue;
-    if (bstrText(type.get()) != mainType || bstrText(chainKey.get()) != keyText) continue;
-    if (SUCCEEDED(chain->GetCount(&items))) total += items;
-  }
-  return total;
+  return homedeck::list::WaitingMessages(core().Service<IIMMsgChainMgr>().get(), mainType, key);
 }
 
 bool CMainGroupPanel::chatOpen(DWORD key, LONG type) {
@@ -423,9 +407,9 @@ HRESULT CMainGroupPanel::OnDiscussEvent(LONG event, DWORD discussion, IUnknown*)
 
 HRESULT CMainGroupPanel::OnMsgQueueChanged(BSTR mainType, BSTR, BSTR key, DWORD, DWORD) {
   bool number = false;
-  const DWORD id = bstrText(key).toUInt(&number);
+  const DWORD id = toQString(key, true).toUInt(&number);
   if (!number) return S_OK;
-  const QString type = bstrText(mainType);
+  const QString type = toQString(mainType, true);
   if (type == u"group"_s) return RefreshGroupRow(id);
   if (type == u"discuss"_s) return RefreshDiscussRow(id);
   return S_OK;
@@ -451,7 +435,7 @@ HRESULT CMainGroupPanel::OnQuitDiscussResult(LONG code, DWORD discussion, IBaseD
   QString name;
   if (const ComPtr<IDiscuss> object = discussObject(core(), discussion)) {
     BStr stored;
-    if (SUCCEEDED(object->GetName(stored.put()))) name = bstrText(stored.get());
+    if (SUCCEEDED(object->GetName(stored.put()))) name = stored.toQString();
   }
   if (name.isEmpty()) name = QString::number(discussion);
   (void)manager->ShowMessageBox(u"提示"_s, u"你已成功退出讨论组:%1"_s.arg(name), homedeck::kBoxOk, nullptr);

@@ -16,7 +16,7 @@ class PlatformHallServices final : public HallServices {
     BStr url;
     if (!CsCmd::GetService(settings.put()) || !settings || FAILED(settings->GetGroupBoxUrl(url.put())) || !url.get())
       return {};
-    return QString::fromUtf16(url.get(), SysStringLen(url.get()));
+    return url.toQString();
   }
   void OpenGroupChat(DWORD group, HWND parent) override {
     ComPtr<IMiscApp> misc;

@@ -6,6 +6,7 @@
 #include "kernel/contacts/contact_util.h"
 #include "kernel/contacts/long_nick.h"
 #include "kernel/messages/discuss.h"
+#include "kernel/msg_chain.h"
 #include "kernel/session_neighbours.h"
 #include "kernel/web/miniblog_current.h"
 #include "shared/base_data.h"
@@ -95,6 +96,24 @@ DWORD DiscussRecvMsgType(DWORD discussion) {
   DWORD type = 0;
   if (FAILED(object->GetMsgRecvType(&type))) return 0;
   return type;
+}
+
+DWORD WaitingMessages(IIMMsgChainMgr* chains, const QString& mainType, DWORD key) {
+  ComPtr<IBaseArray> list;
+  UINT count = 0;
+  if (!chains || FAILED(chains->GetChains(list.put())) || !list || FAILED(list->GetCount(&count))) return 0;
+  const QString keyText = QString::number(key);
+  DWORD total = 0;
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IMsgChain> chain;
+    if (FAILED(list->GetUnknown(i, uuidof<IMsgChain>(), chain.putVoid())) || !chain) continue;
+    BStr type, chainKey;
+    DWORD items = 0;
+    if (FAILED(chain->GetMainType(type.put())) || FAILED(chain->GetKey(chainKey.put()))) continue;
+    if (type.toQString() != mainType || chainKey.toQString() != keyText) continue;
+    if (SUCCEEDED(chain->GetCount(&items))) total += items;
+  }
+  return total;
 }
 
 }  // namespace homedeck::list

@@ -9,6 +9,8 @@
 #include "port/com.h"
 #include "widgetry/talkpane_setting.h"
 
+struct IIMMsgChainMgr;
+
 namespace homedeck::list {
 
 // The contact's status from the status service; nullopt without the service or on failure.
@@ -27,5 +29,7 @@ bool IsPutOut(DWORD uin);
 bool IsInTempBlackList(DWORD uin);
 // The discussion's receive setting: 0 when it holds none; the id itself when unknown.
 DWORD DiscussRecvMsgType(DWORD discussion);
+// The messages waiting in every chain of the main type and key; 0 without the chain service.
+DWORD WaitingMessages(IIMMsgChainMgr* chains, const QString& mainType, DWORD key);
 
 }  // namespace homedeck::list

@@ -20,19 +20,19 @@ void EdgeDock::ApplyTopMost(BOOL flag, const CRect& rect) {
 
 void EdgeDock::SetDockState(int state) {
   if (state == m_state) return;
-  const bool topMost = m_window.ReadTopMostSetting();
   if (state == Normal) {
     m_window.StartDockTimer(kRestingTickMs);
     m_window.SetEnabled(true);
-  } else if (state >= HiddenTop && state <= HiddenRight) {
-    if (topMost) m_window.SetTopMost(true);
-    m_window.StartDockTimer(kRestingTickMs);
-    m_window.SetEnabled(true);
-    m_window.Refresh();
   } else {
-    if (topMost) m_window.SetTopMost(true);
-    m_window.StartDockTimer(kSlidingTickMs);
-    m_window.SetEnabled(false);  // no input while it slides
+    if (m_window.ReadTopMostSetting()) m_window.SetTopMost(true);
+    if (state >= HiddenTop && state <= HiddenRight) {
+      m_window.StartDockTimer(kRestingTickMs);
+      m_window.SetEnabled(true);
+      m_window.Refresh();
+    } else {
+      m_window.StartDockTimer(kSlidingTickMs);
+      m_window.SetEnabled(false);  // no input while it slides
+    }
   }
   m_state = state;
 }

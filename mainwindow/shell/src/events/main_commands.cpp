@@ -4,6 +4,7 @@
 #include "events/events_neighbours.h"
 #include "homedeck/homedeck_mgr.h"
 #include "kernel/session_neighbours.h"
+#include "login/server_refusal.h"
 #include "port/ui/winuser.h"
 #include "shared/base_data.h"
 #include "sundrix/exit_flow.h"
@@ -18,16 +19,6 @@ namespace {
 constexpr LONG kResultSuccess = -2;
 constexpr LONG kResultRefused = -4;
 constexpr DWORD kServerRefused = 7;
-
-// The text key of a server's refusal code.
-QString RefusalKey(DWORD code) {
-  static constexpr const char16_t* keys[] = {
-      u"Login_AccountNoExist", u"Login_AccountDisable", u"Login_AccountNoTact", u"Login_AccountFreez",
-      u"Login_PswError",       u"Login_TicketInvalid",  u"Login_TicketExpire",  u"Login_SystemError",
-      u"Login_ProtocolError",  u"Login_TimeOut",        u"Login_DPError"};
-  if (code < 0x80001 || code > 0x8000B) return {};
-  return QString::fromUtf16(keys[code - 0x80001]);
-}
 
 }  // namespace
 
@@ -145,8 +136,7 @@ HRESULT CMainCommands::OnReloginResult(LONG code, IBaseData* result) {
   if (returnCode == kServerRefused) {
     DWORD serverCode = 0;
     (void)result->GetDword(u"ServerRetCode", &serverCode);
-    const QString key = RefusalKey(serverCode);
-    if (!key.isEmpty()) text = m_core->Text(key);
+    if (const char16_t* key = login::ServerRefusalKey(serverCode)) text = m_core->Text(QString::fromUtf16(key));
   } else if (result) {
     (void)BaseData::GetStr(result, u"@CallbackResult_strFailPrompt", text);
   }

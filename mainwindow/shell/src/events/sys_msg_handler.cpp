@@ -3,6 +3,7 @@
 #include "common/data_route.h"
 #include "events/queued_notice.h"
 #include "kernel/session_neighbours.h"
+#include "port/bstr.h"
 #include "shared/base_data.h"
 #include "sundrix/pop_tip_mgr.h"
 #include "sundrix/sys_msg_tip.h"
@@ -14,8 +15,6 @@ namespace homedeck::events {
 namespace {
 
 constexpr char16_t kSubTypeSysMsg[] = u"imsysmsg";
-
-QString Text(LPCWSTR text) { return text ? QString::fromUtf16(text) : QString(); }
 
 // Whether a stored switch is on; a switch that is not stored counts as its default.
 bool Switch(IBaseData* config, LPCWSTR name, BOOL fallback) {
@@ -88,8 +87,9 @@ HRESULT CSysMsgHandler::OnSysMsgNotice(IBaseData* notice) {
 
 HRESULT CSysMsgHandler::QueryMsgBehavior(LPCWSTR mainType, LPCWSTR subType, LPCWSTR, LPCWSTR behavior, BOOL* value,
                                          IBaseData*) {
-  if (Text(subType) != QStringView(kSubTypeSysMsg) || Text(behavior) != u"bMsgBehavior_PlaySound"_s) return S_OK;
-  if (Text(mainType) == u"system"_s) {
+  if (toQString(subType) != QStringView(kSubTypeSysMsg) || toQString(behavior) != u"bMsgBehavior_PlaySound"_s)
+    return S_OK;
+  if (toQString(mainType) == u"system"_s) {
     const ComPtr<IHomedeckSetting> settings = m_core->Service<IHomedeckSetting>();
     if (!settings) return S_OK;
     ComPtr<IBaseData> config;
@@ -107,7 +107,7 @@ HRESULT CSysMsgHandler::QueryMsgBehavior(LPCWSTR mainType, LPCWSTR subType, LPCW
 }
 
 HRESULT CSysMsgHandler::OnSysMsgTaken(BSTR mainType, BSTR subType, BSTR, IBaseArray* items) {
-  if (Text(mainType) != u"system"_s || Text(subType) != QStringView(kSubTypeSysMsg) || !items) return S_OK;
+  if (toQString(mainType) != u"system"_s || toQString(subType) != QStringView(kSubTypeSysMsg) || !items) return S_OK;
   UINT count = 0;
   if (FAILED(items->GetCount(&count))) return S_OK;
   for (UINT i = 0; i < count; ++i) {

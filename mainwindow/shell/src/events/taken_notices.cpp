@@ -6,6 +6,7 @@
 #include "events/event_core.h"
 #include "events/events_neighbours.h"
 #include "events/queued_notice.h"
+#include "port/bstr.h"
 #include "shared/base_data.h"
 #include "sundrix/group_sys_msg.h"
 
@@ -14,8 +15,6 @@ using namespace Qt::StringLiterals;
 namespace homedeck::events {
 
 namespace {
-
-QString Text(LPCWSTR text) { return text ? QString::fromUtf16(text) : QString(); }
 
 // The text of the first part of the item's message pack; empty when there is none.
 QString PackText(IBaseData* item) {
@@ -68,14 +67,14 @@ void ForEachItem(IBaseArray* items, Each each) {
 }  // namespace
 
 HRESULT ShowContactNotices(EventCore& core, BSTR mainType, BSTR subType, IBaseArray* items) {
-  if (Text(mainType) != u"system"_s || Text(subType) != u"3"_s) return S_OK;
+  if (toQString(mainType) != u"system"_s || toQString(subType) != u"3"_s) return S_OK;
   ForEachItem(items, [&](IBaseData* item) { ShowContactNotice(core, item); });
   return S_OK;
 }
 
 HRESULT ShowGroupNotices(EventCore& core, BSTR mainType, BSTR subType, IBaseArray* items) {
-  if (Text(mainType) != u"system"_s) return S_OK;
-  const QString sub = Text(subType);
+  if (toQString(mainType) != u"system"_s) return S_OK;
+  const QString sub = toQString(subType);
   if (sub != u"4"_s && sub != u"teachmsg"_s) return S_OK;
   ForEachItem(items, [&](IBaseData* item) {
     const ComPtr<IGroupSysMsg> messages = core.Service<IGroupSysMsg>();

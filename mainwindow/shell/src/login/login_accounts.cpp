@@ -89,9 +89,7 @@ void CLoginDlg::exchangeFromControls() {
 }
 
 void CLoginDlg::exchangeToControls() {
-  m_settingAccountText = true;
   m_accountBox.SetEditText(m_account);
-  m_settingAccountText = false;
   setPasswordText(m_password);
 }
 
@@ -127,9 +125,7 @@ void CLoginDlg::fillAccountBox() {
     m_passwordBox.SetSel(int(m_passwordBox.GetWindowText().size()), -1);
   }
   if (count == 0) {
-    m_settingAccountText = true;
     m_accountBox.SetEditText(m_services->text(u"Input_Account_Promote"_s));
-    m_settingAccountText = false;
   }
 }
 

@@ -5,9 +5,9 @@
 #include "login/login_callback.h"
 #include "login/login_digest.h"
 #include "login/register_dlg.h"
-#include "login/window_raise.h"
 #include "lookkit/drawing.h"
 #include "lookkit/menu_xp.h"
+#include "manager/window_front.h"
 #include "port/messages.h"
 #include "port/ui/commctrl.h"
 #include "shared/base_data.h"
@@ -168,9 +168,7 @@ BOOL CLoginDlg::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_LBUTTONDOWN && m_accountCount == 0 && m_placeholderShown && m_accountBox.m_hWnd) {
     CWnd* target = CWnd::FromHandle(msg->hwnd);
     if (target && (target == &m_accountBox || m_accountBox.IsChild(target))) {
-      m_settingAccountText = true;
       m_accountBox.SetEditText(QString());
-      m_settingAccountText = false;
       m_placeholderShown = FALSE;
     }
   }
@@ -190,7 +188,7 @@ BOOL CLoginDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case kIdAccountBox:
       if (code == CBN_SELCHANGE) onAccountSelected();
-      if (code == CBN_EDITCHANGE && !m_settingAccountText) onAccountTyped();
+      if (code == CBN_EDITCHANGE) onAccountTyped();
       return TRUE;
     case kIdPasswordBox:
       if (code == EN_CHANGE) onPasswordChanged();
@@ -313,7 +311,7 @@ void CLoginDlg::showStatusMenu() {
   menu.CheckMenuItem(current, MF_BYCOMMAND | MF_CHECKED);
   CRect button;
   m_statusButton.GetWindowRect(&button);
-  BringToForeground(*this);
+  homedeck::BringToForeground(this);
   menu.TrackPopupMenu(TPM_LEFTBUTTON, button.left, button.bottom + 1, this);
 }
 
@@ -339,7 +337,7 @@ void CLoginDlg::ShowRegister() {
     return;
   }
   page->ShowWindow(SW_SHOW);
-  BringToForeground(*page);
+  homedeck::BringToForeground(page);
 }
 
 void CLoginDlg::SelectLoginAccount(LPCWSTR account) {
@@ -347,9 +345,7 @@ void CLoginDlg::SelectLoginAccount(LPCWSTR account) {
   if (account) {
     const QString text = QString::fromUtf16(account);
     if (m_accountBox.SelectString(text) == CB_ERR) {
-      m_settingAccountText = true;
       m_accountBox.SetEditText(text);
-      m_settingAccountText = false;
     } else {
       onAccountSelected();
     }

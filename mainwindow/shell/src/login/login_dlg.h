@@ -189,6 +189,5 @@ class CLoginDlg : public CMyBaseDlg {
   int m_accountLength = 0;
   int m_focusCountdown = 2;
   BOOL m_placeholderShown = TRUE;
-  bool m_settingAccountText = false;
   BOOL m_startedAutomatically = FALSE;
 };

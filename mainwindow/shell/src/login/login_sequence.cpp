@@ -5,6 +5,7 @@
 #include "login/login_callback.h"
 #include "login/login_digest.h"
 #include "login/login_dlg.h"
+#include "login/server_refusal.h"
 #include "lookkit/drawing.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
@@ -23,21 +24,7 @@ constexpr DWORD kServerPasswordExpired = 0x8000D;
 
 // The text key of a server refusal; null for codes without their own text.
 const char16_t* serverCodeKey(DWORD code) {
-  switch (code) {
-    case 0x80001: return u"Login_AccountNoExist";
-    case 0x80002: return u"Login_AccountDisable";
-    case 0x80003: return u"Login_AccountNoTact";
-    case 0x80004: return u"Login_AccountFreez";
-    case kServerPasswordError: return u"Login_PswError";
-    case 0x80006: return u"Login_TicketInvalid";
-    case 0x80007: return u"Login_TicketExpire";
-    case 0x80008: return u"Login_SystemError";
-    case 0x80009: return u"Login_ProtocolError";
-    case 0x8000A: return u"Login_TimeOut";
-    case 0x8000B: return u"Login_DPError";
-    case kServerPasswordExpired: return u"Login_PwdExpire";
-    default: return nullptr;
-  }
+  return code == kServerPasswordExpired ? u"Login_PwdExpire" : ServerRefusalKey(code);
 }
 
 }  // namespace
@@ -67,10 +54,7 @@ BOOL CLoginDlg::startSignIn() {
     m_startedAutomatically = TRUE;
     const HRESULT result = callLogin(*account, digest ? &*digest : nullptr);
     if (digest) Wipe(*digest);
-    if (result == kAccountRunning) {
-      failedToStart();
-      reportCallResult(result);
-    } else if (FAILED(result)) {
+    if (FAILED(result)) {
       failedToStart();
       reportCallResult(result);
     } else {
@@ -94,9 +78,7 @@ BOOL CLoginDlg::startSignIn() {
   }
   // Without an account marked for it there is nothing to sign in with: the user chooses.
   if (!found) return FALSE;
-  m_settingAccountText = true;
   m_accountBox.SetEditText(m_account);
-  m_settingAccountText = false;
   setCheck(kIdRememberPassword, TRUE);
   setCheck(kIdAutoLogin, TRUE);
   setPasswordText(m_services->text(u"MemberPsw"_s));
@@ -215,9 +197,7 @@ HRESULT CLoginDlg::OnLoginResult(LONG code, IBaseData* result) {
     (void)loadAccounts();
     fillAccountBox();
     m_account = account;
-    m_settingAccountText = true;
     m_accountBox.SetEditText(m_account);
-    m_settingAccountText = false;
     setPasswordText(QString());
     m_passwordBox.SetFocus();
     SetSigningIn(FALSE);

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <vector>
 
 #include "shared/base_data.h"
 #include "storage/registry.h"
@@ -74,13 +76,8 @@ ComPtr<IBaseData> AppendUinRecord(IBaseArray* records, DWORD uin) {
 }
 
 bool ContainsDword(IBaseArray* values, DWORD wanted) {
-  UINT count = 0;
-  if (!values || FAILED(values->GetCount(&count))) return false;
-  for (UINT i = 0; i < count; ++i) {
-    DWORD value = 0;
-    if (SUCCEEDED(values->GetDword(i, &value)) && value == wanted) return true;
-  }
-  return false;
+  const std::vector<DWORD> stored = BaseData::DwordsOf(values);
+  return std::ranges::find(stored, wanted) != stored.end();
 }
 
 void KeepPrivate(const QString& file) {

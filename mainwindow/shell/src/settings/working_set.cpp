@@ -13,9 +13,7 @@ namespace {
 bool g_memoryReadable = false;
 
 bool memoryReadable() {
-  if (g_memoryReadable) return true;
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  g_memoryReadable = statm.open(QIODevice::ReadOnly) && ResidentPages(statm.readLine(256)).has_value();
+  if (!g_memoryReadable) g_memoryReadable = OwnResidentPages().has_value();
   return g_memoryReadable;
 }
 
@@ -30,6 +28,12 @@ std::optional<quint64> ResidentPages(const QByteArray& statm) {
   const quint64 resident = fields[1].toULongLong(&residentOk);
   if (!totalOk || !residentOk) return std::nullopt;
   return resident;
+}
+
+std::optional<quint64> OwnResidentPages() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return std::nullopt;
+  return ResidentPages(statm.readLine(256));
 }
 
 void TrimWorkingSet() {

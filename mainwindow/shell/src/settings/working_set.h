@@ -14,5 +14,8 @@ void TrimWorkingSet();
 // The resident size in pages from the text of /proc/<pid>/statm (total, then resident, ...);
 // nothing when the text is not of that form.
 std::optional<quint64> ResidentPages(const QByteArray& statm);
+// The process's own resident size in pages, read from /proc/self/statm; nothing when it
+// cannot be read.
+std::optional<quint64> OwnResidentPages();
 
 }  // namespace MiscUtil

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include "common/log.h"
 #include "homedeck/homedeck_mgr.h"
@@ -55,9 +54,7 @@ class CoreMainServices final : public MainServices {
   }
 
   std::optional<quint64> workingSetBytes() override {
-    QFile statm(u"/proc/self/statm"_s);
-    if (!statm.open(QIODevice::ReadOnly)) return std::nullopt;
-    const std::optional<quint64> pages = MiscUtil::ResidentPages(statm.readLine(256));
+    const std::optional<quint64> pages = MiscUtil::OwnResidentPages();
     if (!pages) return std::nullopt;
     return *pages * quint64(sysconf(_SC_PAGESIZE));
   }

@@ -5,9 +5,9 @@
 #include "dialogs/about_dlg.h"
 #include "dialogs/close_msg_dlg.h"
 #include "events/main_command_rules.h"
-#include "login/window_raise.h"
 #include "lookkit/drawing.h"
 #include "lookkit/menu_xp.h"
+#include "manager/window_front.h"
 #include "port/messages.h"
 #include "widgetry/search_list.h"
 #include "widgetry/select_wnd.h"
@@ -16,7 +16,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace homedeck;
-using homedeck::login::BringToForeground;
 
 namespace {
 
@@ -54,7 +53,7 @@ void CHomedeckDlg::showStatusMenu() {
     menu.CheckMenuItem(checked, MF_BYCOMMAND | MF_CHECKED);
   CRect button;
   m_btnStatus.GetWindowRect(&button);
-  BringToForeground(*this);
+  BringToForeground(this);
   // The choice comes back as a command.
   menu.TrackPopupMenu(TPM_LEFTBUTTON, button.left, button.bottom + 1, this);
   m_btnStatus.RedrawWindow(nullptr, nullptr, kRedrawNow);
@@ -69,7 +68,7 @@ void CHomedeckDlg::showMainMenu() {
                                                  LoadIconFromFile(skin(entry.icon))));
   CRect button;
   m_btnMenu.GetWindowRect(&button);
-  BringToForeground(*this);
+  BringToForeground(this);
   carryOutMainMenuItem(
       menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | kTpmBottomAlign, button.left, button.top, this));
 }
@@ -108,7 +107,7 @@ void CHomedeckDlg::showCreateDiscussionMenu() {
                     new CMenuXPText(events::kMenuCreateDiscussion, m_services->text(u"Discuss_Menu_Create"_s)));
   CPoint anchor(kCreateDiscussionMenuAnchor);
   ClientToScreen(&anchor);
-  BringToForeground(*this);
+  BringToForeground(this);
   if (menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, anchor.x, anchor.y, this) == events::kMenuCreateDiscussion)
     m_panels->CreateDiscussion(self);
 }
@@ -224,7 +223,7 @@ void CHomedeckDlg::OpenMessageManager(const QString& key, LONG kind) {
   }
   if (!dialog) return;
   if (!key.isEmpty() && kind != -1) m_dialogs->SelectConversation(dialog, key, kind);
-  BringToForeground(*dialog);
+  BringToForeground(dialog);
   dialog->ShowWindow(SW_SHOW);
 }
 
@@ -237,6 +236,6 @@ void CHomedeckDlg::OpenStockPrecaution(LONG mode) {
   }
   if (!dialog) return;
   m_dialogs->SetStockPrecautionMode(dialog, mode);
-  BringToForeground(*dialog);
+  BringToForeground(dialog);
   dialog->ShowWindow(SW_SHOW);
 }

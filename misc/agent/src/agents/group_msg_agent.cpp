@@ -77,7 +77,8 @@ HRESULT CGroupMsgAgent::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnkn
 
 HRESULT CGroupMsgAgent::OnGroupMsg(DWORD groupId, IBaseArray* messages) {
   if (!messages) return E_INVALIDARG;
-  if (m_context->GroupRecvMode(groupId) == 2) return S_OK;
+  const BYTE mode = m_context->GroupRecvMode(groupId);
+  if (mode == 2) return S_OK;
   const QString key = QString::number(groupId);
   const UINT count = CountOf(messages);
   for (UINT i = 0; i < count; ++i) {
@@ -97,9 +98,8 @@ HRESULT CGroupMsgAgent::OnGroupMsg(DWORD groupId, IBaseArray* messages) {
     item->SetData(u"iMsgData", facts.get());
     // Mode 4 settles tip, sound and tray; otherwise the sound is settled while unread messages
     // of the group already wait in a chain.
-    const BYTE mode = m_context->GroupRecvMode(groupId);
     Behaviour flags;
-    if (mode == 2 || mode == 4)
+    if (mode == 4)
       flags = {.showTip = true, .playSound = true, .addTray = true};
     else
       flags.playSound = m_context->ChainExists(u"group"_s, key);
@@ -110,7 +110,10 @@ HRESULT CGroupMsgAgent::OnGroupMsg(DWORD groupId, IBaseArray* messages) {
 
 HRESULT CGroupMsgAgent::OnDiscussMsg(DWORD discussId, IBaseArray* messages) {
   if (!messages) return E_INVALIDARG;
-  if (m_context->DiscussRecvMode(discussId) == 2) return S_OK;
+  const DWORD mode = m_context->DiscussRecvMode(discussId);
+  if (mode == 2) return S_OK;
+  // Mode 3 settles tip, sound and tray.
+  const bool settled = mode == 3;
   const UINT count = CountOf(messages);
   for (UINT i = 0; i < count; ++i) {
     const ComPtr<IBaseData> element = ElementAt(messages, i);
@@ -120,8 +123,6 @@ HRESULT CGroupMsgAgent::OnDiscussMsg(DWORD discussId, IBaseArray* messages) {
     if (!item || !facts) return E_OUTOFMEMORY;
     CopyKeys(element.get(), facts.get(), {u"dwDiscUin", u"cDiscType", u"dwSendUin", u"dwMsgTime"});
     item->SetData(u"iMsgData", facts.get());
-    const DWORD mode = m_context->DiscussRecvMode(discussId);
-    const bool settled = mode == 2 || mode == 3;
     RouteItem(*m_context, u"discuss"_s, item.get(), u"discuss"_s, u"discussmsg"_s,
               {.showTip = settled, .playSound = settled, .addTray = settled});
   }

@@ -18,21 +18,9 @@ namespace {
 
 using BaseData::Wide;
 
-DWORD Dword(IBaseData* record, LPCWSTR key) {
-  DWORD value = 0;
-  (void)record->GetDword(key, &value);
-  return value;
-}
-
 BYTE Byte(IBaseData* record, LPCWSTR key) {
   BYTE value = 0;
   (void)record->GetByte(key, &value);
-  return value;
-}
-
-QString Str(IBaseData* record, LPCWSTR key) {
-  QString value;
-  (void)BaseData::GetStr(record, key, value);
   return value;
 }
 
@@ -102,7 +90,7 @@ class NoticeBuilder {
   void Member(DWORD uin) { m_links.member = Number(uin); }
   void Admin(DWORD uin) { m_links.admin = Number(uin); }
   QString Person(LPCWSTR nameKey, LPCWSTR uinKey) const {
-    return FormatPersonName(Str(m_record, nameKey), Dword(m_record, uinKey), false);
+    return FormatPersonName(ReadText(m_record, nameKey), ReadDword(m_record, uinKey), false);
   }
 
   void Emit(const QString& key) { Expand(DOR::LoadStringW(key)); }
@@ -120,7 +108,7 @@ class NoticeBuilder {
   }
 
   void Created() {
-    const DWORD creator = Dword(m_record, u"dwCreatorUin");
+    const DWORD creator = ReadDword(m_record, u"dwCreatorUin");
     if (creator == m_self) return Emit(u"IDS_GROUP_NEWGROUP"_s);
     Set(u"MEMNAME"_s, Person(u"strCreatorNickName", u"dwCreatorUin"));
     Member(creator);
@@ -128,19 +116,19 @@ class NoticeBuilder {
   }
 
   void MemberLeft() {
-    const DWORD member = Dword(m_record, u"dwMemberUin");
-    const DWORD admin = Dword(m_record, u"dwAdmin");
+    const DWORD member = ReadDword(m_record, u"dwMemberUin");
+    const DWORD admin = ReadDword(m_record, u"dwAdmin");
     switch (Byte(m_record, u"cMemberExitType")) {
       case 1: {  // the group was dissolved
         const QString group = m_groupName + u'(' + Number(m_groupId) + u')';
-        if (Dword(m_record, u"dwCreatorUin") == m_self) {
+        if (ReadDword(m_record, u"dwCreatorUin") == m_self) {
           Member(member);
           return EmitFormatted(u"IDS_GROUP_DESTORY_SELF"_s, group);
         }
-        QString reason = Str(m_record, u"strSysMsg");
+        QString reason = ReadText(m_record, u"strSysMsg");
         if (m_record->IsType(u"strSysMsg", BVT_STR) != S_OK) reason = u"无"_s;
         Set(u"MEMNAME"_s, Person(u"strCreatorNickName", u"dwCreatorUin"));
-        Member(Dword(m_record, u"dwCreatorUin"));
+        Member(ReadDword(m_record, u"dwCreatorUin"));
         return EmitFormatted(u"IDS_GROUP_DESTORY"_s, group, reason);
       }
       case 2:  // the member left
@@ -167,25 +155,25 @@ class NoticeBuilder {
 
   void JoinRefusedByOwner() {
     Set(u"MEMNAME"_s, Person(u"strAdminName", u"dwGroupOwnerUin"));
-    Member(Dword(m_record, u"dwGroupOwnerUin"));
-    EmitFormatted(u"IDS_GROUP_REJECTJOIN_1"_s, u"\r\n"_s, Str(m_record, u"strSysMsg"));
+    Member(ReadDword(m_record, u"dwGroupOwnerUin"));
+    EmitFormatted(u"IDS_GROUP_REJECTJOIN_1"_s, u"\r\n"_s, ReadText(m_record, u"strSysMsg"));
   }
 
   void JoinRequested() {
-    const DWORD requester = Dword(m_record, u"dwRequestUserUin");
-    QString name = Str(m_record, u"strRequestNickName");
+    const DWORD requester = ReadDword(m_record, u"dwRequestUserUin");
+    QString name = ReadText(m_record, u"strRequestNickName");
     if (name.isEmpty()) name = Number(requester);
     Set(u"MEMNAME"_s, FormatPersonName(name, requester, false));
     Set(u"CRLF"_s, u"\r\n"_s);
     Set(u"TIME"_s, LocalTimeText(m_pack));
-    Set(u"STRMSG"_s, Str(m_record, u"strSysMsg"));
+    Set(u"STRMSG"_s, ReadText(m_record, u"strSysMsg"));
     Member(requester);
     Emit(u"IDS_GROUP_WANTJOIN_1"_s);
   }
 
   void OwnerChanged() {
-    const DWORD oldOwner = Dword(m_record, u"dwOldCreator");
-    const DWORD newOwner = Dword(m_record, u"dwNewCreator");
+    const DWORD oldOwner = ReadDword(m_record, u"dwOldCreator");
+    const DWORD newOwner = ReadDword(m_record, u"dwNewCreator");
     if (oldOwner == m_self) {
       Set(u"MEMNAME"_s, Person(u"strNewCreatorName", u"dwNewCreator"));
       Member(newOwner);
@@ -202,7 +190,7 @@ class NoticeBuilder {
   void AdminChanged() {
     const BYTE setType = Byte(m_record, u"cSetType");
     if (setType != 1 && setType != 2) return;
-    const DWORD member = Dword(m_record, u"dwMemUin");
+    const DWORD member = ReadDword(m_record, u"dwMemUin");
     Member(member);
     if (member == m_self) return Emit(setType == 2 ? u"IDS_GROUP_ADMINCANCELa"_s : u"IDS_GROUP_ADMINCHANGEa"_s);
     Set(u"MEMNAME"_s, Person(u"strSetMemName", u"dwMemUin"));
@@ -212,8 +200,8 @@ class NoticeBuilder {
   void MemberAdded() {
     const BYTE addType = Byte(m_record, u"cAddType");
     if (addType < 1 || addType > 3) return;
-    const DWORD member = Dword(m_record, u"dwMemberUin");
-    const DWORD admin = Dword(m_record, u"dwAdmin");
+    const DWORD member = ReadDword(m_record, u"dwMemberUin");
+    const DWORD admin = ReadDword(m_record, u"dwAdmin");
     if (member != m_self) {
       Set(u"MEMNAME"_s, FormatPersonName(m_context.ContactName(member), member, false));
       Member(member);
@@ -228,7 +216,7 @@ class NoticeBuilder {
   }
 
   void Invited() {
-    const DWORD admin = Dword(m_record, u"dwAdminUin");
+    const DWORD admin = ReadDword(m_record, u"dwAdminUin");
     Set(u"MEMNAME"_s, FormatPersonName(m_context.ContactName(admin), admin, false));
     Member(admin);
     Emit(u"IDS_GROUP_NEWMEMBER_INVITE_1"_s);
@@ -236,15 +224,15 @@ class NoticeBuilder {
 
   void JoinAccepted() {
     Set(u"MEMNAME"_s, Person(u"strUserName", u"dwUserUin"));
-    Member(Dword(m_record, u"dwUserUin"));
+    Member(ReadDword(m_record, u"dwUserUin"));
     Emit(u"IDS_GROUP_ACCEPTJOIN_2"_s);
   }
 
   void JoinRefused() {
-    const DWORD user = Dword(m_record, u"dwUserUin");
+    const DWORD user = ReadDword(m_record, u"dwUserUin");
     Set(u"MEMNAME"_s, FormatPersonName(Number(user), user, false));
     Member(user);
-    EmitFormatted(u"IDS_GROUP_REJECTJOIN_2"_s, u"\r\n"_s, Str(m_record, u"strSysMsg"));
+    EmitFormatted(u"IDS_GROUP_REJECTJOIN_2"_s, u"\r\n"_s, ReadText(m_record, u"strSysMsg"));
   }
 
   const AgentContext& m_context;
@@ -303,7 +291,7 @@ void AppendNoticeSegments(IIMMsgPack* pack, const NoticeLinks& links, IBaseData*
 void BuildGroupNoticePack(const AgentContext& context, NoticeLinks& links, int type, DWORD groupId, IBaseData* record,
                           ComPtr<IIMMsgPack>& pack) {
   if (!record) return;
-  const QString groupName = Str(record, u"strGroupName");
+  const QString groupName = ReadText(record, u"strGroupName");
   if (!pack) pack = context.CreateMsgPack();
   links.group = Number(groupId);
   if (type == 6) {

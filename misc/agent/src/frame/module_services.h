@@ -3,6 +3,7 @@
 // they look up through, so that tests can put fakes in front of the core.
 #pragma once
 
+#include <QString>
 #include <functional>
 
 #include "port/com.h"
@@ -40,6 +41,10 @@ ComPtr<I> FindService(const ServiceSource& source) {
 
 // A new empty data object; null when none could be made.
 ComPtr<IBaseData> NewData();
+
+// One value of a data object: 0 or empty when the object is null or holds no such value.
+DWORD ReadDword(IBaseData* data, LPCWSTR key);
+QString ReadText(IBaseData* data, LPCWSTR key);
 
 // Copies one value between data objects, keeping its type; a key copied onto itself in the
 // same object is done at once. False for a null object or an unreadable source key.

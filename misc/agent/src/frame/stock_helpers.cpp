@@ -14,10 +14,6 @@ using namespace neighbours;
 constexpr HRESULT kNotFound = HResult(0x80070490);
 constexpr DWORD kRankOwnStocks = 1;
 
-DWORD dwordOf(IBaseData* data, LPCWSTR key) {
-  DWORD value = 0;
-  return SUCCEEDED(data->GetDword(key, &value)) ? value : 0;
-}
 INT intOf(IBaseData* data, LPCWSTR key) {
   INT value = 0;
   return SUCCEEDED(data->GetInt(key, &value)) ? value : 0;
@@ -46,7 +42,7 @@ BOOL ShowTextOf(const ModuleEnvironment& environment, IBaseData* stock, ShowText
   ComPtr<IBaseData> info;
   if (SUCCEEDED(reference->GetStkRefData(key, info.put())) && info) {
     (void)BaseData::GetStr(info.get(), u"strStockName", text.name);
-    marketType = dwordOf(info.get(), u"dwMarketType");
+    marketType = ReadDword(info.get(), u"dwMarketType");
   }
 
   const auto market = FindService<IStockMarket>(environment.lookUp);
@@ -55,14 +51,14 @@ BOOL ShowTextOf(const ModuleEnvironment& environment, IBaseData* stock, ShowText
   BOOL empty = FALSE;
   if (FAILED(market->IsLastPxZero(quote.get(), &empty)) || empty) return TRUE;
 
-  const DWORD high = dwordOf(quote.get(), u"dwHighPx");
-  const DWORD low = dwordOf(quote.get(), u"dwLowPx");
-  text.lastPrice = dwordOf(quote.get(), u"dwLastPx");
+  const DWORD high = ReadDword(quote.get(), u"dwHighPx");
+  const DWORD low = ReadDword(quote.get(), u"dwLowPx");
+  text.lastPrice = ReadDword(quote.get(), u"dwLastPx");
   const INT upDecline = intOf(quote.get(), u"nUpDecline");
   const INT upDownValue = intOf(quote.get(), u"nUpDownValue");
-  const DWORD turnoverRate = dwordOf(quote.get(), u"dwTurnoverRate");
+  const DWORD turnoverRate = ReadDword(quote.get(), u"dwTurnoverRate");
   const INT volumeRatio = intOf(quote.get(), u"nVolumeRatio");
-  const DWORD averagePrice = dwordOf(quote.get(), u"dwAveragePx");
+  const DWORD averagePrice = ReadDword(quote.get(), u"dwAveragePx");
 
   text.lastPriceText = fixed(text.lastPrice / 1000.0, 2);
   text.changePercentText = fixed(upDecline / 100.0, 2) + u'%';

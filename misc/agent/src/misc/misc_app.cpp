@@ -15,25 +15,6 @@
 
 namespace sundrix {
 
-// The one-entry call-back of the discussion service: calls its owner's handler while both
-// are set, and answers 0 once they are cleared.
-template <typename Owner>
-class DiscussionCallback final : public ComObject<DiscussionCallback<Owner>, SingleThreadCount, ISinkHelper> {
- public:
-  using Handler = HRESULT (Owner::*)(LONG, IBaseData*);
-  void Bind(Owner* owner, Handler handler) {
-    m_owner = owner;
-    m_handler = handler;
-  }
-  HRESULT OnResult(LONG code, IBaseData* data) override {
-    return m_owner && m_handler ? (m_owner->*m_handler)(code, data) : 0;
-  }
-
- private:
-  Owner* m_owner = nullptr;
-  Handler m_handler = nullptr;
-};
-
 // The keyed one-entry call-back of the group service, in the group service's form and in the
 // platform's keyed result form.
 template <typename Owner>
@@ -65,18 +46,6 @@ void logAssert(const char16_t* format, DWORD value) {
   ModuleLog::Write(u"-", __LINE__, u"--", 2, u"DORASSERT", format, int(value));
 }
 
-DWORD readDword(IBaseData* data, LPCWSTR key) {
-  DWORD value = 0;
-  if (data) (void)data->GetDword(key, &value);
-  return value;
-}
-
-QString readText(IBaseData* data, LPCWSTR key) {
-  QString text;
-  if (data) (void)BaseData::GetStr(data, key, text);
-  return text;
-}
-
 }  // namespace
 
 MiscAppEnvironment MiscAppEnvironment::Platform() {
@@ -88,15 +57,15 @@ MiscAppEnvironment MiscAppEnvironment::Platform() {
 }
 
 CDORIMiscApp::CDORIMiscApp()
-    : m_discussionCallback(DiscussionCallback<CDORIMiscApp>::create()),
+    : m_discussionCallback(CEventSinkAdapter<CDORIMiscApp, ISinkHelper>::create()),
       m_groupInfoCallback(GroupInfoCallback<CDORIMiscApp>::create()) {
-  m_discussionCallback->Bind(this, &CDORIMiscApp::OnCreateDiscussionResult);
+  m_discussionCallback->Attach(this, &CDORIMiscApp::OnCreateDiscussionResult);
   m_groupInfoCallback->Bind(this, &CDORIMiscApp::OnGroupInfoResult);
 }
 
 // A reply that arrives after this object is gone reaches nobody.
 CDORIMiscApp::~CDORIMiscApp() {
-  m_discussionCallback->Bind(nullptr, nullptr);
+  m_discussionCallback->Detach();
   m_groupInfoCallback->Bind(nullptr, nullptr);
 }
 
@@ -133,7 +102,7 @@ HRESULT CDORIMiscApp::ShowAddGroupDlg(DWORD groupId, BSTR groupName) {
   if (count != 1) return E_PENDING;
   ComPtr<IBaseData> info;
   (void)known->GetData(0, info.put());
-  const DWORD owner = readDword(info.get(), u"dwGroupOwnerUin");
+  const DWORD owner = ReadDword(info.get(), u"dwGroupOwnerUin");
   if (owner == 0) logAssert(u"dwGroupOwnerUin = %d", owner);
   showJoinDialog(groupId, owner, groupName ? QString::fromUtf16(groupName) : QString());
   return S_OK;
@@ -147,13 +116,13 @@ HRESULT CDORIMiscApp::OnGroupInfoResult(LONG code, DWORD, IBaseData* result) {
     return 1;
   ComPtr<IBaseData> info;
   (void)results->GetData(0, info.put());
-  const DWORD groupId = readDword(info.get(), u"dwGroupId");
+  const DWORD groupId = ReadDword(info.get(), u"dwGroupId");
   if (groupId == 0) logAssert(u"dwGroupId = %d", groupId);
-  const QString groupName = readText(info.get(), u"strGroupName");
-  const DWORD owner = readDword(info.get(), u"dwGroupOwnerUin");
+  const QString groupName = ReadText(info.get(), u"strGroupName");
+  const DWORD owner = ReadDword(info.get(), u"dwGroupOwnerUin");
   if (owner == 0) logAssert(u"dwGroupOwnerUin = %d", owner);
   constexpr DWORD kNobodyMayJoin = 3;
-  if (readDword(info.get(), u"dwGroupOption") == kNobodyMayJoin) {
+  if (ReadDword(info.get(), u"dwGroupOption") == kNobodyMayJoin) {
     if (const auto homedeck = FindService<IHomedeckMgr>(m_env.lookUp))
       (void)homedeck->ShowMessageBox(u"提示"_s, u"群 [%1] 拒绝加入！"_s.arg(groupName), kMessageBoxKind,
                                      CWnd::FromHandle(m_parent));

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+#include "frame/event_sink_adapter.h"
 #include "frame/module_services.h"
 #include "frame/sundrix_object.h"
 #include "sundrix/misc_app.h"
@@ -37,8 +38,6 @@ struct MiscAppEnvironment {
 };
 
 template <typename Owner>
-class DiscussionCallback;
-template <typename Owner>
 class GroupInfoCallback;
 
 class CDORIMiscApp : public SundrixObject<CDORIMiscApp, IMiscApp, DispatchStub<IIMObject>> {
@@ -67,7 +66,7 @@ class CDORIMiscApp : public SundrixObject<CDORIMiscApp, IMiscApp, DispatchStub<I
  private:
   void showJoinDialog(DWORD groupId, DWORD ownerUin, const QString& groupName) const;
 
-  ComPtr<DiscussionCallback<CDORIMiscApp>> m_discussionCallback;
+  ComPtr<CEventSinkAdapter<CDORIMiscApp, ISinkHelper>> m_discussionCallback;
   ComPtr<GroupInfoCallback<CDORIMiscApp>> m_groupInfoCallback;
   HWND m_parent = nullptr;
   MiscAppEnvironment m_env = MiscAppEnvironment::Platform();

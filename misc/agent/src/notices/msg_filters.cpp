@@ -31,18 +31,6 @@ constexpr char16_t kWithdrawn[] = u"DELETE_teachmsg";
 
 QString Text(LPCWSTR text) { return text ? QString::fromUtf16(text) : QString(); }
 
-DWORD ReadDword(IBaseData* data, LPCWSTR key) {
-  DWORD value = 0;
-  if (data) (void)data->GetDword(key, &value);
-  return value;
-}
-
-QString ReadText(IBaseData* data, LPCWSTR key) {
-  QString text;
-  if (data) (void)BaseData::GetStr(data, key, text);
-  return text;
-}
-
 QString OwnName() { return ContactUtil::GetContactName(ContactUtil::GetSelfUin()); }
 
 // The gift's catalogue name, else its spare record's; empty when neither is known.

@@ -8,6 +8,7 @@
 
 #include "homedeck/homedeck_mgr.h"
 #include "kernel/contacts/contact_util.h"
+#include "port/ui/gdi.h"
 #include "shared/base_data.h"
 
 using namespace Qt::StringLiterals;
@@ -15,8 +16,6 @@ using namespace Qt::StringLiterals;
 namespace sundrix::notices {
 
 namespace {
-
-QColor ToColor(COLORREF colour) { return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)); }
 
 QTextCharFormat PlainFormat() {
   QTextCharFormat format;
@@ -112,8 +111,8 @@ void CTipRichView::SetBackgroundColor(COLORREF colour) {
   m_background = colour;
   if (!m_browser) return;
   QPalette palette = m_browser->palette();
-  palette.setColor(QPalette::Base, ToColor(colour));
-  palette.setColor(QPalette::Window, ToColor(colour));
+  palette.setColor(QPalette::Base, toQColor(colour));
+  palette.setColor(QPalette::Window, toQColor(colour));
   m_browser->setPalette(palette);
   m_browser->viewport()->setAutoFillBackground(true);
 }

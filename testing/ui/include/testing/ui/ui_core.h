@@ -10,8 +10,8 @@
 #include "common/platform_core.h"
 #include "port/com.h"
 
-namespace port {
-class Module;
+namespace testing_core {
+class TestCore;
 }
 
 namespace testing_ui {
@@ -23,14 +23,11 @@ class UiCore {
   UiCore(const UiCore&) = delete;
   UiCore& operator=(const UiCore&) = delete;
 
-  bool ready() const { return m_ready; }
+  bool ready() const;
   void addBuddy(DWORD uin);
 
  private:
-  QTemporaryDir m_dir;
-  std::unique_ptr<port::Module> m_common;
-  ComPtr<IIMCoreCenter> m_center;
-  bool m_ready = false;
+  std::unique_ptr<testing_core::TestCore> m_core;
 };
 
 }  // namespace testing_ui

@@ -1,0 +1,11 @@
+// The text keys of the sign-in refusals a server gives with its own code.
+#pragma once
+
+#include "port/types.h"
+
+namespace homedeck::login {
+
+// The text key of refusal codes 0x80001 to 0x8000B; null for any other code.
+const char16_t* ServerRefusalKey(DWORD code);
+
+}  // namespace homedeck::login
