@@ -206,6 +206,25 @@ QString formatWide(const char16_t* format, va_list args) {
   return out;
 }
 
+std::optional<QString> formatTexts(QStringView format, const QStringList& args) {
+  QString out;
+  qsizetype next = 0;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    if (format[i] != u'%') {
+      out.append(format[i]);
+      continue;
+    }
+    const QChar conversion = ++i < format.size() ? format[i] : QChar();
+    if (conversion == u'%')
+      out.append(u'%');
+    else if (conversion == u's' && next < args.size())
+      out.append(args[next++]);
+    else
+      return std::nullopt;
+  }
+  return out;
+}
+
 QString formatWideV(const char16_t* format, ...) {
   va_list args;
   va_start(args, format);

@@ -29,3 +29,21 @@ TEST(WideFormat, OddFormatsNeverReadPastTheirArguments) {
   EXPECT_EQ(formatWideV(u"%y!"), QStringLiteral("%y!"));
   EXPECT_EQ(port::formatWide(nullptr, nullptr), QString());
 }
+
+TEST(TextFormat, TakesOnlyAsManyTextsAsItIsGiven) {
+  const QStringList two{QStringLiteral("甲"), QStringLiteral("%s")};
+  const struct {
+    const char16_t* format;
+    std::optional<QString> expected;
+  } cases[] = {
+      {u"%s和%s", QStringLiteral("甲和%s")},  // an argument's own percent signs stay text
+      {u"只有%s", QStringLiteral("只有甲")},
+      {u"100%%", QStringLiteral("100%")},
+      {u"%s%s%s", std::nullopt},
+      {u"%d", std::nullopt},
+      {u"%5s", std::nullopt},
+      {u"50%", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(port::formatTexts(c.format, two), c.expected) << QString::fromUtf16(c.format).toStdString();
+}

@@ -232,14 +232,14 @@ bool CIMMsgPack::decodeBytes(const BYTE* bytes, qsizetype size) {
     (void)header->SetData(u"pCustomData", custom.get());
   }
 
-  if (in.left() == 0) return false;  // a pack holds at least one part
+  // Whatever Encode writes reads back: a pack without parts, and a part without fields (an
+  // empty text), which stays in the list as it was.
   while (in.left() > 0) {
     BYTE type = 0;
     WORD partSize = 0;
     if (!in.byte(type) || !in.word(partSize)) return false;
     const BYTE* partBytes = in.take(partSize);
     if (!partBytes) return false;
-    if (partSize == 0) continue;
     MsgPart* impl = nullptr;
     ComPtr<IIMMsgElement> part = createMsgPart(type, &impl);
     if (!part) continue;

@@ -228,7 +228,8 @@ class CIMMsgSysFace : public CMsgPart<CIMMsgSysFace, IIMMsgSysFace, MSG_ELEM_SYS
 
  protected:
   void readField(BYTE tag, const BYTE* value, qsizetype length) override {
-    if (tag == 1 && length >= 1) m_index = value[0];
+    // As SetIndex: an index beyond the faces is passed over.
+    if (tag == 1 && length >= 1 && value[0] < kFaceCount) m_index = value[0];
   }
 
  private:

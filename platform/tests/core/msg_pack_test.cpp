@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "msg_pack_round_trip.h"
 #include "port/module.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
@@ -39,6 +40,9 @@ HRESULT decode(IIMMsgPack* pack, const QByteArray& bytes) {
   }
   return pack->Decode(buffer.get());
 }
+
+// "MSG" and a header of zeros: no font name, no custom block, no parts.
+QByteArray headerOnly() { return QByteArray("MSG") + QByteArray(25, '\0'); }
 
 LONG countOf(IIMMsgPack* pack) {
   LONG count = -1;
@@ -158,7 +162,7 @@ TEST(MsgPack, UnreadableFormsLeaveThePackReset) {
   (void)text->SetText(u"x");
   const QByteArray good = encode(source.get());
   ComPtr<IIMMsgSysFace> face;
-  ASSERT_EQ(source->AddElem(MSG_ELEM_TEXT, empty.put()), S_OK);  // size 0: kept, written, dropped on reading
+  ASSERT_EQ(source->AddElem(MSG_ELEM_TEXT, empty.put()), S_OK);  // size 0: kept, written and read back
   const QByteArray withEmptyPart = encode(source.get());
   const QByteArray unknownPart = good + QByteArray::fromHex(
                                             "07020041"
@@ -172,9 +176,10 @@ TEST(MsgPack, UnreadableFormsLeaveThePackReset) {
   };
   const Case cases[] = {
       {"good", good, S_OK, 1},
-      {"empty part dropped", withEmptyPart, S_OK, 1},
+      {"empty part kept", withEmptyPart, S_OK, 2},
       {"unknown part skipped", unknownPart, S_OK, 1},
-      {"no parts", good.left(good.size() - 6), E_INVALIDARG, 0},
+      {"no parts", good.left(good.size() - 8), S_OK, 0},
+      {"part header cut short", good.left(good.size() - 6), E_INVALIDARG, 0},
       {"part cut short", good.left(good.size() - 1), E_INVALIDARG, 0},
       {"bytes after the last part", good + "\x01", E_INVALIDARG, 0},
       {"wrong magic", "MSX" + good.mid(3), E_INVALIDARG, 0},
@@ -188,6 +193,51 @@ TEST(MsgPack, UnreadableFormsLeaveThePackReset) {
     ASSERT_EQ(pack->AddElem(MSG_ELEM_SYSFACE, leftover.put()), S_OK);
     EXPECT_EQ(decode(pack.get(), c.bytes), c.expected);
     EXPECT_EQ(countOf(pack.get()), c.parts);
+  }
+}
+
+TEST(MsgPack, WhatDecodesEncodesToAFormThatDecodesToTheSamePack) {
+  const QByteArray bare = headerOnly();
+  auto source = newPack();
+  ComPtr<IIMMsgText> text;
+  ASSERT_EQ(source->AddElem(MSG_ELEM_TEXT, text.put()), S_OK);
+  (void)text->SetText(u"x");
+  const QByteArray good = encode(source.get());
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"a plain pack", good},
+      {"no parts", bare},
+      {"a part of type 0 and size 0", bare + QByteArray(3, '\0')},
+      {"only an unknown part", bare + QByteArray::fromHex("09010041")},
+      {"only an empty text", bare + QByteArray::fromHex("010000")},
+      {"a text of unknown fields", bare + QByteArray::fromHex("010300090000")},
+      {"a face beyond the faces", bare + QByteArray::fromHex("020400010100c8")},
+      {"odd font bytes", QByteArray("MSG") + QByteArray(21, '\0') + QByteArray::fromHex("03004100420000") +
+                             QByteArray::fromHex("01070001040068006900")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto first = newPack();
+    auto second = newPack();
+    ASSERT_EQ(decode(first.get(), c.bytes), S_OK);
+    EXPECT_TRUE(msgpack_test::RoundTrips(first.get(), second.get(),
+                                         reinterpret_cast<const std::uint8_t*>(c.bytes.constData()),
+                                         std::size_t(c.bytes.size())));
+  }
+}
+
+TEST(MsgPack, AStoredFaceIndexIsCheckedAsWhenSet) {
+  for (const auto& [stored, read] : {std::pair<BYTE, BYTE>{95, 95}, {96, 0}, {0xC8, 0}}) {
+    auto face = newPack();
+    const QByteArray bytes = headerOnly() + QByteArray::fromHex("020400010100") + char(stored);
+    ASSERT_EQ(decode(face.get(), bytes), S_OK);
+    ComPtr<IIMMsgSysFace> part;
+    ASSERT_EQ(face->GetElem(0, part.put()), S_OK);
+    BYTE index = 0xFF;
+    ASSERT_EQ(part->GetIndex(&index), S_OK);
+    EXPECT_EQ(index, read) << int(stored);
   }
 }
 

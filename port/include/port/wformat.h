@@ -4,13 +4,18 @@
 // %n is refused and writes nothing.
 #pragma once
 
-#include <cstdarg>
-
 #include <QString>
+#include <QStringList>
+#include <cstdarg>
+#include <optional>
 
 namespace port {
 
 QString formatWide(const char16_t* format, va_list args);
 QString formatWideV(const char16_t* format, ...);
+
+// For formats that come from configuration: each %s takes the next of `args` and %% is a
+// percent sign. Nothing when the format holds any other conversion or more %s than `args`.
+std::optional<QString> formatTexts(QStringView format, const QStringList& args);
 
 }  // namespace port

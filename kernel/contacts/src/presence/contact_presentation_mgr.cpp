@@ -22,6 +22,20 @@ void TellChanged(DWORD uin) {
     (void)sink->OnContactFolderChanged(uin);
 }
 
+bool FolderListLoaded(IContactFolderMgr* folders) {
+  BOOL loaded = 0;
+  return folders && SUCCEEDED(folders->IsFolderListLoaded(&loaded)) && loaded;
+}
+
+// Where a contact named for `folder` is shown: numbers no buddy folder has, and (once the
+// folder list is loaded) folders it lacks, would leave him in no visible row.
+DWORD PlaceableFolder(IContactFolderMgr* folders, bool loaded, DWORD folder) {
+  if (folder == 0 || folder == ContactFolder::kRecent || folder == ContactFolder::kNone) return ContactFolder::kDefault;
+  ComPtr<IBaseData> stored;
+  if (loaded && FAILED(folders->GetFolder(folder, stored.put()))) return ContactFolder::kDefault;
+  return folder;
+}
+
 }  // namespace
 
 CIMContactPresentationMgr::CIMContactPresentationMgr()
@@ -143,7 +157,9 @@ HRESULT CIMContactPresentationMgr::RemoveContact(DWORD uin) {
 }
 
 HRESULT CIMContactPresentationMgr::PlaceContact(DWORD uin, IBaseData* choice) {
-  SetFolder(uin, ReadDword(choice, u"cTargetFolderID", ContactFolder::kDefault));
+  const ComPtr<IContactFolderMgr> folders = Service<IContactFolderMgr>();
+  SetFolder(uin, PlaceableFolder(folders.get(), FolderListLoaded(folders.get()),
+                                 ReadDword(choice, u"cTargetFolderID", ContactFolder::kDefault)));
   if (m_store) (void)m_store->SetModified();
   return S_OK;
 }
@@ -153,16 +169,12 @@ HRESULT CIMContactPresentationMgr::OnListUpdate(LONG kind, IBaseArray* list) {
   if (!list) return E_INVALIDARG;
   const ComPtr<IContactFolderMgr> folders = Service<IContactFolderMgr>();
   if (!folders) return E_FAIL;
-  BOOL loaded = 0;
-  (void)folders->IsFolderListLoaded(&loaded);
+  const bool loaded = FolderListLoaded(folders.get());
   const UINT count = Count(list);
   for (UINT i = 0; i < count; ++i) {
     const ComPtr<IBaseData> item = ArrayItem(list, i);
     if (!HasType(item.get(), u"dwUin", BVT_DWORD) || !HasType(item.get(), kFolder, BVT_DWORD)) continue;
-    DWORD folder = ReadDword(item.get(), kFolder);
-    ComPtr<IBaseData> stored;
-    if (loaded && FAILED(folders->GetFolder(folder, stored.put()))) folder = ContactFolder::kDefault;
-    SetFolder(ReadDword(item.get(), u"dwUin"), folder);
+    SetFolder(ReadDword(item.get(), u"dwUin"), PlaceableFolder(folders.get(), loaded, ReadDword(item.get(), kFolder)));
   }
   if (m_store) (void)m_store->SetModified();
   return S_OK;

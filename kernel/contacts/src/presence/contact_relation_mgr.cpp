@@ -25,13 +25,10 @@ ComPtr<IIMContactPresentationCtrl> Presentation() {
   return manager ? manager.as<IIMContactPresentationCtrl>() : ComPtr<IIMContactPresentationCtrl>();
 }
 
-// Asks for a contact's basic information and status after he became a buddy.
+// Asks for the information and status of a contact who just became a buddy. The basic
+// request leaves buddies out, so his own record is fetched, never the whole buddy list's.
 void RefreshContact(DWORD uin, bool wholeBuddyList) {
-  if (const ComPtr<IContactInfoCore> info = Service<IContactInfoCore>()) {
-    const ComPtr<IBaseArray> one = DwordArray({uin});
-    // Basic information is asked only for non-buddies; a new buddy comes with the buddies.
-    if (FAILED(info->RequestBasicInfo(one.get(), nullptr, nullptr))) (void)info->RequestAllBuddyInfo(0, nullptr);
-  }
+  if (const ComPtr<IContactInfoCore> info = Service<IContactInfoCore>()) (void)info->UpdateRichInfo(uin, nullptr);
   if (const ComPtr<IContactStatusMgr> statuses = Service<IContactStatusMgr>()) {
     if (wholeBuddyList)
       (void)statuses->UpdateBuddyStatus(nullptr);

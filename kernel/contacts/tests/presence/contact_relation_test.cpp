@@ -189,6 +189,36 @@ TEST_F(RelationTest, PendingFolderChoiceSurvivesARestart) {
   EXPECT_FALSE(second->HasPendingChoice(74001));
 }
 
+TEST_F(RelationTest, ANoticedBuddyLandsInAShownFolderAndOnlyHisInformationIsFetched) {
+  m_core.fake().setFolderPages({{{8, u"同学"_s}}}, 1);
+  auto loaded = RecordingSink::create();
+  ASSERT_EQ(m_folders->RefreshFolders(loaded->plain()), S_OK);
+  ASSERT_TRUE(testing_support::runUntil([&] { return !loaded->results.empty(); }));
+  struct Case {
+    const char* what;
+    DWORD uin;
+    BYTE opType;
+    DWORD folder;
+    DWORD expected;
+  };
+  const Case cases[] = {
+      {"an existing folder", 77001, 1, 8, 8},
+      {"folder 0", 77002, 1, 0, ContactFolder::kDefault},
+      {"a folder that is gone", 77003, 5, 9, ContactFolder::kDefault},
+      {"the recent-contacts row", 77004, 5, ContactFolder::kRecent, ContactFolder::kDefault},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t fetched = m_core.fake().requests(17, 10).size();
+    ASSERT_EQ(push(0xFF05, c.uin, FakePresenceService::BuddyNotice(0, c.opType, c.folder, QString(), std::nullopt)),
+              S_OK);
+    EXPECT_EQ(folderOf(c.uin), c.expected);
+    ASSERT_TRUE(m_core.waitRequests(17, 10, fetched + 1));
+    EXPECT_EQ(m_core.fake().requests(17, 10).back().header.toUin, c.uin);
+  }
+  EXPECT_TRUE(m_core.fake().requests(17, 1).empty()) << "the whole buddy list's information";
+}
+
 TEST_F(RelationTest, FoldersArePrunedOnlyAfterTheLastPage) {
   ComPtr<IBaseData> record;
   m_core.setBuddies({{75001, 7}});  // folder 7 named by the list before the folder list is known

@@ -13,6 +13,7 @@
 #include "kernel/contacts/black_list.h"
 #include "kernel/contacts/contact_finder.h"
 #include "kernel/contacts/contact_folders.h"
+#include "kernel/contacts/contact_info.h"
 #include "kernel/contacts/contact_relation.h"
 #include "kernel/contacts/contact_searcher.h"
 #include "kernel/contacts/contact_status.h"
@@ -152,6 +153,7 @@ class PresenceCore {
         {u"Relations"_s, CLSID_CIMContactRelationMgr, kernel, {uuidof<IIMContactRelationMgr>()}},
         {u"Folders"_s, CLSID_CContactFolderMgr, kernel, {uuidof<IContactFolderMgr>()}},
         {u"Presentation"_s, CLSID_CIMContactPresentationMgr, kernel, {uuidof<IIMContactPresentationMgr>()}},
+        {u"Info"_s, CLSID_CContactInfoMgr, kernel, {uuidof<IContactInfoCore>()}},
         {u"Rights"_s, CLSID_CRightInfoMgr, kernel, {uuidof<IRightInfoMgr>()}},
         {u"Finder"_s, CLSID_CContactFingerMgr, kernel, {uuidof<IContactFingerMgr>()}},
         {u"Searcher"_s, CLSID_CContactSearcher, kernel, {uuidof<IContactSearcher>()}},

@@ -1,6 +1,7 @@
 #include "services/service_ticket_mgr.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "shared/base_data.h"
 #include "shared/buffer.h"
@@ -14,6 +15,7 @@ namespace kernel {
 namespace {
 
 constexpr DWORD kMinRefreshSeconds = 300;
+constexpr DWORD kMaxRefreshSeconds = 24 * 3600;
 
 void unhandled() { ModuleLog::Write(u"-", __LINE__, u"--", 2, u"DORASSERT", u"%s", u"Unhandled Case!"); }
 
@@ -24,6 +26,10 @@ WORD wordOf(IBaseData* data, LPCWSTR name) {
 }
 
 }  // namespace
+
+UINT TicketRefreshPeriodMs(DWORD intervalSeconds) {
+  return UINT(1000 * std::clamp<std::uint64_t>(intervalSeconds, kMinRefreshSeconds, kMaxRefreshSeconds));
+}
 
 void CTicketCodec::DescribeRequest() {
   if (GetRequestNumber(u"wSubCmdNo:") != 0) return;
@@ -213,7 +219,7 @@ void CServiceTicketMgr::finish(LONG code, IBaseData* data) {
   waiting.RemoveKey(type);
   if (refresh && type <= kMaxTicketType) {
     (void)Timer::KillTimer(m_timerSink.get(), UINT(type) + 1);
-    (void)Timer::SetTimer(1000 * std::max(interval, kMinRefreshSeconds), m_timerSink.get(), UINT(type) + 1);
+    (void)Timer::SetTimer(TicketRefreshPeriodMs(interval), m_timerSink.get(), UINT(type) + 1);
   }
 }
 

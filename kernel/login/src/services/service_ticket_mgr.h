@@ -21,6 +21,10 @@ class CTicketCodec final : public CPacketFieldCoder {
   void DescribeReply(IBaseData* context) override;
 };
 
+// The refresh period for the server's "dwNextInterval" (seconds): at least 300 s and at most
+// a day, so that no server value wraps the 32-bit milliseconds into a rapid loop.
+UINT TicketRefreshPeriodMs(DWORD intervalSeconds);
+
 class CServiceTicketMgr final : public ComObject<CServiceTicketMgr, SingleThreadCount,
                                                  DispatchStub<IServiceTicketMgr>, DispatchStub<IIMObject>> {
  public:

@@ -103,4 +103,17 @@ TEST_F(ServiceTicketTest, FetchFailuresKeepTheOldTicketAndReachTheCaller) {
   EXPECT_EQ(held(2), QByteArray("first"));
 }
 
+TEST(TicketRefreshPeriod, FollowsTheServerWithinFiveMinutesAndADay) {
+  const std::pair<DWORD, UINT> cases[] = {
+      {0, 300000},
+      {120, 300000},
+      {3600, 3600000},
+      {86400, 86400000},
+      {86401, 86400000},
+      {0x20000000, 86400000},  // 1000 times this wraps to 0
+      {0xFFFFFFFF, 86400000},
+  };
+  for (const auto& [seconds, ms] : cases) EXPECT_EQ(kernel::TicketRefreshPeriodMs(seconds), ms) << seconds;
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
+#include <algorithm>
 
 #include "common/msg_pack.h"
 #include "kernel/messages/msg_util.h"
@@ -42,11 +43,18 @@ QString convertBitmap(const QString& source, const CBuffer& sourceDigest) {
   return StorageBase::File::RenameFile(staged, target) ? target : QString();
 }
 
+// A plain extension keeps the copy's name inside the picture folder.
+bool isPlainExtension(const QString& extension) {
+  if (extension.isEmpty() || extension.size() > 8) return false;
+  return std::all_of(extension.begin(), extension.end(),
+                     [](QChar c) { return c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
+}
+
 }  // namespace
 
 namespace MsgUtil {
 
-BOOL PrepareImageFile(IIMMsgImage* image) {
+BOOL PrepareImageFile(IIMMsgImage* image, OtherPictureFiles others) {
   if (!image) return 0;
   BStr pathText;
   if (FAILED(image->GetPath(pathText.put()))) return 0;
@@ -61,7 +69,8 @@ BOOL PrepareImageFile(IIMMsgImage* image) {
   if (extension.compare(u"bmp"_s, Qt::CaseInsensitive) == 0) {
     target = convertBitmap(path, digest);
   } else if (extension.compare(u"jpg"_s, Qt::CaseInsensitive) == 0 ||
-             extension.compare(u"gif"_s, Qt::CaseInsensitive) == 0) {
+             extension.compare(u"gif"_s, Qt::CaseInsensitive) == 0 ||
+             (others == OtherPictureFiles::kCopied && isPlainExtension(extension))) {
     target = kImageFolder + contentName(digest) + u'.' + extension;
     if (!StorageBase::File::IsFileExist(target) && !StorageBase::File::CopyFileW(path, target, 0)) target.clear();
   }

@@ -1,6 +1,9 @@
 // Group sessions and the group message router against the fake message service: sending in
 // pieces, the outcomes of a send and their history rows, receiving through the router, the
 // held messages, the user's room and the receive setting.
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
 #include <deque>
 #include <optional>
 #include <set>
@@ -10,8 +13,10 @@
 #include "groupsession/group_push_codec.h"
 #include "groupsession/group_router.h"
 #include "groupsession/group_session_mgr.h"
+#include "groupsession/send_support.h"
 #include "kernel/groups/group_events.h"
 #include "kernel/messages/session_access.h"
+#include "storage/file_util.h"
 
 namespace {
 
@@ -250,6 +255,54 @@ TEST_F(GroupSessionTest, UnreadablePictureStopsTheSendWithAnError) {
   EXPECT_TRUE(FAILED(m_session->SendMsg(pack.get(), sink.get())));
   EXPECT_TRUE(sink->results.empty());
   EXPECT_TRUE(m_requests.empty());
+}
+
+// A small picture in the given format (Qt writes JPEG and PNG).
+QByteArray PictureBytes(const char* format) {
+  QImage image(4, 4, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&out, format));
+  return out.data();
+}
+
+TEST_F(GroupSessionTest, PicturesAreTypedByTheirContentAndOtherFormatsGoAsTypeZero) {
+  ASSERT_TRUE(QDir().mkpath(StorageBase::File::ConvertToPureFile(u"UserDataImage:"_s)));
+  const QByteArray gif = QByteArray::fromHex("47494638396101000100800000000000ffffff2c00000000010001000002024401003b");
+  struct Case {
+    const char* file;
+    QByteArray bytes;
+    BYTE type;
+  };
+  const Case cases[] = {
+      {"a.jpg", PictureBytes("JPG"), groupsession::PictureType::kJpeg},
+      {"b.gif", gif, groupsession::PictureType::kGif},
+      {"c.png", PictureBytes("PNG"), groupsession::PictureType::kOther},
+      {"d.jpg", PictureBytes("PNG"), groupsession::PictureType::kOther},  // the content counts, not the name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const QString file = m_dirs.filePath(QString::fromLatin1(c.file));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(c.bytes);
+    out.close();
+    const ComPtr<IIMMsgPack> pack = TextPack(u"look"_s);
+    AddPicture(pack.get(), u"OSRoot:"_s + file.mid(1));
+    ComPtr<IBaseData> record;
+    ComPtr<IBaseArray> descriptors;
+    ASSERT_EQ(groupsession::MakeSendRecord(pack.get(), nullptr, record, descriptors), S_OK);
+    ComPtr<IBaseData> descriptor;
+    ASSERT_EQ(descriptors->GetData(0, descriptor.put()), S_OK);
+    BYTE type = 0xFF;
+    (void)descriptor->GetByte(u"cType", &type);
+    EXPECT_EQ(type, c.type);
+    QString copy;
+    ASSERT_TRUE(BaseData::GetStr(descriptor.get(), u"strFileName", copy));
+    EXPECT_TRUE(copy.startsWith(u"UserDataImage:"_s)) << copy.toStdString();
+    EXPECT_TRUE(QFile::exists(StorageBase::File::ConvertToPureFile(copy)));
+  }
 }
 
 TEST_F(GroupSessionTest, RefusalReportsTheServerTextAndDropsAGoneGroup) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "kernel/callback_sinks.h"
 #include "kernel/web/miniblog.h"
 
 namespace miniblog {
@@ -33,8 +34,14 @@ class CItemWaits {
     for (const auto& sink : snapshot) (void)sink->OnResult(code, DWORD(UINT64(id)), DWORD(UINT64(id) >> 32), result);
   }
   void RemoveKey(INT64 id) { m_sinks.erase(id); }
-  // Releases every call-back without calling it.
-  void Clear() { m_sinks.clear(); }
+  // Tells every call-back -6 ("cancelled") with its id and releases them all.
+  void Cancel() {
+    std::map<INT64, std::vector<ComPtr<IMiniBlogItemSink>>> waiting;
+    waiting.swap(m_sinks);
+    for (const auto& [id, sinks] : waiting)
+      for (const auto& sink : sinks)
+        (void)sink->OnResult(CallbackResult::Cancelled, DWORD(UINT64(id)), DWORD(UINT64(id) >> 32), nullptr);
+  }
 
  private:
   std::map<INT64, std::vector<ComPtr<IMiniBlogItemSink>>> m_sinks;

@@ -87,15 +87,16 @@ CMiniBlogMgr::~CMiniBlogMgr() {
   m_timerSink->Detach();
   m_pushSink->Detach();
   (void)Timer::KillTimer(m_timerSink.get(), kReportTimer);
-  m_own.waits.Reset();
-  m_timeline.waits.Reset();
-  m_myFollow.waits.Reset();
-  m_followMe.waits.Reset();
+  // No answer can arrive any more: every caller still waiting hears "cancelled".
+  m_own.waits.Cancel();
+  m_timeline.waits.Cancel();
+  m_myFollow.waits.Cancel();
+  m_followMe.waits.Cancel();
   m_fellowWaits.Clear();
   m_followWaits.Clear();
-  m_intervalWaits.Reset();
-  m_tickWaits.Reset();
-  m_itemWaits.Clear();
+  m_intervalWaits.Cancel();
+  m_tickWaits.Cancel();
+  m_itemWaits.Cancel();
 }
 
 HRESULT CMiniBlogMgr::OnStart() {

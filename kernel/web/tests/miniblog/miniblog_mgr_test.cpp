@@ -170,6 +170,21 @@ TEST_F(MiniBlogMgrTest, DeletesFinishOnTheirReplyOrTimeOut) {
   EXPECT_EQ(m_outcomes->ids.back(), id);
 }
 
+TEST_F(MiniBlogMgrTest, DestroyingTheManagerTellsEveryWaitingCallerCancelled) {
+  for (WORD command : {0x2507, 0x2509, 0x250A, 0x2500}) m_fake.setSilent(command, 0, true);
+  auto blog = miniblog::CMiniBlogMgr::create();
+  ASSERT_EQ(blog->OnStart(), S_OK);
+  ASSERT_EQ(blog->UpdateMyFollow(m_outcomes->plain()), S_OK);
+  ASSERT_EQ(blog->UpdateFollowMe(m_outcomes->plain()), S_OK);
+  ASSERT_EQ(blog->UpdateMyMB(m_outcomes->plain()), S_OK);
+  INT64 id = 0;
+  ASSERT_EQ(blog->PostMB(Data({{u"MBContent", u"bye"_s}}).get(), &id, m_outcomes->item()), S_OK);
+  (void)blog->OnStop();
+  blog.reset();
+  EXPECT_EQ(m_outcomes->codes, std::vector<LONG>(4, CallbackResult::Cancelled));
+  EXPECT_EQ(m_outcomes->ids, std::vector<INT64>{id});
+}
+
 TEST_F(MiniBlogMgrTest, LastItemReportCarriesTheGivenValueAndIntervalsSetThePeriod) {
   auto* manager = static_cast<miniblog::CMiniBlogMgr*>(m_blog.get());
   // Nothing to report: no request, success.

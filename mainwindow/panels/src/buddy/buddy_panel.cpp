@@ -106,20 +106,20 @@ void CBuddyPanel::SetItemStatus(DWORD uin, WORD status) {
 }
 
 void CBuddyPanel::StartFlash(DWORD uin) {
-  bool any = false;
+  int firstRow = -1;
   for (int r = 0; r < int(m_folders.size()); ++r)
     for (int i = 0; i < int(m_folders[r].items.size()); ++i)
       if (m_folders[r].items[i].id == uin) {
         StartItemFlash(i, r);
-        any = true;
+        if (firstRow < 0) firstRow = r;
       }
-  if (!any) return;
+  if (firstRow < 0) return;
   const auto entry =
       std::find_if(m_flashes.begin(), m_flashes.end(), [uin](const FlashEntry& e) { return e.uin == uin; });
   if (entry != m_flashes.end())
     entry->flag = 1;
   else
-    m_flashes.push_back({uin, 1, 0});
+    m_flashes.push_back({uin, 1, firstRow});
 }
 
 void CBuddyPanel::StopFlash(DWORD uin) {
@@ -131,14 +131,12 @@ void CBuddyPanel::StopFlash(DWORD uin) {
 }
 
 void CBuddyPanel::RestoreFlash(DWORD uin) {
-  const auto entry =
-      std::find_if(m_flashes.begin(), m_flashes.end(), [uin](const FlashEntry& e) { return e.uin == uin; });
-  if (entry != m_flashes.end()) {
+  // Adding or moving any contact shifts rows and items, so every entry's row is looked up
+  // again rather than trusted from when its flash started.
+  for (FlashEntry& e : m_flashes) {
     int folder = -1, item = -1;
-    if (FindItem(uin, folder, item)) {
-      entry->row = folder;
-      StartItemFlash(item, folder);
-    }
+    e.row = FindItem(e.uin, folder, item) ? folder : -1;
+    if (e.uin == uin && e.row >= 0) StartItemFlash(item, folder);
   }
   for (tagListFolder& row : m_folders) row.flashMark = 0;
   for (const FlashEntry& e : m_flashes)

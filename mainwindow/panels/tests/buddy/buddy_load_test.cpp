@@ -150,6 +150,33 @@ TEST_F(BuddyLoad, MovedContactFlashesAgainInItsNewRow) {
   EXPECT_EQ(p.m_folders[row(1)].flashMark, 0);
 }
 
+TEST_F(BuddyLoad, AnotherContactArrivingKeepsTheFlashingContactsRowBlinking) {
+  struct Case {
+    const char* what;
+    DWORD uin;
+    DWORD folder;  // where the contact stands after the event
+  };
+  const Case cases[] = {
+      {"a buddy moved between other folders", 20001, 13},
+      {"a new buddy added", 20003, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PageFixture f;
+    f.state->folders = {{1, u"我的好友"_s}, {12, u"同事"_s}, {13, u"同学"_s}};
+    f.addContact(1, 20001, u"甲"_s);
+    f.addContact(12, 20002, u"乙"_s);
+    CContactPage& p = f.loaded();
+    p.StartFlash(20002);
+    for (auto& [folder, uins] : f.state->folderContacts) std::erase(uins, c.uin);
+    f.addContact(c.folder, c.uin, u"丙"_s);
+    ASSERT_EQ(p.OnPresentationEvt(c.uin), S_OK);
+    for (int r = 0; r < int(p.m_folders.size()); ++r)
+      EXPECT_EQ(p.m_folders[r].flashMark, p.m_folders[r].folderId == 12 ? 1 : 0)
+          << "folder " << p.m_folders[r].folderId;
+  }
+}
+
 TEST_F(BuddyLoad, StatusEventsUpdateRowsAndPlayTheLogInSoundAsSet) {
   struct Case {
     const char* what;

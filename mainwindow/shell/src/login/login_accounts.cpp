@@ -4,6 +4,7 @@
 
 #include "kernel/login_account.h"
 #include "login/delete_account_dlg.h"
+#include "login/login_digest.h"
 #include "login/login_dlg.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
@@ -145,16 +146,20 @@ void CLoginDlg::onAccountSelected() {
   if (!chosen && count > 0) chosen = record(0);
   const SavedAccount saved = readRecord(chosen.get());
   setStatus(saved.state);
-  if (saved.savePassword && !saved.digest.isEmpty()) {
+  const bool remembered = saved.savePassword && !saved.digest.isEmpty();
+  if (remembered) {
     setCheck(kIdRememberPassword, TRUE);
     m_storedDigest = saved.digest;
     setPasswordText(m_services->text(u"MemberPsw"_s));
     m_rememberedInUse = TRUE;
   }
   setCheck(kIdAutoLogin, saved.autoLogin);
-  if (!saved.savePassword) {
+  if (!remembered) {
+    // Without a digest of its own the account must not sign in with the previous one's.
     setPasswordText(QString());
-    setCheck(kIdRememberPassword, FALSE);
+    setCheck(kIdRememberPassword, saved.savePassword);
+    Wipe(m_storedDigest);
+    m_rememberedInUse = FALSE;
   }
   m_account = saved.account;
   m_accountLength = int(saved.account.size());

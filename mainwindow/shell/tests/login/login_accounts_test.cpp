@@ -101,6 +101,23 @@ INSTANTIATE_TEST_SUITE_P(Entries, AccountChoiceTest,
                                            ChoiceCase{1, u"bob", 3, true, false, kBobDigest},
                                            ChoiceCase{2, u"ann", 2, false, false, kBobDigest}));
 
+TEST_F(AccountBoxTest, ChoosingAnAccountRememberedWithoutADigestSignsInWithTheTypedPassword) {
+  accounts().accounts.insert(accounts().accounts.begin(), {u"dave"_s, {}, 1, true, false});
+  open();
+  chooseEntry(0);  // carol's digest is in use
+  chooseEntry(3);
+  EXPECT_TRUE(passwordBox().GetWindowText().isEmpty());
+  EXPECT_FALSE(dialog().IsRememberedPasswordInUse());
+  EXPECT_TRUE(ticked(kIdRememberPassword));
+  clickLogin();
+  EXPECT_TRUE(centre().calls.empty());
+  typePassword(u"123456"_s);
+  clickLogin();
+  ASSERT_EQ(centre().calls.size(), 1u);
+  EXPECT_EQ(centre().calls[0].account, u"dave"_s);
+  EXPECT_EQ(centre().calls[0].digest, kBobDigest);
+}
+
 TEST_F(AccountBoxTest, TypedTextIsCompletedFromTheNewestMatchingAccount) {
   accounts().accounts.push_back({u"bobby"_s, {}, 1, false, false});
   open();

@@ -94,12 +94,11 @@ class NoticeBuilder {
   }
 
   void Emit(const QString& key) { Expand(DOR::LoadStringW(key)); }
-  // The loaded text is a printf format first; its result is expanded.
-  void EmitFormatted(const QString& key, const QString& first) {
-    Expand(port::formatWideV(Wide(DOR::LoadStringW(key)), Wide(TemplateSafe(first))));
-  }
-  void EmitFormatted(const QString& key, const QString& first, const QString& second) {
-    Expand(port::formatWideV(Wide(DOR::LoadStringW(key)), Wide(TemplateSafe(first)), Wide(TemplateSafe(second))));
+  // The loaded text is a format of text arguments first; its result is expanded. A text that
+  // asks for more or other arguments than it is given builds nothing.
+  void EmitFormatted(const QString& key, QStringList args) {
+    for (QString& arg : args) arg = TemplateSafe(arg);
+    if (const auto text = port::formatTexts(DOR::LoadStringW(key), args)) Expand(*text);
   }
   void Expand(const QString& text) {
     std::vector<CTextTemplate::Segment> segments;
@@ -123,13 +122,13 @@ class NoticeBuilder {
         const QString group = m_groupName + u'(' + Number(m_groupId) + u')';
         if (ReadDword(m_record, u"dwCreatorUin") == m_self) {
           Member(member);
-          return EmitFormatted(u"IDS_GROUP_DESTORY_SELF"_s, group);
+          return EmitFormatted(u"IDS_GROUP_DESTORY_SELF"_s, {group});
         }
         QString reason = ReadText(m_record, u"strSysMsg");
         if (m_record->IsType(u"strSysMsg", BVT_STR) != S_OK) reason = u"无"_s;
         Set(u"MEMNAME"_s, Person(u"strCreatorNickName", u"dwCreatorUin"));
         Member(ReadDword(m_record, u"dwCreatorUin"));
-        return EmitFormatted(u"IDS_GROUP_DESTORY"_s, group, reason);
+        return EmitFormatted(u"IDS_GROUP_DESTORY"_s, {group, reason});
       }
       case 2:  // the member left
         Member(member);
@@ -156,7 +155,7 @@ class NoticeBuilder {
   void JoinRefusedByOwner() {
     Set(u"MEMNAME"_s, Person(u"strAdminName", u"dwGroupOwnerUin"));
     Member(ReadDword(m_record, u"dwGroupOwnerUin"));
-    EmitFormatted(u"IDS_GROUP_REJECTJOIN_1"_s, u"\r\n"_s, ReadText(m_record, u"strSysMsg"));
+    EmitFormatted(u"IDS_GROUP_REJECTJOIN_1"_s, {u"\r\n"_s, ReadText(m_record, u"strSysMsg")});
   }
 
   void JoinRequested() {
@@ -232,7 +231,7 @@ class NoticeBuilder {
     const DWORD user = ReadDword(m_record, u"dwUserUin");
     Set(u"MEMNAME"_s, FormatPersonName(Number(user), user, false));
     Member(user);
-    EmitFormatted(u"IDS_GROUP_REJECTJOIN_2"_s, u"\r\n"_s, ReadText(m_record, u"strSysMsg"));
+    EmitFormatted(u"IDS_GROUP_REJECTJOIN_2"_s, {u"\r\n"_s, ReadText(m_record, u"strSysMsg")});
   }
 
   const AgentContext& m_context;

@@ -58,8 +58,9 @@ HRESULT CPostLoginFlow::OnLoginSucc(LONG relogin, LONG) {
     const DWORD delay = PostLoginSteps::Table()[step].delayMs;
     if (delay == 0)
       (void)RunStep(step);
-    else
-      (void)scheduler->AddTask(m_stepSink.get(), step, LONG(delay));
+    else if (FAILED(scheduler->AddTask(m_stepSink.get(), step, LONG(delay))))
+      continue;  // refused: a later login tries it again
+    m_steps.MarkStarted(account, step);
   }
   return S_OK;
 }

@@ -23,18 +23,21 @@ const std::array<PostLoginSteps::Row, PostLoginSteps::kCount>& PostLoginSteps::T
   return rows;
 }
 
-std::vector<UINT> PostLoginSteps::Select(DWORD account, bool relogin) {
+std::vector<UINT> PostLoginSteps::Select(DWORD account, bool relogin) const {
   const DWORD selector = relogin ? kRelogin : kFresh;
-  std::bitset<kCount>& started = m_started[account];
+  const auto marks = m_started.find(account);
   std::vector<UINT> steps;
   for (UINT step = 0; step < kCount; ++step) {
     const Row& row = Table()[step];
     if (!(row.flags & selector)) continue;
-    if ((row.flags & kOnce) && started[step]) continue;
-    started[step] = true;
+    if ((row.flags & kOnce) && marks != m_started.end() && marks->second[step]) continue;
     steps.push_back(step);
   }
   return steps;
+}
+
+void PostLoginSteps::MarkStarted(DWORD account, UINT step) {
+  if (step < kCount) m_started[account][step] = true;
 }
 
 }  // namespace sundrix

@@ -26,8 +26,10 @@ class PostLoginSteps {
   };
   static const std::array<Row, kCount>& Table();
 
-  // The steps a login of `account` starts, in table order; marks them started.
-  std::vector<UINT> Select(DWORD account, bool relogin);
+  // The steps a login of `account` starts, in table order.
+  std::vector<UINT> Select(DWORD account, bool relogin) const;
+  // Records that `step` ran or was accepted for later, so a run-once step is not selected again.
+  void MarkStarted(DWORD account, UINT step);
 
  private:
   std::map<DWORD, std::bitset<kCount>> m_started;

@@ -246,6 +246,28 @@ TEST_F(NoticeTextTest, OtherUsersDollarSignsStayPlainText) {
             (std::vector<Element>{Plain(u"你创建了群"_s), {u"$3<钱$"_s, kGroupLink, kGroup}}));
 }
 
+TEST_F(NoticeTextTest, FormattedTextsAskingForMoreThanTheirArgumentsBuildNothing) {
+  const auto dissolved = Record({B(u"cMemberExitType", 1), D(u"dwCreatorUin", kSelf)});
+  const auto refused = Record({D(u"dwUserUin", 20002), S(u"strSysMsg", u"不合适"_s)});
+  const struct {
+    const char16_t* key;
+    QString text;
+    int type;
+    IBaseData* record;
+  } cases[] = {
+      {u"IDS_GROUP_DESTORY_SELF", u"你解散了群%s%s"_s, 2, dissolved.get()},
+      {u"IDS_GROUP_REJECTJOIN_2", u"拒绝：%s%s%s"_s, 17, refused.get()},
+      {u"IDS_GROUP_REJECTJOIN_2", u"拒绝：%d"_s, 17, refused.get()},
+  };
+  for (const auto& c : cases) {
+    SetPlatformTexts({{QString::fromUtf16(c.key), c.text}});
+    const auto pack = build(c.type, c.record);
+    ASSERT_TRUE(pack);
+    EXPECT_TRUE(ElementsOf(pack.get()).empty()) << c.text.toStdString();
+  }
+  SetNoticeTexts();
+}
+
 TEST_F(NoticeTextTest, TemplateMarkupAndLinksLeftFromThePreviousNotice) {
   SetPlatformTexts({{u"IDS_GROUP_NEWGROUP"_s, u"$$GID=$GID$ $1<谁$>"_s}});
   (void)build(16, Record({D(u"dwUserUin", 20002)}).get());

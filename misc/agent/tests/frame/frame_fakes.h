@@ -56,11 +56,13 @@ class FakeScheduler final : public ComObject<FakeScheduler, SingleThreadCount, I
     LONG delay;
   };
   HRESULT AddTask(ITimerSink* sink, UINT id, LONG delay) override {
+    if (FAILED(answer)) return answer;
     tasks.push_back({sink, id, delay});
     return S_OK;
   }
   HRESULT RemoveTask(ITimerSink*, UINT) override { return E_NOTIMPL; }
   std::vector<Task> tasks;
+  HRESULT answer = S_OK;  // what AddTask answers; a failure keeps no task
 };
 
 class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, testing_stubs::HomedeckMgrStub> {

@@ -35,9 +35,11 @@ TEST(PostLoginSteps, OnceStepsRunOncePerAccountAndReloginsRunOnlyThem) {
       {3003, true, {}},
   };
   PostLoginSteps steps;
-  for (const Login& login : logins)
-    EXPECT_EQ(steps.Select(login.account, login.relogin), login.expected)
-        << login.account << (login.relogin ? " re-login" : " fresh login");
+  for (const Login& login : logins) {
+    const Steps selected = steps.Select(login.account, login.relogin);
+    EXPECT_EQ(selected, login.expected) << login.account << (login.relogin ? " re-login" : " fresh login");
+    for (const UINT step : selected) steps.MarkStarted(login.account, step);
+  }
 }
 
 // A flow with the services of the steps it is tested on.
@@ -125,6 +127,24 @@ TEST_F(FlowFixture, WithoutTheSchedulerNothingRunsAndNothingIsMarked) {
   ASSERT_EQ(flow->OnLoginSucc(1, 2), S_OK);  // the once steps have not run yet
   EXPECT_EQ(journal, (Journal{u"hotkeys.RegisterHotKeys"_s}));
   EXPECT_EQ(deferred(), (std::vector<std::pair<UINT, LONG>>{{2, 500}}));
+}
+
+TEST_F(FlowFixture, ARunOnceStepTheSchedulerRefusedIsHandedOverAgainAtTheNextLogin) {
+  scheduler->answer = E_OUTOFMEMORY;
+  ASSERT_EQ(flow->OnLoginSucc(0, 1), S_OK);
+  ASSERT_TRUE(scheduler->tasks.empty());
+  EXPECT_EQ(journal, (Journal{u"stock.Login"_s, u"stocks.UpdateSelfStockList"_s, u"hotkeys.RegisterHotKeys"_s}));
+
+  // The same account back after a lost connection: the main window is still due, the hot keys ran.
+  scheduler->answer = S_OK;
+  journal.clear();
+  ASSERT_EQ(flow->OnLoginSucc(1, 2), S_OK);
+  EXPECT_TRUE(journal.isEmpty());
+  EXPECT_EQ(deferred(), (std::vector<std::pair<UINT, LONG>>{{2, 500}}));
+  // Accepted now: not handed over a third time.
+  scheduler->tasks.clear();
+  ASSERT_EQ(flow->OnLoginSucc(1, 3), S_OK);
+  EXPECT_TRUE(scheduler->tasks.empty());
 }
 
 TEST_F(FlowFixture, HandsOutItsLoginSinkForTheLoginEventsOnly) {

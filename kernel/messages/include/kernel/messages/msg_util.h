@@ -61,8 +61,11 @@ BOOL DecodeMsgBodyEx(const CBuffer& buffer, IIMMsgPack* pack, IBaseArray* descri
 // piece.
 BOOL SplitMsgBody(const CBuffer& body, std::vector<CBuffer>& pieces);
 BOOL SplitMsgBodyShort(const CBuffer& body, std::vector<CBuffer>& pieces);
-// Copies (or converts) the picture into "UserDataImage:" under its content name.
-BOOL PrepareImageFile(IIMMsgImage* image);
+// Whether PrepareImageFile also takes pictures other than BMP, JPG and GIF files.
+enum class OtherPictureFiles { kRefused, kCopied };
+// Copies (or converts) the picture into "UserDataImage:" under its content name. With
+// kCopied, a file of another plain extension is copied under that extension.
+BOOL PrepareImageFile(IIMMsgImage* image, OtherPictureFiles others = OtherPictureFiles::kRefused);
 
 // Plain text segments of SplitTextLinks go to the hook instead of becoming text parts.
 using TextSegmentHook = void (*)(IIMMsgPack* pack, const char16_t* text, qsizetype length, DWORD flags);
