@@ -52,7 +52,7 @@ HRESULT CGiftMgr::HttpDownXmlFile() {
 
 void CGiftMgr::FinishCatalogue(LONG code) {
   m_catalogueDownloading = false;
-  Fire(m_giftInfoWaiters, code, nullptr);
+  m_giftInfoWaiters.Complete(code, nullptr);
 }
 
 void CGiftMgr::OnCatalogueDownloaded(LONG code, DWORD key, IBaseData* result) {

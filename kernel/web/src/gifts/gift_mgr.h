@@ -74,7 +74,6 @@ class CGiftMgr final : public contacts::CComponentObject<CGiftMgr, IGiftMgr, Dis
   void OnDeferredNotice(LONG code, IBaseData* result);
   HRESULT RequestPageUrl(BYTE type, DWORD group, IKeyedSinkBase* sink);
   HRESULT CopyPageUrl(BYTE type, QString* out) const;
-  static void Fire(CCallbackSinkList& waiters, LONG code, IBaseData* data);
 
   // Catalogue download: up to three tries, then the file is checked and kept.
   HRESULT HttpDownXmlFile();
