@@ -78,8 +78,9 @@ class CGiftMgr final : public contacts::CComponentObject<CGiftMgr, IGiftMgr, Dis
   // Catalogue download: up to three tries, then the file is checked and kept.
   HRESULT HttpDownXmlFile();
   void OnCatalogueDownloaded(LONG code, DWORD key, IBaseData* result);
-  // Reads the downloaded catalogue into the new table; false when it is not a valid one.
-  bool LoadCatalogue(IBaseData* result);
+  enum class Catalogue { kInvalid, kNoGifts, kGifts };
+  // Reads the downloaded catalogue into the new table.
+  Catalogue LoadCatalogue(IBaseData* result);
   void FinishCatalogue(LONG code);
 
   // Picture batch: the pictures of new and changed gifts, one download at a time, each tried

@@ -146,7 +146,9 @@ HRESULT CGiftMgr::UpdateGiftsInfo(ISinkHelper* sink, BOOL bForce) {
   GiftTexts::Log(u"GiftLog", {u"%1拉取礼物信息开始"_s.arg(bForce ? u"强制"_s : QString())});
   if (bForce) m_currentVersion = 0;
   const HRESULT hr = UpdateGiftConfigFileUrl(m_currentVersion, nullptr);
-  if (hr == S_OK || hr == S_FALSE) m_giftInfoWaiters.Add(sink);
+  // S_FALSE is also the sender's refusal: only a request in flight will answer the sink.
+  if (hr != S_OK && !(hr == S_FALSE && m_addressWaiters.IsBusy())) return FAILED(hr) ? hr : E_FAIL;
+  m_giftInfoWaiters.Add(sink);
   return hr;
 }
 
