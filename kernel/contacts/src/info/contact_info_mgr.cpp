@@ -225,8 +225,9 @@ HRESULT CContactInfoMgr::RequestBasicInfo(IBaseArray* uins, IKeyedSinkBase* sink
   return S_OK;
 }
 
-HRESULT CContactInfoMgr::CancelBasicInfoRequests(IKeyedSinkBase*) {
-  m_basicWaiters.Clear();
+// Only the caller's sink goes, without a call; other callers' requests go on.
+HRESULT CContactInfoMgr::CancelBasicInfoRequests(IKeyedSinkBase* sink) {
+  if (sink) m_basicWaiters.RemoveSinkEverywhere(sink);
   return S_OK;
 }
 
