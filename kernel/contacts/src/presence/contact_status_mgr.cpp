@@ -185,6 +185,7 @@ HRESULT CContactStatusMgr::UpdateBuddyStatus(ISinkHelper* sink) {
     Log(kTag, u"更新好友状态，发包失败！"_s);
     return E_FAIL;
   }
+  m_buddyPages = 1;
   m_buddyWaiters.Add(sink);
   return S_OK;
 }
@@ -513,7 +514,7 @@ HRESULT CContactStatusMgr::OnReply(IBaseData* reply, IBaseData* request) {
   return S_OK;
 }
 
-void CContactStatusMgr::OnBuddyReply(IBaseData* reply, IBaseData*) {
+void CContactStatusMgr::OnBuddyReply(IBaseData* reply, IBaseData* request) {
   const DWORD code = ReadDword(reply, u"dwRetCode", 0xFFFFFFFF);
   if (code != 0) {
     Log(kTag, u"拉取状态出错，返回码：0x%1"_s.arg(code, 0, 16));
@@ -528,9 +529,17 @@ void CContactStatusMgr::OnBuddyReply(IBaseData* reply, IBaseData*) {
   CBuffer cookie;
   (void)BaseData::GetMem(reply, u"CS_bufCookie", cookie);
   if (!cookie.IsEmpty()) {
-    // More buddies follow on the next page; the waiters hear once the last page is in.
+    // More buddies follow on the next page; the waiters hear once the last page is in. A
+    // cookie that does not move on, or pages without end, would keep them waiting for ever.
     Log(kTag, u"需要接力？！"_s, kLogDetail);
-    if (SUCCEEDED(SendBuddyPage(reply))) return;
+    CBuffer asked;
+    (void)BaseData::GetMem(request, u"CS_bufCookie", asked);
+    const bool endless = cookie.ToByteArray() == asked.ToByteArray() || m_buddyPages >= kMaxBuddyPages;
+    if (!endless && SUCCEEDED(SendBuddyPage(reply))) {
+      ++m_buddyPages;
+      return;
+    }
+    if (endless) Log(kTag, u"好友状态的接力没有尽头，放弃。"_s);
     FinishBuddyRequest(CallbackResult::Failed, nullptr, ReadWord(reply, u"wInterval"));
     return;
   }
