@@ -1,5 +1,6 @@
 #include "port/registry.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QStandardPaths>
 
 #include <mutex>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -48,10 +50,37 @@ QString findName(const QJsonObject& object, const QString& name) {
   return {};
 }
 
-QJsonObject load() {
-  QFile file(storePath());
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QJsonDocument::fromJson(file.readAll()).object();
+// The store's contents; none when the file exists but cannot be read or is not a store.
+std::optional<QJsonObject> read(const QString& path) {
+  QFile file(path);
+  if (!file.exists()) return QJsonObject();
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  if (bytes.trimmed().isEmpty()) return QJsonObject();
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+  if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+  return document.object();
+}
+
+// What readers see: a store that cannot be read reads as empty.
+QJsonObject load() { return read(storePath()).value_or(QJsonObject()); }
+
+// The store to change. A file that is not a store is never written over: it is kept aside
+// under a new name for the user (its registrations and values may still be recovered) and a
+// new store begins. None when even that is not possible.
+std::optional<QJsonObject> loadForChange(const QString& path) {
+  if (std::optional<QJsonObject> top = read(path)) return top;
+  const QString kept = path + u".unreadable-"_s + QDateTime::currentDateTime().toString(u"yyyyMMdd-hhmmss-zzz"_s);
+  if (!QFile::rename(path, kept)) {
+    qWarning("Registry store %s cannot be read and cannot be kept aside; it is left unchanged",
+             qUtf8Printable(path));
+    return std::nullopt;
+  }
+  qWarning("Registry store %s cannot be read; it was kept as %s and a new store begins", qUtf8Printable(path),
+           qUtf8Printable(kept));
+  return QJsonObject();
 }
 
 bool save(const QJsonObject& top) {
@@ -71,10 +100,11 @@ bool modify(const QStringList& parts, bool create, Change change) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QLockFile lock(path + u".lock"_s);
   if (!lock.lock()) return false;
-  QJsonObject top = load();
+  const std::optional<QJsonObject> top = loadForChange(path);
+  if (!top) return false;
 
   // Walk down, keeping the chain of nodes to write back.
-  std::vector<QJsonObject> chain{QJsonObject{{kKeys, top}}};
+  std::vector<QJsonObject> chain{QJsonObject{{kKeys, *top}}};
   QStringList names;
   for (const QString& part : parts) {
     const QJsonObject children = chain.back()[kKeys].toObject();

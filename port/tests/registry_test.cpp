@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "port/registry.h"
@@ -48,15 +51,57 @@ TEST_F(RegistryTest, DeleteTreeAndValue) {
   EXPECT_FALSE(reg::deleteTree(Root::ClassesRoot, QString()));  // never a whole root
 }
 
-TEST_F(RegistryTest, CorruptStoreReadsAsEmptyAndIsRewritten) {
+// Collects the warnings written while it lives.
+class WarningLog {
+ public:
+  WarningLog() : m_previous(qInstallMessageHandler(&WarningLog::handle)) { lines().clear(); }
+  ~WarningLog() { qInstallMessageHandler(m_previous); }
+  static QStringList& lines() {
+    static QStringList collected;
+    return collected;
+  }
+
+ private:
+  static void handle(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg) lines().append(text);
+  }
+  QtMessageHandler m_previous;
+};
+
+TEST_F(RegistryTest, AStoreThatCannotBeReadIsKeptAsideNotWrittenOver) {
+  const QByteArray stores[] = {"{not json", "[\"an array\"]"};
+  for (const QByteArray& broken : stores) {
+    SCOPED_TRACE(broken.toStdString());
+    const QDir folder(QFileInfo(reg::storePath()).absolutePath());
+    (void)QDir(folder).removeRecursively();
+    QDir().mkpath(folder.path());
+    QFile file(reg::storePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(broken);
+    file.close();
+
+    EXPECT_FALSE(reg::keyExists(reg::Root::ClassesRoot, u"A"_s));  // reads as empty
+    WarningLog log;
+    ASSERT_TRUE(reg::setValue(reg::Root::ClassesRoot, u"A"_s, u"x"_s, u"y"_s));
+    EXPECT_EQ(reg::value(reg::Root::ClassesRoot, u"A"_s, u"x"_s), u"y"_s);
+
+    const QStringList kept = folder.entryList({u"registry.json.*"_s}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << kept.join(u' ').toStdString();
+    QFile aside(folder.filePath(kept[0]));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), broken);
+    ASSERT_EQ(WarningLog::lines().size(), 1);
+    EXPECT_TRUE(WarningLog::lines()[0].contains(kept[0]));
+  }
+}
+
+TEST_F(RegistryTest, AnEmptyStoreFileIsAnEmptyStore) {
+  QDir().mkpath(QFileInfo(reg::storePath()).absolutePath());
   QFile file(reg::storePath());
-  QDir().mkpath(QFileInfo(file).absolutePath());
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("{not json");
   file.close();
-  EXPECT_FALSE(reg::keyExists(reg::Root::ClassesRoot, u"A"_s));
   ASSERT_TRUE(reg::setValue(reg::Root::ClassesRoot, u"A"_s, u"x"_s, u"y"_s));
-  EXPECT_EQ(reg::value(reg::Root::ClassesRoot, u"A"_s, u"x"_s), u"y"_s);
+  EXPECT_EQ(QDir(QFileInfo(reg::storePath()).absolutePath()).entryList(QDir::Files), QStringList{u"registry.json"_s});
 }
 
 }  // namespace

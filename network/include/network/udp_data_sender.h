@@ -43,6 +43,8 @@ struct tagUDPPacket {
   DWORD retryInterval = kDefaultRetryInterval;
   BYTE retryLimit = kDefaultRetryLimit;  // never 255
   BYTE tries = 0;
+  // Timer ticks that found the sender paused; more than the retry limit time the packet out.
+  BYTE pausedTicks = 0;
   QString destAddress;
   WORD destPort = 0;  // 0 until the packet is first sent
 };
@@ -91,6 +93,8 @@ class CDataSenderBase {
   void SendAllData();
   // One retry step of one packet; always 0.
   long OnTimer(UINT cookie);
+  // Drops the packet and reports it with its destination.
+  void TimeOut(std::map<DWORD, tagUDPPacket>::iterator packet);
 
   void KillPacketTimer(DWORD cookie);
 

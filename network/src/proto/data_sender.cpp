@@ -141,27 +141,35 @@ long CDataSenderBase::OnTimer(UINT cookie) {
   bool& busy = ReentryFlag();
   if (busy) return 0;
   busy = true;
-  if (!m_paused) {
-    auto it = m_packets.find(cookie);
-    if (it == m_packets.end()) {
-      if (LogsAssertions()) ProtoLog::Assert(__LINE__, u"iter == m_mapCookieToPacket.end()");
-      KillPacketTimer(cookie);
+  auto it = m_packets.find(cookie);
+  if (it == m_packets.end()) {
+    if (LogsAssertions()) ProtoLog::Assert(__LINE__, u"iter == m_mapCookieToPacket.end()");
+    KillPacketTimer(cookie);
+  } else if (m_paused) {
+    // Waiting for the transport to open counts against the packet's retry budget, so a
+    // connection that never comes still ends every queued packet with its time-out.
+    tagUDPPacket& packet = it->second;
+    if (++packet.pausedTicks > packet.retryLimit) TimeOut(it);
+  } else {
+    tagUDPPacket& packet = it->second;
+    if (packet.tries != kMaxTries) ++packet.tries;
+    if (packet.tries > packet.retryLimit || packet.tries == kMaxTries) {
+      TimeOut(it);
     } else {
-      tagUDPPacket& packet = it->second;
-      if (packet.tries != kMaxTries) ++packet.tries;
-      if (packet.tries > packet.retryLimit || packet.tries == kMaxTries) {
-        KillPacketTimer(cookie);
-        const QString address = packet.destAddress;
-        const WORD port = packet.destPort;
-        m_packets.erase(it);
-        if (m_callback) m_callback->OnSendDataTimeOut(this, reinterpret_cast<LPCWSTR>(address.utf16()), port, cookie);
-      } else {
-        InternalSendData(packet);
-      }
+      InternalSendData(packet);
     }
   }
   busy = false;
   return 0;
+}
+
+void CDataSenderBase::TimeOut(std::map<DWORD, tagUDPPacket>::iterator packet) {
+  const DWORD cookie = packet->first;
+  KillPacketTimer(cookie);
+  const QString address = packet->second.destAddress;
+  const WORD port = packet->second.destPort;
+  m_packets.erase(packet);
+  if (m_callback) m_callback->OnSendDataTimeOut(this, reinterpret_cast<LPCWSTR>(address.utf16()), port, cookie);
 }
 
 int CDataSenderBase::DeletePacket(DWORD cookie) {

@@ -49,7 +49,12 @@ void CNativeConnectTcp::onResolved(LONG result, const QString& address) {
   m_cookie = 0;
   if (result == 0 && !address.isEmpty()) {
     m_param.host = address;
-    (void)connectNow();
+    if (connectNow()) return;
+    // Connect has already answered its caller: only the sinks can hear of this failure.
+    const int error = NetLastError();
+    const QString text = WithErrorMessage(u"Error: Connect(), error code is %1"_s.arg(error), error);
+    NetLog(u"Network", 2, text);
+    notify(TextArg(text), nullptr);
     return;
   }
   NetLog(u"CNativeConnectTcp", 2, u"DNS Failed --> IP[%1] Port[%2] "_s.arg(m_param.host).arg(m_param.port));

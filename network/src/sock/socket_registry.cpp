@@ -114,9 +114,9 @@ LRESULT CIMSocketRegistry::WindowProc(HWND window, UINT message, WPARAM wParam, 
 }
 
 void CIMSocketRegistry::drain() {
-  // A handler that causes further notices finds them queued behind the current one.
-  if (m_draining) return;
-  m_draining = true;
+  // Each notice leaves the queue before it is handled. A handler that runs a nested event
+  // loop (a modal dialog, say) drains again from there, so sockets keep working meanwhile;
+  // notices are still handled in the order they came.
   while (!m_notices.empty()) {
     const Notice notice = m_notices.front();
     m_notices.pop_front();
@@ -135,7 +135,6 @@ void CIMSocketRegistry::drain() {
       }
     }
   }
-  m_draining = false;
 }
 
 void CIMSocketRegistry::confirmDropped(CIMAsyncSocket* socket, int handle) {

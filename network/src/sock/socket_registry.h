@@ -64,7 +64,6 @@ class CIMSocketRegistry {
   std::map<int, int> m_dead;
   std::vector<RecvEntry> m_recvEntries;
   std::deque<Notice> m_notices;  // main thread only
-  bool m_draining = false;
   HWND m_window = nullptr;
 };
 

@@ -133,6 +133,20 @@ TEST_F(ChannelTest, TcpConnectFailureIsReported) {
   EXPECT_EQ(sendPacket(channel.get(), packetOfSize(30), &cookie), E_FAIL);
 }
 
+TEST_F(ChannelTest, TcpConnectRefusedAtOnceAfterANameLookUpIsReported) {
+  // "224.1" is no dotted address, so it is looked up; it names a multicast address, which a
+  // TCP connect refuses at once.
+  const auto channel = make(kChannelTcp);
+  const auto sink = RecordingChannelSink::create();
+  channel->AddSink(sink.get());
+  ASSERT_EQ(channel->Open(BStr(u"224.1"_s).get(), 8000, tcpOptions().get()), S_OK);
+  DWORD cookie = 0;
+  ASSERT_EQ(sendPacket(channel.get(), packetOfSize(30), &cookie), S_OK);
+  ASSERT_TRUE(runUntil([&] { return !sink->connects.empty(); }));
+  EXPECT_EQ(sink->connects, std::vector<LONG>{1});
+  EXPECT_EQ(sink->timeOuts, std::vector<DWORD>{cookie});
+}
+
 TEST_F(ChannelTest, UdpChannelLifecycle) {
   FakeCsServer server(FakeCsServer::Transport::Udp);
   ASSERT_TRUE(server.listen());

@@ -147,6 +147,27 @@ TEST_F(DataSenderTest, PausedSenderQueuesAndSendsOnResume) {
   EXPECT_EQ(callback.timeOuts.size(), 1u);
 }
 
+TEST_F(DataSenderTest, PacketsWaitingForAPausedSenderTimeOutWithinTheirRetryBudget) {
+  for (const int limit : {0, 3}) {
+    SCOPED_TRACE(limit);
+    callback.timeOuts.clear();
+    sender.PauseSendData(1);
+    const auto settings = MakeData();
+    settings->SetByte(u"cRetryLimit", BYTE(limit));
+    const DWORD cookie = send(settings.get());
+    // The sending on resume counts as one of the tries: one tick more than the limit.
+    for (int tick = 0; tick <= limit; ++tick) sender.OnTimer(cookie);
+    EXPECT_TRUE(callback.timeOuts.empty());
+    sender.OnTimer(cookie);
+    ASSERT_EQ(callback.timeOuts.size(), 1u);
+    EXPECT_EQ(callback.timeOuts[0].cookie, cookie);
+    EXPECT_EQ(sender.GetPacketCount(), 0u);
+    EXPECT_TRUE(udp->sent.empty());
+    sender.PauseSendData(0);
+    EXPECT_TRUE(udp->sent.empty());  // nothing left to send on resume
+  }
+}
+
 TEST_F(DataSenderTest, ReusedCookieReplacesThePacketWithoutReport) {
   const DWORD cookie = send(nullptr, 1, 0, "first");
   EXPECT_EQ(send(nullptr, 1, cookie, "second"), cookie);

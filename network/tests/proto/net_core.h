@@ -1,8 +1,9 @@
-// A platform core whose configuration serves this module's connection manager and
-// client-server sender, as the launcher's configuration does.
+// A platform core whose configuration serves this module's connection manager, client-server
+// sender and host resolver, as the launcher's configuration does.
 #pragma once
 
 #include "network/cs_processor.h"
+#include "network/host_resolver.h"
 #include "testing/core/test_core.h"
 
 namespace proto_test {
@@ -13,7 +14,9 @@ class NetCore : public testing_core::TestCore {
       : TestCore({{QStringLiteral("ConnectionMgr"), CLSID_CIMConnectionMgr, QStringLiteral("libNetWork.so"),
                    {uuidof<IIMConnectionMgr>()}},
                   {QStringLiteral("CsSender"), CLSID_CIMCSProcessorForLogin, QStringLiteral("libNetWork.so"),
-                   {uuidof<ICSSender>()}}}) {}
+                   {uuidof<ICSSender>()}},
+                  {QStringLiteral("HostResolver"), CLSID_CHostResolver, QStringLiteral("libNetWork.so"),
+                   {uuidof<IHostResolver>()}}}) {}
 
   bool ready() const { return started(); }
 };

@@ -66,6 +66,13 @@ class DirectSockets : public ::testing::Test {
     ASSERT_NE(listenSink.port, 0u);
   }
 
+  // A direct UDP object on a port of the system's choice, reporting to `sink`.
+  static bool openUdp(Held<VUDPObject>& udp, UdpSink& sink) {
+    if (Network::CreateUDP(1, udp.out()) != 1) return false;
+    udp->AddSink(&sink);
+    return udp->Open({});
+  }
+
   void connect(int combine, UINT port, int offset = 3, int kind = 6) {
     ASSERT_EQ(Network::CreateConnectTCP(1, connector.out()), 1);
     connector->AddSink(&connectSink);
@@ -203,12 +210,8 @@ TEST_F(DirectSockets, UdpExchangesDatagramsAndReportsTheSource) {
   Held<VUDPObject> b;
   UdpSink sinkA;
   UdpSink sinkB;
-  ASSERT_EQ(Network::CreateUDP(1, a.out()), 1);
-  ASSERT_EQ(Network::CreateUDP(1, b.out()), 1);
-  a->AddSink(&sinkA);
-  b->AddSink(&sinkB);
-  ASSERT_TRUE(a->Open({}));
-  ASSERT_TRUE(b->Open({}));
+  ASSERT_TRUE(openUdp(a, sinkA));
+  ASSERT_TRUE(openUdp(b, sinkB));
   ASSERT_EQ(sinkA.opens, 1);
   EXPECT_TRUE(sinkA.openError.isNull());
   EXPECT_EQ(sinkA.address, u"127.0.0.1");
@@ -229,6 +232,40 @@ TEST_F(DirectSockets, UdpExchangesDatagramsAndReportsTheSource) {
   // Closed by Close, the object refuses a second Open.
   a->Close();
   EXPECT_FALSE(a->Open({}));
+}
+
+// Answers the first datagram and then, as a modal dialog would, runs the event loop until the
+// answer has arrived at the other socket.
+struct WaitingUdpSink : UdpSink {
+  VUDPObject* self = nullptr;
+  UdpSink* peer = nullptr;
+  UINT peerPort = 0;
+  bool nestedLoopSawAnswer = false;
+  void OnRecv(LPCWSTR e, LPCWSTR a, UINT p, int length, const BYTE* data, BOOL* handled) override {
+    UdpSink::OnRecv(e, a, p, length, data, handled);
+    if (count() != 1) return;
+    const QByteArray pong("pong");
+    (void)self->SendTo(u"127.0.0.1"_s, peerPort, int(pong.size()), reinterpret_cast<const BYTE*>(pong.data()));
+    nestedLoopSawAnswer = runUntil([&] { return peer->count() == 1; });
+  }
+};
+
+TEST_F(DirectSockets, SocketNoticesArriveWhileASocketCallBackRunsANestedLoop) {
+  Held<VUDPObject> a;
+  Held<VUDPObject> b;
+  UdpSink sinkA;
+  WaitingUdpSink sinkB;
+  ASSERT_TRUE(openUdp(a, sinkA));
+  ASSERT_TRUE(openUdp(b, sinkB));
+  sinkB.self = b.p;
+  sinkB.peer = &sinkA;
+  sinkB.peerPort = sinkA.port;
+  const QByteArray ping("ping");
+  ASSERT_EQ(a->SendTo(u"127.0.0.1"_s, sinkB.port, int(ping.size()), reinterpret_cast<const BYTE*>(ping.data())), 4);
+  ASSERT_TRUE(runUntil([&] { return sinkB.count() == 1; }));
+  EXPECT_TRUE(sinkB.nestedLoopSawAnswer);
+  ASSERT_EQ(sinkA.count(), 1u);
+  EXPECT_EQ(sinkA.datagrams[0].data, "pong");
 }
 
 TEST_F(DirectSockets, UdpPortRangeTakesTheFirstFreePortElseTheSystemsChoice) {

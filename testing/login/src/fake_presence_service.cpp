@@ -79,7 +79,7 @@ QByteArray FakePresenceService::answerFor(const testing_net::CsRequest& request)
           if (page == m_failPage) return Return(9, QStringLiteral("page"));
           PutWord(body, m_interval);
           const int pages = int(m_statusPages.size());
-          AppendCookie(body, page, pages);
+          AppendCookie(body, m_stuckStatusCookie ? 0 : page, pages);
           AppendStatuses(body, page < pages ? m_statusPages[page] : std::vector<Status>{});
           break;
         }

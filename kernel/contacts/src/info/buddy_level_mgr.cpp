@@ -160,8 +160,7 @@ HRESULT CBuddyLevelMgr::OnListReply(IBaseData* reply, IBaseData* request) {
 }
 
 void CBuddyLevelMgr::FinishAll(LONG code, IBaseData* data, LONG kind) {
-  m_allWaiters.FireSinks(code, DWORD(kind), data);
-  m_allWaiters.RemoveKey(DWORD(kind));
+  m_allWaiters.CompleteKey(code, DWORD(kind), data);
   m_pendingUins[kind].clear();
   CSReply::LogCallbackResult(code, kLogTag, u"更新所有好友等级"_s, data);
 }
@@ -218,8 +217,7 @@ HRESULT CBuddyLevelMgr::OnOneReply(IBaseData* reply, IBaseData* request) {
 }
 
 void CBuddyLevelMgr::FinishOne(LONG code, IBaseData* data, DWORD uin) {
-  m_oneWaiters.FireSinks(code, uin, data);
-  m_oneWaiters.RemoveKey(uin);
+  m_oneWaiters.CompleteKey(code, uin, data);
   CSReply::LogCallbackResult(code, kLogTag, u"更新个人Level"_s, data);
 }
 
@@ -296,8 +294,7 @@ HRESULT CBuddyLevelMgr::OnTableReply(IBaseData* reply, IBaseData* request) {
 }
 
 void CBuddyLevelMgr::FinishTable(LONG code, IBaseData* data, LONG kind) {
-  m_tableWaiters.FireSinks(code, DWORD(kind), data);
-  m_tableWaiters.RemoveKey(DWORD(kind));
+  m_tableWaiters.CompleteKey(code, DWORD(kind), data);
   CSReply::LogCallbackResult(code, kLogTag, u"更新等级配置"_s, data);
 }
 

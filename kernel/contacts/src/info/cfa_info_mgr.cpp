@@ -57,8 +57,7 @@ HRESULT CCFAInfo::OnReply(IBaseData* reply, IBaseData* request) {
   const DWORD key = ReadDword(request, kKeyName, 0);
   ComPtr<IBaseArray> list;
   if (!reply || FAILED(reply->GetArray(u"arrDataList", list.put())) || !list) {
-    m_requests.FireSinks(CallbackResult::ServerError, key, nullptr);
-    m_requests.RemoveKey(key);
+    m_requests.CompleteKey(CallbackResult::ServerError, key, nullptr);
     return S_OK;
   }
   UINT count = 0;
@@ -80,8 +79,7 @@ HRESULT CCFAInfo::OnReply(IBaseData* reply, IBaseData* request) {
     (void)m_aspect->SetModified();
     AnnounceContactEvent(ContactIMInfoEvent::CFACode, uin);
   }
-  m_requests.FireSinks(CallbackResult::Success, key, nullptr);
-  m_requests.RemoveKey(key);
+  m_requests.CompleteKey(CallbackResult::Success, key, nullptr);
   return S_OK;
 }
 
@@ -92,8 +90,7 @@ HRESULT CCFAInfo::OnTimeOut(IBaseData* request) {
   }
   const DWORD key = ReadDword(request, kKeyName, 0);
   InfoLog::Write(InfoLog::kNormal, kLogTag, u"更新CFACode失败！ nResult(%1) dwKey(%2)"_s.arg(CallbackResult::TimeOut).arg(key));
-  m_requests.FireSinks(CallbackResult::TimeOut, key, request);
-  m_requests.RemoveKey(key);
+  m_requests.CompleteKey(CallbackResult::TimeOut, key, request);
   return S_OK;
 }
 

@@ -225,8 +225,9 @@ HRESULT CContactInfoMgr::RequestBasicInfo(IBaseArray* uins, IKeyedSinkBase* sink
   return S_OK;
 }
 
-HRESULT CContactInfoMgr::CancelBasicInfoRequests(IKeyedSinkBase*) {
-  m_basicWaiters.Clear();
+// Only the caller's sink goes, without a call; other callers' requests go on.
+HRESULT CContactInfoMgr::CancelBasicInfoRequests(IKeyedSinkBase* sink) {
+  if (sink) m_basicWaiters.RemoveSinkEverywhere(sink);
   return S_OK;
 }
 
@@ -261,8 +262,7 @@ HRESULT CContactInfoMgr::OnBasicInfoTimeOut(IBaseData* request) {
 
 void CContactInfoMgr::FinishBasicInfo(LONG code, DWORD cookie) {
   if (code != CallbackResult::Success) InfoLog::Assert(u"Fail"_s);
-  m_basicWaiters.FireSinks(code, cookie, nullptr);
-  m_basicWaiters.RemoveKey(cookie);
+  m_basicWaiters.CompleteKey(code, cookie, nullptr);
 }
 
 // ---- all-buddy information (17/1) ----
@@ -349,8 +349,7 @@ void CContactInfoMgr::FinishAllBuddy(LONG code, IBaseData* data) {
   // for again by the next download.
   if (code == CallbackResult::Success && m_chainTimeStamp) StoreTimeStamp(*m_chainTimeStamp);
   m_chainTimeStamp.reset();
-  m_allBuddyWaiters.Fire(code, data);
-  m_allBuddyWaiters.Reset();
+  m_allBuddyWaiters.Complete(code, data);
 }
 
 // ---- replies, time-outs, pushes ----

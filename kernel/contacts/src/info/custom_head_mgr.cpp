@@ -199,12 +199,10 @@ HRESULT CCustomHeadEx::OnSingleDone(LONG code, DWORD uin, IBaseData* data) {
     return E_FAIL;
   }
   if (code == CallbackResult::Success && StorePicture(uin, data)) {
-    m_singleWaiters.FireSinks(CallbackResult::Success, uin, nullptr);
-    m_singleWaiters.RemoveKey(uin);
+    m_singleWaiters.CompleteKey(CallbackResult::Success, uin, nullptr);
     return S_OK;
   }
-  m_singleWaiters.FireSinks(CallbackResult::Failed, uin, nullptr);
-  m_singleWaiters.RemoveKey(uin);
+  m_singleWaiters.CompleteKey(CallbackResult::Failed, uin, nullptr);
   InfoLog::Assert(u"拉取：%1失败了！"_s.arg(uin));
   return S_FALSE;
 }
@@ -295,16 +293,14 @@ HRESULT CCustomHeadEx::OnRelayDone(LONG code, DWORD uin, IBaseData* data) {
   if (m_relayFailures >= kMaxRelayFailures) {
     InfoLog::Write(InfoLog::kNormal, kLogTag, u"更新自定义头像失败次数过大，停止接力！"_s);
     m_relayFailures = 0;
-    m_relayWaiters.Fire(CallbackResult::Failed, nullptr);
-    m_relayWaiters.Reset();
+    m_relayWaiters.Complete(CallbackResult::Failed, nullptr);
     return E_FAIL;
   }
   m_urgent.erase(uin);
   m_normal.erase(uin);
   const HRESULT hr = QueueNextOfRelay();
   if (SUCCEEDED(hr)) return hr;
-  m_relayWaiters.Fire(hr == E_NOTFOUND ? CallbackResult::Success : CallbackResult::Failed, nullptr);
-  m_relayWaiters.Reset();
+  m_relayWaiters.Complete(hr == E_NOTFOUND ? CallbackResult::Success : CallbackResult::Failed, nullptr);
   return hr == E_NOTFOUND ? S_OK : hr;
 }
 
@@ -339,8 +335,7 @@ HRESULT CCustomHeadEx::CancelHeadsOfList(IKeyedSinkBase* sink) {
 }
 
 void CCustomHeadEx::FinishList(LONG code) {
-  m_listWaiters.FireSinks(code, kListKey, nullptr);
-  m_listWaiters.RemoveKey(kListKey);
+  m_listWaiters.CompleteKey(code, kListKey, nullptr);
 }
 
 HRESULT CCustomHeadEx::OnListDone(LONG code, DWORD uin, IBaseData* data) {

@@ -103,8 +103,7 @@ HRESULT CLongNickName::CancelUpdateLongNicks(IKeyedSinkBase* sink) {
 
 void CLongNickName::FinishFetch(LONG code, DWORD key, IBaseData* data) {
   m_fetchArrays.erase(key);
-  m_fetchWaiters.FireSinks(code, key, data);
-  m_fetchWaiters.RemoveKey(key);
+  m_fetchWaiters.CompleteKey(code, key, data);
 }
 
 // ---- upload (16/0) ----
@@ -185,8 +184,7 @@ HRESULT CLongNickName::OnReply(IBaseData* reply, IBaseData* request) {
         code = CallbackResult::Failed;
       }
     }
-    m_uploadWaiters.Fire(code, result.get());
-    m_uploadWaiters.Reset();
+    m_uploadWaiters.Complete(code, result.get());
     return S_OK;
   }
   InfoLog::Assert(u"unhandled case!"_s);
@@ -202,8 +200,7 @@ HRESULT CLongNickName::OnTimeOut(IBaseData* request) {
     return S_OK;
   }
   if (command == kLongNickCommand && sub == kUploadLongNickSub) {
-    m_uploadWaiters.Fire(CallbackResult::TimeOut, nullptr);
-    m_uploadWaiters.Reset();
+    m_uploadWaiters.Complete(CallbackResult::TimeOut, nullptr);
     return S_OK;
   }
   InfoLog::Assert(u"unhandled case!"_s);

@@ -183,8 +183,7 @@ void CContactRemarkMgr::FinishDownload(LONG code, IBaseData* result) {
                        .arg(LONG(ReadDword(result, u"CS_dwTimeStamp", 0xFFFFFFFF)))
                        .arg(ReadStr(result, u"@CallbackResult_strFailPrompt")));
   }
-  m_downloadWaiters.Fire(code, result);
-  m_downloadWaiters.Reset();
+  m_downloadWaiters.Complete(code, result);
 }
 
 // ---- upload (17/7) ----
@@ -246,8 +245,7 @@ void CContactRemarkMgr::FinishUpload(LONG code, IBaseData* result) {
   else
     InfoLog::Write(InfoLog::kNormal, kLogTag,
                    u"上传备注失败：dwUin=%1，遗言：%2。"_s.arg(uin).arg(ReadStr(result, u"@CallbackResult_strFailPrompt")));
-  m_uploadWaiters.FireSinks(code, uin, result);
-  m_uploadWaiters.RemoveKey(uin);
+  m_uploadWaiters.CompleteKey(code, uin, result);
 }
 
 // ---- dispatch ----

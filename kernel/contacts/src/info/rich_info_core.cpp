@@ -179,8 +179,7 @@ void CContactInfoCore::FinishFetch(LONG code, DWORD uin, IBaseData* data) {
                        .arg(LONG(ReadDword(data, u"@CallbackResult_dwRetCode", 0xFFFFFFFF)))
                        .arg(ReadStr(data, u"@CallbackResult_strFailPrompt")));
   }
-  m_fetchWaiters.FireSinks(code, uin, data);
-  m_fetchWaiters.RemoveKey(uin);
+  m_fetchWaiters.CompleteKey(code, uin, data);
   m_sendCounts.erase(uin);
 }
 
@@ -277,8 +276,7 @@ void CContactInfoCore::FinishUpload(LONG code, IBaseData* data) {
                        .arg(ReadDword(data, u"@CallbackResult_dwRetCode", 0xFFFFFFFF), 0, 16)
                        .arg(ReadStr(data, u"@CallbackResult_strFailPrompt")));
   }
-  m_uploadWaiters.Fire(code, data);
-  m_uploadWaiters.Reset();
+  m_uploadWaiters.Complete(code, data);
 }
 
 // ---- dispatch ----

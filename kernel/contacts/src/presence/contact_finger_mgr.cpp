@@ -263,8 +263,7 @@ void CContactFingerMgr::OnConditionReply(IBaseData* reply, IBaseData* request) {
   if (ReadDword(reply, u"dwRetCode", 0xFFFFFFFF) != 0) {
     Log(kTag, u"条件查找失败！"_s);
     result->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(ReadStr(reply, u"strRetMsg")));
-    m_searchWaiters.Fire(CallbackResult::ServerError, result.get());
-    m_searchWaiters.Reset();
+    m_searchWaiters.Complete(CallbackResult::ServerError, result.get());
     return;
   }
   ComPtr<IBaseArray> results;
@@ -278,13 +277,11 @@ void CContactFingerMgr::OnConditionReply(IBaseData* reply, IBaseData* request) {
     hit->SetDword(u"dwUin", ReadDword(item.get(), u"uin"));
     hit->SetWord(u"wStatus", ReadByte(item.get(), u"status", 255));
   }
-  m_searchWaiters.Fire(CallbackResult::Success, result.get());
-  m_searchWaiters.Reset();
+  m_searchWaiters.Complete(CallbackResult::Success, result.get());
 }
 
 void CContactFingerMgr::FinishAccount(DWORD key, LONG code, IBaseData* data) {
-  m_accountWaiters.FireSinks(code, key, data);
-  m_accountWaiters.RemoveKey(key);
+  m_accountWaiters.CompleteKey(code, key, data);
   std::erase_if(m_accountKeys, [key](const auto& entry) { return entry.second == key; });
 }
 
@@ -316,8 +313,7 @@ void CContactFingerMgr::OnFoundUsersReply(IBaseData* reply) {
   if (ReadDword(reply, u"dwRetCode", 0xFFFFFFFF) != 0) {
     Log(kTag, u"拉到查找到的好友资料失败！"_s);
     result->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(ReadStr(reply, u"strRetMsg")));
-    m_foundWaiters.Fire(CallbackResult::ServerError, result.get());
-    m_foundWaiters.Reset();
+    m_foundWaiters.Complete(CallbackResult::ServerError, result.get());
     return;
   }
   ComPtr<IBaseArray> results;
@@ -330,8 +326,7 @@ void CContactFingerMgr::OnFoundUsersReply(IBaseData* reply) {
     if (SUCCEEDED(results->CreateData(hit.put())))
       (void)ConvertFoundUser(ArrayItem(found.get(), i).get(), hit.get(), heads.get());
   }
-  m_foundWaiters.Fire(CallbackResult::Success, result.get());
-  m_foundWaiters.Reset();
+  m_foundWaiters.Complete(CallbackResult::Success, result.get());
   FetchHeads(heads.get());
 }
 
@@ -340,8 +335,7 @@ void CContactFingerMgr::OnStrangerReply(IBaseData* reply, IBaseData* request) {
   m_strangerArrays.erase(key);
   if (ReadDword(reply, u"dwRetCode", 0xFFFFFFFF) != 0) {
     Log(kTag, u"拉到陌生人的资料失败！"_s);
-    m_strangerWaiters.FireSinks(CallbackResult::ServerError, key, FailPrompt(reply).get());
-    m_strangerWaiters.RemoveKey(key);
+    m_strangerWaiters.CompleteKey(CallbackResult::ServerError, key, FailPrompt(reply).get());
     return;
   }
   const ComPtr<IContactInfoCore> core = Service<IContactInfoCore>();
@@ -356,8 +350,7 @@ void CContactFingerMgr::OnStrangerReply(IBaseData* reply, IBaseData* request) {
     basic->SetByte(u"cGender", ReadByte(item.get(), u"sex"));
     (void)info->SetBasicInfo(ReadDword(item.get(), u"uin"), basic.get());
   }
-  m_strangerWaiters.FireSinks(CallbackResult::Success, key, nullptr);
-  m_strangerWaiters.RemoveKey(key);
+  m_strangerWaiters.CompleteKey(CallbackResult::Success, key, nullptr);
 }
 
 HRESULT CContactFingerMgr::OnTimeOut(IBaseData* request) {
@@ -370,16 +363,13 @@ HRESULT CContactFingerMgr::OnTimeOut(IBaseData* request) {
   if (command == kSearchCommand && subCommand == 4) {
     FinishAccount(ReadDword(request, u"__dwAccountKey"), CallbackResult::TimeOut, nullptr);
   } else if (command == kSearchCommand && subCommand == 3) {
-    m_searchWaiters.Fire(CallbackResult::TimeOut, nullptr);
-    m_searchWaiters.Reset();
+    m_searchWaiters.Complete(CallbackResult::TimeOut, nullptr);
   } else if (command == kInfoCommand && subCommand == kInfoSubCommand) {
     if (const DWORD key = ReadDword(request, u"__dwStrangerKey")) {
       m_strangerArrays.erase(key);
-      m_strangerWaiters.FireSinks(CallbackResult::TimeOut, key, nullptr);
-      m_strangerWaiters.RemoveKey(key);
+      m_strangerWaiters.CompleteKey(CallbackResult::TimeOut, key, nullptr);
     } else {
-      m_foundWaiters.Fire(CallbackResult::TimeOut, nullptr);
-      m_foundWaiters.Reset();
+      m_foundWaiters.Complete(CallbackResult::TimeOut, nullptr);
     }
   }
   return S_OK;

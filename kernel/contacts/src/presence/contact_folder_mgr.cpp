@@ -45,8 +45,7 @@ void CContactFolderMgr::TellChanged(DWORD folder) {
 }
 
 void CContactFolderMgr::Finish(CCallbackSinkList& waiters, LONG code, IBaseData* data) {
-  waiters.Fire(code, data);
-  waiters.Reset();
+  waiters.Complete(code, data);
 }
 
 std::set<DWORD> CContactFolderMgr::StoredFolders() {

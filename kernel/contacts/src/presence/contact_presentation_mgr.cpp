@@ -103,8 +103,7 @@ HRESULT CIMContactPresentationMgr::MoveContact(DWORD uin, DWORD folder, ISinkHel
 }
 
 void CIMContactPresentationMgr::Finish(LONG code, IBaseData* data) {
-  m_moveWaiters.Fire(code, data);
-  m_moveWaiters.Reset();
+  m_moveWaiters.Complete(code, data);
 }
 
 HRESULT CIMContactPresentationMgr::OnReply(IBaseData* reply, IBaseData* request) {

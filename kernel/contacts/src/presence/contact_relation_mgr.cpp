@@ -245,8 +245,7 @@ HRESULT CIMContactRelationMgr::RefuseBuddyRequest(DWORD uin, IBaseData* answer, 
 }
 
 void CIMContactRelationMgr::Deliver(CKeyedSinkMap& waiters, LONG code, DWORD uin, IBaseData* data) {
-  waiters.FireSinks(code, uin, data);
-  waiters.RemoveKey(uin);
+  waiters.CompleteKey(code, uin, data);
 }
 
 HRESULT CIMContactRelationMgr::OnReply(IBaseData* reply, IBaseData* request) {

@@ -185,6 +185,7 @@ HRESULT CContactStatusMgr::UpdateBuddyStatus(ISinkHelper* sink) {
     Log(kTag, u"更新好友状态，发包失败！"_s);
     return E_FAIL;
   }
+  m_buddyPages = 1;
   m_buddyWaiters.Add(sink);
   return S_OK;
 }
@@ -292,8 +293,7 @@ HRESULT CContactStatusMgr::UpdateGroupMembersStatus(DWORD group, IBaseArray* uin
 }
 
 void CContactStatusMgr::CancelGroupWaiters(DWORD group) {
-  m_groupWaiters.FireSinks(CallbackResult::Cancelled, group, nullptr);
-  m_groupWaiters.RemoveKey(group);
+  m_groupWaiters.CompleteKey(CallbackResult::Cancelled, group, nullptr);
 }
 
 // Only the caller's own sink goes; other callers of the group still hear the result.
@@ -514,7 +514,7 @@ HRESULT CContactStatusMgr::OnReply(IBaseData* reply, IBaseData* request) {
   return S_OK;
 }
 
-void CContactStatusMgr::OnBuddyReply(IBaseData* reply, IBaseData*) {
+void CContactStatusMgr::OnBuddyReply(IBaseData* reply, IBaseData* request) {
   const DWORD code = ReadDword(reply, u"dwRetCode", 0xFFFFFFFF);
   if (code != 0) {
     Log(kTag, u"拉取状态出错，返回码：0x%1"_s.arg(code, 0, 16));
@@ -529,9 +529,17 @@ void CContactStatusMgr::OnBuddyReply(IBaseData* reply, IBaseData*) {
   CBuffer cookie;
   (void)BaseData::GetMem(reply, u"CS_bufCookie", cookie);
   if (!cookie.IsEmpty()) {
-    // More buddies follow on the next page; the waiters hear once the last page is in.
+    // More buddies follow on the next page; the waiters hear once the last page is in. A
+    // cookie that does not move on, or pages without end, would keep them waiting for ever.
     Log(kTag, u"需要接力？！"_s, kLogDetail);
-    if (SUCCEEDED(SendBuddyPage(reply))) return;
+    CBuffer asked;
+    (void)BaseData::GetMem(request, u"CS_bufCookie", asked);
+    const bool endless = cookie.ToByteArray() == asked.ToByteArray() || m_buddyPages >= kMaxBuddyPages;
+    if (!endless && SUCCEEDED(SendBuddyPage(reply))) {
+      ++m_buddyPages;
+      return;
+    }
+    if (endless) Log(kTag, u"好友状态的接力没有尽头，放弃。"_s);
     FinishBuddyRequest(CallbackResult::Failed, nullptr, ReadWord(reply, u"wInterval"));
     return;
   }
@@ -539,8 +547,7 @@ void CContactStatusMgr::OnBuddyReply(IBaseData* reply, IBaseData*) {
 }
 
 void CContactStatusMgr::FinishBuddyRequest(LONG code, IBaseData* data, WORD interval) {
-  m_buddyWaiters.Fire(code, data);
-  m_buddyWaiters.Reset();
+  m_buddyWaiters.Complete(code, data);
   RestartPoll(interval);
 }
 
@@ -557,21 +564,19 @@ void CContactStatusMgr::OnContactReply(IBaseData* reply, IBaseData* request) {
   ComPtr<IBaseData> result = FailPrompt(reply);
   if (result) result->SetDword(u"dwRetCode", code);
   if (code != 0) {
-    m_contactWaiters.FireSinks(CallbackResult::ServerError, uin, result.get());
-  } else {
-    reply->SetDword(u"dwUin", uin);
-    (void)ApplyStatusRecord(reply, false);
-    m_contactWaiters.FireSinks(CallbackResult::Success, uin, nullptr);
+    m_contactWaiters.CompleteKey(CallbackResult::ServerError, uin, result.get());
+    return;
   }
-  m_contactWaiters.RemoveKey(uin);
+  reply->SetDword(u"dwUin", uin);
+  (void)ApplyStatusRecord(reply, false);
+  m_contactWaiters.CompleteKey(CallbackResult::Success, uin, nullptr);
 }
 
 void CContactStatusMgr::OnGroupReply(IBaseData* reply, IBaseData* request) {
   const DWORD group = ReadDword(request, u"dwGroupId");
   if (ReadDword(reply, u"dwRetCode", 0xFFFFFFFF) != 0) {
     if (m_groupWaiters.IsPending(group)) {
-      m_groupWaiters.FireSinks(CallbackResult::ServerError, group, FailPrompt(reply).get());
-      m_groupWaiters.RemoveKey(group);
+      m_groupWaiters.CompleteKey(CallbackResult::ServerError, group, FailPrompt(reply).get());
     }
     return;
   }
@@ -582,8 +587,7 @@ void CContactStatusMgr::OnGroupReply(IBaseData* reply, IBaseData* request) {
   const ComPtr<IBaseData> result = NewData();
   if (result) result->SetWord(u"wUpdateListInterval", ReadWord(reply, u"wInterval"));
   if (m_groupWaiters.IsPending(group)) {
-    m_groupWaiters.FireSinks(CallbackResult::Success, group, result.get());
-    m_groupWaiters.RemoveKey(group);
+    m_groupWaiters.CompleteKey(CallbackResult::Success, group, result.get());
   }
 }
 
@@ -598,10 +602,9 @@ void CContactStatusMgr::OnRichReply(IBaseData* reply, IBaseData* request) {
   if (!waiters) return;
   const DWORD type = ReadByte(request, u"cRichStatusType");
   if (ReadDword(reply, u"dwRetCode", 0xFFFFFFFF) == 0)
-    waiters->FireSinks(CallbackResult::Success, type, nullptr);
+    waiters->CompleteKey(CallbackResult::Success, type, nullptr);
   else
-    waiters->FireSinks(CallbackResult::ServerError, type, FailPrompt(reply).get());
-  waiters->RemoveKey(type);
+    waiters->CompleteKey(CallbackResult::ServerError, type, FailPrompt(reply).get());
 }
 
 HRESULT CContactStatusMgr::OnTimeOut(IBaseData* request) {
@@ -613,8 +616,7 @@ HRESULT CContactStatusMgr::OnTimeOut(IBaseData* request) {
       break;
     case 1: {
       const DWORD uin = ReadDword(request, u"dwToUin");
-      m_contactWaiters.FireSinks(CallbackResult::TimeOut, uin, nullptr);
-      m_contactWaiters.RemoveKey(uin);
+      m_contactWaiters.CompleteKey(CallbackResult::TimeOut, uin, nullptr);
       break;
     }
     case 2:
@@ -623,14 +625,12 @@ HRESULT CContactStatusMgr::OnTimeOut(IBaseData* request) {
     case 3:
       if (CKeyedSinkMap* waiters = RichWaiters(ReadByte(request, u"cOpType"))) {
         const DWORD type = ReadByte(request, u"cRichStatusType");
-        waiters->FireSinks(CallbackResult::TimeOut, type, nullptr);
-        waiters->RemoveKey(type);
+        waiters->CompleteKey(CallbackResult::TimeOut, type, nullptr);
       }
       break;
     case 4: {
       const DWORD group = ReadDword(request, u"dwGroupId");
-      m_groupWaiters.FireSinks(CallbackResult::TimeOut, group, nullptr);
-      m_groupWaiters.RemoveKey(group);
+      m_groupWaiters.CompleteKey(CallbackResult::TimeOut, group, nullptr);
       break;
     }
     default:

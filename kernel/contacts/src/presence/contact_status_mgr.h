@@ -37,6 +37,9 @@ class CContactStatusMgr final : public CComponentObject<CContactStatusMgr, ICont
   static constexpr UINT kRestoreTimer = 4;
   static constexpr UINT kRelationRefreshCall = 5;
   static constexpr DWORD kBusyRequestLimitMs = 10000;
+  // Pages of buddy statuses followed for one update; a server that keeps sending cookies
+  // beyond them ends the update as a failure.
+  static constexpr DWORD kMaxBuddyPages = 100;
 
   CContactStatusMgr();
 
@@ -131,6 +134,7 @@ class CContactStatusMgr final : public CComponentObject<CContactStatusMgr, ICont
   CKeyedSinkMap m_groupWaiters;
   CKeyedSinkMap m_addWaiters;
   CKeyedSinkMap m_removeWaiters;
+  DWORD m_buddyPages = 0;
   DWORD m_buddyStamp = 0;
   bool m_buddyStampSet = false;
   DWORD m_groupStamp = 0;

@@ -40,8 +40,7 @@ CRightInfoMgr::~CRightInfoMgr() {
 }
 
 void CRightInfoMgr::Finish(CCallbackSinkList& waiters, LONG code, IBaseData* data) {
-  waiters.Fire(code, data);
-  waiters.Reset();
+  waiters.Complete(code, data);
 }
 
 // --- the stored list ------------------------------------------------------------------------
@@ -271,11 +270,10 @@ HRESULT CRightInfoMgr::OnReply(IBaseData* reply, IBaseData* request) {
       if (ReadDword(reply, u"dwRetCode", 0xFFFFFFFF) == 0) {
         ComPtr<IBaseData> result = NewData();
         if (result) result->SetByte(u"cAddBuddyAuthType", ReadByte(reply, u"cAuthType"));
-        m_authQueries.FireSinks(CallbackResult::Success, uin, result.get());
+        m_authQueries.CompleteKey(CallbackResult::Success, uin, result.get());
       } else {
-        m_authQueries.FireSinks(CallbackResult::Failed, uin, FailPrompt(reply).get());
+        m_authQueries.CompleteKey(CallbackResult::Failed, uin, FailPrompt(reply).get());
       }
-      m_authQueries.RemoveKey(uin);
       return S_OK;
     }
     case 11: {
@@ -305,8 +303,7 @@ HRESULT CRightInfoMgr::OnTimeOut(IBaseData* request) {
   switch (ReadWord(request, u"wSubCmdNo:", 0xFFFF)) {
     case 5: {
       const DWORD uin = ReadDword(request, u"dwToUin");
-      m_authQueries.FireSinks(CallbackResult::TimeOut, uin, nullptr);
-      m_authQueries.RemoveKey(uin);
+      m_authQueries.CompleteKey(CallbackResult::TimeOut, uin, nullptr);
       return S_OK;
     }
     case 11:

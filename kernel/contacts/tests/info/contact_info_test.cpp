@@ -82,6 +82,26 @@ TEST_F(ContactInfoTest, BasicInformationOfStrangersIsMergedAndAnnounced) {
   EXPECT_EQ(Str(cached(30001).get(), u"strName"), u"老王"_s);
 }
 
+TEST_F(ContactInfoTest, CancellingBasicInformationDropsOnlyTheCallersOwnSink) {
+  const auto leaving = KeyedSink::create();
+  const auto staying = KeyedSink::create();
+  DWORD cookie = 0;
+  ASSERT_EQ(m_info->RequestBasicInfo(Uins({30001}).get(), leaving.get(), &cookie), S_OK);
+  ASSERT_EQ(m_info->RequestBasicInfo(Uins({30002}).get(), staying.get(), &cookie), S_OK);
+  ASSERT_EQ(m_info->CancelBasicInfoRequests(leaving.get()), S_OK);
+  EXPECT_TRUE(leaving->outcomes.empty());
+  EXPECT_TRUE(staying->outcomes.empty());
+  const auto* one = m_service.next(17, 0);
+  const auto* two = m_service.next(17, 0);
+  ASSERT_TRUE(one && two);
+  m_service.answer(*one, fake::BasicInfoReply(0, {}, {{30001, 5, 0, u"A"_s, 1, 1}}));
+  m_service.answer(*two, fake::BasicInfoReply(0, {}, {{30002, 5, 0, u"B"_s, 1, 1}}));
+  ASSERT_TRUE(waitFor(staying));
+  EXPECT_EQ(staying->outcomes[0].code, CallbackResult::Success);
+  EXPECT_TRUE(leaving->outcomes.empty());
+  EXPECT_EQ(Str(cached(30001).get(), u"strName"), u"A"_s);  // the request itself went on
+}
+
 TEST_F(ContactInfoTest, AllBuddyPagesFollowTheCookieAndTheTimeStampMovesOnlyAtTheEnd) {
   const auto first = ResultSink::create();
   const auto second = ResultSink::create();

@@ -67,6 +67,34 @@ TEST_F(ContactStatusTest, BuddyStatusesFollowEveryPageAndAnswerEachWaiterOnce) {
   EXPECT_EQ(status(29999), 0);
 }
 
+TEST_F(ContactStatusTest, EndlessBuddyPagesEndInAFailure) {
+  constexpr DWORD kCap = presence::CContactStatusMgr::kMaxBuddyPages;
+  struct Case {
+    const char* name;
+    std::size_t pages;
+    bool stuckCookie;
+    std::size_t requests;
+  };
+  const Case cases[] = {
+      {"the same cookie again", 5, true, 2},
+      {"more pages than followed", kCap + 5, false, kCap},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<FakePresenceService::Status>> pages(c.pages);
+    pages[0] = {{20001, 1, 5, 1}};
+    m_core.fake().setBuddyStatusPages(pages, 30);
+    m_core.fake().stickStatusCookie(c.stuckCookie);
+    const std::size_t before = m_core.fake().requests(6, 0).size();
+    auto sink = RecordingSink::create();
+    ASSERT_EQ(m_status->UpdateBuddyStatus(sink->plain()), S_OK);
+    ASSERT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); }));
+    EXPECT_EQ(sink->codes(), std::vector<LONG>{CallbackResult::Failed});
+    EXPECT_EQ(m_core.fake().requests(6, 0).size() - before, c.requests);
+    EXPECT_EQ(status(20001), 1);  // what the pages brought stays
+  }
+}
+
 TEST_F(ContactStatusTest, RefusalAndTimeOutReachTheWaiters) {
   m_core.fake().refuse(6, 0, 5, u"忙"_s);
   auto refused = RecordingSink::create();

@@ -211,8 +211,7 @@ void CStkExpertMgr::endFetch(LONG code, IBaseData* data) {
     Log(3, kTag, u"FetchStkExperList成功!"_s);
   else
     Log(2, kTag, u"FetchStkExperList失败,错误信息：%1。"_s.arg(ReadStr(data, u"@CallbackResult_strFailPrompt")));
-  m_waiters.Fire(code, data);
-  m_waiters.Reset();
+  m_waiters.Complete(code, data);
 }
 
 void CStkExpertMgr::OnTimer(UINT id) {

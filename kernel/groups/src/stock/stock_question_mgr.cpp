@@ -72,8 +72,7 @@ void Unhandled() { Log(2, u"DORASSERT", u"Unhandled Case!"_s); }
 
 // Calls every waiter with the outcome, then empties the list.
 void Finish(CCallbackSinkList& waiters, LONG code, IBaseData* data) {
-  waiters.Fire(code, data);
-  waiters.Reset();
+  waiters.Complete(code, data);
 }
 
 // Hands a system message for the message agent to the data route centre's "system" route.

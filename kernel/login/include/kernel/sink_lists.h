@@ -22,14 +22,13 @@ class CCallbackSinkList {
   void Add(ISinkHelper* sink);
   // Drops one sink without calling it (its caller withdrew it).
   void Remove(ISinkHelper* sink);
-  // Calls every sink, in the order added, on a snapshot; the list stays as it is.
-  void Fire(LONG code, IBaseData* data);
-  // Releases every sink without calling it and clears the busy mark; used after Fire.
+  // Ends the request: takes the sinks out and clears the busy mark, then calls each in the
+  // order added. A sink that asks again from its call-back starts the next request.
+  void Complete(LONG code, IBaseData* data);
+  // Releases every sink without calling it and clears the busy mark.
   void Reset();
   // Tells every sink -6, then resets: the request was given up before its answer.
   void Cancel();
-  // Replaces the contents and the busy mark with another list's.
-  void CopyFrom(const CCallbackSinkList& other);
   bool IsBusy() const { return m_busy; }
   std::size_t Count() const { return m_sinks.size(); }
 
@@ -51,10 +50,10 @@ class CKeyedSinkMap {
   int CountPending(DWORD key) const { return IsPending(key) ? 1 : 0; }
   // Marks the key pending and keeps a non-null sink once in the key's list.
   void AddSink(DWORD key, IKeyedSinkBase* sink);
-  // Calls the key's sinks on a snapshot; neither the lists nor the pending set change.
-  void FireSinks(LONG code, DWORD key, IBaseData* data);
-  // Releases the key's sinks without calling them and ends its pending mark; used after
-  // FireSinks.
+  // Ends the key's request: takes its sinks out and ends its pending mark, then calls each in
+  // the order added. A sink that asks again from its call-back starts the next request.
+  void CompleteKey(LONG code, DWORD key, IBaseData* data);
+  // Releases the key's sinks without calling them and ends its pending mark.
   void RemoveKey(DWORD key);
   // Ends the pending mark only; the sinks stay. The number of keys removed (0 or 1).
   int ErasePending(DWORD key);
@@ -65,6 +64,9 @@ class CKeyedSinkMap {
   void Clear();
 
  private:
+  // The key's sinks, out of the map, and the key no longer pending.
+  std::vector<ComPtr<IKeyedSinkBase>> TakeKey(DWORD key);
+
   std::map<DWORD, std::vector<ComPtr<IKeyedSinkBase>>> m_sinks;
   std::set<DWORD> m_pending;
 };

@@ -251,8 +251,7 @@ void CAccountList::finishBuddies(LONG code, IBaseData* data) {
       if (const auto miniBlog = FindService<IMiniBlog2Mgr>(m_services)) (void)miniBlog->FetchCurrentMB(uins.get(), nullptr);
     }
   }
-  m_buddySinks.Fire(code, data);
-  m_buddySinks.Reset();
+  m_buddySinks.Complete(code, data);
   announce<IIMListUpdateSink>([](IIMListUpdateSink* sink) { sink->OnListUpdateEnd(AccountListKind::kBuddies); });
   log(u"帐号列表", u"更新帐号列表动作结束 结果：[%1]"_s.arg(code == CallbackResult::Success ? u"成功"_s : u"失败"_s));
 }
@@ -382,8 +381,7 @@ HRESULT CAccountList::onGroupReply(IBaseData* reply) {
 }
 
 void CAccountList::finishGroups(LONG code, IBaseData* data) {
-  m_groupSinks.Fire(code, data);
-  m_groupSinks.Reset();
+  m_groupSinks.Complete(code, data);
   announce<IIMListUpdateSink>([](IIMListUpdateSink* sink) { sink->OnListUpdateEnd(AccountListKind::kGroups); });
   CSReply::LogCallbackResult(code, u"ALLog", u"拉群列表"_s, data);
 }
@@ -430,8 +428,7 @@ HRESULT CAccountList::onDiscussReply(IBaseData* reply) {
 }
 
 void CAccountList::finishDiscussions(LONG code, IBaseData* data) {
-  m_discussSinks.Fire(code, data);
-  m_discussSinks.Reset();
+  m_discussSinks.Complete(code, data);
   announce<IIMListUpdateSink>([](IIMListUpdateSink* sink) { sink->OnListUpdateEnd(AccountListKind::kDiscussions); });
   CSReply::LogCallbackResult(code, u"ALLog", u"拉讨论组列表"_s, data);
 }

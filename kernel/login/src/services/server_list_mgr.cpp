@@ -165,8 +165,7 @@ HRESULT CServerListMgr::onTimeOut(IBaseData* request) {
 
 void CServerListMgr::finish(LONG code, BYTE type, IBaseData* data) {
   CSReply::LogCallbackResult(code, u"CCCSNPLog", u"取均衡\t0x%1\t"_s.arg(type, 0, 16), data);
-  m_requests.FireSinks(code, type, nullptr);
-  m_requests.RemoveKey(type);
+  m_requests.CompleteKey(code, type, nullptr);
   m_connections.erase(type);
 }
 
@@ -268,8 +267,7 @@ void CMiscSvrListMgr::finish(LONG code, IBaseData* data, IBaseData* request) {
     logMisc(3, u"Callback_GetMiscSvrList succeed(cType:%1,%2)"_s.arg(type).arg(code));
   else
     logMisc(2, u"Callback_GetMiscSvrList failed(cType:%1,%2)"_s.arg(type).arg(code));
-  m_requests.FireSinks(code, type, data);
-  m_requests.RemoveKey(type);
+  m_requests.CompleteKey(code, type, data);
   m_processors.erase(type);
 }
 

@@ -215,8 +215,7 @@ void CServiceTicketMgr::finish(LONG code, IBaseData* data) {
   BOOL refresh = 1;
   if (FAILED(data->GetBool(u"cookie", &refresh))) refresh = 1;
   CKeyedSinkMap& waiting = refresh ? m_refreshes : m_fetches;
-  waiting.FireSinks(code, type, data);
-  waiting.RemoveKey(type);
+  waiting.CompleteKey(code, type, data);
   if (refresh && type <= kMaxTicketType) {
     (void)Timer::KillTimer(m_timerSink.get(), UINT(type) + 1);
     (void)Timer::SetTimer(TicketRefreshPeriodMs(interval), m_timerSink.get(), UINT(type) + 1);

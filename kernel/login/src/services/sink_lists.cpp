@@ -24,10 +24,12 @@ void CCallbackSinkList::Add(ISinkHelper* sink) {
 
 void CCallbackSinkList::Remove(ISinkHelper* sink) { eraseSink(m_sinks, sink); }
 
-void CCallbackSinkList::Fire(LONG code, IBaseData* data) {
-  // The snapshot keeps each sink alive through its call and lets it change the list.
-  const std::vector<ComPtr<ISinkHelper>> snapshot = m_sinks;
-  for (const ComPtr<ISinkHelper>& sink : snapshot) (void)sink->OnResult(code, data);
+void CCallbackSinkList::Complete(LONG code, IBaseData* data) {
+  // Taken out first: the taken references keep each sink alive through its call.
+  std::vector<ComPtr<ISinkHelper>> waiting;
+  waiting.swap(m_sinks);
+  m_busy = false;
+  for (const ComPtr<ISinkHelper>& sink : waiting) (void)sink->OnResult(code, data);
 }
 
 void CCallbackSinkList::Reset() {
@@ -36,18 +38,7 @@ void CCallbackSinkList::Reset() {
   m_busy = false;
 }
 
-void CCallbackSinkList::Cancel() {
-  std::vector<ComPtr<ISinkHelper>> waiting;
-  waiting.swap(m_sinks);
-  m_busy = false;
-  for (const ComPtr<ISinkHelper>& sink : waiting) (void)sink->OnResult(CallbackResult::Cancelled, nullptr);
-}
-
-void CCallbackSinkList::CopyFrom(const CCallbackSinkList& other) {
-  if (&other == this) return;
-  m_sinks = other.m_sinks;
-  m_busy = other.m_busy;
-}
+void CCallbackSinkList::Cancel() { Complete(CallbackResult::Cancelled, nullptr); }
 
 CKeyedSinkMap::CKeyedSinkMap() = default;
 
@@ -60,21 +51,21 @@ void CKeyedSinkMap::AddSink(DWORD key, IKeyedSinkBase* sink) {
   if (!contains(list, sink)) list.emplace_back(sink);
 }
 
-void CKeyedSinkMap::FireSinks(LONG code, DWORD key, IBaseData* data) {
-  const auto it = m_sinks.find(key);
-  if (it == m_sinks.end()) return;
-  const std::vector<ComPtr<IKeyedSinkBase>> snapshot = it->second;
-  for (const ComPtr<IKeyedSinkBase>& sink : snapshot) (void)sink->OnResult(code, key, data);
-}
-
-void CKeyedSinkMap::RemoveKey(DWORD key) {
-  std::vector<ComPtr<IKeyedSinkBase>> released;
+std::vector<ComPtr<IKeyedSinkBase>> CKeyedSinkMap::TakeKey(DWORD key) {
+  std::vector<ComPtr<IKeyedSinkBase>> taken;
   if (const auto it = m_sinks.find(key); it != m_sinks.end()) {
-    released.swap(it->second);
+    taken.swap(it->second);
     m_sinks.erase(it);
   }
   m_pending.erase(key);
+  return taken;
 }
+
+void CKeyedSinkMap::CompleteKey(LONG code, DWORD key, IBaseData* data) {
+  for (const ComPtr<IKeyedSinkBase>& sink : TakeKey(key)) (void)sink->OnResult(code, key, data);
+}
+
+void CKeyedSinkMap::RemoveKey(DWORD key) { (void)TakeKey(key); }
 
 int CKeyedSinkMap::ErasePending(DWORD key) { return int(m_pending.erase(key)); }
 

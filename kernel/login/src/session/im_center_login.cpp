@@ -120,8 +120,7 @@ HRESULT CIMCenter::CancelLogin() {
   m_detector.Cancel();
   m_pendingRequest.reset();
   m_spLoginProcessor.reset();
-  m_loginSinks.Fire(CallbackResult::Cancelled, nullptr);
-  m_loginSinks.Reset();
+  m_loginSinks.Complete(CallbackResult::Cancelled, nullptr);
   ForEachEventSink<IIMLoginEventSink>([](IIMLoginEventSink* s) { (void)s->OnLoginEnd(); });
   return S_OK;
 }
@@ -521,8 +520,7 @@ void CIMCenter::Succeed() {
   }
   m_bLogining = false;
   m_spLoginProcessor.reset();
-  m_loginSinks.Fire(CallbackResult::Success, nullptr);
-  m_loginSinks.Reset();
+  m_loginSinks.Complete(CallbackResult::Success, nullptr);
   const LONG offline = m_bOfflineUse ? 1 : 0;
   const LONG times = m_nLoginSuccTimes;
   ForEachEventSink<IIMLoginEventSink>([&](IIMLoginEventSink* s) { (void)s->OnLoginSucc(offline, times); });
@@ -540,8 +538,7 @@ void CIMCenter::Fail(DWORD code, const QString& text, DWORD serverCode) {
     result->SetDword(u"@CallbackResult_dwRetCode", code);
     if (serverCode != 0xFFFFFF) result->SetDword(u"ServerRetCode", serverCode);
   }
-  m_loginSinks.Fire(CallbackResult::ServerError, result.get());
-  m_loginSinks.Reset();
+  m_loginSinks.Complete(CallbackResult::ServerError, result.get());
   QString detail = text + u"\tAccount: "_s + m_bsAccount_Login + u"\tBalanceSvrIP - "_s + m_strBalanceSvrIP +
                    u":%1\tSessionSvrIPList - "_s.arg(m_wBalanceSvrPort);
   for (const SessionServerRecord& r : m_listSessionSvrIPDump) detail += u"%1:%2 "_s.arg(r.address).arg(r.port);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
 #include "services_core.h"
@@ -80,8 +82,7 @@ class Manager {
     return S_OK;
   }
   void finish(LONG code, DWORD key) {
-    m_requests.FireSinks(code, key, nullptr);
-    m_requests.RemoveKey(key);
+    m_requests.CompleteKey(code, key, nullptr);
   }
 
   ComPtr<ICSSender> m_sender;
@@ -175,8 +176,7 @@ TEST(SinkLists, CallbackListFiresInOrderOnceAndCancelOnDestruction) {
     list.Add(a.get());
     list.Add(a.get());
     list.Add(b.get());
-    list.Fire(CallbackResult::Success, nullptr);
-    list.Reset();
+    list.Complete(CallbackResult::Success, nullptr);
     EXPECT_FALSE(list.IsBusy());
     list.Add(b.get());
   }
@@ -189,8 +189,6 @@ TEST(SinkLists, KeyedMapPendingMarksAndRemovals) {
   CKeyedSinkMap map;
   map.AddSink(1, nullptr);
   EXPECT_TRUE(map.IsPending(1));
-  map.FireSinks(CallbackResult::Success, 1, nullptr);  // nobody listed
-  EXPECT_TRUE(map.IsPending(1));
   map.AddSink(1, static_cast<IKeyedCallbackSink*>(a.get()));
   map.AddSink(2, static_cast<IKeyedCallbackSink*>(a.get()));
   map.RemoveSinkEverywhere(static_cast<IKeyedCallbackSink*>(a.get()));
@@ -201,6 +199,56 @@ TEST(SinkLists, KeyedMapPendingMarksAndRemovals) {
   EXPECT_FALSE(map.IsPending(1));
   EXPECT_TRUE(a->codes.empty());
   EXPECT_EQ(a->refCount(), 1u);
+}
+
+// A waiter that asks again from inside its call-back, as a caller refreshing on an answer does.
+class AskingAgain final : public ComObject<AskingAgain, SingleThreadCount, ISinkHelper, IKeyedCallbackSink> {
+ public:
+  std::function<void()> again;
+  std::vector<LONG> codes;
+  HRESULT OnResult(LONG code, IBaseData*) override { return heard(code); }
+  HRESULT OnResult(LONG code, DWORD, IBaseData*) override { return heard(code); }
+
+ private:
+  HRESULT heard(LONG code) {
+    codes.push_back(code);
+    if (codes.size() == 1 && again) again();
+    return S_OK;
+  }
+};
+
+TEST(SinkLists, AWaiterThatAsksAgainFromItsCallBackWaitsForTheNextAnswer) {
+  const auto other = CountingSink::create();
+  {
+    CCallbackSinkList list;
+    const auto asking = AskingAgain::create();
+    asking->again = [&] {
+      EXPECT_FALSE(list.IsBusy());  // a new request starts
+      list.Add(asking.get());
+    };
+    list.Add(asking.get());
+    list.Add(other.get());
+    list.Complete(CallbackResult::Success, nullptr);
+    EXPECT_TRUE(list.IsBusy());
+    EXPECT_EQ(other->codes, std::vector<LONG>{CallbackResult::Success});
+    list.Complete(CallbackResult::TimeOut, nullptr);
+    EXPECT_EQ(asking->codes, (std::vector<LONG>{CallbackResult::Success, CallbackResult::TimeOut}));
+  }
+  {
+    CKeyedSinkMap map;
+    const auto asking = AskingAgain::create();
+    asking->again = [&] {
+      EXPECT_FALSE(map.IsPending(4));
+      map.AddSink(4, static_cast<IKeyedCallbackSink*>(asking.get()));
+    };
+    map.AddSink(4, static_cast<IKeyedCallbackSink*>(asking.get()));
+    map.AddSink(4, static_cast<IKeyedCallbackSink*>(other.get()));
+    map.CompleteKey(CallbackResult::Success, 4, nullptr);
+    EXPECT_TRUE(map.IsPending(4));
+    map.CompleteKey(CallbackResult::Failed, 4, nullptr);
+    EXPECT_EQ(asking->codes, (std::vector<LONG>{CallbackResult::Success, CallbackResult::Failed}));
+    EXPECT_EQ(other->codes, (std::vector<LONG>{CallbackResult::Success, CallbackResult::Success}));
+  }
 }
 
 }  // namespace

@@ -146,8 +146,7 @@ HRESULT CMsgStorage::Search(BSTR textArg, BSTR aspectArg, IBaseArray* keys, DWOR
   if (text.isEmpty() || m_searchSinks.IsBusy()) return E_FAIL;
   m_searchSinks.Add(sink);
   const auto finish = [&](LONG code, IBaseData* data) {
-    m_searchSinks.Fire(code, data);
-    m_searchSinks.Reset();
+    m_searchSinks.Complete(code, data);
     return S_OK;
   };
   ComPtr<IBaseData> result;

@@ -265,8 +265,7 @@ void CCustomGroupHeadEx::onFetchDone(LONG code, DWORD group, const QString& file
     if (code != CallbackResult::Success && !file.isEmpty()) (void)StorageBase::File::DeleteFileW(file);
     assertLog(u"拉取：%1失败了！"_s.arg(group));
   }
-  m_waiting.FireSinks(stored ? CallbackResult::Success : CallbackResult::Failed, group, nullptr);
-  m_waiting.RemoveKey(group);
+  m_waiting.CompleteKey(stored ? CallbackResult::Success : CallbackResult::Failed, group, nullptr);
 }
 
 void CCustomGroupHeadEx::onFetchManyDone(LONG code, DWORD group, const QString& file) {
@@ -294,8 +293,7 @@ void CCustomGroupHeadEx::onFetchManyDone(LONG code, DWORD group, const QString& 
 }
 
 void CCustomGroupHeadEx::endRequest(DWORD request, LONG code) {
-  m_requestSinks.FireSinks(code, request, nullptr);
-  m_requestSinks.RemoveKey(request);
+  m_requestSinks.CompleteKey(code, request, nullptr);
   m_requests.erase(request);
 }
 

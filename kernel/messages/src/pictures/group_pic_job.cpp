@@ -225,7 +225,8 @@ void GroupPicJob::Connect() {
     return;
   }
   DropConnector();
-  if (!Network::CreateConnectTCP(1, &m_connector) || !m_connector) {
+  // The user's proxy settings hold here as for the chat connection.
+  if (!Network::CreateConnectTCP(0, &m_connector) || !m_connector) {
     m_connector = nullptr;
     Log(2, CookieText() + u" CreateConnectTCP,Job Over,Fail"_s);
     OnJobEnd(GroupPicEnd::kConnection, QString());

@@ -6,10 +6,12 @@
 #include <QFile>
 
 #include "pictures/group_pic_center.h"
+#include "network/net_env.h"
 #include "network/net_helper.h"
 #include "pictures_core.h"
 #include "testing/event_loop.h"
 #include "testing/filesrv/fake_file_server.h"
+#include "testing/net/fake_socks5_proxy.h"
 
 namespace pictures_test {
 namespace {
@@ -168,6 +170,24 @@ TEST_F(GroupPicTransferTest, FallsBackToTheNextServerWhenOneCannotBeReached) {
   ASSERT_TRUE(waitFor(cookie));
   ASSERT_TRUE(sinks->find(cookie)->success);
   EXPECT_EQ(server.file(sinks->find(cookie)->fileId), bytes);
+}
+
+TEST_F(GroupPicTransferTest, ConnectsThroughTheUsersProxy) {
+  testing_net::FakeSocks5Proxy proxy;
+  ASSERT_TRUE(proxy.listen());
+  ComPtr<IBaseData> settings;
+  ASSERT_TRUE(BaseData::CreateData(settings.put()));
+  settings->SetByte(u"cProxy_Type", PROXY_TYPE_SOCKS5);
+  settings->SetStr(u"strProxy_Addr", u"127.0.0.1");
+  settings->SetWord(u"wProxy_Port", proxy.port());
+  const auto env = core.service<INetworkEnv>();
+  ASSERT_TRUE(env);
+  ASSERT_EQ(env->SetProxySettings(settings.get()), S_OK);
+
+  (void)upload(core.write(u"proxied.jpg"_s, pictureBytes(10)));
+  ASSERT_TRUE(testing_support::runUntil([&] { return !proxy.requests().empty(); }));
+  EXPECT_EQ(proxy.requests()[0].port, server.port());
+  EXPECT_EQ(server.requests(grouppic::kSubPostFile).size(), 0u);  // never reached directly
 }
 
 TEST_F(GroupPicTransferTest, NoServerAtAllEndsWith200) {

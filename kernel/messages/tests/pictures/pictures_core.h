@@ -1,6 +1,7 @@
 // A platform core for the picture tests: Kernel's picture transfer center and one-to-one
-// picture transfer, the stand-in ticket, server-list and session services, and the stand-in
-// IM centre for the own Uin, with files in a temporary folder.
+// picture transfer, the stand-in ticket, server-list and session services, the stand-in IM
+// centre for the own Uin and the network environment (no proxy unless a test sets one), with
+// files in a temporary folder.
 #pragma once
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "kernel/messages/group_pictures.h"
 #include "kernel/server_list.h"
 #include "kernel/service_ticket.h"
+#include "network/net_env.h"
 #include "shared/base_data.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
@@ -84,6 +86,7 @@ class PicturesCore {
         {u"DiscussSessions"_s, testing_filesrv::CLSID_FakeDiscussSessionMgr, fakes,
          {"{79080D20-202E-43AA-904F-12C848044613}"_guid}},
         {u"PicCenter"_s, CLSID_CGroupPicTransferCenter, u"libKernel.so"_s, {uuidof<IGroupPicTransferCenter>()}},
+        {u"NetworkEnv"_s, CLSID_CNetworkEnv, u"libNetWork.so"_s, {uuidof<INetworkEnv>()}},
     };
     int n = 0;
     for (const auto& [clsid, iid] : kernelServices)

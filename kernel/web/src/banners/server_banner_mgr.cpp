@@ -314,8 +314,7 @@ HRESULT CServerBannerMgr::OnTimer(UINT id) {
 }
 
 void CServerBannerMgr::Finish(LONG code, IBaseData* data) {
-  m_waiters.Fire(code, data);
-  m_waiters.Reset();
+  m_waiters.Complete(code, data);
 }
 
 void CServerBannerMgr::Announce(DWORD id, LONG kind, IBaseData* record) {

@@ -52,7 +52,7 @@ HRESULT CGiftMgr::HttpDownXmlFile() {
 
 void CGiftMgr::FinishCatalogue(LONG code) {
   m_catalogueDownloading = false;
-  Fire(m_giftInfoWaiters, code, nullptr);
+  m_giftInfoWaiters.Complete(code, nullptr);
 }
 
 void CGiftMgr::OnCatalogueDownloaded(LONG code, DWORD key, IBaseData* result) {
@@ -72,8 +72,20 @@ void CGiftMgr::OnCatalogueDownloaded(LONG code, DWORD key, IBaseData* result) {
     FinishCatalogue(CallbackResult::Failed);
     return;
   }
-  // An invalid catalogue or a batch that cannot start ends the refresh as a failure.
-  if (!LoadCatalogue(result) || FAILED(StartPictureBatch(PicturesToDownload()))) {
+  switch (LoadCatalogue(result)) {
+    case Catalogue::kInvalid:
+      FinishCatalogue(CallbackResult::Failed);
+      return;
+    case Catalogue::kNoGifts:
+      // Naming no gift is no reason to drop the stored ones: they, their pictures and the
+      // stored version stay as they are.
+      FinishCatalogue(CallbackResult::Success);
+      return;
+    case Catalogue::kGifts:
+      break;
+  }
+  // A batch that cannot start ends the refresh as a failure.
+  if (FAILED(StartPictureBatch(PicturesToDownload()))) {
     FinishCatalogue(CallbackResult::Failed);
     return;
   }
@@ -81,10 +93,10 @@ void CGiftMgr::OnCatalogueDownloaded(LONG code, DWORD key, IBaseData* result) {
   m_catalogueDownloading = false;
 }
 
-bool CGiftMgr::LoadCatalogue(IBaseData* result) {
+CGiftMgr::Catalogue CGiftMgr::LoadCatalogue(IBaseData* result) {
   const QString file = GiftPaths::DownloadedFile(result);
-  if (file.isEmpty()) return false;
-  bool valid = false;
+  if (file.isEmpty()) return Catalogue::kInvalid;
+  Catalogue content = Catalogue::kInvalid;
   const ComPtr<IBaseData> document = contacts::NewData();
   QString root;
   if (!document || !BaseData::LoadXmlFile(file, &root, document.get())) {
@@ -92,7 +104,7 @@ bool CGiftMgr::LoadCatalogue(IBaseData* result) {
   } else if (root != u"gifts-config"_s) {
     GiftTexts::Log(u"GiftLog", {u"xml文件格式错误，没有gifts-config项"_s});
   } else {
-    valid = true;
+    content = Catalogue::kNoGifts;
     ComPtr<IBaseArray> gifts;
     UINT count = 0;
     if (FAILED(document->GetArray(u"gift", gifts.put())) || !gifts || FAILED(gifts->GetCount(&count))) {
@@ -108,6 +120,7 @@ bool CGiftMgr::LoadCatalogue(IBaseData* result) {
         const DWORD id = contacts::ReadStr(item.get(), u"id").toUInt(&ok);
         if (ok) m_new[id] = item;
       }
+      if (!m_new.empty()) content = Catalogue::kGifts;
     }
   }
   QFile downloaded(file);
@@ -116,7 +129,7 @@ bool CGiftMgr::LoadCatalogue(IBaseData* result) {
     downloaded.close();
   }
   QFile::remove(file);
-  return valid;
+  return content;
 }
 
 }  // namespace gifts

@@ -81,12 +81,6 @@ HRESULT CGiftMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** 
   return S_OK;
 }
 
-void CGiftMgr::Fire(CCallbackSinkList& waiters, LONG code, IBaseData* data) {
-  if (!waiters.IsBusy()) return;
-  waiters.Fire(code, data);
-  waiters.Reset();
-}
-
 // ---- present and balance -------------------------------------------------------------------
 
 HRESULT CGiftMgr::PresentGifts(DWORD dwGroupId, DWORD dwRoomId, DWORD dwToUin, DWORD dwGiftId, WORD wGiftCount,
@@ -188,7 +182,7 @@ void CGiftMgr::UpdateZVMoney_OnRecvReply(IBaseData* reply, IBaseData*) {
   GiftTexts::Log(u"GiftLog", {u"UpdateZVMoney_OnRecvReply拉取Zorvik币的应答"_s, u"{"_s,
                               GiftTexts::HexLine(u"dwRetCode", retCode), GiftTexts::TextLine(u"strRetMsg", retText),
                               GiftTexts::NumberLine(u"dwZVMoney", ReadDword(reply, u"dwZVMoney", 0)), u"}"_s});
-  Fire(m_balanceWaiters, code, result.get());
+  m_balanceWaiters.Complete(code, result.get());
 }
 
 void CGiftMgr::PresentGifts_OnRecvReply(IBaseData* reply, IBaseData* request) {
@@ -219,20 +213,20 @@ void CGiftMgr::PresentGifts_OnRecvReply(IBaseData* reply, IBaseData* request) {
                   GiftTexts::NumberLine(u"wGiftCount", ReadWord(request, u"wGiftCount", 0)),
                   GiftTexts::NumberLine(u"dwZVMoney", ReadDword(result.get(), u"dwZVMoney", 0)),
                   GiftTexts::UinLine(u"dwToUin", to, ContactUtil::GetContactName(to)), u"}"_s});
-  Fire(m_presentWaiters, code, result.get());
+  m_presentWaiters.Complete(code, result.get());
 }
 
 void CGiftMgr::UpdateZVMoney_OnTimeOut(IBaseData* request) {
   const QString text = u"拉取Zorvik币UpdateZVMoney_OnTimeOut超时，服务器无响应"_s;
   request->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(text));
   GiftTexts::Log(u"GiftLog", {text});
-  Fire(m_balanceWaiters, CallbackResult::TimeOut, request);
+  m_balanceWaiters.Complete(CallbackResult::TimeOut, request);
 }
 
 void CGiftMgr::PresentGifts_OnTimeOut(IBaseData* request) {
   if (m_presentWaiters.IsBusy()) {
     request->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(u"赠送礼物超时，服务器无响应"_s));
-    Fire(m_presentWaiters, CallbackResult::TimeOut, request);
+    m_presentWaiters.Complete(CallbackResult::TimeOut, request);
   }
   const DWORD to = ReadDword(request, u"dwToUin", 0);
   GiftTexts::Log(u"GiftLog", {u"PresentGifts_OnTimeOut赠送礼物超时"_s, u"{"_s,

@@ -74,13 +74,13 @@ class CGiftMgr final : public contacts::CComponentObject<CGiftMgr, IGiftMgr, Dis
   void OnDeferredNotice(LONG code, IBaseData* result);
   HRESULT RequestPageUrl(BYTE type, DWORD group, IKeyedSinkBase* sink);
   HRESULT CopyPageUrl(BYTE type, QString* out) const;
-  static void Fire(CCallbackSinkList& waiters, LONG code, IBaseData* data);
 
   // Catalogue download: up to three tries, then the file is checked and kept.
   HRESULT HttpDownXmlFile();
   void OnCatalogueDownloaded(LONG code, DWORD key, IBaseData* result);
-  // Reads the downloaded catalogue into the new table; false when it is not a valid one.
-  bool LoadCatalogue(IBaseData* result);
+  enum class Catalogue { kInvalid, kNoGifts, kGifts };
+  // Reads the downloaded catalogue into the new table.
+  Catalogue LoadCatalogue(IBaseData* result);
   void FinishCatalogue(LONG code);
 
   // Picture batch: the pictures of new and changed gifts, one download at a time, each tried

@@ -123,8 +123,7 @@ void CGiftMgr::DoUpdateGiftNetUrl_OnRecvReply(IBaseData* reply, IBaseData* reque
                               u"btGiftNetType=%1 (1:礼物盒子 2:赠收详情 3:充值 4:提现)\r\n"_s.arg(type),
                               GiftTexts::TextLine(u"bsGiftNetUrl", url), u"}"_s});
   if (!m_pageWaiters.IsPending(type)) return;
-  m_pageWaiters.FireSinks(code, type, result.get());
-  m_pageWaiters.RemoveKey(type);
+  m_pageWaiters.CompleteKey(code, type, result.get());
 }
 
 void CGiftMgr::GiftNetUrl_OnTimeOut(IBaseData* request) {
@@ -133,8 +132,7 @@ void CGiftMgr::GiftNetUrl_OnTimeOut(IBaseData* request) {
   const QString text = u"更新礼物网页url超时（btGiftNetType=%1）"_s.arg(type);
   request->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(text));
   GiftTexts::Log(u"GiftLog", {text});
-  m_pageWaiters.FireSinks(CallbackResult::TimeOut, type, request);
-  m_pageWaiters.RemoveKey(type);
+  m_pageWaiters.CompleteKey(CallbackResult::TimeOut, type, request);
 }
 
 // ---- catalogue address ---------------------------------------------------------------------
@@ -148,7 +146,9 @@ HRESULT CGiftMgr::UpdateGiftsInfo(ISinkHelper* sink, BOOL bForce) {
   GiftTexts::Log(u"GiftLog", {u"%1拉取礼物信息开始"_s.arg(bForce ? u"强制"_s : QString())});
   if (bForce) m_currentVersion = 0;
   const HRESULT hr = UpdateGiftConfigFileUrl(m_currentVersion, nullptr);
-  if (hr == S_OK || hr == S_FALSE) m_giftInfoWaiters.Add(sink);
+  // S_FALSE is also the sender's refusal: only a request in flight will answer the sink.
+  if (hr != S_OK && !(hr == S_FALSE && m_addressWaiters.IsBusy())) return FAILED(hr) ? hr : E_FAIL;
+  m_giftInfoWaiters.Add(sink);
   return hr;
 }
 
@@ -190,7 +190,7 @@ void CGiftMgr::UpdateGiftConfigFileUrl_OnRecvReply(IBaseData* reply, IBaseData*)
                               GiftTexts::NumberLine(u"btNeedGetFlag", needGet),
                               GiftTexts::NumberLine(u"dwConfigFileVer", version),
                               GiftTexts::TextLine(u"bsConfigFileUrl", url), u"}"_s});
-  Fire(m_addressWaiters, code, result.get());
+  m_addressWaiters.Complete(code, result.get());
   LONG outcome = CallbackResult::Failed;
   if (retCode == 0) {
     m_newVersion = version;
@@ -205,15 +205,15 @@ void CGiftMgr::UpdateGiftConfigFileUrl_OnRecvReply(IBaseData* reply, IBaseData*)
       outcome = CallbackResult::Failed;
     }
   }
-  Fire(m_giftInfoWaiters, outcome, nullptr);
+  m_giftInfoWaiters.Complete(outcome, nullptr);
 }
 
 void CGiftMgr::UpdateGiftConfigFileUrl_OnTimeOut(IBaseData* request) {
   const QString text = u"拉取礼物的配置文件Url地址超时"_s;
   GiftTexts::Log(u"GiftLog", {text});
   request->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(text));
-  Fire(m_addressWaiters, CallbackResult::TimeOut, request);
-  Fire(m_giftInfoWaiters, CallbackResult::TimeOut, request);
+  m_addressWaiters.Complete(CallbackResult::TimeOut, request);
+  m_giftInfoWaiters.Complete(CallbackResult::TimeOut, request);
 }
 
 // ---- gift records --------------------------------------------------------------------------

@@ -62,7 +62,7 @@ HRESULT CGiftMgr::StartPictureBatch(const std::vector<DWORD>& ids) {
   if (ids.empty()) {
     // Nothing to fetch: the catalogue is current at once (its version, its removals).
     ApplyCatalogue();
-    Fire(m_giftInfoWaiters, CallbackResult::Success, nullptr);
+    m_giftInfoWaiters.Complete(CallbackResult::Success, nullptr);
     return S_OK;
   }
   m_pictureQueue.assign(ids.begin(), ids.end());
@@ -74,7 +74,7 @@ HRESULT CGiftMgr::StartPictureBatch(const std::vector<DWORD>& ids) {
 
 void CGiftMgr::FinishPictureBatch(LONG code) {
   m_pictureBatchPending = false;
-  Fire(m_giftInfoWaiters, code, nullptr);
+  m_giftInfoWaiters.Complete(code, nullptr);
 }
 
 void CGiftMgr::OnPictureDownloaded(LONG code, DWORD id, IBaseData* result) {

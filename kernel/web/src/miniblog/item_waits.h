@@ -26,14 +26,15 @@ class CItemWaits {
       if (known.get() == sink) return;
     sinks.emplace_back(sink);
   }
-  // Calls the id's call-backs on a snapshot with (code, low half, high half, result).
-  void Fire(LONG code, INT64 id, IBaseData* result) {
+  // Ends the id's request: takes its call-backs out (the id is no longer pending), then calls
+  // each with (code, low half, high half, result). One that asks again starts a new request.
+  void Complete(LONG code, INT64 id, IBaseData* result) {
     const auto found = m_sinks.find(id);
     if (found == m_sinks.end()) return;
-    const std::vector<ComPtr<IMiniBlogItemSink>> snapshot = found->second;
-    for (const auto& sink : snapshot) (void)sink->OnResult(code, DWORD(UINT64(id)), DWORD(UINT64(id) >> 32), result);
+    const std::vector<ComPtr<IMiniBlogItemSink>> waiting = std::move(found->second);
+    m_sinks.erase(found);
+    for (const auto& sink : waiting) (void)sink->OnResult(code, DWORD(UINT64(id)), DWORD(UINT64(id) >> 32), result);
   }
-  void RemoveKey(INT64 id) { m_sinks.erase(id); }
   // Tells every call-back -6 ("cancelled") with its id and releases them all.
   void Cancel() {
     std::map<INT64, std::vector<ComPtr<IMiniBlogItemSink>>> waiting;

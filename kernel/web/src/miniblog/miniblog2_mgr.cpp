@@ -172,8 +172,7 @@ HRESULT CMiniBlog2Mgr::finishFetch(LONG code, IBaseData* result) {
     Log(contacts::InfoLog::kDetail, u"FetchCurrentMB成功!"_s);
   else
     Log(contacts::InfoLog::kNormal, u"FetchCurrentMB失败,错误信息：%1。"_s.arg(contacts::ReadStr(result, kPromptName)));
-  m_fetchWaits.FireSinks(code, cookie, result);
-  m_fetchWaits.Clear();
+  m_fetchWaits.CompleteKey(code, cookie, result);
   return S_OK;
 }
 

@@ -141,8 +141,7 @@ void CMiniBlogMgr::onFellowPage(FellowUpdate& update, IBaseData* reply, IBaseDat
 
 void CMiniBlogMgr::endFellows(FellowUpdate& update, LONG code, IBaseData* result) {
   update.entries.clear();
-  update.waits.Fire(code, result);
-  update.waits.Reset();
+  update.waits.Complete(code, result);
   if (code == kTimedOut)
     Log(QString::fromUtf16(update.label) + u"超时。"_s);
   else
@@ -222,8 +221,7 @@ void CMiniBlogMgr::onFollowReply(IBaseData* reply, IBaseData* request) {
 void CMiniBlogMgr::finishKeyed(CKeyedSinkMap& waits, IBaseData* request, LONG code, IBaseData* result,
                                const QString& label) {
   const DWORD uin = FirstArgument(request);
-  waits.FireSinks(code, uin, result);
-  waits.RemoveKey(uin);
+  waits.CompleteKey(code, uin, result);
   CSReply::LogCallbackResult(code, kTag, label, result);
 }
 

@@ -214,8 +214,7 @@ void CMiniBlogMgr::endUpdate(ListUpdate& update, LONG code, IBaseData* result) {
   if (code == kSuccess)
     ToSinks(
         [&](IMiniBlogEvt* sink) { (void)(&update == &m_own ? sink->OnMyMBListEvt(0) : sink->OnFellowMBListEvt(0)); });
-  update.waits.Fire(code, result);
-  update.waits.Reset();
+  update.waits.Complete(code, result);
   CSReply::LogCallbackResult(code, kTag, QString::fromUtf16(update.label), result);
 }
 
@@ -306,8 +305,7 @@ void CMiniBlogMgr::onItemReply(IBaseData* reply, IBaseData* request) {
 void CMiniBlogMgr::finishItem(IBaseData* request, LONG code, IBaseData* result) {
   INT64 id = 0;
   if (FAILED(request->GetInt64(u"MBId", &id))) return;
-  m_itemWaits.Fire(code, id, result);
-  m_itemWaits.RemoveKey(id);
+  m_itemWaits.Complete(code, id, result);
   const WORD command = contacts::ReadWord(request, u"wCsCmdNo:", 0);
   const QString label = command == kPostCommand      ? u"发表微博"_s
                         : command == kForwardCommand ? u"转发微博"_s
@@ -353,8 +351,7 @@ HRESULT CMiniBlogMgr::OnTimer(UINT id) {
 }
 
 void CMiniBlogMgr::endTick(LONG code, IBaseData* result) {
-  m_tickWaits.Fire(code, result);
-  m_tickWaits.Reset();
+  m_tickWaits.Complete(code, result);
 }
 
 HRESULT CMiniBlogMgr::UpLastItemInfo(ISinkHelper* cb) {
@@ -381,8 +378,7 @@ void CMiniBlogMgr::onInterval(IBaseData* reply) {
     }
     startTimer();
   }
-  m_intervalWaits.Fire(code, result.get());
-  m_intervalWaits.Reset();
+  m_intervalWaits.Complete(code, result.get());
   CSReply::LogCallbackResult(code, kTag, u"up last item info"_s, result.get());
 }
 
@@ -471,8 +467,7 @@ HRESULT CMiniBlogMgr::OnTimeOut(IBaseData* request) {
         return S_OK;
       }
       if (subCommand == kIntervalSubCommand) {
-        m_intervalWaits.Fire(kTimedOut, nullptr);
-        m_intervalWaits.Reset();
+        m_intervalWaits.Complete(kTimedOut, nullptr);
         CSReply::LogCallbackResult(kTimedOut, kTag, u"up last item info"_s, nullptr);
         return S_OK;
       }

@@ -70,8 +70,7 @@ HRESULT CSpitefulReportMgr::OnTimeOut(IBaseData*) {
 }
 
 void CSpitefulReportMgr::Finish(LONG code, IBaseData* result) {
-  m_waiters.Fire(code, result);
-  m_waiters.Reset();
+  m_waiters.Complete(code, result);
 }
 
 }  // namespace web_notices

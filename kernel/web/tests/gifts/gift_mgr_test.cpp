@@ -39,6 +39,15 @@ QByteArray PageUrl(const QString& url) {
   return out;
 }
 
+// The answer to the catalogue address request: download needed or not, version, address.
+QByteArray CatalogueAddress(bool download, DWORD version, const QString& url) {
+  QByteArray out = FakeScriptedService::Result(0);
+  FakeScriptedService::PutByte(out, download ? 1 : 0);
+  FakeScriptedService::PutDword(out, version);
+  FakeScriptedService::PutText(out, url);
+  return out;
+}
+
 QByteArray PresentNotice(DWORD acceptor, DWORD time) {
   QByteArray out;
   FakeScriptedService::PutDword(out, 20002);  // operator
@@ -237,11 +246,8 @@ TEST_F(GiftMgrTest, PageRequestsSharePerTypeAndReportTheirType) {
 }
 
 TEST_F(GiftMgrTest, CatalogueAddressWithoutDownloadEndsTheRefresh) {
-  QByteArray reply = FakeScriptedService::Result(0);
-  FakeScriptedService::PutByte(reply, 0);
-  FakeScriptedService::PutDword(reply, 12);
-  FakeScriptedService::PutText(reply, u"http://gifts.example/GiftConfig.xml"_s);
-  m_core.fake().queue(kCommand, GiftWire::kConfigUrl, reply);
+  m_core.fake().queue(kCommand, GiftWire::kConfigUrl,
+                      CatalogueAddress(false, 12, u"http://gifts.example/GiftConfig.xml"_s));
   const auto first = Results::create();
   const auto second = Results::create();
   EXPECT_EQ(m_gifts->UpdateGiftsInfo(first->plain(), TRUE), S_OK);
@@ -263,11 +269,7 @@ namespace {
 
 TEST_F(GiftMgrTest, CatalogueRefreshNeverLeavesItsWaitersBusy) {
   // A reply that asks for a download without naming an address ends as a failure.
-  QByteArray reply = FakeScriptedService::Result(0);
-  FakeScriptedService::PutByte(reply, 1);
-  FakeScriptedService::PutDword(reply, 13);
-  FakeScriptedService::PutText(reply, QString());
-  m_core.fake().queue(kCommand, GiftWire::kConfigUrl, reply);
+  m_core.fake().queue(kCommand, GiftWire::kConfigUrl, CatalogueAddress(true, 13, QString()));
   const auto needsDownload = Results::create();
   ASSERT_EQ(m_gifts->UpdateGiftsInfo(needsDownload->plain(), FALSE), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !needsDownload->results.empty(); }));
@@ -284,6 +286,43 @@ TEST_F(GiftMgrTest, CatalogueRefreshNeverLeavesItsWaitersBusy) {
   ASSERT_TRUE(testing_support::runUntil([&] { return !refresh->results.empty() && !address->results.empty(); }));
   EXPECT_EQ(refresh->codes(), std::vector<LONG>{CallbackResult::TimeOut});
   EXPECT_EQ(address->codes(), std::vector<LONG>{CallbackResult::TimeOut});
+
+  // The stopped sender refuses the next refresh: the caller hears it at once and nothing
+  // stays busy, so a refresh once the sender runs again is sent and answered.
+  const auto refused = Results::create();
+  EXPECT_TRUE(FAILED(m_gifts->UpdateGiftsInfo(refused->plain(), TRUE)));
+  m_core.restart();
+  m_core.fake().setSilent(kCommand, GiftWire::kConfigUrl, false);
+  const auto later = Results::create();
+  ASSERT_EQ(m_gifts->UpdateGiftsInfo(later->plain(), FALSE), S_OK);
+  ASSERT_TRUE(testing_support::runUntil([&] { return !later->results.empty(); }));
+  EXPECT_TRUE(refused->results.empty());
+}
+
+// A caller that refreshes again as soon as it hears the outcome of a refresh.
+class RefreshesAgain final : public ComObject<RefreshesAgain, SingleThreadCount, ISinkHelper> {
+ public:
+  explicit RefreshesAgain(IGiftMgr* gifts) : m_gifts(gifts) {}
+  HRESULT OnResult(LONG code, IBaseData*) override {
+    codes.push_back(code);
+    if (codes.size() == 1) again = m_gifts->UpdateGiftsInfo(this, FALSE);
+    return S_OK;
+  }
+  std::vector<LONG> codes;
+  HRESULT again = E_UNEXPECTED;
+
+ private:
+  IGiftMgr* m_gifts;
+};
+
+TEST_F(GiftMgrTest, ARefreshAskedFromACallBackIsSentAndAnswered) {
+  m_core.fake().queue(kCommand, GiftWire::kConfigUrl, CatalogueAddress(false, 12, QString()));
+  const auto caller = RefreshesAgain::create(m_gifts.get());
+  ASSERT_EQ(m_gifts->UpdateGiftsInfo(caller.get(), FALSE), S_OK);
+  ASSERT_TRUE(testing_support::runUntil([&] { return caller->codes.size() == 2; }));
+  EXPECT_EQ(caller->again, S_OK);
+  EXPECT_EQ(caller->codes, (std::vector<LONG>{CallbackResult::Success, CallbackResult::Success}));
+  EXPECT_EQ(m_core.fake().count(kCommand, GiftWire::kConfigUrl), 2);
 }
 
 }  // namespace

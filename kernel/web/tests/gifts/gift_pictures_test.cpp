@@ -154,6 +154,29 @@ TEST(GiftPicturesTest, CatalogueWithoutNewPicturesIsAppliedAtOnce) {
   EXPECT_FALSE(QFileInfo::exists(core.pictureFile(u"six.png"_s)));
 }
 
+TEST(GiftPicturesTest, CatalogueNamingNoGiftKeepsTheStoredOnes) {
+  const QByteArray catalogues[] = {
+      "<gifts-config></gifts-config>",
+      "<gifts-config><gift name=\"no id\" url=\"/x.png\"/></gifts-config>",
+  };
+  for (const QByteArray& catalogue : catalogues) {
+    SCOPED_TRACE(catalogue.toStdString());
+    GiftCore core;
+    ASSERT_TRUE(core.ready());
+    ASSERT_TRUE(core.writeFile(core.pictureFile(u"five.png"_s), Picture(qRgb(1, 2, 3), "PNG")));
+    core.storeGift(5, {{u"ver"_s, u"1"_s}, {u"PicPath"_s, kFolder + u"five.png"_s}});
+    ASSERT_EQ(core.settings()->SetGiftXmlFileVersion(40), S_OK);
+    core.serve("/GiftConfig.xml", catalogue);
+    core.answerCatalogueAddress(true, 41, core.url(u"/GiftConfig.xml"_s));
+
+    EXPECT_EQ(core.refresh(), std::vector<LONG>{CallbackResult::Success});
+    EXPECT_EQ(core.httpRequests(), 1);
+    EXPECT_EQ(core.storedVersion(), 40u);
+    EXPECT_EQ(Str(core.storedGift(5).get(), u"PicPath"), kFolder + u"five.png"_s);
+    EXPECT_TRUE(QFileInfo::exists(core.pictureFile(u"five.png"_s)));
+  }
+}
+
 TEST(GiftPicturesTest, MissingStoredPictureResetsTheVersionAtStart) {
   struct Case {
     const char* name;

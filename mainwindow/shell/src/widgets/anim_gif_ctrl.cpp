@@ -58,7 +58,7 @@ BOOL CAnimGifCtrl::OpenMemory(const QByteArray& data) {
 BOOL CAnimGifCtrl::openGif(const QByteArray& data) {
   m_isGif = TRUE;
   const std::optional<homedeck::gif::Layout> layout = homedeck::gif::Walk(data);
-  if (!layout || layout->frames.empty()) return FALSE;
+  if (!layout || layout->frames.empty() || !withinBounds(*layout)) return FALSE;
   m_width = layout->width;
   m_height = layout->height;
   if (layout->frames.size() == 1) {
@@ -69,17 +69,26 @@ BOOL CAnimGifCtrl::openGif(const QByteArray& data) {
     // Each frame decodes on the logical screen; its own rectangle is the frame's picture.
     const QImage screen = Decode(homedeck::gif::CutFrame(data, *layout, blocks), "GIF");
     if (screen.isNull()) continue;
+    // Only the part on the screen is kept; the rest would never show.
+    const QRect area = QRect(blocks.left, blocks.top, blocks.width, blocks.height) & screen.rect();
     Frame frame;
-    frame.left = blocks.left;
-    frame.top = blocks.top;
-    frame.width = blocks.width;
-    frame.height = blocks.height;
+    frame.left = area.left();
+    frame.top = area.top();
+    frame.width = area.width();
+    frame.height = area.height();
     frame.delayMs = homedeck::gif::FrameDelayMs(blocks);
     frame.disposal = blocks.disposal;
-    frame.picture = screen.copy(frame.left, frame.top, frame.width, frame.height);
+    if (!area.isEmpty()) frame.picture = screen.copy(area);
     m_frames.push_back(std::move(frame));
   }
   return m_frames.empty() ? FALSE : TRUE;
+}
+
+bool CAnimGifCtrl::withinBounds(const homedeck::gif::Layout& layout) {
+  if (layout.width > kMaxScreenSide || layout.height > kMaxScreenSide || layout.frames.size() > kMaxFrames)
+    return false;
+  const qint64 screenBytes = qint64(layout.width) * layout.height * 4;
+  return screenBytes * qint64(layout.frames.size()) <= kMaxDecodedBytes;
 }
 
 BOOL CAnimGifCtrl::prepare() {

@@ -11,10 +11,19 @@
 
 #include "port/ui/wnd.h"
 
+namespace homedeck::gif {
+struct Layout;
+}
+
 class CAnimGifCtrl : public CWnd {
  public:
   // The window timer that moves to the next frame.
   static constexpr UINT_PTR kFrameTimer = 1;
+  // A GIF beyond these is refused: its screen's width or height, its frames, and the bytes
+  // its frames decode to (every frame decodes on the whole screen).
+  static constexpr int kMaxScreenSide = 2048;
+  static constexpr std::size_t kMaxFrames = 512;
+  static constexpr qint64 kMaxDecodedBytes = 128LL << 20;
 
   CAnimGifCtrl();
   ~CAnimGifCtrl() override;
@@ -59,6 +68,7 @@ class CAnimGifCtrl : public CWnd {
   };
 
   BOOL openGif(const QByteArray& data);
+  static bool withinBounds(const homedeck::gif::Layout& layout);
   BOOL prepare();
   void showFrame(const Frame& frame);
   void undoFrame(const Frame& frame);

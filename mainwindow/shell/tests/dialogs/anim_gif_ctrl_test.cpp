@@ -177,6 +177,48 @@ TEST_F(AnimGifCtrlTest, UnusableDataPreparesNothing) {
   EXPECT_FALSE(windowless.OpenMemory(RedGreenBlue()));
 }
 
+// A GIF of `frames` frames, each covering the whole screen with one pixel's worth of data:
+// a few bytes per frame however large the screen is.
+QByteArray SparseGif(int width, int height, std::size_t frames) {
+  QByteArray frame("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8);  // 100 ms
+  frame.append(",\0\0\0\0", 5);
+  for (const int side : {width, height}) {
+    frame.append(char(side & 0xFF));
+    frame.append(char(side >> 8));
+  }
+  frame.append("\x00\x02\x02\x4C\x01\x00", 6);  // codes: clear, colour 1, end
+  GifBuilder builder(width, height);
+  for (std::size_t i = 0; i < frames; ++i) builder.raw(frame);
+  return builder.trailer();
+}
+
+TEST_F(AnimGifCtrlTest, OversizedAnimationsAreRefusedBeforeDecoding) {
+  constexpr int kSide = CAnimGifCtrl::kMaxScreenSide;
+  constexpr std::size_t kFrames = CAnimGifCtrl::kMaxFrames;
+  struct Case {
+    const char* name;
+    int width;
+    int height;
+    std::size_t frames;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"most frames allowed", 4, 4, kFrames, true},
+      {"one frame too many", 4, 4, kFrames + 1, false},
+      {"screen too wide", kSide + 1, 1, 2, false},
+      {"screen too high", 1, kSide + 1, 2, false},
+      {"largest screen, few frames", kSide, kSide, 2, true},
+      {"frames decoding to too many bytes", 2000, 2000, 20, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray gif = SparseGif(c.width, c.height, c.frames);
+    EXPECT_EQ(bool(m_control.OpenMemory(gif)), c.opens);
+    EXPECT_EQ(bool(m_control.IsPrepared()), c.opens);
+    EXPECT_EQ(m_control.FrameCount(), c.opens ? c.frames : 0u);
+  }
+}
+
 TEST_F(AnimGifCtrlTest, CloseEmptiesTheControlAndAFileOpensAgain) {
   QTemporaryDir folder;
   const QString path = folder.filePath(u"logining.gif"_s);

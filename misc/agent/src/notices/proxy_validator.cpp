@@ -138,12 +138,4 @@ void CProxyValidator::OnTestResult(int success) {
   tellWaiters(success ? CallbackResult::Success : CallbackResult::Failed);
 }
 
-void CProxyValidator::tellWaiters(LONG code) {
-  // The waiters are taken out first: one that starts a new test while it is told joins that
-  // test instead of being dropped with this one's list.
-  CCallbackSinkList told;
-  told.CopyFrom(*m_waiters);
-  m_waiters->Reset();
-  told.Fire(code, nullptr);
-  told.Reset();
-}
+void CProxyValidator::tellWaiters(LONG code) { m_waiters->Complete(code, nullptr); }

@@ -56,6 +56,7 @@ struct IContactInfoCore : IUnknown {
   // Fetches the basic information of the listed users that are neither buddies nor the user;
   // the sink hears (code, cookie, null).
   virtual HRESULT RequestBasicInfo(IBaseArray* uins, IKeyedSinkBase* sink, DWORD* cookie) = 0;
+  // The sink hears nothing more of its requests; other callers' requests go on.
   virtual HRESULT CancelBasicInfoRequests(IKeyedSinkBase* sink) = 0;
   // Starts or joins the download of every buddy's information.
   virtual HRESULT RequestAllBuddyInfo(LONG reserved, ISinkHelper* sink) = 0;

@@ -18,6 +18,8 @@ struct IGiftMgr : IUnknown {
                                ISinkHelper* sink) = 0;
   virtual HRESULT UpdateZVMoney(ISinkHelper* sink) = 0;
   virtual HRESULT GetZVMoney(DWORD* out) = 0;
+  // S_OK sent, S_FALSE joined the refresh under way; a failure (the request could not be
+  // sent) keeps no sink.
   virtual HRESULT UpdateGiftsInfo(ISinkHelper* sink, BOOL bForce) = 0;
   virtual HRESULT UpdateGiftConfigFileUrl(DWORD dwConfigFileVer, ISinkHelper* sink) = 0;
   virtual HRESULT GetGiftInfo(DWORD dwGiftId, IBaseData** out) = 0;

@@ -45,6 +45,8 @@ class FakePresenceService {
     m_statusPages = std::move(pages);
     m_interval = intervalSec;
   }
+  // Every page of buddy statuses names the second page again, as a server that never moves on.
+  void stickStatusCookie(bool stuck) { m_stuckStatusCookie = stuck; }
   void setMemberStatuses(std::vector<Status> statuses) { m_memberStatuses = std::move(statuses); }
   void setFolderPages(std::vector<std::vector<Folder>> pages, DWORD timeStamp) {
     m_folderPages = std::move(pages);
@@ -88,6 +90,7 @@ class FakePresenceService {
   std::vector<std::vector<Status>> m_statusPages;
   std::vector<Status> m_memberStatuses;
   WORD m_interval = 60;
+  bool m_stuckStatusCookie = false;
   std::vector<std::vector<Folder>> m_folderPages;
   DWORD m_folderTimeStamp = 0;
   DWORD m_newFolder = 100;
