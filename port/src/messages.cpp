@@ -1,5 +1,6 @@
 #include "port/messages.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -11,12 +12,12 @@
 #include <QObject>
 #include <QString>
 #include <QThread>
-#include <QTimerEvent>
 
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include "port/bstr.h"
+#include "port/timer_scheduler.h"
 
 namespace {
 
@@ -76,22 +77,6 @@ class MessageWindow : public QObject {
     return QObject::event(e);
   }
 
-  void timerEvent(QTimerEvent* e) override {
-    const auto it = qtTimers.find(e->timerId());
-    if (it == qtTimers.end() || destroyed) return;
-    const UINT_PTR id = it->second;
-    const auto timer = timers.find(id);
-    if (timer == timers.end()) return;
-    if (timer->second.proc) {
-      ++running;
-      timer->second.proc(handle, WM_TIMER, id, GetTickCount());
-      --running;
-    } else {
-      call(WM_TIMER, id, 0);
-    }
-    deleteLaterIfDone();
-  }
-
   // A window destroyed from inside its own procedure goes once that call has returned. Here
   // Qt is still delivering an event to it, so it leaves through Qt's deferred deletion.
   void deleteLaterIfDone() {
@@ -100,27 +85,12 @@ class MessageWindow : public QObject {
     deleteLater();
   }
 
-  void stopTimer(UINT_PTR id) {
-    const auto it = timers.find(id);
-    if (it == timers.end()) return;
-    killTimer(it->second.qtId);
-    qtTimers.erase(it->second.qtId);
-    timers.erase(it);
-  }
-
-  struct Timer {
-    int qtId;
-    TIMERPROC proc;
-  };
-
   const HWND handle;
   const WNDPROC proc;
   // Touched on the window's thread only.
   bool destroyed = false;
   bool deleteQueued = false;
   int running = 0;  // procedure calls in progress
-  std::unordered_map<UINT_PTR, Timer> timers;
-  std::unordered_map<int, UINT_PTR> qtTimers;
 };
 
 // Handles map to windows through this table, so a stale handle is refused instead of
@@ -220,7 +190,7 @@ BOOL DestroyWindow(HWND handle) {
   if (!window || window->destroyed) return FALSE;
   window->call(WM_DESTROY, 0, 0);
   window->destroyed = true;
-  while (!window->timers.empty()) window->stopTimer(window->timers.begin()->first);
+  port::timerScheduler().stopAll(handle);
   WindowTable::instance().remove(handle);
   // Messages still queued for the window are discarded with it, releasing any waiting
   // sender. From inside its own procedure it goes once that call has returned (see
@@ -263,22 +233,34 @@ LRESULT SendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
   return wait->result;
 }
 
+namespace {
+
+// A window timer's call: WM_TIMER to the procedure, or the timer's own procedure.
+void fireTimer(HWND handle, UINT_PTR id, TIMERPROC proc) {
+  MessageWindow* window = WindowTable::instance().onThisThread(handle);
+  if (!window || window->destroyed) return;
+  ++window->running;
+  if (proc)
+    proc(handle, WM_TIMER, id, GetTickCount());
+  else
+    window->proc(handle, WM_TIMER, id, 0);
+  --window->running;
+  // Destroyed by this call: no event is being delivered to the window, so it goes at once.
+  if (window->destroyed && window->running == 0) delete window;
+}
+
+}  // namespace
+
 UINT_PTR SetTimer(HWND handle, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   MessageWindow* window = WindowTable::instance().onThisThread(handle);
   if (!window || window->destroyed || id == 0) return 0;
-  window->stopTimer(id);
-  const int qtId = window->startTimer(std::chrono::milliseconds(elapse), Qt::PreciseTimer);
-  if (qtId == 0) return 0;
-  window->timers[id] = {qtId, proc};
-  window->qtTimers[qtId] = id;
+  port::timerScheduler().start(handle, id, elapse, [handle, id, proc] { fireTimer(handle, id, proc); });
   return id;
 }
 
 BOOL KillTimer(HWND handle, UINT_PTR id) {
-  MessageWindow* window = WindowTable::instance().onThisThread(handle);
-  if (!window || window->timers.count(id) == 0) return FALSE;
-  window->stopTimer(id);
-  return TRUE;
+  if (!WindowTable::instance().onThisThread(handle)) return FALSE;
+  return port::timerScheduler().stop(handle, id) ? TRUE : FALSE;
 }
 
 UINT RegisterWindowMessage(const char16_t* name) {
@@ -295,9 +277,37 @@ UINT RegisterWindowMessage(const char16_t* name) {
   return number;
 }
 
-DWORD GetTickCount() {
+namespace {
+
+DWORD systemTickCount() {
   using namespace std::chrono;
   return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
+
+std::atomic<bool> g_tickHeld{false};
+std::atomic<DWORD> g_heldTick{0};
+// Added to the system's count once a hold ends, so that the count never steps back.
+std::atomic<DWORD> g_tickOffset{0};
+
+}  // namespace
+
+DWORD GetTickCount() { return g_tickHeld.load() ? g_heldTick.load() : systemTickCount() + g_tickOffset.load(); }
+
+namespace port {
+
+void holdTickCount(DWORD tick) {
+  g_heldTick.store(tick);
+  g_tickHeld.store(true);
+}
+
+void releaseTickCount() {
+  if (!g_tickHeld.load()) return;
+  g_tickOffset.store(g_heldTick.load() - systemTickCount());
+  g_tickHeld.store(false);
+}
+
+void deliverPostedMessages() { QCoreApplication::sendPostedEvents(nullptr, kMessageEvent); }
+
+}  // namespace port
 
 DWORD GetCurrentThreadId() { return static_cast<DWORD>(::syscall(SYS_gettid)); }

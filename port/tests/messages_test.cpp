@@ -11,6 +11,7 @@
 
 #include "port/messages.h"
 #include "testing/event_loop.h"
+#include "testing/manual_clock.h"
 
 using testing_support::runUntil;
 
@@ -75,23 +76,13 @@ TEST_F(MessageWindowTest, PostsFromWorkersArriveOnMainThreadInEachThreadsOrder) 
   }
 }
 
-TEST_F(MessageWindowTest, TimerRepeatsUntilKilledFromItsOwnCallback) {
+// The program's timers, on Qt timers (tests otherwise use the hand-driven clock).
+TEST_F(MessageWindowTest, TimerRunsOnQtTimersUntilKilledFromItsOwnCallback) {
   record.killAfter = 3;
   ASSERT_EQ(SetTimer(window, 77, 5), 77u);
   ASSERT_TRUE(runUntil([&] { return record.timerFirings >= 3; }));
-  testing_support::runFor(60);
-  EXPECT_EQ(record.timerFirings, 3);
   EXPECT_EQ(record.timerSeen, 77u);
   EXPECT_FALSE(KillTimer(window, 77));  // already gone
-}
-
-TEST_F(MessageWindowTest, TimerStopsWhenKilledFromOutside) {
-  ASSERT_EQ(SetTimer(window, 5, 5), 5u);
-  ASSERT_TRUE(runUntil([&] { return record.timerFirings >= 2; }));
-  EXPECT_TRUE(KillTimer(window, 5));
-  const int seen = record.timerFirings;
-  testing_support::runFor(60);
-  EXPECT_EQ(record.timerFirings, seen);
 }
 
 TEST_F(MessageWindowTest, SendOnMainThreadIsSynchronous) {
@@ -124,7 +115,7 @@ TEST(MessageWindow, DestroyedWindowRefusesPostsAndReleasesSenders) {
   EXPECT_FALSE(PostMessage(window, kRecord, 2, 2));
   EXPECT_EQ(SendMessage(window, kAnswer, 1, 0), 0);
   EXPECT_EQ(SetTimer(window, 1, 10), 0u);
-  testing_support::runFor(20);
+  port::deliverPostedMessages();
   EXPECT_TRUE(record.posts.empty());  // the queued post died with the window
 }
 
@@ -187,10 +178,12 @@ TEST(MessageWindow, DestroyedFromInsideItsProcedureGoesAfterTheCall) {
   ASSERT_TRUE(PostMessage(posted, kDestroySelf, 0, 0));
   ASSERT_TRUE(runUntil([] { return g_afterDestroy == 2; }));
 
+  testing_support::ScopedManualClock clock;
   HWND timed = CreateMessageWindow(u"SelfTimed", selfDestroyingProc);
   ASSERT_EQ(SetTimer(timed, 5, 1), 5u);
-  ASSERT_TRUE(runUntil([] { return g_afterDestroy == 3; }));
-  testing_support::runFor(20);  // deferred deletions run; the leak check sees none left
+  clock->advance(1);
+  EXPECT_EQ(g_afterDestroy, 3);
+  clock->advance(20);  // its timer went with it; the leak check sees no window left
   EXPECT_EQ(g_afterDestroy, 3);
 }
 

@@ -2,6 +2,7 @@
 #include "storage/sqlite.h"
 
 #include "storage_fixture.h"
+#include "testing/manual_clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -112,6 +113,7 @@ TEST_F(InfoStorage, AnotherUserGetsTheirOwnFileAndNothingOfThePrevious) {
 }
 
 TEST_F(InfoStorage, CommitCycleWritesOneAspectPerTick) {
+  testing_support::ScopedManualClock clock;
   addView(u"UserDataRoot:"_s, u"user"_s);
   auto storage = CIMInfoStorage::create();
   ASSERT_EQ(storage->Init(0, 0), S_OK);
@@ -122,11 +124,14 @@ TEST_F(InfoStorage, CommitCycleWritesOneAspectPerTick) {
   EXPECT_EQ(a->SetModified(), S_OK);
   EXPECT_EQ(c->SetModified(), S_OK);
 
-  storage->OnTimer(InfoDomains::kScanTimer);
-  storage->OnTimer(InfoDomains::kCommitTimer);  // writes A
+  ASSERT_EQ(storage->OnStart(), S_OK);
+  clock->advance(InfoDomains::kScanIntervalMs - 1);
+  EXPECT_EQ(a->Commit(), S_OK) << "nothing is written before the scan";
+  EXPECT_EQ(a->SetModified(), S_OK);
+  clock->advance(1 + InfoDomains::kCommitIntervalMs);  // the scan, then the first commit: writes A
   EXPECT_EQ(a->Commit(), S_FALSE);
   EXPECT_EQ(c->SetModified(), S_OK);
-  storage->OnTimer(InfoDomains::kCommitTimer);  // skips unmodified B, writes C
+  clock->advance(InfoDomains::kCommitIntervalMs);  // skips unmodified B, writes C
   EXPECT_EQ(c->Commit(), S_FALSE);
   EXPECT_EQ(storage->OnStop(), S_OK);
 }

@@ -6,6 +6,7 @@
 #include "network/socket_base.h"
 #include "network/udp_data_sender.h"
 #include "proto_test_support.h"
+#include "testing/manual_clock.h"
 
 using namespace proto_test;
 using namespace Qt::StringLiterals;
@@ -56,12 +57,6 @@ class RecordingCallback final : public VUDPDataSenderTimeOutCallback {
   std::function<void(DWORD)> onTimeOut;
 };
 
-// Drives the retry steps by hand instead of waiting for the timer service.
-class TestSender : public CUDPDataSender {
- public:
-  using CDataSenderBase::OnTimer;
-};
-
 class DataSenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,6 +68,9 @@ class DataSenderTest : public ::testing::Test {
   }
   void TearDown() override { udp->Release(); }
 
+  // One retry period of the default settings passes.
+  void retryPeriod() { clock->advance(kDefaultRetryInterval * 1000); }
+
   DWORD send(IBaseData* settings = nullptr, int retry = 1, DWORD cookie = 0, const QByteArray& data = "packet") {
     EXPECT_EQ(
         sender.SendData(settings, int(data.size()), reinterpret_cast<const BYTE*>(data.constData()), &cookie, retry),
@@ -80,20 +78,21 @@ class DataSenderTest : public ::testing::Test {
     return cookie;
   }
 
+  testing_support::ScopedManualClock clock;
   RecordingUdp* udp = nullptr;
   RecordingCallback callback;
-  TestSender sender;
+  CUDPDataSender sender;
 };
 
 TEST_F(DataSenderTest, DefaultPacketIsSentFourTimesThenReportedWithItsDestination) {
   const DWORD cookie = send();
   EXPECT_EQ(udp->sent.size(), 1u);
   for (int tick = 1; tick <= 3; ++tick) {
-    sender.OnTimer(cookie);
+    retryPeriod();
     EXPECT_EQ(udp->sent.size(), std::size_t(1 + tick));
   }
   EXPECT_TRUE(callback.timeOuts.empty());
-  sender.OnTimer(cookie);
+  retryPeriod();
   EXPECT_EQ(udp->sent.size(), 4u);
   ASSERT_EQ(callback.timeOuts.size(), 1u);
   EXPECT_EQ(callback.timeOuts[0].cookie, cookie);
@@ -117,10 +116,10 @@ TEST_F(DataSenderTest, SettingsChangeCopiesAndRetries) {
     const auto settings = MakeData();
     if (c.packetPerTime >= 0) settings->SetByte(u"cPacketPerTime", BYTE(c.packetPerTime));
     settings->SetByte(u"cRetryLimit", BYTE(c.retryLimit));
-    const DWORD cookie = send(settings.get());
+    send(settings.get());
     int ticks = 0;
     while (callback.timeOuts.empty() && ticks < 1000) {
-      sender.OnTimer(cookie);
+      retryPeriod();
       ++ticks;
     }
     EXPECT_EQ(udp->sent.size(), c.sendings) << c.retryLimit;
@@ -135,16 +134,17 @@ TEST_F(DataSenderTest, PausedSenderQueuesAndSendsOnResume) {
   once = send(nullptr, 0);  // without retry: dropped while paused, never sent
   EXPECT_NE(once, 0u);
   EXPECT_TRUE(udp->sent.empty());
-  sender.OnTimer(cookie);  // ticks while paused do nothing
+  retryPeriod();  // ticks while paused do nothing
   EXPECT_TRUE(udp->sent.empty());
   sender.PauseSendData(0);
   EXPECT_EQ(udp->sent.size(), 1u);
   // The limit was raised by one, so three more sendings follow before the time-out.
-  for (int tick = 0; tick < 3; ++tick) sender.OnTimer(cookie);
+  for (int tick = 0; tick < 3; ++tick) retryPeriod();
   EXPECT_EQ(udp->sent.size(), 4u);
   EXPECT_TRUE(callback.timeOuts.empty());
-  sender.OnTimer(cookie);
-  EXPECT_EQ(callback.timeOuts.size(), 1u);
+  retryPeriod();
+  ASSERT_EQ(callback.timeOuts.size(), 1u);
+  EXPECT_EQ(callback.timeOuts[0].cookie, cookie);
 }
 
 TEST_F(DataSenderTest, PacketsWaitingForAPausedSenderTimeOutWithinTheirRetryBudget) {
@@ -172,19 +172,22 @@ TEST_F(DataSenderTest, ReusedCookieReplacesThePacketWithoutReport) {
   const DWORD cookie = send(nullptr, 1, 0, "first");
   EXPECT_EQ(send(nullptr, 1, cookie, "second"), cookie);
   EXPECT_EQ(sender.GetPacketCount(), 1u);
-  sender.OnTimer(cookie);
+  retryPeriod();
   EXPECT_EQ(udp->sent.back().data, "second");
   EXPECT_TRUE(callback.timeOuts.empty());
 }
 
 TEST_F(DataSenderTest, DeleteAndForcedTimeOut) {
   const DWORD a = send();
-  const DWORD b = send();
+  DWORD b = send();
   EXPECT_EQ(sender.DeletePacket(0), 0);
   EXPECT_EQ(sender.DeletePacket(a), 1);
   EXPECT_EQ(sender.DeletePacket(a), 0);
-  sender.OnTimer(a);  // unknown cookie: only its timer is killed
-  EXPECT_TRUE(callback.timeOuts.empty());
+  for (int tick = 0; tick < 4; ++tick) retryPeriod();  // a deleted packet never times out
+  ASSERT_EQ(callback.timeOuts.size(), 1u);
+  EXPECT_EQ(callback.timeOuts[0].cookie, b);
+  callback.timeOuts.clear();
+  b = send();
 
   const DWORD c = send();
   // A call-back may send again: the map is already empty when it runs.

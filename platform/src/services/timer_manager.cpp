@@ -40,8 +40,6 @@ LRESULT timerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-TimerManager::TimerManager(TickSource tick) : m_tick(tick ? std::move(tick) : TickSource(&GetTickCount)) {}
-
 TimerManager::~TimerManager() {
   m_pending.clear();
   m_ownTimers.clear();
@@ -71,7 +69,7 @@ void TimerManager::ensureWindow() {
 BOOL TimerManager::setTimer(UINT intervalMs, ITimerSink* sink, UINT id, bool once) {
   if (!sink) return FALSE;
   if (hasTimer(sink, id)) return FALSE;
-  TimerItem item{ComPtr<ITimerSink>(sink), id, intervalMs, m_tick(), true, once};
+  TimerItem item{ComPtr<ITimerSink>(sink), id, intervalMs, GetTickCount(), true, once};
   if (item.interval == 0) item.interval = kDefaultIntervalMs;
 
   if (item.interval < kOwnTimerLimitMs && item.interval != kDefaultIntervalMs) {
@@ -118,7 +116,7 @@ void TimerManager::updateSharedTimer(const TimerList& list, UINT timerId, UINT i
 void TimerManager::start() {
   if (m_flags & kStarted) return;
   m_flags |= kStarted;
-  const DWORD now = m_tick();
+  const DWORD now = GetTickCount();
   for (TimerList* list : {&m_100msTimers, &m_5sTimers})
     for (TimerItem& item : *list) item.lastTick = now;
   sharedTimerUpkeep();
@@ -151,7 +149,7 @@ BOOL TimerManager::killTimer(ITimerSink* sink, UINT id) {
 
 void TimerManager::onWindowTimer(UINT timerId) {
   const DWORD dispatch = ++m_dispatchCounter;
-  const DWORD now = m_tick();
+  const DWORD now = GetTickCount();
   fire(m_pending);
   if (m_dispatchCounter != dispatch) return;  // a nested dispatch took over
 

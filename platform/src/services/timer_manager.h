@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <bitset>
-#include <functional>
 #include <list>
 #include <vector>
 
@@ -25,11 +24,8 @@ inline constexpr UINT kShared5sTimer = 1026;
 
 class TimerManager {
  public:
-  using TickSource = std::function<DWORD()>;
-
-  // `tick` is the millisecond tick count that due times are measured with; tests pass a
-  // clock they advance by hand.
-  explicit TimerManager(TickSource tick = {});
+  // Due times are measured with GetTickCount.
+  TimerManager() = default;
   virtual ~TimerManager();
   TimerManager(const TimerManager&) = delete;
   TimerManager& operator=(const TimerManager&) = delete;
@@ -84,7 +80,6 @@ class TimerManager {
   static constexpr DWORD k100msSet = 1u << 2;
   static constexpr DWORD k5sSet = 1u << 3;
 
-  TickSource m_tick;
   std::atomic<HWND> m_window{nullptr};
   std::atomic<LONG> m_idleGuard{-1};
   std::vector<SinkCall> m_idleCalls;

@@ -3,7 +3,7 @@
 
 #include "common/timer.h"
 #include "task_scheduler.h"
-#include "testing/event_loop.h"
+#include "testing/manual_clock.h"
 #include "timer_sink.h"
 
 namespace {
@@ -56,17 +56,20 @@ TEST_F(TaskSchedulerTest, TaskCannotAddTasksFromItsCallback) {
 }
 
 TEST_F(TaskSchedulerTest, DelayedTaskRunsAfterItsTimerAndRemovedOneNever) {
+  testing_support::ScopedManualClock clock;
   ASSERT_EQ(scheduler->AddTask(a.get(), 1, 50), S_OK);
   ASSERT_EQ(scheduler->AddTask(b.get(), 1, 50), S_OK);
   EXPECT_EQ(scheduler->RemoveTask(b.get(), 1), S_OK);
   EXPECT_EQ(b->refCount(), 1u) << "a removed task's sink is released at once";
   Timer::RunIdleHandlers();
+  clock->advance(49);
+  Timer::RunIdleHandlers();
   EXPECT_TRUE(a->calls.empty()) << "not due before its delay";
-  EXPECT_TRUE(testing_support::runUntil([&] {
-    Timer::RunIdleHandlers();
-    return !a->calls.empty();
-  }));
-  testing_support::runFor(120);
+  clock->advance(1);
+  EXPECT_TRUE(a->calls.empty()) << "due tasks wait for an idle pass";
+  Timer::RunIdleHandlers();
+  EXPECT_EQ(a->calls, std::vector<UINT>{1});
+  clock->advance(120);
   Timer::RunIdleHandlers();
   EXPECT_TRUE(b->calls.empty());
 }

@@ -1,7 +1,8 @@
-// The timer manager with a clock the tests advance by hand: which shared or own window
-// timer serves an interval, when it is due, and how kills and nested dispatches behave.
+// The timer manager on the hand-driven clock: which shared or own window timer serves an
+// interval, when it is due, and how kills and nested dispatches behave.
 #include <gtest/gtest.h>
 
+#include "testing/manual_clock.h"
 #include "timer_manager.h"
 #include "timer_sink.h"
 
@@ -13,137 +14,124 @@ namespace {
 
 class DrivenTimers : public ::testing::Test {
  protected:
-  DWORD now = 1000;
-  services::TimerManager timers{[this] { return now; }};
+  // Whether the hidden window's timer `id` runs.
+  bool runs(UINT id) { return clock->isRunning(timers.window(), id); }
+
+  testing_support::ScopedManualClock clock{1000};
+  services::TimerManager timers;
   ComPtr<RecordingSink> sink = RecordingSink::create();
 };
 
 struct Placement {
   UINT interval;
-  UINT servedBy;  // window timer id that fires it
-  UINT dueAfter;  // ms after registration (shared timers only)
+  UINT servedBy;   // window timer that fires it
+  UINT firstCall;  // ms after registration
 };
 
 class TimerPlacement : public DrivenTimers, public ::testing::WithParamInterface<Placement> {};
 
 TEST_P(TimerPlacement, IntervalPicksItsWindowTimerAndDueTime) {
   const Placement p = GetParam();
-  timers.start();
   ASSERT_TRUE(timers.setTimer(p.interval, sink.get(), 7, false));
-  const UINT others[] = {kShared100msTimer, kShared5sTimer, kFirstOwnTimer};
-
-  if (p.servedBy == kFirstOwnTimer) {
-    now += 60000;
-    for (UINT other : others) {
-      if (other != p.servedBy) timers.onWindowTimer(other);
-    }
-    EXPECT_TRUE(sink->calls.empty());
-    timers.onWindowTimer(kFirstOwnTimer);
-    EXPECT_EQ(sink->calls, std::vector<UINT>{7});
-    return;
-  }
-  now += p.dueAfter - 1;
-  timers.onWindowTimer(p.servedBy);
+  clock->advance(p.firstCall - 1);
   EXPECT_TRUE(sink->calls.empty()) << "fired early";
-  now += 1;
-  for (UINT other : others) {
-    if (other != p.servedBy) timers.onWindowTimer(other);
-  }
-  EXPECT_TRUE(sink->calls.empty()) << "fired by the wrong window timer";
-  timers.onWindowTimer(p.servedBy);
+  for (UINT timer : {kShared100msTimer, kShared5sTimer, kFirstOwnTimer})
+    EXPECT_EQ(runs(timer), timer == p.servedBy) << "window timer " << timer;
+  clock->advance(1);
   EXPECT_EQ(sink->calls, std::vector<UINT>{7});
   // Repeating: due again one interval after that firing.
-  now += p.dueAfter;
-  timers.onWindowTimer(p.servedBy);
+  clock->advance(p.firstCall - 1);
+  EXPECT_EQ(sink->calls.size(), 1u);
+  clock->advance(1);
   EXPECT_EQ(sink->calls.size(), 2u);
 }
 
+// Shared timers tick every 100 ms (or 5 s) from their start, so an interval is served at the
+// first tick on or after it.
 INSTANTIATE_TEST_SUITE_P(Intervals, TimerPlacement,
                          ::testing::Values(Placement{0, kShared100msTimer, 100}, Placement{100, kShared100msTimer, 100},
-                                           Placement{50, kFirstOwnTimer, 0}, Placement{99, kFirstOwnTimer, 0},
-                                           Placement{179, kFirstOwnTimer, 0}, Placement{180, kShared100msTimer, 200},
+                                           Placement{50, kFirstOwnTimer, 50}, Placement{99, kFirstOwnTimer, 99},
+                                           Placement{179, kFirstOwnTimer, 179}, Placement{180, kShared100msTimer, 200},
                                            Placement{4999, kShared5sTimer, 5000}, Placement{5000, kShared5sTimer, 5000},
                                            Placement{10000, kShared5sTimer, 10000},
                                            Placement{5100, kShared100msTimer, 5100},
                                            Placement{44900, kShared100msTimer, 44900},
                                            Placement{45000, kShared5sTimer, 45000},
-                                           Placement{45001, kShared5sTimer, 45100}));
+                                           Placement{45001, kShared5sTimer, 50000}));
+
+TEST_F(DrivenTimers, SharedIntervalsRoundUpToWholeTicks) {
+  auto anchor = RecordingSink::create();
+  ASSERT_TRUE(timers.setTimer(100, anchor.get(), 1, false));  // the 100 ms timer ticks from here
+  clock->advance(50);
+  ASSERT_TRUE(timers.setTimer(250, sink.get(), 2, false));  // runs as 300: due 350, served at 400
+  clock->advance(349);
+  EXPECT_TRUE(sink->calls.empty());
+  clock->advance(1);
+  EXPECT_EQ(sink->calls, std::vector<UINT>{2});
+}
 
 TEST_F(DrivenTimers, TimersAddedBeforeStartCountFromTheStart) {
   ASSERT_TRUE(timers.setTimer(300, sink.get(), 1, false));
-  now += 10000;
-  timers.start();
-  now += 299;
-  timers.onWindowTimer(kShared100msTimer);
+  clock->block(10000);  // start-up work before the message loop runs
+  clock->advance(299);
   EXPECT_TRUE(sink->calls.empty());
-  now += 1;
-  timers.onWindowTimer(kShared100msTimer);
+  clock->advance(1);
   EXPECT_EQ(sink->calls.size(), 1u);
 }
 
-TEST_F(DrivenTimers, DueTimesSurviveTheTickCountWrapping) {
-  now = 0xFFFFFFC0u;
-  timers.start();
+TEST(TimerTicks, DueTimesSurviveTheTickCountWrapping) {
+  testing_support::ScopedManualClock clock(0xFFFFFFC0u);
+  services::TimerManager timers;
+  auto sink = RecordingSink::create();
   ASSERT_TRUE(timers.setTimer(100, sink.get(), 1, false));
-  now = 0x20;  // 0x60 ms later
-  timers.onWindowTimer(kShared100msTimer);
+  clock->advance(0x60);  // the tick count is 0x20 now
   EXPECT_TRUE(sink->calls.empty());
-  now = 0x24;
-  timers.onWindowTimer(kShared100msTimer);
+  clock->advance(4);
   EXPECT_EQ(sink->calls.size(), 1u);
 }
 
 TEST_F(DrivenTimers, OnceTimerIsGoneBeforeItsCallbackRuns) {
-  timers.start();
   int reArmed = -1;
   sink->onCall = [&](UINT id) {
     if (reArmed < 0) reArmed = timers.setTimer(200, sink.get(), id, true);
   };
   ASSERT_TRUE(timers.setTimer(200, sink.get(), 3, true));
-  now += 200;
-  timers.onWindowTimer(kShared100msTimer);
+  clock->advance(200);
   EXPECT_EQ(reArmed, 1);
-  now += 200;
-  timers.onWindowTimer(kShared100msTimer);
-  now += 200;
-  timers.onWindowTimer(kShared100msTimer);
+  clock->advance(400);
   EXPECT_EQ(sink->calls, (std::vector<UINT>{3, 3}));  // the original once, the re-armed once
 }
 
 TEST_F(DrivenTimers, OwnOnceTimerFreesItsWindowTimer) {
   ASSERT_TRUE(timers.setTimer(50, sink.get(), 1, true));
-  timers.onWindowTimer(kFirstOwnTimer);
-  timers.onWindowTimer(kFirstOwnTimer);
+  clock->advance(100);
   EXPECT_EQ(sink->calls.size(), 1u);
+  EXPECT_FALSE(runs(kFirstOwnTimer));
   // The number is free again for the next short timer.
   auto other = RecordingSink::create();
   ASSERT_TRUE(timers.setTimer(60, other.get(), 1, false));
-  timers.onWindowTimer(kFirstOwnTimer);
+  EXPECT_TRUE(runs(kFirstOwnTimer));
+  clock->advance(60);
   EXPECT_EQ(other->calls.size(), 1u);
 }
 
 TEST_F(DrivenTimers, SinkKillingItsOwnTimerGetsNoFurtherCall) {
-  timers.start();
   sink->onCall = [&](UINT id) { EXPECT_TRUE(timers.killTimer(sink.get(), id)); };
   ASSERT_TRUE(timers.setTimer(100, sink.get(), 1, false));
   ASSERT_TRUE(timers.setTimer(40, sink.get(), 2, false));
-  for (int i = 0; i < 3; ++i) {
-    now += 100;
-    timers.onWindowTimer(kShared100msTimer);
-    timers.onWindowTimer(kFirstOwnTimer);
-  }
-  EXPECT_EQ(sink->calls, (std::vector<UINT>{1, 2}));
+  clock->advance(300);
+  EXPECT_EQ(sink->calls, (std::vector<UINT>{2, 1}));
+  EXPECT_FALSE(runs(kFirstOwnTimer));
+  EXPECT_FALSE(runs(kShared100msTimer));
 }
 
 TEST_F(DrivenTimers, KillAllOfASinkSilencesItsDueCopies) {
-  timers.start();
   auto killer = RecordingSink::create();
   int killResult = -1;
   killer->onCall = [&](UINT) { killResult = timers.killTimer(sink.get(), 0); };
   ASSERT_TRUE(timers.setTimer(100, killer.get(), 1, true));
   ASSERT_TRUE(timers.setTimer(100, sink.get(), 1, true));  // due in the same tick, after the killer
-  now += 100;
-  timers.onWindowTimer(kShared100msTimer);
+  clock->advance(100);
   EXPECT_EQ(killer->calls.size(), 1u);
   EXPECT_TRUE(sink->calls.empty());
   EXPECT_EQ(killResult, 0) << "a once timer that is due has already left its list";
@@ -152,25 +140,28 @@ TEST_F(DrivenTimers, KillAllOfASinkSilencesItsDueCopies) {
   ASSERT_TRUE(timers.setTimer(5000, sink.get(), 5, false));
   EXPECT_TRUE(timers.killTimer(sink.get(), 0));
   EXPECT_FALSE(timers.killTimer(sink.get(), 0));
+  clock->advance(5000);
+  EXPECT_TRUE(sink->calls.empty());
 }
 
 TEST_F(DrivenTimers, NestedDispatchTakesOverThePendingCalls) {
-  timers.start();
   auto first = RecordingSink::create();
   auto second = RecordingSink::create();
   auto third = RecordingSink::create();
+  auto modal = RecordingSink::create();
   bool nested = false;
   first->onCall = [&](UINT) {
     if (nested) return;
     nested = true;
-    timers.onWindowTimer(kShared5sTimer);  // a modal loop inside the call-back dispatches again
+    clock->advance(50);  // a modal loop inside the call-back, while its own window timer fires
   };
   for (auto* s : {first.get(), second.get(), third.get()}) ASSERT_TRUE(timers.setTimer(100, s, 1, false));
-  now += 100;
-  timers.onWindowTimer(kShared100msTimer);
+  ASSERT_TRUE(timers.setTimer(150, modal.get(), 1, false));
+  clock->advance(100);
   EXPECT_EQ(first->calls.size(), 1u);
   EXPECT_EQ(second->calls.size(), 1u);
   EXPECT_EQ(third->calls.size(), 1u);
+  EXPECT_EQ(modal->calls.size(), 1u);
 }
 
 TEST_F(DrivenTimers, ManagerHoldsItsSinks) {

@@ -1,4 +1,5 @@
-// The exported timer functions on the real main-thread event loop and window timers.
+// The exported timer functions: timers on the hand-driven clock, posted calls on the real
+// main-thread event loop.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -6,12 +7,13 @@
 
 #include "port/messages.h"
 #include "testing/event_loop.h"
+#include "testing/manual_clock.h"
 #include "timer_sink.h"
 
-using testing_support::runFor;
 using testing_support::runUntil;
 
-TEST(MainThreadTimers, EachKindOfTimerFiresOnTheMainThread) {
+TEST(MainThreadTimers, EachKindOfTimerFiresOnTheMainThreadUntilKilled) {
+  testing_support::ScopedManualClock clock;
   const DWORD mainThread = GetCurrentThreadId();
   auto fine = RecordingSink::create();
   auto shared = RecordingSink::create();
@@ -21,16 +23,16 @@ TEST(MainThreadTimers, EachKindOfTimerFiresOnTheMainThread) {
   ASSERT_TRUE(Timer::SetTimer(30, fine.get(), 1));
   ASSERT_TRUE(Timer::SetTimer(100, shared.get(), 2));
   ASSERT_TRUE(Timer::SetOnceTimer(100, once.get(), 3));
-  EXPECT_TRUE(runUntil([&] { return fine->calls.size() >= 3 && shared->calls.size() >= 2 && !once->calls.empty(); }));
+  clock->advance(200);
+  EXPECT_EQ(fine->calls.size(), 6u);
+  EXPECT_EQ(shared->calls.size(), 2u);
   EXPECT_EQ(callThread, mainThread);
   EXPECT_TRUE(Timer::KillTimer(fine.get(), 0));
   EXPECT_TRUE(Timer::KillTimer(shared.get(), 2));
   EXPECT_FALSE(Timer::KillTimer(once.get(), 3));
-  const auto fineCount = fine->calls.size();
-  const auto sharedCount = shared->calls.size();
-  runFor(250);
-  EXPECT_EQ(fine->calls.size(), fineCount);
-  EXPECT_EQ(shared->calls.size(), sharedCount);
+  clock->advance(250);
+  EXPECT_EQ(fine->calls.size(), 6u);
+  EXPECT_EQ(shared->calls.size(), 2u);
   EXPECT_EQ(once->calls, std::vector<UINT>{3});
 }
 

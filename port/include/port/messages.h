@@ -60,3 +60,13 @@ UINT RegisterWindowMessage(const char16_t* name);
 // Milliseconds since an arbitrary start, wrapping at 2^32.
 DWORD GetTickCount();
 DWORD GetCurrentThreadId();
+
+// For the hand-driven clock of tests (testing/manual_clock.h).
+namespace port {
+// GetTickCount answers `tick` until released; afterwards it runs on from the last held value.
+void holdTickCount(DWORD tick);
+void releaseTickCount();
+// Runs the procedures for the messages posted so far to the calling thread's windows, as the
+// thread's message loop would; other events stay queued.
+void deliverPostedMessages();
+}  // namespace port

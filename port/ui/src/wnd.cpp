@@ -8,9 +8,9 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "port/timer_scheduler.h"
 #include "port/ui/gdi.h"
 #include "port/ui/message_box.h"
-#include "port/ui/timer_scheduler.h"
 #include "text_buffer.h"
 #include "wnd_widget.h"
 
@@ -97,8 +97,8 @@ CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
   if (m_hWnd) CWnd::DestroyWindow();
-  port::ui::timerScheduler().stopAll(this);
-  port::ui::timerScheduler().stopAll(&m_hoverKey);
+  port::timerScheduler().stopAll(this);
+  port::timerScheduler().stopAll(&m_hoverKey);
 }
 
 LRESULT CWnd::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -175,8 +175,8 @@ void CWnd::sendDestroyTree() {
 }
 
 void CWnd::detachWindow() {
-  port::ui::timerScheduler().stopAll(this);
-  port::ui::timerScheduler().stopAll(&m_hoverKey);
+  port::timerScheduler().stopAll(this);
+  port::timerScheduler().stopAll(&m_hoverKey);
   m_trackHover = m_trackLeave = false;
   if (m_hWnd) {
     windows().erase(m_hWnd);
@@ -311,16 +311,16 @@ LRESULT CWnd::NotifyParent(WORD code) {
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, void*) {
   if (!m_hWnd || id == 0) return 0;
-  port::ui::timerScheduler().start(this, id, elapse, [this, id] {
+  port::timerScheduler().start(this, id, elapse, [this, id] {
     if (m_hWnd) Dispatch(WM_TIMER, id, 0);
   });
   return id;
 }
 
-BOOL CWnd::KillTimer(UINT_PTR id) { return port::ui::timerScheduler().stop(this, id) ? TRUE : FALSE; }
+BOOL CWnd::KillTimer(UINT_PTR id) { return port::timerScheduler().stop(this, id) ? TRUE : FALSE; }
 
 void CWnd::trackMouse(DWORD flags, DWORD hoverTime) {
-  auto& scheduler = port::ui::timerScheduler();
+  auto& scheduler = port::timerScheduler();
   if (flags & TME_CANCEL) {
     if (flags & TME_HOVER) {
       m_trackHover = false;
@@ -334,7 +334,7 @@ void CWnd::trackMouse(DWORD flags, DWORD hoverTime) {
     m_trackHover = true;
     const UINT delay = hoverTime == HOVER_DEFAULT ? 400 : hoverTime;
     scheduler.start(&m_hoverKey, 1, delay, [this] {
-      port::ui::timerScheduler().stop(&m_hoverKey, 1);
+      port::timerScheduler().stop(&m_hoverKey, 1);
       if (!m_trackHover || !m_widget) return;
       m_trackHover = false;
       const QPoint p = m_widget->mapFromGlobal(QCursor::pos());
@@ -345,7 +345,7 @@ void CWnd::trackMouse(DWORD flags, DWORD hoverTime) {
 
 void CWnd::mouseLeft() {
   m_trackHover = false;
-  port::ui::timerScheduler().stop(&m_hoverKey, 1);
+  port::timerScheduler().stop(&m_hoverKey, 1);
   if (!m_trackLeave || !m_hWnd) return;
   m_trackLeave = false;
   Dispatch(WM_MOUSELEAVE, 0, 0);

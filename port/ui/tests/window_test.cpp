@@ -7,9 +7,9 @@
 #include "port/ui/button.h"
 #include "port/ui/dialog.h"
 #include "port/ui/message_box.h"
-#include "port/ui/timer_scheduler.h"
 #include "port/ui/wnd.h"
 #include "testing/event_loop.h"
+#include "testing/manual_clock.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ TEST(WindowTest, ClickSendsCommandToParent) {
 }
 
 TEST(WindowTest, TimersAndHoverRunOnTheHandDrivenClock) {
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   RecordingWnd window;
   ASSERT_TRUE(createTopLevel(window));
   EXPECT_EQ(window.SetTimer(100, 500), 100u);
@@ -124,7 +124,7 @@ TEST(WindowTest, TimersAndHoverRunOnTheHandDrivenClock) {
 }
 
 TEST(WindowTest, TimerStoppedByDestroyedWindowNeverFires) {
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   auto window = std::make_unique<RecordingWnd>();
   ASSERT_TRUE(createTopLevel(*window));
   window->SetTimer(1, 10);

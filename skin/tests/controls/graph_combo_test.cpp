@@ -6,7 +6,7 @@
 #include "controls_support.h"
 #include "lookkit/drawing.h"
 #include "lookkit/graph_combo.h"
-#include "port/ui/timer_scheduler.h"
+#include "testing/manual_clock.h"
 
 using namespace controls_test;
 
@@ -30,7 +30,7 @@ class ComboFixture : public ::testing::Test {
   }
   QRgb buttonPixel() { return pixel(combo, 120 - 10, 10); }
 
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   Pictures pictures;
   RecordingParent parent;
   CGraphComboBox combo;
@@ -86,7 +86,7 @@ TEST_F(ComboFixture, AnotherComboBoxRestoresTheSkinPictures) {
 }
 
 TEST(GraphButton, DrawsItsPicturesAndHoverState) {
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   Pictures pictures;
   RecordingParent parent;
   CGraphButtonEx button;

@@ -6,8 +6,8 @@
 #include "lookkit/info_tip.h"
 #include "lookkit/tool_tip.h"
 #include "port/ui/message_box.h"
-#include "port/ui/timer_scheduler.h"
 #include "port/ui/tooltip.h"
+#include "testing/manual_clock.h"
 
 using namespace controls_test;
 
@@ -31,7 +31,7 @@ class TipFixture : public ::testing::Test {
     return rect.Size();
   }
 
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   RecordingParent owner{300, 200};
   CXInfoTip tip;
 };

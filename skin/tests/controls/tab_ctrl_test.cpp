@@ -4,7 +4,7 @@
 
 #include "controls_support.h"
 #include "lookkit/tab_ctrl_x.h"
-#include "port/ui/timer_scheduler.h"
+#include "testing/manual_clock.h"
 
 using namespace controls_test;
 
@@ -115,7 +115,7 @@ TEST_F(TabFixture, SelectionNotifiesOnceInOrderAndNotWhileLocked) {
 }
 
 TEST_F(TabFixture, BitmapsFollowSelectionAndHover) {
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   EXPECT_TRUE(tabs.SetBitmap(pictures.solid(QStringLiteral("n.bmp"), 70, 30, kNormal),
                              pictures.solid(QStringLiteral("h.bmp"), 70, 24, kHover),
                              pictures.solid(QStringLiteral("s.bmp"), 70, 24, kSelected), QString()));

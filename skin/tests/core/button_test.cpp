@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "lookkit/button_ex.h"
-#include "port/ui/timer_scheduler.h"
+#include "testing/manual_clock.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ constexpr COLORREF kFourth = RGB(200, 200, 0);
 constexpr COLORREF kDisabled = RGB(90, 90, 90);
 
 TEST_F(ButtonFixture, StateTilesFollowHoverPressAndEnable) {
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   CButtonEx button;
   ASSERT_TRUE(button.Create({}, WS_CHILD | WS_VISIBLE, RECT{10, 10, 110, 40}, &parent, 1001));
   button.SetBitmaps(picture(QStringLiteral("n.bmp"), 60, 22, kNormal), picture(QStringLiteral("h.bmp"), 60, 22, kHover),

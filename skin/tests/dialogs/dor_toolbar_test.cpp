@@ -9,8 +9,8 @@
 #include "port/ui/tooltip.h"
 #include "port/ui/image_list.h"
 #include "port/ui/menu.h"
-#include "port/ui/timer_scheduler.h"
 #include "testing/event_loop.h"
+#include "testing/manual_clock.h"
 
 using namespace Qt::StringLiterals;
 using dialogs_test::at;
@@ -170,7 +170,7 @@ TEST(DorToolbar, WideEnoughToolbarHidesTheExtendButton) {
 }
 
 TEST(DorToolbar, StopsBlinkTimerOnlyWhenNoButtonBlinks) {
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   ToolbarFixture f;
   f.toolbar.AnimateButton(0, TRUE, FALSE);
   f.toolbar.AnimateButton(1, TRUE, TRUE);
@@ -296,7 +296,7 @@ void loadSolid(CDib& dib, const QTemporaryDir& dir, const QString& name, QColor 
 }
 
 TEST(DorToolbar, SkinImagesShowStateAndBlinkingBackground) {
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   ToolbarFixture f(200, 3, DTBS_SKINBUTTONS | DTBS_NOEDGE | DTBS_NOHOTBORDER | DTBS_FLAT, DTBB_CHECK);
   QTemporaryDir dir;
   CDib normal;

@@ -6,7 +6,7 @@
 
 #include "dialogs_support.h"
 #include "lookkit/info_tip.h"
-#include "port/ui/timer_scheduler.h"
+#include "testing/manual_clock.h"
 
 using namespace Qt::StringLiterals;
 using dialogs_test::at;
@@ -105,7 +105,7 @@ TEST(ToolbarX, LockedUpdatesLayOutOnceWhenUnlocked) {
 }
 
 TEST(ToolbarX, TipShowsAfterTheDelayForItemsWithTipInformation) {
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   ToolbarXFixture f;
   SToolTipInfo tip;
   tip.strTip = u"hello"_s;
@@ -147,7 +147,7 @@ TEST(ToolbarX, DisabledItemImagesAreGray) {
 namespace {
 
 TEST(InfoTip, RestartHidesAndReschedulesUnlessTheMouseMoveFlagIsSet) {
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   RecordingParent owner;
   CXInfoTip tip;
   ASSERT_TRUE(tip.Create(&owner));

@@ -10,7 +10,7 @@
 #include "port/registry.h"
 #include "port/ui/edit.h"
 #include "port/ui/header_ctrl.h"
-#include "port/ui/timer_scheduler.h"
+#include "testing/manual_clock.h"
 
 namespace {
 
@@ -172,7 +172,7 @@ TEST_F(ListExFixture, LabelEditCommitsAndCancels) {
 }
 
 TEST_F(ListExFixture, HotTrackingFollowsTheMouseAndLeaves) {
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   CListCtrlEx list;
   fill(list, LVS_OWNERDRAWFIXED);
   list.SetExtendedStyle(LVS_EX_UNDERLINEHOT | LVS_EX_ONECLICKACTIVATE | LVS_EX_FULLROWSELECT);

@@ -12,8 +12,8 @@
 #include "port/ui/gdi.h"
 #include "port/ui/header_ctrl.h"
 #include "port/ui/image_list.h"
-#include "port/ui/timer_scheduler.h"
 #include "testing/event_loop.h"
+#include "testing/manual_clock.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ TEST_F(ListTipsFixture, LabelTipCoversATruncatedCellOnly) {
 }
 
 TEST_F(ListTipsFixture, ApplicationTipWaitsForTheDelayAndPops) {
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   TipList list;
   fill(list, 3);
   list.SetExtendedStyle(LVS_EX_INFOTIP);

@@ -12,7 +12,7 @@
 #include "port/codepage.h"
 #include "port/ui/gdi.h"
 #include "port/ui/image_list.h"
-#include "port/ui/timer_scheduler.h"
+#include "testing/manual_clock.h"
 
 namespace {
 
@@ -196,7 +196,7 @@ TEST_F(XListFixture, HeaderPaintsFaceSeparatorsImagesAndLayout) {
 }
 
 TEST_F(XListFixture, CellTipsShowAfterTheDelayAndFollowTheCell) {
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   list.SetItemToolTipText(1, 2, QStringLiteral("the second note"));
   list.SetItemToolTipText(2, 2, QString(100, u'x'));
   lookkit::ListTipWindow* tip = list.tipWindow();

@@ -30,8 +30,7 @@ ComPtr<IBaseData> Decode(IProtocolParseBase* codec, IBuffer* body) {
 CContactStatusMgr::CContactStatusMgr()
     : m_adapter(
           CSReplyAdapter<CContactStatusMgr>::create(this, &CContactStatusMgr::OnReply, &CContactStatusMgr::OnTimeOut)),
-      m_timers(CTimerForwarder<CContactStatusMgr>::create(this)),
-      m_tick([] { return GetTickCount(); }) {}
+      m_timers(CTimerForwarder<CContactStatusMgr>::create(this)) {}
 
 CContactStatusMgr::~CContactStatusMgr() {
   m_adapter->Detach();
@@ -167,7 +166,7 @@ HRESULT CContactStatusMgr::SendBuddyPage(IBaseData* cookieSource) {
 
 HRESULT CContactStatusMgr::UpdateBuddyStatus(ISinkHelper* sink) {
   if (m_buddyWaiters.IsBusy()) {
-    const DWORD now = m_tick();
+    const DWORD now = GetTickCount();
     if (!m_buddyStampSet) {
       m_buddyStamp = now;
       m_buddyStampSet = true;
@@ -265,7 +264,7 @@ HRESULT CContactStatusMgr::CancelRemoveRichStatus(WORD type, IKeyedSinkBase* sin
 HRESULT CContactStatusMgr::UpdateGroupMembersStatus(DWORD group, IBaseArray* uins, IKeyedSinkBase* sink) {
   if (!uins || Count(uins) == 0) return E_INVALIDARG;
   if (m_groupWaiters.IsPending(group)) {
-    const DWORD now = m_tick();
+    const DWORD now = GetTickCount();
     if (!m_groupStampSet) {
       m_groupStamp = now;
       m_groupStampSet = true;

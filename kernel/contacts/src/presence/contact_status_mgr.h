@@ -2,7 +2,6 @@
 // status, temporary-online marks, the own status and the automatic status.
 #pragma once
 
-#include <functional>
 #include <map>
 
 #include "kernel/contacts/contact_relation.h"
@@ -79,8 +78,6 @@ class CContactStatusMgr final : public CComponentObject<CContactStatusMgr, ICont
 
   void OnTimer(UINT id);
 
-  // The clock of the request time stamps (tests drive it by hand).
-  void SetTickSource(std::function<DWORD()> tick) { m_tick = std::move(tick); }
   AutoCause CurrentAutoCause() const { return m_cause; }
   bool IsWatching() const { return m_watching; }
   bool IsRestoring() const { return m_restoring; }
@@ -142,7 +139,6 @@ class CContactStatusMgr final : public CComponentObject<CContactStatusMgr, ICont
   bool m_tempTimerRunning = false;
   ComPtr<CSReplyAdapter<CContactStatusMgr>> m_adapter;
   ComPtr<CTimerForwarder<CContactStatusMgr>> m_timers;
-  std::function<DWORD()> m_tick;
 
   AutoStatusConfig m_config;
   AutoCause m_cause = AutoCause::None;

@@ -1,10 +1,11 @@
-// The automatic status, driven by a hand-made desktop and by calling the two checks the
-// timers run.
+// The automatic status, driven by a hand-made desktop and the hand-driven clock that runs its
+// two checks.
 #include <gtest/gtest.h>
 
 #include "port/desktop_activity.h"
 #include "presence/contact_status_mgr.h"
 #include "presence_core.h"
+#include "testing/manual_clock.h"
 
 using namespace presence_test;
 using presence::AutoCause;
@@ -44,6 +45,11 @@ class AutoStatusTest : public ::testing::Test {
     ASSERT_EQ(m_self->ChangeSelfStatus(OnlineStatus::kOnline), S_OK);
   }
   void TearDown() override { (void)port::ReplaceDesktopActivity(m_previous); }
+  // One automatic-status check: every 30 s.
+  void check() { m_clock->advance(30000); }
+  // The restore check runs every second until the status is restored; this runs five of them,
+  // filling the time to the core's next shared 5 s tick, which serves the 30 s check.
+  void restoreChecks() { m_clock->advance(5000); }
   WORD own() {
     WORD value = 99;
     (void)m_status->GetStatus(kSelfUin, &value);
@@ -67,6 +73,7 @@ class AutoStatusTest : public ::testing::Test {
     return data;
   }
 
+  testing_support::ScopedManualClock m_clock;
   PresenceCore m_core;
   HandDesktop m_desktop;
   port::DesktopActivity* m_previous = nullptr;
@@ -78,18 +85,18 @@ class AutoStatusTest : public ::testing::Test {
 TEST_F(AutoStatusTest, IdleTurnsAwayAndInputRestoresOnline) {
   EXPECT_TRUE(m_impl->IsWatching());
   m_desktop.idle = 299 * 1000;
-  m_impl->RunAutoStatusCheck();
+  check();
   EXPECT_EQ(own(), OnlineStatus::kOnline);
   m_desktop.idle = 300 * 1000;
-  m_impl->RunAutoStatusCheck();
+  check();
   EXPECT_EQ(own(), OnlineStatus::kAway);
   EXPECT_EQ(m_impl->CurrentAutoCause(), AutoCause::NoInput);
   EXPECT_TRUE(m_impl->IsRestoring());
   EXPECT_FALSE(m_impl->IsWatching());
-  m_impl->RunRestoreCheck();
+  restoreChecks();
   EXPECT_EQ(own(), OnlineStatus::kAway);
   m_desktop.idle = 200;
-  m_impl->RunRestoreCheck();
+  restoreChecks();
   EXPECT_EQ(own(), OnlineStatus::kOnline);
   EXPECT_TRUE(m_impl->IsWatching());
   EXPECT_FALSE(m_impl->IsRestoring());
@@ -97,26 +104,26 @@ TEST_F(AutoStatusTest, IdleTurnsAwayAndInputRestoresOnline) {
 
 TEST_F(AutoStatusTest, FullScreenOfAnotherProgramAtTwoChecksTurnsBusyAndBeatsTheLock) {
   fillScreen(42, true);  // the client itself never counts
-  for (int i = 0; i < 4; ++i) m_impl->RunAutoStatusCheck();
+  for (int i = 0; i < 4; ++i) check();
   EXPECT_EQ(own(), OnlineStatus::kOnline);
 
   fillScreen(43);
   m_desktop.locked = true;
-  m_impl->RunAutoStatusCheck();  // counters at 30 s
-  m_impl->RunAutoStatusCheck();  // 60 s: window remembered, then the lock wins this check
+  check();  // counters at 30 s
+  check();  // 60 s: window remembered, then the lock wins this check
   EXPECT_EQ(own(), OnlineStatus::kAway);
   EXPECT_EQ(m_impl->CurrentAutoCause(), AutoCause::Locked);
   m_desktop.locked = false;
-  m_impl->RunRestoreCheck();
+  restoreChecks();
   EXPECT_EQ(own(), OnlineStatus::kOnline);
 
   m_desktop.locked = true;
-  m_impl->RunAutoStatusCheck();
-  m_impl->RunAutoStatusCheck();  // the same window 60 s later: busy, ahead of the lock
+  check();
+  check();  // the same window 60 s later: busy, ahead of the lock
   EXPECT_EQ(own(), OnlineStatus::kBusy);
   EXPECT_EQ(m_impl->CurrentAutoCause(), AutoCause::FullScreen);
   fillScreen(0);
-  m_impl->RunRestoreCheck();
+  restoreChecks();
   EXPECT_EQ(own(), OnlineStatus::kOnline);
 }
 
@@ -126,7 +133,7 @@ TEST_F(AutoStatusTest, HandChosenStatusStopsTheChecksAndUnknownDesktopDoesNothin
   ASSERT_EQ(m_self->ChangeSelfStatus(OnlineStatus::kOnline), S_OK);
   m_desktop.idleKnown = false;
   m_desktop.idle = 1000 * 1000;
-  for (int i = 0; i < 4; ++i) m_impl->RunAutoStatusCheck();
+  for (int i = 0; i < 4; ++i) check();
   EXPECT_EQ(own(), OnlineStatus::kOnline);
 }
 

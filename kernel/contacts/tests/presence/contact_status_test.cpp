@@ -4,6 +4,7 @@
 
 #include "presence/contact_status_mgr.h"
 #include "presence_core.h"
+#include "testing/manual_clock.h"
 
 using namespace presence_test;
 using testing_login::FakePresenceService;
@@ -117,16 +118,15 @@ TEST_F(ContactStatusTest, RefusalAndTimeOutReachTheWaiters) {
 }
 
 TEST_F(ContactStatusTest, StaleBuddyRequestIsCancelledAfterTenSeconds) {
-  DWORD now = 1000;
-  m_impl->SetTickSource([&] { return now; });
+  testing_support::ScopedManualClock clock;
   m_core.fake().setSilent(6, 0, true);
   auto stale = RecordingSink::create();
   ASSERT_EQ(m_status->UpdateBuddyStatus(stale->plain()), S_OK);
   ASSERT_EQ(m_status->UpdateBuddyStatus(nullptr), S_OK);  // sets the stamp, joins
-  now += presence::CContactStatusMgr::kBusyRequestLimitMs;
+  clock->block(presence::CContactStatusMgr::kBusyRequestLimitMs);  // only the tick count moves
   ASSERT_EQ(m_status->UpdateBuddyStatus(nullptr), S_OK);  // still within the limit
   EXPECT_TRUE(stale->results.empty());
-  now += 1;
+  clock->block(1);
   ASSERT_EQ(m_status->UpdateBuddyStatus(nullptr), S_OK);  // gives up and asks again
   EXPECT_EQ(stale->codes(), std::vector<LONG>{CallbackResult::Cancelled});
   EXPECT_TRUE(m_core.waitRequests(6, 0, 2));

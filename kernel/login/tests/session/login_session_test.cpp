@@ -8,12 +8,14 @@
 #include "storage/file_view.h"
 #include "storage/info_storage.h"
 #include "storage/registry.h"
+#include "testing/manual_clock.h"
 
 namespace {
 
 using namespace session_test;
 
 TEST_F(SessionTest, SignsInThroughTheThreeCommands) {
+  testing_support::ScopedManualClock clock;
   const auto sink = login(u"alice"_s, kDigest);
   ASSERT_EQ(sink->codes, std::vector<LONG>{CallbackResult::Success});
   EXPECT_EQ(m_service.count(1), 1);
@@ -32,12 +34,16 @@ TEST_F(SessionTest, SignsInThroughTheThreeCommands) {
   BStr state;
   ASSERT_EQ(m_center->DumpState(state.put()), S_OK);
   EXPECT_TRUE(state.toQString().contains(u"m_strClientIp_Net:\t10.0.0.1:4321"_s)) << state.toQString().toStdString();
-  // The session's sender now talks to the server under the session key.
-  EXPECT_EQ(centre().KeepAlive().SendKeepAlive(), S_OK);
-  EXPECT_TRUE(testing_support::runUntil([&] { return m_service.count(5) == 1 && !centre().KeepAlive().IsPending(); }));
   // The account's lists are asked for: buddies (11), channels (18) and discussions (19).
   EXPECT_TRUE(testing_support::runUntil(
       [&] { return m_service.count(11) == 1 && m_service.count(18) == 1 && m_service.count(19) == 1; }));
+  // The keep-alive timer's request: the session's sender now talks to the server under the
+  // session key.
+  clock->advance(Timings().keepAliveMs - 1);
+  EXPECT_FALSE(centre().KeepAlive().IsPending());
+  clock->advance(1);
+  EXPECT_TRUE(centre().KeepAlive().IsPending());
+  EXPECT_TRUE(testing_support::runUntil([&] { return m_service.count(5) == 1 && !centre().KeepAlive().IsPending(); }));
   // The login body never carries the password digest itself.
   EXPECT_FALSE(m_service.lastLoginBody().contains(kDigest));
   EXPECT_FALSE(m_service.lastLoginBody().contains(kDigest.toHex()));
@@ -143,19 +149,22 @@ TEST_F(SessionTest, KickOffLogsOutAndStopsTheWatch) {
 }
 
 TEST_F(SessionTest, KeepAliveLossLogsOutAndKeepsWatchingTheNetwork) {
+  testing_support::ScopedManualClock clock;
   auto events = NetEvents::create();
   m_core->registerSink(uuidof<IIMNetEventSink>(), static_cast<IIMNetEventSink*>(events.get()));
   ASSERT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
   m_service.setSilent(5, true);
-  EXPECT_EQ(centre().KeepAlive().SendKeepAlive(), S_OK);
-  ASSERT_TRUE(testing_support::runUntil([&] { return events->lost == 1; }));
+  clock->advance(Timings().keepAliveMs);
+  ASSERT_TRUE(testing_support::runUntil([&] { return m_service.count(5) == 1; }));
+  clock->advance(100);  // no retries: the request times out at the sender's first tick
+  ASSERT_EQ(events->lost, 1);
   EXPECT_EQ(testing_login::StatusState().selfStatus, 0);
   EXPECT_TRUE(centre().KeepAlive().IsLost());
   EXPECT_TRUE(centre().KeepAlive().IsWatching());
   // Two "up" checks in a row report the network back.
-  centre().KeepAlive().CheckNet();
+  clock->advance(Timings().netCheckMs);
   EXPECT_EQ(events->restored, 0);
-  centre().KeepAlive().CheckNet();
+  clock->advance(Timings().netCheckMs);
   EXPECT_EQ(events->restored, 1);
 }
 

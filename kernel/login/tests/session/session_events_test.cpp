@@ -9,6 +9,7 @@
 #include "session/cs_receiver_impl.h"
 #include "session_fixture.h"
 #include "storage/config.h"
+#include "testing/manual_clock.h"
 
 namespace {
 
@@ -189,6 +190,7 @@ TEST_F(SessionTest, SuspendWhileSigningInCancelsAndTheResumeSignsInAfresh) {
 }
 
 TEST_F(SessionTest, MessageCacheHoldsPushesForTheComponentsThatAllowItThenReleasesThem) {
+  testing_support::ScopedManualClock clock;
   ComPtr<IBaseData> platform;
   ASSERT_EQ(BaseConfig::GetConfigData(u"platform"_s, platform.put()), S_OK);
   platform->SetWord(u"SCOPE_MSGCACHE_STOPTIME", 2);
@@ -211,13 +213,19 @@ TEST_F(SessionTest, MessageCacheHoldsPushesForTheComponentsThatAllowItThenReleas
   EXPECT_TRUE(held->received.empty());
   EXPECT_EQ(cache.CachedCount(), 1u);
 
-  // From the fire time on the held push is released, to the held component only.
-  ASSERT_TRUE(testing_support::runUntil([&] { return held->received.size() == 1; }));
+  // From the fire time (1 s after the sign-in) on the held push is released, one per release
+  // tick, to the held component only.
+  clock->advance(1000);
+  EXPECT_TRUE(held->received.empty());
+  clock->advance(Timings().cacheFireMs);
+  ASSERT_EQ(held->received.size(), 1u);
   EXPECT_EQ(held->lastBody, QByteArray("first"));
   EXPECT_EQ(immediate->received.size(), 1u);
 
-  // After the stop time every push goes straight through.
-  ASSERT_TRUE(testing_support::runUntil([&] { return !cache.IsCaching(); }));
+  // After the stop time (2 s) every push goes straight through.
+  EXPECT_TRUE(cache.IsCaching());
+  clock->advance(2000 - 1000 - Timings().cacheFireMs);
+  EXPECT_FALSE(cache.IsCaching());
   m_service.push(26, 6, "second");
   ASSERT_TRUE(testing_support::runUntil([&] { return held->received.size() == 2 && immediate->received.size() == 2; }));
   EXPECT_EQ(cache.CachedCount(), 0u);

@@ -255,16 +255,6 @@ HRESULT CGroupPicTransferCenter::CancelRecv(DWORD cookie) {
   return E_FAIL;
 }
 
-void CGroupPicTransferCenter::FireJobTimers(UINT id) {
-  std::vector<GroupPicJob*> due;
-  for (auto& [key, queue] : m_uploads)
-    if (queue.job && queue.job->IsTimerArmed(id)) due.push_back(queue.job.get());
-  for (auto& [ip, queue] : m_downloads)
-    for (auto& job : queue.jobs)
-      if (job && job->IsTimerArmed(id)) due.push_back(job.get());
-  for (GroupPicJob* job : due) job->OnTimer(id);
-}
-
 std::size_t CGroupPicTransferCenter::WaitingCount() const {
   std::size_t count = 0;
   for (const auto& [key, queue] : m_uploads) count += queue.waiting.size();

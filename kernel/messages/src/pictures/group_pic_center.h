@@ -37,9 +37,7 @@ class CGroupPicTransferCenter final
   // Delivers the oldest pending failure (the posted call).
   void DeliverFailure(UINT postId);
 
-  // Test hooks: fires timer `id` of every job that has it running (time driven by hand), and
-  // the number of tasks waiting in lists.
-  void FireJobTimers(UINT id);
+  // The number of tasks waiting in lists (tests).
   std::size_t WaitingCount() const;
 
  private:

@@ -74,8 +74,6 @@ class GroupPicJob {
   bool IsWorking() const { return m_working; }
   const GroupPicTask* Task() const { return m_task.get(); }
 
-  // Timers the job has started and not yet seen fire or killed (tests drive them by hand).
-  bool IsTimerArmed(UINT id) const { return m_armed.count(id) != 0; }
   void OnTimer(UINT id);
 
   // Called by the link object.
@@ -124,7 +122,7 @@ class GroupPicJob {
   VConnectTCP* m_connector = nullptr;  // one reference while connecting
   ComPtr<JobLink> m_link;
   ComPtr<JobTimer> m_timer;
-  std::set<UINT> m_armed;
+  std::set<UINT> m_armed;  // timers started and neither fired nor killed since
   DWORD m_generation = 0;  // one more per Start, so a re-entrant Start is noticed
 };
 

@@ -10,6 +10,7 @@
 #include "network/net_helper.h"
 #include "pictures_core.h"
 #include "testing/event_loop.h"
+#include "testing/manual_clock.h"
 #include "testing/filesrv/fake_file_server.h"
 #include "testing/net/fake_socks5_proxy.h"
 
@@ -242,6 +243,7 @@ TEST_F(GroupPicTransferTest, BytesThatDoNotMatchTheDigestNeverReachTheTarget) {
 }
 
 TEST_F(GroupPicTransferTest, RefusedAndStalledDownloadsFail) {
+  testing_support::ScopedManualClock clock;
   const DWORD missing = download(core.path(u"m.jpg"_s), 0x4444);
   ASSERT_TRUE(waitFor(missing));
   EXPECT_EQ(sinks->find(missing)->code, GroupPicEnd::kFile);
@@ -250,7 +252,9 @@ TEST_F(GroupPicTransferTest, RefusedAndStalledDownloadsFail) {
   server.setSilent(grouppic::kSubGetFile, true);
   const DWORD stalled = download(core.path(u"s.jpg"_s), server.addFile(pictureBytes(10)));
   ASSERT_TRUE(testing_support::runUntil([&] { return server.count(grouppic::kSubGetFile) == 2; }));
-  impl()->FireJobTimers(grouppic::kTimerNoData);
+  clock->advance(grouppic::kNoDataMs - 5000);
+  EXPECT_FALSE(sinks->find(stalled)) << "no time-out before the no-data time";
+  clock->advance(10000);  // the time rides the core's shared 5 s tick
   ASSERT_TRUE(waitFor(stalled));
   EXPECT_EQ(sinks->find(stalled)->code, GroupPicEnd::kTimeOut);
   EXPECT_FALSE(QFile::exists(core.plain(u"s.jpg.gtmp"_s)));

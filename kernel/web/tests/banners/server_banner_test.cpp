@@ -10,6 +10,7 @@
 #include "testing/login/groups_core.h"
 #include "banners/server_banner_mgr.h"
 #include "testing/fake_http_server.h"
+#include "testing/manual_clock.h"
 
 namespace {
 
@@ -110,15 +111,18 @@ class ServerBannerTest : public ::testing::Test {
     if (const auto aspect = m_core.aspect(u"Misc"_s, u"SBInfo"_s)) (void)aspect->GetReservedData(header.put());
     return testing_login::groups::Dword(header.get(), u"dwTimeStamp");
   }
-  // A whole check run: one tick per stored banner plus the closing tick.
-  void runCheck(int banners) {
-    for (int i = 0; i <= banners; ++i) (void)m_mgr->OnTimer(banners::kCheckTimer);
-  }
+  // A whole check run: one tick per stored banner plus the closing tick, which starts the
+  // downloads.
+  void runCheck(int banners) { m_clock->advance((banners + 1) * banners::kCheckIntervalMs); }
+  // One download tick: the 30 s timer rides the core's shared 5 s tick, so it is served
+  // within 5 s after it falls due.
+  void downloadTick() { m_clock->advance(banners::kDownloadIntervalMs + 5000); }
   void downloadOne(int requests) {
-    (void)m_mgr->OnTimer(banners::kDownloadTimer);
+    downloadTick();
     ASSERT_TRUE(testing_support::runUntil([&] { return int(m_http.requests().size()) >= requests; }));
   }
 
+  testing_support::ScopedManualClock m_clock;
   testing_login::groups::GroupsCore m_core;
   QTemporaryDir m_dir;
   testing_support::FakeHttpServer m_http;
@@ -181,7 +185,7 @@ TEST_F(ServerBannerTest, MissingPictureLeavesTheBannerUnverified) {
   EXPECT_TRUE(testing_login::groups::Str(record(2).get(), u"strLocalFile").isEmpty());
   EXPECT_FALSE(StorageBase::File::IsFileExist(CServerBannerMgr::BannerFile(record(2).get())));
   // Nothing is retried in this run: the list is empty now.
-  (void)m_mgr->OnTimer(banners::kDownloadTimer);
+  downloadTick();
   testing_support::runUntil([] { return false; }, 200);
   EXPECT_EQ(m_http.requests().size(), 1u);
 }

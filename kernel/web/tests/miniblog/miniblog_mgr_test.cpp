@@ -1,6 +1,6 @@
 // The miniblog manager against a fake service: paged updates with their page limit, a
 // repeated post refused while the first is in flight, deletes that finish on their reply or
-// time-out, and the last-item report's body and interval.
+// time-out, and the last-item report's body and interval on the hand-driven clock.
 #include "miniblog/miniblog_mgr.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "miniblog_core.h"
 #include "shared/buffer.h"
 #include "testing/event_loop.h"
+#include "testing/manual_clock.h"
 
 using namespace Qt::StringLiterals;
 using miniblog_test::MiniBlogCore;
@@ -186,23 +187,21 @@ TEST_F(MiniBlogMgrTest, DestroyingTheManagerTellsEveryWaitingCallerCancelled) {
 }
 
 TEST_F(MiniBlogMgrTest, LastItemReportCarriesTheGivenValueAndIntervalsSetThePeriod) {
+  testing_support::ScopedManualClock clock;
   auto* manager = static_cast<miniblog::CMiniBlogMgr*>(m_blog.get());
-  // Nothing to report: no request, success.
+  // Nothing to report: no request, success at the tick one period after the timer started.
   ASSERT_EQ(m_blog->SetLastItemInfo(-7, 0, 0, m_outcomes->plain()), S_OK);
-  EXPECT_EQ(manager->OnTimer(miniblog::CMiniBlogMgr::kReportTimer), S_OK);
+  clock->advance(29999);
+  EXPECT_TRUE(m_outcomes->codes.empty());
+  clock->advance(1);
   EXPECT_EQ(m_outcomes->codes, std::vector<LONG>{-2});
-  EXPECT_EQ(manager->OnTimer(0x1234), 1);
 
   QByteArray answer = FakeScriptedService::Result(0);
   FakeScriptedService::PutDword(answer, 60);
   m_fake.queue(17, 20, answer);
+  // The tick is a once-timer: a later item waits until an interval reply restarts it.
   ASSERT_EQ(m_blog->SetLastItemInfo(0x400000007, 42, 0, m_outcomes->plain()), S_OK);
-  EXPECT_EQ(manager->OnTimer(miniblog::CMiniBlogMgr::kReportTimer), S_OK);
-  ASSERT_TRUE(heard(2));
-  EXPECT_EQ(m_outcomes->codes.back(), -2);
-  const auto requests = m_fake.requests(17, 20);
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].body, QByteArray("\x00\x00\x00\x04\x00\x00\x00\x07\x00\x00\x00\x2a", 12));
+  clock->advance(60000);
 
   const struct {
     DWORD next;
@@ -222,6 +221,15 @@ TEST_F(MiniBlogMgrTest, LastItemReportCarriesTheGivenValueAndIntervalsSetThePeri
     EXPECT_EQ(m_outcomes->codes.back(), -2);
     EXPECT_EQ(manager->ReportPeriod(), c.period) << c.next;
   }
+  // A report sent earlier would have reached the service ahead of these requests.
+  EXPECT_TRUE(m_fake.requests(17, 20).empty());
+
+  clock->advance(30000);  // the last reply restarted the timer with its period
+  ASSERT_TRUE(heard(5));
+  EXPECT_EQ(m_outcomes->codes.back(), -2);
+  const auto requests = m_fake.requests(17, 20);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].body, QByteArray("\x00\x00\x00\x04\x00\x00\x00\x07\x00\x00\x00\x2a", 12));
 }
 
 TEST_F(MiniBlogMgrTest, PushesAreCheckedAndDecodedOnly) {

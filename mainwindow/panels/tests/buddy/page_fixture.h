@@ -7,7 +7,7 @@
 
 #include "buddy/contact_page.h"
 #include "panel_fakes.h"
-#include "port/ui/timer_scheduler.h"
+#include "testing/manual_clock.h"
 #include "testing/ui/recording_window.h"
 #include "testing/ui/ui_core.h"
 
@@ -42,7 +42,7 @@ class PageFixture {
     state->info[uin] = ContactRecord{name, 3, 0};
   }
 
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   testing_ui::UiCore core{kSelf};
   std::shared_ptr<PanelState> state = std::make_shared<PanelState>();
   std::shared_ptr<FakeCard::Log> cards = std::make_shared<FakeCard::Log>();

@@ -7,7 +7,7 @@
 #include "homedeck/mini_card_dlg.h"
 #include "kernel/contacts/contact_info.h"
 #include "kernel/contacts/contact_status.h"
-#include "port/ui/timer_scheduler.h"
+#include "testing/manual_clock.h"
 
 using namespace Qt::StringLiterals;
 using namespace cards_test;
@@ -53,7 +53,7 @@ struct CardFixture {
     return card.SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(WORD(screen.x), WORD(screen.y)));
   }
 
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   std::shared_ptr<CardState> state = std::make_shared<CardState>();
   ContactCard card;
 };
@@ -286,7 +286,7 @@ TEST(ContactCardTest, ShowsBesideTheAnchorWithoutActivationAtTheScreenEdges) {
 
 TEST(ContactCardTest, FollowsContactEventsThroughItsSinksUntilDestroyed) {
   auto state = std::make_shared<CardState>();
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   ComPtr<IContactIMInfoEvt> info;
   ComPtr<IContactIMStatusEvt> status;
   {
@@ -336,7 +336,7 @@ TEST(ContactCardTest, FollowsContactEventsThroughItsSinksUntilDestroyed) {
 }
 
 TEST(MiniCardDlgTest, ExportedCardIsTheTopMostChatCard) {
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   CMiniCardDlg card;
   EXPECT_EQ(card.Window(), nullptr);
   ASSERT_TRUE(card.Create());

@@ -5,7 +5,7 @@
 #include "cards/card_placement.h"
 #include "cards/group_mini_card.h"
 #include "cards/panel_cards.h"
-#include "port/ui/timer_scheduler.h"
+#include "testing/manual_clock.h"
 
 using namespace Qt::StringLiterals;
 using namespace cards_test;
@@ -27,7 +27,7 @@ struct GroupCardFixture {
   }
   LRESULT ncClick(CPoint p) { return card.SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(WORD(p.x), WORD(p.y))); }
 
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   std::shared_ptr<CardState> state = std::make_shared<CardState>();
   CGroupMiniCard card;
 };
@@ -98,7 +98,7 @@ TEST(GroupCardTest, HidesItselfWhenIdleAndMayPassTheScreenBottom) {
 }
 
 TEST(PanelCardsTest, PanelsDriveBothCardsThroughTheirHoverCardInterface) {
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   auto state = std::make_shared<CardState>();
   state->contacts[20001] = {u"张三"_s, 1, 0, 0, 0, 0};
   state->groups[kGroup] = {u"股友会"_s, {}};

@@ -9,7 +9,7 @@
 #include "group_fakes.h"
 #include "lookkit/menu_xp.h"
 #include "port/ui/menu.h"
-#include "port/ui/timer_scheduler.h"
+#include "testing/manual_clock.h"
 #include "testing/ui/recording_window.h"
 
 namespace group_test {
@@ -103,7 +103,7 @@ class PanelFixture {
     return panel->m_folders.at(std::size_t(folder)).items.at(std::size_t(index));
   }
 
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   ScriptedMenus menus;
   std::shared_ptr<State> state = std::make_shared<State>();
   std::shared_ptr<RecordingCard::Log> card = std::make_shared<RecordingCard::Log>();

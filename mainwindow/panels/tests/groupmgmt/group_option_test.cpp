@@ -14,8 +14,8 @@
 #include "groupmgmt_fakes.h"
 #include "homedeck/homedeck_mgr.h"
 #include "port/ui/commctrl.h"
-#include "port/ui/timer_scheduler.h"
 #include "testing/event_loop.h"
+#include "testing/manual_clock.h"
 
 using namespace groupmgmt_test;
 using namespace homedeck::groupmgmt;
@@ -64,7 +64,7 @@ class GroupOptionTest : public ::testing::Test {
   bool closed() const { return !services->forgotten.empty(); }
   bool applyEnabled() { return dialog->GetDlgItem(kIdApply)->IsWindowEnabled() != FALSE; }
 
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
   FakeGroup* group = nullptr;
   CDlgGroupOption* dialog = nullptr;

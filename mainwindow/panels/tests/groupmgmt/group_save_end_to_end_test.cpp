@@ -23,7 +23,6 @@
 #include "kernel/messages/msg_storage.h"
 #include "port/bstr.h"
 #include "port/ui/commctrl.h"
-#include "port/ui/timer_scheduler.h"
 #include "shared/base_data.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
@@ -37,6 +36,7 @@
 #include "testing/login/fake_login_service.h"
 #include "testing/login/fake_message_service.h"
 #include "testing/login/login_fakes.h"
+#include "testing/manual_clock.h"
 #include "testing/ui/ui_state.h"
 
 using namespace groupmgmt_test;
@@ -170,7 +170,7 @@ class GroupSaveEndToEndTest : public ::testing::Test {
 
 // One test: Kernel's balance-server list is process-wide.
 TEST_F(GroupSaveEndToEndTest, AdministratorRefusedMembersChangedInformationRefusedThenSaved) {
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   auto* dialog = dynamic_cast<CDlgGroupOption*>(NewGroupOptionDialog(kRealGroup, m_services));
   ASSERT_TRUE(dialog);
   const OpenDialog open{dialog, dialog->lifeGuard()};

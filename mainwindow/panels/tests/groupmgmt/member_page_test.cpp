@@ -14,7 +14,7 @@
 #include "groupmgmt_fakes.h"
 #include "kernel/groups/group_events.h"
 #include "port/ui/commctrl.h"
-#include "port/ui/timer_scheduler.h"
+#include "testing/manual_clock.h"
 #include "testing/ui/recording_window.h"
 
 using namespace groupmgmt_test;
@@ -72,7 +72,7 @@ class MemberPageTest : public ::testing::Test {
   void choose(const std::vector<DWORD>& uins) { (void)page.SendMessage(UM_PICKED_CONTACTS, WPARAM(&uins)); }
   size_t changes() const { return parent.messages.size(); }
 
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
   FakeGroup* group = nullptr;
   testing_ui::RecordingWindow parent{{UM_GROUP_PAGE_CHANGED}};
@@ -132,7 +132,7 @@ TEST_F(MemberPageTest, ButtonsFollowTheSelectionAndTheOwnRole) {
 }
 
 TEST(MemberPageRoles, AnAdministratorCannotTouchOtherAdministrators) {
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   auto services = std::make_shared<FakeServices>();
   FakeGroup* group = services->group();
   group->members = {{1, u"owner"_s, 1, false, true},

@@ -4,8 +4,8 @@
 
 #include "homedeck/discuss_list_ctrl.h"
 #include "port/ui/menu.h"
-#include "port/ui/timer_scheduler.h"
 #include "testing/login/login_fakes.h"
+#include "testing/manual_clock.h"
 #include "testing/ui/recording_window.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
@@ -74,7 +74,7 @@ class DiscussFixture : public ::testing::Test {
   // Paints the list so that rows have their places.
   void paint() { (void)list.widget()->grab(); }
 
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   testing_ui::UiCore core{10000};
   MenuRunner runner;
   port::ui::PopupMenuRunner* previous = nullptr;

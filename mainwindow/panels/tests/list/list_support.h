@@ -12,7 +12,7 @@
 
 #include "homedeck/contact_list_ctrl.h"
 #include "port/messages.h"
-#include "port/ui/timer_scheduler.h"
+#include "testing/manual_clock.h"
 #include "testing/ui/recording_window.h"
 #include "testing/ui/ui_core.h"
 
@@ -60,7 +60,7 @@ class ListFixture {
   void send(UINT message, WPARAM wParam, int x, int y) { list.SendMessage(message, wParam, at(x, y)); }
   std::vector<std::string> takeCalls() { return std::exchange(list.calls, {}); }
 
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   testing_ui::UiCore core{kSelf};
   testing_ui::RecordingWindow parent;
   RecordingList list;

@@ -12,8 +12,8 @@
 #include "../cards/card_fakes.h"
 #include "../group/group_fakes.h"
 #include "panels/main_panels_factory.h"
-#include "port/ui/timer_scheduler.h"
 #include "testing/event_loop.h"
+#include "testing/manual_clock.h"
 #include "testing/ui/recording_window.h"
 #include "testing/ui/ui_core.h"
 
@@ -100,7 +100,7 @@ class MainPanelSetTest : public ::testing::Test {
     return list.m_folders.at(std::size_t(folder)).items.at(std::size_t(item)).id;
   }
 
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   testing_ui::UiCore core{kSelf};
   std::shared_ptr<panels_test::PanelState> buddy = std::make_shared<panels_test::PanelState>();
   std::shared_ptr<panels_test::FakeCard::Log> hoverCards = std::make_shared<panels_test::FakeCard::Log>();
@@ -260,7 +260,7 @@ TEST_F(MainPanelSetTest, OwnCardIsTheCompactCardOfTheOwnAccount) {
 // The factory's set over the platform's services, here without a platform core: the real
 // lists are made (empty) and no stand-in list beside them.
 TEST(MainPanelsFactory, ComposesTheRealPanes) {
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   testing_ui::RecordingWindow window({});
   const std::unique_ptr<MainPanels> panes = homedeck::NewMainPanels();
   panes->CreateBuddyPanel(&window);

@@ -2,9 +2,9 @@
 
 #include "kernel/groups/group_mgr.h"
 #include "panels/main_panels_factory.h"
-#include "port/ui/timer_scheduler.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
+#include "testing/manual_clock.h"
 #include "testing/ui/recording_window.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
@@ -27,7 +27,7 @@ class PanelsOverUiCoreTest : public ::testing::Test {
     testing_ui::State().groups[kGroup] = {u"股友群"_s, 1, 0, {kSelf, 20002}};
   }
 
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   testing_ui::UiCore core{kSelf};
   testing_ui::RecordingWindow main;
 };

@@ -9,7 +9,7 @@
 #include "panels/main_dialogs_factory.h"
 #include "panels/main_panels_factory.h"
 #include "port/messages.h"
-#include "port/ui/timer_scheduler.h"
+#include "port/timer_scheduler.h"
 #include "shared/path_util.h"
 #include "widgetry/messages.h"
 #include "widgetry/search_list.h"
@@ -103,7 +103,7 @@ CHomedeckDlg::~CHomedeckDlg() {
 
 BOOL CHomedeckDlg::Create(CWnd* parent) { return CDialog::Create(kTemplate, parent); }
 
-bool CHomedeckDlg::autoHideTimerStarted() const { return port::ui::timerScheduler().isRunning(this, kDockTimerId); }
+bool CHomedeckDlg::autoHideTimerStarted() const { return port::timerScheduler().isRunning(this, kDockTimerId); }
 
 // --- Initialisation ------------------------------------------------------------------------
 

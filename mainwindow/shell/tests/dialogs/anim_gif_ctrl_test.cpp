@@ -11,7 +11,7 @@
 #include "gif_builder.h"
 #include "port/messages.h"
 #include "port/ui/gdi.h"
-#include "port/ui/timer_scheduler.h"
+#include "testing/manual_clock.h"
 #include "testing/ui/recording_window.h"
 
 using gif_test::GifBuilder;
@@ -52,7 +52,7 @@ class AnimGifCtrlTest : public ::testing::Test {
   }
   QColor at(int x, int y) const { return m_control.Canvas().pixelColor(x, y); }
 
-  port::ui::ScopedManualTimers m_timers;
+  testing_support::ScopedManualClock m_timers;
   testing_ui::RecordingWindow m_parent{{WM_COMMAND}};
   CAnimGifCtrl m_control;
 };

@@ -8,8 +8,8 @@
 #include "dialog_fakes.h"
 #include "dialogs/shell_boxes.h"
 #include "manager/dialog_templates.h"
-#include "port/ui/timer_scheduler.h"
 #include "testing/event_loop.h"
+#include "testing/manual_clock.h"
 
 using namespace Qt::StringLiterals;
 namespace dlg = homedeck::dialogs;
@@ -158,7 +158,7 @@ TEST(PopupRectTest, SitsOnTheTaskBarTwentyPixelsFromItsRightEnd) {
 }
 
 TEST_F(MessageDlgTest, PopupSitsAboveTheTaskBarAndDeletesItselfAfterThirtySeconds) {
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   dlg::OpenPopupNotice(m_services, u"新消息"_s, u"有人回答了你的问题"_s, u"third"_s, 5);
   ASSERT_EQ(Popups().size(), 1u);
   CMessageDlg& popup = *Popups().front();
@@ -198,7 +198,7 @@ TEST_F(MessageDlgTest, ViewButtonHidesThePopupOpensQuestionsByKindAndRestartsIts
   const Case cases[] = {{1, 1, {1}}, {2, 1, {0}}, {0, 0, {}}, {3, 0, {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    port::ui::ScopedManualTimers timers;
+    testing_support::ScopedManualClock timers;
     auto services = std::make_shared<FakeDialogServices>();
     dlg::OpenPopupNotice(services, u"提问"_s, u"回答"_s, QString(), c.kind);
     ASSERT_EQ(Popups().size(), 1u);

@@ -4,8 +4,8 @@
 
 #include "login/delete_account_dlg.h"
 #include "login_fixture.h"
-#include "port/ui/timer_scheduler.h"
 #include "testing/event_loop.h"
+#include "testing/manual_clock.h"
 
 namespace {
 
@@ -223,8 +223,7 @@ TEST_F(AccountBoxTest, ChangingThePasswordEndsTheAutomaticMode) {
 }
 
 TEST_F(AccountBoxTest, SelectLoginAccountChoosesOrFillsInAndFocusesTheBoxLater) {
-  port::ui::ManualTimerScheduler clock;
-  port::ui::TimerScheduler* previous = port::ui::setTimerScheduler(&clock);
+  testing_support::ScopedManualClock clock;
   open();
   // A hidden dialog ignores it.
   dialog().SelectLoginAccount(u"bob");
@@ -234,13 +233,11 @@ TEST_F(AccountBoxTest, SelectLoginAccountChoosesOrFillsInAndFocusesTheBoxLater) 
   dialog().SelectLoginAccount(u"BOB");
   EXPECT_EQ(accountBox().GetCurSel(), 1);
   EXPECT_EQ(dialog().Status(), 3);
-  EXPECT_TRUE(clock.isRunning(&dialog(), kFocusTimer));
+  EXPECT_TRUE(clock->isRunning(&dialog(), kFocusTimer));
   dialog().SelectLoginAccount(u"newcomer");
   EXPECT_EQ(accountBox().GetEditText(), u"newcomer"_s);
-  clock.advance(700 * 6);
-  EXPECT_FALSE(clock.isRunning(&dialog(), kFocusTimer));
-  m_dialog.reset();
-  port::ui::setTimerScheduler(previous);
+  clock->advance(700 * 6);
+  EXPECT_FALSE(clock->isRunning(&dialog(), kFocusTimer));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "../window/recording_panels.h"
 #include "manager/main_window_host.h"
 #include "manager_fakes.h"
-#include "port/ui/timer_scheduler.h"
+#include "testing/manual_clock.h"
 #include "window/homedeck_dlg.h"
 
 namespace manager_test {
@@ -50,7 +50,7 @@ class ManagerMainWindowTest : public ::testing::Test {
   }
   bool staysOnTop() const { return window->widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
 
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   std::shared_ptr<window_test::ServiceState> state = std::make_shared<window_test::ServiceState>();
   std::shared_ptr<window_test::PanelRecord> panes = std::make_shared<window_test::PanelRecord>();
   CHomedeckDlg* window = nullptr;

@@ -16,9 +16,9 @@
 #include "manager/shell_dialogs.h"
 #include "manager_fakes.h"
 #include "picker/dlg_group_select.h"
-#include "port/ui/timer_scheduler.h"
 #include "shared/cs_cmd.h"
 #include "testing/event_loop.h"
+#include "testing/manual_clock.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
 
@@ -121,7 +121,7 @@ TEST_F(ManagerPanelDialogsTest, GroupOptionIsMadeForTheGroupAskedFor) {
 TEST_F(ManagerPanelDialogsTest, PickerResultReachesTheMemberPage) {
   withGroupService();
   testing_ui::State().groups[kGroup].memberFlag = 1;
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
 
   groupmgmt_test::FakeGroup* group = groups->group();
   group->members = {{groupmgmt_test::kSelf, u"me"_s, 1, false, true}, {30, u"a"_s, 0, false, false}};

@@ -4,7 +4,7 @@
 
 #include "manager_fakes.h"
 #include "port/ui/dialog.h"
-#include "port/ui/timer_scheduler.h"
+#include "testing/manual_clock.h"
 
 namespace manager_test {
 namespace {
@@ -164,7 +164,7 @@ std::vector<UINT_PTR> Timers(const RecordingWindow& window) {
 }
 
 TEST(ManagerTimers, OwnCardHoverStartsAndStopsTheCardTimers) {
-  port::ui::ScopedManualTimers clock;
+  testing_support::ScopedManualClock clock;
   Harness h;
   h.start(true);
   RecordingWindow& main = *h.main->window;
@@ -190,7 +190,7 @@ TEST(ManagerTimers, OwnCardHoverStartsAndStopsTheCardTimers) {
 }
 
 TEST(ManagerTimers, AutoHideRunsTheDockingTimerUntilSwitchedOff) {
-  port::ui::ScopedManualTimers clock;
+  testing_support::ScopedManualClock clock;
   Harness h;
   h.start(true);
   (void)h.manager->ApplyAutoHide(1);

@@ -12,8 +12,8 @@
 #include "lookkit/base_dlg.h"
 #include "manager_fakes.h"
 #include "port/messages.h"
-#include "port/ui/timer_scheduler.h"
 #include "testing/event_loop.h"
+#include "testing/manual_clock.h"
 
 namespace manager_test {
 namespace {
@@ -68,7 +68,7 @@ TEST_F(ProgramDialogsTest, MessageBoxAndInputBoxRunTheSkinnedBox) {
 }
 
 TEST_F(ProgramDialogsTest, PopupRemarkNoticeAndHallAreTheShellsOwn) {
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   dialogs->PopupNotice(u"提问"_s, u"回答"_s, {}, 1);
   std::vector<CMessageDlg*> popups = OpenDialogs<CMessageDlg>();
   ASSERT_EQ(popups.size(), 1u);

@@ -9,7 +9,7 @@
 
 #include "kernel/msg_chain.h"
 #include "port/bstr.h"
-#include "port/ui/timer_scheduler.h"
+#include "testing/manual_clock.h"
 #include "testing/ui/ui_core.h"
 #include "window_test_support.h"
 
@@ -83,7 +83,7 @@ class MainTabCtrlTest : public ::testing::Test {
     return image.pixelColor(centre.x, centre.y);
   }
 
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   QTemporaryDir dir;
   SourceState sources;
   Parent parent;

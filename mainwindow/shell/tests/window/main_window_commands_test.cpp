@@ -13,10 +13,10 @@
 #include "lookkit/base_dlg.h"
 #include "port/messages.h"
 #include "port/ui/menu.h"
-#include "port/ui/timer_scheduler.h"
 #include "port/ui/tooltip.h"
 #include "recording_panels.h"
 #include "testing/event_loop.h"
+#include "testing/manual_clock.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
 #include "widgetry/search_list.h"
@@ -143,7 +143,7 @@ class MainWindowCommandsTest : public ::testing::Test {
     return window->SendMessage(message, reinterpret_cast<WPARAM>(text.utf16()), lParam);
   }
 
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   ChoosingRunner menus;
   std::optional<testing_ui::UiCore> core;  // outlives the window
   std::shared_ptr<ServiceState> state = std::make_shared<ServiceState>();

@@ -8,8 +8,8 @@
 #include <QWidget>
 
 #include "fake_main_services.h"
-#include "port/ui/timer_scheduler.h"
 #include "recording_panels.h"
+#include "testing/manual_clock.h"
 #include "window/homedeck_dlg.h"
 
 using homedeck::EdgeDock;
@@ -45,7 +45,7 @@ class MainWindowDockTest : public ::testing::Test {
   }
   bool staysOnTop() const { return window->widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
 
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   std::shared_ptr<ServiceState> state = std::make_shared<ServiceState>();
   std::unique_ptr<CHomedeckDlg> window;
   CRect area;

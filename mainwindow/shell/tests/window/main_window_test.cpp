@@ -5,9 +5,9 @@
 
 #include "fake_main_services.h"
 #include "port/messages.h"
-#include "port/ui/timer_scheduler.h"
 #include "recording_panels.h"
 #include "shared/base_data.h"
+#include "testing/manual_clock.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
 #include "widgetry/messages.h"
@@ -84,7 +84,7 @@ class MainWindowTest : public ::testing::Test {
   }
   void click(UINT id) { window->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   std::shared_ptr<ServiceState> state = std::make_shared<ServiceState>();
   std::shared_ptr<PanelRecord> panes = std::make_shared<PanelRecord>();
   std::unique_ptr<TestMainWindow> window;

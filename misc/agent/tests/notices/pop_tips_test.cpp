@@ -16,8 +16,8 @@
 #include "notices/pop_up_wnd.h"
 #include "notices/sys_msg_tips.h"
 #include "port/messages.h"
-#include "port/ui/timer_scheduler.h"
 #include "testing/event_loop.h"
+#include "testing/manual_clock.h"
 #include "testing/ui/ui_core.h"
 
 using namespace Qt::StringLiterals;
@@ -84,7 +84,7 @@ class PopTipsTest : public ::testing::Test {
     return tip;
   }
 
-  port::ui::ScopedManualTimers timers;
+  testing_support::ScopedManualClock timers;
   testing_ui::UiCore core{kSelf};
   ServiceTable services;
   ComPtr<FakeHomedeck> homedeck = FakeHomedeck::create();
