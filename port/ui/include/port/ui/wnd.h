@@ -155,7 +155,7 @@ class CWnd {
   // Called with the new window's handle before WM_CREATE (the framework's subclassing hook).
   virtual void PreSubclassWindow() {}
   // Hover and leave tracking (TrackMouseEvent).
-  friend BOOL ::TrackMouseEvent(TRACKMOUSEEVENT* request);
+  friend BOOL(::TrackMouseEvent)(TRACKMOUSEEVENT* request);  // parenthesised: not BOOL::TrackMouseEvent
   friend class port::ui::WndWidget;
   void trackMouse(DWORD flags, DWORD hoverTime);
   // The mouse left the window: an armed WM_MOUSELEAVE is delivered, hover tracking ends.
