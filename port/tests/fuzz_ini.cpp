@@ -1,9 +1,11 @@
 // INI text from arbitrary bytes (any of the three encodings): reading never fails, and a
 // value read into a fixed buffer never outgrows it. The names looked up are the input's own
 // bracketed and '='-ended words, so that lookups find something.
+#include <algorithm>
 #include <cstdlib>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include "port/ini_file.h"

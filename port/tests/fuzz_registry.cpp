@@ -2,7 +2,9 @@
 // unsafely, and a value set is then read back, and gone once deleted.
 #include <cstdlib>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -10,7 +12,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using port::registry::Root;
-  static const QTemporaryDir folder;
+  // In memory where there is such a folder: every change is written out and synced.
+  static const QTemporaryDir folder(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                        ? QStringLiteral("/dev/shm/zv-fuzz-registry-XXXXXX")
+                                        : QDir::tempPath() + QStringLiteral("/zv-fuzz-registry-XXXXXX"));
   static const QString store = [] {
     const QString path = folder.filePath(QStringLiteral("registry.json"));
     port::registry::setStorePathForTesting(path);
