@@ -12,7 +12,12 @@
 #     tests/<group>/ (one test program per group, <PREFIX>_<part>_<group>_tests). Sets
 #     <PREFIX>_private_includes for targets that test the parts' private code.
 #   zv_add_benchmark(NAME ... SOURCES ... DEPENDS ...)
-#   zv_add_fuzzer(NAME ... SOURCES ... DEPENDS ...)
+#   With ZV_CHECK_HEADERS, every public header of a module is also compiled alone (target
+#   <module>_headers), so a header that leans on what its includer brought fails the build.
+#   zv_add_fuzzer(NAME ... SOURCES ... CORPUS <folder> DEPENDS ...)
+#     With ZV_FUZZ (clang), a libFuzzer program. Otherwise a program of the same name that
+#     feeds the target every stored input of CORPUS, run as the test <NAME>_corpus: the
+#     sanitizer build replays each corpus. Crash inputs found by fuzzing go into CORPUS.
 
 set(ZV_PCH_HEADER ${CMAKE_CURRENT_LIST_DIR}/zv_pch.h)
 set(ZV_PCH_CARRIER ${CMAKE_CURRENT_LIST_DIR}/pch_carrier.cpp)
@@ -39,6 +44,28 @@ function(zv_use_pch target kind)
   target_precompile_headers(${target} REUSE_FROM ${carrier})
 endfunction()
 
+# One generated source per public header under `dirs`, compiled without the precompiled
+# header (which would hide a missing include) and with what the module's users see.
+function(zv_check_headers target)
+  if(NOT ZV_CHECK_HEADERS OR target MATCHES "^zv_testing")  # test support is not for users
+    return()
+  endif()
+  set(sources)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.h)
+    foreach(header ${headers})
+      set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_headers/${header}.cpp)
+      file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${header}\"\n")
+      list(APPEND sources ${source})
+    endforeach()
+  endforeach()
+  if(sources)
+    add_library(${target}_headers OBJECT ${sources})
+    target_link_libraries(${target}_headers PRIVATE ${target} zv_options)
+    set_target_properties(${target}_headers PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
+
 function(zv_add_module)
   cmake_parse_arguments(M "" "NAME;TYPE" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
   if(NOT M_SOURCES)
@@ -50,6 +77,7 @@ function(zv_add_module)
     add_library(${M_NAME} ${M_TYPE} ${M_SOURCES})
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
       target_include_directories(${M_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+      zv_check_headers(${M_NAME} ${CMAKE_CURRENT_SOURCE_DIR}/include)
     endif()
   endif()
   target_include_directories(${M_NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
@@ -108,6 +136,7 @@ function(zv_add_parted_module)
   zv_add_module(NAME ${P_NAME} TYPE SHARED SOURCES ${sources}
     DEPENDS ${P_DEPENDS} PRIVATE_DEPENDS ${P_PRIVATE_DEPENDS})
   target_include_directories(${P_NAME} PUBLIC ${public_includes} PRIVATE ${private_includes})
+  zv_check_headers(${P_NAME} ${public_includes})
   set(${P_PREFIX}_private_includes ${private_includes} PARENT_SCOPE)  # for the caller's fuzz targets
 
   set(gui)
@@ -139,12 +168,22 @@ function(zv_add_benchmark)
 endfunction()
 
 function(zv_add_fuzzer)
-  cmake_parse_arguments(F "" "NAME" "SOURCES;DEPENDS" ${ARGN})
-  if(NOT ZV_FUZZ)
-    return()
+  cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;DEPENDS" ${ARGN})
+  if(NOT F_CORPUS)
+    message(FATAL_ERROR "${F_NAME}: a fuzz target needs the CORPUS folder of its stored inputs")
+  endif()
+  get_filename_component(corpus ${F_CORPUS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT IS_DIRECTORY ${corpus})
+    message(FATAL_ERROR "${F_NAME}: no corpus folder ${corpus}")
   endif()
   add_executable(${F_NAME} ${F_SOURCES})
-  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
-  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${F_NAME} PRIVATE ${F_DEPENDS} zv_options)
+  if(ZV_FUZZ)
+    target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(${F_NAME} PRIVATE zv_fuzz_replay)
+    zv_use_pch(${F_NAME} exe)
+    add_test(NAME ${F_NAME}_corpus COMMAND ${F_NAME} ${corpus})
+  endif()
 endfunction()

@@ -7,11 +7,13 @@
 
 #include "common/platform_core.h"
 #include "homedeck/homedeck_mgr.h"
+#include "kernel/auto_upgrade.h"
 #include "message_box.h"
 #include "port/messages.h"
 #include "port/registry.h"
 #include "storage/info_storage.h"
 #include "storage/registry.h"
+#include "sundrix/exit_flow.h"
 #include "url_handoff.h"
 
 namespace launcher {
@@ -22,9 +24,6 @@ constexpr DWORD kForcedExitMs = 15000;
 constexpr UINT kTrayRefreshTimer = 100;
 
 constexpr GUID kTypeLibrary = "{06E9576F-9BB1-4E46-92D8-57FB4ED2F61B}"_guid;
-constexpr GUID kExitFlow = "{0660D381-22FD-4C8C-B760-581A59E2D0C0}"_guid;
-constexpr GUID kExitConfirmPoint = "{D7A9682B-093D-4EA2-840D-F7F2101C5BAA}"_guid;
-constexpr GUID kAutoUpgrade = "{F583A4EF-FD92-4B40-BDB6-E657CF20A947}"_guid;
 
 enum class Switch { None, Embedding, Register, Unregister };
 
@@ -171,9 +170,9 @@ DWORD CLauncherApp::startUp() {
   }
   {
     ComPtr<IUnknown> exitFlow;
-    (void)s.getService(kExitFlow, exitFlow.putVoid());
+    (void)s.getService(uuidof<IExitFlow>(), exitFlow.putVoid());
     m_exitSink = ExitMemberSink<CLauncherApp>::create(this, &CLauncherApp::OnHasConfirmExit);
-    s.registerExtension(kExitConfirmPoint, m_exitSink.get());
+    s.registerExtension(uuidof<IExitConfirmSink>(), m_exitSink.get());
   }
 
   m_sinkA = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::onTrimWorkingSet);
@@ -183,7 +182,7 @@ DWORD CLauncherApp::startUp() {
 
   {
     ComPtr<IUnknown> upgrade;
-    if (FAILED(s.getService(kAutoUpgrade, upgrade.putVoid())) || !upgrade) {
+    if (FAILED(s.getService(uuidof<IAutoUpGrade>(), upgrade.putVoid())) || !upgrade) {
       if (m_coreCenter) (void)m_coreCenter->Exit();
       return fail(0xC0);
     }

@@ -2,7 +2,6 @@
 // the first byte picks the decoder, the rest is the body.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "kernel/contacts/cfa_codec.h"
@@ -14,37 +13,33 @@
 #include "presence/status_codecs.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
+#include "testing/fuzz/codec_fuzz.h"
 
 namespace {
 
-using Maker = std::function<HRESULT(IProtocolParseBase**)>;
+using fuzz_support::MakeDecoder;
 
-template <typename Codec, typename... Args>
-Maker Make(Args... args) {
-  return [=](IProtocolParseBase** out) { return CPacketFieldCoder::Create<Codec>(out, args...); };
-}
-
-const std::vector<Maker>& Decoders() {
-  static const std::vector<Maker> decoders = {
-      Make<presence::CStatusPushCodec>(),
-      Make<presence::CRichStatusPushCodec>(),
-      Make<presence::CBuddyNoticeCodec>(true),
-      Make<presence::CBuddyNoticeCodec>(false),
-      Make<presence::CRelationNoticeCodec>(),
-      Make<presence::CStatusCodec>(WORD(0)),
-      Make<presence::CStatusCodec>(WORD(1)),
-      Make<presence::CStatusCodec>(WORD(4)),
-      Make<presence::CRelationCodec>(WORD(2)),
-      Make<presence::CFolderCodec>(WORD(0)),
-      Make<presence::CFolderCodec>(WORD(3)),
-      Make<presence::CFolderCodec>(WORD(4)),
-      Make<presence::CRightCodec>(WORD(5)),
-      Make<presence::CRightCodec>(WORD(13)),
-      Make<presence::CRightCodec>(WORD(14)),
-      Make<presence::CFinderCodec>(WORD(11), WORD(3)),
-      Make<presence::CFinderCodec>(WORD(11), WORD(4)),
-      Make<presence::CFinderCodec>(WORD(17), WORD(12)),
-      Make<CCFAInfoCodec>(),
+const std::vector<fuzz_support::Decoder>& Decoders() {
+  static const std::vector<fuzz_support::Decoder> decoders = {
+      MakeDecoder<presence::CStatusPushCodec>(),
+      MakeDecoder<presence::CRichStatusPushCodec>(),
+      MakeDecoder<presence::CBuddyNoticeCodec>(true),
+      MakeDecoder<presence::CBuddyNoticeCodec>(false),
+      MakeDecoder<presence::CRelationNoticeCodec>(),
+      MakeDecoder<presence::CStatusCodec>(WORD(0)),
+      MakeDecoder<presence::CStatusCodec>(WORD(1)),
+      MakeDecoder<presence::CStatusCodec>(WORD(4)),
+      MakeDecoder<presence::CRelationCodec>(WORD(2)),
+      MakeDecoder<presence::CFolderCodec>(WORD(0)),
+      MakeDecoder<presence::CFolderCodec>(WORD(3)),
+      MakeDecoder<presence::CFolderCodec>(WORD(4)),
+      MakeDecoder<presence::CRightCodec>(WORD(5)),
+      MakeDecoder<presence::CRightCodec>(WORD(13)),
+      MakeDecoder<presence::CRightCodec>(WORD(14)),
+      MakeDecoder<presence::CFinderCodec>(WORD(11), WORD(3)),
+      MakeDecoder<presence::CFinderCodec>(WORD(11), WORD(4)),
+      MakeDecoder<presence::CFinderCodec>(WORD(17), WORD(12)),
+      MakeDecoder<CCFAInfoCodec>(),
   };
   return decoders;
 }
@@ -53,14 +48,8 @@ const std::vector<Maker>& Decoders() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  const std::size_t choice = data[0];
-  CBuffer body(data + 1, DWORD(size - 1));
-  if (choice < Decoders().size()) {
-    ComPtr<IProtocolParseBase> codec;
-    if (SUCCEEDED(Decoders()[choice](codec.put()))) {
-      ComPtr<IBaseData> reply;
-      (void)codec->Decode(body.GetBuffer(), reply.put(), nullptr);
-    }
+  if (data[0] < Decoders().size()) {
+    (void)fuzz_support::DecodePicked(Decoders(), data, size);
     return 0;
   }
   // A received contact field: id and type from the next three bytes.

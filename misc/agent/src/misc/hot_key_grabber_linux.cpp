@@ -73,7 +73,7 @@ class X11HotKeyGrabber final : public HotKeyGrabber, public QAbstractNativeEvent
     m_grabs.push_back(std::move(entry));
     if (refused) {  // held by another program: give back the forms that were taken
       ungrab(m_grabs.size() - 1);
-      xcb_flush(m_connection);
+      sync();
       return false;
     }
     return true;
@@ -150,8 +150,13 @@ class X11HotKeyGrabber final : public HotKeyGrabber, public QAbstractNativeEvent
         ungrab(i);
         released = true;
       }
-    if (released) xcb_flush(m_connection);
+    if (released) sync();
   }
+
+  // Waits until the server has handled every request sent so far. Requests of different
+  // clients are not ordered, so without this another program could still find a released
+  // key taken.
+  void sync() { free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
 
   void ungrab(std::size_t index) {
     const Entry& entry = m_grabs[index];

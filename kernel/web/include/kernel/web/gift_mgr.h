@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "port/bstr.h"
 #include "port/com.h"
 
 struct IBaseData;

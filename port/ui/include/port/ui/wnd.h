@@ -154,8 +154,9 @@ class CWnd {
  protected:
   // Called with the new window's handle before WM_CREATE (the framework's subclassing hook).
   virtual void PreSubclassWindow() {}
-  // Hover and leave tracking (TrackMouseEvent).
-  friend BOOL ::TrackMouseEvent(TRACKMOUSEEVENT* request);
+  // Hover and leave tracking (TrackMouseEvent). The parentheses keep "BOOL ::TrackMouseEvent"
+  // from reading as the member "BOOL::TrackMouseEvent", as clang reads it.
+  friend BOOL(::TrackMouseEvent)(TRACKMOUSEEVENT* request);
   friend class port::ui::WndWidget;
   void trackMouse(DWORD flags, DWORD hoverTime);
   // The mouse left the window: an armed WM_MOUSELEAVE is delivered, hover tracking ends.

@@ -1,0 +1,23 @@
+// Message packs for fuzz targets, made by the Common module beside the program (no platform
+// core runs there).
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "common/msg_pack.h"
+#include "port/com.h"
+#include "port/module.h"
+
+namespace fuzz_support {
+
+inline ComPtr<IIMMsgPack> NewMsgPack() {
+  static const std::unique_ptr<port::Module> common =
+      port::Module::load(port::programFolder() + QStringLiteral("/libCommon.so"));
+  IIMMsgPack* pack = nullptr;
+  if (!common || FAILED(common->createInstance(CLSID_MsgPack, uuidof<IIMMsgPack>(), reinterpret_cast<void**>(&pack))))
+    return {};
+  return ComPtr<IIMMsgPack>::adopt(pack);
+}
+
+}  // namespace fuzz_support
