@@ -1,7 +1,8 @@
 // Tabs, the progress bar, the skinned combo boxes (normal and disabled), a splitter between
 // two panes with skinned scroll bars, and a web view showing local HTML.
-#include <QListWidget>
 #include <array>
+
+#include <QListWidget>
 
 #include "lookkit/drawing.h"
 #include "lookkit/graph_combo.h"

@@ -3,9 +3,10 @@
 // button, OK, Cancel, Escape) ends the program.
 #pragma once
 
-#include <QString>
 #include <memory>
 #include <vector>
+
+#include <QString>
 
 #include "lookkit/button_ex.h"
 #include "lookkit/common_dlg.h"

@@ -2,9 +2,10 @@
 // one family of controls in their states.
 #pragma once
 
-#include <QString>
 #include <memory>
 #include <vector>
+
+#include <QString>
 
 #include "port/ui/gdi.h"
 #include "port/ui/static.h"

@@ -1,10 +1,11 @@
 // Static texts, labels with their own colours, links (normal and under the mouse), image
 // statics, and the edits: prompt, restricted characters, read-only, disabled, password and
 // the growing edit.
+#include <array>
+
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWidget>
-#include <array>
 
 #include "lookkit/flat_edit.h"
 #include "lookkit/statics.h"

@@ -1,6 +1,7 @@
+#include <cmath>
+
 #include <QPainterPath>
 #include <QPolygon>
-#include <cmath>
 
 #include "port/ui/fonts.h"
 #include "port/ui/gdi.h"

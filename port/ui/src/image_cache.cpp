@@ -1,11 +1,12 @@
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
 #include <QWidget>
-#include <algorithm>
-#include <cmath>
-#include <vector>
 
 #include "port/ui/gdi.h"
 

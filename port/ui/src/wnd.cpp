@@ -1,5 +1,6 @@
 #include "port/ui/wnd.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include <QApplication>
@@ -10,8 +11,6 @@
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
-#include <algorithm>
-#include <unordered_map>
 
 #include "port/ui/gdi.h"
 #include "port/ui/message_box.h"

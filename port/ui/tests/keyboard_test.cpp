@@ -3,12 +3,13 @@
 // pop-ups keep their keys and speak Chinese, and mouse input passes PreTranslateMessage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
-#include <algorithm>
 
 #include "port/ui/button.h"
 #include "port/ui/desktop.h"

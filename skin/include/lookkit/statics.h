@@ -4,11 +4,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QPointer>
 #include <QString>
-#include <memory>
-#include <optional>
 
 #include "port/hresult.h"
 #include "port/ui/gdi.h"

@@ -1,7 +1,8 @@
+#include <vector>
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
-#include <vector>
 
 #include "lookkit/button_ex.h"
 #include "lookkit/common_dlg.h"

@@ -15,11 +15,9 @@ using EngineFactory = WebPage* (*)(QWidget* parent);
 // The engine library's page maker, loaded once and kept for the program's life; null when the
 // library is missing (remote pages then stay empty).
 EngineFactory engineFactory() {
-  static const EngineFactory factory = [] {
-    port::Module* engine = port::Module::load(port::programFolder() + QStringLiteral("/libzv_webengine.so")).release();
-    return engine ? reinterpret_cast<EngineFactory>(engine->symbol("zv_create_web_engine_page")) : nullptr;
-  }();
-  return factory;
+  static port::Module* const engine =
+      port::Module::load(port::programFolder() + QStringLiteral("/libzv_webengine.so")).release();
+  return engine ? reinterpret_cast<EngineFactory>(engine->symbol("zv_create_web_engine_page")) : nullptr;
 }
 
 bool isRemote(const QUrl& url) {

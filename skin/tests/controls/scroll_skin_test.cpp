@@ -6,6 +6,7 @@
 
 #include "controls_support.h"
 #include "lookkit/drawing.h"
+#include "lookkit/scroll_skin.h"
 #include "lookkit/skin_scroll_bar.h"
 #include "testing/event_loop.h"
 

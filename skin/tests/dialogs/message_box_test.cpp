@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
-#include <functional>
 
 #include "port/ui/message_box.h"
 #include "port/ui/wnd.h"

@@ -27,7 +27,7 @@ TEST(RemotePage, AServedPageLoadsInTheEngineAndLocalHtmlStaysInTheTextBrowser) {
   ASSERT_TRUE(server.listen());
   server.setHandler([](const testing_support::FakeHttpServer::Request&) {
     testing_support::FakeHttpServer::Response response;
-    response.headers.append({"Content-Type", "text/html; charset=utf-8"});
+    response.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "text/html; charset=utf-8"));
     response.body = "<html><head><title>hall</title></head><body><p>group hall</p></body></html>";
     return response;
   });

@@ -20,7 +20,6 @@
 #include "port/com.h"
 #include "port/ui/button.h"
 #include "port/ui/static.h"
-#include "widgets/anim_gif_ctrl.h"
 
 struct IBaseArray;
 struct IBaseData;

@@ -2,8 +2,6 @@
 // labels and product name drawn on its background.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QImage>
 
@@ -47,19 +45,19 @@ TEST_F(LoginLookTest, TheGreyPromptOfTheAccountBoxGivesWayToTyping) {
   m_services->texts[u"Input_Account_Promote"_s] = u"请输入帐号"_s;
   showActive();
   QLineEdit* line = accountBox().comboBox()->lineEdit();
-  // The darkest pixel of the field: the ink of its text.
-  const auto ink = [line] {
+  // Dark pixels of the field: the text's ink (the text cursor alone makes a thin line).
+  const auto darkPixels = [line] {
     const QImage picture = line->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    int darkest = 255;
+    int dark = 0;
     for (int y = 0; y < picture.height(); ++y)
-      for (int x = 0; x < picture.width(); ++x) darkest = std::min(darkest, qGray(picture.pixel(x, y)));
-    return darkest;
+      for (int x = 0; x < picture.width(); ++x) dark += qGray(picture.pixel(x, y)) < 100;
+    return dark;
   };
   EXPECT_EQ(line->text(), u"请输入帐号"_s);
-  EXPECT_GT(ink(), 110);
+  EXPECT_LT(darkPixels(), 25);  // a grey prompt
   QTest::keyClicks(QApplication::focusWidget(), u"10001"_s);
   EXPECT_EQ(line->text(), u"10001"_s);
-  EXPECT_LT(ink(), 80);
+  EXPECT_GT(darkPixels(), 40);
 }
 
 TEST_F(LoginLookTest, WithASavedAccountTypingGoesToThePassword) {

@@ -3,10 +3,11 @@
 // blowing each pixel up into a 2 × 2 block.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QImage>
 #include <QTest>
 #include <QWidget>
-#include <functional>
 
 #include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
