@@ -350,7 +350,7 @@ void CSearchList::OnPaint(CDC* dc) {
   const int width = std::max(1, int(client.Width()));
   const int height = std::max(1, m_contentHeight);
   CBitmap bitmap;
-  (void)bitmap.CreateBitmap(width, height, kBackground);
+  (void)bitmap.CreateCompatibleBitmap(dc, width, height, kBackground);
   CDC memory;
   (void)memory.CreateCompatibleDC(dc);
   memory.SelectObject(&bitmap);

@@ -1,7 +1,9 @@
 #include "message_box.h"
 
 #include <QFile>
-#include <QMessageBox>
+
+#include "port/ui/message_box.h"
+#include "port/ui/winuser.h"
 
 namespace launcher {
 
@@ -19,13 +21,12 @@ bool defaultBox(const QString& text, BoxKind kind) {
     if (log.open(QIODevice::Append)) log.write(text.toUtf8() + '\n');
     return false;
   }
+  const QString caption = QStringLiteral("提示");
   if (kind == BoxKind::Error) {
-    QMessageBox::warning(nullptr, QStringLiteral("ZV"), text);
+    (void)MessageBox(nullptr, text, caption, MB_OK | MB_ICONWARNING);
     return false;
   }
-  QMessageBox box(QMessageBox::Question, QStringLiteral("ZV"), text, QMessageBox::Yes | QMessageBox::No);
-  box.setWindowFlag(Qt::WindowStaysOnTopHint);
-  return box.exec() == QMessageBox::Yes;
+  return MessageBox(nullptr, text, caption, MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES;
 }
 
 }  // namespace

@@ -1,46 +1,37 @@
-#include "lists_page.h"
-
-#include <QWidget>
-
-#include "lookkit/flat_edit.h"
+// The lists: the extended list (check boxes, a tinted sort column, a skinned scroll bar),
+// the sortable list, the cell list (own colours, a disabled row, check boxes in cells and in
+// a header), an empty cell list with its notice, the tree and the folder list.
+#include "lookkit/folder_list.h"
 #include "lookkit/list_ctrl_ex.h"
 #include "lookkit/sort_list.h"
 #include "lookkit/vivid_tree.h"
 #include "lookkit/x_list_ctrl.h"
-#include "port/ui/image_list.h"
+#include "pages.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class ListsPage : public CWnd {
+class ListsPage : public GalleryPage {
  public:
-  void build(CWnd* owner) {
-    CRect place;
-    owner->GetWindowRect(&place);
-    CreateEx(0, u"Gallery"_s, u"Lookkit 列表一览"_s, WS_POPUP | WS_CAPTION | WS_VISIBLE,
-             RECT{place.left, place.bottom + 40, place.left + 780, place.bottom + 40 + 330}, owner, 0);
+  void build(CWnd* parent, const RECT& area) {
+    createPage(parent, area);
+    title(u"扩展列表（复选框、排序列着色）"_s, 12, 8, 280);
     buildExtendedList();
+    title(u"可排序列表（按大小排序）"_s, 302, 8, 250);
     buildSortList();
-    buildCellList();
+    title(u"单元格列表（颜色、禁用行、复选框）"_s, 12, 196, 280);
+    title(u"空的单元格列表"_s, 302, 196, 250);
+    buildCellLists();
+    title(u"树（展开、收起、选中）"_s, 562, 8, 180);
     buildTree();
-    buildEdits();
-  }
-
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_ERASEBKGND) {
-      CRect client;
-      GetClientRect(&client);
-      reinterpret_cast<CDC*>(wParam)->FillSolidRect(client, RGB(250, 252, 255));
-      return TRUE;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
+    title(u"文件夹列表"_s, 562, 196, 180);
+    buildFolders();
   }
 
  private:
-  // Contacts in an extended list: a tinted sort column, check boxes and a skinned scroll bar.
   void buildExtendedList() {
-    m_contacts.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, RECT{10, 10, 290, 170}, this, 3001);
+    m_contacts.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, RECT{12, 28, 290, 186}, this, 3001);
     m_contacts.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES | LVS_EX_LABELTIP);
     m_contacts.InsertColumn(0, u"昵称"_s, LVCFMT_LEFT, 110);
     m_contacts.InsertColumn(1, u"号码"_s, LVCFMT_RIGHT, 70);
@@ -59,20 +50,19 @@ class ListsPage : public CWnd {
   }
 
   void buildSortList() {
-    m_files.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{300, 10, 560, 170}, this, 3002);
-    m_files.SetHeadings(u"文件名,110;大小,70;日期,80"_s);
+    m_files.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{302, 28, 552, 186}, this, 3002);
+    m_files.SetHeadings(u"文件名,110;大小,60;日期,80"_s);
     m_files.AddItem(-1, {u"报告.doc"_s, u"120"_s, u"01/02/2009"_s});
     m_files.AddItem(-1, {u"行情.xls"_s, u"9"_s, u"31/01/2010"_s});
     m_files.AddItem(-1, {u"笔记.txt"_s, u"36"_s, u"15/06/2008"_s});
     m_files.Sort(1, TRUE);
   }
 
-  // Cells with their own colours, a disabled row, check boxes under a checked header.
-  void buildCellList() {
-    m_cells.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{10, 180, 290, 320}, this, 3003);
+  void buildCellLists() {
+    m_cells.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{12, 216, 290, 356}, this, 3003);
     m_cells.InsertColumn(0, u"股票"_s, LVCFMT_LEFT, 90);
     m_cells.InsertColumn(1, u"涨跌"_s, LVCFMT_RIGHT, 70);
-    m_cells.InsertColumn(2, u"关注"_s, LVCFMT_CENTER, 80);
+    m_cells.InsertColumn(2, u"关注"_s, LVCFMT_LEFT, 80);
     const struct {
       const char16_t* name;
       const char16_t* change;
@@ -91,13 +81,14 @@ class ListsPage : public CWnd {
     m_cells.SetEnabled(3, FALSE);
     m_cells.SetHeaderCheckedState(2, 1);
     m_cells.header().ModifyProperty(1, 4);
-    m_empty.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{300, 180, 560, 320}, this, 3004);
+    m_empty.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{302, 216, 552, 356}, this, 3004);
     m_empty.InsertColumn(0, u"空列表"_s, LVCFMT_LEFT, 120);
     m_empty.InsertColumn(1, u"说明"_s, LVCFMT_LEFT, 120);
   }
 
   void buildTree() {
-    m_tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS, RECT{570, 10, 770, 200}, this, 3005);
+    m_tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS, RECT{562, 28, 740, 186},
+                  this, 3005);
     const HTREEITEM friends = m_tree.InsertItem(u"我的好友"_s);
     for (const QString& name : {u"张三"_s, u"李四"_s, u"王五"_s}) m_tree.InsertItem(name, friends);
     const HTREEITEM groups = m_tree.InsertItem(u"我的群"_s);
@@ -107,14 +98,12 @@ class ListsPage : public CWnd {
     m_tree.SelectItem(groups);
   }
 
-  void buildEdits() {
-    m_flat.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, RECT{572, 214, 768, 236}, this, 3006);
-    m_flat.SetInputPromote(u"请输入号码"_s);
-    m_digits.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, RECT{572, 246, 768, 268}, this, 3007);
-    m_digits.SetWindowText(u"10001"_s);
-    m_digits.SetChecked("0123456789");
-    m_password.Create(WS_CHILD | WS_VISIBLE | ES_PASSWORD | ES_AUTOHSCROLL, RECT{572, 278, 768, 300}, this, 3008);
-    m_password.SetWindowText(u"secret"_s);
+  void buildFolders() {
+    m_folders.Create({}, WS_CHILD | WS_VISIBLE, RECT{562, 216, 740, 356}, this, 3006);
+    const int folder = m_folders.AddFolder(u"设置"_s, 0);
+    for (const QString& name : {u"基本设置"_s, u"消息提醒"_s, u"安全设置"_s, u"文件传输"_s})
+      m_folders.AddItem(name, folder, QString());
+    m_folders.SetCurSel(1);
   }
 
   CListCtrlEx m_contacts;
@@ -122,17 +111,13 @@ class ListsPage : public CWnd {
   CXListCtrl m_cells;
   CXListCtrl m_empty;
   VividTree m_tree;
-  CFlatEdit m_flat;
-  CFlatEdit m_digits;
-  CPswEdit m_password;
+  CFolderList m_folders;
 };
 
 }  // namespace
 
-void ShowListsPage(CWnd* owner) {
-  if (!owner || !owner->widget()) return;
-  auto* page = new ListsPage;
-  page->build(owner);
-  // The page goes with its owner's window.
-  QObject::connect(owner->widget(), &QObject::destroyed, [page] { delete page; });
+std::unique_ptr<GalleryPage> MakeListsPage(CWnd* parent, const RECT& area, const Pictures&) {
+  auto page = std::make_unique<ListsPage>();
+  page->build(parent, area);
+  return page;
 }

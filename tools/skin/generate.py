@@ -125,6 +125,10 @@ SCROLL_STATES = (  # normal, hot, pressed: face, border, arrow
     ((206, 226, 250), (90, 140, 210), (40, 80, 150)),
     ((170, 198, 232), (60, 110, 180), (20, 50, 110)),
 )
+# The thumb is flat, one colour per state: the slice tables take the vertical body and the
+# horizontal end pieces from overlapping places (x 0 to 13 and x 2 to 3 of rows 80 to 95),
+# so no frame drawn into one piece can stay out of the other.
+THUMB_STATES = ((188, 200, 218), (150, 176, 214), (112, 146, 196))
 TRACK = (238, 241, 245)
 
 
@@ -146,19 +150,19 @@ def scrollbar_pixel(x, y):
         return arrow_pixel(x % 14, y % 14, 14, "up" if y < 14 else "down", min(x // 14, 2))
     if y < 64 and y >= 32:  # horizontal arrows, 16 × 16: left then right
         return arrow_pixel(x % 16, (y - 32) % 16, 16, "left" if y < 48 else "right", min(x // 16, 2))
-    if 56 <= y < 136:  # thumb pieces, one column of states each 14 wide
-        face, border, ink = SCROLL_STATES[min(x // 14, 2)]
-        if y in (56, 57, 110, 111) or (80 <= y < 96 and x % 16 in (2, 3)) or (112 <= y < 128 and x % 16 in (15, 0)):
-            return border
-        return face
+    if 56 <= y < 136:  # vertical thumb pieces (14 wide per state), horizontal ends (16 wide)
+        vertical = THUMB_STATES[min(x // 14, 2)]
+        if 80 <= y < 96 and x % 16 in (2, 3) and x // 16 != 0:
+            return THUMB_STATES[min(x // 16, 2)]
+        if 112 <= y < 128:  # horizontal right ends: x 15-16 normal, 31-32 hot
+            return THUMB_STATES[min(max(x - 15, 0) // 16, 2)]
+        return vertical
     if 136 <= y < 144:  # vertical track
         return TRACK
-    if 144 <= y < 160:  # horizontal thumb body and grip
-        face, border, ink = SCROLL_STATES[min(x // 16, 2)]
-        if y in (144, 159):
-            return border
-        if 7 <= x % 16 < 12 and x % 2 == 1:
-            return ink
+    if 144 <= y < 160:  # horizontal thumb body and grip (16 wide per state)
+        face = THUMB_STATES[min(x // 16, 2)]
+        if 7 <= x % 16 < 12 and x % 2 == 1 and 149 <= y < 155:
+            return mix(face, (255, 255, 255), 0.5)
         return face
     if 176 <= y < 192:  # horizontal track
         return TRACK

@@ -42,8 +42,10 @@ def login_background(x, y):
 
 
 def field(width, height, border):
+    """A white field with a rounded border; its corners are the white of the window around
+    it, since the field pictures are drawn without a colour key."""
     face = rounded_face(width, height, (255, 255, 255), (255, 255, 255), border, 2)
-    return lambda x, y: face(x, y) or KEY
+    return lambda x, y: face(x, y) or (255, 255, 255)
 
 
 def login_button(state):

@@ -6,6 +6,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include "port/module.h"
 #include "widgetry/html_rules.h"
 
 namespace webengine_page {
@@ -134,6 +135,9 @@ std::unique_ptr<lookkit::WebPage> CreateWebEnginePage(QWidget* parent) {
   return std::make_unique<WebEnginePage>(parent);
 }
 
-void UseWebEnginePages() { (void)lookkit::SetWebPageFactory(&CreateWebEnginePage); }
-
 }  // namespace webengine_page
+
+// The page maker the program's pages load with this library (the caller owns the page).
+ZV_EXPORT lookkit::WebPage* zv_create_web_engine_page(QWidget* parent) {
+  return webengine_page::CreateWebEnginePage(parent).release();
+}

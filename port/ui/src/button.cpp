@@ -1,6 +1,37 @@
 #include "port/ui/button.h"
 
+#include <QPainter>
+#include <QPainterPath>
+
 #include "port/ui/gdi.h"
+
+namespace {
+
+bool isCheckKind(DWORD type) {
+  return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+}
+
+// The colours of a button's face by its look.
+struct Look {
+  QColor border;
+  QColor fill;
+  QColor mark;
+};
+
+Look colours(port::ui::ButtonLook look) {
+  switch (look) {
+    case port::ui::ButtonLook::Disabled:
+      return {QColor(191, 191, 191), QColor(244, 244, 244), QColor(160, 160, 160)};
+    case port::ui::ButtonLook::Pushed:
+      return {QColor(0, 84, 153), QColor(204, 228, 247), QColor(0, 60, 120)};
+    case port::ui::ButtonLook::Hot:
+      return {QColor(0, 120, 215), QColor(229, 241, 251), QColor(0, 84, 153)};
+    default:
+      return {QColor(118, 118, 118), QColor(255, 255, 255), QColor(33, 33, 33)};
+  }
+}
+
+}  // namespace
 
 BOOL CButton::Create(const QString& text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CreateEx(0, QStringLiteral("Button"), text, style, rect, parent, id);
@@ -21,6 +52,16 @@ LRESULT CButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     NotifyParent(BN_CLICKED);
   };
   switch (message) {
+    case WM_MOUSEMOVE:
+      if (!m_hot) {
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
+        TrackMouseEvent(&track);
+        setHot(true);
+      }
+      return 0;
+    case WM_MOUSELEAVE:
+      setHot(false);
+      return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       m_pushed = true;
@@ -34,8 +75,18 @@ LRESULT CButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wasPushed && client.PtInRect(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)))) click();
       return 0;
     }
+    case WM_KEYDOWN:
+      if (wParam == VK_SPACE && !m_pushed) {
+        m_pushed = true;
+        Invalidate();
+      }
+      return 0;
     case WM_KEYUP:
-      if (wParam == VK_SPACE) click();
+      if (wParam == VK_SPACE && std::exchange(m_pushed, false)) click();
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      Invalidate();
       return 0;
     case BM_CLICK:
       click();
@@ -82,27 +133,89 @@ LRESULT CButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+void CButton::setHot(bool hot) {
+  if (m_hot == hot) return;
+  m_hot = hot;
+  Invalidate();
+}
+
+void port::ui::DrawCheckMark(CDC* dc, const RECT& box, int check, bool radio, ButtonLook look) {
+  QPainter* p = dc ? dc->painter() : nullptr;
+  if (!p) return;
+  const Look c = colours(look);
+  const QRectF r(box.left + 0.5, box.top + 0.5, box.right - box.left - 1, box.bottom - box.top - 1);
+  p->save();
+  p->setRenderHint(QPainter::Antialiasing);
+  p->setPen(QPen(c.border, 1));
+  p->setBrush(c.fill);
+  if (radio) {
+    p->drawEllipse(r);
+    if (check) {
+      p->setPen(Qt::NoPen);
+      p->setBrush(c.mark);
+      p->drawEllipse(r.center(), r.width() * 0.2, r.height() * 0.2);
+    }
+  } else {
+    p->drawRoundedRect(r, 1.5, 1.5);
+    if (check == BST_INDETERMINATE) {
+      p->fillRect(r.adjusted(r.width() * 0.25, r.height() * 0.25, -r.width() * 0.25, -r.height() * 0.25), c.mark);
+    } else if (check) {
+      // A tick from the left middle down to the bottom third and up to the top right.
+      QPainterPath tick;
+      tick.moveTo(r.left() + r.width() * 0.22, r.top() + r.height() * 0.52);
+      tick.lineTo(r.left() + r.width() * 0.42, r.top() + r.height() * 0.72);
+      tick.lineTo(r.left() + r.width() * 0.78, r.top() + r.height() * 0.28);
+      p->setPen(QPen(c.mark, r.width() * 0.14, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p->setBrush(Qt::NoBrush);
+      p->drawPath(tick);
+    }
+  }
+  p->restore();
+}
+
 void CButton::paintPlain(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   const DWORD type = GetStyle() & BS_TYPEMASK;
-  CFont* old = dc->SelectObject(GetFont());
+  const bool checkKind = isCheckKind(type);
+  (void)PaintParentColours(dc, checkKind ? CTLCOLOR_STATIC : CTLCOLOR_BTN);
+  CFont* old = dc->SelectObject(GetFont() ? GetFont() : (GetParent() ? GetParent()->GetFont() : nullptr));
   dc->SetBkMode(TRANSPARENT);
+  // Like the themed system buttons, the text keeps the theme's colour whatever the parent set.
   dc->SetTextColor(GetSysColor(IsWindowEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-  if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
+  const port::ui::ButtonLook look = !IsWindowEnabled() ? port::ui::ButtonLook::Disabled
+                                    : m_pushed         ? port::ui::ButtonLook::Pushed
+                                    : m_hot            ? port::ui::ButtonLook::Hot
+                                                       : port::ui::ButtonLook::Normal;
+  CRect text(client);
+  if (checkKind) {
     const int top = (client.Height() - 13) / 2;
-    const CRect box(0, top, 13, top + 13);
-    dc->FillSolidRect(box, GetSysColor(COLOR_WINDOW));
-    dc->Draw3dRect(box, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
-    if (m_check) dc->FillSolidRect(CRect(3, top + 3, 10, top + 10), GetSysColor(COLOR_BTNTEXT));
-    CRect text(client);
+    port::ui::DrawCheckMark(dc, RECT{0, top, 13, top + 13}, m_check,
+                            type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON, look);
     text.left = 17;
     dc->DrawText(GetWindowText(), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   } else {
-    dc->FillSolidRect(client, GetSysColor(COLOR_BTNFACE));
-    dc->Draw3dRect(client, GetSysColor(m_pushed ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT),
-                   GetSysColor(m_pushed ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW));
-    dc->DrawText(GetWindowText(), &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    const Look face = colours(look);
+    dc->FillSolidRect(client, look == port::ui::ButtonLook::Normal ? RGB(225, 225, 225) : fromQColor(face.fill));
+    const CBrush frame(fromQColor(face.border));
+    dc->FrameRect(client, &frame);
+    dc->DrawText(GetWindowText(), &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  }
+  if (GetFocus() == this) {
+    // The focus frame around the text, as dialogs show where Space acts.
+    CRect measured(text);
+    dc->DrawText(GetWindowText(), &measured, DT_CALCRECT | DT_SINGLELINE);
+    CRect focus(text.left - 1, (client.Height() - measured.Height()) / 2 - 1, 0, 0);
+    if (!checkKind) focus.left = (client.Width() - measured.Width()) / 2 - 1;
+    focus.right = focus.left + measured.Width() + 2;
+    focus.bottom = focus.top + measured.Height() + 2;
+    if (QPainter* p = dc->painter()) {
+      p->save();
+      p->setPen(QPen(QColor(0, 0, 0), 1, Qt::DotLine));
+      p->setBrush(Qt::NoBrush);
+      p->drawRect(QRectF(focus.left + 0.5, focus.top + 0.5, focus.Width() - 1, focus.Height() - 1));
+      p->restore();
+    }
   }
   dc->SelectObject(old);
 }

@@ -1,16 +1,45 @@
 #include "port/ui/combo_box.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 
 #include "port/ui/gdi.h"
+
+namespace {
+
+// The drop-down list opens below the field (above it when the screen has no room below), as
+// the system's combo boxes do, rather than over the field at the current item.
+class ListBelowStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
+
+QStyle* listBelowStyle() {
+  static QStyle* style = [] {
+    auto* s = new ListBelowStyle;
+    s->setParent(qApp);
+    return s;
+  }();
+  return style;
+}
+
+}  // namespace
 
 // The Qt combo box inside the window: reports the list opening and closing and the mouse,
 // and lets the window paint over its face.
 class CComboBox::Box : public QComboBox {
  public:
-  Box(CComboBox* owner, QWidget* parent) : QComboBox(parent), m_owner(owner) { setMouseTracking(true); }
+  Box(CComboBox* owner, QWidget* parent) : QComboBox(parent), m_owner(owner) {
+    setMouseTracking(true);
+    setStyle(listBelowStyle());
+  }
 
   void showPopup() override {
     m_owner->m_dropped = true;
@@ -47,6 +76,9 @@ BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   m_box->setEditable((style & 0x3) == CBS_DROPDOWN);
   m_box->setGeometry(0, 0, widget()->width(), widget()->height());
   m_box->show();
+  // Tab stops and clicks on the window reach the box.
+  m_box->setFocusPolicy(controlFocusPolicy());
+  widget()->setFocusProxy(m_box);
   QObject::connect(m_box, &QComboBox::activated, m_box, [this](int) { NotifyParent(CBN_SELCHANGE); });
   return TRUE;
 }

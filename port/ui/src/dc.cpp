@@ -20,6 +20,19 @@ namespace {
 
 QRect toQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
+// The size of an image in drawing coordinates.
+QSize logicalSizeOf(const QImage& image) {
+  const qreal ratio = image.devicePixelRatio();
+  return ratio == 1 ? image.size() : QSize(qRound(image.width() / ratio), qRound(image.height() / ratio));
+}
+
+// A rectangle in drawing coordinates of an image, in its pixels.
+QRect pixelsOf(const QImage& image, const QRect& r) {
+  const qreal ratio = image.devicePixelRatio();
+  if (ratio == 1) return r;
+  return QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio).toAlignedRect();
+}
+
 QFont defaultFont() {
   QFont font;
   font.setPixelSize(12);
@@ -66,6 +79,8 @@ void CDC::begin(QPaintDevice* device) {
   if (!device) return;
   m_device = device;
   m_painter = std::make_unique<QPainter>(device);
+  // Skin pictures are made for one device pixel per unit; on denser targets they are scaled.
+  if (device->devicePixelRatioF() != 1) m_painter->setRenderHint(QPainter::SmoothPixmapTransform);
   applyClip();
 }
 
@@ -169,8 +184,16 @@ int CDC::IntersectClipRect(const RECT& rect) {
   return m_clip->isEmpty() ? NULLREGION : SIMPLEREGION;
 }
 
+QSize CDC::logicalSize() const {
+  if (!m_device) return {};
+  const qreal ratio = m_device->devicePixelRatioF();
+  return QSize(qRound(m_device->width() / ratio), qRound(m_device->height() / ratio));
+}
+
+qreal CDC::devicePixelRatio() const { return m_device ? m_device->devicePixelRatioF() : 1; }
+
 int CDC::ExcludeClipRect(const RECT& rect) {
-  QRegion base = m_clip ? *m_clip : QRegion(m_device ? QRect(0, 0, m_device->width(), m_device->height()) : QRect());
+  QRegion base = m_clip ? *m_clip : QRegion(QRect(QPoint(), logicalSize()));
   m_clip = base - QRegion(toQRect(rect).translated(m_origin.x, m_origin.y));
   applyClip();
   return m_clip->isEmpty() ? NULLREGION : COMPLEXREGION;
@@ -187,7 +210,7 @@ int CDC::SelectClipRgn(const CRgn* region) {
 
 int CDC::GetClipBox(RECT* box) const {
   if (!box) return RGN_ERROR;
-  QRect r = m_device ? QRect(0, 0, m_device->width(), m_device->height()) : QRect();
+  QRect r(QPoint(), logicalSize());
   if (m_clip) r = m_clip->boundingRect();
   r.translate(-m_origin.x, -m_origin.y);
   *box = r.isEmpty() ? RECT{} : RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
@@ -282,7 +305,7 @@ BOOL CDC::LineTo(int x, int y) {
 COLORREF CDC::GetPixel(int x, int y) const {
   if (!m_device || m_device->devType() != QInternal::Image) return CLR_INVALID;
   const auto* image = static_cast<const QImage*>(m_device);
-  const QPoint p(x + m_origin.x, y + m_origin.y);
+  const QPoint p = pixelsOf(*image, QRect(x + m_origin.x, y + m_origin.y, 1, 1)).topLeft();
   if (!image->rect().contains(p)) return CLR_INVALID;
   return fromQColor(QColor::fromRgba(image->pixel(p)));
 }
@@ -317,7 +340,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, i
   m_painter->save();
   if (rop == SRCAND) m_painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
   if (rop == SRCPAINT) m_painter->setCompositionMode(QPainter::RasterOp_SourceOrDestination);
-  m_painter->drawImage(QRect(x, y, width, height), image, QRect(QPoint(sx, sy) + so, QSize(sw, sh)));
+  drawPart(QRect(x, y, width, height), image, QRect(QPoint(sx, sy) + so, QSize(sw, sh)));
   m_painter->restore();
   return TRUE;
 }
@@ -326,9 +349,9 @@ BOOL CDC::TransparentBlt(int x, int y, int width, int height, CDC* source, int s
                          COLORREF key) {
   const QImage image = sourceImage(source);
   if (!m_painter || image.isNull()) return FALSE;
-  QImage part = image.copy(sx + source->m_origin.x, sy + source->m_origin.y, sw, sh);
+  QImage part = image.copy(pixelsOf(image, QRect(sx + source->m_origin.x, sy + source->m_origin.y, sw, sh)));
   port::ui::applyKeyColour(part, key);
-  m_painter->drawImage(QRect(x, y, width, height), part);
+  drawPart(QRect(x, y, width, height), part, QRect(QPoint(), logicalSizeOf(part)));
   return TRUE;
 }
 
@@ -350,19 +373,31 @@ void CDC::DrawBitmap(const RECT& dest, const CBitmap& bitmap, const RECT& src, B
 void CDC::DrawImage(const RECT& dest, const QImage& image, const RECT& src, BYTE alpha) {
   if (!m_painter || image.isNull()) return;
   const CRect s(src);
-  const QRect source = s.IsRectEmpty() ? image.rect() : toQRect(src);
+  const QRect source = s.IsRectEmpty() ? QRect(QPoint(), logicalSizeOf(image)) : toQRect(src);
   m_painter->save();
   if (alpha != 255) m_painter->setOpacity(alpha / 255.0);
-  m_painter->drawImage(toQRect(dest), image, source);
+  drawPart(toQRect(dest), image, source);
   m_painter->restore();
+}
+
+void CDC::drawPart(const QRect& target, const QImage& image, const QRect& source) {
+  const QRect pixels = pixelsOf(image, source);
+  const bool scaled = image.devicePixelRatio() != m_device->devicePixelRatioF() || target.size() != source.size();
+  if (!scaled || m_device->devicePixelRatioF() == 1 || pixels == image.rect()) {
+    m_painter->drawImage(QRectF(target), image, QRectF(pixels));
+    return;
+  }
+  // Smooth scaling samples around the part's edges: draw a copy of the part alone.
+  const QImage part = image.copy(pixels);
+  m_painter->drawImage(QRectF(target), part, QRectF(part.rect()));
 }
 
 void CDC::DrawBitmapKeyed(const RECT& dest, const CBitmap& bitmap, const RECT& src, COLORREF key) {
   if (!m_painter || bitmap.IsNull()) return;
   const CRect s(src);
-  QImage part = s.IsRectEmpty() ? bitmap.image() : bitmap.image().copy(toQRect(src));
+  QImage part = s.IsRectEmpty() ? bitmap.image() : bitmap.image().copy(pixelsOf(bitmap.image(), toQRect(src)));
   port::ui::applyKeyColour(part, key);
-  m_painter->drawImage(toQRect(dest), part);
+  drawPart(toQRect(dest), part, QRect(QPoint(), logicalSizeOf(part)));
 }
 
 BOOL CDC::DrawIcon(int x, int y, HICON icon) {

@@ -1,7 +1,39 @@
 #include "port/ui/dialog.h"
 
+#include <QApplication>
 #include <QEventLoop>
+#include <QPointer>
+#include <QScreen>
 #include <QWidget>
+
+#include "port/ui/button.h"
+#include "port/ui/edit.h"
+
+namespace {
+
+bool isPushButton(CWnd* window) {
+  auto* button = dynamic_cast<CButton*>(window);
+  if (!button) return false;
+  const UINT type = button->GetButtonStyle() & BS_TYPEMASK;
+  return type != BS_CHECKBOX && type != BS_AUTOCHECKBOX && type != BS_RADIOBUTTON && type != BS_AUTORADIOBUTTON;
+}
+
+// Moves a top-level window whose caption band lies off its screen's available area so that
+// the band is on it.
+void keepCaptionOnScreen(QWidget* window) {
+  constexpr int kCaption = 28;  // the caption row of the skinned frames
+  const QRect g = window->geometry();
+  const QScreen* screen = QGuiApplication::screenAt(g.center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  const int right = area.right() + 1 - kCaption;
+  const int x = std::clamp(g.x(), std::min(area.left() + kCaption - g.width(), right), right);
+  const int y = std::clamp(g.y(), area.top(), std::max(area.top(), area.bottom() + 1 - kCaption));
+  if (x != g.x() || y != g.y()) window->move(x, y);
+}
+
+}  // namespace
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_pParentWnd(parent), m_templateId(templateId) {}
 
@@ -16,12 +48,25 @@ BOOL CDialog::createWindow(DWORD extraStyle) {
                 m_pParentWnd, m_templateId))
     return FALSE;
   if (!(m_templateStyle & WS_CHILD)) CenterWindow();
-  Dispatch(WM_INITDIALOG, 0, 0);
+  if (Dispatch(WM_INITDIALOG, 0, 0) && m_hWnd) focusFirstTabStop();
   return m_hWnd ? TRUE : FALSE;
 }
 
+void CDialog::focusFirstTabStop() {
+  QWidget* window = widget();
+  for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+    if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && window->isAncestorOf(w) && w->isVisibleTo(window) &&
+        w->isEnabledTo(window)) {
+      w->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
+}
+
 INT_PTR CDialog::DoModal() {
-  if (m_hWnd || !createWindow(0)) return -1;
+  if (m_hWnd) return -1;
+  const QPointer<QWidget> focus = QApplication::focusWidget();
+  if (!createWindow(0)) return -1;
   QEventLoop loop;
   if (!m_ended) {
     m_modalLoop = &loop;
@@ -31,6 +76,10 @@ INT_PTR CDialog::DoModal() {
     m_modalLoop = nullptr;
   }
   DestroyWindow();
+  if (focus) {
+    focus->activateWindow();
+    focus->setFocus(Qt::ActiveWindowFocusReason);
+  }
   return m_result;
 }
 
@@ -53,14 +102,25 @@ void CDialog::EndDialog(int result) {
 BOOL CDialog::PreTranslateMessage(MSG* msg) {
   if (msg->message != WM_KEYDOWN) return FALSE;
   if (msg->wParam == VK_RETURN) {
-    SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    CWnd* focus = GetFocus();
+    pressButton(focus && IsChild(focus) && isPushButton(focus) ? focus->GetDlgCtrlID() : IDOK);
     return TRUE;
   }
   if (msg->wParam == VK_ESCAPE) {
-    SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    pressButton(IDCANCEL);
     return TRUE;
   }
   return FALSE;
+}
+
+void CDialog::pressButton(int id) {
+  CWnd* button = GetDlgItem(id);
+  if (button && !button->IsWindowEnabled()) {
+    port::ui::MessageBeep();
+    return;
+  }
+  SendMessage(WM_COMMAND, MAKEWPARAM(WORD(id), BN_CLICKED),
+              reinterpret_cast<LPARAM>(button ? button->m_hWnd : nullptr));
 }
 
 BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -76,6 +136,9 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
       return OnInitDialog();
+    case WM_SHOWWINDOW:
+      if (wParam && widget() && widget()->isWindow() && !std::exchange(m_shown, true)) keepCaptionOnScreen(widget());
+      return CWnd::WindowProc(message, wParam, lParam);
     case WM_CLOSE:
       SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
       return 0;

@@ -64,7 +64,8 @@ QString typedCharacters(const QKeyEvent* e) {
   return text;
 }
 
-// Offers a mouse or menu message to PreTranslateMessage of the window and its ancestors.
+// Offers a menu message to PreTranslateMessage of the window and its ancestors (input
+// messages pass it before they reach the field).
 bool preTranslate(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam) {
   MSG msg;
   msg.hwnd = window->m_hWnd;
@@ -140,11 +141,11 @@ class CEdit::InputFilter : public QObject {
       }
       return true;
     }
+    // Tab and Shift+Tab move to the next or previous tab stop of the window.
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) return false;
     // Keys that type nothing (arrows, Home, End, Delete) move and edit in the field;
-    // Enter, Escape and Tab end here, as in the system's edit.
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape ||
-        e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
-      return true;
+    // Enter and Escape end here, as in the system's edit.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape) return true;
     m_forwarding = true;
     QCoreApplication::sendEvent(line, e);
     m_forwarding = false;
@@ -163,10 +164,7 @@ class CEdit::InputFilter : public QObject {
       default: break;
     }
     const QPoint client = m_edit->m_line->mapToParent(e->position().toPoint());
-    const WPARAM keys = port::ui::keyState(e->buttons(), e->modifiers());
-    const LPARAM pos = port::ui::pointParam(client);
-    if (message != WM_MOUSEMOVE && preTranslate(m_edit, message, keys, pos)) return true;
-    return !run(message, keys, pos);
+    return !run(message, port::ui::keyState(e->buttons(), e->modifiers()), port::ui::pointParam(client));
   }
 
   CEdit* m_edit;
@@ -206,8 +204,9 @@ void CEdit::createLine() {
   m_line->setText(GetWindowText());
   if (!m_filter) m_filter = new InputFilter(this);
   m_line->installEventFilter(m_filter);
+  m_line->setFocusPolicy(controlFocusPolicy());
   widget()->setFocusProxy(m_line);
-  widget()->setFocusPolicy(Qt::StrongFocus);
+  widget()->setFocusPolicy(controlFocusPolicy());
   QObject::connect(m_line, &QLineEdit::textChanged, m_line, [this] { syncText(); });
   layoutLine();
   m_line->show();

@@ -1,6 +1,9 @@
+#include <cmath>
+
 #include <QPainterPath>
 #include <QPolygon>
 
+#include "port/ui/fonts.h"
 #include "port/ui/gdi.h"
 
 BOOL CBitmap::LoadFromFile(const QString& path, std::optional<COLORREF> key) {
@@ -17,9 +20,29 @@ BOOL CBitmap::CreateBitmap(int width, int height, COLORREF fill) {
   return TRUE;
 }
 
-BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
-                       BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision,
-                       BYTE quality, BYTE pitchAndFamily, const QString& face) {
+BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height, COLORREF fill) {
+  if (width <= 0 || height <= 0) return FALSE;
+  const qreal ratio = dc ? dc->devicePixelRatio() : 1;
+  m_image =
+      QImage(QSize(int(std::ceil(width * ratio)), int(std::ceil(height * ratio))), QImage::Format_ARGB32_Premultiplied);
+  m_image.setDevicePixelRatio(ratio);
+  m_image.fill(toQColor(fill));
+  return TRUE;
+}
+
+int CBitmap::Width() const {
+  const qreal ratio = m_image.devicePixelRatio();
+  return ratio == 1 ? m_image.width() : qRound(m_image.width() / ratio);
+}
+
+int CBitmap::Height() const {
+  const qreal ratio = m_image.devicePixelRatio();
+  return ratio == 1 ? m_image.height() : qRound(m_image.height() / ratio);
+}
+
+BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
+                       BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality,
+                       BYTE pitchAndFamily, const QString& face) {
   LOGFONTW log;
   log.lfHeight = height;
   log.lfWidth = width;
@@ -42,6 +65,7 @@ BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, i
 
 BOOL CFont::CreateFontIndirect(const LOGFONTW* description) {
   if (!description) return FALSE;
+  port::ui::installChineseFonts();
   m_log = *description;
   QFont font(QString::fromUtf16(m_log.lfFaceName));
   const int height = m_log.lfHeight == 0 ? 12 : std::abs(m_log.lfHeight);

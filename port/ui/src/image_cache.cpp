@@ -1,7 +1,12 @@
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <QWidget>
 
 #include "port/ui/gdi.h"
 
@@ -23,14 +28,74 @@ QHash<QString, QImage>& cache() {
 
 }  // namespace
 
+namespace {
+
+struct Blend {
+  QRgb colour = 0;
+  double alpha = 1;
+};
+
+// How an edge pixel `p` is made of the key and a neighbouring colour: the neighbour that
+// explains it best as a mix (p = a·c + (1 − a)·key), preferring the most opaque-looking one.
+// Alpha 1 when no neighbour explains it: the pixel is a colour of its own.
+Blend unmix(const QImage& image, const std::vector<char>& keyed, int x, int y, QRgb key) {
+  constexpr double kMaxResidual = 30;
+  const double kr = qRed(key), kg = qGreen(key), kb = qBlue(key);
+  const QRgb p = image.pixel(x, y);
+  const double pr = qRed(p) - kr, pg = qGreen(p) - kg, pb = qBlue(p) - kb;
+  Blend best;
+  double bestReach = -1;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) {
+      const int nx = x + dx, ny = y + dy;
+      if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= image.width() || ny >= image.height()) continue;
+      if (keyed[std::size_t(ny * image.width() + nx)]) continue;
+      const QRgb c = image.pixel(nx, ny);
+      const double cr = qRed(c) - kr, cg = qGreen(c) - kg, cb = qBlue(c) - kb;
+      const double reach = cr * cr + cg * cg + cb * cb;
+      if (reach < 1) continue;
+      const double a = std::clamp((pr * cr + pg * cg + pb * cb) / reach, 0.0, 1.0);
+      const double er = pr - a * cr, eg = pg - a * cg, eb = pb - a * cb;
+      if (std::sqrt(er * er + eg * eg + eb * eb) > kMaxResidual || reach <= bestReach) continue;
+      bestReach = reach;
+      best = Blend{c, a};
+    }
+  return best;
+}
+
+}  // namespace
+
 void applyKeyColour(QImage& image, COLORREF key) {
   if (image.isNull()) return;
   image = image.convertToFormat(QImage::Format_ARGB32);
   const QRgb keyRgb = qRgb(GetRValue(key), GetGValue(key), GetBValue(key)) & 0xFFFFFF;
-  for (int y = 0; y < image.height(); ++y) {
+  const int w = image.width();
+  const int h = image.height();
+  std::vector<char> keyed(std::size_t(w) * std::size_t(h), 0);
+  for (int y = 0; y < h; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < w; ++x) keyed[std::size_t(y * w + x)] = (line[x] & 0xFFFFFF) == keyRgb;
+  }
+  const auto nextToKey = [&](int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx >= 0 && ny >= 0 && nx < w && ny < h && keyed[std::size_t(ny * w + nx)]) return true;
+      }
+    return false;
+  };
+  // Edge pixels first, from the untouched picture; then the key itself.
+  std::vector<std::pair<QPoint, Blend>> edges;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (!keyed[std::size_t(y * w + x)] && nextToKey(x, y))
+        if (const Blend blend = unmix(image, keyed, x, y, keyRgb); blend.alpha < 0.97) edges.push_back({{x, y}, blend});
+  for (const auto& [point, blend] : edges)
+    image.setPixel(point, (blend.colour & 0xFFFFFF) | (QRgb(qRound(blend.alpha * 255)) << 24));
+  for (int y = 0; y < h; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x)
-      if ((line[x] & 0xFFFFFF) == keyRgb) line[x] = 0;
+    for (int x = 0; x < w; ++x)
+      if (keyed[std::size_t(y * w + x)]) line[x] = 0;
   }
   image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
@@ -59,5 +124,13 @@ QImage loadImage(const QString& path, std::optional<COLORREF> key) {
 }
 
 void clearImageCache() { cache().clear(); }
+
+QImage paintBuffer(const QWidget* widget) {
+  const qreal ratio = widget->devicePixelRatioF();
+  QImage buffer(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  buffer.setDevicePixelRatio(ratio);
+  buffer.fill(Qt::transparent);
+  return buffer;
+}
 
 }  // namespace port::ui

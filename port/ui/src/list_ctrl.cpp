@@ -440,9 +440,9 @@ LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       const int height = (GetStyle() & LVS_NOCOLUMNHEADER) ? 0 : 20;
       RECT client;
       GetClientRect(&client);
-      m_header->Create(WS_CHILD | ((GetStyle() & LVS_NOCOLUMNHEADER) ? 0 : WS_VISIBLE), RECT{0, 0, client.right, height},
-                       this, 0);
-      widget()->setFocusPolicy(Qt::StrongFocus);
+      m_header->Create(WS_CHILD | ((GetStyle() & LVS_NOCOLUMNHEADER) ? 0 : WS_VISIBLE),
+                       RECT{0, 0, client.right, height}, this, 0);
+      widget()->setFocusPolicy(controlFocusPolicy());
       m_vbar = CreateVerticalScrollBar(widget());
       if (m_vbar) {
         m_vbar->hide();

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "list_ctrl_private.h"
+#include "port/ui/button.h"
 #include "port/ui/gdi.h"
 #include "port/ui/image_list.h"
 
@@ -30,20 +31,9 @@ LRESULT CListCtrl::customDraw(CDC* dc, DWORD stage, int row, int column, const R
 }
 
 void CListCtrl::drawCheck(CDC* dc, const RECT& rect, bool checked) {
-  const int size = 13;
-  const int x = rect.left + 1;
-  const int y = (rect.top + rect.bottom - size) / 2;
-  const CRect box(x, y, x + size, y + size);
-  dc->FillSolidRect(box, GetSysColor(COLOR_WINDOW));
-  CBrush frame(GetSysColor(COLOR_BTNSHADOW));
-  dc->FrameRect(box, &frame);
-  if (!checked) return;
-  CPen pen(PS_SOLID, 2, GetSysColor(COLOR_WINDOWTEXT));
-  CPen* old = dc->SelectObject(&pen);
-  dc->MoveTo(x + 3, y + 6);
-  dc->LineTo(x + 5, y + 9);
-  dc->LineTo(x + 10, y + 3);
-  dc->SelectObject(old);
+  const int y = (rect.top + rect.bottom - 13) / 2;
+  port::ui::DrawCheckMark(dc, RECT{rect.left + 1, y, rect.left + 14, y + 13}, checked ? BST_CHECKED : BST_UNCHECKED,
+                          false, port::ui::ButtonLook::Normal);
 }
 
 void CListCtrl::paintCell(CDC* dc, int row, int column, const RECT& cell, COLORREF text, COLORREF back) {

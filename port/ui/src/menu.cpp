@@ -48,12 +48,14 @@ class MenuItemWidget : public QWidget {
     measure.itemData = m_item->data;
     m_menu->MeasureItem(&measure);
     // The system adds the check-mark width less one to what an owner-drawn item measures.
-    return QSize(int(measure.itemWidth) + GetSystemMetrics(SM_CXMENUCHECK) - 1, int(measure.itemHeight));
+    // Items span the menu's width whatever they measure: an item measured 0 wide (a
+    // separator) still takes its height.
+    return QSize(std::max(1, int(measure.itemWidth) + GetSystemMetrics(SM_CXMENUCHECK) - 1), int(measure.itemHeight));
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    QImage buffer(size(), QImage::Format_ARGB32_Premultiplied);
+    QImage buffer = port::ui::paintBuffer(this);
     buffer.fill(Qt::white);
     {
       CDC dc(&buffer);
@@ -231,6 +233,10 @@ BOOL CMenu::SetDefaultItem(UINT item, BOOL byPosition) {
 QMenu* CMenu::qmenu() {
   m_qmenu = std::make_unique<QMenu>();
   QMenu* menu = m_qmenu.get();
+  // The system's menus have a frame of their own; a skin may restyle it.
+  menu->setStyleSheet(
+      QStringLiteral("QMenu { border: 1px solid %1; background: %2; }")
+          .arg(toQColor(GetSysColor(COLOR_BTNSHADOW)).name(), toQColor(GetSysColor(COLOR_MENU)).name()));
   for (auto& entry : m_items) {
     Item* item = entry.get();
     item->hilite = false;

@@ -1,6 +1,8 @@
 #include "port/ui/message_box.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "port/ui/winuser.h"
 #include "port/ui/wnd.h"
@@ -62,5 +64,12 @@ MessageBoxService* setMessageBoxService(MessageBoxService* service) {
 int MessageBox(HWND owner, const QString& text, const QString& caption, UINT type) {
   static port::ui::QtMessageBoxService qtService;
   port::ui::MessageBoxService* service = port::ui::g_installed ? port::ui::g_installed : &qtService;
-  return service->show(owner, text, caption, type);
+  // The control that had the focus gets it back when the box goes.
+  const QPointer<QWidget> focus = QApplication::focusWidget();
+  const int answer = service->show(owner, text, caption, type);
+  if (focus) {
+    focus->activateWindow();
+    focus->setFocus(Qt::ActiveWindowFocusReason);
+  }
+  return answer;
 }

@@ -320,13 +320,14 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) {
     return TRUE;
   }
   const int level = levelOf(n) + ((GetStyle() & TVS_LINESATROOT) ? 1 : 0);
-  int left = level * kIndent + 3;
-  if (m_images) left += m_images->GetImageSize().cx + 3;
+  const int left = level * kIndent + 3 + ImageSlotWidth();
   const QFont font = GetFont() ? GetFont()->font() : widget()->font();
   const int width = QFontMetrics(font).horizontalAdvance(n->text) + 6;
   *rect = RECT{left, row * height, left + width, (row + 1) * height};
   return TRUE;
 }
+
+int CTreeCtrl::ImageSlotWidth() const { return m_images ? m_images->GetImageSize().cx + 3 : 0; }
 
 HTREEITEM CTreeCtrl::HitTest(POINT point, UINT* flags) {
   if (flags) *flags = TVHT_NOWHERE;
@@ -341,9 +342,9 @@ HTREEITEM CTreeCtrl::HitTest(POINT point, UINT* flags) {
       *flags = TVHT_ONITEMLABEL;
     else if (point.x >= text.right)
       *flags = TVHT_ONITEMRIGHT;
-    else if (m_images && point.x >= text.left - m_images->GetImageSize().cx - 3)
+    else if (ImageSlotWidth() > 0 && point.x >= text.left - ImageSlotWidth())
       *flags = TVHT_ONITEMICON;
-    else if (point.x >= text.left - kIndent - (m_images ? m_images->GetImageSize().cx + 3 : 0))
+    else if (point.x >= text.left - kIndent - ImageSlotWidth())
       *flags = TVHT_ONITEMBUTTON;
     else
       *flags = TVHT_ONITEMINDENT;
@@ -382,7 +383,7 @@ void CTreeCtrl::paint(CDC* dc) {
 LRESULT CTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      widget()->setFocusPolicy(Qt::StrongFocus);
+      widget()->setFocusPolicy(controlFocusPolicy());
       return CWnd::WindowProc(message, wParam, lParam);
     case WM_ERASEBKGND:
       return TRUE;

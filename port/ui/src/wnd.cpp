@@ -1,11 +1,15 @@
 #include "port/ui/wnd.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include "port/timer_scheduler.h"
@@ -26,27 +30,35 @@ std::unordered_map<HWND, CWnd*>& windows() {
 
 WndWidget* asWndWidget(QObject* object) { return dynamic_cast<WndWidget*>(object); }
 
-// Key input passes PreTranslateMessage of the target window and its ancestors (up to the
-// top-level window) before it is delivered.
+// Input passes PreTranslateMessage of the target window and its ancestors (up to the
+// top-level window) before it is delivered, as keyboard and mouse messages. Pop-ups of Qt's
+// own (context menus, drop-down lists) are not windows of the layer and keep their input.
 class PreTranslateFilter : public QObject {
  public:
   bool eventFilter(QObject* object, QEvent* event) override {
+    if (!object->isWidgetType()) return false;
     const QEvent::Type type = event->type();
-    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !object->isWidgetType()) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    // A key event travels up the parents with the same event object: translate it once.
-    if (event == m_last && key->timestamp() == m_lastTime) return false;
-    m_last = event;
-    m_lastTime = key->timestamp();
-    CWnd* target = port::ui::windowOf(static_cast<QWidget*>(object));
-    if (!target) return false;
+    const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                       type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove || type == QEvent::Wheel;
+    if (!key && !mouse) return false;
+    auto* widget = static_cast<QWidget*>(object);
+    if (!asWndWidget(widget->window())) return false;
+    if (propagated(static_cast<QInputEvent*>(event), widget)) return false;
+    CWnd* target = port::ui::windowOf(widget);
+    if (!target || !target->widget()) return false;
     MSG msg;
     msg.hwnd = target->m_hWnd;
-    msg.message = type == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP;
-    msg.wParam = VirtualKeyFromQtKey(key->key());
-    msg.lParam = 1;
     msg.time = GetTickCount();
     GetCursorPos(&msg.pt);
+    if (key) {
+      const auto* k = static_cast<QKeyEvent*>(event);
+      msg.message = type == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP;
+      msg.wParam = VirtualKeyFromQtKey(k->key());
+      msg.lParam = 1;
+    } else if (!mouseMessage(static_cast<QInputEvent*>(event), widget, target->widget(), msg)) {
+      return false;
+    }
     for (CWnd* window = target; window; window = window->GetParent()) {
       if (window->PreTranslateMessage(&msg)) return true;
       if (!window->widget() || window->widget()->isWindow()) break;
@@ -55,8 +67,59 @@ class PreTranslateFilter : public QObject {
   }
 
  private:
-  const QEvent* m_last = nullptr;
+  // The mouse message of an event: client coordinates of the target window, the screen
+  // point for the wheel. False for buttons the messages do not name.
+  static bool mouseMessage(const QInputEvent* event, QWidget* receiver, QWidget* target, MSG& msg) {
+    if (event->type() == QEvent::Wheel) {
+      const auto* wheel = static_cast<const QWheelEvent*>(event);
+      msg.message = WM_MOUSEWHEEL;
+      msg.wParam = MAKEWPARAM(WORD(port::ui::keyState(wheel->buttons(), wheel->modifiers())),
+                              WORD(SHORT(wheel->angleDelta().y())));
+      msg.lParam = port::ui::pointParam(wheel->globalPosition().toPoint());
+      return true;
+    }
+    const auto* m = static_cast<const QMouseEvent*>(event);
+    static constexpr struct {
+      Qt::MouseButton button;
+      UINT down, up, doubleClick;
+    } kButtons[] = {{Qt::LeftButton, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK},
+                    {Qt::RightButton, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK},
+                    {Qt::MiddleButton, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK}};
+    msg.message = 0;
+    if (m->type() == QEvent::MouseMove) msg.message = WM_MOUSEMOVE;
+    for (const auto& b : kButtons)
+      if (m->button() == b.button)
+        msg.message = m->type() == QEvent::MouseButtonPress     ? b.down
+                      : m->type() == QEvent::MouseButtonRelease ? b.up
+                                                                : b.doubleClick;
+    if (!msg.message) return false;
+    const QPoint client = target->mapFromGlobal(receiver->mapToGlobal(m->position().toPoint()));
+    msg.wParam = port::ui::keyState(m->buttons(), m->modifiers());
+    msg.lParam = port::ui::pointParam(client);
+    return true;
+  }
+
+  // An input event that a widget left travels on to its parents: translate it once, at the
+  // first widget that got it.
+  bool propagated(const QInputEvent* event, QWidget* widget) {
+    QPointF where;
+    if (event->type() == QEvent::Wheel)
+      where = static_cast<const QWheelEvent*>(event)->globalPosition();
+    else if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+      where = static_cast<const QMouseEvent*>(event)->globalPosition();
+    const bool again = m_lastReceiver && widget->isAncestorOf(m_lastReceiver) && event->type() == m_lastType &&
+                       event->timestamp() == m_lastTime && where == m_lastWhere;
+    m_lastReceiver = widget;
+    m_lastType = event->type();
+    m_lastTime = event->timestamp();
+    m_lastWhere = where;
+    return again;
+  }
+
+  QPointer<QWidget> m_lastReceiver;
+  QEvent::Type m_lastType = QEvent::None;
   quint64 m_lastTime = 0;
+  QPointF m_lastWhere;
 };
 
 void installPreTranslate() {
@@ -222,6 +285,9 @@ LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)
+    return reinterpret_cast<LRESULT>(OnCtlColor(
+        reinterpret_cast<CDC*>(wParam), FromHandle(reinterpret_cast<HWND>(lParam)), message - WM_CTLCOLORMSGBOX));
   if (message == WM_COMMAND && OnCommand(wParam, lParam)) return 0;
   if (message == WM_NOTIFY) {
     LRESULT result = 0;
@@ -297,6 +363,23 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+
+const CBrush* CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return nullptr; }
+
+Qt::FocusPolicy CWnd::controlFocusPolicy() const { return (m_style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus; }
+
+const CBrush* CWnd::PaintParentColours(CDC* dc, UINT kind) {
+  dc->SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+  dc->SetBkMode(TRANSPARENT);
+  if (!m_parent || !m_parent->m_hWnd) return nullptr;
+  const auto* brush = reinterpret_cast<const CBrush*>(
+      m_parent->SendMessage(WM_CTLCOLORMSGBOX + kind, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(m_hWnd)));
+  if (!brush || brush->IsNull()) return nullptr;
+  RECT client;
+  GetClientRect(&client);
+  dc->FillRect(client, brush);
+  return brush;
+}
 
 BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
 
@@ -455,7 +538,21 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
   }
   if (area.isEmpty()) return;
   QPoint topLeft = area.center() - QPoint(m_widget->width() / 2, m_widget->height() / 2);
-  if (!m_widget->isWindow()) topLeft = m_widget->parentWidget()->mapFromGlobal(topLeft);
+  if (m_widget->isWindow()) {
+    // Whole on the screen when it fits; a window larger than the screen keeps its top-left
+    // corner (and so its caption) on it.
+    const QScreen* screen = QGuiApplication::screenAt(area.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+      const QRect available = screen->availableGeometry();
+      topLeft.setX(std::clamp(topLeft.x(), available.left(),
+                              std::max(available.left(), available.right() + 1 - m_widget->width())));
+      topLeft.setY(std::clamp(topLeft.y(), available.top(),
+                              std::max(available.top(), available.bottom() + 1 - m_widget->height())));
+    }
+  } else {
+    topLeft = m_widget->parentWidget()->mapFromGlobal(topLeft);
+  }
   m_widget->move(topLeft);
 }
 

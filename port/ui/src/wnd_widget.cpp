@@ -59,8 +59,7 @@ void WndWidget::paintEvent(QPaintEvent*) {
     return;
   }
   if (!owner) return;
-  QImage buffer(size(), QImage::Format_ARGB32_Premultiplied);
-  buffer.fill(Qt::transparent);
+  QImage buffer = paintBuffer(this);
   {
     CDC dc(&buffer);
     owner->Dispatch(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0);
@@ -179,7 +178,10 @@ void WndWidget::focusOutEvent(QFocusEvent*) {
 }
 
 void WndWidget::closeEvent(QCloseEvent* e) {
-  // The window decides what closing means (hide, destroy, ask).
+  // The application quitting closes every window (not spontaneously): the window lets it,
+  // as a program ends its message loop whatever its windows are. A close asked by the user
+  // through the window manager is the window's to decide (hide, destroy, ask).
+  if (!e->spontaneous()) return;
   e->ignore();
   if (owner) owner->Dispatch(WM_CLOSE, 0, 0);
 }

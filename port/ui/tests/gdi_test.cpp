@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include "port/ui/gdi.h"
@@ -27,6 +28,42 @@ TEST(ImageTest, KeyColourBecomesTransparentOnLoad) {
   CBitmap bitmap;
   EXPECT_FALSE(bitmap.LoadFromFile(dir.filePath(QStringLiteral("missing.bmp"))));
   EXPECT_TRUE(bitmap.IsNull());
+}
+
+// An icon antialiased over the key colour, as icon strips are drawn: its edge pixels mix the
+// icon's colour with magenta. Loaded, no pixel keeps a magenta tint: over white, every pixel
+// lies between white and the icon's colour (green never below red or blue, as in both).
+TEST(ImageTest, AntialiasedEdgesOverTheKeyBecomeAlphaWithoutATint) {
+  QTemporaryDir dir;
+  const QColor icon(58, 126, 214);
+  QImage source(24, 24, QImage::Format_RGB32);
+  source.fill(QColor(255, 0, 255));
+  {
+    QPainter p(&source);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(icon);
+    p.drawEllipse(QRectF(2.3, 2.3, 19.4, 19.4));
+  }
+  const QString path = dir.filePath(QStringLiteral("icon.bmp"));
+  ASSERT_TRUE(source.save(path, "BMP"));
+  const QImage loaded = port::ui::loadImage(path);
+  ASSERT_FALSE(loaded.isNull());
+
+  QImage overWhite(24, 24, QImage::Format_RGB32);
+  overWhite.fill(Qt::white);
+  QPainter(&overWhite).drawImage(0, 0, loaded);
+  int edges = 0;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24; ++x) {
+      const QRgb c = overWhite.pixel(x, y);
+      EXPECT_GE(qGreen(c) + 2, qRed(c)) << x << "," << y;
+      const int alpha = qAlpha(loaded.pixel(x, y));
+      edges += alpha > 0 && alpha < 255;
+    }
+  EXPECT_GT(edges, 20);  // the edge became partly transparent, not cut or kept
+  EXPECT_EQ(qAlpha(loaded.pixel(0, 0)), 0);
+  EXPECT_EQ(loaded.pixel(12, 12), icon.rgb());
 }
 
 TEST(DcTest, TransparentCopyLeavesKeyPixelsOut) {

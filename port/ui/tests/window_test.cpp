@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include "port/ui/button.h"
@@ -131,6 +134,26 @@ TEST(WindowTest, TimerStoppedByDestroyedWindowNeverFires) {
   window.reset();
   EXPECT_EQ(timers->runningCount(), 0u);
   timers->advance(100);
+}
+
+TEST(WindowTest, TheApplicationsQuitClosesEveryWindow) {
+  RecordingWnd window;
+  ASSERT_TRUE(createTopLevel(window));
+  // The program's message loop ends on quit; the guard only keeps a veto from hanging.
+  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(7); });
+  EXPECT_EQ(QApplication::exec(), 0);
+}
+
+TEST(WindowTest, ACentredWindowTallerThanTheScreenKeepsItsCaptionOnIt) {
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  CWnd window;
+  ASSERT_TRUE(createTopLevel(window, 300, available.height() + 80));
+  window.CenterWindow();
+  CRect placed;
+  window.GetWindowRect(&placed);
+  EXPECT_EQ(placed.top, available.top());
+  EXPECT_EQ(placed.left, available.center().x() - 150);
 }
 
 class OkOnInit : public CDialog {

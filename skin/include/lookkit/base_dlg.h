@@ -22,15 +22,6 @@
 // The message a dialog posts to itself when it becomes maximized.
 inline constexpr UINT WM_BASEDLG_MAXIMIZED = 0x10E5;
 
-// Control-colour kinds (WM_CTLCOLOR).
-inline constexpr UINT CTLCOLOR_MSGBOX = 0;
-inline constexpr UINT CTLCOLOR_EDIT = 1;
-inline constexpr UINT CTLCOLOR_LISTBOX = 2;
-inline constexpr UINT CTLCOLOR_BTN = 3;
-inline constexpr UINT CTLCOLOR_DLG = 4;
-inline constexpr UINT CTLCOLOR_SCROLLBAR = 5;
-inline constexpr UINT CTLCOLOR_STATIC = 6;
-
 // A caption button with its own corner cuts.
 class CCornerButton : public CButtonEx {
  public:
@@ -81,7 +72,7 @@ class CBaseDlg : public CDialog {
   BOOL OnEraseBkgnd(CDC* pDC);
   LRESULT OnNcHitTest(CPoint point);
   // Returns the brush the control is painted with, null for the default.
-  CBrush* OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  CBrush* OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
   void OnLButtonDblClk(UINT nFlags, CPoint point);
   void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
   BOOL OnNcActivate(BOOL) { return TRUE; }

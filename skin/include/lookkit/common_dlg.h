@@ -27,7 +27,7 @@ class CCorlorDlg : public CDialog {
 
   BOOL OnEraseBkgnd(CDC* pDC);
   // The brush a control paints its background with; null for the default one.
-  CBrush* OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  CBrush* OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
   BOOL PreTranslateMessage(MSG* pMsg) override { return CDialog::PreTranslateMessage(pMsg); }
   void DoDataExchange(void*) override {}
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -18,7 +18,7 @@ class CFlatEdit : public CEdit {
   CFlatEdit();
   ~CFlatEdit() override;
 
-  // Shows `prompt` as the text while the edit is empty and has been left.
+  // Shows `prompt` as the text (in grey) while the edit is empty and has been left.
   void SetInputPromote(const QString& prompt);
   // Only these characters (and Ctrl+C, backspace, Ctrl+V) may be typed; empty allows all.
   void SetChecked(const QByteArray& allowed);
@@ -37,6 +37,7 @@ class CFlatEdit : public CEdit {
 
  private:
   void clearPrompt();
+  void showPromptLook();
 
   COLORREF m_frameColour = RGB(137, 182, 203);
   COLORREF m_readOnlyBackground = RGB(236, 233, 216);

@@ -51,7 +51,7 @@ class CMyBaseDlg : public CDialog {
   LRESULT OnNcHitTest(CPoint point);
   // The brush a control paints its background with: a hollow brush for the kinds the dialog
   // colours, null for the default.
-  CBrush* OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  CBrush* OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
 
   BOOL m_bNeedRgn = FALSE;
   CRect m_rcRgnMargin;

@@ -3,7 +3,6 @@
 // to multi-line edits that want it.
 #pragma once
 
-#include "lookkit/base_dlg.h"  // the control-colour kinds (CTLCOLOR_*)
 #include "port/ui/commctrl.h"  // EM_LIMITTEXT
 #include "port/ui/dialog.h"
 #include "port/ui/gdi.h"
@@ -33,7 +32,7 @@ class CSAPrefsSubDlg : public CDialog {
   BOOL PreTranslateMessage(MSG* msg) override;
   // The brush for a control's background (null: the standard one), with the text colour
   // and background mode set on `dc`.
-  const CBrush* OnCtlColor(CDC* dc, CWnd* control, UINT kind);
+  const CBrush* OnCtlColor(CDC* dc, CWnd* control, UINT kind) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   static constexpr COLORREF kBackground = RGB(240, 250, 252);

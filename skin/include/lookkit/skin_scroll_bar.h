@@ -1,8 +1,10 @@
 // A QScrollBar painted from the scroll-bar skin: the style places the parts (and hit-tests
-// them), the skin's slices paint them. Windows and lists install it on their scroll areas.
+// them), the skin's slices paint them, the part under the mouse hot and the pressed part
+// pressed. Windows and lists install it on their scroll areas.
 #pragma once
 
 #include <QScrollBar>
+#include <QStyle>
 
 class QAbstractScrollArea;
 
@@ -14,7 +16,15 @@ class SkinScrollBar : public QScrollBar {
   QSize sizeHint() const override;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QStyle::SubControl partAt(const QPoint& point) const;
+  QStyle::SubControl m_hovered = QStyle::SC_None;
+  QStyle::SubControl m_pressed = QStyle::SC_None;
 };
 
 // Gives the area skinned horizontal and vertical bars.

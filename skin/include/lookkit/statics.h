@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QPointer>
 #include <QString>
@@ -63,7 +64,7 @@ class CHyperLink {
   int m_underline = 0;
   COLORREF m_hoverColour = RGB(255, 0, 0);
   COLORREF m_normalColour = RGB(0, 0, 255);
-  COLORREF m_bkColour = RGB(255, 255, 255);
+  COLORREF m_bkColour = 0;  // none: the link lies on its window's background
   CBitmap m_bkBitmap;
   QString m_text;
   QString m_url;
@@ -82,7 +83,8 @@ class CStaticText : public CWnd {
   void SetBigFont() { m_bigFont = TRUE; }
   void SetDrawTextFormat(DWORD format) { m_format = format; }
   DWORD GetDrawTextFormat() const { return m_format; }
-  // The background colour, repainted at once.
+  // The background colour, repainted at once; until it is set, the label paints on the
+  // background its parent gives (WM_CTLCOLORSTATIC), transparent when the parent gives none.
   void SetDefaultBrush(COLORREF colour);
   // A click opens the address.
   void SetLink(const QString& url);
@@ -95,7 +97,7 @@ class CStaticText : public CWnd {
  private:
   void paint(CDC* dc);
   COLORREF m_textColour = RGB(0, 0, 0);
-  COLORREF m_bkColour = RGB(55, 57, 67);
+  std::optional<COLORREF> m_bkColour;
   BOOL m_bold = FALSE;
   BOOL m_bigFont = FALSE;
   BOOL m_underline = FALSE;

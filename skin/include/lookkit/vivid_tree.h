@@ -31,6 +31,11 @@ class VividTree : public CTreeCtrl {
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+ protected:
+  // The tree paints its group pictures and leaf icons 29 pixels left of the text, so the
+  // icon room is kept with or without an image list; the button column lies left of it.
+  int ImageSlotWidth() const override { return 19; }
+
  private:
   void DrawBackGround(CDC* dc);
   void DrawItems(CDC* dc);

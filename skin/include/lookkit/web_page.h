@@ -1,5 +1,5 @@
 // The program's one web-view interface: a page shown inside a window. The text-browser page
-// shows local HTML without scripts; remote pages need a web engine behind this same
+// shows local HTML without scripts; remote pages are shown by Qt WebEngine behind this same
 // interface. Address rules (error pages, retries, parameters) live with the callers.
 #pragma once
 
@@ -44,7 +44,11 @@ class WebPage {
 using WebPageFactory = std::function<std::unique_ptr<WebPage>(QWidget* parent)>;
 // A page over QTextBrowser: local files and HTML; other addresses show nothing.
 std::unique_ptr<WebPage> CreateTextBrowserPage(QWidget* parent);
-// The factory web views use (the text-browser page unless replaced); returns the previous.
+// The program's page: local files and HTML in the text browser; http and https addresses in
+// Qt WebEngine, from the library libzv_webengine.so beside the program, loaded the first time
+// a remote page is shown (without it they show nothing).
+std::unique_ptr<WebPage> CreateProgramPage(QWidget* parent);
+// The factory web views use (the program's page unless replaced); returns the previous.
 WebPageFactory SetWebPageFactory(WebPageFactory factory);
 std::unique_ptr<WebPage> CreateWebPage(QWidget* parent);
 

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "port/ui/header_ctrl.h"
+#include "port/ui/image_list.h"
 #include "port/ui/list_ctrl.h"
 
 namespace lookkit {
@@ -138,10 +139,14 @@ class CXListCtrl : public CListCtrl {
   BOOL onButtonDown(POINT point);
   void onHeaderClick(int column);
   void paintEmptyNotice(CDC* dc);
+  // A cell with a check box: the box after the header spacing, then the text.
+  void paintCheckCell(CDC* dc, int row, int column, const RECT& rect, bool enabled);
+  void makeHeaderCheckImages();
   void relayTip(POINT point);
   BOOL onToolTipText(NMHDR* header, LRESULT* result);
 
   CXHeaderCtrl m_HeaderCtrl;
+  CImageList m_checkImages;
   std::map<const Row*, std::unique_ptr<Row>> m_rowRecords;  // every row record
   std::unique_ptr<lookkit::ListTipWindow> m_tip;
   POINT m_lastPoint{-1, -1};

@@ -9,12 +9,14 @@
 #include "lookkit/list_tip_window.h"
 #include "port/codepage.h"
 #include "port/messages.h"
+#include "port/ui/button.h"
 #include "port/ui/gdi.h"
 #include "port/ui/image_list.h"
 
 namespace {
 
 constexpr int kToolsPerRow = 1000;
+constexpr int kBoxSize = 13;
 constexpr int kTipTextLimit = 80;  // characters of a tool-tip text, its end included
 
 POINT pointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
@@ -348,10 +350,44 @@ LRESULT CXListCtrl::customDraw(NMLVCUSTOMDRAW* draw) {
       }
       draw->clrText = r->front().enabled ? cell->textColour : m_crGrayText;
       draw->clrTextBk = cell->bkColour;
-      return CDRF_DODEFAULT;
+      if (cell->checkState < 0 || !draw->nmcd.hdc) return CDRF_DODEFAULT;
+      paintCheckCell(draw->nmcd.hdc, row, draw->iSubItem, draw->nmcd.rc, r->front().enabled != 0);
+      return CDRF_SKIPDEFAULT;
     }
     default: return CDRF_DODEFAULT;
   }
+}
+
+void CXListCtrl::paintCheckCell(CDC* dc, int row, int column, const RECT& rect, bool enabled) {
+  COLORREF text = 0;
+  COLORREF bk = 0;
+  GetDrawColors(row, column, text, bk);
+  CRect cell(rect);
+  dc->FillSolidRect(cell, bk);
+  const int spacing = m_HeaderCtrl.GetSpacing();
+  const int top = cell.top + (cell.Height() - kBoxSize) / 2;
+  port::ui::DrawCheckMark(dc, RECT{cell.left + spacing, top, cell.left + spacing + kBoxSize, top + kBoxSize},
+                          cellOf(row, column)->checkState, false,
+                          enabled ? port::ui::ButtonLook::Normal : port::ui::ButtonLook::Disabled);
+  cell.left += spacing + kBoxSize;
+  DrawTextW(row, column, cell, dc, enabled ? text : m_crGrayText, bk);
+}
+
+void CXListCtrl::makeHeaderCheckImages() {
+  // Header check states are the header item's image: 0 none, 1 unchecked, 2 checked.
+  CBitmap strip;
+  strip.CreateBitmap(3 * kBoxSize, kBoxSize, RGB(255, 0, 255));
+  {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    dc.SelectObject(&strip);
+    for (int state = 0; state < 2; ++state)
+      port::ui::DrawCheckMark(&dc, RECT{(state + 1) * kBoxSize, 0, (state + 2) * kBoxSize, kBoxSize}, state, false,
+                              port::ui::ButtonLook::Normal);
+  }
+  m_checkImages.Create(kBoxSize, kBoxSize, ILC_COLOR32 | ILC_MASK, 3, 0);
+  m_checkImages.Add(&strip, RGB(255, 0, 255));
+  m_HeaderCtrl.SetImageList(&m_checkImages);
 }
 
 void CXListCtrl::paintEmptyNotice(CDC* dc) {
@@ -363,8 +399,7 @@ void CXListCtrl::paintEmptyNotice(CDC* dc) {
   dc->FillSolidRect(rect, m_crWindow);
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(m_crWindowText);
-  dc->DrawText(QStringLiteral("There are no items to show in this view."), &rect,
-               DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_NOCLIP);
+  dc->DrawText(QStringLiteral("此视图中没有可显示的项目。"), &rect, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_NOCLIP);
 }
 
 // --- Input -----------------------------------------------------------------------------
@@ -476,6 +511,7 @@ LRESULT CXListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       const LRESULT result = CListCtrl::WindowProc(message, wParam, lParam);
       m_tip = std::make_unique<lookkit::ListTipWindow>();
       if (!m_tip->Create(this)) m_tip.reset();
+      if (m_HeaderCtrl.m_hWnd) makeHeaderCheckImages();
       return result;
     }
     case LVM_DELETEITEM:

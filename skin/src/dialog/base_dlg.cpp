@@ -370,7 +370,7 @@ BOOL CBaseDlg::OnEraseBkgnd(CDC* pDC) {
   GetWindowRect(&rc);
   ScreenToClient(&rc);
   CBitmap buffer;
-  if (!buffer.CreateBitmap(std::max<LONG>(rc.Width(), 1), std::max<LONG>(rc.Height(), 1))) return FALSE;
+  if (!buffer.CreateCompatibleBitmap(pDC, std::max<LONG>(rc.Width(), 1), std::max<LONG>(rc.Height(), 1))) return FALSE;
   {
     CDC memory;
     memory.CreateCompatibleDC(pDC);

@@ -15,6 +15,17 @@ void CFlatEdit::SetInputPromote(const QString& prompt) {
   m_promptEnabled = true;
   m_promptShown = true;
   SetWindowText(prompt);
+  showPromptLook();
+}
+
+void CFlatEdit::showPromptLook() {
+  QLineEdit* line = lineEdit();
+  if (!line) return;
+  // The prompt is the edit's text, greyed so it does not pass for typed text.
+  QPalette palette = line->palette();
+  palette.setColor(QPalette::Text,
+                   m_promptShown ? QColor(150, 150, 150) : QGuiApplication::palette().color(QPalette::Text));
+  line->setPalette(palette);
 }
 
 void CFlatEdit::SetChecked(const QByteArray& allowed) { m_allowed = allowed; }
@@ -41,6 +52,7 @@ BOOL CFlatEdit::PreTranslateMessage(MSG* msg) {
 void CFlatEdit::clearPrompt() {
   m_promptShown = false;
   SetWindowText({});
+  showPromptLook();
 }
 
 LRESULT CFlatEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -50,8 +62,8 @@ LRESULT CFlatEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       CRect client;
       GetClientRect(&client);
       dc->FillSolidRect(client, GetSysColor(COLOR_WINDOW));
+      // The frame lies on the client area's edge: these windows have no border around it.
       CRect frame = client;
-      frame.InflateRect(2, 2);
       CPen pen(PS_SOLID, 1, m_frameColour);
       CPen* old = dc->SelectObject(&pen);
       dc->painter()->setBrush(Qt::NoBrush);
@@ -77,8 +89,14 @@ LRESULT CFlatEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (m_promptEnabled && GetWindowText().isEmpty()) {
         SetWindowText(m_prompt);
         m_promptShown = true;
+        showPromptLook();
       }
       return CEdit::WindowProc(message, wParam, lParam);
+    case WM_CREATE: {
+      const LRESULT result = CEdit::WindowProc(message, wParam, lParam);
+      showPromptLook();
+      return result;
+    }
     case WM_CHAR: {
       const char16_t c = char16_t(wParam);
       if (!m_allowed.isEmpty() && c != 3 && c != 8 && c != 22 && (c > 0x7F || !m_allowed.contains(char(c)))) {

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "lookkit/list_base.h"
+#include "port/ui/button.h"
 #include "port/ui/gdi.h"
 #include "port/ui/header_ctrl.h"
 #include "port/ui/image_list.h"
@@ -99,11 +100,8 @@ void CListBase::DrawStateIcon(CDC* dc, LVITEMW* item, const RECT& rect) {
   }
   if (!(m_extendedStyle & LVS_EX_CHECKBOXES) && !(m_list->GetExtendedStyle() & LVS_EX_CHECKBOXES)) return;
   const int y = (rect.top + rect.bottom - 13) / 2;
-  const CRect box(rect.left + 1, y, rect.left + 14, y + 13);
-  dc->FillSolidRect(box, GetSysColor(COLOR_WINDOW));
-  CBrush frame(GetSysColor(COLOR_BTNSHADOW));
-  dc->FrameRect(box, &frame);
-  if (number == 2) dc->FillSolidRect(box.left + 3, box.top + 3, 7, 7, GetSysColor(COLOR_WINDOWTEXT));
+  port::ui::DrawCheckMark(dc, RECT{rect.left + 1, y, rect.left + 14, y + 13}, number == 2 ? BST_CHECKED : BST_UNCHECKED,
+                          false, port::ui::ButtonLook::Normal);
 }
 
 void CListBase::DrawSubItemText(CDC* dc, LVITEMW* item, LVCOLUMNW* column, RECT& rect) {

@@ -1,7 +1,9 @@
 #include "lookkit/skin_scroll_bar.h"
 
 #include <QAbstractScrollArea>
+#include <QHoverEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -30,6 +32,38 @@ QSize SkinScrollBar::sizeHint() const {
   return hint;
 }
 
+QStyle::SubControl SkinScrollBar::partAt(const QPoint& point) const {
+  QStyleOptionSlider option;
+  initStyleOption(&option);
+  return style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option, point, this);
+}
+
+bool SkinScrollBar::event(QEvent* event) {
+  // The style option of a scroll bar does not carry the part under the mouse: follow it.
+  const QEvent::Type type = event->type();
+  if (type == QEvent::HoverEnter || type == QEvent::HoverMove || type == QEvent::HoverLeave) {
+    const QStyle::SubControl hovered =
+        type == QEvent::HoverLeave ? QStyle::SC_None : partAt(static_cast<QHoverEvent*>(event)->position().toPoint());
+    if (hovered != m_hovered) {
+      m_hovered = hovered;
+      update();
+    }
+  }
+  return QScrollBar::event(event);
+}
+
+void SkinScrollBar::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) m_pressed = partAt(event->position().toPoint());
+  QScrollBar::mousePressEvent(event);
+  update();
+}
+
+void SkinScrollBar::mouseReleaseEvent(QMouseEvent* event) {
+  QScrollBar::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton) m_pressed = QStyle::SC_None;
+  update();
+}
+
 void SkinScrollBar::paintEvent(QPaintEvent* event) {
   if (ScrollBarSkin().isNull()) {
     QScrollBar::paintEvent(event);
@@ -55,9 +89,9 @@ void SkinScrollBar::paintEvent(QPaintEvent* event) {
     UINT state = CDIS_DEFAULT;
     if (!isEnabled())
       state = CDIS_DISABLED;
-    else if ((option.activeSubControls & part.control) && (option.state & QStyle::State_Sunken))
+    else if (m_pressed == part.control)
       state = CDIS_SELECTED;
-    else if ((option.activeSubControls & part.control) && (option.state & QStyle::State_MouseOver))
+    else if (m_pressed == QStyle::SC_None && m_hovered == part.control && underMouse())
       state = CDIS_HOT;
     NMCSBCUSTOMDRAW draw;
     draw.dwDrawStage = CDDS_ITEMPREPAINT;

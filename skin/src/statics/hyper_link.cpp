@@ -144,8 +144,7 @@ void CHyperLink::paint(QWidget* widget) {
     rebuildFont((m_underline == 1 || m_underline == -1) && enabled);
   else if (m_underline != 1)
     rebuildFont(false);
-  QImage buffer(widget->size(), QImage::Format_ARGB32_Premultiplied);
-  buffer.fill(Qt::transparent);
+  QImage buffer = port::ui::paintBuffer(widget);
   {
     CDC dc(&buffer);
     const CRect client(0, 0, widget->width(), widget->height());

@@ -43,7 +43,11 @@ void CStaticText::SetLink(const QString& url) {
 void CStaticText::paint(CDC* dc) {
   CRect client;
   GetClientRect(&client);
-  dc->FillSolidRect(client, m_bkColour);
+  // Without a colour of its own the label lies on its parent's background.
+  if (m_bkColour)
+    dc->FillSolidRect(client, *m_bkColour);
+  else
+    (void)PaintParentColours(dc, CTLCOLOR_STATIC);
   if (!m_derived) {
     // Derived once; later style changes keep it.
     const CFont* source = GetFont() ? GetFont() : g_DefaultFont.GetFont();

@@ -18,7 +18,7 @@ BOOL CDORToolBarCtrl::PaintAll(CDC* dc, const RECT& rectIn) {
   const CRect rect(rectIn);
   if (!dc || rect.IsRectEmpty()) return 0;
   CBitmap bitmap;
-  if (!bitmap.CreateBitmap(rect.Width(), rect.Height())) return 0;
+  if (!bitmap.CreateCompatibleBitmap(dc, rect.Width(), rect.Height())) return 0;
   {
     CDC memory;
     if (!memory.CreateCompatibleDC(dc)) return 0;

@@ -319,7 +319,8 @@ void CToolBarX::OnPaint(CDC* target) {
   CRect client;
   GetClientRect(&client);
   CBitmap buffer;
-  if (!buffer.CreateBitmap(std::max<LONG>(client.Width(), 1), std::max<LONG>(client.Height(), 1), RGB(255, 255, 255)))
+  if (!buffer.CreateCompatibleBitmap(target, std::max<LONG>(client.Width(), 1), std::max<LONG>(client.Height(), 1),
+                                     RGB(255, 255, 255)))
     return;
   {
     CDC dc;

@@ -74,7 +74,7 @@ std::unique_ptr<WebPage> CreateTextBrowserPage(QWidget* parent) { return std::ma
 WebPageFactory SetWebPageFactory(WebPageFactory replacement) { return std::exchange(factory(), std::move(replacement)); }
 
 std::unique_ptr<WebPage> CreateWebPage(QWidget* parent) {
-  return factory() ? factory()(parent) : CreateTextBrowserPage(parent);
+  return factory() ? factory()(parent) : CreateProgramPage(parent);
 }
 
 }  // namespace lookkit

@@ -2,10 +2,13 @@
 
 #include <QImage>
 #include <QListWidget>
+#include <QTest>
 
 #include "controls_support.h"
+#include "lookkit/drawing.h"
 #include "lookkit/scroll_skin.h"
 #include "lookkit/skin_scroll_bar.h"
+#include "testing/event_loop.h"
 
 using namespace controls_test;
 using lookkit::ScrollBarPieces;
@@ -110,4 +113,40 @@ TEST_F(ScrollSkin, ScrollBarWidgetPaintsFromTheSkin) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) fromSkin += qBlue(image.pixel(x, y)) == 77 ? 1 : 0;
   EXPECT_EQ(fromSkin, image.width() * image.height());
+}
+
+// With the default skin the thumb is a plain bar across the bar's width, lit under the
+// mouse and again while pressed.
+TEST(SkinScrollBarLook, TheThumbIsAPlainBarWithHoverAndPressedLooks) {
+  InitSkin(lookkit::SkinPath(QStringLiteral("public\\scrollbar\\sbskin.bmp")));
+  QListWidget list;
+  lookkit::InstallSkinScrollBars(&list);
+  for (int i = 0; i < 100; ++i) list.addItem(QString::number(i));
+  list.resize(120, 150);
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  QScrollBar* bar = list.verticalScrollBar();
+  const auto shown = [bar] { return bar->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  // The thumb: the run of rows below the up arrow whose middle pixel differs from the track.
+  QImage image = shown();
+  const int middle = image.width() / 2;
+  const QRgb track = image.pixel(middle, image.height() - 20);
+  int top = 14;
+  while (top < image.height() && image.pixel(middle, top) == track) ++top;
+  int bottom = top;
+  while (bottom < image.height() - 14 && image.pixel(middle, bottom) != track) ++bottom;
+  ASSERT_GT(bottom - top, 10);
+  const QRgb normal = image.pixel(middle, (top + bottom) / 2);
+  for (int y = top + 2; y < bottom - 2; ++y)
+    for (int x = 0; x < image.width(); ++x) ASSERT_EQ(image.pixel(x, y), normal) << x << "," << y;
+
+  const QPoint onThumb(middle, (top + bottom) / 2);
+  QTest::mouseMove(bar, onThumb);
+  ASSERT_TRUE(testing_support::runUntil([&] { return shown().pixel(onThumb) != normal; }));
+  const QRgb hot = shown().pixel(onThumb);
+  QTest::mousePress(bar, Qt::LeftButton, {}, onThumb);
+  EXPECT_NE(shown().pixel(onThumb), hot);
+  EXPECT_NE(shown().pixel(onThumb), normal);
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, onThumb);
+  InitSkin(QString());
 }

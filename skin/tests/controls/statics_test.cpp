@@ -156,3 +156,21 @@ TEST(OpenUrl, OnlyWebAddressesAreOpened) {
   EXPECT_EQ(opened.size(), 2u);
   lookkit::SetUrlOpener(previous);
 }
+
+// Until a window gives them colours of their own, labels and links lie on the background of
+// the window they are on (no dark box behind a label, no white box behind a link).
+TEST(StaticText, LabelsAndLinksLieOnTheirParentsBackgroundByDefault) {
+  RecordingParent parent;
+  CStaticText text;
+  ASSERT_TRUE(text.Create(QStringLiteral("帐号："), WS_CHILD | WS_VISIBLE, RECT{0, 0, 80, 20}, &parent, 3));
+  CWnd linkWindow;
+  ASSERT_TRUE(linkWindow.Create(QStringLiteral("Static"), QStringLiteral("注册帐号"), WS_CHILD | WS_VISIBLE,
+                                RECT{0, 30, 80, 50}, &parent, 4));
+  CHyperLink link;
+  ASSERT_TRUE(link.Attach(linkWindow.m_hWnd, -1));
+  const QRgb background = pixel(parent, 150, 100);
+  EXPECT_EQ(pixel(parent, 79, 19), background);
+  EXPECT_EQ(pixel(parent, 79, 49), background);
+  text.SetDefaultBrush(RGB(58, 126, 214));
+  EXPECT_EQ(pixel(parent, 79, 19), rgb(RGB(58, 126, 214)));
+}

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
-#include <QClipboard>
+#include <QTest>
+#include <QTextBrowser>
 
 #include "controls_support.h"
 #include "lookkit/web_view.h"
@@ -23,7 +25,17 @@ class RecordingView : public CWYWebView {
 
 }  // namespace
 
-TEST(WebView, HostFlagsAndSwallowedClicks) {
+// Counts the presses that reach a widget.
+class PressCounter : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) ++presses;
+    return false;
+  }
+  int presses = 0;
+};
+
+TEST(WebView, HostFlags) {
   CWYWebView view;
   DOCHOSTUIINFO info;
   ASSERT_EQ(view.OnGetHostInfo(&info), S_OK);
@@ -32,15 +44,29 @@ TEST(WebView, HostFlagsAndSwallowedClicks) {
   view.m_bNoScrollBars = false;
   view.OnGetHostInfo(&info);
   EXPECT_EQ(info.dwFlags, 0x40085u);
+}
 
-  MSG msg;
-  msg.message = WM_RBUTTONDOWN;
-  EXPECT_TRUE(view.PreTranslateMessage(&msg));
-  msg.message = WM_LBUTTONDOWN;
-  msg.wParam = MK_LBUTTON | MK_SHIFT;
-  EXPECT_TRUE(view.PreTranslateMessage(&msg));
-  msg.wParam = MK_LBUTTON;
-  EXPECT_FALSE(view.PreTranslateMessage(&msg));
+// Clicks on the page pass the view's message filter: right clicks and shift-clicks never
+// reach the page, plain clicks do.
+TEST(WebView, RightAndShiftClicksNeverReachThePage) {
+  RecordingParent parent;
+  CWYWebView view;
+  ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 100}, &parent, 9));
+  view.page()->setHtml(QStringLiteral("<p>page</p>"));
+  auto* browser = view.page()->widget()->findChild<QTextBrowser*>();
+  ASSERT_NE(browser, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.widget()));
+  PressCounter counter;
+  browser->viewport()->installEventFilter(&counter);
+  const QPoint inside(20, 20);
+  QTest::mousePress(browser->viewport(), Qt::RightButton, {}, inside);
+  QTest::mouseRelease(browser->viewport(), Qt::RightButton, {}, inside);
+  QTest::mousePress(browser->viewport(), Qt::LeftButton, Qt::ShiftModifier, inside);
+  QTest::mouseRelease(browser->viewport(), Qt::LeftButton, Qt::ShiftModifier, inside);
+  EXPECT_EQ(counter.presses, 0);
+  QTest::mousePress(browser->viewport(), Qt::LeftButton, {}, inside);
+  QTest::mouseRelease(browser->viewport(), Qt::LeftButton, {}, inside);
+  EXPECT_EQ(counter.presses, 1);
 }
 
 TEST(WebView, NavigationAsksFirstAndALoadedPageStopsErasing) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -163,6 +164,28 @@ TEST(MenuXPTest, MeasuringMnemonicsAndAccelerators) {
   menu.RemoveMenu(1, MF_BYPOSITION);
   delete reinterpret_cast<CMenuXPItem*>(removed);  // a removed item is the caller's again
   EXPECT_EQ(CMenuXP::OnMenuChar('A', 0, &menu), 0x20000);
+}
+
+// A shown menu has a frame, and a separator takes its height with its line across.
+TEST(MenuXPTest, TheShownMenuHasAFrameAndSeparatorsTakeRoom) {
+  CMenuXP menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  ASSERT_TRUE(menu.AppendODMenu(0, new CMenuXPText(1, QStringLiteral("打开"))));
+  ASSERT_TRUE(menu.AppendSeparator());
+  ASSERT_TRUE(menu.AppendODMenu(0, new CMenuXPText(2, QStringLiteral("退出"))));
+  QMenu* shown = menu.qmenu();
+  shown->popup(QPoint(10, 10));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+  const QList<QAction*> actions = shown->actions();
+  ASSERT_EQ(actions.size(), 3);
+  const QRect separator = shown->actionGeometry(actions[1]);
+  EXPECT_EQ(separator.height(), GetSystemMetrics(SM_CYMENUCHECK) >> 1);
+  const QImage picture = shown->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(picture.pixel(separator.center().x(), separator.top() + separator.height() / 2), qRgb(146, 179, 232));
+  const QRgb frame = picture.pixel(0, picture.height() / 2);
+  EXPECT_NE(frame, picture.pixel(2, picture.height() / 2));
+  EXPECT_LT(qGray(frame), 200);
+  shown->close();
 }
 
 }  // namespace

@@ -54,6 +54,31 @@ TEST_F(EditFixture, PromptClearsOnClickAndReturnsWhenLeftEmpty) {
   EXPECT_EQ(edit.GetWindowText(), u"kept"_qs);
 }
 
+// The darkest pixel of the edit's text area: the ink of its text.
+int darkestGrey(CFlatEdit& edit) {
+  const QImage picture = edit.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int darkest = 255;
+  for (int y = 2; y < picture.height() - 2; ++y)
+    for (int x = 2; x < picture.width() - 2; ++x) darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+  return darkest;
+}
+
+TEST_F(EditFixture, ThePromptIsGreyAndTypedTextIsNot) {
+  CFlatEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 200, 30}, &parent, 1));
+  edit.SetInputPromote(QStringLiteral("请输入号码"));
+  const int prompt = darkestGrey(edit);
+  QTest::mouseClick(edit.lineEdit(), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::keyClicks(edit.lineEdit(), QStringLiteral("10001"));
+  const int typed = darkestGrey(edit);
+  EXPECT_GT(prompt, 110);
+  EXPECT_LT(typed, 80);
+  // Left empty, the prompt comes back grey.
+  edit.SetWindowText(QString());
+  edit.SendMessage(WM_KILLFOCUS);
+  EXPECT_GT(darkestGrey(edit), 110);
+}
+
 TEST_F(EditFixture, FrameAndReadOnlyColours) {
   CFlatEdit edit;
   ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 110, 30}, &parent, 1));

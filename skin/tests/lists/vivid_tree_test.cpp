@@ -66,3 +66,25 @@ TEST_F(TreeFixture, LeafWithoutImageListHasNoIcon) {
 }
 
 }  // namespace
+
+namespace {
+
+// The group pictures lie inside the tree (without an image list too) and one click on a
+// picture opens or closes its group.
+TEST_F(TreeFixture, GroupPicturesSitInsideTheTreeAndOneClickTogglesThem) {
+  VividTree tree;
+  ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, RECT{0, 0, 280, 180}, &parent, 3));
+  const HTREEITEM group = tree.InsertItem(QStringLiteral("Group"));
+  tree.InsertItem(QStringLiteral("Leaf"), group);
+  RECT text;
+  ASSERT_TRUE(tree.GetItemRect(group, &text, TRUE));
+  const QPoint picture(text.left - 29 + 4, text.top + 3 + 4);  // the middle of the 9 x 9 picture
+  EXPECT_GE(text.left - 29, 0);
+  QTest::mouseClick(tree.widget(), Qt::LeftButton, {}, picture);
+  EXPECT_TRUE(tree.GetItemState(group, TVIS_EXPANDED));
+  QTest::mouseClick(tree.widget(), Qt::LeftButton, {}, QPoint(270, 170));  // elsewhere: no double click
+  QTest::mouseClick(tree.widget(), Qt::LeftButton, {}, picture);
+  EXPECT_FALSE(tree.GetItemState(group, TVIS_EXPANDED));
+}
+
+}  // namespace

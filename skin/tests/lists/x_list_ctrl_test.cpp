@@ -144,6 +144,43 @@ TEST_F(XListFixture, HeaderCheckSetsTheWholeColumn) {
   EXPECT_EQ(list.GetCheckbox(0, 2), 1);
 }
 
+// A 13 x 13 square of a picture: how many of its inner pixels are dark, and whether its
+// left edge differs from the colour beside it (a frame).
+struct BoxSeen {
+  int dark = 0;
+  bool framed = false;
+};
+BoxSeen boxAt(const QImage& picture, QPoint topLeft) {
+  BoxSeen seen;
+  for (int y = 2; y < 11; ++y)
+    for (int x = 2; x < 11; ++x) seen.dark += qGray(picture.pixel(topLeft + QPoint(x, y))) < 100;
+  seen.framed = picture.pixel(topLeft + QPoint(0, 6)) != picture.pixel(topLeft + QPoint(-1, 6));
+  return seen;
+}
+
+TEST_F(XListFixture, CheckCellsAndHeaderChecksShowTheirBoxes) {
+  list.SetHeaderCheckedState(1, 1);
+  RECT cell;
+  ASSERT_TRUE(list.GetSubItemRect(0, 1, LVIR_BOUNDS, cell));
+  const int spacing = list.header().GetSpacing();
+  const QPoint box(cell.left + spacing, cell.top + (cell.bottom - cell.top - 13) / 2);
+  const auto grabbed = [this] { return list.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  BoxSeen unchecked = boxAt(grabbed(), box);
+  EXPECT_TRUE(unchecked.framed);
+  EXPECT_EQ(unchecked.dark, 0);
+  list.SetCheckbox(0, 1, 1);
+  const BoxSeen checked = boxAt(grabbed(), box);
+  EXPECT_GT(checked.dark, 6);  // a tick, not a filled square
+  EXPECT_LT(checked.dark, 40);
+
+  RECT pick;
+  ASSERT_TRUE(list.GetHeaderCtrl()->GetItemRect(1, &pick));
+  const QImage header = list.header().widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const BoxSeen headerBox = boxAt(header, QPoint(pick.left + spacing, (pick.bottom - pick.top - 13) / 2));
+  EXPECT_TRUE(headerBox.framed);
+  EXPECT_EQ(headerBox.dark, 0);
+}
+
 TEST_F(XListFixture, EmptyListShowsItsNoticeBelowTheHeader) {
   list.SetBkColor(RGB(230, 230, 230));
   list.DeleteAllItems();

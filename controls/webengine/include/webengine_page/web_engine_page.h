@@ -1,6 +1,6 @@
-// Remote pages shown by Qt WebEngine behind the program's web-view interface. Programs that
-// show the platform's remote pages call UseWebEnginePages once; everything else keeps the
-// text-browser page.
+// Remote pages shown by Qt WebEngine behind the program's web-view interface. The program's
+// pages load this library the first time they show a remote address and make their engine
+// pages through its export zv_create_web_engine_page.
 #pragma once
 
 #include <memory>
@@ -10,7 +10,5 @@
 namespace webengine_page {
 
 std::unique_ptr<lookkit::WebPage> CreateWebEnginePage(QWidget* parent);
-// Makes CreateWebPage hand out WebEngine pages.
-void UseWebEnginePages();
 
 }  // namespace webengine_page

@@ -204,7 +204,7 @@ void CContactListCtrl::onPaint(CDC* dc) {
   const int width = std::max(1, clientWidth());
   const int height = std::max(1, clientHeight());
   CBitmap content;
-  content.CreateBitmap(width, std::max(height, m_contentHeight), m_bkColour);
+  content.CreateCompatibleBitmap(dc, width, std::max(height, m_contentHeight), m_bkColour);
   {
     CDC memory;
     memory.CreateCompatibleDC(dc);

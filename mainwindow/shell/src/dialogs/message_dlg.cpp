@@ -45,6 +45,8 @@ namespace dlg = homedeck::dialogs;
 CMessageDlg::CMessageDlg(CWnd* parent, std::shared_ptr<dlg::DialogServices> services)
     : CCommonDlg(homedeck::templates::kMessageBox, parent), m_services(std::move(services)) {
   m_templateSize = dlg::kBoxSize;
+  // A message box is answered, not minimized.
+  EnableMin(FALSE);
 }
 
 CMessageDlg::~CMessageDlg() {

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -51,24 +50,13 @@ class CXComboBox::Delegate final : public QStyledItemDelegate {
   CXComboBox* m_owner;
 };
 
-// Tracks whether Delete or Backspace is held in the edit field, and offers a left press
-// there to PreTranslateMessage of the box and its ancestors, as the system's edit does.
+// Tracks whether Delete or Backspace is held in the edit field.
 class CXComboBox::KeyWatch final : public QObject {
  public:
   KeyWatch(CXComboBox* owner, QObject* parent) : QObject(parent), m_owner(owner) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-      MSG msg;
-      msg.hwnd = m_owner->m_hWnd;
-      msg.message = WM_LBUTTONDOWN;
-      msg.wParam = MK_LBUTTON;
-      for (CWnd* window = m_owner; window; window = window->GetParent()) {
-        if (window->PreTranslateMessage(&msg)) return true;
-        if (!window->widget() || window->widget()->isWindow()) break;
-      }
-    }
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
       const int key = static_cast<QKeyEvent*>(event)->key();
       if (key == Qt::Key_Delete || key == Qt::Key_Backspace)

@@ -128,9 +128,7 @@ void CLoginDlg::fillAccountBox() {
     m_passwordBox.SetFocus();
     m_passwordBox.SetSel(int(m_passwordBox.GetWindowText().size()), -1);
   }
-  if (count == 0) {
-    m_accountBox.SetEditText(m_services->text(u"Input_Account_Promote"_s));
-  }
+  if (count == 0) showAccountPrompt(TRUE);
 }
 
 CPoint CLoginDlg::CursorPosition() const {

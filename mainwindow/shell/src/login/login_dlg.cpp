@@ -1,6 +1,10 @@
 // The login dialog's window: set-up, controls, messages, drawing and closing.
 #include "login/login_dlg.h"
 
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+
 #include "kernel/login_account.h"
 #include "login/login_callback.h"
 #include "login/login_digest.h"
@@ -77,10 +81,10 @@ void CLoginDlg::createControls() {
   m_passwordLinkWnd.Create(u"找回密码"_s, child, CRect(200, 235, 250, 250), this, kIdPasswordLink);
   m_promptLine.Create(QString(), WS_CHILD, CRect(30, 281, 250, 295), this, kIdPromptLine);
   m_statusButton.Create(QString(), child, CRect(115, 310, 130, 322), this, kIdStatusButton);
-  m_rememberPassword.Create(u"记住密码"_s, child | BS_AUTOCHECKBOX, CRect(30, 335, 95, 353), this,
+  m_rememberPassword.Create(u"记住密码"_s, child | BS_AUTOCHECKBOX | WS_TABSTOP, CRect(30, 335, 95, 353), this,
                             kIdRememberPassword);
-  m_autoLogin.Create(u"自动登录"_s, child | BS_AUTOCHECKBOX, CRect(30, 360, 95, 378), this, kIdAutoLogin);
-  m_loginButton.Create(QString(), child, CRect(88, 390, 197, 426), this, kIdLoginButton);
+  m_autoLogin.Create(u"自动登录"_s, child | BS_AUTOCHECKBOX | WS_TABSTOP, CRect(30, 360, 95, 378), this, kIdAutoLogin);
+  m_loginButton.Create(QString(), child | WS_TABSTOP, CRect(88, 390, 197, 426), this, kIdLoginButton);
   m_animation.Create(WS_CHILD, CRect(90, 200, 238, 308), this, kIdAnimation);
   m_hiddenButton.Create(QString(), child, CRect(0, 0, 1, 1), this, kIdHiddenButton);
   m_extra.Create(u"Static"_s, QString(), child, CRect(100, 335, 250, 353), this, kIdExtra);
@@ -130,7 +134,12 @@ BOOL CLoginDlg::OnInitDialog() {
   }
   ModifyStyle(WS_THICKFRAME, 0);
   CenterWindow();
-  return TRUE;
+  // Typing goes to the account box, or to the password once an account is filled in.
+  if (accountCount() == 0 || m_accountBox.GetCurrentText().isEmpty())
+    m_accountBox.SetFocus();
+  else
+    m_passwordBox.SetFocus();
+  return FALSE;
 }
 
 void CLoginDlg::DrawButton() {
@@ -165,12 +174,13 @@ void CLoginDlg::closeProgram(int code) {
 
 BOOL CLoginDlg::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) return TRUE;
-  if (msg->message == WM_LBUTTONDOWN && m_accountCount == 0 && m_placeholderShown && m_accountBox.m_hWnd) {
+  // The prompt in the account box goes at the first click there, or at the first key typed
+  // into it (the box has the focus when the dialog opens).
+  const bool typing = msg->message == WM_KEYDOWN && msg->wParam != VK_TAB && msg->wParam != VK_RETURN &&
+                      msg->wParam != VK_SHIFT && msg->wParam != VK_CONTROL && msg->wParam != VK_MENU;
+  if ((msg->message == WM_LBUTTONDOWN || typing) && m_accountCount == 0 && m_placeholderShown && m_accountBox.m_hWnd) {
     CWnd* target = CWnd::FromHandle(msg->hwnd);
-    if (target && (target == &m_accountBox || m_accountBox.IsChild(target))) {
-      m_accountBox.SetEditText(QString());
-      m_placeholderShown = FALSE;
-    }
+    if (target && (target == &m_accountBox || m_accountBox.IsChild(target))) showAccountPrompt(FALSE);
   }
   return CMyBaseDlg::PreTranslateMessage(msg);
 }
@@ -275,9 +285,12 @@ void CLoginDlg::OnPaint(CDC& dc) {
   CRect client;
   GetClientRect(&client);
   dc.SetBkMode(TRANSPARENT);
-  client.right -= 1;
-  client.bottom -= 1;
-  dc.DrawText(u"Zorvik"_s, &client, 0);
+  // The product name sits where the skinned dialogs put their caption, light on the banner.
+  CFont* previousFont = dc.SelectObject(&m_fontCaption);
+  dc.SetTextColor(RGB(255, 255, 255));
+  dc.DrawText(u"Zorvik"_s, CRect(25, 7, client.right - 50, 22), 0);
+  dc.SelectObject(previousFont);
+  dc.SetTextColor(RGB(0, 0, 0));
   if (m_signingIn) return;
   CPen frame(PS_SOLID, 1, kPasswordFrame);
   CPen* oldPen = dc.SelectObject(&frame);
@@ -294,6 +307,40 @@ void CLoginDlg::OnPaint(CDC& dc) {
   CRect labelRect(30, 310, 106, 330);
   dc.DrawText(u"登录状态："_s, &labelRect, DT_VCENTER);
   dc.SelectObject(oldFont);
+}
+
+CBrush* CLoginDlg::OnCtlColor(CDC* dc, CWnd* control, UINT kind) {
+  const int id = control ? control->GetDlgCtrlID() : 0;
+  dc->SetBkMode(TRANSPARENT);
+  if (id == kIdRememberPassword || id == kIdAutoLogin) {
+    dc->SetTextColor(0x0000FF);
+    return &m_whiteBrush;
+  }
+  switch (kind) {
+    case CTLCOLOR_BTN:
+    case CTLCOLOR_DLG:
+      return &m_whiteBrush;
+    case CTLCOLOR_STATIC:
+      dc->SetBkMode(OPAQUE);
+      dc->SetBkColor(RGB(255, 255, 255));
+      return &m_whiteBrush;
+    case CTLCOLOR_LISTBOX:
+      dc->SetTextColor(0x0000FF);
+      return nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+void CLoginDlg::showAccountPrompt(BOOL shown) {
+  m_placeholderShown = shown;
+  m_accountBox.SetEditText(shown ? m_services->text(u"Input_Account_Promote"_s) : QString());
+  // The prompt is the box's text, greyed so that it does not pass for a typed account.
+  if (QLineEdit* line = m_accountBox.comboBox() ? m_accountBox.comboBox()->lineEdit() : nullptr) {
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Text, shown ? QColor(150, 150, 150) : QGuiApplication::palette().color(QPalette::Text));
+    line->setPalette(palette);
+  }
 }
 
 void CLoginDlg::setStatus(BYTE status) {

@@ -20,6 +20,7 @@
 #include "lookkit/statics.h"
 #include "port/com.h"
 #include "port/ui/button.h"
+#include "port/ui/static.h"
 
 struct IBaseArray;
 struct IBaseData;
@@ -92,6 +93,7 @@ class CLoginDlg : public CMyBaseDlg {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnPaint(CDC& dc) override;
+  CBrush* OnCtlColor(CDC* dc, CWnd* control, UINT kind) override;
   void OnBnClickedButtonClose() override;
   void DrawButton() override;
 
@@ -127,6 +129,8 @@ class CLoginDlg : public CMyBaseDlg {
   ComPtr<IBaseData> record(int index) const;
   int accountCount() const;
   void setStatus(BYTE status);
+  // Shows (greyed) or removes the prompt text of the account box.
+  void showAccountPrompt(BOOL shown);
 
   // Sign-in.
   void loginRoutine();
@@ -154,11 +158,11 @@ class CLoginDlg : public CMyBaseDlg {
   std::shared_ptr<homedeck::login::LoginServices> m_services;
 
   // Controls.
-  CStaticText m_accountLabel;
+  CStatic m_accountLabel;
   CXComboBox m_accountBox;
   CStaticText m_registerLinkWnd;
   CHyperLink m_registerLink;
-  CStaticText m_passwordLabel;
+  CStatic m_passwordLabel;
   CPswEdit m_passwordBox;
   CStaticText m_passwordLinkWnd;
   CHyperLink m_passwordLink;
@@ -171,6 +175,7 @@ class CLoginDlg : public CMyBaseDlg {
   CButtonEx m_hiddenButton;
   CWnd m_extra;
   CFont m_loginFont;
+  CBrush m_whiteBrush{RGB(255, 255, 255)};
 
   // Members.
   QString m_account;

@@ -657,7 +657,7 @@ void CHomedeckDlg::paint(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   CBitmap buffer;
-  if (!buffer.CreateBitmap(std::max<LONG>(client.Width(), 1), std::max<LONG>(client.Height(), 1))) return;
+  if (!buffer.CreateCompatibleBitmap(dc, std::max<LONG>(client.Width(), 1), std::max<LONG>(client.Height(), 1))) return;
   {
     CDC memory;
     memory.CreateCompatibleDC(dc);

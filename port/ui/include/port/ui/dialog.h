@@ -1,6 +1,10 @@
 // Dialogs: a top-level window whose controls the class creates in OnInitDialog. DoModal runs
-// a modal loop until EndDialog; Create makes a modeless dialog. Enter sends IDOK and Escape
-// IDCANCEL as WM_COMMAND (unless PreTranslateMessage takes the key first).
+// a modal loop until EndDialog and gives the focus back to the control that had it; Create
+// makes a modeless dialog. When OnInitDialog answers TRUE the first tab stop (WS_TABSTOP, in
+// creation order) gets the focus; Tab and Shift+Tab walk the tab stops. Enter presses the
+// focused push button, else the default button IDOK; Escape sends IDCANCEL (unless
+// PreTranslateMessage takes the key first). A disabled button is not pressed. When a dialog
+// first shows, its caption band is kept on the screen's available area.
 #pragma once
 
 #include "port/ui/wnd.h"
@@ -39,8 +43,12 @@ class CDialog : public CWnd {
 
  private:
   BOOL createWindow(DWORD extraStyle);
+  // Sends the button's BN_CLICKED, unless the button exists and is disabled.
+  void pressButton(int id);
+  void focusFirstTabStop();
   UINT m_templateId = 0;
   class QEventLoop* m_modalLoop = nullptr;
   int m_result = 0;
   bool m_ended = false;
+  bool m_shown = false;
 };

@@ -19,6 +19,7 @@
 class QPainter;
 class QPaintDevice;
 class QColor;
+class QWidget;
 
 // The transparent key of skin images.
 inline constexpr COLORREF kKeyColour = RGB(255, 0, 255);
@@ -35,8 +36,13 @@ namespace port::ui {
 // A missing or unreadable file gives a null image.
 QImage loadImage(const QString& path, std::optional<COLORREF> key = kKeyColour);
 // Makes every pixel of `key` (alpha ignored) transparent; converts to ARGB32_Premultiplied.
+// Antialiased edges drawn over the key (pixels next to it that are a blend of the key and
+// the picture's colour) get the matching alpha, so no tint of the key remains.
 void applyKeyColour(QImage& image, COLORREF key);
 void clearImageCache();
+// A transparent ARGB32_Premultiplied picture of the widget's size at its device pixel ratio:
+// drawing on it uses the widget's coordinates and stays sharp on scaled screens.
+QImage paintBuffer(const QWidget* widget);
 
 }  // namespace port::ui
 
@@ -51,12 +57,16 @@ class CBitmap {
   BOOL LoadFromFile(const QString& path, std::optional<COLORREF> key = kKeyColour);
   // A new opaque bitmap of the size, filled with `fill`.
   BOOL CreateBitmap(int width, int height, COLORREF fill = RGB(0, 0, 0));
+  // A bitmap of the size in `dc`'s coordinates, filled with `fill`, with the pixel density
+  // of `dc`'s target: a drawing buffer that is copied back to `dc` keeps its sharpness.
+  BOOL CreateCompatibleBitmap(CDC* dc, int width, int height, COLORREF fill = RGB(0, 0, 0));
   void Attach(QImage image) { m_image = std::move(image); }
   void DeleteObject() { m_image = QImage(); }
 
   bool IsNull() const { return m_image.isNull(); }
-  int Width() const { return m_image.width(); }
-  int Height() const { return m_image.height(); }
+  // The size in drawing coordinates (pixels for loaded pictures).
+  int Width() const;
+  int Height() const;
   CSize GetSize() const { return {Width(), Height()}; }
   QImage& image() { return m_image; }
   const QImage& image() const { return m_image; }
@@ -265,6 +275,8 @@ class CDC {
   BOOL TextOut(int x, int y, const QString& text);
   CSize GetTextExtent(const QString& text) const;
   QFont currentQFont() const;
+  // Device pixels per drawing unit of the target (1 without a target).
+  qreal devicePixelRatio() const;
 
   // The painter, for drawing that has no GDI form here; null without a target.
   QPainter* painter();
@@ -275,6 +287,10 @@ class CDC {
   void end();
   void applyClip();
   QImage sourceImage(CDC* source) const;
+  QSize logicalSize() const;
+  // Draws the `source` part (drawing coordinates of the image) into `target`; on a scaled
+  // target the part is scaled smoothly, without bleeding in pixels around it.
+  void drawPart(const QRect& target, const QImage& image, const QRect& source);
 
   std::unique_ptr<QPainter> m_painter;
   QPaintDevice* m_device = nullptr;

@@ -59,6 +59,11 @@ class CTreeCtrl : public CWnd {
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+ protected:
+  // The room between an item's button and its text: the image list's width and a gap, 0
+  // without an image list.
+  virtual int ImageSlotWidth() const;
+
  private:
   struct Node;
   Node* node(HTREEITEM item) const;

@@ -24,6 +24,7 @@
 
 class QWidget;
 class QImage;
+class CBrush;
 class CDC;
 class CFont;
 class CRgn;
@@ -79,6 +80,10 @@ class CWnd {
   virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
   // Sends WM_COMMAND (MAKEWPARAM(id, code), this window) to the parent.
   LRESULT NotifyParent(WORD code);
+  // The colours of a child control (WM_CTLCOLOR*): sets the text colour and background mode
+  // into `dc` and returns the background brush; null (the base) leaves the control's
+  // background transparent over this window.
+  virtual const CBrush* OnCtlColor(CDC* dc, CWnd* control, UINT kind);
 
   // --- Timers (on the timer scheduler; WM_TIMER with the id) ------------------------------
   UINT_PTR SetTimer(UINT_PTR id, UINT elapse, void* unused = nullptr);
@@ -159,6 +164,13 @@ class CWnd {
   friend BOOL(::TrackMouseEvent)(TRACKMOUSEEVENT* request);
   friend class port::ui::WndWidget;
   void trackMouse(DWORD flags, DWORD hoverTime);
+  // The focus a control's input widget takes: Tab reaches it only with WS_TABSTOP, a click
+  // always.
+  Qt::FocusPolicy controlFocusPolicy() const;
+  // Asks the parent for this control's colours (kind CTLCOLOR_*) after setting the defaults
+  // into `dc`: the window text colour on a transparent background. When the parent answers
+  // a brush, the client area is filled with it. Returns that brush or null.
+  const CBrush* PaintParentColours(CDC* dc, UINT kind);
   // The mouse left the window: an armed WM_MOUSELEAVE is delivered, hover tracking ends.
   void mouseLeft();
 

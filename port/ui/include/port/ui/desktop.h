@@ -1,0 +1,10 @@
+// Start-up of a program with windows: Qt's own texts (the edits' context menus, stock
+// buttons and dialogs) in Chinese from Qt's translations, and the Chinese faces of fonts.h.
+// Call once after the QApplication exists.
+#pragma once
+
+namespace port::ui {
+
+void SetUpDesktop();
+
+}  // namespace port::ui

@@ -1,0 +1,95 @@
+// The program's page: local HTML in the text browser, remote addresses in Qt WebEngine. The
+// engine lives in a library of its own beside the program, loaded the first time a remote
+// page is shown, so windows that show none never pay for it.
+#include <QStackedLayout>
+#include <QWidget>
+
+#include "lookkit/web_page.h"
+#include "port/module.h"
+
+namespace lookkit {
+namespace {
+
+using EngineFactory = WebPage* (*)(QWidget* parent);
+
+// The engine library's page maker, loaded once and kept for the program's life; null when the
+// library is missing (remote pages then stay empty).
+EngineFactory engineFactory() {
+  static port::Module* const engine =
+      port::Module::load(port::programFolder() + QStringLiteral("/libzv_webengine.so")).release();
+  return engine ? reinterpret_cast<EngineFactory>(engine->symbol("zv_create_web_engine_page")) : nullptr;
+}
+
+bool isRemote(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+class RoutingPage final : public WebPage {
+ public:
+  explicit RoutingPage(QWidget* parent) : m_host(new QWidget(parent)), m_stack(new QStackedLayout(m_host)) {
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_local = adopt(CreateTextBrowserPage(m_host));
+    m_active = m_local.get();
+  }
+
+  QWidget* widget() override { return m_host; }
+
+  void navigate(const QUrl& url) override {
+    if (isRemote(url) && !m_remote)
+      if (const EngineFactory make = engineFactory()) m_remote = adopt(std::unique_ptr<WebPage>(make(m_host)));
+    activate(isRemote(url) && m_remote ? m_remote.get() : m_local.get());
+    m_active->navigate(url);
+  }
+  void setHtml(const QString& html, const QUrl& base) override {
+    activate(m_local.get());
+    m_local->setHtml(html, base);
+  }
+  QUrl url() const override { return m_active->url(); }
+  QString toHtml() const override { return m_active->toHtml(); }
+  QString selectedText() const override { return m_active->selectedText(); }
+  void edit(Edit command) override { m_active->edit(command); }
+  void setScrollBarsVisible(bool visible) override {
+    m_scrollBars = visible;
+    m_local->setScrollBarsVisible(visible);
+    if (m_remote) m_remote->setScrollBarsVisible(visible);
+  }
+
+ private:
+  // A backend whose events are this page's.
+  std::unique_ptr<WebPage> adopt(std::unique_ptr<WebPage> page) {
+    page->linkActivated = [this](const QUrl& url) {
+      if (linkActivated) linkActivated(url);
+    };
+    page->documentComplete = [this](const QUrl& url) {
+      if (documentComplete) documentComplete(url);
+    };
+    page->beforeNavigate = [this](const QUrl& url) { return !beforeNavigate || beforeNavigate(url); };
+    page->navigateError = [this](const QUrl& url, long status) {
+      if (navigateError) navigateError(url, status);
+    };
+    page->newWindowRequested = [this](const QUrl& url) {
+      if (newWindowRequested) newWindowRequested(url);
+    };
+    page->setScrollBarsVisible(m_scrollBars);
+    m_stack->addWidget(page->widget());
+    return page;
+  }
+  void activate(WebPage* page) {
+    m_active = page;
+    m_stack->setCurrentWidget(page->widget());
+  }
+
+  QWidget* m_host;
+  QStackedLayout* m_stack;
+  std::unique_ptr<WebPage> m_local;
+  std::unique_ptr<WebPage> m_remote;
+  WebPage* m_active = nullptr;
+  bool m_scrollBars = true;
+};
+
+}  // namespace
+
+std::unique_ptr<WebPage> CreateProgramPage(QWidget* parent) { return std::make_unique<RoutingPage>(parent); }
+
+}  // namespace lookkit

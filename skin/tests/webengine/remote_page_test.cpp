@@ -1,0 +1,59 @@
+// The web view shows a remote page with the web engine, loaded the first time one is shown.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include "lookkit/web_view.h"
+#include "testing/event_loop.h"
+#include "testing/fake_http_server.h"
+
+namespace {
+
+class Host : public CWnd {
+ public:
+  Host() {
+    CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP, RECT{0, 0, 420, 300}, nullptr, 0);
+    ShowWindow(SW_SHOWNA);
+  }
+};
+
+}  // namespace
+
+TEST(RemotePage, AServedPageLoadsInTheEngineAndLocalHtmlStaysInTheTextBrowser) {
+  // The engine refuses to run as root with its sandbox; tests may run as root.
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  testing_support::FakeHttpServer server;
+  ASSERT_TRUE(server.listen());
+  server.setHandler([](const testing_support::FakeHttpServer::Request&) {
+    testing_support::FakeHttpServer::Response response;
+    response.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "text/html; charset=utf-8"));
+    response.body = "<html><head><title>hall</title></head><body><p>group hall</p></body></html>";
+    return response;
+  });
+
+  Host host;
+  CWYWebView view;
+  ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 280}, &host, 1));
+  view.page()->setHtml(QStringLiteral("<p>local</p>"));
+  EXPECT_EQ(
+      view.page()->widget()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)->metaObject()->className(),
+      QByteArray("QTextBrowser"));
+
+  QString completed;
+  view.page()->documentComplete = [&](const QUrl& url) { completed = url.toString(); };
+  view.Navigate2(server.url(QStringLiteral("/hall.html")));
+  ASSERT_TRUE(testing_support::runUntil([&] { return !completed.isEmpty(); }, 60000));
+  EXPECT_EQ(completed, server.url(QStringLiteral("/hall.html")));
+  ASSERT_EQ(server.requests().size(), 1);
+  EXPECT_EQ(server.requests().front().path, QByteArray("/hall.html"));
+
+  // The page's text is in the engine's document: selecting all of it gives it back.
+  view.OnEditSelectall();
+  ASSERT_TRUE(testing_support::runUntil([&] { return !view.page()->selectedText().isEmpty(); }, 20000));
+  EXPECT_EQ(view.page()->selectedText().trimmed(), QStringLiteral("group hall"));
+
+  // Local HTML goes back to the text browser.
+  view.page()->setHtml(QStringLiteral("<p>record</p>"));
+  EXPECT_TRUE(view.page()->toHtml().contains(QStringLiteral("record")));
+}
