@@ -11,7 +11,9 @@
 #     One shared library built from one folder per part, each with include/, src/ and
 #     tests/<group>/ (one test program per group, <PREFIX>_<part>_<group>_tests). Sets
 #     <PREFIX>_private_includes for targets that test the parts' private code.
-#   zv_add_benchmark(NAME ... SOURCES ... DEPENDS ...)
+#   zv_add_benchmark(NAME ... [APP CORE|GUI] SOURCES ... DEPENDS ...)
+#     Links testing/side_by_side.h; APP gives a main that makes a (widget) application.
+#     Every benchmark joins the target zv_benchmarks, which builds them all.
 #   With ZV_CHECK_HEADERS, every public header of a module is also compiled alone (target
 #   <module>_headers), so a header that leans on what its includer brought fails the build.
 #   zv_add_fuzzer(NAME ... SOURCES ... CORPUS <folder> DEPENDS ...)
@@ -159,12 +161,22 @@ function(zv_add_parted_module)
 endfunction()
 
 function(zv_add_benchmark)
-  cmake_parse_arguments(B "" "NAME" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(B "" "NAME;APP" "SOURCES;DEPENDS" ${ARGN})
   if(NOT ZV_BENCHMARKS)
     return()
   endif()
+  set(main benchmark::benchmark_main)
+  if(B_APP STREQUAL "CORE")
+    set(main zv_bench_main_core)
+  elseif(B_APP STREQUAL "GUI")
+    set(main zv_bench_main_gui)
+  endif()
   add_executable(${B_NAME} ${B_SOURCES})
-  target_link_libraries(${B_NAME} PRIVATE ${B_DEPENDS} benchmark::benchmark_main zv_options)
+  target_link_libraries(${B_NAME} PRIVATE ${B_DEPENDS} zv_bench ${main} zv_options)
+  if(NOT TARGET zv_benchmarks)
+    add_custom_target(zv_benchmarks)
+  endif()
+  add_dependencies(zv_benchmarks ${B_NAME})
 endfunction()
 
 function(zv_add_fuzzer)

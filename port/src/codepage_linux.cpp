@@ -65,9 +65,23 @@ Converter& decoder() {
   return c;
 }
 
+bool IsAscii(QStringView text) {
+  for (const QChar c : text)
+    if (c.unicode() >= 0x80) return false;
+  return true;
+}
+
+bool IsAscii(const char* bytes, qsizetype size) {
+  for (qsizetype i = 0; i < size; ++i)
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+  return true;
+}
+
 }  // namespace
 
+// Code page 936 keeps ASCII as it is, so ASCII-only text (most protocol text) skips iconv.
 QByteArray toCp936(const QString& text) {
+  if (IsAscii(text)) return text.toLatin1();
   const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
   // A surrogate pair that cannot convert is skipped as one unit by skipping two bytes twice;
   // each skipped unit yields one '?'.
@@ -76,6 +90,7 @@ QByteArray toCp936(const QString& text) {
 
 QString fromCp936(const char* bytes, qsizetype size) {
   if (size <= 0) return bytes ? QString(u""_s) : QString();
+  if (IsAscii(bytes, size)) return QString::fromLatin1(bytes, size);
   const QByteArray utf16 = decoder().convert(bytes, std::size_t(size), 1, [](QByteArray& out) {
     out.append("\xFD\xFF", 2);  // U+FFFD, little-endian
   });

@@ -218,8 +218,9 @@ HRESULT CBaseArray::InsertArray(UINT index, IBaseArray* value) {
 
 HRESULT CBaseArray::LoadFromBuffer(IBuffer* buffer) {
   if (!buffer) return E_FAIL;
-  const QByteArray bytes = BytesOf(buffer);
-  return LoadFromBytes(DWORD(bytes.size()), reinterpret_cast<const BYTE*>(bytes.constData()));
+  const ComPtr<IBuffer> held(buffer);
+  const BytesView bytes = ViewOf(buffer);
+  return LoadFromBytes(bytes.size, bytes.data);
 }
 
 HRESULT CBaseArray::LoadFromBytes(DWORD size, const BYTE* bytes) { return UnpackArray(*this, bytes, size, 0); }

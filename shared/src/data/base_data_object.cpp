@@ -9,8 +9,6 @@
 namespace BaseData::detail {
 namespace {
 
-bool SameName(NameAtom atom, std::u16string_view name) { return *atom == name; }
-
 // The nesting depth of the CopyTo in progress on this thread (see PackData).
 thread_local int t_copyDepth = 0;
 
@@ -37,17 +35,52 @@ ULONG CBaseData::Release() {
   return left;
 }
 
+void FieldIndex::place(std::size_t hash, std::size_t position) {
+  const std::size_t mask = m_slots.size() - 1;
+  std::size_t s = hash & mask;
+  while (m_slots[s] != 0) s = (s + 1) & mask;
+  m_slots[s] = std::uint16_t(position + 1);
+}
+
+void FieldIndex::build(const std::vector<Field>& fields, std::size_t room) {
+  // At most half full, so probes stay short.
+  std::size_t size = 32;
+  while (size < room * 2) size *= 2;
+  m_slots.assign(size, 0);
+  for (std::size_t i = 0; i < fields.size(); ++i) place(fields[i].name.hash(), i);
+}
+
+void FieldIndex::rebuild(const std::vector<Field>& fields) {
+  if (fields.size() <= kScanLimit)
+    clear();
+  else
+    build(fields, fields.size());
+}
+
+void FieldIndex::reserve(const std::vector<Field>& fields, std::size_t count) {
+  if (count > kScanLimit && m_slots.size() < count * 2) build(fields, count);
+}
+
+void FieldIndex::appended(const std::vector<Field>& fields) {
+  if (m_slots.size() >= fields.size() * 2)
+    place(fields.back().name.hash(), fields.size() - 1);
+  else if (fields.size() > kScanLimit)
+    rebuild(fields);
+}
+
+int CBaseData::position(std::u16string_view name, std::size_t hash) const {
+  return m_index.find(m_fields, hash, [&](const NameAtom& n) { return n.hash() == hash && n.text() == name; });
+}
+
 HRESULT CBaseData::lookup(LPCWSTR name, BYTE type, const Field** field) const {
   *field = nullptr;
   if (!name) return E_INVALIDARG;
-  const std::u16string_view wanted = NameOf(name);
-  for (const Field& f : m_fields) {
-    if (!SameName(f.name, wanted)) continue;
-    if (type != BVT_NONE && f.type != type) return E_BD_TYPEMISMATCH;
-    *field = &f;
-    return S_OK;
-  }
-  return E_BD_NOTFOUND;
+  const int at = position(NameOf(name));
+  if (at < 0) return E_BD_NOTFOUND;
+  const Field& f = m_fields[std::size_t(at)];
+  if (type != BVT_NONE && f.type != type) return E_BD_TYPEMISMATCH;
+  *field = &f;
+  return S_OK;
 }
 
 template <typename T>
@@ -169,7 +202,7 @@ HRESULT CBaseData::GetName(INT index, BSTR* name) {
   if (!name) return E_INVALIDARG;
   *name = nullptr;
   if (index < 0 || std::size_t(index) >= m_fields.size()) return E_FAIL;
-  const std::u16string& text = *m_fields[std::size_t(index)].name;
+  const std::u16string& text = m_fields[std::size_t(index)].name.text();
   *name = SysAllocStringLen(text.data(), UINT(text.size()));
   return *name ? S_OK : E_OUTOFMEMORY;
 }
@@ -180,7 +213,7 @@ HRESULT CBaseData::CopyTo(IBaseData* destination) {
   if (t_copyDepth > kMaxDepth) return E_FAIL;
   ++t_copyDepth;
   for (const Field& field : m_fields) {
-    LPCWSTR name = field.name->c_str();
+    LPCWSTR name = field.name.text().c_str();
     (void)destination->Remove(name, BVT_NONE);
     const Value& v = field.value;
     switch (field.type) {
@@ -256,22 +289,22 @@ HRESULT CBaseData::SetArray(LPCWSTR name, IBaseArray* value) {
 
 HRESULT CBaseData::LoadFromBuffer(IBuffer* buffer) {
   if (!buffer) return E_FAIL;
-  // The reader never writes to its input, so the buffer's own bytes serve as the copy.
-  const QByteArray bytes = BytesOf(buffer);
-  return LoadFromBytes(DWORD(bytes.size()), reinterpret_cast<const BYTE*>(bytes.constData()));
+  // The reader never writes to its input and keeps the buffer alive, so it reads the buffer's
+  // own bytes.
+  const ComPtr<IBuffer> held(buffer);
+  const BytesView bytes = ViewOf(buffer);
+  return LoadFromBytes(bytes.size, bytes.data);
 }
 
 HRESULT CBaseData::LoadFromBytes(DWORD size, const BYTE* bytes) { return UnpackData(*this, bytes, size, 0); }
 
 HRESULT CBaseData::Remove(LPCWSTR name, BYTE type) {
   if (!name) return E_INVALIDARG;
-  const std::u16string_view wanted = NameOf(name);
-  for (auto it = m_fields.begin(); it != m_fields.end(); ++it) {
-    if (!SameName(it->name, wanted)) continue;
-    if (type != BVT_NONE && it->type != type) return E_BD_TYPEMISMATCH;
-    m_fields.erase(it);
-    return S_OK;
-  }
+  const int at = position(NameOf(name));
+  if (at < 0) return S_OK;
+  if (type != BVT_NONE && m_fields[std::size_t(at)].type != type) return E_BD_TYPEMISMATCH;
+  m_fields.erase(m_fields.begin() + at);
+  m_index.rebuild(m_fields);
   return S_OK;
 }
 
@@ -292,25 +325,33 @@ HRESULT CBaseData::LoadText(LPCWSTR text) {
 
 HRESULT CBaseData::ParseText(LPCWSTR position, LPCWSTR* end) { return ParseObjectText(*this, position, end, 0); }
 
-HRESULT CBaseData::store(NameAtom name, BYTE type, Value&& value) {
-  for (Field& field : m_fields) {
-    if (field.name != name) continue;
+template <typename MakeName>
+HRESULT CBaseData::storeAt(int at, BYTE type, Value&& value, MakeName makeName) {
+  if (at >= 0) {
+    Field& field = m_fields[std::size_t(at)];
     if (field.type != type) return E_BD_TYPEMISMATCH;
     // The old value goes only after the new one is in place: it may hold the new one.
     Value old = std::exchange(field.value, std::move(value));
     return S_OK;
   }
   if (m_fields.size() >= kMaxFields) return E_OUTOFMEMORY;
-  if (m_fields.size() == m_fields.capacity()) m_fields.reserve(m_fields.size() + 32);
-  m_fields.push_back(Field{name, type, std::move(value)});
+  m_fields.push_back(Field{makeName(), type, std::move(value)});
+  m_index.appended(m_fields);
   return S_OK;
+}
+
+HRESULT CBaseData::store(NameAtom&& name, BYTE type, Value&& value) {
+  const int at = m_index.find(m_fields, name.hash(), [&](const NameAtom& n) { return n == name; });
+  return storeAt(at, type, std::move(value), [&] { return std::move(name); });
 }
 
 HRESULT CBaseData::set(LPCWSTR name, BYTE type, Value&& value) {
   if (!name) return E_INVALIDARG;
   const std::u16string_view text = NameOf(name);
   if (text.size() > kMaxNameUnits) return E_INVALIDARG;
-  return store(InternName(text), type, std::move(value));
+  const std::size_t hash = HashName(text);
+  // A field already there takes the value without interning its name again.
+  return storeAt(position(text, hash), type, std::move(value), [&] { return NameAtom::Intern(text, hash); });
 }
 
 }  // namespace BaseData::detail

@@ -1,7 +1,9 @@
 // CBaseData, the data object behind IBaseData and its text reader IBaseDataText.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "data/name_atom_table.h"
@@ -21,6 +23,42 @@ struct Field {
   NameAtom name;
   BYTE type;
   Value value;
+};
+
+// Positions of an object's fields by name hash (open addressing, 0 = free, else position + 1),
+// kept once an object holds more fields than a short scan finds quickly.
+class FieldIndex {
+ public:
+  static constexpr std::size_t kScanLimit = 8;
+
+  // The position of the first field that `matches`, or -1.
+  template <typename Match>
+  int find(const std::vector<Field>& fields, std::size_t hash, Match matches) const {
+    if (m_slots.empty()) {
+      for (std::size_t i = 0; i < fields.size(); ++i)
+        if (matches(fields[i].name)) return int(i);
+      return -1;
+    }
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+      const std::uint16_t slot = m_slots[s];
+      if (slot == 0) return -1;
+      if (matches(fields[slot - 1u].name)) return int(slot - 1u);
+    }
+  }
+  // After a field was appended.
+  void appended(const std::vector<Field>& fields);
+  // After any other change of positions.
+  void rebuild(const std::vector<Field>& fields);
+  // Room for `count` fields, so that appending them never rebuilds.
+  void reserve(const std::vector<Field>& fields, std::size_t count);
+  void clear() { std::vector<std::uint16_t>().swap(m_slots); }
+
+ private:
+  void place(std::size_t hash, std::size_t position);
+  void build(const std::vector<Field>& fields, std::size_t room);
+
+  std::vector<std::uint16_t> m_slots;
 };
 
 class CBaseData final : public IBaseData, public IBaseDataText {
@@ -85,21 +123,34 @@ class CBaseData final : public IBaseData, public IBaseDataText {
   const std::vector<Field>& fields() const { return m_fields; }
   // Stores a value under an interned name: replaces a field of the same type in place,
   // refuses one of another type, appends otherwise.
-  HRESULT store(NameAtom name, BYTE type, Value&& value);
+  HRESULT store(NameAtom&& name, BYTE type, Value&& value);
   // Checks and interns the name, then stores.
   HRESULT set(LPCWSTR name, BYTE type, Value&& value);
-  void clearFields() { m_fields.clear(); }
+  void clearFields() {
+    m_fields.clear();
+    m_index.clear();
+  }
+  // Room for this many fields, for readers that know the count in advance.
+  void reserveFields(std::size_t count) {
+    m_fields.reserve(std::min(count, kMaxFields));
+    m_index.reserve(m_fields, m_fields.capacity());
+  }
 
  private:
   ~CBaseData() = default;
 
   // The field of that name (and type, unless 0), or an error result.
   HRESULT lookup(LPCWSTR name, BYTE type, const Field** field) const;
+  int position(std::u16string_view name, std::size_t hash) const;
+  int position(std::u16string_view name) const { return position(name, HashName(name)); }
+  template <typename MakeName>
+  HRESULT storeAt(int at, BYTE type, Value&& value, MakeName makeName);
   template <typename T>
   HRESULT getScalar(LPCWSTR name, BYTE type, T* value) const;
 
   std::atomic<ULONG> m_refs{0};
   std::vector<Field> m_fields;
+  FieldIndex m_index;
   bool m_option = true;
 };
 

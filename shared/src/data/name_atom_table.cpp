@@ -1,32 +1,51 @@
 #include "data/name_atom_table.h"
 
+#include <array>
+#include <memory>
 #include <shared_mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace BaseData::detail {
 namespace {
 
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::u16string_view s) const noexcept { return std::hash<std::u16string_view>{}(s); }
+struct PrehashedName {
+  std::u16string_view text;
+  std::size_t hash;
+  bool operator==(const PrehashedName& other) const { return text == other.text; }
+};
+struct TakeHash {
+  std::size_t operator()(const PrehashedName& name) const noexcept { return name.hash; }
 };
 
-// Names are never removed: fields point into the table for as long as the module lives,
-// and unordered_set nodes keep their addresses when the table grows.
+// Entries are keyed by a view into their own text, which never moves: each entry is a
+// separate allocation, and none is ever removed.
 class CNameAtomTable {
  public:
-  NameAtom Intern(std::u16string_view name) {
-    {
-      std::shared_lock lock(m_mutex);
-      if (auto it = m_names.find(name); it != m_names.end()) return &*it;
-    }
+  const NameEntry* find(std::u16string_view name, std::size_t hash) {
+    std::shared_lock lock(m_mutex);
+    const auto it = m_entries.find(PrehashedName{name, hash});
+    return it == m_entries.end() ? nullptr : it->second.get();
+  }
+
+  // Null when the table is full.
+  const NameEntry* add(std::u16string_view name, std::size_t hash) {
     std::unique_lock lock(m_mutex);
-    return &*m_names.emplace(name).first;
+    if (const auto it = m_entries.find(PrehashedName{name, hash}); it != m_entries.end()) return it->second.get();
+    if (m_entries.size() >= kMaxInternedNames) return nullptr;
+    auto entry = std::make_unique<NameEntry>(NameEntry{std::u16string(name), hash});
+    const NameEntry* added = entry.get();
+    m_entries.emplace(PrehashedName{added->text, hash}, std::move(entry));
+    return added;
+  }
+
+  std::size_t size() {
+    std::shared_lock lock(m_mutex);
+    return m_entries.size();
   }
 
  private:
   std::shared_mutex m_mutex;
-  std::unordered_set<std::u16string, NameHash, std::equal_to<>> m_names;
+  std::unordered_map<PrehashedName, std::unique_ptr<NameEntry>, TakeHash> m_entries;
 };
 
 CNameAtomTable& table() {
@@ -35,8 +54,25 @@ CNameAtomTable& table() {
   return *instance;
 }
 
+// The names this thread interned last, one a slot by hash: objects of one kind repeat the
+// same names, and a name found here needs neither the table's lock nor its look-up.
+constexpr std::size_t kRecentNames = 1024;
+thread_local std::array<const NameEntry*, kRecentNames> t_recent{};
+
 }  // namespace
 
-NameAtom InternName(std::u16string_view name) { return table().Intern(name); }
+std::size_t HashName(std::u16string_view name) noexcept { return std::hash<std::u16string_view>{}(name); }
+
+NameAtom NameAtom::Intern(std::u16string_view name, std::size_t hash) {
+  const NameEntry*& slot = t_recent[(hash ^ (hash >> 17)) % kRecentNames];
+  if (slot && slot->hash == hash && slot->text == name) return NameAtom(slot, false);
+  const NameEntry* entry = table().find(name, hash);
+  if (!entry) entry = table().add(name, hash);
+  if (!entry) return NameAtom(new NameEntry{std::u16string(name), hash}, true);
+  slot = entry;
+  return NameAtom(entry, false);
+}
+
+std::size_t InternedNameCount() { return table().size(); }
 
 }  // namespace BaseData::detail

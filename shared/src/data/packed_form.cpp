@@ -4,6 +4,7 @@
 #include "data/packed_form.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,10 +26,24 @@ void Scramble(BYTE* block, DWORD length) {
   for (DWORD i = 0; i < length; ++i) block[i] ^= key;
 }
 
+// Reads `count` little-endian UTF-16 units, each byte xor `key`.
+void UnscrambleUnits(const BYTE* p, std::size_t count, BYTE key, char16_t* out) {
+  for (std::size_t u = 0; u < count; ++u) out[u] = char16_t((p[2 * u] ^ key) | ((p[2 * u + 1] ^ key) << 8));
+}
+
+// A scrambled name block as text, read into `units` (reused from record to record).
+std::u16string_view Unscramble(const BYTE* p, DWORD length, std::u16string& units) {
+  units.resize(length / 2);
+  UnscrambleUnits(p, length / 2, BYTE(ScrambleKey(length) ^ kScrambleMask), units.data());
+  return units;
+}
+
 // Builds a form in one growing block that becomes the result buffer without a copy. The
 // block always keeps two zero bytes past the written length.
 class PackWriter {
  public:
+  // `expected` is the form's likely length: the first block takes that much.
+  explicit PackWriter(std::size_t expected) : m_expected(expected) {}
   ~PackWriter() { std::free(m_block); }
 
   bool append(const void* data, std::size_t count) {
@@ -52,7 +67,7 @@ class PackWriter {
   BYTE* reserve(std::size_t count) {
     if (m_failed || count > kMaxForm - m_length) return fail();
     if (m_length + count + 2 > m_capacity) {
-      std::size_t capacity = m_capacity ? m_capacity : 1024;
+      std::size_t capacity = m_capacity ? m_capacity : std::max<std::size_t>(m_expected + 2, 64);
       while (m_length + count + 2 > capacity) capacity *= 2;
       auto* block = static_cast<BYTE*>(std::realloc(m_block, capacity));
       if (!block) return fail();
@@ -89,6 +104,7 @@ class PackWriter {
     return nullptr;
   }
 
+  std::size_t m_expected;
   BYTE* m_block = nullptr;
   std::size_t m_length = 0;
   std::size_t m_capacity = 0;
@@ -115,6 +131,19 @@ bool AppendNested(PackWriter& w, Child* child) {
   DWORD size = 0;
   if (FAILED(nested->GetData(&data)) || FAILED(nested->GetSize(&size))) return false;
   return w.appendU32(size) && w.append(data, size);
+}
+
+// The V and value bytes a value takes in a form; nested forms are guessed small.
+std::size_t ValueBytes(BYTE type, const Value& value) {
+  switch (type) {
+    case BVT_STR: return 4 + std::size_t(std::get<QString>(value).size()) * 2;
+    case BVT_MEM: return 4 + std::size_t(std::get<QByteArray>(value).size());
+    case BVT_GUID: return 4 + 16;
+    case BVT_INT64: return 4 + 8;
+    case BVT_DATA:
+    case BVT_ARRAY: return 4 + 64;
+    default: return 4 + 4;
+  }
 }
 
 // Appends V and the value bytes. Types 10 never reach here.
@@ -206,10 +235,9 @@ ReadValue ReadValueBytes(BYTE type, const BYTE* p, DWORD v, bool scrambled, int 
       return r;
     case BVT_STR: {
       if (v % 2) break;  // UTF-16 units come in pairs of bytes
-      QByteArray bytes(reinterpret_cast<const char*>(p), qsizetype(v));
-      if (scrambled) Scramble(reinterpret_cast<BYTE*>(bytes.data()), v);
       QString text(qsizetype(v / 2), Qt::Uninitialized);
-      qFromLittleEndian<quint16>(bytes.constData(), v / 2, text.data());
+      const BYTE key = scrambled ? BYTE(ScrambleKey(v) ^ kScrambleMask) : BYTE(0);
+      UnscrambleUnits(p, v / 2, key, reinterpret_cast<char16_t*>(text.data()));
       r.value = std::move(text);
       return r;
     }
@@ -258,17 +286,20 @@ ReadValue ReadValueBytes(BYTE type, const BYTE* p, DWORD v, bool scrambled, int 
 HRESULT PackData(const CBaseData& data, IBuffer** out) {
   PackDepthGuard depth;
   if (depth.tooDeep()) return E_FAIL;
-  PackWriter w;
+  std::size_t expected = 6;
+  for (const Field& field : data.fields()) expected += 3 + field.name.text().size() * 2 + ValueBytes(field.type, field.value);
+  PackWriter w(expected);
   w.append(kObjectMagic, 4);
   w.appendU16(0);
   WORD written = 0;
   for (const Field& field : data.fields()) {
-    if (field.type == BVT_UNKNOWN || (!field.name->empty() && field.name->front() == u'@')) continue;
-    const DWORD nameLength = DWORD(field.name->size()) * 2;
+    const std::u16string& name = field.name.text();
+    if (field.type == BVT_UNKNOWN || (!name.empty() && name.front() == u'@')) continue;
+    const DWORD nameLength = DWORD(name.size()) * 2;
     w.appendU8(field.type);
     w.appendU16(WORD(nameLength));
     if (BYTE* at = w.reserve(nameLength)) {
-      qToLittleEndian<quint16>(field.name->data(), qsizetype(field.name->size()), at);
+      qToLittleEndian<quint16>(name.data(), qsizetype(name.size()), at);
       Scramble(at, nameLength);
     }
     if (!AppendValue(w, field.type, field.value, /*scramble=*/true)) return E_FAIL;
@@ -282,7 +313,9 @@ HRESULT PackData(const CBaseData& data, IBuffer** out) {
 HRESULT PackArray(const CBaseArray& array, IBuffer** out) {
   PackDepthGuard depth;
   if (depth.tooDeep()) return E_FAIL;
-  PackWriter w;
+  std::size_t expected = 8;
+  for (const Value& value : array.items()) expected += 1 + ValueBytes(array.type(), value);
+  PackWriter w(expected);
   w.append(kArrayMagic, 4);
   w.appendU32(0);
   DWORD written = 0;
@@ -305,6 +338,9 @@ HRESULT UnpackData(CBaseData& data, const BYTE* p, DWORD n, int depth) {
   if (depth > kMaxDepth) return E_BD_BADFORMAT;
   const DWORD count = qFromLittleEndian<quint16>(p + 4);
   data.clearFields();
+  // Every record takes at least seven bytes, so a count the bytes cannot hold reserves no more.
+  data.reserveFields(std::min<DWORD>(count, (n - 6) / 7));
+  std::u16string nameUnits;
   p += 6;
   n -= 6;
   for (DWORD i = 0; i < count; ++i) {
@@ -316,15 +352,11 @@ HRESULT UnpackData(CBaseData& data, const BYTE* p, DWORD n, int depth) {
     const std::uint64_t recordLength = std::uint64_t(nameLength) + valueLength + 7;
     if (recordLength > n || nameLength % 2) return E_BD_BADFORMAT;
 
-    const BYTE key = ScrambleKey(nameLength) ^ kScrambleMask;
-    std::u16string name(nameLength / 2, u'\0');
-    for (DWORD u = 0; u < nameLength / 2; ++u)
-      name[u] = char16_t((p[3 + 2 * u] ^ key) | ((p[4 + 2 * u] ^ key) << 8));
-
+    const std::u16string_view name = Unscramble(p + 3, nameLength, nameUnits);
     ReadValue read = ReadValueBytes(type, p + 7 + nameLength, valueLength, /*scrambled=*/true, depth);
     if (FAILED(read.result)) return read.result;
     // A name repeated with another type drops this record; reading goes on.
-    const HRESULT stored = data.store(InternName(name), type, std::move(read.value));
+    const HRESULT stored = data.store(NameAtom::Intern(name), type, std::move(read.value));
     if (FAILED(stored) && stored != E_BD_TYPEMISMATCH) return stored;
 
     p += recordLength;

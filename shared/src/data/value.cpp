@@ -2,12 +2,16 @@
 
 namespace BaseData::detail {
 
-QByteArray BytesOf(IBuffer* buffer) {
-  if (!buffer) return QByteArray();
+BytesView ViewOf(IBuffer* buffer) {
   BYTE* data = nullptr;
   DWORD size = 0;
-  if (FAILED(buffer->GetData(&data)) || FAILED(buffer->GetSize(&size)) || !data) return QByteArray();
-  return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+  if (!buffer || FAILED(buffer->GetData(&data)) || FAILED(buffer->GetSize(&size)) || !data) return {};
+  return {data, size};
+}
+
+QByteArray BytesOf(IBuffer* buffer) {
+  const BytesView bytes = ViewOf(buffer);
+  return QByteArray(reinterpret_cast<const char*>(bytes.data), qsizetype(bytes.size));
 }
 
 HRESULT NewBufferWith(const QByteArray& bytes, IBuffer** out) {

@@ -31,6 +31,12 @@ inline std::u16string_view NameOf(LPCWSTR name) { return std::u16string_view(nam
 
 // Bytes of a buffer; null or empty gives the empty value.
 QByteArray BytesOf(IBuffer* buffer);
+// The buffer's own bytes, valid while it lives unchanged; null and 0 for none.
+struct BytesView {
+  const BYTE* data = nullptr;
+  DWORD size = 0;
+};
+BytesView ViewOf(IBuffer* buffer);
 // A new buffer holding a copy of bytes.
 HRESULT NewBufferWith(const QByteArray& bytes, IBuffer** out);
 // A new BSTR holding the text.

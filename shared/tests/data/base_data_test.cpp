@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/name_atom_table.h"
 #include "data_test_support.h"
 
 using namespace Qt::StringLiterals;
@@ -100,6 +101,79 @@ TEST(DataObject, FieldOrderSurvivesReplaceAndRemove) {
   ASSERT_EQ(d->GetName(0, name.put()), S_OK);
   EXPECT_EQ(name.toQString(), u"second"_s);
   EXPECT_EQ(Count(d.get()), 3);
+}
+
+// Objects past a few fields find names through an index; it must follow every change of
+// positions (replace, remove, reload) exactly as the plain scan would.
+TEST(DataObject, ManyFieldsKeepOrderAndLookUpsThroughChanges) {
+  constexpr int kFields = 300;
+  ComPtr<IBaseData> d = NewData();
+  auto name = [](int i) { return u"f%1"_s.arg(i); };
+  for (int i = 0; i < kFields; ++i) ASSERT_EQ(d->SetInt(BaseData::Wide(name(i)), i), S_OK);
+  ASSERT_EQ(d->SetInt(BaseData::Wide(name(7)), 700), S_OK);  // replaced in place
+  EXPECT_EQ(d->SetStr(BaseData::Wide(name(250)), u"x"), E_BD_TYPEMISMATCH);
+  for (int i = 0; i < kFields; i += 3) ASSERT_EQ(d->Remove(BaseData::Wide(name(i)), 0), S_OK);
+  ASSERT_EQ(d->SetStr(BaseData::Wide(name(0)), u"back"), S_OK);  // free again, and last
+
+  // The same object after a round trip through the packed form answers alike.
+  ComPtr<IBuffer> packed;
+  ASSERT_EQ(d->SaveToBuffer(packed.put()), S_OK);
+  ComPtr<IBaseData> reloaded = NewData();
+  ASSERT_EQ(reloaded->LoadFromBuffer(packed.get()), S_OK);
+
+  for (IBaseData* object : {d.get(), reloaded.get()}) {
+    for (int i = 1; i < kFields; ++i) {
+      INT v = -1;
+      const HRESULT expected = i % 3 == 0 ? E_BD_NOTFOUND : S_OK;
+      ASSERT_EQ(object->GetInt(BaseData::Wide(name(i)), &v), expected) << i;
+      if (expected == S_OK) {
+        EXPECT_EQ(v, i == 7 ? 700 : i);
+      }
+    }
+    EXPECT_EQ(Count(object), kFields - kFields / 3 + 1);
+    BStr first, last;
+    ASSERT_EQ(object->GetName(0, first.put()), S_OK);
+    ASSERT_EQ(object->GetName(Count(object) - 1, last.put()), S_OK);
+    EXPECT_EQ(first.toQString(), name(1));
+    EXPECT_EQ(last.toQString(), name(0));
+  }
+}
+
+// Names from outside data (downloaded XML, stored forms) cannot grow the module's name table
+// past its bound, however many distinct names arrive: past it, names stay with their fields,
+// which still find, replace, pack and copy them like any other.
+TEST(DataObject, NamesPastTheTableBoundStayWithTheirFields) {
+  using BaseData::detail::kMaxInternedNames;
+  const int names = int(kMaxInternedNames) + 2000;
+  auto name = [](int i) { return u"outside%1"_s.arg(i); };
+  ComPtr<IBaseData> source = NewData();
+  for (int i = 0; i < names; ++i) ASSERT_EQ(source->SetInt(BaseData::Wide(name(i)), i), S_OK);
+  EXPECT_LE(BaseData::detail::InternedNameCount(), kMaxInternedNames);
+
+  ASSERT_EQ(source->SetInt(BaseData::Wide(name(names - 1)), -1), S_OK);  // replaced, not added
+  EXPECT_EQ(source->SetStr(BaseData::Wide(name(names - 2)), u"x"), E_BD_TYPEMISMATCH);
+  ASSERT_EQ(source->Remove(BaseData::Wide(name(names - 3)), 0), S_OK);
+  ComPtr<IBuffer> packed;
+  ASSERT_EQ(source->SaveToBuffer(packed.put()), S_OK);
+  ComPtr<IBaseData> loaded = NewData();
+  ASSERT_EQ(loaded->LoadFromBuffer(packed.get()), S_OK);
+  ComPtr<IBaseData> copy = NewData();
+  ASSERT_EQ(loaded->CopyTo(copy.get()), S_OK);
+  EXPECT_LE(BaseData::detail::InternedNameCount(), kMaxInternedNames);
+
+  for (IBaseData* object : {source.get(), loaded.get(), copy.get()}) {
+    EXPECT_EQ(Count(object), names - 1);
+    for (const int i : {0, names - 4, names - 2}) {
+      INT v = -1;
+      EXPECT_EQ(object->GetInt(BaseData::Wide(name(i)), &v), S_OK) << i;
+      EXPECT_EQ(v, i);
+    }
+    INT v = 0;
+    EXPECT_EQ(object->GetInt(BaseData::Wide(name(names - 1)), &v), S_OK);
+    EXPECT_EQ(v, -1);
+    EXPECT_EQ(object->GetInt(BaseData::Wide(name(names - 3)), &v), E_BD_NOTFOUND);
+  }
+  EXPECT_EQ(loaded->Compare(copy.get()), S_OK);
 }
 
 TEST(DataObject, StringsAndBytesAreCopies) {
