@@ -34,7 +34,9 @@ class FakeContactStatus final : public ComObject<FakeContactStatus, SingleThread
   HRESULT OnStop() override { return S_OK; }
   HRESULT GetStatus(DWORD uin, WORD* status) override {
     if (!status) return E_POINTER;
-    *status = uin == StatusState().selfUin ? StatusState().selfStatus : WORD(255);
+    const FakeStatusState& state = StatusState();
+    const auto other = state.others.find(uin);
+    *status = uin == state.selfUin ? state.selfStatus : other != state.others.end() ? other->second : WORD(255);
     return S_OK;
   }
   HRESULT SetSelfUin(DWORD uin) override {

@@ -29,8 +29,7 @@ const char kCreateRecord[] =
 const char kIndexRecord[] = "create index index_t_MsgRecord_f_ID on t_MsgRecord(f_ID) ";
 
 template <typename Values>
-CppSQLite3Statement prepare(CppSQLite3DB& db, const QByteArray& sql, const Values& values) {
-  CppSQLite3Statement statement = db.compileStatement(sql.constData());
+void bindAll(CppSQLite3Statement& statement, const Values& values) {
   int index = 1;
   for (const Value& value : values) {
     if (const LONG* number = std::get_if<LONG>(&value))
@@ -39,6 +38,12 @@ CppSQLite3Statement prepare(CppSQLite3DB& db, const QByteArray& sql, const Value
       statement.bind(index, std::get<QString>(value).toUtf8().constData());
     ++index;
   }
+}
+
+template <typename Values>
+CppSQLite3Statement prepare(CppSQLite3DB& db, const QByteArray& sql, const Values& values) {
+  CppSQLite3Statement statement = db.compileStatement(sql.constData());
+  bindAll(statement, values);
   return statement;
 }
 
@@ -80,6 +85,9 @@ void HistoryDb::open(const QString& path, const QString& key) {
   m_nextId = -1;
   try {
     m_db->execDML("PRAGMA journal_mode=WAL;");
+    // The log is emptied into the file at commits; past this size it is cut back, so the
+    // pages of one large batch do not stay on disk beside the file for good.
+    m_db->execDML("PRAGMA journal_size_limit=4194304;");
     if (!m_db->tableExists(kStorageTable)) m_db->execDML(kCreateStorage);
     if (!m_db->tableExists(kAspectTable)) {
       m_db->execDML(kCreateAspect);
@@ -100,6 +108,7 @@ void HistoryDb::open(const QString& path, const QString& key) {
 void HistoryDb::close() {
   if (!m_open) return;
   m_open = false;
+  m_statements.clear();
   (void)m_db->CommitTrans();
   m_db->close();
 }
@@ -110,8 +119,17 @@ void HistoryDb::flush() {
   (void)m_db->BeginTrans();
 }
 
+CppSQLite3Statement& HistoryDb::compiled(const char* sql) {
+  std::unique_ptr<CppSQLite3Statement>& statement = m_statements[sql];
+  if (!statement) statement = std::make_unique<CppSQLite3Statement>(m_db->compileStatement(sql));
+  return *statement;
+}
+
 int HistoryDb::exec(const char* sql, std::initializer_list<Value> values) {
-  return prepare(*m_db, QByteArray(sql), values).execDML();
+  if (!m_open) return prepare(*m_db, QByteArray(sql), values).execDML();  // fails as a closed file does
+  CppSQLite3Statement& statement = compiled(sql);
+  bindAll(statement, values);
+  return statement.execDML();  // which resets the statement, on failure too
 }
 
 int HistoryDb::exec(const QString& sql, const std::vector<Value>& values) {
@@ -137,7 +155,16 @@ LONG HistoryDb::nextRecordId() {
   return m_nextId;
 }
 
-QString toHex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }
+QString toHex(const QByteArray& bytes) {
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  QString text(bytes.size() * 2, Qt::Uninitialized);
+  char16_t* out = reinterpret_cast<char16_t*>(text.data());
+  for (const char c : bytes) {
+    *out++ = kDigits[uchar(c) >> 4];
+    *out++ = kDigits[uchar(c) & 0xF];
+  }
+  return text;
+}
 
 QByteArray fromHex(const QString& text) {
   if (text.size() % 2 != 0) return {};

@@ -6,6 +6,8 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "port/types.h"
 
 class CppSQLite3DB;
+class CppSQLite3Statement;
 
 namespace history {
 
@@ -54,7 +57,11 @@ class HistoryDb {
   void recordAdded() { ++m_nextId; }
 
  private:
+  // A statement of exec(const char*) compiled once and reused while the file stays open.
+  CppSQLite3Statement& compiled(const char* sql);
+
   std::unique_ptr<CppSQLite3DB> m_db;
+  std::unordered_map<std::string, std::unique_ptr<CppSQLite3Statement>> m_statements;
   QString m_path;
   bool m_open = false;
   LONG m_nextId = -1;

@@ -186,8 +186,8 @@ HRESULT CMsgRecordList::AddRecord(IIMMsgPack* pack, IBaseData* attributes, LONG*
   } catch (...) {
     return E_FAIL;
   }
+  // The record is read back when asked for: a session that saves many messages keeps none of them.
   m_ids.insert(DWORD(number));
-  m_cache[DWORD(number)] = Cached{ComPtr<IIMMsgPack>(pack), ComPtr<IBaseData>(attributes)};
   *id = number;
   m_db->recordAdded();
   return S_OK;

@@ -85,6 +85,33 @@ TEST_F(HistoryTest, RecordsAreWrittenAndReadBackAfterReopening) {
   EXPECT_EQ(last, 1700000000);
 }
 
+// A saved record is read back from the file: the session keeps no copy of each message it
+// saved, so a pack changed after saving leaves the record as it was saved.
+TEST_F(HistoryTest, SavedRecordsAreReadBackFromTheFile) {
+  ComPtr<IMsgAspect> aspect;
+  ASSERT_EQ(m_storage->OpenAspect(BStr(MsgAspect::kBuddy).get(), aspect.put()), S_OK);
+  ComPtr<IMsgRecordList> list;
+  ASSERT_EQ(aspect->OpenRecordList(LONG(0x90000002), list.put()), S_OK);
+  auto pack = NewPack();
+  AddText(pack.get(), u"as saved"_s);
+  MsgUtil::SetMsgTime(pack.get(), 1700000000);
+  ComPtr<IBaseData> attributes;
+  ASSERT_TRUE(BaseData::CreateData(attributes.put()));
+  (void)MsgUtil::MakeMsgRecordInfo(attributes.get(), 0x90000002, kSelf, u"Peer"_s, u"me"_s, 0, 0);
+  LONG id = -1;
+  ASSERT_EQ(list->AddRecord(pack.get(), attributes.get(), &id), S_OK);
+  AddText(pack.get(), u", changed later"_s);
+
+  ComPtr<IIMMsgPack> read;
+  ComPtr<IBaseData> readAttributes;
+  ASSERT_EQ(list->GetRecord(id, read.put(), readAttributes.put()), S_OK);
+  EXPECT_NE(read.get(), pack.get());
+  EXPECT_EQ(TextOf(read.get()), u"as saved"_s);
+  DWORD sender = 0;
+  (void)readAttributes->GetDword(u"dwSenderUin", &sender);
+  EXPECT_EQ(sender, 0x90000002u);
+}
+
 TEST_F(HistoryTest, SearchTextMatchesOnlyItself) {
   const QString aspect = QString::fromUtf16(MsgAspect::kGroup);
   const LONG percent = save(aspect, 500, u"100% sure"_s, 1, u"x"_s);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "gifts/gift_helpers.h"
 #include "gifts/gift_paths.h"
@@ -16,6 +17,9 @@ namespace gifts {
 namespace {
 
 constexpr BYTE kCatalogueTries = 3;
+// A catalogue of a few hundred gifts is some tens of kilobytes. The file is parsed and kept
+// on the main thread, so a larger one is refused rather than read.
+constexpr qint64 kMaxCatalogueBytes = 1 << 20;
 
 // Keeps the downloaded bytes as "GiftConfig.xml" in the gift picture folder.
 void KeepCatalogueCopy(const QByteArray& bytes) {
@@ -96,6 +100,11 @@ void CGiftMgr::OnCatalogueDownloaded(LONG code, DWORD key, IBaseData* result) {
 CGiftMgr::Catalogue CGiftMgr::LoadCatalogue(IBaseData* result) {
   const QString file = GiftPaths::DownloadedFile(result);
   if (file.isEmpty()) return Catalogue::kInvalid;
+  if (QFileInfo(file).size() > kMaxCatalogueBytes) {
+    GiftTexts::Log(u"GiftLog", {u"礼物配置文件过大，不予加载"_s});
+    QFile::remove(file);
+    return Catalogue::kInvalid;
+  }
   Catalogue content = Catalogue::kInvalid;
   const ComPtr<IBaseData> document = contacts::NewData();
   QString root;

@@ -39,6 +39,9 @@ TEST(GiftCatalogueTest, DownloadTriesAndChecks) {
       {"not xml", 0, "this is not xml <", 1, CallbackResult::Failed},
       {"wrong root", 0, "<gifts><gift id=\"1\"/></gifts>", 1, CallbackResult::Failed},
       {"valid, no gifts", 0, "<gifts-config></gifts-config>", 1, CallbackResult::Success},
+      {"larger than a catalogue may be", 0,
+       "<gifts-config>" + QByteArray(1 << 20, ' ') + "<gift id=\"1\"/></gifts-config>", 1,
+       CallbackResult::Failed},
   };
   for (const CatalogueCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -209,8 +210,25 @@ class CContactListCtrl : public CWnd {
   // the new sort key, the head when it is not -1 and the text unless the text is just the
   // number over a stored name; its folder is re-sorted. False when none is listed.
   bool refreshListedItem(const tagListItem& item, std::optional<int> folderId = std::nullopt);
-  // Adds the item to the folder of `folderId`, sorted: its index there, or -1 without that folder.
+  // Adds the item to the folder of `folderId`, sorted: the index it was appended at before
+  // sorting, or -1 without that folder.
   int appendItem(int folderId, tagListItem item);
+
+ public:
+  // While a batch lasts, rows are not sorted after each addition; each row touched is sorted
+  // once when the outermost batch ends, which gives the same order. For loading many items.
+  class ItemBatch {
+   public:
+    explicit ItemBatch(CContactListCtrl& list) : m_list(list) { ++m_list.m_itemBatches; }
+    ~ItemBatch() { m_list.endItemBatch(); }
+    ItemBatch(const ItemBatch&) = delete;
+    ItemBatch& operator=(const ItemBatch&) = delete;
+
+   private:
+    CContactListCtrl& m_list;
+  };
+
+ protected:
   // Draws again, on the self-paint surface, the flashing items of open folders and the
   // flash-marked headers of collapsed folders that are in view.
   void redrawFlashing();
@@ -235,6 +253,15 @@ class CContactListCtrl : public CWnd {
   void onBarAction(int action);
   void invalidateHovered();
   void drawItemTexts(tagListItem& item, CDC* dc);
+  void endItemBatch();
+  DWORD sortSelfUin() const;
+  static quint64 listedKey(DWORD id, int kind) { return (quint64(id) << 32) | quint32(kind); }
+
+  int m_itemBatches = 0;
+  std::vector<int> m_unsortedFolderIds;  // rows a batch left to sort
+  // (id, kind) of every item added since the rows were last emptied. An item not in it is not
+  // listed, so adding it needs no search; one in it may since have been removed.
+  std::unordered_set<quint64> m_addedKeys;
 
   std::unique_ptr<CFont> m_font;
   std::unique_ptr<CImageList> m_arrows;

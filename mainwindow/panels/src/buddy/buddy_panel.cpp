@@ -42,6 +42,7 @@ bool CBuddyPanel::ownOffline() const { return m_services->ContactStatus(m_servic
 HRESULT CBuddyPanel::LoadFolders(CWnd* recentPanel) {
   SetTimer(kFlashTimer, kPanelTimerPeriod);
   if (!m_services->HasFolderService()) return E_FAIL;
+  const ItemBatch batch(*this);
   AddFolder(u"最近联系人"_s, kRecentFolderId, 1, 1, recentPanel);
   if (const auto ids = m_services->FolderIds()) {
     for (DWORD id : *ids) {

@@ -298,6 +298,7 @@ HRESULT CContactPage::OnListUpdate(LONG event, IBaseArray* items) {
   if (event != 1) return 1;
   UINT count = 0;
   if (!items || FAILED(items->GetCount(&count))) return S_OK;
+  const ItemBatch batch(*this);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
     if (FAILED(items->GetData(i, element.put())) || !element) continue;

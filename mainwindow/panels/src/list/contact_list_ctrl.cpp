@@ -3,7 +3,9 @@
 
 #include <QScrollBar>
 #include <QThread>
+#include <algorithm>
 #include <set>
+#include <utility>
 
 #include "list/list_order.h"
 #include "list/list_services.h"
@@ -74,6 +76,7 @@ int CContactListCtrl::AddItem(int folderId, const QString& text, int headIndex, 
 }
 
 bool CContactListCtrl::refreshListedItem(const tagListItem& item, std::optional<int> folderId) {
+  if (!m_addedKeys.count(listedKey(item.id, item.kind))) return false;
   for (int r = 0; r < int(m_folders.size()); ++r) {
     if (folderId && DWORD(m_folders[r].folderId) != DWORD(*folderId)) continue;
     for (tagListItem& stored : m_folders[r].items) {
@@ -95,11 +98,26 @@ int CContactListCtrl::appendItem(int folderId, tagListItem item) {
   const int folder = FindFolder(folderId);
   if (folder < 0) return -1;
   auto& items = m_folders[folder].items;
-  items.push_back(std::move(item));
-  const int index = int(items.size()) - 1;
+  const int index = int(items.size());
+  m_addedKeys.insert(listedKey(item.id, item.kind));
+  if (m_itemBatches > 0 || m_listMode == kDiscussMode) {
+    items.push_back(std::move(item));
+    SortFolder(folder);
+  } else {
+    // The row is sorted, so the place a search finds is where sorting again would put it.
+    homedeck::list::InsertSorted(items, std::move(item), m_listMode, sortSelfUin());
+  }
   if (!m_redrawSuspended && widget()) Invalidate();
-  SortFolder(folder);
   return index;
+}
+
+void CContactListCtrl::endItemBatch() {
+  if (--m_itemBatches > 0) return;
+  for (const int folderId : std::exchange(m_unsortedFolderIds, {})) SortFolder(FindFolder(folderId));
+}
+
+DWORD CContactListCtrl::sortSelfUin() const {
+  return m_listMode == kRecentMode ? 0 : homedeck::list::SelfUin();
 }
 
 void CContactListCtrl::SetHeadMode(int mode) {
@@ -124,6 +142,7 @@ void CContactListCtrl::RemoveAll(BOOL removeRows) {
   assertOwnerThread();
   for (tagListFolder& row : m_folders) row.items.clear();
   if (removeRows) m_folders.clear();
+  m_addedKeys.clear();
   m_scrollOffset = 0;
   m_contentHeight = 0;
   m_pointerFolder = m_pointerItem = -1;
@@ -210,8 +229,13 @@ void CContactListCtrl::StopItemFlash(int folder, int item) {
 
 void CContactListCtrl::SortFolder(int folder) {
   if (!IsValidFolder(folder) || m_listMode == kDiscussMode) return;
-  const DWORD self = m_listMode == kRecentMode ? 0 : homedeck::list::SelfUin();
-  homedeck::list::SortItems(m_folders[folder].items, m_listMode, self);
+  if (m_itemBatches > 0) {
+    const int id = m_folders[folder].folderId;
+    if (std::find(m_unsortedFolderIds.begin(), m_unsortedFolderIds.end(), id) == m_unsortedFolderIds.end())
+      m_unsortedFolderIds.push_back(id);
+    return;
+  }
+  homedeck::list::SortItems(m_folders[folder].items, m_listMode, sortSelfUin());
 }
 
 void CContactListCtrl::SortFolders() {

@@ -153,7 +153,9 @@ void CContactListCtrl::DrawHead(tagListItem& item, CDC* dc, BOOL selfPaint) {
   }
 
   const int saved = dc->SaveDC();
-  const CRgn clip(roundedSquare(x, y, size));
+  // Clip regions are in device coordinates.
+  const CPoint origin = dc->GetViewportOrg();
+  const CRgn clip(roundedSquare(x + origin.x, y + origin.y, size));
   dc->SelectClipRgn(&clip);
   const CRect square(x, y, x + size, y + size);
   const int overlayRight = x + size - kOverlaySize;

@@ -203,20 +203,22 @@ void CContactListCtrl::onPaint(CDC* dc) {
   LayoutRows();
   const int width = std::max(1, clientWidth());
   const int height = std::max(1, clientHeight());
-  CBitmap content;
-  content.CreateCompatibleBitmap(dc, width, std::max(height, m_contentHeight), m_bkColour);
+  // Only the shown band of the content is drawn, in content coordinates shifted by the scroll.
+  auto frame = std::make_unique<CBitmap>();
+  frame->CreateCompatibleBitmap(dc, width, height, m_bkColour);
   {
     CDC memory;
     memory.CreateCompatibleDC(dc);
-    memory.SelectObject(&content);
+    memory.SelectObject(frame.get());
     memory.SelectObject(m_font.get());
     memory.SetBkMode(TRANSPARENT);
+    memory.SetViewportOrg(0, -m_scrollOffset);
     for (int r = 0; r < int(m_folders.size()); ++r)
       DrawFolder(m_folders[r], &memory, r == m_pointerFolder ? TRUE : FALSE, r);
     memory.DeleteDC();
   }
   m_selfPaintDC.reset();
-  m_frame = std::make_unique<CBitmap>(content.image().copy(0, m_scrollOffset, width, height));
+  m_frame = std::move(frame);
   dc->DrawBitmap(CRect(0, 0, width, height), *m_frame);
 }
 

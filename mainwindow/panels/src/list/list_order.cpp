@@ -48,6 +48,13 @@ void SortItems(std::vector<tagListItem>& items, int listMode, DWORD selfUin) {
                    [&](const tagListItem& a, const tagListItem& b) { return ItemLess(a, b, listMode, selfUin); });
 }
 
+void InsertSorted(std::vector<tagListItem>& items, tagListItem&& item, int listMode, DWORD selfUin) {
+  const auto at = std::upper_bound(items.begin(), items.end(), item, [&](const tagListItem& a, const tagListItem& b) {
+    return ItemLess(a, b, listMode, selfUin);
+  });
+  items.insert(at, std::move(item));
+}
+
 void SortFolders(std::vector<tagListFolder>& rows) { std::stable_sort(rows.begin(), rows.end(), FolderLess); }
 
 }  // namespace homedeck::list

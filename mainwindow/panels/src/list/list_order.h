@@ -19,6 +19,9 @@ bool ItemLess(const tagListItem& a, const tagListItem& b, int listMode, DWORD se
 // Folder 1 first, rows hosting a window in slot 3 last, the rest by name (code units).
 bool FolderLess(const tagListFolder& a, const tagListFolder& b);
 void SortItems(std::vector<tagListItem>& items, int listMode, DWORD selfUin);
+// Inserts into sorted items after every item it does not sort before, as a stable sort of the
+// items with it appended would place it.
+void InsertSorted(std::vector<tagListItem>& items, tagListItem&& item, int listMode, DWORD selfUin);
 void SortFolders(std::vector<tagListFolder>& rows);
 
 }  // namespace homedeck::list

@@ -2,6 +2,8 @@
 // the component module libzv_login_fakes.so. The test and the module share this state.
 #pragma once
 
+#include <map>
+
 #include <QString>
 #include <vector>
 
@@ -14,10 +16,11 @@ inline constexpr CLSID CLSID_FakeMsgStorage = "{3B7E91A4-52C8-4D0F-9E6A-7C2B1D8F
 inline constexpr CLSID CLSID_FakeAutoUpGrade = "{C84D2F17-6A3E-4B59-8D0C-E1F27A9B5C36}"_guid;
 inline constexpr CLSID CLSID_FakeContactAccounts = "{E2A6C813-94D7-4B1F-A3C5-6D80F19B2E74}"_guid;
 
-// The own status as the contact status service holds it (255: none).
+// The own status as the contact status service holds it, and other contacts' (255: none).
 struct FakeStatusState {
   DWORD selfUin = 0;
   WORD selfStatus = 255;
+  std::map<DWORD, WORD> others;
   int statusChanges = 0;
   int selfUinUpdates = 0;  // UpdateSelfUin of the per-contact account values
 };

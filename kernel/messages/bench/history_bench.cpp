@@ -1,0 +1,176 @@
+// Saving generated messages into one account's history beside raw SQLCipher inserts of the
+// same rows (same key and settings, one statement reused, one transaction), with the file
+// sizes each leaves and the memory the history keeps per message.
+#include <benchmark/benchmark.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <memory>
+#include <random>
+
+#include "common/msg_pack.h"
+#include "core/msg_history_objects.h"
+#include "kernel/messages/msg_util.h"
+#include "testing/core/test_core.h"
+#include "testing/side_by_side.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char kKey[] = "history-bench-key";
+constexpr DWORD kSelf = 10000;
+constexpr DWORD kPeer = 20000;
+
+// Chat lines of mixed Chinese and ASCII text; one in ten names a stock.
+QString Line(std::mt19937& random) {
+  static const QString words[] = {u"今天"_s, u"大盘"_s, u"走势"_s, u"不错"_s, u"明天"_s, u"开会"_s,
+                                  u"ok"_s,  u"thanks"_s, u"600519"_s, u"收盘"_s, u"老师"_s, u"请问"_s};
+  QString text;
+  for (int w = 0; w < 8; ++w) text += words[random() % std::size(words)] + u' ';
+  if (random() % 10 == 0) text += u"股票"_s;
+  return text;
+}
+
+struct Message {
+  ComPtr<IIMMsgPack> pack;
+  ComPtr<IBaseData> attributes;
+};
+
+std::vector<Message> Messages(int count) {
+  std::mt19937 random(11);
+  std::vector<Message> messages(std::size_t(count));
+  for (int i = 0; i < count; ++i) {
+    Message& m = messages[std::size_t(i)];
+    (void)MsgUtil::CreateMsgPack(m.pack.put());
+    ComPtr<IIMMsgText> part;
+    (void)m.pack->AddElem(MSG_ELEM_TEXT, part.put());
+    const QString text = Line(random);
+    (void)part->SetText(reinterpret_cast<LPCWSTR>(text.utf16()));
+    MsgUtil::SetMsgTime(m.pack.get(), 1700000000 + DWORD(i));
+    (void)BaseData::CreateData(m.attributes.put());
+    const bool mine = i % 2;
+    (void)MsgUtil::MakeMsgRecordInfo(m.attributes.get(), mine ? kSelf : kPeer, mine ? kPeer : kSelf, u"对方"_s,
+                                     u"我"_s, 0, 0);
+  }
+  return messages;
+}
+
+// The rows the history writes for the messages, for the raw inserts.
+struct Row {
+  QByteArray pack, attributes, text;
+  int time, self, sender, receiver;
+};
+
+std::vector<Row> RowsOf(const std::vector<Message>& messages) {
+  std::vector<Row> rows;
+  rows.reserve(messages.size());
+  for (const Message& m : messages) {
+    ComPtr<IBuffer> form;
+    (void)m.pack->Encode(form.put());
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    (void)form->GetData(&data);
+    (void)form->GetSize(&size);
+    QString text;
+    MsgUtil::MsgPackToText(text, m.pack.get());
+    DWORD sender = 0, receiver = 0;
+    (void)m.attributes->GetDword(u"dwSenderUin", &sender);
+    (void)m.attributes->GetDword(u"dwRecieverUin", &receiver);
+    rows.push_back({history::toHex(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))).toUtf8(),
+                    history::dataToHex(m.attributes.get()).toUtf8(), text.toUtf8(), 1700000000,
+                    sender == kSelf ? 1 : 0, int(sender), int(receiver)});
+  }
+  return rows;
+}
+
+qint64 FileBytes(const QString& path) {
+  qint64 total = 0;
+  for (const char* suffix : {"", "-wal", "-shm"}) total += QFileInfo(path + QLatin1String(suffix)).size();
+  return total;
+}
+
+// The anchor: the same rows with a reused statement in one transaction.
+double RawInserts(const QString& path, const std::vector<Row>& rows) {
+  sqlite3* db = nullptr;
+  (void)sqlite3_open(path.toUtf8().constData(), &db);
+  (void)sqlite3_key(db, kKey, int(sizeof kKey - 1));
+  (void)sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+  (void)sqlite3_exec(db,
+                     "create table t_MsgRecord (f_ID INTEGER PRIMARY KEY,f_AspectName varchar(260),f_RecordListKey int "
+                     "default 0,f_MsgPack varchar(1024),f_Extrainfo varchar(260),f_AtTime int default 0,f_MsgText "
+                     "varchar(1024),f_IsSelfMsg int default 0,f_SenderUin int default 0,f_RecieverUin int default 0,"
+                     "f_Reserve1 varchar(260),f_Reserve2 varchar(260),f_Reserve3 varchar(260),f_Reserve4 varchar(260));"
+                     "create index index_t_MsgRecord_f_ID on t_MsgRecord(f_ID);",
+                     nullptr, nullptr, nullptr);
+  const double seconds = bench::Seconds([&] {
+    (void)sqlite3_exec(db, "begin;", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    (void)sqlite3_prepare_v2(db,
+                             "insert into t_MsgRecord(f_ID,f_AspectName,f_RecordListKey,f_MsgPack,f_Extrainfo,f_AtTime,"
+                             "f_MsgText,f_IsSelfMsg,f_SenderUin,f_RecieverUin) values(?,?,?,?,?,?,?,?,?,?);",
+                             -1, &insert, nullptr);
+    int id = 1;
+    for (const Row& r : rows) {
+      sqlite3_bind_int(insert, 1, id++);
+      sqlite3_bind_text(insert, 2, "Buddy", -1, SQLITE_STATIC);
+      sqlite3_bind_int(insert, 3, int(kPeer));
+      sqlite3_bind_text(insert, 4, r.pack.constData(), int(r.pack.size()), SQLITE_STATIC);
+      sqlite3_bind_text(insert, 5, r.attributes.constData(), int(r.attributes.size()), SQLITE_STATIC);
+      sqlite3_bind_int(insert, 6, r.time);
+      sqlite3_bind_text(insert, 7, r.text.constData(), int(r.text.size()), SQLITE_STATIC);
+      sqlite3_bind_int(insert, 8, r.self);
+      sqlite3_bind_int(insert, 9, r.sender);
+      sqlite3_bind_int(insert, 10, r.receiver);
+      (void)sqlite3_step(insert);
+      (void)sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    (void)sqlite3_exec(db, "commit;", nullptr, nullptr, nullptr);
+  });
+  sqlite3_close(db);
+  return seconds;
+}
+
+void BM_HistoryInsertBesideRawSqlCipher(benchmark::State& state) {
+  const int count = int(state.range(0));
+  testing_core::TestCore core({}, {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}});
+  const std::vector<Message> messages = Messages(count);
+  const std::vector<Row> rows = RowsOf(messages);
+  std::vector<double> mine, theirs;
+  for (auto _ : state) {
+    QTemporaryDir dir;
+    const QString ownPath = dir.filePath(u"history.db"_s);
+    const QString rawPath = dir.filePath(u"raw.db"_s);
+    auto db = std::make_shared<history::HistoryDb>();
+    db->open(ownPath, QString::fromLatin1(kKey));
+    const auto list = history::CMsgRecordList::create(db, u"Buddy"_s, LONG(kPeer));
+    const std::size_t before = bench::HeapBytes();
+    const double own = bench::Seconds([&] {
+      for (const Message& m : messages) {
+        LONG id = 0;
+        (void)list->AddRecord(m.pack.get(), m.attributes.get(), &id);
+      }
+      db->flush();
+    });
+    state.counters["kept_bytes_per_message"] = double(bench::HeapBytes() - before) / count;
+    db->close();
+    mine.push_back(own);
+    state.SetIterationTime(own);
+    theirs.push_back(RawInserts(rawPath, rows));
+    state.counters["file_bytes"] = double(FileBytes(ownPath));
+    state.counters["anchor_file_bytes"] = double(FileBytes(rawPath));
+    state.counters["file_ratio"] = double(FileBytes(ownPath)) / double(std::max<qint64>(1, FileBytes(rawPath)));
+  }
+  bench::Report(state, mine, theirs, count);
+}
+BENCHMARK(BM_HistoryInsertBesideRawSqlCipher)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
