@@ -156,9 +156,9 @@ TEST_F(DataSenderTest, PacketsWaitingForAPausedSenderTimeOutWithinTheirRetryBudg
     settings->SetByte(u"cRetryLimit", BYTE(limit));
     const DWORD cookie = send(settings.get());
     // The sending on resume counts as one of the tries: one tick more than the limit.
-    for (int tick = 0; tick <= limit; ++tick) sender.OnTimer(cookie);
+    for (int tick = 0; tick <= limit; ++tick) retryPeriod();
     EXPECT_TRUE(callback.timeOuts.empty());
-    sender.OnTimer(cookie);
+    retryPeriod();
     ASSERT_EQ(callback.timeOuts.size(), 1u);
     EXPECT_EQ(callback.timeOuts[0].cookie, cookie);
     EXPECT_EQ(sender.GetPacketCount(), 0u);
