@@ -53,7 +53,9 @@ void CDialog::EndDialog(int result) {
 BOOL CDialog::PreTranslateMessage(MSG* msg) {
   if (msg->message != WM_KEYDOWN) return FALSE;
   if (msg->wParam == VK_RETURN) {
-    SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    CWnd* button = GetDlgItem(int(m_defId));
+    if (button && (!button->IsWindowVisible() || !button->IsWindowEnabled())) return TRUE;
+    SendMessage(WM_COMMAND, MAKEWPARAM(m_defId, BN_CLICKED), 0);
     return TRUE;
   }
   if (msg->wParam == VK_ESCAPE) {

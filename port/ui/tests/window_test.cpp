@@ -157,6 +157,47 @@ TEST(DialogTest, EscapeCancelsAModelessDialog) {
   EXPECT_FALSE(dialog.IsWindowVisible());
 }
 
+// Records the commands it receives.
+class CommandDialog : public CDialog {
+ public:
+  std::vector<UINT> commands;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    commands.push_back(LOWORD(DWORD(wParam)));
+    return CDialog::OnCommand(wParam, lParam);
+  }
+};
+
+TEST(DialogTest, EnterPressesTheDefaultButtonOnlyWhileItCanBePressed) {
+  CommandDialog dialog;
+  ASSERT_TRUE(dialog.Create(0));
+  dialog.ShowWindow(SW_SHOW);
+  CButton login;
+  ASSERT_TRUE(login.Create(QStringLiteral("go"), WS_CHILD | WS_VISIBLE, RECT{0, 0, 20, 20}, &dialog, 7));
+  CButton other;
+  ASSERT_TRUE(other.Create(QStringLiteral("x"), WS_CHILD | WS_VISIBLE | WS_TABSTOP, RECT{30, 0, 50, 20}, &dialog, 8));
+
+  // Without a default button of its own, Enter is OK, which ends the dialog.
+  QTest::keyClick(other.widget(), Qt::Key_Return);
+  EXPECT_EQ(dialog.commands, std::vector<UINT>{IDOK});
+  EXPECT_FALSE(dialog.IsWindowVisible());
+
+  dialog.ShowWindow(SW_SHOW);
+  dialog.commands.clear();
+  dialog.SetDefID(7);
+  QTest::keyClick(other.widget(), Qt::Key_Return);
+  EXPECT_EQ(dialog.commands, std::vector<UINT>{7});
+  EXPECT_TRUE(dialog.IsWindowVisible());
+
+  // A hidden or disabled default button takes no Enter.
+  login.ShowWindow(SW_HIDE);
+  QTest::keyClick(other.widget(), Qt::Key_Return);
+  login.ShowWindow(SW_SHOW);
+  login.EnableWindow(FALSE);
+  QTest::keyClick(other.widget(), Qt::Key_Return);
+  EXPECT_EQ(dialog.commands, std::vector<UINT>{7});
+  EXPECT_TRUE(dialog.IsWindowVisible());
+}
+
 class FakeBoxes : public port::ui::MessageBoxService {
  public:
   int show(HWND owner, const QString& text, const QString& caption, UINT type) override {

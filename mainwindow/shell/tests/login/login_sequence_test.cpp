@@ -64,6 +64,29 @@ TEST_F(LoginDialogTest, SendsTheDigestOfTheTypedPasswordAndShowsItIsSigningIn) {
   EXPECT_FALSE(shown(kIdAutoLogin));
 }
 
+TEST_F(LoginDialogTest, EnterSignsInAndKeepsTheDialog) {
+  open();
+  dialog().ShowWindow(SW_SHOW);
+  typeAccount(u"alice"_s);
+  typePassword(u"secret1"_s);
+  QTest::keyClick(passwordBox().lineEdit(), Qt::Key_Return);
+  ASSERT_EQ(centre().calls.size(), 1u);
+  EXPECT_EQ(centre().calls[0].digest, kAliceDigest);
+  EXPECT_TRUE(dialog().IsSigningIn());
+  EXPECT_TRUE(dialog().IsWindowVisible());
+  EXPECT_TRUE(m_services->quits.empty());
+  // While it signs in, Enter starts nothing more.
+  QTest::keyClick(passwordBox().lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(centre().calls.size(), 1u);
+  // Back at the input state, Enter in the account box signs in as well.
+  (void)centre().answerLast(CallbackResult::Cancelled, nullptr);
+  ASSERT_FALSE(dialog().IsSigningIn());
+  typePassword(u"secret1"_s);
+  QTest::keyClick(accountBox().comboBox()->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(centre().calls.size(), 2u);
+  EXPECT_TRUE(dialog().IsWindowVisible());
+}
+
 TEST_F(LoginDialogTest, RememberedPasswordSendsTheStoredDigestUntilAPasswordIsTyped) {
   accounts().accounts = {{u"alice"_s, kAliceDigest, 3, true, false}};
   m_services->texts[u"MemberPsw"_s] = u"********"_s;

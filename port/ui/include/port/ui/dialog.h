@@ -1,6 +1,7 @@
 // Dialogs: a top-level window whose controls the class creates in OnInitDialog. DoModal runs
-// a modal loop until EndDialog; Create makes a modeless dialog. Enter sends IDOK and Escape
-// IDCANCEL as WM_COMMAND (unless PreTranslateMessage takes the key first).
+// a modal loop until EndDialog; Create makes a modeless dialog. Enter presses the default
+// button (IDOK unless SetDefID names another) and Escape sends IDCANCEL, both as WM_COMMAND,
+// unless PreTranslateMessage takes the key first.
 #pragma once
 
 #include "port/ui/wnd.h"
@@ -19,6 +20,9 @@ class CDialog : public CWnd {
   void EndDialog(int result);
   BOOL IsModal() const { return m_modalLoop != nullptr; }
   UINT GetTemplateId() const { return m_templateId; }
+  // The control Enter presses. A default button that is hidden or disabled takes no Enter.
+  void SetDefID(UINT id) { m_defId = id; }
+  UINT GetDefID() const { return m_defId; }
 
   virtual BOOL OnInitDialog() { return TRUE; }
   virtual void OnOK() { EndDialog(IDOK); }
@@ -40,6 +44,7 @@ class CDialog : public CWnd {
  private:
   BOOL createWindow(DWORD extraStyle);
   UINT m_templateId = 0;
+  UINT m_defId = IDOK;
   class QEventLoop* m_modalLoop = nullptr;
   int m_result = 0;
   bool m_ended = false;
