@@ -35,7 +35,7 @@ QByteArray ChannelListReply(const QString& groupBoxUrl, const std::vector<Channe
   for (const ChannelRecord& c : channels) {
     PutDword(body, c.channel);
     PutText(body, c.name);
-    body.append(char(1));
+    body.append(char(c.type));
     PutDword(body, 0);
     PutDword(body, 0);
   }

@@ -19,6 +19,7 @@ struct BuddyRecord {
 struct ChannelRecord {
   DWORD channel = 0;
   QString name;
+  BYTE type = 1;  // 1: the groups the user created, 2: those the user joined
 };
 struct GroupRecord {
   DWORD channel = 0;
