@@ -80,6 +80,12 @@ BOOL CheckGroupMsgImages(IIMMsgPack* pack, QString& error) {
   LONG count = 0;
   if (FAILED(pack->GetElemCount(&count))) return FALSE;
   int ordinary = 0;
+  // The refusal stands on its own: a text missing from the configuration must not let it pass.
+  bool refused = false;
+  const auto refuse = [&](const QString& key) {
+    error = DOR::LoadStringW(key);
+    refused = true;
+  };
   for (LONG i = 0; i < count; ++i) {
     BYTE kind = 0;
     if (FAILED(pack->GetElemType(i, &kind))) return FALSE;
@@ -101,7 +107,7 @@ BOOL CheckGroupMsgImages(IIMMsgPack* pack, QString& error) {
       path = converted;
     }
     const QString plain = StorageBase::File::ConvertToPureFile(path);
-    if (QFileInfo(plain).size() >= kMaxGroupPictureBytes) error = DOR::LoadStringW(u"IDS_Group_Image_TooBig"_s);
+    if (QFileInfo(plain).size() >= kMaxGroupPictureBytes) refuse(u"IDS_Group_Image_TooBig"_s);
     if (!customFace) ++ordinary;
     DWORD frames = 0;
     if (ProbeFile(path, &frames) != ImageUtil::IMAGE_TYPE_UNKNOWN) {
@@ -109,12 +115,12 @@ BOOL CheckGroupMsgImages(IIMMsgPack* pack, QString& error) {
       QImageReader reader(plain);
       const QImage first = reader.read();
       if (!first.isNull() && (first.width() > kMaxGroupPictureWidth || first.height() > kMaxGroupPictureHeight))
-        error = DOR::LoadStringW(u"CF_Group_Image_TooLarge"_s);
+        refuse(u"CF_Group_Image_TooLarge"_s);
     }
   }
-  if (ordinary >= 2) error = DOR::LoadStringW(u"CF_Group_Image_TooManyImage"_s);
-  if (ordinary >= 20) error = DOR::LoadStringW(u"CF_Group_Image_TooManyCustomFace"_s);
-  return error.isEmpty();
+  if (ordinary >= 2) refuse(u"CF_Group_Image_TooManyImage"_s);
+  if (ordinary >= 20) refuse(u"CF_Group_Image_TooManyCustomFace"_s);
+  return refused ? FALSE : TRUE;
 }
 
 BOOL GetGroupPicServer(IBaseData* notice, GroupPicDownload* record) {

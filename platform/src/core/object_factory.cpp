@@ -37,6 +37,7 @@ HRESULT CObjectFactory::LoadObjects(LPCWSTR baseFolder, IBaseData* config) {
 
 HRESULT CObjectFactory::ClearObjects() {
   m_objects.clear();
+  m_cleared = true;
   return S_OK;
 }
 
@@ -44,11 +45,15 @@ HRESULT CObjectFactory::CreateObject(REFIID riid, void** object) {
   if (!object) return E_INVALIDARG;
   *object = nullptr;
   const auto it = m_objects.find(riid);
-  if (it == m_objects.end()) return E_NOTFOUND;
+  if (it == m_objects.end()) {
+    if (!m_cleared) logFailedLookUp(LookUpKind::Object, riid, LookUpFailure::NotConfigured);
+    return E_NOTFOUND;
+  }
   const Record record = it->second;
   const HRESULT hr = CommonUtil::CreateFromModule(record.moduleFile, record.clsid, riid, object, nullptr);
   if (FAILED(hr)) {
     logLine(u"Core", record.moduleFile + u'\t' + riid.toString());
+    logFailedLookUp(LookUpKind::Object, riid, LookUpFailure::NotMade);
     return hr;
   }
   return S_OK;

@@ -21,6 +21,7 @@ class CObjectFactory : public ComObject<CObjectFactory, SingleThreadCount, Dispa
     QString moduleFile;
   };
   std::map<GUID, Record> m_objects;
+  bool m_cleared = false;  // after the exit every request fails, and none is reported
 };
 
 }  // namespace core

@@ -36,6 +36,7 @@ HRESULT CServiceCenter::ClearServices() {
   // Released outside the table: a service's destructor may still call the core.
   auto services = std::move(m_services);
   m_services.clear();
+  m_cleared = true;
   services.clear();
   return S_OK;
 }
@@ -47,7 +48,10 @@ HRESULT CServiceCenter::GetService(REFIID riid, void** service) {
   }
   *service = nullptr;
   auto it = m_services.find(riid);
-  if (it == m_services.end()) return E_NOTFOUND;
+  if (it == m_services.end()) {
+    if (!m_cleared) logFailedLookUp(LookUpKind::Service, riid, LookUpFailure::NotConfigured);
+    return E_NOTFOUND;
+  }
   if (it->second.service) {
     *service = it->second.service.get();
     it->second.service->AddRef();
@@ -72,6 +76,7 @@ HRESULT CServiceCenter::GetService(REFIID riid, void** service) {
     }
   }
   logLine(u"Core", u"创建组件失败"_s);
+  logFailedLookUp(LookUpKind::Service, riid, LookUpFailure::NotMade);
   return E_FAIL;
 }
 
@@ -79,7 +84,12 @@ HRESULT CServiceCenter::QueryService(REFIID riid, void** service) {
   if (!service) return E_INVALIDARG;
   *service = nullptr;
   const auto it = m_services.find(riid);
-  if (it == m_services.end() || !it->second.service) return E_NOTFOUND;
+  if (it == m_services.end()) {
+    if (!m_cleared) logFailedLookUp(LookUpKind::Service, riid, LookUpFailure::NotConfigured);
+    return E_NOTFOUND;
+  }
+  // Configured but not made yet: an ordinary answer, not a failure.
+  if (!it->second.service) return E_NOTFOUND;
   *service = it->second.service.get();
   it->second.service->AddRef();
   return S_OK;

@@ -6,17 +6,11 @@
 #include <QJsonDocument>
 
 #include "testing/log_reader.h"
+#include "testing/unserved_services.h"
 
 using namespace Qt::StringLiterals;
 
 namespace e2e {
-
-namespace {
-
-// The tag under which a module's look-up of something the configuration lacks is logged.
-constexpr char16_t kFailedLookUpTag[] = u"ConfigLookup";
-
-}  // namespace
 
 void ClientTest::SetUp() {
   ASSERT_TRUE(m_home.ok());
@@ -28,9 +22,9 @@ void ClientTest::TearDown() {
   // What the service saw tells most about a failure.
   if (HasFailure()) std::cout << "The service said:\n" << m_platform.lines().join(u'\n').toStdString() << std::endl;
   m_platform.stop();
-  QStringList failed;
-  for (const auto& entry : testing_log::readLogFile(m_home.logFile()))
-    if (entry.tag == QStringView(kFailedLookUpTag)) failed.append(entry.text);
+  // Look-ups of what modules still to come will serve are known; any other is a fault.
+  const QStringList failed =
+      testing_config::UnexpectedLookUps(testing_log::failedLookUps(testing_log::readLogFile(m_home.logFile())));
   EXPECT_TRUE(failed.isEmpty()) << "looked up without configuration: " << failed.join(u"; ").toStdString();
 }
 

@@ -87,4 +87,11 @@ std::vector<LogEntry> readLogFile(const QString& path, bool* complete) {
   return decodeLog(file.readAll(), complete);
 }
 
+QStringList failedLookUps(const std::vector<LogEntry>& entries) {
+  QStringList texts;
+  for (const LogEntry& entry : entries)
+    if (entry.tag == QStringLiteral("LookUp")) texts << entry.text;
+  return texts;
+}
+
 }  // namespace testing_log

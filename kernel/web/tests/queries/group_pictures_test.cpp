@@ -104,6 +104,17 @@ TEST_F(GroupPicturesTest, CountsOrdinaryPicturesOnly) {
   EXPECT_EQ(check(FALSE), u"CF_Group_Image_TooManyCustomFace"_s);
 }
 
+TEST_F(GroupPicturesTest, RefusesEvenWhenTheRefusalTextIsMissing) {
+  ComPtr<IBaseData> blank;
+  ASSERT_TRUE(BaseData::CreateData(blank.put()));
+  for (const char16_t* key : {u"IDS_Group_Image_TooBig", u"CF_Group_Image_TooManyImage"}) blank->SetStr(key, u"");
+  ASSERT_EQ(BaseConfig::SetConfigData(u"platform"_s, blank.get(), 0), S_OK);
+  addPicture(picture(u"big.jpg"_s, 20, 20, "JPG", 200000));
+  EXPECT_EQ(check(FALSE), QString());
+  addPicture(picture(u"b.png"_s, 16, 16, "PNG"));
+  EXPECT_EQ(check(FALSE), QString());
+}
+
 TEST_F(GroupPicturesTest, BitmapsBecomeJpegsAndOtherElementsAreRefused) {
   addPicture(picture(u"a.bmp"_s, 30, 20, "BMP"));
   addPicture(u"UserDataImage:missing.png"_s);  // passed over

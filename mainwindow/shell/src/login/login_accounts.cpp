@@ -85,6 +85,9 @@ void CLoginDlg::setPasswordText(const QString& text) {
 
 void CLoginDlg::exchangeFromControls() {
   m_account = m_accountBox.GetEditText();
+  // The prompt an empty box shows is no account.
+  if (m_accountCount == 0 && m_placeholderShown && m_account == m_services->text(u"Input_Account_Promote"_s))
+    m_account.clear();
   m_password = m_passwordBox.GetWindowText();
 }
 

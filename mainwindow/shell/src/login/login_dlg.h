@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -129,7 +130,9 @@ class CLoginDlg : public CMyBaseDlg {
 
   // Sign-in.
   void loginRoutine();
-  QString checkInput() const;
+  // The prompt for the first problem of the typed account and password, which refuses the
+  // sign-in even when its text is missing; nothing when both may be sent.
+  std::optional<QString> checkInput() const;
   HRESULT callLogin(const QString& account, const QByteArray* digest);
   void reportCallResult(HRESULT result);
   void showAlreadySignedIn();

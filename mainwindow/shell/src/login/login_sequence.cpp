@@ -95,11 +95,11 @@ BOOL CLoginDlg::startSignIn() {
   return TRUE;
 }
 
-QString CLoginDlg::checkInput() const {
+std::optional<QString> CLoginDlg::checkInput() const {
   if (m_account.isEmpty()) return m_services->text(u"UinIsNull"_s);
   if (m_password.isEmpty()) return m_services->text(u"PswInvalid"_s);
   if (m_password.size() < 6) return m_services->text(u"PswLack"_s);
-  return {};
+  return std::nullopt;
 }
 
 void CLoginDlg::showPrompt(const QString& text) {
@@ -112,9 +112,8 @@ void CLoginDlg::loginRoutine() {
   if (!m_automatic) exchangeFromControls();
   m_account = m_account.trimmed().toLower();
   if (!m_automatic) {
-    const QString problem = checkInput();
-    if (!problem.isEmpty()) {
-      showPrompt(problem);
+    if (const std::optional<QString> problem = checkInput()) {
+      showPrompt(*problem);
       return;
     }
   }

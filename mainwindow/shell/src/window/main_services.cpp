@@ -14,6 +14,7 @@
 #include "kernel/session_neighbours.h"
 #include "kernel/web/contact_queries.h"
 #include "kernel/web/display_files.h"
+#include "kernel/web/misc_util_kernel.h"
 #include "port/bstr.h"
 #include "settings/working_set.h"
 #include "shared/base_data.h"
@@ -77,8 +78,9 @@ class CoreMainServices final : public MainServices {
   }
 
   void defaultSendByEnter() override {
+    // The chat settings keep the value in their own key of the registry.
     ComPtr<IIMRegistryKey> key;
-    if (CsCmd::GetService(key.put())) DefaultSendByEnter(key.get());
+    if (MiscUtilKernel::OpenRegistryKey(u"Talkpane_Setting"_s, u"Talkpane"_s, key.put())) DefaultSendByEnter(key.get());
   }
 
   QString text(const QString& key) override { return DOR::LoadStringW(key); }

@@ -41,6 +41,27 @@ INSTANTIATE_TEST_SUITE_P(Inputs, InputCheckTest,
                                            InputCase{u"bob", u"123456", nullptr, u"bob"},
                                            InputCase{u"  Alice.W  ", u"secret1", nullptr, u"alice.w"}));
 
+TEST_F(LoginDialogTest, RefusesBadInputEvenWhenItsPromptTextIsMissing) {
+  for (const char16_t* key : {u"UinIsNull", u"PswInvalid", u"PswLack"}) m_services->texts[QString::fromUtf16(key)] = QString();
+  open();
+  for (const auto& [account, password] : {std::pair{u""_s, u""_s}, {u"bob"_s, u""_s}, {u"bob"_s, u"12345"_s}}) {
+    typeAccount(account);
+    typePassword(password);
+    clickLogin();
+    EXPECT_TRUE(centre().calls.empty()) << account.toStdString() << '/' << password.toStdString();
+    EXPECT_FALSE(dialog().IsSigningIn());
+  }
+}
+
+TEST_F(LoginDialogTest, ThePromptOfTheEmptyAccountBoxIsNoAccount) {
+  m_services->texts[u"Input_Account_Promote"_s] = u"请输入帐号"_s;
+  open();
+  typePassword(u"secret1"_s);
+  clickLogin();
+  EXPECT_TRUE(centre().calls.empty());
+  EXPECT_EQ(prompt(), u"[UinIsNull]"_s);
+}
+
 TEST_F(LoginDialogTest, SendsTheDigestOfTheTypedPasswordAndShowsItIsSigningIn) {
   open();
   typeAccount(u"alice"_s);

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace testing_log {
 
@@ -32,5 +33,9 @@ struct LogEntry {
 // well-formed record (false at the first damaged one, which ends the decoding).
 std::vector<LogEntry> decodeLog(const QByteArray& bytes, bool* complete = nullptr);
 std::vector<LogEntry> readLogFile(const QString& path, bool* complete = nullptr);
+
+// The platform core's reports of look-ups it could not answer, in log order: each text is
+// "<service|object> <identifier in braces> <not configured|not made>".
+QStringList failedLookUps(const std::vector<LogEntry>& entries);
 
 }  // namespace testing_log

@@ -1,0 +1,51 @@
+// Services and objects that the code of the built modules asks for but that no built module
+// serves yet: the modules that will serve them are still to come, or (with no class named)
+// nothing in the system serves them and the callers take the failed look-up in their stride.
+// The shipped-configuration test checks the list against the modules: an entry whose class a
+// built module now serves must go, and the class be declared instead.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "port/com.h"
+
+namespace testing_config {
+
+struct UnservedLookUp {
+  IID id;
+  const char16_t* interfaceName;
+  const char16_t* servingClass;  // null: no module of the system serves it
+};
+
+inline constexpr UnservedLookUp kUnservedLookUps[] = {
+    {"{B295591C-D347-400A-BA29-F4F9F9A91C39}"_guid, u"IChatSessionMgr", u"CChatSessionMgr"},
+    {"{B453F4F0-459F-4C48-AEE4-2870559F0CE1}"_guid, u"ITalkpaneSetting", u"CTalkpaneSetting"},
+    {"{48E44717-5969-43A8-84FF-118BF55685B1}"_guid, u"ITrayMgr", u"CDORNotibarMgr"},
+    {"{B3829AD4-FF9E-46AD-9547-38E59E3A1474}"_guid, u"IStockCenter", u"CStockCenter"},
+    {"{074673B3-ACB4-4A60-B2BF-78E540EB7321}"_guid, u"IStockMarket", u"CStockMarket"},
+    {"{B17F4EB7-C91D-4AFC-9B0E-3C8696E1F3EA}"_guid, u"IStockReference", u"CStockReference"},
+    {"{C5F21292-DA63-41F5-8133-C3358EF6A86F}"_guid, u"ISelfStkRank", u"CSelfStkRank"},
+    {"{812310A3-B2F2-40E3-B907-89BAADDF854E}"_guid, u"ISelfStockMgr", u"CSelfStockMgr"},
+    {"{618F00B9-AAF4-420E-BE30-A29CE7613F99}"_guid, u"ISelfStockSearcher", u"CSelfStockSearcher"},
+    {"{5DDE5292-46FA-45C1-B4D8-BA74735E35FF}"_guid, u"ILongConnectionMgr", u"CLongConnectionMgr"},
+    {"{6F452DE4-BE95-4598-A9C6-0BB54390D800}"_guid, u"IFileSender", u"CFileSender"},
+    {"{F1B20E83-057D-4A82-B423-15F277C360FF}"_guid, u"IFileReceiver", u"CFileReceiver"},
+    {"{90CB751F-56EE-4A46-A5EE-0E4B228FEB2B}"_guid, u"IAddBuddyMgr", u"CAddBuddyMgr"},
+    {"{87BACB2A-4BF9-4AD1-A392-D01088ED17F1}"_guid, u"IUserConfigMgr", u"CUserConfigMgr"},
+    {"{F5CA49DA-FC05-427F-9973-ABF67E4B6CCE}"_guid, u"IContactFingerFrameMgr", u"CContactFingerFrameMgr"},
+    {"{A81C56FD-A4DD-493E-B3B6-AB67F72C1BED}"_guid, u"IGroupFingerQuery", nullptr},
+};
+
+// The core's failed look-up reports (testing_log::failedLookUps) less those of the list.
+inline QStringList UnexpectedLookUps(const QStringList& failedLookUps) {
+  QStringList unexpected;
+  for (const QString& text : failedLookUps) {
+    bool listed = false;
+    for (const UnservedLookUp& entry : kUnservedLookUps) listed = listed || text.contains(entry.id.toString());
+    if (!listed) unexpected << text;
+  }
+  return unexpected;
+}
+
+}  // namespace testing_config
