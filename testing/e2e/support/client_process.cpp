@@ -26,7 +26,8 @@ bool ClientProcess::start(const TestHome& home) {
   m_process.setProcessEnvironment(env);
   m_process.setProcessChannelMode(QProcess::ForwardedChannels);
   m_process.setStandardInputFile(QProcess::nullDevice());
-  m_process.start(QStringLiteral(ZV_BIN_DIR "/zv"), {});
+  // Unbuffered log: the test reads it while the client runs, and after killing it.
+  m_process.start(QStringLiteral(ZV_BIN_DIR "/zv"), {QStringLiteral("/logbuf:1")});
   if (!m_process.waitForStarted()) return false;
   if (!testing_support::runUntil([&] { return m_server.hasPendingConnections() || !running(); }, 60000) ||
       !m_server.hasPendingConnections())

@@ -23,8 +23,9 @@ void ClientTest::TearDown() {
   if (HasFailure()) std::cout << "The service said:\n" << m_platform.lines().join(u'\n').toStdString() << std::endl;
   m_platform.stop();
   // Look-ups of what modules still to come will serve are known; any other is a fault.
-  const QStringList failed =
-      testing_config::UnexpectedLookUps(testing_log::failedLookUps(testing_log::readLogFile(m_home.logFile())));
+  const auto log = testing_log::readLogFile(m_home.logFile());
+  EXPECT_FALSE(log.empty()) << "the client wrote no log";
+  const QStringList failed = testing_config::UnexpectedLookUps(testing_log::failedLookUps(log));
   EXPECT_TRUE(failed.isEmpty()) << "looked up without configuration: " << failed.join(u"; ").toStdString();
 }
 
