@@ -52,7 +52,7 @@ QByteArray GroupListReply(const std::vector<GroupRecord>& groups) {
     PutDword(body, g.owner);
     PutDword(body, g.head);
     PutDword(body, 0);
-    body.append(char(0));
+    body.append(char(g.member));
     PutDword(body, g.priority);
   }
   return body;

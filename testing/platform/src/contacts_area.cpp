@@ -22,6 +22,10 @@ constexpr WORD kInfoCommand = 17;
 constexpr WORD kBasicInfoSub = 0;
 constexpr WORD kAllBuddyInfoSub = 1;
 constexpr WORD kBlackListSub = 14;
+constexpr WORD kRemarkPageSub = 8;
+constexpr WORD kRichInfoSub = 10;
+constexpr WORD kLongNickCommand = 16;
+constexpr WORD kFetchLongNickSub = 2;
 constexpr WORD kFolderCommand = 14;
 constexpr WORD kFolderListSub = 4;
 constexpr WORD kStatusPush = 0xFF01;
@@ -75,6 +79,12 @@ bool ContactsArea::handle(PlatformServer& server, Session& session, const Reques
     reply = FakePresenceService::FolderPageReply(0, {}, {});  // only the default folder
   } else if (command == kInfoCommand && sub == kBlackListSub) {
     reply = FakePresenceService::BlackListPageReply(0, {}, {});
+  } else if (command == kInfoCommand && sub == kRemarkPageSub) {
+    reply = testing_login::RemarkPageReply(0, 0, {}, {});  // no remarks
+  } else if (command == kInfoCommand && sub == kRichInfoSub) {
+    reply = testing_login::RichFetchReply({}, {});  // no profile fields beyond the names
+  } else if (command == kLongNickCommand && sub == kFetchLongNickSub) {
+    reply = testing_login::LongNickFetchReply({});  // no long nicknames
   } else if (command == kStatusCommand && sub == kBuddyStatusesSub) {
     testing_login::PutWord(reply, kStatusInterval);
     reply.append(char(0));  // no cookie: one page

@@ -17,9 +17,11 @@ constexpr WORD kGroupListInfoSub = 17;
 constexpr WORD kChannelListSub = 30;
 constexpr WORD kGroupListSub = 31;
 constexpr WORD kRoomListSub = 33;
+constexpr WORD kEnterRoomSub = 34;
 constexpr WORD kLastLoginTimeCommand = 0x306;
 constexpr DWORD kInfoSeq = 1;
 constexpr DWORD kOwnerFlag = 1;
+constexpr BYTE kMemberFlag = 1;
 
 using testing_login::FakeGroupService;
 
@@ -74,7 +76,7 @@ bool GroupsArea::handle(PlatformServer& server, Session& session, const Request&
   } else if (sub == kGroupListSub) {
     std::vector<testing_login::GroupRecord> groups;
     for (const Group* g : data.groupsOf(session.uin))
-      groups.push_back({data.channelOf(*g, session.uin), g->id, g->name, g->owner, 0, 0});
+      groups.push_back({data.channelOf(*g, session.uin), g->id, g->name, g->owner, 0, 0, kMemberFlag});
     reply = testing_login::GroupListReply(groups);
   } else if (sub == kGroupInfoSub) {
     const Group* group = data.group(request.header.toUin);
@@ -83,6 +85,8 @@ bool GroupsArea::handle(PlatformServer& server, Session& session, const Request&
     reply = FakeGroupService::GroupInfoSeqReply(0, kInfoSeq);
   } else if (sub == kGroupListInfoSub) {
     reply = groupSummaries(data, BodyReader(request.body).numbers());
+  } else if (sub == kEnterRoomSub) {
+    reply = FakeGroupService::Result(0);
   } else if (sub == kRoomListSub) {
     std::vector<FakeGroupService::Room> rooms;
     if (const Group* group = data.group(request.header.toUin))

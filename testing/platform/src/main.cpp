@@ -7,8 +7,8 @@
 // --write-settings writes one for the client. Prints "balance 127.0.0.1:<port>" and
 // "session 127.0.0.1:<port>", then "ready", then a line per event (request, sign-in,
 // refusal, message). Reads commands from standard input: "drop" closes every connection,
-// "message <from> <to> <text>" sends a text message as user <from> would, "quit" ends the
-// service.
+// "message <from> <to> <text>", "group <from> <group> <text>" and "discussion <from>
+// <discussion> <text>" send a text message as user <from> would, "quit" ends the service.
 #include <cstdio>
 
 #include <QCommandLineParser>
@@ -60,13 +60,22 @@ void readCommands(PlatformServer& server, MessagesArea& messages, QSocketNotifie
       server.dropConnections();
     } else if (command == "quit") {
       QCoreApplication::quit();
-    } else if (command.startsWith("message ")) {
+    } else {
+      // <kind> <from> <to> <text>
       const QList<QByteArray> words = command.split(' ');
       if (words.size() < 4) continue;
       const QString text = QString::fromUtf8(command.mid(words[0].size() + words[1].size() + words[2].size() + 3));
-      const DWORD time = DWORD(QDateTime::currentSecsSinceEpoch());
-      messages.deliver(server, words[1].toUInt(), words[2].toUInt(),
-                       testing_login::FakeMessageService::TextMessage(text, time, QRandomGenerator::global()->generate()));
+      const DWORD random = QRandomGenerator::global()->generate();
+      const QByteArray message =
+          testing_login::FakeMessageService::TextMessage(text, DWORD(QDateTime::currentSecsSinceEpoch()), random);
+      const DWORD from = words[1].toUInt();
+      const DWORD to = words[2].toUInt();
+      if (words[0] == "message")
+        messages.deliver(server, from, to, message);
+      else if (words[0] == "group" || words[0] == "discussion")
+        messages.deliverToMembers(
+            server, words[0] == "group" ? MessagesArea::Conversation::Group : MessagesArea::Conversation::Discussion, to,
+            from, MessagesArea::SinglePiece(message, WORD(random)));
     }
   }
 }

@@ -1,5 +1,6 @@
-// One-to-one messages (command 9): the sender is answered at once, the receiver gets the
-// message as push 9 now, or when it next signs in.
+// Messages. One-to-one (command 9): the sender is answered at once, the receiver gets the
+// message as push 9 now, or when it next signs in. Group (18/6) and discussion (19/5)
+// messages: the sender is answered, every other member signed in gets push 0xFF06.
 #pragma once
 
 #include <map>
@@ -15,6 +16,11 @@ class MessagesArea final : public Area {
   void signedIn(PlatformServer& server, Session& session) override;
   // Delivers a message from one user to another, now or at the receiver's next sign-in.
   void deliver(PlatformServer& server, DWORD from, DWORD to, const QByteArray& message);
+  // Hands a group's or discussion's message piece, as a member sent it, to the other members.
+  enum class Conversation : BYTE { Group = 1, Discussion = 2 };
+  void deliverToMembers(PlatformServer& server, Conversation kind, DWORD id, DWORD from, const QByteArray& piece);
+  // The piece a client sends for a message of one part.
+  static QByteArray SinglePiece(const QByteArray& message, WORD messageId);
 
  private:
   struct Waiting {
@@ -22,6 +28,7 @@ class MessagesArea final : public Area {
     QByteArray message;
   };
   std::map<DWORD, std::vector<Waiting>> m_waiting;  // by receiver
+  DWORD m_conversationSeq = 0;
 };
 
 }  // namespace platform_service

@@ -28,6 +28,7 @@ struct GroupRecord {
   DWORD owner = 0;
   DWORD head = 0;
   DWORD priority = 0;
+  BYTE member = 0;  // 1: the user is a member
 };
 struct DiscussRecord {
   DWORD id = 0;
