@@ -12,6 +12,13 @@ using namespace Qt::StringLiterals;
 
 namespace e2e {
 
+namespace {
+
+// A failed test shows the last records of the client's log.
+constexpr std::size_t kLogLinesShown = 120;
+
+}  // namespace
+
 void ClientTest::SetUp() {
   ASSERT_TRUE(m_home.ok());
   ASSERT_TRUE(m_platform.start(m_home));
@@ -22,8 +29,13 @@ void ClientTest::TearDown() {
   // What the service saw tells most about a failure.
   if (HasFailure()) std::cout << "The service said:\n" << m_platform.lines().join(u'\n').toStdString() << std::endl;
   m_platform.stop();
-  // Look-ups of what modules still to come will serve are known; any other is a fault.
   const auto log = testing_log::readLogFile(m_home.logFile());
+  if (HasFailure()) {
+    std::cout << "The client's log ends:\n";
+    for (auto entry = log.size() > kLogLinesShown ? log.end() - kLogLinesShown : log.begin(); entry != log.end(); ++entry)
+      std::cout << entry->tick << " " << entry->tag.toStdString() << ": " << entry->text.toStdString() << '\n';
+  }
+  // Look-ups of what modules still to come will serve are known; any other is a fault.
   EXPECT_FALSE(log.empty()) << "the client wrote no log";
   const QStringList failed = testing_config::UnexpectedLookUps(testing_log::failedLookUps(log));
   EXPECT_TRUE(failed.isEmpty()) << "looked up without configuration: " << failed.join(u"; ").toStdString();

@@ -38,6 +38,7 @@ inline constexpr DemoUser kAlice{u"alice", u"alice123", 10001, u"Alice Wang"};
 inline constexpr DemoUser kBob{u"bob", u"bob123", 10002, u"Bob Li"};
 inline constexpr DemoUser kCarol{u"carol", u"carol123", 10003, u"Carol Zhang"};
 inline constexpr unsigned kDemoGroup = 50001;
+inline constexpr unsigned kDemoDiscussion = 70001;
 
 class ClientTest : public ::testing::Test {
  protected:

@@ -51,6 +51,21 @@ TEST_F(ClientTest, BuddysMessageArrivesFlashesAndIsKept) {
   })) << "the history keeps " << storedMessages(m_home.historyFile(kAlice.uin), kAlice.uin, kBob.uin).join(u"|"_s).toStdString();
 }
 
+TEST_F(ClientTest, GroupAndDiscussionMessagesFlashTheirRows) {
+  startClient();
+  signIn(kAlice);
+  ASSERT_TRUE(mainWindowLists({kDemoGroup, kDemoDiscussion}));
+  for (const auto& [kind, id] : {std::pair{u"group"_s, kDemoGroup}, std::pair{u"discussion"_s, kDemoDiscussion}}) {
+    m_platform.send(u"%1 %2 %3 Buy at the open?"_s.arg(kind).arg(kBob.uin).arg(id));
+    ASSERT_TRUE(m_platform.waitForLine(u"%1 %2 %3"_s.arg(kind).arg(kBob.uin).arg(id)));
+    EXPECT_TRUE(m_client.waitUntil([&, id = id] {
+      const QJsonArray items = m_client.listItems();
+      return std::any_of(items.begin(), items.end(),
+                         [id](const QJsonValue& i) { return i[u"id"_s].toInteger() == id && i[u"flash"_s].toInt() != 0; });
+    })) << kind.toStdString() << " row does not flash";
+  }
+}
+
 TEST_F(ClientTest, ServerClosingTheConnectionIsTold) {
   startClient();
   signIn(kAlice);
