@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 
@@ -34,11 +35,15 @@ class PreTranslateFilter : public QObject {
     const QEvent::Type type = event->type();
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !object->isWidgetType()) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    // A key event travels up the parents with the same event object: translate it once.
-    if (event == m_last && key->timestamp() == m_lastTime) return false;
-    m_last = event;
-    m_lastTime = key->timestamp();
-    CWnd* target = port::ui::windowOf(static_cast<QWidget*>(object));
+    auto* widget = static_cast<QWidget*>(object);
+    // A key event travels up the parents with the same event object: translate it once. A
+    // new event may reuse the old one's address (synthetic events live on the stack), so only
+    // the same event reaching an ancestor of the widget it was translated for is skipped.
+    if (event == m_last.event && type == m_last.type && key->key() == m_last.key &&
+        key->timestamp() == m_last.time && m_last.target && widget->isAncestorOf(m_last.target))
+      return false;
+    m_last = {event, type, key->key(), key->timestamp(), widget};
+    CWnd* target = port::ui::windowOf(widget);
     if (!target) return false;
     MSG msg;
     msg.hwnd = target->m_hWnd;
@@ -55,8 +60,13 @@ class PreTranslateFilter : public QObject {
   }
 
  private:
-  const QEvent* m_last = nullptr;
-  quint64 m_lastTime = 0;
+  struct Translated {
+    const QEvent* event = nullptr;
+    QEvent::Type type = QEvent::None;
+    int key = 0;
+    quint64 time = 0;
+    QPointer<QWidget> target;
+  } m_last;
 };
 
 void installPreTranslate() {

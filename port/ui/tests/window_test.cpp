@@ -77,6 +77,30 @@ TEST(WindowTest, ChildWindowsGoWithTheirParentAndAreFoundById) {
   EXPECT_EQ(outer.m_hWnd, nullptr);
 }
 
+// Records the keys offered to PreTranslateMessage.
+class KeyRecordingWnd : public CWnd {
+ public:
+  std::vector<std::pair<UINT, WPARAM>> keys;
+  BOOL PreTranslateMessage(MSG* msg) override {
+    keys.emplace_back(msg->message, msg->wParam);
+    return FALSE;
+  }
+};
+
+TEST(WindowTest, EveryKeyIsOfferedOnceToTheTargetsWindows) {
+  KeyRecordingWnd top;
+  ASSERT_TRUE(createTopLevel(top));
+  CButton button;
+  ASSERT_TRUE(button.Create(QStringLiteral("x"), WS_CHILD | WS_VISIBLE, RECT{0, 0, 20, 20}, &top, 7));
+  // A key the button leaves travels on to the top window as the same event object; the
+  // second key may reuse the first one's address.
+  QTest::keyClick(button.widget(), Qt::Key_A);
+  QTest::keyClick(button.widget(), Qt::Key_A);
+  const std::vector<std::pair<UINT, WPARAM>> twice = {
+      {WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}, {WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}};
+  EXPECT_EQ(top.keys, twice);
+}
+
 TEST(WindowTest, ClickSendsCommandToParent) {
   RecordingWnd parent;
   ASSERT_TRUE(createTopLevel(parent));
