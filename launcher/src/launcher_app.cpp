@@ -161,6 +161,9 @@ DWORD CLauncherApp::startUp() {
   const QString misc = QStringLiteral("platformmisc:");
   if (!s.initModuleConfig(QStringLiteral("platform"), misc + QStringLiteral("content.tdc"), 1)) return fail(0x90);
   (void)s.initModuleConfig(QStringLiteral("platform"), misc + QStringLiteral("netcfg.tdc"), 1);
+  // The user's own settings (servers, for one) replace the installation's.
+  if (const QString user = s.userSettingsFile(); !user.isEmpty())
+    (void)s.initModuleConfig(QStringLiteral("platform"), user, 1);
   if (!s.initNetwork()) return fail(0xA0);
 
   {

@@ -1,5 +1,3 @@
-#include <cstdarg>
-
 #include <QStandardPaths>
 
 #include "common/log.h"
@@ -10,6 +8,7 @@
 #include "kernel/version.h"
 #include "network/net_helper.h"
 #include "port/module.h"
+#include "shared/module_log.h"
 #include "startup_services.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
@@ -18,7 +17,6 @@ namespace launcher {
 
 namespace {
 
-// Creates the core centre through Common's class-object entry point.
 // Creates the core centre through Common's class-object entry point; Common stays loaded.
 HRESULT createCoreCenter(ComPtr<IIMCoreCenter>& center) {
   static std::unique_ptr<port::Module> common;
@@ -34,18 +32,11 @@ HRESULT getService(REFIID iid, void** service) {
   return core->GetService(iid, service);
 }
 
-void writeRecord(const char16_t* tag, const char16_t* format, ...) {
-  tagLogRecord record;
-  record.level = 2;
-  va_list args;
-  va_start(args, format);
-  Log::WriteLine(&record, tag, format, args);
-  va_end(args);
-}
-
-// The text goes in as an argument, so a '%' in it is never read as a format.
+// The text goes in as an argument, so a '%' in it is never read as a format. The module log
+// fills the record's time, tick and thread.
 void writeLog(const QString& tag, const QString& text) {
-  writeRecord(reinterpret_cast<const char16_t*>(tag.utf16()), u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
+  ModuleLog::Write(u"-", 0, u"--", 2, reinterpret_cast<const char16_t*>(tag.utf16()), u"%s",
+                   reinterpret_cast<const char16_t*>(text.utf16()));
 }
 
 }  // namespace
@@ -88,6 +79,10 @@ StartupServices RealServices() {
   s.exitCom = [] { ModuleUtil::ExitCom(); };
   s.exitModule = [] { ModuleUtil::ExitModule(); };
   s.serverTime = [] { return LONG(TimeUtil::GetServerTime()); };
+  s.userSettingsFile = [] {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/zv/netcfg.tdc");
+  };
   s.documentsFolder = [] { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); };
   s.appDataFolder = [] { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); };
   return s;

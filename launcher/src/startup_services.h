@@ -40,6 +40,8 @@ struct StartupServices {
   std::function<void()> exitCom;
   std::function<void()> exitModule;
   std::function<LONG()> serverTime;
+  // The user's own settings file, read after the installation's; empty when there is none.
+  std::function<QString()> userSettingsFile;
   // The folders "My ZV Files" and the application data go under; empty when unknown.
   std::function<QString()> documentsFolder;
   std::function<QString()> appDataFolder;

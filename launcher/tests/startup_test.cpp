@@ -93,6 +93,7 @@ struct Harness {
     s.exitCom = [] {};
     s.exitModule = [] {};
     s.serverTime = [] { return LONG(0); };
+    s.userSettingsFile = [] { return u"/home/u/.config/zv/netcfg.tdc"_s; };
     s.documentsFolder = [] { return QString(); };
     s.appDataFolder = [] { return QString(); };
     SetMessageBoxHandler([this](const QString& text, BoxKind) {
@@ -148,6 +149,14 @@ TEST(LauncherStartup, EachFailingStepShowsItsCode) {
     // The core centre's exit runs on 0xC0 only.
     EXPECT_EQ(h.center->exits, c.code == 0xC0 ? 1 : 0) << c.what;
   }
+}
+
+TEST(LauncherStartup, UserSettingsAreReadAfterTheInstallations) {
+  Harness h;
+  h.homedeck->result = homedeck::kStartupNoAccountService;  // stop once the settings are read
+  EXPECT_EQ(h.run(), 0xD0u);
+  EXPECT_EQ(h.configs, (QStringList{u"platformmisc:content.tdc"_s, u"platformmisc:netcfg.tdc"_s,
+                                    u"/home/u/.config/zv/netcfg.tdc"_s}));
 }
 
 TEST(LauncherStartup, MessagesAndPathsFollowTheInstallRoot) {

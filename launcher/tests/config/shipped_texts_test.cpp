@@ -8,6 +8,7 @@
 
 #include "port/bstr.h"
 #include "shared/base_data.h"
+#include "shared/misc_util.h"
 #include "source_modules.h"
 #include "text_key_scan.h"
 
@@ -169,6 +170,16 @@ TEST(ShippedTexts, EveryKeyTheSourcesReadIsShippedWithItsKindOfValue) {
     EXPECT_TRUE(SUCCEEDED(content->GetStr(BaseData::Wide(key), value.put())) && !value.toQString().isEmpty())
         << Text(key) << " is empty";
   }
+}
+
+// The servers derive the sign-in keys from the same text: one character off, and no sign-in
+// gets through.
+TEST(ShippedTexts, LoginKeyTextIsTheBuiltInOne) {
+  const ComPtr<IBaseData> content = ShippedContent();
+  ASSERT_TRUE(content);
+  BStr value;
+  ASSERT_EQ(content->GetStr(u"LOGIN_KEY_TEXT", value.put()), S_OK);
+  EXPECT_EQ(value.toQString().toUtf8(), MiscUtil::DefaultKeyText());
 }
 
 TEST(ShippedTexts, FormatsKeepTheConversionsTheirCallersFill) {

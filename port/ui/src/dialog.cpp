@@ -103,7 +103,7 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
   if (msg->message != WM_KEYDOWN) return FALSE;
   if (msg->wParam == VK_RETURN) {
     CWnd* focus = GetFocus();
-    pressButton(focus && IsChild(focus) && isPushButton(focus) ? focus->GetDlgCtrlID() : IDOK);
+    pressButton(focus && IsChild(focus) && isPushButton(focus) ? focus->GetDlgCtrlID() : int(m_defId));
     return TRUE;
   }
   if (msg->wParam == VK_ESCAPE) {
@@ -115,7 +115,7 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
 
 void CDialog::pressButton(int id) {
   CWnd* button = GetDlgItem(id);
-  if (button && !button->IsWindowEnabled()) {
+  if (button && (!button->IsWindowVisible() || !button->IsWindowEnabled())) {
     port::ui::MessageBeep();
     return;
   }

@@ -80,6 +80,30 @@ TEST(WindowTest, ChildWindowsGoWithTheirParentAndAreFoundById) {
   EXPECT_EQ(outer.m_hWnd, nullptr);
 }
 
+// Records the keys offered to PreTranslateMessage.
+class KeyRecordingWnd : public CWnd {
+ public:
+  std::vector<std::pair<UINT, WPARAM>> keys;
+  BOOL PreTranslateMessage(MSG* msg) override {
+    keys.emplace_back(msg->message, msg->wParam);
+    return FALSE;
+  }
+};
+
+TEST(WindowTest, EveryKeyIsOfferedOnceToTheTargetsWindows) {
+  KeyRecordingWnd top;
+  ASSERT_TRUE(createTopLevel(top));
+  CButton button;
+  ASSERT_TRUE(button.Create(QStringLiteral("x"), WS_CHILD | WS_VISIBLE, RECT{0, 0, 20, 20}, &top, 7));
+  // A key the button leaves travels on to the top window as the same event object; the
+  // second key may reuse the first one's address.
+  QTest::keyClick(button.widget(), Qt::Key_A);
+  QTest::keyClick(button.widget(), Qt::Key_A);
+  const std::vector<std::pair<UINT, WPARAM>> twice = {
+      {WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}, {WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}};
+  EXPECT_EQ(top.keys, twice);
+}
+
 TEST(WindowTest, ClickSendsCommandToParent) {
   RecordingWnd parent;
   ASSERT_TRUE(createTopLevel(parent));
@@ -178,6 +202,47 @@ TEST(DialogTest, EscapeCancelsAModelessDialog) {
   ASSERT_TRUE(button.Create(QStringLiteral("x"), WS_CHILD | WS_VISIBLE | WS_TABSTOP, RECT{0, 0, 20, 20}, &dialog, 5));
   QTest::keyClick(button.widget(), Qt::Key_Escape);
   EXPECT_FALSE(dialog.IsWindowVisible());
+}
+
+// Records the commands it receives.
+class CommandDialog : public CDialog {
+ public:
+  std::vector<UINT> commands;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    commands.push_back(LOWORD(DWORD(wParam)));
+    return CDialog::OnCommand(wParam, lParam);
+  }
+};
+
+TEST(DialogTest, EnterPressesTheDefaultButtonOnlyWhileItCanBePressed) {
+  CommandDialog dialog;
+  ASSERT_TRUE(dialog.Create(0));
+  dialog.ShowWindow(SW_SHOW);
+  CButton login;
+  ASSERT_TRUE(login.Create(QStringLiteral("go"), WS_CHILD | WS_VISIBLE, RECT{0, 0, 20, 20}, &dialog, 7));
+  CButton other;
+  ASSERT_TRUE(other.Create(QStringLiteral("x"), WS_CHILD | WS_VISIBLE | WS_TABSTOP, RECT{30, 0, 50, 20}, &dialog, 8));
+
+  // Without a default button of its own, Enter is OK, which ends the dialog.
+  QTest::keyClick(other.widget(), Qt::Key_Return);
+  EXPECT_EQ(dialog.commands, std::vector<UINT>{IDOK});
+  EXPECT_FALSE(dialog.IsWindowVisible());
+
+  dialog.ShowWindow(SW_SHOW);
+  dialog.commands.clear();
+  dialog.SetDefID(7);
+  QTest::keyClick(other.widget(), Qt::Key_Return);
+  EXPECT_EQ(dialog.commands, std::vector<UINT>{7});
+  EXPECT_TRUE(dialog.IsWindowVisible());
+
+  // A hidden or disabled default button takes no Enter.
+  login.ShowWindow(SW_HIDE);
+  QTest::keyClick(other.widget(), Qt::Key_Return);
+  login.ShowWindow(SW_SHOW);
+  login.EnableWindow(FALSE);
+  QTest::keyClick(other.widget(), Qt::Key_Return);
+  EXPECT_EQ(dialog.commands, std::vector<UINT>{7});
+  EXPECT_TRUE(dialog.IsWindowVisible());
 }
 
 class FakeBoxes : public port::ui::MessageBoxService {

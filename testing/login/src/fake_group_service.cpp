@@ -51,7 +51,7 @@ QByteArray FakeGroupService::Result(DWORD code, const QString& message) {
 }
 
 QByteArray FakeGroupService::GroupInfoReply(DWORD group, const QString& name, DWORD seq,
-                                            const std::vector<Member>& members) {
+                                            const std::vector<Member>& members, const QString& notice) {
   QByteArray out = Result(0);
   PutDword(out, group);
   PutDword(out, 0);  // flag
@@ -62,7 +62,7 @@ QByteArray FakeGroupService::GroupInfoReply(DWORD group, const QString& name, DW
   PutDword(out, 0);  // face
   PutDword(out, 0);  // custom face
   PutText(out, {});  // introduction
-  PutText(out, {});  // notice board
+  PutText(out, notice);  // notice board
   PutDword(out, 0);  // creation time
   PutWord(out, 0);   // cookie
   PutWord(out, WORD(members.size()));

@@ -32,6 +32,57 @@ QByteArray Decipher(const QByteArray& raw, const QByteArray& key) {
 
 }  // namespace
 
+QByteArray SelectServerReply(DWORD code, const QString& message, BYTE upgradeFlag, const QString& upgradeUrl,
+                             const std::vector<ListedServer>& servers) {
+  QByteArray body = Return(code, message);
+  if (code != 0) return body;
+  body.append(char(upgradeFlag));
+  AppendText(body, port::toCp936(upgradeUrl));
+  body.append(char(servers.size()));
+  for (const ListedServer& s : servers) {
+    body.append(char(0));
+    body.append(reinterpret_cast<const char*>(&s.ip), 4);  // as the address lies in memory
+    PutWord(body, s.port);
+    body.append(char(s.netType));
+  }
+  return body;
+}
+
+QByteArray PreLoginReply(DWORD code, BYTE upgradeFlag, const QString& upgradeUrl, const QString& dynamicCode) {
+  QByteArray body = Return(code, QString());
+  if (code != 0) return body;
+  body.append(char(upgradeFlag));
+  AppendText(body, upgradeUrl.toUtf8());
+  AppendText(body, port::toCp936(dynamicCode));
+  return body;
+}
+
+QByteArray LoginReply(DWORD uin, DWORD serverTime, const QByteArray& sessionKey, DWORD clientIp, WORD clientPort) {
+  QByteArray body = Return(0, QString());
+  PutDword(body, uin);
+  PutDword(body, serverTime);
+  PutDword(body, 0);
+  body.append(sessionKey);
+  PutDword(body, clientIp);
+  PutWord(body, clientPort);
+  return body;
+}
+
+QByteArray LoginTicket(const QByteArray& digest, const QString& dynamicCode) {
+  return QCryptographicHash::hash(digest.toHex() + port::toCp936(dynamicCode), QCryptographicHash::Md5).toHex();
+}
+
+QString AccountText(const QByteArray& bytes) { return port::fromCp936(bytes); }
+
+bool ReadLoginRequest(const QByteArray& body, QString& account, QByteArray& ticket) {
+  const qsizetype accountEnd = body.indexOf('\0');
+  const qsizetype ticketEnd = accountEnd < 0 ? -1 : body.indexOf('\0', accountEnd + 1);
+  if (ticketEnd < 0) return false;
+  account = AccountText(body.left(accountEnd));
+  ticket = body.mid(accountEnd + 1, ticketEnd - accountEnd - 1);
+  return true;
+}
+
 FakeLoginService::FakeLoginService() : m_server(testing_net::FakeCsServer::Transport::Tcp) {
   m_server.setHandler([this](const testing_net::CsRequest& request) { handle(request); });
 }
@@ -49,9 +100,9 @@ int FakeLoginService::count(WORD command) const {
   return it == m_counts.end() ? 0 : it->second;
 }
 
-QByteArray FakeLoginService::BodyKey(DWORD offsets) {
+QByteArray FakeLoginService::BodyKey(DWORD offsets, const QByteArray& keyText) {
   std::array<BYTE, MiscUtil::kKeyTableSize> table{};
-  MiscUtil::InitKeyTable(table.data());
+  MiscUtil::InitKeyTable(table.data(), keyText);
   QByteArray key;
   for (int shift = 24; shift >= 0; shift -= 8)
     key.append(reinterpret_cast<const char*>(table.data()) + ((offsets >> shift) & 0xFF), 4);
@@ -72,60 +123,30 @@ void FakeLoginService::handle(const testing_net::CsRequest& request) {
   ++m_counts[command];
   if (m_silent[command]) return;
   switch (command) {
-    case 1: {
-      QByteArray body = Return(m_selectReturn, m_selectReturn ? QStringLiteral("busy") : QString());
-      if (m_selectReturn == 0) {
-        body.append(char(m_upgrades[1].flag));
-        AppendText(body, port::toCp936(m_upgrades[1].url));
-        body.append(char(m_servers.size()));
-        for (const ListedServer& s : m_servers) {
-          body.append(char(0));
-          body.append(reinterpret_cast<const char*>(&s.ip), 4);  // as the address lies in memory
-          PutWord(body, s.port);
-          body.append(char(s.netType));
-        }
-      }
-      answer(request, body, {});
+    case 1:
+      answer(request,
+             SelectServerReply(m_selectReturn, m_selectReturn ? QStringLiteral("busy") : QString(), m_upgrades[1].flag,
+                               m_upgrades[1].url, m_servers),
+             {});
       return;
-    }
-    case 2: {
-      const QByteArray key = BodyKey(request.header.toUin);
-      QByteArray body = Return(m_preLoginReturn, QString());
-      if (m_preLoginReturn == 0) {
-        body.append(char(m_upgrades[2].flag));
-        AppendText(body, m_upgrades[2].url.toUtf8());
-        AppendText(body, port::toCp936(m_dynamicCode));
-      }
-      answer(request, body, key);
+    case 2:
+      answer(request, PreLoginReply(m_preLoginReturn, m_upgrades[2].flag, m_upgrades[2].url, m_dynamicCode),
+             BodyKey(request.header.toUin));
       return;
-    }
     case 3: {
       const QByteArray key = BodyKey(request.header.toUin);
       const QByteArray body = Decipher(request.rawBody, key);
       m_lastLoginBody = body;
-      const qsizetype accountEnd = body.indexOf('\0');
-      const qsizetype ticketEnd = accountEnd < 0 ? -1 : body.indexOf('\0', accountEnd + 1);
-      if (ticketEnd < 0) return;
-      const QString account = port::fromCp936(body.left(accountEnd));
-      const QByteArray ticket = body.mid(accountEnd + 1, ticketEnd - accountEnd - 1);
+      QString account;
+      QByteArray ticket;
+      if (!ReadLoginRequest(body, account, ticket)) return;
       const auto it = m_accounts.find(account);
-      QByteArray expected;
-      if (it != m_accounts.end())
-        expected = QCryptographicHash::hash(it->second.digest.toHex() + port::toCp936(m_dynamicCode),
-                                            QCryptographicHash::Md5)
-                       .toHex();
-      if (it == m_accounts.end() || ticket != expected) {
+      if (it == m_accounts.end() || ticket != LoginTicket(it->second.digest, m_dynamicCode)) {
         answer(request, Return(0x15, QStringLiteral("密码错误")), key);
         return;
       }
-      QByteArray reply = Return(0, QString());
-      PutDword(reply, it->second.uin);
-      PutDword(reply, 1700000000);
-      PutDword(reply, 0);
-      reply.append(m_sessionKey);
-      reply.append("\x0A\x00\x00\x01", 4);  // 10.0.0.1 as the server saw the client
-      PutWord(reply, 4321);
-      answer(request, reply, key);
+      // 10.0.0.1 as the server saw the client (bytes 0A 00 00 01 on the wire).
+      answer(request, LoginReply(it->second.uin, 1700000000, m_sessionKey, 0x0A000001, 4321), key);
       return;
     }
     case 5:
@@ -141,10 +162,12 @@ void FakeLoginService::push(WORD subCommand, WORD seq, const QByteArray& body) {
   m_server.push(subCommand, seq, body, true);
 }
 
-void FakeLoginService::pushKickOff(const QString& prompt, WORD seq) {
+QByteArray KickOffBody(const QString& prompt) {
   QByteArray body = prompt.toUtf8();
   body.append('\0');
-  push(0xFF03, seq, body);
+  return body;
 }
+
+void FakeLoginService::pushKickOff(const QString& prompt, WORD seq) { push(0xFF03, seq, KickOffBody(prompt)); }
 
 }  // namespace testing_login

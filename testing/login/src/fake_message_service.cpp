@@ -60,11 +60,32 @@ void FakeMessageService::sendPush(WORD pushCode, DWORD from, DWORD seq, const QB
   m_login.server().sendPacket(m_client, header, body, true);
 }
 
-void FakeMessageService::pushBuddyMessage(DWORD from, DWORD seq, const QByteArray& message) {
+QByteArray FakeMessageService::TextMessage(const QString& text, DWORD time, DWORD random) {
+  QByteArray body("MSG\0", 4);
+  for (DWORD value : {DWORD(0), time, random, DWORD(0)}) dword(body, value);  // word, time, random, colour
+  body.append("\x09\0\x86\0", 4);                                             // size, effect, character set, pitch
+  const QByteArray font = QStringLiteral(u"宋体").toUtf8();
+  word(body, WORD(font.size()));
+  body.append(font);
+  word(body, 0);  // no reserved block
+  const QByteArray utf8 = text.toUtf8();
+  body.append(char(1));  // a text element with its one text field
+  word(body, WORD(3 + utf8.size()));
+  body.append(char(1));
+  word(body, WORD(utf8.size()));
+  body.append(utf8);
+  return body;
+}
+
+QByteArray FakeMessageService::BuddyMessagePush(const QByteArray& message) {
   QByteArray body(1, char(1));
   word(body, WORD(message.size()));
   body.append(message);
-  sendPush(9, from, seq, body);
+  return body;
+}
+
+void FakeMessageService::pushBuddyMessage(DWORD from, DWORD seq, const QByteArray& message) {
+  sendPush(9, from, seq, BuddyMessagePush(message));
 }
 
 void FakeMessageService::pushTempMessage(WORD pushCode, DWORD from, DWORD seq, BYTE relation, DWORD root,

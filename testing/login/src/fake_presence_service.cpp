@@ -5,8 +5,10 @@
 namespace testing_login {
 namespace {
 
-void AppendCookie(QByteArray& out, int page, int pages) {
-  const QByteArray cookie = page + 1 < pages ? QByteArray("p") + QByteArray::number(page + 1) : QByteArray();
+QByteArray CookieAfter(int page, int pages) {
+  return page + 1 < pages ? QByteArray("p") + QByteArray::number(page + 1) : QByteArray();
+}
+void AppendCookie(QByteArray& out, const QByteArray& cookie) {
   out.append(char(cookie.size()));
   out.append(cookie);
 }
@@ -79,7 +81,7 @@ QByteArray FakePresenceService::answerFor(const testing_net::CsRequest& request)
           if (page == m_failPage) return Return(9, QStringLiteral("page"));
           PutWord(body, m_interval);
           const int pages = int(m_statusPages.size());
-          AppendCookie(body, m_stuckStatusCookie ? 0 : page, pages);
+          AppendCookie(body, CookieAfter(m_stuckStatusCookie ? 0 : page, pages));
           AppendStatuses(body, page < pages ? m_statusPages[page] : std::vector<Status>{});
           break;
         }
@@ -128,16 +130,9 @@ QByteArray FakePresenceService::answerFor(const testing_net::CsRequest& request)
       } else if (request.header.subCmd == 4) {
         const int page = pageOf(request.body, 6);
         if (page == m_failPage) return Return(9, QStringLiteral("page"));
-        PutDword(body, m_folderTimeStamp);
-        body.append(char(1));
         const int pages = int(m_folderPages.size());
-        AppendCookie(body, page, pages);
-        const std::vector<Folder> folders = page < pages ? m_folderPages[page] : std::vector<Folder>{};
-        PutWord(body, WORD(folders.size()));
-        for (const Folder& folder : folders) {
-          PutText(body, folder.name);
-          PutDword(body, folder.index);
-        }
+        return FolderPageReply(m_folderTimeStamp, CookieAfter(page, pages),
+                               page < pages ? m_folderPages[page] : std::vector<Folder>{});
       }
       break;
     case 17:
@@ -156,14 +151,9 @@ QByteArray FakePresenceService::answerFor(const testing_net::CsRequest& request)
         case 14: {
           const int page = pageOf(request.body, 6);
           if (page == m_failPage) return Return(9, QStringLiteral("page"));
-          PutDword(body, m_blackTimeStamp);
-          body.append(char(1));
           const int pages = int(m_blackPages.size());
-          AppendCookie(body, page, pages);
-          const std::vector<DWORD> uins = page < pages ? m_blackPages[page] : std::vector<DWORD>{};
-          PutWord(body, WORD(uins.size()));
-          for (DWORD uin : uins) PutDword(body, uin);
-          break;
+          return BlackListPageReply(m_blackTimeStamp, CookieAfter(page, pages),
+                                    page < pages ? m_blackPages[page] : std::vector<DWORD>{});
         }
         default:
           break;
@@ -172,6 +162,31 @@ QByteArray FakePresenceService::answerFor(const testing_net::CsRequest& request)
     default:
       break;
   }
+  return body;
+}
+
+QByteArray FakePresenceService::FolderPageReply(DWORD timeStamp, const QByteArray& cookie,
+                                                const std::vector<Folder>& folders) {
+  QByteArray body = Return(0, QString());
+  PutDword(body, timeStamp);
+  body.append(char(1));
+  AppendCookie(body, cookie);
+  PutWord(body, WORD(folders.size()));
+  for (const Folder& folder : folders) {
+    PutText(body, folder.name);
+    PutDword(body, folder.index);
+  }
+  return body;
+}
+
+QByteArray FakePresenceService::BlackListPageReply(DWORD timeStamp, const QByteArray& cookie,
+                                                   const std::vector<DWORD>& uins) {
+  QByteArray body = Return(0, QString());
+  PutDword(body, timeStamp);
+  body.append(char(1));
+  AppendCookie(body, cookie);
+  PutWord(body, WORD(uins.size()));
+  for (DWORD uin : uins) PutDword(body, uin);
   return body;
 }
 

@@ -35,7 +35,7 @@ QByteArray ChannelListReply(const QString& groupBoxUrl, const std::vector<Channe
   for (const ChannelRecord& c : channels) {
     PutDword(body, c.channel);
     PutText(body, c.name);
-    body.append(char(1));
+    body.append(char(c.type));
     PutDword(body, 0);
     PutDword(body, 0);
   }
@@ -52,7 +52,7 @@ QByteArray GroupListReply(const std::vector<GroupRecord>& groups) {
     PutDword(body, g.owner);
     PutDword(body, g.head);
     PutDword(body, 0);
-    body.append(char(0));
+    body.append(char(g.member));
     PutDword(body, g.priority);
   }
   return body;

@@ -38,16 +38,20 @@ class FakeCsServer::Impl {
 
   explicit Impl(Transport t) : transport(t) {}
   ~Impl() {
+    closeHandler = nullptr;  // its owner may be gone already
     dropConnections();
     listenNotifier.reset();
     if (fd >= 0) ::close(fd);
   }
 
-  bool listen() {
+  bool listen(WORD port) {
     fd = ::socket(AF_INET, transport == Transport::Udp ? SOCK_DGRAM : SOCK_STREAM, 0);
     if (fd < 0) return false;
     setNonBlocking(fd);
-    sockaddr_in a = loopback(0);
+    // A server started again on its port is not kept out by connections still closing.
+    const int on = 1;
+    if (transport == Transport::Tcp) (void)::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a = loopback(port);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
     socklen_t len = sizeof a;
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) return false;
@@ -140,7 +144,7 @@ class FakeCsServer::Impl {
     if (request.header.crypt == 1 && key.size() == qsizetype(Xxtea::kKeySize))
       Xxtea::DecryptBytes(reinterpret_cast<std::uint8_t*>(request.body.data()), std::size_t(request.body.size()),
                           reinterpret_cast<const std::uint8_t*>(key.constData()));
-    requests.push_back(request);
+    if (recording) requests.push_back(request);
     if (handler) handler(request);
   }
 
@@ -164,10 +168,11 @@ class FakeCsServer::Impl {
 
   void closeConnection(int client) {
     auto& conn = tcp[std::size_t(client)];
-    if (!conn) return;
+    if (!conn || conn->fd < 0) return;
     conn->notifier.reset();
-    if (conn->fd >= 0) ::close(conn->fd);
+    ::close(conn->fd);
     conn->fd = -1;
+    if (closeHandler) closeHandler(client);
   }
 
   void dropConnections() {
@@ -182,6 +187,8 @@ class FakeCsServer::Impl {
   std::vector<sockaddr_in> udpPeers;
   QByteArray key;
   std::function<void(const CsRequest&)> handler;
+  std::function<void(int)> closeHandler;
+  bool recording = true;
   std::vector<CsRequest> requests;
   int lastClient = 0;
   int bad = 0;
@@ -191,11 +198,13 @@ class FakeCsServer::Impl {
 FakeCsServer::FakeCsServer(Transport transport) : m_impl(std::make_unique<Impl>(transport)) {}
 FakeCsServer::~FakeCsServer() = default;
 
-bool FakeCsServer::listen() { return m_impl->listen(); }
+bool FakeCsServer::listen(WORD port) { return m_impl->listen(port); }
 WORD FakeCsServer::port() const { return m_impl->boundPort; }
 FakeCsServer::Transport FakeCsServer::transport() const { return m_impl->transport; }
 void FakeCsServer::setKey(const QByteArray& key) { m_impl->key = key; }
 void FakeCsServer::setHandler(std::function<void(const CsRequest&)> handler) { m_impl->handler = std::move(handler); }
+void FakeCsServer::setCloseHandler(std::function<void(int)> handler) { m_impl->closeHandler = std::move(handler); }
+void FakeCsServer::setRecording(bool on) { m_impl->recording = on; }
 const std::vector<CsRequest>& FakeCsServer::requests() const { return m_impl->requests; }
 int FakeCsServer::badPackets() const { return m_impl->bad; }
 int FakeCsServer::connections() const { return m_impl->accepted; }

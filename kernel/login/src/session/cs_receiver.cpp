@@ -3,6 +3,8 @@
 #include "common/time_util.h"
 #include "common/timer.h"
 #include "cs_receiver_impl.h"
+#include "kernel/im_center.h"
+#include "keep_alive.h"
 #include "network/cs_processor.h"
 #include "session_log.h"
 #include "session_timings.h"
@@ -94,7 +96,14 @@ class CCSReceiver::ProcessorSink final : public ComObject<CCSReceiver::Processor
     return 0;
   }
   HRESULT OnConnect(LONG) override { return 0; }
-  HRESULT OnClose(LONG) override { return E_FAIL; }
+  // The session's connection closed: the IM centre checks the loss at once.
+  HRESULT OnClose(LONG) override {
+    ComPtr<IIMCenter> center;
+    ComPtr<ISessionConnectionSink> session;
+    if (m_owner && CsCmd::GetService(center.put()) && center && SUCCEEDED(center.as(session)) && session)
+      (void)session->OnSessionClosed();
+    return E_FAIL;
+  }
 
  private:
   CCSReceiver* m_owner;

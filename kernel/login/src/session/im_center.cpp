@@ -1,3 +1,4 @@
+#include "common/timer.h"
 #include "im_center_impl.h"
 #include "kernel/auto_upgrade.h"
 #include "kernel/callback_sinks.h"
@@ -46,15 +47,35 @@ class CIMCenter::StatusChangeSink final
   HRESULT OnResult(LONG, IBaseData*) override { return S_OK; }
 };
 
+// Brings a failure held during a Login or Relogin call back from the message queue.
+class CIMCenter::PostSink final : public ComObject<CIMCenter::PostSink, SingleThreadCount, ITimerSink> {
+ public:
+  explicit PostSink(CIMCenter* owner) : m_owner(owner) {}
+  void Detach() { m_owner = nullptr; }
+  HRESULT OnTimer(UINT id) override {
+    if (m_owner) m_owner->OnPosted(id);
+    return S_OK;
+  }
+
+ private:
+  CIMCenter* m_owner;
+};
+
 CIMCenter::CIMCenter()
     : m_replyAdapter(CSReplyAdapter<CIMCenter>::create(this, &CIMCenter::OnReply, &CIMCenter::OnTimeOut)),
       m_statusChangeSink(StatusChangeSink::create()),
       m_keepAlive(std::make_unique<CKeepAlive>(this)),
-      m_pushSink(PushSink::create(this)) {}
+      m_pushSink(PushSink::create(this)),
+      m_postSink(PostSink::create(this)) {}
+
+ITimerSink* CIMCenter::PostTarget() const { return m_postSink.get(); }
 
 CIMCenter::~CIMCenter() {
   m_replyAdapter->Detach();
   m_pushSink->Detach();
+  (void)Timer::CancelPostCall(m_postSink.get(), kHeldFailureCall);
+  (void)Timer::CancelPostCall(m_postSink.get(), kSessionClosedCall);
+  m_postSink->Detach();
   m_detector.Cancel();
   m_keepAlive.reset();
   if (m_eventWindow) DestroyWindow(m_eventWindow);

@@ -4,6 +4,7 @@
 
 #include <list>
 #include <memory>
+#include <optional>
 
 #include <QString>
 
@@ -19,7 +20,7 @@
 #include "shared/buffer.h"
 
 class CIMCenter final : public ComObject<CIMCenter, SingleThreadCount, DispatchStub<IIMCenter>,
-                                         DispatchStub<IIMComponent>, IIMPowerEventSink>,
+                                         DispatchStub<IIMComponent>, IIMPowerEventSink, ISessionConnectionSink>,
                         public INetStateSink {
  public:
   CIMCenter();
@@ -59,6 +60,9 @@ class CIMCenter final : public ComObject<CIMCenter, SingleThreadCount, DispatchS
   // IIMPowerEventSink
   HRESULT OnPowerEvent(LONG resume) override;
 
+  // ISessionConnectionSink: a keep-alive at once, which the closed connection cannot carry.
+  HRESULT OnSessionClosed() override;
+
   // The kick-off push (sub-command 0xFF03).
   HRESULT OnPush(DWORD subCommand, IBaseData* data, IBuffer* body);
   CKeepAlive& KeepAlive() { return *m_keepAlive; }
@@ -66,9 +70,20 @@ class CIMCenter final : public ComObject<CIMCenter, SingleThreadCount, DispatchS
 
  private:
   friend class ComObject<CIMCenter, SingleThreadCount, DispatchStub<IIMCenter>, DispatchStub<IIMComponent>,
-                         IIMPowerEventSink>;
+                         IIMPowerEventSink, ISessionConnectionSink>;
   class PushSink;
   class StatusChangeSink;
+  class PostSink;
+  // A failure found while Login or Relogin is still running; it reaches the sinks after the
+  // call has returned (the call's own sink joins the list only then).
+  struct HeldFailure {
+    DWORD code = 0;
+    QString text;
+    DWORD serverCode = 0xFFFFFF;
+  };
+  // Counts the Login and Relogin calls running, and posts a failure held by them once the
+  // outermost one returns.
+  class CallScope;
 
   ~CIMCenter() override;
 
@@ -89,6 +104,17 @@ class CIMCenter final : public ComObject<CIMCenter, SingleThreadCount, DispatchS
   void OnLoginReply(IBaseData* reply);
   void Succeed();
   void Fail(DWORD code, const QString& text, DWORD serverCode = 0xFFFFFF);
+  void ReportFailure(const HeldFailure& failure);
+  // Calls posted to the centre itself, by id.
+  static constexpr UINT kHeldFailureCall = 1;
+  static constexpr UINT kSessionClosedCall = 2;
+  void OnPosted(UINT id);
+  // The sink the calls above are posted to.
+  ITimerSink* PostTarget() const;
+  void OnHeldFailurePosted();
+  void CheckClosedSession();
+  // Stops what the sign-in has in flight: detection, request and processor.
+  void DropSignInWork();
   // "go on" (false) or "quit" (true).
   bool UpgradeAnswer(BYTE flag, const QString& url);
   HRESULT OnReply(IBaseData* reply, IBaseData* request);
@@ -143,4 +169,7 @@ class CIMCenter final : public ComObject<CIMCenter, SingleThreadCount, DispatchS
   ComPtr<PushSink> m_pushSink;
   CNetDetector m_detector;
   DWORD m_boundUin = 0;
+  int m_callDepth = 0;
+  std::optional<HeldFailure> m_heldFailure;
+  ComPtr<PostSink> m_postSink;
 };

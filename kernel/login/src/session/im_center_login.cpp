@@ -3,6 +3,7 @@
 #include <QStandardPaths>
 
 #include "common/time_util.h"
+#include "common/timer.h"
 #include "im_api.h"
 #include "im_center_impl.h"
 #include "kernel/account_list.h"
@@ -86,9 +87,25 @@ QString FolderOrProgram(const QString& configured, QStandardPaths::StandardLocat
 
 // ---- entry points ----
 
+class CIMCenter::CallScope {
+ public:
+  explicit CallScope(CIMCenter& centre) : m_centre(centre) { ++m_centre.m_callDepth; }
+  ~CallScope() {
+    if (--m_centre.m_callDepth > 0 || !m_centre.m_heldFailure) return;
+    // Without the message queue the failure is told at once, still after the sink joined.
+    if (!Timer::PostCall(m_centre.PostTarget(), kHeldFailureCall)) m_centre.OnHeldFailurePosted();
+  }
+  CallScope(const CallScope&) = delete;
+  CallScope& operator=(const CallScope&) = delete;
+
+ private:
+  CIMCenter& m_centre;
+};
+
 HRESULT CIMCenter::Login(BSTR account, const BYTE* digest, WORD status, WORD subStatus, BOOL offline,
                          ISinkHelper* sink) {
   if (m_bLogining) return E_FAIL;
+  CallScope scope(*this);
   if (m_loginSinks.IsBusy()) {
     m_loginSinks.Add(sink);
     return S_OK;
@@ -109,6 +126,7 @@ HRESULT CIMCenter::Login(BSTR account, const BYTE* digest, WORD status, WORD sub
 HRESULT CIMCenter::Relogin(ISinkHelper* sink) {
   SessionLog::Write(SessionLog::kNormal, u"CCCSNPLog", u"CIMCenter::Relogin(m_nLoginSuccTimes=%d)", m_nLoginSuccTimes);
   if (m_nLoginSuccTimes == 0) return E_FAIL;
+  CallScope scope(*this);
   if (!m_loginSinks.IsBusy() && FAILED(Start(true))) return E_FAIL;
   m_loginSinks.Add(sink);
   return S_OK;
@@ -117,9 +135,9 @@ HRESULT CIMCenter::Relogin(ISinkHelper* sink) {
 HRESULT CIMCenter::CancelLogin() {
   if (!m_bLogining) return E_FAIL;
   m_bLogining = false;
-  m_detector.Cancel();
-  m_pendingRequest.reset();
-  m_spLoginProcessor.reset();
+  m_heldFailure.reset();
+  (void)Timer::CancelPostCall(PostTarget(), kHeldFailureCall);
+  DropSignInWork();
   m_loginSinks.Complete(CallbackResult::Cancelled, nullptr);
   ForEachEventSink<IIMLoginEventSink>([](IIMLoginEventSink* s) { (void)s->OnLoginEnd(); });
   return S_OK;
@@ -146,8 +164,8 @@ HRESULT CIMCenter::Start(bool force) {
   m_listSessionSvrIP.clear();
   ForEachEventSink<IIMLoginEventSink>([](IIMLoginEventSink* s) { (void)s->OnLoginStart(); });
   if (FAILED(SendSelectServer())) {
-    // Nothing could even be prepared: the sign-in ends here with a failure, so that the
-    // next one can start.
+    // Nothing could even be prepared: the sign-in ends with a failure, so that the next one
+    // can start.
     Fail(ImLoginFailure::kNoSessionServer, u"GetSessionSvrIP都失败了！"_s);
   }
   return S_OK;
@@ -527,11 +545,38 @@ void CIMCenter::Succeed() {
   ForEachEventSink<IIMLoginEventSink>([](IIMLoginEventSink* s) { (void)s->OnLoginEnd(); });
 }
 
-void CIMCenter::Fail(DWORD code, const QString& text, DWORD serverCode) {
-  m_bLogining = false;
+void CIMCenter::DropSignInWork() {
   m_detector.Cancel();
   m_pendingRequest.reset();
   m_spLoginProcessor.reset();
+}
+
+void CIMCenter::Fail(DWORD code, const QString& text, DWORD serverCode) {
+  DropSignInWork();
+  // Inside Login or Relogin the caller's sink may not have joined yet, and the caller must
+  // see the call return before its outcome: the sign-in stays running until it is told.
+  if (m_callDepth > 0) {
+    if (!m_heldFailure) m_heldFailure = HeldFailure{code, text, serverCode};
+    return;
+  }
+  ReportFailure({code, text, serverCode});
+}
+
+void CIMCenter::OnPosted(UINT id) {
+  if (id == kHeldFailureCall) OnHeldFailurePosted();
+  if (id == kSessionClosedCall) CheckClosedSession();
+}
+
+void CIMCenter::OnHeldFailurePosted() {
+  if (!m_heldFailure) return;
+  const HeldFailure failure = *m_heldFailure;
+  m_heldFailure.reset();
+  if (m_bLogining) ReportFailure(failure);
+}
+
+void CIMCenter::ReportFailure(const HeldFailure& failure) {
+  const auto& [code, text, serverCode] = failure;
+  m_bLogining = false;
   ComPtr<IBaseData> result;
   if (BaseData::CreateData(result.put())) {
     result->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(text));

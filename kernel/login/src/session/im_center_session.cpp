@@ -1,3 +1,4 @@
+#include "common/timer.h"
 #include "im_center_impl.h"
 #include "kernel/messages/msg_storage.h"
 #include "kernel/service_ticket.h"
@@ -84,6 +85,22 @@ HRESULT CIMCenter::OnPowerEvent(LONG resume) {
   (void)ChangeStatus(0);
   SessionLog::Write(SessionLog::kNormal, u"IMCenter", u"%s", u"收到休眠事件，推出登录");
   return S_OK;
+}
+
+HRESULT CIMCenter::OnSessionClosed() {
+  // From the message queue: the connection is still telling its own sinks. Without the queue
+  // it is checked at once.
+  (void)Timer::CancelPostCall(PostTarget(), kSessionClosedCall);
+  if (!Timer::PostCall(PostTarget(), kSessionClosedCall)) CheckClosedSession();
+  return S_OK;
+}
+
+void CIMCenter::CheckClosedSession() {
+  // A keep-alive already on its way ends with the connection; else one is sent now, and the
+  // closed connection refuses it.
+  if (!m_keepAlive->IsKeepAliveRunning() || m_keepAlive->IsPending()) return;
+  SessionLog::Write(SessionLog::kNormal, u"CCCSNPLog", u"%s", u"会话连接已关闭，立马发心跳确认是否断线！");
+  (void)m_keepAlive->SendKeepAlive();
 }
 
 HRESULT CIMCenter::OnPush(DWORD subCommand, IBaseData*, IBuffer* body) {

@@ -78,9 +78,14 @@ void CCSKickOffPushCodec::DescribeReply(IBaseData*) {
 
 namespace LoginKeys {
 
+QByteArray KeyText() {
+  const QString configured = DOR::LoadStringW(QStringLiteral("LOGIN_KEY_TEXT"));
+  return configured.isEmpty() ? MiscUtil::DefaultKeyText() : configured.toUtf8();
+}
+
 DWORD DrawBodyKey(CBuffer& key) {
   std::array<BYTE, MiscUtil::kKeyTableSize> table{};
-  MiscUtil::InitKeyTable(table.data());
+  MiscUtil::InitKeyTable(table.data(), KeyText());
   std::array<BYTE, MiscUtil::kSessionKeySize> bytes{};
   const DWORD offsets = MiscUtil::PickSessionKey(table.data(), bytes.data());
   key.SetData(bytes.data(), DWORD(bytes.size()));

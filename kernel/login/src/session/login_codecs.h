@@ -43,6 +43,9 @@ class CCSKickOffPushCodec final : public CPacketFieldCoder {
 };
 
 namespace LoginKeys {
+// The key text the platform's servers hold: the setting "LOGIN_KEY_TEXT" of the "platform"
+// configuration, else the built-in text.
+QByteArray KeyText();
 // Fills `key` with a fresh 16-byte body key and returns the offsets word from which the
 // server rebuilds it with its copy of the key table; the word travels in the header's
 // target field, the key never does.

@@ -5,6 +5,7 @@
 #include "session/login_codecs.h"
 #include "session/net_detector.h"
 #include "session_fixture.h"
+#include "storage/config.h"
 #include "storage/file_view.h"
 #include "storage/info_storage.h"
 #include "storage/registry.h"
@@ -168,6 +169,50 @@ TEST_F(SessionTest, KeepAliveLossLogsOutAndKeepsWatchingTheNetwork) {
   EXPECT_EQ(events->restored, 1);
 }
 
+TEST_F(SessionTest, ClosedSessionConnectionIsALostNetworkAtOnce) {
+  auto events = NetEvents::create();
+  m_core->registerSink(uuidof<IIMNetEventSink>(), static_cast<IIMNetEventSink*>(events.get()));
+  ASSERT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
+  // The server goes: the loss is told long before the next keep-alive, a minute away.
+  m_service.server().dropConnections();
+  ASSERT_TRUE(testing_support::runUntil([&] { return events->lost == 1; }));
+  EXPECT_EQ(m_center->IsOffline(), S_FALSE);
+  EXPECT_TRUE(centre().KeepAlive().IsLost());
+}
+
+// No server anywhere: the failure is found while Login still runs, yet reaches the caller's
+// sink only after the call returned; nothing stays busy, so the next sign-in starts afresh.
+TEST_F(SessionTest, FailureFoundDuringTheCallArrivesAfterItAndTheNextSignInStarts) {
+  m_center.reset();
+  m_core.reset();
+  ComPtr<IBaseData> platform;
+  ASSERT_TRUE(BaseData::CreateData(platform.put()));
+  platform->SetStr(u"NET_LOGIN_IP_0", u"");
+  ASSERT_EQ(BaseConfig::SetConfigData(u"platform"_s, platform.get(), 0), S_OK);
+  CBalanceSvrIPMgr::Instance().ResetForTest();
+  m_core = std::make_unique<LoginCore>(std::initializer_list<WORD>{});
+  ASSERT_TRUE(m_core->ready());
+  m_center = m_core->service<IIMCenter>();
+  ASSERT_TRUE(m_center);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto sink = ResultSink::create();
+    BStr account(u"alice"_s);
+    ASSERT_EQ(m_center->Login(account.get(), reinterpret_cast<const BYTE*>(kDigest.constData()), 1, 0, FALSE, sink.get()),
+              S_OK);
+    EXPECT_TRUE(sink->codes.empty()) << attempt;
+    BOOL logining = 0;
+    (void)m_center->IsLogining(&logining);
+    EXPECT_TRUE(logining) << attempt;
+    ASSERT_TRUE(testing_support::runUntil([&] { return !sink->codes.empty(); })) << attempt;
+    EXPECT_EQ(sink->codes, std::vector<LONG>{CallbackResult::ServerError});
+    EXPECT_EQ(sink->failure, ImLoginFailure::kNoSessionServer);
+    EXPECT_EQ(sink->prompt, u"GetSessionSvrIP都失败了！"_s);
+    (void)m_center->IsLogining(&logining);
+    EXPECT_FALSE(logining);
+  }
+  EXPECT_EQ(m_service.count(1), 0);
+}
+
 TEST_F(SessionTest, LogoutTheUserChoseStopsTheNetworkWatch) {
   ASSERT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
   EXPECT_EQ(m_center->Logout(ImLogoutReason::kProgramQuit), S_OK);
@@ -301,6 +346,25 @@ TEST(LoginCodecs, BodyKeyIsRebuiltFromItsOffsets) {
   const DWORD offsets = LoginKeys::DrawBodyKey(key);
   EXPECT_EQ(key.ToByteArray(), FakeLoginService::BodyKey(offsets));
   for (int shift = 0; shift < 32; shift += 8) EXPECT_LT((offsets >> shift) & 0xFF, 255u);
+}
+
+TEST(LoginCodecs, BodyKeyFollowsTheConfiguredKeyText) {
+  QByteArray text;
+  for (int i = 0; i < 262; ++i) text.append(char('A' + i % 26));
+  const auto setKeyText = [](const QByteArray& value) {
+    ComPtr<IBaseData> platform;
+    ASSERT_TRUE(BaseData::CreateData(platform.put()));
+    platform->SetStr(u"LOGIN_KEY_TEXT", BaseData::Wide(QString::fromUtf8(value)));
+    ASSERT_EQ(BaseConfig::SetConfigData(u"platform"_s, platform.get(), 0), S_OK);
+  };
+  setKeyText(text);
+  CBuffer key;
+  DWORD offsets = LoginKeys::DrawBodyKey(key);
+  EXPECT_EQ(key.ToByteArray(), FakeLoginService::BodyKey(offsets, text));
+  // An empty setting is the built-in text.
+  setKeyText({});
+  offsets = LoginKeys::DrawBodyKey(key);
+  EXPECT_EQ(key.ToByteArray(), FakeLoginService::BodyKey(offsets));
 }
 
 struct OrderCase {

@@ -24,7 +24,10 @@ class PlatformDirectory final : public GroupDirectory {
   DWORD Prepare(DWORD group, IGroupRequestCallback* callback) override {
     DWORD state = 0;
     const ComPtr<IGroupMgrInternal> manager = GroupManager();
-    if (!manager || FAILED(manager->FetchGroupInfo(group, &state, callback))) return 0;
+    if (!manager) return 0;
+    // A group of the user's own list answers "in the list" with a failure: there is nothing
+    // to fetch, its messages go out at once.
+    if (FAILED(manager->FetchGroupInfo(group, &state, callback)) && state != GroupFetchStatus::kInList) return 0;
     return state;
   }
   bool InList(DWORD group) override {

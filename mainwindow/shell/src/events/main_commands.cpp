@@ -31,6 +31,7 @@ CMainCommands::CMainCommands(std::unique_ptr<EventCore> core, MainWindowOps& win
   m_markReadSink = CreateMemberSink<CRequestSink<CMainCommands>>(this);
   m_reloginSink->m_callback1 = &CMainCommands::OnReloginResult;
   m_kickOffSink->m_callback1 = &CMainCommands::OnKickedOff;
+  m_kickOffSink->m_callback2 = &CMainCommands::OnNetLost;
   m_statusSink->m_callback1 = &CMainCommands::OnOwnStatusEvent;
   m_questionSink->m_callback1 = &CMainCommands::OnQuestionCounts;
   m_markReadSink->m_callback1 = &CMainCommands::OnMarkReadResult;
@@ -164,6 +165,11 @@ LRESULT CMainCommands::OnAddToGroup(WPARAM wParam, LPARAM lParam) {
 
 HRESULT CMainCommands::OnKickedOff(BSTR) {
   showBox(u"您的帐号已经从别处登录！"_s);
+  return S_OK;
+}
+
+HRESULT CMainCommands::OnNetLost(LONG*) {
+  showBox(u"与服务器的连接已断开，您已离线。"_s);
   return S_OK;
 }
 

@@ -107,6 +107,9 @@ class CMainCommands {
 
   // Call-backs of the sinks.
   HRESULT OnKickedOff(BSTR prompt);
+  // The session ended without the user: the server or the network went. The user is told;
+  // signing in again is the user's (the status menu).
+  HRESULT OnNetLost(LONG* relogin);
   HRESULT OnOwnStatusEvent(LONG event, DWORD uin, IBaseData* record);
   HRESULT OnQuestionCounts(DWORD answers, IBaseArray* answerGroups, DWORD questions, IBaseArray* questionGroups);
   HRESULT OnReloginResult(LONG code, IBaseData* result);

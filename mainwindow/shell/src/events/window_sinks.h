@@ -8,7 +8,8 @@
 
 namespace homedeck::events {
 
-// Only the first operation (the account was signed in elsewhere) is handled.
+// The account was signed in elsewhere, and the session was lost; a restored network is not
+// handled.
 template <typename Owner>
 class CKickOffSink final
     : public CMemberSink<CKickOffSink<Owner>, IIMNetEventSink, Owner, MemberCall<Owner, BSTR>, MemberCall<Owner, LONG*>,

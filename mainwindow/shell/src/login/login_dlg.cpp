@@ -121,6 +121,8 @@ BOOL CLoginDlg::OnInitDialog() {
   setCheck(kIdAutoLogin, FALSE);
   m_hiddenButton.ShowWindow(SW_HIDE);
   SetWindowText(u"登录Tessan"_s);
+  // Enter presses the login button, never the dialog's OK (which would end the dialog).
+  SetDefID(kIdLoginButton);
 
   if (!startSignIn()) fillAccountBox();
 

@@ -242,12 +242,15 @@ HRESULT CLoginDlg::onServerRefusal(IBaseData* result) {
   DWORD serverCode = 0;
   const char16_t* key = nullptr;
   if (SUCCEEDED(result->GetDword(u"ServerRetCode", &serverCode))) key = serverCodeKey(serverCode);
+  // The server's own words stand in for a refusal without a text of ours.
+  QString serverText;
+  (void)BaseData::GetStr(result, u"@CallbackResult_strFailPrompt", serverText);
+  QString text = key ? m_services->text(QString::fromUtf16(key)) : QString();
+  if (text.isEmpty()) text = serverText.isEmpty() ? m_services->text(u"LoginFailed"_s) : serverText;
   if (!key) {
-    // A refusal without its own text is still shown as a failure.
-    showPrompt(m_services->text(u"LoginFailed"_s));
+    showPrompt(text);
     return E_FAIL;
   }
-  const QString text = m_services->text(QString::fromUtf16(key));
   if (serverCode == kServerPasswordExpired) {
     showPrompt(QString());
     m_services->notice(this, text);

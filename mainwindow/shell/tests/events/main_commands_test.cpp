@@ -63,27 +63,34 @@ TEST_F(MainCommandsTest, RegistersItsWindowSinksAndLateEventsAfterTeardownAnswer
   ComPtr<IStockQuestionEventSink> counts;
   ASSERT_EQ(state->registered[0].sink->QueryInterface(kick.put()), S_OK);
   ASSERT_EQ(state->registered[2].sink->QueryInterface(counts.put()), S_OK);
-  LONG relogin = 0;
-  EXPECT_EQ(kick->OnNetLost(&relogin), S_OK);  // not handled
-  EXPECT_TRUE(journal.empty());
-
   commands.reset();
   EXPECT_EQ(state->unregistered, order);
   EXPECT_EQ(kick->OnKicked(BStr(u"elsewhere").get()), S_OK);
+  LONG relogin = 0;
+  EXPECT_EQ(kick->OnNetLost(&relogin), S_OK);
   EXPECT_EQ(counts->OnQuestionCountChanged(3, nullptr, 4, nullptr), S_OK);
+  EXPECT_TRUE(manager->boxes.empty());
   EXPECT_TRUE(journal.empty());
   EXPECT_TRUE(window.questionBoxes.empty());
 }
 
-TEST_F(MainCommandsTest, SignedInElsewhereShowsTheNotice) {
+TEST_F(MainCommandsTest, SignedInElsewhereAndLostSessionsAreTold) {
   ComPtr<IIMNetEventSink> kick;
   ASSERT_EQ(state->registered[0].sink->QueryInterface(kick.put()), S_OK);
   EXPECT_EQ(kick->OnKicked(BStr(u"x").get()), S_OK);
-  ASSERT_EQ(manager->boxes.size(), 1u);
-  EXPECT_EQ(manager->boxes[0].caption, u"提示"_s);
+  LONG relogin = 0;
+  EXPECT_EQ(kick->OnNetLost(&relogin), S_OK);
+  EXPECT_EQ(relogin, 0);  // signing in again is the user's choice
+  LONG restored = 0;
+  EXPECT_EQ(kick->OnNetRestored(&restored), S_OK);
+  ASSERT_EQ(manager->boxes.size(), 2u);
   EXPECT_EQ(manager->boxes[0].text, u"您的帐号已经从别处登录！"_s);
-  EXPECT_EQ(manager->boxes[0].kind, homedeck::kBoxOk);
-  EXPECT_EQ(manager->boxes[0].parent, nullptr);
+  EXPECT_EQ(manager->boxes[1].text, u"与服务器的连接已断开，您已离线。"_s);
+  for (const auto& box : manager->boxes) {
+    EXPECT_EQ(box.caption, u"提示"_s);
+    EXPECT_EQ(box.kind, homedeck::kBoxOk);
+    EXPECT_EQ(box.parent, nullptr);
+  }
 }
 
 TEST_F(MainCommandsTest, StatusCommandsChangeTheOwnStatus) {

@@ -1,6 +1,7 @@
 // Signing in from the login dialog: input checks, the digest sent, the call's result,
 // Kernel's answers and server codes, the automatic and the command-line sign-in.
 #include "login_fixture.h"
+#include "login/server_refusal.h"
 
 namespace {
 
@@ -83,6 +84,29 @@ TEST_F(LoginDialogTest, SendsTheDigestOfTheTypedPasswordAndShowsItIsSigningIn) {
   EXPECT_TRUE(shown(kIdAccountBox));
   EXPECT_TRUE(shown(kIdRememberPassword));
   EXPECT_FALSE(shown(kIdAutoLogin));
+}
+
+TEST_F(LoginDialogTest, EnterSignsInAndKeepsTheDialog) {
+  open();
+  dialog().ShowWindow(SW_SHOW);
+  typeAccount(u"alice"_s);
+  typePassword(u"secret1"_s);
+  QTest::keyClick(passwordBox().lineEdit(), Qt::Key_Return);
+  ASSERT_EQ(centre().calls.size(), 1u);
+  EXPECT_EQ(centre().calls[0].digest, kAliceDigest);
+  EXPECT_TRUE(dialog().IsSigningIn());
+  EXPECT_TRUE(dialog().IsWindowVisible());
+  EXPECT_TRUE(m_services->quits.empty());
+  // While it signs in, Enter starts nothing more.
+  QTest::keyClick(passwordBox().lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(centre().calls.size(), 1u);
+  // Back at the input state, Enter in the account box signs in as well.
+  (void)centre().answerLast(CallbackResult::Cancelled, nullptr);
+  ASSERT_FALSE(dialog().IsSigningIn());
+  typePassword(u"secret1"_s);
+  QTest::keyClick(accountBox().comboBox()->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(centre().calls.size(), 2u);
+  EXPECT_TRUE(dialog().IsWindowVisible());
 }
 
 TEST_F(LoginDialogTest, RememberedPasswordSendsTheStoredDigestUntilAPasswordIsTyped) {
@@ -244,13 +268,17 @@ struct ServerCase {
   DWORD code;
   const char16_t* prompt;
   HRESULT result;
+  const char16_t* serverText = nullptr;  // the server's message
+  const char16_t* ownText = nullptr;     // the code's text as shipped, when set
 };
 
 class ServerCodeTest : public AnswerTest, public ::testing::WithParamInterface<ServerCase> {};
 
 TEST_P(ServerCodeTest, RefusalIsShownInThePromptLine) {
+  const ServerCase& c = GetParam();
+  if (c.ownText) m_services->texts[QString::fromUtf16(ServerRefusalKey(c.code))] = QString::fromUtf16(c.ownText);
   signIn();
-  const auto refusal = Refusal(7, GetParam().code);
+  const auto refusal = Refusal(7, c.code, c.serverText ? QString::fromUtf16(c.serverText) : QString());
   EXPECT_EQ(centre().answerLast(CallbackResult::ServerError, refusal.get()), GetParam().result);
   EXPECT_EQ(prompt(), QString::fromUtf16(GetParam().prompt));
   EXPECT_TRUE(shown(kIdPromptLine));
@@ -271,7 +299,13 @@ INSTANTIATE_TEST_SUITE_P(Codes, ServerCodeTest,
                                            ServerCase{0x80009, u"[Login_ProtocolError]", S_OK},
                                            ServerCase{0x8000A, u"[Login_TimeOut]", S_OK},
                                            ServerCase{0x8000B, u"[Login_DPError]", S_OK},
-                                           // Codes without their own text still show a failure.
+                                           // A code's own text comes before the server's message.
+                                           ServerCase{0x80005, u"[Login_PswError]", S_OK, u"密码错误"},
+                                           // Without a text of ours the server's message is shown.
+                                           ServerCase{0x80005, u"密码错误", S_OK, u"密码错误", u""},
+                                           ServerCase{0x8000C, u"没有权限", E_FAIL, u"没有权限"},
+                                           ServerCase{0x12345, u"帐号不存在", E_FAIL, u"帐号不存在"},
+                                           // Without either, the refusal still shows a failure.
                                            ServerCase{0x8000C, u"[LoginFailed]", E_FAIL},
                                            ServerCase{0x12345, u"[LoginFailed]", E_FAIL}));
 

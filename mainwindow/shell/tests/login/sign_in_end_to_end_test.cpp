@@ -111,8 +111,8 @@ TEST_F(EndToEndTest, RefusedThenSignedInKickedOffAndSignedInAgain) {
   ASSERT_TRUE(testing_support::runUntil([&] { return !dialog().IsSigningIn(); }));
   EXPECT_TRUE(accounts().stored.empty());
   EXPECT_TRUE(m_services->notices.empty());
-  // The service's refusal code has no text of its own.
-  EXPECT_EQ(prompt(), u"[LoginFailed]"_s);
+  // The service's refusal code has no text of its own: its message is shown.
+  EXPECT_EQ(prompt(), u"密码错误"_s);
   EXPECT_EQ(m_services->realCentre->IsOffline(), S_FALSE);
 
   signIn(u"secret1"_s, 0);

@@ -2,9 +2,10 @@
 // a modal loop until EndDialog and gives the focus back to the control that had it; Create
 // makes a modeless dialog. When OnInitDialog answers TRUE the first tab stop (WS_TABSTOP, in
 // creation order) gets the focus; Tab and Shift+Tab walk the tab stops. Enter presses the
-// focused push button, else the default button IDOK; Escape sends IDCANCEL (unless
-// PreTranslateMessage takes the key first). A disabled button is not pressed. When a dialog
-// first shows, its caption band is kept on the screen's available area.
+// focused push button, else the default button (IDOK unless SetDefID names another); Escape
+// sends IDCANCEL (unless PreTranslateMessage takes the key first). A hidden or disabled button
+// is not pressed. When a dialog first shows, its caption band is kept on the screen's
+// available area.
 #pragma once
 
 #include "port/ui/wnd.h"
@@ -23,6 +24,9 @@ class CDialog : public CWnd {
   void EndDialog(int result);
   BOOL IsModal() const { return m_modalLoop != nullptr; }
   UINT GetTemplateId() const { return m_templateId; }
+  // The control Enter presses. A default button that is hidden or disabled takes no Enter.
+  void SetDefID(UINT id) { m_defId = id; }
+  UINT GetDefID() const { return m_defId; }
 
   virtual BOOL OnInitDialog() { return TRUE; }
   virtual void OnOK() { EndDialog(IDOK); }
@@ -43,10 +47,11 @@ class CDialog : public CWnd {
 
  private:
   BOOL createWindow(DWORD extraStyle);
-  // Sends the button's BN_CLICKED, unless the button exists and is disabled.
+  // Sends the button's BN_CLICKED, unless the button exists and is hidden or disabled.
   void pressButton(int id);
   void focusFirstTabStop();
   UINT m_templateId = 0;
+  UINT m_defId = IDOK;
   class QEventLoop* m_modalLoop = nullptr;
   int m_result = 0;
   bool m_ended = false;

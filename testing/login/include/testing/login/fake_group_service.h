@@ -38,7 +38,8 @@ class FakeGroupService {
     DWORD flag = 0;
     DWORD room = 0;
   };
-  static QByteArray GroupInfoReply(DWORD group, const QString& name, DWORD seq, const std::vector<Member>& members);
+  static QByteArray GroupInfoReply(DWORD group, const QString& name, DWORD seq, const std::vector<Member>& members,
+                                   const QString& notice = {});
   static QByteArray GroupInfoSeqReply(DWORD code, DWORD seq);
   struct Room {
     DWORD id = 0;

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "shared/misc_util.h"
 #include "testing/net/fake_cs_server.h"
 
 namespace testing_login {
@@ -26,6 +27,24 @@ struct ListedServer {
   WORD port = 0;
   BYTE netType = 1;
 };
+
+// The bodies of the sign-in, as the login and service server codes them.
+// Command 1: the session servers to try.
+QByteArray SelectServerReply(DWORD code, const QString& message, BYTE upgradeFlag, const QString& upgradeUrl,
+                             const std::vector<ListedServer>& servers);
+// Command 2: the one-time code the ticket is made with.
+QByteArray PreLoginReply(DWORD code, BYTE upgradeFlag, const QString& upgradeUrl, const QString& dynamicCode);
+// Command 3, accepted: the session key and the client's address (first octet in the lowest
+// byte) as the server saw it.
+QByteArray LoginReply(DWORD uin, DWORD serverTime, const QByteArray& sessionKey, DWORD clientIp, WORD clientPort);
+// The ticket a client sends for an account with that password digest.
+QByteArray LoginTicket(const QByteArray& digest, const QString& dynamicCode);
+// The account and ticket of a command-3 request body; false when they cannot be read.
+bool ReadLoginRequest(const QByteArray& body, QString& account, QByteArray& ticket);
+// The account as the request carries it (code page 936).
+QString AccountText(const QByteArray& bytes);
+// The body of the kick-off push (0xFF03): the prompt, UTF-8, ended by a zero byte.
+QByteArray KickOffBody(const QString& prompt);
 
 class FakeLoginService {
  public:
@@ -56,8 +75,9 @@ class FakeLoginService {
   void pushKickOff(const QString& prompt, WORD seq);
   void push(WORD subCommand, WORD seq, const QByteArray& body);
 
-  // The body key a client drew, rebuilt from the offsets word of the header.
-  static QByteArray BodyKey(DWORD offsets);
+  // The body key a client drew, rebuilt from the offsets word of the header and the key
+  // text both ends hold.
+  static QByteArray BodyKey(DWORD offsets, const QByteArray& keyText = MiscUtil::DefaultKeyText());
 
  private:
   void handle(const testing_net::CsRequest& request);

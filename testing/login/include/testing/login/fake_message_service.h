@@ -43,6 +43,11 @@ class FakeMessageService {
   // A push with that code whose header names `from` as its sender.
   void pushFrom(WORD pushCode, DWORD from, DWORD seq, const QByteArray& body) { sendPush(pushCode, from, seq, body); }
 
+  // The body of a one-to-one message push.
+  static QByteArray BuddyMessagePush(const QByteArray& message);
+  // A message as a client codes it: one text element in the font "宋体"; `time` and `random`
+  // tell it from other messages.
+  static QByteArray TextMessage(const QString& text, DWORD time, DWORD random);
   // The request bodies as the server reads them.
   static QByteArray BuddyMessageOf(const QByteArray& requestBody);
   static QByteArray TempMessageOf(const QByteArray& requestBody);

@@ -72,6 +72,11 @@ class FakePresenceService {
   // The requests of (command, sub-command) seen so far, bodies deciphered.
   std::vector<testing_net::CsRequest> requests(WORD command, WORD subCommand) const;
 
+  // Page bodies: the folder list (14/4) and the black list (17/14); an empty cookie ends
+  // the download.
+  static QByteArray FolderPageReply(DWORD timeStamp, const QByteArray& cookie, const std::vector<Folder>& folders);
+  static QByteArray BlackListPageReply(DWORD timeStamp, const QByteArray& cookie, const std::vector<DWORD>& uins);
+
   // Push bodies.
   static QByteArray StatusPush(const Status& status);
   static QByteArray RichStatusPush(DWORD uin, BYTE op, BYTE type, const QString& info);

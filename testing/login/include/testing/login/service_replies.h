@@ -19,6 +19,7 @@ struct BuddyRecord {
 struct ChannelRecord {
   DWORD channel = 0;
   QString name;
+  BYTE type = 1;  // 1: the groups the user created, 2: those the user joined
 };
 struct GroupRecord {
   DWORD channel = 0;
@@ -27,6 +28,7 @@ struct GroupRecord {
   DWORD owner = 0;
   DWORD head = 0;
   DWORD priority = 0;
+  BYTE member = 0;  // 1: the user is a member
 };
 struct DiscussRecord {
   DWORD id = 0;

@@ -29,8 +29,8 @@ class FakeCsServer {
   FakeCsServer(const FakeCsServer&) = delete;
   FakeCsServer& operator=(const FakeCsServer&) = delete;
 
-  // Binds to 127.0.0.1 on a port the system chooses.
-  [[nodiscard]] bool listen();
+  // Binds to 127.0.0.1 on `port`, or on a port the system chooses (0).
+  [[nodiscard]] bool listen(WORD port = 0);
   WORD port() const;
   Transport transport() const;
 
@@ -38,6 +38,10 @@ class FakeCsServer {
   void setKey(const QByteArray& key);
   // Called for every well-formed packet after it was recorded.
   void setHandler(std::function<void(const CsRequest&)> handler);
+  // TCP: called when a client's connection ends (closed by either side).
+  void setCloseHandler(std::function<void(int client)> handler);
+  // Keeps no record of the packets (a long-running server).
+  void setRecording(bool on);
   const std::vector<CsRequest>& requests() const;
   // Packets refused for a broken frame or marker.
   int badPackets() const;

@@ -1,0 +1,24 @@
+// What the probe answers: queries read the windows as the user sees them; input requests
+// leave the input to deliver in `input` (sent afterwards from the event loop).
+#pragma once
+
+#include <functional>
+
+#include <QJsonObject>
+
+namespace zv_probe {
+
+// Requests, by "op":
+//   windows                      the top-level windows: title, visible, geometry
+//   controls  window             the window's controls: id, text, edit text, visible, checked
+//   lists                        the contact lists of the visible windows: folders and items
+//   menus                        the shown pop-up menus: item ids and texts
+//   type      window id text     types the text into the control (its old text selected first)
+//   key       window id key      presses a key (Return, Escape, Tab) in the control
+//   click     window id          clicks the middle of the control
+//   choose    id                 clicks the item of a shown pop-up menu
+//   service   call               calls the main-window manager: "LogoutToLogin"
+// A window is named by its title; a visible one is taken before a hidden one.
+QJsonObject Answer(const QJsonObject& request, std::function<void()>& input);
+
+}  // namespace zv_probe

@@ -1,0 +1,133 @@
+#include "client_process.h"
+
+#include <QJsonDocument>
+
+#include "testing/event_loop.h"
+
+namespace e2e {
+
+namespace {
+
+constexpr int kAnswerMs = 30000;
+
+}  // namespace
+
+ClientProcess::~ClientProcess() { stop(); }
+
+bool ClientProcess::start(const TestHome& home) {
+  stop();  // a client that ended by itself leaves its socket behind
+  const QString socket = home.path(QStringLiteral("runtime/probe"));
+  QLocalServer::removeServer(socket);
+  if (!m_server.listen(socket)) return false;
+  QProcessEnvironment env = home.environment();
+  env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(ZV_BIN_DIR "/probe"));
+  env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("zvprobe"));
+  env.insert(QStringLiteral("ZV_PROBE_SOCKET"), socket);
+  m_process.setProcessEnvironment(env);
+  m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+  m_process.setStandardInputFile(QProcess::nullDevice());
+  // Unbuffered log: the test reads it while the client runs, and after killing it.
+  m_process.start(QStringLiteral(ZV_BIN_DIR "/zv"), {QStringLiteral("/logbuf:1")});
+  if (!m_process.waitForStarted()) return false;
+  if (!testing_support::runUntil([&] { return m_server.hasPendingConnections() || !running(); }, 60000) ||
+      !m_server.hasPendingConnections())
+    return false;
+  m_probe = m_server.nextPendingConnection();
+  return true;
+}
+
+void ClientProcess::stop() {
+  if (m_probe) m_probe->abort();
+  m_probe = nullptr;
+  m_pending.clear();
+  m_server.close();
+  if (m_process.state() == QProcess::NotRunning) return;
+  m_process.terminate();
+  if (!m_process.waitForFinished(10000)) {
+    m_process.kill();
+    m_process.waitForFinished();
+  }
+}
+
+bool ClientProcess::waitForExit(int timeoutMs) {
+  return testing_support::runUntil([&] { return !running(); }, timeoutMs);
+}
+
+QJsonObject ClientProcess::ask(const QJsonObject& request) {
+  if (!m_probe || m_probe->state() != QLocalSocket::ConnectedState) return {};
+  m_probe->write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+  m_probe->flush();
+  QJsonObject answer;
+  (void)testing_support::runUntil(
+      [&] {
+        (void)m_probe->waitForReadyRead(0);
+        m_pending += m_probe->readAll();
+        const qsizetype end = m_pending.indexOf('\n');
+        if (end < 0) return !running();
+        answer = QJsonDocument::fromJson(m_pending.left(end)).object();
+        m_pending.remove(0, end + 1);
+        return true;
+      },
+      kAnswerMs);
+  return answer;
+}
+
+bool ClientProcess::waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+  return testing_support::runUntil([&] { return condition() || !running(); }, timeoutMs) && condition();
+}
+
+bool ClientProcess::isShown(const QString& window) {
+  for (const QJsonValue& w : ask({{QStringLiteral("op"), QStringLiteral("windows")}}).value(QStringLiteral("windows")).toArray())
+    if (w[QStringLiteral("title")].toString() == window && w[QStringLiteral("visible")].toBool()) return true;
+  return false;
+}
+
+std::optional<QString> ClientProcess::shownWindowWithText(const QString& text) {
+  for (const QJsonValue& w : ask({{QStringLiteral("op"), QStringLiteral("windows")}}).value(QStringLiteral("windows")).toArray()) {
+    if (!w[QStringLiteral("visible")].toBool()) continue;
+    const QString title = w[QStringLiteral("title")].toString();
+    const QJsonObject found = ask({{QStringLiteral("op"), QStringLiteral("controls")}, {QStringLiteral("window"), title}});
+    for (const QJsonValue& c : found.value(QStringLiteral("controls")).toArray())
+      if (c[QStringLiteral("visible")].toBool() && c[QStringLiteral("text")].toString().contains(text)) return title;
+  }
+  return std::nullopt;
+}
+
+QJsonObject ClientProcess::control(const QString& window, int id) {
+  const QJsonObject found = ask({{QStringLiteral("op"), QStringLiteral("controls")}, {QStringLiteral("window"), window}});
+  for (const QJsonValue& c : found.value(QStringLiteral("controls")).toArray())
+    if (c[QStringLiteral("id")].toInt() == id) return c.toObject();
+  return {};
+}
+
+QJsonArray ClientProcess::listItems() {
+  QJsonArray items;
+  for (const QJsonValue& list : ask({{QStringLiteral("op"), QStringLiteral("lists")}}).value(QStringLiteral("lists")).toArray())
+    for (const QJsonValue& folder : list[QStringLiteral("folders")].toArray())
+      for (const QJsonValue& item : folder[QStringLiteral("items")].toArray()) items.append(item);
+  return items;
+}
+
+void ClientProcess::type(const QString& window, int id, const QString& text) {
+  (void)ask({{QStringLiteral("op"), QStringLiteral("type")}, {QStringLiteral("window"), window},
+             {QStringLiteral("id"), id}, {QStringLiteral("text"), text}});
+}
+
+void ClientProcess::press(const QString& window, int id, const QString& key) {
+  (void)ask({{QStringLiteral("op"), QStringLiteral("key")}, {QStringLiteral("window"), window},
+             {QStringLiteral("id"), id}, {QStringLiteral("key"), key}});
+}
+
+void ClientProcess::click(const QString& window, int id) {
+  (void)ask({{QStringLiteral("op"), QStringLiteral("click")}, {QStringLiteral("window"), window}, {QStringLiteral("id"), id}});
+}
+
+void ClientProcess::choose(int menuItem) {
+  (void)ask({{QStringLiteral("op"), QStringLiteral("choose")}, {QStringLiteral("id"), menuItem}});
+}
+
+void ClientProcess::callManager(const QString& call) {
+  (void)ask({{QStringLiteral("op"), QStringLiteral("service")}, {QStringLiteral("call"), call}});
+}
+
+}  // namespace e2e

@@ -1,0 +1,58 @@
+// The real client zv as a separate process, in a test's home, with the probe loaded: what
+// its windows show is read, and keyboard and mouse input is sent to them, through the
+// probe's socket. Waits are on what the windows show, with generous limits.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+
+#include "test_home.h"
+
+namespace e2e {
+
+// Titles of the windows the tests drive.
+inline constexpr char16_t kLoginWindow[] = u"登录Tessan";
+
+class ClientProcess {
+ public:
+  ~ClientProcess();
+  [[nodiscard]] bool start(const TestHome& home);
+  // Ends the process (killed when it does not end by itself in time).
+  void stop();
+  bool running() const { return m_process.state() == QProcess::Running; }
+  // Waits until the process ended by itself.
+  [[nodiscard]] bool waitForExit(int timeoutMs = 60000);
+
+  QJsonObject ask(const QJsonObject& request);
+  // Waits until `condition` holds; the limit only guards against a hang.
+  [[nodiscard]] bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60000);
+
+  // What the windows show.
+  bool isShown(const QString& window);
+  // The shown window whose controls include `id` with `text` (a box: its title).
+  std::optional<QString> shownWindowWithText(const QString& text);
+  QJsonObject control(const QString& window, int id);
+  // The items of the visible contact lists, all folders together.
+  QJsonArray listItems();
+
+  // Input, as the user gives it.
+  void type(const QString& window, int id, const QString& text);
+  void press(const QString& window, int id, const QString& key);
+  void click(const QString& window, int id);
+  void choose(int menuItem);
+  void callManager(const QString& call);
+
+ private:
+  QProcess m_process;
+  QLocalServer m_server;
+  QLocalSocket* m_probe = nullptr;
+  QByteArray m_pending;
+};
+
+}  // namespace e2e

@@ -1,0 +1,29 @@
+#include "test_home.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace e2e {
+
+TestHome::TestHome() {
+  for (const char* folder : {"config", "data", "cache", "runtime", "Documents"})
+    QDir(m_root.path()).mkpath(QString::fromLatin1(folder));
+  QFile::setPermissions(path(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QProcessEnvironment TestHome::environment() const {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HOME"), m_root.path());
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+  env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+  env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  return env;
+}
+
+QString TestHome::historyFile(unsigned uin) const {
+  return path(QStringLiteral("Documents/My ZV Files/Profile/%1/history.db").arg(uin));
+}
+
+}  // namespace e2e

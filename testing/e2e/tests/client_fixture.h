@@ -1,0 +1,72 @@
+// The fixture of the end-to-end tests: the real client zv, with the shipped configuration
+// and modules, in a home of its own, against the local platform service across the socket,
+// driven through its windows. Every test fails when a module looked up a service, object or
+// extension that the shipped configuration does not declare.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "support/client_process.h"
+#include "support/platform_process.h"
+#include "support/test_home.h"
+
+namespace e2e {
+
+// Control ids of the windows the tests drive.
+inline constexpr int kAccountBox = 6001;
+inline constexpr int kPasswordBox = 4658;
+inline constexpr int kLoginButton = 6004;
+inline constexpr int kPromptLine = 6279;
+inline constexpr int kRememberPassword = 6007;
+inline constexpr int kAutoLogin = 6008;
+inline constexpr int kSigningInAnimation = 7310;
+inline constexpr int kBoxText = 6093;
+inline constexpr int kBoxOk = 1;
+inline constexpr int kMainMenuButton = 6073;
+inline constexpr int kMainMenuExit = 151;
+inline constexpr char16_t kMainWindow[] = u"Zorvik2012";
+inline constexpr char16_t kBoxTitle[] = u"提示";
+
+// The demo platform's users.
+struct DemoUser {
+  const char16_t* account;
+  const char16_t* password;
+  unsigned uin;
+  const char16_t* name;
+};
+inline constexpr DemoUser kAlice{u"alice", u"alice123", 10001, u"Alice Wang"};
+inline constexpr DemoUser kBob{u"bob", u"bob123", 10002, u"Bob Li"};
+inline constexpr DemoUser kCarol{u"carol", u"carol123", 10003, u"Carol Zhang"};
+inline constexpr unsigned kDemoGroup = 50001;
+inline constexpr unsigned kDemoDiscussion = 70001;
+
+class ClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  QString loginWindow() const { return QString::fromUtf16(kLoginWindow); }
+  QString mainWindow() const { return QString::fromUtf16(kMainWindow); }
+
+  // Starts the client and waits for its sign-in dialog.
+  void startClient();
+  // Types the account and password and presses Enter in the password box.
+  void signIn(const QString& account, const QString& password);
+  void signIn(const DemoUser& user) { signIn(QString::fromUtf16(user.account), QString::fromUtf16(user.password)); }
+  // Waits until the main window lists these users and groups.
+  ::testing::AssertionResult mainWindowLists(const std::vector<unsigned>& ids);
+  // The sign-in dialog shows its input controls (not the signing-in animation).
+  ::testing::AssertionResult dialogReadyForInput();
+  // Waits for a box saying `text`, then closes it with OK.
+  ::testing::AssertionResult boxSays(const QString& text);
+  // The sign-in requests (command 1, the first) the service received so far.
+  int signInRequests();
+  // Quits the client through its main menu and waits until it has ended.
+  ::testing::AssertionResult quitFromMainMenu();
+
+  TestHome m_home;
+  PlatformProcess m_platform;
+  ClientProcess m_client;
+};
+
+}  // namespace e2e

@@ -1,0 +1,139 @@
+// Signing in through the sign-in dialog of the real client: Enter signs in and the main
+// window lists what the server gave; refusals, input checks and a missing or unreachable
+// server come back to the dialog with a message; remembered accounts sign in by themselves;
+// signing out leads back to the dialog.
+#include <QFile>
+
+#include "client_fixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace e2e {
+namespace {
+
+TEST_F(ClientTest, EnterSignsInAndTheMainWindowListsBuddiesAndGroups) {
+  startClient();
+  signIn(kAlice);
+  EXPECT_TRUE(mainWindowLists({kBob.uin, kCarol.uin, kDemoGroup}));
+  EXPECT_FALSE(m_client.isShown(loginWindow()));
+  const QJsonArray items = m_client.listItems();
+  const auto bob = std::find_if(items.begin(), items.end(), [](const QJsonValue& i) { return i[u"id"_s].toInteger() == kBob.uin; });
+  ASSERT_NE(bob, items.end());
+  EXPECT_TRUE(QJsonValue(*bob)[u"text"_s].toString().contains(QString::fromUtf16(kBob.name)));
+}
+
+TEST_F(ClientTest, RefusalsAreShownAndTheDialogTakesInputAgain) {
+  startClient();
+  struct Case {
+    const char16_t* account;
+    const char16_t* password;
+    const char16_t* refusal;  // what the server answered
+  } cases[] = {{u"alice", u"wrong-password", u"refused alice password"},
+               {u"nobody", u"whatever1", u"refused nobody unknown"}};
+  for (const Case& c : cases) {
+    const QString prompt = m_client.control(loginWindow(), kPromptLine)[u"text"_s].toString();
+    signIn(QString::fromUtf16(c.account), QString::fromUtf16(c.password));
+    ASSERT_TRUE(m_platform.waitForLine(QString::fromUtf16(c.refusal))) << QString::fromUtf16(c.account).toStdString();
+    EXPECT_TRUE(dialogReadyForInput());
+    EXPECT_TRUE(m_client.waitUntil([&] {
+      const QJsonObject line = m_client.control(loginWindow(), kPromptLine);
+      return line[u"visible"_s].toBool() && !line[u"text"_s].toString().isEmpty() && line[u"text"_s].toString() != prompt;
+    })) << QString::fromUtf16(c.account).toStdString();
+  }
+  // The dialog still signs in.
+  signIn(kAlice);
+  EXPECT_TRUE(mainWindowLists({kBob.uin}));
+}
+
+TEST_F(ClientTest, InputChecksPromptAndSendNothing) {
+  startClient();
+  struct Case {
+    const char16_t* account;
+    const char16_t* password;
+  } cases[] = {{u"", u"alice123"}, {u"alice", u""}, {u"alice", u"12345"}};
+  QStringList prompts;
+  for (const Case& c : cases) {
+    m_client.type(loginWindow(), kAccountBox, QString::fromUtf16(c.account));
+    m_client.type(loginWindow(), kPasswordBox, QString::fromUtf16(c.password));
+    m_client.click(loginWindow(), kLoginButton);
+    ASSERT_TRUE(m_client.waitUntil([&] {
+      const QJsonObject line = m_client.control(loginWindow(), kPromptLine);
+      return line[u"visible"_s].toBool() && !line[u"text"_s].toString().isEmpty() &&
+             (prompts.isEmpty() || line[u"text"_s].toString() != prompts.back());
+    })) << QString::fromUtf16(c.account).toStdString() << "/" << QString::fromUtf16(c.password).toStdString();
+    prompts.append(m_client.control(loginWindow(), kPromptLine)[u"text"_s].toString());
+    EXPECT_TRUE(dialogReadyForInput());
+  }
+  // A correct sign-in afterwards is the first request the server sees.
+  signIn(kAlice);
+  EXPECT_TRUE(mainWindowLists({kBob.uin}));
+  EXPECT_EQ(signInRequests(), 1);
+}
+
+TEST_F(ClientTest, MissingAndUnreachableServersAreToldThenTheServerReturns) {
+  // The service's own settings file says where it will serve; it is not started yet.
+  const QString serviceSettings = m_home.path(u"service.tdc"_s);
+  ASSERT_TRUE(QFile::copy(m_home.settingsFile(), serviceSettings));
+  m_platform.stop();
+  {
+    // No server at all: every balance server blanked (the shipped files name no session
+    // server).
+    QFile settings(m_home.settingsFile());
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QByteArray text = "{";
+    for (int i = 0; i < 10; ++i) text += QByteArray("\"NET_LOGIN_IP_") + QByteArray::number(i) + "\"=str:\"\",";
+    text.chop(1);
+    settings.write(text + "}");
+  }
+  startClient();
+  signIn(kAlice);
+  EXPECT_TRUE(boxSays(u"GetSessionSvrIP"_s));
+  EXPECT_TRUE(dialogReadyForInput());
+  m_client.stop();
+
+  // The servers configured, nobody listening there.
+  ASSERT_TRUE(QFile::remove(m_home.settingsFile()));
+  ASSERT_TRUE(QFile::copy(serviceSettings, m_home.settingsFile()));
+  startClient();
+  signIn(kAlice);
+  EXPECT_TRUE(boxSays(u"无法登录"_s));
+  EXPECT_TRUE(dialogReadyForInput());
+
+  // The server comes back: the same client signs in.
+  ASSERT_TRUE(m_platform.start(m_home, serviceSettings));
+  signIn(kAlice);
+  EXPECT_TRUE(mainWindowLists({kBob.uin}));
+}
+
+TEST_F(ClientTest, RememberedAccountSignsInByItselfOnTheNextStart) {
+  startClient();
+  m_client.type(loginWindow(), kAccountBox, u"alice"_s);
+  m_client.type(loginWindow(), kPasswordBox, u"alice123"_s);
+  for (int box : {kRememberPassword, kAutoLogin}) {
+    m_client.click(loginWindow(), box);
+    ASSERT_TRUE(m_client.waitUntil([&] { return m_client.control(loginWindow(), box)[u"checked"_s].toBool(); }));
+  }
+  m_client.press(loginWindow(), kPasswordBox, u"Return"_s);
+  ASSERT_TRUE(mainWindowLists({kBob.uin}));
+  ASSERT_TRUE(quitFromMainMenu());
+
+  // The next start signs in without the dialog showing; the dialog lists the account.
+  ASSERT_TRUE(m_client.start(m_home));
+  EXPECT_TRUE(mainWindowLists({kBob.uin}));
+  EXPECT_EQ(signInRequests(), 2);
+  EXPECT_EQ(m_client.control(loginWindow(), kAccountBox)[u"edit"_s].toString(), u"alice"_s);
+}
+
+TEST_F(ClientTest, SigningOutLeadsBackToTheDialogAndAnotherAccountSignsIn) {
+  startClient();
+  signIn(kAlice);
+  ASSERT_TRUE(mainWindowLists({kBob.uin, kCarol.uin}));
+  m_client.callManager(u"LogoutToLogin"_s);
+  ASSERT_TRUE(dialogReadyForInput());
+  signIn(kBob);
+  EXPECT_TRUE(m_platform.waitForLine(u"signed-in 10002"_s));
+  EXPECT_TRUE(mainWindowLists({kAlice.uin, kCarol.uin}));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,22 @@
+// Contacts and presence: the buddy list (command 11) in the default folder (14), the
+// buddies' and members' names (17), no black list, remarks, profile fields or long
+// nicknames (16), the statuses (6), and a user's own status and its push (0xFF01) to the
+// buddies who are signed in.
+#pragma once
+
+#include "platform_server.h"
+
+namespace platform_service {
+
+class ContactsArea final : public Area {
+ public:
+  bool handle(PlatformServer& server, Session& session, const Request& request) override;
+  void signedIn(PlatformServer& server, Session& session) override;
+  void signedOut(PlatformServer& server, Session& session) override;
+
+ private:
+  // Tells every signed-in user who lists `session`'s user as a buddy its status.
+  void announceStatus(PlatformServer& server, const Session& session);
+};
+
+}  // namespace platform_service

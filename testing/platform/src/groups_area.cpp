@@ -1,0 +1,102 @@
+#include "groups_area.h"
+
+#include <QDateTime>
+
+#include "testing/login/fake_group_service.h"
+#include "testing/login/reply_writer.h"
+#include "testing/login/service_replies.h"
+
+namespace platform_service {
+
+namespace {
+
+constexpr WORD kGroupCommand = 18;
+constexpr WORD kGroupInfoSub = 8;
+constexpr WORD kGroupInfoSeqSub = 11;
+constexpr WORD kGroupListInfoSub = 17;
+constexpr WORD kChannelListSub = 30;
+constexpr WORD kGroupListSub = 31;
+constexpr WORD kRoomListSub = 33;
+constexpr WORD kEnterRoomSub = 34;
+constexpr WORD kLastLoginTimeCommand = 0x306;
+constexpr DWORD kInfoSeq = 1;
+constexpr DWORD kOwnerFlag = 1;
+constexpr BYTE kMemberFlag = 1;
+
+using testing_login::FakeGroupService;
+
+QByteArray groupInfo(const Group& group) {
+  std::vector<FakeGroupService::Member> members;
+  for (DWORD uin : group.members) members.push_back({uin, uin == group.owner ? kOwnerFlag : 0, 0});
+  return FakeGroupService::GroupInfoReply(group.id, group.name, kInfoSeq, members, group.notice);
+}
+
+QByteArray groupSummaries(const PlatformData& data, const std::vector<DWORD>& ids) {
+  QByteArray out = FakeGroupService::Result(0);
+  std::vector<const Group*> groups;
+  for (DWORD id : ids)
+    if (const Group* g = data.group(id)) groups.push_back(g);
+  testing_login::PutWord(out, WORD(groups.size()));
+  for (const Group* g : groups) {
+    testing_login::PutDword(out, g->id);
+    testing_login::PutText(out, g->name);
+    testing_login::PutDword(out, 0);  // face
+    testing_login::PutDword(out, 0);  // own face
+    testing_login::PutWord(out, WORD(g->members.size()));
+    testing_login::PutDword(out, 0);  // class
+    testing_login::PutDword(out, 0);  // creation time
+    testing_login::PutText(out, {});  // introduction
+    testing_login::PutDword(out, 0);  // option
+    testing_login::PutDword(out, g->owner);
+    testing_login::PutDword(out, 0);  // flag
+  }
+  return out;
+}
+
+}  // namespace
+
+bool GroupsArea::handle(PlatformServer& server, Session& session, const Request& request) {
+  const PlatformData& data = server.data();
+  const WORD sub = request.header.subCmd;
+  QByteArray reply;
+  if (request.header.cmd == kLastLoginTimeCommand) {
+    reply = FakeGroupService::Result(0);
+    const std::vector<DWORD> uins = BodyReader(request.body).numbers();
+    testing_login::PutWord(reply, WORD(uins.size()));
+    for (DWORD uin : uins) {
+      testing_login::PutDword(reply, uin);
+      testing_login::PutDword(reply, DWORD(QDateTime::currentSecsSinceEpoch()));
+    }
+  } else if (request.header.cmd != kGroupCommand) {
+    return false;
+  } else if (sub == kChannelListSub) {
+    std::vector<testing_login::ChannelRecord> channels;
+    for (const Channel& c : data.channels) channels.push_back({c.id, c.name, c.type});
+    reply = testing_login::ChannelListReply({}, channels);
+  } else if (sub == kGroupListSub) {
+    std::vector<testing_login::GroupRecord> groups;
+    for (const Group* g : data.groupsOf(session.uin))
+      groups.push_back({data.channelOf(*g, session.uin), g->id, g->name, g->owner, 0, 0, kMemberFlag});
+    reply = testing_login::GroupListReply(groups);
+  } else if (sub == kGroupInfoSub) {
+    const Group* group = data.group(request.header.toUin);
+    reply = group ? groupInfo(*group) : FakeGroupService::Result(1, QStringLiteral("no such group"));
+  } else if (sub == kGroupInfoSeqSub) {
+    reply = FakeGroupService::GroupInfoSeqReply(0, kInfoSeq);
+  } else if (sub == kGroupListInfoSub) {
+    reply = groupSummaries(data, BodyReader(request.body).numbers());
+  } else if (sub == kEnterRoomSub) {
+    reply = FakeGroupService::Result(0);
+  } else if (sub == kRoomListSub) {
+    std::vector<FakeGroupService::Room> rooms;
+    if (const Group* group = data.group(request.header.toUin))
+      for (const Room& r : group->rooms) rooms.push_back({r.id, r.name, 0});
+    reply = FakeGroupService::RoomListReply(rooms);
+  } else {
+    return false;
+  }
+  server.reply(session, request, reply);
+  return true;
+}
+
+}  // namespace platform_service

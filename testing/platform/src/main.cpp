@@ -1,0 +1,131 @@
+// zv_platform: the local platform service for tests and for trying the client. Serves the
+// demo platform of a data file on 127.0.0.1 and prints where:
+//
+//   zv_platform --data FILE [--settings FILE] [--write-settings FILE]
+//
+// --settings reads the servers (and the key text) from a client settings file;
+// --write-settings writes one for the client. Prints "balance 127.0.0.1:<port>" and
+// "session 127.0.0.1:<port>", then "ready", then a line per event (request, sign-in,
+// refusal, message). Reads commands from standard input: "drop" closes every connection,
+// "message <from> <to> <text>", "group <from> <group> <text>" and "discussion <from>
+// <discussion> <text>" send a text message as user <from> would, "quit" ends the service.
+#include <cstdio>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QSocketNotifier>
+
+#include <unistd.h>
+
+#include "contacts_area.h"
+#include "discussions_area.h"
+#include "groups_area.h"
+#include "login_area.h"
+#include "messages_area.h"
+#include "platform_server.h"
+#include "service_settings.h"
+#include "shared/misc_util.h"
+#include "testing/login/fake_message_service.h"
+
+using namespace Qt::StringLiterals;
+using namespace platform_service;
+
+namespace {
+
+void say(const QString& line) {
+  std::fputs((line + u'\n').toUtf8().constData(), stdout);
+  std::fflush(stdout);
+}
+
+int fail(const QString& reason) {
+  std::fputs((u"zv_platform: "_s + reason + u'\n').toUtf8().constData(), stderr);
+  return 1;
+}
+
+// The commands on standard input, one a line; `pending` keeps a line not yet ended.
+void readCommands(PlatformServer& server, MessagesArea& messages, QSocketNotifier& notifier, QByteArray& pending) {
+  char buffer[512];
+  const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+  if (got <= 0) {
+    notifier.setEnabled(false);  // no more commands; the service runs on
+    return;
+  }
+  pending.append(buffer, got);
+  for (qsizetype end; (end = pending.indexOf('\n')) >= 0;) {
+    const QByteArray command = pending.left(end).trimmed();
+    pending.remove(0, end + 1);
+    if (command == "drop") {
+      server.dropConnections();
+    } else if (command == "quit") {
+      QCoreApplication::quit();
+    } else {
+      // <kind> <from> <to> <text>
+      const QList<QByteArray> words = command.split(' ');
+      if (words.size() < 4) continue;
+      const QString text = QString::fromUtf8(command.mid(words[0].size() + words[1].size() + words[2].size() + 3));
+      const DWORD random = QRandomGenerator::global()->generate();
+      const QByteArray message =
+          testing_login::FakeMessageService::TextMessage(text, DWORD(QDateTime::currentSecsSinceEpoch()), random);
+      const DWORD from = words[1].toUInt();
+      const DWORD to = words[2].toUInt();
+      if (words[0] == "message")
+        messages.deliver(server, from, to, message);
+      else if (words[0] == "group" || words[0] == "discussion")
+        messages.deliverToMembers(
+            server, words[0] == "group" ? MessagesArea::Conversation::Group : MessagesArea::Conversation::Discussion, to,
+            from, MessagesArea::SinglePiece(message, WORD(random)));
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCommandLineParser parser;
+  parser.setApplicationDescription(u"Serves a demo platform on 127.0.0.1 for the client."_s);
+  parser.addHelpOption();
+  const QCommandLineOption data(u"data"_s, u"The demo platform's data file."_s, u"file"_s);
+  const QCommandLineOption settings(u"settings"_s, u"Serve where this client settings file says."_s, u"file"_s);
+  const QCommandLineOption write(u"write-settings"_s, u"Write a client settings file for the service."_s, u"file"_s);
+  parser.addOptions({data, settings, write});
+  parser.process(app);
+  if (!parser.isSet(data)) return fail(u"--data is needed"_s);
+
+  QString error;
+  std::optional<PlatformData> platform = LoadPlatformData(parser.value(data), &error);
+  if (!platform) return fail(error);
+  ServiceSettings where;
+  if (parser.isSet(settings)) {
+    const std::optional<ServiceSettings> read = ReadServiceSettings(parser.value(settings), &error);
+    if (!read) return fail(error);
+    where = *read;
+  }
+
+  PlatformServer server(std::move(*platform), where.keyText.isEmpty() ? MiscUtil::DefaultKeyText() : where.keyText);
+  server.addArea(std::make_unique<LoginArea>());
+  server.addArea(std::make_unique<ContactsArea>());
+  auto messages = std::make_unique<MessagesArea>();
+  MessagesArea& messagesArea = *messages;
+  server.addArea(std::move(messages));
+  server.addArea(std::make_unique<GroupsArea>());
+  server.addArea(std::make_unique<DiscussionsArea>());
+  server.setReporter(say);
+  if (!server.listen(where.balancePort, where.sessionPort))
+    return fail(u"cannot listen on 127.0.0.1 (ports %1, %2)"_s.arg(where.balancePort).arg(where.sessionPort));
+  where.balancePort = server.balancePort();
+  where.sessionPort = server.sessionPort();
+  if (parser.isSet(write) && !WriteClientSettings(parser.value(write), where))
+    return fail(u"cannot write %1"_s.arg(parser.value(write)));
+
+  say(u"balance 127.0.0.1:%1"_s.arg(where.balancePort));
+  say(u"session 127.0.0.1:%1"_s.arg(where.sessionPort));
+  say(u"ready"_s);
+  QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+  QByteArray pending;
+  QObject::connect(&commands, &QSocketNotifier::activated,
+                   [&] { readCommands(server, messagesArea, commands, pending); });
+  return app.exec();
+}

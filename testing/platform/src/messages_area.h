@@ -1,0 +1,34 @@
+// Messages. One-to-one (command 9): the sender is answered at once, the receiver gets the
+// message as push 9 now, or when it next signs in. Group (18/6) and discussion (19/5)
+// messages: the sender is answered, every other member signed in gets push 0xFF06.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "platform_server.h"
+
+namespace platform_service {
+
+class MessagesArea final : public Area {
+ public:
+  bool handle(PlatformServer& server, Session& session, const Request& request) override;
+  void signedIn(PlatformServer& server, Session& session) override;
+  // Delivers a message from one user to another, now or at the receiver's next sign-in.
+  void deliver(PlatformServer& server, DWORD from, DWORD to, const QByteArray& message);
+  // Hands a group's or discussion's message piece, as a member sent it, to the other members.
+  enum class Conversation : BYTE { Group = 1, Discussion = 2 };
+  void deliverToMembers(PlatformServer& server, Conversation kind, DWORD id, DWORD from, const QByteArray& piece);
+  // The piece a client sends for a message of one part.
+  static QByteArray SinglePiece(const QByteArray& message, WORD messageId);
+
+ private:
+  struct Waiting {
+    DWORD from = 0;
+    QByteArray message;
+  };
+  std::map<DWORD, std::vector<Waiting>> m_waiting;  // by receiver
+  DWORD m_conversationSeq = 0;
+};
+
+}  // namespace platform_service

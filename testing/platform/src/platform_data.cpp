@@ -1,0 +1,125 @@
+#include "platform_data.h"
+
+#include <algorithm>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "port/codepage.h"
+
+using namespace Qt::StringLiterals;
+
+namespace platform_service {
+
+namespace {
+
+constexpr qsizetype kMaxPasswordBytes = 32;
+
+std::vector<DWORD> numbers(const QJsonValue& value) {
+  std::vector<DWORD> out;
+  for (const QJsonValue& v : value.toArray()) out.push_back(DWORD(v.toDouble()));
+  return out;
+}
+
+DWORD number(const QJsonObject& o, const QString& key) { return DWORD(o.value(key).toDouble()); }
+
+template <typename T>
+const T* findById(const std::vector<T>& list, DWORD id) {
+  const auto it = std::find_if(list.begin(), list.end(), [id](const T& item) { return item.id == id; });
+  return it == list.end() ? nullptr : &*it;
+}
+
+bool contains(const std::vector<DWORD>& list, DWORD uin) { return std::find(list.begin(), list.end(), uin) != list.end(); }
+
+}  // namespace
+
+QByteArray PasswordDigest(const QString& password) {
+  return QCryptographicHash::hash(port::toCp936(password).left(kMaxPasswordBytes), QCryptographicHash::Md5);
+}
+
+const Account* PlatformData::byAccount(const QString& account) const {
+  const auto it = std::find_if(accounts.begin(), accounts.end(), [&](const Account& a) { return a.account == account; });
+  return it == accounts.end() ? nullptr : &*it;
+}
+
+const Account* PlatformData::byUin(DWORD uin) const {
+  const auto it = std::find_if(accounts.begin(), accounts.end(), [uin](const Account& a) { return a.uin == uin; });
+  return it == accounts.end() ? nullptr : &*it;
+}
+
+std::vector<const Group*> PlatformData::groupsOf(DWORD uin) const {
+  std::vector<const Group*> out;
+  for (const Group& g : groups)
+    if (contains(g.members, uin)) out.push_back(&g);
+  return out;
+}
+
+std::vector<const Discussion*> PlatformData::discussionsOf(DWORD uin) const {
+  std::vector<const Discussion*> out;
+  for (const Discussion& d : discussions)
+    if (contains(d.members, uin)) out.push_back(&d);
+  return out;
+}
+
+const Group* PlatformData::group(DWORD id) const { return findById(groups, id); }
+
+DWORD PlatformData::channelOf(const Group& group, DWORD uin) const {
+  const BYTE type = group.owner == uin ? 1 : 2;
+  const auto it = std::find_if(channels.begin(), channels.end(), [type](const Channel& c) { return c.type == type; });
+  return it == channels.end() ? 0 : it->id;
+}
+const Discussion* PlatformData::discussion(DWORD id) const { return findById(discussions, id); }
+
+std::optional<PlatformData> LoadPlatformData(const QString& path, QString* error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error) *error = u"cannot read %1"_s.arg(path);
+    return std::nullopt;
+  }
+  QJsonParseError parse;
+  const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parse);
+  if (!document.isObject()) {
+    if (error) *error = u"%1: %2"_s.arg(path, parse.errorString());
+    return std::nullopt;
+  }
+  const QJsonObject root = document.object();
+  PlatformData data;
+  for (const QJsonValue& v : root.value(u"accounts"_s).toArray()) {
+    const QJsonObject o = v.toObject();
+    Account a;
+    a.account = o.value(u"account"_s).toString().trimmed().toLower();
+    a.uin = number(o, u"uin"_s);
+    a.name = o.value(u"name"_s).toString(a.account);
+    a.digest = PasswordDigest(o.value(u"password"_s).toString());
+    a.buddies = numbers(o.value(u"buddies"_s));
+    a.face = BYTE(number(o, u"face"_s));
+    if (a.account.isEmpty() || a.uin == 0 || data.byAccount(a.account) || data.byUin(a.uin)) {
+      if (error) *error = u"%1: account %2 needs a unique name and number"_s.arg(path, a.account);
+      return std::nullopt;
+    }
+    data.accounts.push_back(std::move(a));
+  }
+  for (const QJsonValue& v : root.value(u"channels"_s).toArray()) {
+    const QJsonObject o = v.toObject();
+    data.channels.push_back({number(o, u"id"_s), o.value(u"name"_s).toString(), BYTE(number(o, u"type"_s))});
+  }
+  for (const QJsonValue& v : root.value(u"groups"_s).toArray()) {
+    const QJsonObject o = v.toObject();
+    Group g{number(o, u"id"_s), o.value(u"name"_s).toString(), number(o, u"owner"_s),
+            numbers(o.value(u"members"_s)), o.value(u"notice"_s).toString(), {}};
+    for (const QJsonValue& r : o.value(u"rooms"_s).toArray())
+      g.rooms.push_back({number(r.toObject(), u"id"_s), r.toObject().value(u"name"_s).toString()});
+    data.groups.push_back(std::move(g));
+  }
+  for (const QJsonValue& v : root.value(u"discussions"_s).toArray()) {
+    const QJsonObject o = v.toObject();
+    data.discussions.push_back(
+        {number(o, u"id"_s), o.value(u"name"_s).toString(), number(o, u"owner"_s), numbers(o.value(u"members"_s))});
+  }
+  return data;
+}
+
+}  // namespace platform_service

@@ -1,0 +1,78 @@
+// The demo platform the local service serves: accounts with their passwords, buddies and
+// status, channels and groups (with members, notice and lecture rooms) and discussions, read
+// from a JSON data file. New areas add their own arrays; unknown keys are ignored.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+#include "port/types.h"
+
+namespace platform_service {
+
+struct Account {
+  QString account;   // what the user types, lower case
+  DWORD uin = 0;
+  QString name;
+  QByteArray digest;  // MD5 of the password as the client digests it
+  std::vector<DWORD> buddies;
+  BYTE face = 0;
+};
+
+// The group folders every user has: type 1 lists the groups the user created, type 2 the
+// groups the user joined.
+struct Channel {
+  DWORD id = 0;
+  QString name;
+  BYTE type = 1;
+};
+
+struct Room {
+  DWORD id = 0;
+  QString name;
+};
+
+struct Group {
+  DWORD id = 0;
+  QString name;
+  DWORD owner = 0;
+  std::vector<DWORD> members;
+  QString notice;
+  std::vector<Room> rooms;
+};
+
+struct Discussion {
+  DWORD id = 0;
+  QString name;
+  DWORD owner = 0;
+  std::vector<DWORD> members;
+};
+
+struct PlatformData {
+  std::vector<Account> accounts;
+  std::vector<Channel> channels;
+  std::vector<Group> groups;
+  std::vector<Discussion> discussions;
+
+  const Account* byAccount(const QString& account) const;
+  const Account* byUin(DWORD uin) const;
+  // The groups and discussions `uin` belongs to.
+  std::vector<const Group*> groupsOf(DWORD uin) const;
+  std::vector<const Discussion*> discussionsOf(DWORD uin) const;
+  const Group* group(DWORD id) const;
+  const Discussion* discussion(DWORD id) const;
+  // The channel a group is listed under for `uin`: created or joined; 0 without one.
+  DWORD channelOf(const Group& group, DWORD uin) const;
+};
+
+// The password digest the client sends: MD5 of at most the first 32 bytes of the password in
+// code page 936.
+QByteArray PasswordDigest(const QString& password);
+
+// Reads the data file; the reason in `error` when it cannot be read or a record is broken.
+std::optional<PlatformData> LoadPlatformData(const QString& path, QString* error);
+
+}  // namespace platform_service

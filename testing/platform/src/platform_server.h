@@ -1,0 +1,118 @@
+// The local platform service: a balance server and a session server on 127.0.0.1 speaking
+// the client-server packet protocol to any number of clients at once. Each connection of the
+// session server is a session (signed in once command 3 succeeds); the served areas answer
+// its requests and push to other sessions through this object. Runs on the thread that made
+// it, through that thread's event loop.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+#include "platform_data.h"
+#include "testing/net/fake_cs_server.h"
+
+namespace platform_service {
+
+// One request, its body deciphered.
+struct Request {
+  int client = 0;
+  CsPacket::Header header;
+  QByteArray body;
+};
+
+struct Session {
+  int client = 0;
+  DWORD uin = 0;  // 0 until signed in
+  BYTE status = 0;
+  QByteArray key;          // the session key once signed in
+  QByteArray dynamicCode;  // of the last pre-login
+  DWORD pushSeq = 0;
+  bool signedIn() const { return uin != 0; }
+};
+
+class PlatformServer;
+
+// One served area of the platform (sign-in, contacts, groups, ...).
+class Area {
+ public:
+  virtual ~Area();
+  // Answers a request; false when the command is not this area's.
+  virtual bool handle(PlatformServer& server, Session& session, const Request& request) = 0;
+  // A session signed in, or ended (its uin is still set).
+  virtual void signedIn(PlatformServer&, Session&) {}
+  virtual void signedOut(PlatformServer&, Session&) {}
+};
+
+class PlatformServer {
+ public:
+  PlatformServer(PlatformData data, QByteArray keyText);
+  ~PlatformServer();
+
+  // Listens on 127.0.0.1; a port of 0 lets the system choose.
+  [[nodiscard]] bool listen(WORD balancePort, WORD sessionPort);
+  WORD balancePort() const { return m_balance.port(); }
+  WORD sessionPort() const { return m_session.port(); }
+  void addArea(std::unique_ptr<Area> area);
+  // Called with a line for every request and every sign-in and sign-out.
+  void setReporter(std::function<void(const QString&)> reporter) { m_report = std::move(reporter); }
+
+  const PlatformData& data() const { return m_data; }
+  const QByteArray& keyText() const { return m_keyText; }
+  // The signed-in session of a user; null when the user is not signed in.
+  Session* sessionOf(DWORD uin);
+  std::vector<Session*> signedInSessions();
+
+  // Answers on the balance server, not enciphered.
+  void replyPlain(const Request& request, const QByteArray& body);
+  // Answers under `key` (a body key) or, when empty, the session's key.
+  void reply(const Session& session, const Request& request, const QByteArray& body, const QByteArray& key = {});
+  // A push (command 7, the push code as sub-command) from `fromUin` to a signed-in session.
+  void push(Session& to, WORD pushCode, DWORD fromUin, const QByteArray& body);
+  // Marks a session signed in (its key already set and told to the client) and tells the
+  // areas; a session of the same user elsewhere is kicked off and ends.
+  void signIn(Session& session, DWORD uin, BYTE status);
+  // Closes every connection (the clients see the server go).
+  void dropConnections();
+  void report(const QString& line) const;
+
+ private:
+  void onBalance(const testing_net::CsRequest& raw);
+  void onSession(const testing_net::CsRequest& raw);
+  void onClosed(int client);
+  void signOut(Session& session);
+  void dispatch(Session& session, const Request& request);
+
+  PlatformData m_data;
+  QByteArray m_keyText;
+  testing_net::FakeCsServer m_balance;
+  testing_net::FakeCsServer m_session;
+  std::map<int, Session> m_sessions;
+  std::vector<std::unique_ptr<Area>> m_areas;
+  std::function<void(const QString&)> m_report;
+};
+
+// Reading request bodies: big-endian numbers and zero-ended texts, never past the end.
+class BodyReader {
+ public:
+  explicit BodyReader(const QByteArray& body) : m_body(body) {}
+  BYTE byte();
+  WORD word();
+  DWORD dword();
+  QByteArray bytes(qsizetype count);
+  QByteArray text();  // up to the next zero byte, which is skipped
+  // A 16-bit count, then that many 32-bit numbers (Uins, group numbers); empty when short.
+  std::vector<DWORD> numbers();
+  bool ok() const { return m_ok; }
+
+ private:
+  const QByteArray& m_body;
+  qsizetype m_at = 0;
+  bool m_ok = true;
+};
+
+}  // namespace platform_service
