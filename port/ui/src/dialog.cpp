@@ -18,11 +18,11 @@ bool isPushButton(CWnd* window) {
   return type != BS_CHECKBOX && type != BS_AUTOCHECKBOX && type != BS_RADIOBUTTON && type != BS_AUTORADIOBUTTON;
 }
 
-// Moves a top-level window whose caption band lies off its screen's available area so that
-// the band is on it.
+// Moves a top-level window whose caption band (its frame's top row, or the skinned caption of
+// a frameless window) lies off its screen's available area so that the band is on it.
 void keepCaptionOnScreen(QWidget* window) {
   constexpr int kCaption = 28;  // the caption row of the skinned frames
-  const QRect g = window->geometry();
+  const QRect g = window->frameGeometry();
   const QScreen* screen = QGuiApplication::screenAt(g.center());
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return;
