@@ -19,7 +19,8 @@ bool isPushButton(CWnd* window) {
 }
 
 // Moves a top-level window whose caption band (its frame's top row, or the skinned caption of
-// a frameless window) lies off its screen's available area so that the band is on it.
+// a frameless window) lies above or beside its screen's available area so that the band is on
+// it. Windows below the bottom edge stay there: notices start there and slide up.
 void keepCaptionOnScreen(QWidget* window) {
   constexpr int kCaption = 28;  // the caption row of the skinned frames
   const QRect g = window->frameGeometry();
@@ -29,7 +30,7 @@ void keepCaptionOnScreen(QWidget* window) {
   const QRect area = screen->availableGeometry();
   const int right = area.right() + 1 - kCaption;
   const int x = std::clamp(g.x(), std::min(area.left() + kCaption - g.width(), right), right);
-  const int y = std::clamp(g.y(), area.top(), std::max(area.top(), area.bottom() + 1 - kCaption));
+  const int y = std::max(g.y(), area.top());
   if (x != g.x() || y != g.y()) window->move(x, y);
 }
 

@@ -162,7 +162,8 @@ class FramelessDialog : public CDialog {
 };
 
 // A dialog placed with its caption off the screen (above it, or left of it beyond its
-// width) is moved back when it first shows; one lying on the screen stays where it is.
+// width) is moved back when it first shows; one lying on the screen stays where it is, and so
+// does one below the screen (a notice about to slide up).
 TEST(WindowTest, ADialogShownWithItsCaptionOffTheScreenIsMovedOntoIt) {
   const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
   const struct {
@@ -172,6 +173,7 @@ TEST(WindowTest, ADialogShownWithItsCaptionOffTheScreenIsMovedOntoIt) {
       {QPoint(available.left() + 40, available.top() - 42), QPoint(available.left() + 40, available.top())},
       {QPoint(available.left() - 600, available.top() + 30), QPoint(available.left() + 28 - 400, available.top() + 30)},
       {QPoint(available.left() + 50, available.top() + 60), QPoint(available.left() + 50, available.top() + 60)},
+      {QPoint(available.left() + 50, available.bottom() + 1), QPoint(available.left() + 50, available.bottom() + 1)},
   };
   for (const auto& c : cases) {
     FramelessDialog dialog;
