@@ -7,6 +7,8 @@
 #include "common/platform_core.h"
 #include "launcher_app.h"
 #include "message_box.h"
+#include "port/ui/message_box.h"
+#include "port/ui/winuser.h"
 #include "storage/info_storage.h"
 #include "testing/stubs/homedeck_stubs.h"
 
@@ -180,6 +182,31 @@ TEST(LauncherStartup, MessagesAndPathsFollowTheInstallRoot) {
   // Crashpost is not beside the program: start-up goes on and says so.
   EXPECT_TRUE(h.log.contains(u"crash: there is no Crashpost"_s));
   EXPECT_TRUE(h.log.contains(u"crash: init Crashpost failed!"_s));
+}
+
+// The launcher's boxes (a failed step, "already running", a question) are the program's
+// message boxes, so they share the skinned Chinese box with the kind's icon.
+TEST(LauncherBoxes, GoThroughTheProgramsMessageBoxService) {
+  struct Recorder : port::ui::MessageBoxService {
+    int show(HWND, const QString& text, const QString& caption, UINT type) override {
+      shown.append(caption + u'|' + text);
+      types.push_back(type);
+      return IDYES;
+    }
+    QStringList shown;
+    std::vector<UINT> types;
+  } boxes;
+  const QByteArray savedLog = qgetenv("ZV_LAUNCHER_MESSAGE_LOG");
+  qunsetenv("ZV_LAUNCHER_MESSAGE_LOG");
+  port::ui::MessageBoxService* previous = port::ui::setMessageBoxService(&boxes);
+  EXPECT_FALSE(ShowMessageBox(u"Zorvik程序正在运行中，请从托盘区打开主界面。"_s));
+  EXPECT_TRUE(ShowMessageBox(u"是否继续？"_s, BoxKind::YesNoTopmost));
+  port::ui::setMessageBoxService(previous);
+  if (!savedLog.isNull()) qputenv("ZV_LAUNCHER_MESSAGE_LOG", savedLog);
+  EXPECT_EQ(boxes.shown, (QStringList{u"提示|Zorvik程序正在运行中，请从托盘区打开主界面。"_s, u"提示|是否继续？"_s}));
+  ASSERT_EQ(boxes.types.size(), 2u);
+  EXPECT_EQ(boxes.types[0] & (MB_TYPEMASK | MB_ICONMASK), UINT(MB_OK | MB_ICONWARNING));
+  EXPECT_EQ(boxes.types[1] & (MB_TYPEMASK | MB_ICONMASK), UINT(MB_YESNO | MB_ICONQUESTION));
 }
 
 }  // namespace

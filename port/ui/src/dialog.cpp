@@ -18,18 +18,19 @@ bool isPushButton(CWnd* window) {
   return type != BS_CHECKBOX && type != BS_AUTOCHECKBOX && type != BS_RADIOBUTTON && type != BS_AUTORADIOBUTTON;
 }
 
-// Moves a top-level window whose caption band lies off its screen's available area so that
-// the band is on it.
+// Moves a top-level window whose caption band (its frame's top row, or the skinned caption of
+// a frameless window) lies above or beside its screen's available area so that the band is on
+// it. Windows below the bottom edge stay there: notices start there and slide up.
 void keepCaptionOnScreen(QWidget* window) {
   constexpr int kCaption = 28;  // the caption row of the skinned frames
-  const QRect g = window->geometry();
+  const QRect g = window->frameGeometry();
   const QScreen* screen = QGuiApplication::screenAt(g.center());
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->availableGeometry();
   const int right = area.right() + 1 - kCaption;
   const int x = std::clamp(g.x(), std::min(area.left() + kCaption - g.width(), right), right);
-  const int y = std::clamp(g.y(), area.top(), std::max(area.top(), area.bottom() + 1 - kCaption));
+  const int y = std::max(g.y(), area.top());
   if (x != g.x() || y != g.y()) window->move(x, y);
 }
 

@@ -47,7 +47,14 @@ void installChineseFonts() {
   const QString chinese = simplifiedChineseFamily();
   if (chinese.isEmpty()) return;
   for (const char16_t* face : kChineseFaces) QFont::insertSubstitution(QString::fromUtf16(face), chinese);
-  for (const QString& family : QGuiApplication::font().families()) QFont::insertSubstitution(family, chinese);
+  for (const QString& family : QGuiApplication::font().families()) addChineseFallback(family);
+}
+
+void addChineseFallback(const QString& family) {
+  installChineseFonts();
+  const QString chinese = simplifiedChineseFamily();
+  // Qt keeps each substitute once, so asking again for a family costs nothing.
+  if (!chinese.isEmpty() && !family.isEmpty() && qApp) QFont::insertSubstitution(family, chinese);
 }
 
 }  // namespace port::ui

@@ -65,9 +65,10 @@ BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, i
 
 BOOL CFont::CreateFontIndirect(const LOGFONTW* description) {
   if (!description) return FALSE;
-  port::ui::installChineseFonts();
   m_log = *description;
-  QFont font(QString::fromUtf16(m_log.lfFaceName));
+  const QString face = QString::fromUtf16(m_log.lfFaceName);
+  port::ui::addChineseFallback(face);
+  QFont font(face);
   const int height = m_log.lfHeight == 0 ? 12 : std::abs(m_log.lfHeight);
   font.setPixelSize(height);
   const int weight = m_log.lfWeight <= 0 ? 400 : std::clamp<int>(m_log.lfWeight, 1, 1000);

@@ -180,6 +180,36 @@ TEST(WindowTest, ACentredWindowTallerThanTheScreenKeepsItsCaptionOnIt) {
   EXPECT_EQ(placed.left, available.center().x() - 150);
 }
 
+class FramelessDialog : public CDialog {
+ public:
+  FramelessDialog() { m_templateStyle = WS_POPUP; }
+};
+
+// A dialog placed with its caption off the screen (above it, or left of it beyond its
+// width) is moved back when it first shows; one lying on the screen stays where it is, and so
+// does one below the screen (a notice about to slide up).
+TEST(WindowTest, ADialogShownWithItsCaptionOffTheScreenIsMovedOntoIt) {
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  const struct {
+    QPoint placed;
+    QPoint expected;
+  } cases[] = {
+      {QPoint(available.left() + 40, available.top() - 42), QPoint(available.left() + 40, available.top())},
+      {QPoint(available.left() - 600, available.top() + 30), QPoint(available.left() + 28 - 400, available.top() + 30)},
+      {QPoint(available.left() + 50, available.top() + 60), QPoint(available.left() + 50, available.top() + 60)},
+      {QPoint(available.left() + 50, available.bottom() + 1), QPoint(available.left() + 50, available.bottom() + 1)},
+  };
+  for (const auto& c : cases) {
+    FramelessDialog dialog;
+    ASSERT_TRUE(dialog.Create(0));
+    dialog.MoveWindow(c.placed.x(), c.placed.y(), 400, 300);
+    dialog.ShowWindow(SW_SHOW);
+    CRect shown;
+    dialog.GetWindowRect(&shown);
+    EXPECT_EQ(QPoint(shown.left, shown.top), c.expected) << c.placed.x() << "," << c.placed.y();
+  }
+}
+
 class OkOnInit : public CDialog {
  public:
   BOOL OnInitDialog() override {

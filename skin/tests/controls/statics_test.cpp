@@ -160,7 +160,16 @@ TEST(OpenUrl, OnlyWebAddressesAreOpened) {
 // Until a window gives them colours of their own, labels and links lie on the background of
 // the window they are on (no dark box behind a label, no white box behind a link).
 TEST(StaticText, LabelsAndLinksLieOnTheirParentsBackgroundByDefault) {
-  RecordingParent parent;
+  // A page of a colour no control paints by itself.
+  class GreenPage : public RecordingParent {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message != WM_ERASEBKGND) return RecordingParent::WindowProc(message, wParam, lParam);
+      CRect client;
+      GetClientRect(&client);
+      reinterpret_cast<CDC*>(wParam)->FillSolidRect(client, RGB(40, 160, 90));
+      return TRUE;
+    }
+  } parent;
   CStaticText text;
   ASSERT_TRUE(text.Create(QStringLiteral("帐号："), WS_CHILD | WS_VISIBLE, RECT{0, 0, 80, 20}, &parent, 3));
   CWnd linkWindow;
@@ -168,7 +177,8 @@ TEST(StaticText, LabelsAndLinksLieOnTheirParentsBackgroundByDefault) {
                                 RECT{0, 30, 80, 50}, &parent, 4));
   CHyperLink link;
   ASSERT_TRUE(link.Attach(linkWindow.m_hWnd, -1));
-  const QRgb background = pixel(parent, 150, 100);
+  const QRgb background = rgb(RGB(40, 160, 90));
+  ASSERT_EQ(pixel(parent, 150, 100), background);
   EXPECT_EQ(pixel(parent, 79, 19), background);
   EXPECT_EQ(pixel(parent, 79, 49), background);
   text.SetDefaultBrush(RGB(58, 126, 214));

@@ -83,5 +83,20 @@ TEST_F(LoginLookTest, LabelsLieOnWhiteAndTheProductNameIsNotBlackInTheCorner) {
     for (int x = 1; x < 20; ++x) ASSERT_GT(qGray(picture.pixel(x, y)), 60) << x << "," << y;
 }
 
+// The skin's key colour (magenta) and its antialiased mixes stay out of the whole dialog: the
+// field pictures' corners, the buttons and the status picture.
+TEST_F(LoginLookTest, NoTintOfTheKeyColourShows) {
+  accounts().accounts = {{u"ann"_s, {}, 1, false, false}};
+  showActive();
+  const QImage picture = shown();
+  int tinted = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QRgb p = picture.pixel(x, y);
+      tinted += qRed(p) - qGreen(p) > 50 && qBlue(p) - qGreen(p) > 50;
+    }
+  EXPECT_EQ(tinted, 0);
+}
+
 }  // namespace
 }  // namespace login_test

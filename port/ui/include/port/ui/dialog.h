@@ -4,8 +4,8 @@
 // creation order) gets the focus; Tab and Shift+Tab walk the tab stops. Enter presses the
 // focused push button, else the default button (IDOK unless SetDefID names another); Escape
 // sends IDCANCEL (unless PreTranslateMessage takes the key first). A hidden or disabled button
-// is not pressed. When a dialog first shows, its caption band is kept on the screen's
-// available area.
+// is not pressed. When a dialog first shows, a caption band above or beside the screen's
+// available area is moved onto it.
 #pragma once
 
 #include "port/ui/wnd.h"

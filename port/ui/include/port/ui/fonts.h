@@ -15,5 +15,9 @@ QString simplifiedChineseFamily();
 // Maps the Chinese face names to that family and adds it as the first fallback of the
 // application's default face. Runs once; fonts made by CFont run it themselves.
 void installChineseFonts();
+// Makes that family the first fallback of `family` for the characters it lacks (CFont does
+// this for every face it is asked for), so Chinese text in a Latin face takes the Simplified
+// forms too.
+void addChineseFallback(const QString& family);
 
 }  // namespace port::ui
