@@ -310,4 +310,8 @@ void deliverPostedMessages() { QCoreApplication::sendPostedEvents(nullptr, kMess
 
 }  // namespace port
 
-DWORD GetCurrentThreadId() { return static_cast<DWORD>(::syscall(SYS_gettid)); }
+// Asked on every logged line and posted message: the system is asked once per thread.
+DWORD GetCurrentThreadId() {
+  thread_local const DWORD id = static_cast<DWORD>(::syscall(SYS_gettid));
+  return id;
+}

@@ -75,6 +75,12 @@ void BM_FiftyFieldsBesideProtobuf(benchmark::State& state) {
         zvbench::MixedRecord read;
         benchmark::DoNotOptimize(read.ParseFromString(bytes));
       });
+  // The packed form carries every field's name; the message only a field number.
+  ComPtr<IBuffer> packed;
+  DWORD packedBytes = 0;
+  if (SUCCEEDED(object->SaveToBuffer(packed.put())) && packed) (void)packed->GetSize(&packedBytes);
+  state.counters["form_bytes"] = double(packedBytes);
+  state.counters["anchor_bytes"] = double(message.ByteSizeLong());
 }
 BENCHMARK(BM_FiftyFieldsBesideProtobuf)->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true);
 

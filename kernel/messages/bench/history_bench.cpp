@@ -1,6 +1,7 @@
 // Saving generated messages into one account's history beside raw SQLCipher inserts of the
 // same rows (same key and settings, one statement reused, one transaction), with the file
-// sizes each leaves and the memory the history keeps per message.
+// sizes each leaves and the memory the history keeps per message; and searching the saved
+// messages for a common word beside the raw LIKE query.
 #include <benchmark/benchmark.h>
 #include <sqlcipher/sqlite3.h>
 
@@ -11,7 +12,9 @@
 #include <random>
 
 #include "common/msg_pack.h"
+#include "kernel/callback_sinks.h"
 #include "core/msg_history_objects.h"
+#include "kernel/messages/msg_storage.h"
 #include "kernel/messages/msg_util.h"
 #include "testing/core/test_core.h"
 #include "testing/side_by_side.h"
@@ -51,6 +54,7 @@ std::vector<Message> Messages(int count) {
     (void)part->SetText(reinterpret_cast<LPCWSTR>(text.utf16()));
     MsgUtil::SetMsgTime(m.pack.get(), 1700000000 + DWORD(i));
     (void)BaseData::CreateData(m.attributes.put());
+    m.attributes->AddRef();  // taken by MakeMsgRecordInfo
     const bool mine = i % 2;
     (void)MsgUtil::MakeMsgRecordInfo(m.attributes.get(), mine ? kSelf : kPeer, mine ? kPeer : kSelf, u"对方"_s,
                                      u"我"_s, 0, 0);
@@ -171,6 +175,90 @@ BENCHMARK(BM_HistoryInsertBesideRawSqlCipher)
     ->Arg(100000)
     ->UseManualTime()
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+class CountingSink final : public ComObject<CountingSink, SingleThreadCount, ISinkHelper> {
+ public:
+  HRESULT OnResult(LONG, IBaseData* data) override {
+    ComPtr<IBaseArray> ids;
+    UINT count = 0;
+    if (data && SUCCEEDED(data->GetArray(u"arrdwID", ids.put())) && ids) (void)ids->GetCount(&count);
+    found = count;
+    return S_OK;
+  }
+  UINT found = 0;
+};
+
+// The anchor: the ids of the same area's rows whose text holds the word.
+double RawLike(const QString& path, const QString& aspect, const QString& word, UINT& found) {
+  sqlite3* db = nullptr;
+  (void)sqlite3_open(path.toUtf8().constData(), &db);
+  (void)sqlite3_key(db, kKey, int(sizeof kKey - 1));
+  const QByteArray area = aspect.toUtf8();
+  const QByteArray pattern = (u'%' + word + u'%').toUtf8();
+  const double seconds = bench::Seconds([&] {
+    sqlite3_stmt* select = nullptr;
+    (void)sqlite3_prepare_v2(db, "select f_ID from t_MsgRecord where f_AspectName=? and f_MsgText like ? escape '\\';",
+                             -1, &select, nullptr);
+    sqlite3_bind_text(select, 1, area.constData(), int(area.size()), SQLITE_STATIC);
+    sqlite3_bind_text(select, 2, pattern.constData(), int(pattern.size()), SQLITE_STATIC);
+    std::vector<int> ids;
+    while (sqlite3_step(select) == SQLITE_ROW) ids.push_back(sqlite3_column_int(select, 0));
+    sqlite3_finalize(select);
+    found = UINT(ids.size());
+  });
+  sqlite3_close(db);
+  return seconds;
+}
+
+// A buddy-conversation search (each match's saved sender decides buddy or temporary session)
+// and a group search over the same rows.
+void BM_HistorySearchBesideRawLike(benchmark::State& state) {
+  const int count = int(state.range(0));
+  const QString aspect = QString::fromUtf16(state.range(1) ? MsgAspect::kBuddy : MsgAspect::kGroup);
+  testing_core::TestCore core({{u"History"_s, CLSID_CMsgStorage, u"libKernel.so"_s, {uuidof<IMsgStorage>()}}},
+                              {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}});
+  const ComPtr<IMsgStorage> storage = core.service<IMsgStorage>();
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"history.db"_s);
+  if (!storage || FAILED(storage->Open(BStr(path).get(), BStr(QString::fromLatin1(kKey)).get())))
+    return state.SkipWithError("history did not open");
+  {
+    ComPtr<IMsgAspect> area;
+    ComPtr<IMsgRecordList> list;
+    BOOL created = 0;
+    if (FAILED(storage->CreateAspect(BStr(aspect).get(), area.put())) || !area ||
+        FAILED(area->GetOrCreateRecordList(LONG(kPeer), list.put(), &created)) || !list)
+      return state.SkipWithError("no record list");
+    for (const Message& m : Messages(count)) {
+      LONG id = 0;
+      (void)list->AddRecord(m.pack.get(), m.attributes.get(), &id);
+    }
+  }
+  ComPtr<IMsgStorageInternal> internal;
+  if (FAILED(storage.as(internal)) || FAILED(internal->Close()) ||
+      FAILED(storage->Open(BStr(path).get(), BStr(QString::fromLatin1(kKey)).get())))
+    return state.SkipWithError("history did not reopen");
+
+  const QString word = u"大盘"_s;
+  const auto sink = CountingSink::create();
+  UINT rawFound = 0;
+  std::vector<double> mine, theirs;
+  for (auto _ : state) {
+    const double own = bench::Seconds(
+        [&] { (void)storage->Search(BStr(word).get(), BStr(aspect).get(), nullptr, 0, 0, sink.get(), 0); });
+    mine.push_back(own);
+    state.SetIterationTime(own);
+    theirs.push_back(RawLike(path, aspect, word, rawFound));
+  }
+  bench::Report(state, mine, theirs, count);
+  state.counters["matches"] = double(rawFound);
+}
+BENCHMARK(BM_HistorySearchBesideRawLike)
+    ->Args({100000, 1})
+    ->Args({100000, 0})
+    ->UseManualTime()
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

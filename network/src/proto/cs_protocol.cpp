@@ -28,14 +28,18 @@ std::optional<Key> memKey(IBaseData* data, LPCWSTR name) {
   return keyOf(value);
 }
 
+// Enciphers or deciphers the bytes where they are.
+void cipherInPlace(CBuffer& bytes, const BYTE* key, bool encrypt) {
+  if (!key || bytes.GetSize() < 4) return;
+  if (encrypt)
+    Xxtea::EncryptBytes(bytes.GetData(), bytes.GetSize(), key);
+  else
+    Xxtea::DecryptBytes(bytes.GetData(), bytes.GetSize(), key);
+}
+
 void transform(const CBuffer& source, const BYTE* key, CBuffer& destination, bool encrypt) {
   CBuffer scratch(source);
-  if (key && scratch.GetSize() >= 4) {
-    if (encrypt)
-      Xxtea::EncryptBytes(scratch.GetData(), scratch.GetSize(), key);
-    else
-      Xxtea::DecryptBytes(scratch.GetData(), scratch.GetSize(), key);
-  }
+  cipherInPlace(scratch, key, encrypt);
   if (scratch.IsEmpty())
     destination.Release();
   else
@@ -80,12 +84,8 @@ int CIMCSProtocol::EncodeBody(int bCrypt, IBaseData* data, IProtocolParseBase* p
   ComPtr<IBuffer> coded;
   if (FAILED(parse->Encode(data, coded.put())) || !coded) return 0;
   CBuffer body;
-  body = coded.get();
-  if (key) {
-    CBuffer enciphered;
-    EncryptBody(body, key->data(), enciphered);
-    body = std::move(enciphered);
-  }
+  body = coded.get();  // a copy: the coder may keep its buffer
+  if (key) cipherInPlace(body, key->data(), true);
   if (body.IsEmpty())
     m_pendingBody.Release();
   else
@@ -140,37 +140,41 @@ int CIMCSProtocol::DecodeBody(int bDecrypt, IProtocolParseBase* parse, IBaseArra
   if (!result) return 0;
   *result = nullptr;
 
-  CBuffer body;
   std::optional<Key> arrayKey;
   CBuffer arrayKeyValue;
+  std::optional<Key> key;
   if (bDecrypt) {
     ComPtr<IBuffer> first;
     if (keys && SUCCEEDED(keys->GetMem(0, first.put())) && first) {
       arrayKeyValue = first.get();
       arrayKey = keyOf(arrayKeyValue).value_or(Key{});  // an empty value is still the array's key
     }
-    const std::optional<Key> key = arrayKey ? arrayKey : keyOf(m_sessionKey);
+    key = arrayKey ? arrayKey : keyOf(m_sessionKey);
     if (!key) {
       ProtoLog::Cs(__LINE__, ProtoLog::kNormal, u"无法解开ServerEcho数据！");
       return 0;
     }
-    (void)DecryptBody(m_receivedBody, key->data(), body);
-  } else {
-    body = m_receivedBody;
   }
+  // The body is deciphered where it lies; a failed decoding puts it back as it came.
+  CBuffer body = std::move(m_receivedBody);
+  if (key) cipherInPlace(body, key->data(), false);
+  const auto keepBody = [&] {
+    if (key) cipherInPlace(body, key->data(), true);
+    m_receivedBody = std::move(body);
+    return 0;
+  };
 
   ComPtr<IBaseData> decoded;
   if (parse) {
     if (FAILED(parse->Decode(body.GetBuffer(), decoded.put(), context)) || !decoded) {
       ProtoLog::Cs(__LINE__, 1, u"SeverEcho数据解码失败!");
-      return 0;
+      return keepBody();
     }
   } else {
-    if (!BaseData::CreateData(decoded.put())) return 0;
+    if (!BaseData::CreateData(decoded.put())) return keepBody();
     decoded->SetMem(u"bufBodyBuf", body.GetBuffer());
   }
   if (arrayKey) decoded->SetMem(u"bufCsCmdDecryptKey", arrayKeyValue.GetBuffer());
-  m_receivedBody.Release();
   *result = decoded.detach();
   return 1;
 }

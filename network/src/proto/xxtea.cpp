@@ -25,15 +25,24 @@ void storeLe(std::uint8_t* p, std::uint32_t v) {
   p[3] = std::uint8_t(v >> 24);
 }
 
+// Words of a body up to this size are worked on the stack; server bodies nearly always fit.
+constexpr std::size_t kStackWords = 512;
+
 template <typename Transform>
 void onBytes(std::uint8_t* data, std::size_t size, const std::uint8_t* keyBytes, Transform transform) {
   const std::size_t count = size / 4;
   if (count < 2) return;
   std::uint32_t key[4];
   for (int i = 0; i < 4; ++i) key[i] = loadLe(keyBytes + 4 * i);
-  std::vector<std::uint32_t> words(count);
+  std::uint32_t onStack[kStackWords];
+  std::vector<std::uint32_t> onHeap;
+  std::uint32_t* words = onStack;
+  if (count > kStackWords) {
+    onHeap.resize(count);
+    words = onHeap.data();
+  }
   for (std::size_t i = 0; i < count; ++i) words[i] = loadLe(data + 4 * i);
-  transform(words.data(), count, key);
+  transform(words, count, key);
   for (std::size_t i = 0; i < count; ++i) storeLe(data + 4 * i, words[i]);
 }
 

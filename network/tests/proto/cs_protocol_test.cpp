@@ -284,6 +284,14 @@ TEST(CsProtocol, DecodeBodyFailuresKeepTheReceivedBody) {
   ASSERT_EQ(codec.DecodeBody(0, nullptr, nullptr, nullptr, result.put()), 1);
   EXPECT_EQ(GetMem(result.get(), u"bufBodyBuf"), body);
   EXPECT_EQ(codec.DecodeBody(0, nullptr, nullptr, nullptr, nullptr), 0);
+
+  // A body deciphered for a coder that fails stays as it came, still enciphered.
+  CIMCSProtocol keyed;
+  setSession(keyed, Key('s'), 5);
+  ASSERT_EQ(decodePacket(keyed, testingPacket(enciphered(body, Key('s')), 1)).result, 1);
+  EXPECT_EQ(keyed.DecodeBody(1, failing.get(), nullptr, nullptr, result.put()), 0);
+  ASSERT_EQ(keyed.DecodeBody(1, nullptr, nullptr, nullptr, result.put()), 1);
+  EXPECT_EQ(GetMem(result.get(), u"bufBodyBuf"), body);
 }
 
 TEST(CsProtocol, RequestRoundTripsThroughACopy) {

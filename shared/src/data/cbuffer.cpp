@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "data/wire_text.h"
 #include "port/codepage.h"
 #include "shared/buffer.h"
 #include "shared/str_util.h"
@@ -110,10 +111,15 @@ bool operator==(const CBuffer& a, const CBuffer& b) {
 
 namespace BaseData {
 
-bool TextToBuffer(const QString& text, BOOL utf8, CBuffer& out) {
+QByteArray TextBytes(const QString& text, BOOL utf8) {
   QByteArray bytes = utf8 ? StrUtil::WideToUtf8(text) : port::toCp936(text);
   // The text ends at its first zero byte (a U+0000 in code page 936).
   if (const qsizetype zero = bytes.indexOf('\0'); zero >= 0) bytes.truncate(zero);
+  return bytes;
+}
+
+bool TextToBuffer(const QString& text, BOOL utf8, CBuffer& out) {
+  const QByteArray bytes = TextBytes(text, utf8);
   return out.SetData(bytes.constData(), DWORD(bytes.size()));
 }
 

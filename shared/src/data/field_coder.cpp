@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/value.h"
+#include "data/wire_text.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/byte_stream.h"
@@ -142,9 +143,7 @@ bool EncodeValue(CByteStream& out, Source* source, Key key, const Descriptor& d)
     }
     case kTextZ: {
       const std::optional<QString> text = GetText(source, key);
-      CBuffer bytes;
-      return text && BaseData::TextToBuffer(*text, d.utf8, bytes) && out.WriteBuffer(bytes) &&
-             out.WriteU8(BYTE(d.param));
+      return text && out.WriteText(BaseData::TextBytes(*text, d.utf8), BYTE(d.param));
     }
     case kBytesZ: {
       const std::optional<QByteArray> bytes = GetBytes(source, key);
@@ -386,7 +385,7 @@ HRESULT CPacketFieldCoder::Decode(IBuffer* body, IBaseData** reply, IBaseData* c
   DWORD size = 0;
   if (FAILED(body->GetData(&data)) || FAILED(body->GetSize(&size))) return E_FAIL;
   CByteStream stream;
-  if (!stream.SetData(data, size, /*borrow=*/false)) return E_OUTOFMEMORY;
+  if (!stream.SetData(data, size, /*borrow=*/true)) return E_OUTOFMEMORY;  // the body outlives the reading
   s.reply = result;
   s.reader = &stream;
   DescribeReply(context);

@@ -1,6 +1,7 @@
 #include "data/name_atom_table.h"
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <shared_mutex>
 #include <unordered_map>
@@ -61,7 +62,29 @@ thread_local std::array<const NameEntry*, kRecentNames> t_recent{};
 
 }  // namespace
 
-std::size_t HashName(std::u16string_view name) noexcept { return std::hash<std::u16string_view>{}(name); }
+// Field names are short: eight bytes at a time with a multiply-mix, then a final avalanche so
+// that the low bits the indexes use depend on every byte.
+std::size_t HashName(std::u16string_view name) noexcept {
+  constexpr std::uint64_t kMul = 0xFF51AFD7ED558CCDull;
+  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+  std::size_t left = name.size() * sizeof(char16_t);
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ left;
+  for (; left >= 8; p += 8, left -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    h = (h ^ word) * kMul;
+    h ^= h >> 32;
+  }
+  if (left > 0) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, left);
+    h = (h ^ word) * kMul;
+  }
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return std::size_t(h);
+}
 
 NameAtom NameAtom::Intern(std::u16string_view name, std::size_t hash) {
   const NameEntry*& slot = t_recent[(hash ^ (hash >> 17)) % kRecentNames];

@@ -190,16 +190,22 @@ HRESULT CMsgStorage::Search(BSTR textArg, BSTR aspectArg, IBaseArray* keys, DWOR
         values.push_back(since);
       }
       values.push_back(pattern);
-      const auto rows =
-          m_db->query(u"select f_ID from t_MsgRecord where "_s + condition + u"f_MsgText like ? escape '\\';"_s, values);
+      // Buddy and temporary-session results are told apart by the sender the saved attributes
+      // name; they come with the match, and other areas need no decoding at all.
+      const bool bySender =
+          aspect == QStringView(MsgAspect::kTempSession) || aspect == QStringView(MsgAspect::kBuddy);
+      const QString columns = bySender ? u"f_ID,f_Extrainfo"_s : u"f_ID"_s;
+      const auto rows = m_db->query(
+          u"select "_s + columns + u" from t_MsgRecord where "_s + condition + u"f_MsgText like ? escape '\\';"_s,
+          values);
       for (const QStringList& row : rows) {
         const LONG id = toLong(row.value(0));
-        StoredRecord record;
-        DWORD from = 0;
-        if (!readRecord(*m_db, id, record) || FAILED(record.attributes->GetDword(u"dwSenderUin", &from))) from = 0;
-        const bool buddy = msgneighbours::IsBuddy(from);
-        if (buddy && aspect == QStringView(MsgAspect::kTempSession)) continue;
-        if (!buddy && aspect == QStringView(MsgAspect::kBuddy)) continue;
+        if (bySender) {
+          const ComPtr<IBaseData> attributes = dataFromHex(row.value(1));
+          DWORD from = 0;
+          if (!attributes || FAILED(attributes->GetDword(u"dwSenderUin", &from))) from = 0;
+          if (msgneighbours::IsBuddy(from) != (aspect == QStringView(MsgAspect::kBuddy))) continue;
+        }
         (void)ids->AddDword(DWORD(id));
       }
     }

@@ -2,7 +2,9 @@
 // texts that look like SQL or LIKE patterns, exported as UTF-8, and kept apart per account.
 #include <QFile>
 
+#include "kernel/contacts/contact_relation.h"
 #include "messages_fixture.h"
+#include "testing/login/contact_info_fakes.h"
 
 namespace messages_test {
 namespace {
@@ -89,14 +91,16 @@ TEST_F(HistoryTest, RecordsAreWrittenAndReadBackAfterReopening) {
 // saved, so a pack changed after saving leaves the record as it was saved.
 TEST_F(HistoryTest, SavedRecordsAreReadBackFromTheFile) {
   ComPtr<IMsgAspect> aspect;
-  ASSERT_EQ(m_storage->OpenAspect(BStr(MsgAspect::kBuddy).get(), aspect.put()), S_OK);
+  ASSERT_EQ(m_storage->CreateAspect(BStr(MsgAspect::kBuddy).get(), aspect.put()), S_OK);
   ComPtr<IMsgRecordList> list;
-  ASSERT_EQ(aspect->OpenRecordList(LONG(0x90000002), list.put()), S_OK);
+  BOOL created = 0;
+  ASSERT_EQ(aspect->GetOrCreateRecordList(LONG(0x90000002), list.put(), &created), S_OK);
   auto pack = NewPack();
   AddText(pack.get(), u"as saved"_s);
   MsgUtil::SetMsgTime(pack.get(), 1700000000);
   ComPtr<IBaseData> attributes;
   ASSERT_TRUE(BaseData::CreateData(attributes.put()));
+  attributes->AddRef();  // taken by MakeMsgRecordInfo
   (void)MsgUtil::MakeMsgRecordInfo(attributes.get(), 0x90000002, kSelf, u"Peer"_s, u"me"_s, 0, 0);
   LONG id = -1;
   ASSERT_EQ(list->AddRecord(pack.get(), attributes.get(), &id), S_OK);
@@ -134,6 +138,31 @@ TEST_F(HistoryTest, SearchTextMatchesOnlyItself) {
   auto sink = ResultSink::create();
   EXPECT_EQ(m_storage->Search(BStr(u""_s).get(), nullptr, nullptr, 0, 0, sink.get(), 0), E_FAIL);
   EXPECT_TRUE(sink->codes.empty());
+}
+
+// Buddy conversations and temporary sessions share one area of the file; a search of either
+// tells them apart by whether the saved sender is a buddy now.
+class HistoryBySenderTest : public HistoryTest {
+ protected:
+  std::vector<ExtraService> extraServices() const override {
+    return {{u"Relations"_s, testing_login::CLSID_FakeInfoRelations, u"libzv_contact_info_fakes.so"_s,
+             uuidof<IIMContactRelationMgr>()}};
+  }
+  void SetUp() override {
+    testing_login::InfoWorld() = {};
+    testing_login::InfoWorld().buddies = {kPeer};
+    HistoryTest::SetUp();
+  }
+};
+
+TEST_F(HistoryBySenderTest, BuddyAndTemporarySearchesSplitBySender) {
+  const QString buddies = QString::fromUtf16(MsgAspect::kBuddy);
+  const LONG fromBuddy = save(buddies, kPeer, u"hello from a buddy"_s, kPeer, u"p"_s);
+  const LONG fromStranger = save(buddies, 40004, u"hello from a stranger"_s, 40004, u"s"_s);
+  const LONG inGroup = save(QString::fromUtf16(MsgAspect::kGroup), 500, u"hello group"_s, kPeer, u"p"_s);
+  EXPECT_EQ(search(u"hello"_s, buddies), std::vector<DWORD>{DWORD(fromBuddy)});
+  EXPECT_EQ(search(u"hello"_s, QString::fromUtf16(MsgAspect::kTempSession)), std::vector<DWORD>{DWORD(fromStranger)});
+  EXPECT_EQ(search(u"hello"_s), (std::vector<DWORD>{DWORD(fromBuddy), DWORD(fromStranger), DWORD(inGroup)}));
 }
 
 TEST_F(HistoryTest, ExportWritesUtf8WithByteOrderMark) {

@@ -255,10 +255,15 @@ class CContactListCtrl : public CWnd {
   void drawItemTexts(tagListItem& item, CDC* dc);
   void endItemBatch();
   DWORD sortSelfUin() const;
+  // Rows changed without sorting: the next addition to one sorts the whole row.
+  void markUnordered(int folderId);
+  bool isUnordered(int folderId) const;
   static quint64 listedKey(DWORD id, int kind) { return (quint64(id) << 32) | quint32(kind); }
 
   int m_itemBatches = 0;
-  std::vector<int> m_unsortedFolderIds;  // rows a batch left to sort
+  std::vector<int> m_batchFolderIds;      // rows a batch left to sort
+  std::vector<int> m_unorderedFolderIds;  // rows that may be out of order
+  DWORD m_orderedSelf = 0;                // the own number the rows were ordered for
   // (id, kind) of every item added since the rows were last emptied. An item not in it is not
   // listed, so adding it needs no search; one in it may since have been removed.
   std::unordered_set<quint64> m_addedKeys;

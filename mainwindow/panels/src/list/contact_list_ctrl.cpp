@@ -100,12 +100,18 @@ int CContactListCtrl::appendItem(int folderId, tagListItem item) {
   auto& items = m_folders[folder].items;
   const int index = int(items.size());
   m_addedKeys.insert(listedKey(item.id, item.kind));
-  if (m_itemBatches > 0 || m_listMode == kDiscussMode) {
+  const DWORD self = sortSelfUin();
+  if (self != m_orderedSelf) {
+    // The own entry sorts first: rows ordered for another own number may be out of order.
+    for (const tagListFolder& row : m_folders) markUnordered(row.folderId);
+    m_orderedSelf = self;
+  }
+  if (m_itemBatches > 0 || m_listMode == kDiscussMode || isUnordered(folderId)) {
     items.push_back(std::move(item));
     SortFolder(folder);
   } else {
-    // The row is sorted, so the place a search finds is where sorting again would put it.
-    homedeck::list::InsertSorted(items, std::move(item), m_listMode, sortSelfUin());
+    // The row is in order, so the place a search finds is where sorting again would put it.
+    homedeck::list::InsertSorted(items, std::move(item), m_listMode, self);
   }
   if (!m_redrawSuspended && widget()) Invalidate();
   return index;
@@ -113,7 +119,15 @@ int CContactListCtrl::appendItem(int folderId, tagListItem item) {
 
 void CContactListCtrl::endItemBatch() {
   if (--m_itemBatches > 0) return;
-  for (const int folderId : std::exchange(m_unsortedFolderIds, {})) SortFolder(FindFolder(folderId));
+  for (const int folderId : std::exchange(m_batchFolderIds, {})) SortFolder(FindFolder(folderId));
+}
+
+void CContactListCtrl::markUnordered(int folderId) {
+  if (!isUnordered(folderId)) m_unorderedFolderIds.push_back(folderId);
+}
+
+bool CContactListCtrl::isUnordered(int folderId) const {
+  return std::find(m_unorderedFolderIds.begin(), m_unorderedFolderIds.end(), folderId) != m_unorderedFolderIds.end();
 }
 
 DWORD CContactListCtrl::sortSelfUin() const {
@@ -143,6 +157,7 @@ void CContactListCtrl::RemoveAll(BOOL removeRows) {
   for (tagListFolder& row : m_folders) row.items.clear();
   if (removeRows) m_folders.clear();
   m_addedKeys.clear();
+  m_unorderedFolderIds.clear();
   m_scrollOffset = 0;
   m_contentHeight = 0;
   m_pointerFolder = m_pointerItem = -1;
@@ -170,6 +185,7 @@ void CContactListCtrl::SetItemText(int folder, int item, const QString& text) {
   if (!IsValidItem(folder, item)) return;
   assertOwnerThread();
   m_folders[folder].items[item].text = text;
+  markUnordered(m_folders[folder].folderId);  // sorted again at the next addition to the row
   InvalidateItem(item, folder, FALSE);
 }
 
@@ -229,13 +245,14 @@ void CContactListCtrl::StopItemFlash(int folder, int item) {
 
 void CContactListCtrl::SortFolder(int folder) {
   if (!IsValidFolder(folder) || m_listMode == kDiscussMode) return;
+  const int id = m_folders[folder].folderId;
   if (m_itemBatches > 0) {
-    const int id = m_folders[folder].folderId;
-    if (std::find(m_unsortedFolderIds.begin(), m_unsortedFolderIds.end(), id) == m_unsortedFolderIds.end())
-      m_unsortedFolderIds.push_back(id);
+    if (std::find(m_batchFolderIds.begin(), m_batchFolderIds.end(), id) == m_batchFolderIds.end())
+      m_batchFolderIds.push_back(id);
     return;
   }
   homedeck::list::SortItems(m_folders[folder].items, m_listMode, sortSelfUin());
+  std::erase(m_unorderedFolderIds, id);
 }
 
 void CContactListCtrl::SortFolders() {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "homedeck/contact_list_ctrl.h"
 #include "list/header_text.h"
 #include "list/list_order.h"
 #include "list_support.h"
+#include "testing/login/login_fakes.h"
 #include "testing/ui/ui_core.h"
 
 using namespace Qt::StringLiterals;
@@ -184,6 +188,75 @@ TEST_F(ListModel, AddedItemsAreSortedWithTheStatusTheServiceGives) {
   discussions.AddItem(0, u"b"_s, 0, 2, 3, 0, 0, 0);
   discussions.AddItem(0, u"a"_s, 0, 1, 3, 0, 0, 0);
   EXPECT_EQ(ids(discussions.m_folders[0]), (std::vector<DWORD>{2, 1}));  // insertion order
+}
+
+// Items added one at a time, in a loading batch, or after a rename end in the order a full
+// stable sort of the row gives: Chinese names with repeats, mixed statuses, the own entry
+// among them, repeated sort keys in recent mode.
+TEST_F(ListModel, AddedItemsEndInTheOrderOfAFullSort) {
+  const QString names[] = {u"张伟"_s, u"李娜"_s, u"王芳"_s, u"刘强"_s, u"陈静"_s, u"杨洋"_s, u"赵敏"_s, QString()};
+  constexpr WORD kStatuses[] = {1, 2, 3, 0, 255, 5};
+  struct Added {
+    DWORD id;
+    QString text;
+    DWORD sortKey;
+  };
+  std::vector<Added> added;
+  for (int i = 0; i < 60; ++i) {
+    const DWORD id = i == 31 ? kSelf : DWORD(500 + (i * 37) % 61);
+    if (id != kSelf) testing_login::StatusState().others[id] = kStatuses[i % 6];
+    added.push_back({id, names[(i * 5) % 8], DWORD(i % 7)});
+  }
+  auto fullSort = [](std::vector<tagListItem> items, int mode) {
+    homedeck::list::SortItems(items, mode, mode == CContactListCtrl::kRecentMode ? 0 : kSelf);
+    std::vector<DWORD> order;
+    for (const tagListItem& item : items) order.push_back(item.id);
+    return order;
+  };
+  // The row's items in the order they were first added (the ids are distinct).
+  auto byAddition = [&](const std::vector<tagListItem>& items) {
+    std::vector<tagListItem> ordered;
+    for (const Added& a : added)
+      for (const tagListItem& item : items)
+        if (item.id == a.id) ordered.push_back(item);
+    return ordered;
+  };
+  auto addAll = [&](CContactListCtrl& l, const Added* from, const Added* to) {
+    for (; from != to; ++from) l.AddItem(1, from->text, -1, from->id, 1, from->sortKey, 0, 0);
+  };
+
+  struct Case {
+    const char* what;
+    int mode;
+    bool batch;
+  };
+  const Case cases[] = {
+      {"contact mode, one at a time", CContactListCtrl::kContactMode, false},
+      {"contact mode, in a batch", CContactListCtrl::kContactMode, true},
+      {"group mode", CContactListCtrl::kGroupMode, false},
+      {"recent mode", CContactListCtrl::kRecentMode, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CContactListCtrl l;
+    l.m_listMode = c.mode;
+    l.AddFolder(u"A"_s, 1, 0, 1);
+    {
+      std::optional<CContactListCtrl::ItemBatch> batch;
+      if (c.batch) batch.emplace(l);
+      addAll(l, added.data(), added.data() + 50);
+    }
+    EXPECT_EQ(ids(l.m_folders[0]), fullSort(byAddition(l.m_folders[0].items), c.mode));
+
+    // A renamed item moves when the next addition sorts its row.
+    l.SetItemText(0, int(l.m_folders[0].items.size()) - 1, u"阿"_s);
+    std::vector<tagListItem> expected = l.m_folders[0].items;
+    addAll(l, added.data() + 50, added.data() + 60);
+    for (const tagListItem& item : byAddition(l.m_folders[0].items))
+      if (std::none_of(expected.begin(), expected.end(), [&](const tagListItem& i) { return i.id == item.id; }))
+        expected.push_back(item);
+    EXPECT_EQ(ids(l.m_folders[0]), fullSort(expected, c.mode));
+  }
 }
 
 TEST_F(ListModel, LookupsAndRemovalsCheckTheirIndexes) {
