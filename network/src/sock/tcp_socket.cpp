@@ -255,8 +255,10 @@ void CCombineTCPSocket::OnReceive(int error) {
   m_framer.Commit(received);
   AddRef();
   DWORD badLength = 0;
-  const auto result = m_framer.Cut([this](const BYTE* packet, int length) { NotifyRecv(nullptr, length, packet); },
-                                   badLength);
+  const auto result = m_framer.Cut(
+      [this](const BYTE* packet, int length) { m_received.emplace_back(packet, packet + length); }, badLength);
+  lock.unlock();
+  deliverReceived();
   if (result == TcpFramer::Result::BadLength) {
     Close();
     const QString text =
@@ -267,8 +269,23 @@ void CCombineTCPSocket::OnReceive(int error) {
     Close();
     NotifyClose(TextArg(u"TCP new nPacketLen[%1]+1024 failed"_s.arg(badLength)));
   }
-  lock.unlock();
   Release();
+}
+
+void CCombineTCPSocket::deliverReceived() {
+  std::unique_lock lock(m_receiveLock);
+  const std::thread::id self = std::this_thread::get_id();
+  if (m_deliveryDepth > 0 && m_deliveringThread != self) return;
+  m_deliveringThread = self;
+  ++m_deliveryDepth;
+  while (!m_received.empty()) {
+    const std::vector<BYTE> packet = std::move(m_received.front());
+    m_received.pop_front();
+    lock.unlock();
+    NotifyRecv(nullptr, int(packet.size()), packet.data());
+    lock.lock();
+  }
+  if (--m_deliveryDepth == 0) m_deliveringThread = {};
 }
 
 VTCPSocket* MakeStream(std::unique_ptr<CIMAsyncSocket> socket, int combine, int lengthOffset, int lengthKind,

@@ -3,8 +3,10 @@
 // at most MAX_TCP_PACKAGE_SIZE bytes and keeps one packet the network did not take at once.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "async_socket.h"
@@ -73,6 +75,10 @@ class CCombineTCPSocket : public CTCPSocket {
 
  private:
   bool flushPending();  // send lock held
+  // Hands the cut packets to the sinks in arrival order, with no lock held: a sink may run a
+  // nested event loop in which this socket receives again, and that loop gets the later
+  // packets. While another thread delivers, it takes the new packets too.
+  void deliverReceived();
 
   int m_lengthOffset;
   int m_lengthKind;
@@ -86,6 +92,9 @@ class CCombineTCPSocket : public CTCPSocket {
 
   std::mutex m_receiveLock;
   TcpFramer m_framer;
+  std::deque<std::vector<BYTE>> m_received;
+  std::thread::id m_deliveringThread;  // none while no delivery runs
+  int m_deliveryDepth = 0;
 };
 
 // A stream over `socket` as the connect or listen parameters ask for.

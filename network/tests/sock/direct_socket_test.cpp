@@ -268,6 +268,37 @@ TEST_F(DirectSockets, SocketNoticesArriveWhileASocketCallBackRunsANestedLoop) {
   EXPECT_EQ(sinkA.datagrams[0].data, "pong");
 }
 
+// A framed stream's sink that, on the first packet, has the peer send two more and runs a
+// nested loop until they arrive on this same stream.
+struct NestedLoopStreamSink : StreamSink {
+  VTCPSocket* peer = nullptr;
+  bool nestedLoopSawPackets = false;
+  void OnRecv(LPCWSTR error, int length, const BYTE* data, BOOL* handled) override {
+    StreamSink::OnRecv(error, length, data, handled);
+    if (packets.size() != 1) return;
+    for (const char fill : {'b', 'c'}) {
+      const QByteArray p = framed(20, fill);
+      (void)peer->Send(reinterpret_cast<const BYTE*>(p.constData()), int(p.size()));
+    }
+    nestedLoopSawPackets = runUntil([&] { return packets.size() == 3; });
+  }
+};
+
+TEST_F(DirectSockets, FramedStreamReceivesInOrderWhileItsCallBackRunsANestedLoop) {
+  listen(1);
+  NestedLoopStreamSink nested;
+  connect(1, listenSink.port);
+  ASSERT_NE(connectSink.stream, nullptr);
+  connectSink.stream->AddSink(&nested);
+  ASSERT_TRUE(runUntil([&] { return listenSink.accepted.size() == 1; }));
+  nested.peer = listenSink.accepted[0];
+  const QByteArray first = framed(20, 'a');
+  ASSERT_EQ(nested.peer->Send(reinterpret_cast<const BYTE*>(first.constData()), int(first.size())), 20);
+  ASSERT_TRUE(runUntil([&] { return nested.packets.size() == 3; }));
+  EXPECT_TRUE(nested.nestedLoopSawPackets);
+  EXPECT_EQ(nested.data(), framed(20, 'a') + framed(20, 'b') + framed(20, 'c'));
+}
+
 TEST_F(DirectSockets, UdpPortRangeTakesTheFirstFreePortElseTheSystemsChoice) {
   BoundSocket first(SOCK_DGRAM, 0, false);
   ASSERT_GE(first.fd, 0);
