@@ -12,10 +12,11 @@
 #include <random>
 
 #include "common/msg_pack.h"
-#include "kernel/callback_sinks.h"
 #include "core/msg_history_objects.h"
+#include "kernel/callback_sinks.h"
 #include "kernel/messages/msg_storage.h"
 #include "kernel/messages/msg_util.h"
+#include "shared/buffer.h"
 #include "testing/core/test_core.h"
 #include "testing/side_by_side.h"
 
@@ -44,7 +45,7 @@ struct Message {
 
 std::vector<Message> Messages(int count) {
   std::mt19937 random(11);
-  std::vector<Message> messages(std::size_t(count));
+  std::vector<Message> messages(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     Message& m = messages[std::size_t(i)];
     (void)MsgUtil::CreateMsgPack(m.pack.put());

@@ -63,6 +63,7 @@ void Alone(benchmark::State& state, Work&& work, double items = 0) {
     times.push_back(own);
     state.SetIterationTime(own);
   }
+  state.counters["project_us"] = Median(times) * 1e6;
   if (items > 0) state.counters["us_per_item"] = Median(times) * 1e6 / items;
 }
 
