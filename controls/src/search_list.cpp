@@ -5,16 +5,16 @@
 #include <QScrollBar>
 #include <QWidget>
 
-#include "kernel/contacts/contact_info.h"
-#include "kernel/contacts/contact_remark.h"
-#include "kernel/contacts/contact_searcher.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/contact_remark.h"
+#include "interfaces/contact_searcher.h"
+#include "interfaces/discuss.h"
 #include "kernel/contacts/contact_util.h"
-#include "kernel/messages/discuss.h"
 #include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
 #include "port/ui/commctrl.h"
-#include "neighbours.h"
 #include "search_rows.h"
+#include "service_lookups.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "skin_bar.h"
@@ -22,7 +22,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace widgetry;
-namespace nb = widgetry::neighbours;
+namespace nb = widgetry::lookups;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "kernel/contacts/contact_order.h"
-#include "neighbours.h"
+#include "service_lookups.h"
 #include "shared/base_data.h"
 
 using namespace Qt::StringLiterals;
@@ -20,7 +20,7 @@ struct StockKey {
 StockKey keyOf(IBaseData* hit) {
   StockKey key;
   (void)hit->GetDword(u"dwFolderID", &key.folder);
-  if (const auto ref = neighbours::StockRefData(hit)) {
+  if (const auto ref = lookups::StockRefData(hit)) {
     (void)BaseData::GetStr(ref.get(), u"strStockCode", key.code);
     (void)BaseData::GetStr(ref.get(), u"strStockName", key.name);
   }

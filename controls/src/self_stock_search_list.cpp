@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "lookkit/drawing.h"
-#include "neighbours.h"
+#include "service_lookups.h"
 #include "port/ui/commctrl.h"
 #include "port/ui/gdi.h"
 #include "port/ui/header_ctrl.h"
@@ -14,7 +14,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace widgetry;
-namespace nb = widgetry::neighbours;
+namespace nb = widgetry::lookups;
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "common/platform_core.h"
-#include "homedeck/homedeck_mgr.h"
-#include "kernel/auto_upgrade.h"
+#include "interfaces/auto_upgrade.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/info_storage.h"
+#include "interfaces/platform_core.h"
+#include "interfaces/storage_registry.h"
+#include "interfaces/sundrix.h"
 #include "message_box.h"
 #include "port/messages.h"
 #include "port/registry.h"
-#include "storage/info_storage.h"
-#include "storage/registry.h"
-#include "sundrix/exit_flow.h"
 #include "url_handoff.h"
 
 namespace launcher {

@@ -2,7 +2,7 @@
 // function of an owner. The owner detaches them before it goes, so a late call does nothing.
 #pragma once
 
-#include "common/timer.h"
+#include "interfaces/timer_sink.h"
 
 namespace launcher {
 

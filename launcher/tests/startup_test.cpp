@@ -4,12 +4,12 @@
 
 #include <QTemporaryDir>
 
-#include "common/platform_core.h"
+#include "interfaces/info_storage.h"
+#include "interfaces/platform_core.h"
 #include "launcher_app.h"
 #include "message_box.h"
 #include "port/ui/message_box.h"
 #include "port/ui/winuser.h"
-#include "storage/info_storage.h"
 #include "testing/stubs/homedeck_stubs.h"
 
 using namespace Qt::StringLiterals;

@@ -2,8 +2,8 @@
 
 #include <QFile>
 
+#include "interfaces/storage_file.h"
 #include "shared/buffer.h"
-#include "storage/file.h"
 #include "storage/file_util.h"
 #include "storage_fixture.h"
 

@@ -7,11 +7,11 @@
 
 #include <QString>
 
+#include "interfaces/stock_search_callback.h"
 #include "lookkit/layout.h"
 #include "port/com.h"
 #include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
-#include "widgetry/callback.h"
 
 class CButtonEx;
 class CSelfStockSearchEdit;

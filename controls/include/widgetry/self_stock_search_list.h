@@ -7,10 +7,10 @@
 
 #include <QString>
 
+#include "interfaces/stock_search_callback.h"
 #include "port/com.h"
 #include "port/ui/image_list.h"
 #include "port/ui/wnd.h"
-#include "widgetry/callback.h"
 
 class CSearchListCtrl;
 struct IBaseArray;

@@ -11,10 +11,10 @@
 #include <memory>
 #include <random>
 
-#include "common/msg_pack.h"
 #include "core/msg_history_objects.h"
-#include "kernel/callback_sinks.h"
-#include "kernel/messages/msg_storage.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/msg_pack.h"
+#include "interfaces/msg_storage.h"
 #include "kernel/messages/msg_util.h"
 #include "shared/buffer.h"
 #include "testing/core/test_core.h"

@@ -1,9 +1,9 @@
 #include "kernel/web/display_files.h"
 
-#include "kernel/contacts/custom_head.h"
+#include "interfaces/custom_head.h"
+#include "interfaces/group_heads.h"
+#include "interfaces/group_mgr.h"
 #include "kernel/groups/group.h"
-#include "kernel/groups/group_mgr.h"
-#include "kernel/messages/group_heads.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "shared/module_log.h"

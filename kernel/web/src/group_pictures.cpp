@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "common/image_util.h"
-#include "common/msg_pack.h"
+#include "interfaces/msg_pack.h"
 #include "kernel/web/contact_queries.h"
 #include "network/net_helper.h"
 #include "port/bstr.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "interfaces/group_mgr.h"
 #include "kernel/groups/group.h"
-#include "kernel/groups/group_mgr.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"

@@ -10,7 +10,7 @@
 
 #include <QString>
 
-#include "kernel/callback_sinks.h"
+#include "interfaces/callback_sinks.h"
 #include "shared/http_transfer.h"
 
 struct ITimerSink;

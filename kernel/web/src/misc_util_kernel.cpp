@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "interfaces/storage_registry.h"
 #include "mbcs_cut.h"
 #include "port/bstr.h"
 #include "shared/cs_cmd.h"
-#include "storage/registry.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "common/data_route.h"
+#include "interfaces/data_route.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 

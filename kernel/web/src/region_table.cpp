@@ -3,11 +3,11 @@
 #include <map>
 #include <set>
 
+#include "interfaces/storage_file.h"
 #include "kernel/web/misc_util.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/module_log.h"
-#include "storage/file.h"
 #include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;

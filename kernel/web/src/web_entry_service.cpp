@@ -4,8 +4,8 @@
 
 #include <QUrl>
 
+#include "interfaces/service_ticket.h"
 #include "kernel/contacts/contact_util.h"
-#include "kernel/service_ticket.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/cs_cmd.h"

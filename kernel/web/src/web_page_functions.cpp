@@ -1,8 +1,8 @@
 // One-line shortcuts to the platform's web pages through the web entry service.
 #include <QRegularExpression>
 
+#include "interfaces/stock_reference.h"
 #include "kernel/contacts/contact_util.h"
-#include "kernel/web/stock_reference.h"
 #include "kernel/web/web_entry.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"

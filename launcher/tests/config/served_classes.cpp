@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "common/platform_core.h"
+#include "interfaces/platform_core.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #include "channel_util.h"
 
 #include "common/platform_core.h"
-#include "network/host_resolver.h"
+#include "interfaces/host_resolver.h"
 #include "shared/buffer.h"
 
 namespace ChannelUtil {

@@ -2,7 +2,7 @@
 // IIMComponent, which also answers IIMObject as the component manager expects.
 #pragma once
 
-#include "common/platform_core.h"
+#include "interfaces/platform_core.h"
 #include "port/com.h"
 
 template <typename Class, typename... Interfaces>

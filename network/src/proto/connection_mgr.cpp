@@ -1,7 +1,7 @@
 #include "connection_mgr.h"
 
+#include "interfaces/channel.h"
 #include "login_processor.h"
-#include "network/channel.h"
 #include "tcp_channel.h"
 #include "udp_channel.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "component_object.h"
-#include "network/cs_processor.h"
+#include "interfaces/cs_processor.h"
 
 class CIMConnectionMgr final : public CComponentObject<CIMConnectionMgr, DispatchStub<IIMConnectionMgr>> {
  public:

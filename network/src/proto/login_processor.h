@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "component_object.h"
-#include "network/channel.h"
-#include "network/cs_processor.h"
+#include "interfaces/channel.h"
+#include "interfaces/cs_processor.h"
 #include "network/cs_protocol.h"
 #include "network/seq_manager.h"
 

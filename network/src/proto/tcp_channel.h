@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "network/channel.h"
+#include "interfaces/channel.h"
 #include "network/sink_list.h"
 #include "network/socket_base.h"
 #include "network/udp_data_sender.h"

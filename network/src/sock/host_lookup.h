@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "network/host_resolver.h"
+#include "interfaces/host_resolver.h"
 
 namespace netsock {
 

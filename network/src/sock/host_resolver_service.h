@@ -13,7 +13,7 @@
 
 #include <QByteArray>
 
-#include "network/host_resolver.h"
+#include "interfaces/host_resolver.h"
 #include "network/sink_list.h"
 #include "proto/component_object.h"
 

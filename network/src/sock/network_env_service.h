@@ -2,7 +2,7 @@
 // server saw, a stored link record, and the classification of the connection.
 #pragma once
 
-#include "network/net_env.h"
+#include "interfaces/net_env.h"
 #include "proto/component_object.h"
 #include "shared/base_data.h"
 

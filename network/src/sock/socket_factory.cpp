@@ -1,9 +1,9 @@
 #include "network/socket_factory.h"
 
 #include "common/platform_core.h"
+#include "interfaces/net_env.h"
 #include "native_sockets.h"
 #include "net_log.h"
-#include "network/net_env.h"
 #include "proxy_kinds.h"
 #include "shared/base_data.h"
 

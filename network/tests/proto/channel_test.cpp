@@ -1,5 +1,5 @@
 // Channels on their own, against the fake server on 127.0.0.1.
-#include "network/channel.h"
+#include "interfaces/channel.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // sender and host resolver, as the launcher's configuration does.
 #pragma once
 
-#include "network/cs_processor.h"
-#include "network/host_resolver.h"
+#include "interfaces/cs_processor.h"
+#include "interfaces/host_resolver.h"
 #include "testing/core/test_core.h"
 
 namespace proto_test {

@@ -2,8 +2,8 @@
 // the fake server on 127.0.0.1 over UDP and TCP.
 #include <gtest/gtest.h>
 
+#include "interfaces/channel.h"
 #include "net_core.h"
-#include "network/channel.h"
 #include "recording_sinks.h"
 #include "testing/event_loop.h"
 #include "testing/net/fake_cs_server.h"

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "network/channel.h"
-#include "network/cs_processor.h"
+#include "interfaces/channel.h"
+#include "interfaces/cs_processor.h"
 #include "proto_test_support.h"
 #include "testing/net/recording_reply_sink.h"
 

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "common/platform_core.h"
-#include "network/net_env.h"
+#include "interfaces/net_env.h"
 #include "network/socket_factory.h"
 #include "port/module.h"
 #include "shared/base_data.h"

@@ -4,7 +4,7 @@
 
 #include <QThread>
 
-#include "network/host_resolver.h"
+#include "interfaces/host_resolver.h"
 #include "shared/buffer.h"
 #include "sock/host_resolver_service.h"
 #include "testing/event_loop.h"

@@ -2,7 +2,7 @@
 // classification of the connection.
 #include <gtest/gtest.h>
 
-#include "network/net_env.h"
+#include "interfaces/net_env.h"
 #include "network/net_helper.h"
 #include "shared/base_data.h"
 #include "sock/network_env_service.h"

@@ -3,17 +3,9 @@
 // any thread.
 #pragma once
 
-#include "port/com.h"
+#include <cstdint>
 
-// The call-back of timers, idle calls, posted calls and scheduled tasks; `id` is the id
-// given at registration. The result is ignored.
-struct ITimerSink : IUnknown {
-  static constexpr IID iid = "{18AD7614-0CE4-4E8F-8295-A8809C3E5CD1}"_guid;
-  virtual HRESULT OnTimer(UINT id) = 0;
-
- protected:
-  ~ITimerSink() = default;
-};
+#include "interfaces/timer_sink.h"
 
 namespace Timer {
 

@@ -1,9 +1,9 @@
 // Common as a component server: the class objects of the classes it serves.
-#include "common/data_route.h"
-#include "common/task_scheduler.h"
 #include "core_center.h"
 #include "data_route_center.h"
 #include "data_route_filter.h"
+#include "interfaces/data_route.h"
+#include "interfaces/task_scheduler.h"
 #include "msg_pack_object.h"
 #include "port/module.h"
 #include "services/task_scheduler.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "common/data_route.h"
 #include "common/extension.h"
 #include "common/platform_core.h"
+#include "interfaces/data_route.h"
 
 namespace core {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-#include "common/msg_pack.h"
+#include "interfaces/msg_pack.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "common/platform_core.h"
-#include "common/task_scheduler.h"
 #include "common/timer.h"
+#include "interfaces/task_scheduler.h"
 
 namespace services {
 

@@ -1,8 +1,8 @@
 // The classes Common serves: created from the configuration, and registered by
 // DllRegisterServer.
-#include "common/task_scheduler.h"
 #include "common/timer.h"
 #include "core_fixture.h"
+#include "interfaces/task_scheduler.h"
 #include "port/registry.h"
 
 namespace {

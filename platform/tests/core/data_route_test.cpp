@@ -1,4 +1,4 @@
-#include "common/data_route.h"
+#include "interfaces/data_route.h"
 
 #include "core_fixture.h"
 #include "shared/base_data.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/msg_pack.h"
+#include "interfaces/msg_pack.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 

@@ -1,4 +1,4 @@
-#include "common/msg_pack.h"
+#include "interfaces/msg_pack.h"
 
 #include <gtest/gtest.h>
 

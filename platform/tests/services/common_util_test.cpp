@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "common/msg_pack.h"
+#include "interfaces/msg_pack.h"
 #include "port/module.h"
 
 using namespace Qt::StringLiterals;

@@ -3,7 +3,7 @@
 // NetWork) instantiate it.
 #pragma once
 
-#include "network/cs_processor.h"
+#include "interfaces/cs_processor.h"
 #include "port/com.h"
 #include "shared/cs_cmd.h"
 #include "shared/field_coder.h"

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <vector>
 
-#include "network/cs_processor.h"
+#include "interfaces/cs_processor.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/cs_send.h"

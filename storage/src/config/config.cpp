@@ -3,11 +3,11 @@
 #include <map>
 
 #include "config/utf8_check.h"
+#include "interfaces/storage_file.h"
 #include "log/storage_log.h"
 #include "port/codepage.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
-#include "storage/file.h"
 #include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;

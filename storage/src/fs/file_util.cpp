@@ -6,11 +6,11 @@
 #include <QDir>
 #include <QUuid>
 
+#include "interfaces/storage_file.h"
 #include "os/file_api.h"
 #include "path/storage_path.h"
 #include "shared/buffer.h"
 #include "shared/md5.h"
-#include "storage/file.h"
 #include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;

@@ -3,10 +3,10 @@
 #include "storage/file_view.h"
 
 #include "fs/file_system_mgr.h"
+#include "interfaces/storage_file.h"
 #include "log/storage_log.h"
 #include "path/storage_path.h"
 #include "shared/base_data.h"
-#include "storage/file.h"
 
 using namespace Qt::StringLiterals;
 

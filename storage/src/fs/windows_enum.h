@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "fs/file_system.h"
+#include "interfaces/storage_file.h"
 #include "os/file_api.h"
-#include "storage/file.h"
 
 class CWindowsEnum : public ComObject<CWindowsEnum, AtomicCount, DispatchStub<ITXEnumDirectory>> {
  public:

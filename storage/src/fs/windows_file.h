@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "storage/file.h"
+#include "interfaces/storage_file.h"
 
 class CWindowsFile : public ComObject<CWindowsFile, AtomicCount, DispatchStub<IFile>> {
  public:

@@ -5,8 +5,8 @@
 
 #include <QString>
 
+#include "interfaces/info_storage.h"
 #include "shared/base_data.h"
-#include "storage/info_storage.h"
 
 class CIMInfoAspect : public ComObject<CIMInfoAspect, AtomicCount, IIMInfoAspect> {
  public:

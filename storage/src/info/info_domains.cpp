@@ -1,5 +1,6 @@
 #include "info/info_domains.h"
 
+#include "common/timer.h"
 #include "log/storage_log.h"
 
 using namespace Qt::StringLiterals;

@@ -9,9 +9,9 @@
 
 #include <QString>
 
-#include "common/timer.h"
 #include "info/info_aspect.h"
-#include "storage/info_storage.h"
+#include "interfaces/info_storage.h"
+#include "interfaces/timer_sink.h"
 
 class CIMInfoDomain : public ComObject<CIMInfoDomain, AtomicCount, IIMInfoDomain> {
  public:

@@ -1,5 +1,6 @@
 #include "info/info_storage.h"
 
+#include "common/timer.h"
 #include "log/storage_log.h"
 #include "storage/file_view.h"
 

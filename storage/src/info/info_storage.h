@@ -2,8 +2,8 @@
 // ("stkrefdata.db" beside the all-user registry database).
 #pragma once
 
-#include "common/platform_core.h"
 #include "info/info_domains.h"
+#include "interfaces/platform_core.h"
 
 class CIMInfoStorage : public ComObject<CIMInfoStorage, AtomicCount, DispatchStub<IIMObject>, IIMInfoStorage> {
  public:

@@ -5,9 +5,9 @@
 
 #include <QString>
 
-#include "common/platform_core.h"
+#include "interfaces/platform_core.h"
+#include "interfaces/storage_registry.h"
 #include "registry/registry_key.h"
-#include "storage/registry.h"
 
 struct tagRegistryDomain {
   QString name;

@@ -2,8 +2,8 @@
 // hands out. Keys write nothing to disk: every change lands in the wrapped object.
 #pragma once
 
+#include "interfaces/storage_registry.h"
 #include "shared/base_data.h"
-#include "storage/registry.h"
 
 class CIMRegistryKey : public ComObject<CIMRegistryKey, AtomicCount, IIMRegistryKey> {
  public:

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/platform_core.h"
 #include "port/bstr.h"
 #include "port/module.h"
 

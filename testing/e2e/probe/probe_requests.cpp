@@ -14,7 +14,7 @@
 
 #include "common/platform_core.h"
 #include "homedeck/contact_list_ctrl.h"
-#include "homedeck/homedeck_mgr.h"
+#include "interfaces/homedeck.h"
 #include "port/ui/button.h"
 #include "port/ui/wnd.h"
 

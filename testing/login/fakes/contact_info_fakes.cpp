@@ -1,8 +1,8 @@
 #include "testing/login/contact_info_fakes.h"
 
-#include "kernel/contacts/contact_relation.h"
-#include "common/platform_core.h"
-#include "kernel/im_center.h"
+#include "interfaces/contact_relation.h"
+#include "interfaces/im_center.h"
+#include "interfaces/platform_core.h"
 #include "port/module.h"
 #include "shared/base_data.h"
 #include "shared/class_table.h"

@@ -1,6 +1,6 @@
 #include "testing/login/message_fakes.h"
 
-#include "common/platform_core.h"
+#include "interfaces/platform_core.h"
 #include "port/module.h"
 #include "shared/base_data.h"
 #include "shared/class_table.h"

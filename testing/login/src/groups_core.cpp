@@ -3,19 +3,19 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "common/msg_pack.h"
 #include "common/platform_core.h"
-#include "kernel/contacts/contact_info.h"
-#include "kernel/contacts/contact_relation.h"
-#include "kernel/cs_receiver.h"
-#include "kernel/groups/group_managers.h"
-#include "kernel/groups/stk_expert.h"
-#include "network/cs_processor.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/contact_relation.h"
+#include "interfaces/cs_processor.h"
+#include "interfaces/cs_receiver.h"
+#include "interfaces/group_managers.h"
+#include "interfaces/info_storage.h"
+#include "interfaces/msg_pack.h"
+#include "interfaces/stk_expert.h"
+#include "interfaces/storage_registry.h"
 #include "port/module.h"
 #include "shared/buffer.h"
 #include "storage/file_view.h"
-#include "storage/info_storage.h"
-#include "storage/registry.h"
 #include "testing/event_loop.h"
 #include "testing/login/contact_info_fakes.h"
 

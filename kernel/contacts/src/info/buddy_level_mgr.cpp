@@ -1,13 +1,13 @@
 #include "buddy_level_mgr.h"
 
 #include "common/vec_sink.h"
+#include "interfaces/cs_receiver.h"
+#include "interfaces/info_storage.h"
 #include "kernel/contacts/contact_util.h"
-#include "kernel/cs_receiver.h"
 #include "profile_codecs.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/cs_cmd.h"
-#include "storage/info_storage.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "info_common.h"
-#include "kernel/contacts/buddy_level.h"
+#include "interfaces/buddy_level.h"
 #include "kernel/contacts/receiver_sink_adapter.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"

@@ -1,10 +1,10 @@
 #include "cfa_info_mgr.h"
 
+#include "interfaces/contact_info.h"
+#include "interfaces/info_storage.h"
 #include "kernel/contacts/cfa_codec.h"
-#include "kernel/contacts/contact_info.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
-#include "storage/info_storage.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "info_common.h"
-#include "kernel/contacts/cfa_info.h"
+#include "interfaces/cfa_info.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
 

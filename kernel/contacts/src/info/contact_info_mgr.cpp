@@ -1,16 +1,16 @@
 #include "contact_info_mgr.h"
 
 #include "contact_codecs.h"
-#include "kernel/contacts/cfa_info.h"
+#include "interfaces/cfa_info.h"
+#include "interfaces/cs_receiver.h"
+#include "interfaces/custom_head.h"
+#include "interfaces/info_storage.h"
+#include "interfaces/storage_registry.h"
 #include "kernel/contacts/contact_util.h"
-#include "kernel/contacts/custom_head.h"
-#include "kernel/cs_receiver.h"
 #include "rich_info_core.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/cs_cmd.h"
-#include "storage/info_storage.h"
-#include "storage/registry.h"
 
 using namespace Qt::StringLiterals;
 

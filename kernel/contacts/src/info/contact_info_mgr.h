@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "info_common.h"
-#include "kernel/contacts/contact_info.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/cs_processor.h"
 #include "kernel/contacts/receiver_sink_adapter.h"
 #include "kernel/sink_lists.h"
-#include "network/cs_processor.h"
 
 struct IIMInfoAspect;
 

@@ -4,16 +4,16 @@
 #include <QImageReader>
 #include <QRegularExpression>
 
-#include "kernel/contacts/contact_info.h"
-#include "kernel/contacts/contact_relation.h"
-#include "kernel/contacts/contact_status.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/contact_relation.h"
+#include "interfaces/contact_status.h"
+#include "interfaces/im_center.h"
+#include "interfaces/storage_file.h"
 #include "kernel/contacts/file_stream.h"
-#include "kernel/im_center.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "shared/module_log.h"
 #include "storage/config.h"
-#include "storage/file.h"
 #include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;

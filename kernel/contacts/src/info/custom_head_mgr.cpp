@@ -1,19 +1,19 @@
 #include "custom_head_mgr.h"
 
 #include "common/image_util.h"
-#include "kernel/contacts/contact_info.h"
-#include "kernel/contacts/contact_relation.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/contact_relation.h"
+#include "interfaces/cs_receiver.h"
+#include "interfaces/info_storage.h"
+#include "interfaces/storage_file.h"
 #include "kernel/contacts/contact_util.h"
-#include "kernel/cs_receiver.h"
 #include "profile_codecs.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/cs_cmd.h"
 #include "shared/str_util.h"
-#include "storage/file.h"
 #include "storage/file_util.h"
 #include "storage/file_view.h"
-#include "storage/info_storage.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,11 +5,11 @@
 #include <memory>
 #include <set>
 
+#include "http_download_queue.h"
 #include "info_common.h"
-#include "kernel/contacts/custom_head.h"
+#include "interfaces/custom_head.h"
 #include "kernel/contacts/receiver_sink_adapter.h"
 #include "kernel/sink_lists.h"
-#include "http_download_queue.h"
 
 struct IIMInfoAspect;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "interfaces/storage_file.h"
 #include "shared/buffer.h"
-#include "storage/file.h"
 #include "storage/file_view.h"
 
 CFileStream::CFileStream(const QString& path, DWORD openFlags) {

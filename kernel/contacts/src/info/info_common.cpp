@@ -1,10 +1,10 @@
 #include "info_common.h"
 
 #include "common/vec_sink.h"
-#include "kernel/contacts/contact_info.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/info_storage.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
-#include "storage/info_storage.h"
 
 namespace contacts {
 

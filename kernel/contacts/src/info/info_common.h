@@ -48,7 +48,7 @@ void AnnounceContactEvent(LONG event, DWORD uin);
 
 }  // namespace contacts
 
-#include "common/platform_core.h"
+#include "interfaces/platform_core.h"
 
 namespace contacts {
 

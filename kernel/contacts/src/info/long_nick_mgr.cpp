@@ -1,13 +1,13 @@
 #include "long_nick_mgr.h"
 
-#include "kernel/contacts/contact_info.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/cs_receiver.h"
+#include "interfaces/info_storage.h"
 #include "kernel/contacts/contact_util.h"
-#include "kernel/cs_receiver.h"
 #include "kernel/cs_request.h"
 #include "profile_codecs.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
-#include "storage/info_storage.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,10 +5,10 @@
 #include <map>
 
 #include "info_common.h"
-#include "kernel/contacts/long_nick.h"
+#include "interfaces/cs_processor.h"
+#include "interfaces/long_nick.h"
 #include "kernel/contacts/receiver_sink_adapter.h"
 #include "kernel/sink_lists.h"
-#include "network/cs_processor.h"
 
 struct IIMInfoAspect;
 

@@ -4,12 +4,12 @@
 
 #include "common/vec_sink.h"
 #include "contact_codecs.h"
-#include "kernel/contacts/contact_info.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/info_storage.h"
 #include "kernel/contacts/contact_util.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/cs_cmd.h"
-#include "storage/info_storage.h"
 
 using namespace Qt::StringLiterals;
 

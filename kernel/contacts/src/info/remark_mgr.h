@@ -3,7 +3,7 @@
 #pragma once
 
 #include "info_common.h"
-#include "kernel/contacts/contact_remark.h"
+#include "interfaces/contact_remark.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
 

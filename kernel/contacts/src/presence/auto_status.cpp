@@ -1,9 +1,10 @@
 // The automatic status of the contact status component: busy while another program fills
 // the screen, away while the screen is locked, a chosen status after a time without input,
 // and back to online when the cause ends.
+#include "common/timer.h"
+#include "interfaces/storage_registry.h"
 #include "presence/contact_status_mgr.h"
 #include "presence/presence_util.h"
-#include "storage/registry.h"
 
 using namespace Qt::StringLiterals;
 

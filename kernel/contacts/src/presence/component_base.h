@@ -3,8 +3,8 @@
 // to its owner until the owner goes.
 #pragma once
 
-#include "common/platform_core.h"
-#include "common/timer.h"
+#include "interfaces/platform_core.h"
+#include "interfaces/timer_sink.h"
 #include "port/com.h"
 
 namespace presence {

@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "kernel/contacts/contact_info.h"
+#include "interfaces/contact_info.h"
 #include "presence/presence_util.h"
 #include "shared/buffer.h"
 #include "shared/str_util.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "common/time_util.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/custom_head.h"
 #include "kernel/contacts/contact_field_schema.h"
-#include "kernel/contacts/contact_info.h"
-#include "kernel/contacts/custom_head.h"
 #include "presence/finder_codecs.h"
 #include "presence/presence_util.h"
 #include "shared/buffer.h"

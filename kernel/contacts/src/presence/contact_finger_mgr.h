@@ -4,7 +4,7 @@
 #include <QString>
 #include <map>
 
-#include "kernel/contacts/contact_finder.h"
+#include "interfaces/contact_finder.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
 #include "presence/component_base.h"

@@ -1,13 +1,13 @@
 #include "presence/contact_folder_mgr.h"
 
 #include "common/vec_sink.h"
+#include "interfaces/info_storage.h"
+#include "interfaces/storage_registry.h"
 #include "port/codepage.h"
 #include "presence/folder_codecs.h"
 #include "presence/presence_util.h"
 #include "shared/buffer.h"
 #include "storage/config.h"
-#include "storage/info_storage.h"
-#include "storage/registry.h"
 
 using namespace Qt::StringLiterals;
 

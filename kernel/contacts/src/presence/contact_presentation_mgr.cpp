@@ -3,10 +3,10 @@
 #include <set>
 
 #include "common/vec_sink.h"
-#include "kernel/contacts/contact_relation.h"
+#include "interfaces/contact_relation.h"
+#include "interfaces/info_storage.h"
 #include "presence/folder_codecs.h"
 #include "presence/presence_util.h"
-#include "storage/info_storage.h"
 
 using namespace Qt::StringLiterals;
 

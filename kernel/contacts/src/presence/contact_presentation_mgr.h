@@ -1,8 +1,8 @@
 // The folder each contact is shown in, and moving a contact to another folder.
 #pragma once
 
-#include "kernel/account_list.h"
-#include "kernel/contacts/contact_folders.h"
+#include "interfaces/account_list.h"
+#include "interfaces/contact_folders.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
 #include "presence/component_base.h"

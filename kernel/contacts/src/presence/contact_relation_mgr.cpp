@@ -3,14 +3,14 @@
 #include <set>
 
 #include "common/vec_sink.h"
-#include "kernel/contacts/black_list.h"
-#include "kernel/contacts/contact_folders.h"
-#include "kernel/contacts/contact_info.h"
-#include "kernel/contacts/contact_status.h"
+#include "interfaces/black_list.h"
+#include "interfaces/contact_folders.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/contact_status.h"
+#include "interfaces/info_storage.h"
 #include "kernel/contacts/contact_util.h"
 #include "presence/presence_util.h"
 #include "presence/relation_codecs.h"
-#include "storage/info_storage.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,9 +4,9 @@
 
 #include <map>
 
-#include "kernel/account_list.h"
-#include "kernel/contacts/contact_relation.h"
-#include "kernel/cs_receiver.h"
+#include "interfaces/account_list.h"
+#include "interfaces/contact_relation.h"
+#include "interfaces/cs_receiver.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
 #include "presence/component_base.h"

@@ -1,7 +1,7 @@
 #include "core/msg_neighbours.h"
-#include "kernel/contacts/contact_info.h"
-#include "kernel/contacts/contact_relation.h"
-#include "kernel/contacts/contact_remark.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/contact_relation.h"
+#include "interfaces/contact_remark.h"
 #include "kernel/contacts/contact_util.h"
 #include "port/codepage.h"
 #include "presence/contact_searcher_impl.h"
@@ -96,22 +96,22 @@ std::vector<DWORD> MemberUins(IBaseArray* members, const char16_t* key) {
 }
 
 std::optional<std::vector<DWORD>> GroupNumbers() {
-  const ComPtr<msgneighbours::IGroupMgr> manager = Service<msgneighbours::IGroupMgr>();
+  const ComPtr<IGroupMgr> manager = Service<IGroupMgr>();
   ComPtr<IBaseArray> list;
   if (!manager || FAILED(manager->GetGroupList(list.put()))) return std::nullopt;
   return DwordsOf(list.get());
 }
 
-ComPtr<msgneighbours::IGroup> GroupObject(DWORD group) {
-  const ComPtr<msgneighbours::IGroupMgr> manager = Service<msgneighbours::IGroupMgr>();
-  ComPtr<msgneighbours::IGroup> object;
+ComPtr<IGroup> GroupObject(DWORD group) {
+  const ComPtr<IGroupMgr> manager = Service<IGroupMgr>();
+  ComPtr<IGroup> object;
   if (!manager || FAILED(manager->GetGroup(group, object.put()))) return {};
   return object;
 }
 
-ComPtr<msgneighbours::IDiscuss> DiscussObject(DWORD discussion) {
-  const ComPtr<msgneighbours::IDiscussMgr> manager = Service<msgneighbours::IDiscussMgr>();
-  ComPtr<msgneighbours::IDiscuss> object;
+ComPtr<IDiscuss> DiscussObject(DWORD discussion) {
+  const ComPtr<IDiscussMgr> manager = Service<IDiscussMgr>();
+  ComPtr<IDiscuss> object;
   if (!manager || FAILED(manager->GetDiscuss(discussion, object.put()))) return {};
   return object;
 }
@@ -130,31 +130,31 @@ SearchSources ServiceSearchSources() {
   sources.remark = [](DWORD uin) { return InfoText(uin, u"strRemark", true); };
   sources.groups = [] { return GroupNumbers(); };
   sources.groupName = [](DWORD group) {
-    const ComPtr<msgneighbours::IGroup> object = GroupObject(group);
+    const ComPtr<IGroup> object = GroupObject(group);
     ComPtr<IBaseData> info;
     if (!object || FAILED(object->GetInfo(info.put()))) return QString();
     return ReadStr(info.get(), u"strGroupName");
   };
   sources.groupMembers = [](DWORD group) -> std::optional<std::vector<DWORD>> {
-    const ComPtr<msgneighbours::IGroup> object = GroupObject(group);
+    const ComPtr<IGroup> object = GroupObject(group);
     ComPtr<IBaseArray> members;
     if (!object || FAILED(object->GetMemberList(members.put()))) return std::nullopt;
     return MemberUins(members.get(), u"dwUin");
   };
   sources.discussions = []() -> std::optional<std::vector<DWORD>> {
-    const ComPtr<msgneighbours::IDiscussMgr> manager = Service<msgneighbours::IDiscussMgr>();
+    const ComPtr<IDiscussMgr> manager = Service<IDiscussMgr>();
     ComPtr<IBaseArray> list;
     if (!manager || FAILED(manager->GetDiscussList(list.put()))) return std::nullopt;
     return DwordsOf(list.get());
   };
   sources.discussName = [](DWORD discussion) {
-    const ComPtr<msgneighbours::IDiscuss> object = DiscussObject(discussion);
+    const ComPtr<IDiscuss> object = DiscussObject(discussion);
     ComPtr<IBaseData> data;
     if (!object || FAILED(object->GetData(data.put()))) return QString();
     return ReadStr(data.get(), u"strDiscussName");
   };
   sources.discussMembers = [](DWORD discussion) -> std::optional<std::vector<DWORD>> {
-    const ComPtr<msgneighbours::IDiscuss> object = DiscussObject(discussion);
+    const ComPtr<IDiscuss> object = DiscussObject(discussion);
     ComPtr<IBaseArray> members;
     if (!object || FAILED(object->GetMemberList(members.put()))) return std::nullopt;
     return MemberUins(members.get(), u"dwMemUin");

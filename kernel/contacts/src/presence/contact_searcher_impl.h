@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "common/platform_core.h"
-#include "kernel/contacts/contact_searcher.h"
+#include "interfaces/contact_searcher.h"
+#include "interfaces/platform_core.h"
 #include "shared/base_data.h"
 
 namespace presence {

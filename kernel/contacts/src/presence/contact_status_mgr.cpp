@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/timer.h"
 #include "common/vec_sink.h"
 #include "port/messages.h"
 #include "presence/presence_util.h"

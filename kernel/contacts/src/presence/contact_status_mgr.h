@@ -4,11 +4,11 @@
 
 #include <map>
 
-#include "kernel/contacts/contact_relation.h"
-#include "kernel/contacts/contact_status.h"
-#include "kernel/cs_receiver.h"
+#include "interfaces/contact_relation.h"
+#include "interfaces/contact_status.h"
+#include "interfaces/cs_receiver.h"
+#include "interfaces/im_center.h"
 #include "kernel/cs_request.h"
-#include "kernel/im_center.h"
 #include "kernel/sink_lists.h"
 #include "port/desktop_activity.h"
 #include "presence/component_base.h"

@@ -1,8 +1,8 @@
 #include "presence/cross_module_logic.h"
 
-#include "kernel/contacts/contact_searcher.h"
+#include "interfaces/contact_searcher.h"
+#include "interfaces/recent_contacts.h"
 #include "kernel/contacts/contact_util.h"
-#include "kernel/contacts/recent_contacts.h"
 #include "presence/presence_util.h"
 
 namespace presence {
@@ -33,10 +33,10 @@ HRESULT CCrossModuleLogic::OnRelationChanged(DWORD uin, DWORD oldType, DWORD new
 HRESULT CCrossModuleLogic::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
   if (!provider) return E_INVALIDARG;
   IUnknown* found = nullptr;
-  if (pointId == uuidof<msgneighbours::IDiscussEventSink>())
-    found = static_cast<msgneighbours::IDiscussEventSink*>(this);
-  else if (pointId == uuidof<msgneighbours::IGroupEventSink>())
-    found = static_cast<msgneighbours::IGroupEventSink*>(this);
+  if (pointId == uuidof<IDiscussEventSink>())
+    found = static_cast<IDiscussEventSink*>(this);
+  else if (pointId == uuidof<IGroupEventSink>())
+    found = static_cast<IGroupEventSink*>(this);
   else if (pointId == uuidof<IIMLoginEventSink>())
     found = static_cast<IIMLoginEventSink*>(this);
   else if (pointId == uuidof<IContactRelationEvt>())

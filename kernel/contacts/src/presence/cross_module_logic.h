@@ -3,16 +3,16 @@
 #pragma once
 
 #include "core/msg_neighbours.h"
-#include "kernel/contacts/contact_relation.h"
-#include "kernel/contacts/cross_module.h"
-#include "kernel/im_center.h"
+#include "interfaces/contact_relation.h"
+#include "interfaces/cross_module.h"
+#include "interfaces/im_center.h"
 #include "presence/component_base.h"
 
 namespace presence {
 
 class CCrossModuleLogic final
-    : public CComponentObject<CCrossModuleLogic, DispatchStub<ICrossModuleLogic>, msgneighbours::IDiscussEventSink,
-                              msgneighbours::IGroupEventSink, IIMLoginEventSink, IContactRelationEvt> {
+    : public CComponentObject<CCrossModuleLogic, DispatchStub<ICrossModuleLogic>, IDiscussEventSink, IGroupEventSink,
+                              IIMLoginEventSink, IContactRelationEvt> {
  public:
   HRESULT Reserved() override { return E_NOTIMPL; }
 

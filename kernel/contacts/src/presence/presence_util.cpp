@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "interfaces/info_storage.h"
+#include "interfaces/storage_registry.h"
 #include "kernel/contacts/contact_util.h"
-#include "storage/info_storage.h"
-#include "storage/registry.h"
 
 namespace presence {
 

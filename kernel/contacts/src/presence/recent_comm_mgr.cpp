@@ -1,8 +1,8 @@
 #include "presence/recent_comm_mgr.h"
 
 #include "common/vec_sink.h"
+#include "interfaces/info_storage.h"
 #include "presence/presence_util.h"
-#include "storage/info_storage.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 // The recent contacts, groups and discussions, kept per kind in the user's info storage.
 #pragma once
 
-#include "kernel/contacts/recent_contacts.h"
+#include "interfaces/recent_contacts.h"
 #include "presence/component_base.h"
 
 struct IIMInfoAspect;

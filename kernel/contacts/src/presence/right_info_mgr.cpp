@@ -4,11 +4,11 @@
 #include <iterator>
 
 #include "common/vec_sink.h"
+#include "interfaces/storage_registry.h"
 #include "kernel/contacts/contact_util.h"
 #include "presence/presence_util.h"
 #include "presence/right_codecs.h"
 #include "shared/buffer.h"
-#include "storage/registry.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "kernel/account_list.h"
-#include "kernel/contacts/black_list.h"
+#include "interfaces/account_list.h"
+#include "interfaces/black_list.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
 #include "presence/component_base.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "info_fixture.h"
+#include "interfaces/storage_registry.h"
 #include "kernel/contacts/contact_field_schema.h"
-#include "storage/registry.h"
 #include "testing/event_loop.h"
 #include "testing/login/service_replies.h"
 

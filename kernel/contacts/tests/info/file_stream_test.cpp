@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "interfaces/storage_file.h"
 #include "kernel/contacts/file_stream.h"
-#include "storage/file.h"
 #include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;

@@ -1,7 +1,7 @@
 // Buddy relations, folders and the folder of each contact against the fake service.
 #include <gtest/gtest.h>
 
-#include "kernel/cs_receiver.h"
+#include "interfaces/cs_receiver.h"
 #include "port/bstr.h"
 #include "presence/contact_relation_mgr.h"
 #include "presence_core.h"

@@ -77,8 +77,8 @@ TEST(CrossModule, LostBuddiesGroupsAndDiscussionsLeaveTheRecentList) {
   ASSERT_EQ(recent->AddRecent(12, RecentKind::kGroup, 1), S_OK);
   ASSERT_EQ(recent->AddRecent(13, RecentKind::kDiscussion, 1), S_OK);
   ComPtr<IContactRelationEvt> relations;
-  ComPtr<msgneighbours::IGroupEventSink> groups;
-  ComPtr<msgneighbours::IDiscussEventSink> discussions;
+  ComPtr<IGroupEventSink> groups;
+  ComPtr<IDiscussEventSink> discussions;
   ASSERT_EQ(logic.as(relations), S_OK);
   ASSERT_EQ(logic.as(groups), S_OK);
   ASSERT_EQ(logic.as(discussions), S_OK);

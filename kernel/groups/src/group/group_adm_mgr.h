@@ -7,11 +7,11 @@
 
 #include <array>
 
-#include "common/platform_core.h"
 #include "group/group_waiters.h"
+#include "interfaces/group_managers.h"
+#include "interfaces/platform_core.h"
 #include "kernel/cs_request.h"
 #include "kernel/groups/group.h"
-#include "kernel/groups/group_managers.h"
 #include "kernel/groups/group_packets.h"
 
 namespace groups {

@@ -1,7 +1,7 @@
 #include "kernel/groups/group_cmd.h"
 
+#include "interfaces/cs_processor.h"
 #include "kernel/contacts/contact_util.h"
-#include "network/cs_processor.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "shared/field_coder.h"

@@ -1,8 +1,8 @@
 #include "group/group_data.h"
 
-#include "kernel/groups/group_callbacks.h"
-#include "kernel/im_center.h"
-#include "kernel/groups/group_mgr.h"
+#include "interfaces/group_callbacks.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/im_center.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "shared/module_log.h"

@@ -1,14 +1,14 @@
 #include "group/group_info_mgr.h"
 
 #include "group/group_data.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/info_storage.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/groups/group_cmd.h"
 #include "kernel/groups/group_events.h"
-#include "kernel/groups/group_mgr.h"
 #include "kernel/groups/group_packets.h"
 #include "kernel/groups/group_ret_codes.h"
 #include "shared/base_data.h"
-#include "storage/info_storage.h"
 
 namespace groups {
 

@@ -2,14 +2,15 @@
 
 #include <vector>
 
+#include "common/timer.h"
 #include "group/group_data.h"
 #include "group/group_store.h"
-#include "kernel/contacts/contact_info.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/info_storage.h"
 #include "kernel/contacts/contact_util.h"
 #include "port/messages.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
-#include "storage/info_storage.h"
 
 namespace groups {
 

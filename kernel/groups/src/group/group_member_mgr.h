@@ -5,11 +5,11 @@
 
 #include <map>
 
-#include "common/platform_core.h"
 #include "group/group_waiters.h"
 #include "group/member_sinks.h"
+#include "interfaces/group_managers.h"
+#include "interfaces/platform_core.h"
 #include "kernel/groups/group.h"
-#include "kernel/groups/group_managers.h"
 
 struct IIMInfoAspect;
 

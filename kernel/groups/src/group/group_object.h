@@ -2,9 +2,9 @@
 // rooms), each of which holds the group back until OnStop breaks the cycle.
 #pragma once
 
-#include "common/platform_core.h"
+#include "interfaces/group_managers.h"
+#include "interfaces/platform_core.h"
 #include "kernel/groups/group.h"
-#include "kernel/groups/group_managers.h"
 
 namespace groups {
 

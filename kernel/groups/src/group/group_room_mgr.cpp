@@ -6,10 +6,10 @@
 #include "group/group_data.h"
 #include "group/group_info_mgr.h"
 #include "group/group_store.h"
+#include "interfaces/info_storage.h"
 #include "kernel/groups/group_cmd.h"
 #include "kernel/groups/group_packets.h"
 #include "shared/base_data.h"
-#include "storage/info_storage.h"
 
 namespace groups {
 

@@ -3,11 +3,11 @@
 // Main thread only.
 #pragma once
 
-#include "common/platform_core.h"
 #include "group/group_waiters.h"
+#include "interfaces/group_managers.h"
+#include "interfaces/platform_core.h"
 #include "kernel/cs_request.h"
 #include "kernel/groups/group.h"
-#include "kernel/groups/group_managers.h"
 
 struct IIMInfoAspect;
 

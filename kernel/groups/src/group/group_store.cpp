@@ -1,8 +1,8 @@
 #include "group/group_store.h"
 
+#include "interfaces/info_storage.h"
 #include "port/bstr.h"
 #include "shared/cs_cmd.h"
-#include "storage/info_storage.h"
 
 namespace groups {
 

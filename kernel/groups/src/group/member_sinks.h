@@ -2,9 +2,9 @@
 // it; the owner detaches them before it goes.
 #pragma once
 
-#include "common/timer.h"
-#include "kernel/callback_sinks.h"
-#include "kernel/contacts/contact_status.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/contact_status.h"
+#include "interfaces/timer_sink.h"
 
 namespace groups {
 

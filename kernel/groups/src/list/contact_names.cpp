@@ -2,9 +2,9 @@
 
 #include "group/group_data.h"
 #include "group/group_store.h"
-#include "kernel/contacts/contact_info.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/group_mgr.h"
 #include "kernel/groups/group.h"
-#include "kernel/groups/group_mgr.h"
 #include "kernel/web/group_util.h"
 #include "list/group_values.h"
 #include "shared/base_data.h"

@@ -5,14 +5,14 @@
 
 #include "group/group_data.h"
 #include "group/group_store.h"
-#include "kernel/groups/group_callbacks.h"
+#include "interfaces/group_callbacks.h"
+#include "interfaces/group_managers.h"
+#include "interfaces/info_storage.h"
 #include "kernel/groups/group_events.h"
-#include "kernel/groups/group_managers.h"
 #include "list/group_sys_msg.h"
 #include "port/messages.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
-#include "storage/info_storage.h"
 
 using namespace Qt::StringLiterals;
 using namespace groups;

@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "common/platform_core.h"
 #include "group/group_waiters.h"
-#include "kernel/callback_sinks.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/platform_core.h"
 #include "kernel/cs_request.h"
 #include "kernel/groups/group.h"
-#include "kernel/groups/group_mgr.h"
 
 struct IIMInfoAspect;
 

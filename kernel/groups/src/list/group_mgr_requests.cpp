@@ -4,13 +4,14 @@
 #include <set>
 
 #include "group/group_data.h"
+#include "interfaces/group_callbacks.h"
+#include "interfaces/group_heads.h"
+#include "interfaces/group_mgr.h"
 #include "kernel/contacts/contact_util.h"
-#include "kernel/groups/group_callbacks.h"
 #include "kernel/groups/group_cmd.h"
 #include "kernel/groups/group_events.h"
 #include "kernel/groups/group_packets.h"
 #include "list/group_mgr.h"
-#include "services/list_neighbours.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "shared/field_coder.h"

@@ -6,10 +6,10 @@
 
 #include "group/group_data.h"
 #include "group/group_store.h"
+#include "interfaces/group_managers.h"
+#include "interfaces/group_mgr.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/groups/group.h"
-#include "kernel/groups/group_managers.h"
-#include "kernel/groups/group_mgr.h"
 #include "kernel/groups/room_events.h"
 #include "kernel/groups/room_state.h"
 #include "list/contact_names.h"

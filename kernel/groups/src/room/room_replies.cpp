@@ -5,11 +5,11 @@
 
 #include "group/group_data.h"
 #include "group/group_store.h"
+#include "interfaces/group_callbacks.h"
+#include "interfaces/group_managers.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/groups/group.h"
-#include "kernel/groups/group_callbacks.h"
 #include "kernel/groups/group_cmd.h"
-#include "kernel/groups/group_managers.h"
 #include "kernel/groups/group_ret_codes.h"
 #include "kernel/groups/room_events.h"
 #include "kernel/groups/room_state.h"

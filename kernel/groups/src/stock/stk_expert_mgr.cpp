@@ -3,19 +3,20 @@
 #include <limits>
 
 #include "common/time_util.h"
+#include "common/timer.h"
 #include "common/vec_sink.h"
 #include "group/group_data.h"
 #include "group/group_store.h"
-#include "kernel/callback_sinks.h"
-#include "kernel/contacts/contact_info.h"
-#include "kernel/contacts/custom_head.h"
-#include "kernel/web/miniblog_current.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/custom_head.h"
+#include "interfaces/info_storage.h"
+#include "interfaces/miniblog_current.h"
 #include "list/group_values.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "shared/cs_send.h"
 #include "stock/stk_expert_codec.h"
-#include "storage/info_storage.h"
 
 using namespace Qt::StringLiterals;
 using namespace groups;

@@ -5,10 +5,10 @@
 
 #include <map>
 
-#include "common/platform_core.h"
-#include "common/timer.h"
+#include "interfaces/platform_core.h"
+#include "interfaces/stk_expert.h"
+#include "interfaces/timer_sink.h"
 #include "kernel/cs_request.h"
-#include "kernel/groups/stk_expert.h"
 #include "kernel/sink_lists.h"
 
 struct IKeyedSinkBase;

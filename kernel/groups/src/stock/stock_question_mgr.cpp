@@ -2,13 +2,14 @@
 
 #include <set>
 
-#include "common/data_route.h"
 #include "common/vec_sink.h"
 #include "group/group_data.h"
 #include "group/group_store.h"
-#include "kernel/contacts/contact_info.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/data_route.h"
+#include "interfaces/group_callbacks.h"
+#include "interfaces/info_storage.h"
 #include "kernel/contacts/contact_util.h"
-#include "kernel/groups/group_callbacks.h"
 #include "kernel/groups/group_cmd.h"
 #include "kernel/groups/group_packets.h"
 #include "list/contact_names.h"
@@ -18,7 +19,6 @@
 #include "shared/cs_cmd.h"
 #include "shared/field_coder.h"
 #include "storage/config.h"
-#include "storage/info_storage.h"
 
 using namespace Qt::StringLiterals;
 using namespace groups;

@@ -5,10 +5,10 @@
 
 #include <map>
 
-#include "common/platform_core.h"
-#include "kernel/cs_receiver.h"
+#include "interfaces/cs_receiver.h"
+#include "interfaces/platform_core.h"
+#include "interfaces/stock_question.h"
 #include "kernel/cs_request.h"
-#include "kernel/groups/stock_question.h"
 #include "kernel/sink_lists.h"
 
 struct IIMInfoAspect;

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "../../../messages/tests/core/messages_fixture.h"
+#include "interfaces/group_managers.h"
 #include "kernel/groups/group.h"
 #include "kernel/groups/group_cmd.h"
 #include "kernel/groups/group_events.h"
-#include "kernel/groups/group_managers.h"
 #include "testing/login/fake_group_service.h"
 
 namespace {

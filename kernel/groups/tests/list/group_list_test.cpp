@@ -3,7 +3,7 @@
 // rule, removal with channels, and stopping with requests in flight.
 #include <gtest/gtest.h>
 
-#include "common/platform_core.h"
+#include "interfaces/platform_core.h"
 #include "kernel/groups/group.h"
 #include "kernel/groups/group_cmd.h"
 #include "testing/login/fake_group_service.h"

@@ -3,9 +3,9 @@
 // refusals, counts, the two pushes, and the expert list with its refusal.
 #include <gtest/gtest.h>
 
-#include "common/platform_core.h"
-#include "kernel/cs_receiver.h"
-#include "kernel/groups/stk_expert.h"
+#include "interfaces/cs_receiver.h"
+#include "interfaces/platform_core.h"
+#include "interfaces/stk_expert.h"
 #include "shared/buffer.h"
 #include "testing/login/groups_core.h"
 

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "network/cs_processor.h"
+#include "interfaces/cs_processor.h"
 #include "port/com.h"
 #include "shared/field_coder.h"
 

@@ -3,7 +3,7 @@
 // it out from its IIMComponent::GetExtension and detaches it before it goes.
 #pragma once
 
-#include "kernel/im_center.h"
+#include "interfaces/im_center.h"
 
 template <typename Owner>
 class CLoginEventSinkAdapter final

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "kernel/callback_sinks.h"
+#include "interfaces/callback_sinks.h"
 #include "shared/base_data.h"
 
 class SinkHelper;

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "kernel/callback_sinks.h"
+#include "interfaces/callback_sinks.h"
 
 // The sinks waiting for one unkeyed request (one request of its kind in flight).
 class CCallbackSinkList {

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <map>
 
-#include "common/extension.h"
-#include "kernel/im_center.h"
-#include "kernel/web/miniblog_current.h"
+#include "interfaces/extension.h"
+#include "interfaces/group_heads.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/im_center.h"
+#include "interfaces/miniblog_current.h"
+#include "interfaces/storage_registry.h"
 #include "services/account_list_codecs.h"
-#include "services/list_neighbours.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/cs_cmd.h"
 #include "shared/module_log.h"
-#include "storage/registry.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "common/platform_core.h"
-#include "kernel/account_list.h"
+#include "interfaces/account_list.h"
+#include "interfaces/platform_core.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
 #include "services/service_source.h"

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "common/platform_core.h"
-#include "kernel/auto_upgrade.h"
+#include "interfaces/auto_upgrade.h"
+#include "interfaces/platform_core.h"
 
 namespace kernel {
 

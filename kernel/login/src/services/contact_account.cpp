@@ -1,9 +1,9 @@
 #include "services/contact_account.h"
 
 #include "common/log.h"
-#include "kernel/im_center.h"
+#include "interfaces/im_center.h"
+#include "interfaces/info_storage.h"
 #include "shared/base_data.h"
-#include "storage/info_storage.h"
 
 using namespace Qt::StringLiterals;
 

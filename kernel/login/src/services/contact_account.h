@@ -1,8 +1,8 @@
 // The per-contact account values in the user's info storage.
 #pragma once
 
-#include "common/platform_core.h"
-#include "kernel/contact_account.h"
+#include "interfaces/contact_account.h"
+#include "interfaces/platform_core.h"
 #include "services/service_source.h"
 
 struct IIMInfoAspect;

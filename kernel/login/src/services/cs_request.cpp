@@ -1,6 +1,6 @@
 #include "kernel/cs_request.h"
 
-#include "kernel/callback_sinks.h"
+#include "interfaces/callback_sinks.h"
 
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"

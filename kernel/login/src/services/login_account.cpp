@@ -1,10 +1,10 @@
 #include "services/login_account.h"
 
+#include "interfaces/storage_registry.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/md5.h"
 #include "shared/module_log.h"
-#include "storage/registry.h"
 
 using namespace Qt::StringLiterals;
 

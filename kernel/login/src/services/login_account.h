@@ -3,9 +3,9 @@
 // store. Every operation reads the domains afresh and every change writes them back at once.
 #pragma once
 
-#include "common/platform_core.h"
-#include "kernel/im_center.h"
-#include "kernel/login_account.h"
+#include "interfaces/im_center.h"
+#include "interfaces/login_account.h"
+#include "interfaces/platform_core.h"
 #include "services/saved_passwords.h"
 #include "services/service_source.h"
 

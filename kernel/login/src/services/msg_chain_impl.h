@@ -5,9 +5,9 @@
 
 #include <QString>
 
-#include "common/extension.h"
-#include "common/platform_core.h"
-#include "kernel/msg_chain.h"
+#include "interfaces/extension.h"
+#include "interfaces/msg_chain.h"
+#include "interfaces/platform_core.h"
 
 namespace kernel {
 

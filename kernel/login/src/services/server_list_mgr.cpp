@@ -1,6 +1,6 @@
 #include "services/server_list_mgr.h"
 
-#include "kernel/im_center.h"
+#include "interfaces/im_center.h"
 #include "services/server_list_codecs.h"
 #include "session/server_address_lists.h"
 #include "shared/base_data.h"

@@ -7,9 +7,9 @@
 
 #include <QString>
 
-#include "common/platform_core.h"
+#include "interfaces/platform_core.h"
+#include "interfaces/server_list.h"
 #include "kernel/cs_request.h"
-#include "kernel/server_list.h"
 #include "kernel/sink_lists.h"
 #include "services/service_source.h"
 

@@ -4,10 +4,10 @@
 
 #include <map>
 
-#include "common/platform_core.h"
-#include "common/timer.h"
+#include "interfaces/platform_core.h"
+#include "interfaces/service_ticket.h"
+#include "interfaces/timer_sink.h"
 #include "kernel/cs_request.h"
-#include "kernel/service_ticket.h"
 #include "kernel/sink_lists.h"
 #include "shared/field_coder.h"
 

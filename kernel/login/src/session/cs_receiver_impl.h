@@ -4,9 +4,9 @@
 
 #include <deque>
 
-#include "common/extension.h"
-#include "common/platform_core.h"
-#include "kernel/cs_receiver.h"
+#include "interfaces/cs_receiver.h"
+#include "interfaces/extension.h"
+#include "interfaces/platform_core.h"
 #include "port/com.h"
 
 struct IBaseData;

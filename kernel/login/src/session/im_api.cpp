@@ -2,7 +2,7 @@
 
 #include <QProcess>
 
-#include "common/extension.h"
+#include "interfaces/extension.h"
 #include "port/local_server.h"
 #include "port/messages.h"
 #include "port/module.h"

@@ -1,8 +1,8 @@
 // The client's registration with the platform host.
 #pragma once
 
-#include "common/platform_core.h"
-#include "kernel/im_api.h"
+#include "interfaces/im_api.h"
+#include "interfaces/platform_core.h"
 #include "marshald/app_manager.h"
 
 // The object registered with the host; GetApiObject hands out the named objects that

@@ -8,14 +8,14 @@
 
 #include <QString>
 
-#include "common/platform_core.h"
-#include "kernel/cs_receiver.h"
-#include "kernel/cs_request.h"
-#include "kernel/im_center.h"
-#include "kernel/sink_lists.h"
+#include "interfaces/cs_processor.h"
+#include "interfaces/cs_receiver.h"
+#include "interfaces/im_center.h"
+#include "interfaces/platform_core.h"
 #include "keep_alive.h"
+#include "kernel/cs_request.h"
+#include "kernel/sink_lists.h"
 #include "net_detector.h"
-#include "network/cs_processor.h"
 #include "server_address_lists.h"
 #include "shared/buffer.h"
 

@@ -2,8 +2,8 @@
 // host, and the URL call class that other programs may create by its ProgID.
 #pragma once
 
-#include "common/platform_core.h"
-#include "kernel/im_api.h"
+#include "interfaces/im_api.h"
+#include "interfaces/platform_core.h"
 
 class CIMInfoAPI final : public ComObject<CIMInfoAPI, SingleThreadCount, DispatchStub<IIMInfoAPI>,
                                           DispatchStub<IIMComponent>, IIMAPIObjectProvider> {

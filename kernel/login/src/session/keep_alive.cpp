@@ -1,7 +1,7 @@
 #include "keep_alive.h"
 
 #include "common/timer.h"
-#include "kernel/im_center.h"
+#include "interfaces/im_center.h"
 #include "login_codecs.h"
 #include "session_log.h"
 #include "session_timings.h"

@@ -4,7 +4,7 @@
 
 #include <QCryptographicHash>
 
-#include "kernel/service_ticket.h"
+#include "interfaces/service_ticket.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/cs_cmd.h"

@@ -6,12 +6,12 @@
 
 #include <unistd.h>
 
+#include "interfaces/storage_registry.h"
 #include "port/messages.h"
 #include "session_log.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "storage/config.h"
-#include "storage/registry.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "common/extension.h"
+#include "interfaces/extension.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 

@@ -2,9 +2,9 @@
 
 #include <QDir>
 
+#include "interfaces/storage_registry.h"
 #include "port/module.h"
 #include "port/sound_player.h"
-#include "storage/registry.h"
 
 using namespace Qt::StringLiterals;
 

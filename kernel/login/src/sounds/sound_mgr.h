@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "common/platform_core.h"
-#include "kernel/sound_mgr.h"
+#include "interfaces/platform_core.h"
+#include "interfaces/sound_mgr.h"
 #include "services/service_source.h"
 
 struct IIMRegistryKey;

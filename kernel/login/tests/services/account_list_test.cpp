@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/platform_core.h"
 #include "fake_im_center.h"
 #include "services/account_list.h"
 #include "services_core.h"

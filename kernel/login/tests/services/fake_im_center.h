@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "kernel/im_center.h"
+#include "interfaces/im_center.h"
 #include "services/service_source.h"
 #include "shared/buffer.h"
 

@@ -3,8 +3,8 @@
 // the launcher's configuration does, in a temporary folder.
 #pragma once
 
-#include "common/extension.h"
-#include "kernel/msg_chain.h"
+#include "interfaces/extension.h"
+#include "interfaces/msg_chain.h"
 #include "shared/cs_cmd.h"
 #include "storage/file_view.h"
 #include "testing/core/network_components.h"

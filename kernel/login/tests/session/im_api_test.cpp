@@ -1,6 +1,6 @@
 // The client's binding to the platform host (the real host program, started on demand with a
 // private runtime folder and registry store) and the named objects offered through it.
-#include "kernel/im_api.h"
+#include "interfaces/im_api.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 // Sign-in, session events and server pushes against the fake login service.
 #include "common/time_util.h"
+#include "interfaces/info_storage.h"
+#include "interfaces/storage_registry.h"
 #include "kernel/login_sink_adapter.h"
 #include "session/cs_receiver_impl.h"
 #include "session/login_codecs.h"
@@ -7,8 +9,6 @@
 #include "session_fixture.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
-#include "storage/info_storage.h"
-#include "storage/registry.h"
 #include "testing/manual_clock.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QDirIterator>
 #include <QTcpServer>
 
-#include "kernel/auto_upgrade.h"
+#include "interfaces/auto_upgrade.h"
 #include "port/messages.h"
 #include "session/cs_receiver_impl.h"
 #include "session_fixture.h"

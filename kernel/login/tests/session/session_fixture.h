@@ -7,9 +7,9 @@
 #include <QCryptographicHash>
 #include <QTemporaryDir>
 
-#include "kernel/callback_sinks.h"
-#include "kernel/cs_receiver.h"
-#include "kernel/im_center.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/cs_receiver.h"
+#include "interfaces/im_center.h"
 #include "session/im_center_impl.h"
 #include "session/server_address_lists.h"
 #include "session/session_timings.h"

@@ -6,11 +6,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "interfaces/storage_registry.h"
 #include "port/module.h"
 #include "port/sound_recorder.h"
 #include "port/sound_wav.h"
 #include "storage/file_view.h"
-#include "storage/registry.h"
 #include "testing/event_loop.h"
 
 using namespace Qt::StringLiterals;

@@ -3,8 +3,8 @@
 #include "common/platform_core.h"
 #include "common/vec_sink.h"
 #include "core/msg_neighbours.h"
-#include "kernel/contacts/contact_status.h"
-#include "kernel/messages/sessions.h"
+#include "interfaces/contact_status.h"
+#include "interfaces/sessions.h"
 #include "shared/cs_cmd.h"
 
 namespace c2cpic {

@@ -1,8 +1,8 @@
 #include "c2cpic/c2c_image_mgr.h"
 
-#include "common/msg_pack.h"
 #include "core/msg_log.h"
 #include "discuss/callback_objects.h"
+#include "interfaces/msg_pack.h"
 #include "kernel/messages/picture_names.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"

@@ -8,9 +8,9 @@
 #include <set>
 
 #include "c2cpic/c2c_tasks.h"
-#include "common/platform_core.h"
-#include "kernel/contacts/contact_status.h"
-#include "kernel/messages/sessions.h"
+#include "interfaces/contact_status.h"
+#include "interfaces/platform_core.h"
+#include "interfaces/sessions.h"
 
 namespace c2cpic {
 

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <set>
 
+#include "common/timer.h"
 #include "core/msg_log.h"
+#include "interfaces/sessions.h"
 #include "kernel/messages/picture_names.h"
-#include "kernel/messages/sessions.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "c2cpic/c2c_environment.h"
-#include "common/timer.h"
+#include "interfaces/timer_sink.h"
 
 namespace c2cpic {
 

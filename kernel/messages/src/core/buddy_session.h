@@ -4,10 +4,10 @@
 
 #include <map>
 
-#include "common/platform_core.h"
+#include "interfaces/cs_processor.h"
+#include "interfaces/platform_core.h"
+#include "interfaces/sessions.h"
 #include "kernel/contacts/receiver_sink_adapter.h"
-#include "kernel/messages/sessions.h"
-#include "network/cs_processor.h"
 #include "session_support.h"
 
 namespace sessions {

@@ -2,11 +2,11 @@
 // line (sender, local date and time) and the message text per record.
 #include <QDateTime>
 
+#include "interfaces/storage_file.h"
 #include "msg_neighbours.h"
 #include "msg_storage_impl.h"
 #include "shared/buffer.h"
 #include "shared/cs_cmd.h"
-#include "storage/file.h"
 #include "storage/file_view.h"
 #include "storage/sqlite.h"
 

@@ -1,8 +1,8 @@
 // Searching the history by message text and by sender name, reading one record by number,
 // and the time of a conversation's newest message. Search texts are bound as LIKE patterns
 // with '%', '_' and the escape character escaped, so they match only themselves.
-#include "kernel/contacts/contact_info.h"
-#include "kernel/contacts/recent_contacts.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/recent_contacts.h"
 #include "msg_neighbours.h"
 #include "msg_storage_impl.h"
 #include "shared/cs_cmd.h"
@@ -57,20 +57,20 @@ void CMsgStorage::matchSenders(const QString& text) {
   const auto test = [&](DWORD uin, const QString& name) {
     if (NameContains(name, text)) m_senders.insert(uin);
   };
-  ComPtr<msgneighbours::IGroupMgr> groups;
+  ComPtr<IGroupMgr> groups;
   ComPtr<IBaseArray> groupList;
   if (CsCmd::GetService(groups.put()) && groups && SUCCEEDED(groups->GetGroupList(groupList.put())))
     forEachDword(groupList.get(), [&](DWORD number) {
-      ComPtr<msgneighbours::IGroup> group;
+      ComPtr<IGroup> group;
       ComPtr<IBaseArray> members;
       if (SUCCEEDED(groups->GetGroup(number, group.put())) && group && SUCCEEDED(group->GetMemberList(members.put())))
         forEachMember(members.get(), u"dwUin", [&](DWORD uin) { test(uin, ContactName(uin)); });
     });
-  ComPtr<msgneighbours::IDiscussMgr> discussions;
+  ComPtr<IDiscussMgr> discussions;
   ComPtr<IBaseArray> discussList;
   if (CsCmd::GetService(discussions.put()) && discussions && SUCCEEDED(discussions->GetDiscussList(discussList.put())))
     forEachDword(discussList.get(), [&](DWORD number) {
-      ComPtr<msgneighbours::IDiscuss> discussion;
+      ComPtr<IDiscuss> discussion;
       ComPtr<IBaseArray> members;
       if (SUCCEEDED(discussions->GetDiscuss(number, discussion.put())) && discussion &&
           SUCCEEDED(discussion->GetMemberList(members.put())))

@@ -1,8 +1,8 @@
 // Decoding a wire body into a message pack. Every read is bounded by the body; picture names
 // come from peers, so a local path is built only from a name that parses as a content name
 // (or an identifier) with an allowed picture extension.
-#include "common/msg_pack.h"
 #include "common/guid_util.h"
+#include "interfaces/msg_pack.h"
 #include "kernel/messages/msg_util.h"
 #include "msg_body_format.h"
 #include "msg_log.h"

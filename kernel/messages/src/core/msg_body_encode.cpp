@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "common/msg_pack.h"
+#include "interfaces/msg_pack.h"
 #include "kernel/messages/msg_util.h"
 #include "msg_body_format.h"
 #include "msg_log.h"

@@ -8,9 +8,9 @@
 #include <memory>
 #include <set>
 
-#include "common/msg_pack.h"
 #include "history_db.h"
-#include "kernel/messages/msg_storage.h"
+#include "interfaces/msg_pack.h"
+#include "interfaces/msg_storage.h"
 #include "shared/base_data.h"
 
 namespace history {

@@ -2,7 +2,7 @@
 // text parts and link parts when a received pack is rebuilt.
 #include <atomic>
 
-#include "common/msg_pack.h"
+#include "interfaces/msg_pack.h"
 #include "kernel/messages/msg_util.h"
 #include "shared/base_data.h"
 

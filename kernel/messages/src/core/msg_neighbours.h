@@ -8,10 +8,10 @@
 
 #include <QString>
 
+#include "interfaces/discuss.h"
+#include "interfaces/group_mgr.h"
 #include "kernel/groups/group.h"
 #include "kernel/groups/group_events.h"
-#include "kernel/groups/group_mgr.h"
-#include "kernel/messages/discuss.h"
 #include "port/bstr.h"
 #include "port/com.h"
 
@@ -19,14 +19,6 @@ struct IBaseArray;
 struct IBaseData;
 
 namespace msgneighbours {
-
-// The group and discussion objects, managers and event sinks are Kernel's own.
-using ::IDiscuss;
-using ::IDiscussEventSink;
-using ::IDiscussMgr;
-using ::IGroup;
-using ::IGroupEventSink;
-using ::IGroupMgr;
 
 // Group and discussion events, as far as the messages are concerned.
 inline constexpr LONG kGroupEventGone = 2;

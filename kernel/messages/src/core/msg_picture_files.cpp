@@ -5,7 +5,7 @@
 #include <QImage>
 #include <algorithm>
 
-#include "common/msg_pack.h"
+#include "interfaces/msg_pack.h"
 #include "kernel/messages/msg_util.h"
 #include "kernel/messages/picture_names.h"
 #include "msg_body_format.h"

@@ -1,3 +1,4 @@
+#include "common/timer.h"
 #include "msg_log.h"
 #include "msg_storage_impl.h"
 #include "storage/sqlite.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <set>
 
-#include "common/platform_core.h"
-#include "common/timer.h"
-#include "kernel/messages/msg_storage.h"
+#include "interfaces/msg_storage.h"
+#include "interfaces/platform_core.h"
+#include "interfaces/timer_sink.h"
 #include "kernel/sink_lists.h"
 #include "msg_history_objects.h"
 

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "common/msg_pack.h"
 #include "common/platform_core.h"
 #include "common/time_util.h"
-#include "kernel/messages/msg_storage.h"
+#include "interfaces/msg_pack.h"
+#include "interfaces/msg_storage.h"
 #include "msg_neighbours.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"

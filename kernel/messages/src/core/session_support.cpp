@@ -1,7 +1,7 @@
 #include "session_support.h"
 
-#include "kernel/callback_sinks.h"
-#include "kernel/messages/msg_storage.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/msg_storage.h"
 #include "kernel/messages/msg_util.h"
 #include "msg_neighbours.h"
 #include "shared/cs_cmd.h"

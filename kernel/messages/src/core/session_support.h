@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/msg_pack.h"
-#include "kernel/messages/sessions.h"
+#include "interfaces/msg_pack.h"
+#include "interfaces/sessions.h"
 #include "shared/base_data.h"
 
 namespace sessions {

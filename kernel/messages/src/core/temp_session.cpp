@@ -1,9 +1,9 @@
 #include "temp_session.h"
 
 #include "common/vec_sink.h"
-#include "kernel/callback_sinks.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/msg_storage.h"
 #include "kernel/cs_request.h"
-#include "kernel/messages/msg_storage.h"
 #include "kernel/messages/msg_util.h"
 #include "msg_log.h"
 #include "session_codecs.h"

@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "common/platform_core.h"
+#include "interfaces/cs_processor.h"
+#include "interfaces/platform_core.h"
+#include "interfaces/sessions.h"
 #include "kernel/contacts/receiver_sink_adapter.h"
-#include "kernel/messages/sessions.h"
 #include "msg_neighbours.h"
-#include "network/cs_processor.h"
 #include "session_support.h"
 
 struct IIMInfoAspect;
@@ -76,7 +76,7 @@ class CTempSessionMgr;
 
 // The group and discussion event sinks of the manager.
 class CTempGroupEvents final
-    : public ComObject<CTempGroupEvents, SingleThreadCount, msgneighbours::IGroupEventSink, msgneighbours::IDiscussEventSink> {
+    : public ComObject<CTempGroupEvents, SingleThreadCount, IGroupEventSink, IDiscussEventSink> {
  public:
   explicit CTempGroupEvents(CTempSessionMgr* owner) : m_owner(owner) {}
   void Detach() { m_owner = nullptr; }

@@ -1,9 +1,9 @@
-#include "kernel/callback_sinks.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/info_storage.h"
+#include "interfaces/storage_registry.h"
 #include "msg_log.h"
 #include "session_codecs.h"
 #include "shared/cs_cmd.h"
-#include "storage/info_storage.h"
-#include "storage/registry.h"
 #include "temp_session.h"
 
 using namespace Qt::StringLiterals;
@@ -98,10 +98,10 @@ HRESULT CTempSessionMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnk
   *provider = nullptr;
   if (pointId == uuidof<ICSReceiverSink>())
     *provider = ComPtr<IUnknown>(static_cast<ICSReceiverSink*>(m_pushSink.get())).detach();
-  else if (pointId == uuidof<msgneighbours::IGroupEventSink>())
-    *provider = ComPtr<IUnknown>(static_cast<msgneighbours::IGroupEventSink*>(m_events.get())).detach();
-  else if (pointId == uuidof<msgneighbours::IDiscussEventSink>())
-    *provider = ComPtr<IUnknown>(static_cast<msgneighbours::IDiscussEventSink*>(m_events.get())).detach();
+  else if (pointId == uuidof<IGroupEventSink>())
+    *provider = ComPtr<IUnknown>(static_cast<IGroupEventSink*>(m_events.get())).detach();
+  else if (pointId == uuidof<IDiscussEventSink>())
+    *provider = ComPtr<IUnknown>(static_cast<IDiscussEventSink*>(m_events.get())).detach();
   return *provider ? S_OK : E_NOINTERFACE;
 }
 

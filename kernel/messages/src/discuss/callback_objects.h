@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/timer.h"
-#include "kernel/callback_sinks.h"
-#include "kernel/contacts/contact_status.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/contact_status.h"
+#include "interfaces/timer_sink.h"
 
 namespace discuss {
 

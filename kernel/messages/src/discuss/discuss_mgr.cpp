@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <set>
 
+#include "common/timer.h"
 #include "common/vec_sink.h"
+#include "core/msg_log.h"
 #include "discuss/data_util.h"
 #include "discuss/discuss_codecs.h"
 #include "discuss/discuss_request.h"
+#include "interfaces/info_storage.h"
 #include "kernel/messages/session_access.h"
-#include "core/msg_log.h"
 #include "shared/cs_cmd.h"
-#include "storage/info_storage.h"
 
 using namespace Qt::StringLiterals;
 

@@ -7,12 +7,12 @@
 #include <map>
 #include <vector>
 
-#include "common/platform_core.h"
 #include "discuss/callback_objects.h"
 #include "discuss/discuss_object.h"
-#include "kernel/account_list.h"
+#include "interfaces/account_list.h"
+#include "interfaces/discuss.h"
+#include "interfaces/platform_core.h"
 #include "kernel/cs_request.h"
-#include "kernel/messages/discuss.h"
 #include "kernel/sink_helper.h"
 
 namespace discuss {

@@ -4,15 +4,16 @@
 #include <set>
 #include <vector>
 
+#include "common/timer.h"
 #include "common/vec_sink.h"
+#include "core/msg_log.h"
 #include "discuss/data_util.h"
 #include "discuss/discuss_codecs.h"
 #include "discuss/discuss_request.h"
-#include "kernel/contacts/contact_info.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/info_storage.h"
 #include "kernel/contacts/contact_util.h"
-#include "core/msg_log.h"
 #include "shared/cs_cmd.h"
-#include "storage/info_storage.h"
 
 using namespace Qt::StringLiterals;
 

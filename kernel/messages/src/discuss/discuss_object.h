@@ -5,10 +5,10 @@
 
 #include <map>
 
-#include "common/platform_core.h"
 #include "discuss/callback_objects.h"
+#include "interfaces/discuss.h"
+#include "interfaces/platform_core.h"
 #include "kernel/cs_request.h"
-#include "kernel/messages/discuss.h"
 
 struct IIMInfoAspect;
 

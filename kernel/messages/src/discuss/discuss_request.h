@@ -2,7 +2,7 @@
 // own Uin) and sends it through the session's sender with its reply adapter.
 #pragma once
 
-#include "network/cs_processor.h"
+#include "interfaces/cs_processor.h"
 #include "port/com.h"
 
 struct IBaseData;

@@ -5,12 +5,12 @@
 
 #include <map>
 
-#include "common/platform_core.h"
 #include "core/session_support.h"
+#include "interfaces/group_pictures.h"
+#include "interfaces/platform_core.h"
+#include "interfaces/sessions.h"
 #include "kernel/cs_request.h"
-#include "kernel/messages/group_pictures.h"
 #include "kernel/messages/session_access.h"
-#include "kernel/messages/sessions.h"
 
 namespace discuss {
 

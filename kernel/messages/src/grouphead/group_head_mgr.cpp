@@ -10,6 +10,7 @@
 #include "common/vec_sink.h"
 #include "core/msg_log.h"
 #include "discuss/data_util.h"
+#include "interfaces/info_storage.h"
 #include "kernel/groups/group_events.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
@@ -17,7 +18,6 @@
 #include "shared/field_coder.h"
 #include "shared/str_util.h"
 #include "storage/file_view.h"
-#include "storage/info_storage.h"
 
 using namespace Qt::StringLiterals;
 

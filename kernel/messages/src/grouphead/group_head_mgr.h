@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "common/platform_core.h"
-#include "kernel/cs_receiver.h"
-#include "kernel/messages/group_heads.h"
+#include "interfaces/cs_receiver.h"
+#include "interfaces/group_heads.h"
+#include "interfaces/platform_core.h"
 #include "kernel/sink_lists.h"
 
 struct IIMInfoAspect;

@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-#include "kernel/groups/group_mgr.h"
+#include "interfaces/group_mgr.h"
 
 struct IGroupRequestCallback;
 

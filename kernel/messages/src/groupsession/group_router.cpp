@@ -5,7 +5,7 @@
 #include "groupsession/group_access.h"
 #include "groupsession/group_push_codec.h"
 #include "groupsession/group_session_mgr.h"
-#include "kernel/messages/discuss.h"
+#include "interfaces/discuss.h"
 #include "kernel/messages/session_access.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"

@@ -4,9 +4,9 @@
 // manager. Holds no state between calls.
 #pragma once
 
-#include "common/platform_core.h"
-#include "kernel/account_list.h"
-#include "kernel/cs_receiver.h"
+#include "interfaces/account_list.h"
+#include "interfaces/cs_receiver.h"
+#include "interfaces/platform_core.h"
 
 namespace groupsession {
 

@@ -10,13 +10,13 @@
 #include <memory>
 #include <vector>
 
-#include "common/platform_core.h"
 #include "core/session_support.h"
 #include "groupsession/group_access.h"
+#include "interfaces/group_callbacks.h"
+#include "interfaces/group_pictures.h"
+#include "interfaces/platform_core.h"
+#include "interfaces/sessions.h"
 #include "kernel/cs_request.h"
-#include "kernel/groups/group_callbacks.h"
-#include "kernel/messages/group_pictures.h"
-#include "kernel/messages/sessions.h"
 
 namespace groupsession {
 

@@ -1,5 +1,6 @@
 #include "groupsession/group_session_mgr.h"
 
+#include "common/timer.h"
 #include "core/msg_log.h"
 #include "core/msg_neighbours.h"
 #include "discuss/callback_objects.h"

@@ -6,9 +6,9 @@
 #include <map>
 #include <vector>
 
-#include "common/platform_core.h"
-#include "common/timer.h"
 #include "groupsession/group_session.h"
+#include "interfaces/platform_core.h"
+#include "interfaces/timer_sink.h"
 #include "kernel/messages/session_access.h"
 
 namespace groupsession {

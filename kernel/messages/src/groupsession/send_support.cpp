@@ -2,13 +2,13 @@
 
 #include <QImageReader>
 
-#include "common/msg_pack.h"
 #include "common/time_util.h"
 #include "core/msg_log.h"
 #include "core/msg_neighbours.h"
-#include "kernel/callback_sinks.h"
-#include "kernel/contacts/recent_contacts.h"
-#include "kernel/messages/msg_storage.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/msg_pack.h"
+#include "interfaces/msg_storage.h"
+#include "interfaces/recent_contacts.h"
 #include "kernel/messages/msg_util.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"

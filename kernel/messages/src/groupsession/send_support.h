@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "core/session_support.h"
-#include "kernel/messages/group_pictures.h"
+#include "interfaces/group_pictures.h"
 #include "shared/buffer.h"
 
 namespace groupsession {

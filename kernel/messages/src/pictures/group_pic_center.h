@@ -8,9 +8,9 @@
 #include <memory>
 #include <utility>
 
-#include "common/platform_core.h"
+#include "interfaces/group_pictures.h"
+#include "interfaces/platform_core.h"
 #include "pictures/group_pic_job.h"
-#include "kernel/messages/group_pictures.h"
 
 namespace grouppic {
 

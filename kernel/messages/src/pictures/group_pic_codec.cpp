@@ -1,7 +1,7 @@
 #include "group_pic_codec.h"
 
+#include "interfaces/service_ticket.h"
 #include "kernel/contacts/contact_util.h"
-#include "kernel/service_ticket.h"
 #include "network/cs_protocol.h"
 #include "network/seq_manager.h"
 #include "shared/base_data.h"

@@ -2,8 +2,8 @@
 
 #include "common/timer.h"
 #include "core/msg_log.h"
-#include "kernel/server_list.h"
-#include "network/host_resolver.h"
+#include "interfaces/host_resolver.h"
+#include "interfaces/server_list.h"
 #include "network/net_helper.h"
 #include "network/socket_base.h"
 #include "network/socket_factory.h"

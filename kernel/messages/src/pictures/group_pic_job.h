@@ -10,8 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "interfaces/group_pictures.h"
 #include "pictures/group_pic_codec.h"
-#include "kernel/messages/group_pictures.h"
 #include "port/com.h"
 
 class VConnectTCP;

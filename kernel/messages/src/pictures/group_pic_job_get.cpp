@@ -4,10 +4,10 @@
 
 #include "group_pic_job.h"
 
+#include "interfaces/storage_file.h"
 #include "shared/buffer.h"
 #include "shared/str_util.h"
 #include "storage/config.h"
-#include "storage/file.h"
 #include "storage/file_util.h"
 #include "storage/file_view.h"
 

@@ -5,10 +5,10 @@
 
 #include "core/msg_log.h"
 #include "group_pic_job.h"
+#include "interfaces/storage_file.h"
 #include "network/net_helper.h"
 #include "network/socket_base.h"
 #include "shared/buffer.h"
-#include "storage/file.h"
 #include "storage/file_util.h"
 #include "storage/file_view.h"
 

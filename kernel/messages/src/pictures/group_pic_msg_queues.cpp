@@ -1,16 +1,17 @@
 #include "pictures/group_pic_msg_queues.h"
 
-#include "common/msg_pack.h"
+#include "common/timer.h"
 #include "core/msg_log.h"
-#include "kernel/callback_sinks.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/msg_pack.h"
+#include "interfaces/server_list.h"
+#include "interfaces/sessions.h"
+#include "interfaces/storage_file.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/messages/msg_util.h"
-#include "kernel/messages/sessions.h"
-#include "kernel/server_list.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/cs_cmd.h"
-#include "storage/file.h"
 #include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;

@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "common/timer.h"
+#include "interfaces/timer_sink.h"
 #include "pictures/group_pic_record.h"
 
 namespace grouppic {

@@ -3,10 +3,10 @@
 #include "common/vec_sink.h"
 #include "core/msg_log.h"
 #include "core/msg_neighbours.h"
-#include "kernel/im_center.h"
-#include "kernel/messages/discuss.h"
+#include "interfaces/discuss.h"
+#include "interfaces/im_center.h"
+#include "interfaces/sessions.h"
 #include "kernel/messages/session_access.h"
-#include "kernel/messages/sessions.h"
 #include "network/net_helper.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
@@ -101,7 +101,7 @@ ComPtr<ISession> PicOwner::Session() const {
 
 void PicOwner::RaiseEvent(LONG event, IBaseData* data) const {
   if (m_group != 0) {
-    for (msgneighbours::IGroupEventSink* sink : CVecSink<msgneighbours::IGroupEventSink>())
+    for (IGroupEventSink* sink : CVecSink<IGroupEventSink>())
       (void)sink->OnGroupEvent(event, m_group, reinterpret_cast<std::uintptr_t>(data));
   } else {
     for (IDiscussEventSink* sink : CVecSink<IDiscussEventSink>()) (void)sink->OnDiscussEvent(event, m_discussion, data);

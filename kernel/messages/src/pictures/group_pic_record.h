@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "kernel/messages/group_pictures.h"
+#include "interfaces/group_pictures.h"
 #include "port/guid.h"
 
 struct ISession;

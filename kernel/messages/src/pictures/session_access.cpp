@@ -1,7 +1,7 @@
 #include "kernel/messages/session_access.h"
 
-#include "kernel/messages/group_pictures.h"
-#include "kernel/messages/sessions.h"
+#include "interfaces/group_pictures.h"
+#include "interfaces/sessions.h"
 #include "shared/cs_cmd.h"
 
 namespace sessionaccess {

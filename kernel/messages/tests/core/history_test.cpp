@@ -2,7 +2,7 @@
 // texts that look like SQL or LIKE patterns, exported as UTF-8, and kept apart per account.
 #include <QFile>
 
-#include "kernel/contacts/contact_relation.h"
+#include "interfaces/contact_relation.h"
 #include "messages_fixture.h"
 #include "testing/login/contact_info_fakes.h"
 

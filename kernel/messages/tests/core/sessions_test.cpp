@@ -1,8 +1,8 @@
 // One-to-one and temporary sessions against the fake service: sends and their outcomes
 // (with the delivery state in the history), received messages stored once and handed to
 // the message handlers, refusals and time-outs.
+#include "interfaces/cs_processor.h"
 #include "messages_fixture.h"
-#include "network/cs_processor.h"
 
 namespace messages_test {
 namespace {

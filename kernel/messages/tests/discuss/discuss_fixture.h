@@ -11,7 +11,7 @@
 #include "discuss/data_util.h"
 #include "discuss/discuss_mgr.h"
 #include "discuss/discuss_session.h"
-#include "kernel/messages/discuss.h"
+#include "interfaces/discuss.h"
 #include "kernel/messages/session_access.h"
 #include "testing/login/reply_writer.h"
 

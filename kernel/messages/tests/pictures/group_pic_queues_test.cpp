@@ -15,7 +15,7 @@
 namespace pictures_test {
 namespace {
 
-class GroupEvents final : public ComObject<GroupEvents, SingleThreadCount, msgneighbours::IGroupEventSink> {
+class GroupEvents final : public ComObject<GroupEvents, SingleThreadCount, IGroupEventSink> {
  public:
   HRESULT OnGroupEvent(LONG event, DWORD group, std::uintptr_t extra) override {
     auto* data = reinterpret_cast<IBaseData*>(extra);
@@ -39,7 +39,7 @@ class GroupPicQueuesTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(core.ready());
     ASSERT_TRUE(server.listen());
-    core.registerSink(uuidof<msgneighbours::IGroupEventSink>(), events.get());
+    core.registerSink(uuidof<IGroupEventSink>(), events.get());
     (void)queue->SetOwner(kGroup, GroupPicOwner::kGroup);
   }
   ComPtr<IBaseData> message(DWORD sender) {

@@ -5,13 +5,13 @@
 
 #include <QFile>
 
-#include "pictures/group_pic_center.h"
-#include "network/net_env.h"
+#include "interfaces/net_env.h"
 #include "network/net_helper.h"
+#include "pictures/group_pic_center.h"
 #include "pictures_core.h"
 #include "testing/event_loop.h"
-#include "testing/manual_clock.h"
 #include "testing/filesrv/fake_file_server.h"
+#include "testing/manual_clock.h"
 #include "testing/net/fake_socks5_proxy.h"
 
 namespace pictures_test {

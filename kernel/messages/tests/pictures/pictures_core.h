@@ -11,10 +11,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "kernel/messages/group_pictures.h"
-#include "kernel/server_list.h"
-#include "kernel/service_ticket.h"
-#include "network/net_env.h"
+#include "interfaces/group_pictures.h"
+#include "interfaces/net_env.h"
+#include "interfaces/server_list.h"
+#include "interfaces/service_ticket.h"
 #include "shared/base_data.h"
 #include "storage/config.h"
 #include "storage/file_view.h"

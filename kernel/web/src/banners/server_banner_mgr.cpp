@@ -3,13 +3,13 @@
 #include "common/timer.h"
 #include "common/vec_sink.h"
 #include "http_download_queue.h"
+#include "interfaces/info_storage.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/cs_cmd.h"
 #include "shared/str_util.h"
 #include "storage/file_util.h"
 #include "storage/file_view.h"
-#include "storage/info_storage.h"
 
 using namespace Qt::StringLiterals;
 

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "info/info_common.h"
+#include "interfaces/server_banner.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
-#include "kernel/web/server_banner.h"
 #include "shared/field_coder.h"
 
 struct IIMInfoAspect;

@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "common/data_route.h"
 #include "info/info_common.h"
+#include "interfaces/data_route.h"
+#include "interfaces/gift_mgr.h"
+#include "interfaces/homedeck_setting.h"
 #include "kernel/groups/group_cmd.h"
-#include "kernel/session_neighbours.h"
-#include "kernel/web/gift_mgr.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "storage/config.h"

@@ -2,18 +2,18 @@
 
 #include <QDateTime>
 
-#include "common/data_route.h"
 #include "common/time_util.h"
 #include "gifts/gift_catalogue.h"
 #include "gifts/gift_codecs.h"
 #include "gifts/gift_helpers.h"
+#include "interfaces/data_route.h"
+#include "interfaces/info_storage.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/groups/room_events.h"
 #include "kernel/web/contact_queries.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/cs_cmd.h"
-#include "storage/info_storage.h"
 
 using namespace Qt::StringLiterals;
 

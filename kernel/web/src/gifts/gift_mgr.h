@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "info/info_common.h"
-#include "kernel/callback_sinks.h"
-#include "kernel/cs_receiver.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/cs_receiver.h"
+#include "interfaces/gift_mgr.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
-#include "kernel/web/gift_mgr.h"
 #include "shared/base_data.h"
 
 struct IBuffer;

@@ -5,7 +5,7 @@
 #include "common/common_util.h"
 #include "gifts/gift_paths.h"
 #include "info/info_common.h"
-#include "kernel/web/gift_mgr.h"
+#include "interfaces/gift_mgr.h"
 #include "kernel/web/misc_util_kernel.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"

@@ -5,11 +5,11 @@
 #include "gifts/gift_helpers.h"
 #include "gifts/gift_mgr.h"
 #include "gifts/gift_paths.h"
-#include "kernel/im_center.h"
-#include "kernel/session_neighbours.h"
+#include "interfaces/homedeck_setting.h"
+#include "interfaces/im_center.h"
+#include "interfaces/info_storage.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
-#include "storage/info_storage.h"
 
 using namespace Qt::StringLiterals;
 

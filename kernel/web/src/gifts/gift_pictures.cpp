@@ -10,12 +10,12 @@
 #include "gifts/gift_catalogue.h"
 #include "gifts/gift_helpers.h"
 #include "gifts/gift_paths.h"
-#include "kernel/session_neighbours.h"
+#include "interfaces/homedeck_setting.h"
+#include "interfaces/info_storage.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/str_util.h"
 #include "storage/file_view.h"
-#include "storage/info_storage.h"
 
 using namespace Qt::StringLiterals;
 

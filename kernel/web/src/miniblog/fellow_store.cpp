@@ -1,9 +1,9 @@
 #include "miniblog/fellow_store.h"
 
+#include "interfaces/info_storage.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
-#include "storage/info_storage.h"
 
 namespace miniblog::fellows {
 namespace {

@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "kernel/callback_sinks.h"
-#include "kernel/web/miniblog.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/miniblog.h"
 
 namespace miniblog {
 

@@ -1,6 +1,7 @@
 #include "miniblog/miniblog2_mgr.h"
 
 #include "common/time_util.h"
+#include "common/timer.h"
 #include "common/vec_sink.h"
 #include "miniblog/current_mb_codec.h"
 #include "shared/base_data.h"

@@ -6,12 +6,12 @@
 #include <set>
 #include <vector>
 
-#include "common/platform_core.h"
-#include "common/timer.h"
 #include "info/info_common.h"
+#include "interfaces/miniblog_current.h"
+#include "interfaces/platform_core.h"
+#include "interfaces/timer_sink.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
-#include "kernel/web/miniblog_current.h"
 
 namespace miniblog {
 

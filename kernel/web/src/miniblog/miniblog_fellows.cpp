@@ -1,10 +1,10 @@
 // The follow lists, the fellow records and follow changes of the miniblog manager.
 #include "common/vec_sink.h"
+#include "interfaces/info_storage.h"
 #include "kernel/contacts/contact_util.h"
 #include "miniblog/miniblog_mgr.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
-#include "storage/info_storage.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,9 +3,10 @@
 #include <span>
 
 #include "common/time_util.h"
+#include "common/timer.h"
 #include "common/vec_sink.h"
+#include "interfaces/cs_receiver.h"
 #include "kernel/contacts/contact_util.h"
-#include "kernel/cs_receiver.h"
 #include "miniblog/miniblog_codecs.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"

@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "common/platform_core.h"
-#include "common/timer.h"
 #include "info/info_common.h"
+#include "interfaces/miniblog.h"
+#include "interfaces/platform_core.h"
+#include "interfaces/timer_sink.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
-#include "kernel/web/miniblog.h"
 #include "miniblog/fellow_store.h"
 #include "miniblog/item_waits.h"
 #include "miniblog/miniblog_codecs.h"

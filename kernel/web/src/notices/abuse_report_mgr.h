@@ -3,9 +3,9 @@
 #pragma once
 
 #include "info/info_common.h"
+#include "interfaces/abuse_report.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
-#include "kernel/web/abuse_report.h"
 #include "shared/field_coder.h"
 
 namespace web_notices {

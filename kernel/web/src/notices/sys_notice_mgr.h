@@ -3,8 +3,8 @@
 #pragma once
 
 #include "info/info_common.h"
-#include "kernel/cs_receiver.h"
-#include "kernel/web/sys_notice.h"
+#include "interfaces/cs_receiver.h"
+#include "interfaces/sys_notice.h"
 #include "shared/field_coder.h"
 
 namespace web_notices {

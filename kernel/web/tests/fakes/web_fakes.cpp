@@ -2,9 +2,9 @@
 
 #include <QString>
 
-#include "common/platform_core.h"
-#include "kernel/session_neighbours.h"
-#include "kernel/web/stock_reference.h"
+#include "interfaces/homedeck_setting.h"
+#include "interfaces/platform_core.h"
+#include "interfaces/stock_reference.h"
 #include "port/bstr.h"
 #include "port/module.h"
 #include "shared/base_data.h"

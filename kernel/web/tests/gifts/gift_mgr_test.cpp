@@ -4,12 +4,12 @@
 
 #include <QDateTime>
 
+#include "common/time_util.h"
+#include "gifts/gift_mgr.h"
+#include "interfaces/cs_receiver.h"
 #include "shared/buffer.h"
 #include "storage/file_view.h"
 #include "testing/login/groups_core.h"
-#include "common/time_util.h"
-#include "gifts/gift_mgr.h"
-#include "kernel/cs_receiver.h"
 
 namespace {
 

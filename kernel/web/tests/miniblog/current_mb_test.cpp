@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/time_util.h"
-#include "kernel/web/miniblog_current.h"
+#include "interfaces/miniblog_current.h"
 #include "miniblog_core.h"
 #include "port/messages.h"
 #include "testing/event_loop.h"

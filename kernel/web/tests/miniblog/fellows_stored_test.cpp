@@ -5,14 +5,14 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "kernel/callback_sinks.h"
-#include "kernel/web/miniblog.h"
-#include "network/cs_processor.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/cs_processor.h"
+#include "interfaces/info_storage.h"
+#include "interfaces/miniblog.h"
+#include "interfaces/storage_registry.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "storage/file_view.h"
-#include "storage/info_storage.h"
-#include "storage/registry.h"
 #include "testing/core/network_components.h"
 #include "testing/core/storage_components.h"
 #include "testing/core/test_core.h"

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "kernel/callback_sinks.h"
-#include "kernel/web/miniblog.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/miniblog.h"
 #include "miniblog_core.h"
 #include "testing/event_loop.h"
 

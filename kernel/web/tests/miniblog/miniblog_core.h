@@ -4,7 +4,7 @@
 
 #include <QByteArray>
 
-#include "network/cs_processor.h"
+#include "interfaces/cs_processor.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/callback_sinks.h"
-#include "kernel/cs_receiver.h"
-#include "kernel/web/miniblog.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/cs_receiver.h"
+#include "interfaces/miniblog.h"
 #include "miniblog_core.h"
 #include "shared/buffer.h"
 #include "testing/event_loop.h"

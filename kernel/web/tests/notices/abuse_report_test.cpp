@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "kernel/im_center.h"
-#include "network/cs_processor.h"
+#include "interfaces/cs_processor.h"
+#include "interfaces/im_center.h"
 #include "notices/abuse_report_mgr.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "common/common_util.h"
-#include "common/msg_pack.h"
+#include "interfaces/msg_pack.h"
 #include "kernel/web/group_pictures.h"
 #include "network/net_helper.h"
 #include "port/bstr.h"

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "common/data_route.h"
+#include "interfaces/data_route.h"
 #include "kernel/web/msg_behavior.h"
 #include "shared/base_data.h"
 

@@ -4,10 +4,10 @@
 
 #include <QTemporaryDir>
 
+#include "interfaces/storage_registry.h"
 #include "kernel/web/misc_util_kernel.h"
 #include "port/bstr.h"
 #include "storage/file_view.h"
-#include "storage/registry.h"
 #include "testing/core/storage_components.h"
 #include "testing/core/test_core.h"
 

@@ -6,8 +6,8 @@
 #include <QUrl>
 
 #include "../fakes/web_fakes.h"
-#include "kernel/im_center.h"
-#include "kernel/web/stock_reference.h"
+#include "interfaces/im_center.h"
+#include "interfaces/stock_reference.h"
 #include "kernel/web/web_entry.h"
 #include "shared/base_data.h"
 #include "storage/config.h"

@@ -2,36 +2,35 @@
 #include "buddy/panel_services.h"
 #include "dialogs/dialog_services.h"
 #include "events/event_core.h"
-#include "events/events_neighbours.h"
 #include "events/taken_notices.h"
-#include "homedeck/homedeck_mgr.h"
-#include "kernel/contacts/contact_finder.h"
-#include "kernel/contacts/contact_folders.h"
-#include "kernel/contacts/contact_info.h"
-#include "kernel/contacts/contact_relation.h"
+#include "interfaces/chat_session.h"
+#include "interfaces/contact_finder.h"
+#include "interfaces/contact_folders.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/contact_relation.h"
+#include "interfaces/discuss.h"
+#include "interfaces/group.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/homedeck_setting.h"
+#include "interfaces/long_nick.h"
+#include "interfaces/miniblog_current.h"
+#include "interfaces/msg_chain.h"
+#include "interfaces/recent_contacts.h"
+#include "interfaces/sundrix.h"
+#include "interfaces/user_dialogs.h"
 #include "kernel/contacts/contact_util.h"
-#include "kernel/contacts/long_nick.h"
-#include "kernel/contacts/recent_contacts.h"
-#include "kernel/groups/group.h"
-#include "kernel/groups/group_mgr.h"
-#include "kernel/messages/discuss.h"
-#include "kernel/msg_chain.h"
-#include "kernel/session_neighbours.h"
 #include "kernel/web/contact_queries.h"
 #include "kernel/web/group_util.h"
-#include "kernel/web/miniblog_current.h"
 #include "kernel/web/web_entry.h"
 #include "list/list_services.h"
 #include "shared/base_data.h"
 #include "storage/config.h"
-#include "sundrix/misc_app.h"
 
 using namespace Qt::StringLiterals;
 
 namespace homedeck::panels {
 namespace {
-
-namespace ev = homedeck::events::neighbours;
 
 ComPtr<IBaseArray> DwordArray(const std::vector<DWORD>& values) {
   ComPtr<IBaseArray> array;
@@ -321,10 +320,10 @@ class CorePanelServices final : public PanelServices {
     return manager ? manager->ShowMessageBox(caption, text, kind, nullptr) : E_FAIL;
   }
   void ShowFindDlg(LONG page) override {
-    if (const auto finder = m_core->Service<ev::IContactFingerFrameMgr>()) (void)finder->ShowFindDlg(page);
+    if (const auto finder = m_core->Service<IContactFingerFrameMgr>()) (void)finder->ShowFindDlg(page);
   }
   void AddContact(IBaseData* person) override {
-    if (const auto dialogs = m_core->Service<ev::IAddBuddyMgr>()) (void)dialogs->AddContact(person);
+    if (const auto dialogs = m_core->Service<IAddBuddyMgr>()) (void)dialogs->AddContact(person);
   }
   void GotoSelfPage() override { (void)Util::Web::GotoSelfPage(); }
   void GotoUserPage(DWORD uin) override { (void)Util::Web::GotoUserPage(uin); }

@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
+#include "interfaces/chat_session.h"
 #include "port/bstr.h"
 #include "port/com.h"
-#include "widgetry/chat_sessions.h"
 
 class CDialog;
 struct IBaseArray;

@@ -11,8 +11,8 @@
 #include "cards/card_placement.h"
 #include "cards/card_services.h"
 #include "cards/card_texts.h"
-#include "kernel/contacts/contact_info.h"
-#include "kernel/contacts/contact_status.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/contact_status.h"
 #include "shared/path_util.h"
 
 using namespace Qt::StringLiterals;

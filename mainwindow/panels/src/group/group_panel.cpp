@@ -5,9 +5,9 @@
 #include "group/group_actions.h"
 #include "group/group_card.h"
 #include "group/group_core.h"
-#include "kernel/contacts/contact_status.h"
-#include "kernel/groups/group.h"
-#include "kernel/groups/group_mgr.h"
+#include "interfaces/contact_status.h"
+#include "interfaces/group.h"
+#include "interfaces/group_mgr.h"
 #include "shared/base_data.h"
 
 using homedeck::group::GroupCard;

@@ -4,13 +4,13 @@
 #include "group/group_actions.h"
 #include "group/group_core.h"
 #include "group/group_panel.h"
-#include "homedeck/homedeck_mgr.h"
-#include "kernel/groups/group.h"
-#include "kernel/groups/group_mgr.h"
+#include "interfaces/group.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/sundrix.h"
 #include "lookkit/menu_xp.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
-#include "sundrix/misc_app.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,16 +2,17 @@
 
 #include "cards/panel_cards.h"
 #include "events/event_core.h"
-#include "events/events_neighbours.h"
 #include "events/taken_notices.h"
 #include "group/group_card.h"
 #include "group/group_core.h"
 #include "group/row_rule.h"
-#include "homedeck/homedeck_mgr.h"
-#include "kernel/groups/group.h"
-#include "kernel/groups/group_mgr.h"
-#include "kernel/messages/discuss.h"
-#include "kernel/msg_chain.h"
+#include "interfaces/chat_session.h"
+#include "interfaces/discuss.h"
+#include "interfaces/group.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/msg_chain.h"
+#include "interfaces/user_dialogs.h"
 #include "list/list_services.h"
 #include "shared/base_data.h"
 
@@ -179,7 +180,7 @@ HRESULT CMainGroupPanel::ShowGroupMembers(DWORD group) {
 }
 
 HRESULT CMainGroupPanel::FindGroup() {
-  const auto finder = core().Service<homedeck::events::neighbours::IContactFingerFrameMgr>();
+  const auto finder = core().Service<IContactFingerFrameMgr>();
   return finder ? finder->ShowFindDlg(1) : E_FAIL;
 }
 

@@ -11,7 +11,7 @@
 #include "group/group_actions.h"
 #include "group/group_panel.h"
 #include "homedeck/discuss_list_ctrl.h"
-#include "kernel/groups/group_callbacks.h"
+#include "interfaces/group_callbacks.h"
 
 namespace homedeck::group {
 struct RowLook;

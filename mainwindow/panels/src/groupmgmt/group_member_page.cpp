@@ -6,9 +6,9 @@
 #include "groupmgmt/group_roles.h"
 #include "groupmgmt/groupmgmt_ids.h"
 #include "groupmgmt/groupmgmt_services.h"
-#include "homedeck/homedeck_mgr.h"
-#include "kernel/groups/group.h"
-#include "kernel/groups/group_events.h"
+#include "interfaces/group.h"
+#include "interfaces/group_events.h"
+#include "interfaces/homedeck.h"
 #include "port/ui/commctrl.h"
 #include "shared/base_data.h"
 

@@ -5,8 +5,8 @@
 #include "groupmgmt/group_roles.h"
 #include "groupmgmt/groupmgmt_ids.h"
 #include "groupmgmt/groupmgmt_services.h"
-#include "homedeck/homedeck_mgr.h"
-#include "kernel/groups/group.h"
+#include "interfaces/group.h"
+#include "interfaces/homedeck.h"
 #include "lookkit/draw_functions.h"
 #include "shared/base_data.h"
 

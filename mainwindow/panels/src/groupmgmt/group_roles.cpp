@@ -1,7 +1,7 @@
 #include "groupmgmt/group_roles.h"
 
 #include "groupmgmt/member_records.h"
-#include "kernel/groups/group.h"
+#include "interfaces/group.h"
 
 namespace homedeck::groupmgmt {
 

@@ -4,7 +4,7 @@
 #include "groupmgmt/group_roles.h"
 #include "groupmgmt/groupmgmt_ids.h"
 #include "groupmgmt/groupmgmt_services.h"
-#include "kernel/groups/group.h"
+#include "interfaces/group.h"
 #include "shared/base_data.h"
 
 using namespace Qt::StringLiterals;

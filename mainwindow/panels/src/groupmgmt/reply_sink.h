@@ -3,8 +3,8 @@
 // before it goes, so a late answer reaches nobody.
 #pragma once
 
-#include "kernel/callback_sinks.h"
-#include "kernel/groups/group_callbacks.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/group_callbacks.h"
 #include "port/com.h"
 
 namespace homedeck::groupmgmt {

@@ -1,9 +1,9 @@
 #include "hall/hall_services.h"
 
-#include "kernel/session_neighbours.h"
+#include "interfaces/homedeck_setting.h"
+#include "interfaces/sundrix.h"
 #include "port/bstr.h"
 #include "shared/cs_cmd.h"
-#include "sundrix/misc_app.h"
 
 namespace homedeck::hall {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <utility>
 
-#include "kernel/callback_sinks.h"
-#include "kernel/contacts/contact_info.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/contact_info.h"
 #include "port/com.h"
 
 namespace homedeck::info {

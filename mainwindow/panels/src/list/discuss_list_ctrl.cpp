@@ -1,8 +1,8 @@
 #include "homedeck/discuss_list_ctrl.h"
 
-#include "homedeck/homedeck_mgr.h"
+#include "interfaces/discuss.h"
+#include "interfaces/homedeck.h"
 #include "kernel/contacts/contact_util.h"
-#include "kernel/messages/discuss.h"
 #include "kernel/web/contact_queries.h"
 #include "lookkit/menu_xp.h"
 #include "shared/base_data.h"

@@ -5,9 +5,9 @@
 #include <QString>
 #include <optional>
 
+#include "interfaces/talkpane_setting.h"
 #include "port/bstr.h"
 #include "port/com.h"
-#include "widgetry/talkpane_setting.h"
 
 struct IIMMsgChainMgr;
 

@@ -1,12 +1,13 @@
 // The contact picker's services over the platform core: every call looks its service up anew.
-#include "homedeck/homedeck_mgr.h"
-#include "kernel/contacts/contact_folders.h"
-#include "kernel/contacts/contact_info.h"
-#include "kernel/contacts/contact_status.h"
+#include "interfaces/contact_folders.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/contact_status.h"
+#include "interfaces/discuss.h"
+#include "interfaces/group.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/sundrix.h"
 #include "kernel/contacts/contact_util.h"
-#include "kernel/groups/group.h"
-#include "kernel/groups/group_mgr.h"
-#include "kernel/messages/discuss.h"
 #include "kernel/web/contact_queries.h"
 #include "kernel/web/display_files.h"
 #include "list/list_services.h"
@@ -15,7 +16,6 @@
 #include "shared/cs_cmd.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
-#include "sundrix/misc_app.h"
 
 namespace homedeck::picker {
 namespace {

@@ -5,8 +5,8 @@
 #include "cards/card_placement.h"
 #include "cards/contact_card.h"
 #include "homedeck/mini_card_dlg.h"
-#include "kernel/contacts/contact_info.h"
-#include "kernel/contacts/contact_status.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/contact_status.h"
 #include "testing/manual_clock.h"
 
 using namespace Qt::StringLiterals;

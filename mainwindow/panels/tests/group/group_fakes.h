@@ -11,25 +11,24 @@
 #include <utility>
 #include <vector>
 
-#include "events/events_neighbours.h"
 #include "group/group_card.h"
 #include "group/group_core.h"
-#include "homedeck/homedeck_mgr.h"
-#include "kernel/contacts/contact_status.h"
-#include "kernel/groups/group.h"
-#include "kernel/groups/group_mgr.h"
-#include "kernel/messages/discuss.h"
-#include "kernel/msg_chain.h"
+#include "interfaces/chat_session.h"
+#include "interfaces/contact_status.h"
+#include "interfaces/discuss.h"
+#include "interfaces/group.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/msg_chain.h"
+#include "interfaces/sundrix.h"
+#include "interfaces/user_dialogs.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
-#include "sundrix/misc_app.h"
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/stubs/group_stubs.h"
 #include "testing/stubs/homedeck_stubs.h"
 
 namespace group_test {
-
-using homedeck::events::neighbours::IContactFingerFrameMgr;
 
 inline constexpr DWORD kSelf = 10000;
 

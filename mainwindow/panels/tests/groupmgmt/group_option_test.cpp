@@ -12,7 +12,7 @@
 #include "groupmgmt/group_option_dlg.h"
 #include "groupmgmt/groupmgmt_ids.h"
 #include "groupmgmt_fakes.h"
-#include "homedeck/homedeck_mgr.h"
+#include "interfaces/homedeck.h"
 #include "port/ui/commctrl.h"
 #include "testing/event_loop.h"
 #include "testing/manual_clock.h"

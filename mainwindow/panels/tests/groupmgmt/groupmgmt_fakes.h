@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "groupmgmt/groupmgmt_services.h"
-#include "kernel/groups/group.h"
-#include "kernel/groups/group_callbacks.h"
+#include "interfaces/group.h"
+#include "interfaces/group_callbacks.h"
 #include "shared/base_data.h"
 #include "testing/stubs/group_stubs.h"
 

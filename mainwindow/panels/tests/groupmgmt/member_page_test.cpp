@@ -12,7 +12,7 @@
 #include "groupmgmt/group_member_page.h"
 #include "groupmgmt/groupmgmt_ids.h"
 #include "groupmgmt_fakes.h"
-#include "kernel/groups/group_events.h"
+#include "interfaces/group_events.h"
 #include "port/ui/commctrl.h"
 #include "testing/manual_clock.h"
 #include "testing/ui/recording_window.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "info/info_services.h"
-#include "kernel/callback_sinks.h"
-#include "kernel/contacts/contact_info.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/contact_info.h"
 #include "port/hresult.h"
 #include "shared/base_data.h"
 

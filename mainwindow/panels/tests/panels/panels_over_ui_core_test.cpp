@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kernel/groups/group_mgr.h"
+#include "interfaces/group_mgr.h"
 #include "panels/main_panels_factory.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"

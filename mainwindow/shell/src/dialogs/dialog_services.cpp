@@ -1,8 +1,8 @@
 #include "dialogs/dialog_services.h"
 
-#include "homedeck/homedeck_mgr.h"
-#include "kernel/contacts/contact_remark.h"
-#include "kernel/groups/stock_question.h"
+#include "interfaces/contact_remark.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/stock_question.h"
 #include "port/ui/dialog.h"
 #include "shared/cs_cmd.h"
 

@@ -2,7 +2,7 @@
 
 #include "dialogs/dialog_buttons.h"
 #include "dialogs/message_dlg.h"
-#include "kernel/contacts/contact_remark.h"
+#include "interfaces/contact_remark.h"
 #include "manager/dialog_templates.h"
 #include "manager/window_front.h"
 #include "port/messages.h"

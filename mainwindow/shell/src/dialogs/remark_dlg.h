@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "dialogs/dialog_services.h"
-#include "kernel/callback_sinks.h"
+#include "interfaces/callback_sinks.h"
 #include "lookkit/button_ex.h"
 #include "lookkit/common_dlg.h"
 #include "lookkit/flat_edit.h"

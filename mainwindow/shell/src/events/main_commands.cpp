@@ -1,14 +1,15 @@
 #include "events/main_commands.h"
 
 #include "dialogs/about_dlg.h"
-#include "events/events_neighbours.h"
-#include "homedeck/homedeck_mgr.h"
-#include "kernel/session_neighbours.h"
+#include "interfaces/chat_session.h"
+#include "interfaces/contact_status.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/homedeck_setting.h"
+#include "interfaces/sundrix.h"
+#include "interfaces/user_dialogs.h"
 #include "login/server_refusal.h"
 #include "port/ui/winuser.h"
 #include "shared/base_data.h"
-#include "sundrix/exit_flow.h"
-#include "sundrix/misc_app.h"
 
 using namespace Qt::StringLiterals;
 
@@ -62,11 +63,11 @@ BOOL CMainCommands::OnCommand(UINT id) {
       return TRUE;
     case kCmdSettings:
     case kCmdSettingsMenu:
-      if (const auto config = m_core->Service<neighbours::IUserConfigMgr>()) (void)config->ShowConfigDlg(0);
+      if (const auto config = m_core->Service<IUserConfigMgr>()) (void)config->ShowConfigDlg(0);
       return TRUE;
     case kCmdFind:
     case kCmdFindGroups:
-      if (const auto find = m_core->Service<neighbours::IContactFingerFrameMgr>())
+      if (const auto find = m_core->Service<IContactFingerFrameMgr>())
         (void)find->ShowFindDlg(id == kCmdFind && m_window.MainTabIndex() == 1 ? 0 : 1);
       return TRUE;
     case kCmdNothing:

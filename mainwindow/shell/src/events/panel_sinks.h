@@ -7,18 +7,18 @@
 #include <cstdint>
 
 #include "events/member_sink.h"
-#include "kernel/account_list.h"
-#include "kernel/callback_sinks.h"
-#include "kernel/contacts/contact_folders.h"
-#include "kernel/contacts/contact_info.h"
-#include "kernel/contacts/contact_status.h"
-#include "kernel/contacts/recent_contacts.h"
-#include "kernel/groups/group_events.h"
-#include "kernel/groups/room_events.h"
-#include "kernel/messages/discuss.h"
-#include "kernel/messages/sessions.h"
-#include "kernel/msg_chain.h"
-#include "kernel/web/miniblog_current.h"
+#include "interfaces/account_list.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/contact_folders.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/contact_status.h"
+#include "interfaces/discuss.h"
+#include "interfaces/group_events.h"
+#include "interfaces/miniblog_current.h"
+#include "interfaces/msg_chain.h"
+#include "interfaces/recent_contacts.h"
+#include "interfaces/room_events.h"
+#include "interfaces/sessions.h"
 
 namespace homedeck::events {
 

@@ -1,7 +1,7 @@
 #include "events/queued_notice.h"
 
-#include "common/data_route.h"
 #include "events/event_core.h"
+#include "interfaces/data_route.h"
 #include "shared/base_data.h"
 
 using namespace Qt::StringLiterals;

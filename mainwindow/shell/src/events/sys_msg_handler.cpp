@@ -1,12 +1,11 @@
 #include "events/sys_msg_handler.h"
 
-#include "common/data_route.h"
 #include "events/queued_notice.h"
-#include "kernel/session_neighbours.h"
+#include "interfaces/data_route.h"
+#include "interfaces/homedeck_setting.h"
+#include "interfaces/notices.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
-#include "sundrix/pop_tip_mgr.h"
-#include "sundrix/sys_msg_tip.h"
 
 using namespace Qt::StringLiterals;
 

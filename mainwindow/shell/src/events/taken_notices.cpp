@@ -2,13 +2,14 @@
 
 #include <QString>
 
-#include "common/msg_pack.h"
 #include "events/event_core.h"
-#include "events/events_neighbours.h"
 #include "events/queued_notice.h"
+#include "interfaces/chat_session.h"
+#include "interfaces/msg_pack.h"
+#include "interfaces/sundrix.h"
+#include "interfaces/user_dialogs.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
-#include "sundrix/group_sys_msg.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,7 +40,7 @@ void ShowContactNotice(EventCore& core, IBaseData* item) {
     (void)notice->GetByte(u"cNotifyMsgType", &type);
     (void)notice->GetDword(u"dwUin", &uin);
   }
-  const ComPtr<neighbours::IAddBuddyMgr> dialogs = core.Service<neighbours::IAddBuddyMgr>();
+  const ComPtr<IAddBuddyMgr> dialogs = core.Service<IAddBuddyMgr>();
   if (!dialogs) return;
   if (type == 2 || type == 5) {
     ComPtr<IBaseData> request;

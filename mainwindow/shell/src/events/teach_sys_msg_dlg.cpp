@@ -1,6 +1,6 @@
 #include "events/teach_sys_msg_dlg.h"
 
-#include "events/events_neighbours.h"
+#include "interfaces/chat_session.h"
 #include "manager/dialog_templates.h"
 #include "manager/shell_hosts.h"
 #include "shared/base_data.h"

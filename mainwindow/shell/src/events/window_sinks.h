@@ -3,8 +3,8 @@
 #pragma once
 
 #include "events/member_sink.h"
-#include "kernel/groups/stock_question.h"
-#include "kernel/im_center.h"
+#include "interfaces/im_center.h"
+#include "interfaces/stock_question.h"
 
 namespace homedeck::events {
 

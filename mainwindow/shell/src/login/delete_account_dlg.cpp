@@ -1,6 +1,6 @@
 #include "login/delete_account_dlg.h"
 
-#include "kernel/login_account.h"
+#include "interfaces/login_account.h"
 #include "port/bstr.h"
 
 using namespace Qt::StringLiterals;

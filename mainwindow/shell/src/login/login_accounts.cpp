@@ -2,7 +2,7 @@
 // completing typed text, the delete button) and the password box's change handling.
 #include <QCursor>
 
-#include "kernel/login_account.h"
+#include "interfaces/login_account.h"
 #include "login/delete_account_dlg.h"
 #include "login/login_digest.h"
 #include "login/login_dlg.h"

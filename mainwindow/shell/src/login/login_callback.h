@@ -2,7 +2,7 @@
 // its owner; after the dialog let it go, answers reach nobody.
 #pragma once
 
-#include "kernel/callback_sinks.h"
+#include "interfaces/callback_sinks.h"
 
 class CLoginDlg;
 

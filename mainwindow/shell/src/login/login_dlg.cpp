@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 
-#include "kernel/login_account.h"
+#include "interfaces/login_account.h"
 #include "login/login_callback.h"
 #include "login/login_digest.h"
 #include "login/register_dlg.h"

@@ -1,7 +1,7 @@
 // The login dialog's sign-in: the command-line and automatic sign-in, the login button's
 // routine, the call of Kernel's IM centre, the signing-in state and Kernel's answer.
-#include "kernel/im_center.h"
-#include "kernel/login_account.h"
+#include "interfaces/im_center.h"
+#include "interfaces/login_account.h"
 #include "login/login_callback.h"
 #include "login/login_digest.h"
 #include "login/login_dlg.h"

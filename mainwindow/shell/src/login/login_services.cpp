@@ -6,9 +6,9 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include "homedeck/homedeck_mgr.h"
-#include "kernel/im_center.h"
-#include "kernel/login_account.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/im_center.h"
+#include "interfaces/login_account.h"
 #include "kernel/web/web_entry.h"
 #include "port/ui/dialog.h"
 #include "port/ui/message_box.h"

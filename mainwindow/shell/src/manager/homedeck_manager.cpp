@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "kernel/im_center.h"
-#include "kernel/login_account.h"
+#include "interfaces/im_center.h"
+#include "interfaces/login_account.h"
 #include "manager/dialog_templates.h"
 #include "manager/window_front.h"
 #include "manager/window_rules.h"

@@ -7,8 +7,8 @@
 #include <map>
 #include <memory>
 
-#include "common/platform_core.h"
-#include "homedeck/homedeck_mgr.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/platform_core.h"
 #include "manager/shell_hosts.h"
 
 class CDialog;

@@ -1,7 +1,7 @@
 // CHomedeckMgr: the dialogs and message boxes it opens for the other modules, one per key
 // where a key is given.
-#include "kernel/groups/group.h"
-#include "kernel/groups/group_mgr.h"
+#include "interfaces/group.h"
+#include "interfaces/group_mgr.h"
 #include "manager/homedeck_manager.h"
 #include "manager/window_front.h"
 #include "port/ui/wnd.h"

@@ -1,7 +1,7 @@
 // Homedeck as a component server: the class objects of every area's component classes and
 // their self-registration. The first class-object request starts the module's share of the
 // skin (the scroll-bar skin and the frame of pop-up menus); unloading ends the menu frame.
-#include "homedeck/homedeck_mgr.h"
+#include "interfaces/homedeck.h"
 #include "lookkit/menu_xp.h"
 #include "lookkit/scroll_skin.h"
 #include "manager/homedeck_classes.h"

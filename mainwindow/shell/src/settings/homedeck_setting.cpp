@@ -2,13 +2,13 @@
 
 #include <QFileInfo>
 
-#include "homedeck/homedeck_mgr.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/storage_registry.h"
 #include "port/sound_player.h"
 #include "settings/autostart.h"
 #include "settings/settings_store.h"
 #include "shared/base_data.h"
 #include "shared/path_util.h"
-#include "storage/registry.h"
 
 using namespace Qt::StringLiterals;
 

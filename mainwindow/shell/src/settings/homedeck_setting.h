@@ -5,8 +5,8 @@
 
 #include <QString>
 
-#include "common/platform_core.h"
-#include "kernel/session_neighbours.h"
+#include "interfaces/homedeck_setting.h"
+#include "interfaces/platform_core.h"
 #include "settings/setting_environment.h"
 
 struct IIMRegistryKey;

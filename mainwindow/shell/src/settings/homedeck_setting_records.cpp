@@ -1,10 +1,10 @@
 // The records of the settings key: per-user sound, status, update, contact, video, block and
 // shield settings, and the machine's proxy settings.
+#include "interfaces/storage_registry.h"
 #include "settings/homedeck_setting.h"
 #include "settings/settings_store.h"
 #include "shared/base_data.h"
 #include "shared/path_util.h"
-#include "storage/registry.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "interfaces/storage_registry.h"
 #include "shared/base_data.h"
-#include "storage/registry.h"
 
 namespace homedeck::settings_store {
 

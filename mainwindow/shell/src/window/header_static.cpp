@@ -2,10 +2,10 @@
 // contact and, in owner mode, the hover of the user's own card.
 #include "homedeck/header_static.h"
 
-#include "common/platform_core.h"
-#include "homedeck/homedeck_mgr.h"
-#include "kernel/contacts/contact_info.h"
-#include "kernel/contacts/contact_status.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/contact_status.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/platform_core.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/display_files.h"
 #include "lookkit/draw_functions.h"

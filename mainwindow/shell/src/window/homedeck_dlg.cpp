@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "kernel/session_neighbours.h"
+#include "interfaces/homedeck_setting.h"
 #include "lookkit/drawing.h"
 #include "panels/main_dialogs_factory.h"
 #include "panels/main_panels_factory.h"

@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "kernel/session_neighbours.h"
+#include "interfaces/homedeck_setting.h"
 #include "port/ui/wnd.h"
 #include "window/main_services.h"
 

@@ -6,12 +6,14 @@
 #include <QCoreApplication>
 
 #include "common/log.h"
-#include "homedeck/homedeck_mgr.h"
-#include "kernel/callback_sinks.h"
-#include "kernel/contacts/contact_info.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/homedeck_setting.h"
+#include "interfaces/long_nick.h"
+#include "interfaces/storage_registry.h"
+#include "interfaces/sundrix.h"
 #include "kernel/contacts/contact_util.h"
-#include "kernel/contacts/long_nick.h"
-#include "kernel/session_neighbours.h"
 #include "kernel/web/contact_queries.h"
 #include "kernel/web/display_files.h"
 #include "kernel/web/misc_util_kernel.h"
@@ -22,8 +24,6 @@
 #include "shared/module_log.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
-#include "storage/registry.h"
-#include "sundrix/exit_flow.h"
 
 using namespace Qt::StringLiterals;
 

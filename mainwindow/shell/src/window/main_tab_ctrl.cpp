@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "kernel/contacts/contact_info.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/discuss.h"
+#include "interfaces/msg_chain.h"
 #include "kernel/contacts/contact_util.h"
-#include "kernel/messages/discuss.h"
-#include "kernel/msg_chain.h"
 #include "kernel/web/display_files.h"
 #include "kernel/web/group_util.h"
 #include "lookkit/draw_functions.h"

@@ -12,8 +12,8 @@
 
 #include "dialogs/dialog_services.h"
 #include "dialogs/message_dlg.h"
-#include "kernel/callback_sinks.h"
-#include "kernel/contacts/contact_remark.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/contact_remark.h"
 #include "shared/base_data.h"
 
 namespace dialogs_test {

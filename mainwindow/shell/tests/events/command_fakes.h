@@ -7,12 +7,11 @@
 
 #include "events/main_commands.h"
 #include "events_fakes.h"
-#include "homedeck/homedeck_mgr.h"
-#include "kernel/groups/stock_question.h"
-#include "kernel/im_center.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/im_center.h"
+#include "interfaces/stock_question.h"
+#include "interfaces/sundrix.h"
 #include "port/ui/winuser.h"
-#include "sundrix/exit_flow.h"
-#include "sundrix/misc_app.h"
 #include "testing/stubs/homedeck_stubs.h"
 #include "testing/stubs/im_center_stubs.h"
 
@@ -124,8 +123,7 @@ class FakeQuestions final : public ComObject<FakeQuestions, SingleThreadCount, I
   Journal* m_journal;
 };
 
-class FakeDialogs final
-    : public ComObject<FakeDialogs, SingleThreadCount, neighbours::IUserConfigMgr, neighbours::IContactFingerFrameMgr> {
+class FakeDialogs final : public ComObject<FakeDialogs, SingleThreadCount, IUserConfigMgr, IContactFingerFrameMgr> {
  public:
   explicit FakeDialogs(Journal* journal) : m_journal(journal) {}
   HRESULT ShowConfigDlg(LONG page) override { return note(u"settings %1"_s.arg(page)); }

@@ -11,13 +11,14 @@
 #include <set>
 #include <vector>
 
-#include "common/data_route.h"
 #include "events/event_core.h"
-#include "events/events_neighbours.h"
-#include "kernel/session_neighbours.h"
+#include "interfaces/chat_session.h"
+#include "interfaces/data_route.h"
+#include "interfaces/homedeck_setting.h"
+#include "interfaces/notices.h"
+#include "interfaces/sundrix.h"
+#include "interfaces/user_dialogs.h"
 #include "shared/base_data.h"
-#include "sundrix/group_sys_msg.h"
-#include "sundrix/pop_tip_mgr.h"
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/stubs/homedeck_setting_stubs.h"
 
@@ -195,7 +196,7 @@ class FakeSetting final : public ComObject<FakeSetting, SingleThreadCount, testi
   }
 };
 
-class FakeAddBuddy final : public ComObject<FakeAddBuddy, SingleThreadCount, neighbours::IAddBuddyMgr> {
+class FakeAddBuddy final : public ComObject<FakeAddBuddy, SingleThreadCount, IAddBuddyMgr> {
  public:
   struct ByOther {
     ComPtr<IBaseData> request;

@@ -17,8 +17,8 @@ class MainCommandsTest : public ::testing::Test {
     state->serve<IStockQuestionMgr>(questions.get());
     state->serve<IHomedeckSetting>(settings.get());
     state->serve<IChatSessionMgr>(sessions.get());
-    state->serve<neighbours::IUserConfigMgr>(dialogs.get());
-    state->serve<neighbours::IContactFingerFrameMgr>(dialogs.get());
+    state->serve<IUserConfigMgr>(dialogs.get());
+    state->serve<IContactFingerFrameMgr>(dialogs.get());
     state->texts = {{u"LoginFailed"_s, u"登录失败"_s},
                     {u"Login_PswError"_s, u"密码错误"_s},
                     {u"Login_AccountNoExist"_s, u"帐号不存在"_s},

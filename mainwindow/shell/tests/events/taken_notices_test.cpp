@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "common/msg_pack.h"
 #include "events/taken_notices.h"
 #include "events_fakes.h"
+#include "interfaces/msg_pack.h"
 
 using namespace Qt::StringLiterals;
 using namespace events_test;
@@ -67,7 +67,7 @@ void AddContactNotice(IBaseArray* items, BYTE type, DWORD uin, const QString& ac
 class TakenNoticesTest : public ::testing::Test {
  protected:
   TakenNoticesTest() {
-    state->serve<neighbours::IAddBuddyMgr>(addBuddy.get());
+    state->serve<IAddBuddyMgr>(addBuddy.get());
     state->serve<IGroupSysMsg>(groupMessages.get());
     state->serve<IIMDataRouteCenter>(route.get());
     state->serve<IChatSessionMgr>(sessions.get());

@@ -10,9 +10,9 @@
 #include <QString>
 #include <QStringList>
 
-#include "kernel/callback_sinks.h"
-#include "kernel/im_center.h"
-#include "kernel/login_account.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/im_center.h"
+#include "interfaces/login_account.h"
 #include "login/login_services.h"
 #include "port/ui/dialog.h"
 #include "shared/base_data.h"

@@ -2,8 +2,8 @@
 // on 127.0.0.1; the server then signs the account out because it signed in elsewhere.
 #include <QTemporaryDir>
 
-#include "common/platform_core.h"
-#include "kernel/cs_receiver.h"
+#include "interfaces/cs_receiver.h"
+#include "interfaces/platform_core.h"
 #include "login_fixture.h"
 #include "testing/event_loop.h"
 #include "testing/login/fake_login_service.h"

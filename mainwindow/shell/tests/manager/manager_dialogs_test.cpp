@@ -2,7 +2,7 @@
 // message and input boxes' answers, the lecture notices' modal runs and the dialogs it owns.
 #include <gtest/gtest.h>
 
-#include "kernel/groups/group_mgr.h"
+#include "interfaces/group_mgr.h"
 #include "manager_fakes.h"
 #include "shared/cs_cmd.h"
 #include "testing/ui/ui_core.h"

@@ -8,14 +8,14 @@
 #include <memory>
 #include <vector>
 
-#include "common/platform_core.h"
-#include "kernel/im_center.h"
-#include "kernel/login_account.h"
+#include "interfaces/im_center.h"
+#include "interfaces/login_account.h"
+#include "interfaces/platform_core.h"
 #include "manager/homedeck_manager.h"
 #include "manager/shell_hosts.h"
 #include "shared/base_data.h"
-#include "testing/ui/recording_window.h"
 #include "testing/stubs/im_center_stubs.h"
+#include "testing/ui/recording_window.h"
 
 namespace manager_test {
 

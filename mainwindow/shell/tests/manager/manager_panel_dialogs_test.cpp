@@ -12,7 +12,7 @@
 #include "../../../panels/tests/picker/picker_fakes.h"
 #include "groupmgmt/group_option_dlg.h"
 #include "info/friend_info_dlg.h"
-#include "kernel/groups/group_mgr.h"
+#include "interfaces/group_mgr.h"
 #include "manager/shell_dialogs.h"
 #include "manager_fakes.h"
 #include "picker/dlg_group_select.h"

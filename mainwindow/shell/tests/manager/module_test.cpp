@@ -6,8 +6,8 @@
 
 #include <QTemporaryDir>
 
-#include "common/platform_core.h"
-#include "homedeck/homedeck_mgr.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/platform_core.h"
 #include "lookkit/menu_xp.h"
 #include "port/registry.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "homedeck/homedeck_mgr.h"
+#include "interfaces/homedeck.h"
 #include "testing/stubs/homedeck_stubs.h"
 
 namespace homedeck_test {

@@ -11,10 +11,10 @@
 #include <memory>
 
 #include "fake_manager.h"
+#include "interfaces/storage_registry.h"
 #include "settings/homedeck_setting.h"
 #include "shared/base_data.h"
 #include "storage/file_view.h"
-#include "storage/registry.h"
 #include "testing/core/storage_components.h"
 #include "testing/core/test_core.h"
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "kernel/session_neighbours.h"
+#include "interfaces/homedeck_setting.h"
 #include "testing/stubs/homedeck_setting_stubs.h"
 #include "window/main_services.h"
 

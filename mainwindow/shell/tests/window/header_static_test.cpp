@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include "kernel/contacts/contact_info.h"
-#include "kernel/contacts/contact_status.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/contact_status.h"
 #include "shared/base_data.h"
 #include "testing/login/login_fakes.h"
 #include "testing/ui/ui_core.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "kernel/msg_chain.h"
+#include "interfaces/msg_chain.h"
 #include "port/bstr.h"
 #include "testing/manual_clock.h"
 #include "testing/ui/ui_core.h"

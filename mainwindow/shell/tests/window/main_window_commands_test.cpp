@@ -9,7 +9,7 @@
 
 #include "dialogs/close_msg_dlg.h"
 #include "fake_main_services.h"
-#include "kernel/groups/stock_question.h"
+#include "interfaces/stock_question.h"
 #include "lookkit/base_dlg.h"
 #include "port/messages.h"
 #include "port/ui/menu.h"

@@ -2,9 +2,9 @@
 
 #include <map>
 
+#include "interfaces/storage_registry.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
-#include "storage/registry.h"
 #include "window/main_services.h"
 
 using namespace Qt::StringLiterals;

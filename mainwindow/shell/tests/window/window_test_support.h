@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QString>
 
-#include "common/extension.h"
+#include "interfaces/extension.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 

@@ -1,10 +1,10 @@
 #include "agents/agent_context.h"
 
-#include "common/msg_pack.h"
 #include "frame/chat_helpers.h"
+#include "interfaces/group.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/msg_pack.h"
 #include "kernel/contacts/contact_util.h"
-#include "kernel/groups/group.h"
-#include "kernel/groups/group_mgr.h"
 #include "kernel/messages/msg_util.h"
 #include "kernel/web/contact_queries.h"
 #include "kernel/web/group_util.h"

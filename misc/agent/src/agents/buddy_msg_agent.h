@@ -6,7 +6,7 @@
 
 #include "agents/event_sink_adapter.h"
 #include "frame/sundrix_object.h"
-#include "sundrix/message_agents.h"
+#include "interfaces/message_agents.h"
 
 namespace sundrix::agents {
 

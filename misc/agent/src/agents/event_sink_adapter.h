@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-#include "common/msg_pack.h"
 #include "frame/event_sink_adapter.h"
-#include "kernel/contacts/contact_relation.h"
-#include "kernel/groups/group_events.h"
-#include "kernel/messages/discuss.h"
-#include "kernel/messages/sessions.h"
+#include "interfaces/contact_relation.h"
+#include "interfaces/discuss.h"
+#include "interfaces/group_events.h"
+#include "interfaces/msg_pack.h"
+#include "interfaces/sessions.h"
 #include "port/com.h"
 
 namespace sundrix {

@@ -2,9 +2,14 @@
 
 #include "agents/agent_context.h"
 #include "agents/route_item.h"
-#include "frame/neighbours.h"
-#include "kernel/msg_chain.h"
-#include "kernel/session_neighbours.h"
+#include "interfaces/chat_session.h"
+#include "interfaces/group_finger.h"
+#include "interfaces/homedeck_setting.h"
+#include "interfaces/msg_chain.h"
+#include "interfaces/self_stock.h"
+#include "interfaces/stock.h"
+#include "interfaces/talkpane_setting.h"
+#include "interfaces/tray.h"
 #include "shared/base_data.h"
 
 using namespace Qt::StringLiterals;
@@ -169,7 +174,7 @@ bool CGroupMsgAgent::DeferNotice(int type, DWORD groupId, IBaseData* notice) {
     waiting->second.push_back(std::move(pending));
     return true;
   }
-  const ComPtr<neighbours::IGroupFingerQuery> query = m_context->Service<neighbours::IGroupFingerQuery>();
+  const ComPtr<IGroupFingerQuery> query = m_context->Service<IGroupFingerQuery>();
   if (!query || query->QueryGroupFinger(groupId, 1, m_replySink.get()) < 0) return false;
   m_pending[groupId].push_back(std::move(pending));
   return true;

@@ -11,7 +11,7 @@
 #include "agents/event_sink_adapter.h"
 #include "agents/group_notice_texts.h"
 #include "frame/sundrix_object.h"
-#include "sundrix/message_agents.h"
+#include "interfaces/message_agents.h"
 
 namespace sundrix::agents {
 

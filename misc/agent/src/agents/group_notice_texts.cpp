@@ -5,7 +5,7 @@
 
 #include "agents/agent_context.h"
 #include "agents/route_item.h"
-#include "common/msg_pack.h"
+#include "interfaces/msg_pack.h"
 #include "kernel/messages/msg_util.h"
 #include "port/wformat.h"
 #include "shared/base_data.h"

@@ -1,7 +1,7 @@
 #include "agents/group_sys_msg.h"
 
 #include "agents/agent_context.h"
-#include "homedeck/homedeck_mgr.h"
+#include "interfaces/homedeck.h"
 #include "shared/base_data.h"
 
 namespace sundrix::agents {

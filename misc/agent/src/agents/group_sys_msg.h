@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "frame/sundrix_object.h"
-#include "sundrix/group_sys_msg.h"
+#include "interfaces/sundrix.h"
 
 namespace sundrix::agents {
 

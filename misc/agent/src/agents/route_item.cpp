@@ -1,7 +1,7 @@
 #include "agents/route_item.h"
 
 #include "agents/agent_context.h"
-#include "common/data_route.h"
+#include "interfaces/data_route.h"
 #include "shared/base_data.h"
 
 namespace sundrix::agents {

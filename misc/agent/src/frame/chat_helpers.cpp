@@ -1,7 +1,7 @@
 #include "frame/chat_helpers.h"
 
-#include "common/msg_pack.h"
-#include "kernel/msg_chain.h"
+#include "interfaces/msg_chain.h"
+#include "interfaces/msg_pack.h"
 #include "shared/base_data.h"
 
 using namespace Qt::StringLiterals;

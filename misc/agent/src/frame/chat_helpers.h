@@ -4,7 +4,12 @@
 #include <QString>
 
 #include "frame/module_services.h"
-#include "frame/neighbours.h"
+#include "interfaces/chat_session.h"
+#include "interfaces/group_finger.h"
+#include "interfaces/self_stock.h"
+#include "interfaces/stock.h"
+#include "interfaces/talkpane_setting.h"
+#include "interfaces/tray.h"
 
 struct IIMMsgPack;
 

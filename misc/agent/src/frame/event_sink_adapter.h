@@ -7,8 +7,8 @@
 #include <tuple>
 #include <type_traits>
 
-#include "common/timer.h"
-#include "kernel/callback_sinks.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/timer_sink.h"
 #include "port/com.h"
 
 namespace sundrix {

@@ -2,18 +2,22 @@
 
 #include "common/log.h"
 #include "common/time_util.h"
-#include "frame/neighbours.h"
-#include "homedeck/homedeck_mgr.h"
-#include "kernel/im_center.h"
+#include "common/timer.h"
+#include "interfaces/chat_session.h"
+#include "interfaces/group_finger.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/im_center.h"
+#include "interfaces/self_stock.h"
+#include "interfaces/stock.h"
+#include "interfaces/storage_registry.h"
+#include "interfaces/talkpane_setting.h"
+#include "interfaces/tray.h"
 #include "port/messages.h"
 #include "shared/module_log.h"
-#include "storage/registry.h"
 
 namespace sundrix {
 
 namespace {
-
-using namespace neighbours;
 
 constexpr UINT kQuitAgainTimer = 1;
 constexpr UINT kQuitAgainDelayMs = 100;

@@ -1,11 +1,11 @@
 // The ordered end of the program, and the state other modules ask of it.
 #pragma once
 
-#include "common/timer.h"
 #include "frame/event_sink_adapter.h"
 #include "frame/module_services.h"
 #include "frame/sundrix_object.h"
-#include "sundrix/exit_flow.h"
+#include "interfaces/sundrix.h"
+#include "interfaces/timer_sink.h"
 
 namespace sundrix {
 

@@ -1,29 +1,32 @@
 #include "frame/post_login_flow.h"
 
-#include "common/task_scheduler.h"
-#include "frame/neighbours.h"
-#include "homedeck/homedeck_mgr.h"
-#include "kernel/contacts/black_list.h"
-#include "kernel/contacts/contact_folders.h"
-#include "kernel/contacts/contact_info.h"
-#include "kernel/contacts/contact_relation.h"
-#include "kernel/contacts/contact_remark.h"
-#include "kernel/contacts/contact_status.h"
-#include "kernel/contacts/custom_head.h"
-#include "kernel/contacts/long_nick.h"
-#include "kernel/groups/stock_question.h"
-#include "kernel/server_list.h"
-#include "kernel/service_ticket.h"
-#include "kernel/web/gift_mgr.h"
+#include "interfaces/black_list.h"
+#include "interfaces/chat_session.h"
+#include "interfaces/contact_folders.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/contact_relation.h"
+#include "interfaces/contact_remark.h"
+#include "interfaces/contact_status.h"
+#include "interfaces/custom_head.h"
+#include "interfaces/gift_mgr.h"
+#include "interfaces/group_finger.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/hot_keys.h"
+#include "interfaces/long_nick.h"
+#include "interfaces/self_stock.h"
+#include "interfaces/server_list.h"
+#include "interfaces/service_ticket.h"
+#include "interfaces/stock.h"
+#include "interfaces/stock_question.h"
+#include "interfaces/talkpane_setting.h"
+#include "interfaces/task_scheduler.h"
+#include "interfaces/tray.h"
 #include "shared/base_data.h"
 #include "shared/module_log.h"
-#include "sundrix/hot_key_mgr.h"
 
 namespace sundrix {
 
 namespace {
-
-using namespace neighbours;
 
 constexpr DWORD kRelationBuddy = 1;
 constexpr DWORD kRankOwnStocks = 1;

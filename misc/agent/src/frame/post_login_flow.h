@@ -2,14 +2,14 @@
 // downloads and services a signed-in client needs, some at once and some after a delay.
 #pragma once
 
-#include "common/platform_core.h"
-#include "common/timer.h"
 #include "frame/event_sink_adapter.h"
 #include "frame/module_services.h"
 #include "frame/post_login_steps.h"
 #include "frame/sundrix_object.h"
-#include "kernel/callback_sinks.h"
-#include "kernel/im_center.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/im_center.h"
+#include "interfaces/platform_core.h"
+#include "interfaces/timer_sink.h"
 
 namespace sundrix {
 

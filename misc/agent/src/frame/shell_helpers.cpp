@@ -1,8 +1,8 @@
 #include "frame/shell_helpers.h"
 
-#include "homedeck/homedeck_mgr.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/sundrix.h"
 #include "shared/module_log.h"
-#include "sundrix/exit_flow.h"
 
 namespace sundrix::shell {
 

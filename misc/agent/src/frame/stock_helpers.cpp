@@ -1,15 +1,18 @@
 #include "frame/stock_helpers.h"
 
-#include "frame/neighbours.h"
-#include "kernel/web/stock_reference.h"
+#include "interfaces/chat_session.h"
+#include "interfaces/group_finger.h"
+#include "interfaces/self_stock.h"
+#include "interfaces/stock.h"
+#include "interfaces/stock_reference.h"
+#include "interfaces/talkpane_setting.h"
+#include "interfaces/tray.h"
 #include "shared/base_data.h"
 
 using namespace Qt::StringLiterals;
 
 namespace sundrix::stock {
 namespace {
-
-using namespace neighbours;
 
 constexpr HRESULT kNotFound = HResult(0x80070490);
 constexpr DWORD kRankOwnStocks = 1;

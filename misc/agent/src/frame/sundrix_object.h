@@ -5,7 +5,7 @@
 
 #include <type_traits>
 
-#include "common/platform_core.h"
+#include "interfaces/platform_core.h"
 #include "port/com.h"
 
 namespace sundrix {

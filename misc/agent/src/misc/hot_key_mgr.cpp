@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "common/data_route.h"
-#include "common/extension.h"
+#include "interfaces/data_route.h"
+#include "interfaces/extension.h"
+#include "interfaces/hot_keys.h"
+#include "interfaces/storage_registry.h"
 #include "misc/hot_key_grabber.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
-#include "storage/registry.h"
-#include "sundrix/hot_key_sink.h"
 
 namespace sundrix {
 

@@ -10,8 +10,8 @@
 
 #include "frame/module_services.h"
 #include "frame/sundrix_object.h"
+#include "interfaces/hot_keys.h"
 #include "misc/hot_key_wnd.h"
-#include "sundrix/hot_key_mgr.h"
 
 struct IIMRegistryKey;
 

@@ -10,7 +10,7 @@
 #include "frame/event_sink_adapter.h"
 #include "frame/module_services.h"
 #include "frame/sundrix_object.h"
-#include "sundrix/misc_app.h"
+#include "interfaces/sundrix.h"
 
 namespace sundrix {
 

@@ -1,19 +1,23 @@
 #include "notices/msg_filters.h"
 
-#include "common/msg_pack.h"
-#include "frame/neighbours.h"
-#include "homedeck/homedeck_mgr.h"
+#include "interfaces/chat_session.h"
+#include "interfaces/gift_mgr.h"
+#include "interfaces/group_finger.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/homedeck_setting.h"
+#include "interfaces/msg_chain.h"
+#include "interfaces/msg_pack.h"
+#include "interfaces/notices.h"
+#include "interfaces/self_stock.h"
+#include "interfaces/stock.h"
+#include "interfaces/talkpane_setting.h"
+#include "interfaces/tray.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/messages/msg_util.h"
-#include "kernel/msg_chain.h"
-#include "kernel/session_neighbours.h"
 #include "kernel/web/contact_queries.h"
-#include "kernel/web/gift_mgr.h"
 #include "port/bstr.h"
 #include "port/wformat.h"
 #include "shared/base_data.h"
-#include "sundrix/pop_tip_mgr.h"
-#include "sundrix/sys_msg_tip.h"
 
 using namespace Qt::StringLiterals;
 
@@ -135,7 +139,7 @@ void CMsgChainFilter::queueAndAnnounce(const QString& mainType, const QString& s
     }
   }
   if (behavior == QStringView(kAddTray) || mainType == u"system"_s) {
-    if (const auto tray = FindService<neighbours::ITrayMgr>(services()))
+    if (const auto tray = FindService<ITrayMgr>(services()))
       (void)tray->AddPendingMsg(BStr(mainType).get(), BStr(subType).get(), BStr(key).get());
   }
 }

@@ -8,12 +8,12 @@
 
 #include <QString>
 
-#include "common/data_route.h"
-#include "common/platform_core.h"
 #include "frame/module_services.h"
 #include "frame/sundrix_object.h"
+#include "interfaces/data_route.h"
+#include "interfaces/message_agents.h"
+#include "interfaces/platform_core.h"
 #include "kernel/web/msg_behavior.h"
-#include "sundrix/msg_filters.h"
 
 namespace sundrix::notices {
 

@@ -7,8 +7,7 @@
 
 #include "frame/module_services.h"
 #include "frame/sundrix_object.h"
-#include "sundrix/pop_tip_mgr.h"
-#include "sundrix/sys_msg_tip.h"
+#include "interfaces/notices.h"
 
 namespace sundrix::notices {
 

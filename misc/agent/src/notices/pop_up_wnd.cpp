@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "interfaces/notices.h"
 #include "lookkit/url_open.h"
-#include "sundrix/pop_tip_mgr.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "sundrix/proxy_validator.h"
 
-#include "kernel/callback_sinks.h"
+#include "interfaces/callback_sinks.h"
 #include "kernel/sink_lists.h"
 #include "network/socket_factory.h"
 #include "shared/base_data.h"

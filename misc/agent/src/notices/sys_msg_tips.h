@@ -8,7 +8,7 @@
 
 #include "frame/module_services.h"
 #include "frame/sundrix_object.h"
-#include "sundrix/sys_msg_tip.h"
+#include "interfaces/notices.h"
 
 namespace sundrix::notices {
 

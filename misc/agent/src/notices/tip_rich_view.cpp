@@ -6,7 +6,7 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 
-#include "homedeck/homedeck_mgr.h"
+#include "interfaces/homedeck.h"
 #include "kernel/contacts/contact_util.h"
 #include "port/ui/gdi.h"
 #include "shared/base_data.h"

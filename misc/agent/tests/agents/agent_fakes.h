@@ -14,12 +14,17 @@
 
 #include "../frame/service_stubs.h"
 #include "agents/agent_context.h"
-#include "common/data_route.h"
-#include "common/msg_pack.h"
-#include "frame/neighbours.h"
-#include "kernel/callback_sinks.h"
-#include "kernel/msg_chain.h"
-#include "kernel/session_neighbours.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/chat_session.h"
+#include "interfaces/data_route.h"
+#include "interfaces/group_finger.h"
+#include "interfaces/homedeck_setting.h"
+#include "interfaces/msg_chain.h"
+#include "interfaces/msg_pack.h"
+#include "interfaces/self_stock.h"
+#include "interfaces/stock.h"
+#include "interfaces/talkpane_setting.h"
+#include "interfaces/tray.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "storage/config.h"
@@ -28,8 +33,6 @@
 namespace agents_test {
 
 using namespace Qt::StringLiterals;
-namespace nb = sundrix::neighbours;
-
 using sundrix_test::NewData;
 using sundrix_test::ServiceTable;
 using sundrix_test::Str;
@@ -201,7 +204,7 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
 };
 
 // The group card query: keeps the requests' sinks so that the test answers them.
-class FakeFingerQuery final : public ComObject<FakeFingerQuery, SingleThreadCount, nb::IGroupFingerQuery> {
+class FakeFingerQuery final : public ComObject<FakeFingerQuery, SingleThreadCount, IGroupFingerQuery> {
  public:
   HRESULT answer = S_OK;
   std::vector<std::pair<DWORD, ComPtr<IKeyedSinkBase>>> requests;

@@ -172,7 +172,7 @@ TEST_F(GroupAgentTest, NoticeOfAKnownGroupIsStoredAndRoutedAtOnce) {
   info->SetStr(u"strGroupJianjie", u"学炒股");
   info->SetDword(u"dwGroupOwnerUin", 30003);
   context->groupInfo[kGroup] = info;
-  services.add(uuidof<nb::IGroupFingerQuery>(), static_cast<nb::IGroupFingerQuery*>(finger.get()));
+  services.add(uuidof<IGroupFingerQuery>(), static_cast<IGroupFingerQuery*>(finger.get()));
 
   ASSERT_EQ(sysMsg(16, acceptNotice(20002).get()), S_OK);
   EXPECT_TRUE(finger->requests.empty());
@@ -237,7 +237,7 @@ TEST_F(GroupAgentTest, UnnamedGroupWithoutCardServiceUsesTheNoticesName) {
   EXPECT_EQ(Str(SubData(route->routed[0].item.get(), u"iMsgData").get(), u"strGroupName"), u"通知里的名字"_s);
 
   // A card service that refuses the request: also at once.
-  services.add(uuidof<nb::IGroupFingerQuery>(), static_cast<nb::IGroupFingerQuery*>(finger.get()));
+  services.add(uuidof<IGroupFingerQuery>(), static_cast<IGroupFingerQuery*>(finger.get()));
   finger->answer = E_FAIL;
   ASSERT_EQ(sysMsg(16, acceptNotice(20002).get()), S_OK);
   EXPECT_EQ(route->routed.size(), 2u);
@@ -245,7 +245,7 @@ TEST_F(GroupAgentTest, UnnamedGroupWithoutCardServiceUsesTheNoticesName) {
 }
 
 TEST_F(GroupAgentTest, UnnamedGroupWaitsForItsCardOnce) {
-  services.add(uuidof<nb::IGroupFingerQuery>(), static_cast<nb::IGroupFingerQuery*>(finger.get()));
+  services.add(uuidof<IGroupFingerQuery>(), static_cast<IGroupFingerQuery*>(finger.get()));
   ASSERT_EQ(sysMsg(16, acceptNotice(20002).get()), S_OK);
   ASSERT_EQ(sysMsg(16, acceptNotice(30003).get()), S_OK);
   // Another member added, on the reply path: not filtered.
@@ -288,7 +288,7 @@ TEST_F(GroupAgentTest, UnnamedGroupWaitsForItsCardOnce) {
 }
 
 TEST_F(GroupAgentTest, FailedCardKeepsTheNoticesNameAndLateRepliesReachNobody) {
-  services.add(uuidof<nb::IGroupFingerQuery>(), static_cast<nb::IGroupFingerQuery*>(finger.get()));
+  services.add(uuidof<IGroupFingerQuery>(), static_cast<IGroupFingerQuery*>(finger.get()));
   ASSERT_EQ(sysMsg(16, acceptNotice(20002).get()), S_OK);
   EXPECT_EQ(finger->requests[0].second->OnResult(-5, kGroup, nullptr), S_OK);
   ASSERT_EQ(route->routed.size(), 1u);

@@ -6,7 +6,7 @@
 
 #include "agent_fakes.h"
 #include "agents/group_msg_agent.h"
-#include "kernel/groups/group.h"
+#include "interfaces/group.h"
 #include "kernel/groups/group_cmd.h"
 #include "testing/event_loop.h"
 #include "testing/login/fake_group_service.h"

@@ -5,16 +5,16 @@
 
 #include <QDateTime>
 
-#include "common/msg_pack.h"
-#include "port/module.h"
 #include "frame/chat_helpers.h"
-#include "kernel/msg_chain.h"
 #include "frame/exit_flow.h"
 #include "frame/settings_helpers.h"
 #include "frame/shell_helpers.h"
 #include "frame/stock_helpers.h"
 #include "frame_fakes.h"
-#include "kernel/web/stock_reference.h"
+#include "interfaces/msg_chain.h"
+#include "interfaces/msg_pack.h"
+#include "interfaces/stock_reference.h"
+#include "port/module.h"
 #include "sundrix/app_util.h"
 #include "testing/stubs/chat_session_stubs.h"
 
@@ -227,7 +227,7 @@ class FakeReference final : public ComObject<FakeReference, SingleThreadCount, I
                                      {u"600002"_s, {5, u"齐鲁石化"_s, 0x1101}}};
 };
 
-class FakeMarket final : public ComObject<FakeMarket, SingleThreadCount, nb::IStockMarket> {
+class FakeMarket final : public ComObject<FakeMarket, SingleThreadCount, IStockMarket> {
  public:
   HRESULT SubscribeStock(DWORD, BOOL) override { return E_NOTIMPL; }
   HRESULT CommitSubscription() override { return E_NOTIMPL; }
@@ -266,9 +266,9 @@ TEST(StockShowText, FillsWhatTheReferenceAndTheQuoteGive) {
   FakeServices services;
   auto centre = FakeStockCentre::create(&journal);
   centre->offline = FALSE;
-  services.add<nb::IStockCenter>(centre.get());
+  services.add<IStockCenter>(centre.get());
   services.add<IStockReference>(FakeReference::create().get());
-  services.add<nb::IStockMarket>(FakeMarket::create().get());
+  services.add<IStockMarket>(FakeMarket::create().get());
   const auto environment = services.environment();
   const QString dash = QString::fromUtf16(stock::kNoValue);
 
@@ -336,7 +336,7 @@ TEST(HotStock, PicksFromTheLastFiveEntriesOfTheRanking) {
   Journal journal;
   FakeServices services;
   auto ranking = FakeRanking::create(&journal);
-  services.add<nb::ISelfStkRank>(ranking.get());
+  services.add<ISelfStkRank>(ranking.get());
   const auto environment = services.environment();
 
   struct Case {

@@ -7,25 +7,28 @@
 #include <map>
 #include <vector>
 
-#include "common/task_scheduler.h"
-#include "common/timer.h"
 #include "frame/module_services.h"
-#include "frame/neighbours.h"
-#include "kernel/contacts/custom_head.h"
-#include "kernel/im_center.h"
+#include "interfaces/chat_session.h"
+#include "interfaces/custom_head.h"
+#include "interfaces/group_finger.h"
+#include "interfaces/hot_keys.h"
+#include "interfaces/im_center.h"
+#include "interfaces/self_stock.h"
+#include "interfaces/stock.h"
+#include "interfaces/storage_registry.h"
+#include "interfaces/sundrix.h"
+#include "interfaces/talkpane_setting.h"
+#include "interfaces/task_scheduler.h"
+#include "interfaces/timer_sink.h"
+#include "interfaces/tray.h"
 #include "service_stubs.h"
 #include "shared/base_data.h"
-#include "storage/registry.h"
-#include "sundrix/exit_flow.h"
-#include "sundrix/hot_key_mgr.h"
-#include "testing/stubs/self_stock_stubs.h"
 #include "testing/stubs/im_center_stubs.h"
+#include "testing/stubs/self_stock_stubs.h"
 
 namespace frame_fakes {
 
 using namespace Qt::StringLiterals;
-namespace nb = sundrix::neighbours;
-
 using Journal = QStringList;
 
 // The services a test puts in front of the flows, by interface identifier, and the module
@@ -131,7 +134,7 @@ class FakeRegistry final : public ComObject<FakeRegistry, SingleThreadCount, IIM
   Journal* m_journal;
 };
 
-class FakeStockCentre final : public ComObject<FakeStockCentre, SingleThreadCount, DispatchStub<nb::IStockCenter>> {
+class FakeStockCentre final : public ComObject<FakeStockCentre, SingleThreadCount, DispatchStub<IStockCenter>> {
  public:
   explicit FakeStockCentre(Journal* journal) : m_journal(journal) {}
   HRESULT Login(ISinkHelper*) override {
@@ -180,7 +183,7 @@ class FakeHotKeys final : public ComObject<FakeHotKeys, SingleThreadCount, Dispa
 };
 
 // The own-stock ranking: a list of stock data objects ("strStockCode" = "S<index>").
-class FakeRanking final : public ComObject<FakeRanking, SingleThreadCount, nb::ISelfStkRank> {
+class FakeRanking final : public ComObject<FakeRanking, SingleThreadCount, ISelfStkRank> {
  public:
   explicit FakeRanking(Journal* journal) : m_journal(journal) {}
   void fill(int count) {

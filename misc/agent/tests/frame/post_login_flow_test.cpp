@@ -46,11 +46,11 @@ TEST(PostLoginSteps, OnceStepsRunOncePerAccountAndReloginsRunOnlyThem) {
 struct FlowFixture : ::testing::Test {
   FlowFixture() {
     services.add<IIMTaskScheduler>(scheduler.get());
-    services.add<nb::IStockCenter>(stockCentre.get());
+    services.add<IStockCenter>(stockCentre.get());
     services.add<ISelfStockMgr>(ComPtr<FakeSelfStocks>(FakeSelfStocks::create(&journal)).get());
     services.add<IHotKeyMgr>(ComPtr<FakeHotKeys>(FakeHotKeys::create(&journal)).get());
     services.add<IHomedeckMgr>(FakeHomedeck::create(&journal).get());
-    services.add<nb::ISelfStkRank>(FakeRanking::create(&journal).get());
+    services.add<ISelfStkRank>(FakeRanking::create(&journal).get());
     flow->SetEnvironment(services.environment(account));
   }
   void setAccount(DWORD uin) {

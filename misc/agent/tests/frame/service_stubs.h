@@ -8,9 +8,14 @@
 #include <map>
 
 #include "frame/module_services.h"
-#include "frame/neighbours.h"
-#include "kernel/msg_chain.h"
-#include "kernel/session_neighbours.h"
+#include "interfaces/chat_session.h"
+#include "interfaces/group_finger.h"
+#include "interfaces/homedeck_setting.h"
+#include "interfaces/msg_chain.h"
+#include "interfaces/self_stock.h"
+#include "interfaces/stock.h"
+#include "interfaces/talkpane_setting.h"
+#include "interfaces/tray.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "testing/stubs/homedeck_setting_stubs.h"
@@ -52,7 +57,7 @@ class ServiceTable {
   std::map<GUID, ComPtr<IUnknown>> m_services;
 };
 
-struct TrayMgrStub : sundrix::neighbours::ITrayMgr {
+struct TrayMgrStub : ITrayMgr {
   HRESULT SetMsgOrder(int) override { return E_NOTIMPL; }
   HRESULT RefreshStatusIcon(DWORD, BSTR, DWORD, DWORD) override { return E_NOTIMPL; }
   HRESULT RemoveTrayIcon() override { return E_NOTIMPL; }

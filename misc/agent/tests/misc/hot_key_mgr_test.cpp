@@ -6,9 +6,9 @@
 
 #include <QTemporaryDir>
 
+#include "interfaces/storage_registry.h"
 #include "misc_fakes.h"
 #include "storage/file_view.h"
-#include "storage/registry.h"
 #include "testing/core/storage_components.h"
 #include "testing/core/test_core.h"
 

@@ -8,16 +8,21 @@
 #include <vector>
 
 #include "../frame/service_stubs.h"
-#include "common/data_route.h"
-#include "frame/neighbours.h"
-#include "kernel/callback_sinks.h"
-#include "kernel/groups/group_callbacks.h"
-#include "kernel/groups/group_mgr.h"
-#include "kernel/messages/discuss.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/chat_session.h"
+#include "interfaces/data_route.h"
+#include "interfaces/discuss.h"
+#include "interfaces/group_callbacks.h"
+#include "interfaces/group_finger.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/hot_keys.h"
+#include "interfaces/self_stock.h"
+#include "interfaces/stock.h"
+#include "interfaces/talkpane_setting.h"
+#include "interfaces/tray.h"
 #include "misc/hot_key_grabber.h"
 #include "port/messages.h"
 #include "port/ui/winuser.h"
-#include "sundrix/hot_key_sink.h"
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/stubs/group_stubs.h"
 
@@ -27,8 +32,6 @@ using namespace Qt::StringLiterals;
 using sundrix_test::NewData;
 using sundrix_test::ServiceTable;
 using sundrix_test::Str;
-namespace nb = sundrix::neighbours;
-
 // The desktop's grabs as a list; a press of a held combination reaches its window as the
 // desktop would deliver it.
 class FakeGrabber final : public sundrix::HotKeyGrabber {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/data_route.h"
 #include "common/time_util.h"
+#include "interfaces/data_route.h"
 #include "notice_fakes.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
@@ -56,7 +56,7 @@ class FiltersTest : public ::testing::Test {
     TimeUtil::SetServerTime(kSyncTime, true, 0);
     services.add(uuidof<IHomedeckSetting>(), static_cast<IHomedeckSetting*>(settings.get()));
     services.add(uuidof<IHomedeckMgr>(), homedeck.get());
-    services.add(uuidof<nb::ITrayMgr>(), tray.get());
+    services.add(uuidof<ITrayMgr>(), tray.get());
     services.add(uuidof<IIMMsgChainMgr>(), chains.get());
     services.add(uuidof<IGiftMgr>(), gifts.get());
     services.add(uuidof<IPopTipMgr>(), tips.get());

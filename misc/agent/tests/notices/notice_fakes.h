@@ -7,22 +7,24 @@
 #include <vector>
 
 #include "../frame/service_stubs.h"
-#include "common/msg_pack.h"
 #include "frame/module_services.h"
-#include "frame/neighbours.h"
-#include "kernel/msg_chain.h"
-#include "kernel/session_neighbours.h"
-#include "kernel/web/gift_mgr.h"
+#include "interfaces/chat_session.h"
+#include "interfaces/gift_mgr.h"
+#include "interfaces/group_finger.h"
+#include "interfaces/homedeck_setting.h"
+#include "interfaces/msg_chain.h"
+#include "interfaces/msg_pack.h"
+#include "interfaces/notices.h"
+#include "interfaces/self_stock.h"
+#include "interfaces/stock.h"
+#include "interfaces/talkpane_setting.h"
+#include "interfaces/tray.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
-#include "sundrix/pop_tip_mgr.h"
-#include "sundrix/sys_msg_tip.h"
 
 namespace notices_test {
 
 using namespace Qt::StringLiterals;
-namespace nb = sundrix::neighbours;
-
 using sundrix_test::NewData;
 using sundrix_test::ServiceTable;
 using sundrix_test::Str;

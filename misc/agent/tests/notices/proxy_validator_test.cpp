@@ -8,7 +8,7 @@
 #include <functional>
 #include <map>
 
-#include "kernel/callback_sinks.h"
+#include "interfaces/callback_sinks.h"
 #include "shared/base_data.h"
 #include "storage/config.h"
 #include "testing/event_loop.h"

@@ -3,7 +3,7 @@
 // and still fills the whole table that any caller reaches. Needs the controls' public headers.
 #pragma once
 
-#include "widgetry/chat_sessions.h"
+#include "interfaces/chat_session.h"
 
 namespace testing_stubs {
 

@@ -3,8 +3,8 @@
 // that real callers reach.
 #pragma once
 
-#include "kernel/groups/group.h"
-#include "kernel/groups/group_mgr.h"
+#include "interfaces/group.h"
+#include "interfaces/group_mgr.h"
 
 namespace testing_stubs {
 

@@ -3,7 +3,7 @@
 // that real callers reach.
 #pragma once
 
-#include "kernel/session_neighbours.h"
+#include "interfaces/homedeck_setting.h"
 
 namespace testing_stubs {
 

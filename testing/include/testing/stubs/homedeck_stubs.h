@@ -3,7 +3,7 @@
 // that real callers reach.
 #pragma once
 
-#include "homedeck/homedeck_mgr.h"
+#include "interfaces/homedeck.h"
 
 namespace testing_stubs {
 

@@ -3,7 +3,7 @@
 // that real callers reach.
 #pragma once
 
-#include "kernel/im_center.h"
+#include "interfaces/im_center.h"
 
 namespace testing_stubs {
 

@@ -3,7 +3,7 @@
 // caller reaches. Needs the controls' public headers.
 #pragma once
 
-#include "widgetry/self_stocks.h"
+#include "interfaces/self_stock.h"
 
 namespace testing_stubs {
 

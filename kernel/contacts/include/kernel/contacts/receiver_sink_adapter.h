@@ -3,7 +3,7 @@
 // the owner has unbound it.
 #pragma once
 
-#include "kernel/cs_receiver.h"
+#include "interfaces/cs_receiver.h"
 
 template <typename Owner>
 class CCSReceiverSinkAdapter final : public ComObject<CCSReceiverSinkAdapter<Owner>, SingleThreadCount, ICSReceiverSink> {

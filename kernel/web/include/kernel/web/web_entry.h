@@ -5,25 +5,9 @@
 
 #include <QString>
 
-#include "port/bstr.h"
-#include "port/com.h"
+#include "interfaces/web_entry.h"
 
-struct IBaseData;
 class QUrl;
-
-inline constexpr CLSID CLSID_CIWebEntryService = "{2E8C78C9-EDF4-4BB5-83B5-470D87D03177}"_guid;
-
-struct IWebEntryService : IUnknown {
-  static constexpr IID iid = "{C3B67F7C-3155-4672-858F-A0455F198D56}"_guid;
-  // `params` (may be null): text values in the order their names were first set;
-  // "ThePartParam" goes in without a name. *url receives a new BSTR.
-  virtual HRESULT GetEntryUrl(BSTR type, IBaseData* params, BSTR* url) = 0;
-  // Opens the address in the default browser (http and https only).
-  virtual HRESULT OpenEntry(BSTR type, IBaseData* params) = 0;
-
- protected:
-  ~IWebEntryService() = default;
-};
 
 namespace Util::Web {
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "storage/info_storage.h"
-#include "storage/registry.h"
+#include "interfaces/info_storage.h"
+#include "interfaces/storage_registry.h"
 #include "testing/core/test_core.h"
 
 namespace testing_core {

@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-#include "common/msg_pack.h"
+#include "interfaces/msg_pack.h"
 #include "port/com.h"
 #include "port/module.h"
 

@@ -14,15 +14,15 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/callback_sinks.h"
-#include "kernel/groups/group_callbacks.h"
-#include "kernel/groups/group_events.h"
-#include "kernel/groups/group_mgr.h"
-#include "kernel/groups/room_events.h"
-#include "kernel/groups/stock_question.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/group_callbacks.h"
+#include "interfaces/group_events.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/info_storage.h"
+#include "interfaces/room_events.h"
+#include "interfaces/stock_question.h"
 #include "port/com.h"
 #include "shared/base_data.h"
-#include "storage/info_storage.h"
 #include "testing/event_loop.h"
 #include "testing/login/fake_scripted_service.h"
 #include "testing/net/fake_cs_server.h"

@@ -7,7 +7,7 @@
 #include <QString>
 #include <memory>
 
-#include "common/platform_core.h"
+#include "interfaces/platform_core.h"
 #include "port/com.h"
 #include "testing/core/test_core.h"
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "kernel/callback_sinks.h"
+#include "interfaces/callback_sinks.h"
 
 namespace testing_login {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "network/cs_processor.h"
+#include "interfaces/cs_processor.h"
 
 namespace testing_net {
 

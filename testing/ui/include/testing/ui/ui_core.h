@@ -7,7 +7,7 @@
 
 #include <QTemporaryDir>
 
-#include "common/platform_core.h"
+#include "interfaces/platform_core.h"
 #include "port/com.h"
 
 namespace testing_core {

@@ -1,16 +1,11 @@
-// Services of the user dialogs that the notice handlers and panels call, declared up to the
-// operations used in their owners' slot order, in a namespace of their own so that they never
-// meet the owners' declarations in one program. The chat sessions are the controls' single
-// declaration, included here for the callers.
+// The user dialogs' services (add a contact, settings, find). Their owner is not built yet: this
+// is the one declaration, up to the operations callers use, in the owner's slot order.
 #pragma once
 
 #include "port/bstr.h"
 #include "port/com.h"
-#include "widgetry/chat_sessions.h"
 
 struct IBaseData;
-
-namespace homedeck::events::neighbours {
 
 // The add-contact service of the user dialogs.
 struct IAddBuddyMgr : IUnknown {
@@ -44,5 +39,3 @@ struct IContactFingerFrameMgr : IUnknown {
  protected:
   ~IContactFingerFrameMgr() = default;
 };
-
-}  // namespace homedeck::events::neighbours

@@ -1,6 +1,6 @@
 // The per-user chat settings of the chat windows, as every module that reads them calls them
-// (their owner's slot order; unnamed slots are placeholders). Their owner is not built yet;
-// modules above the controls include this one declaration rather than their own.
+// (their owner's slot order; unnamed slots are placeholders). Their owner is not built yet:
+// this is the one declaration.
 #pragma once
 
 #include "port/bstr.h"

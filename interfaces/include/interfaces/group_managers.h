@@ -1,7 +1,7 @@
 // The interfaces of the four managers a group object owns, in slot order.
 #pragma once
 
-#include "kernel/groups/group_callbacks.h"
+#include "interfaces/group_callbacks.h"
 #include "port/bstr.h"
 #include "port/com.h"
 

@@ -1,9 +1,9 @@
-#include "neighbours.h"
+#include "service_lookups.h"
 
-#include "kernel/contacts/contact_info.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/custom_head.h"
+#include "interfaces/discuss.h"
 #include "kernel/contacts/contact_util.h"
-#include "kernel/contacts/custom_head.h"
-#include "kernel/messages/discuss.h"
 #include "lookkit/drawing.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -11,7 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace widgetry::neighbours {
+namespace widgetry::lookups {
 namespace {
 
 using CsCmd::Service;
@@ -93,4 +93,4 @@ void OpenChatSession(DWORD key, LONG type) {
   if (sessions) (void)sessions->OpenSession(key, type, nullptr, session.put());
 }
 
-}  // namespace widgetry::neighbours
+}  // namespace widgetry::lookups

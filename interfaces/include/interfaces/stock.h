@@ -1,34 +1,13 @@
-// Services of modules not built yet (the tray, the stock modules and the group card query)
-// that Sundrix calls, declared up to the operations used in their owners' slot order; unnamed
-// slots are placeholders. Kept in a namespace of their own so that they never meet the owners'
-// declarations in one program. The chat sessions, own stocks and chat settings are the
-// controls' single declarations, included here for the callers.
+// The stock modules' services: the quote login, market data and the own-stock rankings. Their
+// owners are not built yet: this is the one declaration, up to the operations callers use, in
+// the owners' slot order; unnamed slots are placeholders.
 #pragma once
 
-#include "port/bstr.h"
 #include "port/com.h"
-#include "widgetry/chat_sessions.h"
-#include "widgetry/self_stocks.h"
-#include "widgetry/talkpane_setting.h"
 
 struct IBaseArray;
 struct IBaseData;
-struct IKeyedSinkBase;
 struct ISinkHelper;
-
-namespace sundrix::neighbours {
-
-struct ITrayMgr : IUnknown {
-  static constexpr IID iid = "{48E44717-5969-43A8-84FF-118BF55685B1}"_guid;
-  virtual HRESULT SetMsgOrder(int mode) = 0;
-  virtual HRESULT RefreshStatusIcon(DWORD, BSTR, DWORD, DWORD) = 0;
-  virtual HRESULT RemoveTrayIcon() = 0;
-  // Announces a pending message of (main type, subtype, key) in the tray.
-  virtual HRESULT AddPendingMsg(BSTR mainType, BSTR subType, BSTR key) = 0;
-
- protected:
-  ~ITrayMgr() = default;
-};
 
 struct IStockCenter : IDispatch {
   static constexpr IID iid = "{B3829AD4-FF9E-46AD-9547-38E59E3A1474}"_guid;
@@ -68,15 +47,3 @@ struct ISelfStkRank : IUnknown {
  protected:
   ~ISelfStkRank() = default;
 };
-
-// The group card query: no module serves it yet, so the look-up normally fails.
-struct IGroupFingerQuery : IUnknown {
-  static constexpr IID iid = "{A81C56FD-A4DD-493E-B3B6-AB67F72C1BED}"_guid;
-  // 0 or more: accepted; the sink later hears (-2 and the card, or a failure, group id, reply).
-  virtual HRESULT QueryGroupFinger(DWORD groupId, LONG kind, IKeyedSinkBase* sink) = 0;
-
- protected:
-  ~IGroupFingerQuery() = default;
-};
-
-}  // namespace sundrix::neighbours

@@ -1,6 +1,5 @@
 // The chat session router and its sessions, as every module that opens chat windows calls
-// them (their owner's slot order). The router's owner is not built yet; modules above the
-// controls include this one declaration rather than their own.
+// them (their owner's slot order). Their owner is not built yet: this is the one declaration.
 #pragma once
 
 #include "port/com.h"

@@ -1,6 +1,5 @@
 // The own-stock services as every module that reaches them calls them (their owner's slot
-// order). Their owner is not built yet; modules above the controls include this one
-// declaration rather than their own.
+// order). Their owner is not built yet: this is the one declaration.
 #pragma once
 
 #include "port/bstr.h"

@@ -1,18 +1,13 @@
-// Services of other parts of the system that the sign-in calls, declared up to the operations
-// it uses (their owners extend these declarations in place; the slot order is theirs).
+// The main window's settings and the preferences the modules share, served by Homedeck (its
+// class's slot order).
 #pragma once
 
-#include "kernel/contacts/contact_status.h"
-#include "kernel/messages/msg_storage.h"
 #include "port/bstr.h"
 #include "port/com.h"
 
 struct IBaseData;
 struct IBaseArray;
-struct IKeyedSinkBase;
-struct ISinkHelper;
 
-// The main window's settings (served by Homedeck).
 struct IHomedeckSetting : IDispatch {
   static constexpr IID iid = "{0CF91AA3-E380-44BA-BB62-768DED12929D}"_guid;
   virtual HRESULT GetAutoStart(BOOL* on) = 0;
@@ -67,4 +62,3 @@ struct IHomedeckSetting : IDispatch {
  protected:
   ~IHomedeckSetting() = default;
 };
-
