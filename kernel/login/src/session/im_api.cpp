@@ -3,6 +3,7 @@
 #include <QProcess>
 
 #include "interfaces/extension.h"
+#include "marshald/app_manager.h"
 #include "port/local_server.h"
 #include "port/messages.h"
 #include "port/module.h"

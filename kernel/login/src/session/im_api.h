@@ -1,9 +1,9 @@
 // The client's registration with the platform host.
 #pragma once
 
+#include "interfaces/app_manager.h"
 #include "interfaces/im_api.h"
 #include "interfaces/platform_core.h"
-#include "marshald/app_manager.h"
 
 // The object registered with the host; GetApiObject hands out the named objects that
 // components offer on the extension point of IIMAPIObjectProvider.
