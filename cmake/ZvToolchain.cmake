@@ -10,6 +10,10 @@ if(ZV_MOLD)
   add_link_options(-fuse-ld=mold)
 endif()
 
+# Calls between a module's own functions bind inside the module: the loader then resolves far
+# fewer symbols at start-up. Data (singletons, type information) stays shared across modules.
+add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:LINKER:-Bsymbolic-functions>)
+
 add_library(zv_options INTERFACE)
 target_compile_options(zv_options INTERFACE
   -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)

@@ -3,8 +3,6 @@
 // call-back asks it about once a second, and the write call-back on every block).
 #include "shared/http_transfer.h"
 
-#include <curl/curl.h>
-
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -17,6 +15,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include "curl_api.h"
 #include "http_notify_window.h"
 #include "shared/buffer.h"
 #include "shared/path_util.h"
@@ -37,11 +36,6 @@ HttpProxySettings g_proxy;
 std::atomic<DWORD> g_nextTransferId{0};
 
 enum class Outcome { Done, NextAttempt, Reconnect, Exhausted, HttpError, Stopped };
-
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 QString httpDate(const QDateTime& time) {
   return QLocale::c().toString(time.toUTC(), u"ddd, dd MMM yyyy hh:mm:ss"_s) + u" GMT"_s;
@@ -95,6 +89,7 @@ struct CHttpTransfer::Impl {
   QDateTime lastModified;
   std::thread worker;
   std::atomic<bool> stopRequested{false};
+  const CurlApi* api = nullptr;  // worker only
 
   // Per attempt, worker only.
   struct Attempt {
@@ -150,17 +145,17 @@ struct CHttpTransfer::Impl {
 };
 
 void CHttpTransfer::Impl::run() {
-  initCurlOnce();
+  api = LoadCurl();
   perUrl = 0;
   totalAttempts = 0;
   saw416 = false;
-  CURL* curl = curl_easy_init();
+  CURL* curl = api ? api->easy_init() : nullptr;
   Outcome outcome = Outcome::Stopped;
   while (curl && !stopRequested) {
     outcome = attempt(curl);
     if (outcome != Outcome::NextAttempt && outcome != Outcome::Reconnect) break;
   }
-  if (curl) curl_easy_cleanup(curl);
+  if (curl) api->easy_cleanup(curl);
   if (stopRequested) outcome = Outcome::Stopped;
   extraHeaders.clear();
   int finalCode;
@@ -195,20 +190,20 @@ Outcome CHttpTransfer::Impl::attempt(CURL* curl) {
   a.file = &file;
   a.offset = (ifModifiedSince.isValid() || saw416) ? 0 : size;
 
-  curl_easy_reset(curl);
+  api->easy_reset(curl);
   const QByteArray urlBytes = target.toEncoded();
-  curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
-  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReadChunk);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  api->easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
+  api->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  api->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  api->easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+  api->easy_setopt(curl, CURLOPT_BUFFERSIZE, kReadChunk);
+  api->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   if (post) {
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, 0L);
+    api->easy_setopt(curl, CURLOPT_POST, 1L);
+    api->easy_setopt(curl, CURLOPT_POSTFIELDSIZE, 0L);
   }
   curl_slist* headers = nullptr;
-  auto addHeader = [&](const QByteArray& line) { headers = curl_slist_append(headers, line.constData()); };
+  auto addHeader = [&](const QByteArray& line) { headers = api->slist_append(headers, line.constData()); };
   addHeader("Accept: */*");
   addHeader("Pragma: no-cache");
   addHeader("Cache-Control: no-cache");
@@ -216,33 +211,33 @@ Outcome CHttpTransfer::Impl::attempt(CURL* curl) {
   if (a.offset > 0) addHeader("Range: bytes=" + QByteArray::number(a.offset) + '-');
   for (const QString& line : extraHeaders.split(u"\r\n"_s, Qt::SkipEmptyParts)) addHeader(line.toUtf8());
   if (ifModifiedSince.isValid()) addHeader("If-Modified-Since: " + httpDate(ifModifiedSince).toLatin1());
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  api->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
   const HttpProxySettings proxy = GetHttpProxySettings();
   QByteArray proxyAddress, proxyUser, proxyPassword;
   if (proxy.accessType == 1) {
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    api->easy_setopt(curl, CURLOPT_PROXY, "");
   } else if (proxy.accessType == 3) {
     proxyAddress = u"%1:%2"_s.arg(proxy.host).arg(proxy.port).toUtf8();
-    curl_easy_setopt(curl, CURLOPT_PROXY, proxyAddress.constData());
+    api->easy_setopt(curl, CURLOPT_PROXY, proxyAddress.constData());
   }
   if (proxy.accessType != 1 && !proxy.userName.isEmpty()) {
     proxyUser = proxy.userName.toUtf8();
     proxyPassword = proxy.password.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyUser.constData());
-    curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
+    api->easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyUser.constData());
+    api->easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
   }
 
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::headerCallback);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &a);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::writeCallback);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &a);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Impl::progressCallback);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+  api->easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::headerCallback);
+  api->easy_setopt(curl, CURLOPT_HEADERDATA, &a);
+  api->easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::writeCallback);
+  api->easy_setopt(curl, CURLOPT_WRITEDATA, &a);
+  api->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  api->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Impl::progressCallback);
+  api->easy_setopt(curl, CURLOPT_XFERINFODATA, this);
 
-  const CURLcode result = curl_easy_perform(curl);
-  curl_slist_free_all(headers);
+  const CURLcode result = api->easy_perform(curl);
+  api->slist_free_all(headers);
 
   if (stopRequested) return Outcome::Stopped;
   if (a.decided) return *a.decided;
@@ -263,7 +258,7 @@ Outcome CHttpTransfer::Impl::attempt(CURL* curl) {
 
 void CHttpTransfer::Impl::onHeadersComplete(Attempt& a, CURL* curl) {
   long statusCode = 500;
-  if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &statusCode) != CURLE_OK) statusCode = 500;
+  if (api->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &statusCode) != CURLE_OK) statusCode = 500;
 
   QString text;
   if (utf8Headers) text = StrUtil::Utf8ToWide(a.rawHeaders);
@@ -406,7 +401,7 @@ size_t CHttpTransfer::Impl::headerCallback(char* data, size_t size, size_t count
   if (line == "\r\n" || line == "\n") {
     long statusCode = 0;
     // Interim responses (1xx) are followed by the real one.
-    curl_easy_getinfo(a.curl, CURLINFO_RESPONSE_CODE, &statusCode);
+    a.impl->api->easy_getinfo(a.curl, CURLINFO_RESPONSE_CODE, &statusCode);
     if (statusCode >= 100 && statusCode < 200) return length;
     a.headersDone = true;
     a.impl->onHeadersComplete(a, a.curl);

@@ -26,6 +26,7 @@ class ClientProcess {
   // Ends the process (killed when it does not end by itself in time).
   void stop();
   bool running() const { return m_process.state() == QProcess::Running; }
+  qint64 processId() const { return m_process.processId(); }
   // Waits until the process ended by itself.
   [[nodiscard]] bool waitForExit(int timeoutMs = 60000);
 

@@ -1,0 +1,46 @@
+#include "curl_api.h"
+
+#include <QString>
+
+#include "port/module.h"
+#include "shared/module_log.h"
+
+namespace {
+
+constexpr char kLibrary[] = "libcurl.so.4";
+
+template <typename Fn>
+bool resolve(const port::Module& library, const char* name, Fn& entry) {
+  entry = reinterpret_cast<Fn>(library.symbol(name));
+  return entry != nullptr;
+}
+
+const CurlApi* load() {
+  QString error;
+  // Kept for the life of the process: transfers may run until it ends.
+  static port::Module* library = port::Module::load(QString::fromLatin1(kLibrary), &error).release();
+  static CurlApi api;
+  CURLcode (*globalInit)(long) = nullptr;
+  const bool complete = library && resolve(*library, "curl_global_init", globalInit) &&
+                        resolve(*library, "curl_easy_init", api.easy_init) &&
+                        resolve(*library, "curl_easy_cleanup", api.easy_cleanup) &&
+                        resolve(*library, "curl_easy_reset", api.easy_reset) &&
+                        resolve(*library, "curl_easy_perform", api.easy_perform) &&
+                        resolve(*library, "curl_easy_setopt", api.easy_setopt) &&
+                        resolve(*library, "curl_easy_getinfo", api.easy_getinfo) &&
+                        resolve(*library, "curl_slist_append", api.slist_append) &&
+                        resolve(*library, "curl_slist_free_all", api.slist_free_all);
+  if (!complete || globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    const QString reason = error.isEmpty() ? QStringLiteral("entry points missing") : error;
+    ModuleLog::Write(u"-", __LINE__, u"--", 2, u"Http", u"cannot use libcurl: %s", reason.utf16());
+    return nullptr;
+  }
+  return &api;
+}
+
+}  // namespace
+
+const CurlApi* LoadCurl() {
+  static const CurlApi* const api = load();
+  return api;
+}
