@@ -245,6 +245,8 @@ HRESULT CIMCSProcessorForLogin::DetachChannel(IIMChannel** channel) {
   if (!m_channel) return E_FAIL;
   // Requests still waiting here could never be answered once the channel is gone (its
   // replies and time-outs go to the new owner): end them with their time-out.
+  // A sink may let go of this processor at a time-out; it lives until the last one.
+  const ComPtr<CIMCSProcessorForLogin> self(this);
   std::vector<Pending> orphans;
   for (auto& [key, record] : m_pending) {
     m_channel->DeletePacket(record.cookie);

@@ -2,6 +2,9 @@
 // the fake server on 127.0.0.1 over UDP and TCP.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "interfaces/channel.h"
 #include "net_core.h"
 #include "recording_sinks.h"
@@ -327,6 +330,39 @@ TEST_P(ProcessorTest, ChannelMovesToTheServiceProcessorAfterLogin) {
   EXPECT_EQ(GetMem(replies->replies[0].reply.get(), u"bufBody"), "re:through the service");
   (void)serviceProcessor->ClearPending();
   (void)serviceProcessor->Stop();
+}
+
+// A reply sink whose first time-out lets go of the processor, as an owner that closes on a
+// failed request does.
+class ReleasingReplySink final : public ComObject<ReleasingReplySink, SingleThreadCount, ICSReplySink> {
+ public:
+  explicit ReleasingReplySink(std::function<void()> release) : m_release(std::move(release)) {}
+  HRESULT OnReply(IBaseData*, IBaseData*) override { return S_OK; }
+  HRESULT OnTimeOut(IBaseData*) override {
+    ++timeOuts;
+    if (auto release = std::exchange(m_release, nullptr)) release();
+    return S_OK;
+  }
+  int timeOuts = 0;
+
+ private:
+  std::function<void()> m_release;
+};
+
+TEST_P(ProcessorTest, DetachEndsEveryOrphanEvenWhenATimeOutReleasesTheProcessor) {
+  const auto sink = ReleasingReplySink::create([this] {
+    sender.reset();
+    processor.reset();
+  });
+  for (WORD seq : {1, 2}) {
+    const auto request = MakeRequest(seq, seq, "waiting");
+    ASSERT_EQ(sender->SendCommand(request.get(), coder.get(), sink.get(), 1), S_OK);
+  }
+  IIMCSProcessorForLogin* const detaching = processor.get();
+  ComPtr<IIMChannel> channel;
+  ASSERT_EQ(detaching->DetachChannel(channel.put()), S_OK);
+  EXPECT_EQ(sink->timeOuts, 2);
+  EXPECT_FALSE(processor);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, ProcessorTest,

@@ -88,12 +88,12 @@ constexpr std::optional<GUID> GUID::parse(std::basic_string_view<Char> s) {
   g.Data2 = WORD(v);
   if (!readHex(s, 15, 4, v)) return std::nullopt;
   g.Data3 = WORD(v);
-  for (int i = 0; i < 2; ++i) {
-    if (!readHex(s, std::size_t(20 + 2 * i), 2, v)) return std::nullopt;
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (!readHex(s, 20 + 2 * i, 2, v)) return std::nullopt;
     g.Data4[i] = BYTE(v);
   }
-  for (int i = 0; i < 6; ++i) {
-    if (!readHex(s, std::size_t(25 + 2 * i), 2, v)) return std::nullopt;
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (!readHex(s, 25 + 2 * i, 2, v)) return std::nullopt;
     g.Data4[2 + i] = BYTE(v);
   }
   return g;

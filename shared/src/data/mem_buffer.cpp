@@ -157,6 +157,8 @@ class CMemBuffer final : public IBuffer {
           return S_OK;
         }
       }
+      // m_data is null only while m_capacity is 0, and then grow() above has made the block.
+      // NOLINTNEXTLINE(clang-analyzer-core.NonNullParamChecker)
       std::memmove(m_data + m_size, own ? m_data + offset : data, size);
       m_size = total;
     }

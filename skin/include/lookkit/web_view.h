@@ -25,7 +25,6 @@ inline constexpr DWORD DOCHOSTUIFLAG_THEME = 0x40000;
 class CWYWebView : public CWnd {
  public:
   CWYWebView();
-  explicit CWYWebView(CWnd* owner);
   ~CWYWebView() override;
 
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
@@ -56,5 +55,4 @@ class CWYWebView : public CWnd {
   void edit(lookkit::WebPage::Edit command);
   std::unique_ptr<lookkit::WebPage> m_page;
   bool m_subclassed = false;
-  CWnd* m_owner = nullptr;
 };

@@ -45,7 +45,6 @@ class CXHeaderCtrl : public CHeaderCtrl {
   void takeColours();
   void paint(CDC* dc);
 
-  int m_bDoubleBuffer = 1;
   int m_nSpace = 6;
   CSize m_sizeImage;
   WORD m_storedLow = 8;

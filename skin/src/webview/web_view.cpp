@@ -6,8 +6,6 @@ using namespace Qt::StringLiterals;
 
 CWYWebView::CWYWebView() = default;
 
-CWYWebView::CWYWebView(CWnd* owner) : m_owner(owner) {}
-
 CWYWebView::~CWYWebView() {
   if (m_hWnd) DestroyWindow();
 }

@@ -49,7 +49,6 @@ class CRegistryArray : public ComObject<Derived, AtomicCount, Own> {
 
 class CIMRegistryDWordArray final : public CRegistryArray<CIMRegistryDWordArray, IIMRegistryDWordArray> {
  public:
-  static constexpr CLSID clsid = "{7808E993-1169-4AB7-9E2C-194A1FE53868}"_guid;
   using CRegistryArray::CRegistryArray;
   HRESULT Add(DWORD value) override { return m_array ? m_array->AddDword(value) : E_FAIL; }
   HRESULT GetAt(DWORD index, DWORD* value) override {
@@ -60,7 +59,6 @@ class CIMRegistryDWordArray final : public CRegistryArray<CIMRegistryDWordArray,
 
 class CIMRegistryStringArray final : public CRegistryArray<CIMRegistryStringArray, IIMRegistryStringArray> {
  public:
-  static constexpr CLSID clsid = "{4C417FB5-5186-4AED-BB83-FEDCC9CBF633}"_guid;
   using CRegistryArray::CRegistryArray;
   HRESULT Add(BSTR value) override { return m_array ? m_array->AddStr(value ? value : u"") : E_FAIL; }
   HRESULT GetAt(DWORD index, BSTR* value) override {
@@ -71,7 +69,6 @@ class CIMRegistryStringArray final : public CRegistryArray<CIMRegistryStringArra
 
 class CIMRegistryBufferArray final : public CRegistryArray<CIMRegistryBufferArray, IIMRegistryBufferArray> {
  public:
-  static constexpr CLSID clsid = "{4502104D-FB2C-466A-90B0-C4058CA943CE}"_guid;
   using CRegistryArray::CRegistryArray;
   HRESULT Add(IBuffer* value) override { return m_array ? m_array->AddMem(value) : E_FAIL; }
   HRESULT GetAt(DWORD index, IBuffer** value) override {

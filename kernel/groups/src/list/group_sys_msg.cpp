@@ -15,6 +15,9 @@
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 
+#include <initializer_list>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using namespace groups;
 
@@ -49,6 +52,14 @@ const char16_t* NameKeyOf(LONG kind) {
 
 bool Copy(IBaseData* from, const char16_t* fromKey, IBaseData* to, const char16_t* toKey) {
   return BaseData::CopyValue(from, to, fromKey, toKey);
+}
+
+// Copies every (from, to) key pair, also after a missing one; true when none was missing.
+bool CopyAll(IBaseData* from, IBaseData* to,
+             std::initializer_list<std::pair<const char16_t*, const char16_t*>> keys) {
+  bool all = true;
+  for (const auto& [fromKey, toKey] : keys) all = Copy(from, fromKey, to, toKey) && all;
+  return all;
 }
 
 ComPtr<IGroupMemberMgr> MembersOf(IGroup* group) {
@@ -310,9 +321,9 @@ HRESULT CGroupSysMsgHandler::joinRequest(IBaseData* notice) {
   if (requester != 0 && requester == ContactUtil::GetSelfUin()) return S_OK;
   const ComPtr<IBaseData> data = NewData();
   data->SetDword(u"dwGroupId", group);
-  const bool complete = Copy(notice, u"cGroupType", data.get(), u"cGroupType") &
-                        Copy(notice, u"dwJoinMemUin", data.get(), u"dwRequestUserUin") &
-                        Copy(notice, u"strSysMsg", data.get(), u"strSysMsg");
+  const bool complete = CopyAll(notice, data.get(), {{u"cGroupType", u"cGroupType"},
+                                                     {u"dwJoinMemUin", u"dwRequestUserUin"},
+                                                     {u"strSysMsg", u"strSysMsg"}});
   data->SetStr(u"strGroupName", BaseData::Wide(groupName(group, notice)));
   const auto [isAdmin, isOwner] = SelfRoles(m_owner.FindGroup(group).get());
   if (complete && (isAdmin || isOwner)) {
@@ -331,9 +342,9 @@ HRESULT CGroupSysMsgHandler::joinAnswered(IBaseData* notice) {
   if (accepted) (void)m_owner.FetchGroupInfo(group, nullptr, nullptr);
   const ComPtr<IBaseData> data = NewData();
   const bool hasGroup = Copy(notice, u"dwGroupId", data.get(), u"dwGroupId");
-  const bool complete = Copy(notice, u"cGroupType", data.get(), u"cGroupType") &
-                        Copy(notice, u"dwAdminUin", data.get(), u"dwGroupOwnerUin") &
-                        Copy(notice, u"strSysMsg", data.get(), u"strSysMsg");
+  const bool complete = CopyAll(notice, data.get(), {{u"cGroupType", u"cGroupType"},
+                                                     {u"dwAdminUin", u"dwGroupOwnerUin"},
+                                                     {u"strSysMsg", u"strSysMsg"}});
   data->SetStr(u"strGroupName", BaseData::Wide(groupName(group, notice)));
   const LONG kind = accepted ? kJoinAccepted : kJoinRefused;
   if (complete && (accepted || hasGroup)) {

@@ -39,7 +39,8 @@ bool pictureOnDisk(const QString& path) {
 }  // namespace
 
 // The call-back object the center calls; forwards to its queue until the queue goes, and
-// carries the queue's tick as well.
+// carries the queue's tick as well. Each instantiation implements one sink's pair of the
+// methods below and leaves the other pair unused, so none of them is marked override.
 template <typename Queue, typename Sink>
 class QueueForwarder final : public ComObject<QueueForwarder<Queue, Sink>, SingleThreadCount, Sink, ITimerSink> {
  public:
@@ -57,7 +58,7 @@ class QueueForwarder final : public ComObject<QueueForwarder<Queue, Sink>, Singl
   HRESULT OnSendFail(DWORD cookie, LONG code, LPCWSTR message) {
     return m_queue ? m_queue->OnSendFailed(cookie, code, QString::fromUtf16(message)) : 0;
   }
-  HRESULT OnTimer(UINT) override {
+  HRESULT OnTimer(UINT) {
     if constexpr (requires(Queue& q) { q.OnTick(); })
       if (m_queue) m_queue->OnTick();
     return S_OK;

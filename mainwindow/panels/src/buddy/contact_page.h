@@ -33,6 +33,7 @@ class CContactPage final : public CBuddyPanel, public homedeck::panels::ContactR
 
   // --- Requests of the menus ------------------------------------------------------------------
   HRESULT DeleteBuddy(DWORD uin) override;
+  using CBuddyPanel::AddFolder;  // the list's row-adding overload stays callable
   HRESULT AddFolder(const QString& name) override;
   HRESULT RenameFolder(DWORD folder, const QString& name) override;
   HRESULT DeleteFolder(DWORD folder) override;

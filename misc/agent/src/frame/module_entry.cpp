@@ -28,7 +28,6 @@ const ClassTable kTables[] = {
 constexpr GUID kAppId = "{96390FB7-A853-42D8-B233-660FCF0028D3}"_guid;
 constexpr GUID kTypeLibId = "{7A84E061-8C28-41CD-8EEA-8183EAC67BB8}"_guid;
 constexpr ComModule::ModuleIdentity kIdentity{kTypeLibId, kAppId};
-constexpr HRESULT kSelfRegClassError = HResult(0x80040201);  // SELFREG_E_CLASS
 
 const int kAnchor = 0;  // an address inside this module, for its registered path
 

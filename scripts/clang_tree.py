@@ -1,0 +1,59 @@
+"""The clang-configured tree that scripts/clang-check and scripts/lint read: configured (benchmarks
+included) without building anything but the sources the build generates, and its compilation
+database with each command made to read no precompiled header (the header it is made of is
+included as text instead)."""
+import json
+import os
+import shlex
+import subprocess
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.environ.get("ZV_CLANG_CHECK_DIR", os.path.join(ROOT, "build", "clang-check"))
+WERROR = os.environ.get("ZV_WERROR", "0") not in ("", "0", "OFF", "off")
+
+
+def configure():
+    subprocess.run([os.path.join(ROOT, "scripts", "install-deps")], check=True)
+    subprocess.run(
+        ["cmake", "-S", ROOT, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Debug",
+         "-DCMAKE_C_COMPILER=clang", "-DCMAKE_CXX_COMPILER=clang++", "-DZV_BENCHMARKS=ON",
+         "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON", "-DCMAKE_AUTOGEN_ORIGIN_DEPENDS=OFF",
+         f"-DZV_WERROR={'ON' if WERROR else 'OFF'}"],
+        check=True, stdout=subprocess.DEVNULL)
+
+
+def generate():
+    """Makes the sources the build generates and other files include (Qt's meta-object code,
+    protobuf messages) without compiling anything else."""
+    listing = subprocess.run(["ninja", "-C", BUILD, "-t", "targets", "all"], check=True, capture_output=True,
+                             text=True).stdout
+    outputs = {line.split(":")[0] for line in listing.splitlines()}
+    wanted = sorted(o for o in outputs if "/" not in o and o.endswith("_autogen") or
+                    not o.startswith("/") and o.endswith((".pb.h", ".pb.cc")))
+    if wanted:
+        subprocess.run(["ninja", "-C", BUILD] + wanted, check=True, stdout=subprocess.DEVNULL)
+
+
+def without_pch(entry):
+    """The entry's compiler command, compiling nothing, writing nothing and reading no precompiled
+    header."""
+    words = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+    command, i = [words[0]], 1
+    while i < len(words):
+        word = words[i]
+        if word == "-o":
+            i += 2  # -o <file>
+        elif word == "-Xclang" and words[i + 1:i + 2] == ["-include-pch"]:
+            i += 4  # -Xclang -include-pch -Xclang <file>
+        else:
+            if word not in ("-c", "-Winvalid-pch"):
+                command.append(word)
+            i += 1
+    return command
+
+
+def sources():
+    """The database's entries for the project's files, not the generated makers of precompiled
+    headers."""
+    with open(os.path.join(BUILD, "compile_commands.json")) as database:
+        return [entry for entry in json.load(database) if not entry["file"].endswith("cmake_pch.hxx.cxx")]
