@@ -54,6 +54,7 @@ class CServiceTicketMgr::TimerSink final : public ComObject<TimerSink, SingleThr
 
  private:
   CServiceTicketMgr* m_owner;
+  ~TimerSink() = default;
 };
 
 CServiceTicketMgr::CServiceTicketMgr()

@@ -64,6 +64,7 @@ class QueueForwarder final : public ComObject<QueueForwarder<Queue, Sink>, Singl
 
  private:
   Queue* m_queue;
+  ~QueueForwarder() = default;
 };
 
 // --- receive queue ---------------------------------------------------------------------

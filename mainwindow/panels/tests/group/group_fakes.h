@@ -146,6 +146,7 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, testing_s
  private:
   std::shared_ptr<State> m_state;
   DWORD m_number;
+  ~FakeGroup() = default;
 };
 
 class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, testing_stubs::GroupMgrStub> {
@@ -185,6 +186,7 @@ class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, tes
 
  private:
   std::shared_ptr<State> m_state;
+  ~FakeGroupMgr() = default;
 };
 
 class FakeStatuses final : public ComObject<FakeStatuses, SingleThreadCount, IContactStatusMgr> {
@@ -213,6 +215,7 @@ class FakeStatuses final : public ComObject<FakeStatuses, SingleThreadCount, ICo
 
  private:
   std::shared_ptr<State> m_state;
+  ~FakeStatuses() = default;
 };
 
 class FakeDiscuss final : public ComObject<FakeDiscuss, SingleThreadCount, IDiscuss> {
@@ -264,6 +267,7 @@ class FakeDiscuss final : public ComObject<FakeDiscuss, SingleThreadCount, IDisc
  private:
   std::shared_ptr<State> m_state;
   DWORD m_id;
+  ~FakeDiscuss() = default;
 };
 
 class FakeDiscussMgr final : public ComObject<FakeDiscussMgr, SingleThreadCount, IDiscussMgr> {
@@ -284,6 +288,7 @@ class FakeDiscussMgr final : public ComObject<FakeDiscussMgr, SingleThreadCount,
 
  private:
   std::shared_ptr<State> m_state;
+  ~FakeDiscussMgr() = default;
 };
 
 class FakeChain final : public ComObject<FakeChain, SingleThreadCount, IMsgChain> {
@@ -318,6 +323,7 @@ class FakeChain final : public ComObject<FakeChain, SingleThreadCount, IMsgChain
   QString m_type;
   DWORD m_key;
   DWORD m_count;
+  ~FakeChain() = default;
 };
 
 class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgChainMgr> {
@@ -338,6 +344,7 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
 
  private:
   std::shared_ptr<State> m_state;
+  ~FakeChains() = default;
 };
 
 class FakeSession final : public ComObject<FakeSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
@@ -348,6 +355,8 @@ class FakeSession final : public ComObject<FakeSession, SingleThreadCount, testi
   HRESULT OnWindowEvent(int, IBaseData*) override { return S_OK; }
   HRESULT SendInput() override { return S_OK; }
   HRESULT DoAction(int, IBaseData*) override { return S_OK; }
+ private:
+  ~FakeSession() = default;
 };
 
 class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, IChatSessionMgr> {
@@ -377,6 +386,7 @@ class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, ICh
 
  private:
   std::shared_ptr<State> m_state;
+  ~FakeSessions() = default;
 };
 
 class FakeManager final : public ComObject<FakeManager, SingleThreadCount, testing_stubs::HomedeckMgrStub> {
@@ -411,6 +421,7 @@ class FakeManager final : public ComObject<FakeManager, SingleThreadCount, testi
 
  private:
   std::shared_ptr<State> m_state;
+  ~FakeManager() = default;
 };
 
 class FakeMisc final : public ComObject<FakeMisc, SingleThreadCount, IMiscApp> {
@@ -428,6 +439,7 @@ class FakeMisc final : public ComObject<FakeMisc, SingleThreadCount, IMiscApp> {
 
  private:
   std::shared_ptr<State> m_state;
+  ~FakeMisc() = default;
 };
 
 class FakeFinder final : public ComObject<FakeFinder, SingleThreadCount, IContactFingerFrameMgr> {
@@ -440,6 +452,7 @@ class FakeFinder final : public ComObject<FakeFinder, SingleThreadCount, IContac
 
  private:
   std::shared_ptr<State> m_state;
+  ~FakeFinder() = default;
 };
 
 class FakeGroupCore final : public homedeck::group::GroupCore {

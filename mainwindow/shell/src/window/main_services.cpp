@@ -43,6 +43,7 @@ class UploadSink final : public ComObject<UploadSink, SingleThreadCount, ISinkHe
 
  private:
   std::function<void(LONG)> m_done;
+  ~UploadSink() = default;
 };
 
 class CoreMainServices final : public MainServices {

@@ -52,6 +52,7 @@ class FakeManager final : public ComObject<FakeManager, SingleThreadCount, testi
     return S_OK;
   }
   Journal* m_journal;
+  ~FakeManager() = default;
 };
 
 class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, testing_stubs::IMCenterStub> {
@@ -72,6 +73,7 @@ class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, tes
 
  private:
   Journal* m_journal;
+  ~FakeImCenter() = default;
 };
 
 class FakeExitFlow final : public ComObject<FakeExitFlow, SingleThreadCount, DispatchStub<IExitFlow>> {
@@ -88,6 +90,7 @@ class FakeExitFlow final : public ComObject<FakeExitFlow, SingleThreadCount, Dis
 
  private:
   Journal* m_journal;
+  ~FakeExitFlow() = default;
 };
 
 class FakeMiscApp final : public ComObject<FakeMiscApp, SingleThreadCount, IMiscApp> {
@@ -102,6 +105,7 @@ class FakeMiscApp final : public ComObject<FakeMiscApp, SingleThreadCount, IMisc
 
  private:
   Journal* m_journal;
+  ~FakeMiscApp() = default;
 };
 
 class FakeQuestions final : public ComObject<FakeQuestions, SingleThreadCount, IStockQuestionMgr> {
@@ -122,6 +126,7 @@ class FakeQuestions final : public ComObject<FakeQuestions, SingleThreadCount, I
 
  private:
   Journal* m_journal;
+  ~FakeQuestions() = default;
 };
 
 class FakeDialogs final
@@ -137,6 +142,7 @@ class FakeDialogs final
     return S_OK;
   }
   Journal* m_journal;
+  ~FakeDialogs() = default;
 };
 
 // The window side: records every request in the journal.

@@ -146,6 +146,8 @@ class FakeRouteCenter final : public ComObject<FakeRouteCenter, SingleThreadCoun
   }
   HRESULT Cancel(LPCWSTR, IBaseData*, IUnknown*) override { return S_OK; }
   HRESULT Next(LPCWSTR, IBaseData*, IUnknown*) override { return S_OK; }
+ private:
+  ~FakeRouteCenter() = default;
 };
 
 class FakePopTips final : public ComObject<FakePopTips, SingleThreadCount, IPopTipMgr> {
@@ -157,6 +159,8 @@ class FakePopTips final : public ComObject<FakePopTips, SingleThreadCount, IPopT
     return S_OK;
   }
   HRESULT ClosePopTip(DWORD, BYTE) override { return E_NOTFOUND; }
+ private:
+  ~FakePopTips() = default;
 };
 
 // Settings with a sound record and the sounds played.
@@ -193,6 +197,8 @@ class FakeSetting final : public ComObject<FakeSetting, SingleThreadCount, testi
     positions.emplace_back(account ? QString::fromUtf16(account) : u"(null)"_s, CRect(left, top, right, bottom));
     return S_OK;
   }
+ private:
+  ~FakeSetting() = default;
 };
 
 class FakeAddBuddy final : public ComObject<FakeAddBuddy, SingleThreadCount, neighbours::IAddBuddyMgr> {
@@ -214,6 +220,8 @@ class FakeAddBuddy final : public ComObject<FakeAddBuddy, SingleThreadCount, nei
     messages.push_back(QString::fromUtf16(text));
     return S_OK;
   }
+ private:
+  ~FakeAddBuddy() = default;
 };
 
 class FakeGroupSysMsg final : public ComObject<FakeGroupSysMsg, SingleThreadCount, IGroupSysMsg> {
@@ -229,6 +237,8 @@ class FakeGroupSysMsg final : public ComObject<FakeGroupSysMsg, SingleThreadCoun
     lectures.emplace_back(item);
     return S_OK;
   }
+ private:
+  ~FakeGroupSysMsg() = default;
 };
 
 class FakeChatSession final : public ComObject<FakeChatSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
@@ -242,6 +252,8 @@ class FakeChatSession final : public ComObject<FakeChatSession, SingleThreadCoun
     actions.push_back(action);
     return S_OK;
   }
+ private:
+  ~FakeChatSession() = default;
 };
 
 // Group sessions by group number; OpenSession makes one when missing.
@@ -270,6 +282,8 @@ class FakeChatSessions final : public ComObject<FakeChatSessions, SingleThreadCo
     *count = int(open.size());
     return S_OK;
   }
+ private:
+  ~FakeChatSessions() = default;
 };
 
 }  // namespace events_test

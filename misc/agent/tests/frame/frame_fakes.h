@@ -63,6 +63,8 @@ class FakeScheduler final : public ComObject<FakeScheduler, SingleThreadCount, I
   HRESULT RemoveTask(ITimerSink*, UINT) override { return E_NOTIMPL; }
   std::vector<Task> tasks;
   HRESULT answer = S_OK;  // what AddTask answers; a failure keeps no task
+ private:
+  ~FakeScheduler() = default;
 };
 
 class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, testing_stubs::HomedeckMgrStub> {
@@ -85,6 +87,7 @@ class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, tes
     return S_OK;
   }
   Journal* m_journal;
+  ~FakeHomedeck() = default;
 };
 
 class FakeTray final : public ComObject<FakeTray, SingleThreadCount, sundrix_test::TrayMgrStub> {
@@ -97,6 +100,7 @@ class FakeTray final : public ComObject<FakeTray, SingleThreadCount, sundrix_tes
 
  private:
   Journal* m_journal;
+  ~FakeTray() = default;
 };
 
 class FakeCentre final : public ComObject<FakeCentre, SingleThreadCount, testing_stubs::IMCenterStub> {
@@ -109,6 +113,7 @@ class FakeCentre final : public ComObject<FakeCentre, SingleThreadCount, testing
 
  private:
   Journal* m_journal;
+  ~FakeCentre() = default;
 };
 
 class FakeRegistry final : public ComObject<FakeRegistry, SingleThreadCount, IIMRegistry> {
@@ -129,6 +134,7 @@ class FakeRegistry final : public ComObject<FakeRegistry, SingleThreadCount, IIM
 
  private:
   Journal* m_journal;
+  ~FakeRegistry() = default;
 };
 
 class FakeStockCentre final : public ComObject<FakeStockCentre, SingleThreadCount, DispatchStub<nb::IStockCenter>> {
@@ -151,6 +157,7 @@ class FakeStockCentre final : public ComObject<FakeStockCentre, SingleThreadCoun
 
  private:
   Journal* m_journal;
+  ~FakeStockCentre() = default;
 };
 
 class FakeSelfStocks final : public ComObject<FakeSelfStocks, SingleThreadCount, testing_stubs::SelfStockMgrStub> {
@@ -163,6 +170,7 @@ class FakeSelfStocks final : public ComObject<FakeSelfStocks, SingleThreadCount,
 
  private:
   Journal* m_journal;
+  ~FakeSelfStocks() = default;
 };
 
 class FakeHotKeys final : public ComObject<FakeHotKeys, SingleThreadCount, DispatchStub<IHotKeyMgr>> {
@@ -177,6 +185,7 @@ class FakeHotKeys final : public ComObject<FakeHotKeys, SingleThreadCount, Dispa
 
  private:
   Journal* m_journal;
+  ~FakeHotKeys() = default;
 };
 
 // The own-stock ranking: a list of stock data objects ("strStockCode" = "S<index>").
@@ -205,6 +214,7 @@ class FakeRanking final : public ComObject<FakeRanking, SingleThreadCount, nb::I
 
  private:
   Journal* m_journal;
+  ~FakeRanking() = default;
 };
 
 class FakeCustomHeads final : public ComObject<FakeCustomHeads, SingleThreadCount, ICustomHeadMgr> {
@@ -228,6 +238,7 @@ class FakeCustomHeads final : public ComObject<FakeCustomHeads, SingleThreadCoun
 
  private:
   Journal* m_journal;
+  ~FakeCustomHeads() = default;
 };
 
 }  // namespace frame_fakes
