@@ -10,6 +10,7 @@
 
 #include "host_server.h"
 #include "marshald/registration.h"
+#include "port/post_to_main.h"
 #include "port/process_info.h"
 #include "port/registry.h"
 
@@ -119,13 +120,13 @@ void CIMPlatformModule::ObjectDestroyed() {
 
 void CIMPlatformModule::scheduleEndOfWorkTest() {
   // Runs after the events already queued, so a message still waiting keeps us alive.
-  QMetaObject::invokeMethod(this, [this] {
-    if (m_objectsCreated > 0 && m_objectsAlive == 0 && m_registeredApps == 0) PostQuit();
-  }, Qt::QueuedConnection);
+  port::PostToMain(this, [](CIMPlatformModule& module) {
+    if (module.m_objectsCreated > 0 && module.m_objectsAlive == 0 && module.m_registeredApps == 0) module.PostQuit();
+  });
 }
 
 void CIMPlatformModule::PostQuit() {
-  QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+  port::PostToMain(QCoreApplication::instance(), [](QCoreApplication&) { QCoreApplication::quit(); });
 }
 
 QString CIMPlatformModule::AppPath(DWORD number) {

@@ -15,8 +15,8 @@
 #include <system_error>
 #include <thread>
 
-#include "common/timer.h"
 #include "network/net_helper.h"
+#include "port/post_to_main.h"
 #include "session_log.h"
 #include "shared/base_data.h"
 
@@ -185,7 +185,11 @@ CNetDetector::~CNetDetector() { Cancel(); }
 bool CNetDetector::IsRunning() const { return m_running && m_running->alive; }
 
 void CNetDetector::Cancel() {
-  if (m_running) m_running->alive = false;
+  if (m_running) {
+    m_running->alive = false;
+    // Released here on the main thread: the probing thread may hold the last reference.
+    m_running->done = nullptr;
+  }
   m_running.reset();
 }
 
@@ -200,16 +204,12 @@ bool CNetDetector::Detect(std::vector<SessionServerRecord> servers, Done done) {
   try {
     std::thread([shared, limits, servers = std::move(servers)] {
       shared->result = Probe(servers, limits, shared->alive);
-      auto* keep = new std::shared_ptr<Shared>(shared);
-      const auto deliver = [](std::uintptr_t argument) {
-        std::unique_ptr<std::shared_ptr<Shared>> held(reinterpret_cast<std::shared_ptr<Shared>*>(argument));
-        Shared& s = **held;
+      (void)port::PostToMain(std::weak_ptr<Shared>(shared), [](Shared& s) {
         if (!s.alive.exchange(false)) return;
         const Done done = std::move(s.done);
         s.done = nullptr;
         if (done) done(s.result);
-      };
-      if (!Timer::PostToMainThread(deliver, reinterpret_cast<std::uintptr_t>(keep))) delete keep;
+      });
     }).detach();
   } catch (const std::system_error&) {
     m_running.reset();

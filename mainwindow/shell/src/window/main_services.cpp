@@ -16,6 +16,7 @@
 #include "kernel/web/display_files.h"
 #include "kernel/web/misc_util_kernel.h"
 #include "port/bstr.h"
+#include "port/post_to_main.h"
 #include "settings/working_set.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -64,8 +65,7 @@ class CoreMainServices final : public MainServices {
   void trimWorkingSet() override { MiscUtil::TrimWorkingSet(); }
   bool embedded() override { return HasHandleSwitch(QCoreApplication::arguments()); }
   void postQuit() override {
-    if (QCoreApplication* application = QCoreApplication::instance())
-      QMetaObject::invokeMethod(application, &QCoreApplication::quit, Qt::QueuedConnection);
+    port::PostToMain(QCoreApplication::instance(), [](QCoreApplication&) { QCoreApplication::quit(); });
   }
   void logPerf(const QString& line) override {
     ModuleLog::Write(u"-", 0, u"--", 2, u"PerfLog", u"%s", line.utf16());
