@@ -1,8 +1,6 @@
 // The main window's services over the core object: each call looks its service up anew.
 #include "window/main_services.h"
 
-#include <unistd.h>
-
 #include <QCoreApplication>
 
 #include "common/log.h"
@@ -16,6 +14,7 @@
 #include "kernel/web/display_files.h"
 #include "kernel/web/misc_util_kernel.h"
 #include "port/bstr.h"
+#include "port/memory.h"
 #include "port/post_to_main.h"
 #include "settings/working_set.h"
 #include "shared/base_data.h"
@@ -59,7 +58,7 @@ class CoreMainServices final : public MainServices {
   std::optional<quint64> workingSetBytes() override {
     const std::optional<quint64> pages = MiscUtil::OwnResidentPages();
     if (!pages) return std::nullopt;
-    return *pages * quint64(sysconf(_SC_PAGESIZE));
+    return *pages * quint64(port::PageSize());
   }
 
   void trimWorkingSet() override { MiscUtil::TrimWorkingSet(); }
