@@ -12,7 +12,7 @@ AppendFile::~AppendFile() {
   if (m_fd >= 0) ::close(m_fd);
 }
 
-bool AppendFile::append(const char* data, std::size_t size) noexcept {
+bool AppendFile::Append(const char* data, std::size_t size) noexcept {
   while (size > 0) {
     const ssize_t n = ::write(m_fd, data, size);
     if (n <= 0) return false;

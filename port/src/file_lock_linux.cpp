@@ -10,7 +10,7 @@
 
 namespace port {
 
-std::unique_ptr<FileLock> FileLock::open(const QString& path) {
+std::unique_ptr<FileLock> FileLock::Open(const QString& path) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return nullptr;
   return std::unique_ptr<FileLock>(new FileLock(fd));
@@ -18,11 +18,11 @@ std::unique_ptr<FileLock> FileLock::open(const QString& path) {
 
 FileLock::~FileLock() { ::close(m_fd); }
 
-void FileLock::lock() {
+void FileLock::Lock() {
   while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
   }
 }
 
-void FileLock::unlock() { (void)::flock(m_fd, LOCK_UN); }
+void FileLock::Unlock() { (void)::flock(m_fd, LOCK_UN); }
 
 }  // namespace port

@@ -4,7 +4,7 @@
 
 namespace port::detail {
 
-bool queueOnMainThread(std::function<void()> call) {
+bool QueueOnMainThread(std::function<void()> call) {
   QCoreApplication* application = QCoreApplication::instance();
   return application && QMetaObject::invokeMethod(application, std::move(call), Qt::QueuedConnection);
 }

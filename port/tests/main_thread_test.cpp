@@ -12,7 +12,7 @@
 namespace {
 
 // Delivers what other threads and earlier calls have queued for the main thread.
-void deliverQueuedCalls() { QCoreApplication::sendPostedEvents(); }
+void DeliverQueuedCalls() { QCoreApplication::sendPostedEvents(); }
 
 struct Receiver {
   int calls = 0;
@@ -44,7 +44,7 @@ TEST(PostToMain, RunsOnTheMainThreadForALiveReceiver) {
   }).join();
   ASSERT_TRUE(queued);
   EXPECT_EQ(receiver->calls, 0);  // not run in the poster's stack
-  deliverQueuedCalls();
+  DeliverQueuedCalls();
   EXPECT_EQ(receiver->calls, 1);
   EXPECT_TRUE(receiver->onMainThread);
 }
@@ -60,7 +60,7 @@ TEST(PostToMain, DropsTheCallWhenTheReceiverDiedFirst) {
   auto* object = new QObject;
   ASSERT_TRUE(port::PostToMain(object, [&](QObject&) { ++ran; }));
   delete object;
-  deliverQueuedCalls();
+  DeliverQueuedCalls();
   EXPECT_EQ(ran, 0);
 }
 
@@ -69,7 +69,7 @@ TEST(PostToMain, ObjectReceiverRunsAfterTheCurrentWorkAndNullIsRefused) {
   std::vector<int> order;
   ASSERT_TRUE(port::PostToMain(&object, [&](QObject& o) { order.push_back(&o == &object ? 2 : -1); }));
   order.push_back(1);
-  deliverQueuedCalls();
+  DeliverQueuedCalls();
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
   EXPECT_FALSE(port::PostToMain(static_cast<QObject*>(nullptr), [&](QObject&) { order.push_back(3); }));
 }

@@ -51,9 +51,9 @@ TEST(TcpProbe, SendsAndSeesTheAnswer) {
   });
   {
     port::TcpProbe probe(kLoopback, listener.port, 5000);
-    ASSERT_TRUE(probe.connected());
-    EXPECT_TRUE(probe.send("ping", 4));
-    EXPECT_TRUE(probe.receiveSome(5000));
+    ASSERT_TRUE(probe.Connected());
+    EXPECT_TRUE(probe.Send("ping", 4));
+    EXPECT_TRUE(probe.ReceiveSome(5000));
   }
   server.join();
   EXPECT_EQ(received, "ping");
@@ -64,9 +64,9 @@ TEST(TcpProbe, RefusedConnectionFailsEveryStep) {
   const WORD port = gone.port;
   gone.close();  // nothing listens there any more
   port::TcpProbe probe(kLoopback, port, 5000);
-  EXPECT_FALSE(probe.connected());
-  EXPECT_FALSE(probe.send("ping", 4));
-  EXPECT_FALSE(probe.receiveSome(0));
+  EXPECT_FALSE(probe.Connected());
+  EXPECT_FALSE(probe.Send("ping", 4));
+  EXPECT_FALSE(probe.ReceiveSome(0));
 }
 
 TEST(TcpProbe, PeerClosingWithoutAnswerIsNoAnswer) {
@@ -74,9 +74,9 @@ TEST(TcpProbe, PeerClosingWithoutAnswerIsNoAnswer) {
   ASSERT_NE(listener.port, 0);
   std::thread server([&] { ::close(::accept(listener.fd, nullptr, nullptr)); });
   port::TcpProbe probe(kLoopback, listener.port, 5000);
-  ASSERT_TRUE(probe.connected());
+  ASSERT_TRUE(probe.Connected());
   server.join();
-  EXPECT_FALSE(probe.receiveSome(5000));
+  EXPECT_FALSE(probe.ReceiveSome(5000));
 }
 
 }  // namespace

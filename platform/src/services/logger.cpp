@@ -251,8 +251,8 @@ void Logger::crashFlush() noexcept {
   std::unique_lock lock(m_lock, std::try_to_lock);
   if (!lock.owns_lock() || m_off || m_nativePath.empty()) return;
   port::AppendFile file(m_nativePath.c_str());
-  if (!file.isOpen()) return;
-  for (const QByteArray& record : m_queue) (void)file.append(record.constData(), std::size_t(record.size()));
+  if (!file.IsOpen()) return;
+  for (const QByteArray& record : m_queue) (void)file.Append(record.constData(), std::size_t(record.size()));
 }
 
 LRESULT Logger::command(WPARAM code, LPARAM value) {

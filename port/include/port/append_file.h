@@ -8,15 +8,15 @@ namespace port {
 
 class AppendFile {
  public:
-  // Opens (creating it, mode 0644) the file at the native path; see isOpen().
+  // Opens (creating it, mode 0644) the file at the native path; see IsOpen().
   explicit AppendFile(const char* nativePath) noexcept;
   ~AppendFile();
   AppendFile(const AppendFile&) = delete;
   AppendFile& operator=(const AppendFile&) = delete;
 
-  bool isOpen() const noexcept { return m_fd >= 0; }
+  bool IsOpen() const noexcept { return m_fd >= 0; }
   // Writes the whole buffer at the end of the file; false when a write fails.
-  bool append(const char* data, std::size_t size) noexcept;
+  bool Append(const char* data, std::size_t size) noexcept;
 
  private:
   int m_fd = -1;

@@ -12,14 +12,14 @@ class FileLock {
  public:
   // Opens the lock file, creating it readable by its owner only and never through a
   // symbolic link; null when it cannot be opened.
-  static std::unique_ptr<FileLock> open(const QString& path);
+  static std::unique_ptr<FileLock> Open(const QString& path);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
   // Waits until no other open file description of the file holds the lock.
-  void lock();
-  void unlock();
+  void Lock();
+  void Unlock();
 
  private:
   explicit FileLock(int fd) : m_fd(fd) {}

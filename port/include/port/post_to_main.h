@@ -16,14 +16,14 @@ namespace port {
 namespace detail {
 // Queues `call` behind the events already waiting on the main thread; false without an
 // application object.
-bool queueOnMainThread(std::function<void()> call);
+bool QueueOnMainThread(std::function<void()> call);
 }  // namespace detail
 
 // Any thread: runs call(receiver) on the main thread unless every owner of the receiver has
 // let go of it first. False when nothing was queued.
 template <typename T, typename F>
 bool PostToMain(std::weak_ptr<T> receiver, F call) {
-  return detail::queueOnMainThread([receiver = std::move(receiver), call = std::move(call)]() mutable {
+  return detail::QueueOnMainThread([receiver = std::move(receiver), call = std::move(call)]() mutable {
     if (const std::shared_ptr<T> alive = receiver.lock()) call(*alive);
   });
 }
@@ -35,7 +35,7 @@ template <typename T, typename F>
 bool PostToMain(T* receiver, F call) {
   AssertMainThread();
   if (!receiver) return false;
-  return detail::queueOnMainThread([receiver = QPointer<T>(receiver), call = std::move(call)]() mutable {
+  return detail::QueueOnMainThread([receiver = QPointer<T>(receiver), call = std::move(call)]() mutable {
     if (T* alive = receiver.data()) call(*alive);
   });
 }

@@ -9,18 +9,18 @@ namespace port {
 
 class TcpProbe {
  public:
-  // Connects to `ip` (network byte order) and `port` within `timeoutMs`; see connected().
+  // Connects to `ip` (network byte order) and `port` within `timeoutMs`; see Connected().
   TcpProbe(DWORD ip, WORD port, int timeoutMs);
   ~TcpProbe();
   TcpProbe(const TcpProbe&) = delete;
   TcpProbe& operator=(const TcpProbe&) = delete;
 
-  bool connected() const { return m_fd >= 0; }
+  bool Connected() const { return m_fd >= 0; }
   // False unless connected and the whole buffer went out in one send.
-  bool send(const void* data, std::size_t size);
+  bool Send(const void* data, std::size_t size);
   // Waits up to `timeoutMs` for data and reads what has arrived; false when nothing came
   // or the peer closed.
-  bool receiveSome(int timeoutMs);
+  bool ReceiveSome(int timeoutMs);
 
  private:
   int m_fd = -1;

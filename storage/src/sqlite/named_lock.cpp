@@ -28,7 +28,7 @@ QString lockFilePath(const std::string& name) {
 std::shared_ptr<NamedLock> NamedLock::open(const std::string& name) {
   std::lock_guard guard(g_registryMutex);
   if (auto existing = g_registry[name].lock()) return existing;
-  std::unique_ptr<port::FileLock> file = port::FileLock::open(lockFilePath(name));
+  std::unique_ptr<port::FileLock> file = port::FileLock::Open(lockFilePath(name));
   if (!file) return nullptr;
   std::shared_ptr<NamedLock> lock(new NamedLock(std::move(file)));
   g_registry[name] = lock;
@@ -37,10 +37,10 @@ std::shared_ptr<NamedLock> NamedLock::open(const std::string& name) {
 
 void NamedLock::lock() {
   m_mutex.lock();
-  if (m_depth++ == 0) m_file->lock();
+  if (m_depth++ == 0) m_file->Lock();
 }
 
 void NamedLock::unlock() {
-  if (--m_depth == 0) m_file->unlock();
+  if (--m_depth == 0) m_file->Unlock();
   m_mutex.unlock();
 }

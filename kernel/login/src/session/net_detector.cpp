@@ -31,9 +31,9 @@ DWORD MicrosecondsSince(Clock::time_point start) {
 }
 
 DWORD EchoTime(port::TcpProbe& connection, int timeoutMs) {
-  if (!connection.connected()) return kProbeFailed;
+  if (!connection.Connected()) return kProbeFailed;
   const auto start = Clock::now();
-  if (!connection.send(kEchoPacket, sizeof kEchoPacket) || !connection.receiveSome(timeoutMs)) return kProbeFailed;
+  if (!connection.Send(kEchoPacket, sizeof kEchoPacket) || !connection.ReceiveSome(timeoutMs)) return kProbeFailed;
   return MicrosecondsSince(start);
 }
 
@@ -115,7 +115,7 @@ NetDetectResult Probe(const std::vector<SessionServerRecord>& servers, CNetDetec
                       SessionLog::Arg(s.address), int(s.port), int(s.netType));
     const auto start = Clock::now();
     port::TcpProbe connection(s.ip, s.port, limits.connectTimeoutMs);
-    const DWORD connectTime = connection.connected() ? MicrosecondsSince(start) : kProbeFailed;
+    const DWORD connectTime = connection.Connected() ? MicrosecondsSince(start) : kProbeFailed;
     LogProbe(u"检测网络 ip=%s,port=%d,NetType=%d,connect time = %u us\n", s, connectTime);
     DWORD echoes[5];
     for (DWORD& echo : echoes) {
