@@ -21,6 +21,7 @@ class CSelfStockSearchEdit::CallSink final : public ComObject<CallSink, SingleTh
 
  private:
   CSelfStockSearchEdit* m_edit;
+  ~CallSink() = default;
 };
 
 CSelfStockSearchEdit::CSelfStockSearchEdit() : m_sink(CallSink::create(this)) {}

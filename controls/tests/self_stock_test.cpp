@@ -38,6 +38,8 @@ class Recorder final : public ComObject<Recorder, SingleThreadCount, ICallback> 
   }
   std::vector<Event> events;
   HRESULT answer = S_OK;
+ private:
+  ~Recorder() = default;
 };
 
 class StockSearchCtrlTest : public ::testing::Test {

@@ -1,7 +1,6 @@
 #include "app_manager.h"
 
-#include <malloc.h>
-
+#include "port/memory.h"
 #include "port/messages.h"
 
 namespace spanhost {
@@ -38,7 +37,7 @@ HRESULT CIMAppManager::ExitPlatform() {
 }
 
 HRESULT CIMAppManager::RegisterApp(REGINFO* pRegInfo, IIMStdApp* pApp) {
-  ::malloc_trim(0);
+  port::TrimHeap();
   m_list.sweep();
   if (!usableRecord(pRegInfo)) return E_FAIL;
   if (!pApp || FAILED(pApp->CheckValid())) return E_INVALIDARG;

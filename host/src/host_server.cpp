@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "port/local_server.h"
+#include "port/post_to_main.h"
 
 namespace spanhost {
 
@@ -74,21 +75,20 @@ HostServer::Client* HostServer::clientOf(Connection& connection) {
 
 void HostServer::onClosed(Connection& connection) {
   // Deferred: the connection may be inside one of its own handlers.
-  QMetaObject::invokeMethod(this, [this, c = QPointer<Connection>(&connection)] {
-    if (!c) return;
+  port::PostToMain(&connection, [this](Connection& closed) {
     if (m_depth > 0) {
-      QTimer::singleShot(10, this, [this, c] {
+      QTimer::singleShot(10, this, [this, c = QPointer<Connection>(&closed)] {
         if (c) onClosed(*c);
       });
       return;
     }
     const auto it = std::find_if(m_connections.begin(), m_connections.end(),
-                                 [&](const auto& client) { return client->connection.get() == c.data(); });
+                                 [&](const auto& client) { return client->connection.get() == &closed; });
     if (it == m_connections.end()) return;
     std::unique_ptr<Client> client = std::move(*it);
     m_connections.erase(it);
     client->objects.clear();  // each object unlocks the module and sweeps
-  }, Qt::QueuedConnection);
+  });
 }
 
 void HostServer::handle(Connection& connection, IncomingCall& call) {

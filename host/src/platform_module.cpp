@@ -1,8 +1,5 @@
 #include "platform_module.h"
 
-#include <malloc.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -10,6 +7,9 @@
 
 #include "host_server.h"
 #include "marshald/registration.h"
+#include "port/local_server.h"
+#include "port/memory.h"
+#include "port/post_to_main.h"
 #include "port/process_info.h"
 #include "port/registry.h"
 
@@ -76,7 +76,7 @@ HRESULT CIMPlatformModule::Serve() {
     QThread::msleep(20);
   }
 
-  HostServer server(*this, marshald::callerKey(), unsigned(::getuid()));
+  HostServer server(*this, marshald::callerKey(), port::CurrentUserId());
   m_server = &server;
   server.appList().setCountObserver([this](std::size_t count) {
     m_registeredApps = count;
@@ -87,7 +87,7 @@ HRESULT CIMPlatformModule::Serve() {
     m_server = nullptr;
     return E_FAIL;
   }
-  ::malloc_trim(0);
+  port::TrimHeap();
   QCoreApplication::exec();
   m_server = nullptr;
   if (m_delayedShutdown) QThread::msleep(kPauseBeforeExitMs);
@@ -119,13 +119,13 @@ void CIMPlatformModule::ObjectDestroyed() {
 
 void CIMPlatformModule::scheduleEndOfWorkTest() {
   // Runs after the events already queued, so a message still waiting keeps us alive.
-  QMetaObject::invokeMethod(this, [this] {
-    if (m_objectsCreated > 0 && m_objectsAlive == 0 && m_registeredApps == 0) PostQuit();
-  }, Qt::QueuedConnection);
+  port::PostToMain(this, [](CIMPlatformModule& module) {
+    if (module.m_objectsCreated > 0 && module.m_objectsAlive == 0 && module.m_registeredApps == 0) module.PostQuit();
+  });
 }
 
 void CIMPlatformModule::PostQuit() {
-  QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+  port::PostToMain(QCoreApplication::instance(), [](QCoreApplication&) { QCoreApplication::quit(); });
 }
 
 QString CIMPlatformModule::AppPath(DWORD number) {

@@ -43,6 +43,7 @@ class FakeApp final : public ComObject<FakeApp, SingleThreadCount, DispatchStub<
 
  private:
   HRESULT m_valid;
+  ~FakeApp() = default;
 };
 
 }  // namespace spanhost::test

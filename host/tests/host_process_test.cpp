@@ -45,6 +45,8 @@ class CountingApp final : public ComObject<CountingApp, SingleThreadCount, Dispa
     return S_OK;
   }
   int checks = 0;
+ private:
+  ~CountingApp() = default;
 };
 
 LRESULT idleProc(HWND, UINT, WPARAM, LPARAM) { return 0; }

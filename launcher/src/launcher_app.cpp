@@ -178,9 +178,9 @@ DWORD CLauncherApp::startUp() {
     s.registerExtension(uuidof<IExitConfirmSink>(), m_exitSink.get());
   }
 
-  m_sinkA = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::onTrimWorkingSet);
-  m_sinkB = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::onRefreshTray);
-  s.addIdleHandler(m_sinkA.get(), 0);
+  m_trimSink = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::onTrimWorkingSet);
+  m_trayRefreshSink = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::onRefreshTray);
+  s.addIdleHandler(m_trimSink.get(), 0);
   if (!s.loadResourceLibrary()) return fail(0xB1);
 
   {
@@ -197,7 +197,7 @@ DWORD CLauncherApp::startUp() {
         homedeck->Startup(&m_startWindow, 0) != S_OK)
       return fail(0xD0);
   }
-  s.setOnceTimer(500, m_sinkB.get(), kTrayRefreshTimer);
+  s.setOnceTimer(500, m_trayRefreshSink.get(), kTrayRefreshTimer);
   if (m_idleObjects.Add(&m_idleHandlers) != 0) return fail(0xF0);
   m_loadSink = TimerMemberSink<CLauncherApp>::create(this, &CLauncherApp::onStartLoadThread);
   s.addIdleHandler(m_loadSink.get(), 0);
@@ -291,7 +291,7 @@ void CLauncherApp::shutDown() {
 }
 
 void CLauncherApp::releaseSinks() {
-  for (auto* sink : {&m_sinkA, &m_sinkB, &m_crashFilterSink, &m_loadSink}) {
+  for (auto* sink : {&m_trimSink, &m_trayRefreshSink, &m_crashFilterSink, &m_loadSink}) {
     if (*sink) (*sink)->Detach();
     sink->reset();
   }

@@ -68,8 +68,8 @@ class CLauncherApp {
   HWND m_startWindow = nullptr;  // the window the main-window manager opened at start-up
   bool m_coreHolder = false;
   ComPtr<TimerMemberSink<CLauncherApp>> m_crashFilterSink;
-  ComPtr<TimerMemberSink<CLauncherApp>> m_sinkA;
-  ComPtr<TimerMemberSink<CLauncherApp>> m_sinkB;
+  ComPtr<TimerMemberSink<CLauncherApp>> m_trimSink;
+  ComPtr<TimerMemberSink<CLauncherApp>> m_trayRefreshSink;
   ComPtr<TimerMemberSink<CLauncherApp>> m_loadSink;
   ComPtr<ExitMemberSink<CLauncherApp>> m_exitSink;
   IdleObjectList m_idleObjects;

@@ -17,6 +17,7 @@ class TimerMemberSink final : public ComObject<TimerMemberSink<Owner>, SingleThr
  private:
   Owner* m_owner;
   Member m_member;
+  ~TimerMemberSink() = default;
 };
 
 // The exit-confirm object registered with the platform core: IUnknown plus one operation.
@@ -39,6 +40,7 @@ class ExitMemberSink final : public ComObject<ExitMemberSink<Owner>, SingleThrea
  private:
   Owner* m_owner;
   Member m_member;
+  ~ExitMemberSink() = default;
 };
 
 }  // namespace launcher

@@ -25,6 +25,7 @@ class FakeStockStorage final : public ComObject<FakeStockStorage, SingleThreadCo
 
  private:
   HRESULT m_init;
+  ~FakeStockStorage() = default;
 };
 
 class FakeCoreCenter final : public ComObject<FakeCoreCenter, SingleThreadCount, DispatchStub<IIMCoreCenter>> {
@@ -37,6 +38,8 @@ class FakeCoreCenter final : public ComObject<FakeCoreCenter, SingleThreadCount,
     return S_OK;
   }
   int exits = 0;
+ private:
+  ~FakeCoreCenter() = default;
 };
 
 // Services that all succeed; each test breaks one.
@@ -50,6 +53,8 @@ class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, tes
   }
   HRESULT result = S_OK;
   int startups = 0;
+ private:
+  ~FakeHomedeck() = default;
 };
 
 struct Harness {

@@ -49,6 +49,7 @@ class RawBody final : public ComObject<RawBody, SingleThreadCount, IProtocolPars
 
  private:
   QByteArray m_body;
+  ~RawBody() = default;
 };
 
 constexpr std::uint32_t kKeyWords[4] = {0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};

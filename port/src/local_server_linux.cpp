@@ -103,4 +103,6 @@ bool ProcessExists(DWORD processId) {
 
 DWORD GetCurrentProcessId() { return DWORD(::getpid()); }
 
+unsigned CurrentUserId() { return unsigned(::getuid()); }
+
 }  // namespace port

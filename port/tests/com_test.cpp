@@ -22,9 +22,11 @@ int g_liveSquares = 0;
 class Square final : public ComObject<Square, SingleThreadCount, IShape, INamed> {
  public:
   Square() { ++g_liveSquares; }
-  ~Square() override { --g_liveSquares; }
   int Sides() override { return 4; }
   const char* Name() override { return "square"; }
+
+ private:
+  ~Square() override { --g_liveSquares; }
 };
 
 TEST(ComRuntime, ReferenceCountingDeletesAtZero) {

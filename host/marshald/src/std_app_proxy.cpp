@@ -8,9 +8,6 @@ namespace {
 class StdAppProxy final : public ComObject<StdAppProxy, SingleThreadCount, DispatchStub<IIMStdApp>, IRemoteObject> {
  public:
   StdAppProxy(Connection* connection, quint32 id) : m_connection(connection), m_id(id) {}
-  ~StdAppProxy() override {
-    if (m_connection) m_connection->forgetProxy(m_id);
-  }
 
   HRESULT CheckValid() override {
     if (!m_connection || !m_connection->isOpen()) return RPC_E_DISCONNECTED;
@@ -25,6 +22,10 @@ class StdAppProxy final : public ComObject<StdAppProxy, SingleThreadCount, Dispa
   quint32 remoteId() override { return m_id; }
 
  private:
+  ~StdAppProxy() override {
+    if (m_connection) m_connection->forgetProxy(m_id);
+  }
+
   QPointer<Connection> m_connection;
   const quint32 m_id;
 };

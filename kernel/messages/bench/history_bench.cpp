@@ -188,6 +188,8 @@ class CountingSink final : public ComObject<CountingSink, SingleThreadCount, ISi
     return S_OK;
   }
   UINT found = 0;
+ private:
+  ~CountingSink() = default;
 };
 
 // The anchor: the ids of the same area's rows whose text holds the word.

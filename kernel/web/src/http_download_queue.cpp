@@ -25,6 +25,7 @@ class CWakeUpSink final : public ComObject<CWakeUpSink, SingleThreadCount, ITime
 
  private:
   CHttpDownloadQueue* m_owner;
+  ~CWakeUpSink() = default;
 };
 
 // Each queue posts its wake-up under an id of its own.

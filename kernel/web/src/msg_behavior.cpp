@@ -25,6 +25,8 @@ class CMsgBehaviorReceiver : public ComObject<CMsgBehaviorReceiver, SingleThread
 
  private:
   CMsgBehaviorHelper* m_owner;
+ protected:
+  ~CMsgBehaviorReceiver() = default;
 };
 
 namespace {

@@ -23,6 +23,7 @@ class CIWebEntryService final
 
  private:
   QString m_base;
+  ~CIWebEntryService() = default;
 };
 
 }  // namespace web_entry

@@ -32,6 +32,7 @@ class CDataSenderBase::TimerSink final : public ComObject<CDataSenderBase::Timer
 
  private:
   CDataSenderBase* m_owner;
+  ~TimerSink() = default;
 };
 
 CDataSenderBase::CDataSenderBase() : m_timerSink(TimerSink::create(this)) {}

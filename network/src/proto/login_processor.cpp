@@ -59,6 +59,7 @@ class CIMCSProcessorForLogin::ChannelSink final
 
  private:
   CIMCSProcessorForLogin* m_owner;
+  ~ChannelSink() = default;
 };
 
 CIMCSProcessorForLogin::CIMCSProcessorForLogin()

@@ -23,6 +23,8 @@ class ResolveSinkAdapter : public ComObject<ResolveSinkAdapter, AtomicCount, IHo
 
  private:
   Handler m_handler;
+ protected:
+  ~ResolveSinkAdapter() = default;
 };
 
 enum class LookupResult { Ready, Pending, Failed };

@@ -128,6 +128,8 @@ class ResolverTimerSink : public ComObject<ResolverTimerSink, AtomicCount, ITime
 
  private:
   CHostResolver* m_owner;
+ protected:
+  ~ResolverTimerSink() = default;
 };
 
 CHostResolver::CHostResolver() : m_timerSink(ResolverTimerSink::create(this)) {}

@@ -47,6 +47,8 @@ class RecordingChannelSink final : public ComObject<RecordingChannelSink, Single
   UINT lastPort = 0;
   bool setHandled = false;
   std::function<void()> onRecv;
+ private:
+  ~RecordingChannelSink() = default;
 };
 
 using testing_net::RecordingReplySink;
@@ -72,6 +74,8 @@ class RecordingProcessorSink final : public ComObject<RecordingProcessorSink, Si
   std::vector<ComPtr<IBaseData>> pushes;
   std::vector<LONG> connects;
   std::vector<LONG> closes;
+ private:
+  ~RecordingProcessorSink() = default;
 };
 
 inline WORD WordOf(IBaseData* data, LPCWSTR name) {

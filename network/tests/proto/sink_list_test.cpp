@@ -22,6 +22,8 @@ class CounterSink final : public ComObject<CounterSink, SingleThreadCount, ICoun
   }
   int hits = 0;
   std::function<void()> onHit;
+ private:
+  ~CounterSink() = default;
 };
 
 TEST(SinkList, AddIgnoresNullAndDuplicatesAndHoldsOneReference) {

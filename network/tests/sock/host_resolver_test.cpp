@@ -51,6 +51,8 @@ class RecordingSink : public ComObject<RecordingSink, AtomicCount, IHostResolver
     return S_OK;
   }
   std::vector<Result> results;
+ protected:
+  ~RecordingSink() = default;
 };
 
 class HostResolver : public ::testing::Test {

@@ -35,6 +35,8 @@ class CComponentMgr : public ComObject<CComponentMgr, SingleThreadCount, Dispatc
     ComPtr<IIMObject> component;
   };
   std::map<QString, Record, LocaleNameLess> m_components;
+ protected:
+  ~CComponentMgr() = default;
 };
 
 }  // namespace core

@@ -18,7 +18,6 @@ class CoreBridge;
 class CCoreCenter : public ComObject<CCoreCenter, SingleThreadCount, DispatchStub<IIMCoreCenter>> {
  public:
   CCoreCenter();
-  ~CCoreCenter() override;
 
   HRESULT Init(LPCWSTR path) override;
   HRESULT GetCore(IIMPlatformCore** core) override;
@@ -45,6 +44,8 @@ class CCoreCenter : public ComObject<CCoreCenter, SingleThreadCount, DispatchStu
   static IIMPlatformCore* published();
 
  private:
+  ~CCoreCenter() override;
+
   ComPtr<CComponentMgr> m_componentMgr;
   ComPtr<IIMObjectFactory> m_objectFactory;
   ComPtr<IIMServiceCenter> m_serviceCenter;

@@ -42,6 +42,8 @@ class CIMDataRouteCenter
   void finish(const QString& route, const std::shared_ptr<Delivery>& delivery, IUnknown* extra);
 
   std::map<QString, Deliveries> m_routes;
+ protected:
+  ~CIMDataRouteCenter() = default;
 };
 
 }  // namespace core

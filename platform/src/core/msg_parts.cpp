@@ -199,6 +199,8 @@ class CIMMsgText : public CMsgPart<CIMMsgText, IIMMsgText, MSG_ELEM_TEXT> {
   QString m_text;
   GUID m_kind;
   ComPtr<IBaseData> m_record;
+ protected:
+  ~CIMMsgText() = default;
 };
 
 class CIMMsgSysFace : public CMsgPart<CIMMsgSysFace, IIMMsgSysFace, MSG_ELEM_SYSFACE> {
@@ -234,6 +236,8 @@ class CIMMsgSysFace : public CMsgPart<CIMMsgSysFace, IIMMsgSysFace, MSG_ELEM_SYS
 
  private:
   BYTE m_index = 0;
+ protected:
+  ~CIMMsgSysFace() = default;
 };
 
 class CIMMsgImage : public CMsgPart<CIMMsgImage, IIMMsgImage, MSG_ELEM_IMAGE> {
@@ -295,6 +299,8 @@ class CIMMsgImage : public CMsgPart<CIMMsgImage, IIMMsgImage, MSG_ELEM_IMAGE> {
   QString m_path;
   QString m_text2;
   GUID m_picture;
+ protected:
+  ~CIMMsgImage() = default;
 };
 
 class CIMMsgFile : public CMsgPart<CIMMsgFile, IIMMsgFile, MSG_ELEM_FILE> {
@@ -334,6 +340,8 @@ class CIMMsgFile : public CMsgPart<CIMMsgFile, IIMMsgFile, MSG_ELEM_FILE> {
  private:
   QString m_name;
   GUID m_record;
+ protected:
+  ~CIMMsgFile() = default;
 };
 
 template <typename Part>

@@ -22,6 +22,8 @@ class CObjectFactory : public ComObject<CObjectFactory, SingleThreadCount, Dispa
   };
   std::map<GUID, Record> m_objects;
   bool m_cleared = false;  // after the exit every request fails, and none is reported
+ protected:
+  ~CObjectFactory() = default;
 };
 
 }  // namespace core

@@ -52,6 +52,8 @@ class CPlatformCore : public ComObject<CPlatformCore, SingleThreadCount, Dispatc
   QString m_name;
   QString m_rootPath;
   std::shared_ptr<CoreBridge> m_bridge;
+ protected:
+  ~CPlatformCore() = default;
 };
 
 }  // namespace core

@@ -25,6 +25,8 @@ class CServiceCenter : public ComObject<CServiceCenter, SingleThreadCount, Dispa
   std::map<GUID, Record> m_services;
   ComPtr<IIMComponentMgr> m_componentMgr;
   bool m_cleared = false;  // after the exit every look-up fails, and none is reported
+ protected:
+  ~CServiceCenter() = default;
 };
 
 }  // namespace core

@@ -33,6 +33,8 @@ class CIMTypedExtensionAgentMatch
  private:
   QString m_typeName;
   GUID m_typeId;
+ protected:
+  ~CIMTypedExtensionAgentMatch() = default;
 };
 
 void create(QString typeName, const GUID& typeId, IIMExtensionAgentMatch** match) {

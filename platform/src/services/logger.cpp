@@ -1,8 +1,5 @@
 #include "logger.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -15,6 +12,8 @@
 #include <QtEndian>
 
 #include "common/log_file_format.h"
+#include "port/append_file.h"
+#include "port/local_server.h"
 #include "port/messages.h"
 #include "port/process_info.h"
 
@@ -79,7 +78,7 @@ LRESULT commandWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 Logger::Logger(LogOptions options)
-    : m_processId(static_cast<DWORD>(::getpid())), m_filePath(std::move(options.filePath)) {
+    : m_processId(port::GetCurrentProcessId()), m_filePath(std::move(options.filePath)) {
   readArguments(options.arguments);
   if (options.commandWindow && !FindMessageWindow(u"DORLOGWND"))
     m_commandWindow = CreateMessageWindow(u"DORLOGWND", &commandWindowProc, this);
@@ -251,19 +250,9 @@ void Logger::crashFlush() noexcept {
   // The crashing thread may hold the lock already; then nothing can be written safely.
   std::unique_lock lock(m_lock, std::try_to_lock);
   if (!lock.owns_lock() || m_off || m_nativePath.empty()) return;
-  const int fd = ::open(m_nativePath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  for (const QByteArray& record : m_queue) {
-    const char* data = record.constData();
-    qsizetype left = record.size();
-    while (left > 0) {
-      const ssize_t n = ::write(fd, data, static_cast<std::size_t>(left));
-      if (n <= 0) break;
-      data += n;
-      left -= n;
-    }
-  }
-  ::close(fd);
+  port::AppendFile file(m_nativePath.c_str());
+  if (!file.IsOpen()) return;
+  for (const QByteArray& record : m_queue) (void)file.Append(record.constData(), std::size_t(record.size()));
 }
 
 LRESULT Logger::command(WPARAM code, LPARAM value) {

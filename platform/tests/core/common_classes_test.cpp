@@ -14,6 +14,8 @@ class CountingSink : public ComObject<CountingSink, SingleThreadCount, ITimerSin
     return S_OK;
   }
   QList<UINT> ids;
+ protected:
+  ~CountingSink() = default;
 };
 
 TEST_F(CoreFixture, TaskSchedulerIsAServiceOfCommon) {

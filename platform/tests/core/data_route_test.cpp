@@ -21,11 +21,15 @@ class Receiver : public ComObject<Receiver, SingleThreadCount, IIMDataRouteRecei
   QString m_name;
   QStringList* m_log;
   HRESULT m_result;
+ protected:
+  ~Receiver() = default;
 };
 
 class NotAReceiver : public ComObject<NotAReceiver, SingleThreadCount, ITestLabel> {
  public:
   QString Label() override { return u"none"_s; }
+ protected:
+  ~NotAReceiver() = default;
 };
 
 class DataRouteTest : public CoreFixture {

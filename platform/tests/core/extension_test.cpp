@@ -12,6 +12,8 @@ class Sink : public ComObject<Sink, SingleThreadCount, ITestLabel> {
 
  private:
   QString m_label;
+ protected:
+  ~Sink() = default;
 };
 
 // Records what it hears, and how many agents the point listed at each addition.
@@ -39,6 +41,8 @@ class Listener : public ComObject<Listener, SingleThreadCount, DispatchStub<IIME
 
  private:
   IIMPlatformCore* m_core;
+ protected:
+  ~Listener() = default;
 };
 
 // The providers of the point's agents that `match` selects, as the owner of an event

@@ -12,11 +12,15 @@ class Labelled : public ComObject<Labelled, SingleThreadCount, ITestLabel> {
 
  private:
   QString m_label;
+ protected:
+  ~Labelled() = default;
 };
 
 class Unlabelled : public ComObject<Unlabelled, SingleThreadCount, ITestSecond> {
  public:
   QString SecondLabel() override { return u"second"_s; }
+ protected:
+  ~Unlabelled() = default;
 };
 
 TEST_F(CoreFixture, SinksAreTheProvidersAnsweringTheEventInRegistrationOrder) {

@@ -15,4 +15,6 @@ class RecordingSink : public ComObject<RecordingSink, SingleThreadCount, ITimerS
   }
   std::vector<UINT> calls;
   std::function<void(UINT)> onCall;
+ protected:
+  ~RecordingSink() = default;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <type_traits>
 #include <utility>
 
 #include "port/guid.h"
@@ -188,9 +189,14 @@ class AtomicCount {
 };
 
 // Implements IUnknown for `Class` from its interface list:
-//   class CFoo : public ComObject<CFoo, AtomicCount, IFoo, IBar> { ... };
+//   class CFoo final : public ComObject<CFoo, AtomicCount, IFoo, IBar> {
+//     ...
+//    private:
+//     ~CFoo() = default;
+//   };
 // IUnknown resolves through the first interface. Objects are created with `create`, which
-// hands out the first reference, and delete themselves when the count drops to zero.
+// hands out the first reference, and delete themselves when the count drops to zero; the
+// destructor of `Class` is not public (`create` checks), so only the last Release ends one.
 template <typename Class, typename Count, typename... Interfaces>
 class ComObject : public Interfaces... {
  public:
@@ -201,12 +207,14 @@ class ComObject : public Interfaces... {
   ULONG AddRef() override { return m_refs.increment(); }
   ULONG Release() override {
     const ULONG left = m_refs.decrement();
-    if (left == 0) delete static_cast<Class*>(this);
+    // Through the virtual destructor of this base, so Class's may be private.
+    if (left == 0) delete this;
     return left;
   }
 
   template <typename... Args>
   static ComPtr<Class> create(Args&&... args) {
+    static_assert(!std::is_destructible_v<Class>, "a COM object's destructor must not be public");
     return ComPtr<Class>(new Class(std::forward<Args>(args)...));
   }
 

@@ -49,5 +49,7 @@ std::vector<DWORD> EnumProcessIds();
 // True when a process with this identifier runs (a zombie counts as ended).
 bool ProcessExists(DWORD processId);
 DWORD GetCurrentProcessId();
+// The user the process runs as.
+unsigned CurrentUserId();
 
 }  // namespace port

@@ -10,6 +10,7 @@ class Counter final : public ComObject<Counter, AtomicCount, ICounter> {
 
  private:
   int m_value = 0;
+  ~Counter() = default;
 };
 
 class CounterFactory final : public ComObject<CounterFactory, AtomicCount, IClassFactory> {
@@ -21,6 +22,8 @@ class CounterFactory final : public ComObject<CounterFactory, AtomicCount, IClas
     return Counter::create()->QueryInterface(riid, object);
   }
   HRESULT LockServer(BOOL) override { return S_OK; }
+ private:
+  ~CounterFactory() = default;
 };
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "port/main_thread.h"
 #include "port/ui/fonts.h"
 
 namespace port::ui {
 
 void SetUpDesktop() {
+  port::AssertMainThread();
   installChineseFonts();
   static QTranslator* stockTexts = nullptr;
   if (stockTexts || !qApp) return;

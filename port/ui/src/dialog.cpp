@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "port/main_thread.h"
 #include "port/ui/button.h"
 #include "port/ui/edit.h"
 
@@ -65,6 +66,7 @@ void CDialog::focusFirstTabStop() {
 }
 
 INT_PTR CDialog::DoModal() {
+  port::AssertMainThread();
   if (m_hWnd) return -1;
   const QPointer<QWidget> focus = QApplication::focusWidget();
   if (!createWindow(0)) return -1;

@@ -144,7 +144,7 @@ LRESULT CListCtrl::inputMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case VK_SPACE:
           if ((m_exStyle & LVS_EX_CHECKBOXES) && focused >= 0) toggleCheck(focused);
           break;
-        case 0x71:  // F2
+        case VK_F2:
           if ((GetStyle() & LVS_EDITLABELS) && focused >= 0) EditLabel(focused);
           break;
         default: break;

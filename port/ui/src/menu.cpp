@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidgetAction>
 
+#include "port/main_thread.h"
 #include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
 
@@ -318,6 +319,7 @@ class QtMenuRunner : public port::ui::PopupMenuRunner {
 }  // namespace
 
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT*) {
+  port::AssertMainThread();
   if (!m_created) return FALSE;
   static QtMenuRunner qtRunner;
   port::ui::PopupMenuRunner* runner = g_runner ? g_runner : &qtRunner;

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include "port/main_thread.h"
 #include "port/ui/winuser.h"
 #include "port/ui/wnd.h"
 
@@ -62,6 +63,7 @@ MessageBoxService* setMessageBoxService(MessageBoxService* service) {
 }  // namespace port::ui
 
 int MessageBox(HWND owner, const QString& text, const QString& caption, UINT type) {
+  port::AssertMainThread();
   static port::ui::QtMessageBoxService qtService;
   port::ui::MessageBoxService* service = port::ui::g_installed ? port::ui::g_installed : &qtService;
   // The control that had the focus gets it back when the box goes.

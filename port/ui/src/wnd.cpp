@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include "port/main_thread.h"
 #include "port/timer_scheduler.h"
 #include "port/ui/gdi.h"
 #include "port/ui/message_box.h"
@@ -185,6 +186,7 @@ BOOL CWnd::Create(const QString& className, const QString& text, DWORD style, co
 
 BOOL CWnd::CreateEx(DWORD exStyle, const QString& className, const QString& text, DWORD style, const RECT& rect,
                     CWnd* parent, UINT id) {
+  port::AssertMainThread();
   if (m_hWnd) return FALSE;
   QWidget* parentWidget = parent ? parent->widget() : nullptr;
   const bool child = (style & WS_CHILD) != 0;
@@ -251,6 +253,7 @@ void CWnd::detachWindow() {
 }
 
 BOOL CWnd::DestroyWindow() {
+  port::AssertMainThread();
   if (!m_hWnd) return FALSE;
   WndWidget* widget = m_widget;
   sendDestroyTree();
@@ -435,6 +438,7 @@ void CWnd::mouseLeft() {
 }
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
+  port::AssertMainThread();
   if (!m_widget) return;
   m_widget->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
   if (repaint) m_widget->update();
@@ -449,6 +453,7 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
 }
 
 BOOL CWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  port::AssertMainThread();
   if (!m_widget) return FALSE;
   QRect geometry = m_widget->geometry();
   if (!(flags & SWP_NOMOVE)) geometry.moveTo(x, y);
@@ -557,6 +562,7 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
 }
 
 BOOL CWnd::ShowWindow(int command) {
+  port::AssertMainThread();
   if (!m_widget) return FALSE;
   const BOOL wasVisible = m_widget->isHidden() ? FALSE : TRUE;
   switch (command) {
@@ -602,6 +608,7 @@ QString CWnd::GetWindowText() const { return m_text; }
 void CWnd::SetFont(CFont* font, BOOL redraw) { Dispatch(WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw); }
 
 void CWnd::Invalidate(BOOL) {
+  port::AssertMainThread();
   if (m_widget) m_widget->update();
 }
 
@@ -614,10 +621,12 @@ void CWnd::InvalidateRect(const RECT* rect, BOOL) {
 }
 
 void CWnd::UpdateWindow() {
+  port::AssertMainThread();
   if (m_widget && m_widget->isVisible()) m_widget->repaint();
 }
 
 BOOL CWnd::RedrawWindow(const RECT* rect, const CRgn* region, UINT flags) {
+  port::AssertMainThread();
   if (!m_widget) return FALSE;
   if (region)
     m_widget->update(region->region());

@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include "port/main_thread.h"
 #include "port/ui/gdi.h"
 #include "port/ui/winuser.h"
 #include "port/ui/wnd.h"
@@ -52,6 +53,7 @@ bool WndWidget::event(QEvent* e) {
 }
 
 void WndWidget::paintEvent(QPaintEvent*) {
+  port::AssertMainThread();
   if (!layered.isNull()) {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -24,6 +24,7 @@ class ClassFactory final : public ComObject<ClassFactory, AtomicCount, IClassFac
  private:
   ServedClass m_served;
   ModuleLock* m_lock;
+  ~ClassFactory() = default;
 };
 
 }  // namespace

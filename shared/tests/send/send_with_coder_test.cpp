@@ -47,6 +47,8 @@ class ConnectSink final : public ComObject<ConnectSink, SingleThreadCount, ICSPr
   }
   HRESULT OnClose(LONG) override { return S_OK; }
   std::vector<LONG> connects;
+ private:
+  ~ConnectSink() = default;
 };
 
 // A platform core whose configuration serves NetWork's connection manager and, when asked,

@@ -29,6 +29,8 @@ class Counter : public ComObject<Counter, SingleThreadCount, IAdder, IReader> {
 
  private:
   int m_total = 0;
+ protected:
+  ~Counter() = default;
 };
 
 constexpr CLSID kCounterClass = "{0B9C2A7E-51D3-4C6B-9E0F-1A2B3C4D5E10}"_guid;
@@ -50,6 +52,8 @@ class Outer final : public ComObject<Outer, SingleThreadCount, IUnknown> {
     return m_inner ? m_inner->QueryInterface(riid, object) : E_NOINTERFACE;
   }
   ComPtr<IUnknown> m_inner;
+ private:
+  ~Outer() = default;
 };
 
 ComPtr<IClassFactory> Factory(REFCLSID clsid) {

@@ -1,9 +1,9 @@
 #include <QObject>
-#include <QTimer>
 
 #include "lookkit/drawing.h"
 #include "lookkit/statics.h"
 #include "lookkit/url_open.h"
+#include "port/post_to_main.h"
 
 using namespace Qt::StringLiterals;
 
@@ -83,7 +83,7 @@ LRESULT CStaticText::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       m_derived.reset();
       if (m_autoDelete)
-        QTimer::singleShot(0, m_deleteGuard.get(), [this] { delete this; });
+        port::PostToMain(m_deleteGuard.get(), [this](QObject&) { delete this; });
       break;
     default:
       break;

@@ -76,4 +76,6 @@ class CInfoTimerSink : public ComObject<CInfoTimerSink<Target>, AtomicCount, ITi
 
  private:
   Target* m_target;
+ protected:
+  ~CInfoTimerSink() = default;
 };

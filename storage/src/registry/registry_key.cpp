@@ -55,6 +55,8 @@ class CIMRegistryDWordArray final : public CRegistryArray<CIMRegistryDWordArray,
     if (const HRESULT hr = checkIndex(index); FAILED(hr)) return hr;
     return value ? m_array->GetDword(index, value) : E_POINTER;
   }
+ private:
+  ~CIMRegistryDWordArray() = default;
 };
 
 class CIMRegistryStringArray final : public CRegistryArray<CIMRegistryStringArray, IIMRegistryStringArray> {
@@ -65,6 +67,8 @@ class CIMRegistryStringArray final : public CRegistryArray<CIMRegistryStringArra
     if (const HRESULT hr = checkIndex(index); FAILED(hr)) return hr;
     return value ? m_array->GetStr(index, value) : E_POINTER;
   }
+ private:
+  ~CIMRegistryStringArray() = default;
 };
 
 class CIMRegistryBufferArray final : public CRegistryArray<CIMRegistryBufferArray, IIMRegistryBufferArray> {
@@ -75,6 +79,8 @@ class CIMRegistryBufferArray final : public CRegistryArray<CIMRegistryBufferArra
     if (const HRESULT hr = checkIndex(index); FAILED(hr)) return hr;
     return value ? m_array->GetMem(index, value) : E_POINTER;
   }
+ private:
+  ~CIMRegistryBufferArray() = default;
 };
 
 }  // namespace

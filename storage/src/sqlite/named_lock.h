@@ -6,20 +6,21 @@
 #include <mutex>
 #include <string>
 
+#include "port/file_lock.h"
+
 class NamedLock {
  public:
   // The lock of that name, shared by every holder in the process; null when its lock file
   // cannot be opened.
   static std::shared_ptr<NamedLock> open(const std::string& name);
-  ~NamedLock();
 
   void lock();
   void unlock();
 
  private:
-  explicit NamedLock(int fd) : m_fd(fd) {}
+  explicit NamedLock(std::unique_ptr<port::FileLock> file) : m_file(std::move(file)) {}
 
   std::recursive_mutex m_mutex;
-  int m_fd;
+  std::unique_ptr<port::FileLock> m_file;
   int m_depth = 0;
 };

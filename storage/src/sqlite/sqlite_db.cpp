@@ -1,8 +1,5 @@
 #include <sqlcipher/sqlite3.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +7,7 @@
 #include <string>
 
 #include "port/codepage.h"
+#include "port/private_file.h"
 #include "sqlite/named_lock.h"
 #include "storage/sqlite.h"
 
@@ -37,8 +35,7 @@ std::string utf8FileName(const char* fileName, bool ansiPath) {
 // its owner only, and SQLite gives its journals the same permissions.
 void createPrivately(const std::string& path) {
   if (path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) return;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd >= 0) ::close(fd);
+  (void)port::CreatePrivateFile(path);
 }
 
 }  // namespace

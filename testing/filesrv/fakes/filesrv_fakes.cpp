@@ -37,6 +37,8 @@ class FakeTicketMgr final : public ComObject<FakeTicketMgr, SingleThreadCount, D
   HRESULT RequestTicket(BYTE, IKeyedCallbackSink*) override { return E_NOTIMPL; }
   HRESULT RemoveSink(IKeyedCallbackSink*) override { return E_NOTIMPL; }
   HRESULT SetTicketData(IBuffer*) override { return E_NOTIMPL; }
+ private:
+  ~FakeTicketMgr() = default;
 };
 
 class FakeServerListMgr final
@@ -60,6 +62,8 @@ class FakeServerListMgr final
   }
   HRESULT RequestServerList(BYTE, IKeyedCallbackSink*) override { return E_NOTIMPL; }
   HRESULT RemoveSink(IKeyedCallbackSink*) override { return E_NOTIMPL; }
+ private:
+  ~FakeServerListMgr() = default;
 };
 
 class FakeSession final : public ComObject<FakeSession, SingleThreadCount, ISession> {
@@ -81,6 +85,7 @@ class FakeSession final : public ComObject<FakeSession, SingleThreadCount, ISess
  private:
   BYTE m_kind;
   DWORD m_number;
+  ~FakeSession() = default;
 };
 
 class FakeGroupSessionMgr final
@@ -94,6 +99,8 @@ class FakeGroupSessionMgr final
     return S_OK;
   }
   HRESULT RemoveSession(DWORD) override { return S_OK; }
+ private:
+  ~FakeGroupSessionMgr() = default;
 };
 
 class FakeDiscussSessionMgr final : public ComObject<FakeDiscussSessionMgr, SingleThreadCount,
@@ -116,6 +123,8 @@ class FakeDiscussSessionMgr final : public ComObject<FakeDiscussSessionMgr, Sing
     FileWorld().removedDiscussSessions.push_back(discussion);
     return S_OK;
   }
+ private:
+  ~FakeDiscussSessionMgr() = default;
 };
 
 using ComModule::CreateServed;

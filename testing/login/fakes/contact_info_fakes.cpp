@@ -50,6 +50,8 @@ class FakeImCenter final
   HRESULT GetBalanceServer(BSTR*, WORD*) override { return E_NOTIMPL; }
   HRESULT GetLoginSuccTimes(LONG*) override { return E_NOTIMPL; }
   HRESULT IsOffline() override { return S_OK; }
+ private:
+  ~FakeImCenter() = default;
 };
 
 class FakeRelations final
@@ -76,6 +78,8 @@ class FakeRelations final
   HRESULT DeleteBuddy(DWORD, IBaseData*, IKeyedSinkBase*) override { return E_NOTIMPL; }
   HRESULT AcceptBuddyRequest(DWORD, IBaseData*, IKeyedSinkBase*) override { return E_NOTIMPL; }
   HRESULT RefuseBuddyRequest(DWORD, IBaseData*, IKeyedSinkBase*) override { return E_NOTIMPL; }
+ private:
+  ~FakeRelations() = default;
 };
 
 const ComModule::ServedClass kClasses[] = {

@@ -66,6 +66,8 @@ class FakeContactStatus final : public ComObject<FakeContactStatus, SingleThread
   HRESULT CancelUpdateContactStatus(IKeyedSinkBase*) override { return E_NOTIMPL; }
   HRESULT SetAutoChangeConfig(IBaseData*) override { return E_NOTIMPL; }
   HRESULT GetAutoChangeConfig(IBaseData**) override { return E_NOTIMPL; }
+ private:
+  ~FakeContactStatus() = default;
 };
 
 class FakeMsgStorage final
@@ -92,6 +94,8 @@ class FakeMsgStorage final
   HRESULT ExportRecordLists(BSTR, IBaseArray*, IFile*, LONG) override { return E_NOTIMPL; }
   HRESULT Reserved(LONG, LONG, LONG) override { return E_NOTIMPL; }
   HRESULT GetLastMsgTime(BSTR, LONG, LONG*) override { return E_NOTIMPL; }
+ private:
+  ~FakeMsgStorage() = default;
 };
 
 class FakeAutoUpGrade final
@@ -142,6 +146,7 @@ class FakeAutoUpGrade final
     UpgradeState().steps.push_back(QString::fromUtf16(name));
     return S_OK;
   }
+  ~FakeAutoUpGrade() = default;
 };
 
 class FakeContactAccounts final
@@ -160,6 +165,8 @@ class FakeContactAccounts final
   HRESULT MergeAccountValues(IBaseArray*) override { return E_NOTIMPL; }
   HRESULT SetCrashReportAccount() override { return E_NOTIMPL; }
   HRESULT EnumAccountValues() override { return E_NOTIMPL; }
+ private:
+  ~FakeContactAccounts() = default;
 };
 
 using ComModule::CreateServed;

@@ -36,6 +36,7 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, testing_s
 
  private:
   DWORD m_number;
+  ~FakeGroup() = default;
 };
 
 class FakeGroupMgr final
@@ -55,6 +56,8 @@ class FakeGroupMgr final
     *groups = out.detach();
     return S_OK;
   }
+ private:
+  ~FakeGroupMgr() = default;
 };
 
 const ComModule::ServedClass kClasses[] = {

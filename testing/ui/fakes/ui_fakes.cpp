@@ -95,6 +95,7 @@ class FakeContactSearcher final : public ComObject<FakeContactSearcher, SingleTh
     State().searchTexts.push_back(toQString(query));
     return handOut(array, hits);
   }
+  ~FakeContactSearcher() = default;
 };
 
 class FakeRemarks final
@@ -116,6 +117,8 @@ class FakeRemarks final
   HRESULT CancelUpdateAllRemarks(ISinkHelper*) override { return E_NOTIMPL; }
   HRESULT UploadRemarkInfo(DWORD, IBaseData*, IKeyedSinkBase*) override { return E_NOTIMPL; }
   HRESULT CancelUploadRemark(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
+ private:
+  ~FakeRemarks() = default;
 };
 
 class FakeContactInfo final
@@ -145,6 +148,8 @@ class FakeContactInfo final
   HRESULT CancelUpdateRichInfo(IKeyedSinkBase*) override { return E_NOTIMPL; }
   HRESULT UploadSelfRichInfo(IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
   HRESULT CancelUploadSelfRichInfo(ISinkHelper*) override { return E_NOTIMPL; }
+ private:
+  ~FakeContactInfo() = default;
 };
 
 class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, testing_stubs::GroupStub> {
@@ -176,6 +181,7 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, testing_s
 
  private:
   DWORD m_number;
+  ~FakeGroup() = default;
 };
 
 class FakeGroups final
@@ -196,6 +202,8 @@ class FakeGroups final
     *groups = array.detach();
     return S_OK;
   }
+ private:
+  ~FakeGroups() = default;
 };
 
 class FakeDiscuss final : public ComObject<FakeDiscuss, SingleThreadCount, IDiscuss> {
@@ -241,6 +249,7 @@ class FakeDiscuss final : public ComObject<FakeDiscuss, SingleThreadCount, IDisc
 
  private:
   DWORD m_id;
+  ~FakeDiscuss() = default;
 };
 
 class FakeDiscussions final
@@ -262,6 +271,8 @@ class FakeDiscussions final
     *ids = array.detach();
     return S_OK;
   }
+ private:
+  ~FakeDiscussions() = default;
 };
 
 class FakeChatSessions final
@@ -274,6 +285,8 @@ class FakeChatSessions final
     if (session) *session = nullptr;
     return S_OK;
   }
+ private:
+  ~FakeChatSessions() = default;
 };
 
 class FakeMiscApp final : public ComObject<FakeMiscApp, SingleThreadCount, IMiscApp, DispatchStub<IIMObject>> {
@@ -286,6 +299,8 @@ class FakeMiscApp final : public ComObject<FakeMiscApp, SingleThreadCount, IMisc
     return S_OK;
   }
   HRESULT OpenGroupChatSession(DWORD, HWND) override { return E_NOTIMPL; }
+ private:
+  ~FakeMiscApp() = default;
 };
 
 class FakeHomedeck final
@@ -353,6 +368,7 @@ class FakeHomedeck final
 
  private:
   void* m_classroom = nullptr;
+  ~FakeHomedeck() = default;
 };
 
 class FakeStockSearcher final
@@ -365,6 +381,8 @@ class FakeStockSearcher final
     State().stockSearches.push_back(toQString(text));
     return handOut(State().stockHits, hits);
   }
+ private:
+  ~FakeStockSearcher() = default;
 };
 
 class FakeStockMgr final
@@ -378,6 +396,8 @@ class FakeStockMgr final
     *keys = (State().ownStocks ? State().ownStocks : NewArray()).detach();
     return S_OK;
   }
+ private:
+  ~FakeStockMgr() = default;
 };
 
 using ComModule::CreateServed;

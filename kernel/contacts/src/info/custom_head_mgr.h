@@ -29,6 +29,7 @@ class CKeyedReplyAdapter final : public ComObject<CKeyedReplyAdapter<Owner>, Sin
  private:
   Owner* m_owner;
   Handler m_handler;
+  ~CKeyedReplyAdapter() = default;
 };
 
 // The head downloader: addresses from the resource text "GetCustomHeadUrl".

@@ -36,6 +36,7 @@ class CTimerForwarder final : public ComObject<CTimerForwarder<Owner>, SingleThr
 
  private:
   Owner* m_owner;
+  ~CTimerForwarder() = default;
 };
 
 }  // namespace presence

@@ -66,6 +66,7 @@ class CIMContactRelationMgr::Forwarder final : public ComObject<Forwarder, Singl
  private:
   CIMContactRelationMgr* m_owner;
   Handler m_handler;
+  ~Forwarder() = default;
 };
 
 CIMContactRelationMgr::CIMContactRelationMgr()

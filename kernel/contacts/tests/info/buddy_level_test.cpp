@@ -23,6 +23,8 @@ class LevelEvents final : public ComObject<LevelEvents, SingleThreadCount, IBudd
   }
   std::vector<std::pair<LONG, DWORD>> changed;
   int tables = 0;
+ private:
+  ~LevelEvents() = default;
 };
 
 // The Uins of a 26/2 request body: kind (word), count (word), dwords.

@@ -122,6 +122,8 @@ class KeyedSink final : public ComObject<KeyedSink, SingleThreadCount, IKeyedCal
     return S_OK;
   }
   std::vector<Outcome> outcomes;
+ private:
+  ~KeyedSink() = default;
 };
 
 class ResultSink final : public ComObject<ResultSink, SingleThreadCount, ISinkHelper> {
@@ -131,6 +133,8 @@ class ResultSink final : public ComObject<ResultSink, SingleThreadCount, ISinkHe
     return S_OK;
   }
   std::vector<Outcome> outcomes;
+ private:
+  ~ResultSink() = default;
 };
 
 class InfoEvents final : public ComObject<InfoEvents, SingleThreadCount, IContactIMInfoEvt> {
@@ -145,6 +149,8 @@ class InfoEvents final : public ComObject<InfoEvents, SingleThreadCount, IContac
   }
   std::vector<std::pair<LONG, DWORD>> events;
   std::vector<std::pair<LONG, ComPtr<IBaseArray>>> lists;
+ private:
+  ~InfoEvents() = default;
 };
 
 inline DWORD Dword(IBaseData* data, LPCWSTR name) {

@@ -24,6 +24,8 @@ class RelationEvents final
   }
   std::vector<std::tuple<DWORD, DWORD, DWORD>> changes;
   std::vector<std::pair<QString, ComPtr<IBaseData>>> notices;
+ private:
+  ~RelationEvents() = default;
 };
 
 class RelationTest : public ::testing::Test {

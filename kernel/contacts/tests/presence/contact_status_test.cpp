@@ -18,6 +18,8 @@ class StatusEvents final : public ComObject<StatusEvents, SingleThreadCount, ICo
     return S_OK;
   }
   std::vector<std::pair<LONG, DWORD>> events;
+ private:
+  ~StatusEvents() = default;
 };
 
 CBuffer Bytes(const QByteArray& bytes) { return CBuffer(bytes.constData(), DWORD(bytes.size())); }

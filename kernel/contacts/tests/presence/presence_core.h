@@ -64,6 +64,8 @@ class RecordingSink final : public ComObject<RecordingSink, SingleThreadCount, I
     return out;
   }
   std::vector<Result> results;
+ private:
+  ~RecordingSink() = default;
 };
 
 class PresenceCore {

@@ -24,6 +24,8 @@ class RecentEvents final : public ComObject<RecentEvents, SingleThreadCount, IRe
   }
   std::vector<std::pair<DWORD, BYTE>> changed;
   int cleared = 0;
+ private:
+  ~RecentEvents() = default;
 };
 
 std::vector<DWORD> Keys(IRecentCommMgr* recent, BYTE kind) {

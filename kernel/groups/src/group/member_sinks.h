@@ -22,6 +22,7 @@ class KeyedSinkAdapter final : public ComObject<KeyedSinkAdapter<Owner>, SingleT
  private:
   Owner* m_owner;
   Handler m_handler;
+  ~KeyedSinkAdapter() = default;
 };
 
 template <typename Owner>
@@ -38,6 +39,7 @@ class TimerSinkAdapter final : public ComObject<TimerSinkAdapter<Owner>, SingleT
  private:
   Owner* m_owner;
   Handler m_handler;
+  ~TimerSinkAdapter() = default;
 };
 
 template <typename Owner>
@@ -51,6 +53,7 @@ class StatusEventAdapter final : public ComObject<StatusEventAdapter<Owner>, Sin
 
  private:
   Owner* m_owner;
+  ~StatusEventAdapter() = default;
 };
 
 }  // namespace groups

@@ -62,6 +62,7 @@ class CGroupMgr::FetchSink final : public ComObject<FetchSink, SingleThreadCount
  private:
   CGroupMgr* m_owner;
   bool m_batch;
+  ~FetchSink() = default;
 };
 
 CGroupMgr::CGroupMgr()

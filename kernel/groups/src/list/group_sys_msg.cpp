@@ -105,6 +105,7 @@ class CGroupSysMsgHandler::NameSink final : public ComObject<NameSink, SingleThr
 
  private:
   CGroupSysMsgHandler* m_owner;
+  ~NameSink() = default;
 };
 
 CGroupSysMsgHandler::CGroupSysMsgHandler(CGroupMgr& owner) : m_owner(owner), m_nameSink(NameSink::create(this)) {}

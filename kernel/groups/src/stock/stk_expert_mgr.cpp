@@ -53,6 +53,7 @@ class CStkExpertMgr::Forwarder final : public ComObject<Forwarder, SingleThreadC
 
  private:
   CStkExpertMgr* m_owner;
+  ~Forwarder() = default;
 };
 
 CStkExpertMgr::CStkExpertMgr()

@@ -150,6 +150,7 @@ class CStockQuestionMgr::Receiver final : public ComObject<Receiver, SingleThrea
 
  private:
   CStockQuestionMgr* m_owner;
+  ~Receiver() = default;
 };
 
 CStockQuestionMgr::CStockQuestionMgr()

@@ -29,6 +29,8 @@ class Callback final : public ComObject<Callback, SingleThreadCount, IGroupReque
   std::vector<LONG> codes;
   std::vector<DWORD> groups;
   QString prompt;
+ private:
+  ~Callback() = default;
 };
 
 class GroupEvents final : public ComObject<GroupEvents, SingleThreadCount, IGroupEventSink> {
@@ -40,6 +42,8 @@ class GroupEvents final : public ComObject<GroupEvents, SingleThreadCount, IGrou
   HRESULT OnGroupSysMsgEvent(LONG, DWORD, IBaseData*) override { return S_OK; }
   HRESULT OnGroupMessages(DWORD, IBaseArray*) override { return S_OK; }
   std::vector<std::pair<LONG, DWORD>> events;
+ private:
+  ~GroupEvents() = default;
 };
 
 class GroupRequestsTest : public MessagesTest {

@@ -72,6 +72,7 @@ class CSReplyAdapter final : public ComObject<CSReplyAdapter<Owner>, SingleThrea
   Owner* m_owner;
   ReplyHandler m_onReply;
   TimeOutHandler m_onTimeOut;
+  ~CSReplyAdapter() = default;
 };
 
 namespace CSReply {

@@ -42,4 +42,5 @@ class CLoginEventSinkAdapter final
   OnStartFn m_onStart;
   OnEndFn m_onEnd;
   OnSuccFn m_onSucc;
+  ~CLoginEventSinkAdapter() = default;
 };

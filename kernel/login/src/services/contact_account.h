@@ -30,6 +30,7 @@ class CContactAccountMgr final
 
   DWORD m_selfUin = 0;
   ServiceSource m_services = PlatformService;
+  ~CContactAccountMgr() = default;
 };
 
 }  // namespace kernel

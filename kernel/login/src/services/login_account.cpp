@@ -63,6 +63,7 @@ class CLoginAccountMgr::LoginSink final : public ComObject<LoginSink, SingleThre
 
  private:
   CLoginAccountMgr* m_owner;
+  ~LoginSink() = default;
 };
 
 CLoginAccountMgr::CLoginAccountMgr() : m_loginSink(LoginSink::create(this)) {}

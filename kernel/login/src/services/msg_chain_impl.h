@@ -28,6 +28,7 @@ class CIMMsgChainMatch final
   QString m_mainType;
   QString m_subType;
   QString m_key;
+  ~CIMMsgChainMatch() = default;
 };
 
 class CMsgChain final : public ComObject<CMsgChain, SingleThreadCount, IMsgChain> {
@@ -74,6 +75,7 @@ class CMsgChain final : public ComObject<CMsgChain, SingleThreadCount, IMsgChain
   QString m_key;
   DWORD m_chainNumber = 0;
   CIMMsgChainMgr* m_owner = nullptr;
+  ~CMsgChain() = default;
 };
 
 class CIMMsgChainMgr final

@@ -55,6 +55,7 @@ class CServiceTicketMgr::TimerSink final : public ComObject<TimerSink, SingleThr
 
  private:
   CServiceTicketMgr* m_owner;
+  ~TimerSink() = default;
 };
 
 CServiceTicketMgr::CServiceTicketMgr()

@@ -107,6 +107,7 @@ class CCSReceiver::ProcessorSink final : public ComObject<CCSReceiver::Processor
 
  private:
   CCSReceiver* m_owner;
+  ~ProcessorSink() = default;
 };
 
 class CCSReceiver::TimerSink final : public ComObject<CCSReceiver::TimerSink, SingleThreadCount, ITimerSink> {
@@ -123,6 +124,7 @@ class CCSReceiver::TimerSink final : public ComObject<CCSReceiver::TimerSink, Si
 
  private:
   CCSReceiver* m_owner;
+  ~TimerSink() = default;
 };
 
 CCSReceiver::CCSReceiver() : m_processorSink(ProcessorSink::create(this)), m_timerSink(TimerSink::create(this)) {}

@@ -28,6 +28,7 @@ class CNetReceiverExtensionAgentMatch final
  private:
   DWORD m_number;
   QString m_text;
+  ~CNetReceiverExtensionAgentMatch() = default;
 };
 
 class CCSReceiver final

@@ -39,6 +39,7 @@ class CIMCenter::PushSink final : public ComObject<CIMCenter::PushSink, SingleTh
 
  private:
   CIMCenter* m_owner;
+  ~PushSink() = default;
 };
 
 // Stands in for a caller when a status change has to sign in again.
@@ -46,6 +47,8 @@ class CIMCenter::StatusChangeSink final
     : public ComObject<CIMCenter::StatusChangeSink, SingleThreadCount, ISinkHelper> {
  public:
   HRESULT OnResult(LONG, IBaseData*) override { return S_OK; }
+ private:
+  ~StatusChangeSink() = default;
 };
 
 // Brings a failure held during a Login or Relogin call back from the message queue.
@@ -60,6 +63,7 @@ class CIMCenter::PostSink final : public ComObject<CIMCenter::PostSink, SingleTh
 
  private:
   CIMCenter* m_owner;
+  ~PostSink() = default;
 };
 
 CIMCenter::CIMCenter()

@@ -19,6 +19,8 @@ class CIMInfoAPI final : public ComObject<CIMInfoAPI, SingleThreadCount, Dispatc
   HRESULT GetExtension(REFGUID pointId, REFGUID agentId, IBaseData* config, IUnknown** provider) override;
 
   HRESULT GetApiObject(BSTR name, LONG reserved, IDispatch** object) override;
+ private:
+  ~CIMInfoAPI() = default;
 };
 
 class CUrlCall final : public ComObject<CUrlCall, SingleThreadCount, DispatchStub<IUrlCall>, DispatchStub<IIMObject>> {
@@ -26,4 +28,6 @@ class CUrlCall final : public ComObject<CUrlCall, SingleThreadCount, DispatchStu
   HRESULT Call(LONG) override { return S_OK; }
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override { return S_OK; }
+ private:
+  ~CUrlCall() = default;
 };

@@ -21,6 +21,7 @@ class CKeepAlive::TimerSink final : public ComObject<CKeepAlive::TimerSink, Sing
 
  private:
   CKeepAlive* m_owner;
+  ~TimerSink() = default;
 };
 
 CKeepAlive::CKeepAlive(INetStateSink* owner)

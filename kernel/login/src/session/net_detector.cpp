@@ -1,12 +1,5 @@
 #include "net_detector.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -15,8 +8,9 @@
 #include <system_error>
 #include <thread>
 
-#include "common/timer.h"
 #include "network/net_helper.h"
+#include "port/post_to_main.h"
+#include "port/tcp_probe.h"
 #include "session_log.h"
 #include "shared/base_data.h"
 
@@ -36,40 +30,10 @@ DWORD MicrosecondsSince(Clock::time_point start) {
   return DWORD(std::min<long long>(us, kProbeFailed - 1));
 }
 
-bool WaitFor(int fd, short events, int timeoutMs) {
-  pollfd p{fd, events, 0};
-  int r;
-  do {
-    r = ::poll(&p, 1, timeoutMs);
-  } while (r < 0 && errno == EINTR);
-  return r > 0 && (p.revents & events);
-}
-
-// Opens a non-blocking connection within the limit; -1 on failure.
-int Connect(DWORD ip, WORD port, int timeoutMs) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(port);
-  to.sin_addr.s_addr = ip;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) return fd;
-  if (errno == EINPROGRESS && WaitFor(fd, POLLOUT, timeoutMs)) {
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) return fd;
-  }
-  ::close(fd);
-  return -1;
-}
-
-DWORD EchoTime(int fd, int timeoutMs) {
-  if (fd < 0) return kProbeFailed;
+DWORD EchoTime(port::TcpProbe& connection, int timeoutMs) {
+  if (!connection.Connected()) return kProbeFailed;
   const auto start = Clock::now();
-  if (::send(fd, kEchoPacket, sizeof kEchoPacket, MSG_NOSIGNAL) != ssize_t(sizeof kEchoPacket)) return kProbeFailed;
-  if (!WaitFor(fd, POLLIN, timeoutMs)) return kProbeFailed;
-  char reply[1024];
-  if (::recv(fd, reply, sizeof reply, 0) <= 0) return kProbeFailed;
+  if (!connection.Send(kEchoPacket, sizeof kEchoPacket) || !connection.ReceiveSome(timeoutMs)) return kProbeFailed;
   return MicrosecondsSince(start);
 }
 
@@ -150,15 +114,14 @@ NetDetectResult Probe(const std::vector<SessionServerRecord>& servers, CNetDetec
     SessionLog::Write(SessionLog::kNormal, u"NetDetectLog", u"检测网络 ip=%s,port=%d,NetType=%d\n",
                       SessionLog::Arg(s.address), int(s.port), int(s.netType));
     const auto start = Clock::now();
-    const int fd = Connect(s.ip, s.port, limits.connectTimeoutMs);
-    const DWORD connectTime = fd < 0 ? kProbeFailed : MicrosecondsSince(start);
+    port::TcpProbe connection(s.ip, s.port, limits.connectTimeoutMs);
+    const DWORD connectTime = connection.Connected() ? MicrosecondsSince(start) : kProbeFailed;
     LogProbe(u"检测网络 ip=%s,port=%d,NetType=%d,connect time = %u us\n", s, connectTime);
     DWORD echoes[5];
     for (DWORD& echo : echoes) {
-      echo = EchoTime(fd, limits.echoTimeoutMs);
+      echo = EchoTime(connection, limits.echoTimeoutMs);
       LogProbe(u"检测网络 ip=%s,port=%d,NetType=%d,ping time = %u us\n", s, echo);
     }
-    if (fd >= 0) ::close(fd);
     const DWORD score = ProbeScore(connectTime, echoes);
     if (score < bestScore) {
       bestScore = score;
@@ -185,7 +148,11 @@ CNetDetector::~CNetDetector() { Cancel(); }
 bool CNetDetector::IsRunning() const { return m_running && m_running->alive; }
 
 void CNetDetector::Cancel() {
-  if (m_running) m_running->alive = false;
+  if (m_running) {
+    m_running->alive = false;
+    // Released here on the main thread: the probing thread may hold the last reference.
+    m_running->done = nullptr;
+  }
   m_running.reset();
 }
 
@@ -200,16 +167,12 @@ bool CNetDetector::Detect(std::vector<SessionServerRecord> servers, Done done) {
   try {
     std::thread([shared, limits, servers = std::move(servers)] {
       shared->result = Probe(servers, limits, shared->alive);
-      auto* keep = new std::shared_ptr<Shared>(shared);
-      const auto deliver = [](std::uintptr_t argument) {
-        std::unique_ptr<std::shared_ptr<Shared>> held(reinterpret_cast<std::shared_ptr<Shared>*>(argument));
-        Shared& s = **held;
+      (void)port::PostToMain(std::weak_ptr<Shared>(shared), [](Shared& s) {
         if (!s.alive.exchange(false)) return;
         const Done done = std::move(s.done);
         s.done = nullptr;
         if (done) done(s.result);
-      };
-      if (!Timer::PostToMainThread(deliver, reinterpret_cast<std::uintptr_t>(keep))) delete keep;
+      });
     }).detach();
   } catch (const std::system_error&) {
     m_running.reset();

@@ -4,9 +4,8 @@
 #include <ctime>
 #include <mutex>
 
-#include <unistd.h>
-
 #include "interfaces/storage_registry.h"
+#include "port/local_server.h"
 #include "port/messages.h"
 #include "session_log.h"
 #include "shared/base_data.h"
@@ -36,7 +35,7 @@ int Next() {
   static DWORD x = 0;
   const std::lock_guard guard(lock);
   if (!seeded) {
-    x = GetTickCount() + DWORD(std::time(nullptr)) * DWORD(::getpid());
+    x = GetTickCount() + DWORD(std::time(nullptr)) * port::GetCurrentProcessId();
     seeded = true;
   }
   x = x * 214013u + 2531011u;

@@ -3,15 +3,14 @@
 #include <QCoreApplication>
 
 #include "network/net_helper.h"
+#include "port/post_to_main.h"
 
 namespace {
 SessionTimings Defaults() {
   SessionTimings t;
   t.isNetConnectionOK = [] { return UtilNetWorkHelper::IsNetConnectionOK(); };
   t.isRouteChanged = [](DWORD address) { return UtilNetWorkHelper::IsRouteChanged(address); };
-  t.postQuit = [] {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
-  };
+  t.postQuit = [] { port::PostToMain(QCoreApplication::instance(), [](QCoreApplication&) { QCoreApplication::quit(); }); };
   return t;
 }
 }  // namespace

@@ -27,6 +27,8 @@ class ResultSink final : public ComObject<ResultSink, SingleThreadCount, ISinkHe
     return S_OK;
   }
   std::vector<Outcome> outcomes;
+ private:
+  ~ResultSink() = default;
 };
 
 class ListSink final : public ComObject<ListSink, SingleThreadCount, IIMListUpdateSink> {
@@ -41,6 +43,8 @@ class ListSink final : public ComObject<ListSink, SingleThreadCount, IIMListUpda
   }
   std::vector<std::pair<LONG, ComPtr<IBaseArray>>> lists;
   std::vector<LONG> ends;
+ private:
+  ~ListSink() = default;
 };
 
 std::vector<ComPtr<IBaseData>> elements(IBaseArray* list) {

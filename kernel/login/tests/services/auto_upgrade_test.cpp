@@ -175,6 +175,8 @@ class Prompter final : public ComObject<Prompter, SingleThreadCount, IUpgradePro
     *answer = 1;
     return 7;
   }
+ private:
+  ~Prompter() = default;
 };
 
 TEST_F(AutoUpgradeTest, PromptGoesToTheSinkOnceOneIsSet) {

@@ -73,6 +73,8 @@ class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, Dis
       return kernel::PlatformService(riid, service);
     };
   }
+ private:
+  ~FakeImCenter() = default;
 };
 
 }  // namespace services_test

@@ -33,6 +33,8 @@ class Listener final : public ComObject<Listener, SingleThreadCount, IIMMsgChain
     return S_OK;
   }
   std::vector<Event> events;
+ private:
+  ~Listener() = default;
 };
 
 // A registration filter: one "info" element with these texts (empty ones accept anything).

@@ -27,6 +27,8 @@ class CountingSink final : public ComObject<CountingSink, SingleThreadCount, ISi
   }
   std::vector<LONG> codes;
   std::vector<DWORD> keys;
+ private:
+  ~CountingSink() = default;
 };
 
 // Reads the return code and message of any reply.
@@ -215,6 +217,7 @@ class AskingAgain final : public ComObject<AskingAgain, SingleThreadCount, ISink
     if (codes.size() == 1 && again) again();
     return S_OK;
   }
+  ~AskingAgain() = default;
 };
 
 TEST(SinkLists, AWaiterThatAsksAgainFromItsCallBackWaitsForTheNextAnswer) {

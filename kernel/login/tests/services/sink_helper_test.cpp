@@ -19,6 +19,8 @@ class RecordingListener final : public ComObject<RecordingListener, SingleThread
     return S_OK;
   }
   std::vector<Recorded> calls;
+ private:
+  ~RecordingListener() = default;
 };
 
 // The lanes that started each step, so the test can answer them.

@@ -33,6 +33,8 @@ class NamedProvider final : public ComObject<NamedProvider, SingleThreadCount, I
     *object = made;
     return S_OK;
   }
+ private:
+  ~NamedProvider() = default;
 };
 
 TEST(IMInfoAPI, ReachedByNameThroughTheRegisteredObject) {

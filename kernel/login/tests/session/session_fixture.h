@@ -42,6 +42,8 @@ class ResultSink final : public ComObject<ResultSink, SingleThreadCount, ISinkHe
   DWORD failure = 0;
   DWORD serverCode = 0;
   QString prompt;
+ private:
+  ~ResultSink() = default;
 };
 
 class NetEvents final : public ComObject<NetEvents, SingleThreadCount, IIMNetEventSink> {
@@ -63,6 +65,8 @@ class NetEvents final : public ComObject<NetEvents, SingleThreadCount, IIMNetEve
   int lost = 0;
   int restored = 0;
   bool askRelogin = false;
+ private:
+  ~NetEvents() = default;
 };
 
 class PushSink final : public ComObject<PushSink, SingleThreadCount, ICSReceiverSink> {
@@ -79,6 +83,8 @@ class PushSink final : public ComObject<PushSink, SingleThreadCount, ICSReceiver
   std::vector<DWORD> received;
   DWORD lastFrom = 1;
   QByteArray lastBody;
+ private:
+  ~PushSink() = default;
 };
 
 // An extension configuration: "candelay" and one "info" element per sub-command text.

@@ -110,6 +110,8 @@ class PeerTasks::Forwarder final : public ComObject<Forwarder, SingleThreadCount
     if (const auto call = onTimer) call(id);
     return S_OK;
   }
+ private:
+  ~Forwarder() = default;
 };
 
 struct PeerTasks::Task {

@@ -26,6 +26,7 @@ class CFlushTimer final : public ComObject<CFlushTimer, SingleThreadCount, ITime
 
  private:
   CMsgStorage* m_owner;
+  ~CFlushTimer() = default;
 };
 
 class CMsgStorage final : public ComObject<CMsgStorage, SingleThreadCount, DispatchStub<IIMObject>,

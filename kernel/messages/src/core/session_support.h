@@ -96,6 +96,7 @@ class CImageStatusForwarder final
 
  private:
   Owner* m_owner;
+  ~CImageStatusForwarder() = default;
 };
 
 // The result code and call-back data of a reply, as the one-to-one sessions report them.

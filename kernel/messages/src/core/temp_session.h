@@ -89,6 +89,7 @@ class CTempGroupEvents final
 
  private:
   CTempSessionMgr* m_owner;
+  ~CTempGroupEvents() = default;
 };
 
 class CTempSessionMgr final : public ComObject<CTempSessionMgr, SingleThreadCount, DispatchStub<IIMComponent>,

@@ -30,6 +30,7 @@ class KeyedCallback final : public ComObject<KeyedCallback, SingleThreadCount, I
 
  private:
   Function m_function;
+  ~KeyedCallback() = default;
 };
 
 // An unkeyed call-back (code, data).
@@ -47,6 +48,7 @@ class ResultCallback final : public ComObject<ResultCallback, SingleThreadCount,
 
  private:
   Function m_function;
+  ~ResultCallback() = default;
 };
 
 class TimerCallback final : public ComObject<TimerCallback, SingleThreadCount, ITimerSink> {
@@ -63,6 +65,7 @@ class TimerCallback final : public ComObject<TimerCallback, SingleThreadCount, I
 
  private:
   Function m_function;
+  ~TimerCallback() = default;
 };
 
 class StatusEventCallback final : public ComObject<StatusEventCallback, SingleThreadCount, IContactIMStatusEvt> {
@@ -78,6 +81,7 @@ class StatusEventCallback final : public ComObject<StatusEventCallback, SingleTh
 
  private:
   Function m_function;
+  ~StatusEventCallback() = default;
 };
 
 // Call-backs waiting for one request: each hears the one answer, or -6 when the request is

@@ -12,9 +12,6 @@ struct IGroupRequestCallback;
 
 namespace groupsession {
 
-// The group message push.
-inline constexpr WORD kGroupMessagePush = 0xFF06;
-
 // The group's receive setting ("cPriorRevMsgType", "cReceiveMsgType") and what it asks for.
 struct ReceiveSetting {
   bool known = false;  // false when the group object cannot be had

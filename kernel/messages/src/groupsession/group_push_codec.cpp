@@ -34,7 +34,7 @@ void GroupPushCodec::operatorRoom() {
 
 void GroupPushCodec::DescribeReply(IBaseData*) {
   switch (m_subCommand) {
-    case 0xFF06:
+    case kGroupMessagePush:
       DecodeField(u"dwRoomId", BVT_DWORD);
       DecodeField(u"cGroupType", BVT_BYTE);
       DecodeField(u"dwGroupInfoSeq", BVT_DWORD);

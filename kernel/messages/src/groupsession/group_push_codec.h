@@ -6,6 +6,9 @@
 
 namespace groupsession {
 
+// The group message push.
+inline constexpr WORD kGroupMessagePush = 0xFF06;
+
 // True for the sub-commands the group message router takes.
 bool IsGroupPush(WORD subCommand);
 

@@ -6,6 +6,7 @@
 #include "discuss/data_util.h"
 #include "groupsession/group_access.h"
 #include "groupsession/group_msg_codec.h"
+#include "groupsession/group_push_codec.h"
 #include "groupsession/send_support.h"
 #include "interfaces/callback_sinks.h"
 #include "interfaces/msg_pack.h"

@@ -45,6 +45,7 @@ class GroupReadyCallback final : public ComObject<GroupReadyCallback, SingleThre
 
  private:
   Function m_function;
+  ~GroupReadyCallback() = default;
 };
 
 class CGroupSession final : public ComObject<CGroupSession, SingleThreadCount, IGroupSession> {

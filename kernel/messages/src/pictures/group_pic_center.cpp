@@ -24,6 +24,7 @@ class CenterPostSink final : public ComObject<CenterPostSink, SingleThreadCount,
 
  private:
   CGroupPicTransferCenter* m_center;
+  ~CenterPostSink() = default;
 };
 
 CGroupPicTransferCenter::CGroupPicTransferCenter() : m_post(CenterPostSink::create(this)) {}

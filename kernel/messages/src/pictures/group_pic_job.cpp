@@ -82,6 +82,7 @@ class JobTimer final : public ComObject<JobTimer, SingleThreadCount, ITimerSink>
 
  private:
   GroupPicJob* m_job;
+  ~JobTimer() = default;
 };
 
 GroupPicJob::GroupPicJob(GroupPicJobOwner& owner, const char16_t* logTag)

@@ -66,6 +66,7 @@ class QueueForwarder final : public ComObject<QueueForwarder<Queue, Sink>, Singl
 
  private:
   Queue* m_queue;
+  ~QueueForwarder() = default;
 };
 
 // --- receive queue ---------------------------------------------------------------------

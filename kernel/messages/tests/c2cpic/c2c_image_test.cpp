@@ -37,6 +37,8 @@ class FakeConfig final : public ComObject<FakeConfig, SingleThreadCount, ILongCo
   GUID app{};
   WORD applyType = 0;
   DWORD target = 0;
+ private:
+  ~FakeConfig() = default;
 };
 
 class FakeConnection final : public ComObject<FakeConnection, SingleThreadCount, ILongConnection> {
@@ -83,6 +85,8 @@ class FakeConnection final : public ComObject<FakeConnection, SingleThreadCount,
   int handshakes = 0;
   bool closed = false;
   std::vector<QByteArray> sent;
+ private:
+  ~FakeConnection() = default;
 };
 
 // Stands for both ends' file movers: the receiver takes files into the accepted path, the
@@ -110,6 +114,8 @@ class FakeFiles final : public ComObject<FakeFiles, SingleThreadCount, IFileSend
   ComPtr<IFileTransferSink> sink;
   std::vector<QString> sentPaths;
   std::vector<QString> acceptedPaths;
+ private:
+  ~FakeFiles() = default;
 };
 
 class FakePeer final : public c2cpic::C2CEnvironment {

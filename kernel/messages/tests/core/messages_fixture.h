@@ -57,6 +57,8 @@ class ResultSink final : public ComObject<ResultSink, SingleThreadCount, ISinkHe
   }
   std::vector<LONG> codes;
   ComPtr<IBaseData> last;
+ private:
+  ~ResultSink() = default;
 };
 
 class SendSink final : public ComObject<SendSink, SingleThreadCount, ISendResultSink> {
@@ -71,6 +73,8 @@ class SendSink final : public ComObject<SendSink, SingleThreadCount, ISendResult
   std::vector<LONG> results;
   DWORD retCode = 0;
   QString prompt;
+ private:
+  ~SendSink() = default;
 };
 
 // Every message the user-interface side hears.
@@ -96,6 +100,8 @@ class MessageHandlers final
   std::vector<std::pair<DWORD, QString>> buddy;
   std::vector<std::pair<DWORD, QString>> temp;
   std::vector<DWORD> changed;
+ private:
+  ~MessageHandlers() = default;
 };
 
 // A further service of a test's core: component name, class, module and service identifier.
@@ -282,6 +288,8 @@ class MessagesTest : public ::testing::Test {
       return S_OK;
     }
     std::vector<LONG> codes;
+   private:
+    ~ResultSinkForLogin() = default;
   };
 
   QTemporaryDir m_dirs;

@@ -55,6 +55,8 @@ class KeyedSink final : public ComObject<KeyedSink, SingleThreadCount, IKeyedCal
   std::vector<LONG> codes;
   std::vector<DWORD> keys;
   QString prompt;
+ private:
+  ~KeyedSink() = default;
 };
 
 class DiscussEvents final : public ComObject<DiscussEvents, SingleThreadCount, IDiscussEventSink> {
@@ -82,6 +84,8 @@ class DiscussEvents final : public ComObject<DiscussEvents, SingleThreadCount, I
   }
   std::vector<std::pair<LONG, DWORD>> events;
   std::vector<std::pair<DWORD, QString>> messages;
+ private:
+  ~DiscussEvents() = default;
 };
 
 class DiscussTest : public MessagesTest {

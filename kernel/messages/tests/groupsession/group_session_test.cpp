@@ -74,6 +74,8 @@ class GroupEvents final : public ComObject<GroupEvents, SingleThreadCount, IGrou
     return S_OK;
   }
   std::vector<std::pair<DWORD, QString>> messages;
+ private:
+  ~GroupEvents() = default;
 };
 
 class GroupSessionTest : public MessagesTest {

@@ -51,6 +51,8 @@ class RecordingSinks final
     return nullptr;
   }
   std::vector<Outcome> outcomes;
+ private:
+  ~RecordingSinks() = default;
 };
 
 QByteArray pictureBytes(int size) {

@@ -35,6 +35,7 @@ class TimerForwarder final : public ComObject<TimerForwarder, SingleThreadCount,
 
  private:
   CServerBannerMgr* m_owner;
+  ~TimerForwarder() = default;
 };
 
 class DownloadForwarder final : public ComObject<DownloadForwarder, SingleThreadCount, IKeyedCallbackSink> {
@@ -47,6 +48,7 @@ class DownloadForwarder final : public ComObject<DownloadForwarder, SingleThread
 
  private:
   CServerBannerMgr* m_owner;
+  ~DownloadForwarder() = default;
 };
 
 }  // namespace

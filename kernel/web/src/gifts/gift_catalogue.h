@@ -34,6 +34,7 @@ class CGiftMgr::DownloadSink final : public ComObject<DownloadSink, SingleThread
  private:
   CGiftMgr* m_owner;
   Handler m_handler;
+  ~DownloadSink() = default;
 };
 
 }  // namespace gifts

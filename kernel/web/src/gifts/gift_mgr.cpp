@@ -34,6 +34,7 @@ class CGiftMgr::Receiver final : public ComObject<Receiver, SingleThreadCount, I
 
  private:
   CGiftMgr* m_owner;
+  ~Receiver() = default;
 };
 
 // Hears the detail page address asked for a present notice that had to wait for it.
@@ -48,6 +49,7 @@ class CGiftMgr::NoticeSink final : public ComObject<NoticeSink, SingleThreadCoun
 
  private:
   CGiftMgr* m_owner;
+  ~NoticeSink() = default;
 };
 
 CGiftMgr::CGiftMgr()

@@ -40,6 +40,7 @@ class CMiniBlog2Mgr::NoticeSink final : public ComObject<NoticeSink, SingleThrea
 
  private:
   CMiniBlog2Mgr* m_owner;
+  ~NoticeSink() = default;
 };
 
 CMiniBlog2Mgr::CMiniBlog2Mgr()

@@ -59,6 +59,7 @@ class CMiniBlogMgr::TimerSink final : public ComObject<TimerSink, SingleThreadCo
 
  private:
   CMiniBlogMgr* m_owner;
+  ~TimerSink() = default;
 };
 
 // Receives the pushes routed to the manager; holds no reference to it.
@@ -72,6 +73,7 @@ class CMiniBlogMgr::PushSink final : public ComObject<PushSink, SingleThreadCoun
 
  private:
   CMiniBlogMgr* m_owner;
+  ~PushSink() = default;
 };
 
 CMiniBlogMgr::CMiniBlogMgr()

@@ -36,6 +36,8 @@ class BannerEvents final : public ComObject<BannerEvents, SingleThreadCount, ISe
     return S_OK;
   }
   std::vector<Event> events;
+ private:
+  ~BannerEvents() = default;
 };
 
 struct Element {

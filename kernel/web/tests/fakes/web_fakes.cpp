@@ -41,6 +41,7 @@ class FakeSettings final
  private:
   DWORD m_version = 0;
   QString m_giftBoxUrl;
+  ~FakeSettings() = default;
 };
 
 class FakeStockReference final
@@ -76,6 +77,8 @@ class FakeStockReference final
   HRESULT GetTradeDate(DWORD*) override { return E_NOTIMPL; }
   HRESULT GetReferenceVer(DWORD*) override { return E_NOTIMPL; }
   HRESULT SetPreClosePx(DWORD, DWORD) override { return E_NOTIMPL; }
+ private:
+  ~FakeStockReference() = default;
 };
 
 template <typename Fake>
@@ -88,6 +91,8 @@ class Factory final : public ComObject<Factory<Fake>, AtomicCount, IClassFactory
     return Fake::create()->QueryInterface(riid, object);
   }
   HRESULT LockServer(BOOL) override { return S_OK; }
+ private:
+  ~Factory() = default;
 };
 
 }  // namespace

@@ -49,6 +49,8 @@ class Outcomes final : public ComObject<Outcomes, SingleThreadCount, ISinkHelper
     return S_OK;
   }
   std::vector<LONG> codes;
+ private:
+  ~Outcomes() = default;
 };
 
 inline QString Str(IBaseData* data, const char16_t* key) {

@@ -25,6 +25,8 @@ class PageResults final : public ComObject<PageResults, SingleThreadCount, IKeye
   }
   IKeyedSinkBase* keyed() { return this; }
   std::vector<Results::Result> results;
+ private:
+  ~PageResults() = default;
 };
 
 QByteArray Money(DWORD code, DWORD money) {
@@ -313,6 +315,7 @@ class RefreshesAgain final : public ComObject<RefreshesAgain, SingleThreadCount,
 
  private:
   IGiftMgr* m_gifts;
+  ~RefreshesAgain() = default;
 };
 
 TEST_F(GiftMgrTest, ARefreshAskedFromACallBackIsSentAndAnswered) {

@@ -38,6 +38,8 @@ class Outcomes final : public ComObject<Outcomes, SingleThreadCount, ISinkHelper
     return S_OK;
   }
   std::vector<LONG> codes;
+ private:
+  ~Outcomes() = default;
 };
 
 // The miniblog manager with Storage in `folder`; a second core on the same folder is a restart.

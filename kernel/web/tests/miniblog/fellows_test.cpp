@@ -31,6 +31,8 @@ class Outcomes final : public ComObject<Outcomes, SingleThreadCount, ISinkHelper
   IKeyedSinkBase* keyed() { return static_cast<IKeyedSinkBase*>(this); }
   std::vector<LONG> codes;
   std::vector<DWORD> keys;
+ private:
+  ~Outcomes() = default;
 };
 
 DWORD DwordAt(const QByteArray& body, int at) {

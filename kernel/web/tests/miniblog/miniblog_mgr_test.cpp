@@ -34,6 +34,8 @@ class Outcomes final : public ComObject<Outcomes, SingleThreadCount, ISinkHelper
   IMiniBlogItemSink* item() { return static_cast<IMiniBlogItemSink*>(this); }
   std::vector<LONG> codes;
   std::vector<INT64> ids;
+ private:
+  ~Outcomes() = default;
 };
 
 DWORD DwordAt(const QByteArray& body, int at) {

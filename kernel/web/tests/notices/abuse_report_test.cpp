@@ -36,6 +36,8 @@ class Results final : public ComObject<Results, SingleThreadCount, ISinkHelper> 
   }
   std::vector<LONG> codes;
   std::vector<QString> messages;
+ private:
+  ~Results() = default;
 };
 
 std::vector<testing_core::CoreComponent> Components() {

@@ -42,6 +42,7 @@ class Recorder final : public ComObject<Recorder, SingleThreadCount, IIMSysMsgSi
  private:
   int m_number;
   std::vector<Notice>* m_out;
+  ~Recorder() = default;
 };
 
 QByteArray Body(DWORD id, BYTE showType, BYTE kind, const QString& title, const QString& text, const QString& url) {

@@ -32,6 +32,8 @@ class FakeSource : public ComObject<FakeSource, SingleThreadCount, IMsgBehaviorQ
 
  private:
   QStringList m_wanted;
+ protected:
+  ~FakeSource() = default;
 };
 
 ComPtr<IBaseData> NewData() {

@@ -21,7 +21,6 @@ class CDC;
 class CFont;
 class CImageList;
 class CToolTipCtrl;
-class QThread;
 struct IBaseArray;
 
 struct tagListItem {
@@ -202,8 +201,6 @@ class CContactListCtrl : public CWnd {
   BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:
-  // The folder vector belongs to the thread that made the list.
-  void assertOwnerThread() const;
   // Whether content rows from top to bottom meet the part of the list shown.
   bool bandMeets(int top, int bottom) const;
   // An item of (id, kind) already listed (only in the folder of `folderId` when given) takes
@@ -274,5 +271,4 @@ class CContactListCtrl : public CWnd {
   std::unique_ptr<CBitmap> m_frame;    // the picture last shown, client-sized
   std::unique_ptr<CDC> m_selfPaintDC;  // paints on m_frame, so it is declared (and destroyed) after it
   QPointer<QScrollBar> m_bar;          // a child of the window, gone with it
-  QThread* m_owner = nullptr;
 };

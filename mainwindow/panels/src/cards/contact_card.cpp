@@ -38,6 +38,7 @@ class ContactCardSink final
 
  private:
   ContactCard* m_owner;
+  ~ContactCardSink() = default;
 };
 
 namespace {

@@ -8,6 +8,7 @@
 #include "interfaces/contact_status.h"
 #include "interfaces/group.h"
 #include "interfaces/group_mgr.h"
+#include "port/main_thread.h"
 #include "shared/base_data.h"
 
 using homedeck::group::GroupCard;
@@ -117,7 +118,7 @@ int CGroupPanel::AddItem(int folderId, const QString& text, int headIndex, DWORD
     if (SUCCEEDED(statuses->GetStatus(id, &status))) entry.status = status;
   }
 
-  assertOwnerThread();
+  port::AssertMainThread();
   if (isRemembered(folderId) && refreshListedItem(entry, folderId)) return -1;
   return appendItem(folderId, std::move(entry));
 }

@@ -30,6 +30,7 @@ class MemberPageEvents final : public ComObject<MemberPageEvents, SingleThreadCo
 
  private:
   CDlgGroupMember* m_page;
+  ~MemberPageEvents() = default;
 };
 
 }  // namespace homedeck::groupmgmt

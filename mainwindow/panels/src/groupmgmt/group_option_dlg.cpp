@@ -1,6 +1,5 @@
 #include "groupmgmt/group_option_dlg.h"
 
-#include <QTimer>
 
 #include "groupmgmt/group_roles.h"
 #include "groupmgmt/groupmgmt_ids.h"
@@ -8,6 +7,7 @@
 #include "interfaces/group.h"
 #include "interfaces/homedeck.h"
 #include "lookkit/draw_functions.h"
+#include "port/post_to_main.h"
 #include "shared/base_data.h"
 
 using namespace Qt::StringLiterals;
@@ -327,7 +327,7 @@ void CDlgGroupOption::close() {
   m_pageList.ClearAll();
   m_current = -1;
   if (m_hWnd) DestroyWindow();
-  if (QObject* guard = m_guard.get()) QTimer::singleShot(0, guard, [this] { delete this; });
+  port::PostToMain(m_guard.get(), [this](QObject&) { delete this; });
 }
 
 void CDlgGroupOption::paintHead(CDC* dc) {

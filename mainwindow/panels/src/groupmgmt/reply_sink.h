@@ -30,6 +30,7 @@ class ReplySink final : public ComObject<ReplySink<Owner>, SingleThreadCount, IG
 
   Owner* m_owner;
   Routine m_routine;
+  ~ReplySink() = default;
 };
 
 // The server's return code of a failed request ("@CallbackResult_dwRetCode"); 0 when absent.

@@ -1,12 +1,12 @@
 #include "info/friend_info_dlg.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include "info/info_reply.h"
 #include "info/info_services.h"
 #include "lookkit/draw_functions.h"
 #include "manager/dialog_templates.h"
+#include "port/post_to_main.h"
 #include "shared/base_data.h"
 #include "shared/path_util.h"
 
@@ -116,7 +116,7 @@ LRESULT CFriendInfoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
       m_services->ForgetContactInfo(m_dwUin);
       // Deleted once the destruction has unwound; the guard goes with the object.
-      if (QObject* guard = m_guard.get()) QTimer::singleShot(0, guard, [this] { delete this; });
+      port::PostToMain(m_guard.get(), [this](QObject&) { delete this; });
       return result;
     }
     default:

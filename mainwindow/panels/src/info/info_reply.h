@@ -32,6 +32,7 @@ class InfoReply final : public ComObject<InfoReply, SingleThreadCount, ISinkHelp
 
  private:
   Routine m_routine;
+  ~InfoReply() = default;
 };
 
 class InfoEventSink final : public ComObject<InfoEventSink, SingleThreadCount, IContactIMInfoEvt> {
@@ -49,6 +50,7 @@ class InfoEventSink final : public ComObject<InfoEventSink, SingleThreadCount, I
 
  private:
   Routine m_routine;
+  ~InfoEventSink() = default;
 };
 
 }  // namespace homedeck::info

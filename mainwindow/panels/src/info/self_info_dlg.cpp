@@ -1,13 +1,13 @@
 #include "info/self_info_dlg.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include "info/info_reply.h"
 #include "info/info_services.h"
 #include "lookkit/draw_functions.h"
 #include "manager/dialog_templates.h"
 #include "manager/window_front.h"
+#include "port/post_to_main.h"
 #include "shared/base_data.h"
 #include "shared/path_util.h"
 
@@ -358,7 +358,7 @@ void OwnProfileWindow::Forget() {
   CSelfInfoDlg* dialog = m_dialog.release();
   if (!dialog) return;
   if (dialog->GetSafeHwnd()) (void)dialog->DestroyWindow();
-  QTimer::singleShot(0, dialog->lifeGuard(), [dialog] { delete dialog; });
+  port::PostToMain(dialog->lifeGuard(), [dialog](QObject&) { delete dialog; });
 }
 
 }  // namespace homedeck::info

@@ -2,13 +2,13 @@
 #include "homedeck/contact_list_ctrl.h"
 
 #include <QScrollBar>
-#include <QThread>
 #include <algorithm>
 #include <set>
 #include <utility>
 
 #include "list/list_order.h"
 #include "list/list_services.h"
+#include "port/main_thread.h"
 #include "port/ui/gdi.h"
 #include "port/ui/image_list.h"
 #include "port/ui/tooltip.h"
@@ -27,8 +27,7 @@ constexpr BYTE kModernFamily = 0x30;
 CContactListCtrl::CContactListCtrl()
     : m_font(std::make_unique<CFont>()),
       m_arrows(std::make_unique<CImageList>()),
-      m_toolTip(std::make_unique<CToolTipCtrl>()),
-      m_owner(QThread::currentThread()) {
+      m_toolTip(std::make_unique<CToolTipCtrl>()) {
   m_font->CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, kTrueTypeOnly, 0, kDraftQuality, kModernFamily,
                      u"宋体"_s);
 }
@@ -38,11 +37,9 @@ CContactListCtrl::~CContactListCtrl() {
   if (m_hWnd) DestroyWindow();
 }
 
-void CContactListCtrl::assertOwnerThread() const { Q_ASSERT(QThread::currentThread() == m_owner); }
-
 int CContactListCtrl::AddFolder(const QString& name, int folderId, int collapsed, int hasHeader, CWnd* window3,
                                 CWnd* window1, CWnd* window2) {
-  assertOwnerThread();
+  port::AssertMainThread();
   tagListFolder row;
   row.window1 = window1;
   row.window2 = window2;
@@ -59,7 +56,7 @@ int CContactListCtrl::AddFolder(const QString& name, int folderId, int collapsed
 
 int CContactListCtrl::AddItem(int folderId, const QString& text, int headIndex, DWORD id, int kind, DWORD sortKey,
                               BYTE memberFlag, int permission) {
-  assertOwnerThread();
+  port::AssertMainThread();
   tagListItem item;
   item.id = id;
   item.text = text;
@@ -142,7 +139,7 @@ void CContactListCtrl::SetHeadMode(int mode) {
 }
 
 void CContactListCtrl::UpdateFolder(int folderId, const QString& name, int collapsed, BOOL keepCollapse) {
-  assertOwnerThread();
+  port::AssertMainThread();
   for (int r = 0; r < int(m_folders.size()); ++r) {
     tagListFolder& row = m_folders[r];
     if (row.folderId != folderId) continue;
@@ -153,7 +150,7 @@ void CContactListCtrl::UpdateFolder(int folderId, const QString& name, int colla
 }
 
 void CContactListCtrl::RemoveAll(BOOL removeRows) {
-  assertOwnerThread();
+  port::AssertMainThread();
   for (tagListFolder& row : m_folders) row.items.clear();
   if (removeRows) m_folders.clear();
   m_addedKeys.clear();
@@ -183,7 +180,7 @@ void CContactListCtrl::RemoveAt(int folder, int item) {
 
 void CContactListCtrl::SetItemText(int folder, int item, const QString& text) {
   if (!IsValidItem(folder, item)) return;
-  assertOwnerThread();
+  port::AssertMainThread();
   m_folders[folder].items[item].text = text;
   markUnordered(m_folders[folder].folderId);  // sorted again at the next addition to the row
   InvalidateItem(item, folder, FALSE);

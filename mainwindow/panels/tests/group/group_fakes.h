@@ -145,6 +145,7 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, testing_s
  private:
   std::shared_ptr<State> m_state;
   DWORD m_number;
+  ~FakeGroup() = default;
 };
 
 class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, testing_stubs::GroupMgrStub> {
@@ -184,6 +185,7 @@ class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, tes
 
  private:
   std::shared_ptr<State> m_state;
+  ~FakeGroupMgr() = default;
 };
 
 class FakeStatuses final : public ComObject<FakeStatuses, SingleThreadCount, IContactStatusMgr> {
@@ -212,6 +214,7 @@ class FakeStatuses final : public ComObject<FakeStatuses, SingleThreadCount, ICo
 
  private:
   std::shared_ptr<State> m_state;
+  ~FakeStatuses() = default;
 };
 
 class FakeDiscuss final : public ComObject<FakeDiscuss, SingleThreadCount, IDiscuss> {
@@ -263,6 +266,7 @@ class FakeDiscuss final : public ComObject<FakeDiscuss, SingleThreadCount, IDisc
  private:
   std::shared_ptr<State> m_state;
   DWORD m_id;
+  ~FakeDiscuss() = default;
 };
 
 class FakeDiscussMgr final : public ComObject<FakeDiscussMgr, SingleThreadCount, IDiscussMgr> {
@@ -283,6 +287,7 @@ class FakeDiscussMgr final : public ComObject<FakeDiscussMgr, SingleThreadCount,
 
  private:
   std::shared_ptr<State> m_state;
+  ~FakeDiscussMgr() = default;
 };
 
 class FakeChain final : public ComObject<FakeChain, SingleThreadCount, IMsgChain> {
@@ -317,6 +322,7 @@ class FakeChain final : public ComObject<FakeChain, SingleThreadCount, IMsgChain
   QString m_type;
   DWORD m_key;
   DWORD m_count;
+  ~FakeChain() = default;
 };
 
 class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgChainMgr> {
@@ -337,6 +343,7 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
 
  private:
   std::shared_ptr<State> m_state;
+  ~FakeChains() = default;
 };
 
 class FakeSession final : public ComObject<FakeSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
@@ -347,6 +354,8 @@ class FakeSession final : public ComObject<FakeSession, SingleThreadCount, testi
   HRESULT OnWindowEvent(int, IBaseData*) override { return S_OK; }
   HRESULT SendInput() override { return S_OK; }
   HRESULT DoAction(int, IBaseData*) override { return S_OK; }
+ private:
+  ~FakeSession() = default;
 };
 
 class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, IChatSessionMgr> {
@@ -376,6 +385,7 @@ class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, ICh
 
  private:
   std::shared_ptr<State> m_state;
+  ~FakeSessions() = default;
 };
 
 class FakeManager final : public ComObject<FakeManager, SingleThreadCount, testing_stubs::HomedeckMgrStub> {
@@ -410,6 +420,7 @@ class FakeManager final : public ComObject<FakeManager, SingleThreadCount, testi
 
  private:
   std::shared_ptr<State> m_state;
+  ~FakeManager() = default;
 };
 
 class FakeMisc final : public ComObject<FakeMisc, SingleThreadCount, IMiscApp> {
@@ -427,6 +438,7 @@ class FakeMisc final : public ComObject<FakeMisc, SingleThreadCount, IMiscApp> {
 
  private:
   std::shared_ptr<State> m_state;
+  ~FakeMisc() = default;
 };
 
 class FakeFinder final : public ComObject<FakeFinder, SingleThreadCount, IContactFingerFrameMgr> {
@@ -439,6 +451,7 @@ class FakeFinder final : public ComObject<FakeFinder, SingleThreadCount, IContac
 
  private:
   std::shared_ptr<State> m_state;
+  ~FakeFinder() = default;
 };
 
 class FakeGroupCore final : public homedeck::group::GroupCore {

@@ -61,6 +61,8 @@ class Results final : public ComObject<Results, SingleThreadCount, ISinkHelper, 
     return S_OK;
   }
   std::vector<LONG> codes;
+ private:
+  ~Results() = default;
 };
 
 QByteArray Be(DWORD value) {

@@ -136,6 +136,8 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, testing_s
     lastLoginCallback = callback;
     return S_OK;
   }
+ private:
+  ~FakeGroup() = default;
 };
 
 // Answers a recorded call-back: -2, or a failure carrying `retCode`.

@@ -2,12 +2,12 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 
 #include "dialogs/dialog_buttons.h"
 #include "dialogs/dialog_labels.h"
 #include "manager/dialog_templates.h"
 #include "port/messages.h"
+#include "port/post_to_main.h"
 
 using namespace Qt::StringLiterals;
 
@@ -164,7 +164,7 @@ void CMessageDlg::closePopup() {
   if (!m_deleteOnClose) return;
   DestroyWindow();
   // Deleted once the timer's message has been handled.
-  QTimer::singleShot(0, [this] { delete this; });
+  port::PostToMain(QCoreApplication::instance(), [this](QCoreApplication&) { delete this; });
 }
 
 LRESULT CMessageDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -26,6 +26,7 @@ class RemarkResultSink final : public ComObject<RemarkResultSink, SingleThreadCo
 
  private:
   CDlgReMark* m_owner;
+  ~RemarkResultSink() = default;
 };
 
 }  // namespace homedeck::dialogs

@@ -29,6 +29,8 @@ class CContactStatusSink final : public CMemberSink<CContactStatusSink<Owner>, I
   HRESULT OnContactIMStatusEvt(LONG event, DWORD uin, IBaseData* record) override {
     return this->Forward(this->m_callback1, event, uin, record);
   }
+ private:
+  ~CContactStatusSink() = default;
 };
 
 template <typename Owner>
@@ -40,6 +42,8 @@ class CContactInfoSink final
   HRESULT OnContactIMInfoListEvt(LONG event, IBaseArray* changes) override {
     return this->Forward(this->m_callback2, event, changes);
   }
+ private:
+  ~CContactInfoSink() = default;
 };
 
 template <typename Owner>
@@ -49,6 +53,8 @@ class CListUpdateSink final
  public:
   HRESULT OnListUpdate(LONG kind, IBaseArray* list) override { return this->Forward(this->m_callback1, kind, list); }
   HRESULT OnListUpdateEnd(LONG kind) override { return this->Forward(this->m_callback2, kind); }
+ private:
+  ~CListUpdateSink() = default;
 };
 
 template <typename Owner>
@@ -57,6 +63,8 @@ class CContactPresentationSink final
                          MemberCall<Owner, DWORD>> {
  public:
   HRESULT OnContactFolderChanged(DWORD uin) override { return this->Forward(this->m_callback1, uin); }
+ private:
+  ~CContactPresentationSink() = default;
 };
 
 template <typename Owner>
@@ -64,6 +72,8 @@ class CContactFolderSink final
     : public CMemberSink<CContactFolderSink<Owner>, IIMContactFolderEvent, Owner, MemberCall<Owner, DWORD>> {
  public:
   HRESULT OnFolderChanged(DWORD folder) override { return this->Forward(this->m_callback1, folder); }
+ private:
+  ~CContactFolderSink() = default;
 };
 
 template <typename Owner>
@@ -72,6 +82,8 @@ class CRecentCommSink final : public CMemberSink<CRecentCommSink<Owner>, IRecent
  public:
   HRESULT OnRecentChanged(DWORD key, BYTE kind) override { return this->Forward(this->m_callback1, key, kind); }
   HRESULT OnRecentCleared() override { return this->Forward(this->m_callback2); }
+ private:
+  ~CRecentCommSink() = default;
 };
 
 template <typename Owner>
@@ -85,6 +97,8 @@ class CTempSessionSink final
   HRESULT OnSessionChanged(DWORD peer, ITempSession* session) override {
     return this->Forward(this->m_callback2, peer, session);
   }
+ private:
+  ~CTempSessionSink() = default;
 };
 
 template <typename Owner>
@@ -92,6 +106,8 @@ class CMiniBlogSink final
     : public CMemberSink<CMiniBlogSink<Owner>, IMiniBlog2Evt, Owner, MemberCall<Owner, IBaseArray*>> {
  public:
   HRESULT OnCurrentMBEvt(IBaseArray* uins) override { return this->Forward(this->m_callback1, uins); }
+ private:
+  ~CMiniBlogSink() = default;
 };
 
 // A chain gained (call-back 1) or lost (call-back 2) messages.
@@ -106,6 +122,8 @@ class CMsgChainChangeSink final
   HRESULT OnMsgRemoved(BSTR mainType, BSTR subType, BSTR key, DWORD number, DWORD count) override {
     return this->Forward(this->m_callback2, mainType, subType, key, number, count);
   }
+ private:
+  ~CMsgChainChangeSink() = default;
 };
 
 template <typename Owner>
@@ -122,6 +140,8 @@ class CGroupEventSink final
   HRESULT OnGroupMessages(DWORD group, IBaseArray* messages) override {
     return this->Forward(this->m_callback3, group, messages);
   }
+ private:
+  ~CGroupEventSink() = default;
 };
 
 // Slot 3 → call-back 1, slot 4 → call-back 3, slot 5 → call-back 2.
@@ -139,6 +159,8 @@ class CDiscussEventSink final
   HRESULT OnDiscussMessages(DWORD discussion, IBaseArray* messages) override {
     return this->Forward(this->m_callback2, discussion, messages);
   }
+ private:
+  ~CDiscussEventSink() = default;
 };
 
 template <typename Owner>
@@ -148,6 +170,8 @@ class CGroupRoomEventSink final : public CMemberSink<CGroupRoomEventSink<Owner>,
   HRESULT OnGroupRoomEvent(DWORD eventId, DWORD group, IBaseData* data) override {
     return this->Forward(this->m_callback1, eventId, group, data);
   }
+ private:
+  ~CGroupRoomEventSink() = default;
 };
 
 // The call-back of a single request (folder add, rename and delete, contact move).
@@ -156,6 +180,8 @@ class CRequestSink final
     : public CMemberSink<CRequestSink<Owner>, ISinkHelper, Owner, MemberCall<Owner, LONG, IBaseData*>> {
  public:
   HRESULT OnResult(LONG code, IBaseData* data) override { return this->Forward(this->m_callback1, code, data); }
+ private:
+  ~CRequestSink() = default;
 };
 
 // The keyed call-backs of single requests: quit a group, delete a contact, quit a discussion.
@@ -166,6 +192,8 @@ class CKeyedRequestSink final : public CMemberSink<CKeyedRequestSink<Owner, Inte
   HRESULT OnResult(LONG code, DWORD key, IBaseData* data) override {
     return this->Forward(this->m_callback1, code, key, data);
   }
+ private:
+  ~CKeyedRequestSink() = default;
 };
 
 template <typename Owner>

@@ -16,6 +16,8 @@ class CSysMsgEventSink final
     : public CMemberSink<CSysMsgEventSink<Owner>, IIMSysMsgSink, Owner, MemberCall<Owner, IBaseData*>> {
  public:
   HRESULT OnSysMsg(IBaseData* notice) override { return this->Forward(this->m_callback1, notice); }
+ private:
+  ~CSysMsgEventSink() = default;
 };
 
 // The question of the message-behaviour helper whether a routed item gets a behaviour.
@@ -28,6 +30,8 @@ class CMsgBehaviorQuerySink final
                            IBaseData* item) override {
     return this->Forward(this->m_callback1, mainType, subType, key, behavior, value, item);
   }
+ private:
+  ~CMsgBehaviorQuerySink() = default;
 };
 
 // Messages taken out of a message chain.
@@ -39,6 +43,8 @@ class CMsgChainTakeSink final
   HRESULT OnMsgTaken(BSTR mainType, BSTR subType, BSTR key, IBaseArray* items) override {
     return this->Forward(this->m_callback1, mainType, subType, key, items);
   }
+ private:
+  ~CMsgChainTakeSink() = default;
 };
 
 }  // namespace homedeck::events

@@ -18,6 +18,8 @@ class CKickOffSink final
   HRESULT OnKicked(BSTR prompt) override { return this->Forward(this->m_callback1, prompt); }
   HRESULT OnNetLost(LONG* relogin) override { return this->Forward(this->m_callback2, relogin); }
   HRESULT OnNetRestored(LONG* reserved) override { return this->Forward(this->m_callback3, reserved); }
+ private:
+  ~CKickOffSink() = default;
 };
 
 // Only the first operation (the question counts) is handled.
@@ -33,6 +35,8 @@ class CQuestionCountSink final
   HRESULT OnNewStockQuestion(DWORD, IBaseData*) override { return S_OK; }
   HRESULT OnStockQuestionAnswered(DWORD, IBaseData*) override { return S_OK; }
   HRESULT OnStockQuestionsReloaded() override { return S_OK; }
+ private:
+  ~CQuestionCountSink() = default;
 };
 
 }  // namespace homedeck::events

@@ -16,6 +16,7 @@ class LoginCallback final : public ComObject<LoginCallback, SingleThreadCount, I
 
  private:
   CLoginDlg* m_owner;
+  ~LoginCallback() = default;
 };
 
 }  // namespace homedeck::login

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 #include "interfaces/homedeck.h"
 #include "interfaces/im_center.h"
 #include "interfaces/login_account.h"
 #include "kernel/web/web_entry.h"
+#include "port/post_to_main.h"
 #include "port/ui/dialog.h"
 #include "port/ui/message_box.h"
 #include "port/ui/wnd.h"
@@ -76,8 +76,7 @@ class CoreServices final : public LoginServices {
 
   void quitProgram(int code) override {
     // Queued, so the caller finishes its own work first.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [code] { QCoreApplication::exit(code); },
-                              Qt::QueuedConnection);
+    port::PostToMain(QCoreApplication::instance(), [code](QCoreApplication&) { QCoreApplication::exit(code); });
   }
 };
 

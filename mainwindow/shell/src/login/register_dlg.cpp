@@ -1,10 +1,10 @@
 #include "login/register_dlg.h"
 
-#include <QTimer>
 #include <QUrl>
 
 #include "kernel/web/url_encode.h"
 #include "lookkit/drawing.h"
+#include "port/post_to_main.h"
 
 using namespace Qt::StringLiterals;
 
@@ -80,7 +80,7 @@ LRESULT CRegisterDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY: {
       const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
       // Deleted once the destruction has unwound; the guard goes with the object.
-      if (QObject* guard = m_deleteGuard.get()) QTimer::singleShot(0, guard, [this] { delete this; });
+      port::PostToMain(m_deleteGuard.get(), [this](QObject&) { delete this; });
       return result;
     }
     default:

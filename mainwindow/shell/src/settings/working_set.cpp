@@ -1,9 +1,9 @@
 #include "settings/working_set.h"
 
-#include <malloc.h>
-
 #include <QFile>
 #include <QList>
+
+#include "port/memory.h"
 
 namespace MiscUtil {
 
@@ -38,7 +38,7 @@ std::optional<quint64> OwnResidentPages() {
 
 void TrimWorkingSet() {
   if (!memoryReadable()) return;
-  (void)malloc_trim(0);
+  port::TrimHeap();
 }
 
 }  // namespace MiscUtil

@@ -35,6 +35,7 @@ class HeadSink final : public ComObject<HeadSink, SingleThreadCount, IContactIMI
 
  private:
   CHeaderStatic* m_owner;
+  ~HeadSink() = default;
 };
 
 }  // namespace homedeck

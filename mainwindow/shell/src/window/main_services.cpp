@@ -1,8 +1,6 @@
 // The main window's services over the core object: each call looks its service up anew.
 #include "window/main_services.h"
 
-#include <unistd.h>
-
 #include <QCoreApplication>
 
 #include "common/log.h"
@@ -18,6 +16,8 @@
 #include "kernel/web/display_files.h"
 #include "kernel/web/misc_util_kernel.h"
 #include "port/bstr.h"
+#include "port/memory.h"
+#include "port/post_to_main.h"
 #include "settings/working_set.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -43,6 +43,7 @@ class UploadSink final : public ComObject<UploadSink, SingleThreadCount, ISinkHe
 
  private:
   std::function<void(LONG)> m_done;
+  ~UploadSink() = default;
 };
 
 class CoreMainServices final : public MainServices {
@@ -57,14 +58,13 @@ class CoreMainServices final : public MainServices {
   std::optional<quint64> workingSetBytes() override {
     const std::optional<quint64> pages = MiscUtil::OwnResidentPages();
     if (!pages) return std::nullopt;
-    return *pages * quint64(sysconf(_SC_PAGESIZE));
+    return *pages * quint64(port::PageSize());
   }
 
   void trimWorkingSet() override { MiscUtil::TrimWorkingSet(); }
   bool embedded() override { return HasHandleSwitch(QCoreApplication::arguments()); }
   void postQuit() override {
-    if (QCoreApplication* application = QCoreApplication::instance())
-      QMetaObject::invokeMethod(application, &QCoreApplication::quit, Qt::QueuedConnection);
+    port::PostToMain(QCoreApplication::instance(), [](QCoreApplication&) { QCoreApplication::quit(); });
   }
   void logPerf(const QString& line) override {
     ModuleLog::Write(u"-", 0, u"--", 2, u"PerfLog", u"%s", line.utf16());

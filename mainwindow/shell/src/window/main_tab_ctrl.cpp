@@ -41,6 +41,7 @@ class MainTabSink final : public ComObject<MainTabSink, SingleThreadCount, IIMMs
 
  private:
   CMainTabCtrl* m_owner;
+  ~MainTabSink() = default;
 };
 
 namespace {

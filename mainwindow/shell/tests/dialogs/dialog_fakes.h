@@ -50,6 +50,8 @@ class FakeRemarks final : public ComObject<FakeRemarks, SingleThreadCount, ICont
   HRESULT CancelUploadRemark(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
   // Answers the last upload.
   void answer(LONG code) { (void)uploads.back().sink->OnResult(code, uploads.back().uin, nullptr); }
+ private:
+  ~FakeRemarks() = default;
 };
 
 class FakeDialogServices final : public homedeck::dialogs::DialogServices {

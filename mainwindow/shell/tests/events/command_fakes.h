@@ -51,6 +51,7 @@ class FakeManager final : public ComObject<FakeManager, SingleThreadCount, testi
     return S_OK;
   }
   Journal* m_journal;
+  ~FakeManager() = default;
 };
 
 class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, testing_stubs::IMCenterStub> {
@@ -71,6 +72,7 @@ class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, tes
 
  private:
   Journal* m_journal;
+  ~FakeImCenter() = default;
 };
 
 class FakeExitFlow final : public ComObject<FakeExitFlow, SingleThreadCount, DispatchStub<IExitFlow>> {
@@ -87,6 +89,7 @@ class FakeExitFlow final : public ComObject<FakeExitFlow, SingleThreadCount, Dis
 
  private:
   Journal* m_journal;
+  ~FakeExitFlow() = default;
 };
 
 class FakeMiscApp final : public ComObject<FakeMiscApp, SingleThreadCount, IMiscApp> {
@@ -101,6 +104,7 @@ class FakeMiscApp final : public ComObject<FakeMiscApp, SingleThreadCount, IMisc
 
  private:
   Journal* m_journal;
+  ~FakeMiscApp() = default;
 };
 
 class FakeQuestions final : public ComObject<FakeQuestions, SingleThreadCount, IStockQuestionMgr> {
@@ -121,6 +125,7 @@ class FakeQuestions final : public ComObject<FakeQuestions, SingleThreadCount, I
 
  private:
   Journal* m_journal;
+  ~FakeQuestions() = default;
 };
 
 class FakeDialogs final : public ComObject<FakeDialogs, SingleThreadCount, IUserConfigMgr, IContactFingerFrameMgr> {
@@ -135,6 +140,7 @@ class FakeDialogs final : public ComObject<FakeDialogs, SingleThreadCount, IUser
     return S_OK;
   }
   Journal* m_journal;
+  ~FakeDialogs() = default;
 };
 
 // The window side: records every request in the journal.

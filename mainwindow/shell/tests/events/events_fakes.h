@@ -147,6 +147,8 @@ class FakeRouteCenter final : public ComObject<FakeRouteCenter, SingleThreadCoun
   }
   HRESULT Cancel(LPCWSTR, IBaseData*, IUnknown*) override { return S_OK; }
   HRESULT Next(LPCWSTR, IBaseData*, IUnknown*) override { return S_OK; }
+ private:
+  ~FakeRouteCenter() = default;
 };
 
 class FakePopTips final : public ComObject<FakePopTips, SingleThreadCount, IPopTipMgr> {
@@ -158,6 +160,8 @@ class FakePopTips final : public ComObject<FakePopTips, SingleThreadCount, IPopT
     return S_OK;
   }
   HRESULT ClosePopTip(DWORD, BYTE) override { return E_NOTFOUND; }
+ private:
+  ~FakePopTips() = default;
 };
 
 // Settings with a sound record and the sounds played.
@@ -194,6 +198,8 @@ class FakeSetting final : public ComObject<FakeSetting, SingleThreadCount, testi
     positions.emplace_back(account ? QString::fromUtf16(account) : u"(null)"_s, CRect(left, top, right, bottom));
     return S_OK;
   }
+ private:
+  ~FakeSetting() = default;
 };
 
 class FakeAddBuddy final : public ComObject<FakeAddBuddy, SingleThreadCount, IAddBuddyMgr> {
@@ -215,6 +221,8 @@ class FakeAddBuddy final : public ComObject<FakeAddBuddy, SingleThreadCount, IAd
     messages.push_back(QString::fromUtf16(text));
     return S_OK;
   }
+ private:
+  ~FakeAddBuddy() = default;
 };
 
 class FakeGroupSysMsg final : public ComObject<FakeGroupSysMsg, SingleThreadCount, IGroupSysMsg> {
@@ -230,6 +238,8 @@ class FakeGroupSysMsg final : public ComObject<FakeGroupSysMsg, SingleThreadCoun
     lectures.emplace_back(item);
     return S_OK;
   }
+ private:
+  ~FakeGroupSysMsg() = default;
 };
 
 class FakeChatSession final : public ComObject<FakeChatSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
@@ -243,6 +253,8 @@ class FakeChatSession final : public ComObject<FakeChatSession, SingleThreadCoun
     actions.push_back(action);
     return S_OK;
   }
+ private:
+  ~FakeChatSession() = default;
 };
 
 // Group sessions by group number; OpenSession makes one when missing.
@@ -271,6 +283,8 @@ class FakeChatSessions final : public ComObject<FakeChatSessions, SingleThreadCo
     *count = int(open.size());
     return S_OK;
   }
+ private:
+  ~FakeChatSessions() = default;
 };
 
 }  // namespace events_test

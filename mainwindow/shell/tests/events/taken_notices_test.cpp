@@ -28,6 +28,7 @@ class TextPart final : public ComObject<TextPart, SingleThreadCount, IIMMsgText>
 
  private:
   QString m_text;
+  ~TextPart() = default;
 };
 
 class TextPack final : public ComObject<TextPack, SingleThreadCount, IIMMsgPack> {
@@ -49,6 +50,7 @@ class TextPack final : public ComObject<TextPack, SingleThreadCount, IIMMsgPack>
 
  private:
   ComPtr<TextPart> m_part;
+  ~TextPack() = default;
 };
 
 // A contact notice as Kernel queues it: the account as key, the notice and its text.

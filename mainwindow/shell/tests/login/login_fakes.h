@@ -49,6 +49,8 @@ class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, tes
 
   std::vector<Call> calls;
   HRESULT answer = S_OK;
+ private:
+  ~FakeImCenter() = default;
 };
 
 // One saved account record, as Kernel's login-account service keeps it.
@@ -120,6 +122,8 @@ class FakeAccountMgr final : public ComObject<FakeAccountMgr, SingleThreadCount,
   HRESULT setConfigAnswer = S_OK;
   std::vector<QString> removals;
   HRESULT removeAnswer = S_OK;
+ private:
+  ~FakeAccountMgr() = default;
 };
 
 // Texts are their keys in brackets, except those a test sets.

@@ -22,6 +22,8 @@ class KickWatch final : public ComObject<KickWatch, SingleThreadCount, IIMNetEve
   HRESULT OnNetLost(LONG*) override { return S_OK; }
   HRESULT OnNetRestored(LONG*) override { return S_OK; }
   QString kicked;
+ private:
+  ~KickWatch() = default;
 };
 
 // Points the per-user folders of the sign-in into a temporary folder for the test's time.

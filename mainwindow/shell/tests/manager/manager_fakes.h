@@ -226,6 +226,7 @@ class FakeAccounts final : public ComObject<FakeAccounts, SingleThreadCount, Dis
 
  private:
   ComPtr<IBaseData> m_options;
+  ~FakeAccounts() = default;
 };
 
 class FakeCenter final : public ComObject<FakeCenter, SingleThreadCount, testing_stubs::IMCenterStub> {
@@ -237,6 +238,8 @@ class FakeCenter final : public ComObject<FakeCenter, SingleThreadCount, testing
 
   std::vector<WORD> reasons;
   HRESULT logoutResult = S_OK;
+ private:
+  ~FakeCenter() = default;
 };
 
 // Services by interface identifier; a missing one fails the look-up.

@@ -22,6 +22,8 @@ class FakeSetting final : public ComObject<FakeSetting, SingleThreadCount, testi
 
   HRESULT GetTopMost(BOOL* on) override { return *on = topMost, S_OK; }
   HRESULT GetAutoHide(BOOL* on) override { return *on = autoHide, S_OK; }
+ private:
+  ~FakeSetting() = default;
 };
 
 // What the fake services answer and what the window asked of them.

@@ -48,6 +48,8 @@ class CEventSinkAdapter<Owner, ITimerSink> final
       public SinkEntries<Owner, HRESULT (Owner::*)(UINT)> {
  public:
   HRESULT OnTimer(UINT id) override { return this->template Call<0>(id); }
+ private:
+  ~CEventSinkAdapter() = default;
 };
 
 template <typename Owner>
@@ -56,6 +58,8 @@ class CEventSinkAdapter<Owner, ISinkHelper> final
       public SinkEntries<Owner, HRESULT (Owner::*)(LONG, IBaseData*)> {
  public:
   HRESULT OnResult(LONG code, IBaseData* data) override { return this->template Call<0>(code, data); }
+ private:
+  ~CEventSinkAdapter() = default;
 };
 
 // The reply call-backs of keyed requests (IKeyedCallbackSink, IKeyedCallbackSink2, ...).
@@ -65,6 +69,8 @@ class CEventSinkAdapter<Owner, Sink> final : public ComObject<CEventSinkAdapter<
                                              public SinkEntries<Owner, HRESULT (Owner::*)(LONG, DWORD, IBaseData*)> {
  public:
   HRESULT OnResult(LONG code, DWORD key, IBaseData* data) override { return this->template Call<0>(code, key, data); }
+ private:
+  ~CEventSinkAdapter() = default;
 };
 
 }  // namespace sundrix

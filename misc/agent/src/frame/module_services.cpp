@@ -7,6 +7,7 @@
 #include "common/platform_core.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/contact_queries.h"
+#include "port/post_to_main.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 
@@ -32,10 +33,7 @@ ModuleEnvironment ModuleEnvironment::Platform() {
   environment.selfUin = [] { return ContactUtil::GetSelfUin(); };
   environment.relationType = [](DWORD uin) { return ContactUtil::GetRelationType(uin); };
   environment.recordAccount = [](DWORD uin) { Log::SetExceptionHandler(uin, ContactUtil::GetContactNameEx(uin)); };
-  environment.postQuit = [] {
-    if (QCoreApplication* application = QCoreApplication::instance())
-      QMetaObject::invokeMethod(application, &QCoreApplication::quit, Qt::QueuedConnection);
-  };
+  environment.postQuit = [] { port::PostToMain(QCoreApplication::instance(), [](QCoreApplication&) { QCoreApplication::quit(); }); };
   return environment;
 }
 

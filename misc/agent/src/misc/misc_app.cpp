@@ -38,6 +38,7 @@ class GroupInfoCallback final
  private:
   Owner* m_owner = nullptr;
   Handler m_handler = nullptr;
+  ~GroupInfoCallback() = default;
 };
 
 namespace {

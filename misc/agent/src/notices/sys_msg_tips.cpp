@@ -5,6 +5,7 @@
 
 #include "notices/pop_up_wnd.h"
 #include "port/messages.h"
+#include "port/post_to_main.h"
 #include "shared/base_data.h"
 
 namespace sundrix::notices {
@@ -16,8 +17,7 @@ void CSysMsgTip::WindowDisposer::operator()(CPopUpWnd* window) const {
     return;
   }
   window->DestroyWindow();
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(), [window] { delete window; }, Qt::QueuedConnection);
+  port::PostToMain(QCoreApplication::instance(), [window](QCoreApplication&) { delete window; });
 }
 
 CSysMsgTip::CSysMsgTip() = default;

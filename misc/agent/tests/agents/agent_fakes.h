@@ -101,6 +101,8 @@ class FakeRoute final : public ComObject<FakeRoute, SingleThreadCount, IIMDataRo
   }
   HRESULT Cancel(LPCWSTR, IBaseData*, IUnknown*) override { return E_NOTIMPL; }
   HRESULT Next(LPCWSTR, IBaseData*, IUnknown*) override { return E_NOTIMPL; }
+ private:
+  ~FakeRoute() = default;
 };
 
 // The put-out list and the shielded senders (group → Uins) of the main window's settings.
@@ -118,6 +120,8 @@ class FakeHomedeckSetting final
     *out = shielded[group].count(uin) ? TRUE : FALSE;
     return S_OK;
   }
+ private:
+  ~FakeHomedeckSetting() = default;
 };
 
 // The temporary-session black list of the chat settings.
@@ -148,6 +152,8 @@ class FakeTalkpaneSetting final : public ComObject<FakeTalkpaneSetting, SingleTh
   HRESULT Reserved18() override { return E_NOTIMPL; }
   HRESULT GetTempBlackList(DWORD, IBaseArray**) override { return E_NOTIMPL; }
   HRESULT SetTempBlackList(DWORD, IBaseArray*) override { return E_NOTIMPL; }
+ private:
+  ~FakeTalkpaneSetting() = default;
 };
 
 // Message chains named "main/sub/key"; Close drops a chain and is recorded.
@@ -172,6 +178,7 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
     }
     FakeChains* m_owner;
     QString m_main, m_sub, m_key;
+    ~Chain() = default;
   };
 
   std::vector<ComPtr<Chain>> chains;
@@ -201,6 +208,8 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
   }
   HRESULT GetChain(BSTR, BSTR, BSTR, IMsgChain**) override { return E_NOTIMPL; }
   HRESULT BroadcastMsg(BSTR, BSTR, BSTR, IBaseData*) override { return E_NOTIMPL; }
+ private:
+  ~FakeChains() = default;
 };
 
 // The group card query: keeps the requests' sinks so that the test answers them.
@@ -214,6 +223,8 @@ class FakeFingerQuery final : public ComObject<FakeFingerQuery, SingleThreadCoun
     if (answer >= 0) requests.emplace_back(groupId, sink);
     return answer;
   }
+ private:
+  ~FakeFingerQuery() = default;
 };
 
 // The main window manager's lecture notices.
@@ -225,6 +236,8 @@ class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, tes
     lectures.emplace_back(key, data);
     return S_OK;
   }
+ private:
+  ~FakeHomedeck() = default;
 };
 
 // Kernel's answers as the test sets them, and the history records stored.

@@ -47,6 +47,7 @@ class FakeSession final : public ComObject<FakeSession, SingleThreadCount, testi
  private:
   Journal* m_journal;
   HWND m_window;
+  ~FakeSession() = default;
 };
 
 class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, testing_stubs::ChatSessionMgrStub> {
@@ -66,6 +67,7 @@ class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, tes
 
  private:
   Journal* m_journal;
+  ~FakeSessions() = default;
 };
 
 struct ChatFixture : ::testing::Test {
@@ -151,6 +153,7 @@ class FakeChain final : public ComObject<FakeChain, SingleThreadCount, sundrix_t
  private:
   QString m_mainType;
   QString m_key;
+  ~FakeChain() = default;
 };
 
 class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgChainMgr> {
@@ -164,6 +167,8 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
   HRESULT GetChain(BSTR, BSTR, BSTR, IMsgChain**) override { return E_NOTIMPL; }
   HRESULT BroadcastMsg(BSTR, BSTR, BSTR, IBaseData*) override { return E_NOTIMPL; }
   std::vector<ComPtr<FakeChain>> list;
+ private:
+  ~FakeChains() = default;
 };
 
 TEST(ChatChains, AnEntryIsFoundByExactMainTypeAndKey) {
@@ -225,6 +230,8 @@ class FakeReference final : public ComObject<FakeReference, SingleThreadCount, I
                                      {u"000300"_s, {3, u"沪深300"_s, 0x1100}},
                                      {u"600001"_s, {4, u"邯郸钢铁"_s, 0x1101}},
                                      {u"600002"_s, {5, u"齐鲁石化"_s, 0x1101}}};
+ private:
+  ~FakeReference() = default;
 };
 
 class FakeMarket final : public ComObject<FakeMarket, SingleThreadCount, IStockMarket> {
@@ -251,6 +258,8 @@ class FakeMarket final : public ComObject<FakeMarket, SingleThreadCount, IStockM
     *zero = FAILED(data->GetDword(u"dwLastPx", &last)) || last == 0;
     return S_OK;
   }
+ private:
+  ~FakeMarket() = default;
 };
 
 ComPtr<IBaseData> StockKey(const QString& code) {

@@ -66,6 +66,8 @@ class FakeScheduler final : public ComObject<FakeScheduler, SingleThreadCount, I
   HRESULT RemoveTask(ITimerSink*, UINT) override { return E_NOTIMPL; }
   std::vector<Task> tasks;
   HRESULT answer = S_OK;  // what AddTask answers; a failure keeps no task
+ private:
+  ~FakeScheduler() = default;
 };
 
 class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, testing_stubs::HomedeckMgrStub> {
@@ -88,6 +90,7 @@ class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, tes
     return S_OK;
   }
   Journal* m_journal;
+  ~FakeHomedeck() = default;
 };
 
 class FakeTray final : public ComObject<FakeTray, SingleThreadCount, sundrix_test::TrayMgrStub> {
@@ -100,6 +103,7 @@ class FakeTray final : public ComObject<FakeTray, SingleThreadCount, sundrix_tes
 
  private:
   Journal* m_journal;
+  ~FakeTray() = default;
 };
 
 class FakeCentre final : public ComObject<FakeCentre, SingleThreadCount, testing_stubs::IMCenterStub> {
@@ -112,6 +116,7 @@ class FakeCentre final : public ComObject<FakeCentre, SingleThreadCount, testing
 
  private:
   Journal* m_journal;
+  ~FakeCentre() = default;
 };
 
 class FakeRegistry final : public ComObject<FakeRegistry, SingleThreadCount, IIMRegistry> {
@@ -132,6 +137,7 @@ class FakeRegistry final : public ComObject<FakeRegistry, SingleThreadCount, IIM
 
  private:
   Journal* m_journal;
+  ~FakeRegistry() = default;
 };
 
 class FakeStockCentre final : public ComObject<FakeStockCentre, SingleThreadCount, DispatchStub<IStockCenter>> {
@@ -154,6 +160,7 @@ class FakeStockCentre final : public ComObject<FakeStockCentre, SingleThreadCoun
 
  private:
   Journal* m_journal;
+  ~FakeStockCentre() = default;
 };
 
 class FakeSelfStocks final : public ComObject<FakeSelfStocks, SingleThreadCount, testing_stubs::SelfStockMgrStub> {
@@ -166,6 +173,7 @@ class FakeSelfStocks final : public ComObject<FakeSelfStocks, SingleThreadCount,
 
  private:
   Journal* m_journal;
+  ~FakeSelfStocks() = default;
 };
 
 class FakeHotKeys final : public ComObject<FakeHotKeys, SingleThreadCount, DispatchStub<IHotKeyMgr>> {
@@ -180,6 +188,7 @@ class FakeHotKeys final : public ComObject<FakeHotKeys, SingleThreadCount, Dispa
 
  private:
   Journal* m_journal;
+  ~FakeHotKeys() = default;
 };
 
 // The own-stock ranking: a list of stock data objects ("strStockCode" = "S<index>").
@@ -208,6 +217,7 @@ class FakeRanking final : public ComObject<FakeRanking, SingleThreadCount, ISelf
 
  private:
   Journal* m_journal;
+  ~FakeRanking() = default;
 };
 
 class FakeCustomHeads final : public ComObject<FakeCustomHeads, SingleThreadCount, ICustomHeadMgr> {
@@ -231,6 +241,7 @@ class FakeCustomHeads final : public ComObject<FakeCustomHeads, SingleThreadCoun
 
  private:
   Journal* m_journal;
+  ~FakeCustomHeads() = default;
 };
 
 }  // namespace frame_fakes

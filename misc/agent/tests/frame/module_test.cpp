@@ -64,6 +64,8 @@ class Outer final : public ComObject<Outer, SingleThreadCount, IUnknown> {
     return inner ? inner->QueryInterface(riid, object) : E_NOINTERFACE;
   }
   ComPtr<IUnknown> inner;
+ private:
+  ~Outer() = default;
 };
 
 TEST_F(ModuleFixture, EveryClassAnswersItsInterfacesAndNoOthers) {
@@ -246,6 +248,7 @@ class ScriptedReceiver final : public ComObject<ScriptedReceiver, SingleThreadCo
  private:
   QString m_name;
   QStringList* m_seen;
+  ~ScriptedReceiver() = default;
 };
 
 ComPtr<IBaseData> Item(const QString& mainType, const QString& subType) {

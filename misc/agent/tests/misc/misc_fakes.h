@@ -87,6 +87,8 @@ class FakeRoute final : public ComObject<FakeRoute, SingleThreadCount, IIMDataRo
   }
   HRESULT Cancel(LPCWSTR, IBaseData*, IUnknown*) override { return E_NOTIMPL; }
   HRESULT Next(LPCWSTR, IBaseData*, IUnknown*) override { return E_NOTIMPL; }
+ private:
+  ~FakeRoute() = default;
 };
 
 struct HotKeyChange {
@@ -104,6 +106,8 @@ class FakeHotKeySink final : public ComObject<FakeHotKeySink, SingleThreadCount,
     changes.push_back({QString::fromUtf16(name), usesDefault, modifiers, virtualKey});
     return S_OK;
   }
+ private:
+  ~FakeHotKeySink() = default;
 };
 
 class FakeDiscussions final : public ComObject<FakeDiscussions, SingleThreadCount, IDiscussMgr> {
@@ -118,6 +122,8 @@ class FakeDiscussions final : public ComObject<FakeDiscussions, SingleThreadCoun
   }
   HRESULT GetDiscuss(DWORD, IDiscuss**) override { return E_NOTIMPL; }
   HRESULT GetDiscussList(IBaseArray**) override { return E_NOTIMPL; }
+ private:
+  ~FakeDiscussions() = default;
 };
 
 // Answers the records of the groups it knows at once; keeps the call-back of the others.
@@ -152,9 +158,13 @@ class FakeGroups final : public ComObject<FakeGroups, SingleThreadCount, testing
     callback = ComPtr<IGroupRequestCallback>(sink);
     return S_OK;
   }
+ private:
+  ~FakeGroups() = default;
 };
 
-class FakeSession final : public ComObject<FakeSession, SingleThreadCount, testing_stubs::ChatSessionStub> {};
+class FakeSession final : public ComObject<FakeSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
+  ~FakeSession() = default;
+};
 
 // Records the chat windows asked for; hands out a session unless told to fail.
 class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, testing_stubs::ChatSessionMgrStub> {
@@ -174,6 +184,8 @@ class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, tes
     *session = FakeSession::create().detach();
     return S_OK;
   }
+ private:
+  ~FakeSessions() = default;
 };
 
 class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, testing_stubs::HomedeckMgrStub> {
@@ -188,6 +200,8 @@ class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, tes
     boxes.push_back({caption, text, kind});
     return S_OK;
   }
+ private:
+  ~FakeHomedeck() = default;
 };
 
 }  // namespace misc_test

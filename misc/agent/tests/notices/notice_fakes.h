@@ -53,6 +53,8 @@ class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, tes
     notices.push_back({caption, text, button, kind});
     return S_OK;
   }
+ private:
+  ~FakeHomedeck() = default;
 };
 
 // The sound part of the main window's settings: a stored "SoundCfg" and the files played.
@@ -75,6 +77,8 @@ class FakeHomedeckSetting final
     if (!loop && !stop && !media) played.push_back(QString::fromUtf16(file));
     return S_OK;
   }
+ private:
+  ~FakeHomedeckSetting() = default;
 };
 
 // The messages announced in the tray.
@@ -87,6 +91,8 @@ class FakeTray final : public ComObject<FakeTray, SingleThreadCount, sundrix_tes
                       QString::fromUtf16(key));
     return S_OK;
   }
+ private:
+  ~FakeTray() = default;
 };
 
 // Records the chains asked for and the items pushed onto them.
@@ -108,6 +114,7 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
    private:
     FakeChains* m_owner;
     QString m_name;
+    ~Chain() = default;
   };
 
   HRESULT GetChains(IBaseArray**) override { return E_NOTIMPL; }
@@ -119,6 +126,8 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
     return S_OK;
   }
   HRESULT BroadcastMsg(BSTR, BSTR, BSTR, IBaseData*) override { return E_NOTIMPL; }
+ private:
+  ~FakeChains() = default;
 };
 
 // Gift names by id (spare records answer for ids the catalogue lacks) and two page addresses.
@@ -161,6 +170,7 @@ class FakeGifts final : public ComObject<FakeGifts, SingleThreadCount, IGiftMgr>
     *out = data.detach();
     return S_OK;
   }
+  ~FakeGifts() = default;
 };
 
 // Keeps every notice handed to it (a copy of its fields).
@@ -189,6 +199,8 @@ class FakePopTips final : public ComObject<FakePopTips, SingleThreadCount, IPopT
     closed.emplace_back(id, showType);
     return S_OK;
   }
+ private:
+  ~FakePopTips() = default;
 };
 
 // A message pack with only a header time.
@@ -214,6 +226,7 @@ class FakePack final : public ComObject<FakePack, SingleThreadCount, IIMMsgPack>
 
  private:
   ComPtr<IBaseData> m_header;
+  ~FakePack() = default;
 };
 
 }  // namespace notices_test

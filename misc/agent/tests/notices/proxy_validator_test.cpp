@@ -34,6 +34,8 @@ class RecordingSink final : public ComObject<RecordingSink, SingleThreadCount, I
     if (onResult) onResult();
     return S_OK;
   }
+ private:
+  ~RecordingSink() = default;
 };
 
 ComPtr<IBaseData> Settings(int kind, WORD port, const QString& user = {}, const QString& password = {}) {

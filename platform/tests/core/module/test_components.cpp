@@ -21,6 +21,8 @@ class TestExtension : public ComObject<TestExtension, SingleThreadCount, ITestLa
 
  private:
   QString m_label;
+ protected:
+  ~TestExtension() = default;
 };
 
 class TestComponent
@@ -69,12 +71,16 @@ class TestComponent
  private:
   QString m_label;
   bool m_canFail;
+ protected:
+  ~TestComponent() = default;
 };
 
 class TestObject : public ComObject<TestObject, SingleThreadCount, ITestLabel> {
  public:
   TestObject() { journal() << u"create:Object"_s; }
   QString Label() override { return u"Object"_s; }
+ protected:
+  ~TestObject() = default;
 };
 
 class TestFactory : public ComObject<TestFactory, SingleThreadCount, IClassFactory> {
@@ -99,6 +105,8 @@ class TestFactory : public ComObject<TestFactory, SingleThreadCount, IClassFacto
 
  private:
   CLSID m_clsid;
+ protected:
+  ~TestFactory() = default;
 };
 
 }  // namespace

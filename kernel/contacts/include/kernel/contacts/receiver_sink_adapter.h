@@ -30,4 +30,5 @@ class CCSReceiverSinkAdapter final : public ComObject<CCSReceiverSinkAdapter<Own
  private:
   Owner* m_owner = nullptr;
   Handler m_handler = nullptr;
+  ~CCSReceiverSinkAdapter() = default;
 };

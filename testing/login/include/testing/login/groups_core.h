@@ -77,6 +77,8 @@ class Results final : public ComObject<Results, SingleThreadCount, ISinkHelper, 
     return out;
   }
   std::vector<Result> results;
+ private:
+  ~Results() = default;
 };
 
 // The group and room events in the order they were raised.
@@ -134,6 +136,7 @@ class Events final
     events.push_back(std::move(event));
     return S_OK;
   }
+  ~Events() = default;
 };
 
 class GroupsCore {

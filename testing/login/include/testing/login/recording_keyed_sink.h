@@ -20,6 +20,8 @@ class RecordingKeyedSink final : public ComObject<RecordingKeyedSink, SingleThre
     return S_OK;
   }
   std::vector<Answer> answers;
+ private:
+  ~RecordingKeyedSink() = default;
 };
 
 }  // namespace testing_login

@@ -1,15 +1,9 @@
 #include "sqlite/named_lock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <map>
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -34,25 +28,19 @@ QString lockFilePath(const std::string& name) {
 std::shared_ptr<NamedLock> NamedLock::open(const std::string& name) {
   std::lock_guard guard(g_registryMutex);
   if (auto existing = g_registry[name].lock()) return existing;
-  const int fd = ::open(QFile::encodeName(lockFilePath(name)).constData(),
-                        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return nullptr;
-  std::shared_ptr<NamedLock> lock(new NamedLock(fd));
+  std::unique_ptr<port::FileLock> file = port::FileLock::Open(lockFilePath(name));
+  if (!file) return nullptr;
+  std::shared_ptr<NamedLock> lock(new NamedLock(std::move(file)));
   g_registry[name] = lock;
   return lock;
 }
 
-NamedLock::~NamedLock() { ::close(m_fd); }
-
 void NamedLock::lock() {
   m_mutex.lock();
-  if (m_depth++ == 0) {
-    while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
+  if (m_depth++ == 0) m_file->Lock();
 }
 
 void NamedLock::unlock() {
-  if (--m_depth == 0) (void)::flock(m_fd, LOCK_UN);
+  if (--m_depth == 0) m_file->Unlock();
   m_mutex.unlock();
 }

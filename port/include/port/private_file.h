@@ -1,0 +1,12 @@
+// Files that hold one user's data.
+#pragma once
+
+#include <string>
+
+namespace port {
+
+// Creates an empty file at the native path that only its owner may read or write. An
+// existing file or symbolic link is left as it is; false then, or when it cannot be made.
+bool CreatePrivateFile(const std::string& path);
+
+}  // namespace port

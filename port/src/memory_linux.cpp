@@ -1,0 +1,12 @@
+#include "port/memory.h"
+
+#include <malloc.h>
+#include <unistd.h>
+
+namespace port {
+
+std::size_t PageSize() { return std::size_t(::sysconf(_SC_PAGESIZE)); }
+
+void TrimHeap() { (void)::malloc_trim(0); }
+
+}  // namespace port
