@@ -51,11 +51,6 @@ ComPtr<IIMInfoAspect> InfoAspect(const char16_t* domain, const char16_t* aspect)
 ComPtr<IIMRegistryKey> RegistryDomain(const char16_t* name);
 bool SaveRegistryDomain(const char16_t* name);
 
-template <typename I>
-ComPtr<I> Service() {
-  ComPtr<I> service;
-  if (!CsCmd::GetService(uuidof<I>(), service.putVoid())) return {};
-  return service;
-}
+using CsCmd::Service;
 
 }  // namespace presence

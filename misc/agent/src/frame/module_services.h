@@ -7,12 +7,11 @@
 #include <functional>
 
 #include "port/com.h"
+#include "shared/service_source.h"
 
 struct IBaseData;
 
 namespace sundrix {
-
-using ServiceSource = std::function<HRESULT(REFIID riid, void** service)>;
 
 // The service of that identifier, created on the first request as configured.
 HRESULT LookUpService(REFIID riid, void** service);
@@ -31,13 +30,6 @@ struct ModuleEnvironment {
   // The platform core's services and Kernel's contact helpers.
   static ModuleEnvironment Platform();
 };
-
-template <typename I>
-ComPtr<I> FindService(const ServiceSource& source) {
-  ComPtr<I> service;
-  if (!source || FAILED(source(uuidof<I>(), service.putVoid()))) return {};
-  return service;
-}
 
 // A new empty data object; null when none could be made.
 ComPtr<IBaseData> NewData();

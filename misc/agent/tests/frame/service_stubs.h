@@ -39,7 +39,7 @@ class ServiceTable {
     add(uuidof<I>(), service);
   }
   void remove(REFIID iid) { m_services.erase(iid); }
-  sundrix::ServiceSource source() const {
+  ServiceSource source() const {
     return [this](REFIID riid, void** out) -> HRESULT {
       *out = nullptr;
       const auto it = m_services.find(riid);
