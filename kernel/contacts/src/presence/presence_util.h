@@ -8,6 +8,7 @@
 #include "port/com.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
+#include "shared/field_read.h"
 #include "shared/module_log.h"
 
 struct IIMInfoAspect;
@@ -27,17 +28,17 @@ inline void Assert(const QString& text) { Log(u"DORASSERT", text); }
 ComPtr<IBaseData> NewData();
 ComPtr<IBaseArray> NewArray();
 
-DWORD ReadDword(IBaseData* data, LPCWSTR name, DWORD fallback = 0);
-WORD ReadWord(IBaseData* data, LPCWSTR name, WORD fallback = 0);
-BYTE ReadByte(IBaseData* data, LPCWSTR name, BYTE fallback = 0);
-QString ReadStr(IBaseData* data, LPCWSTR name);
+using BaseData::ReadByte;
+using BaseData::ReadDword;
+using BaseData::ReadStr;
+using BaseData::ReadWord;
 bool HasType(IBaseData* data, LPCWSTR name, BYTE type);
 ComPtr<IBaseArray> ReadArray(IBaseData* data, LPCWSTR name);
 ComPtr<IBaseData> ArrayItem(IBaseArray* array, UINT index);
 UINT Count(IBaseArray* array);
 
+using BaseData::DwordArray;
 using BaseData::DwordsOf;
-ComPtr<IBaseArray> DwordArray(const std::vector<DWORD>& values);
 
 // A result object holding "@CallbackResult_strFailPrompt" = the reply's "strRetMsg".
 ComPtr<IBaseData> FailPrompt(IBaseData* reply);

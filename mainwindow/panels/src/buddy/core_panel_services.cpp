@@ -23,8 +23,11 @@
 #include "kernel/web/web_entry.h"
 #include "list/list_services.h"
 #include "shared/base_data.h"
+#include "shared/field_read.h"
 #include "storage/config.h"
 #include "sundrix/misc_app.h"
+
+using BaseData::DwordArray;
 
 using namespace Qt::StringLiterals;
 
@@ -32,13 +35,6 @@ namespace homedeck::panels {
 namespace {
 
 namespace ev = homedeck::events::neighbours;
-
-ComPtr<IBaseArray> DwordArray(const std::vector<DWORD>& values) {
-  ComPtr<IBaseArray> array;
-  if (!BaseData::CreateArray(array.put())) return {};
-  for (DWORD value : values) (void)array->AddDword(value);
-  return array;
-}
 
 class CorePanelServices final : public PanelServices {
  public:

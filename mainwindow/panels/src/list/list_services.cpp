@@ -11,6 +11,9 @@
 #include "kernel/web/miniblog_current.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
+#include "shared/field_read.h"
+
+using BaseData::ReadStr;
 
 using namespace Qt::StringLiterals;
 
@@ -18,12 +21,6 @@ namespace homedeck::list {
 namespace {
 
 using CsCmd::Service;
-
-QString recordText(IBaseData* record, LPCWSTR name) {
-  QString text;
-  if (record) (void)BaseData::GetStr(record, name, text);
-  return text;
-}
 
 }  // namespace
 
@@ -40,14 +37,14 @@ QString Remark(DWORD uin) {
   const auto remarks = Service<IContactRemarkMgr>();
   ComPtr<IBaseData> record;
   if (!remarks || FAILED(remarks->GetRemarkInfo(uin, record.put()))) return {};
-  return recordText(record.get(), u"strRemark");
+  return ReadStr(record.get(), u"strRemark");
 }
 
 QString LongNickname(DWORD uin) {
   const auto nicks = Service<ILongNickName>();
   ComPtr<IBaseData> record;
   if (!nicks || FAILED(nicks->GetLongNickInfo(uin, record.put()))) return {};
-  return recordText(record.get(), u"strLongNickname");
+  return ReadStr(record.get(), u"strLongNickname");
 }
 
 int InfoHeadIndex(DWORD uin) {
@@ -73,7 +70,7 @@ QString MiniBlogText(INT64 itemId) {
   const auto blogs = Service<IMiniBlog2Mgr>();
   ComPtr<IBaseData> item;
   if (!blogs || FAILED(blogs->GetMBItem(itemId, item.put()))) return {};
-  return recordText(item.get(), u"strContent");
+  return ReadStr(item.get(), u"strContent");
 }
 
 bool IsPutOut(DWORD uin) {

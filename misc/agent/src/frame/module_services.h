@@ -7,9 +7,8 @@
 #include <functional>
 
 #include "port/com.h"
+#include "shared/field_read.h"
 #include "shared/service_source.h"
-
-struct IBaseData;
 
 namespace sundrix {
 
@@ -34,9 +33,8 @@ struct ModuleEnvironment {
 // A new empty data object; null when none could be made.
 ComPtr<IBaseData> NewData();
 
-// One value of a data object: 0 or empty when the object is null or holds no such value.
-DWORD ReadDword(IBaseData* data, LPCWSTR key);
-QString ReadText(IBaseData* data, LPCWSTR key);
+using BaseData::ReadDword;
+using BaseData::ReadStr;
 
 // Copies one value between data objects, keeping its type; a key copied onto itself in the
 // same object is done at once. False for a null object or an unreadable source key.
