@@ -4,11 +4,12 @@
 #include <set>
 
 #include "common/vec_sink.h"
+#include "core/msg_log.h"
 #include "discuss/data_util.h"
 #include "discuss/discuss_codecs.h"
 #include "discuss/discuss_request.h"
 #include "kernel/messages/session_access.h"
-#include "core/msg_log.h"
+#include "port/answer_as.h"
 #include "shared/cs_cmd.h"
 #include "storage/info_storage.h"
 
@@ -92,16 +93,9 @@ CDiscussMgr::~CDiscussMgr() {
 }
 
 HRESULT CDiscussMgr::QueryInterface(REFIID riid, void** object) {
-  if (object && (riid == uuidof<IDiscussMgr>() || riid == uuidof<IUnknown>())) {
-    *object = static_cast<IDiscussMgr*>(this);
-    AddRef();
-    return S_OK;
-  }
-  if (object && riid == uuidof<IIMObject>()) {
-    *object = static_cast<IIMComponent*>(this);
-    AddRef();
-    return S_OK;
-  }
+  if (riid == uuidof<IDiscussMgr>() || riid == uuidof<IUnknown>())
+    return AnswerAs(static_cast<IDiscussMgr*>(this), object);
+  if (riid == uuidof<IIMObject>()) return AnswerAs(static_cast<IIMComponent*>(this), object);
   return ComObject::QueryInterface(riid, object);
 }
 

@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "common/vec_sink.h"
+#include "core/msg_log.h"
 #include "discuss/data_util.h"
 #include "discuss/discuss_codecs.h"
 #include "discuss/discuss_request.h"
 #include "kernel/contacts/contact_info.h"
 #include "kernel/contacts/contact_util.h"
-#include "core/msg_log.h"
+#include "port/answer_as.h"
 #include "shared/cs_cmd.h"
 #include "storage/info_storage.h"
 
@@ -87,11 +88,7 @@ CDiscuss::~CDiscuss() {
 }
 
 HRESULT CDiscuss::QueryInterface(REFIID riid, void** object) {
-  if (object && riid == uuidof<IDiscuss>()) {
-    *object = static_cast<IDiscuss*>(this);
-    AddRef();
-    return S_OK;
-  }
+  if (riid == uuidof<IDiscuss>()) return AnswerAs(static_cast<IDiscuss*>(this), object);
   return ComObject::QueryInterface(riid, object);
 }
 
