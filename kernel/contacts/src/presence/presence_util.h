@@ -9,21 +9,19 @@
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "shared/field_read.h"
-#include "shared/module_log.h"
+#include "shared/text_log.h"
 
 struct IIMInfoAspect;
 struct IIMRegistryKey;
 
 namespace presence {
 
-inline constexpr LONG kLogNormal = 2;
-inline constexpr LONG kLogDetail = 3;
+inline constexpr LONG kLogNormal = TextLog::kNormal;
+inline constexpr LONG kLogDetail = TextLog::kDetail;
 
 // One line under `tag`; the text is never read as a format.
-inline void Log(const char16_t* tag, const QString& text, LONG level = kLogNormal) {
-  ModuleLog::Write(u"-", 0, u"--", level, tag, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
-}
-inline void Assert(const QString& text) { Log(u"DORASSERT", text); }
+inline void Log(const char16_t* tag, const QString& text, LONG level = kLogNormal) { TextLog::Write(level, tag, text); }
+using TextLog::Assert;
 
 ComPtr<IBaseData> NewData();
 ComPtr<IBaseArray> NewArray();
