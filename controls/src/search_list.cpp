@@ -17,7 +17,7 @@
 #include "search_rows.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
-#include "skin_bar.h"
+#include "widgetry/skin_bar.h"
 #include "widgetry/messages.h"
 
 using namespace Qt::StringLiterals;
