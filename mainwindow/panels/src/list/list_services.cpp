@@ -9,6 +9,7 @@
 #include "kernel/msg_chain.h"
 #include "kernel/session_neighbours.h"
 #include "kernel/web/miniblog_current.h"
+#include "list/head_files.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "shared/field_read.h"
@@ -47,15 +48,7 @@ QString LongNickname(DWORD uin) {
   return ReadStr(record.get(), u"strLongNickname");
 }
 
-int InfoHeadIndex(DWORD uin) {
-  const auto info = Service<IContactInfoCore>();
-  ComPtr<IBaseData> record;
-  WORD index = 0;
-  if (!info || FAILED(info->GetContactInfo(uin, 1, record.put())) || !record ||
-      FAILED(record->GetWord(u"wHeadIndex", &index)))
-    return 0;
-  return index;
-}
+int InfoHeadIndex(DWORD uin) { return ContactHeadIndex(uin).value_or(0); }
 
 bool HasMiniBlogService() { return bool(Service<IMiniBlog2Mgr>()); }
 
