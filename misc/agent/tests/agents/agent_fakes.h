@@ -24,6 +24,7 @@
 #include "shared/base_data.h"
 #include "storage/config.h"
 #include "testing/core/test_core.h"
+#include "testing/stubs/fake_homedeck.h"
 
 namespace agents_test {
 
@@ -213,16 +214,7 @@ class FakeFingerQuery final : public ComObject<FakeFingerQuery, SingleThreadCoun
   }
 };
 
-// The main window manager's lecture notices.
-class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, testing_stubs::HomedeckMgrStub> {
- public:
-  std::vector<std::pair<DWORD, ComPtr<IBaseData>>> lectures;
-
-  HRESULT ShowLectureNotice(DWORD key, IBaseData* data, CWnd*) override {
-    lectures.emplace_back(key, data);
-    return S_OK;
-  }
-};
+using testing_stubs::FakeHomedeck;
 
 // Kernel's answers as the test sets them, and the history records stored.
 class FakeContext final : public sundrix::agents::AgentContext {

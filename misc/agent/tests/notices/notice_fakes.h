@@ -17,6 +17,7 @@
 #include "shared/base_data.h"
 #include "sundrix/pop_tip_mgr.h"
 #include "sundrix/sys_msg_tip.h"
+#include "testing/stubs/fake_homedeck.h"
 
 namespace notices_test {
 
@@ -27,31 +28,7 @@ using sundrix_test::NewData;
 using sundrix_test::ServiceTable;
 using sundrix_test::Str;
 
-// The main window's notices and its contact and group information requests.
-class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, testing_stubs::HomedeckMgrStub> {
- public:
-  struct Notice {
-    QString caption, text, button;
-    LONG kind;
-  };
-  std::vector<Notice> notices;
-  std::vector<DWORD> contactInfos;
-  std::vector<DWORD> groupInfos;  // kind 3 requests only
-
-  HRESULT ShowContactInfo(DWORD uin, LONG mode) override {
-    if (mode == 0) contactInfos.push_back(uin);
-    return S_OK;
-  }
-  HRESULT ShowGroupOption(LONG page, DWORD group, DWORD owner, const QString& name, const QString& intro,
-                          DWORD option) override {
-    if (page == 3 && owner == 0 && name.isEmpty() && intro.isEmpty() && option == 0) groupInfos.push_back(group);
-    return S_OK;
-  }
-  HRESULT PopupNotice(const QString& caption, const QString& text, const QString& button, LONG kind) override {
-    notices.push_back({caption, text, button, kind});
-    return S_OK;
-  }
-};
+using testing_stubs::FakeHomedeck;
 
 // The sound part of the main window's settings: a stored "SoundCfg" and the files played.
 class FakeHomedeckSetting final
