@@ -62,25 +62,4 @@ struct TrayMgrStub : sundrix::neighbours::ITrayMgr {
   ~TrayMgrStub() = default;
 };
 
-struct MsgChainStub : IMsgChain {
-  HRESULT GetMainType(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetSubType(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetKey(BSTR*) override { return E_NOTIMPL; }
-  HRESULT AddMsg(IBaseData*, DWORD*) override { return E_NOTIMPL; }
-  HRESULT AddMsgs(IBaseArray*, DWORD*, DWORD*) override { return E_NOTIMPL; }
-  HRESULT RemoveMsg(DWORD) override { return E_NOTIMPL; }
-  HRESULT Close() override { return E_NOTIMPL; }
-  HRESULT GetCount(DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetMsgIds(IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT GetMsg(DWORD, IBaseData**) override { return E_NOTIMPL; }
-  HRESULT Match(BSTR, BSTR, BSTR, BOOL*) override { return E_NOTIMPL; }
-  HRESULT TakeMsg(DWORD) override { return E_NOTIMPL; }
-  HRESULT TakeFirst() override { return E_NOTIMPL; }
-  HRESULT TakeLast() override { return E_NOTIMPL; }
-  HRESULT TakeAll() override { return E_NOTIMPL; }
-
- protected:
-  ~MsgChainStub() = default;
-};
-
 }  // namespace sundrix_test

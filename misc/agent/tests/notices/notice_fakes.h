@@ -17,6 +17,7 @@
 #include "shared/base_data.h"
 #include "sundrix/pop_tip_mgr.h"
 #include "sundrix/sys_msg_tip.h"
+#include "testing/stubs/fake_chains.h"
 #include "testing/stubs/fake_homedeck.h"
 
 namespace notices_test {
@@ -64,37 +65,7 @@ class FakeTray final : public ComObject<FakeTray, SingleThreadCount, sundrix_tes
   }
 };
 
-// Records the chains asked for and the items pushed onto them.
-class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgChainMgr> {
- public:
-  std::vector<QString> pushed;  // "main/sub/key"
-  std::vector<IBaseData*> items;
-
-  class Chain final : public ComObject<Chain, SingleThreadCount, sundrix_test::MsgChainStub> {
-   public:
-    Chain(FakeChains* owner, QString name) : m_owner(owner), m_name(std::move(name)) {}
-    HRESULT AddMsg(IBaseData* message, DWORD* number) override {
-      m_owner->pushed.push_back(m_name);
-      m_owner->items.push_back(message);
-      if (number) *number = DWORD(m_owner->pushed.size());
-      return S_OK;
-    }
-
-   private:
-    FakeChains* m_owner;
-    QString m_name;
-  };
-
-  HRESULT GetChains(IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT FindChain(BSTR, BSTR, BSTR, IMsgChain**) override { return E_FAIL; }
-  HRESULT GetChain(BSTR mainType, BSTR subType, BSTR key, IMsgChain** chain) override {
-    *chain = Chain::create(this, QString::fromUtf16(mainType) + u'/' + QString::fromUtf16(subType) + u'/' +
-                                     QString::fromUtf16(key))
-                 .detach();
-    return S_OK;
-  }
-  HRESULT BroadcastMsg(BSTR, BSTR, BSTR, IBaseData*) override { return E_NOTIMPL; }
-};
+using testing_stubs::FakeChains;
 
 // Gift names by id (spare records answer for ids the catalogue lacks) and two page addresses.
 class FakeGifts final : public ComObject<FakeGifts, SingleThreadCount, IGiftMgr> {
