@@ -17,7 +17,7 @@
 #include "service_lookups.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
-#include "skin_bar.h"
+#include "widgetry/skin_bar.h"
 #include "widgetry/messages.h"
 
 using namespace Qt::StringLiterals;
@@ -161,7 +161,36 @@ void CSearchList::setScrollPos(int position) {
 
 void CSearchList::clearRows() {
   m_rows.clear();
+  m_layoutDirty = true;
   setScrollPos(0);
+}
+
+void CSearchList::addRow(tagSearchItem row) {
+  switch (row.kind) {
+    case tagSearchItem::Buddy:
+    case tagSearchItem::Member: {
+      const auto info = Service<IContactInfoCore>();
+      if (!info) break;
+      ComPtr<IBaseData> data;
+      WORD headIndex = 0;
+      if (SUCCEEDED(info->GetContactInfo(row.id, 1, data.put())) && data &&
+          FAILED(data->GetWord(u"wHeadIndex", &headIndex)))
+        headIndex = 0;
+      row.icon = nb::HeadFile(row.id, headIndex);
+      break;
+    }
+    case tagSearchItem::Group:
+      row.icon = nb::GroupHeadFile(row.id);
+      break;
+    case tagSearchItem::Stock:
+      row.icon = lookkit::SkinPath(u"Main\\stock.bmp"_s);
+      break;
+    default:
+      row.icon = lookkit::SkinPath(u"Main\\discuss.bmp"_s);
+      break;
+  }
+  m_rows.push_back(std::move(row));
+  m_layoutDirty = true;
 }
 
 void CSearchList::Search(const QString& text, int kind) {
@@ -202,7 +231,7 @@ void CSearchList::SearchContact(const QString& text) {
     row.kind = tagSearchItem::Buddy;
     row.status = statusOf(row.id);
     row.hit = nameHit;
-    m_rows.push_back(std::move(row));
+    addRow(std::move(row));
   });
   SortBuddyRows(m_rows);
 }
@@ -225,7 +254,7 @@ void CSearchList::SearchGroup(const QString& text) {
     (void)hit->GetDword(u"dwGroupId", &row.id);
     row.text = nb::GroupName(row.id);
     row.kind = tagSearchItem::Group;
-    m_rows.push_back(std::move(row));
+    addRow(std::move(row));
   });
 }
 
@@ -238,7 +267,7 @@ void CSearchList::SearchDiscuss(const QString& text) {
     (void)hit->GetDword(u"dwDiscussId", &row.id);
     row.text = nb::DiscussName(row.id);
     row.kind = tagSearchItem::Discussion;
-    m_rows.push_back(std::move(row));
+    addRow(std::move(row));
   });
 }
 
@@ -260,7 +289,7 @@ void CSearchList::SearchStock(const QString& text) {
     row.text = code + u" "_s + name;
     row.kind = tagSearchItem::Stock;
     row.id = DWORD(i);
-    m_rows.push_back(std::move(row));
+    addRow(std::move(row));
   }
 }
 
@@ -303,7 +332,7 @@ void CSearchList::SearchContactInGroup(DWORD id, const QString& text, BOOL all, 
     row.text = u"%1 (%2)"_s.arg(nb::ContactName(row.id)).arg(row.id);
     row.kind = tagSearchItem::Member;
     row.status = statusOf(row.id);
-    m_rows.push_back(std::move(row));
+    addRow(std::move(row));
   });
   afterSearch();
 }
@@ -318,6 +347,7 @@ void CSearchList::CalcItemRect() {
   }
   const int bottom = m_rows.empty() ? 0 : int(m_rows.back().rect.bottom);
   if (!m_hWnd) return;
+  m_layoutDirty = false;
   CRect full;
   GetClientRect(&full);
   const int hiddenBarHeight = full.Height();
@@ -339,12 +369,22 @@ void CSearchList::CalcItemRect() {
       m_bar->setPageStep(full.Height());
     }
   }
+  syncOffset();
+}
+
+void CSearchList::syncOffset() {
+  CRect full;
+  GetClientRect(&full);
   m_offset = full.Height() < m_contentHeight ? scrollPos() : 0;
 }
 
 void CSearchList::OnPaint(CDC* dc) {
   if (!dc) return;
-  CalcItemRect();
+  // The rows move only when they or the window's size change; the bar may have moved.
+  if (m_layoutDirty)
+    CalcItemRect();
+  else
+    syncOffset();
   CRect client;
   clientArea(&client);
   const int width = std::max(1, int(client.Width()));
@@ -372,31 +412,8 @@ void CSearchList::OnPaint(CDC* dc) {
 }
 
 void CSearchList::DrawItem(CDC* dc, tagSearchItem* item, int selected) {
-  if (!dc || !item) return;
-  QString icon;
-  switch (item->kind) {
-    case tagSearchItem::Buddy:
-    case tagSearchItem::Member: {
-      const auto info = Service<IContactInfoCore>();
-      if (!info) return;
-      ComPtr<IBaseData> data;
-      WORD headIndex = 0;
-      if (SUCCEEDED(info->GetContactInfo(item->id, 1, data.put())) && data &&
-          FAILED(data->GetWord(u"wHeadIndex", &headIndex)))
-        headIndex = 0;
-      icon = nb::HeadFile(item->id, headIndex);
-      break;
-    }
-    case tagSearchItem::Group:
-      icon = nb::GroupHeadFile(item->id);
-      break;
-    case tagSearchItem::Stock:
-      icon = lookkit::SkinPath(u"Main\\stock.bmp"_s);
-      break;
-    default:
-      icon = lookkit::SkinPath(u"Main\\discuss.bmp"_s);
-      break;
-  }
+  if (!dc || !item || !item->icon) return;
+  const QString& icon = *item->icon;
   const CRect& r = item->rect;
   dc->SetBkMode(TRANSPARENT);
   if (selected) {

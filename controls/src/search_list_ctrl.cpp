@@ -7,7 +7,7 @@
 #include "lookkit/drawing.h"
 #include "port/ui/commctrl.h"
 #include "search_header_ctrl.h"
-#include "skin_bar.h"
+#include "widgetry/skin_bar.h"
 #include "widgetry/messages.h"
 
 using namespace Qt::StringLiterals;

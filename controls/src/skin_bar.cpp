@@ -1,4 +1,4 @@
-#include "skin_bar.h"
+#include "widgetry/skin_bar.h"
 
 #include <QProxyStyle>
 

@@ -72,6 +72,21 @@ TEST_F(SearchListTest, HeightFollowsTheRowsBelowSix) {
   EXPECT_EQ(list.contentHeight(), 2 + 7 * 20);
 }
 
+// The rows' pictures are found once, when the search makes them; painting reads nothing more.
+TEST_F(SearchListTest, PaintingDrawsTheRowsWithoutReadingContactInformation) {
+  State().contacts[20001] = {u"好友"_s, 7};
+  buddies(3);
+  list.Search(u"x"_s, CSearchList::kSearchContacts);
+  list.ShowWindow(SW_SHOWNOACTIVATE);
+  const int readsOfSearch = State().contactInfoReads;
+  EXPECT_EQ(readsOfSearch, 3);
+  for (int i = 0; i < 3; ++i) (void)list.widget()->grab();
+  EXPECT_EQ(State().contactInfoReads, readsOfSearch);
+  ASSERT_EQ(list.rows().size(), 3u);
+  EXPECT_EQ(list.rows()[2].rect.top, 2 + 2 * 20);
+  EXPECT_TRUE(list.rows()[1].icon && !list.rows()[1].icon->isEmpty());
+}
+
 TEST_F(SearchListTest, EmptyResultSelectsNothingAndEnterPicksNothing) {
   list.Search(u"none"_s, CSearchList::kSearchGroups);
   EXPECT_EQ(list.selectedRow(), -1);

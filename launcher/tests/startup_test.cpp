@@ -10,7 +10,7 @@
 #include "message_box.h"
 #include "port/ui/message_box.h"
 #include "port/ui/winuser.h"
-#include "testing/stubs/homedeck_stubs.h"
+#include "testing/stubs/fake_homedeck.h"
 
 using namespace Qt::StringLiterals;
 
@@ -43,19 +43,7 @@ class FakeCoreCenter final : public ComObject<FakeCoreCenter, SingleThreadCount,
 };
 
 // Services that all succeed; each test breaks one.
-// The main-window manager: Startup answers `result` and hands out a window handle.
-class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, testing_stubs::HomedeckMgrStub> {
- public:
-  HRESULT Startup(HWND* window, LONG) override {
-    ++startups;
-    if (window) *window = reinterpret_cast<HWND>(this);
-    return result;
-  }
-  HRESULT result = S_OK;
-  int startups = 0;
- private:
-  ~FakeHomedeck() = default;
-};
+using testing_stubs::FakeHomedeck;
 
 struct Harness {
   Harness() {
@@ -145,7 +133,7 @@ TEST(LauncherStartup, EachFailingStepShowsItsCode) {
       {"Assetpack", [](Harness& h) { h.s.loadResourceLibrary = [] { return false; }; }, 0xB1},
       {"upgrade service", [](Harness& h) { h.missing.insert(u"{F583A4EF-FD92-4B40-BDB6-E657CF20A947}"_s); }, 0xC0},
       {"main-window manager", [](Harness& h) { h.missing.insert(u"{EBDB486C-075E-461F-857F-B641EFDB8F6C}"_s); }, 0xD0},
-      {"main-window start-up", [](Harness& h) { h.homedeck->result = homedeck::kStartupNoAccountService; }, 0xD0},
+      {"main-window start-up", [](Harness& h) { h.homedeck->startupResult = homedeck::kStartupNoAccountService; }, 0xD0},
   };
   for (const Case& c : cases) {
     Harness h;
@@ -160,7 +148,7 @@ TEST(LauncherStartup, EachFailingStepShowsItsCode) {
 
 TEST(LauncherStartup, UserSettingsAreReadAfterTheInstallations) {
   Harness h;
-  h.homedeck->result = homedeck::kStartupNoAccountService;  // stop once the settings are read
+  h.homedeck->startupResult = homedeck::kStartupNoAccountService;  // stop once the settings are read
   EXPECT_EQ(h.run(), 0xD0u);
   EXPECT_EQ(h.configs, (QStringList{u"platformmisc:content.tdc"_s, u"platformmisc:netcfg.tdc"_s,
                                     u"/home/u/.config/zv/netcfg.tdc"_s}));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QString>
@@ -27,6 +28,9 @@ struct tagSearchItem {
   CRect rect;    // content coordinates, set by the layout pass
   int status = 0;
   int hit = 1;  // for buddies: 1 when the name matched
+  // The picture before the text, found when the row is made; none (the row is not drawn) for
+  // a person without the contact-information service.
+  std::optional<QString> icon;
 };
 
 class CSearchList : public CWnd {
@@ -81,6 +85,9 @@ class CSearchList : public CWnd {
 
  private:
   void afterSearch();
+  // Finds the row's picture and appends it; the next paint lays the rows out again.
+  void addRow(tagSearchItem row);
+  void syncOffset();
   void pickGroup(const tagSearchItem& row);
   void clearRows();
   void clientArea(CRect* rect) const;
@@ -99,4 +106,5 @@ class CSearchList : public CWnd {
   BOOL m_scrollBarNotHooked = TRUE;
   QScrollBar* m_bar = nullptr;
   bool m_barShown = false;
+  bool m_layoutDirty = true;
 };

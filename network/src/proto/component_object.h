@@ -3,6 +3,7 @@
 #pragma once
 
 #include "interfaces/platform_core.h"
+#include "port/answer_as.h"
 #include "port/com.h"
 
 template <typename Class, typename... Interfaces>
@@ -11,11 +12,7 @@ class CComponentObject : public ComObject<Class, SingleThreadCount, Interfaces..
 
  public:
   HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (object && riid == uuidof<IIMObject>()) {
-      *object = static_cast<IIMComponent*>(this);
-      this->AddRef();
-      return S_OK;
-    }
+    if (riid == uuidof<IIMObject>()) return AnswerAs(static_cast<IIMComponent*>(this), object);
     return Base::QueryInterface(riid, object);
   }
 

@@ -12,6 +12,7 @@
 
 #include "common/timer.h"
 #include "network/net_helper.h"
+#include "port/answer_as.h"
 #include "shared/buffer.h"
 
 namespace netsock {
@@ -140,11 +141,7 @@ CHostResolver::~CHostResolver() {
 }
 
 HRESULT CHostResolver::QueryInterface(REFIID riid, void** object) {
-  if (object && riid == uuidof<IDispatch>()) {
-    *object = static_cast<IDispatch*>(static_cast<IHostResolver*>(this));
-    AddRef();
-    return S_OK;
-  }
+  if (riid == uuidof<IDispatch>()) return AnswerAs(static_cast<IDispatch*>(static_cast<IHostResolver*>(this)), object);
   return CComponentObject::QueryInterface(riid, object);
 }
 

@@ -1,12 +1,12 @@
 #include "net_log.h"
 
 #include "network/net_helper.h"
-#include "shared/module_log.h"
+#include "shared/text_log.h"
 
 namespace netsock {
 
 void NetLog(const char16_t* tag, int level, const QString& text) {
-  ModuleLog::Write(u"-", 0, u"--", level, tag, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
+  TextLog::Write(level, tag, text);
 }
 
 QString WithErrorMessage(const QString& text, int code) {

@@ -1,6 +1,7 @@
 #include "network_env_service.h"
 
 #include "network/net_helper.h"
+#include "port/answer_as.h"
 
 namespace netsock {
 
@@ -15,11 +16,7 @@ BYTE proxyTypeOf(IBaseData* settings) {
 }  // namespace
 
 HRESULT CNetworkEnv::QueryInterface(REFIID riid, void** object) {
-  if (object && riid == uuidof<IDispatch>()) {
-    *object = static_cast<IDispatch*>(static_cast<IIMComponent*>(this));
-    AddRef();
-    return S_OK;
-  }
+  if (riid == uuidof<IDispatch>()) return AnswerAs(static_cast<IDispatch*>(static_cast<IIMComponent*>(this)), object);
   return CComponentObject::QueryInterface(riid, object);
 }
 

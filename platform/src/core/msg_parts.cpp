@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "port/answer_as.h"
+
 namespace core {
 
 namespace msgform {
@@ -80,11 +82,7 @@ template <typename Class, typename I, BYTE kType>
 class CMsgPart : public ComObject<Class, SingleThreadCount, I>, public MsgPart {
  public:
   HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (object && riid == uuidof<IIMMsgElement>()) {
-      *object = element();
-      this->AddRef();
-      return S_OK;
-    }
+    if (riid == uuidof<IIMMsgElement>()) return AnswerAs(element(), object);
     return ComObject<Class, SingleThreadCount, I>::QueryInterface(riid, object);
   }
 

@@ -1,15 +1,12 @@
 #include "platform_core_object.h"
 
 #include "core_center.h"
+#include "port/answer_as.h"
 
 namespace core {
 
 HRESULT CPlatformCore::QueryInterface(REFIID riid, void** object) {
-  if (object && riid == IIMPlatformCore::iidAlias) {
-    *object = static_cast<IIMPlatformCore*>(this);
-    AddRef();
-    return S_OK;
-  }
+  if (riid == IIMPlatformCore::iidAlias) return AnswerAs(static_cast<IIMPlatformCore*>(this), object);
   return ComObject::QueryInterface(riid, object);
 }
 

@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
-#include <QScreen>
 #include <QWidget>
 
 #include "port/main_thread.h"
 #include "port/ui/button.h"
 #include "port/ui/edit.h"
+#include "screen_area.h"
 
 namespace {
 
@@ -25,10 +25,9 @@ bool isPushButton(CWnd* window) {
 void keepCaptionOnScreen(QWidget* window) {
   constexpr int kCaption = 28;  // the caption row of the skinned frames
   const QRect g = window->frameGeometry();
-  const QScreen* screen = QGuiApplication::screenAt(g.center());
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
+  const std::optional<QRect> available = port::ui::AvailableScreenArea(g.center());
+  if (!available) return;
+  const QRect& area = *available;
   const int right = area.right() + 1 - kCaption;
   const int x = std::clamp(g.x(), std::min(area.left() + kCaption - g.width(), right), right);
   const int y = std::max(g.y(), area.top());

@@ -16,6 +16,7 @@
 #include "port/timer_scheduler.h"
 #include "port/ui/gdi.h"
 #include "port/ui/message_box.h"
+#include "screen_area.h"
 #include "text_buffer.h"
 #include "wnd_widget.h"
 
@@ -546,14 +547,11 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
   if (m_widget->isWindow()) {
     // Whole on the screen when it fits; a window larger than the screen keeps its top-left
     // corner (and so its caption) on it.
-    const QScreen* screen = QGuiApplication::screenAt(area.center());
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (screen) {
-      const QRect available = screen->availableGeometry();
-      topLeft.setX(std::clamp(topLeft.x(), available.left(),
-                              std::max(available.left(), available.right() + 1 - m_widget->width())));
-      topLeft.setY(std::clamp(topLeft.y(), available.top(),
-                              std::max(available.top(), available.bottom() + 1 - m_widget->height())));
+    if (const std::optional<QRect> available = port::ui::AvailableScreenArea(area.center())) {
+      topLeft.setX(std::clamp(topLeft.x(), available->left(),
+                              std::max(available->left(), available->right() + 1 - m_widget->width())));
+      topLeft.setY(std::clamp(topLeft.y(), available->top(),
+                              std::max(available->top(), available->bottom() + 1 - m_widget->height())));
     }
   } else {
     topLeft = m_widget->parentWidget()->mapFromGlobal(topLeft);

@@ -9,7 +9,6 @@
 // after one, the remaining description operations do nothing and return false.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <new>
 #include <utility>
@@ -30,7 +29,7 @@ struct IProtocolParseBase : IUnknown {
   ~IProtocolParseBase() = default;
 };
 
-class CPacketFieldCoder : public IProtocolParseBase {
+class CPacketFieldCoder : public ComObject<CPacketFieldCoder, AtomicCount, IProtocolParseBase> {
  public:
   // Makes a packet object of class T with one reference: S_OK, or E_FAIL.
   template <typename T, typename... Args>
@@ -44,8 +43,6 @@ class CPacketFieldCoder : public IProtocolParseBase {
 
   // Packet objects are handed around as IProtocolParseBase only: always E_NOTIMPL.
   HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT Encode(IBaseData* request, IBuffer** body) override;
   HRESULT Decode(IBuffer* body, IBaseData** reply, IBaseData* context) override;
 
@@ -53,8 +50,9 @@ class CPacketFieldCoder : public IProtocolParseBase {
   CPacketFieldCoder& operator=(const CPacketFieldCoder&) = delete;
 
  protected:
+  friend class ComObject;
   CPacketFieldCoder();
-  virtual ~CPacketFieldCoder();
+  ~CPacketFieldCoder() override;
 
   // The request body's description; the default describes an empty body.
   virtual void DescribeRequest() {}
@@ -104,6 +102,5 @@ class CPacketFieldCoder : public IProtocolParseBase {
 
  private:
   struct State;
-  std::atomic<ULONG> m_refs{0};
   std::unique_ptr<State> m_state;
 };

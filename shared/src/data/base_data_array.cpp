@@ -26,12 +26,6 @@ HRESULT CBaseArray::QueryInterface(REFIID riid, void** object) {
   return S_OK;
 }
 
-ULONG CBaseArray::Release() {
-  const ULONG left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT CBaseArray::element(UINT index, BYTE type, const Value** value) const {
   *value = nullptr;
   if (index >= m_items.size()) return E_INVALIDARG;

@@ -1,21 +1,18 @@
 // CBaseArray, the data array behind IBaseArray and its text reader IBaseDataText.
 #pragma once
 
-#include <atomic>
 #include <vector>
 
 #include "data/value.h"
 
 namespace BaseData::detail {
 
-class CBaseArray final : public IBaseArray, public IBaseDataText {
+class CBaseArray final : public ComObject<CBaseArray, AtomicCount, IBaseArray, IBaseDataText> {
  public:
   CBaseArray() = default;
 
-  // IUnknown (shared by both interfaces)
+  // Answers only its two interfaces; IUnknown itself is refused.
   HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
-  ULONG Release() override;
 
   // IBaseArray
   HRESULT GetBool(UINT index, BOOL* value) override { return getScalar(index, BVT_BOOL, value); }
@@ -89,14 +86,14 @@ class CBaseArray final : public IBaseArray, public IBaseDataText {
   HRESULT insert(UINT index, BYTE type, Value&& value);
 
  private:
-  ~CBaseArray() = default;
+  friend class ComObject<CBaseArray, AtomicCount, IBaseArray, IBaseDataText>;
+  ~CBaseArray() override = default;
   static constexpr UINT kAppend = 0xFFFFFFFFu;
 
   HRESULT element(UINT index, BYTE type, const Value** value) const;
   template <typename T>
   HRESULT getScalar(UINT index, BYTE type, T* value) const;
 
-  std::atomic<ULONG> m_refs{0};
   std::vector<Value> m_items;
   BYTE m_type = BVT_NONE;
 };

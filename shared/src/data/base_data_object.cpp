@@ -29,12 +29,6 @@ HRESULT CBaseData::QueryInterface(REFIID riid, void** object) {
   return S_OK;
 }
 
-ULONG CBaseData::Release() {
-  const ULONG left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left == 0) delete this;
-  return left;
-}
-
 void FieldIndex::place(std::size_t hash, std::size_t position) {
   const std::size_t mask = m_slots.size() - 1;
   std::size_t s = hash & mask;

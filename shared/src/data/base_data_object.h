@@ -2,7 +2,6 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -61,14 +60,12 @@ class FieldIndex {
   std::vector<std::uint16_t> m_slots;
 };
 
-class CBaseData final : public IBaseData, public IBaseDataText {
+class CBaseData final : public ComObject<CBaseData, AtomicCount, IBaseData, IBaseDataText> {
  public:
   CBaseData() = default;
 
-  // IUnknown (shared by both interfaces)
+  // Answers only its two interfaces; IUnknown itself is refused.
   HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
-  ULONG Release() override;
 
   // IBaseData
   HRESULT GetBool(LPCWSTR name, BOOL* value) override;
@@ -137,7 +134,8 @@ class CBaseData final : public IBaseData, public IBaseDataText {
   }
 
  private:
-  ~CBaseData() = default;
+  friend class ComObject<CBaseData, AtomicCount, IBaseData, IBaseDataText>;
+  ~CBaseData() override = default;
 
   // The field of that name (and type, unless 0), or an error result.
   HRESULT lookup(LPCWSTR name, BYTE type, const Field** field) const;
@@ -148,7 +146,6 @@ class CBaseData final : public IBaseData, public IBaseDataText {
   template <typename T>
   HRESULT getScalar(LPCWSTR name, BYTE type, T* value) const;
 
-  std::atomic<ULONG> m_refs{0};
   std::vector<Field> m_fields;
   FieldIndex m_index;
   bool m_option = true;

@@ -345,14 +345,6 @@ HRESULT CPacketFieldCoder::QueryInterface(REFIID, void** object) {
   return E_NOTIMPL;
 }
 
-ULONG CPacketFieldCoder::AddRef() { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
-
-ULONG CPacketFieldCoder::Release() {
-  const ULONG left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT CPacketFieldCoder::Encode(IBaseData* request, IBuffer** body) {
   if (body) *body = nullptr;
   if (!request || !body) return E_INVALIDARG;

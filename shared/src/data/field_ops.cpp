@@ -4,6 +4,7 @@
 #include "data/value.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
+#include "shared/field_read.h"
 
 namespace BaseData {
 namespace {
@@ -26,6 +27,42 @@ bool GetStr(IBaseData* data, LPCWSTR name, QString& text) {
   if (FAILED(data->GetStr(name, value.put()))) return false;
   text = QString::fromUtf16(value.get());  // up to its first NUL
   return true;
+}
+
+namespace {
+
+template <typename T>
+T ReadScalar(IBaseData* data, LPCWSTR name, T fallback, HRESULT (IBaseData::*get)(LPCWSTR, T*)) {
+  T value = fallback;
+  if (!data || FAILED((data->*get)(name, &value))) return fallback;
+  return value;
+}
+
+}  // namespace
+
+DWORD ReadDword(IBaseData* data, LPCWSTR name, DWORD fallback) {
+  return ReadScalar(data, name, fallback, &IBaseData::GetDword);
+}
+
+WORD ReadWord(IBaseData* data, LPCWSTR name, WORD fallback) {
+  return ReadScalar(data, name, fallback, &IBaseData::GetWord);
+}
+
+BYTE ReadByte(IBaseData* data, LPCWSTR name, BYTE fallback) {
+  return ReadScalar(data, name, fallback, &IBaseData::GetByte);
+}
+
+QString ReadStr(IBaseData* data, LPCWSTR name) {
+  QString text;
+  (void)GetStr(data, name, text);
+  return text;
+}
+
+ComPtr<IBaseArray> DwordArray(const std::vector<DWORD>& values) {
+  ComPtr<IBaseArray> array;
+  if (!CreateArray(array.put()) || !array) return {};
+  for (DWORD value : values) (void)array->AddDword(value);
+  return array;
 }
 
 std::vector<DWORD> DwordsOf(IBaseArray* array) {

@@ -1,5 +1,4 @@
 // CMemBuffer, the byte buffer behind IBuffer.
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,7 +6,7 @@
 
 namespace {
 
-class CMemBuffer final : public IBuffer {
+class CMemBuffer final : public ComObject<CMemBuffer, AtomicCount, IBuffer> {
  public:
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_INVALIDARG;
@@ -16,12 +15,6 @@ class CMemBuffer final : public IBuffer {
     *object = static_cast<IBuffer*>(this);
     AddRef();
     return S_OK;
-  }
-  ULONG AddRef() override { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
-  ULONG Release() override {
-    const ULONG left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) delete this;
-    return left;
   }
 
   BOOL HasData() override { return m_data ? 1 : 0; }
@@ -181,7 +174,8 @@ class CMemBuffer final : public IBuffer {
   }
 
  private:
-  ~CMemBuffer() { std::free(m_data); }
+  friend class ComObject<CMemBuffer, AtomicCount, IBuffer>;
+  ~CMemBuffer() override { std::free(m_data); }
 
   // Blocks are two bytes longer than their capacity and zeroed.
   static constexpr DWORD kMaxSize = 0xFFFFFFFFu - 2;
@@ -209,7 +203,6 @@ class CMemBuffer final : public IBuffer {
     return true;
   }
 
-  std::atomic<ULONG> m_refs{0};
   BYTE* m_data = nullptr;
   DWORD m_size = 0;
   DWORD m_unit = 64;

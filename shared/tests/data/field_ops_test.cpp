@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data_test_support.h"
+#include "shared/field_read.h"
 
 using namespace Qt::StringLiterals;
 using namespace data_test;
@@ -115,6 +116,48 @@ TEST(FieldOps, DwordsOfReadsOnlyDwordArrays) {
   ASSERT_EQ(texts->AddStr(u"7"), S_OK);
   EXPECT_TRUE(BaseData::DwordsOf(texts.get()).empty());
   EXPECT_TRUE(BaseData::DwordsOf(nullptr).empty());
+}
+
+// Each reader answers its field only for the exact type, and the fallback for a null object,
+// a missing field or another type.
+TEST(FieldOps, ReadersFallBackUnlessTheTypeMatches) {
+  ComPtr<IBaseData> record = NewData();
+  ASSERT_EQ(record->SetDword(u"d", 0xFFFFFFFF), S_OK);
+  ASSERT_EQ(record->SetWord(u"w", 600), S_OK);
+  ASSERT_EQ(record->SetByte(u"b", 200), S_OK);
+  ASSERT_EQ(record->SetStr(u"s", u"text"), S_OK);
+
+  struct Case {
+    IBaseData* data;
+    LPCWSTR name;
+    DWORD dword;
+    WORD word;
+    BYTE byte;
+    QString str;
+  };
+  const Case cases[] = {
+      {record.get(), u"d", 0xFFFFFFFF, 9, 9, {}}, {record.get(), u"w", 9, 600, 9, {}},
+      {record.get(), u"b", 9, 9, 200, {}},        {record.get(), u"s", 9, 9, 9, u"text"_s},
+      {record.get(), u"absent", 9, 9, 9, {}},     {nullptr, u"d", 9, 9, 9, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString::fromUtf16(c.name).toStdString() + (c.data ? "" : " (null object)"));
+    EXPECT_EQ(BaseData::ReadDword(c.data, c.name, 9), c.dword);
+    EXPECT_EQ(BaseData::ReadWord(c.data, c.name, 9), c.word);
+    EXPECT_EQ(BaseData::ReadByte(c.data, c.name, 9), c.byte);
+    EXPECT_EQ(BaseData::ReadStr(c.data, c.name), c.str);
+  }
+  EXPECT_EQ(BaseData::ReadDword(record.get(), u"absent"), 0u);  // the default fallback
+}
+
+TEST(FieldOps, DwordArrayKeepsValuesInOrder) {
+  const std::vector<DWORD> values{7, 0, 0xFFFFFFFF, 7};
+  const ComPtr<IBaseArray> array = BaseData::DwordArray(values);
+  ASSERT_TRUE(array);
+  EXPECT_EQ(BaseData::DwordsOf(array.get()), values);
+  const ComPtr<IBaseArray> empty = BaseData::DwordArray({});
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(Count(empty.get()), 0u);
 }
 
 }  // namespace

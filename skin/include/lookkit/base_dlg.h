@@ -49,6 +49,9 @@ class CBaseDlg : public CDialog {
   // Loads a bitmap file into bmp; on failure bmp stays as it was and a log line is written.
   void SetImage(CBitmap& bmp, const QString& strFile);
   void SetImageSize(const CBitmap* pBmp, CSize& size);
+  // "BackgroundM.bmp" of the bitmap path, the middle of the signed-out view: read on first use
+  // after SetBitMapPath, then kept (null when it did not load).
+  const CBitmap& MiddleImage();
   void DrawCornerImage(const CBitmap* pBmp, CDC* pDC, CRect rc);
   // Draws a bitmap file at (x, y), magenta transparent; -1 for cx or cy means its own size.
   void DrawBmp(int x, int y, const QString& strFile, int cx, int cy);
@@ -115,6 +118,8 @@ class CBaseDlg : public CDialog {
   BOOL m_bSizeGrip = TRUE;
   BOOL m_bMiddleImage = FALSE;
   QString m_strBitmapPath;
+  CBitmap m_bmpMiddle;
+  bool m_middleRead = false;
   BOOL m_bEnableMax = TRUE;
   BOOL m_bEnableMin = TRUE;
   BOOL m_bEnableClose = TRUE;

@@ -310,8 +310,18 @@ void CBaseDlg::SetImageSize(const CBitmap* pBmp, CSize& size) {
   if (pBmp && !pBmp->IsNull()) size = pBmp->GetSize();
 }
 
+const CBitmap& CBaseDlg::MiddleImage() {
+  if (!m_middleRead) {
+    m_middleRead = true;
+    SetImage(m_bmpMiddle, m_strBitmapPath + u"BackgroundM.bmp"_s);
+  }
+  return m_bmpMiddle;
+}
+
 void CBaseDlg::SetBitMapPath(QString strPath) {
   m_strBitmapPath = strPath;
+  m_bmpMiddle = CBitmap();
+  m_middleRead = false;
   for (const FramePiece& piece : {kLeft, kRight, kTop, kBottom, kCentre, kLeftTop, kRightTop, kLeftBottom, kRightBottom}) {
     CBitmap& bitmap = m_bmpFrame[std::size_t(piece.bitmap)];
     SetImage(bitmap, strPath + QString::fromUtf16(piece.file));
@@ -355,9 +365,7 @@ void CBaseDlg::DrawBackImage(CDC* pDC, CRect rc) {
     stretch(bmp(kTop), rec(kLeftTop).cx, 0, R - rec(kRightTop).cx - rec(kLeftTop).cx - L, bmp(kTop).Height());
   stretch(bmp(kBottom), lb.cx, B - bmp(kBottom).Height() - T, R - rb.cx - L - lb.cx, bmp(kBottom).Height());
   if (m_bMiddleImage) {
-    CBitmap middle;
-    SetImage(middle, m_strBitmapPath + u"BackgroundM.bmp"_s);
-    stretch(middle, 0, rec(kLeftTop).cy - 30, R - L, B - rec(kLeftBottom).cy - rec(kLeftTop).cy - T + 30);
+    stretch(MiddleImage(), 0, rec(kLeftTop).cy - 30, R - L, B - rec(kLeftBottom).cy - rec(kLeftTop).cy - T + 30);
   } else {
     stretch(bmp(kCentre), rec(kLeft).cx, rec(kLeftTop).cy, R - rec(kRight).cx - rec(kLeft).cx - L,
             B - rec(kLeftBottom).cy - rec(kLeftTop).cy - T);

@@ -1,11 +1,11 @@
 #include "log/storage_log.h"
 
-#include "shared/module_log.h"
+#include "shared/text_log.h"
 
 namespace StorageLog {
 
 void Write(int level, const char16_t* tag, const QString& text) {
-  ModuleLog::Write(u"-", 0, u"--", level, tag, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
+  TextLog::Write(level, tag, text);
 }
 
 }  // namespace StorageLog

@@ -1,5 +1,6 @@
 #include "registry/registry_key.h"
 
+#include "port/answer_as.h"
 #include "shared/buffer.h"
 
 namespace {
@@ -11,11 +12,8 @@ class CRegistryArray : public ComObject<Derived, AtomicCount, Own> {
 
   // Every value array also answers the common interface.
   HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (object && riid == uuidof<IIMRegistryArray>()) {
-      *object = static_cast<IIMRegistryArray*>(static_cast<Own*>(this));
-      this->AddRef();
-      return S_OK;
-    }
+    if (riid == uuidof<IIMRegistryArray>())
+      return AnswerAs(static_cast<IIMRegistryArray*>(static_cast<Own*>(this)), object);
     return ComObject<Derived, AtomicCount, Own>::QueryInterface(riid, object);
   }
 

@@ -127,6 +127,7 @@ class FakeContactInfo final
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override { return S_OK; }
   HRESULT GetContactInfo(DWORD uin, LONG, IBaseData** data) override {
+    ++State().contactInfoReads;
     if (!data) return E_INVALIDARG;
     const auto it = State().contacts.find(uin);
     if (it == State().contacts.end()) return E_FAIL;

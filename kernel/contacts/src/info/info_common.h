@@ -6,23 +6,14 @@
 
 #include "port/com.h"
 #include "presence/presence_util.h"
-#include "shared/module_log.h"
+#include "shared/text_log.h"
 
 struct IBaseData;
 struct IIMInfoAspect;
 
 namespace contacts {
 
-namespace InfoLog {
-inline constexpr LONG kNormal = 2;
-inline constexpr LONG kDetail = 3;
-
-// One line under `tag`; the text is never read as a format.
-inline void Write(LONG level, const char16_t* tag, const QString& text) {
-  ModuleLog::Write(u"-", 0, u"--", level, tag, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
-}
-inline void Assert(const QString& text) { Write(kNormal, u"DORASSERT", text); }
-}  // namespace InfoLog
+namespace InfoLog = TextLog;
 
 // Typed reads with defaults and new data objects, shared with the presence managers.
 using presence::HasType;

@@ -5,6 +5,7 @@
 
 #include "interfaces/platform_core.h"
 #include "interfaces/timer_sink.h"
+#include "port/answer_as.h"
 #include "port/com.h"
 
 namespace presence {
@@ -14,11 +15,7 @@ class CComponentObject : public ComObject<Class, SingleThreadCount, Interfaces..
  public:
   using Base = ComObject<Class, SingleThreadCount, Interfaces..., DispatchStub<IIMComponent>>;
   HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (object && riid == uuidof<IIMObject>()) {
-      *object = static_cast<IIMComponent*>(this);
-      this->AddRef();
-      return S_OK;
-    }
+    if (riid == uuidof<IIMObject>()) return AnswerAs(static_cast<IIMComponent*>(this), object);
     return Base::QueryInterface(riid, object);
   }
 };

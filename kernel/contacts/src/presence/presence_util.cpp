@@ -20,30 +20,6 @@ ComPtr<IBaseArray> NewArray() {
   return array;
 }
 
-DWORD ReadDword(IBaseData* data, LPCWSTR name, DWORD fallback) {
-  DWORD value = fallback;
-  if (!data || FAILED(data->GetDword(name, &value))) return fallback;
-  return value;
-}
-
-WORD ReadWord(IBaseData* data, LPCWSTR name, WORD fallback) {
-  WORD value = fallback;
-  if (!data || FAILED(data->GetWord(name, &value))) return fallback;
-  return value;
-}
-
-BYTE ReadByte(IBaseData* data, LPCWSTR name, BYTE fallback) {
-  BYTE value = fallback;
-  if (!data || FAILED(data->GetByte(name, &value))) return fallback;
-  return value;
-}
-
-QString ReadStr(IBaseData* data, LPCWSTR name) {
-  QString text;
-  if (data) (void)BaseData::GetStr(data, name, text);
-  return text;
-}
-
 bool HasType(IBaseData* data, LPCWSTR name, BYTE type) { return data && data->IsType(name, type) == S_OK; }
 
 ComPtr<IBaseArray> ReadArray(IBaseData* data, LPCWSTR name) {
@@ -62,13 +38,6 @@ UINT Count(IBaseArray* array) {
   UINT count = 0;
   if (!array || FAILED(array->GetCount(&count))) return 0;
   return count;
-}
-
-ComPtr<IBaseArray> DwordArray(const std::vector<DWORD>& values) {
-  ComPtr<IBaseArray> array = NewArray();
-  if (!array) return {};
-  for (DWORD value : values) (void)array->AddDword(value);
-  return array;
 }
 
 ComPtr<IBaseData> FailPrompt(IBaseData* reply) {

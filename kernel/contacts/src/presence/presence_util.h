@@ -8,36 +8,35 @@
 #include "port/com.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
-#include "shared/module_log.h"
+#include "shared/field_read.h"
+#include "shared/text_log.h"
 
 struct IIMInfoAspect;
 struct IIMRegistryKey;
 
 namespace presence {
 
-inline constexpr LONG kLogNormal = 2;
-inline constexpr LONG kLogDetail = 3;
+inline constexpr LONG kLogNormal = TextLog::kNormal;
+inline constexpr LONG kLogDetail = TextLog::kDetail;
 
 // One line under `tag`; the text is never read as a format.
-inline void Log(const char16_t* tag, const QString& text, LONG level = kLogNormal) {
-  ModuleLog::Write(u"-", 0, u"--", level, tag, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
-}
-inline void Assert(const QString& text) { Log(u"DORASSERT", text); }
+inline void Log(const char16_t* tag, const QString& text, LONG level = kLogNormal) { TextLog::Write(level, tag, text); }
+using TextLog::Assert;
 
 ComPtr<IBaseData> NewData();
 ComPtr<IBaseArray> NewArray();
 
-DWORD ReadDword(IBaseData* data, LPCWSTR name, DWORD fallback = 0);
-WORD ReadWord(IBaseData* data, LPCWSTR name, WORD fallback = 0);
-BYTE ReadByte(IBaseData* data, LPCWSTR name, BYTE fallback = 0);
-QString ReadStr(IBaseData* data, LPCWSTR name);
+using BaseData::ReadByte;
+using BaseData::ReadDword;
+using BaseData::ReadStr;
+using BaseData::ReadWord;
 bool HasType(IBaseData* data, LPCWSTR name, BYTE type);
 ComPtr<IBaseArray> ReadArray(IBaseData* data, LPCWSTR name);
 ComPtr<IBaseData> ArrayItem(IBaseArray* array, UINT index);
 UINT Count(IBaseArray* array);
 
+using BaseData::DwordArray;
 using BaseData::DwordsOf;
-ComPtr<IBaseArray> DwordArray(const std::vector<DWORD>& values);
 
 // A result object holding "@CallbackResult_strFailPrompt" = the reply's "strRetMsg".
 ComPtr<IBaseData> FailPrompt(IBaseData* reply);
@@ -51,11 +50,6 @@ ComPtr<IIMInfoAspect> InfoAspect(const char16_t* domain, const char16_t* aspect)
 ComPtr<IIMRegistryKey> RegistryDomain(const char16_t* name);
 bool SaveRegistryDomain(const char16_t* name);
 
-template <typename I>
-ComPtr<I> Service() {
-  ComPtr<I> service;
-  if (!CsCmd::GetService(uuidof<I>(), service.putVoid())) return {};
-  return service;
-}
+using CsCmd::Service;
 
 }  // namespace presence

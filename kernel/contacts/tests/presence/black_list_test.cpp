@@ -68,7 +68,7 @@ TEST_F(BlackListTest, UpdateSendsTheDifferenceAndRefusesASecondCaller) {
   ASSERT_EQ(m_rights->UpdateBlackList(UinArray({2, 3}).get(), sink->plain()), S_OK);
   EXPECT_EQ(m_rights->UpdateBlackList(UinArray({4}).get(), nullptr), E_PENDING);
   ASSERT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); }));
-  EXPECT_EQ(sink->codes(), std::vector<LONG>{CallbackResult::Success});
+  EXPECT_EQ(sink->codes, std::vector<LONG>{CallbackResult::Success});
   EXPECT_EQ(m_core.fake().requests(17, 13)[0].body.toHex(), QByteArray("000100000003"
                                                                        "000100000001"));
   EXPECT_EQ(stored(), (std::vector<DWORD>{2, 3}));

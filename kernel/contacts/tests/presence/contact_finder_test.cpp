@@ -108,7 +108,7 @@ TEST_F(FinderTest, SearchesRunOneAtATimeAndAnswer) {
   EXPECT_EQ(m_finder->SearchByConditions(conditions(3).get(), nullptr), E_PENDING);
   EXPECT_EQ(m_finder->SearchByConditions(nullptr, nullptr), E_PENDING);
   ASSERT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); }));
-  EXPECT_EQ(sink->codes(), std::vector<LONG>{CallbackResult::Success});
+  EXPECT_EQ(sink->codes, std::vector<LONG>{CallbackResult::Success});
   EXPECT_EQ(m_finder->SearchByConditions(conditions(0).get(), nullptr), E_FAIL);
   EXPECT_EQ(m_core.fake().requests(11, 3).size(), 1u);
 
@@ -131,7 +131,7 @@ TEST_F(FinderTest, SearchesRunOneAtATimeAndAnswer) {
   ASSERT_EQ(m_finder->FindByAccount(BStr(u"nobody"_s).get(), account->keyed()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !account->results.empty(); }));
   EXPECT_EQ(m_core.fake().requests(11, 4).size(), 1u);
-  EXPECT_EQ(account->codes(), std::vector<LONG>{CallbackResult::Failed});
+  EXPECT_EQ(account->codes, std::vector<LONG>{CallbackResult::Failed});
   BOOL isFound = 1;
   EXPECT_EQ(account->results[0].data->GetBool(u"bIsFind", &isFound), S_OK);
   EXPECT_FALSE(isFound);
@@ -154,7 +154,7 @@ TEST_F(FinderTest, StrangersAreKeyedByRequestNumber) {
   ASSERT_EQ(a->results.size(), 1u);
   ASSERT_EQ(b->results.size(), 1u);
   EXPECT_NE(a->results[0].key, b->results[0].key);
-  EXPECT_EQ(a->codes(), std::vector<LONG>{CallbackResult::TimeOut});
+  EXPECT_EQ(a->codes, std::vector<LONG>{CallbackResult::TimeOut});
 }
 
 }  // namespace

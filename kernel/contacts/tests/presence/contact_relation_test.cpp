@@ -102,8 +102,8 @@ TEST_F(RelationTest, AddBuddyMergesCallersAndAnswersClashWithEachOther) {
   ASSERT_TRUE(testing_support::runUntil([&] { return !second->results.empty(); }));
   EXPECT_EQ(m_core.fake().requests(11, 0).size(), 1u);
   EXPECT_EQ(m_core.fake().requests(11, 0)[0].body, QByteArray("我是小王") + QByteArray("\0\0\0\0\x09", 5));
-  EXPECT_EQ(first->codes(), std::vector<LONG>{CallbackResult::Success});
-  EXPECT_EQ(second->codes(), std::vector<LONG>{CallbackResult::Success});
+  EXPECT_EQ(first->codes, std::vector<LONG>{CallbackResult::Success});
+  EXPECT_EQ(second->codes, std::vector<LONG>{CallbackResult::Success});
 
   m_core.fake().setSilent(11, 1, true);
   ASSERT_EQ(m_relations->RefuseBuddyRequest(71002, data({}).get(), nullptr), S_OK);
@@ -118,7 +118,7 @@ TEST_F(RelationTest, RefusedDeleteKeepsTheBuddyAndTimeOutReachesTheCaller) {
   auto refused = RecordingSink::create();
   ASSERT_EQ(m_relations->DeleteBuddy(72001, nullptr, refused->keyed()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !refused->results.empty(); }));
-  EXPECT_EQ(refused->codes(), std::vector<LONG>{CallbackResult::ServerError});
+  EXPECT_EQ(refused->codes, std::vector<LONG>{CallbackResult::ServerError});
   QString prompt;
   EXPECT_TRUE(BaseData::GetStr(refused->results[0].data.get(), u"@CallbackResult_strFailPrompt", prompt));
   EXPECT_EQ(prompt, u"不行"_s);
@@ -128,7 +128,7 @@ TEST_F(RelationTest, RefusedDeleteKeepsTheBuddyAndTimeOutReachesTheCaller) {
   auto deleted = RecordingSink::create();
   ASSERT_EQ(m_relations->DeleteBuddy(72001, nullptr, deleted->keyed()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !deleted->results.empty(); }));
-  EXPECT_EQ(deleted->codes(), std::vector<LONG>{CallbackResult::Success});
+  EXPECT_EQ(deleted->codes, std::vector<LONG>{CallbackResult::Success});
   EXPECT_EQ(relation(72001), RelationType::kNone);
   EXPECT_EQ(m_relations->DeleteBuddy(72001, nullptr, nullptr), E_INVALIDARG);
 
@@ -140,7 +140,7 @@ TEST_F(RelationTest, RefusedDeleteKeepsTheBuddyAndTimeOutReachesTheCaller) {
   ASSERT_TRUE(m_core.waitRequests(11, 0, 1));
   m_core.timeOutWaiting();
   ASSERT_TRUE(testing_support::runUntil([&] { return !waiting->results.empty(); }));
-  EXPECT_EQ(waiting->codes(), std::vector<LONG>{CallbackResult::TimeOut});
+  EXPECT_EQ(waiting->codes, std::vector<LONG>{CallbackResult::TimeOut});
 }
 
 TEST_F(RelationTest, BuddyNoticesPlaceTheNewBuddyAndRelationNoticesRemoveHim) {
@@ -231,7 +231,7 @@ TEST_F(RelationTest, FoldersArePrunedOnlyAfterTheLastPage) {
   auto failed = RecordingSink::create();
   ASSERT_EQ(m_folders->RefreshFolders(failed->plain()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !failed->results.empty(); }));
-  EXPECT_EQ(failed->codes(), std::vector<LONG>{CallbackResult::ServerError});
+  EXPECT_EQ(failed->codes, std::vector<LONG>{CallbackResult::ServerError});
 
   m_core.fake().setFolderPages({{{8, u"同学"_s}}, {{9, u"老师"_s}}}, 1234);
   m_core.fake().failPage(-1);
@@ -239,7 +239,7 @@ TEST_F(RelationTest, FoldersArePrunedOnlyAfterTheLastPage) {
   auto done = RecordingSink::create();
   ASSERT_EQ(m_folders->RefreshFolders(done->plain()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !done->results.empty(); }));
-  EXPECT_EQ(done->codes(), std::vector<LONG>{CallbackResult::Success});
+  EXPECT_EQ(done->codes, std::vector<LONG>{CallbackResult::Success});
   EXPECT_EQ(m_core.fake().requests(14, 4).size(), 4u);
   EXPECT_EQ(m_folders->GetFolder(7, record.put()), E_FAIL);
   EXPECT_EQ(m_folders->GetFolder(9, record.put()), S_OK);
@@ -270,7 +270,7 @@ TEST_F(RelationTest, FolderEditsAreCheckedAndOneRunsAtATime) {
   auto refused = RecordingSink::create();
   ASSERT_EQ(m_folders->AddFolder(BStr(u"y"_s).get(), refused->plain()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !refused->results.empty(); }));
-  EXPECT_EQ(refused->codes(), std::vector<LONG>{CallbackResult::Failed});  // folder 1 cannot be new
+  EXPECT_EQ(refused->codes, std::vector<LONG>{CallbackResult::Failed});  // folder 1 cannot be new
 }
 
 TEST_F(RelationTest, MovesRunOneAtATime) {
@@ -281,14 +281,14 @@ TEST_F(RelationTest, MovesRunOneAtATime) {
   ASSERT_EQ(m_presentation->MoveContact(76001, 3, moved->plain()), S_OK);
   EXPECT_EQ(m_presentation->MoveContact(76001, 4, nullptr), E_PENDING);
   ASSERT_TRUE(testing_support::runUntil([&] { return !moved->results.empty(); }));
-  EXPECT_EQ(moved->codes(), std::vector<LONG>{CallbackResult::Success});
+  EXPECT_EQ(moved->codes, std::vector<LONG>{CallbackResult::Success});
   EXPECT_EQ(folderOf(76001), 3u);
 
   m_core.fake().refuse(14, 3, 1, u"no"_s);
   auto refused = RecordingSink::create();
   ASSERT_EQ(m_presentation->MoveContact(76001, 4, refused->plain()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !refused->results.empty(); }));
-  EXPECT_EQ(refused->codes(), std::vector<LONG>{CallbackResult::Failed});
+  EXPECT_EQ(refused->codes, std::vector<LONG>{CallbackResult::Failed});
   EXPECT_EQ(folderOf(76001), 3u);
 }
 

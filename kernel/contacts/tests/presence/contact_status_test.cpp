@@ -62,8 +62,8 @@ TEST_F(ContactStatusTest, BuddyStatusesFollowEveryPageAndAnswerEachWaiterOnce) {
   const auto pages = m_core.fake().requests(6, 0);
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[1].body.mid(2), QByteArray("\x02p1", 3));  // the second page asks with the cookie
-  EXPECT_EQ(first->codes(), std::vector<LONG>{CallbackResult::Success});
-  EXPECT_EQ(second->codes(), std::vector<LONG>{CallbackResult::Success});
+  EXPECT_EQ(first->codes, std::vector<LONG>{CallbackResult::Success});
+  EXPECT_EQ(second->codes, std::vector<LONG>{CallbackResult::Success});
   EXPECT_EQ(status(20001), 1);
   EXPECT_EQ(status(20002), 3);
   EXPECT_EQ(status(20003), 2);  // only on the second page
@@ -92,7 +92,7 @@ TEST_F(ContactStatusTest, EndlessBuddyPagesEndInAFailure) {
     auto sink = RecordingSink::create();
     ASSERT_EQ(m_status->UpdateBuddyStatus(sink->plain()), S_OK);
     ASSERT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); }));
-    EXPECT_EQ(sink->codes(), std::vector<LONG>{CallbackResult::Failed});
+    EXPECT_EQ(sink->codes, std::vector<LONG>{CallbackResult::Failed});
     EXPECT_EQ(m_core.fake().requests(6, 0).size() - before, c.requests);
     EXPECT_EQ(status(20001), 1);  // what the pages brought stays
   }
@@ -103,7 +103,7 @@ TEST_F(ContactStatusTest, RefusalAndTimeOutReachTheWaiters) {
   auto refused = RecordingSink::create();
   ASSERT_EQ(m_status->UpdateBuddyStatus(refused->plain()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !refused->results.empty(); }));
-  EXPECT_EQ(refused->codes(), std::vector<LONG>{CallbackResult::ServerError});
+  EXPECT_EQ(refused->codes, std::vector<LONG>{CallbackResult::ServerError});
   QString prompt;
   EXPECT_TRUE(BaseData::GetStr(refused->results[0].data.get(), u"@CallbackResult_strFailPrompt", prompt));
   EXPECT_EQ(prompt, u"忙"_s);
@@ -115,7 +115,7 @@ TEST_F(ContactStatusTest, RefusalAndTimeOutReachTheWaiters) {
   ASSERT_TRUE(m_core.waitRequests(6, 1, 1));
   m_core.timeOutWaiting();
   ASSERT_TRUE(testing_support::runUntil([&] { return !silent->results.empty(); }));
-  EXPECT_EQ(silent->codes(), std::vector<LONG>{CallbackResult::TimeOut});
+  EXPECT_EQ(silent->codes, std::vector<LONG>{CallbackResult::TimeOut});
   EXPECT_EQ(silent->results[0].key, 30001u);
 }
 
@@ -130,7 +130,7 @@ TEST_F(ContactStatusTest, StaleBuddyRequestIsCancelledAfterTenSeconds) {
   EXPECT_TRUE(stale->results.empty());
   clock->block(1);
   ASSERT_EQ(m_status->UpdateBuddyStatus(nullptr), S_OK);  // gives up and asks again
-  EXPECT_EQ(stale->codes(), std::vector<LONG>{CallbackResult::Cancelled});
+  EXPECT_EQ(stale->codes, std::vector<LONG>{CallbackResult::Cancelled});
   EXPECT_TRUE(m_core.waitRequests(6, 0, 2));
 }
 
@@ -225,7 +225,7 @@ TEST_F(ContactStatusTest, GroupMembersLeaveOutBuddiesAndTheOwnUser) {
   auto sink = RecordingSink::create();
   ASSERT_EQ(m_status->UpdateGroupMembersStatus(9, members.get(), sink->keyed()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); }));
-  EXPECT_EQ(sink->codes(), std::vector<LONG>{CallbackResult::Success});
+  EXPECT_EQ(sink->codes, std::vector<LONG>{CallbackResult::Success});
   EXPECT_EQ(sink->results[0].key, 9u);
   // Two members and the group: count 2, 60002, 60003, group 9.
   EXPECT_EQ(m_core.fake().requests(6, 4)[0].body.toHex(), QByteArray("0002"

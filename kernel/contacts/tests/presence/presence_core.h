@@ -32,6 +32,7 @@
 #include "testing/login/contact_info_fakes.h"
 #include "testing/login/fake_presence_service.h"
 #include "testing/net/fake_cs_server.h"
+#include "testing/stubs/recording_sink.h"
 
 namespace presence_test {
 
@@ -40,33 +41,7 @@ using namespace Qt::StringLiterals;
 inline constexpr DWORD kSelfUin = 10001;
 inline const QByteArray kSessionKey("PRESENCE-KEY-016", 16);
 
-// Records every result it is told.
-class RecordingSink final : public ComObject<RecordingSink, SingleThreadCount, ISinkHelper, IKeyedCallbackSink3> {
- public:
-  struct Result {
-    LONG code;
-    DWORD key;
-    ComPtr<IBaseData> data;
-  };
-  HRESULT OnResult(LONG code, IBaseData* data) override {
-    results.push_back({code, 0, data});
-    return S_OK;
-  }
-  HRESULT OnResult(LONG code, DWORD key, IBaseData* data) override {
-    results.push_back({code, key, data});
-    return S_OK;
-  }
-  ISinkHelper* plain() { return static_cast<ISinkHelper*>(this); }
-  IKeyedSinkBase* keyed() { return static_cast<IKeyedCallbackSink3*>(this); }
-  std::vector<LONG> codes() const {
-    std::vector<LONG> out;
-    for (const Result& r : results) out.push_back(r.code);
-    return out;
-  }
-  std::vector<Result> results;
- private:
-  ~RecordingSink() = default;
-};
+using testing_stubs::RecordingSink;
 
 class PresenceCore {
  public:

@@ -5,7 +5,7 @@
 #include "interfaces/im_center.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
-#include "shared/module_log.h"
+#include "shared/text_log.h"
 
 namespace groups {
 
@@ -54,9 +54,7 @@ BYTE SelfNetType() {
   return type;
 }
 
-void Log(LONG level, const char16_t* tag, const QString& text) {
-  ModuleLog::Write(u"-", 0, u"--", level, tag, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
-}
+void Log(LONG level, const char16_t* tag, const QString& text) { TextLog::Write(level, tag, text); }
 
 ComPtr<IGroupMgrInternal> GroupListManager() {
   ComPtr<IGroupMgr> manager;

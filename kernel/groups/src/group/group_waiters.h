@@ -1,5 +1,5 @@
-// The callers waiting for one group request in flight. Callers share the request: each is
-// told once, and a list is emptied only by calling every waiter (a stopped group tells them
+// The callers waiting for a request in flight. Callers share the request: each is told once,
+// and a list is emptied only by calling every waiter (a stopped manager tells them
 // "cancelled"). Main thread only.
 #pragma once
 
@@ -38,12 +38,14 @@ class WaiterList {
   bool m_busy = false;
 };
 
-// Waiters per key (a requester's Uin): a key with an entry has a request in flight.
-template <typename Callback>
+// Waiters per key (a requester's Uin, a request's id): a key with an entry has a request in
+// flight, even when no caller gave a call-back.
+template <typename Callback, typename Key = DWORD>
 class KeyedWaiters {
  public:
-  bool IsPending(DWORD key) const { return m_entries.count(key) != 0; }
-  void Add(DWORD key, Callback* callback) {
+  bool IsPending(Key key) const { return m_entries.count(key) != 0; }
+  // Marks the key pending and keeps a non-null call-back once.
+  void Add(Key key, Callback* callback) {
     std::vector<ComPtr<Callback>>& entry = m_entries[key];
     if (!callback) return;
     for (const ComPtr<Callback>& held : entry)
@@ -51,7 +53,7 @@ class KeyedWaiters {
     entry.emplace_back(callback);
   }
   // Removes the key's entry and hands its waiters over.
-  std::vector<ComPtr<Callback>> Take(DWORD key) {
+  std::vector<ComPtr<Callback>> Take(Key key) {
     std::vector<ComPtr<Callback>> taken;
     if (const auto it = m_entries.find(key); it != m_entries.end()) {
       taken = std::move(it->second);
@@ -60,8 +62,8 @@ class KeyedWaiters {
     return taken;
   }
   // Every entry, emptied.
-  std::map<DWORD, std::vector<ComPtr<Callback>>> TakeAll() { return std::exchange(m_entries, {}); }
+  std::map<Key, std::vector<ComPtr<Callback>>> TakeAll() { return std::exchange(m_entries, {}); }
 
  private:
-  std::map<DWORD, std::vector<ComPtr<Callback>>> m_entries;
+  std::map<Key, std::vector<ComPtr<Callback>>> m_entries;
 };

@@ -10,6 +10,7 @@
 #include "interfaces/info_storage.h"
 #include "kernel/groups/group_events.h"
 #include "list/group_sys_msg.h"
+#include "port/answer_as.h"
 #include "port/messages.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -81,11 +82,7 @@ CGroupMgr::~CGroupMgr() {
 
 HRESULT CGroupMgr::QueryInterface(REFIID riid, void** object) {
   using Base = ComObject<CGroupMgr, SingleThreadCount, IGroupMgrInternal, DispatchStub<IIMObject>, IProvideClassInfo>;
-  if (object && riid == uuidof<IGroupMgr>()) {
-    *object = static_cast<IGroupMgr*>(this);
-    AddRef();
-    return S_OK;
-  }
+  if (riid == uuidof<IGroupMgr>()) return AnswerAs(static_cast<IGroupMgr*>(this), object);
   return Base::QueryInterface(riid, object);
 }
 

@@ -29,12 +29,7 @@ constexpr const char16_t* kTag = u"StkExpert";
 
 ComPtr<IIMInfoAspect> OpenExpertStore() { return OpenAspect(u"StkExpert"_s, u"StkExpertList"_s); }
 
-template <typename I>
-ComPtr<I> Service() {
-  ComPtr<I> service;
-  if (!CsCmd::GetService(service.put())) return {};
-  return service;
-}
+using CsCmd::Service;
 
 }  // namespace
 

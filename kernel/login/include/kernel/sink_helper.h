@@ -150,16 +150,11 @@ class SinkHelper {
 
 // The call-back object of one lane. Answers that reach it after its sink helper let it go are
 // ignored.
-class CSinkHelperImpl final : public ISinkHelper,
-                              public IKeyedCallbackSink,
-                              public IKeyedCallbackSink2,
-                              public IKeyedCallbackSink3 {
+class CSinkHelperImpl final : public ComObject<CSinkHelperImpl, SingleThreadCount, ISinkHelper, IKeyedCallbackSink,
+                                               IKeyedCallbackSink2, IKeyedCallbackSink3> {
  public:
   static ComPtr<CSinkHelperImpl> create(SinkHelper* helper = nullptr, int lane = -1);
 
-  HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT OnResult(LONG code, IBaseData* data) override;
   HRESULT OnResult(LONG code, DWORD key, IBaseData* data) override;
 
@@ -168,11 +163,11 @@ class CSinkHelperImpl final : public ISinkHelper,
 
  private:
   friend class SinkHelper;
+  friend class ComObject;
   CSinkHelperImpl(SinkHelper* helper, int lane) : m_helper(helper), m_lane(lane) {}
-  ~CSinkHelperImpl();
+  ~CSinkHelperImpl() override;
 
   SinkHelper* m_helper;
   int m_lane;
   int m_step = -1;
-  ULONG m_refs = 0;
 };

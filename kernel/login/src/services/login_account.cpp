@@ -1,6 +1,7 @@
 #include "services/login_account.h"
 
 #include "interfaces/storage_registry.h"
+#include "port/answer_as.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/md5.h"
@@ -71,11 +72,7 @@ CLoginAccountMgr::CLoginAccountMgr() : m_loginSink(LoginSink::create(this)) {}
 CLoginAccountMgr::~CLoginAccountMgr() { m_loginSink->Detach(); }
 
 HRESULT CLoginAccountMgr::QueryInterface(REFIID riid, void** object) {
-  if (object && riid == uuidof<IIMObject>()) {
-    *object = static_cast<IIMComponent*>(this);
-    AddRef();
-    return S_OK;
-  }
+  if (riid == uuidof<IIMObject>()) return AnswerAs(static_cast<IIMComponent*>(this), object);
   return ComObject::QueryInterface(riid, object);
 }
 

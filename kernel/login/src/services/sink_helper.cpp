@@ -197,31 +197,6 @@ ComPtr<CSinkHelperImpl> CSinkHelperImpl::create(SinkHelper* helper, int lane) {
 
 CSinkHelperImpl::~CSinkHelperImpl() = default;
 
-HRESULT CSinkHelperImpl::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (riid == uuidof<IUnknown>() || riid == uuidof<ISinkHelper>())
-    *object = static_cast<ISinkHelper*>(this);
-  else if (riid == uuidof<IKeyedCallbackSink>())
-    *object = static_cast<IKeyedCallbackSink*>(this);
-  else if (riid == uuidof<IKeyedCallbackSink2>())
-    *object = static_cast<IKeyedCallbackSink2*>(this);
-  else if (riid == uuidof<IKeyedCallbackSink3>())
-    *object = static_cast<IKeyedCallbackSink3*>(this);
-  else
-    return E_NOINTERFACE;
-  AddRef();
-  return S_OK;
-}
-
-ULONG CSinkHelperImpl::AddRef() { return ++m_refs; }
-
-ULONG CSinkHelperImpl::Release() {
-  const ULONG left = --m_refs;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT CSinkHelperImpl::OnResult(LONG code, IBaseData* data) { return OnResult(code, 0, data); }
 
 HRESULT CSinkHelperImpl::OnResult(LONG code, DWORD key, IBaseData* data) {

@@ -5,6 +5,7 @@
 #include "interfaces/contact_status.h"
 #include "interfaces/homedeck_setting.h"
 #include "network/net_helper.h"
+#include "port/answer_as.h"
 #include "port/messages.h"
 #include "session_log.h"
 #include "session_timings.h"
@@ -87,11 +88,7 @@ CIMCenter::~CIMCenter() {
 }
 
 HRESULT CIMCenter::QueryInterface(REFIID riid, void** object) {
-  if (object && riid == uuidof<IIMObject>()) {
-    *object = static_cast<IIMComponent*>(this);
-    AddRef();
-    return S_OK;
-  }
+  if (riid == uuidof<IIMObject>()) return AnswerAs(static_cast<IIMComponent*>(this), object);
   return ComObject::QueryInterface(riid, object);
 }
 

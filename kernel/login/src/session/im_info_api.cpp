@@ -1,6 +1,7 @@
 #include "im_info_api.h"
 
 #include "kernel/version.h"
+#include "port/answer_as.h"
 #include "port/variant.h"
 
 using namespace Qt::StringLiterals;
@@ -11,11 +12,7 @@ constexpr LONG kClientVersion = 0;
 }  // namespace
 
 HRESULT CIMInfoAPI::QueryInterface(REFIID riid, void** object) {
-  if (object && riid == uuidof<IIMObject>()) {
-    *object = static_cast<IIMComponent*>(this);
-    AddRef();
-    return S_OK;
-  }
+  if (riid == uuidof<IIMObject>()) return AnswerAs(static_cast<IIMComponent*>(this), object);
   return ComObject::QueryInterface(riid, object);
 }
 

@@ -67,7 +67,7 @@ class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, Dis
   HRESULT IsOffline() override { return S_FALSE; }
 
   // The platform core's services with this object in front for IIMCenter.
-  kernel::ServiceSource source() {
+  ServiceSource source() {
     return [self = ComPtr<FakeImCenter>(this)](REFIID riid, void** service) -> HRESULT {
       if (riid == uuidof<IIMCenter>()) return self->QueryInterface(riid, service);
       return kernel::PlatformService(riid, service);

@@ -4,6 +4,7 @@
 #include "discuss/callback_objects.h"
 #include "interfaces/msg_pack.h"
 #include "kernel/messages/picture_names.h"
+#include "port/answer_as.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/cs_cmd.h"
@@ -59,11 +60,7 @@ CC2CImageTransferMgr::~CC2CImageTransferMgr() {
 }
 
 HRESULT CC2CImageTransferMgr::QueryInterface(REFIID riid, void** object) {
-  if (object && riid == uuidof<IIMObject>()) {
-    *object = static_cast<IIMComponent*>(this);
-    AddRef();
-    return S_OK;
-  }
+  if (riid == uuidof<IIMObject>()) return AnswerAs(static_cast<IIMComponent*>(this), object);
   return ComObject::QueryInterface(riid, object);
 }
 

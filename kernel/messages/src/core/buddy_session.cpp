@@ -7,6 +7,7 @@
 #include "kernel/messages/msg_util.h"
 #include "msg_log.h"
 #include "msg_neighbours.h"
+#include "port/answer_as.h"
 #include "session_codecs.h"
 #include "shared/buffer.h"
 #include "shared/cs_cmd.h"
@@ -20,13 +21,6 @@ namespace {
 constexpr WORD kCommand = 9;
 constexpr WORD kPushCode = 9;
 constexpr std::size_t kMaxPieces = 20;
-
-HRESULT answerObject(IIMComponent* component, REFIID riid, void** object) {
-  if (!object || riid != uuidof<IIMObject>()) return E_NOINTERFACE;
-  *object = static_cast<IIMObject*>(component);
-  component->AddRef();
-  return S_OK;
-}
 
 }  // namespace
 
@@ -43,7 +37,7 @@ CBuddySession::~CBuddySession() {
 }
 
 HRESULT CBuddySession::QueryInterface(REFIID riid, void** object) {
-  if (answerObject(this, riid, object) == S_OK) return S_OK;
+  if (riid == uuidof<IIMObject>()) return AnswerAs(static_cast<IIMComponent*>(this), object);
   return ComObject::QueryInterface(riid, object);
 }
 
@@ -166,7 +160,7 @@ CBuddySessionMgr::CBuddySessionMgr()
 CBuddySessionMgr::~CBuddySessionMgr() { m_pushSink->Unbind(); }
 
 HRESULT CBuddySessionMgr::QueryInterface(REFIID riid, void** object) {
-  if (answerObject(this, riid, object) == S_OK) return S_OK;
+  if (riid == uuidof<IIMObject>()) return AnswerAs(static_cast<IIMComponent*>(this), object);
   return ComObject::QueryInterface(riid, object);
 }
 

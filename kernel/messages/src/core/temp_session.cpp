@@ -6,6 +6,7 @@
 #include "kernel/cs_request.h"
 #include "kernel/messages/msg_util.h"
 #include "msg_log.h"
+#include "port/answer_as.h"
 #include "session_codecs.h"
 #include "shared/buffer.h"
 #include "shared/cs_cmd.h"
@@ -38,11 +39,7 @@ CTempSession::~CTempSession() {
 }
 
 HRESULT CTempSession::QueryInterface(REFIID riid, void** object) {
-  if (object && riid == uuidof<IIMObject>()) {
-    *object = static_cast<IIMObject*>(static_cast<IIMComponent*>(this));
-    AddRef();
-    return S_OK;
-  }
+  if (riid == uuidof<IIMObject>()) return AnswerAs(static_cast<IIMObject*>(static_cast<IIMComponent*>(this)), object);
   return ComObject::QueryInterface(riid, object);
 }
 

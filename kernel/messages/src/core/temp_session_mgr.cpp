@@ -2,6 +2,7 @@
 #include "interfaces/info_storage.h"
 #include "interfaces/storage_registry.h"
 #include "msg_log.h"
+#include "port/answer_as.h"
 #include "session_codecs.h"
 #include "shared/cs_cmd.h"
 #include "temp_session.h"
@@ -50,11 +51,7 @@ CTempSessionMgr::~CTempSessionMgr() {
 }
 
 HRESULT CTempSessionMgr::QueryInterface(REFIID riid, void** object) {
-  if (object && riid == uuidof<IIMObject>()) {
-    *object = static_cast<IIMObject*>(static_cast<IIMComponent*>(this));
-    AddRef();
-    return S_OK;
-  }
+  if (riid == uuidof<IIMObject>()) return AnswerAs(static_cast<IIMObject*>(static_cast<IIMComponent*>(this)), object);
   return ComObject::QueryInterface(riid, object);
 }
 

@@ -11,6 +11,7 @@
 #include "discuss/discuss_request.h"
 #include "interfaces/info_storage.h"
 #include "kernel/messages/session_access.h"
+#include "port/answer_as.h"
 #include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
@@ -93,16 +94,9 @@ CDiscussMgr::~CDiscussMgr() {
 }
 
 HRESULT CDiscussMgr::QueryInterface(REFIID riid, void** object) {
-  if (object && (riid == uuidof<IDiscussMgr>() || riid == uuidof<IUnknown>())) {
-    *object = static_cast<IDiscussMgr*>(this);
-    AddRef();
-    return S_OK;
-  }
-  if (object && riid == uuidof<IIMObject>()) {
-    *object = static_cast<IIMComponent*>(this);
-    AddRef();
-    return S_OK;
-  }
+  if (riid == uuidof<IDiscussMgr>() || riid == uuidof<IUnknown>())
+    return AnswerAs(static_cast<IDiscussMgr*>(this), object);
+  if (riid == uuidof<IIMObject>()) return AnswerAs(static_cast<IIMComponent*>(this), object);
   return ComObject::QueryInterface(riid, object);
 }
 

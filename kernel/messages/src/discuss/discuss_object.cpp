@@ -13,6 +13,7 @@
 #include "interfaces/contact_info.h"
 #include "interfaces/info_storage.h"
 #include "kernel/contacts/contact_util.h"
+#include "port/answer_as.h"
 #include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
@@ -88,11 +89,7 @@ CDiscuss::~CDiscuss() {
 }
 
 HRESULT CDiscuss::QueryInterface(REFIID riid, void** object) {
-  if (object && riid == uuidof<IDiscuss>()) {
-    *object = static_cast<IDiscuss*>(this);
-    AddRef();
-    return S_OK;
-  }
+  if (riid == uuidof<IDiscuss>()) return AnswerAs(static_cast<IDiscuss*>(this), object);
   return ComObject::QueryInterface(riid, object);
 }
 

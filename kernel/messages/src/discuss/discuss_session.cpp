@@ -14,6 +14,7 @@
 #include "interfaces/msg_storage.h"
 #include "kernel/messages/msg_util.h"
 #include "pictures/group_pic_msg_queues.h"
+#include "port/answer_as.h"
 #include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
@@ -56,11 +57,7 @@ CDiscussSession::~CDiscussSession() {
 }
 
 HRESULT CDiscussSession::QueryInterface(REFIID riid, void** object) {
-  if (object && riid == IID_IDiscussSession) {
-    *object = static_cast<ISession*>(this);
-    AddRef();
-    return S_OK;
-  }
+  if (riid == IID_IDiscussSession) return AnswerAs(static_cast<ISession*>(this), object);
   return ComObject::QueryInterface(riid, object);
 }
 

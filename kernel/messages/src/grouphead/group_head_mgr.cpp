@@ -12,6 +12,7 @@
 #include "discuss/data_util.h"
 #include "interfaces/info_storage.h"
 #include "kernel/groups/group_events.h"
+#include "port/answer_as.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/cs_cmd.h"
@@ -105,11 +106,7 @@ CCustomGroupHeadEx::~CCustomGroupHeadEx() {
 }
 
 HRESULT CCustomGroupHeadEx::QueryInterface(REFIID riid, void** object) {
-  if (object && riid == uuidof<IIMObject>()) {
-    *object = static_cast<IIMComponent*>(this);
-    AddRef();
-    return S_OK;
-  }
+  if (riid == uuidof<IIMObject>()) return AnswerAs(static_cast<IIMComponent*>(this), object);
   return ComObject::QueryInterface(riid, object);
 }
 

@@ -7,6 +7,7 @@
 #include "groupsession/group_session_mgr.h"
 #include "interfaces/discuss.h"
 #include "kernel/messages/session_access.h"
+#include "port/answer_as.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 
@@ -26,11 +27,7 @@ void logUnknown() { msglog::Write(2, u"GPLog", u"这都收到啥了？！"_s); }
 
 HRESULT CGroupTOCProtocolCenter::QueryInterface(REFIID riid, void** object) {
   // IIMObject reaches the component interface, as the component manager expects.
-  if (object && riid == uuidof<IIMObject>()) {
-    *object = static_cast<IIMComponent*>(this);
-    AddRef();
-    return S_OK;
-  }
+  if (riid == uuidof<IIMObject>()) return AnswerAs(static_cast<IIMComponent*>(this), object);
   return ComObject::QueryInterface(riid, object);
 }
 

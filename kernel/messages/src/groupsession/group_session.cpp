@@ -14,6 +14,7 @@
 #include "kernel/groups/group_cmd.h"
 #include "kernel/messages/msg_util.h"
 #include "pictures/group_pic_msg_queues.h"
+#include "port/answer_as.h"
 #include "port/messages.h"
 #include "shared/misc_util.h"
 
@@ -50,11 +51,7 @@ CGroupSession::~CGroupSession() {
 }
 
 HRESULT CGroupSession::QueryInterface(REFIID riid, void** object) {
-  if (object && riid == uuidof<ISession>()) {
-    *object = static_cast<ISession*>(this);
-    AddRef();
-    return S_OK;
-  }
+  if (riid == uuidof<ISession>()) return AnswerAs(static_cast<ISession*>(this), object);
   return ComObject::QueryInterface(riid, object);
 }
 

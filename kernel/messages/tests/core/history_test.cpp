@@ -46,7 +46,7 @@ class HistoryTest : public MessagesTest {
     if (sink->codes.size() != 1 || sink->codes.front() != CallbackResult::Success) return {DWORD(-1)};
     ComPtr<IBaseArray> found;
     UINT count = 0;
-    if (SUCCEEDED(sink->last->GetArray(u"arrdwID", found.put()))) (void)found->GetCount(&count);
+    if (SUCCEEDED(sink->last()->GetArray(u"arrdwID", found.put()))) (void)found->GetCount(&count);
     for (UINT i = 0; i < count; ++i)
       if (DWORD id = 0; SUCCEEDED(found->GetDword(i, &id))) ids.push_back(id);
     return ids;

@@ -40,6 +40,7 @@
 #include "testing/login/fake_message_service.h"
 #include "testing/login/login_fakes.h"
 #include "testing/login/message_fakes.h"
+#include "testing/stubs/recording_sink.h"
 
 namespace messages_test {
 
@@ -48,18 +49,7 @@ using namespace Qt::StringLiterals;
 using testing_core::kStorageInfo;
 using testing_core::kStorageRegistry;
 
-class ResultSink final : public ComObject<ResultSink, SingleThreadCount, ISinkHelper> {
- public:
-  HRESULT OnResult(LONG code, IBaseData* data) override {
-    codes.push_back(code);
-    last = data;
-    return S_OK;
-  }
-  std::vector<LONG> codes;
-  ComPtr<IBaseData> last;
- private:
-  ~ResultSink() = default;
-};
+using ResultSink = testing_stubs::RecordingSink;
 
 class SendSink final : public ComObject<SendSink, SingleThreadCount, ISendResultSink> {
  public:

@@ -35,7 +35,7 @@ TEST_F(DiscussMgrTest, CreatingMakesTheDiscussionAddsItsMembersAndAllowsOneAtATi
   EXPECT_EQ(m_manager->CreateDiscuss(CreateInput(Members({50005})).get(), nullptr), E_PENDING);
   ASSERT_TRUE(testing_support::runUntil([&] { return !sink->codes.empty(); }));
   EXPECT_EQ(sink->codes, std::vector<LONG>{CallbackResult::Success});
-  EXPECT_EQ(NumberOf(sink->last.get()), 900u);
+  EXPECT_EQ(NumberOf(sink->last()), 900u);
   EXPECT_TRUE(m_events->has(DiscussEvent::kAdded, 900));
   ASSERT_EQ(requests(0).size(), 1u);
   EXPECT_EQ(requests(0).front().body, QByteArray("Club\0", 5));
@@ -52,7 +52,7 @@ TEST_F(DiscussMgrTest, CreatingMakesTheDiscussionAddsItsMembersAndAllowsOneAtATi
   auto again = ResultSink::create();
   ASSERT_EQ(m_manager->CreateDiscuss(CreateInput(Members({40004, 30003})).get(), again.get()), S_OK);
   EXPECT_EQ(again->codes, std::vector<LONG>{CallbackResult::Success});
-  EXPECT_EQ(NumberOf(again->last.get()), 900u);
+  EXPECT_EQ(NumberOf(again->last()), 900u);
   EXPECT_EQ(m_requests.size(), sent);
 }
 

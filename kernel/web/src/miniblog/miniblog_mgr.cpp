@@ -99,7 +99,8 @@ CMiniBlogMgr::~CMiniBlogMgr() {
   m_followWaits.Clear();
   m_intervalWaits.Cancel();
   m_tickWaits.Cancel();
-  m_itemWaits.Cancel();
+  for (const auto& [id, sinks] : m_itemWaits.TakeAll())
+    for (const auto& sink : sinks) (void)sink->OnResult(CallbackResult::Cancelled, Low(id), High(id), nullptr);
 }
 
 HRESULT CMiniBlogMgr::OnStart() {
@@ -252,7 +253,7 @@ HRESULT CMiniBlogMgr::sendItem(WORD command, IBaseData* argument, INT64* request
   const HRESULT sent = Send(request.get(), m_adapter.get());
   if (sent == 0) {
     if (requestId) *requestId = id;
-    m_itemWaits.AddSink(id, cb);
+    m_itemWaits.Add(id, cb);
   } else if (sent < 0) {
     Log(u"send add item data"_s);
   }
@@ -267,7 +268,7 @@ HRESULT CMiniBlogMgr::DeleteMB(IBaseData* argument, void*, IMiniBlogItemSink* cb
   if (!CsCmd::MakeCmdData(kDeleteCommand, 0, request.put()) || !request) return E_FAIL;
   request->SetInt64(u"MBId", id);
   const HRESULT sent = Send(request.get(), m_adapter.get());
-  if (sent >= 0) m_itemWaits.AddSink(id, cb);
+  if (sent >= 0) m_itemWaits.Add(id, cb);
   return sent;
 }
 
@@ -308,7 +309,8 @@ void CMiniBlogMgr::onItemReply(IBaseData* reply, IBaseData* request) {
 void CMiniBlogMgr::finishItem(IBaseData* request, LONG code, IBaseData* result) {
   INT64 id = 0;
   if (FAILED(request->GetInt64(u"MBId", &id))) return;
-  m_itemWaits.Complete(code, id, result);
+  // Taken out first: a call-back that asks again starts a new request.
+  for (const auto& sink : m_itemWaits.Take(id)) (void)sink->OnResult(code, Low(id), High(id), result);
   const WORD command = contacts::ReadWord(request, u"wCsCmdNo:", 0);
   const QString label = command == kPostCommand      ? u"发表微博"_s
                         : command == kForwardCommand ? u"转发微博"_s

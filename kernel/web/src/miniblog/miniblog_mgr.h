@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "group/group_waiters.h"
 #include "info/info_common.h"
 #include "interfaces/miniblog.h"
 #include "interfaces/platform_core.h"
@@ -12,7 +13,6 @@
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
 #include "miniblog/fellow_store.h"
-#include "miniblog/item_waits.h"
 #include "miniblog/miniblog_codecs.h"
 #include "miniblog/miniblog_store.h"
 
@@ -121,7 +121,8 @@ class CMiniBlogMgr final
   FellowUpdate m_followMe;
   CKeyedSinkMap m_fellowWaits;
   CKeyedSinkMap m_followWaits;
-  CItemWaits m_itemWaits;
+  // The call-backs of post, forward and delete requests, keyed by the request's MB id.
+  KeyedWaiters<IMiniBlogItemSink, INT64> m_itemWaits;
   CCallbackSinkList m_intervalWaits;
   CCallbackSinkList m_tickWaits;
   DWORD m_period = 30;

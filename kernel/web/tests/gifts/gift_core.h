@@ -30,6 +30,7 @@
 #include "testing/login/contact_info_fakes.h"
 #include "testing/login/fake_scripted_service.h"
 #include "testing/net/fake_cs_server.h"
+#include "testing/stubs/recording_sink.h"
 
 namespace gifts_test {
 
@@ -42,16 +43,7 @@ inline constexpr DWORD kSelf = 10001;
 inline const QByteArray kSessionKey("GIFTS-KEY-000016", 16);
 
 // Every outcome a refresh caller hears.
-class Outcomes final : public ComObject<Outcomes, SingleThreadCount, ISinkHelper> {
- public:
-  HRESULT OnResult(LONG code, IBaseData*) override {
-    codes.push_back(code);
-    return S_OK;
-  }
-  std::vector<LONG> codes;
- private:
-  ~Outcomes() = default;
-};
+using Outcomes = testing_stubs::RecordingSink;
 
 inline QString Str(IBaseData* data, const char16_t* key) {
   QString text;

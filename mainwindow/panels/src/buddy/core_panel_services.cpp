@@ -25,19 +25,16 @@
 #include "kernel/web/web_entry.h"
 #include "list/list_services.h"
 #include "shared/base_data.h"
+#include "shared/field_read.h"
 #include "storage/config.h"
+
+using BaseData::DwordArray;
 
 using namespace Qt::StringLiterals;
 
 namespace homedeck::panels {
 namespace {
 
-ComPtr<IBaseArray> DwordArray(const std::vector<DWORD>& values) {
-  ComPtr<IBaseArray> array;
-  if (!BaseData::CreateArray(array.put())) return {};
-  for (DWORD value : values) (void)array->AddDword(value);
-  return array;
-}
 
 class CorePanelServices final : public PanelServices {
  public:

@@ -9,6 +9,7 @@
 #include "kernel/web/display_files.h"
 #include "kernel/web/misc_util.h"
 #include "kernel/web/web_entry.h"
+#include "list/head_files.h"
 #include "list/list_services.h"
 #include "port/ui/winuser.h"
 #include "shared/base_data.h"
@@ -43,12 +44,8 @@ class CoreCardServices final : public CardServices {
   }
   QString Remark(DWORD uin) override { return list::Remark(uin); }
   QString AreaFullName(DWORD city) override { return MiscUtilKernel::GetAreaFullName(city); }
-  QString HeadFile(DWORD uin, WORD headIndex) override {
-    return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, headIndex));
-  }
-  QString GroupHeadFile(DWORD group) override {
-    return StorageBase::File::ConvertToPureFile(ContactUtil::GetGroupHeadFile(group));
-  }
+  QString HeadFile(DWORD uin, WORD headIndex) override { return ContactHeadFile(uin, headIndex); }
+  QString GroupHeadFile(DWORD group) override { return homedeck::GroupHeadFile(group); }
   DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
   int YearsSince(int year) override { return AgeFromBirthYear(year); }
   QString Text(const QString& key) override { return DOR::LoadStringW(key); }

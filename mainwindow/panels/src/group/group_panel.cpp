@@ -10,31 +10,14 @@
 #include "interfaces/group_mgr.h"
 #include "port/main_thread.h"
 #include "shared/base_data.h"
+#include "shared/field_read.h"
+
+using BaseData::ReadByte;
+using BaseData::ReadDword;
+using BaseData::ReadStr;
 
 using homedeck::group::GroupCard;
 using homedeck::group::GroupCore;
-
-namespace {
-
-QString text(IBaseData* data, LPCWSTR name) {
-  QString value;
-  (void)BaseData::GetStr(data, name, value);
-  return value;
-}
-
-DWORD dword(IBaseData* data, LPCWSTR name) {
-  DWORD value = 0;
-  if (data) (void)data->GetDword(name, &value);
-  return value;
-}
-
-BYTE byte(IBaseData* data, LPCWSTR name) {
-  BYTE value = 0;
-  if (data) (void)data->GetByte(name, &value);
-  return value;
-}
-
-}  // namespace
 
 CGroupPanel::CGroupPanel(std::shared_ptr<GroupCore> core, std::unique_ptr<GroupCard> card)
     : m_core(std::move(core)), m_card(std::move(card)) {
@@ -59,11 +42,11 @@ void CGroupPanel::LoadGroups() {
         ComPtr<IBaseData> record;
         if (FAILED(channels->GetData(i, record.put())) || !record) continue;
         ChannelEntry entry;
-        entry.number = dword(record.get(), u"dwChnlUin");
-        entry.name = text(record.get(), u"strChnlName");
-        entry.type = byte(record.get(), u"cChnlType");
-        entry.sequence = dword(record.get(), u"dwChnlSeq");
-        entry.priority = dword(record.get(), u"dwChnlPriority");
+        entry.number = ReadDword(record.get(), u"dwChnlUin");
+        entry.name = ReadStr(record.get(), u"strChnlName");
+        entry.type = ReadByte(record.get(), u"cChnlType");
+        entry.sequence = ReadDword(record.get(), u"dwChnlSeq");
+        entry.priority = ReadDword(record.get(), u"dwChnlPriority");
         // A later channel of the same type replaces an earlier one.
         if (entry.type == 1) m_firstChannel = entry.number;
         if (entry.type == 2) m_secondChannel = entry.number;
@@ -82,9 +65,9 @@ void CGroupPanel::LoadGroups() {
         ComPtr<IBaseData> info;
         if (FAILED(groups->GetGroup(number, group.put())) || !group || FAILED(group->GetInfo(info.put())) || !info)
           continue;
-        const QString name = text(info.get(), u"strGroupName");
-        const BYTE member = byte(info.get(), u"btGroupMemberFlg");
-        const DWORD permission = dword(info.get(), u"dwPermissionFlg");
+        const QString name = ReadStr(info.get(), u"strGroupName");
+        const BYTE member = ReadByte(info.get(), u"btGroupMemberFlg");
+        const DWORD permission = ReadDword(info.get(), u"dwPermissionFlg");
         ComPtr<IBaseArray> memberships;
         UINT channelCount = 0;
         if (FAILED(info->GetArray(u"arrChnlAndPrio", memberships.put())) || !memberships ||
@@ -93,7 +76,7 @@ void CGroupPanel::LoadGroups() {
         for (UINT c = 0; c < channelCount; ++c) {
           ComPtr<IBaseData> membership;
           if (FAILED(memberships->GetData(c, membership.put())) || !membership) continue;
-          AddGroupItem(int(dword(membership.get(), u"dwChannelUin")), name, 0, number, kGroupItem, 0, member,
+          AddGroupItem(int(ReadDword(membership.get(), u"dwChannelUin")), name, 0, number, kGroupItem, 0, member,
                        int(permission));
         }
       }

@@ -15,6 +15,9 @@
 #include "interfaces/user_dialogs.h"
 #include "list/list_services.h"
 #include "shared/base_data.h"
+#include "shared/field_read.h"
+
+using BaseData::ReadStr;
 
 using namespace Qt::StringLiterals;
 using homedeck::events::CreateMemberSink;
@@ -35,12 +38,6 @@ class QuitGroupCallback final : public ComObject<QuitGroupCallback, SingleThread
  private:
   ~QuitGroupCallback() = default;
 };
-
-QString text(IBaseData* data, LPCWSTR name) {
-  QString value;
-  (void)BaseData::GetStr(data, name, value);
-  return value;
-}
 
 // The group object and its record; nothing when either is missing.
 bool groupInfo(GroupCore& core, DWORD group, ComPtr<IGroup>& object, ComPtr<IBaseData>& info) {
@@ -262,7 +259,7 @@ HRESULT CMainGroupPanel::RefreshGroupRow(DWORD group) {
   ComPtr<IGroup> object;
   ComPtr<IBaseData> info;
   if (!groupInfo(core(), group, object, info)) return E_FAIL;
-  const QString name = text(info.get(), u"strGroupName");
+  const QString name = ReadStr(info.get(), u"strGroupName");
   BYTE own = 0;
   (void)info->GetByte(u"cReceiveMsgType", &own);
   const DWORD count = waiting(u"group"_s, group);
@@ -295,7 +292,7 @@ void CMainGroupPanel::addGroupRow(DWORD group, IBaseData* info) {
   (void)info->GetByte(u"btGroupMemberFlg", &member);
   (void)info->GetDword(u"dwPermissionFlg", &permission);
   const DWORD folder = owner ? m_firstChannel : m_secondChannel;
-  AddGroupItem(int(folder), text(info, u"strGroupName"), 0, group, kGroupItem, 0, member, int(permission));
+  AddGroupItem(int(folder), ReadStr(info, u"strGroupName"), 0, group, kGroupItem, 0, member, int(permission));
 }
 
 // --- Events -----------------------------------------------------------------------------------
@@ -321,7 +318,7 @@ HRESULT CMainGroupPanel::OnGroupEvent(LONG event, DWORD group, std::uintptr_t) {
       ComPtr<IBaseData> info;
       if (!groupInfo(core(), group, object, info)) return E_FAIL;
       if (!GetSafeHwnd()) return S_OK;
-      const QString name = text(info.get(), u"strGroupName");
+      const QString name = ReadStr(info.get(), u"strGroupName");
       bool listed = false;
       for (int r = 0; r < int(m_folders.size()); ++r) {
         for (int i = 0; i < int(m_folders[r].items.size()); ++i) {
@@ -386,7 +383,7 @@ HRESULT CMainGroupPanel::OnDiscussEvent(LONG event, DWORD discussion, IUnknown*)
       const ComPtr<IDiscuss> object = discussObject(core(), discussion);
       ComPtr<IBaseData> data;
       if (!object || FAILED(object->GetData(data.put())) || !data) return E_FAIL;
-      const QString name = text(data.get(), u"strDiscussName");
+      const QString name = ReadStr(data.get(), u"strDiscussName");
       if (m_discussList.GetSafeHwnd()) {
         int folder = -1, item = -1;
         if (m_discussList.FindItem(discussion, folder, item))

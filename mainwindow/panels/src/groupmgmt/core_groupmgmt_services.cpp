@@ -11,6 +11,7 @@
 #include "kernel/web/display_files.h"
 #include "kernel/web/group_util.h"
 #include "kernel/web/web_entry.h"
+#include "list/head_files.h"
 #include "lookkit/drawing.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -69,9 +70,7 @@ class CoreGroupMgmtServices final : public GroupMgmtServices {
     if (sessions) (void)sessions->OpenSession(key, type, context, session.put());
   }
 
-  QString HeadFile(DWORD uin, WORD headIndex) override {
-    return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, headIndex));
-  }
+  QString HeadFile(DWORD uin, WORD headIndex) override { return ContactHeadFile(uin, headIndex); }
   QString GroupHeadFile(DWORD group) override { return ContactUtil::GetGroupHeadFile(group); }
   QString SkinFile(const QString& relative) override { return lookkit::SkinPath(relative); }
   QString Text(const QString& key) override { return DOR::LoadStringW(key); }

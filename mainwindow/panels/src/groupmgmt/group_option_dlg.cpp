@@ -9,6 +9,9 @@
 #include "lookkit/draw_functions.h"
 #include "port/post_to_main.h"
 #include "shared/base_data.h"
+#include "shared/field_read.h"
+
+using BaseData::DwordArray;
 
 using namespace Qt::StringLiterals;
 using namespace homedeck::groupmgmt;
@@ -19,13 +22,6 @@ constexpr COLORREF kLinkColour = RGB(28, 116, 208);
 constexpr COLORREF kLinkVisited = RGB(225, 242, 249);
 constexpr COLORREF kBandColour = RGB(225, 242, 249);
 constexpr CSize kDialogSize{560, 440};
-
-ComPtr<IBaseArray> UinArray(const std::vector<DWORD>& uins) {
-  ComPtr<IBaseArray> array;
-  if (!BaseData::CreateArray(array.put()) || !array) return {};
-  for (const DWORD uin : uins) (void)array->AddDword(uin);
-  return array;
-}
 
 }  // namespace
 
@@ -222,14 +218,14 @@ void CDlgGroupOption::Save() {
   m_sentDeleted = edits.Deleted();
   m_sentAdded = edits.Added();
   if (!m_sentDeleted.empty()) {
-    const ComPtr<IBaseArray> uins = UinArray(m_sentDeleted);
+    const ComPtr<IBaseArray> uins = DwordArray(m_sentDeleted);
     if (uins && SUCCEEDED(group->DeleteGroupMembers(uins.get(), m_deleteSink->group())))
       ++m_membersOutstanding;
     else
       onMemberReply(false, u"删除成员失败!"_s);
   }
   if (!m_sentAdded.empty()) {
-    const ComPtr<IBaseArray> uins = UinArray(m_sentAdded);
+    const ComPtr<IBaseArray> uins = DwordArray(m_sentAdded);
     if (uins && SUCCEEDED(group->AddGroupMembers(uins.get(), m_addSink->group())))
       ++m_membersOutstanding;
     else

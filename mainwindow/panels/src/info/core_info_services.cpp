@@ -13,6 +13,7 @@
 #include "kernel/web/display_files.h"
 #include "kernel/web/misc_util.h"
 #include "kernel/web/web_entry.h"
+#include "list/head_files.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -100,9 +101,7 @@ class CoreInfoServices final : public InfoServices {
     return account.toQString();
   }
   QString ContactName(DWORD uin) override { return ContactUtil::GetContactName(uin); }
-  QString HeadFile(DWORD uin, WORD headIndex) override {
-    return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, headIndex));
-  }
+  QString HeadFile(DWORD uin, WORD headIndex) override { return ContactHeadFile(uin, headIndex); }
   QString AreaName(DWORD code) override { return MiscUtilKernel::GetAreaName(code); }
   QString AreaFullName(DWORD code) override { return MiscUtilKernel::GetAreaFullName(code); }
   std::optional<std::vector<DWORD>> SubAreas(DWORD code) override {

@@ -6,6 +6,12 @@
 #include "info/profile_rules.h"
 #include "lookkit/statics.h"
 #include "shared/base_data.h"
+#include "shared/field_read.h"
+
+using BaseData::ReadByte;
+using BaseData::ReadDword;
+using BaseData::ReadStr;
+using BaseData::ReadWord;
 
 using namespace Qt::StringLiterals;
 namespace info = homedeck::info;
@@ -57,30 +63,6 @@ constexpr Field kFields[] = {
 
 constexpr CRect kRemarkCaption{kLeft, 346, kLeft + kCaptionWidth, 346 + kRowHeight};
 constexpr CRect kRemarkButton{250, 342, 310, 364};
-
-QString Str(IBaseData* data, const char16_t* key) {
-  QString text;
-  (void)BaseData::GetStr(data, key, text);
-  return text;
-}
-
-DWORD Dword(IBaseData* data, const char16_t* key) {
-  DWORD value = 0;
-  (void)data->GetDword(key, &value);
-  return value;
-}
-
-BYTE Byte(IBaseData* data, const char16_t* key) {
-  BYTE value = 0;
-  (void)data->GetByte(key, &value);
-  return value;
-}
-
-WORD Word(IBaseData* data, const char16_t* key) {
-  WORD value = 0;
-  (void)data->GetWord(key, &value);
-  return value;
-}
 
 void MakeLabel(CStaticText& label, const QString& text, const RECT& rect, CWnd* parent, int id) {
   (void)label.Create(text, WS_CHILD | WS_VISIBLE, rect, parent, UINT(id));
@@ -207,22 +189,23 @@ void CFriendInfoView::fillFromCache() {
     IBaseData* data = record.get();
     const auto text = [this](const QString& key) { return m_services->Text(key); };
     setText(info::kIdUin, QString::number(m_uin) + u" (通过输入查询ID进行搜索)"_s);
-    setName(Str(data, u"strName"));
-    setText(info::kIdGender, info::GenderText(Byte(data, u"cGender")));
-    showBirthday(Word(data, u"wBirthYear"), Byte(data, u"cBirthMonth"), Byte(data, u"cBirthDay"));
-    setText(info::kIdBlood, info::BloodText(Dword(data, u"dwBlood")));
+    setName(ReadStr(data, u"strName"));
+    setText(info::kIdGender, info::GenderText(ReadByte(data, u"cGender")));
+    showBirthday(ReadWord(data, u"wBirthYear"), ReadByte(data, u"cBirthMonth"), ReadByte(data, u"cBirthDay"));
+    setText(info::kIdBlood, info::BloodText(ReadDword(data, u"dwBlood")));
     setText(info::kIdInvestLevel,
-            text(info::NumberedKey(u"CONTACT_InvestLevel_"_s, int(Dword(data, u"dwInvestLevel")) - 1)));
+            text(info::NumberedKey(u"CONTACT_InvestLevel_"_s, int(ReadDword(data, u"dwInvestLevel")) - 1)));
     setText(info::kIdInvestExperience,
-            info::BitTexts(Dword(data, u"dwInvestExperience"), 11, u"CONTACT_InvestExperience_"_s, text));
-    setText(info::kIdSelStkMode, info::BitTexts(Dword(data, u"dwSelStkMode"), 8, u"CONTACT_SelStkMode_"_s, text));
-    setText(info::kIdOperateStyle, info::BitTexts(Dword(data, u"dwOperateStyle"), 4, u"CONTACT_OperateStyle_"_s, text));
-    setText(info::kIdStockYears, info::StockYearsText(Dword(data, u"dwStockYears")));
+            info::BitTexts(ReadDword(data, u"dwInvestExperience"), 11, u"CONTACT_InvestExperience_"_s, text));
+    setText(info::kIdSelStkMode, info::BitTexts(ReadDword(data, u"dwSelStkMode"), 8, u"CONTACT_SelStkMode_"_s, text));
+    setText(info::kIdOperateStyle,
+            info::BitTexts(ReadDword(data, u"dwOperateStyle"), 4, u"CONTACT_OperateStyle_"_s, text));
+    setText(info::kIdStockYears, info::StockYearsText(ReadDword(data, u"dwStockYears")));
     const char16_t* contactKeys[] = {u"strEmail", u"strMobile", u"strPhone", u"strFax", u"strAddress"};
-    for (int i = 0; i < 5; ++i) setText(info::kIdEmail + i, Str(data, contactKeys[i]));
-    setText(info::kIdCareer, text(u"CONTACT_Career_"_s + QString::number(Dword(data, u"dwCareer"))));
-    setText(info::kIdHometown, m_services->AreaFullName(Dword(data, u"dwHometwon")));
-    setText(info::kIdCity, m_services->AreaFullName(Dword(data, u"dwCity")));
+    for (int i = 0; i < 5; ++i) setText(info::kIdEmail + i, ReadStr(data, contactKeys[i]));
+    setText(info::kIdCareer, text(u"CONTACT_Career_"_s + QString::number(ReadDword(data, u"dwCareer"))));
+    setText(info::kIdHometown, m_services->AreaFullName(ReadDword(data, u"dwHometwon")));
+    setText(info::kIdCity, m_services->AreaFullName(ReadDword(data, u"dwCity")));
   }
   setText(info::kIdLongNick, m_services->LongNick(m_uin));
   RefreshRemark();
@@ -245,20 +228,20 @@ void CFriendInfoView::search() {
 
 void CFriendInfoView::onSearchResult(LONG code, IBaseData* result) {
   if (code != CallbackResult::Success || !result || !m_hWnd) return;
-  const DWORD found = Dword(result, u"dwUin");
+  const DWORD found = ReadDword(result, u"dwUin");
   BOOL cfa = FALSE;
   (void)result->GetBool(u"bIsCFA", &cfa);
   m_cfa = cfa != FALSE;
   setText(info::kIdUin, QString::number(found) + u" (通过输入查询ID进行搜索)"_s);
-  setName(Str(result, u"strUserName"));
-  setText(info::kIdGender, info::GenderText(Byte(result, u"cSex")));
+  setName(ReadStr(result, u"strUserName"));
+  setText(info::kIdGender, info::GenderText(ReadByte(result, u"cSex")));
   INT64 birth = 0;
   if (SUCCEEDED(result->GetInt64(u"qwBirth", &birth))) {
     const QDate date = info::DateFromSeconds(birth);
     showBirthday(date.year(), date.month(), date.day());
   }
-  setText(info::kIdStockYears, info::StockYearsText(Dword(result, u"dwStockYear")));
-  setText(info::kIdCity, m_services->AreaFullName(Dword(result, u"dwAreaCode")));
+  setText(info::kIdStockYears, info::StockYearsText(ReadDword(result, u"dwStockYear")));
+  setText(info::kIdCity, m_services->AreaFullName(ReadDword(result, u"dwAreaCode")));
 }
 
 LRESULT CFriendInfoView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -5,6 +5,7 @@
 #include "homedeck/contact_list_ctrl.h"
 #include "kernel/web/display_files.h"
 #include "kernel/web/group_util.h"
+#include "list/head_files.h"
 #include "list/list_services.h"
 #include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
@@ -161,8 +162,8 @@ void CContactListCtrl::DrawHead(tagListItem& item, CDC* dc, BOOL selfPaint) {
   const int overlayRight = x + size - kOverlaySize;
   const int overlayBottom = y + size - kOverlaySize;
   if (item.kind == kGroupItem) {
-    const QString own = StorageBase::File::ConvertToPureFile(ContactUtil::GetGroupHeadFile(item.id));
-    const QString fallback = StorageBase::File::ConvertToPureFile(ContactUtil::GetGroupHeadFile(0));
+    const QString own = homedeck::GroupHeadFile(item.id);
+    const QString fallback = homedeck::GroupHeadFile(0);
     if (own == fallback)
       drawScaled(dc, u"Main/grouptip.png"_s, square);
     else
@@ -174,7 +175,7 @@ void CContactListCtrl::DrawHead(tagListItem& item, CDC* dc, BOOL selfPaint) {
     if (receive == 2 || receive == 3) drawOverlay(dc, u"Status/block.png"_s, overlayRight, overlayBottom);
   } else {
     const int headIndex = services::InfoHeadIndex(item.id);
-    const QString file = StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(item.id, headIndex));
+    const QString file = homedeck::ContactHeadFile(item.id, WORD(headIndex));
     if (item.status > 0) {
       DrawPicture(file, dc, x, y, size, size);
       const QString overlay = item.status == 1 ? QString() : GetStatusIcon(item.status);

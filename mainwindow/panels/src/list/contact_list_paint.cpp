@@ -1,18 +1,16 @@
 // Creation, scroll range, layout, painting and hit-testing of the contact list.
-#include <QProxyStyle>
 #include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
 
 #include "homedeck/contact_list_ctrl.h"
 #include "list/header_text.h"
-#include "lookkit/scroll_skin.h"
-#include "lookkit/skin_scroll_bar.h"
 #include "port/ui/commctrl.h"
 #include "port/ui/gdi.h"
 #include "port/ui/image_list.h"
 #include "port/ui/tooltip.h"
 #include "shared/path_util.h"
+#include "widgetry/skin_bar.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,23 +23,6 @@ constexpr COLORREF kSelectedFrom = 0xCDF5FF;
 constexpr COLORREF kSelectedTo = 0x8CDAFE;
 constexpr COLORREF kArrowMask = 0xE400FF;
 constexpr int kBlinkSpaces = 17;
-
-// The bar's thickness, arrow length and shortest thumb.
-class BarStyle final : public QProxyStyle {
- public:
-  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
-    if (metric == PM_ScrollBarExtent || metric == PM_ScrollBarSliderMin) return CContactListCtrl::kScrollBarWidth;
-    return QProxyStyle::pixelMetric(metric, option, widget);
-  }
-};
-
-void loadBarSkinOnce() {
-  static bool loaded = false;
-  if (loaded) return;
-  loaded = true;
-  CoolSB_InitializeApp();
-  InitSkin(PathUtil::GetSkinDir() + u"public/scrollbar/sbskin.bmp"_s);
-}
 
 int windowClientHeight(CWnd* window) {
   RECT client{};
@@ -81,14 +62,7 @@ int CContactListCtrl::onCreate() {
   }
   SetTimer(kBlinkTimer, kBlinkPeriod);
 
-  loadBarSkinOnce();
-  m_bar = new lookkit::SkinScrollBar(Qt::Vertical, widget());
-  auto* style = new BarStyle();
-  style->setParent(m_bar);
-  m_bar->setStyle(style);
-  m_bar->setFixedWidth(kScrollBarWidth);
-  m_bar->setAttribute(Qt::WA_Hover);
-  m_bar->hide();
+  m_bar = widgetry::CreateSkinBar(widget());
   QObject::connect(m_bar, &QAbstractSlider::actionTriggered, m_bar, [this](int action) { onBarAction(action); });
   return 0;
 }

@@ -9,8 +9,12 @@
 #include "interfaces/miniblog_current.h"
 #include "interfaces/msg_chain.h"
 #include "kernel/contacts/contact_util.h"
+#include "list/head_files.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
+#include "shared/field_read.h"
+
+using BaseData::ReadStr;
 
 using namespace Qt::StringLiterals;
 
@@ -18,12 +22,6 @@ namespace homedeck::list {
 namespace {
 
 using CsCmd::Service;
-
-QString recordText(IBaseData* record, LPCWSTR name) {
-  QString text;
-  if (record) (void)BaseData::GetStr(record, name, text);
-  return text;
-}
 
 }  // namespace
 
@@ -40,25 +38,17 @@ QString Remark(DWORD uin) {
   const auto remarks = Service<IContactRemarkMgr>();
   ComPtr<IBaseData> record;
   if (!remarks || FAILED(remarks->GetRemarkInfo(uin, record.put()))) return {};
-  return recordText(record.get(), u"strRemark");
+  return ReadStr(record.get(), u"strRemark");
 }
 
 QString LongNickname(DWORD uin) {
   const auto nicks = Service<ILongNickName>();
   ComPtr<IBaseData> record;
   if (!nicks || FAILED(nicks->GetLongNickInfo(uin, record.put()))) return {};
-  return recordText(record.get(), u"strLongNickname");
+  return ReadStr(record.get(), u"strLongNickname");
 }
 
-int InfoHeadIndex(DWORD uin) {
-  const auto info = Service<IContactInfoCore>();
-  ComPtr<IBaseData> record;
-  WORD index = 0;
-  if (!info || FAILED(info->GetContactInfo(uin, 1, record.put())) || !record ||
-      FAILED(record->GetWord(u"wHeadIndex", &index)))
-    return 0;
-  return index;
-}
+int InfoHeadIndex(DWORD uin) { return ContactHeadIndex(uin).value_or(0); }
 
 bool HasMiniBlogService() { return bool(Service<IMiniBlog2Mgr>()); }
 
@@ -73,7 +63,7 @@ QString MiniBlogText(INT64 itemId) {
   const auto blogs = Service<IMiniBlog2Mgr>();
   ComPtr<IBaseData> item;
   if (!blogs || FAILED(blogs->GetMBItem(itemId, item.put()))) return {};
-  return recordText(item.get(), u"strContent");
+  return ReadStr(item.get(), u"strContent");
 }
 
 bool IsPutOut(DWORD uin) {

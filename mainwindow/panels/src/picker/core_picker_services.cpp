@@ -10,6 +10,7 @@
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/contact_queries.h"
 #include "kernel/web/display_files.h"
+#include "list/head_files.h"
 #include "list/list_services.h"
 #include "picker/picker_services.h"
 #include "shared/base_data.h"
@@ -44,17 +45,8 @@ class CorePickerServices final : public PickerServices {
     if (!statuses || FAILED(statuses->GetStatus(uin, &status))) return std::nullopt;
     return status;
   }
-  QString HeadFile(DWORD uin) override {
-    WORD index = 0;
-    const auto info = Service<IContactInfoCore>();
-    ComPtr<IBaseData> record;
-    if (info && SUCCEEDED(info->GetContactInfo(uin, 1, record.put())) && record)
-      (void)record->GetWord(u"wHeadIndex", &index);
-    return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, index));
-  }
-  QString GroupHeadFile(DWORD group) override {
-    return StorageBase::File::ConvertToPureFile(ContactUtil::GetGroupHeadFile(group));
-  }
+  QString HeadFile(DWORD uin) override { return ContactHeadFile(uin, ContactHeadIndex(uin).value_or(0)); }
+  QString GroupHeadFile(DWORD group) override { return homedeck::GroupHeadFile(group); }
   QString Remark(DWORD uin) override { return list::Remark(uin); }
   DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
 

@@ -2,7 +2,6 @@
 // scrolling and drawing.
 #include "picker/group_select_list.h"
 
-#include <QProxyStyle>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QWidget>
@@ -11,10 +10,10 @@
 #include "kernel/contacts/contact_order.h"
 #include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
-#include "lookkit/skin_scroll_bar.h"
 #include "picker/picker_services.h"
 #include "port/ui/commctrl.h"
 #include "shared/path_util.h"
+#include "widgetry/skin_bar.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,15 +28,6 @@ constexpr COLORREF kHeaderSelectedTo = 0xF9F8F6;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kMarkedText = 0x0000FF;
 constexpr int kOverlaySize = 9;
-
-// The bar's thickness, arrow length and shortest thumb.
-class BarStyle final : public QProxyStyle {
- public:
-  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
-    if (metric == PM_ScrollBarExtent || metric == PM_ScrollBarSliderMin) return CGroupSelectList::kScrollBarWidth;
-    return QProxyStyle::pixelMetric(metric, option, widget);
-  }
-};
 
 }  // namespace
 
@@ -58,12 +48,7 @@ void CGroupSelectList::onCreate() {
   (void)m_arrows.Create(12, 12, ILC_COLOR24 | ILC_MASK, 2, 1);
   CBitmap arrows;
   if (arrows.LoadFromFile(PathUtil::GetSkinDir() + u"Main/Arrows.bmp"_s, std::nullopt)) (void)m_arrows.Add(&arrows, kArrowMask);
-  m_bar = new lookkit::SkinScrollBar(Qt::Vertical, widget());
-  auto* style = new BarStyle();
-  style->setParent(m_bar);
-  m_bar->setStyle(style);
-  m_bar->setFixedWidth(kScrollBarWidth);
-  m_bar->hide();
+  m_bar = widgetry::CreateSkinBar(widget());
   QObject::connect(m_bar, &QAbstractSlider::actionTriggered, m_bar, [this](int action) {
     UINT code = SB_THUMBTRACK;
     switch (action) {

@@ -25,6 +25,7 @@
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "testing/stubs/chat_session_stubs.h"
+#include "testing/stubs/fake_chains.h"
 #include "testing/stubs/group_stubs.h"
 #include "testing/stubs/homedeck_stubs.h"
 
@@ -290,7 +291,7 @@ class FakeDiscussMgr final : public ComObject<FakeDiscussMgr, SingleThreadCount,
   ~FakeDiscussMgr() = default;
 };
 
-class FakeChain final : public ComObject<FakeChain, SingleThreadCount, IMsgChain> {
+class FakeChain final : public ComObject<FakeChain, SingleThreadCount, testing_stubs::MsgChainStub> {
  public:
   FakeChain(QString mainType, DWORD key, DWORD count) : m_type(std::move(mainType)), m_key(key), m_count(count) {}
   HRESULT GetMainType(BSTR* text) override {
@@ -305,18 +306,6 @@ class FakeChain final : public ComObject<FakeChain, SingleThreadCount, IMsgChain
     *count = m_count;
     return S_OK;
   }
-  HRESULT GetSubType(BSTR*) override { return E_NOTIMPL; }
-  HRESULT AddMsg(IBaseData*, DWORD*) override { return E_NOTIMPL; }
-  HRESULT AddMsgs(IBaseArray*, DWORD*, DWORD*) override { return E_NOTIMPL; }
-  HRESULT RemoveMsg(DWORD) override { return E_NOTIMPL; }
-  HRESULT Close() override { return E_NOTIMPL; }
-  HRESULT GetMsgIds(IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT GetMsg(DWORD, IBaseData**) override { return E_NOTIMPL; }
-  HRESULT Match(BSTR, BSTR, BSTR, BOOL*) override { return E_NOTIMPL; }
-  HRESULT TakeMsg(DWORD) override { return E_NOTIMPL; }
-  HRESULT TakeFirst() override { return E_NOTIMPL; }
-  HRESULT TakeLast() override { return E_NOTIMPL; }
-  HRESULT TakeAll() override { return E_NOTIMPL; }
 
  private:
   QString m_type;

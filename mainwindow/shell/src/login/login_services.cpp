@@ -24,33 +24,26 @@ LoginServices::~LoginServices() = default;
 
 namespace {
 
-template <typename I>
-ComPtr<I> lookUp() {
-  ComPtr<I> service;
-  if (!CsCmd::GetService(service.put())) return {};
-  return service;
-}
-
 class CoreServices final : public LoginServices {
  public:
-  ComPtr<IIMCenter> imCenter() override { return lookUp<IIMCenter>(); }
-  ComPtr<ILoginAccountMgr> accountMgr() override { return lookUp<ILoginAccountMgr>(); }
+  ComPtr<IIMCenter> imCenter() override { return CsCmd::Service<IIMCenter>(); }
+  ComPtr<ILoginAccountMgr> accountMgr() override { return CsCmd::Service<ILoginAccountMgr>(); }
 
   void setStatusLine(const QString& text) override {
-    if (const auto manager = lookUp<IHomedeckMgr>()) (void)manager->SetStatusLine(text);
+    if (const auto manager = CsCmd::Service<IHomedeckMgr>()) (void)manager->SetStatusLine(text);
   }
   void hideProgressPanel() override {
-    if (const auto manager = lookUp<IHomedeckMgr>()) (void)manager->HideProgressPanel();
+    if (const auto manager = CsCmd::Service<IHomedeckMgr>()) (void)manager->HideProgressPanel();
   }
   void selectLoginAccount(const QString& account) override {
-    if (const auto manager = lookUp<IHomedeckMgr>())
+    if (const auto manager = CsCmd::Service<IHomedeckMgr>())
       (void)manager->SelectLoginAccount(account.isEmpty() ? nullptr : reinterpret_cast<LPCWSTR>(account.utf16()));
   }
 
   QString text(const QString& key) override { return DOR::LoadStringW(key); }
 
   void notice(CWnd* owner, const QString& text) override {
-    if (const auto mgr = lookUp<IHomedeckMgr>()) {
+    if (const auto mgr = CsCmd::Service<IHomedeckMgr>()) {
       (void)mgr->ShowMessageBox(u"提示"_s, text, homedeck::kBoxOk, owner);
       return;
     }

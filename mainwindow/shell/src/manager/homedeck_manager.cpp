@@ -11,6 +11,7 @@
 #include "manager/dialog_templates.h"
 #include "manager/window_front.h"
 #include "manager/window_rules.h"
+#include "port/answer_as.h"
 #include "port/ui/dialog.h"
 #include "port/ui/gdi.h"
 #include "shared/base_data.h"
@@ -48,12 +49,7 @@ CHomedeckMgr::~CHomedeckMgr() {
 }
 
 HRESULT CHomedeckMgr::QueryInterface(REFIID riid, void** object) {
-  if (riid == uuidof<IDispatch>()) {
-    if (!object) return E_POINTER;
-    *object = static_cast<IDispatch*>(static_cast<IIMObject*>(this));
-    AddRef();
-    return S_OK;
-  }
+  if (riid == uuidof<IDispatch>()) return AnswerAs(static_cast<IDispatch*>(static_cast<IIMObject*>(this)), object);
   return ComObject::QueryInterface(riid, object);
 }
 

@@ -4,6 +4,7 @@
 
 #include "interfaces/homedeck.h"
 #include "interfaces/storage_registry.h"
+#include "port/answer_as.h"
 #include "port/sound_player.h"
 #include "settings/autostart.h"
 #include "settings/settings_store.h"
@@ -33,11 +34,8 @@ CHomedeckSetting::CHomedeckSetting(SettingEnvironment environment) : m_env(std::
 CHomedeckSetting::~CHomedeckSetting() { port::closeMedia(m_mediaDevice); }
 
 HRESULT CHomedeckSetting::QueryInterface(REFIID riid, void** object) {
-  if (object && riid == uuidof<IDispatch>()) {
-    *object = static_cast<IDispatch*>(static_cast<IHomedeckSetting*>(this));
-    AddRef();
-    return S_OK;
-  }
+  if (riid == uuidof<IDispatch>())
+    return AnswerAs(static_cast<IDispatch*>(static_cast<IHomedeckSetting*>(this)), object);
   return ComObject::QueryInterface(riid, object);
 }
 

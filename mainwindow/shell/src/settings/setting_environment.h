@@ -7,10 +7,9 @@
 #include <functional>
 
 #include "port/com.h"
+#include "shared/service_source.h"
 
 namespace homedeck {
-
-using ServiceSource = std::function<HRESULT(REFIID riid, void** service)>;
 
 struct SettingEnvironment {
   ServiceSource services;            // service look-up through the core object
@@ -22,12 +21,5 @@ struct SettingEnvironment {
 };
 
 SettingEnvironment DefaultEnvironment();
-
-template <typename I>
-ComPtr<I> FindService(const ServiceSource& source) {
-  ComPtr<I> service;
-  if (!source || FAILED(source(uuidof<I>(), service.putVoid()))) return {};
-  return service;
-}
 
 }  // namespace homedeck

@@ -8,6 +8,7 @@
 #include "interfaces/platform_core.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/display_files.h"
+#include "list/head_files.h"
 #include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
 #include "port/ui/gdi.h"
@@ -52,7 +53,7 @@ CRgn roundedRegion(const CRect& rect) {
 }
 
 bool isDefaultGroupHead(const QString& path) {
-  return path == StorageBase::File::ConvertToPureFile(ContactUtil::GetGroupHeadFile(0));
+  return path == homedeck::GroupHeadFile(0);
 }
 
 }  // namespace
@@ -114,12 +115,9 @@ HRESULT CHeaderStatic::OnContactIMInfoEvt(LONG event, DWORD uin) {
   if (uin != m_uin || (event != ContactIMInfoEvent::Info && event != ContactIMInfoEvent::CustomHead &&
                        event != ContactIMInfoEvent::LongNickName))
     return 0;
-  ComPtr<IContactInfoCore> info;
-  if (!CsCmd::GetService(info.put())) return E_FAIL;
-  ComPtr<IBaseData> record;
-  WORD headIndex = 0;
-  if (SUCCEEDED(info->GetContactInfo(uin, 1, record.put())) && record) (void)record->GetWord(u"wHeadIndex", &headIndex);
-  UpdateHead(StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, headIndex)));
+  const std::optional<WORD> headIndex = homedeck::ContactHeadIndex(uin);
+  if (!headIndex) return E_FAIL;
+  UpdateHead(homedeck::ContactHeadFile(uin, *headIndex));
   return 0;
 }
 

@@ -88,9 +88,7 @@ void CHomedeckBaseDlg::DrawBackImage(CDC* pDC, CRect rc) {
           frame(kBottom).Height());
 
   if (m_bMiddleImage) {
-    CBitmap middle;
-    SetImage(middle, m_strBitmapPath + u"BackgroundM.bmp"_s);
-    stretch(pDC, middle, 0, lt.cy - 30, W, B - lb.cy - lt.cy - T + 30);
+    stretch(pDC, MiddleImage(), 0, lt.cy - 30, W, B - lb.cy - lt.cy - T + 30);
   } else {
     stretch(pDC, frame(kCentre), recorded(kLeft).cx, recorded(kTop).cy,
             R - recorded(kRight).cx - recorded(kLeft).cx - L, B - recorded(kBottom).cy - recorded(kTop).cy - T);

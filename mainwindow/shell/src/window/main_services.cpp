@@ -15,6 +15,7 @@
 #include "kernel/web/contact_queries.h"
 #include "kernel/web/display_files.h"
 #include "kernel/web/misc_util_kernel.h"
+#include "list/head_files.h"
 #include "port/bstr.h"
 #include "port/memory.h"
 #include "port/post_to_main.h"
@@ -94,13 +95,9 @@ class CoreMainServices final : public MainServices {
   }
 
   std::optional<QString> headFile(DWORD uin) override {
-    ComPtr<IContactInfoCore> info;
-    if (!CsCmd::GetService(info.put())) return std::nullopt;
-    ComPtr<IBaseData> record;
-    WORD headIndex = 0;
-    if (SUCCEEDED(info->GetContactInfo(uin, 1, record.put())) && record)
-      (void)record->GetWord(u"wHeadIndex", &headIndex);
-    return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, headIndex));
+    const std::optional<WORD> headIndex = ContactHeadIndex(uin);
+    if (!headIndex) return std::nullopt;
+    return ContactHeadFile(uin, *headIndex);
   }
 
   std::optional<QString> longNickName(DWORD uin) override {

@@ -9,6 +9,7 @@
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/display_files.h"
 #include "kernel/web/group_util.h"
+#include "list/head_files.h"
 #include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
 #include "port/bstr.h"
@@ -62,16 +63,9 @@ class CoreTabSources final : public MainTabSources {
     return type == 0;
   }
   QString contactHeadFile(DWORD uin) override {
-    WORD headIndex = 0;
-    ComPtr<IContactInfoCore> info;
-    ComPtr<IBaseData> record;
-    if (CsCmd::GetService(info.put()) && SUCCEEDED(info->GetContactInfo(uin, 1, record.put())) && record)
-      (void)record->GetWord(u"wHeadIndex", &headIndex);
-    return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, headIndex));
+    return homedeck::ContactHeadFile(uin, homedeck::ContactHeadIndex(uin).value_or(0));
   }
-  QString groupHeadFile(DWORD group) override {
-    return StorageBase::File::ConvertToPureFile(ContactUtil::GetGroupHeadFile(group));
-  }
+  QString groupHeadFile(DWORD group) override { return homedeck::GroupHeadFile(group); }
 };
 
 }  // namespace

@@ -149,11 +149,31 @@ TEST_F(HomedeckBaseDlgTest, SignedOutViewStretchesTopAndDrawsTheMiddlePicture) {
   expectProbes(paint(), {{2, 5, u"BackgroundT.bmp"}, {400, 400, nullptr}, {1, 300, u"BackgroundL.bmp"}});
 
   writePicture(dir.path(), u"BackgroundM.bmp"_s, 4, 4, kMiddle);
+  load();
   const QImage image = paint();
   EXPECT_EQ(image.pixelColor(400, 400), kMiddle);
   // The middle starts at h(LT) - 30 = 0 and ends h(LB) above the bottom.
   EXPECT_EQ(image.pixelColor(400, 0), kMiddle);
   EXPECT_EQ(image.pixelColor(400, 550), colourOf(u"BackgroundB.bmp"));
+}
+
+// The middle picture is read once per bitmap path: paints after a change on disk keep the
+// picture read first, until the path is set again.
+TEST_F(HomedeckBaseDlgTest, TheMiddlePictureIsReadOncePerPath) {
+  writePicture(dir.path(), u"BackgroundM.bmp"_s, 4, 4, kMiddle);
+  load();
+  dialog.m_bMiddleImage = TRUE;
+  EXPECT_EQ(paint().pixelColor(400, 400), kMiddle);
+
+  const QColor replaced(0, 0, 150);
+  writePicture(dir.path(), u"BackgroundM.bmp"_s, 4, 4, replaced);
+  EXPECT_EQ(paint().pixelColor(400, 400), kMiddle);
+  ASSERT_TRUE(QFile::remove(dir.path() + u"/BackgroundM.bmp"_s));
+  EXPECT_EQ(paint().pixelColor(400, 400), kMiddle);
+
+  writePicture(dir.path(), u"BackgroundM.bmp"_s, 4, 4, replaced);
+  load();
+  EXPECT_EQ(paint().pixelColor(400, 400), replaced);
 }
 
 TEST_F(HomedeckBaseDlgTest, NothingIsPaintedBeforeTheTopLeftCornerLoads) {

@@ -90,7 +90,7 @@ class NoticeBuilder {
   void Member(DWORD uin) { m_links.member = Number(uin); }
   void Admin(DWORD uin) { m_links.admin = Number(uin); }
   QString Person(LPCWSTR nameKey, LPCWSTR uinKey) const {
-    return FormatPersonName(ReadText(m_record, nameKey), ReadDword(m_record, uinKey), false);
+    return FormatPersonName(ReadStr(m_record, nameKey), ReadDword(m_record, uinKey), false);
   }
 
   void Emit(const QString& key) { Expand(DOR::LoadStringW(key)); }
@@ -124,7 +124,7 @@ class NoticeBuilder {
           Member(member);
           return EmitFormatted(u"IDS_GROUP_DESTORY_SELF"_s, {group});
         }
-        QString reason = ReadText(m_record, u"strSysMsg");
+        QString reason = ReadStr(m_record, u"strSysMsg");
         if (m_record->IsType(u"strSysMsg", BVT_STR) != S_OK) reason = u"无"_s;
         Set(u"MEMNAME"_s, Person(u"strCreatorNickName", u"dwCreatorUin"));
         Member(ReadDword(m_record, u"dwCreatorUin"));
@@ -155,17 +155,17 @@ class NoticeBuilder {
   void JoinRefusedByOwner() {
     Set(u"MEMNAME"_s, Person(u"strAdminName", u"dwGroupOwnerUin"));
     Member(ReadDword(m_record, u"dwGroupOwnerUin"));
-    EmitFormatted(u"IDS_GROUP_REJECTJOIN_1"_s, {u"\r\n"_s, ReadText(m_record, u"strSysMsg")});
+    EmitFormatted(u"IDS_GROUP_REJECTJOIN_1"_s, {u"\r\n"_s, ReadStr(m_record, u"strSysMsg")});
   }
 
   void JoinRequested() {
     const DWORD requester = ReadDword(m_record, u"dwRequestUserUin");
-    QString name = ReadText(m_record, u"strRequestNickName");
+    QString name = ReadStr(m_record, u"strRequestNickName");
     if (name.isEmpty()) name = Number(requester);
     Set(u"MEMNAME"_s, FormatPersonName(name, requester, false));
     Set(u"CRLF"_s, u"\r\n"_s);
     Set(u"TIME"_s, LocalTimeText(m_pack));
-    Set(u"STRMSG"_s, ReadText(m_record, u"strSysMsg"));
+    Set(u"STRMSG"_s, ReadStr(m_record, u"strSysMsg"));
     Member(requester);
     Emit(u"IDS_GROUP_WANTJOIN_1"_s);
   }
@@ -231,7 +231,7 @@ class NoticeBuilder {
     const DWORD user = ReadDword(m_record, u"dwUserUin");
     Set(u"MEMNAME"_s, FormatPersonName(Number(user), user, false));
     Member(user);
-    EmitFormatted(u"IDS_GROUP_REJECTJOIN_2"_s, {u"\r\n"_s, ReadText(m_record, u"strSysMsg")});
+    EmitFormatted(u"IDS_GROUP_REJECTJOIN_2"_s, {u"\r\n"_s, ReadStr(m_record, u"strSysMsg")});
   }
 
   const AgentContext& m_context;
@@ -290,7 +290,7 @@ void AppendNoticeSegments(IIMMsgPack* pack, const NoticeLinks& links, IBaseData*
 void BuildGroupNoticePack(const AgentContext& context, NoticeLinks& links, int type, DWORD groupId, IBaseData* record,
                           ComPtr<IIMMsgPack>& pack) {
   if (!record) return;
-  const QString groupName = ReadText(record, u"strGroupName");
+  const QString groupName = ReadStr(record, u"strGroupName");
   if (!pack) pack = context.CreateMsgPack();
   links.group = Number(groupId);
   if (type == 6) {

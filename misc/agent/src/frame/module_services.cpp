@@ -43,17 +43,6 @@ ComPtr<IBaseData> NewData() {
   return data;
 }
 
-DWORD ReadDword(IBaseData* data, LPCWSTR key) {
-  DWORD value = 0;
-  return data && SUCCEEDED(data->GetDword(key, &value)) ? value : 0;
-}
-
-QString ReadText(IBaseData* data, LPCWSTR key) {
-  QString text;
-  if (data) (void)BaseData::GetStr(data, key, text);
-  return text;
-}
-
 bool DataCopyField(IBaseData* source, const char16_t* sourceKey, IBaseData* destination,
                    const char16_t* destinationKey) {
   if (!source || !destination || !sourceKey || !destinationKey) return false;

@@ -7,12 +7,10 @@
 #include <functional>
 
 #include "port/com.h"
-
-struct IBaseData;
+#include "shared/field_read.h"
+#include "shared/service_source.h"
 
 namespace sundrix {
-
-using ServiceSource = std::function<HRESULT(REFIID riid, void** service)>;
 
 // The service of that identifier, created on the first request as configured.
 HRESULT LookUpService(REFIID riid, void** service);
@@ -32,19 +30,11 @@ struct ModuleEnvironment {
   static ModuleEnvironment Platform();
 };
 
-template <typename I>
-ComPtr<I> FindService(const ServiceSource& source) {
-  ComPtr<I> service;
-  if (!source || FAILED(source(uuidof<I>(), service.putVoid()))) return {};
-  return service;
-}
-
 // A new empty data object; null when none could be made.
 ComPtr<IBaseData> NewData();
 
-// One value of a data object: 0 or empty when the object is null or holds no such value.
-DWORD ReadDword(IBaseData* data, LPCWSTR key);
-QString ReadText(IBaseData* data, LPCWSTR key);
+using BaseData::ReadDword;
+using BaseData::ReadStr;
 
 // Copies one value between data objects, keeping its type; a key copied onto itself in the
 // same object is done at once. False for a null object or an unreadable source key.

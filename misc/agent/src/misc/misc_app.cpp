@@ -124,7 +124,7 @@ HRESULT CDORIMiscApp::OnGroupInfoResult(LONG code, DWORD, IBaseData* result) {
   (void)results->GetData(0, info.put());
   const DWORD groupId = ReadDword(info.get(), u"dwGroupId");
   if (groupId == 0) logAssert(u"dwGroupId = %d", groupId);
-  const QString groupName = ReadText(info.get(), u"strGroupName");
+  const QString groupName = ReadStr(info.get(), u"strGroupName");
   const DWORD owner = ReadDword(info.get(), u"dwGroupOwnerUin");
   if (owner == 0) logAssert(u"dwGroupOwnerUin = %d", owner);
   constexpr DWORD kNobodyMayJoin = 3;

@@ -45,7 +45,7 @@ QString GiftName(IGiftMgr* gifts, DWORD giftId) {
     record.reset();
     if (FAILED(gifts->GetSpareGiftInfo(giftId, record.put())) || !record) return {};
   }
-  return ReadText(record.get(), u"name");
+  return ReadStr(record.get(), u"name");
 }
 
 // Message ids of the notices the filter opens: gifts count from 1, deposits from 65536, for
@@ -119,7 +119,7 @@ HRESULT CMsgChainFilter::QueryMsgBehavior(LPCWSTR mainType, LPCWSTR subType, LPC
   }
 
   if (sub == u"AskMsg"_s || sub == u"AnswerMsg"_s || sub == u"PresentGiftMsg"_s || sub == u"DepositMsg"_s) return S_OK;
-  if (sub == u"teachmsg"_s && ReadText(item, kWithdrawn) == QStringView(kWithdrawn)) return S_OK;
+  if (sub == u"teachmsg"_s && ReadStr(item, kWithdrawn) == QStringView(kWithdrawn)) return S_OK;
   if (name != QStringView(kDispose) && name != QStringView(kAddTray)) return S_OK;
   if (answer) *answer = TRUE;
   queueAndAnnounce(Text(mainType), sub, Text(key), name, item);
@@ -145,7 +145,7 @@ void CMsgChainFilter::queueAndAnnounce(const QString& mainType, const QString& s
 }
 
 void CMsgChainFilter::showAskNotice(IBaseData* facts) const {
-  const QString question = CutNoticeText(ReadText(facts, u"strQuestionDesc"));
+  const QString question = CutNoticeText(ReadStr(facts, u"strQuestionDesc"));
   const QString asker = ContactUtil::GetContactName(ReadDword(facts, u"dwAskerUin"));
   const QString text =
       port::formatWideV(u"%s，您好\r\n%s提了个问题：\"%s\"，快点查看吧！", Wide(OwnName()), Wide(asker), Wide(question));
@@ -154,8 +154,8 @@ void CMsgChainFilter::showAskNotice(IBaseData* facts) const {
 }
 
 void CMsgChainFilter::showAnswerNotice(IBaseData* facts) const {
-  const QString question = CutNoticeText(ReadText(facts, u"strQuestionDesc"));
-  const QString reply = CutNoticeText(ReadText(facts, u"strProcessDesc"));
+  const QString question = CutNoticeText(ReadStr(facts, u"strQuestionDesc"));
+  const QString reply = CutNoticeText(ReadStr(facts, u"strProcessDesc"));
   const QString answerer = ContactUtil::GetContactName(ReadDword(facts, u"dwProcessUin"));
   BYTE flag = 0;
   if (facts) (void)facts->GetByte(u"btProcessFlg", &flag);

@@ -29,6 +29,8 @@
 #include "shared/base_data.h"
 #include "storage/config.h"
 #include "testing/core/test_core.h"
+#include "testing/stubs/fake_chains.h"
+#include "testing/stubs/fake_homedeck.h"
 
 namespace agents_test {
 
@@ -156,61 +158,7 @@ class FakeTalkpaneSetting final : public ComObject<FakeTalkpaneSetting, SingleTh
   ~FakeTalkpaneSetting() = default;
 };
 
-// Message chains named "main/sub/key"; Close drops a chain and is recorded.
-class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgChainMgr> {
- public:
-  class Chain final : public ComObject<Chain, SingleThreadCount, sundrix_test::MsgChainStub> {
-   public:
-    Chain(FakeChains* owner, QString main, QString sub, QString key)
-        : m_owner(owner), m_main(std::move(main)), m_sub(std::move(sub)), m_key(std::move(key)) {}
-    HRESULT GetMainType(BSTR* text) override { return give(m_main, text); }
-    HRESULT GetSubType(BSTR* text) override { return give(m_sub, text); }
-    HRESULT GetKey(BSTR* text) override { return give(m_key, text); }
-    HRESULT Close() override {
-      m_owner->closed.push_back(m_main + u'/' + m_sub + u'/' + m_key);
-      return S_OK;
-    }
-
-   private:
-    static HRESULT give(const QString& value, BSTR* text) {
-      *text = toBSTR(value);
-      return S_OK;
-    }
-    FakeChains* m_owner;
-    QString m_main, m_sub, m_key;
-    ~Chain() = default;
-  };
-
-  std::vector<ComPtr<Chain>> chains;
-  std::vector<QString> closed;
-
-  void add(const QString& main, const QString& sub, const QString& key) {
-    chains.push_back(Chain::create(this, main, sub, key));
-  }
-  HRESULT GetChains(IBaseArray** list) override {
-    if (!*list && !BaseData::CreateArray(list)) return E_OUTOFMEMORY;
-    for (const auto& chain : chains) (*list)->AddUnknown(uuidof<IMsgChain>(), static_cast<IMsgChain*>(chain.get()));
-    return S_OK;
-  }
-  HRESULT FindChain(BSTR main, BSTR sub, BSTR key, IMsgChain** chain) override {
-    const QString name = toQString(main) + u'/' + toQString(sub) + u'/' + toQString(key);
-    for (const auto& candidate : chains) {
-      BStr m, s, k;
-      (void)candidate->GetMainType(m.put());
-      (void)candidate->GetSubType(s.put());
-      (void)candidate->GetKey(k.put());
-      if (m.toQString() + u'/' + s.toQString() + u'/' + k.toQString() == name) {
-        *chain = ComPtr<IMsgChain>(candidate.get()).detach();
-        return S_OK;
-      }
-    }
-    return E_FAIL;
-  }
-  HRESULT GetChain(BSTR, BSTR, BSTR, IMsgChain**) override { return E_NOTIMPL; }
-  HRESULT BroadcastMsg(BSTR, BSTR, BSTR, IBaseData*) override { return E_NOTIMPL; }
- private:
-  ~FakeChains() = default;
-};
+using testing_stubs::FakeChains;
 
 // The group card query: keeps the requests' sinks so that the test answers them.
 class FakeFingerQuery final : public ComObject<FakeFingerQuery, SingleThreadCount, IGroupFingerQuery> {
@@ -227,18 +175,7 @@ class FakeFingerQuery final : public ComObject<FakeFingerQuery, SingleThreadCoun
   ~FakeFingerQuery() = default;
 };
 
-// The main window manager's lecture notices.
-class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, testing_stubs::HomedeckMgrStub> {
- public:
-  std::vector<std::pair<DWORD, ComPtr<IBaseData>>> lectures;
-
-  HRESULT ShowLectureNotice(DWORD key, IBaseData* data, CWnd*) override {
-    lectures.emplace_back(key, data);
-    return S_OK;
-  }
- private:
-  ~FakeHomedeck() = default;
-};
+using testing_stubs::FakeHomedeck;
 
 // Kernel's answers as the test sets them, and the history records stored.
 class FakeContext final : public sundrix::agents::AgentContext {

@@ -17,6 +17,7 @@
 #include "port/module.h"
 #include "sundrix/app_util.h"
 #include "testing/stubs/chat_session_stubs.h"
+#include "testing/stubs/fake_chains.h"
 
 namespace {
 
@@ -135,46 +136,13 @@ TEST_F(ChatFixture, PacksAndTipsReachTheSessionAsItsCommands) {
   EXPECT_TRUE(journal.isEmpty());
 }
 
-class FakeChain final : public ComObject<FakeChain, SingleThreadCount, sundrix_test::MsgChainStub> {
- public:
-  FakeChain(QString mainType, QString key) : m_mainType(std::move(mainType)), m_key(std::move(key)) {}
-  HRESULT GetMainType(BSTR* text) override {
-    *text = BStr(m_mainType).detach();
-    return S_OK;
-  }
-  HRESULT GetSubType(BSTR* text) override {
-    *text = BStr(u"sub"_s).detach();
-    return S_OK;
-  }
-  HRESULT GetKey(BSTR* text) override {
-    *text = BStr(m_key).detach();
-    return S_OK;
-  }
- private:
-  QString m_mainType;
-  QString m_key;
-  ~FakeChain() = default;
-};
-
-class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgChainMgr> {
- public:
-  HRESULT GetChains(IBaseArray** chains) override {
-    if (!*chains && !BaseData::CreateArray(chains)) return E_FAIL;
-    for (const auto& chain : list) (*chains)->AddUnknown(uuidof<IMsgChain>(), chain.get());
-    return S_OK;
-  }
-  HRESULT FindChain(BSTR, BSTR, BSTR, IMsgChain**) override { return E_NOTIMPL; }
-  HRESULT GetChain(BSTR, BSTR, BSTR, IMsgChain**) override { return E_NOTIMPL; }
-  HRESULT BroadcastMsg(BSTR, BSTR, BSTR, IBaseData*) override { return E_NOTIMPL; }
-  std::vector<ComPtr<FakeChain>> list;
- private:
-  ~FakeChains() = default;
-};
+using testing_stubs::FakeChains;
 
 TEST(ChatChains, AnEntryIsFoundByExactMainTypeAndKey) {
   FakeServices services;
   auto chains = FakeChains::create();
-  chains->list = {FakeChain::create(u"buddy"_s, u"10001"_s), FakeChain::create(u"group"_s, u"300"_s)};
+  chains->add(u"buddy"_s, u"sub"_s, u"10001"_s);
+  chains->add(u"group"_s, u"sub"_s, u"300"_s);
   services.add<IIMMsgChainMgr>(chains.get());
   const auto environment = services.environment();
   EXPECT_TRUE(chat::HasChain(environment, u"buddy"_s, u"10001"_s));

@@ -23,6 +23,8 @@
 #include "interfaces/tray.h"
 #include "service_stubs.h"
 #include "shared/base_data.h"
+#include "testing/stubs/fake_homedeck.h"
+#include "testing/stubs/self_stock_stubs.h"
 #include "testing/stubs/im_center_stubs.h"
 #include "testing/stubs/self_stock_stubs.h"
 
@@ -70,28 +72,7 @@ class FakeScheduler final : public ComObject<FakeScheduler, SingleThreadCount, I
   ~FakeScheduler() = default;
 };
 
-class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, testing_stubs::HomedeckMgrStub> {
- public:
-  explicit FakeHomedeck(Journal* journal) : m_journal(journal) {}
-  HRESULT Reserved0(LONG flag) override { return note(u"homedeck.Reserved0(%1)"_s.arg(flag)); }
-  HRESULT HideAllWindows() override { return note(u"homedeck.HideAllWindows"_s); }
-  HRESULT EnterMainWindow() override { return note(u"homedeck.EnterMainWindow"_s); }
-  HRESULT ShowMessageBox(const QString& caption, const QString& text, UINT kind, CWnd*) override {
-    note(u"homedeck.ShowMessageBox(%1,%2,%3)"_s.arg(caption, text).arg(kind));
-    return boxAnswer;
-  }
-  HRESULT ExpandDefaultFolders() override { return note(u"homedeck.ExpandDefaultFolders"_s); }
-
-  HRESULT boxAnswer = S_OK;
-
- private:
-  HRESULT note(const QString& call) {
-    m_journal->append(call);
-    return S_OK;
-  }
-  Journal* m_journal;
-  ~FakeHomedeck() = default;
-};
+using testing_stubs::FakeHomedeck;
 
 class FakeTray final : public ComObject<FakeTray, SingleThreadCount, sundrix_test::TrayMgrStub> {
  public:

@@ -44,7 +44,7 @@ class ServiceTable {
     add(uuidof<I>(), service);
   }
   void remove(REFIID iid) { m_services.erase(iid); }
-  sundrix::ServiceSource source() const {
+  ServiceSource source() const {
     return [this](REFIID riid, void** out) -> HRESULT {
       *out = nullptr;
       const auto it = m_services.find(riid);
@@ -65,27 +65,6 @@ struct TrayMgrStub : ITrayMgr {
 
  protected:
   ~TrayMgrStub() = default;
-};
-
-struct MsgChainStub : IMsgChain {
-  HRESULT GetMainType(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetSubType(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetKey(BSTR*) override { return E_NOTIMPL; }
-  HRESULT AddMsg(IBaseData*, DWORD*) override { return E_NOTIMPL; }
-  HRESULT AddMsgs(IBaseArray*, DWORD*, DWORD*) override { return E_NOTIMPL; }
-  HRESULT RemoveMsg(DWORD) override { return E_NOTIMPL; }
-  HRESULT Close() override { return E_NOTIMPL; }
-  HRESULT GetCount(DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetMsgIds(IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT GetMsg(DWORD, IBaseData**) override { return E_NOTIMPL; }
-  HRESULT Match(BSTR, BSTR, BSTR, BOOL*) override { return E_NOTIMPL; }
-  HRESULT TakeMsg(DWORD) override { return E_NOTIMPL; }
-  HRESULT TakeFirst() override { return E_NOTIMPL; }
-  HRESULT TakeLast() override { return E_NOTIMPL; }
-  HRESULT TakeAll() override { return E_NOTIMPL; }
-
- protected:
-  ~MsgChainStub() = default;
 };
 
 }  // namespace sundrix_test

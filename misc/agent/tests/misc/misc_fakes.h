@@ -24,6 +24,7 @@
 #include "port/messages.h"
 #include "port/ui/winuser.h"
 #include "testing/stubs/chat_session_stubs.h"
+#include "testing/stubs/fake_homedeck.h"
 #include "testing/stubs/group_stubs.h"
 
 namespace misc_test {
@@ -188,20 +189,6 @@ class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, tes
   ~FakeSessions() = default;
 };
 
-class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, testing_stubs::HomedeckMgrStub> {
- public:
-  struct Box {
-    QString caption, text;
-    UINT kind;
-    bool operator==(const Box&) const = default;
-  };
-  std::vector<Box> boxes;
-  HRESULT ShowMessageBox(const QString& caption, const QString& text, UINT kind, CWnd*) override {
-    boxes.push_back({caption, text, kind});
-    return S_OK;
-  }
- private:
-  ~FakeHomedeck() = default;
-};
+using testing_stubs::FakeHomedeck;
 
 }  // namespace misc_test

@@ -21,6 +21,8 @@
 #include "interfaces/tray.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
+#include "testing/stubs/fake_chains.h"
+#include "testing/stubs/fake_homedeck.h"
 
 namespace notices_test {
 
@@ -29,33 +31,7 @@ using sundrix_test::NewData;
 using sundrix_test::ServiceTable;
 using sundrix_test::Str;
 
-// The main window's notices and its contact and group information requests.
-class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, testing_stubs::HomedeckMgrStub> {
- public:
-  struct Notice {
-    QString caption, text, button;
-    LONG kind;
-  };
-  std::vector<Notice> notices;
-  std::vector<DWORD> contactInfos;
-  std::vector<DWORD> groupInfos;  // kind 3 requests only
-
-  HRESULT ShowContactInfo(DWORD uin, LONG mode) override {
-    if (mode == 0) contactInfos.push_back(uin);
-    return S_OK;
-  }
-  HRESULT ShowGroupOption(LONG page, DWORD group, DWORD owner, const QString& name, const QString& intro,
-                          DWORD option) override {
-    if (page == 3 && owner == 0 && name.isEmpty() && intro.isEmpty() && option == 0) groupInfos.push_back(group);
-    return S_OK;
-  }
-  HRESULT PopupNotice(const QString& caption, const QString& text, const QString& button, LONG kind) override {
-    notices.push_back({caption, text, button, kind});
-    return S_OK;
-  }
- private:
-  ~FakeHomedeck() = default;
-};
+using testing_stubs::FakeHomedeck;
 
 // The sound part of the main window's settings: a stored "SoundCfg" and the files played.
 class FakeHomedeckSetting final
@@ -95,40 +71,7 @@ class FakeTray final : public ComObject<FakeTray, SingleThreadCount, sundrix_tes
   ~FakeTray() = default;
 };
 
-// Records the chains asked for and the items pushed onto them.
-class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgChainMgr> {
- public:
-  std::vector<QString> pushed;  // "main/sub/key"
-  std::vector<IBaseData*> items;
-
-  class Chain final : public ComObject<Chain, SingleThreadCount, sundrix_test::MsgChainStub> {
-   public:
-    Chain(FakeChains* owner, QString name) : m_owner(owner), m_name(std::move(name)) {}
-    HRESULT AddMsg(IBaseData* message, DWORD* number) override {
-      m_owner->pushed.push_back(m_name);
-      m_owner->items.push_back(message);
-      if (number) *number = DWORD(m_owner->pushed.size());
-      return S_OK;
-    }
-
-   private:
-    FakeChains* m_owner;
-    QString m_name;
-    ~Chain() = default;
-  };
-
-  HRESULT GetChains(IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT FindChain(BSTR, BSTR, BSTR, IMsgChain**) override { return E_FAIL; }
-  HRESULT GetChain(BSTR mainType, BSTR subType, BSTR key, IMsgChain** chain) override {
-    *chain = Chain::create(this, QString::fromUtf16(mainType) + u'/' + QString::fromUtf16(subType) + u'/' +
-                                     QString::fromUtf16(key))
-                 .detach();
-    return S_OK;
-  }
-  HRESULT BroadcastMsg(BSTR, BSTR, BSTR, IBaseData*) override { return E_NOTIMPL; }
- private:
-  ~FakeChains() = default;
-};
+using testing_stubs::FakeChains;
 
 // Gift names by id (spare records answer for ids the catalogue lacks) and two page addresses.
 class FakeGifts final : public ComObject<FakeGifts, SingleThreadCount, IGiftMgr> {

@@ -14,6 +14,7 @@
 #include "testing/event_loop.h"
 #include "testing/net/fake_http_proxy.h"
 #include "testing/net/fake_socks5_proxy.h"
+#include "testing/stubs/recording_sink.h"
 
 using namespace Qt::StringLiterals;
 using testing_support::runUntil;
@@ -24,19 +25,14 @@ constexpr WORD kHttpTestPort = 80;
 constexpr WORD kSocksTestPort = 443;
 const char* const kProxyVariables[] = {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"};
 
-class RecordingSink final : public ComObject<RecordingSink, SingleThreadCount, ISinkHelper> {
- public:
-  std::vector<LONG> codes;
-  std::function<void()> onResult;
-  HRESULT OnResult(LONG code, IBaseData* data) override {
-    codes.push_back(code);
-    EXPECT_EQ(data, nullptr);
-    if (onResult) onResult();
-    return S_OK;
-  }
- private:
-  ~RecordingSink() = default;
-};
+using testing_stubs::RecordingSink;
+
+// A sink that also checks that every outcome comes without data.
+ComPtr<RecordingSink> NewSink() {
+  auto sink = RecordingSink::create();
+  sink->onResult = [raw = sink.get()] { EXPECT_EQ(raw->results.back().data, nullptr); };
+  return sink;
+}
 
 ComPtr<IBaseData> Settings(int kind, WORD port, const QString& user = {}, const QString& password = {}) {
   ComPtr<IBaseData> data;
@@ -92,7 +88,7 @@ TEST_F(ProxyValidatorTest, ConnectsThroughEachProxyKindToItsTestAddress) {
   } const cases[] = {{PROXY_TYPE_HTTP, http.port()}, {PROXY_TYPE_SOCKS5, socks.port()}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    const auto sink = RecordingSink::create();
+    const auto sink = NewSink();
     ASSERT_EQ(validator.TestProxy(Settings(c.kind, c.port, u"trader"_s, u"s3cret"_s).get(), sink.get()), 1);
     EXPECT_TRUE(validator.IsTesting());
     ASSERT_TRUE(runUntil([&] { return !sink->codes.empty(); }));
@@ -125,7 +121,7 @@ TEST_F(ProxyValidatorTest, FailedConnectionsReportFailure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto sink = RecordingSink::create();
+    const auto sink = NewSink();
     ASSERT_EQ(validator.TestProxy(c.settings.get(), sink.get()), 1);
     ASSERT_TRUE(runUntil([&] { return !sink->codes.empty(); }));
     EXPECT_EQ(sink->codes, std::vector<LONG>{-3});
@@ -134,7 +130,7 @@ TEST_F(ProxyValidatorTest, FailedConnectionsReportFailure) {
 }
 
 TEST_F(ProxyValidatorTest, RefusedSettingsNeitherKeepNorCallTheCallBack) {
-  const auto sink = RecordingSink::create();
+  const auto sink = NewSink();
   EXPECT_EQ(validator.TestProxy(nullptr, sink.get()), 0);
   EXPECT_EQ(validator.TestProxy(Settings(-1, http.port()).get(), sink.get()), 0);  // no kind
   EXPECT_EQ(validator.TestProxy(Settings(2, http.port()).get(), sink.get()), 0);
@@ -158,7 +154,7 @@ TEST_F(ProxyValidatorTest, RefusedSettingsNeitherKeepNorCallTheCallBack) {
 
 TEST_F(ProxyValidatorTest, TheEnvironmentsProxyIsTested) {
   qputenv("http_proxy", QByteArray("http://127.0.0.1:") + QByteArray::number(http.port()));
-  const auto sink = RecordingSink::create();
+  const auto sink = NewSink();
   ASSERT_EQ(validator.TestProxy(Settings(5, 0).get(), sink.get()), 1);
   ASSERT_TRUE(runUntil([&] { return !sink->codes.empty(); }));
   EXPECT_EQ(sink->codes, std::vector<LONG>{-2});
@@ -167,8 +163,8 @@ TEST_F(ProxyValidatorTest, TheEnvironmentsProxyIsTested) {
 }
 
 TEST_F(ProxyValidatorTest, CallersJoinTheRunningTestAndHearItsResultOnce) {
-  const auto first = RecordingSink::create();
-  const auto second = RecordingSink::create();
+  const auto first = NewSink();
+  const auto second = NewSink();
   ASSERT_EQ(validator.TestProxy(Settings(PROXY_TYPE_SOCKS5, socks.port()).get(), first.get()), 1);
   // Joining callers start nothing of their own, whatever settings they bring.
   EXPECT_EQ(validator.TestProxy(Settings(PROXY_TYPE_HTTP, http.port()).get(), second.get()), 1);
@@ -182,9 +178,10 @@ TEST_F(ProxyValidatorTest, CallersJoinTheRunningTestAndHearItsResultOnce) {
 }
 
 TEST_F(ProxyValidatorTest, ACallerThatStartsATestWhileToldGetsItsOwnAnswer) {
-  const auto later = RecordingSink::create();
-  const auto first = RecordingSink::create();
+  const auto later = NewSink();
+  const auto first = NewSink();
   first->onResult = [&] {
+    EXPECT_EQ(first->results.back().data, nullptr);
     if (first->codes.size() == 1) {
       EXPECT_EQ(validator.TestProxy(Settings(PROXY_TYPE_HTTP, http.port()).get(), later.get()), 1);
     }
@@ -197,12 +194,12 @@ TEST_F(ProxyValidatorTest, ACallerThatStartsATestWhileToldGetsItsOwnAnswer) {
 }
 
 TEST_F(ProxyValidatorTest, DirectResultsAndGoingAwayEndEveryWait) {
-  const auto told = RecordingSink::create();
+  const auto told = NewSink();
   ASSERT_EQ(validator.TestProxy(Settings(PROXY_TYPE_SOCKS5, socks.port()).get(), told.get()), 1);
   validator.OnTestResult(0);
   EXPECT_EQ(told->codes, std::vector<LONG>{-3});
 
-  const auto waiting = RecordingSink::create();
+  const auto waiting = NewSink();
   {
     CProxyValidator leaving;
     ASSERT_EQ(leaving.TestProxy(Settings(PROXY_TYPE_HTTP, http.port()).get(), waiting.get()), 1);

@@ -1,6 +1,7 @@
 // A component module for the core tests.
 #include "test_components.h"
 
+#include "port/answer_as.h"
 #include "port/module.h"
 
 using namespace Qt::StringLiterals;
@@ -34,11 +35,7 @@ class TestComponent
 
   HRESULT QueryInterface(REFIID riid, void** object) override {
     // The component answers IIMObject with its IIMComponent interface.
-    if (object && riid == uuidof<IIMObject>()) {
-      *object = static_cast<IIMComponent*>(this);
-      AddRef();
-      return S_OK;
-    }
+    if (riid == uuidof<IIMObject>()) return AnswerAs(static_cast<IIMComponent*>(this), object);
     if (object && isTestServiceId(riid)) {
       *object = static_cast<ITestLabel*>(this);
       AddRef();

@@ -42,6 +42,7 @@ struct UiState {
     WORD headIndex = 0;
   };
   std::map<DWORD, Contact> contacts;
+  int contactInfoReads = 0;  // calls of the contact-information service's GetContactInfo
 
   struct Group {
     QString name;

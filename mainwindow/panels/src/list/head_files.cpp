@@ -1,0 +1,28 @@
+#include "list/head_files.h"
+
+#include "interfaces/contact_info.h"
+#include "kernel/web/display_files.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "shared/field_read.h"
+#include "storage/file_view.h"
+
+namespace homedeck {
+
+std::optional<WORD> ContactHeadIndex(DWORD uin) {
+  const auto info = CsCmd::Service<IContactInfoCore>();
+  if (!info) return std::nullopt;
+  ComPtr<IBaseData> record;
+  if (FAILED(info->GetContactInfo(uin, 1, record.put()))) return WORD(0);
+  return BaseData::ReadWord(record.get(), u"wHeadIndex");
+}
+
+QString ContactHeadFile(DWORD uin, WORD headIndex) {
+  return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, headIndex));
+}
+
+QString GroupHeadFile(DWORD group) {
+  return StorageBase::File::ConvertToPureFile(ContactUtil::GetGroupHeadFile(group));
+}
+
+}  // namespace homedeck

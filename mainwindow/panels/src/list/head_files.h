@@ -1,0 +1,18 @@
+// The head pictures the main window and its panels show: a contact's by head index, a group's
+// (group 0 names the default group picture), and the head index of a contact's record.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "port/types.h"
+
+namespace homedeck {
+
+// The head index of the contact's record, 0 when the record has none; nothing without the
+// contact-information service.
+std::optional<WORD> ContactHeadIndex(DWORD uin);
+QString ContactHeadFile(DWORD uin, WORD headIndex);
+QString GroupHeadFile(DWORD group);
+
+}  // namespace homedeck

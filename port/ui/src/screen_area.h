@@ -1,0 +1,14 @@
+// Where windows are placed: the available area (without panels and docks) of the screen under
+// a point, else the primary screen's.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <optional>
+
+namespace port::ui {
+
+// Nothing when there is no screen at all.
+std::optional<QRect> AvailableScreenArea(const QPoint& point);
+
+}  // namespace port::ui
