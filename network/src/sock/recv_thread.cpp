@@ -152,7 +152,7 @@ void CNetSocketRecvThread::run() {
     }
     fds[count] = {m_wakeFd, POLLIN, 0};
     lock.unlock();
-    const int ready = ::poll(fds, nfds_t(count + 1), -1);
+    const int ready = ::poll(fds, nfds_t(count) + 1, -1);
     const int pollError = errno;
     if (fds[count].revents & POLLIN) {
       uint64_t value = 0;

@@ -300,7 +300,8 @@ TEST(CsProtocol, RequestRoundTripsThroughACopy) {
   CIMCSProtocol copy(codec);
   CIMCSProtocol assigned;
   assigned = codec;
-  assigned = assigned;
+  const CIMCSProtocol& itself = assigned;  // self-assignment, without the compiler's warning
+  assigned = itself;
   const QByteArray body = "a request body that is long enough";
   const auto request = MakeRequest(9, 1, body);
   const QByteArray packet = encode(codec, 1, request.get(), 9, 1, 77, 0);
