@@ -11,10 +11,9 @@ bool IsMainThread() {
 }
 
 #ifndef NDEBUG
-void AssertMainThread(std::source_location caller) {
+void AssertMainThread(const char* function, const char* file, int line) {
   if (IsMainThread()) return;
-  qFatal("%s (%s:%u) called off the main thread", caller.function_name(), caller.file_name(),
-         unsigned(caller.line()));
+  qFatal("%s (%s:%d) called off the main thread", function, file, line);
 }
 #endif
 

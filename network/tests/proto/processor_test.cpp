@@ -346,6 +346,7 @@ class ReleasingReplySink final : public ComObject<ReleasingReplySink, SingleThre
   int timeOuts = 0;
 
  private:
+  ~ReleasingReplySink() = default;
   std::function<void()> m_release;
 };
 

@@ -3,18 +3,19 @@
 // (port/post_to_main.h).
 #pragma once
 
-#include <source_location>
-
 namespace port {
 
 // True on the thread of the application object, and everywhere before one exists.
 bool IsMainThread();
 
 // Debug builds: stops the program, naming the caller, when called off the main thread.
+// (The caller is taken with the compiler built-ins: clang 14 has no std::source_location.)
 #ifdef NDEBUG
-inline void AssertMainThread(std::source_location = std::source_location::current()) {}
+inline void AssertMainThread(const char* = __builtin_FUNCTION(), const char* = __builtin_FILE(),
+                             int = __builtin_LINE()) {}
 #else
-void AssertMainThread(std::source_location caller = std::source_location::current());
+void AssertMainThread(const char* function = __builtin_FUNCTION(), const char* file = __builtin_FILE(),
+                      int line = __builtin_LINE());
 #endif
 
 }  // namespace port
