@@ -32,9 +32,9 @@ const QStringList kRegisterThemselves{u"CBuddySession"_s};
 
 // Functions that hand an identifier on to the core. See look_up_scan.h.
 constexpr Forwarder kForwarders[] = {
-    {u"platform/include/common/platform_core.h", u"CreateObject", Ask::Object, true},
-    {u"platform/include/common/platform_core.h", u"GetService", Ask::Service, true},
-    {u"platform/include/common/platform_core.h", u"QueryService", Ask::Service, true},
+    {u"interfaces/include/interfaces/platform_core.h", u"CreateObject", Ask::Object, true},
+    {u"interfaces/include/interfaces/platform_core.h", u"GetService", Ask::Service, true},
+    {u"interfaces/include/interfaces/platform_core.h", u"QueryService", Ask::Service, true},
     {u"platform/include/common/vec_sink.h", u"CVecSink", Ask::Point, true},
     {u"platform/src/core/vec_sink.cpp", u"CollectExtensionObjects", Ask::Point, true},
     {u"platform/src/core/core_center.cpp", u"createObject", Ask::Object, false},
@@ -44,9 +44,9 @@ constexpr Forwarder kForwarders[] = {
     {u"platform/src/core/core_center.cpp", u"registerExtension", Ask::Registration, false},
     {u"platform/src/core/platform_core_object.cpp", u"CreateObject", Ask::Object, false},
     {u"platform/src/core/platform_core_object.cpp", u"GetService", Ask::Service, false},
-    {u"platform/include/common/extension.h", u"GetProvider", Ask::Nothing, false},
-    {u"platform/include/common/msg_pack.h", u"AddElem", Ask::Nothing, false},
-    {u"platform/include/common/msg_pack.h", u"GetElem", Ask::Nothing, false},
+    {u"interfaces/include/interfaces/extension.h", u"GetProvider", Ask::Nothing, false},
+    {u"interfaces/include/interfaces/msg_pack.h", u"AddElem", Ask::Nothing, false},
+    {u"interfaces/include/interfaces/msg_pack.h", u"GetElem", Ask::Nothing, false},
     {u"shared/include/shared/cs_cmd.h", u"GetService", Ask::Service, true},
     {u"shared/include/shared/cs_cmd.h", u"Service", Ask::Service, true},
     {u"shared/include/shared/service_source.h", u"FindService", Ask::Service, true},
@@ -102,7 +102,7 @@ class ShippedConfiguration : public ::testing::Test {
     const Identifiers ids = ReadIdentifiers(InterfaceSourceFiles());
     s_unreadable = new std::vector<Unexplained>;
     s_classes = new std::vector<ServedClass>(ReadClassTables(ModuleSourceFiles(), ids, *s_unreadable));
-    s_scan = new LookUpScan(ScanLookUps(ModuleSourceFiles(), ids, kForwarders));
+    s_scan = new LookUpScan(ScanLookUps(InterfaceTreeAndModuleFiles(), ids, kForwarders));
     s_built = new QStringList(BuiltModules());
   }
   static void TearDownTestSuite() {

@@ -69,9 +69,18 @@ inline const std::vector<SourceFile>& ModuleSourceFiles() {
   return files;
 }
 
-// The files that declare interfaces: the modules' and the platform layer's (IUnknown, IDispatch).
+// The files that declare interfaces and class identifiers: the interface tree, the modules' and
+// the platform layer's (IUnknown, IDispatch).
 inline std::vector<SourceFile> InterfaceSourceFiles() {
-  std::vector<SourceFile> files = ReadSources(QStringLiteral(ZV_SOURCE_DIR), {QStringLiteral("port")});
+  std::vector<SourceFile> files =
+      ReadSources(QStringLiteral(ZV_SOURCE_DIR), {QStringLiteral("port"), QStringLiteral("interfaces")});
+  files.insert(files.end(), ModuleSourceFiles().begin(), ModuleSourceFiles().end());
+  return files;
+}
+
+// The interface tree (whose helpers forward look-ups) and every module's sources.
+inline std::vector<SourceFile> InterfaceTreeAndModuleFiles() {
+  std::vector<SourceFile> files = ReadSources(QStringLiteral(ZV_SOURCE_DIR), {QStringLiteral("interfaces")});
   files.insert(files.end(), ModuleSourceFiles().begin(), ModuleSourceFiles().end());
   return files;
 }

@@ -61,6 +61,7 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
       *text = BStr(value).detach();
       return S_OK;
     }
+    ~Chain() = default;
     FakeChains* m_owner;
     QString m_main, m_sub, m_key;
   };
@@ -94,6 +95,9 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
     return S_OK;
   }
   HRESULT BroadcastMsg(BSTR, BSTR, BSTR, IBaseData*) override { return E_NOTIMPL; }
+
+ private:
+  ~FakeChains() = default;
 };
 
 }  // namespace testing_stubs

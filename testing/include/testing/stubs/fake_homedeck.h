@@ -75,6 +75,7 @@ class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, Hom
     return S_OK;
   }
 
+  ~FakeHomedeck() = default;
   QStringList* m_journal = nullptr;
 };
 

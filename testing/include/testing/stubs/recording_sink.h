@@ -30,6 +30,7 @@ class RecordingSink final : public ComObject<RecordingSink, SingleThreadCount, I
   IKeyedSinkBase* keyed() { return static_cast<IKeyedCallbackSink3*>(this); }
 
  private:
+  ~RecordingSink() = default;
   HRESULT record(LONG code, DWORD key, IBaseData* data) {
     results.push_back({code, key, data});
     codes.push_back(code);
