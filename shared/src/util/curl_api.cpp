@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "port/module.h"
-#include "shared/module_log.h"
+#include "shared/text_log.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ const CurlApi* load() {
                         resolve(*library, "curl_slist_append", api.slist_append) &&
                         resolve(*library, "curl_slist_free_all", api.slist_free_all);
   if (!complete || globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-    const QString reason = error.isEmpty() ? QStringLiteral("entry points missing") : error;
-    ModuleLog::Write(u"-", __LINE__, u"--", 2, u"Http", u"cannot use libcurl: %s", reason.utf16());
+    TextLog::Write(TextLog::kNormal, u"Http",
+                   QStringLiteral("cannot use libcurl: ") + (error.isEmpty() ? QStringLiteral("entry points missing") : error));
     return nullptr;
   }
   return &api;

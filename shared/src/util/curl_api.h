@@ -1,5 +1,5 @@
 // libcurl's entry points, loaded the first time a transfer runs: linking the library would
-// load it and the thirty libraries it needs (TLS, Kerberos, LDAP, SSH) at every start of the
+// load it and the eighteen libraries it needs (TLS, Kerberos, LDAP, SSH) at every start of the
 // client, before its first window.
 #pragma once
 
