@@ -26,6 +26,7 @@
 #include "shared/base_data.h"
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/stubs/fake_chains.h"
+#include "testing/stubs/fake_group.h"
 #include "testing/stubs/group_stubs.h"
 #include "testing/stubs/homedeck_stubs.h"
 
@@ -106,56 +107,34 @@ inline ComPtr<IBaseArray> NewArray() {
 
 inline LPCWSTR W(const QString& text) { return BaseData::Wide(text); }
 
-class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, testing_stubs::GroupStub> {
+class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, testing_stubs::GroupMgrStub> {
  public:
-  FakeGroup(std::shared_ptr<State> state, DWORD number) : m_state(std::move(state)), m_number(number) {}
+  explicit FakeGroupMgr(std::shared_ptr<State> state) : m_state(std::move(state)) {}
 
-  HRESULT GetInfo(IBaseData** info) override {
-    const GroupRecord& record = m_state->groups.at(m_number);
-    ComPtr<IBaseData> data = NewData();
-    (void)data->SetStr(u"strGroupName", W(record.name));
-    (void)data->SetByte(u"btGroupMemberFlg", record.member);
-    (void)data->SetDword(u"dwPermissionFlg", record.permission);
-    (void)data->SetByte(u"cReceiveMsgType", record.receive);
+  HRESULT GetGroup(DWORD group, IGroup** object) override {
+    const auto found = m_state->groups.find(group);
+    if (found == m_state->groups.end()) return E_INVALIDARG;
+    const GroupRecord& record = found->second;
+    auto fake = testing_stubs::FakeGroup::create(group);
+    fake->info = NewData();
+    (void)fake->info->SetStr(u"strGroupName", W(record.name));
+    (void)fake->info->SetByte(u"btGroupMemberFlg", record.member);
+    (void)fake->info->SetDword(u"dwPermissionFlg", record.permission);
+    (void)fake->info->SetByte(u"cReceiveMsgType", record.receive);
     ComPtr<IBaseArray> channels = NewArray();
     for (DWORD channel : record.channels) {
       ComPtr<IBaseData> entry = NewData();
       (void)entry->SetDword(u"dwChannelUin", channel);
       (void)channels->AddData(entry.get());
     }
-    (void)data->SetArray(u"arrChnlAndPrio", channels.get());
-    *info = data.detach();
-    return S_OK;
-  }
-  HRESULT GetMemberRole(DWORD uin, BOOL* admin, BOOL* owner) override {
-    const GroupRecord& record = m_state->groups.at(m_number);
-    *admin = uin == m_state->self && record.admin;
-    *owner = uin == m_state->self && record.owner;
-    return S_OK;
-  }
-  HRESULT QuitGroup(IGroupRequestCallback*) override {
-    m_state->quitGroups.push_back(m_number);
-    return S_OK;
-  }
-  HRESULT SetRecvMsgType(BYTE type) override {
-    m_state->storedOwn.emplace_back(m_number, type);
-    m_state->groups.at(m_number).receive = type;
-    return S_OK;
-  }
-
- private:
-  std::shared_ptr<State> m_state;
-  DWORD m_number;
-  ~FakeGroup() = default;
-};
-
-class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, testing_stubs::GroupMgrStub> {
- public:
-  explicit FakeGroupMgr(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-
-  HRESULT GetGroup(DWORD group, IGroup** object) override {
-    if (!m_state->groups.count(group)) return E_INVALIDARG;
-    *object = FakeGroup::create(m_state, group).detach();
+    (void)fake->info->SetArray(u"arrChnlAndPrio", channels.get());
+    fake->members = {{m_state->self, {}, 0, record.admin, record.owner}};
+    fake->onQuit = [state = m_state, group] { state->quitGroups.push_back(group); };
+    fake->onReceiveType = [state = m_state, group](BYTE type) {
+      state->storedOwn.emplace_back(group, type);
+      state->groups.at(group).receive = type;
+    };
+    *object = fake.detach();
     return S_OK;
   }
   HRESULT GetGroupList(IBaseArray** groups) override {
