@@ -34,7 +34,7 @@ class MainCommandsTest : public ::testing::Test {
   Journal journal;
   std::shared_ptr<FakeEventCore::State> state = std::make_shared<FakeEventCore::State>();
   ComPtr<FakeManager> manager = FakeManager::create(&journal);
-  ComPtr<FakeImCenter> center = FakeImCenter::create(&journal);
+  ComPtr<FakeImCenter> center = JournaledCenter(&journal);
   ComPtr<FakeExitFlow> exitFlow = FakeExitFlow::create(&journal);
   ComPtr<FakeMiscApp> misc = FakeMiscApp::create(&journal);
   ComPtr<FakeQuestions> questions = FakeQuestions::create(&journal);

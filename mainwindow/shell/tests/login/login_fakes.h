@@ -17,41 +17,13 @@
 #include "port/ui/dialog.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
-#include "testing/stubs/im_center_stubs.h"
+#include "testing/stubs/fake_im_center.h"
 
 namespace login_test {
 
 using namespace Qt::StringLiterals;
 
-// Records every Login call; answers with `answer`.
-class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, testing_stubs::IMCenterStub> {
- public:
-  struct Call {
-    QString account;
-    QByteArray digest;  // empty for a null digest
-    WORD status = 0;
-    WORD subStatus = 0;
-    BOOL offline = 0;
-    ComPtr<ISinkHelper> sink;
-  };
-  HRESULT Login(BSTR account, const BYTE* digest, WORD status, WORD subStatus, BOOL offline,
-                ISinkHelper* sink) override {
-    calls.push_back({toQString(account, true),
-                     digest ? QByteArray(reinterpret_cast<const char*>(digest), 16) : QByteArray(), status, subStatus,
-                     offline, ComPtr<ISinkHelper>(sink)});
-    return answer;
-  }
-
-  // Kernel's answer to the last call.
-  HRESULT answerLast(LONG code, IBaseData* data) {
-    return calls.empty() ? E_FAIL : calls.back().sink->OnResult(code, data);
-  }
-
-  std::vector<Call> calls;
-  HRESULT answer = S_OK;
- private:
-  ~FakeImCenter() = default;
-};
+using testing_stubs::FakeImCenter;
 
 // One saved account record, as Kernel's login-account service keeps it.
 struct Saved {

@@ -14,7 +14,7 @@
 #include "manager/homedeck_manager.h"
 #include "manager/shell_hosts.h"
 #include "shared/base_data.h"
-#include "testing/stubs/im_center_stubs.h"
+#include "testing/stubs/fake_im_center.h"
 #include "testing/ui/recording_window.h"
 
 namespace manager_test {
@@ -229,19 +229,6 @@ class FakeAccounts final : public ComObject<FakeAccounts, SingleThreadCount, Dis
   ~FakeAccounts() = default;
 };
 
-class FakeCenter final : public ComObject<FakeCenter, SingleThreadCount, testing_stubs::IMCenterStub> {
- public:
-  HRESULT Logout(WORD reason) override {
-    reasons.push_back(reason);
-    return logoutResult;
-  }
-
-  std::vector<WORD> reasons;
-  HRESULT logoutResult = S_OK;
- private:
-  ~FakeCenter() = default;
-};
-
 // Services by interface identifier; a missing one fails the look-up.
 struct FakeServices final : homedeck::ManagerServices {
   HRESULT Get(REFIID riid, void** service) override {
@@ -294,7 +281,7 @@ struct Harness {
   bool mainVisible() const { return main->Window() && main->Window()->IsWindowVisible(); }
 
   ComPtr<FakeAccounts> accounts = FakeAccounts::create();
-  ComPtr<FakeCenter> center = FakeCenter::create();
+  ComPtr<testing_stubs::FakeImCenter> center = testing_stubs::FakeImCenter::create();
   FakeLogin* login = nullptr;
   FakeMain* main = nullptr;
   FakeDialogs* dialogs = nullptr;

@@ -82,7 +82,7 @@ TEST(ManagerSignIn, TrayOpenFollowsTheSignInState) {
   EXPECT_FALSE(h.loginVisible());
 
   ASSERT_EQ(h.manager->LogoutToLogin(), S_OK);
-  EXPECT_EQ(h.center->reasons, std::vector<WORD>{ImLogoutReason::kProgramQuit});
+  EXPECT_EQ(h.center->logouts, std::vector<WORD>{ImLogoutReason::kProgramQuit});
   EXPECT_TRUE(h.loginVisible());
   EXPECT_EQ(h.main->calls.last(), u"SignedOut"_s);
   (void)h.main->Window()->ShowWindow(SW_HIDE);
@@ -101,7 +101,7 @@ TEST(ManagerSignIn, FailedLogoutChangesNothing) {
     if (serviceMissing)
       h.services->services.erase(uuidof<IIMCenter>());
     else
-      h.center->logoutResult = E_FAIL;
+      h.center->logoutAnswer = E_FAIL;
     EXPECT_EQ(h.manager->LogoutToLogin(), E_FAIL);
     EXPECT_FALSE(h.loginVisible());
     EXPECT_TRUE(h.mainVisible());

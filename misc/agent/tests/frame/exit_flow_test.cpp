@@ -15,7 +15,7 @@ struct ExitFixture : ::testing::Test {
   ExitFixture() {
     services.add<IHomedeckMgr>(FakeHomedeck::create(&journal).get());
     services.add<ITrayMgr>(FakeTray::create(&journal).get());
-    services.add<IIMCenter>(FakeCentre::create(&journal).get());
+    services.add<IIMCenter>(JournaledCentre(&journal).get());
     services.add<IIMRegistry>(FakeRegistry::create(&journal).get());
     auto environment = services.environment();
     environment.postQuit = [this] { ++quits; };
