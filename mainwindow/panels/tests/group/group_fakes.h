@@ -7,7 +7,6 @@
 #include <QString>
 #include <map>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -24,7 +23,7 @@
 #include "interfaces/user_dialogs.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
-#include "testing/stubs/chat_session_stubs.h"
+#include "testing/stubs/fake_chat_sessions.h"
 #include "testing/stubs/fake_chains.h"
 #include "testing/stubs/fake_group.h"
 #include "testing/stubs/group_stubs.h"
@@ -75,9 +74,7 @@ struct State {
   ComPtr<IKeyedSinkBase> quitDiscussCallback;
 
   std::map<std::pair<QString, DWORD>, DWORD> waiting;  // (main type, key) → messages
-  std::set<std::pair<DWORD, LONG>> openChats;
-  std::vector<std::pair<DWORD, LONG>> opened;
-  std::vector<std::pair<DWORD, LONG>> closed;
+  ComPtr<testing_stubs::FakeChatSessions> sessions = testing_stubs::FakeChatSessions::create();
 
   std::vector<Box> boxes;
   HRESULT boxAnswer = S_OK;
@@ -314,48 +311,6 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
   ~FakeChains() = default;
 };
 
-class FakeSession final : public ComObject<FakeSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
- public:
-  FakeSession() = default;
-  HRESULT Initialize(DWORD, int, IBaseData*) override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT OnWindowEvent(int, IBaseData*) override { return S_OK; }
-  HRESULT SendInput() override { return S_OK; }
-  HRESULT DoAction(int, IBaseData*) override { return S_OK; }
- private:
-  ~FakeSession() = default;
-};
-
-class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, IChatSessionMgr> {
- public:
-  explicit FakeSessions(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-  HRESULT OpenSession(DWORD key, LONG type, IBaseData*, IChatSession** session) override {
-    m_state->opened.emplace_back(key, type);
-    m_state->openChats.insert({key, type});
-    *session = FakeSession::create().detach();
-    return S_OK;
-  }
-  HRESULT FindSession(DWORD key, LONG type, IChatSession** session) override {
-    *session = nullptr;
-    if (!m_state->openChats.count({key, type})) return E_FAIL;
-    *session = FakeSession::create().detach();
-    return S_OK;
-  }
-  HRESULT RemoveSession(DWORD key, LONG type) override {
-    if (!m_state->openChats.erase({key, type})) return E_NOTFOUND;
-    m_state->closed.emplace_back(key, type);
-    return S_OK;
-  }
-  HRESULT GetSessionCount(int* count) override {
-    *count = int(m_state->openChats.size());
-    return S_OK;
-  }
-
- private:
-  std::shared_ptr<State> m_state;
-  ~FakeSessions() = default;
-};
-
 class FakeManager final : public ComObject<FakeManager, SingleThreadCount, testing_stubs::HomedeckMgrStub> {
  public:
   explicit FakeManager(std::shared_ptr<State> state) : m_state(std::move(state)) {}
@@ -433,7 +388,7 @@ class FakeGroupCore final : public homedeck::group::GroupCore {
     if (riid == uuidof<IContactStatusMgr>()) return serve<IContactStatusMgr>(FakeStatuses::create(m_state), service);
     if (riid == uuidof<IDiscussMgr>()) return serve<IDiscussMgr>(FakeDiscussMgr::create(m_state), service);
     if (riid == uuidof<IIMMsgChainMgr>()) return serve<IIMMsgChainMgr>(FakeChains::create(m_state), service);
-    if (riid == uuidof<IChatSessionMgr>()) return serve<IChatSessionMgr>(FakeSessions::create(m_state), service);
+    if (riid == uuidof<IChatSessionMgr>()) return serve<IChatSessionMgr>(m_state->sessions, service);
     if (riid == uuidof<IHomedeckMgr>()) return serve<IHomedeckMgr>(FakeManager::create(m_state), service);
     if (riid == uuidof<IMiscApp>()) return serve<IMiscApp>(FakeMisc::create(m_state), service);
     if (riid == uuidof<IContactFingerFrameMgr>())

@@ -19,7 +19,7 @@
 #include "interfaces/sundrix.h"
 #include "interfaces/user_dialogs.h"
 #include "shared/base_data.h"
-#include "testing/stubs/chat_session_stubs.h"
+#include "testing/stubs/fake_chat_sessions.h"
 #include "testing/stubs/homedeck_setting_stubs.h"
 
 // Readable failure messages for texts.
@@ -242,49 +242,7 @@ class FakeGroupSysMsg final : public ComObject<FakeGroupSysMsg, SingleThreadCoun
   ~FakeGroupSysMsg() = default;
 };
 
-class FakeChatSession final : public ComObject<FakeChatSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
- public:
-  std::vector<int> actions;
-  HRESULT Initialize(DWORD, int, IBaseData*) override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT OnWindowEvent(int, IBaseData*) override { return S_OK; }
-  HRESULT SendInput() override { return S_OK; }
-  HRESULT DoAction(int action, IBaseData*) override {
-    actions.push_back(action);
-    return S_OK;
-  }
- private:
-  ~FakeChatSession() = default;
-};
-
-// Group sessions by group number; OpenSession makes one when missing.
-class FakeChatSessions final : public ComObject<FakeChatSessions, SingleThreadCount, IChatSessionMgr> {
- public:
-  std::map<DWORD, ComPtr<FakeChatSession>> open;
-  std::vector<std::pair<DWORD, LONG>> opened;
-
-  HRESULT OpenSession(DWORD key, LONG type, IBaseData*, IChatSession** session) override {
-    opened.emplace_back(key, type);
-    ComPtr<FakeChatSession>& slot = open[key];
-    if (!slot) slot = FakeChatSession::create();
-    *session = ComPtr<IChatSession>(slot.get()).detach();
-    return S_OK;
-  }
-  HRESULT FindSession(DWORD key, LONG type, IChatSession** session) override {
-    *session = nullptr;
-    const auto found = open.find(key);
-    if (type != kChatSessionGroup || found == open.end()) return E_FAIL;
-    *session = ComPtr<IChatSession>(found->second.get()).detach();
-    return S_OK;
-  }
-  HRESULT RemoveSession(DWORD key, LONG) override { return open.erase(key) ? S_OK : E_NOTFOUND; }
-  HRESULT GetSessionCount(int* count) override {
-    if (!count) return E_INVALIDARG;
-    *count = int(open.size());
-    return S_OK;
-  }
- private:
-  ~FakeChatSessions() = default;
-};
+using testing_stubs::FakeChatSession;
+using testing_stubs::FakeChatSessions;
 
 }  // namespace events_test

@@ -28,7 +28,7 @@ class MainCommandsTest : public ::testing::Test {
   }
   void withoutService(REFIID riid) { state->services.erase(riid.toString()); }
   void openChats(int count) {
-    for (int i = 0; i < count; ++i) sessions->open[DWORD(500 + i)] = FakeChatSession::create();
+    for (int i = 0; i < count; ++i) sessions->add(DWORD(500 + i), kChatSessionGroup);
   }
 
   Journal journal;

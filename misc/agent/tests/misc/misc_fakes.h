@@ -23,7 +23,7 @@
 #include "misc/hot_key_grabber.h"
 #include "port/messages.h"
 #include "port/ui/winuser.h"
-#include "testing/stubs/chat_session_stubs.h"
+#include "testing/stubs/fake_chat_sessions.h"
 #include "testing/stubs/fake_homedeck.h"
 #include "testing/stubs/group_stubs.h"
 
@@ -163,32 +163,7 @@ class FakeGroups final : public ComObject<FakeGroups, SingleThreadCount, testing
   ~FakeGroups() = default;
 };
 
-class FakeSession final : public ComObject<FakeSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
-  ~FakeSession() = default;
-};
-
-// Records the chat windows asked for; hands out a session unless told to fail.
-class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, testing_stubs::ChatSessionMgrStub> {
- public:
-  struct Opened {
-    DWORD key;
-    LONG type;
-    bool operator==(const Opened&) const = default;
-  };
-  std::vector<Opened> opened;
-  bool fail = false;
-
-  HRESULT OpenSession(DWORD key, LONG type, IBaseData*, IChatSession** session) override {
-    opened.push_back({key, type});
-    *session = nullptr;
-    if (fail) return E_FAIL;
-    *session = FakeSession::create().detach();
-    return S_OK;
-  }
- private:
-  ~FakeSessions() = default;
-};
-
+using FakeSessions = testing_stubs::FakeChatSessions;
 using testing_stubs::FakeHomedeck;
 
 }  // namespace misc_test
