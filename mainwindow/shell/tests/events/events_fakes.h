@@ -20,7 +20,7 @@
 #include "interfaces/user_dialogs.h"
 #include "shared/base_data.h"
 #include "testing/stubs/fake_chat_sessions.h"
-#include "testing/stubs/homedeck_setting_stubs.h"
+#include "testing/stubs/fake_homedeck_setting.h"
 
 // Readable failure messages for texts.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -164,43 +164,7 @@ class FakePopTips final : public ComObject<FakePopTips, SingleThreadCount, IPopT
   ~FakePopTips() = default;
 };
 
-// Settings with a sound record and the sounds played.
-class FakeSetting final : public ComObject<FakeSetting, SingleThreadCount, testing_stubs::HomedeckSettingStub> {
- public:
-  ComPtr<IBaseData> sound = NewData();
-  std::vector<DWORD> soundUins;
-  std::vector<QString> played;
-  std::optional<BOOL> noExit;  // the remembered close choice, when one is stored
-  std::vector<BOOL> noExitWrites;
-  std::vector<std::pair<QString, CRect>> positions;
-
-  HRESULT GetSoundConfig(DWORD uin, IBaseData* config) override {
-    soundUins.push_back(uin);
-    return sound->CopyTo(config);
-  }
-  HRESULT PlaySoundFile(BSTR file, BOOL loop, BOOL stop, BOOL media) override {
-    if (loop || stop || media) played.push_back(QStringLiteral("(unexpected flags)"));
-    played.push_back(QString::fromUtf16(file));
-    return S_OK;
-  }
-
-  HRESULT GetNoExit(BOOL* on) override {
-    if (!noExit) return E_FAIL;
-    *on = *noExit;
-    return S_OK;
-  }
-  HRESULT SetNoExit(BOOL on) override {
-    noExitWrites.push_back(on);
-    noExit = on;
-    return S_OK;
-  }
-  HRESULT SetWindowPos(BSTR account, int left, int top, int right, int bottom) override {
-    positions.emplace_back(account ? QString::fromUtf16(account) : u"(null)"_s, CRect(left, top, right, bottom));
-    return S_OK;
-  }
- private:
-  ~FakeSetting() = default;
-};
+using FakeSetting = testing_stubs::FakeHomedeckSetting;
 
 class FakeAddBuddy final : public ComObject<FakeAddBuddy, SingleThreadCount, IAddBuddyMgr> {
  public:

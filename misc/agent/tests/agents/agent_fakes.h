@@ -31,6 +31,7 @@
 #include "testing/core/test_core.h"
 #include "testing/stubs/fake_chains.h"
 #include "testing/stubs/fake_homedeck.h"
+#include "testing/stubs/fake_homedeck_setting.h"
 
 namespace agents_test {
 
@@ -107,24 +108,7 @@ class FakeRoute final : public ComObject<FakeRoute, SingleThreadCount, IIMDataRo
   ~FakeRoute() = default;
 };
 
-// The put-out list and the shielded senders (group → Uins) of the main window's settings.
-class FakeHomedeckSetting final
-    : public ComObject<FakeHomedeckSetting, SingleThreadCount, testing_stubs::HomedeckSettingStub> {
- public:
-  std::set<DWORD> putOut;
-  std::map<DWORD, std::set<DWORD>> shielded;
-
-  HRESULT IsPutOut(DWORD uin, BOOL* out) override {
-    *out = putOut.count(uin) ? TRUE : FALSE;
-    return S_OK;
-  }
-  HRESULT IsShielded(DWORD uin, DWORD group, BOOL* out) override {
-    *out = shielded[group].count(uin) ? TRUE : FALSE;
-    return S_OK;
-  }
- private:
-  ~FakeHomedeckSetting() = default;
-};
+using testing_stubs::FakeHomedeckSetting;
 
 // The temporary-session black list of the chat settings.
 class FakeTalkpaneSetting final : public ComObject<FakeTalkpaneSetting, SingleThreadCount, ITalkpaneSetting> {

@@ -23,6 +23,7 @@
 #include "shared/base_data.h"
 #include "testing/stubs/fake_chains.h"
 #include "testing/stubs/fake_homedeck.h"
+#include "testing/stubs/fake_homedeck_setting.h"
 
 namespace notices_test {
 
@@ -33,29 +34,17 @@ using sundrix_test::Str;
 
 using testing_stubs::FakeHomedeck;
 
-// The sound part of the main window's settings: a stored "SoundCfg" and the files played.
-class FakeHomedeckSetting final
-    : public ComObject<FakeHomedeckSetting, SingleThreadCount, testing_stubs::HomedeckSettingStub> {
- public:
-  BOOL closeAll = FALSE;
-  std::vector<QString> played;
-  std::vector<DWORD> askedUins;
+using testing_stubs::FakeHomedeckSetting;
 
-  HRESULT GetSoundConfig(DWORD uin, IBaseData* config) override {
-    askedUins.push_back(uin);
-    config->SetBool(u"bCloseAll", closeAll);
-    config->SetStr(u"bsBuddyMsgFile", u"Sound\\msg.wav");
-    config->SetStr(u"bsSysMsgFile", u"Sound\\system.wav");
-    config->SetStr(u"bsBuddyLoginFile", u"Sound\\online.wav");
-    return S_OK;
-  }
-  HRESULT PlaySoundFile(BSTR file, BOOL loop, BOOL stop, BOOL media) override {
-    if (!loop && !stop && !media) played.push_back(QString::fromUtf16(file));
-    return S_OK;
-  }
- private:
-  ~FakeHomedeckSetting() = default;
-};
+// The main window's settings with a stored "SoundCfg": the files of the three sounds.
+inline ComPtr<FakeHomedeckSetting> SoundSettings() {
+  auto settings = FakeHomedeckSetting::create();
+  (void)settings->sound->SetBool(u"bCloseAll", FALSE);
+  (void)settings->sound->SetStr(u"bsBuddyMsgFile", u"Sound\\msg.wav");
+  (void)settings->sound->SetStr(u"bsSysMsgFile", u"Sound\\system.wav");
+  (void)settings->sound->SetStr(u"bsBuddyLoginFile", u"Sound\\online.wav");
+  return settings;
+}
 
 // The messages announced in the tray.
 class FakeTray final : public ComObject<FakeTray, SingleThreadCount, sundrix_test::TrayMgrStub> {
