@@ -21,6 +21,8 @@
 #include "shared/base_data.h"
 #include "testing/stubs/fake_chat_sessions.h"
 #include "testing/stubs/fake_homedeck_setting.h"
+#include "testing/stubs/fake_pop_tips.h"
+#include "testing/stubs/fake_route_center.h"
 
 // Readable failure messages for texts.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -127,42 +129,9 @@ class FakeEventCore final : public EventCore {
   std::shared_ptr<State> m_state;
 };
 
-// Keeps every routed item; with a receiver it hands the item on as the route would.
-class FakeRouteCenter final : public ComObject<FakeRouteCenter, SingleThreadCount, IIMDataRouteCenter> {
- public:
-  struct Routed {
-    QString route;
-    ComPtr<IBaseData> item;
-    ComPtr<IBaseData> behaviour;
-  };
-  std::vector<Routed> routed;
-  ComPtr<IIMDataRouteReceiver> receiver;
+using testing_stubs::FakeRouteCenter;
 
-  HRESULT Route(LPCWSTR route, IBaseData* item, IUnknown* extra, IIMDataRouteReceiver*) override {
-    ComPtr<IBaseData> behaviour;
-    if (extra) (void)extra->QueryInterface(behaviour.put());
-    routed.push_back({QString::fromUtf16(route), ComPtr<IBaseData>(item), behaviour});
-    if (receiver) (void)receiver->OnRouteData(route, item, extra);
-    return S_OK;
-  }
-  HRESULT Cancel(LPCWSTR, IBaseData*, IUnknown*) override { return S_OK; }
-  HRESULT Next(LPCWSTR, IBaseData*, IUnknown*) override { return S_OK; }
- private:
-  ~FakeRouteCenter() = default;
-};
-
-class FakePopTips final : public ComObject<FakePopTips, SingleThreadCount, IPopTipMgr> {
- public:
-  std::vector<ComPtr<IBaseData>> shown;
-  HRESULT ShowPopTip(IBaseData* notice, ISysMsgTip** tip) override {
-    shown.emplace_back(notice);
-    if (tip) *tip = nullptr;
-    return S_OK;
-  }
-  HRESULT ClosePopTip(DWORD, BYTE) override { return E_NOTFOUND; }
- private:
-  ~FakePopTips() = default;
-};
+using testing_stubs::FakePopTips;
 
 using FakeSetting = testing_stubs::FakeHomedeckSetting;
 

@@ -25,6 +25,7 @@
 #include "port/ui/winuser.h"
 #include "testing/stubs/fake_chat_sessions.h"
 #include "testing/stubs/fake_homedeck.h"
+#include "testing/stubs/fake_route_center.h"
 #include "testing/stubs/group_stubs.h"
 
 namespace misc_test {
@@ -73,24 +74,7 @@ class FakeGrabber final : public sundrix::HotKeyGrabber {
   }
 };
 
-class FakeRoute final : public ComObject<FakeRoute, SingleThreadCount, IIMDataRouteCenter> {
- public:
-  struct Routed {
-    QString route;
-    ComPtr<IBaseData> item;
-    bool withExtra;
-  };
-  std::vector<Routed> routed;
-
-  HRESULT Route(LPCWSTR route, IBaseData* data, IUnknown* extra, IIMDataRouteReceiver*) override {
-    routed.push_back({QString::fromUtf16(route), ComPtr<IBaseData>(data), extra != nullptr});
-    return S_OK;
-  }
-  HRESULT Cancel(LPCWSTR, IBaseData*, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT Next(LPCWSTR, IBaseData*, IUnknown*) override { return E_NOTIMPL; }
- private:
-  ~FakeRoute() = default;
-};
+using FakeRoute = testing_stubs::FakeRouteCenter;
 
 struct HotKeyChange {
   QString name;

@@ -24,6 +24,7 @@
 #include "testing/stubs/fake_chains.h"
 #include "testing/stubs/fake_homedeck.h"
 #include "testing/stubs/fake_homedeck_setting.h"
+#include "testing/stubs/fake_pop_tips.h"
 
 namespace notices_test {
 
@@ -105,35 +106,7 @@ class FakeGifts final : public ComObject<FakeGifts, SingleThreadCount, IGiftMgr>
   ~FakeGifts() = default;
 };
 
-// Keeps every notice handed to it (a copy of its fields).
-class FakePopTips final : public ComObject<FakePopTips, SingleThreadCount, IPopTipMgr> {
- public:
-  struct Notice {
-    DWORD id = 0;
-    BYTE showType = 0;
-    QString title, text, link;
-  };
-  std::vector<Notice> shown;
-  std::vector<std::pair<DWORD, BYTE>> closed;
-
-  HRESULT ShowPopTip(IBaseData* notice, ISysMsgTip** tip) override {
-    Notice copy;
-    (void)notice->GetDword(u"dwMsgID", &copy.id);
-    (void)notice->GetByte(u"cShowType", &copy.showType);
-    copy.title = Str(notice, u"strTitle");
-    copy.text = Str(notice, u"strMsg");
-    copy.link = Str(notice, u"strUrl");
-    shown.push_back(copy);
-    *tip = nullptr;
-    return S_OK;
-  }
-  HRESULT ClosePopTip(DWORD id, BYTE showType) override {
-    closed.emplace_back(id, showType);
-    return S_OK;
-  }
- private:
-  ~FakePopTips() = default;
-};
+using testing_stubs::FakePopTips;
 
 // A message pack with only a header time.
 class FakePack final : public ComObject<FakePack, SingleThreadCount, IIMMsgPack> {
