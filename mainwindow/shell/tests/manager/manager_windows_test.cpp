@@ -27,7 +27,8 @@ TEST(ManagerStartup, ResultAndWindowsFollowTheAccountService) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Harness h;
-    h.accounts->setOptions(c.options, c.autoLogin);
+    h.accounts->hasOptions = c.options;
+    h.accounts->optionAuto = c.autoLogin;
     if (!c.service) h.services->services.erase(uuidof<ILoginAccountMgr>());
     HWND handle = nullptr;
     EXPECT_EQ(h.manager->Startup(&handle, 0), c.result);
