@@ -26,6 +26,7 @@
 #include "testing/stubs/fake_homedeck.h"
 #include "testing/stubs/self_stock_stubs.h"
 #include "testing/stubs/fake_im_center.h"
+#include "testing/stubs/fake_tray.h"
 #include "testing/stubs/self_stock_stubs.h"
 
 namespace frame_fakes {
@@ -74,18 +75,12 @@ class FakeScheduler final : public ComObject<FakeScheduler, SingleThreadCount, I
 
 using testing_stubs::FakeHomedeck;
 
-class FakeTray final : public ComObject<FakeTray, SingleThreadCount, sundrix_test::TrayMgrStub> {
- public:
-  explicit FakeTray(Journal* journal) : m_journal(journal) {}
-  HRESULT RemoveTrayIcon() override {
-    m_journal->append(u"tray.RemoveTrayIcon"_s);
-    return S_OK;
-  }
-
- private:
-  Journal* m_journal;
-  ~FakeTray() = default;
-};
+// The shared tray, writing its icon removals to the journal.
+inline ComPtr<testing_stubs::FakeTray> JournaledTray(Journal* journal) {
+  auto tray = testing_stubs::FakeTray::create();
+  tray->onRemove = [journal] { journal->append(u"tray.RemoveTrayIcon"_s); };
+  return tray;
+}
 
 // The shared IM centre, writing its sign-outs to the journal.
 inline ComPtr<testing_stubs::FakeImCenter> JournaledCentre(Journal* journal) {

@@ -25,6 +25,7 @@
 #include "testing/stubs/fake_homedeck.h"
 #include "testing/stubs/fake_homedeck_setting.h"
 #include "testing/stubs/fake_pop_tips.h"
+#include "testing/stubs/fake_tray.h"
 
 namespace notices_test {
 
@@ -47,19 +48,7 @@ inline ComPtr<FakeHomedeckSetting> SoundSettings() {
   return settings;
 }
 
-// The messages announced in the tray.
-class FakeTray final : public ComObject<FakeTray, SingleThreadCount, sundrix_test::TrayMgrStub> {
- public:
-  std::vector<QString> pending;  // "main/sub/key"
-
-  HRESULT AddPendingMsg(BSTR mainType, BSTR subType, BSTR key) override {
-    pending.push_back(QString::fromUtf16(mainType) + u'/' + QString::fromUtf16(subType) + u'/' +
-                      QString::fromUtf16(key));
-    return S_OK;
-  }
- private:
-  ~FakeTray() = default;
-};
+using testing_stubs::FakeTray;
 
 using testing_stubs::FakeChains;
 
