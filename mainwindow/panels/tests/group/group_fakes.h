@@ -26,6 +26,7 @@
 #include "testing/stubs/fake_chat_sessions.h"
 #include "testing/stubs/fake_chains.h"
 #include "testing/stubs/fake_group.h"
+#include "testing/stubs/fake_misc_app.h"
 #include "testing/stubs/group_stubs.h"
 #include "testing/stubs/homedeck_stubs.h"
 
@@ -81,8 +82,7 @@ struct State {
   std::vector<std::pair<QString, LONG>> records;
   std::vector<std::pair<LONG, DWORD>> groupOptions;      // (page, group)
   std::vector<std::pair<DWORD, DWORD>> discussionPicks;  // preset (Uin, group) of each pick
-  std::vector<std::pair<DWORD, QString>> joins;
-  std::vector<std::pair<DWORD, HWND>> hallChats;
+  ComPtr<testing_stubs::FakeMiscApp> misc = testing_stubs::FakeMiscApp::create();
   std::vector<LONG> finds;
   int createPages = 0;
 
@@ -346,24 +346,6 @@ class FakeManager final : public ComObject<FakeManager, SingleThreadCount, testi
   ~FakeManager() = default;
 };
 
-class FakeMisc final : public ComObject<FakeMisc, SingleThreadCount, IMiscApp> {
- public:
-  explicit FakeMisc(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-  HRESULT CreateDiscussion(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT ShowAddGroupDlg(DWORD group, BSTR name) override {
-    m_state->joins.emplace_back(group, QString::fromUtf16(name));
-    return S_OK;
-  }
-  HRESULT OpenGroupChatSession(DWORD group, HWND parent) override {
-    m_state->hallChats.emplace_back(group, parent);
-    return S_OK;
-  }
-
- private:
-  std::shared_ptr<State> m_state;
-  ~FakeMisc() = default;
-};
-
 class FakeFinder final : public ComObject<FakeFinder, SingleThreadCount, IContactFingerFrameMgr> {
  public:
   explicit FakeFinder(std::shared_ptr<State> state) : m_state(std::move(state)) {}
@@ -390,7 +372,7 @@ class FakeGroupCore final : public homedeck::group::GroupCore {
     if (riid == uuidof<IIMMsgChainMgr>()) return serve<IIMMsgChainMgr>(FakeChains::create(m_state), service);
     if (riid == uuidof<IChatSessionMgr>()) return serve<IChatSessionMgr>(m_state->sessions, service);
     if (riid == uuidof<IHomedeckMgr>()) return serve<IHomedeckMgr>(FakeManager::create(m_state), service);
-    if (riid == uuidof<IMiscApp>()) return serve<IMiscApp>(FakeMisc::create(m_state), service);
+    if (riid == uuidof<IMiscApp>()) return serve<IMiscApp>(m_state->misc, service);
     if (riid == uuidof<IContactFingerFrameMgr>())
       return serve<IContactFingerFrameMgr>(FakeFinder::create(m_state), service);
     return E_NOTFOUND;

@@ -185,9 +185,9 @@ TEST_F(GroupMenuTest, OpeningOrJoiningFollowsFlagAndPermission) {
     else
       test.f.panel->OnItemDblClick(test.row, 0);
     EXPECT_EQ(test.f.state->sessions->opened.size(), c.opens ? 1u : 0u);
-    EXPECT_EQ(test.f.state->joins.size(), c.joins ? 1u : 0u);
+    EXPECT_EQ(test.f.state->misc->joins.size(), c.joins ? 1u : 0u);
     if (c.joins) {
-      EXPECT_EQ(test.f.state->joins[0], std::make_pair(DWORD(500), u"群 <b>"_s));
+      EXPECT_EQ(test.f.state->misc->joins[0], std::make_pair(DWORD(500), u"群 <b>"_s));
     }
     ASSERT_EQ(test.f.state->boxes.size(), c.refused ? 1u : 0u);
     if (c.refused) {
@@ -207,7 +207,7 @@ TEST_F(GroupMenuTest, ServiceGroupIsOpenedFromItsFirstItem) {
   AddChannels(*empty.state);
   empty.open().OpenServiceGroup();
   EXPECT_TRUE(empty.state->sessions->opened.empty());
-  EXPECT_TRUE(empty.state->joins.empty());
+  EXPECT_TRUE(empty.state->misc->joins.empty());
 }
 
 TEST_F(GroupMenuTest, CommandMessagesOpenCreationAndSearch) {

@@ -14,6 +14,7 @@
 #include "port/ui/winuser.h"
 #include "testing/stubs/homedeck_stubs.h"
 #include "testing/stubs/fake_im_center.h"
+#include "testing/stubs/fake_misc_app.h"
 
 namespace events_test {
 
@@ -81,20 +82,16 @@ class FakeExitFlow final : public ComObject<FakeExitFlow, SingleThreadCount, Dis
   ~FakeExitFlow() = default;
 };
 
-class FakeMiscApp final : public ComObject<FakeMiscApp, SingleThreadCount, IMiscApp> {
- public:
-  explicit FakeMiscApp(Journal* journal) : m_journal(journal) {}
-  HRESULT CreateDiscussion(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT ShowAddGroupDlg(DWORD group, BSTR name) override {
-    m_journal->push_back(u"join %1 '%2'%3"_s.arg(group).arg(QString::fromUtf16(name)).arg(name ? u""_s : u" null"_s));
-    return S_OK;
-  }
-  HRESULT OpenGroupChatSession(DWORD, HWND) override { return E_NOTIMPL; }
+using testing_stubs::FakeMiscApp;
 
- private:
-  Journal* m_journal;
-  ~FakeMiscApp() = default;
-};
+// The shared miscellaneous application, writing join requests to the journal.
+inline ComPtr<FakeMiscApp> JournaledMisc(Journal* journal) {
+  auto misc = FakeMiscApp::create();
+  misc->onJoin = [journal](DWORD group, BSTR name) {
+    journal->push_back(u"join %1 '%2'%3"_s.arg(group).arg(QString::fromUtf16(name)).arg(name ? u""_s : u" null"_s));
+  };
+  return misc;
+}
 
 class FakeQuestions final : public ComObject<FakeQuestions, SingleThreadCount, IStockQuestionMgr> {
  public:

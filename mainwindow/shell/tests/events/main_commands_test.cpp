@@ -36,7 +36,7 @@ class MainCommandsTest : public ::testing::Test {
   ComPtr<FakeManager> manager = FakeManager::create(&journal);
   ComPtr<FakeImCenter> center = JournaledCenter(&journal);
   ComPtr<FakeExitFlow> exitFlow = FakeExitFlow::create(&journal);
-  ComPtr<FakeMiscApp> misc = FakeMiscApp::create(&journal);
+  ComPtr<FakeMiscApp> misc = JournaledMisc(&journal);
   ComPtr<FakeQuestions> questions = FakeQuestions::create(&journal);
   ComPtr<FakeSetting> settings = FakeSetting::create();
   ComPtr<FakeChatSessions> sessions = FakeChatSessions::create();
