@@ -51,7 +51,7 @@ class RecordingSink : public ComObject<RecordingSink, AtomicCount, IHostResolver
     return S_OK;
   }
   std::vector<Result> results;
- protected:
+ private:
   ~RecordingSink() = default;
 };
 

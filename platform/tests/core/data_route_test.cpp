@@ -21,14 +21,14 @@ class Receiver : public ComObject<Receiver, SingleThreadCount, IIMDataRouteRecei
   QString m_name;
   QStringList* m_log;
   HRESULT m_result;
- protected:
+ private:
   ~Receiver() = default;
 };
 
 class NotAReceiver : public ComObject<NotAReceiver, SingleThreadCount, ITestLabel> {
  public:
   QString Label() override { return u"none"_s; }
- protected:
+ private:
   ~NotAReceiver() = default;
 };
 

@@ -12,7 +12,7 @@ class Sink : public ComObject<Sink, SingleThreadCount, ITestLabel> {
 
  private:
   QString m_label;
- protected:
+ private:
   ~Sink() = default;
 };
 
@@ -41,7 +41,7 @@ class Listener : public ComObject<Listener, SingleThreadCount, DispatchStub<IIME
 
  private:
   IIMPlatformCore* m_core;
- protected:
+ private:
   ~Listener() = default;
 };
 

@@ -12,14 +12,14 @@ class Labelled : public ComObject<Labelled, SingleThreadCount, ITestLabel> {
 
  private:
   QString m_label;
- protected:
+ private:
   ~Labelled() = default;
 };
 
 class Unlabelled : public ComObject<Unlabelled, SingleThreadCount, ITestSecond> {
  public:
   QString SecondLabel() override { return u"second"_s; }
- protected:
+ private:
   ~Unlabelled() = default;
 };
 

@@ -15,6 +15,6 @@ class RecordingSink : public ComObject<RecordingSink, SingleThreadCount, ITimerS
   }
   std::vector<UINT> calls;
   std::function<void(UINT)> onCall;
- protected:
+ private:
   ~RecordingSink() = default;
 };

@@ -4,7 +4,7 @@
 #include "port/module.h"
 #include "shared/base_data.h"
 #include "shared/class_table.h"
-#include "testing/stubs/group_stubs.h"
+#include "testing/stubs/fake_group.h"
 
 namespace testing_login {
 
@@ -15,38 +15,17 @@ FakeGroupsState& GroupsState() {
 
 namespace {
 
-class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, testing_stubs::GroupStub> {
- public:
-  explicit FakeGroup(DWORD number) : m_number(number) {}
-  HRESULT GetGroupId(DWORD* id) override {
-    *id = m_number;
-    return S_OK;
-  }
-  HRESULT GetMemberList(IBaseArray** members) override {
-    ComPtr<IBaseArray> out;
-    if (!BaseData::CreateArray(out.put())) return E_OUTOFMEMORY;
-    for (DWORD uin : GroupsState().groups[m_number]) {
-      ComPtr<IBaseData> member;
-      (void)out->CreateData(member.put());
-      (void)member->SetDword(u"dwUin", uin);
-    }
-    *members = out.detach();
-    return S_OK;
-  }
-
- private:
-  DWORD m_number;
-  ~FakeGroup() = default;
-};
-
 class FakeGroupMgr final
     : public ComObject<FakeGroupMgr, SingleThreadCount, testing_stubs::GroupMgrStub, DispatchStub<IIMObject>> {
  public:
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override { return S_OK; }
   HRESULT GetGroup(DWORD number, IGroup** group) override {
-    if (!GroupsState().groups.count(number)) return E_INVALIDARG;
-    *group = FakeGroup::create(number).detach();
+    const auto found = GroupsState().groups.find(number);
+    if (found == GroupsState().groups.end()) return E_INVALIDARG;
+    auto fake = testing_stubs::FakeGroup::create(number);
+    for (DWORD uin : found->second) fake->members.push_back({uin});
+    *group = fake.detach();
     return S_OK;
   }
   HRESULT GetGroupList(IBaseArray** groups) override {

@@ -10,7 +10,7 @@
 #include "shared/base_data.h"
 #include "shared/class_table.h"
 #include "testing/stubs/chat_session_stubs.h"
-#include "testing/stubs/group_stubs.h"
+#include "testing/stubs/fake_group.h"
 #include "testing/stubs/homedeck_stubs.h"
 #include "testing/stubs/self_stock_stubs.h"
 #include "testing/ui/ui_state.h"
@@ -153,38 +153,6 @@ class FakeContactInfo final
   ~FakeContactInfo() = default;
 };
 
-class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, testing_stubs::GroupStub> {
- public:
-  explicit FakeGroup(DWORD number) : m_number(number) {}
-  HRESULT GetInfo(IBaseData** info) override {
-    const auto it = State().groups.find(m_number);
-    if (!info || it == State().groups.end()) return E_FAIL;
-    auto data = NewData();
-    (void)data->SetStr(u"strGroupName", BaseData::Wide(it->second.name));
-    (void)data->SetByte(u"btGroupMemberFlg", it->second.memberFlag);
-    (void)data->SetDword(u"dwPermissionFlg", it->second.permission);
-    *info = data.detach();
-    return S_OK;
-  }
-  HRESULT FetchInfo(IGroupRequestCallback*) override { return S_OK; }
-  HRESULT GetGroupId(DWORD* id) override {
-    if (id) *id = m_number;
-    return S_OK;
-  }
-  HRESULT FetchMembersInfo(IBaseArray*, IGroupRequestCallback*) override { return S_OK; }
-  HRESULT FetchAllMembersInfo(IGroupRequestCallback*) override { return S_OK; }
-  HRESULT GetMemberList(IBaseArray** members) override {
-    const auto it = State().groups.find(m_number);
-    if (!members || it == State().groups.end()) return E_FAIL;
-    *members = uinArray(it->second.members, u"dwUin").detach();
-    return S_OK;
-  }
-
- private:
-  DWORD m_number;
-  ~FakeGroup() = default;
-};
-
 class FakeGroups final
     : public ComObject<FakeGroups, SingleThreadCount, testing_stubs::GroupMgrStub, DispatchStub<IIMObject>> {
  public:
@@ -192,8 +160,15 @@ class FakeGroups final
   HRESULT OnStop() override { return S_OK; }
   HRESULT GetGroup(DWORD group, IGroup** object) override {
     if (!object) return E_POINTER;
-    if (!State().groups.count(group)) return E_INVALIDARG;
-    *object = FakeGroup::create(group).detach();
+    const auto found = State().groups.find(group);
+    if (found == State().groups.end()) return E_INVALIDARG;
+    auto fake = testing_stubs::FakeGroup::create(group);
+    fake->info = NewData();
+    (void)fake->info->SetStr(u"strGroupName", BaseData::Wide(found->second.name));
+    (void)fake->info->SetByte(u"btGroupMemberFlg", found->second.memberFlag);
+    (void)fake->info->SetDword(u"dwPermissionFlg", found->second.permission);
+    for (DWORD uin : found->second.members) fake->members.push_back({uin});
+    *object = fake.detach();
     return S_OK;
   }
   HRESULT GetGroupList(IBaseArray** groups) override {

@@ -74,7 +74,7 @@ class AccountListTest : public ::testing::Test {
     m_center = services_test::FakeImCenter::create();
     m_center->uin = 10001;
     m_lists = kernel::CAccountList::create();
-    m_lists->SetServiceSource(m_center->source());
+    m_lists->SetServiceSource(services_test::SourceWith(m_center));
     m_listSink = ListSink::create();
     ComPtr<IIMPlatformCore> core;
     ASSERT_TRUE(PlatformCore::GetCore(core.put()));

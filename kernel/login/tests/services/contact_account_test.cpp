@@ -18,7 +18,7 @@ class ContactAccountTest : public ::testing::Test {
     ASSERT_EQ(m_storage->Init(10001, 0), S_OK);
     m_center = services_test::FakeImCenter::create();
     m_manager = kernel::CContactAccountMgr::create();
-    m_manager->SetServiceSource(m_center->source());
+    m_manager->SetServiceSource(services_test::SourceWith(m_center));
   }
   void store(DWORD uin, const char16_t* value) {
     ComPtr<IBaseData> item;

@@ -28,7 +28,7 @@ class LoginAccountTest : public ::testing::Test {
   }
   ComPtr<kernel::CLoginAccountMgr> makeManager() {
     auto manager = kernel::CLoginAccountMgr::create();
-    manager->SetServiceSource(m_center->source());
+    manager->SetServiceSource(services_test::SourceWith(m_center));
     manager->SetPasswordStore(kernel::SavedPasswordStore(m_core.folder() + u"/private/"_s));
     return manager;
   }
@@ -127,7 +127,7 @@ TEST_F(LoginAccountTest, RememberedPasswordSurvivesARestartOnlyInTheUsersOwnFile
 
   // Another system user (another private folder) sees the account, but no password.
   auto other = kernel::CLoginAccountMgr::create();
-  other->SetServiceSource(m_center->source());
+  other->SetServiceSource(services_test::SourceWith(m_center));
   other->SetPasswordStore(kernel::SavedPasswordStore(m_core.folder() + u"/other/"_s));
   const auto seen = list(other.get());
   ASSERT_EQ(seen.size(), 1u);

@@ -42,7 +42,7 @@ class ServerListTest : public ::testing::Test {
     m_center = services_test::FakeImCenter::create();
     m_center->balancePort = m_server.port();
     m_manager = kernel::CServerListMgr::create();
-    m_manager->SetServiceSource(m_center->source());
+    m_manager->SetServiceSource(services_test::SourceWith(m_center));
   }
   void TearDown() override { (void)m_manager->OnStop(); }
 

@@ -32,7 +32,7 @@ class FakeSource : public ComObject<FakeSource, SingleThreadCount, IMsgBehaviorQ
 
  private:
   QStringList m_wanted;
- protected:
+ private:
   ~FakeSource() = default;
 };
 

@@ -7,7 +7,6 @@
 #include <QString>
 #include <map>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -24,8 +23,10 @@
 #include "interfaces/user_dialogs.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
-#include "testing/stubs/chat_session_stubs.h"
+#include "testing/stubs/fake_chat_sessions.h"
 #include "testing/stubs/fake_chains.h"
+#include "testing/stubs/fake_group.h"
+#include "testing/stubs/fake_misc_app.h"
 #include "testing/stubs/group_stubs.h"
 #include "testing/stubs/homedeck_stubs.h"
 
@@ -74,17 +75,14 @@ struct State {
   ComPtr<IKeyedSinkBase> quitDiscussCallback;
 
   std::map<std::pair<QString, DWORD>, DWORD> waiting;  // (main type, key) → messages
-  std::set<std::pair<DWORD, LONG>> openChats;
-  std::vector<std::pair<DWORD, LONG>> opened;
-  std::vector<std::pair<DWORD, LONG>> closed;
+  ComPtr<testing_stubs::FakeChatSessions> sessions = testing_stubs::FakeChatSessions::create();
 
   std::vector<Box> boxes;
   HRESULT boxAnswer = S_OK;
   std::vector<std::pair<QString, LONG>> records;
   std::vector<std::pair<LONG, DWORD>> groupOptions;      // (page, group)
   std::vector<std::pair<DWORD, DWORD>> discussionPicks;  // preset (Uin, group) of each pick
-  std::vector<std::pair<DWORD, QString>> joins;
-  std::vector<std::pair<DWORD, HWND>> hallChats;
+  ComPtr<testing_stubs::FakeMiscApp> misc = testing_stubs::FakeMiscApp::create();
   std::vector<LONG> finds;
   int createPages = 0;
 
@@ -106,56 +104,34 @@ inline ComPtr<IBaseArray> NewArray() {
 
 inline LPCWSTR W(const QString& text) { return BaseData::Wide(text); }
 
-class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, testing_stubs::GroupStub> {
+class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, testing_stubs::GroupMgrStub> {
  public:
-  FakeGroup(std::shared_ptr<State> state, DWORD number) : m_state(std::move(state)), m_number(number) {}
+  explicit FakeGroupMgr(std::shared_ptr<State> state) : m_state(std::move(state)) {}
 
-  HRESULT GetInfo(IBaseData** info) override {
-    const GroupRecord& record = m_state->groups.at(m_number);
-    ComPtr<IBaseData> data = NewData();
-    (void)data->SetStr(u"strGroupName", W(record.name));
-    (void)data->SetByte(u"btGroupMemberFlg", record.member);
-    (void)data->SetDword(u"dwPermissionFlg", record.permission);
-    (void)data->SetByte(u"cReceiveMsgType", record.receive);
+  HRESULT GetGroup(DWORD group, IGroup** object) override {
+    const auto found = m_state->groups.find(group);
+    if (found == m_state->groups.end()) return E_INVALIDARG;
+    const GroupRecord& record = found->second;
+    auto fake = testing_stubs::FakeGroup::create(group);
+    fake->info = NewData();
+    (void)fake->info->SetStr(u"strGroupName", W(record.name));
+    (void)fake->info->SetByte(u"btGroupMemberFlg", record.member);
+    (void)fake->info->SetDword(u"dwPermissionFlg", record.permission);
+    (void)fake->info->SetByte(u"cReceiveMsgType", record.receive);
     ComPtr<IBaseArray> channels = NewArray();
     for (DWORD channel : record.channels) {
       ComPtr<IBaseData> entry = NewData();
       (void)entry->SetDword(u"dwChannelUin", channel);
       (void)channels->AddData(entry.get());
     }
-    (void)data->SetArray(u"arrChnlAndPrio", channels.get());
-    *info = data.detach();
-    return S_OK;
-  }
-  HRESULT GetMemberRole(DWORD uin, BOOL* admin, BOOL* owner) override {
-    const GroupRecord& record = m_state->groups.at(m_number);
-    *admin = uin == m_state->self && record.admin;
-    *owner = uin == m_state->self && record.owner;
-    return S_OK;
-  }
-  HRESULT QuitGroup(IGroupRequestCallback*) override {
-    m_state->quitGroups.push_back(m_number);
-    return S_OK;
-  }
-  HRESULT SetRecvMsgType(BYTE type) override {
-    m_state->storedOwn.emplace_back(m_number, type);
-    m_state->groups.at(m_number).receive = type;
-    return S_OK;
-  }
-
- private:
-  std::shared_ptr<State> m_state;
-  DWORD m_number;
-  ~FakeGroup() = default;
-};
-
-class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, testing_stubs::GroupMgrStub> {
- public:
-  explicit FakeGroupMgr(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-
-  HRESULT GetGroup(DWORD group, IGroup** object) override {
-    if (!m_state->groups.count(group)) return E_INVALIDARG;
-    *object = FakeGroup::create(m_state, group).detach();
+    (void)fake->info->SetArray(u"arrChnlAndPrio", channels.get());
+    fake->members = {{m_state->self, {}, 0, record.admin, record.owner}};
+    fake->onQuit = [state = m_state, group] { state->quitGroups.push_back(group); };
+    fake->onReceiveType = [state = m_state, group](BYTE type) {
+      state->storedOwn.emplace_back(group, type);
+      state->groups.at(group).receive = type;
+    };
+    *object = fake.detach();
     return S_OK;
   }
   HRESULT GetGroupList(IBaseArray** groups) override {
@@ -335,48 +311,6 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
   ~FakeChains() = default;
 };
 
-class FakeSession final : public ComObject<FakeSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
- public:
-  FakeSession() = default;
-  HRESULT Initialize(DWORD, int, IBaseData*) override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT OnWindowEvent(int, IBaseData*) override { return S_OK; }
-  HRESULT SendInput() override { return S_OK; }
-  HRESULT DoAction(int, IBaseData*) override { return S_OK; }
- private:
-  ~FakeSession() = default;
-};
-
-class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, IChatSessionMgr> {
- public:
-  explicit FakeSessions(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-  HRESULT OpenSession(DWORD key, LONG type, IBaseData*, IChatSession** session) override {
-    m_state->opened.emplace_back(key, type);
-    m_state->openChats.insert({key, type});
-    *session = FakeSession::create().detach();
-    return S_OK;
-  }
-  HRESULT FindSession(DWORD key, LONG type, IChatSession** session) override {
-    *session = nullptr;
-    if (!m_state->openChats.count({key, type})) return E_FAIL;
-    *session = FakeSession::create().detach();
-    return S_OK;
-  }
-  HRESULT RemoveSession(DWORD key, LONG type) override {
-    if (!m_state->openChats.erase({key, type})) return E_NOTFOUND;
-    m_state->closed.emplace_back(key, type);
-    return S_OK;
-  }
-  HRESULT GetSessionCount(int* count) override {
-    *count = int(m_state->openChats.size());
-    return S_OK;
-  }
-
- private:
-  std::shared_ptr<State> m_state;
-  ~FakeSessions() = default;
-};
-
 class FakeManager final : public ComObject<FakeManager, SingleThreadCount, testing_stubs::HomedeckMgrStub> {
  public:
   explicit FakeManager(std::shared_ptr<State> state) : m_state(std::move(state)) {}
@@ -412,24 +346,6 @@ class FakeManager final : public ComObject<FakeManager, SingleThreadCount, testi
   ~FakeManager() = default;
 };
 
-class FakeMisc final : public ComObject<FakeMisc, SingleThreadCount, IMiscApp> {
- public:
-  explicit FakeMisc(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-  HRESULT CreateDiscussion(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT ShowAddGroupDlg(DWORD group, BSTR name) override {
-    m_state->joins.emplace_back(group, QString::fromUtf16(name));
-    return S_OK;
-  }
-  HRESULT OpenGroupChatSession(DWORD group, HWND parent) override {
-    m_state->hallChats.emplace_back(group, parent);
-    return S_OK;
-  }
-
- private:
-  std::shared_ptr<State> m_state;
-  ~FakeMisc() = default;
-};
-
 class FakeFinder final : public ComObject<FakeFinder, SingleThreadCount, IContactFingerFrameMgr> {
  public:
   explicit FakeFinder(std::shared_ptr<State> state) : m_state(std::move(state)) {}
@@ -454,9 +370,9 @@ class FakeGroupCore final : public homedeck::group::GroupCore {
     if (riid == uuidof<IContactStatusMgr>()) return serve<IContactStatusMgr>(FakeStatuses::create(m_state), service);
     if (riid == uuidof<IDiscussMgr>()) return serve<IDiscussMgr>(FakeDiscussMgr::create(m_state), service);
     if (riid == uuidof<IIMMsgChainMgr>()) return serve<IIMMsgChainMgr>(FakeChains::create(m_state), service);
-    if (riid == uuidof<IChatSessionMgr>()) return serve<IChatSessionMgr>(FakeSessions::create(m_state), service);
+    if (riid == uuidof<IChatSessionMgr>()) return serve<IChatSessionMgr>(m_state->sessions, service);
     if (riid == uuidof<IHomedeckMgr>()) return serve<IHomedeckMgr>(FakeManager::create(m_state), service);
-    if (riid == uuidof<IMiscApp>()) return serve<IMiscApp>(FakeMisc::create(m_state), service);
+    if (riid == uuidof<IMiscApp>()) return serve<IMiscApp>(m_state->misc, service);
     if (riid == uuidof<IContactFingerFrameMgr>())
       return serve<IContactFingerFrameMgr>(FakeFinder::create(m_state), service);
     return E_NOTFOUND;

@@ -130,7 +130,7 @@ TEST_F(GroupMenuTest, CommandsRunTheirActions) {
   groupMenu(P::kCmdMsgNotTip);
   groupMenu(P::kCmdMsgNot);
   groupMenu(P::kCmdMsgAccept);
-  EXPECT_EQ(f.state->opened, (std::vector<std::pair<DWORD, LONG>>{{500, 1}}));
+  EXPECT_EQ(f.state->sessions->opened, (std::vector<std::pair<DWORD, LONG>>{{500, 1}}));
   EXPECT_EQ(f.state->groupOptions, (std::vector<std::pair<LONG, DWORD>>{{0, 500}, {1, 500}}));
   EXPECT_EQ(f.state->records, (std::vector<std::pair<QString, LONG>>{{u"群列表"_s, 500}}));
   EXPECT_EQ(f.state->storedOwn, (std::vector<std::pair<DWORD, BYTE>>{{500, 4}, {500, 3}, {500, 0}}));
@@ -184,10 +184,10 @@ TEST_F(GroupMenuTest, OpeningOrJoiningFollowsFlagAndPermission) {
       test.groupMenu(P::kCmdAdd);
     else
       test.f.panel->OnItemDblClick(test.row, 0);
-    EXPECT_EQ(test.f.state->opened.size(), c.opens ? 1u : 0u);
-    EXPECT_EQ(test.f.state->joins.size(), c.joins ? 1u : 0u);
+    EXPECT_EQ(test.f.state->sessions->opened.size(), c.opens ? 1u : 0u);
+    EXPECT_EQ(test.f.state->misc->joins.size(), c.joins ? 1u : 0u);
     if (c.joins) {
-      EXPECT_EQ(test.f.state->joins[0], std::make_pair(DWORD(500), u"群 <b>"_s));
+      EXPECT_EQ(test.f.state->misc->joins[0], std::make_pair(DWORD(500), u"群 <b>"_s));
     }
     ASSERT_EQ(test.f.state->boxes.size(), c.refused ? 1u : 0u);
     if (c.refused) {
@@ -201,13 +201,13 @@ TEST_F(GroupMenuTest, ServiceGroupIsOpenedFromItsFirstItem) {
   f.state->groups[CGroupPanel::kServiceGroup] = {u"客服"_s, 1, 1, {3, 2}};
   CMainGroupPanel& panel = f.open();
   panel.OpenServiceGroup();
-  EXPECT_EQ(f.state->opened, (std::vector<std::pair<DWORD, LONG>>{{CGroupPanel::kServiceGroup, 1}}));
+  EXPECT_EQ(f.state->sessions->opened, (std::vector<std::pair<DWORD, LONG>>{{CGroupPanel::kServiceGroup, 1}}));
 
   PanelFixture empty;
   AddChannels(*empty.state);
   empty.open().OpenServiceGroup();
-  EXPECT_TRUE(empty.state->opened.empty());
-  EXPECT_TRUE(empty.state->joins.empty());
+  EXPECT_TRUE(empty.state->sessions->opened.empty());
+  EXPECT_TRUE(empty.state->misc->joins.empty());
 }
 
 TEST_F(GroupMenuTest, CommandMessagesOpenCreationAndSearch) {

@@ -102,11 +102,11 @@ TEST_F(MainGroupPanelTest, CountOrBlinkFollowTheQueue) {
 
   // Accept for all groups: blinking only while the chat window is closed.
   f.state->common = 6;
-  f.state->openChats.insert({500, 1});
+  f.state->sessions->add(500, 1);
   f.state->waiting[{u"group"_s, 500}] = 1;
   queueChanged(u"group", u"500"_s);
   EXPECT_EQ(f.item(500).flashFlag, 0);
-  f.state->openChats.clear();
+  f.state->sessions->open.clear();
   queueChanged(u"group", u"500"_s);
   EXPECT_EQ(f.item(500).flashFlag, 1);
   f.state->waiting.clear();
@@ -160,10 +160,10 @@ TEST_F(MainGroupPanelTest, GroupEventsAddRenameAndRemoveRows) {
   EXPECT_EQ(f.texts(panel.FindFolder(3)), std::vector<QString>{u"新名"_s});
 
   // Leaving: the row and the open chat window go.
-  f.state->openChats.insert({601, 1});
+  f.state->sessions->add(601, 1);
   EXPECT_EQ(panel.OnGroupEvent(2, 601, 0), S_OK);
   EXPECT_FALSE(panel.FindItem(601, folder, item));
-  EXPECT_EQ(f.state->closed, (std::vector<std::pair<DWORD, LONG>>{{601, 1}}));
+  EXPECT_EQ(f.state->sessions->closed, (std::vector<std::pair<DWORD, LONG>>{{601, 1}}));
 }
 
 TEST_F(MainGroupPanelTest, GroupListEventsRemoveMembersAndAddMissingGroups) {
@@ -197,11 +197,11 @@ TEST_F(MainGroupPanelTest, DiscussionEventsAddRenameAndRemove) {
   EXPECT_EQ(panel.OnDiscussEvent(102, 99, nullptr), E_FAIL);
 
   // Removing a discussion closes its open chat window.
-  f.state->openChats.insert({71, 3});
+  f.state->sessions->add(71, 3);
   EXPECT_EQ(panel.OnDiscussEvent(104, 71, nullptr), S_OK);
   int folder = -1, item = -1;
   EXPECT_FALSE(panel.DiscussList().FindItem(71, folder, item));
-  EXPECT_EQ(f.state->closed, (std::vector<std::pair<DWORD, LONG>>{{71, 3}}));
+  EXPECT_EQ(f.state->sessions->closed, (std::vector<std::pair<DWORD, LONG>>{{71, 3}}));
 }
 
 TEST_F(MainGroupPanelTest, QuittingADiscussion) {
@@ -240,7 +240,7 @@ TEST_F(MainGroupPanelTest, Commands) {
   EXPECT_EQ(f.state->quitGroups, std::vector<DWORD>{500});
   EXPECT_EQ(panel.OpenGroupChat(500), S_OK);
   EXPECT_EQ(panel.OpenDiscussChat(70), S_OK);
-  EXPECT_EQ(f.state->opened, (std::vector<std::pair<DWORD, LONG>>{{500, 1}, {70, 3}}));
+  EXPECT_EQ(f.state->sessions->opened, (std::vector<std::pair<DWORD, LONG>>{{500, 1}, {70, 3}}));
   EXPECT_EQ(panel.CreateDiscuss(), S_OK);
   EXPECT_EQ(f.state->discussionPicks, (std::vector<std::pair<DWORD, DWORD>>{{kSelf, 0}}));
   EXPECT_EQ(panel.SetDiscussRecvMsgType(70, 3), S_OK);
@@ -314,7 +314,7 @@ TEST(GroupPanes, TheWindowDrivesBothListsThroughThePanes) {
   EXPECT_FALSE(panes.panel().DiscussList().IsWindowVisible());
 
   panes.JoinHallGroup();
-  EXPECT_EQ(f.state->opened, (std::vector<std::pair<DWORD, LONG>>{{CGroupPanel::kServiceGroup, 1}}));
+  EXPECT_EQ(f.state->sessions->opened, (std::vector<std::pair<DWORD, LONG>>{{CGroupPanel::kServiceGroup, 1}}));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// Stand-ins for what the group management dialog reaches: a group object whose member list,
-// roles and information the test sets and whose requests it records (their call-backs are
-// answered by the test), and the services seam with contact records, message boxes answered
-// by the test, and records of the manager calls.
+// Stand-ins for what the group management dialog reaches: the shared fake group (member list,
+// roles and information set by the test, requests recorded with call-backs the test answers),
+// and the services seam with contact records, message boxes answered by the test, and records
+// of the manager calls.
 #pragma once
 
 #include <QString>
@@ -14,7 +14,7 @@
 #include "interfaces/group.h"
 #include "interfaces/group_callbacks.h"
 #include "shared/base_data.h"
-#include "testing/stubs/group_stubs.h"
+#include "testing/stubs/fake_group.h"
 
 namespace groupmgmt_test {
 
@@ -23,122 +23,8 @@ using namespace Qt::StringLiterals;
 inline constexpr DWORD kSelf = 10000;
 inline constexpr DWORD kGroup = 4000000001u;  // above 2^31: shown unsigned
 
-struct Member {
-  DWORD uin = 0;
-  QString name;
-  BYTE gender = 0;
-  bool admin = false;
-  bool owner = false;
-};
-
-inline std::vector<DWORD> Dwords(IBaseArray* array) {
-  std::vector<DWORD> out;
-  UINT count = 0;
-  if (array) (void)array->GetCount(&count);
-  for (UINT i = 0; i < count; ++i) {
-    DWORD value = 0;
-    (void)array->GetDword(i, &value);
-    out.push_back(value);
-  }
-  return out;
-}
-
-class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, testing_stubs::GroupStub> {
- public:
-  FakeGroup() {
-    (void)BaseData::CreateData(info.put());
-    (void)info->SetStr(u"strGroupName", u"Class A");
-    (void)info->SetStr(u"strGroupGonggao", u"<b>notice</b>");
-    (void)info->SetStr(u"strGroupJianjie", u"intro");
-    (void)info->SetByte(u"cReceiveMsgType", 4);
-    (void)info->SetDword(u"dwGroupOption", 2);
-  }
-
-  std::vector<Member> members;
-  ComPtr<IBaseData> info;
-  std::vector<std::vector<DWORD>> added;
-  std::vector<std::vector<DWORD>> deleted;
-  std::vector<std::pair<DWORD, BYTE>> adminCalls;
-  std::vector<BYTE> receiveTypes;
-  int modifyCount = 0;
-  int memberInfoRequests = 0;
-  HRESULT modifyResult = S_OK;
-  ComPtr<IGroupRequestCallback> addCallback;
-  ComPtr<IGroupRequestCallback> deleteCallback;
-  ComPtr<IGroupRequestCallback> modifyCallback;
-  ComPtr<IGroupRequestCallback> adminCallback;
-  ComPtr<IGroupRequestCallback> lastLoginCallback;
-
-  HRESULT GetInfo(IBaseData** out) override {
-    info->AddRef();
-    *out = info.get();
-    return S_OK;
-  }
-  HRESULT FetchAllMembersInfo(IGroupRequestCallback*) override {
-    ++memberInfoRequests;
-    return S_OK;
-  }
-  HRESULT GetMemberRole(DWORD uin, BOOL* admin, BOOL* owner) override {
-    *admin = FALSE;
-    *owner = FALSE;
-    for (const Member& m : members)
-      if (m.uin == uin) {
-        *admin = m.admin;
-        *owner = m.owner;
-        return S_OK;
-      }
-    return E_FAIL;
-  }
-  HRESULT GetMemberList(IBaseArray** out) override {
-    ComPtr<IBaseArray> list;
-    (void)BaseData::CreateArray(list.put());
-    for (const Member& m : members) {
-      ComPtr<IBaseData> record;
-      (void)list->CreateData(record.put());
-      (void)record->SetDword(u"dwUin", m.uin);
-      (void)record->SetStr(u"strName", BaseData::Wide(m.name));
-      (void)record->SetByte(u"cGender", m.gender);
-    }
-    *out = list.detach();
-    return S_OK;
-  }
-  HRESULT GetOwnerUin(DWORD* uin) override {
-    *uin = 0;
-    for (const Member& m : members)
-      if (m.owner) *uin = m.uin;
-    return S_OK;
-  }
-  HRESULT AddGroupMembers(IBaseArray* uins, IGroupRequestCallback* callback) override {
-    added.push_back(Dwords(uins));
-    addCallback = callback;
-    return S_OK;
-  }
-  HRESULT DeleteGroupMembers(IBaseArray* uins, IGroupRequestCallback* callback) override {
-    deleted.push_back(Dwords(uins));
-    deleteCallback = callback;
-    return S_OK;
-  }
-  HRESULT ModifyGroupInfo(IBaseData*, IGroupRequestCallback* callback) override {
-    ++modifyCount;
-    modifyCallback = callback;
-    return modifyResult;
-  }
-  HRESULT SetGroupAdmin(DWORD uin, BYTE appoint, IGroupRequestCallback* callback) override {
-    adminCalls.emplace_back(uin, appoint);
-    adminCallback = callback;
-    return S_OK;
-  }
-  HRESULT SetRecvMsgType(BYTE type) override {
-    receiveTypes.push_back(type);
-    return S_OK;
-  }
-  HRESULT FetchLastLoginTimes(IGroupRequestCallback* callback) override {
-    lastLoginCallback = callback;
-    return S_OK;
-  }
- private:
-  ~FakeGroup() = default;
-};
+using Member = testing_stubs::FakeGroup::Member;
+using testing_stubs::FakeGroup;
 
 // Answers a recorded call-back: -2, or a failure carrying `retCode`.
 inline void Answer(ComPtr<IGroupRequestCallback>& callback, LONG code, DWORD retCode = 0, IBaseData* data = nullptr) {
@@ -177,7 +63,15 @@ class FakeServices final : public homedeck::groupmgmt::GroupMgmtServices {
 
   FakeGroup* group(DWORD number = kGroup) {
     auto& slot = groups[number];
-    if (!slot) slot = FakeGroup::create();
+    if (!slot) {
+      slot = FakeGroup::create(number);
+      (void)BaseData::CreateData(slot->info.put());
+      (void)slot->info->SetStr(u"strGroupName", u"Class A");
+      (void)slot->info->SetStr(u"strGroupGonggao", u"<b>notice</b>");
+      (void)slot->info->SetStr(u"strGroupJianjie", u"intro");
+      (void)slot->info->SetByte(u"cReceiveMsgType", 4);
+      (void)slot->info->SetDword(u"dwGroupOption", 2);
+    }
     return slot.get();
   }
 

@@ -180,7 +180,7 @@ TEST_F(MainPanelSetTest, HandsGroupCommandsToTheGroupPageAndTheStockPanelToItsSt
   panes->CreateDiscussion(kSelf);
   EXPECT_EQ(group->discussionPicks, (std::vector<std::pair<DWORD, DWORD>>{{kSelf, 0}}));
   panes->JoinHallGroup();
-  EXPECT_EQ(group->opened, (std::vector<std::pair<DWORD, LONG>>{{kHallGroup, 1}}));
+  EXPECT_EQ(group->sessions->opened, (std::vector<std::pair<DWORD, LONG>>{{kHallGroup, 1}}));
 
   panes->EnsureStockPanel(&main);
   panes->EnsureStockPanel(&main);

@@ -13,7 +13,8 @@
 #include "interfaces/sundrix.h"
 #include "port/ui/winuser.h"
 #include "testing/stubs/homedeck_stubs.h"
-#include "testing/stubs/im_center_stubs.h"
+#include "testing/stubs/fake_im_center.h"
+#include "testing/stubs/fake_misc_app.h"
 
 namespace events_test {
 
@@ -54,26 +55,15 @@ class FakeManager final : public ComObject<FakeManager, SingleThreadCount, testi
   ~FakeManager() = default;
 };
 
-class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, testing_stubs::IMCenterStub> {
- public:
-  explicit FakeImCenter(Journal* journal) : m_journal(journal) {}
-  HRESULT changeAnswer = S_OK;
-  ComPtr<ISinkHelper> reloginSink;
+using testing_stubs::FakeImCenter;
 
-  HRESULT Relogin(ISinkHelper* sink) override {
-    reloginSink = ComPtr<ISinkHelper>(sink);
-    m_journal->push_back(u"relogin"_s);
-    return S_OK;
-  }
-  HRESULT ChangeStatus(WORD status) override {
-    m_journal->push_back(u"status %1"_s.arg(status));
-    return changeAnswer;
-  }
-
- private:
-  Journal* m_journal;
-  ~FakeImCenter() = default;
-};
+// The shared IM centre, writing re-logins and status changes to the journal.
+inline ComPtr<FakeImCenter> JournaledCenter(Journal* journal) {
+  auto center = FakeImCenter::create();
+  center->onRelogin = [journal] { journal->push_back(u"relogin"_s); };
+  center->onChangeStatus = [journal](WORD status) { journal->push_back(u"status %1"_s.arg(status)); };
+  return center;
+}
 
 class FakeExitFlow final : public ComObject<FakeExitFlow, SingleThreadCount, DispatchStub<IExitFlow>> {
  public:
@@ -92,20 +82,16 @@ class FakeExitFlow final : public ComObject<FakeExitFlow, SingleThreadCount, Dis
   ~FakeExitFlow() = default;
 };
 
-class FakeMiscApp final : public ComObject<FakeMiscApp, SingleThreadCount, IMiscApp> {
- public:
-  explicit FakeMiscApp(Journal* journal) : m_journal(journal) {}
-  HRESULT CreateDiscussion(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT ShowAddGroupDlg(DWORD group, BSTR name) override {
-    m_journal->push_back(u"join %1 '%2'%3"_s.arg(group).arg(QString::fromUtf16(name)).arg(name ? u""_s : u" null"_s));
-    return S_OK;
-  }
-  HRESULT OpenGroupChatSession(DWORD, HWND) override { return E_NOTIMPL; }
+using testing_stubs::FakeMiscApp;
 
- private:
-  Journal* m_journal;
-  ~FakeMiscApp() = default;
-};
+// The shared miscellaneous application, writing join requests to the journal.
+inline ComPtr<FakeMiscApp> JournaledMisc(Journal* journal) {
+  auto misc = FakeMiscApp::create();
+  misc->onJoin = [journal](DWORD group, BSTR name) {
+    journal->push_back(u"join %1 '%2'%3"_s.arg(group).arg(QString::fromUtf16(name)).arg(name ? u""_s : u" null"_s));
+  };
+  return misc;
+}
 
 class FakeQuestions final : public ComObject<FakeQuestions, SingleThreadCount, IStockQuestionMgr> {
  public:

@@ -19,8 +19,10 @@
 #include "interfaces/sundrix.h"
 #include "interfaces/user_dialogs.h"
 #include "shared/base_data.h"
-#include "testing/stubs/chat_session_stubs.h"
-#include "testing/stubs/homedeck_setting_stubs.h"
+#include "testing/stubs/fake_chat_sessions.h"
+#include "testing/stubs/fake_homedeck_setting.h"
+#include "testing/stubs/fake_pop_tips.h"
+#include "testing/stubs/fake_route_center.h"
 
 // Readable failure messages for texts.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -127,80 +129,11 @@ class FakeEventCore final : public EventCore {
   std::shared_ptr<State> m_state;
 };
 
-// Keeps every routed item; with a receiver it hands the item on as the route would.
-class FakeRouteCenter final : public ComObject<FakeRouteCenter, SingleThreadCount, IIMDataRouteCenter> {
- public:
-  struct Routed {
-    QString route;
-    ComPtr<IBaseData> item;
-    ComPtr<IBaseData> behaviour;
-  };
-  std::vector<Routed> routed;
-  ComPtr<IIMDataRouteReceiver> receiver;
+using testing_stubs::FakeRouteCenter;
 
-  HRESULT Route(LPCWSTR route, IBaseData* item, IUnknown* extra, IIMDataRouteReceiver*) override {
-    ComPtr<IBaseData> behaviour;
-    if (extra) (void)extra->QueryInterface(behaviour.put());
-    routed.push_back({QString::fromUtf16(route), ComPtr<IBaseData>(item), behaviour});
-    if (receiver) (void)receiver->OnRouteData(route, item, extra);
-    return S_OK;
-  }
-  HRESULT Cancel(LPCWSTR, IBaseData*, IUnknown*) override { return S_OK; }
-  HRESULT Next(LPCWSTR, IBaseData*, IUnknown*) override { return S_OK; }
- private:
-  ~FakeRouteCenter() = default;
-};
+using testing_stubs::FakePopTips;
 
-class FakePopTips final : public ComObject<FakePopTips, SingleThreadCount, IPopTipMgr> {
- public:
-  std::vector<ComPtr<IBaseData>> shown;
-  HRESULT ShowPopTip(IBaseData* notice, ISysMsgTip** tip) override {
-    shown.emplace_back(notice);
-    if (tip) *tip = nullptr;
-    return S_OK;
-  }
-  HRESULT ClosePopTip(DWORD, BYTE) override { return E_NOTFOUND; }
- private:
-  ~FakePopTips() = default;
-};
-
-// Settings with a sound record and the sounds played.
-class FakeSetting final : public ComObject<FakeSetting, SingleThreadCount, testing_stubs::HomedeckSettingStub> {
- public:
-  ComPtr<IBaseData> sound = NewData();
-  std::vector<DWORD> soundUins;
-  std::vector<QString> played;
-  std::optional<BOOL> noExit;  // the remembered close choice, when one is stored
-  std::vector<BOOL> noExitWrites;
-  std::vector<std::pair<QString, CRect>> positions;
-
-  HRESULT GetSoundConfig(DWORD uin, IBaseData* config) override {
-    soundUins.push_back(uin);
-    return sound->CopyTo(config);
-  }
-  HRESULT PlaySoundFile(BSTR file, BOOL loop, BOOL stop, BOOL media) override {
-    if (loop || stop || media) played.push_back(QStringLiteral("(unexpected flags)"));
-    played.push_back(QString::fromUtf16(file));
-    return S_OK;
-  }
-
-  HRESULT GetNoExit(BOOL* on) override {
-    if (!noExit) return E_FAIL;
-    *on = *noExit;
-    return S_OK;
-  }
-  HRESULT SetNoExit(BOOL on) override {
-    noExitWrites.push_back(on);
-    noExit = on;
-    return S_OK;
-  }
-  HRESULT SetWindowPos(BSTR account, int left, int top, int right, int bottom) override {
-    positions.emplace_back(account ? QString::fromUtf16(account) : u"(null)"_s, CRect(left, top, right, bottom));
-    return S_OK;
-  }
- private:
-  ~FakeSetting() = default;
-};
+using FakeSetting = testing_stubs::FakeHomedeckSetting;
 
 class FakeAddBuddy final : public ComObject<FakeAddBuddy, SingleThreadCount, IAddBuddyMgr> {
  public:
@@ -242,49 +175,7 @@ class FakeGroupSysMsg final : public ComObject<FakeGroupSysMsg, SingleThreadCoun
   ~FakeGroupSysMsg() = default;
 };
 
-class FakeChatSession final : public ComObject<FakeChatSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
- public:
-  std::vector<int> actions;
-  HRESULT Initialize(DWORD, int, IBaseData*) override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT OnWindowEvent(int, IBaseData*) override { return S_OK; }
-  HRESULT SendInput() override { return S_OK; }
-  HRESULT DoAction(int action, IBaseData*) override {
-    actions.push_back(action);
-    return S_OK;
-  }
- private:
-  ~FakeChatSession() = default;
-};
-
-// Group sessions by group number; OpenSession makes one when missing.
-class FakeChatSessions final : public ComObject<FakeChatSessions, SingleThreadCount, IChatSessionMgr> {
- public:
-  std::map<DWORD, ComPtr<FakeChatSession>> open;
-  std::vector<std::pair<DWORD, LONG>> opened;
-
-  HRESULT OpenSession(DWORD key, LONG type, IBaseData*, IChatSession** session) override {
-    opened.emplace_back(key, type);
-    ComPtr<FakeChatSession>& slot = open[key];
-    if (!slot) slot = FakeChatSession::create();
-    *session = ComPtr<IChatSession>(slot.get()).detach();
-    return S_OK;
-  }
-  HRESULT FindSession(DWORD key, LONG type, IChatSession** session) override {
-    *session = nullptr;
-    const auto found = open.find(key);
-    if (type != kChatSessionGroup || found == open.end()) return E_FAIL;
-    *session = ComPtr<IChatSession>(found->second.get()).detach();
-    return S_OK;
-  }
-  HRESULT RemoveSession(DWORD key, LONG) override { return open.erase(key) ? S_OK : E_NOTFOUND; }
-  HRESULT GetSessionCount(int* count) override {
-    if (!count) return E_INVALIDARG;
-    *count = int(open.size());
-    return S_OK;
-  }
- private:
-  ~FakeChatSessions() = default;
-};
+using testing_stubs::FakeChatSession;
+using testing_stubs::FakeChatSessions;
 
 }  // namespace events_test

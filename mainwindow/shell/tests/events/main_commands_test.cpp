@@ -28,15 +28,15 @@ class MainCommandsTest : public ::testing::Test {
   }
   void withoutService(REFIID riid) { state->services.erase(riid.toString()); }
   void openChats(int count) {
-    for (int i = 0; i < count; ++i) sessions->open[DWORD(500 + i)] = FakeChatSession::create();
+    for (int i = 0; i < count; ++i) sessions->add(DWORD(500 + i), kChatSessionGroup);
   }
 
   Journal journal;
   std::shared_ptr<FakeEventCore::State> state = std::make_shared<FakeEventCore::State>();
   ComPtr<FakeManager> manager = FakeManager::create(&journal);
-  ComPtr<FakeImCenter> center = FakeImCenter::create(&journal);
+  ComPtr<FakeImCenter> center = JournaledCenter(&journal);
   ComPtr<FakeExitFlow> exitFlow = FakeExitFlow::create(&journal);
-  ComPtr<FakeMiscApp> misc = FakeMiscApp::create(&journal);
+  ComPtr<FakeMiscApp> misc = JournaledMisc(&journal);
   ComPtr<FakeQuestions> questions = FakeQuestions::create(&journal);
   ComPtr<FakeSetting> settings = FakeSetting::create();
   ComPtr<FakeChatSessions> sessions = FakeChatSessions::create();

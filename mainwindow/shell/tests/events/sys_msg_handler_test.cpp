@@ -120,7 +120,7 @@ TEST_F(SysMsgHandlerTest, ShowTypeOneQueuesTwoPopsUpOthersDoNothing) {
   const ComPtr<IBaseData> popped = Notice(2, 8);
   EXPECT_EQ(sink->OnSysMsg(popped.get()), S_OK);
   ASSERT_EQ(tips->shown.size(), 1u);
-  EXPECT_EQ(tips->shown[0].get(), popped.get());
+  EXPECT_EQ(tips->shown[0].record.get(), popped.get());
   EXPECT_TRUE(route->routed.empty());
 
   // Two notices with one id give two items with the same key.
@@ -245,7 +245,7 @@ TEST_F(SysMsgHandlerTest, TakenSystemNoticesPopUpInOrder) {
   ASSERT_EQ(tips->shown.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
     DWORD id = 0;
-    (void)tips->shown[i]->GetDword(u"dwMsgID", &id);
+    (void)tips->shown[i].record->GetDword(u"dwMsgID", &id);
     EXPECT_EQ(id, 31u + i);
   }
 }

@@ -156,7 +156,7 @@ TEST_F(TakenNoticesTest, LessonStartQueuesOnlyWithoutAnOpenGroupWindowLessonEndA
   EXPECT_EQ(Str(started, u"subtype"), u"teachmsg"_s);
   EXPECT_EQ(started->IsType(u"DELETE_teachmsg", 0), S_OK);
 
-  sessions->open[3000000001u] = FakeChatSession::create();
+  sessions->add(3000000001u, kChatSessionGroup);
   EXPECT_EQ(OnLessonEvent(core, kLessonStarted, notice.get()), S_OK);
   EXPECT_EQ(route->routed.size(), 1u);
 

@@ -90,9 +90,9 @@ TEST_P(AccountChoiceTest, ChoosingAnEntryTakesTheRecordCountedFromTheNewest) {
     typePassword(u"123456"_s);
   }
   clickLogin();
-  ASSERT_FALSE(centre().calls.empty());
-  EXPECT_EQ(centre().calls.back().account, QString::fromUtf16(GetParam().account));
-  EXPECT_EQ(centre().calls.back().digest, GetParam().digest);
+  ASSERT_FALSE(centre().logins.empty());
+  EXPECT_EQ(centre().logins.back().account, QString::fromUtf16(GetParam().account));
+  EXPECT_EQ(centre().logins.back().digest, GetParam().digest);
   EXPECT_TRUE(m_services->notices.empty());
 }
 
@@ -110,12 +110,12 @@ TEST_F(AccountBoxTest, ChoosingAnAccountRememberedWithoutADigestSignsInWithTheTy
   EXPECT_FALSE(dialog().IsRememberedPasswordInUse());
   EXPECT_TRUE(ticked(kIdRememberPassword));
   clickLogin();
-  EXPECT_TRUE(centre().calls.empty());
+  EXPECT_TRUE(centre().logins.empty());
   typePassword(u"123456"_s);
   clickLogin();
-  ASSERT_EQ(centre().calls.size(), 1u);
-  EXPECT_EQ(centre().calls[0].account, u"dave"_s);
-  EXPECT_EQ(centre().calls[0].digest, kBobDigest);
+  ASSERT_EQ(centre().logins.size(), 1u);
+  EXPECT_EQ(centre().logins[0].account, u"dave"_s);
+  EXPECT_EQ(centre().logins[0].digest, kBobDigest);
 }
 
 TEST_F(AccountBoxTest, TypedTextIsCompletedFromTheNewestMatchingAccount) {
@@ -135,8 +135,8 @@ TEST_F(AccountBoxTest, TypedTextIsCompletedFromTheNewestMatchingAccount) {
   EXPECT_EQ(passwordBox().GetWindowText(), u"********"_s);
   EXPECT_TRUE(dialog().IsRememberedPasswordInUse());
   clickLogin();
-  ASSERT_EQ(centre().calls.size(), 1u);
-  EXPECT_EQ(centre().calls[0].digest, kAliceDigest);
+  ASSERT_EQ(centre().logins.size(), 1u);
+  EXPECT_EQ(centre().logins[0].digest, kAliceDigest);
 }
 
 TEST_F(AccountBoxTest, TypedTextWithoutAMatchOrWhileErasingDropsThePassword) {
@@ -196,8 +196,8 @@ TEST_F(AccountBoxTest, ChoiceOverTheDeletePictureDeletesAfterTheQuestion) {
   typePassword(u"secret1"_s);
   EXPECT_FALSE(dialog().IsRememberedPasswordInUse());
   clickLogin();
-  ASSERT_EQ(centre().calls.size(), 1u);
-  EXPECT_EQ(centre().calls[0].digest, kAliceDigest);
+  ASSERT_EQ(centre().logins.size(), 1u);
+  EXPECT_EQ(centre().logins[0].digest, kAliceDigest);
 }
 
 TEST_F(AccountBoxTest, RefusedDeletionKeepsTheAccounts) {
@@ -217,7 +217,7 @@ TEST_F(AccountBoxTest, ChangingThePasswordEndsTheAutomaticMode) {
   accounts().optionSave = accounts().optionAuto = true;
   accounts().accounts.back().autoLogin = false;  // nothing to sign in automatically
   open();
-  EXPECT_TRUE(centre().calls.empty());
+  EXPECT_TRUE(centre().logins.empty());
   // Filling the box set the remembered password's text, which already ended the mode.
   EXPECT_FALSE(dialog().IsAutomaticMode());
 }

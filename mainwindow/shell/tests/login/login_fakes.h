@@ -17,114 +17,17 @@
 #include "port/ui/dialog.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
-#include "testing/stubs/im_center_stubs.h"
+#include "testing/stubs/fake_im_center.h"
+#include "testing/stubs/fake_login_accounts.h"
 
 namespace login_test {
 
 using namespace Qt::StringLiterals;
 
-// Records every Login call; answers with `answer`.
-class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, testing_stubs::IMCenterStub> {
- public:
-  struct Call {
-    QString account;
-    QByteArray digest;  // empty for a null digest
-    WORD status = 0;
-    WORD subStatus = 0;
-    BOOL offline = 0;
-    ComPtr<ISinkHelper> sink;
-  };
-  HRESULT Login(BSTR account, const BYTE* digest, WORD status, WORD subStatus, BOOL offline,
-                ISinkHelper* sink) override {
-    calls.push_back({toQString(account, true),
-                     digest ? QByteArray(reinterpret_cast<const char*>(digest), 16) : QByteArray(), status, subStatus,
-                     offline, ComPtr<ISinkHelper>(sink)});
-    return answer;
-  }
+using testing_stubs::FakeImCenter;
 
-  // Kernel's answer to the last call.
-  HRESULT answerLast(LONG code, IBaseData* data) {
-    return calls.empty() ? E_FAIL : calls.back().sink->OnResult(code, data);
-  }
-
-  std::vector<Call> calls;
-  HRESULT answer = S_OK;
- private:
-  ~FakeImCenter() = default;
-};
-
-// One saved account record, as Kernel's login-account service keeps it.
-struct Saved {
-  QString account;
-  QByteArray digest;  // empty: none stored
-  BYTE state = 1;
-  bool savePassword = false;
-  bool autoLogin = false;
-};
-
-class FakeAccountMgr final : public ComObject<FakeAccountMgr, SingleThreadCount, DispatchStub<ILoginAccountMgr>> {
- public:
-  HRESULT SetConfig(IBaseData* settings) override {
-    BOOL save = 0;
-    BOOL autoLogin = 0;
-    (void)settings->GetBool(u"boolSaveAccountPassW", &save);
-    (void)settings->GetBool(u"boolAutoLogin", &autoLogin);
-    stored.push_back({bool(save), bool(autoLogin)});
-    return setConfigAnswer;
-  }
-  HRESULT GetConfig(IBaseData** options) override {
-    if (!hasOptions) return E_FAIL;
-    ComPtr<IBaseData> data;
-    if (!BaseData::CreateData(data.put())) return E_OUTOFMEMORY;
-    data->SetBool(u"boolSaveAccountPassW", optionSave);
-    data->SetBool(u"boolAutoLogin", optionAuto);
-    *options = data.detach();
-    return S_OK;
-  }
-  HRESULT SaveConfig() override { return S_OK; }
-  HRESULT GetAccountList(IBaseArray* list) override {
-    (void)list->Clear();
-    for (const Saved& saved : accounts) {
-      ComPtr<IBaseData> record;
-      if (FAILED(list->CreateData(record.put()))) return E_FAIL;
-      record->SetStr(u"bsAccount", BaseData::Wide(saved.account));
-      record->SetDword(u"dwUin", 10000);
-      record->SetByte(u"cState", saved.state);
-      record->SetBool(u"boolSaveAccountPassW", saved.savePassword);
-      record->SetBool(u"boolAutoLogin", saved.autoLogin);
-      if (!saved.digest.isEmpty()) {
-        CBuffer digest(saved.digest.constData(), DWORD(saved.digest.size()));
-        record->SetMem(u"bufAccountPassW", digest.GetBuffer());
-      }
-    }
-    return S_OK;
-  }
-  HRESULT GetAccount(BSTR, IBaseData*) override { return E_NOTIMPL; }
-  HRESULT ClearPassword(BSTR) override { return E_NOTIMPL; }
-  HRESULT RemoveAccount(BSTR account) override {
-    removals.push_back(toQString(account, true));
-    if (FAILED(removeAnswer)) return removeAnswer;
-    std::erase_if(accounts, [&](const Saved& saved) { return saved.account == removals.back(); });
-    return S_OK;
-  }
-  HRESULT RemoveAllAccounts() override { return E_NOTIMPL; }
-
-  std::vector<Saved> accounts;  // the newest last
-  bool hasOptions = true;
-  bool optionSave = false;
-  bool optionAuto = false;
-  struct Options {
-    bool savePassword;
-    bool autoLogin;
-    bool operator==(const Options&) const = default;
-  };
-  std::vector<Options> stored;
-  HRESULT setConfigAnswer = S_OK;
-  std::vector<QString> removals;
-  HRESULT removeAnswer = S_OK;
- private:
-  ~FakeAccountMgr() = default;
-};
+using FakeAccountMgr = testing_stubs::FakeLoginAccounts;
+using Saved = FakeAccountMgr::Saved;
 
 // Texts are their keys in brackets, except those a test sets.
 class FakeServices final : public homedeck::login::LoginServices {

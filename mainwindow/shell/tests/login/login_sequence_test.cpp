@@ -22,14 +22,14 @@ TEST_P(InputCheckTest, RefusesInPromptLineOrSendsTrimmedLowerCaseAccount) {
   typePassword(QString::fromUtf16(GetParam().password));
   clickLogin();
   if (GetParam().prompt) {
-    EXPECT_TRUE(centre().calls.empty());
+    EXPECT_TRUE(centre().logins.empty());
     EXPECT_EQ(prompt(), QString::fromUtf16(GetParam().prompt));
     EXPECT_TRUE(shown(kIdPromptLine));
     EXPECT_FALSE(dialog().IsSigningIn());
     return;
   }
-  ASSERT_EQ(centre().calls.size(), 1u);
-  EXPECT_EQ(centre().calls[0].account, QString::fromUtf16(GetParam().sent));
+  ASSERT_EQ(centre().logins.size(), 1u);
+  EXPECT_EQ(centre().logins[0].account, QString::fromUtf16(GetParam().sent));
   EXPECT_FALSE(shown(kIdPromptLine));
 }
 
@@ -48,7 +48,7 @@ TEST_F(LoginDialogTest, RefusesBadInputEvenWhenItsPromptTextIsMissing) {
     typeAccount(account);
     typePassword(password);
     clickLogin();
-    EXPECT_TRUE(centre().calls.empty()) << account.toStdString() << '/' << password.toStdString();
+    EXPECT_TRUE(centre().logins.empty()) << account.toStdString() << '/' << password.toStdString();
     EXPECT_FALSE(dialog().IsSigningIn());
   }
 }
@@ -58,7 +58,7 @@ TEST_F(LoginDialogTest, ThePromptOfTheEmptyAccountBoxIsNoAccount) {
   open();
   typePassword(u"secret1"_s);
   clickLogin();
-  EXPECT_TRUE(centre().calls.empty());
+  EXPECT_TRUE(centre().logins.empty());
   EXPECT_EQ(prompt(), u"[UinIsNull]"_s);
 }
 
@@ -68,11 +68,11 @@ TEST_F(LoginDialogTest, SendsTheDigestOfTheTypedPasswordAndShowsItIsSigningIn) {
   typePassword(u"secret1"_s);
   dialog().SendMessage(WM_COMMAND, kCmdBusy, 0);
   clickLogin();
-  ASSERT_EQ(centre().calls.size(), 1u);
-  EXPECT_EQ(centre().calls[0].digest, kAliceDigest);
-  EXPECT_EQ(centre().calls[0].status, 2);
-  EXPECT_EQ(centre().calls[0].subStatus, 0);
-  EXPECT_FALSE(centre().calls[0].offline);
+  ASSERT_EQ(centre().logins.size(), 1u);
+  EXPECT_EQ(centre().logins[0].digest, kAliceDigest);
+  EXPECT_EQ(centre().logins[0].status, 2);
+  EXPECT_EQ(centre().logins[0].subStatus, 0);
+  EXPECT_FALSE(centre().logins[0].offline);
   EXPECT_TRUE(dialog().IsSigningIn());
   EXPECT_EQ(m_services->statusLines, std::vector<QString>{u"alice"_s});
   EXPECT_TRUE(shown(kIdAnimation));
@@ -92,20 +92,20 @@ TEST_F(LoginDialogTest, EnterSignsInAndKeepsTheDialog) {
   typeAccount(u"alice"_s);
   typePassword(u"secret1"_s);
   QTest::keyClick(passwordBox().lineEdit(), Qt::Key_Return);
-  ASSERT_EQ(centre().calls.size(), 1u);
-  EXPECT_EQ(centre().calls[0].digest, kAliceDigest);
+  ASSERT_EQ(centre().logins.size(), 1u);
+  EXPECT_EQ(centre().logins[0].digest, kAliceDigest);
   EXPECT_TRUE(dialog().IsSigningIn());
   EXPECT_TRUE(dialog().IsWindowVisible());
   EXPECT_TRUE(m_services->quits.empty());
   // While it signs in, Enter starts nothing more.
   QTest::keyClick(passwordBox().lineEdit(), Qt::Key_Return);
-  EXPECT_EQ(centre().calls.size(), 1u);
+  EXPECT_EQ(centre().logins.size(), 1u);
   // Back at the input state, Enter in the account box signs in as well.
-  (void)centre().answerLast(CallbackResult::Cancelled, nullptr);
+  (void)centre().answerLastLogin(CallbackResult::Cancelled, nullptr);
   ASSERT_FALSE(dialog().IsSigningIn());
   typePassword(u"secret1"_s);
   QTest::keyClick(accountBox().comboBox()->lineEdit(), Qt::Key_Return);
-  EXPECT_EQ(centre().calls.size(), 2u);
+  EXPECT_EQ(centre().logins.size(), 2u);
   EXPECT_TRUE(dialog().IsWindowVisible());
 }
 
@@ -117,25 +117,25 @@ TEST_F(LoginDialogTest, RememberedPasswordSendsTheStoredDigestUntilAPasswordIsTy
   EXPECT_TRUE(ticked(kIdRememberPassword));
   EXPECT_TRUE(dialog().IsRememberedPasswordInUse());
   clickLogin();
-  ASSERT_EQ(centre().calls.size(), 1u);
-  EXPECT_EQ(centre().calls[0].digest, kAliceDigest);
-  EXPECT_EQ(centre().calls[0].status, 3);
+  ASSERT_EQ(centre().logins.size(), 1u);
+  EXPECT_EQ(centre().logins[0].digest, kAliceDigest);
+  EXPECT_EQ(centre().logins[0].status, 3);
 
   // Typing replaces the remembered password: its own digest is sent.
   dialog().SetSigningIn(FALSE);
   typePassword(u"123456"_s);
   EXPECT_FALSE(dialog().IsRememberedPasswordInUse());
   clickLogin();
-  ASSERT_EQ(centre().calls.size(), 2u);
-  EXPECT_EQ(centre().calls[1].digest, kBobDigest);
+  ASSERT_EQ(centre().logins.size(), 2u);
+  EXPECT_EQ(centre().logins[1].digest, kBobDigest);
 }
 
 TEST_F(LoginDialogTest, StoredDigestOfAWrongSizeIsNotHandedToTheCentre) {
   accounts().accounts = {{u"alice"_s, QByteArray("short"), 1, true, false}};
   open();
   clickLogin();
-  ASSERT_EQ(centre().calls.size(), 1u);
-  EXPECT_TRUE(centre().calls[0].digest.isEmpty());
+  ASSERT_EQ(centre().logins.size(), 1u);
+  EXPECT_TRUE(centre().logins[0].digest.isEmpty());
 }
 
 struct CallCase {
@@ -151,7 +151,7 @@ TEST_P(CallResultTest, ReportsTheCallsResult) {
   m_services->texts[u"LoginFailed_AlreadyLogin"_s] = u"$ACCOUNT$ runs already ($$5)"_s;
   if (!GetParam().centre) m_services->centre.reset();
   open();
-  if (GetParam().centre) centre().answer = GetParam().answer;
+  if (GetParam().centre) centre().loginAnswer = GetParam().answer;
   typeAccount(u"alice"_s);
   typePassword(u"secret1"_s);
   clickLogin();
@@ -179,7 +179,7 @@ class AnswerTest : public LoginDialogTest {
     typeAccount(u"alice"_s);
     typePassword(u"secret1"_s);
     clickLogin();
-    ASSERT_EQ(centre().calls.size(), 1u);
+    ASSERT_EQ(centre().logins.size(), 1u);
     dialog().ShowWindow(SW_HIDE);
   }
 };
@@ -202,7 +202,7 @@ TEST_P(CallbackCodeTest, FailuresReturnToTheInputStateAndSayWhy) {
   const AnswerCase& c = GetParam();
   ComPtr<IBaseData> data;
   if (c.retCode) data = Refusal(*c.retCode, std::nullopt, c.failPrompt ? QString::fromUtf16(c.failPrompt) : QString());
-  EXPECT_EQ(centre().answerLast(c.code, data.get()), c.result);
+  EXPECT_EQ(centre().answerLastLogin(c.code, data.get()), c.result);
   EXPECT_FALSE(dialog().IsSigningIn());
   EXPECT_EQ(bool(dialog().IsWindowVisible()), c.shown);
   EXPECT_EQ(m_services->progressHidden, c.progressHidden);
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AnswerTest, SuccessStoresTheOptionsOfTheLogin) {
   signIn();
-  EXPECT_EQ(centre().answerLast(CallbackResult::Success, nullptr), S_OK);
+  EXPECT_EQ(centre().answerLastLogin(CallbackResult::Success, nullptr), S_OK);
   EXPECT_TRUE(dialog().IsSigningIn());
   EXPECT_EQ(accounts().stored, (std::vector<FakeAccountMgr::Options>{{false, false}}));
   EXPECT_TRUE(m_services->notices.empty());
@@ -245,7 +245,7 @@ TEST_F(AnswerTest, SuccessStoresTheOptionsOfTheLogin) {
   typePassword(u"secret1"_s);
   clickLogin();
   accounts().setConfigAnswer = E_FAIL;
-  EXPECT_EQ(centre().answerLast(CallbackResult::Success, nullptr), S_OK);
+  EXPECT_EQ(centre().answerLastLogin(CallbackResult::Success, nullptr), S_OK);
   EXPECT_EQ(accounts().stored.back(), (FakeAccountMgr::Options{true, true}));
   EXPECT_EQ(m_services->notices, std::vector<QString>{u"设置失败！"_s});
 }
@@ -253,12 +253,12 @@ TEST_F(AnswerTest, SuccessStoresTheOptionsOfTheLogin) {
 TEST_F(AnswerTest, SuccessWithoutTheAccountServiceFails) {
   signIn();
   m_services->accounts.reset();
-  EXPECT_EQ(centre().answerLast(CallbackResult::Success, nullptr), E_FAIL);
+  EXPECT_EQ(centre().answerLastLogin(CallbackResult::Success, nullptr), E_FAIL);
 }
 
 TEST_F(AnswerTest, AnswerAfterTheDialogWentReachesNothing) {
   signIn();
-  ComPtr<ISinkHelper> sink = centre().calls[0].sink;
+  ComPtr<ISinkHelper> sink = centre().logins[0].sink;
   m_dialog.reset();
   EXPECT_EQ(sink->OnResult(CallbackResult::Cancelled, nullptr), S_OK);
   EXPECT_TRUE(m_services->notices.empty());
@@ -279,7 +279,7 @@ TEST_P(ServerCodeTest, RefusalIsShownInThePromptLine) {
   if (c.ownText) m_services->texts[QString::fromUtf16(ServerRefusalKey(c.code))] = QString::fromUtf16(c.ownText);
   signIn();
   const auto refusal = Refusal(7, c.code, c.serverText ? QString::fromUtf16(c.serverText) : QString());
-  EXPECT_EQ(centre().answerLast(CallbackResult::ServerError, refusal.get()), GetParam().result);
+  EXPECT_EQ(centre().answerLastLogin(CallbackResult::ServerError, refusal.get()), GetParam().result);
   EXPECT_EQ(prompt(), QString::fromUtf16(GetParam().prompt));
   EXPECT_TRUE(shown(kIdPromptLine));
   EXPECT_TRUE(dialog().IsWindowVisible());
@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, ServerCodeTest,
 TEST_F(AnswerTest, ExpiredPasswordOpensThePasswordChange) {
   signIn();
   const auto refusal = Refusal(7, 0x8000Du);
-  EXPECT_EQ(centre().answerLast(CallbackResult::ServerError, refusal.get()), S_OK);
+  EXPECT_EQ(centre().answerLastLogin(CallbackResult::ServerError, refusal.get()), S_OK);
   EXPECT_TRUE(prompt().isEmpty());
   EXPECT_EQ(m_services->notices, std::vector<QString>{u"[Login_PwdExpire]"_s});
   EXPECT_EQ(m_services->passwordChanges, std::vector<QString>{u"alice"_s});
@@ -323,9 +323,9 @@ TEST_F(LoginDialogTest, WrongPasswordWithAutomaticSignInDropsBothSavedOptions) {
   open();
   ASSERT_TRUE(ticked(kIdAutoLogin));
   clickLogin();
-  ASSERT_EQ(centre().calls.size(), 1u);
+  ASSERT_EQ(centre().logins.size(), 1u);
   const auto refusal = Refusal(7, 0x80005u);
-  ASSERT_EQ(centre().answerLast(CallbackResult::ServerError, refusal.get()), S_OK);
+  ASSERT_EQ(centre().answerLastLogin(CallbackResult::ServerError, refusal.get()), S_OK);
   EXPECT_EQ(accounts().stored, (std::vector<FakeAccountMgr::Options>{{false, false}}));
   EXPECT_FALSE(ticked(kIdAutoLogin));
   EXPECT_FALSE(ticked(kIdRememberPassword));
@@ -333,7 +333,7 @@ TEST_F(LoginDialogTest, WrongPasswordWithAutomaticSignInDropsBothSavedOptions) {
 
   // Without the login-account service the handling fails.
   m_services->accounts.reset();
-  EXPECT_EQ(centre().answerLast(CallbackResult::ServerError, refusal.get()), E_FAIL);
+  EXPECT_EQ(centre().answerLastLogin(CallbackResult::ServerError, refusal.get()), E_FAIL);
 }
 
 // Saved automatic sign-in and the command-line sign-in.
@@ -345,10 +345,10 @@ TEST_F(StartTest, AutomaticSignInUsesTheNewestAccountMarkedForIt) {
                          {u"carol"_s, kAliceDigest, 3, true, true},
                          {u"newest"_s, kBobDigest, 1, true, false}};
   open();
-  ASSERT_EQ(centre().calls.size(), 1u);
-  EXPECT_EQ(centre().calls[0].account, u"carol"_s);
-  EXPECT_EQ(centre().calls[0].digest, kAliceDigest);
-  EXPECT_EQ(centre().calls[0].status, 3);
+  ASSERT_EQ(centre().logins.size(), 1u);
+  EXPECT_EQ(centre().logins[0].account, u"carol"_s);
+  EXPECT_EQ(centre().logins[0].digest, kAliceDigest);
+  EXPECT_EQ(centre().logins[0].status, 3);
   EXPECT_TRUE(dialog().StartedAutomatically());
   EXPECT_FALSE(dialog().IsSigningIn());
   EXPECT_FALSE(shown(kIdAnimation));
@@ -361,7 +361,7 @@ TEST_F(StartTest, AutomaticSignInWithoutAMarkedAccountLetsTheUserChoose) {
   accounts().optionSave = accounts().optionAuto = true;
   accounts().accounts = {{u"bob"_s, kBobDigest, 1, true, false}};
   open();
-  EXPECT_TRUE(centre().calls.empty());
+  EXPECT_TRUE(centre().logins.empty());
   EXPECT_FALSE(dialog().StartedAutomatically());
   EXPECT_EQ(accountBox().GetEditText(), u"bob"_s);
 }
@@ -370,7 +370,7 @@ TEST_F(StartTest, AutomaticSignInThatCannotStartShowsTheFilledDialog) {
   accounts().optionSave = accounts().optionAuto = true;
   accounts().accounts = {{u"carol"_s, kAliceDigest, 1, true, true}};
   m_services->texts[u"LoginFailed_AlreadyLogin"_s] = u"$ACCOUNT$ runs"_s;
-  centre().answer = kAccountRunning;
+  centre().loginAnswer = kAccountRunning;
   open();
   EXPECT_FALSE(dialog().StartedAutomatically());
   EXPECT_TRUE(dialog().IsWindowVisible());
@@ -393,9 +393,9 @@ TEST_P(CommandLineTest, SignsInWithTheDigestReadFromStandardInput) {
   m_services->signatureLine = GetParam().line;
   open();
   EXPECT_EQ(m_services->signatureReads, 1);
-  ASSERT_EQ(centre().calls.size(), 1u);
-  EXPECT_EQ(centre().calls[0].account, u"alice"_s);
-  EXPECT_EQ(centre().calls[0].digest, GetParam().digest);
+  ASSERT_EQ(centre().logins.size(), 1u);
+  EXPECT_EQ(centre().logins[0].account, u"alice"_s);
+  EXPECT_EQ(centre().logins[0].digest, GetParam().digest);
   EXPECT_TRUE(dialog().StartedAutomatically());
   EXPECT_FALSE(dialog().IsSigningIn());
   EXPECT_FALSE(shown(kIdAnimation));
@@ -412,19 +412,19 @@ TEST_F(StartTest, CommandLineNeedsBothArguments) {
   m_services->args = {u"zv"_s, u"/account"_s, u"alice"_s};
   open();
   EXPECT_EQ(m_services->signatureReads, 0);
-  EXPECT_TRUE(centre().calls.empty());
+  EXPECT_TRUE(centre().logins.empty());
   m_dialog.reset();
   m_services->args = {u"zv"_s, u"/sig"_s};
   open();
   EXPECT_EQ(m_services->signatureReads, 0);
-  EXPECT_TRUE(centre().calls.empty());
+  EXPECT_TRUE(centre().logins.empty());
 }
 
 TEST_F(StartTest, CommandLineAccountRunningElsewhereFillsTheAccountBox) {
   accounts().accounts = {{u"bob"_s, kBobDigest, 1, false, false}};
   m_services->args = {u"zv"_s, u"/account"_s, u"alice"_s, u"/sig"_s};
   m_services->signatureLine = "e52d98c459819a11775936d8dfbb7929";
-  centre().answer = kAccountRunning;
+  centre().loginAnswer = kAccountRunning;
   open();
   EXPECT_EQ(accountBox().GetCount(), 1);
   EXPECT_EQ(accountBox().GetLBText(0), u"bob"_s);

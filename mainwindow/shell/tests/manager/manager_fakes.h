@@ -14,7 +14,8 @@
 #include "manager/homedeck_manager.h"
 #include "manager/shell_hosts.h"
 #include "shared/base_data.h"
-#include "testing/stubs/im_center_stubs.h"
+#include "testing/stubs/fake_im_center.h"
+#include "testing/stubs/fake_login_accounts.h"
 #include "testing/ui/recording_window.h"
 
 namespace manager_test {
@@ -201,46 +202,7 @@ struct FakeDialogs final : homedeck::ShellDialogs {
   std::function<void(FakeNotice&)> prepareNotice;
 };
 
-class FakeAccounts final : public ComObject<FakeAccounts, SingleThreadCount, DispatchStub<ILoginAccountMgr>> {
- public:
-  HRESULT SetConfig(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT GetConfig(IBaseData** options) override {
-    if (!m_options) return E_FAIL;
-    *options = ComPtr<IBaseData>(m_options).detach();
-    return S_OK;
-  }
-  HRESULT SaveConfig() override { return E_NOTIMPL; }
-  HRESULT GetAccountList(IBaseArray*) override { return E_NOTIMPL; }
-  HRESULT GetAccount(BSTR, IBaseData*) override { return E_NOTIMPL; }
-  HRESULT ClearPassword(BSTR) override { return E_NOTIMPL; }
-  HRESULT RemoveAccount(BSTR) override { return E_NOTIMPL; }
-  HRESULT RemoveAllAccounts() override { return E_NOTIMPL; }
-
-  // No options object when `withOptions` is false.
-  void setOptions(bool withOptions, bool autoLogin) {
-    m_options.reset();
-    if (!withOptions) return;
-    (void)BaseData::CreateData(m_options.put());
-    (void)m_options->SetBool(u"boolAutoLogin", autoLogin);
-  }
-
- private:
-  ComPtr<IBaseData> m_options;
-  ~FakeAccounts() = default;
-};
-
-class FakeCenter final : public ComObject<FakeCenter, SingleThreadCount, testing_stubs::IMCenterStub> {
- public:
-  HRESULT Logout(WORD reason) override {
-    reasons.push_back(reason);
-    return logoutResult;
-  }
-
-  std::vector<WORD> reasons;
-  HRESULT logoutResult = S_OK;
- private:
-  ~FakeCenter() = default;
-};
+using FakeAccounts = testing_stubs::FakeLoginAccounts;
 
 // Services by interface identifier; a missing one fails the look-up.
 struct FakeServices final : homedeck::ManagerServices {
@@ -278,7 +240,6 @@ struct Harness {
     parts.mainWindow = std::move(mainHost);
     parts.dialogs = std::move(dialogsHost);
     parts.services = std::move(servicesFake);
-    accounts->setOptions(true, false);
     services->services[uuidof<ILoginAccountMgr>()] = ComPtr<IUnknown>(static_cast<ILoginAccountMgr*>(accounts.get()));
     services->services[uuidof<IIMCenter>()] = ComPtr<IUnknown>(static_cast<IIMCenter*>(center.get()));
     manager = homedeck::CHomedeckMgr::create(std::move(parts), std::move(arguments));
@@ -294,7 +255,7 @@ struct Harness {
   bool mainVisible() const { return main->Window() && main->Window()->IsWindowVisible(); }
 
   ComPtr<FakeAccounts> accounts = FakeAccounts::create();
-  ComPtr<FakeCenter> center = FakeCenter::create();
+  ComPtr<testing_stubs::FakeImCenter> center = testing_stubs::FakeImCenter::create();
   FakeLogin* login = nullptr;
   FakeMain* main = nullptr;
   FakeDialogs* dialogs = nullptr;

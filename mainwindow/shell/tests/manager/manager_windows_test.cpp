@@ -27,7 +27,8 @@ TEST(ManagerStartup, ResultAndWindowsFollowTheAccountService) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Harness h;
-    h.accounts->setOptions(c.options, c.autoLogin);
+    h.accounts->hasOptions = c.options;
+    h.accounts->optionAuto = c.autoLogin;
     if (!c.service) h.services->services.erase(uuidof<ILoginAccountMgr>());
     HWND handle = nullptr;
     EXPECT_EQ(h.manager->Startup(&handle, 0), c.result);
@@ -82,7 +83,7 @@ TEST(ManagerSignIn, TrayOpenFollowsTheSignInState) {
   EXPECT_FALSE(h.loginVisible());
 
   ASSERT_EQ(h.manager->LogoutToLogin(), S_OK);
-  EXPECT_EQ(h.center->reasons, std::vector<WORD>{ImLogoutReason::kProgramQuit});
+  EXPECT_EQ(h.center->logouts, std::vector<WORD>{ImLogoutReason::kProgramQuit});
   EXPECT_TRUE(h.loginVisible());
   EXPECT_EQ(h.main->calls.last(), u"SignedOut"_s);
   (void)h.main->Window()->ShowWindow(SW_HIDE);
@@ -101,7 +102,7 @@ TEST(ManagerSignIn, FailedLogoutChangesNothing) {
     if (serviceMissing)
       h.services->services.erase(uuidof<IIMCenter>());
     else
-      h.center->logoutResult = E_FAIL;
+      h.center->logoutAnswer = E_FAIL;
     EXPECT_EQ(h.manager->LogoutToLogin(), E_FAIL);
     EXPECT_FALSE(h.loginVisible());
     EXPECT_TRUE(h.mainVisible());

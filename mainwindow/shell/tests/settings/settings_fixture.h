@@ -10,13 +10,13 @@
 #include <array>
 #include <memory>
 
-#include "fake_manager.h"
 #include "interfaces/storage_registry.h"
 #include "settings/homedeck_setting.h"
 #include "shared/base_data.h"
 #include "storage/file_view.h"
 #include "testing/core/storage_components.h"
 #include "testing/core/test_core.h"
+#include "testing/stubs/fake_homedeck.h"
 
 namespace homedeck_test {
 
@@ -111,7 +111,7 @@ class SettingsTest : public ::testing::Test {
   QTemporaryDir m_dir;
   std::unique_ptr<testing_core::TestCore> m_core;
   ComPtr<IIMRegistry> m_registry;
-  ComPtr<FakeManager> m_manager = FakeManager::create();
+  ComPtr<testing_stubs::FakeHomedeck> m_manager = testing_stubs::FakeHomedeck::create();
   DWORD m_selfUin = kSelf;
   bool m_withRegistry = true;
   ComPtr<homedeck::CHomedeckSetting> m_settings;

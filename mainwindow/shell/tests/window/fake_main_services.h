@@ -1,5 +1,5 @@
-// Stand-ins for the main window's outside services: a settings service that answers the
-// top-most and auto-hide switches, and MainServices over a state the test keeps.
+// Stand-ins for the main window's outside services: the shared settings fake (top-most and
+// auto-hide switches), and MainServices over a state the test keeps.
 #pragma once
 
 #include <QString>
@@ -10,21 +10,12 @@
 #include <vector>
 
 #include "interfaces/homedeck_setting.h"
-#include "testing/stubs/homedeck_setting_stubs.h"
+#include "testing/stubs/fake_homedeck_setting.h"
 #include "window/main_services.h"
 
 namespace window_test {
 
-class FakeSetting final : public ComObject<FakeSetting, SingleThreadCount, testing_stubs::HomedeckSettingStub> {
- public:
-  BOOL topMost = FALSE;
-  BOOL autoHide = FALSE;
-
-  HRESULT GetTopMost(BOOL* on) override { return *on = topMost, S_OK; }
-  HRESULT GetAutoHide(BOOL* on) override { return *on = autoHide, S_OK; }
- private:
-  ~FakeSetting() = default;
-};
+using FakeSetting = testing_stubs::FakeHomedeckSetting;
 
 // What the fake services answer and what the window asked of them.
 struct ServiceState {

@@ -31,6 +31,8 @@
 #include "testing/core/test_core.h"
 #include "testing/stubs/fake_chains.h"
 #include "testing/stubs/fake_homedeck.h"
+#include "testing/stubs/fake_homedeck_setting.h"
+#include "testing/stubs/fake_route_center.h"
 
 namespace agents_test {
 
@@ -85,46 +87,8 @@ inline void SetPlatformTexts(std::initializer_list<std::pair<QString, QString>> 
   (void)BaseConfig::SetConfigData(u"platform"_s, section.get(), 0);
 }
 
-// Records every routed item.
-class FakeRoute final : public ComObject<FakeRoute, SingleThreadCount, IIMDataRouteCenter> {
- public:
-  struct Routed {
-    QString route;
-    ComPtr<IBaseData> item;
-    ComPtr<IBaseData> behaviour;
-  };
-  std::vector<Routed> routed;
-
-  HRESULT Route(LPCWSTR route, IBaseData* data, IUnknown* extra, IIMDataRouteReceiver*) override {
-    ComPtr<IBaseData> behaviour;
-    if (extra) (void)extra->QueryInterface(behaviour.put());
-    routed.push_back({QString::fromUtf16(route), data, behaviour});
-    return S_OK;
-  }
-  HRESULT Cancel(LPCWSTR, IBaseData*, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT Next(LPCWSTR, IBaseData*, IUnknown*) override { return E_NOTIMPL; }
- private:
-  ~FakeRoute() = default;
-};
-
-// The put-out list and the shielded senders (group → Uins) of the main window's settings.
-class FakeHomedeckSetting final
-    : public ComObject<FakeHomedeckSetting, SingleThreadCount, testing_stubs::HomedeckSettingStub> {
- public:
-  std::set<DWORD> putOut;
-  std::map<DWORD, std::set<DWORD>> shielded;
-
-  HRESULT IsPutOut(DWORD uin, BOOL* out) override {
-    *out = putOut.count(uin) ? TRUE : FALSE;
-    return S_OK;
-  }
-  HRESULT IsShielded(DWORD uin, DWORD group, BOOL* out) override {
-    *out = shielded[group].count(uin) ? TRUE : FALSE;
-    return S_OK;
-  }
- private:
-  ~FakeHomedeckSetting() = default;
-};
+using FakeRoute = testing_stubs::FakeRouteCenter;
+using testing_stubs::FakeHomedeckSetting;
 
 // The temporary-session black list of the chat settings.
 class FakeTalkpaneSetting final : public ComObject<FakeTalkpaneSetting, SingleThreadCount, ITalkpaneSetting> {

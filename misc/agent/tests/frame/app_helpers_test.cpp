@@ -16,7 +16,7 @@
 #include "interfaces/stock_reference.h"
 #include "port/module.h"
 #include "sundrix/app_util.h"
-#include "testing/stubs/chat_session_stubs.h"
+#include "testing/stubs/fake_chat_sessions.h"
 #include "testing/stubs/fake_chains.h"
 
 namespace {
@@ -27,62 +27,23 @@ namespace stock = sundrix::stock;
 
 // ---- chat sessions ----
 
-class FakeSession final : public ComObject<FakeSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
- public:
-  FakeSession(Journal* journal, HWND window) : m_journal(journal), m_window(window) {}
-  HRESULT GetWindowHandle(HWND* window) override {
-    *window = m_window;
-    return S_OK;
-  }
-  HRESULT DoAction(int action, IBaseData* param) override {
-    m_journal->append(u"session.DoAction(%1)"_s.arg(action));
-    lastParam = param;
-    return S_OK;
-  }
-  HRESULT GetWindow(void** window) override {
-    *window = reinterpret_cast<void*>(m_window);
-    return S_OK;
-  }
-  ComPtr<IBaseData> lastParam;
-
- private:
-  Journal* m_journal;
-  HWND m_window;
-  ~FakeSession() = default;
-};
-
-class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, testing_stubs::ChatSessionMgrStub> {
- public:
-  explicit FakeSessions(Journal* journal) : m_journal(journal) {}
-  HRESULT OpenSession(DWORD key, LONG type, IBaseData*, IChatSession** session) override {
-    m_journal->append(u"sessions.Open(%1,%2)"_s.arg(key).arg(type));
-    *session = nullptr;
-    return S_OK;
-  }
-  HRESULT FindSession(DWORD key, LONG type, IChatSession** session) override {
-    const auto it = open.find({key, type});
-    *session = it == open.end() ? nullptr : ComPtr<IChatSession>(it->second.get()).detach();
-    return *session ? S_OK : E_FAIL;
-  }
-  std::map<std::pair<DWORD, LONG>, ComPtr<FakeSession>> open;
-
- private:
-  Journal* m_journal;
-  ~FakeSessions() = default;
-};
+using testing_stubs::FakeChatSession;
+using testing_stubs::FakeChatSessions;
 
 struct ChatFixture : ::testing::Test {
   ChatFixture() {
     services.add<IChatSessionMgr>(sessions.get());
     services.relations = {{20, 1}, {21, 2}, {22, 3}};
-    session = FakeSession::create(&journal, reinterpret_cast<HWND>(0x1234));
+    sessions->onOpen = [this](DWORD key, LONG kind) { journal.append(u"sessions.Open(%1,%2)"_s.arg(key).arg(kind)); };
+    session = FakeChatSession::create(reinterpret_cast<HWND>(0x1234));
+    session->onAction = [this](int action) { journal.append(u"session.DoAction(%1)"_s.arg(action)); };
     sessions->open[{20, kChatSessionBuddy}] = session;
     environment = services.environment(10000);
   }
   Journal journal;
   FakeServices services;
-  ComPtr<FakeSessions> sessions = FakeSessions::create(&journal);
-  ComPtr<FakeSession> session;
+  ComPtr<FakeChatSessions> sessions = FakeChatSessions::create();
+  ComPtr<FakeChatSession> session;
   sundrix::ModuleEnvironment environment;
 };
 

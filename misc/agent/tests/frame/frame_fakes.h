@@ -25,7 +25,8 @@
 #include "shared/base_data.h"
 #include "testing/stubs/fake_homedeck.h"
 #include "testing/stubs/self_stock_stubs.h"
-#include "testing/stubs/im_center_stubs.h"
+#include "testing/stubs/fake_im_center.h"
+#include "testing/stubs/fake_tray.h"
 #include "testing/stubs/self_stock_stubs.h"
 
 namespace frame_fakes {
@@ -74,31 +75,19 @@ class FakeScheduler final : public ComObject<FakeScheduler, SingleThreadCount, I
 
 using testing_stubs::FakeHomedeck;
 
-class FakeTray final : public ComObject<FakeTray, SingleThreadCount, sundrix_test::TrayMgrStub> {
- public:
-  explicit FakeTray(Journal* journal) : m_journal(journal) {}
-  HRESULT RemoveTrayIcon() override {
-    m_journal->append(u"tray.RemoveTrayIcon"_s);
-    return S_OK;
-  }
+// The shared tray, writing its icon removals to the journal.
+inline ComPtr<testing_stubs::FakeTray> JournaledTray(Journal* journal) {
+  auto tray = testing_stubs::FakeTray::create();
+  tray->onRemove = [journal] { journal->append(u"tray.RemoveTrayIcon"_s); };
+  return tray;
+}
 
- private:
-  Journal* m_journal;
-  ~FakeTray() = default;
-};
-
-class FakeCentre final : public ComObject<FakeCentre, SingleThreadCount, testing_stubs::IMCenterStub> {
- public:
-  explicit FakeCentre(Journal* journal) : m_journal(journal) {}
-  HRESULT Logout(WORD reason) override {
-    m_journal->append(u"centre.Logout(%1)"_s.arg(reason));
-    return S_OK;
-  }
-
- private:
-  Journal* m_journal;
-  ~FakeCentre() = default;
-};
+// The shared IM centre, writing its sign-outs to the journal.
+inline ComPtr<testing_stubs::FakeImCenter> JournaledCentre(Journal* journal) {
+  auto centre = testing_stubs::FakeImCenter::create();
+  centre->onLogout = [journal](WORD reason) { journal->append(u"centre.Logout(%1)"_s.arg(reason)); };
+  return centre;
+}
 
 class FakeRegistry final : public ComObject<FakeRegistry, SingleThreadCount, IIMRegistry> {
  public:

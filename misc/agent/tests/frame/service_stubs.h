@@ -15,7 +15,6 @@
 #include "interfaces/self_stock.h"
 #include "interfaces/stock.h"
 #include "interfaces/talkpane_setting.h"
-#include "interfaces/tray.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "testing/stubs/homedeck_setting_stubs.h"
@@ -55,16 +54,6 @@ class ServiceTable {
 
  private:
   std::map<GUID, ComPtr<IUnknown>> m_services;
-};
-
-struct TrayMgrStub : ITrayMgr {
-  HRESULT SetMsgOrder(int) override { return E_NOTIMPL; }
-  HRESULT RefreshStatusIcon(DWORD, BSTR, DWORD, DWORD) override { return E_NOTIMPL; }
-  HRESULT RemoveTrayIcon() override { return E_NOTIMPL; }
-  HRESULT AddPendingMsg(BSTR, BSTR, BSTR) override { return E_NOTIMPL; }
-
- protected:
-  ~TrayMgrStub() = default;
 };
 
 }  // namespace sundrix_test

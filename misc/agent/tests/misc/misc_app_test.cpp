@@ -87,7 +87,7 @@ TEST_F(MiscAppTest, ACreatedDiscussionOpensItsChatWindowAndFailuresOpenNothing) 
   EXPECT_TRUE(sessions->opened.empty());
 
   EXPECT_EQ(discussions->callback->OnResult(kSuccess, created.get()), 0);
-  EXPECT_EQ(sessions->opened, (std::vector<FakeSessions::Opened>{{777, kChatSessionDiscussion}}));
+  EXPECT_EQ(sessions->opened, (std::vector<FakeSessions::Key>{{777, kChatSessionDiscussion}}));
 }
 
 TEST_F(MiscAppTest, WithoutTheDiscussionServiceCreatingStillSucceeds) {
@@ -121,10 +121,10 @@ TEST_F(MiscAppTest, GroupZeroIsRefusedWithoutKeepingTheParent) {
 TEST_F(MiscAppTest, AMemberOpensTheGroupChatWindow) {
   memberOf = {kGroup};
   EXPECT_EQ(app->OpenGroupChatSession(kGroup, nullptr), S_OK);
-  EXPECT_EQ(sessions->opened, (std::vector<FakeSessions::Opened>{{kGroup, kChatSessionGroup}}));
+  EXPECT_EQ(sessions->opened, (std::vector<FakeSessions::Key>{{kGroup, kChatSessionGroup}}));
   EXPECT_TRUE(groups->requests.empty());
 
-  sessions->fail = true;
+  sessions->openAnswer = E_FAIL;
   EXPECT_EQ(app->OpenGroupChatSession(kGroup, nullptr), E_INVALIDARG) << "no session came back";
   services.remove(uuidof<IChatSessionMgr>());
   EXPECT_EQ(app->OpenGroupChatSession(kGroup, nullptr), E_INVALIDARG) << "no chat-session service";

@@ -23,8 +23,9 @@
 #include "misc/hot_key_grabber.h"
 #include "port/messages.h"
 #include "port/ui/winuser.h"
-#include "testing/stubs/chat_session_stubs.h"
+#include "testing/stubs/fake_chat_sessions.h"
 #include "testing/stubs/fake_homedeck.h"
+#include "testing/stubs/fake_route_center.h"
 #include "testing/stubs/group_stubs.h"
 
 namespace misc_test {
@@ -73,24 +74,7 @@ class FakeGrabber final : public sundrix::HotKeyGrabber {
   }
 };
 
-class FakeRoute final : public ComObject<FakeRoute, SingleThreadCount, IIMDataRouteCenter> {
- public:
-  struct Routed {
-    QString route;
-    ComPtr<IBaseData> item;
-    bool withExtra;
-  };
-  std::vector<Routed> routed;
-
-  HRESULT Route(LPCWSTR route, IBaseData* data, IUnknown* extra, IIMDataRouteReceiver*) override {
-    routed.push_back({QString::fromUtf16(route), ComPtr<IBaseData>(data), extra != nullptr});
-    return S_OK;
-  }
-  HRESULT Cancel(LPCWSTR, IBaseData*, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT Next(LPCWSTR, IBaseData*, IUnknown*) override { return E_NOTIMPL; }
- private:
-  ~FakeRoute() = default;
-};
+using FakeRoute = testing_stubs::FakeRouteCenter;
 
 struct HotKeyChange {
   QString name;
@@ -163,32 +147,7 @@ class FakeGroups final : public ComObject<FakeGroups, SingleThreadCount, testing
   ~FakeGroups() = default;
 };
 
-class FakeSession final : public ComObject<FakeSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
-  ~FakeSession() = default;
-};
-
-// Records the chat windows asked for; hands out a session unless told to fail.
-class FakeSessions final : public ComObject<FakeSessions, SingleThreadCount, testing_stubs::ChatSessionMgrStub> {
- public:
-  struct Opened {
-    DWORD key;
-    LONG type;
-    bool operator==(const Opened&) const = default;
-  };
-  std::vector<Opened> opened;
-  bool fail = false;
-
-  HRESULT OpenSession(DWORD key, LONG type, IBaseData*, IChatSession** session) override {
-    opened.push_back({key, type});
-    *session = nullptr;
-    if (fail) return E_FAIL;
-    *session = FakeSession::create().detach();
-    return S_OK;
-  }
- private:
-  ~FakeSessions() = default;
-};
-
+using FakeSessions = testing_stubs::FakeChatSessions;
 using testing_stubs::FakeHomedeck;
 
 }  // namespace misc_test

@@ -66,7 +66,7 @@ class FiltersTest : public ::testing::Test {
 
   testing_ui::UiCore core{kSelf};
   ServiceTable services;
-  ComPtr<FakeHomedeckSetting> settings = FakeHomedeckSetting::create();
+  ComPtr<FakeHomedeckSetting> settings = SoundSettings();
   ComPtr<FakeHomedeck> homedeck = FakeHomedeck::create();
   ComPtr<FakeTray> tray = FakeTray::create();
   ComPtr<FakeChains> chains = FakeChains::create();
@@ -102,15 +102,15 @@ TEST_F(FiltersTest, SoundFilterPlaysTheConfiguredFileOfEachKindAndAlwaysSettlesT
   for (const Case& c : cases) {
     SCOPED_TRACE((c.mainType + u'/' + c.subType + u' ' + c.behavior).toStdString());
     settings->played.clear();
-    settings->closeAll = c.closeAll;
+    (void)settings->sound->SetBool(u"bCloseAll", c.closeAll);
     Item item(c.mainType, c.subType, u"20001"_s);
     if (c.pack != Pack::None) item.withPack(c.pack == Pack::Old ? kSyncTime - 1 : kSyncTime);
     EXPECT_EQ(Ask(sound.get(), item, c.behavior), c.answer);
     EXPECT_EQ(settings->played, c.played.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.played});
   }
   // The key is the number the settings are asked for.
-  ASSERT_FALSE(settings->askedUins.empty());
-  EXPECT_EQ(settings->askedUins.front(), 20001u);
+  ASSERT_FALSE(settings->soundUins.empty());
+  EXPECT_EQ(settings->soundUins.front(), 20001u);
 }
 
 TEST_F(FiltersTest, SoundFilterWithoutSettingsServiceStillSettlesTheSound) {

@@ -23,6 +23,9 @@
 #include "shared/base_data.h"
 #include "testing/stubs/fake_chains.h"
 #include "testing/stubs/fake_homedeck.h"
+#include "testing/stubs/fake_homedeck_setting.h"
+#include "testing/stubs/fake_pop_tips.h"
+#include "testing/stubs/fake_tray.h"
 
 namespace notices_test {
 
@@ -33,43 +36,19 @@ using sundrix_test::Str;
 
 using testing_stubs::FakeHomedeck;
 
-// The sound part of the main window's settings: a stored "SoundCfg" and the files played.
-class FakeHomedeckSetting final
-    : public ComObject<FakeHomedeckSetting, SingleThreadCount, testing_stubs::HomedeckSettingStub> {
- public:
-  BOOL closeAll = FALSE;
-  std::vector<QString> played;
-  std::vector<DWORD> askedUins;
+using testing_stubs::FakeHomedeckSetting;
 
-  HRESULT GetSoundConfig(DWORD uin, IBaseData* config) override {
-    askedUins.push_back(uin);
-    config->SetBool(u"bCloseAll", closeAll);
-    config->SetStr(u"bsBuddyMsgFile", u"Sound\\msg.wav");
-    config->SetStr(u"bsSysMsgFile", u"Sound\\system.wav");
-    config->SetStr(u"bsBuddyLoginFile", u"Sound\\online.wav");
-    return S_OK;
-  }
-  HRESULT PlaySoundFile(BSTR file, BOOL loop, BOOL stop, BOOL media) override {
-    if (!loop && !stop && !media) played.push_back(QString::fromUtf16(file));
-    return S_OK;
-  }
- private:
-  ~FakeHomedeckSetting() = default;
-};
+// The main window's settings with a stored "SoundCfg": the files of the three sounds.
+inline ComPtr<FakeHomedeckSetting> SoundSettings() {
+  auto settings = FakeHomedeckSetting::create();
+  (void)settings->sound->SetBool(u"bCloseAll", FALSE);
+  (void)settings->sound->SetStr(u"bsBuddyMsgFile", u"Sound\\msg.wav");
+  (void)settings->sound->SetStr(u"bsSysMsgFile", u"Sound\\system.wav");
+  (void)settings->sound->SetStr(u"bsBuddyLoginFile", u"Sound\\online.wav");
+  return settings;
+}
 
-// The messages announced in the tray.
-class FakeTray final : public ComObject<FakeTray, SingleThreadCount, sundrix_test::TrayMgrStub> {
- public:
-  std::vector<QString> pending;  // "main/sub/key"
-
-  HRESULT AddPendingMsg(BSTR mainType, BSTR subType, BSTR key) override {
-    pending.push_back(QString::fromUtf16(mainType) + u'/' + QString::fromUtf16(subType) + u'/' +
-                      QString::fromUtf16(key));
-    return S_OK;
-  }
- private:
-  ~FakeTray() = default;
-};
+using testing_stubs::FakeTray;
 
 using testing_stubs::FakeChains;
 
@@ -116,35 +95,7 @@ class FakeGifts final : public ComObject<FakeGifts, SingleThreadCount, IGiftMgr>
   ~FakeGifts() = default;
 };
 
-// Keeps every notice handed to it (a copy of its fields).
-class FakePopTips final : public ComObject<FakePopTips, SingleThreadCount, IPopTipMgr> {
- public:
-  struct Notice {
-    DWORD id = 0;
-    BYTE showType = 0;
-    QString title, text, link;
-  };
-  std::vector<Notice> shown;
-  std::vector<std::pair<DWORD, BYTE>> closed;
-
-  HRESULT ShowPopTip(IBaseData* notice, ISysMsgTip** tip) override {
-    Notice copy;
-    (void)notice->GetDword(u"dwMsgID", &copy.id);
-    (void)notice->GetByte(u"cShowType", &copy.showType);
-    copy.title = Str(notice, u"strTitle");
-    copy.text = Str(notice, u"strMsg");
-    copy.link = Str(notice, u"strUrl");
-    shown.push_back(copy);
-    *tip = nullptr;
-    return S_OK;
-  }
-  HRESULT ClosePopTip(DWORD id, BYTE showType) override {
-    closed.emplace_back(id, showType);
-    return S_OK;
-  }
- private:
-  ~FakePopTips() = default;
-};
+using testing_stubs::FakePopTips;
 
 // A message pack with only a header time.
 class FakePack final : public ComObject<FakePack, SingleThreadCount, IIMMsgPack> {

@@ -22,7 +22,7 @@ class TestExtension : public ComObject<TestExtension, SingleThreadCount, ITestLa
 
  private:
   QString m_label;
- protected:
+ private:
   ~TestExtension() = default;
 };
 
@@ -68,7 +68,7 @@ class TestComponent
  private:
   QString m_label;
   bool m_canFail;
- protected:
+ private:
   ~TestComponent() = default;
 };
 
@@ -76,7 +76,7 @@ class TestObject : public ComObject<TestObject, SingleThreadCount, ITestLabel> {
  public:
   TestObject() { journal() << u"create:Object"_s; }
   QString Label() override { return u"Object"_s; }
- protected:
+ private:
   ~TestObject() = default;
 };
 
@@ -102,7 +102,7 @@ class TestFactory : public ComObject<TestFactory, SingleThreadCount, IClassFacto
 
  private:
   CLSID m_clsid;
- protected:
+ private:
   ~TestFactory() = default;
 };
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -18,7 +19,11 @@ class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, Hom
   struct Box {
     QString caption, text;
     UINT kind;
-    bool operator==(const Box&) const = default;
+    CWnd* parent = nullptr;
+    // What the box shows; tests read the parent on its own.
+    bool operator==(const Box& other) const {
+      return caption == other.caption && text == other.text && kind == other.kind;
+    }
   };
   struct Notice {
     QString caption, text, button;
@@ -36,13 +41,16 @@ class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, Hom
   std::vector<DWORD> groupInfos;    // ShowGroupOption on page 3 with nothing else given
   int startups = 0;
   HRESULT startupResult = S_OK;  // what Startup answers; it hands out this object as the window
+  std::vector<LONG> topMost;      // ApplyTopMost flags
+  std::vector<LONG> autoHide;     // ApplyAutoHide flags
+  std::function<void()> onApply;  // runs inside ApplyTopMost and ApplyAutoHide
 
   HRESULT Reserved0(LONG flag) override { return note(QStringLiteral("homedeck.Reserved0(%1)").arg(flag)); }
   HRESULT HideAllWindows() override { return note(QStringLiteral("homedeck.HideAllWindows")); }
   HRESULT EnterMainWindow() override { return note(QStringLiteral("homedeck.EnterMainWindow")); }
   HRESULT ExpandDefaultFolders() override { return note(QStringLiteral("homedeck.ExpandDefaultFolders")); }
-  HRESULT ShowMessageBox(const QString& caption, const QString& text, UINT kind, CWnd*) override {
-    boxes.push_back({caption, text, kind});
+  HRESULT ShowMessageBox(const QString& caption, const QString& text, UINT kind, CWnd* parent) override {
+    boxes.push_back({caption, text, kind, parent});
     (void)note(QStringLiteral("homedeck.ShowMessageBox(%1,%2,%3)").arg(caption, text).arg(kind));
     return boxAnswer;
   }
@@ -61,6 +69,16 @@ class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, Hom
   HRESULT ShowGroupOption(LONG page, DWORD group, DWORD owner, const QString& name, const QString& intro,
                           DWORD option) override {
     if (page == 3 && owner == 0 && name.isEmpty() && intro.isEmpty() && option == 0) groupInfos.push_back(group);
+    return S_OK;
+  }
+  HRESULT ApplyTopMost(LONG flag) override {
+    topMost.push_back(flag);
+    if (onApply) onApply();
+    return S_OK;
+  }
+  HRESULT ApplyAutoHide(LONG flag) override {
+    autoHide.push_back(flag);
+    if (onApply) onApply();
     return S_OK;
   }
   HRESULT Startup(HWND* window, LONG) override {

@@ -1,0 +1,153 @@
+// One group as tests watch it: its number, information record and members are set by the
+// test; the requests below are recorded (with their call-backs, which the test answers) and
+// succeed, `ModifyGroupInfo` with `modifyResult`; every other operation answers E_NOTIMPL.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "shared/base_data.h"
+#include "testing/stubs/group_stubs.h"
+
+namespace testing_stubs {
+
+class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, GroupStub> {
+ public:
+  struct Member {
+    DWORD uin = 0;
+    QString name;
+    BYTE gender = 0;
+    bool admin = false;
+    bool owner = false;
+  };
+
+  explicit FakeGroup(DWORD number = 0) : number(number) {}
+
+  DWORD number;                // what GetGroupId answers
+  ComPtr<IBaseData> info;      // handed out by GetInfo (the object itself); null: GetInfo fails
+  std::vector<Member> members;  // the member list ("dwUin", "strName", "cGender"), roles and owner
+
+  int infoFetches = 0;
+  int memberInfoRequests = 0;  // FetchMembersInfo and FetchAllMembersInfo
+  int quits = 0;
+  std::vector<std::vector<DWORD>> added;
+  std::vector<std::vector<DWORD>> deleted;
+  std::vector<std::pair<DWORD, BYTE>> adminCalls;
+  std::vector<BYTE> receiveTypes;
+  int modifyCount = 0;
+  HRESULT modifyResult = S_OK;
+  ComPtr<IGroupRequestCallback> addCallback;
+  ComPtr<IGroupRequestCallback> deleteCallback;
+  ComPtr<IGroupRequestCallback> modifyCallback;
+  ComPtr<IGroupRequestCallback> adminCallback;
+  ComPtr<IGroupRequestCallback> lastLoginCallback;
+  std::function<void()> onQuit;                // runs after QuitGroup is recorded
+  std::function<void(BYTE)> onReceiveType;     // runs after SetRecvMsgType is recorded
+
+  HRESULT GetInfo(IBaseData** out) override {
+    if (!out || !info) return E_FAIL;
+    *out = ComPtr<IBaseData>(info).detach();
+    return S_OK;
+  }
+  HRESULT FetchInfo(IGroupRequestCallback*) override {
+    ++infoFetches;
+    return S_OK;
+  }
+  HRESULT GetGroupId(DWORD* id) override {
+    if (id) *id = number;
+    return S_OK;
+  }
+  HRESULT FetchMembersInfo(IBaseArray*, IGroupRequestCallback*) override {
+    ++memberInfoRequests;
+    return S_OK;
+  }
+  HRESULT FetchAllMembersInfo(IGroupRequestCallback*) override {
+    ++memberInfoRequests;
+    return S_OK;
+  }
+  HRESULT GetMemberRole(DWORD uin, BOOL* admin, BOOL* owner) override {
+    *admin = FALSE;
+    *owner = FALSE;
+    for (const Member& m : members)
+      if (m.uin == uin) {
+        *admin = m.admin;
+        *owner = m.owner;
+        return S_OK;
+      }
+    return E_FAIL;
+  }
+  HRESULT GetMemberList(IBaseArray** out) override {
+    if (!out) return E_POINTER;
+    ComPtr<IBaseArray> list;
+    if (!BaseData::CreateArray(list.put())) return E_OUTOFMEMORY;
+    for (const Member& m : members) {
+      ComPtr<IBaseData> record;
+      (void)list->CreateData(record.put());
+      (void)record->SetDword(u"dwUin", m.uin);
+      (void)record->SetStr(u"strName", BaseData::Wide(m.name));
+      (void)record->SetByte(u"cGender", m.gender);
+    }
+    *out = list.detach();
+    return S_OK;
+  }
+  HRESULT GetOwnerUin(DWORD* uin) override {
+    *uin = 0;
+    for (const Member& m : members)
+      if (m.owner) *uin = m.uin;
+    return S_OK;
+  }
+  HRESULT QuitGroup(IGroupRequestCallback*) override {
+    ++quits;
+    if (onQuit) onQuit();
+    return S_OK;
+  }
+  HRESULT AddGroupMembers(IBaseArray* uins, IGroupRequestCallback* callback) override {
+    added.push_back(Dwords(uins));
+    addCallback = callback;
+    return S_OK;
+  }
+  HRESULT DeleteGroupMembers(IBaseArray* uins, IGroupRequestCallback* callback) override {
+    deleted.push_back(Dwords(uins));
+    deleteCallback = callback;
+    return S_OK;
+  }
+  HRESULT ModifyGroupInfo(IBaseData*, IGroupRequestCallback* callback) override {
+    ++modifyCount;
+    modifyCallback = callback;
+    return modifyResult;
+  }
+  HRESULT SetGroupAdmin(DWORD uin, BYTE appoint, IGroupRequestCallback* callback) override {
+    adminCalls.emplace_back(uin, appoint);
+    adminCallback = callback;
+    return S_OK;
+  }
+  HRESULT SetRecvMsgType(BYTE type) override {
+    receiveTypes.push_back(type);
+    if (onReceiveType) onReceiveType(type);
+    return S_OK;
+  }
+  HRESULT FetchLastLoginTimes(IGroupRequestCallback* callback) override {
+    lastLoginCallback = callback;
+    return S_OK;
+  }
+
+  // The numbers of an array of numbers, in order.
+  static std::vector<DWORD> Dwords(IBaseArray* array) {
+    std::vector<DWORD> out;
+    UINT count = 0;
+    if (array) (void)array->GetCount(&count);
+    for (UINT i = 0; i < count; ++i) {
+      DWORD value = 0;
+      (void)array->GetDword(i, &value);
+      out.push_back(value);
+    }
+    return out;
+  }
+
+ private:
+  ~FakeGroup() = default;
+};
+
+}  // namespace testing_stubs

@@ -1,0 +1,39 @@
+// The data route centre as tests watch it: every routed item is kept (with the behaviour
+// record the extra object carries, if any); with a receiver set, each item is handed on to it
+// as the route would.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "interfaces/data_route.h"
+#include "shared/base_data.h"
+
+namespace testing_stubs {
+
+class FakeRouteCenter final : public ComObject<FakeRouteCenter, SingleThreadCount, IIMDataRouteCenter> {
+ public:
+  struct Routed {
+    QString route;
+    ComPtr<IBaseData> item;
+    ComPtr<IBaseData> behaviour;  // the extra object as a data record
+    bool withExtra;
+  };
+  std::vector<Routed> routed;
+  ComPtr<IIMDataRouteReceiver> receiver;
+
+  HRESULT Route(LPCWSTR route, IBaseData* item, IUnknown* extra, IIMDataRouteReceiver*) override {
+    ComPtr<IBaseData> behaviour;
+    if (extra) (void)extra->QueryInterface(behaviour.put());
+    routed.push_back({QString::fromUtf16(route), ComPtr<IBaseData>(item), behaviour, extra != nullptr});
+    if (receiver) (void)receiver->OnRouteData(route, item, extra);
+    return S_OK;
+  }
+  HRESULT Cancel(LPCWSTR, IBaseData*, IUnknown*) override { return S_OK; }
+  HRESULT Next(LPCWSTR, IBaseData*, IUnknown*) override { return S_OK; }
+
+ private:
+  ~FakeRouteCenter() = default;
+};
+
+}  // namespace testing_stubs
