@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "port/ui/gdi.h"
+#include "port/ui/image_size.h"
 
 QColor toQColor(COLORREF colour, int alpha) {
   return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour), alpha);
@@ -121,6 +122,18 @@ QImage loadImage(const QString& path, std::optional<COLORREF> key) {
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   cache().insert(cacheKey, image);
   return image;
+}
+
+QSize imageFileSize(const QString& path) {
+  if (path.isEmpty()) return {};
+  QString file = path;
+  file.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  QImageReader reader(file);
+  reader.setDecideFormatFromContent(true);
+  const QSize size = reader.size();
+  if (size.isValid()) return size;
+  // A format whose header tells no size: the decoded picture does.
+  return reader.canRead() ? reader.read().size() : QSize();
 }
 
 void clearImageCache() { cache().clear(); }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 
 #include "port/ui/gdi.h"
+#include "port/ui/image_size.h"
 
 namespace {
 
@@ -28,6 +30,45 @@ TEST(ImageTest, KeyColourBecomesTransparentOnLoad) {
   CBitmap bitmap;
   EXPECT_FALSE(bitmap.LoadFromFile(dir.filePath(QStringLiteral("missing.bmp"))));
   EXPECT_TRUE(bitmap.IsNull());
+}
+
+// The size comes from the header (a file cut off after it still tells it); what is no
+// picture tells none.
+TEST(ImageTest, FileSizeFromTheHeaderAlone) {
+  QTemporaryDir dir;
+  QImage source(7, 3, QImage::Format_RGB32);
+  source.fill(Qt::red);
+  ASSERT_TRUE(source.save(dir.filePath(QStringLiteral("pic.bmp")), "BMP"));
+  ASSERT_TRUE(source.save(dir.filePath(QStringLiteral("pic.png")), "PNG"));
+  // A BMP stored under another ending: the content tells the format.
+  ASSERT_TRUE(source.save(dir.filePath(QStringLiteral("named.gif")), "BMP"));
+  QFile bmp(dir.filePath(QStringLiteral("pic.bmp")));
+  ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
+  QFile cut(dir.filePath(QStringLiteral("cut.bmp")));
+  ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+  cut.write(bmp.read(60));
+  cut.close();
+  QFile text(dir.filePath(QStringLiteral("text.bmp")));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("not a picture");
+  text.close();
+
+  QString windowsStyle = dir.filePath(QStringLiteral("pic.bmp"));
+  windowsStyle.replace(u'/', u'\\');
+  const struct {
+    QString path;
+    QSize size;
+  } cases[] = {
+      {dir.filePath(QStringLiteral("pic.bmp")), QSize(7, 3)},
+      {dir.filePath(QStringLiteral("pic.png")), QSize(7, 3)},
+      {dir.filePath(QStringLiteral("named.gif")), QSize(7, 3)},
+      {windowsStyle, QSize(7, 3)},
+      {dir.filePath(QStringLiteral("cut.bmp")), QSize(7, 3)},
+      {dir.filePath(QStringLiteral("text.bmp")), QSize()},
+      {dir.filePath(QStringLiteral("missing.bmp")), QSize()},
+      {QString(), QSize()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(port::ui::imageFileSize(c.path), c.size) << c.path.toStdString();
 }
 
 // An icon antialiased over the key colour, as icon strips are drawn: its edge pixels mix the

@@ -35,6 +35,8 @@ class CBaseDlg : public CDialog {
   ~CBaseDlg() override;
 
   virtual void DrawBackImage(CDC* pDC, CRect rc);
+  // Takes the nine frame pictures of the folder: their sizes from the files' headers now,
+  // their pixels at the first paint.
   virtual void SetBitMapPath(QString strPath);
   virtual void OnBnClickedButtonMin();
   virtual void OnBnClickedButtonClose() {}
@@ -49,6 +51,12 @@ class CBaseDlg : public CDialog {
   // Loads a bitmap file into bmp; on failure bmp stays as it was and a log line is written.
   void SetImage(CBitmap& bmp, const QString& strFile);
   void SetImageSize(const CBitmap* pBmp, CSize& size);
+  // A picture file's size from its header alone; a file that does not read is logged as
+  // SetImage logs it and gives an empty size.
+  CSize PictureFileSize(const QString& strFile);
+  // Reads the frame pictures SetBitMapPath took; painting calls it first, so a dialog built
+  // hidden decodes its frame only when it is first shown.
+  void ReadFramePictures();
   // "BackgroundM.bmp" of the bitmap path, the middle of the signed-out view: read on first use
   // after SetBitMapPath, then kept (null when it did not load).
   const CBitmap& MiddleImage();
@@ -138,4 +146,6 @@ class CBaseDlg : public CDialog {
   // Pictures drawn "into the client area" outside painting: shown by the next paint, over
   // the frame, until the one after.
   std::vector<std::pair<CRect, QImage>> m_clientDraws;
+  // The files taken for entries of m_bmpFrame and not read yet (empty: none).
+  std::array<QString, 21> m_framePending;
 };

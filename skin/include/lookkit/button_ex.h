@@ -1,10 +1,13 @@
 // The skinned push button: paints itself from a vertical strip of five state images (normal,
 // hover, pressed, an optional fourth, disabled) built from skin files, writes its caption
 // centred over the image, shows the hand cursor, follows hover and press, and carries a
-// tooltip.
+// tooltip. The button takes its size from the normal file's header at once; the strip is
+// built from the files when it is first painted, so a window never shown decodes none.
 #pragma once
 
+#include <array>
 #include <functional>
+#include <optional>
 
 #include <QString>
 
@@ -21,8 +24,8 @@ class CButtonEx : public CButton {
   void SetDefaultBitmaps();
   // Three-slice drawing with the inner-button pictures ("public\button\btnin-*.bmp").
   void SetInSideDefaultBitmaps();
-  // Builds the state strip from five files (a null string for none) and sizes the button
-  // to the normal image (keeping its width in three-slice drawing).
+  // Takes the state strip's five files (a null string for none) and sizes the button to the
+  // normal image (keeping its width in three-slice drawing).
   bool SetBitmaps(const QString& normal, const QString& hover = {}, const QString& pressed = {},
                   const QString& fourth = {}, const QString& disabled = {});
   // The second image set, drawn while the bitmap status is not 0; the button is not sized.
@@ -62,7 +65,8 @@ class CButtonEx : public CButton {
   bool IsHover() const { return m_hover; }
   bool IsPressed() const { return m_pressed; }
   const CRect& GetTile() const { return m_tile; }
-  const CBitmap& GetStrip(int set) const { return set == 0 ? m_strip : m_stripEx; }
+  // The strip of the set (0 or 1), built now if it was not yet.
+  const CBitmap& GetStrip(int set) { return strip(set); }
   CToolTipCtrl& GetToolTipCtrl() { return m_tip; }
 
   // Bitmap resources by identifier for LoadBitmaps (null image when unknown); none by default.
@@ -73,12 +77,21 @@ class CButtonEx : public CButton {
   void Paint(CDC* dc);
 
  private:
-  bool buildStrip(const QString (&paths)[5], CBitmap& strip, BOOL (&exists)[5]);
+  // The files of a strip not built yet, and the size of one state.
+  struct PendingStrip {
+    std::array<QString, 5> paths;
+    int width = 0;
+    int height = 0;
+  };
+  bool takeStrip(const QString (&paths)[5], int set);
+  CBitmap& strip(int set);
+  static void buildStrip(const PendingStrip& files, CBitmap& strip);
   void ensureTip();
 
   COLORREF m_textColor = 0;
   CBitmap m_strip;
   CBitmap m_stripEx;
+  std::optional<PendingStrip> m_pending[2];
   CRect m_tile;
   BOOL m_exists[2][5] = {};
   QString m_tipText;

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "lookkit/drawing.h"
+#include "port/ui/image_size.h"
 
 namespace {
 
@@ -57,31 +58,45 @@ void CButtonEx::SetInSideDefaultBitmaps() {
              lookkit::SkinPath(QStringLiteral("public\\button\\btnin-u.bmp")));
 }
 
-bool CButtonEx::buildStrip(const QString (&paths)[5], CBitmap& strip, BOOL (&exists)[5]) {
-  strip.DeleteObject();
-  for (int i = 0; i < 5; ++i) exists[i] = fileExists(paths[i]) ? TRUE : FALSE;
+bool CButtonEx::takeStrip(const QString (&paths)[5], int set) {
+  (set == 0 ? m_strip : m_stripEx).DeleteObject();
+  m_pending[set].reset();
+  for (int i = 0; i < 5; ++i) m_exists[set][i] = fileExists(paths[i]) ? TRUE : FALSE;
   // Without a normal path the size comes from "Button_up.bmp" of the current folder.
-  const QImage normal = port::ui::loadImage(paths[0].isNull() ? QStringLiteral("Button_up.bmp") : paths[0]);
-  const int w = normal.width();
-  const int h = normal.height();
-  m_tile = CRect(0, 0, w, h);
-  if (w <= 0 || h <= 0) return false;
+  const QSize size = port::ui::imageFileSize(paths[0].isNull() ? QStringLiteral("Button_up.bmp") : paths[0]);
+  m_tile = CRect(0, 0, size.width(), size.height());
+  if (size.isEmpty()) return false;
+  m_pending[set] = PendingStrip{{paths[0], paths[1], paths[2], paths[3], paths[4]}, size.width(), size.height()};
+  return true;
+}
+
+CBitmap& CButtonEx::strip(int set) {
+  CBitmap& strip = set == 0 ? m_strip : m_stripEx;
+  if (m_pending[set]) {
+    buildStrip(*m_pending[set], strip);
+    m_pending[set].reset();
+  }
+  return strip;
+}
+
+void CButtonEx::buildStrip(const PendingStrip& files, CBitmap& strip) {
+  const int w = files.width;
+  const int h = files.height;
   strip.CreateBitmap(w, 5 * h, kKeyColour);
   CDC memory;
   memory.CreateCompatibleDC(nullptr);
   memory.SelectObject(&strip);
   for (int i = 0; i < 5; ++i)
-    if (!paths[i].isNull()) DrawPicture(paths[i], &memory, 0, i * h, w, h);
+    if (!files.paths[std::size_t(i)].isNull()) DrawPicture(files.paths[std::size_t(i)], &memory, 0, i * h, w, h);
   memory.SelectObject(static_cast<CBitmap*>(nullptr));
   // The key colour becomes alpha once, here, not at every paint.
   port::ui::applyKeyColour(strip.image(), kKeyColour);
-  return true;
 }
 
 bool CButtonEx::SetBitmaps(const QString& normal, const QString& hover, const QString& pressed, const QString& fourth,
                            const QString& disabled) {
   const QString paths[5] = {normal, hover, pressed, fourth, disabled};
-  const bool loaded = buildStrip(paths, m_strip, m_exists[0]);
+  const bool loaded = takeStrip(paths, 0);
   if (loaded && m_hWnd) {
     const CRect window = placeOf(*this);
     MoveWindow(window.left, window.top, m_drawStyle ? window.Width() : m_tile.Width(), m_tile.Height(), TRUE);
@@ -93,7 +108,7 @@ bool CButtonEx::SetBitmaps(const QString& normal, const QString& hover, const QS
 bool CButtonEx::SetBitmapsEx(const QString& normal, const QString& hover, const QString& pressed,
                              const QString& fourth, const QString& disabled) {
   const QString paths[5] = {normal, hover, pressed, fourth, disabled};
-  buildStrip(paths, m_stripEx, m_exists[1]);
+  takeStrip(paths, 1);
   m_hasSecondSet = TRUE;
   SetButtonStyle(BS_OWNERDRAW, TRUE);
   return true;
@@ -104,6 +119,7 @@ bool CButtonEx::LoadBitmaps(UINT normal, UINT hover, UINT pressed) {
   const QImage images[4] = {loader ? loader(normal) : QImage(), loader ? loader(hover) : QImage(),
                             loader ? loader(pressed) : QImage(), loader ? loader(hover) : QImage()};
   m_strip.DeleteObject();
+  m_pending[0].reset();
   const int w = images[0].width();
   const int h = images[0].height();
   m_tile = CRect(0, 0, w, h);
@@ -227,7 +243,7 @@ void CButtonEx::Paint(CDC* dc) {
   CRect textRect = client;
   CRect source = m_tile;
   const int set = m_bitmapStatus == 0 ? 0 : 1;
-  CBitmap& strip = set == 0 ? m_strip : m_stripEx;
+  CBitmap& strip = this->strip(set);
   const LONG h = m_tile.Height();
   COLORREF textColour = m_textColor;
   if (!IsWindowEnabled()) {

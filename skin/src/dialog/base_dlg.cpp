@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "lookkit/drawing.h"
+#include "port/ui/image_size.h"
 #include "shared/module_log.h"
 
 using namespace Qt::StringLiterals;
@@ -38,6 +39,8 @@ constexpr FramePiece kLeftTop{u"BackgroundLT.bmp", 1, 3};
 constexpr FramePiece kRightTop{u"BackgroundRT.bmp", 2, 2};
 constexpr FramePiece kLeftBottom{u"BackgroundLB.bmp", 6, 4};
 constexpr FramePiece kRightBottom{u"BackgroundRB.bmp", 7, 5};
+constexpr FramePiece kFramePieces[] = {kLeft,    kRight,    kTop,       kBottom,     kCentre,
+                                       kLeftTop, kRightTop, kLeftBottom, kRightBottom};
 
 struct CaptionButtonSkin {
   const char16_t* normal;
@@ -297,13 +300,30 @@ BOOL CBaseDlg::HideWnd_All() {
 
 // --- Images ------------------------------------------------------------------------------
 
+namespace {
+
+void LogUnreadablePicture(const QString& strFile) {
+  ModuleLog::Write(u"-", 0, u"--", 2, u"CBaseDlg::SetImage", u"加载图片失败(%s)", strFile.utf16());
+}
+
+}  // namespace
+
 void CBaseDlg::SetImage(CBitmap& bmp, const QString& strFile) {
   CBitmap loaded;
   if (!loaded.LoadFromFile(strFile, std::nullopt)) {
-    ModuleLog::Write(u"-", 0, u"--", 2, u"CBaseDlg::SetImage", u"加载图片失败(%s)", strFile.utf16());
+    LogUnreadablePicture(strFile);
     return;
   }
   bmp = loaded;
+}
+
+CSize CBaseDlg::PictureFileSize(const QString& strFile) {
+  const QSize size = port::ui::imageFileSize(strFile);
+  if (size.isEmpty()) {
+    LogUnreadablePicture(strFile);
+    return {};
+  }
+  return {size.width(), size.height()};
 }
 
 void CBaseDlg::SetImageSize(const CBitmap* pBmp, CSize& size) {
@@ -322,10 +342,21 @@ void CBaseDlg::SetBitMapPath(QString strPath) {
   m_strBitmapPath = strPath;
   m_bmpMiddle = CBitmap();
   m_middleRead = false;
-  for (const FramePiece& piece : {kLeft, kRight, kTop, kBottom, kCentre, kLeftTop, kRightTop, kLeftBottom, kRightBottom}) {
-    CBitmap& bitmap = m_bmpFrame[std::size_t(piece.bitmap)];
-    SetImage(bitmap, strPath + QString::fromUtf16(piece.file));
-    if (!bitmap.IsNull()) m_szFrame[std::size_t(piece.size)] = bitmap.GetSize();
+  // A piece whose file does not read keeps the picture it had (or was to read) and its size.
+  for (const FramePiece& piece : kFramePieces) {
+    const QString file = strPath + QString::fromUtf16(piece.file);
+    const CSize size = PictureFileSize(file);
+    if (size.cx <= 0) continue;
+    m_szFrame[std::size_t(piece.size)] = size;
+    m_framePending[std::size_t(piece.bitmap)] = file;
+  }
+}
+
+void CBaseDlg::ReadFramePictures() {
+  for (std::size_t i = 0; i < m_framePending.size(); ++i) {
+    if (m_framePending[i].isEmpty()) continue;
+    SetImage(m_bmpFrame[i], m_framePending[i]);
+    m_framePending[i].clear();
   }
 }
 
@@ -335,6 +366,7 @@ void CBaseDlg::DrawCornerImage(const CBitmap* pBmp, CDC* pDC, CRect rc) {
 }
 
 void CBaseDlg::DrawBackImage(CDC* pDC, CRect rc) {
+  ReadFramePictures();
   const auto bmp = [this](const FramePiece& p) -> const CBitmap& { return m_bmpFrame[std::size_t(p.bitmap)]; };
   const auto rec = [this](const FramePiece& p) { return m_szFrame[std::size_t(p.size)]; };
   if (bmp(kLeftTop).IsNull()) return;

@@ -100,6 +100,27 @@ TEST_F(ButtonFixture, EmptyStripFillsTheButton) {
   EXPECT_EQ(pixelAt(missing, 50, 15), rgb(0xF1BE8F));
 }
 
+// A button built hidden takes its size from the normal file at once and reads its files
+// when it first paints: pictures replaced in between are the ones shown.
+TEST_F(ButtonFixture, PicturesAreReadAtTheFirstPaint) {
+  CButtonEx button;
+  ASSERT_TRUE(button.Create({}, WS_CHILD, RECT{10, 10, 110, 40}, &parent, 1001));
+  button.SetBitmaps(picture(QStringLiteral("n.bmp"), 60, 22, kNormal), picture(QStringLiteral("h.bmp"), 60, 22, kHover),
+                    QString(), QString(), picture(QStringLiteral("u.bmp"), 60, 22, kDisabled));
+  CRect client;
+  button.GetClientRect(&client);
+  EXPECT_EQ(client, CRect(0, 0, 60, 22));
+  EXPECT_EQ(button.GetTile(), CRect(0, 0, 60, 22));
+
+  picture(QStringLiteral("n.bmp"), 60, 22, kFourth);
+  picture(QStringLiteral("u.bmp"), 60, 22, kPressed);
+  button.ShowWindow(SW_SHOW);
+  EXPECT_EQ(pixelAt(button, 30, 11), rgb(kFourth));
+  EXPECT_NE(qAlpha(button.GetStrip(0).image().pixel(0, 0)), 255);  // the key colour went
+  button.EnableWindow(FALSE);
+  EXPECT_EQ(pixelAt(button, 30, 11), rgb(kPressed));
+}
+
 TEST_F(ButtonFixture, ThreeSliceKeepsEndsAndRepeatsTheMiddle) {
   // A 30-pixel picture: left end, middle and right end in three colours.
   QImage image(30, 24, QImage::Format_RGB32);

@@ -154,6 +154,21 @@ TEST(BaseDlg, PaintsTheNinePartFrame) {
   for (const auto& p : probes) EXPECT_EQ(dialogs_test::pixelAt(image, p.x, p.y), p.colour) << p.x << "," << p.y;
 }
 
+// The frame's sizes are known when the path is set; its pictures are read at the first
+// paint, so a picture replaced in between is the one painted.
+TEST(BaseDlg, FramePicturesAreReadAtTheFirstPaint) {
+  QTemporaryDir dir;
+  TestDialog dialog(200, 100);
+  ASSERT_TRUE(dialog.Create(100));
+  dialog.SetBitMapPath(writeFrame(dir.path()));
+  EXPECT_EQ(dialog.m_szFrame[3], CSize(6, 28));
+  EXPECT_EQ(dialog.m_szFrame[5], CSize(6, 3));
+  dialogs_test::writePicture(dir.path(), u"BackgroundLT.bmp"_s, 6, 28, QColor(10, 20, 30));
+  const QImage image = dialogs_test::grabOf(dialog);
+  EXPECT_EQ(dialogs_test::pixelAt(image, 3, 10), RGB(10, 20, 30));
+  EXPECT_EQ(dialogs_test::pixelAt(image, 196, 98), RGB(0, 0, 128));
+}
+
 TEST(BaseDlg, MissingFrameFilesPaintNothingAndRecordNoSize) {
   QTemporaryDir dir;
   TestDialog dialog(200, 100);

@@ -46,16 +46,27 @@ void CHomedeckBaseDlg::SetBitMapPath(QString strPath) {
   CBaseDlg::SetBitMapPath(strPath);
   for (std::size_t i = 0; i < m_pieces.size(); ++i) {
     m_pieces[i] = CBitmap();
-    m_pieceSizes[i] = CSize();
-    SetImage(m_pieces[i], strPath + QString::fromUtf16(kPieceFiles[i]));
-    SetImageSize(&m_pieces[i], m_pieceSizes[i]);
+    m_pieceFiles[i] = strPath + QString::fromUtf16(kPieceFiles[i]);
+    m_pieceSizes[i] = PictureFileSize(m_pieceFiles[i]);
+    if (m_pieceSizes[i].cx <= 0) m_pieceFiles[i].clear();
+  }
+}
+
+void CHomedeckBaseDlg::readPieces() {
+  for (std::size_t i = 0; i < m_pieces.size(); ++i) {
+    if (m_pieceFiles[i].isEmpty()) continue;
+    SetImage(m_pieces[i], m_pieceFiles[i]);
+    m_pieceFiles[i].clear();
   }
 }
 
 void CHomedeckBaseDlg::DrawBackImage(CDC* pDC, CRect rc) {
   const auto frame = [this](FrameSlot slot) -> const CBitmap& { return m_bmpFrame[slot.bitmap]; };
   const auto recorded = [this](FrameSlot slot) { return m_szFrame[slot.size]; };
-  if (!pDC || frame(kLeftTop).IsNull()) return;
+  if (!pDC) return;
+  ReadFramePictures();
+  readPieces();
+  if (frame(kLeftTop).IsNull()) return;
   const LONG L = rc.left;
   const LONG T = rc.top;
   const LONG R = rc.right;

@@ -30,9 +30,11 @@ class CHomedeckBaseDlg : public CBaseDlg {
 
   // Paints the whole background of the rectangle (client coordinates of the window).
   void DrawBackImage(CDC* pDC, CRect rc) override;
-  // `strPath` ends with a separator; the frame and the ten pieces load from it.
+  // `strPath` ends with a separator; the frame and the ten pieces load from it, their sizes
+  // now and their pixels at the first paint.
   void SetBitMapPath(QString strPath) override;
 
+  // The piece's picture: null until the first paint read it.
   const CBitmap& piece(Piece which) const { return m_pieces[std::size_t(which)]; }
 
   // Kept by the main window: non-zero while the right-hand column is collapsed.
@@ -41,6 +43,10 @@ class CHomedeckBaseDlg : public CBaseDlg {
   int m_nContactTab = 0;
 
  private:
+  void readPieces();
+
   std::array<CBitmap, kPieceCount> m_pieces;
   std::array<CSize, kPieceCount> m_pieceSizes{};
+  // The files of the pieces not read yet (empty: none).
+  std::array<QString, kPieceCount> m_pieceFiles;
 };

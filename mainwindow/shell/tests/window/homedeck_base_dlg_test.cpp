@@ -176,6 +176,20 @@ TEST_F(HomedeckBaseDlgTest, TheMiddlePictureIsReadOncePerPath) {
   EXPECT_EQ(paint().pixelColor(400, 400), replaced);
 }
 
+// The frame and the pieces are sized when the path is set and read at the first paint:
+// pictures replaced in between are the ones painted.
+TEST_F(HomedeckBaseDlgTest, PicturesAreReadAtTheFirstPaint) {
+  load();
+  const QColor corner(10, 20, 30);
+  const QColor splitter(30, 20, 10);
+  writePicture(dir.path(), u"BackgroundLT.bmp"_s, 10, 30, corner);
+  writePicture(dir.path(), u"BackSplite.bmp"_s, 9, 10, splitter);
+  const QImage image = paint();
+  EXPECT_EQ(image.pixelColor(1, 1), corner);
+  EXPECT_EQ(image.pixelColor(265, 104), splitter);
+  expectProbes(image, {{670, 1, u"BackgroundRT.bmp"}, {273, 148, u"SearchBkl.bmp"}, {400, 400, u"BackgroundC.bmp"}});
+}
+
 TEST_F(HomedeckBaseDlgTest, NothingIsPaintedBeforeTheTopLeftCornerLoads) {
   expectProbes(paint(), {{1, 1, nullptr}, {400, 400, nullptr}, {267, 300, nullptr}});
 
