@@ -14,6 +14,11 @@ endif()
 # fewer symbols at start-up. Data (singletons, type information) stays shared across modules.
 add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:LINKER:-Bsymbolic-functions>)
 
+# `$<LINK_LIBRARY:zv_keep_needed,lib>` links a library even when nothing refers to its symbols
+# (the compiler driver links --as-needed).
+set(CMAKE_LINK_LIBRARY_USING_zv_keep_needed "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
+set(CMAKE_LINK_LIBRARY_USING_zv_keep_needed_SUPPORTED TRUE)
+
 add_library(zv_options INTERFACE)
 target_compile_options(zv_options INTERFACE
   -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
@@ -24,8 +29,7 @@ target_compile_definitions(zv_options INTERFACE
   QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
 
 if(ZV_SANITIZE)
-  # vptr checks are off: typeinfo of classes seen by several dlopen'ed modules is not unique.
-  set(zv_san -fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer
+  set(zv_san -fsanitize=address,undefined -fno-omit-frame-pointer
       -fno-sanitize-recover=undefined)
   add_compile_options(${zv_san})
   add_link_options(${zv_san})

@@ -4,8 +4,10 @@
 
 #include <QTemporaryDir>
 
+#include "interfaces/auto_upgrade.h"
 #include "interfaces/info_storage.h"
 #include "interfaces/platform_core.h"
+#include "interfaces/sundrix.h"
 #include "launcher_app.h"
 #include "message_box.h"
 #include "port/ui/message_box.h"
@@ -78,7 +80,9 @@ struct Harness {
       if (missing.contains(iid.toString())) return E_NOTFOUND;
       if (iid == uuidof<IStkInfoStorage>()) return stock->QueryInterface(iid, out);
       if (iid == uuidof<IHomedeckMgr>()) return homedeck->QueryInterface(iid, out);
-      return center->QueryInterface(uuidof<IUnknown>(), out);  // any object will do
+      // The start-up only checks that these are there; any object will do.
+      if (iid == uuidof<IAutoUpGrade>() || iid == uuidof<IExitFlow>()) return center->QueryInterface(uuidof<IUnknown>(), out);
+      return center->QueryInterface(iid, out);  // never an object that does not serve `iid`
     };
     s.registerExtension = [](REFGUID, IUnknown*) {};
     s.addIdleHandler = [](ITimerSink*, UINT) { return BOOL(1); };

@@ -9,7 +9,7 @@ struct ISinkHelper;
 
 inline constexpr CLSID CLSID_CSpitefulReportMgr = "{4A1D47EC-0EA3-45FF-AEF8-AB794A1F2C7C}"_guid;
 
-struct ISpitefulReportMgr : IUnknown {
+struct ZV_INTERFACE ISpitefulReportMgr : IUnknown {
   static constexpr IID iid = "{30FF7889-8803-4200-B5E1-2BD82D3A6F24}"_guid;
   // `report`: "uin" (dword, the reported user), "cType" (byte; kinds 3 and 4 concern the
   // group "dwGroupID"), "content" (text). `uin` only guards against reporting oneself

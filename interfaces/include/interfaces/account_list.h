@@ -18,7 +18,7 @@ inline constexpr LONG kGroups = 2;
 inline constexpr LONG kDiscussions = 3;
 }  // namespace AccountListKind
 
-struct IAccountList : IUnknown {
+struct ZV_INTERFACE IAccountList : IUnknown {
   static constexpr IID iid = "{79AA20FB-E177-48B0-8BA1-249E8737C8F6}"_guid;
   // Each sink (may be null) hears the outcome once: -2 with the list announced, -3, -4 or -5.
   virtual HRESULT UpdateList(ISinkHelper* sink) = 0;
@@ -35,7 +35,7 @@ struct IAccountList : IUnknown {
 // "dwGroupFaceCust", "dwPermissionFlg", "btGroupMemberFlg" and "arrChnlAndPrio"
 // ("dwChannelUin", "dwClassPriority"); discussion elements "dwGroupUin", "strGroupName",
 // "cIsOwner" and "dwGroupInfoSeq".
-struct IIMListUpdateSink : IUnknown {
+struct ZV_INTERFACE IIMListUpdateSink : IUnknown {
   static constexpr IID iid = "{08969D1D-5FE7-4D6D-A414-C937DBEBF641}"_guid;
   // The new list of that kind, complete.
   virtual HRESULT OnListUpdate(LONG kind, IBaseArray* list) = 0;

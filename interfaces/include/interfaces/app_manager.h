@@ -27,7 +27,7 @@ inline constexpr DWORD kAppOptType = 0x8;  // only together with kAppOptCategory
 inline constexpr DWORD kAppOptDisplayName = 0x10;
 
 // Implemented by every registered client; the host calls it at registration.
-struct IIMStdApp : IDispatch {
+struct ZV_INTERFACE IIMStdApp : IDispatch {
   static constexpr IID iid = "{5DFF8468-542B-4B1A-9DDE-282388B0567B}"_guid;
   virtual HRESULT CheckValid() = 0;
 
@@ -35,7 +35,7 @@ struct IIMStdApp : IDispatch {
   ~IIMStdApp() = default;
 };
 
-struct IIMAppManager : IDispatch {
+struct ZV_INTERFACE IIMAppManager : IDispatch {
   static constexpr IID iid = "{069CE1C9-89CD-4773-83D8-A01C77EC0160}"_guid;
   virtual HRESULT ExitPlatform() = 0;
   virtual HRESULT RegisterApp(REGINFO* pRegInfo, IIMStdApp* pApp) = 0;

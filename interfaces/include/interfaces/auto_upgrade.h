@@ -13,7 +13,7 @@ inline constexpr CLSID CLSID_CAutoUpGrade = "{3B6F2A81-5D0C-4E7B-9C14-8A2E6F0D3B
 
 // The launcher's call-back that asks the user whether to upgrade now: it writes 1 (yes) or 0
 // to *answer. `data` is a data object the caller made for the question.
-struct IUpgradePromptSink : IUnknown {
+struct ZV_INTERFACE IUpgradePromptSink : IUnknown {
   static constexpr IID iid = "{6D1E8C42-97B3-4F0A-A5D6-2C3B4E5F6071}"_guid;
   virtual LONG OnPrompt(IBaseData* data, LONG* answer) = 0;
 
@@ -21,7 +21,7 @@ struct IUpgradePromptSink : IUnknown {
   ~IUpgradePromptSink() = default;
 };
 
-struct IAutoUpGrade : IUnknown {
+struct ZV_INTERFACE IAutoUpGrade : IUnknown {
   static constexpr IID iid = "{F583A4EF-FD92-4B40-BDB6-E657CF20A947}"_guid;
   // Removes the upgrade program's garbage list; when an installation waits for this start,
   // starts the upgrade program hidden in mode 16 and answers S_OK; else E_FAIL.
@@ -35,7 +35,7 @@ struct IAutoUpGrade : IUnknown {
   ~IAutoUpGrade() = default;
 };
 
-struct IAutoUpGradeStart : IUnknown {
+struct ZV_INTERFACE IAutoUpGradeStart : IUnknown {
   static constexpr IID iid = "{0A134EBF-A8B4-4BFA-87E4-D29538F308D7}"_guid;
   // Reads "dwUpgradeType" and "strURL": types 1 to 3 set the mode to 0, type 4 to 1.
   virtual HRESULT SetUpgradeInfo(IBaseData* order) = 0;

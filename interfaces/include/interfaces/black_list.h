@@ -10,7 +10,7 @@ struct IKeyedSinkBase;
 
 inline constexpr CLSID CLSID_CRightInfoMgr = "{A431652C-D0FE-412A-94EE-E8EF5BBF9604}"_guid;
 
-struct IRightInfoMgr : IDispatch {
+struct ZV_INTERFACE IRightInfoMgr : IDispatch {
   static constexpr IID iid = "{94546923-2A4E-4FA7-B8DD-0DB2B22F6B6C}"_guid;
   // -2 with "cAddBuddyAuthType", -3 with "@CallbackResult_strFailPrompt", or -5.
   virtual HRESULT QueryAddBuddyAuth(DWORD uin, IKeyedSinkBase* sink) = 0;
@@ -31,7 +31,7 @@ struct IRightInfoMgr : IDispatch {
   ~IRightInfoMgr() = default;
 };
 
-struct IIMBlackListEvent : IUnknown {
+struct ZV_INTERFACE IIMBlackListEvent : IUnknown {
   static constexpr IID iid = "{1343B181-A5AA-454A-8F35-79D527FB4B6A}"_guid;
   virtual HRESULT OnBlackListChanged(LONG reserved) = 0;
 

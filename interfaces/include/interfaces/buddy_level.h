@@ -11,7 +11,7 @@ struct IKeyedSinkBase;
 inline constexpr CLSID CLSID_CBuddyLevelMgr = "{7620675F-F400-41F2-8D13-185E049AB05E}"_guid;
 
 // Sinks hear (code, kind or uin, result data or null).
-struct IBuddyLevelMgr : IUnknown {
+struct ZV_INTERFACE IBuddyLevelMgr : IUnknown {
   static constexpr IID iid = "{D84D55B7-69D7-4855-A40E-A8B88B1940C1}"_guid;
   virtual HRESULT RequestAllBuddyLevels(LONG kind, IKeyedSinkBase* sink) = 0;
   virtual HRESULT RequestBuddyLevel(DWORD uin, IKeyedSinkBase* sink) = 0;
@@ -26,7 +26,7 @@ struct IBuddyLevelMgr : IUnknown {
 };
 
 // Told to the sinks registered on the extension point of this identifier.
-struct IBuddyLevelEvt : IUnknown {
+struct ZV_INTERFACE IBuddyLevelEvt : IUnknown {
   static constexpr IID iid = "{68E342CC-C104-4C36-9324-8986E5DED1CB}"_guid;
   virtual HRESULT OnBuddyLevelChanged(LONG kind, DWORD uin) = 0;
   virtual HRESULT OnLevelTableChanged(LONG reserved) = 0;

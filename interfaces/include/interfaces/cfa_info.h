@@ -9,7 +9,7 @@ struct IKeyedSinkBase;
 
 inline constexpr CLSID CLSID_CCFAInfo = "{82CE72E4-DDAC-4F1E-A1E9-B780519DC90D}"_guid;
 
-struct ICFAInfo : IUnknown {
+struct ZV_INTERFACE ICFAInfo : IUnknown {
   static constexpr IID iid = "{731AB186-6999-45BB-9C09-C0AA2AF25E5B}"_guid;
   // The stored record, holding "bsCFACode".
   virtual HRESULT GetCFAInfo(DWORD uin, IBaseData** record) = 0;

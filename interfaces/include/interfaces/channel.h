@@ -14,7 +14,7 @@ inline constexpr LONG kChannelUdp = 0;
 inline constexpr LONG kChannelTcp = 1;
 
 // Events of a channel. Results are ignored.
-struct IIMChannelSink : IUnknown {
+struct ZV_INTERFACE IIMChannelSink : IUnknown {
   static constexpr IID iid = "{D4A92B55-30B9-48A4-8791-925C5CE3AD25}"_guid;
   // One received packet; `error` null means success. Set *handled to stop the walk.
   virtual HRESULT OnRecv(LPCWSTR error, LPCWSTR address, UINT port, LONG length, const BYTE* data, BOOL* handled) = 0;
@@ -27,7 +27,7 @@ struct IIMChannelSink : IUnknown {
   ~IIMChannelSink() = default;
 };
 
-struct IIMChannel : IDispatch {
+struct ZV_INTERFACE IIMChannel : IDispatch {
   static constexpr IID iid = "{D8F9F7DC-BE28-402D-B08E-27ECA4B20A0E}"_guid;
   // E_INVALIDARG for a null out pointer; the address is a new BSTR.
   virtual HRESULT GetChannelInfo(LONG* kind, BSTR* address, WORD* port) = 0;

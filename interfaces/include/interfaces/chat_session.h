@@ -18,7 +18,7 @@ inline constexpr int kChatActionShowPack = 102;    // "iMsgPack": a pack to show
 inline constexpr int kChatActionJoinLesson = 106;  // joins the group's lesson (asking first when
                                                    // the user is in another group's lesson)
 
-struct IChatSession : IDispatch {
+struct ZV_INTERFACE IChatSession : IDispatch {
   static constexpr IID iid = "{2D615762-0746-4B9E-B2F4-452492129F3A}"_guid;
   virtual HRESULT Initialize(DWORD key, int type, IBaseData* context) = 0;  // 7
   virtual HRESULT GetKey(DWORD* key, int* type) = 0;                        // 8
@@ -36,7 +36,7 @@ struct IChatSession : IDispatch {
   ~IChatSession() = default;
 };
 
-struct IChatSessionMgr : IUnknown {
+struct ZV_INTERFACE IChatSessionMgr : IUnknown {
   static constexpr IID iid = "{B295591C-D347-400A-BA29-F4F9F9A91C39}"_guid;
   // Opens or raises the chat window of (key, type); the caller releases the session.
   virtual HRESULT OpenSession(DWORD key, LONG type, IBaseData* context, IChatSession** session) = 0;  // 3

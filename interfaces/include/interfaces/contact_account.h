@@ -12,7 +12,7 @@ struct IBaseArray;
 // Our own identifier; the class is looked up through IContactAccountMgr.
 inline constexpr CLSID CLSID_CContactAccountMgr = "{5C2D9E14-7A3B-4F60-8E91-B4D7C0A6F253}"_guid;
 
-struct IContactAccountMgr : IUnknown {
+struct ZV_INTERFACE IContactAccountMgr : IUnknown {
   static constexpr IID iid = "{CBC5047F-295A-4158-AACF-98D249C8204A}"_guid;
   // Reads the own Uin from the IM centre.
   virtual HRESULT UpdateSelfUin() = 0;

@@ -12,7 +12,7 @@ struct IKeyedSinkBase;
 
 inline constexpr CLSID CLSID_CContactFingerMgr = "{77C55F1C-3F70-42E4-95E7-8F7D2D9166C9}"_guid;
 
-struct IContactFingerMgr : IUnknown {
+struct ZV_INTERFACE IContactFingerMgr : IUnknown {
   static constexpr IID iid = "{8D427B12-685B-4492-8858-E687534884D2}"_guid;
   // The sink's key is the running number of the account's request.
   virtual HRESULT FindByAccount(BSTR account, IKeyedSinkBase* sink) = 0;

@@ -17,7 +17,7 @@ inline constexpr DWORD kRecent = 0x0FFFFFFF;
 inline constexpr DWORD kNone = 0xFFFFFFFF;
 }  // namespace ContactFolder
 
-struct IContactFolderMgr : IDispatch {
+struct ZV_INTERFACE IContactFolderMgr : IDispatch {
   static constexpr IID iid = "{3C1BF4D2-170F-4453-9B86-5B87AA07259D}"_guid;
   // The folder's record ("strFolderName"), with a reference.
   virtual HRESULT GetFolder(DWORD folder, IBaseData** record) = 0;
@@ -35,7 +35,7 @@ struct IContactFolderMgr : IDispatch {
   ~IContactFolderMgr() = default;
 };
 
-struct IIMContactFolderEvent : IUnknown {
+struct ZV_INTERFACE IIMContactFolderEvent : IUnknown {
   static constexpr IID iid = "{667B61A6-2AF4-489E-B90E-AC3C464E38A8}"_guid;
   virtual HRESULT OnFolderChanged(DWORD folder) = 0;
 
@@ -43,7 +43,7 @@ struct IIMContactFolderEvent : IUnknown {
   ~IIMContactFolderEvent() = default;
 };
 
-struct IIMContactPresentationMgr : IDispatch {
+struct ZV_INTERFACE IIMContactPresentationMgr : IDispatch {
   static constexpr IID iid = "{8FE22931-DE22-49A4-B0B4-CA42BB12EA68}"_guid;
   // The contact's record ("dwFolderID"), with a reference.
   virtual HRESULT GetPresentation(DWORD uin, IBaseData** record) = 0;
@@ -56,7 +56,7 @@ struct IIMContactPresentationMgr : IDispatch {
 };
 
 // Internal: used by the relation and folder managers.
-struct IIMContactPresentationCtrl : IUnknown {
+struct ZV_INTERFACE IIMContactPresentationCtrl : IUnknown {
   static constexpr IID iid = "{BA5248B7-4B37-4944-8A5A-599C0596A64F}"_guid;
   // Contacts whose folder is not in `folders` go to folder 1.
   virtual HRESULT FolderListChanged(IBaseArray* folders) = 0;
@@ -68,7 +68,7 @@ struct IIMContactPresentationCtrl : IUnknown {
   ~IIMContactPresentationCtrl() = default;
 };
 
-struct IIMContactPresentationEvent : IUnknown {
+struct ZV_INTERFACE IIMContactPresentationEvent : IUnknown {
   static constexpr IID iid = "{36405A0F-B384-4B78-8639-8137C2365A8A}"_guid;
   virtual HRESULT OnContactFolderChanged(DWORD uin) = 0;
 

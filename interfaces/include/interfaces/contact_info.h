@@ -22,7 +22,7 @@ inline constexpr LONG CFACode = 6;
 }  // namespace ContactIMInfoEvent
 
 // Told to every sink registered on the extension point of this identifier.
-struct IContactIMInfoEvt : IUnknown {
+struct ZV_INTERFACE IContactIMInfoEvt : IUnknown {
   static constexpr IID iid = "{FB5E593A-50BD-4716-8742-732C772E9A1C}"_guid;
   virtual HRESULT OnContactIMInfoEvt(LONG event, DWORD uin) = 0;
   // `changes`: data objects with "dwUin", "EvtInfoNew" and "EvtInfoOld".
@@ -33,7 +33,7 @@ struct IContactIMInfoEvt : IUnknown {
 };
 
 // Kernel's own access to the cache.
-struct IContactInfoMgr : IUnknown {
+struct ZV_INTERFACE IContactInfoMgr : IUnknown {
   static constexpr IID iid = "{B89C67E3-53E5-4F36-A406-4A2A224528C2}"_guid;
   // Merges "strName", "cGender", "wHeadIndex", "dwFlags" and "dwLevel" and announces a change.
   virtual HRESULT SetBasicInfo(DWORD uin, IBaseData* data) = 0;
@@ -48,7 +48,7 @@ struct IContactInfoMgr : IUnknown {
 };
 
 // The service other modules use. Keyed sinks hear (code, key, data), unkeyed ones (code, data).
-struct IContactInfoCore : IUnknown {
+struct ZV_INTERFACE IContactInfoCore : IUnknown {
   static constexpr IID iid = "{6B541C1D-2AB1-4A40-9E08-4773D9E5A986}"_guid;
   // A copy of the cached record; `kind` is not used.
   virtual HRESULT GetContactInfo(DWORD uin, LONG kind, IBaseData** data) = 0;

@@ -18,7 +18,7 @@ inline constexpr DWORD kChatted = 2;
 inline constexpr DWORD kSelf = 3;
 }  // namespace RelationType
 
-struct IIMContactRelationMgr : IUnknown {
+struct ZV_INTERFACE IIMContactRelationMgr : IUnknown {
   static constexpr IID iid = "{5B429718-369A-49CC-B6FE-5AA2AFB9D270}"_guid;
   virtual HRESULT GetRelationType(DWORD uin, DWORD* type) = 0;
   virtual HRESULT SetRelationType(DWORD uin, DWORD type) = 0;
@@ -37,7 +37,7 @@ struct IIMContactRelationMgr : IUnknown {
 };
 
 // Internal to the relation manager's own parts.
-struct IIMContactRelationStore : IUnknown {
+struct ZV_INTERFACE IIMContactRelationStore : IUnknown {
   static constexpr IID iid = "{3372681E-2A51-4C0B-8E7E-6FA448CAA8ED}"_guid;
   // S_OK when changed, S_FALSE when it already had that value.
   virtual HRESULT SetRelation(DWORD uin, DWORD type, BOOL save) = 0;
@@ -46,7 +46,7 @@ struct IIMContactRelationStore : IUnknown {
   ~IIMContactRelationStore() = default;
 };
 
-struct IContactRelationEvt : IUnknown {
+struct ZV_INTERFACE IContactRelationEvt : IUnknown {
   static constexpr IID iid = "{9846622E-EE77-42CA-84B9-9F7F763FE7B0}"_guid;
   virtual HRESULT OnRelationChanged(DWORD uin, DWORD oldType, DWORD newType) = 0;
 
@@ -57,7 +57,7 @@ struct IContactRelationEvt : IUnknown {
 // Buddy notices for the user interface: `uin` is the decimal Uin; `notice` holds "dwUin",
 // "cNotifyMsgType" and, by kind, "strBuddyName", "strIdentity", "strIdentity_Other",
 // "strReplyMsg", "cTargetFolderID".
-struct IIMBuddyNoticeEvent : IUnknown {
+struct ZV_INTERFACE IIMBuddyNoticeEvent : IUnknown {
   static constexpr IID iid = "{6509193D-11F0-4300-B9EE-FEC9A0A6FF82}"_guid;
   virtual HRESULT OnBuddyNotice(BSTR uin, IBaseData* notice) = 0;
 

@@ -10,7 +10,7 @@ struct ISinkHelper;
 
 inline constexpr CLSID CLSID_CContactRemarkMgr = "{EE076C65-AF6C-4945-B877-6B7BEC9BCDE7}"_guid;
 
-struct IContactRemarkMgr : IUnknown {
+struct ZV_INTERFACE IContactRemarkMgr : IUnknown {
   static constexpr IID iid = "{5819D288-5B57-495D-85A8-29F557FF7B8B}"_guid;
   // The stored record of a buddy ("dwUin", "strRemark"); E_FAIL for anyone else.
   virtual HRESULT GetRemarkInfo(DWORD uin, IBaseData** record) = 0;

@@ -9,7 +9,7 @@ struct IBaseArray;
 
 inline constexpr CLSID CLSID_CContactSearcher = "{7D43E71D-139F-47A4-B45D-56C4628D51B9}"_guid;
 
-struct IContactSearcher : IDispatch {
+struct ZV_INTERFACE IContactSearcher : IDispatch {
   static constexpr IID iid = "{5A56236C-9207-4B54-A79B-DABDBF576406}"_guid;
   // Each search leaves *hits untouched when there is nothing to look at.
   virtual HRESULT SearchContacts(BSTR query, IBaseArray** hits) = 0;

@@ -22,7 +22,7 @@ inline constexpr WORD kUnknown = 255;
 constexpr bool IsOnline(WORD status) { return status != kOffline && status != kUnknown; }
 }  // namespace OnlineStatus
 
-struct IContactStatusMgr : IUnknown {
+struct ZV_INTERFACE IContactStatusMgr : IUnknown {
   static constexpr IID iid = "{131221A2-43E3-465D-A0D1-1C1574009D26}"_guid;
   // "@wStatus" of the Uin's record; 0 for a Uin without a record (none is made).
   virtual HRESULT GetStatus(DWORD uin, WORD* status) = 0;
@@ -51,7 +51,7 @@ struct IContactStatusMgr : IUnknown {
 };
 
 // The own status, queried from the contact status service.
-struct IContactSelfStatus : IUnknown {
+struct ZV_INTERFACE IContactSelfStatus : IUnknown {
   static constexpr IID iid = "{657F98F7-EE61-4AFE-BB1A-007033673FBF}"_guid;
   virtual HRESULT SetSelfUin(DWORD uin) = 0;
   // Sets the own status; going offline sets every known user offline; a change between two
@@ -67,7 +67,7 @@ struct IContactSelfStatus : IUnknown {
 // Status events: 1 the status, client version or client kind changed; 2 the rich-status
 // items changed. `record` is the live status record ("@wStatus", "@wPreviousStatus",
 // "@dwClientVer", "@cSourceType", "arRSItems", "arPreviousRSItems").
-struct IContactIMStatusEvt : IUnknown {
+struct ZV_INTERFACE IContactIMStatusEvt : IUnknown {
   static constexpr IID iid = "{DE741491-7320-4593-B5C2-17C541A41235}"_guid;
   virtual HRESULT OnContactIMStatusEvt(LONG event, DWORD uin, IBaseData* record) = 0;
 

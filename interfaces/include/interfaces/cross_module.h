@@ -6,7 +6,7 @@
 
 inline constexpr CLSID CLSID_CCrossModuleLogic = "{B9074EB6-3A79-425B-AE6E-D9D0DA0D34F6}"_guid;
 
-struct ICrossModuleLogic : IDispatch {
+struct ZV_INTERFACE ICrossModuleLogic : IDispatch {
   static constexpr IID iid = "{E6528192-126A-40B2-B0C9-EC1987DB9FDD}"_guid;
   virtual HRESULT Reserved() = 0;
 

@@ -13,7 +13,7 @@ struct IIMChannel;
 
 // The requester's side of one request: exactly one of the two follows a request sent with
 // the wait flag, unless the requester cancels it. Results are ignored.
-struct ICSReplySink : IUnknown {
+struct ZV_INTERFACE ICSReplySink : IUnknown {
   static constexpr IID iid = "{FB5B41B8-E2C2-4239-98B6-98ECD5C009D3}"_guid;
   // `reply` holds the decoded body plus "wCsCmdNo:", "wSubCmdNo:", "wCsSenderSeq",
   // "dwFromUin" and "dwToUin" of the reply packet.
@@ -25,7 +25,7 @@ struct ICSReplySink : IUnknown {
 };
 
 // The event sink of a processor: server pushes and the channel's connection events.
-struct ICSProcessorSink : IUnknown {
+struct ZV_INTERFACE ICSProcessorSink : IUnknown {
   static constexpr IID iid = "{7B0D55A9-9FFD-4942-8501-6D078E179910}"_guid;
   // `push` holds the body as "bufBodyBuf" and the five header keys. The processor releases
   // whatever the sink leaves in the two out pointers.
@@ -38,7 +38,7 @@ struct ICSProcessorSink : IUnknown {
 };
 
 // The client-server command sender.
-struct ICSSender : IUnknown {
+struct ZV_INTERFACE ICSSender : IUnknown {
   static constexpr IID iid = "{67526379-C303-44C1-81E4-E5E5FEB9DD4D}"_guid;
   // Reads "wCsCmdNo:" and "wSubCmdNo:" (required), "bCsCmdNoCyrpt", "dwToUin",
   // "CsCmdDecryptKeyArray", "CS_cPacketPerTime", "CS_cRetryLimit", "CS_dwRetryInterval" and
@@ -57,7 +57,7 @@ struct ICSSender : IUnknown {
 inline constexpr LONG kConnectUdp = 1;
 inline constexpr LONG kConnectTcp = 2;
 
-struct IIMCSProcessorForLogin : IDispatch {
+struct ZV_INTERFACE IIMCSProcessorForLogin : IDispatch {
   static constexpr IID iid = "{4A9800B6-3E5D-4D6F-B70F-6C9D212E85F5}"_guid;
   virtual HRESULT SetServer(BSTR address, LONG port, LONG type) = 0;
   // Opens a channel to the server; E_FAIL when one is held or no server is set.
@@ -80,7 +80,7 @@ struct IIMCSProcessorForLogin : IDispatch {
   ~IIMCSProcessorForLogin() = default;
 };
 
-struct IIMConnectionMgr : IDispatch {
+struct ZV_INTERFACE IIMConnectionMgr : IDispatch {
   static constexpr IID iid = "{2A705220-BCD4-43AC-872D-3AF147961690}"_guid;
   virtual HRESULT CreateCSProcessor(IIMCSProcessorForLogin** processor) = 0;
   // Type 0 UDP, 1 TCP; other types E_NOTIMPL.

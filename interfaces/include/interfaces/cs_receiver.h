@@ -11,7 +11,7 @@ struct IBuffer;
 inline constexpr CLSID CLSID_CCSReceiver = "{26AE7906-04D4-47FD-95EB-785CE14DC27B}"_guid;
 inline constexpr CLSID CLSID_CNetReceiverExtensionAgentMatch = "{F7EB3BE9-A068-41E0-B879-246149237B70}"_guid;
 
-struct ICSReceiver : IUnknown {
+struct ZV_INTERFACE ICSReceiver : IUnknown {
   static constexpr IID iid = "{5F0EE0FE-D459-4529-93F8-E2094657D073}"_guid;
   // Holds pushes back from the components that allow it; caching ends after stopTimeMs and
   // the held pushes are released from fireTimeMs on (0: no timer).
@@ -26,7 +26,7 @@ struct ICSReceiver : IUnknown {
 
 // Implemented by the components that take server pushes; handed out through
 // IIMComponent::GetExtension for this identifier.
-struct ICSReceiverSink : IUnknown {
+struct ZV_INTERFACE ICSReceiverSink : IUnknown {
   static constexpr IID iid = "{64A4DA25-56D4-4D44-9DB3-4895C36E260D}"_guid;
   // `data` holds the packet header's fields plus "dwMsgFromUin"; `body` the deciphered body.
   virtual HRESULT OnReceive(DWORD subCommand, IBaseData* data, IBuffer* body) = 0;

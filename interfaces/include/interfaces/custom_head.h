@@ -15,7 +15,7 @@ inline constexpr CLSID CLSID_CCustomHeadEx = "{72D592C7-624F-4CD3-8C3A-5348FFF9A
 inline constexpr DWORD kMaxSystemFace = 0xFFFF;
 
 // Kernel's own entry: a contact's face id arrived with its information.
-struct ICustomHeadEx : IUnknown {
+struct ZV_INTERFACE ICustomHeadEx : IUnknown {
   static constexpr IID iid = "{3862F946-F3D2-4573-A27C-1E5A779D9D0F}"_guid;
   // `info` holds "@dwFaceId". 1 when the user went back to a system face.
   virtual HRESULT OnContactFaceInfo(DWORD uin, IBaseData* info, BOOL inBatch) = 0;
@@ -25,7 +25,7 @@ struct ICustomHeadEx : IUnknown {
 };
 
 // Keyed sinks hear (code, uin or 0, null), unkeyed ones (code, null); -2 success, -3 failure.
-struct ICustomHeadMgr : IUnknown {
+struct ZV_INTERFACE ICustomHeadMgr : IUnknown {
   static constexpr IID iid = "{09963DAE-966B-4D5D-8B26-65F608D1FD70}"_guid;
   // The stored record: "dwCustomHeadId", "dwCustomHeadIdSrv", "strCustomHeadFile".
   virtual HRESULT GetCustomHeadInfo(DWORD uin, IBaseData** record) = 0;

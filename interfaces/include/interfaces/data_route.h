@@ -8,7 +8,7 @@ struct IBaseData;
 
 // Receivers are providers of agents at the extension point of this identifier; the
 // completion call-back of a delivery is called through the same operation.
-struct IIMDataRouteReceiver : IUnknown {
+struct ZV_INTERFACE IIMDataRouteReceiver : IUnknown {
   static constexpr IID iid = "{D5362940-C114-4911-8EDF-40884CB33B25}"_guid;
   // Success: the receiver keeps the data and the chain waits for Next or Cancel.
   // Failure: the data passes on to the next receiver at once.
@@ -18,7 +18,7 @@ struct IIMDataRouteReceiver : IUnknown {
   ~IIMDataRouteReceiver() = default;
 };
 
-struct IIMDataRouteCenter : IUnknown {
+struct ZV_INTERFACE IIMDataRouteCenter : IUnknown {
   static constexpr IID iid = "{92A83FBF-9E66-4C90-9853-9829186E3B61}"_guid;
   // Starts a delivery of `data` on `route`; `done` hears when the chain ends. (Some modules
   // call it RouteData.)

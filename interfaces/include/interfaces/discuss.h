@@ -27,7 +27,7 @@ inline constexpr LONG kRemoved = 104;
 // "dwRetCode" of a reply when the discussion no longer exists for this account.
 inline constexpr DWORD kDiscussGone = 0xA0004;
 
-struct IDiscussEventSink : IUnknown {
+struct ZV_INTERFACE IDiscussEventSink : IUnknown {
   static constexpr IID iid = "{510B865D-7691-48E5-9F26-1A865DC25D08}"_guid;
   // data: null, or a data object for the picture events 20 and 21.
   virtual HRESULT OnDiscussEvent(LONG event, DWORD discussion, IUnknown* data) = 0;
@@ -41,7 +41,7 @@ struct IDiscussEventSink : IUnknown {
 // One discussion. Call-backs hear (result code, discussion number, data): -2 success, -3 failed,
 // -4 refused with "@CallbackResult_strFailPrompt", -5 time-out, -6 given up (the discussion
 // was dropped before the answer came).
-struct IDiscuss : IUnknown {
+struct ZV_INTERFACE IDiscuss : IUnknown {
   static constexpr IID iid = "{74041F69-475F-4579-93E8-DEC0068D6217}"_guid;
   virtual HRESULT Refresh(IKeyedSinkBase* callback) = 0;
   virtual HRESULT Rename(BSTR name, IKeyedSinkBase* callback) = 0;
@@ -80,14 +80,14 @@ struct IDiscuss : IUnknown {
 };
 
 // The same operations under Kernel's own identifier.
-struct IDiscussEx : IDiscuss {
+struct ZV_INTERFACE IDiscussEx : IDiscuss {
   static constexpr IID iid = "{FC3DE352-642A-4E1C-A70E-3B4335CAB055}"_guid;
 
  protected:
   ~IDiscussEx() = default;
 };
 
-struct IDiscussMgr : IUnknown {
+struct ZV_INTERFACE IDiscussMgr : IUnknown {
   static constexpr IID iid = "{1EEE3601-6207-41BB-B2D7-65D34C3BE437}"_guid;
   // input: "strDiscussName", "arCreateDiscMemList" (members with "dwMemUin", "@cRelation",
   // "dwGroupId"). The call-back hears (code, data with "dwDisUin").
@@ -99,7 +99,7 @@ struct IDiscussMgr : IUnknown {
   ~IDiscussMgr() = default;
 };
 
-struct IDiscussMgrEx : IDiscussMgr {
+struct ZV_INTERFACE IDiscussMgrEx : IDiscussMgr {
   static constexpr IID iid = "{E6A57440-841B-45D1-9488-A9FC1CC11BBE}"_guid;
   virtual HRESULT GetDiscussEx(DWORD id, IDiscussEx** discussion) = 0;
   virtual HRESULT AddDiscuss(DWORD id, BOOL* created, BOOL noRefresh) = 0;

@@ -10,7 +10,7 @@
 struct IBaseData;
 struct IBaseArray;
 
-struct IIMExtensionAgent : IDispatch {
+struct ZV_INTERFACE IIMExtensionAgent : IDispatch {
   static constexpr IID iid = "{E8DEA314-FB37-46E6-8DFE-0B24569F4BDB}"_guid;
   virtual HRESULT GetPointId(GUID* pointId) = 0;
   virtual HRESULT GetId(GUID* agentId) = 0;
@@ -32,7 +32,7 @@ struct IIMExtensionAgent : IDispatch {
   ~IIMExtensionAgent() = default;
 };
 
-struct IIMExtensionAgentMatch : IDispatch {
+struct ZV_INTERFACE IIMExtensionAgentMatch : IDispatch {
   static constexpr IID iid = "{0548FB16-FF7A-40F2-BDFE-9B7E67149A94}"_guid;
   // 0 when the agent is selected, 1 when not, E_FAIL for a null agent.
   virtual HRESULT Match(IIMExtensionAgent* agent) = 0;
@@ -41,7 +41,7 @@ struct IIMExtensionAgentMatch : IDispatch {
   ~IIMExtensionAgentMatch() = default;
 };
 
-struct IIMExtensionPoint : IDispatch {
+struct ZV_INTERFACE IIMExtensionPoint : IDispatch {
   static constexpr IID iid = "{5F009940-AC33-4998-8640-C948112D1DFF}"_guid;
   virtual HRESULT GetId(GUID* pointId) = 0;
   // The first agent with that (non-zero) id; 0x80070490 when none.
@@ -56,7 +56,7 @@ struct IIMExtensionPoint : IDispatch {
 
 // Implemented by modules that listen to a point. It has no identifier of its own: the point
 // calls it through the pointer it was given (iid is null so that ComObject can list it).
-struct IIMExtensionListener : IDispatch {
+struct ZV_INTERFACE IIMExtensionListener : IDispatch {
   static constexpr IID iid = GUID_NULL;
   virtual HRESULT OnAgentAdded(IIMExtensionAgent* agent) = 0;
   virtual HRESULT OnAgentRemoved(IIMExtensionAgent* agent) = 0;

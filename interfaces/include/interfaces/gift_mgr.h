@@ -13,7 +13,7 @@ struct IKeyedSinkBase;
 
 // Result codes the call-backs hear: -2 success, -3 failure, -4 the server refused (non-zero
 // "dwRetCode"), -5 no answer in time. Failures carry "@CallbackResult_strFailPrompt".
-struct IGiftMgr : IUnknown {
+struct ZV_INTERFACE IGiftMgr : IUnknown {
   static constexpr IID iid = "{A78F93AD-1279-44BE-B56A-9277534E79EF}"_guid;
   virtual HRESULT PresentGifts(DWORD dwGroupId, DWORD dwRoomId, DWORD dwToUin, DWORD dwGiftId, WORD wGiftCount,
                                ISinkHelper* sink) = 0;

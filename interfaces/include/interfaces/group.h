@@ -24,7 +24,7 @@ inline constexpr CLSID CLSID_CGroupRoomMgr = "{43BA6B53-C60E-4FB5-83DA-909B88764
 // asks for it); the same interface table as IGroup's own.
 inline constexpr IID IID_IGroupInternal = "{261EA09A-AAD9-47F2-8C65-500240D0540C}"_guid;
 
-struct IGroup : IUnknown {
+struct ZV_INTERFACE IGroup : IUnknown {
   static constexpr IID iid = "{BBB05B60-2B24-4A28-AC56-B57D53479D59}"_guid;
 
   virtual HRESULT GetInfo(IBaseData** info) = 0;

@@ -19,7 +19,7 @@ inline constexpr const char16_t* kFailPromptKey = u"@CallbackResult_strFailPromp
 inline constexpr const char16_t* kCallbackRetCodeKey = u"@CallbackResult_dwRetCode";
 
 // The call-back of a group request: (result code, the group's number, result data or null).
-struct IGroupRequestCallback : IUnknown {
+struct ZV_INTERFACE IGroupRequestCallback : IUnknown {
   static constexpr IID iid = "{8168FA89-53CC-4CFF-BD7C-3D0528322101}"_guid;
   virtual HRESULT OnResult(LONG code, DWORD group, IBaseData* data) = 0;
 
@@ -28,7 +28,7 @@ struct IGroupRequestCallback : IUnknown {
 };
 
 // The call-back of an answer to a join request: also the requester's Uin.
-struct IGroupMemberRequestCallback : IUnknown {
+struct ZV_INTERFACE IGroupMemberRequestCallback : IUnknown {
   static constexpr IID iid = "{5733FC77-C7ED-4923-B143-6A101FC9D66B}"_guid;
   virtual HRESULT OnMemberResult(LONG code, DWORD group, DWORD requester, IBaseData* data) = 0;
 

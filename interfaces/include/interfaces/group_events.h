@@ -10,7 +10,7 @@
 struct IBaseArray;
 struct IBaseData;
 
-struct IGroupEventSink : IUnknown {
+struct ZV_INTERFACE IGroupEventSink : IUnknown {
   static constexpr IID iid = "{9C8E26C5-B36C-4E5A-B140-1CF6128E3229}"_guid;
   // `extra` is a number for most events and an IBaseData* for events 20 and 21.
   virtual HRESULT OnGroupEvent(LONG event, DWORD group, std::uintptr_t extra) = 0;

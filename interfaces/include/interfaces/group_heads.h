@@ -13,7 +13,7 @@ inline constexpr CLSID CLSID_CCustomGroupHeadEx = "{73DCBD85-6AAA-4e61-8A33-8CD7
 // The group event raised when a group's head picture changed.
 inline constexpr LONG kGroupEventHeadChanged = 23;
 
-struct ICustomGroupHeadEx : IUnknown {
+struct ZV_INTERFACE ICustomGroupHeadEx : IUnknown {
   static constexpr IID iid = "{7CEED0F7-7780-494B-8F87-567F7B0B1E33}"_guid;
   // The group's head record ("dwCustomGroupHeadId", "dwCustomGroupHeadIdSrv",
   // "strCustomGroupHeadFile"); E_FAIL when there is none.

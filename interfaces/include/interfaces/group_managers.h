@@ -9,7 +9,7 @@ struct IBaseArray;
 struct IBaseData;
 
 // The group's information record, its sequence numbers and the user's receive settings.
-struct IGroupInfoMgr : IUnknown {
+struct ZV_INTERFACE IGroupInfoMgr : IUnknown {
   static constexpr IID iid = "{49B2A5F2-97D8-4613-9D59-0FDF90E23321}"_guid;
 
   // A copy of the record.
@@ -38,7 +38,7 @@ struct IGroupInfoMgr : IUnknown {
 };
 
 // The member list (records keyed by Uin), member questions and the status poll.
-struct IGroupMemberMgr : IUnknown {
+struct ZV_INTERFACE IGroupMemberMgr : IUnknown {
   static constexpr IID iid = "{3CA93988-5935-40C9-BAFF-7EDB7697B399}"_guid;
 
   virtual HRESULT FetchMembersInfo(IBaseArray* uins, IGroupRequestCallback* callback) = 0;
@@ -73,7 +73,7 @@ struct IGroupMemberMgr : IUnknown {
 // Every request about the group, its rooms and its lessons. While a request of a kind is
 // outstanding a second one of that kind answers E_PENDING, except QuitGroup, DiscardGroup
 // and AnswerJoinRequest (same requester), whose callers share the request in flight.
-struct IGroupAdmMgr : IUnknown {
+struct ZV_INTERFACE IGroupAdmMgr : IUnknown {
   static constexpr IID iid = "{1E083D94-D420-46E2-8984-334AAAC6E7C1}"_guid;
 
   virtual HRESULT QuitGroup(IGroupRequestCallback* callback) = 0;
@@ -116,7 +116,7 @@ struct IGroupAdmMgr : IUnknown {
 };
 
 // The group's room list, kept in the user's information store ("GroupRoom<number>").
-struct IGroupRoomMgr : IUnknown {
+struct ZV_INTERFACE IGroupRoomMgr : IUnknown {
   static constexpr IID iid = "{822EB9A7-9F44-4127-9B3D-7C22F4E0BCA9}"_guid;
 
   // S_OK sent, 1 joined an outstanding request, E_FAIL not sent.

@@ -16,7 +16,7 @@ inline constexpr CLSID CLSID_CGroupMgr = "{386DC9E3-6AEB-4762-B132-E289C3D0825C}
 
 // Unkeyed call-backs are ISinkHelper (code, data); group request call-backs hear (code, group
 // number or key, data).
-struct IGroupMgr : IUnknown {
+struct ZV_INTERFACE IGroupMgr : IUnknown {
   static constexpr IID iid = "{D4DE07CA-CBA8-4922-B3D9-F95C193578EC}"_guid;
   // `request` holds "dwUin" (the requester) and "strMsg".
   virtual HRESULT AcceptJoinRequest(DWORD group, IBaseData* request, ISinkHelper* callback) = 0;
@@ -58,7 +58,7 @@ inline constexpr DWORD kFetching = 3;  // hold the message until event 1
 }  // namespace GroupFetchStatus
 
 // Kernel only: the group message router and the group object's managers.
-struct IGroupMgrInternal : IGroupMgr {
+struct ZV_INTERFACE IGroupMgrInternal : IGroupMgr {
   static constexpr IID iid = "{A5204440-FBF5-4A3F-AFEF-EFD8E0CC6AEC}"_guid;
   // A decoded group or room notice with "dwToUin", "dwGroupId" and "wCmd".
   virtual HRESULT HandleGroupSysMsg(WORD command, IBaseData* notice) = 0;

@@ -35,7 +35,7 @@ inline constexpr BYTE kDiscussion = 2;
 inline constexpr WORD kGroupPicAppNormal = 1000;
 inline constexpr WORD kGroupPicAppCustomFace = 1100;
 
-struct IGroupPicSendSink : IUnknown {
+struct ZV_INTERFACE IGroupPicSendSink : IUnknown {
   static constexpr IID iid = "{46A98755-34D0-48D6-A224-45570FEE656B}"_guid;
   // `key` may be null.
   virtual HRESULT OnSendSuccess(DWORD cookie, DWORD fileId, DWORD serverIp, WORD serverPort, IBuffer* key) = 0;
@@ -45,7 +45,7 @@ struct IGroupPicSendSink : IUnknown {
   ~IGroupPicSendSink() = default;
 };
 
-struct IGroupPicGetSink : IUnknown {
+struct ZV_INTERFACE IGroupPicGetSink : IUnknown {
   static constexpr IID iid = "{3F533B80-6360-4C27-BA8C-7A0ED456D1C4}"_guid;
   virtual HRESULT OnGetSuccess(DWORD cookie) = 0;
   virtual HRESULT OnGetFail(DWORD cookie, LONG code, LPCWSTR message) = 0;
@@ -56,7 +56,7 @@ struct IGroupPicGetSink : IUnknown {
 
 // The transfer center service. Success call-backs come when a transfer ends; failure
 // call-backs always later, from a posted call, never inside the call that caused them.
-struct IGroupPicTransferCenter : IUnknown {
+struct ZV_INTERFACE IGroupPicTransferCenter : IUnknown {
   static constexpr IID iid = "{C397BCA5-D3A6-418A-882C-E612C8E5AF6F}"_guid;
   // Queues an upload; uploads of one group run one after another.
   virtual HRESULT SendFile(WORD appType, BYTE groupType, DWORD group, LPCWSTR path, IGroupPicSendSink* sink,
@@ -87,7 +87,7 @@ inline constexpr char16_t kPicUploaded[] = u"bPicUploaded";  // bool: offered to
 inline constexpr LONG kGroupPicEventReceived = 20;  // data: "guidPic", "strPicError", "bSuccess"
 inline constexpr LONG kGroupPicEventSendFailed = 21;  // data: "strPicError"
 
-struct IGroupPicMsgRecvMgr : IUnknown {
+struct ZV_INTERFACE IGroupPicMsgRecvMgr : IUnknown {
   static constexpr IID iid = "{265E027B-644A-46AA-BC4D-E27F128D5B8B}"_guid;
   // 1 when the message is held until ISession::OnPicturesReady, 0 when nothing is fetched.
   virtual LONG ReceiveGroupPic(IBaseData* message, IBaseArray* descriptors) = 0;
@@ -98,7 +98,7 @@ struct IGroupPicMsgRecvMgr : IUnknown {
   ~IGroupPicMsgRecvMgr() = default;
 };
 
-struct IGroupPicMsgSendMgr : IUnknown {
+struct ZV_INTERFACE IGroupPicMsgSendMgr : IUnknown {
   static constexpr IID iid = "{D6F50A56-E43F-4CFD-BD30-EA1F9B0D83C2}"_guid;
   // 1 when the queue took the record (it calls ISession::SendPrepared later, or reports the
   // failure to the record's send sink); 0 when the session sends it itself.

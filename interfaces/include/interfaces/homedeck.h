@@ -32,7 +32,7 @@ inline constexpr UINT kBoxOkCancel = 3;
 
 }  // namespace homedeck
 
-struct IHomedeckMgr : IUnknown {
+struct ZV_INTERFACE IHomedeckMgr : IUnknown {
   static constexpr IID iid = "{EBDB486C-075E-461F-857F-B641EFDB8F6C}"_guid;
 
   // 3: nothing (the post-login flow passes 1, the exit flow 0).

@@ -8,7 +8,7 @@
 struct IBaseData;
 struct IBaseArray;
 
-struct IHomedeckSetting : IDispatch {
+struct ZV_INTERFACE IHomedeckSetting : IDispatch {
   static constexpr IID iid = "{0CF91AA3-E380-44BA-BB62-768DED12929D}"_guid;
   virtual HRESULT GetAutoStart(BOOL* on) = 0;
   virtual HRESULT SetAutoStart(BOOL on) = 0;

@@ -9,7 +9,7 @@ struct IBuffer;
 inline constexpr CLSID CLSID_CHostResolver = "{187969D3-A901-49FB-A575-1C3CF79B231F}"_guid;
 
 // Implemented by the callers of Resolve.
-struct IHostResolverSink : IUnknown {
+struct ZV_INTERFACE IHostResolverSink : IUnknown {
   static constexpr IID iid = "{10E6F166-4078-4757-840C-4A5FAC80EB01}"_guid;
   // host: UTF-16 host name; service: the caller's port text; result 0 resolved, 1 failed,
   // 3 timed out or gave up; address: UTF-16 dotted text (null unless resolved); port in host
@@ -21,7 +21,7 @@ struct IHostResolverSink : IUnknown {
   ~IHostResolverSink() = default;
 };
 
-struct IHostResolver : IDispatch {
+struct ZV_INTERFACE IHostResolver : IDispatch {
   static constexpr IID iid = "{D3F24B2D-D797-49B6-8940-FA319164C84C}"_guid;
   // host: UTF-16 host name; service: the port as 8-bit decimal text. S_OK when queued (one
   // lookup serves every caller of the same host and service until it is delivered).

@@ -7,7 +7,7 @@
 // The global hot keys ("PickUpMsg", "Camera"): stored per user, registered after the first
 // login, changed from the settings window.
 // Modifier flags: shift 1, control 2, alt 4, extended 8.
-struct IHotKeyMgr : IDispatch {
+struct ZV_INTERFACE IHotKeyMgr : IDispatch {
   static constexpr IID iid = "{290DDCE3-2C5D-4F3E-A62D-17E6AAE39F2B}"_guid;
   // Registers the stored keys; E_FAIL when the stored settings cannot be opened.
   virtual HRESULT RegisterHotKeys() = 0;
@@ -21,7 +21,7 @@ struct IHotKeyMgr : IDispatch {
 
 // The event of a changed global hot key. Modules that show or use a hot key register an
 // extension for this interface; the hot-key manager tells each of them after a change.
-struct IHotKeySink : IUnknown {
+struct ZV_INTERFACE IHotKeySink : IUnknown {
   static constexpr IID iid = "{FBBB14DB-304E-4C10-9A1A-FA4F5898C972}"_guid;
   // Modifier flags: shift 1, control 2, alt 4, extended 8.
   virtual HRESULT OnHotKeyChanged(BSTR name, BOOL usesDefault, DWORD modifiers, DWORD virtualKey) = 0;

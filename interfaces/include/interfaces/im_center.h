@@ -32,7 +32,7 @@ inline constexpr DWORD kRefused = 7;
 // The answer of Login when the account already runs in another client process.
 inline constexpr HRESULT E_ACCOUNT_RUNNING = HResult(0x80040190);
 
-struct IIMCenter : IDispatch {
+struct ZV_INTERFACE IIMCenter : IDispatch {
   static constexpr IID iid = "{968C75BB-CD9C-447C-99E0-609F0C03172D}"_guid;
   // `digest` points to the 16-byte password digest. The outcome reaches `sink` later: -2
   // success, -4 failure (with result data), -6 cancelled.
@@ -68,7 +68,7 @@ struct IIMCenter : IDispatch {
 };
 
 // Login events, told to every agent of the extension point of this identifier.
-struct IIMLoginEventSink : IUnknown {
+struct ZV_INTERFACE IIMLoginEventSink : IUnknown {
   static constexpr IID iid = "{ADF9825A-970B-43B3-8600-E768B4424B0E}"_guid;
   virtual HRESULT OnLoginStart() = 0;
   virtual HRESULT OnLoginEnd() = 0;
@@ -79,7 +79,7 @@ struct IIMLoginEventSink : IUnknown {
 };
 
 // Session events for the main window, the chat and the tray modules.
-struct IIMNetEventSink : IUnknown {
+struct ZV_INTERFACE IIMNetEventSink : IUnknown {
   static constexpr IID iid = "{DC652929-20C0-4AC8-B8C7-2C1689DB2CF6}"_guid;
   // `prompt` is valid only during the call.
   virtual HRESULT OnKicked(BSTR prompt) = 0;
@@ -92,7 +92,7 @@ struct IIMNetEventSink : IUnknown {
 };
 
 // Suspend (0) and resume (non-zero) of the machine.
-struct IIMPowerEventSink : IUnknown {
+struct ZV_INTERFACE IIMPowerEventSink : IUnknown {
   static constexpr IID iid = "{F63BC1B7-7B4F-4225-99EB-1C229A78A815}"_guid;
   virtual HRESULT OnPowerEvent(LONG resume) = 0;
 
@@ -101,7 +101,7 @@ struct IIMPowerEventSink : IUnknown {
 };
 
 // Event of the lecture room; the centre sends event 13 when the server kicks the user off.
-struct IAudioCenterEventSink : IUnknown {
+struct ZV_INTERFACE IAudioCenterEventSink : IUnknown {
   static constexpr IID iid = "{C7B104E9-D764-4FD6-A8B0-987003622DC4}"_guid;
   virtual HRESULT OnEvent(LONG event) = 0;
 

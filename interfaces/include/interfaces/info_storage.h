@@ -17,7 +17,7 @@ inline constexpr DWORD INFO_ID_RESERVED = 0xFFFFFFEE;
 
 // Every operation but SetModified (and Commit when nothing changed) loads the table first
 // and answers E_FAIL when it cannot.
-struct IIMInfoAspect : IUnknown {
+struct ZV_INTERFACE IIMInfoAspect : IUnknown {
   static constexpr IID iid = "{F855F832-637A-4224-82DB-A3612F2642EF}"_guid;
   // The ids that hold a record and lie below 0xFFFFFF00, ascending.
   virtual HRESULT GetIdList(IBaseArray** ids) = 0;
@@ -40,7 +40,7 @@ struct IIMInfoAspect : IUnknown {
   ~IIMInfoAspect() = default;
 };
 
-struct IIMInfoDomain : IUnknown {
+struct ZV_INTERFACE IIMInfoDomain : IUnknown {
   static constexpr IID iid = "{2CC46844-577E-432E-AC8E-26905B9B0E97}"_guid;
   virtual HRESULT GetAspect(BSTR name, IIMInfoAspect** aspect) = 0;
 
@@ -48,7 +48,7 @@ struct IIMInfoDomain : IUnknown {
   ~IIMInfoDomain() = default;
 };
 
-struct IIMInfoStorage : IUnknown {
+struct ZV_INTERFACE IIMInfoStorage : IUnknown {
   static constexpr IID iid = "{0188AB44-A814-4D26-9732-40233FF8BCD9}"_guid;
   // The user's "private.db" under "UserDataRoot:". A second Init for the same user fails; one
   // for another user first writes and forgets the previous user's records.
@@ -60,7 +60,7 @@ struct IIMInfoStorage : IUnknown {
   ~IIMInfoStorage() = default;
 };
 
-struct IStkInfoStorage : IUnknown {
+struct ZV_INTERFACE IStkInfoStorage : IUnknown {
   static constexpr IID iid = "{92149E06-D73B-45EF-81A1-3F055764DF8F}"_guid;
   // "GlobalDataRegistry:stkrefdata.db", seeded from "platformsys:stkrefdata.db".
   virtual HRESULT Init() = 0;

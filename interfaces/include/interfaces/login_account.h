@@ -16,7 +16,7 @@ inline constexpr CLSID CLSID_CLoginAccountMgr = "{E42669BA-AB74-4CD2-A75E-4B1481
 // "bufAccountPassW" (the 16-byte digest when it is kept for this system user) and
 // "bufVerifyFlag"; the options object "boolSaveAccountName", "boolSaveAccountPassW" and
 // "boolAutoLogin".
-struct ILoginAccountMgr : IDispatch {
+struct ZV_INTERFACE ILoginAccountMgr : IDispatch {
   static constexpr IID iid = "{BDD3E0A1-1134-45E9-9E8D-446D7AF7E364}"_guid;
   // Copies the three options the settings hold; after a sign-in, saves the account again
   // with the settings' "cState".

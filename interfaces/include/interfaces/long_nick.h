@@ -11,7 +11,7 @@ struct ISinkHelper;
 
 inline constexpr CLSID CLSID_CLongNickName = "{F8CC5241-468C-46A5-9FDC-DB1F4DE0CDB4}"_guid;
 
-struct ILongNickName : IUnknown {
+struct ZV_INTERFACE ILongNickName : IUnknown {
   static constexpr IID iid = "{8EF7CAC4-7D5A-486C-8416-1EED7369DD4B}"_guid;
   // The stored record: "dwUin", "strLongNickname", "dwLongNicknameVersion".
   virtual HRESULT GetLongNickInfo(DWORD uin, IBaseData** record) = 0;

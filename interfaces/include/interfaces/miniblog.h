@@ -12,7 +12,7 @@ struct IKeyedSinkBase;
 inline constexpr CLSID CLSID_CMiniBlogMgr = "{A4C8637D-B109-4D81-8558-3ACBBAFD82F2}"_guid;
 
 // The outcome of a post, forward or delete: (code, MB id low half, high half, result or null).
-struct IMiniBlogItemSink : IUnknown {
+struct ZV_INTERFACE IMiniBlogItemSink : IUnknown {
   static constexpr IID iid = "{5C0E3A71-2B8D-4F6A-9E13-7D4B2A6C8F01}"_guid;
   virtual HRESULT OnResult(LONG code, DWORD idLow, DWORD idHigh, IBaseData* result) = 0;
 
@@ -20,7 +20,7 @@ struct IMiniBlogItemSink : IUnknown {
   ~IMiniBlogItemSink() = default;
 };
 
-struct IMiniBlogMgr : IDispatch {
+struct ZV_INTERFACE IMiniBlogMgr : IDispatch {
   static constexpr IID iid = "{7F3C0DF0-88A2-4816-A1CC-7ACDA3E9F621}"_guid;
   virtual HRESULT UpdateMyMB(ISinkHelper* cb) = 0;
   virtual HRESULT GetMyMBList(IBaseArray** list) = 0;
@@ -51,7 +51,7 @@ struct IMiniBlogMgr : IDispatch {
   ~IMiniBlogMgr() = default;
 };
 
-struct IMiniBlogEvt : IUnknown {
+struct ZV_INTERFACE IMiniBlogEvt : IUnknown {
   static constexpr IID iid = "{2BFD1073-7234-4BF4-94AF-FC1BD651AC38}"_guid;
   virtual HRESULT OnFellowMBListEvt(DWORD reserved) = 0;
   virtual HRESULT OnMyMBListEvt(DWORD reserved) = 0;

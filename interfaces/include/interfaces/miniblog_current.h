@@ -9,7 +9,7 @@ struct IBaseData;
 
 inline constexpr CLSID CLSID_CMiniBlog2Mgr = "{295928A0-1BF2-4840-8C01-9F3D5B35734F}"_guid;
 
-struct IMiniBlog2Mgr : IDispatch {
+struct ZV_INTERFACE IMiniBlog2Mgr : IDispatch {
   static constexpr IID iid = "{B77208A6-93F4-49DC-A25D-08F650422C8C}"_guid;
   // Fetches the current items of the Uins not asked for before, in batches of 50. `callback`
   // must be null. 1 when no Uin is new, 0 when fetches were started.
@@ -27,7 +27,7 @@ struct IMiniBlog2Mgr : IDispatch {
 };
 
 // Registered with the core object by the windows that show the marks.
-struct IMiniBlog2Evt : IUnknown {
+struct ZV_INTERFACE IMiniBlog2Evt : IUnknown {
   static constexpr IID iid = "{E15F7662-349C-4F19-BF9D-F6B58371E2B2}"_guid;
   // The current items of these Uins changed or were marked read.
   virtual HRESULT OnCurrentMBEvt(IBaseArray* uins) = 0;

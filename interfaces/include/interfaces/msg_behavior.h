@@ -9,7 +9,7 @@ struct IBaseData;
 
 // Answered by the module that owns a helper: sets *value when the module wants the named
 // behaviour for the item.
-struct IMsgBehaviorQuery : IUnknown {
+struct ZV_INTERFACE IMsgBehaviorQuery : IUnknown {
   static constexpr IID iid = "{277913B1-1B32-4DEA-B68C-8DA849E73A32}"_guid;
   virtual HRESULT QueryMsgBehavior(LPCWSTR mainType, LPCWSTR subType, LPCWSTR key, LPCWSTR behavior, BOOL* value,
                                    IBaseData* item) = 0;

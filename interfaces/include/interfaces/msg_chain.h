@@ -14,7 +14,7 @@ inline constexpr CLSID CLSID_CMsgChain = "{5C0B8E13-7A2D-4F36-9E41-2B7D90C4A815}
 inline constexpr CLSID CLSID_CIMMsgChainMgr = "{A41F2C77-0D58-4B9E-8C3A-6E15F07B2D94}"_guid;
 inline constexpr CLSID CLSID_CIMMsgChainMatch = "{89023E86-2A83-4BAE-99C4-FBC230D7A56A}"_guid;
 
-struct IMsgChain : IUnknown {
+struct ZV_INTERFACE IMsgChain : IUnknown {
   static constexpr IID iid = "{83A6352D-B04F-4FDC-8D07-0830AB02C811}"_guid;
   virtual HRESULT GetMainType(BSTR* text) = 0;
   virtual HRESULT GetSubType(BSTR* text) = 0;
@@ -44,7 +44,7 @@ struct IMsgChain : IUnknown {
   ~IMsgChain() = default;
 };
 
-struct IIMMsgChainMgr : IUnknown {
+struct ZV_INTERFACE IIMMsgChainMgr : IUnknown {
   static constexpr IID iid = "{06850689-EB19-4B6A-A177-58C93B7CC66E}"_guid;
   // Appends every chain, in increasing chain number, to *chains (made when null).
   virtual HRESULT GetChains(IBaseArray** chains) = 0;
@@ -60,7 +60,7 @@ struct IIMMsgChainMgr : IUnknown {
 };
 
 // Told when a chain gains or loses messages.
-struct IIMMsgChainSink : IUnknown {
+struct ZV_INTERFACE IIMMsgChainSink : IUnknown {
   static constexpr IID iid = "{AE151656-FC31-43AC-8C72-CD3A5DB690DA}"_guid;
   virtual HRESULT OnMsgAdded(BSTR mainType, BSTR subType, BSTR key, DWORD number, DWORD count) = 0;
   // number 0 when the whole chain was closed; count 0 when none is left.
@@ -71,7 +71,7 @@ struct IIMMsgChainSink : IUnknown {
 };
 
 // Told the messages taken out of a chain.
-struct IIMMsgChainReader : IUnknown {
+struct ZV_INTERFACE IIMMsgChainReader : IUnknown {
   static constexpr IID iid = "{CD9AA7B6-53F2-42D4-BFC1-B5A9CAA2EB8C}"_guid;
   virtual HRESULT OnMsgTaken(BSTR mainType, BSTR subType, BSTR key, IBaseArray* messages) = 0;
 

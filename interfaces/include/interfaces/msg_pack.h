@@ -14,7 +14,7 @@ inline constexpr BYTE MSG_ELEM_SYSFACE = 2;
 inline constexpr BYTE MSG_ELEM_IMAGE = 3;
 inline constexpr BYTE MSG_ELEM_FILE = 4;
 
-struct IIMMsgElement : IUnknown {
+struct ZV_INTERFACE IIMMsgElement : IUnknown {
   static constexpr IID iid = "{933BC5F8-6B0A-4F81-A972-C926FBD8B5C2}"_guid;
   virtual HRESULT GetType(BYTE* type) = 0;
   // Clears the part, then reads its fields from the whole buffer.
@@ -29,7 +29,7 @@ struct IIMMsgElement : IUnknown {
   ~IIMMsgElement() = default;
 };
 
-struct IIMMsgText : IIMMsgElement {
+struct ZV_INTERFACE IIMMsgText : IIMMsgElement {
   static constexpr IID iid = "{C2D410BE-3015-41C7-A605-37E576296D26}"_guid;
   virtual HRESULT GetText(BSTR* text) = 0;
   virtual HRESULT SetText(LPCWSTR text) = 0;
@@ -42,7 +42,7 @@ struct IIMMsgText : IIMMsgElement {
   ~IIMMsgText() = default;
 };
 
-struct IIMMsgSysFace : IIMMsgElement {
+struct ZV_INTERFACE IIMMsgSysFace : IIMMsgElement {
   static constexpr IID iid = "{23560A5B-7BF2-4619-86BE-C56C0CB4C79F}"_guid;
   virtual HRESULT GetIndex(BYTE* index) = 0;
   // E_FAIL for 96 and above.
@@ -52,7 +52,7 @@ struct IIMMsgSysFace : IIMMsgElement {
   ~IIMMsgSysFace() = default;
 };
 
-struct IIMMsgImage : IIMMsgElement {
+struct ZV_INTERFACE IIMMsgImage : IIMMsgElement {
   static constexpr IID iid = "{53E60A6A-6CC6-49B6-8589-A24A2AA49ACA}"_guid;
   virtual HRESULT GetGuid(GUID* picture) = 0;
   // The picture identifier as four 32-bit words in memory order.
@@ -66,7 +66,7 @@ struct IIMMsgImage : IIMMsgElement {
   ~IIMMsgImage() = default;
 };
 
-struct IIMMsgFile : IIMMsgElement {
+struct ZV_INTERFACE IIMMsgFile : IIMMsgElement {
   static constexpr IID iid = "{A05EC7EE-83C6-438A-AACF-A482E63DFAF6}"_guid;
   // The 16-byte file record, carried unchanged.
   virtual HRESULT GetRecord(GUID* record) = 0;
@@ -78,7 +78,7 @@ struct IIMMsgFile : IIMMsgElement {
   ~IIMMsgFile() = default;
 };
 
-struct IIMMsgPack : IUnknown {
+struct ZV_INTERFACE IIMMsgPack : IUnknown {
   static constexpr IID iid = "{DBDF4A49-1870-4D12-A2E6-65E799AF0172}"_guid;
   // Replaces the whole pack by the one in the buffer; on failure the pack is left reset.
   virtual HRESULT Decode(IBuffer* buffer) = 0;

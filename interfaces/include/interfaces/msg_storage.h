@@ -34,7 +34,7 @@ inline constexpr BYTE kFailed = 3;
 }  // namespace MsgSendState
 
 // One conversation. Out objects carry a reference for the caller; BSTRs are copies.
-struct IMsgRecordList : IUnknown {
+struct ZV_INTERFACE IMsgRecordList : IUnknown {
   static constexpr IID iid = "{00054588-4147-4F7F-9CBA-434D4E005CA1}"_guid;
   virtual HRESULT GetKey(LONG* key) = 0;
   virtual HRESULT SetData(IBaseData* data) = 0;
@@ -56,7 +56,7 @@ struct IMsgRecordList : IUnknown {
 };
 
 // One kind of conversation.
-struct IMsgAspect : IUnknown {
+struct ZV_INTERFACE IMsgAspect : IUnknown {
   static constexpr IID iid = "{3C3BEB77-0EE1-40BF-86FA-BD03C8F4DBDD}"_guid;
   virtual HRESULT GetName(BSTR* name) = 0;
   virtual HRESULT SetData(IBaseData* data) = 0;
@@ -75,7 +75,7 @@ struct IMsgAspect : IUnknown {
 };
 
 // The history service.
-struct IMsgStorage : IDispatch {
+struct ZV_INTERFACE IMsgStorage : IDispatch {
   static constexpr IID iid = "{4BB38BE8-8832-4846-BDD5-48CE6220E573}"_guid;
   // Opens the signed-in account's database file with its key (creating it when missing);
   // a database of another account that is open is written and closed first.
@@ -109,7 +109,7 @@ struct IMsgStorage : IDispatch {
 
 // Kernel's own operations on the history: the delivery state of a sent record and the close
 // at sign-out.
-struct IMsgStorageInternal : IUnknown {
+struct ZV_INTERFACE IMsgStorageInternal : IUnknown {
   static constexpr IID iid = "{6F1C2E54-3A8B-4D07-9E61-2B5C7A90D4E3}"_guid;
   // Replaces the stored attributes of a record (and those a loaded list caches).
   virtual HRESULT SetRecordAttributes(LONG id, IBaseData* attributes) = 0;

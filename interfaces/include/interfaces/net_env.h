@@ -9,7 +9,7 @@ struct IBaseData;
 
 inline constexpr CLSID CLSID_CNetworkEnv = "{6E8BB3D7-F1F8-4742-AB51-C9A32F52C9A6}"_guid;
 
-struct INetworkEnv : IUnknown {
+struct ZV_INTERFACE INetworkEnv : IUnknown {
   static constexpr IID iid = "{3244C050-C8EA-4ECF-9A02-F40678FD7707}"_guid;
   // Address in network byte order.
   virtual HRESULT SetWanAddress(DWORD ip, WORD port) = 0;

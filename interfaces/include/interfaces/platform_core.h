@@ -12,7 +12,7 @@ struct IIMExtensionListener;
 
 // Implemented by every component class. The component manager asks a new instance for
 // IIMObject and starts it; the component answers IIMObject with its IIMComponent interface.
-struct IIMObject : IDispatch {
+struct ZV_INTERFACE IIMObject : IDispatch {
   static constexpr IID iid = "{5D206F0D-9BFE-4691-B1CE-1C7659BCAC0D}"_guid;
   // A failure code means the component could not start.
   virtual HRESULT OnStart() = 0;
@@ -23,7 +23,7 @@ struct IIMObject : IDispatch {
   ~IIMObject() = default;
 };
 
-struct IIMComponent : IIMObject {
+struct ZV_INTERFACE IIMComponent : IIMObject {
   static constexpr IID iid = "{C6FD6420-DA20-48FA-9F7C-A5872DE9D055}"_guid;
   // The component's provider object for an agent of an extension point; on success
   // *provider holds it with one reference.
@@ -35,7 +35,7 @@ struct IIMComponent : IIMObject {
 
 // The core object. Answered under two identifiers (iid and iidAlias) with the same table.
 // Strings are NUL-terminated UTF-16; out strings are BSTRs the caller frees.
-struct IIMPlatformCore : IDispatch {
+struct ZV_INTERFACE IIMPlatformCore : IDispatch {
   static constexpr IID iid = "{5E081BAD-F09D-4CBA-B480-841820759B63}"_guid;
   static constexpr IID iidAlias = "{039E2D84-741F-45A6-B650-587B8367E4E6}"_guid;
 
@@ -80,7 +80,7 @@ struct IIMPlatformCore : IDispatch {
 
 // The root of the platform core; one per process, created by the launcher through Common's
 // DllGetClassObject with CLSID_CoreCenter.
-struct IIMCoreCenter : IDispatch {
+struct ZV_INTERFACE IIMCoreCenter : IDispatch {
   static constexpr IID iid = "{65A51D9F-1A1F-40D4-932A-43BE5FF86E39}"_guid;
   // Reads the platform configuration file (document element "tpc", or its ".dat" form)
   // and publishes the core object. E_PENDING when already initialised.

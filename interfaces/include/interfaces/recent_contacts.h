@@ -13,7 +13,7 @@ inline constexpr BYTE kGroup = 2;
 inline constexpr BYTE kDiscussion = 3;
 }  // namespace RecentKind
 
-struct IRecentCommMgr : IUnknown {
+struct ZV_INTERFACE IRecentCommMgr : IUnknown {
   static constexpr IID iid = "{31ED0EC8-857F-4BB3-BD6C-602F075FD35B}"_guid;
   virtual HRESULT AddRecent(DWORD key, BYTE kind, DWORD time) = 0;
   // The kind's keys, oldest first.
@@ -26,7 +26,7 @@ struct IRecentCommMgr : IUnknown {
   ~IRecentCommMgr() = default;
 };
 
-struct IRecentCommEvent : IUnknown {
+struct ZV_INTERFACE IRecentCommEvent : IUnknown {
   static constexpr IID iid = "{F9A19DFA-CFE6-4938-B894-7A4AA9BD4359}"_guid;
   virtual HRESULT OnRecentChanged(DWORD key, BYTE kind) = 0;
   virtual HRESULT OnRecentCleared() = 0;

@@ -8,7 +8,7 @@
 struct IBaseData;
 
 // Known elsewhere as IRoomEvtSink, IRoomEventSink and IGiftEventSink.
-struct IGroupRoomEventSink : IUnknown {
+struct ZV_INTERFACE IGroupRoomEventSink : IUnknown {
   static constexpr IID iid = "{6A70FD2B-04BD-41D3-8A57-FD571C4EE109}"_guid;
   // `data` belongs to the caller; a sink that keeps it takes a reference. The result is ignored.
   virtual HRESULT OnGroupRoomEvent(DWORD eventId, DWORD group, IBaseData* data) = 0;

@@ -8,7 +8,7 @@
 struct IBaseArray;
 struct IBaseData;
 
-struct ISelfStockSearcher : IUnknown {
+struct ZV_INTERFACE ISelfStockSearcher : IUnknown {
   static constexpr IID iid = "{618F00B9-AAF4-420E-BE30-A29CE7613F99}"_guid;
   // Hits with "dwFolderID", "dwStockIndex" and "pStkRefData".
   virtual HRESULT SearchSelfStock(BSTR text, IBaseArray** hits) = 0;  // 3
@@ -17,7 +17,7 @@ struct ISelfStockSearcher : IUnknown {
   ~ISelfStockSearcher() = default;
 };
 
-struct ISelfStockMgr : IDispatch {
+struct ZV_INTERFACE ISelfStockMgr : IDispatch {
   static constexpr IID iid = "{812310A3-B2F2-40E3-B907-89BAADDF854E}"_guid;
   virtual HRESULT AddSelfStock(IBaseData* key, DWORD folder, IUnknown* sink) = 0;           // 7
   virtual HRESULT DelSelfStock(IBaseData* key, DWORD folder, IUnknown* sink) = 0;           // 8

@@ -9,7 +9,7 @@ struct ISinkHelper;
 
 inline constexpr CLSID CLSID_CServerBannerMgr = "{26EB33B9-280A-493A-87EC-DE6AED3AC625}"_guid;
 
-struct IServerBannerMgr : IDispatch {
+struct ZV_INTERFACE IServerBannerMgr : IDispatch {
   static constexpr IID iid = "{CD052664-65DA-40F2-982E-A4455DE8E77C}"_guid;
   // Asks for the list changes since the stored list version. The sink hears -2 with the
   // reply, -4 with "@CallbackResult_dwRetCode"/"@CallbackResult_strFailPrompt", -3 for an
@@ -22,7 +22,7 @@ struct IServerBannerMgr : IDispatch {
 
 // Told (id, 0, record) after the server changed a banner, (id, 0, null) after it removed one
 // and (id, 1, record) once the banner's picture is verified.
-struct IServerBannerSink : IUnknown {
+struct ZV_INTERFACE IServerBannerSink : IUnknown {
   static constexpr IID iid = "{E6C0444B-6757-4F15-885D-192795AE0D98}"_guid;
   virtual HRESULT OnServerBanner(DWORD id, LONG kind, IBaseData* record) = 0;
 

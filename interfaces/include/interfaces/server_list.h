@@ -14,7 +14,7 @@ inline constexpr CLSID CLSID_CMiscSvrListMgr = "{BA1E1976-6B80-4a3a-833C-1415C12
 // Records hold "cNetType" (byte), "dwServerIp" (dword: the address bytes as they came on the
 // wire, first octet in the lowest byte, as UtilNetWorkHelper::IPToString reads it),
 // "wServerPort" (word) and "wServerNetWorkType" (a byte despite its name).
-struct IServerListMgr : IDispatch {
+struct ZV_INTERFACE IServerListMgr : IDispatch {
   static constexpr IID iid = "{71D55675-2D79-41E7-B46E-08F8D0A49144}"_guid;
   // A copy of the held list; 0x80070490 when no list of that type is held.
   virtual HRESULT GetServerList(BYTE type, IBaseArray** list) = 0;
@@ -27,7 +27,7 @@ struct IServerListMgr : IDispatch {
   ~IServerListMgr() = default;
 };
 
-struct IMiscSvrListMgr : IDispatch {
+struct ZV_INTERFACE IMiscSvrListMgr : IDispatch {
   static constexpr IID iid = "{F0A83802-82F4-41FA-8784-FE77292569CC}"_guid;
   // The sink hears (code, type, data holding "arrServerInfo" with "NET_TYPE", "SERVER_IP",
   // "SERVER_PORT" and "wServerNetWorkType" records).

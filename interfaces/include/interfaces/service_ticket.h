@@ -12,7 +12,7 @@ struct IKeyedCallbackSink;
 inline constexpr CLSID CLSID_CServiceTicketMgr = "{B983C3D7-13B1-494E-8BB5-54FB9FB4B7A7}"_guid;
 inline constexpr BYTE kMaxTicketType = 128;
 
-struct IServiceTicketMgr : IDispatch {
+struct ZV_INTERFACE IServiceTicketMgr : IDispatch {
   static constexpr IID iid = "{439B5383-5582-4C61-9618-F7DD49BB5B5F}"_guid;
   // The held ticket object itself ("cTicketType", "bufTicketData") with one reference;
   // 0x80070490 when none is held.

@@ -16,7 +16,7 @@ inline constexpr CLSID CLSID_CTempSession = "{1D11A31D-4AE0-4821-879D-F9555B9A11
 
 // The outcome of one send: -2 sent, -3 not sent, -4 refused by the server (data holds
 // "@CallbackResult_dwRetCode" and "@CallbackResult_strFailPrompt"), -5 no reply in time.
-struct ISendResultSink : IUnknown {
+struct ZV_INTERFACE ISendResultSink : IUnknown {
   static constexpr IID iid = "{2D7F5A10-8C3E-4B69-A1D4-7E0B93C6F258}"_guid;
   virtual HRESULT OnSendResult(LONG result, IIMMsgPack* pack, IBaseData* data) = 0;
 
@@ -26,7 +26,7 @@ struct ISendResultSink : IUnknown {
 
 // The common interface of the chat sessions; a kind of session answers E_NOTIMPL for the
 // operations it does not use.
-struct ISession : IUnknown {
+struct ZV_INTERFACE ISession : IUnknown {
   static constexpr IID iid = "{3990FDC9-4620-43B3-981C-4B2850135D3B}"_guid;
   // S_OK when the request went out; the outcome reaches the sink once, later.
   virtual HRESULT SendMsg(IIMMsgPack* pack, ISendResultSink* sink) = 0;
@@ -41,7 +41,7 @@ struct ISession : IUnknown {
   ~ISession() = default;
 };
 
-struct IBuddySessionMgr : IUnknown {
+struct ZV_INTERFACE IBuddySessionMgr : IUnknown {
   static constexpr IID iid = "{5E9936D2-2014-4097-ADC9-AD37093B05AA}"_guid;
   // The peer's session (made on first use).
   virtual HRESULT GetSession(DWORD uin, ISession** session) = 0;
@@ -51,7 +51,7 @@ struct IBuddySessionMgr : IUnknown {
 };
 
 // A one-to-one chat with a user reached through a shared group or discussion (the root).
-struct ITempSession : IUnknown {
+struct ZV_INTERFACE ITempSession : IUnknown {
   static constexpr IID iid = "{A9D3D027-886B-46D0-8686-7C27DF02D7C9}"_guid;
   // The stored session record ("dwToUin", "dwRootUin", "cSessionType"); 1 with a manager.
   virtual HRESULT GetSessionInfo(IBaseData** info) = 0;
@@ -74,7 +74,7 @@ inline constexpr BYTE kGroup = 1;
 inline constexpr BYTE kDiscussion = 2;
 }  // namespace TempSessionType
 
-struct ITempSessionMgr : IUnknown {
+struct ZV_INTERFACE ITempSessionMgr : IUnknown {
   static constexpr IID iid = "{A73D5136-7BCF-4BAC-8E8A-548EA736C6F8}"_guid;
   // The session for the information's "dwToUin" (made when valid); E_FAIL when invalid.
   virtual HRESULT GetSession(IBaseData* info, ITempSession** session) = 0;
@@ -87,7 +87,7 @@ struct ITempSessionMgr : IUnknown {
 };
 
 // Handlers of received one-to-one messages (the message agent).
-struct IBuddyMsgExtension : IUnknown {
+struct ZV_INTERFACE IBuddyMsgExtension : IUnknown {
   static constexpr IID iid = "{4C0488EE-F7D5-438D-9109-4D5E9500AED5}"_guid;
   virtual HRESULT OnBuddyMsg(DWORD peer, DWORD time, IIMMsgPack* pack) = 0;
 
@@ -96,7 +96,7 @@ struct IBuddyMsgExtension : IUnknown {
 };
 
 // Handlers of received temporary-session messages and of re-rooted sessions.
-struct ITempMsgExtension : IUnknown {
+struct ZV_INTERFACE ITempMsgExtension : IUnknown {
   static constexpr IID iid = "{CF224D55-664B-471E-8D76-2BB1D32AD546}"_guid;
   virtual HRESULT OnTempMsg(DWORD peer, DWORD time, IIMMsgPack* pack, IBaseData* push) = 0;
   virtual HRESULT OnSessionChanged(DWORD peer, ITempSession* session) = 0;
@@ -114,7 +114,7 @@ inline constexpr BYTE kFailed = 3;
 
 // Progress of the pictures of one-to-one messages: entries hold "guid", "cImageStatus" and,
 // when done, "strSaveFileName".
-struct IC2CImageStatusSink : IUnknown {
+struct ZV_INTERFACE IC2CImageStatusSink : IUnknown {
   static constexpr IID iid = "{B8AED21B-CC14-4F5D-AC26-5D1C4BB8FF74}"_guid;
   virtual HRESULT OnImageStatus(DWORD peer, IBaseArray* entries) = 0;
 
@@ -123,7 +123,7 @@ struct IC2CImageStatusSink : IUnknown {
 };
 
 // The one-to-one picture transfer.
-struct IC2CImageTransferMgr : IUnknown {
+struct ZV_INTERFACE IC2CImageTransferMgr : IUnknown {
   static constexpr IID iid = "{CD4F4F21-39E5-4E89-86FC-0A6201160A05}"_guid;
   // `guids` receives the GUIDs of the pictures still to come; `allPictures` is set when every
   // part is a picture, `refused` when the pictures are withheld for privacy.

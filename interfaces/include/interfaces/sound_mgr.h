@@ -10,7 +10,7 @@ inline constexpr CLSID CLSID_CSoundMgr = "{0AA05E5D-5513-49D4-93B8-53CF687F487B}
 
 // Every operation but Play answers S_OK, also when the settings cannot be had (out-values then
 // stay as they were); null out-pointers are refused with E_POINTER.
-struct ISoundMgr : IUnknown {
+struct ZV_INTERFACE ISoundMgr : IUnknown {
   static constexpr IID iid = "{5834DE7A-7307-4309-B06D-14DF983D4E42}"_guid;
   virtual HRESULT GetEnableSound(BOOL* enabled) = 0;
   virtual HRESULT SetEnableSound(BOOL enabled) = 0;

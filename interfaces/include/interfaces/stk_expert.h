@@ -9,7 +9,7 @@ struct IBaseData;
 
 inline constexpr CLSID CLSID_CStkExpertMgr = "{B4E1C6A3-72D9-4E85-8F0A-3C59D1E7A426}"_guid;
 
-struct IStkExpertMgr : IDispatch {
+struct ZV_INTERFACE IStkExpertMgr : IDispatch {
   static constexpr IID iid = "{E8AC3D3A-AAC8-4C05-AE89-343A21834881}"_guid;
   // `*list` must be null; a new array of the stored experts' Uins, ascending.
   virtual HRESULT GetStkExpertList(IBaseArray** list) = 0;
@@ -25,7 +25,7 @@ struct IStkExpertMgr : IDispatch {
 };
 
 // Registered by the windows on the extension point of this identifier.
-struct IStkExpertEventSink : IUnknown {
+struct ZV_INTERFACE IStkExpertEventSink : IUnknown {
   static constexpr IID iid = "{6E061BBA-EAED-4501-8934-5056C8011F2B}"_guid;
   virtual HRESULT OnStkExpertListChanged() = 0;
 

@@ -9,7 +9,7 @@ struct IBaseArray;
 struct IBaseData;
 struct ISinkHelper;
 
-struct IStockCenter : IDispatch {
+struct ZV_INTERFACE IStockCenter : IDispatch {
   static constexpr IID iid = "{B3829AD4-FF9E-46AD-9547-38E59E3A1474}"_guid;
   // E_FAIL while a login runs; otherwise starts one (or joins the waiting sinks).
   virtual HRESULT Login(ISinkHelper* sink) = 0;  // 7
@@ -25,7 +25,7 @@ struct IStockCenter : IDispatch {
   ~IStockCenter() = default;
 };
 
-struct IStockMarket : IUnknown {
+struct ZV_INTERFACE IStockMarket : IUnknown {
   static constexpr IID iid = "{074673B3-ACB4-4A60-B2BF-78E540EB7321}"_guid;
   virtual HRESULT SubscribeStock(DWORD index, BOOL subscribe) = 0;  // 3
   virtual HRESULT CommitSubscription() = 0;                         // 4
@@ -38,7 +38,7 @@ struct IStockMarket : IUnknown {
   ~IStockMarket() = default;
 };
 
-struct ISelfStkRank : IUnknown {
+struct ZV_INTERFACE ISelfStkRank : IUnknown {
   static constexpr IID iid = "{C5F21292-DA63-41F5-8133-C3358EF6A86F}"_guid;
   // The ranking of that kind: a data array of stock data objects.
   virtual HRESULT GetSelfStkRank(DWORD type, IBaseArray** list) = 0;

@@ -18,7 +18,7 @@ inline constexpr BYTE kAdmin = 1;  // questions put to the user as administrator
 
 // Call-backs hear -2 (success), -3 (the server refused) or -5 (no reply), with a result
 // object; a call-back already waiting is not added twice.
-struct IStockQuestionMgr : IUnknown {
+struct ZV_INTERFACE IStockQuestionMgr : IUnknown {
   static constexpr IID iid = "{98921396-7B1D-43E9-AF1C-D09A8D741D1B}"_guid;
   // A new array of the stored records of that identity, ascending by "dwQuestIndex".
   virtual HRESULT GetStockQuestionList(BYTE identity, IBaseArray** list) = 0;
@@ -41,7 +41,7 @@ struct IStockQuestionMgr : IUnknown {
 };
 
 // Registered by the windows on the extension point of this identifier.
-struct IStockQuestionEventSink : IUnknown {
+struct ZV_INTERFACE IStockQuestionEventSink : IUnknown {
   static constexpr IID iid = "{50ADCDA6-DE01-49FB-AECC-9C82A8228255}"_guid;
   // An array is null when the manager holds none.
   virtual HRESULT OnQuestionCountChanged(DWORD userTotal, IBaseArray* userGroups, DWORD adminTotal,

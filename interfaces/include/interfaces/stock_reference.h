@@ -9,7 +9,7 @@ struct IBaseData;
 struct ISinkHelper;
 
 // Stocks are reached by a 32-bit stock index (the stock key of the callers).
-struct IStockReference : IUnknown {
+struct ZV_INTERFACE IStockReference : IUnknown {
   static constexpr IID iid = "{B17F4EB7-C91D-4AFC-9B0E-3C8696E1F3EA}"_guid;
   virtual HRESULT UpdateReference(ISinkHelper* sink) = 0;
   // Copies "dwMarketType" and "strStockCode" of the stock into `key`; E_FAIL when unknown.

@@ -6,7 +6,7 @@
 
 struct IBaseData;
 
-struct ICallback : IUnknown {
+struct ZV_INTERFACE ICallback : IUnknown {
   static constexpr IID iid = "{F8047CAE-C56C-46EB-8F01-8726F67995E5}"_guid;
   // Only event 6's result is read: a success tells the edit that Escape was used.
   virtual HRESULT OnEvent(int event, IBaseData* data) = 0;

@@ -45,7 +45,7 @@ inline constexpr DWORD SequentialScan = 0x80000;
 }  // namespace FileOpen
 
 // An open file. Releasing the last reference closes it.
-struct IFile : IDispatch {
+struct ZV_INTERFACE IFile : IDispatch {
   static constexpr IID iid = "{3859711A-7D21-46CD-BA4A-9A7125C6EDCB}"_guid;
   virtual HRESULT GetPosition(LONGLONG* position) = 0;
   // The path as the caller passed it to CreateFile.
@@ -78,7 +78,7 @@ struct IFile : IDispatch {
 };
 
 // Steps through the entries of one folder ("." and ".." left out).
-struct ITXEnumDirectory : IDispatch {
+struct ZV_INTERFACE ITXEnumDirectory : IDispatch {
   static constexpr IID iid = "{D11A7672-61BC-4B86-ACBD-012307A4DF89}"_guid;
   // S_OK on a new entry, E_FAIL when there is none.
   virtual HRESULT Next() = 0;

@@ -27,7 +27,7 @@ enum REG_ARRAY_TYPE : LONG {
   REG_ARRAY_BUFFER = 3,
 };
 
-struct IIMRegistryArray : IUnknown {
+struct ZV_INTERFACE IIMRegistryArray : IUnknown {
   static constexpr IID iid = "{881C345C-099F-47B7-939D-9E3675A61711}"_guid;
   virtual HRESULT GetType(LONG* kind) = 0;
   virtual HRESULT GetCount(DWORD* count) = 0;
@@ -36,7 +36,7 @@ struct IIMRegistryArray : IUnknown {
   ~IIMRegistryArray() = default;
 };
 
-struct IIMRegistryDWordArray : IIMRegistryArray {
+struct ZV_INTERFACE IIMRegistryDWordArray : IIMRegistryArray {
   static constexpr IID iid = "{B67144B4-444F-4247-B58C-DB05F5663C70}"_guid;
   virtual HRESULT Add(DWORD value) = 0;
   virtual HRESULT GetAt(DWORD index, DWORD* value) = 0;
@@ -45,7 +45,7 @@ struct IIMRegistryDWordArray : IIMRegistryArray {
   ~IIMRegistryDWordArray() = default;
 };
 
-struct IIMRegistryStringArray : IIMRegistryArray {
+struct ZV_INTERFACE IIMRegistryStringArray : IIMRegistryArray {
   static constexpr IID iid = "{FF70054C-EA67-421F-BFFF-708D5BCD3A91}"_guid;
   virtual HRESULT Add(BSTR value) = 0;
   virtual HRESULT GetAt(DWORD index, BSTR* value) = 0;
@@ -54,7 +54,7 @@ struct IIMRegistryStringArray : IIMRegistryArray {
   ~IIMRegistryStringArray() = default;
 };
 
-struct IIMRegistryBufferArray : IIMRegistryArray {
+struct ZV_INTERFACE IIMRegistryBufferArray : IIMRegistryArray {
   static constexpr IID iid = "{EAB70C73-EB3A-40C8-B795-044C2707E71B}"_guid;
   virtual HRESULT Add(IBuffer* value) = 0;
   virtual HRESULT GetAt(DWORD index, IBuffer** value) = 0;
@@ -65,7 +65,7 @@ struct IIMRegistryBufferArray : IIMRegistryArray {
 
 // Getters answer 0xE0630001 for a missing name and 0xE0630002 for a value of another kind;
 // setters and the create operations refuse with E_FAIL to change the kind of a value.
-struct IIMRegistryKey : IUnknown {
+struct ZV_INTERFACE IIMRegistryKey : IUnknown {
   static constexpr IID iid = "{D74804FF-64B7-4DEB-A23C-931C39646E25}"_guid;
   virtual HRESULT CreateKey(BSTR name, IIMRegistryKey** key) = 0;
   virtual HRESULT OpenKey(BSTR name, IIMRegistryKey** key) = 0;
@@ -96,7 +96,7 @@ struct IIMRegistryKey : IUnknown {
   ~IIMRegistryKey() = default;
 };
 
-struct IIMRegistry : IUnknown {
+struct ZV_INTERFACE IIMRegistry : IUnknown {
   static constexpr IID iid = "{B2712FD0-72C7-42D1-8C52-6C5DDE162126}"_guid;
   // Plain paths of the database files; E_FAIL when the file cannot be opened or prepared.
   virtual HRESULT SetAllUserPath(BSTR path) = 0;

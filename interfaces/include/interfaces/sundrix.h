@@ -9,7 +9,7 @@ struct IBaseData;
 
 // Actions that need more than one module: create a discussion and open its chat window, open
 // a group's chat window (or offer to join the group), and ask to join a group.
-struct IMiscApp : IUnknown {
+struct ZV_INTERFACE IMiscApp : IUnknown {
   static constexpr IID iid = "{779CBD48-0C89-4B2A-9910-886F763EA139}"_guid;
   // Hands the request (the members' Uins and the name) to the discussion service; the new
   // discussion's chat window opens when the service answers. Always S_OK.
@@ -28,7 +28,7 @@ struct IMiscApp : IUnknown {
 
 // The ordered end of the program: the main window calls Exit when the user quits; other
 // modules ask whether the program is exiting and whether the main window still exists.
-struct IExitFlow : IDispatch {
+struct ZV_INTERFACE IExitFlow : IDispatch {
   static constexpr IID iid = "{0660D381-22FD-4C8C-B760-581A59E2D0C0}"_guid;
   // Hides the windows, removes the tray icon, logs out, closes the local registry and ends
   // the message loop; a later call only ends the message loop again. Always S_OK.
@@ -46,7 +46,7 @@ struct IExitFlow : IDispatch {
 
 // The group system message service: shows a group notice in its own dialog, and hands a
 // group's lecture notice to the main window.
-struct IGroupSysMsg : IUnknown {
+struct ZV_INTERFACE IGroupSysMsg : IUnknown {
   static constexpr IID iid = "{30D76F86-7310-45AF-8A1B-7AE34257B798}"_guid;
   // A new modeless dialog of the notice text and its record; S_OK.
   virtual HRESULT ShowGroupSysMsgDlg(BSTR text, IBaseData* record) = 0;

@@ -8,7 +8,7 @@
 
 struct IBaseArray;
 
-struct ITalkpaneSetting : IUnknown {
+struct ZV_INTERFACE ITalkpaneSetting : IUnknown {
   static constexpr IID iid = "{B453F4F0-459F-4C48-AEE4-2870559F0CE1}"_guid;
   virtual HRESULT GetSendMsgByEnter(BOOL* on) = 0;                                            // 3
   virtual HRESULT SetSendMsgByEnter(BOOL on) = 0;                                             // 4

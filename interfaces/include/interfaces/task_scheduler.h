@@ -6,7 +6,7 @@
 
 struct ITimerSink;
 
-struct IIMTaskScheduler : IUnknown {
+struct ZV_INTERFACE IIMTaskScheduler : IUnknown {
   static constexpr IID iid = "{0BFB38F4-AC6B-4165-AFE4-9100E2B6502F}"_guid;
   // Calls sink->OnTimer(id) once, at an idle pass after `delayMs` (none when 0 or less).
   // E_UNEXPECTED for a null sink, a (sink, id) already queued, or a call from inside a task.

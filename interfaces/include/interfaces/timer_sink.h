@@ -5,7 +5,7 @@
 
 // The call-back of timers, idle calls, posted calls and scheduled tasks; `id` is the id
 // given at registration. The result is ignored.
-struct ITimerSink : IUnknown {
+struct ZV_INTERFACE ITimerSink : IUnknown {
   static constexpr IID iid = "{18AD7614-0CE4-4E8F-8295-A8809C3E5CD1}"_guid;
   virtual HRESULT OnTimer(UINT id) = 0;
 

@@ -5,7 +5,7 @@
 #include "port/bstr.h"
 #include "port/com.h"
 
-struct ITrayMgr : IUnknown {
+struct ZV_INTERFACE ITrayMgr : IUnknown {
   static constexpr IID iid = "{48E44717-5969-43A8-84FF-118BF55685B1}"_guid;
   virtual HRESULT SetMsgOrder(int mode) = 0;
   virtual HRESULT RefreshStatusIcon(DWORD, BSTR, DWORD, DWORD) = 0;

@@ -8,7 +8,7 @@
 struct IBaseData;
 
 // The add-contact service of the user dialogs.
-struct IAddBuddyMgr : IUnknown {
+struct ZV_INTERFACE IAddBuddyMgr : IUnknown {
   static constexpr IID iid = "{90CB751F-56EE-4A46-A5EE-0E4B228FEB2B}"_guid;
   virtual HRESULT AddContact(IBaseData* contact) = 0;                  // 3
   virtual HRESULT ShowAddDlg(BSTR prompt, DWORD uin) = 0;              // 4
@@ -22,7 +22,7 @@ struct IAddBuddyMgr : IUnknown {
 };
 
 // The settings dialog of the user dialogs.
-struct IUserConfigMgr : IUnknown {
+struct ZV_INTERFACE IUserConfigMgr : IUnknown {
   static constexpr IID iid = "{87BACB2A-4BF9-4AD1-A392-D01088ED17F1}"_guid;
   virtual HRESULT ShowConfigDlg(LONG page) = 0;  // 3
 
@@ -31,7 +31,7 @@ struct IUserConfigMgr : IUnknown {
 };
 
 // The find dialog of the user dialogs.
-struct IContactFingerFrameMgr : IUnknown {
+struct ZV_INTERFACE IContactFingerFrameMgr : IUnknown {
   static constexpr IID iid = "{F5CA49DA-FC05-427F-9973-ABF67E4B6CCE}"_guid;
   // Page 0 people, any other page groups.
   virtual HRESULT ShowFindDlg(LONG page) = 0;  // 3

@@ -10,7 +10,7 @@ struct IBaseData;
 
 inline constexpr CLSID CLSID_CIWebEntryService = "{2E8C78C9-EDF4-4BB5-83B5-470D87D03177}"_guid;
 
-struct IWebEntryService : IUnknown {
+struct ZV_INTERFACE IWebEntryService : IUnknown {
   static constexpr IID iid = "{C3B67F7C-3155-4672-858F-A0455F198D56}"_guid;
   // `params` (may be null): text values in the order their names were first set;
   // "ThePartParam" goes in without a name. *url receives a new BSTR.

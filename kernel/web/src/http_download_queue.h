@@ -11,11 +11,12 @@
 #include <QString>
 
 #include "interfaces/callback_sinks.h"
+#include "port/visibility.h"
 #include "shared/http_transfer.h"
 
 struct ITimerSink;
 
-class CHttpDownloadQueue : private IHttpTransferSink {
+class ZV_TEST_API CHttpDownloadQueue : private IHttpTransferSink {
  public:
   CHttpDownloadQueue();
   // Jobs still waiting or running are dropped; their sinks hear -3 so no requester waits forever.

@@ -2,11 +2,12 @@
 #pragma once
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace MiscUtilKernel {
 
 // The length of the longest prefix of `bytes` that holds at most `limit` bytes and does not
 // split a two-byte character (a byte of 0x80 or more starts one).
-int GetMbcsCutLength(const BYTE* bytes, int length, int limit);
+ZV_TEST_API int GetMbcsCutLength(const BYTE* bytes, int length, int limit);
 
 }  // namespace MiscUtilKernel

@@ -4,10 +4,11 @@
 
 #include "info/info_common.h"
 #include "kernel/web/web_entry.h"
+#include "port/visibility.h"
 
 namespace web_entry {
 
-class CIWebEntryService final
+class ZV_TEST_API CIWebEntryService final
     : public contacts::CComponentObject<CIWebEntryService, IWebEntryService, DispatchStub<IIMComponent>> {
  public:
   // Reads and checks the base address; E_FAIL when it is missing or not a plain http(s) address.

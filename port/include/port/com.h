@@ -8,6 +8,7 @@
 
 #include "port/guid.h"
 #include "port/hresult.h"
+#include "port/visibility.h"
 
 using namespace port::literals;
 
@@ -17,7 +18,7 @@ constexpr const IID& uuidof() {
   return I::iid;
 }
 
-struct IUnknown {
+struct ZV_INTERFACE IUnknown {
   static constexpr IID iid = "{00000000-0000-0000-C000-000000000046}"_guid;
   virtual HRESULT QueryInterface(REFIID riid, void** object) = 0;
   virtual ULONG AddRef() = 0;
@@ -33,7 +34,7 @@ struct IUnknown {
   ~IUnknown() = default;
 };
 
-struct IClassFactory : IUnknown {
+struct ZV_INTERFACE IClassFactory : IUnknown {
   static constexpr IID iid = "{00000001-0000-0000-C000-000000000046}"_guid;
   virtual HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) = 0;
   virtual HRESULT LockServer(BOOL lock) = 0;
@@ -48,7 +49,7 @@ using LCID = DWORD;
 
 // Present so that interfaces keep their operation order; no module uses automation, so
 // every implementation answers E_NOTIMPL (see DispatchStub).
-struct IDispatch : IUnknown {
+struct ZV_INTERFACE IDispatch : IUnknown {
   static constexpr IID iid = "{00020400-0000-0000-C000-000000000046}"_guid;
   virtual HRESULT GetTypeInfoCount(UINT* count) = 0;
   virtual HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) = 0;
@@ -60,7 +61,7 @@ struct IDispatch : IUnknown {
   ~IDispatch() = default;
 };
 
-struct IProvideClassInfo : IUnknown {
+struct ZV_INTERFACE IProvideClassInfo : IUnknown {
   static constexpr IID iid = "{B196B283-BAB4-101A-B69C-00AA00341D07}"_guid;
   virtual HRESULT GetClassInfo(ITypeInfo** info) = 0;
 

@@ -7,8 +7,9 @@
 #include <QString>
 
 #include "port/com.h"
+#include "port/visibility.h"
 
-#define ZV_EXPORT extern "C" __attribute__((visibility("default")))
+#define ZV_EXPORT extern "C" ZV_API
 
 using DllGetClassObjectFn = HRESULT (*)(REFCLSID clsid, REFIID riid, void** object);
 using DllCanUnloadNowFn = HRESULT (*)();

@@ -37,7 +37,7 @@ inline constexpr HRESULT E_BD_TYPEMISMATCH = HResult(0xE0630002);
 inline constexpr HRESULT E_BD_BADFORMAT = HResult(0xE0630004);
 
 // The text reader of data objects and arrays.
-struct IBaseDataText : IUnknown {
+struct ZV_INTERFACE IBaseDataText : IUnknown {
   static constexpr IID iid = "{360CB72E-9974-49DB-AB7B-C9EF4B5DA133}"_guid;
   // Parses one object (or array) at `position`; on S_OK `end` points just past its closing
   // bracket.
@@ -50,7 +50,7 @@ struct IBaseDataText : IUnknown {
 // Names are NUL-terminated UTF-16 strings compared exactly. Fields whose names begin with
 // "@" are kept in memory but never packed. Results: S_OK, E_BD_NOTFOUND, E_BD_TYPEMISMATCH,
 // E_INVALIDARG, E_OUTOFMEMORY; a failed call leaves the object unchanged.
-struct IBaseData : IUnknown {
+struct ZV_INTERFACE IBaseData : IUnknown {
   static constexpr IID iid = "{EABE1FC7-6233-40C3-B831-F8AC4534DF0F}"_guid;
 
   [[nodiscard]] virtual HRESULT GetBool(LPCWSTR name, BOOL* value) = 0;
@@ -119,7 +119,7 @@ struct IBaseData : IUnknown {
 
 // A list of values of one type, fixed by the first element. Index errors give E_INVALIDARG
 // (E_FAIL for RemoveAt); a failed add or insert leaves the array unchanged.
-struct IBaseArray : IUnknown {
+struct ZV_INTERFACE IBaseArray : IUnknown {
   static constexpr IID iid = "{78BA4B29-798A-4D59-A086-DE1050E1DA0A}"_guid;
 
   [[nodiscard]] virtual HRESULT GetBool(UINT index, BOOL* value) = 0;

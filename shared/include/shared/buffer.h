@@ -13,7 +13,7 @@ class QString;
 // std::calloc) and released with std::free. Every block a buffer allocates is two bytes
 // longer than its capacity and zero-filled, so the bytes can be read as a NUL-terminated
 // 8-bit or UTF-16 string.
-struct IBuffer : IUnknown {
+struct ZV_INTERFACE IBuffer : IUnknown {
   static constexpr IID iid = "{159B1CC4-A41B-4966-AC13-54B4BA38B43B}"_guid;
 
   // 1 when a block is allocated, else 0.

@@ -18,7 +18,7 @@
 struct IBaseData;
 struct IBuffer;
 
-struct IProtocolParseBase : IUnknown {
+struct ZV_INTERFACE IProtocolParseBase : IUnknown {
   static constexpr IID iid = "{FBFFF9DF-8E13-4CDF-A0BC-37760D3EF94F}"_guid;
   // The request body in a new buffer (empty when the description writes nothing).
   [[nodiscard]] virtual HRESULT Encode(IBaseData* request, IBuffer** body) = 0;

@@ -103,7 +103,7 @@ class Connection : public QObject {
 };
 
 // Answered by proxies: the connection and id of the object they stand for.
-struct IRemoteObject : IUnknown {
+struct ZV_INTERFACE IRemoteObject : IUnknown {
   static constexpr IID iid = "{7E2C1A0B-5D3F-4B6E-9C8A-1F2E3D4C5B6A}"_guid;
   virtual Connection* connection() = 0;
   virtual quint32 remoteId() = 0;

@@ -3,6 +3,7 @@
 // and the information push 0xFF17.
 #pragma once
 
+#include "port/visibility.h"
 #include "shared/field_coder.h"
 
 namespace contacts {
@@ -22,34 +23,34 @@ class CBasicRecordCodec : public CPacketFieldCoder {
   void DecodeBasicRecords(LPCWSTR arrayName);
 };
 
-class CCSBasicInfoCodec final : public CBasicRecordCodec {
+class ZV_TEST_API CCSBasicInfoCodec final : public CBasicRecordCodec {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;
 };
 
-class CCSAllBuddyInfoCodec final : public CBasicRecordCodec {
+class ZV_TEST_API CCSAllBuddyInfoCodec final : public CBasicRecordCodec {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;
 };
 
 // Decodes push bodies only.
-class CCSContactInfoPushCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CCSContactInfoPushCodec final : public CPacketFieldCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;
 };
 
 // Chooses the body by the request's "wSubCmdNo:" (9 or 10).
-class CCSRichInfoCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CCSRichInfoCodec final : public CPacketFieldCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;
 };
 
 // Chooses the body by the request's "wSubCmdNo:" (7 or 8).
-class CCSRemarkCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CCSRemarkCodec final : public CPacketFieldCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;

@@ -2,6 +2,7 @@
 // head pushes.
 #pragma once
 
+#include "port/visibility.h"
 #include "shared/field_coder.h"
 
 namespace contacts {
@@ -19,56 +20,56 @@ inline constexpr DWORD kLongNickPush = 0xFF04;
 inline constexpr DWORD kCustomHeadPush = 0x2352;
 inline constexpr DWORD kSystemHeadPush = 0x2353;
 
-class CCSBuddyLevelListCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CCSBuddyLevelListCodec final : public CPacketFieldCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;
 };
 
 // The user asked about is the request's "dwToUin"; the body is empty.
-class CCSBuddyLevelCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CCSBuddyLevelCodec final : public CPacketFieldCoder {
  protected:
   void DescribeReply(IBaseData* context) override;
 };
 
-class CCSLevelTableCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CCSLevelTableCodec final : public CPacketFieldCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;
 };
 
 // Push decoders: their request side only reports a misuse.
-class CCSLevelPushCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CCSLevelPushCodec final : public CPacketFieldCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;
 };
 
-class CCSLongNickFetchCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CCSLongNickFetchCodec final : public CPacketFieldCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;
 };
 
-class CCSLongNickUploadCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CCSLongNickUploadCodec final : public CPacketFieldCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;
 };
 
-class CCSLongNickPushCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CCSLongNickPushCodec final : public CPacketFieldCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;
 };
 
-class CCSCustomHeadPushCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CCSCustomHeadPushCodec final : public CPacketFieldCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;
 };
 
-class CCSSysHeadPushCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CCSSysHeadPushCodec final : public CPacketFieldCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;

@@ -7,11 +7,12 @@
 #include "interfaces/contact_finder.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
+#include "port/visibility.h"
 #include "presence/component_base.h"
 
 namespace presence {
 
-class CContactFingerMgr final
+class ZV_TEST_API CContactFingerMgr final
     : public ComObject<CContactFingerMgr, SingleThreadCount, IContactFingerMgr, DispatchStub<IIMObject>> {
  public:
   static constexpr UINT kMaxUinsPerRequest = 255;

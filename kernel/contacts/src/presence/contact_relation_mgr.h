@@ -9,13 +9,14 @@
 #include "interfaces/cs_receiver.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
+#include "port/visibility.h"
 #include "presence/component_base.h"
 
 struct IIMInfoAspect;
 
 namespace presence {
 
-class CIMContactRelationMgr final
+class ZV_TEST_API CIMContactRelationMgr final
     : public CComponentObject<CIMContactRelationMgr, IIMContactRelationMgr, IIMContactRelationStore, IIMListUpdateSink,
                               ICSReceiverSink> {
  public:

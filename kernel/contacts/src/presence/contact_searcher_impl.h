@@ -11,6 +11,7 @@
 
 #include "interfaces/contact_searcher.h"
 #include "interfaces/platform_core.h"
+#include "port/visibility.h"
 #include "shared/base_data.h"
 
 namespace presence {
@@ -54,7 +55,7 @@ TextMatch MatchText(const QString& text, const QString& pattern, bool pinyin, co
 // The query's pinyin (whole syllables), as text.
 QString PinyinOf(const QString& text);
 
-class CContactSearcher final
+class ZV_TEST_API CContactSearcher final
     : public ComObject<CContactSearcher, SingleThreadCount, DispatchStub<IContactSearcher>, DispatchStub<IIMObject>> {
  public:
   CContactSearcher();

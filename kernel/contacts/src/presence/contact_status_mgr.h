@@ -11,6 +11,7 @@
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
 #include "port/desktop_activity.h"
+#include "port/visibility.h"
 #include "presence/component_base.h"
 
 namespace presence {
@@ -27,7 +28,7 @@ struct AutoStatusConfig {
 // Why the own status was changed automatically.
 enum class AutoCause { None = 0, NoInput = 1, Locked = 2, FullScreen = 3 };
 
-class CContactStatusMgr final : public CComponentObject<CContactStatusMgr, IContactStatusMgr, IContactSelfStatus,
+class ZV_TEST_API CContactStatusMgr final : public CComponentObject<CContactStatusMgr, IContactStatusMgr, IContactSelfStatus,
                                                         ICSReceiverSink, IContactRelationEvt, IIMLoginEventSink> {
  public:
   static constexpr UINT kPollTimer = 1;

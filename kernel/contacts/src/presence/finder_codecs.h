@@ -2,11 +2,12 @@
 // information of listed users (command 17, sub-command 12).
 #pragma once
 
+#include "port/visibility.h"
 #include "shared/field_coder.h"
 
 namespace presence {
 
-class CFinderCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CFinderCodec final : public CPacketFieldCoder {
  public:
   CFinderCodec(WORD command, WORD subCommand) : m_command(command), m_subCommand(subCommand) {}
 

@@ -1,11 +1,12 @@
 // Packet bodies of the folder requests (command 14, sub-commands 0 to 4).
 #pragma once
 
+#include "port/visibility.h"
 #include "shared/field_coder.h"
 
 namespace presence {
 
-class CFolderCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CFolderCodec final : public CPacketFieldCoder {
  public:
   explicit CFolderCodec(WORD subCommand) : m_subCommand(subCommand) {}
 

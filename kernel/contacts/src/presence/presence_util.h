@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "port/com.h"
+#include "port/visibility.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "shared/field_read.h"
@@ -23,17 +24,17 @@ inline constexpr LONG kLogDetail = TextLog::kDetail;
 inline void Log(const char16_t* tag, const QString& text, LONG level = kLogNormal) { TextLog::Write(level, tag, text); }
 using TextLog::Assert;
 
-ComPtr<IBaseData> NewData();
+ZV_TEST_API ComPtr<IBaseData> NewData();
 ComPtr<IBaseArray> NewArray();
 
 using BaseData::ReadByte;
 using BaseData::ReadDword;
 using BaseData::ReadStr;
 using BaseData::ReadWord;
-bool HasType(IBaseData* data, LPCWSTR name, BYTE type);
-ComPtr<IBaseArray> ReadArray(IBaseData* data, LPCWSTR name);
-ComPtr<IBaseData> ArrayItem(IBaseArray* array, UINT index);
-UINT Count(IBaseArray* array);
+ZV_TEST_API bool HasType(IBaseData* data, LPCWSTR name, BYTE type);
+ZV_TEST_API ComPtr<IBaseArray> ReadArray(IBaseData* data, LPCWSTR name);
+ZV_TEST_API ComPtr<IBaseData> ArrayItem(IBaseArray* array, UINT index);
+ZV_TEST_API UINT Count(IBaseArray* array);
 
 using BaseData::DwordArray;
 using BaseData::DwordsOf;

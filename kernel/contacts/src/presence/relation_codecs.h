@@ -2,11 +2,12 @@
 // buddy and relation notices (pushes 0xFF05 and 0xFF18).
 #pragma once
 
+#include "port/visibility.h"
 #include "shared/field_coder.h"
 
 namespace presence {
 
-class CRelationCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CRelationCodec final : public CPacketFieldCoder {
  public:
   explicit CRelationCodec(WORD subCommand) : m_subCommand(subCommand) {}
 
@@ -19,7 +20,7 @@ class CRelationCodec final : public CPacketFieldCoder {
 };
 
 // 0xFF05; `withName` reads the trailing "strBuddyName" that only some notices carry.
-class CBuddyNoticeCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CBuddyNoticeCodec final : public CPacketFieldCoder {
  public:
   explicit CBuddyNoticeCodec(bool withName) : m_withName(withName) {}
 
@@ -31,7 +32,7 @@ class CBuddyNoticeCodec final : public CPacketFieldCoder {
   bool m_withName;
 };
 
-class CRelationNoticeCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CRelationNoticeCodec final : public CPacketFieldCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;

@@ -2,11 +2,12 @@
 // authentication (11), black list update (13) and black list page (14).
 #pragma once
 
+#include "port/visibility.h"
 #include "shared/field_coder.h"
 
 namespace presence {
 
-class CRightCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CRightCodec final : public CPacketFieldCoder {
  public:
   explicit CRightCodec(WORD subCommand) : m_subCommand(subCommand) {}
 

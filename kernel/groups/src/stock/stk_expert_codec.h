@@ -2,6 +2,7 @@
 // "wNum"; the reply stops after the return code and message when the code is not 0.
 #pragma once
 
+#include "port/visibility.h"
 #include "shared/field_coder.h"
 
 namespace stock {
@@ -18,4 +19,4 @@ class CStkExpertListCodec final : public CPacketFieldCoder {
 }  // namespace stock
 
 // A new expert list packet object with one reference: S_OK, or E_FAIL.
-[[nodiscard]] HRESULT CreateStkExpertListPacket(IProtocolParseBase** packet);
+[[nodiscard]] ZV_TEST_API HRESULT CreateStkExpertListPacket(IProtocolParseBase** packet);

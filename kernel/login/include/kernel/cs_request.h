@@ -8,11 +8,12 @@
 
 #include "interfaces/cs_processor.h"
 #include "port/com.h"
+#include "port/visibility.h"
 #include "shared/field_coder.h"
 
 struct IBaseData;
 
-namespace CSRequest {
+namespace CSRequest ZV_API {
 
 // A new request holding "wCsCmdNo:", "wSubCmdNo:" and "dwToUin"; 1 on success, 0 when `request`
 // is null or no object could be made.
@@ -75,7 +76,7 @@ class CSReplyAdapter final : public ComObject<CSReplyAdapter<Owner>, SingleThrea
   ~CSReplyAdapter() = default;
 };
 
-namespace CSReply {
+namespace CSReply ZV_API {
 
 // One line under `tag`: the action followed by "成功。" (level 3) for -2, "超时。" (level 2)
 // for -5, else "失败：code=0x%x,msg=%s" from the data's "@CallbackResult_dwRetCode" and

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interfaces/callback_sinks.h"
+#include "port/visibility.h"
 #include "shared/base_data.h"
 
 class SinkHelper;
@@ -44,21 +45,21 @@ struct SinkHelperResultInfo {
 };
 
 // One step: sends its request with the lane's call-back object as the request's sink.
-class SinkHelperStep {
+class ZV_API SinkHelperStep {
  public:
   virtual ~SinkHelperStep();
   virtual HRESULT Start(CSinkHelperImpl* lane) = 0;
 };
 
 // Judges a step after its start (phase 1) and after its answer (phase 0).
-class SinkHelperHandler {
+class ZV_API SinkHelperHandler {
  public:
   virtual ~SinkHelperHandler();
   virtual void Handle(SinkHelperOutcome& outcome, bool started, const SinkHelperStartInfo& start,
                       const SinkHelperResultInfo& result) = 0;
 };
 
-class SinkHelperObserver {
+class ZV_API SinkHelperObserver {
  public:
   // Every answer (final false, the answer's own code, key and data) before its handler runs,
   // and the overall result once at the end (final true, key 0).
@@ -67,7 +68,7 @@ class SinkHelperObserver {
 };
 
 // A step made from a function.
-class SinkHelperFunctionStep final : public SinkHelperStep {
+class ZV_API SinkHelperFunctionStep final : public SinkHelperStep {
  public:
   explicit SinkHelperFunctionStep(std::function<HRESULT(CSinkHelperImpl*)> start);
   ~SinkHelperFunctionStep() override;
@@ -77,7 +78,7 @@ class SinkHelperFunctionStep final : public SinkHelperStep {
   std::function<HRESULT(CSinkHelperImpl*)> m_start;
 };
 
-class SinkHelper {
+class ZV_API SinkHelper {
  public:
   static constexpr int kAnyLane = -1;
 
@@ -150,7 +151,7 @@ class SinkHelper {
 
 // The call-back object of one lane. Answers that reach it after its sink helper let it go are
 // ignored.
-class CSinkHelperImpl final : public ComObject<CSinkHelperImpl, SingleThreadCount, ISinkHelper, IKeyedCallbackSink,
+class ZV_API CSinkHelperImpl final : public ComObject<CSinkHelperImpl, SingleThreadCount, ISinkHelper, IKeyedCallbackSink,
                                                IKeyedCallbackSink2, IKeyedCallbackSink3> {
  public:
   static ComPtr<CSinkHelperImpl> create(SinkHelper* helper = nullptr, int lane = -1);

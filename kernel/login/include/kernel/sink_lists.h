@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "interfaces/callback_sinks.h"
+#include "port/visibility.h"
 
 // The sinks waiting for one unkeyed request (one request of its kind in flight).
-class CCallbackSinkList {
+class ZV_API CCallbackSinkList {
  public:
   CCallbackSinkList();
   CCallbackSinkList(const CCallbackSinkList&) = delete;
@@ -38,7 +39,7 @@ class CCallbackSinkList {
 };
 
 // The sinks waiting for keyed requests (one request per key in flight), and the keys pending.
-class CKeyedSinkMap {
+class ZV_API CKeyedSinkMap {
  public:
   CKeyedSinkMap();
   CKeyedSinkMap(const CKeyedSinkMap&) = delete;

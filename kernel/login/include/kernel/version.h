@@ -5,8 +5,9 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
-namespace Version {
+namespace Version ZV_API {
 
 // Loads "version.db" into the record; 1 on success. A refused file leaves the record as it was.
 BOOL LoadVersionFile();

@@ -9,11 +9,12 @@
 #include "interfaces/platform_core.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
+#include "port/visibility.h"
 #include "services/service_source.h"
 
 namespace kernel {
 
-class CAccountList final
+class ZV_TEST_API CAccountList final
     : public ComObject<CAccountList, SingleThreadCount, IAccountList, DispatchStub<IIMObject>, ICSReplySink> {
  public:
   // Pages the server may ask for in one buddy download before it is given up.

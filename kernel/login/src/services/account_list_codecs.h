@@ -2,6 +2,7 @@
 // 19/6 discussion list. Replies stop after the return code and message when it is not 0.
 #pragma once
 
+#include "port/visibility.h"
 #include "shared/field_coder.h"
 
 namespace kernel {
@@ -14,24 +15,24 @@ inline constexpr WORD kGroupListSubCommand = 31;
 inline constexpr WORD kDiscussCommand = 19;
 inline constexpr WORD kDiscussListSubCommand = 6;
 
-class CBuddyListCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CBuddyListCodec final : public CPacketFieldCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;
 };
 
-class CChannelListCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CChannelListCodec final : public CPacketFieldCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;
 };
 
-class CGroupListCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CGroupListCodec final : public CPacketFieldCoder {
  protected:
   void DescribeReply(IBaseData* context) override;
 };
 
-class CDiscussListCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CDiscussListCodec final : public CPacketFieldCoder {
  protected:
   void DescribeReply(IBaseData* context) override;
 };

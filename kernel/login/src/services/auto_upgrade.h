@@ -9,10 +9,11 @@
 
 #include "interfaces/auto_upgrade.h"
 #include "interfaces/platform_core.h"
+#include "port/visibility.h"
 
 namespace kernel {
 
-class CAutoUpGrade final : public ComObject<CAutoUpGrade, SingleThreadCount, IAutoUpGrade, IAutoUpGradeStart,
+class ZV_TEST_API CAutoUpGrade final : public ComObject<CAutoUpGrade, SingleThreadCount, IAutoUpGrade, IAutoUpGradeStart,
                                             DispatchStub<IIMObject>> {
  public:
   // Starts `program` with `arguments` without waiting; false when it could not be started.

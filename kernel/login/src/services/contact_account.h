@@ -3,13 +3,14 @@
 
 #include "interfaces/contact_account.h"
 #include "interfaces/platform_core.h"
+#include "port/visibility.h"
 #include "services/service_source.h"
 
 struct IIMInfoAspect;
 
 namespace kernel {
 
-class CContactAccountMgr final
+class ZV_TEST_API CContactAccountMgr final
     : public ComObject<CContactAccountMgr, SingleThreadCount, IContactAccountMgr, DispatchStub<IIMObject>> {
  public:
   HRESULT UpdateSelfUin() override;

@@ -6,6 +6,7 @@
 #include "interfaces/im_center.h"
 #include "interfaces/login_account.h"
 #include "interfaces/platform_core.h"
+#include "port/visibility.h"
 #include "services/saved_passwords.h"
 #include "services/service_source.h"
 
@@ -13,7 +14,7 @@ struct IIMRegistryKey;
 
 namespace kernel {
 
-class CLoginAccountMgr final : public ComObject<CLoginAccountMgr, SingleThreadCount, DispatchStub<ILoginAccountMgr>,
+class ZV_TEST_API CLoginAccountMgr final : public ComObject<CLoginAccountMgr, SingleThreadCount, DispatchStub<ILoginAccountMgr>,
                                                 DispatchStub<IIMComponent>> {
  public:
   CLoginAccountMgr();

@@ -4,6 +4,8 @@
 // digest.
 #pragma once
 
+#include "port/visibility.h"
+
 #include <map>
 
 #include <QByteArray>
@@ -16,7 +18,7 @@ struct SavedPassword {
   QByteArray verifyFlag;  // MD5 of the digest
 };
 
-class SavedPasswordStore {
+class ZV_TEST_API SavedPasswordStore {
  public:
   // `folder`: where the file lives ("<application data>/ZV/Private/" by default).
   explicit SavedPasswordStore(QString folder = {});

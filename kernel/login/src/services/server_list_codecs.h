@@ -3,19 +3,20 @@
 // first octet first.
 #pragma once
 
+#include "port/visibility.h"
 #include "shared/field_coder.h"
 
 namespace kernel {
 
 inline constexpr WORD kServerListCommand = 21;
 
-class CServerListCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CServerListCodec final : public CPacketFieldCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;
 };
 
-class CMiscServerListCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CMiscServerListCodec final : public CPacketFieldCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;

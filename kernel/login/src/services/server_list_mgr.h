@@ -11,6 +11,7 @@
 #include "interfaces/server_list.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
+#include "port/visibility.h"
 #include "services/service_source.h"
 
 namespace kernel {
@@ -21,7 +22,7 @@ struct BalanceServer {
   WORD port = 0;
 };
 
-class CServerListMgr final : public ComObject<CServerListMgr, SingleThreadCount, DispatchStub<IServerListMgr>,
+class ZV_TEST_API CServerListMgr final : public ComObject<CServerListMgr, SingleThreadCount, DispatchStub<IServerListMgr>,
                                               DispatchStub<IIMObject>> {
  public:
   CServerListMgr();

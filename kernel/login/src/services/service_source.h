@@ -3,11 +3,12 @@
 #pragma once
 
 #include "port/com.h"
+#include "port/visibility.h"
 #include "shared/service_source.h"
 
 namespace kernel {
 
 // The platform core's service look-up.
-HRESULT PlatformService(REFIID riid, void** service);
+ZV_TEST_API HRESULT PlatformService(REFIID riid, void** service);
 
 }  // namespace kernel

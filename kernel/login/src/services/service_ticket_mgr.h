@@ -9,13 +9,14 @@
 #include "interfaces/timer_sink.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
+#include "port/visibility.h"
 #include "shared/field_coder.h"
 
 namespace kernel {
 
 inline constexpr WORD kTicketCommand = 20;
 
-class CTicketCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CTicketCodec final : public CPacketFieldCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;
@@ -23,9 +24,9 @@ class CTicketCodec final : public CPacketFieldCoder {
 
 // The refresh period for the server's "dwNextInterval" (seconds): at least 300 s and at most
 // a day, so that no server value wraps the 32-bit milliseconds into a rapid loop.
-UINT TicketRefreshPeriodMs(DWORD intervalSeconds);
+ZV_TEST_API UINT TicketRefreshPeriodMs(DWORD intervalSeconds);
 
-class CServiceTicketMgr final : public ComObject<CServiceTicketMgr, SingleThreadCount,
+class ZV_TEST_API CServiceTicketMgr final : public ComObject<CServiceTicketMgr, SingleThreadCount,
                                                  DispatchStub<IServiceTicketMgr>, DispatchStub<IIMObject>> {
  public:
   CServiceTicketMgr();

@@ -7,10 +7,11 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace kernel {
 
-class VersionRecord {
+class ZV_TEST_API VersionRecord {
  public:
   static constexpr int kSize = 16;
 

@@ -8,13 +8,14 @@
 #include "interfaces/extension.h"
 #include "interfaces/platform_core.h"
 #include "port/com.h"
+#include "port/visibility.h"
 
 struct IBaseData;
 struct IBuffer;
 struct ITimerSink;
 struct IProtocolParseBase;
 
-class CNetReceiverExtensionAgentMatch final
+class ZV_TEST_API CNetReceiverExtensionAgentMatch final
     : public ComObject<CNetReceiverExtensionAgentMatch, SingleThreadCount, DispatchStub<IIMExtensionAgentMatch>> {
  public:
   explicit CNetReceiverExtensionAgentMatch(DWORD number = 0);

@@ -4,10 +4,11 @@
 #include "interfaces/app_manager.h"
 #include "interfaces/im_api.h"
 #include "interfaces/platform_core.h"
+#include "port/visibility.h"
 
 // The object registered with the host; GetApiObject hands out the named objects that
 // components offer on the extension point of IIMAPIObjectProvider.
-struct IIMAPI : IIMStdApp {
+struct ZV_INTERFACE IIMAPI : IIMStdApp {
   static constexpr IID iid = "{000DE94E-6F2C-49EE-9F29-946396FD90A4}"_guid;
   virtual HRESULT GetApiObject(BSTR name, IDispatch** object) = 0;
 
@@ -15,7 +16,7 @@ struct IIMAPI : IIMStdApp {
   ~IIMAPI() = default;
 };
 
-class CIMAPI final
+class ZV_TEST_API CIMAPI final
     : public ComObject<CIMAPI, SingleThreadCount, DispatchStub<IIMAPI>, DispatchStub<IIMObject>, DispatchStub<IIMAPIHost>> {
  public:
   CIMAPI();

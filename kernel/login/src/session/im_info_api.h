@@ -4,8 +4,9 @@
 
 #include "interfaces/im_api.h"
 #include "interfaces/platform_core.h"
+#include "port/visibility.h"
 
-class CIMInfoAPI final : public ComObject<CIMInfoAPI, SingleThreadCount, DispatchStub<IIMInfoAPI>,
+class ZV_TEST_API CIMInfoAPI final : public ComObject<CIMInfoAPI, SingleThreadCount, DispatchStub<IIMInfoAPI>,
                                           DispatchStub<IIMComponent>, IIMAPIObjectProvider> {
  public:
   // IIMObject is answered by the IIMComponent table.

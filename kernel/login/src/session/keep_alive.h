@@ -22,7 +22,7 @@ class INetStateSink {
 
 // Told by the push receiver when the session's connection has closed: nothing more can come
 // over it, so the loss is checked at once instead of at the next keep-alive.
-struct ISessionConnectionSink : IUnknown {
+struct ZV_INTERFACE ISessionConnectionSink : IUnknown {
   static constexpr IID iid = "{A72E8A9F-E8F3-4CDF-8435-3A0A2623E6F4}"_guid;
   virtual HRESULT OnSessionClosed() = 0;
 

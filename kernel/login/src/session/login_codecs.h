@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "port/com.h"
+#include "port/visibility.h"
 #include "shared/field_coder.h"
 
 class CBuffer;
@@ -16,18 +17,18 @@ class CLoginReplyCoder : public CPacketFieldCoder {
   bool DecodeReturn();
 };
 
-class CCSSelectServerCodec final : public CLoginReplyCoder {
+class ZV_TEST_API CCSSelectServerCodec final : public CLoginReplyCoder {
  protected:
   void DescribeReply(IBaseData* context) override;
 };
 
-class CCSPreLoginCodec final : public CLoginReplyCoder {
+class ZV_TEST_API CCSPreLoginCodec final : public CLoginReplyCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;
 };
 
-class CCSLoginCodec final : public CLoginReplyCoder {
+class ZV_TEST_API CCSLoginCodec final : public CLoginReplyCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;
@@ -37,7 +38,7 @@ class CCSLoginCodec final : public CLoginReplyCoder {
 class CCSKeepAliveCodec final : public CPacketFieldCoder {};
 
 // Decode only: "PromptInfo".
-class CCSKickOffPushCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CCSKickOffPushCodec final : public CPacketFieldCoder {
  protected:
   void DescribeReply(IBaseData* context) override;
 };
@@ -49,7 +50,7 @@ QByteArray KeyText();
 // Fills `key` with a fresh 16-byte body key and returns the offsets word from which the
 // server rebuilds it with its copy of the key table; the word travels in the header's
 // target field, the key never does.
-DWORD DrawBodyKey(CBuffer& key);
+ZV_TEST_API DWORD DrawBodyKey(CBuffer& key);
 }  // namespace LoginKeys
 
 // The web-link signature: MD5 of the type-1 service ticket followed by the UTF-8 text, as 32

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 struct IBaseArray;
 
@@ -25,12 +26,12 @@ struct SessionServerRecord {
 };
 
 // Reads the "SERVER_NUM" array; network types other than 1 and 2 become 1.
-std::vector<SessionServerRecord> ReadServerRecords(IBaseArray* servers);
+ZV_TEST_API std::vector<SessionServerRecord> ReadServerRecords(IBaseArray* servers);
 
 // The detected server first, then the other servers of network `netType` in the reverse of
 // their order, then the servers of the other network in order. `bestIp` and `bestPort` are 0
 // when no detection ran.
-std::vector<SessionServerRecord> OrderSessionServers(BYTE netType, DWORD bestIp, WORD bestPort,
+ZV_TEST_API std::vector<SessionServerRecord> OrderSessionServers(BYTE netType, DWORD bestIp, WORD bestPort,
                                                      const std::vector<SessionServerRecord>& records);
 
 // "电信", "网通" or "其他".
@@ -46,9 +47,9 @@ inline constexpr DWORD kProbeFailed = 0xFFFFFFF;
 
 // The score of one server from its connect time and five echo times (microseconds): the sum
 // less the smallest and the largest, divided by four, in 32-bit unsigned arithmetic.
-DWORD ProbeScore(DWORD connectTime, const DWORD echoTimes[5]);
+ZV_TEST_API DWORD ProbeScore(DWORD connectTime, const DWORD echoTimes[5]);
 
-class CNetDetector {
+class ZV_TEST_API CNetDetector {
  public:
   struct Limits {
     int connectTimeoutMs = 3000;

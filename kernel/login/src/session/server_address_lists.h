@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 struct ServerEntry {
   QString address;
@@ -37,7 +38,7 @@ class CServerAddressList {
   std::vector<ServerEntry> m_entries;
 };
 
-class CBalanceSvrIPMgr {
+class ZV_TEST_API CBalanceSvrIPMgr {
  public:
   // The one list of the process, made on first use.
   static CBalanceSvrIPMgr& Instance();

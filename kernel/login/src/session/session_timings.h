@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 struct SessionTimings {
   UINT keepAliveMs = 60000;
@@ -32,13 +33,13 @@ struct SessionTimings {
 };
 
 // The process's timings; defaults are the production values.
-SessionTimings& Timings();
+ZV_TEST_API SessionTimings& Timings();
 // Back to the production values.
-void ResetTimings();
+ZV_TEST_API void ResetTimings();
 
 // Where the per-user folders go; empty asks the system (documents and application data).
 struct UserFolderBases {
   QString documents;
   QString appData;
 };
-UserFolderBases& FolderBases();
+ZV_TEST_API UserFolderBases& FolderBases();

@@ -6,13 +6,14 @@
 
 #include "interfaces/platform_core.h"
 #include "interfaces/sound_mgr.h"
+#include "port/visibility.h"
 #include "services/service_source.h"
 
 struct IIMRegistryKey;
 
 namespace kernel {
 
-class CSoundMgr final
+class ZV_TEST_API CSoundMgr final
     : public ComObject<CSoundMgr, SingleThreadCount, ISoundMgr, DispatchStub<IIMObject>, IProvideClassInfo> {
  public:
   CSoundMgr() = default;
@@ -43,6 +44,6 @@ class CSoundMgr final
 
 // The parent of the program's folder, with a trailing slash: the default sound files lie in
 // its "Skin/Sound/".
-QString InstallationFolder();
+ZV_TEST_API QString InstallationFolder();
 
 }  // namespace kernel

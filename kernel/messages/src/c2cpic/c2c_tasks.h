@@ -12,6 +12,7 @@
 
 #include "c2cpic/c2c_environment.h"
 #include "interfaces/timer_sink.h"
+#include "port/visibility.h"
 
 namespace c2cpic {
 
@@ -32,9 +33,9 @@ inline constexpr int kEnded = 4;
 }  // namespace TaskState
 
 // The file-list payload: a count byte, then per name a length byte and the name in UTF-16LE.
-QByteArray EncodeFileList(const std::vector<QString>& names);
+ZV_TEST_API QByteArray EncodeFileList(const std::vector<QString>& names);
 // False for a payload that cannot be read.
-[[nodiscard]] bool DecodeFileList(const QByteArray& payload, std::vector<QString>& names);
+[[nodiscard]] ZV_TEST_API bool DecodeFileList(const QByteArray& payload, std::vector<QString>& names);
 
 class PeerTasks {
  public:

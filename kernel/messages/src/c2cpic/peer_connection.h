@@ -9,7 +9,7 @@ struct IBaseData;
 
 namespace peerway {
 
-struct ILongConnectionSink : IUnknown {
+struct ZV_INTERFACE ILongConnectionSink : IUnknown {
   static constexpr IID iid = "{24BF4F39-E66A-4F34-BF2C-6429469810C8}"_guid;
   virtual HRESULT OnData(DWORD first, DWORD second, const BYTE* buffer, DWORD size) = 0;
   // Event 1: the connection is established.
@@ -22,7 +22,7 @@ struct ILongConnectionSink : IUnknown {
 };
 inline constexpr DWORD kLongConnectionEstablishedEvent = 1;
 
-struct ILongConnectionConfig : IUnknown {
+struct ZV_INTERFACE ILongConnectionConfig : IUnknown {
   static constexpr IID iid = "{0D4E8C0A-61A5-4E0B-9F5B-7A1C2E3D4F51}"_guid;
   virtual HRESULT SetAppGuid(REFGUID app) = 0;
   virtual HRESULT SetApplyType(WORD type) = 0;
@@ -35,7 +35,7 @@ struct ILongConnectionConfig : IUnknown {
   ~ILongConnectionConfig() = default;
 };
 
-struct ILongConnection : IUnknown {
+struct ZV_INTERFACE ILongConnection : IUnknown {
   static constexpr IID iid = "{D2C9878A-E643-4155-8F26-E6F790664392}"_guid;
   virtual HRESULT AddSink(ILongConnectionSink* sink) = 0;
   virtual HRESULT RemoveSink(ILongConnectionSink* sink) = 0;
@@ -52,7 +52,7 @@ struct ILongConnection : IUnknown {
 };
 inline constexpr DWORD kLongConnectionEstablished = 4;
 
-struct ILongConnectionMgr : IUnknown {
+struct ZV_INTERFACE ILongConnectionMgr : IUnknown {
   static constexpr IID iid = "{5DDE5292-46FA-45C1-B4D8-BA74735E35FF}"_guid;
   // Session id 0 makes a new session; another takes the session of an incoming request.
   virtual HRESULT CreateLongConnection(DWORD reserved, ILongConnection** connection, DWORD reserved2,
@@ -63,7 +63,7 @@ struct ILongConnectionMgr : IUnknown {
 };
 
 // A peer asks for a long connection of an application.
-struct ILongCnnRequestSink : IUnknown {
+struct ZV_INTERFACE ILongCnnRequestSink : IUnknown {
   static constexpr IID iid = "{8ABC4C94-C172-480F-8BB3-922532C83B28}"_guid;
   virtual HRESULT OnLongCnnRequest(REFGUID app, DWORD session, DWORD initiator, IBaseData* request) = 0;
 

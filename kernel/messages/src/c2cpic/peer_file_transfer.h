@@ -8,7 +8,7 @@
 namespace peerway {
 
 // The call-backs of a file sender or receiver.
-struct IFileTransferSink : IUnknown {
+struct ZV_INTERFACE IFileTransferSink : IUnknown {
   static constexpr IID iid = "{7B3E2D91-4C5A-4F8E-A1B6-2D9C0E4F5A63}"_guid;
   // The peer offers a file (receiver only); a failure declines it.
   virtual HRESULT OnFileRequest(LPCWSTR name) = 0;
@@ -18,7 +18,7 @@ struct IFileTransferSink : IUnknown {
   ~IFileTransferSink() = default;
 };
 
-struct IFileSender : IUnknown {
+struct ZV_INTERFACE IFileSender : IUnknown {
   static constexpr IID iid = "{6F452DE4-BE95-4598-A9C6-0BB54390D800}"_guid;
   virtual HRESULT AddSink(IFileTransferSink* sink) = 0;
   virtual HRESULT RemoveSink(IFileTransferSink* sink) = 0;
@@ -29,7 +29,7 @@ struct IFileSender : IUnknown {
   ~IFileSender() = default;
 };
 
-struct IFileReceiver : IUnknown {
+struct ZV_INTERFACE IFileReceiver : IUnknown {
   static constexpr IID iid = "{F1B20E83-057D-4A82-B423-15F277C360FF}"_guid;
   virtual HRESULT Accept(DWORD reserved, LPCWSTR path, DWORD* value, DWORD reserved2) = 0;
   virtual HRESULT AddSink(IFileTransferSink* sink) = 0;

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 class CppSQLite3DB;
 class CppSQLite3Statement;
@@ -28,7 +29,7 @@ inline constexpr char kRecordTable[] = "t_MsgRecord";
 // A bound value: a 32-bit number (stored signed, as the tables always held it) or a text.
 using Value = std::variant<LONG, QString>;
 
-class HistoryDb {
+class ZV_TEST_API HistoryDb {
  public:
   HistoryDb();
   ~HistoryDb();
@@ -68,7 +69,7 @@ class HistoryDb {
 };
 
 // Hexadecimal text of bytes (upper case) and back; odd or non-hex text gives nothing.
-QString toHex(const QByteArray& bytes);
+ZV_TEST_API QString toHex(const QByteArray& bytes);
 QByteArray fromHex(const QString& text);
 // A number read back from a column: optional white space, a sign, digits.
 LONG toLong(const QString& text);

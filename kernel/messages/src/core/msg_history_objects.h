@@ -11,6 +11,7 @@
 #include "history_db.h"
 #include "interfaces/msg_pack.h"
 #include "interfaces/msg_storage.h"
+#include "port/visibility.h"
 #include "shared/base_data.h"
 
 namespace history {
@@ -26,11 +27,11 @@ struct StoredRecord {
 // A data object filled from its stored hex form (empty for no bytes or bad text).
 ComPtr<IBaseData> dataFromHex(const QString& hex);
 ComPtr<IIMMsgPack> packFromHex(const QString& hex);
-QString dataToHex(IBaseData* data);
+ZV_TEST_API QString dataToHex(IBaseData* data);
 // Reads one record row by number; false when there is none.
 bool readRecord(HistoryDb& db, LONG id, StoredRecord& record);
 
-class CMsgRecordList final : public ComObject<CMsgRecordList, SingleThreadCount, IMsgRecordList> {
+class ZV_TEST_API CMsgRecordList final : public ComObject<CMsgRecordList, SingleThreadCount, IMsgRecordList> {
  public:
   CMsgRecordList(std::shared_ptr<HistoryDb> db, QString aspect, LONG key);
 

@@ -2,6 +2,7 @@
 // information and member list (2), rename (3) and leave (4).
 #pragma once
 
+#include "port/visibility.h"
 #include "shared/field_coder.h"
 
 namespace discuss {
@@ -17,7 +18,7 @@ inline constexpr WORD kQuit = 4;
 inline constexpr WORD kMessage = 5;
 }  // namespace DiscussSub
 
-class DiscussCodec final : public CPacketFieldCoder {
+class ZV_TEST_API DiscussCodec final : public CPacketFieldCoder {
  public:
   explicit DiscussCodec(WORD subCommand) : m_subCommand(subCommand) {}
 

@@ -14,6 +14,7 @@
 #include "interfaces/group_heads.h"
 #include "interfaces/platform_core.h"
 #include "kernel/sink_lists.h"
+#include "port/visibility.h"
 
 struct IIMInfoAspect;
 
@@ -29,7 +30,7 @@ class HeadDownloader {
 };
 using DownloaderFactory = std::function<std::unique_ptr<HeadDownloader>()>;
 
-class CCustomGroupHeadEx final : public ComObject<CCustomGroupHeadEx, SingleThreadCount, ICustomGroupHeadEx,
+class ZV_TEST_API CCustomGroupHeadEx final : public ComObject<CCustomGroupHeadEx, SingleThreadCount, ICustomGroupHeadEx,
                                                   DispatchStub<IIMComponent>, ICSReceiverSink> {
  public:
   static constexpr WORD kHeadNotice = 0xFF28;

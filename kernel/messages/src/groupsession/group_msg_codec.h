@@ -3,6 +3,7 @@
 // "dwRetCode" and "strRetMsg".
 #pragma once
 
+#include "port/visibility.h"
 #include "shared/field_coder.h"
 
 namespace groupsession {
@@ -11,7 +12,7 @@ namespace groupsession {
 inline constexpr int kMaxPieceBytes = 0xFFFF;
 inline constexpr int kPieceHeaderBytes = 10;
 
-class GroupMsgSendCodec final : public CPacketFieldCoder {
+class ZV_TEST_API GroupMsgSendCodec final : public CPacketFieldCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;

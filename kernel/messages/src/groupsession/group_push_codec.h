@@ -2,6 +2,7 @@
 // one field list per taken sub-command.
 #pragma once
 
+#include "port/visibility.h"
 #include "shared/field_coder.h"
 
 namespace groupsession {
@@ -10,9 +11,9 @@ namespace groupsession {
 inline constexpr WORD kGroupMessagePush = 0xFF06;
 
 // True for the sub-commands the group message router takes.
-bool IsGroupPush(WORD subCommand);
+ZV_TEST_API bool IsGroupPush(WORD subCommand);
 
-class GroupPushCodec final : public CPacketFieldCoder {
+class ZV_TEST_API GroupPushCodec final : public CPacketFieldCoder {
  public:
   explicit GroupPushCodec(WORD subCommand) : m_subCommand(subCommand) {}
 

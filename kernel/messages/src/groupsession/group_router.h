@@ -7,20 +7,21 @@
 #include "interfaces/account_list.h"
 #include "interfaces/cs_receiver.h"
 #include "interfaces/platform_core.h"
+#include "port/visibility.h"
 
 namespace groupsession {
 
 inline constexpr CLSID CLSID_CGroupTOCProtocolCenter = "{C19C8868-9FD5-4C31-B8E0-1FF33E836DBA}"_guid;
 
 // The router's own identifier; no operations.
-struct IGroupTOCProtocolCenter : IUnknown {
+struct ZV_INTERFACE IGroupTOCProtocolCenter : IUnknown {
   static constexpr IID iid = "{CDBFD805-0F48-4836-9EA0-E7E4F553B050}"_guid;
 
  protected:
   ~IGroupTOCProtocolCenter() = default;
 };
 
-class CGroupTOCProtocolCenter final
+class ZV_TEST_API CGroupTOCProtocolCenter final
     : public ComObject<CGroupTOCProtocolCenter, SingleThreadCount, IIMListUpdateSink, DispatchStub<IIMComponent>,
                        ICSReceiverSink, IGroupTOCProtocolCenter> {
  public:

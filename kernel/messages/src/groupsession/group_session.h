@@ -23,7 +23,7 @@ namespace groupsession {
 inline constexpr CLSID CLSID_CGroupSession = "{FA8D1064-1002-4D53-A6DF-2DD74C37F7A0}"_guid;
 
 // The group session under its own identifier; the same operations as ISession.
-struct IGroupSession : ISession {
+struct ZV_INTERFACE IGroupSession : ISession {
   static constexpr IID iid = "{DDC74BFC-19C7-4877-BA03-5472832938B6}"_guid;
 
  protected:

@@ -10,13 +10,14 @@
 #include "interfaces/platform_core.h"
 #include "interfaces/timer_sink.h"
 #include "kernel/messages/session_access.h"
+#include "port/visibility.h"
 
 namespace groupsession {
 
 inline constexpr CLSID CLSID_CGroupSessionMgr = "{0B11272F-7F83-487F-A5E1-183BC36130C7}"_guid;
 
 // Kernel-internal side of the group session manager.
-struct IGroupMsgReceiver : IUnknown {
+struct ZV_INTERFACE IGroupMsgReceiver : IUnknown {
   static constexpr IID iid = "{446B2441-7600-426A-9502-AD0BB6EDD2A8}"_guid;
   virtual HRESULT OnGroupMsg(WORD subCommand, IBaseData* push) = 0;
   virtual HRESULT GetGroupSession(DWORD group, IGroupSession** session) = 0;
@@ -25,7 +26,7 @@ struct IGroupMsgReceiver : IUnknown {
   ~IGroupMsgReceiver() = default;
 };
 
-class CGroupSessionMgr final : public ComObject<CGroupSessionMgr, SingleThreadCount, sessionaccess::IGroupSessionMgr,
+class ZV_TEST_API CGroupSessionMgr final : public ComObject<CGroupSessionMgr, SingleThreadCount, sessionaccess::IGroupSessionMgr,
                                                 IGroupMsgReceiver, DispatchStub<IIMObject>> {
  public:
   static constexpr UINT kHeldCheckMs = 2000;

@@ -11,12 +11,13 @@
 #include "interfaces/group_pictures.h"
 #include "interfaces/platform_core.h"
 #include "pictures/group_pic_job.h"
+#include "port/visibility.h"
 
 namespace grouppic {
 
 class CenterPostSink;
 
-class CGroupPicTransferCenter final
+class ZV_TEST_API CGroupPicTransferCenter final
     : public ComObject<CGroupPicTransferCenter, SingleThreadCount, DispatchStub<IIMObject>, IGroupPicTransferCenter>,
       public GroupPicJobOwner {
  public:

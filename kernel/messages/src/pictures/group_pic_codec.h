@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "port/visibility.h"
 #include "shared/buffer.h"
 
 class CIMCSProtocol;
@@ -29,7 +30,7 @@ struct RelayHeader {
   WORD sequence = 0;
 };
 
-class GroupPicCodec {
+class ZV_TEST_API GroupPicCodec {
  public:
   GroupPicCodec();
   ~GroupPicCodec();

@@ -9,13 +9,14 @@
 
 #include "interfaces/timer_sink.h"
 #include "pictures/group_pic_record.h"
+#include "port/visibility.h"
 
 namespace grouppic {
 
 template <typename Queue, typename Sink>
 class QueueForwarder;
 
-class CGroupPicMsgRecvMgr final : public ComObject<CGroupPicMsgRecvMgr, SingleThreadCount, IGroupPicMsgRecvMgr> {
+class ZV_TEST_API CGroupPicMsgRecvMgr final : public ComObject<CGroupPicMsgRecvMgr, SingleThreadCount, IGroupPicMsgRecvMgr> {
  public:
   CGroupPicMsgRecvMgr();
   LONG ReceiveGroupPic(IBaseData* message, IBaseArray* descriptors) override;

@@ -10,6 +10,7 @@
 #include "interfaces/server_banner.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
+#include "port/visibility.h"
 #include "shared/field_coder.h"
 
 struct IIMInfoAspect;
@@ -24,7 +25,7 @@ inline constexpr UINT kDownloadTimer = 0x123458;
 inline constexpr UINT kCheckIntervalMs = 1000;
 inline constexpr UINT kDownloadIntervalMs = 30000;
 
-class CCSServerBannerCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CCSServerBannerCodec final : public CPacketFieldCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;
@@ -32,7 +33,7 @@ class CCSServerBannerCodec final : public CPacketFieldCoder {
 
 class CBannerDownloadQueue;
 
-class CServerBannerMgr final
+class ZV_TEST_API CServerBannerMgr final
     : public ComObject<CServerBannerMgr, SingleThreadCount, DispatchStub<IServerBannerMgr>, DispatchStub<IIMObject>> {
  public:
   CServerBannerMgr();

@@ -14,6 +14,7 @@
 #include "interfaces/gift_mgr.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
+#include "port/visibility.h"
 #include "shared/base_data.h"
 
 struct IBuffer;
@@ -21,7 +22,7 @@ struct IIMInfoAspect;
 
 namespace gifts {
 
-class CGiftMgr final : public contacts::CComponentObject<CGiftMgr, IGiftMgr, DispatchStub<IIMComponent>> {
+class ZV_TEST_API CGiftMgr final : public contacts::CComponentObject<CGiftMgr, IGiftMgr, DispatchStub<IIMComponent>> {
  public:
   CGiftMgr();
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "port/com.h"
+#include "port/visibility.h"
 #include "shared/field_coder.h"
 
 struct IBaseData;
@@ -15,7 +16,7 @@ inline constexpr WORD kFetchCurrentCommand = 0x2565;
 // The reply's block list, kept whole in the reply under this local name.
 inline constexpr const char16_t* kBlockBytesName = u"bufMBBlockList";
 
-class CCurrentMBCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CCurrentMBCodec final : public CPacketFieldCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;
@@ -29,6 +30,6 @@ struct CurrentBlock {
 
 // Reads the block list (a 4-byte count of blocks, each a Uin and a counted item list); false
 // when the bytes end early or an object cannot be made. Never reads past `size`.
-[[nodiscard]] bool DecodeBlockList(const BYTE* bytes, std::size_t size, std::vector<CurrentBlock>& blocks);
+[[nodiscard]] ZV_TEST_API bool DecodeBlockList(const BYTE* bytes, std::size_t size, std::vector<CurrentBlock>& blocks);
 
 }  // namespace miniblog

@@ -1,6 +1,7 @@
 // Packet bodies of the miniblog manager's requests and replies, one codec per command.
 #pragma once
 
+#include "port/visibility.h"
 #include "shared/field_coder.h"
 
 namespace miniblog {
@@ -21,7 +22,7 @@ inline constexpr WORD kIntervalSubCommand = 21;
 inline constexpr WORD kNewItemPush = 0xFF26;
 inline constexpr WORD kFellowPush = 0xFF27;
 
-class CMiniBlogCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CMiniBlogCodec final : public CPacketFieldCoder {
  public:
   CMiniBlogCodec(WORD command, WORD subCommand) : m_command(command), m_subCommand(subCommand) {}
 
@@ -36,7 +37,7 @@ class CMiniBlogCodec final : public CPacketFieldCoder {
 
 // The bodies of the pushes 0xFF26 (a fellow's new item) and 0xFF27 (a change of fellows);
 // they are only decoded.
-class CMiniBlogPushCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CMiniBlogPushCodec final : public CPacketFieldCoder {
  public:
   explicit CMiniBlogPushCodec(WORD command) : m_command(command) {}
 

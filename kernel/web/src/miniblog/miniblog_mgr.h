@@ -15,10 +15,11 @@
 #include "miniblog/fellow_store.h"
 #include "miniblog/miniblog_codecs.h"
 #include "miniblog/miniblog_store.h"
+#include "port/visibility.h"
 
 namespace miniblog {
 
-class CMiniBlogMgr final
+class ZV_TEST_API CMiniBlogMgr final
     : public contacts::CComponentObject<CMiniBlogMgr, DispatchStub<IIMComponent>, DispatchStub<IMiniBlogMgr>> {
  public:
   static constexpr UINT kReportTimer = 0x20100606;

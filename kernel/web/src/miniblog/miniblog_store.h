@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "port/com.h"
+#include "port/visibility.h"
 
 struct IBaseArray;
 struct IBaseData;
 
 namespace miniblog {
 
-class CMiniBlogStore {
+class ZV_TEST_API CMiniBlogStore {
  public:
   static constexpr DWORD kTimeline = 1;
   static constexpr DWORD kOwn = 2;

@@ -6,6 +6,7 @@
 #include "interfaces/abuse_report.h"
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
+#include "port/visibility.h"
 #include "shared/field_coder.h"
 
 namespace web_notices {
@@ -13,13 +14,13 @@ namespace web_notices {
 inline constexpr WORD kReportCommand = 24;
 inline constexpr WORD kReportSubCommand = 1;
 
-class CCSSpitefulReportCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CCSSpitefulReportCodec final : public CPacketFieldCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;
 };
 
-class CSpitefulReportMgr final
+class ZV_TEST_API CSpitefulReportMgr final
     : public ComObject<CSpitefulReportMgr, SingleThreadCount, ISpitefulReportMgr, DispatchStub<IIMObject>> {
  public:
   CSpitefulReportMgr();

@@ -5,17 +5,18 @@
 #include "info/info_common.h"
 #include "interfaces/cs_receiver.h"
 #include "interfaces/sys_notice.h"
+#include "port/visibility.h"
 #include "shared/field_coder.h"
 
 namespace web_notices {
 
 // The body of a notice push.
-class CCSSysMsgCodec final : public CPacketFieldCoder {
+class ZV_TEST_API CCSSysMsgCodec final : public CPacketFieldCoder {
  protected:
   void DescribeReply(IBaseData* context) override;
 };
 
-class CIMSysMsgMgr final : public contacts::CComponentObject<CIMSysMsgMgr, IIMSysMsgMgr, ICSReceiverSink,
+class ZV_TEST_API CIMSysMsgMgr final : public contacts::CComponentObject<CIMSysMsgMgr, IIMSysMsgMgr, ICSReceiverSink,
                                                               DispatchStub<IIMComponent>> {
  public:
   // IIMComponent

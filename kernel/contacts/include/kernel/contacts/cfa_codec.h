@@ -2,12 +2,13 @@
 // lists Uins ("arrdwUinList"), the reply gives "arrDataList" of {"dwUin", "bsCFACode"}.
 #pragma once
 
+#include "port/visibility.h"
 #include "shared/field_coder.h"
 
 inline constexpr WORD kCfaCommand = 0x5001;
 inline constexpr WORD kCfaSubCommand = 1;
 
-class CCFAInfoCodec final : public CPacketFieldCoder {
+class ZV_API CCFAInfoCodec final : public CPacketFieldCoder {
  protected:
   void DescribeRequest() override;
   void DescribeReply(IBaseData* context) override;

@@ -5,8 +5,9 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
-namespace ContactUtil {
+namespace ContactUtil ZV_API {
 
 // A strict weak ordering over (name, Uin) pairs.
 bool NameLess(const QString& nameA, DWORD uinA, const QString& nameB, DWORD uinB);

@@ -7,11 +7,12 @@
 #include <QString>
 
 #include "port/com.h"
+#include "port/visibility.h"
 
 struct IBaseArray;
 struct IBaseData;
 
-namespace ContactUtil {
+namespace ContactUtil ZV_API {
 
 // The signed-in user's Uin; 0 when nobody is signed in.
 DWORD GetSelfUin();
@@ -35,8 +36,8 @@ bool IsCFA(DWORD uin);
 namespace Util::Web {
 // The address of a user's custom head: the resource text "GetCustomHeadUrl" with the Uin put
 // in for its number conversion; empty while nobody is signed in. `kind` is not used.
-void GetCustomHeadUrl(QString& url, int kind, DWORD uin);
+ZV_API void GetCustomHeadUrl(QString& url, int kind, DWORD uin);
 }  // namespace Util::Web
 
 // True when the file at the (aliased or plain) path decodes as a picture.
-bool IsLoadableImageFile(const QString& path);
+ZV_API bool IsLoadableImageFile(const QString& path);

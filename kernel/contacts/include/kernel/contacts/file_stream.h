@@ -6,10 +6,11 @@
 #include <QString>
 
 #include "port/com.h"
+#include "port/visibility.h"
 
 struct IFile;
 
-class CFileStream {
+class ZV_API CFileStream {
  public:
   // Opens a non-empty path with Storage's open flags (storage/file.h); an empty path or a
   // failed open leaves the stream closed.

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "interfaces/group.h"
+#include "port/visibility.h"
 
-namespace GroupObject {
+namespace GroupObject ZV_API {
 // A new group object bound to `number` (its managers made), with one reference; null when
 // it could not be made. The group list manager stops it (IIMObject::OnStop) before letting go.
 ComPtr<IGroup> Create(DWORD number);

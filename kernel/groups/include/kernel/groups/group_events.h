@@ -4,10 +4,11 @@
 #include <cstdint>
 
 #include "interfaces/group_events.h"
+#include "port/visibility.h"
 
 struct IBaseData;
 
-namespace GroupEvent {
+namespace GroupEvent ZV_API {
 
 // Calls OnGroupEvent / OnGroupSysMsgEvent of every sink registered now; results are ignored.
 void Fire(LONG event, DWORD group, std::uintptr_t extra = 0);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "port/com.h"
+#include "port/visibility.h"
 
 struct IProtocolParseBase;
 
@@ -63,7 +64,7 @@ enum class GroupPacket {
   QuestionType,
 };
 
-namespace GroupPackets {
+namespace GroupPackets ZV_API {
 
 // A new packet object with one reference: S_OK, or E_FAIL when none could be made.
 [[nodiscard]] HRESULT Create(GroupPacket kind, IProtocolParseBase** packet);

@@ -4,10 +4,11 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 // The configured text of the code's key ("platform" section); "error code=0x<hex>" for an
 // unknown code or an empty text. Never empty.
-QString GetGroupRetCodeText(DWORD code);
+ZV_API QString GetGroupRetCodeText(DWORD code);
 
 namespace GroupRetCode {
 inline constexpr DWORD kRightError = 0x10004;  // RET_RIGHT_ERR

@@ -2,10 +2,11 @@
 #pragma once
 
 #include "interfaces/room_events.h"
+#include "port/visibility.h"
 
 struct IBaseData;
 
-namespace RoomEvents {
+namespace RoomEvents ZV_API {
 // Calls every registered sink, in registration order, with the same arguments. Nothing
 // happens when no sink is registered.
 void Raise(DWORD eventId, DWORD group, IBaseData* data);

@@ -9,6 +9,7 @@
 
 #include "port/bstr.h"
 #include "port/com.h"
+#include "port/visibility.h"
 
 class CBuffer;
 struct IBaseArray;
@@ -37,7 +38,7 @@ inline constexpr DWORD CFM_BOLD_ITALIC_UNDERLINE = 0x00000007;
 // The key of a text part's link attribute; its record holds "strLinkHttp".
 inline constexpr GUID kLinkAttribute = "{4D26DF00-33A5-4855-B312-763C7AC5698F}"_guid;
 
-namespace MsgUtil {
+namespace MsgUtil ZV_API {
 
 // Flags of CloneMsgPack and SplitTextLinks.
 inline constexpr DWORD kKeepLinksWhole = 0x1;  // a link part is not merged with text

@@ -4,10 +4,12 @@
 // folder only when their digest matches the name.
 #pragma once
 
+#include "port/visibility.h"
+
 #include <QByteArray>
 #include <QString>
 
-namespace PictureName {
+namespace PictureName ZV_API {
 
 // The 16 digest bytes and the extension of a received name; false for anything else
 // (folders, other characters, other extensions).

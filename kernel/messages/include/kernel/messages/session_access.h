@@ -5,13 +5,14 @@
 #pragma once
 
 #include "port/com.h"
+#include "port/visibility.h"
 
 struct IBaseData;
 struct ISession;
 
-namespace sessionaccess {
+namespace sessionaccess ZV_API {
 
-struct IGroupSessionMgr : IUnknown {
+struct ZV_INTERFACE IGroupSessionMgr : IUnknown {
   static constexpr IID iid = "{1A783AD1-125C-4676-B25A-2A1ACBEDEA9B}"_guid;
   virtual HRESULT GetSession(DWORD group, ISession** session) = 0;
   virtual HRESULT RemoveSession(DWORD group) = 0;
@@ -20,7 +21,7 @@ struct IGroupSessionMgr : IUnknown {
   ~IGroupSessionMgr() = default;
 };
 
-struct IDiscussSessionMgr : IUnknown {
+struct ZV_INTERFACE IDiscussSessionMgr : IUnknown {
   static constexpr IID iid = "{79080D20-202E-43AA-904F-12C848044613}"_guid;
   virtual HRESULT GetSession(DWORD discussion, ISession** session) = 0;
 
@@ -28,7 +29,7 @@ struct IDiscussSessionMgr : IUnknown {
   ~IDiscussSessionMgr() = default;
 };
 
-struct IDiscussMsgReceiver : IUnknown {
+struct ZV_INTERFACE IDiscussMsgReceiver : IUnknown {
   static constexpr IID iid = "{6472213C-AA68-4F74-9B17-871B436B4297}"_guid;
   virtual HRESULT OnDiscussMsg(WORD subCommand, IBaseData* push) = 0;
   virtual HRESULT GetOrCreateSession(DWORD discussion, BOOL* created, ISession** session) = 0;

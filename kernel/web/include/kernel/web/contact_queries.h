@@ -8,11 +8,12 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 struct IBaseArray;
 struct ISinkHelper;
 
-namespace ContactUtil {
+namespace ContactUtil ZV_API {
 
 BYTE GetSelfNetType();  // 0 when nobody is signed in
 // Blocked and not a buddy; a contact that is both is logged and counts as not blocked.

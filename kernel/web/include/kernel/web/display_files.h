@@ -6,8 +6,9 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
-namespace MiscUtilKernel {
+namespace MiscUtilKernel ZV_API {
 QString GetGenderHeadFile2(int headIndex);
 QString GetBlueBarFile(WORD index);
 QString GetDefaultBlueBarFile();
@@ -17,7 +18,7 @@ QString GetEmptyString();
 QString GetEmptyTextChecked();  // logs that an empty text was not expected
 }  // namespace MiscUtilKernel
 
-namespace ContactUtil {
+namespace ContactUtil ZV_API {
 // The custom head of the Uin, else the system head of `headIndex`.
 QString GetHeadFile2(DWORD uin, int headIndex);
 // The group's custom head as a plain path, else the skin's group picture.
@@ -35,7 +36,7 @@ QString GetRightTagFile(BOOL blacklisted, BOOL prevented, BOOL visible);
 QString GetContactPropFile(BOOL mobile, BOOL email);
 }  // namespace ContactUtil
 
-namespace GroupUtil {
+namespace GroupUtil ZV_API {
 QString GetGroupFlagIconFile(BOOL vip, BOOL preventMsg);
 QString GetGroupVipIconFile(DWORD groupId);
 QString GetGroupPreventMsgIconFile(DWORD groupId);

@@ -6,6 +6,7 @@
 
 #include "port/guid.h"
 #include "port/types.h"
+#include "port/visibility.h"
 
 struct IBaseData;
 struct IIMMsgPack;
@@ -26,7 +27,7 @@ struct GroupPicDownload {
   GUID pictureId{};
 };
 
-namespace GroupUtil {
+namespace GroupUtil ZV_API {
 
 // Picture limits of a group message.
 inline constexpr qint64 kMaxGroupPictureBytes = 102400;  // a picture must be smaller
@@ -42,7 +43,7 @@ BOOL GetGroupPicServer(IBaseData* notice, GroupPicDownload* record);
 
 }  // namespace GroupUtil
 
-namespace MiscUtilKernel {
+namespace MiscUtilKernel ZV_API {
 
 // Writes the BMP at `source` as "UserDataImage:<name>.jpg"; `target` receives that path.
 BOOL ConvertBmpToJpg(const QString& source, QString& target);

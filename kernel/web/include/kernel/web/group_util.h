@@ -9,10 +9,11 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 struct IBaseData;
 
-namespace GroupUtil {
+namespace GroupUtil ZV_API {
 
 // The category text of a group category code 1..16; empty for any other code.
 QString GetGroupType(DWORD code);
@@ -40,7 +41,7 @@ BYTE CommonPriorRecvMsgType(std::span<const std::optional<BYTE>> priorities);
 
 }  // namespace GroupUtil
 
-namespace ContactUtil {
+namespace ContactUtil ZV_API {
 DWORD GetUserRoomId(DWORD uin, DWORD groupId);  // 0 when unknown
 QString GetRoomName(DWORD roomId, DWORD groupId);  // empty when unknown
 }  // namespace ContactUtil

@@ -4,10 +4,11 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 struct IBaseArray;
 
-namespace MiscUtilKernel {
+namespace MiscUtilKernel ZV_API {
 
 // Loads "platformmisc:region.dat" once per process; a failed load is tried again next time.
 BOOL LoadRegionTable();
@@ -26,7 +27,7 @@ BYTE CheckByteRange(BYTE value);  // the value when it is 1..119, else 0
 
 }  // namespace MiscUtilKernel
 
-namespace ContactUtil {
+namespace ContactUtil ZV_API {
 DWORD MapIndexToCode(int index);
 int MapCodeToIndex(DWORD code);
 }  // namespace ContactUtil

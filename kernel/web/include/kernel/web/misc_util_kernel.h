@@ -5,10 +5,11 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 struct IIMRegistryKey;
 
-namespace MiscUtilKernel {
+namespace MiscUtilKernel ZV_API {
 
 // 0 a valid user number (1 to 4294967295), 1 a non-digit, 2 empty or longer than 11
 // characters, 3 all digits but out of range; white space around the text is ignored.

@@ -3,13 +3,14 @@
 #pragma once
 
 #include "interfaces/msg_behavior.h"
+#include "port/visibility.h"
 
 struct IBaseData;
 struct IIMDataRouteReceiver;
 
 class CMsgBehaviorReceiver;
 
-class CMsgBehaviorHelper {
+class ZV_API CMsgBehaviorHelper {
  public:
   CMsgBehaviorHelper();
   ~CMsgBehaviorHelper();

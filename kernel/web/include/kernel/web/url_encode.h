@@ -5,9 +5,10 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 // Encodes and decodes texts for web addresses; "%XX" escapes with upper-case digits.
-class CURLEncode {
+class ZV_API CURLEncode {
  public:
   CURLEncode() = default;
 
@@ -27,7 +28,7 @@ class CURLEncode {
 };
 
 // Takes apart an address holding "jump.php?" followed by name=value parameters.
-class CUtilUrlPaser {
+class ZV_API CUtilUrlPaser {
  public:
   explicit CUtilUrlPaser(const QString& url);
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "interfaces/web_entry.h"
+#include "port/visibility.h"
 
 class QUrl;
 
@@ -14,49 +15,49 @@ namespace Util::Web {
 // Opens an address for the user; true when it was handed to the browser. Tests and the
 // user interface may install their own; null restores the desktop's default.
 using UrlOpener = bool (*)(const QUrl& url);
-void SetUrlOpener(UrlOpener opener);
+ZV_API void SetUrlOpener(UrlOpener opener);
 
 // S_OK when an http or https address was opened, else E_FAIL.
-HRESULT GotoUrl(const QString& url);
+ZV_API HRESULT GotoUrl(const QString& url);
 // Opens the community start page, the "WebEntryDefault" setting; E_FAIL when it is empty.
-HRESULT GotoWebEntryDefault();
+ZV_API HRESULT GotoWebEntryDefault();
 
-HRESULT GotoEntryHome();
-HRESULT GotoEntryOfUin(DWORD uin);
-HRESULT GotoEntry3();
-HRESULT GotoEntry102001();
-HRESULT GotoSelfPage();
-HRESULT GotoEntry103001(DWORD uin);
-HRESULT GotoUserPage(DWORD uin);
-HRESULT GotoEntry6();
-HRESULT GotoVorlGroup();
-HRESULT GotoEntry104003();
-HRESULT GotoEntry104002(DWORD id);
-HRESULT GotoEntry105002(DWORD uin);
-HRESULT GotoEntry105005(DWORD uin);
-HRESULT GotoEntry105006(DWORD uin);
-HRESULT GotoBrowerFromStkTeacher(DWORD uin, const QString& type);
-HRESULT GotoSNSInviteFromKMW(const QString& partParam);
-HRESULT GotoModifyPassword_HG(const QString& account);
-HRESULT GotoGroupHeadEdit(DWORD groupId);
-HRESULT GotoMiniBlog(DWORD uin);
-HRESULT GotoMiniBlog_Stk(DWORD number);
+ZV_API HRESULT GotoEntryHome();
+ZV_API HRESULT GotoEntryOfUin(DWORD uin);
+ZV_API HRESULT GotoEntry3();
+ZV_API HRESULT GotoEntry102001();
+ZV_API HRESULT GotoSelfPage();
+ZV_API HRESULT GotoEntry103001(DWORD uin);
+ZV_API HRESULT GotoUserPage(DWORD uin);
+ZV_API HRESULT GotoEntry6();
+ZV_API HRESULT GotoVorlGroup();
+ZV_API HRESULT GotoEntry104003();
+ZV_API HRESULT GotoEntry104002(DWORD id);
+ZV_API HRESULT GotoEntry105002(DWORD uin);
+ZV_API HRESULT GotoEntry105005(DWORD uin);
+ZV_API HRESULT GotoEntry105006(DWORD uin);
+ZV_API HRESULT GotoBrowerFromStkTeacher(DWORD uin, const QString& type);
+ZV_API HRESULT GotoSNSInviteFromKMW(const QString& partParam);
+ZV_API HRESULT GotoModifyPassword_HG(const QString& account);
+ZV_API HRESULT GotoGroupHeadEdit(DWORD groupId);
+ZV_API HRESULT GotoMiniBlog(DWORD uin);
+ZV_API HRESULT GotoMiniBlog_Stk(DWORD number);
 // The page of a stock ("SH" or "SZ" and its code); E_FAIL when the stock has no code.
-HRESULT GotoStockPage(DWORD stockKey);
-HRESULT GotoWEBStkMatch();
-HRESULT GotoTraderRace(DWORD uin);
-HRESULT GotoTraderHitParadeMore();
-HRESULT GotoStkHitParadeMore();
-HRESULT GotoStkMatchPrizeSetting();
-HRESULT GotoStkMatchRule();
-HRESULT GotoTheUrl(const QString& url, BOOL bcode);
+ZV_API HRESULT GotoStockPage(DWORD stockKey);
+ZV_API HRESULT GotoWEBStkMatch();
+ZV_API HRESULT GotoTraderRace(DWORD uin);
+ZV_API HRESULT GotoTraderHitParadeMore();
+ZV_API HRESULT GotoStkHitParadeMore();
+ZV_API HRESULT GotoStkMatchPrizeSetting();
+ZV_API HRESULT GotoStkMatchRule();
+ZV_API HRESULT GotoTheUrl(const QString& url, BOOL bcode);
 
-QString GetEntryUrl105003(DWORD uin);
-QString GetEntryUrl105004(DWORD uin);
-QString GetEmbed_StkMatchUrl(DWORD number);
+ZV_API QString GetEntryUrl105003(DWORD uin);
+ZV_API QString GetEntryUrl105004(DWORD uin);
+ZV_API QString GetEmbed_StkMatchUrl(DWORD number);
 
-QString GetStkTeacherPanelUrl();
-QString GetCustomGroupHeadUrl(DWORD groupId);
-QString GetSafeLink(const QString& url);
+ZV_API QString GetStkTeacherPanelUrl();
+ZV_API QString GetCustomGroupHeadUrl(DWORD groupId);
+ZV_API QString GetSafeLink(const QString& url);
 
 }  // namespace Util::Web

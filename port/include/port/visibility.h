@@ -1,0 +1,14 @@
+// What a shared library shows other modules. Modules are built with hidden symbols where they
+// say so; these mark the few declarations that stay visible.
+#pragma once
+
+// A function or class that other modules, programs or the module's own tests link.
+#define ZV_API __attribute__((visibility("default")))
+
+// An interface passed between modules. Its type information (and vtable) stays visible, so
+// every module that sees the type resolves it to one definition; the `Interfaces` library
+// defines them in the global scope of every program.
+#define ZV_INTERFACE __attribute__((visibility("default")))
+
+// A module's internal function or class that only the module's own tests link.
+#define ZV_TEST_API __attribute__((visibility("default")))
