@@ -35,7 +35,6 @@ class CContactFingerMgr final
   static bool BuildConditions(IBaseData* conditions, BYTE kind, IBaseArray* out);
 
  private:
-  friend class ComObject<CContactFingerMgr, SingleThreadCount, IContactFingerMgr, DispatchStub<IIMObject>>;
   ~CContactFingerMgr() override;
 
   HRESULT OnReply(IBaseData* reply, IBaseData* request);

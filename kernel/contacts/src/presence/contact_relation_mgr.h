@@ -44,7 +44,6 @@ class CIMContactRelationMgr final
   bool HasPendingChoice(DWORD uin) const { return m_choices.count(uin) != 0; }
 
  private:
-  friend Base;
   class Forwarder;
   ~CIMContactRelationMgr() override;
 

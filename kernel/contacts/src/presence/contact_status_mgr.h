@@ -88,7 +88,6 @@ class CContactStatusMgr final : public CComponentObject<CContactStatusMgr, ICont
   int TempOnlineMinutes(DWORD uin) const;
 
  private:
-  friend Base;
   ~CContactStatusMgr() override;
 
   IBaseData* Record(DWORD uin);

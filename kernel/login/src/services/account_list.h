@@ -34,7 +34,6 @@ class CAccountList final
   void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
 
  private:
-  friend class ComObject<CAccountList, SingleThreadCount, IAccountList, DispatchStub<IIMObject>, ICSReplySink>;
   ~CAccountList() override;
 
   DWORD ownUin() const;

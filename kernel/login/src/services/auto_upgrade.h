@@ -54,7 +54,6 @@ class CAutoUpGrade final : public ComObject<CAutoUpGrade, SingleThreadCount, IAu
   void SetProgramFolderForTesting(const QString& folder) { m_programFolder = folder; }
 
  private:
-  friend class ComObject<CAutoUpGrade, SingleThreadCount, IAutoUpGrade, IAutoUpGradeStart, DispatchStub<IIMObject>>;
   ~CAutoUpGrade() override;
 
   QString installFolder() const;

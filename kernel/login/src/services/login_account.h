@@ -40,8 +40,6 @@ class CLoginAccountMgr final : public ComObject<CLoginAccountMgr, SingleThreadCo
   void SetPasswordStore(SavedPasswordStore store) { m_passwords = std::move(store); }
 
  private:
-  friend class ComObject<CLoginAccountMgr, SingleThreadCount, DispatchStub<ILoginAccountMgr>,
-                         DispatchStub<IIMComponent>>;
   class LoginSink;
   ~CLoginAccountMgr() override;
 

@@ -35,7 +35,6 @@ class CServerListMgr final : public ComObject<CServerListMgr, SingleThreadCount,
   void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
 
  private:
-  friend class ComObject<CServerListMgr, SingleThreadCount, DispatchStub<IServerListMgr>, DispatchStub<IIMObject>>;
   ~CServerListMgr() override;
 
   HRESULT sendForType(BYTE type, IBaseData* request);
@@ -63,7 +62,6 @@ class CMiscSvrListMgr final : public ComObject<CMiscSvrListMgr, SingleThreadCoun
   void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
 
  private:
-  friend class ComObject<CMiscSvrListMgr, SingleThreadCount, DispatchStub<IMiscSvrListMgr>, DispatchStub<IIMObject>>;
   ~CMiscSvrListMgr() override;
 
   HRESULT onReply(IBaseData* reply, IBaseData* request);

@@ -44,8 +44,6 @@ class CServiceTicketMgr final : public ComObject<CServiceTicketMgr, SingleThread
   void OnRefreshTimer(UINT id);
 
  private:
-  friend class ComObject<CServiceTicketMgr, SingleThreadCount, DispatchStub<IServiceTicketMgr>,
-                         DispatchStub<IIMObject>>;
   class TimerSink;
   ~CServiceTicketMgr() override;
 

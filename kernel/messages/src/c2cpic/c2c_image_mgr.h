@@ -40,7 +40,6 @@ class CC2CImageTransferMgr final : public ComObject<CC2CImageTransferMgr, Single
   HRESULT OnOwnStatus(LONG event, DWORD uin, IBaseData* record);
 
  private:
-  friend ComObject;
   ~CC2CImageTransferMgr() override;
 
   PeerTasks* tasksFor(DWORD peer);

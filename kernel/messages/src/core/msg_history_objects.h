@@ -52,7 +52,6 @@ class CMsgRecordList final : public ComObject<CMsgRecordList, SingleThreadCount,
   void UpdateCachedAttributes(LONG id, IBaseData* attributes);
 
  private:
-  friend ComObject;
   ~CMsgRecordList() override = default;
 
   struct Cached {
@@ -89,7 +88,6 @@ class CMsgAspect final : public ComObject<CMsgAspect, SingleThreadCount, IMsgAsp
   const QString& name() const { return m_name; }
 
  private:
-  friend ComObject;
   ~CMsgAspect() override = default;
 
   ComPtr<CMsgRecordList> listOf(DWORD key, bool load);

@@ -55,7 +55,6 @@ class CCustomGroupHeadEx final : public ComObject<CCustomGroupHeadEx, SingleThre
   HRESULT OnReceive(DWORD subCommand, IBaseData* header, IBuffer* body) override;
 
  private:
-  friend ComObject;
   ~CCustomGroupHeadEx() override;
 
   struct Need {

@@ -39,7 +39,6 @@ class CGroupTOCProtocolCenter final
   HRESULT OnReceive(DWORD subCommand, IBaseData* header, IBuffer* body) override;
 
  private:
-  friend ComObject;
   ~CGroupTOCProtocolCenter() override = default;
 
   HRESULT routeMessage(WORD subCommand, IBaseData* header, IBaseData* body);

@@ -46,7 +46,6 @@ class CGroupSessionMgr final : public ComObject<CGroupSessionMgr, SingleThreadCo
   void CheckHeld();
 
  private:
-  friend ComObject;
   ~CGroupSessionMgr() override;
 
   struct Held {

@@ -41,7 +41,6 @@ class CGroupPicTransferCenter final
   std::size_t WaitingCount() const;
 
  private:
-  friend ComObject;
   ~CGroupPicTransferCenter() override;
 
   using UploadKey = std::pair<BYTE, DWORD>;

@@ -25,7 +25,6 @@ class CGroupPicMsgRecvMgr final : public ComObject<CGroupPicMsgRecvMgr, SingleTh
   void OnTick();
 
  private:
-  friend ComObject;
   ~CGroupPicMsgRecvMgr() override;
   struct Held {
     ComPtr<IBaseData> message;
@@ -57,7 +56,6 @@ class CGroupPicMsgSendMgr final : public ComObject<CGroupPicMsgSendMgr, SingleTh
   HRESULT OnSendFailed(DWORD cookie, LONG code, const QString& message);
 
  private:
-  friend ComObject;
   ~CGroupPicMsgSendMgr() override;
   struct Sending {
     ComPtr<IBaseData> record;

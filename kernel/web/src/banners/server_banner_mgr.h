@@ -50,7 +50,6 @@ class CServerBannerMgr final
   static QString BannerFile(IBaseData* record);
 
  private:
-  friend ComObject<CServerBannerMgr, SingleThreadCount, DispatchStub<IServerBannerMgr>, DispatchStub<IIMObject>>;
   ~CServerBannerMgr() override;
 
   HRESULT HandleReply(IBaseData* reply);

@@ -51,7 +51,6 @@ class CGiftMgr final : public contacts::CComponentObject<CGiftMgr, IGiftMgr, Dis
   HRESULT OnSysDataCome(DWORD type, IBaseData* header, IBuffer* body);
 
  private:
-  friend ComObject<CGiftMgr, SingleThreadCount, IGiftMgr, DispatchStub<IIMComponent>>;
   class Receiver;
   class NoticeSink;
   class DownloadQueue;

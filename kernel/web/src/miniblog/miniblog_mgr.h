@@ -62,7 +62,6 @@ class CMiniBlogMgr final
   DWORD ReportPeriod() const { return m_period; }
 
  private:
-  friend ComObject<CMiniBlogMgr, SingleThreadCount, DispatchStub<IIMComponent>, DispatchStub<IMiniBlogMgr>>;
   ~CMiniBlogMgr() override;
 
   // One paged list update: the own list or the timeline.

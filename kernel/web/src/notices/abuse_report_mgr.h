@@ -32,7 +32,6 @@ class CSpitefulReportMgr final
   HRESULT OnStop() override { return S_OK; }
 
  private:
-  friend ComObject<CSpitefulReportMgr, SingleThreadCount, ISpitefulReportMgr, DispatchStub<IIMObject>>;
   ~CSpitefulReportMgr() override;
 
   HRESULT OnReply(IBaseData* reply, IBaseData* request);

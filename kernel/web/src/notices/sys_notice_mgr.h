@@ -27,7 +27,6 @@ class CIMSysMsgMgr final : public contacts::CComponentObject<CIMSysMsgMgr, IIMSy
   HRESULT OnReceive(DWORD subCommand, IBaseData* data, IBuffer* body) override;
 
  private:
-  friend ComObject<CIMSysMsgMgr, SingleThreadCount, IIMSysMsgMgr, ICSReceiverSink, DispatchStub<IIMComponent>>;
   ~CIMSysMsgMgr() override = default;
 
   ComPtr<IProtocolParseBase> m_codec;  // made at the first notice

@@ -40,7 +40,6 @@ class FakeManager final : public ComObject<FakeManager, SingleThreadCount, testi
   }
 
  private:
-  friend class ComObject<FakeManager, SingleThreadCount, testing_stubs::HomedeckMgrStub>;
   ~FakeManager() override = default;
 };
 
