@@ -41,7 +41,6 @@ class CIMAppManager final : public ComObject<CIMAppManager, SingleThreadCount, D
   ~CIMAppManager() override;
 
  private:
-  friend class ComObject<CIMAppManager, SingleThreadCount, DispatchStub<IIMAppManager>>;
   bool keyMatches(BSTR key) const;
 
   AppList& m_list;

@@ -8,7 +8,7 @@
 #include "kernel/version.h"
 #include "network/net_helper.h"
 #include "port/module.h"
-#include "shared/module_log.h"
+#include "shared/text_log.h"
 #include "startup_services.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
@@ -32,11 +32,8 @@ HRESULT getService(REFIID iid, void** service) {
   return core->GetService(iid, service);
 }
 
-// The text goes in as an argument, so a '%' in it is never read as a format. The module log
-// fills the record's time, tick and thread.
 void writeLog(const QString& tag, const QString& text) {
-  ModuleLog::Write(u"-", 0, u"--", 2, reinterpret_cast<const char16_t*>(tag.utf16()), u"%s",
-                   reinterpret_cast<const char16_t*>(text.utf16()));
+  TextLog::Write(TextLog::kNormal, reinterpret_cast<const char16_t*>(tag.utf16()), text);
 }
 
 }  // namespace

@@ -132,7 +132,8 @@ QString formatWide(const char16_t* format, va_list args) {
       case u'i': {
         std::int64_t v;
         switch (spec.size) {
-          case Size::Char: v = static_cast<signed char>(va_arg(ap, int)); break;
+          // %hhd prints the argument as a signed char: the sign extension is the point.
+          case Size::Char: v = static_cast<signed char>(va_arg(ap, int)); break;  // NOLINT(bugprone-signed-char-misuse)
           case Size::Short: v = static_cast<short>(va_arg(ap, int)); break;
           case Size::Long64: v = va_arg(ap, long long); break;
           case Size::Pointer: v = va_arg(ap, std::intptr_t); break;

@@ -28,8 +28,6 @@ class AppManagerProxy final : public ComObject<AppManagerProxy, SingleThreadCoun
   ~AppManagerProxy() override;
 
  private:
-  friend class ComObject<AppManagerProxy, SingleThreadCount, DispatchStub<IIMAppManager>>;
-
   wire::Writer request(wire::Method method, quint32& callId);
   std::optional<Connection::Reply> invoke(const wire::Writer& w, quint32 callId);
   HRESULT plain(wire::Writer w, quint32 callId);

@@ -15,7 +15,7 @@
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
-#include "shared/module_log.h"
+#include "shared/text_log.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
 
@@ -37,7 +37,7 @@ DWORD ProbeFile(const QString& path, DWORD* frames = nullptr) {
 }
 
 void Log(const QString& text) {
-  ModuleLog::Write(u"-", __LINE__, u"--", 2, u"GroupPicJob", u"%s", text.utf16());
+  TextLog::Write(TextLog::kNormal, u"GroupPicJob", text);
 }
 
 }  // namespace

@@ -10,7 +10,5 @@ class CIMConnectionMgr final : public CComponentObject<CIMConnectionMgr, Dispatc
   HRESULT CreateChannel(LONG type, IIMChannel** channel) override;
 
  private:
-  friend class ComObject<CIMConnectionMgr, SingleThreadCount, DispatchStub<IIMConnectionMgr>,
-                         DispatchStub<IIMComponent>>;
   ~CIMConnectionMgr() override = default;
 };

@@ -41,8 +41,6 @@ class CIMCSProcessorForLogin final
   HRESULT OnStop() override;
 
  private:
-  friend class ComObject<CIMCSProcessorForLogin, SingleThreadCount, ICSSender, DispatchStub<IIMCSProcessorForLogin>,
-                         DispatchStub<IIMComponent>>;
   class ChannelSink;
 
   struct PendingKey {

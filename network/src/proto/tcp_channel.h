@@ -41,7 +41,6 @@ class CTCPChannel final : public ComObject<CTCPChannel, SingleThreadCount, Dispa
   void OnSendDataTimeOut(CDataSenderBase* sender, LPCWSTR address, WORD port, DWORD cookie) override;
 
  private:
-  friend class ComObject<CTCPChannel, SingleThreadCount, DispatchStub<IIMChannel>>;
   ~CTCPChannel() override;
 
   void ReleaseStream();

@@ -35,7 +35,6 @@ class CUDPChannel final : public ComObject<CUDPChannel, SingleThreadCount, Dispa
   void OnSendDataTimeOut(CDataSenderBase* sender, LPCWSTR address, WORD port, DWORD cookie) override;
 
  private:
-  friend class ComObject<CUDPChannel, SingleThreadCount, DispatchStub<IIMChannel>>;
   ~CUDPChannel() override;
 
   // The address to send to: the stored one when it is dotted, else the resolver's cached

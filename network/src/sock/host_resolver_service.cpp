@@ -151,6 +151,9 @@ HRESULT CHostResolver::GetClassInfo(ITypeInfo** info) {
 }
 
 HRESULT CHostResolver::OnStop() {
+  // The callers told of their lookups below may drop the last outside reference. (The
+  // destructor shuts down without this: nothing holds a reference by then.)
+  const ComPtr<CHostResolver> self(refCount() > 0 ? this : nullptr);
   shutDown();
   return S_OK;
 }
@@ -343,7 +346,6 @@ void CHostResolver::shutDown() {
     }
   }
   // Every caller still waiting hears that its lookup gave up.
-  const ComPtr<CHostResolver> self(refCount() > 0 ? this : nullptr);
   for (const auto& request : left) deliver(request, ResolveRequest::TimedOut);
 }
 

@@ -76,8 +76,6 @@ class CHostResolver : public CComponentObject<CHostResolver, DispatchStub<IHostR
   void OnTick();
 
  protected:
-  friend class ComObject<CHostResolver, SingleThreadCount, DispatchStub<IHostResolver>, IProvideClassInfo,
-                         DispatchStub<IIMComponent>>;
   ~CHostResolver() override;
 
  private:

@@ -26,7 +26,6 @@ class CNetworkEnv : public CComponentObject<CNetworkEnv, INetworkEnv, IProvideCl
   HRESULT GetClassInfo(ITypeInfo** info) override;
 
  protected:
-  friend class ComObject<CNetworkEnv, SingleThreadCount, INetworkEnv, IProvideClassInfo, DispatchStub<IIMComponent>>;
   ~CNetworkEnv() override = default;
 
  private:

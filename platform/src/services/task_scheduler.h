@@ -22,7 +22,6 @@ class CIMTaskScheduler : public ComObject<CIMTaskScheduler, SingleThreadCount, I
   HRESULT OnStop() override;
 
  private:
-  friend class ComObject<CIMTaskScheduler, SingleThreadCount, IIMTaskScheduler, DispatchStub<IIMObject>>;
   ~CIMTaskScheduler() override;
 
 

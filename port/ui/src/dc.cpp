@@ -428,7 +428,7 @@ int CDC::DrawText(const QString& text, RECT* rect, UINT format) {
   CRect r(*rect);
   if (format & DT_CALCRECT) {
     const int width = (format & DT_WORDBREAK) && r.Width() > 0 ? r.Width() : 1 << 20;
-    const QRect box = metrics.boundingRect(QRect(0, 0, width, 1 << 20), flags & ~(Qt::AlignVCenter | Qt::AlignBottom), shown);
+    const QRect box = metrics.boundingRect(QRect(0, 0, width, 1 << 20), flags & ~int(Qt::AlignVCenter | Qt::AlignBottom), shown);
     rect->right = rect->left + box.width();
     rect->bottom = rect->top + box.height();
     return box.height();

@@ -164,7 +164,8 @@ TEST(WindowTest, TheApplicationsQuitClosesEveryWindow) {
   RecordingWnd window;
   ASSERT_TRUE(createTopLevel(window));
   // The program's message loop ends on quit; the guard only keeps a veto from hanging.
-  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  // The analyzer loses the slot object where Qt hands it to the timer, which owns it.
+  QTimer::singleShot(0, qApp, &QCoreApplication::quit);  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
   QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(7); });
   EXPECT_EQ(QApplication::exec(), 0);
 }

@@ -86,7 +86,6 @@ class CBaseArray final : public ComObject<CBaseArray, AtomicCount, IBaseArray, I
   HRESULT insert(UINT index, BYTE type, Value&& value);
 
  private:
-  friend class ComObject<CBaseArray, AtomicCount, IBaseArray, IBaseDataText>;
   ~CBaseArray() override = default;
   static constexpr UINT kAppend = 0xFFFFFFFFu;
 

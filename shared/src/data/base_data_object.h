@@ -134,7 +134,6 @@ class CBaseData final : public ComObject<CBaseData, AtomicCount, IBaseData, IBas
   }
 
  private:
-  friend class ComObject<CBaseData, AtomicCount, IBaseData, IBaseDataText>;
   ~CBaseData() override = default;
 
   // The field of that name (and type, unless 0), or an error result.

@@ -174,7 +174,6 @@ class CMemBuffer final : public ComObject<CMemBuffer, AtomicCount, IBuffer> {
   }
 
  private:
-  friend class ComObject<CMemBuffer, AtomicCount, IBuffer>;
   ~CMemBuffer() override { std::free(m_data); }
 
   // Blocks are two bytes longer than their capacity and zeroed.

@@ -2,8 +2,8 @@
 
 #include "fs/windows_enum.h"
 #include "fs/windows_file.h"
-#include "os/file_api.h"
 #include "path/storage_path.h"
+#include "port/directory_reader.h"
 #include "shared/base_data.h"
 
 using namespace Qt::StringLiterals;
@@ -17,23 +17,23 @@ QString text(BSTR value) { return toQString(value); }
 template <typename Operation>
 bool withAttributeRetry(const QString& target, Operation operation) {
   if (operation()) return true;
-  const auto attributes = FileApi::GetAttributes(target);
-  constexpr DWORD kProtective = FileApi::kAttrHidden | FileApi::kAttrSystem | FileApi::kAttrReadOnly;
+  const auto attributes = port::GetAttributes(target);
+  constexpr DWORD kProtective = port::kAttrHidden | port::kAttrSystem | port::kAttrReadOnly;
   if (!attributes || (*attributes & kProtective) == 0) return false;
-  if (!FileApi::ClearProtectiveAttributes(target)) return false;
+  if (!port::ClearProtectiveAttributes(target)) return false;
   return operation();
 }
 
 bool moveReplacing(const QString& from, const QString& to) {
-  return withAttributeRetry(to, [&] { return FileApi::MoveFile(from, to, true, true); });
+  return withAttributeRetry(to, [&] { return port::MoveFile(from, to, true, true); });
 }
 
 bool copyOverwriting(const QString& from, const QString& to) {
-  return withAttributeRetry(to, [&] { return FileApi::CopyFile(from, to, false); });
+  return withAttributeRetry(to, [&] { return port::CopyFile(from, to, false); });
 }
 
 bool isDirectory(const QString& path) {
-  const auto info = FileApi::Stat(path);
+  const auto info = port::Stat(path);
   return info && info->isDirectory();
 }
 
@@ -51,14 +51,14 @@ bool makeDirWithin(const QString& dir, const QString& boundary) {
 HRESULT copyTree(const QString& source, const QString& target, const QString& boundary) {
   if (!isDirectory(source)) return E_FAIL;
   if (!isDirectory(target) && !makeDirWithin(target, boundary)) return E_FAIL;
-  FileApi::DirectoryReader reader(source);
+  port::DirectoryReader reader(source);
   if (!reader.isOpen()) return S_OK;
   while (const auto entry = reader.next()) {
     if (entry->name == u"."_s || entry->name == u".."_s) continue;
     const QString from = StoragePath::JoinPath(source, entry->name);
     const QString to = StoragePath::JoinPath(target, entry->name);
     if (entry->info.isDirectory()) {
-      if (FileApi::IsSymbolicLink(from)) continue;
+      if (port::IsSymbolicLink(from)) continue;
       if (FAILED(copyTree(from, to, boundary))) return E_FAIL;
     } else if (!copyOverwriting(from, to)) {
       return E_FAIL;
@@ -133,7 +133,7 @@ HRESULT CWindowsFileSystem::IsDirExist(BSTR path, BOOL* exists) {
 HRESULT CWindowsFileSystem::DeleteFile(BSTR path) {
   if (!path) return E_INVALIDARG;
   if (m_readOnly) return E_FAIL;
-  return FileApi::RemoveFile(ResolvePath(text(path))) ? S_OK : E_FAIL;
+  return port::RemoveFile(ResolvePath(text(path))) ? S_OK : E_FAIL;
 }
 
 HRESULT CWindowsFileSystem::RenameFile(BSTR oldPath, BSTR newPath) {
@@ -148,7 +148,7 @@ HRESULT CWindowsFileSystem::CopyFile(BSTR source, BSTR target, BOOL failIfExists
   const QString from = ResolvePath(text(source));
   const QString to = ResolvePath(text(target));
   (void)StoragePath::CreateDirectoryChain(StoragePath::GetParentDir(to));
-  if (FileApi::CopyFile(from, to, failIfExists != 0)) return S_OK;
+  if (port::CopyFile(from, to, failIfExists != 0)) return S_OK;
   if (failIfExists) return E_FAIL;
   return copyOverwriting(from, to) ? S_OK : E_FAIL;
 }
@@ -158,14 +158,14 @@ HRESULT CWindowsFileSystem::MoveFile(BSTR source, BSTR target, BOOL failIfExists
   if (m_readOnly) return E_FAIL;
   const QString from = ResolvePath(text(source));
   const QString to = ResolvePath(text(target));
-  if (FileApi::MoveFile(from, to, !failIfExists, true)) return S_OK;
+  if (port::MoveFile(from, to, !failIfExists, true)) return S_OK;
   if (failIfExists) return E_FAIL;
   return moveReplacing(from, to) ? S_OK : E_FAIL;
 }
 
 HRESULT CWindowsFileSystem::GetStatus(BSTR path, IBaseData** status) {
   if (!path || !status) return E_INVALIDARG;
-  const auto info = FileApi::Stat(ResolvePath(text(path)));
+  const auto info = port::Stat(ResolvePath(text(path)));
   if (!info) return E_FAIL;
   ComPtr<IBaseData> data;
   if (!BaseData::CreateData(data.put()) || !data) return E_OUTOFMEMORY;
@@ -182,7 +182,7 @@ HRESULT CWindowsFileSystem::GetStatus(BSTR path, IBaseData** status) {
 
 HRESULT CWindowsFileSystem::IsFileExist(BSTR path, BOOL* exists) {
   if (!path || !exists) return E_INVALIDARG;
-  const auto info = FileApi::Stat(ResolvePath(text(path)));
+  const auto info = port::Stat(ResolvePath(text(path)));
   *exists = info && !info->isDirectory() ? 1 : 0;
   return S_OK;
 }

@@ -7,8 +7,8 @@
 #include <QUuid>
 
 #include "interfaces/storage_file.h"
-#include "os/file_api.h"
 #include "path/storage_path.h"
+#include "port/file_entries.h"
 #include "shared/buffer.h"
 #include "shared/md5.h"
 #include "storage/file_view.h"
@@ -133,14 +133,14 @@ UINT64 GetDiskFreeSpaceForFile(const QString& path) {
     else if (StorageBase::Dir::GetFSDir(alias, viewFolder))
       folder = viewFolder;
   }
-  folder = FileApi::FullPath(StoragePath::NormalizeSeparators(folder));
+  folder = port::FullPath(StoragePath::NormalizeSeparators(folder));
   // The nearest existing folder stands for the volume the path would lie on.
-  while (!folder.isEmpty() && !FileApi::Stat(folder)) {
+  while (!folder.isEmpty() && !port::Stat(folder)) {
     const QString parent = StoragePath::GetParentDir(folder);
     folder = parent.isEmpty() ? u"/"_s : parent;
     if (folder == u"/"_s) break;
   }
-  const auto free = FileApi::FreeSpace(folder);
+  const auto free = port::FreeSpace(folder);
   return free ? *free : ~UINT64(0);
 }
 
@@ -168,7 +168,7 @@ QString MakeTempFileName(const QString& extension) {
                                    id.data4[6], id.data4[7]);
   name += u'.' + (extension.isEmpty() ? u"tmp"_s : extension);
   const QString path = StoragePath::JoinPath(QDir::tempPath(), name);
-  (void)FileApi::RemoveFile(path);
+  (void)port::RemoveFile(path);
   return path;
 }
 

@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 HRESULT CWindowsEnum::Next() {
   if (m_atEnd) return E_FAIL;
-  if (!m_search) m_search = std::make_unique<FileApi::DirectoryReader>(m_fileSystem->ResolvePath(m_folder));
+  if (!m_search) m_search = std::make_unique<port::DirectoryReader>(m_fileSystem->ResolvePath(m_folder));
   for (;;) {
     auto entry = m_search->next();
     if (!entry) {
@@ -34,7 +34,7 @@ HRESULT CWindowsEnum::GetName(BSTR* name) {
 }
 
 bool CWindowsEnum::isPlainDirectory() const {
-  return m_current && m_current->info.attributes == FileApi::kAttrDirectory;
+  return m_current && m_current->info.attributes == port::kAttrDirectory;
 }
 
 HRESULT CWindowsEnum::GetFullName(BSTR* name) {

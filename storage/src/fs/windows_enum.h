@@ -7,7 +7,7 @@
 
 #include "fs/file_system.h"
 #include "interfaces/storage_file.h"
-#include "os/file_api.h"
+#include "port/directory_reader.h"
 
 class CWindowsEnum : public ComObject<CWindowsEnum, AtomicCount, DispatchStub<ITXEnumDirectory>> {
  public:
@@ -31,6 +31,6 @@ class CWindowsEnum : public ComObject<CWindowsEnum, AtomicCount, DispatchStub<IT
   ComPtr<CWindowsFileSystem> m_fileSystem;
   QString m_folder;
   bool m_atEnd = false;
-  std::optional<FileApi::DirectoryReader::Entry> m_current;
-  std::unique_ptr<FileApi::DirectoryReader> m_search;
+  std::optional<port::DirectoryReader::Entry> m_current;
+  std::unique_ptr<port::DirectoryReader> m_search;
 };

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "interfaces/storage_file.h"
+#include "port/file_io.h"
 
 class CWindowsFile : public ComObject<CWindowsFile, AtomicCount, DispatchStub<IFile>> {
  public:
@@ -41,11 +42,8 @@ class CWindowsFile : public ComObject<CWindowsFile, AtomicCount, DispatchStub<IF
   ~CWindowsFile() override;
 
   bool seekTo(INT64 distance, DWORD origin, INT64* position);
-  bool truncateAt(UINT64 length);
-  std::optional<UINT64> size() const;
-  qint64 readBytes(BYTE* data, DWORD count);
 
-  int m_fd = -1;
+  port::FileHandle m_file;
   QString m_fullPath;
   QString m_name;
   std::uintptr_t m_shareToken = 0;

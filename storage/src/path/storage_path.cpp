@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "os/file_api.h"
+#include "port/directory_reader.h"
 
 using namespace Qt::StringLiterals;
 
@@ -63,32 +63,32 @@ BOOL CreateDirectoryChain(const QString& path) {
   QString p = withSlashes(path);
   while (p.endsWith(u'/')) p.chop(1);
   if (p.isEmpty()) return 1;  // the file-system root
-  if (const auto info = FileApi::Stat(p)) return info->isDirectory() ? 1 : 0;
+  if (const auto info = port::Stat(p)) return info->isDirectory() ? 1 : 0;
   const qsizetype slash = p.lastIndexOf(u'/');
   if (slash < 0) return 0;
   if (slash > 0) (void)CreateDirectoryChain(p.left(slash));
-  if (FileApi::MakeDirectory(p)) return 1;
-  const auto info = FileApi::Stat(p);  // made meanwhile by someone else
+  if (port::MakeDirectory(p)) return 1;
+  const auto info = port::Stat(p);  // made meanwhile by someone else
   return info && info->isDirectory() ? 1 : 0;
 }
 
 BOOL DeleteDirectoryTree(const QString& path) {
   {
-    FileApi::DirectoryReader reader(path);
+    port::DirectoryReader reader(path);
     while (const auto entry = reader.next()) {
       if (entry->name == u"."_s || entry->name == u".."_s) continue;
       const QString child = JoinPath(path, entry->name);
       bool removed = false;
-      if (FileApi::IsSymbolicLink(child))
-        removed = FileApi::RemoveLinkOnly(child);  // never follow a link out of the tree
+      if (port::IsSymbolicLink(child))
+        removed = port::RemoveLinkOnly(child);  // never follow a link out of the tree
       else if (entry->info.isDirectory())
         removed = DeleteDirectoryTree(child) != 0;
       else
-        removed = FileApi::RemoveFile(child);
+        removed = port::RemoveFile(child);
       if (!removed) return 0;
     }
   }
-  return FileApi::RemoveDirectory(path) ? 1 : 0;
+  return port::RemoveDirectory(path) ? 1 : 0;
 }
 
 BOOL IsValidFileName(const QString& name) {

@@ -35,7 +35,6 @@ class CBuddyLevelMgr final
   HRESULT GetExtension(REFGUID pointId, REFGUID agentId, IBaseData* config, IUnknown** provider) override;
 
  private:
-  friend ComObject<CBuddyLevelMgr, SingleThreadCount, IBuddyLevelMgr, DispatchStub<IIMComponent>>;
   ~CBuddyLevelMgr() override;
 
   ComPtr<IBaseData> LevelEntry(DWORD uin, LONG kind);

@@ -23,7 +23,6 @@ class CCFAInfo final : public ComObject<CCFAInfo, SingleThreadCount, ICFAInfo, D
   HRESULT OnStop() override { return S_OK; }
 
  private:
-  friend ComObject<CCFAInfo, SingleThreadCount, ICFAInfo, DispatchStub<IIMObject>>;
   ~CCFAInfo() override;
 
   HRESULT OnReply(IBaseData* reply, IBaseData* request);

@@ -54,8 +54,6 @@ class CContactInfoMgr final : public CComponentObject<CContactInfoMgr, IContactI
   HRESULT MergeRichInfo(DWORD uin, IBaseData* data);
 
  private:
-  friend ComObject<CContactInfoMgr, SingleThreadCount, IContactInfoMgr, IContactInfoCore, ICSReplySink,
-                   DispatchStub<IIMComponent>>;
   ~CContactInfoMgr() override;
 
   void MergeListRecord(IBaseData* element);

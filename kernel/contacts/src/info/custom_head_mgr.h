@@ -66,7 +66,6 @@ class CCustomHeadEx final
   HRESULT GetExtension(REFGUID pointId, REFGUID agentId, IBaseData* config, IUnknown** provider) override;
 
  private:
-  friend ComObject<CCustomHeadEx, SingleThreadCount, ICustomHeadEx, ICustomHeadMgr, DispatchStub<IIMComponent>>;
   ~CCustomHeadEx() override;
 
   bool NeedsFetch(DWORD uin, bool& urgent, bool& noCustomHead);

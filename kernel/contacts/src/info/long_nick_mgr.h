@@ -36,7 +36,6 @@ class CLongNickName final
   HRESULT OnTimeOut(IBaseData* request) override;
 
  private:
-  friend ComObject<CLongNickName, SingleThreadCount, ILongNickName, DispatchStub<IIMComponent>, ICSReplySink>;
   ~CLongNickName() override;
 
   ComPtr<IBaseData> RecordForWriting(DWORD uin);

@@ -32,7 +32,6 @@ class CContactRemarkMgr final
   HRESULT OnStop() override { return S_FALSE; }
 
  private:
-  friend ComObject<CContactRemarkMgr, SingleThreadCount, IContactRemarkMgr, DispatchStub<IIMObject>>;
   ~CContactRemarkMgr() override;
 
   HRESULT SendPage(DWORD count, IBuffer* cookie);

@@ -36,7 +36,6 @@ class ZV_TEST_API CContactFingerMgr final
   static bool BuildConditions(IBaseData* conditions, BYTE kind, IBaseArray* out);
 
  private:
-  friend class ComObject<CContactFingerMgr, SingleThreadCount, IContactFingerMgr, DispatchStub<IIMObject>>;
   ~CContactFingerMgr() override;
 
   HRESULT OnReply(IBaseData* reply, IBaseData* request);

@@ -41,7 +41,6 @@ class CContactFolderMgr final
   HRESULT GetExtension(REFGUID pointId, REFGUID agentId, IBaseData* config, IUnknown** provider) override;
 
  private:
-  friend Base;
   ~CContactFolderMgr() override;
 
   HRESULT SendList(IBaseData* cookieSource);

@@ -33,7 +33,6 @@ class CIMContactPresentationMgr final
   HRESULT GetExtension(REFGUID pointId, REFGUID agentId, IBaseData* config, IUnknown** provider) override;
 
  private:
-  friend Base;
   ~CIMContactPresentationMgr() override;
 
   // The contact's record, normalised ("dwFolderID" a dword); null when there is none.

@@ -45,7 +45,6 @@ class ZV_TEST_API CIMContactRelationMgr final
   bool HasPendingChoice(DWORD uin) const { return m_choices.count(uin) != 0; }
 
  private:
-  friend Base;
   class Forwarder;
   ~CIMContactRelationMgr() override;
 

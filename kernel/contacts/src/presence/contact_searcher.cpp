@@ -1,4 +1,4 @@
-#include "core/msg_neighbours.h"
+#include "core/peer_lookups.h"
 #include "interfaces/contact_info.h"
 #include "interfaces/contact_relation.h"
 #include "interfaces/contact_remark.h"

@@ -72,7 +72,6 @@ class ZV_TEST_API CContactSearcher final
   void SetSources(SearchSources sources) { m_sources = std::move(sources); }
 
  private:
-  friend class ComObject<CContactSearcher, SingleThreadCount, DispatchStub<IContactSearcher>, DispatchStub<IIMObject>>;
   ~CContactSearcher() override = default;
 
   // Members are cached per group or discussion: (is a group, number, query).

@@ -89,7 +89,6 @@ class ZV_TEST_API CContactStatusMgr final : public CComponentObject<CContactStat
   int TempOnlineMinutes(DWORD uin) const;
 
  private:
-  friend Base;
   ~CContactStatusMgr() override;
 
   IBaseData* Record(DWORD uin);

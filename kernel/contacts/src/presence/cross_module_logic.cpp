@@ -16,11 +16,11 @@ HRESULT RemoveRecent(DWORD key, BYTE kind) {
 }  // namespace
 
 HRESULT CCrossModuleLogic::OnDiscussEvent(LONG event, DWORD discussion, IUnknown*) {
-  return event == msgneighbours::kDiscussEventRemoved ? RemoveRecent(discussion, RecentKind::kDiscussion) : S_FALSE;
+  return event == peer_lookups::kDiscussEventRemoved ? RemoveRecent(discussion, RecentKind::kDiscussion) : S_FALSE;
 }
 
 HRESULT CCrossModuleLogic::OnGroupEvent(LONG event, DWORD group, std::uintptr_t) {
-  return event == msgneighbours::kGroupEventGone ? RemoveRecent(group, RecentKind::kGroup) : S_FALSE;
+  return event == peer_lookups::kGroupEventGone ? RemoveRecent(group, RecentKind::kGroup) : S_FALSE;
 }
 
 HRESULT CCrossModuleLogic::OnRelationChanged(DWORD uin, DWORD oldType, DWORD newType) {

@@ -2,7 +2,7 @@
 // discussion events.
 #pragma once
 
-#include "core/msg_neighbours.h"
+#include "core/peer_lookups.h"
 #include "interfaces/contact_relation.h"
 #include "interfaces/cross_module.h"
 #include "interfaces/im_center.h"
@@ -32,7 +32,6 @@ class CCrossModuleLogic final
   HRESULT GetExtension(REFGUID pointId, REFGUID agentId, IBaseData* config, IUnknown** provider) override;
 
  private:
-  friend Base;
   ~CCrossModuleLogic() override = default;
 };
 

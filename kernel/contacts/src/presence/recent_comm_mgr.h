@@ -24,7 +24,6 @@ class CRecentCommMgr final : public CComponentObject<CRecentCommMgr, IRecentComm
   HRESULT GetExtension(REFGUID, REFGUID, IBaseData*, IUnknown**) override { return E_NOINTERFACE; }
 
  private:
-  friend Base;
   ~CRecentCommMgr() override = default;
 
   // The kind's list; with `create` the record and list are made when missing.

@@ -37,7 +37,6 @@ class CRightInfoMgr final : public CComponentObject<CRightInfoMgr, DispatchStub<
   HRESULT GetExtension(REFGUID pointId, REFGUID agentId, IBaseData* config, IUnknown** provider) override;
 
  private:
-  friend Base;
   ~CRightInfoMgr() override;
 
   ComPtr<IBaseArray> StoredArray();

@@ -4,7 +4,7 @@
 #include "kernel/contacts/cfa_codec.h"
 #include "kernel/contacts/contact_field_schema.h"
 #include "kernel/contacts/contact_order.h"
-#include "core/msg_neighbours.h"
+#include "core/peer_lookups.h"
 #include "presence/presence_util.h"
 #include "presence_core.h"
 

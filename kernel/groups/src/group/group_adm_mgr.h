@@ -120,7 +120,6 @@ class CGroupAdmMgr final
   void OnDiscardGroupRecvReply(IBaseData* reply, IBaseData* request);
 
  private:
-  friend class ComObject<CGroupAdmMgr, SingleThreadCount, IGroupAdmMgr, DispatchStub<IIMObject>, IProvideClassInfo>;
   ~CGroupAdmMgr() override;
 
   struct PendingSlot {

@@ -48,7 +48,6 @@ class CGroupInfoMgr final
   HRESULT SetMemberFlag(BYTE flag) override;
 
  private:
-  friend class ComObject<CGroupInfoMgr, SingleThreadCount, IGroupInfoMgr, DispatchStub<IIMObject>, IProvideClassInfo>;
   ~CGroupInfoMgr() override;
 
   void onGroupInfoReply(IBaseData* reply, IBaseData* request);

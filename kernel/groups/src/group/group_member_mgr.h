@@ -65,8 +65,6 @@ class CGroupMemberMgr final
   HRESULT FetchLastLoginTimes(IGroupRequestCallback* callback) override;
 
  private:
-  friend class ComObject<CGroupMemberMgr, SingleThreadCount, IGroupMemberMgr, DispatchStub<IIMObject>,
-                         IProvideClassInfo>;
   ~CGroupMemberMgr() override;
 
   void TellWaitersCancelled();

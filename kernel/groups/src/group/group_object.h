@@ -92,7 +92,6 @@ class CGroup final : public ComObject<CGroup, SingleThreadCount, IGroup, Dispatc
   HRESULT NeedUpdate(BOOL* needed) override;
 
  private:
-  friend class ComObject<CGroup, SingleThreadCount, IGroup, DispatchStub<IIMObject>, IProvideClassInfo>;
   ~CGroup() override;
 
   DWORD m_number = 0;

@@ -39,7 +39,6 @@ class CGroupRoomMgr final
   HRESULT ModifyRoom(DWORD room, IBaseData* data) override;
 
  private:
-  friend class ComObject<CGroupRoomMgr, SingleThreadCount, IGroupRoomMgr, DispatchStub<IIMObject>, IProvideClassInfo>;
   ~CGroupRoomMgr() override;
 
   void onRoomListReply(IBaseData* reply);

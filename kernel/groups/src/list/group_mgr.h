@@ -78,7 +78,6 @@ class CGroupMgr final
   ComPtr<IGroup> FindGroup(DWORD group) const;
 
  private:
-  friend ComObject<CGroupMgr, SingleThreadCount, IGroupMgrInternal, DispatchStub<IIMObject>, IProvideClassInfo>;
   ~CGroupMgr() override;
 
   // Takes a group out of the table (stopping it) and empties its stored member list.

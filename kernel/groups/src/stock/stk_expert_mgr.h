@@ -44,7 +44,6 @@ class CStkExpertMgr final
   HRESULT OnProfilesFetched(DWORD cookie);
 
  private:
-  friend ComObject<CStkExpertMgr, SingleThreadCount, DispatchStub<IIMComponent>, DispatchStub<IStkExpertMgr>>;
   ~CStkExpertMgr() override;
 
   void endFetch(LONG code, IBaseData* data);

@@ -42,7 +42,6 @@ class CStockQuestionMgr final
   HRESULT OnPush(DWORD command, IBaseData* header, IBuffer* body);
 
  private:
-  friend ComObject<CStockQuestionMgr, SingleThreadCount, IStockQuestionMgr, DispatchStub<IIMComponent>>;
   ~CStockQuestionMgr() override;
 
   IIMInfoAspect* store(BYTE identity) const;

@@ -13,7 +13,7 @@
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/cs_cmd.h"
-#include "shared/module_log.h"
+#include "shared/text_log.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,10 +23,6 @@ namespace {
 
 constexpr char16_t kTimeStampDomain[] = u"AccountList";
 constexpr char16_t kTimeStampValue[] = u"Local_TimeStamp";
-
-void log(const char16_t* tag, const QString& text) {
-  ModuleLog::Write(u"-", __LINE__, u"--", 2, tag, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
-}
 
 WORD wordOf(IBaseData* data, LPCWSTR name) {
   WORD value = 0xFFFF;
@@ -54,11 +50,11 @@ std::vector<ComPtr<IBaseData>> recordsOf(IBaseArray* array) {
 
 // The reply's records, logged field by field under "ROOMLog" as the server sent them.
 void logRecords(const QString& title, DWORD code, IBaseArray* records) {
-  log(u"ROOMLog", title);
-  log(u"ROOMLog", u"{"_s);
-  log(u"ROOMLog", u"dwRetCode=%1 \r\n"_s.arg(code));
+  TextLog::Write(TextLog::kNormal, u"ROOMLog", title);
+  TextLog::Write(TextLog::kNormal, u"ROOMLog", u"{"_s);
+  TextLog::Write(TextLog::kNormal, u"ROOMLog", u"dwRetCode=%1 \r\n"_s.arg(code));
   for (const ComPtr<IBaseData>& record : recordsOf(records)) {
-    log(u"ROOMLog", u"\r\n"_s);
+    TextLog::Write(TextLog::kNormal, u"ROOMLog", u"\r\n"_s);
     INT count = 0;
     (void)record->GetCount(&count);
     for (INT i = 0; i < count; ++i) {
@@ -66,7 +62,7 @@ void logRecords(const QString& title, DWORD code, IBaseArray* records) {
       if (FAILED(record->GetName(i, name.put()))) continue;
       QString text;
       if (BaseData::GetStr(record.get(), name.get(), text)) {
-        log(u"ROOMLog", u"%1=%2 \r\n"_s.arg(name.toQString(), text));
+        TextLog::Write(TextLog::kNormal, u"ROOMLog", u"%1=%2 \r\n"_s.arg(name.toQString(), text));
       } else {
         BYTE type = 0;
         (void)record->GetType(name.get(), &type);
@@ -74,11 +70,11 @@ void logRecords(const QString& title, DWORD code, IBaseArray* records) {
         BYTE small = 0;
         if (type == BVT_BYTE && SUCCEEDED(record->GetByte(name.get(), &small))) number = small;
         if (type == BVT_DWORD) (void)record->GetDword(name.get(), &number);
-        log(u"ROOMLog", u"%1=%2 \r\n"_s.arg(name.toQString()).arg(number));
+        TextLog::Write(TextLog::kNormal, u"ROOMLog", u"%1=%2 \r\n"_s.arg(name.toQString()).arg(number));
       }
     }
   }
-  log(u"ROOMLog", u"}"_s);
+  TextLog::Write(TextLog::kNormal, u"ROOMLog", u"}"_s);
 }
 
 // A result object with the reply's return code and message, as CsCmd::SetCallbackResult makes.
@@ -162,7 +158,7 @@ HRESULT CAccountList::UpdateList(ISinkHelper* sink) {
     m_buddySinks.Add(sink);
     return S_OK;
   }
-  log(u"帐号列表", u"开始更新帐号列表"_s);
+  TextLog::Write(TextLog::kNormal, u"帐号列表", u"开始更新帐号列表"_s);
   // The download is busy from its first request, also without a sink, so a second call joins
   // it instead of sending a second first page; the caller joins before the send, so that a
   // send failure reaches it too.
@@ -209,7 +205,7 @@ HRESULT CAccountList::onBuddyPage(IBaseData* reply) {
     finishBuddies(CallbackResult::Success, nullptr);
   } else if (more == 1) {
     if (++m_pageCount >= kMaxPages) {
-      log(u"CAccountList", u"UpdateList的时候server超过了100次都没有返回"_s);
+      TextLog::Write(TextLog::kNormal, u"CAccountList", u"UpdateList的时候server超过了100次都没有返回"_s);
       finishBuddies(CallbackResult::Failed, nullptr);
       return S_OK;
     }
@@ -228,7 +224,7 @@ HRESULT CAccountList::onBuddyPage(IBaseData* reply) {
 
 void CAccountList::finishBuddies(LONG code, IBaseData* data) {
   if (code != CallbackResult::Success)
-    ModuleLog::Write(u"-", __LINE__, u"--", 2, u"DORASSERT", u"%s", u"更新列表失败？！");
+    TextLog::Assert(u"更新列表失败？！"_s);
   m_pageCount = 0;
   std::vector<ComPtr<IBaseData>> records;
   records.swap(m_buddyRecords);
@@ -254,7 +250,7 @@ void CAccountList::finishBuddies(LONG code, IBaseData* data) {
   }
   m_buddySinks.Complete(code, data);
   announce<IIMListUpdateSink>([](IIMListUpdateSink* sink) { sink->OnListUpdateEnd(AccountListKind::kBuddies); });
-  log(u"帐号列表", u"更新帐号列表动作结束 结果：[%1]"_s.arg(code == CallbackResult::Success ? u"成功"_s : u"失败"_s));
+  TextLog::Write(TextLog::kNormal, u"帐号列表", u"更新帐号列表动作结束 结果：[%1]"_s.arg(code == CallbackResult::Success ? u"成功"_s : u"失败"_s));
 }
 
 // ---- channel and group lists -----------------------------------------------------------
@@ -264,10 +260,10 @@ HRESULT CAccountList::UpdateChannelList(ISinkHelper* sink) {
                            [sink](const ComPtr<ISinkHelper>& held) { return held.get() == sink; }))
     m_channelWaiters.emplace_back(sink);
   if (m_channelBusy) {
-    log(u"CAccountList", u"嘘,正在更新频道UpdateChannelList..."_s);
+    TextLog::Write(TextLog::kNormal, u"CAccountList", u"嘘,正在更新频道UpdateChannelList..."_s);
     return S_OK;
   }
-  log(u"CAccountList", u"更新频道UpdateChannelList"_s);
+  TextLog::Write(TextLog::kNormal, u"CAccountList", u"更新频道UpdateChannelList"_s);
   ComPtr<IBaseData> request;
   HRESULT hr = E_FAIL;
   if (CsCmd::MakeCmdData(kRoomCommand, kChannelListSubCommand, request.put()) && request) {
@@ -316,7 +312,7 @@ HRESULT CAccountList::onChannelReply(IBaseData* reply) {
 }
 
 HRESULT CAccountList::startGroupFetch() {
-  log(u"CAccountList", u"更新群列表_DoUpdateGroupList"_s);
+  TextLog::Write(TextLog::kNormal, u"CAccountList", u"更新群列表_DoUpdateGroupList"_s);
   ComPtr<IBaseData> request;
   if (!CsCmd::MakeCmdData(kRoomCommand, kGroupListSubCommand, request.put()) || !request) return E_FAIL;
   request->SetDword(u"dwFromUin", ownUin());
@@ -455,7 +451,7 @@ HRESULT CAccountList::OnTimeOut(IBaseData* request) {
   } else if (command == kRoomCommand && sub == kChannelListSubCommand) {
     failChannel(CallbackResult::TimeOut, nullptr);
   } else if (command == kRoomCommand && sub == kGroupListSubCommand) {
-    log(u"CAccountList", u"更新群超时UpdateGroupList_OnTimeOut"_s);
+    TextLog::Write(TextLog::kNormal, u"CAccountList", u"更新群超时UpdateGroupList_OnTimeOut"_s);
     request->SetStr(u"@CallbackResult_strFailPrompt", u"CAccountList::UpdateGroupList_OnTimeOut");
     finishGroups(CallbackResult::TimeOut, request);
   } else if (command == kDiscussCommand && sub == kDiscussListSubCommand) {

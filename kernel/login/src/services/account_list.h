@@ -35,7 +35,6 @@ class ZV_TEST_API CAccountList final
   void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
 
  private:
-  friend class ComObject<CAccountList, SingleThreadCount, IAccountList, DispatchStub<IIMObject>, ICSReplySink>;
   ~CAccountList() override;
 
   DWORD ownUin() const;

@@ -55,7 +55,6 @@ class ZV_TEST_API CAutoUpGrade final : public ComObject<CAutoUpGrade, SingleThre
   void SetProgramFolderForTesting(const QString& folder) { m_programFolder = folder; }
 
  private:
-  friend class ComObject<CAutoUpGrade, SingleThreadCount, IAutoUpGrade, IAutoUpGradeStart, DispatchStub<IIMObject>>;
   ~CAutoUpGrade() override;
 
   QString installFolder() const;

@@ -4,7 +4,7 @@
 
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
-#include "shared/module_log.h"
+#include "shared/text_log.h"
 
 using namespace Qt::StringLiterals;
 
@@ -47,7 +47,7 @@ QString CallbackResultText(LONG code, const QString& action, IBaseData* data, LO
 void LogCallbackResult(LONG code, const char16_t* tag, const QString& action, IBaseData* data) {
   LONG level = 2;
   const QString text = CallbackResultText(code, action, data, &level);
-  ModuleLog::Write(u"-", __LINE__, u"--", level, tag, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
+  TextLog::Write(level, tag, text);
 }
 
 }  // namespace CSReply

@@ -5,7 +5,7 @@
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/md5.h"
-#include "shared/module_log.h"
+#include "shared/text_log.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,10 +15,6 @@ namespace {
 
 constexpr char16_t kConfigDomain[] = u"LoginAccountConfig";
 constexpr char16_t kDataDomain[] = u"LoginAccountData";
-
-void logLine(const char16_t* tag, const QString& text) {
-  ModuleLog::Write(u"-", __LINE__, u"--", 2, tag, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
-}
 
 BOOL boolOf(IBaseData* data, LPCWSTR name, BOOL fallback) {
   BOOL value = fallback;
@@ -123,10 +119,10 @@ ComPtr<IBaseArray> CLoginAccountMgr::records() const {
 void CLoginAccountMgr::flush() const {
   const auto registry = FindService<IIMRegistry>(m_services);
   if (!registry) return;
-  logLine(u"LALog", u"begin flush account info"_s);
+  TextLog::Write(TextLog::kNormal, u"LALog", u"begin flush account info"_s);
   (void)registry->CloseDomain(BStr(kConfigDomain).get());
   (void)registry->CloseDomain(BStr(kDataDomain).get());
-  logLine(u"LALog", u"finish flush account info"_s);
+  TextLog::Write(TextLog::kNormal, u"LALog", u"finish flush account info"_s);
 }
 
 void CLoginAccountMgr::OnLoginSucceeded(LONG successCount) {
@@ -137,7 +133,7 @@ void CLoginAccountMgr::OnLoginSucceeded(LONG successCount) {
 void CLoginAccountMgr::saveCurrentAccount(BYTE status) {
   const auto center = FindService<IIMCenter>(m_services);
   if (!center) {
-    ModuleLog::Write(u"-", __LINE__, u"--", 2, u"DORASSERT", u"%s", u"IIMCenter FAIL");
+    TextLog::Assert(u"IIMCenter FAIL"_s);
     return;
   }
   DWORD uin = 0;
@@ -202,7 +198,7 @@ void CLoginAccountMgr::saveCurrentAccount(BYTE status) {
   auto passwords = m_passwords.Load();
   passwords[account] = {savePassword ? digest.ToByteArray() : QByteArray(),
                         QByteArray(reinterpret_cast<const char*>(verify), sizeof(verify))};
-  if (!m_passwords.Save(passwords)) logLine(u"LALog", u"saving the password store failed"_s);
+  if (!m_passwords.Save(passwords)) TextLog::Write(TextLog::kNormal, u"LALog", u"saving the password store failed"_s);
 
   // The account's record goes last, then the auto-login record after it.
   const int at = findRecord(list.get(), account);
@@ -324,7 +320,7 @@ HRESULT CLoginAccountMgr::RemoveAccount(BSTR account) {
     if (passwords.erase(text) != 0) (void)m_passwords.Save(passwords);
     flush();
   }
-  logLine(u"LALog", u"清降本地账户：%1。~"_s.arg(text));
+  TextLog::Write(TextLog::kNormal, u"LALog", u"清降本地账户：%1。~"_s.arg(text));
   return S_OK;
 }
 
@@ -334,7 +330,7 @@ HRESULT CLoginAccountMgr::RemoveAllAccounts() {
     (void)m_passwords.Save({});
     flush();
   }
-  logLine(u"LALog", u"清降所有本地账户。~"_s);
+  TextLog::Write(TextLog::kNormal, u"LALog", u"清降所有本地账户。~"_s);
   return S_OK;
 }
 

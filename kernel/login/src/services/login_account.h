@@ -41,8 +41,6 @@ class ZV_TEST_API CLoginAccountMgr final : public ComObject<CLoginAccountMgr, Si
   void SetPasswordStore(SavedPasswordStore store) { m_passwords = std::move(store); }
 
  private:
-  friend class ComObject<CLoginAccountMgr, SingleThreadCount, DispatchStub<ILoginAccountMgr>,
-                         DispatchStub<IIMComponent>>;
   class LoginSink;
   ~CLoginAccountMgr() override;
 

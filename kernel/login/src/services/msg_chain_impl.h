@@ -92,7 +92,6 @@ class CIMMsgChainMgr final
   ComPtr<CMsgChain> takeChain(DWORD chainNumber);
 
  private:
-  friend class ComObject<CIMMsgChainMgr, SingleThreadCount, IIMMsgChainMgr, DispatchStub<IIMObject>>;
   ~CIMMsgChainMgr() override;
 
 

@@ -5,7 +5,7 @@
 #include "session/server_address_lists.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
-#include "shared/module_log.h"
+#include "shared/text_log.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,7 +28,7 @@ WORD requestWord(IBaseData* request, LPCWSTR name) {
 }
 
 void logMisc(LONG level, const QString& text) {
-  ModuleLog::Write(u"-", __LINE__, u"--", level, u"MiscSvrListMgr", u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
+  TextLog::Write(level, u"MiscSvrListMgr", text);
 }
 
 // A new client-server processor to `server`, started; null when it cannot be made or started.
@@ -231,7 +231,7 @@ HRESULT CMiscSvrListMgr::RequestMiscSvrList(BYTE type, IKeyedCallbackSink* sink)
 
 HRESULT CMiscSvrListMgr::onReply(IBaseData* reply, IBaseData* request) {
   if (requestWord(request, u"wCsCmdNo:") != kServerListCommand) {
-    ModuleLog::Write(u"-", __LINE__, u"--", 2, u"DORASSERT", u"Unhandled Case!");
+    TextLog::Assert(u"Unhandled Case!"_s);
     return E_FAIL;
   }
   if (!reply) {
@@ -254,7 +254,7 @@ HRESULT CMiscSvrListMgr::onReply(IBaseData* reply, IBaseData* request) {
 
 HRESULT CMiscSvrListMgr::onTimeOut(IBaseData* request) {
   if (requestWord(request, u"wCsCmdNo:") != kServerListCommand) {
-    ModuleLog::Write(u"-", __LINE__, u"--", 2, u"DORASSERT", u"Unhandled Case!");
+    TextLog::Assert(u"Unhandled Case!"_s);
     return E_FAIL;
   }
   finish(CallbackResult::TimeOut, nullptr, request);

@@ -36,7 +36,6 @@ class ZV_TEST_API CServerListMgr final : public ComObject<CServerListMgr, Single
   void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
 
  private:
-  friend class ComObject<CServerListMgr, SingleThreadCount, DispatchStub<IServerListMgr>, DispatchStub<IIMObject>>;
   ~CServerListMgr() override;
 
   HRESULT sendForType(BYTE type, IBaseData* request);
@@ -64,7 +63,6 @@ class CMiscSvrListMgr final : public ComObject<CMiscSvrListMgr, SingleThreadCoun
   void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
 
  private:
-  friend class ComObject<CMiscSvrListMgr, SingleThreadCount, DispatchStub<IMiscSvrListMgr>, DispatchStub<IIMObject>>;
   ~CMiscSvrListMgr() override;
 
   HRESULT onReply(IBaseData* reply, IBaseData* request);

@@ -45,8 +45,6 @@ class ZV_TEST_API CServiceTicketMgr final : public ComObject<CServiceTicketMgr, 
   void OnRefreshTimer(UINT id);
 
  private:
-  friend class ComObject<CServiceTicketMgr, SingleThreadCount, DispatchStub<IServiceTicketMgr>,
-                         DispatchStub<IIMObject>>;
   class TimerSink;
   ~CServiceTicketMgr() override;
 

@@ -58,7 +58,6 @@ class CCSReceiver final
   std::size_t CachedCount() const { return m_cache.size(); }
 
  private:
-  friend class ComObject<CCSReceiver, SingleThreadCount, ICSReceiver, DispatchStub<IIMObject>>;
   class ProcessorSink;
   class TimerSink;
   struct Repeat {

@@ -32,8 +32,6 @@ class ZV_TEST_API CIMAPI final
   HRESULT UnregisterClientApp() override;
 
  private:
-  friend class ComObject<CIMAPI, SingleThreadCount, DispatchStub<IIMAPI>, DispatchStub<IIMObject>,
-                         DispatchStub<IIMAPIHost>>;
   ~CIMAPI() override;
   void Connect();
   IIMStdApp* Self() { return static_cast<IIMAPI*>(this); }

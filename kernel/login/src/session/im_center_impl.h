@@ -69,8 +69,6 @@ class CIMCenter final : public ComObject<CIMCenter, SingleThreadCount, DispatchS
   HWND EventWindow() const { return m_eventWindow; }
 
  private:
-  friend class ComObject<CIMCenter, SingleThreadCount, DispatchStub<IIMCenter>, DispatchStub<IIMComponent>,
-                         IIMPowerEventSink, ISessionConnectionSink>;
   class PushSink;
   class StatusChangeSink;
   class PostSink;

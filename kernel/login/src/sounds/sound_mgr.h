@@ -31,7 +31,6 @@ class ZV_TEST_API CSoundMgr final
   void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
 
  private:
-  friend class ComObject<CSoundMgr, SingleThreadCount, ISoundMgr, DispatchStub<IIMObject>, IProvideClassInfo>;
   ~CSoundMgr() override;
 
   // The key "Sound", created with its defaults when it is missing; null without a registry.

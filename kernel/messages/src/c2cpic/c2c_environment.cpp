@@ -2,7 +2,7 @@
 
 #include "common/platform_core.h"
 #include "common/vec_sink.h"
-#include "core/msg_neighbours.h"
+#include "core/peer_lookups.h"
 #include "interfaces/contact_status.h"
 #include "interfaces/sessions.h"
 #include "shared/cs_cmd.h"
@@ -31,7 +31,7 @@ class Platform final : public C2CEnvironment {
   }
   ComPtr<peerway::IFileSender> CreateSender() override { return createObject<peerway::IFileSender>(); }
   ComPtr<peerway::IFileReceiver> CreateReceiver() override { return createObject<peerway::IFileReceiver>(); }
-  DWORD SelfUin() override { return msgneighbours::SelfUin(); }
+  DWORD SelfUin() override { return peer_lookups::SelfUin(); }
   WORD SelfStatus() override {
     ComPtr<IContactStatusMgr> status;
     WORD value = OnlineStatus::kOffline;

@@ -41,7 +41,6 @@ class ZV_TEST_API CC2CImageTransferMgr final : public ComObject<CC2CImageTransfe
   HRESULT OnOwnStatus(LONG event, DWORD uin, IBaseData* record);
 
  private:
-  friend ComObject;
   ~CC2CImageTransferMgr() override;
 
   PeerTasks* tasksFor(DWORD peer);

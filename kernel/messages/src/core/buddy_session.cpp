@@ -6,7 +6,7 @@
 #include "kernel/cs_request.h"
 #include "kernel/messages/msg_util.h"
 #include "msg_log.h"
-#include "msg_neighbours.h"
+#include "peer_lookups.h"
 #include "port/answer_as.h"
 #include "session_codecs.h"
 #include "shared/buffer.h"
@@ -61,7 +61,7 @@ HRESULT CBuddySession::SendMsg(IIMMsgPack* pack, ISendResultSink* sink) {
 
   (void)m_seen.SeenBefore(pack);  // an echo of this message is not stored again
   StoredMessage stored = StoreMessage(m_peer, pack, true);
-  msgneighbours::AddRecent(m_peer, DWORD(MsgUtil::GetMsgTime(pack)));
+  peer_lookups::AddRecent(m_peer, DWORD(MsgUtil::GetMsgTime(pack)));
   const LONG sequence = ++m_sendCounter;
 
   ComPtr<IBaseData> request;
@@ -114,10 +114,10 @@ HRESULT CBuddySession::HandlePush(IBaseData* push) {
   MsgUtil::CloneMsgPack(raw, &raw, 0);
   pack = ComPtr<IIMMsgPack>::adopt(raw);
   if (!pack) return E_FAIL;
-  if (msgneighbours::IsBlocked(m_peer)) return S_OK;
+  if (peer_lookups::IsBlocked(m_peer)) return S_OK;
   if (m_seen.SeenBefore(pack.get())) return S_OK;
   const DWORD time = DWORD(MsgUtil::GetMsgTime(pack.get()));
-  if (msgneighbours::RelationType(m_peer) == 0) msgneighbours::SetRelationType(m_peer, 2);
+  if (peer_lookups::RelationType(m_peer) == 0) peer_lookups::SetRelationType(m_peer, 2);
 
   ComPtr<IBaseArray> awaited;
   BOOL allPictures = 0, refused = 0;
@@ -134,11 +134,11 @@ HRESULT CBuddySession::HandlePush(IBaseData* push) {
   const bool waiting = !guids.empty();
   if (waiting) m_pictures.Add(pack.get(), nullptr, std::move(guids));
   (void)StoreMessage(m_peer, pack.get(), false);
-  msgneighbours::AddRecent(m_peer, time);
+  peer_lookups::AddRecent(m_peer, time);
   if (!waiting) deliver(pack.get(), time);
   ComPtr<IBaseData> header;
   if (FAILED(pack->GetFont(header.put())) || !header) return E_FAIL;
-  msgneighbours::SetTempOnline(m_peer);
+  peer_lookups::SetTempOnline(m_peer);
   return S_OK;
 }
 

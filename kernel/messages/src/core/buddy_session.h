@@ -39,7 +39,6 @@ class CBuddySession final : public ComObject<CBuddySession, SingleThreadCount, I
   HRESULT OnImageStatus(DWORD peer, IBaseArray* entries);
 
  private:
-  friend ComObject;
   ~CBuddySession() override;
 
   void deliver(IIMMsgPack* pack, DWORD time);
@@ -68,7 +67,6 @@ class CBuddySessionMgr final : public ComObject<CBuddySessionMgr, SingleThreadCo
   HRESULT OnServerPush(DWORD subCommand, IBaseData* header, IBuffer* body);
 
  private:
-  friend ComObject;
   ~CBuddySessionMgr() override;
 
   ComPtr<CBuddySession> sessionOf(DWORD uin);

@@ -3,7 +3,7 @@
 #include <QDateTime>
 
 #include "interfaces/storage_file.h"
-#include "msg_neighbours.h"
+#include "peer_lookups.h"
 #include "msg_storage_impl.h"
 #include "shared/buffer.h"
 #include "shared/cs_cmd.h"
@@ -97,7 +97,7 @@ HRESULT CMsgStorage::ExportRecordLists(BSTR aspect, IBaseArray* keys, IFile* fil
   for (UINT i = 0; i < count; ++i) {
     DWORD key = 0;
     if (FAILED(keys->GetDword(i, &key))) continue;
-    (void)write(file, u"\r\n -----%1 (%2) -----------------------\r\n\r\n"_s.arg(msgneighbours::ContactName(key))
+    (void)write(file, u"\r\n -----%1 (%2) -----------------------\r\n\r\n"_s.arg(peer_lookups::ContactName(key))
                           .arg(LONG(key)));
     exportRows(file, QString::fromLatin1(kSelectRecords), {name, LONG(key)});
   }

@@ -3,7 +3,7 @@
 // with '%', '_' and the escape character escaped, so they match only themselves.
 #include "interfaces/contact_info.h"
 #include "interfaces/recent_contacts.h"
-#include "msg_neighbours.h"
+#include "peer_lookups.h"
 #include "msg_storage_impl.h"
 #include "shared/cs_cmd.h"
 #include "storage/sqlite.h"
@@ -51,8 +51,8 @@ bool CMsgStorage::NameContains(const QString& name, const QString& text) {
 }
 
 void CMsgStorage::matchSenders(const QString& text) {
-  using msgneighbours::ContactName;
-  using msgneighbours::IsBuddy;
+  using peer_lookups::ContactName;
+  using peer_lookups::IsBuddy;
   m_senders.clear();
   const auto test = [&](DWORD uin, const QString& name) {
     if (NameContains(name, text)) m_senders.insert(uin);
@@ -204,7 +204,7 @@ HRESULT CMsgStorage::Search(BSTR textArg, BSTR aspectArg, IBaseArray* keys, DWOR
           const ComPtr<IBaseData> attributes = dataFromHex(row.value(1));
           DWORD from = 0;
           if (!attributes || FAILED(attributes->GetDword(u"dwSenderUin", &from))) from = 0;
-          if (msgneighbours::IsBuddy(from) != (aspect == QStringView(MsgAspect::kBuddy))) continue;
+          if (peer_lookups::IsBuddy(from) != (aspect == QStringView(MsgAspect::kBuddy))) continue;
         }
         (void)ids->AddDword(DWORD(id));
       }

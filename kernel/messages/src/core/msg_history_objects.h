@@ -53,7 +53,6 @@ class ZV_TEST_API CMsgRecordList final : public ComObject<CMsgRecordList, Single
   void UpdateCachedAttributes(LONG id, IBaseData* attributes);
 
  private:
-  friend ComObject;
   ~CMsgRecordList() override = default;
 
   struct Cached {
@@ -90,7 +89,6 @@ class CMsgAspect final : public ComObject<CMsgAspect, SingleThreadCount, IMsgAsp
   const QString& name() const { return m_name; }
 
  private:
-  friend ComObject;
   ~CMsgAspect() override = default;
 
   ComPtr<CMsgRecordList> listOf(DWORD key, bool load);

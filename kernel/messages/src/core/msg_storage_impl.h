@@ -66,7 +66,6 @@ class CMsgStorage final : public ComObject<CMsgStorage, SingleThreadCount, Dispa
   static bool NameContains(const QString& name, const QString& text);
 
  private:
-  friend ComObject;
   ~CMsgStorage() override;
 
   // The aspect of a known name, loaded when needed; null when unknown.

@@ -8,7 +8,7 @@
 #include "common/time_util.h"
 #include "interfaces/msg_pack.h"
 #include "interfaces/msg_storage.h"
-#include "msg_neighbours.h"
+#include "peer_lookups.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/cs_cmd.h"
@@ -220,8 +220,8 @@ BOOL SaveMsgRecordFor(const QString& aspect, DWORD receiver, DWORD sender, DWORD
                       IBaseData* attributes, LONG* id) {
   if (!pack || aspect.isEmpty() || !attributes) return 0;
   attributes->AddRef();  // MakeMsgRecordInfo consumes one reference
-  (void)MakeMsgRecordInfo(attributes, sender, receiver, msgneighbours::ContactNameEx(sender),
-                          msgneighbours::ContactNameEx(receiver), sender == msgneighbours::SelfUin(), 0);
+  (void)MakeMsgRecordInfo(attributes, sender, receiver, peer_lookups::ContactNameEx(sender),
+                          peer_lookups::ContactNameEx(receiver), sender == peer_lookups::SelfUin(), 0);
   return SaveMsgRecord(aspect, key, pack, attributes, id);
 }
 
@@ -232,7 +232,7 @@ BOOL MakeMsgRecordInfoFromText(const QString& mainType, const QString& receiver,
   (void)StrUtil::StrToUIntW(sender, senderUin);
   (void)StrUtil::StrToUIntW(receiver, receiverUin);
   attributes->AddRef();
-  (void)MakeMsgRecordInfo(attributes, senderUin, receiverUin, sender, receiver, senderUin == msgneighbours::SelfUin(),
+  (void)MakeMsgRecordInfo(attributes, senderUin, receiverUin, sender, receiver, senderUin == peer_lookups::SelfUin(),
                           0);
   return 1;
 }

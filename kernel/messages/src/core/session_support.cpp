@@ -3,7 +3,7 @@
 #include "interfaces/callback_sinks.h"
 #include "interfaces/msg_storage.h"
 #include "kernel/messages/msg_util.h"
-#include "msg_neighbours.h"
+#include "peer_lookups.h"
 #include "shared/cs_cmd.h"
 
 using namespace Qt::StringLiterals;
@@ -14,9 +14,9 @@ StoredMessage StoreMessage(DWORD peer, IIMMsgPack* pack, bool sent) {
   StoredMessage stored;
   ComPtr<IBaseData> attributes;
   if (!pack || !BaseData::CreateData(attributes.put())) return stored;
-  const DWORD self = msgneighbours::SelfUin();
-  const QString selfName = msgneighbours::ContactNameEx(self);
-  const QString peerName = msgneighbours::ContactNameEx(peer);
+  const DWORD self = peer_lookups::SelfUin();
+  const QString selfName = peer_lookups::ContactNameEx(self);
+  const QString peerName = peer_lookups::ContactNameEx(peer);
   attributes->AddRef();  // MakeMsgRecordInfo consumes one reference
   if (sent)
     (void)MsgUtil::MakeMsgRecordInfo(attributes.get(), self, peer, selfName, peerName, 1, 0);

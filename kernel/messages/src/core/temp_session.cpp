@@ -61,9 +61,9 @@ void CTempSession::tellChanged() {
 
 bool CTempSession::Validate() {
   if (m_info.peer == 0) return false;
-  const std::set<DWORD> groups = msgneighbours::SharedGroups(m_info.peer);
+  const std::set<DWORD> groups = peer_lookups::SharedGroups(m_info.peer);
   const std::set<DWORD> discussions =
-      groups.empty() || m_info.type == TempSessionType::kDiscussion ? msgneighbours::SharedDiscussions(m_info.peer)
+      groups.empty() || m_info.type == TempSessionType::kDiscussion ? peer_lookups::SharedDiscussions(m_info.peer)
                                                                     : std::set<DWORD>();
   if (m_info.type == TempSessionType::kGroup && groups.count(m_info.root)) return true;
   if (m_info.type == TempSessionType::kDiscussion && discussions.count(m_info.root)) return true;
@@ -132,7 +132,7 @@ HRESULT CTempSession::SendMsg(IIMMsgPack* pack, DWORD, ISendResultSink* sink) {
   }
   (void)m_seen.SeenBefore(pack);
   StoredMessage stored = StoreMessage(m_info.peer, pack, true);
-  msgneighbours::AddRecent(m_info.peer, DWORD(MsgUtil::GetMsgTime(pack)));
+  peer_lookups::AddRecent(m_info.peer, DWORD(MsgUtil::GetMsgTime(pack)));
   const LONG sequence = ++m_sendCounter;
   log(u"SendMsgWorker"_s);
   ComPtr<IBaseData> request;
@@ -198,12 +198,12 @@ HRESULT CTempSession::HandlePush(IBaseData* push) {
   if (!pack) return E_FAIL;
   log(u"OnMsgCome"_s);
   const DWORD peer = m_info.peer;
-  if (msgneighbours::IsBlocked(peer)) return S_OK;
+  if (peer_lookups::IsBlocked(peer)) return S_OK;
   ComPtr<IBaseData> header;
   if (FAILED(pack->GetFont(header.put())) || !header) return E_FAIL;
   if (m_seen.SeenBefore(pack.get())) return S_OK;
   const DWORD time = DWORD(MsgUtil::GetMsgTime(pack.get()));
-  msgneighbours::AddRecent(peer, time);
+  peer_lookups::AddRecent(peer, time);
   (void)StoreMessage(peer, pack.get(), false);
 
   ComPtr<IBaseArray> awaited;
@@ -222,7 +222,7 @@ HRESULT CTempSession::HandlePush(IBaseData* push) {
   if (waiting) m_pictures.Add(pack.get(), push, std::move(guids));
   store();
   if (waiting) return S_OK;
-  msgneighbours::SetTempOnline(peer);
+  peer_lookups::SetTempOnline(peer);
   log(u"OnMsgCome,CallExtension"_s);
   for (ITempMsgExtension* handler : CVecSink<ITempMsgExtension>()) (void)handler->OnTempMsg(peer, time, pack.get(), push);
   return S_OK;

@@ -9,7 +9,7 @@
 #include "interfaces/platform_core.h"
 #include "interfaces/sessions.h"
 #include "kernel/contacts/receiver_sink_adapter.h"
-#include "msg_neighbours.h"
+#include "peer_lookups.h"
 #include "session_support.h"
 
 struct IIMInfoAspect;
@@ -57,7 +57,6 @@ class CTempSession final : public ComObject<CTempSession, SingleThreadCount, Dis
   void DetachManager() { m_manager = nullptr; }
 
  private:
-  friend ComObject;
   ~CTempSession() override;
 
   void tellChanged();
@@ -117,7 +116,6 @@ class CTempSessionMgr final : public ComObject<CTempSessionMgr, SingleThreadCoun
   void RemoveInfo(DWORD peer);
 
  private:
-  friend ComObject;
   ~CTempSessionMgr() override;
 
   // The session for the information (made when valid), or null.

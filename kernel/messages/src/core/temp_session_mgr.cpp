@@ -30,12 +30,12 @@ ComPtr<IIMRegistryKey> registryKey(IIMRegistry* registry) {
 }  // namespace
 
 HRESULT CTempGroupEvents::OnGroupEvent(LONG event, DWORD group, std::uintptr_t) {
-  if (m_owner && event == msgneighbours::kGroupEventGone) m_owner->Revalidate(TempSessionType::kGroup, group);
+  if (m_owner && event == peer_lookups::kGroupEventGone) m_owner->Revalidate(TempSessionType::kGroup, group);
   return S_OK;
 }
 
 HRESULT CTempGroupEvents::OnDiscussEvent(LONG event, DWORD discussion, IUnknown*) {
-  if (m_owner && event == msgneighbours::kDiscussEventRemoved)
+  if (m_owner && event == peer_lookups::kDiscussEventRemoved)
     m_owner->Revalidate(TempSessionType::kDiscussion, discussion);
   return S_OK;
 }

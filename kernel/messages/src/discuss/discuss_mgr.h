@@ -51,7 +51,6 @@ class CDiscussMgr final : public ComObject<CDiscussMgr, SingleThreadCount, IDisc
   HRESULT OnCreateTimeOut(IBaseData* request);
 
  private:
-  friend ComObject;
   ~CDiscussMgr() override;
 
   // Opens the aspect and loads the stored discussions, once the user's storage is there.

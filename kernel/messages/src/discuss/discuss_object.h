@@ -58,7 +58,6 @@ class CDiscuss final : public ComObject<CDiscuss, SingleThreadCount, IDiscussEx,
   HRESULT OnTimeOut(IBaseData* request);
 
  private:
-  friend ComObject;
   ~CDiscuss() override;
 
   // The record in the manager's aspect (made when missing); null without the aspect.

@@ -2,7 +2,7 @@
 
 #include "common/vec_sink.h"
 #include "core/msg_log.h"
-#include "core/msg_neighbours.h"
+#include "core/peer_lookups.h"
 #include "discuss/data_util.h"
 #include "discuss/discuss_codecs.h"
 #include "discuss/discuss_request.h"
@@ -127,7 +127,7 @@ HRESULT CDiscussSession::sendPrepared(IBaseData* record) {
   if (FAILED(CPacketFieldCoder::Create<groupsession::GroupMsgSendCodec>(codec.put())) ||
       !DiscussionRequest::Send(DiscussSub::kMessage, request.get(), codec.get(), m_adapter.get()))
     return E_FAIL;
-  const QString selfName = msgneighbours::ContactNameEx(msgneighbours::SelfUin());
+  const QString selfName = peer_lookups::ContactNameEx(peer_lookups::SelfUin());
   m_pending[sequence] = {parts.pack, parts.sink, groupsession::StoreSent(aspectName(), m_id, parts.pack.get(), selfName)};
   return S_OK;
 }
@@ -184,7 +184,7 @@ HRESULT CDiscussSession::OnRecvMsg(IBaseData* push, DWORD) {
     return S_OK;
   (void)message->SetUnknown(u"msgPack", uuidof<IIMMsgPack>(), pack.get());
   // The user's own messages come back from the server; they were stored when sent.
-  if (ReadDword(push, u"dwSendUin") == msgneighbours::SelfUin()) return S_OK;
+  if (ReadDword(push, u"dwSendUin") == peer_lookups::SelfUin()) return S_OK;
   if (Count(descriptors.get()) > 0 && m_recvQueue &&
       m_recvQueue->ReceiveGroupPic(message.get(), descriptors.get()) == 1) {
     m_waiting[message.get()] = {message, pack};

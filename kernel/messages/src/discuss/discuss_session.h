@@ -40,7 +40,6 @@ class CDiscussSession final : public ComObject<CDiscussSession, SingleThreadCoun
   HRESULT OnTimeOut(IBaseData* request);
 
  private:
-  friend ComObject;
   ~CDiscussSession() override;
 
   HRESULT sendPrepared(IBaseData* record);
@@ -75,7 +74,6 @@ class CDiscussSessionMgr final
   HRESULT OnStop() override;
 
  private:
-  friend ComObject;
   ~CDiscussSessionMgr() override = default;
 
   std::map<DWORD, ComPtr<CDiscussSession>> m_sessions;

@@ -56,7 +56,6 @@ class ZV_TEST_API CCustomGroupHeadEx final : public ComObject<CCustomGroupHeadEx
   HRESULT OnReceive(DWORD subCommand, IBaseData* header, IBuffer* body) override;
 
  private:
-  friend ComObject;
   ~CCustomGroupHeadEx() override;
 
   struct Need {

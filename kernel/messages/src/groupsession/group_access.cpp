@@ -1,6 +1,6 @@
 #include "groupsession/group_access.h"
 
-#include "core/msg_neighbours.h"
+#include "core/peer_lookups.h"
 #include "discuss/data_util.h"
 #include "kernel/groups/group.h"
 #include "port/bstr.h"
@@ -48,7 +48,7 @@ class PlatformDirectory final : public GroupDirectory {
   DWORD UserRoom(DWORD group) override {
     ComPtr<IBaseData> member;
     const ComPtr<IGroup> object = findGroup(group);
-    if (!object || FAILED(object->GetMember(msgneighbours::SelfUin(), member.put()))) return 0;
+    if (!object || FAILED(object->GetMember(peer_lookups::SelfUin(), member.put()))) return 0;
     return discuss::ReadDword(member.get(), u"dwGroupMemRoomId");
   }
   QString MemberName(DWORD group, DWORD uin) override {

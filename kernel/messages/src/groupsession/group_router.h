@@ -40,7 +40,6 @@ class ZV_TEST_API CGroupTOCProtocolCenter final
   HRESULT OnReceive(DWORD subCommand, IBaseData* header, IBuffer* body) override;
 
  private:
-  friend ComObject;
   ~CGroupTOCProtocolCenter() override = default;
 
   HRESULT routeMessage(WORD subCommand, IBaseData* header, IBaseData* body);

@@ -2,7 +2,7 @@
 
 #include "common/vec_sink.h"
 #include "core/msg_log.h"
-#include "core/msg_neighbours.h"
+#include "core/peer_lookups.h"
 #include "discuss/data_util.h"
 #include "groupsession/group_access.h"
 #include "groupsession/group_msg_codec.h"
@@ -123,7 +123,7 @@ HRESULT CGroupSession::sendPrepared(IBaseData* record) {
   AddRecent(m_id, kRecentGroup);
   if (!sendPiece(send)) return E_FAIL;
   // Stored as "sending"; the outcome updates the row.
-  send.stored = StoreSent(aspectName(), m_id, send.pack.get(), m_groups->MemberName(m_id, msgneighbours::SelfUin()));
+  send.stored = StoreSent(aspectName(), m_id, send.pack.get(), m_groups->MemberName(m_id, peer_lookups::SelfUin()));
   m_pending.push_back(std::move(send));
   return S_OK;
 }
@@ -215,7 +215,7 @@ HRESULT CGroupSession::OnRecvMsg(IBaseData* push, DWORD subCommand) {
       (void)message->SetDword(key, ReadDword(push, key));
     (void)message->SetUnknown(u"msgPack", uuidof<IIMMsgPack>(), pack.get());
     // The user's own messages come back from the server; they were stored when sent.
-    if (ReadDword(push, u"dwSendUin") != msgneighbours::SelfUin()) {
+    if (ReadDword(push, u"dwSendUin") != peer_lookups::SelfUin()) {
       Received entry{message, pack, GetTickCount(), true};
       if (Count(descriptors.get()) > 0 && m_recvQueue &&
           m_recvQueue->ReceiveGroupPic(message.get(), descriptors.get()) == 1)

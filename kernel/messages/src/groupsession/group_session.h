@@ -74,7 +74,6 @@ class CGroupSession final : public ComObject<CGroupSession, SingleThreadCount, I
   HRESULT OnTimeOut(IBaseData* request);
 
  private:
-  friend ComObject;
   ~CGroupSession() override;
 
   struct Pending {

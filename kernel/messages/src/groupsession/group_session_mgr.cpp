@@ -2,7 +2,7 @@
 
 #include "common/timer.h"
 #include "core/msg_log.h"
-#include "core/msg_neighbours.h"
+#include "core/peer_lookups.h"
 #include "discuss/callback_objects.h"
 #include "discuss/data_util.h"
 #include "groupsession/group_access.h"

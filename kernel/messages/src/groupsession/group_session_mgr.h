@@ -47,7 +47,6 @@ class ZV_TEST_API CGroupSessionMgr final : public ComObject<CGroupSessionMgr, Si
   void CheckHeld();
 
  private:
-  friend ComObject;
   ~CGroupSessionMgr() override;
 
   struct Held {

@@ -4,7 +4,7 @@
 
 #include "common/time_util.h"
 #include "core/msg_log.h"
-#include "core/msg_neighbours.h"
+#include "core/peer_lookups.h"
 #include "interfaces/callback_sinks.h"
 #include "interfaces/msg_pack.h"
 #include "interfaces/msg_storage.h"
@@ -129,13 +129,13 @@ QByteArray PieceHeader(bool picturesUploaded) {
 }
 
 sessions::StoredMessage StoreSent(const QString& aspect, DWORD key, IIMMsgPack* pack, const QString& selfName) {
-  return store(aspect, key, pack, msgneighbours::SelfUin(), 0, selfName, QString(), true);
+  return store(aspect, key, pack, peer_lookups::SelfUin(), 0, selfName, QString(), true);
 }
 
 sessions::StoredMessage StoreReceived(const QString& aspect, DWORD key, IIMMsgPack* pack, DWORD sender,
                                       const QString& senderName) {
-  const DWORD self = msgneighbours::SelfUin();
-  return store(aspect, key, pack, sender, self, senderName, msgneighbours::ContactNameEx(self), false);
+  const DWORD self = peer_lookups::SelfUin();
+  return store(aspect, key, pack, sender, self, senderName, peer_lookups::ContactNameEx(self), false);
 }
 
 std::pair<LONG, ComPtr<IBaseData>> SendReplyResult(IBaseData* reply, bool emptyTextFails) {

@@ -42,7 +42,6 @@ class ZV_TEST_API CGroupPicTransferCenter final
   std::size_t WaitingCount() const;
 
  private:
-  friend ComObject;
   ~CGroupPicTransferCenter() override;
 
   using UploadKey = std::pair<BYTE, DWORD>;

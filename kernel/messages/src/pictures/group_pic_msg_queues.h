@@ -26,7 +26,6 @@ class ZV_TEST_API CGroupPicMsgRecvMgr final : public ComObject<CGroupPicMsgRecvM
   void OnTick();
 
  private:
-  friend ComObject;
   ~CGroupPicMsgRecvMgr() override;
   struct Held {
     ComPtr<IBaseData> message;
@@ -58,7 +57,6 @@ class CGroupPicMsgSendMgr final : public ComObject<CGroupPicMsgSendMgr, SingleTh
   HRESULT OnSendFailed(DWORD cookie, LONG code, const QString& message);
 
  private:
-  friend ComObject;
   ~CGroupPicMsgSendMgr() override;
   struct Sending {
     ComPtr<IBaseData> record;

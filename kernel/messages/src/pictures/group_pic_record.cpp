@@ -2,7 +2,7 @@
 
 #include "common/vec_sink.h"
 #include "core/msg_log.h"
-#include "core/msg_neighbours.h"
+#include "core/peer_lookups.h"
 #include "interfaces/discuss.h"
 #include "interfaces/im_center.h"
 #include "interfaces/sessions.h"

@@ -5,7 +5,7 @@
 
 #include <QFile>
 
-#include "core/msg_neighbours.h"
+#include "core/peer_lookups.h"
 #include "network/net_helper.h"
 #include "pictures/group_pic_msg_queues.h"
 #include "pictures_core.h"

@@ -51,7 +51,6 @@ class ZV_TEST_API CServerBannerMgr final
   static QString BannerFile(IBaseData* record);
 
  private:
-  friend ComObject<CServerBannerMgr, SingleThreadCount, DispatchStub<IServerBannerMgr>, DispatchStub<IIMObject>>;
   ~CServerBannerMgr() override;
 
   HRESULT HandleReply(IBaseData* reply);

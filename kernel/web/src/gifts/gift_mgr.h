@@ -52,7 +52,6 @@ class ZV_TEST_API CGiftMgr final : public contacts::CComponentObject<CGiftMgr, I
   HRESULT OnSysDataCome(DWORD type, IBaseData* header, IBuffer* body);
 
  private:
-  friend ComObject<CGiftMgr, SingleThreadCount, IGiftMgr, DispatchStub<IIMComponent>>;
   class Receiver;
   class NoticeSink;
   class DownloadQueue;

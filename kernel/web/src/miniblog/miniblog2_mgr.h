@@ -41,7 +41,6 @@ class CMiniBlog2Mgr final
   HRESULT OnNotice(UINT number);
 
  private:
-  friend ComObject<CMiniBlog2Mgr, SingleThreadCount, DispatchStub<IIMComponent>, DispatchStub<IMiniBlog2Mgr>>;
   ~CMiniBlog2Mgr() override;
 
   HRESULT sendBatch(const std::vector<DWORD>& batch);

@@ -63,7 +63,6 @@ class ZV_TEST_API CMiniBlogMgr final
   DWORD ReportPeriod() const { return m_period; }
 
  private:
-  friend ComObject<CMiniBlogMgr, SingleThreadCount, DispatchStub<IIMComponent>, DispatchStub<IMiniBlogMgr>>;
   ~CMiniBlogMgr() override;
 
   // One paged list update: the own list or the timeline.

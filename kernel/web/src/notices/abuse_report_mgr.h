@@ -33,7 +33,6 @@ class ZV_TEST_API CSpitefulReportMgr final
   HRESULT OnStop() override { return S_OK; }
 
  private:
-  friend ComObject<CSpitefulReportMgr, SingleThreadCount, ISpitefulReportMgr, DispatchStub<IIMObject>>;
   ~CSpitefulReportMgr() override;
 
   HRESULT OnReply(IBaseData* reply, IBaseData* request);

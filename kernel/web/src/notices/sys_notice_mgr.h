@@ -28,7 +28,6 @@ class ZV_TEST_API CIMSysMsgMgr final : public contacts::CComponentObject<CIMSysM
   HRESULT OnReceive(DWORD subCommand, IBaseData* data, IBuffer* body) override;
 
  private:
-  friend ComObject<CIMSysMsgMgr, SingleThreadCount, IIMSysMsgMgr, ICSReceiverSink, DispatchStub<IIMComponent>>;
   ~CIMSysMsgMgr() override = default;
 
   ComPtr<IProtocolParseBase> m_codec;  // made at the first notice

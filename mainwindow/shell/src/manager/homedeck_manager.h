@@ -93,7 +93,6 @@ class CHomedeckMgr
   static constexpr UINT kCardDelayMs = 300;
 
  protected:
-  friend class ComObject<CHomedeckMgr, SingleThreadCount, IHomedeckMgr, DispatchStub<IIMObject>, IProvideClassInfo>;
   ~CHomedeckMgr() override;
 
  private:

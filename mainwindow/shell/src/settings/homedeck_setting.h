@@ -79,8 +79,6 @@ class CHomedeckSetting final : public ComObject<CHomedeckSetting, SingleThreadCo
   HRESULT GetClassInfo(ITypeInfo** info) override;
 
  private:
-  friend class ComObject<CHomedeckSetting, SingleThreadCount, DispatchStub<IHomedeckSetting>, DispatchStub<IIMObject>,
-                         IProvideClassInfo>;
   ~CHomedeckSetting() override;
 
   // The key "Homedeck"; null when the registry or the key cannot be had.

@@ -1,4 +1,5 @@
 // The main window's services over the core object: each call looks its service up anew.
+#include "shared/text_log.h"
 #include "window/main_services.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,6 @@
 #include "settings/working_set.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
-#include "shared/module_log.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
 
@@ -68,7 +68,7 @@ class CoreMainServices final : public MainServices {
     port::PostToMain(QCoreApplication::instance(), [](QCoreApplication&) { QCoreApplication::quit(); });
   }
   void logPerf(const QString& line) override {
-    ModuleLog::Write(u"-", 0, u"--", 2, u"PerfLog", u"%s", line.utf16());
+    TextLog::Write(TextLog::kNormal, u"PerfLog", line);
     Log::Flush();
   }
 

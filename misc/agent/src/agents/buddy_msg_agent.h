@@ -31,9 +31,6 @@ class CBuddyMsgAgent : public SundrixObject<CBuddyMsgAgent, DispatchStub<IBuddyM
   ~CBuddyMsgAgent() override;
 
  private:
-  friend class ComObject<CBuddyMsgAgent, SingleThreadCount, DispatchStub<IBuddyMsgAgent>, DispatchStub<IIMComponent>,
-                         ClassInfoStub>;
-
   HRESULT OnBuddyMsgCome(DWORD sender, DWORD time, IIMMsgPack* pack);
   HRESULT OnTempSessionMsgCome(DWORD sender, DWORD time, IIMMsgPack* pack, IBaseData* session);
   HRESULT OnContactNotify(BSTR key, IBaseData* notice);

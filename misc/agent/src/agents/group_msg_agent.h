@@ -35,9 +35,6 @@ class CGroupMsgAgent : public SundrixObject<CGroupMsgAgent, DispatchStub<IGroupM
   ~CGroupMsgAgent() override;
 
  private:
-  friend class ComObject<CGroupMsgAgent, SingleThreadCount, DispatchStub<IGroupMsgAgent>, DispatchStub<IIMComponent>,
-                         ClassInfoStub>;
-
   struct PendingNotice {
     int type = 0;
     DWORD groupId = 0;

@@ -26,8 +26,6 @@ class CDORGroupSysMsg : public SundrixObject<CDORGroupSysMsg, IGroupSysMsg, Disp
   ~CDORGroupSysMsg() override = default;
 
  private:
-  friend class ComObject<CDORGroupSysMsg, SingleThreadCount, IGroupSysMsg, DispatchStub<IIMObject>, ClassInfoStub>;
-
   std::shared_ptr<const AgentContext> m_context;
 };
 

@@ -55,8 +55,6 @@ class CSoundFilter : public CBehaviorFilter<CSoundFilter, ISoundFilter> {
                            IBaseData* item) override;
 
  protected:
-  friend class ComObject<CSoundFilter, SingleThreadCount, ISoundFilter, IMsgBehaviorQuery, DispatchStub<IIMComponent>,
-                         ClassInfoStub>;
   ~CSoundFilter() override = default;
 };
 
@@ -68,12 +66,9 @@ class CMsgChainFilter : public CBehaviorFilter<CMsgChainFilter, DispatchStub<IMs
                            IBaseData* item) override;
 
  protected:
-  friend class ComObject<CMsgChainFilter, SingleThreadCount, DispatchStub<IMsgChainFilter>, IMsgBehaviorQuery,
-                         DispatchStub<IIMComponent>, ClassInfoStub>;
   ~CMsgChainFilter() override = default;
 
  private:
-
   void showAskNotice(IBaseData* facts) const;
   void showAnswerNotice(IBaseData* facts) const;
   void showGiftNotice(IBaseData* facts) const;

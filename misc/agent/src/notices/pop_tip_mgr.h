@@ -27,11 +27,9 @@ class CDORPopTipMgr : public SundrixObject<CDORPopTipMgr, IPopTipMgr, DispatchSt
   std::size_t count() const { return m_tips.size(); }
 
  protected:
-  friend class ComObject<CDORPopTipMgr, SingleThreadCount, IPopTipMgr, DispatchStub<IIMObject>, ClassInfoStub>;
   ~CDORPopTipMgr() override;
 
  private:
-
   using Key = std::pair<DWORD, BYTE>;  // message id, then show type
   std::map<Key, ComPtr<ISysMsgTip>> m_tips;
   ServiceSource m_services = LookUpService;

@@ -31,7 +31,6 @@ class CSysMsgTip : public SundrixObject<CSysMsgTip, DispatchStub<ISysMsgTip>> {
   BYTE msgKind() const { return m_msgKind; }
 
  protected:
-  friend class ComObject<CSysMsgTip, SingleThreadCount, DispatchStub<ISysMsgTip>, ClassInfoStub>;
   ~CSysMsgTip() override;
 
   // Puts the filled window in its place before it is shown.

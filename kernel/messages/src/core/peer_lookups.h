@@ -18,7 +18,7 @@
 struct IBaseArray;
 struct IBaseData;
 
-namespace msgneighbours {
+namespace peer_lookups {
 
 // Group and discussion events, as far as the messages are concerned.
 inline constexpr LONG kGroupEventGone = 2;
@@ -42,4 +42,4 @@ void AddRecent(DWORD uin, DWORD time);
 std::set<DWORD> SharedGroups(DWORD uin);
 std::set<DWORD> SharedDiscussions(DWORD uin);
 
-}  // namespace msgneighbours
+}  // namespace peer_lookups

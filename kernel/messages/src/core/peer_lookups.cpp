@@ -1,4 +1,4 @@
-#include "msg_neighbours.h"
+#include "peer_lookups.h"
 
 #include "interfaces/black_list.h"
 #include "interfaces/contact_info.h"
@@ -10,7 +10,7 @@
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 
-namespace msgneighbours {
+namespace peer_lookups {
 
 namespace {
 
@@ -107,4 +107,4 @@ std::set<DWORD> SharedDiscussions(DWORD uin) {
   return shared;
 }
 
-}  // namespace msgneighbours
+}  // namespace peer_lookups

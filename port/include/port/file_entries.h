@@ -1,5 +1,5 @@
-// The operating-system file operations behind Storage's file system, with the Windows
-// semantics the rest of Storage relies on:
+// Entries of the local disk (files, folders, links) looked at and changed with the Windows
+// semantics the storage layer relies on:
 //
 // - Attribute words keep their Windows bit values. On Linux: DIRECTORY for a directory,
 //   READONLY when the owner may not write, HIDDEN for a name that begins with '.', NORMAL
@@ -7,18 +7,17 @@
 // - A read-only entry is protected as on Windows, whoever runs the process: it is not
 //   deleted, not overwritten by a copy and not replaced by a move until its read-only
 //   attribute is cleared (which gives the owner write permission again).
-// - Symbolic links are followed when an entry is looked at, but a tree removal removes a
-//   link itself and never what it points to.
+// - Symbolic links are followed when an entry is looked at; RemoveLinkOnly removes a link
+//   itself and never what it points to.
 #pragma once
 
-#include <memory>
 #include <optional>
 
 #include <QString>
 
 #include "port/types.h"
 
-namespace FileApi {
+namespace port {
 
 inline constexpr DWORD kAttrReadOnly = 0x01;
 inline constexpr DWORD kAttrHidden = 0x02;
@@ -45,6 +44,7 @@ bool ClearProtectiveAttributes(const QString& path);
 
 bool MakeDirectory(const QString& path);
 bool RemoveDirectory(const QString& path);
+// Removes a file or a link; false for a folder and for a read-only file.
 bool RemoveFile(const QString& path);
 // Removes an entry that is a symbolic link (not what it points to); false for anything else.
 bool RemoveLinkOnly(const QString& path);
@@ -61,25 +61,4 @@ QString FullPath(const QString& path);
 // Free bytes of the volume holding the path.
 std::optional<UINT64> FreeSpace(const QString& path);
 
-// Walks the entries of one folder in the order the system returns them, "." and ".." included.
-class DirectoryReader {
- public:
-  struct Entry {
-    QString name;
-    EntryInfo info;
-  };
-  explicit DirectoryReader(const QString& folder);
-  ~DirectoryReader();
-  DirectoryReader(const DirectoryReader&) = delete;
-  DirectoryReader& operator=(const DirectoryReader&) = delete;
-
-  bool isOpen() const;
-  // The next entry; nothing at the end.
-  std::optional<Entry> next();
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> m_impl;
-};
-
-}  // namespace FileApi
+}  // namespace port

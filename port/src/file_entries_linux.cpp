@@ -1,6 +1,5 @@
-#include "os/file_api.h"
+#include "port/file_entries.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -10,14 +9,15 @@
 #include <cstdio>
 
 #include <QDir>
-#include <QFile>
+
+#include "entry_info_linux.h"
 
 using namespace Qt::StringLiterals;
 
-namespace FileApi {
-namespace {
+namespace port {
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
+namespace detail {
+namespace {
 
 FileTime toFileTime(const timespec& t) {
   constexpr INT64 kSecondsFrom1601To1970 = 11644473600LL;
@@ -26,12 +26,9 @@ FileTime toFileTime(const timespec& t) {
   return UINT64(seconds) * 10000000ULL + UINT64(t.tv_nsec / 100);
 }
 
-QString baseName(const QString& path) {
-  const qsizetype slash = path.lastIndexOf(u'/');
-  return slash < 0 ? path : path.mid(slash + 1);
-}
+}  // namespace
 
-EntryInfo infoFrom(const struct stat& st, const QString& name) {
+EntryInfo InfoFromStat(const struct stat& st, const QString& name) {
   EntryInfo info;
   if (S_ISDIR(st.st_mode)) info.attributes |= kAttrDirectory;
   if ((st.st_mode & S_IWUSR) == 0) info.attributes |= kAttrReadOnly;
@@ -42,6 +39,17 @@ EntryInfo infoFrom(const struct stat& st, const QString& name) {
   // Linux keeps no creation time in struct stat; the status-change time is the closest.
   info.creationTime = toFileTime(st.st_ctim);
   return info;
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::NativePath;
+
+QString baseName(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(u'/');
+  return slash < 0 ? path : path.mid(slash + 1);
 }
 
 bool isReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
@@ -77,8 +85,8 @@ bool copyContent(int from, int to) {
 std::optional<EntryInfo> Stat(const QString& path) {
   if (path.isEmpty()) return std::nullopt;
   struct stat st {};
-  if (::stat(native(path).constData(), &st) != 0) return std::nullopt;
-  return infoFrom(st, baseName(path));
+  if (::stat(NativePath(path).constData(), &st) != 0) return std::nullopt;
+  return detail::InfoFromStat(st, baseName(path));
 }
 
 std::optional<DWORD> GetAttributes(const QString& path) {
@@ -89,17 +97,17 @@ std::optional<DWORD> GetAttributes(const QString& path) {
 
 bool ClearProtectiveAttributes(const QString& path) {
   struct stat st {};
-  const QByteArray p = native(path);
+  const QByteArray p = NativePath(path);
   if (::stat(p.constData(), &st) != 0) return false;
   return ::chmod(p.constData(), (st.st_mode & 07777) | S_IWUSR) == 0;
 }
 
-bool MakeDirectory(const QString& path) { return ::mkdir(native(path).constData(), 0777) == 0; }
+bool MakeDirectory(const QString& path) { return ::mkdir(NativePath(path).constData(), 0777) == 0; }
 
-bool RemoveDirectory(const QString& path) { return ::rmdir(native(path).constData()) == 0; }
+bool RemoveDirectory(const QString& path) { return ::rmdir(NativePath(path).constData()) == 0; }
 
 bool RemoveFile(const QString& path) {
-  const QByteArray p = native(path);
+  const QByteArray p = NativePath(path);
   struct stat st {};
   if (::lstat(p.constData(), &st) != 0) return false;
   if (S_ISDIR(st.st_mode)) return false;
@@ -112,22 +120,22 @@ bool RemoveFile(const QString& path) {
 
 bool IsSymbolicLink(const QString& path) {
   struct stat st {};
-  return ::lstat(native(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+  return ::lstat(NativePath(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool RemoveLinkOnly(const QString& path) {
-  return IsSymbolicLink(path) && ::unlink(native(path).constData()) == 0;
+  return IsSymbolicLink(path) && ::unlink(NativePath(path).constData()) == 0;
 }
 
 bool CopyFile(const QString& source, const QString& target, bool failIfExists) {
-  const int from = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
+  const int from = ::open(NativePath(source).constData(), O_RDONLY | O_CLOEXEC);
   if (from < 0) return false;
   struct stat src {};
   if (::fstat(from, &src) != 0 || !S_ISREG(src.st_mode)) {
     ::close(from);
     return false;
   }
-  const QByteArray targetPath = native(target);
+  const QByteArray targetPath = NativePath(target);
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
   if (failIfExists) {
     flags |= O_EXCL;
@@ -160,8 +168,8 @@ bool CopyFile(const QString& source, const QString& target, bool failIfExists) {
 }
 
 bool MoveFile(const QString& source, const QString& target, bool replaceExisting, bool copyAllowed) {
-  const QByteArray from = native(source);
-  const QByteArray to = native(target);
+  const QByteArray from = NativePath(source);
+  const QByteArray to = NativePath(target);
   struct stat src {};
   if (::lstat(from.constData(), &src) != 0) return false;
   struct stat dst {};
@@ -196,41 +204,8 @@ QString FullPath(const QString& path) {
 
 std::optional<UINT64> FreeSpace(const QString& path) {
   struct statvfs vfs {};
-  if (::statvfs(native(path).constData(), &vfs) != 0) return std::nullopt;
+  if (::statvfs(NativePath(path).constData(), &vfs) != 0) return std::nullopt;
   return UINT64(vfs.f_bavail) * UINT64(vfs.f_frsize);
 }
 
-struct DirectoryReader::Impl {
-  QString folder;
-  DIR* dir = nullptr;
-};
-
-DirectoryReader::DirectoryReader(const QString& folder) : m_impl(std::make_unique<Impl>()) {
-  m_impl->folder = folder;
-  m_impl->dir = ::opendir(native(folder.isEmpty() ? u"."_s : folder).constData());
-}
-
-DirectoryReader::~DirectoryReader() {
-  if (m_impl->dir) ::closedir(m_impl->dir);
-}
-
-bool DirectoryReader::isOpen() const { return m_impl->dir != nullptr; }
-
-std::optional<DirectoryReader::Entry> DirectoryReader::next() {
-  if (!m_impl->dir) return std::nullopt;
-  for (;;) {
-    errno = 0;
-    const dirent* d = ::readdir(m_impl->dir);
-    if (!d) return std::nullopt;
-    Entry entry;
-    entry.name = QFile::decodeName(d->d_name);
-    struct stat st {};
-    if (::fstatat(::dirfd(m_impl->dir), d->d_name, &st, 0) != 0 &&
-        ::fstatat(::dirfd(m_impl->dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-      continue;  // vanished between listing and look-up
-    entry.info = infoFrom(st, entry.name);
-    return entry;
-  }
-}
-
-}  // namespace FileApi
+}  // namespace port

@@ -1,14 +1,5 @@
 #include "crash_handoff.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/syscall.h>
-#include <ucontext.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,6 +9,9 @@
 #include <QFileInfo>
 
 #include "common/log.h"
+#include "port/child_handshake.h"
+#include "port/fatal_signals.h"
+#include "port/local_server.h"
 #include "port/messages.h"
 #include "port/process_info.h"
 
@@ -59,15 +53,12 @@ constexpr int kContextEbp = 0xB4;
 constexpr int kContextEip = 0xB8;
 constexpr int kContextEsp = 0xC4;
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS};
 constexpr int kReporterWaitMs = 60000;
-constexpr std::size_t kAltStackSize = 64 * 1024;
 
 // Everything the handler touches is prepared here beforehand, so that it allocates nothing.
 char* g_block = nullptr;
 std::size_t g_blockSize = 0;
 char* g_reporterPath = nullptr;  // null when no reporter is beside the program
-std::atomic<bool> g_handoffRunning{false};
 
 void put32(std::size_t offset, std::uint32_t value) {
   if (offset + 4 <= g_blockSize) std::memcpy(g_block + offset, &value, 4);  // little-endian host
@@ -81,14 +72,13 @@ void putWide(std::size_t offset, const QString& text, int maxChars) {
 
 std::uint32_t low32(std::uintptr_t value) { return static_cast<std::uint32_t>(value); }
 
-std::uint32_t exceptionCode(int signal) {
-  switch (signal) {
-    case SIGSEGV:
-    case SIGBUS: return 0xC0000005;  // access violation
-    case SIGILL: return 0xC000001D;  // illegal instruction
-    case SIGFPE: return 0xC0000094;  // integer divide by zero
-    case SIGABRT: return 0x40000015;  // fatal application exit
-    default: return 0xC0000409;      // fail fast
+std::uint32_t exceptionCode(port::FatalKind kind) {
+  switch (kind) {
+    case port::FatalKind::kAccess: return 0xC0000005;  // access violation
+    case port::FatalKind::kIllegalInstruction: return 0xC000001D;
+    case port::FatalKind::kArithmetic: return 0xC0000094;  // integer divide by zero
+    case port::FatalKind::kAbort: return 0x40000015;       // fatal application exit
+    default: return 0xC0000409;                            // fail fast
   }
 }
 
@@ -116,15 +106,15 @@ char* appendDecimal(char* out, unsigned long value) {
 }
 
 // Starts the reporter with "/buginfo:<event>:<process>:<block>:<pid>" and waits until it
-// signals the event: it writes to or closes the pipe end it inherited.
+// signals the event.
 void runReporter() {
-  if (!g_reporterPath || ::access(g_reporterPath, X_OK) != 0) return;
-  int event[2];
-  if (::pipe(event) != 0) return;
-  const pid_t self = ::getpid();
+  if (!g_reporterPath || !port::IsExecutable(g_reporterPath)) return;
+  port::ChildHandshake handshake;
+  if (!handshake.IsReady()) return;
+  const DWORD self = port::GetCurrentProcessId();
   char argument[200];
   char* p = appendText(argument, "/buginfo:");
-  p = appendHex(p, static_cast<std::uintptr_t>(event[1]));
+  p = appendHex(p, handshake.EventForChild());
   *p++ = ':';
   p = appendHex(p, static_cast<std::uintptr_t>(self));
   *p++ = ':';
@@ -133,72 +123,34 @@ void runReporter() {
   p = appendDecimal(p, static_cast<unsigned long>(self));
   *p = '\0';
 
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(event[0]);
-    char name[] = "Crashpost";
-    char* const argv[] = {name, argument, nullptr};
-    ::execv(g_reporterPath, argv);
-    ::_exit(127);
-  }
-  ::close(event[1]);
-  if (child > 0) {
-    pollfd wait{event[0], POLLIN, 0};
-    while (::poll(&wait, 1, kReporterWaitMs) < 0 && errno == EINTR) {
-    }
-  }
-  ::close(event[0]);
+  char name[] = "Crashpost";
+  char* const argv[] = {name, argument, nullptr};
+  (void)handshake.RunAndWait(g_reporterPath, argv, kReporterWaitMs);
 }
 
-void handoff(int signal, siginfo_t* info, void* context) {
-  if (g_handoffRunning.exchange(true)) {
-    // A fault inside the hand-off: let the default action end the process.
-    ::signal(signal, SIG_DFL);
-    return;
-  }
-  put32(kCrashThread, static_cast<std::uint32_t>(::syscall(SYS_gettid)));
-  put32(kExceptionPointers, low32(reinterpret_cast<std::uintptr_t>(info)));
-  put32(kThreadBlock, low32(static_cast<std::uintptr_t>(::pthread_self())));
-  std::uintptr_t pc = 0;
-#if defined(__x86_64__)
-  if (context) {
-    const auto* uc = static_cast<const ucontext_t*>(context);
-    pc = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+void handoff(const port::FatalSignal& fatal) {
+  put32(kCrashThread, fatal.threadId);
+  put32(kExceptionPointers, low32(reinterpret_cast<std::uintptr_t>(fatal.details)));
+  put32(kThreadBlock, low32(fatal.threadHandle));
+  if (fatal.registersKnown) {
     put32(kContext + kContextFlags, 0x00010001);  // control registers
-    put32(kContext + kContextEbp, low32(static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RBP])));
-    put32(kContext + kContextEip, low32(pc));
-    put32(kContext + kContextEsp, low32(static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP])));
+    put32(kContext + kContextEbp, low32(fatal.framePointer));
+    put32(kContext + kContextEip, low32(fatal.instruction));
+    put32(kContext + kContextEsp, low32(fatal.stackPointer));
   }
-#endif
-  put32(kExceptionRecord + 0, exceptionCode(signal));
+  put32(kExceptionRecord + 0, exceptionCode(fatal.kind));
   put32(kExceptionRecord + 4, 1);  // not continuable
-  put32(kExceptionRecord + 12, low32(pc));
-  if (signal == SIGSEGV || signal == SIGBUS) {
+  put32(kExceptionRecord + 12, low32(fatal.instruction));
+  if (fatal.kind == port::FatalKind::kAccess) {
     put32(kExceptionRecord + 16, 2);
-    put32(kExceptionRecord + 24, low32(reinterpret_cast<std::uintptr_t>(info ? info->si_addr : nullptr)));
+    put32(kExceptionRecord + 24, low32(reinterpret_cast<std::uintptr_t>(fatal.faultAddress)));
   }
   runReporter();
   Log::CrashFlush();
-  ::_exit(kCrashExitCode);
+  port::ExitNow(kCrashExitCode);
 }
 
-bool installHandlers() {
-  // The hand-off runs on a stack of its own, so a stack overflow can still be reported.
-  static void* altStack = std::malloc(kAltStackSize);
-  if (altStack) {
-    stack_t stack{};
-    stack.ss_sp = altStack;
-    stack.ss_size = kAltStackSize;
-    ::sigaltstack(&stack, nullptr);
-  }
-  struct sigaction action {};
-  action.sa_sigaction = &handoff;
-  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-  sigemptyset(&action.sa_mask);
-  bool ok = true;
-  for (int signal : kFatalSignals) ok = ::sigaction(signal, &action, nullptr) == 0 && ok;
-  return ok;
-}
+bool installHandlers() { return port::CatchFatalSignals(&handoff); }
 
 }  // namespace
 
@@ -216,7 +168,7 @@ bool installCrashHandoff(const CrashInfo& info, const QString& reporterFolder) {
   g_blockSize = size;
 
   put32(kSize, static_cast<std::uint32_t>(size));
-  put32(kProcessId, static_cast<std::uint32_t>(::getpid()));
+  put32(kProcessId, port::GetCurrentProcessId());
   put32(kInstallThread, GetCurrentThreadId());
   put32(kValue11, info.value11);
   put32(kValue10, info.value10);
