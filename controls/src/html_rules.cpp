@@ -1,7 +1,6 @@
 #include "widgetry/html_rules.h"
 
 #include "kernel/web/url_encode.h"
-
 #include "lookkit/drawing.h"
 
 using namespace Qt::StringLiterals;
@@ -10,12 +9,18 @@ namespace widgetry {
 
 long NavigateErrorStatus(const LoadFailure& failure) {
   switch (failure.kind) {
-    case LoadFailure::Http: return failure.code;
-    case LoadFailure::Refused: return INET_E_CANNOT_CONNECT;
-    case LoadFailure::UnknownHost: return INET_E_RESOURCE_NOT_FOUND;
-    case LoadFailure::TimedOut: return INET_E_CONNECTION_TIMEOUT;
-    case LoadFailure::BadAddress: return INET_E_INVALID_URL;
-    case LoadFailure::Other: break;
+    case LoadFailure::Http:
+      return failure.code;
+    case LoadFailure::Refused:
+      return INET_E_CANNOT_CONNECT;
+    case LoadFailure::UnknownHost:
+      return INET_E_RESOURCE_NOT_FOUND;
+    case LoadFailure::TimedOut:
+      return INET_E_CONNECTION_TIMEOUT;
+    case LoadFailure::BadAddress:
+      return INET_E_INVALID_URL;
+    case LoadFailure::Other:
+      break;
   }
   return failure.code;
 }

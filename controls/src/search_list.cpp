@@ -17,8 +17,8 @@
 #include "service_lookups.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
-#include "widgetry/skin_bar.h"
 #include "widgetry/messages.h"
+#include "widgetry/skin_bar.h"
 
 using namespace Qt::StringLiterals;
 using namespace widgetry;
@@ -61,8 +61,8 @@ CSearchList::~CSearchList() {
   if (m_hWnd) DestroyWindow();
 }
 
-BOOL CSearchList::CreateEx(DWORD exStyle, const QString& className, const QString& text, DWORD style,
-                           const RECT& rect, CWnd* parent, UINT id) {
+BOOL CSearchList::CreateEx(DWORD exStyle, const QString& className, const QString& text, DWORD style, const RECT& rect,
+                           CWnd* parent, UINT id) {
   const bool child = (style & WS_CHILD) != 0;
   if (!child) exStyle |= WS_EX_TOOLWINDOW;
   if (!CWnd::CreateEx(exStyle, className, text, style & ~WS_VISIBLE, rect, parent, id)) return FALSE;
@@ -128,14 +128,29 @@ void CSearchList::_HookCoolSB() {
   m_bar->setSingleStep(kRowHeight);
   QObject::connect(m_bar, &QScrollBar::actionTriggered, m_bar, [this](int action) {
     switch (action) {
-      case QAbstractSlider::SliderSingleStepSub: OnVScroll(SB_LINEUP, 0); break;
-      case QAbstractSlider::SliderPageStepSub: OnVScroll(SB_PAGEUP, 0); break;
-      case QAbstractSlider::SliderToMinimum: OnVScroll(SB_TOP, 0); break;
-      case QAbstractSlider::SliderSingleStepAdd: OnVScroll(SB_LINEDOWN, 0); break;
-      case QAbstractSlider::SliderPageStepAdd: OnVScroll(SB_PAGEDOWN, 0); break;
-      case QAbstractSlider::SliderToMaximum: OnVScroll(SB_BOTTOM, 0); break;
-      case QAbstractSlider::SliderMove: OnVScroll(SB_THUMBTRACK, m_bar->sliderPosition()); break;
-      default: break;
+      case QAbstractSlider::SliderSingleStepSub:
+        OnVScroll(SB_LINEUP, 0);
+        break;
+      case QAbstractSlider::SliderPageStepSub:
+        OnVScroll(SB_PAGEUP, 0);
+        break;
+      case QAbstractSlider::SliderToMinimum:
+        OnVScroll(SB_TOP, 0);
+        break;
+      case QAbstractSlider::SliderSingleStepAdd:
+        OnVScroll(SB_LINEDOWN, 0);
+        break;
+      case QAbstractSlider::SliderPageStepAdd:
+        OnVScroll(SB_PAGEDOWN, 0);
+        break;
+      case QAbstractSlider::SliderToMaximum:
+        OnVScroll(SB_BOTTOM, 0);
+        break;
+      case QAbstractSlider::SliderMove:
+        OnVScroll(SB_THUMBTRACK, m_bar->sliderPosition());
+        break;
+      default:
+        break;
     }
   });
   m_scrollBarNotHooked = FALSE;
@@ -351,8 +366,8 @@ void CSearchList::CalcItemRect() {
   CRect full;
   GetClientRect(&full);
   const int hiddenBarHeight = full.Height();
-  const bool showBar = m_bar && m_rows.size() > std::size_t(kRowsWithoutBar) &&
-                       hiddenBarHeight != std::max(bottom, hiddenBarHeight) - 1;
+  const bool showBar =
+      m_bar && m_rows.size() > std::size_t(kRowsWithoutBar) && hiddenBarHeight != std::max(bottom, hiddenBarHeight) - 1;
   m_contentHeight = std::max(bottom, int(full.Height()));
   if (m_bar) {
     if (showBar != m_barShown) {
@@ -486,8 +501,7 @@ void CSearchList::pickGroup(const tagSearchItem& row) {
     if (number != row.id) continue;
     ComPtr<IGroup> group;
     ComPtr<IBaseData> info;
-    if (FAILED(groups->GetGroup(number, group.put())) || !group || FAILED(group->GetInfo(info.put())) || !info)
-      return;
+    if (FAILED(groups->GetGroup(number, group.put())) || !group || FAILED(group->GetInfo(info.put())) || !info) return;
     BYTE member = 0;
     DWORD permission = 0;
     (void)info->GetByte(u"btGroupMemberFlg", &member);

@@ -7,8 +7,8 @@
 #include "lookkit/drawing.h"
 #include "port/ui/commctrl.h"
 #include "search_header_ctrl.h"
-#include "widgetry/skin_bar.h"
 #include "widgetry/messages.h"
+#include "widgetry/skin_bar.h"
 
 using namespace Qt::StringLiterals;
 using namespace widgetry;

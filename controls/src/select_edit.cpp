@@ -9,9 +9,12 @@ using namespace Qt::StringLiterals;
 
 QString CSelectEdit::PromptOf(int mode) {
   switch (mode) {
-    case Groups: return DOR::LoadStringW(u"MainSearchRoomInfo"_s);
-    case Discussions: return DOR::LoadStringW(u"MainSearchDiscussInfo"_s);
-    default: return DOR::LoadStringW(u"MainSearchInfo"_s);
+    case Groups:
+      return DOR::LoadStringW(u"MainSearchRoomInfo"_s);
+    case Discussions:
+      return DOR::LoadStringW(u"MainSearchDiscussInfo"_s);
+    default:
+      return DOR::LoadStringW(u"MainSearchInfo"_s);
   }
 }
 

@@ -107,7 +107,8 @@ void CSelectWnd::OnEnChangeEditSearchFirend() {
     return;
   }
   const QString contactsPrompt = DOR::LoadStringW(u"MainSearchInfo"_s);
-  if ((!contactsPrompt.isEmpty() && text == contactsPrompt) || text == kGroupPrompt || text == u"搜索已添加的讨论组"_s) {
+  if ((!contactsPrompt.isEmpty() && text == contactsPrompt) || text == kGroupPrompt ||
+      text == u"搜索已添加的讨论组"_s) {
     showTypingButtons(false);
     return;
   }

@@ -130,8 +130,7 @@ BOOL CSelfStockSearchCtrl::PreTranslateMessage(MSG* msg) {
   return CWnd::PreTranslateMessage(msg);
 }
 
-HRESULT CSelfStockSearchCtrl::raise(int event, const QString& name, const QString& text, int number,
-                                    bool hasNumber) {
+HRESULT CSelfStockSearchCtrl::raise(int event, const QString& name, const QString& text, int number, bool hasNumber) {
   if (!m_handler) return E_FAIL;
   ComPtr<IBaseData> data;
   if (!name.isEmpty()) {
@@ -183,13 +182,20 @@ LRESULT CSelfStockSearchCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case kMsgStockKey:
       switch (wParam) {
-        case VK_RETURN: (void)raise(kEventConfirm); break;
+        case VK_RETURN:
+          (void)raise(kEventConfirm);
+          break;
         case VK_ESCAPE:
           if (!m_handler) return 0;
           return SUCCEEDED(raise(kEventEscape)) ? 1 : 0;
-        case VK_UP: (void)raise(kEventUp); break;
-        case VK_DOWN: (void)raise(kEventDown); break;
-        default: break;
+        case VK_UP:
+          (void)raise(kEventUp);
+          break;
+        case VK_DOWN:
+          (void)raise(kEventDown);
+          break;
+        default:
+          break;
       }
       return CWnd::WindowProc(message, wParam, lParam);
     case kMsgStockFocusLost:

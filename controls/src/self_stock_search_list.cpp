@@ -3,10 +3,10 @@
 #include <QWidget>
 
 #include "lookkit/drawing.h"
-#include "service_lookups.h"
 #include "port/ui/commctrl.h"
 #include "port/ui/gdi.h"
 #include "port/ui/header_ctrl.h"
+#include "service_lookups.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "widgetry/messages.h"
@@ -52,8 +52,7 @@ CSelfStockSearchList::~CSelfStockSearchList() {
 
 BOOL CSelfStockSearchList::CreateList(CWnd* parent, const CRect& rect) {
   const CRect place(rect.left, rect.top, rect.right, rect.top + 2);
-  if (!CreateEx(WS_EX_TOOLWINDOW, u"StockSearchList"_s, u"StockSearchList"_s, WS_POPUP, place, parent, 0))
-    return FALSE;
+  if (!CreateEx(WS_EX_TOOLWINDOW, u"StockSearchList"_s, u"StockSearchList"_s, WS_POPUP, place, parent, 0)) return FALSE;
   widget()->setAttribute(Qt::WA_ShowWithoutActivating);
   ShowWindow(SW_SHOWNOACTIVATE);
   const DWORD style = WS_CHILD | WS_VISIBLE | kNoSortHeader | LVS_OWNERDRAWFIXED | LVS_SINGLESEL | LVS_REPORT;
@@ -89,7 +88,7 @@ void CSelfStockSearchList::SetEventHandler(ICallback* handler) {
 }
 
 QString CSelfStockSearchList::ConvertStockType(UINT marketType) {
-  static constexpr const char16_t* kKinds[] = {u"指数", u"A股", u"B股", u"基金", u"国债",
+  static constexpr const char16_t* kKinds[] = {u"指数", u"A股",    u"B股",    u"基金", u"国债",
                                                u"企债", u"可转债", u"国回购", u"权证"};
   const UINT kind = marketType & 0xF;
   return kind < std::size(kKinds) ? QString::fromUtf16(kKinds[kind]) : u"未定义"_s;
@@ -131,9 +130,8 @@ void CSelfStockSearchList::SetData(const QString& text, IBaseArray* hits) {
         ComPtr<IBaseData> data;
         if (FAILED(hits->GetData(i, data.put())) || !data) continue;
         const Hit hit = readHit(data.get());
-        const bool isOwn = std::any_of(keys.begin(), keys.end(), [&](const Key& k) {
-          return k.code == hit.code && k.market == hit.market;
-        });
+        const bool isOwn = std::any_of(keys.begin(), keys.end(),
+                                       [&](const Key& k) { return k.code == hit.code && k.market == hit.market; });
         ComPtr<IBaseData> copy;
         if (!BaseData::CreateData(copy.put())) continue;
         (void)data->CopyTo(copy.get());
@@ -176,9 +174,7 @@ void CSelfStockSearchList::AddDataToList(const QString&, IBaseArray* hits) {
   }
 }
 
-int CSelfStockSearchList::GetListHeight() {
-  return std::min(m_list->GetItemCount(), kVisibleRows) * kRowHeight + 25;
-}
+int CSelfStockSearchList::GetListHeight() { return std::min(m_list->GetItemCount(), kVisibleRows) * kRowHeight + 25; }
 
 void CSelfStockSearchList::AdjustCtrl() {
   (void)m_list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);

@@ -9,10 +9,14 @@ namespace {
 
 MixerLine lineOf(MixerDeice line) {
   switch (line) {
-    case MixerDeice_Wave: return MixerLine::WaveOut;
-    case MixerDeice_Synth: return MixerLine::Synthesizer;
-    case MixerDeice_Mic: return MixerLine::Microphone;
-    default: return MixerLine::Speakers;
+    case MixerDeice_Wave:
+      return MixerLine::WaveOut;
+    case MixerDeice_Synth:
+      return MixerLine::Synthesizer;
+    case MixerDeice_Mic:
+      return MixerLine::Microphone;
+    default:
+      return MixerLine::Speakers;
   }
 }
 

@@ -18,9 +18,9 @@ TEST(SpaceTolerantMatchTest, Table) {
     const char16_t* piece;
   };
   const Case cases[] = {
-      {u"6 00 000", u"600", u"6 00"},  {u"600000", u"000", u"000"}, {u"000001", u"PA", u""},
-      {u"6 0", u"60", u"6 0"},         {u"abc", u"", u""},          {u"a  b", u"ab", u"a  b"},
-      {u" 6 0", u"60", u" 6 0"},        {u"6x0", u"60", u""},        {u"60", u"600", u""},
+      {u"6 00 000", u"600", u"6 00"}, {u"600000", u"000", u"000"}, {u"000001", u"PA", u""},
+      {u"6 0", u"60", u"6 0"},        {u"abc", u"", u""},          {u"a  b", u"ab", u"a  b"},
+      {u" 6 0", u"60", u" 6 0"},      {u"6x0", u"60", u""},        {u"60", u"600", u""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(widgetry::SpaceTolerantMatch(QString::fromUtf16(c.text), QString::fromUtf16(c.pattern)),

@@ -38,6 +38,7 @@ class Recorder final : public ComObject<Recorder, SingleThreadCount, ICallback> 
   }
   std::vector<Event> events;
   HRESULT answer = S_OK;
+
  private:
   ~Recorder() = default;
 };
@@ -242,8 +243,8 @@ class TabButtonTest : public ::testing::Test {
     parent.ShowWindow(SW_SHOWNOACTIVATE);
     ASSERT_TRUE(tab.Create(u"自选一"_s, WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 24), &parent, 7));
   }
-  testing_ui::RecordingWindow parent{{widgetry::kMsgTabPushed, widgetry::kMsgTabRightClick,
-                                      widgetry::kMsgTabRenamed, widgetry::kMsgTabRightDown}};
+  testing_ui::RecordingWindow parent{
+      {widgetry::kMsgTabPushed, widgetry::kMsgTabRightClick, widgetry::kMsgTabRenamed, widgetry::kMsgTabRightDown}};
   CSelfStockTabButton tab;
 };
 

@@ -140,8 +140,7 @@ HRESULT CIMAppManager::ModifyApp(BSTR bsKey, IIMStdApp* pApp, REGINFO* pRegInfo,
 }
 
 HRESULT CIMAppManager::GetAppNumber(BSTR bsKey, REGINFO* pRegInfo, DWORD dwOption, LONG* plAppNum) {
-  if (!plAppNum || !keyMatches(bsKey) || !usableRecord(pRegInfo) || typeWithoutCategory(dwOption))
-    return E_INVALIDARG;
+  if (!plAppNum || !keyMatches(bsKey) || !usableRecord(pRegInfo) || typeWithoutCategory(dwOption)) return E_INVALIDARG;
   m_list.sweep();
   LONG count = 0;
   for (const AppEntry& entry : m_list.entries())
@@ -162,8 +161,8 @@ HRESULT CIMAppManager::QueryPendingProcess(BSTR bsKey, WORD wAppCat, WORD wAppTy
       ++it;
       continue;
     }
-    const bool registered = std::any_of(entries.begin(), entries.end(),
-                                        [&](const AppEntry& e) { return e.processId == it->processId; });
+    const bool registered =
+        std::any_of(entries.begin(), entries.end(), [&](const AppEntry& e) { return e.processId == it->processId; });
     if (!registered) {
       *pbPending = 1;
       break;

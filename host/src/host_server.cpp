@@ -30,7 +30,10 @@ void replyLong(Connection& c, quint32 callId, HRESULT hr, bool wanted, LONG valu
 }  // namespace
 
 HostServer::HostServer(ServerModule& module, QString callerKey, unsigned allowedUser)
-    : m_module(module), m_key(std::move(callerKey)), m_allowedUser(allowedUser), m_list(*this),
+    : m_module(module),
+      m_key(std::move(callerKey)),
+      m_allowedUser(allowedUser),
+      m_list(*this),
       m_server(new QLocalServer(this)) {
   connect(m_server, &QLocalServer::newConnection, this, [this] { onNewConnection(); });
 }

@@ -37,8 +37,7 @@ Switch switchOf(const QString& argument) {
 }  // namespace
 
 bool hasModuleSwitch(const QStringList& arguments) {
-  return std::any_of(arguments.begin(), arguments.end(),
-                     [](const QString& a) { return switchOf(a) != Switch::None; });
+  return std::any_of(arguments.begin(), arguments.end(), [](const QString& a) { return switchOf(a) != Switch::None; });
 }
 
 CIMPlatformModule::CIMPlatformModule() {

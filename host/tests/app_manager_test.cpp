@@ -73,8 +73,7 @@ TEST_F(AppManagerTest, KeyedOperationsRefuseAWrongOrNullKey) {
   LONG value = 7;
   DWORD snapshot = 0;
   ComPtr<IIMStdApp> next;
-  for (BSTR bad : {static_cast<BSTR>(nullptr), BStr(u"wrong"_s).detach(),
-                   BStr(key.toQString().toLower()).detach()}) {
+  for (BSTR bad : {static_cast<BSTR>(nullptr), BStr(u"wrong"_s).detach(), BStr(key.toQString().toLower()).detach()}) {
     EXPECT_EQ(manager->IsExistApp(bad, &r.info, 0, &value), E_INVALIDARG);
     EXPECT_EQ(manager->GetAppNumber(bad, &r.info, 4, &value), E_INVALIDARG);
     EXPECT_EQ(manager->CreateAppSnapshot(bad, &r.info, 0, &snapshot), E_INVALIDARG);

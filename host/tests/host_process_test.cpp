@@ -2,10 +2,10 @@
 // key, the peer check, and the end after the last client.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QLocalSocket>
 #include <QProcess>
-
-#include <unistd.h>
 
 #include "fakes.h"
 #include "host_server.h"
@@ -45,6 +45,7 @@ class CountingApp final : public ComObject<CountingApp, SingleThreadCount, Dispa
     return S_OK;
   }
   int checks = 0;
+
  private:
   ~CountingApp() = default;
 };
@@ -88,8 +89,9 @@ TEST_F(HostEnvironment, StartsOnDemandServesTwoClientsAndEndsAfterTheLast) {
   auto app = CountingApp::create();
   BStr account(u"alice"_s);
   BStr name(u"ZV"_s);
-  REGINFO info{kRegInfoSize, port::GetCurrentProcessId(), 0, 1, LONG(reinterpret_cast<std::intptr_t>(window)),
-               account.get(), 10, name.get()};
+  REGINFO info{
+      kRegInfoSize, port::GetCurrentProcessId(), 0, 1, LONG(reinterpret_cast<std::intptr_t>(window)), account.get(), 10,
+      name.get()};
   ASSERT_EQ(first->RegisterApp(&info, app.get()), S_OK);
   EXPECT_EQ(app->checks, 1);
 

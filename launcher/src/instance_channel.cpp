@@ -43,7 +43,8 @@ QByteArray answer(const QByteArray& body) {
   const std::vector<HWND> windows = port::TopLevelWindows();
   // Only published windows are reachable from outside.
   if (std::find(windows.begin(), windows.end(), handle) == windows.end()) return out.u8(0).frame();
-  const UINT local = name->isNull() ? *message : RegisterWindowMessage(reinterpret_cast<const char16_t*>(name->utf16()));
+  const UINT local =
+      name->isNull() ? *message : RegisterWindowMessage(reinterpret_cast<const char16_t*>(name->utf16()));
   const LRESULT result = SendMessage(handle, local, *wParam, *lParam);
   const bool isMessageNumber = !name->isNull() && result == LRESULT(local);
   return out.u8(1).i32(qint32(result)).u8(isMessageNumber).frame();

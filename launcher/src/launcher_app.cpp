@@ -41,14 +41,13 @@ QString typeLibraryKey() { return QStringLiteral("TypeLib\\") + kTypeLibrary.toS
 // The launcher's automation type library, registered on every plain start.
 void registerTypeLibrary(const QString& programPath) {
   using port::registry::Root;
-  (void)port::registry::setValue(Root::ClassesRoot, typeLibraryKey() + QStringLiteral("\\1.0"), {}, QStringLiteral("ZV"));
+  (void)port::registry::setValue(Root::ClassesRoot, typeLibraryKey() + QStringLiteral("\\1.0"), {},
+                                 QStringLiteral("ZV"));
   (void)port::registry::setValue(Root::ClassesRoot, typeLibraryKey() + QStringLiteral("\\1.0\\0\\linux"), {},
                                  programPath);
 }
 
-void unregisterTypeLibrary() {
-  (void)port::registry::deleteTree(port::registry::Root::ClassesRoot, typeLibraryKey());
-}
+void unregisterTypeLibrary() { (void)port::registry::deleteTree(port::registry::Root::ClassesRoot, typeLibraryKey()); }
 
 // Creates the folder when missing; `path` ends with '/'.
 QString ensureFolder(const QString& path) {
@@ -210,9 +209,9 @@ void CLauncherApp::setPathAliases() {
   const QString documents = s.documentsFolder();
   const QString dataRoot = documents.isEmpty() ? root : ensureFolder(documents + QStringLiteral("/My ZV Files/"));
   const QString appData = s.appDataFolder();
-  const QString sysRoot = appData.isEmpty() ? root + QStringLiteral("ZV/")
-                                            : ensureFolder(ensureFolder(appData + QStringLiteral("/ZV/")) +
-                                                           QStringLiteral("ZV/"));
+  const QString sysRoot = appData.isEmpty()
+                              ? root + QStringLiteral("ZV/")
+                              : ensureFolder(ensureFolder(appData + QStringLiteral("/ZV/")) + QStringLiteral("ZV/"));
   struct Alias {
     const char16_t* name;
     QString folder;

@@ -20,8 +20,7 @@ ComPtr<IIMAppManager> createHost() {
 }
 
 void loadThreadProc(QString programFolder) {
-  const auto event =
-      port::NamedEvent::create(QStringLiteral("EventLoadThread%1").arg(port::GetCurrentProcessId()));
+  const auto event = port::NamedEvent::create(QStringLiteral("EventLoadThread%1").arg(port::GetCurrentProcessId()));
   QThread::currentThread()->setPriority(QThread::LowPriority);
   ComPtr<IIMAppManager> host = createHost();
   if (!host) {

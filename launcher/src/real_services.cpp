@@ -46,11 +46,14 @@ StartupServices RealServices() {
   s.logEnd = [] { Log::End(); };
   s.loadVersionFile = [] { return Version::LoadVersionFile(); };
   s.installCrashHandler = [](const QString& reporter) {
-    return Log::InstallCrashHandler(QStringLiteral("ZV"), QString(), port::programFolder(), reporter, 0, 0, 0, 1, 1, 0, 0, -1) != 0;
+    return Log::InstallCrashHandler(QStringLiteral("ZV"), QString(), port::programFolder(), reporter, 0, 0, 0, 1, 1, 0,
+                                    0, -1) != 0;
   };
   s.reinstallCrashFilters = [] { Log::InstallInvalidParameterHandler(); };
   s.createCoreCenter = createCoreCenter;
-  s.loadConfigFile = [](const QString& path) { return PlatformCore::LoadConfigFile(reinterpret_cast<LPCWSTR>(path.utf16())); };
+  s.loadConfigFile = [](const QString& path) {
+    return PlatformCore::LoadConfigFile(reinterpret_cast<LPCWSTR>(path.utf16()));
+  };
   s.createFileView = [](const QString& folder, const QString& alias, int readOnly, int last) {
     return StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, folder, alias, readOnly, last);
   };

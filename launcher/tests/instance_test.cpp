@@ -21,11 +21,8 @@ TEST(UrlHandOff, GroupNumberIsReadAfterTheKeyInAnyCase) {
     QString url;
     std::optional<LONG> group;
   } cases[] = {
-      {u"zv://x?addtogroup=123;more"_s, 123},
-      {u"zv://x?AddToGroup=123"_s, 123},
-      {u"zv://x?addtogroup=abc"_s, 0},
-      {u"zv://x?addtogroup= -42x"_s, -42},
-      {u"zv://x?join=5"_s, std::nullopt},
+      {u"zv://x?addtogroup=123;more"_s, 123}, {u"zv://x?AddToGroup=123"_s, 123},  {u"zv://x?addtogroup=abc"_s, 0},
+      {u"zv://x?addtogroup= -42x"_s, -42},    {u"zv://x?join=5"_s, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(GroupNumberOf(c.url), c.group) << c.url.toStdString();
   EXPECT_FALSE(HandOffUrl(u"addtogroup=5"_s));  // no "://": a normal start

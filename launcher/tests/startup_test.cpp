@@ -40,6 +40,7 @@ class FakeCoreCenter final : public ComObject<FakeCoreCenter, SingleThreadCount,
     return S_OK;
   }
   int exits = 0;
+
  private:
   ~FakeCoreCenter() = default;
 };
@@ -81,7 +82,8 @@ struct Harness {
       if (iid == uuidof<IStkInfoStorage>()) return stock->QueryInterface(iid, out);
       if (iid == uuidof<IHomedeckMgr>()) return homedeck->QueryInterface(iid, out);
       // The start-up only checks that these are there; any object will do.
-      if (iid == uuidof<IAutoUpGrade>() || iid == uuidof<IExitFlow>()) return center->QueryInterface(uuidof<IUnknown>(), out);
+      if (iid == uuidof<IAutoUpGrade>() || iid == uuidof<IExitFlow>())
+        return center->QueryInterface(uuidof<IUnknown>(), out);
       return center->QueryInterface(iid, out);  // never an object that does not serve `iid`
     };
     s.registerExtension = [](REFGUID, IUnknown*) {};
@@ -126,18 +128,22 @@ TEST(LauncherStartup, EachFailingStepShowsItsCode) {
     DWORD code;
   } cases[] = {
       {"version record", [](Harness& h) { h.s.loadVersionFile = [] { return BOOL(0); }; }, 0x20},
-      {"core centre", [](Harness& h) { h.s.createCoreCenter = [](ComPtr<IIMCoreCenter>&) { return CO_E_DLLNOTFOUND; }; }, 0x40},
+      {"core centre",
+       [](Harness& h) { h.s.createCoreCenter = [](ComPtr<IIMCoreCenter>&) { return CO_E_DLLNOTFOUND; }; }, 0x40},
       {"platform file", [](Harness& h) { h.s.loadConfigFile = [](const QString&) { return BOOL(0); }; }, 0x50},
-      {"OSRoot view", [](Harness& h) { h.s.createFileView = [](const QString&, const QString&, int, int) { return BOOL(0); }; }, 0x60},
+      {"OSRoot view",
+       [](Harness& h) { h.s.createFileView = [](const QString&, const QString&, int, int) { return BOOL(0); }; }, 0x60},
       {"core-config", [](Harness& h) { h.s.loadCoreConfigs = [] { return BOOL(0); }; }, 0x70},
-      {"content.tdc", [](Harness& h) { h.s.initModuleConfig = [](const QString&, const QString&, BOOL) { return BOOL(0); }; }, 0x90},
+      {"content.tdc",
+       [](Harness& h) { h.s.initModuleConfig = [](const QString&, const QString&, BOOL) { return BOOL(0); }; }, 0x90},
       {"network", [](Harness& h) { h.s.initNetwork = [] { return BOOL(0); }; }, 0xA0},
       {"stock storage missing", [](Harness& h) { h.missing.insert(uuidof<IStkInfoStorage>().toString()); }, 0xA1},
       {"stock storage init", [](Harness& h) { h.stock = FakeStockStorage::create(E_FAIL); }, 0xA1},
       {"Assetpack", [](Harness& h) { h.s.loadResourceLibrary = [] { return false; }; }, 0xB1},
       {"upgrade service", [](Harness& h) { h.missing.insert(u"{F583A4EF-FD92-4B40-BDB6-E657CF20A947}"_s); }, 0xC0},
       {"main-window manager", [](Harness& h) { h.missing.insert(u"{EBDB486C-075E-461F-857F-B641EFDB8F6C}"_s); }, 0xD0},
-      {"main-window start-up", [](Harness& h) { h.homedeck->startupResult = homedeck::kStartupNoAccountService; }, 0xD0},
+      {"main-window start-up", [](Harness& h) { h.homedeck->startupResult = homedeck::kStartupNoAccountService; },
+       0xD0},
   };
   for (const Case& c : cases) {
     Harness h;

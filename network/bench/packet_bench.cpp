@@ -2,10 +2,11 @@
 // beside the bare cipher on the same bytes, and the codec without the field coder.
 #include <benchmark/benchmark.h>
 
-#include <QString>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include <QString>
 
 #include "network/cs_protocol.h"
 #include "port/com.h"

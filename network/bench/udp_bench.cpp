@@ -8,10 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QString>
 #include <cstring>
 #include <thread>
+
+#include <QCoreApplication>
+#include <QString>
 
 #include "network/socket_base.h"
 #include "network/socket_factory.h"

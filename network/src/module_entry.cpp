@@ -4,9 +4,9 @@
 #include "proto/login_processor.h"
 #include "proto/tcp_channel.h"
 #include "proto/udp_channel.h"
+#include "shared/class_table.h"
 #include "sock/host_resolver_service.h"
 #include "sock/network_env_service.h"
-#include "shared/class_table.h"
 
 namespace {
 

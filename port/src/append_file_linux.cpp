@@ -1,7 +1,7 @@
-#include "port/append_file.h"
-
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "port/append_file.h"
 
 namespace port {
 

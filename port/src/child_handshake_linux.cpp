@@ -1,10 +1,10 @@
-#include "port/child_handshake.h"
-
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
+
+#include "port/child_handshake.h"
 
 namespace port {
 

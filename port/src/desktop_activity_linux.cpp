@@ -1,10 +1,11 @@
 #include <unistd.h>
 
+#include <atomic>
+
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QDBusVariant>
-#include <atomic>
 
 #include "port/desktop_activity.h"
 

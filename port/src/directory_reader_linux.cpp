@@ -1,5 +1,3 @@
-#include "port/directory_reader.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,6 +5,7 @@
 #include <cerrno>
 
 #include "entry_info_linux.h"
+#include "port/directory_reader.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,5 +1,3 @@
-#include "port/fatal_signals.h"
-
 #include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -8,6 +6,8 @@
 
 #include <atomic>
 #include <cstdlib>
+
+#include "port/fatal_signals.h"
 
 namespace port {
 
@@ -22,11 +22,16 @@ std::atomic<bool> g_running{false};
 FatalKind kindOf(int signal) {
   switch (signal) {
     case SIGSEGV:
-    case SIGBUS: return FatalKind::kAccess;
-    case SIGILL: return FatalKind::kIllegalInstruction;
-    case SIGFPE: return FatalKind::kArithmetic;
-    case SIGABRT: return FatalKind::kAbort;
-    default: return FatalKind::kOther;
+    case SIGBUS:
+      return FatalKind::kAccess;
+    case SIGILL:
+      return FatalKind::kIllegalInstruction;
+    case SIGFPE:
+      return FatalKind::kArithmetic;
+    case SIGABRT:
+      return FatalKind::kAbort;
+    default:
+      return FatalKind::kOther;
   }
 }
 

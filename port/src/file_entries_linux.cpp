@@ -1,5 +1,3 @@
-#include "port/file_entries.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -11,6 +9,7 @@
 #include <QDir>
 
 #include "entry_info_linux.h"
+#include "port/file_entries.h"
 
 using namespace Qt::StringLiterals;
 
@@ -123,9 +122,7 @@ bool IsSymbolicLink(const QString& path) {
   return ::lstat(NativePath(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-bool RemoveLinkOnly(const QString& path) {
-  return IsSymbolicLink(path) && ::unlink(NativePath(path).constData()) == 0;
-}
+bool RemoveLinkOnly(const QString& path) { return IsSymbolicLink(path) && ::unlink(NativePath(path).constData()) == 0; }
 
 bool CopyFile(const QString& source, const QString& target, bool failIfExists) {
   const int from = ::open(NativePath(source).constData(), O_RDONLY | O_CLOEXEC);

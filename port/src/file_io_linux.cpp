@@ -1,5 +1,3 @@
-#include "port/file_io.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +6,8 @@
 #include <utility>
 
 #include <QFile>
+
+#include "port/file_io.h"
 
 namespace port {
 

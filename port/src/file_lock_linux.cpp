@@ -1,5 +1,3 @@
-#include "port/file_lock.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -7,6 +5,8 @@
 #include <cerrno>
 
 #include <QFile>
+
+#include "port/file_lock.h"
 
 namespace port {
 

@@ -1,8 +1,3 @@
-#include "port/local_server.h"
-
-#include <QDir>
-#include <QFile>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -11,6 +6,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+
+#include <QDir>
+#include <QFile>
+
+#include "port/local_server.h"
 
 namespace port {
 

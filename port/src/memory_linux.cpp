@@ -1,7 +1,7 @@
-#include "port/memory.h"
-
 #include <malloc.h>
 #include <unistd.h>
+
+#include "port/memory.h"
 
 namespace port {
 

@@ -1,5 +1,8 @@
 #include "port/messages.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,9 +15,6 @@
 #include <QObject>
 #include <QString>
 #include <QThread>
-
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "port/bstr.h"
 #include "port/timer_scheduler.h"
@@ -107,8 +107,8 @@ class WindowTable {
     std::lock_guard lock(m_mutex);
     auto handle = reinterpret_cast<HWND>(++m_lastHandle);
     auto* window = new MessageWindow(handle, proc);
-    m_windows.emplace(handle, Entry{window, QThread::currentThread(), className,
-                                    reinterpret_cast<std::intptr_t>(userData)});
+    m_windows.emplace(handle,
+                      Entry{window, QThread::currentThread(), className, reinterpret_cast<std::intptr_t>(userData)});
     return window;
   }
 

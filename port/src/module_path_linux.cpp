@@ -1,9 +1,9 @@
-#include "port/module_path.h"
-
 #include <dlfcn.h>
 
 #include <QFile>
 #include <QFileInfo>
+
+#include "port/module_path.h"
 
 namespace port {
 

@@ -1,7 +1,7 @@
-#include "port/private_file.h"
-
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "port/private_file.h"
 
 namespace port {
 

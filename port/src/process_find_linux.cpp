@@ -1,8 +1,7 @@
-#include "port/process_find.h"
-
 #include <QFileInfo>
 
 #include "port/local_server.h"
+#include "port/process_find.h"
 
 namespace port {
 

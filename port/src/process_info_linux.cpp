@@ -1,5 +1,3 @@
-#include "port/process_info.h"
-
 #include <dlfcn.h>
 #include <time.h>
 #include <unistd.h>
@@ -7,6 +5,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+
+#include "port/process_info.h"
 
 namespace port {
 

@@ -1,4 +1,5 @@
-#include "port/registry.h"
+#include <mutex>
+#include <optional>
 
 #include <QDateTime>
 #include <QDir>
@@ -10,8 +11,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include <mutex>
-#include <optional>
+#include "port/registry.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,9 +28,12 @@ QString g_testPath;
 
 QString rootName(Root root) {
   switch (root) {
-    case Root::ClassesRoot: return u"HKEY_CLASSES_ROOT"_s;
-    case Root::CurrentUser: return u"HKEY_CURRENT_USER"_s;
-    case Root::LocalMachine: return u"HKEY_LOCAL_MACHINE"_s;
+    case Root::ClassesRoot:
+      return u"HKEY_CLASSES_ROOT"_s;
+    case Root::CurrentUser:
+      return u"HKEY_CURRENT_USER"_s;
+    case Root::LocalMachine:
+      return u"HKEY_LOCAL_MACHINE"_s;
   }
   return {};
 }
@@ -74,8 +77,7 @@ std::optional<QJsonObject> loadForChange(const QString& path) {
   if (std::optional<QJsonObject> top = read(path)) return top;
   const QString kept = path + u".unreadable-"_s + QDateTime::currentDateTime().toString(u"yyyyMMdd-hhmmss-zzz"_s);
   if (!QFile::rename(path, kept)) {
-    qWarning("Registry store %s cannot be read and cannot be kept aside; it is left unchanged",
-             qUtf8Printable(path));
+    qWarning("Registry store %s cannot be read and cannot be kept aside; it is left unchanged", qUtf8Printable(path));
     return std::nullopt;
   }
   qWarning("Registry store %s cannot be read; it was kept as %s and a new store begins", qUtf8Printable(path),

@@ -1,9 +1,9 @@
 // ALSA playback streams. Errors come back as refused opens and failed writes; ALSA's own
 // messages on stderr are silenced once for the process.
-#include <alsa/asoundlib.h>
-
 #include <cerrno>
 #include <mutex>
+
+#include <alsa/asoundlib.h>
 
 #include "port/sound.h"
 

@@ -1,8 +1,9 @@
 #include "port/sound_wav.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cstring>
+
+#include <QFile>
 
 namespace port {
 

@@ -1,5 +1,3 @@
-#include "port/tcp_probe.h"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -7,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "port/tcp_probe.h"
 
 namespace port {
 

@@ -53,7 +53,7 @@ class QtTimerScheduler final : public TimerScheduler {
   }
 
   void stopAll(const void* owner) override {
-    for (auto& [key, entry] : take([owner](const Key& k, const Entry&) { return k.first == owner; }))
+    for (auto& [key, entry] : take([owner](const Key&k, const Entry&) { return k.first == owner; }))
       retire(std::move(entry.timer));
   }
 
@@ -100,8 +100,7 @@ class QtTimerScheduler final : public TimerScheduler {
   static void retire(std::unique_ptr<QTimer> timer) {
     if (!timer) return;
     timer->stop();
-    if (std::find(t_firing.begin(), t_firing.end(), timer.get()) != t_firing.end())
-      timer.release()->deleteLater();
+    if (std::find(t_firing.begin(), t_firing.end(), timer.get()) != t_firing.end()) timer.release()->deleteLater();
   }
 
   static thread_local std::vector<QTimer*> t_firing;  // timeouts running on this thread

@@ -43,9 +43,7 @@ QString pad(QString text, const Spec& spec) {
   return text;
 }
 
-QString wideText(const char16_t* text) {
-  return text ? QString::fromUtf16(text) : QStringLiteral("(null)");
-}
+QString wideText(const char16_t* text) { return text ? QString::fromUtf16(text) : QStringLiteral("(null)"); }
 
 QString narrowText(const char* text) { return text ? QString::fromLocal8Bit(text) : QStringLiteral("(null)"); }
 
@@ -133,11 +131,21 @@ QString formatWide(const char16_t* format, va_list args) {
         std::int64_t v;
         switch (spec.size) {
           // %hhd prints the argument as a signed char: the sign extension is the point.
-          case Size::Char: v = static_cast<signed char>(va_arg(ap, int)); break;  // NOLINT(bugprone-signed-char-misuse)
-          case Size::Short: v = static_cast<short>(va_arg(ap, int)); break;
-          case Size::Long64: v = va_arg(ap, long long); break;
-          case Size::Pointer: v = va_arg(ap, std::intptr_t); break;
-          default: v = va_arg(ap, int); break;
+          case Size::Char:
+            v = static_cast<signed char>(va_arg(ap, int));
+            break;  // NOLINT(bugprone-signed-char-misuse)
+          case Size::Short:
+            v = static_cast<short>(va_arg(ap, int));
+            break;
+          case Size::Long64:
+            v = va_arg(ap, long long);
+            break;
+          case Size::Pointer:
+            v = va_arg(ap, std::intptr_t);
+            break;
+          default:
+            v = va_arg(ap, int);
+            break;
         }
         out.append(formatNumber(spec, "ll", 'd', static_cast<long long>(v)));
         break;
@@ -148,11 +156,21 @@ QString formatWide(const char16_t* format, va_list args) {
       case u'X': {
         std::uint64_t v;
         switch (spec.size) {
-          case Size::Char: v = static_cast<unsigned char>(va_arg(ap, unsigned)); break;
-          case Size::Short: v = static_cast<unsigned short>(va_arg(ap, unsigned)); break;
-          case Size::Long64: v = va_arg(ap, unsigned long long); break;
-          case Size::Pointer: v = va_arg(ap, std::uintptr_t); break;
-          default: v = va_arg(ap, unsigned); break;
+          case Size::Char:
+            v = static_cast<unsigned char>(va_arg(ap, unsigned));
+            break;
+          case Size::Short:
+            v = static_cast<unsigned short>(va_arg(ap, unsigned));
+            break;
+          case Size::Long64:
+            v = va_arg(ap, unsigned long long);
+            break;
+          case Size::Pointer:
+            v = va_arg(ap, std::uintptr_t);
+            break;
+          default:
+            v = va_arg(ap, unsigned);
+            break;
         }
         out.append(formatNumber(spec, "ll", static_cast<char>(conversion), static_cast<unsigned long long>(v)));
         break;
@@ -161,7 +179,8 @@ QString formatWide(const char16_t* format, va_list args) {
       case u'C': {
         const int v = va_arg(ap, int);
         const bool narrow = (conversion == u'C' && !wideText16) || narrowText8;
-        QString text = narrow ? QString::fromLocal8Bit(QByteArray(1, static_cast<char>(v))) : QString(QChar(static_cast<char16_t>(v)));
+        QString text = narrow ? QString::fromLocal8Bit(QByteArray(1, static_cast<char>(v)))
+                              : QString(QChar(static_cast<char16_t>(v)));
         spec.precision = -1;
         out.append(pad(text, spec));
         break;
@@ -181,7 +200,8 @@ QString formatWide(const char16_t* format, va_list args) {
         hex.flags = "0";
         hex.width = static_cast<int>(sizeof(void*) * 2);
         hex.precision = -1;
-        out.append(pad(formatNumber(hex, "ll", 'X', static_cast<unsigned long long>(v)), Spec{spec.flags, spec.width, -1, {}}));
+        out.append(pad(formatNumber(hex, "ll", 'X', static_cast<unsigned long long>(v)),
+                       Spec{spec.flags, spec.width, -1, {}}));
         break;
       }
       case u'f':

@@ -1,9 +1,9 @@
-#include "port/append_file.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include "port/append_file.h"
 
 namespace {
 

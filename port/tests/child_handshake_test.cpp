@@ -1,10 +1,10 @@
-#include "port/child_handshake.h"
-
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include "port/child_handshake.h"
 
 namespace {
 
@@ -44,9 +44,10 @@ class ChildHandshakeTest : public ::testing::Test {
 // test until its time-out.
 TEST_F(ChildHandshakeTest, TheHelperGetsItsEventAndTheWaitEndsOnItsSignal) {
   // Signals, then runs on until the test has seen the wait end.
-  const QByteArray helper = script("signals",
-                                   "echo \"$1\" > \"$2\"\necho done >&\"$1\"\n"
-                                   "n=0\nwhile [ ! -e \"$2.seen\" ] && [ $n -lt 2000 ]; do sleep 0.05; n=$((n+1)); done\n");
+  const QByteArray helper =
+      script("signals",
+             "echo \"$1\" > \"$2\"\necho done >&\"$1\"\n"
+             "n=0\nwhile [ ! -e \"$2.seen\" ] && [ $n -lt 2000 ]; do sleep 0.05; n=$((n+1)); done\n");
   port::ChildHandshake handshake;
   ASSERT_TRUE(handshake.IsReady());
   ASSERT_TRUE(run(helper, handshake, -1));

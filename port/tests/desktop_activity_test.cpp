@@ -1,8 +1,8 @@
-#include "port/desktop_activity.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include "port/desktop_activity.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "port/fatal_signals.h"
-
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <csignal>
 
-#include <unistd.h>
+#include "port/fatal_signals.h"
 
 namespace {
 

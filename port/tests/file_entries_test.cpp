@@ -1,5 +1,3 @@
-#include "port/file_entries.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "port/directory_reader.h"
+#include "port/file_entries.h"
 
 using namespace Qt::StringLiterals;
 
@@ -48,11 +47,8 @@ TEST_F(FileEntries, AttributesFollowTheWindowsBits) {
     const char16_t* name;
     std::optional<DWORD> attributes;
   } cases[] = {
-      {u"plain.txt", port::kAttrNormal},
-      {u"locked.txt", port::kAttrReadOnly},
-      {u".hidden", port::kAttrHidden},
-      {u"folder", port::kAttrDirectory},
-      {u"missing", std::nullopt},
+      {u"plain.txt", port::kAttrNormal}, {u"locked.txt", port::kAttrReadOnly}, {u".hidden", port::kAttrHidden},
+      {u"folder", port::kAttrDirectory}, {u"missing", std::nullopt},
   };
   for (const auto& c : cases) {
     const QString name = QString::fromUtf16(c.name);

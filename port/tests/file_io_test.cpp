@@ -1,5 +1,3 @@
-#include "port/file_io.h"
-
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -8,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include "port/file_io.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,5 +1,3 @@
-#include "port/file_lock.h"
-
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -8,6 +6,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include "port/file_lock.h"
 
 namespace {
 

@@ -45,7 +45,8 @@ TEST(Guid, RefusesMalformedTextWhole) {
       u"{C6FD6420-DA20-48FA-9F7C-A5872DE9D055)",   // wrong closing
       u"{+6FD6420-DA20-48FA-9F7C-A5872DE9D055}",   // sign
   };
-  for (const char16_t* text : bad) EXPECT_FALSE(GUID::fromString(QString::fromUtf16(text))) << QString::fromUtf16(text).toStdString();
+  for (const char16_t* text : bad)
+    EXPECT_FALSE(GUID::fromString(QString::fromUtf16(text))) << QString::fromUtf16(text).toStdString();
 }
 
 TEST(Guid, ComparesAndHashes) {

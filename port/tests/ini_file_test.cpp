@@ -1,13 +1,13 @@
 // INI look-ups follow the rules the system's files were written for.
-#include "port/ini_file.h"
-
 #include <gtest/gtest.h>
+
+#include <cctype>
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <cctype>
 
 #include "port/codepage.h"
+#include "port/ini_file.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,13 +1,13 @@
 // The private runtime folder, the single-instance lock, process existence and named events.
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
-#include <QTemporaryDir>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <thread>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "port/local_server.h"
 #include "port/named_event.h"

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QObject>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <QCoreApplication>
+#include <QObject>
 
 #include "port/main_thread.h"
 #include "port/post_to_main.h"

@@ -1,14 +1,13 @@
 // Message-only windows' timers, their posted messages and the tick count on the hand-driven
 // clock: due order, changes made from inside call-backs, busy stretches, and timers moving
 // between Qt timers and the clock when it is switched on and off.
-#include "testing/manual_clock.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "port/messages.h"
 #include "testing/event_loop.h"
+#include "testing/manual_clock.h"
 
 using testing_support::ScopedManualClock;
 
@@ -66,7 +65,8 @@ TEST_F(ClockedWindow, TimersFireInDueOrderOncePerPeriodWithTiesInStartOrder) {
   clock->advance(1);
   // At 60 all three are due: they fire in the order they were started, across windows.
   const std::vector<Seen> last(journal.seen.end() - 3, journal.seen.end());
-  EXPECT_EQ(last, (std::vector<Seen>{{kStart + 60, WM_TIMER, 1}, {kStart + 60, WM_TIMER, 2}, {kStart + 60, WM_TIMER, 3}}));
+  EXPECT_EQ(last,
+            (std::vector<Seen>{{kStart + 60, WM_TIMER, 1}, {kStart + 60, WM_TIMER, 2}, {kStart + 60, WM_TIMER, 3}}));
   EXPECT_EQ(clock->now(), 60u);
   EXPECT_EQ(GetTickCount(), kStart + 60);
   DestroyWindow(second);

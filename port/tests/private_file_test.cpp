@@ -1,9 +1,9 @@
-#include "port/private_file.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include "port/private_file.h"
 
 namespace {
 
@@ -13,8 +13,8 @@ TEST(PrivateFile, MadeForItsOwnerOnlyAndNeverOverExistingOrLinked) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("history.db"));
   ASSERT_TRUE(port::CreatePrivateFile(Native(path)));
-  EXPECT_EQ(QFile(path).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                          QFileDevice::WriteUser),
+  EXPECT_EQ(QFile(path).permissions() &
+                ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser),
             0);
 
   QFile existing(path);

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
 #include <algorithm>
+
+#include <QFileInfo>
 
 #include "port/local_server.h"
 #include "port/process_find.h"

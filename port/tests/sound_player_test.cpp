@@ -1,10 +1,9 @@
-#include "port/sound_player.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "port/sound_player.h"
 #include "port/sound_recorder.h"
 #include "testing/event_loop.h"
 

@@ -1,10 +1,9 @@
-#include "port/sound.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "port/sound.h"
 #include "port/sound_recorder.h"
 
 using namespace Qt::StringLiterals;

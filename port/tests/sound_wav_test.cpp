@@ -1,10 +1,11 @@
-#include "port/sound_wav.h"
-
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <functional>
+
+#include "port/sound_wav.h"
 
 using port::PcmClip;
 using port::WavError;

@@ -1,6 +1,6 @@
-#include "port/variant.h"
-
 #include <gtest/gtest.h>
+
+#include "port/variant.h"
 
 TEST(Variant, ClearFreesAnOwnedTextAndEmpties) {
   VARIANT value;

@@ -2,8 +2,9 @@
 // beside the equivalent protobuf message; XML conversion and object memory as they grow.
 #include <benchmark/benchmark.h>
 
-#include <QString>
 #include <string>
+
+#include <QString>
 
 #include "mixed_record.pb.h"
 #include "port/com.h"
@@ -27,11 +28,21 @@ ComPtr<IBaseData> FiftyFields() {
   for (int i = 0; i < kFields; ++i) {
     const QString name = u"field%1"_s.arg(i);
     switch (i % 5) {
-      case 0: (void)d->SetDword(BaseData::Wide(name), DWORD(i)); break;
-      case 1: (void)d->SetStr(BaseData::Wide(name), kText); break;
-      case 2: (void)d->SetWord(BaseData::Wide(name), WORD(i)); break;
-      case 3: (void)d->SetInt64(BaseData::Wide(name), INT64(i) << 40); break;
-      default: (void)d->SetBool(BaseData::Wide(name), i & 1); break;
+      case 0:
+        (void)d->SetDword(BaseData::Wide(name), DWORD(i));
+        break;
+      case 1:
+        (void)d->SetStr(BaseData::Wide(name), kText);
+        break;
+      case 2:
+        (void)d->SetWord(BaseData::Wide(name), WORD(i));
+        break;
+      case 3:
+        (void)d->SetInt64(BaseData::Wide(name), INT64(i) << 40);
+        break;
+      default:
+        (void)d->SetBool(BaseData::Wide(name), i & 1);
+        break;
     }
   }
   return d;
@@ -46,11 +57,21 @@ zvbench::MixedRecord FiftyFieldMessage() {
   for (int i = 0; i < kFields; ++i) {
     const auto* field = descriptor->FindFieldByNumber(i + 1);
     switch (i % 5) {
-      case 0: reflection->SetUInt32(&m, field, uint32_t(i)); break;
-      case 1: reflection->SetString(&m, field, text); break;
-      case 2: reflection->SetUInt32(&m, field, uint32_t(i)); break;
-      case 3: reflection->SetInt64(&m, field, int64_t(i) << 40); break;
-      default: reflection->SetBool(&m, field, i & 1); break;
+      case 0:
+        reflection->SetUInt32(&m, field, uint32_t(i));
+        break;
+      case 1:
+        reflection->SetString(&m, field, text);
+        break;
+      case 2:
+        reflection->SetUInt32(&m, field, uint32_t(i));
+        break;
+      case 3:
+        reflection->SetInt64(&m, field, int64_t(i) << 40);
+        break;
+      default:
+        reflection->SetBool(&m, field, i & 1);
+        break;
     }
   }
   return m;
@@ -208,8 +229,17 @@ BENCHMARK(BM_FieldCoderEncode);
 
 void BM_FieldCoderDecode(benchmark::State& state) {
   ComPtr<IProtocolParseBase> packet = NewPacket();
-  QByteArray body("\x00\x00\x00\x00" "ok\x00" "\x00\x14", 9);
-  for (int i = 0; i < 20; ++i) body += QByteArray("\x00\x00\x27\x10" "nick\x00" "\x01", 10);
+  QByteArray body(
+      "\x00\x00\x00\x00"
+      "ok\x00"
+      "\x00\x14",
+      9);
+  for (int i = 0; i < 20; ++i)
+    body += QByteArray(
+        "\x00\x00\x27\x10"
+        "nick\x00"
+        "\x01",
+        10);
   CBuffer buffer(body.constData(), DWORD(body.size()));
   for (auto _ : state) {
     ComPtr<IBaseData> reply;

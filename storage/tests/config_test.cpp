@@ -1,8 +1,7 @@
-#include "storage/config.h"
-
 #include "port/codepage.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
+#include "storage/config.h"
 #include "storage_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -21,7 +20,8 @@ TEST_F(Config, TextFilesInEveryEncodingLoadAlike) {
   writeFile(root + u"/two.tdc"_s, "ab");
   for (const QString& name : {u"bom8"_s, u"bom16"_s, u"plain8"_s, u"gbk"_s}) {
     QString loaded;
-    ASSERT_TRUE(Util::FileHelper::LoadTextFormFile(u"platformmisc:"_s + name + u".tdc"_s, loaded)) << name.toStdString();
+    ASSERT_TRUE(Util::FileHelper::LoadTextFormFile(u"platformmisc:"_s + name + u".tdc"_s, loaded))
+        << name.toStdString();
     EXPECT_EQ(loaded, text) << name.toStdString();
   }
   QString loaded;

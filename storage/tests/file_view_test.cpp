@@ -184,14 +184,15 @@ TEST_F(FileViews, FileObjects) {
   EXPECT_TRUE(File::CreateFileW(u"UserDataRoot:a\\b\\c.txt"_s, FileOpen::Read | FileOpen::ShareRead, second.put()));
   ComPtr<IFile> third;
   EXPECT_TRUE(File::CreateFileW(u"UserDataRoot:a\\b\\c.txt"_s, FileOpen::Read | FileOpen::ShareRead, third.put()));
-  EXPECT_FALSE(File::CreateFileW(u"UserDataRoot:a\\b\\c.txt"_s, FileOpen::Write | FileOpen::ShareReadWrite, third.put()));
+  EXPECT_FALSE(
+      File::CreateFileW(u"UserDataRoot:a\\b\\c.txt"_s, FileOpen::Write | FileOpen::ShareReadWrite, third.put()));
 
   writeFile(root + u"/empty.txt"_s, "");
   ComPtr<IFile> empty;
   ASSERT_TRUE(File::CreateFileW(u"UserDataRoot:empty.txt"_s, FileOpen::ShareRead, empty.put()));
   EXPECT_EQ(empty->ReadAll(read.put()), E_INVALIDARG);
 
-  EXPECT_FALSE(File::CreateFileW(u"UserDataRoot:a"_s, FileOpen::Read, empty.put()));          // a directory
+  EXPECT_FALSE(File::CreateFileW(u"UserDataRoot:a"_s, FileOpen::Read, empty.put()));            // a directory
   EXPECT_FALSE(File::CreateFileW(u"UserDataRoot:missing.txt"_s, FileOpen::Read, empty.put()));  // must exist
   ASSERT_EQ(::mkfifo(QFile::encodeName(root + u"/pipe"_s).constData(), 0600), 0);
   EXPECT_FALSE(File::CreateFileW(u"UserDataRoot:pipe"_s, FileOpen::Read, empty.put()));  // not a disk file

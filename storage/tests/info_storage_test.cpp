@@ -1,6 +1,5 @@
 #include "info/info_storage.h"
 #include "storage/sqlite.h"
-
 #include "storage_fixture.h"
 #include "testing/manual_clock.h"
 
@@ -142,8 +141,9 @@ TEST_F(InfoStorage, UnreadableIdsAreSkippedAndStockStorageIsSeeded) {
   {
     CppSQLite3DB db;
     db.open((skin + u"/stkrefdata.db"_s).toUtf8().constData());
-    (void)db.execDML("create table [Stock$StkRefData] (id int UNIQUE , value BLOB);"
-                     "insert into [Stock$StkRefData] values('12abc', x'00');");
+    (void)db.execDML(
+        "create table [Stock$StkRefData] (id int UNIQUE , value BLOB);"
+        "insert into [Stock$StkRefData] values('12abc', x'00');");
   }
   auto stock = CStkInfoStorage::create();
   ComPtr<IIMInfoAspect> aspect;

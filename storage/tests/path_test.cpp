@@ -27,11 +27,10 @@ TEST(StoragePath, FileNameValidation) {
     BOOL valid;
   };
   const Case cases[] = {
-      {u"a.txt", 1},     {u"com10", 1},  {u"a.b.c", 1},    {u"x.", 1},      {u"console", 1}, {u".con", 1},
-      {u"aux", 0},       {u"Aux.txt", 0}, {u"COM1.log", 0}, {u"Nul.a.b", 0}, {u"lpt3", 0},    {u"con.txt", 0},
-      {u"a|b", 0},       {u"a/b", 0},    {u"a\\b", 0},     {u"a:b", 0},     {u"a*", 0},      {u"a?", 0},
-      {u".", 0},         {u"..", 0},     {u". .", 0},      {u"", 0},        {u"a\nb", 0},
-      {u"a\"b", 0},      {u"<x>", 0},
+      {u"a.txt", 1},   {u"com10", 1},    {u"a.b.c", 1},   {u"x.", 1},   {u"console", 1}, {u".con", 1}, {u"aux", 0},
+      {u"Aux.txt", 0}, {u"COM1.log", 0}, {u"Nul.a.b", 0}, {u"lpt3", 0}, {u"con.txt", 0}, {u"a|b", 0},  {u"a/b", 0},
+      {u"a\\b", 0},    {u"a:b", 0},      {u"a*", 0},      {u"a?", 0},   {u".", 0},       {u"..", 0},   {u". .", 0},
+      {u"", 0},        {u"a\nb", 0},     {u"a\"b", 0},    {u"<x>", 0},
   };
   for (const Case& c : cases) {
     const QString name = QString::fromUtf16(c.name);
@@ -48,13 +47,13 @@ TEST(StoragePath, RelativePathRefusesEscapes) {
     BOOL valid;
   };
   const Case cases[] = {
-      {u"", 1},          {u"a/b.txt", 1},   {u"a\\b..c\\d", 1}, {u"a\\..\\b", 0},   {u"..\\x.txt", 0},
-      {u"../x", 0},      {u"a/..", 0},      {u"a\\.\\b", 0},    {u"a\\*.txt", 0},   {u"a?", 0},
-      {u"con.txt", 0},   {u" a", 0},        {u"a ", 0},         {u"C:\\x", 0},      {u"a/.../b", 0},
-      {u"sub/nul", 0},
+      {u"", 1},     {u"a/b.txt", 1}, {u"a\\b..c\\d", 1}, {u"a\\..\\b", 0}, {u"..\\x.txt", 0}, {u"../x", 0},
+      {u"a/..", 0}, {u"a\\.\\b", 0}, {u"a\\*.txt", 0},   {u"a?", 0},       {u"con.txt", 0},   {u" a", 0},
+      {u"a ", 0},   {u"C:\\x", 0},   {u"a/.../b", 0},    {u"sub/nul", 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(StoragePath::IsValidRelativePath(QString::fromUtf16(c.path)), c.valid) << QString::fromUtf16(c.path).toStdString();
+    EXPECT_EQ(StoragePath::IsValidRelativePath(QString::fromUtf16(c.path)), c.valid)
+        << QString::fromUtf16(c.path).toStdString();
   EXPECT_EQ(StoragePath::IsValidRelativePath(QString()), 0);
   EXPECT_EQ(StoragePath::IsValidPathText(QString(300, u'a')), 0);
 }
@@ -66,9 +65,18 @@ TEST(StorageText, Utf8Check) {
     bool utf8;
   };
   const Case cases[] = {
-      {"abc", 3, true},          {"abc\0", 4, false},        {"\xC3\xA9", 2, true},          {"\xC3", 1, false},
-      {"\xC3\x41", 2, false},    {"\xE2\x82\xAC", 3, true},  {"\xF0\x9F\x98\x80", 4, true}, {"\xF8\x80\x80\x80\x80", 5, false},
-      {"\x80", 1, false},        {"\xC0\x80", 2, true},      {"", 0, true},                  {"\xE2\x82", 2, false},
+      {"abc", 3, true},
+      {"abc\0", 4, false},
+      {"\xC3\xA9", 2, true},
+      {"\xC3", 1, false},
+      {"\xC3\x41", 2, false},
+      {"\xE2\x82\xAC", 3, true},
+      {"\xF0\x9F\x98\x80", 4, true},
+      {"\xF8\x80\x80\x80\x80", 5, false},
+      {"\x80", 1, false},
+      {"\xC0\x80", 2, true},
+      {"", 0, true},
+      {"\xE2\x82", 2, false},
   };
   for (const Case& c : cases) EXPECT_EQ(StrUtil::IsUtf8(c.bytes, c.length), c.utf8) << c.bytes;
 }
@@ -80,7 +88,7 @@ TEST(StorageText, WildcardMatching) {
     BOOL match;
   };
   const Case cases[] = {
-      {"a.TXT", "*.txt", 1}, {"abc", "a?c", 1}, {"ac", "a?c", 0},  {"a", "a*", 1},      {"", "**", 1},
+      {"a.TXT", "*.txt", 1}, {"abc", "a?c", 1}, {"ac", "a?c", 0},  {"a", "a*", 1},        {"", "**", 1},
       {"b", "*a", 0},        {"", "", 1},       {"a", "", 0},      {"abcabd", "*abd", 1}, {"ab", "a*b*", 1},
       {"", "?", 0},          {"xyz", "x*z", 1}, {"xyz", "X?Z", 1}, {"xy", "x*z", 0},
   };

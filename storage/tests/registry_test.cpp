@@ -1,5 +1,4 @@
 #include "registry/registry.h"
-
 #include "shared/buffer.h"
 #include "storage_fixture.h"
 

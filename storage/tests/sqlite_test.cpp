@@ -7,7 +7,9 @@
 #include "storage/sqlite.h"
 
 namespace {
-std::string pathIn(const QTemporaryDir& dir, const char* name) { return (dir.path() + u'/' + QLatin1String(name)).toStdString(); }
+std::string pathIn(const QTemporaryDir& dir, const char* name) {
+  return (dir.path() + u'/' + QLatin1String(name)).toStdString();
+}
 }  // namespace
 
 TEST(SqliteWrapper, StatementsBindAndQuery) {

@@ -36,8 +36,9 @@ class ListsPage : public GalleryPage {
     m_contacts.InsertColumn(0, u"昵称"_s, LVCFMT_LEFT, 110);
     m_contacts.InsertColumn(1, u"号码"_s, LVCFMT_RIGHT, 70);
     m_contacts.InsertColumn(2, u"状态"_s, LVCFMT_CENTER, 60);
-    const QString names[] = {u"张三"_s, u"李四"_s, u"王五的名字很长很长"_s, u"赵六"_s, u"孙七"_s, u"周八"_s,
-                             u"吴九"_s, u"郑十"_s, u"钱十一"_s, u"陈十二"_s};
+    const QString names[] = {
+        u"张三"_s,   u"李四"_s,  u"王五的名字很长很长"_s, u"赵六"_s, u"孙七"_s, u"周八"_s, u"吴九"_s, u"郑十"_s,
+        u"钱十一"_s, u"陈十二"_s};
     for (int i = 0; i < 10; ++i) {
       m_contacts.InsertItem(i, names[i]);
       m_contacts.SetItemText(i, 1, QString::number(10001 + i * 37));

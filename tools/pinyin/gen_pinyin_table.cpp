@@ -17,9 +17,6 @@
 // otherwise have none. The program checks the layout and fails when the data of another
 // ICU version does not fit it.
 #include <iconv.h>
-#include <unicode/normalizer2.h>
-#include <unicode/translit.h>
-#include <unicode/uscript.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -29,6 +26,10 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unicode/normalizer2.h>
+#include <unicode/translit.h>
+#include <unicode/uscript.h>
 
 namespace {
 

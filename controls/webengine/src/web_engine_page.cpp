@@ -114,10 +114,18 @@ class WebEnginePage final : public lookkit::WebPage {
   QString selectedText() const override { return m_view->selectedText(); }
   void edit(Edit command) override {
     switch (command) {
-      case Edit::Cut: m_page->triggerAction(QWebEnginePage::Cut); break;
-      case Edit::Copy: m_page->triggerAction(QWebEnginePage::Copy); break;
-      case Edit::Paste: m_page->triggerAction(QWebEnginePage::Paste); break;
-      case Edit::SelectAll: m_page->triggerAction(QWebEnginePage::SelectAll); break;
+      case Edit::Cut:
+        m_page->triggerAction(QWebEnginePage::Cut);
+        break;
+      case Edit::Copy:
+        m_page->triggerAction(QWebEnginePage::Copy);
+        break;
+      case Edit::Paste:
+        m_page->triggerAction(QWebEnginePage::Paste);
+        break;
+      case Edit::SelectAll:
+        m_page->triggerAction(QWebEnginePage::SelectAll);
+        break;
     }
   }
   void setScrollBarsVisible(bool visible) override {

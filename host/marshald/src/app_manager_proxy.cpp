@@ -97,7 +97,10 @@ HRESULT AppManagerProxy::EnumApp(BSTR bsKey, IIMStdApp* pCurrApp, IIMStdApp** pp
 HRESULT AppManagerProxy::ModifyApp(BSTR bsKey, IIMStdApp* pApp, REGINFO* pRegInfo, DWORD dwOption) {
   quint32 id = 0;
   Writer w = request(Method::ModifyApp, id);
-  w.text(toQString(bsKey, true)).ref(m_connection->marshal(pApp)).regInfo(wire::RegInfoValue::from(pRegInfo)).u32(dwOption);
+  w.text(toQString(bsKey, true))
+      .ref(m_connection->marshal(pApp))
+      .regInfo(wire::RegInfoValue::from(pRegInfo))
+      .u32(dwOption);
   return plain(w, id);
 }
 

@@ -49,8 +49,8 @@ bool RegisterHostServer(const QString& programPath) {
   ok &= r::setValue(Root::ClassesRoot, cls, {}, kDescription);
   ok &= r::setValue(Root::ClassesRoot, cls, QStringLiteral("AppID"), APPID_DorSvc.toString());
   ok &= r::setValue(Root::ClassesRoot, cls + QStringLiteral("\\ProgID"), {}, kProgId);
-  ok &= r::setValue(Root::ClassesRoot, cls + QStringLiteral("\\VersionIndependentProgID"), {},
-                    kVersionIndependentProgId);
+  ok &=
+      r::setValue(Root::ClassesRoot, cls + QStringLiteral("\\VersionIndependentProgID"), {}, kVersionIndependentProgId);
   ok &= r::setValue(Root::ClassesRoot, cls + QStringLiteral("\\LocalServer32"), {}, programPath);
   ok &= r::setValue(Root::ClassesRoot, cls + QStringLiteral("\\TypeLib"), {}, LIBID_DORPlatformLib.toString());
   return ok;

@@ -23,14 +23,14 @@ struct ZV_INTERFACE IGroupEventSink : IUnknown {
 
 namespace GroupEvent {
 
-inline constexpr LONG kEnteredList = 1;          // a group fetched from outside the list entered it
-inline constexpr LONG kLeftList = 2;             // a group left the list (or the server refused it)
+inline constexpr LONG kEnteredList = 1;  // a group fetched from outside the list entered it
+inline constexpr LONG kLeftList = 2;     // a group left the list (or the server refused it)
 inline constexpr LONG kInfoChanged = 3;
 inline constexpr LONG kMembersMerged = 4;
 inline constexpr LONG kCreatorChanged = 10;
 inline constexpr LONG kAdminChanged = 11;
-inline constexpr LONG kPicturesArrived = 20;     // extra: a data object
-inline constexpr LONG kPictureFailed = 21;       // extra: a data object
+inline constexpr LONG kPicturesArrived = 20;  // extra: a data object
+inline constexpr LONG kPictureFailed = 21;    // extra: a data object
 inline constexpr LONG kCustomHeadChanged = 23;
 inline constexpr LONG kBriefRecord = 24;
 inline constexpr LONG kReceiveSettingsChanged = 25;

@@ -84,7 +84,7 @@ inline constexpr char16_t kPicUploaded[] = u"bPicUploaded";  // bool: offered to
 }  // namespace SendRecordKey
 
 // Events of the queues, raised to the group or discussion event sinks.
-inline constexpr LONG kGroupPicEventReceived = 20;  // data: "guidPic", "strPicError", "bSuccess"
+inline constexpr LONG kGroupPicEventReceived = 20;    // data: "guidPic", "strPicError", "bSuccess"
 inline constexpr LONG kGroupPicEventSendFailed = 21;  // data: "strPicError"
 
 struct ZV_INTERFACE IGroupPicMsgRecvMgr : IUnknown {

@@ -10,12 +10,12 @@ struct IBaseData;
 // The add-contact service of the user dialogs.
 struct ZV_INTERFACE IAddBuddyMgr : IUnknown {
   static constexpr IID iid = "{90CB751F-56EE-4A46-A5EE-0E4B228FEB2B}"_guid;
-  virtual HRESULT AddContact(IBaseData* contact) = 0;                  // 3
-  virtual HRESULT ShowAddDlg(BSTR prompt, DWORD uin) = 0;              // 4
+  virtual HRESULT AddContact(IBaseData* contact) = 0;      // 3
+  virtual HRESULT ShowAddDlg(BSTR prompt, DWORD uin) = 0;  // 4
   // The notice that another user added the user ("strIdentity", "dwUin", "strAccount");
   // `needsAnswer` when the user may still accept or refuse.
   virtual HRESULT ShowAddByOtherDlg(IBaseData* request, BOOL needsAnswer) = 0;  // 5
-  virtual HRESULT ShowMsgDlg(BSTR text) = 0;                           // 6
+  virtual HRESULT ShowMsgDlg(BSTR text) = 0;                                    // 6
 
  protected:
   ~IAddBuddyMgr() = default;

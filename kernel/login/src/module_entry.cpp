@@ -9,18 +9,10 @@ using ClassTable = std::span<const kernel::ServedClass> (*)();
 
 // One line per part of Kernel that serves classes.
 const ClassTable kTables[] = {
-    kernel::LoginServiceClasses,
-    kernel::LoginSessionClasses,
-    kernel::PresenceClasses,
-    kernel::ContactsInfoClasses,
-    kernel::MessagesCoreClasses,
-    kernel::MessagesPicturesClasses,
-    kernel::MessagesDiscussClasses,
-    kernel::MessagesGroupSessionClasses,
-    kernel::GroupsStockClasses,
-    kernel::GroupsListClasses,
-    kernel::GroupsGroupClasses,
-    kernel::WebClasses,
+    kernel::LoginServiceClasses,    kernel::LoginSessionClasses,         kernel::PresenceClasses,
+    kernel::ContactsInfoClasses,    kernel::MessagesCoreClasses,         kernel::MessagesPicturesClasses,
+    kernel::MessagesDiscussClasses, kernel::MessagesGroupSessionClasses, kernel::GroupsStockClasses,
+    kernel::GroupsListClasses,      kernel::GroupsGroupClasses,          kernel::WebClasses,
 };
 
 constexpr ComModule::ModuleIdentity kIdentity{GUID_NULL};

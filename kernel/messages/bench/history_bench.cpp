@@ -3,13 +3,14 @@
 // sizes each leaves and the memory the history keeps per message; and searching the saved
 // messages for a common word beside the raw LIKE query.
 #include <benchmark/benchmark.h>
-#include <sqlcipher/sqlite3.h>
+
+#include <memory>
+#include <random>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <memory>
-#include <random>
+#include <sqlcipher/sqlite3.h>
 
 #include "core/msg_history_objects.h"
 #include "interfaces/callback_sinks.h"
@@ -30,8 +31,8 @@ constexpr DWORD kPeer = 20000;
 
 // Chat lines of mixed Chinese and ASCII text; one in ten names a stock.
 QString Line(std::mt19937& random) {
-  static const QString words[] = {u"今天"_s, u"大盘"_s, u"走势"_s, u"不错"_s, u"明天"_s, u"开会"_s,
-                                  u"ok"_s,  u"thanks"_s, u"600519"_s, u"收盘"_s, u"老师"_s, u"请问"_s};
+  static const QString words[] = {u"今天"_s, u"大盘"_s,   u"走势"_s,   u"不错"_s, u"明天"_s, u"开会"_s,
+                                  u"ok"_s,   u"thanks"_s, u"600519"_s, u"收盘"_s, u"老师"_s, u"请问"_s};
   QString text;
   for (int w = 0; w < 8; ++w) text += words[random() % std::size(words)] + u' ';
   if (random() % 10 == 0) text += u"股票"_s;
@@ -57,8 +58,8 @@ std::vector<Message> Messages(int count) {
     (void)BaseData::CreateData(m.attributes.put());
     m.attributes->AddRef();  // taken by MakeMsgRecordInfo
     const bool mine = i % 2;
-    (void)MsgUtil::MakeMsgRecordInfo(m.attributes.get(), mine ? kSelf : kPeer, mine ? kPeer : kSelf, u"对方"_s,
-                                     u"我"_s, 0, 0);
+    (void)MsgUtil::MakeMsgRecordInfo(m.attributes.get(), mine ? kSelf : kPeer, mine ? kPeer : kSelf, u"对方"_s, u"我"_s,
+                                     0, 0);
   }
   return messages;
 }
@@ -85,8 +86,8 @@ std::vector<Row> RowsOf(const std::vector<Message>& messages) {
     (void)m.attributes->GetDword(u"dwSenderUin", &sender);
     (void)m.attributes->GetDword(u"dwRecieverUin", &receiver);
     rows.push_back({history::toHex(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))).toUtf8(),
-                    history::dataToHex(m.attributes.get()).toUtf8(), text.toUtf8(), 1700000000,
-                    sender == kSelf ? 1 : 0, int(sender), int(receiver)});
+                    history::dataToHex(m.attributes.get()).toUtf8(), text.toUtf8(), 1700000000, sender == kSelf ? 1 : 0,
+                    int(sender), int(receiver)});
   }
   return rows;
 }
@@ -188,6 +189,7 @@ class CountingSink final : public ComObject<CountingSink, SingleThreadCount, ISi
     return S_OK;
   }
   UINT found = 0;
+
  private:
   ~CountingSink() = default;
 };

@@ -66,8 +66,7 @@ BOOL IsBlocked(DWORD uin) {
   ComPtr<IRightInfoMgr> rights;
   BOOL blocked = FALSE;
   BOOL buddy = FALSE;
-  if (!CsCmd::GetService(rights.put()) || !rights || FAILED(rights->IsInBlackList(uin, &blocked, &buddy)))
-    return FALSE;
+  if (!CsCmd::GetService(rights.put()) || !rights || FAILED(rights->IsInBlackList(uin, &blocked, &buddy))) return FALSE;
   if (blocked && buddy) Assert(u"不是吧，%ld又是好友，又被屏蔽？！", LONG(uin));
   return blocked && !buddy;
 }
@@ -102,8 +101,7 @@ HRESULT MarkContactTempOnline(DWORD uin) {
   ComPtr<IContactStatusMgr> statuses;
   ComPtr<IContactSelfStatus> config;
   if (!CsCmd::GetService(statuses.put()) || !statuses ||
-      FAILED(statuses->QueryInterface(uuidof<IContactSelfStatus>(), reinterpret_cast<void**>(config.put()))) ||
-      !config)
+      FAILED(statuses->QueryInterface(uuidof<IContactSelfStatus>(), reinterpret_cast<void**>(config.put()))) || !config)
     return E_FAIL;
   return config->SetTempOnline(uin);
 }

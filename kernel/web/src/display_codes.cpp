@@ -8,9 +8,12 @@ namespace MiscUtilKernel {
 
 QString GetGenderText(BYTE gender) {
   switch (gender) {
-    case 1: return DOR::LoadStringW(u"GenderMale"_s);
-    case 2: return DOR::LoadStringW(u"GenderFemale"_s);
-    default: return DOR::LoadStringW(u"GenderUnknown"_s);
+    case 1:
+      return DOR::LoadStringW(u"GenderMale"_s);
+    case 2:
+      return DOR::LoadStringW(u"GenderFemale"_s);
+    default:
+      return DOR::LoadStringW(u"GenderUnknown"_s);
   }
 }
 

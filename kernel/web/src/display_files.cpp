@@ -41,8 +41,14 @@ bool FindLevel(const XmlUtil::XmlNode& parent, const QString& id, const QString&
     bool hasId = false;
     bool hasValue = false;
     for (const auto& [name, text] : node.attributes) {
-      if (name == u"id"_s) { nodeId = text; hasId = true; }
-      if (name == u"value"_s) { value = text; hasValue = true; }
+      if (name == u"id"_s) {
+        nodeId = text;
+        hasId = true;
+      }
+      if (name == u"value"_s) {
+        value = text;
+        hasValue = true;
+      }
     }
     if (!hasId || !hasValue) continue;
     const QString path = prefix.isEmpty() ? value : prefix + u'-' + value;
@@ -118,19 +124,27 @@ QString GetGroupAdminIconFile() { return Icon(u"gourp_admin.png"); }
 
 QString GetStatusMiniIconFile(WORD status) {
   switch (status) {
-    case 2: return kSystemFolder + u"busyMini.bmp"_s;
-    case 3: return kSystemFolder + u"awayMini.bmp"_s;
-    case 5: return kSystemFolder + u"UnvisibleMini.bmp"_s;
-    default: return {};
+    case 2:
+      return kSystemFolder + u"busyMini.bmp"_s;
+    case 3:
+      return kSystemFolder + u"awayMini.bmp"_s;
+    case 5:
+      return kSystemFolder + u"UnvisibleMini.bmp"_s;
+    default:
+      return {};
   }
 }
 
 QString GetStatusTagFile(WORD status) {
   switch (status) {
-    case 2: return Icon(u"BusyTag.png");
-    case 3: return Icon(u"AwayTag.png");
-    case 5: return Icon(u"InvisibleTag.png");
-    default: return {};
+    case 2:
+      return Icon(u"BusyTag.png");
+    case 3:
+      return Icon(u"AwayTag.png");
+    case 5:
+      return Icon(u"InvisibleTag.png");
+    default:
+      return {};
   }
 }
 
@@ -177,7 +191,8 @@ QString GetGroupPreventMsgIconFile(DWORD groupId) {
 QString GetGroupLevelName(int level) {
   const QString path = u"GlobalDataMisc:group-level.xml"_s;
   XmlUtil::XmlDocument document;
-  if (!StorageBase::File::IsFileExist(path) || !XmlUtil::LoadDocument(StorageBase::File::ConvertToPureFile(path), &document))
+  if (!StorageBase::File::IsFileExist(path) ||
+      !XmlUtil::LoadDocument(StorageBase::File::ConvertToPureFile(path), &document))
     return {};
   QString found;
   return FindLevel(document.root, QString::number(level), {}, 1, found) ? found : QString();

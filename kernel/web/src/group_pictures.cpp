@@ -1,12 +1,12 @@
 #include "kernel/web/group_pictures.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-
-#include <algorithm>
-#include <cstring>
 
 #include "common/image_util.h"
 #include "interfaces/msg_pack.h"
@@ -36,9 +36,7 @@ DWORD ProbeFile(const QString& path, DWORD* frames = nullptr) {
   return ImageUtil::GetPictureType(&file, frames);
 }
 
-void Log(const QString& text) {
-  TextLog::Write(TextLog::kNormal, u"GroupPicJob", text);
-}
+void Log(const QString& text) { TextLog::Write(TextLog::kNormal, u"GroupPicJob", text); }
 
 }  // namespace
 
@@ -57,10 +55,14 @@ BOOL ConvertBmpToJpg(const QString& source, QString& target) {
 
 QString GetImageTypeExt(const QString& path) {
   switch (ProbeFile(path)) {
-    case ImageUtil::IMAGE_TYPE_BMP: return u"bmp"_s;
-    case ImageUtil::IMAGE_TYPE_GIF: return u"gif"_s;
-    case ImageUtil::IMAGE_TYPE_JPG: return u"jpg"_s;
-    default: break;
+    case ImageUtil::IMAGE_TYPE_BMP:
+      return u"bmp"_s;
+    case ImageUtil::IMAGE_TYPE_GIF:
+      return u"gif"_s;
+    case ImageUtil::IMAGE_TYPE_JPG:
+      return u"jpg"_s;
+    default:
+      break;
   }
   const qsizetype dot = path.lastIndexOf(u'.');
   if (dot < 0 || path.endsWith(u'\\')) return {};
@@ -142,8 +144,10 @@ BOOL GetGroupPicServer(IBaseData* notice, GroupPicDownload* record) {
       if (FAILED(servers->GetData(i, server.put())) || !server || FAILED(server->GetDword(u"dwServerIp", &ip)) ||
           FAILED(server->GetWord(u"dwServerPort", &port)) || FAILED(server->GetByte(u"wServerNetWorkType", &type)))
         continue;
-      Log(u"recv pic ip[%1]=%2,port=%3,networkType=%4"_s.arg(i).arg(UtilNetWorkHelper::IPToString(ip)).arg(port).arg(
-          type));
+      Log(u"recv pic ip[%1]=%2,port=%3,networkType=%4"_s.arg(i)
+              .arg(UtilNetWorkHelper::IPToString(ip))
+              .arg(port)
+              .arg(type));
       if (!chosen && (type == own || type == 0)) {
         chosen = true;
         chosenType = type;

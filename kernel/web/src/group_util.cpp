@@ -44,10 +44,9 @@ std::vector<DWORD> GroupIds(IGroupMgr* groups) {
 namespace GroupUtil {
 
 QString GetGroupType(DWORD code) {
-  static const char16_t* const kTypes[] = {u"指数",     u"A股",      u"B股",      u"中小板",   u"创业板",
-                                           u"基金",     u"债券",     u"权证",     u"港股",     u"大盘分析",
-                                           u"个股交流", u"技术探讨", u"证券投资", u"机构券商", u"期货黄金外汇",
-                                           u"其他"};
+  static const char16_t* const kTypes[] = {
+      u"指数", u"A股",      u"B股",      u"中小板",   u"创业板",   u"基金",     u"债券",         u"权证",
+      u"港股", u"大盘分析", u"个股交流", u"技术探讨", u"证券投资", u"机构券商", u"期货黄金外汇", u"其他"};
   if (code < 1 || code > std::size(kTypes)) return {};
   return QString::fromUtf16(kTypes[code - 1]);
 }
@@ -76,11 +75,16 @@ BYTE GetGroupRecvMsgType(DWORD groupId) { return InfoByte(groupId, u"cReceiveMsg
 
 BYTE CombinePriorRecvMsgType(BYTE prior, BYTE receive) {
   switch (prior) {
-    case 7: return 4;
-    case 6: return 0;
-    case 8: return 2;
-    case 5: return (receive == 0 || receive == 1 || receive == 2 || receive == 4) ? receive : 255;
-    default: return 255;
+    case 7:
+      return 4;
+    case 6:
+      return 0;
+    case 8:
+      return 2;
+    case 5:
+      return (receive == 0 || receive == 1 || receive == 2 || receive == 4) ? receive : 255;
+    default:
+      return 255;
   }
 }
 
@@ -155,8 +159,7 @@ QString GetGroupMemberName(DWORD groupId, DWORD uin) {
 
 WORD GetGroupMemberStatus(DWORD groupId, DWORD uin) {
   WORD status = 0;
-  if (const ComPtr<IGroup> group = FindGroup(groupId); !group || FAILED(group->GetMemberStatus(uin, &status)))
-    return 0;
+  if (const ComPtr<IGroup> group = FindGroup(groupId); !group || FAILED(group->GetMemberStatus(uin, &status))) return 0;
   return status;
 }
 
@@ -185,7 +188,8 @@ QString GetRoomName(DWORD roomId, DWORD groupId) {
   QString name;
   ComPtr<IBaseData> room;
   const ComPtr<IGroup> group = FindGroup(groupId);
-  if (group && SUCCEEDED(group->GetRoom(roomId, room.put())) && room) (void)BaseData::GetStr(room.get(), u"strRoomName", name);
+  if (group && SUCCEEDED(group->GetRoom(roomId, room.put())) && room)
+    (void)BaseData::GetStr(room.get(), u"strRoomName", name);
   return name;
 }
 

@@ -15,9 +15,7 @@ namespace {
 
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool IsLowerLetter(QChar c) { return c >= u'a' && c <= u'z'; }
-bool AllDigits(const QString& text) {
-  return std::all_of(text.begin(), text.end(), IsDigit);
-}
+bool AllDigits(const QString& text) { return std::all_of(text.begin(), text.end(), IsDigit); }
 
 }  // namespace
 

@@ -25,14 +25,15 @@ class CMsgBehaviorReceiver : public ComObject<CMsgBehaviorReceiver, SingleThread
 
  private:
   CMsgBehaviorHelper* m_owner;
+
  protected:
   ~CMsgBehaviorReceiver() = default;
 };
 
 namespace {
 
-constexpr const char16_t* kBehaviors[] = {u"bMsgBehavior_PlaySound", u"bMsgBehavior_ShowTip",
-                                          u"bMsgBehavior_Dispose", u"bMsgBehavior_AddTray"};
+constexpr const char16_t* kBehaviors[] = {u"bMsgBehavior_PlaySound", u"bMsgBehavior_ShowTip", u"bMsgBehavior_Dispose",
+                                          u"bMsgBehavior_AddTray"};
 constexpr const char16_t* kMainTypes[] = {u"buddy", u"group", u"discuss", u"system", u"mobile"};
 
 bool IsKnownMainType(LPCWSTR mainType) {

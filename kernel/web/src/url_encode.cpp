@@ -7,9 +7,7 @@ namespace {
 constexpr QStringView kUnsafe = u" \"<>#{}|\\^~[]`";
 constexpr QStringView kReserved = u"$&+,./:;=?@-_!*()'";
 
-bool IsAsciiAlnum(char32_t c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool IsAsciiAlnum(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 bool InSet(QStringView set, char32_t c) { return c < 0x80 && set.contains(QChar(char16_t(c))); }
 
@@ -53,9 +51,7 @@ QString CURLEncode::toHex(unsigned char byte) {
   return QString(reinterpret_cast<const QChar*>(escape), 3);
 }
 
-QByteArray CURLEncode::toUTF8(char32_t codePoint) {
-  return QString::fromUcs4(&codePoint, 1).toUtf8();
-}
+QByteArray CURLEncode::toUTF8(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1).toUtf8(); }
 
 char32_t CURLEncode::fromUTF8(const QByteArray& bytes) {
   const QString text = QString::fromUtf8(bytes);

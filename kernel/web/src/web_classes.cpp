@@ -1,11 +1,11 @@
 // The component classes of the web services.
-#include "kernel_classes.h"
 #include "banners/server_banner_mgr.h"
 #include "gifts/gift_mgr.h"
-#include "notices/abuse_report_mgr.h"
-#include "notices/sys_notice_mgr.h"
+#include "kernel_classes.h"
 #include "miniblog/miniblog2_mgr.h"
 #include "miniblog/miniblog_mgr.h"
+#include "notices/abuse_report_mgr.h"
+#include "notices/sys_notice_mgr.h"
 #include "web_entry_service.h"
 
 namespace kernel {

@@ -35,7 +35,8 @@ quint64 TypeNumber(const QString& type) {
 QByteArray TicketBytes() {
   ComPtr<IServiceTicketMgr> tickets;
   ComPtr<IBaseData> ticket;
-  if (!CsCmd::GetService(tickets.put()) || !tickets || FAILED(tickets->GetTicket(1, ticket.put())) || !ticket) return {};
+  if (!CsCmd::GetService(tickets.put()) || !tickets || FAILED(tickets->GetTicket(1, ticket.put())) || !ticket)
+    return {};
   ComPtr<IBuffer> buffer;
   BYTE* data = nullptr;
   DWORD size = 0;

@@ -1,10 +1,10 @@
 // The parts of a web entry address: the query and its client key.
 #pragma once
 
-#include "port/visibility.h"
-
 #include <QByteArray>
 #include <QString>
+
+#include "port/visibility.h"
 
 struct IBaseData;
 

@@ -1,9 +1,10 @@
 #include "look_up_scan.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <map>
 #include <set>
+
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -15,9 +16,12 @@ namespace {
 // relay that must be listed.
 const std::map<QString, Ask>& CoreFunctions() {
   static const std::map<QString, Ask> functions{
-      {u"GetService"_s, Ask::Service},          {u"QueryService"_s, Ask::Service},
-      {u"CreateObject"_s, Ask::Object},         {u"GetExtensionPoint"_s, Ask::Point},
-      {u"CollectExtensionObjects"_s, Ask::Point}, {u"RegisterExtension"_s, Ask::Registration},
+      {u"GetService"_s, Ask::Service},
+      {u"QueryService"_s, Ask::Service},
+      {u"CreateObject"_s, Ask::Object},
+      {u"GetExtensionPoint"_s, Ask::Point},
+      {u"CollectExtensionObjects"_s, Ask::Point},
+      {u"RegisterExtension"_s, Ask::Registration},
   };
   return functions;
 }
@@ -38,7 +42,8 @@ class Scanner {
       if (f.named) m_names.emplace(QString::fromUtf16(f.function), f.ask);
     QStringList alternatives;
     for (const auto& [name, ask] : m_names) alternatives << QRegularExpression::escape(name);
-    m_call = QRegularExpression(uR"re(\b()re"_s + alternatives.join(u'|') + uR"re()\s*(?:<\s*([\w:]+)\s*(?:,[^<>]*)?>)?\s*\()re"_s);
+    m_call = QRegularExpression(uR"re(\b()re"_s + alternatives.join(u'|') +
+                                uR"re()\s*(?:<\s*([\w:]+)\s*(?:,[^<>]*)?>)?\s*\()re"_s);
   }
 
   LookUpScan run() {
@@ -46,7 +51,8 @@ class Scanner {
       for (int i = 0; i < file.lines.size(); ++i) {
         const QStringView line = file.lines[i];
         // Most lines name none of the functions: a plain search rules them out cheaply.
-        const bool named = std::any_of(m_names.begin(), m_names.end(), [&](const auto& n) { return line.contains(n.first); });
+        const bool named =
+            std::any_of(m_names.begin(), m_names.end(), [&](const auto& n) { return line.contains(n.first); });
         if ((!named && !line.contains(u"uuidof"_s)) || IsComment(line)) continue;
         if (named) scanCalls(file, i);
         scanTemplateIdentifiers(file, i);
@@ -129,8 +135,9 @@ class Scanner {
   // The type in the declaration of `var`: above the line in the file, or in a header of the
   // file's folder (members).
   std::optional<QString> declaredType(const SourceFile& file, int i, const QString& var) const {
-    const QRegularExpression declaration(uR"re((?:ComPtr<\s*([\w:]+)\s*>\s*&?\s*(?:\w+\s*,\s*)*|([\w:]+)\s*\*+\s*))re"_s +
-                                         QRegularExpression::escape(var) + uR"re(\b)re"_s);
+    const QRegularExpression declaration(
+        uR"re((?:ComPtr<\s*([\w:]+)\s*>\s*&?\s*(?:\w+\s*,\s*)*|([\w:]+)\s*\*+\s*))re"_s +
+        QRegularExpression::escape(var) + uR"re(\b)re"_s);
     const auto typeOf = [](const QRegularExpressionMatch& m) {
       return m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
     };

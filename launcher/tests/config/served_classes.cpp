@@ -101,7 +101,8 @@ port::Module* Modules::module(const QString& fileName) {
 ComPtr<IUnknown> Modules::create(const QString& moduleFile, const CLSID& clsid, HRESULT* hr) {
   ComPtr<IUnknown> object;
   port::Module* loaded = module(moduleFile);
-  const HRESULT result = loaded ? loaded->createInstance(clsid, uuidof<IUnknown>(), object.putVoid()) : CO_E_DLLNOTFOUND;
+  const HRESULT result =
+      loaded ? loaded->createInstance(clsid, uuidof<IUnknown>(), object.putVoid()) : CO_E_DLLNOTFOUND;
   if (hr) *hr = result;
   return SUCCEEDED(result) ? object : ComPtr<IUnknown>();
 }

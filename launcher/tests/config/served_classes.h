@@ -2,10 +2,11 @@
 // them for probing.
 #pragma once
 
-#include <QString>
 #include <map>
 #include <memory>
 #include <vector>
+
+#include <QString>
 
 #include "port/com.h"
 #include "port/module.h"
@@ -15,9 +16,9 @@ namespace shipped {
 
 struct ServedClass {
   CLSID clsid;
-  QString name;     // the name the table registers
-  bool creatable;   // the table makes it by identifier (its creator is not null)
-  QString file;     // the source file of the table
+  QString name;    // the name the table registers
+  bool creatable;  // the table makes it by identifier (its creator is not null)
+  QString file;    // the source file of the table
 };
 
 // The entries of every class table (arrays of ComModule::ServedClass) of the files. An entry

@@ -1,10 +1,11 @@
 // The shipped platform file and the core configuration files it lists, read into tables.
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <map>
 #include <vector>
+
+#include <QString>
+#include <QStringList>
 
 #include "port/guid.h"
 

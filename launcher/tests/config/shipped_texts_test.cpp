@@ -95,7 +95,8 @@ constexpr RunTimeKeys kRunTimeKeys[] = {
     {u"mainwindow/shell/src/window/main_window_actions.cpp", u"showMainMenu", From::Table,
      u"mainwindow/shell/src/events/main_command_rules.cpp:kMainMenu"},
     // Numbered keys of the profile choices.
-    {u"mainwindow/panels/src/cards/card_texts.cpp", u"ExperienceText", From::Numbered, u"CONTACT_InvestExperience_", 10},
+    {u"mainwindow/panels/src/cards/card_texts.cpp", u"ExperienceText", From::Numbered, u"CONTACT_InvestExperience_",
+     10},
     {u"mainwindow/panels/src/info/basic_info_page.cpp", u"rebuildDays", From::Numbered, u"CONTACT_Career_", 12},
     {u"mainwindow/panels/src/info/friend_info_view.cpp", u"setText", From::Numbered, u"CONTACT_InvestLevel_", 4},
     {u"mainwindow/panels/src/info/friend_info_view.cpp", u"fillFromCache", From::Numbered, u"CONTACT_Career_", 12},
@@ -126,11 +127,16 @@ struct FormatText {
   const char16_t* conversions;
 };
 constexpr FormatText kFormats[] = {
-    {u"Accept", u"%s"},           {u"AddYou", u"%s"},
-    {u"Declined", u"%s"},         {u"AskToBeAdded", u"%s"},
-    {u"AddSuccess", u"%s%u"},     {u"DelFolder", u"%s"},
-    {u"GotoFriendSNS", u"%s"},    {u"GotoFriendBlog", u"%s"},
-    {u"GetCustomHeadUrl", u"%u"}, {u"GetCustomGroupHeadUrl", u"%u"},
+    {u"Accept", u"%s"},
+    {u"AddYou", u"%s"},
+    {u"Declined", u"%s"},
+    {u"AskToBeAdded", u"%s"},
+    {u"AddSuccess", u"%s%u"},
+    {u"DelFolder", u"%s"},
+    {u"GotoFriendSNS", u"%s"},
+    {u"GotoFriendBlog", u"%s"},
+    {u"GetCustomHeadUrl", u"%u"},
+    {u"GetCustomGroupHeadUrl", u"%u"},
     {u"IDS_GROUP_DESTORY_SELF", u"%s"},
     {u"IDS_GROUP_DESTORY", u"%s%s"},
     {u"IDS_GROUP_REJECTJOIN_1", u"%s%s"},

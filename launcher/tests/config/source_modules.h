@@ -1,9 +1,10 @@
 // The modules of the installed program and the source folders each is built from.
 #pragma once
 
+#include <vector>
+
 #include <QFileInfo>
 #include <QStringList>
-#include <vector>
 
 #include "port/module.h"
 #include "source_tree.h"
@@ -51,7 +52,8 @@ inline QStringList ModuleFolders() {
 inline QStringList BuiltModules() {
   QStringList built;
   for (const ModuleSources& m : SourceModules())
-    if (QFileInfo::exists(port::programFolder() + u'/' + QString::fromUtf16(m.file))) built << QString::fromUtf16(m.file);
+    if (QFileInfo::exists(port::programFolder() + u'/' + QString::fromUtf16(m.file)))
+      built << QString::fromUtf16(m.file);
   return built;
 }
 

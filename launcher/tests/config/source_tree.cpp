@@ -1,10 +1,11 @@
 #include "source_tree.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -23,9 +24,10 @@ int Indentation(QStringView line) {
 }
 
 bool IsKeyword(const QString& word) {
-  static const QStringList keywords{u"if"_s,     u"for"_s,    u"while"_s,  u"switch"_s,        u"return"_s,
-                                    u"catch"_s,  u"else"_s,   u"do"_s,     u"sizeof"_s,        u"static_assert"_s,
-                                    u"decltype"_s, u"alignof"_s, u"noexcept"_s, u"static_cast"_s, u"reinterpret_cast"_s};
+  static const QStringList keywords{
+      u"if"_s,       u"for"_s,     u"while"_s,    u"switch"_s,      u"return"_s,
+      u"catch"_s,    u"else"_s,    u"do"_s,       u"sizeof"_s,      u"static_assert"_s,
+      u"decltype"_s, u"alignof"_s, u"noexcept"_s, u"static_cast"_s, u"reinterpret_cast"_s};
   return keywords.contains(word);
 }
 
@@ -63,7 +65,8 @@ QStringList SourceFolders(const QString& root) {
 Identifiers ReadIdentifiers(const std::vector<SourceFile>& files) {
   static const QRegularExpression interfaceDecl(
       uR"re(struct\s+(?:\w+\s+)?(\w+)\s*(?:final\s*)?(?::[^{;]*)?\{\s*(?://[^\n]*\n\s*)*static constexpr IID iid = "(\{[^"]+\})"_guid)re"_s);
-  static const QRegularExpression constantDecl(uR"re(constexpr\s+(?:IID|GUID|CLSID)\s+(\w+)\s*=\s*"(\{[^"]+\})"_guid)re"_s);
+  static const QRegularExpression constantDecl(
+      uR"re(constexpr\s+(?:IID|GUID|CLSID)\s+(\w+)\s*=\s*"(\{[^"]+\})"_guid)re"_s);
   Identifiers ids;
   ids.interfaces.emplace(u"IUnknown"_s, "{00000000-0000-0000-C000-000000000046}"_guid);
   for (const SourceFile& file : files) {
@@ -94,7 +97,8 @@ QString EnclosingFunction(const SourceFile& file, int index) {
   static const QRegularExpression lambda(uR"re(\b(\w+)\s*=\s*\[[^\]]*\]\s*\()re"_s);
   const QStringView line = file.lines[index];
   if (const auto m = lambda.match(line); m.hasMatch()) return m.captured(1);
-  if (const auto m = oneLine.match(line); m.hasMatch() && !IsKeyword(m.captured(1)) && !line.trimmed().startsWith(u"return"_s))
+  if (const auto m = oneLine.match(line);
+      m.hasMatch() && !IsKeyword(m.captured(1)) && !line.trimmed().startsWith(u"return"_s))
     return m.captured(1);
   const int indentation = Indentation(line);
   for (int j = index - 1; j >= 0; --j) {
@@ -123,8 +127,10 @@ QStringList Arguments(const QString& text) {
     const QChar c = text[i];
     if (quoted) {
       current += c;
-      if (c == u'\\' && i + 1 < text.size()) current += text[++i];
-      else if (c == u'"') quoted = false;
+      if (c == u'\\' && i + 1 < text.size())
+        current += text[++i];
+      else if (c == u'"')
+        quoted = false;
       continue;
     }
     if (c == u'"') quoted = true;

@@ -2,10 +2,11 @@
 // what the shipped files provide.
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <map>
 #include <vector>
+
+#include <QString>
+#include <QStringList>
 
 #include "port/com.h"
 

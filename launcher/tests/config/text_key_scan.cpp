@@ -1,7 +1,8 @@
 #include "text_key_scan.h"
 
-#include <QRegularExpression>
 #include <set>
+
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -106,8 +107,8 @@ class Scanner {
           if (f.path != path) continue;
           if (const auto keys = TableKeys(f.text, source.mid(colon + 1)); keys && !keys->isEmpty()) return *keys;
         }
-        m_result.unexplained.push_back({QString::fromUtf16(entry.file), 0, QString::fromUtf16(entry.function),
-                                        u"no table "_s + source});
+        m_result.unexplained.push_back(
+            {QString::fromUtf16(entry.file), 0, QString::fromUtf16(entry.function), u"no table "_s + source});
         return {};
       }
       case RunTimeKeys::From::Numbered: {

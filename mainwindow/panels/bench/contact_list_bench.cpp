@@ -3,11 +3,12 @@
 // must not grow with the number of contacts.
 #include <benchmark/benchmark.h>
 
+#include <random>
+
 #include <QCollator>
 #include <QListView>
 #include <QStandardItemModel>
 #include <QWidget>
-#include <random>
 
 #include "page_fixture.h"
 #include "testing/login/login_fakes.h"
@@ -21,7 +22,8 @@ constexpr DWORD kFirstUin = 100000;
 
 // Names of two or three common Chinese characters, the same for every run.
 QStringList ChineseNames(int count) {
-  static const QString family = u"王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈"_s;
+  static const QString family =
+      u"王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈"_s;
   static const QString given = u"伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超秀兰霞平刚桂英华玉萍红娥玲芬燕彬鹏辉建国"_s;
   std::mt19937 random(7);
   QStringList names;

@@ -25,8 +25,8 @@ inline constexpr long FD_CLOSE = 32;
 inline constexpr long FD_ALL_EVENTS = 63;
 
 // Messages of the socket notification window "CIMSocketWnd".
-inline constexpr UINT WM_SOCKET_NOTIFY = 883;  // wParam handle, lParam event | error << 16
-inline constexpr UINT WM_SOCKET_DEAD = 884;    // wParam handle
+inline constexpr UINT WM_SOCKET_NOTIFY = 883;         // wParam handle, lParam event | error << 16
+inline constexpr UINT WM_SOCKET_DEAD = 884;           // wParam handle
 inline constexpr UINT WM_RECVTHREAD_DROPPED = 0x400;  // wParam socket object, lParam handle
 
 // Largest packet a framed stream sends or accepts.
@@ -113,8 +113,7 @@ class VListenTCPSink {
 class VUDPObjectSink {
  public:
   virtual void OnOpen(LPCWSTR error, LPCWSTR address, UINT port) = 0;
-  virtual void OnRecv(LPCWSTR error, LPCWSTR address, UINT port, int length, const BYTE* data,
-                      BOOL* handled) = 0;
+  virtual void OnRecv(LPCWSTR error, LPCWSTR address, UINT port, int length, const BYTE* data, BOOL* handled) = 0;
   virtual void OnClose(LPCWSTR error) = 0;
   virtual ULONG AddRef() = 0;
   virtual ULONG Release() = 0;
@@ -147,7 +146,7 @@ struct tagListenParam {
 struct tagUDPOpenParam {
   WORD firstPort = 0;  // wanted local port range; 0, 0 for any
   WORD lastPort = 0;
-  QString host;        // default peer
+  QString host;  // default peer
   WORD port = 0;
 };
 

@@ -7,9 +7,10 @@
 // Everything runs on the main thread.
 #pragma once
 
+#include <map>
+
 #include <QByteArray>
 #include <QString>
-#include <map>
 
 #include "port/com.h"
 

@@ -3,10 +3,11 @@
 // server pushes to its event sink.
 #pragma once
 
-#include <QString>
 #include <compare>
 #include <map>
 #include <memory>
+
+#include <QString>
 
 #include "component_object.h"
 #include "interfaces/channel.h"

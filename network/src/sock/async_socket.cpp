@@ -192,8 +192,7 @@ int CIMAsyncSocket::ReceiveFrom(void* buffer, int size, sockaddr* address, sockl
   return int(n);
 }
 
-int CIMAsyncSocket::SendTo(const void* data, int length, const sockaddr* address, socklen_t addressLength,
-                           int flags) {
+int CIMAsyncSocket::SendTo(const void* data, int length, const sockaddr* address, socklen_t addressLength, int flags) {
   const ssize_t n = ::sendto(m_handle, data, size_t(length), flags | MSG_NOSIGNAL, address, addressLength);
   if (n < 0) {
     SetNetLastError(errno);

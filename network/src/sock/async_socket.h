@@ -61,8 +61,7 @@ class CIMAsyncSocket {
   virtual void Close();
   [[nodiscard]] virtual BOOL Connect(const sockaddr* address, socklen_t length);
   virtual int ReceiveFrom(void* buffer, int size, sockaddr* address, socklen_t* length, int flags = 0);
-  virtual int SendTo(const void* data, int length, const sockaddr* address, socklen_t addressLength,
-                     int flags = 0);
+  virtual int SendTo(const void* data, int length, const sockaddr* address, socklen_t addressLength, int flags = 0);
 
   // socket(AF_INET, type), registration, event selection and binding.
   [[nodiscard]] BOOL Create(UINT port = 0, int type = SOCK_STREAM, long events = FD_ALL_EVENTS,
@@ -91,8 +90,7 @@ class CIMAsyncSocket {
   [[nodiscard]] BOOL AttachToRecvThread(void* token, VRefObject* owner);
   bool IsAttachedToRecvThread() const { return m_recvToken.load() != nullptr; }
 
-  void AddListener(ListenerKind kind, const void* target, std::weak_ptr<void> alive,
-                   std::function<void(int)> fn);
+  void AddListener(ListenerKind kind, const void* target, std::weak_ptr<void> alive, std::function<void(int)> fn);
   void RemoveListener(ListenerKind kind, const void* target);
 
   int Handle() const { return m_handle; }

@@ -23,6 +23,7 @@ class ResolveSinkAdapter : public ComObject<ResolveSinkAdapter, AtomicCount, IHo
 
  private:
   Handler m_handler;
+
  protected:
   ~ResolveSinkAdapter() = default;
 };

@@ -129,6 +129,7 @@ class ResolverTimerSink : public ComObject<ResolverTimerSink, AtomicCount, ITime
 
  private:
   CHostResolver* m_owner;
+
  protected:
   ~ResolverTimerSink() = default;
 };
@@ -295,7 +296,8 @@ void CHostResolver::deliver(const std::shared_ptr<ResolveRequest>& request, int 
   const QByteArray addressWide =
       result == ResolveRequest::Resolved ? wideBytes(QString::fromLatin1(request->address)) : QByteArray();
   if (result == ResolveRequest::Resolved) {
-    auto cached = std::find_if(m_cache.begin(), m_cache.end(), [&](const auto& e) { return e.first == request->hostWide; });
+    auto cached =
+        std::find_if(m_cache.begin(), m_cache.end(), [&](const auto& e) { return e.first == request->hostWide; });
     if (cached != m_cache.end()) {
       cached->second = addressWide;
     } else {

@@ -77,8 +77,8 @@ void CHttpConnectTCP::onResult(int code, int handle) {
       notify(u"HttpProxyResult Socket Attach Error", nullptr);
       return;
     }
-    VTCPSocket* stream = MakeStream(std::move(socket), m_param.combine, m_param.lengthOffset, m_param.lengthKind,
-                                    m_param.networkOrder);
+    VTCPSocket* stream =
+        MakeStream(std::move(socket), m_param.combine, m_param.lengthOffset, m_param.lengthKind, m_param.networkOrder);
     stream->AddRef();
     notify(nullptr, stream);
     stream->Release();

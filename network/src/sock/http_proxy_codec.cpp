@@ -92,8 +92,8 @@ QByteArray BasicRequest(const QByteArray& host, int port, const QByteArray& user
 }
 
 QByteArray NtlmRequest(const QByteArray& host, int port, const QByteArray& token) {
-  return connectLine(host, port) + "Host: " + host + ':' + QByteArray::number(port) +
-         "\r\nProxy-Authorization: NTLM " + token + "\r\n" + kCommonHeaders;
+  return connectLine(host, port) + "Host: " + host + ':' + QByteArray::number(port) + "\r\nProxy-Authorization: NTLM " +
+         token + "\r\n" + kCommonHeaders;
 }
 
 int HeaderEnd(const QByteArray& reply) {

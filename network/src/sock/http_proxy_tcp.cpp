@@ -218,8 +218,7 @@ int CHttpProxyTCP::sendNtlmNegotiate() {
   }
   log(u"CHttpProxyTCP::NtlmStep1"_s);
   const QByteArray token = httpproxy::Base64Encode(ntlm::NegotiateMessage(), httpproxy::kNoLineBreaks);
-  const int result =
-      sendInState(httpproxy::NtlmRequest(m_targetHost, int(m_targetPort), token), NegotiateSending);
+  const int result = sendInState(httpproxy::NtlmRequest(m_targetHost, int(m_targetPort), token), NegotiateSending);
   log(u"CHttpProxyTCP::NtlmAuth Send Result = %1"_s.arg(result));
   return result;
 }

@@ -7,8 +7,8 @@ using namespace Qt::StringLiterals;
 namespace netsock {
 
 CNativeConnectTcp::CNativeConnectTcp()
-    : m_resolveSink(ResolveSinkAdapter::create(
-          [this](LONG result, const QString& address) { onResolved(result, address); })) {}
+    : m_resolveSink(
+          ResolveSinkAdapter::create([this](LONG result, const QString& address) { onResolved(result, address); })) {}
 
 CNativeConnectTcp::~CNativeConnectTcp() {
   if (m_socket) {
@@ -69,8 +69,8 @@ void CNativeConnectTcp::onSocketConnect(int error) {
     return;
   }
   m_socket->RemoveListener(CIMAsyncSocket::ConnectList, this);
-  VTCPSocket* stream = MakeStream(std::move(m_socket), m_param.combine, m_param.lengthOffset, m_param.lengthKind,
-                                  m_param.networkOrder);
+  VTCPSocket* stream =
+      MakeStream(std::move(m_socket), m_param.combine, m_param.lengthOffset, m_param.lengthKind, m_param.networkOrder);
   stream->AddRef();
   notify(nullptr, stream);
   stream->Release();

@@ -1,9 +1,9 @@
+#include <cerrno>
+
 #include "native_sockets.h"
 #include "net_log.h"
 #include "network/net_helper.h"
 #include "tcp_socket.h"
-
-#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -51,8 +51,7 @@ void CNativeListenTCP::Close() {
 void CNativeListenTCP::onAccept(int error) {
   AddRef();
   if (error != 0) {
-    const QString text =
-        WithErrorMessage(u"Error: CNativeListenTCP OnAccept(), error code is %1"_s.arg(error), error);
+    const QString text = WithErrorMessage(u"Error: CNativeListenTCP OnAccept(), error code is %1"_s.arg(error), error);
     m_sinks.Notify([&](VListenTCPSink* sink) { sink->OnAccept(TextArg(text), nullptr); });
   } else if (auto accepted = std::make_unique<CIMAsyncSocket>(); !m_socket->Accept(*accepted, nullptr, nullptr)) {
     // A connection the peer dropped before it was taken is no failure of the listener.

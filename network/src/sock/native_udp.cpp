@@ -17,8 +17,8 @@ void SetUdpBuffers(CIMAsyncSocket& socket) {
 }
 
 CNativeUDP::CNativeUDP()
-    : m_resolveSink(ResolveSinkAdapter::create(
-          [this](LONG result, const QString& address) { onResolved(result, address); })) {
+    : m_resolveSink(
+          ResolveSinkAdapter::create([this](LONG result, const QString& address) { onResolved(result, address); })) {
   const auto alive = m_alive.weak();
   m_socket->AddListener(CIMAsyncSocket::ReceiveList, this, alive, [this](int e) { onReceive(e); });
   m_socket->AddListener(CIMAsyncSocket::CloseList, this, alive, [this](int e) { onClose(e); });

@@ -156,8 +156,8 @@ int ParseURL(const QString& url, DWORD& scheme, QString& host, QString& path, WO
   const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
   if (!parsed.isValid() || parsed.scheme().isEmpty() || parsed.isRelative()) return 0;
   static const std::pair<const char16_t*, std::pair<DWORD, int>> schemes[] = {
-      {u"ftp", {1, 21}},   {u"gopher", {2, 70}}, {u"http", {3, 80}},  {u"https", {4, 443}},
-      {u"file", {5, 0}},   {u"news", {6, 0}},    {u"mailto", {7, 0}},
+      {u"ftp", {1, 21}}, {u"gopher", {2, 70}}, {u"http", {3, 80}},  {u"https", {4, 443}},
+      {u"file", {5, 0}}, {u"news", {6, 0}},    {u"mailto", {7, 0}},
   };
   int defaultPort = 0;
   const QString name = parsed.scheme().toLower();

@@ -5,9 +5,7 @@
 
 namespace netsock {
 
-void NetLog(const char16_t* tag, int level, const QString& text) {
-  TextLog::Write(level, tag, text);
-}
+void NetLog(const char16_t* tag, int level, const QString& text) { TextLog::Write(level, tag, text); }
 
 QString WithErrorMessage(const QString& text, int code) {
   QString message;

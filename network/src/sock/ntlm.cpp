@@ -1,14 +1,13 @@
 #include "ntlm.h"
 
-#include <openssl/evp.h>
-#include <openssl/provider.h>
-#include <openssl/rand.h>
+#include <cstring>
+#include <mutex>
 
 #include <QDateTime>
 #include <QtEndian>
-
-#include <cstring>
-#include <mutex>
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+#include <openssl/rand.h>
 
 namespace netsock::ntlm {
 
@@ -84,8 +83,7 @@ QByteArray HmacMd5(const QByteArray& key, const QByteArray& data) {
   unsigned char out[EVP_MAX_MD_SIZE];
   size_t size = 0;
   if (!EVP_Q_mac(nullptr, "HMAC", nullptr, "MD5", nullptr, key.constData(), size_t(key.size()),
-                 reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()), out, sizeof out,
-                 &size))
+                 reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()), out, sizeof out, &size))
     return {};
   return QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
 }
@@ -147,8 +145,8 @@ QByteArray AuthenticateMessage(const Challenge& challenge, const QString& userNa
   appendField(message, 36, utf16le(userName));
   appendField(message, 44, {});
   appendField(message, 52, {});
-  const DWORD flags = (challenge.flags & kOurFlags) | kNegotiateUnicode | kNegotiateNtlm |
-                      (challenge.flags & kNegotiateTargetInfo);
+  const DWORD flags =
+      (challenge.flags & kOurFlags) | kNegotiateUnicode | kNegotiateNtlm | (challenge.flags & kNegotiateTargetInfo);
   putDword(message, 60, flags);
   return message;
 }

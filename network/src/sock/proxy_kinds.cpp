@@ -1,8 +1,8 @@
 #include "proxy_kinds.h"
 
+#include "http_connect_tcp.h"
 #include "native_sockets.h"
 #include "network/net_helper.h"
-#include "http_connect_tcp.h"
 #include "socks5_sockets.h"
 
 namespace netsock {

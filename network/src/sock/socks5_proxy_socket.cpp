@@ -137,8 +137,7 @@ void CSock5ProxySocket::onSubNegotiationReply(int error) {
 
 void CSock5ProxySocket::sendRequest() {
   m_state = RequestSent;
-  const QByteArray request =
-      socks5::Request(m_command, m_target.targetHost, m_bindAddress, WORD(m_target.targetPort));
+  const QByteArray request = socks5::Request(m_command, m_target.targetHost, m_bindAddress, WORD(m_target.targetPort));
   log(u"send request cmd..."_s);
   if (!sendAll(request)) {
     log(u"send request cmd fail!"_s);

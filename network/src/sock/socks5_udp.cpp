@@ -11,9 +11,8 @@ namespace netsock {
 
 CSock5UdpSocket::CSock5UdpSocket() {
   const auto alive = m_alive.weak();
-  m_control.udpAssociateResult.Add(this, alive, [this](int result, const QString& address, UINT port) {
-    onAssociated(result, address, port);
-  });
+  m_control.udpAssociateResult.Add(
+      this, alive, [this](int result, const QString& address, UINT port) { onAssociated(result, address, port); });
   m_control.closeList.Add(this, alive, [this](int error) { onControlClosed(error); });
 }
 
@@ -137,16 +136,15 @@ void CSock5UDP::notifyRecv(LPCWSTR error, const QString& address, UINT port, int
 void CSock5UDP::onReceive(int error) {
   AddRef();
   if (error != 0) {
-    notifyRecv(TextArg(WithErrorMessage(u"Error: CNativeUDP::OnRecv() errcode is %1"_s.arg(error), error)), u""_s, 0,
-               0, nullptr);
+    notifyRecv(TextArg(WithErrorMessage(u"Error: CNativeUDP::OnRecv() errcode is %1"_s.arg(error), error)), u""_s, 0, 0,
+               nullptr);
     Release();
     return;
   }
   BYTE buffer[socks5::kUdpBufferSize];
   sockaddr_in from{};
   socklen_t size = sizeof from;
-  const int received =
-      m_socket->ReceiveFrom(buffer, socks5::kUdpBufferSize, reinterpret_cast<sockaddr*>(&from), &size);
+  const int received = m_socket->ReceiveFrom(buffer, socks5::kUdpBufferSize, reinterpret_cast<sockaddr*>(&from), &size);
   if (received < 0) {
     const int code = NetLastError();
     if (!IsWouldBlock(code)) {

@@ -63,9 +63,7 @@ BOOL CTCPSocket::Detach(int* handle) {
 
 BOOL CTCPSocket::AsyncSelect(long events) { return m_socket && m_socket->AsyncSelect(events); }
 
-BOOL CTCPSocket::GetPeerName(QString& address, UINT& port) {
-  return m_socket && m_socket->GetPeerName(address, port);
-}
+BOOL CTCPSocket::GetPeerName(QString& address, UINT& port) { return m_socket && m_socket->GetPeerName(address, port); }
 
 BOOL CTCPSocket::GetSockName(QByteArray& address, UINT& port) {
   QString text;
@@ -229,8 +227,7 @@ void CCombineTCPSocket::OnSend(int error) {
 
 void CCombineTCPSocket::OnReceive(int error) {
   if (error != 0) {
-    const QString text =
-        WithErrorMessage(u"Error: CCombineTCPSocket::OnReceive(), errcode is %1"_s.arg(error), error);
+    const QString text = WithErrorMessage(u"Error: CCombineTCPSocket::OnReceive(), errcode is %1"_s.arg(error), error);
     NotifyRecv(TextArg(text), 0, nullptr);
     return;
   }
@@ -261,8 +258,7 @@ void CCombineTCPSocket::OnReceive(int error) {
   deliverReceived();
   if (result == TcpFramer::Result::BadLength) {
     Close();
-    const QString text =
-        u"TCP nPacketLen[%1]>MAX_TCP_PACKAGE_SIZE[%2]"_s.arg(badLength).arg(MAX_TCP_PACKAGE_SIZE);
+    const QString text = u"TCP nPacketLen[%1]>MAX_TCP_PACKAGE_SIZE[%2]"_s.arg(badLength).arg(MAX_TCP_PACKAGE_SIZE);
     NetLog(u"CCombineTCPSocket", 2, text);
     NotifyClose(TextArg(text));
   } else if (result == TcpFramer::Result::GrowFailed) {

@@ -1,8 +1,7 @@
 // Channels on their own, against the fake server on 127.0.0.1.
-#include "interfaces/channel.h"
-
 #include <gtest/gtest.h>
 
+#include "interfaces/channel.h"
 #include "net_core.h"
 #include "recording_sinks.h"
 #include "testing/event_loop.h"

@@ -1,8 +1,7 @@
-#include "network/cs_protocol.h"
-
 #include <gtest/gtest.h>
 
 #include "network/cs_packet_header.h"
+#include "network/cs_protocol.h"
 #include "network/xxtea.h"
 #include "proto_test_support.h"
 

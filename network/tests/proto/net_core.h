@@ -11,11 +11,17 @@ namespace proto_test {
 class NetCore : public testing_core::TestCore {
  public:
   NetCore()
-      : TestCore({{QStringLiteral("ConnectionMgr"), CLSID_CIMConnectionMgr, QStringLiteral("libNetWork.so"),
+      : TestCore({{QStringLiteral("ConnectionMgr"),
+                   CLSID_CIMConnectionMgr,
+                   QStringLiteral("libNetWork.so"),
                    {uuidof<IIMConnectionMgr>()}},
-                  {QStringLiteral("CsSender"), CLSID_CIMCSProcessorForLogin, QStringLiteral("libNetWork.so"),
+                  {QStringLiteral("CsSender"),
+                   CLSID_CIMCSProcessorForLogin,
+                   QStringLiteral("libNetWork.so"),
                    {uuidof<ICSSender>()}},
-                  {QStringLiteral("HostResolver"), CLSID_CHostResolver, QStringLiteral("libNetWork.so"),
+                  {QStringLiteral("HostResolver"),
+                   CLSID_CHostResolver,
+                   QStringLiteral("libNetWork.so"),
                    {uuidof<IHostResolver>()}}}) {}
 
   bool ready() const { return started(); }

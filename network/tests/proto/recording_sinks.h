@@ -1,10 +1,11 @@
 // Sinks that record what a channel or a processor tells them.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
 #include <functional>
 #include <vector>
+
+#include <QByteArray>
+#include <QString>
 
 #include "interfaces/channel.h"
 #include "interfaces/cs_processor.h"
@@ -47,6 +48,7 @@ class RecordingChannelSink final : public ComObject<RecordingChannelSink, Single
   UINT lastPort = 0;
   bool setHandled = false;
   std::function<void()> onRecv;
+
  private:
   ~RecordingChannelSink() = default;
 };
@@ -74,6 +76,7 @@ class RecordingProcessorSink final : public ComObject<RecordingProcessorSink, Si
   std::vector<ComPtr<IBaseData>> pushes;
   std::vector<LONG> connects;
   std::vector<LONG> closes;
+
  private:
   ~RecordingProcessorSink() = default;
 };

@@ -1,6 +1,6 @@
-#include "network/seq_manager.h"
-
 #include <gtest/gtest.h>
+
+#include "network/seq_manager.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "network/sink_list.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "network/sink_list.h"
 
 namespace {
 
@@ -22,6 +22,7 @@ class CounterSink final : public ComObject<CounterSink, SingleThreadCount, ICoun
   }
   int hits = 0;
   std::function<void()> onHit;
+
  private:
   ~CounterSink() = default;
 };

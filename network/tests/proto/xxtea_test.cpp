@@ -1,10 +1,10 @@
-#include "network/xxtea.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <numeric>
 #include <vector>
+
+#include "network/xxtea.h"
 
 namespace {
 

@@ -189,8 +189,7 @@ TEST_F(DirectSockets, RefusedConnectionReachesTheSinkWithErrnoText) {
   if (!connector->Connect(param)) return;  // refused at once: no sink is told, as specified
   ASSERT_TRUE(runUntil([&] { return connectSink.calls > 0; }));
   EXPECT_EQ(connectSink.stream, nullptr);
-  EXPECT_EQ(connectSink.error,
-            u"Error: OnConnect(), error code is %1,ErrorMsg:Connection refused"_s.arg(ECONNREFUSED));
+  EXPECT_EQ(connectSink.error, u"Error: OnConnect(), error code is %1,ErrorMsg:Connection refused"_s.arg(ECONNREFUSED));
 }
 
 TEST_F(DirectSockets, ListenerOnATakenPortReportsTheBindError) {

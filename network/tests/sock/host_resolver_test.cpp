@@ -51,6 +51,7 @@ class RecordingSink : public ComObject<RecordingSink, AtomicCount, IHostResolver
     return S_OK;
   }
   std::vector<Result> results;
+
  private:
   ~RecordingSink() = default;
 };

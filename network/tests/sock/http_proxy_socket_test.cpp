@@ -10,8 +10,8 @@
 #include "testing/net/fake_http_proxy.h"
 
 using namespace Qt::StringLiterals;
-using testing_support::runUntil;
 using testing_net::FakeHttpProxy;
+using testing_support::runUntil;
 
 namespace socktest {
 namespace {
@@ -141,7 +141,10 @@ TEST_F(HttpProxySockets, FailuresReachTheSinkWithTheResultCode) {
   };
   const Case cases[] = {
       {"wrong Basic password", FakeHttpProxy::Auth::Basic, {}, "wrong", u"OnHttpProxyResult Error,result=-2"_s},
-      {"bad gateway", FakeHttpProxy::Auth::None, "HTTP/1.1 502 Bad Gateway\r\n\r\n", {},
+      {"bad gateway",
+       FakeHttpProxy::Auth::None,
+       "HTTP/1.1 502 Bad Gateway\r\n\r\n",
+       {},
        u"OnHttpProxyResult Error,result=-100"_s},
       {"not HTTP", FakeHttpProxy::Auth::None, "SSH-2.0-nonsense\r\n\r\n", {}, u"OnHttpProxyResult Error,result=-100"_s},
   };

@@ -57,22 +57,23 @@ TEST(Socks5Codec, ReadsRelayedDatagrams) {
   socks5::BoundAddress source;
   int payload = 0;
   const QByteArray good = bytes({0, 0, 0, 1, 127, 0, 0, 9, 0x13, 0x88, 'h', 'i'});
-  ASSERT_TRUE(socks5::ParseUdpDatagram(reinterpret_cast<const BYTE*>(good.constData()), int(good.size()), source,
-                                       payload));
+  ASSERT_TRUE(
+      socks5::ParseUdpDatagram(reinterpret_cast<const BYTE*>(good.constData()), int(good.size()), source, payload));
   EXPECT_EQ(source.address, u"127.0.0.9");
   EXPECT_EQ(source.port, 5000);
   EXPECT_EQ(payload, 10);
-  for (const QByteArray& bad : {bytes({0, 0, 1, 1, 127, 0, 0, 9, 0x13, 0x88, 'h'}),
-                                bytes({0, 0, 0, 3, 127, 0, 0, 9, 0x13, 0x88, 'h'}),
-                                bytes({0, 0, 0, 1, 127, 0, 0, 9, 0x13, 0x88})})
+  for (const QByteArray& bad :
+       {bytes({0, 0, 1, 1, 127, 0, 0, 9, 0x13, 0x88, 'h'}), bytes({0, 0, 0, 3, 127, 0, 0, 9, 0x13, 0x88, 'h'}),
+        bytes({0, 0, 0, 1, 127, 0, 0, 9, 0x13, 0x88})})
     EXPECT_FALSE(
         socks5::ParseUdpDatagram(reinterpret_cast<const BYTE*>(bad.constData()), int(bad.size()), source, payload));
-  EXPECT_EQ(socks5::UdpHeader(u"peer.test"_s, 53), bytes({0, 0, 0, 3, 9, 'p', 'e', 'e', 'r', '.', 't', 'e', 's', 't', 0, 53}));
+  EXPECT_EQ(socks5::UdpHeader(u"peer.test"_s, 53),
+            bytes({0, 0, 0, 3, 9, 'p', 'e', 'e', 'r', '.', 't', 'e', 's', 't', 0, 53}));
 }
 
 TEST(HttpProxyCodec, Base64FollowsTheAlphabetAndItsOptions) {
-  const std::pair<QByteArray, QByteArray> cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-                                                     {"alice:s3cret", "YWxpY2U6czNjcmV0"}};
+  const std::pair<QByteArray, QByteArray> cases[] = {
+      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"alice:s3cret", "YWxpY2U6czNjcmV0"}};
   for (const auto& [plain, encoded] : cases) {
     EXPECT_EQ(httpproxy::Base64Encode(plain, httpproxy::kNoLineBreaks), encoded);
     EXPECT_EQ(httpproxy::Base64Decode(encoded), plain);

@@ -1,15 +1,15 @@
 // Recording sinks for the socket tests. Every call-back is recorded with its texts copied.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-#include <QStringList>
-#include <QThread>
-
 #include <atomic>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QThread>
 
 #include "network/socket_base.h"
 

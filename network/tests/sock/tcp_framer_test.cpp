@@ -14,8 +14,8 @@ struct FramerCase {
   int kind;
   int networkOrder;
   std::vector<BYTE> stream;
-  std::vector<int> chunks;              // how the stream arrives
-  std::vector<int> delivered;           // packet lengths in order
+  std::vector<int> chunks;     // how the stream arrives
+  std::vector<int> delivered;  // packet lengths in order
   TcpFramer::Result result;
   DWORD badLength;
 };
@@ -84,29 +84,67 @@ const auto big = packet32(3, 90000, true, 0x33);
 INSTANTIATE_TEST_SUITE_P(
     Cases, FramerTable,
     ::testing::Values(
-        FramerCase{"two_coalesced", 3, 6, 1,
-                   concat({packet32(3, 30, true, 1), packet32(3, 40, true, 2)}), {70}, {30, 40},
-                   TcpFramer::Result::Ok, 0},
+        FramerCase{"two_coalesced",
+                   3,
+                   6,
+                   1,
+                   concat({packet32(3, 30, true, 1), packet32(3, 40, true, 2)}),
+                   {70},
+                   {30, 40},
+                   TcpFramer::Result::Ok,
+                   0},
         FramerCase{"three_pieces", 3, 6, 1, packet32(3, 50, true, 7), {2, 20, 28}, {50}, TcpFramer::Result::Ok, 0},
-        FramerCase{"split_inside_length_field", 3, 6, 1,
-                   concat({packet32(3, 12, true, 1), packet32(3, 9, true, 2)}), {14, 7}, {12, 9},
-                   TcpFramer::Result::Ok, 0},
+        FramerCase{"split_inside_length_field",
+                   3,
+                   6,
+                   1,
+                   concat({packet32(3, 12, true, 1), packet32(3, 9, true, 2)}),
+                   {14, 7},
+                   {12, 9},
+                   TcpFramer::Result::Ok,
+                   0},
         FramerCase{"kind4_big_endian", 0, 4, 1, packet16(0, 256, true, 5), {256}, {256}, TcpFramer::Result::Ok, 0},
-        FramerCase{"kind4_little_endian", 2, 4, 0,
-                   concat({packet16(2, 10, false, 1), packet16(2, 300, false, 2)}), {310}, {10, 300},
-                   TcpFramer::Result::Ok, 0},
+        FramerCase{"kind4_little_endian",
+                   2,
+                   4,
+                   0,
+                   concat({packet16(2, 10, false, 1), packet16(2, 300, false, 2)}),
+                   {310},
+                   {10, 300},
+                   TcpFramer::Result::Ok,
+                   0},
         FramerCase{"kind6_little_endian", 0, 6, 0, packet32(0, 20, false, 9), {20}, {20}, TcpFramer::Result::Ok, 0},
         // 0x01 0x00 little-endian is 1: below the 2-byte header.
         FramerCase{"below_header", 0, 4, 0, {0x01, 0x00, 0xAA}, {3}, {}, TcpFramer::Result::BadLength, 1},
-        FramerCase{"largest_accepted", 3, 6, 1, packet32(3, 102400, true, 4), {10240, 10240, 81920}, {102400},
-                   TcpFramer::Result::Ok, 0},
-        FramerCase{"oversize_refused", 3, 6, 1, packet32(3, 102401, true, 4), {7}, {}, TcpFramer::Result::BadLength,
-                   102401},
-        FramerCase{"good_then_oversize", 3, 6, 1,
-                   concat({packet32(3, 8, true, 1), std::vector<BYTE>{0x5A, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}}), {15},
-                   {8}, TcpFramer::Result::BadLength, 0xFFFFFFFF},
-        FramerCase{"grows_for_big_packet", 3, 6, 1, concat({big, packet32(3, 9, true, 2)}),
-                   {10240, 10240, 69520, 9}, {90000, 9}, TcpFramer::Result::Ok, 0}),
+        FramerCase{"largest_accepted",
+                   3,
+                   6,
+                   1,
+                   packet32(3, 102400, true, 4),
+                   {10240, 10240, 81920},
+                   {102400},
+                   TcpFramer::Result::Ok,
+                   0},
+        FramerCase{
+            "oversize_refused", 3, 6, 1, packet32(3, 102401, true, 4), {7}, {}, TcpFramer::Result::BadLength, 102401},
+        FramerCase{"good_then_oversize",
+                   3,
+                   6,
+                   1,
+                   concat({packet32(3, 8, true, 1), std::vector<BYTE>{0x5A, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}}),
+                   {15},
+                   {8},
+                   TcpFramer::Result::BadLength,
+                   0xFFFFFFFF},
+        FramerCase{"grows_for_big_packet",
+                   3,
+                   6,
+                   1,
+                   concat({big, packet32(3, 9, true, 2)}),
+                   {10240, 10240, 69520, 9},
+                   {90000, 9},
+                   TcpFramer::Result::Ok,
+                   0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TcpFramer, UnknownKindStopsWhenTheBufferFills) {

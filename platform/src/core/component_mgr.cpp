@@ -1,8 +1,8 @@
 #include "component_mgr.h"
 
-#include "common/common_util.h"
 #include <vector>
 
+#include "common/common_util.h"
 #include "config_file.h"
 #include "core_log.h"
 #include "shared/base_data.h"

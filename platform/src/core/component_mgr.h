@@ -2,8 +2,9 @@
 // from its module on first need, started once and stopped at exit in "exit-order".
 #pragma once
 
-#include <QString>
 #include <map>
+
+#include <QString>
 
 #include "common/platform_core.h"
 #include "registry_interfaces.h"
@@ -35,6 +36,7 @@ class CComponentMgr : public ComObject<CComponentMgr, SingleThreadCount, Dispatc
     ComPtr<IIMObject> component;
   };
   std::map<QString, Record, LocaleNameLess> m_components;
+
  protected:
   ~CComponentMgr() = default;
 };

@@ -2,9 +2,10 @@
 // identifiers in their two text forms, and the shared walk over one registry's section.
 #pragma once
 
-#include <QString>
 #include <functional>
 #include <optional>
+
+#include <QString>
 
 #include "port/com.h"
 

@@ -2,9 +2,10 @@
 // object and stops the components at exit.
 #pragma once
 
-#include <QString>
 #include <map>
 #include <memory>
+
+#include <QString>
 
 #include "common/platform_core.h"
 #include "registry_interfaces.h"

@@ -2,10 +2,11 @@
 // another, highest level first, until one keeps it and later passes it on or ends it.
 #pragma once
 
-#include <QString>
 #include <map>
 #include <memory>
 #include <vector>
+
+#include <QString>
 
 #include "common/extension.h"
 #include "common/platform_core.h"
@@ -42,6 +43,7 @@ class CIMDataRouteCenter
   void finish(const QString& route, const std::shared_ptr<Delivery>& delivery, IUnknown* extra);
 
   std::map<QString, Deliveries> m_routes;
+
  protected:
   ~CIMDataRouteCenter() = default;
 };

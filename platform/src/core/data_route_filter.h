@@ -22,6 +22,7 @@ class CIMDataRouteFilterMatch
  private:
   QString m_route;
   ComPtr<IBaseData> m_data;
+
  protected:
   ~CIMDataRouteFilterMatch() = default;
 };

@@ -37,6 +37,7 @@ class CExtensionAgent : public ComObject<CExtensionAgent, SingleThreadCount, Dis
   QString m_source;
   ComPtr<IUnknown> m_provider;
   bool m_exited = false;
+
  protected:
   ~CExtensionAgent() = default;
 };

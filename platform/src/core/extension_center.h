@@ -27,6 +27,7 @@ class CExtensionCenter : public ComObject<CExtensionCenter, SingleThreadCount, D
   ComPtr<CExtensionPoint> point(const GUID& pointId);
 
   std::map<GUID, ComPtr<CExtensionPoint>> m_points;
+
  protected:
   ~CExtensionCenter() = default;
 };

@@ -40,6 +40,7 @@ class CExtensionPoint : public ComObject<CExtensionPoint, SingleThreadCount, Dis
   std::vector<ComPtr<IIMExtensionListener>> m_listeners;
   bool m_deferring = false;
   std::vector<ComPtr<CExtensionAgent>> m_pending;
+
  protected:
   ~CExtensionPoint() = default;
 };

@@ -38,6 +38,7 @@ class CIMMsgPack : public ComObject<CIMMsgPack, SingleThreadCount, IIMMsgPack> {
   BYTE m_reservedByte = 0;
   DWORD m_reservedDword = 0;
   std::vector<Part> m_parts;
+
  protected:
   ~CIMMsgPack() = default;
 };

@@ -197,6 +197,7 @@ class CIMMsgText : public CMsgPart<CIMMsgText, IIMMsgText, MSG_ELEM_TEXT> {
   QString m_text;
   GUID m_kind;
   ComPtr<IBaseData> m_record;
+
  protected:
   ~CIMMsgText() = default;
 };
@@ -234,6 +235,7 @@ class CIMMsgSysFace : public CMsgPart<CIMMsgSysFace, IIMMsgSysFace, MSG_ELEM_SYS
 
  private:
   BYTE m_index = 0;
+
  protected:
   ~CIMMsgSysFace() = default;
 };
@@ -297,6 +299,7 @@ class CIMMsgImage : public CMsgPart<CIMMsgImage, IIMMsgImage, MSG_ELEM_IMAGE> {
   QString m_path;
   QString m_text2;
   GUID m_picture;
+
  protected:
   ~CIMMsgImage() = default;
 };
@@ -338,6 +341,7 @@ class CIMMsgFile : public CMsgPart<CIMMsgFile, IIMMsgFile, MSG_ELEM_FILE> {
  private:
   QString m_name;
   GUID m_record;
+
  protected:
   ~CIMMsgFile() = default;
 };

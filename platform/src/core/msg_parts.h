@@ -2,9 +2,10 @@
 // which each writes its content: a tag byte, a 16-bit little-endian length and the value.
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
 #include <QString>
-#include <optional>
 
 #include "interfaces/msg_pack.h"
 #include "shared/base_data.h"

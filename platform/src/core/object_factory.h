@@ -2,8 +2,9 @@
 // a new, unstarted instance on every request.
 #pragma once
 
-#include <QString>
 #include <map>
+
+#include <QString>
 
 #include "registry_interfaces.h"
 

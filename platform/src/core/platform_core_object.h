@@ -3,8 +3,9 @@
 // object get no effect from it instead of reaching a destroyed centre.
 #pragma once
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 #include "common/platform_core.h"
 
@@ -52,6 +53,7 @@ class CPlatformCore : public ComObject<CPlatformCore, SingleThreadCount, Dispatc
   QString m_name;
   QString m_rootPath;
   std::shared_ptr<CoreBridge> m_bridge;
+
  protected:
   ~CPlatformCore() = default;
 };

@@ -2,8 +2,9 @@
 // it; the first request creates the component and the interface is kept for later ones.
 #pragma once
 
-#include <QString>
 #include <map>
+
+#include <QString>
 
 #include "registry_interfaces.h"
 

@@ -8,7 +8,8 @@
 #include "shared/field_coder.h"
 
 ZV_API const std::type_info* const* zv_shared_interface_types() {
-  static const std::type_info* const types[] = {&typeid(IBaseDataText), &typeid(IBaseData), &typeid(IBaseArray),
-                                                &typeid(IBuffer), &typeid(IProtocolParseBase), nullptr};
+  static const std::type_info* const types[] = {&typeid(IBaseDataText),      &typeid(IBaseData),
+                                                &typeid(IBaseArray),         &typeid(IBuffer),
+                                                &typeid(IProtocolParseBase), nullptr};
   return types;
 }

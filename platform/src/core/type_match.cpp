@@ -33,6 +33,7 @@ class CIMTypedExtensionAgentMatch
  private:
   QString m_typeName;
   GUID m_typeId;
+
  protected:
   ~CIMTypedExtensionAgentMatch() = default;
 };

@@ -74,11 +74,16 @@ std::uint32_t low32(std::uintptr_t value) { return static_cast<std::uint32_t>(va
 
 std::uint32_t exceptionCode(port::FatalKind kind) {
   switch (kind) {
-    case port::FatalKind::kAccess: return 0xC0000005;  // access violation
-    case port::FatalKind::kIllegalInstruction: return 0xC000001D;
-    case port::FatalKind::kArithmetic: return 0xC0000094;  // integer divide by zero
-    case port::FatalKind::kAbort: return 0x40000015;       // fatal application exit
-    default: return 0xC0000409;                            // fail fast
+    case port::FatalKind::kAccess:
+      return 0xC0000005;  // access violation
+    case port::FatalKind::kIllegalInstruction:
+      return 0xC000001D;
+    case port::FatalKind::kArithmetic:
+      return 0xC0000094;  // integer divide by zero
+    case port::FatalKind::kAbort:
+      return 0x40000015;  // fatal application exit
+    default:
+      return 0xC0000409;  // fail fast
   }
 }
 
@@ -209,6 +214,8 @@ void setCrashAccount(DWORD uin, const QString& account) {
   if (!account.isEmpty()) putWide(kAccount, account, kAccountChars);
 }
 
-QByteArray crashBlockSnapshot() { return g_block ? QByteArray(g_block, static_cast<qsizetype>(g_blockSize)) : QByteArray(); }
+QByteArray crashBlockSnapshot() {
+  return g_block ? QByteArray(g_block, static_cast<qsizetype>(g_blockSize)) : QByteArray();
+}
 
 }  // namespace services

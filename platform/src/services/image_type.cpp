@@ -1,7 +1,8 @@
-#include <QIODevice>
-#include <QString>
 #include <algorithm>
 #include <cstring>
+
+#include <QIODevice>
+#include <QString>
 
 #include "common/image_util.h"
 #include "common_log.h"

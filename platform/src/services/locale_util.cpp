@@ -1,7 +1,8 @@
 #include "common/locale_util.h"
 
-#include <QLocale>
 #include <atomic>
+
+#include <QLocale>
 
 namespace {
 

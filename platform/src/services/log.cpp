@@ -36,8 +36,12 @@ void writeGlobalLine(const char16_t* text) { services::commonLog(u"-", __LINE__,
 
 void endAtExit() { takeLogger().reset(); }
 
-std::uint16_t read16(const QByteArray& data, qsizetype at) { return qFromLittleEndian<std::uint16_t>(data.constData() + at); }
-std::uint32_t read32(const QByteArray& data, qsizetype at) { return qFromLittleEndian<std::uint32_t>(data.constData() + at); }
+std::uint16_t read16(const QByteArray& data, qsizetype at) {
+  return qFromLittleEndian<std::uint16_t>(data.constData() + at);
+}
+std::uint32_t read32(const QByteArray& data, qsizetype at) {
+  return qFromLittleEndian<std::uint32_t>(data.constData() + at);
+}
 
 }  // namespace
 
@@ -143,8 +147,8 @@ void ReadRecords(QByteArray& result, const QString& path, DWORD runId, const QSt
 namespace Log {
 
 std::uintptr_t InstallCrashHandler(const QString& text1, const QString& text2, const QString& text3,
-                                   const QString& text4, WORD value5, WORD value6, DWORD value7, BOOL flag8,
-                                   BOOL flag9, DWORD value10, DWORD value11, std::intptr_t codeAddress) {
+                                   const QString& text4, WORD value5, WORD value6, DWORD value7, BOOL flag8, BOOL flag9,
+                                   DWORD value10, DWORD value11, std::intptr_t codeAddress) {
   services::CrashInfo info;
   info.texts[0] = text1;
   info.texts[1] = text2;

@@ -77,8 +77,7 @@ LRESULT commandWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
-Logger::Logger(LogOptions options)
-    : m_processId(port::GetCurrentProcessId()), m_filePath(std::move(options.filePath)) {
+Logger::Logger(LogOptions options) : m_processId(port::GetCurrentProcessId()), m_filePath(std::move(options.filePath)) {
   readArguments(options.arguments);
   if (options.commandWindow && !FindMessageWindow(u"DORLOGWND"))
     m_commandWindow = CreateMessageWindow(u"DORLOGWND", &commandWindowProc, this);
@@ -168,8 +167,14 @@ QByteArray Logger::buildRecord(const tagLogRecord& record, const QString& tagTex
   const int length = (extraAt + extraLength + 3) & ~3;
 
   QByteArray out(length, '\0');
-  const DWORD words[8] = {record.reserved0, static_cast<DWORD>(record.level), static_cast<DWORD>(record.line),
-                          record.reserved1, record.threadId, record.tick, record.extraLength, record.reserved2};
+  const DWORD words[8] = {record.reserved0,
+                          static_cast<DWORD>(record.level),
+                          static_cast<DWORD>(record.line),
+                          record.reserved1,
+                          record.threadId,
+                          record.tick,
+                          record.extraLength,
+                          record.reserved2};
   for (int i = 0; i < 8; ++i) put<DWORD>(out, 4 * i, words[i]);
   put<std::int64_t>(out, LogFile::kTime, record.time);
   put<std::int64_t>(out, LogFile::kFineTime, record.fineTime);
@@ -257,13 +262,23 @@ void Logger::crashFlush() noexcept {
 
 LRESULT Logger::command(WPARAM code, LPARAM value) {
   switch (code) {
-    case kCmdSetViewer: m_viewer = reinterpret_cast<HWND>(value); return 1;
-    case kCmdGetViewer: return reinterpret_cast<LRESULT>(m_viewer.load());
-    case kCmdSetLevel: m_level = static_cast<LONG>(value); return 1;
-    case kCmdGetLevel: return m_level;
-    case kCmdSetBuffered: m_buffered = value != 0; return 1;
-    case kCmdGetBuffered: return m_buffered ? 1 : 0;
-    default: return 1;
+    case kCmdSetViewer:
+      m_viewer = reinterpret_cast<HWND>(value);
+      return 1;
+    case kCmdGetViewer:
+      return reinterpret_cast<LRESULT>(m_viewer.load());
+    case kCmdSetLevel:
+      m_level = static_cast<LONG>(value);
+      return 1;
+    case kCmdGetLevel:
+      return m_level;
+    case kCmdSetBuffered:
+      m_buffered = value != 0;
+      return 1;
+    case kCmdGetBuffered:
+      return m_buffered ? 1 : 0;
+    default:
+      return 1;
   }
 }
 

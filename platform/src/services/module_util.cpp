@@ -24,8 +24,8 @@ namespace ModuleUtil {
 
 int RegisterExitCallback(LONG priority, ExitCallback callback) {
   auto& list = exitList();
-  const auto at = std::upper_bound(list.begin(), list.end(), priority,
-                                   [](LONG p, const ExitEntry& e) { return p < e.priority; });
+  const auto at =
+      std::upper_bound(list.begin(), list.end(), priority, [](LONG p, const ExitEntry& e) { return p < e.priority; });
   list.insert(at, ExitEntry{priority, callback});
   return static_cast<int>(list.size());
 }

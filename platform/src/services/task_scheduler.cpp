@@ -24,6 +24,7 @@ class CIMTaskScheduler::Adapter : public ComObject<Adapter, SingleThreadCount, I
  private:
   CIMTaskScheduler* m_owner;
   Member m_member;
+
  protected:
   ~Adapter() = default;
 };

@@ -12,7 +12,8 @@
 
 namespace services {
 
-class CIMTaskScheduler : public ComObject<CIMTaskScheduler, SingleThreadCount, IIMTaskScheduler, DispatchStub<IIMObject>> {
+class CIMTaskScheduler
+    : public ComObject<CIMTaskScheduler, SingleThreadCount, IIMTaskScheduler, DispatchStub<IIMObject>> {
  public:
   CIMTaskScheduler();
 
@@ -23,7 +24,6 @@ class CIMTaskScheduler : public ComObject<CIMTaskScheduler, SingleThreadCount, I
 
  private:
   ~CIMTaskScheduler() override;
-
 
  private:
   enum State { kWaiting = 0, kDue = 1, kRunning = 2, kDone = 3 };

@@ -107,8 +107,10 @@ bool FormatTime(QString& out, const SYSTEMTIME* time, DWORD flags, const char16_
   } else {
     format = QLocale::system().timeFormat(QLocale::LongFormat);
     if (flags & TIME_FORCE24HOURFORMAT) format.replace(u'h', u'H');
-    if (flags & (TIME_FORCE24HOURFORMAT | TIME_NOTIMEMARKER)) format.remove(QStringLiteral("AP")).remove(QStringLiteral("ap"));
-    if (flags & (TIME_NOSECONDS | TIME_NOMINUTESORSECONDS)) format.remove(QStringLiteral(":ss")).remove(QStringLiteral(":s"));
+    if (flags & (TIME_FORCE24HOURFORMAT | TIME_NOTIMEMARKER))
+      format.remove(QStringLiteral("AP")).remove(QStringLiteral("ap"));
+    if (flags & (TIME_NOSECONDS | TIME_NOMINUTESORSECONDS))
+      format.remove(QStringLiteral(":ss")).remove(QStringLiteral(":s"));
     if (flags & TIME_NOMINUTESORSECONDS) format.remove(QStringLiteral(":mm")).remove(QStringLiteral(":m"));
     // The zone name of the long form is not part of the system's time text.
     format.remove(u't');

@@ -87,7 +87,8 @@ BOOL TimerManager::setTimer(UINT intervalMs, ITimerSink* sink, UINT id, bool onc
   }
 
   item.interval = (item.interval + 99) - (item.interval + 99) % 100;
-  const bool to5sList = item.interval >= k5sListFromMs || (item.interval >= k5sListStepMs && item.interval % k5sListStepMs == 0);
+  const bool to5sList =
+      item.interval >= k5sListFromMs || (item.interval >= k5sListStepMs && item.interval % k5sListStepMs == 0);
   (to5sList ? m_5sTimers : m_100msTimers).push_back(std::move(item));
   sharedTimerUpkeep();
   return TRUE;
@@ -217,9 +218,8 @@ BOOL TimerManager::addCall(std::vector<SinkCall>& calls, ITimerSink* sink, UINT 
 }
 
 BOOL TimerManager::removeCalls(std::vector<SinkCall>& calls, ITimerSink* sink, UINT id) {
-  const auto removed = std::erase_if(calls, [&](const SinkCall& call) {
-    return call.sink.get() == sink && (id == 0 || call.id == id);
-  });
+  const auto removed =
+      std::erase_if(calls, [&](const SinkCall& call) { return call.sink.get() == sink && (id == 0 || call.id == id); });
   return removed != 0 ? TRUE : FALSE;
 }
 

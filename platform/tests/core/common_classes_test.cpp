@@ -14,6 +14,7 @@ class CountingSink : public ComObject<CountingSink, SingleThreadCount, ITimerSin
     return S_OK;
   }
   QList<UINT> ids;
+
  private:
   ~CountingSink() = default;
 };

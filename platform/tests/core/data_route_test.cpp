@@ -1,6 +1,5 @@
-#include "interfaces/data_route.h"
-
 #include "core_fixture.h"
+#include "interfaces/data_route.h"
 #include "shared/base_data.h"
 
 namespace {
@@ -21,6 +20,7 @@ class Receiver : public ComObject<Receiver, SingleThreadCount, IIMDataRouteRecei
   QString m_name;
   QStringList* m_log;
   HRESULT m_result;
+
  private:
   ~Receiver() = default;
 };
@@ -28,6 +28,7 @@ class Receiver : public ComObject<Receiver, SingleThreadCount, IIMDataRouteRecei
 class NotAReceiver : public ComObject<NotAReceiver, SingleThreadCount, ITestLabel> {
  public:
   QString Label() override { return u"none"_s; }
+
  private:
   ~NotAReceiver() = default;
 };

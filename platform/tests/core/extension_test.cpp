@@ -12,6 +12,7 @@ class Sink : public ComObject<Sink, SingleThreadCount, ITestLabel> {
 
  private:
   QString m_label;
+
  private:
   ~Sink() = default;
 };
@@ -41,6 +42,7 @@ class Listener : public ComObject<Listener, SingleThreadCount, DispatchStub<IIME
 
  private:
   IIMPlatformCore* m_core;
+
  private:
   ~Listener() = default;
 };

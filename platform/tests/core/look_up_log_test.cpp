@@ -47,14 +47,13 @@ TEST_F(CoreFixture, LookUpsTheConfigurationCannotAnswerAreLoggedUntilTheExit) {
   const GUID unknown = testServiceId(3);
   const GUID brokenObject = testServiceId(4);
   const QString folder = moduleFolder();
-  writeCoreConfig(
-      u"c.xml"_s,
-      u"<components path=\"%1\">"_s.arg(folder) + component(u"A"_s, CLSID_TestA) +
-          u"<component clsname=\"Gone\" clsid=\"%1\" dllname=\"libNoSuch.so\"/></components>"_s.arg(
-              CLSID_TestA.toString()) +
-          u"<objects path=\"%1\"><object id=\"%2\" clsid=\"%3\" dllname=\"libNoSuch.so\"/></objects>"_s.arg(
-              folder, brokenObject.toString(), CLSID_TestObject.toString()) +
-          u"<services>"_s + service(working, u"A"_s) + service(broken, u"Gone"_s) + u"</services>"_s);
+  writeCoreConfig(u"c.xml"_s,
+                  u"<components path=\"%1\">"_s.arg(folder) + component(u"A"_s, CLSID_TestA) +
+                      u"<component clsname=\"Gone\" clsid=\"%1\" dllname=\"libNoSuch.so\"/></components>"_s.arg(
+                          CLSID_TestA.toString()) +
+                      u"<objects path=\"%1\"><object id=\"%2\" clsid=\"%3\" dllname=\"libNoSuch.so\"/></objects>"_s.arg(
+                          folder, brokenObject.toString(), CLSID_TestObject.toString()) +
+                      u"<services>"_s + service(working, u"A"_s) + service(broken, u"Gone"_s) + u"</services>"_s);
   CapturedLog log;
   startCore({u"c.xml"_s});
   ComPtr<IUnknown> out;
@@ -70,11 +69,10 @@ TEST_F(CoreFixture, LookUpsTheConfigurationCannotAnswerAreLoggedUntilTheExit) {
   EXPECT_EQ(core()->GetService(unknown, out.putVoid()), E_NOTFOUND);
 
   const QString u = unknown.toString();
-  EXPECT_EQ(log.failedLookUps(), QStringList({u"service "_s + u + u" not configured"_s,
-                                              u"service "_s + u + u" not configured"_s,
-                                              u"service "_s + broken.toString() + u" not made"_s,
-                                              u"object "_s + u + u" not configured"_s,
-                                              u"object "_s + brokenObject.toString() + u" not made"_s}));
+  EXPECT_EQ(log.failedLookUps(),
+            QStringList({u"service "_s + u + u" not configured"_s, u"service "_s + u + u" not configured"_s,
+                         u"service "_s + broken.toString() + u" not made"_s, u"object "_s + u + u" not configured"_s,
+                         u"object "_s + brokenObject.toString() + u" not made"_s}));
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 // pack that encodes to exactly the same bytes.
 #pragma once
 
-#include <QByteArray>
 #include <cstddef>
 #include <cstdint>
+
+#include <QByteArray>
 
 #include "interfaces/msg_pack.h"
 #include "shared/base_data.h"

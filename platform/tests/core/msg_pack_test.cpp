@@ -1,7 +1,6 @@
-#include "interfaces/msg_pack.h"
-
 #include <gtest/gtest.h>
 
+#include "interfaces/msg_pack.h"
 #include "msg_pack_round_trip.h"
 #include "port/module.h"
 #include "shared/base_data.h"

@@ -1,6 +1,5 @@
 // The sinks of an event, collected from its extension point.
 #include "common/vec_sink.h"
-
 #include "core_fixture.h"
 
 namespace {
@@ -12,6 +11,7 @@ class Labelled : public ComObject<Labelled, SingleThreadCount, ITestLabel> {
 
  private:
   QString m_label;
+
  private:
   ~Labelled() = default;
 };
@@ -19,6 +19,7 @@ class Labelled : public ComObject<Labelled, SingleThreadCount, ITestLabel> {
 class Unlabelled : public ComObject<Unlabelled, SingleThreadCount, ITestSecond> {
  public:
   QString SecondLabel() override { return u"second"_s; }
+
  private:
   ~Unlabelled() = default;
 };

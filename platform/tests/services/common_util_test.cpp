@@ -1,10 +1,9 @@
 // Common's helpers: creating a class from a module file, folders and bounded texts.
-#include "common/common_util.h"
-
 #include <gtest/gtest.h>
 
 #include <QString>
 
+#include "common/common_util.h"
 #include "interfaces/msg_pack.h"
 #include "port/module.h"
 

@@ -11,8 +11,8 @@
 #include <QtEndian>
 
 #include "common/log.h"
-#include "crash_handoff.h"
 #include "common_log.h"
+#include "crash_handoff.h"
 #include "testing/log_reader.h"
 
 namespace {

@@ -1,6 +1,4 @@
 // Filter procedures named by "config.ini" in the data-filter folder.
-#include "data_filter.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "common/module_util.h"
+#include "data_filter.h"
 #include "port/module.h"
 
 using namespace Qt::StringLiterals;

@@ -1,12 +1,11 @@
 // Picture types from leading bytes, their extensions, and the probe of an open file.
-#include "common/image_util.h"
-
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "common/image_util.h"
 #include "common/log.h"
 #include "shared/buffer.h"
 #include "testing/log_reader.h"

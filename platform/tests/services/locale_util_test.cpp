@@ -1,9 +1,9 @@
 // The application's and the threads' locale identifiers.
-#include "common/locale_util.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include "common/locale_util.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "testing/log_reader.h"
 
 using namespace Qt::StringLiterals;
-using services::LogOptions;
 using services::Logger;
+using services::LogOptions;
 
 namespace {
 
@@ -73,11 +73,12 @@ TEST_P(LogLevels, SwitchesChooseWhichLevelsPass) {
   EXPECT_EQ(levels, GetParam().written);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CommandLine, LogLevels,
-    ::testing::Values(LevelCase{{}, {0, 1, 2}}, LevelCase{{u"/4"_s}, {0, 1, 2, 3, 4}},
-                      LevelCase{{u"/loglevel:-1"_s}, {}}, LevelCase{{u"/loglevel:3"_s, u"/0"_s}, {0}},
-                      LevelCase{{u"/loglevel:"_s}, {0}}, LevelCase{{u"/45"_s, u"/x"_s}, {0, 1, 2}}));
+INSTANTIATE_TEST_SUITE_P(CommandLine, LogLevels,
+                         ::testing::Values(LevelCase{{}, {0, 1, 2}}, LevelCase{{u"/4"_s}, {0, 1, 2, 3, 4}},
+                                           LevelCase{{u"/loglevel:-1"_s}, {}},
+                                           LevelCase{{u"/loglevel:3"_s, u"/0"_s}, {0}},
+                                           LevelCase{{u"/loglevel:"_s}, {0}},
+                                           LevelCase{{u"/45"_s, u"/x"_s}, {0, 1, 2}}));
 
 TEST_F(LogFileTest, BufferLimitDecidesWhenTheFileIsWritten) {
   {

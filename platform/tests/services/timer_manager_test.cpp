@@ -187,9 +187,12 @@ class DuplicateRule : public DrivenTimers, public ::testing::WithParamInterface<
  protected:
   BOOL add(Kind kind, ITimerSink* s, UINT id) {
     switch (kind) {
-      case Kind::Timer: return timers.setTimer(1000, s, id, false);
-      case Kind::Idle: return timers.addIdleHandler(s, id);
-      case Kind::Posted: return timers.postCall(s, id);
+      case Kind::Timer:
+        return timers.setTimer(1000, s, id, false);
+      case Kind::Idle:
+        return timers.addIdleHandler(s, id);
+      case Kind::Posted:
+        return timers.postCall(s, id);
     }
     return FALSE;
   }

@@ -15,6 +15,7 @@ class RecordingSink : public ComObject<RecordingSink, SingleThreadCount, ITimerS
   }
   std::vector<UINT> calls;
   std::function<void(UINT)> onCall;
+
  private:
   ~RecordingSink() = default;
 };

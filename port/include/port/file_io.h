@@ -23,7 +23,7 @@ struct FileOpenMode {
   bool read = false;
   bool write = false;  // neither read nor write: the file is only looked at
   bool create = false;
-  bool truncate = false;  // with create: an existing file is emptied
+  bool truncate = false;      // with create: an existing file is emptied
   bool writeThrough = false;  // each write reaches the disk before it returns
   enum class Hint { kNone, kRandom, kSequential } hint = Hint::kNone;
 };

@@ -77,8 +77,7 @@ template <typename Char>
 constexpr std::optional<GUID> GUID::parse(std::basic_string_view<Char> s) {
   using port::detail::readHex;
   // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}: 38 characters.
-  if (s.size() != 38 || s[0] != '{' || s[37] != '}' || s[9] != '-' || s[14] != '-' || s[19] != '-' ||
-      s[24] != '-')
+  if (s.size() != 38 || s[0] != '{' || s[37] != '}' || s[9] != '-' || s[14] != '-' || s[19] != '-' || s[24] != '-')
     return std::nullopt;
   GUID g;
   std::uint64_t v = 0;

@@ -6,10 +6,11 @@
 // page 936 otherwise.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
 #include <optional>
 #include <vector>
+
+#include <QByteArray>
+#include <QString>
 
 namespace port {
 

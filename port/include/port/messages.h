@@ -5,7 +5,6 @@
 
 #include "port/types.h"
 
-
 inline constexpr UINT WM_NULL = 0x0000;
 inline constexpr UINT WM_CREATE = 0x0001;
 inline constexpr UINT WM_DESTROY = 0x0002;

@@ -2,12 +2,13 @@
 // it runs: the call is then dropped. The one way code posts to the main thread.
 #pragma once
 
-#include <QObject>
-#include <QPointer>
 #include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
+
+#include <QObject>
+#include <QPointer>
 
 #include "port/main_thread.h"
 
@@ -31,7 +32,7 @@ bool PostToMain(std::weak_ptr<T> receiver, F call) {
 // Main thread: runs call(*receiver) from the event loop unless the object has been deleted
 // first. False (nothing queued) for a null receiver.
 template <typename T, typename F>
-  requires std::is_base_of_v<QObject, T>
+requires std::is_base_of_v<QObject, T>
 bool PostToMain(T* receiver, F call) {
   AssertMainThread();
   if (!receiver) return false;

@@ -3,12 +3,13 @@
 // One process-wide default device serves every player; tests replace it with a recording one.
 #pragma once
 
-#include <QString>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
+
+#include <QString>
 
 namespace port {
 

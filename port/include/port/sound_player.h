@@ -6,10 +6,11 @@
 // Files are decoded when they are opened or played; only WAVE files are understood.
 #pragma once
 
-#include <QString>
 #include <atomic>
 #include <memory>
 #include <thread>
+
+#include <QString>
 
 #include "port/sound_wav.h"
 #include "port/types.h"

@@ -3,10 +3,11 @@
 // does not add up is refused with the reason.
 #pragma once
 
-#include <QByteArrayView>
-#include <QString>
 #include <cstdint>
 #include <vector>
+
+#include <QByteArrayView>
+#include <QString>
 
 #include "port/sound.h"
 

@@ -112,8 +112,7 @@ struct CRect : RECT {
   constexpr CRect() = default;
   constexpr CRect(LONG l, LONG t, LONG r, LONG b) : RECT{l, t, r, b} {}
   constexpr CRect(const RECT& r) : RECT(r) {}
-  constexpr CRect(CPoint topLeft, CSize size)
-      : RECT{topLeft.x, topLeft.y, topLeft.x + size.cx, topLeft.y + size.cy} {}
+  constexpr CRect(CPoint topLeft, CSize size) : RECT{topLeft.x, topLeft.y, topLeft.x + size.cx, topLeft.y + size.cy} {}
 
   constexpr LONG Width() const { return right - left; }
   constexpr LONG Height() const { return bottom - top; }
@@ -123,9 +122,24 @@ struct CRect : RECT {
   constexpr CPoint CenterPoint() const { return {(left + right) / 2, (top + bottom) / 2}; }
   constexpr bool IsRectEmpty() const { return right <= left || bottom <= top; }
   constexpr bool PtInRect(POINT p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
-  constexpr void SetRect(LONG l, LONG t, LONG r, LONG b) { left = l; top = t; right = r; bottom = b; }
-  constexpr void OffsetRect(LONG dx, LONG dy) { left += dx; right += dx; top += dy; bottom += dy; }
-  constexpr void InflateRect(LONG dx, LONG dy) { left -= dx; right += dx; top -= dy; bottom += dy; }
+  constexpr void SetRect(LONG l, LONG t, LONG r, LONG b) {
+    left = l;
+    top = t;
+    right = r;
+    bottom = b;
+  }
+  constexpr void OffsetRect(LONG dx, LONG dy) {
+    left += dx;
+    right += dx;
+    top += dy;
+    bottom += dy;
+  }
+  constexpr void InflateRect(LONG dx, LONG dy) {
+    left -= dx;
+    right += dx;
+    top -= dy;
+    bottom += dy;
+  }
   constexpr void DeflateRect(LONG dx, LONG dy) { InflateRect(-dx, -dy); }
   constexpr bool operator==(const CRect& o) const {
     return left == o.left && top == o.top && right == o.right && bottom == o.bottom;

@@ -4,10 +4,11 @@
 // %n is refused and writes nothing.
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <cstdarg>
 #include <optional>
+
+#include <QString>
+#include <QStringList>
 
 namespace port {
 

@@ -22,6 +22,7 @@ class CounterFactory final : public ComObject<CounterFactory, AtomicCount, IClas
     return Counter::create()->QueryInterface(riid, object);
   }
   HRESULT LockServer(BOOL) override { return S_OK; }
+
  private:
   ~CounterFactory() = default;
 };

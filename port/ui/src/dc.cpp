@@ -272,8 +272,9 @@ BOOL CDC::Polygon(const POINT* points, int count) {
   QPolygon polygon;
   for (int i = 0; i < count; ++i) polygon << QPoint(points[i].x, points[i].y);
   m_painter->save();
-  m_painter->setPen(m_pen && m_pen->style == PS_NULL ? QPen(Qt::NoPen)
-                                                      : QPen(toQColor(m_pen ? m_pen->colour : 0), m_pen ? m_pen->width : 1));
+  m_painter->setPen(m_pen && m_pen->style == PS_NULL
+                        ? QPen(Qt::NoPen)
+                        : QPen(toQColor(m_pen ? m_pen->colour : 0), m_pen ? m_pen->width : 1));
   m_painter->setBrush(m_brush && !m_brush->IsNull() ? QBrush(toQColor(m_brush->colour)) : QBrush(Qt::NoBrush));
   m_painter->drawPolygon(polygon);
   m_painter->restore();
@@ -325,7 +326,8 @@ BOOL CDC::FillRgn(const CRgn* region, const CBrush* brush) {
 QImage CDC::sourceImage(CDC* source) const {
   if (!source) return {};
   if (source->m_bitmap) return source->m_bitmap->image();
-  if (source->m_device && source->m_device->devType() == QInternal::Image) return *static_cast<QImage*>(source->m_device);
+  if (source->m_device && source->m_device->devType() == QInternal::Image)
+    return *static_cast<QImage*>(source->m_device);
   return {};
 }
 
@@ -428,7 +430,8 @@ int CDC::DrawText(const QString& text, RECT* rect, UINT format) {
   CRect r(*rect);
   if (format & DT_CALCRECT) {
     const int width = (format & DT_WORDBREAK) && r.Width() > 0 ? r.Width() : 1 << 20;
-    const QRect box = metrics.boundingRect(QRect(0, 0, width, 1 << 20), flags & ~int(Qt::AlignVCenter | Qt::AlignBottom), shown);
+    const QRect box =
+        metrics.boundingRect(QRect(0, 0, width, 1 << 20), flags & ~int(Qt::AlignVCenter | Qt::AlignBottom), shown);
     rect->right = rect->left + box.width();
     rect->bottom = rect->top + box.height();
     return box.height();

@@ -128,9 +128,14 @@ void CDialog::pressButton(int id) {
 BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(DWORD(wParam)) != BN_CLICKED) return CWnd::OnCommand(wParam, lParam);
   switch (LOWORD(DWORD(wParam))) {
-    case IDOK: OnOK(); return TRUE;
-    case IDCANCEL: OnCancel(); return TRUE;
-    default: return CWnd::OnCommand(wParam, lParam);
+    case IDOK:
+      OnOK();
+      return TRUE;
+    case IDCANCEL:
+      OnCancel();
+      return TRUE;
+    default:
+      return CWnd::OnCommand(wParam, lParam);
   }
 }
 

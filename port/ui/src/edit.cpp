@@ -95,7 +95,8 @@ class CEdit::InputFilter : public QObject {
   bool eventFilter(QObject*, QEvent* event) override {
     if (m_forwarding) return false;
     switch (event->type()) {
-      case QEvent::KeyPress: return keyPress(static_cast<QKeyEvent*>(event));
+      case QEvent::KeyPress:
+        return keyPress(static_cast<QKeyEvent*>(event));
       case QEvent::KeyRelease: {
         const UINT vk = VirtualKeyFromQtKey(static_cast<QKeyEvent*>(event)->key());
         if (vk) m_edit->Dispatch(WM_KEYUP, vk, 1);
@@ -104,7 +105,8 @@ class CEdit::InputFilter : public QObject {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
-      case QEvent::MouseMove: return mouse(static_cast<QMouseEvent*>(event));
+      case QEvent::MouseMove:
+        return mouse(static_cast<QMouseEvent*>(event));
       case QEvent::ContextMenu: {
         auto* e = static_cast<QContextMenuEvent*>(event);
         const WPARAM wnd = reinterpret_cast<WPARAM>(m_edit->m_hWnd);
@@ -112,9 +114,14 @@ class CEdit::InputFilter : public QObject {
         if (preTranslate(m_edit, WM_CONTEXTMENU, wnd, pos)) return true;
         return !run(WM_CONTEXTMENU, wnd, pos);
       }
-      case QEvent::FocusIn: m_edit->Dispatch(WM_SETFOCUS, 0, 0); return false;
-      case QEvent::FocusOut: m_edit->Dispatch(WM_KILLFOCUS, 0, 0); return false;
-      default: return false;
+      case QEvent::FocusIn:
+        m_edit->Dispatch(WM_SETFOCUS, 0, 0);
+        return false;
+      case QEvent::FocusOut:
+        m_edit->Dispatch(WM_KILLFOCUS, 0, 0);
+        return false;
+      default:
+        return false;
     }
   }
 
@@ -158,10 +165,17 @@ class CEdit::InputFilter : public QObject {
     UINT message = WM_MOUSEMOVE;
     const bool right = e->button() == Qt::RightButton;
     switch (e->type()) {
-      case QEvent::MouseButtonPress: message = right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN; break;
-      case QEvent::MouseButtonRelease: message = right ? WM_RBUTTONUP : WM_LBUTTONUP; break;
-      case QEvent::MouseButtonDblClick: message = right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK; break;
-      default: break;
+      case QEvent::MouseButtonPress:
+        message = right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+        break;
+      case QEvent::MouseButtonRelease:
+        message = right ? WM_RBUTTONUP : WM_LBUTTONUP;
+        break;
+      case QEvent::MouseButtonDblClick:
+        message = right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK;
+        break;
+      default:
+        break;
     }
     const QPoint client = m_edit->m_line->mapToParent(e->position().toPoint());
     return !run(message, port::ui::keyState(e->buttons(), e->modifiers()), port::ui::pointParam(client));
@@ -309,10 +323,18 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!m_line) return 0;
       const char16_t c = char16_t(wParam);
       switch (c) {
-        case 1: m_line->selectAll(); return 0;
-        case 3: SendMessage(WM_COPY); return 0;
-        case 22: SendMessage(WM_PASTE); return 0;
-        case 24: SendMessage(WM_CUT); return 0;
+        case 1:
+          m_line->selectAll();
+          return 0;
+        case 3:
+          SendMessage(WM_COPY);
+          return 0;
+        case 22:
+          SendMessage(WM_PASTE);
+          return 0;
+        case 24:
+          SendMessage(WM_CUT);
+          return 0;
         case 26:
           if (!m_line->isReadOnly()) m_line->undo();
           return 0;

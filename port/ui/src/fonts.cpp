@@ -1,9 +1,8 @@
 #include "port/ui/fonts.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <QFont>
 #include <QGuiApplication>
+#include <fontconfig/fontconfig.h>
 
 namespace port::ui {
 

@@ -139,12 +139,23 @@ BOOL CRgn::CreatePolygonRgn(const POINT* points, int count, int fillMode) {
 int CRgn::CombineRgn(const CRgn* a, const CRgn* b, int mode) {
   if (!a || (mode != RGN_COPY && !b)) return RGN_ERROR;
   switch (mode) {
-    case RGN_AND: m_region = a->m_region & b->m_region; break;
-    case RGN_OR: m_region = a->m_region | b->m_region; break;
-    case RGN_XOR: m_region = a->m_region ^ b->m_region; break;
-    case RGN_DIFF: m_region = a->m_region - b->m_region; break;
-    case RGN_COPY: m_region = a->m_region; break;
-    default: return RGN_ERROR;
+    case RGN_AND:
+      m_region = a->m_region & b->m_region;
+      break;
+    case RGN_OR:
+      m_region = a->m_region | b->m_region;
+      break;
+    case RGN_XOR:
+      m_region = a->m_region ^ b->m_region;
+      break;
+    case RGN_DIFF:
+      m_region = a->m_region - b->m_region;
+      break;
+    case RGN_COPY:
+      m_region = a->m_region;
+      break;
+    default:
+      return RGN_ERROR;
   }
   m_valid = true;
   return regionKind(m_region);

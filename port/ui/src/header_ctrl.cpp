@@ -189,7 +189,8 @@ LRESULT CHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (record->mask & HDI_WIDTH) item.width = std::max(0, record->cxy);
       if (record->mask & HDI_FORMAT) item.format = record->fmt;
       if (record->mask & HDI_TEXT)
-        item.text = record->pszText ? QString::fromUtf16(reinterpret_cast<const char16_t*>(record->pszText)) : QString();
+        item.text =
+            record->pszText ? QString::fromUtf16(reinterpret_cast<const char16_t*>(record->pszText)) : QString();
       if (record->mask & HDI_IMAGE) item.image = record->iImage;
       if (record->mask & HDI_LPARAM) item.data = record->lParam;
       if (record->mask & HDI_BITMAP) item.bitmap = record->hbm;
@@ -244,7 +245,8 @@ LRESULT CHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       auto* layout = reinterpret_cast<HDLAYOUT*>(lParam);
       if (!layout || !layout->prc) return FALSE;
       const int height = 20;
-      if (layout->pwpos) *layout->pwpos = RECT{layout->prc->left, layout->prc->top, layout->prc->right, layout->prc->top + height};
+      if (layout->pwpos)
+        *layout->pwpos = RECT{layout->prc->left, layout->prc->top, layout->prc->right, layout->prc->top + height};
       layout->prc->top += height;
       return TRUE;
     }

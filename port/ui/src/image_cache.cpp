@@ -15,9 +15,7 @@ QColor toQColor(COLORREF colour, int alpha) {
   return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour), alpha);
 }
 
-COLORREF fromQColor(const QColor& colour) {
-  return RGB(BYTE(colour.red()), BYTE(colour.green()), BYTE(colour.blue()));
-}
+COLORREF fromQColor(const QColor& colour) { return RGB(BYTE(colour.red()), BYTE(colour.green()), BYTE(colour.blue())); }
 
 namespace port::ui {
 namespace {

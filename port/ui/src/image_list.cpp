@@ -18,9 +18,7 @@ void CImageList::DeleteImageList() {
   m_created = false;
 }
 
-int CImageList::Add(const CBitmap* bitmap, COLORREF mask) {
-  return bitmap ? Add(bitmap->image(), mask) : -1;
-}
+int CImageList::Add(const CBitmap* bitmap, COLORREF mask) { return bitmap ? Add(bitmap->image(), mask) : -1; }
 
 int CImageList::Add(const QImage& source, COLORREF mask) {
   if (!m_created || source.isNull()) return -1;

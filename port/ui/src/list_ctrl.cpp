@@ -12,7 +12,6 @@
 #include "port/ui/header_ctrl.h"
 #include "port/ui/image_list.h"
 
-
 CListCtrl::CListCtrl() : m_bkColour(GetSysColor(COLOR_WINDOW)) {}
 
 CListCtrl::~CListCtrl() {
@@ -28,7 +27,8 @@ int CListCtrl::InsertColumn(int column, const QString& heading, int format, int 
   description.mask = LVCF_FMT | LVCF_TEXT;
   description.fmt = format;
   QString text = heading;
-  description.pszText = reinterpret_cast<LPWSTR>(const_cast<char16_t*>(reinterpret_cast<const char16_t*>(text.utf16())));
+  description.pszText =
+      reinterpret_cast<LPWSTR>(const_cast<char16_t*>(reinterpret_cast<const char16_t*>(text.utf16())));
   if (width >= 0) {
     description.mask |= LVCF_WIDTH;
     description.cx = width;
@@ -199,19 +199,26 @@ RECT CListCtrl::subItemRect(int row, int column, int code) {
     RECT label;
     columnZeroParts(row, nullptr, &icon, &label);
     switch (code) {
-      case LVIR_ICON: return icon;
-      case LVIR_LABEL: return label;
-      case LVIR_SELECTBOUNDS: return RECT{icon.left, bounds.top, label.right, bounds.bottom};
-      default: return bounds;
+      case LVIR_ICON:
+        return icon;
+      case LVIR_LABEL:
+        return label;
+      case LVIR_SELECTBOUNDS:
+        return RECT{icon.left, bounds.top, label.right, bounds.bottom};
+      default:
+        return bounds;
     }
   }
   const int left = columnLeft(column);
   const RECT cell{left, bounds.top, left + colWidth(column), bounds.bottom};
   const int iconWidth = (m_small && (m_exStyle & LVS_EX_SUBITEMIMAGES)) ? m_small->GetImageSize().cx : 0;
   switch (code) {
-    case LVIR_ICON: return RECT{cell.left, cell.top, std::min<LONG>(cell.left + iconWidth, cell.right), cell.bottom};
-    case LVIR_LABEL: return RECT{std::min<LONG>(cell.left + iconWidth, cell.right), cell.top, cell.right, cell.bottom};
-    default: return cell;
+    case LVIR_ICON:
+      return RECT{cell.left, cell.top, std::min<LONG>(cell.left + iconWidth, cell.right), cell.bottom};
+    case LVIR_LABEL:
+      return RECT{std::min<LONG>(cell.left + iconWidth, cell.right), cell.top, cell.right, cell.bottom};
+    default:
+      return cell;
   }
 }
 
@@ -318,7 +325,8 @@ int CListCtrl::autoWidth(int column, bool withHeader) {
   QFont font = GetFont() ? GetFont()->font() : widget()->font();
   const QFontMetrics metrics(font);
   int width = 0;
-  for (int row = 0; row < int(m_rows.size()); ++row) width = std::max(width, int(metrics.horizontalAdvance(cellText(row, column))));
+  for (int row = 0; row < int(m_rows.size()); ++row)
+    width = std::max(width, int(metrics.horizontalAdvance(cellText(row, column))));
   width += 12;
   if (column == 0) {
     RECT state;
@@ -446,7 +454,8 @@ LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       m_vbar = CreateVerticalScrollBar(widget());
       if (m_vbar) {
         m_vbar->hide();
-        QObject::connect(m_vbar, &QAbstractSlider::actionTriggered, m_vbar, [this](int action) { onScrollAction(action); });
+        QObject::connect(m_vbar, &QAbstractSlider::actionTriggered, m_vbar,
+                         [this](int action) { onScrollAction(action); });
       }
       layoutHeader();
       return result;

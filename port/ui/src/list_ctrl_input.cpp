@@ -99,15 +99,30 @@ LRESULT CListCtrl::inputMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_VSCROLL: {
       const int page = std::max(1, GetCountPerPage());
       switch (LOWORD(DWORD(wParam))) {
-        case SB_LINEUP: scrollTo(m_top - 1); break;
-        case SB_LINEDOWN: scrollTo(m_top + 1); break;
-        case SB_PAGEUP: scrollTo(m_top - page); break;
-        case SB_PAGEDOWN: scrollTo(m_top + page); break;
-        case SB_TOP: scrollTo(0); break;
-        case SB_BOTTOM: scrollTo(int(m_rows.size())); break;
+        case SB_LINEUP:
+          scrollTo(m_top - 1);
+          break;
+        case SB_LINEDOWN:
+          scrollTo(m_top + 1);
+          break;
+        case SB_PAGEUP:
+          scrollTo(m_top - page);
+          break;
+        case SB_PAGEDOWN:
+          scrollTo(m_top + page);
+          break;
+        case SB_TOP:
+          scrollTo(0);
+          break;
+        case SB_BOTTOM:
+          scrollTo(int(m_rows.size()));
+          break;
         case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: scrollTo(SHORT(HIWORD(DWORD(wParam)))); break;
-        default: break;
+        case SB_THUMBTRACK:
+          scrollTo(SHORT(HIWORD(DWORD(wParam))));
+          break;
+        default:
+          break;
       }
       return 0;
     }
@@ -117,13 +132,24 @@ LRESULT CListCtrl::inputMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       const int limit = std::max(0, totalWidth() - rowsRight());
       int x = m_scrollX;
       switch (LOWORD(DWORD(wParam))) {
-        case SB_LINEUP: x -= 8; break;
-        case SB_LINEDOWN: x += 8; break;
-        case SB_PAGEUP: x -= client.right; break;
-        case SB_PAGEDOWN: x += client.right; break;
+        case SB_LINEUP:
+          x -= 8;
+          break;
+        case SB_LINEDOWN:
+          x += 8;
+          break;
+        case SB_PAGEUP:
+          x -= client.right;
+          break;
+        case SB_PAGEDOWN:
+          x += client.right;
+          break;
         case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: x = SHORT(HIWORD(DWORD(wParam))); break;
-        default: break;
+        case SB_THUMBTRACK:
+          x = SHORT(HIWORD(DWORD(wParam)));
+          break;
+        default:
+          break;
       }
       m_scrollX = std::clamp(x, 0, limit);
       layoutHeader();
@@ -135,19 +161,32 @@ LRESULT CListCtrl::inputMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       const int count = int(m_rows.size());
       const int page = std::max(1, GetCountPerPage());
       switch (wParam) {
-        case VK_UP: moveFocus(std::max(0, focused - 1)); break;
-        case VK_DOWN: moveFocus(std::min(count - 1, focused + 1)); break;
-        case VK_HOME: moveFocus(0); break;
-        case VK_END: moveFocus(count - 1); break;
-        case VK_PRIOR: moveFocus(std::max(0, focused - page)); break;
-        case VK_NEXT: moveFocus(std::min(count - 1, focused + page)); break;
+        case VK_UP:
+          moveFocus(std::max(0, focused - 1));
+          break;
+        case VK_DOWN:
+          moveFocus(std::min(count - 1, focused + 1));
+          break;
+        case VK_HOME:
+          moveFocus(0);
+          break;
+        case VK_END:
+          moveFocus(count - 1);
+          break;
+        case VK_PRIOR:
+          moveFocus(std::max(0, focused - page));
+          break;
+        case VK_NEXT:
+          moveFocus(std::min(count - 1, focused + page));
+          break;
         case VK_SPACE:
           if ((m_exStyle & LVS_EX_CHECKBOXES) && focused >= 0) toggleCheck(focused);
           break;
         case VK_F2:
           if ((GetStyle() & LVS_EDITLABELS) && focused >= 0) EditLabel(focused);
           break;
-        default: break;
+        default:
+          break;
       }
       return 0;
     }

@@ -164,7 +164,8 @@ LRESULT CListCtrl::itemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         const bool descending = style & LVS_SORTDESCENDING;
         at = 0;
         while (at < int(m_rows.size())) {
-          const int order = QString::compare(m_rows[std::size_t(at)].cells[0].text, row.cells[0].text, Qt::CaseInsensitive);
+          const int order =
+              QString::compare(m_rows[std::size_t(at)].cells[0].text, row.cells[0].text, Qt::CaseInsensitive);
           if (descending ? order < 0 : order > 0) break;
           ++at;
         }
@@ -209,7 +210,8 @@ LRESULT CListCtrl::itemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case LVM_GETITEMW: {
       auto* item = reinterpret_cast<LVITEMW*>(lParam);
-      if (!item || !validRow(item->iItem) || item->iSubItem < 0 || item->iSubItem >= std::max(1, columnCount())) return FALSE;
+      if (!item || !validRow(item->iItem) || item->iSubItem < 0 || item->iSubItem >= std::max(1, columnCount()))
+        return FALSE;
       const Row& row = m_rows[std::size_t(item->iItem)];
       const Cell& cell = row.cells[std::size_t(item->iSubItem)];
       if (item->mask & LVIF_TEXT) {
@@ -226,7 +228,8 @@ LRESULT CListCtrl::itemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case LVM_SETITEMW: {
       const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
-      if (!item || !validRow(item->iItem) || item->iSubItem < 0 || item->iSubItem >= std::max(1, columnCount())) return FALSE;
+      if (!item || !validRow(item->iItem) || item->iSubItem < 0 || item->iSubItem >= std::max(1, columnCount()))
+        return FALSE;
       Row& row = m_rows[std::size_t(item->iItem)];
       Cell& cell = row.cells[std::size_t(item->iSubItem)];
       if (item->mask & LVIF_TEXT) {
@@ -324,7 +327,8 @@ LRESULT CListCtrl::itemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return reinterpret_cast<LRESULT>(old);
     }
     case LVM_GETIMAGELIST:
-      return reinterpret_cast<LRESULT>(index == LVSIL_SMALL ? m_small : (index == LVSIL_STATE ? m_stateImages : m_normal));
+      return reinterpret_cast<LRESULT>(index == LVSIL_SMALL ? m_small
+                                                            : (index == LVSIL_STATE ? m_stateImages : m_normal));
     case LVM_GETBKCOLOR:
       return LRESULT(m_bkColour);
     case LVM_SETBKCOLOR:

@@ -114,9 +114,11 @@ void CListCtrl::paint(CDC* dc) {
         COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
         COLORREF back = m_bkColour;
         LRESULT sub = 0;
-        if (item & CDRF_NOTIFYSUBITEMDRAW) sub = customDraw(dc, CDDS_ITEMPREPAINT | CDDS_SUBITEM, row, column, cell, &text, &back);
+        if (item & CDRF_NOTIFYSUBITEMDRAW)
+          sub = customDraw(dc, CDDS_ITEMPREPAINT | CDDS_SUBITEM, row, column, cell, &text, &back);
         if (!(sub & CDRF_SKIPDEFAULT)) paintCell(dc, row, column, cell, text, back);
-        if (sub & CDRF_NOTIFYPOSTPAINT) customDraw(dc, CDDS_ITEMPOSTPAINT | CDDS_SUBITEM, row, column, cell, nullptr, nullptr);
+        if (sub & CDRF_NOTIFYPOSTPAINT)
+          customDraw(dc, CDDS_ITEMPOSTPAINT | CDDS_SUBITEM, row, column, cell, nullptr, nullptr);
       }
       if (item & CDRF_NOTIFYPOSTPAINT) customDraw(dc, CDDS_ITEMPOSTPAINT, row, 0, bounds, nullptr, nullptr);
       if (focus && (m_rows[std::size_t(row)].state & LVIS_FOCUSED)) {

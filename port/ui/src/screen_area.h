@@ -2,9 +2,10 @@
 // a point, else the primary screen's.
 #pragma once
 
+#include <optional>
+
 #include <QPoint>
 #include <QRect>
-#include <optional>
 
 namespace port::ui {
 

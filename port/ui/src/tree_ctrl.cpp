@@ -371,7 +371,9 @@ void CTreeCtrl::paint(CDC* dc) {
     if (text.top >= client.bottom) break;
     const Node* n = node(item);
     const bool selected = (n->state & TVIS_SELECTED) && (focus || (GetStyle() & TVS_SHOWSELALWAYS));
-    if (m_images) m_images->Draw(dc, selected ? n->selectedImage : n->image, POINT{text.left - m_images->GetImageSize().cx - 3, text.top});
+    if (m_images)
+      m_images->Draw(dc, selected ? n->selectedImage : n->image,
+                     POINT{text.left - m_images->GetImageSize().cx - 3, text.top});
     if (selected) dc->FillSolidRect(text, GetSysColor(focus ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(selected && focus ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT));

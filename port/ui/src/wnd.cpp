@@ -180,8 +180,7 @@ CWnd* CWnd::FromHandle(HWND window) {
 
 QWidget* CWnd::widget() const { return m_widget; }
 
-BOOL CWnd::Create(const QString& className, const QString& text, DWORD style, const RECT& rect, CWnd* parent,
-                  UINT id) {
+BOOL CWnd::Create(const QString& className, const QString& text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CreateEx(0, className, text, style, rect, parent, id);
 }
 
@@ -320,27 +319,55 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!window) return 0;
       Qt::Edges edges;
       switch (LRESULT(wParam)) {
-        case HTCAPTION: window->startSystemMove(); return 0;
-        case HTLEFT: edges = Qt::LeftEdge; break;
-        case HTRIGHT: edges = Qt::RightEdge; break;
-        case HTTOP: edges = Qt::TopEdge; break;
-        case HTBOTTOM: edges = Qt::BottomEdge; break;
-        case HTTOPLEFT: edges = Qt::TopEdge | Qt::LeftEdge; break;
-        case HTTOPRIGHT: edges = Qt::TopEdge | Qt::RightEdge; break;
-        case HTBOTTOMLEFT: edges = Qt::BottomEdge | Qt::LeftEdge; break;
-        case HTBOTTOMRIGHT: edges = Qt::BottomEdge | Qt::RightEdge; break;
-        default: return 0;
+        case HTCAPTION:
+          window->startSystemMove();
+          return 0;
+        case HTLEFT:
+          edges = Qt::LeftEdge;
+          break;
+        case HTRIGHT:
+          edges = Qt::RightEdge;
+          break;
+        case HTTOP:
+          edges = Qt::TopEdge;
+          break;
+        case HTBOTTOM:
+          edges = Qt::BottomEdge;
+          break;
+        case HTTOPLEFT:
+          edges = Qt::TopEdge | Qt::LeftEdge;
+          break;
+        case HTTOPRIGHT:
+          edges = Qt::TopEdge | Qt::RightEdge;
+          break;
+        case HTBOTTOMLEFT:
+          edges = Qt::BottomEdge | Qt::LeftEdge;
+          break;
+        case HTBOTTOMRIGHT:
+          edges = Qt::BottomEdge | Qt::RightEdge;
+          break;
+        default:
+          return 0;
       }
       window->startSystemResize(edges);
       return 0;
     }
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
-        case SC_MINIMIZE: ShowWindow(SW_MINIMIZE); break;
-        case SC_MAXIMIZE: ShowWindow(SW_MAXIMIZE); break;
-        case SC_RESTORE: ShowWindow(SW_RESTORE); break;
-        case SC_CLOSE: SendMessage(WM_CLOSE); break;
-        default: break;
+        case SC_MINIMIZE:
+          ShowWindow(SW_MINIMIZE);
+          break;
+        case SC_MAXIMIZE:
+          ShowWindow(SW_MAXIMIZE);
+          break;
+        case SC_RESTORE:
+          ShowWindow(SW_RESTORE);
+          break;
+        case SC_CLOSE:
+          SendMessage(WM_CLOSE);
+          break;
+        default:
+          break;
       }
       return 0;
     case WM_CLOSE:
@@ -564,17 +591,27 @@ BOOL CWnd::ShowWindow(int command) {
   if (!m_widget) return FALSE;
   const BOOL wasVisible = m_widget->isHidden() ? FALSE : TRUE;
   switch (command) {
-    case SW_HIDE: m_widget->hide(); break;
+    case SW_HIDE:
+      m_widget->hide();
+      break;
     case SW_SHOWNA:
     case SW_SHOWNOACTIVATE:
       m_widget->setAttribute(Qt::WA_ShowWithoutActivating);
       m_widget->show();
       break;
     case SW_MINIMIZE:
-    case SW_SHOWMINIMIZED: m_widget->showMinimized(); break;
-    case SW_SHOWMAXIMIZED: m_widget->showMaximized(); break;
-    case SW_RESTORE: m_widget->showNormal(); break;
-    default: m_widget->show(); break;
+    case SW_SHOWMINIMIZED:
+      m_widget->showMinimized();
+      break;
+    case SW_SHOWMAXIMIZED:
+      m_widget->showMaximized();
+      break;
+    case SW_RESTORE:
+      m_widget->showNormal();
+      break;
+    default:
+      m_widget->show();
+      break;
   }
   return wasVisible;
 }

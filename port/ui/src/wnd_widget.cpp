@@ -77,7 +77,8 @@ void WndWidget::paintEvent(QPaintEvent*) {
 void WndWidget::mouseMoveEvent(QMouseEvent* e) {
   if (!owner) return;
   g_cursorTarget = this;
-  owner->Dispatch(WM_SETCURSOR, reinterpret_cast<WPARAM>(owner->m_hWnd), MAKELPARAM(WORD(HTCLIENT), WORD(WM_MOUSEMOVE)));
+  owner->Dispatch(WM_SETCURSOR, reinterpret_cast<WPARAM>(owner->m_hWnd),
+                  MAKELPARAM(WORD(HTCLIENT), WORD(WM_MOUSEMOVE)));
   g_cursorTarget = nullptr;
   if (owner) owner->Dispatch(WM_MOUSEMOVE, keyState(e->buttons(), e->modifiers()), pointParam(e->position().toPoint()));
 }

@@ -41,8 +41,8 @@ TEST(ChineseFonts, NamedChineseFacesAndOtherFacesDrawSimplifiedForms) {
 
   for (const char16_t* name : {u"宋体", u"微软雅黑", u"SimSun", u"Arial"}) {
     CFont font;
-    ASSERT_TRUE(font.CreateFont(-40, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                                QString::fromUtf16(name)));
+    ASSERT_TRUE(
+        font.CreateFont(-40, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, QString::fromUtf16(name)));
     EXPECT_EQ(drawn(font.font()), expected) << QString::fromUtf16(name).toStdString();
   }
 }

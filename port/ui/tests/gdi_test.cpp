@@ -59,14 +59,10 @@ TEST(ImageTest, FileSizeFromTheHeaderAlone) {
     QString path;
     QSize size;
   } cases[] = {
-      {dir.filePath(QStringLiteral("pic.bmp")), QSize(7, 3)},
-      {dir.filePath(QStringLiteral("pic.png")), QSize(7, 3)},
-      {dir.filePath(QStringLiteral("named.gif")), QSize(7, 3)},
-      {windowsStyle, QSize(7, 3)},
-      {dir.filePath(QStringLiteral("cut.bmp")), QSize(7, 3)},
-      {dir.filePath(QStringLiteral("text.bmp")), QSize()},
-      {dir.filePath(QStringLiteral("missing.bmp")), QSize()},
-      {QString(), QSize()},
+      {dir.filePath(QStringLiteral("pic.bmp")), QSize(7, 3)},   {dir.filePath(QStringLiteral("pic.png")), QSize(7, 3)},
+      {dir.filePath(QStringLiteral("named.gif")), QSize(7, 3)}, {windowsStyle, QSize(7, 3)},
+      {dir.filePath(QStringLiteral("cut.bmp")), QSize(7, 3)},   {dir.filePath(QStringLiteral("text.bmp")), QSize()},
+      {dir.filePath(QStringLiteral("missing.bmp")), QSize()},   {QString(), QSize()},
   };
   for (const auto& c : cases) EXPECT_EQ(port::ui::imageFileSize(c.path), c.size) << c.path.toStdString();
 }

@@ -1,8 +1,7 @@
-#include "port/ui/image_list.h"
-
 #include <gtest/gtest.h>
 
 #include "port/ui/gdi.h"
+#include "port/ui/image_list.h"
 
 namespace {
 

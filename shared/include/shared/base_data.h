@@ -3,8 +3,9 @@
 // packed byte form ("JW" / "TA") and read a hand-written text form.
 #pragma once
 
-#include <QString>
 #include <vector>
+
+#include <QString>
 
 #include "port/bstr.h"
 #include "port/com.h"

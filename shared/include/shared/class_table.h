@@ -16,8 +16,8 @@ using AggregateCreator = HRESULT (*)(IUnknown* outer, REFIID riid, void** object
 
 struct ServedClass {
   const CLSID* clsid;
-  const char16_t* name;  // friendly name "<name> Object", ProgID "<name>.<name>.1"
-  ClassCreator create;   // null: registered, but only made by other objects, never by identifier
+  const char16_t* name;                  // friendly name "<name> Object", ProgID "<name>.<name>.1"
+  ClassCreator create;                   // null: registered, but only made by other objects, never by identifier
   AggregateCreator aggregate = nullptr;  // null: the class refuses an outer object
 };
 
@@ -125,8 +125,8 @@ constexpr ServedClass AggregableClass(const CLSID& clsid, const char16_t* name) 
 
 // The class object of `clsid` when the table serves it; CLASS_E_CLASSNOTAVAILABLE otherwise.
 // With a module lock, the factory's LockServer counts in it.
-[[nodiscard]] HRESULT GetClassObject(std::span<const ServedClass> table, REFCLSID clsid, REFIID riid,
-                                     void** object, ModuleLock* lock = nullptr);
+[[nodiscard]] HRESULT GetClassObject(std::span<const ServedClass> table, REFCLSID clsid, REFIID riid, void** object,
+                                     ModuleLock* lock = nullptr);
 
 // Registers (or removes) every class of the table. `moduleAddress` is any address inside the
 // module that serves the table (null: the module this library is compiled into).

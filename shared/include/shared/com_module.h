@@ -16,8 +16,8 @@ namespace ComModule {
 using RegistrarMap = std::map<QString, QString>;
 
 struct ModuleIdentity {
-  GUID typeLibId;           // "MODULEGUID"
-  GUID appId = GUID_NULL;   // "APPID", added when not null
+  GUID typeLibId;          // "MODULEGUID"
+  GUID appId = GUID_NULL;  // "APPID", added when not null
 };
 
 // Fills "Module" (quoted when the module is the program), "Module_Raw", "MODULEGUID",

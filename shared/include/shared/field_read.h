@@ -2,8 +2,9 @@
 // DWORD values that requests and settings carry.
 #pragma once
 
-#include <QString>
 #include <vector>
+
+#include <QString>
 
 #include "port/com.h"
 #include "shared/base_data.h"

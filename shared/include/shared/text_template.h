@@ -2,9 +2,10 @@
 // dollar sign, and "$N<" ... "$>" marks the text between them as segment number N.
 #pragma once
 
-#include <QString>
 #include <map>
 #include <vector>
+
+#include <QString>
 
 class CTextTemplate {
  public:

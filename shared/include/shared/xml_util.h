@@ -1,11 +1,12 @@
 // XML files as node trees and as trees of data objects.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <utility>
-#include <vector>
 
 #include "port/types.h"
 

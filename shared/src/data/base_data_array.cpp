@@ -139,14 +139,30 @@ HRESULT CBaseArray::CopyTo(IBaseArray* destination) {
   ++t_copyDepth;
   for (const Value& v : m_items) {
     switch (m_type) {
-      case BVT_BOOL: (void)destination->AddBool(BOOL(std::get<DWORD>(v))); break;
-      case BVT_BYTE: (void)destination->AddByte(BYTE(std::get<DWORD>(v))); break;
-      case BVT_CHAR: (void)destination->AddChar(CHAR(std::get<DWORD>(v))); break;
-      case BVT_WORD: (void)destination->AddWord(WORD(std::get<DWORD>(v))); break;
-      case BVT_SHORT: (void)destination->AddShort(SHORT(std::get<DWORD>(v))); break;
-      case BVT_DWORD: (void)destination->AddDword(std::get<DWORD>(v)); break;
-      case BVT_INT: (void)destination->AddInt(INT(std::get<DWORD>(v))); break;
-      case BVT_STR: (void)destination->AddStr(Wide(std::get<QString>(v))); break;
+      case BVT_BOOL:
+        (void)destination->AddBool(BOOL(std::get<DWORD>(v)));
+        break;
+      case BVT_BYTE:
+        (void)destination->AddByte(BYTE(std::get<DWORD>(v)));
+        break;
+      case BVT_CHAR:
+        (void)destination->AddChar(CHAR(std::get<DWORD>(v)));
+        break;
+      case BVT_WORD:
+        (void)destination->AddWord(WORD(std::get<DWORD>(v)));
+        break;
+      case BVT_SHORT:
+        (void)destination->AddShort(SHORT(std::get<DWORD>(v)));
+        break;
+      case BVT_DWORD:
+        (void)destination->AddDword(std::get<DWORD>(v));
+        break;
+      case BVT_INT:
+        (void)destination->AddInt(INT(std::get<DWORD>(v)));
+        break;
+      case BVT_STR:
+        (void)destination->AddStr(Wide(std::get<QString>(v)));
+        break;
       case BVT_MEM: {
         ComPtr<IBuffer> copy;
         if (SUCCEEDED(NewBufferWith(std::get<QByteArray>(v), copy.put()))) (void)destination->AddMem(copy.get());
@@ -167,9 +183,14 @@ HRESULT CBaseArray::CopyTo(IBaseArray* destination) {
           (void)std::get<ComPtr<IBaseArray>>(v)->CopyTo(child.get());
         break;
       }
-      case BVT_GUID: (void)destination->AddGuid(std::get<GUID>(v)); break;
-      case BVT_INT64: (void)destination->AddInt64(std::get<INT64>(v)); break;
-      default: break;
+      case BVT_GUID:
+        (void)destination->AddGuid(std::get<GUID>(v));
+        break;
+      case BVT_INT64:
+        (void)destination->AddInt64(std::get<INT64>(v));
+        break;
+      default:
+        break;
     }
   }
   --t_copyDepth;
@@ -249,7 +270,8 @@ HRESULT CBaseArray::ParseText(LPCWSTR position, LPCWSTR* end) { return ParseArra
 HRESULT CBaseArray::insert(UINT index, BYTE type, Value&& value) {
   if (m_type != BVT_NONE && m_type != type) return E_BD_TYPEMISMATCH;
   if (m_items.size() >= 0xFFFFFFFFu) return E_OUTOFMEMORY;
-  if (m_items.size() == m_items.capacity()) m_items.reserve(m_items.size() + std::max<std::size_t>(32, m_items.size() / 2));
+  if (m_items.size() == m_items.capacity())
+    m_items.reserve(m_items.size() + std::max<std::size_t>(32, m_items.size() / 2));
   m_type = type;
   m_items.push_back(std::move(value));
   const std::size_t count = m_items.size();

@@ -211,14 +211,30 @@ HRESULT CBaseData::CopyTo(IBaseData* destination) {
     (void)destination->Remove(name, BVT_NONE);
     const Value& v = field.value;
     switch (field.type) {
-      case BVT_BOOL: (void)destination->SetBool(name, BOOL(std::get<DWORD>(v))); break;
-      case BVT_BYTE: (void)destination->SetByte(name, BYTE(std::get<DWORD>(v))); break;
-      case BVT_CHAR: (void)destination->SetChar(name, CHAR(std::get<DWORD>(v))); break;
-      case BVT_WORD: (void)destination->SetWord(name, WORD(std::get<DWORD>(v))); break;
-      case BVT_SHORT: (void)destination->SetShort(name, SHORT(std::get<DWORD>(v))); break;
-      case BVT_DWORD: (void)destination->SetDword(name, std::get<DWORD>(v)); break;
-      case BVT_INT: (void)destination->SetInt(name, INT(std::get<DWORD>(v))); break;
-      case BVT_STR: (void)destination->SetStr(name, Wide(std::get<QString>(v))); break;
+      case BVT_BOOL:
+        (void)destination->SetBool(name, BOOL(std::get<DWORD>(v)));
+        break;
+      case BVT_BYTE:
+        (void)destination->SetByte(name, BYTE(std::get<DWORD>(v)));
+        break;
+      case BVT_CHAR:
+        (void)destination->SetChar(name, CHAR(std::get<DWORD>(v)));
+        break;
+      case BVT_WORD:
+        (void)destination->SetWord(name, WORD(std::get<DWORD>(v)));
+        break;
+      case BVT_SHORT:
+        (void)destination->SetShort(name, SHORT(std::get<DWORD>(v)));
+        break;
+      case BVT_DWORD:
+        (void)destination->SetDword(name, std::get<DWORD>(v));
+        break;
+      case BVT_INT:
+        (void)destination->SetInt(name, INT(std::get<DWORD>(v)));
+        break;
+      case BVT_STR:
+        (void)destination->SetStr(name, Wide(std::get<QString>(v)));
+        break;
       case BVT_MEM: {
         ComPtr<IBuffer> copy;
         if (SUCCEEDED(NewBufferWith(std::get<QByteArray>(v), copy.put()))) (void)destination->SetMem(name, copy.get());
@@ -239,9 +255,14 @@ HRESULT CBaseData::CopyTo(IBaseData* destination) {
         if (child) (void)std::get<ComPtr<IBaseArray>>(v)->CopyTo(child.get());
         break;
       }
-      case BVT_GUID: (void)destination->SetGuid(name, std::get<GUID>(v)); break;
-      case BVT_INT64: (void)destination->SetInt64(name, std::get<INT64>(v)); break;
-      default: break;
+      case BVT_GUID:
+        (void)destination->SetGuid(name, std::get<GUID>(v));
+        break;
+      case BVT_INT64:
+        (void)destination->SetInt64(name, std::get<INT64>(v));
+        break;
+      default:
+        break;
     }
   }
   --t_copyDepth;

@@ -1,9 +1,10 @@
 #include "shared/byte_stream.h"
 
-#include <QByteArray>
-#include <QtEndian>
 #include <cstdlib>
 #include <cstring>
+
+#include <QByteArray>
+#include <QtEndian>
 
 #include "shared/buffer.h"
 

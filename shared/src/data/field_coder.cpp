@@ -1,9 +1,10 @@
 #include "shared/field_coder.h"
 
-#include <QByteArray>
-#include <QString>
 #include <optional>
 #include <vector>
+
+#include <QByteArray>
+#include <QString>
 
 #include "data/value.h"
 #include "data/wire_text.h"
@@ -18,12 +19,12 @@ using BaseData::detail::ShortBits;
 
 // Kinds of described fields.
 enum Kind : int {
-  kScalar = 0,      // parameter: type code
-  kTextZ = 1,       // parameter: terminator
-  kTextFixed = 3,   // parameter: width, -1 = rest of the body
-  kBytesZ = 4,      // parameter: terminator
+  kScalar = 0,        // parameter: type code
+  kTextZ = 1,         // parameter: terminator
+  kTextFixed = 3,     // parameter: width, -1 = rest of the body
+  kBytesZ = 4,        // parameter: terminator
   kBytesCounted = 5,  // parameter: width of the count
-  kBytesFixed = 6,  // parameter: width, -1 = rest of the body
+  kBytesFixed = 6,    // parameter: width, -1 = rest of the body
 };
 
 struct Descriptor {
@@ -42,23 +43,33 @@ bool IsCountWidth(int width) { return width == 1 || width == 2 || width == 4; }
 
 int ScalarWidth(const Descriptor& d) {
   switch (d.param) {
-    case BVT_BOOL: return d.boolAsByte ? 1 : 4;
+    case BVT_BOOL:
+      return d.boolAsByte ? 1 : 4;
     case BVT_BYTE:
-    case BVT_CHAR: return 1;
+    case BVT_CHAR:
+      return 1;
     case BVT_WORD:
-    case BVT_SHORT: return 2;
-    case BVT_INT64: return 8;
-    default: return 4;
+    case BVT_SHORT:
+      return 2;
+    case BVT_INT64:
+      return 8;
+    default:
+      return 4;
   }
 }
 
 bool WriteUnsigned(CByteStream& out, UINT64 value, int width, bool bigEndian) {
   switch (width) {
-    case 1: return out.WriteU8(BYTE(value));
-    case 2: return out.WriteU16(WORD(value), bigEndian);
-    case 4: return out.WriteU32(DWORD(value), bigEndian);
-    case 8: return out.WriteU64(value, bigEndian);
-    default: return false;
+    case 1:
+      return out.WriteU8(BYTE(value));
+    case 2:
+      return out.WriteU16(WORD(value), bigEndian);
+    case 4:
+      return out.WriteU32(DWORD(value), bigEndian);
+    case 8:
+      return out.WriteU64(value, bigEndian);
+    default:
+      return false;
   }
 }
 
@@ -84,7 +95,8 @@ std::optional<UINT64> ReadUnsigned(CByteStream& in, int width, bool bigEndian) {
       if (in.ReadU64(&v, bigEndian)) return v;
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return std::nullopt;
 }
@@ -102,15 +114,32 @@ std::optional<UINT64> GetScalarBits(Source* source, Key key, BYTE type) {
     return value;
   };
   switch (type) {
-    case BVT_BOOL: if (auto v = get(&Source::GetBool, BOOL{})) return *v ? 1 : 0; break;
-    case BVT_BYTE: if (auto v = get(&Source::GetByte, BYTE{})) return *v; break;
-    case BVT_CHAR: if (auto v = get(&Source::GetChar, CHAR{})) return UINT64(INT64(static_cast<signed char>(*v))); break;
-    case BVT_WORD: if (auto v = get(&Source::GetWord, WORD{})) return *v; break;
-    case BVT_SHORT: if (auto v = get(&Source::GetShort, SHORT{})) return UINT64(INT64(*v)); break;
-    case BVT_DWORD: if (auto v = get(&Source::GetDword, DWORD{})) return *v; break;
-    case BVT_INT: if (auto v = get(&Source::GetInt, INT{})) return UINT64(INT64(*v)); break;
-    case BVT_INT64: if (auto v = get(&Source::GetInt64, INT64{})) return UINT64(*v); break;
-    default: break;
+    case BVT_BOOL:
+      if (auto v = get(&Source::GetBool, BOOL{})) return *v ? 1 : 0;
+      break;
+    case BVT_BYTE:
+      if (auto v = get(&Source::GetByte, BYTE{})) return *v;
+      break;
+    case BVT_CHAR:
+      if (auto v = get(&Source::GetChar, CHAR{})) return UINT64(INT64(static_cast<signed char>(*v)));
+      break;
+    case BVT_WORD:
+      if (auto v = get(&Source::GetWord, WORD{})) return *v;
+      break;
+    case BVT_SHORT:
+      if (auto v = get(&Source::GetShort, SHORT{})) return UINT64(INT64(*v));
+      break;
+    case BVT_DWORD:
+      if (auto v = get(&Source::GetDword, DWORD{})) return *v;
+      break;
+    case BVT_INT:
+      if (auto v = get(&Source::GetInt, INT{})) return UINT64(INT64(*v));
+      break;
+    case BVT_INT64:
+      if (auto v = get(&Source::GetInt64, INT64{})) return UINT64(*v);
+      break;
+    default:
+      break;
   }
   return std::nullopt;
 }
@@ -158,7 +187,8 @@ bool EncodeValue(CByteStream& out, Source* source, Key key, const Descriptor& d)
       const std::optional<QByteArray> bytes = GetBytes(source, key);
       return bytes && WriteRaw(out, *bytes);
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -217,7 +247,8 @@ std::optional<Decoded> ReadValue(CByteStream& in, const Descriptor& d, bool requ
       out.bytes = std::move(*bytes);
       return out;
     }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -237,15 +268,24 @@ HRESULT StoreField(IBaseData* data, LPCWSTR name, const Descriptor& d, const Dec
     return data->SetMem(name, bytes.GetBuffer());
   }
   switch (d.param) {
-    case BVT_BOOL: return data->SetBool(name, v.bits ? 1 : 0);
-    case BVT_BYTE: return data->SetByte(name, BYTE(v.bits));
-    case BVT_CHAR: return data->SetChar(name, CHAR(v.bits));
-    case BVT_WORD: return data->SetWord(name, WORD(v.bits));
-    case BVT_SHORT: return data->SetShort(name, SHORT(v.bits));
-    case BVT_DWORD: return data->SetDword(name, DWORD(v.bits));
-    case BVT_INT: return data->SetInt(name, INT(v.bits));
-    case BVT_INT64: return data->SetInt64(name, INT64(v.bits));
-    default: return E_FAIL;
+    case BVT_BOOL:
+      return data->SetBool(name, v.bits ? 1 : 0);
+    case BVT_BYTE:
+      return data->SetByte(name, BYTE(v.bits));
+    case BVT_CHAR:
+      return data->SetChar(name, CHAR(v.bits));
+    case BVT_WORD:
+      return data->SetWord(name, WORD(v.bits));
+    case BVT_SHORT:
+      return data->SetShort(name, SHORT(v.bits));
+    case BVT_DWORD:
+      return data->SetDword(name, DWORD(v.bits));
+    case BVT_INT:
+      return data->SetInt(name, INT(v.bits));
+    case BVT_INT64:
+      return data->SetInt64(name, INT64(v.bits));
+    default:
+      return E_FAIL;
   }
 }
 
@@ -257,15 +297,24 @@ HRESULT StoreElement(IBaseArray* array, const Descriptor& d, const Decoded& v) {
     return array->AddMem(bytes.GetBuffer());
   }
   switch (d.param) {
-    case BVT_BOOL: return array->AddBool(v.bits ? 1 : 0);
-    case BVT_BYTE: return array->AddByte(BYTE(v.bits));
-    case BVT_CHAR: return array->AddChar(CHAR(v.bits));
-    case BVT_WORD: return array->AddWord(WORD(v.bits));
-    case BVT_SHORT: return array->AddShort(SHORT(v.bits));
-    case BVT_DWORD: return array->AddDword(DWORD(v.bits));
-    case BVT_INT: return array->AddInt(INT(v.bits));
-    case BVT_INT64: return array->AddInt64(INT64(v.bits));
-    default: return E_FAIL;
+    case BVT_BOOL:
+      return array->AddBool(v.bits ? 1 : 0);
+    case BVT_BYTE:
+      return array->AddByte(BYTE(v.bits));
+    case BVT_CHAR:
+      return array->AddChar(CHAR(v.bits));
+    case BVT_WORD:
+      return array->AddWord(WORD(v.bits));
+    case BVT_SHORT:
+      return array->AddShort(SHORT(v.bits));
+    case BVT_DWORD:
+      return array->AddDword(DWORD(v.bits));
+    case BVT_INT:
+      return array->AddInt(INT(v.bits));
+    case BVT_INT64:
+      return array->AddInt64(INT64(v.bits));
+    default:
+      return E_FAIL;
   }
 }
 
@@ -274,11 +323,19 @@ DWORD MinimumElementBytes(const std::vector<Descriptor>& members) {
   DWORD total = 0;
   for (const Descriptor& d : members) {
     switch (d.kind) {
-      case kScalar: total += DWORD(ScalarWidth(d)); break;
+      case kScalar:
+        total += DWORD(ScalarWidth(d));
+        break;
       case kTextZ:
-      case kBytesZ: total += 1; break;
-      case kBytesCounted: total += DWORD(std::max(d.param, 0)); break;
-      default: total += DWORD(std::max(d.param, 0)); break;
+      case kBytesZ:
+        total += 1;
+        break;
+      case kBytesCounted:
+        total += DWORD(std::max(d.param, 0));
+        break;
+      default:
+        total += DWORD(std::max(d.param, 0));
+        break;
     }
   }
   return total;

@@ -103,15 +103,24 @@ bool IsValueEqual(IBaseData* a, IBaseData* b, LPCWSTR nameA, LPCWSTR nameB) {
     return [&, getter](int side, auto* out) { return SUCCEEDED((objects[side]->*getter)(names[side], out)); };
   };
   switch (typeA) {
-    case BVT_BOOL: return BothEqual<BOOL>(via(&IBaseData::GetBool));
-    case BVT_BYTE: return BothEqual<BYTE>(via(&IBaseData::GetByte));
-    case BVT_CHAR: return BothEqual<CHAR>(via(&IBaseData::GetChar));
-    case BVT_WORD: return BothEqual<WORD>(via(&IBaseData::GetWord));
-    case BVT_SHORT: return BothEqual<SHORT>(via(&IBaseData::GetShort));
-    case BVT_DWORD: return BothEqual<DWORD>(via(&IBaseData::GetDword));
-    case BVT_INT: return BothEqual<INT>(via(&IBaseData::GetInt));
-    case BVT_GUID: return BothEqual<GUID>(via(&IBaseData::GetGuid));
-    case BVT_INT64: return BothEqual<INT64>(via(&IBaseData::GetInt64));
+    case BVT_BOOL:
+      return BothEqual<BOOL>(via(&IBaseData::GetBool));
+    case BVT_BYTE:
+      return BothEqual<BYTE>(via(&IBaseData::GetByte));
+    case BVT_CHAR:
+      return BothEqual<CHAR>(via(&IBaseData::GetChar));
+    case BVT_WORD:
+      return BothEqual<WORD>(via(&IBaseData::GetWord));
+    case BVT_SHORT:
+      return BothEqual<SHORT>(via(&IBaseData::GetShort));
+    case BVT_DWORD:
+      return BothEqual<DWORD>(via(&IBaseData::GetDword));
+    case BVT_INT:
+      return BothEqual<INT>(via(&IBaseData::GetInt));
+    case BVT_GUID:
+      return BothEqual<GUID>(via(&IBaseData::GetGuid));
+    case BVT_INT64:
+      return BothEqual<INT64>(via(&IBaseData::GetInt64));
     case BVT_STR: {
       QString x, y;
       return GetStr(a, nameA, x) && GetStr(b, nameB, y) && x == y;
@@ -137,7 +146,8 @@ bool IsValueEqual(IBaseData* a, IBaseData* b, LPCWSTR nameA, LPCWSTR nameB) {
       if (FAILED(a->GetArray(nameA, x.put())) || FAILED(b->GetArray(nameB, y.put()))) return false;
       return x->Compare(y.get()) == S_OK;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -151,14 +161,22 @@ bool CopyValue(IBaseData* src, IBaseData* dst, LPCWSTR srcName, LPCWSTR dstName)
     return SUCCEEDED((src->*getter)(srcName, &value)) && SUCCEEDED((dst->*setter)(dstName, value));
   };
   switch (type) {
-    case BVT_BOOL: return copy(&IBaseData::GetBool, &IBaseData::SetBool, BOOL{});
-    case BVT_BYTE: return copy(&IBaseData::GetByte, &IBaseData::SetByte, BYTE{});
-    case BVT_CHAR: return copy(&IBaseData::GetChar, &IBaseData::SetChar, CHAR{});
-    case BVT_WORD: return copy(&IBaseData::GetWord, &IBaseData::SetWord, WORD{});
-    case BVT_SHORT: return copy(&IBaseData::GetShort, &IBaseData::SetShort, SHORT{});
-    case BVT_DWORD: return copy(&IBaseData::GetDword, &IBaseData::SetDword, DWORD{});
-    case BVT_INT: return copy(&IBaseData::GetInt, &IBaseData::SetInt, INT{});
-    case BVT_INT64: return copy(&IBaseData::GetInt64, &IBaseData::SetInt64, INT64{});
+    case BVT_BOOL:
+      return copy(&IBaseData::GetBool, &IBaseData::SetBool, BOOL{});
+    case BVT_BYTE:
+      return copy(&IBaseData::GetByte, &IBaseData::SetByte, BYTE{});
+    case BVT_CHAR:
+      return copy(&IBaseData::GetChar, &IBaseData::SetChar, CHAR{});
+    case BVT_WORD:
+      return copy(&IBaseData::GetWord, &IBaseData::SetWord, WORD{});
+    case BVT_SHORT:
+      return copy(&IBaseData::GetShort, &IBaseData::SetShort, SHORT{});
+    case BVT_DWORD:
+      return copy(&IBaseData::GetDword, &IBaseData::SetDword, DWORD{});
+    case BVT_INT:
+      return copy(&IBaseData::GetInt, &IBaseData::SetInt, INT{});
+    case BVT_INT64:
+      return copy(&IBaseData::GetInt64, &IBaseData::SetInt64, INT64{});
     case BVT_GUID: {
       GUID g;
       return SUCCEEDED(src->GetGuid(srcName, &g)) && SUCCEEDED(dst->SetGuid(dstName, g));
@@ -186,7 +204,8 @@ bool CopyValue(IBaseData* src, IBaseData* dst, LPCWSTR srcName, LPCWSTR dstName)
       if (FAILED(src->GetArray(srcName, child.put())) || !CreateArray(copyOf.put())) return false;
       return SUCCEEDED(child->CopyTo(copyOf.get())) && SUCCEEDED(dst->SetArray(dstName, copyOf.get()));
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -26,8 +26,8 @@ inline constexpr std::size_t kMaxInternedNames = 16384;
 class NameAtom {
  public:
   NameAtom() = default;
-  NameAtom(const NameAtom& other) : m_entry(other.m_owned ? new NameEntry(*other.m_entry) : other.m_entry),
-                                    m_owned(other.m_owned) {}
+  NameAtom(const NameAtom& other)
+      : m_entry(other.m_owned ? new NameEntry(*other.m_entry) : other.m_entry), m_owned(other.m_owned) {}
   NameAtom(NameAtom&& other) noexcept
       : m_entry(std::exchange(other.m_entry, nullptr)), m_owned(std::exchange(other.m_owned, false)) {}
   NameAtom& operator=(NameAtom other) noexcept {

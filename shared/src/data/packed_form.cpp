@@ -3,10 +3,11 @@
 // the block's length; the array form is never scrambled.
 #include "data/packed_form.h"
 
-#include <QtEndian>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include <QtEndian>
 
 #include "data/base_data_array.h"
 #include "data/base_data_object.h"
@@ -136,13 +137,19 @@ bool AppendNested(PackWriter& w, Child* child) {
 // The V and value bytes a value takes in a form; nested forms are guessed small.
 std::size_t ValueBytes(BYTE type, const Value& value) {
   switch (type) {
-    case BVT_STR: return 4 + std::size_t(std::get<QString>(value).size()) * 2;
-    case BVT_MEM: return 4 + std::size_t(std::get<QByteArray>(value).size());
-    case BVT_GUID: return 4 + 16;
-    case BVT_INT64: return 4 + 8;
+    case BVT_STR:
+      return 4 + std::size_t(std::get<QString>(value).size()) * 2;
+    case BVT_MEM:
+      return 4 + std::size_t(std::get<QByteArray>(value).size());
+    case BVT_GUID:
+      return 4 + 16;
+    case BVT_INT64:
+      return 4 + 8;
     case BVT_DATA:
-    case BVT_ARRAY: return 4 + 64;
-    default: return 4 + 4;
+    case BVT_ARRAY:
+      return 4 + 64;
+    default:
+      return 4 + 4;
   }
 }
 
@@ -287,7 +294,8 @@ HRESULT PackData(const CBaseData& data, IBuffer** out) {
   PackDepthGuard depth;
   if (depth.tooDeep()) return E_FAIL;
   std::size_t expected = 6;
-  for (const Field& field : data.fields()) expected += 3 + field.name.text().size() * 2 + ValueBytes(field.type, field.value);
+  for (const Field& field : data.fields())
+    expected += 3 + field.name.text().size() * 2 + ValueBytes(field.type, field.value);
   PackWriter w(expected);
   w.append(kObjectMagic, 4);
   w.appendU16(0);

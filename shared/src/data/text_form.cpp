@@ -15,9 +15,9 @@ struct TypeName {
   BYTE type;
 };
 constexpr TypeName kTypeNameTable[] = {
-    {u"bool", BVT_BOOL},   {u"byte", BVT_BYTE}, {u"char", BVT_CHAR}, {u"word", BVT_WORD},
-    {u"short", BVT_SHORT}, {u"dword", BVT_DWORD}, {u"int", BVT_INT}, {u"str", BVT_STR},
-    {u"mem", BVT_MEM},     {u"guid", BVT_GUID}, {u"int64", BVT_INT64},
+    {u"bool", BVT_BOOL},   {u"byte", BVT_BYTE},   {u"char", BVT_CHAR},   {u"word", BVT_WORD},
+    {u"short", BVT_SHORT}, {u"dword", BVT_DWORD}, {u"int", BVT_INT},     {u"str", BVT_STR},
+    {u"mem", BVT_MEM},     {u"guid", BVT_GUID},   {u"int64", BVT_INT64},
 };
 
 bool IsSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
@@ -82,9 +82,15 @@ class Cursor {
       if (e == u'\0') return std::nullopt;
       step();
       switch (e) {
-        case u'n': text.append(QChar(u'\n')); break;
-        case u'r': text.append(QChar(u'\r')); break;
-        case u't': text.append(QChar(u'\t')); break;
+        case u'n':
+          text.append(QChar(u'\n'));
+          break;
+        case u'r':
+          text.append(QChar(u'\r'));
+          break;
+        case u't':
+          text.append(QChar(u'\t'));
+          break;
         case u'x':
         case u'X': {
           int value = 0, digits = 0;
@@ -137,10 +143,14 @@ std::optional<GUID> ParseGuid(const QString& text) {
 // Converts the text of a typed value; nullopt when it does not convert.
 std::optional<Value> ConvertTyped(BYTE type, const QString& text) {
   switch (type) {
-    case BVT_BOOL: return Value(BoolBits(ParseBool(text)));
-    case BVT_BYTE: return ParseUnsigned(text, 0xFF);
-    case BVT_WORD: return ParseUnsigned(text, 0xFFFF);
-    case BVT_DWORD: return ParseUnsigned(text, 0xFFFFFFFFu);
+    case BVT_BOOL:
+      return Value(BoolBits(ParseBool(text)));
+    case BVT_BYTE:
+      return ParseUnsigned(text, 0xFF);
+    case BVT_WORD:
+      return ParseUnsigned(text, 0xFFFF);
+    case BVT_DWORD:
+      return ParseUnsigned(text, 0xFFFFFFFFu);
     case BVT_CHAR:
       if (text.isEmpty() || text.front().unicode() > 0xFF) return std::nullopt;
       return Value(CharBits(CHAR(text.front().unicode())));
@@ -159,7 +169,8 @@ std::optional<Value> ConvertTyped(BYTE type, const QString& text) {
       if (!StrUtil::StrToInt64W(text, v)) return std::nullopt;
       return Value(v);
     }
-    case BVT_STR: return Value(text);
+    case BVT_STR:
+      return Value(text);
     case BVT_MEM: {
       CBuffer bytes;
       if (!StrUtil::HexToBytes(text, bytes)) return std::nullopt;
@@ -170,7 +181,8 @@ std::optional<Value> ConvertTyped(BYTE type, const QString& text) {
       if (!g) return std::nullopt;
       return Value(*g);
     }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -216,9 +228,11 @@ HRESULT ReadFieldValue(CBaseData& data, const QString& name, Cursor& c, int dept
     return data.set(n, typed->type, std::move(typed->value));
   }
   if (c.peek() == u'[')
-    return ReadNested(c, depth, NewArray(), [&](auto& a) { return data.SetArray(n, a.get()); }, ParseArrayAt);
+    return ReadNested(
+        c, depth, NewArray(), [&](auto& a) { return data.SetArray(n, a.get()); }, ParseArrayAt);
   if (c.peek() == u'{')
-    return ReadNested(c, depth, NewData(), [&](auto& d) { return data.SetData(n, d.get()); }, ParseObjectAt);
+    return ReadNested(
+        c, depth, NewData(), [&](auto& d) { return data.SetData(n, d.get()); }, ParseObjectAt);
   return E_FAIL;
 }
 
@@ -229,9 +243,11 @@ HRESULT ReadElement(CBaseArray& array, Cursor& c, int depth) {
     return array.add(typed->type, std::move(typed->value));
   }
   if (c.peek() == u'[')
-    return ReadNested(c, depth, NewArray(), [&](auto& a) { return array.AddArray(a.get()); }, ParseArrayAt);
+    return ReadNested(
+        c, depth, NewArray(), [&](auto& a) { return array.AddArray(a.get()); }, ParseArrayAt);
   if (c.peek() == u'{')
-    return ReadNested(c, depth, NewData(), [&](auto& d) { return array.AddData(d.get()); }, ParseObjectAt);
+    return ReadNested(
+        c, depth, NewData(), [&](auto& d) { return array.AddData(d.get()); }, ParseObjectAt);
   return E_FAIL;
 }
 

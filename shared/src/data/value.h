@@ -1,9 +1,10 @@
 // One stored value of a data object field or array element.
 #pragma once
 
+#include <variant>
+
 #include <QByteArray>
 #include <QString>
-#include <variant>
 
 #include "port/bstr.h"
 #include "port/com.h"
@@ -14,8 +15,8 @@ namespace BaseData::detail {
 
 // Scalars of types 1 to 7 as 32 bits (char and short sign-extended); "str" as its UTF-16
 // units; "mem" as its bytes; types 10 to 12 holding one reference.
-using Value = std::variant<DWORD, INT64, GUID, QString, QByteArray, ComPtr<IUnknown>, ComPtr<IBaseData>,
-                           ComPtr<IBaseArray>>;
+using Value =
+    std::variant<DWORD, INT64, GUID, QString, QByteArray, ComPtr<IUnknown>, ComPtr<IBaseData>, ComPtr<IBaseArray>>;
 
 inline bool IsValidType(BYTE type) { return type >= BVT_BOOL && type <= BVT_INT64; }
 
@@ -24,9 +25,7 @@ inline DWORD CharBits(CHAR v) { return DWORD(INT(static_cast<signed char>(v))); 
 inline DWORD ShortBits(SHORT v) { return DWORD(INT(v)); }
 
 // Text of NUL-terminated UTF-16; null gives the empty text.
-inline QString TextOf(LPCWSTR text) {
-  return text ? QString::fromUtf16(text) : QString();
-}
+inline QString TextOf(LPCWSTR text) { return text ? QString::fromUtf16(text) : QString(); }
 inline std::u16string_view NameOf(LPCWSTR name) { return std::u16string_view(name); }
 
 // Bytes of a buffer; null or empty gives the empty value.

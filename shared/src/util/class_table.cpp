@@ -34,14 +34,16 @@ HRESULT GetClassObject(std::span<const ServedClass> table, REFCLSID clsid, REFII
   if (!object) return E_POINTER;
   *object = nullptr;
   for (const ServedClass& served : table)
-    if (*served.clsid == clsid && served.create) return ClassFactory::create(served, lock)->QueryInterface(riid, object);
+    if (*served.clsid == clsid && served.create)
+      return ClassFactory::create(served, lock)->QueryInterface(riid, object);
   return CLASS_E_CLASSNOTAVAILABLE;
 }
 
 HRESULT RegisterClasses(std::span<const ServedClass> table, const ModuleIdentity& identity, bool registering,
                         const void* moduleAddress) {
   for (const ServedClass& served : table) {
-    const HRESULT hr = UpdateRegistry(identity, *served.clsid, QString::fromUtf16(served.name), registering, moduleAddress);
+    const HRESULT hr =
+        UpdateRegistry(identity, *served.clsid, QString::fromUtf16(served.name), registering, moduleAddress);
     if (FAILED(hr)) return hr;
   }
   return S_OK;

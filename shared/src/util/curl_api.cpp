@@ -31,8 +31,9 @@ const CurlApi* load() {
                         resolve(*library, "curl_slist_append", api.slist_append) &&
                         resolve(*library, "curl_slist_free_all", api.slist_free_all);
   if (!complete || globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-    TextLog::Write(TextLog::kNormal, u"Http",
-                   QStringLiteral("cannot use libcurl: ") + (error.isEmpty() ? QStringLiteral("entry points missing") : error));
+    TextLog::Write(
+        TextLog::kNormal, u"Http",
+        QStringLiteral("cannot use libcurl: ") + (error.isEmpty() ? QStringLiteral("entry points missing") : error));
     return nullptr;
   }
   return &api;

@@ -74,14 +74,29 @@ void HttpNotifyWindow::dispatch(DWORD id) {
   lock.unlock();
   // The observer may delete the transfer (and so unregister it) while it runs.
   switch (event.message) {
-    case WM_HTTP_BEGIN: sink->OnBegin(transfer, event.first, event.second); break;
-    case WM_HTTP_PROGRESS: sink->OnProgress(transfer, event.first, event.second); break;
-    case WM_HTTP_COMPLETE: sink->OnComplete(transfer, int(event.first)); break;
-    case WM_HTTP_HOST: sink->OnHost(transfer, event.text); break;
-    case WM_HTTP_HEADERS: sink->OnHeaders(transfer); break;
-    case WM_HTTP_ERROR: sink->OnError(transfer, int(event.first)); break;
-    case WM_HTTP_REDIRECT: sink->OnRedirect(transfer, event.text); break;
-    default: break;
+    case WM_HTTP_BEGIN:
+      sink->OnBegin(transfer, event.first, event.second);
+      break;
+    case WM_HTTP_PROGRESS:
+      sink->OnProgress(transfer, event.first, event.second);
+      break;
+    case WM_HTTP_COMPLETE:
+      sink->OnComplete(transfer, int(event.first));
+      break;
+    case WM_HTTP_HOST:
+      sink->OnHost(transfer, event.text);
+      break;
+    case WM_HTTP_HEADERS:
+      sink->OnHeaders(transfer);
+      break;
+    case WM_HTTP_ERROR:
+      sink->OnError(transfer, int(event.first));
+      break;
+    case WM_HTTP_REDIRECT:
+      sink->OnRedirect(transfer, event.text);
+      break;
+    default:
+      break;
   }
   lock.lock();
   --m_dispatching;

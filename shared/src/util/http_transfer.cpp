@@ -261,8 +261,10 @@ void CHttpTransfer::Impl::onHeadersComplete(Attempt& a, CURL* curl) {
   if (api->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &statusCode) != CURLE_OK) statusCode = 500;
 
   QString text;
-  if (utf8Headers) text = StrUtil::Utf8ToWide(a.rawHeaders);
-  else (void)StrUtil::AnsiToWide(text, a.rawHeaders);
+  if (utf8Headers)
+    text = StrUtil::Utf8ToWide(a.rawHeaders);
+  else
+    (void)StrUtil::AnsiToWide(text, a.rawHeaders);
   INT64 contentLength = -1;
   QString disposition, location;
   QDateTime modified;
@@ -279,8 +281,8 @@ void CHttpTransfer::Impl::onHeadersComplete(Attempt& a, CURL* curl) {
     } else if (name == u"location"_s) {
       location = value;
     } else if (name == u"last-modified"_s) {
-      modified = QLocale::c().toDateTime(value.chopped(value.endsWith(u" GMT"_s) ? 4 : 0),
-                                         u"ddd, dd MMM yyyy hh:mm:ss"_s);
+      modified =
+          QLocale::c().toDateTime(value.chopped(value.endsWith(u" GMT"_s) ? 4 : 0), u"ddd, dd MMM yyyy hh:mm:ss"_s);
       modified.setTimeSpec(Qt::UTC);
     }
   }
@@ -290,8 +292,10 @@ void CHttpTransfer::Impl::onHeadersComplete(Attempt& a, CURL* curl) {
   QString name;
   const qsizetype firstQuote = disposition.indexOf(u'"');
   const qsizetype lastQuote = disposition.lastIndexOf(u'"');
-  if (firstQuote >= 0 && lastQuote > firstQuote) name = disposition.mid(firstQuote + 1, lastQuote - firstQuote - 1);
-  else name = PathUtil::GetFileName(QUrl(currentUrl()).path());
+  if (firstQuote >= 0 && lastQuote > firstQuote)
+    name = disposition.mid(firstQuote + 1, lastQuote - firstQuote - 1);
+  else
+    name = PathUtil::GetFileName(QUrl(currentUrl()).path());
   if (!PathUtil::IsValidFileName(name)) name.clear();
 
   {
@@ -317,8 +321,10 @@ void CHttpTransfer::Impl::onHeadersComplete(Attempt& a, CURL* curl) {
 
   switch (statusCode) {
     case 200:
-      if (a.offset > 0 && !allowRestart) a.decided = Outcome::Reconnect;
-      else startBody(0, contentLength);
+      if (a.offset > 0 && !allowRestart)
+        a.decided = Outcome::Reconnect;
+      else
+        startBody(0, contentLength);
       return;
     case 206: {
       if (a.offset == 0) {

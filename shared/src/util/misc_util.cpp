@@ -18,7 +18,8 @@ namespace {
 constexpr char kKeyText[] =
     "<rhTuvqCd|m;PG0tm}<KXPDZpAemm1za7>}_v0fH.hvjwdb)T2}H{wDq&zuM{14q"
     "HO-<X}H_{lpa&Bq*Cefuv(2F+SJghB>6h>>RLeos47wGJkcU#=~0XXk>H,G5q|~J"
-    "wv\x1f" "1MkAuYVbpS0;Js;o2jK>F0.8*[mmf1*ULmm%cW3xv}Y2{7DfANu.Ro;se(62("
+    "wv\x1f"
+    "1MkAuYVbpS0;Js;o2jK>F0.8*[mmf1*ULmm%cW3xv}Y2{7DfANu.Ro;se(62("
     "C>H=+N4X=DE&jG1^kZA|5kXXgwF@V>MAqTkN,p#vsgvbRy.s}U=iB9ozI}f]z3hl"
     "kV7)97";
 static_assert(sizeof(kKeyText) - 1 == kKeyTextLength);

@@ -151,8 +151,7 @@ bool SplitAliasPath(const QString& path, QString& prefix, QString& rest) {
   prefix = path.left(colon + 1);
   QString after = path.mid(colon + 1);
   // One separator after the colon belongs to the alias; two are kept (and then refused).
-  if (!after.isEmpty() && isSeparator(after[0]) && !(after.size() > 1 && isSeparator(after[1])))
-    after.remove(0, 1);
+  if (!after.isEmpty() && isSeparator(after[0]) && !(after.size() > 1 && isSeparator(after[1]))) after.remove(0, 1);
   rest = NormalizeSeparators(after);
   return IsSafeRelativePath(rest);
 }

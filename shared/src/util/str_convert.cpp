@@ -7,9 +7,7 @@
 namespace StrUtil {
 namespace {
 
-qsizetype lengthOf(const char* text, qsizetype count) {
-  return count < 0 ? qsizetype(std::strlen(text)) : count;
-}
+qsizetype lengthOf(const char* text, qsizetype count) { return count < 0 ? qsizetype(std::strlen(text)) : count; }
 
 qsizetype lengthOf(const char16_t* text, qsizetype count) {
   if (count >= 0) return count;
@@ -79,8 +77,7 @@ QByteArray WideToUtf8(const char16_t* text, qsizetype count) {
     } else if (unit < 0x800) {
       put(0xC0 | (unit >> 6));
       put(0x80 | (unit & 0x3F));
-    } else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
-               text[i + 1] <= 0xDFFF) {
+    } else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       const unsigned cp = 0x10000 + ((unsigned(unit) - 0xD800) << 10) + (unsigned(text[i + 1]) - 0xDC00);
       put(0xF0 | (cp >> 18));
       put(0x80 | ((cp >> 12) & 0x3F));
@@ -96,22 +93,20 @@ QByteArray WideToUtf8(const char16_t* text, qsizetype count) {
   return out;
 }
 
-QByteArray WideToUtf8(const QString& text) { return WideToUtf8(reinterpret_cast<const char16_t*>(text.utf16()), text.size()); }
+QByteArray WideToUtf8(const QString& text) {
+  return WideToUtf8(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+}
 
 bool AnsiToWide(QString& out, const char* bytes, qsizetype count) {
   const qsizetype length = bytes ? lengthOf(bytes, count) : 0;
-  return narrowToWide(out, bytes, length,
-                      [](const char* rest, qsizetype n) { return port::fromCp936(rest, n); });
+  return narrowToWide(out, bytes, length, [](const char* rest, qsizetype n) { return port::fromCp936(rest, n); });
 }
 
-bool AnsiToWide(QString& out, const QByteArray& bytes) {
-  return AnsiToWide(out, bytes.constData(), bytes.size());
-}
+bool AnsiToWide(QString& out, const QByteArray& bytes) { return AnsiToWide(out, bytes.constData(), bytes.size()); }
 
 bool SystemAnsiToWide(QString& out, const char* text) {
   const qsizetype length = text ? lengthOf(text, -1) : 0;
-  return narrowToWide(out, text, length,
-                      [](const char* rest, qsizetype n) { return QString::fromLocal8Bit(rest, n); });
+  return narrowToWide(out, text, length, [](const char* rest, qsizetype n) { return QString::fromLocal8Bit(rest, n); });
 }
 
 bool WideToAnsi(QByteArray& out, const char16_t* text, qsizetype count) {
@@ -129,6 +124,8 @@ bool WideToAnsi(QByteArray& out, const char16_t* text, qsizetype count) {
   return !rest.isEmpty();
 }
 
-bool WideToAnsi(QByteArray& out, const QString& text) { return WideToAnsi(out, reinterpret_cast<const char16_t*>(text.utf16()), text.size()); }
+bool WideToAnsi(QByteArray& out, const QString& text) {
+  return WideToAnsi(out, reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+}
 
 }  // namespace StrUtil

@@ -104,10 +104,18 @@ bool StrToUIntW(const char16_t* text, DWORD& out) { return parseUInt(text, kUInt
 bool HexStrToUIntW(const char16_t* text, DWORD& out) { return parseUInt(text, kHexW, out); }
 bool StrToInt64W(const char16_t* text, INT64& out) { return parseInt(text, kInt64W, out); }
 
-bool StrToIntW(const QString& text, LONG& out) { return StrToIntW(reinterpret_cast<const char16_t*>(text.utf16()), out); }
-bool StrToUIntW(const QString& text, DWORD& out) { return StrToUIntW(reinterpret_cast<const char16_t*>(text.utf16()), out); }
-bool HexStrToUIntW(const QString& text, DWORD& out) { return HexStrToUIntW(reinterpret_cast<const char16_t*>(text.utf16()), out); }
-bool StrToInt64W(const QString& text, INT64& out) { return StrToInt64W(reinterpret_cast<const char16_t*>(text.utf16()), out); }
+bool StrToIntW(const QString& text, LONG& out) {
+  return StrToIntW(reinterpret_cast<const char16_t*>(text.utf16()), out);
+}
+bool StrToUIntW(const QString& text, DWORD& out) {
+  return StrToUIntW(reinterpret_cast<const char16_t*>(text.utf16()), out);
+}
+bool HexStrToUIntW(const QString& text, DWORD& out) {
+  return HexStrToUIntW(reinterpret_cast<const char16_t*>(text.utf16()), out);
+}
+bool StrToInt64W(const QString& text, INT64& out) {
+  return StrToInt64W(reinterpret_cast<const char16_t*>(text.utf16()), out);
+}
 
 bool SplitHostPort(const QString& text, QString& host, WORD& port) {
   const qsizetype colon = text.indexOf(u':');

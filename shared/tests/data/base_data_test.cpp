@@ -30,6 +30,7 @@ class Counted : public ComObject<Counted, SingleThreadCount, IBuffer> {
   HRESULT Append(const BYTE*, DWORD, BYTE**) override { return E_NOTIMPL; }
   HRESULT AppendFrom(IBuffer*, BYTE**) override { return E_NOTIMPL; }
   HRESULT SetGrowUnit(DWORD) override { return E_NOTIMPL; }
+
  private:
   ~Counted() = default;
 };

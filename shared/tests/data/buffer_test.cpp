@@ -50,7 +50,7 @@ TEST(Buffer, CompareIsLexicographicWithShorterFirst) {
     int expected;
   };
   const Case cases[] = {
-      {"ab"_ba, "abc"_ba, -1}, {"b"_ba, "abc"_ba, 1}, {"abc"_ba, "abc"_ba, 0},
+      {"ab"_ba, "abc"_ba, -1},   {"b"_ba, "abc"_ba, 1},      {"abc"_ba, "abc"_ba, 0},
       {"\x80"_ba, "\x7f"_ba, 1}, {QByteArray(), "a"_ba, -1}, {"a"_ba, QByteArray(), 1},
   };
   for (const Case& c : cases) {
@@ -145,11 +145,15 @@ TEST(CBuffer, CopiesNeverShareAndEmptyHoldersSortFirst) {
 TEST(WireText, Utf8AndCodePage936) {
   CBuffer out;
   ASSERT_TRUE(BaseData::TextToBuffer(u"a\u0000b"_s, TRUE, out));
-  EXPECT_EQ(out.ToByteArray(), "a\xC0\x80" "b"_ba);  // U+0000 as C0 80
+  EXPECT_EQ(out.ToByteArray(),
+            "a\xC0\x80"
+            "b"_ba);  // U+0000 as C0 80
   ASSERT_TRUE(BaseData::TextToBuffer(u"\U0001F600"_s, TRUE, out));
   EXPECT_EQ(out.ToByteArray(), "\xF0\x9F\x98\x80"_ba);
   ASSERT_TRUE(BaseData::TextToBuffer(u"中a\u0000b"_s, FALSE, out));
-  EXPECT_EQ(out.ToByteArray(), "\xD6\xD0" "a"_ba);  // code page 936 ends at U+0000
+  EXPECT_EQ(out.ToByteArray(),
+            "\xD6\xD0"
+            "a"_ba);  // code page 936 ends at U+0000
   EXPECT_EQ(BaseData::BufferToText(out, FALSE), u"中a"_s);
   ASSERT_TRUE(BaseData::TextToBuffer(u"中"_s, TRUE, out));
   EXPECT_EQ(BaseData::BufferToText(out, TRUE), u"中"_s);

@@ -102,7 +102,10 @@ TEST(ByteStream, LengthPrefixedWritesRefuseWhatTheirFieldCannotHold) {
   CByteStream t;
   ASSERT_TRUE(t.WriteTextWithLength("ab"_ba, false));
   ASSERT_TRUE(t.WriteText("cd"_ba, 0));
-  EXPECT_EQ(Written(t), "\x02\x00" "ab" "cd\x00"_ba);
+  EXPECT_EQ(Written(t),
+            "\x02\x00"
+            "ab"
+            "cd\x00"_ba);
 }
 
 TEST(ByteStream, TakeBufferHandsOverTheBlock) {

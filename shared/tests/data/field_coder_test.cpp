@@ -105,9 +105,20 @@ void BuddyListReply(TestPacket& p) {
 }
 
 const QByteArray kBuddyReply =
-    "\x00\x00\x00\x00" "ok\x00" "\x00\x00\x01\x00" "\x01" "\x02\xAA\xBB" "\x00\x02"
-    "\x00\x00\x27\x10" "\x00\x00\x00\x01" "\x00\x00\x00\x02" "\x03"
-    "\x00\x00\x27\x11" "\x00\x00\x00\x00" "\x00\x00\x00\x05" "\x04"_ba;
+    "\x00\x00\x00\x00"
+    "ok\x00"
+    "\x00\x00\x01\x00"
+    "\x01"
+    "\x02\xAA\xBB"
+    "\x00\x02"
+    "\x00\x00\x27\x10"
+    "\x00\x00\x00\x01"
+    "\x00\x00\x00\x02"
+    "\x03"
+    "\x00\x00\x27\x11"
+    "\x00\x00\x00\x00"
+    "\x00\x00\x00\x05"
+    "\x04"_ba;
 
 TEST(FieldCoder, BuddyListRequestBody) {
   ComPtr<TestPacket> p = Packet(BuddyListRequest);
@@ -142,7 +153,9 @@ TEST(FieldCoder, BuddyListReplyDecodes) {
   EXPECT_EQ(type, 4);
 
   // An error reply carries only the code and the message.
-  ComPtr<IBaseData> error = DecodeWith(p.get(), "\x00\x00\x00\x07" "busy"_ba);
+  ComPtr<IBaseData> error = DecodeWith(p.get(),
+                                       "\x00\x00\x00\x07"
+                                       "busy"_ba);
   ASSERT_TRUE(error);
   EXPECT_EQ(Count(error.get()), 2);
   EXPECT_EQ(Str(error.get(), u"strRet_message"), u"busy"_s);
@@ -225,8 +238,7 @@ TEST(FieldCoder, TextsAndBytes) {
        "\x03\x00xyz"_ba},
       {"bytes raw", [](TestPacket& p) { p.EncodeMemRaw(u"m"); }, "xyz"_ba},
       {"300 bytes behind a one-byte count", [](TestPacket& p) { p.EncodeMemCounted(u"big", 1); }, "<failed>"_ba},
-      {"70,000 bytes behind a 16-bit count", [](TestPacket& p) { p.EncodeMemCounted(u"huge", 2); },
-       "<failed>"_ba},
+      {"70,000 bytes behind a 16-bit count", [](TestPacket& p) { p.EncodeMemCounted(u"huge", 2); }, "<failed>"_ba},
       {"count width 3", [](TestPacket& p) { p.EncodeMemCounted(u"m", 3); }, "<failed>"_ba},
   };
   for (const Case& c : cases) {
@@ -266,7 +278,9 @@ TEST(FieldCoder, EncodesArrays) {
          p.EncodeArrayMemberMem(u"key", 1);
          p.EncodeEndArray();
        },
-       "\x00\x02" "\x00\x00\x00\x07\x01k" "\x00\x00\x00\x08\x01k"_ba},
+       "\x00\x02"
+       "\x00\x00\x00\x07\x01k"
+       "\x00\x00\x00\x08\x01k"_ba},
       {"array of texts, little-endian count",
        [](TestPacket& p) {
          p.SetByteOrder(FALSE, TRUE);
@@ -274,7 +288,9 @@ TEST(FieldCoder, EncodesArrays) {
          p.EncodeArrayElementStrZ(0);
          p.EncodeEndArray();
        },
-       "\x02\x00\x00\x00" "a\x00" "bc\x00"_ba},
+       "\x02\x00\x00\x00"
+       "a\x00"
+       "bc\x00"_ba},
       {"elements that are not objects are not counted",
        [](TestPacket& p) {
          p.EncodeBeginArray(u"ints", 1, TRUE);
@@ -360,17 +376,18 @@ TEST(FieldCoder, DecodesFieldKinds) {
     QString text;  // of field "t" when ok and present
   };
   const Case cases[] = {
-      {"text without terminator at the end", [](TestPacket& p) { p.DecodeStrZ(u"t", 0); }, "abc"_ba, true,
-       u"abc"_s},
+      {"text without terminator at the end", [](TestPacket& p) { p.DecodeStrZ(u"t", 0); }, "abc"_ba, true, u"abc"_s},
       {"text at the very end", [](TestPacket& p) { p.DecodeStrZ(u"t", 0); }, ""_ba, false, {}},
-      {"text with a zero byte ends before it", [](TestPacket& p) { p.DecodeStrFixed(u"t", 4); }, "ab\0c"_ba,
-       true, u"ab"_s},
+      {"text with a zero byte ends before it", [](TestPacket& p) { p.DecodeStrFixed(u"t", 4); }, "ab\0c"_ba, true,
+       u"ab"_s},
       {"fixed text, rest of the body",
        [](TestPacket& p) {
          p.DecodeField(u"n", BVT_BYTE);
          p.DecodeStrFixed(u"t", -1);
        },
-       "\x01" "rest"_ba, true, u"rest"_s},
+       "\x01"
+       "rest"_ba,
+       true, u"rest"_s},
       {"fixed text wider than the body", [](TestPacket& p) { p.DecodeStrFixed(u"t", 5); }, "abcd"_ba, false, {}},
       {"code page 936",
        [](TestPacket& p) {
@@ -378,9 +395,18 @@ TEST(FieldCoder, DecodesFieldKinds) {
          p.DecodeStrZ(u"t", 0);
        },
        "\xD6\xD0\x00"_ba, true, u"中"_s},
-      {"counted bytes past the end", [](TestPacket& p) { p.DecodeMemCounted(u"m", 2); }, "\x00\x05" "abcd"_ba,
-       false, {}},
-      {"count width 3", [](TestPacket& p) { p.DecodeMemCounted(u"m", 3); }, "\x00\x00\x01" "a"_ba, false, {}},
+      {"counted bytes past the end",
+       [](TestPacket& p) { p.DecodeMemCounted(u"m", 2); },
+       "\x00\x05"
+       "abcd"_ba,
+       false,
+       {}},
+      {"count width 3",
+       [](TestPacket& p) { p.DecodeMemCounted(u"m", 3); },
+       "\x00\x00\x01"
+       "a"_ba,
+       false,
+       {}},
       {"bytes with terminator", [](TestPacket& p) { p.DecodeMemZ(u"m", 0xFF); }, "ab\xFF"_ba, true, {}},
       {"empty count-zero array",
        [](TestPacket& p) {
@@ -388,7 +414,9 @@ TEST(FieldCoder, DecodesFieldKinds) {
          p.DecodeArrayElement(BVT_WORD);
          p.DecodeEndArray();
        },
-       "\x00"_ba, true, {}},
+       "\x00"_ba,
+       true,
+       {}},
       {"empty description", [](TestPacket&) {}, "ignored"_ba, true, {}},
       {"short scalar", [](TestPacket& p) { p.DecodeField(u"n", BVT_DWORD); }, "\x01\x02\x03"_ba, false, {}},
       {"decoded field clashing with an earlier one",
@@ -396,7 +424,9 @@ TEST(FieldCoder, DecodesFieldKinds) {
          p.DecodeField(u"n", BVT_BYTE);
          p.DecodeField(u"n", BVT_WORD);
        },
-       "\x01\x00\x02"_ba, false, {}},
+       "\x01\x00\x02"_ba,
+       false,
+       {}},
   };
   for (const Case& c : cases) {
     ComPtr<TestPacket> p = Packet({}, c.describe);
@@ -416,7 +446,11 @@ TEST(FieldCoder, DecodesScalarArraysAndByteOrders) {
     p.DecodeArrayElement(BVT_SHORT);
     p.DecodeEndArray();
   });
-  ComPtr<IBaseData> reply = DecodeWith(p.get(), "\x05\x00\x00\x00" "\x02\x00" "\xFF\xFE" "\x00\x03"_ba);
+  ComPtr<IBaseData> reply = DecodeWith(p.get(),
+                                       "\x05\x00\x00\x00"
+                                       "\x02\x00"
+                                       "\xFF\xFE"
+                                       "\x00\x03"_ba);
   ASSERT_TRUE(reply);
   BOOL flag = 0;
   ASSERT_EQ(reply->GetBool(u"flag", &flag), S_OK);
@@ -438,7 +472,12 @@ TEST(FieldCoder, ObjectArrayMembersOfEveryKind) {
     p.DecodeArrayMemberMemFixed(u"tag", 2);
     p.DecodeEndArray();
   });
-  ComPtr<IBaseData> reply = DecodeWith(p.get(), "\x02" "a\x00\x01k" "T1" "b\x00\x00" "T2"_ba);
+  ComPtr<IBaseData> reply = DecodeWith(p.get(),
+                                       "\x02"
+                                       "a\x00\x01k"
+                                       "T1"
+                                       "b\x00\x00"
+                                       "T2"_ba);
   ASSERT_TRUE(reply);
   ComPtr<IBaseArray> items;
   ComPtr<IBaseData> second;

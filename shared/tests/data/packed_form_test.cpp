@@ -88,10 +88,25 @@ TEST(PackedForm, HandWrittenBytesOfASmallObject) {
   const QByteArray expected =
       "\x4A\x57\x01\x01"
       "\x03\x00"
-      "\x06" "\x02\x00" "\x5F\x3E" "\x04\x00\x00\x00" "\x01\x00\x00\x00"
-      "\x08" "\x02\x00" "\x4D\x3E" "\x04\x00\x00\x00" "\x79\x38\x7A\x38"
-      "\x0C" "\x02\x00" "\x52\x3E" "\x0F\x00\x00\x00"
-          "\x54\x41\x01\x01" "\x01\x00\x00\x00" "\x04" "\x02\x00\x00\x00" "\x02\x01"_ba;
+      "\x06"
+      "\x02\x00"
+      "\x5F\x3E"
+      "\x04\x00\x00\x00"
+      "\x01\x00\x00\x00"
+      "\x08"
+      "\x02\x00"
+      "\x4D\x3E"
+      "\x04\x00\x00\x00"
+      "\x79\x38\x7A\x38"
+      "\x0C"
+      "\x02\x00"
+      "\x52\x3E"
+      "\x0F\x00\x00\x00"
+      "\x54\x41\x01\x01"
+      "\x01\x00\x00\x00"
+      "\x04"
+      "\x02\x00\x00\x00"
+      "\x02\x01"_ba;
   EXPECT_EQ(Packed(d.get()).toHex(' '), expected.toHex(' '));
 }
 
@@ -137,9 +152,9 @@ TEST(PackedForm, RepeatedNamesAndStrayTypes) {
   ASSERT_EQ(three->SetStr(u"n", u"s"), S_OK);
   auto record = [](IBaseData* d) { return Packed(d).mid(6); };
   ComPtr<IBaseData> d = NewData();
-  ASSERT_EQ(LoadPacked(d.get(), "\x4A\x57\x01\x01\x03\x00"_ba + record(one.get()) + record(three.get()) +
-                                    record(two.get())),
-            S_OK);
+  ASSERT_EQ(
+      LoadPacked(d.get(), "\x4A\x57\x01\x01\x03\x00"_ba + record(one.get()) + record(three.get()) + record(two.get())),
+      S_OK);
   INT n = 0;
   ASSERT_EQ(d->GetInt(u"n", &n), S_OK);
   EXPECT_EQ(n, 2);
@@ -147,9 +162,10 @@ TEST(PackedForm, RepeatedNamesAndStrayTypes) {
 
   // Array elements of another type than the first are dropped.
   ComPtr<IBaseArray> a = NewArray();
-  ASSERT_EQ(LoadPacked(a.get(), "\x54\x41\x01\x01\x02\x00\x00\x00"
-                                "\x07\x04\x00\x00\x00\x05\x00\x00\x00"
-                                "\x06\x04\x00\x00\x00\x06\x00\x00\x00"_ba),
+  ASSERT_EQ(LoadPacked(a.get(),
+                       "\x54\x41\x01\x01\x02\x00\x00\x00"
+                       "\x07\x04\x00\x00\x00\x05\x00\x00\x00"
+                       "\x06\x04\x00\x00\x00\x06\x00\x00\x00"_ba),
             S_OK);
   EXPECT_EQ(Count(a.get()), 1u);
 }
@@ -173,8 +189,7 @@ TEST(PackedForm, RefusesTruncatedAndCorruptInput) {
        E_BD_BADFORMAT},
       {"object type 10", "\x4A\x57\x01\x01\x01\x00\x0A\x00\x00\x00\x00\x00\x00"_ba, E_BD_BADFORMAT},
       {"type 15", "\x4A\x57\x01\x01\x01\x00\x0F\x00\x00\x00\x00\x00\x00"_ba, E_BD_BADFORMAT},
-      {"nested object too short",
-       "\x4A\x57\x01\x01\x01\x00\x0B\x00\x00\x03\x00\x00\x00\x4A\x57\x01"_ba, E_FAIL},
+      {"nested object too short", "\x4A\x57\x01\x01\x01\x00\x0B\x00\x00\x03\x00\x00\x00\x4A\x57\x01"_ba, E_FAIL},
   };
   for (const Case& c : cases) {
     ComPtr<IBaseData> d = NewData();

@@ -99,14 +99,10 @@ TEST(TextForm, Escapes) {
     QString escaped, expected;
   };
   const Case cases[] = {
-      {u"\\x41"_s, u"A"_s},
-      {u"\\x412345"_s, u"\u412345"_s},
-      {u"\\101"_s, u"A"_s},
-      {u"\\1018"_s, u"A8"_s},
-      {u"\\q"_s, u"q"_s},
-      {u"\\\""_s, u"\""_s},
-      {u"\\\\"_s, u"\\"_s},
-      {u"a\\n\\r\\t"_s, u"a\n\r\t"_s},
+      {u"\\x41"_s, u"A"_s}, {u"\\x412345"_s, u"\u412345"_s},
+      {u"\\101"_s, u"A"_s}, {u"\\1018"_s, u"A8"_s},
+      {u"\\q"_s, u"q"_s},   {u"\\\""_s, u"\""_s},
+      {u"\\\\"_s, u"\\"_s}, {u"a\\n\\r\\t"_s, u"a\n\r\t"_s},
   };
   for (const Case& c : cases) {
     ComPtr<IBaseData> d = NewData();
@@ -117,9 +113,10 @@ TEST(TextForm, Escapes) {
 
 TEST(TextForm, NestedValuesAndFailureStates) {
   ComPtr<IBaseData> d = NewData();
-  ASSERT_EQ(Load(d.get(), u"{ \"list\" = [ { \"n\" = int:\"1\" }, { \"n\" = int:\"2\" } ],"
-                          "  \"grid\" = [ [ str:\"a\" ], [ ] ],"
-                          "  \"same\" = int:\"1\", \"same\" = int:\"2\" }"_s),
+  ASSERT_EQ(Load(d.get(),
+                 u"{ \"list\" = [ { \"n\" = int:\"1\" }, { \"n\" = int:\"2\" } ],"
+                 "  \"grid\" = [ [ str:\"a\" ], [ ] ],"
+                 "  \"same\" = int:\"1\", \"same\" = int:\"2\" }"_s),
             S_OK);
   ComPtr<IBaseArray> list, grid, row;
   ComPtr<IBaseData> second;

@@ -63,8 +63,7 @@ TEST(XmlLoader, GiftsFixtureBecomesATree) {
 
 TEST(XmlLoader, NameTakenByAnAttributeStopsTheConversion) {
   QTemporaryDir dir;
-  const QString path =
-      WriteFile(dir, u"clash.xml"_s, "<root item=\"a\" z=\"1\"><item/><after/></root>"_ba);
+  const QString path = WriteFile(dir, u"clash.xml"_s, "<root item=\"a\" z=\"1\"><item/><after/></root>"_ba);
   ComPtr<IBaseData> data = NewData();
   QString root;
   ASSERT_TRUE(BaseData::LoadXmlFile(path, &root, data.get()));
@@ -111,8 +110,7 @@ TEST(XmlLoader, ChineseCodePageDeclaration) {
 
 TEST(XmlLoader, DocumentNodesKeepDomNaming) {
   XmlUtil::XmlDocument doc;
-  ASSERT_TRUE(XmlUtil::ParseDocument(
-      "<r a=\"1\" b=\"2\">x &amp; y<![CDATA[z]]>\n  <c/><?pi data?></r>"_ba, &doc));
+  ASSERT_TRUE(XmlUtil::ParseDocument("<r a=\"1\" b=\"2\">x &amp; y<![CDATA[z]]>\n  <c/><?pi data?></r>"_ba, &doc));
   EXPECT_EQ(doc.root.attributes.size(), 2);
   EXPECT_EQ(doc.root.attributes[1].first, u"b"_s);
   ASSERT_EQ(doc.root.children.size(), 4u);

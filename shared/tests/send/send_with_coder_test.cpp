@@ -2,8 +2,9 @@
 // core as modules find it, and the fake server on 127.0.0.1.
 #include <gtest/gtest.h>
 
-#include <QByteArray>
 #include <vector>
+
+#include <QByteArray>
 
 #include "interfaces/cs_processor.h"
 #include "shared/base_data.h"
@@ -47,6 +48,7 @@ class ConnectSink final : public ComObject<ConnectSink, SingleThreadCount, ICSPr
   }
   HRESULT OnClose(LONG) override { return S_OK; }
   std::vector<LONG> connects;
+
  private:
   ~ConnectSink() = default;
 };

@@ -29,6 +29,7 @@ class Counter : public ComObject<Counter, SingleThreadCount, IAdder, IReader> {
 
  private:
   int m_total = 0;
+
  protected:
   ~Counter() = default;
 };
@@ -52,6 +53,7 @@ class Outer final : public ComObject<Outer, SingleThreadCount, IUnknown> {
     return m_inner ? m_inner->QueryInterface(riid, object) : E_NOINTERFACE;
   }
   ComPtr<IUnknown> m_inner;
+
  private:
   ~Outer() = default;
 };

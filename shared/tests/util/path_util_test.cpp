@@ -46,11 +46,11 @@ TEST(PathRules, FileNames) {
     bool valid;
   };
   const Case cases[] = {
-      {u"con"_s, false},     {u"CON.txt"_s, false},   {u"com1.tar.gz"_s, false}, {u"nul .log"_s, false},
-      {u"clock$"_s, false},  {u"lpt9"_s, false},      {u".con"_s, true},         {u"console"_s, true},
-      {u"a..b"_s, true},     {u"com0"_s, true},       {u"..."_s, false},         {u". ."_s, false},
-      {u"a?b"_s, false},     {u"a:b"_s, false},       {u"a\"b"_s, false},        {u"a/b"_s, false},
-      {u""_s, false},        {QString(260, u'x'), false}, {QString(256, u'x'), true},
+      {u"con"_s, false},    {u"CON.txt"_s, false},       {u"com1.tar.gz"_s, false},  {u"nul .log"_s, false},
+      {u"clock$"_s, false}, {u"lpt9"_s, false},          {u".con"_s, true},          {u"console"_s, true},
+      {u"a..b"_s, true},    {u"com0"_s, true},           {u"..."_s, false},          {u". ."_s, false},
+      {u"a?b"_s, false},    {u"a:b"_s, false},           {u"a\"b"_s, false},         {u"a/b"_s, false},
+      {u""_s, false},       {QString(260, u'x'), false}, {QString(256, u'x'), true},
   };
   for (const auto& c : cases) EXPECT_EQ(PathUtil::IsValidFileName(c.name), c.valid) << c.name.toStdString();
 }
@@ -73,7 +73,7 @@ TEST(PathRules, Paths) {
       {u"../b"_s, false, false},
       {u"a/*.png"_s, false, false},
       {u"a?.png"_s, false, false},
-      {u"/etc/passwd"_s, true, false},    // absolute rest escapes its folder
+      {u"/etc/passwd"_s, true, false},     // absolute rest escapes its folder
       {u"\\\\srv\\share"_s, true, false},  // network path
       {u"x:\\evil"_s, true, false},        // drive letter
   };

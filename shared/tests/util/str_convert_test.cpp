@@ -23,7 +23,7 @@ TEST(WideToUtf8, EncodesEachUnitAsSpecified) {
       {u"\u00E9", bytes({0xC3, 0xA9})},
       {u"\u4E2D", bytes({0xE4, 0xB8, 0xAD})},
       {u"\xD83D\xDE00", bytes({0xF0, 0x9F, 0x98, 0x80})},
-      {u"\xD83D", bytes({0xED, 0xA0, 0xBD})},                     // lone high surrogate
+      {u"\xD83D", bytes({0xED, 0xA0, 0xBD})},                          // lone high surrogate
       {u"\xDE00\xD83D", bytes({0xED, 0xB8, 0x80, 0xED, 0xA0, 0xBD})},  // pair in wrong order
       {std::u16string(u"a\0b", 3), bytes({'a', 0xC0, 0x80, 'b'})},
   };
@@ -94,11 +94,18 @@ struct NumberCase {
 
 TEST(NumberParsing, StrToIntW) {
   const NumberCase cases[] = {
-      {u"  007  ", true, 7},       {u"12x", false, 12},         {u"-12", true, -12},
-      {u"0-5", true, -5},          {u"2147483647", true, 2147483647},
+      {u"  007  ", true, 7},
+      {u"12x", false, 12},
+      {u"-12", true, -12},
+      {u"0-5", true, -5},
+      {u"2147483647", true, 2147483647},
       {u"-2147483648", false, -2147483648ll},  // magnitude out of range
-      {u"+", true, 0},             {u"  ", true, 0},            {u"", false, 0},
-      {u"\t1\r\n", true, 1},       {u"1 2", false, 1},          {u"--1", false, 0},
+      {u"+", true, 0},
+      {u"  ", true, 0},
+      {u"", false, 0},
+      {u"\t1\r\n", true, 1},
+      {u"1 2", false, 1},
+      {u"--1", false, 0},
   };
   for (const auto& c : cases) {
     LONG out = 99;
@@ -112,8 +119,9 @@ TEST(NumberParsing, StrToIntW) {
 
 TEST(NumberParsing, UnsignedAndHexAndInt64) {
   const NumberCase uintCases[] = {
-      {u"  007  ", true, 7},      {u"4294967295", true, 4294967295ll}, {u"4294967296", false, 0},
-      {u"-1", false, 0},          {u"+5", true, 5},                    {u"0 0 7", true, 7},  // zeros and spaces mix before the digits
+      {u"  007  ", true, 7},     {u"4294967295", true, 4294967295ll},
+      {u"4294967296", false, 0}, {u"-1", false, 0},
+      {u"+5", true, 5},          {u"0 0 7", true, 7},  // zeros and spaces mix before the digits
   };
   for (const auto& c : uintCases) {
     DWORD out = 99;
@@ -121,9 +129,8 @@ TEST(NumberParsing, UnsignedAndHexAndInt64) {
     EXPECT_EQ(out, DWORD(c.value)) << QString::fromUtf16(c.text).toStdString();
   }
   const NumberCase hexCases[] = {
-      {u"0x1F", true, 31},    {u"0X1F", false, 0},        {u"1f", true, 31},
-      {u" ffffffff ", true, 0xFFFFFFFFll}, {u"100000000", false, 0}, {u"0x00a", true, 10},
-      {u"0", true, 0},        {u"g", false, 0},
+      {u"0x1F", true, 31},      {u"0X1F", false, 0},  {u"1f", true, 31}, {u" ffffffff ", true, 0xFFFFFFFFll},
+      {u"100000000", false, 0}, {u"0x00a", true, 10}, {u"0", true, 0},   {u"g", false, 0},
   };
   for (const auto& c : hexCases) {
     DWORD out = 99;
@@ -157,9 +164,9 @@ TEST(SplitHostPort, Table) {
     WORD port;
   };
   const Case cases[] = {
-      {u"host:80abc"_s, true, u"host"_s, 80}, {u"host:65535"_s, false, u"host"_s, 65535},
+      {u"host:80abc"_s, true, u"host"_s, 80},    {u"host:65535"_s, false, u"host"_s, 65535},
       {u"host:65534"_s, true, u"host"_s, 65534}, {u"host:0"_s, false, u"host"_s, 0},
-      {u"host:65537"_s, false, u"host"_s, 1},   {u"a:b:1"_s, false, u"a"_s, 0},
+      {u"host:65537"_s, false, u"host"_s, 1},    {u"a:b:1"_s, false, u"a"_s, 0},
   };
   for (const auto& c : cases) {
     QString host;

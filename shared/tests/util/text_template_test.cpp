@@ -1,6 +1,6 @@
-#include "shared/text_template.h"
-
 #include <gtest/gtest.h>
+
+#include "shared/text_template.h"
 
 using namespace Qt::StringLiterals;
 

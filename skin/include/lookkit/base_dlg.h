@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <QImage>
-
 #include <QString>
 
 #include "lookkit/button_ex.h"

@@ -96,7 +96,7 @@ class CDib {
   QString m_path;
   mutable std::optional<lookkit::DibImage> m_image;  // variant 0 as read
   mutable bool m_readFailed = false;
-  std::array<Variant, 4> m_variants;  // entry 0 unused: variant 0 is m_image
+  std::array<Variant, 4> m_variants;        // entry 0 unused: variant 0 is m_image
   std::optional<std::vector<bool>> m_mask;  // true: the pixel is left out (top-down rows)
   double m_low = 0.0;
   double m_high = 1.0;

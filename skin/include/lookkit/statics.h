@@ -9,10 +9,10 @@
 #include <QPointer>
 #include <QString>
 
+#include "lookkit/texture.h"
 #include "port/hresult.h"
 #include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
-#include "lookkit/texture.h"
 
 class QObject;
 struct IBuffer;

@@ -7,8 +7,8 @@
 // texts.
 #pragma once
 
-#include <memory>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <QString>

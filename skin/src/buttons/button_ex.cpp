@@ -105,8 +105,8 @@ bool CButtonEx::SetBitmaps(const QString& normal, const QString& hover, const QS
   return true;
 }
 
-bool CButtonEx::SetBitmapsEx(const QString& normal, const QString& hover, const QString& pressed,
-                             const QString& fourth, const QString& disabled) {
+bool CButtonEx::SetBitmapsEx(const QString& normal, const QString& hover, const QString& pressed, const QString& fourth,
+                             const QString& disabled) {
   const QString paths[5] = {normal, hover, pressed, fourth, disabled};
   takeStrip(paths, 1);
   m_hasSecondSet = TRUE;

@@ -70,7 +70,8 @@ BOOL CCheckSK::SetLedColor(COLORREF on, COLORREF off) {
 int CCheckSK::SetIcon(HICON in, HICON out) {
   FreeResources();
   ICONINFO info;
-  for (auto [icon, target, size] : {std::tuple{in, &m_iconIn, &m_iconInSize}, std::tuple{out, &m_iconOut, &m_iconOutSize}}) {
+  for (auto [icon, target, size] :
+       {std::tuple{in, &m_iconIn, &m_iconInSize}, std::tuple{out, &m_iconOut, &m_iconOutSize}}) {
     if (!icon) continue;
     if (!GetIconInfo(icon, &info)) {
       FreeResources();
@@ -104,8 +105,7 @@ BOOL CCheckSK::OnChildNotify(UINT message, WPARAM wParam, LPARAM, LRESULT* resul
   if (message != WM_COMMAND || HIWORD(DWORD(wParam)) != BN_CLICKED) return FALSE;
   m_check = !m_check;
   Invalidate();
-  if (m_buttonId > 0 && GetParent())
-    GetParent()->SendMessage(WM_COMMAND, MAKEWPARAM(LOWORD(DWORD(m_buttonId)), 0), 0);
+  if (m_buttonId > 0 && GetParent()) GetParent()->SendMessage(WM_COMMAND, MAKEWPARAM(LOWORD(DWORD(m_buttonId)), 0), 0);
   if (result) *result = 0;
   return TRUE;
 }

@@ -26,14 +26,21 @@ void CXHeaderCtrl::takeColours() {
 
 BOOL CXHeaderCtrl::ModifyProperty(WPARAM property, LPARAM value) {
   switch (property) {
-    case 1: m_nSpace = int(value); break;
+    case 1:
+      m_nSpace = int(value);
+      break;
     case 2:
       m_storedLow = LOWORD(DWORD(value));
       m_storedHigh = HIWORD(DWORD(value));
       break;
-    case 3: m_bWidenLayout = int(value); break;
-    case 4: m_storedValue = value; break;
-    default: return FALSE;
+    case 3:
+      m_bWidenLayout = int(value);
+      break;
+    case 4:
+      m_storedValue = value;
+      break;
+    default:
+      return FALSE;
   }
   Invalidate();
   return TRUE;
@@ -80,7 +87,8 @@ void CXHeaderCtrl::paint(CDC* dc) {
     GetItemRect(index, &rect);
     totalWidth += rect.Width();
     last = rect;
-    if (rect.right <= clip.left || rect.left >= clip.right || rect.bottom <= clip.top || rect.top >= clip.bottom) continue;
+    if (rect.right <= clip.left || rect.left >= clip.right || rect.bottom <= clip.top || rect.top >= clip.bottom)
+      continue;
     char16_t text[256] = {};
     HDITEMW item;
     item.mask = HDI_TEXT | HDI_FORMAT | HDI_IMAGE | HDI_BITMAP | HDI_LPARAM;

@@ -337,8 +337,10 @@ void CXListCtrl::DrawTextW(int row, int column, CRect& rect, CDC* dc, COLORREF t
 
 LRESULT CXListCtrl::customDraw(NMLVCUSTOMDRAW* draw) {
   switch (draw->nmcd.dwDrawStage) {
-    case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
-    case CDDS_ITEMPREPAINT: return CDRF_NOTIFYSUBITEMDRAW;
+    case CDDS_PREPAINT:
+      return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT:
+      return CDRF_NOTIFYSUBITEMDRAW;
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
       const int row = int(draw->nmcd.dwItemSpec);
       const Row* r = rowOf(row);
@@ -354,7 +356,8 @@ LRESULT CXListCtrl::customDraw(NMLVCUSTOMDRAW* draw) {
       paintCheckCell(draw->nmcd.hdc, row, draw->iSubItem, draw->nmcd.rc, r->front().enabled != 0);
       return CDRF_SKIPDEFAULT;
     }
-    default: return CDRF_DODEFAULT;
+    default:
+      return CDRF_DODEFAULT;
   }
 }
 
@@ -544,7 +547,8 @@ LRESULT CXListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
       LRESULT result = 0;
-      if ((header->code == TTN_NEEDTEXTW || header->code == TTN_NEEDTEXTA) && onToolTipText(header, &result)) return result;
+      if ((header->code == TTN_NEEDTEXTW || header->code == TTN_NEEDTEXTA) && onToolTipText(header, &result))
+        return result;
       return CListCtrl::WindowProc(message, wParam, lParam);
     }
     case WM_PAINT: {

@@ -55,10 +55,9 @@ LRESULT CGraphButtonEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 CGraphComboBox::CGraphComboBox() {
   m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"宋体"_s);
-  SetButtonBMP(lookkit::SkinPath(u"public\\combobox\\combo-n.bmp"_s),
-               lookkit::SkinPath(u"public\\combobox\\combo-d.bmp"_s),
-               lookkit::SkinPath(u"public\\combobox\\combo-h.bmp"_s),
-               lookkit::SkinPath(u"public\\combobox\\combo-n.bmp"_s));
+  SetButtonBMP(
+      lookkit::SkinPath(u"public\\combobox\\combo-n.bmp"_s), lookkit::SkinPath(u"public\\combobox\\combo-d.bmp"_s),
+      lookkit::SkinPath(u"public\\combobox\\combo-h.bmp"_s), lookkit::SkinPath(u"public\\combobox\\combo-n.bmp"_s));
 }
 
 CGraphComboBox::~CGraphComboBox() {

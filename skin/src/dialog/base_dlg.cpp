@@ -1,13 +1,13 @@
 // The skinned dialog base: frame, caption, caption buttons, corners and hit zones.
 #include "lookkit/base_dlg.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
-
-#include <algorithm>
 
 #include "lookkit/drawing.h"
 #include "port/ui/image_size.h"
@@ -39,7 +39,7 @@ constexpr FramePiece kLeftTop{u"BackgroundLT.bmp", 1, 3};
 constexpr FramePiece kRightTop{u"BackgroundRT.bmp", 2, 2};
 constexpr FramePiece kLeftBottom{u"BackgroundLB.bmp", 6, 4};
 constexpr FramePiece kRightBottom{u"BackgroundRB.bmp", 7, 5};
-constexpr FramePiece kFramePieces[] = {kLeft,    kRight,    kTop,       kBottom,     kCentre,
+constexpr FramePiece kFramePieces[] = {kLeft,    kRight,    kTop,        kBottom,     kCentre,
                                        kLeftTop, kRightTop, kLeftBottom, kRightBottom};
 
 struct CaptionButtonSkin {
@@ -54,11 +54,12 @@ constexpr CaptionButtonSkin kMaxSkin{u"dialog\\MaxMizeNormal.bmp", u"dialog\\Max
                                      u"dialog\\MaxMizeDown.bmp", u"最大化"};
 constexpr CaptionButtonSkin kRestoreSkin{u"dialog\\SmallMizeNormal.bmp", u"dialog\\SamllMizeHover.bmp",
                                          u"dialog\\SmallMizeDown.bmp", u"还原"};
-constexpr CaptionButtonSkin kCloseSkin{u"dialog\\CloseNormal.bmp", u"dialog\\CloseHover.bmp",
-                                       u"dialog\\Closedown.bmp", u"关闭"};
+constexpr CaptionButtonSkin kCloseSkin{u"dialog\\CloseNormal.bmp", u"dialog\\CloseHover.bmp", u"dialog\\Closedown.bmp",
+                                       u"关闭"};
 
 void skinButton(CButtonEx& button, const CaptionButtonSkin& skin) {
-  button.SetBitmaps(lookkit::SkinPath(QString::fromUtf16(skin.normal)), lookkit::SkinPath(QString::fromUtf16(skin.hover)),
+  button.SetBitmaps(lookkit::SkinPath(QString::fromUtf16(skin.normal)),
+                    lookkit::SkinPath(QString::fromUtf16(skin.hover)),
                     lookkit::SkinPath(QString::fromUtf16(skin.pressed)), {}, {});
   button.SetToolTip(QString::fromUtf16(skin.tip));
 }
@@ -201,10 +202,17 @@ LRESULT CBaseDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       if (HIWORD(DWORD(wParam)) == BN_CLICKED) {
         switch (LOWORD(DWORD(wParam))) {
-          case lookkit::kIdCaptionMin: OnBnClickedButtonMin(); return 0;
-          case lookkit::kIdCaptionMax: OnBnClickedButtonMax(); return 0;
-          case lookkit::kIdCaptionClose: OnBnClickedButtonClose(); return 0;
-          default: break;
+          case lookkit::kIdCaptionMin:
+            OnBnClickedButtonMin();
+            return 0;
+          case lookkit::kIdCaptionMax:
+            OnBnClickedButtonMax();
+            return 0;
+          case lookkit::kIdCaptionClose:
+            OnBnClickedButtonClose();
+            return 0;
+          default:
+            break;
         }
       }
       result = CDialog::WindowProc(message, wParam, lParam);

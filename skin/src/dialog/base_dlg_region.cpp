@@ -46,10 +46,17 @@ void CBaseDlg::SetCornerShape(CDC* pDC, COLORREF clr, const QString& strFile, CR
   if (!CreateRegion(CRect(0, 0, corner.Width(), corner.Height()), &kept, &memory, clr)) return;
   QRegion cut = QRegion(0, 0, corner.Width(), corner.Height()) - kept.region();
   switch (nCorner) {
-    case 1: cut.translate(rc.Width() - corner.Width(), 0); break;
-    case 2: cut.translate(0, rc.Height() - 3); break;
-    case 3: cut.translate(rc.Width() - 3, rc.Height() - 3); break;
-    default: break;
+    case 1:
+      cut.translate(rc.Width() - corner.Width(), 0);
+      break;
+    case 2:
+      cut.translate(0, rc.Height() - 3);
+      break;
+    case 3:
+      cut.translate(rc.Width() - 3, rc.Height() - 3);
+      break;
+    default:
+      break;
   }
   rgn = CRgn(rgn.region() - cut);
 }

@@ -4,9 +4,7 @@
 
 using namespace Qt::StringLiterals;
 
-CCommonDlg::CCommonDlg(UINT nIDTemplate, CWnd* pParentWnd) : CBaseDlg(nIDTemplate, pParentWnd) {
-  m_bEnableMax = FALSE;
-}
+CCommonDlg::CCommonDlg(UINT nIDTemplate, CWnd* pParentWnd) : CBaseDlg(nIDTemplate, pParentWnd) { m_bEnableMax = FALSE; }
 
 CCommonDlg::~CCommonDlg() = default;
 

@@ -10,7 +10,8 @@ namespace lookkit {
 
 CaptionButtonPlaces captionButtonPlaces(const CRect& client, bool enableMax) {
   CaptionButtonPlaces places;
-  CRect rc(client.right - 4 - kCloseButtonWidth, client.top + 1, client.right - 4, client.top + 1 + kCaptionButtonHeight);
+  CRect rc(client.right - 4 - kCloseButtonWidth, client.top + 1, client.right - 4,
+           client.top + 1 + kCaptionButtonHeight);
   places.close = rc;
   rc.right = rc.left;
   rc.left -= kMaxButtonWidth;

@@ -61,8 +61,8 @@ void CDropShadow::ParentShown(CWnd* parent, BOOL shown) {
 void CDropShadow::moveBeside(CWnd* parent) {
   CRect rect;
   parent->GetWindowRect(&rect);
-  m_window->SetWindowPos(static_cast<const CWnd*>(nullptr), rect.left + m_xOffset - m_size, rect.top + m_yOffset - m_size,
-                         0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_window->SetWindowPos(static_cast<const CWnd*>(nullptr), rect.left + m_xOffset - m_size,
+                         rect.top + m_yOffset - m_size, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CDropShadow::Render(CWnd* parent) {
@@ -106,8 +106,8 @@ void CDropShadow::ParentMessage(CWnd* parent, UINT message, WPARAM wParam, LPARA
           m_window->ShowWindow(SW_SHOWNA);
           m_updatePending = true;
         } else {
-          const bool grows = LOWORD(DWORD(lParam)) > LOWORD(DWORD(m_lastSize)) ||
-                             HIWORD(DWORD(lParam)) > HIWORD(DWORD(m_lastSize));
+          const bool grows =
+              LOWORD(DWORD(lParam)) > LOWORD(DWORD(m_lastSize)) || HIWORD(DWORD(lParam)) > HIWORD(DWORD(m_lastSize));
           if (grows)
             m_updatePending = true;
           else

@@ -35,7 +35,8 @@ void CMyBaseDlg::DrawButton() {
   m_btnClose.Create(QString(), WS_CHILD | WS_VISIBLE, rc, this, kIdMyBaseClose);
   rc.OffsetRect(-34, 0);
   m_btnMin.Create(QString(), WS_CHILD | WS_VISIBLE, rc, this, kIdMyBaseMin);
-  m_btnMin.SetBitmaps(lookkit::SkinPath(u"dialog\\MinimizeNormal.bmp"_s), lookkit::SkinPath(u"dialog\\MinimizeHover.bmp"_s),
+  m_btnMin.SetBitmaps(lookkit::SkinPath(u"dialog\\MinimizeNormal.bmp"_s),
+                      lookkit::SkinPath(u"dialog\\MinimizeHover.bmp"_s),
                       lookkit::SkinPath(u"dialog\\MinimizeDown.bmp"_s), {}, {});
   m_btnMin.SetToolTip(u"最小化"_s);
   m_btnClose.SetBitmaps(lookkit::SkinPath(u"dialog\\CloseNormal.bmp"_s), lookkit::SkinPath(u"dialog\\CloseHover.bmp"_s),

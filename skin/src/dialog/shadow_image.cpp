@@ -15,9 +15,7 @@ struct Span {
 
 class ShadowCanvas {
  public:
-  ShadowCanvas(int width, int height) : m_image(width, height, QImage::Format_ARGB32_Premultiplied) {
-    m_image.fill(0);
-  }
+  ShadowCanvas(int width, int height) : m_image(width, height, QImage::Format_ARGB32_Premultiplied) { m_image.fill(0); }
   QImage& image() { return m_image; }
 
   void set(int x, int y, QRgb value) {
@@ -40,9 +38,7 @@ QRgb premultipliedPixel(COLORREF c, int a) {
   return (QRgb(a) << 24) | (scaled(GetRValue(c)) << 16) | (scaled(GetGValue(c)) << 8) | scaled(GetBValue(c));
 }
 
-int derivedDarkness(UINT percent, UINT darkness) {
-  return int(double(darkness) * (1.0 - double(percent) / 100.0));
-}
+int derivedDarkness(UINT percent, UINT darkness) { return int(double(darkness) * (1.0 - double(percent) / 100.0)); }
 
 QImage computeShadowImage(QSize windowSize, const QRegion& shapeIn, const ShadowParams& p) {
   const int wp = windowSize.width();

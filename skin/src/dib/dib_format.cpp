@@ -48,8 +48,15 @@ std::optional<DibImage> ParseDib(QByteArrayView file) {
       info.height > kMaxDibSide)
     return std::nullopt;
   switch (info.bitCount) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
-    default: return std::nullopt;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+      break;
+    default:
+      return std::nullopt;
   }
   // Palette entries: the used-colour count, else the full table of a palette depth.
   const DWORD fullTable = info.hasPalette() ? (DWORD(1) << info.bitCount) : 0;
@@ -116,13 +123,20 @@ DWORD DibPixel(const DibInfo& info, const QByteArray& bits, int x, int y) {
   if (!row) return 0;
   const auto* p = reinterpret_cast<const BYTE*>(bits.constData()) + *row;
   switch (info.bitCount) {
-    case 1: return (p[x / 8] >> (7 - x % 8)) & 1;
-    case 4: return (p[x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
-    case 8: return p[x];
-    case 16: return DWORD(p[2 * x]) | DWORD(p[2 * x + 1]) << 8;
-    case 24: return DWORD(p[3 * x]) | DWORD(p[3 * x + 1]) << 8 | DWORD(p[3 * x + 2]) << 16;
-    case 32: return DWORD(p[4 * x]) | DWORD(p[4 * x + 1]) << 8 | DWORD(p[4 * x + 2]) << 16;
-    default: return 0;
+    case 1:
+      return (p[x / 8] >> (7 - x % 8)) & 1;
+    case 4:
+      return (p[x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
+    case 8:
+      return p[x];
+    case 16:
+      return DWORD(p[2 * x]) | DWORD(p[2 * x + 1]) << 8;
+    case 24:
+      return DWORD(p[3 * x]) | DWORD(p[3 * x + 1]) << 8 | DWORD(p[3 * x + 2]) << 16;
+    case 32:
+      return DWORD(p[4 * x]) | DWORD(p[4 * x + 1]) << 8 | DWORD(p[4 * x + 2]) << 16;
+    default:
+      return 0;
   }
 }
 
@@ -141,13 +155,16 @@ void SetDibPixel(const DibInfo& info, QByteArray& bits, int x, int y, DWORD valu
       p[x / 2] = BYTE((p[x / 2] & ~(0xF << shift)) | ((value & 0xF) << shift));
       break;
     }
-    case 8: p[x] = BYTE(value); break;
+    case 8:
+      p[x] = BYTE(value);
+      break;
     case 24:
       p[3 * x] = BYTE(value);
       p[3 * x + 1] = BYTE(value >> 8);
       p[3 * x + 2] = BYTE(value >> 16);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -32,7 +32,11 @@ void DrawPicture(const QString& path, CDC* dc, int x, int y, int width, int heig
 }
 
 CGlobalFont::CGlobalFont(int height, int orientation, int weight, BOOL italic, BOOL underline, const QString& face)
-    : m_height(height), m_orientation(orientation), m_weight(weight), m_italic(italic), m_underline(underline),
+    : m_height(height),
+      m_orientation(orientation),
+      m_weight(weight),
+      m_italic(italic),
+      m_underline(underline),
       m_face(face) {}
 
 CGlobalFont::~CGlobalFont() = default;
@@ -40,8 +44,8 @@ CGlobalFont::~CGlobalFont() = default;
 CFont* CGlobalFont::GetFont() {
   if (!m_font) {
     m_font = std::make_unique<CFont>();
-    m_font->CreateFont(m_height, 0, 0, m_orientation, m_weight, BYTE(m_italic), BYTE(m_underline), 0, GB2312_CHARSET,
-                       0, 0, 0, 0, m_face);
+    m_font->CreateFont(m_height, 0, 0, m_orientation, m_weight, BYTE(m_italic), BYTE(m_underline), 0, GB2312_CHARSET, 0,
+                       0, 0, 0, m_face);
   }
   return m_font.get();
 }

@@ -21,11 +21,20 @@ void DrawSmallCorner(CDC* dc, int x, int y, int corner, COLORREF edge, COLORREF 
   // Offsets of the two blend pixels and the edge pixel from the corner point.
   int bx1, by1, bx2, by2, ex, ey;
   switch (corner) {
-    case 1: bx1 = 1, by1 = 0, bx2 = 0, by2 = 1, ex = 1, ey = 1; break;
-    case 2: bx1 = 0, by1 = -1, bx2 = -1, by2 = 0, ex = -1, ey = -1; break;
-    case 4: bx1 = 0, by1 = 1, bx2 = -1, by2 = 0, ex = -1, ey = 1; break;
-    case 8: bx1 = 0, by1 = -1, bx2 = 1, by2 = 0, ex = 1, ey = -1; break;
-    default: return;
+    case 1:
+      bx1 = 1, by1 = 0, bx2 = 0, by2 = 1, ex = 1, ey = 1;
+      break;
+    case 2:
+      bx1 = 0, by1 = -1, bx2 = -1, by2 = 0, ex = -1, ey = -1;
+      break;
+    case 4:
+      bx1 = 0, by1 = 1, bx2 = -1, by2 = 0, ex = -1, ey = 1;
+      break;
+    case 8:
+      bx1 = 0, by1 = -1, bx2 = 1, by2 = 0, ex = 1, ey = -1;
+      break;
+    default:
+      return;
   }
   const COLORREF third = blend(edge, inner, 1, 3);
   DrawDot(dc, x, y, outer);
@@ -38,11 +47,20 @@ void DrawCorner(CDC* dc, int x, int y, COLORREF edge, int corner, COLORREF inner
   if (!dc) return;
   int sx, sy;
   switch (corner) {
-    case 1: sx = 1, sy = 1; break;
-    case 2: sx = -1, sy = 1; break;
-    case 3: sx = 1, sy = -1; break;
-    case 4: sx = -1, sy = -1; break;
-    default: return;
+    case 1:
+      sx = 1, sy = 1;
+      break;
+    case 2:
+      sx = -1, sy = 1;
+      break;
+    case 3:
+      sx = 1, sy = -1;
+      break;
+    case 4:
+      sx = -1, sy = -1;
+      break;
+    default:
+      return;
   }
   // Drawn as for the top-left corner, mirrored about x and y for the others.
   const auto fill = [&](int a, int b, int w, int h, COLORREF colour) {

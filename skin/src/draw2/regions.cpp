@@ -51,8 +51,7 @@ QRegion rect(LONG l, LONG t, LONG r, LONG b) {
 
 std::unique_ptr<CRgn> GetTextureRgn(CTexture* texture, SIZE size, bool solidEdges) {
   if (!texture) return nullptr;
-  if (texture->get_drawMode() != TextureDrawNinePart && texture->get_drawMode() != TextureDrawNineTile)
-    return nullptr;
+  if (texture->get_drawMode() != TextureDrawNinePart && texture->get_drawMode() != TextureDrawNineTile) return nullptr;
   SIZE image{};
   if (FAILED(texture->GetNaturalSize(&image))) image = SIZE{};
   RECT margins{};
@@ -77,15 +76,15 @@ std::unique_ptr<CRgn> GetTextureRgn(CTexture* texture, SIZE size, bool solidEdge
   if (!top.IsRectEmpty())
     region += repeat(sliceRegion(texture, top), int(top.Width()), int(cx), true) & rect(l, 0, cx - rightWidth, t);
   if (!bottom.IsRectEmpty())
-    region += repeat(sliceRegion(texture, bottom).translated(0, int(cy - bottomHeight)), int(bottom.Width()), int(cx),
-                     true) &
-              rect(l, cy - bottomHeight, cx - rightWidth, cy);
+    region +=
+        repeat(sliceRegion(texture, bottom).translated(0, int(cy - bottomHeight)), int(bottom.Width()), int(cx), true) &
+        rect(l, cy - bottomHeight, cx - rightWidth, cy);
   if (!left.IsRectEmpty())
     region += repeat(sliceRegion(texture, left), int(left.Height()), int(cy), false) & rect(0, t, l, cy - bottomHeight);
   if (!right.IsRectEmpty())
-    region += repeat(sliceRegion(texture, right).translated(int(cx - rightWidth), 0), int(right.Height()), int(cy),
-                     false) &
-              rect(cx - rightWidth, t, cx, cy - bottomHeight);
+    region +=
+        repeat(sliceRegion(texture, right).translated(int(cx - rightWidth), 0), int(right.Height()), int(cy), false) &
+        rect(cx - rightWidth, t, cx, cy - bottomHeight);
   region += rect(l, t, cx - rightWidth, cy - bottomHeight);
   return std::make_unique<CRgn>(region);
 }

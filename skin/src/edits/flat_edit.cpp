@@ -146,7 +146,8 @@ BOOL CPswEdit::PreTranslateMessage(MSG* msg) {
   if (msg->wParam == VK_SHIFT && (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP))
     m_shiftDown = msg->message == WM_KEYDOWN;
   const bool shift = m_shiftDown || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
-  if (msg->message == WM_KEYDOWN && shift && (msg->wParam == VK_LEFT || msg->wParam == VK_RIGHT || msg->wParam == VK_F10))
+  if (msg->message == WM_KEYDOWN && shift &&
+      (msg->wParam == VK_LEFT || msg->wParam == VK_RIGHT || msg->wParam == VK_F10))
     return TRUE;
   if (msg->message == WM_CONTEXTMENU || msg->message == WM_RBUTTONDOWN) return TRUE;
   return CFlatEdit::PreTranslateMessage(msg);

@@ -80,8 +80,10 @@ BOOL CListCtrlEx::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRES
       if (GetSortColumn() != -1) m_header.SetSortArrow(GetSortColumn(), GetSortType());
       return FALSE;
     }
-    case LVN_GETDISPINFOW: return OnGetdispinfo(header, result);
-    case LVN_ENDLABELEDITW: return OnEndLabelEdit(header, result);
+    case LVN_GETDISPINFOW:
+      return OnGetdispinfo(header, result);
+    case LVN_ENDLABELEDITW:
+      return OnEndLabelEdit(header, result);
     case lookkit::kScrollDrawCode:
       *result = lookkit::AnswerScrollDraw(header);
       return TRUE;
@@ -89,36 +91,60 @@ BOOL CListCtrlEx::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRES
       if (GetStyle() & LVS_OWNERDRAWFIXED) return FALSE;
       *result = OnCustomDraw(header);
       return TRUE;
-    default: return FALSE;
+    default:
+      return FALSE;
   }
 }
 
 LRESULT CListCtrlEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case LVM_INSERTCOLUMNW: return OnInsertColumn(wParam, lParam);
-    case LVM_DELETECOLUMN: return OnDeleteColumn(wParam, lParam);
-    case LVM_GETCOLUMNW: return OnGetColumn(wParam, lParam);
-    case LVM_SETCOLUMNW: return OnSetColumn(wParam, lParam);
-    case LVM_GETCOLUMNWIDTH: return OnGetColumnWidth(wParam, lParam);
-    case LVM_SETCOLUMNWIDTH: return OnSetColumnWidth(wParam, lParam);
-    case LVM_GETCOLUMNORDERARRAY: return OnGetColumnOrderArray(wParam, lParam);
-    case LVM_SETCOLUMNORDERARRAY: return OnSetColumnOrderArray(wParam, lParam);
-    case LVM_INSERTITEMW: return OnInsertItem(wParam, lParam);
-    case LVM_DELETEITEM: return OnDeleteItem(wParam, lParam);
-    case LVM_DELETEALLITEMS: return OnDeleteAllItems(wParam, lParam);
-    case LVM_GETITEMW: return OnGetItem(wParam, lParam);
-    case LVM_SETITEMW: return OnSetItem(wParam, lParam);
-    case LVM_GETITEMTEXTW: return OnGetItemText(wParam, lParam);
-    case LVM_SETITEMTEXTW: return OnSetItemText(wParam, lParam);
-    case LVM_FINDITEMW: return OnFindItem(wParam, lParam);
-    case LVM_GETSUBITEMRECT: return OnGetSubItemRect(wParam, lParam);
+    case LVM_INSERTCOLUMNW:
+      return OnInsertColumn(wParam, lParam);
+    case LVM_DELETECOLUMN:
+      return OnDeleteColumn(wParam, lParam);
+    case LVM_GETCOLUMNW:
+      return OnGetColumn(wParam, lParam);
+    case LVM_SETCOLUMNW:
+      return OnSetColumn(wParam, lParam);
+    case LVM_GETCOLUMNWIDTH:
+      return OnGetColumnWidth(wParam, lParam);
+    case LVM_SETCOLUMNWIDTH:
+      return OnSetColumnWidth(wParam, lParam);
+    case LVM_GETCOLUMNORDERARRAY:
+      return OnGetColumnOrderArray(wParam, lParam);
+    case LVM_SETCOLUMNORDERARRAY:
+      return OnSetColumnOrderArray(wParam, lParam);
+    case LVM_INSERTITEMW:
+      return OnInsertItem(wParam, lParam);
+    case LVM_DELETEITEM:
+      return OnDeleteItem(wParam, lParam);
+    case LVM_DELETEALLITEMS:
+      return OnDeleteAllItems(wParam, lParam);
+    case LVM_GETITEMW:
+      return OnGetItem(wParam, lParam);
+    case LVM_SETITEMW:
+      return OnSetItem(wParam, lParam);
+    case LVM_GETITEMTEXTW:
+      return OnGetItemText(wParam, lParam);
+    case LVM_SETITEMTEXTW:
+      return OnSetItemText(wParam, lParam);
+    case LVM_FINDITEMW:
+      return OnFindItem(wParam, lParam);
+    case LVM_GETSUBITEMRECT:
+      return OnGetSubItemRect(wParam, lParam);
     case LVM_HITTEST:
-    case LVM_SUBITEMHITTEST: return OnHitTest(message, wParam, lParam);
-    case LVM_SORTITEMS: return OnSortItems(wParam, lParam);
-    case LVM_SETEXTENDEDLISTVIEWSTYLE: return OnSetExtendedStyle(wParam, lParam);
-    case LVM_GETEXTENDEDLISTVIEWSTYLE: return OnGetExtendedStyle();
-    case LVM_SETBKCOLOR: return OnSetBkColor(wParam, lParam);
-    case LVM_SETBKIMAGEW: return OnSetBkImage(wParam, lParam);
+    case LVM_SUBITEMHITTEST:
+      return OnHitTest(message, wParam, lParam);
+    case LVM_SORTITEMS:
+      return OnSortItems(wParam, lParam);
+    case LVM_SETEXTENDEDLISTVIEWSTYLE:
+      return OnSetExtendedStyle(wParam, lParam);
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+      return OnGetExtendedStyle();
+    case LVM_SETBKCOLOR:
+      return OnSetBkColor(wParam, lParam);
+    case LVM_SETBKIMAGEW:
+      return OnSetBkImage(wParam, lParam);
     case WM_SYSCOLORCHANGE: {
       const LRESULT result = Default(message, wParam, lParam);
       OnSysColorChange();
@@ -133,7 +159,8 @@ LRESULT CListCtrlEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS:
       OnKillFocus();
       return Default(message, wParam, lParam);
-    case WM_CONTEXTMENU: return OnContextMenu(wParam, lParam) ? 0 : Default(message, wParam, lParam);
+    case WM_CONTEXTMENU:
+      return OnContextMenu(wParam, lParam) ? 0 : Default(message, wParam, lParam);
     case WM_MOUSEMOVE:
       Default(message, wParam, lParam);
       OnMouseMove(wParam, lParam);

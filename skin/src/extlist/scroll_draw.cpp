@@ -4,8 +4,6 @@
 
 namespace lookkit {
 
-LRESULT AnswerScrollDraw(NMHDR* header) {
-  return HandleCustomDraw(0, reinterpret_cast<NMCSBCUSTOMDRAW*>(header));
-}
+LRESULT AnswerScrollDraw(NMHDR* header) { return HandleCustomDraw(0, reinterpret_cast<NMCSBCUSTOMDRAW*>(header)); }
 
 }  // namespace lookkit

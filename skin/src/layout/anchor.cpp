@@ -1,8 +1,8 @@
 #include "lookkit/anchor.h"
 
-#include "port/hresult.h"
-
 #include <QString>
+
+#include "port/hresult.h"
 
 namespace {
 
@@ -13,29 +13,43 @@ struct AnchorPoint {
 
 constexpr bool isSet(LONG v) { return v != kUnsetCoordinate; }
 
-const char16_t* const kNames[] = {nullptr,        u"TOPLEFT",    u"TOPRIGHT",     u"BOTTOMLEFT", u"BOTTOMRIGHT",
-                                  u"TOPCENTER",   u"BOTTOMCENTER", u"LEFTCENTER", u"RIGHTCENTER", u"CENTER",
-                                  u"TOP",         u"BOTTOM",     u"LEFT",         u"RIGHT"};
+const char16_t* const kNames[] = {nullptr,      u"TOPLEFT",      u"TOPRIGHT",   u"BOTTOMLEFT",  u"BOTTOMRIGHT",
+                                  u"TOPCENTER", u"BOTTOMCENTER", u"LEFTCENTER", u"RIGHTCENTER", u"CENTER",
+                                  u"TOP",       u"BOTTOM",       u"LEFT",       u"RIGHT"};
 constexpr BYTE kLastCode = 13;
 
 AnchorPoint pointOf(BYTE code, const CRect& r) {
   const LONG cx = r.left + (r.right - r.left) / 2;
   const LONG cy = r.top + (r.bottom - r.top) / 2;
   switch (code) {
-    case ANCHOR_TOPLEFT: return {r.left, r.top};
-    case ANCHOR_TOPRIGHT: return {r.right, r.top};
-    case ANCHOR_BOTTOMLEFT: return {r.left, r.bottom};
-    case ANCHOR_BOTTOMRIGHT: return {r.right, r.bottom};
-    case ANCHOR_TOPCENTER: return {cx, r.top};
-    case ANCHOR_BOTTOMCENTER: return {cx, r.bottom};
-    case ANCHOR_LEFTCENTER: return {r.left, cy};
-    case ANCHOR_RIGHTCENTER: return {r.right, cy};
-    case ANCHOR_CENTER: return {cx, cy};
-    case ANCHOR_TOP: return {kUnsetCoordinate, r.top};
-    case ANCHOR_BOTTOM: return {kUnsetCoordinate, r.bottom};
-    case ANCHOR_LEFT: return {r.left, kUnsetCoordinate};
-    case ANCHOR_RIGHT: return {r.right, kUnsetCoordinate};
-    default: return {kUnsetCoordinate, kUnsetCoordinate};
+    case ANCHOR_TOPLEFT:
+      return {r.left, r.top};
+    case ANCHOR_TOPRIGHT:
+      return {r.right, r.top};
+    case ANCHOR_BOTTOMLEFT:
+      return {r.left, r.bottom};
+    case ANCHOR_BOTTOMRIGHT:
+      return {r.right, r.bottom};
+    case ANCHOR_TOPCENTER:
+      return {cx, r.top};
+    case ANCHOR_BOTTOMCENTER:
+      return {cx, r.bottom};
+    case ANCHOR_LEFTCENTER:
+      return {r.left, cy};
+    case ANCHOR_RIGHTCENTER:
+      return {r.right, cy};
+    case ANCHOR_CENTER:
+      return {cx, cy};
+    case ANCHOR_TOP:
+      return {kUnsetCoordinate, r.top};
+    case ANCHOR_BOTTOM:
+      return {kUnsetCoordinate, r.bottom};
+    case ANCHOR_LEFT:
+      return {r.left, kUnsetCoordinate};
+    case ANCHOR_RIGHT:
+      return {r.right, kUnsetCoordinate};
+    default:
+      return {kUnsetCoordinate, kUnsetCoordinate};
   }
 }
 
@@ -59,19 +73,50 @@ void CAnchor::AddAnchor(BYTE elementPoint, BYTE referencePoint, const CRect& ref
   LONG* x = &m_rect.left;
   LONG* y = &m_rect.top;
   switch (elementPoint) {
-    case ANCHOR_TOPRIGHT: x = &m_rect.right; break;
-    case ANCHOR_BOTTOMLEFT: y = &m_rect.bottom; break;
-    case ANCHOR_BOTTOMRIGHT: x = &m_rect.right; y = &m_rect.bottom; break;
-    case ANCHOR_TOPCENTER: x = &m_rect.centerX; break;
-    case ANCHOR_BOTTOMCENTER: x = &m_rect.centerX; y = &m_rect.bottom; break;
-    case ANCHOR_LEFTCENTER: y = &m_rect.centerY; break;
-    case ANCHOR_RIGHTCENTER: x = &m_rect.right; y = &m_rect.centerY; break;
-    case ANCHOR_CENTER: x = &m_rect.centerX; y = &m_rect.centerY; break;
-    case ANCHOR_TOP: x = nullptr; break;
-    case ANCHOR_BOTTOM: x = nullptr; y = &m_rect.bottom; break;
-    case ANCHOR_LEFT: y = nullptr; break;
-    case ANCHOR_RIGHT: x = &m_rect.right; y = nullptr; break;
-    default: break;  // 1 and codes outside the table: the top-left corner
+    case ANCHOR_TOPRIGHT:
+      x = &m_rect.right;
+      break;
+    case ANCHOR_BOTTOMLEFT:
+      y = &m_rect.bottom;
+      break;
+    case ANCHOR_BOTTOMRIGHT:
+      x = &m_rect.right;
+      y = &m_rect.bottom;
+      break;
+    case ANCHOR_TOPCENTER:
+      x = &m_rect.centerX;
+      break;
+    case ANCHOR_BOTTOMCENTER:
+      x = &m_rect.centerX;
+      y = &m_rect.bottom;
+      break;
+    case ANCHOR_LEFTCENTER:
+      y = &m_rect.centerY;
+      break;
+    case ANCHOR_RIGHTCENTER:
+      x = &m_rect.right;
+      y = &m_rect.centerY;
+      break;
+    case ANCHOR_CENTER:
+      x = &m_rect.centerX;
+      y = &m_rect.centerY;
+      break;
+    case ANCHOR_TOP:
+      x = nullptr;
+      break;
+    case ANCHOR_BOTTOM:
+      x = nullptr;
+      y = &m_rect.bottom;
+      break;
+    case ANCHOR_LEFT:
+      y = nullptr;
+      break;
+    case ANCHOR_RIGHT:
+      x = &m_rect.right;
+      y = nullptr;
+      break;
+    default:
+      break;  // 1 and codes outside the table: the top-left corner
   }
   if (x) fill(*x, p.x);
   if (y) fill(*y, p.y);
@@ -86,7 +131,8 @@ void CAnchor::AddAnchor(BYTE elementPoint, BYTE referencePoint, const CRect& ref
 CRect CAnchor::GetAnchorResult(VCalcSizeSupporter* supplier) { return RectExToRect(m_rect, supplier); }
 
 CRect CAnchor::RectExToRect(CRectEx& r, VCalcSizeSupporter* supplier) {
-  if (isSet(r.left) && isSet(r.top) && isSet(r.right) && isSet(r.bottom)) return CRect(r.left, r.top, r.right, r.bottom);
+  if (isSet(r.left) && isSet(r.top) && isSet(r.right) && isSet(r.bottom))
+    return CRect(r.left, r.top, r.right, r.bottom);
   const LONG fixedWidth = isSet(r.left) && isSet(r.right) ? r.right - r.left : -1;
   const LONG fixedHeight = isSet(r.top) && isSet(r.bottom) ? r.bottom - r.top : -1;
   // Without a supplier nothing more can be fixed.

@@ -156,12 +156,23 @@ HRESULT CDockPanel::Layout_Internal(CIFrame*) {
     }
     if (element->m_hidden) continue;
     switch (dock) {
-      case 0: DockLeft(element, free); break;
-      case 1: DockRight(element, free); break;
-      case 2: DockTop(element, free); break;
-      case 3: DockBottom(element, free); break;
-      case 4: DockFill(element, free); return S_OK;
-      default: break;
+      case 0:
+        DockLeft(element, free);
+        break;
+      case 1:
+        DockRight(element, free);
+        break;
+      case 2:
+        DockTop(element, free);
+        break;
+      case 3:
+        DockBottom(element, free);
+        break;
+      case 4:
+        DockFill(element, free);
+        return S_OK;
+      default:
+        break;
     }
   }
   return S_OK;

@@ -211,11 +211,21 @@ HRESULT CStackPanel::CalcClientSize(SIZE, SIZE* size) const {
     }
   }
   switch (m_orientation) {
-    case StackVertical: *size = SIZE{widest, sumH}; break;
-    case StackHorizontal: *size = SIZE{sumW, tallest}; break;
-    case StackVerticalWrap: *size = SIZE{bandEdge, client.Height()}; break;
-    case StackHorizontalWrap: *size = SIZE{client.Width(), bandEdge}; break;
-    default: *size = SIZE{}; break;
+    case StackVertical:
+      *size = SIZE{widest, sumH};
+      break;
+    case StackHorizontal:
+      *size = SIZE{sumW, tallest};
+      break;
+    case StackVerticalWrap:
+      *size = SIZE{bandEdge, client.Height()};
+      break;
+    case StackHorizontalWrap:
+      *size = SIZE{client.Width(), bandEdge};
+      break;
+    default:
+      *size = SIZE{};
+      break;
   }
   return S_OK;
 }

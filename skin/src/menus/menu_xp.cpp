@@ -36,9 +36,14 @@ CMenuXPItem::~CMenuXPItem() {
 }
 
 CMenuXPItem::CMenuXPItem(const CMenuXPItem& other)
-    : m_dwMagicNum(other.m_dwMagicNum), m_dwID(other.m_dwID), m_bSeparator(other.m_bSeparator),
-      m_bSideBar(other.m_bSideBar), m_bButtonOnly(other.m_bButtonOnly), m_strText(other.m_strText),
-      m_hIcon(CopyIcon(other.m_hIcon)), m_nSize(other.m_nSize) {}
+    : m_dwMagicNum(other.m_dwMagicNum),
+      m_dwID(other.m_dwID),
+      m_bSeparator(other.m_bSeparator),
+      m_bSideBar(other.m_bSideBar),
+      m_bButtonOnly(other.m_bButtonOnly),
+      m_strText(other.m_strText),
+      m_hIcon(CopyIcon(other.m_hIcon)),
+      m_nSize(other.m_nSize) {}
 
 CMenuXPText::CMenuXPText(DWORD id, const QString& text, HICON icon) {
   m_dwID = id;
@@ -182,7 +187,8 @@ void CMenuXP::MeasureItem(MEASUREITEMSTRUCT* measure) {
     CRect text;
     dc.DrawText(item->m_strText, &text, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER);
     int height = std::max<int>(item->m_nSize + 4, text.Height());
-    int width = item->m_bButtonOnly ? height : (m_nItemWidth != -1 ? m_nItemWidth : 2 * item->m_nSize + text.Width() + 12);
+    int width =
+        item->m_bButtonOnly ? height : (m_nItemWidth != -1 ? m_nItemWidth : 2 * item->m_nSize + text.Width() + 12);
     if (!item->m_bButtonOnly && m_nItemHeight != -1) height = m_nItemHeight;
     measure->itemWidth = UINT(width);
     measure->itemHeight = UINT(height);
@@ -286,7 +292,8 @@ void CMenuXP::DrawEmbossed(CDC* dc, HICON icon, CRect rect, BOOL) {
         if (qAlpha(scaled.pixel(x, y)) > 127) mask.setPixel(x, y, ink);
     return mask;
   };
-  dc->DrawImage(CRect(rect.left + 1, rect.top + 1, rect.right + 1, rect.bottom + 1), shape(GetSysColor(COLOR_BTNHIGHLIGHT)));
+  dc->DrawImage(CRect(rect.left + 1, rect.top + 1, rect.right + 1, rect.bottom + 1),
+                shape(GetSysColor(COLOR_BTNHIGHLIGHT)));
   dc->DrawImage(rect, shape(GetSysColor(COLOR_BTNSHADOW)));
 }
 
@@ -364,10 +371,18 @@ CBitmap CreateGradientBMP(COLORREF c1, COLORREF c2, int width, int height, int d
     for (int c = 0; c < width; ++c) {
       int index = 0;
       switch (direction) {
-        case 0: index = steps * r / height; break;
-        case 2: index = steps * c / width; break;
-        case 1: index = (steps / 2) * r / height + (steps / 2 - 1) * c / width; break;
-        default: index = steps / 2 - 1 + (steps / 2) * r / height + (1 - steps / 2) * c / width; break;
+        case 0:
+          index = steps * r / height;
+          break;
+        case 2:
+          index = steps * c / width;
+          break;
+        case 1:
+          index = (steps / 2) * r / height + (steps / 2 - 1) * c / width;
+          break;
+        default:
+          index = steps / 2 - 1 + (steps / 2) * r / height + (1 - steps / 2) * c / width;
+          break;
       }
       image.setPixel(c, height - 1 - r, table[std::size_t(std::clamp(index, 0, steps - 1))]);
     }

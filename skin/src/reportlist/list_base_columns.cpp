@@ -108,8 +108,10 @@ LRESULT CListBase::OnInsertColumn(WPARAM wParam, LPARAM lParam) {
   for (auto& c : m_columns)
     if (c->order >= column->order) ++c->order;
   m_columns.insert(m_columns.begin() + i, std::move(column));
-  if (m_sortColumn > 0 && i < m_sortColumn) ++m_sortColumn;
-  else if (m_sortColumn < 0 && i < -m_sortColumn) --m_sortColumn;
+  if (m_sortColumn > 0 && i < m_sortColumn)
+    ++m_sortColumn;
+  else if (m_sortColumn < 0 && i < -m_sortColumn)
+    --m_sortColumn;
   for (ItemRecord* r : m_allRecords) r->subItems.insert(r->subItems.begin() + i, SubItem{});
   return result;
 }
@@ -123,9 +125,12 @@ LRESULT CListBase::OnDeleteColumn(WPARAM wParam, LPARAM) {
   m_columns.erase(m_columns.begin() + i);
   for (auto& c : m_columns)
     if (c->order > order) --c->order;
-  if (std::abs(m_sortColumn) == i) m_sortColumn = 0;
-  else if (m_sortColumn > 0 && m_sortColumn > i) --m_sortColumn;
-  else if (m_sortColumn < 0 && -m_sortColumn > i) ++m_sortColumn;
+  if (std::abs(m_sortColumn) == i)
+    m_sortColumn = 0;
+  else if (m_sortColumn > 0 && m_sortColumn > i)
+    --m_sortColumn;
+  else if (m_sortColumn < 0 && -m_sortColumn > i)
+    ++m_sortColumn;
   for (ItemRecord* r : m_allRecords)
     if (i < int(r->subItems.size())) r->subItems.erase(r->subItems.begin() + i);
   return 1;
@@ -351,8 +356,7 @@ void CListBase::SetSortColumn(int column) {
   m_sortType = 0;
   setSortIcon();
   if (std::abs(old) != std::abs(column)) {
-    if (m_colorSortColumn)
-      Default(LVM_SETSELECTEDCOLUMN, WPARAM(column < 0 ? -1 : physicalIndex(column)), 0);
+    if (m_colorSortColumn) Default(LVM_SETSELECTEDCOLUMN, WPARAM(column < 0 ? -1 : physicalIndex(column)), 0);
     m_list->Invalidate();
   }
 }

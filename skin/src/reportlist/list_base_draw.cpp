@@ -56,8 +56,10 @@ LRESULT CListBase::OnSetBkColor(WPARAM wParam, LPARAM lParam) {
 LRESULT CListBase::OnCustomDraw(NMHDR* header) {
   auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
   switch (draw->nmcd.dwDrawStage) {
-    case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
-    case CDDS_ITEMPREPAINT: return CDRF_NOTIFYSUBITEMDRAW;
+    case CDDS_PREPAINT:
+      return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT:
+      return CDRF_NOTIFYSUBITEMDRAW;
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
       const int sort = std::abs(m_sortColumn);
       if (m_colorSortColumn && m_sortColumn != 0 && shown(sort) && physicalIndex(sort) == draw->iSubItem)
@@ -66,8 +68,10 @@ LRESULT CListBase::OnCustomDraw(NMHDR* header) {
         draw->clrTextBk = m_list->GetBkColor();
       return CDRF_NEWFONT | CDRF_NOTIFYPOSTPAINT;
     }
-    case CDDS_ITEMPOSTPAINT | CDDS_SUBITEM: return subItemPostPaint(draw);
-    default: return 0;
+    case CDDS_ITEMPOSTPAINT | CDDS_SUBITEM:
+      return subItemPostPaint(draw);
+    default:
+      return 0;
   }
 }
 
@@ -125,9 +129,9 @@ void CListBase::DrawItem(DRAWITEMSTRUCT* draw) {
   const bool fullRow = m_extendedStyle & LVS_EX_FULLROWSELECT;
   COLORREF brush = GetSysColor(COLOR_BTNFACE);
   if (active) brush = item == m_hotItem ? m_hotColour : GetSysColor(COLOR_HIGHLIGHT);
-  const bool underline = ((m_extendedStyle & LVS_EX_TWOCLICKACTIVATE) && selected) ||
-                         ((m_extendedStyle & LVS_EX_UNDERLINEHOT) && (m_extendedStyle & LVS_EX_ONECLICKACTIVATE) &&
-                          item == m_hotItem);
+  const bool underline =
+      ((m_extendedStyle & LVS_EX_TWOCLICKACTIVATE) && selected) ||
+      ((m_extendedStyle & LVS_EX_UNDERLINEHOT) && (m_extendedStyle & LVS_EX_ONECLICKACTIVATE) && item == m_hotItem);
   CFont underlined;
   CFont* oldFont = nullptr;
   if (underline) {
@@ -217,11 +221,13 @@ void CListBase::updateHot(POINT point) {
   const int item = int(Default(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
   int hot = -1;
   const bool onLabelColumn = item >= 0 && logicalIndex(hit.iSubItem) == 0;
-  const bool place = item >= 0 && (((m_extendedStyle & LVS_EX_FULLROWSELECT) && (hit.flags & (LVHT_ONITEMICON | LVHT_ONITEMLABEL))) ||
-                                   (onLabelColumn && (hit.flags & (LVHT_ONITEMICON | LVHT_ONITEMLABEL))));
+  const bool place =
+      item >= 0 && (((m_extendedStyle & LVS_EX_FULLROWSELECT) && (hit.flags & (LVHT_ONITEMICON | LVHT_ONITEMLABEL))) ||
+                    (onLabelColumn && (hit.flags & (LVHT_ONITEMICON | LVHT_ONITEMLABEL))));
   if (place) {
     const bool selected = Default(LVM_GETITEMSTATE, WPARAM(item), LVIS_SELECTED) != 0;
-    if (((m_extendedStyle & LVS_EX_TWOCLICKACTIVATE) && selected) || (m_extendedStyle & LVS_EX_ONECLICKACTIVATE)) hot = item;
+    if (((m_extendedStyle & LVS_EX_TWOCLICKACTIVATE) && selected) || (m_extendedStyle & LVS_EX_ONECLICKACTIVATE))
+      hot = item;
   }
   if (ownerDrawn()) {
     SetCursor(LoadCursor(nullptr, hot >= 0 ? IDC_HAND : IDC_ARROW));
@@ -265,7 +271,8 @@ void CListBase::toggleChecks(int item) {
   }
   const int count = int(Default(LVM_GETITEMCOUNT, 0, 0));
   for (int i = 0; i < count; ++i)
-    if (Default(LVM_GETITEMSTATE, WPARAM(i), LVIS_SELECTED)) Default(LVM_SETITEMSTATE, WPARAM(i), reinterpret_cast<LPARAM>(&state));
+    if (Default(LVM_GETITEMSTATE, WPARAM(i), LVIS_SELECTED))
+      Default(LVM_SETITEMSTATE, WPARAM(i), reinterpret_cast<LPARAM>(&state));
 }
 
 BOOL CListBase::OnButtonPress(UINT, WPARAM, LPARAM lParam) {

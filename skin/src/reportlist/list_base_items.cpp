@@ -2,8 +2,8 @@
 // sorting with the application's comparison, display texts and label editing.
 #include <algorithm>
 
-#include "lookkit/list_tip_window.h"
 #include "lookkit/list_base.h"
+#include "lookkit/list_tip_window.h"
 #include "port/ui/list_ctrl.h"
 #include "reportlist/list_base_records.h"
 
@@ -189,8 +189,8 @@ LRESULT CListBase::OnSortItems(WPARAM wParam, LPARAM lParam) {
   m_compareParam = LPARAM(wParam);
   if (!m_compare) return 0;
   m_sortIdle = false;
-  const LRESULT result = Default(LVM_SORTITEMS, reinterpret_cast<WPARAM>(this),
-                                 reinterpret_cast<LPARAM>(&CListBase::CompareFunc));
+  const LRESULT result =
+      Default(LVM_SORTITEMS, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&CListBase::CompareFunc));
   m_sortIdle = true;
   if (result) refreshTips();
   return result;

@@ -4,8 +4,8 @@
 #include <QFontMetrics>
 #include <QWidget>
 
-#include "lookkit/list_tip_window.h"
 #include "lookkit/list_base.h"
+#include "lookkit/list_tip_window.h"
 #include "port/ui/gdi.h"
 #include "port/ui/header_ctrl.h"
 #include "port/ui/image_list.h"

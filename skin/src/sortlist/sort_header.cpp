@@ -73,7 +73,8 @@ void CSortHeaderCtrl::paintHeader(CDC* dc) {
     dc->SetTextColor(RGB(0, 0, 0));
     dc->DrawText(itemText(index).left(255), &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     if (index == m_sortColumn) {
-      const QString arrow = m_ascending ? QStringLiteral("public\\listbk\\sortup.bmp") : QStringLiteral("public\\listbk\\sortdown.bmp");
+      const QString arrow =
+          m_ascending ? QStringLiteral("public\\listbk\\sortup.bmp") : QStringLiteral("public\\listbk\\sortdown.bmp");
       DrawTransparentBmp(lookkit::SkinPath(arrow), dc, text.right - 8, text.Height() / 2, 7, 4);
     }
   }

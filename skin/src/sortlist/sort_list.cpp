@@ -1,6 +1,7 @@
+#include "lookkit/sort_list.h"
+
 #include <QLocale>
 
-#include "lookkit/sort_list.h"
 #include "reportlist/app_profile.h"
 
 namespace {

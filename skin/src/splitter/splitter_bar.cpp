@@ -145,7 +145,8 @@ void CSplitterBar::onButtonUp(POINT client) {
   CWnd* parent = GetParent();
   if (!m_moveOnRelease) {
     Invalidate(TRUE);
-    if (parent) parent->SendMessage(WM_SPLITTER_MOVED, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&screen));
+    if (parent)
+      parent->SendMessage(WM_SPLITTER_MOVED, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&screen));
     return;
   }
   if (!parent) return;

@@ -82,8 +82,7 @@ LRESULT CStaticText::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_DESTROY:
       m_derived.reset();
-      if (m_autoDelete)
-        port::PostToMain(m_deleteGuard.get(), [this](QObject&) { delete this; });
+      if (m_autoDelete) port::PostToMain(m_deleteGuard.get(), [this](QObject&) { delete this; });
       break;
     default:
       break;

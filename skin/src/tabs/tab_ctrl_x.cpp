@@ -22,8 +22,7 @@ void CTabCtrlX::SetBkBmp(const QString& path) {
   if (bitmap.LoadFromFile(path, std::nullopt)) m_bkBitmap = bitmap;
 }
 
-bool CTabCtrlX::SetBitmap(const QString& normal, const QString& hover, const QString& selected,
-                          const QString& fourth) {
+bool CTabCtrlX::SetBitmap(const QString& normal, const QString& hover, const QString& selected, const QString& fourth) {
   const QString* paths[4] = {&normal, &hover, &selected, &fourth};
   bool ok = true;
   int tallest = 0;
@@ -93,9 +92,7 @@ int CTabCtrlX::GetItemIndex(int id) const {
   return -1;
 }
 
-int CTabCtrlX::GetItemID(int index) const {
-  return index >= 0 && index < GetItemCount() ? m_items[index].nID : -1;
-}
+int CTabCtrlX::GetItemID(int index) const { return index >= 0 && index < GetItemCount() ? m_items[index].nID : -1; }
 
 int CTabCtrlX::GetSelectedItemID() const { return GetItemID(m_selected); }
 

@@ -234,12 +234,26 @@ QImage CDORToolBarCtrl::LibraryBitmap(UINT id) {
   int size = 0;
   QColor ink(0, 0, 0);
   switch (id) {
-    case 101: size = 9; ink = QColor(40, 80, 160); break;
-    case 102: size = 9; break;
-    case 104: size = 13; ink = QColor(40, 80, 160); break;
-    case 105: size = 13; break;
-    case 106: size = 13; ink = QColor(20, 40, 100); break;
-    default: return {};
+    case 101:
+      size = 9;
+      ink = QColor(40, 80, 160);
+      break;
+    case 102:
+      size = 9;
+      break;
+    case 104:
+      size = 13;
+      ink = QColor(40, 80, 160);
+      break;
+    case 105:
+      size = 13;
+      break;
+    case 106:
+      size = 13;
+      ink = QColor(20, 40, 100);
+      break;
+    default:
+      return {};
   }
   QImage image(size, size, QImage::Format_RGB32);
   image.fill(QColor(255, 0, 255));

@@ -64,7 +64,8 @@ void CDORToolBarCtrl::PaintBackground(CDC* dc, const RECT& rectIn) {
     if (m_dwStyle & DTBS_STRETCHBITMAP) {
       dc->DrawBitmap(rect, *m_backBitmap);
     } else if (bw > 0) {
-      for (int x = rect.left; x < rect.right; x += bw) dc->DrawBitmap(RECT{x, rect.top, x + bw, rect.top + bh}, *m_backBitmap);
+      for (int x = rect.left; x < rect.right; x += bw)
+        dc->DrawBitmap(RECT{x, rect.top, x + bw, rect.top + bh}, *m_backBitmap);
     }
   } else {
     dc->FillSolidRect(rect, m_backMode == BackMode::Colour ? m_colours[kBack] : GetSysColor(COLOR_BTNFACE));
@@ -197,9 +198,9 @@ BOOL CDORToolBarCtrl::PrepareButtonState(tagDORButtonInfo* b, tagButtonPaintInfo
   info->bRoundBorder = (m_dwStyle & DTBS_ROUNDBORDER) != 0;
   info->bNoPressShift = (m_dwStyle & DTBS_NOPRESSSHIFT) != 0;
   info->bHideText = (m_dwStyle & DTBS_NOTEXT) && !(f & DTBB_ALWAYSTEXT);
-  info->bFillBk = (m_dwStyle & DTBS_FILLBUTTONS) &&
-                  (!(m_dwStyle & DTBS_FLAT) || (info->nState != BRD_NORMAL && info->nState != BRD_DISABLED) ||
-                   (f & DTBB_BLINK));
+  info->bFillBk =
+      (m_dwStyle & DTBS_FILLBUTTONS) &&
+      (!(m_dwStyle & DTBS_FLAT) || (info->nState != BRD_NORMAL && info->nState != BRD_DISABLED) || (f & DTBB_BLINK));
   info->nImage = ((f & DTBB_BLINK) && b->nBlinkPhase == -1) ? -1 : b->nImage;
   info->bBlinkBk = (f & DTBB_BLINKBACK) != 0;
   info->strText.clear();
@@ -297,8 +298,7 @@ void CDORToolBarCtrl::DrawButtonFore(CDC* dc, tagButtonPaintInfo* info) {
   }
 }
 
-void CDORToolBarCtrl::PaintDropDownArrow(CDC* dc, const RECT& area, const RECT& button, COLORREF colour,
-                                         int state) {
+void CDORToolBarCtrl::PaintDropDownArrow(CDC* dc, const RECT& area, const RECT& button, COLORREF colour, int state) {
   if (!m_strDropIconPath.isEmpty()) {
     if (state < BRD_NORMAL || state > BRD_PRESSED) return;
     DrawResPictrue(m_strDropIconPath + QString::number(state) + QStringLiteral(".bmp"), dc, area.left - 2,
@@ -316,8 +316,8 @@ void CDORToolBarCtrl::PaintTileButtonEx(CDC* dc, const CDib* image, const RECT& 
   paintTiles(dc, image, rect, mode, image->Width() / 2 - edge, image->Width() / 2 + edge, edge, cut);
 }
 
-void CDORToolBarCtrl::PaintTileButtonEx2(CDC* dc, const CDib* image, const RECT& rect, int mode, int first,
-                                         int last, int edge, int cut) {
+void CDORToolBarCtrl::PaintTileButtonEx2(CDC* dc, const CDib* image, const RECT& rect, int mode, int first, int last,
+                                         int edge, int cut) {
   paintTiles(dc, image, rect, mode, first, last, edge, cut);
 }
 

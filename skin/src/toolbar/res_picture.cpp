@@ -1,5 +1,4 @@
 #include "lookkit/drawing.h"
-
 #include "port/ui/gdi.h"
 
 // Declared with the library's drawing helpers; the toolbar's drop arrows are its users.

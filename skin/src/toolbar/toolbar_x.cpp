@@ -36,7 +36,8 @@ int CToolBarX::__LoadBitmap(CBitmap& bitmap, const QString& file) {
   return bitmap.Height();
 }
 
-bool CToolBarX::SetBitmap(const QString& normal, const QString& hot, const QString& checked, const QString& checkedHot) {
+bool CToolBarX::SetBitmap(const QString& normal, const QString& hot, const QString& checked,
+                          const QString& checkedHot) {
   const std::pair<CBitmap*, const QString*> states[] = {
       {&m_bmpNormal, &normal}, {&m_bmpHot, &hot}, {&m_bmpChecked, &checked}, {&m_bmpCheckedHot, &checkedHot}};
   bool allLoaded = true;
@@ -150,9 +151,7 @@ bool CToolBarX::GetItemRect(int id, RECT* rect) const {
   return index >= 0;
 }
 
-CSize CToolBarX::GetIdealSize() const {
-  return {m_items.empty() ? 1 : m_items.back().rect.right, m_nBarHeight};
-}
+CSize CToolBarX::GetIdealSize() const { return {m_items.empty() ? 1 : m_items.back().rect.right, m_nBarHeight}; }
 
 void CToolBarX::UnlockUpdate(BOOL update) {
   m_bLocked = false;
@@ -190,7 +189,8 @@ void CToolBarX::__UpdateLayout() {
   CRect window;
   GetWindowRect(&window);
   if (CWnd* parent = GetParent()) parent->ScreenToClient(&window);
-  SetWindowPos(static_cast<const CWnd*>(nullptr), window.left, window.top, window.Width(), h, SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+  SetWindowPos(static_cast<const CWnd*>(nullptr), window.left, window.top, window.Width(), h,
+               SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
 }
 
 int CToolBarX::Hittest(POINT point, int* part) const {
@@ -331,8 +331,7 @@ void CToolBarX::OnPaint(CDC* target) {
     dc.SelectObject(g_DefaultFont.GetFont());
     dc.FillSolidRect(client, m_crBk);
     if (const int bw = m_bmpNormal.Width(); bw > 0)
-      for (int x = 0; x < client.right; x += bw)
-        dc.DrawBitmap(RECT{x, 0, x + bw, client.Height()}, m_bmpNormal);
+      for (int x = 0; x < client.right; x += bw) dc.DrawBitmap(RECT{x, 0, x + bw, client.Height()}, m_bmpNormal);
     for (std::size_t i = 0; i < m_items.size(); ++i) paintItem(&dc, m_items[i], int(i));
   }
   target->DrawBitmap(client, buffer);
@@ -367,11 +366,13 @@ void CToolBarX::paintItem(CDC* dc, const __TB_X_ITEM& item, int index) {
       m_imageList->Draw(dc, item.nImage, at, ILD_TRANSPARENT);
     else
       __DrawIconGray(dc, m_imageList.get(), item.nImage, at);
-    if (arrow) dc->DrawBitmap(RECT{imageX + iw - 3, imageY + ih / 2 - 2, imageX + iw + 7, imageY + ih / 2 + 8}, m_bmpArrow);
+    if (arrow)
+      dc->DrawBitmap(RECT{imageX + iw - 3, imageY + ih / 2 - 2, imageX + iw + 7, imageY + ih / 2 + 8}, m_bmpArrow);
   }
   if (m_bShowText && !item.strText.isEmpty()) {
     const int tw = dc->GetTextExtent(item.strText).cx;
-    const CRect textRect(rect.left + (rect.Width() - tw) / 2, hasImage ? h * 6 / 10 : rect.top, rect.right, rect.bottom);
+    const CRect textRect(rect.left + (rect.Width() - tw) / 2, hasImage ? h * 6 / 10 : rect.top, rect.right,
+                         rect.bottom);
     dc->DrawText(item.strText, textRect, DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER);
   }
 }

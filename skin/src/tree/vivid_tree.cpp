@@ -50,7 +50,8 @@ void VividTree::DrawItems(CDC* dc) {
       dc->FillSolidRect(text.left - (group ? 14 : 12), text.top, text.Width() + (group ? 14 : 12) + 18, text.Height(),
                         kSelectionBand);
     if (group) {
-      const QString picture = (state & TVIS_EXPANDED) ? QStringLiteral("Chat\\expend.png") : QStringLiteral("Chat\\close.png");
+      const QString picture =
+          (state & TVIS_EXPANDED) ? QStringLiteral("Chat\\expend.png") : QStringLiteral("Chat\\close.png");
       DrawPicture(lookkit::SkinPath(picture), dc, text.left - 29, text.top + 3, 9, 9);
     } else if (HICON icon = GetItemIcon(item)) {
       dc->DrawIconEx(text.left - 29, text.top, icon, 16, 16);

@@ -44,10 +44,18 @@ class TextBrowserPage : public WebPage {
 
   void edit(Edit command) override {
     switch (command) {
-      case Edit::Cut: m_browser->cut(); break;
-      case Edit::Copy: m_browser->copy(); break;
-      case Edit::Paste: m_browser->paste(); break;
-      case Edit::SelectAll: m_browser->selectAll(); break;
+      case Edit::Cut:
+        m_browser->cut();
+        break;
+      case Edit::Copy:
+        m_browser->copy();
+        break;
+      case Edit::Paste:
+        m_browser->paste();
+        break;
+      case Edit::SelectAll:
+        m_browser->selectAll();
+        break;
     }
   }
 
@@ -71,7 +79,9 @@ WebPageFactory& factory() {
 
 std::unique_ptr<WebPage> CreateTextBrowserPage(QWidget* parent) { return std::make_unique<TextBrowserPage>(parent); }
 
-WebPageFactory SetWebPageFactory(WebPageFactory replacement) { return std::exchange(factory(), std::move(replacement)); }
+WebPageFactory SetWebPageFactory(WebPageFactory replacement) {
+  return std::exchange(factory(), std::move(replacement));
+}
 
 std::unique_ptr<WebPage> CreateWebPage(QWidget* parent) {
   return factory() ? factory()(parent) : CreateProgramPage(parent);

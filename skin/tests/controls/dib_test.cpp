@@ -22,8 +22,9 @@ QByteArray trueColour(const std::vector<COLORREF>& colours) {
   info.bitCount = 24;
   QByteArray bits(qsizetype(info.stride()), '\0');
   for (std::size_t x = 0; x < colours.size(); ++x)
-    lookkit::SetDibPixel(info, bits, int(x), 0,
-                         DWORD(GetRValue(colours[x])) << 16 | DWORD(GetGValue(colours[x])) << 8 | GetBValue(colours[x]));
+    lookkit::SetDibPixel(
+        info, bits, int(x), 0,
+        DWORD(GetRValue(colours[x])) << 16 | DWORD(GetGValue(colours[x])) << 8 | GetBValue(colours[x]));
   return lookkit::SerializeDib(info, {}, bits);
 }
 
@@ -98,8 +99,16 @@ TEST_F(DibFixture, MalformedFilesAreRefused) {
       {"truncated header", [](QByteArray& d) { d.truncate(30); }},
       {"not a bitmap", [](QByteArray& d) { d[0] = 'X'; }},
       {"header size beyond the file", [](QByteArray& d) { putLe32(d, 14, 100000); }},
-      {"palette beyond the file", [](QByteArray& d) { putLe32(d, 14 + 32, 256); d.truncate(14 + 40 + 20); }},
-      {"more colours than the depth has", [](QByteArray& d) { d[14 + 14] = 1; putLe32(d, 14 + 32, 3); }},
+      {"palette beyond the file",
+       [](QByteArray& d) {
+         putLe32(d, 14 + 32, 256);
+         d.truncate(14 + 40 + 20);
+       }},
+      {"more colours than the depth has",
+       [](QByteArray& d) {
+         d[14 + 14] = 1;
+         putLe32(d, 14 + 32, 3);
+       }},
       {"rows beyond the file", [](QByteArray& d) { putLe32(d, 14 + 8, 5000); }},
       {"negative width", [](QByteArray& d) { putLe32(d, 14 + 4, 0xFFFFFFF0u); }},
       {"huge width", [](QByteArray& d) { putLe32(d, 14 + 4, 0x40000000u); }},
@@ -178,7 +187,8 @@ TEST_F(DibFixture, TransparencyMasks) {
 
   // A palette image keys the nearest entry and reports the change.
   CDib palette;
-  ASSERT_TRUE(palette.ReadFromFile(write(QStringLiteral("p.bmp"), paletted({RGB(250, 2, 250), RGB(0, 0, 0), RGB(9, 9, 9)}))));
+  ASSERT_TRUE(
+      palette.ReadFromFile(write(QStringLiteral("p.bmp"), paletted({RGB(250, 2, 250), RGB(0, 0, 0), RGB(9, 9, 9)}))));
   EXPECT_TRUE(palette.SetTransparent(key, key));
 
   // 32-bit images get no mask.

@@ -55,8 +55,8 @@ TEST(DrawFunctions, PictureFitsTheBoxWithoutEnlarging) {
 TEST(DrawFunctions, ColourKeyedBitmapsAndGreyPictures) {
   Pictures pictures;
   QImage picture(4, 2, QImage::Format_RGB32);
-  picture.fill(qRgb(255, 0, 255));             // magenta is drawn
-  picture.setPixel(0, 0, qRgb(255, 0, 228));   // the bitmap key is not
+  picture.fill(qRgb(255, 0, 255));            // magenta is drawn
+  picture.setPixel(0, 0, qRgb(255, 0, 228));  // the bitmap key is not
   const QString file = pictures.save(QStringLiteral("k.bmp"), picture);
   QImage image = canvas([&](CDC* dc) { DrawTransparentBmp(file, dc, 5, 5, -1, -1); });
   EXPECT_EQ(drawnBox(image), QRect(5, 5, 4, 2));

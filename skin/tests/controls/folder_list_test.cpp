@@ -64,5 +64,5 @@ TEST_F(FolderFixture, ColoursHoverAndClearing) {
   EXPECT_EQ(list.GetCurSel(), -1);
   EXPECT_EQ(list.GetItemCount(), 0);
   EXPECT_EQ(list.AddItem(QStringLiteral("x"), 0, QString()), -1);  // no folder any more
-  grab(list);  // draws with the default font again
+  grab(list);                                                      // draws with the default font again
 }

@@ -71,8 +71,8 @@ TEST_F(ComboFixture, AnotherComboBoxRestoresTheSkinPictures) {
   EXPECT_EQ(CGraphComboBox::m_butDrapdown()[CGraphButtonEx::Normal].image().pixel(5, 5), rgb(kNormal));
   CGraphComboBox second;
   CBitmap skin;
-  const bool present = skin.LoadFromFile(lookkit::SkinPath(QStringLiteral("public\\combobox\\combo-n.bmp")),
-                                         kGraphKeyColour);
+  const bool present =
+      skin.LoadFromFile(lookkit::SkinPath(QStringLiteral("public\\combobox\\combo-n.bmp")), kGraphKeyColour);
   const CBitmap& shared = CGraphComboBox::m_butDrapdown()[CGraphButtonEx::Normal];
   EXPECT_EQ(shared.IsNull(), !present);
   if (present) {
@@ -90,8 +90,8 @@ TEST(GraphButton, DrawsItsPicturesAndHoverState) {
   Pictures pictures;
   RecordingParent parent;
   CGraphButtonEx button;
-  ASSERT_TRUE(button.Create(QStringLiteral("Go"), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW | BS_BITMAP,
-                            RECT{0, 0, 30, 20}, &parent, 3));
+  ASSERT_TRUE(button.Create(QStringLiteral("Go"), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW | BS_BITMAP, RECT{0, 0, 30, 20},
+                            &parent, 3));
   button.LoadImage(CGraphButtonEx::Normal, pictures.solid(QStringLiteral("n.bmp"), 30, 20, kNormal));
   button.LoadImage(CGraphButtonEx::Hover, pictures.solid(QStringLiteral("h.bmp"), 30, 20, kHover));
   button.LoadImage(CGraphButtonEx::Disabled, pictures.solid(QStringLiteral("u.bmp"), 30, 20, kDropped));

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "controls_support.h"
-#include "testing/event_loop.h"
 #include "lookkit/prefs_page.h"
+#include "testing/event_loop.h"
 
 using namespace controls_test;
 

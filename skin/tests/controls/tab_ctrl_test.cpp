@@ -161,6 +161,6 @@ TEST_F(TabFixture, HallTabsPickTheIconRowOfTheState) {
   hall.AddItem(2, {}, 1, nullptr);
   const QImage image = grab(hall);
   EXPECT_EQ(image.pixel(2, 2), rgb(RGB(21, 158, 210)));
-  EXPECT_EQ(image.pixel(35, 14), rgb(kSelected));      // tab 0 selected: row 3
-  EXPECT_EQ(image.pixel(70 + 35, 14), rgb(kNormal));   // tab 1 normal: row 1
+  EXPECT_EQ(image.pixel(35, 14), rgb(kSelected));     // tab 0 selected: row 3
+  EXPECT_EQ(image.pixel(70 + 35, 14), rgb(kNormal));  // tab 1 normal: row 1
 }

@@ -24,7 +24,8 @@ class ButtonFixture : public ::testing::Test {
     return path;
   }
   void SetUp() override {
-    ASSERT_TRUE(parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 100}, nullptr, 0));
+    ASSERT_TRUE(
+        parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 100}, nullptr, 0));
   }
   QRgb pixelAt(CButtonEx& button, int x, int y) { return button.widget()->grab().toImage().pixel(x, y); }
 
@@ -77,7 +78,8 @@ TEST_F(ButtonFixture, MissingDisabledFileShowsNormalAndFourthReplacesHover) {
   CButtonEx button;
   ASSERT_TRUE(button.Create({}, WS_CHILD | WS_VISIBLE, RECT{10, 10, 110, 40}, &parent, 1001));
   button.SetBitmaps(picture(QStringLiteral("n.bmp"), 60, 22, kNormal), picture(QStringLiteral("h.bmp"), 60, 22, kHover),
-                    QString(), picture(QStringLiteral("f.bmp"), 60, 22, kFourth), dir.filePath(QStringLiteral("none.bmp")));
+                    QString(), picture(QStringLiteral("f.bmp"), 60, 22, kFourth),
+                    dir.filePath(QStringLiteral("none.bmp")));
   button.SendMessage(WM_MOUSEHOVER);
   EXPECT_EQ(pixelAt(button, 30, 11), rgb(kFourth));
   button.EnableWindow(FALSE);
@@ -125,7 +127,8 @@ TEST_F(ButtonFixture, ThreeSliceKeepsEndsAndRepeatsTheMiddle) {
   // A 30-pixel picture: left end, middle and right end in three colours.
   QImage image(30, 24, QImage::Format_RGB32);
   for (int x = 0; x < 30; ++x)
-    for (int y = 0; y < 24; ++y) image.setPixel(x, y, x < 10 ? qRgb(255, 0, 0) : (x < 20 ? qRgb(0, 255, 0) : qRgb(0, 0, 255)));
+    for (int y = 0; y < 24; ++y)
+      image.setPixel(x, y, x < 10 ? qRgb(255, 0, 0) : (x < 20 ? qRgb(0, 255, 0) : qRgb(0, 0, 255)));
   const QString path = dir.filePath(QStringLiteral("slice.bmp"));
   ASSERT_TRUE(image.save(path, "BMP"));
   CButtonEx button;

@@ -1,11 +1,10 @@
-#include "lookkit/base_dlg.h"
-
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include "dialogs_support.h"
+#include "lookkit/base_dlg.h"
 #include "lookkit/shadow_image.h"
 
 using namespace Qt::StringLiterals;
@@ -128,10 +127,10 @@ QString writeFrame(const QString& folder) {
     int w;
     int h;
     QColor colour;
-  } pieces[] = {{u"BackgroundLT.bmp", 6, 28, QColor(255, 0, 0)},   {u"BackgroundT.bmp", 1, 28, QColor(0, 255, 0)},
-                {u"BackgroundRT.bmp", 6, 28, QColor(0, 0, 255)},   {u"BackgroundL.bmp", 3, 1, QColor(255, 255, 0)},
-                {u"BackgroundR.bmp", 3, 1, QColor(0, 255, 255)},   {u"BackgroundB.bmp", 1, 3, QColor(128, 0, 0)},
-                {u"BackgroundLB.bmp", 6, 3, QColor(0, 128, 0)},    {u"BackgroundRB.bmp", 6, 3, QColor(0, 0, 128)},
+  } pieces[] = {{u"BackgroundLT.bmp", 6, 28, QColor(255, 0, 0)},  {u"BackgroundT.bmp", 1, 28, QColor(0, 255, 0)},
+                {u"BackgroundRT.bmp", 6, 28, QColor(0, 0, 255)},  {u"BackgroundL.bmp", 3, 1, QColor(255, 255, 0)},
+                {u"BackgroundR.bmp", 3, 1, QColor(0, 255, 255)},  {u"BackgroundB.bmp", 1, 3, QColor(128, 0, 0)},
+                {u"BackgroundLB.bmp", 6, 3, QColor(0, 128, 0)},   {u"BackgroundRB.bmp", 6, 3, QColor(0, 0, 128)},
                 {u"BackgroundC.bmp", 1, 1, QColor(240, 250, 252)}};
   for (const auto& p : pieces) dialogs_test::writePicture(folder, QString::fromUtf16(p.name), p.w, p.h, p.colour);
   return folder + QLatin1Char('/');
@@ -148,9 +147,9 @@ TEST(BaseDlg, PaintsTheNinePartFrame) {
     int x;
     int y;
     COLORREF colour;
-  } probes[] = {{3, 10, RGB(255, 0, 0)},   {40, 10, RGB(0, 255, 0)}, {197, 27, RGB(0, 0, 255)},
+  } probes[] = {{3, 10, RGB(255, 0, 0)},   {40, 10, RGB(0, 255, 0)},    {197, 27, RGB(0, 0, 255)},
                 {1, 50, RGB(255, 255, 0)}, {198, 50, RGB(0, 255, 255)}, {100, 98, RGB(128, 0, 0)},
-                {3, 98, RGB(0, 128, 0)},   {196, 98, RGB(0, 0, 128)},  {100, 60, RGB(240, 250, 252)}};
+                {3, 98, RGB(0, 128, 0)},   {196, 98, RGB(0, 0, 128)},   {100, 60, RGB(240, 250, 252)}};
   for (const auto& p : probes) EXPECT_EQ(dialogs_test::pixelAt(image, p.x, p.y), p.colour) << p.x << "," << p.y;
 }
 

@@ -1,8 +1,7 @@
-#include "lookkit/common_dlg.h"
-
 #include <gtest/gtest.h>
 
 #include "dialogs_support.h"
+#include "lookkit/common_dlg.h"
 
 using namespace Qt::StringLiterals;
 using dialogs_test::at;

@@ -1,7 +1,6 @@
-#include "lookkit/dialog_frame.h"
-
 #include <gtest/gtest.h>
 
+#include "lookkit/dialog_frame.h"
 #include "lookkit/shadow_image.h"
 #include "port/ui/winuser.h"
 
@@ -16,22 +15,15 @@ TEST(DialogFrame, HitZonesOfTheFrame) {
     LRESULT expected;
   };
   const Case cases[] = {
-      {{295, 195}, true, false, HTBOTTOMRIGHT},
-      {{295, 195}, true, true, HTCAPTION},
+      {{295, 195}, true, false, HTBOTTOMRIGHT}, {{295, 195}, true, true, HTCAPTION},
       {{295, 197}, false, false, HTBOTTOM},   // no grip: lowest 3 rows are the bottom edge
       {{295, 192}, false, false, HTCAPTION},  // ... and the caption above them
-      {{297, 100}, true, false, HTRIGHT},
-      {{297, 100}, true, true, HTCAPTION},
-      {{295, 5}, true, false, HTTOPRIGHT},
-      {{295, 5}, true, true, HTTOPRIGHT},     // answers even when maximized
-      {{150, 1}, true, false, HTTOP},
-      {{150, 1}, true, true, HTCAPTION},
-      {{5, 5}, true, false, HTTOPLEFT},
-      {{2, 100}, true, false, HTLEFT},
-      {{5, 195}, true, false, HTBOTTOMLEFT},
-      {{150, 198}, true, false, HTBOTTOM},    // 2 pixels above the bottom edge
-      {{150, 198}, true, true, HTCAPTION},
-      {{150, 100}, true, false, HTCAPTION},
+      {{297, 100}, true, false, HTRIGHT},       {{297, 100}, true, true, HTCAPTION},
+      {{295, 5}, true, false, HTTOPRIGHT},      {{295, 5}, true, true, HTTOPRIGHT},  // answers even when maximized
+      {{150, 1}, true, false, HTTOP},           {{150, 1}, true, true, HTCAPTION},
+      {{5, 5}, true, false, HTTOPLEFT},         {{2, 100}, true, false, HTLEFT},
+      {{5, 195}, true, false, HTBOTTOMLEFT},    {{150, 198}, true, false, HTBOTTOM},  // 2 pixels above the bottom edge
+      {{150, 198}, true, true, HTCAPTION},      {{150, 100}, true, false, HTCAPTION},
   };
   for (const Case& c : cases)
     EXPECT_EQ(lookkit::baseDlgHitTest(window, c.point, c.sizeGrip, c.maximized, HTCLIENT), c.expected)

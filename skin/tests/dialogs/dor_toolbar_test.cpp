@@ -1,14 +1,13 @@
-#include "lookkit/dor_toolbar_ctrl.h"
-
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 #include "dialogs_support.h"
 #include "lookkit/dib.h"
-#include "port/ui/tooltip.h"
+#include "lookkit/dor_toolbar_ctrl.h"
 #include "port/ui/image_list.h"
 #include "port/ui/menu.h"
+#include "port/ui/tooltip.h"
 #include "testing/event_loop.h"
 #include "testing/manual_clock.h"
 
@@ -42,9 +41,7 @@ struct ToolbarFixture {
   CDORToolBarCtrl toolbar;
 };
 
-Sent notify(UINT code, int index) {
-  return {WM_NOTIFY, int(kToolbarId), code, index, 100 + index};
-}
+Sent notify(UINT code, int index) { return {WM_NOTIFY, int(kToolbarId), code, index, 100 + index}; }
 Sent command(int cmd) { return {WM_COMMAND, cmd, 0, 0, 0}; }
 
 TEST(DorToolbar, ClickSendsEventsThenCommand) {
@@ -158,7 +155,8 @@ TEST(DorToolbar, OverflowedButtonsGoToTheExtendMenu) {
   f.toolbar.ClientToScreen(&corner);
   EXPECT_EQ(runner.at.x, corner.x);
   EXPECT_EQ(runner.at.y, corner.y);
-  ASSERT_TRUE(testing_support::runUntil([&f] { return !f.parent.sent.empty() && f.parent.sent.back().message == WM_COMMAND; }));
+  ASSERT_TRUE(
+      testing_support::runUntil([&f] { return !f.parent.sent.empty() && f.parent.sent.back().message == WM_COMMAND; }));
   EXPECT_EQ(f.parent.sent.back(), command(104));
 }
 
@@ -274,7 +272,6 @@ TEST(DorToolbar, ExtendImageListOfTheLibrary) {
   EXPECT_EQ(large->GetImageSize(), CSize(13, 13));
   EXPECT_EQ(CDORToolBarCtrl::GetToolBarExtendImageList(0), small);
 }
-
 
 TEST(DorToolbar, TooltipsForVisibleButtonsWithTips) {
   ToolbarFixture f(100, 5, DTBS_OVERFLOW);

@@ -1,7 +1,5 @@
 // The skinned message box: the kind's icon, Chinese buttons, no minimize button, and the
 // answers of its buttons and keys.
-#include "lookkit/message_box.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "lookkit/message_box.h"
 #include "port/ui/message_box.h"
 #include "port/ui/wnd.h"
 

@@ -1,5 +1,3 @@
-#include "lookkit/my_base_dlg.h"
-
 #include <gtest/gtest.h>
 
 #include <QSet>
@@ -8,6 +6,7 @@
 #include <QWidget>
 
 #include "dialogs_support.h"
+#include "lookkit/my_base_dlg.h"
 
 using namespace Qt::StringLiterals;
 using dialogs_test::at;

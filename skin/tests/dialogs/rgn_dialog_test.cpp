@@ -1,10 +1,9 @@
-#include "lookkit/rgn_dialog.h"
-
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 #include "dialogs_support.h"
+#include "lookkit/rgn_dialog.h"
 #include "lookkit/texture.h"
 
 using namespace Qt::StringLiterals;

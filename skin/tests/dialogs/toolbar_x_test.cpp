@@ -1,11 +1,10 @@
-#include "lookkit/toolbar_x.h"
-
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 #include "dialogs_support.h"
 #include "lookkit/info_tip.h"
+#include "lookkit/toolbar_x.h"
 #include "testing/manual_clock.h"
 
 using namespace Qt::StringLiterals;

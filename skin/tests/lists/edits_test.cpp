@@ -14,7 +14,8 @@ namespace {
 class EditFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 100}, nullptr, 0));
+    ASSERT_TRUE(
+        parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 100}, nullptr, 0));
     ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE, RECT{10, 60, 200, 80}, &parent, 2));
     parent.widget()->activateWindow();
   }

@@ -36,7 +36,8 @@ class ListExFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     port::registry::setStorePathForTesting(dir.filePath(QStringLiteral("registry.json")));
-    ASSERT_TRUE(parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
+    ASSERT_TRUE(
+        parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
   }
   void TearDown() override { port::registry::setStorePathForTesting({}); }
   void fill(CListCtrlEx& list, DWORD style = 0) {

@@ -20,7 +20,9 @@ namespace {
 // Gives every sub-item an application tip.
 class TipList : public CListCtrlEx {
  public:
-  QString GetToolTip(int item, int subItem, UINT, BOOL&) override { return QStringLiteral("tip %1,%2").arg(item).arg(subItem); }
+  QString GetToolTip(int item, int subItem, UINT, BOOL&) override {
+    return QStringLiteral("tip %1,%2").arg(item).arg(subItem);
+  }
 };
 
 QRgb rgbOf(COLORREF colour) { return qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour)); }
@@ -28,7 +30,8 @@ QRgb rgbOf(COLORREF colour) { return qRgb(GetRValue(colour), GetGValue(colour), 
 class ListTipsFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
+    ASSERT_TRUE(
+        parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
     parent.widget()->activateWindow();
     ASSERT_TRUE(testing_support::runUntil([] { return QApplication::activeWindow() != nullptr; }));
   }

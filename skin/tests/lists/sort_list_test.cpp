@@ -12,7 +12,8 @@ class SortListFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     port::registry::setStorePathForTesting(dir.filePath(QStringLiteral("registry.json")));
-    ASSERT_TRUE(parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
+    ASSERT_TRUE(
+        parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
   }
   void TearDown() override { port::registry::setStorePathForTesting({}); }
   bool make(CSortListCtrl& list, const QString& headings) {
@@ -35,8 +36,8 @@ TEST(SortListCompare, NumbersDatesAndText) {
     int ascending;
   };
   const Case cases[] = {
-      {u"12", u"9", 1},                  // numbers
-      {u"12a", u"9", -1},                // text: '1' before '9'
+      {u"12", u"9", 1},                    // numbers
+      {u"12a", u"9", -1},                  // text: '1' before '9'
       {u"01/02/2009", u"31/01/2010", -1},  // day/month/year
       {u"31/12/2009", u"01/01/2010", -1},
       {u"1/2/2009", u"31/01/2010", -1},  // not a date: compared as text

@@ -12,7 +12,8 @@ constexpr QRgb kBackground = qRgb(240, 250, 252);
 class TreeFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 200}, nullptr, 0));
+    ASSERT_TRUE(
+        parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 200}, nullptr, 0));
   }
   bool bandIn(const QImage& image, const RECT& text) {
     return image.pixel(text.right + 10, (text.top + text.bottom) / 2) == kBand;
@@ -47,7 +48,8 @@ TEST_F(TreeFixture, ExpandSelectAndTheSelectionBand) {
   // A double click collapses the group again.
   RECT groupText;
   tree.GetItemRect(group, &groupText, TRUE);
-  QTest::mouseDClick(tree.widget(), Qt::LeftButton, {}, QPoint(groupText.left + 2, (groupText.top + groupText.bottom) / 2));
+  QTest::mouseDClick(tree.widget(), Qt::LeftButton, {},
+                     QPoint(groupText.left + 2, (groupText.top + groupText.bottom) / 2));
   EXPECT_FALSE(tree.GetItemState(group, TVIS_EXPANDED));
 }
 

@@ -31,7 +31,8 @@ QRgb rgbOf(COLORREF colour) { return qRgb(GetRValue(colour), GetGValue(colour), 
 class XListFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
+    ASSERT_TRUE(
+        parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{0, 0, 380, 280}, &parent, 7));
     list.InsertColumn(0, QStringLiteral("Name"), LVCFMT_LEFT, 100);
     list.InsertColumn(1, QStringLiteral("Pick"), LVCFMT_LEFT, 60);

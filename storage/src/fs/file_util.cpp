@@ -145,9 +145,8 @@ UINT64 GetDiskFreeSpaceForFile(const QString& path) {
 }
 
 BOOL MatchWildcard(const QString& text, const QString& pattern) {
-  return match(reinterpret_cast<const char16_t*>(text.utf16()), reinterpret_cast<const char16_t*>(pattern.utf16()))
-             ? 1
-             : 0;
+  return match(reinterpret_cast<const char16_t*>(text.utf16()), reinterpret_cast<const char16_t*>(pattern.utf16())) ? 1
+                                                                                                                    : 0;
 }
 
 BOOL MatchWildcard(const char* text, const char* pattern) {
@@ -163,9 +162,9 @@ QString JoinPath(const QString& folder, const QString& name) { return StoragePat
 
 QString MakeTempFileName(const QString& extension) {
   const QUuid id = QUuid::createUuid();
-  QString name = QString::asprintf("%08X%04X%04X%02X%02X%02X%02X%02X%02X%02X%02X", id.data1, id.data2, id.data3,
-                                   id.data4[0], id.data4[1], id.data4[2], id.data4[3], id.data4[4], id.data4[5],
-                                   id.data4[6], id.data4[7]);
+  QString name =
+      QString::asprintf("%08X%04X%04X%02X%02X%02X%02X%02X%02X%02X%02X", id.data1, id.data2, id.data3, id.data4[0],
+                        id.data4[1], id.data4[2], id.data4[3], id.data4[4], id.data4[5], id.data4[6], id.data4[7]);
   name += u'.' + (extension.isEmpty() ? u"tmp"_s : extension);
   const QString path = StoragePath::JoinPath(QDir::tempPath(), name);
   (void)port::RemoveFile(path);

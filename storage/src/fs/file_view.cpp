@@ -118,9 +118,8 @@ BOOL IsDirExist(const QString& path) {
 
 BOOL EnumDir(const QString& path, ITXEnumDirectory** enumerator) {
   if (!enumerator) return 0;
-  return onView(path, [&](CWindowsFileSystem& fs, const BStr& rest) {
-    return SUCCEEDED(fs.EnumDir(rest.get(), enumerator));
-  });
+  return onView(
+      path, [&](CWindowsFileSystem& fs, const BStr& rest) { return SUCCEEDED(fs.EnumDir(rest.get(), enumerator)); });
 }
 
 }  // namespace Dir

@@ -33,9 +33,7 @@ HRESULT CWindowsEnum::GetName(BSTR* name) {
   return S_OK;
 }
 
-bool CWindowsEnum::isPlainDirectory() const {
-  return m_current && m_current->info.attributes == port::kAttrDirectory;
-}
+bool CWindowsEnum::isPlainDirectory() const { return m_current && m_current->info.attributes == port::kAttrDirectory; }
 
 HRESULT CWindowsEnum::GetFullName(BSTR* name) {
   if (!name) return E_INVALIDARG;

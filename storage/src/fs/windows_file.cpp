@@ -31,8 +31,8 @@ class ShareTable {
     std::lock_guard lock(m_mutex);
     auto& opens = m_files[file];
     for (const ShareEntry& e : opens) {
-      if ((wanted.reads && !e.sharesRead) || (wanted.writes && !e.sharesWrite) ||
-          (e.reads && !wanted.sharesRead) || (e.writes && !wanted.sharesWrite))
+      if ((wanted.reads && !e.sharesRead) || (wanted.writes && !e.sharesWrite) || (e.reads && !wanted.sharesRead) ||
+          (e.writes && !wanted.sharesWrite))
         return 0;
     }
     ShareEntry entry = wanted;

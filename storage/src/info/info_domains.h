@@ -76,6 +76,7 @@ class CInfoTimerSink : public ComObject<CInfoTimerSink<Target>, AtomicCount, ITi
 
  private:
   Target* m_target;
+
  protected:
   ~CInfoTimerSink() = default;
 };

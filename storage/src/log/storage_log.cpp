@@ -4,8 +4,6 @@
 
 namespace StorageLog {
 
-void Write(int level, const char16_t* tag, const QString& text) {
-  TextLog::Write(level, tag, text);
-}
+void Write(int level, const char16_t* tag, const QString& text) { TextLog::Write(level, tag, text); }
 
 }  // namespace StorageLog

@@ -112,10 +112,10 @@ BOOL IsValidFileName(const QString& name) {
   const qsizetype firstDot = base.indexOf(u'.');
   if (firstDot > 0) base.truncate(firstDot);
   while (!base.isEmpty() && base.back().isSpace()) base.chop(1);
-  static const std::array<QString, 23> kDevices = {
-      u"con"_s,  u"prn"_s,  u"aux"_s,  u"clock$"_s, u"nul"_s,  u"com1"_s, u"com2"_s, u"com3"_s,
-      u"com4"_s, u"com5"_s, u"com6"_s, u"com7"_s,   u"com8"_s, u"com9"_s, u"lpt1"_s, u"lpt2"_s,
-      u"lpt3"_s, u"lpt4"_s, u"lpt5"_s, u"lpt6"_s,   u"lpt7"_s, u"lpt8"_s, u"lpt9"_s};
+  static const std::array<QString, 23> kDevices = {u"con"_s,  u"prn"_s,  u"aux"_s,  u"clock$"_s, u"nul"_s,  u"com1"_s,
+                                                   u"com2"_s, u"com3"_s, u"com4"_s, u"com5"_s,   u"com6"_s, u"com7"_s,
+                                                   u"com8"_s, u"com9"_s, u"lpt1"_s, u"lpt2"_s,   u"lpt3"_s, u"lpt4"_s,
+                                                   u"lpt5"_s, u"lpt6"_s, u"lpt7"_s, u"lpt8"_s,   u"lpt9"_s};
   for (const QString& device : kDevices)
     if (base == device) return 0;
   return 1;

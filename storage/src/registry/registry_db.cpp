@@ -22,7 +22,8 @@ QString osRootPath(const QString& path) { return QString::fromUtf16(PathAlias::O
 
 bool CheckDBFile(CppSQLite3DB& db, const QString& path, const char* table) {
   try {
-    const QString plain = StorageBase::FileView::IsFileViewFile(path) ? StorageBase::File::ConvertToPureFile(path) : path;
+    const QString plain =
+        StorageBase::FileView::IsFileViewFile(path) ? StorageBase::File::ConvertToPureFile(path) : path;
     const QByteArray file = plain.toUtf8();
     if (file.isEmpty() || !table || !*table) {
       StorageLog::Assert(u"file name or table name empty?!"_s);
@@ -30,8 +31,8 @@ bool CheckDBFile(CppSQLite3DB& db, const QString& path, const char* table) {
     }
     db.open(file.constData(), false, nullptr, nullptr);
     if (!db.tableExists(table)) {
-      const QByteArray create =
-          QByteArray("create table [") + table + "] (id varchar(" + QByteArray::number(kDeclaredNameLength) + ") , value BLOB);";
+      const QByteArray create = QByteArray("create table [") + table + "] (id varchar(" +
+                                QByteArray::number(kDeclaredNameLength) + ") , value BLOB);";
       (void)db.execDML(create.constData());
     }
     if (db.tableExists(table)) return true;

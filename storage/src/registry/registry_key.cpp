@@ -53,6 +53,7 @@ class CIMRegistryDWordArray final : public CRegistryArray<CIMRegistryDWordArray,
     if (const HRESULT hr = checkIndex(index); FAILED(hr)) return hr;
     return value ? m_array->GetDword(index, value) : E_POINTER;
   }
+
  private:
   ~CIMRegistryDWordArray() = default;
 };
@@ -65,6 +66,7 @@ class CIMRegistryStringArray final : public CRegistryArray<CIMRegistryStringArra
     if (const HRESULT hr = checkIndex(index); FAILED(hr)) return hr;
     return value ? m_array->GetStr(index, value) : E_POINTER;
   }
+
  private:
   ~CIMRegistryStringArray() = default;
 };
@@ -77,6 +79,7 @@ class CIMRegistryBufferArray final : public CRegistryArray<CIMRegistryBufferArra
     if (const HRESULT hr = checkIndex(index); FAILED(hr)) return hr;
     return value ? m_array->GetMem(index, value) : E_POINTER;
   }
+
  private:
   ~CIMRegistryBufferArray() = default;
 };

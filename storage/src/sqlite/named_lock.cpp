@@ -19,8 +19,7 @@ QString lockFilePath(const std::string& name) {
                        ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
                        : QString();
   if (folder.isEmpty()) folder = QDir::tempPath();
-  const QByteArray digest =
-      QCryptographicHash::hash(QByteArray::fromStdString(name), QCryptographicHash::Md5).toHex();
+  const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(name), QCryptographicHash::Md5).toHex();
   return folder + u"/zv-dblock-"_s + QString::fromLatin1(digest) + u".lock"_s;
 }
 }  // namespace

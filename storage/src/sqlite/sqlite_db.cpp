@@ -1,10 +1,10 @@
-#include <sqlcipher/sqlite3.h>
-
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+
+#include <sqlcipher/sqlite3.h>
 
 #include "port/codepage.h"
 #include "port/private_file.h"
@@ -253,15 +253,14 @@ bool CppSQLite3DB::IsAutoCommit() {
 
 // Table and column names cannot be bound; a name with a quote or bracket is refused.
 namespace {
-bool plainName(const char* name) {
-  return name && *name && std::strpbrk(name, "'\"[]`;") == nullptr;
-}
+bool plainName(const char* name) { return name && *name && std::strpbrk(name, "'\"[]`;") == nullptr; }
 }  // namespace
 
 bool CppSQLite3DB::tableExists(const char* table) {
   try {
     if (!plainName(table)) return false;
-    CppSQLite3Statement statement = compileStatement("select count(*) from sqlite_master where type='table' and name=?;");
+    CppSQLite3Statement statement =
+        compileStatement("select count(*) from sqlite_master where type='table' and name=?;");
     statement.bind(1, table);
     CppSQLite3Query query = statement.execQuery();
     return !query.eof() && query.getIntField(0) > 0;

@@ -1,10 +1,11 @@
 // Queries, fetched tables and prepared statements.
-#include <sqlcipher/sqlite3.h>
+#include <strings.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <utility>
+
+#include <sqlcipher/sqlite3.h>
 
 #include "storage/sqlite.h"
 
@@ -21,12 +22,18 @@ namespace {
 CppSQLite3Query::CppSQLite3Query() = default;
 
 CppSQLite3Query::CppSQLite3Query(sqlite3* db, sqlite3_stmt* statement, bool atEnd, bool ownsStatement)
-    : m_db(db), m_statement(statement), m_atEnd(atEnd), m_columns(sqlite3_column_count(statement)),
+    : m_db(db),
+      m_statement(statement),
+      m_atEnd(atEnd),
+      m_columns(sqlite3_column_count(statement)),
       m_ownsStatement(ownsStatement) {}
 
 CppSQLite3Query::CppSQLite3Query(const CppSQLite3Query& other)
-    : m_db(other.m_db), m_statement(std::exchange(other.m_statement, nullptr)), m_atEnd(other.m_atEnd),
-      m_columns(other.m_columns), m_ownsStatement(other.m_ownsStatement) {}
+    : m_db(other.m_db),
+      m_statement(std::exchange(other.m_statement, nullptr)),
+      m_atEnd(other.m_atEnd),
+      m_columns(other.m_columns),
+      m_ownsStatement(other.m_ownsStatement) {}
 
 CppSQLite3Query& CppSQLite3Query::operator=(const CppSQLite3Query& other) {
   if (this == &other) return *this;
@@ -172,7 +179,9 @@ CppSQLite3Table::CppSQLite3Table(char** results, int columns, int rows)
     : m_columns(columns), m_rows(rows), m_results(results) {}
 
 CppSQLite3Table::CppSQLite3Table(const CppSQLite3Table& other)
-    : m_columns(other.m_columns), m_rows(other.m_rows), m_currentRow(0),
+    : m_columns(other.m_columns),
+      m_rows(other.m_rows),
+      m_currentRow(0),
       m_results(std::exchange(other.m_results, nullptr)) {}
 
 CppSQLite3Table& CppSQLite3Table::operator=(const CppSQLite3Table& other) {

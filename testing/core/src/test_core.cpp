@@ -31,7 +31,8 @@ QString Configuration(const std::vector<CoreComponent>& components, const std::v
   }
   QString objectList;
   for (const CoreObject& o : objects)
-    objectList += u"<object id=\"%1\" clsid=\"%2\" dllname=\"%3\"/>"_s.arg(o.id.toString(), o.clsid.toString(), o.module);
+    objectList +=
+        u"<object id=\"%1\" clsid=\"%2\" dllname=\"%3\"/>"_s.arg(o.id.toString(), o.clsid.toString(), o.module);
   const QString objectSection =
       objects.empty() ? QString() : u"<objects path=\"%1\">%2</objects>"_s.arg(modules, objectList);
   return u"<config><components path=\"%1\">%2</components><services>%3</services>%4</config>"_s.arg(
@@ -42,7 +43,8 @@ QString Configuration(const std::vector<CoreComponent>& components, const std::v
 
 TestCore::TestCore(const std::vector<CoreComponent>& components, const std::vector<CoreObject>& objects) {
   if (!m_dir.isValid() || !WriteFile(m_dir.filePath(u"core.xml"_s), Configuration(components, objects).toUtf8()) ||
-      !WriteFile(m_dir.filePath(u"ZV.xml"_s), "<tpc><core-configs><core-config file=\"core.xml\"/></core-configs></tpc>"))
+      !WriteFile(m_dir.filePath(u"ZV.xml"_s),
+                 "<tpc><core-configs><core-config file=\"core.xml\"/></core-configs></tpc>"))
     return;
   m_common = port::Module::load(port::programFolder() + u"/libCommon.so"_s);
   if (!m_common || FAILED(m_common->createInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.putVoid())))

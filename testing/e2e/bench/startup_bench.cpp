@@ -29,10 +29,14 @@ class BareWindow {
     m_process.waitForFinished();
   }
   bool waitShown() {
-    return testing_support::runUntil([&] {
-      (void)m_process.waitForReadyRead(1);
-      return m_process.readAllStandardOutput().contains("shown") || m_process.state() == QProcess::NotRunning;
-    }, 60000) && m_process.state() == QProcess::Running;
+    return testing_support::runUntil(
+               [&] {
+                 (void)m_process.waitForReadyRead(1);
+                 return m_process.readAllStandardOutput().contains("shown") ||
+                        m_process.state() == QProcess::NotRunning;
+               },
+               60000) &&
+           m_process.state() == QProcess::Running;
   }
   qint64 pid() const { return m_process.processId(); }
 
@@ -44,13 +48,13 @@ class BareWindow {
 double ResidentMb(qint64 pid) {
   QFile status(QStringLiteral("/proc/%1/status").arg(pid));
   if (!status.open(QIODevice::ReadOnly)) return 0;
-  const auto match = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
+  const auto match =
+      QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
   return match.hasMatch() ? match.captured(1).toDouble() / 1024 : 0;
 }
 
 bool StartClient(e2e::ClientProcess& client, const e2e::TestHome& home) {
-  return client.start(home) &&
-         client.waitUntil([&] { return client.isShown(QString::fromUtf16(e2e::kLoginWindow)); });
+  return client.start(home) && client.waitUntil([&] { return client.isShown(QString::fromUtf16(e2e::kLoginWindow)); });
 }
 
 void BM_StartupBesideBareWindow(benchmark::State& state) {

@@ -1,7 +1,8 @@
 #include "probe_requests.h"
 
-#include <cstring>
 #include <cxxabi.h>
+
+#include <cstring>
 #include <typeinfo>
 
 #include <QApplication>
@@ -149,7 +150,8 @@ QJsonObject menus() {
   QJsonArray items;
   for (QMenu* menu : shownMenus())
     for (QAction* action : menu->actions())
-      if (!action->isSeparator()) items.append(QJsonObject{{u"id"_s, action->data().toInt()}, {u"text"_s, action->text()}});
+      if (!action->isSeparator())
+        items.append(QJsonObject{{u"id"_s, action->data().toInt()}, {u"text"_s, action->text()}});
   return {{u"ok"_s, true}, {u"items"_s, items}};
 }
 
@@ -176,7 +178,8 @@ QJsonObject choose(int id, std::function<void()>& input) {
       QWidget* item = menu->childAt(at);
       QWidget* target = item ? item : menu;
       const QPoint local = item ? item->mapFrom(menu, at) : at;
-      return inputTo(target, [local](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, local); }, input);
+      return inputTo(
+          target, [local](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, local); }, input);
     }
   return failure(u"no such menu item"_s);
 }
@@ -186,8 +189,8 @@ QJsonObject callService(const QString& call, std::function<void()>& input) {
   input = [] {
     ComPtr<IIMPlatformCore> core;
     ComPtr<IHomedeckMgr> manager;
-    if (PlatformCore::GetCore(core.put()) && core && SUCCEEDED(core->GetService(uuidof<IHomedeckMgr>(), manager.putVoid())) &&
-        manager)
+    if (PlatformCore::GetCore(core.put()) && core &&
+        SUCCEEDED(core->GetService(uuidof<IHomedeckMgr>(), manager.putVoid())) && manager)
       (void)manager->LogoutToLogin();
   };
   return {{u"ok"_s, true}};
@@ -229,7 +232,8 @@ QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
         },
         input);
   }
-  return inputTo(control, [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }, input);
+  return inputTo(
+      control, [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }, input);
 }
 
 }  // namespace zv_probe

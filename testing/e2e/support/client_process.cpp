@@ -77,16 +77,19 @@ bool ClientProcess::waitUntil(const std::function<bool()>& condition, int timeou
 }
 
 bool ClientProcess::isShown(const QString& window) {
-  for (const QJsonValue& w : ask({{QStringLiteral("op"), QStringLiteral("windows")}}).value(QStringLiteral("windows")).toArray())
+  for (const QJsonValue& w :
+       ask({{QStringLiteral("op"), QStringLiteral("windows")}}).value(QStringLiteral("windows")).toArray())
     if (w[QStringLiteral("title")].toString() == window && w[QStringLiteral("visible")].toBool()) return true;
   return false;
 }
 
 std::optional<QString> ClientProcess::shownWindowWithText(const QString& text) {
-  for (const QJsonValue& w : ask({{QStringLiteral("op"), QStringLiteral("windows")}}).value(QStringLiteral("windows")).toArray()) {
+  for (const QJsonValue& w :
+       ask({{QStringLiteral("op"), QStringLiteral("windows")}}).value(QStringLiteral("windows")).toArray()) {
     if (!w[QStringLiteral("visible")].toBool()) continue;
     const QString title = w[QStringLiteral("title")].toString();
-    const QJsonObject found = ask({{QStringLiteral("op"), QStringLiteral("controls")}, {QStringLiteral("window"), title}});
+    const QJsonObject found =
+        ask({{QStringLiteral("op"), QStringLiteral("controls")}, {QStringLiteral("window"), title}});
     for (const QJsonValue& c : found.value(QStringLiteral("controls")).toArray())
       if (c[QStringLiteral("visible")].toBool() && c[QStringLiteral("text")].toString().contains(text)) return title;
   }
@@ -94,7 +97,8 @@ std::optional<QString> ClientProcess::shownWindowWithText(const QString& text) {
 }
 
 QJsonObject ClientProcess::control(const QString& window, int id) {
-  const QJsonObject found = ask({{QStringLiteral("op"), QStringLiteral("controls")}, {QStringLiteral("window"), window}});
+  const QJsonObject found =
+      ask({{QStringLiteral("op"), QStringLiteral("controls")}, {QStringLiteral("window"), window}});
   for (const QJsonValue& c : found.value(QStringLiteral("controls")).toArray())
     if (c[QStringLiteral("id")].toInt() == id) return c.toObject();
   return {};
@@ -102,24 +106,31 @@ QJsonObject ClientProcess::control(const QString& window, int id) {
 
 QJsonArray ClientProcess::listItems() {
   QJsonArray items;
-  for (const QJsonValue& list : ask({{QStringLiteral("op"), QStringLiteral("lists")}}).value(QStringLiteral("lists")).toArray())
+  for (const QJsonValue& list :
+       ask({{QStringLiteral("op"), QStringLiteral("lists")}}).value(QStringLiteral("lists")).toArray())
     for (const QJsonValue& folder : list[QStringLiteral("folders")].toArray())
       for (const QJsonValue& item : folder[QStringLiteral("items")].toArray()) items.append(item);
   return items;
 }
 
 void ClientProcess::type(const QString& window, int id, const QString& text) {
-  (void)ask({{QStringLiteral("op"), QStringLiteral("type")}, {QStringLiteral("window"), window},
-             {QStringLiteral("id"), id}, {QStringLiteral("text"), text}});
+  (void)ask({{QStringLiteral("op"), QStringLiteral("type")},
+             {QStringLiteral("window"), window},
+             {QStringLiteral("id"), id},
+             {QStringLiteral("text"), text}});
 }
 
 void ClientProcess::press(const QString& window, int id, const QString& key) {
-  (void)ask({{QStringLiteral("op"), QStringLiteral("key")}, {QStringLiteral("window"), window},
-             {QStringLiteral("id"), id}, {QStringLiteral("key"), key}});
+  (void)ask({{QStringLiteral("op"), QStringLiteral("key")},
+             {QStringLiteral("window"), window},
+             {QStringLiteral("id"), id},
+             {QStringLiteral("key"), key}});
 }
 
 void ClientProcess::click(const QString& window, int id) {
-  (void)ask({{QStringLiteral("op"), QStringLiteral("click")}, {QStringLiteral("window"), window}, {QStringLiteral("id"), id}});
+  (void)ask({{QStringLiteral("op"), QStringLiteral("click")},
+             {QStringLiteral("window"), window},
+             {QStringLiteral("id"), id}});
 }
 
 void ClientProcess::choose(int menuItem) {

@@ -38,12 +38,12 @@ void PlatformProcess::readLines() {
 
 bool PlatformProcess::waitForLine(const QString& prefix, int timeoutMs) {
   return testing_support::runUntil(
-      [&] {
-        (void)m_process.waitForReadyRead(0);
-        readLines();
-        return !lines(prefix).isEmpty() || m_process.state() == QProcess::NotRunning;
-      },
-      timeoutMs) &&
+             [&] {
+               (void)m_process.waitForReadyRead(0);
+               readLines();
+               return !lines(prefix).isEmpty() || m_process.state() == QProcess::NotRunning;
+             },
+             timeoutMs) &&
          !lines(prefix).isEmpty();
 }
 

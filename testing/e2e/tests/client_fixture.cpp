@@ -32,7 +32,8 @@ void ClientTest::TearDown() {
   const auto log = testing_log::readLogFile(m_home.logFile());
   if (HasFailure()) {
     std::cout << "The client's log ends:\n";
-    for (auto entry = log.size() > kLogLinesShown ? log.end() - kLogLinesShown : log.begin(); entry != log.end(); ++entry)
+    for (auto entry = log.size() > kLogLinesShown ? log.end() - kLogLinesShown : log.begin(); entry != log.end();
+         ++entry)
       std::cout << entry->tick << " " << entry->tag.toStdString() << ": " << entry->text.toStdString() << '\n';
   }
   // Look-ups of what modules still to come will serve are known; any other is a fault.

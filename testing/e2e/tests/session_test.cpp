@@ -48,7 +48,8 @@ TEST_F(ClientTest, BuddysMessageArrivesFlashesAndIsKept) {
   })) << "Bob's entry does not flash";
   EXPECT_TRUE(m_client.waitUntil([&] {
     return storedMessages(m_home.historyFile(kAlice.uin), kAlice.uin, kBob.uin).contains(text);
-  })) << "the history keeps " << storedMessages(m_home.historyFile(kAlice.uin), kAlice.uin, kBob.uin).join(u"|"_s).toStdString();
+  })) << "the history keeps "
+      << storedMessages(m_home.historyFile(kAlice.uin), kAlice.uin, kBob.uin).join(u"|"_s).toStdString();
 }
 
 TEST_F(ClientTest, GroupAndDiscussionMessagesFlashTheirRows) {
@@ -60,9 +61,11 @@ TEST_F(ClientTest, GroupAndDiscussionMessagesFlashTheirRows) {
     ASSERT_TRUE(m_platform.waitForLine(u"%1 %2 %3"_s.arg(kind).arg(kBob.uin).arg(id)));
     EXPECT_TRUE(m_client.waitUntil([&, id = id] {
       const QJsonArray items = m_client.listItems();
-      return std::any_of(items.begin(), items.end(),
-                         [id](const QJsonValue& i) { return i[u"id"_s].toInteger() == id && i[u"flash"_s].toInt() != 0; });
-    })) << kind.toStdString() << " row does not flash";
+      return std::any_of(items.begin(), items.end(), [id](const QJsonValue& i) {
+        return i[u"id"_s].toInteger() == id && i[u"flash"_s].toInt() != 0;
+      });
+    })) << kind.toStdString()
+        << " row does not flash";
   }
 }
 

@@ -17,7 +17,8 @@ TEST_F(ClientTest, EnterSignsInAndTheMainWindowListsBuddiesAndGroups) {
   EXPECT_TRUE(mainWindowLists({kBob.uin, kCarol.uin, kDemoGroup}));
   EXPECT_FALSE(m_client.isShown(loginWindow()));
   const QJsonArray items = m_client.listItems();
-  const auto bob = std::find_if(items.begin(), items.end(), [](const QJsonValue& i) { return i[u"id"_s].toInteger() == kBob.uin; });
+  const auto bob =
+      std::find_if(items.begin(), items.end(), [](const QJsonValue& i) { return i[u"id"_s].toInteger() == kBob.uin; });
   ASSERT_NE(bob, items.end());
   EXPECT_TRUE(QJsonValue(*bob)[u"text"_s].toString().contains(QString::fromUtf16(kBob.name)));
 }
@@ -37,7 +38,8 @@ TEST_F(ClientTest, RefusalsAreShownAndTheDialogTakesInputAgain) {
     EXPECT_TRUE(dialogReadyForInput());
     EXPECT_TRUE(m_client.waitUntil([&] {
       const QJsonObject line = m_client.control(loginWindow(), kPromptLine);
-      return line[u"visible"_s].toBool() && !line[u"text"_s].toString().isEmpty() && line[u"text"_s].toString() != prompt;
+      return line[u"visible"_s].toBool() && !line[u"text"_s].toString().isEmpty() &&
+             line[u"text"_s].toString() != prompt;
     })) << QString::fromUtf16(c.account).toStdString();
   }
   // The dialog still signs in.
@@ -60,7 +62,8 @@ TEST_F(ClientTest, InputChecksPromptAndSendNothing) {
       const QJsonObject line = m_client.control(loginWindow(), kPromptLine);
       return line[u"visible"_s].toBool() && !line[u"text"_s].toString().isEmpty() &&
              (prompts.isEmpty() || line[u"text"_s].toString() != prompts.back());
-    })) << QString::fromUtf16(c.account).toStdString() << "/" << QString::fromUtf16(c.password).toStdString();
+    })) << QString::fromUtf16(c.account).toStdString()
+        << "/" << QString::fromUtf16(c.password).toStdString();
     prompts.append(m_client.control(loginWindow(), kPromptLine)[u"text"_s].toString());
     EXPECT_TRUE(dialogReadyForInput());
   }

@@ -19,7 +19,8 @@ FileServerWorld& FileWorld() {
 
 namespace {
 
-class FakeTicketMgr final : public ComObject<FakeTicketMgr, SingleThreadCount, DispatchStub<IServiceTicketMgr>, DispatchStub<IIMObject>> {
+class FakeTicketMgr final
+    : public ComObject<FakeTicketMgr, SingleThreadCount, DispatchStub<IServiceTicketMgr>, DispatchStub<IIMObject>> {
  public:
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override { return S_OK; }
@@ -37,6 +38,7 @@ class FakeTicketMgr final : public ComObject<FakeTicketMgr, SingleThreadCount, D
   HRESULT RequestTicket(BYTE, IKeyedCallbackSink*) override { return E_NOTIMPL; }
   HRESULT RemoveSink(IKeyedCallbackSink*) override { return E_NOTIMPL; }
   HRESULT SetTicketData(IBuffer*) override { return E_NOTIMPL; }
+
  private:
   ~FakeTicketMgr() = default;
 };
@@ -62,6 +64,7 @@ class FakeServerListMgr final
   }
   HRESULT RequestServerList(BYTE, IKeyedCallbackSink*) override { return E_NOTIMPL; }
   HRESULT RemoveSink(IKeyedCallbackSink*) override { return E_NOTIMPL; }
+
  private:
   ~FakeServerListMgr() = default;
 };
@@ -88,8 +91,8 @@ class FakeSession final : public ComObject<FakeSession, SingleThreadCount, ISess
   ~FakeSession() = default;
 };
 
-class FakeGroupSessionMgr final
-    : public ComObject<FakeGroupSessionMgr, SingleThreadCount, sessionaccess::IGroupSessionMgr, DispatchStub<IIMObject>> {
+class FakeGroupSessionMgr final : public ComObject<FakeGroupSessionMgr, SingleThreadCount,
+                                                   sessionaccess::IGroupSessionMgr, DispatchStub<IIMObject>> {
  public:
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override { return S_OK; }
@@ -99,13 +102,14 @@ class FakeGroupSessionMgr final
     return S_OK;
   }
   HRESULT RemoveSession(DWORD) override { return S_OK; }
+
  private:
   ~FakeGroupSessionMgr() = default;
 };
 
-class FakeDiscussSessionMgr final : public ComObject<FakeDiscussSessionMgr, SingleThreadCount,
-                                                     sessionaccess::IDiscussSessionMgr,
-                                                     sessionaccess::IDiscussMsgReceiver, DispatchStub<IIMObject>> {
+class FakeDiscussSessionMgr final
+    : public ComObject<FakeDiscussSessionMgr, SingleThreadCount, sessionaccess::IDiscussSessionMgr,
+                       sessionaccess::IDiscussMsgReceiver, DispatchStub<IIMObject>> {
  public:
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override { return S_OK; }
@@ -123,6 +127,7 @@ class FakeDiscussSessionMgr final : public ComObject<FakeDiscussSessionMgr, Sing
     FileWorld().removedDiscussSessions.push_back(discussion);
     return S_OK;
   }
+
  private:
   ~FakeDiscussSessionMgr() = default;
 };

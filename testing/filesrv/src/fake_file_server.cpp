@@ -116,8 +116,10 @@ void FakeFileServer::onPost(const testing_net::CsRequest& request) {
   const DWORD id = ++m_nextId;
   const DWORD position = DWORD(upload.bytes.size());
   const bool complete = position >= upload.size;
-  if (complete) m_files[id] = upload.bytes;
-  else m_uploads[id] = upload;
+  if (complete)
+    m_files[id] = upload.bytes;
+  else
+    m_uploads[id] = upload;
   answer(request, 0, {}, be(id, 4) + be(position, 4) + be(10, 2));
 }
 

@@ -50,6 +50,7 @@ class FakeImCenter final
   HRESULT GetBalanceServer(BSTR*, WORD*) override { return E_NOTIMPL; }
   HRESULT GetLoginSuccTimes(LONG*) override { return E_NOTIMPL; }
   HRESULT IsOffline() override { return S_OK; }
+
  private:
   ~FakeImCenter() = default;
 };
@@ -62,7 +63,7 @@ class FakeRelations final
   HRESULT GetRelationType(DWORD uin, DWORD* type) override {
     if (!type || uin == 0) return E_INVALIDARG;
     *type = InfoWorld().buddies.count(uin) ? RelationType::kBuddy
-            : uin == InfoWorld().selfUin  ? RelationType::kSelf
+            : uin == InfoWorld().selfUin   ? RelationType::kSelf
                                            : RelationType::kNone;
     return S_OK;
   }
@@ -78,6 +79,7 @@ class FakeRelations final
   HRESULT DeleteBuddy(DWORD, IBaseData*, IKeyedSinkBase*) override { return E_NOTIMPL; }
   HRESULT AcceptBuddyRequest(DWORD, IBaseData*, IKeyedSinkBase*) override { return E_NOTIMPL; }
   HRESULT RefuseBuddyRequest(DWORD, IBaseData*, IKeyedSinkBase*) override { return E_NOTIMPL; }
+
  private:
   ~FakeRelations() = default;
 };

@@ -66,6 +66,7 @@ class FakeContactStatus final : public ComObject<FakeContactStatus, SingleThread
   HRESULT CancelUpdateContactStatus(IKeyedSinkBase*) override { return E_NOTIMPL; }
   HRESULT SetAutoChangeConfig(IBaseData*) override { return E_NOTIMPL; }
   HRESULT GetAutoChangeConfig(IBaseData**) override { return E_NOTIMPL; }
+
  private:
   ~FakeContactStatus() = default;
 };
@@ -94,6 +95,7 @@ class FakeMsgStorage final
   HRESULT ExportRecordLists(BSTR, IBaseArray*, IFile*, LONG) override { return E_NOTIMPL; }
   HRESULT Reserved(LONG, LONG, LONG) override { return E_NOTIMPL; }
   HRESULT GetLastMsgTime(BSTR, LONG, LONG*) override { return E_NOTIMPL; }
+
  private:
   ~FakeMsgStorage() = default;
 };
@@ -165,6 +167,7 @@ class FakeContactAccounts final
   HRESULT MergeAccountValues(IBaseArray*) override { return E_NOTIMPL; }
   HRESULT SetCrashReportAccount() override { return E_NOTIMPL; }
   HRESULT EnumAccountValues() override { return E_NOTIMPL; }
+
  private:
   ~FakeContactAccounts() = default;
 };

@@ -35,6 +35,7 @@ class FakeGroupMgr final
     *groups = out.detach();
     return S_OK;
   }
+
  private:
   ~FakeGroupMgr() = default;
 };

@@ -39,9 +39,9 @@ const testing_net::CsRequest* FakeContactInfoService::next(WORD command, WORD su
 }
 
 int FakeContactInfoService::count(WORD command, WORD subCommand) const {
-  return int(std::count_if(m_server.requests().begin(), m_server.requests().end(), [&](const testing_net::CsRequest& r) {
-    return r.header.cmd == command && r.header.subCmd == subCommand;
-  }));
+  return int(std::count_if(
+      m_server.requests().begin(), m_server.requests().end(),
+      [&](const testing_net::CsRequest& r) { return r.header.cmd == command && r.header.subCmd == subCommand; }));
 }
 
 void FakeContactInfoService::answer(const testing_net::CsRequest& request, const QByteArray& body) {

@@ -59,12 +59,12 @@ QByteArray FakeGroupService::GroupInfoReply(DWORD group, const QString& name, DW
   PutDword(out, seq);
   PutDword(out, 0);  // class
   PutText(out, name);
-  PutDword(out, 0);  // face
-  PutDword(out, 0);  // custom face
-  PutText(out, {});  // introduction
+  PutDword(out, 0);      // face
+  PutDword(out, 0);      // custom face
+  PutText(out, {});      // introduction
   PutText(out, notice);  // notice board
-  PutDword(out, 0);  // creation time
-  PutWord(out, 0);   // cookie
+  PutDword(out, 0);      // creation time
+  PutWord(out, 0);       // cookie
   PutWord(out, WORD(members.size()));
   for (const Member& member : members) {
     PutDword(out, member.uin);

@@ -33,8 +33,10 @@ LoginCore::LoginCore(std::initializer_list<WORD> balancePorts, bool realUpgrade)
   components.push_back({u"Info"_s, testing_core::kStorageInfo, u"libStorage.so"_s, {uuidof<IIMInfoStorage>()}});
   components.push_back({u"Status"_s, CLSID_FakeContactStatus, fakes, {uuidof<IContactStatusMgr>()}});
   components.push_back({u"History"_s, CLSID_FakeMsgStorage, fakes, {uuidof<IMsgStorage>()}});
-  components.push_back({u"Upgrade"_s, realUpgrade ? CLSID_CAutoUpGrade : CLSID_FakeAutoUpGrade,
-                        realUpgrade ? kernel : fakes, {uuidof<IAutoUpGrade>()}});
+  components.push_back({u"Upgrade"_s,
+                        realUpgrade ? CLSID_CAutoUpGrade : CLSID_FakeAutoUpGrade,
+                        realUpgrade ? kernel : fakes,
+                        {uuidof<IAutoUpGrade>()}});
   components.push_back({u"AccountList"_s, CLSID_CAccountList, kernel, {uuidof<IAccountList>()}});
   components.push_back({u"Accounts"_s, CLSID_FakeContactAccounts, fakes, {uuidof<IContactAccountMgr>()}});
 

@@ -6,8 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QSocketNotifier>
 #include <cstring>
+
+#include <QSocketNotifier>
 
 #include "network/xxtea.h"
 

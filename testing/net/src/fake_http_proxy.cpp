@@ -1,13 +1,13 @@
 #include "testing/net/fake_http_proxy.h"
 
-#include <openssl/evp.h>
-#include <openssl/provider.h>
+#include <map>
+#include <set>
 
 #include <QObject>
 #include <QTimer>
 #include <QtEndian>
-#include <map>
-#include <set>
+#include <openssl/evp.h>
+#include <openssl/provider.h>
 
 #include "loopback_tcp.h"
 
@@ -48,16 +48,15 @@ QByteArray hmacMd5(const QByteArray& key, const QByteArray& data) {
   unsigned char out[EVP_MAX_MD_SIZE];
   size_t size = 0;
   if (!EVP_Q_mac(nullptr, "HMAC", nullptr, "MD5", nullptr, key.constData(), size_t(key.size()),
-                 reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()), out, sizeof out,
-                 &size))
+                 reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()), out, sizeof out, &size))
     return {};
   return QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
 }
 
 // The type 2 message: no target name, the fixed server challenge and a short target info.
 QByteArray challengeMessage() {
-  const QByteArray targetInfo = QByteArray("\x02\x00\x06\x00", 4) + utf16le(QStringLiteral("DOM")) +
-                                QByteArray("\x00\x00\x00\x00", 4);
+  const QByteArray targetInfo =
+      QByteArray("\x02\x00\x06\x00", 4) + utf16le(QStringLiteral("DOM")) + QByteArray("\x00\x00\x00\x00", 4);
   QByteArray m(48, '\0');
   std::memcpy(m.data(), "NTLMSSP", 8);
   qToLittleEndian<quint32>(2, m.data() + 8);
@@ -119,8 +118,8 @@ class FakeHttpProxy::Impl {
         if (message.size() >= 12 && message[8] == 1) {
           const QByteArray body("challenge follows");
           server.write(connection, "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: NTLM " +
-                                       challengeMessage().toBase64() + "\r\nContent-Length: " +
-                                       QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                                       challengeMessage().toBase64() +
+                                       "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
           return;
         }
         if (message.size() >= 12 && message[8] == 3 && verify(message)) {
@@ -146,9 +145,8 @@ class FakeHttpProxy::Impl {
       // The rest of the header follows a little later, so that the client sees the status
       // line on its own.
       server.write(connection, "HTTP/1.1 200 Connection established\r\n");
-      QTimer::singleShot(50, &context, [this, connection] {
-        server.write(connection, "Proxy-Agent: fake\r\n\r\n" + tunnelGreeting);
-      });
+      QTimer::singleShot(
+          50, &context, [this, connection] { server.write(connection, "Proxy-Agent: fake\r\n\r\n" + tunnelGreeting); });
       return;
     }
     server.write(connection, "HTTP/1.0 200 Connection established\r\n\r\n");

@@ -5,9 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QSocketNotifier>
 #include <cstring>
 #include <map>
+
+#include <QSocketNotifier>
 
 #include "loopback_tcp.h"
 
@@ -206,9 +207,7 @@ void FakeSocks5Proxy::setRawReply(const QByteArray& reply) { m_impl->rawReply = 
 const std::vector<QByteArray>& FakeSocks5Proxy::greetings() const { return m_impl->greetings; }
 const std::vector<QByteArray>& FakeSocks5Proxy::authentications() const { return m_impl->authentications; }
 const std::vector<FakeSocks5Proxy::Request>& FakeSocks5Proxy::requests() const { return m_impl->requests; }
-const std::vector<FakeSocks5Proxy::RelayedDatagram>& FakeSocks5Proxy::datagrams() const {
-  return m_impl->datagrams;
-}
+const std::vector<FakeSocks5Proxy::RelayedDatagram>& FakeSocks5Proxy::datagrams() const { return m_impl->datagrams; }
 QByteArray FakeSocks5Proxy::tunnelled() const { return m_impl->tunnelled; }
 WORD FakeSocks5Proxy::relayPort() const { return m_impl->relayBound; }
 void FakeSocks5Proxy::sendRawFromRelay(const QByteArray& datagram) { m_impl->sendRaw(datagram); }

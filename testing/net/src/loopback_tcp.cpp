@@ -7,9 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QSocketNotifier>
 #include <cerrno>
 #include <vector>
+
+#include <QSocketNotifier>
 
 namespace testing_net {
 

@@ -3,9 +3,10 @@
 // writes answers. Connections are numbered from 0 in the order they arrive.
 #pragma once
 
-#include <QByteArray>
 #include <functional>
 #include <memory>
+
+#include <QByteArray>
 
 #include "port/types.h"
 

@@ -41,7 +41,8 @@ DWORD now() { return DWORD(QDateTime::currentSecsSinceEpoch()); }
 bool LoginArea::handle(PlatformServer& server, Session& session, const Request& request) {
   switch (request.header.cmd) {
     case kSelectServer:
-      server.replyPlain(request, testing_login::SelectServerReply(0, {}, 0, {}, {{kLoopback, server.sessionPort(), 1}}));
+      server.replyPlain(request,
+                        testing_login::SelectServerReply(0, {}, 0, {}, {{kLoopback, server.sessionPort(), 1}}));
       return true;
     case kPreLogin: {
       session.dynamicCode = freshCode().toLatin1();

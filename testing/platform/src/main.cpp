@@ -9,6 +9,8 @@
 // refusal, message). Reads commands from standard input: "drop" closes every connection,
 // "message <from> <to> <text>", "group <from> <group> <text>" and "discussion <from>
 // <discussion> <text>" send a text message as user <from> would, "quit" ends the service.
+#include <unistd.h>
+
 #include <cstdio>
 
 #include <QCommandLineParser>
@@ -16,8 +18,6 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
-
-#include <unistd.h>
 
 #include "contacts_area.h"
 #include "discussions_area.h"
@@ -74,8 +74,8 @@ void readCommands(PlatformServer& server, MessagesArea& messages, QSocketNotifie
         messages.deliver(server, from, to, message);
       else if (words[0] == "group" || words[0] == "discussion")
         messages.deliverToMembers(
-            server, words[0] == "group" ? MessagesArea::Conversation::Group : MessagesArea::Conversation::Discussion, to,
-            from, MessagesArea::SinglePiece(message, WORD(random)));
+            server, words[0] == "group" ? MessagesArea::Conversation::Group : MessagesArea::Conversation::Discussion,
+            to, from, MessagesArea::SinglePiece(message, WORD(random)));
     }
   }
 }

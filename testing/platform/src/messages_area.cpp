@@ -38,7 +38,8 @@ std::vector<DWORD> membersOf(const PlatformData& data, MessagesArea::Conversatio
 bool MessagesArea::handle(PlatformServer& server, Session& session, const Request& request) {
   const WORD command = request.header.cmd;
   const WORD sub = request.header.subCmd;
-  if ((command == kGroupCommand && sub == kGroupMessageSub) || (command == kDiscussCommand && sub == kDiscussMessageSub)) {
+  if ((command == kGroupCommand && sub == kGroupMessageSub) ||
+      (command == kDiscussCommand && sub == kDiscussMessageSub)) {
     const Conversation kind = command == kGroupCommand ? Conversation::Group : Conversation::Discussion;
     BodyReader body(request.body);
     const QByteArray piece = body.bytes(body.word());
@@ -80,7 +81,8 @@ void MessagesArea::deliverToMembers(PlatformServer& server, Conversation kind, D
   testing_login::PutDword(body, DWORD(piece.size()));
   body.append(piece);
   for (DWORD uin : membersOf(server.data(), kind, id))
-    if (Session* member = server.sessionOf(uin); member && uin != from) server.push(*member, kConversationPush, id, body);
+    if (Session* member = server.sessionOf(uin); member && uin != from)
+      server.push(*member, kConversationPush, id, body);
 }
 
 QByteArray MessagesArea::SinglePiece(const QByteArray& message, WORD messageId) {

@@ -32,7 +32,9 @@ const T* findById(const std::vector<T>& list, DWORD id) {
   return it == list.end() ? nullptr : &*it;
 }
 
-bool contains(const std::vector<DWORD>& list, DWORD uin) { return std::find(list.begin(), list.end(), uin) != list.end(); }
+bool contains(const std::vector<DWORD>& list, DWORD uin) {
+  return std::find(list.begin(), list.end(), uin) != list.end();
+}
 
 }  // namespace
 
@@ -41,7 +43,8 @@ QByteArray PasswordDigest(const QString& password) {
 }
 
 const Account* PlatformData::byAccount(const QString& account) const {
-  const auto it = std::find_if(accounts.begin(), accounts.end(), [&](const Account& a) { return a.account == account; });
+  const auto it =
+      std::find_if(accounts.begin(), accounts.end(), [&](const Account& a) { return a.account == account; });
   return it == accounts.end() ? nullptr : &*it;
 }
 
@@ -108,8 +111,12 @@ std::optional<PlatformData> LoadPlatformData(const QString& path, QString* error
   }
   for (const QJsonValue& v : root.value(u"groups"_s).toArray()) {
     const QJsonObject o = v.toObject();
-    Group g{number(o, u"id"_s), o.value(u"name"_s).toString(), number(o, u"owner"_s),
-            numbers(o.value(u"members"_s)), o.value(u"notice"_s).toString(), {}};
+    Group g{number(o, u"id"_s),
+            o.value(u"name"_s).toString(),
+            number(o, u"owner"_s),
+            numbers(o.value(u"members"_s)),
+            o.value(u"notice"_s).toString(),
+            {}};
     for (const QJsonValue& r : o.value(u"rooms"_s).toArray())
       g.rooms.push_back({number(r.toObject(), u"id"_s), r.toObject().value(u"name"_s).toString()});
     data.groups.push_back(std::move(g));

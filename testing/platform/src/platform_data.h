@@ -14,7 +14,7 @@
 namespace platform_service {
 
 struct Account {
-  QString account;   // what the user types, lower case
+  QString account;  // what the user types, lower case
   DWORD uin = 0;
   QString name;
   QByteArray digest;  // MD5 of the password as the client digests it

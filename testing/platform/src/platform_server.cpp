@@ -23,9 +23,7 @@ QByteArray decipher(const QByteArray& raw, const QByteArray& key) {
   return body;
 }
 
-QString commandText(const CsPacket::Header& h) {
-  return u"%1/%2"_s.arg(h.cmd).arg(h.subCmd);
-}
+QString commandText(const CsPacket::Header& h) { return u"%1/%2"_s.arg(h.cmd).arg(h.subCmd); }
 
 }  // namespace
 

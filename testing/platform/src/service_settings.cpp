@@ -53,8 +53,9 @@ bool WriteClientSettings(const QString& path, const ServiceSettings& settings) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  QString text = u"// Written by the local platform service for tests and trials: the client finds it\n"
-                 u"// here. Delete this file to use the installation's servers again.\n{\n"_s;
+  QString text =
+      u"// Written by the local platform service for tests and trials: the client finds it\n"
+      u"// here. Delete this file to use the installation's servers again.\n{\n"_s;
   text += u"  \"NET_LOGIN_IP_0\"=str:\"127.0.0.1\",\n  \"NET_LOGIN_PORT_0\"=word:\"%1\",\n"_s.arg(settings.balancePort);
   text += u"  \"IM_SESSION_IP_0\"=str:\"127.0.0.1\",\n  \"IM_SESSION_PORT_0\"=word:\"%1\""_s.arg(settings.sessionPort);
   if (!settings.keyText.isEmpty())

@@ -15,7 +15,7 @@ namespace platform_service {
 struct ServiceSettings {
   WORD balancePort = 0;  // 0: the system chooses
   WORD sessionPort = 0;
-  QByteArray keyText;    // empty: the built-in text
+  QByteArray keyText;  // empty: the built-in text
 };
 
 // The first balance and session servers and the key text of a settings file. The addresses

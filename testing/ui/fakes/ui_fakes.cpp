@@ -98,8 +98,7 @@ class FakeContactSearcher final : public ComObject<FakeContactSearcher, SingleTh
   ~FakeContactSearcher() = default;
 };
 
-class FakeRemarks final
-    : public ComObject<FakeRemarks, SingleThreadCount, IContactRemarkMgr, DispatchStub<IIMObject>> {
+class FakeRemarks final : public ComObject<FakeRemarks, SingleThreadCount, IContactRemarkMgr, DispatchStub<IIMObject>> {
  public:
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override { return S_OK; }
@@ -117,6 +116,7 @@ class FakeRemarks final
   HRESULT CancelUpdateAllRemarks(ISinkHelper*) override { return E_NOTIMPL; }
   HRESULT UploadRemarkInfo(DWORD, IBaseData*, IKeyedSinkBase*) override { return E_NOTIMPL; }
   HRESULT CancelUploadRemark(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
+
  private:
   ~FakeRemarks() = default;
 };
@@ -149,6 +149,7 @@ class FakeContactInfo final
   HRESULT CancelUpdateRichInfo(IKeyedSinkBase*) override { return E_NOTIMPL; }
   HRESULT UploadSelfRichInfo(IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
   HRESULT CancelUploadSelfRichInfo(ISinkHelper*) override { return E_NOTIMPL; }
+
  private:
   ~FakeContactInfo() = default;
 };
@@ -178,6 +179,7 @@ class FakeGroups final
     *groups = array.detach();
     return S_OK;
   }
+
  private:
   ~FakeGroups() = default;
 };
@@ -247,12 +249,13 @@ class FakeDiscussions final
     *ids = array.detach();
     return S_OK;
   }
+
  private:
   ~FakeDiscussions() = default;
 };
 
-class FakeChatSessions final
-    : public ComObject<FakeChatSessions, SingleThreadCount, testing_stubs::ChatSessionMgrStub, DispatchStub<IIMObject>> {
+class FakeChatSessions final : public ComObject<FakeChatSessions, SingleThreadCount, testing_stubs::ChatSessionMgrStub,
+                                                DispatchStub<IIMObject>> {
  public:
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override { return S_OK; }
@@ -261,6 +264,7 @@ class FakeChatSessions final
     if (session) *session = nullptr;
     return S_OK;
   }
+
  private:
   ~FakeChatSessions() = default;
 };
@@ -275,6 +279,7 @@ class FakeMiscApp final : public ComObject<FakeMiscApp, SingleThreadCount, IMisc
     return S_OK;
   }
   HRESULT OpenGroupChatSession(DWORD, HWND) override { return E_NOTIMPL; }
+
  private:
   ~FakeMiscApp() = default;
 };
@@ -357,6 +362,7 @@ class FakeStockSearcher final
     State().stockSearches.push_back(toQString(text));
     return handOut(State().stockHits, hits);
   }
+
  private:
   ~FakeStockSearcher() = default;
 };
@@ -372,6 +378,7 @@ class FakeStockMgr final
     *keys = (State().ownStocks ? State().ownStocks : NewArray()).detach();
     return S_OK;
   }
+
  private:
   ~FakeStockMgr() = default;
 };

@@ -270,8 +270,7 @@ HRESULT CBuddyLevelMgr::OnTableReply(IBaseData* reply, IBaseData* request) {
   const ComPtr<IIMInfoAspect> aspect = LevelAspect();
   ComPtr<IBaseData> reserved;
   if (kind != kBuddyKind || FAILED(reply->GetArray(u"wArrInfo", items.put())) || !items ||
-      !BaseData::CreateArray(table.put()) || !aspect || FAILED(aspect->GetReservedData(reserved.put())) ||
-      !reserved) {
+      !BaseData::CreateArray(table.put()) || !aspect || FAILED(aspect->GetReservedData(reserved.put())) || !reserved) {
     // Every waiter hears the end of its request, also when the answer cannot be used.
     FinishTable(CallbackResult::Failed, nullptr, kind);
     return E_FAIL;
@@ -312,9 +311,12 @@ HRESULT CBuddyLevelMgr::GetLevelTable(LONG kind, IBaseArray** table) {
 HRESULT CBuddyLevelMgr::OnReply(IBaseData* reply, IBaseData* request) {
   if (!reply || ReadWord(reply, u"wCsCmdNo:", 0) != kLevelCommand) return E_FAIL;
   switch (ReadWord(reply, u"wSubCmdNo:", 0xFFFF)) {
-    case kLevelListSub: return OnListReply(reply, request);
-    case kOneLevelSub: return OnOneReply(reply, request);
-    case kLevelTableSub: return OnTableReply(reply, request);
+    case kLevelListSub:
+      return OnListReply(reply, request);
+    case kOneLevelSub:
+      return OnOneReply(reply, request);
+    case kLevelTableSub:
+      return OnTableReply(reply, request);
     default:
       InfoLog::Assert(u"unhandled cmd!"_s);
       return E_FAIL;

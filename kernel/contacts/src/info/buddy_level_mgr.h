@@ -15,8 +15,7 @@ struct IIMInfoAspect;
 
 namespace contacts {
 
-class CBuddyLevelMgr final
-    : public CComponentObject<CBuddyLevelMgr, IBuddyLevelMgr, DispatchStub<IIMComponent>> {
+class CBuddyLevelMgr final : public CComponentObject<CBuddyLevelMgr, IBuddyLevelMgr, DispatchStub<IIMComponent>> {
  public:
   static constexpr std::size_t kUinsPerPage = 100;
 

@@ -15,8 +15,7 @@ constexpr const char16_t kLogTag[] = u"CFAInfo";
 constexpr const char16_t kKeyName[] = u"__c_dwKey";
 }  // namespace
 
-CCFAInfo::CCFAInfo()
-    : m_adapter(CSReplyAdapter<CCFAInfo>::create(this, &CCFAInfo::OnReply, &CCFAInfo::OnTimeOut)) {}
+CCFAInfo::CCFAInfo() : m_adapter(CSReplyAdapter<CCFAInfo>::create(this, &CCFAInfo::OnReply, &CCFAInfo::OnTimeOut)) {}
 
 CCFAInfo::~CCFAInfo() {
   m_adapter->Detach();
@@ -89,7 +88,8 @@ HRESULT CCFAInfo::OnTimeOut(IBaseData* request) {
     return S_OK;
   }
   const DWORD key = ReadDword(request, kKeyName, 0);
-  InfoLog::Write(InfoLog::kNormal, kLogTag, u"更新CFACode失败！ nResult(%1) dwKey(%2)"_s.arg(CallbackResult::TimeOut).arg(key));
+  InfoLog::Write(InfoLog::kNormal, kLogTag,
+                 u"更新CFACode失败！ nResult(%1) dwKey(%2)"_s.arg(CallbackResult::TimeOut).arg(key));
   m_requests.CompleteKey(CallbackResult::TimeOut, key, request);
   return S_OK;
 }

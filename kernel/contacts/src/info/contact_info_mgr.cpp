@@ -26,8 +26,8 @@ ComPtr<IIMRegistryKey> TimeStampDomain() {
   ComPtr<IIMRegistry> registry;
   ComPtr<IIMRegistryKey> key;
   if (!CsCmd::GetService(registry.put()) || !registry) return {};
-  if (FAILED(registry->RegisterDomain(BStr(kTimeStampDomain).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER,
-                                      key.put())))
+  if (FAILED(
+          registry->RegisterDomain(BStr(kTimeStampDomain).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER, key.put())))
     return {};
   return key;
 }
@@ -125,8 +125,7 @@ HRESULT CContactInfoMgr::SetHeadIndex(DWORD uin, WORD index) {
   if (!m_aspect) return S_FALSE;
   ComPtr<IBaseData> record;
   if (m_aspect->GetData(uin, record.put()) != S_OK || !record) return S_FALSE;
-  if (HasType(record.get(), u"wHeadIndex", BVT_WORD) && ReadWord(record.get(), u"wHeadIndex", 0) == index)
-    return S_OK;
+  if (HasType(record.get(), u"wHeadIndex", BVT_WORD) && ReadWord(record.get(), u"wHeadIndex", 0) == index) return S_OK;
   (void)record->Remove(u"wHeadIndex", 0);
   record->SetWord(u"wHeadIndex", index);
   (void)m_aspect->SetModified();
@@ -361,9 +360,12 @@ HRESULT CContactInfoMgr::OnReply(IBaseData* reply, IBaseData* request) {
   }
   if (ReadWord(request, u"wCsCmdNo:", 0) == kInfoCommand) {
     switch (ReadWord(request, u"wSubCmdNo:", 0xFFFF)) {
-      case kBasicInfoSub: return OnBasicInfoReply(reply, request);
-      case kAllBuddyInfoSub: return OnAllBuddyReply(reply, request);
-      default: break;
+      case kBasicInfoSub:
+        return OnBasicInfoReply(reply, request);
+      case kAllBuddyInfoSub:
+        return OnAllBuddyReply(reply, request);
+      default:
+        break;
     }
   }
   InfoLog::Assert(u"unhandle"_s);
@@ -373,11 +375,13 @@ HRESULT CContactInfoMgr::OnReply(IBaseData* reply, IBaseData* request) {
 HRESULT CContactInfoMgr::OnTimeOut(IBaseData* request) {
   if (ReadWord(request, u"wCsCmdNo:", 0) == kInfoCommand) {
     switch (ReadWord(request, u"wSubCmdNo:", 0xFFFF)) {
-      case kBasicInfoSub: return OnBasicInfoTimeOut(request);
+      case kBasicInfoSub:
+        return OnBasicInfoTimeOut(request);
       case kAllBuddyInfoSub:
         FinishAllBuddy(CallbackResult::TimeOut, nullptr);
         return S_OK;
-      default: break;
+      default:
+        break;
     }
   }
   InfoLog::Assert(u"unhandle"_s);

@@ -18,8 +18,8 @@ namespace contacts {
 
 class CContactInfoCore;
 
-class CContactInfoMgr final : public CComponentObject<CContactInfoMgr, IContactInfoMgr, IContactInfoCore,
-                                                      ICSReplySink, DispatchStub<IIMComponent>> {
+class CContactInfoMgr final : public CComponentObject<CContactInfoMgr, IContactInfoMgr, IContactInfoCore, ICSReplySink,
+                                                      DispatchStub<IIMComponent>> {
  public:
   CContactInfoMgr();
 

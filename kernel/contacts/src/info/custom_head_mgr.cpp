@@ -334,9 +334,7 @@ HRESULT CCustomHeadEx::CancelHeadsOfList(IKeyedSinkBase* sink) {
   return S_OK;
 }
 
-void CCustomHeadEx::FinishList(LONG code) {
-  m_listWaiters.CompleteKey(code, kListKey, nullptr);
-}
+void CCustomHeadEx::FinishList(LONG code) { m_listWaiters.CompleteKey(code, kListKey, nullptr); }
 
 HRESULT CCustomHeadEx::OnListDone(LONG code, DWORD uin, IBaseData* data) {
   if (!m_listSet.count(uin)) InfoLog::Assert(u"what:%1?!"_s.arg(uin));

@@ -3,9 +3,9 @@
 #include "cfa_info_mgr.h"
 #include "contact_info_mgr.h"
 #include "custom_head_mgr.h"
+#include "kernel_classes.h"
 #include "long_nick_mgr.h"
 #include "remark_mgr.h"
-#include "kernel_classes.h"
 
 namespace kernel {
 

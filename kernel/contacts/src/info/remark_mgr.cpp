@@ -243,8 +243,9 @@ void CContactRemarkMgr::FinishUpload(LONG code, IBaseData* result) {
   if (code == CallbackResult::Success)
     InfoLog::Write(InfoLog::kDetail, kLogTag, u"上传备注成功：dwUin=%1"_s.arg(uin));
   else
-    InfoLog::Write(InfoLog::kNormal, kLogTag,
-                   u"上传备注失败：dwUin=%1，遗言：%2。"_s.arg(uin).arg(ReadStr(result, u"@CallbackResult_strFailPrompt")));
+    InfoLog::Write(
+        InfoLog::kNormal, kLogTag,
+        u"上传备注失败：dwUin=%1，遗言：%2。"_s.arg(uin).arg(ReadStr(result, u"@CallbackResult_strFailPrompt")));
   m_uploadWaiters.CompleteKey(code, uin, result);
 }
 
@@ -253,8 +254,10 @@ void CContactRemarkMgr::FinishUpload(LONG code, IBaseData* result) {
 HRESULT CContactRemarkMgr::OnReply(IBaseData* reply, IBaseData* request) {
   if (ReadWord(request, u"wCsCmdNo:", 0) != kInfoCommand) return E_FAIL;
   switch (ReadWord(request, u"wSubCmdNo:", 0xFFFF)) {
-    case kUploadRemarkSub: return OnUploadReply(reply, request);
-    case kRemarkPageSub: return OnPageReply(reply, request);
+    case kUploadRemarkSub:
+      return OnUploadReply(reply, request);
+    case kRemarkPageSub:
+      return OnPageReply(reply, request);
     default:
       InfoLog::Assert(u"Unhandled Case!"_s);
       return E_FAIL;

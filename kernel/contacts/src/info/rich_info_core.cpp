@@ -55,7 +55,8 @@ HRESULT ChangedFields(IBaseData* data, ComPtr<IBaseData>& changes) {
       (void)BaseData::CopyValue(data, changes.get(), name.get(), name.get());
   }
   bool birthdayChanged = false;
-  for (int i = 0; i < 3; ++i) birthdayChanged = birthdayChanged || HasType(changes.get(), kBirthday[i], kBirthdayTypes[i]);
+  for (int i = 0; i < 3; ++i)
+    birthdayChanged = birthdayChanged || HasType(changes.get(), kBirthday[i], kBirthdayTypes[i]);
   if (birthdayChanged)
     for (const char16_t* name : kBirthday) (void)BaseData::CopyValue(data, changes.get(), name, name);
   INT changed = 0;
@@ -80,7 +81,8 @@ bool AppendWireRecord(IBaseData* data, const QString& name, bool upload, IBaseAr
 }  // namespace
 
 CContactInfoCore::CContactInfoCore(CContactInfoMgr* owner)
-    : m_adapter(CSReplyAdapter<CContactInfoCore>::create(this, &CContactInfoCore::OnReply, &CContactInfoCore::OnTimeOut)),
+    : m_adapter(
+          CSReplyAdapter<CContactInfoCore>::create(this, &CContactInfoCore::OnReply, &CContactInfoCore::OnTimeOut)),
       m_owner(owner) {}
 
 CContactInfoCore::~CContactInfoCore() {
@@ -285,8 +287,10 @@ HRESULT CContactInfoCore::OnReply(IBaseData* reply, IBaseData* request) {
   if (!reply || !request) return E_INVALIDARG;
   if (ReadWord(request, u"wCsCmdNo:", 0) != kInfoCommand) return E_FAIL;
   switch (ReadWord(request, u"wSubCmdNo:", 0xFFFF)) {
-    case kUploadRichSub: return OnUploadReply(reply, request);
-    case kFetchRichSub: return OnFetchReply(reply, request);
+    case kUploadRichSub:
+      return OnUploadReply(reply, request);
+    case kFetchRichSub:
+      return OnFetchReply(reply, request);
     default:
       InfoLog::Assert(u"Unhandled Case!"_s);
       return E_FAIL;

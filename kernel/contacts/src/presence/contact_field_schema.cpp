@@ -1,9 +1,10 @@
 #include "kernel/contacts/contact_field_schema.h"
 
-#include <QDate>
 #include <algorithm>
 #include <map>
 #include <set>
+
+#include <QDate>
 
 #include "interfaces/contact_info.h"
 #include "presence/presence_util.h"

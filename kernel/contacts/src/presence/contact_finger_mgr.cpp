@@ -1,7 +1,8 @@
 #include "presence/contact_finger_mgr.h"
 
-#include <QDateTime>
 #include <algorithm>
+
+#include <QDateTime>
 
 #include "common/time_util.h"
 #include "interfaces/contact_info.h"

@@ -1,8 +1,9 @@
 // Finding people on the server.
 #pragma once
 
-#include <QString>
 #include <map>
+
+#include <QString>
 
 #include "interfaces/contact_finder.h"
 #include "kernel/cs_request.h"

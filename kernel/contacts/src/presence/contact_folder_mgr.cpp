@@ -44,9 +44,7 @@ void CContactFolderMgr::TellChanged(DWORD folder) {
   for (IIMContactFolderEvent* sink : CVecSink<IIMContactFolderEvent>()) (void)sink->OnFolderChanged(folder);
 }
 
-void CContactFolderMgr::Finish(CCallbackSinkList& waiters, LONG code, IBaseData* data) {
-  waiters.Complete(code, data);
-}
+void CContactFolderMgr::Finish(CCallbackSinkList& waiters, LONG code, IBaseData* data) { waiters.Complete(code, data); }
 
 std::set<DWORD> CContactFolderMgr::StoredFolders() {
   ComPtr<IBaseArray> ids;

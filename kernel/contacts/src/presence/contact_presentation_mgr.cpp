@@ -102,9 +102,7 @@ HRESULT CIMContactPresentationMgr::MoveContact(DWORD uin, DWORD folder, ISinkHel
   return S_OK;
 }
 
-void CIMContactPresentationMgr::Finish(LONG code, IBaseData* data) {
-  m_moveWaiters.Complete(code, data);
-}
+void CIMContactPresentationMgr::Finish(LONG code, IBaseData* data) { m_moveWaiters.Complete(code, data); }
 
 HRESULT CIMContactPresentationMgr::OnReply(IBaseData* reply, IBaseData* request) {
   if (ReadWord(request, u"wCsCmdNo:") != kFolderCommand || ReadWord(request, u"wSubCmdNo:") != kMoveSubCommand)

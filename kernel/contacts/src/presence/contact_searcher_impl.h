@@ -2,12 +2,13 @@
 // one group or discussion, by plain text or pinyin, with caches of earlier queries.
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <functional>
 #include <optional>
 #include <tuple>
 #include <vector>
+
+#include <QString>
+#include <QStringList>
 
 #include "interfaces/contact_searcher.h"
 #include "interfaces/platform_core.h"

@@ -28,8 +28,9 @@ struct AutoStatusConfig {
 // Why the own status was changed automatically.
 enum class AutoCause { None = 0, NoInput = 1, Locked = 2, FullScreen = 3 };
 
-class ZV_TEST_API CContactStatusMgr final : public CComponentObject<CContactStatusMgr, IContactStatusMgr, IContactSelfStatus,
-                                                        ICSReceiverSink, IContactRelationEvt, IIMLoginEventSink> {
+class ZV_TEST_API CContactStatusMgr final
+    : public CComponentObject<CContactStatusMgr, IContactStatusMgr, IContactSelfStatus, ICSReceiverSink,
+                              IContactRelationEvt, IIMLoginEventSink> {
  public:
   static constexpr UINT kPollTimer = 1;
   static constexpr UINT kTempOnlineTimer = 2;

@@ -2,8 +2,9 @@
 // defaults, log lines, and the facts about the signed-in user and his buddies.
 #pragma once
 
-#include <QString>
 #include <vector>
+
+#include <QString>
 
 #include "port/com.h"
 #include "port/visibility.h"

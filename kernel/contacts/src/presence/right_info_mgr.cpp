@@ -39,9 +39,7 @@ CRightInfoMgr::~CRightInfoMgr() {
   m_authQueries.Clear();
 }
 
-void CRightInfoMgr::Finish(CCallbackSinkList& waiters, LONG code, IBaseData* data) {
-  waiters.Complete(code, data);
-}
+void CRightInfoMgr::Finish(CCallbackSinkList& waiters, LONG code, IBaseData* data) { waiters.Complete(code, data); }
 
 // --- the stored list ------------------------------------------------------------------------
 

@@ -20,12 +20,9 @@ Decoder Answering(WORD subCommand) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace contacts;
   static const std::vector<Decoder> decoders = {
-      MakeDecoder<CCSBasicInfoCodec>(),
-      MakeDecoder<CCSAllBuddyInfoCodec>(),
-      MakeDecoder<CCSContactInfoPushCodec>(),
-      Answering<CCSRichInfoCodec>(kUploadRichSub),
-      Answering<CCSRichInfoCodec>(kFetchRichSub),
-      Answering<CCSRemarkCodec>(kUploadRemarkSub),
+      MakeDecoder<CCSBasicInfoCodec>(),           MakeDecoder<CCSAllBuddyInfoCodec>(),
+      MakeDecoder<CCSContactInfoPushCodec>(),     Answering<CCSRichInfoCodec>(kUploadRichSub),
+      Answering<CCSRichInfoCodec>(kFetchRichSub), Answering<CCSRemarkCodec>(kUploadRemarkSub),
       Answering<CCSRemarkCodec>(kRemarkPageSub),
   };
   (void)fuzz_support::DecodePicked(decoders, data, size);

@@ -23,6 +23,7 @@ class LevelEvents final : public ComObject<LevelEvents, SingleThreadCount, IBudd
   }
   std::vector<std::pair<LONG, DWORD>> changed;
   int tables = 0;
+
  private:
   ~LevelEvents() = default;
 };

@@ -60,8 +60,11 @@ TEST_F(ContactInfoTest, BasicInformationOfStrangersIsMergedAndAnnounced) {
   const auto* one = m_service.next(17, 0);
   const auto* two = m_service.next(17, 0);
   ASSERT_TRUE(one && two);
-  EXPECT_EQ(one->body, QByteArray::fromHex("0002" "00007531" "00007532"));
-  m_service.answer(*one, fake::BasicInfoReply(0, {}, {{30001, 70000, 0, u"老王"_s, 1, 9}, {30002, 5, 2, u"Li"_s, 0, 3}}));
+  EXPECT_EQ(one->body, QByteArray::fromHex("0002"
+                                           "00007531"
+                                           "00007532"));
+  m_service.answer(*one,
+                   fake::BasicInfoReply(0, {}, {{30001, 70000, 0, u"老王"_s, 1, 9}, {30002, 5, 2, u"Li"_s, 0, 3}}));
   m_service.answer(*two, fake::BasicInfoReply(7, u"no"_s, {}));
   ASSERT_TRUE(waitFor(first) && waitFor(second));
   EXPECT_EQ(first->outcomes[0].code, CallbackResult::Success);
@@ -109,11 +112,17 @@ TEST_F(ContactInfoTest, AllBuddyPagesFollowTheCookieAndTheTimeStampMovesOnlyAtTh
   EXPECT_EQ(m_info->RequestAllBuddyInfo(0, second.get()), S_FALSE);
   const auto* page1 = m_service.next(17, 1);
   ASSERT_NE(page1, nullptr);
-  EXPECT_EQ(page1->body, QByteArray::fromHex("00000000" "0000" "00"));
-  m_service.answer(*page1, fake::AllBuddyInfoReply(500, 1, "ck", {{20001, 1, 2, u"a"_s, 0, 1}, {20002, 2, 1, u"b"_s, 0, 1}}));
+  EXPECT_EQ(page1->body, QByteArray::fromHex("00000000"
+                                             "0000"
+                                             "00"));
+  m_service.answer(*page1,
+                   fake::AllBuddyInfoReply(500, 1, "ck", {{20001, 1, 2, u"a"_s, 0, 1}, {20002, 2, 1, u"b"_s, 0, 1}}));
   const auto* page2 = m_service.next(17, 1);
   ASSERT_NE(page2, nullptr);
-  EXPECT_EQ(page2->body, QByteArray::fromHex("00000000" "0000" "02") + "ck");
+  EXPECT_EQ(page2->body, QByteArray::fromHex("00000000"
+                                             "0000"
+                                             "02") +
+                             "ck");
   EXPECT_EQ(storedTimeStamp(), 0u);
   // A later page that fails keeps the old time stamp, so the next download asks again.
   m_core->timeOutAll();

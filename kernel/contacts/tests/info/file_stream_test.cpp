@@ -19,7 +19,10 @@ class FileStreamTest : public ::testing::Test {
       (void)StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, QString(), u"OSRoot:"_s, 0, 0);
     QFile file(m_dir.filePath(u"ten.bin"_s));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("\xFF" "123456789", 10));
+    file.write(
+        QByteArray("\xFF"
+                   "123456789",
+                   10));
   }
   QString path(const QString& name) { return u"OSRoot:"_s + m_dir.filePath(name); }
   QTemporaryDir m_dir;

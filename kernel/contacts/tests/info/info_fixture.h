@@ -49,7 +49,8 @@ class InfoCore {
   explicit InfoCore(const QString& folder) : m_folder(folder) {
     if (!StorageBase::FileView::IsFileViewExist(u"OSRoot:"_s))
       (void)StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, QString(), u"OSRoot:"_s, 0, 0);
-    for (const auto& [alias, sub] : {std::pair{u"UserDataRoot:"_s, u"user"_s}, std::pair{u"UserDataMisc:"_s, u"misc"_s}}) {
+    for (const auto& [alias, sub] :
+         {std::pair{u"UserDataRoot:"_s, u"user"_s}, std::pair{u"UserDataMisc:"_s, u"misc"_s}}) {
       (void)StorageBase::FileView::DeleteFileView(alias);
       (void)StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, m_folder + u'/' + sub, alias, 0, 0);
     }
@@ -122,6 +123,7 @@ class KeyedSink final : public ComObject<KeyedSink, SingleThreadCount, IKeyedCal
     return S_OK;
   }
   std::vector<Outcome> outcomes;
+
  private:
   ~KeyedSink() = default;
 };
@@ -133,6 +135,7 @@ class ResultSink final : public ComObject<ResultSink, SingleThreadCount, ISinkHe
     return S_OK;
   }
   std::vector<Outcome> outcomes;
+
  private:
   ~ResultSink() = default;
 };
@@ -149,6 +152,7 @@ class InfoEvents final : public ComObject<InfoEvents, SingleThreadCount, IContac
   }
   std::vector<std::pair<LONG, DWORD>> events;
   std::vector<std::pair<LONG, ComPtr<IBaseArray>>> lists;
+
  private:
   ~InfoEvents() = default;
 };

@@ -34,7 +34,9 @@ TEST_F(NickTest, FetchMergesTheSameArrayAndRewritesOnlyNewVersions) {
   EXPECT_EQ(m_nicks->UpdateLongNicks(Uins({}).get(), nullptr), E_UNEXPECTED);
   const auto* request = m_service.next(16, 2);
   ASSERT_NE(request, nullptr);
-  EXPECT_EQ(request->body, QByteArray::fromHex("0002" "0000753100000000" "0000753200000000"));
+  EXPECT_EQ(request->body, QByteArray::fromHex("0002"
+                                               "0000753100000000"
+                                               "0000753200000000"));
   m_service.answer(*request, fake::LongNickFetchReply({{30001, u"涨停"_s, 4}, {30002, u"v0"_s, 0}}));
   ASSERT_TRUE(waitFor(first) && waitFor(second));
   EXPECT_EQ(first->outcomes[0].code, CallbackResult::Success);
@@ -111,11 +113,16 @@ TEST_F(RemarkTest, PagedDownloadAppliesChangesAndTheyAndTheTimeStampSurviveARest
   ASSERT_EQ(m_remarks->UpdateAllRemarks(sink.get()), S_OK);
   const auto* page1 = m_service.next(17, 8);
   ASSERT_NE(page1, nullptr);
-  EXPECT_EQ(page1->body, QByteArray::fromHex("00000000" "0000" "0000"));
+  EXPECT_EQ(page1->body, QByteArray::fromHex("00000000"
+                                             "0000"
+                                             "0000"));
   m_service.answer(*page1, fake::RemarkPageReply(900, 1, "p2", {{20001, u"老师"_s}, {20002, u"同学"_s}}));
   const auto* page2 = m_service.next(17, 8);
   ASSERT_NE(page2, nullptr);
-  EXPECT_EQ(page2->body, QByteArray::fromHex("00000000" "0000" "0002") + "p2");
+  EXPECT_EQ(page2->body, QByteArray::fromHex("00000000"
+                                             "0000"
+                                             "0002") +
+                             "p2");
   m_service.answer(*page2, fake::RemarkPageReply(900, 1, {}, {{20002, u"同学"_s}, {20003, u"Boss"_s}}));
   ASSERT_TRUE(waitFor(sink));
   EXPECT_EQ(sink->outcomes[0].code, CallbackResult::Success);
@@ -207,7 +214,8 @@ TEST_F(InfoTest, CfaCodesAreStoredPerContactAndAnnounced) {
   EXPECT_EQ(cfa->UpdateCFACode(30001, dropped.get()), S_OK);  // outstanding: nothing sent
   const auto* request = m_service.next(0x5001, 1);
   ASSERT_NE(request, nullptr);
-  EXPECT_EQ(request->body, QByteArray::fromHex("0001" "00007531"));
+  EXPECT_EQ(request->body, QByteArray::fromHex("0001"
+                                               "00007531"));
   m_service.answer(*request, fake::CfaReply({{30001, u"CFA-88"_s}, {30002, {}}}));
   ASSERT_TRUE(waitFor(sink));
   EXPECT_EQ(sink->outcomes[0].code, CallbackResult::Success);

@@ -24,6 +24,7 @@ class RelationEvents final
   }
   std::vector<std::tuple<DWORD, DWORD, DWORD>> changes;
   std::vector<std::pair<QString, ComPtr<IBaseData>>> notices;
+
  private:
   ~RelationEvents() = default;
 };

@@ -18,6 +18,7 @@ class StatusEvents final : public ComObject<StatusEvents, SingleThreadCount, ICo
     return S_OK;
   }
   std::vector<std::pair<LONG, DWORD>> events;
+
  private:
   ~StatusEvents() = default;
 };
@@ -124,9 +125,9 @@ TEST_F(ContactStatusTest, StaleBuddyRequestIsCancelledAfterTenSeconds) {
   m_core.fake().setSilent(6, 0, true);
   auto stale = RecordingSink::create();
   ASSERT_EQ(m_status->UpdateBuddyStatus(stale->plain()), S_OK);
-  ASSERT_EQ(m_status->UpdateBuddyStatus(nullptr), S_OK);  // sets the stamp, joins
+  ASSERT_EQ(m_status->UpdateBuddyStatus(nullptr), S_OK);           // sets the stamp, joins
   clock->block(presence::CContactStatusMgr::kBusyRequestLimitMs);  // only the tick count moves
-  ASSERT_EQ(m_status->UpdateBuddyStatus(nullptr), S_OK);  // still within the limit
+  ASSERT_EQ(m_status->UpdateBuddyStatus(nullptr), S_OK);           // still within the limit
   EXPECT_TRUE(stale->results.empty());
   clock->block(1);
   ASSERT_EQ(m_status->UpdateBuddyStatus(nullptr), S_OK);  // gives up and asks again

@@ -3,9 +3,10 @@
 // a stand-in IM centre for the own Uin, and Kernel's contact and presence components.
 #pragma once
 
-#include <QTemporaryDir>
 #include <memory>
 #include <vector>
+
+#include <QTemporaryDir>
 
 #include "interfaces/account_list.h"
 #include "interfaces/black_list.h"
@@ -124,7 +125,9 @@ class PresenceCore {
     std::vector<testing_core::CoreComponent> components = testing_core::NetworkComponents();
     for (testing_core::CoreComponent& c : testing_core::StorageComponents()) components.push_back(c);
     const std::vector<testing_core::CoreComponent> presence = {
-        {u"ImCenter"_s, testing_login::CLSID_FakeInfoImCenter, u"libzv_contact_info_fakes.so"_s,
+        {u"ImCenter"_s,
+         testing_login::CLSID_FakeInfoImCenter,
+         u"libzv_contact_info_fakes.so"_s,
          {"{968C75BB-CD9C-447C-99E0-609F0C03172D}"_guid}},
         {u"Status"_s, CLSID_CContactStatusMgr, kernel, {uuidof<IContactStatusMgr>()}},
         {u"Relations"_s, CLSID_CIMContactRelationMgr, kernel, {uuidof<IIMContactRelationMgr>()}},

@@ -1,10 +1,10 @@
 // The recent contacts, the clean-up between managers, the field schema and the CFA codec.
 #include <gtest/gtest.h>
 
+#include "core/peer_lookups.h"
 #include "kernel/contacts/cfa_codec.h"
 #include "kernel/contacts/contact_field_schema.h"
 #include "kernel/contacts/contact_order.h"
-#include "core/peer_lookups.h"
 #include "presence/presence_util.h"
 #include "presence_core.h"
 
@@ -24,6 +24,7 @@ class RecentEvents final : public ComObject<RecentEvents, SingleThreadCount, IRe
   }
   std::vector<std::pair<DWORD, BYTE>> changed;
   int cleared = 0;
+
  private:
   ~RecentEvents() = default;
 };

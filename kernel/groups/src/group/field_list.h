@@ -10,18 +10,18 @@
 namespace groups {
 
 enum class FieldOpKind : BYTE {
-  Scalar,         // a scalar of `type`
-  Text,           // UTF-8 text with a 0 terminator
-  Bytes,          // bytes after a `width`-byte length
-  ObjectArray,    // begins an array of named elements, `width`-byte count
-  ValueArray,     // begins an array of values, `width`-byte count
-  Element,        // a value element of `type` (value arrays)
+  Scalar,       // a scalar of `type`
+  Text,         // UTF-8 text with a 0 terminator
+  Bytes,        // bytes after a `width`-byte length
+  ObjectArray,  // begins an array of named elements, `width`-byte count
+  ValueArray,   // begins an array of values, `width`-byte count
+  Element,      // a value element of `type` (value arrays)
   EndArray,
-  ResultStop,     // ends the list when "dwRetCode" is not 0
-  IfNonZero,      // the next field (or array) only when `key` is not 0
-  IfOneOf,        // the next field only when `key` is below 32 and its bit is set in `mask`
-  IfMoreBytes,    // the next field only when unread bytes remain
-  NeverSent,      // a request side that must never be encoded: logs and writes nothing
+  ResultStop,   // ends the list when "dwRetCode" is not 0
+  IfNonZero,    // the next field (or array) only when `key` is not 0
+  IfOneOf,      // the next field only when `key` is below 32 and its bit is set in `mask`
+  IfMoreBytes,  // the next field only when unread bytes remain
+  NeverSent,    // a request side that must never be encoded: logs and writes nothing
 };
 
 struct FieldOp {

@@ -18,8 +18,8 @@ using AdmReply = void (CGroupAdmMgr::*)(IBaseData* reply, IBaseData* request);
 
 struct AdmRoute {
   WORD subCommand;
-  AdmReply reply;  // null: the reply is accepted and ignored
-  AdmSlot slot;    // the single slot its time-out ends; Count for kinds with their own time-out
+  AdmReply reply;     // null: the reply is accepted and ignored
+  AdmSlot slot;       // the single slot its time-out ends; Count for kinds with their own time-out
   bool room = false;  // a room or lesson request, whose reply the lecture-room code runs
 };
 
@@ -72,8 +72,8 @@ constexpr BYTE kDeleteMembers = 2;
 }  // namespace
 
 CGroupAdmMgr::CGroupAdmMgr()
-    : m_adapter(CSReplyAdapter<CGroupAdmMgr>::create(this, &CGroupAdmMgr::DispatchReply,
-                                                     &CGroupAdmMgr::DispatchTimeOut)) {}
+    : m_adapter(
+          CSReplyAdapter<CGroupAdmMgr>::create(this, &CGroupAdmMgr::DispatchReply, &CGroupAdmMgr::DispatchTimeOut)) {}
 
 CGroupAdmMgr::~CGroupAdmMgr() {
   m_adapter->Detach();
@@ -221,8 +221,8 @@ HRESULT CGroupAdmMgr::AddGroupMembers(IBaseArray* uins, IGroupRequestCallback* c
   (void)request->SetByte(u"cGroupMemOpTyp", kAddMembers);
   (void)request->SetStr(u"strGroupMemMsg", u"");
   (void)request->SetArray(u"arrayGroupMemIDList", uins);
-  const HRESULT hr = sendSingle(AdmSlot::AddGroupMembers, GroupCmd::kGroupMembers, request.get(),
-                                GroupPacket::GroupMembers, callback);
+  const HRESULT hr =
+      sendSingle(AdmSlot::AddGroupMembers, GroupCmd::kGroupMembers, request.get(), GroupPacket::GroupMembers, callback);
   if (SUCCEEDED(hr)) Log(2, u"GPLog", QStringLiteral("批量加群成员发包成功！"));
   return hr;
 }
@@ -249,8 +249,8 @@ HRESULT CGroupAdmMgr::ModifyGroupInfo(IBaseData* info, IGroupRequestCallback* ca
   (void)request->SetDword(u"dwGroupFlag", 0);
   (void)request->SetDword(u"dwGroupFlagMask", 0);
   CopyKeys(info, request.get(),
-           {u"dwGroupFace", u"dwGroupFaceCust", u"dwGroupOption", u"dwGroupClass", u"strGroupName",
-            u"strGroupGonggao", u"strGroupJianjie"});
+           {u"dwGroupFace", u"dwGroupFaceCust", u"dwGroupOption", u"dwGroupClass", u"strGroupName", u"strGroupGonggao",
+            u"strGroupJianjie"});
   return sendSingle(AdmSlot::ModifyGroupInfo, GroupCmd::kModifyGroupInfo, request.get(), GroupPacket::ModifyGroupInfo,
                     callback);
 }
@@ -375,8 +375,8 @@ HRESULT CGroupAdmMgr::AdmEndLesson(DWORD room, LPCWSTR board, IGroupRequestCallb
   const ComPtr<IBaseData> request = WithRoom(newRequest(), room);
   const QString text = board ? QString::fromUtf16(board) : QString();
   if (request) (void)request->SetStr(u"strRoomBoard", BaseData::Wide(text));
-  const HRESULT hr = sendSingle(AdmSlot::AdmEndLesson, GroupCmd::kAdmEndLesson, request.get(),
-                                GroupPacket::AdmEndLesson, callback);
+  const HRESULT hr =
+      sendSingle(AdmSlot::AdmEndLesson, GroupCmd::kAdmEndLesson, request.get(), GroupPacket::AdmEndLesson, callback);
   if (SUCCEEDED(hr)) {
     Log(2, u"ROOMLog", QStringLiteral("AdmEndLesson结束讲课发包成功！"));
     Log(2, u"ROOMLog", QStringLiteral("{"));

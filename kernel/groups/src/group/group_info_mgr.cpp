@@ -239,8 +239,8 @@ HRESULT CGroupInfoMgr::CopyFromReply(IBaseData* reply) {
   if (!reply || !m_record) return S_OK;
   if (HasKey(reply, u"dwGroupFlag")) (void)BaseData::CopyValue(reply, m_record.get(), u"dwGroupFlag", u"dwLevelFlag");
   CopyKeys(reply, m_record.get(),
-           {u"dwGroupOption", u"dwGroupClass", u"strGroupName", u"dwGroupFace", u"dwGroupFaceCust",
-            u"strGroupJianjie", u"strGroupGonggao", u"dwGroupInfoSeq"});
+           {u"dwGroupOption", u"dwGroupClass", u"strGroupName", u"dwGroupFace", u"dwGroupFaceCust", u"strGroupJianjie",
+            u"strGroupGonggao", u"dwGroupInfoSeq"});
   if (HasKey(reply, u"dwGroupInfoSeq"))
     (void)BaseData::CopyValue(reply, m_record.get(), u"dwGroupInfoSeq", u"@dwGroupInfoSeq");
   return S_OK;
@@ -249,8 +249,8 @@ HRESULT CGroupInfoMgr::CopyFromReply(IBaseData* reply) {
 HRESULT CGroupInfoMgr::CopyFromModify(IBaseData* request) {
   if (!request) return E_FAIL;
   CopyKeys(request, m_record.get(),
-           {u"dwGroupOption", u"dwGroupClass", u"strGroupName", u"dwGroupFace", u"dwGroupFaceCust",
-            u"strGroupJianjie", u"strGroupGonggao"});
+           {u"dwGroupOption", u"dwGroupClass", u"strGroupName", u"dwGroupFace", u"dwGroupFaceCust", u"strGroupJianjie",
+            u"strGroupGonggao"});
   return S_OK;
 }
 

@@ -34,15 +34,16 @@ CGroupMemberMgr::CGroupMemberMgr()
       m_statusSink(KeyedSinkAdapter<CGroupMemberMgr>::create(this, &CGroupMemberMgr::OnStatusReply)),
       m_statusEvents(StatusEventAdapter<CGroupMemberMgr>::create(this)),
       m_infoSink(KeyedSinkAdapter<CGroupMemberMgr>::create(this, &CGroupMemberMgr::OnMembersInfoResult)) {
-  m_statusEventsRegistered =
-      CsCmd::RegisterExtension(uuidof<IContactIMStatusEvt>(), nullptr, static_cast<IContactIMStatusEvt*>(m_statusEvents.get()));
+  m_statusEventsRegistered = CsCmd::RegisterExtension(uuidof<IContactIMStatusEvt>(), nullptr,
+                                                      static_cast<IContactIMStatusEvt*>(m_statusEvents.get()));
 }
 
 CGroupMemberMgr::~CGroupMemberMgr() {
   (void)Timer::KillTimer(m_pollSink.get(), 0);
   if (m_polling) (void)StopStatusPolling();
   if (m_statusEventsRegistered)
-    (void)CsCmd::UnregisterExtension(uuidof<IContactIMStatusEvt>(), static_cast<IContactIMStatusEvt*>(m_statusEvents.get()));
+    (void)CsCmd::UnregisterExtension(uuidof<IContactIMStatusEvt>(),
+                                     static_cast<IContactIMStatusEvt*>(m_statusEvents.get()));
   ComPtr<IContactInfoCore> info;
   if (CsCmd::GetService(info.put()) && info) (void)info->CancelBasicInfoRequests(m_infoSink.get());
   m_pollSink->Detach();
@@ -300,7 +301,9 @@ HRESULT CGroupMemberMgr::setMemberValue(DWORD uin, const char16_t* key, DWORD va
   return S_OK;
 }
 
-HRESULT CGroupMemberMgr::SetMemberRoomId(DWORD uin, DWORD room) { return setMemberValue(uin, u"dwGroupMemRoomId", room); }
+HRESULT CGroupMemberMgr::SetMemberRoomId(DWORD uin, DWORD room) {
+  return setMemberValue(uin, u"dwGroupMemRoomId", room);
+}
 
 HRESULT CGroupMemberMgr::SetMemberLessonStatus(DWORD uin, DWORD status) {
   return setMemberValue(uin, u"dwGroupMemLessonStatus", status);
@@ -328,7 +331,8 @@ HRESULT CGroupMemberMgr::FetchAllMembersInfo(IGroupRequestCallback* callback) {
 }
 
 void CGroupMemberMgr::OnMembersInfoResult(LONG code, DWORD, IBaseData*) {
-  for (const ComPtr<IGroupRequestCallback>& waiter : m_infoWaiters.Take()) (void)waiter->OnResult(code, m_number, nullptr);
+  for (const ComPtr<IGroupRequestCallback>& waiter : m_infoWaiters.Take())
+    (void)waiter->OnResult(code, m_number, nullptr);
 }
 
 HRESULT CGroupMemberMgr::FetchLastLoginTimes(IGroupRequestCallback* callback) {
@@ -429,11 +433,12 @@ void CGroupMemberMgr::OnStatusReply(LONG code, DWORD key, IBaseData* data) {
       ComPtr<IBaseData> info;
       if (SUCCEEDED(m_owner->GetInfo(info.put()))) name = ReadStr(info.get(), u"strGroupName");
     }
-    Log(2, u"ROOMLog", QStringLiteral("\r\n拉取群(%1(%2), 人数%3)成员状态耗时(ms)=%4\r\n")
-                           .arg(name.isEmpty() ? QString::number(m_number) : name)
-                           .arg(m_number)
-                           .arg(m_sweepSize)
-                           .arg(m_sweepEnd - m_sweepStart));
+    Log(2, u"ROOMLog",
+        QStringLiteral("\r\n拉取群(%1(%2), 人数%3)成员状态耗时(ms)=%4\r\n")
+            .arg(name.isEmpty() ? QString::number(m_number) : name)
+            .arg(m_number)
+            .arg(m_sweepSize)
+            .arg(m_sweepEnd - m_sweepStart));
   }
   if (m_polling) {
     m_pollInterval = std::max(m_pollInterval, kMinPollIntervalMs);

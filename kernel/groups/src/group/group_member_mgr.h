@@ -15,8 +15,8 @@ struct IIMInfoAspect;
 
 namespace groups {
 
-class CGroupMemberMgr final
-    : public ComObject<CGroupMemberMgr, SingleThreadCount, IGroupMemberMgr, DispatchStub<IIMObject>, IProvideClassInfo> {
+class CGroupMemberMgr final : public ComObject<CGroupMemberMgr, SingleThreadCount, IGroupMemberMgr,
+                                               DispatchStub<IIMObject>, IProvideClassInfo> {
  public:
   static constexpr UINT kBatchSize = 200;
   static constexpr DWORD kPollTimerMs = 30000;

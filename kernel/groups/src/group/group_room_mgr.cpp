@@ -17,8 +17,8 @@ namespace {
 
 // The keys of a room record that the administrator's settings carry.
 constexpr std::initializer_list<const char16_t*> kSettingKeys = {
-    u"dwRoomId", u"strRoomName", u"strPassWord", u"strRoomBoard", u"wMicOrderTime", u"wRoomMaxUserCount",
-    u"wChatInterval"};
+    u"dwRoomId",      u"strRoomName",       u"strPassWord",  u"strRoomBoard",
+    u"wMicOrderTime", u"wRoomMaxUserCount", u"wChatInterval"};
 
 }  // namespace
 
@@ -126,7 +126,8 @@ void CGroupRoomMgr::onRoomListReply(IBaseData* reply) {
         ++m;
       } else {
         ComPtr<IBaseData> record;
-        if (SUCCEEDED(m_store->GetOrCreateData(m->first, record.put())) && record) (void)m->second->CopyTo(record.get());
+        if (SUCCEEDED(m_store->GetOrCreateData(m->first, record.put())) && record)
+          (void)m->second->CopyTo(record.get());
         ++m;
       }
     }

@@ -1,5 +1,8 @@
 #include "list/group_sys_msg.h"
 
+#include <initializer_list>
+#include <utility>
+
 #include "group/group_data.h"
 #include "interfaces/callback_sinks.h"
 #include "interfaces/contact_info.h"
@@ -14,9 +17,6 @@
 #include "room/room_notices.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
-
-#include <initializer_list>
-#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace groups;
@@ -55,8 +55,7 @@ bool Copy(IBaseData* from, const char16_t* fromKey, IBaseData* to, const char16_
 }
 
 // Copies every (from, to) key pair, also after a missing one; true when none was missing.
-bool CopyAll(IBaseData* from, IBaseData* to,
-             std::initializer_list<std::pair<const char16_t*, const char16_t*>> keys) {
+bool CopyAll(IBaseData* from, IBaseData* to, std::initializer_list<std::pair<const char16_t*, const char16_t*>> keys) {
   bool all = true;
   for (const auto& [fromKey, toKey] : keys) all = Copy(from, fromKey, to, toKey) && all;
   return all;
@@ -322,9 +321,9 @@ HRESULT CGroupSysMsgHandler::joinRequest(IBaseData* notice) {
   if (requester != 0 && requester == ContactUtil::GetSelfUin()) return S_OK;
   const ComPtr<IBaseData> data = NewData();
   data->SetDword(u"dwGroupId", group);
-  const bool complete = CopyAll(notice, data.get(), {{u"cGroupType", u"cGroupType"},
-                                                     {u"dwJoinMemUin", u"dwRequestUserUin"},
-                                                     {u"strSysMsg", u"strSysMsg"}});
+  const bool complete =
+      CopyAll(notice, data.get(),
+              {{u"cGroupType", u"cGroupType"}, {u"dwJoinMemUin", u"dwRequestUserUin"}, {u"strSysMsg", u"strSysMsg"}});
   data->SetStr(u"strGroupName", BaseData::Wide(groupName(group, notice)));
   const auto [isAdmin, isOwner] = SelfRoles(m_owner.FindGroup(group).get());
   if (complete && (isAdmin || isOwner)) {
@@ -343,9 +342,9 @@ HRESULT CGroupSysMsgHandler::joinAnswered(IBaseData* notice) {
   if (accepted) (void)m_owner.FetchGroupInfo(group, nullptr, nullptr);
   const ComPtr<IBaseData> data = NewData();
   const bool hasGroup = Copy(notice, u"dwGroupId", data.get(), u"dwGroupId");
-  const bool complete = CopyAll(notice, data.get(), {{u"cGroupType", u"cGroupType"},
-                                                     {u"dwAdminUin", u"dwGroupOwnerUin"},
-                                                     {u"strSysMsg", u"strSysMsg"}});
+  const bool complete =
+      CopyAll(notice, data.get(),
+              {{u"cGroupType", u"cGroupType"}, {u"dwAdminUin", u"dwGroupOwnerUin"}, {u"strSysMsg", u"strSysMsg"}});
   data->SetStr(u"strGroupName", BaseData::Wide(groupName(group, notice)));
   const LONG kind = accepted ? kJoinAccepted : kJoinRefused;
   if (complete && (accepted || hasGroup)) {

@@ -5,9 +5,10 @@
 // order. The room notices go to their own handlers. Main thread only.
 #pragma once
 
-#include <QString>
 #include <map>
 #include <vector>
+
+#include <QString>
 
 #include "port/com.h"
 

@@ -2,8 +2,9 @@
 // logging notices and results field by field.
 #pragma once
 
-#include <QString>
 #include <vector>
+
+#include <QString>
 
 #include "port/com.h"
 

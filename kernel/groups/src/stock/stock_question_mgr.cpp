@@ -71,9 +71,7 @@ LONG CodeOf(IBaseData* reply) {
 void Unhandled() { Log(2, u"DORASSERT", u"Unhandled Case!"_s); }
 
 // Calls every waiter with the outcome, then empties the list.
-void Finish(CCallbackSinkList& waiters, LONG code, IBaseData* data) {
-  waiters.Complete(code, data);
-}
+void Finish(CCallbackSinkList& waiters, LONG code, IBaseData* data) { waiters.Complete(code, data); }
 
 // Hands a system message for the message agent to the data route centre's "system" route.
 void RouteSystemMessage(const char16_t* key, const char16_t* subtype, IBaseData* notice) {

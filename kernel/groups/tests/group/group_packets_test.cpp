@@ -85,8 +85,14 @@ TEST(GroupPackets, ModifyGroupInfoRequestIsWrittenInListOrder) {
   (void)request->SetStr(u"strGroupName", u"股");
   (void)request->SetStr(u"strGroupJianjie", u"");
   (void)request->SetStr(u"strGroupGonggao", u"A");
-  EXPECT_EQ(Encode(GroupPacket::ModifyGroupInfo, request.get()),
-            Hex("00000003" "00000102" "00000000" "00000000" "00000007" "e882a100" "00" "4100"));
+  EXPECT_EQ(Encode(GroupPacket::ModifyGroupInfo, request.get()), Hex("00000003"
+                                                                     "00000102"
+                                                                     "00000000"
+                                                                     "00000000"
+                                                                     "00000007"
+                                                                     "e882a100"
+                                                                     "00"
+                                                                     "4100"));
 
   // Without the notice board the request cannot be encoded.
   (void)request->Remove(u"strGroupGonggao", 0);
@@ -103,12 +109,18 @@ TEST(GroupPackets, ArrayRequestsCarryTwoByteCounts) {
   (void)members->SetByte(u"cGroupMemOpTyp", 2);
   (void)members->SetStr(u"strGroupMemMsg", u"");
   (void)members->SetArray(u"arrayGroupMemIDList", Dwords({10001, 0x01020304}).get());
-  EXPECT_EQ(Encode(GroupPacket::GroupMembers, members.get()), Hex("02" "00" "0002" "00002711" "01020304"));
+  EXPECT_EQ(Encode(GroupPacket::GroupMembers, members.get()), Hex("02"
+                                                                  "00"
+                                                                  "0002"
+                                                                  "00002711"
+                                                                  "01020304"));
 
   const ComPtr<IBaseData> admin = NewData();
   (void)admin->SetByte(u"cGroupAdmOpTyp", 1);
   (void)admin->SetArray(u"arrayGroupAdmIDList", Dwords({30003}).get());
-  EXPECT_EQ(Encode(GroupPacket::SetGroupAdmin, admin.get()), Hex("01" "0001" "00007533"));
+  EXPECT_EQ(Encode(GroupPacket::SetGroupAdmin, admin.get()), Hex("01"
+                                                                 "0001"
+                                                                 "00007533"));
 
   const ComPtr<IBaseData> search = NewData();
   ComPtr<IBaseArray> keys;
@@ -118,22 +130,42 @@ TEST(GroupPackets, ArrayRequestsCarryTwoByteCounts) {
   (void)search->SetWord(u"wWantedNum", 20);
   (void)search->SetDword(u"dwGroupClass", 1);
   (void)search->SetArray(u"arrKeys", keys.get());
-  EXPECT_EQ(Encode(GroupPacket::SearchGroups, search.get()),
-            Hex("0014" "00000001" "0002" "616200" "f09f988000"));
+  EXPECT_EQ(Encode(GroupPacket::SearchGroups, search.get()), Hex("0014"
+                                                                 "00000001"
+                                                                 "0002"
+                                                                 "616200"
+                                                                 "f09f988000"));
 
   // Requests with an empty body write nothing.
   EXPECT_EQ(Encode(GroupPacket::GetGroupInfo, NewData().get()), QByteArray());
 }
 
 TEST(GroupPackets, GetGroupInfoReplyDecodesItsMemberList) {
-  const QByteArray body = Hex("00000000" "00"            // success, no message
-                              "00003039" "00000001" "00000002" "00000007" "00000003"
-                              "4700"                     // "G"
-                              "00000004" "00000005" "00" "00" "00000006"
-                              "0002" "abcd"              // cookie
-                              "0002"                     // two members
-                              "00002711" "00000002" "00000000" "00000009"
-                              "00002712" "00000001" "00000001" "00000000");
+  const QByteArray body =
+      Hex("00000000"
+          "00"  // success, no message
+          "00003039"
+          "00000001"
+          "00000002"
+          "00000007"
+          "00000003"
+          "4700"  // "G"
+          "00000004"
+          "00000005"
+          "00"
+          "00"
+          "00000006"
+          "0002"
+          "abcd"  // cookie
+          "0002"  // two members
+          "00002711"
+          "00000002"
+          "00000000"
+          "00000009"
+          "00002712"
+          "00000001"
+          "00000001"
+          "00000000");
   const ComPtr<IBaseData> reply = Decode(GroupPacket::GetGroupInfo, body);
   ASSERT_TRUE(reply);
   EXPECT_EQ(Dword(reply.get(), u"dwGroupId"), 12345u);
@@ -156,18 +188,18 @@ TEST(GroupPackets, GetGroupInfoReplyDecodesItsMemberList) {
 }
 
 TEST(GroupPackets, FailureRepliesEndAfterTheMessageOnlyWhereTheListStops) {
-  const QByteArray failure = Hex("00010004" "6e6f00");  // 0x10004, "no"
+  const QByteArray failure =
+      Hex("00010004"
+          "6e6f00");  // 0x10004, "no"
   struct Case {
     GroupPacket kind;
     bool decodes;
   };
   const Case cases[] = {
-      {GroupPacket::GetGroupInfo, true},     {GroupPacket::GetRoomList, true},
-      {GroupPacket::AdmAddRoom, true},       {GroupPacket::UpDownMic, true},
-      {GroupPacket::ModifyGroupInfo, true},  // the result reply
-      {GroupPacket::QuestionCount, true},    {GroupPacket::GetPopularGroups, true},
-      {GroupPacket::GetGroupInfoSeq, false}, {GroupPacket::AdmCtrlMic, false},
-      {GroupPacket::DiscussCreate, false},
+      {GroupPacket::GetGroupInfo, true},  {GroupPacket::GetRoomList, true},      {GroupPacket::AdmAddRoom, true},
+      {GroupPacket::UpDownMic, true},     {GroupPacket::ModifyGroupInfo, true},  // the result reply
+      {GroupPacket::QuestionCount, true}, {GroupPacket::GetPopularGroups, true}, {GroupPacket::GetGroupInfoSeq, false},
+      {GroupPacket::AdmCtrlMic, false},   {GroupPacket::DiscussCreate, false},
   };
   for (const Case& c : cases) {
     const ComPtr<IBaseData> reply = Decode(c.kind, failure);
@@ -180,10 +212,17 @@ TEST(GroupPackets, FailureRepliesEndAfterTheMessageOnlyWhereTheListStops) {
 
 TEST(GroupPackets, GuardsReadOptionalFields) {
   // Member operation notice without the trailing group name.
-  ComPtr<IBaseData> notice = DecodeNotice(0xFF07, Hex("01" "00002711" "02" "00007533"));
+  ComPtr<IBaseData> notice = DecodeNotice(0xFF07, Hex("01"
+                                                      "00002711"
+                                                      "02"
+                                                      "00007533"));
   ASSERT_TRUE(notice);
   EXPECT_FALSE(Has(notice.get(), u"strGroupNameEx"));
-  notice = DecodeNotice(0xFF07, Hex("01" "00002711" "02" "00007533" "4e00"));
+  notice = DecodeNotice(0xFF07, Hex("01"
+                                    "00002711"
+                                    "02"
+                                    "00007533"
+                                    "4e00"));
   ASSERT_TRUE(notice);
   EXPECT_EQ(Str(notice.get(), u"strGroupNameEx"), u"N");
 
@@ -192,10 +231,25 @@ TEST(GroupPackets, GuardsReadOptionalFields) {
     const char* hex;
     const char16_t* uinKey;
   };
-  const Case cases[] = {{"01" "01" "00000064" "7800", u"dwAdminUin"},
-                        {"01" "04" "00000064" "7800", u"dwAdminUin"},
-                        {"01" "03" "00000064" "7800", u"dwJoinMemUin"},
-                        {"01" "05" "7800", nullptr}};
+  const Case cases[] = {{"01"
+                         "01"
+                         "00000064"
+                         "7800",
+                         u"dwAdminUin"},
+                        {"01"
+                         "04"
+                         "00000064"
+                         "7800",
+                         u"dwAdminUin"},
+                        {"01"
+                         "03"
+                         "00000064"
+                         "7800",
+                         u"dwJoinMemUin"},
+                        {"01"
+                         "05"
+                         "7800",
+                         nullptr}};
   for (const Case& c : cases) {
     const ComPtr<IBaseData> choice = DecodeNotice(0xFF0D, Hex(c.hex));
     ASSERT_TRUE(choice) << c.hex;
@@ -207,18 +261,32 @@ TEST(GroupPackets, GuardsReadOptionalFields) {
   }
 
   // A zero count leaves the guarded array off the wire.
-  const ComPtr<IBaseData> counts = Decode(GroupPacket::QuestionCount, Hex("00000000" "00" "01" "00000000"
-                                                                          "02" "00000001" "0001" "00000009" "00000003"));
+  const ComPtr<IBaseData> counts = Decode(GroupPacket::QuestionCount, Hex("00000000"
+                                                                          "00"
+                                                                          "01"
+                                                                          "00000000"
+                                                                          "02"
+                                                                          "00000001"
+                                                                          "0001"
+                                                                          "00000009"
+                                                                          "00000003"));
   ASSERT_TRUE(counts);
   EXPECT_FALSE(Has(counts.get(), u"arrayUserGroupList"));
   EXPECT_TRUE(Has(counts.get(), u"arrayAdmGroupList"));
 
   // The popular groups' count is the only four-byte count.
-  const ComPtr<IBaseData> popular =
-      Decode(GroupPacket::GetPopularGroups, Hex("00000000" "00" "00000009" "00000001" "00003039"));
+  const ComPtr<IBaseData> popular = Decode(GroupPacket::GetPopularGroups, Hex("00000000"
+                                                                              "00"
+                                                                              "00000009"
+                                                                              "00000001"
+                                                                              "00003039"));
   ASSERT_TRUE(popular);
   EXPECT_TRUE(Has(popular.get(), u"arrRetW"));
-  EXPECT_FALSE(Decode(GroupPacket::GetPopularGroups, Hex("00000000" "00" "00000009" "0001" "00003039")));
+  EXPECT_FALSE(Decode(GroupPacket::GetPopularGroups, Hex("00000000"
+                                                         "00"
+                                                         "00000009"
+                                                         "0001"
+                                                         "00003039")));
 }
 
 TEST(GroupPackets, NoticeDecodersExistOnlyForNotices) {

@@ -29,6 +29,7 @@ class Callback final : public ComObject<Callback, SingleThreadCount, IGroupReque
   std::vector<LONG> codes;
   std::vector<DWORD> groups;
   QString prompt;
+
  private:
   ~Callback() = default;
 };
@@ -42,6 +43,7 @@ class GroupEvents final : public ComObject<GroupEvents, SingleThreadCount, IGrou
   HRESULT OnGroupSysMsgEvent(LONG, DWORD, IBaseData*) override { return S_OK; }
   HRESULT OnGroupMessages(DWORD, IBaseArray*) override { return S_OK; }
   std::vector<std::pair<LONG, DWORD>> events;
+
  private:
   ~GroupEvents() = default;
 };
@@ -86,8 +88,8 @@ class GroupRequestsTest : public MessagesTest {
 };
 
 TEST_F(GroupRequestsTest, InformationDownloadIsSharedAndMergesTheMembers) {
-  m_groups.queue(GroupCmd::kGetGroupInfo,
-                 FakeGroupService::GroupInfoReply(kGroup, u"Class A"_s, 5, {{10001, 2, 0}, {10003, 1, 7}, {10003, 0, 0}}));
+  m_groups.queue(GroupCmd::kGetGroupInfo, FakeGroupService::GroupInfoReply(
+                                              kGroup, u"Class A"_s, 5, {{10001, 2, 0}, {10003, 1, 7}, {10003, 0, 0}}));
   const auto first = Callback::create();
   const auto second = Callback::create();
   EXPECT_EQ(m_group->FetchInfo(first.get()), S_OK);

@@ -19,11 +19,10 @@ TEST(GroupRetCodes, ConfiguredTextsAndFallbacks) {
     const char16_t* text;
   };
   const Case cases[] = {
-      {0x1000B, u"The group is full."},
-      {0x20800AA, u"Unknown audio failure."},
-      {0x10003, u"error code=0x10003"},   // configured, but empty
-      {0x10004, u"error code=0x10004"},   // not configured
-      {0x10017, u"error code=0x10017"},   // a gap in the table
+      {0x1000B, u"The group is full."},     {0x20800AA, u"Unknown audio failure."},
+      {0x10003, u"error code=0x10003"},  // configured, but empty
+      {0x10004, u"error code=0x10004"},  // not configured
+      {0x10017, u"error code=0x10017"},  // a gap in the table
       {0x2080006, u"error code=0x2080006"},
   };
   for (const Case& c : cases) EXPECT_EQ(GetGroupRetCodeText(c.code), QString::fromUtf16(c.text)) << c.code;

@@ -256,6 +256,7 @@ class ExpertListener final : public ComObject<ExpertListener, SingleThreadCount,
     return S_OK;
   }
   int changes = 0;
+
  private:
   ~ExpertListener() = default;
 };

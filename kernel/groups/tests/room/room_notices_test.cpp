@@ -4,8 +4,8 @@
 // outside the list changes nothing.
 #include <gtest/gtest.h>
 
-#include "room_fixture.h"
 #include "kernel/groups/room_state.h"
+#include "room_fixture.h"
 
 namespace {
 

@@ -29,13 +29,12 @@ template <typename Codec, typename... CodecArgs>
 [[nodiscard]] HRESULT SendVia(ICSSender* sender, IBaseData* request, ICSReplySink* sink, CodecArgs&&... codecArgs) {
   if (!request) return E_INVALIDARG;
   ComPtr<IProtocolParseBase> codec;
-  if (FAILED(CPacketFieldCoder::Create<Codec>(codec.put(), std::forward<CodecArgs>(codecArgs)...)) || !codec ||
-      !sender)
+  if (FAILED(CPacketFieldCoder::Create<Codec>(codec.put(), std::forward<CodecArgs>(codecArgs)...)) || !codec || !sender)
     return E_FAIL;
   return sender->SendCommand(request, codec.get(), sink, 1);
 }
 
-}  // namespace CSRequest
+}  // namespace ZV_API
 
 // SendVia through the session's sender.
 template <typename Codec, typename... CodecArgs>
@@ -86,4 +85,4 @@ void LogCallbackResult(LONG code, const char16_t* tag, const QString& action, IB
 // The line LogCallbackResult writes, and its level.
 QString CallbackResultText(LONG code, const QString& action, IBaseData* data, LONG* level = nullptr);
 
-}  // namespace CSReply
+}  // namespace ZV_API

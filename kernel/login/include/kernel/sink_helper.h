@@ -151,8 +151,8 @@ class ZV_API SinkHelper {
 
 // The call-back object of one lane. Answers that reach it after its sink helper let it go are
 // ignored.
-class ZV_API CSinkHelperImpl final : public ComObject<CSinkHelperImpl, SingleThreadCount, ISinkHelper, IKeyedCallbackSink,
-                                               IKeyedCallbackSink2, IKeyedCallbackSink3> {
+class ZV_API CSinkHelperImpl final : public ComObject<CSinkHelperImpl, SingleThreadCount, ISinkHelper,
+                                                      IKeyedCallbackSink, IKeyedCallbackSink2, IKeyedCallbackSink3> {
  public:
   static ComPtr<CSinkHelperImpl> create(SinkHelper* helper = nullptr, int lane = -1);
 

@@ -116,8 +116,8 @@ DWORD CAccountList::storedTimeStamp() const {
   ComPtr<IIMRegistryKey> key;
   DWORD stamp = 0;
   if (!registry ||
-      FAILED(registry->RegisterDomain(BStr(kTimeStampDomain).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER,
-                                      key.put())) ||
+      FAILED(
+          registry->RegisterDomain(BStr(kTimeStampDomain).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER, key.put())) ||
       !key || FAILED(key->GetDWord(BStr(kTimeStampValue).get(), &stamp)))
     return 0;
   return stamp;
@@ -127,8 +127,8 @@ void CAccountList::storeTimeStamp(DWORD stamp) const {
   const auto registry = FindService<IIMRegistry>(m_services);
   ComPtr<IIMRegistryKey> key;
   if (registry &&
-      SUCCEEDED(registry->RegisterDomain(BStr(kTimeStampDomain).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER,
-                                         key.put())) &&
+      SUCCEEDED(
+          registry->RegisterDomain(BStr(kTimeStampDomain).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER, key.put())) &&
       key)
     (void)key->SetDWord(BStr(kTimeStampValue).get(), stamp);
 }
@@ -223,8 +223,7 @@ HRESULT CAccountList::onBuddyPage(IBaseData* reply) {
 }
 
 void CAccountList::finishBuddies(LONG code, IBaseData* data) {
-  if (code != CallbackResult::Success)
-    TextLog::Assert(u"更新列表失败？！"_s);
+  if (code != CallbackResult::Success) TextLog::Assert(u"更新列表失败？！"_s);
   m_pageCount = 0;
   std::vector<ComPtr<IBaseData>> records;
   records.swap(m_buddyRecords);
@@ -244,13 +243,16 @@ void CAccountList::finishBuddies(LONG code, IBaseData* data) {
         element->SetDword(u"dwFolderID", dwordOf(record.get(), u"dwFolderID", 1));
         (void)uins->AddDword(uin);
       }
-      announce<IIMListUpdateSink>([&](IIMListUpdateSink* sink) { sink->OnListUpdate(AccountListKind::kBuddies, list.get()); });
-      if (const auto miniBlog = FindService<IMiniBlog2Mgr>(m_services)) (void)miniBlog->FetchCurrentMB(uins.get(), nullptr);
+      announce<IIMListUpdateSink>(
+          [&](IIMListUpdateSink* sink) { sink->OnListUpdate(AccountListKind::kBuddies, list.get()); });
+      if (const auto miniBlog = FindService<IMiniBlog2Mgr>(m_services))
+        (void)miniBlog->FetchCurrentMB(uins.get(), nullptr);
     }
   }
   m_buddySinks.Complete(code, data);
   announce<IIMListUpdateSink>([](IIMListUpdateSink* sink) { sink->OnListUpdateEnd(AccountListKind::kBuddies); });
-  TextLog::Write(TextLog::kNormal, u"帐号列表", u"更新帐号列表动作结束 结果：[%1]"_s.arg(code == CallbackResult::Success ? u"成功"_s : u"失败"_s));
+  TextLog::Write(TextLog::kNormal, u"帐号列表",
+                 u"更新帐号列表动作结束 结果：[%1]"_s.arg(code == CallbackResult::Success ? u"成功"_s : u"失败"_s));
 }
 
 // ---- channel and group lists -----------------------------------------------------------
@@ -356,7 +358,8 @@ HRESULT CAccountList::onGroupReply(IBaseData* reply) {
       BaseData::CopyValue(source, element.get(), u"dwPermissionFlg", u"dwPermissionFlg");
       BaseData::CopyValue(source, element.get(), u"btGroupMemberFlg", u"btGroupMemberFlg");
       BOOL mustFetch = FALSE;
-      if (heads && SUCCEEDED(heads->SetServerHeadId(group, dwordOf(element.get(), u"dwGroupFaceCust", 0), &mustFetch)) &&
+      if (heads &&
+          SUCCEEDED(heads->SetServerHeadId(group, dwordOf(element.get(), u"dwGroupFaceCust", 0), &mustFetch)) &&
           mustFetch) {
         (void)toFetch->AddDword(group);
         ++headsToFetch;
@@ -371,7 +374,8 @@ HRESULT CAccountList::onGroupReply(IBaseData* reply) {
       BaseData::CopyValue(record.get(), channel.get(), u"dwClassPriority", u"dwClassPriority");
     }
   }
-  announce<IIMListUpdateSink>([&](IIMListUpdateSink* sink) { sink->OnListUpdate(AccountListKind::kGroups, list.get()); });
+  announce<IIMListUpdateSink>(
+      [&](IIMListUpdateSink* sink) { sink->OnListUpdate(AccountListKind::kGroups, list.get()); });
   if (heads && headsToFetch > 0) (void)heads->FetchMany(toFetch.get(), nullptr, nullptr);
   finishGroups(CallbackResult::Success, result.get());
   return S_OK;
@@ -419,7 +423,8 @@ HRESULT CAccountList::onDiscussReply(IBaseData* reply) {
     BaseData::CopyValue(record.get(), element.get(), u"isOwner", u"cIsOwner");
     BaseData::CopyValue(record.get(), element.get(), u"dwSeq", u"dwGroupInfoSeq");
   }
-  announce<IIMListUpdateSink>([&](IIMListUpdateSink* sink) { sink->OnListUpdate(AccountListKind::kDiscussions, list.get()); });
+  announce<IIMListUpdateSink>(
+      [&](IIMListUpdateSink* sink) { sink->OnListUpdate(AccountListKind::kDiscussions, list.get()); });
   finishDiscussions(CallbackResult::Success, result.get());
   return S_OK;
 }

@@ -13,8 +13,8 @@
 
 namespace kernel {
 
-class ZV_TEST_API CAutoUpGrade final : public ComObject<CAutoUpGrade, SingleThreadCount, IAutoUpGrade, IAutoUpGradeStart,
-                                            DispatchStub<IIMObject>> {
+class ZV_TEST_API CAutoUpGrade final
+    : public ComObject<CAutoUpGrade, SingleThreadCount, IAutoUpGrade, IAutoUpGradeStart, DispatchStub<IIMObject>> {
  public:
   // Starts `program` with `arguments` without waiting; false when it could not be started.
   using Starter = std::function<bool(const QString& program, const QStringList& arguments, bool hidden)>;

@@ -1,7 +1,6 @@
 #include "kernel/cs_request.h"
 
 #include "interfaces/callback_sinks.h"
-
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "shared/text_log.h"

@@ -84,8 +84,8 @@ ComPtr<IIMRegistryKey> CLoginAccountMgr::domain(const char16_t* name) const {
   ComPtr<IIMRegistryKey> key;
   const auto registry = FindService<IIMRegistry>(m_services);
   // Reload: another process of the machine may have changed the list since.
-  if (!registry || FAILED(registry->RegisterDomainEx(BStr(name).get(), REG_FILE_TYPE_DB, REG_SCOPE_ALLUSER, 1,
-                                                     key.put())))
+  if (!registry ||
+      FAILED(registry->RegisterDomainEx(BStr(name).get(), REG_FILE_TYPE_DB, REG_SCOPE_ALLUSER, 1, key.put())))
     return {};
   return key;
 }
@@ -243,7 +243,8 @@ HRESULT CLoginAccountMgr::GetConfig(IBaseData** out) {
 }
 
 HRESULT CLoginAccountMgr::SaveConfig() {
-  if (const auto registry = FindService<IIMRegistry>(m_services)) (void)registry->CloseDomain(BStr(kConfigDomain).get());
+  if (const auto registry = FindService<IIMRegistry>(m_services))
+    (void)registry->CloseDomain(BStr(kConfigDomain).get());
   return S_OK;
 }
 

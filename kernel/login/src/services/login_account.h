@@ -14,8 +14,9 @@ struct IIMRegistryKey;
 
 namespace kernel {
 
-class ZV_TEST_API CLoginAccountMgr final : public ComObject<CLoginAccountMgr, SingleThreadCount, DispatchStub<ILoginAccountMgr>,
-                                                DispatchStub<IIMComponent>> {
+class ZV_TEST_API CLoginAccountMgr final
+    : public ComObject<CLoginAccountMgr, SingleThreadCount, DispatchStub<ILoginAccountMgr>,
+                       DispatchStub<IIMComponent>> {
  public:
   CLoginAccountMgr();
 

@@ -94,7 +94,6 @@ class CIMMsgChainMgr final
  private:
   ~CIMMsgChainMgr() override;
 
-
   std::map<DWORD, ComPtr<CMsgChain>> m_chains;
 };
 

@@ -4,12 +4,12 @@
 // digest.
 #pragma once
 
-#include "port/visibility.h"
-
 #include <map>
 
 #include <QByteArray>
 #include <QString>
+
+#include "port/visibility.h"
 
 namespace kernel {
 

@@ -27,9 +27,7 @@ WORD requestWord(IBaseData* request, LPCWSTR name) {
   return value;
 }
 
-void logMisc(LONG level, const QString& text) {
-  TextLog::Write(level, u"MiscSvrListMgr", text);
-}
+void logMisc(LONG level, const QString& text) { TextLog::Write(level, u"MiscSvrListMgr", text); }
 
 // A new client-server processor to `server`, started; null when it cannot be made or started.
 HRESULT startProcessor(const ServiceSource& services, const BalanceServer& server,
@@ -172,8 +170,8 @@ void CServerListMgr::finish(LONG code, BYTE type, IBaseData* data) {
 // --- CMiscSvrListMgr ------------------------------------------------------------------------
 
 CMiscSvrListMgr::CMiscSvrListMgr()
-    : m_adapter(
-          CSReplyAdapter<CMiscSvrListMgr>::create(this, &CMiscSvrListMgr::onReply, &CMiscSvrListMgr::onTimeOut)) {}
+    : m_adapter(CSReplyAdapter<CMiscSvrListMgr>::create(this, &CMiscSvrListMgr::onReply, &CMiscSvrListMgr::onTimeOut)) {
+}
 
 CMiscSvrListMgr::~CMiscSvrListMgr() {
   m_adapter->Detach();
@@ -207,14 +205,16 @@ HRESULT CMiscSvrListMgr::RequestMiscSvrList(BYTE type, IKeyedCallbackSink* sink)
       logMisc(2, u"RequestMiscSvrList Start failed(cType:%1,%2:%3)"_s.arg(type).arg(server.address).arg(server.port));
       CBalanceSvrIPMgr::Instance().OnConnFailIP(server.address, server.port);
     } else {
-      logMisc(2, u"RequestMiscSvrList SetServerInfo failed(cType:%1,%2:%3)"_s.arg(type).arg(server.address).arg(
-                     server.port));
+      logMisc(
+          2,
+          u"RequestMiscSvrList SetServerInfo failed(cType:%1,%2:%3)"_s.arg(type).arg(server.address).arg(server.port));
     }
     return E_FAIL;
   }
   ComPtr<IBaseData> request;
   ComPtr<ICSSender> sender;
-  if (!CsCmd::MakeCmdData(kServerListCommand, 0, request.put()) || !request || FAILED(processor.as(sender))) return E_FAIL;
+  if (!CsCmd::MakeCmdData(kServerListCommand, 0, request.put()) || !request || FAILED(processor.as(sender)))
+    return E_FAIL;
   request->SetBool(u"bCsCmdNoCyrpt", 1);
   request->SetByte(u"cType", type);
   request->SetByte(u"cNetWorkType", OwnNetType(m_services));

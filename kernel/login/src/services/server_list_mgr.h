@@ -22,8 +22,8 @@ struct BalanceServer {
   WORD port = 0;
 };
 
-class ZV_TEST_API CServerListMgr final : public ComObject<CServerListMgr, SingleThreadCount, DispatchStub<IServerListMgr>,
-                                              DispatchStub<IIMObject>> {
+class ZV_TEST_API CServerListMgr final
+    : public ComObject<CServerListMgr, SingleThreadCount, DispatchStub<IServerListMgr>, DispatchStub<IIMObject>> {
  public:
   CServerListMgr();
 
@@ -50,8 +50,8 @@ class ZV_TEST_API CServerListMgr final : public ComObject<CServerListMgr, Single
   ServiceSource m_services = PlatformService;
 };
 
-class CMiscSvrListMgr final : public ComObject<CMiscSvrListMgr, SingleThreadCount, DispatchStub<IMiscSvrListMgr>,
-                                               DispatchStub<IIMObject>> {
+class CMiscSvrListMgr final
+    : public ComObject<CMiscSvrListMgr, SingleThreadCount, DispatchStub<IMiscSvrListMgr>, DispatchStub<IIMObject>> {
  public:
   CMiscSvrListMgr();
 

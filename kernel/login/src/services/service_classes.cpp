@@ -5,9 +5,9 @@
 #include "services/auto_upgrade.h"
 #include "services/contact_account.h"
 #include "services/login_account.h"
-#include "services/service_ticket_mgr.h"
 #include "services/msg_chain_impl.h"
 #include "services/server_list_mgr.h"
+#include "services/service_ticket_mgr.h"
 #include "sounds/sound_mgr.h"
 
 namespace kernel {

@@ -59,8 +59,8 @@ class CServiceTicketMgr::TimerSink final : public ComObject<TimerSink, SingleThr
 };
 
 CServiceTicketMgr::CServiceTicketMgr()
-    : m_adapter(CSReplyAdapter<CServiceTicketMgr>::create(this, &CServiceTicketMgr::onReply,
-                                                          &CServiceTicketMgr::onTimeOut)),
+    : m_adapter(
+          CSReplyAdapter<CServiceTicketMgr>::create(this, &CServiceTicketMgr::onReply, &CServiceTicketMgr::onTimeOut)),
       m_timerSink(TimerSink::create(this)) {}
 
 CServiceTicketMgr::~CServiceTicketMgr() {

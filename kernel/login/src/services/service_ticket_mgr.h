@@ -26,8 +26,8 @@ class ZV_TEST_API CTicketCodec final : public CPacketFieldCoder {
 // a day, so that no server value wraps the 32-bit milliseconds into a rapid loop.
 ZV_TEST_API UINT TicketRefreshPeriodMs(DWORD intervalSeconds);
 
-class ZV_TEST_API CServiceTicketMgr final : public ComObject<CServiceTicketMgr, SingleThreadCount,
-                                                 DispatchStub<IServiceTicketMgr>, DispatchStub<IIMObject>> {
+class ZV_TEST_API CServiceTicketMgr final
+    : public ComObject<CServiceTicketMgr, SingleThreadCount, DispatchStub<IServiceTicketMgr>, DispatchStub<IIMObject>> {
  public:
   CServiceTicketMgr();
 

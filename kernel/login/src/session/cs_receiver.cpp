@@ -73,8 +73,7 @@ HRESULT CNetReceiverExtensionAgentMatch::Match(IIMExtensionAgent* agent) {
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
     QString cmd;
-    if (FAILED(info->GetData(i, element.put())) || !element || !BaseData::GetStr(element.get(), u"cmd", cmd))
-      continue;
+    if (FAILED(info->GetData(i, element.put())) || !element || !BaseData::GetStr(element.get(), u"cmd", cmd)) continue;
     if (ParseCmd(cmd) == m_number) return S_OK;
   }
   return S_FALSE;
@@ -82,7 +81,8 @@ HRESULT CNetReceiverExtensionAgentMatch::Match(IIMExtensionAgent* agent) {
 
 // ---- the receiver's helpers ----
 
-class CCSReceiver::ProcessorSink final : public ComObject<CCSReceiver::ProcessorSink, SingleThreadCount, ICSProcessorSink> {
+class CCSReceiver::ProcessorSink final
+    : public ComObject<CCSReceiver::ProcessorSink, SingleThreadCount, ICSProcessorSink> {
  public:
   explicit ProcessorSink(CCSReceiver* owner) : m_owner(owner) {}
   void Detach() { m_owner = nullptr; }

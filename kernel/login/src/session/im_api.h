@@ -16,8 +16,8 @@ struct ZV_INTERFACE IIMAPI : IIMStdApp {
   ~IIMAPI() = default;
 };
 
-class ZV_TEST_API CIMAPI final
-    : public ComObject<CIMAPI, SingleThreadCount, DispatchStub<IIMAPI>, DispatchStub<IIMObject>, DispatchStub<IIMAPIHost>> {
+class ZV_TEST_API CIMAPI final : public ComObject<CIMAPI, SingleThreadCount, DispatchStub<IIMAPI>,
+                                                  DispatchStub<IIMObject>, DispatchStub<IIMAPIHost>> {
  public:
   CIMAPI();
 

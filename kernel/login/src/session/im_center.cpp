@@ -48,6 +48,7 @@ class CIMCenter::StatusChangeSink final
     : public ComObject<CIMCenter::StatusChangeSink, SingleThreadCount, ISinkHelper> {
  public:
   HRESULT OnResult(LONG, IBaseData*) override { return S_OK; }
+
  private:
   ~StatusChangeSink() = default;
 };

@@ -620,10 +620,9 @@ void CIMCenter::BindUserStores() {
 }
 
 void CIMCenter::PrepareUserFolders() {
-  static const char16_t* const kViews[] = {u"UserDataRoot:",     u"UserDataMisc:",       u"UserDataImage:",
-                                           u"UserDataFileRecv:", u"UserDataCustomFace:", u"UserDataCustomFaceRecv:",
-                                           u"UserDataRecording:",
-                                           u"UserSysRoot:",      u"UserSysWinTemp:"};
+  static const char16_t* const kViews[] = {u"UserDataRoot:",      u"UserDataMisc:",       u"UserDataImage:",
+                                           u"UserDataFileRecv:",  u"UserDataCustomFace:", u"UserDataCustomFaceRecv:",
+                                           u"UserDataRecording:", u"UserSysRoot:",        u"UserSysWinTemp:"};
   for (const char16_t* view : kViews) (void)StorageBase::FileView::DeleteFileView(QString::fromUtf16(view));
   const QString documents =
       FolderOrProgram(FolderBases().documents, QStandardPaths::DocumentsLocation) + u"/My ZV Files/"_s;

@@ -7,7 +7,7 @@
 #include "port/visibility.h"
 
 class ZV_TEST_API CIMInfoAPI final : public ComObject<CIMInfoAPI, SingleThreadCount, DispatchStub<IIMInfoAPI>,
-                                          DispatchStub<IIMComponent>, IIMAPIObjectProvider> {
+                                                      DispatchStub<IIMComponent>, IIMAPIObjectProvider> {
  public:
   // IIMObject is answered by the IIMComponent table.
   HRESULT QueryInterface(REFIID riid, void** object) override;
@@ -20,6 +20,7 @@ class ZV_TEST_API CIMInfoAPI final : public ComObject<CIMInfoAPI, SingleThreadCo
   HRESULT GetExtension(REFGUID pointId, REFGUID agentId, IBaseData* config, IUnknown** provider) override;
 
   HRESULT GetApiObject(BSTR name, LONG reserved, IDispatch** object) override;
+
  private:
   ~CIMInfoAPI() = default;
 };
@@ -29,6 +30,7 @@ class CUrlCall final : public ComObject<CUrlCall, SingleThreadCount, DispatchStu
   HRESULT Call(LONG) override { return S_OK; }
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override { return S_OK; }
+
  private:
   ~CUrlCall() = default;
 };

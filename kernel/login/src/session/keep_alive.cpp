@@ -139,7 +139,8 @@ void CKeepAlive::CheckNet() {
   DWORD address = 0;
   if (FAILED(data->GetDword(u"@dwSessionServerIp", &address))) return;
   if (Timings().isRouteChanged(address)) {
-    SessionLog::Write(SessionLog::kNormal, u"CCCSNPLog", u"%s", u"UtilNetWorkHelper--IsRouteChanged()检测到路由变化，立马发心跳！");
+    SessionLog::Write(SessionLog::kNormal, u"CCCSNPLog", u"%s",
+                      u"UtilNetWorkHelper--IsRouteChanged()检测到路由变化，立马发心跳！");
     (void)SendKeepAlive();
   }
 }

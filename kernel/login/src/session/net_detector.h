@@ -32,7 +32,7 @@ ZV_TEST_API std::vector<SessionServerRecord> ReadServerRecords(IBaseArray* serve
 // their order, then the servers of the other network in order. `bestIp` and `bestPort` are 0
 // when no detection ran.
 ZV_TEST_API std::vector<SessionServerRecord> OrderSessionServers(BYTE netType, DWORD bestIp, WORD bestPort,
-                                                     const std::vector<SessionServerRecord>& records);
+                                                                 const std::vector<SessionServerRecord>& records);
 
 // "电信", "网通" or "其他".
 QString NetTypeName(BYTE netType);

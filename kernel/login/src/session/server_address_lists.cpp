@@ -123,8 +123,7 @@ bool CBalanceSvrIPMgr::LoadFromIns() {
     m_list.Add({address, port});
   }
   if (!m_list.Entries().empty()) return true;
-  SessionLog::Write(SessionLog::kNormal, u"Login", u"%s",
-                    u"CBalanceSvrIPMgr::_LoadFromIns出了问题，step1 IP载入不来!");
+  SessionLog::Write(SessionLog::kNormal, u"Login", u"%s", u"CBalanceSvrIPMgr::_LoadFromIns出了问题，step1 IP载入不来!");
   return false;
 }
 

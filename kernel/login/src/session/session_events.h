@@ -13,8 +13,8 @@ void ForEachEventSink(const std::function<void(I*)>& call) {
   ComPtr<IIMExtensionPoint> point;
   ComPtr<IBaseArray> agents;
   UINT count = 0;
-  if (!CsCmd::GetExtensionPoint(uuidof<I>(), point.put()) || !point || FAILED(point->GetAgents(nullptr, agents.put())) ||
-      !agents || FAILED(agents->GetCount(&count)))
+  if (!CsCmd::GetExtensionPoint(uuidof<I>(), point.put()) || !point ||
+      FAILED(point->GetAgents(nullptr, agents.put())) || !agents || FAILED(agents->GetCount(&count)))
     return;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IUnknown> element;

@@ -10,7 +10,9 @@ SessionTimings Defaults() {
   SessionTimings t;
   t.isNetConnectionOK = [] { return UtilNetWorkHelper::IsNetConnectionOK(); };
   t.isRouteChanged = [](DWORD address) { return UtilNetWorkHelper::IsRouteChanged(address); };
-  t.postQuit = [] { port::PostToMain(QCoreApplication::instance(), [](QCoreApplication&) { QCoreApplication::quit(); }); };
+  t.postQuit = [] {
+    port::PostToMain(QCoreApplication::instance(), [](QCoreApplication&) { QCoreApplication::quit(); });
+  };
   return t;
 }
 }  // namespace

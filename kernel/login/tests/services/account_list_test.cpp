@@ -27,6 +27,7 @@ class ResultSink final : public ComObject<ResultSink, SingleThreadCount, ISinkHe
     return S_OK;
   }
   std::vector<Outcome> outcomes;
+
  private:
   ~ResultSink() = default;
 };
@@ -43,6 +44,7 @@ class ListSink final : public ComObject<ListSink, SingleThreadCount, IIMListUpda
   }
   std::vector<std::pair<LONG, ComPtr<IBaseArray>>> lists;
   std::vector<LONG> ends;
+
  private:
   ~ListSink() = default;
 };
@@ -93,8 +95,8 @@ class AccountListTest : public ::testing::Test {
     ComPtr<IIMRegistryKey> key;
     DWORD stamp = 0;
     const auto registry = m_core.service<IIMRegistry>();
-    if (FAILED(registry->RegisterDomain(BStr(u"AccountList").get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER,
-                                        key.put())) ||
+    if (FAILED(
+            registry->RegisterDomain(BStr(u"AccountList").get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER, key.put())) ||
         FAILED(key->GetDWord(BStr(u"Local_TimeStamp").get(), &stamp)))
       return 0;
     return stamp;
@@ -118,9 +120,14 @@ TEST_F(AccountListTest, PagedBuddyListIsAnnouncedOnceAfterTheLastPage) {
   ASSERT_EQ(m_lists->UpdateList(first.get()), S_OK);
   ASSERT_EQ(m_lists->UpdateList(second.get()), S_OK);  // joins: no second packet
   EXPECT_EQ(request(0).header.cmd, 11);
-  EXPECT_EQ(request(0).body, QByteArray::fromHex("00000000" "0000" "00"));
+  EXPECT_EQ(request(0).body, QByteArray::fromHex("00000000"
+                                                 "0000"
+                                                 "00"));
   answer(0, replies::BuddyPageReply(500, 1, "c1", {{20001, 3, 1}, {10001, 1, 1}}));
-  EXPECT_EQ(request(1).body, QByteArray::fromHex("00000000" "0000" "02") + "c1");
+  EXPECT_EQ(request(1).body, QByteArray::fromHex("00000000"
+                                                 "0000"
+                                                 "02") +
+                                 "c1");
   answer(1, replies::BuddyPageReply(600, 1, "c2", {{20002, 0, 2}, {20003, 4, 1}}));
   EXPECT_TRUE(m_listSink->lists.empty());  // nothing before the last page
   EXPECT_EQ(storedTimeStamp(), 0u);
@@ -144,7 +151,9 @@ TEST_F(AccountListTest, PagedBuddyListIsAnnouncedOnceAfterTheLastPage) {
 
   // The next download starts from the stored time stamp.
   ASSERT_EQ(m_lists->UpdateList(nullptr), S_OK);
-  EXPECT_EQ(request(3).body, QByteArray::fromHex("000002BC" "0000" "00"));
+  EXPECT_EQ(request(3).body, QByteArray::fromHex("000002BC"
+                                                 "0000"
+                                                 "00"));
 }
 
 TEST_F(AccountListTest, FailedLaterPageKeepsTheOldListAndTimeStamp) {
@@ -177,8 +186,11 @@ TEST_F(AccountListTest, ChannelThenGroupListMergesAGroupsChannels) {
   EXPECT_EQ(request(0).body, QByteArray::fromHex("00"));
   answer(0, replies::ChannelListReply(u"http://box"_s, {{1, u"A"_s}, {2, u"B"_s}}));
   EXPECT_EQ(request(1).header.subCmd, 31);
-  answer(1, replies::GroupListReply({{1, 500, u"G"_s, 1, 9, 3}, {2, 500, u"G"_s, 1, 9, 4}, {1, 0, {}, 0, 0, 0},
-                                     {3, 500, u"G"_s, 1, 9, 5}, {2, 600, u"H"_s, 0, 0, 1}}));
+  answer(1, replies::GroupListReply({{1, 500, u"G"_s, 1, 9, 3},
+                                     {2, 500, u"G"_s, 1, 9, 4},
+                                     {1, 0, {}, 0, 0, 0},
+                                     {3, 500, u"G"_s, 1, 9, 5},
+                                     {2, 600, u"H"_s, 0, 0, 1}}));
   ASSERT_TRUE(testing_support::runUntil([&] { return !second->outcomes.empty(); }));
   EXPECT_EQ(first->outcomes.size(), 1u);
   EXPECT_EQ(first->outcomes[0].code, CallbackResult::Success);

@@ -90,7 +90,8 @@ TEST_F(AutoUpgradeTest, BackgroundOrderWritesSettingsAndStartsWithTheSixArgument
   ASSERT_EQ(m_upgrade->WriteUpgradeSettings(), S_OK);
   QFile file(m_upgrade->TempFolder() + u"Renewkit.ini"_s);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_EQ(file.readAll(), QByteArray("[System]\r\nPatchURL=patch.zip\r\nPatchVer=patch.zip\r\nm_nFlag=1\r\nDUType=0\r\n"));
+  EXPECT_EQ(file.readAll(),
+            QByteArray("[System]\r\nPatchURL=patch.zip\r\nPatchVer=patch.zip\r\nm_nFlag=1\r\nDUType=0\r\n"));
 }
 
 TEST_F(AutoUpgradeTest, OrderTypesSetTheMode) {
@@ -175,6 +176,7 @@ class Prompter final : public ComObject<Prompter, SingleThreadCount, IUpgradePro
     *answer = 1;
     return 7;
   }
+
  private:
   ~Prompter() = default;
 };

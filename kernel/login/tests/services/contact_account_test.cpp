@@ -29,7 +29,8 @@ class ContactAccountTest : public ::testing::Test {
   QString valueOf(DWORD uin) {
     ComPtr<IBaseData> item;
     QString text;
-    if (SUCCEEDED(m_manager->GetAccountItem(uin, item.put()))) (void)BaseData::GetStr(item.get(), u"strAccountValue", text);
+    if (SUCCEEDED(m_manager->GetAccountItem(uin, item.put())))
+      (void)BaseData::GetStr(item.get(), u"strAccountValue", text);
     return text;
   }
 
@@ -65,7 +66,7 @@ TEST_F(ContactAccountTest, FindIgnoresCaseAndMergeOnlyTouchesStoredItems) {
   ASSERT_EQ(m_storage->GetAspect(BStr(u"Contact").get(), BStr(u"AccountMgr").get(), aspect.put()), S_OK);
   ComPtr<IBaseData> missing;
   EXPECT_EQ(aspect->GetData(39999, missing.put()), E_NOTFOUND);  // merge stores nothing new
-  EXPECT_EQ(aspect->Commit(), S_OK);                               // the merge marked it modified
+  EXPECT_EQ(aspect->Commit(), S_OK);                             // the merge marked it modified
 }
 
 }  // namespace

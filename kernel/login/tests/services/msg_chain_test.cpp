@@ -33,6 +33,7 @@ class Listener final : public ComObject<Listener, SingleThreadCount, IIMMsgChain
     return S_OK;
   }
   std::vector<Event> events;
+
  private:
   ~Listener() = default;
 };
@@ -70,9 +71,10 @@ class MsgChainTest : public ::testing::Test {
   }
   void listen(Listener* listener, const QString& mainType, const QString& subType) {
     const ComPtr<IBaseData> config = filter(mainType, subType);
-    ASSERT_TRUE(CsCmd::RegisterExtension(uuidof<IIMMsgChainSink>(), config.get(), static_cast<IIMMsgChainSink*>(listener)));
-    ASSERT_TRUE(CsCmd::RegisterExtension(uuidof<IIMMsgChainReader>(), config.get(),
-                                         static_cast<IIMMsgChainReader*>(listener)));
+    ASSERT_TRUE(
+        CsCmd::RegisterExtension(uuidof<IIMMsgChainSink>(), config.get(), static_cast<IIMMsgChainSink*>(listener)));
+    ASSERT_TRUE(
+        CsCmd::RegisterExtension(uuidof<IIMMsgChainReader>(), config.get(), static_cast<IIMMsgChainReader*>(listener)));
   }
   ComPtr<IMsgChain> chain(const QString& m, const QString& s, const QString& k) {
     ComPtr<IMsgChain> result;
@@ -119,7 +121,8 @@ TEST_F(MsgChainTest, FindIsCaseSensitiveAndGetChainsListsInOrder) {
   const ComPtr<IMsgChain> b = chain(u"buddy"_s, u"msg"_s, u"2"_s);
   EXPECT_EQ(chain(u"buddy"_s, u"msg"_s, u"1"_s).get(), a.get());
   ComPtr<IMsgChain> found;
-  EXPECT_EQ(m_manager->FindChain(BStr(u"BUDDY"_s).get(), BStr(u"msg"_s).get(), BStr(u"1"_s).get(), found.put()), E_FAIL);
+  EXPECT_EQ(m_manager->FindChain(BStr(u"BUDDY"_s).get(), BStr(u"msg"_s).get(), BStr(u"1"_s).get(), found.put()),
+            E_FAIL);
   ComPtr<IBaseArray> chains;
   ASSERT_EQ(m_manager->GetChains(chains.put()), S_OK);
   UINT count = 0;

@@ -27,6 +27,7 @@ class CountingSink final : public ComObject<CountingSink, SingleThreadCount, ISi
   }
   std::vector<LONG> codes;
   std::vector<DWORD> keys;
+
  private:
   ~CountingSink() = default;
 };
@@ -83,9 +84,7 @@ class Manager {
     finish(CallbackResult::TimeOut, key);
     return S_OK;
   }
-  void finish(LONG code, DWORD key) {
-    m_requests.CompleteKey(code, key, nullptr);
-  }
+  void finish(LONG code, DWORD key) { m_requests.CompleteKey(code, key, nullptr); }
 
   ComPtr<ICSSender> m_sender;
   ComPtr<CSReplyAdapter<Manager>> m_adapter;

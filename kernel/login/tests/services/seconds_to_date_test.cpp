@@ -13,13 +13,13 @@ TEST(SecondsToDate, Table) {
       {0, 1, 0, 1970},
       {86399, 1, 0, 1970},
       {86400, 2, 0, 1970},
-      {1234567890, 13, 1, 2009},              // 2009-02-13 23:31:30
-      {1234483200, 13, 1, 2009},              // its first second
-      {-1, 1, 0, 1970},                       // truncation toward zero
+      {1234567890, 13, 1, 2009},  // 2009-02-13 23:31:30
+      {1234483200, 13, 1, 2009},  // its first second
+      {-1, 1, 0, 1970},           // truncation toward zero
       {-86400, 31, 11, 1969},
-      {951782400, 29, 1, 2000},               // leap day
-      {253402300799LL, 31, 11, 9999},         // last second of 9999-12-31
-      {253402300800LL, -1, -2, -1},           // past the convertible range
+      {951782400, 29, 1, 2000},                            // leap day
+      {253402300799LL, 31, 11, 9999},                      // last second of 9999-12-31
+      {253402300800LL, -1, -2, -1},                        // past the convertible range
       {-62135596800LL - 86400LL * 365 * 100, -1, -2, -1},  // before the year 100
   };
   for (const Case& c : cases) {

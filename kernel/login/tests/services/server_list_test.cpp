@@ -72,8 +72,9 @@ TEST_F(ServerListTest, TwoCallersShareOneRequestAndEachAnswerReplacesTheList) {
   EXPECT_EQ(m_manager->GetServerList(5, none.put()), E_NOTFOUND);
   ASSERT_EQ(m_manager->RequestServerList(5, first.get()), S_OK);
   EXPECT_EQ(m_manager->RequestServerList(5, second.get()), E_PENDING);
-  answerNext(0, listReply(0, "", {QByteArray::fromHex("0A000001"), QByteArray::fromHex("0A000002"),
-                                  QByteArray::fromHex("0A000003")}));
+  answerNext(0, listReply(0, "",
+                          {QByteArray::fromHex("0A000001"), QByteArray::fromHex("0A000002"),
+                           QByteArray::fromHex("0A000003")}));
   ASSERT_TRUE(testing_support::runUntil([&] { return !second->answers.empty(); }));
   EXPECT_EQ(m_server.requests().size(), 1u);
   ASSERT_EQ(first->answers.size(), 1u);

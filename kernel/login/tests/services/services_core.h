@@ -15,8 +15,8 @@ namespace services_test {
 
 inline std::vector<testing_core::CoreComponent> ServicesComponents() {
   std::vector<testing_core::CoreComponent> components = testing_core::NetworkComponents();
-  components.push_back({QStringLiteral("ChainMgr"), CLSID_CIMMsgChainMgr, QStringLiteral("libKernel.so"),
-                        {uuidof<IIMMsgChainMgr>()}});
+  components.push_back(
+      {QStringLiteral("ChainMgr"), CLSID_CIMMsgChainMgr, QStringLiteral("libKernel.so"), {uuidof<IIMMsgChainMgr>()}});
   for (testing_core::CoreComponent& c : testing_core::StorageComponents()) components.push_back(c);
   return components;
 }

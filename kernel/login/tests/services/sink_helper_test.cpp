@@ -19,6 +19,7 @@ class RecordingListener final : public ComObject<RecordingListener, SingleThread
     return S_OK;
   }
   std::vector<Recorded> calls;
+
  private:
   ~RecordingListener() = default;
 };

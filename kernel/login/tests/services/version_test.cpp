@@ -9,9 +9,7 @@ using kernel::VersionRecord;
 
 namespace {
 
-QByteArray sampleFile() {
-  return QByteArray::fromHex("0001030100020507000004D200000000");
-}
+QByteArray sampleFile() { return QByteArray::fromHex("0001030100020507000004D200000000"); }
 
 QString writeFile(const QTemporaryDir& dir, const QByteArray& bytes) {
   const QString path = dir.filePath(QStringLiteral("version.db"));

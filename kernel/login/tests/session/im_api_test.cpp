@@ -1,11 +1,10 @@
 // The client's binding to the platform host (the real host program, started on demand with a
 // private runtime folder and registry store) and the named objects offered through it.
-#include "interfaces/im_api.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
 
+#include "interfaces/im_api.h"
 #include "kernel/version.h"
 #include "marshald/app_manager.h"
 #include "marshald/registration.h"
@@ -33,6 +32,7 @@ class NamedProvider final : public ComObject<NamedProvider, SingleThreadCount, I
     *object = made;
     return S_OK;
   }
+
  private:
   ~NamedProvider() = default;
 };

@@ -197,8 +197,9 @@ TEST_F(SessionTest, FailureFoundDuringTheCallArrivesAfterItAndTheNextSignInStart
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto sink = ResultSink::create();
     BStr account(u"alice"_s);
-    ASSERT_EQ(m_center->Login(account.get(), reinterpret_cast<const BYTE*>(kDigest.constData()), 1, 0, FALSE, sink.get()),
-              S_OK);
+    ASSERT_EQ(
+        m_center->Login(account.get(), reinterpret_cast<const BYTE*>(kDigest.constData()), 1, 0, FALSE, sink.get()),
+        S_OK);
     EXPECT_TRUE(sink->codes.empty()) << attempt;
     BOOL logining = 0;
     (void)m_center->IsLogining(&logining);

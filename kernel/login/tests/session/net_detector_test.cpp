@@ -1,6 +1,6 @@
-#include "session/net_detector.h"
-
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -8,8 +8,8 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QtEndian>
-#include <optional>
 
+#include "session/net_detector.h"
 #include "testing/event_loop.h"
 
 namespace {
@@ -69,7 +69,7 @@ TEST(NetDetector, ADetectionDroppedBeforeItsResultReachesNobody) {
   {
     CNetDetector detector(CNetDetector::Limits{2000, 2000});
     ASSERT_TRUE(detector.Detect({Server(echo.port(), 1)}, [&](const NetDetectResult&) { ++calls; }));
-  }  // gone while its thread still probes
+  }             // gone while its thread still probes
   runFor(300);  // the probe answers within this; a late result must not arrive either
   EXPECT_EQ(calls, 0);
 }

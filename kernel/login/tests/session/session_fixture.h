@@ -42,6 +42,7 @@ class ResultSink final : public ComObject<ResultSink, SingleThreadCount, ISinkHe
   DWORD failure = 0;
   DWORD serverCode = 0;
   QString prompt;
+
  private:
   ~ResultSink() = default;
 };
@@ -65,6 +66,7 @@ class NetEvents final : public ComObject<NetEvents, SingleThreadCount, IIMNetEve
   int lost = 0;
   int restored = 0;
   bool askRelogin = false;
+
  private:
   ~NetEvents() = default;
 };
@@ -83,6 +85,7 @@ class PushSink final : public ComObject<PushSink, SingleThreadCount, ICSReceiver
   std::vector<DWORD> received;
   DWORD lastFrom = 1;
   QByteArray lastBody;
+
  private:
   ~PushSink() = default;
 };

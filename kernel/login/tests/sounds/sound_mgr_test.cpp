@@ -1,5 +1,3 @@
-#include "sounds/sound_mgr.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -10,6 +8,7 @@
 #include "port/module.h"
 #include "port/sound_recorder.h"
 #include "port/sound_wav.h"
+#include "sounds/sound_mgr.h"
 #include "storage/file_view.h"
 #include "testing/event_loop.h"
 

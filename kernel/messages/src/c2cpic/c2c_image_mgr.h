@@ -17,8 +17,9 @@ namespace c2cpic {
 
 inline constexpr CLSID CLSID_CC2CImageTransferMgr = "{676F0076-C32E-4411-A6A7-C8AD8BFB6B94}"_guid;
 
-class ZV_TEST_API CC2CImageTransferMgr final : public ComObject<CC2CImageTransferMgr, SingleThreadCount, IC2CImageTransferMgr,
-                                                    peerway::ILongCnnRequestSink, DispatchStub<IIMComponent>> {
+class ZV_TEST_API CC2CImageTransferMgr final
+    : public ComObject<CC2CImageTransferMgr, SingleThreadCount, IC2CImageTransferMgr, peerway::ILongCnnRequestSink,
+                       DispatchStub<IIMComponent>> {
  public:
   CC2CImageTransferMgr();
 

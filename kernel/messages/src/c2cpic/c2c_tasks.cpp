@@ -110,6 +110,7 @@ class PeerTasks::Forwarder final : public ComObject<Forwarder, SingleThreadCount
     if (const auto call = onTimer) call(id);
     return S_OK;
   }
+
  private:
   ~Forwarder() = default;
 };

@@ -4,11 +4,12 @@
 // kind runs at a time, in the order added.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <QByteArray>
+#include <QString>
 
 #include "c2cpic/c2c_environment.h"
 #include "interfaces/timer_sink.h"

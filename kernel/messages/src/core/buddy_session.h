@@ -12,8 +12,8 @@
 
 namespace sessions {
 
-class CBuddySession final : public ComObject<CBuddySession, SingleThreadCount, ISession, ICSReplySink,
-                                             DispatchStub<IIMComponent>> {
+class CBuddySession final
+    : public ComObject<CBuddySession, SingleThreadCount, ISession, ICSReplySink, DispatchStub<IIMComponent>> {
  public:
   CBuddySession();
 
@@ -51,8 +51,8 @@ class CBuddySession final : public ComObject<CBuddySession, SingleThreadCount, I
   ComPtr<CImageStatusForwarder<CBuddySession>> m_statusSink;
 };
 
-class CBuddySessionMgr final : public ComObject<CBuddySessionMgr, SingleThreadCount, IBuddySessionMgr,
-                                                DispatchStub<IIMComponent>> {
+class CBuddySessionMgr final
+    : public ComObject<CBuddySessionMgr, SingleThreadCount, IBuddySessionMgr, DispatchStub<IIMComponent>> {
  public:
   CBuddySessionMgr();
 

@@ -78,8 +78,7 @@ HistoryDb::~HistoryDb() {
 
 void HistoryDb::open(const QString& path, const QString& key) {
   // Processes that open the same file share one lock; the name is stable per file.
-  const QByteArray lock =
-      "ZVHistory." + QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Md5).toHex();
+  const QByteArray lock = "ZVHistory." + QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Md5).toHex();
   m_db->open(path.toUtf8().constData(), false, lock.constData(), key.isEmpty() ? nullptr : key.toUtf8().constData());
   m_path = path;
   m_nextId = -1;

@@ -3,8 +3,8 @@
 #include <QDateTime>
 
 #include "interfaces/storage_file.h"
-#include "peer_lookups.h"
 #include "msg_storage_impl.h"
+#include "peer_lookups.h"
 #include "shared/buffer.h"
 #include "shared/cs_cmd.h"
 #include "storage/file_view.h"
@@ -30,8 +30,8 @@ ComPtr<IFile> createExportFile(const QString& path) {
   QString rest = path;
   while (rest.startsWith(u'/')) rest.remove(0, 1);
   ComPtr<IFile> file;
-  if (rest.isEmpty() || !StorageBase::File::CreateFileW(u"OSRoot:"_s + rest, FileOpen::Create | FileOpen::ReadWrite,
-                                                         file.put()))
+  if (rest.isEmpty() ||
+      !StorageBase::File::CreateFileW(u"OSRoot:"_s + rest, FileOpen::Create | FileOpen::ReadWrite, file.put()))
     return {};
   const QByteArray bom("\xEF\xBB\xBF");
   CBuffer buffer(bom.constData(), DWORD(bom.size()));
@@ -97,8 +97,9 @@ HRESULT CMsgStorage::ExportRecordLists(BSTR aspect, IBaseArray* keys, IFile* fil
   for (UINT i = 0; i < count; ++i) {
     DWORD key = 0;
     if (FAILED(keys->GetDword(i, &key))) continue;
-    (void)write(file, u"\r\n -----%1 (%2) -----------------------\r\n\r\n"_s.arg(peer_lookups::ContactName(key))
-                          .arg(LONG(key)));
+    (void)write(
+        file,
+        u"\r\n -----%1 (%2) -----------------------\r\n\r\n"_s.arg(peer_lookups::ContactName(key)).arg(LONG(key)));
     exportRows(file, QString::fromLatin1(kSelectRecords), {name, LONG(key)});
   }
   return S_OK;

@@ -3,8 +3,8 @@
 // with '%', '_' and the escape character escaped, so they match only themselves.
 #include "interfaces/contact_info.h"
 #include "interfaces/recent_contacts.h"
-#include "peer_lookups.h"
 #include "msg_storage_impl.h"
+#include "peer_lookups.h"
 #include "shared/cs_cmd.h"
 #include "storage/sqlite.h"
 
@@ -128,9 +128,10 @@ bool CMsgStorage::searchBySender(const QString& text, const QString& aspect, IBa
       for (const char16_t* area : {MsgAspect::kGroup, MsgAspect::kDiscuss, MsgAspect::kTempSession}) {
         std::vector<Value> bound = values;
         bound.push_back(QString::fromUtf16(area));
-        appendIds(m_db->query(u"select f_ID from t_MsgRecord where "_s + prefix + u"f_SenderUin = ? and f_AspectName=?;"_s,
-                              bound),
-                  ids);
+        appendIds(
+            m_db->query(u"select f_ID from t_MsgRecord where "_s + prefix + u"f_SenderUin = ? and f_AspectName=?;"_s,
+                        bound),
+            ids);
       }
     }
     return true;
@@ -183,7 +184,8 @@ HRESULT CMsgStorage::Search(BSTR textArg, BSTR aspectArg, IBaseArray* keys, DWOR
       std::vector<Value> values;
       if (!aspect.isEmpty()) {
         condition += u"f_AspectName=? and "_s;
-        values.push_back(aspect == QStringView(MsgAspect::kTempSession) ? QString::fromUtf16(MsgAspect::kBuddy) : aspect);
+        values.push_back(aspect == QStringView(MsgAspect::kTempSession) ? QString::fromUtf16(MsgAspect::kBuddy)
+                                                                        : aspect);
       }
       if (since != 0) {
         condition += u"f_AtTime>? and "_s;
@@ -192,8 +194,7 @@ HRESULT CMsgStorage::Search(BSTR textArg, BSTR aspectArg, IBaseArray* keys, DWOR
       values.push_back(pattern);
       // Buddy and temporary-session results are told apart by the sender the saved attributes
       // name; they come with the match, and other areas need no decoding at all.
-      const bool bySender =
-          aspect == QStringView(MsgAspect::kTempSession) || aspect == QStringView(MsgAspect::kBuddy);
+      const bool bySender = aspect == QStringView(MsgAspect::kTempSession) || aspect == QStringView(MsgAspect::kBuddy);
       const QString columns = bySender ? u"f_ID,f_Extrainfo"_s : u"f_ID"_s;
       const auto rows = m_db->query(
           u"select "_s + columns + u" from t_MsgRecord where "_s + condition + u"f_MsgText like ? escape '\\';"_s,
@@ -231,9 +232,9 @@ HRESULT CMsgStorage::GetRecordById(LONG id, BSTR* aspect, LONG* key, BSTR* listN
     if (key) *key = record.key;
     if (pack) *pack = ComPtr<IIMMsgPack>(record.pack).detach();
     if (attributes) *attributes = ComPtr<IBaseData>(record.attributes).detach();
-    const auto rows = m_db->query(
-        "select f_RecordListName from t_MsgAspect where f_AspectName = ? and f_RecordListKey = ?;",
-        {record.aspect, record.key});
+    const auto rows =
+        m_db->query("select f_RecordListName from t_MsgAspect where f_AspectName = ? and f_RecordListKey = ?;",
+                    {record.aspect, record.key});
     if (listName && !rows.empty()) *listName = toBSTR(rows.front().value(0));
   } catch (const CppSQLite3Exception&) {
     return E_FAIL;
@@ -246,9 +247,9 @@ HRESULT CMsgStorage::GetLastMsgTime(BSTR aspect, LONG key, LONG* time) {
   *time = 0;
   if (!m_db) return S_OK;
   try {
-    const auto rows = m_db->query(
-        "select MAX(f_AtTime) as f_AtTime from t_MsgRecord where f_AspectName = ? and f_RecordListKey = ?;",
-        {toQString(aspect), key});
+    const auto rows =
+        m_db->query("select MAX(f_AtTime) as f_AtTime from t_MsgRecord where f_AspectName = ? and f_RecordListKey = ?;",
+                    {toQString(aspect), key});
     if (!rows.empty()) *time = toLong(rows.front().value(0));
   } catch (const CppSQLite3Exception&) {
     *time = 0;

@@ -1,6 +1,6 @@
 // The component classes of messages and sessions.
-#include "kernel_classes.h"
 #include "buddy_session.h"
+#include "kernel_classes.h"
 #include "msg_storage_impl.h"
 #include "temp_session.h"
 

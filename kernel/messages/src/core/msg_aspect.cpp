@@ -14,7 +14,8 @@ bool CMsgAspect::Load() {
     const auto data = m_db->query("select f_AspectData from t_MsgStorage where f_AspectName = ?; ", {m_name});
     m_data = dataFromHex(data.empty() ? QString() : data.front().value(0));
     m_lists.clear();
-    for (const QStringList& row : m_db->query("select f_RecordListKey from t_MsgAspect where f_AspectName = ?; ", {m_name}))
+    for (const QStringList& row :
+         m_db->query("select f_RecordListKey from t_MsgAspect where f_AspectName = ?; ", {m_name}))
       m_lists.emplace(DWORD(toLong(row.value(0))), nullptr);
     return true;
   } catch (const CppSQLite3Exception&) {

@@ -52,14 +52,24 @@ bool readPicture(const BYTE* payload, qsizetype size, PictureFields& fields) {
     const BYTE* value = in.take(length);
     if (!value) return false;
     switch (tag) {
-      case 2: fields.name = QByteArray(reinterpret_cast<const char*>(value), length); break;
-      case 4: (void)readDword(value, length, fields.fileId); break;
-      case 5: (void)readDword(value, length, fields.serverIp); break;
-      case 6: (void)readDword(value, length, fields.serverPort); break;
+      case 2:
+        fields.name = QByteArray(reinterpret_cast<const char*>(value), length);
+        break;
+      case 4:
+        (void)readDword(value, length, fields.fileId);
+        break;
+      case 5:
+        (void)readDword(value, length, fields.serverIp);
+        break;
+      case 6:
+        (void)readDword(value, length, fields.serverPort);
+        break;
       case 7:
         if (length == 1) fields.type = value[0];
         break;
-      case 8: fields.key = QByteArray(reinterpret_cast<const char*>(value), length); break;
+      case 8:
+        fields.key = QByteArray(reinterpret_cast<const char*>(value), length);
+        break;
       case 9:
         if (length == 1) fields.useful = value[0];
         break;
@@ -72,7 +82,8 @@ bool readPicture(const BYTE* payload, qsizetype size, PictureFields& fields) {
         }
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   return true;
@@ -86,8 +97,8 @@ QString titleOf(const QString& name) {
 }
 
 QString contentPath(const char16_t* alias, const QByteArray& digest, const QString& extension) {
-  return QString::fromUtf16(alias) + StrUtil::HashToFileName(CBuffer(digest.constData(), DWORD(digest.size()))) +
-         u'.' + extension;
+  return QString::fromUtf16(alias) + StrUtil::HashToFileName(CBuffer(digest.constData(), DWORD(digest.size()))) + u'.' +
+         extension;
 }
 
 // The local path of a group or discussion picture; empty when the received name is refused.
@@ -193,10 +204,17 @@ class BodyDecoder {
       if (length == 0) continue;
       bool ok = true;
       switch (type) {
-        case kElemText: ok = text(payload, length); break;
-        case kElemFace: ok = face(payload, length); break;
-        case kElemImage: ok = picture(payload, length); break;
-        default: break;
+        case kElemText:
+          ok = text(payload, length);
+          break;
+        case kElemFace:
+          ok = face(payload, length);
+          break;
+        case kElemImage:
+          ok = picture(payload, length);
+          break;
+        default:
+          break;
       }
       if (!ok) return false;
     }

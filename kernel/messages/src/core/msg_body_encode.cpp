@@ -113,10 +113,17 @@ class BodyEncoder {
       if (length == 0) continue;
       std::optional<QByteArray> converted;
       switch (type) {
-        case kElemText: converted = text(payload, length); break;
-        case kElemFace: converted = face(payload, length); break;
-        case kElemImage: converted = picture(payload, length); break;
-        default: continue;
+        case kElemText:
+          converted = text(payload, length);
+          break;
+        case kElemFace:
+          converted = face(payload, length);
+          break;
+        case kElemImage:
+          converted = picture(payload, length);
+          break;
+        default:
+          continue;
       }
       if (!converted || !appendElement(out, type, *converted)) return std::nullopt;
     }
@@ -167,7 +174,7 @@ class BodyEncoder {
       m_seenPaths.append(path);
     }
     return m_withDescriptors ? pictureWithDescriptor(path, secondText, repeated, firstIndex)
-                         : plainPicture(path, secondText, repeated, firstIndex);
+                             : plainPicture(path, secondText, repeated, firstIndex);
   }
 
   static std::optional<QByteArray> plainPicture(const QString& path, const QByteArray& second, bool repeated,
@@ -260,8 +267,8 @@ class BodyEncoder {
                        dword(u"dwServerPort")) +
                 keyHex + name + second + 'A';
     } else {
-      compat += printf("%d%3d%c%c", 7, int(second.size() + 8), char(65 + index), char(65 + second.size())) + second +
-                'A';
+      compat +=
+          printf("%d%3d%c%c", 7, int(second.size() + 8), char(65 + index), char(65 + second.size())) + second + 'A';
     }
     if (!appendSubField(out, 0xFF, compat)) return std::nullopt;
     return out;
@@ -297,8 +304,8 @@ BOOL EncodeMsgBody(IIMMsgPack* pack, CBuffer& body) {
     for (LONG i = 0; i < count; ++i) {
       BYTE type = 0;
       ComPtr<IIMMsgImage> image;
-      if (SUCCEEDED(pack->GetElemType(i, &type)) && type == kElemImage &&
-          SUCCEEDED(pack->GetElem(i, image.put())) && image)
+      if (SUCCEEDED(pack->GetElemType(i, &type)) && type == kElemImage && SUCCEEDED(pack->GetElem(i, image.put())) &&
+          image)
         (void)PrepareImageFile(image.get());
     }
   }

@@ -1,9 +1,10 @@
 // Picture files of messages: preparing a picture for sending (copied or converted into the
 // picture folder under its content name) and checking pictures received from peers.
+#include <algorithm>
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
-#include <algorithm>
 
 #include "interfaces/msg_pack.h"
 #include "kernel/messages/msg_util.h"

@@ -49,8 +49,8 @@ QString dataToHex(IBaseData* data) {
 }
 
 bool readRecord(HistoryDb& db, LONG id, StoredRecord& record) {
-  const auto rows = db.query(
-      "select f_AspectName,f_RecordListKey,f_MsgPack,f_Extrainfo from t_MsgRecord where f_ID = ?;", {id});
+  const auto rows =
+      db.query("select f_AspectName,f_RecordListKey,f_MsgPack,f_Extrainfo from t_MsgRecord where f_ID = ?;", {id});
   if (rows.empty()) return false;
   const QStringList& row = rows.front();
   record.aspect = row.value(0);

@@ -62,9 +62,9 @@ void CTempSession::tellChanged() {
 bool CTempSession::Validate() {
   if (m_info.peer == 0) return false;
   const std::set<DWORD> groups = peer_lookups::SharedGroups(m_info.peer);
-  const std::set<DWORD> discussions =
-      groups.empty() || m_info.type == TempSessionType::kDiscussion ? peer_lookups::SharedDiscussions(m_info.peer)
-                                                                    : std::set<DWORD>();
+  const std::set<DWORD> discussions = groups.empty() || m_info.type == TempSessionType::kDiscussion
+                                          ? peer_lookups::SharedDiscussions(m_info.peer)
+                                          : std::set<DWORD>();
   if (m_info.type == TempSessionType::kGroup && groups.count(m_info.root)) return true;
   if (m_info.type == TempSessionType::kDiscussion && discussions.count(m_info.root)) return true;
   if (!groups.empty()) {
@@ -169,7 +169,8 @@ HRESULT CTempSession::OnReply(IBaseData* reply, IBaseData* request) {
   if (FAILED(reply->GetDword(u"dwRetCode", &code)) || code != 0) {
     result = CallbackResult::ServerError;
     data.reset();
-    if (BaseData::CreateData(data.put())) (void)BaseData::CopyValue(reply, data.get(), u"dwRetCode", u"@CallbackResult_dwRetCode");
+    if (BaseData::CreateData(data.put()))
+      (void)BaseData::CopyValue(reply, data.get(), u"dwRetCode", u"@CallbackResult_dwRetCode");
   }
   DWORD sequence = 0;
   if (SUCCEEDED(request->GetDword(u"__dwInternalSeq", &sequence))) m_sends.Finish(LONG(sequence), result, data.get());
@@ -186,8 +187,7 @@ HRESULT CTempSession::OnTimeOut(IBaseData* request) {
 HRESULT CTempSession::HandlePush(IBaseData* push) {
   CBuffer body;
   ComPtr<IIMMsgPack> pack;
-  if (!push || !BaseData::GetMem(push, u"bufMsgWordLen", body) || !MsgUtil::CreateMsgPack(pack.put()))
-    return E_FAIL;
+  if (!push || !BaseData::GetMem(push, u"bufMsgWordLen", body) || !MsgUtil::CreateMsgPack(pack.put())) return E_FAIL;
   if (!MsgUtil::DecodeMsgBody(body, pack.get())) {
     msglog::Assert(u"转失败了！"_s);
     return E_FAIL;
@@ -224,7 +224,8 @@ HRESULT CTempSession::HandlePush(IBaseData* push) {
   if (waiting) return S_OK;
   peer_lookups::SetTempOnline(peer);
   log(u"OnMsgCome,CallExtension"_s);
-  for (ITempMsgExtension* handler : CVecSink<ITempMsgExtension>()) (void)handler->OnTempMsg(peer, time, pack.get(), push);
+  for (ITempMsgExtension* handler : CVecSink<ITempMsgExtension>())
+    (void)handler->OnTempMsg(peer, time, pack.get(), push);
   return S_OK;
 }
 

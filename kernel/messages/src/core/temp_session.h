@@ -24,8 +24,8 @@ struct TempSessionInfo {
   BYTE type = TempSessionType::kNone;
 };
 
-class CTempSession final : public ComObject<CTempSession, SingleThreadCount, DispatchStub<IIMComponent>,
-                                            ICSReplySink, ITempSession> {
+class CTempSession final
+    : public ComObject<CTempSession, SingleThreadCount, DispatchStub<IIMComponent>, ICSReplySink, ITempSession> {
  public:
   explicit CTempSession(CTempSessionMgr* manager);
 
@@ -91,8 +91,8 @@ class CTempGroupEvents final
   ~CTempGroupEvents() = default;
 };
 
-class CTempSessionMgr final : public ComObject<CTempSessionMgr, SingleThreadCount, DispatchStub<IIMComponent>,
-                                               ITempSessionMgr> {
+class CTempSessionMgr final
+    : public ComObject<CTempSessionMgr, SingleThreadCount, DispatchStub<IIMComponent>, ITempSessionMgr> {
  public:
   CTempSessionMgr();
 

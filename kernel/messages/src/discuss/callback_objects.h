@@ -13,8 +13,8 @@
 namespace discuss {
 
 // A keyed call-back (code, key, data), answering every keyed identifier.
-class KeyedCallback final : public ComObject<KeyedCallback, SingleThreadCount, IKeyedCallbackSink3,
-                                             IKeyedCallbackSink, IKeyedCallbackSink2> {
+class KeyedCallback final
+    : public ComObject<KeyedCallback, SingleThreadCount, IKeyedCallbackSink3, IKeyedCallbackSink, IKeyedCallbackSink2> {
  public:
   using Function = std::function<void(LONG code, DWORD key, IBaseData* data)>;
   explicit KeyedCallback(Function function) : m_function(std::move(function)) {}

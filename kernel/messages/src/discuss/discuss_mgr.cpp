@@ -371,7 +371,8 @@ HRESULT CDiscussMgr::CreateDiscuss(IBaseData* input, ISinkHelper* callback) {
   if (SUCCEEDED(FindDiscussByMembers(members.get(), existing.put())) && existing) {
     ComPtr<IBaseData> record;
     (void)existing->GetData(record.put());
-    if (callback) (void)callback->OnResult(CallbackResult::Success, numberResult(ReadDword(record.get(), u"dwDisUin")).get());
+    if (callback)
+      (void)callback->OnResult(CallbackResult::Success, numberResult(ReadDword(record.get(), u"dwDisUin")).get());
     return S_OK;
   }
   if (m_outerStatus != 0 || m_createPending) return E_PENDING;

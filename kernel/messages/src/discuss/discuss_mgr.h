@@ -17,8 +17,8 @@
 
 namespace discuss {
 
-class CDiscussMgr final : public ComObject<CDiscussMgr, SingleThreadCount, IDiscussMgrEx,
-                                           DispatchStub<IIMComponent>, IIMListUpdateSink> {
+class CDiscussMgr final
+    : public ComObject<CDiscussMgr, SingleThreadCount, IDiscussMgrEx, DispatchStub<IIMComponent>, IIMListUpdateSink> {
  public:
   static constexpr UINT kCommitTimer = 0x20100101;
   static constexpr int kMaxBatchRequests = 60;

@@ -60,7 +60,8 @@ ComPtr<IDiscussMgrEx> managerEx() {
 
 CDiscuss::CDiscuss()
     : m_adapter(CSReplyAdapter<CDiscuss>::create(this, &CDiscuss::OnReply, &CDiscuss::OnTimeOut)),
-      m_statusReply(KeyedCallback::create([this](LONG code, DWORD key, IBaseData* data) { onStatusReply(code, key, data); })),
+      m_statusReply(
+          KeyedCallback::create([this](LONG code, DWORD key, IBaseData* data) { onStatusReply(code, key, data); })),
       m_namesSink(KeyedCallback::create([this](LONG code, DWORD, IBaseData*) { onNamesFetched(code); })),
       m_refreshTimer(TimerCallback::create([this](UINT) {
         if (m_watching) (void)WatchMemberStatus();
@@ -383,8 +384,7 @@ HRESULT CDiscuss::RequestModifyMembers(IBaseArray* members, LONG operation, IKey
     // whole request for one incomplete element.
     BYTE relation = 0;
     DWORD group = 0;
-    if (FAILED(member->GetByte(u"@cRelation", &relation)) || FAILED(member->GetDword(u"dwGroupId", &group)))
-      continue;
+    if (FAILED(member->GetByte(u"@cRelation", &relation)) || FAILED(member->GetDword(u"dwGroupId", &group))) continue;
     ComPtr<IBaseData> entry;
     if (FAILED(list->CreateData(entry.put())) || !entry) return E_OUTOFMEMORY;
     (void)entry->SetDword(u"dwGroupMemUin", uin);
@@ -427,11 +427,20 @@ HRESULT CDiscuss::OnReply(IBaseData* reply, IBaseData* request) {
   if (FAILED(reply->GetWord(u"wSubCmdNo:", &sub))) return S_OK;
   const ComPtr<CDiscuss> self(this);  // a call-back may drop the manager's reference
   switch (sub) {
-    case DiscussSub::kMembers: onMembersReply(reply); break;
-    case DiscussSub::kInfo: onInfoReply(reply, request); break;
-    case DiscussSub::kRename: onRenameReply(reply); break;
-    case DiscussSub::kQuit: onQuitReply(reply); break;
-    default: break;
+    case DiscussSub::kMembers:
+      onMembersReply(reply);
+      break;
+    case DiscussSub::kInfo:
+      onInfoReply(reply, request);
+      break;
+    case DiscussSub::kRename:
+      onRenameReply(reply);
+      break;
+    case DiscussSub::kQuit:
+      onQuitReply(reply);
+      break;
+    default:
+      break;
   }
   return S_OK;
 }
@@ -448,7 +457,9 @@ HRESULT CDiscuss::OnTimeOut(IBaseData* request) {
       if (callback) (void)callback->OnResult(CallbackResult::TimeOut, m_id, nullptr);
       break;
     }
-    case DiscussSub::kInfo: m_infoWaiters.Fire(CallbackResult::TimeOut, m_id, nullptr); break;
+    case DiscussSub::kInfo:
+      m_infoWaiters.Fire(CallbackResult::TimeOut, m_id, nullptr);
+      break;
     case DiscussSub::kRename: {
       const ComPtr<IKeyedSinkBase> callback = std::move(m_renameCallback);
       m_renameCallback.reset();
@@ -456,8 +467,11 @@ HRESULT CDiscuss::OnTimeOut(IBaseData* request) {
       if (callback) (void)callback->OnResult(CallbackResult::TimeOut, m_id, nullptr);
       break;
     }
-    case DiscussSub::kQuit: m_quitWaiters.Fire(CallbackResult::TimeOut, m_id, nullptr); break;
-    default: break;
+    case DiscussSub::kQuit:
+      m_quitWaiters.Fire(CallbackResult::TimeOut, m_id, nullptr);
+      break;
+    default:
+      break;
   }
   return S_OK;
 }
@@ -504,8 +518,7 @@ void CDiscuss::onInfoReply(IBaseData* reply, IBaseData* request) {
     listed.insert(uin);
     IBaseData* member = m_members[uin].get();
     const DWORD relation = ContactUtil::GetRelationType(uin);
-    if (relation == 1 || relation == 3)
-      (void)member->SetStr(u"strDiscMemberName", BaseData::Wide(contactName(uin)));
+    if (relation == 1 || relation == 3) (void)member->SetStr(u"strDiscMemberName", BaseData::Wide(contactName(uin)));
     (void)member->SetDword(u"cDisMemFlag", ReadByte(entry.get(), u"cGroupMemFlag"));
   }
   std::erase_if(m_members, [&](const auto& member) { return !listed.count(member.first); });

@@ -48,7 +48,8 @@ QString memberName(DWORD discussion, DWORD uin) {
 }  // namespace
 
 CDiscussSession::CDiscussSession()
-    : m_adapter(CSReplyAdapter<CDiscussSession>::create(this, &CDiscussSession::OnReply, &CDiscussSession::OnTimeOut)) {}
+    : m_adapter(CSReplyAdapter<CDiscussSession>::create(this, &CDiscussSession::OnReply, &CDiscussSession::OnTimeOut)) {
+}
 
 CDiscussSession::~CDiscussSession() {
   (void)OnStop();
@@ -128,7 +129,8 @@ HRESULT CDiscussSession::sendPrepared(IBaseData* record) {
       !DiscussionRequest::Send(DiscussSub::kMessage, request.get(), codec.get(), m_adapter.get()))
     return E_FAIL;
   const QString selfName = peer_lookups::ContactNameEx(peer_lookups::SelfUin());
-  m_pending[sequence] = {parts.pack, parts.sink, groupsession::StoreSent(aspectName(), m_id, parts.pack.get(), selfName)};
+  m_pending[sequence] = {parts.pack, parts.sink,
+                         groupsession::StoreSent(aspectName(), m_id, parts.pack.get(), selfName)};
   return S_OK;
 }
 

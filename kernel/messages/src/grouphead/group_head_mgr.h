@@ -3,12 +3,13 @@
 // download queue, the change notice 0xFF28, and group event 23 when a head changed.
 #pragma once
 
-#include <QString>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <QString>
 
 #include "interfaces/cs_receiver.h"
 #include "interfaces/group_heads.h"
@@ -31,7 +32,7 @@ class HeadDownloader {
 using DownloaderFactory = std::function<std::unique_ptr<HeadDownloader>()>;
 
 class ZV_TEST_API CCustomGroupHeadEx final : public ComObject<CCustomGroupHeadEx, SingleThreadCount, ICustomGroupHeadEx,
-                                                  DispatchStub<IIMComponent>, ICSReceiverSink> {
+                                                              DispatchStub<IIMComponent>, ICSReceiverSink> {
  public:
   static constexpr WORD kHeadNotice = 0xFF28;
 

@@ -3,8 +3,9 @@
 // The sessions reach it through GroupDirectory so that it can be handed in.
 #pragma once
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 #include "interfaces/group_mgr.h"
 

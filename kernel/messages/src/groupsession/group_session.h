@@ -4,11 +4,12 @@
 // the group event sinks.
 #pragma once
 
-#include <QByteArray>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <QByteArray>
 
 #include "core/session_support.h"
 #include "groupsession/group_access.h"

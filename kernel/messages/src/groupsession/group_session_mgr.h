@@ -26,8 +26,9 @@ struct ZV_INTERFACE IGroupMsgReceiver : IUnknown {
   ~IGroupMsgReceiver() = default;
 };
 
-class ZV_TEST_API CGroupSessionMgr final : public ComObject<CGroupSessionMgr, SingleThreadCount, sessionaccess::IGroupSessionMgr,
-                                                IGroupMsgReceiver, DispatchStub<IIMObject>> {
+class ZV_TEST_API CGroupSessionMgr final
+    : public ComObject<CGroupSessionMgr, SingleThreadCount, sessionaccess::IGroupSessionMgr, IGroupMsgReceiver,
+                       DispatchStub<IIMObject>> {
  public:
   static constexpr UINT kHeldCheckMs = 2000;
 

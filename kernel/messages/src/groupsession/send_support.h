@@ -24,7 +24,7 @@ inline constexpr BYTE kGif = 68;
 // The send record of a message (SendRecordKey) with one descriptor per picture. E_INVALIDARG
 // without a pack; E_FAIL when an element or a picture cannot be read or prepared.
 [[nodiscard]] ZV_TEST_API HRESULT MakeSendRecord(IIMMsgPack* pack, ISendResultSink* sink, ComPtr<IBaseData>& record,
-                                     ComPtr<IBaseArray>& descriptors);
+                                                 ComPtr<IBaseArray>& descriptors);
 
 // Offers a record with pictures to the queue: true when the queue took it (it sends it later
 // through ISession::SendPrepared or tells the sink).

@@ -138,7 +138,7 @@ void CGroupPicTransferCenter::RecvNextTask(DWORD serverIp) {
       return;
     }
     DownloadQueue& queue = it->second;
-    GroupPicJobGet* job = !queue.jobs[0]->IsWorking() ? queue.jobs[0].get()
+    GroupPicJobGet* job = !queue.jobs[0]->IsWorking()   ? queue.jobs[0].get()
                           : !queue.jobs[1]->IsWorking() ? queue.jobs[1].get()
                                                         : nullptr;
     if (!job) {

@@ -41,8 +41,7 @@ class GroupPicJob;
 class GroupPicJobOwner {
  public:
   // The job has ended its task and hands it back.
-  virtual void OnJobResult(GroupPicJob* job, std::unique_ptr<GroupPicTask> task, LONG code,
-                           const QString& message) = 0;
+  virtual void OnJobResult(GroupPicJob* job, std::unique_ptr<GroupPicTask> task, LONG code, const QString& message) = 0;
 
  protected:
   ~GroupPicJobOwner() = default;

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "group_pic_job.h"
-
 #include "interfaces/storage_file.h"
 #include "shared/buffer.h"
 #include "shared/str_util.h"
@@ -64,7 +63,8 @@ void GroupPicJobGet::OnGetReply() {
     OnJobEnd(GroupPicEnd::kProtocol, QString());
     return;
   }
-  Log(2, CookieText() + u" Recv re_getfile wRetCode[%1] strReason[%2] dwFileId[%3]"_s.arg(code).arg(message).arg(fileId));
+  Log(2,
+      CookieText() + u" Recv re_getfile wRetCode[%1] strReason[%2] dwFileId[%3]"_s.arg(code).arg(message).arg(fileId));
   if (code != 0) {
     Log(2, u"GetGroupPic Failed:dwRet=0x%1, m_dwFileId=0x%2"_s.arg(code, 0, 16).arg(m_task->fileId, 0, 16));
     OnJobEnd(code == kReplyRefusedFile ? GroupPicEnd::kFile : GroupPicEnd::kProtocol, message);
@@ -171,7 +171,7 @@ void GroupPicJobGet::Finish() {
   DWORD size = 0;
   const QByteArray got = m_fileLength == 0 ? StrUtil::Md5(QByteArray()).ToByteArray()
                          : Util::FileView::GetFileHash(m_tempPath, actual, size) ? actual.ToByteArray()
-                                                                                  : QByteArray();
+                                                                                 : QByteArray();
   if (m_digest.size() != 16 || got != m_digest) {
     Log(2, CookieText() + u" downloaded bytes do not match the file's digest"_s);
     OnJobEnd(GroupPicEnd::kFile, QString());

@@ -69,7 +69,8 @@ void GroupPicJobPost::OnPostReply() {
     OnJobEnd(GroupPicEnd::kProtocol, QString());
     return;
   }
-  Log(2, CookieText() + u" Recv re_postfile wRetCode[%1] strReason[%2] dwFileId[%3]"_s.arg(code).arg(message).arg(fileId));
+  Log(2,
+      CookieText() + u" Recv re_postfile wRetCode[%1] strReason[%2] dwFileId[%3]"_s.arg(code).arg(message).arg(fileId));
   switch (code) {
     case 0: {
       QString address;
@@ -153,8 +154,8 @@ void GroupPicJobPost::SendChunk() {
     return;  // not sent again: the no-data timer ends the job
   m_transferred += n;
   m_sendPos += n;
-  Log(3, CookieText() + u" Send PK Len[%1],m_dwFileTransferLen[%2] m_dwFileLen[%3]"_s.arg(n).arg(m_transferred).arg(
-                            m_fileLength));
+  Log(3, CookieText() +
+             u" Send PK Len[%1],m_dwFileTransferLen[%2] m_dwFileLen[%3]"_s.arg(n).arg(m_transferred).arg(m_fileLength));
 }
 
 void GroupPicJobPost::OnDataReply() {

@@ -46,9 +46,7 @@ class QueueForwarder final : public ComObject<QueueForwarder<Queue, Sink>, Singl
  public:
   explicit QueueForwarder(Queue* queue) : m_queue(queue) {}
   void Detach() { m_queue = nullptr; }
-  HRESULT OnGetSuccess(DWORD cookie) {
-    return m_queue ? m_queue->OnGetDone(cookie, true, QString()) : 0;
-  }
+  HRESULT OnGetSuccess(DWORD cookie) { return m_queue ? m_queue->OnGetDone(cookie, true, QString()) : 0; }
   HRESULT OnGetFail(DWORD cookie, LONG, LPCWSTR message) {
     return m_queue ? m_queue->OnGetDone(cookie, false, QString::fromUtf16(message)) : 0;
   }
@@ -59,7 +57,7 @@ class QueueForwarder final : public ComObject<QueueForwarder<Queue, Sink>, Singl
     return m_queue ? m_queue->OnSendFailed(cookie, code, QString::fromUtf16(message)) : 0;
   }
   HRESULT OnTimer(UINT) {
-    if constexpr (requires(Queue& q) { q.OnTick(); })
+    if constexpr (requires(Queue & q) { q.OnTick(); })
       if (m_queue) m_queue->OnTick();
     return S_OK;
   }
@@ -71,7 +69,8 @@ class QueueForwarder final : public ComObject<QueueForwarder<Queue, Sink>, Singl
 
 // --- receive queue ---------------------------------------------------------------------
 
-CGroupPicMsgRecvMgr::CGroupPicMsgRecvMgr() : m_sink(QueueForwarder<CGroupPicMsgRecvMgr, IGroupPicGetSink>::create(this)) {}
+CGroupPicMsgRecvMgr::CGroupPicMsgRecvMgr()
+    : m_sink(QueueForwarder<CGroupPicMsgRecvMgr, IGroupPicGetSink>::create(this)) {}
 
 CGroupPicMsgRecvMgr::~CGroupPicMsgRecvMgr() {
   (void)Timer::KillTimer(m_sink.get(), 0);
@@ -165,8 +164,7 @@ HRESULT CGroupPicMsgRecvMgr::OnGetDone(DWORD cookie, bool success, const QString
 void CGroupPicMsgRecvMgr::OnTick() {
   std::vector<IBaseData*> due;
   for (auto& [key, held] : m_messages) {
-    if (held.waited < kTickMs)
-      held.waited += kTickMs;
+    if (held.waited < kTickMs) held.waited += kTickMs;
     if (held.waited >= kTickMs) due.push_back(key);
   }
   for (IBaseData* key : due) {
@@ -177,7 +175,8 @@ void CGroupPicMsgRecvMgr::OnTick() {
 
 // --- send queue ------------------------------------------------------------------------
 
-CGroupPicMsgSendMgr::CGroupPicMsgSendMgr() : m_sink(QueueForwarder<CGroupPicMsgSendMgr, IGroupPicSendSink>::create(this)) {}
+CGroupPicMsgSendMgr::CGroupPicMsgSendMgr()
+    : m_sink(QueueForwarder<CGroupPicMsgSendMgr, IGroupPicSendSink>::create(this)) {}
 
 CGroupPicMsgSendMgr::~CGroupPicMsgSendMgr() { m_sink->Detach(); }
 
@@ -188,8 +187,8 @@ HRESULT CGroupPicMsgSendMgr::SetOwner(DWORD number, BYTE kind) {
 
 LONG CGroupPicMsgSendMgr::SendGroupPic(IBaseData* record, IBaseArray* descriptors) {
   ComPtr<IIMMsgPack> pack;
-  if (!record || !descriptors || FAILED(record->GetUnknown(SendRecordKey::kMsgPack, uuidof<IIMMsgPack>(), pack.putVoid())) ||
-      !pack)
+  if (!record || !descriptors ||
+      FAILED(record->GetUnknown(SendRecordKey::kMsgPack, uuidof<IIMMsgPack>(), pack.putVoid())) || !pack)
     return 0;
   (void)record->SetBool(SendRecordKey::kPicUploaded, TRUE);
   ComPtr<IBaseArray> copy;
@@ -272,11 +271,12 @@ HRESULT CGroupPicMsgSendMgr::OnSendDone(DWORD cookie, DWORD fileId, DWORD server
     if (key) keyBytes = key;
     (void)descriptor->SetMem(u"bufKs", keyBytes.GetBuffer());
   }
-  msglog::Write(2, kSendTag, u"Send File Success,MsgId[%1] Cookie[%2] uPicCount[%3] dwCountSendedPic[%4]"_s
-                                 .arg(quintptr(it->record.get()))
-                                 .arg(cookie)
-                                 .arg(it->records.size())
-                                 .arg(it->done));
+  msglog::Write(
+      2, kSendTag,
+      u"Send File Success,MsgId[%1] Cookie[%2] uPicCount[%3] dwCountSendedPic[%4]"_s.arg(quintptr(it->record.get()))
+          .arg(cookie)
+          .arg(it->records.size())
+          .arg(it->done));
   if (it->done >= it->records.size()) Complete(it);
   return S_OK;
 }

@@ -16,7 +16,8 @@ namespace grouppic {
 template <typename Queue, typename Sink>
 class QueueForwarder;
 
-class ZV_TEST_API CGroupPicMsgRecvMgr final : public ComObject<CGroupPicMsgRecvMgr, SingleThreadCount, IGroupPicMsgRecvMgr> {
+class ZV_TEST_API CGroupPicMsgRecvMgr final
+    : public ComObject<CGroupPicMsgRecvMgr, SingleThreadCount, IGroupPicMsgRecvMgr> {
  public:
   CGroupPicMsgRecvMgr();
   LONG ReceiveGroupPic(IBaseData* message, IBaseArray* descriptors) override;

@@ -52,8 +52,11 @@ bool GetGroupPicServer(IBaseData* descriptor, GroupPicRecord& record) {
       (void)entry->GetDword(u"dwServerIp", &ip);
       if (FAILED(entry->GetWord(u"dwServerPort", &port))) (void)entry->GetWord(u"wServerPort", &port);
       (void)entry->GetByte(u"wServerNetWorkType", &netType);
-      msglog::Write(2, u"GroupPicMsgRecv", u"recv pic ip[%1]=%2,port=%3,networkType=%4"_s.arg(i).arg(
-                                               UtilNetWorkHelper::IPToString(ip)).arg(port).arg(netType));
+      msglog::Write(2, u"GroupPicMsgRecv",
+                    u"recv pic ip[%1]=%2,port=%3,networkType=%4"_s.arg(i)
+                        .arg(UtilNetWorkHelper::IPToString(ip))
+                        .arg(port)
+                        .arg(netType));
       if (!chosen && (netType == 0 || netType == own)) {
         record.serverIp = ip;
         record.serverPort = port;
@@ -66,8 +69,9 @@ bool GetGroupPicServer(IBaseData* descriptor, GroupPicRecord& record) {
     (void)descriptor->GetDword(u"dwServerPort", &record.serverPort);
   }
   if (record.serverIp != 0)
-    msglog::Write(2, u"GroupPicMsgRecv", u"select recv pic ip=%1,port=%2"_s.arg(
-                                             UtilNetWorkHelper::IPToString(record.serverIp)).arg(record.serverPort));
+    msglog::Write(
+        2, u"GroupPicMsgRecv",
+        u"select recv pic ip=%1,port=%2"_s.arg(UtilNetWorkHelper::IPToString(record.serverIp)).arg(record.serverPort));
   return true;
 }
 
@@ -93,7 +97,8 @@ void PicOwner::Set(DWORD number, BYTE kind) {
 }
 
 ComPtr<ISession> PicOwner::Session() const {
-  if (m_kind == GroupPicOwner::kGroup && m_group != 0) return sessionaccess::FindSession(GroupPicOwner::kGroup, m_group);
+  if (m_kind == GroupPicOwner::kGroup && m_group != 0)
+    return sessionaccess::FindSession(GroupPicOwner::kGroup, m_group);
   if (m_kind == GroupPicOwner::kDiscussion && m_discussion != 0)
     return sessionaccess::FindSession(GroupPicOwner::kDiscussion, m_discussion);
   return {};

@@ -42,7 +42,9 @@ class PicOwner {
  public:
   void Set(DWORD number, BYTE kind);
   // The transfer's group type and number.
-  BYTE GroupType() const { return m_kind == GroupPicOwner::kGroup && m_group != 0 ? GroupPicOwner::kGroup : GroupPicOwner::kDiscussion; }
+  BYTE GroupType() const {
+    return m_kind == GroupPicOwner::kGroup && m_group != 0 ? GroupPicOwner::kGroup : GroupPicOwner::kDiscussion;
+  }
   DWORD Number() const { return GroupType() == GroupPicOwner::kGroup ? m_group : m_discussion; }
   // The session of the group or discussion; null for any other binding.
   ComPtr<ISession> Session() const;

@@ -37,6 +37,7 @@ class FakeConfig final : public ComObject<FakeConfig, SingleThreadCount, ILongCo
   GUID app{};
   WORD applyType = 0;
   DWORD target = 0;
+
  private:
   ~FakeConfig() = default;
 };
@@ -85,6 +86,7 @@ class FakeConnection final : public ComObject<FakeConnection, SingleThreadCount,
   int handshakes = 0;
   bool closed = false;
   std::vector<QByteArray> sent;
+
  private:
   ~FakeConnection() = default;
 };
@@ -114,6 +116,7 @@ class FakeFiles final : public ComObject<FakeFiles, SingleThreadCount, IFileSend
   ComPtr<IFileTransferSink> sink;
   std::vector<QString> sentPaths;
   std::vector<QString> acceptedPaths;
+
  private:
   ~FakeFiles() = default;
 };

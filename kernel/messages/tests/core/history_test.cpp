@@ -39,9 +39,9 @@ class HistoryTest : public MessagesTest {
 
   std::vector<DWORD> search(const QString& text, const QString& aspect = {}, IBaseArray* keys = nullptr) {
     auto sink = ResultSink::create();
-    EXPECT_EQ(m_storage->Search(BStr(text).get(), aspect.isEmpty() ? nullptr : BStr(aspect).get(), keys, 0, 0,
-                                sink.get(), 0),
-              S_OK);
+    EXPECT_EQ(
+        m_storage->Search(BStr(text).get(), aspect.isEmpty() ? nullptr : BStr(aspect).get(), keys, 0, 0, sink.get(), 0),
+        S_OK);
     std::vector<DWORD> ids;
     if (sink->codes.size() != 1 || sink->codes.front() != CallbackResult::Success) return {DWORD(-1)};
     ComPtr<IBaseArray> found;
@@ -183,8 +183,9 @@ TEST_F(HistoryTest, ExportWritesUtf8WithByteOrderMark) {
   ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
   const QByteArray bytes = exported.readAll();
   const QDateTime local = QDateTime::fromSecsSinceEpoch(1700000000).toLocalTime();
-  const QString expected = u"小王 %1-%2-%3 "_s.arg(local.date().year()).arg(local.date().month()).arg(local.date().day()) +
-                           local.time().toString(u"hh:mm:ss"_s) + u" \r\n你好[图片]\r\n\r\n"_s;
+  const QString expected =
+      u"小王 %1-%2-%3 "_s.arg(local.date().year()).arg(local.date().month()).arg(local.date().day()) +
+      local.time().toString(u"hh:mm:ss"_s) + u" \r\n你好[图片]\r\n\r\n"_s;
   EXPECT_EQ(bytes, QByteArray("\xEF\xBB\xBF") + expected.toUtf8());
 
   const QString all = m_dirs.path() + u"/all.txt"_s;

@@ -63,6 +63,7 @@ class SendSink final : public ComObject<SendSink, SingleThreadCount, ISendResult
   std::vector<LONG> results;
   DWORD retCode = 0;
   QString prompt;
+
  private:
   ~SendSink() = default;
 };
@@ -90,6 +91,7 @@ class MessageHandlers final
   std::vector<std::pair<DWORD, QString>> buddy;
   std::vector<std::pair<DWORD, QString>> temp;
   std::vector<DWORD> changed;
+
  private:
   ~MessageHandlers() = default;
 };
@@ -115,7 +117,8 @@ class MessagesCore {
     if (!StorageBase::FileView::IsFileViewExist(u"OSRoot:"_s))
       (void)StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, QString(), u"OSRoot:"_s, 0, 0);
     m_core = std::make_unique<testing_core::TestCore>(
-        Components(extra), std::vector<testing_core::CoreObject>{{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}});
+        Components(extra),
+        std::vector<testing_core::CoreObject>{{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}});
     m_ready = m_core->started();
     if (const auto registry = service<IIMRegistry>())
       (void)registry->SetAllUserPath(BStr(folder + u"/global.db"_s).get());
@@ -278,6 +281,7 @@ class MessagesTest : public ::testing::Test {
       return S_OK;
     }
     std::vector<LONG> codes;
+
    private:
     ~ResultSinkForLogin() = default;
   };

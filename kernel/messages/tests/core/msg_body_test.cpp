@@ -2,8 +2,8 @@
 // the decoder, malformed bodies, splitting, links and pack cloning.
 #include <QImage>
 
-#include "messages_fixture.h"
 #include "kernel/messages/picture_names.h"
+#include "messages_fixture.h"
 
 namespace messages_test {
 namespace {
@@ -253,8 +253,7 @@ TEST_F(MsgBodyTest, LinksAreFoundAndCutOut) {
       {u"plain words"_s, QString()},
   };
   for (const auto& c : cases) {
-    const qsizetype length =
-        MsgUtil::FindLink(reinterpret_cast<const char16_t*>(c.text.utf16()), c.text.size(), 0);
+    const qsizetype length = MsgUtil::FindLink(reinterpret_cast<const char16_t*>(c.text.utf16()), c.text.size(), 0);
     EXPECT_EQ(c.text.left(length), c.link) << c.text.toStdString();
   }
 

@@ -166,7 +166,8 @@ TEST_F(SessionsTest, EchoOfASentMessageIsNotStoredTwice) {
   auto sink = SendSink::create();
   ASSERT_EQ(session->SendMsg(pack.get(), sink.get()), S_OK);
   ASSERT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); }));
-  m_messages.pushBuddyMessage(kPeer, 201, testing_login::FakeMessageService::BuddyMessageOf(m_messages.requests().back().body));
+  m_messages.pushBuddyMessage(kPeer, 201,
+                              testing_login::FakeMessageService::BuddyMessageOf(m_messages.requests().back().body));
   m_messages.pushBuddyMessage(kPeer, 202, bodyOf(u"after"_s));
   ASSERT_TRUE(testing_support::runUntil([&] { return !m_handlers->buddy.empty(); }));
   EXPECT_EQ(m_handlers->buddy, (std::vector<std::pair<DWORD, QString>>{{kPeer, u"after"_s}}));

@@ -55,6 +55,7 @@ class KeyedSink final : public ComObject<KeyedSink, SingleThreadCount, IKeyedCal
   std::vector<LONG> codes;
   std::vector<DWORD> keys;
   QString prompt;
+
  private:
   ~KeyedSink() = default;
 };
@@ -84,6 +85,7 @@ class DiscussEvents final : public ComObject<DiscussEvents, SingleThreadCount, I
   }
   std::vector<std::pair<LONG, DWORD>> events;
   std::vector<std::pair<DWORD, QString>> messages;
+
  private:
   ~DiscussEvents() = default;
 };

@@ -107,8 +107,8 @@ TEST_F(DiscussMgrTest, TheListRemovesMissingDiscussionsAndRefreshesAtMostSixtyAt
   ASSERT_TRUE(testing_support::runUntil([&] {
     BOOL needs = 1;
     ComPtr<IDiscussEx> discussion;
-    return SUCCEEDED(m_managerEx->GetDiscussEx(1069, discussion.put())) &&
-           SUCCEEDED(discussion->NeedsInfo(&needs)) && !needs;
+    return SUCCEEDED(m_managerEx->GetDiscussEx(1069, discussion.put())) && SUCCEEDED(discussion->NeedsInfo(&needs)) &&
+           !needs;
   }));
 }
 

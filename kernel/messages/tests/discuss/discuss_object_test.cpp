@@ -17,8 +17,7 @@ std::vector<DWORD> memberUins(IDiscuss* discussion) {
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> member;
     DWORD uin = 0;
-    if (SUCCEEDED(list->GetData(i, member.put())) && SUCCEEDED(member->GetDword(u"dwMemUin", &uin)))
-      out.push_back(uin);
+    if (SUCCEEDED(list->GetData(i, member.put())) && SUCCEEDED(member->GetDword(u"dwMemUin", &uin))) out.push_back(uin);
   }
   return out;
 }

@@ -32,6 +32,7 @@ class KeyedSink final : public ComObject<KeyedSink, SingleThreadCount, IKeyedCal
     return S_OK;
   }
   std::vector<std::pair<LONG, DWORD>> results;
+
  private:
   ~KeyedSink() = default;
 };
@@ -45,6 +46,7 @@ class HeadEvents final : public ComObject<HeadEvents, SingleThreadCount, IGroupE
   HRESULT OnGroupSysMsgEvent(LONG, DWORD, IBaseData*) override { return S_OK; }
   HRESULT OnGroupMessages(DWORD, IBaseArray*) override { return S_OK; }
   std::vector<DWORD> changed;
+
  private:
   ~HeadEvents() = default;
 };

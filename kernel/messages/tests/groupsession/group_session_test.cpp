@@ -1,12 +1,13 @@
 // Group sessions and the group message router against the fake message service: sending in
 // pieces, the outcomes of a send and their history rows, receiving through the router, the
 // held messages, the user's room and the receive setting.
-#include <QBuffer>
-#include <QDir>
-#include <QImage>
 #include <deque>
 #include <optional>
 #include <set>
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
 
 #include "../core/messages_fixture.h"
 #include "groupsession/group_access.h"
@@ -74,6 +75,7 @@ class GroupEvents final : public ComObject<GroupEvents, SingleThreadCount, IGrou
     return S_OK;
   }
   std::vector<std::pair<DWORD, QString>> messages;
+
  private:
   ~GroupEvents() = default;
 };

@@ -32,6 +32,7 @@ class GroupEvents final : public ComObject<GroupEvents, SingleThreadCount, IGrou
     bool success;
   };
   std::vector<Event> events;
+
  private:
   ~GroupEvents() = default;
 };

@@ -26,8 +26,7 @@ struct Outcome {
   WORD port = 0;
 };
 
-class RecordingSinks final
-    : public ComObject<RecordingSinks, SingleThreadCount, IGroupPicSendSink, IGroupPicGetSink> {
+class RecordingSinks final : public ComObject<RecordingSinks, SingleThreadCount, IGroupPicSendSink, IGroupPicGetSink> {
  public:
   HRESULT OnSendSuccess(DWORD cookie, DWORD fileId, DWORD, WORD port, IBuffer*) override {
     outcomes.push_back({cookie, true, 0, {}, fileId, port});
@@ -51,6 +50,7 @@ class RecordingSinks final
     return nullptr;
   }
   std::vector<Outcome> outcomes;
+
  private:
   ~RecordingSinks() = default;
 };
@@ -75,15 +75,15 @@ class GroupPicTransferTest : public ::testing::Test {
   grouppic::CGroupPicTransferCenter* impl() { return static_cast<grouppic::CGroupPicTransferCenter*>(center.get()); }
   DWORD upload(const QString& path, DWORD group = 7001) {
     DWORD cookie = 0;
-    EXPECT_EQ(center->SendFile(kGroupPicAppNormal, GroupPicOwner::kGroup, group, BaseData::Wide(path), sinks.get(),
-                               &cookie),
-              S_OK);
+    EXPECT_EQ(
+        center->SendFile(kGroupPicAppNormal, GroupPicOwner::kGroup, group, BaseData::Wide(path), sinks.get(), &cookie),
+        S_OK);
     return cookie;
   }
   DWORD download(const QString& target, DWORD fileId) {
     DWORD cookie = 0;
-    EXPECT_EQ(center->RecvFile(0, GroupPicOwner::kGroup, 7001, BaseData::Wide(target), fileId, kLoopback,
-                               server.port(), nullptr, sinks.get(), &cookie),
+    EXPECT_EQ(center->RecvFile(0, GroupPicOwner::kGroup, 7001, BaseData::Wide(target), fileId, kLoopback, server.port(),
+                               nullptr, sinks.get(), &cookie),
               S_OK);
     return cookie;
   }

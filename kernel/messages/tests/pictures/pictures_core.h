@@ -77,13 +77,19 @@ class PicturesCore {
   static std::vector<testing_core::CoreComponent> Components(const std::vector<std::pair<CLSID, IID>>& kernelServices) {
     const QString fakes = u"libzv_filesrv_fakes.so"_s;
     std::vector<testing_core::CoreComponent> components = {
-        {u"ImCenter"_s, testing_login::CLSID_FakeInfoImCenter, u"libzv_contact_info_fakes.so"_s,
+        {u"ImCenter"_s,
+         testing_login::CLSID_FakeInfoImCenter,
+         u"libzv_contact_info_fakes.so"_s,
          {"{968C75BB-CD9C-447C-99E0-609F0C03172D}"_guid}},
         {u"Tickets"_s, testing_filesrv::CLSID_FakeTicketMgr, fakes, {uuidof<IServiceTicketMgr>()}},
         {u"ServerLists"_s, testing_filesrv::CLSID_FakeServerListMgr, fakes, {uuidof<IServerListMgr>()}},
-        {u"GroupSessions"_s, testing_filesrv::CLSID_FakeGroupSessionMgr, fakes,
+        {u"GroupSessions"_s,
+         testing_filesrv::CLSID_FakeGroupSessionMgr,
+         fakes,
          {"{1A783AD1-125C-4676-B25A-2A1ACBEDEA9B}"_guid}},
-        {u"DiscussSessions"_s, testing_filesrv::CLSID_FakeDiscussSessionMgr, fakes,
+        {u"DiscussSessions"_s,
+         testing_filesrv::CLSID_FakeDiscussSessionMgr,
+         fakes,
          {"{79080D20-202E-43AA-904F-12C848044613}"_guid}},
         {u"PicCenter"_s, CLSID_CGroupPicTransferCenter, u"libKernel.so"_s, {uuidof<IGroupPicTransferCenter>()}},
         {u"NetworkEnv"_s, CLSID_CNetworkEnv, u"libNetWork.so"_s, {uuidof<INetworkEnv>()}},

@@ -315,9 +315,7 @@ HRESULT CServerBannerMgr::OnTimer(UINT id) {
   return S_OK;
 }
 
-void CServerBannerMgr::Finish(LONG code, IBaseData* data) {
-  m_waiters.Complete(code, data);
-}
+void CServerBannerMgr::Finish(LONG code, IBaseData* data) { m_waiters.Complete(code, data); }
 
 void CServerBannerMgr::Announce(DWORD id, LONG kind, IBaseData* record) {
   for (IServerBannerSink* sink : CVecSink<IServerBannerSink>()) (void)sink->OnServerBanner(id, kind, record);

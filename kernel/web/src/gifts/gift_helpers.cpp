@@ -29,9 +29,7 @@ QString HexLine(const char16_t* name, DWORD value) {
 QString TextLine(const char16_t* name, const QString& value) {
   return QString::fromUtf16(name) + u"=%1 \r\n"_s.arg(value);
 }
-QString NumberLine(const char16_t* name, INT64 value) {
-  return QString::fromUtf16(name) + u"=%1 \r\n"_s.arg(value);
-}
+QString NumberLine(const char16_t* name, INT64 value) { return QString::fromUtf16(name) + u"=%1 \r\n"_s.arg(value); }
 QString UinLine(const char16_t* name, DWORD uin, const QString& displayName) {
   return QString::fromUtf16(name) + u"=%1(%2) \r\n"_s.arg(uin).arg(displayName);
 }

@@ -2,8 +2,9 @@
 // gift request and handing a message item to the "system" route.
 #pragma once
 
-#include <QString>
 #include <initializer_list>
+
+#include <QString>
 
 #include "port/com.h"
 

@@ -206,15 +206,14 @@ void CGiftMgr::PresentGifts_OnRecvReply(IBaseData* reply, IBaseData* request) {
     m_balance = ReadDword(result.get(), u"dwZVMoney", 0);
   }
   const DWORD to = ReadDword(request, u"dwToUin", 0);
-  GiftTexts::Log(u"GiftLog",
-                 {u"PresentGifts_OnRecvReply赠送礼物的应答"_s, u"{"_s, GiftTexts::HexLine(u"dwRetCode", retCode),
-                  GiftTexts::TextLine(u"strRetMsg", retText),
-                  GiftTexts::NumberLine(u"dwGroupId", ReadDword(request, u"dwGroupId", 0)),
-                  GiftTexts::NumberLine(u"dwRoomId", ReadDword(request, u"dwRoomId", 0)),
-                  GiftTexts::NumberLine(u"dwGiftId", ReadDword(request, u"dwGiftId", 0)),
-                  GiftTexts::NumberLine(u"wGiftCount", ReadWord(request, u"wGiftCount", 0)),
-                  GiftTexts::NumberLine(u"dwZVMoney", ReadDword(result.get(), u"dwZVMoney", 0)),
-                  GiftTexts::UinLine(u"dwToUin", to, ContactUtil::GetContactName(to)), u"}"_s});
+  GiftTexts::Log(u"GiftLog", {u"PresentGifts_OnRecvReply赠送礼物的应答"_s, u"{"_s,
+                              GiftTexts::HexLine(u"dwRetCode", retCode), GiftTexts::TextLine(u"strRetMsg", retText),
+                              GiftTexts::NumberLine(u"dwGroupId", ReadDword(request, u"dwGroupId", 0)),
+                              GiftTexts::NumberLine(u"dwRoomId", ReadDword(request, u"dwRoomId", 0)),
+                              GiftTexts::NumberLine(u"dwGiftId", ReadDword(request, u"dwGiftId", 0)),
+                              GiftTexts::NumberLine(u"wGiftCount", ReadWord(request, u"wGiftCount", 0)),
+                              GiftTexts::NumberLine(u"dwZVMoney", ReadDword(result.get(), u"dwZVMoney", 0)),
+                              GiftTexts::UinLine(u"dwToUin", to, ContactUtil::GetContactName(to)), u"}"_s});
   m_presentWaiters.Complete(code, result.get());
 }
 
@@ -267,16 +266,15 @@ HRESULT CGiftMgr::OnSysMsgPresentGift(IBaseData* notice) {
   const DWORD acceptor = ReadDword(notice, u"dwAcceptorUin", 0);
   const DWORD time = ReadDword(notice, u"dwTime", 0);
   const QDateTime local = QDateTime::fromSecsSinceEpoch(time);
-  GiftTexts::Log(u"ROOMLog",
-                 {u"OnSysMsgPresentGift赠送礼物的通知"_s, u"{"_s,
-                  GiftTexts::NumberLine(u"dwOperatorId", ReadDword(notice, u"dwOperatorId", 0)),
-                  GiftTexts::NumberLine(u"dwGroupId", group),
-                  GiftTexts::NumberLine(u"dwRoomId", ReadDword(notice, u"dwRoomId", 0)),
-                  GiftTexts::TextLine(u"strRoomName", ReadStr(notice, u"strRoomName")),
-                  GiftTexts::NumberLine(u"dwAcceptorUin", acceptor),
-                  GiftTexts::NumberLine(u"dwGiftId", ReadDword(notice, u"dwGiftId", 0)),
-                  GiftTexts::NumberLine(u"wGiftCount", ReadWord(notice, u"wGiftCount", 0)),
-                  GiftTexts::TextLine(u"dwTime", local.toString(u"yyyy-MM-dd hh:mm:ss"_s)), u"}"_s});
+  GiftTexts::Log(u"ROOMLog", {u"OnSysMsgPresentGift赠送礼物的通知"_s, u"{"_s,
+                              GiftTexts::NumberLine(u"dwOperatorId", ReadDword(notice, u"dwOperatorId", 0)),
+                              GiftTexts::NumberLine(u"dwGroupId", group),
+                              GiftTexts::NumberLine(u"dwRoomId", ReadDword(notice, u"dwRoomId", 0)),
+                              GiftTexts::TextLine(u"strRoomName", ReadStr(notice, u"strRoomName")),
+                              GiftTexts::NumberLine(u"dwAcceptorUin", acceptor),
+                              GiftTexts::NumberLine(u"dwGiftId", ReadDword(notice, u"dwGiftId", 0)),
+                              GiftTexts::NumberLine(u"wGiftCount", ReadWord(notice, u"wGiftCount", 0)),
+                              GiftTexts::TextLine(u"dwTime", local.toString(u"yyyy-MM-dd hh:mm:ss"_s)), u"}"_s});
   // Only a recent notice raises the event; one stamped in the future counts as recent.
   if (TimeUtil::GetServerTime() - INT64(time) < 30) RoomEvents::Raise(RoomEvent::kGiftPresented, group, notice);
   if (acceptor != ContactUtil::GetSelfUin()) return S_OK;
@@ -291,8 +289,8 @@ HRESULT CGiftMgr::OnSysMsgPresentGift(IBaseData* notice) {
 
 void CGiftMgr::OnDeferredNotice(LONG code, IBaseData* result) {
   if (code != CallbackResult::Success || ReadStr(result, u"bsGiftNetUrl").isEmpty() || !m_savedNotice) return;
-  GiftTexts::RouteSystemItem(QString::number(ReadDword(m_savedNotice.get(), u"dwGroupId", 0)),
-                             u"PresentGiftMsg"_s, m_savedNotice.get());
+  GiftTexts::RouteSystemItem(QString::number(ReadDword(m_savedNotice.get(), u"dwGroupId", 0)), u"PresentGiftMsg"_s,
+                             m_savedNotice.get());
 }
 
 HRESULT CGiftMgr::OnSysMsgDeposit(IBaseData* notice) {

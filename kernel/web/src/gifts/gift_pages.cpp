@@ -38,8 +38,7 @@ HRESULT CGiftMgr::OnStart() {
   }
   ComPtr<IStkInfoStorage> storage;
   if (!CsCmd::GetService(storage.put()) || !storage ||
-      FAILED(storage->GetAspect(BStr(u"GiftDomain"_s).get(), BStr(u"GiftAspect"_s).get(), m_aspect.put())) ||
-      !m_aspect)
+      FAILED(storage->GetAspect(BStr(u"GiftDomain"_s).get(), BStr(u"GiftAspect"_s).get(), m_aspect.put())) || !m_aspect)
     return E_FAIL;
   ComPtr<IBaseArray> items;
   UINT count = 0;
@@ -185,11 +184,11 @@ void CGiftMgr::UpdateGiftConfigFileUrl_OnRecvReply(IBaseData* reply, IBaseData*)
   const BYTE needGet = contacts::ReadByte(result.get(), u"btNeedGetFlag", 0);
   const DWORD version = contacts::ReadDword(result.get(), u"dwConfigFileVer", 0);
   const QString url = contacts::ReadStr(result.get(), u"bsConfigFileUrl");
-  GiftTexts::Log(u"GiftLog", {u"UpdateGiftConfigFileUrl_OnRecvReply拉取配置文件URL的应答"_s, u"{"_s,
-                              GiftTexts::HexLine(u"dwRetCode", retCode), GiftTexts::TextLine(u"strRetMsg", retText),
-                              GiftTexts::NumberLine(u"btNeedGetFlag", needGet),
-                              GiftTexts::NumberLine(u"dwConfigFileVer", version),
-                              GiftTexts::TextLine(u"bsConfigFileUrl", url), u"}"_s});
+  GiftTexts::Log(
+      u"GiftLog",
+      {u"UpdateGiftConfigFileUrl_OnRecvReply拉取配置文件URL的应答"_s, u"{"_s, GiftTexts::HexLine(u"dwRetCode", retCode),
+       GiftTexts::TextLine(u"strRetMsg", retText), GiftTexts::NumberLine(u"btNeedGetFlag", needGet),
+       GiftTexts::NumberLine(u"dwConfigFileVer", version), GiftTexts::TextLine(u"bsConfigFileUrl", url), u"}"_s});
   m_addressWaiters.Complete(code, result.get());
   LONG outcome = CallbackResult::Failed;
   if (retCode == 0) {
@@ -198,8 +197,7 @@ void CGiftMgr::UpdateGiftConfigFileUrl_OnRecvReply(IBaseData* reply, IBaseData*)
     GiftTexts::Log(u"GiftLog", {u"礼物配置文件ver=%1,url=%2"_s.arg(version).arg(url)});
     outcome = CallbackResult::Success;
     if (needGet) {
-      if (version == m_currentVersion)
-        GiftTexts::Log(u"DORASSERT", {u"为什么配置文件版本相同还提示要去下载？"_s});
+      if (version == m_currentVersion) GiftTexts::Log(u"DORASSERT", {u"为什么配置文件版本相同还提示要去下载？"_s});
       const HRESULT hr = HttpDownXmlFile();
       if (hr == S_OK || hr == S_FALSE) return;  // the download tells the waiters
       outcome = CallbackResult::Failed;

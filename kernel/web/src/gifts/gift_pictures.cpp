@@ -1,10 +1,11 @@
 // The gift picture batch: which pictures a new catalogue needs, fetching them one by one,
 // storing each under the digest of its bytes, and applying the catalogue at the end.
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <algorithm>
 
 #include "common/image_util.h"
 #include "gifts/gift_catalogue.h"

@@ -355,9 +355,7 @@ HRESULT CMiniBlogMgr::OnTimer(UINT id) {
   return S_OK;
 }
 
-void CMiniBlogMgr::endTick(LONG code, IBaseData* result) {
-  m_tickWaits.Complete(code, result);
-}
+void CMiniBlogMgr::endTick(LONG code, IBaseData* result) { m_tickWaits.Complete(code, result); }
 
 HRESULT CMiniBlogMgr::UpLastItemInfo(ISinkHelper* cb) {
   if (m_intervalWaits.IsBusy()) {

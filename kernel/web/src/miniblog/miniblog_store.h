@@ -3,9 +3,10 @@
 // by their content. Main thread only.
 #pragma once
 
-#include <QString>
 #include <map>
 #include <vector>
+
+#include <QString>
 
 #include "port/com.h"
 #include "port/visibility.h"

@@ -69,8 +69,6 @@ HRESULT CSpitefulReportMgr::OnTimeOut(IBaseData*) {
   return S_OK;
 }
 
-void CSpitefulReportMgr::Finish(LONG code, IBaseData* result) {
-  m_waiters.Complete(code, result);
-}
+void CSpitefulReportMgr::Finish(LONG code, IBaseData* result) { m_waiters.Complete(code, result); }
 
 }  // namespace web_notices

@@ -16,8 +16,8 @@ class ZV_TEST_API CCSSysMsgCodec final : public CPacketFieldCoder {
   void DescribeReply(IBaseData* context) override;
 };
 
-class ZV_TEST_API CIMSysMsgMgr final : public contacts::CComponentObject<CIMSysMsgMgr, IIMSysMsgMgr, ICSReceiverSink,
-                                                              DispatchStub<IIMComponent>> {
+class ZV_TEST_API CIMSysMsgMgr final
+    : public contacts::CComponentObject<CIMSysMsgMgr, IIMSysMsgMgr, ICSReceiverSink, DispatchStub<IIMComponent>> {
  public:
   // IIMComponent
   HRESULT OnStart() override { return S_OK; }

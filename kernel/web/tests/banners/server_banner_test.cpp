@@ -5,11 +5,11 @@
 
 #include <QCryptographicHash>
 
+#include "banners/server_banner_mgr.h"
 #include "shared/buffer.h"
 #include "storage/file_view.h"
-#include "testing/login/groups_core.h"
-#include "banners/server_banner_mgr.h"
 #include "testing/fake_http_server.h"
+#include "testing/login/groups_core.h"
 #include "testing/manual_clock.h"
 
 namespace {
@@ -36,6 +36,7 @@ class BannerEvents final : public ComObject<BannerEvents, SingleThreadCount, ISe
     return S_OK;
   }
   std::vector<Event> events;
+
  private:
   ~BannerEvents() = default;
 };
@@ -164,7 +165,8 @@ TEST_F(ServerBannerTest, ListIsStoredAndPicturesDownloadedThenVerified) {
   runCheck(2);
   downloadOne(1);
   const QString file = CServerBannerMgr::BannerFile(first.get());
-  ASSERT_TRUE(testing_support::runUntil([&] { return !testing_login::groups::Str(record(1).get(), u"strLocalFile").isEmpty(); }));
+  ASSERT_TRUE(testing_support::runUntil(
+      [&] { return !testing_login::groups::Str(record(1).get(), u"strLocalFile").isEmpty(); }));
   EXPECT_EQ(testing_login::groups::Str(record(1).get(), u"strLocalFile"), file);
   EXPECT_TRUE(StorageBase::File::IsFileExist(file));
 

@@ -77,6 +77,7 @@ class FakeStockReference final
   HRESULT GetTradeDate(DWORD*) override { return E_NOTIMPL; }
   HRESULT GetReferenceVer(DWORD*) override { return E_NOTIMPL; }
   HRESULT SetPreClosePx(DWORD, DWORD) override { return E_NOTIMPL; }
+
  private:
   ~FakeStockReference() = default;
 };
@@ -91,6 +92,7 @@ class Factory final : public ComObject<Factory<Fake>, AtomicCount, IClassFactory
     return Fake::create()->QueryInterface(riid, object);
   }
   HRESULT LockServer(BOOL) override { return S_OK; }
+
  private:
   ~Factory() = default;
 };

@@ -1,11 +1,11 @@
 // The gift catalogue download against a local HTTP server: tries, checks and outcomes.
 #include <gtest/gtest.h>
 
+#include "gifts/gift_mgr.h"
 #include "shared/buffer.h"
 #include "storage/file_view.h"
-#include "testing/login/groups_core.h"
-#include "gifts/gift_mgr.h"
 #include "testing/fake_http_server.h"
+#include "testing/login/groups_core.h"
 
 namespace {
 
@@ -34,14 +34,12 @@ struct CatalogueCase {
 TEST(GiftCatalogueTest, DownloadTriesAndChecks) {
   const CatalogueCase cases[] = {
       {"server error, three tries", 1000, "", 3 * kAttemptsPerTry, CallbackResult::Failed},
-      {"third try succeeds", 2 * kAttemptsPerTry, "<gifts-config/>", 2 * kAttemptsPerTry + 1,
-       CallbackResult::Success},
+      {"third try succeeds", 2 * kAttemptsPerTry, "<gifts-config/>", 2 * kAttemptsPerTry + 1, CallbackResult::Success},
       {"not xml", 0, "this is not xml <", 1, CallbackResult::Failed},
       {"wrong root", 0, "<gifts><gift id=\"1\"/></gifts>", 1, CallbackResult::Failed},
       {"valid, no gifts", 0, "<gifts-config></gifts-config>", 1, CallbackResult::Success},
       {"larger than a catalogue may be", 0,
-       "<gifts-config>" + QByteArray(1 << 20, ' ') + "<gift id=\"1\"/></gifts-config>", 1,
-       CallbackResult::Failed},
+       "<gifts-config>" + QByteArray(1 << 20, ' ') + "<gift id=\"1\"/></gifts-config>", 1, CallbackResult::Failed},
   };
   for (const CatalogueCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,15 +4,16 @@
 // gift manager as a service, and an HTTP server for the catalogue and the pictures.
 #pragma once
 
+#include <map>
+#include <memory>
+#include <vector>
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <map>
-#include <memory>
-#include <vector>
 
 #include "../fakes/web_fakes.h"
 #include "interfaces/callback_sinks.h"
@@ -82,10 +83,14 @@ class GiftCore {
     }
     std::vector<testing_core::CoreComponent> components = testing_core::NetworkComponents();
     components.push_back({u"StkStorage"_s, kStockStorageClass, u"libStorage.so"_s, {uuidof<IStkInfoStorage>()}});
-    components.push_back({u"ImCenter"_s, testing_login::CLSID_FakeInfoImCenter, u"libzv_contact_info_fakes.so"_s,
+    components.push_back({u"ImCenter"_s,
+                          testing_login::CLSID_FakeInfoImCenter,
+                          u"libzv_contact_info_fakes.so"_s,
                           {uuidof<IIMCenter>()}});
-    components.push_back(
-        {u"Settings"_s, web_fakes::CLSID_FakeGiftSettings, QString::fromUtf16(web_fakes::kModule), {uuidof<IHomedeckSetting>()}});
+    components.push_back({u"Settings"_s,
+                          web_fakes::CLSID_FakeGiftSettings,
+                          QString::fromUtf16(web_fakes::kModule),
+                          {uuidof<IHomedeckSetting>()}});
     components.push_back({u"Gifts"_s, CLSID_CGiftMgr, u"libKernel.so"_s, {uuidof<IGiftMgr>()}});
     m_core = std::make_unique<testing_core::TestCore>(components);
     const auto stock = m_core->service<IStkInfoStorage>();

@@ -25,6 +25,7 @@ class PageResults final : public ComObject<PageResults, SingleThreadCount, IKeye
   }
   IKeyedSinkBase* keyed() { return this; }
   std::vector<Results::Result> results;
+
  private:
   ~PageResults() = default;
 };
@@ -163,7 +164,8 @@ TEST_F(GiftMgrTest, TimeOutsReachEveryWaiterOnce) {
   ASSERT_EQ(m_gifts->PresentGifts(9001, 0, 20003, 0, 1, presentSink->plain()), S_OK);
   ASSERT_TRUE(m_core.waitRequests(kCommand, GiftWire::kPresent, 1));
   m_core.timeOutWaiting();
-  ASSERT_TRUE(testing_support::runUntil([&] { return !presentSink->results.empty() && !balanceSinks->results.empty(); }));
+  ASSERT_TRUE(
+      testing_support::runUntil([&] { return !presentSink->results.empty() && !balanceSinks->results.empty(); }));
   EXPECT_EQ(balanceSinks->codes(), std::vector<LONG>{CallbackResult::TimeOut});
   EXPECT_EQ(presentSink->codes(), std::vector<LONG>{CallbackResult::TimeOut});
   EXPECT_EQ(Str(presentSink->results[0].data.get(), u"@CallbackResult_strFailPrompt"), u"赠送礼物超时，服务器无响应"_s);

@@ -33,6 +33,7 @@ class Changes final : public ComObject<Changes, SingleThreadCount, IMiniBlog2Evt
     return S_OK;
   }
   std::vector<std::vector<DWORD>> events;
+
  private:
   ~Changes() = default;
 };

@@ -2,8 +2,9 @@
 // ascending Uin order, an unfollow removes the Uin, and the records survive a restart.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <memory>
+
+#include <QTemporaryDir>
 
 #include "interfaces/callback_sinks.h"
 #include "interfaces/cs_processor.h"
@@ -38,6 +39,7 @@ class Outcomes final : public ComObject<Outcomes, SingleThreadCount, ISinkHelper
     return S_OK;
   }
   std::vector<LONG> codes;
+
  private:
   ~Outcomes() = default;
 };

@@ -31,6 +31,7 @@ class Outcomes final : public ComObject<Outcomes, SingleThreadCount, ISinkHelper
   IKeyedSinkBase* keyed() { return static_cast<IKeyedSinkBase*>(this); }
   std::vector<LONG> codes;
   std::vector<DWORD> keys;
+
  private:
   ~Outcomes() = default;
 };
@@ -131,9 +132,8 @@ TEST_F(MiniBlogFellowsTest, TimeOutsAnswerMinusFiveOnce) {
   ASSERT_EQ(m_blog->UpdateFellow(5, m_outcomes->keyed()), S_OK);
   EXPECT_EQ(m_blog->UpdateFellow(5, m_outcomes->keyed()), 1);
   ASSERT_EQ(m_blog->DelFollow(6, m_outcomes->keyed()), S_OK);
-  ASSERT_TRUE(testing_support::runUntil([&] {
-    return m_fake.count(0x2507, 0) == 1 && m_fake.count(0x2519, 0) == 1 && m_fake.count(0x250D, 0) == 1;
-  }));
+  ASSERT_TRUE(testing_support::runUntil(
+      [&] { return m_fake.count(0x2507, 0) == 1 && m_fake.count(0x2519, 0) == 1 && m_fake.count(0x250D, 0) == 1; }));
   m_core.timeOutWaiting();
   ASSERT_TRUE(heard(3));
   EXPECT_EQ(m_outcomes->codes, (std::vector<LONG>{-5, -5, -5}));

@@ -1,13 +1,12 @@
 // The miniblog manager against a fake service: paged updates with their page limit, a
 // repeated post refused while the first is in flight, deletes that finish on their reply or
 // time-out, and the last-item report's body and interval on the hand-driven clock.
-#include "miniblog/miniblog_mgr.h"
-
 #include <gtest/gtest.h>
 
 #include "interfaces/callback_sinks.h"
 #include "interfaces/cs_receiver.h"
 #include "interfaces/miniblog.h"
+#include "miniblog/miniblog_mgr.h"
 #include "miniblog_core.h"
 #include "shared/buffer.h"
 #include "testing/event_loop.h"
@@ -34,6 +33,7 @@ class Outcomes final : public ComObject<Outcomes, SingleThreadCount, ISinkHelper
   IMiniBlogItemSink* item() { return static_cast<IMiniBlogItemSink*>(this); }
   std::vector<LONG> codes;
   std::vector<INT64> ids;
+
  private:
   ~Outcomes() = default;
 };

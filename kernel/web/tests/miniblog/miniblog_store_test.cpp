@@ -1,9 +1,8 @@
 // The miniblog item store: request ids by content and parent, the move-to-end lists, valid
 // items only, and copies that do not share the stored item.
-#include "miniblog/miniblog_store.h"
-
 #include <gtest/gtest.h>
 
+#include "miniblog/miniblog_store.h"
 #include "shared/base_data.h"
 
 using namespace Qt::StringLiterals;

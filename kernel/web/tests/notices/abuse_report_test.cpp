@@ -36,6 +36,7 @@ class Results final : public ComObject<Results, SingleThreadCount, ISinkHelper> 
   }
   std::vector<LONG> codes;
   std::vector<QString> messages;
+
  private:
   ~Results() = default;
 };
@@ -105,9 +106,8 @@ TEST_F(AbuseReportTest, ReportsAreSentAndAnswered) {
     LONG code;
     DWORD sentGroup;  // the group goes out only for kinds 3 and 4
   };
-  const Case cases[] = {{1, 0, CallbackResult::Success, 0},
-                        {3, 5, CallbackResult::Failed, 77},
-                        {4, 0, CallbackResult::Success, 77}};
+  const Case cases[] = {
+      {1, 0, CallbackResult::Success, 0}, {3, 5, CallbackResult::Failed, 77}, {4, 0, CallbackResult::Success, 77}};
   for (const Case& c : cases)
     m_fake.queue(kReportCommand, kReportSubCommand, FakeScriptedService::Result(c.reply, u"已受理过"_s));
   int index = 0;

@@ -2,8 +2,9 @@
 // order; other push types and cut-off bodies reach no sink.
 #include <gtest/gtest.h>
 
-#include <QByteArray>
 #include <vector>
+
+#include <QByteArray>
 
 #include "notices/sys_notice_mgr.h"
 #include "shared/base_data.h"
@@ -72,7 +73,8 @@ class SysNoticeTest : public ::testing::Test {
   }
   void addSinks(int count) {
     for (int i = 0; i < count; ++i)
-      m_core.registerExtension(uuidof<IIMSysMsgSink>(), static_cast<IIMSysMsgSink*>(Recorder::create(i, &m_seen).get()));
+      m_core.registerExtension(uuidof<IIMSysMsgSink>(),
+                               static_cast<IIMSysMsgSink*>(Recorder::create(i, &m_seen).get()));
   }
 
   testing_core::TestCore m_core{{}};

@@ -28,7 +28,8 @@ TEST_F(ContactQueriesTest, UnknownStrangerGivesItsNumberAndIsRequestedOnce) {
   EXPECT_EQ(ContactUtil::GetContactName(30001), u"30001"_s);
   const auto* request = m_service.next(17, 0);
   ASSERT_TRUE(request);
-  EXPECT_EQ(request->body, QByteArray::fromHex("0001" "00007531"));
+  EXPECT_EQ(request->body, QByteArray::fromHex("0001"
+                                               "00007531"));
   // Neither the remark nor the own Uin ask the server.
   EXPECT_EQ(ContactUtil::GetRemarkName(30002), u"30002"_s);
   EXPECT_EQ(ContactUtil::GetContactName(kSelf), QString::number(kSelf));

@@ -53,15 +53,16 @@ TEST(DisplayFiles, GroupLevelNames) {
   EXPECT_EQ(GroupUtil::GetGroupLevelName(1), QString());  // no file
   QFile file(dir.filePath(u"group-level.xml"_s));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(u"<levels>"
-             "<level value=\"skipped\"><level id=\"9\" value=\"hidden\"/></level>"
-             "<level id=\"1\" value=\"初级\"><level id=\"5\" value=\"二段\"><level id=\"6\" value=\"甲\"/></level>"
-             "<level id=\"07\" value=\"零七\"/></level>"
-             "<level id=\"2\" value=\"中级\"/>"
-             "</levels>"_s.toUtf8());
+  file.write(
+      u"<levels>"
+      "<level value=\"skipped\"><level id=\"9\" value=\"hidden\"/></level>"
+      "<level id=\"1\" value=\"初级\"><level id=\"5\" value=\"二段\"><level id=\"6\" value=\"甲\"/></level>"
+      "<level id=\"07\" value=\"零七\"/></level>"
+      "<level id=\"2\" value=\"中级\"/>"
+      "</levels>"_s.toUtf8());
   file.close();
-  const std::pair<int, QString> cases[] = {{1, u"初级"_s}, {2, u"中级"_s},       {5, u"初级-二段"_s},
-                                           {6, u"初级-二段-甲"_s}, {7, QString()}, {9, QString()}, {3, QString()}};
+  const std::pair<int, QString> cases[] = {{1, u"初级"_s}, {2, u"中级"_s}, {5, u"初级-二段"_s}, {6, u"初级-二段-甲"_s},
+                                           {7, QString()}, {9, QString()}, {3, QString()}};
   for (const auto& [level, name] : cases) EXPECT_EQ(GroupUtil::GetGroupLevelName(level), name) << level;
 }
 

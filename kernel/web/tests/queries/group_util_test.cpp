@@ -10,9 +10,9 @@
 using namespace Qt::StringLiterals;
 
 TEST(GroupUtil, CategoryTexts) {
-  const std::pair<DWORD, QString> cases[] = {{0, {}},           {1, u"指数"_s},         {2, u"A股"_s},
-                                             {7, u"债券"_s},    {15, u"期货黄金外汇"_s}, {16, u"其他"_s},
-                                             {17, {}},          {0xFFFFFFFF, {}}};
+  const std::pair<DWORD, QString> cases[] = {{0, {}},        {1, u"指数"_s},          {2, u"A股"_s},
+                                             {7, u"债券"_s}, {15, u"期货黄金外汇"_s}, {16, u"其他"_s},
+                                             {17, {}},       {0xFFFFFFFF, {}}};
   for (const auto& [code, text] : cases) EXPECT_EQ(GroupUtil::GetGroupType(code), text) << code;
 }
 
@@ -20,7 +20,7 @@ TEST(GroupUtil, ReceiveModeFromPriorityAndReceiveSetting) {
   struct Case {
     BYTE prior, receive, expected;
   };
-  const Case cases[] = {{7, 0, 4}, {7, 3, 4}, {6, 2, 0}, {8, 0, 2}, {5, 0, 0}, {5, 1, 1},  {5, 2, 2},
+  const Case cases[] = {{7, 0, 4}, {7, 3, 4},   {6, 2, 0},     {8, 0, 2},   {5, 0, 0},   {5, 1, 1},    {5, 2, 2},
                         {5, 4, 4}, {5, 3, 255}, {5, 255, 255}, {0, 0, 255}, {4, 1, 255}, {255, 0, 255}};
   for (const Case& c : cases)
     EXPECT_EQ(GroupUtil::CombinePriorRecvMsgType(c.prior, c.receive), c.expected)
@@ -30,8 +30,8 @@ TEST(GroupUtil, ReceiveModeFromPriorityAndReceiveSetting) {
 TEST(GroupUtil, CommonPrioritySettingOfAllGroups) {
   using List = std::vector<std::optional<BYTE>>;
   const std::pair<List, BYTE> cases[] = {
-      {{}, 5},           {{5, 3, 3}, 3},          {{3, 4}, 5},          {{3, 3}, 3},  {{3, 5}, 5},
-      {{3, 5, 3}, 5},    {{7}, 7},                {{7, std::nullopt}, 5}, {{std::nullopt, 7}, 5}};
+      {{}, 5},  {{5, 3, 3}, 3},         {{3, 4}, 5},           {{3, 3}, 3}, {{3, 5}, 5}, {{3, 5, 3}, 5},
+      {{7}, 7}, {{7, std::nullopt}, 5}, {{std::nullopt, 7}, 5}};
   for (const auto& [priorities, expected] : cases)
     EXPECT_EQ(GroupUtil::CommonPriorRecvMsgType(priorities), expected) << priorities.size();
 }

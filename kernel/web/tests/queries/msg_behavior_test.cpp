@@ -32,6 +32,7 @@ class FakeSource : public ComObject<FakeSource, SingleThreadCount, IMsgBehaviorQ
 
  private:
   QStringList m_wanted;
+
  private:
   ~FakeSource() = default;
 };
@@ -83,14 +84,15 @@ TEST(MsgBehaviorHelper, RecognisesOnlyTheFiveMainTypes) {
     const char16_t* route;
     bool asked;
   };
-  const Case cases[] = {{u"buddy", true}, {u"group", true},  {u"discuss", true}, {u"system", true},
+  const Case cases[] = {{u"buddy", true},  {u"group", true}, {u"discuss", true}, {u"system", true},
                         {u"mobile", true}, {u"dyj", false},  {u"Buddy", false},  {u"", false}};
   for (const Case& c : cases) {
     CMsgBehaviorHelper helper;
     auto source = FakeSource::create(kAll);
     helper.SetConfig(source.get());
     const ComPtr<IBaseData> answer = NewData();
-    EXPECT_EQ(helper.QueryMsgBehavior(c.route, Item().get(), answer.get()), E_FAIL) << QString::fromUtf16(c.route).toStdString();
+    EXPECT_EQ(helper.QueryMsgBehavior(c.route, Item().get(), answer.get()), E_FAIL)
+        << QString::fromUtf16(c.route).toStdString();
     EXPECT_EQ(!source->asked.isEmpty(), c.asked) << QString::fromUtf16(c.route).toStdString();
     INT count = -1;
     ASSERT_TRUE(SUCCEEDED(answer->GetCount(&count)));

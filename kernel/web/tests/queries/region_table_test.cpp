@@ -72,8 +72,10 @@ TEST(RegionTable, LoadsOnceAndAnswersFromTheTable) {
   EXPECT_TRUE(MiscUtilKernel::IsAreaCodeValid(440305));
   EXPECT_FALSE(MiscUtilKernel::IsAreaCodeValid(320000));
 
-  const std::pair<DWORD, QString> fullNames[] = {{440100, u"广东省广州市"_s}, {110100, u"北京市"_s},
-                                                 {440305, u"广东省深圳市"_s}, {440000, u"广东省"_s},
+  const std::pair<DWORD, QString> fullNames[] = {{440100, u"广东省广州市"_s},
+                                                 {110100, u"北京市"_s},
+                                                 {440305, u"广东省深圳市"_s},
+                                                 {440000, u"广东省"_s},
                                                  {450100, QString()}};
   for (const auto& [code, text] : fullNames) EXPECT_EQ(MiscUtilKernel::GetAreaFullName(code), text) << code;
   EXPECT_EQ(MiscUtilKernel::GetAreaName(440300), u"深圳市"_s);

@@ -14,9 +14,9 @@ TEST(AccountChecks, NumericAccount) {
     QString text;
     int expected;
   } cases[] = {
-      {u" 10001 "_s, 0},        {u""_s, 2},           {u"   "_s, 2},           {u"123456789012"_s, 2},
-      {u"12a"_s, 1},            {u"000"_s, 3},        {u"10"_s, 0},            {u"4294967295"_s, 0},
-      {u"4294967296"_s, 3},     {u"3000000000"_s, 0}, {u"99999999999"_s, 3},   {u"-5"_s, 1},
+      {u" 10001 "_s, 0},    {u""_s, 2},           {u"   "_s, 2},         {u"123456789012"_s, 2},
+      {u"12a"_s, 1},        {u"000"_s, 3},        {u"10"_s, 0},          {u"4294967295"_s, 0},
+      {u"4294967296"_s, 3}, {u"3000000000"_s, 0}, {u"99999999999"_s, 3}, {u"-5"_s, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(CheckNumericAccount(c.text), c.expected) << c.text.toStdString();
 }

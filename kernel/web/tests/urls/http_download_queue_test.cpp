@@ -45,6 +45,7 @@ class Sink final : public ComObject<Sink, SingleThreadCount, IKeyedCallbackSink>
     return S_OK;
   }
   std::vector<Outcome> outcomes;
+
  private:
   ~Sink() = default;
 };

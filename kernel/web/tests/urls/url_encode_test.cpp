@@ -37,15 +37,9 @@ TEST(UrlEncode, DecodesEscapesAndLeavesBrokenOnes) {
     BOOL utf8;
     QString expected;
   } cases[] = {
-      {u"%E4%B8%AD"_s, TRUE, u"\u4E2D"_s},
-      {u"%C3"_s, TRUE, u"%C3"_s},
-      {u"%C3%41"_s, TRUE, u"%C3A"_s},
-      {u"%4G"_s, TRUE, u"%4G"_s},
-      {u"%2541"_s, TRUE, u"%41"_s},
-      {u"%E9"_s, FALSE, u"\u00E9"_s},
-      {u"a%2"_s, TRUE, u"a%2"_s},
-      {u"%"_s, FALSE, u"%"_s},
-      {u"%F0%9F%98%80"_s, TRUE, u"\U0001F600"_s},
+      {u"%E4%B8%AD"_s, TRUE, u"\u4E2D"_s}, {u"%C3"_s, TRUE, u"%C3"_s},   {u"%C3%41"_s, TRUE, u"%C3A"_s},
+      {u"%4G"_s, TRUE, u"%4G"_s},          {u"%2541"_s, TRUE, u"%41"_s}, {u"%E9"_s, FALSE, u"\u00E9"_s},
+      {u"a%2"_s, TRUE, u"a%2"_s},          {u"%"_s, FALSE, u"%"_s},      {u"%F0%9F%98%80"_s, TRUE, u"\U0001F600"_s},
       {u"%C0%80"_s, TRUE, u"%C0%80"_s},
   };
   const CURLEncode coder;
@@ -76,10 +70,8 @@ TEST(JumpUrl, NameMustFollowASeparator) {
     BOOL found;
     QString value;
   } cases[] = {
-      {u"x/jump.php?jtype=3"_s, u"type"_s, FALSE, {}},
-      {u"x/jump.php?jtype=3&type=4"_s, u"type"_s, TRUE, u"4"_s},
-      {u"x/jump.php?a=1|type=7"_s, u"type"_s, TRUE, u"7"_s},
-      {u"x/jump.php?type="_s, u"type"_s, TRUE, {}},
+      {u"x/jump.php?jtype=3"_s, u"type"_s, FALSE, {}},       {u"x/jump.php?jtype=3&type=4"_s, u"type"_s, TRUE, u"4"_s},
+      {u"x/jump.php?a=1|type=7"_s, u"type"_s, TRUE, u"7"_s}, {u"x/jump.php?type="_s, u"type"_s, TRUE, {}},
       {u"x/page.php?jtype=3"_s, u"jtype"_s, FALSE, {}},
   };
   for (const auto& c : cases) {

@@ -35,10 +35,16 @@ TEST(WebEntryUrl, QueriesAndClientKeysOfThePages) {
       {u"105002"_s, Record({{u"touin", u"20002"_s}, {u"uin", u"10001"_s}}), u"type=105002&touin=20002&uin=10001"_s,
        u"type=105002&uin=20002"_s, u"9cf22e0b4e2e7da177bb263e65ffd048"_s},
       {u"1"_s, Record({{u"uin", u"\u4E2D"_s}}), u"type=1&uin=%E4%B8%AD"_s, u"type=1&uin=%E4%B8%AD"_s, {}},
-      {u"106003"_s, Record({{u"sindex", u"7"_s}, {u"uin", u"10001"_s}}), u"type=106003&sindex=7&uin=10001"_s,
-       u"type=106003&uin=10001"_s, {}},
-      {u"100005"_s, Record({{u"ThePartParam", u"account=a%26b"_s}, {u"", u"x"_s}, {u"empty", u""_s}}),
-       u"type=100005&account=a%26b"_s, {}, {}},
+      {u"106003"_s,
+       Record({{u"sindex", u"7"_s}, {u"uin", u"10001"_s}}),
+       u"type=106003&sindex=7&uin=10001"_s,
+       u"type=106003&uin=10001"_s,
+       {}},
+      {u"100005"_s,
+       Record({{u"ThePartParam", u"account=a%26b"_s}, {u"", u"x"_s}, {u"empty", u""_s}}),
+       u"type=100005&account=a%26b"_s,
+       {},
+       {}},
   };
   for (const auto& c : cases) {
     const QString query = web_entry::BuildQuery(c.type, c.params.get());
@@ -78,7 +84,8 @@ TEST(WebEntryUrl, RefusedTypesAndBases) {
   EXPECT_EQ(service->GetEntryUrl(BStr(u"1").get(), params.get(), url.put()), E_FAIL);
   ASSERT_TRUE(service->SetBaseUrl(u"https://web.example/e.php"_s));
   for (const char16_t* type : {u"0", u"abc", u"", u"000x"})
-    EXPECT_EQ(service->GetEntryUrl(BStr(type).get(), params.get(), url.put()), E_FAIL) << QString::fromUtf16(type).toStdString();
+    EXPECT_EQ(service->GetEntryUrl(BStr(type).get(), params.get(), url.put()), E_FAIL)
+        << QString::fromUtf16(type).toStdString();
   EXPECT_EQ(service->GetEntryUrl(nullptr, params.get(), url.put()), E_INVALIDARG);
   EXPECT_EQ(service->GetEntryUrl(BStr(u"1").get(), params.get(), nullptr), E_INVALIDARG);
   // Leading digits that are not all zeros: the type goes in as it stands.

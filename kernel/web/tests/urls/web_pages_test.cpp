@@ -36,7 +36,9 @@ class WebPagesTest : public ::testing::Test {
     m_core = std::make_unique<testing_core::TestCore>(std::vector<testing_core::CoreComponent>{
         {u"Centre"_s, testing_login::CLSID_FakeInfoImCenter, u"libzv_contact_info_fakes.so"_s, {uuidof<IIMCenter>()}},
         {u"WebEntry"_s, CLSID_CIWebEntryService, u"libKernel.so"_s, {uuidof<IWebEntryService>()}},
-        {u"StockReference"_s, web_fakes::CLSID_FakeStockReference, QString::fromUtf16(web_fakes::kModule),
+        {u"StockReference"_s,
+         web_fakes::CLSID_FakeStockReference,
+         QString::fromUtf16(web_fakes::kModule),
          {uuidof<IStockReference>()}},
     });
     Util::Web::SetUrlOpener(RecordOpen);

@@ -4,13 +4,14 @@
 // and override the hooks through which the list tells them what the user did.
 #pragma once
 
-#include <QPointer>
-#include <QString>
 #include <memory>
 #include <optional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include <QPointer>
+#include <QString>
 
 #include "port/types.h"
 #include "port/ui/wnd.h"

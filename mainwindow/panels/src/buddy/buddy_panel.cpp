@@ -1,8 +1,9 @@
 // The buddy panel's filling, status, flashing, hover card, tool tips and window messages.
 #include "buddy/buddy_panel.h"
 
-#include <QWidget>
 #include <algorithm>
+
+#include <QWidget>
 
 #include "buddy/group_edit.h"
 #include "buddy/panel_helpers.h"

@@ -35,7 +35,6 @@ using namespace Qt::StringLiterals;
 namespace homedeck::panels {
 namespace {
 
-
 class CorePanelServices final : public PanelServices {
  public:
   bool RegisterExtension(REFGUID point, IBaseData* config, IUnknown* sink) override {

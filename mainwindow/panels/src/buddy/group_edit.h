@@ -3,8 +3,9 @@
 // that nothing changed (1127). Leaving it empty is refused with a box and the old name stays.
 #pragma once
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 #include "port/ui/edit.h"
 #include "port/ui/gdi.h"

@@ -2,8 +2,9 @@
 // a screen point in return-command mode without notification.
 #pragma once
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 #include "lookkit/menu_xp.h"
 

@@ -2,9 +2,10 @@
 // the menus hand on, and the hover card they show over a head picture.
 #pragma once
 
-#include <QString>
 #include <functional>
 #include <memory>
+
+#include <QString>
 
 #include "port/types.h"
 

@@ -5,10 +5,11 @@
 // named beside each operation, so the step that needed it does nothing.
 #pragma once
 
-#include <QString>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <QString>
 
 #include "interfaces/chat_session.h"
 #include "port/bstr.h"

@@ -20,8 +20,7 @@ CRect ScreenOf(const CRect& anchor) {
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return {};
   const QRect geometry = screen->geometry();
-  return CRect(geometry.left(), geometry.top(), geometry.left() + geometry.width(),
-               geometry.top() + geometry.height());
+  return CRect(geometry.left(), geometry.top(), geometry.left() + geometry.width(), geometry.top() + geometry.height());
 }
 
 CPoint MainCardPosition(const CRect& screen, CSize card, int top, const CRect& anchor) {

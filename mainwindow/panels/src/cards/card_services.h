@@ -4,9 +4,10 @@
 // tests hand in their own. A missing service gives the answer named beside each operation.
 #pragma once
 
-#include <QString>
 #include <memory>
 #include <optional>
+
+#include <QString>
 
 #include "port/com.h"
 
@@ -14,12 +15,12 @@ namespace homedeck::cards {
 
 // The fields of a contact's cached record that the card shows.
 struct CardContact {
-  QString name;              // "strName"
-  BYTE gender = 0;           // "cGender"
-  WORD headIndex = 0;        // "wHeadIndex"
-  DWORD city = 0;            // "dwCity"
-  DWORD stockYears = 0;      // "dwStockYears": the year trading began, 0 unknown
-  DWORD investFlags = 0;     // "dwInvestExperience"
+  QString name;           // "strName"
+  BYTE gender = 0;        // "cGender"
+  WORD headIndex = 0;     // "wHeadIndex"
+  DWORD city = 0;         // "dwCity"
+  DWORD stockYears = 0;   // "dwStockYears": the year trading began, 0 unknown
+  DWORD investFlags = 0;  // "dwInvestExperience"
 };
 
 // The fields of a group's information record that the group card shows.

@@ -1,9 +1,10 @@
 // The texts the hover cards show, built from a contact's or group's record.
 #pragma once
 
-#include <QString>
 #include <functional>
 #include <utility>
+
+#include <QString>
 
 #include "port/types.h"
 

@@ -2,11 +2,12 @@
 // and click handling, and the contact events it follows.
 #include "cards/contact_card.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QWidget>
-#include <algorithm>
 
 #include "cards/card_placement.h"
 #include "cards/card_services.h"
@@ -54,8 +55,8 @@ class HeadClicks final : public QObject {
  public:
   HeadClicks(CWnd* card, CWnd* head) : m_card(card), m_head(head) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_head->GetSafeHwnd()) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        m_head->GetSafeHwnd()) {
       m_card->SendMessage(WM_COMMAND, MAKEWPARAM(WORD(m_head->GetDlgCtrlID()), 0),
                           reinterpret_cast<LPARAM>(m_head->GetSafeHwnd()));
       return false;  // the head still sees its release
@@ -91,8 +92,10 @@ ContactCard::~ContactCard() {
   m_statusSink->detach();
   m_infoSink->detach();
   if (m_sinksRegistered) {
-    (void)m_services->UnregisterExtension(uuidof<IContactIMStatusEvt>(), static_cast<IContactIMStatusEvt*>(m_statusSink.get()));
-    (void)m_services->UnregisterExtension(uuidof<IContactIMInfoEvt>(), static_cast<IContactIMInfoEvt*>(m_infoSink.get()));
+    (void)m_services->UnregisterExtension(uuidof<IContactIMStatusEvt>(),
+                                          static_cast<IContactIMStatusEvt*>(m_statusSink.get()));
+    (void)m_services->UnregisterExtension(uuidof<IContactIMInfoEvt>(),
+                                          static_cast<IContactIMInfoEvt*>(m_infoSink.get()));
   }
   m_headClicks.reset();
   if (m_hWnd) DestroyWindow();
@@ -133,7 +136,8 @@ void ContactCard::createControls() {
 }
 
 BOOL ContactCard::OnInitDialog() {
-  (void)m_services->RegisterExtension(uuidof<IContactIMStatusEvt>(), static_cast<IContactIMStatusEvt*>(m_statusSink.get()));
+  (void)m_services->RegisterExtension(uuidof<IContactIMStatusEvt>(),
+                                      static_cast<IContactIMStatusEvt*>(m_statusSink.get()));
   (void)m_services->RegisterExtension(uuidof<IContactIMInfoEvt>(), static_cast<IContactIMInfoEvt*>(m_infoSink.get()));
   m_sinksRegistered = true;
   createControls();
@@ -200,7 +204,8 @@ void ContactCard::Refresh(BOOL requestFromServer) {
     m_miniBlogControl.ShowWindow(SW_SHOW);
     setLink(m_miniBlog, m_miniBlogControl, miniBlog, kMiniBlogClicked);
 
-    m_stockAge.SetWindowText(StockAgeText(contact->stockYears, [this](int year) { return m_services->YearsSince(year); }));
+    m_stockAge.SetWindowText(
+        StockAgeText(contact->stockYears, [this](int year) { return m_services->YearsSince(year); }));
     const auto [first, rest] = SplitExperience(ExperienceText(contact->investFlags, text));
     m_experience1.SetWindowText(first);
     m_experience2.SetWindowText(rest);

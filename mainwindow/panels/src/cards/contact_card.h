@@ -36,7 +36,8 @@ struct ContactCardKind {
   UINT checkPeriod;  // timer 103
 };
 
-inline constexpr ContactCardKind kMainWindowCard{false, 6021, 6037, 6041, 6040, 6038, 6039, 6076, 6282, 6301, 6047, 1000};
+inline constexpr ContactCardKind kMainWindowCard{false, 6021, 6037, 6041, 6040, 6038,
+                                                 6039,  6076, 6282, 6301, 6047, 1000};
 inline constexpr ContactCardKind kChatWindowCard{true, 644, 524, 528, 527, 525, 526, 530, 721, 722, 529, 100};
 
 class ContactCard : public CMyBaseDlg {

@@ -2,9 +2,10 @@
 // on the group's name.
 #include "cards/group_mini_card.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QWidget>
-#include <algorithm>
 
 #include "cards/card_placement.h"
 #include "cards/card_services.h"

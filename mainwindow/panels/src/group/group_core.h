@@ -4,8 +4,9 @@
 // core looks everything up at each use; tests hand in their own.
 #pragma once
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 #include "port/com.h"
 

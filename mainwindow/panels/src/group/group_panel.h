@@ -3,9 +3,10 @@
 // card and the group menus.
 #pragma once
 
-#include <QString>
 #include <memory>
 #include <vector>
+
+#include <QString>
 
 #include "homedeck/contact_list_ctrl.h"
 

@@ -35,6 +35,7 @@ constexpr int kDiscussFolder = 0;
 class QuitGroupCallback final : public ComObject<QuitGroupCallback, SingleThreadCount, IGroupRequestCallback> {
  public:
   HRESULT OnResult(LONG, DWORD, IBaseData*) override { return S_OK; }
+
  private:
   ~QuitGroupCallback() = default;
 };

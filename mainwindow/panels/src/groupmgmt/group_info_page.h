@@ -3,9 +3,10 @@
 // types tells the dialog (message 1224). Names and notices are shown as plain text.
 #pragma once
 
-#include <QString>
 #include <array>
 #include <memory>
+
+#include <QString>
 
 #include "lookkit/flat_edit.h"
 #include "lookkit/prefs_page.h"

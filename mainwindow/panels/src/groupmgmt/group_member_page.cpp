@@ -1,7 +1,8 @@
 #include "groupmgmt/group_member_page.h"
 
-#include <QImage>
 #include <algorithm>
+
+#include <QImage>
 
 #include "groupmgmt/group_roles.h"
 #include "groupmgmt/groupmgmt_ids.h"

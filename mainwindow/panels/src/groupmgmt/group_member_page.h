@@ -5,10 +5,11 @@
 // first shown and reloads, keeping pending changes, when Kernel reports its group changed.
 #pragma once
 
-#include <QString>
 #include <map>
 #include <memory>
 #include <vector>
+
+#include <QString>
 
 #include "groupmgmt/member_edits.h"
 #include "groupmgmt/member_records.h"

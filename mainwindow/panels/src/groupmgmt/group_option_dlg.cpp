@@ -1,6 +1,5 @@
 #include "groupmgmt/group_option_dlg.h"
 
-
 #include "groupmgmt/group_roles.h"
 #include "groupmgmt/groupmgmt_ids.h"
 #include "groupmgmt/groupmgmt_services.h"

@@ -6,10 +6,11 @@
 // which it tells when it closes; it deletes itself then.
 #pragma once
 
-#include <QObject>
-#include <QString>
 #include <memory>
 #include <vector>
+
+#include <QObject>
+#include <QString>
 
 #include "groupmgmt/group_info_page.h"
 #include "groupmgmt/group_member_page.h"

@@ -6,9 +6,10 @@
 // named beside each operation, so the step that needed it does nothing.
 #pragma once
 
-#include <QString>
 #include <memory>
 #include <optional>
+
+#include <QString>
 
 #include "port/com.h"
 

@@ -1,7 +1,8 @@
 #include "groupmgmt/member_records.h"
 
-#include <QDateTime>
 #include <algorithm>
+
+#include <QDateTime>
 
 using namespace Qt::StringLiterals;
 

@@ -2,8 +2,9 @@
 // the gender and last-login texts, and the orders a column click sorts by.
 #pragma once
 
-#include <QString>
 #include <vector>
+
+#include <QString>
 
 #include "port/types.h"
 

@@ -3,8 +3,9 @@
 // use; tests hand in their own.
 #pragma once
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 #include "port/com.h"
 

@@ -3,10 +3,11 @@
 // the user's remark for the contact and a button that edits it.
 #pragma once
 
-#include <QString>
 #include <map>
 #include <memory>
 #include <vector>
+
+#include <QString>
 
 #include "lookkit/button_ex.h"
 #include "port/com.h"

@@ -6,10 +6,11 @@
 // nothing.
 #pragma once
 
-#include <QString>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <QString>
 
 #include "port/com.h"
 

@@ -2,9 +2,10 @@
 // values read as text, how wide the name label is, and which names the user may save.
 #pragma once
 
+#include <functional>
+
 #include <QDate>
 #include <QString>
-#include <functional>
 
 #include "port/types.h"
 

@@ -3,9 +3,10 @@
 // fields, each through its own Kernel upload. One instance, owned by the main window.
 #pragma once
 
-#include <QString>
 #include <memory>
 #include <vector>
+
+#include <QString>
 
 #include "homedeck/header_static.h"
 #include "info/basic_info_page.h"

@@ -3,8 +3,9 @@
 // into the dialog's data object after checking them.
 #pragma once
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 #include "lookkit/prefs_page.h"
 #include "port/com.h"

@@ -1,10 +1,11 @@
 // The contact list's rows and items: adding, merging, renaming, removing, flashing, sorting.
 #include "homedeck/contact_list_ctrl.h"
 
-#include <QScrollBar>
 #include <algorithm>
 #include <set>
 #include <utility>
+
+#include <QScrollBar>
 
 #include "list/list_order.h"
 #include "list/list_services.h"
@@ -127,9 +128,7 @@ bool CContactListCtrl::isUnordered(int folderId) const {
   return std::find(m_unorderedFolderIds.begin(), m_unorderedFolderIds.end(), folderId) != m_unorderedFolderIds.end();
 }
 
-DWORD CContactListCtrl::sortSelfUin() const {
-  return m_listMode == kRecentMode ? 0 : homedeck::list::SelfUin();
-}
+DWORD CContactListCtrl::sortSelfUin() const { return m_listMode == kRecentMode ? 0 : homedeck::list::SelfUin(); }
 
 void CContactListCtrl::SetHeadMode(int mode) {
   m_headMode = mode;

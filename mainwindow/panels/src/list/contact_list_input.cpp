@@ -1,9 +1,10 @@
 // Mouse, keyboard, scrolling and the timers of the contact list.
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QWidget>
-#include <algorithm>
 
 #include "homedeck/contact_list_ctrl.h"
 #include "lookkit/scroll_skin.h"

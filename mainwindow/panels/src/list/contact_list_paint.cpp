@@ -1,7 +1,8 @@
 // Creation, scroll range, layout, painting and hit-testing of the contact list.
+#include <algorithm>
+
 #include <QScrollBar>
 #include <QWidget>
-#include <algorithm>
 
 #include "homedeck/contact_list_ctrl.h"
 #include "list/header_text.h"

@@ -2,8 +2,9 @@
 // (group 0 names the default group picture), and the head index of a contact's record.
 #pragma once
 
-#include <QString>
 #include <optional>
+
+#include <QString>
 
 #include "port/types.h"
 

@@ -2,8 +2,9 @@
 // its service up anew; a missing service gives the "nothing known" answer.
 #pragma once
 
-#include <QString>
 #include <optional>
+
+#include <QString>
 
 #include "interfaces/talkpane_setting.h"
 #include "port/bstr.h"

@@ -1,9 +1,8 @@
-#include "panels/main_panels_factory.h"
-
 #include "buddy/buddy_panes.h"
 #include "cards/contact_card.h"
 #include "cards/panel_cards.h"
 #include "group/group_panes.h"
+#include "panels/main_panels_factory.h"
 
 namespace homedeck {
 
@@ -96,9 +95,10 @@ void MainPanelSet::ExpandDefaultFolders() { m_buddy->ExpandDefaultFolders(); }
 void MainPanelSet::RepaintContactList() { m_buddy->RepaintContactList(); }
 
 std::unique_ptr<MainPanelSet> NewMainPanels() {
-  auto buddy = NewBuddyPanels(NewPlaceholderPanels(), nullptr,
-                              [](panels::CardKind kind) { return cards::NewPanelCard(kind); });
-  return std::make_unique<MainPanelSet>(std::move(buddy), std::make_unique<GroupPanes>(), std::make_unique<CMiniCard>());
+  auto buddy =
+      NewBuddyPanels(NewPlaceholderPanels(), nullptr, [](panels::CardKind kind) { return cards::NewPanelCard(kind); });
+  return std::make_unique<MainPanelSet>(std::move(buddy), std::make_unique<GroupPanes>(),
+                                        std::make_unique<CMiniCard>());
 }
 
 }  // namespace homedeck

@@ -17,7 +17,8 @@ class MainPanelSet final : public MainPanels {
  public:
   // `buddy` serves the buddy and recent lists and the stock panel; `group` the group and
   // discussion lists; `ownCard` is the user's own card.
-  MainPanelSet(std::unique_ptr<BuddyPanes> buddy, std::unique_ptr<GroupPanes> group, std::unique_ptr<CMiniCard> ownCard);
+  MainPanelSet(std::unique_ptr<BuddyPanes> buddy, std::unique_ptr<GroupPanes> group,
+               std::unique_ptr<CMiniCard> ownCard);
   ~MainPanelSet() override;
   MainPanelSet(const MainPanelSet&) = delete;
   MainPanelSet& operator=(const MainPanelSet&) = delete;

@@ -172,9 +172,9 @@ void CDlgGroupSelect::OnRemove() {
   m_right.GetSelectedItems(selected);
   for (const tagSelectItem& item : selected) {
     if (isInitial(item.uin)) continue;
-    m_chosen.erase(std::remove_if(m_chosen.begin(), m_chosen.end(),
-                                  [&](const auto& pair) { return pair.first == item.uin; }),
-                   m_chosen.end());
+    m_chosen.erase(
+        std::remove_if(m_chosen.begin(), m_chosen.end(), [&](const auto& pair) { return pair.first == item.uin; }),
+        m_chosen.end());
   }
   m_right.RemoveSelected();
   m_remove.EnableWindow(FALSE);

@@ -2,10 +2,11 @@
 // scrolling and drawing.
 #include "picker/group_select_list.h"
 
+#include <algorithm>
+
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QWidget>
-#include <algorithm>
 
 #include "kernel/contacts/contact_order.h"
 #include "lookkit/draw_functions.h"
@@ -47,19 +48,34 @@ BOOL CGroupSelectList::Create(DWORD style, const RECT& rect, CWnd* parent, UINT 
 void CGroupSelectList::onCreate() {
   (void)m_arrows.Create(12, 12, ILC_COLOR24 | ILC_MASK, 2, 1);
   CBitmap arrows;
-  if (arrows.LoadFromFile(PathUtil::GetSkinDir() + u"Main/Arrows.bmp"_s, std::nullopt)) (void)m_arrows.Add(&arrows, kArrowMask);
+  if (arrows.LoadFromFile(PathUtil::GetSkinDir() + u"Main/Arrows.bmp"_s, std::nullopt))
+    (void)m_arrows.Add(&arrows, kArrowMask);
   m_bar = widgetry::CreateSkinBar(widget());
   QObject::connect(m_bar, &QAbstractSlider::actionTriggered, m_bar, [this](int action) {
     UINT code = SB_THUMBTRACK;
     switch (action) {
-      case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-      case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-      case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-      case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-      case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-      case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-      case QAbstractSlider::SliderMove: break;
-      default: return;
+      case QAbstractSlider::SliderSingleStepAdd:
+        code = SB_LINEDOWN;
+        break;
+      case QAbstractSlider::SliderSingleStepSub:
+        code = SB_LINEUP;
+        break;
+      case QAbstractSlider::SliderPageStepAdd:
+        code = SB_PAGEDOWN;
+        break;
+      case QAbstractSlider::SliderPageStepSub:
+        code = SB_PAGEUP;
+        break;
+      case QAbstractSlider::SliderToMinimum:
+        code = SB_TOP;
+        break;
+      case QAbstractSlider::SliderToMaximum:
+        code = SB_BOTTOM;
+        break;
+      case QAbstractSlider::SliderMove:
+        break;
+      default:
+        return;
     }
     SendMessage(WM_VSCROLL, MAKEWPARAM(WORD(code), WORD(m_bar->sliderPosition())), 0);
     if (m_bar) m_bar->setSliderPosition(m_scrollOffset);
@@ -483,10 +499,12 @@ void CGroupSelectList::drawItem(tagSelectItem& item, CDC* dc) {
     DrawGlowPictureEx(head, dc, headX, headY, m_headSize, m_headSize);
   } else {
     DrawPicture(head, dc, headX, headY, m_headSize, m_headSize);
-    const QString overlay = item.status == 2 ? u"Status/busy-s.png"_s : item.status == 3 ? u"Status/away-s.png"_s : QString();
+    const QString overlay = item.status == 2   ? u"Status/busy-s.png"_s
+                            : item.status == 3 ? u"Status/away-s.png"_s
+                                               : QString();
     if (!overlay.isEmpty())
-      DrawPicture(PathUtil::GetSkinDir() + overlay, dc, headX + m_headSize - kOverlaySize, headY + m_headSize - kOverlaySize,
-                  kOverlaySize, kOverlaySize);
+      DrawPicture(PathUtil::GetSkinDir() + overlay, dc, headX + m_headSize - kOverlaySize,
+                  headY + m_headSize - kOverlaySize, kOverlaySize, kOverlaySize);
   }
   QString text = item.text;
   const QString remark = m_services->Remark(item.uin);

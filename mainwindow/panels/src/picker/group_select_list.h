@@ -4,11 +4,12 @@
 // chosen ones.
 #pragma once
 
-#include <QPointer>
-#include <QString>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include <QPointer>
+#include <QString>
 
 #include "port/ui/gdi.h"
 #include "port/ui/image_list.h"

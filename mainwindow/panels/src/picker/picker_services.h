@@ -5,10 +5,11 @@
 // service gives the answer named beside each operation.
 #pragma once
 
-#include <QString>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <QString>
 
 #include "port/com.h"
 
@@ -24,8 +25,8 @@ struct PickerContact {
 };
 
 struct PickerGroup {
-  QString name;             // "strGroupName"
-  BYTE memberFlag = 0;      // "btGroupMemberFlg"
+  QString name;                // "strGroupName"
+  BYTE memberFlag = 0;         // "btGroupMemberFlg"
   std::vector<DWORD> members;  // "dwUin" of the member records
 };
 

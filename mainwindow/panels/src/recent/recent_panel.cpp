@@ -1,8 +1,9 @@
 // The recent panel's entries, flashing, unread counts, hover cards and window messages.
 #include "recent/recent_panel.h"
 
-#include <QWidget>
 #include <algorithm>
+
+#include <QWidget>
 
 #include "buddy/panel_helpers.h"
 #include "buddy/panel_services.h"

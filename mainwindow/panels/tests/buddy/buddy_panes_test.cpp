@@ -1,7 +1,6 @@
-#include "buddy/buddy_panes.h"
-
 #include <gtest/gtest.h>
 
+#include "buddy/buddy_panes.h"
 #include "page_fixture.h"
 
 using namespace Qt::StringLiterals;

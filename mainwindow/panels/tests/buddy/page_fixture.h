@@ -2,8 +2,9 @@
 // on the hand-driven clock and menus answered by a recorder.
 #pragma once
 
-#include <QWidget>
 #include <memory>
+
+#include <QWidget>
 
 #include "buddy/contact_page.h"
 #include "panel_fakes.h"

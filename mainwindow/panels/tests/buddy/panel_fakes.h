@@ -3,13 +3,14 @@
 // menus it was shown and picks a command.
 #pragma once
 
-#include <QString>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <QString>
 
 #include "buddy/panel_services.h"
 #include "dialogs/group_name_dlg.h"

@@ -38,10 +38,10 @@ class FakeCardServices final : public CardServices {
   }
   void RequestContactInfo(DWORD uin) override { m->requested.push_back(uin); }
   QString Remark(DWORD uin) override { return m->remarks.count(uin) ? m->remarks[uin] : QString(); }
-  QString AreaFullName(DWORD city) override { return city ? QStringLiteral("城市") + QString::number(city) : QString(); }
-  QString HeadFile(DWORD uin, WORD index) override {
-    return QStringLiteral("/heads/%1-%2.png").arg(uin).arg(index);
+  QString AreaFullName(DWORD city) override {
+    return city ? QStringLiteral("城市") + QString::number(city) : QString();
   }
+  QString HeadFile(DWORD uin, WORD index) override { return QStringLiteral("/heads/%1-%2.png").arg(uin).arg(index); }
   QString GroupHeadFile(DWORD group) override { return QStringLiteral("/groups/%1.png").arg(group); }
   DWORD SelfUin() override { return kSelf; }
   int YearsSince(int year) override { return year > 2026 ? 0 : 2026 - std::max(year, 1910); }

@@ -1,5 +1,6 @@
-#include <QDate>
 #include <gtest/gtest.h>
+
+#include <QDate>
 
 #include "calendar/birthday_util.h"
 #include "cards/card_texts.h"
@@ -31,7 +32,8 @@ TEST(CardTextsTest, NameFallsBackToTheUinAndTakesTheRemarkInParentheses) {
       {{}, 20001, u"老张"_s, u"20001(老张)"_s},
       {{}, 4000000000u, {}, u"4000000000"_s},  // Uins are unsigned
   };
-  for (const Case& c : cases) EXPECT_EQ(ContactNameText(c.name, c.uin, c.remark), c.expected) << c.expected.toStdString();
+  for (const Case& c : cases)
+    EXPECT_EQ(ContactNameText(c.name, c.uin, c.remark), c.expected) << c.expected.toStdString();
 }
 
 TEST(CardTextsTest, StockAgeCountsYearsOnTheServerClock) {

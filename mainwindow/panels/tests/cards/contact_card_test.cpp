@@ -1,5 +1,6 @@
-#include <QWidget>
 #include <gtest/gtest.h>
+
+#include <QWidget>
 
 #include "card_fakes.h"
 #include "cards/card_placement.h"
@@ -17,7 +18,8 @@ namespace {
 constexpr DWORD kFriend = 20001;
 
 struct CardFixture {
-  explicit CardFixture(const ContactCardKind& kind, bool compact = false) : card(kind, std::make_shared<FakeCardServices>(state)) {
+  explicit CardFixture(const ContactCardKind& kind, bool compact = false)
+      : card(kind, std::make_shared<FakeCardServices>(state)) {
     state->contacts[kFriend] = {u"张三"_s, 1, 7, 110, 2016, 0b101};
     state->contacts[kSelf] = {u"我自己"_s, 2, 3, 0, 0, 0};
     state->texts = {{u"GotoMySNS"_s, u"我的空间"_s},
@@ -322,7 +324,6 @@ TEST(ContactCardTest, FollowsContactEventsThroughItsSinksUntilDestroyed) {
     EXPECT_EQ(card.GetDlgItem(6047)->GetWindowText(), u"x"_s);
     (void)status->OnContactIMStatusEvt(kStatusEventRichChanged, kFriend, nullptr);
     EXPECT_EQ(card.GetDlgItem(6047)->GetWindowText(), QString());
-
   }
   // Destruction unregisters both sinks, and a late event reaches no card.
   ASSERT_EQ(state->unregistered.size(), 2u);

@@ -1,5 +1,6 @@
-#include <QWidget>
 #include <gtest/gtest.h>
+
+#include <QWidget>
 
 #include "card_fakes.h"
 #include "cards/card_placement.h"

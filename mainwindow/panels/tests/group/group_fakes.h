@@ -4,11 +4,12 @@
 // miscellaneous application and the find dialog. They share one recorded state.
 #pragma once
 
-#include <QString>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include <QString>
 
 #include "group/group_card.h"
 #include "group/group_core.h"
@@ -23,8 +24,8 @@
 #include "interfaces/user_dialogs.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
-#include "testing/stubs/fake_chat_sessions.h"
 #include "testing/stubs/fake_chains.h"
+#include "testing/stubs/fake_chat_sessions.h"
 #include "testing/stubs/fake_group.h"
 #include "testing/stubs/fake_misc_app.h"
 #include "testing/stubs/group_stubs.h"

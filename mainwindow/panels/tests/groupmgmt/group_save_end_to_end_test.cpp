@@ -61,6 +61,7 @@ class Results final : public ComObject<Results, SingleThreadCount, ISinkHelper, 
     return S_OK;
   }
   std::vector<LONG> codes;
+
  private:
   ~Results() = default;
 };

@@ -4,11 +4,12 @@
 // of the manager calls.
 #pragma once
 
-#include <QString>
 #include <functional>
 #include <map>
 #include <optional>
 #include <vector>
+
+#include <QString>
 
 #include "groupmgmt/groupmgmt_services.h"
 #include "interfaces/group.h"

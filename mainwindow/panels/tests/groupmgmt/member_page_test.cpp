@@ -3,11 +3,12 @@
 // reloads, sorting, group events and double-clicks.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QDateTime>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <memory>
 
 #include "groupmgmt/group_member_page.h"
 #include "groupmgmt/groupmgmt_ids.h"

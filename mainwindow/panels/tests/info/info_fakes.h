@@ -3,13 +3,14 @@
 // so that the test answers it, and the message boxes answered as the test chooses.
 #pragma once
 
-#include <QDateTime>
-#include <QString>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <vector>
+
+#include <QDateTime>
+#include <QString>
 
 #include "info/info_services.h"
 #include "interfaces/callback_sinks.h"

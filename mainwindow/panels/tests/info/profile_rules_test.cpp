@@ -1,8 +1,8 @@
-#include "info/profile_rules.h"
-
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+
+#include "info/profile_rules.h"
 
 using namespace Qt::StringLiterals;
 namespace info = homedeck::info;

@@ -2,13 +2,14 @@
 // signed-in user (own Uin 10000), with window timers on the hand-driven clock.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <QCursor>
 #include <QImage>
 #include <QString>
 #include <QWidget>
-#include <memory>
-#include <string>
-#include <vector>
 
 #include "homedeck/contact_list_ctrl.h"
 #include "port/messages.h"

@@ -1,6 +1,8 @@
-#include <QWidget>
-#include <set>
 #include <gtest/gtest.h>
+
+#include <set>
+
+#include <QWidget>
 
 #include "buddy/buddy_panes.h"
 #include "buddy/contact_page.h"

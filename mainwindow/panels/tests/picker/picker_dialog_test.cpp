@@ -1,5 +1,6 @@
-#include <QWidget>
 #include <gtest/gtest.h>
+
+#include <QWidget>
 
 #include "picker/dlg_group_select.h"
 #include "picker_fakes.h"
@@ -19,15 +20,16 @@ struct PickerFixture {
     state->folderIds = {1, 2, 0x0FFFFFFF};
     state->folderNames = {{1, u"我的好友"_s}, {2, u"同学"_s}, {0x0FFFFFFF, u"最近联系人"_s}};
     state->folderContacts = {{1, {20001, 20002, 29999}}, {2, {20003}}, {0x0FFFFFFF, {20004}}};
-    state->contacts = {{20001, {u"甲"_s, 1}}, {20002, {u"乙"_s, 2}}, {20003, {u"丙"_s, 1}}, {20004, {u"丁"_s, 1}},
-                       {40001, {u"群友"_s, 1}}, {kSelf, {u"我"_s, 1}}};
+    state->contacts = {{20001, {u"甲"_s, 1}}, {20002, {u"乙"_s, 2}},   {20003, {u"丙"_s, 1}},
+                       {20004, {u"丁"_s, 1}}, {40001, {u"群友"_s, 1}}, {kSelf, {u"我"_s, 1}}};
     state->buddies = {20001, 20002, 20003, 20004};
     state->groups[kGroup] = {u"股友群"_s, 1, {kSelf, 20001, 40001}};
     state->groups[kOtherGroup] = {u"旧群"_s, 0, {kSelf, 40002}};
   }
 
   std::unique_ptr<CDlgGroupSelect> open(LONG mode, DWORD target, IBaseArray* initial = nullptr) {
-    auto dialog = std::make_unique<CDlgGroupSelect>(mode, target, initial, &opener, std::make_shared<FakePickerServices>(state));
+    auto dialog =
+        std::make_unique<CDlgGroupSelect>(mode, target, initial, &opener, std::make_shared<FakePickerServices>(state));
     EXPECT_TRUE(dialog->Create(CDlgGroupSelect::kTemplateId, &opener));
     return dialog;
   }
@@ -207,8 +209,8 @@ TEST(PickerDialogTest, MemberRecordsCarryTheGroupOnlyForPeopleWhoAreNotBuddies) 
   ComPtr<IBaseArray> members;
   ASSERT_TRUE(SUCCEEDED(request->GetArray(u"arCreateDiscMemList", members.put())));
   // A group member who is also a buddy joins as a buddy; buddies from folders too.
-  EXPECT_EQ(Members(members.get()), (std::vector<Member>{
-                                        {kSelf, 0, 0}, {20001, 0, 0}, {40001, 1, kGroup}, {20003, 0, 0}}));
+  EXPECT_EQ(Members(members.get()),
+            (std::vector<Member>{{kSelf, 0, 0}, {20001, 0, 0}, {40001, 1, kGroup}, {20003, 0, 0}}));
 
   // An existing discussion gets only the people it lacks.
   PickerFixture g;

@@ -1,6 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "picker/group_select_list.h"
 #include "picker_fakes.h"
@@ -21,7 +22,8 @@ struct ListFixture {
   void fill() {
     list.AddFolder(u"好友"_s, 1, 0, 1, 1);
     list.AddFolder(u"同事"_s, 2, 0, 1, 1);
-    for (DWORD uin : {20001u, 20002u, 20003u, 20004u, 20005u}) list.AddItem(1, u"人"_s + QString::number(uin), -1, 3, 0, FALSE, uin);
+    for (DWORD uin : {20001u, 20002u, 20003u, 20004u, 20005u})
+      list.AddItem(1, u"人"_s + QString::number(uin), -1, 3, 0, FALSE, uin);
     for (DWORD uin : {30001u, 30002u}) list.AddItem(2, u"人"_s + QString::number(uin), -1, 3, 0, FALSE, uin);
   }
 
@@ -52,7 +54,7 @@ TEST(SelectListTest, ItemsGoToTheirFolderAndSortOwnEntryOnlineThenNames) {
   EXPECT_EQ(f.list.AddItem(1, u"c"_s, -1, 3, 0, FALSE, 20002), 1);
   EXPECT_EQ(f.list.AddItem(1, u"a"_s, -1, 3, 0, FALSE, 20003), 2);
   EXPECT_EQ(f.list.AddItem(1, u"z"_s, 7, 3, 8, FALSE, 20004), 3);  // status unknown: 255
-  EXPECT_EQ(f.list.AddItem(1, u"y"_s, -1, 3, 0, TRUE, kSelf), 4);   // index before sorting
+  EXPECT_EQ(f.list.AddItem(1, u"y"_s, -1, 3, 0, TRUE, kSelf), 4);  // index before sorting
 
   std::vector<DWORD> order;
   for (const tagSelectItem& item : f.list.m_folders[0].items) order.push_back(item.uin);

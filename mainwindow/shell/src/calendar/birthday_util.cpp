@@ -6,7 +6,6 @@
 
 #include "common/time_util.h"
 
-
 namespace homedeck {
 
 namespace {
@@ -14,10 +13,10 @@ namespace {
 constexpr int kEarliestBirthYear = 1910;
 
 // Two signs per month, split at the 21st.
-constexpr const char16_t* kStarSigns[24] = {
-    u"魔蝎座", u"水瓶座", u"水瓶座", u"双鱼座", u"双鱼座", u"白羊座", u"白羊座", u"金牛座",
-    u"金牛座", u"双子座", u"双子座", u"巨蟹座", u"巨蟹座", u"狮子座", u"狮子座", u"处女座",
-    u"处女座", u"天秤座", u"天秤座", u"天蝎座", u"天蝎座", u"射手座", u"射手座", u"魔蝎座"};
+constexpr const char16_t* kStarSigns[24] = {u"魔蝎座", u"水瓶座", u"水瓶座", u"双鱼座", u"双鱼座", u"白羊座",
+                                            u"白羊座", u"金牛座", u"金牛座", u"双子座", u"双子座", u"巨蟹座",
+                                            u"巨蟹座", u"狮子座", u"狮子座", u"处女座", u"处女座", u"天秤座",
+                                            u"天秤座", u"天蝎座", u"天蝎座", u"射手座", u"射手座", u"魔蝎座"};
 
 constexpr const char16_t* kAnimals[12] = {u"鼠", u"牛", u"虎", u"兔", u"龙", u"蛇",
                                           u"马", u"羊", u"猴", u"鸡", u"狗", u"猪"};

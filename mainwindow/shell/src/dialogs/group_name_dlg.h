@@ -2,8 +2,9 @@
 // and the dialog stays open.
 #pragma once
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 #include "dialogs/dialog_services.h"
 #include "lookkit/button_ex.h"

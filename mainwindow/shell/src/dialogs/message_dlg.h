@@ -3,8 +3,9 @@
 // and closes itself 30 seconds after it was last shown or hidden.
 #pragma once
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 #include "dialogs/dialog_services.h"
 #include "lookkit/button_ex.h"

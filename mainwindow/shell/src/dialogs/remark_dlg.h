@@ -3,8 +3,9 @@
 // a modeless dialog closes by destroying its window, so it can be shown again.
 #pragma once
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 #include "dialogs/dialog_services.h"
 #include "interfaces/callback_sinks.h"

@@ -2,8 +2,9 @@
 // the self-deleting pop-up notice.
 #pragma once
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 #include "dialogs/dialog_services.h"
 

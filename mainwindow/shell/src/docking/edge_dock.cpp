@@ -52,28 +52,40 @@ void EdgeDock::OnDockTick() {
       if (window.PtInRect(cursor)) SetDockState(m_state + (SlidingDownIn - HiddenTop));
       break;
     case SlidingUpOut:
-      if (window.bottom <= kStrip) SetDockState(HiddenTop);
-      else moveBy(window, 0, -std::min(kSlideStep, window.bottom - kStrip));
+      if (window.bottom <= kStrip)
+        SetDockState(HiddenTop);
+      else
+        moveBy(window, 0, -std::min(kSlideStep, window.bottom - kStrip));
       break;
     case SlidingLeftOut:
-      if (window.right <= kStrip) SetDockState(HiddenLeft);
-      else moveBy(window, -std::min(kSlideStep, window.right - kStrip), 0);
+      if (window.right <= kStrip)
+        SetDockState(HiddenLeft);
+      else
+        moveBy(window, -std::min(kSlideStep, window.right - kStrip), 0);
       break;
     case SlidingRightOut:
-      if (workArea.right - window.left <= kStrip) SetDockState(HiddenRight);
-      else moveBy(window, std::min(kSlideStep, workArea.right - window.left - kStrip), 0);
+      if (workArea.right - window.left <= kStrip)
+        SetDockState(HiddenRight);
+      else
+        moveBy(window, std::min(kSlideStep, workArea.right - window.left - kStrip), 0);
       break;
     case SlidingDownIn:
-      if (window.top >= 0) SetDockState(Normal);
-      else moveBy(window, 0, std::min(kSlideStep, -window.top));
+      if (window.top >= 0)
+        SetDockState(Normal);
+      else
+        moveBy(window, 0, std::min(kSlideStep, -window.top));
       break;
     case SlidingRightIn:
-      if (window.left >= 0) SetDockState(Normal);
-      else moveBy(window, std::min(kSlideStep, -window.left), 0);
+      if (window.left >= 0)
+        SetDockState(Normal);
+      else
+        moveBy(window, std::min(kSlideStep, -window.left), 0);
       break;
     case SlidingLeftIn:
-      if (window.right <= workArea.right) SetDockState(Normal);
-      else moveBy(window, -std::min(kSlideStep, window.right - workArea.right), 0);
+      if (window.right <= workArea.right)
+        SetDockState(Normal);
+      else
+        moveBy(window, -std::min(kSlideStep, window.right - workArea.right), 0);
       break;
     default:
       break;
@@ -89,9 +101,12 @@ void EdgeDock::tickNormal(const CRect& window, const CRect& workArea, CPoint cur
   }
   if (inside || m_window.HasMouseCapture()) return;
   int slide = Normal;
-  if (window.top <= workArea.top) slide = SlidingUpOut;
-  else if (window.left <= workArea.left) slide = SlidingLeftOut;
-  else if (window.right >= workArea.right) slide = SlidingRightOut;
+  if (window.top <= workArea.top)
+    slide = SlidingUpOut;
+  else if (window.left <= workArea.left)
+    slide = SlidingLeftOut;
+  else if (window.right >= workArea.right)
+    slide = SlidingRightOut;
   if (slide == Normal) return;
   SetDockState(slide);
   m_docked = window;

@@ -4,8 +4,9 @@
 // implementation looks everything up at each use and holds nothing; tests hand in their own.
 #pragma once
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 #include "port/com.h"
 

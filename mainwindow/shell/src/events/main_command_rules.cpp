@@ -47,8 +47,7 @@ CRect SearchResultPlace(const CRect& searchBox, int height) {
 
 std::optional<CRect> TopEdgeStrip(bool cursorInside, const CRect& window, const CRect& initial) {
   if (window.top > 2) return std::nullopt;
-  if (cursorInside)
-    return CRect(window.left, window.top, window.left + initial.Width(), window.top + initial.Height());
+  if (cursorInside) return CRect(window.left, window.top, window.left + initial.Width(), window.top + initial.Height());
   return CRect(window.left, 0, window.right, 3);
 }
 

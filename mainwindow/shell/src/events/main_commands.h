@@ -5,8 +5,9 @@
 // unit reaches the window only through MainWindowOps.
 #pragma once
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 #include "events/event_core.h"
 #include "events/panel_sinks.h"

@@ -29,6 +29,7 @@ class CContactStatusSink final : public CMemberSink<CContactStatusSink<Owner>, I
   HRESULT OnContactIMStatusEvt(LONG event, DWORD uin, IBaseData* record) override {
     return this->Forward(this->m_callback1, event, uin, record);
   }
+
  private:
   ~CContactStatusSink() = default;
 };
@@ -42,27 +43,28 @@ class CContactInfoSink final
   HRESULT OnContactIMInfoListEvt(LONG event, IBaseArray* changes) override {
     return this->Forward(this->m_callback2, event, changes);
   }
+
  private:
   ~CContactInfoSink() = default;
 };
 
 template <typename Owner>
-class CListUpdateSink final
-    : public CMemberSink<CListUpdateSink<Owner>, IIMListUpdateSink, Owner, MemberCall<Owner, LONG, IBaseArray*>,
-                         MemberCall<Owner, LONG>> {
+class CListUpdateSink final : public CMemberSink<CListUpdateSink<Owner>, IIMListUpdateSink, Owner,
+                                                 MemberCall<Owner, LONG, IBaseArray*>, MemberCall<Owner, LONG>> {
  public:
   HRESULT OnListUpdate(LONG kind, IBaseArray* list) override { return this->Forward(this->m_callback1, kind, list); }
   HRESULT OnListUpdateEnd(LONG kind) override { return this->Forward(this->m_callback2, kind); }
+
  private:
   ~CListUpdateSink() = default;
 };
 
 template <typename Owner>
-class CContactPresentationSink final
-    : public CMemberSink<CContactPresentationSink<Owner>, IIMContactPresentationEvent, Owner,
-                         MemberCall<Owner, DWORD>> {
+class CContactPresentationSink final : public CMemberSink<CContactPresentationSink<Owner>, IIMContactPresentationEvent,
+                                                          Owner, MemberCall<Owner, DWORD>> {
  public:
   HRESULT OnContactFolderChanged(DWORD uin) override { return this->Forward(this->m_callback1, uin); }
+
  private:
   ~CContactPresentationSink() = default;
 };
@@ -72,6 +74,7 @@ class CContactFolderSink final
     : public CMemberSink<CContactFolderSink<Owner>, IIMContactFolderEvent, Owner, MemberCall<Owner, DWORD>> {
  public:
   HRESULT OnFolderChanged(DWORD folder) override { return this->Forward(this->m_callback1, folder); }
+
  private:
   ~CContactFolderSink() = default;
 };
@@ -82,14 +85,15 @@ class CRecentCommSink final : public CMemberSink<CRecentCommSink<Owner>, IRecent
  public:
   HRESULT OnRecentChanged(DWORD key, BYTE kind) override { return this->Forward(this->m_callback1, key, kind); }
   HRESULT OnRecentCleared() override { return this->Forward(this->m_callback2); }
+
  private:
   ~CRecentCommSink() = default;
 };
 
 template <typename Owner>
-class CTempSessionSink final
-    : public CMemberSink<CTempSessionSink<Owner>, ITempMsgExtension, Owner,
-                         MemberCall<Owner, DWORD, DWORD, IIMMsgPack*, IBaseData*>, MemberCall<Owner, DWORD, ITempSession*>> {
+class CTempSessionSink final : public CMemberSink<CTempSessionSink<Owner>, ITempMsgExtension, Owner,
+                                                  MemberCall<Owner, DWORD, DWORD, IIMMsgPack*, IBaseData*>,
+                                                  MemberCall<Owner, DWORD, ITempSession*>> {
  public:
   HRESULT OnTempMsg(DWORD peer, DWORD time, IIMMsgPack* pack, IBaseData* push) override {
     return this->Forward(this->m_callback1, peer, time, pack, push);
@@ -97,6 +101,7 @@ class CTempSessionSink final
   HRESULT OnSessionChanged(DWORD peer, ITempSession* session) override {
     return this->Forward(this->m_callback2, peer, session);
   }
+
  private:
   ~CTempSessionSink() = default;
 };
@@ -106,15 +111,16 @@ class CMiniBlogSink final
     : public CMemberSink<CMiniBlogSink<Owner>, IMiniBlog2Evt, Owner, MemberCall<Owner, IBaseArray*>> {
  public:
   HRESULT OnCurrentMBEvt(IBaseArray* uins) override { return this->Forward(this->m_callback1, uins); }
+
  private:
   ~CMiniBlogSink() = default;
 };
 
 // A chain gained (call-back 1) or lost (call-back 2) messages.
 template <typename Owner>
-class CMsgChainChangeSink final
-    : public CMemberSink<CMsgChainChangeSink<Owner>, IIMMsgChainSink, Owner,
-                         MemberCall<Owner, BSTR, BSTR, BSTR, DWORD, DWORD>, MemberCall<Owner, BSTR, BSTR, BSTR, DWORD, DWORD>> {
+class CMsgChainChangeSink final : public CMemberSink<CMsgChainChangeSink<Owner>, IIMMsgChainSink, Owner,
+                                                     MemberCall<Owner, BSTR, BSTR, BSTR, DWORD, DWORD>,
+                                                     MemberCall<Owner, BSTR, BSTR, BSTR, DWORD, DWORD>> {
  public:
   HRESULT OnMsgAdded(BSTR mainType, BSTR subType, BSTR key, DWORD number, DWORD count) override {
     return this->Forward(this->m_callback1, mainType, subType, key, number, count);
@@ -122,6 +128,7 @@ class CMsgChainChangeSink final
   HRESULT OnMsgRemoved(BSTR mainType, BSTR subType, BSTR key, DWORD number, DWORD count) override {
     return this->Forward(this->m_callback2, mainType, subType, key, number, count);
   }
+
  private:
   ~CMsgChainChangeSink() = default;
 };
@@ -140,6 +147,7 @@ class CGroupEventSink final
   HRESULT OnGroupMessages(DWORD group, IBaseArray* messages) override {
     return this->Forward(this->m_callback3, group, messages);
   }
+
  private:
   ~CGroupEventSink() = default;
 };
@@ -159,6 +167,7 @@ class CDiscussEventSink final
   HRESULT OnDiscussMessages(DWORD discussion, IBaseArray* messages) override {
     return this->Forward(this->m_callback2, discussion, messages);
   }
+
  private:
   ~CDiscussEventSink() = default;
 };
@@ -170,6 +179,7 @@ class CGroupRoomEventSink final : public CMemberSink<CGroupRoomEventSink<Owner>,
   HRESULT OnGroupRoomEvent(DWORD eventId, DWORD group, IBaseData* data) override {
     return this->Forward(this->m_callback1, eventId, group, data);
   }
+
  private:
   ~CGroupRoomEventSink() = default;
 };
@@ -180,6 +190,7 @@ class CRequestSink final
     : public CMemberSink<CRequestSink<Owner>, ISinkHelper, Owner, MemberCall<Owner, LONG, IBaseData*>> {
  public:
   HRESULT OnResult(LONG code, IBaseData* data) override { return this->Forward(this->m_callback1, code, data); }
+
  private:
   ~CRequestSink() = default;
 };
@@ -192,6 +203,7 @@ class CKeyedRequestSink final : public CMemberSink<CKeyedRequestSink<Owner, Inte
   HRESULT OnResult(LONG code, DWORD key, IBaseData* data) override {
     return this->Forward(this->m_callback1, code, key, data);
   }
+
  private:
   ~CKeyedRequestSink() = default;
 };

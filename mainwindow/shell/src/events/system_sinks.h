@@ -16,6 +16,7 @@ class CSysMsgEventSink final
     : public CMemberSink<CSysMsgEventSink<Owner>, IIMSysMsgSink, Owner, MemberCall<Owner, IBaseData*>> {
  public:
   HRESULT OnSysMsg(IBaseData* notice) override { return this->Forward(this->m_callback1, notice); }
+
  private:
   ~CSysMsgEventSink() = default;
 };
@@ -30,19 +31,20 @@ class CMsgBehaviorQuerySink final
                            IBaseData* item) override {
     return this->Forward(this->m_callback1, mainType, subType, key, behavior, value, item);
   }
+
  private:
   ~CMsgBehaviorQuerySink() = default;
 };
 
 // Messages taken out of a message chain.
 template <typename Owner>
-class CMsgChainTakeSink final
-    : public CMemberSink<CMsgChainTakeSink<Owner>, IIMMsgChainReader, Owner,
-                         MemberCall<Owner, BSTR, BSTR, BSTR, IBaseArray*>> {
+class CMsgChainTakeSink final : public CMemberSink<CMsgChainTakeSink<Owner>, IIMMsgChainReader, Owner,
+                                                   MemberCall<Owner, BSTR, BSTR, BSTR, IBaseArray*>> {
  public:
   HRESULT OnMsgTaken(BSTR mainType, BSTR subType, BSTR key, IBaseArray* items) override {
     return this->Forward(this->m_callback1, mainType, subType, key, items);
   }
+
  private:
   ~CMsgChainTakeSink() = default;
 };

@@ -45,8 +45,10 @@ BOOL CDlgTeachSysMsg::OnInitDialog() {
   SetCaption(u"课堂发起通知"_s, FALSE);
   CRect client;
   GetClientRect(&client);
-  m_title.Create({}, WS_CHILD | WS_VISIBLE, CRect(20, 40, client.right - 20, 60), this, homedeck::events::kIdTeachTitle);
-  m_topic.Create({}, WS_CHILD | WS_VISIBLE, CRect(20, 68, client.right - 20, 88), this, homedeck::events::kIdTeachTopic);
+  m_title.Create({}, WS_CHILD | WS_VISIBLE, CRect(20, 40, client.right - 20, 60), this,
+                 homedeck::events::kIdTeachTitle);
+  m_topic.Create({}, WS_CHILD | WS_VISIBLE, CRect(20, 68, client.right - 20, 88), this,
+                 homedeck::events::kIdTeachTopic);
   m_title.SetDefaultBrush(kBackground);
   m_topic.SetDefaultBrush(kBackground);
   m_btnCancel.Create(u"取消"_s, WS_CHILD | WS_VISIBLE, CRect(0, 0, 70, 24), this, IDCANCEL);

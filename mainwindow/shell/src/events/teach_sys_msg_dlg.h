@@ -2,8 +2,9 @@
 // group's chat window and makes it join the lesson.
 #pragma once
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 #include "events/event_core.h"
 #include "lookkit/button_ex.h"

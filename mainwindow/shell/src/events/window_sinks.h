@@ -11,22 +11,21 @@ namespace homedeck::events {
 // The account was signed in elsewhere, and the session was lost; a restored network is not
 // handled.
 template <typename Owner>
-class CKickOffSink final
-    : public CMemberSink<CKickOffSink<Owner>, IIMNetEventSink, Owner, MemberCall<Owner, BSTR>, MemberCall<Owner, LONG*>,
-                         MemberCall<Owner, LONG*>> {
+class CKickOffSink final : public CMemberSink<CKickOffSink<Owner>, IIMNetEventSink, Owner, MemberCall<Owner, BSTR>,
+                                              MemberCall<Owner, LONG*>, MemberCall<Owner, LONG*>> {
  public:
   HRESULT OnKicked(BSTR prompt) override { return this->Forward(this->m_callback1, prompt); }
   HRESULT OnNetLost(LONG* relogin) override { return this->Forward(this->m_callback2, relogin); }
   HRESULT OnNetRestored(LONG* reserved) override { return this->Forward(this->m_callback3, reserved); }
+
  private:
   ~CKickOffSink() = default;
 };
 
 // Only the first operation (the question counts) is handled.
 template <typename Owner>
-class CQuestionCountSink final
-    : public CMemberSink<CQuestionCountSink<Owner>, IStockQuestionEventSink, Owner,
-                         MemberCall<Owner, DWORD, IBaseArray*, DWORD, IBaseArray*>> {
+class CQuestionCountSink final : public CMemberSink<CQuestionCountSink<Owner>, IStockQuestionEventSink, Owner,
+                                                    MemberCall<Owner, DWORD, IBaseArray*, DWORD, IBaseArray*>> {
  public:
   HRESULT OnQuestionCountChanged(DWORD userTotal, IBaseArray* userGroups, DWORD adminTotal,
                                  IBaseArray* adminGroups) override {
@@ -35,6 +34,7 @@ class CQuestionCountSink final
   HRESULT OnNewStockQuestion(DWORD, IBaseData*) override { return S_OK; }
   HRESULT OnStockQuestionAnswered(DWORD, IBaseData*) override { return S_OK; }
   HRESULT OnStockQuestionsReloaded() override { return S_OK; }
+
  private:
   ~CQuestionCountSink() = default;
 };

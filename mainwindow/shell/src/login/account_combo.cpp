@@ -28,9 +28,8 @@ class CXComboBox::Delegate final : public QStyledItemDelegate {
       item.CtlType = 3;  // ODT_COMBOBOX
       item.CtlID = UINT(m_owner->GetDlgCtrlID());
       item.itemID = UINT(index.row());
-      item.itemState = (option.state & QStyle::State_Selected) || (option.state & QStyle::State_MouseOver)
-                           ? ODS_SELECTED
-                           : 0;
+      item.itemState =
+          (option.state & QStyle::State_Selected) || (option.state & QStyle::State_MouseOver) ? ODS_SELECTED : 0;
       item.hwndItem = m_owner->GetSafeHwnd();
       item.hDC = &dc;
       item.rcItem = {0, 0, option.rect.width(), option.rect.height()};

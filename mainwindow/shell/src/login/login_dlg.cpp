@@ -113,7 +113,8 @@ BOOL CLoginDlg::OnInitDialog() {
   m_loginButton.SetFont(&m_loginFont);
   m_loginButton.SetWindowText(QString());
   m_loginButton.SetTextColor(0);
-  m_loginButton.SetBitmaps(lookkit::SkinPath(u"Login\\login_btn_n.bmp"_s), lookkit::SkinPath(u"Login\\login_btn_h.bmp"_s),
+  m_loginButton.SetBitmaps(lookkit::SkinPath(u"Login\\login_btn_n.bmp"_s),
+                           lookkit::SkinPath(u"Login\\login_btn_h.bmp"_s),
                            lookkit::SkinPath(u"Login\\login_btn_d.bmp"_s));
   m_statusButton.SetBitmaps(lookkit::SkinPath(u"Login\\status_drop_n.bmp"_s),
                             lookkit::SkinPath(u"Login\\status_drop_n.bmp"_s),
@@ -151,7 +152,8 @@ void CLoginDlg::DrawButton() {
                         lookkit::SkinPath(u"Login\\LoginCloseHover.bmp"_s),
                         lookkit::SkinPath(u"Login\\LoginClosedown.bmp"_s));
   m_btnClose.SetToolTip(u"关闭"_s);
-  m_btnMin.SetBitmaps(lookkit::SkinPath(u"Login\\LoginMiniNormal.bmp"_s), lookkit::SkinPath(u"Login\\LoginMiniHover.bmp"_s),
+  m_btnMin.SetBitmaps(lookkit::SkinPath(u"Login\\LoginMiniNormal.bmp"_s),
+                      lookkit::SkinPath(u"Login\\LoginMiniHover.bmp"_s),
                       lookkit::SkinPath(u"Login\\LoginMiniDown.bmp"_s));
   m_btnMin.SetToolTip(u"最小化"_s);
   placeTitleButtons();
@@ -250,10 +252,11 @@ LRESULT CLoginDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       GetClientRect(&client);
       QRegion rounded(QRect(0, 0, client.Width(), client.Height()));
       // 4 × 4 corners: cut two pixels off each corner.
-      for (const auto& corner : {QRect(0, 0, 2, 1), QRect(0, 0, 1, 2), QRect(client.Width() - 2, 0, 2, 1),
-                                 QRect(client.Width() - 1, 0, 1, 2), QRect(0, client.Height() - 1, 2, 1),
-                                 QRect(0, client.Height() - 2, 1, 2), QRect(client.Width() - 2, client.Height() - 1, 2, 1),
-                                 QRect(client.Width() - 1, client.Height() - 2, 1, 2)})
+      for (const auto& corner :
+           {QRect(0, 0, 2, 1), QRect(0, 0, 1, 2), QRect(client.Width() - 2, 0, 2, 1),
+            QRect(client.Width() - 1, 0, 1, 2), QRect(0, client.Height() - 1, 2, 1),
+            QRect(0, client.Height() - 2, 1, 2), QRect(client.Width() - 2, client.Height() - 1, 2, 1),
+            QRect(client.Width() - 1, client.Height() - 2, 1, 2)})
         rounded -= QRegion(corner);
       SetWindowRgn(rounded, TRUE);
       placeTitleButtons();

@@ -13,7 +13,6 @@
 
 #include "login/account_combo.h"
 #include "login/login_services.h"
-#include "widgets/anim_gif_ctrl.h"
 #include "lookkit/button_ex.h"
 #include "lookkit/flat_edit.h"
 #include "lookkit/my_base_dlg.h"
@@ -21,6 +20,7 @@
 #include "port/com.h"
 #include "port/ui/button.h"
 #include "port/ui/static.h"
+#include "widgets/anim_gif_ctrl.h"
 
 struct IBaseArray;
 struct IBaseData;

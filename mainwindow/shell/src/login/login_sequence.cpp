@@ -163,9 +163,9 @@ void CLoginDlg::SetSigningIn(BOOL signingIn) {
 void CLoginDlg::setSigningInControls(BOOL signingIn) {
   if (!m_hWnd) return;
   const int show = signingIn ? SW_HIDE : SW_SHOW;
-  for (CWnd* control : std::initializer_list<CWnd*>{&m_accountBox, &m_passwordBox, &m_statusButton,
-                                                    &m_registerLinkWnd, &m_passwordLinkWnd, &m_rememberPassword,
-                                                    &m_accountLabel, &m_passwordLabel, &m_loginButton})
+  for (CWnd* control : std::initializer_list<CWnd*>{&m_accountBox, &m_passwordBox, &m_statusButton, &m_registerLinkWnd,
+                                                    &m_passwordLinkWnd, &m_rememberPassword, &m_accountLabel,
+                                                    &m_passwordLabel, &m_loginButton})
     control->ShowWindow(show);
   if (signingIn) {
     m_autoLogin.ShowWindow(SW_HIDE);

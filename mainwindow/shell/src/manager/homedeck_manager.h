@@ -3,9 +3,10 @@
 // main window's dialogs and message boxes for every other module. Main thread only.
 #pragma once
 
-#include <QStringList>
 #include <map>
 #include <memory>
+
+#include <QStringList>
 
 #include "interfaces/homedeck.h"
 #include "interfaces/platform_core.h"

@@ -4,8 +4,9 @@
 // Window objects the hosts hand out stay owned by the host unless a function says otherwise.
 #pragma once
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 #include "port/com.h"
 

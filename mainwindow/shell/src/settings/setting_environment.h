@@ -3,8 +3,9 @@
 // registry database. The program uses DefaultEnvironment(); tests replace parts of it.
 #pragma once
 
-#include <QString>
 #include <functional>
+
+#include <QString>
 
 #include "port/com.h"
 #include "shared/service_source.h"

@@ -1,9 +1,10 @@
 #include "settings/settings_store.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <vector>
+
+#include <QFile>
+#include <QFileInfo>
 
 #include "interfaces/storage_registry.h"
 #include "shared/base_data.h"

@@ -2,8 +2,9 @@
 // timer calls it.
 #pragma once
 
-#include <QByteArray>
 #include <optional>
+
+#include <QByteArray>
 
 namespace MiscUtil {
 

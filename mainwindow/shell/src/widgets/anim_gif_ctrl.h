@@ -4,10 +4,11 @@
 // that picture, so drawing and painting never overlap and stopping ends both at once.
 #pragma once
 
+#include <vector>
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
-#include <vector>
 
 #include "port/ui/wnd.h"
 

@@ -4,10 +4,11 @@
 // checked against the data's size, so bytes from any file are safe to walk.
 #pragma once
 
-#include <QByteArray>
 #include <cstddef>
 #include <optional>
 #include <vector>
+
+#include <QByteArray>
 
 #include "port/types.h"
 

@@ -52,9 +52,7 @@ CRgn roundedRegion(const CRect& rect) {
   return CRgn(region);
 }
 
-bool isDefaultGroupHead(const QString& path) {
-  return path == homedeck::GroupHeadFile(0);
-}
+bool isDefaultGroupHead(const QString& path) { return path == homedeck::GroupHeadFile(0); }
 
 }  // namespace
 

@@ -3,8 +3,9 @@
 // band under the head picture.
 #pragma once
 
-#include <QString>
 #include <array>
+
+#include <QString>
 
 #include "lookkit/base_dlg.h"
 

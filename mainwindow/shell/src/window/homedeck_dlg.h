@@ -4,19 +4,20 @@
 // in the signed-out view; OnLoginSucceeded builds the signed-in view.
 #pragma once
 
-#include <QString>
 #include <memory>
 
+#include <QString>
+
+#include "docking/edge_dock.h"
+#include "events/main_commands.h"
+#include "events/sys_msg_handler.h"
+#include "homedeck/header_static.h"
 #include "lookkit/button_ex.h"
 #include "lookkit/statics.h"
 #include "lookkit/tool_tip.h"
 #include "port/ui/edit.h"
 #include "port/ui/gdi.h"
 #include "port/ui/tooltip.h"
-#include "docking/edge_dock.h"
-#include "events/main_commands.h"
-#include "events/sys_msg_handler.h"
-#include "homedeck/header_static.h"
 #include "widgets/anim_gif_ctrl.h"
 #include "widgets/nick_name_edit.h"
 #include "window/homedeck_base_dlg.h"

@@ -4,8 +4,9 @@
 // none of the others until they are connected.
 #pragma once
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 #include "port/types.h"
 

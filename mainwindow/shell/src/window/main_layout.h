@@ -2,8 +2,9 @@
 // layout for a client size, as pure functions the window and its tests share.
 #pragma once
 
-#include <QString>
 #include <optional>
+
+#include <QString>
 
 #include "port/types.h"
 

@@ -1,5 +1,4 @@
 // The main window's services over the core object: each call looks its service up anew.
-#include "shared/text_log.h"
 #include "window/main_services.h"
 
 #include <QCoreApplication>
@@ -23,6 +22,7 @@
 #include "settings/working_set.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
+#include "shared/text_log.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
 

@@ -3,11 +3,12 @@
 // nothing; tests hand in their own.
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <QString>
+#include <QStringList>
 
 #include "port/com.h"
 

@@ -1,9 +1,8 @@
-#include "calendar/birthday_util.h"
-
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 
+#include "calendar/birthday_util.h"
 #include "common/time_util.h"
 
 using namespace Qt::StringLiterals;
@@ -29,9 +28,9 @@ TEST(BirthdayUtilTest, StarSignSplitsEveryMonthAtThe21st) {
     int day;
     QString sign;
   } const cases[] = {
-      {1, 20, u"魔蝎座"_s}, {1, 21, u"水瓶座"_s}, {6, 1, u"双子座"_s},  {6, 30, u"巨蟹座"_s},
+      {1, 20, u"魔蝎座"_s},  {1, 21, u"水瓶座"_s},  {6, 1, u"双子座"_s},   {6, 30, u"巨蟹座"_s},
       {12, 31, u"魔蝎座"_s}, {12, 41, u"魔蝎座"_s}, {3, -20, u"双鱼座"_s}, {3, 0, u"双鱼座"_s},
-      {13, 1, QString()},   {0, 1, QString()},    {5, 42, QString()},    {5, -21, QString()},
+      {13, 1, QString()},    {0, 1, QString()},     {5, 42, QString()},    {5, -21, QString()},
   };
   for (const Case& c : cases) EXPECT_EQ(StarSignName(c.month, c.day), c.sign) << c.month << '/' << c.day;
 }
@@ -40,7 +39,7 @@ TEST(BirthdayUtilTest, AnimalFollowsTheTwelveYearCycleFrom1900) {
   struct Case {
     int year;
     QString animal;
-  } const cases[] = {{1900, u"鼠"_s}, {2008, u"鼠"_s}, {1888, u"鼠"_s}, {1911, u"猪"_s},
+  } const cases[] = {{1900, u"鼠"_s}, {2008, u"鼠"_s},   {1888, u"鼠"_s},  {1911, u"猪"_s},
                      {2010, u"虎"_s}, {1899, QString()}, {1870, QString()}};
   for (const Case& c : cases) EXPECT_EQ(ZodiacAnimalName(c.year), c.animal) << c.year;
 }
@@ -54,7 +53,7 @@ TEST(BirthdayUtilTest, CalendarChecks) {
     int month;
     int year;
     int days;
-  } const cases[] = {{2, 2000, 29}, {2, 1900, 28}, {2, 2008, 29}, {4, 2001, 30},
+  } const cases[] = {{2, 2000, 29},  {2, 1900, 28},  {2, 2008, 29}, {4, 2001, 30},
                      {11, 2001, 30}, {12, 2001, 31}, {0, 2001, 31}, {13, 2001, 31}};
   for (const Case& c : cases) EXPECT_EQ(DaysInMonth(c.month, c.year), c.days) << c.month << '/' << c.year;
 }

@@ -1,5 +1,3 @@
-#include "widgets/anim_gif_ctrl.h"
-
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -13,6 +11,7 @@
 #include "port/ui/gdi.h"
 #include "testing/manual_clock.h"
 #include "testing/ui/recording_window.h"
+#include "widgets/anim_gif_ctrl.h"
 
 using gif_test::GifBuilder;
 using gif_test::kPalette;

@@ -1,8 +1,7 @@
-#include "dialogs/close_msg_dlg.h"
-
 #include <gtest/gtest.h>
 
 #include "dialog_fakes.h"
+#include "dialogs/close_msg_dlg.h"
 #include "port/ui/button.h"
 
 using namespace Qt::StringLiterals;

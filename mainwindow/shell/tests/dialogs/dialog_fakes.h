@@ -3,12 +3,13 @@
 // each box and answer it as the test says.
 #pragma once
 
-#include <QString>
-#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
+
+#include <QString>
+#include <QTimer>
 
 #include "dialogs/dialog_services.h"
 #include "dialogs/message_dlg.h"
@@ -50,6 +51,7 @@ class FakeRemarks final : public ComObject<FakeRemarks, SingleThreadCount, ICont
   HRESULT CancelUploadRemark(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
   // Answers the last upload.
   void answer(LONG code) { (void)uploads.back().sink->OnResult(code, uploads.back().uin, nullptr); }
+
  private:
   ~FakeRemarks() = default;
 };

@@ -4,10 +4,11 @@
 // code size never grows.
 #pragma once
 
-#include <QByteArray>
-#include <QColor>
 #include <cstdint>
 #include <vector>
+
+#include <QByteArray>
+#include <QColor>
 
 namespace gif_test {
 

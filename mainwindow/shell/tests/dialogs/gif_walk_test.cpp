@@ -1,10 +1,9 @@
-#include "widgets/gif_walk.h"
-
 #include <gtest/gtest.h>
 
 #include <QImage>
 
 #include "gif_builder.h"
+#include "widgets/gif_walk.h"
 
 using gif_test::GifBuilder;
 namespace gif = homedeck::gif;

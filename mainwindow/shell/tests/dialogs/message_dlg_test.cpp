@@ -1,11 +1,10 @@
-#include "dialogs/message_dlg.h"
-
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QTest>
 
 #include "dialog_fakes.h"
+#include "dialogs/message_dlg.h"
 #include "dialogs/shell_boxes.h"
 #include "manager/dialog_templates.h"
 #include "testing/event_loop.h"

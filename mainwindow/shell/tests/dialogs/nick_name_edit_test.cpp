@@ -1,11 +1,10 @@
-#include "widgets/nick_name_edit.h"
-
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QWidget>
 
 #include "port/ui/gdi.h"
+#include "widgets/nick_name_edit.h"
 
 namespace {
 

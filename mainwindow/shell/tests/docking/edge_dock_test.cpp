@@ -1,8 +1,8 @@
-#include "docking/edge_dock.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "docking/edge_dock.h"
 
 namespace {
 
@@ -73,13 +73,13 @@ TEST(EdgeDockTest, SlidesOutAtTheFirstTouchedEdgeInTheOrderTopLeftRight) {
     bool captured;
     int state;
   } const cases[] = {
-      {{0, 0, 200, 500}, false, false, EdgeDock::SlidingUpOut},      // top wins over left
+      {{0, 0, 200, 500}, false, false, EdgeDock::SlidingUpOut},  // top wins over left
       {{0, 10, 200, 500}, false, false, EdgeDock::SlidingLeftOut},
       {{824, 10, 1024, 500}, false, false, EdgeDock::SlidingRightOut},
       {{900, 10, 1100, 500}, false, false, EdgeDock::SlidingRightOut},
-      {{300, 10, 500, 500}, false, false, EdgeDock::Normal},          // no edge touched
-      {{0, 0, 200, 500}, true, false, EdgeDock::Normal},               // the mouse is on it
-      {{0, 0, 200, 500}, false, true, EdgeDock::Normal},               // the mouse is captured
+      {{300, 10, 500, 500}, false, false, EdgeDock::Normal},  // no edge touched
+      {{0, 0, 200, 500}, true, false, EdgeDock::Normal},      // the mouse is on it
+      {{0, 0, 200, 500}, false, true, EdgeDock::Normal},      // the mouse is captured
   };
   for (const Case& c : cases) {
     FakeWindow window;

@@ -2,8 +2,9 @@
 // flow, the join request, the question service, the settings and find dialogs, and the window.
 #pragma once
 
-#include <QString>
 #include <vector>
+
+#include <QString>
 
 #include "events/main_commands.h"
 #include "events_fakes.h"
@@ -12,9 +13,9 @@
 #include "interfaces/stock_question.h"
 #include "interfaces/sundrix.h"
 #include "port/ui/winuser.h"
-#include "testing/stubs/homedeck_stubs.h"
 #include "testing/stubs/fake_im_center.h"
 #include "testing/stubs/fake_misc_app.h"
+#include "testing/stubs/homedeck_stubs.h"
 
 namespace events_test {
 

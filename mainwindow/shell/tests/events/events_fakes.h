@@ -3,13 +3,14 @@
 // system messages and the chat sessions. Each records what it was asked.
 #pragma once
 
-#include <QString>
 #include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <vector>
+
+#include <QString>
 
 #include "events/event_core.h"
 #include "interfaces/chat_session.h"
@@ -154,6 +155,7 @@ class FakeAddBuddy final : public ComObject<FakeAddBuddy, SingleThreadCount, IAd
     messages.push_back(QString::fromUtf16(text));
     return S_OK;
   }
+
  private:
   ~FakeAddBuddy() = default;
 };
@@ -171,6 +173,7 @@ class FakeGroupSysMsg final : public ComObject<FakeGroupSysMsg, SingleThreadCoun
     lectures.emplace_back(item);
     return S_OK;
   }
+
  private:
   ~FakeGroupSysMsg() = default;
 };

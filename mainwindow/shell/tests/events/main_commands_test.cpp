@@ -316,11 +316,16 @@ TEST_F(MainCommandsTest, DialogCommandsOpenTheirDialogs) {
     Journal expected;
   };
   const Case cases[] = {
-      {kCmdSettings, 0, {u"settings 0"_s}},       {kCmdSettingsMenu, 0, {u"settings 0"_s}},
-      {kCmdFind, 1, {u"find 0"_s}},               {kCmdFind, 0, {u"find 1"_s}},
-      {kCmdFindGroups, 1, {u"find 1"_s}},         {kCmdGroupHall, 0, {u"group hall"_s}},
-      {kCmdQuestionCentre, 0, {u"question dialog 1 1 0"_s}}, {kCmdNothing, 0, {}},
-      {kCmdOwnProfile, 0, {u"own profile"_s}},    {kCmdMessageManager, 0, {u"message manager '' -1"_s}},
+      {kCmdSettings, 0, {u"settings 0"_s}},
+      {kCmdSettingsMenu, 0, {u"settings 0"_s}},
+      {kCmdFind, 1, {u"find 0"_s}},
+      {kCmdFind, 0, {u"find 1"_s}},
+      {kCmdFindGroups, 1, {u"find 1"_s}},
+      {kCmdGroupHall, 0, {u"group hall"_s}},
+      {kCmdQuestionCentre, 0, {u"question dialog 1 1 0"_s}},
+      {kCmdNothing, 0, {}},
+      {kCmdOwnProfile, 0, {u"own profile"_s}},
+      {kCmdMessageManager, 0, {u"message manager '' -1"_s}},
   };
   for (const Case& test : cases) {
     journal.clear();

@@ -165,10 +165,8 @@ TEST_F(SysMsgHandlerTest, RoutedNoticePlaysTheSystemSoundUnlessTheUserSilencedIt
     BOOL flag;
   };
   const Case cases[] = {
-      {"switches not stored", {}, {}, true, true, TRUE},
-      {"both switches on", FALSE, TRUE, true, true, TRUE},
-      {"all sounds off", TRUE, TRUE, true, false, TRUE},
-      {"system sound off", FALSE, FALSE, true, false, TRUE},
+      {"switches not stored", {}, {}, true, true, TRUE},         {"both switches on", FALSE, TRUE, true, true, TRUE},
+      {"all sounds off", TRUE, TRUE, true, false, TRUE},         {"system sound off", FALSE, FALSE, true, false, TRUE},
       {"no settings service", FALSE, TRUE, false, false, FALSE},
   };
   for (const Case& test : cases) {
@@ -189,7 +187,8 @@ TEST_F(SysMsgHandlerTest, RoutedNoticePlaysTheSystemSoundUnlessTheUserSilencedIt
     EXPECT_EQ(sink->OnSysMsg(Notice(1, 77).get()), S_OK);
 
     ASSERT_EQ(route->routed.size(), 1u);
-    EXPECT_EQ(settings->played, test.plays ? std::vector<QString>{u"/skin/Sound/system.wav"_s} : std::vector<QString>{});
+    EXPECT_EQ(settings->played,
+              test.plays ? std::vector<QString>{u"/skin/Sound/system.wav"_s} : std::vector<QString>{});
     if (test.served) {
       EXPECT_EQ(settings->soundUins, std::vector<DWORD>{state->self});
     }

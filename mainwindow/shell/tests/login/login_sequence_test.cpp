@@ -1,7 +1,7 @@
 // Signing in from the login dialog: input checks, the digest sent, the call's result,
 // Kernel's answers and server codes, the automatic and the command-line sign-in.
-#include "login_fixture.h"
 #include "login/server_refusal.h"
+#include "login_fixture.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, InputCheckTest,
                                            InputCase{u"  Alice.W  ", u"secret1", nullptr, u"alice.w"}));
 
 TEST_F(LoginDialogTest, RefusesBadInputEvenWhenItsPromptTextIsMissing) {
-  for (const char16_t* key : {u"UinIsNull", u"PswInvalid", u"PswLack"}) m_services->texts[QString::fromUtf16(key)] = QString();
+  for (const char16_t* key : {u"UinIsNull", u"PswInvalid", u"PswLack"})
+    m_services->texts[QString::fromUtf16(key)] = QString();
   open();
   for (const auto& [account, password] : {std::pair{u""_s, u""_s}, {u"bob"_s, u""_s}, {u"bob"_s, u"12345"_s}}) {
     typeAccount(account);
@@ -287,27 +288,22 @@ TEST_P(ServerCodeTest, RefusalIsShownInThePromptLine) {
   EXPECT_TRUE(m_services->passwordChanges.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, ServerCodeTest,
-                         ::testing::Values(ServerCase{0x80001, u"[Login_AccountNoExist]", S_OK},
-                                           ServerCase{0x80002, u"[Login_AccountDisable]", S_OK},
-                                           ServerCase{0x80003, u"[Login_AccountNoTact]", S_OK},
-                                           ServerCase{0x80004, u"[Login_AccountFreez]", S_OK},
-                                           ServerCase{0x80005, u"[Login_PswError]", S_OK},
-                                           ServerCase{0x80006, u"[Login_TicketInvalid]", S_OK},
-                                           ServerCase{0x80007, u"[Login_TicketExpire]", S_OK},
-                                           ServerCase{0x80008, u"[Login_SystemError]", S_OK},
-                                           ServerCase{0x80009, u"[Login_ProtocolError]", S_OK},
-                                           ServerCase{0x8000A, u"[Login_TimeOut]", S_OK},
-                                           ServerCase{0x8000B, u"[Login_DPError]", S_OK},
-                                           // A code's own text comes before the server's message.
-                                           ServerCase{0x80005, u"[Login_PswError]", S_OK, u"密码错误"},
-                                           // Without a text of ours the server's message is shown.
-                                           ServerCase{0x80005, u"密码错误", S_OK, u"密码错误", u""},
-                                           ServerCase{0x8000C, u"没有权限", E_FAIL, u"没有权限"},
-                                           ServerCase{0x12345, u"帐号不存在", E_FAIL, u"帐号不存在"},
-                                           // Without either, the refusal still shows a failure.
-                                           ServerCase{0x8000C, u"[LoginFailed]", E_FAIL},
-                                           ServerCase{0x12345, u"[LoginFailed]", E_FAIL}));
+INSTANTIATE_TEST_SUITE_P(
+    Codes, ServerCodeTest,
+    ::testing::Values(
+        ServerCase{0x80001, u"[Login_AccountNoExist]", S_OK}, ServerCase{0x80002, u"[Login_AccountDisable]", S_OK},
+        ServerCase{0x80003, u"[Login_AccountNoTact]", S_OK}, ServerCase{0x80004, u"[Login_AccountFreez]", S_OK},
+        ServerCase{0x80005, u"[Login_PswError]", S_OK}, ServerCase{0x80006, u"[Login_TicketInvalid]", S_OK},
+        ServerCase{0x80007, u"[Login_TicketExpire]", S_OK}, ServerCase{0x80008, u"[Login_SystemError]", S_OK},
+        ServerCase{0x80009, u"[Login_ProtocolError]", S_OK}, ServerCase{0x8000A, u"[Login_TimeOut]", S_OK},
+        ServerCase{0x8000B, u"[Login_DPError]", S_OK},
+        // A code's own text comes before the server's message.
+        ServerCase{0x80005, u"[Login_PswError]", S_OK, u"密码错误"},
+        // Without a text of ours the server's message is shown.
+        ServerCase{0x80005, u"密码错误", S_OK, u"密码错误", u""}, ServerCase{0x8000C, u"没有权限", E_FAIL, u"没有权限"},
+        ServerCase{0x12345, u"帐号不存在", E_FAIL, u"帐号不存在"},
+        // Without either, the refusal still shows a failure.
+        ServerCase{0x8000C, u"[LoginFailed]", E_FAIL}, ServerCase{0x12345, u"[LoginFailed]", E_FAIL}));
 
 TEST_F(AnswerTest, ExpiredPasswordOpensThePasswordChange) {
   signIn();

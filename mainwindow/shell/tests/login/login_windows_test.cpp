@@ -95,7 +95,8 @@ TEST_P(DeleteAccountTest, OkDeletesAndEndsOnlyWhenTheServiceDid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Services, DeleteAccountTest,
-                         ::testing::Values(DeleteCase{true, S_OK, IDOK, true}, DeleteCase{true, E_FAIL, IDCANCEL, false},
+                         ::testing::Values(DeleteCase{true, S_OK, IDOK, true},
+                                           DeleteCase{true, E_FAIL, IDCANCEL, false},
                                            DeleteCase{false, S_OK, IDCANCEL, false}));
 
 // A registration dialog that tells when it deleted itself.

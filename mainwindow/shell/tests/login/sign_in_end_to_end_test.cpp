@@ -22,6 +22,7 @@ class KickWatch final : public ComObject<KickWatch, SingleThreadCount, IIMNetEve
   HRESULT OnNetLost(LONG*) override { return S_OK; }
   HRESULT OnNetRestored(LONG*) override { return S_OK; }
   QString kicked;
+
  private:
   ~KickWatch() = default;
 };

@@ -2,11 +2,12 @@
 // the manager asked of it, windows are hidden recording windows.
 #pragma once
 
-#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
+
+#include <QStringList>
 
 #include "interfaces/im_center.h"
 #include "interfaces/login_account.h"

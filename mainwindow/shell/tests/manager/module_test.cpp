@@ -1,7 +1,5 @@
 // Homedeck as a component server: the manager's class object, the interfaces the object
 // answers, the module's lock count and the registration of the class.
-#include "port/module.h"
-
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -9,6 +7,7 @@
 #include "interfaces/homedeck.h"
 #include "interfaces/platform_core.h"
 #include "lookkit/menu_xp.h"
+#include "port/module.h"
 #include "port/registry.h"
 
 using namespace Qt::StringLiterals;

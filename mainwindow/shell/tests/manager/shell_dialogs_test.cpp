@@ -1,8 +1,6 @@
 // The program's dialogs of the manager: the shell's own boxes, remark dialog, lecture notice
 // and group hall are made here; the message-record and question dialogs are handed on
 // unchanged.
-#include "manager/shell_dialogs.h"
-
 #include <gtest/gtest.h>
 
 #include <QTimer>
@@ -10,6 +8,7 @@
 #include "dialogs/message_dlg.h"
 #include "dialogs/remark_dlg.h"
 #include "lookkit/base_dlg.h"
+#include "manager/shell_dialogs.h"
 #include "manager_fakes.h"
 #include "port/messages.h"
 #include "testing/event_loop.h"

@@ -1,7 +1,7 @@
 // Where a widened main window goes and which native window "/handle" names.
-#include "manager/window_rules.h"
-
 #include <gtest/gtest.h>
+
+#include "manager/window_rules.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,10 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <array>
 #include <memory>
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include "interfaces/storage_registry.h"
 #include "settings/homedeck_setting.h"

@@ -1,8 +1,8 @@
-#include "window/buffer_dc.h"
-
 #include <gtest/gtest.h>
 
 #include <QImage>
+
+#include "window/buffer_dc.h"
 
 namespace {
 

@@ -2,12 +2,13 @@
 // auto-hide switches), and MainServices over a state the test keeps.
 #pragma once
 
-#include <QString>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <QString>
 
 #include "interfaces/homedeck_setting.h"
 #include "testing/stubs/fake_homedeck_setting.h"

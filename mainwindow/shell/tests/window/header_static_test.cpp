@@ -1,10 +1,9 @@
-#include "homedeck/header_static.h"
-
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "homedeck/header_static.h"
 #include "interfaces/contact_info.h"
 #include "interfaces/contact_status.h"
 #include "shared/base_data.h"

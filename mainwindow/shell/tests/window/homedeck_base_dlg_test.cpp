@@ -1,5 +1,3 @@
-#include "window/homedeck_base_dlg.h"
-
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -7,6 +5,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "window/homedeck_base_dlg.h"
 #include "window_test_support.h"
 
 using namespace Qt::StringLiterals;

@@ -1,8 +1,7 @@
-#include "window/main_layout.h"
-
 #include <gtest/gtest.h>
 
 #include "port/ui/winuser.h"
+#include "window/main_layout.h"
 
 using namespace Qt::StringLiterals;
 using namespace homedeck::layout;

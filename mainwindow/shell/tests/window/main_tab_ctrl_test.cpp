@@ -1,16 +1,16 @@
-#include "window/main_tab_ctrl.h"
-
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
 
 #include <QTemporaryDir>
 #include <QWidget>
-#include <map>
-#include <set>
 
 #include "interfaces/msg_chain.h"
 #include "port/bstr.h"
 #include "testing/manual_clock.h"
 #include "testing/ui/ui_core.h"
+#include "window/main_tab_ctrl.h"
 #include "window_test_support.h"
 
 using namespace Qt::StringLiterals;

@@ -49,6 +49,7 @@ class FakeKey final : public ComObject<FakeKey, SingleThreadCount, IIMRegistryKe
   HRESULT GetBuffer(BSTR, IBuffer**) override { return E_NOTIMPL; }
   HRESULT DeleteKey(BSTR) override { return E_NOTIMPL; }
   HRESULT DeleteValue(BSTR) override { return E_NOTIMPL; }
+
  private:
   ~FakeKey() = default;
 };

@@ -59,8 +59,8 @@ namespace StkAppUtil {
 // when the stock is known but no quote can be had, else 1.
 BOOL GetStkShowText(IBaseData* stock, QString& name, QString& lastPriceText, QString& changePercentText,
                     DWORD& lastPrice, LONG& changeValue, QString& turnoverRateText, QString& volumeRatioText,
-                    QString& averagePriceText, LONG& averageMinusReference, QString& code,
-                    QString& changeValueText, QString& highText, QString& lowText);
+                    QString& averagePriceText, LONG& averageMinusReference, QString& code, QString& changeValueText,
+                    QString& highText, QString& lowText);
 // One of the last five entries of the own-stock ranking, picked at random. E_FAIL for a null
 // out pointer or one that already holds an object; 0x80070490 when there is no stock.
 [[nodiscard]] HRESULT QueryRandHotStock(IBaseData** stock);

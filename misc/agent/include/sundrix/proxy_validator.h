@@ -3,8 +3,9 @@
 // Main thread only.
 #pragma once
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 #include "network/net_helper.h"
 #include "port/types.h"

@@ -3,8 +3,9 @@
 // The running program uses DefaultAgentContext(); tests hand in their own.
 #pragma once
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 #include "frame/module_services.h"
 #include "port/com.h"

@@ -22,6 +22,7 @@ class CEventSinkAdapter<Owner, IBuddyMsgExtension> final
   HRESULT OnBuddyMsg(DWORD sender, DWORD time, IIMMsgPack* pack) override {
     return this->template Call<0>(sender, time, pack);
   }
+
  private:
   ~CEventSinkAdapter() = default;
 };
@@ -36,6 +37,7 @@ class CEventSinkAdapter<Owner, ITempMsgExtension> final
     return this->template Call<0>(sender, time, pack, session);
   }
   HRESULT OnSessionChanged(DWORD peer, ITempSession* session) override { return this->template Call<1>(peer, session); }
+
  private:
   ~CEventSinkAdapter() = default;
 };
@@ -46,6 +48,7 @@ class CEventSinkAdapter<Owner, IIMBuddyNoticeEvent> final
       public SinkEntries<Owner, HRESULT (Owner::*)(BSTR, IBaseData*)> {
  public:
   HRESULT OnBuddyNotice(BSTR key, IBaseData* notice) override { return this->template Call<0>(key, notice); }
+
  private:
   ~CEventSinkAdapter() = default;
 };
@@ -65,6 +68,7 @@ class CEventSinkAdapter<Owner, IGroupEventSink> final
   HRESULT OnGroupMessages(DWORD group, IBaseArray* messages) override {
     return this->template Call<2>(group, messages);
   }
+
  private:
   ~CEventSinkAdapter() = default;
 };
@@ -84,6 +88,7 @@ class CEventSinkAdapter<Owner, IDiscussEventSink> final
   HRESULT OnDiscussMessages(DWORD discussion, IBaseArray* messages) override {
     return this->template Call<2>(discussion, messages);
   }
+
  private:
   ~CEventSinkAdapter() = default;
 };

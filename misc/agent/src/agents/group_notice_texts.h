@@ -3,8 +3,9 @@
 // to the group or to a person.
 #pragma once
 
-#include <QString>
 #include <vector>
+
+#include <QString>
 
 #include "port/com.h"
 #include "shared/text_template.h"

@@ -58,7 +58,9 @@ DWORD IsChatSessionOpen(DWORD id, LONG kind) {
   return sundrix::chat::FindSession(ModuleEnvironment::Platform(), id, kind) ? 1 : 0;
 }
 
-void OpenChatSession(DWORD id, LONG kind) { sundrix::chat::OpenSession(ModuleEnvironment::Platform(), id, kind, nullptr); }
+void OpenChatSession(DWORD id, LONG kind) {
+  sundrix::chat::OpenSession(ModuleEnvironment::Platform(), id, kind, nullptr);
+}
 
 void OpenContactChatSession(DWORD uin, IBaseData* context) {
   sundrix::chat::OpenContactSession(ModuleEnvironment::Platform(), uin, context);
@@ -72,7 +74,9 @@ void SendMsgPackToSession(DWORD id, LONG kind, IIMMsgPack* pack) {
   sundrix::chat::ShowPack(ModuleEnvironment::Platform(), id, kind, pack);
 }
 
-void SetSessionFont(DWORD uin, IIMMsgPack* pack) { sundrix::chat::SetFontAndShow(ModuleEnvironment::Platform(), uin, pack); }
+void SetSessionFont(DWORD uin, IIMMsgPack* pack) {
+  sundrix::chat::SetFontAndShow(ModuleEnvironment::Platform(), uin, pack);
+}
 
 void NotifySession(DWORD id, LONG kind, IBaseData* tip) {
   sundrix::chat::Notify(ModuleEnvironment::Platform(), id, kind, tip);
@@ -89,8 +93,8 @@ namespace StkAppUtil {
 
 BOOL GetStkShowText(IBaseData* stock, QString& name, QString& lastPriceText, QString& changePercentText,
                     DWORD& lastPrice, LONG& changeValue, QString& turnoverRateText, QString& volumeRatioText,
-                    QString& averagePriceText, LONG& averageMinusReference, QString& code,
-                    QString& changeValueText, QString& highText, QString& lowText) {
+                    QString& averagePriceText, LONG& averageMinusReference, QString& code, QString& changeValueText,
+                    QString& highText, QString& lowText) {
   sundrix::stock::ShowText text;
   text.name = name;
   const BOOL result = sundrix::stock::ShowTextOf(ModuleEnvironment::Platform(), stock, text);

@@ -48,6 +48,7 @@ class CEventSinkAdapter<Owner, ITimerSink> final
       public SinkEntries<Owner, HRESULT (Owner::*)(UINT)> {
  public:
   HRESULT OnTimer(UINT id) override { return this->template Call<0>(id); }
+
  private:
   ~CEventSinkAdapter() = default;
 };
@@ -58,17 +59,19 @@ class CEventSinkAdapter<Owner, ISinkHelper> final
       public SinkEntries<Owner, HRESULT (Owner::*)(LONG, IBaseData*)> {
  public:
   HRESULT OnResult(LONG code, IBaseData* data) override { return this->template Call<0>(code, data); }
+
  private:
   ~CEventSinkAdapter() = default;
 };
 
 // The reply call-backs of keyed requests (IKeyedCallbackSink, IKeyedCallbackSink2, ...).
 template <typename Owner, typename Sink>
-  requires std::is_base_of_v<IKeyedSinkBase, Sink>
+requires std::is_base_of_v<IKeyedSinkBase, Sink>
 class CEventSinkAdapter<Owner, Sink> final : public ComObject<CEventSinkAdapter<Owner, Sink>, SingleThreadCount, Sink>,
                                              public SinkEntries<Owner, HRESULT (Owner::*)(LONG, DWORD, IBaseData*)> {
  public:
   HRESULT OnResult(LONG code, DWORD key, IBaseData* data) override { return this->template Call<0>(code, key, data); }
+
  private:
   ~CEventSinkAdapter() = default;
 };

@@ -46,8 +46,7 @@ void updateAppId(bool registering) {
 HRESULT registerAll(bool registering) {
   updateAppId(registering);
   for (const ClassTable table : kTables)
-    if (const HRESULT hr = ComModule::RegisterClasses(table(), kIdentity, registering, &kAnchor); FAILED(hr))
-      return hr;
+    if (const HRESULT hr = ComModule::RegisterClasses(table(), kIdentity, registering, &kAnchor); FAILED(hr)) return hr;
   return S_OK;
 }
 

@@ -33,7 +33,9 @@ ModuleEnvironment ModuleEnvironment::Platform() {
   environment.selfUin = [] { return ContactUtil::GetSelfUin(); };
   environment.relationType = [](DWORD uin) { return ContactUtil::GetRelationType(uin); };
   environment.recordAccount = [](DWORD uin) { Log::SetExceptionHandler(uin, ContactUtil::GetContactNameEx(uin)); };
-  environment.postQuit = [] { port::PostToMain(QCoreApplication::instance(), [](QCoreApplication&) { QCoreApplication::quit(); }); };
+  environment.postQuit = [] {
+    port::PostToMain(QCoreApplication::instance(), [](QCoreApplication&) { QCoreApplication::quit(); });
+  };
   return environment;
 }
 

@@ -3,8 +3,9 @@
 // they look up through, so that tests can put fakes in front of the core.
 #pragma once
 
-#include <QString>
 #include <functional>
+
+#include <QString>
 
 #include "port/com.h"
 #include "shared/field_read.h"

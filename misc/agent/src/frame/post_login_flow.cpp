@@ -110,7 +110,8 @@ HRESULT CPostLoginFlow::RunStep(UINT step) {
       break;
     case 8: {
       const DWORD self = m_env.selfUin ? m_env.selfUin() : 0;
-      if (const auto info = FindService<IContactInfoCore>(services)) (void)info->UpdateRichInfo(self, m_ownInfoSink.get());
+      if (const auto info = FindService<IContactInfoCore>(services))
+        (void)info->UpdateRichInfo(self, m_ownInfoSink.get());
       ComPtr<IBaseArray> uins;
       if (const auto nicks = FindService<ILongNickName>(services); nicks && BaseData::CreateArray(uins.put())) {
         uins->AddDword(self);
@@ -125,13 +126,16 @@ HRESULT CPostLoginFlow::RunStep(UINT step) {
     case 10:
       break;
     case 11:
-      if (const auto ranking = FindService<ISelfStkRank>(services)) (void)ranking->UpdateSelfStkRank(kRankOwnStocks, nullptr);
+      if (const auto ranking = FindService<ISelfStkRank>(services))
+        (void)ranking->UpdateSelfStkRank(kRankOwnStocks, nullptr);
       break;
     case 12:
-      if (const auto questions = FindService<IStockQuestionMgr>(services)) (void)questions->UpdateAllStockQuestion(nullptr);
+      if (const auto questions = FindService<IStockQuestionMgr>(services))
+        (void)questions->UpdateAllStockQuestion(nullptr);
       break;
     case 13:
-      if (const auto questions = FindService<IStockQuestionMgr>(services)) (void)questions->UpdateQuestionCount(nullptr);
+      if (const auto questions = FindService<IStockQuestionMgr>(services))
+        (void)questions->UpdateQuestionCount(nullptr);
       break;
     case 14:
       if (const auto gifts = FindService<IGiftMgr>(services)) (void)gifts->UpdateGiftsInfo(nullptr, FALSE);

@@ -14,7 +14,7 @@ struct ShowText {
   QString name;
   QString lastPriceText = QString::fromUtf16(kNoValue);
   QString changePercentText = QString::fromUtf16(kNoValue);
-  DWORD lastPrice = 0;  // thousandths
+  DWORD lastPrice = 0;   // thousandths
   LONG changeValue = 0;  // thousandths
   QString turnoverRateText = QString::fromUtf16(kNoValue);
   QString volumeRatioText = QString::fromUtf16(kNoValue);

@@ -2,15 +2,15 @@
 // native event filter that turns a grabbed key press into WM_HOTKEY for the grabbing window.
 // Each combination is grabbed with and without Caps Lock and Num Lock, so that the lock keys
 // do not change what the user has to press.
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-
-#include <QAbstractNativeEventFilter>
-#include <QGuiApplication>
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
+
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 
 #include "misc/hot_key_grabber.h"
 #include "misc/x11_hot_keys.h"

@@ -4,9 +4,10 @@
 // modules, and a key press as an item on the data route "hotkey".
 #pragma once
 
-#include <QString>
 #include <map>
 #include <memory>
+
+#include <QString>
 
 #include "frame/module_services.h"
 #include "frame/sundrix_object.h"

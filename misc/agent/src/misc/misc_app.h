@@ -4,8 +4,9 @@
 // are cut off from this object before it goes.
 #pragma once
 
-#include <QString>
 #include <functional>
+
+#include <QString>
 
 #include "frame/event_sink_adapter.h"
 #include "frame/module_services.h"

@@ -147,8 +147,8 @@ void CMsgChainFilter::queueAndAnnounce(const QString& mainType, const QString& s
 void CMsgChainFilter::showAskNotice(IBaseData* facts) const {
   const QString question = CutNoticeText(ReadStr(facts, u"strQuestionDesc"));
   const QString asker = ContactUtil::GetContactName(ReadDword(facts, u"dwAskerUin"));
-  const QString text =
-      port::formatWideV(u"%s，您好\r\n%s提了个问题：\"%s\"，快点查看吧！", Wide(OwnName()), Wide(asker), Wide(question));
+  const QString text = port::formatWideV(u"%s，您好\r\n%s提了个问题：\"%s\"，快点查看吧！", Wide(OwnName()),
+                                         Wide(asker), Wide(question));
   if (const auto homedeck = FindService<IHomedeckMgr>(services()))
     (void)homedeck->PopupNotice(u"问股中心"_s, text, u"查看"_s, 1);
 }
@@ -162,10 +162,11 @@ void CMsgChainFilter::showAnswerNotice(IBaseData* facts) const {
   QString text;
   QString button = u"确定"_s;
   if (flag == 1) {
-    text = port::formatWideV(u"%s，您好\r\n%s已经关注了您的提问：\"%s\"\r\n", Wide(OwnName()), Wide(answerer), Wide(question));
+    text = port::formatWideV(u"%s，您好\r\n%s已经关注了您的提问：\"%s\"\r\n", Wide(OwnName()), Wide(answerer),
+                             Wide(question));
   } else if (flag == 2) {
-    text = port::formatWideV(u"%s，您好\r\n%s回答了您的提问：\"%s\"，\r\n回答内容：\"%s\"，快点查看吧！", Wide(OwnName()),
-                             Wide(answerer), Wide(question), Wide(reply));
+    text = port::formatWideV(u"%s，您好\r\n%s回答了您的提问：\"%s\"，\r\n回答内容：\"%s\"，快点查看吧！",
+                             Wide(OwnName()), Wide(answerer), Wide(question), Wide(reply));
     button = u"查看"_s;
   }
   if (const auto homedeck = FindService<IHomedeckMgr>(services()))
@@ -177,8 +178,8 @@ void CMsgChainFilter::showGiftNotice(IBaseData* facts) const {
   WORD count = 0;
   if (facts) (void)facts->GetWord(u"wGiftCount", &count);
   const auto gifts = FindService<IGiftMgr>(services());
-  const QString text = port::formatWideV(u"%s(%u)送给您礼物,%s(数量:%d)", Wide(ContactUtil::GetContactName(giver)), giver,
-                                         Wide(GiftName(gifts.get(), ReadDword(facts, u"dwGiftId"))), int(count));
+  const QString text = port::formatWideV(u"%s(%u)送给您礼物,%s(数量:%d)", Wide(ContactUtil::GetContactName(giver)),
+                                         giver, Wide(GiftName(gifts.get(), ReadDword(facts, u"dwGiftId"))), int(count));
   QString link;
   if (gifts) (void)gifts->GetGiftDetailUrl(&link);
   popUp(NextGiftId(), u"礼物中心"_s, text, link);

@@ -3,8 +3,9 @@
 // from the bottom-right corner of the work area. Both are made only by the pop-up tip manager.
 #pragma once
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 #include "frame/module_services.h"
 #include "frame/sundrix_object.h"

@@ -194,8 +194,7 @@ void CTipRichView::OnLinkNotify(const ENLINK& notify) {
         (void)homedeck->ShowGroupOption(3, id, 0, QString(), QString(), 0);
     } else if (link.kind == kContactLink) {
       if (id == ContactUtil::GetSelfUin()) continue;
-      if (const auto homedeck = FindService<IHomedeckMgr>(m_services))
-        (void)homedeck->ShowContactInfo(id, 0);
+      if (const auto homedeck = FindService<IHomedeckMgr>(m_services)) (void)homedeck->ShowContactInfo(id, 0);
     }
   }
 }

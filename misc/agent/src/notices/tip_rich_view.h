@@ -4,8 +4,9 @@
 // notifications back to OnLinkNotify).
 #pragma once
 
-#include <QString>
 #include <vector>
+
+#include <QString>
 
 #include "frame/module_services.h"
 #include "port/guid.h"

@@ -6,11 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QString>
 #include <map>
 #include <memory>
 #include <set>
 #include <vector>
+
+#include <QString>
 
 #include "../frame/service_stubs.h"
 #include "agents/agent_context.h"
@@ -118,6 +119,7 @@ class FakeTalkpaneSetting final : public ComObject<FakeTalkpaneSetting, SingleTh
   HRESULT Reserved18() override { return E_NOTIMPL; }
   HRESULT GetTempBlackList(DWORD, IBaseArray**) override { return E_NOTIMPL; }
   HRESULT SetTempBlackList(DWORD, IBaseArray*) override { return E_NOTIMPL; }
+
  private:
   ~FakeTalkpaneSetting() = default;
 };
@@ -135,6 +137,7 @@ class FakeFingerQuery final : public ComObject<FakeFingerQuery, SingleThreadCoun
     if (answer >= 0) requests.emplace_back(groupId, sink);
     return answer;
   }
+
  private:
   ~FakeFingerQuery() = default;
 };

@@ -1,10 +1,9 @@
 // The buddy message agent: which buddy and temporary-session messages are routed and how,
 // the add-contact notice texts, and the sinks Kernel keeps after the agent has gone.
-#include "agents/buddy_msg_agent.h"
-
 #include <gtest/gtest.h>
 
 #include "agent_fakes.h"
+#include "agents/buddy_msg_agent.h"
 
 namespace agents_test {
 namespace {

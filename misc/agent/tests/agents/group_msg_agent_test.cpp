@@ -1,11 +1,10 @@
 // The group message agent: group and discussion messages routed with presets by receive mode
 // and waiting chains, chains emptied when a group or discussion leaves the list, and group
 // system messages built, stored and routed, at once or after the group's card arrives.
-#include "agents/group_msg_agent.h"
-
 #include <gtest/gtest.h>
 
 #include "agent_fakes.h"
+#include "agents/group_msg_agent.h"
 
 namespace agents_test {
 namespace {

@@ -1,14 +1,14 @@
 // Group notice texts: for each notice type and case, the text key it loads and the segments,
 // texts and links of the pack it builds; and the dollar signs of other users' texts.
-#include "agents/group_notice_texts.h"
-
 #include <gtest/gtest.h>
+
+#include <variant>
 
 #include <QDateTime>
 #include <QLocale>
-#include <variant>
 
 #include "agent_fakes.h"
+#include "agents/group_notice_texts.h"
 #include "kernel/messages/msg_util.h"
 
 namespace agents_test {

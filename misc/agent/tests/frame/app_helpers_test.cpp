@@ -16,8 +16,8 @@
 #include "interfaces/stock_reference.h"
 #include "port/module.h"
 #include "sundrix/app_util.h"
-#include "testing/stubs/fake_chat_sessions.h"
 #include "testing/stubs/fake_chains.h"
+#include "testing/stubs/fake_chat_sessions.h"
 
 namespace {
 
@@ -159,6 +159,7 @@ class FakeReference final : public ComObject<FakeReference, SingleThreadCount, I
                                      {u"000300"_s, {3, u"沪深300"_s, 0x1100}},
                                      {u"600001"_s, {4, u"邯郸钢铁"_s, 0x1101}},
                                      {u"600002"_s, {5, u"齐鲁石化"_s, 0x1101}}};
+
  private:
   ~FakeReference() = default;
 };
@@ -187,6 +188,7 @@ class FakeMarket final : public ComObject<FakeMarket, SingleThreadCount, IStockM
     *zero = FAILED(data->GetDword(u"dwLastPx", &last)) || last == 0;
     return S_OK;
   }
+
  private:
   ~FakeMarket() = default;
 };
@@ -214,7 +216,7 @@ TEST(StockShowText, FillsWhatTheReferenceAndTheQuoteGive) {
     QString code;
     BOOL result;
     QString name;
-    QString lastPrice;    // also the high/low/change-value texts follow the quote
+    QString lastPrice;  // also the high/low/change-value texts follow the quote
     QString turnover;
     QString volumeRatio;
     QString average;
@@ -260,8 +262,8 @@ TEST(StockShowText, FillsWhatTheReferenceAndTheQuoteGive) {
   QString name = u"kept"_s, last, percent, turnover, ratio, average, code, change, high, low;
   DWORD lastPrice = 9;
   LONG changeValue = 9, difference = 9;
-  EXPECT_EQ(StkAppUtil::GetStkShowText(nullptr, name, last, percent, lastPrice, changeValue, turnover, ratio,
-                                       average, difference, code, change, high, low),
+  EXPECT_EQ(StkAppUtil::GetStkShowText(nullptr, name, last, percent, lastPrice, changeValue, turnover, ratio, average,
+                                       difference, code, change, high, low),
             TRUE);
   EXPECT_EQ(name, u"kept"_s);
   EXPECT_EQ(last, dash);
@@ -283,9 +285,8 @@ TEST(HotStock, PicksFromTheLastFiveEntriesOfTheRanking) {
     QString picked;
   };
   const Case cases[] = {
-      {3, 0, u"S0"_s}, {3, 4, u"S1"_s}, {3, 32767, u"S2"_s},  // (random mod 5) mod 3
-      {1, 3, u"S0"_s}, {5, 4, u"S4"_s},
-      {12, 0, u"S7"_s}, {12, 9, u"S11"_s},                    // one of indexes 7 to 11
+      {3, 0, u"S0"_s}, {3, 4, u"S1"_s}, {3, 32767, u"S2"_s},                     // (random mod 5) mod 3
+      {1, 3, u"S0"_s}, {5, 4, u"S4"_s}, {12, 0, u"S7"_s},    {12, 9, u"S11"_s},  // one of indexes 7 to 11
   };
   for (const Case& c : cases) {
     ranking->fill(c.count);
@@ -320,8 +321,9 @@ TEST(MessageBox, StylesChooseTheBoxKindAndOthersShowAnOkBox) {
   EXPECT_EQ(sundrix::shell::MessageBox(environment, u"text"_s, u"caption"_s, 4), S_OK);
   homedeck->boxAnswer = E_FAIL;  // declined: the box's answer is passed on
   EXPECT_EQ(sundrix::shell::MessageBox(environment, u"text"_s, u"caption"_s, 1), E_FAIL);
-  EXPECT_EQ(journal, (Journal{u"homedeck.ShowMessageBox(caption,text,1)"_s, u"homedeck.ShowMessageBox(caption,text,2)"_s,
-                              u"homedeck.ShowMessageBox(caption,text,1)"_s}));
+  EXPECT_EQ(journal,
+            (Journal{u"homedeck.ShowMessageBox(caption,text,1)"_s, u"homedeck.ShowMessageBox(caption,text,2)"_s,
+                     u"homedeck.ShowMessageBox(caption,text,1)"_s}));
   FakeServices none;
   EXPECT_EQ(sundrix::shell::MessageBox(none.environment(), u"text"_s, u"caption"_s, 0), E_FAIL);
 }
@@ -343,8 +345,8 @@ TEST(ExitState, IsTheFlowsFlagOrOneWithoutTheFlow) {
 }
 
 TEST(SettingsHelpers, ZodiacAndYear) {
-  const std::pair<int, QString> zodiac[] = {{1900, u"鼠"_s}, {1911, u"猪"_s}, {1912, u"鼠"_s},
-                                            {2024, u"龙"_s}, {1899, QString()}};
+  const std::pair<int, QString> zodiac[] = {
+      {1900, u"鼠"_s}, {1911, u"猪"_s}, {1912, u"鼠"_s}, {2024, u"龙"_s}, {1899, QString()}};
   for (const auto& [year, animal] : zodiac) EXPECT_EQ(sundrix::ZodiacText(year), animal) << year;
   EXPECT_EQ(sundrix::YearOfTime(QDateTime(QDate(2001, 7, 1), QTime(12, 0)).toSecsSinceEpoch()), 2001);
 }

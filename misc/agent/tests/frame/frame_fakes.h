@@ -2,10 +2,11 @@
 // shared journal; a FakeServices object answers the look-ups of a module environment.
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <map>
 #include <vector>
+
+#include <QString>
+#include <QStringList>
 
 #include "frame/module_services.h"
 #include "interfaces/chat_session.h"
@@ -24,7 +25,6 @@
 #include "service_stubs.h"
 #include "shared/base_data.h"
 #include "testing/stubs/fake_homedeck.h"
-#include "testing/stubs/self_stock_stubs.h"
 #include "testing/stubs/fake_im_center.h"
 #include "testing/stubs/fake_tray.h"
 #include "testing/stubs/self_stock_stubs.h"

@@ -40,7 +40,8 @@ struct ModuleFixture : ::testing::Test {
   }
   ComPtr<IClassFactory> factory(REFCLSID clsid) const {
     ComPtr<IClassFactory> made;
-    EXPECT_EQ(module->getClassObject(clsid, uuidof<IClassFactory>(), made.putVoid()), S_OK) << clsid.toString().toStdString();
+    EXPECT_EQ(module->getClassObject(clsid, uuidof<IClassFactory>(), made.putVoid()), S_OK)
+        << clsid.toString().toStdString();
     return made;
   }
   HRESULT canUnload() const { return entry<DllCanUnloadNowFn>("DllCanUnloadNow")(); }
@@ -64,6 +65,7 @@ class Outer final : public ComObject<Outer, SingleThreadCount, IUnknown> {
     return inner ? inner->QueryInterface(riid, object) : E_NOINTERFACE;
   }
   ComPtr<IUnknown> inner;
+
  private:
   ~Outer() = default;
 };
@@ -154,8 +156,7 @@ TEST_F(ModuleFixture, EveryClassCanBeAggregatedAndHoldsTheModuleWhileItLives) {
 
     auto outer = Outer::create();
     ComPtr<IUnknown> refused;
-    EXPECT_EQ(classFactory->CreateInstance(outer.get(), uuidof<IDispatch>(), refused.putVoid()),
-              CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(classFactory->CreateInstance(outer.get(), uuidof<IDispatch>(), refused.putVoid()), CLASS_E_NOAGGREGATION);
     ASSERT_EQ(classFactory->CreateInstance(outer.get(), uuidof<IUnknown>(), outer->inner.putVoid()), S_OK);
     ComPtr<IProvideClassInfo> info;
     ASSERT_EQ(outer->QueryInterface(uuidof<IProvideClassInfo>(), info.putVoid()), S_OK);
@@ -216,7 +217,8 @@ TEST_F(ModuleFixture, RegistrationWritesTheClassesAndKeepsTheApplicationKey) {
     EXPECT_FALSE(reg::keyExists(reg::Root::ClassesRoot, u"AppID\\IMSundrix.DLL"_s));
     for (const sundrix::ServedClass& served : AllClasses()) {
       const QString name = QString::fromUtf16(served.name);
-      EXPECT_FALSE(reg::keyExists(reg::Root::ClassesRoot, u"CLSID\\"_s + served.clsid->toString())) << name.toStdString();
+      EXPECT_FALSE(reg::keyExists(reg::Root::ClassesRoot, u"CLSID\\"_s + served.clsid->toString()))
+          << name.toStdString();
       EXPECT_FALSE(reg::keyExists(reg::Root::ClassesRoot, name + u'.' + name)) << name.toStdString();
     }
   }
@@ -229,7 +231,8 @@ TEST(ModuleStart, TheScrollBarSkinLiesBesideTheProgramFolder) {
       {u"/opt/zv/Bin/"_s, u"/opt/zv/Skin/public/scrollbar/sbskin.bmp"_s},
       {u"C:\\ZV\\Bin\\"_s, u"C:/ZV/Skin/public/scrollbar/sbskin.bmp"_s},
   };
-  for (const auto& [program, skin] : cases) EXPECT_EQ(sundrix::ScrollBarSkinPath(program), skin) << program.toStdString();
+  for (const auto& [program, skin] : cases)
+    EXPECT_EQ(sundrix::ScrollBarSkinPath(program), skin) << program.toStdString();
 }
 
 constexpr GUID kRouteReceivers = "{D5362940-C114-4911-8EDF-40884CB33B25}"_guid;
@@ -261,8 +264,7 @@ ComPtr<IBaseData> Item(const QString& mainType, const QString& subType) {
 }
 
 TEST(RouteConfiguration, ItemsMeetTheSoundFilterBeforeTheChainFilter) {
-  testing_core::TestCore core(
-      {{u"Route"_s, CLSID_DataRouteCenter, u"libCommon.so"_s, {uuidof<IIMDataRouteCenter>()}}});
+  testing_core::TestCore core({{u"Route"_s, CLSID_DataRouteCenter, u"libCommon.so"_s, {uuidof<IIMDataRouteCenter>()}}});
   ASSERT_TRUE(core.started());
 
   // The filters' extension records as the launcher's configuration gives them.
@@ -283,7 +285,8 @@ TEST(RouteConfiguration, ItemsMeetTheSoundFilterBeforeTheChainFilter) {
       ASSERT_TRUE(BaseData::CreateData(config.put()));
       for (const XmlUtil::XmlNode& child : extension.children)
         if (child.name == u"config"_s)
-          for (const auto& [name, value] : child.attributes) config->SetStr(BaseData::Wide(name), BaseData::Wide(value));
+          for (const auto& [name, value] : child.attributes)
+            config->SetStr(BaseData::Wide(name), BaseData::Wide(value));
       core.registerExtension(kRouteReceivers, ScriptedReceiver::create(provider, &seen).get(), config.get());
       receivers.append(provider);
     }
@@ -299,12 +302,12 @@ TEST(RouteConfiguration, ItemsMeetTheSoundFilterBeforeTheChainFilter) {
   };
   const QStringList both = {u"CSoundFilter"_s, u"CMsgChainFilter"_s};
   const Case cases[] = {
-      {u"buddy"_s, u"ccmsg"_s, both},          {u"buddy"_s, u"tempmsg"_s, both},
-      {u"group"_s, u"groupmsg"_s, both},       {u"discuss"_s, u"discussmsg"_s, both},
-      {u"system"_s, u"3"_s, both},             {u"system"_s, u"4"_s, both},
-      {u"system"_s, u"imsysmsg"_s, both},      {u"system"_s, u"PresentGiftMsg"_s, both},
-      {u"system"_s, u"DepositMsg"_s, both},    {u"kwp"_s, u"AskMsg"_s, both},
-      {u"buddy"_s, u"fileTransfer"_s, {}},     {u"mobile"_s, u"ccmsg"_s, {}},
+      {u"buddy"_s, u"ccmsg"_s, both},       {u"buddy"_s, u"tempmsg"_s, both},
+      {u"group"_s, u"groupmsg"_s, both},    {u"discuss"_s, u"discussmsg"_s, both},
+      {u"system"_s, u"3"_s, both},          {u"system"_s, u"4"_s, both},
+      {u"system"_s, u"imsysmsg"_s, both},   {u"system"_s, u"PresentGiftMsg"_s, both},
+      {u"system"_s, u"DepositMsg"_s, both}, {u"kwp"_s, u"AskMsg"_s, both},
+      {u"buddy"_s, u"fileTransfer"_s, {}},  {u"mobile"_s, u"ccmsg"_s, {}},
   };
   for (const Case& c : cases) {
     seen.clear();

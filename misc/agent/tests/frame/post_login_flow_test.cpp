@@ -26,11 +26,11 @@ TEST(PostLoginSteps, OnceStepsRunOncePerAccountAndReloginsRunOnlyThem) {
     Steps expected;
   };
   const Login logins[] = {
-      {1001, false, AllBut({})},          // first login of the process
-      {1001, true, {}},                   // re-login after a lost connection
-      {1001, false, AllBut({2, 3, 9})},   // a second login of the same account
-      {2002, false, AllBut({})},          // another account in the same process starts afresh
-      {3003, true, {2, 3}},               // a re-login as the first login of an account
+      {1001, false, AllBut({})},         // first login of the process
+      {1001, true, {}},                  // re-login after a lost connection
+      {1001, false, AllBut({2, 3, 9})},  // a second login of the same account
+      {2002, false, AllBut({})},         // another account in the same process starts afresh
+      {3003, true, {2, 3}},              // a re-login as the first login of an account
       {3003, false, AllBut({2, 3})},
       {3003, true, {}},
   };
@@ -75,7 +75,7 @@ struct FlowFixture : ::testing::Test {
 TEST_F(FlowFixture, AFreshLoginRunsTheImmediateStepsAndDefersTheOthers) {
   ASSERT_EQ(flow->OnLoginSucc(0, 1), S_OK);
   EXPECT_EQ(journal, (Journal{u"stock.Login"_s, u"stocks.UpdateSelfStockList"_s, u"hotkeys.RegisterHotKeys"_s}));
-  const std::vector<std::pair<UINT, LONG>> expected = {{2, 500},    {8, 500},   {9, 1000},  {10, 30000},
+  const std::vector<std::pair<UINT, LONG>> expected = {{2, 500},   {8, 500},  {9, 1000}, {10, 30000},
                                                        {11, 2000}, {12, 500}, {13, 500}, {14, 500}};
   EXPECT_EQ(deferred(), expected);
 
@@ -83,8 +83,8 @@ TEST_F(FlowFixture, AFreshLoginRunsTheImmediateStepsAndDefersTheOthers) {
   journal.clear();
   ASSERT_EQ(scheduler->tasks[0].sink->OnTimer(2), S_OK);
   ASSERT_EQ(scheduler->tasks[4].sink->OnTimer(11), S_OK);
-  EXPECT_EQ(journal, (Journal{u"homedeck.EnterMainWindow"_s, u"homedeck.Reserved0(1)"_s,
-                              u"ranking.UpdateSelfStkRank(1)"_s}));
+  EXPECT_EQ(journal,
+            (Journal{u"homedeck.EnterMainWindow"_s, u"homedeck.Reserved0(1)"_s, u"ranking.UpdateSelfStkRank(1)"_s}));
   EXPECT_EQ(scheduler->tasks[0].sink->OnTimer(15), E_FAIL);
 }
 
@@ -167,8 +167,8 @@ TEST_F(FlowFixture, ArrivedInformationRefreshesHeadsAndLetsTheMainWindowArrangeF
   EXPECT_EQ(flow->OnOwnInfoArrived(0, 0, nullptr), S_OK);
   EXPECT_EQ(recorded, account);
   EXPECT_EQ(flow->OnBuddyInfoArrived(0, nullptr), S_OK);
-  EXPECT_EQ(journal, (Journal{u"heads.UpdateSelfHead(1)"_s, u"heads.UpdateAllHeads"_s,
-                              u"homedeck.ExpandDefaultFolders"_s}));
+  EXPECT_EQ(journal,
+            (Journal{u"heads.UpdateSelfHead(1)"_s, u"heads.UpdateAllHeads"_s, u"homedeck.ExpandDefaultFolders"_s}));
 }
 
 }  // namespace

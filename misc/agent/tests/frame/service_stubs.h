@@ -4,8 +4,9 @@
 // main window's manager and settings have theirs in the shared test stubs).
 #pragma once
 
-#include <QString>
 #include <map>
+
+#include <QString>
 
 #include "frame/module_services.h"
 #include "interfaces/chat_session.h"

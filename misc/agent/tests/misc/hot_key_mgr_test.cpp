@@ -1,12 +1,11 @@
 // The global hot keys: defaults for a fresh user, the user's choice stored and announced,
 // restoring defaults, the grabs a combination asks for, and a key press routed as an item.
-#include "misc/hot_key_mgr.h"
-
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 #include "interfaces/storage_registry.h"
+#include "misc/hot_key_mgr.h"
 #include "misc_fakes.h"
 #include "storage/file_view.h"
 #include "testing/core/storage_components.h"

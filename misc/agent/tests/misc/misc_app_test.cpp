@@ -1,10 +1,9 @@
 // The miscellaneous actions: a created discussion opens its chat window, a group's chat
 // window opens for members, and non-members are offered the join request at once when the
 // group is known, or when the server's answer arrives (or are told the group refuses).
-#include "misc/misc_app.h"
-
 #include <gtest/gtest.h>
 
+#include "misc/misc_app.h"
 #include "misc_fakes.h"
 
 namespace misc_test {

@@ -3,9 +3,10 @@
 // main-window services.
 #pragma once
 
-#include <QString>
 #include <algorithm>
 #include <vector>
+
+#include <QString>
 
 #include "../frame/service_stubs.h"
 #include "interfaces/callback_sinks.h"
@@ -91,6 +92,7 @@ class FakeHotKeySink final : public ComObject<FakeHotKeySink, SingleThreadCount,
     changes.push_back({QString::fromUtf16(name), usesDefault, modifiers, virtualKey});
     return S_OK;
   }
+
  private:
   ~FakeHotKeySink() = default;
 };
@@ -107,6 +109,7 @@ class FakeDiscussions final : public ComObject<FakeDiscussions, SingleThreadCoun
   }
   HRESULT GetDiscuss(DWORD, IDiscuss**) override { return E_NOTIMPL; }
   HRESULT GetDiscussList(IBaseArray**) override { return E_NOTIMPL; }
+
  private:
   ~FakeDiscussions() = default;
 };
@@ -143,6 +146,7 @@ class FakeGroups final : public ComObject<FakeGroups, SingleThreadCount, testing
     callback = ComPtr<IGroupRequestCallback>(sink);
     return S_OK;
   }
+
  private:
   ~FakeGroups() = default;
 };

@@ -2,13 +2,14 @@
 // a grabbed combination is taken from other clients with and without the lock keys, a press
 // of it reaches the grabbing window as WM_HOTKEY, and a released one is free again.
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
+
+#include <cstdlib>
+#include <vector>
 
 #include <QAbstractEventDispatcher>
 #include <QGuiApplication>
-#include <cstdlib>
-#include <vector>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 
 #include "misc/hot_key_grabber.h"
 #include "misc/x11_hot_keys.h"

@@ -1,10 +1,9 @@
 // What an X11 grab is made of: the key symbol of a virtual key, the X modifier mask, the lock
 // variants grabbed beside it, and the modifiers of a key press that must match a grab.
-#include "misc/x11_hot_keys.h"
-
 #include <gtest/gtest.h>
 
 #include "misc/global_atoms.h"
+#include "misc/x11_hot_keys.h"
 #include "port/ui/winuser.h"
 
 namespace misc_test {

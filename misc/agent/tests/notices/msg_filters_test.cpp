@@ -1,12 +1,11 @@
 // The sound filter and the message chain filter over a table of routed items: which answers
 // they settle, which sounds play, what is queued, announced and shown.
-#include "notices/msg_filters.h"
-
 #include <gtest/gtest.h>
 
 #include "common/time_util.h"
 #include "interfaces/data_route.h"
 #include "notice_fakes.h"
+#include "notices/msg_filters.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
 

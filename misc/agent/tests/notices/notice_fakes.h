@@ -2,9 +2,10 @@
 // chains, gifts, pop-up tips) and a service table that hands them to the classes under test.
 #pragma once
 
-#include <QString>
 #include <map>
 #include <vector>
+
+#include <QString>
 
 #include "../frame/service_stubs.h"
 #include "frame/module_services.h"

@@ -1,16 +1,16 @@
 // The proxy validator against the fake proxies on 127.0.0.1: a test that connects, one that
 // fails, refused settings, and callers that join a running test.
-#include "sundrix/proxy_validator.h"
-
 #include <gtest/gtest.h>
 
-#include <QByteArray>
 #include <functional>
 #include <map>
+
+#include <QByteArray>
 
 #include "interfaces/callback_sinks.h"
 #include "shared/base_data.h"
 #include "storage/config.h"
+#include "sundrix/proxy_validator.h"
 #include "testing/event_loop.h"
 #include "testing/net/fake_http_proxy.h"
 #include "testing/net/fake_socks5_proxy.h"

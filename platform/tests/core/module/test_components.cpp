@@ -22,6 +22,7 @@ class TestExtension : public ComObject<TestExtension, SingleThreadCount, ITestLa
 
  private:
   QString m_label;
+
  private:
   ~TestExtension() = default;
 };
@@ -68,6 +69,7 @@ class TestComponent
  private:
   QString m_label;
   bool m_canFail;
+
  private:
   ~TestComponent() = default;
 };
@@ -76,6 +78,7 @@ class TestObject : public ComObject<TestObject, SingleThreadCount, ITestLabel> {
  public:
   TestObject() { journal() << u"create:Object"_s; }
   QString Label() override { return u"Object"_s; }
+
  private:
   ~TestObject() = default;
 };
@@ -102,6 +105,7 @@ class TestFactory : public ComObject<TestFactory, SingleThreadCount, IClassFacto
 
  private:
   CLSID m_clsid;
+
  private:
   ~TestFactory() = default;
 };

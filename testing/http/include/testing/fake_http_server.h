@@ -18,7 +18,7 @@ class FakeHttpServer {
  public:
   struct Request {
     QByteArray method;
-    QByteArray path;  // with the query
+    QByteArray path;                       // with the query
     QMap<QByteArray, QByteArray> headers;  // names lower-cased
   };
   struct Response {

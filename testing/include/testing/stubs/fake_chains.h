@@ -3,9 +3,10 @@
 // that GetChain hands out.
 #pragma once
 
-#include <QString>
 #include <utility>
 #include <vector>
+
+#include <QString>
 
 #include "interfaces/msg_chain.h"
 #include "port/bstr.h"
@@ -77,7 +78,8 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
 
   HRESULT GetChains(IBaseArray** list) override {
     if (!*list && !BaseData::CreateArray(list)) return E_OUTOFMEMORY;
-    for (const auto& chain : chains) (void)(*list)->AddUnknown(uuidof<IMsgChain>(), static_cast<IMsgChain*>(chain.get()));
+    for (const auto& chain : chains)
+      (void)(*list)->AddUnknown(uuidof<IMsgChain>(), static_cast<IMsgChain*>(chain.get()));
     return S_OK;
   }
   HRESULT FindChain(BSTR main, BSTR sub, BSTR key, IMsgChain** chain) override {

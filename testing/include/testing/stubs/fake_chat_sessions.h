@@ -20,7 +20,7 @@ class FakeChatSession final : public ComObject<FakeChatSession, SingleThreadCoun
 
   HWND window = nullptr;
   std::vector<int> actions;
-  ComPtr<IBaseData> lastParam;  // of the latest action
+  ComPtr<IBaseData> lastParam;        // of the latest action
   std::function<void(int)> onAction;  // runs after an action is recorded
 
   HRESULT Initialize(DWORD, int, IBaseData*) override { return S_OK; }

@@ -3,10 +3,11 @@
 // succeed, `ModifyGroupInfo` with `modifyResult`; every other operation answers E_NOTIMPL.
 #pragma once
 
-#include <QString>
 #include <functional>
 #include <utility>
 #include <vector>
+
+#include <QString>
 
 #include "shared/base_data.h"
 #include "testing/stubs/group_stubs.h"
@@ -25,8 +26,8 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, GroupStub
 
   explicit FakeGroup(DWORD number = 0) : number(number) {}
 
-  DWORD number;                // what GetGroupId answers
-  ComPtr<IBaseData> info;      // handed out by GetInfo (the object itself); null: GetInfo fails
+  DWORD number;                 // what GetGroupId answers
+  ComPtr<IBaseData> info;       // handed out by GetInfo (the object itself); null: GetInfo fails
   std::vector<Member> members;  // the member list ("dwUin", "strName", "cGender"), roles and owner
 
   int infoFetches = 0;
@@ -43,8 +44,8 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, GroupStub
   ComPtr<IGroupRequestCallback> modifyCallback;
   ComPtr<IGroupRequestCallback> adminCallback;
   ComPtr<IGroupRequestCallback> lastLoginCallback;
-  std::function<void()> onQuit;                // runs after QuitGroup is recorded
-  std::function<void(BYTE)> onReceiveType;     // runs after SetRecvMsgType is recorded
+  std::function<void()> onQuit;             // runs after QuitGroup is recorded
+  std::function<void(BYTE)> onReceiveType;  // runs after SetRecvMsgType is recorded
 
   HRESULT GetInfo(IBaseData** out) override {
     if (!out || !info) return E_FAIL;

@@ -3,11 +3,12 @@
 // journal); every other operation answers E_NOTIMPL.
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <functional>
 #include <utility>
 #include <vector>
+
+#include <QString>
+#include <QStringList>
 
 #include "shared/base_data.h"
 #include "testing/stubs/homedeck_stubs.h"
@@ -40,7 +41,7 @@ class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, Hom
   std::vector<DWORD> contactInfos;  // ShowContactInfo in mode 0 (the information page)
   std::vector<DWORD> groupInfos;    // ShowGroupOption on page 3 with nothing else given
   int startups = 0;
-  HRESULT startupResult = S_OK;  // what Startup answers; it hands out this object as the window
+  HRESULT startupResult = S_OK;   // what Startup answers; it hands out this object as the window
   std::vector<LONG> topMost;      // ApplyTopMost flags
   std::vector<LONG> autoHide;     // ApplyAutoHide flags
   std::function<void()> onApply;  // runs inside ApplyTopMost and ApplyAutoHide

@@ -3,12 +3,13 @@
 // sounds played are recorded. Every other setting answers E_NOTIMPL.
 #pragma once
 
-#include <QString>
 #include <map>
 #include <optional>
 #include <set>
 #include <utility>
 #include <vector>
+
+#include <QString>
 
 #include "shared/base_data.h"
 #include "testing/stubs/homedeck_setting_stubs.h"
@@ -24,9 +25,9 @@ class FakeHomedeckSetting final : public ComObject<FakeHomedeckSetting, SingleTh
   std::optional<BOOL> noExit;  // the remembered close choice, when one is stored
   std::vector<BOOL> noExitWrites;
   std::vector<std::pair<QString, CRect>> positions;  // by account ("(null)" for none)
-  ComPtr<IBaseData> sound;     // copied out by GetSoundConfig
-  std::vector<DWORD> soundUins;  // whose sound record was asked for
-  std::vector<QString> played;   // files played; a play with any flag adds "(unexpected flags)" first
+  ComPtr<IBaseData> sound;                           // copied out by GetSoundConfig
+  std::vector<DWORD> soundUins;                      // whose sound record was asked for
+  std::vector<QString> played;  // files played; a play with any flag adds "(unexpected flags)" first
   std::set<DWORD> putOut;
   std::map<DWORD, std::set<DWORD>> shielded;  // group → Uins
 

@@ -4,10 +4,11 @@
 // answers E_NOTIMPL.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
 #include <functional>
 #include <vector>
+
+#include <QByteArray>
+#include <QString>
 
 #include "interfaces/callback_sinks.h"
 #include "port/bstr.h"

@@ -3,10 +3,11 @@
 // test sets.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
 #include <algorithm>
 #include <vector>
+
+#include <QByteArray>
+#include <QString>
 
 #include "interfaces/login_account.h"
 #include "port/bstr.h"

@@ -3,10 +3,11 @@
 // discussion answers E_NOTIMPL.
 #pragma once
 
-#include <QString>
 #include <functional>
 #include <utility>
 #include <vector>
+
+#include <QString>
 
 #include "interfaces/sundrix.h"
 
@@ -14,7 +15,7 @@ namespace testing_stubs {
 
 class FakeMiscApp final : public ComObject<FakeMiscApp, SingleThreadCount, IMiscApp> {
  public:
-  std::vector<std::pair<DWORD, QString>> joins;  // group and name of each ShowAddGroupDlg
+  std::vector<std::pair<DWORD, QString>> joins;   // group and name of each ShowAddGroupDlg
   std::vector<std::pair<DWORD, HWND>> hallChats;  // group and parent of each OpenGroupChatSession
   std::function<void(DWORD, BSTR)> onJoin;
 

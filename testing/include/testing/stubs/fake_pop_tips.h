@@ -2,9 +2,10 @@
 // the fields tests read), and every close is recorded.
 #pragma once
 
-#include <QString>
 #include <utility>
 #include <vector>
+
+#include <QString>
 
 #include "interfaces/notices.h"
 #include "shared/base_data.h"
@@ -15,8 +16,8 @@ class FakePopTips final : public ComObject<FakePopTips, SingleThreadCount, IPopT
  public:
   struct Notice {
     ComPtr<IBaseData> record;
-    DWORD id = 0;        // "dwMsgID"
-    BYTE showType = 0;   // "cShowType"
+    DWORD id = 0;               // "dwMsgID"
+    BYTE showType = 0;          // "cShowType"
     QString title, text, link;  // "strTitle", "strMsg", "strUrl" when shown
   };
   std::vector<Notice> shown;

@@ -3,8 +3,9 @@
 // as the route would.
 #pragma once
 
-#include <QString>
 #include <vector>
+
+#include <QString>
 
 #include "interfaces/data_route.h"
 #include "shared/base_data.h"

@@ -2,9 +2,10 @@
 // recorded (a hook runs after each removal); the other operations answer E_NOTIMPL.
 #pragma once
 
-#include <QString>
 #include <functional>
 #include <vector>
+
+#include <QString>
 
 #include "interfaces/tray.h"
 

@@ -28,7 +28,9 @@ class HomedeckMgrStub : public IHomedeckMgr {
   HRESULT ForgetOwnProfile() override { return E_NOTIMPL; }
   HRESULT ShowMessageManager(const QString&, LONG) override { return E_NOTIMPL; }
   HRESULT ForgetMessageManager() override { return E_NOTIMPL; }
-  HRESULT OpenMessageRecord(HWND, DWORD, const QString&, HWND*, DWORD, DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
+  HRESULT OpenMessageRecord(HWND, DWORD, const QString&, HWND*, DWORD, DWORD, DWORD, DWORD) override {
+    return E_NOTIMPL;
+  }
   HRESULT ShowRemark(DWORD) override { return E_NOTIMPL; }
   HRESULT PickForGroup(LONG, CWnd*) override { return E_NOTIMPL; }
   HRESULT Reserved1(LONG) override { return E_NOTIMPL; }

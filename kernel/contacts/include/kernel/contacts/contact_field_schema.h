@@ -38,8 +38,8 @@ class ZV_API ContactFieldSchema {
 
 // Codes the value held under `name`; `*buffer` is created when null. With `checkUpload` the
 // fields that may not be uploaded are refused.
-[[nodiscard]] ZV_API bool EncodeContactField(IBaseData* data, const QString& name, WORD* id, BYTE* type, IBuffer** buffer,
-                                      bool checkUpload);
+[[nodiscard]] ZV_API bool EncodeContactField(IBaseData* data, const QString& name, WORD* id, BYTE* type,
+                                             IBuffer** buffer, bool checkUpload);
 // Stores a received field under its key name, by the type code that came with it.
 [[nodiscard]] ZV_API bool DecodeContactField(IBaseData* data, WORD id, BYTE type, IBuffer* buffer);
 // Birth date and gender of the user-interface form into their wire form, in place.

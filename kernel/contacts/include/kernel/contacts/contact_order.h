@@ -12,4 +12,4 @@ namespace ContactUtil ZV_API {
 // A strict weak ordering over (name, Uin) pairs.
 bool NameLess(const QString& nameA, DWORD uinA, const QString& nameB, DWORD uinB);
 
-}  // namespace ContactUtil
+}  // namespace ZV_API

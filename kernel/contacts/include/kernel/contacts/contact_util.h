@@ -31,7 +31,7 @@ bool IsContactOnline(DWORD uin);
 // True when the low four bits of the contact's cached "dwFlags" hold 1.
 bool IsCFA(DWORD uin);
 
-}  // namespace ContactUtil
+}  // namespace ZV_API
 
 namespace Util::Web {
 // The address of a user's custom head: the resource text "GetCustomHeadUrl" with the Uin put

@@ -6,7 +6,8 @@
 #include "interfaces/cs_receiver.h"
 
 template <typename Owner>
-class CCSReceiverSinkAdapter final : public ComObject<CCSReceiverSinkAdapter<Owner>, SingleThreadCount, ICSReceiverSink> {
+class CCSReceiverSinkAdapter final
+    : public ComObject<CCSReceiverSinkAdapter<Owner>, SingleThreadCount, ICSReceiverSink> {
  public:
   using Handler = HRESULT (Owner::*)(DWORD subCommand, IBaseData* data, IBuffer* body);
 

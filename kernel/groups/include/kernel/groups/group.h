@@ -8,4 +8,4 @@ namespace GroupObject ZV_API {
 // A new group object bound to `number` (its managers made), with one reference; null when
 // it could not be made. The group list manager stops it (IIMObject::OnStop) before letting go.
 ComPtr<IGroup> Create(DWORD number);
-}  // namespace GroupObject
+}  // namespace ZV_API

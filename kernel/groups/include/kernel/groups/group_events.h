@@ -14,4 +14,4 @@ namespace GroupEvent ZV_API {
 void Fire(LONG event, DWORD group, std::uintptr_t extra = 0);
 void FireSysMsg(LONG kind, DWORD group, IBaseData* notice);
 
-}  // namespace GroupEvent
+}  // namespace ZV_API

@@ -74,4 +74,4 @@ namespace GroupPackets ZV_API {
 // when none could be made.
 [[nodiscard]] HRESULT CreateNoticeDecoder(WORD command, IProtocolParseBase** packet);
 
-}  // namespace GroupPackets
+}  // namespace ZV_API

@@ -10,4 +10,4 @@ namespace RoomEvents ZV_API {
 // Calls every registered sink, in registration order, with the same arguments. Nothing
 // happens when no sink is registered.
 void Raise(DWORD eventId, DWORD group, IBaseData* data);
-}  // namespace RoomEvents
+}  // namespace ZV_API

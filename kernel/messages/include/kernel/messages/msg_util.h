@@ -42,8 +42,8 @@ namespace MsgUtil ZV_API {
 
 // Flags of CloneMsgPack and SplitTextLinks.
 inline constexpr DWORD kKeepLinksWhole = 0x1;  // a link part is not merged with text
-inline constexpr DWORD kDropText = 0x2;         // plain text is dropped
-inline constexpr DWORD kLinksAsText = 0x8;      // links stay plain text
+inline constexpr DWORD kDropText = 0x2;        // plain text is dropped
+inline constexpr DWORD kLinksAsText = 0x8;     // links stay plain text
 
 inline constexpr DWORD kSplitLimit = 1400;
 inline constexpr DWORD kSplitLimitShort = 550;
@@ -104,4 +104,4 @@ HRESULT CloseMsgRecords(const QString& aspect, DWORD key);
 // An older body form with a trailer, cut into pieces of at most 1400 text bytes.
 BOOL SplitPrefixedBody(const CBuffer& buffer, std::vector<CBuffer>& pieces, bool flag);
 
-}  // namespace MsgUtil
+}  // namespace ZV_API

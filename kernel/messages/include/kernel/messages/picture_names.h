@@ -4,10 +4,10 @@
 // folder only when their digest matches the name.
 #pragma once
 
-#include "port/visibility.h"
-
 #include <QByteArray>
 #include <QString>
+
+#include "port/visibility.h"
 
 namespace PictureName ZV_API {
 
@@ -19,4 +19,4 @@ namespace PictureName ZV_API {
 // is deleted. True when it matches.
 [[nodiscard]] bool VerifyReceivedFile(const QString& path, const QByteArray& digest);
 
-}  // namespace PictureName
+}  // namespace ZV_API

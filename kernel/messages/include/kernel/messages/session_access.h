@@ -44,4 +44,4 @@ ComPtr<ISession> FindSession(BYTE kind, DWORD number);
 // Stops and drops a discussion's session; false when there was none.
 bool RemoveDiscussSession(DWORD discussion);
 
-}  // namespace sessionaccess
+}  // namespace ZV_API

@@ -19,7 +19,7 @@ BYTE GetSelfNetType();  // 0 when nobody is signed in
 // Blocked and not a buddy; a contact that is both is logged and counts as not blocked.
 BOOL IsBlocked(DWORD uin);
 BYTE GetContactInfoByte(DWORD uin, LPCWSTR key);  // 255 when unknown
-BYTE GetContactGender(DWORD uin);  // 255 when unknown
+BYTE GetContactGender(DWORD uin);                 // 255 when unknown
 BOOL HasContactFlag(DWORD uin, DWORD mask);
 BOOL InternalIsCFAFlag(DWORD flags);
 WORD GetContactIMProtocol(DWORD uin);  // 0 for the own Uin or when unknown
@@ -34,8 +34,8 @@ QString GetRemarkName(DWORD uin);
 // FilterNonBuddies).
 [[nodiscard]] HRESULT GetNonBuddyList(BOOL dropSelf, IBaseArray* uins, IBaseArray** out);
 
-QString GetDiscussName(DWORD discussId);  // "普通讨论组" when unknown or unnamed
-BOOL IsDiscussNameEmpty(DWORD discussId);  // FALSE when unknown
+QString GetDiscussName(DWORD discussId);       // "普通讨论组" when unknown or unnamed
+BOOL IsDiscussNameEmpty(DWORD discussId);      // FALSE when unknown
 DWORD GetDiscussMsgRecvType(DWORD discussId);  // 0 when unknown
 // Empties `ids` and fills it with the discussions `uin` is a member of; TRUE when not empty.
 BOOL GetDiscussIdList(DWORD uin, std::set<DWORD>& ids);
@@ -47,4 +47,4 @@ WORD GetDiscussMemberHeadIndex(DWORD discussId, DWORD uin);
 // without members; 0 otherwise, also without a discussion service.
 [[nodiscard]] HRESULT CreateDiscuss(IBaseArray* members, ISinkHelper* sink);
 
-}  // namespace ContactUtil
+}  // namespace ZV_API

@@ -16,7 +16,7 @@ QString GetCloseButtonFile();
 QString GetEmptyText();
 QString GetEmptyString();
 QString GetEmptyTextChecked();  // logs that an empty text was not expected
-}  // namespace MiscUtilKernel
+}  // namespace ZV_API
 
 namespace ContactUtil ZV_API {
 // The custom head of the Uin, else the system head of `headIndex`.
@@ -34,7 +34,7 @@ QString GetStatusMiniIconFile(WORD status);
 QString GetStatusTagFile(WORD status);
 QString GetRightTagFile(BOOL blacklisted, BOOL prevented, BOOL visible);
 QString GetContactPropFile(BOOL mobile, BOOL email);
-}  // namespace ContactUtil
+}  // namespace ZV_API
 
 namespace GroupUtil ZV_API {
 QString GetGroupFlagIconFile(BOOL vip, BOOL preventMsg);
@@ -42,4 +42,4 @@ QString GetGroupVipIconFile(DWORD groupId);
 QString GetGroupPreventMsgIconFile(DWORD groupId);
 // The level's name path ("a", "a-b" or "a-b-c") from "GlobalDataMisc:group-level.xml".
 QString GetGroupLevelName(int level);
-}  // namespace GroupUtil
+}  // namespace ZV_API

@@ -41,7 +41,7 @@ BOOL CheckGroupMsgImages(IIMMsgPack* pack, QString& error);
 // of type 0. FALSE when either argument is missing.
 BOOL GetGroupPicServer(IBaseData* notice, GroupPicDownload* record);
 
-}  // namespace GroupUtil
+}  // namespace ZV_API
 
 namespace MiscUtilKernel ZV_API {
 
@@ -52,4 +52,4 @@ QString GetImageTypeExt(const QString& path);
 // ".bmp", ".gif", ".jpg", ".png" or ".ico" by content; FALSE (and an empty text) otherwise.
 BOOL GetImageExtWithDot(const QString& path, QString& ext);
 
-}  // namespace MiscUtilKernel
+}  // namespace ZV_API

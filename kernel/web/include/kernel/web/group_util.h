@@ -18,13 +18,13 @@ namespace GroupUtil ZV_API {
 // The category text of a group category code 1..16; empty for any other code.
 QString GetGroupType(DWORD code);
 
-QString GetGroupName(DWORD groupId);  // the id as text when unknown; empty for 0
+QString GetGroupName(DWORD groupId);        // the id as text when unknown; empty for 0
 QString GetGroupNameWithId(DWORD groupId);  // "name(id)"; empty for 0
 // The group's information record into *info (left untouched when there is none).
 void GetGroupInfo(DWORD groupId, IBaseData** info);
-BYTE GetGroupRecvMsgType(DWORD groupId);  // 0 when unknown
+BYTE GetGroupRecvMsgType(DWORD groupId);       // 0 when unknown
 BYTE GetGroupPriorRecvMsgType(DWORD groupId);  // 255 when unknown
-BYTE GetCommonPriorRecvMsgType();  // 5 when the groups disagree or nothing is known
+BYTE GetCommonPriorRecvMsgType();              // 5 when the groups disagree or nothing is known
 BOOL GetGroupMemberFlg(DWORD groupId);
 DWORD GetGroupAdminUin(DWORD groupId);
 // Empties `groups` and fills it with the groups `uin` is a member of; TRUE when not empty.
@@ -39,9 +39,9 @@ BYTE CombinePriorRecvMsgType(BYTE prior, BYTE receive);
 // without an information record. 5 when any two differ or a record is missing.
 BYTE CommonPriorRecvMsgType(std::span<const std::optional<BYTE>> priorities);
 
-}  // namespace GroupUtil
+}  // namespace ZV_API
 
 namespace ContactUtil ZV_API {
-DWORD GetUserRoomId(DWORD uin, DWORD groupId);  // 0 when unknown
+DWORD GetUserRoomId(DWORD uin, DWORD groupId);     // 0 when unknown
 QString GetRoomName(DWORD roomId, DWORD groupId);  // empty when unknown
-}  // namespace ContactUtil
+}  // namespace ZV_API

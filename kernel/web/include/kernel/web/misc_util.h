@@ -25,9 +25,9 @@ int GenderToIndex(BYTE gender);
 BYTE IndexToGender(int index);
 BYTE CheckByteRange(BYTE value);  // the value when it is 1..119, else 0
 
-}  // namespace MiscUtilKernel
+}  // namespace ZV_API
 
 namespace ContactUtil ZV_API {
 DWORD MapIndexToCode(int index);
 int MapCodeToIndex(DWORD code);
-}  // namespace ContactUtil
+}  // namespace ZV_API

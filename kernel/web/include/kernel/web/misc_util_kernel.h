@@ -40,4 +40,4 @@ QString GetGiftName(DWORD giftId);
 // the folder above the program's folder.
 QString GetGiftPicFilePath(DWORD giftId);
 
-}  // namespace MiscUtilKernel
+}  // namespace ZV_API

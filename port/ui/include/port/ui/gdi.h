@@ -79,9 +79,9 @@ class CFont {
  public:
   // Windows meaning of height: negative is the character height, positive the cell height;
   // both become a pixel size here. Weight 400 normal, 700 bold. The face is asked by name.
-  BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
-                  BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision,
-                  BYTE quality, BYTE pitchAndFamily, const QString& face);
+  BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
+                  BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality,
+                  BYTE pitchAndFamily, const QString& face);
   BOOL CreateFontIndirect(const LOGFONTW* description);
   // Size in tenths of a point, as the framework's point fonts.
   BOOL CreatePointFont(int tenthsOfPoint, const QString& face);
@@ -124,7 +124,10 @@ class CRgn {
   int OffsetRgn(int dx, int dy);
   BOOL PtInRegion(int x, int y) const;
   int GetRgnBox(RECT* box) const;
-  void DeleteObject() { m_region = QRegion(); m_valid = false; }
+  void DeleteObject() {
+    m_region = QRegion();
+    m_valid = false;
+  }
   bool IsNull() const { return !m_valid; }
   const QRegion& region() const { return m_region; }
 
@@ -255,11 +258,9 @@ class CDC {
   BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw, int sh,
                   DWORD rop = SRCCOPY);
   // As StretchBlt, with every source pixel of `key` left out.
-  BOOL TransparentBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw, int sh,
-                      COLORREF key);
+  BOOL TransparentBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw, int sh, COLORREF key);
   // As StretchBlt, the source weighted by constantAlpha / 255.
-  BOOL AlphaBlend(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw, int sh,
-                  BYTE constantAlpha);
+  BOOL AlphaBlend(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw, int sh, BYTE constantAlpha);
   // The same from a bitmap or image directly: `src` of the image stretched into `dest`;
   // an empty `src` means the whole image.
   void DrawBitmap(const RECT& dest, const CBitmap& bitmap, const RECT& src = {}, BYTE alpha = 255);

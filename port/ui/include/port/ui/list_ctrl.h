@@ -105,7 +105,9 @@ class CListCtrl : public CWnd {
   CImageList* SetImageList(CImageList* list, int which) {
     return reinterpret_cast<CImageList*>(SendMessage(LVM_SETIMAGELIST, WPARAM(which), LPARAM(list)));
   }
-  CImageList* GetImageList(int which) { return reinterpret_cast<CImageList*>(SendMessage(LVM_GETIMAGELIST, WPARAM(which))); }
+  CImageList* GetImageList(int which) {
+    return reinterpret_cast<CImageList*>(SendMessage(LVM_GETIMAGELIST, WPARAM(which)));
+  }
   COLORREF GetBkColor() { return COLORREF(SendMessage(LVM_GETBKCOLOR)); }
   BOOL SetBkColor(COLORREF colour) { return BOOL(SendMessage(LVM_SETBKCOLOR, 0, LPARAM(colour))); }
   int GetHotItem() { return int(SendMessage(LVM_GETHOTITEM)); }

@@ -45,10 +45,9 @@ class CWnd {
   // is top-level at `rect` in screen coordinates, owned by `parent`, frameless unless it has
   // WS_CAPTION. WS_VISIBLE shows it, WS_DISABLED disables it. WM_CREATE runs before this
   // returns; a handler answering -1 fails the creation.
-  virtual BOOL CreateEx(DWORD exStyle, const QString& className, const QString& text, DWORD style,
-                        const RECT& rect, CWnd* parent, UINT id);
-  BOOL Create(const QString& className, const QString& text, DWORD style, const RECT& rect, CWnd* parent,
-              UINT id);
+  virtual BOOL CreateEx(DWORD exStyle, const QString& className, const QString& text, DWORD style, const RECT& rect,
+                        CWnd* parent, UINT id);
+  BOOL Create(const QString& className, const QString& text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
   // WM_DESTROY to this window and then its child windows; timers stop, the handle is freed.
   virtual BOOL DestroyWindow();
 

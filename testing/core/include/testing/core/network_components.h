@@ -2,8 +2,9 @@
 // starting that sender towards a fake server on 127.0.0.1.
 #pragma once
 
-#include <QByteArray>
 #include <vector>
+
+#include <QByteArray>
 
 #include "interfaces/cs_processor.h"
 #include "port/bstr.h"
@@ -14,9 +15,13 @@
 namespace testing_core {
 
 inline std::vector<CoreComponent> NetworkComponents() {
-  return {{QStringLiteral("ConnectionMgr"), CLSID_CIMConnectionMgr, QStringLiteral("libNetWork.so"),
+  return {{QStringLiteral("ConnectionMgr"),
+           CLSID_CIMConnectionMgr,
+           QStringLiteral("libNetWork.so"),
            {uuidof<IIMConnectionMgr>()}},
-          {QStringLiteral("CsSender"), CLSID_CIMCSProcessorForLogin, QStringLiteral("libNetWork.so"),
+          {QStringLiteral("CsSender"),
+           CLSID_CIMCSProcessorForLogin,
+           QStringLiteral("libNetWork.so"),
            {uuidof<ICSSender>()}}};
 }
 

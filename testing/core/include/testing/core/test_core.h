@@ -3,10 +3,11 @@
 // folder and loaded from there; the core is exited when the object goes.
 #pragma once
 
-#include <QString>
-#include <QTemporaryDir>
 #include <memory>
 #include <vector>
+
+#include <QString>
+#include <QTemporaryDir>
 
 #include "common/platform_core.h"
 #include "port/com.h"

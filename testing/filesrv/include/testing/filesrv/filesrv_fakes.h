@@ -32,7 +32,7 @@ struct SessionCall {
 };
 
 struct FileServerWorld {
-  QByteArray ticket;  // "bufTicketData" of ticket type 1; none when empty
+  QByteArray ticket;                      // "bufTicketData" of ticket type 1; none when empty
   std::vector<ListedFileServer> servers;  // server list of kind 6
   std::vector<SessionCall> picturesReady;
   std::vector<SessionCall> sendPrepared;

@@ -2,8 +2,9 @@
 // core runs there).
 #pragma once
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 #include "interfaces/msg_pack.h"
 #include "port/com.h"

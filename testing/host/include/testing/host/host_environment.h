@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <QByteArray>
 #include <QTemporaryDir>
-#include <utility>
 
 namespace testing_host {
 

@@ -4,12 +4,13 @@
 // of the contact pushes. Answers on the FakeCsServer it is given, under that server's key.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
 #include <map>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include <QByteArray>
+#include <QString>
 
 #include "testing/net/fake_cs_server.h"
 

@@ -4,12 +4,13 @@
 // over the request handler of the FakeCsServer it is given and answers under its key.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
 #include <deque>
 #include <map>
 #include <utility>
 #include <vector>
+
+#include <QByteArray>
+#include <QString>
 
 #include "testing/net/fake_cs_server.h"
 

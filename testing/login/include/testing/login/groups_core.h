@@ -7,12 +7,13 @@
 // notices the fake service pushes reach the group manager as the server's would.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
 
 #include "interfaces/callback_sinks.h"
 #include "interfaces/group_callbacks.h"
@@ -77,6 +78,7 @@ class Results final : public ComObject<Results, SingleThreadCount, ISinkHelper, 
     return out;
   }
   std::vector<Result> results;
+
  private:
   ~Results() = default;
 };

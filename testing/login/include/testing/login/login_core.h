@@ -4,8 +4,9 @@
 // with the balance servers of the "platform" section.
 #pragma once
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 #include "interfaces/platform_core.h"
 #include "port/com.h"

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include <QString>
-#include <vector>
 
 #include "port/com.h"
 

@@ -20,6 +20,7 @@ class RecordingKeyedSink final : public ComObject<RecordingKeyedSink, SingleThre
     return S_OK;
   }
   std::vector<Answer> answers;
+
  private:
   ~RecordingKeyedSink() = default;
 };

@@ -3,9 +3,10 @@
 // the channel (18/30), group (18/31) and discussion (19/6) lists, and tickets (20/0).
 #pragma once
 
+#include <vector>
+
 #include <QByteArray>
 #include <QString>
-#include <vector>
 
 #include "port/types.h"
 

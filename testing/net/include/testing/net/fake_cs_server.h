@@ -3,10 +3,11 @@
 // tells it to. Runs on the thread that created it, through that thread's event loop.
 #pragma once
 
-#include <QByteArray>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <QByteArray>
 
 #include "network/cs_packet_header.h"
 

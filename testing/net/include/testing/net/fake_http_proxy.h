@@ -4,10 +4,11 @@
 // tunnel itself by echoing every byte.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
 #include <memory>
 #include <vector>
+
+#include <QByteArray>
+#include <QString>
 
 #include "port/types.h"
 
@@ -26,8 +27,7 @@ class FakeHttpProxy {
   WORD port() const;
 
   // The authentication the proxy insists on; the credentials it accepts.
-  void requireAuth(Auth auth, const QString& userName = {}, const QString& password = {},
-                   const QString& domain = {});
+  void requireAuth(Auth auth, const QString& userName = {}, const QString& password = {}, const QString& domain = {});
   // Answers every request with these bytes and closes the connection.
   void setRawReply(const QByteArray& reply);
   // Sends the 200 answer in two parts (status line, then the rest of the header) followed

@@ -4,10 +4,11 @@
 // datagram with the same payload, as if the destination had sent it back.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
 #include <memory>
 #include <vector>
+
+#include <QByteArray>
+#include <QString>
 
 #include "port/types.h"
 

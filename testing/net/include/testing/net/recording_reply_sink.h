@@ -26,6 +26,7 @@ class RecordingReplySink final : public ComObject<RecordingReplySink, SingleThre
 
   std::vector<Reply> replies;
   std::vector<ComPtr<IBaseData>> timeOuts;
+
  private:
   ~RecordingReplySink() = default;
 };
