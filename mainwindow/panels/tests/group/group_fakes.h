@@ -23,6 +23,7 @@
 #include "interfaces/user_dialogs.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
+#include "testing/stubs/contact_status_stubs.h"
 #include "testing/stubs/fake_chat_sessions.h"
 #include "testing/stubs/fake_chains.h"
 #include "testing/stubs/fake_group.h"
@@ -165,7 +166,7 @@ class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, tes
   ~FakeGroupMgr() = default;
 };
 
-class FakeStatuses final : public ComObject<FakeStatuses, SingleThreadCount, IContactStatusMgr> {
+class FakeStatuses final : public ComObject<FakeStatuses, SingleThreadCount, testing_stubs::ContactStatusStub> {
  public:
   explicit FakeStatuses(std::shared_ptr<State> state) : m_state(std::move(state)) {}
   HRESULT GetStatus(DWORD uin, WORD* status) override {
@@ -174,20 +175,6 @@ class FakeStatuses final : public ComObject<FakeStatuses, SingleThreadCount, ICo
     *status = found->second;
     return S_OK;
   }
-  HRESULT GetRichStatusItems(DWORD, IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT UpdateBuddyStatus(ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT CancelUpdateBuddyStatus(ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT AddRichStatus(WORD, IBaseData*, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT CancelAddRichStatus(WORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT RemoveRichStatus(WORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT CancelRemoveRichStatus(WORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT UpdateGroupMembersStatus(DWORD, IBaseArray*, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT CancelGroupStatusSink(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT CancelGroupStatusRequest(DWORD) override { return E_NOTIMPL; }
-  HRESULT UpdateContactStatus(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT CancelUpdateContactStatus(IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT SetAutoChangeConfig(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT GetAutoChangeConfig(IBaseData**) override { return E_NOTIMPL; }
 
  private:
   std::shared_ptr<State> m_state;
