@@ -27,6 +27,7 @@
 #include "testing/stubs/fake_chat_sessions.h"
 #include "testing/stubs/fake_chains.h"
 #include "testing/stubs/fake_group.h"
+#include "testing/stubs/fake_group_mgr.h"
 #include "testing/stubs/fake_misc_app.h"
 #include "testing/stubs/group_stubs.h"
 #include "testing/stubs/homedeck_stubs.h"
@@ -45,12 +46,7 @@ struct GroupRecord {
   bool owner = false;
 };
 
-struct Channel {
-  DWORD number;
-  QString name;
-  BYTE type;
-  DWORD priority;
-};
+using Channel = testing_stubs::FakeGroupMgr::Channel;
 
 struct Box {
   QString caption;
@@ -105,13 +101,13 @@ inline ComPtr<IBaseArray> NewArray() {
 
 inline LPCWSTR W(const QString& text) { return BaseData::Wide(text); }
 
-class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, testing_stubs::GroupMgrStub> {
- public:
-  explicit FakeGroupMgr(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-
-  HRESULT GetGroup(DWORD group, IGroup** object) override {
-    const auto found = m_state->groups.find(group);
-    if (found == m_state->groups.end()) return E_INVALIDARG;
+// The group service over the shared state: groups are built afresh from their records on each
+// request, so later record changes show.
+inline ComPtr<testing_stubs::FakeGroupMgr> MakeGroupMgr(const std::shared_ptr<State>& state) {
+  auto groups = testing_stubs::FakeGroupMgr::create();
+  groups->makeGroup = [state](DWORD group) -> ComPtr<IGroup> {
+    const auto found = state->groups.find(group);
+    if (found == state->groups.end()) return {};
     const GroupRecord& record = found->second;
     auto fake = testing_stubs::FakeGroup::create(group);
     fake->info = NewData();
@@ -126,45 +122,26 @@ class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, tes
       (void)channels->AddData(entry.get());
     }
     (void)fake->info->SetArray(u"arrChnlAndPrio", channels.get());
-    fake->members = {{m_state->self, {}, 0, record.admin, record.owner}};
-    fake->onQuit = [state = m_state, group] { state->quitGroups.push_back(group); };
-    fake->onReceiveType = [state = m_state, group](BYTE type) {
+    fake->members = {{state->self, {}, 0, record.admin, record.owner}};
+    fake->onQuit = [state, group] { state->quitGroups.push_back(group); };
+    fake->onReceiveType = [state, group](BYTE type) {
       state->storedOwn.emplace_back(group, type);
       state->groups.at(group).receive = type;
     };
-    *object = fake.detach();
-    return S_OK;
-  }
-  HRESULT GetGroupList(IBaseArray** groups) override {
-    ComPtr<IBaseArray> list = NewArray();
-    for (const auto& [number, record] : m_state->groups) (void)list->AddDword(number);
-    *groups = list.detach();
-    return S_OK;
-  }
-  HRESULT SetPriorRecvMsgTypeForAll(BYTE type) override {
-    m_state->storedCommon.push_back(type);
-    m_state->common = type;
-    return S_OK;
-  }
-  HRESULT GetChannelList(IBaseArray** channels) override {
-    ComPtr<IBaseArray> list = NewArray();
-    for (const Channel& channel : m_state->channels) {
-      ComPtr<IBaseData> entry = NewData();
-      (void)entry->SetDword(u"dwChnlUin", channel.number);
-      (void)entry->SetStr(u"strChnlName", W(channel.name));
-      (void)entry->SetByte(u"cChnlType", channel.type);
-      (void)entry->SetDword(u"dwChnlSeq", 0);
-      (void)entry->SetDword(u"dwChnlPriority", channel.priority);
-      (void)list->AddData(entry.get());
-    }
-    *channels = list.detach();
-    return S_OK;
-  }
-
- private:
-  std::shared_ptr<State> m_state;
-  ~FakeGroupMgr() = default;
-};
+    return fake;
+  };
+  groups->groupNumbers = [state] {
+    std::vector<DWORD> numbers;
+    for (const auto& [number, record] : state->groups) numbers.push_back(number);
+    return numbers;
+  };
+  groups->channels = state->channels;
+  groups->onCommonType = [state](BYTE type) {
+    state->storedCommon.push_back(type);
+    state->common = type;
+  };
+  return groups;
+}
 
 class FakeStatuses final : public ComObject<FakeStatuses, SingleThreadCount, testing_stubs::ContactStatusStub> {
  public:
@@ -353,7 +330,7 @@ class FakeGroupCore final : public homedeck::group::GroupCore {
   HRESULT GetService(REFIID riid, void** service) override {
     *service = nullptr;
     if (riid == uuidof<IGroupMgr>() && m_state->groupService)
-      return serve<IGroupMgr>(FakeGroupMgr::create(m_state), service);
+      return serve<IGroupMgr>(MakeGroupMgr(m_state), service);
     if (riid == uuidof<IContactStatusMgr>()) return serve<IContactStatusMgr>(FakeStatuses::create(m_state), service);
     if (riid == uuidof<IDiscussMgr>()) return serve<IDiscussMgr>(FakeDiscussMgr::create(m_state), service);
     if (riid == uuidof<IIMMsgChainMgr>()) return serve<IIMMsgChainMgr>(FakeChains::create(m_state), service);
