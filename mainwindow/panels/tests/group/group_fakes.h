@@ -26,6 +26,7 @@
 #include "testing/stubs/contact_status_stubs.h"
 #include "testing/stubs/fake_chat_sessions.h"
 #include "testing/stubs/fake_chains.h"
+#include "testing/stubs/fake_discuss.h"
 #include "testing/stubs/fake_group.h"
 #include "testing/stubs/fake_group_mgr.h"
 #include "testing/stubs/fake_misc_app.h"
@@ -158,78 +159,27 @@ class FakeStatuses final : public ComObject<FakeStatuses, SingleThreadCount, tes
   ~FakeStatuses() = default;
 };
 
-class FakeDiscuss final : public ComObject<FakeDiscuss, SingleThreadCount, IDiscuss> {
- public:
-  FakeDiscuss(std::shared_ptr<State> state, DWORD id) : m_state(std::move(state)), m_id(id) {}
-  HRESULT GetData(IBaseData** data) override {
-    ComPtr<IBaseData> record = NewData();
-    (void)record->SetStr(u"strDiscussName", W(m_state->discussions.at(m_id)));
-    *data = record.detach();
-    return S_OK;
-  }
-  HRESULT Quit(IKeyedSinkBase* callback) override {
-    m_state->quitDiscussions.push_back(m_id);
-    m_state->quitDiscussCallback = ComPtr<IKeyedSinkBase>(callback);
-    return S_OK;
-  }
-  HRESULT GetName(BSTR* name) override {
-    *name = SysAllocString(reinterpret_cast<const char16_t*>(m_state->discussions.at(m_id).utf16()));
-    return S_OK;
-  }
-  HRESULT SetMsgRecvType(DWORD type) override {
-    m_state->discussSettings[m_id] = type;
-    return S_OK;
-  }
-  HRESULT Refresh(IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT Rename(BSTR, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT ModifyMembers(IBaseArray*, LONG, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT WatchMemberStatus() override { return E_NOTIMPL; }
-  HRESULT StopWatchMemberStatus() override { return E_NOTIMPL; }
-  HRESULT LoadMemberNames(IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT GetMember(DWORD, IBaseData**) override { return E_NOTIMPL; }
-  HRESULT GetMemberList(IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT GetCreator(DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetMsgRecvType(DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetMemberStatus(DWORD, WORD*) override { return E_NOTIMPL; }
-  HRESULT GetMemberHeadIndex(DWORD, WORD*) override { return E_NOTIMPL; }
-  HRESULT GetMemberName(DWORD, BSTR*) override { return E_NOTIMPL; }
-  HRESULT RequestRename(BSTR, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT RequestInfo(IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT RequestModifyMembers(IBaseArray*, LONG, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT RequestQuit(IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT SetId(DWORD) override { return E_NOTIMPL; }
-  HRESULT LoadMembers(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT UpdateMember(BOOL, DWORD, BOOL*) override { return E_NOTIMPL; }
-  HRESULT SetName(BSTR) override { return E_NOTIMPL; }
-  HRESULT SetBasicInfo(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT NeedsInfo(BOOL*) override { return E_NOTIMPL; }
-
- private:
-  std::shared_ptr<State> m_state;
-  DWORD m_id;
-  ~FakeDiscuss() = default;
-};
-
-class FakeDiscussMgr final : public ComObject<FakeDiscussMgr, SingleThreadCount, IDiscussMgr> {
- public:
-  explicit FakeDiscussMgr(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-  HRESULT CreateDiscuss(IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT GetDiscuss(DWORD id, IDiscuss** discussion) override {
-    if (!m_state->discussions.count(id)) return E_INVALIDARG;
-    *discussion = FakeDiscuss::create(m_state, id).detach();
-    return S_OK;
-  }
-  HRESULT GetDiscussList(IBaseArray** ids) override {
-    ComPtr<IBaseArray> list = NewArray();
-    for (const auto& [id, name] : m_state->discussions) (void)list->AddDword(id);
-    *ids = list.detach();
-    return S_OK;
-  }
-
- private:
-  std::shared_ptr<State> m_state;
-  ~FakeDiscussMgr() = default;
-};
+// The discussion service over the shared state: each request builds the discussion afresh.
+inline ComPtr<testing_stubs::FakeDiscussMgr> MakeDiscussMgr(const std::shared_ptr<State>& state) {
+  auto discussions = testing_stubs::FakeDiscussMgr::create();
+  discussions->makeDiscuss = [state](DWORD id) -> ComPtr<IDiscuss> {
+    const auto found = state->discussions.find(id);
+    if (found == state->discussions.end()) return {};
+    auto discussion = testing_stubs::FakeDiscuss::create(id, found->second);
+    discussion->onQuit = [state, id, fake = discussion.get()] {
+      state->quitDiscussions.push_back(id);
+      state->quitDiscussCallback = fake->quitCallback;
+    };
+    discussion->onReceiveType = [state, id](DWORD type) { state->discussSettings[id] = type; };
+    return discussion;
+  };
+  discussions->discussIds = [state] {
+    std::vector<DWORD> ids;
+    for (const auto& [id, name] : state->discussions) ids.push_back(id);
+    return ids;
+  };
+  return discussions;
+}
 
 class FakeChain final : public ComObject<FakeChain, SingleThreadCount, testing_stubs::MsgChainStub> {
  public:
@@ -332,7 +282,7 @@ class FakeGroupCore final : public homedeck::group::GroupCore {
     if (riid == uuidof<IGroupMgr>() && m_state->groupService)
       return serve<IGroupMgr>(MakeGroupMgr(m_state), service);
     if (riid == uuidof<IContactStatusMgr>()) return serve<IContactStatusMgr>(FakeStatuses::create(m_state), service);
-    if (riid == uuidof<IDiscussMgr>()) return serve<IDiscussMgr>(FakeDiscussMgr::create(m_state), service);
+    if (riid == uuidof<IDiscussMgr>()) return serve<IDiscussMgr>(MakeDiscussMgr(m_state), service);
     if (riid == uuidof<IIMMsgChainMgr>()) return serve<IIMMsgChainMgr>(FakeChains::create(m_state), service);
     if (riid == uuidof<IChatSessionMgr>()) return serve<IChatSessionMgr>(m_state->sessions, service);
     if (riid == uuidof<IHomedeckMgr>()) return serve<IHomedeckMgr>(FakeManager::create(m_state), service);

@@ -24,6 +24,7 @@
 #include "port/messages.h"
 #include "port/ui/winuser.h"
 #include "testing/stubs/fake_chat_sessions.h"
+#include "testing/stubs/fake_discuss.h"
 #include "testing/stubs/fake_homedeck.h"
 #include "testing/stubs/fake_route_center.h"
 #include "testing/stubs/fake_group_mgr.h"
@@ -95,22 +96,7 @@ class FakeHotKeySink final : public ComObject<FakeHotKeySink, SingleThreadCount,
   ~FakeHotKeySink() = default;
 };
 
-class FakeDiscussions final : public ComObject<FakeDiscussions, SingleThreadCount, IDiscussMgr> {
- public:
-  ComPtr<IBaseData> request;
-  ComPtr<ISinkHelper> callback;
-
-  HRESULT CreateDiscuss(IBaseData* input, ISinkHelper* sink) override {
-    request = ComPtr<IBaseData>(input);
-    callback = ComPtr<ISinkHelper>(sink);
-    return S_OK;
-  }
-  HRESULT GetDiscuss(DWORD, IDiscuss**) override { return E_NOTIMPL; }
-  HRESULT GetDiscussList(IBaseArray**) override { return E_NOTIMPL; }
- private:
-  ~FakeDiscussions() = default;
-};
-
+using FakeDiscussions = testing_stubs::FakeDiscussMgr;
 using FakeGroups = testing_stubs::FakeGroupMgr;
 using FakeSessions = testing_stubs::FakeChatSessions;
 using testing_stubs::FakeHomedeck;
