@@ -9,6 +9,7 @@
 #include "port/module.h"
 #include "shared/base_data.h"
 #include "shared/class_table.h"
+#include "testing/stubs/contact_status_stubs.h"
 
 namespace testing_login {
 
@@ -29,7 +30,7 @@ FakeHistoryState& HistoryState() {
 
 namespace {
 
-class FakeContactStatus final : public ComObject<FakeContactStatus, SingleThreadCount, IContactStatusMgr,
+class FakeContactStatus final : public ComObject<FakeContactStatus, SingleThreadCount, testing_stubs::ContactStatusStub,
                                                  IContactSelfStatus, DispatchStub<IIMObject>> {
  public:
   HRESULT OnStart() override { return S_OK; }
@@ -51,21 +52,6 @@ class FakeContactStatus final : public ComObject<FakeContactStatus, SingleThread
     return S_OK;
   }
   HRESULT SetTempOnline(DWORD) override { return S_OK; }
-  // The rest of the service is not used by the sign-in.
-  HRESULT GetRichStatusItems(DWORD, IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT UpdateBuddyStatus(ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT CancelUpdateBuddyStatus(ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT AddRichStatus(WORD, IBaseData*, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT CancelAddRichStatus(WORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT RemoveRichStatus(WORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT CancelRemoveRichStatus(WORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT UpdateGroupMembersStatus(DWORD, IBaseArray*, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT CancelGroupStatusSink(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT CancelGroupStatusRequest(DWORD) override { return E_NOTIMPL; }
-  HRESULT UpdateContactStatus(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT CancelUpdateContactStatus(IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT SetAutoChangeConfig(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT GetAutoChangeConfig(IBaseData**) override { return E_NOTIMPL; }
 
  private:
   ~FakeContactStatus() = default;

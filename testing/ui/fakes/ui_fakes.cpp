@@ -10,6 +10,7 @@
 #include "shared/base_data.h"
 #include "shared/class_table.h"
 #include "testing/stubs/chat_session_stubs.h"
+#include "testing/stubs/fake_discuss.h"
 #include "testing/stubs/fake_group.h"
 #include "testing/stubs/homedeck_stubs.h"
 #include "testing/stubs/self_stock_stubs.h"
@@ -61,15 +62,6 @@ HRESULT handOut(const ComPtr<IBaseArray>& array, IBaseArray** out) {
   if (!out) return E_INVALIDARG;
   if (array) *out = ComPtr<IBaseArray>(array).detach();
   return S_OK;
-}
-
-ComPtr<IBaseArray> uinArray(const std::vector<DWORD>& uins, LPCWSTR key) {
-  auto array = NewArray();
-  for (DWORD uin : uins) {
-    ComPtr<IBaseData> entry;
-    if (SUCCEEDED(array->CreateData(entry.put()))) (void)entry->SetDword(key, uin);
-  }
-  return array;
 }
 
 class FakeContactSearcher final : public ComObject<FakeContactSearcher, SingleThreadCount,
@@ -184,52 +176,6 @@ class FakeGroups final
   ~FakeGroups() = default;
 };
 
-class FakeDiscuss final : public ComObject<FakeDiscuss, SingleThreadCount, IDiscuss> {
- public:
-  explicit FakeDiscuss(DWORD id) : m_id(id) {}
-  HRESULT Refresh(IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT Rename(BSTR, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT ModifyMembers(IBaseArray*, LONG, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT WatchMemberStatus() override { return E_NOTIMPL; }
-  HRESULT StopWatchMemberStatus() override { return E_NOTIMPL; }
-  HRESULT LoadMemberNames(IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT Quit(IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT GetData(IBaseData**) override { return E_NOTIMPL; }
-  HRESULT GetMember(DWORD, IBaseData**) override { return E_NOTIMPL; }
-  HRESULT GetMemberList(IBaseArray** members) override {
-    const auto it = State().discussions.find(m_id);
-    if (!members || it == State().discussions.end()) return E_FAIL;
-    *members = uinArray(it->second.members, u"dwMemUin").detach();
-    return S_OK;
-  }
-  HRESULT GetCreator(DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetName(BSTR* name) override {
-    const auto it = State().discussions.find(m_id);
-    if (!name || it == State().discussions.end()) return E_FAIL;
-    *name = toBSTR(it->second.name);
-    return S_OK;
-  }
-  HRESULT SetMsgRecvType(DWORD) override { return E_NOTIMPL; }
-  HRESULT GetMsgRecvType(DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetMemberStatus(DWORD, WORD*) override { return E_NOTIMPL; }
-  HRESULT GetMemberHeadIndex(DWORD, WORD*) override { return E_NOTIMPL; }
-  HRESULT GetMemberName(DWORD, BSTR*) override { return E_NOTIMPL; }
-  HRESULT RequestRename(BSTR, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT RequestInfo(IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT RequestModifyMembers(IBaseArray*, LONG, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT RequestQuit(IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT SetId(DWORD) override { return E_NOTIMPL; }
-  HRESULT LoadMembers(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT UpdateMember(BOOL, DWORD, BOOL*) override { return E_NOTIMPL; }
-  HRESULT SetName(BSTR) override { return E_NOTIMPL; }
-  HRESULT SetBasicInfo(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT NeedsInfo(BOOL*) override { return E_NOTIMPL; }
-
- private:
-  DWORD m_id;
-  ~FakeDiscuss() = default;
-};
-
 class FakeDiscussions final
     : public ComObject<FakeDiscussions, SingleThreadCount, IDiscussMgr, DispatchStub<IIMObject>> {
  public:
@@ -238,8 +184,11 @@ class FakeDiscussions final
   HRESULT CreateDiscuss(IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
   HRESULT GetDiscuss(DWORD id, IDiscuss** discussion) override {
     if (!discussion) return E_POINTER;
-    if (!State().discussions.count(id)) return E_FAIL;
-    *discussion = FakeDiscuss::create(id).detach();
+    const auto found = State().discussions.find(id);
+    if (found == State().discussions.end()) return E_FAIL;
+    auto fake = testing_stubs::FakeDiscuss::create(id, found->second.name);
+    fake->members = found->second.members;
+    *discussion = fake.detach();
     return S_OK;
   }
   HRESULT GetDiscussList(IBaseArray** ids) override {

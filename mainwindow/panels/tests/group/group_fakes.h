@@ -24,9 +24,12 @@
 #include "interfaces/user_dialogs.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
+#include "testing/stubs/contact_status_stubs.h"
 #include "testing/stubs/fake_chains.h"
 #include "testing/stubs/fake_chat_sessions.h"
+#include "testing/stubs/fake_discuss.h"
 #include "testing/stubs/fake_group.h"
+#include "testing/stubs/fake_group_mgr.h"
 #include "testing/stubs/fake_misc_app.h"
 #include "testing/stubs/group_stubs.h"
 #include "testing/stubs/homedeck_stubs.h"
@@ -45,12 +48,7 @@ struct GroupRecord {
   bool owner = false;
 };
 
-struct Channel {
-  DWORD number;
-  QString name;
-  BYTE type;
-  DWORD priority;
-};
+using Channel = testing_stubs::FakeGroupMgr::Channel;
 
 struct Box {
   QString caption;
@@ -105,13 +103,13 @@ inline ComPtr<IBaseArray> NewArray() {
 
 inline LPCWSTR W(const QString& text) { return BaseData::Wide(text); }
 
-class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, testing_stubs::GroupMgrStub> {
- public:
-  explicit FakeGroupMgr(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-
-  HRESULT GetGroup(DWORD group, IGroup** object) override {
-    const auto found = m_state->groups.find(group);
-    if (found == m_state->groups.end()) return E_INVALIDARG;
+// The group service over the shared state: groups are built afresh from their records on each
+// request, so later record changes show.
+inline ComPtr<testing_stubs::FakeGroupMgr> MakeGroupMgr(const std::shared_ptr<State>& state) {
+  auto groups = testing_stubs::FakeGroupMgr::create();
+  groups->makeGroup = [state](DWORD group) -> ComPtr<IGroup> {
+    const auto found = state->groups.find(group);
+    if (found == state->groups.end()) return {};
     const GroupRecord& record = found->second;
     auto fake = testing_stubs::FakeGroup::create(group);
     fake->info = NewData();
@@ -126,47 +124,28 @@ class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, tes
       (void)channels->AddData(entry.get());
     }
     (void)fake->info->SetArray(u"arrChnlAndPrio", channels.get());
-    fake->members = {{m_state->self, {}, 0, record.admin, record.owner}};
-    fake->onQuit = [state = m_state, group] { state->quitGroups.push_back(group); };
-    fake->onReceiveType = [state = m_state, group](BYTE type) {
+    fake->members = {{state->self, {}, 0, record.admin, record.owner}};
+    fake->onQuit = [state, group] { state->quitGroups.push_back(group); };
+    fake->onReceiveType = [state, group](BYTE type) {
       state->storedOwn.emplace_back(group, type);
       state->groups.at(group).receive = type;
     };
-    *object = fake.detach();
-    return S_OK;
-  }
-  HRESULT GetGroupList(IBaseArray** groups) override {
-    ComPtr<IBaseArray> list = NewArray();
-    for (const auto& [number, record] : m_state->groups) (void)list->AddDword(number);
-    *groups = list.detach();
-    return S_OK;
-  }
-  HRESULT SetPriorRecvMsgTypeForAll(BYTE type) override {
-    m_state->storedCommon.push_back(type);
-    m_state->common = type;
-    return S_OK;
-  }
-  HRESULT GetChannelList(IBaseArray** channels) override {
-    ComPtr<IBaseArray> list = NewArray();
-    for (const Channel& channel : m_state->channels) {
-      ComPtr<IBaseData> entry = NewData();
-      (void)entry->SetDword(u"dwChnlUin", channel.number);
-      (void)entry->SetStr(u"strChnlName", W(channel.name));
-      (void)entry->SetByte(u"cChnlType", channel.type);
-      (void)entry->SetDword(u"dwChnlSeq", 0);
-      (void)entry->SetDword(u"dwChnlPriority", channel.priority);
-      (void)list->AddData(entry.get());
-    }
-    *channels = list.detach();
-    return S_OK;
-  }
+    return fake;
+  };
+  groups->groupNumbers = [state] {
+    std::vector<DWORD> numbers;
+    for (const auto& [number, record] : state->groups) numbers.push_back(number);
+    return numbers;
+  };
+  groups->channels = state->channels;
+  groups->onCommonType = [state](BYTE type) {
+    state->storedCommon.push_back(type);
+    state->common = type;
+  };
+  return groups;
+}
 
- private:
-  std::shared_ptr<State> m_state;
-  ~FakeGroupMgr() = default;
-};
-
-class FakeStatuses final : public ComObject<FakeStatuses, SingleThreadCount, IContactStatusMgr> {
+class FakeStatuses final : public ComObject<FakeStatuses, SingleThreadCount, testing_stubs::ContactStatusStub> {
  public:
   explicit FakeStatuses(std::shared_ptr<State> state) : m_state(std::move(state)) {}
   HRESULT GetStatus(DWORD uin, WORD* status) override {
@@ -175,98 +154,33 @@ class FakeStatuses final : public ComObject<FakeStatuses, SingleThreadCount, ICo
     *status = found->second;
     return S_OK;
   }
-  HRESULT GetRichStatusItems(DWORD, IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT UpdateBuddyStatus(ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT CancelUpdateBuddyStatus(ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT AddRichStatus(WORD, IBaseData*, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT CancelAddRichStatus(WORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT RemoveRichStatus(WORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT CancelRemoveRichStatus(WORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT UpdateGroupMembersStatus(DWORD, IBaseArray*, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT CancelGroupStatusSink(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT CancelGroupStatusRequest(DWORD) override { return E_NOTIMPL; }
-  HRESULT UpdateContactStatus(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT CancelUpdateContactStatus(IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT SetAutoChangeConfig(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT GetAutoChangeConfig(IBaseData**) override { return E_NOTIMPL; }
 
  private:
   std::shared_ptr<State> m_state;
   ~FakeStatuses() = default;
 };
 
-class FakeDiscuss final : public ComObject<FakeDiscuss, SingleThreadCount, IDiscuss> {
- public:
-  FakeDiscuss(std::shared_ptr<State> state, DWORD id) : m_state(std::move(state)), m_id(id) {}
-  HRESULT GetData(IBaseData** data) override {
-    ComPtr<IBaseData> record = NewData();
-    (void)record->SetStr(u"strDiscussName", W(m_state->discussions.at(m_id)));
-    *data = record.detach();
-    return S_OK;
-  }
-  HRESULT Quit(IKeyedSinkBase* callback) override {
-    m_state->quitDiscussions.push_back(m_id);
-    m_state->quitDiscussCallback = ComPtr<IKeyedSinkBase>(callback);
-    return S_OK;
-  }
-  HRESULT GetName(BSTR* name) override {
-    *name = SysAllocString(reinterpret_cast<const char16_t*>(m_state->discussions.at(m_id).utf16()));
-    return S_OK;
-  }
-  HRESULT SetMsgRecvType(DWORD type) override {
-    m_state->discussSettings[m_id] = type;
-    return S_OK;
-  }
-  HRESULT Refresh(IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT Rename(BSTR, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT ModifyMembers(IBaseArray*, LONG, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT WatchMemberStatus() override { return E_NOTIMPL; }
-  HRESULT StopWatchMemberStatus() override { return E_NOTIMPL; }
-  HRESULT LoadMemberNames(IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT GetMember(DWORD, IBaseData**) override { return E_NOTIMPL; }
-  HRESULT GetMemberList(IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT GetCreator(DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetMsgRecvType(DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetMemberStatus(DWORD, WORD*) override { return E_NOTIMPL; }
-  HRESULT GetMemberHeadIndex(DWORD, WORD*) override { return E_NOTIMPL; }
-  HRESULT GetMemberName(DWORD, BSTR*) override { return E_NOTIMPL; }
-  HRESULT RequestRename(BSTR, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT RequestInfo(IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT RequestModifyMembers(IBaseArray*, LONG, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT RequestQuit(IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT SetId(DWORD) override { return E_NOTIMPL; }
-  HRESULT LoadMembers(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT UpdateMember(BOOL, DWORD, BOOL*) override { return E_NOTIMPL; }
-  HRESULT SetName(BSTR) override { return E_NOTIMPL; }
-  HRESULT SetBasicInfo(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT NeedsInfo(BOOL*) override { return E_NOTIMPL; }
-
- private:
-  std::shared_ptr<State> m_state;
-  DWORD m_id;
-  ~FakeDiscuss() = default;
-};
-
-class FakeDiscussMgr final : public ComObject<FakeDiscussMgr, SingleThreadCount, IDiscussMgr> {
- public:
-  explicit FakeDiscussMgr(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-  HRESULT CreateDiscuss(IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT GetDiscuss(DWORD id, IDiscuss** discussion) override {
-    if (!m_state->discussions.count(id)) return E_INVALIDARG;
-    *discussion = FakeDiscuss::create(m_state, id).detach();
-    return S_OK;
-  }
-  HRESULT GetDiscussList(IBaseArray** ids) override {
-    ComPtr<IBaseArray> list = NewArray();
-    for (const auto& [id, name] : m_state->discussions) (void)list->AddDword(id);
-    *ids = list.detach();
-    return S_OK;
-  }
-
- private:
-  std::shared_ptr<State> m_state;
-  ~FakeDiscussMgr() = default;
-};
+// The discussion service over the shared state: each request builds the discussion afresh.
+inline ComPtr<testing_stubs::FakeDiscussMgr> MakeDiscussMgr(const std::shared_ptr<State>& state) {
+  auto discussions = testing_stubs::FakeDiscussMgr::create();
+  discussions->makeDiscuss = [state](DWORD id) -> ComPtr<IDiscuss> {
+    const auto found = state->discussions.find(id);
+    if (found == state->discussions.end()) return {};
+    auto discussion = testing_stubs::FakeDiscuss::create(id, found->second);
+    discussion->onQuit = [state, id, fake = discussion.get()] {
+      state->quitDiscussions.push_back(id);
+      state->quitDiscussCallback = fake->quitCallback;
+    };
+    discussion->onReceiveType = [state, id](DWORD type) { state->discussSettings[id] = type; };
+    return discussion;
+  };
+  discussions->discussIds = [state] {
+    std::vector<DWORD> ids;
+    for (const auto& [id, name] : state->discussions) ids.push_back(id);
+    return ids;
+  };
+  return discussions;
+}
 
 class FakeChain final : public ComObject<FakeChain, SingleThreadCount, testing_stubs::MsgChainStub> {
  public:
@@ -366,10 +280,9 @@ class FakeGroupCore final : public homedeck::group::GroupCore {
 
   HRESULT GetService(REFIID riid, void** service) override {
     *service = nullptr;
-    if (riid == uuidof<IGroupMgr>() && m_state->groupService)
-      return serve<IGroupMgr>(FakeGroupMgr::create(m_state), service);
+    if (riid == uuidof<IGroupMgr>() && m_state->groupService) return serve<IGroupMgr>(MakeGroupMgr(m_state), service);
     if (riid == uuidof<IContactStatusMgr>()) return serve<IContactStatusMgr>(FakeStatuses::create(m_state), service);
-    if (riid == uuidof<IDiscussMgr>()) return serve<IDiscussMgr>(FakeDiscussMgr::create(m_state), service);
+    if (riid == uuidof<IDiscussMgr>()) return serve<IDiscussMgr>(MakeDiscussMgr(m_state), service);
     if (riid == uuidof<IIMMsgChainMgr>()) return serve<IIMMsgChainMgr>(FakeChains::create(m_state), service);
     if (riid == uuidof<IChatSessionMgr>()) return serve<IChatSessionMgr>(m_state->sessions, service);
     if (riid == uuidof<IHomedeckMgr>()) return serve<IHomedeckMgr>(FakeManager::create(m_state), service);

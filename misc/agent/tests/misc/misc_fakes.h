@@ -25,9 +25,10 @@
 #include "port/messages.h"
 #include "port/ui/winuser.h"
 #include "testing/stubs/fake_chat_sessions.h"
+#include "testing/stubs/fake_discuss.h"
+#include "testing/stubs/fake_group_mgr.h"
 #include "testing/stubs/fake_homedeck.h"
 #include "testing/stubs/fake_route_center.h"
-#include "testing/stubs/group_stubs.h"
 
 namespace misc_test {
 
@@ -97,60 +98,8 @@ class FakeHotKeySink final : public ComObject<FakeHotKeySink, SingleThreadCount,
   ~FakeHotKeySink() = default;
 };
 
-class FakeDiscussions final : public ComObject<FakeDiscussions, SingleThreadCount, IDiscussMgr> {
- public:
-  ComPtr<IBaseData> request;
-  ComPtr<ISinkHelper> callback;
-
-  HRESULT CreateDiscuss(IBaseData* input, ISinkHelper* sink) override {
-    request = ComPtr<IBaseData>(input);
-    callback = ComPtr<ISinkHelper>(sink);
-    return S_OK;
-  }
-  HRESULT GetDiscuss(DWORD, IDiscuss**) override { return E_NOTIMPL; }
-  HRESULT GetDiscussList(IBaseArray**) override { return E_NOTIMPL; }
-
- private:
-  ~FakeDiscussions() = default;
-};
-
-// Answers the records of the groups it knows at once; keeps the call-back of the others.
-class FakeGroups final : public ComObject<FakeGroups, SingleThreadCount, testing_stubs::GroupMgrStub> {
- public:
-  std::map<DWORD, ComPtr<IBaseData>> known;
-  struct Request {
-    std::vector<DWORD> ids;
-    DWORD key;
-    BOOL useLocal;
-  };
-  std::vector<Request> requests;
-  ComPtr<IGroupRequestCallback> callback;
-
-  HRESULT FetchGroupListInfo(IBaseArray* groups, IBaseArray* records, DWORD key, IGroupRequestCallback* sink,
-                             BOOL useLocal) override {
-    Request request{{}, key, useLocal};
-    UINT count = 0;
-    (void)groups->GetCount(&count);
-    bool remote = false;
-    for (UINT i = 0; i < count; ++i) {
-      DWORD id = 0;
-      (void)groups->GetDword(i, &id);
-      request.ids.push_back(id);
-      if (const auto it = known.find(id); it != known.end())
-        (void)records->AddData(it->second.get());
-      else
-        remote = true;
-    }
-    requests.push_back(request);
-    if (!remote) return S_FALSE;
-    callback = ComPtr<IGroupRequestCallback>(sink);
-    return S_OK;
-  }
-
- private:
-  ~FakeGroups() = default;
-};
-
+using FakeDiscussions = testing_stubs::FakeDiscussMgr;
+using FakeGroups = testing_stubs::FakeGroupMgr;
 using FakeSessions = testing_stubs::FakeChatSessions;
 using testing_stubs::FakeHomedeck;
 
