@@ -32,7 +32,8 @@ class ZV_TEST_API CNetReceiverExtensionAgentMatch final
   ~CNetReceiverExtensionAgentMatch() = default;
 };
 
-class CCSReceiver final : public ComObject<CCSReceiver, SingleThreadCount, ICSReceiver, DispatchStub<IIMObject>> {
+class ZV_TEST_API CCSReceiver final
+    : public ComObject<CCSReceiver, SingleThreadCount, ICSReceiver, DispatchStub<IIMObject>> {
  public:
   static constexpr UINT kStopTimer = 1;
   static constexpr UINT kFireTimer = 2;

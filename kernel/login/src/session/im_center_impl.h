@@ -16,12 +16,14 @@
 #include "kernel/cs_request.h"
 #include "kernel/sink_lists.h"
 #include "net_detector.h"
+#include "port/visibility.h"
 #include "server_address_lists.h"
 #include "shared/buffer.h"
 
-class CIMCenter final : public ComObject<CIMCenter, SingleThreadCount, DispatchStub<IIMCenter>,
-                                         DispatchStub<IIMComponent>, IIMPowerEventSink, ISessionConnectionSink>,
-                        public INetStateSink {
+class ZV_TEST_API CIMCenter final
+    : public ComObject<CIMCenter, SingleThreadCount, DispatchStub<IIMCenter>, DispatchStub<IIMComponent>,
+                       IIMPowerEventSink, ISessionConnectionSink>,
+      public INetStateSink {
  public:
   CIMCenter();
 
