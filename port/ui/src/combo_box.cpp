@@ -41,14 +41,19 @@ class CComboBox::Box : public QComboBox {
     setStyle(listBelowStyle());
   }
 
+  // The window is going: the box may still be hidden while its widget goes, and then tells
+  // nobody.
+  void detach() { m_owner = nullptr; }
+
   void showPopup() override {
+    if (!m_owner) return QComboBox::showPopup();
     m_owner->m_dropped = true;
     m_owner->NotifyParent(CBN_DROPDOWN);
     QComboBox::showPopup();
   }
   void hidePopup() override {
     QComboBox::hidePopup();
-    if (!m_owner->m_dropped) return;
+    if (!m_owner || !m_owner->m_dropped) return;
     m_owner->m_dropped = false;
     m_owner->NotifyParent(CBN_CLOSEUP);
     update();
@@ -57,11 +62,13 @@ class CComboBox::Box : public QComboBox {
  protected:
   void paintEvent(QPaintEvent* event) override {
     QComboBox::paintEvent(event);
+    if (!m_owner) return;
     CDC dc(this);
     m_owner->PaintOver(&dc);
   }
   void mouseMoveEvent(QMouseEvent* event) override {
     QComboBox::mouseMoveEvent(event);
+    if (!m_owner) return;
     const QPoint p = event->position().toPoint();
     m_owner->Dispatch(WM_MOUSEMOVE, 0, MAKELPARAM(WORD(SHORT(p.x())), WORD(SHORT(p.y()))));
   }
@@ -69,6 +76,10 @@ class CComboBox::Box : public QComboBox {
  private:
   CComboBox* m_owner;
 };
+
+CComboBox::~CComboBox() {
+  if (m_box) m_box->detach();
+}
 
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   if (!CreateEx(0, QStringLiteral("ComboBox"), {}, style, rect, parent, id)) return FALSE;

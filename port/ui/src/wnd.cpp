@@ -37,7 +37,9 @@ WndWidget* asWndWidget(QObject* object) { return dynamic_cast<WndWidget*>(object
 // own (context menus, drop-down lists) are not windows of the layer and keep their input.
 class PreTranslateFilter : public QObject {
  public:
-  bool eventFilter(QObject* object, QEvent* event) override {
+  // Sees every object of the application, Qt's own internal ones too, whose type information
+  // Qt keeps inside its libraries; the sanitizer's dynamic type check cannot follow those.
+  __attribute__((no_sanitize("vptr"))) bool eventFilter(QObject* object, QEvent* event) override {
     if (!object->isWidgetType()) return false;
     const QEvent::Type type = event->type();
     const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;

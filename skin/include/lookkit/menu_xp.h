@@ -28,7 +28,7 @@ class CMenuXPItem {
   int m_nSize = 16;
 
  protected:
-  CMenuXPItem() = default;
+  CMenuXPItem();
   CMenuXPItem(const CMenuXPItem& other);
   CMenuXPItem& operator=(const CMenuXPItem&) = delete;
 };

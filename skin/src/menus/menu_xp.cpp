@@ -1,5 +1,7 @@
 #include "lookkit/menu_xp.h"
 
+#include <unordered_set>
+
 #include <QFontDatabase>
 #include <QPainter>
 
@@ -10,12 +12,18 @@ namespace {
 constexpr COLORREF kSeparatorColour = 0xE8B392;
 constexpr COLORREF kCheckKey = 0xE400FF;
 
+// Every item object alive, so that item data is recognised without reading memory that
+// belongs to another owner (which may be anything, even a plain number). Menus live on the
+// main thread only.
+std::unordered_set<const CMenuXPItem*>& liveItems() {
+  static std::unordered_set<const CMenuXPItem*> items;
+  return items;
+}
+
 // The item object behind item data, or null when the data is not one of ours.
 CMenuXPItem* itemOf(std::uintptr_t data) {
   auto* item = reinterpret_cast<CMenuXPItem*>(data);
-  // The marker is the first member after the virtual table; data of other owners may be
-  // anything, so only non-null data is looked at.
-  return item && item->IsMyData() ? item : nullptr;
+  return liveItems().contains(item) && item->IsMyData() ? item : nullptr;
 }
 
 // The check mark pictures (10 × 9), drawn on the key colour.
@@ -31,7 +39,10 @@ CBitmap checkMark(bool selected) {
 
 }  // namespace
 
+CMenuXPItem::CMenuXPItem() { liveItems().insert(this); }
+
 CMenuXPItem::~CMenuXPItem() {
+  liveItems().erase(this);
   if (m_hIcon) DestroyIcon(m_hIcon);
 }
 
@@ -43,7 +54,9 @@ CMenuXPItem::CMenuXPItem(const CMenuXPItem& other)
       m_bButtonOnly(other.m_bButtonOnly),
       m_strText(other.m_strText),
       m_hIcon(CopyIcon(other.m_hIcon)),
-      m_nSize(other.m_nSize) {}
+      m_nSize(other.m_nSize) {
+  liveItems().insert(this);
+}
 
 CMenuXPText::CMenuXPText(DWORD id, const QString& text, HICON icon) {
   m_dwID = id;

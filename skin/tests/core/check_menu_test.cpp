@@ -119,6 +119,9 @@ TEST(MenuXPTest, ForeignItemsAreNeitherMeasuredNorDrawn) {
   measure.itemWidth = 7;
   menu.MeasureItem(&measure);
   EXPECT_EQ(measure.itemWidth, 7u);
+  measure.itemData = 5;  // a plain number as item data is not read as memory
+  menu.MeasureItem(&measure);
+  EXPECT_EQ(measure.itemWidth, 7u);
 
   QImage target(100, 20, QImage::Format_ARGB32_Premultiplied);
   target.fill(Qt::green);

@@ -22,6 +22,7 @@ inline constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
 
 class CComboBox : public CWnd {
  public:
+  ~CComboBox() override;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
   int AddString(const QString& text);
