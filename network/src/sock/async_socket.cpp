@@ -1,23 +1,17 @@
 #include "async_socket.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
 #include <QThread>
 
 #include "port/messages.h"
+#include "port/resolve_host.h"
 #include "recv_thread.h"
 #include "socket_registry.h"
 
 namespace netsock {
+
+namespace errors = port::socket_error;
 
 namespace {
 thread_local int t_lastError = 0;
@@ -35,40 +29,33 @@ void disposeNotifier(std::unique_ptr<QSocketNotifier>& notifier) {
 
 int NetLastError() { return t_lastError; }
 void SetNetLastError(int error) { t_lastError = error; }
-bool IsWouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINPROGRESS; }
-
 void TranslateSockOpt(int& level, int& option) {
   if (level == ZV_SOL_SOCKET) {
-    level = SOL_SOCKET;
-    if (option == ZV_SO_SNDBUF) option = SO_SNDBUF;
-    if (option == ZV_SO_RCVBUF) option = SO_RCVBUF;
+    const port::SystemOptionName sendBuffer = port::SystemNameOf(port::SocketOption::kSendBuffer);
+    const port::SystemOptionName receiveBuffer = port::SystemNameOf(port::SocketOption::kReceiveBuffer);
+    level = sendBuffer.level;
+    if (option == ZV_SO_SNDBUF) option = sendBuffer.name;
+    if (option == ZV_SO_RCVBUF) option = receiveBuffer.name;
   }
 }
 
-bool MakeAddress(const QString& host, UINT port, sockaddr_in& out, bool nullIsBroadcast) {
-  out = {};
-  out.sin_family = AF_INET;
-  out.sin_port = htons(static_cast<uint16_t>(port));
+bool MakeEndpoint(const QString& host, UINT port, port::Ipv4Endpoint& out, bool nullIsBroadcast) {
+  out = {port::Ipv4Endpoint::kAnyAddress, static_cast<std::uint16_t>(port)};
   if (host.isNull()) {
     if (!nullIsBroadcast) return false;
-    out.sin_addr.s_addr = INADDR_BROADCAST;
+    out.address = port::Ipv4Endpoint::kBroadcastAddress;
+    return true;
+  }
+  if (const auto dotted = port::ParseIpv4(host)) {
+    out.address = *dotted;
     return true;
   }
   const QByteArray text = host.toUtf8();
-  if (inet_pton(AF_INET, text.constData(), &out.sin_addr) == 1) return true;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  addrinfo* result = nullptr;
-  if (text.isEmpty() || getaddrinfo(text.constData(), nullptr, &hints, &result) != 0 || !result) return false;
-  out.sin_addr = reinterpret_cast<const sockaddr_in*>(result->ai_addr)->sin_addr;
-  freeaddrinfo(result);
+  if (text.isEmpty()) return false;
+  const port::ResolvedHost resolved = port::ResolveHost(text.constData(), nullptr, port::AddressQuestion::kIpv4Only);
+  if (resolved.status != port::ResolvedHost::Status::kFound) return false;
+  out.address = resolved.endpoint.address;
   return true;
-}
-
-QString AddressText(const sockaddr_in& address) {
-  char text[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
-  return QString::fromLatin1(text);
 }
 
 CIMAsyncSocket::CIMAsyncSocket() = default;
@@ -94,131 +81,128 @@ void CIMAsyncSocket::OnClose(int error) {
   FireList(CloseList, error);
 }
 
-BOOL CIMAsyncSocket::IOCtl(unsigned long command, int* argument) {
-  if (::ioctl(m_handle, command, argument) != 0) {
-    SetNetLastError(errno);
+BOOL CIMAsyncSocket::PendingBytes(int& count) {
+  if (const int error = m_socket.PendingBytes(count)) {
+    SetNetLastError(error);
     return FALSE;
   }
   return TRUE;
 }
 
-BOOL CIMAsyncSocket::Accept(CIMAsyncSocket& socket, sockaddr* address, socklen_t* length) {
+bool CIMAsyncSocket::HasDatagramWaiting() {
+  char byte = 0;
+  return m_socket.Receive(&byte, 1, port::ReceiveMode::kPeek).error == 0;
+}
+
+BOOL CIMAsyncSocket::Accept(CIMAsyncSocket& socket) {
   auto& registry = CIMSocketRegistry::Instance();
   registry.RegisterSocket(CIMSocketRegistry::kAcceptPlaceholder, &socket, false);
-  const int handle = ::accept4(m_handle, address, length, SOCK_NONBLOCK | SOCK_CLOEXEC);
-  const int error = errno;
+  int error = 0;
+  // The handle travels as a number until the accepting socket adopts it.
+  const int handle = m_socket.Accept(error).Release();
   RearmRead();
   if (handle < 0) {
     registry.DropAcceptPlaceholder(&socket);
     SetNetLastError(error);
     return FALSE;
   }
-  socket.m_type = SOCK_STREAM;
+  socket.m_kind = port::SocketKind::kStream;
   registry.SettleAcceptPlaceholder(&socket, handle);
-  if (socket.m_handle != handle) socket.AdoptAcceptedHandle(handle);
+  socket.AdoptAcceptedHandle(handle);
   // An accepted socket inherits the listening socket's event selection.
   (void)socket.AsyncSelect(m_events);
   return TRUE;
 }
 
 void CIMAsyncSocket::AdoptAcceptedHandle(int handle) {
-  m_handle = handle;
-  m_type = SOCK_STREAM;
+  if (m_socket.Handle() != handle) m_socket = port::Socket(handle);
+  m_kind = port::SocketKind::kStream;
 }
 
-int CIMAsyncSocket::Receive(void* buffer, int size, int flags) {
-  const ssize_t n = ::recv(m_handle, buffer, size_t(size), flags);
-  const int error = errno;
+int CIMAsyncSocket::Receive(void* buffer, int size, port::ReceiveMode mode) {
+  const port::IoResult received = m_socket.Receive(buffer, std::size_t(size), mode);
   RearmRead();
-  if (n < 0) {
-    SetNetLastError(error);
+  if (received.error != 0) {
+    SetNetLastError(received.error);
     return -1;
   }
-  return int(n);
+  return int(received.bytes);
 }
 
-int CIMAsyncSocket::Send(const void* data, int length, int flags) {
-  const ssize_t n = ::send(m_handle, data, size_t(length), flags | MSG_NOSIGNAL);
-  if (n < 0) {
-    const int error = errno;
-    if (IsWouldBlock(error)) {
+int CIMAsyncSocket::Send(const void* data, int length) {
+  const port::IoResult sent = m_socket.Send(data, std::size_t(length));
+  if (sent.error != 0) {
+    if (IsWouldBlock(sent.error)) {
       m_writeArmed = true;
       updateNotifiers();
     }
-    SetNetLastError(error);
+    SetNetLastError(sent.error);
     return -1;
   }
-  return int(n);
+  return int(sent.bytes);
 }
 
 void CIMAsyncSocket::Close() {
-  if (m_handle == INVALID_SOCKET) return;
-  const int handle = m_handle;
+  if (!m_socket.IsOpen()) return;
+  const int handle = m_socket.Handle();
   if (m_recvToken.exchange(nullptr)) CNetSocketRecvThread::Instance().DelSocket(handle, this);
   dropNotifiers();
-  ::close(handle);
-  m_handle = INVALID_SOCKET;
+  m_socket.Close();
   m_listening = false;
   m_connecting = false;
   CIMSocketRegistry::Instance().UnregisterSocket(handle, this);
 }
 
-BOOL CIMAsyncSocket::Connect(const sockaddr* address, socklen_t length) {
-  const int result = ::connect(m_handle, address, length);
-  const int error = errno;
-  if (result == 0 || error == EINPROGRESS) {
+BOOL CIMAsyncSocket::Connect(const port::Ipv4Endpoint& peer) {
+  const int error = m_socket.Connect(peer);
+  if (error == 0 || error == errors::kInProgress) {
     // Both outcomes end in a connect notice, as the asynchronous model reports them.
     m_connecting = true;
     updateNotifiers();
   }
-  if (result == 0) return TRUE;
-  SetNetLastError(error == EINPROGRESS ? EWOULDBLOCK : error);
+  if (error == 0) return TRUE;
+  SetNetLastError(error == errors::kInProgress ? errors::kWouldBlock : error);
   return FALSE;
 }
 
-int CIMAsyncSocket::ReceiveFrom(void* buffer, int size, sockaddr* address, socklen_t* length, int flags) {
-  // MSG_TRUNC reports a datagram longer than the buffer, which counts as a failure.
-  const ssize_t n = ::recvfrom(m_handle, buffer, size_t(size), flags | MSG_TRUNC, address, length);
-  const int error = errno;
+int CIMAsyncSocket::ReceiveFrom(void* buffer, int size, port::Ipv4Endpoint& from) {
+  // A datagram longer than the buffer counts as a failure.
+  const port::IoResult received = m_socket.ReceiveFrom(buffer, std::size_t(size), from);
   RearmRead();
-  if (n < 0) {
+  if (received.error != 0) {
+    SetNetLastError(received.error);
+    return -1;
+  }
+  return int(received.bytes);
+}
+
+int CIMAsyncSocket::SendTo(const void* data, int length, const port::Ipv4Endpoint& to) {
+  const port::IoResult sent = m_socket.SendTo(data, std::size_t(length), to);
+  if (sent.error != 0) {
+    SetNetLastError(sent.error);
+    return -1;
+  }
+  return int(sent.bytes);
+}
+
+BOOL CIMAsyncSocket::Create(UINT port, port::SocketKind kind, long events, const QString& localAddress) {
+  Close();
+  int error = 0;
+  port::Socket socket = port::Socket::Open(kind, error);
+  if (!socket.IsOpen()) {
     SetNetLastError(error);
-    return -1;
-  }
-  if (n > size) {
-    SetNetLastError(EMSGSIZE);
-    return -1;
-  }
-  return int(n);
-}
-
-int CIMAsyncSocket::SendTo(const void* data, int length, const sockaddr* address, socklen_t addressLength, int flags) {
-  const ssize_t n = ::sendto(m_handle, data, size_t(length), flags | MSG_NOSIGNAL, address, addressLength);
-  if (n < 0) {
-    SetNetLastError(errno);
-    return -1;
-  }
-  return int(n);
-}
-
-BOOL CIMAsyncSocket::Create(UINT port, int type, long events, const QString& localAddress) {
-  const int handle = ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (handle < 0) {
-    SetNetLastError(errno);
     return FALSE;
   }
-  if (type == SOCK_STREAM) {
+  if (kind == port::SocketKind::kStream) {
     // Listening ports come back at once after a restart instead of waiting out TIME_WAIT.
-    const int on = 1;
-    ::setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    (void)socket.SetOption(port::SocketOption::kReuseAddress, 1);
   }
-  if (!CIMSocketRegistry::Instance().RegisterSocket(handle, this, false)) {
-    ::close(handle);
-    SetNetLastError(ENOMEM);
+  if (!CIMSocketRegistry::Instance().RegisterSocket(socket.Handle(), this, false)) {
+    SetNetLastError(errors::kNoMemory);
     return FALSE;
   }
-  m_handle = handle;
-  m_type = type;
+  m_socket = std::move(socket);
+  m_kind = kind;
   m_readArmed = true;
   m_writeArmed = false;
   if (!AsyncSelect(events)) return FALSE;
@@ -232,46 +216,44 @@ BOOL CIMAsyncSocket::Create(UINT port, int type, long events, const QString& loc
 }
 
 BOOL CIMAsyncSocket::Bind(UINT port, const QString& localAddress) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (!localAddress.isNull() && inet_pton(AF_INET, localAddress.toUtf8().constData(), &address.sin_addr) != 1) {
-    SetNetLastError(EINVAL);
-    return FALSE;
+  port::Ipv4Endpoint local{port::Ipv4Endpoint::kAnyAddress, static_cast<std::uint16_t>(port)};
+  if (!localAddress.isNull()) {
+    const auto dotted = port::ParseIpv4(localAddress);
+    if (!dotted) {
+      SetNetLastError(errors::kInvalidArgument);
+      return FALSE;
+    }
+    local.address = *dotted;
   }
-  if (::bind(m_handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    SetNetLastError(errno);
+  if (const int error = m_socket.Bind(local)) {
+    SetNetLastError(error);
     return FALSE;
   }
   return TRUE;
 }
 
 BOOL CIMAsyncSocket::Connect(const QString& host, UINT port) {
-  sockaddr_in address{};
-  if (host.isNull() || !MakeAddress(host, port, address, false)) {
-    SetNetLastError(EINVAL);
+  port::Ipv4Endpoint peer;
+  if (host.isNull() || !MakeEndpoint(host, port, peer, false)) {
+    SetNetLastError(errors::kInvalidArgument);
     return FALSE;
   }
-  return Connect(reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  return Connect(peer);
 }
 
-int CIMAsyncSocket::SendTo(const void* data, int length, UINT port, const QString& host, int flags) {
-  sockaddr_in address{};
-  if (!MakeAddress(host, port, address, true)) {
-    SetNetLastError(EINVAL);
+int CIMAsyncSocket::SendTo(const void* data, int length, UINT port, const QString& host) {
+  port::Ipv4Endpoint to;
+  if (!MakeEndpoint(host, port, to, true)) {
+    SetNetLastError(errors::kInvalidArgument);
     return -1;
   }
-  if (address.sin_addr.s_addr == INADDR_BROADCAST) {
-    const int on = 1;
-    ::setsockopt(m_handle, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-  }
-  return SendTo(data, length, reinterpret_cast<const sockaddr*>(&address), sizeof address, flags);
+  if (to.address == port::Ipv4Endpoint::kBroadcastAddress) (void)m_socket.SetOption(port::SocketOption::kBroadcast, 1);
+  return SendTo(data, length, to);
 }
 
 BOOL CIMAsyncSocket::Listen(int backlog) {
-  if (::listen(m_handle, backlog) != 0) {
-    SetNetLastError(errno);
+  if (const int error = m_socket.Listen(backlog)) {
+    SetNetLastError(error);
     return FALSE;
   }
   m_listening = true;
@@ -282,8 +264,8 @@ BOOL CIMAsyncSocket::Listen(int backlog) {
 
 BOOL CIMAsyncSocket::SetSockOpt(int option, const void* value, int length, int level) {
   TranslateSockOpt(level, option);
-  if (::setsockopt(m_handle, level, option, value, socklen_t(length)) != 0) {
-    SetNetLastError(errno);
+  if (const int error = m_socket.SetOption(level, option, value, std::size_t(length))) {
+    SetNetLastError(error);
     return FALSE;
   }
   return TRUE;
@@ -291,9 +273,9 @@ BOOL CIMAsyncSocket::SetSockOpt(int option, const void* value, int length, int l
 
 BOOL CIMAsyncSocket::GetSockOpt(int option, void* value, int* length, int level) {
   TranslateSockOpt(level, option);
-  socklen_t size = length ? socklen_t(*length) : 0;
-  if (::getsockopt(m_handle, level, option, value, &size) != 0) {
-    SetNetLastError(errno);
+  std::size_t size = length ? std::size_t(*length) : 0;
+  if (const int error = m_socket.GetOption(level, option, value, size)) {
+    SetNetLastError(error);
     return FALSE;
   }
   if (length) *length = int(size);
@@ -301,8 +283,8 @@ BOOL CIMAsyncSocket::GetSockOpt(int option, void* value, int* length, int level)
 }
 
 BOOL CIMAsyncSocket::AsyncSelect(long events) {
-  if (m_handle == INVALID_SOCKET || !CIMSocketRegistry::Instance().Window()) {
-    SetNetLastError(ENOTSOCK);
+  if (!m_socket.IsOpen() || !CIMSocketRegistry::Instance().Window()) {
+    SetNetLastError(errors::kNotASocket);
     return FALSE;
   }
   m_events = events;
@@ -312,60 +294,55 @@ BOOL CIMAsyncSocket::AsyncSelect(long events) {
   return TRUE;
 }
 
-BOOL CIMAsyncSocket::Attach(int handle, long events) {
-  if (handle < 0) {
-    SetNetLastError(EBADF);
+BOOL CIMAsyncSocket::Attach(port::Socket socket, long events) {
+  if (!socket.IsOpen()) {
+    SetNetLastError(errors::kBadHandle);
     return FALSE;
   }
-  int type = SOCK_STREAM;
-  int listening = 0;
-  socklen_t size = sizeof type;
-  ::getsockopt(handle, SOL_SOCKET, SO_TYPE, &type, &size);
-  size = sizeof listening;
-  ::getsockopt(handle, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size);
-  if (!CIMSocketRegistry::Instance().RegisterSocket(handle, this, false)) {
-    SetNetLastError(ENOMEM);
+  Close();
+  const port::SocketKind kind = socket.Kind();
+  const bool listening = socket.IsListening();
+  if (!CIMSocketRegistry::Instance().RegisterSocket(socket.Handle(), this, false)) {
+    SetNetLastError(errors::kNoMemory);
     return FALSE;
   }
-  m_handle = handle;
-  m_type = type;
-  m_listening = listening != 0;
+  m_socket = std::move(socket);
+  m_kind = kind;
+  m_listening = listening;
   m_connecting = false;
   m_readArmed = true;
   return AsyncSelect(events);
 }
 
-int CIMAsyncSocket::Detach() {
-  if (m_handle == INVALID_SOCKET || !AsyncSelect(0)) return INVALID_SOCKET;
-  const int handle = m_handle;
+port::Socket CIMAsyncSocket::Detach() {
+  if (!m_socket.IsOpen() || !AsyncSelect(0)) return {};
+  const int handle = m_socket.Handle();
   if (m_recvToken.exchange(nullptr)) CNetSocketRecvThread::Instance().DelSocket(handle, this);
   dropNotifiers();
-  m_handle = INVALID_SOCKET;
+  port::Socket socket = std::move(m_socket);
   CIMSocketRegistry::Instance().UnregisterSocket(handle, this);
-  return handle;
+  return socket;
 }
 
 BOOL CIMAsyncSocket::GetPeerName(QString& address, UINT& port) {
-  sockaddr_in peer{};
-  socklen_t size = sizeof peer;
-  if (::getpeername(m_handle, reinterpret_cast<sockaddr*>(&peer), &size) != 0) {
-    SetNetLastError(errno);
+  port::Ipv4Endpoint peer;
+  if (const int error = m_socket.PeerEndpoint(peer)) {
+    SetNetLastError(error);
     return FALSE;
   }
-  address = AddressText(peer);
-  port = ntohs(peer.sin_port);
+  address = port::Ipv4Text(peer.address);
+  port = peer.port;
   return TRUE;
 }
 
 BOOL CIMAsyncSocket::GetSockName(QString& address, UINT& port) {
-  sockaddr_in local{};
-  socklen_t size = sizeof local;
-  if (::getsockname(m_handle, reinterpret_cast<sockaddr*>(&local), &size) != 0) {
-    SetNetLastError(errno);
+  port::Ipv4Endpoint local;
+  if (const int error = m_socket.LocalEndpoint(local)) {
+    SetNetLastError(error);
     return FALSE;
   }
-  address = AddressText(local);
-  port = ntohs(local.sin_port);
+  address = port::Ipv4Text(local.address);
+  port = local.port;
   return TRUE;
 }
 
@@ -377,7 +354,7 @@ BOOL CIMAsyncSocket::AttachToRecvThread(void* token, VRefObject* owner) {
     // The token is set first: the thread may read before AddSocket returns.
     m_recvToken = token;
     dropNotifiers();
-    if (!thread.AddSocket(m_handle, this)) {
+    if (!thread.AddSocket(m_socket.Handle(), this)) {
       m_recvToken = nullptr;
       updateNotifiers();
       return FALSE;
@@ -385,7 +362,7 @@ BOOL CIMAsyncSocket::AttachToRecvThread(void* token, VRefObject* owner) {
     owner->AddRef();
     CIMSocketRegistry::Instance().AddRecvThreadEntry(this, owner);
   } else {
-    thread.DelSocket(m_handle, this);
+    thread.DelSocket(m_socket.Handle(), this);
     m_recvToken = nullptr;
   }
   return AsyncSelect(FD_ALL_EVENTS);
@@ -405,7 +382,7 @@ void CIMAsyncSocket::RearmRead() {
 }
 
 void CIMAsyncSocket::updateNotifiers() {
-  const bool usable = m_handle != INVALID_SOCKET && !IsAttachedToRecvThread();
+  const bool usable = m_socket.IsOpen() && !IsAttachedToRecvThread();
   if (!usable) {
     dropNotifiers();
     return;
@@ -424,7 +401,7 @@ void CIMAsyncSocket::updateNotifiers() {
     }
     if (!ownerThread) return;
     if (!notifier) {
-      notifier = std::make_unique<QSocketNotifier>(m_handle, type);
+      notifier = std::make_unique<QSocketNotifier>(m_socket.Handle(), type);
       QObject::connect(notifier.get(), &QSocketNotifier::activated, [this, handler] { (this->*handler)(); });
     }
     notifier->setEnabled(true);
@@ -439,7 +416,7 @@ void CIMAsyncSocket::dropNotifiers() {
 }
 
 void CIMAsyncSocket::postNotice(long event, int error) {
-  PostMessage(CIMSocketRegistry::Instance().Window(), WM_SOCKET_NOTIFY, WPARAM(m_handle),
+  PostMessage(CIMSocketRegistry::Instance().Window(), WM_SOCKET_NOTIFY, WPARAM(m_socket.Handle()),
               LPARAM(MAKELONG(WORD(event), WORD(error))));
 }
 
@@ -451,29 +428,26 @@ void CIMAsyncSocket::onReadReady() {
     if (m_events & FD_ACCEPT) postNotice(FD_ACCEPT, 0);
     return;
   }
-  if (m_type != SOCK_STREAM) {
+  if (!IsStream()) {
     if (m_events & FD_READ) postNotice(FD_READ, 0);
     return;
   }
   char byte = 0;
-  const ssize_t n = ::recv(m_handle, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-  const int error = errno;
-  if (n > 0) {
+  const port::IoResult peeked = m_socket.Receive(&byte, 1, port::ReceiveMode::kPeek);
+  if (peeked.error == 0 && peeked.bytes > 0) {
     if (m_events & FD_READ) postNotice(FD_READ, 0);
-  } else if (n == 0) {
+  } else if (peeked.error == 0) {
     if (m_events & FD_CLOSE) postNotice(FD_CLOSE, 0);
-  } else if (IsWouldBlock(error)) {
+  } else if (IsWouldBlock(peeked.error)) {
     RearmRead();
   } else if (m_events & FD_CLOSE) {
-    postNotice(FD_CLOSE, error);
+    postNotice(FD_CLOSE, peeked.error);
   }
 }
 
 void CIMAsyncSocket::onWriteReady() {
   if (m_connecting) {
-    int error = 0;
-    socklen_t size = sizeof error;
-    ::getsockopt(m_handle, SOL_SOCKET, SO_ERROR, &error, &size);
+    const int error = m_socket.TakePendingError().value_or(0);
     m_connecting = false;
     if (error != 0) {
       m_readArmed = false;  // a failed connect produces no read or close notices

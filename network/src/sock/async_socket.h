@@ -8,9 +8,6 @@
 // and the close notice when the peer ended the stream.
 #pragma once
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <atomic>
 #include <memory>
 
@@ -19,6 +16,8 @@
 
 #include "listener_list.h"
 #include "network/socket_base.h"
+#include "port/socket.h"
+#include "port/socket_error.h"
 
 class QSocketNotifier;
 
@@ -26,11 +25,10 @@ namespace netsock {
 
 inline constexpr int INVALID_SOCKET = -1;
 
-// The errno of the calling thread's last failed socket operation.
+// The system error number of the calling thread's last failed socket operation.
 int NetLastError();
 void SetNetLastError(int error);
-// The errors that mean "try again when the socket is ready".
-bool IsWouldBlock(int error);
+using port::socket_error::IsWouldBlock;
 // Translates option levels and names given in the other platform's numbering.
 void TranslateSockOpt(int& level, int& option);
 
@@ -54,34 +52,40 @@ class CIMAsyncSocket {
   // Selects no events, closes the socket, then fires the close list.
   virtual void OnClose(int error);
 
-  [[nodiscard]] virtual BOOL IOCtl(unsigned long command, int* argument);
-  [[nodiscard]] virtual BOOL Accept(CIMAsyncSocket& socket, sockaddr* address, socklen_t* length);
-  virtual int Receive(void* buffer, int size, int flags = 0);
-  virtual int Send(const void* data, int length, int flags = 0);
+  // The bytes waiting to be read.
+  [[nodiscard]] BOOL PendingBytes(int& count);
+  [[nodiscard]] BOOL Accept(CIMAsyncSocket& socket);
+  int Receive(void* buffer, int size, port::ReceiveMode mode = port::ReceiveMode::kTake);
+  int Send(const void* data, int length);
   virtual void Close();
-  [[nodiscard]] virtual BOOL Connect(const sockaddr* address, socklen_t length);
-  virtual int ReceiveFrom(void* buffer, int size, sockaddr* address, socklen_t* length, int flags = 0);
-  virtual int SendTo(const void* data, int length, const sockaddr* address, socklen_t addressLength, int flags = 0);
+  [[nodiscard]] BOOL Connect(const port::Ipv4Endpoint& peer);
+  int ReceiveFrom(void* buffer, int size, port::Ipv4Endpoint& from);
+  int SendTo(const void* data, int length, const port::Ipv4Endpoint& to);
+  // Whether a datagram (an empty one included) waits; read notices need not re-arm for it.
+  bool HasDatagramWaiting();
 
-  // socket(AF_INET, type), registration, event selection and binding.
-  [[nodiscard]] BOOL Create(UINT port = 0, int type = SOCK_STREAM, long events = FD_ALL_EVENTS,
-                            const QString& localAddress = {});
+  // A new IPv4 socket (a socket still open is closed first), registration, event selection
+  // and binding.
+  [[nodiscard]] BOOL Create(UINT port = 0, port::SocketKind kind = port::SocketKind::kStream,
+                            long events = FD_ALL_EVENTS, const QString& localAddress = {});
   // Binds to any address (null text) or to a dotted address; other texts fail with EINVAL.
   [[nodiscard]] BOOL Bind(UINT port, const QString& localAddress = {});
   // A dotted address or a host name resolved at once; EINVAL when it does not resolve.
   [[nodiscard]] BOOL Connect(const QString& host, UINT port);
   // As Connect for the address; a null host is the broadcast address.
-  int SendTo(const void* data, int length, UINT port, const QString& host, int flags = 0);
+  int SendTo(const void* data, int length, UINT port, const QString& host);
   [[nodiscard]] BOOL Listen(int backlog = 5);
-  [[nodiscard]] BOOL SetSockOpt(int option, const void* value, int length, int level = SOL_SOCKET);
-  [[nodiscard]] BOOL GetSockOpt(int option, void* value, int* length, int level = SOL_SOCKET);
+  // Options in either numbering (see TranslateSockOpt).
+  [[nodiscard]] BOOL SetSockOpt(int option, const void* value, int length, int level = ZV_SOL_SOCKET);
+  [[nodiscard]] BOOL GetSockOpt(int option, void* value, int* length, int level = ZV_SOL_SOCKET);
   // Selects the events that produce notices; read and write stay off while attached to the
   // receive thread. Fails without a notification window.
   [[nodiscard]] BOOL AsyncSelect(long events = FD_ALL_EVENTS);
-  // Adopts an existing handle.
-  [[nodiscard]] BOOL Attach(int handle, long events = FD_ALL_EVENTS);
-  // Selects no events, unregisters the handle and hands it out (-1 when that fails).
-  int Detach();
+  // Takes over an open socket (a socket still open is closed first); a socket it could not
+  // register is closed.
+  [[nodiscard]] BOOL Attach(port::Socket socket, long events = FD_ALL_EVENTS);
+  // Selects no events, unregisters the handle and hands the socket out (none when that fails).
+  port::Socket Detach();
   [[nodiscard]] BOOL GetPeerName(QString& address, UINT& port);
   [[nodiscard]] BOOL GetSockName(QString& address, UINT& port);
 
@@ -93,8 +97,8 @@ class CIMAsyncSocket {
   void AddListener(ListenerKind kind, const void* target, std::weak_ptr<void> alive, std::function<void(int)> fn);
   void RemoveListener(ListenerKind kind, const void* target);
 
-  int Handle() const { return m_handle; }
-  int Type() const { return m_type; }
+  int Handle() const { return m_socket.Handle(); }
+  bool IsStream() const { return m_kind == port::SocketKind::kStream; }
   // Read notices start again (the registry calls it when a read notice found nothing to read).
   void RearmRead();
 
@@ -114,10 +118,10 @@ class CIMAsyncSocket {
   void dropNotifiers();
 
   ListenerList<int> m_lists[6];
-  int m_handle = INVALID_SOCKET;
+  port::Socket m_socket;
   std::atomic<void*> m_recvToken{nullptr};
 
-  int m_type = SOCK_STREAM;
+  port::SocketKind m_kind = port::SocketKind::kStream;
   long m_events = 0;
   bool m_listening = false;
   bool m_connecting = false;
@@ -127,8 +131,8 @@ class CIMAsyncSocket {
   std::unique_ptr<QSocketNotifier> m_writeNotifier;
 };
 
-// Address helpers shared by the socket classes.
-bool MakeAddress(const QString& host, UINT port, sockaddr_in& out, bool nullIsBroadcast);
-QString AddressText(const sockaddr_in& address);
+// The address of a dotted text or of a host name resolved at once; a null host is the
+// broadcast address when `nullIsBroadcast` is set.
+bool MakeEndpoint(const QString& host, UINT port, port::Ipv4Endpoint& out, bool nullIsBroadcast);
 
 }  // namespace netsock

@@ -1,9 +1,8 @@
 #include "host_lookup.h"
 
-#include <arpa/inet.h>
-
 #include "common/platform_core.h"
 #include "network/net_helper.h"
+#include "port/ipv4_endpoint.h"
 #include "shared/buffer.h"
 
 namespace netsock {
@@ -41,8 +40,7 @@ ComPtr<IHostResolver> GetHostResolver() {
 
 LookupResult LookUpHost(QString& host, UINT port, ResolveSinkAdapter* sink, DWORD& cookie, bool emptyIsReady) {
   if (host.isEmpty() && emptyIsReady) return LookupResult::Ready;
-  in_addr dotted{};
-  if (inet_pton(AF_INET, host.toUtf8().constData(), &dotted) == 1) return LookupResult::Ready;
+  if (port::ParseIpv4(host)) return LookupResult::Ready;
   const ComPtr<IHostResolver> resolver = GetHostResolver();
   if (!resolver) return LookupResult::Failed;
   const ComPtr<IBuffer> hostBuffer = bufferOf(host.utf16(), DWORD(host.size() * 2));

@@ -1,11 +1,5 @@
 #include "host_resolver_service.h"
 
-#include <netdb.h>
-#include <netinet/in.h>
-#include <pthread.h>
-#include <sched.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -13,6 +7,8 @@
 #include "common/timer.h"
 #include "network/net_helper.h"
 #include "port/answer_as.h"
+#include "port/resolve_host.h"
+#include "port/thread_priority.h"
 #include "shared/buffer.h"
 
 namespace netsock {
@@ -56,45 +52,37 @@ QString fromWideBytes(const QByteArray& bytes) {
 
 // One lookup, as the worker makes it: any family and socket type, the first IPv4 answer.
 void lookUp(ResolveRequest& request, const QByteArray& host, const QByteArray& service, std::mutex& lock) {
-  addrinfo hints{};
-  addrinfo* result = nullptr;
   // The service text may carry trailing zero bytes; it ends at the first one.
   const QByteArray serviceText(service.constData(), qsizetype(qstrnlen(service.constData(), size_t(service.size()))));
-  const int error = ::getaddrinfo(host.constData(), serviceText.constData(), &hints, &result);
+  const port::ResolvedHost answer =
+      port::ResolveHost(host.constData(), serviceText.constData(), port::AddressQuestion::kAllAddresses);
   std::lock_guard guard(lock);
-  if (request.state != ResolveRequest::Queued || request.notified) {
-    if (result) ::freeaddrinfo(result);
-    return;
+  if (request.state != ResolveRequest::Queued || request.notified) return;
+  switch (answer.status) {
+    case port::ResolvedHost::Status::kTryAgain:
+      if (request.retries < CHostResolver::kMaxRetries) {
+        ++request.retries;
+        request.retryWaitMs = 0;
+        request.state = ResolveRequest::RetryWait;
+      } else {
+        request.state = ResolveRequest::TimedOut;
+      }
+      break;
+    case port::ResolvedHost::Status::kFailed:
+      request.state = ResolveRequest::Failed;
+      break;
+    case port::ResolvedHost::Status::kFound:
+      request.port = answer.endpoint.port;
+      request.address = UtilNetWorkHelper::IPToString(answer.endpoint.address).toLatin1();
+      request.state = ResolveRequest::Resolved;
+      break;
+    case port::ResolvedHost::Status::kNoIpv4Answer:
+      break;  // the request stays queued and is looked up again
   }
-  if (error == EAI_AGAIN) {
-    if (request.retries < CHostResolver::kMaxRetries) {
-      ++request.retries;
-      request.retryWaitMs = 0;
-      request.state = ResolveRequest::RetryWait;
-    } else {
-      request.state = ResolveRequest::TimedOut;
-    }
-    return;
-  }
-  if (error != 0) {
-    request.state = ResolveRequest::Failed;
-    return;
-  }
-  for (const addrinfo* entry = result; entry; entry = entry->ai_next) {
-    if (entry->ai_family != AF_INET || entry->ai_addrlen != sizeof(sockaddr_in)) continue;
-    const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
-    request.port = ntohs(address->sin_port);
-    request.address = UtilNetWorkHelper::IPToString(address->sin_addr.s_addr).toLatin1();
-    request.state = ResolveRequest::Resolved;
-    break;
-  }
-  // Without an IPv4 answer the request stays queued and is looked up again.
-  ::freeaddrinfo(result);
 }
 
 void workerLoop(std::shared_ptr<ResolverShared> shared) {
-  const sched_param idle{};
-  ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
+  port::RunThisThreadWhenIdle();
   std::unique_lock lock(shared->lock);
   while (!shared->requests.empty() && !shared->stop) {
     std::vector<std::shared_ptr<ResolveRequest>> queued;

@@ -1,7 +1,5 @@
 #include "http_connect_tcp.h"
 
-#include <unistd.h>
-
 #include "net_log.h"
 #include "network/net_helper.h"
 #include "network/proxy_credentials.h"
@@ -71,9 +69,7 @@ void CHttpConnectTCP::onResult(int code, int handle) {
   m_proxy->resultList.Remove(this);
   if (code == CHttpProxyTCP::kTunnelReady) {
     auto socket = std::make_unique<CIMAsyncSocket>();
-    if (!socket->Attach(handle, FD_ALL_EVENTS)) {
-      // A handle the socket did not take is still ours to close.
-      if (socket->Handle() == INVALID_SOCKET) ::close(handle);
+    if (!socket->Attach(port::Socket(handle), FD_ALL_EVENTS)) {
       notify(u"HttpProxyResult Socket Attach Error", nullptr);
       return;
     }

@@ -64,8 +64,8 @@ DWORD resolveProxy(const QByteArray& host) {
   const QString text = QString::fromUtf8(host);
   DWORD address = 0;
   if (socks5::IsDottedAddress(text, address)) return address;
-  sockaddr_in resolved{};
-  if (!text.isEmpty() && MakeAddress(text, 0, resolved, false)) return resolved.sin_addr.s_addr;
+  port::Ipv4Endpoint resolved;
+  if (!text.isEmpty() && MakeEndpoint(text, 0, resolved, false)) return resolved.address;
   return 0;
 }
 
@@ -125,13 +125,8 @@ BOOL CHttpProxyTCP::connectToProxy() {
   m_reply.clear();
   m_skip = 0;
   log(u"CHttpProxyTCP::ConnectToProxy"_s);
-  if (!m_socket->Create(0, SOCK_STREAM, FD_ALL_EVENTS)) return FALSE;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(m_proxy.port);
-  address.sin_addr.s_addr = m_proxyAddress;
-  if (m_proxyAddress != 0 &&
-      (m_socket->Connect(reinterpret_cast<const sockaddr*>(&address), sizeof address) || IsWouldBlock(NetLastError())))
+  if (!m_socket->Create(0, port::SocketKind::kStream, FD_ALL_EVENTS)) return FALSE;
+  if (m_proxyAddress != 0 && (m_socket->Connect({m_proxyAddress, m_proxy.port}) || IsWouldBlock(NetLastError())))
     return TRUE;
   log(u"CHttpProxyTCP::ConnectToProxy Failed"_s);
   failWith(kProxyConnectFailed);
@@ -252,7 +247,7 @@ bool CHttpProxyTCP::readReplyHeader() {
   // the tunnel and stays in the socket for the stream.
   char peeked[kMaxReply];
   const int room = kMaxReply - int(m_reply.size());
-  const int n = m_socket->Receive(peeked, room, MSG_PEEK);
+  const int n = m_socket->Receive(peeked, room, port::ReceiveMode::kPeek);
   if (n <= 0) return false;
   const qsizetype searchFrom = std::max<qsizetype>(0, m_reply.size() - 3);
   QByteArray combined = m_reply + QByteArray(peeked, n);
@@ -292,7 +287,7 @@ void CHttpProxyTCP::evaluateStatus() {
     m_socket->RemoveListener(CIMAsyncSocket::ConnectList, this);
     m_socket->RemoveListener(CIMAsyncSocket::SendList, this);
     m_socket->RemoveListener(CIMAsyncSocket::ReceiveList, this);
-    const int handle = m_socket->Detach();
+    const int handle = m_socket->Detach().Release();
     m_socket.reset();
     resultList.Fire(handle == INVALID_SOCKET ? kOtherFailure : kTunnelReady, handle);
     return;

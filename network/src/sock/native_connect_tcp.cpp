@@ -39,7 +39,7 @@ void CNativeConnectTcp::Close() {
 BOOL CNativeConnectTcp::connectNow() {
   m_socket = std::make_unique<CIMAsyncSocket>();
   m_socket->AddListener(CIMAsyncSocket::ConnectList, this, m_alive.weak(), [this](int e) { onSocketConnect(e); });
-  if (!m_socket->Create(0, SOCK_STREAM, FD_ALL_EVENTS)) return FALSE;
+  if (!m_socket->Create(0, port::SocketKind::kStream, FD_ALL_EVENTS)) return FALSE;
   NetLog(u"NativeDNS", 2, u"域名解析成功 IP = %1 \n"_s.arg(m_param.host));
   if (m_socket->Connect(m_param.host, m_param.port) || IsWouldBlock(NetLastError())) return TRUE;
   return FALSE;

@@ -1,5 +1,3 @@
-#include <cerrno>
-
 #include "native_sockets.h"
 #include "net_log.h"
 #include "network/net_helper.h"
@@ -30,7 +28,7 @@ BOOL CNativeListenTCP::failOpen(const QString& text) {
 
 BOOL CNativeListenTCP::Open(const tagListenParam& param) {
   m_param = param;
-  if (!m_socket->Create(m_param.port, SOCK_STREAM, FD_ALL_EVENTS))
+  if (!m_socket->Create(m_param.port, port::SocketKind::kStream, FD_ALL_EVENTS))
     return failOpen(u"Error: CNativeListenTCP Open(), can not bind Listen Socket to port %1"_s.arg(m_param.port));
   QString address;
   UINT port = 0;
@@ -53,9 +51,9 @@ void CNativeListenTCP::onAccept(int error) {
   if (error != 0) {
     const QString text = WithErrorMessage(u"Error: CNativeListenTCP OnAccept(), error code is %1"_s.arg(error), error);
     m_sinks.Notify([&](VListenTCPSink* sink) { sink->OnAccept(TextArg(text), nullptr); });
-  } else if (auto accepted = std::make_unique<CIMAsyncSocket>(); !m_socket->Accept(*accepted, nullptr, nullptr)) {
+  } else if (auto accepted = std::make_unique<CIMAsyncSocket>(); !m_socket->Accept(*accepted)) {
     // A connection the peer dropped before it was taken is no failure of the listener.
-    if (!IsWouldBlock(NetLastError()) && NetLastError() != ECONNABORTED) {
+    if (!IsWouldBlock(NetLastError()) && NetLastError() != port::socket_error::kConnectionAborted) {
       accepted.reset();
       Close();
       const QString text = u"Error: CNativeListenTCP OnAccept(), can not accept the connecting socket"_s;

@@ -1,5 +1,3 @@
-#include <arpa/inet.h>
-
 #include "native_sockets.h"
 #include "net_log.h"
 #include "network/net_helper.h"
@@ -11,9 +9,10 @@ namespace netsock {
 void SetUdpBuffers(CIMAsyncSocket& socket) {
   const int large = 81920;
   const int small = 49152;
-  if (!socket.SetSockOpt(SO_RCVBUF, &large, sizeof large) && !socket.SetSockOpt(SO_RCVBUF, &small, sizeof small))
+  if (!socket.SetSockOpt(ZV_SO_RCVBUF, &large, sizeof large) && !socket.SetSockOpt(ZV_SO_RCVBUF, &small, sizeof small))
     return;
-  if (!socket.SetSockOpt(SO_SNDBUF, &large, sizeof large)) (void)socket.SetSockOpt(SO_SNDBUF, &small, sizeof small);
+  if (!socket.SetSockOpt(ZV_SO_SNDBUF, &large, sizeof large))
+    (void)socket.SetSockOpt(ZV_SO_SNDBUF, &small, sizeof small);
 }
 
 CNativeUDP::CNativeUDP()
@@ -53,10 +52,10 @@ BOOL CNativeUDP::bind() {
   UINT port = 0;
   if (m_param.firstPort != 0 && m_param.lastPort != 0 && m_param.lastPort >= m_param.firstPort) {
     for (UINT p = m_param.firstPort; p <= m_param.lastPort && port == 0; ++p)
-      if (m_socket->Create(p, SOCK_DGRAM, FD_ALL_EVENTS)) port = p;
+      if (m_socket->Create(p, port::SocketKind::kDatagram, FD_ALL_EVENTS)) port = p;
   }
   const QString failure = u"Error: can not random bind udp port"_s;
-  if (port == 0 && !m_socket->Create(0, SOCK_DGRAM, FD_ALL_EVENTS)) {
+  if (port == 0 && !m_socket->Create(0, port::SocketKind::kDatagram, FD_ALL_EVENTS)) {
     NetLog(u"CNativeUDP", 2, failure);
     notifyOpen(TextArg(failure), {}, 0);
     return FALSE;
@@ -139,16 +138,15 @@ void CNativeUDP::onReceive(int error) {
     notifyRecvError(WithErrorMessage(u"Error: CNativeUDP::OnRecv() errcode is %1"_s.arg(error), error));
   } else {
     BYTE buffer[kReceiveBuffer];
-    sockaddr_in from{};
-    socklen_t size = sizeof from;
-    const int received = m_socket->ReceiveFrom(buffer, kReceiveBuffer, reinterpret_cast<sockaddr*>(&from), &size);
+    port::Ipv4Endpoint from;
+    const int received = m_socket->ReceiveFrom(buffer, kReceiveBuffer, from);
     if (received < 0) {
       const int code = NetLastError();
       if (!IsWouldBlock(code))
         notifyRecvError(WithErrorMessage(u"Error: CNativeUDP::ReceiveFrom() errcode is %1"_s.arg(code), code));
     } else {
-      const QString source = AddressText(from);
-      const UINT port = ntohs(from.sin_port);
+      const QString source = port::Ipv4Text(from.address);
+      const UINT port = from.port;
       m_sinks.Notify([&](VUDPObjectSink* sink) {
         BOOL handled = FALSE;
         sink->OnRecv(nullptr, TextArg(source), port, received, buffer, &handled);

@@ -1,17 +1,15 @@
 #include "network/net_helper.h"
 
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
-
 #include <bit>
-#include <cstring>
 #include <map>
 #include <mutex>
 
 #include <QFile>
 #include <QUrl>
+
+#include "port/ipv4_endpoint.h"
+#include "port/network_interfaces.h"
+#include "port/socket_error.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,14 +36,7 @@ HelperState& state() {
 QStringList ownAddresses() {
   if (!state().localAddressOverride.isEmpty()) return state().localAddressOverride;
   QStringList result;
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return result;
-  for (ifaddrs* a = list; a; a = a->ifa_next) {
-    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
-    if ((a->ifa_flags & IFF_LOOPBACK) || !(a->ifa_flags & IFF_UP)) continue;
-    result.append(IPToString(reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr));
-  }
-  freeifaddrs(list);
+  for (const DWORD address : port::OwnIpv4Addresses()) result.append(IPToString(address));
   return result;
 }
 
@@ -127,28 +118,18 @@ int InitNetwork() {
 }
 
 DWORD FormatNetworkError(int errorCode, QString& message) {
-  const char* text = strerrordesc_np(errorCode);
-  if (!text) return 0;
-  message = QString::fromUtf8(text);
+  const QString text = port::socket_error::Description(errorCode);
+  if (text.isNull()) return 0;
+  message = text;
   return DWORD(message.size());
 }
 
 void SetDefaultLocalIP(const QString& address) { state().defaultLocalIP = address; }
 QString GetDefaultLocalIP() { return state().defaultLocalIP; }
 
-QString IPToString(DWORD address) {
-  in_addr a{};
-  a.s_addr = address;
-  char text[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &a, text, sizeof text);
-  return QString::fromLatin1(text);
-}
+QString IPToString(DWORD address) { return port::Ipv4Text(address); }
 
-DWORD StringToIP(const QString& text) {
-  in_addr a{};
-  if (inet_pton(AF_INET, text.toUtf8().constData(), &a) != 1) return INADDR_NONE;
-  return a.s_addr;
-}
+DWORD StringToIP(const QString& text) { return port::ParseIpv4(text).value_or(0xFFFFFFFFu); }
 
 int ParseURL(const QString& url, DWORD& scheme, QString& host, QString& path, WORD& port) {
   scheme = 0xFFFFFFFF;
@@ -236,17 +217,7 @@ int GetIEProxySetting(tagProxyInfo& proxy) {
   return 0;
 }
 
-int IsNetConnectionOK() {
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return 1;
-  int up = 0;
-  for (ifaddrs* a = list; a && !up; a = a->ifa_next) {
-    if (a->ifa_flags & IFF_LOOPBACK) continue;
-    if ((a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING)) up = 1;
-  }
-  freeifaddrs(list);
-  return up;
-}
+int IsNetConnectionOK() { return port::AnyInterfaceRunning() ? 1 : 0; }
 
 int IsRouteChanged(DWORD destination) {
   if (destination == 0) return 0;

@@ -1,18 +1,13 @@
 #include "recv_thread.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 
 #include "async_socket.h"
 #include "net_log.h"
 #include "network/socket_base.h"
 #include "port/messages.h"
+#include "port/socket.h"
+#include "port/socket_error.h"
 #include "socket_registry.h"
 
 using namespace Qt::StringLiterals;
@@ -31,7 +26,7 @@ CNetSocketRecvThread& CNetSocketRecvThread::Instance() {
   return instance;
 }
 
-CNetSocketRecvThread::CNetSocketRecvThread() : m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+CNetSocketRecvThread::CNetSocketRecvThread() = default;
 
 CNetSocketRecvThread::~CNetSocketRecvThread() {
   {
@@ -40,13 +35,9 @@ CNetSocketRecvThread::~CNetSocketRecvThread() {
   }
   wake();
   if (m_thread.joinable()) m_thread.join();
-  if (m_wakeFd >= 0) ::close(m_wakeFd);
 }
 
-void CNetSocketRecvThread::wake() {
-  const uint64_t one = 1;
-  (void)!::write(m_wakeFd, &one, sizeof one);
-}
+void CNetSocketRecvThread::wake() { m_waiter.Wake(); }
 
 int CNetSocketRecvThread::AddSocket(int handle, CIMAsyncSocket* socket) {
   if (!socket || handle == INVALID_SOCKET) return 0;
@@ -134,8 +125,9 @@ void CNetSocketRecvThread::run() {
     // A pass: confirm drops, then wait for data on the live sockets or a wake-up.
     ++m_generation;
     m_passDone.notify_all();
-    pollfd fds[kMaxSockets + 1];
-    int slot[kMaxSockets + 1];
+    int handles[kMaxSockets];
+    bool ready[kMaxSockets] = {};
+    int slot[kMaxSockets];
     int count = 0;
     for (int i = 0; i < kMaxSockets; ++i) {
       Entry& e = m_entries[i];
@@ -145,23 +137,18 @@ void CNetSocketRecvThread::run() {
         continue;
       }
       bool duplicate = false;
-      for (int j = 0; j < count; ++j) duplicate |= fds[j].fd == e.handle;
+      for (int j = 0; j < count; ++j) duplicate |= handles[j] == e.handle;
       if (duplicate) continue;
-      fds[count] = {e.handle, POLLIN, 0};
+      handles[count] = e.handle;
       slot[count++] = i;
     }
-    fds[count] = {m_wakeFd, POLLIN, 0};
     lock.unlock();
-    const int ready = ::poll(fds, nfds_t(count) + 1, -1);
-    const int pollError = errno;
-    if (fds[count].revents & POLLIN) {
-      uint64_t value = 0;
-      (void)!::read(m_wakeFd, &value, sizeof value);
-    }
+    const int pollError =
+        m_waiter.Wait(std::span<const int>(handles, std::size_t(count)), std::span<bool>(ready, std::size_t(count)));
     lock.lock();
     if (m_stop) break;
-    if (ready < 0) {
-      if (pollError == EINTR) continue;
+    if (pollError != 0) {
+      if (pollError == port::socket_error::kInterrupted) continue;
       NetLog(kTag, 2, u"nCnt == -1 dwLastError[%1]"_s.arg(pollError));
       for (auto& e : m_entries) {
         if (e.handle == 0) continue;
@@ -171,15 +158,15 @@ void CNetSocketRecvThread::run() {
       continue;
     }
     for (int k = 0; k < count; ++k) {
-      if (fds[k].revents == 0) continue;
+      if (!ready[k]) continue;
       Entry& e = m_entries[slot[k]];
       // Dropped while we polled: its owner waits for the next pass, which confirms it.
-      if (e.dropped || e.handle != fds[k].fd || !e.socket) continue;
+      if (e.dropped || e.handle != handles[k] || !e.socket) continue;
       int waiting = 0;
-      const bool counted = ::ioctl(e.handle, FIONREAD, &waiting) == 0;
+      const bool counted = port::PendingBytes(e.handle, waiting) == 0;
       // A stream readable with nothing waiting has been closed by the peer; a datagram
       // socket may hold an empty datagram.
-      if (counted && (waiting > 0 || e.socket->Type() != SOCK_STREAM)) {
+      if (counted && (waiting > 0 || !e.socket->IsStream())) {
         CIMAsyncSocket* socket = e.socket;
         lock.unlock();
         socket->OnReceiveFromThread(0);

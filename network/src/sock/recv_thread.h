@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "port/socket_waiter.h"
+
 namespace netsock {
 
 class CIMAsyncSocket;
@@ -48,7 +50,7 @@ class CNetSocketRecvThread {
   unsigned m_generation = 0;  // advanced at the start of every pass
   bool m_stop = false;
   bool m_running = false;
-  int m_wakeFd = -1;
+  port::SocketWaiter m_waiter;
   std::thread m_thread;
   std::thread::id m_threadId;
 };

@@ -1,10 +1,5 @@
 #include "socket_registry.h"
 
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-
-#include <cerrno>
-
 #include <QCoreApplication>
 
 #include "async_socket.h"
@@ -183,12 +178,8 @@ void CIMSocketRegistry::dispatchNotice(int handle, LPARAM lParam) {
   switch (event) {
     case FD_READ: {
       int waiting = 0;
-      if (!socket->IOCtl(FIONREAD, &waiting)) error = NetLastError();
-      bool datagramQueued = false;
-      if (waiting == 0 && error == 0 && socket->Type() != SOCK_STREAM) {
-        char byte = 0;
-        datagramQueued = ::recv(socket->Handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0;
-      }
+      if (!socket->PendingBytes(waiting)) error = NetLastError();
+      const bool datagramQueued = waiting == 0 && error == 0 && !socket->IsStream() && socket->HasDatagramWaiting();
       if (waiting > 0 || error != 0 || datagramQueued) {
         socket->OnReceive(error);
       } else {

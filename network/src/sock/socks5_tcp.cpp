@@ -1,6 +1,4 @@
 // SOCKS5 CONNECT and BIND: the negotiation socket's handle becomes the stream handed out.
-#include <unistd.h>
-
 #include "net_log.h"
 #include "network/net_helper.h"
 #include "socks5_sockets.h"
@@ -14,14 +12,10 @@ namespace {
 
 // Moves the negotiated connection into a fresh socket; null when that fails.
 std::unique_ptr<CIMAsyncSocket> takeConnection(CSock5ProxySocket& negotiation) {
-  const int handle = negotiation.Detach();
-  if (handle == INVALID_SOCKET) return nullptr;
+  port::Socket connection = negotiation.Detach();
+  if (!connection.IsOpen()) return nullptr;
   auto socket = std::make_unique<CIMAsyncSocket>();
-  if (!socket->Attach(handle, FD_ALL_EVENTS)) {
-    // A handle the socket did not take is still ours to close.
-    if (socket->Handle() == INVALID_SOCKET) ::close(handle);
-    return nullptr;
-  }
+  if (!socket->Attach(std::move(connection), FD_ALL_EVENTS)) return nullptr;
   return socket;
 }
 
@@ -37,7 +31,7 @@ void ApplySock5Proxy(const tagProxyInfo& proxy, tagSock5Target& target, bool alw
 BOOL CNetSock5ConnectTCP::Connect(const tagConnectParam& param) {
   m_negotiation.reset();
   m_negotiation = std::make_unique<CSock5ProxySocket>();
-  if (!m_negotiation->Create(0, SOCK_STREAM, FD_ALL_EVENTS)) {
+  if (!m_negotiation->Create(0, port::SocketKind::kStream, FD_ALL_EVENTS)) {
     m_negotiation.reset();
     return FALSE;
   }
@@ -88,7 +82,7 @@ void CIMSock5ListenTCP::SetProxy(const tagProxyInfo& proxy) {
 BOOL CIMSock5ListenTCP::Open(const tagListenParam& param) {
   m_negotiation.reset();
   m_negotiation = std::make_unique<CSock5ProxySocket>();
-  if (!m_negotiation->Create(0, SOCK_STREAM, FD_ALL_EVENTS)) {
+  if (!m_negotiation->Create(0, port::SocketKind::kStream, FD_ALL_EVENTS)) {
     m_negotiation.reset();
     return FALSE;
   }

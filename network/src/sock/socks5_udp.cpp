@@ -1,7 +1,5 @@
 // SOCKS5 UDP ASSOCIATE: datagrams go to the proxy's relay with the request header in front;
 // the control connection stays open as long as the association lives.
-#include <arpa/inet.h>
-
 #include "net_log.h"
 #include "socks5_sockets.h"
 
@@ -32,7 +30,7 @@ void CSock5UdpSocket::StartAssociation(const tagSock5Target& target) {
     return;
   }
   m_control.Close();
-  if (!m_control.Create(0, SOCK_STREAM, FD_ALL_EVENTS)) {
+  if (!m_control.Create(0, port::SocketKind::kStream, FD_ALL_EVENTS)) {
     openResult.Fire(0);
     return;
   }
@@ -77,7 +75,7 @@ BOOL CSock5UDP::Open(const tagUDPOpenParam&) {
     return FALSE;
   }
   m_socket->Close();
-  if (!m_socket->Create(0, SOCK_DGRAM, FD_ALL_EVENTS)) return FALSE;
+  if (!m_socket->Create(0, port::SocketKind::kDatagram, FD_ALL_EVENTS)) return FALSE;
   m_socket->StartAssociation(m_target);
   return TRUE;
 }
@@ -142,9 +140,8 @@ void CSock5UDP::onReceive(int error) {
     return;
   }
   BYTE buffer[socks5::kUdpBufferSize];
-  sockaddr_in from{};
-  socklen_t size = sizeof from;
-  const int received = m_socket->ReceiveFrom(buffer, socks5::kUdpBufferSize, reinterpret_cast<sockaddr*>(&from), &size);
+  port::Ipv4Endpoint from;
+  const int received = m_socket->ReceiveFrom(buffer, socks5::kUdpBufferSize, from);
   if (received < 0) {
     const int code = NetLastError();
     if (!IsWouldBlock(code)) {
@@ -155,7 +152,7 @@ void CSock5UDP::onReceive(int error) {
     return;
   }
   // Only the relay speaks for the association; anything else on the port is dropped.
-  if (AddressText(from) != m_socket->RelayAddress() || ntohs(from.sin_port) != m_socket->RelayPort()) {
+  if (port::Ipv4Text(from.address) != m_socket->RelayAddress() || from.port != m_socket->RelayPort()) {
     Release();
     return;
   }

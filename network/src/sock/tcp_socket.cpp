@@ -1,7 +1,5 @@
 #include "tcp_socket.h"
 
-#include <sys/ioctl.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -57,7 +55,7 @@ BOOL CTCPSocket::GetSockOpt(int option, void* value, int* length, int level) {
 
 BOOL CTCPSocket::Detach(int* handle) {
   if (!m_socket || !handle) return FALSE;
-  *handle = m_socket->Detach();
+  *handle = m_socket->Detach().Release();
   return *handle != INVALID_SOCKET;
 }
 
@@ -121,7 +119,7 @@ void CTCPSocket::OnReceive(int error) {
     return;
   }
   int waiting = 0;
-  (void)m_socket->IOCtl(FIONREAD, &waiting);
+  (void)m_socket->PendingBytes(waiting);
   waiting = std::clamp(waiting, 0, 65536);
   QByteArray buffer(waiting, Qt::Uninitialized);
   const int received = m_socket->Receive(buffer.data(), waiting);
@@ -238,7 +236,7 @@ void CCombineTCPSocket::OnReceive(int error) {
     return;
   }
   int waiting = 0;
-  (void)m_socket->IOCtl(FIONREAD, &waiting);
+  (void)m_socket->PendingBytes(waiting);
   const int wanted = std::clamp(waiting, 0, m_framer.FreeSize());
   const int received = m_socket->Receive(m_framer.FreeSpace(), wanted);
   if (received < 0) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "port/socket.h"
 #include "port/types.h"
 
 namespace port {
@@ -15,7 +16,7 @@ class TcpProbe {
   TcpProbe(const TcpProbe&) = delete;
   TcpProbe& operator=(const TcpProbe&) = delete;
 
-  bool Connected() const { return m_fd >= 0; }
+  bool Connected() const { return m_socket.IsOpen(); }
   // False unless connected and the whole buffer went out in one send.
   bool Send(const void* data, std::size_t size);
   // Waits up to `timeoutMs` for data and reads what has arrived; false when nothing came
@@ -23,7 +24,7 @@ class TcpProbe {
   bool ReceiveSome(int timeoutMs);
 
  private:
-  int m_fd = -1;
+  Socket m_socket;
 };
 
 }  // namespace port

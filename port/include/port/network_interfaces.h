@@ -1,0 +1,15 @@
+// What the machine's network interfaces say of its own addresses and its connection.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace port {
+
+// The IPv4 addresses (network byte order) of the interfaces that are up, loopback left out, in
+// the system's order; none when the system cannot list them.
+std::vector<std::uint32_t> OwnIpv4Addresses();
+// False only when the system lists its interfaces and none but loopback is up and running.
+bool AnyInterfaceRunning();
+
+}  // namespace port
