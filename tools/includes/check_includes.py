@@ -5,7 +5,9 @@ A module may include its own headers, the public headers (under include/) of the
 below it, and nothing of any other module: no public header of a module beside or above it,
 and no private header (src/, tests/) of any other module. Test code of a module may also
 include the shared test support. Includes that resolve to no file of the tree (the standard
-library, Qt, generated sources) are not ours to check.
+library, Qt, generated sources) are not ours to check, with one exception: system calls live in
+port/, so the system headers of sockets, descriptors and polling are for port/, the shared test
+support and test code only.
 
     check_includes.py <source root> [stamp file]
     check_includes.py --folders     (the module folders, for the build to watch)
@@ -51,6 +53,9 @@ TEST_SUPPORT = "testing"
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
 SKIPPED_TOP = {"build", "cmake", "docs", "scripts"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SYSTEM_INCLUDE = re.compile(r"^\s*#\s*include\s*<(sys/socket\.h|sys/epoll\.h|sys/ioctl\.h|sys/eventfd\.h|"
+                            r"netinet/[^>]+|arpa/inet\.h|netdb\.h|ifaddrs\.h|net/if\.h|poll\.h|unistd\.h|fcntl\.h)>")
+SYSTEM_CALLERS = {"port", TEST_SUPPORT}
 TEST_FOLDERS = {"tests", "bench", "fuzz"}
 
 
@@ -113,8 +118,13 @@ def check(root):
         allowed = set(MODULES[own][3])
         if is_test_code(rel):
             allowed.add(TEST_SUPPORT)
+        calls_system = own in SYSTEM_CALLERS or is_test_code(rel)
         with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as source:
             for number, line in enumerate(source, 1):
+                system = None if calls_system else SYSTEM_INCLUDE.match(line)
+                if system:
+                    problems.append(f"{rel}:{number}: includes <{system.group(1)}>, a system header for port/ only")
+                    continue
                 match = INCLUDE.match(line)
                 if not match:
                     continue
@@ -147,7 +157,8 @@ def main(argv):
         print(problem)
     if problems:
         print(f"{len(problems)} forbidden include(s): a module includes only its own headers, the interfaces "
-              "and the public headers of the modules below it (docs/architecture.md)", file=sys.stderr)
+              "and the public headers of the modules below it, and leaves system calls to port/ "
+              "(docs/architecture.md)", file=sys.stderr)
         return 1
     if len(argv) == 3:
         with open(argv[2], "w", encoding="utf-8") as stamp:

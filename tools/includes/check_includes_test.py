@@ -66,6 +66,32 @@ class IncludeCheck(unittest.TestCase):
                     self.assertEqual(result.returncode, 1, result.stdout)
                     self.assertEqual(result.stdout.splitlines(), [f'{including}:2: includes "{header}"{complaint}'])
 
+    def test_system_headers_of_sockets_and_descriptors_belong_to_port(self):
+        # (including file, system header, allowed)
+        cases = [
+            ("network/src/sock/a.cpp", "sys/socket.h", False),
+            ("network/src/sock/b.h", "netinet/in.h", False),
+            ("kernel/login/src/c.cpp", "unistd.h", False),
+            ("host/src/d.cpp", "poll.h", False),
+            ("storage/src/e.cpp", "fcntl.h", False),
+            ("network/src/sock/f.cpp", "cerrno", True),
+            ("network/src/sock/g.cpp", "sys/types.h", True),
+            ("port/src/h.cpp", "sys/socket.h", True),
+            ("testing/net/src/i.cpp", "arpa/inet.h", True),
+            ("network/tests/sock/j_test.cpp", "netdb.h", True),
+            ("network/bench/k.cpp", "sys/epoll.h", True),
+        ]
+        for including, header, allowed in cases:
+            with self.subTest(including=including, header=header), tempfile.TemporaryDirectory() as root:
+                write(root, including, f"// a source\n#include <{header}>\n")
+                result = run(root)
+                if allowed:
+                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                else:
+                    self.assertEqual(result.returncode, 1, result.stdout)
+                    self.assertEqual(result.stdout.splitlines(),
+                                     [f"{including}:2: includes <{header}>, a system header for port/ only"])
+
     def test_reports_every_bad_line_and_writes_no_stamp(self):
         with tempfile.TemporaryDirectory() as root:
             for rel in HEADERS:
