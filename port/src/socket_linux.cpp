@@ -32,6 +32,15 @@ IoResult Transferred(ssize_t result) {
   return {std::size_t(result), 0};
 }
 
+// getsockname or getpeername.
+int NameOf(int (*call)(int, sockaddr*, socklen_t*), int handle, Ipv4Endpoint& endpoint) {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  if (call(handle, reinterpret_cast<sockaddr*>(&address), &length) != 0) return errno;
+  endpoint = EndpointOf(address);
+  return 0;
+}
+
 int GetIntOption(int handle, int level, int name, int& value) {
   socklen_t length = sizeof value;
   return Outcome(::getsockopt(handle, level, name, &value, &length));
@@ -121,21 +130,9 @@ IoResult Socket::ReceiveFrom(void* buffer, std::size_t size, Ipv4Endpoint& from)
   return result;
 }
 
-int Socket::LocalEndpoint(Ipv4Endpoint& local) const {
-  sockaddr_in address{};
-  socklen_t length = sizeof address;
-  if (::getsockname(m_handle, reinterpret_cast<sockaddr*>(&address), &length) != 0) return errno;
-  local = EndpointOf(address);
-  return 0;
-}
+int Socket::LocalEndpoint(Ipv4Endpoint& local) const { return NameOf(::getsockname, m_handle, local); }
 
-int Socket::PeerEndpoint(Ipv4Endpoint& peer) const {
-  sockaddr_in address{};
-  socklen_t length = sizeof address;
-  if (::getpeername(m_handle, reinterpret_cast<sockaddr*>(&address), &length) != 0) return errno;
-  peer = EndpointOf(address);
-  return 0;
-}
+int Socket::PeerEndpoint(Ipv4Endpoint& peer) const { return NameOf(::getpeername, m_handle, peer); }
 
 int Socket::PendingBytes(int& count) const { return port::PendingBytes(m_handle, count); }
 

@@ -222,7 +222,9 @@ TEST(Socket, OwnershipMovesAndEndsWithTheLastOwner) {
   Socket first = OpenSocket(SocketKind::kStream);
   const int handle = first.Handle();
   Socket second = std::move(first);
-  EXPECT_FALSE(first.IsOpen());  // NOLINT(bugprone-use-after-move): a moved-from socket holds nothing
+  // A moved-from socket holds nothing (its owner's Detach relies on that).
+  // NOLINTNEXTLINE(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
+  EXPECT_FALSE(first.IsOpen());
   EXPECT_EQ(second.Handle(), handle);
   {
     Socket third(second.Release());  // adopts the bare handle

@@ -21,7 +21,7 @@ HEADERS = [
     "testing/include/testing/event_loop.h",
 ]
 
-# (including file, include, expected complaint after the include or None)
+# (including file, include (quoted unless it is given in <>), expected complaint after the include or None)
 CASES = [
     ("misc/agent/src/frame/a.cpp", "interfaces/homedeck.h", None),
     ("misc/agent/src/frame/b.cpp", "kernel/version.h", None),
@@ -37,6 +37,18 @@ CASES = [
     ("misc/agent/src/frame/l.cpp", "events/sys_msg.h", ", a private header of mainwindow/"),
     ("misc/agent/src/frame/m.cpp", "testing/event_loop.h", " of testing/, which is not below misc/"),
     ("kernel/login/src/n.cpp", "lookkit/drawing.h", " of skin/, which is not below kernel/"),
+    # System headers of sockets, descriptors and polling: port/, the test support and tests only.
+    ("network/src/sock/o.cpp", "<sys/socket.h>", ", a system header for port/ only"),
+    ("network/src/sock/p.h", "<netinet/in.h>", ", a system header for port/ only"),
+    ("kernel/login/src/q.cpp", "<unistd.h>", ", a system header for port/ only"),
+    ("host/src/r.cpp", "<poll.h>", ", a system header for port/ only"),
+    ("storage/src/s.cpp", "<fcntl.h>", ", a system header for port/ only"),
+    ("network/src/sock/t.cpp", "<cerrno>", None),
+    ("network/src/sock/u.cpp", "<sys/types.h>", None),
+    ("port/src/v.cpp", "<sys/socket.h>", None),
+    ("testing/net/src/w.cpp", "<arpa/inet.h>", None),
+    ("network/tests/sock/x_test.cpp", "<netdb.h>", None),
+    ("network/bench/y.cpp", "<sys/epoll.h>", None),
 ]
 
 
@@ -57,40 +69,15 @@ class IncludeCheck(unittest.TestCase):
             with self.subTest(including=including, header=header), tempfile.TemporaryDirectory() as root:
                 for rel in HEADERS:
                     write(root, rel, "#pragma once\n")
-                write(root, including, f'// a source\n#include "{header}"\n')
+                spelled = header if header.startswith("<") else f'"{header}"'
+                write(root, including, f"// a source\n#include {spelled}\n")
                 result = run(root)
                 if complaint is None:
                     self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                     self.assertEqual(result.stdout, "")
                 else:
                     self.assertEqual(result.returncode, 1, result.stdout)
-                    self.assertEqual(result.stdout.splitlines(), [f'{including}:2: includes "{header}"{complaint}'])
-
-    def test_system_headers_of_sockets_and_descriptors_belong_to_port(self):
-        # (including file, system header, allowed)
-        cases = [
-            ("network/src/sock/a.cpp", "sys/socket.h", False),
-            ("network/src/sock/b.h", "netinet/in.h", False),
-            ("kernel/login/src/c.cpp", "unistd.h", False),
-            ("host/src/d.cpp", "poll.h", False),
-            ("storage/src/e.cpp", "fcntl.h", False),
-            ("network/src/sock/f.cpp", "cerrno", True),
-            ("network/src/sock/g.cpp", "sys/types.h", True),
-            ("port/src/h.cpp", "sys/socket.h", True),
-            ("testing/net/src/i.cpp", "arpa/inet.h", True),
-            ("network/tests/sock/j_test.cpp", "netdb.h", True),
-            ("network/bench/k.cpp", "sys/epoll.h", True),
-        ]
-        for including, header, allowed in cases:
-            with self.subTest(including=including, header=header), tempfile.TemporaryDirectory() as root:
-                write(root, including, f"// a source\n#include <{header}>\n")
-                result = run(root)
-                if allowed:
-                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-                else:
-                    self.assertEqual(result.returncode, 1, result.stdout)
-                    self.assertEqual(result.stdout.splitlines(),
-                                     [f"{including}:2: includes <{header}>, a system header for port/ only"])
+                    self.assertEqual(result.stdout.splitlines(), [f"{including}:2: includes {spelled}{complaint}"])
 
     def test_reports_every_bad_line_and_writes_no_stamp(self):
         with tempfile.TemporaryDirectory() as root:
