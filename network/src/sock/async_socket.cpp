@@ -186,7 +186,7 @@ int CIMAsyncSocket::SendTo(const void* data, int length, const port::Ipv4Endpoin
 }
 
 BOOL CIMAsyncSocket::Create(UINT port, port::SocketKind kind, long events, const QString& localAddress) {
-  Close();
+  CIMAsyncSocket::Close();
   int error = 0;
   port::Socket socket = port::Socket::Open(kind, error);
   if (!socket.IsOpen()) {
@@ -299,7 +299,7 @@ BOOL CIMAsyncSocket::Attach(port::Socket socket, long events) {
     SetNetLastError(errors::kBadHandle);
     return FALSE;
   }
-  Close();
+  CIMAsyncSocket::Close();
   const port::SocketKind kind = socket.Kind();
   const bool listening = socket.IsListening();
   if (!CIMSocketRegistry::Instance().RegisterSocket(socket.Handle(), this, false)) {
