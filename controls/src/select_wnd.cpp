@@ -113,7 +113,7 @@ void CSelectWnd::OnEnChangeEditSearchFirend() {
     return;
   }
   if (!text.contains(u';') && parent)
-    parent->SendMessage(kMsgSelectSearch, reinterpret_cast<WPARAM>(text.utf16()), LPARAM(mode() + 3));
+    parent->SendMessage(kMsgSelectSearch, reinterpret_cast<WPARAM>(text.utf16()), LPARAM(mode()) + 3);
   showTypingButtons(true);
   m_edit->SetFocus();
 }
@@ -123,7 +123,7 @@ void CSelectWnd::OnEnKillfocusEditMy() {
 }
 
 LRESULT CSelectWnd::OnShowSearch(WPARAM text, LPARAM) {
-  if (CWnd* parent = GetParent()) parent->SendMessage(kMsgSelectSearch, text, LPARAM(mode() + 3));
+  if (CWnd* parent = GetParent()) parent->SendMessage(kMsgSelectSearch, text, LPARAM(mode()) + 3);
   showTypingButtons(true);
   return 0;
 }

@@ -121,7 +121,7 @@ class ComPtr {
 
   void reset() {
     if (T* p = std::exchange(m_p, nullptr)) p->Release();
-  }
+  }  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks): the analyser can't follow the atomic count to the last Release
   // Hands the reference to the caller, as an [out] argument does.
   T* detach() { return std::exchange(m_p, nullptr); }
   // Address for an [out] argument; releases the current value first.

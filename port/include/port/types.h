@@ -92,9 +92,14 @@ struct RECT {
   LONG bottom = 0;
 };
 
+// The wrappers set their base's members one by one rather than brace-initialising the base
+// aggregate: the static analyser follows member-wise stores but loses track of values set that way.
 struct CPoint : POINT {
   constexpr CPoint() = default;
-  constexpr CPoint(LONG px, LONG py) : POINT{px, py} {}
+  constexpr CPoint(LONG px, LONG py) {
+    x = px;
+    y = py;
+  }
   constexpr CPoint(const POINT& p) : POINT(p) {}
   constexpr bool operator==(const CPoint& o) const { return x == o.x && y == o.y; }
   constexpr CPoint operator+(const CPoint& o) const { return {x + o.x, y + o.y}; }
@@ -103,16 +108,21 @@ struct CPoint : POINT {
 
 struct CSize : SIZE {
   constexpr CSize() = default;
-  constexpr CSize(LONG w, LONG h) : SIZE{w, h} {}
+  constexpr CSize(LONG w, LONG h) {
+    cx = w;
+    cy = h;
+  }
   constexpr CSize(const SIZE& s) : SIZE(s) {}
   constexpr bool operator==(const CSize& o) const { return cx == o.cx && cy == o.cy; }
 };
 
 struct CRect : RECT {
   constexpr CRect() = default;
-  constexpr CRect(LONG l, LONG t, LONG r, LONG b) : RECT{l, t, r, b} {}
+  constexpr CRect(LONG l, LONG t, LONG r, LONG b) { SetRect(l, t, r, b); }
   constexpr CRect(const RECT& r) : RECT(r) {}
-  constexpr CRect(CPoint topLeft, CSize size) : RECT{topLeft.x, topLeft.y, topLeft.x + size.cx, topLeft.y + size.cy} {}
+  constexpr CRect(CPoint topLeft, CSize size) {
+    SetRect(topLeft.x, topLeft.y, topLeft.x + size.cx, topLeft.y + size.cy);
+  }
 
   constexpr LONG Width() const { return right - left; }
   constexpr LONG Height() const { return bottom - top; }
