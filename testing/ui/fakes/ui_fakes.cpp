@@ -12,7 +12,6 @@
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/stubs/fake_discuss.h"
 #include "testing/stubs/fake_group.h"
-#include "testing/stubs/homedeck_stubs.h"
 #include "testing/stubs/self_stock_stubs.h"
 #include "testing/ui/ui_state.h"
 
@@ -23,6 +22,11 @@ namespace testing_ui {
 UiState& State() {
   static UiState state;
   return state;
+}
+
+UiState::UiState() {
+  // No one types in an input box, the user closes a lecture notice, and no message record opens.
+  homedeck->answers = {{u"InputBox"_s, E_FAIL}, {u"ShowLectureNotice"_s, S_FALSE}, {u"OpenMessageRecord"_s, E_NOTIMPL}};
 }
 
 void ResetState() { State() = UiState(); }
@@ -233,74 +237,6 @@ class FakeMiscApp final : public ComObject<FakeMiscApp, SingleThreadCount, IMisc
   ~FakeMiscApp() = default;
 };
 
-class FakeHomedeck final
-    : public ComObject<FakeHomedeck, SingleThreadCount, testing_stubs::HomedeckMgrStub, DispatchStub<IIMObject>> {
- public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
-  HRESULT Reserved0(LONG) override { return S_OK; }
-  HRESULT HideAllWindows() override { return S_OK; }
-  HRESULT MaximizeMainWindow() override { return S_OK; }
-  HRESULT WidenMainWindow(LONG) override { return S_OK; }
-  HRESULT EnterMainWindow() override { return S_OK; }
-  HRESULT SetStatusLine(const QString&) override { return S_OK; }
-  HRESULT HideProgressPanel() override { return S_OK; }
-  HRESULT ShowContactInfo(DWORD, LONG) override { return S_OK; }
-  HRESULT ForgetContactInfo(DWORD) override { return S_OK; }
-  HRESULT ShowOrCloseWindow(DWORD, WORD, WORD) override { return S_OK; }
-  HRESULT ApplyTopMost(LONG) override { return S_OK; }
-  HRESULT ApplyAutoHide(LONG) override { return S_OK; }
-  HRESULT HideLoginWindow() override { return S_OK; }
-  HRESULT ShowOwnProfile() override { return S_OK; }
-  HRESULT ForgetOwnProfile() override { return S_OK; }
-  HRESULT ShowMessageManager(const QString&, LONG) override { return S_OK; }
-  HRESULT ForgetMessageManager() override { return S_OK; }
-  HRESULT OpenMessageRecord(HWND, DWORD, const QString&, HWND* out, DWORD, DWORD, DWORD, DWORD) override {
-    if (out) *out = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT ShowRemark(DWORD) override { return S_OK; }
-  HRESULT PickForGroup(LONG, CWnd*) override { return S_OK; }
-  HRESULT Reserved1(LONG) override { return S_OK; }
-  HRESULT PickForDiscussion(IBaseArray*, LONG, CWnd*) override { return S_OK; }
-  HRESULT Reserved2(LONG) override { return S_OK; }
-  HRESULT ShowGroupOption(LONG, DWORD, DWORD, const QString&, const QString&, DWORD) override { return S_OK; }
-  HRESULT ForgetGroupOption(DWORD) override { return S_OK; }
-  HRESULT FocusStockSearch() override { return S_OK; }
-  HRESULT RepaintContactList(LONG) override { return S_OK; }
-  HRESULT Reserved3() override { return S_OK; }
-  HRESULT PickContactsModal(IBaseArray*) override { return S_OK; }
-  HRESULT ShowMessageBox(const QString& caption, const QString& text, UINT kind, CWnd*) override {
-    State().messageBoxes.push_back({caption, text, kind});
-    return S_OK;
-  }
-  HRESULT ShowOwnStockDialog(LONG) override { return S_OK; }
-  // No one types: the box is cancelled.
-  HRESULT InputBox(const QString&, const QString&, QString*, LONG) override { return E_FAIL; }
-  HRESULT PopupNotice(const QString&, const QString&, const QString&, LONG) override { return S_OK; }
-  HRESULT ExpandDefaultFolders() override { return S_OK; }
-  HRESULT RefreshOwnInfo() override { return S_OK; }
-  HRESULT HoverOwnCard(LONG, LONG) override { return S_OK; }
-  HRESULT ShowRegister() override { return S_OK; }
-  HRESULT SelectLoginAccount(LPCWSTR) override { return S_OK; }
-  HRESULT SetActiveClassroom(void* classroom) override {
-    m_classroom = classroom;
-    return classroom ? S_OK : S_FALSE;
-  }
-  void* GetActiveClassroom() override { return m_classroom; }
-  HRESULT ShowQuestionDialog(LONG, BYTE, DWORD_PTR) override { return S_OK; }
-  HRESULT CloseQuestionDialog(LONG) override { return S_OK; }
-  HRESULT AddQuestionRecord(IBaseData*) override { return S_OK; }
-  // Declined, as when the user closes the notice.
-  HRESULT ShowLectureNotice(DWORD, IBaseData*, CWnd*) override { return S_FALSE; }
-  HRESULT CloseLectureNotice(DWORD) override { return S_OK; }
-  HRESULT ShowGroupHall() override { return S_OK; }
-
- private:
-  void* m_classroom = nullptr;
-  ~FakeHomedeck() = default;
-};
-
 class FakeStockSearcher final
     : public ComObject<FakeStockSearcher, SingleThreadCount, ISelfStockSearcher, DispatchStub<IIMObject>> {
  public:
@@ -334,6 +270,8 @@ class FakeStockMgr final
 
 using ComModule::CreateServed;
 
+HRESULT ServeHomedeck(REFIID riid, void** object) { return State().homedeck->QueryInterface(riid, object); }
+
 const ComModule::ServedClass kClasses[] = {
     {&CLSID_FakeContactSearcher, u"FakeContactSearcher", CreateServed<FakeContactSearcher>},
     {&CLSID_FakeRemarks, u"FakeRemarks", CreateServed<FakeRemarks>},
@@ -342,7 +280,7 @@ const ComModule::ServedClass kClasses[] = {
     {&CLSID_FakeDiscussions, u"FakeDiscussions", CreateServed<FakeDiscussions>},
     {&CLSID_FakeChatSessions, u"FakeChatSessions", CreateServed<FakeChatSessions>},
     {&CLSID_FakeMiscApp, u"FakeMiscApp", CreateServed<FakeMiscApp>},
-    {&CLSID_FakeHomedeck, u"FakeHomedeck", CreateServed<FakeHomedeck>},
+    {&CLSID_FakeHomedeck, u"FakeHomedeck", ServeHomedeck},
     {&CLSID_FakeStockSearcher, u"FakeStockSearcher", CreateServed<FakeStockSearcher>},
     {&CLSID_FakeStockMgr, u"FakeStockMgr", CreateServed<FakeStockMgr>},
 };
