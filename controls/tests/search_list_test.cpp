@@ -45,7 +45,7 @@ TEST_F(SearchListTest, NameHitsComeBeforeRemarkHitsAndRemarksShowInParentheses) 
     return data;
   };
   State().buddyHits = ArrayOf({hit(3, u"aaa", 2), hit(1, u"zed", 0), hit(2, u"bob", 1)});
-  State().remarks[3] = u"老王"_s;
+  State().remarks->records[3] = u"老王"_s;
   list.Search(u"b"_s, CSearchList::kSearchContacts);
   ASSERT_EQ(list.rows().size(), 3u);
   EXPECT_EQ(list.rows()[0].text, u"bob"_s);

@@ -12,6 +12,7 @@
 
 #include "port/com.h"
 #include "testing/stubs/fake_homedeck.h"
+#include "testing/stubs/fake_remarks.h"
 
 struct IBaseArray;
 struct IBaseData;
@@ -39,7 +40,7 @@ struct UiState {
   std::map<DWORD, ComPtr<IBaseArray>> memberHits;  // by group or discussion
   std::vector<QString> searchTexts;
 
-  std::map<DWORD, QString> remarks;
+  ComPtr<testing_stubs::FakeRemarks> remarks = testing_stubs::FakeRemarks::create();
   struct Contact {
     QString name;
     WORD headIndex = 0;
