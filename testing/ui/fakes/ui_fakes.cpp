@@ -178,6 +178,13 @@ class FakeStockMgr final
 
 using ComModule::CreateServed;
 
+template <typename Map>
+std::vector<DWORD> KeysOf(const Map& map) {
+  std::vector<DWORD> keys;
+  for (const auto& entry : map) keys.push_back(entry.first);
+  return keys;
+}
+
 // The shared fakes, answering from the state.
 HRESULT ServeGroups(REFIID riid, void** object) {
   auto groups = testing_stubs::FakeGroupMgr::create();
@@ -193,11 +200,7 @@ HRESULT ServeGroups(REFIID riid, void** object) {
     for (DWORD uin : found->second.members) fake->members.push_back({uin});
     return ComPtr<IGroup>(fake.get());
   };
-  groups->groupNumbers = [] {
-    std::vector<DWORD> numbers;
-    for (const auto& [number, group] : State().groups) numbers.push_back(number);
-    return numbers;
-  };
+  groups->groupNumbers = [] { return KeysOf(State().groups); };
   return groups->QueryInterface(riid, object);
 }
 
@@ -211,11 +214,7 @@ HRESULT ServeDiscussions(REFIID riid, void** object) {
     fake->members = found->second.members;
     return ComPtr<IDiscuss>(fake.get());
   };
-  discussions->discussIds = [] {
-    std::vector<DWORD> ids;
-    for (const auto& [id, discussion] : State().discussions) ids.push_back(id);
-    return ids;
-  };
+  discussions->discussIds = [] { return KeysOf(State().discussions); };
   return discussions->QueryInterface(riid, object);
 }
 
