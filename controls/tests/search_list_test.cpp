@@ -45,7 +45,7 @@ TEST_F(SearchListTest, NameHitsComeBeforeRemarkHitsAndRemarksShowInParentheses) 
     return data;
   };
   State().buddyHits = ArrayOf({hit(3, u"aaa", 2), hit(1, u"zed", 0), hit(2, u"bob", 1)});
-  State().remarks[3] = u"老王"_s;
+  State().remarks->records[3] = u"老王"_s;
   list.Search(u"b"_s, CSearchList::kSearchContacts);
   ASSERT_EQ(list.rows().size(), 3u);
   EXPECT_EQ(list.rows()[0].text, u"bob"_s);
@@ -151,10 +151,10 @@ TEST_F(SearchListTest, GroupPicksOpenJoinOrRefuse) {
   ASSERT_EQ(State().joinRequests.size(), 1u);
   EXPECT_EQ(State().joinRequests[0].group, 502u);
   EXPECT_EQ(State().joinRequests[0].name, u"申请群"_s);
-  ASSERT_EQ(State().messageBoxes.size(), 1u);
-  EXPECT_EQ(State().messageBoxes[0].caption, u"提示"_s);
-  EXPECT_EQ(State().messageBoxes[0].text, u"群 <b>拒绝</b> 拒绝加入!"_s);
-  EXPECT_EQ(State().messageBoxes[0].kind, 1u);
+  ASSERT_EQ(State().homedeck->boxes.size(), 1u);
+  EXPECT_EQ(State().homedeck->boxes[0].caption, u"提示"_s);
+  EXPECT_EQ(State().homedeck->boxes[0].text, u"群 <b>拒绝</b> 拒绝加入!"_s);
+  EXPECT_EQ(State().homedeck->boxes[0].kind, 1u);
 }
 
 TEST_F(SearchListTest, DiscussionPickOpensItsChat) {

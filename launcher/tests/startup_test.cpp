@@ -142,8 +142,8 @@ TEST(LauncherStartup, EachFailingStepShowsItsCode) {
       {"Assetpack", [](Harness& h) { h.s.loadResourceLibrary = [] { return false; }; }, 0xB1},
       {"upgrade service", [](Harness& h) { h.missing.insert(u"{F583A4EF-FD92-4B40-BDB6-E657CF20A947}"_s); }, 0xC0},
       {"main-window manager", [](Harness& h) { h.missing.insert(u"{EBDB486C-075E-461F-857F-B641EFDB8F6C}"_s); }, 0xD0},
-      {"main-window start-up", [](Harness& h) { h.homedeck->startupResult = homedeck::kStartupNoAccountService; },
-       0xD0},
+      {"main-window start-up",
+       [](Harness& h) { h.homedeck->answers[u"Startup"_s] = homedeck::kStartupNoAccountService; }, 0xD0},
   };
   for (const Case& c : cases) {
     Harness h;
@@ -158,7 +158,7 @@ TEST(LauncherStartup, EachFailingStepShowsItsCode) {
 
 TEST(LauncherStartup, UserSettingsAreReadAfterTheInstallations) {
   Harness h;
-  h.homedeck->startupResult = homedeck::kStartupNoAccountService;  // stop once the settings are read
+  h.homedeck->answers[u"Startup"_s] = homedeck::kStartupNoAccountService;  // stop once the settings are read
   EXPECT_EQ(h.run(), 0xD0u);
   EXPECT_EQ(h.configs, (QStringList{u"platformmisc:content.tdc"_s, u"platformmisc:netcfg.tdc"_s,
                                     u"/home/u/.config/zv/netcfg.tdc"_s}));

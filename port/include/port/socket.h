@@ -22,6 +22,7 @@ struct SystemOptionName {
 };
 SystemOptionName SystemNameOf(SocketOption option);
 
+// kPeek leaves the bytes for the next receive and never waits.
 enum class ReceiveMode { kTake, kPeek };
 
 // The bytes a call moved, or the error that stopped it.

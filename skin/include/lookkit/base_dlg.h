@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -53,9 +54,6 @@ class CBaseDlg : public CDialog {
   // A picture file's size from its header alone; a file that does not read is logged as
   // SetImage logs it and gives an empty size.
   CSize PictureFileSize(const QString& strFile);
-  // Reads the frame pictures SetBitMapPath took; painting calls it first, so a dialog built
-  // hidden decodes its frame only when it is first shown.
-  void ReadFramePictures();
   // "BackgroundM.bmp" of the bitmap path, the middle of the signed-out view: read on first use
   // after SetBitMapPath, then kept (null when it did not load).
   const CBitmap& MiddleImage();
@@ -140,11 +138,19 @@ class CBaseDlg : public CDialog {
   CRect m_rcContent;
   CDropShadow m_shadow;
 
+ protected:
+  // Takes `strFile` to be read into `bmp` (a member of this dialog) at the first paint, in
+  // place of the file taken for it before; an empty file leaves nothing pending for `bmp`.
+  void ReadAtFirstPaint(CBitmap& bmp, const QString& strFile);
+  // Reads every picture taken for the first paint; painting calls it first, so a dialog built
+  // hidden decodes its pictures only when it is first shown.
+  void ReadPendingPictures();
+
  private:
   void placeCaptionButtons(bool create);
   // Pictures drawn "into the client area" outside painting: shown by the next paint, over
   // the frame, until the one after.
   std::vector<std::pair<CRect, QImage>> m_clientDraws;
-  // The files taken for entries of m_bmpFrame and not read yet (empty: none).
-  std::array<QString, 21> m_framePending;
+  // The files taken for bitmaps of this dialog and not read yet.
+  std::map<CBitmap*, QString> m_pendingPictures;
 };

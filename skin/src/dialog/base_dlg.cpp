@@ -356,16 +356,19 @@ void CBaseDlg::SetBitMapPath(QString strPath) {
     const CSize size = PictureFileSize(file);
     if (size.cx <= 0) continue;
     m_szFrame[std::size_t(piece.size)] = size;
-    m_framePending[std::size_t(piece.bitmap)] = file;
+    ReadAtFirstPaint(m_bmpFrame[std::size_t(piece.bitmap)], file);
   }
 }
 
-void CBaseDlg::ReadFramePictures() {
-  for (std::size_t i = 0; i < m_framePending.size(); ++i) {
-    if (m_framePending[i].isEmpty()) continue;
-    SetImage(m_bmpFrame[i], m_framePending[i]);
-    m_framePending[i].clear();
-  }
+void CBaseDlg::ReadAtFirstPaint(CBitmap& bmp, const QString& strFile) {
+  if (strFile.isEmpty())
+    m_pendingPictures.erase(&bmp);
+  else
+    m_pendingPictures[&bmp] = strFile;
+}
+
+void CBaseDlg::ReadPendingPictures() {
+  for (const auto& [bmp, file] : std::exchange(m_pendingPictures, {})) SetImage(*bmp, file);
 }
 
 void CBaseDlg::DrawCornerImage(const CBitmap* pBmp, CDC* pDC, CRect rc) {
@@ -374,7 +377,7 @@ void CBaseDlg::DrawCornerImage(const CBitmap* pBmp, CDC* pDC, CRect rc) {
 }
 
 void CBaseDlg::DrawBackImage(CDC* pDC, CRect rc) {
-  ReadFramePictures();
+  ReadPendingPictures();
   const auto bmp = [this](const FramePiece& p) -> const CBitmap& { return m_bmpFrame[std::size_t(p.bitmap)]; };
   const auto rec = [this](const FramePiece& p) { return m_szFrame[std::size_t(p.size)]; };
   if (bmp(kLeftTop).IsNull()) return;

@@ -5,6 +5,7 @@
 #include "shared/base_data.h"
 #include "shared/class_table.h"
 #include "testing/stubs/fake_group.h"
+#include "testing/stubs/fake_group_mgr.h"
 
 namespace testing_login {
 
@@ -15,33 +16,26 @@ FakeGroupsState& GroupsState() {
 
 namespace {
 
-class FakeGroupMgr final
-    : public ComObject<FakeGroupMgr, SingleThreadCount, testing_stubs::GroupMgrStub, DispatchStub<IIMObject>> {
- public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
-  HRESULT GetGroup(DWORD number, IGroup** group) override {
+// The shared group service over the state.
+HRESULT ServeGroupMgr(REFIID riid, void** object) {
+  auto groups = testing_stubs::FakeGroupMgr::create();
+  groups->makeGroup = [](DWORD number) -> ComPtr<IGroup> {
     const auto found = GroupsState().groups.find(number);
-    if (found == GroupsState().groups.end()) return E_INVALIDARG;
+    if (found == GroupsState().groups.end()) return {};
     auto fake = testing_stubs::FakeGroup::create(number);
     for (DWORD uin : found->second) fake->members.push_back({uin});
-    *group = fake.detach();
-    return S_OK;
-  }
-  HRESULT GetGroupList(IBaseArray** groups) override {
-    ComPtr<IBaseArray> out;
-    if (!BaseData::CreateArray(out.put())) return E_OUTOFMEMORY;
-    for (const auto& entry : GroupsState().groups) (void)out->AddDword(entry.first);
-    *groups = out.detach();
-    return S_OK;
-  }
-
- private:
-  ~FakeGroupMgr() = default;
-};
+    return ComPtr<IGroup>(fake.get());
+  };
+  groups->groupNumbers = [] {
+    std::vector<DWORD> numbers;
+    for (const auto& entry : GroupsState().groups) numbers.push_back(entry.first);
+    return numbers;
+  };
+  return groups->QueryInterface(riid, object);
+}
 
 const ComModule::ServedClass kClasses[] = {
-    {&CLSID_FakeGroupMgr, u"FakeGroupMgr", ComModule::CreateServed<FakeGroupMgr>},
+    {&CLSID_FakeGroupMgr, u"FakeGroupMgr", ServeGroupMgr},
 };
 
 }  // namespace

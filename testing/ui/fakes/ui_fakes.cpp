@@ -12,7 +12,9 @@
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/stubs/fake_discuss.h"
 #include "testing/stubs/fake_group.h"
-#include "testing/stubs/homedeck_stubs.h"
+#include "testing/stubs/fake_group_mgr.h"
+#include "testing/stubs/fake_misc_app.h"
+#include "testing/stubs/fake_remarks.h"
 #include "testing/stubs/self_stock_stubs.h"
 #include "testing/ui/ui_state.h"
 
@@ -23,6 +25,11 @@ namespace testing_ui {
 UiState& State() {
   static UiState state;
   return state;
+}
+
+UiState::UiState() {
+  // No one types in an input box, the user closes a lecture notice, and no message record opens.
+  homedeck->answers = {{u"InputBox"_s, E_FAIL}, {u"ShowLectureNotice"_s, S_FALSE}, {u"OpenMessageRecord"_s, E_NOTIMPL}};
 }
 
 void ResetState() { State() = UiState(); }
@@ -90,29 +97,6 @@ class FakeContactSearcher final : public ComObject<FakeContactSearcher, SingleTh
   ~FakeContactSearcher() = default;
 };
 
-class FakeRemarks final : public ComObject<FakeRemarks, SingleThreadCount, IContactRemarkMgr, DispatchStub<IIMObject>> {
- public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
-  HRESULT GetRemarkInfo(DWORD uin, IBaseData** record) override {
-    if (!record) return E_INVALIDARG;
-    const auto it = State().remarks.find(uin);
-    if (it == State().remarks.end()) return E_FAIL;
-    auto data = NewData();
-    (void)data->SetDword(u"dwUin", uin);
-    (void)data->SetStr(u"strRemark", BaseData::Wide(it->second));
-    *record = data.detach();
-    return S_OK;
-  }
-  HRESULT UpdateAllRemarks(ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT CancelUpdateAllRemarks(ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT UploadRemarkInfo(DWORD, IBaseData*, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT CancelUploadRemark(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
-
- private:
-  ~FakeRemarks() = default;
-};
-
 class FakeContactInfo final
     : public ComObject<FakeContactInfo, SingleThreadCount, IContactInfoCore, DispatchStub<IIMObject>> {
  public:
@@ -146,63 +130,6 @@ class FakeContactInfo final
   ~FakeContactInfo() = default;
 };
 
-class FakeGroups final
-    : public ComObject<FakeGroups, SingleThreadCount, testing_stubs::GroupMgrStub, DispatchStub<IIMObject>> {
- public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
-  HRESULT GetGroup(DWORD group, IGroup** object) override {
-    if (!object) return E_POINTER;
-    const auto found = State().groups.find(group);
-    if (found == State().groups.end()) return E_INVALIDARG;
-    auto fake = testing_stubs::FakeGroup::create(group);
-    fake->info = NewData();
-    (void)fake->info->SetStr(u"strGroupName", BaseData::Wide(found->second.name));
-    (void)fake->info->SetByte(u"btGroupMemberFlg", found->second.memberFlag);
-    (void)fake->info->SetDword(u"dwPermissionFlg", found->second.permission);
-    for (DWORD uin : found->second.members) fake->members.push_back({uin});
-    *object = fake.detach();
-    return S_OK;
-  }
-  HRESULT GetGroupList(IBaseArray** groups) override {
-    if (!groups) return E_POINTER;
-    auto array = NewArray();
-    for (const auto& [number, group] : State().groups) (void)array->AddDword(number);
-    *groups = array.detach();
-    return S_OK;
-  }
-
- private:
-  ~FakeGroups() = default;
-};
-
-class FakeDiscussions final
-    : public ComObject<FakeDiscussions, SingleThreadCount, IDiscussMgr, DispatchStub<IIMObject>> {
- public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
-  HRESULT CreateDiscuss(IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT GetDiscuss(DWORD id, IDiscuss** discussion) override {
-    if (!discussion) return E_POINTER;
-    const auto found = State().discussions.find(id);
-    if (found == State().discussions.end()) return E_FAIL;
-    auto fake = testing_stubs::FakeDiscuss::create(id, found->second.name);
-    fake->members = found->second.members;
-    *discussion = fake.detach();
-    return S_OK;
-  }
-  HRESULT GetDiscussList(IBaseArray** ids) override {
-    if (!ids) return E_POINTER;
-    auto array = NewArray();
-    for (const auto& [id, discussion] : State().discussions) (void)array->AddDword(id);
-    *ids = array.detach();
-    return S_OK;
-  }
-
- private:
-  ~FakeDiscussions() = default;
-};
-
 class FakeChatSessions final : public ComObject<FakeChatSessions, SingleThreadCount, testing_stubs::ChatSessionMgrStub,
                                                 DispatchStub<IIMObject>> {
  public:
@@ -216,89 +143,6 @@ class FakeChatSessions final : public ComObject<FakeChatSessions, SingleThreadCo
 
  private:
   ~FakeChatSessions() = default;
-};
-
-class FakeMiscApp final : public ComObject<FakeMiscApp, SingleThreadCount, IMiscApp, DispatchStub<IIMObject>> {
- public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
-  HRESULT CreateDiscussion(IBaseData*) override { return S_OK; }
-  HRESULT ShowAddGroupDlg(DWORD group, BSTR name) override {
-    State().joinRequests.push_back({group, toQString(name)});
-    return S_OK;
-  }
-  HRESULT OpenGroupChatSession(DWORD, HWND) override { return E_NOTIMPL; }
-
- private:
-  ~FakeMiscApp() = default;
-};
-
-class FakeHomedeck final
-    : public ComObject<FakeHomedeck, SingleThreadCount, testing_stubs::HomedeckMgrStub, DispatchStub<IIMObject>> {
- public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
-  HRESULT Reserved0(LONG) override { return S_OK; }
-  HRESULT HideAllWindows() override { return S_OK; }
-  HRESULT MaximizeMainWindow() override { return S_OK; }
-  HRESULT WidenMainWindow(LONG) override { return S_OK; }
-  HRESULT EnterMainWindow() override { return S_OK; }
-  HRESULT SetStatusLine(const QString&) override { return S_OK; }
-  HRESULT HideProgressPanel() override { return S_OK; }
-  HRESULT ShowContactInfo(DWORD, LONG) override { return S_OK; }
-  HRESULT ForgetContactInfo(DWORD) override { return S_OK; }
-  HRESULT ShowOrCloseWindow(DWORD, WORD, WORD) override { return S_OK; }
-  HRESULT ApplyTopMost(LONG) override { return S_OK; }
-  HRESULT ApplyAutoHide(LONG) override { return S_OK; }
-  HRESULT HideLoginWindow() override { return S_OK; }
-  HRESULT ShowOwnProfile() override { return S_OK; }
-  HRESULT ForgetOwnProfile() override { return S_OK; }
-  HRESULT ShowMessageManager(const QString&, LONG) override { return S_OK; }
-  HRESULT ForgetMessageManager() override { return S_OK; }
-  HRESULT OpenMessageRecord(HWND, DWORD, const QString&, HWND* out, DWORD, DWORD, DWORD, DWORD) override {
-    if (out) *out = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT ShowRemark(DWORD) override { return S_OK; }
-  HRESULT PickForGroup(LONG, CWnd*) override { return S_OK; }
-  HRESULT Reserved1(LONG) override { return S_OK; }
-  HRESULT PickForDiscussion(IBaseArray*, LONG, CWnd*) override { return S_OK; }
-  HRESULT Reserved2(LONG) override { return S_OK; }
-  HRESULT ShowGroupOption(LONG, DWORD, DWORD, const QString&, const QString&, DWORD) override { return S_OK; }
-  HRESULT ForgetGroupOption(DWORD) override { return S_OK; }
-  HRESULT FocusStockSearch() override { return S_OK; }
-  HRESULT RepaintContactList(LONG) override { return S_OK; }
-  HRESULT Reserved3() override { return S_OK; }
-  HRESULT PickContactsModal(IBaseArray*) override { return S_OK; }
-  HRESULT ShowMessageBox(const QString& caption, const QString& text, UINT kind, CWnd*) override {
-    State().messageBoxes.push_back({caption, text, kind});
-    return S_OK;
-  }
-  HRESULT ShowOwnStockDialog(LONG) override { return S_OK; }
-  // No one types: the box is cancelled.
-  HRESULT InputBox(const QString&, const QString&, QString*, LONG) override { return E_FAIL; }
-  HRESULT PopupNotice(const QString&, const QString&, const QString&, LONG) override { return S_OK; }
-  HRESULT ExpandDefaultFolders() override { return S_OK; }
-  HRESULT RefreshOwnInfo() override { return S_OK; }
-  HRESULT HoverOwnCard(LONG, LONG) override { return S_OK; }
-  HRESULT ShowRegister() override { return S_OK; }
-  HRESULT SelectLoginAccount(LPCWSTR) override { return S_OK; }
-  HRESULT SetActiveClassroom(void* classroom) override {
-    m_classroom = classroom;
-    return classroom ? S_OK : S_FALSE;
-  }
-  void* GetActiveClassroom() override { return m_classroom; }
-  HRESULT ShowQuestionDialog(LONG, BYTE, DWORD_PTR) override { return S_OK; }
-  HRESULT CloseQuestionDialog(LONG) override { return S_OK; }
-  HRESULT AddQuestionRecord(IBaseData*) override { return S_OK; }
-  // Declined, as when the user closes the notice.
-  HRESULT ShowLectureNotice(DWORD, IBaseData*, CWnd*) override { return S_FALSE; }
-  HRESULT CloseLectureNotice(DWORD) override { return S_OK; }
-  HRESULT ShowGroupHall() override { return S_OK; }
-
- private:
-  void* m_classroom = nullptr;
-  ~FakeHomedeck() = default;
 };
 
 class FakeStockSearcher final
@@ -334,15 +178,65 @@ class FakeStockMgr final
 
 using ComModule::CreateServed;
 
+template <typename Map>
+std::vector<DWORD> KeysOf(const Map& map) {
+  std::vector<DWORD> keys;
+  for (const auto& entry : map) keys.push_back(entry.first);
+  return keys;
+}
+
+// The shared fakes, answering from the state.
+HRESULT ServeGroups(REFIID riid, void** object) {
+  auto groups = testing_stubs::FakeGroupMgr::create();
+  groups->offersChannels = false;
+  groups->makeGroup = [](DWORD number) -> ComPtr<IGroup> {
+    const auto found = State().groups.find(number);
+    if (found == State().groups.end()) return {};
+    auto fake = testing_stubs::FakeGroup::create(number);
+    fake->info = NewData();
+    (void)fake->info->SetStr(u"strGroupName", BaseData::Wide(found->second.name));
+    (void)fake->info->SetByte(u"btGroupMemberFlg", found->second.memberFlag);
+    (void)fake->info->SetDword(u"dwPermissionFlg", found->second.permission);
+    for (DWORD uin : found->second.members) fake->members.push_back({uin});
+    return ComPtr<IGroup>(fake.get());
+  };
+  groups->groupNumbers = [] { return KeysOf(State().groups); };
+  return groups->QueryInterface(riid, object);
+}
+
+HRESULT ServeDiscussions(REFIID riid, void** object) {
+  auto discussions = testing_stubs::FakeDiscussMgr::create();
+  discussions->unknownAnswer = E_FAIL;
+  discussions->makeDiscuss = [](DWORD id) -> ComPtr<IDiscuss> {
+    const auto found = State().discussions.find(id);
+    if (found == State().discussions.end()) return {};
+    auto fake = testing_stubs::FakeDiscuss::create(id, found->second.name);
+    fake->members = found->second.members;
+    return ComPtr<IDiscuss>(fake.get());
+  };
+  discussions->discussIds = [] { return KeysOf(State().discussions); };
+  return discussions->QueryInterface(riid, object);
+}
+
+HRESULT ServeRemarks(REFIID riid, void** object) { return State().remarks->QueryInterface(riid, object); }
+
+HRESULT ServeMiscApp(REFIID riid, void** object) {
+  auto misc = testing_stubs::FakeMiscApp::create();
+  misc->onJoin = [](DWORD group, BSTR name) { State().joinRequests.push_back({group, toQString(name)}); };
+  return misc->QueryInterface(riid, object);
+}
+
+HRESULT ServeHomedeck(REFIID riid, void** object) { return State().homedeck->QueryInterface(riid, object); }
+
 const ComModule::ServedClass kClasses[] = {
     {&CLSID_FakeContactSearcher, u"FakeContactSearcher", CreateServed<FakeContactSearcher>},
-    {&CLSID_FakeRemarks, u"FakeRemarks", CreateServed<FakeRemarks>},
+    {&CLSID_FakeRemarks, u"FakeRemarks", ServeRemarks},
     {&CLSID_FakeContactInfo, u"FakeContactInfo", CreateServed<FakeContactInfo>},
-    {&CLSID_FakeGroups, u"FakeGroups", CreateServed<FakeGroups>},
-    {&CLSID_FakeDiscussions, u"FakeDiscussions", CreateServed<FakeDiscussions>},
+    {&CLSID_FakeGroups, u"FakeGroups", ServeGroups},
+    {&CLSID_FakeDiscussions, u"FakeDiscussions", ServeDiscussions},
     {&CLSID_FakeChatSessions, u"FakeChatSessions", CreateServed<FakeChatSessions>},
-    {&CLSID_FakeMiscApp, u"FakeMiscApp", CreateServed<FakeMiscApp>},
-    {&CLSID_FakeHomedeck, u"FakeHomedeck", CreateServed<FakeHomedeck>},
+    {&CLSID_FakeMiscApp, u"FakeMiscApp", ServeMiscApp},
+    {&CLSID_FakeHomedeck, u"FakeHomedeck", ServeHomedeck},
     {&CLSID_FakeStockSearcher, u"FakeStockSearcher", CreateServed<FakeStockSearcher>},
     {&CLSID_FakeStockMgr, u"FakeStockMgr", CreateServed<FakeStockMgr>},
 };

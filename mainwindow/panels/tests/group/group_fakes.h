@@ -30,9 +30,9 @@
 #include "testing/stubs/fake_discuss.h"
 #include "testing/stubs/fake_group.h"
 #include "testing/stubs/fake_group_mgr.h"
+#include "testing/stubs/fake_homedeck.h"
 #include "testing/stubs/fake_misc_app.h"
 #include "testing/stubs/group_stubs.h"
-#include "testing/stubs/homedeck_stubs.h"
 
 namespace group_test {
 
@@ -49,12 +49,6 @@ struct GroupRecord {
 };
 
 using Channel = testing_stubs::FakeGroupMgr::Channel;
-
-struct Box {
-  QString caption;
-  QString text;
-  UINT kind;
-};
 
 struct State {
   DWORD self = kSelf;
@@ -76,11 +70,7 @@ struct State {
   std::map<std::pair<QString, DWORD>, DWORD> waiting;  // (main type, key) → messages
   ComPtr<testing_stubs::FakeChatSessions> sessions = testing_stubs::FakeChatSessions::create();
 
-  std::vector<Box> boxes;
-  HRESULT boxAnswer = S_OK;
-  std::vector<std::pair<QString, LONG>> records;
-  std::vector<std::pair<LONG, DWORD>> groupOptions;      // (page, group)
-  std::vector<std::pair<DWORD, DWORD>> discussionPicks;  // preset (Uin, group) of each pick
+  ComPtr<testing_stubs::FakeHomedeck> manager = testing_stubs::FakeHomedeck::create();
   ComPtr<testing_stubs::FakeMiscApp> misc = testing_stubs::FakeMiscApp::create();
   std::vector<LONG> finds;
   int createPages = 0;
@@ -226,40 +216,23 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
   ~FakeChains() = default;
 };
 
-class FakeManager final : public ComObject<FakeManager, SingleThreadCount, testing_stubs::HomedeckMgrStub> {
- public:
-  explicit FakeManager(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-  HRESULT ShowMessageBox(const QString& caption, const QString& text, UINT kind, CWnd*) override {
-    m_state->boxes.push_back({caption, text, kind});
-    return m_state->boxAnswer;
-  }
-  HRESULT ShowMessageManager(const QString& key, LONG kind) override {
-    m_state->records.emplace_back(key, kind);
-    return S_OK;
-  }
-  HRESULT ShowGroupOption(LONG page, DWORD group, DWORD, const QString&, const QString&, DWORD) override {
-    m_state->groupOptions.emplace_back(page, group);
-    return S_OK;
-  }
-  HRESULT PickForDiscussion(IBaseArray* preset, LONG, CWnd*) override {
+// The preset (Uin, group) records of every discussion pick the manager was asked for.
+inline std::vector<std::pair<DWORD, DWORD>> DiscussionPicks(const testing_stubs::FakeHomedeck& manager) {
+  std::vector<std::pair<DWORD, DWORD>> picks;
+  for (const ComPtr<IBaseArray>& preset : manager.discussionPresets) {
     UINT count = 0;
-    if (preset && SUCCEEDED(preset->GetCount(&count))) {
-      for (UINT i = 0; i < count; ++i) {
-        ComPtr<IBaseData> record;
-        DWORD uin = 0, group = 0;
-        if (FAILED(preset->GetData(i, record.put())) || !record) continue;
-        (void)record->GetDword(u"dwUin", &uin);
-        (void)record->GetDword(u"dwGroupID", &group);
-        m_state->discussionPicks.emplace_back(uin, group);
-      }
+    if (!preset || FAILED(preset->GetCount(&count))) continue;
+    for (UINT i = 0; i < count; ++i) {
+      ComPtr<IBaseData> record;
+      DWORD uin = 0, group = 0;
+      if (FAILED(preset->GetData(i, record.put())) || !record) continue;
+      (void)record->GetDword(u"dwUin", &uin);
+      (void)record->GetDword(u"dwGroupID", &group);
+      picks.emplace_back(uin, group);
     }
-    return S_OK;
   }
-
- private:
-  std::shared_ptr<State> m_state;
-  ~FakeManager() = default;
-};
+  return picks;
+}
 
 class FakeFinder final : public ComObject<FakeFinder, SingleThreadCount, IContactFingerFrameMgr> {
  public:
@@ -285,7 +258,7 @@ class FakeGroupCore final : public homedeck::group::GroupCore {
     if (riid == uuidof<IDiscussMgr>()) return serve<IDiscussMgr>(MakeDiscussMgr(m_state), service);
     if (riid == uuidof<IIMMsgChainMgr>()) return serve<IIMMsgChainMgr>(FakeChains::create(m_state), service);
     if (riid == uuidof<IChatSessionMgr>()) return serve<IChatSessionMgr>(m_state->sessions, service);
-    if (riid == uuidof<IHomedeckMgr>()) return serve<IHomedeckMgr>(FakeManager::create(m_state), service);
+    if (riid == uuidof<IHomedeckMgr>()) return serve<IHomedeckMgr>(m_state->manager, service);
     if (riid == uuidof<IMiscApp>()) return serve<IMiscApp>(m_state->misc, service);
     if (riid == uuidof<IContactFingerFrameMgr>())
       return serve<IContactFingerFrameMgr>(FakeFinder::create(m_state), service);

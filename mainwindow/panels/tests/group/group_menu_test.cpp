@@ -131,8 +131,10 @@ TEST_F(GroupMenuTest, CommandsRunTheirActions) {
   groupMenu(P::kCmdMsgNot);
   groupMenu(P::kCmdMsgAccept);
   EXPECT_EQ(f.state->sessions->opened, (std::vector<std::pair<DWORD, LONG>>{{500, 1}}));
-  EXPECT_EQ(f.state->groupOptions, (std::vector<std::pair<LONG, DWORD>>{{0, 500}, {1, 500}}));
-  EXPECT_EQ(f.state->records, (std::vector<std::pair<QString, LONG>>{{u"群列表"_s, 500}}));
+  EXPECT_EQ(f.state->manager->argsOf(u"ShowGroupOption"_s),
+            (std::vector<QStringList>{{u"0"_s, u"500"_s, u"0"_s, {}, {}, u"0"_s},
+                                      {u"1"_s, u"500"_s, u"0"_s, {}, {}, u"0"_s}}));
+  EXPECT_EQ(f.state->manager->argsOf(u"ShowMessageManager"_s), (std::vector<QStringList>{{u"群列表"_s, u"500"_s}}));
   EXPECT_EQ(f.state->storedOwn, (std::vector<std::pair<DWORD, BYTE>>{{500, 4}, {500, 3}, {500, 0}}));
 
   blankMenu(P::kCmdSearch);
@@ -151,13 +153,13 @@ TEST_F(GroupMenuTest, CommandsRunTheirActions) {
 TEST_F(GroupMenuTest, ExitAsksFirst) {
   openWith({u"群"_s, 1, 1});
   for (HRESULT answer : {E_FAIL, S_OK}) {
-    f.state->boxAnswer = answer;
+    f.state->manager->answers[u"ShowMessageBox"_s] = answer;
     groupMenu(P::kCmdExit);
   }
-  ASSERT_EQ(f.state->boxes.size(), 2u);
-  EXPECT_EQ(f.state->boxes[0].text, u"您真的要退出该群吗?"_s);
-  EXPECT_EQ(f.state->boxes[0].caption, u"提示"_s);
-  EXPECT_EQ(f.state->boxes[0].kind, 2u);
+  ASSERT_EQ(f.state->manager->boxes.size(), 2u);
+  EXPECT_EQ(f.state->manager->boxes[0].text, u"您真的要退出该群吗?"_s);
+  EXPECT_EQ(f.state->manager->boxes[0].caption, u"提示"_s);
+  EXPECT_EQ(f.state->manager->boxes[0].kind, 2u);
   EXPECT_EQ(f.state->quitGroups, std::vector<DWORD>{500});
 }
 
@@ -189,9 +191,9 @@ TEST_F(GroupMenuTest, OpeningOrJoiningFollowsFlagAndPermission) {
     if (c.joins) {
       EXPECT_EQ(test.f.state->misc->joins[0], std::make_pair(DWORD(500), u"群 <b>"_s));
     }
-    ASSERT_EQ(test.f.state->boxes.size(), c.refused ? 1u : 0u);
+    ASSERT_EQ(test.f.state->manager->boxes.size(), c.refused ? 1u : 0u);
     if (c.refused) {
-      EXPECT_EQ(test.f.state->boxes[0].text, u"群 群 <b> 拒绝加入!"_s);
+      EXPECT_EQ(test.f.state->manager->boxes[0].text, u"群 群 <b> 拒绝加入!"_s);
     }
   }
 }

@@ -207,8 +207,8 @@ TEST_F(MainGroupPanelTest, DiscussionEventsAddRenameAndRemove) {
 TEST_F(MainGroupPanelTest, QuittingADiscussion) {
   CMainGroupPanel& panel = *f.panel;
   EXPECT_EQ(panel.QuitDiscuss(99), S_OK);
-  ASSERT_EQ(f.state->boxes.size(), 1u);
-  EXPECT_EQ(f.state->boxes[0].text, u"讨论组不存在！"_s);
+  ASSERT_EQ(f.state->manager->boxes.size(), 1u);
+  EXPECT_EQ(f.state->manager->boxes[0].text, u"讨论组不存在！"_s);
   EXPECT_TRUE(f.state->quitDiscussions.empty());
 
   EXPECT_EQ(panel.QuitDiscuss(70), S_OK);
@@ -218,17 +218,17 @@ TEST_F(MainGroupPanelTest, QuittingADiscussion) {
   f.state->discussions[72] = u""_s;
   (void)f.state->quitDiscussCallback->OnResult(-2, 72, nullptr);
   (void)f.state->quitDiscussCallback->OnResult(-3, 70, nullptr);
-  ASSERT_EQ(f.state->boxes.size(), 4u);
-  EXPECT_EQ(f.state->boxes[1].text, u"你已成功退出讨论组:讨论"_s);
-  EXPECT_EQ(f.state->boxes[2].text, u"你已成功退出讨论组:72"_s);
-  EXPECT_EQ(f.state->boxes[3].text, u"退出讨论组失败"_s);
-  EXPECT_EQ(f.state->boxes[3].kind, 1u);
+  ASSERT_EQ(f.state->manager->boxes.size(), 4u);
+  EXPECT_EQ(f.state->manager->boxes[1].text, u"你已成功退出讨论组:讨论"_s);
+  EXPECT_EQ(f.state->manager->boxes[2].text, u"你已成功退出讨论组:72"_s);
+  EXPECT_EQ(f.state->manager->boxes[3].text, u"退出讨论组失败"_s);
+  EXPECT_EQ(f.state->manager->boxes[3].kind, 1u);
 
   // A reply after the page has gone reaches nobody.
   ComPtr<IKeyedSinkBase> late = f.state->quitDiscussCallback;
   f.panel.reset();
   EXPECT_EQ(late->OnResult(-2, 70, nullptr), S_OK);
-  EXPECT_EQ(f.state->boxes.size(), 4u);
+  EXPECT_EQ(f.state->manager->boxes.size(), 4u);
 }
 
 TEST_F(MainGroupPanelTest, Commands) {
@@ -242,7 +242,7 @@ TEST_F(MainGroupPanelTest, Commands) {
   EXPECT_EQ(panel.OpenDiscussChat(70), S_OK);
   EXPECT_EQ(f.state->sessions->opened, (std::vector<std::pair<DWORD, LONG>>{{500, 1}, {70, 3}}));
   EXPECT_EQ(panel.CreateDiscuss(), S_OK);
-  EXPECT_EQ(f.state->discussionPicks, (std::vector<std::pair<DWORD, DWORD>>{{kSelf, 0}}));
+  EXPECT_EQ(DiscussionPicks(*f.state->manager), (std::vector<std::pair<DWORD, DWORD>>{{kSelf, 0}}));
   EXPECT_EQ(panel.SetDiscussRecvMsgType(70, 3), S_OK);
   EXPECT_EQ(f.state->discussSettings[70], 3u);
   EXPECT_EQ(panel.SetDiscussRecvMsgType(99, 3), E_FAIL);

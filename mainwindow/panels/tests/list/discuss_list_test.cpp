@@ -138,10 +138,10 @@ TEST_F(DiscussFixture, DiscussionMenuCommandsReachTheMainWindow) {
   list.ClientToScreen(&screen);
   EXPECT_EQ(runner.at.x, screen.x);
   EXPECT_EQ(runner.at.y, screen.y);
-  ASSERT_EQ(testing_ui::State().messageBoxes.size(), 1u);
-  EXPECT_EQ(testing_ui::State().messageBoxes[0].caption, u"提示"_s);
-  EXPECT_EQ(testing_ui::State().messageBoxes[0].text, u"您真的要退出讨论组吗?"_s);
-  EXPECT_EQ(testing_ui::State().messageBoxes[0].kind, 2u);
+  ASSERT_EQ(testing_ui::State().homedeck->boxes.size(), 1u);
+  EXPECT_EQ(testing_ui::State().homedeck->boxes[0].caption, u"提示"_s);
+  EXPECT_EQ(testing_ui::State().homedeck->boxes[0].text, u"您真的要退出讨论组吗?"_s);
+  EXPECT_EQ(testing_ui::State().homedeck->boxes[0].kind, 2u);
 
   // The entries in order, none checked while the setting is unknown, none greyed online.
   const std::vector<UINT> order{CDiscussListCtrl::kCmdSendMessage, 0, CDiscussListCtrl::kCmdMsgAccept,

@@ -180,7 +180,7 @@ TEST_F(MainPanelSetTest, SelectsTheRowOfThePanesList) {
 TEST_F(MainPanelSetTest, HandsGroupCommandsToTheGroupPageAndTheStockPanelToItsStandIn) {
   ASSERT_NO_FATAL_FAILURE(signIn());
   panes->CreateDiscussion(kSelf);
-  EXPECT_EQ(group->discussionPicks, (std::vector<std::pair<DWORD, DWORD>>{{kSelf, 0}}));
+  EXPECT_EQ(group_test::DiscussionPicks(*group->manager), (std::vector<std::pair<DWORD, DWORD>>{{kSelf, 0}}));
   panes->JoinHallGroup();
   EXPECT_EQ(group->sessions->opened, (std::vector<std::pair<DWORD, LONG>>{{kHallGroup, 1}}));
 

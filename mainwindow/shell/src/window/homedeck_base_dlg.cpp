@@ -45,18 +45,10 @@ void CHomedeckBaseDlg::SetBitMapPath(QString strPath) {
   // The frame's nine pictures, then this window's own ten.
   CBaseDlg::SetBitMapPath(strPath);
   for (std::size_t i = 0; i < m_pieces.size(); ++i) {
+    const QString file = strPath + QString::fromUtf16(kPieceFiles[i]);
     m_pieces[i] = CBitmap();
-    m_pieceFiles[i] = strPath + QString::fromUtf16(kPieceFiles[i]);
-    m_pieceSizes[i] = PictureFileSize(m_pieceFiles[i]);
-    if (m_pieceSizes[i].cx <= 0) m_pieceFiles[i].clear();
-  }
-}
-
-void CHomedeckBaseDlg::readPieces() {
-  for (std::size_t i = 0; i < m_pieces.size(); ++i) {
-    if (m_pieceFiles[i].isEmpty()) continue;
-    SetImage(m_pieces[i], m_pieceFiles[i]);
-    m_pieceFiles[i].clear();
+    m_pieceSizes[i] = PictureFileSize(file);
+    ReadAtFirstPaint(m_pieces[i], m_pieceSizes[i].cx > 0 ? file : QString());
   }
 }
 
@@ -64,8 +56,7 @@ void CHomedeckBaseDlg::DrawBackImage(CDC* pDC, CRect rc) {
   const auto frame = [this](FrameSlot slot) -> const CBitmap& { return m_bmpFrame[slot.bitmap]; };
   const auto recorded = [this](FrameSlot slot) { return m_szFrame[slot.size]; };
   if (!pDC) return;
-  ReadFramePictures();
-  readPieces();
+  ReadPendingPictures();
   if (frame(kLeftTop).IsNull()) return;
   const LONG L = rc.left;
   const LONG T = rc.top;

@@ -44,10 +44,6 @@ class CHomedeckBaseDlg : public CBaseDlg {
   int m_nContactTab = 0;
 
  private:
-  void readPieces();
-
   std::array<CBitmap, kPieceCount> m_pieces;
   std::array<CSize, kPieceCount> m_pieceSizes{};
-  // The files of the pieces not read yet (empty: none).
-  std::array<QString, kPieceCount> m_pieceFiles;
 };

@@ -13,48 +13,29 @@
 #include "interfaces/stock_question.h"
 #include "interfaces/sundrix.h"
 #include "port/ui/winuser.h"
+#include "testing/stubs/fake_homedeck.h"
 #include "testing/stubs/fake_im_center.h"
 #include "testing/stubs/fake_misc_app.h"
-#include "testing/stubs/homedeck_stubs.h"
 
 namespace events_test {
 
 // Everything that happened, in one journal, so that tests see the order.
 using Journal = std::vector<QString>;
 
-class FakeManager final : public ComObject<FakeManager, SingleThreadCount, testing_stubs::HomedeckMgrStub> {
- public:
-  explicit FakeManager(Journal* journal) : m_journal(journal) {}
-  struct Box {
-    QString caption;
-    QString text;
-    UINT kind;
-    CWnd* parent;
+using testing_stubs::FakeHomedeck;
+
+// The shared main-window manager, writing message boxes, the login window's hiding, the group
+// hall and the question dialog to the journal.
+inline ComPtr<FakeHomedeck> JournaledManager(Journal* journal) {
+  auto manager = FakeHomedeck::create();
+  manager->onCall = [journal](const FakeHomedeck::Call& call) {
+    if (call.name == u"ShowMessageBox") journal->push_back(u"box "_s + call.args[1]);
+    if (call.name == u"HideLoginWindow") journal->push_back(u"hide login"_s);
+    if (call.name == u"ShowGroupHall") journal->push_back(u"group hall"_s);
+    if (call.name == u"ShowQuestionDialog") journal->push_back(u"question dialog "_s + call.args.join(u' '));
   };
-  std::vector<Box> boxes;
-  HRESULT boxAnswer = S_OK;
-  LONG centreOpen = 0;
-
-  HRESULT ShowMessageBox(const QString& caption, const QString& text, UINT kind, CWnd* parent) override {
-    boxes.push_back({caption, text, kind, parent});
-    m_journal->push_back(u"box "_s + text);
-    return boxAnswer;
-  }
-  HRESULT HideLoginWindow() override { return note(u"hide login"_s); }
-  HRESULT ShowGroupHall() override { return note(u"group hall"_s); }
-  HRESULT ShowQuestionDialog(LONG kind, BYTE value, DWORD_PTR owner) override {
-    return note(u"question dialog %1 %2 %3"_s.arg(kind).arg(value).arg(owner));
-  }
-  LONG IsQuestionCentreOpen() override { return centreOpen; }
-
- private:
-  HRESULT note(const QString& line) {
-    m_journal->push_back(line);
-    return S_OK;
-  }
-  Journal* m_journal;
-  ~FakeManager() = default;
-};
+  return manager;
+}
 
 using testing_stubs::FakeImCenter;
 

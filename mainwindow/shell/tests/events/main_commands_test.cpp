@@ -33,7 +33,7 @@ class MainCommandsTest : public ::testing::Test {
 
   Journal journal;
   std::shared_ptr<FakeEventCore::State> state = std::make_shared<FakeEventCore::State>();
-  ComPtr<FakeManager> manager = FakeManager::create(&journal);
+  ComPtr<FakeHomedeck> manager = JournaledManager(&journal);
   ComPtr<FakeImCenter> center = JournaledCenter(&journal);
   ComPtr<FakeExitFlow> exitFlow = FakeExitFlow::create(&journal);
   ComPtr<FakeMiscApp> misc = JournaledMisc(&journal);
@@ -190,7 +190,7 @@ TEST_F(MainCommandsTest, QuestionCountsSetTheQuestionBox) {
   ASSERT_EQ(state->registered[2].sink->QueryInterface(sink.put()), S_OK);
   for (const Case& test : cases) {
     window.questionBoxes.clear();
-    manager->centreOpen = test.centreOpen;
+    manager->questionCentreOpen = test.centreOpen;
     EXPECT_EQ(sink->OnQuestionCountChanged(test.answers, nullptr, test.questions, nullptr), S_OK);
     ASSERT_EQ(window.questionBoxes.size(), 1u);
     EXPECT_EQ(window.questionBoxes[0].big, test.big);
@@ -246,7 +246,7 @@ TEST_F(MainCommandsTest, CloseButtonFollowsTheRememberedOrChosenWayOut) {
     sessions->open.clear();
     openChats(test.chats);
     manager->boxes.clear();
-    manager->boxAnswer = test.answer;
+    manager->answers[u"ShowMessageBox"_s] = test.answer;
     window.choiceResult = test.dialog;
     window.choice = test.choice;
     window.remember = test.remember;

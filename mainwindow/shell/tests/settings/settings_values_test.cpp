@@ -160,7 +160,8 @@ TEST_F(SettingsTest, TextValuesReplaceTheCallersTextOnlyWhenStored) {
 
 TEST_F(SettingsTest, TopMostAndAutoHideReachTheMainWindowAfterTheyAreStored) {
   std::vector<BOOL> storedAtCall;
-  m_manager->onApply = [&] {
+  m_manager->onCall = [&](const testing_stubs::FakeHomedeck::Call& call) {
+    if (call.name != u"ApplyTopMost" && call.name != u"ApplyAutoHide") return;
     BOOL topMost = -1, autoHide = -1;
     (void)storedKey()->GetBool(b(u"bIsTopMost"_s).get(), &topMost);
     (void)storedKey()->GetBool(b(u"bAutoHide"_s).get(), &autoHide);
@@ -169,8 +170,8 @@ TEST_F(SettingsTest, TopMostAndAutoHideReachTheMainWindowAfterTheyAreStored) {
   ASSERT_EQ(m_settings->SetTopMost(TRUE), S_OK);
   ASSERT_EQ(m_settings->SetAutoHide(FALSE), S_OK);
   ASSERT_EQ(m_settings->SetTopMost(FALSE), S_OK);
-  EXPECT_EQ(m_manager->topMost, (std::vector<LONG>{1, 0}));
-  EXPECT_EQ(m_manager->autoHide, (std::vector<LONG>{0}));
+  EXPECT_EQ(m_manager->argsOf(u"ApplyTopMost"_s), (std::vector<QStringList>{{u"1"_s}, {u"0"_s}}));
+  EXPECT_EQ(m_manager->argsOf(u"ApplyAutoHide"_s), (std::vector<QStringList>{{u"0"_s}}));
   EXPECT_EQ(storedAtCall, (std::vector<BOOL>{11, 10, 0}));
 }
 

@@ -322,8 +322,8 @@ TEST_F(MainWindowCommandsTest, AGroupHandedOverIsJoinedUnlessAlreadyAMember) {
   EXPECT_EQ(window->SendMessage(1333, 1, 3001), 0);
   EXPECT_EQ(window->SendMessage(1333, 1, 3002), 0);
   EXPECT_EQ(window->SendMessage(1333, 2, 3002), 0);  // not a hand-over
-  ASSERT_EQ(testing_ui::State().messageBoxes.size(), 1u);
-  EXPECT_EQ(testing_ui::State().messageBoxes[0].text, u"你已经是群成员了，无需添加!"_s);
+  ASSERT_EQ(testing_ui::State().homedeck->boxes.size(), 1u);
+  EXPECT_EQ(testing_ui::State().homedeck->boxes[0].text, u"你已经是群成员了，无需添加!"_s);
   ASSERT_EQ(testing_ui::State().joinRequests.size(), 1u);
   EXPECT_EQ(testing_ui::State().joinRequests[0].group, 3002u);
   EXPECT_EQ(testing_ui::State().joinRequests[0].name, QString());

@@ -319,7 +319,7 @@ TEST(MessageBox, StylesChooseTheBoxKindAndOthersShowAnOkBox) {
   const auto environment = services.environment();
   EXPECT_EQ(sundrix::shell::MessageBox(environment, u"text"_s, u"caption"_s, 0), S_OK);
   EXPECT_EQ(sundrix::shell::MessageBox(environment, u"text"_s, u"caption"_s, 4), S_OK);
-  homedeck->boxAnswer = E_FAIL;  // declined: the box's answer is passed on
+  homedeck->answers[u"ShowMessageBox"_s] = E_FAIL;  // declined: the box's answer is passed on
   EXPECT_EQ(sundrix::shell::MessageBox(environment, u"text"_s, u"caption"_s, 1), E_FAIL);
   EXPECT_EQ(journal,
             (Journal{u"homedeck.ShowMessageBox(caption,text,1)"_s, u"homedeck.ShowMessageBox(caption,text,2)"_s,

@@ -19,7 +19,6 @@
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "testing/stubs/homedeck_setting_stubs.h"
-#include "testing/stubs/homedeck_stubs.h"
 
 namespace sundrix_test {
 

@@ -54,7 +54,7 @@ class FiltersTest : public ::testing::Test {
     testing_ui::State().contacts[20001] = {u"张三"_s, 0};
     TimeUtil::SetServerTime(kSyncTime, true, 0);
     services.add(uuidof<IHomedeckSetting>(), static_cast<IHomedeckSetting*>(settings.get()));
-    services.add(uuidof<IHomedeckMgr>(), homedeck.get());
+    services.add(uuidof<IHomedeckMgr>(), static_cast<IHomedeckMgr*>(homedeck.get()));
     services.add(uuidof<ITrayMgr>(), tray.get());
     services.add(uuidof<IIMMsgChainMgr>(), chains.get());
     services.add(uuidof<IGiftMgr>(), gifts.get());

@@ -64,7 +64,7 @@ class PopTipsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(core.ready());
-    services.add(uuidof<IHomedeckMgr>(), homedeck.get());
+    services.add(uuidof<IHomedeckMgr>(), static_cast<IHomedeckMgr*>(homedeck.get()));
     services.add(uuidof<IPopTipMgr>(), static_cast<IPopTipMgr*>(manager.get()));
     manager->SetServiceSource(services.source());
     previousOpener = lookkit::SetUrlOpener([this](const QUrl& url) {
@@ -348,23 +348,25 @@ TEST_F(TipViewTest, LeftPressOnALinkOpensTheContactOrGroupOtherInputDoesNothing)
   // A right press and a move over a link do nothing.
   QTest::mousePress(viewport, Qt::RightButton, {}, pointOf(view().links()[0]));
   QTest::mouseMove(viewport, pointOf(view().links()[2]));
-  EXPECT_TRUE(homedeck->contactInfos.empty());
-  EXPECT_TRUE(homedeck->groupInfos.empty());
+  EXPECT_TRUE(homedeck->argsOf(u"ShowContactInfo"_s).empty());
+  EXPECT_TRUE(homedeck->argsOf(u"ShowGroupOption"_s).empty());
 
   for (const CTipRichView::Link& link : view().links()) QTest::mousePress(viewport, Qt::LeftButton, {}, pointOf(link));
-  EXPECT_EQ(homedeck->contactInfos, std::vector<DWORD>{20001});  // the own Uin opens nothing
-  EXPECT_EQ(homedeck->groupInfos, std::vector<DWORD>{300});
+  EXPECT_EQ(homedeck->argsOf(u"ShowContactInfo"_s),
+            (std::vector<QStringList>{{u"20001"_s, u"0"_s}}));  // the own Uin opens nothing
+  EXPECT_EQ(homedeck->argsOf(u"ShowGroupOption"_s),
+            (std::vector<QStringList>{{u"3"_s, u"300"_s, u"0"_s, {}, {}, u"0"_s}}));
 
   // A press on plain text notifies nothing.
   QTextCursor cursor(view().browser()->document());
   cursor.setPosition(view().links()[0].end + 1);
   QTest::mousePress(viewport, Qt::LeftButton, {}, view().browser()->cursorRect(cursor).center());
-  EXPECT_EQ(homedeck->contactInfos.size(), 1u);
+  EXPECT_EQ(homedeck->argsOf(u"ShowContactInfo"_s).size(), 1u);
 
   // Without the main window's manager a click does nothing.
   services.remove(uuidof<IHomedeckMgr>());
   QTest::mousePress(viewport, Qt::LeftButton, {}, pointOf(view().links()[0]));
-  EXPECT_EQ(homedeck->contactInfos.size(), 1u);
+  EXPECT_EQ(homedeck->argsOf(u"ShowContactInfo"_s).size(), 1u);
 }
 
 TEST_F(TipViewTest, NotificationsActOnlyOnLinksInsideTheirRange) {
@@ -374,12 +376,14 @@ TEST_F(TipViewTest, NotificationsActOnlyOnLinksInsideTheirRange) {
   notify.msg = WM_LBUTTONDOWN;
   notify.chrg = {0, 4};
   view().OnLinkNotify(notify);
-  EXPECT_EQ(homedeck->contactInfos, (std::vector<DWORD>{20001, 20002}));
+  EXPECT_EQ(homedeck->argsOf(u"ShowContactInfo"_s),
+            (std::vector<QStringList>{{u"20001"_s, u"0"_s}, {u"20002"_s, u"0"_s}}));
   notify.chrg = {1, 4};
   view().OnLinkNotify(notify);
-  EXPECT_EQ(homedeck->contactInfos, (std::vector<DWORD>{20001, 20002, 20002}));
+  EXPECT_EQ(homedeck->argsOf(u"ShowContactInfo"_s),
+            (std::vector<QStringList>{{u"20001"_s, u"0"_s}, {u"20002"_s, u"0"_s}, {u"20002"_s, u"0"_s}}));
   notify.msg = WM_RBUTTONDOWN;
   notify.chrg = {0, 4};
   view().OnLinkNotify(notify);
-  EXPECT_EQ(homedeck->contactInfos.size(), 3u);
+  EXPECT_EQ(homedeck->argsOf(u"ShowContactInfo"_s).size(), 3u);
 }

@@ -2,6 +2,7 @@
 // the test; quits and receive-type writes are recorded (hooks run after them). The service hands
 // out the discussions the test's hook builds and lists the numbers it sets; creation requests
 // are kept with their call-backs for the test to answer. Every other operation answers E_NOTIMPL.
+// A test core can serve the service as a component.
 #pragma once
 
 #include <functional>
@@ -14,6 +15,7 @@
 #include "interfaces/discuss.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
+#include "testing/stubs/served_component.h"
 
 namespace testing_stubs {
 
@@ -91,7 +93,7 @@ class FakeDiscuss final : public ComObject<FakeDiscuss, SingleThreadCount, IDisc
   ~FakeDiscuss() = default;
 };
 
-class FakeDiscussMgr final : public ComObject<FakeDiscussMgr, SingleThreadCount, IDiscussMgr> {
+class FakeDiscussMgr final : public ComObject<FakeDiscussMgr, SingleThreadCount, IDiscussMgr, ServedComponent> {
  public:
   // No hook: the operation answers E_NOTIMPL.
   std::function<ComPtr<IDiscuss>(DWORD)> makeDiscuss;  // null answer: an unknown discussion

@@ -1,6 +1,7 @@
 // Kernel's group service as tests watch it: the groups it hands out, its group numbers and its
 // channels come from what the test sets; common receive-type writes and group list-info
-// requests are recorded (hooks run after them); every other operation answers E_NOTIMPL.
+// requests are recorded (hooks run after them); every other operation answers E_NOTIMPL. A test
+// core can serve it as a component.
 #pragma once
 
 #include <functional>
@@ -11,10 +12,11 @@
 
 #include "shared/base_data.h"
 #include "testing/stubs/group_stubs.h"
+#include "testing/stubs/served_component.h"
 
 namespace testing_stubs {
 
-class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, GroupMgrStub> {
+class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, GroupMgrStub, ServedComponent> {
  public:
   struct Channel {
     DWORD number;
@@ -31,6 +33,7 @@ class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, Gro
   std::function<ComPtr<IGroup>(DWORD)> makeGroup;  // null answer: an unknown group (E_INVALIDARG)
   std::function<std::vector<DWORD>()> groupNumbers;
   std::vector<Channel> channels;
+  bool offersChannels = true;  // false: GetChannelList answers E_NOTIMPL like the other operations
 
   std::vector<BYTE> commonTypes;  // every SetPriorRecvMsgTypeForAll
   std::function<void(BYTE)> onCommonType;
@@ -63,6 +66,7 @@ class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, Gro
     return S_OK;
   }
   HRESULT GetChannelList(IBaseArray** out) override {
+    if (!offersChannels) return GroupMgrStub::GetChannelList(out);
     ComPtr<IBaseArray> list;
     if (!BaseData::CreateArray(list.put())) return E_OUTOFMEMORY;
     for (const Channel& channel : channels) {

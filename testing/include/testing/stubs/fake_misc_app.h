@@ -1,6 +1,6 @@
 // The miscellaneous application as tests watch it: join requests and group hall chats are
 // recorded (a hook sees each join request as it came, a null name included); creating a
-// discussion answers E_NOTIMPL.
+// discussion answers E_NOTIMPL. A test core can serve it as a component.
 #pragma once
 
 #include <functional>
@@ -10,10 +10,11 @@
 #include <QString>
 
 #include "interfaces/sundrix.h"
+#include "testing/stubs/served_component.h"
 
 namespace testing_stubs {
 
-class FakeMiscApp final : public ComObject<FakeMiscApp, SingleThreadCount, IMiscApp> {
+class FakeMiscApp final : public ComObject<FakeMiscApp, SingleThreadCount, IMiscApp, ServedComponent> {
  public:
   std::vector<std::pair<DWORD, QString>> joins;   // group and name of each ShowAddGroupDlg
   std::vector<std::pair<DWORD, HWND>> hallChats;  // group and parent of each OpenGroupChatSession

@@ -1,6 +1,6 @@
 // Stand-ins for the services the application controls and windows call (contact searcher,
 // remarks, contact information, groups, discussions, chat sessions, the miscellaneous
-// application, the main-window manager's message box, own-stock searcher and manager),
+// application, the main-window manager, own-stock searcher and manager),
 // served from the component module libzv_ui_fakes.so. The test and the module share this
 // state; UiCore empties it.
 #pragma once
@@ -11,6 +11,8 @@
 #include <QString>
 
 #include "port/com.h"
+#include "testing/stubs/fake_homedeck.h"
+#include "testing/stubs/fake_remarks.h"
 
 struct IBaseArray;
 struct IBaseData;
@@ -29,6 +31,8 @@ inline constexpr CLSID CLSID_FakeStockSearcher = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3
 inline constexpr CLSID CLSID_FakeStockMgr = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F6A}"_guid;
 
 struct UiState {
+  UiState();
+
   // Contact searcher: the canned answer of each search kind (null: no array).
   ComPtr<IBaseArray> buddyHits;
   ComPtr<IBaseArray> groupHits;
@@ -36,7 +40,7 @@ struct UiState {
   std::map<DWORD, ComPtr<IBaseArray>> memberHits;  // by group or discussion
   std::vector<QString> searchTexts;
 
-  std::map<DWORD, QString> remarks;
+  ComPtr<testing_stubs::FakeRemarks> remarks = testing_stubs::FakeRemarks::create();
   struct Contact {
     QString name;
     WORD headIndex = 0;
@@ -67,12 +71,7 @@ struct UiState {
     QString name;
   };
   std::vector<JoinRequest> joinRequests;
-  struct Box {
-    QString caption;
-    QString text;
-    UINT kind;
-  };
-  std::vector<Box> messageBoxes;
+  ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::create();
 
   // Own stocks: the searcher's canned hits and the manager's list.
   ComPtr<IBaseArray> stockHits;
