@@ -5,12 +5,12 @@
 #include "port/ui/winuser.h"
 
 // --- Messages the rich text views answer ----------------------------------------------
-inline constexpr UINT EM_EXGETSEL = WM_USER + 52;        // lParam: CHARRANGE* (out)
-inline constexpr UINT EM_EXSETSEL = WM_USER + 55;        // lParam: const CHARRANGE*
-inline constexpr UINT EM_GETCHARFORMAT = WM_USER + 58;   // wParam: SCF_*; lParam: CHARFORMAT record (in/out)
-inline constexpr UINT EM_SELECTIONTYPE = WM_USER + 66;   // answers the SEL_* bits
-inline constexpr UINT EM_SETBKGNDCOLOR = WM_USER + 67;   // wParam 0; lParam: COLORREF
-inline constexpr UINT EM_SETCHARFORMAT = WM_USER + 68;   // wParam: SCF_*; lParam: const CHARFORMAT record
+inline constexpr UINT EM_EXGETSEL = WM_USER + 52;       // lParam: CHARRANGE* (out)
+inline constexpr UINT EM_EXSETSEL = WM_USER + 55;       // lParam: const CHARRANGE*
+inline constexpr UINT EM_GETCHARFORMAT = WM_USER + 58;  // wParam: SCF_*; lParam: CHARFORMAT record (in/out)
+inline constexpr UINT EM_SELECTIONTYPE = WM_USER + 66;  // answers the SEL_* bits
+inline constexpr UINT EM_SETBKGNDCOLOR = WM_USER + 67;  // wParam 0; lParam: COLORREF
+inline constexpr UINT EM_SETCHARFORMAT = WM_USER + 68;  // wParam: SCF_*; lParam: const CHARFORMAT record
 inline constexpr UINT EM_GETEVENTMASK = WM_USER + 59;
 inline constexpr UINT EM_SETEVENTMASK = WM_USER + 69;
 
