@@ -37,15 +37,18 @@ MODULES = {
              BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin", "controls"]),
     "mainwindow": ("Homedeck", ["homedeck"], "the main window and its panels",
                    BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin", "controls", "misc"]),
+    "chat": ("Talkpane", ["talkpane"], "chat windows, sessions, message view",
+             BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin", "controls", "misc",
+                     "mainwindow"]),
     "launcher": ("zv, zvlauncher", [], "the program",
                  BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin", "controls", "misc",
                          "mainwindow"]),
     "tools": ("developer programs", [], "tools for developers",
               BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin", "controls", "misc",
-                      "mainwindow"]),
+                      "mainwindow", "chat"]),
     "testing": ("zv_testing*", ["testing"], "shared test support",
                 BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin", "controls", "misc",
-                        "mainwindow"]),
+                        "mainwindow", "chat"]),
 }
 TEST_SUPPORT = "testing"
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")

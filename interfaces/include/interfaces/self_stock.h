@@ -31,6 +31,10 @@ struct ZV_INTERFACE ISelfStockMgr : IDispatch {
   virtual HRESULT ReservedOperation(DWORD, DWORD) = 0;                                                        // 15
   // Every own stock once, with "dwMarketType" and "strStockCode".
   virtual HRESULT GetAllSelfStockKeys(IBaseArray** keys) = 0;  // 16
+  // The ids (dwords, ascending) of the own-stock folders.
+  virtual HRESULT GetStockFolderIds(IBaseArray** ids) = 0;  // 17
+  // S_OK when the folder holds the stock key; S_FALSE otherwise.
+  virtual HRESULT IsStockInFolder(DWORD folder, IBaseData* key) = 0;  // 18
 
  protected:
   ~ISelfStockMgr() = default;

@@ -50,6 +50,25 @@ struct ZV_INTERFACE IBuddySessionMgr : IUnknown {
   ~IBuddySessionMgr() = default;
 };
 
+struct ZV_INTERFACE IGroupSessionMgr : IUnknown {
+  static constexpr IID iid = "{1A783AD1-125C-4676-B25A-2A1ACBEDEA9B}"_guid;
+  // The group's session (made on first use).
+  virtual HRESULT GetSession(DWORD group, ISession** session) = 0;
+  virtual HRESULT RemoveSession(DWORD group) = 0;
+
+ protected:
+  ~IGroupSessionMgr() = default;
+};
+
+struct ZV_INTERFACE IDiscussSessionMgr : IUnknown {
+  static constexpr IID iid = "{79080D20-202E-43AA-904F-12C848044613}"_guid;
+  // The discussion's session; a failure when it has none.
+  virtual HRESULT GetSession(DWORD discussion, ISession** session) = 0;
+
+ protected:
+  ~IDiscussSessionMgr() = default;
+};
+
 // A one-to-one chat with a user reached through a shared group or discussion (the root).
 struct ZV_INTERFACE ITempSession : IUnknown {
   static constexpr IID iid = "{A9D3D027-886B-46D0-8686-7C27DF02D7C9}"_guid;

@@ -25,6 +25,7 @@ inline const std::vector<ModuleSources>& SourceModules() {
       {u"libKernel.so", {QStringLiteral("kernel")}},
       {u"libSundrix.so", {QStringLiteral("misc")}},
       {u"libHomedeck.so", {QStringLiteral("mainwindow")}},
+      {u"libTalkpane.so", {QStringLiteral("chat")}},
       {u"libWidgetry.so", {QStringLiteral("controls")}},
       {u"libLookkit.so", {QStringLiteral("skin")}},
       {u"zv", {QStringLiteral("launcher")}},

@@ -91,8 +91,8 @@ class FakeSession final : public ComObject<FakeSession, SingleThreadCount, ISess
   ~FakeSession() = default;
 };
 
-class FakeGroupSessionMgr final : public ComObject<FakeGroupSessionMgr, SingleThreadCount,
-                                                   sessionaccess::IGroupSessionMgr, DispatchStub<IIMObject>> {
+class FakeGroupSessionMgr final
+    : public ComObject<FakeGroupSessionMgr, SingleThreadCount, IGroupSessionMgr, DispatchStub<IIMObject>> {
  public:
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override { return S_OK; }
@@ -107,9 +107,8 @@ class FakeGroupSessionMgr final : public ComObject<FakeGroupSessionMgr, SingleTh
   ~FakeGroupSessionMgr() = default;
 };
 
-class FakeDiscussSessionMgr final
-    : public ComObject<FakeDiscussSessionMgr, SingleThreadCount, sessionaccess::IDiscussSessionMgr,
-                       sessionaccess::IDiscussMsgReceiver, DispatchStub<IIMObject>> {
+class FakeDiscussSessionMgr final : public ComObject<FakeDiscussSessionMgr, SingleThreadCount, IDiscussSessionMgr,
+                                                     sessionaccess::IDiscussMsgReceiver, DispatchStub<IIMObject>> {
  public:
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override { return S_OK; }

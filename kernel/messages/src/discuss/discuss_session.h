@@ -61,9 +61,8 @@ class CDiscussSession final : public ComObject<CDiscussSession, SingleThreadCoun
   ComPtr<CSReplyAdapter<CDiscussSession>> m_adapter;
 };
 
-class CDiscussSessionMgr final
-    : public ComObject<CDiscussSessionMgr, SingleThreadCount, sessionaccess::IDiscussSessionMgr,
-                       sessionaccess::IDiscussMsgReceiver, DispatchStub<IIMObject>> {
+class CDiscussSessionMgr final : public ComObject<CDiscussSessionMgr, SingleThreadCount, IDiscussSessionMgr,
+                                                  sessionaccess::IDiscussMsgReceiver, DispatchStub<IIMObject>> {
  public:
   HRESULT GetSession(DWORD discussion, ISession** session) override;
   HRESULT OnDiscussMsg(WORD subCommand, IBaseData* push) override;

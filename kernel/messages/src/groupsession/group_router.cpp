@@ -66,7 +66,7 @@ HRESULT CGroupTOCProtocolCenter::routeMessage(WORD subCommand, IBaseData* header
   (void)body->SetDword(u"dwGroupId", discuss::ReadDword(header, u"dwMsgFromUin"));
   switch (discuss::ReadByte(body, u"cGroupType")) {
     case kGroupTypeGroup: {
-      ComPtr<sessionaccess::IGroupSessionMgr> manager;
+      ComPtr<IGroupSessionMgr> manager;
       ComPtr<IGroupMsgReceiver> receiver;
       if (!CsCmd::GetService(manager.put()) || !manager || FAILED(manager.as(receiver)) || !receiver) {
         msglog::Write(2, u"GPLog", u"收到群消息，但是pInt==NULL！"_s);
@@ -75,7 +75,7 @@ HRESULT CGroupTOCProtocolCenter::routeMessage(WORD subCommand, IBaseData* header
       return receiver->OnGroupMsg(subCommand, body);
     }
     case kGroupTypeDiscussion: {
-      ComPtr<sessionaccess::IDiscussSessionMgr> manager;
+      ComPtr<IDiscussSessionMgr> manager;
       ComPtr<sessionaccess::IDiscussMsgReceiver> receiver;
       if (!CsCmd::GetService(manager.put()) || !manager || FAILED(manager.as(receiver)) || !receiver) {
         msglog::Write(2, u"GPLog", u"收到讨论组消息，但是pSsInt==NULL！"_s);

@@ -8,8 +8,8 @@
 
 #include "groupsession/group_session.h"
 #include "interfaces/platform_core.h"
+#include "interfaces/sessions.h"
 #include "interfaces/timer_sink.h"
-#include "kernel/messages/session_access.h"
 #include "port/visibility.h"
 
 namespace groupsession {
@@ -26,9 +26,8 @@ struct ZV_INTERFACE IGroupMsgReceiver : IUnknown {
   ~IGroupMsgReceiver() = default;
 };
 
-class ZV_TEST_API CGroupSessionMgr final
-    : public ComObject<CGroupSessionMgr, SingleThreadCount, sessionaccess::IGroupSessionMgr, IGroupMsgReceiver,
-                       DispatchStub<IIMObject>> {
+class ZV_TEST_API CGroupSessionMgr final : public ComObject<CGroupSessionMgr, SingleThreadCount, IGroupSessionMgr,
+                                                            IGroupMsgReceiver, DispatchStub<IIMObject>> {
  public:
   static constexpr UINT kHeldCheckMs = 2000;
 

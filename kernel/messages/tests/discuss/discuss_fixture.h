@@ -94,8 +94,7 @@ class DiscussTest : public MessagesTest {
  protected:
   std::vector<ExtraService> extraServices() const override {
     return {{u"Discussions"_s, CLSID_CDiscussMgr, u"libKernel.so"_s, uuidof<IDiscussMgr>()},
-            {u"DiscussSessions"_s, discuss::CLSID_CDiscussSessionMgr, u"libKernel.so"_s,
-             uuidof<sessionaccess::IDiscussSessionMgr>()}};
+            {u"DiscussSessions"_s, discuss::CLSID_CDiscussSessionMgr, u"libKernel.so"_s, uuidof<IDiscussSessionMgr>()}};
   }
   void SetUp() override {
     MessagesTest::SetUp();

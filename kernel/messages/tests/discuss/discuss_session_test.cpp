@@ -10,7 +10,7 @@ class DiscussSessionTest : public DiscussTest {
  protected:
   void SetUp() override {
     DiscussTest::SetUp();
-    m_sessions = m_core->service<sessionaccess::IDiscussSessionMgr>();
+    m_sessions = m_core->service<IDiscussSessionMgr>();
     ASSERT_TRUE(m_sessions);
     ASSERT_EQ(m_sessions.as(m_receiver), S_OK);
   }
@@ -46,7 +46,7 @@ class DiscussSessionTest : public DiscussTest {
     return data;
   }
 
-  ComPtr<sessionaccess::IDiscussSessionMgr> m_sessions;
+  ComPtr<IDiscussSessionMgr> m_sessions;
   ComPtr<sessionaccess::IDiscussMsgReceiver> m_receiver;
 };
 

@@ -83,8 +83,7 @@ class GroupEvents final : public ComObject<GroupEvents, SingleThreadCount, IGrou
 class GroupSessionTest : public MessagesTest {
  protected:
   std::vector<ExtraService> extraServices() const override {
-    return {{u"GroupSessions"_s, groupsession::CLSID_CGroupSessionMgr, u"libKernel.so"_s,
-             uuidof<sessionaccess::IGroupSessionMgr>()}};
+    return {{u"GroupSessions"_s, groupsession::CLSID_CGroupSessionMgr, u"libKernel.so"_s, uuidof<IGroupSessionMgr>()}};
   }
   void SetUp() override {
     MessagesTest::SetUp();
@@ -100,7 +99,7 @@ class GroupSessionTest : public MessagesTest {
     });
     m_events = GroupEvents::create();
     m_core->registerSink(uuidof<IGroupEventSink>(), static_cast<IGroupEventSink*>(m_events.get()));
-    const auto service = m_core->service<sessionaccess::IGroupSessionMgr>();
+    const auto service = m_core->service<IGroupSessionMgr>();
     ASSERT_TRUE(service);
     m_manager = static_cast<groupsession::CGroupSessionMgr*>(service.get());
     m_manager->SetGroupDirectory(m_groups);

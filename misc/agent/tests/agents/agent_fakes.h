@@ -30,6 +30,7 @@
 #include "shared/base_data.h"
 #include "storage/config.h"
 #include "testing/core/test_core.h"
+#include "testing/stubs/chat_session_stubs.h"
 #include "testing/stubs/fake_chains.h"
 #include "testing/stubs/fake_homedeck.h"
 #include "testing/stubs/fake_homedeck_setting.h"
@@ -92,7 +93,8 @@ using FakeRoute = testing_stubs::FakeRouteCenter;
 using testing_stubs::FakeHomedeckSetting;
 
 // The temporary-session black list of the chat settings.
-class FakeTalkpaneSetting final : public ComObject<FakeTalkpaneSetting, SingleThreadCount, ITalkpaneSetting> {
+class FakeTalkpaneSetting final
+    : public ComObject<FakeTalkpaneSetting, SingleThreadCount, testing_stubs::TalkpaneSettingStub> {
  public:
   std::set<DWORD> black;
 
@@ -101,24 +103,6 @@ class FakeTalkpaneSetting final : public ComObject<FakeTalkpaneSetting, SingleTh
     *index = *found ? 0 : -1;
     return S_OK;
   }
-  HRESULT GetSendMsgByEnter(BOOL*) override { return E_NOTIMPL; }
-  HRESULT SetSendMsgByEnter(BOOL) override { return E_NOTIMPL; }
-  HRESULT Reserved5() override { return E_NOTIMPL; }
-  HRESULT Reserved6() override { return E_NOTIMPL; }
-  HRESULT Reserved7() override { return E_NOTIMPL; }
-  HRESULT Reserved8() override { return E_NOTIMPL; }
-  HRESULT Reserved9() override { return E_NOTIMPL; }
-  HRESULT Reserved10() override { return E_NOTIMPL; }
-  HRESULT GetSendFileConfig(DWORD, BOOL*, DWORD*, BSTR*) override { return E_NOTIMPL; }
-  HRESULT SetSendFileConfig(DWORD, BOOL, DWORD, BSTR) override { return E_NOTIMPL; }
-  HRESULT Reserved13() override { return E_NOTIMPL; }
-  HRESULT Reserved14() override { return E_NOTIMPL; }
-  HRESULT Reserved15() override { return E_NOTIMPL; }
-  HRESULT Reserved16() override { return E_NOTIMPL; }
-  HRESULT Reserved17() override { return E_NOTIMPL; }
-  HRESULT Reserved18() override { return E_NOTIMPL; }
-  HRESULT GetTempBlackList(DWORD, IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT SetTempBlackList(DWORD, IBaseArray*) override { return E_NOTIMPL; }
 
  private:
   ~FakeTalkpaneSetting() = default;

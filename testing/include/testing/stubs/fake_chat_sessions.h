@@ -46,7 +46,7 @@ class FakeChatSession final : public ComObject<FakeChatSession, SingleThreadCoun
   ~FakeChatSession() = default;
 };
 
-class FakeChatSessions final : public ComObject<FakeChatSessions, SingleThreadCount, IChatSessionMgr> {
+class FakeChatSessions final : public ComObject<FakeChatSessions, SingleThreadCount, ChatSessionMgrStub> {
  public:
   using Key = std::pair<DWORD, LONG>;  // key and session kind
 

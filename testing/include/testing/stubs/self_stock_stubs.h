@@ -19,6 +19,11 @@ class SelfStockMgrStub : public DispatchStub<ISelfStockMgr> {
   HRESULT GetFolderStockList(DWORD, IBaseArray**) override { return E_NOTIMPL; }
   HRESULT ReservedOperation(DWORD, DWORD) override { return E_NOTIMPL; }
   HRESULT GetAllSelfStockKeys(IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT GetStockFolderIds(IBaseArray** ids) override {
+    if (ids) *ids = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT IsStockInFolder(DWORD, IBaseData*) override { return E_NOTIMPL; }
 
  protected:
   ~SelfStockMgrStub() = default;

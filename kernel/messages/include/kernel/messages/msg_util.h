@@ -29,11 +29,64 @@ struct CHARFORMATW {
   BYTE bPitchAndFamily = 0;
   char16_t szFaceName[32] = {};
 };
+// The extended format the chat settings keep per user (116 bytes, as rich edits lay it out).
+struct CHARFORMAT2W {
+  UINT cbSize = sizeof(CHARFORMAT2W);
+  DWORD dwMask = 0;
+  DWORD dwEffects = 0;
+  LONG yHeight = 0;  // twips
+  LONG yOffset = 0;
+  COLORREF crTextColor = 0;
+  BYTE bCharSet = 0;
+  BYTE bPitchAndFamily = 0;
+  char16_t szFaceName[32] = {};
+  WORD wWeight = 0;
+  SHORT sSpacing = 0;
+  COLORREF crBackColor = 0;
+  DWORD lcid = 0;
+  DWORD dwReserved = 0;
+  SHORT sStyle = 0;
+  WORD wKerning = 0;
+  BYTE bUnderlineType = 0;
+  BYTE bAnimation = 0;
+  BYTE bRevAuthor = 0;
+  BYTE bReserved1 = 0;
+};
+static_assert(sizeof(CHARFORMAT2W) == 116);
+
+// Which members of a character format are valid (dwMask).
 inline constexpr DWORD CFM_SIZE = 0x80000000;
 inline constexpr DWORD CFM_COLOR = 0x40000000;
 inline constexpr DWORD CFM_FACE = 0x20000000;
+inline constexpr DWORD CFM_OFFSET = 0x10000000;
 inline constexpr DWORD CFM_CHARSET = 0x08000000;
-inline constexpr DWORD CFM_BOLD_ITALIC_UNDERLINE = 0x00000007;
+inline constexpr DWORD CFM_BOLD = 0x00000001;
+inline constexpr DWORD CFM_ITALIC = 0x00000002;
+inline constexpr DWORD CFM_UNDERLINE = 0x00000004;
+inline constexpr DWORD CFM_STRIKEOUT = 0x00000008;
+inline constexpr DWORD CFM_PROTECTED = 0x00000010;
+inline constexpr DWORD CFM_LINK = 0x00000020;
+inline constexpr DWORD CFM_BOLD_ITALIC_UNDERLINE = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE;
+// Effects (dwEffects), each valid under the mask bit of the same value.
+inline constexpr DWORD CFE_BOLD = 0x00000001;
+inline constexpr DWORD CFE_ITALIC = 0x00000002;
+inline constexpr DWORD CFE_UNDERLINE = 0x00000004;
+inline constexpr DWORD CFE_STRIKEOUT = 0x00000008;
+inline constexpr DWORD CFE_PROTECTED = 0x00000010;
+inline constexpr DWORD CFE_LINK = 0x00000020;
+inline constexpr DWORD CFE_AUTOCOLOR = 0x40000000;  // the text colour is the system's (under CFM_COLOR)
+
+// The input font of a user who has chosen none: 10-point black "宋体", protected.
+constexpr CHARFORMAT2W DefaultChatCharFormat() {
+  CHARFORMAT2W format;
+  format.dwMask = CFM_SIZE | CFM_COLOR | CFM_FACE | CFM_OFFSET | CFM_CHARSET | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE |
+                  CFM_STRIKEOUT | CFM_PROTECTED | CFM_LINK;
+  format.dwEffects = CFE_PROTECTED;
+  format.yHeight = 200;
+  format.szFaceName[0] = u'宋';
+  format.szFaceName[1] = u'体';
+  return format;
+}
 
 // The key of a text part's link attribute; its record holds "strLinkHttp".
 inline constexpr GUID kLinkAttribute = "{4D26DF00-33A5-4855-B312-763C7AC5698F}"_guid;

@@ -1,0 +1,68 @@
+// Talkpane as a component server: the class objects of every area's component classes and
+// their self-registration. The first class-object request starts the module's share of the
+// skin (the scroll-bar skin and the frame of pop-up menus); unloading ends the menu frame.
+#include "lookkit/menu_xp.h"
+#include "lookkit/scroll_skin.h"
+#include "module/talkpane_classes.h"
+#include "port/module.h"
+#include "shared/path_util.h"
+
+using namespace Qt::StringLiterals;
+
+namespace talkpane {
+
+constinit ComModule::ModuleLock g_moduleLock;
+
+}  // namespace talkpane
+
+namespace {
+
+using ClassTable = std::span<const talkpane::ServedClass> (*)();
+
+// One line per area of Talkpane that serves classes.
+const ClassTable kTables[] = {
+    talkpane::ManagerClasses,
+    talkpane::SessionClasses,
+    talkpane::MessageViewClasses,
+};
+
+constexpr ComModule::ModuleIdentity kIdentity{GUID_NULL, talkpane::kTalkpaneAppId};
+constexpr HRESULT kSelfRegClassError = HResult(0x80040201);  // SELFREG_E_CLASS
+
+bool g_started = false;
+
+void startModule() {
+  if (g_started) return;
+  g_started = true;
+  InitSkin(PathUtil::GetSkinDir() + u"public/scrollbar/sbskin.bmp"_s);
+  CoolSB_InitializeApp();
+  CMenuWndHook::InstallHook(nullptr);
+}
+
+// The menu frame ends with the module.
+[[gnu::destructor]] void stopModule() {
+  if (g_started) CMenuWndHook::UnInstallHook();
+}
+
+HRESULT registerAll(bool registering) {
+  for (const ClassTable table : kTables)
+    if (const HRESULT hr = ComModule::RegisterClasses(table(), kIdentity, registering); FAILED(hr)) return hr;
+  return S_OK;
+}
+
+}  // namespace
+
+ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
+  startModule();
+  for (const ClassTable table : kTables) {
+    const HRESULT hr = ComModule::GetClassObject(table(), clsid, riid, object, &talkpane::g_moduleLock);
+    if (hr != CLASS_E_CLASSNOTAVAILABLE) return hr;
+  }
+  return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+ZV_EXPORT HRESULT DllCanUnloadNow() { return talkpane::g_moduleLock.Count() <= 0 ? S_OK : S_FALSE; }
+
+// A failed registration of a class reports the class registration error.
+ZV_EXPORT HRESULT DllRegisterServer() { return FAILED(registerAll(true)) ? kSelfRegClassError : S_OK; }
+ZV_EXPORT HRESULT DllUnregisterServer() { return FAILED(registerAll(false)) ? kSelfRegClassError : S_OK; }

@@ -1,0 +1,19 @@
+// The rich-edit character format beside Qt's text format: the chat windows keep fonts in the
+// former (settings, message packs) and draw with the latter.
+#pragma once
+
+#include <QTextCharFormat>
+
+#include "kernel/messages/msg_util.h"
+#include "port/visibility.h"
+
+namespace MsgUtil ZV_API {
+
+// The face, size, colour, bold, italic, underline and strike-out that the mask marks valid;
+// an automatic colour sets none.
+QTextCharFormat ToTextCharFormat(const CHARFORMAT2W& format);
+// `base` with the members the text format sets replaced and marked valid; the rest (offset,
+// character set, protection, link) stays as in `base`.
+CHARFORMAT2W FromTextCharFormat(const QTextCharFormat& format, const CHARFORMAT2W& base = DefaultChatCharFormat());
+
+}  // namespace ZV_API

@@ -1,0 +1,81 @@
+#include "kernel/messages/char_format.h"
+
+#include <algorithm>
+
+#include <QColor>
+#include <QFont>
+#include <QStringList>
+
+namespace MsgUtil {
+
+namespace {
+
+constexpr int kTwipsPerPoint = 20;
+
+QColor FromColorRef(COLORREF color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
+
+COLORREF ToColorRef(const QColor& color) {
+  return COLORREF(color.red()) | COLORREF(color.green()) << 8 | COLORREF(color.blue()) << 16;
+}
+
+QString FaceName(const CHARFORMAT2W& format) {
+  const auto end = std::find(std::begin(format.szFaceName), std::end(format.szFaceName), u'\0');
+  return QString(reinterpret_cast<const QChar*>(format.szFaceName), int(end - std::begin(format.szFaceName)));
+}
+
+void SetFaceName(CHARFORMAT2W& format, const QString& name) {
+  std::fill(std::begin(format.szFaceName), std::end(format.szFaceName), u'\0');
+  const int length = std::min<int>(int(name.size()), int(std::size(format.szFaceName)) - 1);
+  std::copy_n(reinterpret_cast<const char16_t*>(name.utf16()), length, format.szFaceName);
+}
+
+// Sets or clears one effect and marks it valid.
+void SetEffect(CHARFORMAT2W& format, DWORD bit, bool on) {
+  format.dwMask |= bit;
+  format.dwEffects = on ? format.dwEffects | bit : format.dwEffects & ~bit;
+}
+
+}  // namespace
+
+QTextCharFormat ToTextCharFormat(const CHARFORMAT2W& format) {
+  QTextCharFormat text;
+  const DWORD mask = format.dwMask;
+  const DWORD effects = format.dwEffects;
+  if (mask & CFM_FACE) text.setFontFamilies(QStringList{FaceName(format)});
+  if (mask & CFM_SIZE && format.yHeight > 0) text.setFontPointSize(double(format.yHeight) / kTwipsPerPoint);
+  if (mask & CFM_COLOR && !(effects & CFE_AUTOCOLOR)) text.setForeground(FromColorRef(format.crTextColor));
+  if (mask & CFM_BOLD) text.setFontWeight(effects & CFE_BOLD ? QFont::Bold : QFont::Normal);
+  if (mask & CFM_ITALIC) text.setFontItalic(effects & CFE_ITALIC);
+  if (mask & CFM_UNDERLINE) text.setFontUnderline(effects & CFE_UNDERLINE);
+  if (mask & CFM_STRIKEOUT) text.setFontStrikeOut(effects & CFE_STRIKEOUT);
+  return text;
+}
+
+CHARFORMAT2W FromTextCharFormat(const QTextCharFormat& text, const CHARFORMAT2W& base) {
+  CHARFORMAT2W format = base;
+  format.cbSize = sizeof(CHARFORMAT2W);
+  if (text.hasProperty(QTextFormat::FontFamilies)) {
+    const QStringList families = text.fontFamilies().toStringList();
+    if (!families.isEmpty()) {
+      SetFaceName(format, families.front());
+      format.dwMask |= CFM_FACE;
+    }
+  }
+  if (text.hasProperty(QTextFormat::FontPointSize)) {
+    format.yHeight = LONG(qRound(text.fontPointSize() * kTwipsPerPoint));
+    format.dwMask |= CFM_SIZE;
+  }
+  if (text.hasProperty(QTextFormat::ForegroundBrush)) {
+    format.crTextColor = ToColorRef(text.foreground().color());
+    format.dwMask |= CFM_COLOR;
+    format.dwEffects &= ~CFE_AUTOCOLOR;
+  }
+  if (text.hasProperty(QTextFormat::FontWeight)) SetEffect(format, CFE_BOLD, text.fontWeight() >= QFont::DemiBold);
+  if (text.hasProperty(QTextFormat::FontItalic)) SetEffect(format, CFE_ITALIC, text.fontItalic());
+  if (text.hasProperty(QTextFormat::TextUnderlineStyle) || text.hasProperty(QTextFormat::FontUnderline))
+    SetEffect(format, CFE_UNDERLINE, text.fontUnderline());
+  if (text.hasProperty(QTextFormat::FontStrikeOut)) SetEffect(format, CFE_STRIKEOUT, text.fontStrikeOut());
+  return format;
+}
+
+}  // namespace MsgUtil
