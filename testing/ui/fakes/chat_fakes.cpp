@@ -7,6 +7,7 @@
 #include "interfaces/camera.h"
 #include "interfaces/file_transfer.h"
 #include "interfaces/hot_keys.h"
+#include "interfaces/long_nick.h"
 #include "interfaces/platform_core.h"
 #include "interfaces/stock.h"
 #include "interfaces/stock_reference.h"
@@ -224,6 +225,37 @@ class FakeHotKeys final : public Served<FakeHotKeys, DispatchStub<IHotKeyMgr>> {
   ~FakeHotKeys() = default;
 };
 
+class FakeLongNicks final : public Served<FakeLongNicks, ILongNickName> {
+ public:
+  HRESULT GetLongNickInfo(DWORD uin, IBaseData** record) override {
+    if (!record) return E_POINTER;
+    const auto found = ChatState().longNicks.find(uin);
+    if (found == ChatState().longNicks.end()) return E_FAIL;
+    auto data = newData();
+    (void)data->SetDword(u"dwUin", uin);
+    (void)data->SetStr(u"strLongNickname", BaseData::Wide(found->second));
+    *record = data.detach();
+    return S_OK;
+  }
+  HRESULT UpdateLongNicks(IBaseArray* uins, IKeyedSinkBase*) override {
+    std::vector<DWORD> asked;
+    UINT count = 0;
+    if (uins) (void)uins->GetCount(&count);
+    for (UINT i = 0; i < count; ++i) {
+      DWORD uin = 0;
+      if (SUCCEEDED(uins->GetDword(i, &uin))) asked.push_back(uin);
+    }
+    ChatState().longNickUpdates.push_back(std::move(asked));
+    return S_OK;
+  }
+  HRESULT CancelUpdateLongNicks(IKeyedSinkBase*) override { return S_OK; }
+  HRESULT UploadLongNick(IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT CancelUploadLongNick(ISinkHelper*) override { return E_NOTIMPL; }
+
+ private:
+  ~FakeLongNicks() = default;
+};
+
 using ComModule::CreateServed;
 
 const ComModule::ServedClass kChatClasses[] = {
@@ -234,6 +266,7 @@ const ComModule::ServedClass kChatClasses[] = {
     {&CLSID_FakeFileTransferFrame, u"FakeFileTransferFrame", CreateServed<FakeFileTransferFrame>},
     {&CLSID_FakeCamera, u"FakeCamera", CreateServed<FakeCamera>},
     {&CLSID_FakeHotKeys, u"FakeHotKeys", CreateServed<FakeHotKeys>},
+    {&CLSID_FakeLongNicks, u"FakeLongNicks", CreateServed<FakeLongNicks>},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "interfaces/homedeck.h"
 #include "interfaces/hot_keys.h"
 #include "interfaces/im_center.h"
+#include "interfaces/long_nick.h"
 #include "interfaces/self_stock.h"
 #include "interfaces/stock.h"
 #include "interfaces/stock_reference.h"
@@ -37,6 +38,7 @@ std::vector<testing_core::CoreComponent> ChatFakeComponents() {
       {u"FileTransferFrame"_s, CLSID_FakeFileTransferFrame, fakes, {uuidof<IFileTransferFrameMgr>()}},
       {u"Camera"_s, CLSID_FakeCamera, fakes, {uuidof<ICameraMgr>()}},
       {u"HotKeys"_s, CLSID_FakeHotKeys, fakes, {uuidof<IHotKeyMgr>()}},
+      {u"LongNicks"_s, CLSID_FakeLongNicks, fakes, {uuidof<ILongNickName>()}},
   };
 }
 

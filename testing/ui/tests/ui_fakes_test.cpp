@@ -9,6 +9,7 @@
 #include "interfaces/group.h"
 #include "interfaces/group_mgr.h"
 #include "interfaces/hot_keys.h"
+#include "interfaces/long_nick.h"
 #include "interfaces/self_stock.h"
 #include "interfaces/stock.h"
 #include "interfaces/stock_reference.h"
@@ -272,6 +273,21 @@ TEST_F(ChatFakesTest, OwnStocksAnswerFolderMembershipAndTheSetAddResult) {
   EXPECT_EQ(ChatState().added[0].market, 2u);
   EXPECT_EQ(ChatState().added[0].code, u"000001"_s);
   EXPECT_EQ(ChatState().added[0].folder, 1u);
+}
+
+TEST_F(ChatFakesTest, LongNicknamesAnswerTheSetTextsAndRecordUpdates) {
+  auto nicks = service<ILongNickName>(core);
+  ASSERT_TRUE(nicks);
+  ChatState().longNicks[10001] = u"Buy low"_s;
+  ComPtr<IBaseData> record;
+  ASSERT_EQ(nicks->GetLongNickInfo(10001, record.put()), S_OK);
+  EXPECT_EQ(strOf(record.get(), u"strLongNickname"), u"Buy low"_s);
+  EXPECT_EQ(nicks->GetLongNickInfo(10002, record.put()), E_FAIL);
+  auto uins = testing_ui::NewArray();
+  (void)uins->AddDword(10001);
+  (void)uins->AddDword(10002);
+  EXPECT_EQ(nicks->UpdateLongNicks(uins.get(), nullptr), S_OK);
+  EXPECT_EQ(ChatState().longNickUpdates, (std::vector<std::vector<DWORD>>{{10001, 10002}}));
 }
 
 TEST_F(ChatFakesTest, HotKeysAnswerByName) {

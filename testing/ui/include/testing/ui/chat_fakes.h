@@ -1,6 +1,6 @@
 // Stand-ins for the services the chat windows call besides those of ui_state.h: the stock code
 // search, stock reference, market data and shared stocks, the own stocks' folders, file
-// sending, screen capture and hot keys. Served from libzv_ui_fakes.so; a test adds them with
+// sending, screen capture, hot keys and long nicknames. Served from libzv_ui_fakes.so; a test adds them with
 // UiCoreOptions{.extra = ChatFakeComponents()} (ui_core.h). UiCore empties the state.
 #pragma once
 
@@ -23,6 +23,7 @@ inline constexpr CLSID CLSID_FakeSameSelfStk = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4
 inline constexpr CLSID CLSID_FakeFileTransferFrame = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F74}"_guid;
 inline constexpr CLSID CLSID_FakeCamera = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F75}"_guid;
 inline constexpr CLSID CLSID_FakeHotKeys = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F76}"_guid;
+inline constexpr CLSID CLSID_FakeLongNicks = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F77}"_guid;
 
 struct ChatFakeState {
   // The stocks by index: the reference answers their keys and records, the code search
@@ -72,6 +73,10 @@ struct ChatFakeState {
     DWORD key = 0;
   };
   std::map<QString, HotKey> hotKeys;
+
+  // Long nicknames by Uin (no entry: E_FAIL); every UpdateLongNicks with its Uins.
+  std::map<DWORD, QString> longNicks;
+  std::vector<std::vector<DWORD>> longNickUpdates;
 };
 ChatFakeState& ChatState();
 void ResetChatState();
