@@ -16,6 +16,7 @@
 #include "testing/stubs/fake_misc_app.h"
 #include "testing/stubs/fake_remarks.h"
 #include "testing/stubs/self_stock_stubs.h"
+#include "testing/ui/chat_fakes.h"
 #include "testing/ui/ui_state.h"
 
 using namespace Qt::StringLiterals;
@@ -137,11 +138,42 @@ class FakeChatSessions final : public ComObject<FakeChatSessions, SingleThreadCo
   HRESULT OnStop() override { return S_OK; }
   HRESULT OpenSession(DWORD key, LONG type, IBaseData*, IChatSession** session) override {
     State().openedSessions.push_back({key, type});
-    if (session) *session = nullptr;
+    (void)sessionOf(key, type, session);
     return S_OK;
+  }
+  HRESULT FindSession(DWORD key, LONG type, IChatSession** session) override {
+    State().foundSessions.push_back({key, type});
+    return sessionOf(key, type, session) ? S_OK : E_FAIL;
+  }
+  HRESULT RemoveSession(DWORD key, LONG type) override {
+    State().removedSessions.push_back({key, type});
+    return State().chatSessions.erase({key, type}) ? S_OK : HResult(0x80070490);
+  }
+  HRESULT GetSessionCount(int* count) override {
+    if (!count) return E_INVALIDARG;
+    *count = int(State().chatSessions.size());
+    return S_OK;
+  }
+  HRESULT GetLastWindowRect(RECT* rect) override {
+    if (SUCCEEDED(State().lastWindowRectAnswer) && rect) *rect = State().lastWindowRect;
+    return State().lastWindowRectAnswer;
+  }
+  HRESULT ParseStockCodes(BSTR text, IBaseArray** codes) override {
+    State().parsedTexts.push_back(toQString(text));
+    if (codes) *codes = nullptr;
+    return handOut(State().stockCodes, codes);
   }
 
  private:
+  // The set session of (key, type) into `session`; false when there is none.
+  static bool sessionOf(DWORD key, LONG type, IChatSession** session) {
+    if (!session) return false;
+    *session = nullptr;
+    const auto found = State().chatSessions.find({key, type});
+    if (found == State().chatSessions.end() || !found->second) return false;
+    *session = ComPtr<IChatSession>(found->second).detach();
+    return true;
+  }
   ~FakeChatSessions() = default;
 };
 
@@ -160,6 +192,15 @@ class FakeStockSearcher final
   ~FakeStockSearcher() = default;
 };
 
+// "dwMarketType" and "strStockCode" of a stock key.
+std::pair<DWORD, QString> keyOf(IBaseData* key) {
+  DWORD market = 0;
+  BStr code;
+  (void)key->GetDword(u"dwMarketType", &market);
+  (void)key->GetStr(u"strStockCode", code.put());
+  return {market, code.toQString()};
+}
+
 class FakeStockMgr final
     : public ComObject<FakeStockMgr, SingleThreadCount, testing_stubs::SelfStockMgrStub, DispatchStub<IIMObject>> {
  public:
@@ -170,6 +211,17 @@ class FakeStockMgr final
     if (!keys) return E_POINTER;
     *keys = (State().ownStocks ? State().ownStocks : NewArray()).detach();
     return S_OK;
+  }
+  HRESULT AddSelfStock(IBaseData* key, DWORD folder, IUnknown* sink) override {
+    if (!key) return E_INVALIDARG;
+    const auto [market, code] = keyOf(key);
+    ChatState().added.push_back({market, code, folder, ComPtr<IUnknown>(sink)});
+    return ChatState().addAnswer;
+  }
+  HRESULT IsStockInFolder(DWORD folder, IBaseData* key) override {
+    if (!key) return E_INVALIDARG;
+    const auto [market, code] = keyOf(key);
+    return ChatState().folderStocks.count({folder, market, code}) ? S_OK : S_FALSE;
   }
 
  private:
@@ -197,7 +249,14 @@ HRESULT ServeGroups(REFIID riid, void** object) {
     (void)fake->info->SetStr(u"strGroupName", BaseData::Wide(found->second.name));
     (void)fake->info->SetByte(u"btGroupMemberFlg", found->second.memberFlag);
     (void)fake->info->SetDword(u"dwPermissionFlg", found->second.permission);
-    for (DWORD uin : found->second.members) fake->members.push_back({uin});
+    const UiState::Group& record = found->second;
+    if (record.receiveMsgType) (void)fake->info->SetByte(u"cReceiveMsgType", *record.receiveMsgType);
+    if (record.notice) (void)fake->info->SetStr(u"strGroupGonggao", BaseData::Wide(*record.notice));
+    if (record.option) (void)fake->info->SetDword(u"dwGroupOption", *record.option);
+    for (DWORD uin : record.members)
+      fake->members.push_back({uin, {}, 0, record.admins.count(uin) > 0, uin == record.owner});
+    fake->onReceiveType = [number](BYTE type) { State().groups[number].receiveTypes.push_back(type); };
+    fake->onQuit = [number] { ++State().groups[number].quits; };
     return ComPtr<IGroup>(fake.get());
   };
   groups->groupNumbers = [] { return KeysOf(State().groups); };
@@ -210,8 +269,18 @@ HRESULT ServeDiscussions(REFIID riid, void** object) {
   discussions->makeDiscuss = [](DWORD id) -> ComPtr<IDiscuss> {
     const auto found = State().discussions.find(id);
     if (found == State().discussions.end()) return {};
-    auto fake = testing_stubs::FakeDiscuss::create(id, found->second.name);
-    fake->members = found->second.members;
+    const UiState::Discussion& record = found->second;
+    auto fake = testing_stubs::FakeDiscuss::create(id, record.name);
+    fake->members = record.members;
+    fake->receiveType = record.receiveType;
+    fake->renameAnswer = record.renameAnswer;
+    fake->quitAnswer = record.quitAnswer;
+    fake->onRename = [id](const QString& name) { State().discussions[id].renames.push_back(name); };
+    fake->onQuit = [id] { ++State().discussions[id].quits; };
+    fake->onReceiveType = [id](DWORD type) {
+      State().discussions[id].receiveType = type;
+      State().discussions[id].receiveTypes.push_back(type);
+    };
     return ComPtr<IDiscuss>(fake.get());
   };
   discussions->discussIds = [] { return KeysOf(State().discussions); };
@@ -242,10 +311,16 @@ const ComModule::ServedClass kClasses[] = {
 };
 
 }  // namespace
+
+// The chat stand-ins' classes (chat_fakes.cpp).
+std::span<const ComModule::ServedClass> ChatFakeClasses();
+
 }  // namespace testing_ui
 
 ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
-  return ComModule::GetClassObject(testing_ui::kClasses, clsid, riid, object);
+  const HRESULT hr = ComModule::GetClassObject(testing_ui::kClasses, clsid, riid, object);
+  if (hr != CLASS_E_CLASSNOTAVAILABLE) return hr;
+  return ComModule::GetClassObject(testing_ui::ChatFakeClasses(), clsid, riid, object);
 }
 
 ZV_EXPORT HRESULT DllCanUnloadNow() { return S_FALSE; }

@@ -5,6 +5,7 @@
 
 #include "interfaces/notices.h"
 #include "lookkit/url_open.h"
+#include "port/ui/richedit.h"
 
 using namespace Qt::StringLiterals;
 

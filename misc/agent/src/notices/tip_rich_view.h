@@ -10,27 +10,13 @@
 
 #include "frame/module_services.h"
 #include "port/guid.h"
+#include "port/ui/richedit.h"
 #include "port/ui/wnd.h"
 
 class QTextBrowser;
 struct IBaseData;
 
 namespace sundrix::notices {
-
-// Link notification of the view (WM_NOTIFY to the parent, code EN_LINK).
-inline constexpr UINT EN_LINK = 0x070B;
-inline constexpr DWORD ENM_LINK = 0x04000000;
-struct CHARRANGE {
-  LONG cpMin = 0;
-  LONG cpMax = 0;
-};
-struct ENLINK {
-  NMHDR nmhdr;
-  UINT msg = 0;  // the mouse message over the link
-  WPARAM wParam = 0;
-  LPARAM lParam = 0;
-  CHARRANGE chrg;  // the link's characters
-};
 
 // Link kinds: the id names a contact or a group.
 inline constexpr GUID kContactLink = "{1E3BFE24-6AE3-4B14-86EA-3FAA7794A655}"_guid;

@@ -16,6 +16,7 @@
 #include "notices/pop_up_wnd.h"
 #include "notices/sys_msg_tips.h"
 #include "port/messages.h"
+#include "port/ui/richedit.h"
 #include "testing/event_loop.h"
 #include "testing/manual_clock.h"
 #include "testing/ui/ui_core.h"

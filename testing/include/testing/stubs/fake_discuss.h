@@ -1,11 +1,13 @@
-// Kernel's discussions as tests watch them. A discussion's number, name and members are set by
-// the test; quits and receive-type writes are recorded (hooks run after them). The service hands
+// Kernel's discussions as tests watch them. A discussion's number, name, members and receive
+// type are set by the test; quits, renames and receive-type writes are recorded (hooks run
+// after them) and answer what the test set. The service hands
 // out the discussions the test's hook builds and lists the numbers it sets; creation requests
 // are kept with their call-backs for the test to answer. Every other operation answers E_NOTIMPL.
 // A test core can serve the service as a component.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -28,10 +30,16 @@ class FakeDiscuss final : public ComObject<FakeDiscuss, SingleThreadCount, IDisc
   std::vector<DWORD> members;  // GetMemberList, each as "dwMemUin"
 
   int quits = 0;
+  HRESULT quitAnswer = S_OK;
   ComPtr<IKeyedSinkBase> quitCallback;
-  std::function<void()> onQuit;              // runs after Quit is recorded
-  std::vector<DWORD> receiveTypes;           // every SetMsgRecvType
-  std::function<void(DWORD)> onReceiveType;  // runs after SetMsgRecvType is recorded
+  std::function<void()> onQuit;  // runs after Quit is recorded
+  std::vector<QString> renames;  // every Rename
+  HRESULT renameAnswer = S_OK;
+  ComPtr<IKeyedSinkBase> renameCallback;
+  std::function<void(const QString&)> onRename;  // runs after Rename is recorded
+  std::optional<DWORD> receiveType;              // GetMsgRecvType (unset: E_NOTIMPL); set by SetMsgRecvType
+  std::vector<DWORD> receiveTypes;               // every SetMsgRecvType
+  std::function<void(DWORD)> onReceiveType;      // runs after SetMsgRecvType is recorded
 
   HRESULT GetData(IBaseData** data) override {
     ComPtr<IBaseData> record;
@@ -59,22 +67,33 @@ class FakeDiscuss final : public ComObject<FakeDiscuss, SingleThreadCount, IDisc
     ++quits;
     quitCallback = ComPtr<IKeyedSinkBase>(callback);
     if (onQuit) onQuit();
-    return S_OK;
+    return quitAnswer;
   }
   HRESULT SetMsgRecvType(DWORD type) override {
+    receiveType = type;
     receiveTypes.push_back(type);
     if (onReceiveType) onReceiveType(type);
     return S_OK;
   }
   HRESULT Refresh(IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT Rename(BSTR, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT Rename(BSTR newName, IKeyedSinkBase* callback) override {
+    renames.push_back(toQString(newName));
+    renameCallback = ComPtr<IKeyedSinkBase>(callback);
+    if (onRename) onRename(renames.back());
+    return renameAnswer;
+  }
   HRESULT ModifyMembers(IBaseArray*, LONG, IKeyedSinkBase*) override { return E_NOTIMPL; }
   HRESULT WatchMemberStatus() override { return E_NOTIMPL; }
   HRESULT StopWatchMemberStatus() override { return E_NOTIMPL; }
   HRESULT LoadMemberNames(IKeyedSinkBase*) override { return E_NOTIMPL; }
   HRESULT GetMember(DWORD, IBaseData**) override { return E_NOTIMPL; }
   HRESULT GetCreator(DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetMsgRecvType(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetMsgRecvType(DWORD* type) override {
+    if (!receiveType) return E_NOTIMPL;
+    if (!type) return E_POINTER;
+    *type = *receiveType;
+    return S_OK;
+  }
   HRESULT GetMemberStatus(DWORD, WORD*) override { return E_NOTIMPL; }
   HRESULT GetMemberHeadIndex(DWORD, WORD*) override { return E_NOTIMPL; }
   HRESULT GetMemberName(DWORD, BSTR*) override { return E_NOTIMPL; }

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <map>
+#include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -16,6 +19,7 @@
 
 struct IBaseArray;
 struct IBaseData;
+struct IChatSession;
 
 namespace testing_ui {
 
@@ -53,11 +57,29 @@ struct UiState {
     BYTE memberFlag = 0;
     DWORD permission = 0;
     std::vector<DWORD> members;
+    // Information values written only when set: "cReceiveMsgType", "strGroupGonggao",
+    // "dwGroupOption".
+    std::optional<BYTE> receiveMsgType;
+    std::optional<QString> notice;
+    std::optional<DWORD> option;
+    // Roles of listed members.
+    std::set<DWORD> admins;
+    DWORD owner = 0;
+    // Recorded: SetRecvMsgType and QuitGroup on the group.
+    std::vector<BYTE> receiveTypes;
+    int quits = 0;
   };
   std::map<DWORD, Group> groups;  // the user's groups, in number order
   struct Discussion {
     QString name;
     std::vector<DWORD> members;
+    std::optional<DWORD> receiveType;  // unset: the receive type cannot be read
+    // Rename and Quit answer these and are recorded.
+    HRESULT renameAnswer = S_OK;
+    HRESULT quitAnswer = S_OK;
+    std::vector<QString> renames;
+    int quits = 0;
+    std::vector<DWORD> receiveTypes;  // SetMsgRecvType
   };
   std::map<DWORD, Discussion> discussions;
 
@@ -66,6 +88,16 @@ struct UiState {
     LONG type;
   };
   std::vector<Session> openedSessions;
+  // The chat sessions by (key, type) that OpenSession and FindSession hand out (OpenSession
+  // answers S_OK and null for others); FindSession and RemoveSession are recorded.
+  std::map<std::pair<DWORD, LONG>, ComPtr<IChatSession>> chatSessions;
+  std::vector<Session> foundSessions;
+  std::vector<Session> removedSessions;
+  HRESULT lastWindowRectAnswer = E_FAIL;
+  RECT lastWindowRect{};
+  ComPtr<IBaseArray> stockCodes;  // what ParseStockCodes hands out (null: none)
+  std::vector<QString> parsedTexts;
+
   struct JoinRequest {
     DWORD group;
     QString name;

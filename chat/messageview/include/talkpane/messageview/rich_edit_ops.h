@@ -1,0 +1,126 @@
+// What the chat and lecture windows do with their rich text views: turn the input box into a
+// message pack, append messages, lines, links and objects to the message view, paste and save
+// pictures, and release the objects. The in-text objects answer the interfaces below.
+#pragma once
+
+#include <QString>
+
+#include "port/bstr.h"
+#include "port/com.h"
+
+class CChatRichEdit;
+class CLinkRichEdit;
+class QImage;
+struct CHARFORMATW;
+struct IBaseData;
+struct IIMMsgPack;
+
+// --- Results of RichEditGetMsgPack ------------------------------------------------------
+inline constexpr SHORT kRichEditPackBuilt = -10000;
+inline constexpr SHORT kRichEditEmpty = -10001;
+inline constexpr SHORT kRichEditTooLong = -10002;         // more than 4500 characters
+inline constexpr SHORT kRichEditPictureMissing = -10003;  // pictures missing, nothing built
+inline constexpr SHORT kRichEditNoObjects = -10004;       // the control has no object support
+
+// The colour of notice lines, RGB(200, 46, 56).
+inline constexpr COLORREF kRichEditNoticeColour = 0x382EC8;
+
+// --- Link kinds ---------------------------------------------------------------------------
+inline constexpr GUID kRichLinkMember = "{2FD17C83-D42E-4A9E-871F-E397521BCDF0}"_guid;  // key: the Uin
+inline constexpr GUID kRichLinkGroup = "{ED030633-393C-4471-9470-8F85CD434C2B}"_guid;   // key: the number
+inline constexpr GUID kRichLinkStock = "{41E42BAA-E221-4F36-9B97-8FBBE2F3DED0}"_guid;   // key: the stock id
+inline constexpr GUID kRichLinkFile = "{606F2A3D-1B78-4BD6-B9CD-7BD8CE7C2F67}"_guid;
+inline constexpr GUID kRichLinkSettings = "{6C347037-1DD7-45F8-9CE2-3B0318848299}"_guid;
+inline constexpr GUID kRichLinkWeb = "{4D26DF00-33A5-4855-B312-763C7AC5698F}"_guid;  // key: the address
+
+// --- In-text objects ----------------------------------------------------------------------
+// The common identity of every in-text object.
+struct ZV_INTERFACE IRichOleObject : IUnknown {
+  static constexpr IID iid = "{51032F96-C58C-4E41-B8DE-967D2680ADEB}"_guid;
+
+ protected:
+  ~IRichOleObject() = default;
+};
+
+struct ZV_INTERFACE IRichPicObj : IUnknown {
+  static constexpr IID iid = "{D9D5B473-F278-43D7-931C-C3AA5B5E77D8}"_guid;
+  // Loads the picture (fit: within 96 × 96 pixels).
+  virtual HRESULT LoadPicture(BSTR path, BOOL fit) = 0;  // 3
+  virtual HRESULT GetFilePath(BSTR* path) = 0;           // 4
+  // Saves `image` (null: the loaded picture) as format 1 BMP, 2 GIF or 3 JPEG.
+  virtual HRESULT SavePicture(const QImage* image, BSTR path, LONG format) = 0;  // 5
+  // Stops the animation and frees the frames.
+  virtual HRESULT UnloadPicture() = 0;  // 6
+
+ protected:
+  ~IRichPicObj() = default;
+};
+
+struct ZV_INTERFACE IRichSysFace : IUnknown {
+  static constexpr IID iid = "{761ABA23-72C6-4914-805F-64A01437A392}"_guid;
+  virtual HRESULT SetFaceIndex(LONG index) = 0;     // 3
+  virtual HRESULT SetFaceIndexFit(LONG index) = 0;  // 4
+  virtual HRESULT GetFaceIndex(LONG* index) = 0;    // 5
+  // Stops the animation and frees the delays.
+  virtual HRESULT StopFace() = 0;  // 6
+
+ protected:
+  ~IRichSysFace() = default;
+};
+
+struct ZV_INTERFACE IRichFileLink : IUnknown {
+  static constexpr IID iid = "{EC68D9FD-240A-4B00-A1B9-894D9446F064}"_guid;
+  virtual HRESULT SetFile(BSTR path) = 0;   // 3
+  virtual HRESULT GetFile(BSTR* path) = 0;  // 4
+
+ protected:
+  ~IRichFileLink() = default;
+};
+
+// --- Input box to message pack ------------------------------------------------------------
+// Builds a pack of the content (text runs, faces, pictures whose file exists) with `font` and
+// the current time; answers one of the results above (a pack only with kRichEditPackBuilt).
+ZV_TEST_API SHORT RichEditGetMsgPack(CLinkRichEdit& control, IIMMsgPack** pack, const CHARFORMATW& font);
+// The control's default format: size, colour, face, character set, bold, italic, underline.
+ZV_TEST_API void RichEditGetDefaultFont(CLinkRichEdit& control, CHARFORMATW* font);
+// Turns typed face shortcuts in `text` into faces.
+ZV_TEST_API void RichEditReplaceFaceShortcuts(CLinkRichEdit& control, const QString& text, LONG caret);
+
+// --- Appending to the message view --------------------------------------------------------
+// Appends the pack under "iMsgPack" at the end; E_NOINTERFACE without data.
+ZV_TEST_API HRESULT RichEditAppendMsgPack(CLinkRichEdit& control, IBaseData* data);
+// A line of system text in 10-point "宋体" and the colour, indented.
+ZV_TEST_API void RichEditAppendParagraph(CLinkRichEdit& control, const QString& text, COLORREF colour);
+struct ColoredText {
+  QString text;
+  COLORREF colour = 0;
+};
+ZV_TEST_API void RichEditAppendColoredText(const ColoredText& line, CLinkRichEdit& control);
+ZV_TEST_API void RichEditAppendNoticeText(const QString& text, CLinkRichEdit& control);
+// Message text in the format; `keepParagraph` continues the current paragraph.
+ZV_TEST_API void RichEditAppendFormattedText(CLinkRichEdit& control, const QString& text, const CHARFORMATW& format,
+                                             BOOL keepParagraph);
+// Appends `text` as a link of `kind` whose key is `key` in decimal.
+ZV_TEST_API void RichEditAppendLink(CLinkRichEdit& control, const QString& text, LONG key, LONG number, REFGUID kind);
+
+// --- Objects at the caret -----------------------------------------------------------------
+// 1 when the picture was loaded, else 0.
+ZV_TEST_API int RichEditInsertPicture(CLinkRichEdit& control, const QString& path);
+ZV_TEST_API HRESULT RichEditInsertSysFace(CLinkRichEdit& control, LONG faceIndex);
+ZV_TEST_API HRESULT RichEditInsertFileLink(CLinkRichEdit& control, const QString& path);
+// A picture still on its way: the null id shows the failed picture; another id shows the
+// arriving picture until RichEditReplacePlaceholder puts the real one in its place.
+ZV_TEST_API int RichEditInsertPicturePlaceholder(CChatRichEdit& control, const QString& path, REFGUID pictureId);
+// E_FAIL for an unknown id.
+ZV_TEST_API HRESULT RichEditReplacePlaceholder(CChatRichEdit& control, REFGUID pictureId);
+
+// --- Clipboard, saving, clearing ----------------------------------------------------------
+// Inserts the clipboard's bitmap as a picture at the caret; 1 when there was one, else 0.
+ZV_TEST_API int RichEditPasteBitmap(CLinkRichEdit& control);
+// Whether the clipboard holds the chat's own rich format.
+ZV_TEST_API bool RichEditCanPasteRich();
+// Saves the file of the selected picture or face under a name the user chooses.
+ZV_TEST_API void RichEditSavePictureAs(CLinkRichEdit& control);
+// Releases every object's pictures and animation, then deletes the selection (select all
+// first to empty the control).
+ZV_TEST_API void RichEditClearObjects(CLinkRichEdit& control);

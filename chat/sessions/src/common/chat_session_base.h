@@ -1,0 +1,78 @@
+// What the four chat sessions have in common: the window (the chat window for buddy,
+// temporary and discussion sessions, the group window for groups), its creation and
+// placement, the queue of received items shown one per display-timer tick, sending the input
+// box, the saved window position and closing. Each kind supplies the overridables.
+#pragma once
+
+#include <memory>
+
+#include "port/com.h"
+
+class CChatDlg;
+struct IBaseData;
+struct IIMMsgPack;
+
+namespace talkpane {
+
+class IGroupWindow;
+
+// What became of a pack handed to SendMsgPack. The input box is cleared only when the pack
+// reached Kernel (kSent) or the view (kShownNotSent: shown with its failure line); with
+// kNotSent nothing was shown, the input stays and SendInput answers E_FAIL.
+enum class SendOutcome { kNotSent, kSent, kShownNotSent };
+
+}  // namespace talkpane
+
+class CChatSessionBase {
+ public:
+  CChatSessionBase();
+  virtual ~CChatSessionBase();
+  CChatSessionBase(const CChatSessionBase&) = delete;
+  CChatSessionBase& operator=(const CChatSessionBase&) = delete;
+
+  // --- Supplied by each kind, in this order ---
+  // TRUE lets the window close.
+  virtual BOOL QueryClose() = 0;
+  // Hands the pack to Kernel's session of the kind.
+  virtual talkpane::SendOutcome SendMsgPack(IIMMsgPack* pack, IBaseData* sendData) = 0;
+  // May rewrite the pack in place; FALSE cancels the send.
+  virtual BOOL FilterMsgPack(IIMMsgPack* pack) = 0;
+  // Creates and places the window through CreateWindow, then fills it.
+  virtual HRESULT OnOpen() = 0;
+  // Creates the window's toolbar and side bar.
+  virtual HRESULT OnCreateTools() = 0;
+
+  // --- The common part ---
+  // Creates, places and shows the window and starts the display timer; S_OK or E_FAIL.
+  HRESULT CreateWindow();
+  // The stored window rectangle of the key as "nLeft", "nTop", "nRight", "nBottom".
+  HRESULT GetFramePosition(IBaseData** position);
+  // Tells the session-event sinks 6, destroys the window, tells them 7.
+  HRESULT Close();
+  // A received item for display in turn.
+  HRESULT QueueReceivedItem(IBaseData* item);
+  // Builds, checks and sends the input box.
+  HRESULT SendInput();
+  // Shows the pack of the send data as the own user's message.
+  HRESULT ShowOwnMessage(IBaseData* sendData);
+
+  DWORD GetKey() const { return m_key; }
+  LONG GetSessionType() const { return m_type; }
+  CChatDlg* ChatWindow() const { return m_chatWindow.get(); }
+  talkpane::IGroupWindow* GroupWindow() const { return m_groupWindow.get(); }
+  // The window's handle; null while there is no window.
+  HWND GetWindowHandle() const;
+
+ protected:
+  // Initialize stores key and type before OnOpen.
+  void SetKey(DWORD key, LONG type) {
+    m_key = key;
+    m_type = type;
+  }
+
+ private:
+  std::unique_ptr<CChatDlg> m_chatWindow;
+  std::unique_ptr<talkpane::IGroupWindow> m_groupWindow;
+  DWORD m_key = 0;
+  LONG m_type = -1;
+};

@@ -1,0 +1,38 @@
+// The font, open-file and save-file dialogs of the program go through one service, so tests
+// replace it and never block on a dialog.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "port/types.h"
+
+class QTextCharFormat;
+
+namespace port::ui {
+
+class DialogService {
+ public:
+  virtual ~DialogService() = default;
+  // A font dialog started from `format`; on OK the chosen face, size and effects are written
+  // into `format` and the answer is true. Cancel leaves `format` untouched.
+  virtual bool chooseFont(HWND owner, QTextCharFormat& format) = 0;
+  // An open dialog over existing files; `filter` is in the "description|patterns|…||" form.
+  // Answers the chosen paths (one unless `multiple`), empty on cancel.
+  virtual QStringList openFiles(HWND owner, const QString& filter, bool multiple) = 0;
+  // A save dialog that asks before overwriting; answers the chosen path, empty on cancel.
+  virtual QString saveFile(HWND owner, const QString& initialName, const QString& filter) = 0;
+};
+
+// Installs `service` (not owned); null restores the Qt dialogs. Returns the previous one.
+DialogService* setDialogService(DialogService* service);
+// The installed service, else the Qt dialogs.
+DialogService& dialogService();
+
+// Qt name filters from the "description|patterns|description|patterns||" form: each pair
+// becomes "description (pattern pattern …)", a parenthesised pattern list closing the
+// description being replaced by the patterns that really apply. Patterns are separated by
+// ";" in the source form; the first empty description or pattern list ends the list.
+QStringList NameFiltersFromPipes(const QString& filter);
+
+}  // namespace port::ui

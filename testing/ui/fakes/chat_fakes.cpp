@@ -1,0 +1,276 @@
+// The chat stand-ins of chat_fakes.h, part of libzv_ui_fakes.so: every class answers from
+// ChatState().
+#include "testing/ui/chat_fakes.h"
+
+#include <span>
+
+#include "interfaces/camera.h"
+#include "interfaces/file_transfer.h"
+#include "interfaces/hot_keys.h"
+#include "interfaces/long_nick.h"
+#include "interfaces/platform_core.h"
+#include "interfaces/stock.h"
+#include "interfaces/stock_reference.h"
+#include "shared/base_data.h"
+#include "shared/class_table.h"
+
+namespace testing_ui {
+
+ChatFakeState& ChatState() {
+  static ChatFakeState state;
+  return state;
+}
+
+void ResetChatState() { ChatState() = ChatFakeState(); }
+
+namespace {
+
+constexpr HRESULT kNotFound = HResult(0x80070490);
+
+ComPtr<IBaseData> newData() {
+  ComPtr<IBaseData> data;
+  (void)BaseData::CreateData(data.put());
+  return data;
+}
+
+ComPtr<IBaseArray> newArray() {
+  ComPtr<IBaseArray> array;
+  (void)BaseData::CreateArray(array.put());
+  return array;
+}
+
+const ChatFakeState::Stock* findStock(DWORD index) {
+  const auto found = ChatState().stocks.find(index);
+  return found == ChatState().stocks.end() ? nullptr : &found->second;
+}
+
+void writeKey(IBaseData* data, const ChatFakeState::Stock& stock) {
+  (void)data->SetDword(u"dwMarketType", stock.market);
+  (void)data->SetStr(u"strStockCode", BaseData::Wide(stock.code));
+}
+
+// Base of the stand-ins: a started component of the platform core.
+template <typename Derived, typename... Interfaces>
+class Served : public ComObject<Derived, SingleThreadCount, Interfaces..., DispatchStub<IIMObject>> {
+ public:
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+};
+
+class FakeStockCodeSearcher final : public Served<FakeStockCodeSearcher, IStockSearcher> {
+ public:
+  HRESULT SearchStock(BSTR text, IBaseArray** results) override {
+    if (!results) return E_POINTER;
+    *results = nullptr;
+    const QString query = toQString(text);
+    if (query.isEmpty()) return E_FAIL;
+    ChatState().codeSearches.push_back(query);
+    auto hits = newArray();
+    for (const auto& [index, stock] : ChatState().stocks)
+      if (stock.code == query) {
+        ComPtr<IBaseData> hit;
+        (void)hits->CreateData(hit.put());
+        (void)hit->SetDword(u"dwStockIndex", index);
+      }
+    *results = hits.detach();
+    return S_OK;
+  }
+  HRESULT ClearSearchCache() override { return S_OK; }
+
+ private:
+  ~FakeStockCodeSearcher() = default;
+};
+
+class FakeStockReference final : public Served<FakeStockReference, IStockReference> {
+ public:
+  HRESULT UpdateReference(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT GetStockKey(DWORD index, IBaseData* key) override {
+    const ChatFakeState::Stock* stock = findStock(index);
+    if (!stock || !key) return E_FAIL;
+    writeKey(key, *stock);
+    return S_OK;
+  }
+  HRESULT GetStockIndex(IBaseData* key, DWORD* index) override {
+    if (!key || !index) return E_FAIL;
+    DWORD market = 0;
+    BStr code;
+    (void)key->GetDword(u"dwMarketType", &market);
+    (void)key->GetStr(u"strStockCode", code.put());
+    for (const auto& [i, stock] : ChatState().stocks)
+      if (stock.market == market && stock.code == code.toQString()) {
+        *index = i;
+        return S_OK;
+      }
+    return E_FAIL;
+  }
+  HRESULT GetStockIndexes(IBaseArray*, IBaseArray*) override { return E_NOTIMPL; }
+  HRESULT GetStockKeys(IBaseArray*, IBaseArray*) override { return E_NOTIMPL; }
+  HRESULT GetStkRefData(DWORD index, IBaseData** record) override {
+    const ChatFakeState::Stock* stock = findStock(index);
+    if (!stock || !record) return E_FAIL;
+    auto data = newData();
+    writeKey(data.get(), *stock);
+    (void)data->SetStr(u"strStockName", BaseData::Wide(stock->name));
+    *record = data.detach();
+    return S_OK;
+  }
+  HRESULT GetAllStockIndexes(IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT GetPreClosePx(DWORD, DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetTradeDate(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetReferenceVer(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetPreClosePx(DWORD, DWORD) override { return E_NOTIMPL; }
+
+ private:
+  ~FakeStockReference() = default;
+};
+
+class FakeStockMarket final : public Served<FakeStockMarket, IStockMarket> {
+ public:
+  HRESULT SubscribeStock(DWORD index, BOOL subscribe) override {
+    ChatState().subscriptions.emplace_back(index, subscribe);
+    return S_OK;
+  }
+  HRESULT CommitSubscription() override {
+    ++ChatState().commits;
+    return S_OK;
+  }
+  HRESULT GetMarketData(DWORD index, IBaseData** data) override {
+    if (!data) return E_POINTER;
+    const auto found = ChatState().quotes.find(index);
+    if (found == ChatState().quotes.end()) return kNotFound;
+    auto quote = newData();
+    (void)quote->SetDword(u"dwLastPx", found->second.lastPx);
+    (void)quote->SetInt(u"nUpDecline", found->second.upDecline);
+    (void)quote->SetInt(u"nUpDownValue", found->second.upDownValue);
+    *data = quote.detach();
+    return S_OK;
+  }
+  HRESULT IsLastPxZero(IBaseData* data, BOOL* zero) override {
+    DWORD price = 0;
+    if (!data || !zero || FAILED(data->GetDword(u"dwLastPx", &price))) return E_FAIL;
+    *zero = price == 0;
+    return S_OK;
+  }
+
+ private:
+  ~FakeStockMarket() = default;
+};
+
+class FakeSameSelfStk final : public Served<FakeSameSelfStk, ISameSelfStk> {
+ public:
+  HRESULT GetSameSelfStk(DWORD uin, IBaseArray** keys) override {
+    if (!keys) return E_POINTER;
+    *keys = nullptr;
+    const auto found = ChatState().sameStocks.find(uin);
+    if (found == ChatState().sameStocks.end()) return kNotFound;
+    auto list = newArray();
+    for (DWORD index : found->second)
+      if (const ChatFakeState::Stock* stock = findStock(index)) {
+        ComPtr<IBaseData> key;
+        (void)list->CreateData(key.put());
+        writeKey(key.get(), *stock);
+      }
+    *keys = list.detach();
+    return S_OK;
+  }
+  HRESULT UpdateSameSelfStk(DWORD uin, IUnknown*) override {
+    ChatState().sameStockUpdates.push_back(uin);
+    return S_OK;
+  }
+  HRESULT CancelSameSelfStk(DWORD, IUnknown*) override { return S_OK; }
+
+ private:
+  ~FakeSameSelfStk() = default;
+};
+
+class FakeFileTransferFrame final : public Served<FakeFileTransferFrame, IFileTransferFrameMgr> {
+ public:
+  HRESULT SendFile(DWORD uin, BSTR path) override {
+    ChatState().sentFiles.emplace_back(uin, toQString(path));
+    return S_OK;
+  }
+
+ private:
+  ~FakeFileTransferFrame() = default;
+};
+
+class FakeCamera final : public Served<FakeCamera, ICameraMgr> {
+ public:
+  LONG StartCapture() override {
+    ++ChatState().captures;
+    return ChatState().captureAnswer;
+  }
+
+ private:
+  ~FakeCamera() = default;
+};
+
+class FakeHotKeys final : public Served<FakeHotKeys, DispatchStub<IHotKeyMgr>> {
+ public:
+  HRESULT RegisterHotKeys() override { return S_OK; }
+  HRESULT GetHotKey(BSTR name, BOOL* usesDefault, DWORD* modifiers, DWORD* key) override {
+    const auto found = ChatState().hotKeys.find(toQString(name));
+    if (!usesDefault || !modifiers || !key || found == ChatState().hotKeys.end()) return E_INVALIDARG;
+    *usesDefault = found->second.usesDefault;
+    *modifiers = found->second.modifiers;
+    *key = found->second.key;
+    return S_OK;
+  }
+  HRESULT SetHotKey(BSTR name, BOOL usesDefault, DWORD modifiers, DWORD key) override {
+    ChatState().hotKeys[toQString(name)] = {usesDefault, modifiers, key};
+    return S_OK;
+  }
+
+ private:
+  ~FakeHotKeys() = default;
+};
+
+class FakeLongNicks final : public Served<FakeLongNicks, ILongNickName> {
+ public:
+  HRESULT GetLongNickInfo(DWORD uin, IBaseData** record) override {
+    if (!record) return E_POINTER;
+    const auto found = ChatState().longNicks.find(uin);
+    if (found == ChatState().longNicks.end()) return E_FAIL;
+    auto data = newData();
+    (void)data->SetDword(u"dwUin", uin);
+    (void)data->SetStr(u"strLongNickname", BaseData::Wide(found->second));
+    *record = data.detach();
+    return S_OK;
+  }
+  HRESULT UpdateLongNicks(IBaseArray* uins, IKeyedSinkBase*) override {
+    std::vector<DWORD> asked;
+    UINT count = 0;
+    if (uins) (void)uins->GetCount(&count);
+    for (UINT i = 0; i < count; ++i) {
+      DWORD uin = 0;
+      if (SUCCEEDED(uins->GetDword(i, &uin))) asked.push_back(uin);
+    }
+    ChatState().longNickUpdates.push_back(std::move(asked));
+    return S_OK;
+  }
+  HRESULT CancelUpdateLongNicks(IKeyedSinkBase*) override { return S_OK; }
+  HRESULT UploadLongNick(IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT CancelUploadLongNick(ISinkHelper*) override { return E_NOTIMPL; }
+
+ private:
+  ~FakeLongNicks() = default;
+};
+
+using ComModule::CreateServed;
+
+const ComModule::ServedClass kChatClasses[] = {
+    {&CLSID_FakeStockCodeSearcher, u"FakeStockCodeSearcher", CreateServed<FakeStockCodeSearcher>},
+    {&CLSID_FakeStockReference, u"FakeStockReference", CreateServed<FakeStockReference>},
+    {&CLSID_FakeStockMarket, u"FakeStockMarket", CreateServed<FakeStockMarket>},
+    {&CLSID_FakeSameSelfStk, u"FakeSameSelfStk", CreateServed<FakeSameSelfStk>},
+    {&CLSID_FakeFileTransferFrame, u"FakeFileTransferFrame", CreateServed<FakeFileTransferFrame>},
+    {&CLSID_FakeCamera, u"FakeCamera", CreateServed<FakeCamera>},
+    {&CLSID_FakeHotKeys, u"FakeHotKeys", CreateServed<FakeHotKeys>},
+    {&CLSID_FakeLongNicks, u"FakeLongNicks", CreateServed<FakeLongNicks>},
+};
+
+}  // namespace
+
+std::span<const ComModule::ServedClass> ChatFakeClasses() { return kChatClasses; }
+
+}  // namespace testing_ui

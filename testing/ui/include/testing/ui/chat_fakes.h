@@ -1,0 +1,84 @@
+// Stand-ins for the services the chat windows call besides those of ui_state.h: the stock code
+// search, stock reference, market data and shared stocks, the own stocks' folders, file
+// sending, screen capture, hot keys and long nicknames. Served from libzv_ui_fakes.so; a test adds them with
+// UiCoreOptions{.extra = ChatFakeComponents()} (ui_core.h). UiCore empties the state.
+#pragma once
+
+#include <map>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <QString>
+
+#include "port/com.h"
+
+namespace testing_ui {
+
+inline constexpr CLSID CLSID_FakeStockCodeSearcher = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F70}"_guid;
+inline constexpr CLSID CLSID_FakeStockReference = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F71}"_guid;
+inline constexpr CLSID CLSID_FakeStockMarket = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F72}"_guid;
+inline constexpr CLSID CLSID_FakeSameSelfStk = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F73}"_guid;
+inline constexpr CLSID CLSID_FakeFileTransferFrame = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F74}"_guid;
+inline constexpr CLSID CLSID_FakeCamera = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F75}"_guid;
+inline constexpr CLSID CLSID_FakeHotKeys = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F76}"_guid;
+inline constexpr CLSID CLSID_FakeLongNicks = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F77}"_guid;
+
+struct ChatFakeState {
+  // The stocks by index: the reference answers their keys and records, the code search
+  // answers the indexes whose code equals the text.
+  struct Stock {
+    DWORD market = 0;
+    QString code;
+    QString name;
+  };
+  std::map<DWORD, Stock> stocks;
+  std::vector<QString> codeSearches;
+
+  // Market data by index ("dwLastPx", "nUpDecline", "nUpDownValue"); none: 0x80070490.
+  struct Quote {
+    DWORD lastPx = 0;
+    LONG upDecline = 0;
+    LONG upDownValue = 0;
+  };
+  std::map<DWORD, Quote> quotes;
+  std::vector<std::pair<DWORD, BOOL>> subscriptions;  // index, subscribe
+  int commits = 0;
+
+  // The stocks the own user shares with a Uin (indexes into `stocks`); none: 0x80070490.
+  std::map<DWORD, std::vector<DWORD>> sameStocks;
+  std::vector<DWORD> sameStockUpdates;  // UpdateSameSelfStk
+
+  // Own-stock folders: IsStockInFolder looks (folder, market, code) up; AddSelfStock is
+  // recorded with its sink and answers addAnswer.
+  std::set<std::tuple<DWORD, DWORD, QString>> folderStocks;
+  HRESULT addAnswer = S_OK;
+  struct Added {
+    DWORD market;
+    QString code;
+    DWORD folder;
+    ComPtr<IUnknown> sink;
+  };
+  std::vector<Added> added;
+
+  std::vector<std::pair<DWORD, QString>> sentFiles;  // IFileTransferFrameMgr::SendFile
+  LONG captureAnswer = 0;                            // ICameraMgr::StartCapture
+  int captures = 0;
+
+  // Hot keys by name; an unknown name answers E_INVALIDARG.
+  struct HotKey {
+    BOOL usesDefault = FALSE;
+    DWORD modifiers = 0;
+    DWORD key = 0;
+  };
+  std::map<QString, HotKey> hotKeys;
+
+  // Long nicknames by Uin (no entry: E_FAIL); every UpdateLongNicks with its Uins.
+  std::map<DWORD, QString> longNicks;
+  std::vector<std::vector<DWORD>> longNickUpdates;
+};
+ChatFakeState& ChatState();
+void ResetChatState();
+
+}  // namespace testing_ui

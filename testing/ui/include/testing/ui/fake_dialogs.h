@@ -1,0 +1,45 @@
+// Stands in for the font and file dialogs while it lives: records every request and answers
+// what the test set (cancel by default).
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QTextCharFormat>
+
+#include "port/ui/dialog_service.h"
+
+namespace testing_ui {
+
+class FakeDialogs : public port::ui::DialogService {
+ public:
+  enum class Kind { kFont, kOpen, kSave };
+  struct Request {
+    Kind kind;
+    HWND owner = nullptr;
+    QTextCharFormat startFormat;  // font dialog
+    QString filter;               // file dialogs
+    QString initialName;          // save dialog
+    bool multiple = false;        // open dialog
+  };
+
+  FakeDialogs();
+  ~FakeDialogs() override;
+  FakeDialogs(const FakeDialogs&) = delete;
+  FakeDialogs& operator=(const FakeDialogs&) = delete;
+
+  bool chooseFont(HWND owner, QTextCharFormat& format) override;
+  QStringList openFiles(HWND owner, const QString& filter, bool multiple) override;
+  QString saveFile(HWND owner, const QString& initialName, const QString& filter) override;
+
+  std::vector<Request> requests;
+  // The font dialog's choice, merged into the start format on OK; none: cancel.
+  std::optional<QTextCharFormat> fontAnswer;
+  QStringList openAnswer;  // empty: cancel
+  QString saveAnswer;      // empty: cancel
+
+ private:
+  port::ui::DialogService* m_previous;
+};
+
+}  // namespace testing_ui

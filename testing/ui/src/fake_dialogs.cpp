@@ -1,0 +1,26 @@
+#include "testing/ui/fake_dialogs.h"
+
+namespace testing_ui {
+
+FakeDialogs::FakeDialogs() : m_previous(port::ui::setDialogService(this)) {}
+
+FakeDialogs::~FakeDialogs() { port::ui::setDialogService(m_previous); }
+
+bool FakeDialogs::chooseFont(HWND owner, QTextCharFormat& format) {
+  requests.push_back({Kind::kFont, owner, format, {}, {}, false});
+  if (!fontAnswer) return false;
+  format.merge(*fontAnswer);
+  return true;
+}
+
+QStringList FakeDialogs::openFiles(HWND owner, const QString& filter, bool multiple) {
+  requests.push_back({Kind::kOpen, owner, {}, filter, {}, multiple});
+  return openAnswer;
+}
+
+QString FakeDialogs::saveFile(HWND owner, const QString& initialName, const QString& filter) {
+  requests.push_back({Kind::kSave, owner, {}, filter, initialName, false});
+  return saveAnswer;
+}
+
+}  // namespace testing_ui
