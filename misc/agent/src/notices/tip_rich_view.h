@@ -11,6 +11,7 @@
 #include "frame/module_services.h"
 #include "port/guid.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 class QTextBrowser;
 struct IBaseData;
@@ -39,7 +40,7 @@ inline constexpr GUID kGroupLink = "{7751D180-C082-459E-9468-EEA06648EB3F}"_guid
 // The background of tips and their views, RGB(240, 250, 252).
 inline constexpr COLORREF kTipBackground = 0xFCFAF0;
 
-class CTipRichView : public CWnd {
+class ZV_TEST_API CTipRichView : public CWnd {
  public:
   struct Link {
     LONG start = 0;
