@@ -3,6 +3,10 @@
 #   zv_add_module(NAME Common TYPE SHARED|STATIC|PROGRAM [SOURCES ...] [DEPENDS ...] [PRIVATE_DEPENDS ...])
 #     Sources default to every .cpp under src/ of the calling folder; the public headers
 #     live under include/.
+#   zv_hide_symbols(<target>)
+#     A shared library exports only what is marked (port/visibility.h): its entry points, its
+#     public API, what its own tests reach and the interfaces' type information. Inline functions
+#     stay inside each library too: every user compiles its own copy.
 #   zv_add_tests(NAME common_tests [DIR tests] [GUI] [SOURCES ...] DEPENDS ...)
 #     One test program per test folder; sources default to <DIR>/*_test.cpp. GUI programs
 #     get a main that makes a widget application.
@@ -24,9 +28,11 @@
 set(ZV_PCH_HEADER ${CMAKE_CURRENT_LIST_DIR}/zv_pch.h)
 set(ZV_PCH_CARRIER ${CMAKE_CURRENT_LIST_DIR}/pch_carrier.cpp)
 
-# Every target reuses one of two precompiled headers, one for position-independent library
-# code and one for executables, instead of writing its own (each is about 100 MB). clang
-# refuses a header built with other definitions, so there every target keeps its own.
+# Every target reuses one of three precompiled headers, one for position-independent library
+# code, one for libraries built with hidden symbols (a header compiled with visible symbols
+# would keep every inline function of Qt exported) and one for executables, instead of
+# writing its own (each is about 100 MB). clang refuses a header built with other
+# definitions, so there every target keeps its own.
 function(zv_use_pch target kind)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_precompile_headers(${target} PRIVATE ${ZV_PCH_HEADER})
@@ -40,10 +46,15 @@ function(zv_use_pch target kind)
     else()
       add_library(${carrier} OBJECT ${ZV_PCH_CARRIER})
     endif()
+    if(kind STREQUAL "lib_hidden")
+      set_target_properties(${carrier} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    endif()
     target_link_libraries(${carrier} PRIVATE Qt6::Core zv_options)
     target_precompile_headers(${carrier} PRIVATE ${ZV_PCH_HEADER})
   endif()
-  target_precompile_headers(${target} REUSE_FROM ${carrier})
+  if(TARGET ${target})
+    set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${carrier})
+  endif()
 endfunction()
 
 # One generated source per public header under `dirs`, compiled without the precompiled
@@ -97,6 +108,15 @@ function(zv_add_module)
   endif()
 endfunction()
 
+function(zv_hide_symbols target)
+  if(TARGET ${target})
+    set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      zv_use_pch(${target} lib_hidden)
+    endif()
+  endif()
+endfunction()
+
 function(zv_add_tests)
   cmake_parse_arguments(T "GUI" "NAME;DIR" "SOURCES;DEPENDS" ${ARGN})
   if(NOT T_DIR)
@@ -115,7 +135,7 @@ function(zv_add_tests)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPENDS} ${T_MAIN} GTest::gmock zv_options)
   zv_use_pch(${T_NAME} exe)
-  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST
+  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 

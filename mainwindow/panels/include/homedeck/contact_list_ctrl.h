@@ -15,6 +15,7 @@
 
 #include "port/types.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 class CBitmap;
 class QScrollBar;
@@ -66,7 +67,7 @@ struct tagListFolder {
   bool hostsWindow() const { return firstWindow() != nullptr; }
 };
 
-class CContactListCtrl : public CWnd {
+class ZV_API CContactListCtrl : public CWnd {
  public:
   // List modes.
   static constexpr int kContactMode = 0;

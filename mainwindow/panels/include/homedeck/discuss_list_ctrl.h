@@ -4,13 +4,14 @@
 #pragma once
 
 #include "homedeck/contact_list_ctrl.h"
+#include "port/visibility.h"
 
 class CGroupPanel;
 
 namespace homedeck {
 
 // What the discussion list hands to the main window.
-class DiscussActions {
+class ZV_API DiscussActions {
  public:
   virtual ~DiscussActions() = default;
   // The contact picker with the own Uin as the first member.
@@ -23,7 +24,7 @@ class DiscussActions {
 
 }  // namespace homedeck
 
-class CDiscussListCtrl : public CContactListCtrl {
+class ZV_API CDiscussListCtrl : public CContactListCtrl {
  public:
   static constexpr UINT_PTR kDiscussBlinkTimer = 1001;
   static constexpr UINT kDiscussBlinkPeriod = 500;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 class CWnd;
 
@@ -14,7 +15,7 @@ namespace homedeck::cards {
 class ContactCard;
 }
 
-class CMiniCardDlg {
+class ZV_API CMiniCardDlg {
  public:
   static constexpr UINT kTemplateId = 644;
 

@@ -10,13 +10,14 @@
 #include "buddy/panel_parts.h"
 #include "homedeck/contact_list_ctrl.h"
 #include "lookkit/statics.h"
+#include "port/visibility.h"
 
 namespace homedeck::panels {
 class PanelServices;
 class CGroupEdit;
 }  // namespace homedeck::panels
 
-class CBuddyPanel : public CContactListCtrl {
+class ZV_TEST_API CBuddyPanel : public CContactListCtrl {
  public:
   // Timers of the panel window, all of 500 ms.
   static constexpr UINT_PTR kEnterTimer = 1001;

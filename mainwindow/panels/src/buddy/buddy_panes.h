@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "buddy/panel_parts.h"
+#include "port/visibility.h"
 #include "window/main_panels.h"
 
 class CContactPage;
@@ -16,7 +17,7 @@ namespace panels {
 class PanelServices;
 }
 
-class BuddyPanes final : public MainPanels {
+class ZV_TEST_API BuddyPanes final : public MainPanels {
  public:
   BuddyPanes(std::unique_ptr<MainPanels> rest, std::shared_ptr<panels::PanelServices> services,
              panels::CardFactory cards);
@@ -66,8 +67,8 @@ class BuddyPanes final : public MainPanels {
 };
 
 // Over the platform's panel services when `services` is null.
-std::unique_ptr<BuddyPanes> NewBuddyPanels(std::unique_ptr<MainPanels> rest,
-                                           std::shared_ptr<panels::PanelServices> services = nullptr,
-                                           panels::CardFactory cards = {});
+ZV_TEST_API std::unique_ptr<BuddyPanes> NewBuddyPanels(std::unique_ptr<MainPanels> rest,
+                                                       std::shared_ptr<panels::PanelServices> services = nullptr,
+                                                       panels::CardFactory cards = {});
 
 }  // namespace homedeck

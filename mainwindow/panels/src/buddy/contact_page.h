@@ -11,9 +11,10 @@
 #include "buddy/buddy_panel.h"
 #include "events/panel_sinks.h"
 #include "events/system_sinks.h"
+#include "port/visibility.h"
 #include "recent/recent_panel.h"
 
-class CContactPage final : public CBuddyPanel, public homedeck::panels::ContactRequests {
+class ZV_TEST_API CContactPage final : public CBuddyPanel, public homedeck::panels::ContactRequests {
  public:
   static constexpr UINT kControlId = 10008;
   // The folder service's answer when no further folder may be added.

@@ -9,12 +9,13 @@
 
 #include "port/ui/edit.h"
 #include "port/ui/gdi.h"
+#include "port/visibility.h"
 
 namespace homedeck::panels {
 
 class PanelServices;
 
-class CGroupEdit : public CEdit {
+class ZV_TEST_API CGroupEdit : public CEdit {
  public:
   static constexpr UINT kControlId = 1001;
   static constexpr UINT kTextLimit = 20;

@@ -14,6 +14,7 @@
 #include "interfaces/chat_session.h"
 #include "port/bstr.h"
 #include "port/com.h"
+#include "port/visibility.h"
 
 class CDialog;
 struct IBaseArray;

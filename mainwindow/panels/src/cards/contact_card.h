@@ -13,6 +13,7 @@
 #include "port/com.h"
 #include "port/ui/gdi.h"
 #include "port/ui/tooltip.h"
+#include "port/visibility.h"
 
 class QObject;
 
@@ -40,7 +41,7 @@ inline constexpr ContactCardKind kMainWindowCard{false, 6021, 6037, 6041, 6040, 
                                                  6039,  6076, 6282, 6301, 6047, 1000};
 inline constexpr ContactCardKind kChatWindowCard{true, 644, 524, 528, 527, 525, 526, 530, 721, 722, 529, 100};
 
-class ContactCard : public CMyBaseDlg {
+class ZV_TEST_API ContactCard : public CMyBaseDlg {
  public:
   static constexpr UINT_PTR kCheckTimer = 103;
   static constexpr UINT_PTR kLeaveTimer = 1001;
@@ -126,7 +127,7 @@ class ContactCard : public CMyBaseDlg {
 }  // namespace homedeck::cards
 
 // The main window's contact card (template 6021).
-class CMiniCard : public homedeck::cards::ContactCard {
+class ZV_TEST_API CMiniCard : public homedeck::cards::ContactCard {
  public:
   explicit CMiniCard(std::shared_ptr<homedeck::cards::CardServices> services);
   CMiniCard();

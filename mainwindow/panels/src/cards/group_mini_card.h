@@ -10,12 +10,13 @@
 #include "lookkit/my_base_dlg.h"
 #include "port/ui/gdi.h"
 #include "port/ui/tooltip.h"
+#include "port/visibility.h"
 
 namespace homedeck::cards {
 class CardServices;
 }
 
-class CGroupMiniCard : public CMyBaseDlg {
+class ZV_TEST_API CGroupMiniCard : public CMyBaseDlg {
  public:
   static constexpr UINT kTemplateId = 6190;
   static constexpr UINT kHeadId = 6083;

@@ -6,6 +6,7 @@
 
 #include "buddy/panel_parts.h"
 #include "group/group_card.h"
+#include "port/visibility.h"
 
 namespace homedeck::cards {
 
@@ -13,10 +14,11 @@ class CardServices;
 
 // A person card (CMiniCard) or group card (CGroupMiniCard) with its window made; null when
 // the window cannot be made.
-std::unique_ptr<panels::HoverCard> NewPanelCard(panels::CardKind kind, std::shared_ptr<CardServices> services);
-std::unique_ptr<panels::HoverCard> NewPanelCard(panels::CardKind kind);
+ZV_TEST_API std::unique_ptr<panels::HoverCard> NewPanelCard(panels::CardKind kind,
+                                                            std::shared_ptr<CardServices> services);
+ZV_TEST_API std::unique_ptr<panels::HoverCard> NewPanelCard(panels::CardKind kind);
 // The group panel's card over CGroupMiniCard.
-std::unique_ptr<group::GroupCard> NewGroupPanelCard(std::shared_ptr<CardServices> services);
-std::unique_ptr<group::GroupCard> NewGroupPanelCard();
+ZV_TEST_API std::unique_ptr<group::GroupCard> NewGroupPanelCard(std::shared_ptr<CardServices> services);
+ZV_TEST_API std::unique_ptr<group::GroupCard> NewGroupPanelCard();
 
 }  // namespace homedeck::cards

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "homedeck/contact_list_ctrl.h"
+#include "port/visibility.h"
 
 class CMenu;
 
@@ -18,7 +19,7 @@ class GroupCard;
 class GroupCore;
 }  // namespace homedeck::group
 
-class CGroupPanel : public CContactListCtrl {
+class ZV_TEST_API CGroupPanel : public CContactListCtrl {
  public:
   // Timers of the panel window, all 500 ms.
   static constexpr UINT_PTR kPointerTimer = 1001;

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "port/visibility.h"
 #include "window/main_panels.h"
 
 class CMainGroupPanel;
@@ -11,7 +12,7 @@ class CWnd;
 
 namespace homedeck {
 
-class GroupPanes {
+class ZV_TEST_API GroupPanes {
  public:
   // Over the platform's services.
   GroupPanes();

@@ -12,12 +12,13 @@
 #include "group/group_panel.h"
 #include "homedeck/discuss_list_ctrl.h"
 #include "interfaces/group_callbacks.h"
+#include "port/visibility.h"
 
 namespace homedeck::group {
 struct RowLook;
 }
 
-class CMainGroupPanel final : public CGroupPanel, public homedeck::group::GroupActions {
+class ZV_TEST_API CMainGroupPanel final : public CGroupPanel, public homedeck::group::GroupActions {
  public:
   static constexpr UINT kListId = 10010;
   static constexpr DWORD kListStyle = 0x44210000;  // child, clip siblings, vertical bar, tab stop

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace homedeck::group {
 
@@ -15,7 +16,7 @@ struct RowLook {
 };
 
 // `common` is the setting shared by all groups (5: each group follows its own `own`).
-RowLook GroupRowLook(BYTE common, BYTE own, DWORD waiting, bool chatOpen);
-RowLook DiscussRowLook(DWORD setting, DWORD waiting, bool chatOpen);
+ZV_TEST_API RowLook GroupRowLook(BYTE common, BYTE own, DWORD waiting, bool chatOpen);
+ZV_TEST_API RowLook DiscussRowLook(DWORD setting, DWORD waiting, bool chatOpen);
 
 }  // namespace homedeck::group

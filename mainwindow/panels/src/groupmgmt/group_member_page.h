@@ -18,6 +18,7 @@
 #include "lookkit/list_ctrl_ex.h"
 #include "lookkit/prefs_page.h"
 #include "port/ui/image_list.h"
+#include "port/visibility.h"
 
 struct IBaseData;
 struct IGroup;
@@ -33,7 +34,7 @@ class CGroupMemberList : public CListCtrlEx {
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
-class CDlgGroupMember : public CSAPrefsSubDlg {
+class ZV_TEST_API CDlgGroupMember : public CSAPrefsSubDlg {
  public:
   static constexpr UINT_PTR kLoadTimer = 100;
   static constexpr UINT kLoadDelayMs = 800;

@@ -22,12 +22,13 @@
 #include "lookkit/folder_list.h"
 #include "lookkit/statics.h"
 #include "manager/shell_hosts.h"
+#include "port/visibility.h"
 
 namespace homedeck::groupmgmt {
 class GroupMgmtServices;
 }
 
-class CDlgGroupOption : public CCommonDlg, public homedeck::GroupOptionDialog {
+class ZV_TEST_API CDlgGroupOption : public CCommonDlg, public homedeck::GroupOptionDialog {
  public:
   static constexpr UINT_PTR kCloseTimer = 1005;
   static constexpr UINT kCloseDelayMs = 100;
@@ -128,6 +129,6 @@ class CDlgGroupOption : public CCommonDlg, public homedeck::GroupOptionDialog {
 namespace homedeck::groupmgmt {
 // A new management dialog of `group` with its window made (desktop parent), not shown; null
 // on failure. It deletes itself when it closes, after telling the manager.
-homedeck::GroupOptionDialog* NewGroupOptionDialog(DWORD group, std::shared_ptr<GroupMgmtServices> services);
-homedeck::GroupOptionDialog* NewGroupOptionDialog(DWORD group);
+ZV_TEST_API homedeck::GroupOptionDialog* NewGroupOptionDialog(DWORD group, std::shared_ptr<GroupMgmtServices> services);
+ZV_TEST_API homedeck::GroupOptionDialog* NewGroupOptionDialog(DWORD group);
 }  // namespace homedeck::groupmgmt

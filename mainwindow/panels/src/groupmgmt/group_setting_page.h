@@ -9,6 +9,7 @@
 
 #include "lookkit/prefs_page.h"
 #include "port/ui/button.h"
+#include "port/visibility.h"
 
 struct IBaseData;
 struct IGroup;
@@ -18,7 +19,7 @@ class GroupMgmtServices;
 struct GroupRecord;
 }  // namespace homedeck::groupmgmt
 
-class CDlgGroupSetting : public CSAPrefsSubDlg {
+class ZV_TEST_API CDlgGroupSetting : public CSAPrefsSubDlg {
  public:
   explicit CDlgGroupSetting(std::shared_ptr<homedeck::groupmgmt::GroupMgmtServices> services);
   ~CDlgGroupSetting() override;

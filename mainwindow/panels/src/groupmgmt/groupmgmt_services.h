@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "port/com.h"
+#include "port/visibility.h"
 
 class CWnd;
 struct IBaseData;
@@ -20,7 +21,7 @@ struct ISinkHelper;
 
 namespace homedeck::groupmgmt {
 
-class GroupMgmtServices {
+class ZV_TEST_API GroupMgmtServices {
  public:
   virtual ~GroupMgmtServices();
 

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace homedeck::groupmgmt {
 
-class PendingMemberEdits {
+class ZV_TEST_API PendingMemberEdits {
  public:
   // The user removed the Uin from the page: an addition not sent yet is dropped, a member is
   // marked for deletion.

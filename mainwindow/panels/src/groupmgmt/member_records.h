@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace homedeck::groupmgmt {
 
@@ -24,16 +25,16 @@ struct MemberRecord {
 };
 
 // The administrator flag wins over the owner flag.
-int RoleFromFlags(bool admin, bool owner);
+ZV_TEST_API int RoleFromFlags(bool admin, bool owner);
 // "男" for 1, "女" for anything else.
-QString GenderText(BYTE gender);
+ZV_TEST_API QString GenderText(BYTE gender);
 // "未登陆" for 0, else the local time as "yyyy-MM-dd hh:mm:ss".
-QString LastLoginText(DWORD seconds);
+ZV_TEST_API QString LastLoginText(DWORD seconds);
 // The name a row shows: the stored name, or the Uin in decimal when that is empty.
-QString MemberName(const QString& name, DWORD uin);
+ZV_TEST_API QString MemberName(const QString& name, DWORD uin);
 
 // Sorts by the order of `column` (0 role, 1 name, 2 gender, 3 last login); `second` picks
 // the column's reversed order.
-void SortRecords(std::vector<MemberRecord>& records, int column, bool second);
+ZV_TEST_API void SortRecords(std::vector<MemberRecord>& records, int column, bool second);
 
 }  // namespace homedeck::groupmgmt

@@ -6,12 +6,13 @@
 
 #include "hall/hall_list.h"
 #include "lookkit/common_dlg.h"
+#include "port/visibility.h"
 
 namespace homedeck::hall {
 class HallServices;
 }
 
-class CDlgGroupHall : public CCommonDlg {
+class ZV_TEST_API CDlgGroupHall : public CCommonDlg {
  public:
   static constexpr UINT kViewId = 60120;
   static constexpr CSize kSize{905, 549};
@@ -34,5 +35,5 @@ class CDlgGroupHall : public CCommonDlg {
 namespace homedeck {
 // A hall window (template 6240, desktop parent), created, not shown; null when it could not be
 // made. The main window manager shows it.
-std::unique_ptr<CWnd> NewGroupHall(HWND mainWindow);
+ZV_TEST_API std::unique_ptr<CWnd> NewGroupHall(HWND mainWindow);
 }  // namespace homedeck

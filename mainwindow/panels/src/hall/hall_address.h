@@ -6,13 +6,14 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace homedeck::hall {
 
-bool IsGroupChoice(const QString& address);
+ZV_TEST_API bool IsGroupChoice(const QString& address);
 
 // The group number text of a choice address; empty when a marker is missing.
-QString ChoiceNumberText(const QString& address);
+ZV_TEST_API QString ChoiceNumberText(const QString& address);
 
 enum class ChoiceVerdict {
   Accepted,
@@ -26,9 +27,9 @@ struct Choice {
 };
 
 // Judges a choice address against the hall page's address.
-Choice JudgeChoice(const QString& address, const QString& hallAddress);
+ZV_TEST_API Choice JudgeChoice(const QString& address, const QString& hallAddress);
 
 // Only web addresses are loaded into the hall.
-bool IsLoadableHallAddress(const QString& address);
+ZV_TEST_API bool IsLoadableHallAddress(const QString& address);
 
 }  // namespace homedeck::hall

@@ -6,6 +6,7 @@
 #include "lookkit/statics.h"
 #include "port/ui/combo_box.h"
 #include "port/ui/edit.h"
+#include "port/visibility.h"
 
 namespace homedeck::info {
 inline constexpr int kIdNameEdit = 6021;
@@ -27,7 +28,7 @@ inline constexpr int kIdGender = 7311;
 inline constexpr int kFirstBirthYear = 1909;
 }  // namespace homedeck::info
 
-class CBasicInfoDlg : public CSelfInfoPage {
+class ZV_TEST_API CBasicInfoDlg : public CSelfInfoPage {
  public:
   static constexpr UINT kTemplate = 6023;
 

@@ -5,10 +5,11 @@
 
 #include "info/self_info_page.h"
 #include "port/ui/edit.h"
+#include "port/visibility.h"
 
 class CStaticText;
 
-class CContactInfoDlg : public CSelfInfoPage {
+class ZV_TEST_API CContactInfoDlg : public CSelfInfoPage {
  public:
   static constexpr UINT kTemplate = 6025;
 

@@ -9,6 +9,7 @@
 #include "info/friend_info_view.h"
 #include "lookkit/button_ex.h"
 #include "lookkit/common_dlg.h"
+#include "port/visibility.h"
 
 class QObject;
 
@@ -17,7 +18,7 @@ inline constexpr int kIdContactHead = 6092;
 inline constexpr UINT kIdInfoView = 100081;
 }  // namespace homedeck::info
 
-class CFriendInfoDlg : public CCommonDlg {
+class ZV_TEST_API CFriendInfoDlg : public CCommonDlg {
  public:
   static constexpr CSize kSize{530, 475};
 
@@ -66,6 +67,6 @@ class CFriendInfoDlg : public CCommonDlg {
 namespace homedeck::info {
 // A contact-information window of the Uin (template 6026, desktop parent), created and not
 // shown; it deletes itself when its window is destroyed. Null when the window cannot be made.
-CWnd* NewContactInfo(DWORD uin, LONG showRemark, std::shared_ptr<InfoServices> services);
-CWnd* NewContactInfo(DWORD uin, LONG showRemark);
+ZV_TEST_API CWnd* NewContactInfo(DWORD uin, LONG showRemark, std::shared_ptr<InfoServices> services);
+ZV_TEST_API CWnd* NewContactInfo(DWORD uin, LONG showRemark);
 }  // namespace homedeck::info

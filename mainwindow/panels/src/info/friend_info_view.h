@@ -14,6 +14,7 @@
 #include "port/ui/dialog.h"
 #include "port/ui/gdi.h"
 #include "port/ui/tooltip.h"
+#include "port/visibility.h"
 
 class CStaticText;
 struct IBaseData;
@@ -47,7 +48,7 @@ inline constexpr int kIdEmail = 6243;  // to 6247: e-mail, mobile, phone, fax, a
 inline constexpr UINT_PTR kCfaToolId = 19066;
 }  // namespace homedeck::info
 
-class CFriendInfoView : public CDialog {
+class ZV_TEST_API CFriendInfoView : public CDialog {
  public:
   static constexpr UINT kTemplate = 6027;
   static constexpr COLORREF kBackground = RGB(240, 250, 252);

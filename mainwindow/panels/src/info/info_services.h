@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "port/com.h"
+#include "port/visibility.h"
 
 class CWnd;
 struct IBaseData;
@@ -21,7 +22,7 @@ struct ISinkHelper;
 
 namespace homedeck::info {
 
-class InfoServices {
+class ZV_TEST_API InfoServices {
  public:
   virtual ~InfoServices();
 
@@ -84,6 +85,6 @@ class InfoServices {
   virtual void GotoHeadPage() = 0;
 };
 
-std::shared_ptr<InfoServices> NewCoreInfoServices();
+ZV_TEST_API std::shared_ptr<InfoServices> NewCoreInfoServices();
 
 }  // namespace homedeck::info

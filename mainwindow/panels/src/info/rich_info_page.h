@@ -9,6 +9,7 @@
 #include "info/self_info_page.h"
 #include "port/ui/button.h"
 #include "port/ui/combo_box.h"
+#include "port/visibility.h"
 
 namespace homedeck::info {
 inline constexpr int kIdInvestLevel = 6061;
@@ -20,7 +21,7 @@ inline constexpr std::array<int, 8> kSelStkModeBoxes{6103, 6104, 6105, 6106, 610
 inline constexpr std::array<int, 4> kOperateStyleBoxes{6109, 6110, 6111, 7307};
 }  // namespace homedeck::info
 
-class CRichInfoDlg : public CSelfInfoPage {
+class ZV_TEST_API CRichInfoDlg : public CSelfInfoPage {
  public:
   static constexpr UINT kTemplate = 6024;
 

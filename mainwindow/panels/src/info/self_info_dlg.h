@@ -16,6 +16,7 @@
 #include "lookkit/common_dlg.h"
 #include "lookkit/folder_list.h"
 #include "lookkit/statics.h"
+#include "port/visibility.h"
 
 class QObject;
 
@@ -33,7 +34,7 @@ inline constexpr UINT UM_SHOW_PAGE = 32868;
 inline constexpr UINT UM_HEAD_LINK_CLICKED = 1337;
 }  // namespace homedeck::info
 
-class CSelfInfoDlg : public CCommonDlg {
+class ZV_TEST_API CSelfInfoDlg : public CCommonDlg {
  public:
   static constexpr CSize kSize{560, 420};
   static constexpr CRect kPageArea{147, 34, 556, 374};
@@ -116,7 +117,7 @@ namespace homedeck::info {
 // The main window's single own-profile dialog: made on first use and shown (raised when it
 // exists); Forget takes the window down now and deletes the object once the message being
 // handled has returned, since the dialog asks for it from its own handlers.
-class OwnProfileWindow {
+class ZV_TEST_API OwnProfileWindow {
  public:
   explicit OwnProfileWindow(std::shared_ptr<InfoServices> services);
   OwnProfileWindow();

@@ -9,6 +9,7 @@
 
 #include "lookkit/prefs_page.h"
 #include "port/com.h"
+#include "port/visibility.h"
 
 class CComboBox;
 struct IBaseData;
@@ -21,7 +22,7 @@ inline constexpr UINT UM_INFO_CHANGED = 2025;
 inline constexpr UINT UM_LONGNICK_CHANGED = 2026;
 
 // The item whose text is exactly `text`; CB_ERR when none.
-int FindItem(const CComboBox& list, const QString& text);
+ZV_TEST_API int FindItem(const CComboBox& list, const QString& text);
 // Selects the item with the text; an absent text leaves the selection as it was.
 void SelectItem(CComboBox& list, const QString& text);
 // The number the selected item reads as; 0 when nothing is selected.

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "port/visibility.h"
+
 struct tagListFolder;
 
 namespace homedeck::list {
@@ -10,6 +12,6 @@ namespace homedeck::list {
 // Group, recent and discussion lists: "name(total)". Contact list: "name(online/total)",
 // the own entry of folder 1 left out; rows hosting a window in slot 1 or 2 show the fixed
 // "(5/5)", rows hosting one in slot 3 the name alone.
-QString FolderHeaderText(const tagListFolder& row, int listMode);
+ZV_TEST_API QString FolderHeaderText(const tagListFolder& row, int listMode);
 
 }  // namespace homedeck::list

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 struct tagListItem;
 struct tagListFolder;
@@ -15,10 +16,10 @@ int StatusRank(int status);
 // Contact and group modes: the own entry first, then status rank, then names in the
 // locale-aware order (an empty name after the named ones), equal names by id. Recent mode:
 // the larger sort key first. A strict weak ordering.
-bool ItemLess(const tagListItem& a, const tagListItem& b, int listMode, DWORD selfUin);
+ZV_TEST_API bool ItemLess(const tagListItem& a, const tagListItem& b, int listMode, DWORD selfUin);
 // Folder 1 first, rows hosting a window in slot 3 last, the rest by name (code units).
 bool FolderLess(const tagListFolder& a, const tagListFolder& b);
-void SortItems(std::vector<tagListItem>& items, int listMode, DWORD selfUin);
+ZV_TEST_API void SortItems(std::vector<tagListItem>& items, int listMode, DWORD selfUin);
 // Inserts into sorted items after every item it does not sort before, as a stable sort of the
 // items with it appended would place it.
 void InsertSorted(std::vector<tagListItem>& items, tagListItem&& item, int listMode, DWORD selfUin);

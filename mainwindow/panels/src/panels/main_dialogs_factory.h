@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "port/visibility.h"
 #include "window/main_dialogs.h"
 
 namespace homedeck {
@@ -14,6 +15,6 @@ class InfoServices;
 }
 
 // Over the platform's information services when `info` is null.
-std::unique_ptr<MainDialogs> NewMainDialogs(std::shared_ptr<info::InfoServices> info = nullptr);
+ZV_TEST_API std::unique_ptr<MainDialogs> NewMainDialogs(std::shared_ptr<info::InfoServices> info = nullptr);
 
 }  // namespace homedeck

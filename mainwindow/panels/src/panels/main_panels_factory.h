@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "port/visibility.h"
 #include "window/main_panels.h"
 
 class CMiniCard;
@@ -13,7 +14,7 @@ namespace homedeck {
 class BuddyPanes;
 class GroupPanes;
 
-class MainPanelSet final : public MainPanels {
+class ZV_TEST_API MainPanelSet final : public MainPanels {
  public:
   // `buddy` serves the buddy and recent lists and the stock panel; `group` the group and
   // discussion lists; `ownCard` is the user's own card.
@@ -65,6 +66,6 @@ class MainPanelSet final : public MainPanels {
 
 // Over the platform's services, with the real hover cards. Made with the main window: the
 // panels register their Kernel sinks at construction.
-std::unique_ptr<MainPanelSet> NewMainPanels();
+ZV_TEST_API std::unique_ptr<MainPanelSet> NewMainPanels();
 
 }  // namespace homedeck

@@ -12,6 +12,7 @@
 #include "picker/group_select_list.h"
 #include "picker/picked_contacts.h"
 #include "port/com.h"
+#include "port/visibility.h"
 
 struct IBaseArray;
 struct IBaseData;
@@ -34,7 +35,7 @@ INT_PTR RunContactPicker(LONG mode, LONG number, IBaseArray* preset, CWnd* paren
 
 }  // namespace homedeck::picker
 
-class CDlgGroupSelect : public CBaseDlg {
+class ZV_TEST_API CDlgGroupSelect : public CBaseDlg {
  public:
   static constexpr UINT kTemplateId = 6191;
   static constexpr UINT kLeftListId = 10018;

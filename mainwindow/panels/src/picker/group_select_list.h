@@ -14,6 +14,7 @@
 #include "port/ui/gdi.h"
 #include "port/ui/image_list.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 class QScrollBar;
 
@@ -42,7 +43,7 @@ struct tagSelectFolder {
   int hasHeader = 1;
 };
 
-class CGroupSelectList : public CWnd {
+class ZV_TEST_API CGroupSelectList : public CWnd {
  public:
   // Messages to the parent.
   static constexpr UINT kSourceActivated = 2025;  // wParam 0

@@ -12,12 +12,13 @@
 #include "buddy/panel_parts.h"
 #include "events/panel_sinks.h"
 #include "homedeck/contact_list_ctrl.h"
+#include "port/visibility.h"
 
 namespace homedeck::panels {
 class PanelServices;
 }
 
-class CRecentPanel : public CContactListCtrl {
+class ZV_TEST_API CRecentPanel : public CContactListCtrl {
  public:
   static constexpr UINT kControlId = 10009;
   static constexpr UINT_PTR kEnterTimer = 1001;

@@ -7,6 +7,7 @@
 
 #include "port/com.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 struct IBaseData;
 
@@ -14,7 +15,7 @@ namespace homedeck {
 class HeadSink;
 }
 
-class CHeaderStatic : public CWnd {
+class ZV_API CHeaderStatic : public CWnd {
  public:
   CHeaderStatic();
   ~CHeaderStatic() override;

@@ -4,6 +4,7 @@
 #include "lookkit/button_ex.h"
 #include "lookkit/common_dlg.h"
 #include "lookkit/statics.h"
+#include "port/visibility.h"
 
 namespace homedeck::dialogs {
 inline constexpr int kIdAboutLink = 7308;
@@ -15,7 +16,7 @@ inline constexpr COLORREF kAboutLinkColour = RGB(28, 116, 208);
 inline constexpr RECT kBannerBox{1, 34, 1 + 381, 34 + 70};
 }  // namespace homedeck::dialogs
 
-class CDlgZVAbout : public CCommonDlg {
+class ZV_TEST_API CDlgZVAbout : public CCommonDlg {
  public:
   CDlgZVAbout();
   ~CDlgZVAbout() override;

@@ -5,6 +5,7 @@
 #include "lookkit/button_ex.h"
 #include "lookkit/common_dlg.h"
 #include "port/ui/button.h"
+#include "port/visibility.h"
 
 namespace homedeck::dialogs {
 
@@ -20,7 +21,7 @@ inline constexpr int kChoiceQuit = 2;
 
 }  // namespace homedeck::dialogs
 
-class CCloseMsgDlg : public CCommonDlg {
+class ZV_TEST_API CCloseMsgDlg : public CCommonDlg {
  public:
   CCloseMsgDlg();
   ~CCloseMsgDlg() override;

@@ -6,13 +6,14 @@
 #include <memory>
 
 #include "port/com.h"
+#include "port/visibility.h"
 
 class CDialog;
 struct IContactRemarkMgr;
 
 namespace homedeck::dialogs {
 
-class DialogServices {
+class ZV_TEST_API DialogServices {
  public:
   virtual ~DialogServices();
 

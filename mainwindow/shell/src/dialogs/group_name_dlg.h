@@ -11,6 +11,7 @@
 #include "lookkit/common_dlg.h"
 #include "lookkit/flat_edit.h"
 #include "lookkit/statics.h"
+#include "port/visibility.h"
 
 namespace homedeck::dialogs {
 inline constexpr int kIdNameEdit = 6021;
@@ -18,7 +19,7 @@ inline constexpr int kIdNamePrompt = 6033;
 inline constexpr UINT kGroupNameLimit = 20;
 }  // namespace homedeck::dialogs
 
-class CDlgGroupName : public CCommonDlg {
+class ZV_TEST_API CDlgGroupName : public CCommonDlg {
  public:
   CDlgGroupName(const QString& title, const QString& prompt, CWnd* parent,
                 std::shared_ptr<homedeck::dialogs::DialogServices> services = homedeck::dialogs::CoreDialogServices());

@@ -12,6 +12,7 @@
 #include "lookkit/common_dlg.h"
 #include "lookkit/flat_edit.h"
 #include "lookkit/statics.h"
+#include "port/visibility.h"
 
 namespace homedeck::dialogs {
 
@@ -31,14 +32,14 @@ inline constexpr BYTE kKindYesNo = 2;
 inline constexpr BYTE kKindOkCancel = 3;
 
 // The task bar's rectangle on the primary screen: the part below the available area.
-CRect TaskBarRect();
+ZV_TEST_API CRect TaskBarRect();
 // Where a pop-up of `dialog` size goes above `taskBar`: its bottom-right corner on the task
 // bar's top edge, 20 pixels left of its right end (60 × 20 pixels smaller than the box).
-CRect PopupRect(const CRect& taskBar, CSize dialog);
+ZV_TEST_API CRect PopupRect(const CRect& taskBar, CSize dialog);
 
 }  // namespace homedeck::dialogs
 
-class CMessageDlg : public CCommonDlg {
+class ZV_TEST_API CMessageDlg : public CCommonDlg {
  public:
   explicit CMessageDlg(CWnd* parent = nullptr, std::shared_ptr<homedeck::dialogs::DialogServices> services =
                                                    homedeck::dialogs::CoreDialogServices());

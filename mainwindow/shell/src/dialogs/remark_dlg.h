@@ -12,6 +12,7 @@
 #include "lookkit/button_ex.h"
 #include "lookkit/common_dlg.h"
 #include "lookkit/flat_edit.h"
+#include "port/visibility.h"
 
 namespace homedeck::dialogs {
 inline constexpr int kIdRemarkEdit = 6021;
@@ -19,7 +20,7 @@ inline constexpr UINT kRemarkLimit = 8;
 class RemarkResultSink;
 }  // namespace homedeck::dialogs
 
-class CDlgReMark : public CCommonDlg {
+class ZV_TEST_API CDlgReMark : public CCommonDlg {
  public:
   explicit CDlgReMark(
       std::shared_ptr<homedeck::dialogs::DialogServices> services = homedeck::dialogs::CoreDialogServices());

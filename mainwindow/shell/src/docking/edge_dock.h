@@ -4,6 +4,7 @@
 #pragma once
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace homedeck {
 
@@ -35,7 +36,7 @@ class DockWindow {
   ~DockWindow() = default;
 };
 
-class EdgeDock {
+class ZV_TEST_API EdgeDock {
  public:
   enum State : int {
     Normal = 0,

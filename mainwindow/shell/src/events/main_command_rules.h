@@ -7,6 +7,7 @@
 #include <span>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace homedeck::events {
 
@@ -33,15 +34,15 @@ inline constexpr UINT kMenuCreateDiscussion = 141;
 
 // The status item that carries the check mark for the own status; 0 for none (offline and
 // invisible).
-UINT StatusMenuCheckedItem(WORD status);
+ZV_TEST_API UINT StatusMenuCheckedItem(WORD status);
 
 // Where the search result window goes below the search box (screen coordinates): one pixel
 // further left, 4 pixels below, one pixel wider, `height` high.
-CRect SearchResultPlace(const CRect& searchBox, int height);
+ZV_TEST_API CRect SearchResultPlace(const CRect& searchBox, int height);
 
 // Command 1125: at the top edge (top at most 2) the window gets back its initial size while the
 // cursor is inside, and becomes a strip 3 pixels high at y = 0 while it is outside; elsewhere
 // nothing changes (none).
-std::optional<CRect> TopEdgeStrip(bool cursorInside, const CRect& window, const CRect& initial);
+ZV_TEST_API std::optional<CRect> TopEdgeStrip(bool cursorInside, const CRect& window, const CRect& initial);
 
 }  // namespace homedeck::events

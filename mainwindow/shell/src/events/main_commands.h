@@ -13,6 +13,7 @@
 #include "events/panel_sinks.h"
 #include "events/window_sinks.h"
 #include "port/types.h"
+#include "port/visibility.h"
 
 class CWnd;
 
@@ -83,7 +84,7 @@ class MainWindowOps {
   virtual void OpenMessageManager(const QString& key, LONG kind) = 0;
 };
 
-class CMainCommands {
+class ZV_TEST_API CMainCommands {
  public:
   // Registers the kick-off, own-status and question-count sinks, in this order.
   CMainCommands(std::unique_ptr<EventCore> core, MainWindowOps& window);

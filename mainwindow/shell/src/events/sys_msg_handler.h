@@ -9,10 +9,11 @@
 #include "events/event_core.h"
 #include "events/system_sinks.h"
 #include "kernel/web/msg_behavior.h"
+#include "port/visibility.h"
 
 namespace homedeck::events {
 
-class CSysMsgHandler {
+class ZV_TEST_API CSysMsgHandler {
  public:
   explicit CSysMsgHandler(std::unique_ptr<EventCore> core);
   ~CSysMsgHandler();

@@ -10,6 +10,7 @@
 #include "lookkit/button_ex.h"
 #include "lookkit/common_dlg.h"
 #include "lookkit/statics.h"
+#include "port/visibility.h"
 
 namespace homedeck {
 class LectureNotice;
@@ -23,7 +24,7 @@ inline constexpr int kIdTeachTitle = 3877;
 
 }  // namespace homedeck::events
 
-class CDlgTeachSysMsg : public CCommonDlg {
+class ZV_TEST_API CDlgTeachSysMsg : public CCommonDlg {
  public:
   CDlgTeachSysMsg(std::unique_ptr<homedeck::events::EventCore> core, CWnd* parent);
   ~CDlgTeachSysMsg() override;
@@ -61,7 +62,7 @@ class CDlgTeachSysMsg : public CCommonDlg {
 namespace homedeck::events {
 
 // The manager's lecture notice over CDlgTeachSysMsg; `parent` null stands for the desktop.
-std::unique_ptr<LectureNotice> NewTeachNotice(CWnd* parent);
-std::unique_ptr<LectureNotice> NewTeachNotice(std::unique_ptr<EventCore> core, CWnd* parent);
+ZV_TEST_API std::unique_ptr<LectureNotice> NewTeachNotice(CWnd* parent);
+ZV_TEST_API std::unique_ptr<LectureNotice> NewTeachNotice(std::unique_ptr<EventCore> core, CWnd* parent);
 
 }  // namespace homedeck::events

@@ -7,10 +7,11 @@
 #include <QString>
 
 #include "lookkit/graph_combo.h"
+#include "port/visibility.h"
 
 inline constexpr WORD CBN_EDITCHANGE = 5;
 
-class CXComboBox : public CGraphComboBox {
+class ZV_TEST_API CXComboBox : public CGraphComboBox {
  public:
   static constexpr int kItemHeight = 20;
   // Entry colours and the text colour (COLORREF).

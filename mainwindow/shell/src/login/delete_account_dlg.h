@@ -10,11 +10,12 @@
 #include "lookkit/button_ex.h"
 #include "lookkit/common_dlg.h"
 #include "port/ui/button.h"
+#include "port/visibility.h"
 
 inline constexpr UINT kDeleteAccountTemplate = 6116;
 inline constexpr int kIdDeleteAccountCheck = 6115;
 
-class CDleAccountDlg : public CCommonDlg {
+class ZV_TEST_API CDleAccountDlg : public CCommonDlg {
  public:
   static constexpr COLORREF kBackground = 0xF7F4F0;
 

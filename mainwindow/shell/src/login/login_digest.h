@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "port/visibility.h"
+
 namespace homedeck::login {
 
 inline constexpr int kDigestSize = 16;
@@ -18,16 +20,16 @@ inline constexpr int kDigestedPasswordBytes = 32;
 
 // The 16-byte digest of the password. The password text and its converted copy are
 // overwritten with zeros afterwards.
-QByteArray PasswordDigest(QString& password);
+ZV_TEST_API QByteArray PasswordDigest(QString& password);
 
 // The 16 bytes that 32 hexadecimal digits (either case) encode; nothing for any other text.
-std::optional<QByteArray> DecodeSignature(const QString& text);
+ZV_TEST_API std::optional<QByteArray> DecodeSignature(const QString& text);
 
 // The value after the first occurrence of `name` (compared without case); nothing when the
 // name is missing or last.
-std::optional<QString> ArgumentValue(const QStringList& arguments, const QString& name);
+ZV_TEST_API std::optional<QString> ArgumentValue(const QStringList& arguments, const QString& name);
 // The first occurrence of `name` (compared without case) is present.
-bool HasArgument(const QStringList& arguments, const QString& name);
+ZV_TEST_API bool HasArgument(const QStringList& arguments, const QString& name);
 
 // Fills `bytes` with zeros and empties it.
 void Wipe(QByteArray& bytes);

@@ -20,6 +20,7 @@
 #include "port/com.h"
 #include "port/ui/button.h"
 #include "port/ui/static.h"
+#include "port/visibility.h"
 #include "widgets/anim_gif_ctrl.h"
 
 struct IBaseArray;
@@ -64,7 +65,7 @@ class LoginCallback;
 
 }  // namespace homedeck::login
 
-class CLoginDlg : public CMyBaseDlg {
+class ZV_TEST_API CLoginDlg : public CMyBaseDlg {
  public:
   explicit CLoginDlg(std::shared_ptr<homedeck::login::LoginServices> services = homedeck::login::CoreLoginServices());
   ~CLoginDlg() override;

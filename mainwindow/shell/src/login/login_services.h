@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "port/com.h"
+#include "port/visibility.h"
 
 class CDialog;
 class CWnd;
@@ -19,7 +20,7 @@ struct ILoginAccountMgr;
 
 namespace homedeck::login {
 
-class LoginServices {
+class ZV_TEST_API LoginServices {
  public:
   virtual ~LoginServices();
 

@@ -10,6 +10,7 @@
 
 #include "login/login_services.h"
 #include "lookkit/common_dlg.h"
+#include "port/visibility.h"
 #include "widgetry/html_ctrl.h"
 
 inline constexpr UINT kRegisterTemplate = 6010;
@@ -28,7 +29,7 @@ class CRegHtmlCtrl : public CDORHtmlCtrlEx {
   std::shared_ptr<homedeck::login::LoginServices> m_services;
 };
 
-class CRegisterDlg : public CCommonDlg {
+class ZV_TEST_API CRegisterDlg : public CCommonDlg {
  public:
   explicit CRegisterDlg(std::shared_ptr<homedeck::login::LoginServices> services);
   ~CRegisterDlg() override;

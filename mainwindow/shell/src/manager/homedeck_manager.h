@@ -11,13 +11,14 @@
 #include "interfaces/homedeck.h"
 #include "interfaces/platform_core.h"
 #include "manager/shell_hosts.h"
+#include "port/visibility.h"
 
 class CDialog;
 class QWindow;
 
 namespace homedeck {
 
-class CHomedeckMgr
+class ZV_TEST_API CHomedeckMgr
     : public ComObject<CHomedeckMgr, SingleThreadCount, IHomedeckMgr, DispatchStub<IIMObject>, IProvideClassInfo> {
  public:
   // The served component: production parts and the process command line.

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "manager/shell_hosts.h"
+#include "port/visibility.h"
 
 namespace homedeck {
 
@@ -27,6 +28,7 @@ struct PanelDialogServices {
   std::shared_ptr<picker::PickerServices> picker;
 };
 
-std::unique_ptr<ShellDialogs> NewShellDialogs(std::unique_ptr<ShellDialogs> others, PanelDialogServices panels = {});
+ZV_TEST_API std::unique_ptr<ShellDialogs> NewShellDialogs(std::unique_ptr<ShellDialogs> others,
+                                                          PanelDialogServices panels = {});
 
 }  // namespace homedeck

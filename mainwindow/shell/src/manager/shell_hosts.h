@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "port/com.h"
+#include "port/visibility.h"
 
 class CWnd;
 struct IBaseArray;

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "port/visibility.h"
+
 namespace homedeck::autostart {
 
 // "<XDG config home>/autostart/zv.desktop".
@@ -14,9 +16,9 @@ QString DefaultLauncher();
 bool EntryExists(const QString& entry);
 // The entry's text: it runs `launcher` with no arguments. Empty when the path cannot stand in
 // an entry (a line break in it).
-QByteArray EntryText(const QString& launcher);
+ZV_TEST_API QByteArray EntryText(const QString& launcher);
 // Writes the entry (and its folder) at once; false when it cannot be written.
-bool WriteEntry(const QString& entry, const QString& launcher);
+ZV_TEST_API bool WriteEntry(const QString& entry, const QString& launcher);
 // True when no entry is left.
 bool RemoveEntry(const QString& entry);
 

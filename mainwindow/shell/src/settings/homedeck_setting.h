@@ -7,6 +7,7 @@
 
 #include "interfaces/homedeck_setting.h"
 #include "interfaces/platform_core.h"
+#include "port/visibility.h"
 #include "settings/setting_environment.h"
 
 struct IIMRegistryKey;
@@ -15,8 +16,9 @@ namespace homedeck {
 
 inline constexpr CLSID CLSID_CHomedeckSetting = "{21F13C47-E7D3-448F-A33B-302779422AF7}"_guid;
 
-class CHomedeckSetting final : public ComObject<CHomedeckSetting, SingleThreadCount, DispatchStub<IHomedeckSetting>,
-                                                DispatchStub<IIMObject>, IProvideClassInfo> {
+class ZV_TEST_API CHomedeckSetting final
+    : public ComObject<CHomedeckSetting, SingleThreadCount, DispatchStub<IHomedeckSetting>, DispatchStub<IIMObject>,
+                       IProvideClassInfo> {
  public:
   CHomedeckSetting();
   explicit CHomedeckSetting(SettingEnvironment environment);

@@ -11,12 +11,13 @@
 #include <QString>
 
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 namespace homedeck::gif {
 struct Layout;
 }
 
-class CAnimGifCtrl : public CWnd {
+class ZV_TEST_API CAnimGifCtrl : public CWnd {
  public:
   // The window timer that moves to the next frame.
   static constexpr UINT_PTR kFrameTimer = 1;

@@ -11,6 +11,7 @@
 #include <QByteArray>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace homedeck::gif {
 
@@ -41,12 +42,12 @@ bool IsGif(const QByteArray& data);
 // The layout of a GIF; none when the data is not a GIF or is too short for its screen
 // descriptor. The frames are those walked before the walk ended; a frame cut short by the
 // end of the data is not among them.
-std::optional<Layout> Walk(const QByteArray& data);
+ZV_TEST_API std::optional<Layout> Walk(const QByteArray& data);
 // A GIF holding the header part, the frame's blocks and the trailer ';'; empty when the
 // ranges do not lie inside the data.
-QByteArray CutFrame(const QByteArray& data, const Layout& layout, const FrameBlocks& frame);
+ZV_TEST_API QByteArray CutFrame(const QByteArray& data, const Layout& layout, const FrameBlocks& frame);
 
 // How long a frame stays: its delay in milliseconds when the delay is 5 or more, else 100.
-UINT FrameDelayMs(const FrameBlocks& frame);
+ZV_TEST_API UINT FrameDelayMs(const FrameBlocks& frame);
 
 }  // namespace homedeck::gif

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "lookkit/flat_edit.h"
+#include "port/visibility.h"
 
-class CNickNameEdit : public CFlatEdit {
+class ZV_TEST_API CNickNameEdit : public CFlatEdit {
  public:
   // The frame's rectangle for a client rectangle: 2 pixels out on the left, 4 on the top,
   // 1 on the right and bottom.

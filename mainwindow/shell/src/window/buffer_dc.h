@@ -5,8 +5,9 @@
 #pragma once
 
 #include "port/ui/gdi.h"
+#include "port/visibility.h"
 
-class CBufferDC : public CDC {
+class ZV_TEST_API CBufferDC : public CDC {
  public:
   CBufferDC(CDC* target, const RECT* rect = nullptr, BOOL fill = FALSE);
   ~CBufferDC();

@@ -8,8 +8,9 @@
 #include <QString>
 
 #include "lookkit/base_dlg.h"
+#include "port/visibility.h"
 
-class CHomedeckBaseDlg : public CBaseDlg {
+class ZV_TEST_API CHomedeckBaseDlg : public CBaseDlg {
  public:
   // The pieces this class adds to the frame, in loading order.
   enum Piece {

@@ -18,6 +18,7 @@
 #include "port/ui/edit.h"
 #include "port/ui/gdi.h"
 #include "port/ui/tooltip.h"
+#include "port/visibility.h"
 #include "widgets/anim_gif_ctrl.h"
 #include "widgets/nick_name_edit.h"
 #include "window/homedeck_base_dlg.h"
@@ -86,7 +87,7 @@ class CClickStrip : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
-class CHomedeckDlg : public CHomedeckBaseDlg {
+class ZV_TEST_API CHomedeckDlg : public CHomedeckBaseDlg {
  public:
   CHomedeckDlg(std::unique_ptr<homedeck::MainServices> services, std::unique_ptr<homedeck::MainPanels> panels,
                std::unique_ptr<homedeck::MainDialogs> dialogs = homedeck::NewPlaceholderMainDialogs());

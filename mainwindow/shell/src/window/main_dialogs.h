@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 class CWnd;
 
@@ -37,6 +38,6 @@ class MainDialogs {
   virtual void SetStockPrecautionMode(CWnd* dialog, LONG mode) = 0;
 };
 
-std::unique_ptr<MainDialogs> NewPlaceholderMainDialogs();
+ZV_TEST_API std::unique_ptr<MainDialogs> NewPlaceholderMainDialogs();
 
 }  // namespace homedeck

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace homedeck::layout {
 
@@ -47,23 +48,24 @@ struct MainLayout {
 };
 
 // `tabs` is where the main tabs are now (they keep their top and bottom).
-MainLayout ComputeLayout(const CRect& client, bool collapsed, bool contactTab, const CRect& tabs, bool questionHasText);
+ZV_TEST_API MainLayout ComputeLayout(const CRect& client, bool collapsed, bool contactTab, const CRect& tabs,
+                                     bool questionHasText);
 
 // Panel area and search box after a click on a main tab (the contacts tab places both lower).
 struct TabPlaces {
   CRect panelArea;
   CRect searchBox;
 };
-TabPlaces TabSwitchPlaces(const CRect& client, bool collapsed, bool contactTab);
+ZV_TEST_API TabPlaces TabSwitchPlaces(const CRect& client, bool collapsed, bool contactTab);
 
 // Where the own card opens (screen coordinates): left of the main window `window` when there
 // is room for its width, else right of it; its top level with the head picture's top.
-CRect OwnCardPlace(const CRect& window, CSize card, LONG headTop);
+ZV_TEST_API CRect OwnCardPlace(const CRect& window, CSize card, LONG headTop);
 
 // The smallest size the window can be dragged to.
-CSize MinimumTrackSize(bool collapsed);
+ZV_TEST_API CSize MinimumTrackSize(bool collapsed);
 
 // The text key that names an own status; empty for an unknown value.
-QString StatusTextKey(WORD status);
+ZV_TEST_API QString StatusTextKey(WORD status);
 
 }  // namespace homedeck::layout

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 class CWnd;
 
@@ -74,6 +75,6 @@ class MainPanels {
 // Empty windows with the lists' control identifiers (10008 buddy list, 10009 recent list
 // inside it, 10010 group and discussion lists), a pop-up for the own card and one window for
 // the stock panel.
-std::unique_ptr<MainPanels> NewPlaceholderPanels();
+ZV_TEST_API std::unique_ptr<MainPanels> NewPlaceholderPanels();
 
 }  // namespace homedeck

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "port/com.h"
+#include "port/visibility.h"
 
 struct IHomedeckSetting;
 struct IIMRegistryKey;
@@ -60,10 +61,10 @@ class MainServices {
 };
 
 // Whether "/handle" (any case) is among `arguments` after the first (the program).
-bool HasHandleSwitch(const QStringList& arguments);
+ZV_TEST_API bool HasHandleSwitch(const QStringList& arguments);
 
 // Writes "bSendMsgByEnter" = false into the settings key unless the value is there already.
-void DefaultSendByEnter(IIMRegistryKey* key);
+ZV_TEST_API void DefaultSendByEnter(IIMRegistryKey* key);
 
 // The implementation over the core object's services.
 std::unique_ptr<MainServices> NewCoreMainServices();

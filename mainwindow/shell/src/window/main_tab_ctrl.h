@@ -9,6 +9,7 @@
 
 #include "lookkit/tab_ctrl_x.h"
 #include "port/com.h"
+#include "port/visibility.h"
 
 namespace homedeck {
 
@@ -33,7 +34,7 @@ std::unique_ptr<MainTabSources> NewCoreTabSources();
 
 }  // namespace homedeck
 
-class CMainTabCtrl : public CTabCtrlX {
+class ZV_TEST_API CMainTabCtrl : public CTabCtrlX {
  public:
   // The blink timer of the control and its period.
   static constexpr UINT_PTR kBlinkTimer = 1;

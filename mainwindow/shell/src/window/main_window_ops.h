@@ -2,6 +2,7 @@
 #pragma once
 
 #include "events/main_commands.h"
+#include "port/visibility.h"
 #include "window/homedeck_dlg.h"
 
 class CHomedeckDlg::Ops final : public homedeck::events::MainWindowOps {

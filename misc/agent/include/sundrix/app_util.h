@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "port/com.h"
+#include "port/visibility.h"
 
 class CSelfStockSearchList;
 struct IBaseData;
@@ -13,7 +14,7 @@ struct IIMMsgPack;
 
 // Chat session kinds: 0 buddy, 1 group, 2 temporary session, 3 discussion.
 
-namespace AppUtil {
+namespace AppUtil ZV_API {
 
 // Destroys a search list made by the main window (its destructor releases what it holds).
 void ReleaseHeldObject(CSelfStockSearchList* list);
@@ -23,9 +24,9 @@ void FocusNextTabItem(HWND dialog);
 // The exit flow's exiting flag; 1 when the exit flow cannot be found.
 DWORD QueryExitState();
 
-}  // namespace AppUtil
+}  // namespace ZV_API
 
-namespace ChatAppUtil {
+namespace ChatAppUtil ZV_API {
 
 // Flashes the session's window (3 times, 400 ms apart) unless it is the active window.
 void FlashChatSessionWnd(DWORD id, LONG kind);
@@ -50,9 +51,9 @@ void NotifySession(DWORD id, LONG kind, IBaseData* tip);
 // The same for the contact's session of the contact's kind.
 void NotifyContactSession(DWORD uin, IBaseData* tip);
 
-}  // namespace ChatAppUtil
+}  // namespace ZV_API
 
-namespace StkAppUtil {
+namespace StkAppUtil ZV_API {
 
 // The display texts of a stock ("dwMarketType", "strStockCode") from the stock reference and
 // market data. Texts it cannot fill are "  －  " (the name excepted), numbers 0. Returns 0
@@ -65,17 +66,17 @@ BOOL GetStkShowText(IBaseData* stock, QString& name, QString& lastPriceText, QSt
 // out pointer or one that already holds an object; 0x80070490 when there is no stock.
 [[nodiscard]] HRESULT QueryRandHotStock(IBaseData** stock);
 
-}  // namespace StkAppUtil
+}  // namespace ZV_API
 
 // The main window's skinned message box: style 0 (OK) or 4 (yes/no); any other style shows
 // an OK box. The owner window is not used. E_FAIL without the main window's manager.
-HRESULT DORMessageBox(HWND owner, const QString& text, const QString& caption, UINT style);
+ZV_API HRESULT DORMessageBox(HWND owner, const QString& text, const QString& caption, UINT style);
 
 // A hot-key record: the modifier flags and the virtual key.
 struct HotKeyInfo {
   DWORD modifiers = 0;
   DWORD virtualKey = 0;
 };
-HotKeyInfo& HotKeyInfoAssign(HotKeyInfo& destination, const HotKeyInfo& source);
+ZV_API HotKeyInfo& HotKeyInfoAssign(HotKeyInfo& destination, const HotKeyInfo& source);
 // Sets the virtual key; returns it.
-DWORD HotKeyInfoSetValue(HotKeyInfo& record, DWORD virtualKey);
+ZV_API DWORD HotKeyInfoSetValue(HotKeyInfo& record, DWORD virtualKey);

@@ -9,12 +9,13 @@
 
 #include "network/net_helper.h"
 #include "port/types.h"
+#include "port/visibility.h"
 
 class VConnectTCP;
 struct IBaseData;
 struct ISinkHelper;
 
-class CProxyValidator {
+class ZV_API CProxyValidator {
  public:
   CProxyValidator();
   // Detaches from the connection; callers still waiting hear -6.

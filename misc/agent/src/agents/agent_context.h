@@ -9,13 +9,14 @@
 
 #include "frame/module_services.h"
 #include "port/com.h"
+#include "port/visibility.h"
 
 struct IBaseData;
 struct IIMMsgPack;
 
 namespace sundrix::agents {
 
-class AgentContext {
+class ZV_TEST_API AgentContext {
  public:
   explicit AgentContext(ServiceSource services = LookUpService) : m_services(std::move(services)) {}
   virtual ~AgentContext() = default;

@@ -7,6 +7,7 @@
 #include "agents/event_sink_adapter.h"
 #include "frame/sundrix_object.h"
 #include "interfaces/message_agents.h"
+#include "port/visibility.h"
 
 namespace sundrix::agents {
 
@@ -14,7 +15,8 @@ class AgentContext;
 
 inline constexpr CLSID CLSID_CBuddyMsgAgent = "{B251D422-E6BF-4F89-9861-9CA41DB6783E}"_guid;
 
-class CBuddyMsgAgent : public SundrixObject<CBuddyMsgAgent, DispatchStub<IBuddyMsgAgent>, DispatchStub<IIMComponent>> {
+class ZV_TEST_API CBuddyMsgAgent
+    : public SundrixObject<CBuddyMsgAgent, DispatchStub<IBuddyMsgAgent>, DispatchStub<IIMComponent>> {
  public:
   explicit CBuddyMsgAgent(std::shared_ptr<const AgentContext> context = nullptr);
 

@@ -12,6 +12,7 @@
 #include "agents/group_notice_texts.h"
 #include "frame/sundrix_object.h"
 #include "interfaces/message_agents.h"
+#include "port/visibility.h"
 
 namespace sundrix::agents {
 
@@ -19,7 +20,8 @@ class AgentContext;
 
 inline constexpr CLSID CLSID_CGroupMsgAgent = "{969E2A07-9C50-4AA2-82A4-1C1E09E488C5}"_guid;
 
-class CGroupMsgAgent : public SundrixObject<CGroupMsgAgent, DispatchStub<IGroupMsgAgent>, DispatchStub<IIMComponent>> {
+class ZV_TEST_API CGroupMsgAgent
+    : public SundrixObject<CGroupMsgAgent, DispatchStub<IGroupMsgAgent>, DispatchStub<IIMComponent>> {
  public:
   explicit CGroupMsgAgent(std::shared_ptr<const AgentContext> context = nullptr);
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "port/com.h"
+#include "port/visibility.h"
 #include "shared/text_template.h"
 
 struct IBaseData;
@@ -31,8 +32,8 @@ struct NoticeLinks {
 
 // Builds the pack of a group system message into `pack` (made when empty). Type 6 clears the
 // pack (there is no notice for it); a type without a text leaves the pack empty.
-void BuildGroupNoticePack(const AgentContext& context, NoticeLinks& links, int type, DWORD groupId, IBaseData* record,
-                          ComPtr<IIMMsgPack>& pack);
+ZV_TEST_API void BuildGroupNoticePack(const AgentContext& context, NoticeLinks& links, int type, DWORD groupId,
+                                      IBaseData* record, ComPtr<IIMMsgPack>& pack);
 
 // Appends one text element per segment: kind 1 links to the member, 2 to the group, 3 to the
 // administrator, with a copy of the record whose "dwUin" is the link value.

@@ -6,6 +6,7 @@
 
 #include "frame/sundrix_object.h"
 #include "interfaces/sundrix.h"
+#include "port/visibility.h"
 
 namespace sundrix::agents {
 
@@ -13,7 +14,7 @@ class AgentContext;
 
 inline constexpr CLSID CLSID_CDORGroupSysMsg = "{1F462756-4D16-4D29-ABA4-EF7399E3A53A}"_guid;
 
-class CDORGroupSysMsg : public SundrixObject<CDORGroupSysMsg, IGroupSysMsg, DispatchStub<IIMObject>> {
+class ZV_TEST_API CDORGroupSysMsg : public SundrixObject<CDORGroupSysMsg, IGroupSysMsg, DispatchStub<IIMObject>> {
  public:
   explicit CDORGroupSysMsg(std::shared_ptr<const AgentContext> context = nullptr);
 

@@ -6,12 +6,13 @@
 #include "frame/sundrix_object.h"
 #include "interfaces/sundrix.h"
 #include "interfaces/timer_sink.h"
+#include "port/visibility.h"
 
 namespace sundrix {
 
 inline constexpr CLSID CLSID_CExitFlow = "{BEA10A4E-2649-4B96-9923-88616F7D4B73}"_guid;
 
-class CExitFlow : public SundrixObject<CExitFlow, DispatchStub<IIMObject>, DispatchStub<IExitFlow>> {
+class ZV_TEST_API CExitFlow : public SundrixObject<CExitFlow, DispatchStub<IIMObject>, DispatchStub<IExitFlow>> {
  public:
   CExitFlow();
 

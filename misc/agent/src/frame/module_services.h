@@ -8,15 +8,16 @@
 #include <QString>
 
 #include "port/com.h"
+#include "port/visibility.h"
 #include "shared/field_read.h"
 #include "shared/service_source.h"
 
 namespace sundrix {
 
 // The service of that identifier, created on the first request as configured.
-HRESULT LookUpService(REFIID riid, void** service);
+ZV_TEST_API HRESULT LookUpService(REFIID riid, void** service);
 // The service only when it already exists; never creates one.
-HRESULT QueryModuleService(REFIID riid, void** service);
+ZV_TEST_API HRESULT QueryModuleService(REFIID riid, void** service);
 
 // What the frame's flows and helpers reach outside themselves; tests replace the parts.
 struct ModuleEnvironment {
@@ -39,7 +40,7 @@ using BaseData::ReadStr;
 
 // Copies one value between data objects, keeping its type; a key copied onto itself in the
 // same object is done at once. False for a null object or an unreadable source key.
-bool DataCopyField(IBaseData* source, const char16_t* sourceKey, IBaseData* destination,
-                   const char16_t* destinationKey);
+ZV_TEST_API bool DataCopyField(IBaseData* source, const char16_t* sourceKey, IBaseData* destination,
+                               const char16_t* destinationKey);
 
 }  // namespace sundrix

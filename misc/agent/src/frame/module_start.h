@@ -5,10 +5,12 @@
 
 #include <QString>
 
+#include "port/visibility.h"
+
 namespace sundrix {
 
 // "<parent of programFolder>/Skin/public/scrollbar/sbskin.bmp".
-QString ScrollBarSkinPath(const QString& programFolder);
+ZV_TEST_API QString ScrollBarSkinPath(const QString& programFolder);
 // Runs once; later calls do nothing.
 void StartModule();
 

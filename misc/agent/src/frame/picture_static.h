@@ -5,10 +5,11 @@
 #include <QString>
 
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 namespace sundrix {
 
-class CPictureStatic : public CWnd {
+class ZV_TEST_API CPictureStatic : public CWnd {
  public:
   BOOL Create(const RECT& rect, CWnd* parent, UINT id);
   // Stores the path and redraws at once.

@@ -10,12 +10,13 @@
 #include "interfaces/im_center.h"
 #include "interfaces/platform_core.h"
 #include "interfaces/timer_sink.h"
+#include "port/visibility.h"
 
 namespace sundrix {
 
 inline constexpr CLSID CLSID_CPostLoginFlow = "{00882554-0D57-4F52-BCAB-E9EEE77F58F3}"_guid;
 
-class CPostLoginFlow : public SundrixObject<CPostLoginFlow, DispatchStub<IIMComponent>, IIMLoginEventSink> {
+class ZV_TEST_API CPostLoginFlow : public SundrixObject<CPostLoginFlow, DispatchStub<IIMComponent>, IIMLoginEventSink> {
  public:
   CPostLoginFlow();
 

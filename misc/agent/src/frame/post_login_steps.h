@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace sundrix {
 
-class PostLoginSteps {
+class ZV_TEST_API PostLoginSteps {
  public:
   static constexpr UINT kCount = 15;
   // Row flags: run after a fresh login, after a re-login, only once.

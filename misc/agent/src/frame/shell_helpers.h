@@ -4,13 +4,15 @@
 #include <QString>
 
 #include "frame/module_services.h"
+#include "port/visibility.h"
 
 namespace sundrix::shell {
 
 // Style 0 (OK) is box kind 1, style 4 (yes/no) kind 2; any other style is logged as a failed
 // check and shown as kind 1. E_FAIL without the main window's manager.
-HRESULT MessageBox(const ModuleEnvironment& environment, const QString& text, const QString& caption, UINT style);
+ZV_TEST_API HRESULT MessageBox(const ModuleEnvironment& environment, const QString& text, const QString& caption,
+                               UINT style);
 // The exit flow's exiting flag; 1 when the exit flow cannot be found.
-DWORD ExitState(const ModuleEnvironment& environment);
+ZV_TEST_API DWORD ExitState(const ModuleEnvironment& environment);
 
 }  // namespace sundrix::shell

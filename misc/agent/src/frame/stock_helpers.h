@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "frame/module_services.h"
+#include "port/visibility.h"
 
 namespace sundrix::stock {
 
@@ -28,10 +29,10 @@ struct ShowText {
 
 // Fills `text` for the stock ("dwMarketType", "strStockCode"); 0 when the stock is known but
 // no quote can be had, else 1.
-BOOL ShowTextOf(const ModuleEnvironment& environment, IBaseData* stock, ShowText& text);
+ZV_TEST_API BOOL ShowTextOf(const ModuleEnvironment& environment, IBaseData* stock, ShowText& text);
 
 // The ranking entry that `random` (0 to 32767) picks: (random mod 5) mod n of a list of n < 5
 // entries, else one of the last five.
-[[nodiscard]] HRESULT PickHotStock(const ModuleEnvironment& environment, int random, IBaseData** stock);
+[[nodiscard]] ZV_TEST_API HRESULT PickHotStock(const ModuleEnvironment& environment, int random, IBaseData** stock);
 
 }  // namespace sundrix::stock

@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "port/visibility.h"
 #include "shared/class_table.h"
 
 namespace sundrix {
@@ -11,7 +12,7 @@ namespace sundrix {
 using ComModule::ServedClass;
 
 // The module's lock count: live objects and server locks (DllCanUnloadNow).
-extern ComModule::ModuleLock g_moduleLock;
+extern ZV_TEST_API ComModule::ModuleLock g_moduleLock;
 
 // A table line for a Sundrix class: made by identifier, counted in the module lock, and
 // open to aggregation, as every Sundrix class is.
@@ -28,9 +29,9 @@ ComPtr<Class> MakeLocked() {
 }
 
 // The tables of the areas (one line each in module_entry.cpp).
-std::span<const ServedClass> FrameClasses();
-std::span<const ServedClass> NoticeClasses();
-std::span<const ServedClass> AgentClasses();
-std::span<const ServedClass> MiscClasses();
+ZV_TEST_API std::span<const ServedClass> FrameClasses();
+ZV_TEST_API std::span<const ServedClass> NoticeClasses();
+ZV_TEST_API std::span<const ServedClass> AgentClasses();
+ZV_TEST_API std::span<const ServedClass> MiscClasses();
 
 }  // namespace sundrix

@@ -6,16 +6,17 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace sundrix {
 
 using ATOM = WORD;
 
 // 0 when the name is empty or the table is full.
-ATOM GlobalAddAtom(const QString& name);
+ZV_TEST_API ATOM GlobalAddAtom(const QString& name);
 // Drops one use of the identifier; an unknown identifier is ignored.
-void GlobalDeleteAtom(ATOM atom);
+ZV_TEST_API void GlobalDeleteAtom(ATOM atom);
 // The identifier of a name in use, or 0.
-ATOM GlobalFindAtom(const QString& name);
+ZV_TEST_API ATOM GlobalFindAtom(const QString& name);
 
 }  // namespace sundrix

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace sundrix {
 
@@ -30,6 +31,6 @@ class HotKeyGrabber {
 
 // The grabber of the running desktop: X11's when the application runs on xcb, else one that
 // grabs nothing. Shared by every user in the process.
-std::shared_ptr<HotKeyGrabber> DesktopHotKeyGrabber();
+ZV_TEST_API std::shared_ptr<HotKeyGrabber> DesktopHotKeyGrabber();
 
 }  // namespace sundrix

@@ -13,6 +13,7 @@
 #include "frame/sundrix_object.h"
 #include "interfaces/hot_keys.h"
 #include "misc/hot_key_wnd.h"
+#include "port/visibility.h"
 
 struct IIMRegistryKey;
 
@@ -28,7 +29,7 @@ inline constexpr DWORD kHotKeyControl = 2;
 inline constexpr DWORD kHotKeyAlt = 4;
 inline constexpr DWORD kHotKeyExtended = 8;
 
-class CHotKeyMgr : public SundrixObject<CHotKeyMgr, DispatchStub<IIMObject>, DispatchStub<IHotKeyMgr>> {
+class ZV_TEST_API CHotKeyMgr : public SundrixObject<CHotKeyMgr, DispatchStub<IIMObject>, DispatchStub<IHotKeyMgr>> {
  public:
   CHotKeyMgr();
 

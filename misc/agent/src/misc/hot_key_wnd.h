@@ -7,6 +7,7 @@
 
 #include "misc/global_atoms.h"
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace sundrix {
 
@@ -21,7 +22,7 @@ class HotKeyHandler {
   ~HotKeyHandler() = default;
 };
 
-class CHotKeyWnd {
+class ZV_TEST_API CHotKeyWnd {
  public:
   CHotKeyWnd();
   ~CHotKeyWnd();

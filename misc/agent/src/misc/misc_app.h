@@ -12,6 +12,7 @@
 #include "frame/module_services.h"
 #include "frame/sundrix_object.h"
 #include "interfaces/sundrix.h"
+#include "port/visibility.h"
 
 namespace sundrix {
 
@@ -41,7 +42,7 @@ struct MiscAppEnvironment {
 template <typename Owner>
 class GroupInfoCallback;
 
-class CDORIMiscApp : public SundrixObject<CDORIMiscApp, IMiscApp, DispatchStub<IIMObject>> {
+class ZV_TEST_API CDORIMiscApp : public SundrixObject<CDORIMiscApp, IMiscApp, DispatchStub<IIMObject>> {
  public:
   CDORIMiscApp();
 

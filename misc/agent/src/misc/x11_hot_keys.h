@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace sundrix::x11 {
 
@@ -18,12 +19,12 @@ inline constexpr std::uint16_t kMod1Mask = 0x0008;  // Alt
 inline constexpr std::uint16_t kModifierBits = 0x00FF;
 
 // The key symbol of a virtual key (lower-case for letters), 0 when it has none.
-std::uint32_t KeySymFromVirtualKey(UINT virtualKey);
+ZV_TEST_API std::uint32_t KeySymFromVirtualKey(UINT virtualKey);
 // The X mask of the system's modifier flags (alt 1, control 2, shift 4).
-std::uint16_t ModifierMask(UINT modifiers);
+ZV_TEST_API std::uint16_t ModifierMask(UINT modifiers);
 // `mask` alone and with Caps Lock, Num Lock and both (no Num Lock forms without its mask).
-std::vector<std::uint16_t> LockVariants(std::uint16_t mask, std::uint16_t numLockMask);
+ZV_TEST_API std::vector<std::uint16_t> LockVariants(std::uint16_t mask, std::uint16_t numLockMask);
 // The modifiers of a key event with the lock keys and the pointer buttons taken off.
-std::uint16_t PressedModifiers(std::uint16_t state, std::uint16_t numLockMask);
+ZV_TEST_API std::uint16_t PressedModifiers(std::uint16_t state, std::uint16_t numLockMask);
 
 }  // namespace sundrix::x11

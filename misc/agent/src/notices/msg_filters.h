@@ -14,6 +14,7 @@
 #include "interfaces/message_agents.h"
 #include "interfaces/platform_core.h"
 #include "kernel/web/msg_behavior.h"
+#include "port/visibility.h"
 
 namespace sundrix::notices {
 
@@ -47,7 +48,7 @@ class CBehaviorFilter : public SundrixObject<Class, Primary, IMsgBehaviorQuery, 
   ServiceSource m_services = LookUpService;
 };
 
-class CSoundFilter : public CBehaviorFilter<CSoundFilter, ISoundFilter> {
+class ZV_TEST_API CSoundFilter : public CBehaviorFilter<CSoundFilter, ISoundFilter> {
  public:
   CSoundFilter() = default;
 
@@ -58,7 +59,7 @@ class CSoundFilter : public CBehaviorFilter<CSoundFilter, ISoundFilter> {
   ~CSoundFilter() override = default;
 };
 
-class CMsgChainFilter : public CBehaviorFilter<CMsgChainFilter, DispatchStub<IMsgChainFilter>> {
+class ZV_TEST_API CMsgChainFilter : public CBehaviorFilter<CMsgChainFilter, DispatchStub<IMsgChainFilter>> {
  public:
   CMsgChainFilter() = default;
 
@@ -79,7 +80,7 @@ class CMsgChainFilter : public CBehaviorFilter<CMsgChainFilter, DispatchStub<IMs
 };
 
 // A notice text cut to its first 15 characters followed by "..." when it is longer.
-QString CutNoticeText(const QString& text);
+ZV_TEST_API QString CutNoticeText(const QString& text);
 
 inline constexpr CLSID CLSID_CMsgChainFilter = "{116475A6-5079-4701-9231-86C4B47AC5CC}"_guid;
 inline constexpr CLSID CLSID_CSoundFilter = "{99DD277F-6FAC-4E89-935D-FE95446E5E7C}"_guid;

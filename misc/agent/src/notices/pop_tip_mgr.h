@@ -8,12 +8,13 @@
 #include "frame/module_services.h"
 #include "frame/sundrix_object.h"
 #include "interfaces/notices.h"
+#include "port/visibility.h"
 
 namespace sundrix::notices {
 
 inline constexpr CLSID CLSID_CDORPopTipMgr = "{A27D08B4-D9F3-4FC9-B25F-B7EA8F683BFD}"_guid;
 
-class CDORPopTipMgr : public SundrixObject<CDORPopTipMgr, IPopTipMgr, DispatchStub<IIMObject>> {
+class ZV_TEST_API CDORPopTipMgr : public SundrixObject<CDORPopTipMgr, IPopTipMgr, DispatchStub<IIMObject>> {
  public:
   CDORPopTipMgr() = default;
 

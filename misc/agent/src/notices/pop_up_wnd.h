@@ -10,6 +10,7 @@
 #include "lookkit/button_ex.h"
 #include "lookkit/common_dlg.h"
 #include "notices/tip_rich_view.h"
+#include "port/visibility.h"
 
 namespace sundrix::notices {
 
@@ -21,7 +22,7 @@ inline constexpr UINT kIdTipClose = 3668;
 inline constexpr UINT_PTR kSlideTimer = 10;
 inline constexpr UINT_PTR kCloseTimer = 11;
 
-class CPopUpWnd : public CCommonDlg {
+class ZV_TEST_API CPopUpWnd : public CCommonDlg {
  public:
   explicit CPopUpWnd(ServiceSource services = LookUpService);
   ~CPopUpWnd() override;

@@ -10,6 +10,7 @@
 #include "frame/module_services.h"
 #include "frame/sundrix_object.h"
 #include "interfaces/notices.h"
+#include "port/visibility.h"
 
 namespace sundrix::notices {
 
@@ -18,7 +19,7 @@ class CPopUpWnd;
 inline constexpr CLSID CLSID_CSysMsgTip = "{2F63DC77-4F8F-462E-A59C-841926150E3A}"_guid;
 inline constexpr CLSID CLSID_CSysMsgPrompt = "{B7125B64-48C7-4E78-8D4C-A5B44124C3EA}"_guid;
 
-class CSysMsgTip : public SundrixObject<CSysMsgTip, DispatchStub<ISysMsgTip>> {
+class ZV_TEST_API CSysMsgTip : public SundrixObject<CSysMsgTip, DispatchStub<ISysMsgTip>> {
  public:
   CSysMsgTip();
 

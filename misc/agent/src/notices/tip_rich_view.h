@@ -12,6 +12,7 @@
 #include "port/guid.h"
 #include "port/ui/richedit.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 class QTextBrowser;
 struct IBaseData;
@@ -25,7 +26,7 @@ inline constexpr GUID kGroupLink = "{7751D180-C082-459E-9468-EEA06648EB3F}"_guid
 // The background of tips and their views, RGB(240, 250, 252).
 inline constexpr COLORREF kTipBackground = 0xFCFAF0;
 
-class CTipRichView : public CWnd {
+class ZV_TEST_API CTipRichView : public CWnd {
  public:
   struct Link {
     LONG start = 0;
