@@ -147,7 +147,7 @@ QByteArray CutFrame(const QByteArray& data, const Layout& layout, const FrameBlo
   const auto size = std::size_t(data.size());
   if (layout.headerSize > size || frame.begin > frame.end || frame.end > size) return {};
   QByteArray cut;
-  cut.reserve(qsizetype(layout.headerSize + (frame.end - frame.begin) + 1));
+  cut.reserve(qsizetype(layout.headerSize) + qsizetype(frame.end - frame.begin) + 1);
   cut.append(data.constData(), qsizetype(layout.headerSize));
   cut.append(data.constData() + frame.begin, qsizetype(frame.end - frame.begin));
   cut.append(';');
