@@ -110,7 +110,9 @@ class SessionTest : public ::testing::Test {
   void SetUp() override {
     ResetTimings();
     Timings().loginRetryLimit = 0;
-    Timings().loginRetryIntervalSec = 0;
+    // One try, answered within seconds on loopback however loaded the machine; a silent server
+    // still ends the sign-in well inside the test's wait.
+    Timings().loginRetryIntervalSec = 3;
     Timings().keepAliveRetryLimit = 0;
     Timings().keepAliveRetryIntervalSec = 0;
     Timings().keepAliveMs = 60000;

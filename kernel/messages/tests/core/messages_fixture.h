@@ -239,7 +239,9 @@ class MessagesTest : public ::testing::Test {
   void SetUp() override {
     ResetTimings();
     Timings().loginRetryLimit = 0;
-    Timings().loginRetryIntervalSec = 0;
+    // One try, answered within seconds on loopback however loaded the machine; a silent server
+    // still ends the sign-in well inside the test's wait.
+    Timings().loginRetryIntervalSec = 3;
     Timings().keepAliveMs = 600000;
     Timings().netCheckMs = 600000;
     Timings().isNetConnectionOK = [] { return 1; };

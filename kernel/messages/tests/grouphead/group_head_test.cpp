@@ -78,7 +78,7 @@ class GroupHeadTest : public MessagesTest {
     m_core->registerSink(uuidof<IGroupEventSink>(), static_cast<IGroupEventSink*>(m_events.get()));
   }
   void TearDown() override {
-    (void)m_heads->OnStop();
+    if (m_heads) (void)m_heads->OnStop();  // absent when the set-up stopped early
     m_heads.reset();
     MessagesTest::TearDown();
   }
