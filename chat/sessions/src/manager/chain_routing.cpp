@@ -46,8 +46,8 @@ QString textOf(IMsgChain* chain, HRESULT (IMsgChain::*get)(BSTR*)) {
 
 }  // namespace
 
-HRESULT CChatSessionMgr::QueryMsgBehavior(LPCWSTR mainType, LPCWSTR subType, LPCWSTR key, LPCWSTR behavior,
-                                          BOOL* value, IBaseData* item) {
+HRESULT CChatSessionMgr::QueryMsgBehavior(LPCWSTR mainType, LPCWSTR subType, LPCWSTR key, LPCWSTR behavior, BOOL* value,
+                                          IBaseData* item) {
   if (!value) return S_OK;
   *value = FALSE;
   const QString main = toQString(mainType);
@@ -79,7 +79,8 @@ void CChatSessionMgr::RouteChainItems(const QString& mainType, const QString& su
     if (!items || FAILED(items->GetCount(&count)) || count == 0 || FAILED(items->GetData(count - 1, last.put())) ||
         !last || FAILED(last->GetData(u"iMsgData", data.put())) || !data)
       return;
-    for (const LPCWSTR name : {u"dwToUin", u"dwRootUin", u"cSessionType"}) (void)BaseData::CopyValue(data.get(), context.get(), name, name);
+    for (const LPCWSTR name : {u"dwToUin", u"dwRootUin", u"cSessionType"})
+      (void)BaseData::CopyValue(data.get(), context.get(), name, name);
   }
 
   UINT count = 0;

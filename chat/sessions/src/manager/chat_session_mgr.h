@@ -28,16 +28,15 @@ inline constexpr CLSID CLSID_CChatSessionMgr = "{1531A120-3AE1-4CE6-919F-5409260
 struct SessionMgrEnvironment {
   std::function<HRESULT(LONG type, IChatSession** session)> makeSession;  // a new session of the type
   std::function<bool()> selfOnline;                                       // the own account is online
-  std::function<BYTE(DWORD group)> groupRecvType;       // the group's effective receive type
-  std::function<DWORD(DWORD discussion)> discussRecvType;  // the discussion's receive type
-  StockLookUp findStock;                                   // the stock index of a six-digit code
+  std::function<BYTE(DWORD group)> groupRecvType;                         // the group's effective receive type
+  std::function<DWORD(DWORD discussion)> discussRecvType;                 // the discussion's receive type
+  StockLookUp findStock;                                                  // the stock index of a six-digit code
 };
 
 SessionMgrEnvironment DefaultSessionMgrEnvironment();
 
-class ZV_TEST_API CChatSessionMgr
-    : public ComObject<CChatSessionMgr, SingleThreadCount, IChatSessionMgr, DispatchStub<IIMComponent>,
-                       IMsgBehaviorQuery> {
+class ZV_TEST_API CChatSessionMgr : public ComObject<CChatSessionMgr, SingleThreadCount, IChatSessionMgr,
+                                                     DispatchStub<IIMComponent>, IMsgBehaviorQuery> {
  public:
   CChatSessionMgr();
   explicit CChatSessionMgr(SessionMgrEnvironment environment);

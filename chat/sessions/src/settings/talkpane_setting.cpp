@@ -243,8 +243,7 @@ HRESULT CTalkpaneSetting::AddShieldBuddy(DWORD uin, IBaseData* entry) {
   if (!record) return E_FAIL;
   if (entry) {
     ComPtr<IBaseArray> entries;
-    if (SUCCEEDED(record->CreateArray(u"arShieldBuddyInfo", entries.put())) && entries)
-      (void)entries->AddData(entry);
+    if (SUCCEEDED(record->CreateArray(u"arShieldBuddyInfo", entries.put())) && entries) (void)entries->AddData(entry);
   }
   return S_OK;
 }

@@ -55,7 +55,6 @@ class ZV_TEST_API CTalkpaneSetting : public ComObject<CTalkpaneSetting, SingleTh
   ~CTalkpaneSetting() override = default;
 
  private:
-
   // The first record of `uin` in the key's array `array`; null when there is none.
   ComPtr<IBaseData> findRecord(IIMRegistryKey* key, const char16_t* array, DWORD uin);
   // A new record of `uin` at the end of the key's array `array`; null when it cannot be made.

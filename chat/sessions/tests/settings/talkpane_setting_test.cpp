@@ -84,7 +84,9 @@ class TalkpaneSettingTest : public ::testing::Test {
     m_core->registerExtension(uuidof<IChatSessionEvt>(), m_sessionEvents.get());
   }
 
-  ComPtr<ITalkpaneSetting> make() { return ComPtr<ITalkpaneSetting>(CTalkpaneSetting::create([] { return kSelf; })); }
+  ComPtr<ITalkpaneSetting> make() {
+    return ComPtr<ITalkpaneSetting>(CTalkpaneSetting::create([] { return kSelf; }));
+  }
 
   // The record array as stored in the key "Talkpane".
   ComPtr<IBaseArray> storedArray(const char16_t* name) {
