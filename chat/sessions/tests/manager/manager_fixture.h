@@ -122,10 +122,8 @@ class ManagerTest : public ::testing::Test {
     ComPtr<FakeChatSession> session;
   };
 
-  testing_core::TestCore m_core{{{QStringLiteral("ChainMgr"),
-                                  CLSID_CIMMsgChainMgr,
-                                  QStringLiteral("libKernel.so"),
-                                  {uuidof<IIMMsgChainMgr>()}}}};
+  testing_core::TestCore m_core{
+      {{QStringLiteral("ChainMgr"), CLSID_CIMMsgChainMgr, QStringLiteral("libKernel.so"), {uuidof<IIMMsgChainMgr>()}}}};
   ComPtr<IIMMsgChainMgr> m_chains;
   std::vector<std::unique_ptr<testing_ui::RecordingWindow>> m_windows;
   std::vector<Made> m_made;

@@ -39,8 +39,9 @@ TEST(TalkpaneModule, ServesTheManagersAndTheSettingsWithTheirInterfaces) {
   ComPtr<IUnknown> sessions, settings, module;
   ASSERT_EQ(factoryOf(talkpane::CLSID_CChatSessionMgr)->CreateInstance(nullptr, uuidof<IUnknown>(), sessions.putVoid()),
             S_OK);
-  ASSERT_EQ(factoryOf(talkpane::CLSID_CTalkpaneSetting)->CreateInstance(nullptr, uuidof<IUnknown>(), settings.putVoid()),
-            S_OK);
+  ASSERT_EQ(
+      factoryOf(talkpane::CLSID_CTalkpaneSetting)->CreateInstance(nullptr, uuidof<IUnknown>(), settings.putVoid()),
+      S_OK);
   ASSERT_EQ(factoryOf(talkpane::CLSID_CTalkpaneMgr)->CreateInstance(nullptr, uuidof<IUnknown>(), module.putVoid()),
             S_OK);
   EXPECT_TRUE(answers<IChatSessionMgr>(sessions.get()));

@@ -138,7 +138,8 @@ TEST_F(ManagerTest, OpeningDeliversPendingItemsUnlessTheContextSaysNot) {
     if (given == Context::Zero) (void)context->SetBool(u"bDisposeAllMsg", FALSE);
     ComPtr<IChatSession> opened;
     ASSERT_EQ(m_manager->OpenSession(id, kChatSessionBuddy, context.get(), opened.put()), S_OK);
-    EXPECT_EQ(seqsOf(*static_cast<FakeChatSession*>(opened.get())), (delivers ? std::vector<DWORD>{7} : std::vector<DWORD>{}));
+    EXPECT_EQ(seqsOf(*static_cast<FakeChatSession*>(opened.get())),
+              (delivers ? std::vector<DWORD>{7} : std::vector<DWORD>{}));
     EXPECT_EQ(chainWaits(u"buddy"_s, u"ccmsg"_s, key), !delivers);
   }
 }

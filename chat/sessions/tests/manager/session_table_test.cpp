@@ -43,9 +43,9 @@ TEST_F(ManagerTest, SessionsAreMadeByTypeAndTheTemporaryOneOnlyOnline) {
     bool online;
     HRESULT answer;
   };
-  const Row rows[] = {{kChatSessionBuddy, false, S_OK},       {kChatSessionGroup, false, S_OK},
-                      {kChatSessionDiscussion, false, S_OK},  {kChatSessionTemp, false, E_FAIL},
-                      {kChatSessionTemp, true, S_OK},         {7, true, E_FAIL}};
+  const Row rows[] = {{kChatSessionBuddy, false, S_OK},      {kChatSessionGroup, false, S_OK},
+                      {kChatSessionDiscussion, false, S_OK}, {kChatSessionTemp, false, E_FAIL},
+                      {kChatSessionTemp, true, S_OK},        {7, true, E_FAIL}};
   DWORD id = 100;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.type);
