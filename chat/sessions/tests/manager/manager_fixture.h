@@ -15,20 +15,17 @@
 #include "testing/core/test_core.h"
 #include "testing/stubs/fake_chat_sessions.h"
 #include "testing/ui/recording_window.h"
+#include "testing/ui/ui_state.h"
 
 namespace manager_test {
 
 using testing_stubs::FakeChatSession;
 
-inline ComPtr<IBaseData> newData() {
-  ComPtr<IBaseData> data;
-  (void)BaseData::CreateData(data.put());
-  return data;
-}
+using testing_ui::NewData;
 
 // An item as the chains hold it, told apart by "dwSeq".
 inline ComPtr<IBaseData> item(DWORD seq) {
-  auto data = newData();
+  auto data = NewData();
   (void)data->SetDword(u"dwSeq", seq);
   return data;
 }
@@ -105,7 +102,7 @@ class ManagerTest : public ::testing::Test {
   }
   // Opens without letting the chains deliver.
   FakeChatSession* openQuietly(DWORD id, LONG type) {
-    auto context = newData();
+    auto context = NewData();
     (void)context->SetBool(u"bDisposeAllMsg", FALSE);
     ComPtr<IChatSession> opened;
     EXPECT_EQ(m_manager->OpenSession(id, type, context.get(), opened.put()), S_OK);

@@ -133,7 +133,7 @@ TEST_F(ManagerTest, OpeningDeliversPendingItemsUnlessTheContextSaysNot) {
     const QString key = QString::number(++id);
     queue(u"buddy"_s, u"ccmsg"_s, key, {item(7)});
     ComPtr<IBaseData> context;
-    if (given != Context::None) context = newData();
+    if (given != Context::None) context = NewData();
     if (given == Context::One) (void)context->SetBool(u"bDisposeAllMsg", TRUE);
     if (given == Context::Zero) (void)context->SetBool(u"bDisposeAllMsg", FALSE);
     ComPtr<IChatSession> opened;

@@ -17,6 +17,7 @@
 #include "storage/file_view.h"
 #include "testing/core/storage_components.h"
 #include "testing/core/test_core.h"
+#include "testing/ui/ui_state.h"
 
 using namespace Qt::StringLiterals;
 using talkpane::CTalkpaneSetting;
@@ -26,16 +27,9 @@ namespace {
 constexpr DWORD kSelf = 10001;
 constexpr DWORD kOther = 10002;
 
-ComPtr<IBaseData> newData() {
-  ComPtr<IBaseData> data;
-  (void)BaseData::CreateData(data.put());
-  return data;
-}
-ComPtr<IBaseArray> newArray() {
-  ComPtr<IBaseArray> array;
-  (void)BaseData::CreateArray(array.put());
-  return array;
-}
+using testing_ui::NewArray;
+using testing_ui::NewData;
+
 UINT countOf(IBaseArray* array) {
   UINT count = 0;
   if (!array || FAILED(array->GetCount(&count))) return 0;
@@ -230,9 +224,9 @@ TEST_F(TalkpaneSettingTest, ShieldedEntriesComeFromTheFirstRecordOfTheUin) {
   ComPtr<IBaseArray> entries;
   EXPECT_EQ(m_settings->GetShieldBuddy(kSelf, entries.put()), E_FAIL);
 
-  const auto first = newData();
+  const auto first = NewData();
   (void)first->SetDword(u"dwShieldUin", 1);
-  const auto second = newData();
+  const auto second = NewData();
   (void)second->SetDword(u"dwShieldUin", 2);
   ASSERT_EQ(m_settings->AddShieldBuddy(kSelf, first.get()), S_OK);
   ASSERT_EQ(m_settings->AddShieldBuddy(kSelf, second.get()), S_OK);
@@ -259,7 +253,7 @@ TEST_F(TalkpaneSettingTest, TemporaryBlackListFindsTheFirstMatchAndAnnouncesChan
   EXPECT_EQ(index, -1);
 
   // Setting a list for a Uin without a record makes the record and still tells the sinks.
-  const auto list = newArray();
+  const auto list = NewArray();
   for (const DWORD id : {400u, 500u, 500u}) {
     ComPtr<IBaseData> entry;
     ASSERT_EQ(list->CreateData(entry.put()), S_OK);
@@ -314,7 +308,7 @@ TEST(TalkpaneSettingWithoutRegistry, ReportsPresetsAndRefusesToMakeRecords) {
   EXPECT_EQ(settings->GetRecvFilePath(folder.put()), E_FAIL);
   EXPECT_EQ(settings->AddShieldBuddy(kSelf, nullptr), E_FAIL);
   EXPECT_EQ(settings->GetTempBlackList(kSelf, list.put()), E_FAIL);
-  EXPECT_EQ(settings->SetTempBlackList(kSelf, newArray().get()), E_FAIL);
+  EXPECT_EQ(settings->SetTempBlackList(kSelf, NewArray().get()), E_FAIL);
   EXPECT_EQ(settings->SetCharFormat(kSelf, DefaultChatCharFormat()), S_OK);
 }
 
