@@ -1,5 +1,6 @@
 // Incoming items: the behaviour answers while a window is open, and the items that leave
 // Kernel's message chains, which re-enter the manager while a chain delivers.
+#include "interfaces/data_route.h"
 #include "manager_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -187,6 +188,38 @@ TEST_F(ManagerTest, ABuddyWhoStopsBeingOneLosesTheWindowAndWaitingItemsReopenIt)
   EXPECT_NE(after, before);
   EXPECT_EQ(seqsOf(*after), std::vector<DWORD>{4});
   EXPECT_FALSE(chainWaits(u"buddy"_s, u"ccmsg"_s, u"10006"_s));
+}
+
+// The route receiver the manager hands out asks the manager while it runs, and the chains
+// reach it only then.
+TEST_F(ManagerTest, RoutedItemsReachTheOpenWindowOnlyWhileTheManagerRuns) {
+  FakeChatSession* open = openQuietly(10002, kChatSessionBuddy);
+  ComPtr<IUnknown> provider;
+  ASSERT_EQ(m_manager->GetExtension(uuidof<IIMDataRouteReceiver>(), GUID_NULL, nullptr, provider.put()), S_OK);
+  ComPtr<IIMDataRouteReceiver> receiver;
+  ASSERT_EQ(provider.as(receiver), S_OK);
+  const auto route = [&] {
+    auto routed = item(5);
+    (void)routed->SetStr(u"key", u"10002");
+    (void)routed->SetStr(u"subtype", u"ccmsg");
+    auto answer = NewData();
+    (void)receiver->OnRouteData(u"buddy", routed.get(), answer.get());
+    return answer;
+  };
+  const auto answer = route();
+  BOOL disposed = FALSE, sound = TRUE;
+  EXPECT_EQ(answer->GetBool(u"bMsgBehavior_Dispose", &disposed), S_OK);
+  EXPECT_EQ(disposed, TRUE);
+  EXPECT_NE(answer->GetBool(u"bMsgBehavior_PlaySound", &sound), S_OK);  // never set
+  EXPECT_EQ(seqsOf(*open), std::vector<DWORD>{5});
+
+  ASSERT_EQ(m_manager->OnStop(), S_OK);
+  const auto unanswered = route();
+  EXPECT_NE(unanswered->GetBool(u"bMsgBehavior_Dispose", &disposed), S_OK);
+  queue(u"group"_s, u"groupmsg"_s, u"50001"_s, {item(6)});
+  takeAll(u"group"_s, u"groupmsg"_s, u"50001"_s);
+  EXPECT_EQ(session(50001, kChatSessionGroup), nullptr);
+  EXPECT_EQ(seqsOf(*open), std::vector<DWORD>{5});
 }
 
 }  // namespace
