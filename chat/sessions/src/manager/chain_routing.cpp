@@ -85,8 +85,10 @@ void CChatSessionMgr::RouteChainItems(const QString& mainType, const QString& su
 
   UINT count = 0;
   if (items) (void)items->GetCount(&count);
+  // A session without a window fails the opening but is still handed out, and takes the items.
   ComPtr<IChatSession> session;
-  if (FAILED(OpenSession(id, *type, context.get(), session.put())) || !session) {
+  (void)OpenSession(id, *type, context.get(), session.put());
+  if (!session) {
     // The items have left their chain: keep them for the session's next opening.
     auto& held = m_heldItems[{id, *type}];
     for (UINT i = 0; i < count; ++i) {
