@@ -24,9 +24,8 @@ const QStringList kMadeBeforeTheConfiguration{u"CCoreCenter"_s};
 
 // Points the built modules announce on that no built module listens to: the lecture room
 // (not built yet) takes the audio events; the others have no listener in the system.
-const QStringList kUnheardPoints{
-    u"IAudioCenterEventSink"_s, u"IBuddyLevelEvt"_s, u"IIMBlackListEvent"_s, u"IStkExpertEventSink"_s,
-    u"IServerBannerSink"_s,     u"IMiniBlogEvt"_s,   u"IHotKeySink"_s};
+const QStringList kUnheardPoints{u"IAudioCenterEventSink"_s, u"IBuddyLevelEvt"_s,    u"IIMBlackListEvent"_s,
+                                 u"IStkExpertEventSink"_s,   u"IServerBannerSink"_s, u"IMiniBlogEvt"_s};
 
 // Objects made one per conversation, each of which registers its own sink while it lives.
 const QStringList kRegisterThemselves{u"CBuddySession"_s};
