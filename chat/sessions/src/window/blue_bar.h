@@ -5,8 +5,8 @@
 
 #include <QString>
 
-#include "port/visibility.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 namespace talkpane {
 // Sent to the owner, synchronously, when the notice ends.

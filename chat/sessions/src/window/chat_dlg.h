@@ -138,7 +138,9 @@ class ZV_TEST_API CChatDlg : public CBaseDlg, public CDockPanel {
   void drawWindow(CDC* dc);
   bool onSplitterMouse(UINT message, CPoint client);
   // chat_dlg_input.cpp
-  bool translateKey(MSG* msg);
+  // Where a key or mouse message goes after the window saw it.
+  enum class KeyRoute { kConsumed, kDispatch, kBase };
+  KeyRoute translateKey(MSG* msg);
   bool inputHasFocus() const;
   void onSendModeMenu();
   void setSendMode(BOOL byEnter);

@@ -23,8 +23,8 @@
 #include "port/ui/file_open.h"
 #include "port/ui/menu.h"
 #include "shared/base_data.h"
-#include "sidebar/chat_side_bar.h"
 #include "shared/cs_cmd.h"
+#include "sidebar/chat_side_bar.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
 #include "sundrix/app_util.h"
@@ -80,9 +80,8 @@ struct Relay {
   DWORD controlId;
 };
 constexpr Relay kRelays[] = {
-    {54464, 120000}, {33299, 120000}, {33297, 33297},  {33298, 33297},  {54465, 120001},
-    {33287, 120001}, {54467, 120003}, {54468, 120004}, {54470, 120006}, {54471, 120007},
-    {54473, 120009}, {54477, 120013},
+    {54464, 120000}, {33299, 120000}, {33297, 33297},  {33298, 33297},  {54465, 120001}, {33287, 120001},
+    {54467, 120003}, {54468, 120004}, {54470, 120006}, {54471, 120007}, {54473, 120009}, {54477, 120013},
 };
 constexpr UINT kSilentCommands[] = {33282, 33283, 33293};
 
@@ -562,8 +561,7 @@ void CChatDlg::onFileLink(UINT id) {
   Parts& p = *m_parts;
   ComPtr<IUnknown> object = p.menuObject;
   ComPtr<IRichFileLink> link;
-  if (!object || FAILED(object->QueryInterface(uuidof<IRichFileLink>(), reinterpret_cast<void**>(link.put()))) ||
-      !link)
+  if (!object || FAILED(object->QueryInterface(uuidof<IRichFileLink>(), reinterpret_cast<void**>(link.put()))) || !link)
     return;
   BStr file;
   if (FAILED(link->GetFile(file.put()))) return;

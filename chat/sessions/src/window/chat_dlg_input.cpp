@@ -105,7 +105,14 @@ QString timeOfPack(IIMMsgPack* pack) {
 // --- Keys -----------------------------------------------------------------------------------
 
 BOOL CChatDlg::PreTranslateMessage(MSG* msg) {
-  if (translateKey(msg)) return TRUE;
+  switch (translateKey(msg)) {
+    case KeyRoute::kConsumed:
+      return TRUE;
+    case KeyRoute::kDispatch:
+      return FALSE;
+    case KeyRoute::kBase:
+      break;
+  }
   return CBaseDlg::PreTranslateMessage(msg);
 }
 
@@ -115,7 +122,7 @@ bool CChatDlg::inputHasFocus() const {
   return box && focus && (focus == box || box->isAncestorOf(focus));
 }
 
-bool CChatDlg::translateKey(MSG* msg) {
+CChatDlg::KeyRoute CChatDlg::translateKey(MSG* msg) {
   Parts& p = *m_parts;
   const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
@@ -125,32 +132,33 @@ bool CChatDlg::translateKey(MSG* msg) {
         (void)data->SetByte(kChatMouseEventKey, talkpane::kHeaderMouseElsewhere);
         (void)sendToSession(kChatEventHeaderMouse, data.get());
       }
-      return true;
+      return KeyRoute::kConsumed;
     }
+    // Without the settings Enter is left to the focused control.
     const auto settings = Service<ITalkpaneSetting>();
-    if (!settings) return false;
-    if (!inputHasFocus()) return false;
+    if (!settings) return KeyRoute::kDispatch;
+    if (!inputHasFocus()) return KeyRoute::kBase;
     BOOL byEnter = FALSE;
     (void)settings->GetSendMsgByEnter(&byEnter);
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     if (ctrl != !byEnter) {
       // The key starts a new line in the input box.
       if (QTextEdit* edit = p.input->textEdit()) edit->textCursor().insertBlock();
-      return true;
+      return KeyRoute::kConsumed;
     }
     Send();
-    return true;
+    return KeyRoute::kConsumed;
   }
   if (msg->message == WM_KEYDOWN && msg->wParam == 'S' && modifiers.testFlag(Qt::AltModifier)) {
     Send();
-    return true;
+    return KeyRoute::kConsumed;
   }
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
     const QTextEdit* edit = p.input ? p.input->textEdit() : nullptr;
     const auto homedeck = Service<IHomedeckMgr>();
-    if (!edit || edit->document()->isEmpty() || !homedeck) return false;
+    if (!edit || edit->document()->isEmpty() || !homedeck) return KeyRoute::kBase;
     if (SUCCEEDED(homedeck->ShowMessageBox(u"提示"_s, DOR::LoadStringW(u"Escape_Ask"_s), 2, nullptr))) RequestClose();
-    return true;
+    return KeyRoute::kConsumed;
   }
   if (msg->message == WM_LBUTTONUP) {
     CPoint point(GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam));
@@ -166,7 +174,7 @@ bool CChatDlg::translateKey(MSG* msg) {
       }
     }
   }
-  return false;
+  return KeyRoute::kBase;
 }
 
 // --- Sending --------------------------------------------------------------------------------
@@ -246,8 +254,7 @@ void CChatDlg::onInputUpdated() {
 
 // --- Appending ------------------------------------------------------------------------------
 
-void CChatDlg::appendPackParts(CChatRichEdit& box, IIMMsgPack* pack, const CHARFORMATW& format,
-                               bool withStockLinks) {
+void CChatDlg::appendPackParts(CChatRichEdit& box, IIMMsgPack* pack, const CHARFORMATW& format, bool withStockLinks) {
   LONG count = 0;
   (void)pack->GetElemCount(&count);
   for (LONG i = 0; i < count; ++i) {
@@ -297,8 +304,7 @@ void CChatDlg::AppendTextWithStockCodes(const QString& text, const CHARFORMATW& 
   if (!p.view) return;
   ComPtr<IBaseArray> codes;
   UINT count = 0;
-  if (const auto sessions = Service<IChatSessionMgr>())
-    (void)sessions->ParseStockCodes(BStr(text).get(), codes.put());
+  if (const auto sessions = Service<IChatSessionMgr>()) (void)sessions->ParseStockCodes(BStr(text).get(), codes.put());
   if (codes) (void)codes->GetCount(&count);
   if (count == 0) {
     RichEditAppendFormattedText(*p.view, text, format, TRUE);

@@ -62,8 +62,8 @@ void CChatDlg::buildFrames() {
   p.quickbarRow.put_size({392, 30});
   p.quickbarRow.put_margin(CRect(2, 0, 0, 0));
   if (p.quickBar && p.quickBar->m_hWnd)
-    p.quickbarRow.AddElement(element(p.quickBar.get(), kTopLeft, {p.kind == kChatSessionTemp ? 180 : 140, 28},
-                                     CRect(1, 0, 0, 1)));
+    p.quickbarRow.AddElement(
+        element(p.quickBar.get(), kTopLeft, {p.kind == kChatSessionTemp ? 180 : 140, 28}, CRect(1, 0, 0, 1)));
   p.quickbarRow.AddElement(element(&p.history, kBottomRight, {79, 24}, CRect(0, 0, 3, 3)));
   p.viewFrame.put_size({372, 185});
   p.viewFrame.AddElement(viewAlone(p.view.get()));
@@ -258,8 +258,8 @@ void CChatDlg::DrawBackImage(CDC* dc, CRect rect) {
     draw(p.rightTopShort, rect.right - p.rightTopShort.Width(), rect.top, p.rightTopShort.Width(), top);
     draw(p.rightShort, rect.right - p.rightShort.Width(), rect.top + top, p.rightShort.Width(),
          rect.Height() - top - bottom);
-    draw(p.rightBottomShort, rect.right - p.rightBottomShort.Width(), rect.bottom - bottom,
-         p.rightBottomShort.Width(), bottom);
+    draw(p.rightBottomShort, rect.right - p.rightBottomShort.Width(), rect.bottom - bottom, p.rightBottomShort.Width(),
+         bottom);
   }
   if (p.splitStrip.IsNull()) return;
   const int top = talkpane::kChatHeaderHeight;

@@ -38,7 +38,7 @@ struct CChatDlg::Parts {
   talkpane::HeaderTexts header;
   CRect nameRect;
   CRect topicRect;
-  UINT menuBox = 0;  // 19005 input box, 19006 message view: the box of the last context menu
+  UINT menuBox = 0;             // 19005 input box, 19006 message view: the box of the last context menu
   ComPtr<IUnknown> menuObject;  // the object the last context menu was opened on
   // The input text at the last face-shortcut check.
   QString rememberedInput;

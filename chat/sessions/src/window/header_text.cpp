@@ -37,9 +37,7 @@ HeaderTexts MakeHeaderTexts(LONG kind, const QString& name, const QString& secon
   return texts;
 }
 
-CRect NameRect(SIZE nameSize) {
-  return {kNameLeft, kNameTop, kNameLeft + nameSize.cx, kNameTop + nameSize.cy};
-}
+CRect NameRect(SIZE nameSize) { return {kNameLeft, kNameTop, kNameLeft + nameSize.cx, kNameTop + nameSize.cy}; }
 
 CRect TopicRect(LONG kind, SIZE nameSize, int secondWidth, int clientWidth) {
   CRect rect(kNameLeft + nameSize.cx - kTopicBackOverName, kTopicTop,

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "port/visibility.h"
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace talkpane {
 

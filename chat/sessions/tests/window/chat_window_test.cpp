@@ -271,4 +271,29 @@ TEST_F(ChatWindowTest, FontChosenWhileExitingChangesNothing) {
   EXPECT_EQ(testing_ui::ChatState().settings.charFormatWrites, 1);
 }
 
+TEST_F(ChatWindowTest, NoticeStripShowsOverTheViewUntilItsLifetimeEnds) {
+  CChatDlg& dlg = open(kChatSessionBuddy);
+  ComPtr<IBaseData> notice;
+  ASSERT_TRUE(BaseData::CreateData(notice.put()));
+  (void)notice->SetStr(u"bsText", u"对方已经离线");
+  (void)notice->SetInt(u"nLifetime", 3000);
+  EXPECT_EQ(dlg.ShowNoticeStrip(notice.get(), TRUE), 100);
+  CWnd* strip = dlg.NoticeStrip();
+  ASSERT_NE(strip, nullptr);
+  EXPECT_TRUE(strip->IsWindowVisible());
+  EXPECT_EQ(childRect(*strip).Height(), 18);
+  // A second notice replaces the first with a fresh strip and its own lifetime.
+  clock->advance(2000);
+  EXPECT_EQ(dlg.ShowNoticeStrip(notice.get(), TRUE), 100);
+  clock->advance(2000);
+  ASSERT_NE(dlg.NoticeStrip(), nullptr);
+  EXPECT_TRUE(dlg.NoticeStrip()->IsWindowVisible());
+  clock->advance(1000);
+  EXPECT_FALSE(dlg.NoticeStrip()->IsWindowVisible());
+
+  EXPECT_EQ(dlg.ShowNoticeStrip(notice.get(), TRUE), 100);
+  dlg.ShowNoticeStrip(nullptr, FALSE);
+  EXPECT_FALSE(dlg.NoticeStrip()->IsWindowVisible());
+}
+
 }  // namespace
