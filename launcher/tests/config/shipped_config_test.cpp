@@ -28,7 +28,7 @@ const QStringList kMadeBeforeTheConfiguration{u"CCoreCenter"_s};
 // the system.
 const QStringList kUnheardPoints{u"IAudioCenterEventSink"_s, u"IBuddyLevelEvt"_s,    u"IIMBlackListEvent"_s,
                                  u"IStkExpertEventSink"_s,   u"IServerBannerSink"_s, u"IMiniBlogEvt"_s,
-                                 u"IHotKeySink"_s,           u"ISendModeEvt"_s,      u"IChatSessionEvt"_s};
+                                 u"ISendModeEvt"_s,          u"IChatSessionEvt"_s};
 
 // Objects made one per conversation, each of which registers its own sink while it lives.
 const QStringList kRegisterThemselves{u"CBuddySession"_s};

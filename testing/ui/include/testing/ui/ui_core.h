@@ -24,6 +24,9 @@ struct UiCoreOptions {
 
 // The components serving the chat stand-ins of chat_fakes.h.
 std::vector<testing_core::CoreComponent> ChatFakeComponents();
+// The chat window's own stand-ins of chat_fakes.h: the chat settings (ChatState().settings)
+// and the exit flow (ChatState().exiting).
+std::vector<testing_core::CoreComponent> ChatWindowFakeComponents();
 
 class UiCore {
  public:
