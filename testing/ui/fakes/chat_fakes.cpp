@@ -13,6 +13,7 @@
 #include "interfaces/stock_reference.h"
 #include "shared/base_data.h"
 #include "shared/class_table.h"
+#include "testing/stubs/chat_session_stubs.h"
 
 namespace testing_ui {
 
@@ -256,6 +257,28 @@ class FakeLongNicks final : public Served<FakeLongNicks, ILongNickName> {
   ~FakeLongNicks() = default;
 };
 
+class FakeTalkpaneSetting final : public Served<FakeTalkpaneSetting, testing_stubs::TalkpaneSettingStub> {
+ public:
+  HRESULT GetCloseAfterSend(BOOL* on) override {
+    if (!on) return E_INVALIDARG;
+    *on = ChatState().closeAfterSend;
+    return S_OK;
+  }
+  HRESULT GetFramePosition(DWORD key, RECT* rect) override {
+    const auto found = ChatState().framePositions.find(key);
+    if (!rect || found == ChatState().framePositions.end()) return E_FAIL;
+    *rect = found->second;
+    return S_OK;
+  }
+  HRESULT SetFramePosition(DWORD key, RECT rect) override {
+    ChatState().framePositions[key] = rect;
+    return ChatState().setFramePositionAnswer;
+  }
+
+ private:
+  ~FakeTalkpaneSetting() = default;
+};
+
 using ComModule::CreateServed;
 
 const ComModule::ServedClass kChatClasses[] = {
@@ -267,6 +290,7 @@ const ComModule::ServedClass kChatClasses[] = {
     {&CLSID_FakeCamera, u"FakeCamera", CreateServed<FakeCamera>},
     {&CLSID_FakeHotKeys, u"FakeHotKeys", CreateServed<FakeHotKeys>},
     {&CLSID_FakeLongNicks, u"FakeLongNicks", CreateServed<FakeLongNicks>},
+    {&CLSID_FakeTalkpaneSetting, u"FakeTalkpaneSetting", CreateServed<FakeTalkpaneSetting>},
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "interfaces/stock.h"
 #include "interfaces/stock_reference.h"
 #include "interfaces/sundrix.h"
+#include "interfaces/talkpane_setting.h"
 #include "testing/core/test_core.h"
 #include "testing/login/contact_info_fakes.h"
 #include "testing/login/login_fakes.h"
@@ -40,6 +41,10 @@ std::vector<testing_core::CoreComponent> ChatFakeComponents() {
       {u"HotKeys"_s, CLSID_FakeHotKeys, fakes, {uuidof<IHotKeyMgr>()}},
       {u"LongNicks"_s, CLSID_FakeLongNicks, fakes, {uuidof<ILongNickName>()}},
   };
+}
+
+testing_core::CoreComponent TalkpaneSettingComponent() {
+  return {u"TalkpaneSetting"_s, CLSID_FakeTalkpaneSetting, u"libzv_ui_fakes.so"_s, {uuidof<ITalkpaneSetting>()}};
 }
 
 UiCore::UiCore(DWORD selfUin, UiCoreOptions options) {
@@ -71,7 +76,7 @@ UiCore::UiCore(DWORD selfUin, UiCoreOptions options) {
   if (!options.fakeChatSessions)
     std::erase_if(components, [](const testing_core::CoreComponent& c) { return c.clsid == CLSID_FakeChatSessions; });
   components.insert(components.end(), options.extra.begin(), options.extra.end());
-  m_core = std::make_unique<testing_core::TestCore>(components);
+  m_core = std::make_unique<testing_core::TestCore>(components, options.objects);
 }
 
 UiCore::~UiCore() {

@@ -24,6 +24,7 @@ inline constexpr CLSID CLSID_FakeFileTransferFrame = "{6B7E1F02-3C4D-4E5F-8A90-1
 inline constexpr CLSID CLSID_FakeCamera = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F75}"_guid;
 inline constexpr CLSID CLSID_FakeHotKeys = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F76}"_guid;
 inline constexpr CLSID CLSID_FakeLongNicks = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F77}"_guid;
+inline constexpr CLSID CLSID_FakeTalkpaneSetting = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F78}"_guid;
 
 struct ChatFakeState {
   // The stocks by index: the reference answers their keys and records, the code search
@@ -77,6 +78,12 @@ struct ChatFakeState {
   // Long nicknames by Uin (no entry: E_FAIL); every UpdateLongNicks with its Uins.
   std::map<DWORD, QString> longNicks;
   std::vector<std::vector<DWORD>> longNickUpdates;
+
+  // Chat settings (served only with TalkpaneSettingComponent): window positions by key
+  // (none: E_FAIL); SetFramePosition stores and answers setFramePositionAnswer.
+  std::map<DWORD, RECT> framePositions;
+  HRESULT setFramePositionAnswer = S_OK;
+  BOOL closeAfterSend = FALSE;
 };
 ChatFakeState& ChatState();
 void ResetChatState();
