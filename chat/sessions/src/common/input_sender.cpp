@@ -3,8 +3,8 @@
 #include <QFileInfo>
 #include <QTextEdit>
 
-#include "common/chat_session_base.h"
 #include "common/char_formats.h"
+#include "common/chat_session_base.h"
 #include "common/vec_sink.h"
 #include "interfaces/chat_session.h"
 #include "interfaces/msg_pack.h"

@@ -20,7 +20,7 @@ inline constexpr int kOtherPictureLimit = 1;
 
 enum class PictureCheck {
   kFine,
-  kSomeMissing,      // a picture's file went away; the rest may go
+  kSomeMissing,       // a picture's file went away; the rest may go
   kStatusUnreadable,  // a picture's size cannot be read
   kOneTooLarge,
   kTotalTooLarge,

@@ -6,8 +6,7 @@ namespace talkpane {
 namespace {
 
 RECT centred(SIZE screen, SIZE size) {
-  return {(screen.cx - size.cx) / 2, (screen.cy - size.cy) / 2, (screen.cx + size.cx) / 2,
-          (screen.cy + size.cy) / 2};
+  return {(screen.cx - size.cx) / 2, (screen.cy - size.cy) / 2, (screen.cx + size.cx) / 2, (screen.cy + size.cy) / 2};
 }
 
 // Moves the span [low, high) back by `screen - window` until it ends before `screen`. On a

@@ -36,14 +36,15 @@ TEST(WindowPlacement, CascadesFromTheNewestWindowAndWrapsAtTheEdges) {
       {"discussion 745x460", full, RECT{640, 270, 1280, 810}, kChatSessionDiscussion, {655, 285, 1400, 745}},
       {"bottom wraps up by cy-540", full, RECT{100, 530, 740, 1070}, kChatSessionBuddy, {115, 5, 755, 545}},
       {"right wraps left by cx-640", full, RECT{1270, 100, 1910, 640}, kChatSessionBuddy, {5, 115, 645, 655}},
-      {"discussion wraps by the 540 step", full, RECT{100, 610, 845, 1070}, kChatSessionDiscussion,
+      {"discussion wraps by the 540 step",
+       full,
+       RECT{100, 610, 845, 1070},
+       kChatSessionDiscussion,
        {115, 85, 860, 545}},
       {"far off wraps in one go", full, RECT{100, 100000, 740, 100540}, kChatSessionBuddy, {115, 115, 755, 655}},
       {"screen of exactly 640x540", SIZE{640, 540}, RECT{0, 0, 640, 540}, kChatSessionBuddy, {0, 0, 640, 540}},
-      {"screen smaller than the window", SIZE{600, 400}, RECT{10, 10, 650, 550}, kChatSessionBuddy,
-       {0, 0, 640, 540}},
-      {"small screen, discussion", SIZE{600, 400}, RECT{10, 10, 650, 550}, kChatSessionDiscussion,
-       {0, 0, 745, 460}},
+      {"screen smaller than the window", SIZE{600, 400}, RECT{10, 10, 650, 550}, kChatSessionBuddy, {0, 0, 640, 540}},
+      {"small screen, discussion", SIZE{600, 400}, RECT{10, 10, 650, 550}, kChatSessionDiscussion, {0, 0, 745, 460}},
   };
   for (const PlacementCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -18,7 +18,9 @@ class SessionBaseTest : public ::testing::Test {
  protected:
   explicit SessionBaseTest(bool withSettings = true) : core(10000, CoreOptions(withSettings)) {}
 
-  std::vector<QString> shownTexts() const { return windows.newest ? windows.newest->appendedTexts : std::vector<QString>{}; }
+  std::vector<QString> shownTexts() const {
+    return windows.newest ? windows.newest->appendedTexts : std::vector<QString>{};
+  }
 
   testing_support::ScopedManualClock clock;
   testing_ui::UiCore core;
