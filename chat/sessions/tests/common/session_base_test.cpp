@@ -6,6 +6,8 @@
 #include "port/ui/winuser.h"
 #include "session_fixture.h"
 #include "talkpane/group_window.h"
+#include "testing/ui/ui_state.h"
+#include "window/chat_dlg.h"
 
 using namespace Qt::StringLiterals;
 
@@ -122,6 +124,34 @@ TEST_F(SessionBaseTest, ItemStopsAtAPartOfUnknownKind) {
   EXPECT_EQ(windows.newest->appendedTexts, std::vector<QString>{u"before"_s});
 }
 
+TEST_F(SessionBaseTest, TextTakesTheMessagesOwnFont) {
+  ASSERT_EQ(session.CreateWindow(), S_OK);
+  const ComPtr<IIMMsgPack> pack = NewPack();
+  AddText(pack.get(), u"styled"_s);
+  ComPtr<IBaseData> font;
+  ASSERT_EQ(pack->GetFont(font.put()), S_OK);
+  (void)font->SetByte(u"cSize", 12);
+  (void)font->SetByte(u"cEffect", 3);
+  (void)font->SetDword(u"dwColor", 0x112233);
+  (void)font->SetByte(u"cCharSet", 134);
+  (void)font->SetByte(u"cPitchAndFamily", 2);
+  const QString longFace(40, u'F');
+  (void)font->SetStr(u"strFontName", BaseData::Wide(longFace));
+  ASSERT_EQ(session.QueueReceivedItem(NewItem(pack.get(), 10002).get()), S_OK);
+  clock->advance(80);
+
+  ASSERT_EQ(windows.newest->appendedFormats.size(), 1u);
+  const CHARFORMATW& format = windows.newest->appendedFormats[0];
+  EXPECT_EQ(format.dwMask, 0xF800003Fu);
+  EXPECT_EQ(format.yHeight, 240);
+  EXPECT_EQ(format.yOffset, 10);
+  EXPECT_EQ(format.dwEffects, 3u);
+  EXPECT_EQ(format.crTextColor, 0x112233u);
+  EXPECT_EQ(format.bCharSet, 134);
+  EXPECT_EQ(format.bPitchAndFamily, 2);
+  EXPECT_EQ(QString::fromUtf16(format.szFaceName), longFace.left(31));  // cut to the record's room
+}
+
 TEST_F(SessionBaseTest, MissingGroupWindowFailsTheCreation) {
   talkpane::SetGroupWindowMaker([] { return std::unique_ptr<talkpane::IGroupWindow>(); });
   EXPECT_EQ(session.CreateWindow(), E_FAIL);
@@ -139,6 +169,47 @@ TEST_F(SessionWithoutSettingsTest, ItemsStillShowWhenThePositionCannotBeKept) {
   ASSERT_EQ(session.QueueReceivedItem(TextItem(u"shown"_s, 10002).get()), S_OK);
   clock->advance(80);
   EXPECT_EQ(windows.newest->appendedTexts, std::vector<QString>{u"shown"_s});
+}
+
+// One-to-one windows cascade from the newest chat window the router names.
+TEST(ChatWindowPlacement, FirstCentredThenCascadedByKind) {
+  testing_support::ScopedManualClock clock;
+  testing_ui::UiCore core(10000, CoreOptions(true));
+  ASSERT_TRUE(core.ready());
+  const LONG cx = GetSystemMetrics(SM_CXSCREEN);
+  const LONG cy = GetSystemMetrics(SM_CYSCREEN);
+  struct Case {
+    const char* what;
+    LONG type;
+    HRESULT newestAnswer;
+    RECT expected;
+  } const cases[] = {
+      {"no chat window yet",
+       kChatSessionBuddy,
+       E_FAIL,
+       {(cx - 640) / 2, (cy - 540) / 2, (cx + 640) / 2, (cy + 540) / 2}},
+      {"beside the newest", kChatSessionTemp, S_OK, {15, 25, 655, 565}},
+      {"discussion beside the newest", kChatSessionDiscussion, S_OK, {15, 25, 760, 485}},
+  };
+  DWORD key = 10002;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_ui::State().lastWindowRectAnswer = c.newestAnswer;
+    testing_ui::State().lastWindowRect = RECT{0, 10, 640, 550};
+    TestSession session(++key, c.type);
+    ASSERT_EQ(session.CreateWindow(), S_OK);
+    ASSERT_NE(session.ChatWindow(), nullptr);
+    RECT placed{};
+    session.ChatWindow()->GetWindowRect(&placed);
+    EXPECT_EQ((std::vector<LONG>{placed.left, placed.top, placed.right, placed.bottom}),
+              (std::vector<LONG>{c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}));
+    const RECT stored = testing_ui::ChatState().framePositions.at(key);
+    EXPECT_EQ((std::vector<LONG>{stored.left, stored.top, stored.right, stored.bottom}),
+              (std::vector<LONG>{c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}));
+    EXPECT_NE(session.GetWindowHandle(), nullptr);
+    ASSERT_EQ(session.Close(), S_OK);
+    EXPECT_EQ(session.ChatWindow(), nullptr);
+  }
 }
 
 }  // namespace
