@@ -30,7 +30,11 @@ DisplayQueue::~DisplayQueue() {
   m_sink->Unbind();
 }
 
-void DisplayQueue::Start() { m_running = Timer::SetTimer(kFirstDisplayDelayMs, m_sink.get(), kDisplayTimerId); }
+void DisplayQueue::Start() {
+  // A second start (the window made again) begins the count anew.
+  (void)Timer::KillTimer(m_sink.get(), kDisplayTimerId);
+  m_running = Timer::SetTimer(kFirstDisplayDelayMs, m_sink.get(), kDisplayTimerId);
+}
 
 void DisplayQueue::Stop() {
   (void)Timer::KillTimer(m_sink.get(), kDisplayTimerId);

@@ -54,6 +54,15 @@ TEST_F(SessionBaseTest, QueuedItemsShowOneByOneAt80ThenEvery100Ms) {
   ASSERT_EQ(session.QueueReceivedItem(TextItem(u"late"_s, 10002).get()), S_OK);
   clock->advance(100);
   EXPECT_EQ(shownTexts().back(), u"late"_s);
+
+  // Made again (the window raised): the display goes on.
+  ASSERT_EQ(session.CreateWindow(), S_OK);
+  for (const QString& text : {u"again"_s, u"more"_s})
+    ASSERT_EQ(session.QueueReceivedItem(TextItem(text, 10002).get()), S_OK);
+  clock->advance(80);
+  EXPECT_EQ(shownTexts().back(), u"again"_s);
+  clock->advance(100);
+  EXPECT_EQ(shownTexts().back(), u"more"_s);
 }
 
 TEST_F(SessionBaseTest, GroupWindowIsCentredAndItsPositionStored) {
