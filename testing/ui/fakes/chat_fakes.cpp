@@ -322,6 +322,21 @@ class FakeTalkpaneSetting final : public Served<FakeTalkpaneSetting, testing_stu
     *index = *found ? LONG(at - list.begin()) : -1;
     return S_OK;
   }
+  HRESULT GetCloseAfterSend(BOOL* on) override {
+    if (!on) return E_INVALIDARG;
+    *on = ChatState().closeAfterSend;
+    return S_OK;
+  }
+  HRESULT GetFramePosition(DWORD key, RECT* rect) override {
+    const auto found = ChatState().framePositions.find(key);
+    if (!rect || found == ChatState().framePositions.end()) return E_FAIL;
+    *rect = found->second;
+    return S_OK;
+  }
+  HRESULT SetFramePosition(DWORD key, RECT rect) override {
+    ChatState().framePositions[key] = rect;
+    return ChatState().setFramePositionAnswer;
+  }
 
  private:
   ~FakeTalkpaneSetting() = default;

@@ -95,6 +95,12 @@ struct ChatFakeState {
     std::vector<DWORD> tempBlackList;  // "dwTempID" of the own list, in order
     int tempBlackListWrites = 0;
   } settings;
+
+  // Chat settings (served only with TalkpaneSettingComponent): window positions by key
+  // (none: E_FAIL); SetFramePosition stores and answers setFramePositionAnswer.
+  std::map<DWORD, RECT> framePositions;
+  HRESULT setFramePositionAnswer = S_OK;
+  BOOL closeAfterSend = FALSE;
 };
 ChatFakeState& ChatState();
 void ResetChatState();
