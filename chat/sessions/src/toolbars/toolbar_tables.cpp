@@ -103,10 +103,18 @@ std::vector<QString> QuickBarForbidPictures(bool flag) {
 QString HotKeyTip(DWORD modifiers, DWORD key) {
   QString prefix;
   switch (modifiers) {
-    case 2: prefix = u"Ctrl+"_s; break;
-    case 4: prefix = u"ALT+"_s; break;
-    case 1: prefix = u"Shift+"_s; break;
-    default: prefix = u"Ctrl+Alt+"_s; break;
+    case 2:
+      prefix = u"Ctrl+"_s;
+      break;
+    case 4:
+      prefix = u"ALT+"_s;
+      break;
+    case 1:
+      prefix = u"Shift+"_s;
+      break;
+    default:
+      prefix = u"Ctrl+Alt+"_s;
+      break;
   }
   return prefix + QChar(char16_t(key));
 }

@@ -22,21 +22,40 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Every text key reads as "[key]", so tests see which key a text came from.
-const QStringList kTextKeys = {u"SendFile"_s,    u"SendFileTip"_s,       u"InviteTB"_s,
-                               u"InviteFriend"_s, u"AIOReport"_s,        u"Member_Menu_Add"_s,
-                               u"Teach"_s,        u"StartTeach"_s,       u"Contact"_s,
-                               u"InviteGroupFriend"_s, u"AskQuestion"_s, u"UserAskQuestion"_s,
-                               u"Settings"_s,     u"SomeSettings"_s,     u"Recharge"_s,
-                               u"RechargeCenter"_s, u"ExitDiscuss"_s,    u"ExitChatting"_s,
-                               u"MemberMsg"_s,    u"CharFont"_s,         u"CharFace"_s,
-                               u"PictrueTB"_s,    u"CatchTip"_s,         u"Group_Menu_MsgAccept"_s,
-                               u"Group_Menu_MsgNot"_s, u"ContactPutOut"_s, u"ContactUndoPutOut"_s};
+const QStringList kTextKeys = {u"SendFile"_s,
+                               u"SendFileTip"_s,
+                               u"InviteTB"_s,
+                               u"InviteFriend"_s,
+                               u"AIOReport"_s,
+                               u"Member_Menu_Add"_s,
+                               u"Teach"_s,
+                               u"StartTeach"_s,
+                               u"Contact"_s,
+                               u"InviteGroupFriend"_s,
+                               u"AskQuestion"_s,
+                               u"UserAskQuestion"_s,
+                               u"Settings"_s,
+                               u"SomeSettings"_s,
+                               u"Recharge"_s,
+                               u"RechargeCenter"_s,
+                               u"ExitDiscuss"_s,
+                               u"ExitChatting"_s,
+                               u"MemberMsg"_s,
+                               u"CharFont"_s,
+                               u"CharFace"_s,
+                               u"PictrueTB"_s,
+                               u"CatchTip"_s,
+                               u"Group_Menu_MsgAccept"_s,
+                               u"Group_Menu_MsgNot"_s,
+                               u"ContactPutOut"_s,
+                               u"ContactUndoPutOut"_s};
 
 QString Key(const QString& key) { return u"["_s + key + u"]"_s; }
 
 void SetTexts() {
   auto texts = testing_ui::NewData();
-  for (const QString& key : kTextKeys) (void)texts->SetStr(reinterpret_cast<LPCWSTR>(key.utf16()), reinterpret_cast<LPCWSTR>(Key(key).utf16()));
+  for (const QString& key : kTextKeys)
+    (void)texts->SetStr(reinterpret_cast<LPCWSTR>(key.utf16()), reinterpret_cast<LPCWSTR>(Key(key).utf16()));
   (void)BaseConfig::SetConfigData(u"platform"_s, texts.get(), 0);
 }
 
