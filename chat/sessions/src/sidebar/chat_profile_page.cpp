@@ -73,7 +73,9 @@ void CChatProfilePage::layout(int height) {
 
 LRESULT CChatProfilePage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_SIZE: layout(HIWORD(lParam)); break;
+    case WM_SIZE:
+      layout(HIWORD(lParam));
+      break;
     case WM_PAINT:
       if (auto* dc = reinterpret_cast<CDC*>(wParam); dc && !m_background.IsNull()) {
         CRect client;
@@ -81,7 +83,8 @@ LRESULT CChatProfilePage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         dc->FillRect(client, &m_background);
       }
       return 0;
-    default: break;
+    default:
+      break;
   }
   return CWnd::WindowProc(message, wParam, lParam);
 }

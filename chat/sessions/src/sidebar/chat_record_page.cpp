@@ -19,7 +19,8 @@ bool CChatRecordPage::Create() {
   ComPtr<IHomedeckMgr> homedeck = CsCmd::Service<IHomedeckMgr>();
   HWND record = nullptr;
   if (!homedeck ||
-      FAILED(homedeck->OpenMessageRecord(GetSafeHwnd(), m_key, GetCategoryText(true), &record, DWORD(m_type), 0, 0, 0)) ||
+      FAILED(
+          homedeck->OpenMessageRecord(GetSafeHwnd(), m_key, GetCategoryText(true), &record, DWORD(m_type), 0, 0, 0)) ||
       !record)
     return false;
   m_record = record;
@@ -29,17 +30,24 @@ bool CChatRecordPage::Create() {
 
 QString CChatRecordPage::GetCategoryText(bool embedded) const {
   switch (m_type) {
-    case kChatSessionBuddy: return u"我的好友"_s;
-    case kChatSessionGroup: return u"群列表"_s;
-    case kChatSessionTemp: return embedded ? u"我的好友"_s : u"临时会话"_s;
-    case kChatSessionDiscussion: return u"讨论组"_s;
-    default: return {};
+    case kChatSessionBuddy:
+      return u"我的好友"_s;
+    case kChatSessionGroup:
+      return u"群列表"_s;
+    case kChatSessionTemp:
+      return embedded ? u"我的好友"_s : u"临时会话"_s;
+    case kChatSessionDiscussion:
+      return u"讨论组"_s;
+    default:
+      return {};
   }
 }
 
 LRESULT CChatRecordPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE: ModifyStyleEx(0, kExControlParent); break;
+    case WM_CREATE:
+      ModifyStyleEx(0, kExControlParent);
+      break;
     case WM_SIZE:
       if (CWnd* dialog = CWnd::FromHandle(m_record)) {
         CRect client;
@@ -66,7 +74,8 @@ LRESULT CChatRecordPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       if (::IsWindow(m_record)) ::DestroyWindow(m_record);
       m_record = nullptr;
       break;
-    default: break;
+    default:
+      break;
   }
   return CWnd::WindowProc(message, wParam, lParam);
 }

@@ -138,7 +138,8 @@ LRESULT CSameStockList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       if (auto* dc = reinterpret_cast<CDC*>(wParam)) paint(dc);
       return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
+      return 1;
     case WM_MOUSEMOVE: {
       TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, GetSafeHwnd(), 10};
       ::TrackMouseEvent(&track);
@@ -161,7 +162,8 @@ LRESULT CSameStockList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (CWnd* parent = GetParent()) parent->SendMessage(kMsgStockListClick, WPARAM(row));
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return CWnd::WindowProc(message, wParam, lParam);
 }

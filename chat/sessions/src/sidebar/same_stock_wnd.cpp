@@ -169,8 +169,11 @@ void CSameStockWnd::paint(CDC* dc) {
 
 LRESULT CSameStockWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_MOVE: placeChildren(); break;
-    case WM_ERASEBKGND: return 1;
+    case WM_MOVE:
+      placeChildren();
+      break;
+    case WM_ERASEBKGND:
+      return 1;
     case WM_PAINT:
       if (auto* dc = reinterpret_cast<CDC*>(wParam)) paint(dc);
       return 0;
@@ -192,7 +195,9 @@ LRESULT CSameStockWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!place.PtInRect(cursor)) showButtons(false);
       return 0;
     }
-    case kMsgStockListClick: openRow(int(wParam)); return 0;
+    case kMsgStockListClick:
+      openRow(int(wParam));
+      return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == kStockPageDownId) {
         if (stockCount() > kStockRowsShown && m_firstRow + kStockRowsShown < stockCount()) showFrom(m_firstRow + 1);
@@ -203,7 +208,8 @@ LRESULT CSameStockWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   return CWnd::WindowProc(message, wParam, lParam);
 }

@@ -15,19 +15,23 @@ bool IsGroupOrDiscussion(LONG type) { return type == kChatSessionGroup || type =
 
 int PageWidth(UINT pageId, LONG type) {
   switch (pageId) {
-    case kSidePageFiles: return 231;
-    case kSidePageRecords: return 384;
-    case kSidePageMembers: return type == kChatSessionGroup ? 260 : kSideBarDefaultWidth;
-    case kSidePageVideo: return 384;
-    default: return kSideBarDefaultWidth;  // profile, audio; the lecture member list is not counted
+    case kSidePageFiles:
+      return 231;
+    case kSidePageRecords:
+      return 384;
+    case kSidePageMembers:
+      return type == kChatSessionGroup ? 260 : kSideBarDefaultWidth;
+    case kSidePageVideo:
+      return 384;
+    default:
+      return kSideBarDefaultWidth;  // profile, audio; the lecture member list is not counted
   }
 }
 
 }  // namespace
 
 bool IsTabbedSidePage(UINT pageId) {
-  return pageId == kSidePageFiles || pageId == kSidePageRecords || pageId == kSidePageVideo ||
-         pageId == kSidePageAudio;
+  return pageId == kSidePageFiles || pageId == kSidePageRecords || pageId == kSidePageVideo || pageId == kSidePageAudio;
 }
 
 UINT CoveredBasePage(UINT pageId, LONG sessionType) {
@@ -37,11 +41,16 @@ UINT CoveredBasePage(UINT pageId, LONG sessionType) {
 
 QString SidePageTabText(UINT pageId) {
   switch (pageId) {
-    case kSidePageFiles: return u"传文件"_s;
-    case kSidePageRecords: return u"消息记录"_s;
-    case kSidePageVideo: return u"视频"_s;
-    case kSidePageAudio: return u"音频"_s;
-    default: return {};
+    case kSidePageFiles:
+      return u"传文件"_s;
+    case kSidePageRecords:
+      return u"消息记录"_s;
+    case kSidePageVideo:
+      return u"视频"_s;
+    case kSidePageAudio:
+      return u"音频"_s;
+    default:
+      return {};
   }
 }
 

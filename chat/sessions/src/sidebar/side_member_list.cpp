@@ -61,7 +61,8 @@ BOOL CSideMemberList::CreatePage(CWnd* parent, DWORD key, LONG type) {
   if (type == kChatSessionGroup || type == kChatSessionDiscussion) {
     m_list = std::make_unique<CWnd>();
     const QString name = type == kChatSessionGroup ? u"CMemberList"_s : QString();
-    m_list->CreateEx(0, QString(), name, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL | WS_TABSTOP,
+    m_list->CreateEx(0, QString(), name,
+                     WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL | WS_TABSTOP,
                      RECT{0, 0, 200, 120}, this, kMemberListWindowId);
     ShowWindow(SW_SHOW);
     MoveWindow(0, 0, 200, 100);

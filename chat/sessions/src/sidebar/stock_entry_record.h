@@ -15,7 +15,6 @@ namespace talkpane {
 [[nodiscard]] ZV_TEST_API HRESULT StockEntryToData(IBaseData* data, const StockEntry& entry);
 // The stock index of the entry from the reference service. E_FAIL without the service or when
 // the look-up fails.
-[[nodiscard]] ZV_TEST_API HRESULT QueryStockEntry(IStockReference* reference, const StockEntry& entry,
-                                                  DWORD* index);
+[[nodiscard]] ZV_TEST_API HRESULT QueryStockEntry(IStockReference* reference, const StockEntry& entry, DWORD* index);
 
 }  // namespace talkpane
