@@ -56,8 +56,8 @@ class SameStockTest : public ::testing::Test {
   }
   void open() {
     window = std::make_unique<CSameStockWnd>();
-    ASSERT_TRUE(window->CreateEx(0, QString(), u"ChatStockWnd"_s, WS_CHILD | WS_VISIBLE, RECT{0, 0, 146, 84}, &host,
-                                 4));
+    ASSERT_TRUE(
+        window->CreateEx(0, QString(), u"ChatStockWnd"_s, WS_CHILD | WS_VISIBLE, RECT{0, 0, 146, 84}, &host, 4));
     window->Setup();
     window->Load(kContact);
   }
@@ -76,8 +76,7 @@ class SameStockTest : public ::testing::Test {
 
   static std::vector<testing_core::CoreComponent> Components() {
     auto components = testing_ui::ChatFakeComponents();
-    components.push_back(
-        {u"WebEntry"_s, CLSID_CIWebEntryService, u"libKernel.so"_s, {uuidof<IWebEntryService>()}});
+    components.push_back({u"WebEntry"_s, CLSID_CIWebEntryService, u"libKernel.so"_s, {uuidof<IWebEntryService>()}});
     return components;
   }
 
@@ -195,6 +194,21 @@ TEST_F(SameStockTest, RowClickOpensTheStockPageOfShanghaiAndShenzhenOnly) {
   ASSERT_EQ(g_opened.size(), 2);
   EXPECT_TRUE(g_opened[0].endsWith(u"sindex=SH600000"_s)) << g_opened[0].toStdString();
   EXPECT_TRUE(g_opened[1].endsWith(u"sindex=SZ000001"_s)) << g_opened[1].toStdString();
+}
+
+TEST(SameStockWithoutService, StaysEmptyAndUntitled) {
+  testing_ui::UiCore core{10000};
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, u""_s, u"page"_s, WS_POPUP, RECT{0, 0, 146, 376}, nullptr, 0));
+  {
+    CSameStockWnd window;
+    ASSERT_TRUE(window.CreateEx(0, QString(), u"ChatStockWnd"_s, WS_CHILD, RECT{0, 0, 146, 84}, &host, 4));
+    window.Setup();
+    window.Load(kContact);
+    EXPECT_EQ(window.Title(), QString());
+    EXPECT_EQ(window.List()->RowCount(), 0);
+  }
+  host.DestroyWindow();
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 #include "sidebar/same_stock_wnd.h"
 #include "sidebar/side_bar_pages.h"
 #include "sidebar/side_member_list.h"
+#include "testing/manual_clock.h"
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/ui/chat_fakes.h"
+#include "testing/ui/recording_window.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
 
@@ -23,13 +25,17 @@ using namespace talkpane;
 
 namespace {
 
-// A side bar whose file page is a plain child window (the real one belongs to file transfer).
+// A side bar whose file page is a window recording its timers (the real one belongs to file
+// transfer).
 class TestSideBar : public CChatSideBar {
+ public:
+  testing_ui::RecordingWindow* filePage = nullptr;
+
  protected:
   std::unique_ptr<CWnd> MakePage(UINT pageId) override {
     if (pageId != kSidePageFiles) return CChatSideBar::MakePage(pageId);
-    auto page = std::make_unique<CWnd>();
-    if (!page->CreateEx(0, QString(), u"files"_s, WS_CHILD | WS_VISIBLE, RECT{}, this, 628)) return nullptr;
+    auto page = std::make_unique<testing_ui::RecordingWindow>(std::set<UINT>{WM_TIMER}, std::set<UINT>{}, this);
+    filePage = page.get();
     return page;
   }
 };
@@ -133,6 +139,21 @@ TEST_F(SideBarTest, ClosingTheRecordPageOfADiscussionShowsTheMemberList) {
   EXPECT_TRUE(shown(kSidePageMembers));
   EXPECT_EQ(bar->OpenCount(), 1);
   EXPECT_EQ(barWidth(), 146);
+}
+
+TEST_F(SideBarTest, RestoringTheHostRelaysTheVisibleFilePage) {
+  testing_support::ScopedManualClock clock;
+  create(10001, 0);
+  bar->OpenPage(kSidePageProfile);
+  bar->OpenPage(kSidePageFiles);
+  ASSERT_NE(bar->filePage, nullptr);
+  bar->OnHostSysCommand(SC_MINIMIZE);
+  clock->advance(500);
+  EXPECT_TRUE(bar->filePage->messages.empty());
+  bar->OnHostSysCommand(SC_RESTORE);
+  clock->advance(100);
+  ASSERT_FALSE(bar->filePage->messages.empty());
+  EXPECT_EQ(bar->filePage->messages.front().wParam, 32770u);
 }
 
 TEST_F(SideBarTest, OnlyTabbedPagesClose) {
