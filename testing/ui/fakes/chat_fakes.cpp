@@ -144,6 +144,7 @@ class FakeStockMarket final : public Served<FakeStockMarket, IStockMarket> {
     (void)quote->SetDword(u"dwLastPx", found->second.lastPx);
     (void)quote->SetInt(u"nUpDecline", found->second.upDecline);
     (void)quote->SetInt(u"nUpDownValue", found->second.upDownValue);
+    (void)quote->SetDword(u"dwStkTxtime", found->second.tradeTime);
     *data = quote.detach();
     return S_OK;
   }

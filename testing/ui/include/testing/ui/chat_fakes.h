@@ -38,11 +38,13 @@ struct ChatFakeState {
   std::map<DWORD, Stock> stocks;
   std::vector<QString> codeSearches;
 
-  // Market data by index ("dwLastPx", "nUpDecline", "nUpDownValue"); none: 0x80070490.
+  // Market data by index ("dwLastPx", "nUpDecline", "nUpDownValue", "dwStkTxtime"); none:
+  // 0x80070490.
   struct Quote {
     DWORD lastPx = 0;
     LONG upDecline = 0;
     LONG upDownValue = 0;
+    DWORD tradeTime = 93000;
   };
   std::map<DWORD, Quote> quotes;
   std::vector<std::pair<DWORD, BOOL>> subscriptions;  // index, subscribe
