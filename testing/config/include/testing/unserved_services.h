@@ -35,6 +35,8 @@ inline constexpr UnservedLookUp kUnservedLookUps[] = {
     {"{87BACB2A-4BF9-4AD1-A392-D01088ED17F1}"_guid, u"IUserConfigMgr", u"CUserConfigMgr"},
     {"{F5CA49DA-FC05-427F-9973-ABF67E4B6CCE}"_guid, u"IContactFingerFrameMgr", u"CContactFingerFrameMgr"},
     {"{A81C56FD-A4DD-493E-B3B6-AB67F72C1BED}"_guid, u"IGroupFingerQuery", nullptr},
+    {"{0F8CF1E3-4FEC-4B3C-A419-15586A185FF6}"_guid, u"ISpitefulReport", u"CSpitefulReport"},
+    {"{222D7947-862F-4359-996D-9A430C16A24A}"_guid, u"IFileTransferFrameMgr", u"CFileTransferFrameMgr"},
 };
 
 // The core's failed look-up reports (testing_log::failedLookUps) less those of the list.
