@@ -71,7 +71,7 @@ UiCore::UiCore(DWORD selfUin, UiCoreOptions options) {
   if (!options.fakeChatSessions)
     std::erase_if(components, [](const testing_core::CoreComponent& c) { return c.clsid == CLSID_FakeChatSessions; });
   components.insert(components.end(), options.extra.begin(), options.extra.end());
-  m_core = std::make_unique<testing_core::TestCore>(components);
+  m_core = std::make_unique<testing_core::TestCore>(components, options.objects);
 }
 
 UiCore::~UiCore() {

@@ -245,8 +245,7 @@ void CDiscussChatSession::ShowBox(const QString& text) {
 
 int CDiscussChatSession::Leave() {
   const auto homedeck = CsCmd::Service<IHomedeckMgr>();
-  if (!homedeck || FAILED(homedeck->ShowMessageBox(u"提示"_s, u"您真的要退出讨论组吗?"_s, 2, ChatWindow())))
-    return 0;
+  if (!homedeck || FAILED(homedeck->ShowMessageBox(u"提示"_s, u"您真的要退出讨论组吗?"_s, 2, ChatWindow()))) return 0;
   if (const ComPtr<IDiscuss> discussion = Discussion())
     (void)discussion->Quit(m_leaveReply.get());
   else

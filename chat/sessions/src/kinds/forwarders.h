@@ -52,8 +52,8 @@ class CForwarder : public ComObject<Derived, SingleThreadCount, Interfaces...> {
 // Send replies of Kernel's sessions.
 template <typename Owner>
 class CSendResultForwarder final
-    : public CForwarder<CSendResultForwarder<Owner>, Owner,
-                        std::tuple<OwnerCall<Owner, LONG, IIMMsgPack*, IBaseData*>>, ISendResultSink> {
+    : public CForwarder<CSendResultForwarder<Owner>, Owner, std::tuple<OwnerCall<Owner, LONG, IIMMsgPack*, IBaseData*>>,
+                        ISendResultSink> {
  public:
   HRESULT OnSendResult(LONG code, IIMMsgPack* pack, IBaseData* reply) override {
     return this->template Forward<0>(code, pack, reply);
@@ -78,9 +78,8 @@ class CKeyedReplyForwarder final
 };
 
 template <typename Owner>
-class CContactInfoForwarder final
-    : public CForwarder<CContactInfoForwarder<Owner>, Owner, std::tuple<OwnerCall<Owner, LONG, DWORD>>,
-                        IContactIMInfoEvt> {
+class CContactInfoForwarder final : public CForwarder<CContactInfoForwarder<Owner>, Owner,
+                                                      std::tuple<OwnerCall<Owner, LONG, DWORD>>, IContactIMInfoEvt> {
  public:
   HRESULT OnContactIMInfoEvt(LONG event, DWORD uin) override { return this->template Forward<0>(event, uin); }
   HRESULT OnContactIMInfoListEvt(LONG, IBaseArray*) override { return S_OK; }
@@ -136,8 +135,8 @@ class CDiscussEventForwarder final
 
 template <typename Owner>
 class CGroupEventForwarder final
-    : public CForwarder<CGroupEventForwarder<Owner>, Owner,
-                        std::tuple<OwnerCall<Owner, LONG, DWORD, std::uintptr_t>>, IGroupEventSink> {
+    : public CForwarder<CGroupEventForwarder<Owner>, Owner, std::tuple<OwnerCall<Owner, LONG, DWORD, std::uintptr_t>>,
+                        IGroupEventSink> {
  public:
   HRESULT OnGroupEvent(LONG event, DWORD group, std::uintptr_t extra) override {
     return this->template Forward<0>(event, group, extra);
@@ -153,10 +152,10 @@ class CGroupEventForwarder final
 // unbound and answer 0.
 template <typename Owner>
 class CTempMsgForwarder final
-    : public CForwarder<CTempMsgForwarder<Owner>, Owner,
-                        std::tuple<OwnerCall<Owner, DWORD, DWORD, IIMMsgPack*, IBaseData*>,
-                                   OwnerCall<Owner, DWORD, ITempSession*>>,
-                        ITempMsgExtension> {
+    : public CForwarder<
+          CTempMsgForwarder<Owner>, Owner,
+          std::tuple<OwnerCall<Owner, DWORD, DWORD, IIMMsgPack*, IBaseData*>, OwnerCall<Owner, DWORD, ITempSession*>>,
+          ITempMsgExtension> {
  public:
   HRESULT OnTempMsg(DWORD peer, DWORD time, IIMMsgPack* pack, IBaseData* push) override {
     return this->template Forward<0>(peer, time, pack, push);

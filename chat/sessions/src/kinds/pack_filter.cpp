@@ -1,5 +1,7 @@
 #include "kinds/pack_filter.h"
 
+#include <QFileInfo>
+
 #include "interfaces/msg_pack.h"
 #include "kernel/messages/msg_util.h"
 #include "port/bstr.h"
@@ -52,14 +54,13 @@ PackFilterResult FilterPackForContact(IIMMsgPack* pack, bool contactOnline) {
     } else if (type == MSG_ELEM_IMAGE) {
       ComPtr<IIMMsgImage> image;
       if (FAILED(pack->GetElem(index, uuidof<IIMMsgImage>(), image.putVoid())) || !image) continue;
+      holdsPicture = true;
       BStr path;
       (void)image->GetPath(path.put());
-      const QString file = path.toQString();
-      if (!StorageBase::File::IsFileExist(file)) continue;
+      if (!QFileInfo::exists(StorageBase::File::ConvertToPureFile(path.toQString()))) continue;
       ComPtr<IIMMsgImage> copy;
       if (SUCCEEDED(rebuilt->AddElem(MSG_ELEM_IMAGE, uuidof<IIMMsgImage>(), copy.putVoid())) && copy)
         (void)copy->SetPath(path.get());
-      holdsPicture = true;
     } else {
       return {};
     }

@@ -22,9 +22,7 @@ namespace talkpane {
 
 QString Text(const char16_t* key) { return DOR::LoadStringW(QString::fromUtf16(key)); }
 
-CChatSessionKind::CChatSessionKind() : m_sendReply(this) {
-  m_sendReply.Bind(&CChatSessionKind::OnSendResult);
-}
+CChatSessionKind::CChatSessionKind() : m_sendReply(this) { m_sendReply.Bind(&CChatSessionKind::OnSendResult); }
 
 CChatSessionKind::~CChatSessionKind() = default;
 
@@ -81,8 +79,7 @@ HRESULT CChatSessionKind::OnSendResult(LONG code, IIMMsgPack* pack, IBaseData* r
     for (IChatSessionEvt* sink : CVecSink<IChatSessionEvt>())
       (void)sink->OnChatSessionEvt(CChatSessionBase::GetKey(), kChatSessionEvtSent, nullptr);
     BOOL closeAfterSend = FALSE;
-    if (const auto settings = CsCmd::Service<ITalkpaneSetting>())
-      (void)settings->GetCloseAfterSend(&closeAfterSend);
+    if (const auto settings = CsCmd::Service<ITalkpaneSetting>()) (void)settings->GetCloseAfterSend(&closeAfterSend);
     if (closeAfterSend) RequestWindowClose();
     return S_OK;
   }
@@ -146,7 +143,8 @@ void CChatSessionKind::HideNoticeStrip() {
 }
 
 void CChatSessionKind::AppendOpeningText() {
-  if (CChatRichEdit* view = MessageView()) RichEditAppendColoredText({Text(u"DefaultPromote"), kOpeningTextColour}, *view);
+  if (CChatRichEdit* view = MessageView())
+    RichEditAppendColoredText({Text(u"DefaultPromote"), kOpeningTextColour}, *view);
 }
 
 void CChatSessionKind::ShowHandCursor() { (void)SetCursor(LoadCursor(nullptr, IDC_HAND)); }
@@ -159,7 +157,8 @@ void CChatSessionKind::ShowWindowRestored() {
 }
 
 void CChatSessionKind::RedrawNow() {
-  if (CWnd* window = HostWindow()) (void)window->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  if (CWnd* window = HostWindow())
+    (void)window->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
 HRESULT CChatSessionKind::Report(BYTE kind) {

@@ -113,7 +113,8 @@ HRESULT CTempChatSession::OnSessionEvent(DWORD, int event, IBaseData*) {
   if (event != kChatSessionEvtBlackList) return S_OK;
   BOOL listed = FALSE;
   LONG index = -1;
-  if (const auto settings = CsCmd::Service<ITalkpaneSetting>()) (void)settings->IsInTempBlackList(Key(), &listed, &index);
+  if (const auto settings = CsCmd::Service<ITalkpaneSetting>())
+    (void)settings->IsInTempBlackList(Key(), &listed, &index);
   const QString tip = listed ? Text(u"ContactUndoPutOut") : Text(u"ContactPutOut");
   if (CChatDlg* window = ChatWindow(); window && window->QuickBar())
     window->QuickBar()->SetButtonTipById(kCmdPutOut, tip);

@@ -20,6 +20,8 @@ struct UiCoreOptions {
   bool fakeChatSessions = true;
   // More components, after the fakes (a module under test, the chat fakes, storage).
   std::vector<testing_core::CoreComponent> extra;
+  // Object classes the core makes (the message pack of libCommon.so, for instance).
+  std::vector<testing_core::CoreObject> objects;
 };
 
 // The components serving the chat stand-ins of chat_fakes.h.
