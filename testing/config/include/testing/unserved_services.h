@@ -35,6 +35,7 @@ inline constexpr UnservedLookUp kUnservedLookUps[] = {
     {"{87BACB2A-4BF9-4AD1-A392-D01088ED17F1}"_guid, u"IUserConfigMgr", u"CUserConfigMgr"},
     {"{F5CA49DA-FC05-427F-9973-ABF67E4B6CCE}"_guid, u"IContactFingerFrameMgr", u"CContactFingerFrameMgr"},
     {"{A81C56FD-A4DD-493E-B3B6-AB67F72C1BED}"_guid, u"IGroupFingerQuery", nullptr},
+    {"{49CAA3C7-5D1A-4B1D-B365-A408B86B8FD6}"_guid, u"ICustomFaceMgr", u"CCustomFaceMgr"},
 };
 
 // The core's failed look-up reports (testing_log::failedLookUps) less those of the list.
