@@ -5,6 +5,7 @@
 #include <span>
 
 #include "interfaces/camera.h"
+#include "interfaces/custom_face.h"
 #include "interfaces/file_transfer.h"
 #include "interfaces/hot_keys.h"
 #include "interfaces/long_nick.h"
@@ -256,6 +257,46 @@ class FakeLongNicks final : public Served<FakeLongNicks, ILongNickName> {
   ~FakeLongNicks() = default;
 };
 
+class FakeCustomFaces final : public Served<FakeCustomFaces, ICustomFaceMgr> {
+ public:
+  HRESULT ShowFacePicker(LONG, LONG, LONG, LONG, void*) override { return E_NOTIMPL; }
+  HRESULT ShowAddFaceDialog(BSTR) override { return E_NOTIMPL; }
+  HRESULT CloseFacePicker() override { return E_NOTIMPL; }
+  HRESULT AddCustomFace(BSTR*, LONG*, BSTR, BSTR, BSTR, DWORD) override { return E_NOTIMPL; }
+  HRESULT DeleteCustomFace(BSTR) override { return E_NOTIMPL; }
+  HRESULT GetCustomFaceCount(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetCustomFaces(IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT GetAllFaces(IBaseArray** faces) override {
+    if (!faces) return E_POINTER;
+    ComPtr<IBaseArray> list;
+    if (!BaseData::CreateArray(list.put())) return E_OUTOFMEMORY;
+    for (const ChatFakeState::Face& face : ChatState().faces) {
+      auto record = newData();
+      (void)record->SetStr(u"strShortCut", BaseData::Wide(face.shortcut));
+      (void)list->AddData(record.get());
+    }
+    *faces = list.detach();
+    return S_OK;
+  }
+  HRESULT FindFaceById(BSTR, LONG*, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT MatchShortcutSuffix(BSTR text, BSTR* path, LONG* length, LONG* sysIndex) override {
+    if (!path || !length || !sysIndex) return E_POINTER;
+    const QString shortcut = toQString(text);
+    ChatState().shortcutMatches.push_back(shortcut);
+    for (const ChatFakeState::Face& face : ChatState().faces) {
+      if (face.shortcut.compare(shortcut, Qt::CaseInsensitive) != 0) continue;
+      *path = toBSTR(face.path);
+      *length = LONG(face.shortcut.size());
+      *sysIndex = face.sysIndex;
+      return S_OK;
+    }
+    return E_FAIL;
+  }
+
+ private:
+  ~FakeCustomFaces() = default;
+};
+
 using ComModule::CreateServed;
 
 const ComModule::ServedClass kChatClasses[] = {
@@ -267,6 +308,7 @@ const ComModule::ServedClass kChatClasses[] = {
     {&CLSID_FakeCamera, u"FakeCamera", CreateServed<FakeCamera>},
     {&CLSID_FakeHotKeys, u"FakeHotKeys", CreateServed<FakeHotKeys>},
     {&CLSID_FakeLongNicks, u"FakeLongNicks", CreateServed<FakeLongNicks>},
+    {&CLSID_FakeCustomFaces, u"FakeCustomFaces", CreateServed<FakeCustomFaces>},
 };
 
 }  // namespace

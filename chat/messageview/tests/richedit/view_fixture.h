@@ -10,12 +10,14 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include "interfaces/custom_face.h"
 #include "interfaces/msg_pack.h"
 #include "kernel/messages/msg_util.h"
 #include "shared/base_data.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "testing/core/test_core.h"
+#include "testing/ui/chat_fakes.h"
 #include "testing/ui/recording_window.h"
 
 namespace messageview_test {
@@ -68,7 +70,9 @@ inline void PrintTo(const Part& part, std::ostream* out) {
 class ViewTest : public ::testing::Test {
  protected:
   ViewTest()
-      : core({{u"Faces"_s, CLSID_CSysFaceDraw, u"libTalkpane.so"_s, {uuidof<ISysFaceDraw>()}}},
+      : reset((testing_ui::ResetChatState(), 0)),
+        core({{u"Faces"_s, CLSID_CSysFaceDraw, u"libTalkpane.so"_s, {uuidof<ISysFaceDraw>()}},
+              {u"Store"_s, testing_ui::CLSID_FakeCustomFaces, u"libzv_ui_fakes.so"_s, {uuidof<ICustomFaceMgr>()}}},
              {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}}),
         parent({}) {
     EXPECT_TRUE(view.Create(WS_CHILD | WS_VISIBLE | ES_READONLY, RECT{0, 0, 300, 200}, &parent, 533));
@@ -100,6 +104,7 @@ class ViewTest : public ::testing::Test {
     return data;
   }
 
+  int reset;
   testing_core::TestCore core;
   QTemporaryDir dir;
   testing_ui::RecordingWindow parent;

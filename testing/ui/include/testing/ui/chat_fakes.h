@@ -24,6 +24,7 @@ inline constexpr CLSID CLSID_FakeFileTransferFrame = "{6B7E1F02-3C4D-4E5F-8A90-1
 inline constexpr CLSID CLSID_FakeCamera = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F75}"_guid;
 inline constexpr CLSID CLSID_FakeHotKeys = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F76}"_guid;
 inline constexpr CLSID CLSID_FakeLongNicks = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F77}"_guid;
+inline constexpr CLSID CLSID_FakeCustomFaces = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F78}"_guid;
 
 struct ChatFakeState {
   // The stocks by index: the reference answers their keys and records, the code search
@@ -77,6 +78,16 @@ struct ChatFakeState {
   // Long nicknames by Uin (no entry: E_FAIL); every UpdateLongNicks with its Uins.
   std::map<DWORD, QString> longNicks;
   std::vector<std::vector<DWORD>> longNickUpdates;
+
+  // The emoticon store: GetAllFaces lists the faces in order; MatchShortcutSuffix answers the
+  // face of a listed shortcut (its length; a picture path or a system face index) and records it.
+  struct Face {
+    QString shortcut;
+    QString path;
+    LONG sysIndex = -1;
+  };
+  std::vector<Face> faces;
+  std::vector<QString> shortcutMatches;
 };
 ChatFakeState& ChatState();
 void ResetChatState();
