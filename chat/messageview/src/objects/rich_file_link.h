@@ -31,6 +31,6 @@ class CRichFileLink final : public ComObject<CRichFileLink, SingleThreadCount, C
 };
 
 // The shell's kilobyte form of a size: whole kilobytes rounded up, grouped by thousands.
-QString FormatKBSize(qint64 bytes);
+ZV_TEST_API QString FormatKBSize(qint64 bytes);
 // The width of a file link for its two texts.
-LONG FileLinkWidth(int nameWidth, int sizeWidth);
+ZV_TEST_API LONG FileLinkWidth(int nameWidth, int sizeWidth);

@@ -7,6 +7,7 @@
 #include <QSize>
 
 #include "port/com.h"
+#include "port/visibility.h"
 #include "talkpane/messageview/rich_objects.h"
 
 class CRichOleObjBase : public IRichOleObject {

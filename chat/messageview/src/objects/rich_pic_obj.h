@@ -8,7 +8,7 @@
 
 #include "objects/rich_object_base.h"
 
-class CRichPicObj final : public ComObject<CRichPicObj, SingleThreadCount, CRichOleObjBase, IRichPicObj> {
+class ZV_TEST_API CRichPicObj final : public ComObject<CRichPicObj, SingleThreadCount, CRichOleObjBase, IRichPicObj> {
  public:
   CRichPicObj();
 
