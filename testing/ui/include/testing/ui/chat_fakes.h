@@ -26,6 +26,7 @@ inline constexpr CLSID CLSID_FakeHotKeys = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F7
 inline constexpr CLSID CLSID_FakeLongNicks = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F77}"_guid;
 inline constexpr CLSID CLSID_FakeTalkpaneSetting = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F78}"_guid;
 inline constexpr CLSID CLSID_FakeExitFlow = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F79}"_guid;
+inline constexpr CLSID CLSID_FakeCustomFaces = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F7A}"_guid;
 
 struct ChatFakeState {
   // The stocks by index: the reference answers their keys and records, the code search
@@ -103,6 +104,15 @@ struct ChatFakeState {
   std::map<DWORD, RECT> framePositions;
   HRESULT setFramePositionAnswer = S_OK;
   BOOL closeAfterSend = FALSE;
+  // The emoticon store: GetAllFaces lists the faces in order; MatchShortcutSuffix answers the
+  // face of a listed shortcut (its length; a picture path or a system face index) and records it.
+  struct Face {
+    QString shortcut;
+    QString path;
+    LONG sysIndex = -1;
+  };
+  std::vector<Face> faces;
+  std::vector<QString> shortcutMatches;
 };
 ChatFakeState& ChatState();
 void ResetChatState();
