@@ -104,6 +104,10 @@ QJsonObject ClientProcess::control(const QString& window, int id) {
   return {};
 }
 
+QString ClientProcess::richText(const QString& window, int id) {
+  return control(window, id).value(QStringLiteral("rich")).toString();
+}
+
 QJsonArray ClientProcess::listItems() {
   QJsonArray items;
   for (const QJsonValue& list :
@@ -120,17 +124,31 @@ void ClientProcess::type(const QString& window, int id, const QString& text) {
              {QStringLiteral("text"), text}});
 }
 
-void ClientProcess::press(const QString& window, int id, const QString& key) {
+void ClientProcess::press(const QString& window, int id, const QString& key, const QStringList& modifiers) {
   (void)ask({{QStringLiteral("op"), QStringLiteral("key")},
              {QStringLiteral("window"), window},
              {QStringLiteral("id"), id},
-             {QStringLiteral("key"), key}});
+             {QStringLiteral("key"), key},
+             {QStringLiteral("modifiers"), QJsonArray::fromStringList(modifiers)}});
 }
 
 void ClientProcess::click(const QString& window, int id) {
   (void)ask({{QStringLiteral("op"), QStringLiteral("click")},
              {QStringLiteral("window"), window},
              {QStringLiteral("id"), id}});
+}
+
+bool ClientProcess::activateListItem(qint64 id) {
+  return ask({{QStringLiteral("op"), QStringLiteral("activate")}, {QStringLiteral("id"), id}})
+      .value(QStringLiteral("ok"))
+      .toBool();
+}
+
+void ClientProcess::selectTab(const QString& window, int id, int tab) {
+  (void)ask({{QStringLiteral("op"), QStringLiteral("tab")},
+             {QStringLiteral("window"), window},
+             {QStringLiteral("id"), id},
+             {QStringLiteral("tab"), tab}});
 }
 
 void ClientProcess::choose(int menuItem) {
