@@ -1,5 +1,7 @@
 #include "probe_lists.h"
 
+#include <algorithm>
+
 #include <QJsonArray>
 #include <QTest>
 #include <QWidget>
@@ -46,18 +48,36 @@ std::vector<ShownList> contactLists() {
   return out;
 }
 
-// Where a shown item's row lies in the list widget; empty when it is not shown.
-QRect shownRow(const ShownList& shown, qint64 id) {
-  for (const tagListFolder& folder : shown.list->m_folders) {
-    if (folder.collapsed || folder.hostsWindow()) continue;
-    for (const tagListItem& item : folder.items) {
-      if (qint64(item.id) != id) continue;
-      const CRect& r = item.rowRect;
-      const QRect row(r.left, r.top - kListTopMargin - shown.list->m_scrollOffset, r.Width(), r.Height());
-      return shown.widget->rect().contains(row.center()) ? row : QRect();
-    }
-  }
-  return {};
+// Where a place the list recorded lies in its widget.
+QRect placeIn(const ShownList& shown, const CRect& r) {
+  return QRect(r.left, r.top - kListTopMargin - shown.list->m_scrollOffset, r.Width(), r.Height());
+}
+
+// The folder of the list that holds the entry `id`; null when none does.
+const tagListFolder* folderOf(const ShownList& shown, qint64 id) {
+  for (const tagListFolder& folder : shown.list->m_folders)
+    for (const tagListItem& item : folder.items)
+      if (qint64(item.id) == id) return &folder;
+  return nullptr;
+}
+
+// Whether a click at `at` in the list reaches the list (no other window lies over it there).
+bool reaches(const ShownList& shown, QPoint at) {
+  if (!shown.widget->rect().contains(at)) return false;
+  const QWidget* hit = shown.window->childAt(shown.widget->mapTo(shown.window, at));
+  return hit && (hit == shown.widget || shown.widget->isAncestorOf(hit));
+}
+
+QJsonObject clickAt(QWidget* list, QPoint at, bool twice, std::function<void()>& input) {
+  return inputTo(
+      list,
+      [at, twice](QWidget* w) {
+        if (twice)
+          QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+        else
+          QTest::mouseClick(w, Qt::LeftButton, {}, at);
+      },
+      input);
 }
 
 }  // namespace
@@ -73,7 +93,10 @@ QJsonObject lists() {
                                  {u"text"_s, item.text},
                                  {u"status"_s, item.status},
                                  {u"flash"_s, item.flashFlag}});
-      folders.append(QJsonObject{{u"name"_s, folder.name}, {u"flash"_s, folder.flashMark}, {u"items"_s, items}});
+      folders.append(QJsonObject{{u"name"_s, folder.name},
+                                 {u"flash"_s, folder.flashMark},
+                                 {u"collapsed"_s, folder.collapsed != 0},
+                                 {u"items"_s, items}});
     }
     found.append(QJsonObject{{u"window"_s, titleOf(shown.window)},
                              {u"mode"_s, shown.list->m_listMode},
@@ -86,14 +109,24 @@ QJsonObject lists() {
 QJsonObject activate(qint64 id, std::function<void()>& input) {
   for (const ShownList& shown : contactLists()) {
     if (!shown.widget->isVisible()) continue;
-    const QRect row = shownRow(shown, id);
-    if (row.isEmpty()) continue;
+    const tagListFolder* folder = folderOf(shown, id);
+    if (!folder || folder->hostsWindow()) continue;
+    if (folder->collapsed) {
+      // As a user would: the folder's header first; the entry once the folder shows it.
+      const QPoint header = placeIn(shown, folder->headerRect).center();
+      if (!reaches(shown, header)) continue;
+      (void)clickAt(shown.widget, header, false, input);
+      return failure(u"folded"_s);
+    }
+    const auto item = std::find_if(folder->items.begin(), folder->items.end(),
+                                   [id](const tagListItem& i) { return qint64(i.id) == id; });
+    const QRect row = placeIn(shown, item->rowRect);
     // Right of the head picture, where a click means the entry and not its head.
     const QPoint at(row.left() + row.width() * 3 / 4, row.center().y());
-    return inputTo(
-        shown.widget, [at](QWidget* w) { QTest::mouseDClick(w, Qt::LeftButton, {}, at); }, input);
+    if (row.isEmpty() || !reaches(shown, at)) continue;
+    return clickAt(shown.widget, at, true, input);
   }
-  return failure(u"no shown item"_s);
+  return failure(u"not shown"_s);
 }
 
 QJsonObject selectTab(QWidget* control, int tab, std::function<void()>& input) {

@@ -14,7 +14,9 @@ namespace zv_probe {
 //                                visible, checked
 //   lists                        the contact lists of the visible windows: folders and items
 //   menus                        the shown pop-up menus: item ids and texts
-//   activate  id                 double-clicks the entry `id` in the shown contact list
+//   activate  id                 double-clicks the entry `id` in the shown contact list; in a
+//                                folded folder clicks the folder's header instead and answers
+//                                "folded" (ask again once the folder shows the entry)
 //   type      window id text     types the text into the control (its old text selected first)
 //   key       window id key [modifiers]
 //                                presses a key (Return, Escape, Tab) in the control, with the

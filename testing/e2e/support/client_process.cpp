@@ -138,10 +138,21 @@ void ClientProcess::click(const QString& window, int id) {
              {QStringLiteral("id"), id}});
 }
 
+bool ClientProcess::folded(qint64 id) {
+  for (const QJsonValue& list :
+       ask({{QStringLiteral("op"), QStringLiteral("lists")}}).value(QStringLiteral("lists")).toArray())
+    for (const QJsonValue& folder : list[QStringLiteral("folders")].toArray())
+      for (const QJsonValue& item : folder[QStringLiteral("items")].toArray())
+        if (item[QStringLiteral("id")].toInteger() == id) return folder[QStringLiteral("collapsed")].toBool();
+  return false;
+}
+
 bool ClientProcess::activateListItem(qint64 id) {
-  return ask({{QStringLiteral("op"), QStringLiteral("activate")}, {QStringLiteral("id"), id}})
-      .value(QStringLiteral("ok"))
-      .toBool();
+  const QJsonObject request{{QStringLiteral("op"), QStringLiteral("activate")}, {QStringLiteral("id"), id}};
+  const QJsonObject answer = ask(request);
+  if (answer.value(QStringLiteral("error")).toString() != u"folded") return answer.value(QStringLiteral("ok")).toBool();
+  // The probe clicked the folder's header: the entry once the folder shows it.
+  return waitUntil([&] { return !folded(id); }) && ask(request).value(QStringLiteral("ok")).toBool();
 }
 
 void ClientProcess::selectTab(const QString& window, int id, int tab) {

@@ -50,7 +50,10 @@ class ClientProcess {
   // `modifiers` names keys held down: "Control", "Shift", "Alt".
   void press(const QString& window, int id, const QString& key, const QStringList& modifiers = {});
   void click(const QString& window, int id);
-  // Double-clicks the entry `id` in the shown contact list; false when no shown list has it.
+  // Whether the folder holding the entry `id` in a contact list is folded.
+  bool folded(qint64 id);
+  // Double-clicks the entry `id` in the shown contact list, unfolding its folder first as a
+  // user would; false when no shown list shows it.
   [[nodiscard]] bool activateListItem(qint64 id);
   // Clicks the tab `tab` of the tab row `id`.
   void selectTab(const QString& window, int id, int tab);

@@ -76,11 +76,19 @@ TEST_F(TwoClientsTest, UsersSignedInAtOnceSeeEachOtherOnlineAndTheirOwnMessagesO
   EXPECT_EQ(listed(m_client, kCarol.uin, u"flash"_s), 0);
 }
 
-TEST_F(ClientTest, TabsShowTheDiscussionListAndOnlyShownEntriesAreActivated) {
+TEST_F(ClientTest, EntriesAreDoubleClickedWhereShownTheirFolderUnfoldedFirst) {
   startClient();
   signIn(kAlice);
   ASSERT_TRUE(mainWindowLists({kBob.uin, kDemoDiscussion}));
-  // The discussion list is behind its tab: its entry cannot be double-clicked yet.
+  // The group list shows first, over the buddy list.
+  EXPECT_FALSE(m_client.activateListItem(kBob.uin));
+  ASSERT_TRUE(m_client.folded(kBob.uin));
+  m_client.selectTab(mainWindow(), kMainTabs, kTabContacts);
+  // The buddies' folder starts folded: its header is clicked first, then the entry.
+  EXPECT_TRUE(m_client.waitUntil([&] { return m_client.activateListItem(kBob.uin); }));
+  EXPECT_FALSE(m_client.folded(kBob.uin));
+
+  // The discussion list is behind its tab.
   EXPECT_FALSE(m_client.activateListItem(kDemoDiscussion));
   m_client.selectTab(mainWindow(), kMainSubTabs, kSubTabDiscussions);
   EXPECT_TRUE(m_client.waitUntil([&] {
@@ -88,6 +96,7 @@ TEST_F(ClientTest, TabsShowTheDiscussionListAndOnlyShownEntriesAreActivated) {
     return std::any_of(lists.begin(), lists.end(),
                        [](const QJsonValue& l) { return l[u"shown"_s].toBool() && l[u"mode"_s].toInt() == 3; });
   })) << "the discussion list is not shown";
+  EXPECT_TRUE(m_client.waitUntil([&] { return m_client.activateListItem(kDemoDiscussion); }));
   EXPECT_FALSE(m_client.activateListItem(kBob.uin)) << "the buddy list is still shown";
 }
 
