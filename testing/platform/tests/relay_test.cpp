@@ -37,6 +37,8 @@ constexpr DWORD kKeyOffsets = 0x01020304;
 constexpr WORD kPush = testing_net::FakeCsServer::kPushCommand;
 constexpr WORD kBuddyMessage = 9;
 constexpr WORD kKeepAlive = 5;
+constexpr WORD kDiscussCommand = 19;
+constexpr WORD kDiscussMessageSub = 5;
 constexpr WORD kStatusPush = 0xFF01;
 constexpr WORD kConversationPush = 0xFF06;
 
@@ -65,8 +67,7 @@ class RawClient {
  public:
   [[nodiscard]] bool signIn(WORD port, const QString& account, const QString& password) {
     m_socket.connectToHost(u"127.0.0.1"_s, port);
-    if (!testing_support::runUntil([&] { return m_socket.state() == QAbstractSocket::ConnectedState; }))
-      return false;
+    if (!testing_support::runUntil([&] { return m_socket.state() == QAbstractSocket::ConnectedState; })) return false;
     const QByteArray bodyKey = testing_login::FakeLoginService::BodyKey(kKeyOffsets, MiscUtil::DefaultKeyText());
     send(2, 0, kKeyOffsets, {}, bodyKey);
     const std::optional<QByteArray> preLogin = answer(2, bodyKey);
@@ -221,9 +222,9 @@ TEST_F(RelayTest, BuddyMessagesGoBothWaysAndWaitForAReceiverNotSignedIn) {
 TEST_F(RelayTest, DiscussionMessageReachesTheOtherMembersOnly) {
   ASSERT_TRUE(m_alice.signIn(m_server->sessionPort(), u"alice"_s, u"alice123"_s));
   ASSERT_TRUE(m_bob.signIn(m_server->sessionPort(), u"bob"_s, u"bob123"_s));
-  const QByteArray piece = MessagesArea::SinglePiece(
-      testing_login::FakeMessageService::TextMessage(u"Tea at three"_s, 1700000000, 9), 9);
-  m_alice.send(19, 5, kTeaBreak, discussionRequest(piece));
+  const QByteArray piece =
+      MessagesArea::SinglePiece(testing_login::FakeMessageService::TextMessage(u"Tea at three"_s, 1700000000, 9), 9);
+  m_alice.send(kDiscussCommand, kDiscussMessageSub, kTeaBreak, discussionRequest(piece));
   ASSERT_TRUE(m_bob.waitForPush(kConversationPush));
   const Packet got = m_bob.pushes(kConversationPush)[0];
   EXPECT_EQ(got.header.fromUin, kTeaBreak);
@@ -231,7 +232,7 @@ TEST_F(RelayTest, DiscussionMessageReachesTheOtherMembersOnly) {
   constexpr qsizetype kSenderAt = 9;  // room, kind, information sequence
   EXPECT_EQ(got.body.mid(kSenderAt, 4), QByteArray::fromHex("00002711"));
   // The sender is answered, and not sent her own message back.
-  const std::optional<QByteArray> answered = m_alice.answer(19);
+  const std::optional<QByteArray> answered = m_alice.answer(kDiscussCommand);
   ASSERT_TRUE(answered);
   EXPECT_EQ(answered->left(4), QByteArray(4, '\0'));
   ASSERT_TRUE(m_alice.catchUp());
