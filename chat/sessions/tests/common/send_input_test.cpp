@@ -11,6 +11,7 @@
 #include "session_fixture.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "testing/ui/ui_state.h"
+#include "window/chat_dlg.h"
 
 using namespace Qt::StringLiterals;
 
@@ -184,6 +185,26 @@ TEST_F(SendInputTest, VanishedPictures) {
   EXPECT_EQ(session.SendInput(), E_FAIL);
   EXPECT_EQ(session.sent.size(), 1u);
   EXPECT_NE(viewText(), before);
+}
+
+TEST_F(SendInputTest, ChatWindowPictureLimitShowsTheNoticeStripAndKeepsTheInput) {
+  TestSession buddy(10002, kChatSessionBuddy);
+  ASSERT_EQ(buddy.CreateWindow(), S_OK);
+  CChatDlg& chat = *buddy.ChatWindow();
+  CChatRichEdit& box = *chat.InputBox();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(RichEditInsertPicture(box, picture(100)), 1);
+  EXPECT_EQ(buddy.SendInput(), S_OK);
+  EXPECT_EQ(buddy.sent.size(), 1u);
+  EXPECT_EQ(chat.NoticeStrip(), nullptr);
+
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(RichEditInsertPicture(box, picture(100)), 1);
+  const QString typed = box.textEdit()->toPlainText();
+  EXPECT_EQ(buddy.SendInput(), E_FAIL);
+  EXPECT_EQ(buddy.sent.size(), 1u);
+  EXPECT_EQ(box.textEdit()->toPlainText(), typed);
+  ASSERT_NE(chat.NoticeStrip(), nullptr);
+  EXPECT_FALSE(chat.NoticeStrip()->widget()->isHidden());
+  buddy.Close();
 }
 
 }  // namespace
