@@ -10,6 +10,7 @@
 #include "interfaces/room_events.h"
 #include "session_fixture.h"
 #include "talkpane/messageview/rich_edit_ops.h"
+#include "testing/stubs/chat_session_stubs.h"
 #include "testing/ui/ui_state.h"
 #include "window/chat_dlg.h"
 
@@ -31,6 +32,19 @@ class RoomSink final : public ComObject<RoomSink, SingleThreadCount, IGroupRoomE
 
  private:
   ~RoomSink() = default;
+};
+
+// The router's session of the key, as the common part asks it to show the own message.
+class OwnSession final : public ComObject<OwnSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
+ public:
+  HRESULT DoAction(int action, IBaseData* param) override {
+    actions.emplace_back(action, ComPtr<IBaseData>(param));
+    return S_OK;
+  }
+  std::vector<std::pair<int, ComPtr<IBaseData>>> actions;
+
+ private:
+  ~OwnSession() = default;
 };
 
 class SendInputTest : public ::testing::Test {
@@ -97,6 +111,8 @@ TEST_F(SendInputTest, TheInputIsClearedOnlyWhenTheMessageWent) {
     input().clear();
     session.sent.clear();
     testing_ui::State().foundSessions.clear();
+    const ComPtr<OwnSession> own = OwnSession::create();
+    testing_ui::State().chatSessions[{kGroup, kChatSessionGroup}] = own;
     session.outcome = c.outcome;
     session.letThrough = c.letThrough;
     type(u"hello"_s);
@@ -109,6 +125,11 @@ TEST_F(SendInputTest, TheInputIsClearedOnlyWhenTheMessageWent) {
     }
     // The own message is shown through the router's session of the key.
     EXPECT_EQ(testing_ui::State().foundSessions.size(), c.shownAsSent ? 1u : 0u);
+    ASSERT_EQ(own->actions.size(), c.shownAsSent ? 1u : 0u);
+    if (c.shownAsSent) {
+      EXPECT_EQ(own->actions[0].first, kChatActionShowSent);
+      EXPECT_EQ(own->actions[0].second.get(), session.sent[0].second.get());  // the send data itself
+    }
   }
   EXPECT_TRUE(window().infoTips.empty());
 }
