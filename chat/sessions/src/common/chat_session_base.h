@@ -94,7 +94,7 @@ class ZV_TEST_API CChatSessionBase {
   void AppendNoticeLine(const QString& text);
   void ClearInput();
   // The notice of a picture limit: `oneTooLarge` for a single picture over the size limit.
-  void ShowPictureLimit(const QString& textKey, bool oneTooLarge);
+  void ShowPictureLimit(const QString& text, bool oneTooLarge);
 
   std::unique_ptr<CChatDlg> m_chatWindow;
   std::unique_ptr<talkpane::IGroupWindow> m_groupWindow;

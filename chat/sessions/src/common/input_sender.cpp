@@ -164,13 +164,13 @@ HRESULT CChatSessionBase::SendInput() {
     case PictureCheck::kUnknownPart:
       return E_FAIL;
     case PictureCheck::kOneTooLarge:
-      ShowPictureLimit(u"PictrueOverSize"_s, true);
+      ShowPictureLimit(DOR::LoadStringW(u"PictrueOverSize"_s), true);
       return E_FAIL;
     case PictureCheck::kTotalTooLarge:
-      ShowPictureLimit(u"PictrueOverSize"_s, false);
+      ShowPictureLimit(DOR::LoadStringW(u"PictrueOverSize"_s), false);
       return E_FAIL;
     case PictureCheck::kTooMany:
-      ShowPictureLimit(u"PictrueOverCount"_s, false);
+      ShowPictureLimit(DOR::LoadStringW(u"PictrueOverCount"_s), false);
       return E_FAIL;
     case PictureCheck::kSomeMissing:
       ShowSendTip(DOR::LoadStringW(u"PictrueNotExist"_s));
@@ -211,8 +211,7 @@ void CChatSessionBase::ClearInput() {
   RichEditClearObjects(*input);
 }
 
-void CChatSessionBase::ShowPictureLimit(const QString& textKey, bool oneTooLarge) {
-  const QString text = DOR::LoadStringW(textKey);
+void CChatSessionBase::ShowPictureLimit(const QString& text, bool oneTooLarge) {
   if (!IsGroup()) {
     if (m_chatWindow) (void)m_chatWindow->ShowNoticeStrip(talkpane::BuildNoticeTip(text).get(), TRUE);
     return;
