@@ -14,6 +14,7 @@ CBuddyToolBar::~CBuddyToolBar() = default;
 BOOL CBuddyToolBar::Create(CWnd* parent, int mode, const RECT& rect) {
   if (!CreateToolBar(*this, parent, rect)) return FALSE;
   m_mode = mode;
+  UseSharedChevron(*this);
   Fill();
   ApplyColours();
   RedrawWindow();

@@ -14,6 +14,7 @@ CGroupToolBar::~CGroupToolBar() = default;
 BOOL CGroupToolBar::Create(CWnd* parent, int mode, BOOL teaching, const RECT& rect) {
   if (!GetSafeHwnd() && !CreateToolBar(*this, parent, rect)) return FALSE;
   m_teaching = teaching;
+  UseSharedChevron(*this);
   Fill(mode);
   ApplyColours();
   RedrawWindow();
