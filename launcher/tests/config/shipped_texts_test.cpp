@@ -57,6 +57,7 @@ constexpr const char16_t* kProfileChoices =
 constexpr RunTimeKeys kRunTimeKeys[] = {
     // The readers themselves and the functions that hand their callers' keys on.
     {u"storage/src/config/config.cpp", u"LoadStringW", From::Caller},
+    {u"chat/sessions/src/kinds/session_kind_base.cpp", u"Text", From::Caller},
     {u"kernel/contacts/src/presence/contact_folder_mgr.cpp", u"ensure", From::Caller},
     {u"kernel/web/src/group_pictures.cpp", u"refuse", From::Caller},
     {u"misc/agent/src/agents/buddy_msg_agent.cpp", u"FormatText", From::Caller},
@@ -151,6 +152,7 @@ constexpr FormatText kFormats[] = {
     {u"IDS_GROUP_DESTORY", u"%s%s"},
     {u"IDS_GROUP_REJECTJOIN_1", u"%s%s"},
     {u"IDS_GROUP_REJECTJOIN_2", u"%s%s"},
+    {u"SendC2CFailed", u"%s"},
 };
 
 std::string Text(const QString& text) { return text.toStdString(); }
