@@ -1,5 +1,6 @@
 #include "toolbars/group_tool_bar.h"
 
+#include "lookkit/drawing.h"
 #include "port/ui/image_list.h"
 #include "toolbars/toolbar_fill.h"
 #include "toolbars/toolbar_pictures.h"
@@ -35,7 +36,7 @@ void CGroupToolBar::Fill(int mode) {
     if (state < pictures.size()) AddChatPictures(*m_pictures[state], pictures[state]);
   }
   SetDropIconPath(ChatSkinPath(u"toolbar_drop"_s), SIZE{12, 38});
-  SetBackImage(ChatSkinPath(u"bt_back.bmp"_s));
+  SetBackImage(lookkit::SkinPath(u"chat\\bt_back.bmp"_s));
 }
 
 void CGroupToolBar::ApplyColours() { ApplyToolColours(*this); }
