@@ -4,6 +4,10 @@ frame, the session, group and input toolbars, the side bar's tabs and background
 stock list's page buttons, the stock tip and the notice strip's icon. Uses the drawing helpers
 of generate.py, glyphs.py and generate_main.py.
 
+Each picture goes to the folder spelt as the code names it: the window frame, the bar
+backgrounds, the picture placeholders and the side bar's background to "chat", the buttons,
+tabs and stock pictures to "Chat".
+
     tools/skin/generate_chat.py [output folder]   (default: skin/default beside this tree)
 """
 import os
@@ -166,7 +170,7 @@ def vertical(top, bottom, height):
     return lambda x, y: mix(top, bottom, y / max(height - 1, 1))
 
 
-def write_toolbars(folder):
+def write_toolbars(folder, backgrounds):
     for name, glyph in TOOL_PICTURES:
         for state in STATES:
             write_bmp(os.path.join(folder, "%s_%s.bmp" % (name, state)), 39, 38, tool_picture(39, 38, state, glyph))
@@ -178,16 +182,16 @@ def write_toolbars(folder):
         for name in ("toolBuddybar_drop", "toolbar_drop"):
             write_bmp(os.path.join(folder, "%s%d.bmp" % (name, index)), 12, 38, drop_arrow(12, 38, state, KEY))
         write_bmp(os.path.join(folder, "quickbar_drop%d.bmp" % index), 10, 20, drop_arrow(10, 20, state, QUICKBAR))
-    write_bmp(os.path.join(folder, "bt_back.bmp"), 4, 38, vertical(BAR_TOP, BAR_BOTTOM, 38))
+    write_bmp(os.path.join(backgrounds, "bt_back.bmp"), 4, 38, vertical(BAR_TOP, BAR_BOTTOM, 38))
     for name, glyph in QUICK_PICTURES:
         for suffix, state in zip(("", "2", "3"), STATES):
             write_bmp(os.path.join(folder, "%s%s.bmp" % (name, suffix)), 26, 24, dark_button(26, 24, state, glyph))
     for side in ("l", "m", "r"):
-        write_bmp(os.path.join(folder, "quickbar_%s.bmp" % side), 4, 30, plain(QUICKBAR))
+        write_bmp(os.path.join(backgrounds, "quickbar_%s.bmp" % side), 4, 30, plain(QUICKBAR))
 
 
-def write_window(folder):
-    """The chat window's frame: a header band of 83 pixels over a light body."""
+def write_window(folder, frame):
+    """The chat window's frame (a header band of 83 pixels over a light body) and buttons."""
     header = vertical(FRAME_TOP, FRAME_BOTTOM, 83)
 
     def edge(x, y):
@@ -209,7 +213,7 @@ def write_window(folder):
         "Split_Bk.bmp": (7, 8, lambda x, y: FRAME_LINE if x in (0, 6) else mix(BAR_TOP, BAR_BOTTOM, x / 6)),
     }
     for name, (width, height, pixel) in pieces.items():
-        write_bmp(os.path.join(folder, name), width, height, pixel)
+        write_bmp(os.path.join(frame, name), width, height, pixel)
     for state in STATES:
         write_bmp(os.path.join(folder, "send_l_%s.bmp" % state), 60, 24, glyph_button(60, 24, state, "send", True))
         write_bmp(os.path.join(folder, "send_r_%s.bmp" % state), 24, 24, glyph_button(24, 24, state, "drop", True))
@@ -223,17 +227,17 @@ def write_window(folder):
     write_bmp(os.path.join(folder, "HeadFrame.bmp"), 36, 36, lambda x, y: ring(x, y) or KEY)
     for name, glyph in (("Image_recv", "picture"), ("Image_fail", "cross")):
         mark = centred_glyph(glyph, 32, 32, scale=2)
-        write_bmp(os.path.join(folder, name + ".bmp"), 32, 32,
+        write_bmp(os.path.join(frame, name + ".bmp"), 32, 32,
                   lambda x, y, mark=mark: (150, 160, 172) if mark(x, y) == "#" else (244, 246, 248))
 
 
-def write_side_bar(folder):
+def write_side_bar(folder, background):
     for name, state in (("Normal", "n"), ("Select", "d"), ("Hover", "h")):
         top, bottom, _ = BUTTON_STATES[state]
         write_bmp(os.path.join(folder, "SideBarTab_%s.bmp" % name), 80, 24,
                   lambda x, y, t=top, b=bottom: TAB_LINE if y == 0 or x in (0, 79) else mix(t, b, y / 23))
     write_bmp(os.path.join(folder, "tabbk.bmp"), 4, 24, lambda x, y: TAB_LINE if y == 23 else SIDEBAR)
-    write_bmp(os.path.join(folder, "sidebar_background.bmp"), 8, 8,
+    write_bmp(os.path.join(background, "sidebar_background.bmp"), 8, 8,
               lambda x, y: mix(SIDEBAR, (255, 255, 255), 0.5) if (x + y) % 8 == 0 else SIDEBAR)
 
 
@@ -251,10 +255,10 @@ def write_stock_pictures(folder, tips):
 
 
 def generate(root):
-    chat = os.path.join(root, "Chat")
-    write_toolbars(chat)
-    write_window(chat)
-    write_side_bar(os.path.join(chat, "SideBar"))
+    chat, lower = os.path.join(root, "Chat"), os.path.join(root, "chat")
+    write_toolbars(chat, lower)
+    write_window(chat, lower)
+    write_side_bar(os.path.join(chat, "SideBar"), os.path.join(lower, "sidebar"))
     write_stock_pictures(chat, os.path.join(chat, "StockTips"))
     info = centred_glyph("info", 17, 16)
     write_png(os.path.join(root, "bluebar", "info.png"), 17, 16,

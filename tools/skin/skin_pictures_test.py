@@ -126,6 +126,8 @@ class GeneratedSkinTest(unittest.TestCase):
                         relative = literal.replace("\\\\", "/")
                         if "/" not in relative or ":" in relative:
                             continue  # a piece name joined to a folder elsewhere, or another root
+                        if "%" in relative:
+                            continue  # a pattern ("Face\\%d.gif") filled in at run time
                         if relative.startswith("Skin/"):
                             relative = relative[len("Skin/"):]
                         if not os.path.isfile(os.path.join(SKIN, relative)):

@@ -42,7 +42,7 @@ void CChatSideBar::SetSession(DWORD key, LONG type) {
 }
 
 void CChatSideBar::PrepareBackground() {
-  m_background.LoadFromFile(lookkit::SkinPath(u"Chat\\SideBar\\sidebar_background.bmp"_s), std::nullopt);
+  m_background.LoadFromFile(lookkit::SkinPath(u"chat\\sidebar\\sidebar_background.bmp"_s), std::nullopt);
 }
 
 std::unique_ptr<CWnd> CChatSideBar::MakePage(UINT pageId) {

@@ -1,5 +1,6 @@
 #include "toolbars/buddy_tool_bar.h"
 
+#include "lookkit/drawing.h"
 #include "port/ui/image_list.h"
 #include "toolbars/toolbar_fill.h"
 #include "toolbars/toolbar_pictures.h"
@@ -14,6 +15,7 @@ CBuddyToolBar::~CBuddyToolBar() = default;
 BOOL CBuddyToolBar::Create(CWnd* parent, int mode, const RECT& rect) {
   if (!CreateToolBar(*this, parent, rect)) return FALSE;
   m_mode = mode;
+  UseSharedChevron(*this);
   Fill();
   ApplyColours();
   RedrawWindow();
@@ -34,7 +36,7 @@ void CBuddyToolBar::Fill() {
     m_pictures[state] = std::move(list);
   }
   SetDropIconPath(ChatSkinPath(u"toolBuddybar_drop"_s), SIZE{12, 38});
-  SetBackImage(ChatSkinPath(u"bt_back.bmp"_s));
+  SetBackImage(lookkit::SkinPath(u"chat\\bt_back.bmp"_s));
 }
 
 void CBuddyToolBar::ApplyColours() { ApplyToolColours(*this); }

@@ -1,5 +1,6 @@
 #include "toolbars/group_tool_bar.h"
 
+#include "lookkit/drawing.h"
 #include "port/ui/image_list.h"
 #include "toolbars/toolbar_fill.h"
 #include "toolbars/toolbar_pictures.h"
@@ -14,6 +15,7 @@ CGroupToolBar::~CGroupToolBar() = default;
 BOOL CGroupToolBar::Create(CWnd* parent, int mode, BOOL teaching, const RECT& rect) {
   if (!GetSafeHwnd() && !CreateToolBar(*this, parent, rect)) return FALSE;
   m_teaching = teaching;
+  UseSharedChevron(*this);
   Fill(mode);
   ApplyColours();
   RedrawWindow();
@@ -34,7 +36,7 @@ void CGroupToolBar::Fill(int mode) {
     if (state < pictures.size()) AddChatPictures(*m_pictures[state], pictures[state]);
   }
   SetDropIconPath(ChatSkinPath(u"toolbar_drop"_s), SIZE{12, 38});
-  SetBackImage(ChatSkinPath(u"bt_back.bmp"_s));
+  SetBackImage(lookkit::SkinPath(u"chat\\bt_back.bmp"_s));
 }
 
 void CGroupToolBar::ApplyColours() { ApplyToolColours(*this); }

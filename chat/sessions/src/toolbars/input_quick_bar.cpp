@@ -6,6 +6,7 @@
 #include "interfaces/group_mgr.h"
 #include "interfaces/hot_keys.h"
 #include "interfaces/talkpane_setting.h"
+#include "lookkit/drawing.h"
 #include "port/ui/image_list.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -70,7 +71,7 @@ void CInputQuickBar::Fill() {
     SetButtonTipById(UINT(commands[4]), tip);
   }
   buildPictures();
-  SetBackImage(ChatSkinPath(u"quickbar_m.bmp"_s));
+  SetBackImage(lookkit::SkinPath(u"chat\\quickbar_m.bmp"_s));
   SetButtonColor(RGB(45, 47, 52), 144);
   SetButtonColor(RGB(45, 47, 52), 2);
 }

@@ -35,9 +35,9 @@ void ApplyToolColours(CDORToolBarCtrl& bar) {
 }
 
 bool CreateToolBar(CDORToolBarCtrl& bar, CWnd* parent, const RECT& rect) {
-  if (!bar.CreateEx(parent, kToolBarStyle, kToolBarWindowStyle, rect, kToolBarId)) return false;
-  bar.SetExtendImageList(CDORToolBarCtrl::GetToolBarExtendImageList(0));
-  return true;
+  return bar.CreateEx(parent, kToolBarStyle, kToolBarWindowStyle, rect, kToolBarId) != FALSE;
 }
+
+void UseSharedChevron(CDORToolBarCtrl& bar) { bar.SetExtendImageList(CDORToolBarCtrl::GetToolBarExtendImageList(0)); }
 
 }  // namespace talkpane

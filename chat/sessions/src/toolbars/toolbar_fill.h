@@ -27,7 +27,9 @@ bool AddToolButtons(CDORToolBarCtrl& bar, std::span<const ToolButton> buttons);
 void SetToolSpacing(CDORToolBarCtrl& bar);
 // Text colour RGB(1, 70, 105) for every button, no client edge, no button colours.
 void ApplyToolColours(CDORToolBarCtrl& bar);
-// Creates the bar in the window with the toolbars' style and id, and the library's chevron pictures.
+// Creates the bar in the window with the toolbars' style and id.
 bool CreateToolBar(CDORToolBarCtrl& bar, CWnd* parent, const RECT& rect);
+// The control library's shared chevron pictures.
+void UseSharedChevron(CDORToolBarCtrl& bar);
 
 }  // namespace talkpane

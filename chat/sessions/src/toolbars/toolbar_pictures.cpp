@@ -13,7 +13,7 @@ namespace {
 constexpr UINT kListFlags = 255;
 }  // namespace
 
-QString ChatSkinPath(const QString& name) { return lookkit::SkinPath(u"Chat/"_s + name); }
+QString ChatSkinPath(const QString& name) { return lookkit::SkinPath(u"Chat\\"_s + name); }
 
 std::unique_ptr<CImageList> NewToolImageList(int cx, int cy, int initial) {
   auto list = std::make_unique<CImageList>();

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QUrl>
+#include <QWidget>
 
 #include "interfaces/stock.h"
 #include "interfaces/stock_reference.h"
@@ -157,6 +158,36 @@ TEST_F(SameStockTest, FiveSharedStocksPageFourAtATime) {
   EXPECT_EQ(shownNames(), (std::vector<QString>{u"S1"_s, u"S2"_s, u"S3"_s, u"S4"_s}));
   window->SendMessage(WM_COMMAND, kStockPageUpId, 0);
   EXPECT_EQ(window->FirstRow(), 0);
+}
+
+// Pixels of exactly that colour in the rectangle of the list's image.
+int CountColour(const QImage& image, const QRect& area, COLORREF colour) {
+  const QRgb wanted = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+  int count = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) count += (image.pixel(x, y) & 0xFFFFFF) == (wanted & 0xFFFFFF);
+  return count;
+}
+
+TEST_F(SameStockTest, RowsDrawPriceAndChangeInTheColourOfTheChange) {
+  AddStocks(3);
+  auto& quotes = testing_ui::ChatState().quotes;
+  quotes[1] = {12340, 1234, 0};
+  quotes[2] = {9870, -500, 0};
+  quotes[3] = {10000, 0, 0};
+  testing_ui::ChatState().sameStocks[kContact] = {1, 2, 3};
+  open();
+  const QImage image = window->List()->widget()->grab().toImage();
+  const int width = image.width();
+  const COLORREF red = RGB(228, 35, 35), green = RGB(5, 110, 2), blue = RGB(30, 82, 223);
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    const QRect name(1, row * 17, 54, 17), numbers(56, row * 17, width - 61, 17);
+    EXPECT_GT(CountColour(image, name, blue), 0);
+    EXPECT_EQ(CountColour(image, numbers, red) > 0, row == 0);
+    EXPECT_EQ(CountColour(image, numbers, green) > 0, row == 1);
+  }
+  EXPECT_GT(CountColour(image, QRect(56, 34, width - 61, 17), RGB(0, 0, 0)), 0);
 }
 
 TEST_F(SameStockTest, FourStocksNeverShowThePageButtons) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QStringList>
@@ -253,6 +254,27 @@ TEST_F(ToolbarsTest, TemporaryQuickBarWithoutSettingsStopsBeforeItsPictures) {
   EXPECT_EQ(shown.commands, (std::vector<int>{1000, 1001, 1002, 1003, 1006}));
   EXPECT_EQ(shown.tips.back(), QString());
   EXPECT_EQ(bar.pictures(0), nullptr);
+}
+
+TEST(TemporaryQuickBar, PutOutTipFollowsTheTemporaryBlackList) {
+  SetTexts();
+  auto components = testing_ui::ChatFakeComponents();
+  components.push_back(testing_ui::TalkpaneSettingComponent());
+  testing_ui::UiCore core{10000, {.extra = components}};
+  testing_ui::ChatState().settings.tempBlackList = {10005};
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, u""_s, u"host"_s, WS_POPUP, RECT{0, 0, 600, 200}, nullptr, 0));
+  for (const auto& [partner, tip] :
+       {std::pair{10005u, Key(u"ContactUndoPutOut"_s)}, {10006u, Key(u"ContactPutOut"_s)}}) {
+    Probe<CInputQuickBar> bar;
+    ASSERT_TRUE(bar.Create(2, partner, &host, RECT{0, 0, 250, 25}));
+    EXPECT_EQ(bar.GetButton(4)->nCommand, 1006);
+    EXPECT_EQ(bar.GetButton(4)->strTip, tip) << partner;
+    EXPECT_EQ(bar.pictureCount(0), 5);
+    EXPECT_EQ(bar.pictures(0)->image(4), ChatPicture(u"unforbiden.bmp"_s, 26, 24));
+    bar.DestroyWindow();
+  }
+  host.DestroyWindow();
 }
 
 TEST_F(ToolbarsTest, CaptureTipNamesTheCameraHotKey) {
