@@ -105,8 +105,7 @@ class FakeTempSession final : public ComObject<FakeTempSession, SingleThreadCoun
   DWORD m_uin;
 };
 
-class FakeTempSessions final
-    : public ComObject<FakeTempSessions, SingleThreadCount, ITempSessionMgr, ServedComponent> {
+class FakeTempSessions final : public ComObject<FakeTempSessions, SingleThreadCount, ITempSessionMgr, ServedComponent> {
  public:
   HRESULT GetSession(IBaseData* info, ITempSession** session) override {
     if (!session) return E_INVALIDARG;
@@ -125,8 +124,8 @@ class FakeTempSessions final
   ~FakeTempSessions() = default;
 };
 
-class FakeChatSettings final : public ComObject<FakeChatSettings, SingleThreadCount,
-                                                testing_stubs::TalkpaneSettingStub, ServedComponent> {
+class FakeChatSettings final
+    : public ComObject<FakeChatSettings, SingleThreadCount, testing_stubs::TalkpaneSettingStub, ServedComponent> {
  public:
   HRESULT GetCloseAfterSend(BOOL* on) override {
     *on = SessionState().closeAfterSend;
@@ -147,8 +146,8 @@ class FakeChatSettings final : public ComObject<FakeChatSettings, SingleThreadCo
   ~FakeChatSettings() = default;
 };
 
-class FakeShieldSettings final : public ComObject<FakeShieldSettings, SingleThreadCount,
-                                                  testing_stubs::HomedeckSettingStub, ServedComponent> {
+class FakeShieldSettings final
+    : public ComObject<FakeShieldSettings, SingleThreadCount, testing_stubs::HomedeckSettingStub, ServedComponent> {
  public:
   HRESULT IsShielded(DWORD uin, DWORD group, BOOL* shielded) override {
     const auto list = SessionState().shieldLists.find(group);

@@ -20,7 +20,6 @@
 #include "port/com.h"
 #include "shared/base_data.h"
 
-
 namespace testing_ui {
 
 inline constexpr CLSID CLSID_FakeBuddySessions = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F80}"_guid;
