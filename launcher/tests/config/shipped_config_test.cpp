@@ -23,10 +23,12 @@ namespace {
 const QStringList kMadeBeforeTheConfiguration{u"CCoreCenter"_s};
 
 // Points the built modules announce on that no built module listens to: the lecture room
-// (not built yet) takes the audio events; the others have no listener in the system.
-const QStringList kUnheardPoints{
-    u"IAudioCenterEventSink"_s, u"IBuddyLevelEvt"_s, u"IIMBlackListEvent"_s, u"IStkExpertEventSink"_s,
-    u"IServerBannerSink"_s,     u"IMiniBlogEvt"_s,   u"IHotKeySink"_s};
+// (not built yet) takes the audio events and the send-key changes; the chat sessions' own
+// events are heard by sessions that register at run time; the others have no listener in
+// the system.
+const QStringList kUnheardPoints{u"IAudioCenterEventSink"_s, u"IBuddyLevelEvt"_s,    u"IIMBlackListEvent"_s,
+                                 u"IStkExpertEventSink"_s,   u"IServerBannerSink"_s, u"IMiniBlogEvt"_s,
+                                 u"ISendModeEvt"_s,          u"IChatSessionEvt"_s};
 
 // Objects made one per conversation, each of which registers its own sink while it lives (the
 // temporary chat session also offers Kernel an inert temporary-message extension).
