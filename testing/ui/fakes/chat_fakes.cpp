@@ -359,67 +359,66 @@ class FakeExitFlow final : public Served<FakeExitFlow, DispatchStub<IExitFlow>> 
 
  private:
   ~FakeExitFlow() = default;
-  class FakeCustomFaces final : public Served<FakeCustomFaces, ICustomFaceMgr> {
-   public:
-    HRESULT ShowFacePicker(LONG, LONG, LONG, LONG, void*) override { return E_NOTIMPL; }
-    HRESULT ShowAddFaceDialog(BSTR) override { return E_NOTIMPL; }
-    HRESULT CloseFacePicker() override { return E_NOTIMPL; }
-    HRESULT AddCustomFace(BSTR*, LONG*, BSTR, BSTR, BSTR, DWORD) override { return E_NOTIMPL; }
-    HRESULT DeleteCustomFace(BSTR) override { return E_NOTIMPL; }
-    HRESULT GetCustomFaceCount(DWORD*) override { return E_NOTIMPL; }
-    HRESULT GetCustomFaces(IBaseArray**) override { return E_NOTIMPL; }
-    HRESULT GetAllFaces(IBaseArray** faces) override {
-      if (!faces) return E_POINTER;
-      ComPtr<IBaseArray> list;
-      if (!BaseData::CreateArray(list.put())) return E_OUTOFMEMORY;
-      for (const ChatFakeState::Face& face : ChatState().faces) {
-        auto record = newData();
-        (void)record->SetStr(u"strShortCut", BaseData::Wide(face.shortcut));
-        (void)list->AddData(record.get());
-      }
-      *faces = list.detach();
+};
+
+class FakeCustomFaces final : public Served<FakeCustomFaces, ICustomFaceMgr> {
+ public:
+  HRESULT ShowFacePicker(LONG, LONG, LONG, LONG, void*) override { return E_NOTIMPL; }
+  HRESULT ShowAddFaceDialog(BSTR) override { return E_NOTIMPL; }
+  HRESULT CloseFacePicker() override { return E_NOTIMPL; }
+  HRESULT AddCustomFace(BSTR*, LONG*, BSTR, BSTR, BSTR, DWORD) override { return E_NOTIMPL; }
+  HRESULT DeleteCustomFace(BSTR) override { return E_NOTIMPL; }
+  HRESULT GetCustomFaceCount(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetCustomFaces(IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT GetAllFaces(IBaseArray** faces) override {
+    if (!faces) return E_POINTER;
+    ComPtr<IBaseArray> list;
+    if (!BaseData::CreateArray(list.put())) return E_OUTOFMEMORY;
+    for (const ChatFakeState::Face& face : ChatState().faces) {
+      auto record = newData();
+      (void)record->SetStr(u"strShortCut", BaseData::Wide(face.shortcut));
+      (void)list->AddData(record.get());
+    }
+    *faces = list.detach();
+    return S_OK;
+  }
+  HRESULT FindFaceById(BSTR, LONG*, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT MatchShortcutSuffix(BSTR text, BSTR* path, LONG* length, LONG* sysIndex) override {
+    if (!path || !length || !sysIndex) return E_POINTER;
+    const QString shortcut = toQString(text);
+    ChatState().shortcutMatches.push_back(shortcut);
+    for (const ChatFakeState::Face& face : ChatState().faces) {
+      if (face.shortcut.compare(shortcut, Qt::CaseInsensitive) != 0) continue;
+      *path = toBSTR(face.path);
+      *length = LONG(face.shortcut.size());
+      *sysIndex = face.sysIndex;
       return S_OK;
     }
-    HRESULT FindFaceById(BSTR, LONG*, IBaseData**) override { return E_NOTIMPL; }
-    HRESULT MatchShortcutSuffix(BSTR text, BSTR* path, LONG* length, LONG* sysIndex) override {
-      if (!path || !length || !sysIndex) return E_POINTER;
-      const QString shortcut = toQString(text);
-      ChatState().shortcutMatches.push_back(shortcut);
-      for (const ChatFakeState::Face& face : ChatState().faces) {
-        if (face.shortcut.compare(shortcut, Qt::CaseInsensitive) != 0) continue;
-        *path = toBSTR(face.path);
-        *length = LONG(face.shortcut.size());
-        *sysIndex = face.sysIndex;
-        return S_OK;
-      }
-      return E_FAIL;
-    }
+    return E_FAIL;
+  }
 
-   private:
-    ~FakeCustomFaces() = default;
-  };
+ private:
+  ~FakeCustomFaces() = default;
+};
 
-  using ComModule::CreateServed;
+using ComModule::CreateServed;
 
-  const ComModule::ServedClass kChatClasses[] = {
-      {&CLSID_FakeStockCodeSearcher, u"FakeStockCodeSearcher", CreateServed<FakeStockCodeSearcher>},
-      {&CLSID_FakeStockReference, u"FakeStockReference", CreateServed<FakeStockReference>},
-      {&CLSID_FakeStockMarket, u"FakeStockMarket", CreateServed<FakeStockMarket>},
-      {&CLSID_FakeSameSelfStk, u"FakeSameSelfStk", CreateServed<FakeSameSelfStk>},
-      {&CLSID_FakeFileTransferFrame, u"FakeFileTransferFrame", CreateServed<FakeFileTransferFrame>},
-      {&CLSID_FakeCamera, u"FakeCamera", CreateServed<FakeCamera>},
-      {&CLSID_FakeHotKeys, u"FakeHotKeys", CreateServed<FakeHotKeys>},
-      {&CLSID_FakeLongNicks, u"FakeLongNicks", CreateServed<FakeLongNicks>},
-      {&CLSID_FakeTalkpaneSetting, u"FakeTalkpaneSetting", CreateServed<FakeTalkpaneSetting>},
-      {&CLSID_FakeExitFlow, u"FakeExitFlow", CreateServed<FakeExitFlow>},
-      {&CLSID_FakeCustomFaces, u"FakeCustomFaces", CreateServed<FakeCustomFaces>},
-  };
+const ComModule::ServedClass kChatClasses[] = {
+    {&CLSID_FakeStockCodeSearcher, u"FakeStockCodeSearcher", CreateServed<FakeStockCodeSearcher>},
+    {&CLSID_FakeStockReference, u"FakeStockReference", CreateServed<FakeStockReference>},
+    {&CLSID_FakeStockMarket, u"FakeStockMarket", CreateServed<FakeStockMarket>},
+    {&CLSID_FakeSameSelfStk, u"FakeSameSelfStk", CreateServed<FakeSameSelfStk>},
+    {&CLSID_FakeFileTransferFrame, u"FakeFileTransferFrame", CreateServed<FakeFileTransferFrame>},
+    {&CLSID_FakeCamera, u"FakeCamera", CreateServed<FakeCamera>},
+    {&CLSID_FakeHotKeys, u"FakeHotKeys", CreateServed<FakeHotKeys>},
+    {&CLSID_FakeLongNicks, u"FakeLongNicks", CreateServed<FakeLongNicks>},
+    {&CLSID_FakeTalkpaneSetting, u"FakeTalkpaneSetting", CreateServed<FakeTalkpaneSetting>},
+    {&CLSID_FakeExitFlow, u"FakeExitFlow", CreateServed<FakeExitFlow>},
+    {&CLSID_FakeCustomFaces, u"FakeCustomFaces", CreateServed<FakeCustomFaces>},
+};
 
 }  // namespace
 
-std::span<const ComModule::ServedClass>
-ChatFakeClasses() {
-  return kChatClasses;
-}
+std::span<const ComModule::ServedClass> ChatFakeClasses() { return kChatClasses; }
 
 }  // namespace testing_ui

@@ -3,8 +3,10 @@
 #include "interfaces/discuss.h"
 #include "interfaces/group_events.h"
 #include "kinds_fixture.h"
+#include "port/ui/edit.h"
 #include "testing/ui/scripted_menus.h"
 #include "testing/ui/session_fakes.h"
+#include "window/chat_dlg.h"
 
 namespace kinds_test {
 namespace {
@@ -98,8 +100,7 @@ TEST_F(DiscussionSession, ReceiveModeMenuMarksTheCurrentModeAndSetsTheChosenOne)
     EXPECT_EQ(menus.lastIds(), (std::vector<UINT>{2000, 2001}));
     EXPECT_EQ(menus.find(2000)->text, u"Group_Menu_MsgAccept"_qs);
     EXPECT_EQ(menus.find(2001)->text, u"Group_Menu_MsgNotTip"_qs);
-    for (const UINT id : {2000u, 2001u})
-      EXPECT_EQ((menus.find(id)->state & MF_CHECKED) != 0, id == c.checked) << id;
+    for (const UINT id : {2000u, 2001u}) EXPECT_EQ((menus.find(id)->state & MF_CHECKED) != 0, id == c.checked) << id;
     EXPECT_EQ(State().discussions[kDiscussion].receiveTypes, c.set);
   }
   // The button itself opens the same menu; no other button has a drop-down.
@@ -137,6 +138,10 @@ TEST_F(DiscussionSession, InviteOpensThePickerWithTheMembersForThisDiscussion) {
 TEST_F(DiscussionSession, LeavingTheTopicEditorThatIsNotOpenFailsAndRenamesNothing) {
   State().discussions[kDiscussion].name = u"Tea break"_qs;
   const ComPtr<IChatSession> session = Open(kChatSessionDiscussion);
+  void* window = nullptr;
+  ASSERT_EQ(session->GetWindow(&window), S_OK);
+  ASSERT_TRUE(window);
+  static_cast<CChatDlg*>(window)->TopicEdit()->ShowWindow(SW_HIDE);
   ComPtr<IBaseData> data = testing_ui::NewData();
   (void)data->SetByte(kChatMouseEventKey, 0);
   EXPECT_EQ(session->OnWindowEvent(kChatEventHeaderMouse, data.get()), E_FAIL);
@@ -240,9 +245,8 @@ TEST_F(GroupSession, GroupMenuChoicesSetTheReceiveTypeOrLeaveAfterAskingAndUpdat
     std::vector<FakeHomedeck::Box> boxes;
   };
   const Case cases[] = {
-      {2002, true, S_OK, {0}, 0, {}},       {2003, true, S_OK, {4}, 0, {}},
-      {2004, true, S_OK, {3}, 0, {}},       {2009, true, S_OK, {}, 0, {}},
-      {2008, true, S_OK, {}, 1, {question}}, {2008, false, E_FAIL, {}, 0, {question}},
+      {2002, true, S_OK, {0}, 0, {}}, {2003, true, S_OK, {4}, 0, {}},        {2004, true, S_OK, {3}, 0, {}},
+      {2009, true, S_OK, {}, 0, {}},  {2008, true, S_OK, {}, 1, {question}}, {2008, false, E_FAIL, {}, 0, {question}},
       {0, true, S_OK, {}, 0, {}},
   };
   for (const Case& c : cases) {

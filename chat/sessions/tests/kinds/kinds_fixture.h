@@ -61,6 +61,8 @@ inline testing_ui::UiCoreOptions KindsCoreOptions() {
   testing_ui::UiCoreOptions options;
   options.extra = testing_ui::SessionFakeComponents();
   for (testing_core::CoreComponent& chat : testing_ui::ChatFakeComponents()) options.extra.push_back(std::move(chat));
+  for (testing_core::CoreComponent& window : testing_ui::ChatWindowFakeComponents())
+    options.extra.push_back(std::move(window));
   options.objects = {{uuidof<IIMMsgPack>(), CLSID_MsgPack, QStringLiteral("libCommon.so")}};
   return options;
 }
