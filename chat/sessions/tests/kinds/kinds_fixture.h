@@ -15,6 +15,7 @@
 #include "kinds/session_classes.h"
 #include "shared/base_data.h"
 #include "storage/config.h"
+#include "talkpane/messageview/rich_objects.h"
 #include "testing/ui/session_fake_components.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
@@ -63,6 +64,8 @@ inline testing_ui::UiCoreOptions KindsCoreOptions() {
   for (testing_core::CoreComponent& chat : testing_ui::ChatFakeComponents()) options.extra.push_back(std::move(chat));
   for (testing_core::CoreComponent& window : testing_ui::ChatWindowFakeComponents())
     options.extra.push_back(std::move(window));
+  options.extra.push_back(
+      {QStringLiteral("Faces"), CLSID_CSysFaceDraw, QStringLiteral("libTalkpane.so"), {uuidof<ISysFaceDraw>()}});
   options.objects = {{uuidof<IIMMsgPack>(), CLSID_MsgPack, QStringLiteral("libCommon.so")}};
   return options;
 }
