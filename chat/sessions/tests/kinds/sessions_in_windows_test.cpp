@@ -5,15 +5,17 @@
 
 #include "common/vec_sink.h"
 #include "interfaces/contact_status.h"
+#include "interfaces/discuss.h"
 #include "interfaces/group_events.h"
 #include "kinds_fixture.h"
+#include "port/ui/edit.h"
+#include "shared/cs_cmd.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "testing/login/login_fakes.h"
 #include "testing/manual_clock.h"
 #include "testing/ui/chat_fakes.h"
 #include "testing/ui/fake_group_window.h"
-#include "shared/cs_cmd.h"
 #include "testing/ui/scripted_menus.h"
 #include "testing/ui/session_fakes.h"
 #include "toolbars/input_quick_bar.h"
@@ -92,7 +94,8 @@ class SessionsInWindows : public KindsFixture {
   }
   static void FireStatus(DWORD uin) {
     const ComPtr<IBaseData> record = testing_ui::NewData();
-    for (IContactIMStatusEvt* sink : CVecSink<IContactIMStatusEvt>()) (void)sink->OnContactIMStatusEvt(1, uin, record.get());
+    for (IContactIMStatusEvt* sink : CVecSink<IContactIMStatusEvt>())
+      (void)sink->OnContactIMStatusEvt(1, uin, record.get());
   }
 
   testing_support::ScopedManualClock clock;
@@ -142,8 +145,10 @@ TEST_F(SessionsInWindows, ASuccessfulReplyTellsEverySinkOnceAndClosesOnlyWhenSet
 }
 
 TEST_F(SessionsInWindows, AnInvalidMessageCodeIsOnlyTheOwnKindsAndOtherFailuresShowTheText) {
-  const std::pair<LONG, DWORD> ownCodes[] = {
-      {kChatSessionBuddy, 0x2000B}, {kChatSessionGroup, 0x10022}, {kChatSessionTemp, 0xA0009}, {kChatSessionDiscussion, 0xA0009}};
+  const std::pair<LONG, DWORD> ownCodes[] = {{kChatSessionBuddy, 0x2000B},
+                                             {kChatSessionGroup, 0x10022},
+                                             {kChatSessionTemp, 0xA0009},
+                                             {kChatSessionDiscussion, 0xA0009}};
   for (const auto& [kind, ownCode] : ownCodes) {
     for (const DWORD code : {0x2000Bu, 0x10022u, 0xA0009u}) {
       SCOPED_TRACE(::testing::Message() << KindName(kind) << " code " << std::hex << code);
@@ -243,6 +248,36 @@ TEST_F(SessionsInWindows, TheFirstMessageOfAnUnnamedDiscussionNamesIt) {
   }
 }
 
+TEST_F(SessionsInWindows, TheTopicEditorOpensWithTheNameAndLeavingItRenamesTheDiscussion) {
+  State().discussions[kDiscussion].name = u"Tea"_qs;
+  const ComPtr<IChatSession> session = Open(kChatSessionDiscussion);
+  CChatDlg* window = ChatWindowOf(session.get());
+  EXPECT_EQ(window->HeaderName(), u"讨论组"_qs);
+  const auto header = [&session](BYTE mouse) {
+    ComPtr<IBaseData> data = testing_ui::NewData();
+    (void)data->SetByte(kChatMouseEventKey, mouse);
+    return session->OnWindowEvent(kChatEventHeaderMouse, data.get());
+  };
+  EXPECT_EQ(header(4), S_OK);
+  CEdit* edit = window->TopicEdit();
+  EXPECT_TRUE(edit->IsWindowVisible());
+  EXPECT_EQ(edit->GetWindowText(), u"Tea"_qs);
+  EXPECT_EQ(edit->GetLimitText(), 16u);
+  edit->SetWindowText(u"Lunch"_qs);
+  EXPECT_EQ(header(0), S_OK);
+  EXPECT_FALSE(edit->IsWindowVisible());
+  EXPECT_EQ(State().discussions[kDiscussion].renames, std::vector{u"Lunch"_qs});
+  EXPECT_EQ(header(0), E_FAIL) << "the editor is closed now";
+
+  // A changed discussion is read again; another discussion's change is not.
+  State().discussions[kDiscussion].name = u"Supper"_qs;
+  for (IDiscussEventSink* sink : CVecSink<IDiscussEventSink>())
+    (void)sink->OnDiscussEvent(102, kDiscussion + 1, nullptr);
+  EXPECT_FALSE(window->HeaderSecondLine().contains(u"Supper"_qs) || window->HeaderName().contains(u"Supper"_qs));
+  for (IDiscussEventSink* sink : CVecSink<IDiscussEventSink>()) (void)sink->OnDiscussEvent(102, kDiscussion, nullptr);
+  EXPECT_TRUE(window->HeaderSecondLine().contains(u"Supper"_qs) || window->HeaderName().contains(u"Supper"_qs));
+}
+
 TEST_F(SessionsInWindows, AvailabilityTipsFollowTheContactWhileTheOwnUserIsOnline) {
   auto& statuses = testing_login::StatusState().others;
   statuses[kPeer] = 0;
@@ -309,7 +344,8 @@ TEST_F(SessionsInWindows, TheOwnMessageCarriesTheOwnNameOrUin) {
     State().contacts[kSelf].name = name;
     const ComPtr<IChatSession> buddy = Open(kChatSessionBuddy);
     ASSERT_EQ(Type(buddy.get(), u"hello"_qs), S_OK);
-    EXPECT_TRUE(ViewText(buddy.get()).contains(name.isEmpty() ? u"10000"_qs : name)) << ViewText(buddy.get()).toStdString();
+    EXPECT_TRUE(ViewText(buddy.get()).contains(name.isEmpty() ? u"10000"_qs : name))
+        << ViewText(buddy.get()).toStdString();
   }
 }
 
@@ -355,8 +391,9 @@ TEST_F(GroupWindowSession, GroupEventsReachTheWindowAsTheirKindWants) {
   fire(GroupEvent::kCreatorChanged, nullptr);
   EXPECT_TRUE(ViewText(session.get()).contains(u"picture lost"_qs));
   EXPECT_EQ(group->groupEvents, std::vector<LONG>{GroupEvent::kReceiveSettingsChanged});
-  const std::vector<std::pair<DWORD, LONG>> passed{
-      {kGroup, GroupEvent::kInfoChanged}, {kGroup, GroupEvent::kReceiveSettingsChanged}, {kGroup, GroupEvent::kCreatorChanged}};
+  const std::vector<std::pair<DWORD, LONG>> passed{{kGroup, GroupEvent::kInfoChanged},
+                                                   {kGroup, GroupEvent::kReceiveSettingsChanged},
+                                                   {kGroup, GroupEvent::kCreatorChanged}};
   EXPECT_EQ(group->memberListEvents, passed);
 }
 
