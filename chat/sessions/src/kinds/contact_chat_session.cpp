@@ -90,8 +90,7 @@ void CContactChatSession::ShowSideBarAsSet() {
   BOOL show = TRUE;
   (void)settings->GetShowSidebar(&show);
   if (show) {
-    window->ShowSidePanel();
-    window->OpenSidePage(kSidePageProfile);
+    OpenSideBarPage(kSidePageProfile);
   } else {
     window->HideSidePanel();
   }

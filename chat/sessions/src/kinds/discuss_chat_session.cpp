@@ -98,8 +98,7 @@ HRESULT CDiscussChatSession::OnCreateTools() {
   if (!window) return E_FAIL;
   m_toolBar = std::make_unique<CGroupToolBar>();
   (void)m_toolBar->Create(window, int(kChatSessionDiscussion), FALSE, kToolBarRect);
-  window->ShowSidePanel();
-  window->OpenSidePage(kSidePageMembers);
+  OpenSideBarPage(kSidePageMembers);
   return S_OK;
 }
 

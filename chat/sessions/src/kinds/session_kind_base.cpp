@@ -149,6 +149,13 @@ void CChatSessionKind::AppendOpeningText() {
 
 void CChatSessionKind::ShowHandCursor() { (void)SetCursor(LoadCursor(nullptr, IDC_HAND)); }
 
+void CChatSessionKind::OpenSideBarPage(UINT pageId) {
+  CChatDlg* window = ChatWindow();
+  if (!window) return;
+  window->CreateSideBar();
+  window->OpenSidePage(pageId);
+}
+
 void CChatSessionKind::ShowWindowRestored() {
   CWnd* window = HostWindow();
   if (!window) return;

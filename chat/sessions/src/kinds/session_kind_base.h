@@ -98,6 +98,8 @@ class CChatSessionKind : public DispatchStub<IChatSession>, public CChatSessionB
   // The opening text in the message view.
   void AppendOpeningText();
   void ShowHandCursor();
+  // Makes the chat window's side bar (once) and opens the page on it.
+  void OpenSideBarPage(UINT pageId);
   // Shows and restores the window unless it is maximised.
   void ShowWindowRestored();
   // Invalidate, erase and update at once.

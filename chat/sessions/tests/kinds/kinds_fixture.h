@@ -16,6 +16,7 @@
 #include "shared/base_data.h"
 #include "storage/config.h"
 #include "talkpane/messageview/rich_objects.h"
+#include "testing/ui/chat_fakes.h"
 #include "testing/ui/session_fake_components.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
@@ -80,6 +81,8 @@ class KindsFixture : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(ui.ready());
     UseKeysAsTexts();
+    // No side bar: its pages subscribe to contact events of their own.
+    testing_ui::ChatState().showSidebar = FALSE;
   }
 
   static ComPtr<IChatSession> Make(LONG type) {

@@ -10,6 +10,7 @@
 #include "kinds_fixture.h"
 #include "port/ui/edit.h"
 #include "shared/cs_cmd.h"
+#include "sidebar/chat_side_bar.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "testing/login/login_fakes.h"
@@ -314,6 +315,25 @@ TEST_F(SessionsInWindows, TitlesShowTheRemarkForBuddiesOnlyAndTheLongNickname) {
       << ChatWindowOf(buddy.get())->HeaderSecondLine().toStdString();
   const ComPtr<IChatSession> temp = Open(kChatSessionTemp, testing_ui::NewData().get());
   EXPECT_EQ(ChatWindowOf(temp.get())->HeaderName(), u"Bob Li"_qs);
+}
+
+TEST_F(SessionsInWindows, TheSideBarOpensOnTheProfileAsSetOrWhenTheWindowAsksForIt) {
+  testing_ui::ChatState().showSidebar = TRUE;
+  const ComPtr<IChatSession> shown = Open(kChatSessionBuddy);
+  ASSERT_TRUE(ChatWindowOf(shown.get())->SideBar());
+  EXPECT_FALSE(ChatWindowOf(shown.get())->SidePanelHidden());
+
+  State().chatSessions.clear();
+  testing_ui::ChatState().showSidebar = FALSE;
+  const ComPtr<IChatSession> hidden = Open(kChatSessionBuddy);
+  CChatDlg* window = ChatWindowOf(hidden.get());
+  CChatSideBar* bar = window->SideBar();
+  EXPECT_TRUE(!bar || !bar->IsWindowVisible());
+  // The window's side toggle asks the session for its bar (control 2005).
+  window->ShowSidePanel();
+  ASSERT_TRUE(window->SideBar());
+  EXPECT_TRUE(window->SideBar()->IsWindowVisible());
+  EXPECT_FALSE(window->SidePanelHidden());
 }
 
 TEST_F(SessionsInWindows, ThePutOutTipFollowsTheTemporaryBlackList) {
