@@ -109,6 +109,18 @@ SendOutcome CChatSessionKind::ShowRefusedSend(IIMMsgPack* pack, IBaseData* sendD
   return SendOutcome::kShownNotSent;
 }
 
+CChatSessionKind::EventData CChatSessionKind::ReadEventData(IBaseData* data) {
+  EventData fields;
+  BOOL dropDown = FALSE;
+  if (data) {
+    (void)data->GetByte(kChatMouseEventKey, &fields.mouse);
+    (void)data->GetDword(kChatControlIdKey, &fields.control);
+    (void)data->GetBool(kChatDropDownKey, &dropDown);
+  }
+  fields.dropDown = dropDown != FALSE;
+  return fields;
+}
+
 HRESULT CChatSessionKind::HandleCloseQuery(IBaseData* data) {
   DWORD eventId = 0;
   if (!data || FAILED(data->GetDword(kChatEventIdKey, &eventId)) || eventId != 1) return S_OK;

@@ -86,6 +86,13 @@ class CChatSessionKind : public DispatchStub<IChatSession>, public CChatSessionB
   SendOutcome ShowRefusedSend(IIMMsgPack* pack, IBaseData* sendData);
   ISendResultSink* SendReplySink() const { return m_sendReply.get(); }
 
+  // The fields of a window event's data; 0 for those it does not hold.
+  struct EventData {
+    BYTE mouse = 0;
+    DWORD control = 0;
+    bool dropDown = false;
+  };
+  static EventData ReadEventData(IBaseData* data);
   // Window event 1003: writes QueryClose's answer to "bCancelClose" when "strEventId" is 1.
   HRESULT HandleCloseQuery(IBaseData* data);
   // QueryClose of the one-to-one kinds: asks every session-event sink in turn.
