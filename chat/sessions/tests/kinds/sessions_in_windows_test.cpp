@@ -390,6 +390,15 @@ TEST_F(GroupWindowSession, TheTitleCarriesTheNumberAndTheNoticeItsFirstLine) {
   }
 }
 
+TEST_F(GroupWindowSession, AGroupThatCannotBeFoundGetsNoToolbar) {
+  State().groups.clear();
+  const ComPtr<IChatSession> session = Open(kChatSessionGroup);
+  ASSERT_TRUE(group);
+  EXPECT_FALSE(group->toolBar);
+  EXPECT_EQ(group->titles.back().first, u"50001(50001)"_qs);
+  EXPECT_EQ(PressButton(session.get(), 120013), S_OK) << "commands still work without the bar";
+}
+
 TEST_F(GroupWindowSession, GroupEventsReachTheWindowAsTheirKindWants) {
   const ComPtr<IChatSession> session = Open(kChatSessionGroup);
   const auto fire = [](LONG event, IBaseData* data) {
