@@ -329,6 +329,11 @@ class FakeTalkpaneSetting final : public Served<FakeTalkpaneSetting, testing_stu
     *on = ChatState().closeAfterSend;
     return S_OK;
   }
+  HRESULT GetShowSidebar(BOOL* on) override {
+    if (!on) return E_INVALIDARG;
+    *on = ChatState().showSidebar;
+    return S_OK;
+  }
   HRESULT GetFramePosition(DWORD key, RECT* rect) override {
     const auto found = ChatState().framePositions.find(key);
     if (!rect || found == ChatState().framePositions.end()) return E_FAIL;

@@ -8,7 +8,6 @@
 #include "interfaces/user_dialogs.h"
 #include "port/bstr.h"
 #include "shared/class_table.h"
-#include "testing/stubs/chat_session_stubs.h"
 #include "testing/stubs/homedeck_setting_stubs.h"
 #include "testing/stubs/served_component.h"
 
@@ -124,28 +123,6 @@ class FakeTempSessions final : public ComObject<FakeTempSessions, SingleThreadCo
   ~FakeTempSessions() = default;
 };
 
-class FakeChatSettings final
-    : public ComObject<FakeChatSettings, SingleThreadCount, testing_stubs::TalkpaneSettingStub, ServedComponent> {
- public:
-  HRESULT GetCloseAfterSend(BOOL* on) override {
-    *on = SessionState().closeAfterSend;
-    return S_OK;
-  }
-  HRESULT GetShowSidebar(BOOL* on) override {
-    *on = SessionState().showSidebar;
-    return S_OK;
-  }
-  HRESULT IsInTempBlackList(DWORD uin, BOOL* found, LONG* index) override {
-    const bool listed = SessionState().tempBlackList.contains(uin);
-    *found = listed ? TRUE : FALSE;
-    *index = listed ? 0 : -1;
-    return S_OK;
-  }
-
- private:
-  ~FakeChatSettings() = default;
-};
-
 class FakeShieldSettings final
     : public ComObject<FakeShieldSettings, SingleThreadCount, testing_stubs::HomedeckSettingStub, ServedComponent> {
  public:
@@ -219,7 +196,6 @@ const ComModule::ServedClass kSessionClasses[] = {
     {&CLSID_FakeGroupSessions, u"FakeGroupSessions", CreateServed<FakeGroupSessions>},
     {&CLSID_FakeDiscussSessions, u"FakeDiscussSessions", CreateServed<FakeDiscussSessions>},
     {&CLSID_FakeTempSessions, u"FakeTempSessions", CreateServed<FakeTempSessions>},
-    {&CLSID_FakeChatSettings, u"FakeChatSettings", CreateServed<FakeChatSettings>},
     {&CLSID_FakeShieldSettings, u"FakeShieldSettings", CreateServed<FakeShieldSettings>},
     {&CLSID_FakeReports, u"FakeReports", CreateServed<FakeReports>},
     {&CLSID_FakeAddBuddy, u"FakeAddBuddy", CreateServed<FakeAddBuddy>},

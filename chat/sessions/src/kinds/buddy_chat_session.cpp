@@ -58,11 +58,9 @@ HRESULT CBuddyChatSession::OnOwnToolButton(UINT button) {
   return homedeck->PickForDiscussion(people.get(), 0, ChatWindow());
 }
 
+// The window asks for its side bar (its toggle while there is none).
 void CBuddyChatSession::OnControlEvent(DWORD control) {
-  CChatDlg* window = ChatWindow();
-  if (control != kControlShowProfile || !window) return;
-  window->ShowSidePanel();
-  window->OpenSidePage(kSidePageProfile);
+  if (control == kControlShowProfile) OpenSideBarPage(kSidePageProfile);
 }
 
 }  // namespace talkpane

@@ -90,8 +90,7 @@ void CContactChatSession::ShowSideBarAsSet() {
   BOOL show = TRUE;
   (void)settings->GetShowSidebar(&show);
   if (show) {
-    window->ShowSidePanel();
-    window->OpenSidePage(kSidePageProfile);
+    OpenSideBarPage(kSidePageProfile);
   } else {
     window->HideSidePanel();
   }
@@ -150,8 +149,7 @@ HRESULT CContactChatSession::OnWindowEvent(int event, IBaseData* data) {
   const ComPtr<IChatSession> keepAlive(this);
   switch (event) {
     case kChatEventHeaderMouse: {
-      BYTE mouse = 0;
-      if (data) (void)data->GetByte(kChatMouseEventKey, &mouse);
+      const BYTE mouse = ReadEventData(data).mouse;
       if (mouse == 3) {
         if (const auto homedeck = CsCmd::Service<IHomedeckMgr>())
           (void)homedeck->ShowContactInfo(Key(), Kind() == kChatSessionBuddy ? 1 : 0);
@@ -160,12 +158,12 @@ HRESULT CContactChatSession::OnWindowEvent(int event, IBaseData* data) {
       }
       return S_OK;
     }
-    case kChatEventToolButton:
-      return OnToolButton(data);
+    case kChatEventToolButton: {
+      const EventData fields = ReadEventData(data);
+      return OnToolButton(fields.control, fields.dropDown);
+    }
     case kChatEventControl: {
-      DWORD control = 0;
-      if (data) (void)data->GetDword(kChatControlIdKey, &control);
-      OnControlEvent(control);
+      OnControlEvent(ReadEventData(data).control);
       return S_OK;
     }
     case kChatEventCloseQuery:
@@ -175,13 +173,7 @@ HRESULT CContactChatSession::OnWindowEvent(int event, IBaseData* data) {
   }
 }
 
-HRESULT CContactChatSession::OnToolButton(IBaseData* data) {
-  DWORD button = 0;
-  BOOL dropDown = FALSE;
-  if (data) {
-    (void)data->GetDword(kChatControlIdKey, &button);
-    (void)data->GetBool(kChatDropDownKey, &dropDown);
-  }
+HRESULT CContactChatSession::OnToolButton(UINT button, bool dropDown) {
   HRESULT result = S_OK;
   if (dropDown) {
     result = ShowSendFileMenu(button);

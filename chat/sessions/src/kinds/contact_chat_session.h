@@ -56,7 +56,7 @@ class CContactChatSession : public CChatSessionKind {
   void SendFiles();
 
  private:
-  HRESULT OnToolButton(IBaseData* data);
+  HRESULT OnToolButton(UINT button, bool dropDown);
   HRESULT ShowSendFileMenu(UINT button);
 
   std::unique_ptr<CBuddyToolBar> m_toolBar;

@@ -98,8 +98,7 @@ HRESULT CDiscussChatSession::OnCreateTools() {
   if (!window) return E_FAIL;
   m_toolBar = std::make_unique<CGroupToolBar>();
   (void)m_toolBar->Create(window, int(kChatSessionDiscussion), FALSE, kToolBarRect);
-  window->ShowSidePanel();
-  window->OpenSidePage(kSidePageMembers);
+  OpenSideBarPage(kSidePageMembers);
   return S_OK;
 }
 
@@ -143,12 +142,13 @@ HRESULT CDiscussChatSession::OnWindowEvent(int event, IBaseData* data) {
   const ComPtr<IChatSession> keepAlive(this);
   switch (event) {
     case kChatEventHeaderMouse: {
-      BYTE mouse = 0;
-      if (data) (void)data->GetByte(kChatMouseEventKey, &mouse);
+      const BYTE mouse = ReadEventData(data).mouse;
       return OnHeaderEvent(mouse);
     }
-    case kChatEventToolButton:
-      return OnToolButton(data);
+    case kChatEventToolButton: {
+      const EventData fields = ReadEventData(data);
+      return OnToolButton(fields.control, fields.dropDown);
+    }
     case kChatEventCloseQuery:
       return HandleCloseQuery(data);
     default:
@@ -196,13 +196,7 @@ HRESULT CDiscussChatSession::OnHeaderEvent(BYTE mouse) {
   return S_OK;
 }
 
-HRESULT CDiscussChatSession::OnToolButton(IBaseData* data) {
-  DWORD button = 0;
-  BOOL dropDown = FALSE;
-  if (data) {
-    (void)data->GetDword(kChatControlIdKey, &button);
-    (void)data->GetBool(kChatDropDownKey, &dropDown);
-  }
+HRESULT CDiscussChatSession::OnToolButton(UINT button, bool dropDown) {
   HRESULT result = S_OK;
   if (dropDown) {
     result = button == kCmdReceiveMenu ? ShowReceiveMenu() : E_NOINTERFACE;

@@ -50,7 +50,7 @@ class CDiscussChatSession : public ComObject<CDiscussChatSession, SingleThreadCo
   void ReadName();
   void SetTitle();
   HRESULT OnHeaderEvent(BYTE mouse);
-  HRESULT OnToolButton(IBaseData* data);
+  HRESULT OnToolButton(UINT button, bool dropDown);
   HRESULT Invite();
   // 1 when the user was asked and confirmed (the event then ends at once), else 0.
   int Leave();

@@ -149,8 +149,7 @@ HRESULT CGroupChatSession::OnWindowEvent(int event, IBaseData* data) {
   const ComPtr<IChatSession> keepAlive(this);
   switch (event) {
     case kChatEventHeaderMouse: {
-      BYTE mouse = 0;
-      if (data) (void)data->GetByte(kChatMouseEventKey, &mouse);
+      const BYTE mouse = ReadEventData(data).mouse;
       if (mouse == 1 || mouse == 5) {
         ShowHandCursor();
       } else if (mouse == 3) {
@@ -159,8 +158,10 @@ HRESULT CGroupChatSession::OnWindowEvent(int event, IBaseData* data) {
       }
       return S_OK;
     }
-    case kChatEventToolButton:
-      return OnToolButton(data);
+    case kChatEventToolButton: {
+      const EventData fields = ReadEventData(data);
+      return OnToolButton(fields.control, fields.dropDown);
+    }
     case kChatEventCloseQuery:
       return HandleCloseQuery(data);
     default:
@@ -168,13 +169,7 @@ HRESULT CGroupChatSession::OnWindowEvent(int event, IBaseData* data) {
   }
 }
 
-HRESULT CGroupChatSession::OnToolButton(IBaseData* data) {
-  DWORD button = 0;
-  BOOL dropDown = FALSE;
-  if (data) {
-    (void)data->GetDword(kChatControlIdKey, &button);
-    (void)data->GetBool(kChatDropDownKey, &dropDown);
-  }
+HRESULT CGroupChatSession::OnToolButton(UINT button, bool dropDown) {
   HRESULT result = S_OK;
   if (dropDown) {
     if (button == kCmdReceiveMenu)

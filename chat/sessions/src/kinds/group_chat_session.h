@@ -49,7 +49,7 @@ class CGroupChatSession : public ComObject<CGroupChatSession, SingleThreadCount,
  private:
   ComPtr<IGroup> Group() const;
   void ShowTitleAndNotice();
-  HRESULT OnToolButton(IBaseData* data);
+  HRESULT OnToolButton(UINT button, bool dropDown);
   HRESULT ShowGroupMenu();
   HRESULT ShowQuestionMenu();
   HRESULT RunMenuCommand(UINT command);

@@ -109,6 +109,18 @@ SendOutcome CChatSessionKind::ShowRefusedSend(IIMMsgPack* pack, IBaseData* sendD
   return SendOutcome::kShownNotSent;
 }
 
+CChatSessionKind::EventData CChatSessionKind::ReadEventData(IBaseData* data) {
+  EventData fields;
+  BOOL dropDown = FALSE;
+  if (data) {
+    (void)data->GetByte(kChatMouseEventKey, &fields.mouse);
+    (void)data->GetDword(kChatControlIdKey, &fields.control);
+    (void)data->GetBool(kChatDropDownKey, &dropDown);
+  }
+  fields.dropDown = dropDown != FALSE;
+  return fields;
+}
+
 HRESULT CChatSessionKind::HandleCloseQuery(IBaseData* data) {
   DWORD eventId = 0;
   if (!data || FAILED(data->GetDword(kChatEventIdKey, &eventId)) || eventId != 1) return S_OK;
@@ -148,6 +160,13 @@ void CChatSessionKind::AppendOpeningText() {
 }
 
 void CChatSessionKind::ShowHandCursor() { (void)SetCursor(LoadCursor(nullptr, IDC_HAND)); }
+
+void CChatSessionKind::OpenSideBarPage(UINT pageId) {
+  CChatDlg* window = ChatWindow();
+  if (!window) return;
+  window->CreateSideBar();
+  window->OpenSidePage(pageId);
+}
 
 void CChatSessionKind::ShowWindowRestored() {
   CWnd* window = HostWindow();

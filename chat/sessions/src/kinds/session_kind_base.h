@@ -86,6 +86,13 @@ class CChatSessionKind : public DispatchStub<IChatSession>, public CChatSessionB
   SendOutcome ShowRefusedSend(IIMMsgPack* pack, IBaseData* sendData);
   ISendResultSink* SendReplySink() const { return m_sendReply.get(); }
 
+  // The fields of a window event's data; 0 for those it does not hold.
+  struct EventData {
+    BYTE mouse = 0;
+    DWORD control = 0;
+    bool dropDown = false;
+  };
+  static EventData ReadEventData(IBaseData* data);
   // Window event 1003: writes QueryClose's answer to "bCancelClose" when "strEventId" is 1.
   HRESULT HandleCloseQuery(IBaseData* data);
   // QueryClose of the one-to-one kinds: asks every session-event sink in turn.
@@ -98,6 +105,8 @@ class CChatSessionKind : public DispatchStub<IChatSession>, public CChatSessionB
   // The opening text in the message view.
   void AppendOpeningText();
   void ShowHandCursor();
+  // Makes the chat window's side bar (once) and opens the page on it.
+  void OpenSideBarPage(UINT pageId);
   // Shows and restores the window unless it is maximised.
   void ShowWindowRestored();
   // Invalidate, erase and update at once.

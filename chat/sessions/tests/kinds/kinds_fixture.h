@@ -15,6 +15,8 @@
 #include "kinds/session_classes.h"
 #include "shared/base_data.h"
 #include "storage/config.h"
+#include "talkpane/messageview/rich_objects.h"
+#include "testing/ui/chat_fakes.h"
 #include "testing/ui/session_fake_components.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
@@ -61,6 +63,10 @@ inline testing_ui::UiCoreOptions KindsCoreOptions() {
   testing_ui::UiCoreOptions options;
   options.extra = testing_ui::SessionFakeComponents();
   for (testing_core::CoreComponent& chat : testing_ui::ChatFakeComponents()) options.extra.push_back(std::move(chat));
+  for (testing_core::CoreComponent& window : testing_ui::ChatWindowFakeComponents())
+    options.extra.push_back(std::move(window));
+  options.extra.push_back(
+      {QStringLiteral("Faces"), CLSID_CSysFaceDraw, QStringLiteral("libTalkpane.so"), {uuidof<ISysFaceDraw>()}});
   options.objects = {{uuidof<IIMMsgPack>(), CLSID_MsgPack, QStringLiteral("libCommon.so")}};
   return options;
 }
@@ -75,6 +81,8 @@ class KindsFixture : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(ui.ready());
     UseKeysAsTexts();
+    // No side bar: its pages subscribe to contact events of their own.
+    testing_ui::ChatState().showSidebar = FALSE;
   }
 
   static ComPtr<IChatSession> Make(LONG type) {

@@ -11,72 +11,15 @@
 #include "port/ui/menu.h"
 #include "testing/manual_clock.h"
 #include "testing/ui/recording_window.h"
+#include "testing/ui/scripted_menus.h"
 
 namespace group_test {
 
 inline constexpr int kWidth = 200;
 inline constexpr int kHeight = 300;
 
-// One item of a shown menu: its command, text (the resource key), state flags and sub-menu.
-struct MenuEntry {
-  UINT id = 0;
-  QString text;
-  UINT state = 0;
-  std::vector<MenuEntry> sub;
-};
-
-// Answers every pop-up menu with `choice` and keeps what each menu showed.
-class ScriptedMenus final : public port::ui::PopupMenuRunner {
- public:
-  ScriptedMenus() : m_previous(port::ui::setPopupMenuRunner(this)) {}
-  ~ScriptedMenus() override { port::ui::setPopupMenuRunner(m_previous); }
-
-  UINT run(CMenu& menu, POINT, CWnd*) override {
-    shown.push_back(read(menu));
-    return choice;
-  }
-  // The commands of the last menu, sub-menu entries after their parent.
-  std::vector<UINT> lastIds() const {
-    std::vector<UINT> ids;
-    if (!shown.empty()) collect(shown.back(), ids);
-    return ids;
-  }
-  const MenuEntry* find(UINT id) const { return shown.empty() ? nullptr : findIn(shown.back(), id); }
-
-  UINT choice = 0;
-  std::vector<std::vector<MenuEntry>> shown;
-
- private:
-  static std::vector<MenuEntry> read(CMenu& menu) {
-    std::vector<MenuEntry> entries;
-    for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
-      MenuEntry entry;
-      entry.state = menu.GetMenuState(i, MF_BYPOSITION);
-      if (const auto* item = reinterpret_cast<const CMenuXPItem*>(menu.GetMenuItemData(i, MF_BYPOSITION));
-          item && item->IsMyData()) {
-        entry.id = item->m_dwID;
-        entry.text = item->m_strText;
-      }
-      if (CMenu* sub = menu.GetSubMenu(int(i))) entry.sub = read(*sub);
-      entries.push_back(entry);
-    }
-    return entries;
-  }
-  static void collect(const std::vector<MenuEntry>& entries, std::vector<UINT>& ids) {
-    for (const MenuEntry& entry : entries) {
-      ids.push_back(entry.id);
-      collect(entry.sub, ids);
-    }
-  }
-  static const MenuEntry* findIn(const std::vector<MenuEntry>& entries, UINT id) {
-    for (const MenuEntry& entry : entries) {
-      if (entry.id == id) return &entry;
-      if (const MenuEntry* found = findIn(entry.sub, id)) return found;
-    }
-    return nullptr;
-  }
-  port::ui::PopupMenuRunner* m_previous;
-};
+using testing_ui::MenuEntry;
+using testing_ui::ScriptedMenus;
 
 class PanelFixture {
  public:

@@ -104,6 +104,7 @@ struct ChatFakeState {
   std::map<DWORD, RECT> framePositions;
   HRESULT setFramePositionAnswer = S_OK;
   BOOL closeAfterSend = FALSE;
+  BOOL showSidebar = TRUE;  // GetShowSidebar
   // The emoticon store: GetAllFaces lists the faces in order; MatchShortcutSuffix answers the
   // face of a listed shortcut (its length; a picture path or a system face index) and records it.
   struct Face {

@@ -6,7 +6,6 @@
 #include "interfaces/contact_finder.h"
 #include "interfaces/homedeck_setting.h"
 #include "interfaces/sessions.h"
-#include "interfaces/talkpane_setting.h"
 #include "interfaces/user_dialogs.h"
 #include "testing/core/test_core.h"
 #include "testing/ui/session_fakes.h"
@@ -20,7 +19,6 @@ inline std::vector<testing_core::CoreComponent> SessionFakeComponents() {
       {QStringLiteral("GroupSessions"), CLSID_FakeGroupSessions, fakes, {uuidof<IGroupSessionMgr>()}},
       {QStringLiteral("DiscussSessions"), CLSID_FakeDiscussSessions, fakes, {uuidof<IDiscussSessionMgr>()}},
       {QStringLiteral("TempSessions"), CLSID_FakeTempSessions, fakes, {uuidof<ITempSessionMgr>()}},
-      {QStringLiteral("ChatSettings"), CLSID_FakeChatSettings, fakes, {uuidof<ITalkpaneSetting>()}},
       {QStringLiteral("ShieldSettings"), CLSID_FakeShieldSettings, fakes, {uuidof<IHomedeckSetting>()}},
       {QStringLiteral("Reports"), CLSID_FakeReports, fakes, {uuidof<ISpitefulReport>()}},
       {QStringLiteral("AddBuddy"), CLSID_FakeAddBuddy, fakes, {uuidof<IAddBuddyMgr>()}},

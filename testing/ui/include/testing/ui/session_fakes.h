@@ -1,7 +1,7 @@
 // Stand-ins for what the chat sessions call besides ui_state.h and chat_fakes.h: Kernel's
 // buddy, group, discussion and temporary session managers (each send is recorded with its
-// reply sink, so a test answers it), the chat settings the sessions read, the main window's
-// shielded-member lists, the report service, the add-contact service and the profile request.
+// reply sink, so a test answers it), the main window's shielded-member lists, the report
+// service, the add-contact service and the profile request.
 // Served from libzv_ui_fakes.so; a test adds them with UiCoreOptions{.extra =
 // SessionFakeComponents()} (session_fake_components.h) and empties the state with
 // ResetSessionState().
@@ -26,7 +26,6 @@ inline constexpr CLSID CLSID_FakeBuddySessions = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3
 inline constexpr CLSID CLSID_FakeGroupSessions = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F81}"_guid;
 inline constexpr CLSID CLSID_FakeDiscussSessions = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F82}"_guid;
 inline constexpr CLSID CLSID_FakeTempSessions = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F83}"_guid;
-inline constexpr CLSID CLSID_FakeChatSettings = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F84}"_guid;
 inline constexpr CLSID CLSID_FakeShieldSettings = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F85}"_guid;
 inline constexpr CLSID CLSID_FakeReports = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F86}"_guid;
 inline constexpr CLSID CLSID_FakeAddBuddy = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F87}"_guid;
@@ -48,11 +47,6 @@ struct SessionFakeState {
   // Temporary sessions by "dwToUin", with their "dwRootUin"; another Uin has none (expired).
   std::map<DWORD, DWORD> tempSessions;
   std::vector<DWORD> tempLookUps;  // "dwToUin" of each look-up (0 without one)
-
-  // Chat settings.
-  BOOL closeAfterSend = FALSE;
-  BOOL showSidebar = TRUE;
-  std::set<DWORD> tempBlackList;
 
   // Shielded members by group; a group without an entry has no stored list.
   std::map<DWORD, std::vector<DWORD>> shieldLists;
