@@ -73,7 +73,7 @@ ComPtr<IGroup> groupOf(DWORD number) {
 bool selfManages(IGroup* group) {
   BOOL admin = FALSE;
   BOOL owner = FALSE;
-  return group && SUCCEEDED(group->GetSelfRole(&admin, &owner)) && (admin || owner);
+  return group && SUCCEEDED(group->GetMemberRole(ContactUtil::GetSelfUin(), &admin, &owner)) && (admin || owner);
 }
 
 void deleteMember(DWORD uin, DWORD number) {
