@@ -6,7 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "storage/file_view.h"
+#include "richedit/rich_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,7 +37,7 @@ CRichFileLink::CRichFileLink() {
 HRESULT CRichFileLink::SetFile(BSTR path) {
   m_icon = QIcon();
   m_path = toQString(path);
-  const QFileInfo info(StorageBase::File::ConvertToPureFile(m_path));
+  const QFileInfo info(richedit::PlainPath(m_path));
   if (m_path.isEmpty() || !info.exists()) return E_FAIL;
   m_name = info.fileName();
   m_icon = QFileIconProvider().icon(info);

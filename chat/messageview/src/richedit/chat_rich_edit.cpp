@@ -142,7 +142,9 @@ void CLinkRichEdit::createArea() {
   m_area->setGeometry(0, 0, widget()->width(), widget()->height());
   // Text typed behind an object takes the text format, not the object's.
   QObject::connect(m_area, &QTextEdit::currentCharFormatChanged, m_area, [this](const QTextCharFormat& format) {
-    if (format.objectType() == kRichObjectFormatType) m_area->setCurrentCharFormat(richedit::TextFormatOf(format));
+    // With a selection the format would be applied to the selected objects: leave it.
+    if (format.objectType() == kRichObjectFormatType && !m_area->textCursor().hasSelection())
+      m_area->setCurrentCharFormat(richedit::TextFormatOf(format));
   });
   QObject::connect(m_area, &QTextEdit::textChanged, m_area, [this] {
     if (m_settingText) return;
