@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,6 +33,15 @@ class CLinkRichEdit::TextArea final : public QTextEdit {
   }
   void insertFromMimeData(const QMimeData* source) override { richedit::InsertMimeData(*m_owner, source); }
   void contextMenuEvent(QContextMenuEvent* event) override { m_owner->contextMenuAt(event->pos()); }
+  // A drag between the views copies; it never moves text out of a view.
+  void dragMoveEvent(QDragMoveEvent* event) override {
+    QTextEdit::dragMoveEvent(event);
+    if (event->isAccepted()) event->setDropAction(Qt::CopyAction);
+  }
+  void dropEvent(QDropEvent* event) override {
+    event->setDropAction(Qt::CopyAction);
+    QTextEdit::dropEvent(event);
+  }
 
  private:
   CLinkRichEdit* m_owner;
