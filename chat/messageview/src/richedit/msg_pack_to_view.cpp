@@ -88,7 +88,7 @@ HRESULT RichEditAppendMsgPack(CLinkRichEdit& control, IBaseData* data) {
         if (ComPtr<IIMMsgFile> part; SUCCEEDED(pack->GetElem(i, part.put())) && part) {
           BStr name;
           if (SUCCEEDED(part->GetName(name.put())) && name.length() > 0)
-            (void)RichEditInsertFileLink(control, name.toQString());
+            (void)richedit::InsertFileLinkObject(control, name.toQString(), false);
         }
         break;
       default:

@@ -2,15 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QUrl>
 
 #include "interfaces/chat_session.h"
+#include "interfaces/msg_pack.h"
+#include "kernel/messages/msg_util.h"
 #include "kernel/web/web_entry.h"
 #include "lookkit/menu_xp.h"
+#include "port/ui/file_open.h"
 #include "port/ui/menu.h"
+#include "shared/base_data.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "testing/login/login_fakes.h"
@@ -63,6 +69,30 @@ class MenuAnswers final : public port::ui::PopupMenuRunner {
   port::ui::PopupMenuRunner* m_previous;
 };
 
+// Records what would be opened; showing in a folder answers `showAnswer`.
+class RecordingOpener final : public port::ui::FileOpener {
+ public:
+  RecordingOpener() : m_previous(port::ui::setFileOpener(this)) {}
+  ~RecordingOpener() override { port::ui::setFileOpener(m_previous); }
+  bool openFile(const QString& path) override {
+    calls.push_back(u"open "_s + path);
+    return true;
+  }
+  bool showInFolder(const QString& path) override {
+    calls.push_back(u"show "_s + path);
+    return showAnswer;
+  }
+  bool openFolder(const QString& path) override {
+    calls.push_back(u"folder "_s + path);
+    return true;
+  }
+  std::vector<QString> calls;
+  bool showAnswer = true;
+
+ private:
+  port::ui::FileOpener* m_previous;
+};
+
 std::vector<QString>& OpenedUrls() {
   static std::vector<QString> urls;
   return urls;
@@ -92,7 +122,7 @@ class LinkTest : public ::testing::Test {
     view.OnLinkNotify(notify);
   }
 
-  testing_ui::UiCore core{kSelf};
+  testing_ui::UiCore core{kSelf, {.objects = {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}}}};
   testing_ui::RecordingWindow owner;
   CChatRichEdit view;
   MenuAnswers menus;
@@ -224,6 +254,63 @@ TEST_F(LinkTest, MemberMenuCommands) {
   Notify(view.Links()[0], WM_RBUTTONDOWN);
   ASSERT_EQ(State().openedSessions.size(), 1u);
   EXPECT_EQ(State().openedSessions[0].type, kChatSessionTemp);
+}
+
+TEST_F(LinkTest, FileLinksOpenOnlyWhatTheProgramWrote) {
+  QTemporaryDir dir;
+  const QString existing = dir.filePath(u"a.txt"_s);
+  QFile(existing).open(QIODevice::WriteOnly);
+  struct Case {
+    bool local;
+    QString folder;
+    QString select;
+    bool showAnswer;
+    std::vector<QString> calls;
+    bool box;
+  };
+  const Case cases[] = {
+      {false, dir.path(), u"OSRoot:"_s + existing, true, {}, false},
+      {true, dir.path(), u"OSRoot:"_s + existing, true, {u"show "_s + existing}, false},
+      {true, dir.path(), u"OSRoot:"_s + dir.path() + u"/"_s, true, {u"folder "_s + dir.path() + u"/"_s}, false},
+      {true, dir.path(), u"OSRoot:"_s + existing, false, {u"show "_s + existing, u"open "_s + existing}, false},
+      {true, dir.path(), u"OSRoot:/nowhere/b.txt"_s, false, {u"show "_s + dir.path() + u"/b.txt"_s}, true},
+  };
+  for (const Case& c : cases) {
+    RecordingOpener opener;
+    opener.showAnswer = c.showAnswer;
+    State().homedeck->boxes.clear();
+    view.SetWindowText({});
+    ComPtr<IBaseData> record = testing_ui::NewData();
+    (void)record->SetStr(u"strFileFolder", BaseData::Wide(c.folder));
+    (void)record->SetStr(u"strFileSelect", BaseData::Wide(c.select));
+    if (c.local) (void)record->SetBool(kRichLinkLocalFile, TRUE);
+    RichEditAppendFileLink(view, u"a.txt"_s, 0, kRichLinkFile, record.get());
+    Notify(view.Links()[0], WM_LBUTTONDOWN);
+    EXPECT_EQ(opener.calls, c.calls) << c.select.toStdString();
+    EXPECT_EQ(State().homedeck->boxes.size(), c.box ? 1u : 0u) << c.select.toStdString();
+  }
+}
+
+TEST_F(LinkTest, FileObjectsOfMessagesDoNotOpen) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(u"report.txt"_s);
+  QFile(file).open(QIODevice::WriteOnly);
+  RecordingOpener opener;
+  ComPtr<IIMMsgPack> pack;
+  ASSERT_TRUE(MsgUtil::CreateMsgPack(pack.put()));
+  ComPtr<IIMMsgFile> part;
+  ASSERT_EQ(pack->AddElem(MSG_ELEM_FILE, part.put()), S_OK);
+  (void)part->SetName(reinterpret_cast<LPCWSTR>(file.utf16()));
+  ComPtr<IBaseData> data = testing_ui::NewData();
+  (void)data->SetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack.get());
+  ASSERT_EQ(RichEditAppendMsgPack(view, data.get()), S_OK);
+  ASSERT_EQ(RichEditInsertFileLink(view, file), S_OK);
+  ASSERT_EQ(view.ObjectPositions(), (std::vector<LONG>{0, 1}));
+  for (const LONG position : {0, 1}) {
+    view.SetSel(position, position + 1);
+    view.SendMessage(WM_LBUTTONDBLCLK);
+  }
+  EXPECT_EQ(opener.calls, (std::vector<QString>{u"open "_s + file}));
 }
 
 TEST_F(LinkTest, StockKeysComeFromTheStockReferenceOnly) {
