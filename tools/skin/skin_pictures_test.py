@@ -130,6 +130,8 @@ class GeneratedSkinTest(unittest.TestCase):
                             continue  # a pattern ("Face\\%d.gif") filled in at run time
                         if relative.startswith("Skin/"):
                             relative = relative[len("Skin/"):]
+                        # A name filled in at run time ("Face/%1.gif") is checked by its first index.
+                        relative = relative.replace("%1", "0").replace("%d", "0")
                         if not os.path.isfile(os.path.join(SKIN, relative)):
                             missing.add(relative)
         self.assertEqual(sorted(missing), [])

@@ -1,9 +1,10 @@
 // The chat's own rich format: an XML text of text runs, pictures and faces.
+#include <QFileInfo>
 #include <QTextEdit>
 #include <QXmlStreamReader>
 
 #include "richedit/content_walk.h"
-#include "storage/file_view.h"
+#include "richedit/rich_text.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 
@@ -93,7 +94,7 @@ bool ReadRichEditFormat(CLinkRichEdit& control, const QString& text) {
         break;
       case kTypePicture:
       case kTypePictureAlso:
-        if (StorageBase::File::IsFileExist(path)) (void)RichEditInsertPicture(control, path);
+        if (QFileInfo(richedit::PlainPath(path)).isFile()) (void)RichEditInsertPicture(control, path);
         break;
       case kTypeFace:
         (void)RichEditInsertSysFace(control, face);

@@ -6,7 +6,6 @@
 #include "port/ui/dialog_service.h"
 #include "richedit/content_walk.h"
 #include "richedit/rich_text.h"
-#include "storage/file_view.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 
@@ -33,7 +32,7 @@ void RichEditSavePictureAs(CLinkRichEdit& control) {
   if (identity.face >= 0)
     source = richedit::SkinPicture(u"Face/%1.gif"_s.arg(identity.face));
   else if (!identity.path.isEmpty())
-    source = StorageBase::File::ConvertToPureFile(identity.path);
+    source = richedit::PlainPath(identity.path);
   if (source.isEmpty()) return;
   const QString target =
       port::ui::dialogService().saveFile(nullptr, u"未命名"_s, filterFor(QImageReader::imageFormat(source)));

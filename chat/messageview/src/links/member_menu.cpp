@@ -73,7 +73,7 @@ ComPtr<IGroup> groupOf(DWORD number) {
 bool selfManages(IGroup* group) {
   BOOL admin = FALSE;
   BOOL owner = FALSE;
-  return group && SUCCEEDED(group->GetSelfRole(&admin, &owner)) && (admin || owner);
+  return group && SUCCEEDED(group->GetMemberRole(ContactUtil::GetSelfUin(), &admin, &owner)) && (admin || owner);
 }
 
 void deleteMember(DWORD uin, DWORD number) {
@@ -90,21 +90,23 @@ void deleteMember(DWORD uin, DWORD number) {
 
 void CLinkRichEdit::ShowMemberMenu(DWORD uin, DWORD group) {
   if (uin == ContactUtil::GetSelfUin()) return;
-  const auto entry = [](UINT command, const QString& key) { return new CMenuXPText(command, DOR::LoadStringW(key)); };
+  const auto entry = [](UINT command, const QString& text) { return new CMenuXPText(command, text); };
   WORD ownStatus = 0;
   const bool offline = !ContactUtil::GetContactStatus(ContactUtil::GetSelfUin(), ownStatus) || ownStatus == 0;
   CMenuXP menu;
   menu.CreatePopupMenu();
-  menu.AppendODMenu(offline ? MF_GRAYED : MF_ENABLED, entry(kSendMessage, u"Member_Menu_SendMsg"_s));
-  menu.AppendODMenu(MF_ENABLED, entry(kViewInfo, u"Member_Menu_ViewInfo"_s));
+  menu.AppendODMenu(offline ? MF_GRAYED : MF_ENABLED, entry(kSendMessage, DOR::LoadStringW(u"Member_Menu_SendMsg"_s)));
+  menu.AppendODMenu(MF_ENABLED, entry(kViewInfo, DOR::LoadStringW(u"Member_Menu_ViewInfo"_s)));
   if (group != 0) {
     BOOL shielded = FALSE;
     if (const ComPtr<IHomedeckSetting> settings = CsCmd::Service<IHomedeckSetting>())
       (void)settings->IsShielded(uin, group, &shielded);
-    menu.AppendODMenu(shielded ? MF_CHECKED : MF_UNCHECKED, entry(kPutOut, u"ContactPutOut"_s));
+    menu.AppendODMenu(shielded ? MF_CHECKED : MF_UNCHECKED, entry(kPutOut, DOR::LoadStringW(u"ContactPutOut"_s)));
   }
-  if (!ContactUtil::IsBuddy(uin)) menu.AppendODMenu(MF_ENABLED, entry(kAddContact, u"Member_Menu_Add"_s));
-  if (selfManages(groupOf(group).get())) menu.AppendODMenu(MF_ENABLED, entry(kDeleteMember, u"Member_Menu_Delete"_s));
+  if (!ContactUtil::IsBuddy(uin))
+    menu.AppendODMenu(MF_ENABLED, entry(kAddContact, DOR::LoadStringW(u"Member_Menu_Add"_s)));
+  if (selfManages(groupOf(group).get()))
+    menu.AppendODMenu(MF_ENABLED, entry(kDeleteMember, DOR::LoadStringW(u"Member_Menu_Delete"_s)));
 
   if (QWidget* w = widget()) w->activateWindow();
   POINT cursor{};

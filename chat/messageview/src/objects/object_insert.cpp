@@ -38,6 +38,15 @@ IRichOleObject* InsertPictureHolder(CLinkRichEdit& control, const QString& path)
   return picture.get();
 }
 
+HRESULT InsertFileLinkObject(CLinkRichEdit& control, const QString& path, bool openable) {
+  if (!control.textEdit()) return E_FAIL;
+  const ComPtr<CRichFileLink> link = CRichFileLink::create();
+  link->SetOpenable(openable);
+  const BStr file(path);
+  if (const HRESULT hr = link->SetFile(file.get()); FAILED(hr)) return hr;
+  return control.InsertObject(link.get(), kRichObjectKindFile, -1, path) ? S_OK : E_FAIL;
+}
+
 }  // namespace richedit
 
 int RichEditInsertPicture(CLinkRichEdit& control, const QString& path) { return insertPicture(control, path, false); }
@@ -48,9 +57,5 @@ HRESULT RichEditInsertSysFaceFit(CLinkRichEdit& control, LONG faceIndex) {
 }
 
 HRESULT RichEditInsertFileLink(CLinkRichEdit& control, const QString& path) {
-  if (!control.textEdit()) return E_FAIL;
-  const ComPtr<CRichFileLink> link = CRichFileLink::create();
-  const BStr file(path);
-  if (const HRESULT hr = link->SetFile(file.get()); FAILED(hr)) return hr;
-  return control.InsertObject(link.get(), kRichObjectKindFile, -1, path) ? S_OK : E_FAIL;
+  return richedit::InsertFileLinkObject(control, path, true);
 }

@@ -6,7 +6,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "storage/file_view.h"
+#include "port/ui/file_open.h"
+#include "richedit/rich_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,7 +38,7 @@ CRichFileLink::CRichFileLink() {
 HRESULT CRichFileLink::SetFile(BSTR path) {
   m_icon = QIcon();
   m_path = toQString(path);
-  const QFileInfo info(StorageBase::File::ConvertToPureFile(m_path));
+  const QFileInfo info(richedit::PlainPath(m_path));
   if (m_path.isEmpty() || !info.exists()) return E_FAIL;
   m_name = info.fileName();
   m_icon = QFileIconProvider().icon(info);
@@ -71,5 +72,9 @@ HRESULT CRichFileLink::Draw(QPainter* painter, const RECT* bounds) {
   return S_OK;
 }
 
-// Opening goes through the desktop's file opener, which never runs a program.
-HRESULT CRichFileLink::DoVerb(LONG) { return S_OK; }
+// The desktop's file opener never runs a program: such files are shown in their folder.
+HRESULT CRichFileLink::DoVerb(LONG verb) {
+  if (verb == kRichVerbOpen && m_openable && !m_path.isEmpty())
+    (void)port::ui::fileOpener().openFile(richedit::PlainPath(m_path));
+  return S_OK;
+}

@@ -17,6 +17,9 @@ class CRichFileLink final : public ComObject<CRichFileLink, SingleThreadCount, C
   HRESULT GetFile(BSTR* path) override;
 
   QString SizeText() const { return m_sizeText; }
+  // Whether the open verb opens the file (links the program made) or does nothing (a file
+  // named by a message).
+  void SetOpenable(bool openable) { m_openable = openable; }
 
  private:
   ~CRichFileLink() override = default;
@@ -28,6 +31,7 @@ class CRichFileLink final : public ComObject<CRichFileLink, SingleThreadCount, C
   QIcon m_icon;
   LONG m_naturalWidth = 32;
   LONG m_naturalHeight = 32;
+  bool m_openable = true;
 };
 
 // The shell's kilobyte form of a size: whole kilobytes rounded up, grouped by thousands.

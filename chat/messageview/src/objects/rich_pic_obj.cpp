@@ -6,8 +6,8 @@
 #include <QPainter>
 
 #include "port/messages.h"
+#include "richedit/rich_text.h"
 #include "shared/module_log.h"
-#include "storage/file_view.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ HRESULT CRichPicObj::DoVerb(LONG) { return S_OK; }
 HRESULT CRichPicObj::LoadPicture(BSTR path, BOOL fit) {
   if (!path) return E_FAIL;
   const QString given = toQString(path);
-  const QString file = StorageBase::File::ConvertToPureFile(given);
+  const QString file = richedit::PlainPath(given);
   if (file.isEmpty() || !QFileInfo(file).isFile()) return E_FAIL;
   QImageReader reader(file);
   reader.setDecideFormatFromContent(true);
@@ -94,7 +94,7 @@ HRESULT CRichPicObj::SavePicture(const QImage* image, BSTR path, LONG format) {
   }
   if (m_frames.empty()) return E_FAIL;
   static constexpr const char* kFormats[] = {"BMP", "GIF", "JPG"};
-  QImageWriter writer(StorageBase::File::ConvertToPureFile(toQString(path)), kFormats[format - 1]);
+  QImageWriter writer(richedit::PlainPath(toQString(path)), kFormats[format - 1]);
   return writer.write(m_frames.front()) ? S_OK : E_FAIL;
 }
 

@@ -5,7 +5,8 @@
 
 #include "objects/rich_object_base.h"
 
-class CRichSysFace final : public ComObject<CRichSysFace, SingleThreadCount, CRichOleObjBase, IRichSysFace> {
+class ZV_TEST_API CRichSysFace final
+    : public ComObject<CRichSysFace, SingleThreadCount, CRichOleObjBase, IRichSysFace> {
  public:
   CRichSysFace();
 

@@ -4,8 +4,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include "richedit/rich_text.h"
 #include "shared/path_util.h"
-#include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -63,7 +63,7 @@ HRESULT CSysFaceDraw::DrawFace(LONG index, LONG frame, QPainter* painter, const 
 }
 
 HRESULT CSysFaceDraw::DrawBitmapFile(QPainter* painter, const RECT* rect, BSTR path) {
-  const QString file = StorageBase::File::ConvertToPureFile(u"OSRoot:"_s + toQString(path));
+  const QString file = richedit::PlainPath(u"OSRoot:"_s + toQString(path));
   if (!QFileInfo(file).isFile()) return E_FAIL;
   QImage image(file);
   if (image.isNull() || !painter || !rect) return S_OK;

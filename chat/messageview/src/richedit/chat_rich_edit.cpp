@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,6 +33,15 @@ class CLinkRichEdit::TextArea final : public QTextEdit {
   }
   void insertFromMimeData(const QMimeData* source) override { richedit::InsertMimeData(*m_owner, source); }
   void contextMenuEvent(QContextMenuEvent* event) override { m_owner->contextMenuAt(event->pos()); }
+  // A drag between the views copies; it never moves text out of a view.
+  void dragMoveEvent(QDragMoveEvent* event) override {
+    QTextEdit::dragMoveEvent(event);
+    if (event->isAccepted()) event->setDropAction(Qt::CopyAction);
+  }
+  void dropEvent(QDropEvent* event) override {
+    event->setDropAction(Qt::CopyAction);
+    QTextEdit::dropEvent(event);
+  }
 
  private:
   CLinkRichEdit* m_owner;
@@ -142,7 +152,9 @@ void CLinkRichEdit::createArea() {
   m_area->setGeometry(0, 0, widget()->width(), widget()->height());
   // Text typed behind an object takes the text format, not the object's.
   QObject::connect(m_area, &QTextEdit::currentCharFormatChanged, m_area, [this](const QTextCharFormat& format) {
-    if (format.objectType() == kRichObjectFormatType) m_area->setCurrentCharFormat(richedit::TextFormatOf(format));
+    // With a selection the format would be applied to the selected objects: leave it.
+    if (format.objectType() == kRichObjectFormatType && !m_area->textCursor().hasSelection())
+      m_area->setCurrentCharFormat(richedit::TextFormatOf(format));
   });
   QObject::connect(m_area, &QTextEdit::textChanged, m_area, [this] {
     if (m_settingText) return;

@@ -5,8 +5,8 @@
 #include "interfaces/msg_pack.h"
 #include "kernel/messages/msg_util.h"
 #include "richedit/content_walk.h"
+#include "richedit/rich_text.h"
 #include "shared/base_data.h"
-#include "storage/file_view.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 
@@ -58,7 +58,7 @@ SHORT RichEditGetMsgPack(CLinkRichEdit& control, IIMMsgPack** pack, const CHARFO
     const richedit::ObjectIdentity identity = richedit::IdentityOf(item.object);
     if (identity.face >= 0) parts += addFace(built.get(), identity.face) ? 1 : 0;
     if (!identity.path.isEmpty()) {
-      if (QFileInfo(StorageBase::File::ConvertToPureFile(identity.path)).isFile())
+      if (QFileInfo(richedit::PlainPath(identity.path)).isFile())
         parts += addImage(built.get(), identity.path) ? 1 : 0;
       else
         pictureMissing = true;

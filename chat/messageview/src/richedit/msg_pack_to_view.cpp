@@ -6,15 +6,12 @@
 #include "objects/object_insert.h"
 #include "richedit/rich_text.h"
 #include "shared/base_data.h"
-#include "storage/file_view.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 
 namespace {
 
-bool fileExists(const QString& path) {
-  return !path.isEmpty() && QFileInfo(StorageBase::File::ConvertToPureFile(path)).isFile();
-}
+bool fileExists(const QString& path) { return !path.isEmpty() && QFileInfo(richedit::PlainPath(path)).isFile(); }
 
 // A text part: plain text in the message's font, or a link when it carries one.
 void appendTextPart(CLinkRichEdit& control, IIMMsgText* part, const CHARFORMATW& font) {
@@ -91,7 +88,7 @@ HRESULT RichEditAppendMsgPack(CLinkRichEdit& control, IBaseData* data) {
         if (ComPtr<IIMMsgFile> part; SUCCEEDED(pack->GetElem(i, part.put())) && part) {
           BStr name;
           if (SUCCEEDED(part->GetName(name.put())) && name.length() > 0)
-            (void)RichEditInsertFileLink(control, name.toQString());
+            (void)richedit::InsertFileLinkObject(control, name.toQString(), false);
         }
         break;
       default:

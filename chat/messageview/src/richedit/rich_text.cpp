@@ -9,6 +9,7 @@
 
 #include "kernel/messages/char_format.h"
 #include "shared/path_util.h"
+#include "storage/file_view.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 
 using namespace Qt::StringLiterals;
@@ -69,6 +70,15 @@ CHARFORMATW FontOfTextFormat(const QTextCharFormat& format) {
   CHARFORMATW font;
   copyCommon(font, MsgUtil::FromTextCharFormat(format, base));
   return font;
+}
+
+QString PlainPath(const QString& path) {
+  static const QString kRoot = u"OSRoot:"_s;
+  if (path.startsWith(kRoot, Qt::CaseInsensitive)) {
+    const QString rest = path.mid(kRoot.size());
+    return rest.startsWith(u'/') ? rest : u'/' + rest;
+  }
+  return StorageBase::File::ConvertToPureFile(path);
 }
 
 QString SkinPicture(const QString& name) { return PathUtil::GetSkinDir() + name; }

@@ -28,6 +28,8 @@ int PixelsOfTwips(int twips);
 LRESULT SelectionType(const CLinkRichEdit& view);
 QColor ColourOf(COLORREF colour);
 COLORREF ColorRefOf(const QColor& colour);
+// The file-system path of a path that may begin with an alias ("OSRoot:" is the root).
+QString PlainPath(const QString& path);
 // Pictures of the view: a file in the skin folder, the failed and arriving pictures, and the
 // picture shown while a message's picture is still missing.
 QString SkinPicture(const QString& name);

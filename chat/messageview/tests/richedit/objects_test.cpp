@@ -3,26 +3,12 @@
 
 #include "objects/rich_file_link.h"
 #include "objects/rich_pic_obj.h"
+#include "objects/rich_sys_face.h"
 #include "testing/manual_clock.h"
 #include "view_fixture.h"
 
 namespace messageview_test {
 namespace {
-
-// A 1 × 1 GIF whose frames have the delays (hundredths of a second).
-QByteArray Gif(std::initializer_list<int> delays) {
-  QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF", 19);
-  gif += QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
-  for (const int delay : delays) {
-    gif += QByteArray("\x21\xF9\x04\x00", 4);
-    gif += char(delay & 0xFF);
-    gif += char(delay >> 8);
-    gif += QByteArray("\x00\x00", 2);
-    gif += QByteArray("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00", 15);
-  }
-  gif += '\x3B';
-  return gif;
-}
 
 SIZE ExtentAt(CLinkRichEdit& view, LONG position) {
   SIZE size{-1, -1};
@@ -89,13 +75,16 @@ TEST_F(ViewTest, FaceServiceRefusesBadRequests) {
   LONG frames = -1;
   EXPECT_EQ(faces->GetFaceInfo(96, &width, &height, &frames), E_INVALIDARG);
   EXPECT_EQ(faces->GetFaceInfo(0, nullptr, nullptr, nullptr), E_INVALIDARG);
-  // A face without its picture is one empty frame.
+  // The skin's faces: 24 × 24, face 0 with two frames.
   ASSERT_EQ(faces->GetFaceInfo(0, &width, &height, &frames), S_OK);
-  EXPECT_EQ(width, 0);
-  EXPECT_EQ(height, 0);
-  EXPECT_EQ(frames, 1);
-  LONG delays[2] = {};
-  EXPECT_EQ(faces->GetFrameDelays(0, delays, 2), E_INVALIDARG);
+  EXPECT_EQ(width, 24);
+  EXPECT_EQ(height, 24);
+  EXPECT_EQ(frames, 2);
+  LONG delays[3] = {};
+  EXPECT_EQ(faces->GetFrameDelays(0, delays, 3), E_INVALIDARG);
+  ASSERT_EQ(faces->GetFrameDelays(1, delays, 3), S_OK);
+  EXPECT_EQ(delays[0], 200);
+  EXPECT_EQ(delays[2], 50);
   EXPECT_EQ(faces->GetFrameDelays(0, delays, 0), E_INVALIDARG);
   EXPECT_EQ(faces->GetFrameDelays(0, nullptr, 1), E_POINTER);
   EXPECT_EQ(faces->DrawFace(0, 0, nullptr, nullptr), E_INVALIDARG);
@@ -108,6 +97,23 @@ TEST_F(ViewTest, FaceServiceRefusesBadRequests) {
   EXPECT_EQ(face->GetFaceIndex(&index), S_OK);
   EXPECT_EQ(index, 5);
   EXPECT_EQ(RichEditInsertSysFace(input, 96), E_INVALIDARG);
+}
+
+TEST_F(ViewTest, FacesAnimateByTheirFrameDelays) {
+  testing_support::ScopedManualClock clock;
+  ASSERT_EQ(RichEditInsertSysFace(view, 1), S_OK);  // frames of 200, 0 and 50 ms
+  auto* face = dynamic_cast<CRichSysFace*>(ComPtr<IRichOleObject>(view.ObjectAt(0)).as<IRichSysFace>().get());
+  ASSERT_TRUE(face);
+  struct Step {
+    UINT advance;
+    LONG frame;
+  };
+  for (const Step s : {Step{100, 0}, Step{100, 1}, Step{100, 2}, Step{100, 0}, Step{100, 0}, Step{100, 1}}) {
+    clock->advance(s.advance);
+    EXPECT_EQ(face->CurrentFrame(), s.frame) << clock->now();
+  }
+  ASSERT_EQ(face->StopFace(), S_OK);
+  EXPECT_EQ(clock->runningCount(), 0u);
 }
 
 TEST(FileLinkLook, SizeTextAndWidth) {

@@ -1,5 +1,6 @@
 // Lines and message text appended to the message view, address links, scrolling and face
 // shortcuts.
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -125,6 +126,39 @@ TEST_F(ViewTest, TypedShortcutsBecomeFacesWhereTheyStand) {
   EXPECT_TRUE(ComPtr<IRichOleObject>(input.ObjectAt(objects[1])).as<IRichPicObj>());
   // A shortcut not in the text is not looked up.
   EXPECT_EQ(testing_ui::ChatState().shortcutMatches, (std::vector<QString>{u"/wx"_s, u"/pic"_s}));
+}
+
+TEST_F(ViewTest, ContextMenuRequestsGoToTheOwnerInOrder) {
+  testing_ui::RecordingWindow owner({2025, 2026});
+  view.SetOwnerWindow(owner.GetSafeHwnd());
+  view.SetNotifyMessage(2025);
+  view.AddContextCommand(2026);
+  parent.ShowWindow(SW_SHOW);
+  RichEditAppendNoticeText(u"ab"_s, view);
+  ASSERT_EQ(RichEditInsertPicture(view, Picture(u"menu.png"_s, 40, 30)), 1);
+  QCoreApplication::processEvents();
+  QTextCursor cursor(view.textEdit()->document());
+  cursor.setPosition(2);
+  const QPoint onPicture = view.textEdit()->cursorRect(cursor).center() + QPoint(10, 0);
+  struct Case {
+    LONG selStart, selEnd;
+    QPoint at;
+    WPARAM kind;
+    bool object;
+  };
+  for (const Case c :
+       {Case{2, 3, onPicture, 1, true}, Case{0, 3, onPicture, 0, true}, Case{0, 0, QPoint(1, 1), 0, false}}) {
+    owner.messages.clear();
+    view.SetSel(c.selStart, c.selEnd);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, c.at, view.textEdit()->viewport()->mapToGlobal(c.at));
+    QCoreApplication::sendEvent(view.textEdit()->viewport(), &event);
+    ASSERT_EQ(owner.messages.size(), 2u);
+    EXPECT_EQ(owner.messages[0].id, 2025u);
+    EXPECT_EQ(owner.messages[1].id, 2026u);
+    EXPECT_EQ(owner.messages[0].wParam, c.kind) << c.selStart << "-" << c.selEnd;
+    EXPECT_EQ(owner.messages[0].lParam == reinterpret_cast<LPARAM>(view.ObjectAt(2)), c.object);
+    EXPECT_EQ(owner.messages[0].lParam != 0, c.object);
+  }
 }
 
 }  // namespace

@@ -59,6 +59,21 @@ inline std::vector<Part> PartsOf(IIMMsgPack* pack) {
   return parts;
 }
 
+// A 1 × 1 GIF whose frames have the delays (hundredths of a second).
+inline QByteArray Gif(std::initializer_list<int> delays) {
+  QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF", 19);
+  gif += QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+  for (const int delay : delays) {
+    gif += QByteArray("\x21\xF9\x04\x00", 4);
+    gif += char(delay & 0xFF);
+    gif += char(delay >> 8);
+    gif += QByteArray("\x00\x00", 2);
+    gif += QByteArray("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00", 15);
+  }
+  gif += '\x3B';
+  return gif;
+}
+
 inline Part Text(const QString& text) { return {MSG_ELEM_TEXT, text, -1}; }
 inline Part Face(int index) { return {MSG_ELEM_SYSFACE, {}, index}; }
 inline Part Image(const QString& path) { return {MSG_ELEM_IMAGE, path, -1}; }

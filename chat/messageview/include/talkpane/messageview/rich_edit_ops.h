@@ -32,6 +32,9 @@ inline constexpr GUID kRichLinkGroup = "{ED030633-393C-4471-9470-8F85CD434C2B}"_
 inline constexpr GUID kRichLinkStock = "{41E42BAA-E221-4F36-9B97-8FBBE2F3DED0}"_guid;   // key: the stock id
 inline constexpr GUID kRichLinkFile = "{606F2A3D-1B78-4BD6-B9CD-7BD8CE7C2F67}"_guid;
 inline constexpr GUID kRichLinkSettings = "{6C347037-1DD7-45F8-9CE2-3B0318848299}"_guid;
+// A file link's record with this local attribute set (never sent) opens its file; a file
+// link that came with a message is only shown.
+inline constexpr char16_t kRichLinkLocalFile[] = u"@bLocalFile";
 inline constexpr GUID kRichLinkWeb = "{4D26DF00-33A5-4855-B312-763C7AC5698F}"_guid;  // key: the address
 
 // --- Input box to message pack ------------------------------------------------------------
