@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QWidget>
+#include <QWindow>
 
 #include "common/platform_core.h"
 #include "interfaces/homedeck.h"
@@ -139,6 +140,15 @@ QJsonObject callService(const QString& call, std::function<void()>& input) {
   return success();
 }
 
+// Types one character: a key of its own for ASCII, a key event carrying the text for any
+// other (as an input method gives it).
+void typeCharacter(QWidget* w, QChar c) {
+  if (c.unicode() < 0x80)
+    QTest::keyClick(w, char(c.unicode()));
+  else
+    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 QJsonObject type(QWidget* control, const QString& text, std::function<void()>& input) {
   return inputTo(
       keyTarget(control),
@@ -146,7 +156,7 @@ QJsonObject type(QWidget* control, const QString& text, std::function<void()>& i
         w->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(w, Qt::Key_Backspace);
-        QTest::keyClicks(w, text);
+        for (QChar c : text) typeCharacter(w, c);
       },
       input);
 }
@@ -160,7 +170,12 @@ QJsonObject key(QWidget* control, const QJsonObject& request, std::function<void
       keyTarget(control),
       [key, modifiers](QWidget* w) {
         w->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(w, key, modifiers);
+        // Through the window, as the window system delivers it: the application then knows
+        // which modifiers are held down while the key is handled.
+        if (QWindow* window = w->window()->windowHandle())
+          QTest::keyClick(window, key, modifiers);
+        else
+          QTest::keyClick(w, key, modifiers);
       },
       input);
 }
