@@ -5,14 +5,17 @@
 #include <span>
 
 #include "interfaces/camera.h"
+#include "interfaces/custom_face.h"
 #include "interfaces/file_transfer.h"
 #include "interfaces/hot_keys.h"
 #include "interfaces/long_nick.h"
 #include "interfaces/platform_core.h"
 #include "interfaces/stock.h"
 #include "interfaces/stock_reference.h"
+#include "interfaces/sundrix.h"
 #include "shared/base_data.h"
 #include "shared/class_table.h"
+#include "testing/stubs/chat_session_stubs.h"
 
 namespace testing_ui {
 
@@ -142,6 +145,7 @@ class FakeStockMarket final : public Served<FakeStockMarket, IStockMarket> {
     (void)quote->SetDword(u"dwLastPx", found->second.lastPx);
     (void)quote->SetInt(u"nUpDecline", found->second.upDecline);
     (void)quote->SetInt(u"nUpDownValue", found->second.upDownValue);
+    (void)quote->SetDword(u"dwStkTxtime", found->second.tradeTime);
     *data = quote.detach();
     return S_OK;
   }
@@ -256,6 +260,147 @@ class FakeLongNicks final : public Served<FakeLongNicks, ILongNickName> {
   ~FakeLongNicks() = default;
 };
 
+class FakeTalkpaneSetting final : public Served<FakeTalkpaneSetting, testing_stubs::TalkpaneSettingStub> {
+ public:
+  HRESULT GetSendMsgByEnter(BOOL* on) override {
+    *on = ChatState().settings.sendByEnter;
+    return S_OK;
+  }
+  HRESULT SetSendMsgByEnter(BOOL on) override {
+    auto& settings = ChatState().settings;
+    settings.sendModeWrites.push_back(on);
+    if (FAILED(settings.writeAnswer)) return settings.writeAnswer;
+    settings.sendByEnter = on;
+    return S_OK;
+  }
+  HRESULT GetFaceCfg(BOOL* on) override {
+    *on = ChatState().settings.faceCfg;
+    return S_OK;
+  }
+  HRESULT SetFaceCfg(BOOL on) override {
+    ChatState().settings.faceCfgWrites.push_back(on);
+    ChatState().settings.faceCfg = on;
+    return S_OK;
+  }
+  HRESULT GetCharFormat(DWORD, CHARFORMAT2W*) override { return E_FAIL; }
+  HRESULT SetCharFormat(DWORD, const CHARFORMAT2W&) override {
+    ++ChatState().settings.charFormatWrites;
+    return S_OK;
+  }
+  HRESULT GetRecvFilePath(BSTR* folder) override {
+    *folder = nullptr;
+    if (ChatState().settings.recvFilePath.isEmpty()) return E_FAIL;
+    *folder = BStr(ChatState().settings.recvFilePath).detach();
+    return S_OK;
+  }
+  HRESULT GetTempBlackList(DWORD, IBaseArray** list) override {
+    auto array = newArray();
+    for (DWORD uin : ChatState().settings.tempBlackList) {
+      ComPtr<IBaseData> entry;
+      if (SUCCEEDED(array->CreateData(entry.put())) && entry) (void)entry->SetDword(u"dwTempID", uin);
+    }
+    *list = array.detach();
+    return S_OK;
+  }
+  HRESULT SetTempBlackList(DWORD, IBaseArray* list) override {
+    auto& settings = ChatState().settings;
+    ++settings.tempBlackListWrites;
+    if (FAILED(settings.writeAnswer)) return settings.writeAnswer;
+    settings.tempBlackList.clear();
+    UINT count = 0;
+    if (list) (void)list->GetCount(&count);
+    for (UINT i = 0; i < count; ++i) {
+      ComPtr<IBaseData> entry;
+      DWORD uin = 0;
+      if (SUCCEEDED(list->GetData(i, entry.put())) && entry && SUCCEEDED(entry->GetDword(u"dwTempID", &uin)))
+        settings.tempBlackList.push_back(uin);
+    }
+    return S_OK;
+  }
+  HRESULT IsInTempBlackList(DWORD uin, BOOL* found, LONG* index) override {
+    const auto& list = ChatState().settings.tempBlackList;
+    const auto at = std::find(list.begin(), list.end(), uin);
+    *found = at != list.end();
+    *index = *found ? LONG(at - list.begin()) : -1;
+    return S_OK;
+  }
+  HRESULT GetCloseAfterSend(BOOL* on) override {
+    if (!on) return E_INVALIDARG;
+    *on = ChatState().closeAfterSend;
+    return S_OK;
+  }
+  HRESULT GetFramePosition(DWORD key, RECT* rect) override {
+    const auto found = ChatState().framePositions.find(key);
+    if (!rect || found == ChatState().framePositions.end()) return E_FAIL;
+    *rect = found->second;
+    return S_OK;
+  }
+  HRESULT SetFramePosition(DWORD key, RECT rect) override {
+    ChatState().framePositions[key] = rect;
+    return ChatState().setFramePositionAnswer;
+  }
+
+ private:
+  ~FakeTalkpaneSetting() = default;
+};
+
+class FakeExitFlow final : public Served<FakeExitFlow, DispatchStub<IExitFlow>> {
+ public:
+  HRESULT Exit() override { return S_OK; }
+  HRESULT IsExiting(DWORD* exiting) override {
+    *exiting = ChatState().exiting;
+    return S_OK;
+  }
+  HRESULT IsHomedeckInvalid(DWORD* invalid) override {
+    *invalid = 0;
+    return S_FALSE;
+  }
+  HRESULT SetHomedeckWnd(HWND) override { return S_OK; }
+
+ private:
+  ~FakeExitFlow() = default;
+};
+
+class FakeCustomFaces final : public Served<FakeCustomFaces, ICustomFaceMgr> {
+ public:
+  HRESULT ShowFacePicker(LONG, LONG, LONG, LONG, void*) override { return E_NOTIMPL; }
+  HRESULT ShowAddFaceDialog(BSTR) override { return E_NOTIMPL; }
+  HRESULT CloseFacePicker() override { return E_NOTIMPL; }
+  HRESULT AddCustomFace(BSTR*, LONG*, BSTR, BSTR, BSTR, DWORD) override { return E_NOTIMPL; }
+  HRESULT DeleteCustomFace(BSTR) override { return E_NOTIMPL; }
+  HRESULT GetCustomFaceCount(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetCustomFaces(IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT GetAllFaces(IBaseArray** faces) override {
+    if (!faces) return E_POINTER;
+    ComPtr<IBaseArray> list;
+    if (!BaseData::CreateArray(list.put())) return E_OUTOFMEMORY;
+    for (const ChatFakeState::Face& face : ChatState().faces) {
+      auto record = newData();
+      (void)record->SetStr(u"strShortCut", BaseData::Wide(face.shortcut));
+      (void)list->AddData(record.get());
+    }
+    *faces = list.detach();
+    return S_OK;
+  }
+  HRESULT FindFaceById(BSTR, LONG*, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT MatchShortcutSuffix(BSTR text, BSTR* path, LONG* length, LONG* sysIndex) override {
+    if (!path || !length || !sysIndex) return E_POINTER;
+    const QString shortcut = toQString(text);
+    ChatState().shortcutMatches.push_back(shortcut);
+    for (const ChatFakeState::Face& face : ChatState().faces) {
+      if (face.shortcut.compare(shortcut, Qt::CaseInsensitive) != 0) continue;
+      *path = toBSTR(face.path);
+      *length = LONG(face.shortcut.size());
+      *sysIndex = face.sysIndex;
+      return S_OK;
+    }
+    return E_FAIL;
+  }
+
+ private:
+  ~FakeCustomFaces() = default;
+};
+
 using ComModule::CreateServed;
 
 const ComModule::ServedClass kChatClasses[] = {
@@ -267,6 +412,9 @@ const ComModule::ServedClass kChatClasses[] = {
     {&CLSID_FakeCamera, u"FakeCamera", CreateServed<FakeCamera>},
     {&CLSID_FakeHotKeys, u"FakeHotKeys", CreateServed<FakeHotKeys>},
     {&CLSID_FakeLongNicks, u"FakeLongNicks", CreateServed<FakeLongNicks>},
+    {&CLSID_FakeTalkpaneSetting, u"FakeTalkpaneSetting", CreateServed<FakeTalkpaneSetting>},
+    {&CLSID_FakeExitFlow, u"FakeExitFlow", CreateServed<FakeExitFlow>},
+    {&CLSID_FakeCustomFaces, u"FakeCustomFaces", CreateServed<FakeCustomFaces>},
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "interfaces/stock.h"
 #include "interfaces/stock_reference.h"
 #include "interfaces/sundrix.h"
+#include "interfaces/talkpane_setting.h"
 #include "testing/core/test_core.h"
 #include "testing/login/contact_info_fakes.h"
 #include "testing/login/login_fakes.h"
@@ -39,6 +40,17 @@ std::vector<testing_core::CoreComponent> ChatFakeComponents() {
       {u"Camera"_s, CLSID_FakeCamera, fakes, {uuidof<ICameraMgr>()}},
       {u"HotKeys"_s, CLSID_FakeHotKeys, fakes, {uuidof<IHotKeyMgr>()}},
       {u"LongNicks"_s, CLSID_FakeLongNicks, fakes, {uuidof<ILongNickName>()}},
+  };
+}
+
+testing_core::CoreComponent TalkpaneSettingComponent() {
+  return {u"TalkpaneSetting"_s, CLSID_FakeTalkpaneSetting, u"libzv_ui_fakes.so"_s, {uuidof<ITalkpaneSetting>()}};
+}
+
+std::vector<testing_core::CoreComponent> ChatWindowFakeComponents() {
+  return {
+      TalkpaneSettingComponent(),
+      {u"ExitFlow"_s, CLSID_FakeExitFlow, u"libzv_ui_fakes.so"_s, {uuidof<IExitFlow>()}},
   };
 }
 
@@ -71,7 +83,7 @@ UiCore::UiCore(DWORD selfUin, UiCoreOptions options) {
   if (!options.fakeChatSessions)
     std::erase_if(components, [](const testing_core::CoreComponent& c) { return c.clsid == CLSID_FakeChatSessions; });
   components.insert(components.end(), options.extra.begin(), options.extra.end());
-  m_core = std::make_unique<testing_core::TestCore>(components);
+  m_core = std::make_unique<testing_core::TestCore>(components, options.objects);
 }
 
 UiCore::~UiCore() {

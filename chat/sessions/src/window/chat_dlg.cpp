@@ -1,26 +1,322 @@
 #include "window/chat_dlg.h"
 
-CChatDlg::CChatDlg(CWnd* parent) : CBaseDlg(talkpane::kChatDlgTemplate, parent) {}
-CChatDlg::~CChatDlg() = default;
+#include "interfaces/camera.h"
+#include "interfaces/chat_session.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/custom_face.h"
+#include "interfaces/hot_keys.h"
+#include "interfaces/talkpane_setting.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/messages/char_format.h"
+#include "kernel/messages/msg_util.h"
+#include "kernel/web/display_files.h"
+#include "lookkit/dialog_frame.h"
+#include "lookkit/drawing.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "sidebar/chat_side_bar.h"
+#include "stocktip/chat_stock_info_dlg.h"
+#include "storage/file_view.h"
+#include "talkpane/messageview/chat_rich_edit.h"
+#include "talkpane/messageview/rich_edit_ops.h"
+#include "toolbars/buddy_tool_bar.h"
+#include "toolbars/input_quick_bar.h"
+#include "window/chat_dlg_parts.h"
 
-void CChatDlg::Init(LONG, DWORD) {}
-LONG CChatDlg::GetKind() const { return -1; }
-DWORD CChatDlg::GetKey() const { return 0; }
-void CChatDlg::SetTitle(const QString&, const QString&) {}
-int CChatDlg::ShowNoticeStrip(IBaseData*, BOOL) { return 0; }
-void CChatDlg::ShowInfoTip(POINT, const QString&, int) {}
-void CChatDlg::AppendSentMessage(IIMMsgPack*, const QString&) {}
-void CChatDlg::AppendTextWithStockCodes(const QString&, const CHARFORMATW&) {}
-void CChatDlg::CreateSideBar() {}
-void CChatDlg::ShowSidePanel() {}
-void CChatDlg::HideSidePanel() {}
-void CChatDlg::OpenSidePage(UINT) {}
-void CChatDlg::CloseSidePage(UINT) {}
-void CChatDlg::RequestClose() {}
-void CChatDlg::OpenFontDialog() {}
-CChatRichEdit* CChatDlg::MessageView() { return nullptr; }
-CChatRichEdit* CChatDlg::InputBox() { return nullptr; }
-CInputQuickBar* CChatDlg::QuickBar() { return nullptr; }
-CChatSideBar* CChatDlg::SideBar() { return nullptr; }
-RECT CChatDlg::TopicRect() const { return {}; }
-CEdit* CChatDlg::TopicEdit() { return nullptr; }
+using namespace Qt::StringLiterals;
+using CsCmd::Service;
+
+// Forwards the screen-capture and hot-key events to the window until it lets go.
+class ChatDlgSinks final : public ComObject<ChatDlgSinks, SingleThreadCount, ICameraSink, IHotKeySink> {
+ public:
+  explicit ChatDlgSinks(CChatDlg* owner) : m_owner(owner) {}
+  void detach() { m_owner = nullptr; }
+
+  HRESULT OnCaptureDone(LONG flag) override {
+    if (m_owner) m_owner->onCaptureDone(flag);
+    return S_OK;
+  }
+  HRESULT OnHotKeyChanged(BSTR name, BOOL usesDefault, DWORD modifiers, DWORD key) override {
+    if (m_owner) m_owner->onHotKeyChanged(toQString(name), usesDefault, modifiers, key);
+    return S_OK;
+  }
+
+ private:
+  CChatDlg* m_owner;
+  ~ChatDlgSinks() = default;
+};
+
+CChatDlg::Parts::Parts() = default;
+CChatDlg::Parts::~Parts() = default;
+
+CChatDlg::CChatDlg(CWnd* parent) : CBaseDlg(talkpane::kChatDlgTemplate, parent), m_parts(std::make_unique<Parts>()) {
+  m_templateSize = CSize(talkpane::kChatMinWidthBuddy, talkpane::kChatMinHeight);
+  m_templateStyle = WS_POPUP | WS_CLIPCHILDREN;
+  registerSinks();
+}
+
+CChatDlg::~CChatDlg() {
+  DestroyWindow();
+  unregisterSinks();
+}
+
+void CChatDlg::registerSinks() {
+  auto sinks = ChatDlgSinks::create(this);
+  m_parts->cameraSink = ComPtr<IUnknown>(static_cast<ICameraSink*>(sinks.get()));
+  m_parts->hotKeySink = ComPtr<IUnknown>(static_cast<IHotKeySink*>(sinks.get()));
+  (void)CsCmd::RegisterExtension(uuidof<ICameraSink>(), nullptr, m_parts->cameraSink.get());
+  (void)CsCmd::RegisterExtension(uuidof<IHotKeySink>(), nullptr, m_parts->hotKeySink.get());
+}
+
+void CChatDlg::unregisterSinks() {
+  if (!m_parts->cameraSink) return;
+  static_cast<ChatDlgSinks*>(static_cast<ICameraSink*>(m_parts->cameraSink.get()))->detach();
+  (void)CsCmd::UnregisterExtension(uuidof<ICameraSink>(), m_parts->cameraSink.get());
+  (void)CsCmd::UnregisterExtension(uuidof<IHotKeySink>(), m_parts->hotKeySink.get());
+  m_parts->cameraSink = {};
+  m_parts->hotKeySink = {};
+}
+
+BOOL CChatDlg::OnInitDialog() {
+  CBaseDlg::OnInitDialog();
+  Parts& p = *m_parts;
+  (void)p.infoTip.Create(this);
+  createControls();
+  installDropTarget();
+  updateSendTip();
+  if (const auto settings = Service<ITalkpaneSetting>()) {
+    CHARFORMAT2W format = DefaultChatCharFormat();
+    if (SUCCEEDED(settings->GetCharFormat(ContactUtil::GetSelfUin(), &format)) && p.input)
+      p.input->SetDefaultCharFormat(MsgUtil::ToTextCharFormat(format));
+  }
+  for (auto [bitmap, file] :
+       {std::pair{&p.quickbarLeft, u"chat\\quickbar_l.bmp"_s}, std::pair{&p.quickbarMiddle, u"chat\\quickbar_m.bmp"_s},
+        std::pair{&p.quickbarRight, u"chat\\quickbar_r.bmp"_s}}) {
+    SetImage(*bitmap, lookkit::SkinPath(file));
+    if (bitmap->IsNull()) break;
+  }
+  p.topicLabel.SetStyle(0xC8C8C8, 0xC8C8C8, FALSE, FALSE);
+  p.topicLabel.SetDrawTextFormat(DT_END_ELLIPSIS);
+  p.topicLabel.SetDefaultBrush(0x021B57);
+  p.topicLabel.ShowWindow(SW_HIDE);
+  (void)p.toolTip.Create(this, TTS_ALWAYSTIP);
+  p.toolTip.Activate(TRUE);
+  return TRUE;
+}
+
+void CChatDlg::createControls() {
+  Parts& p = *m_parts;
+  const CRect none;
+  p.view = std::make_unique<CChatRichEdit>();
+  p.input = std::make_unique<CChatRichEdit>();
+  (void)p.view->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL, none, this, talkpane::kChatViewId);
+  (void)p.input->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, none, this, talkpane::kChatInputId);
+  const auto button = [this](CButtonEx& b, UINT id, const QString& n, const QString& h, const QString& d) {
+    (void)b.Create(QString(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(), this, id);
+    b.SetBitmaps(lookkit::SkinPath(n), lookkit::SkinPath(h), lookkit::SkinPath(d));
+  };
+  button(p.send, talkpane::kChatSendId, u"Chat\\send_l_n.bmp"_s, u"Chat\\send_l_h.bmp"_s, u"Chat\\send_l_d.bmp"_s);
+  button(p.sendMode, talkpane::kChatSendModeId, u"Chat\\send_r_n.bmp"_s, u"Chat\\send_r_h.bmp"_s,
+         u"Chat\\send_r_d.bmp"_s);
+  button(p.close, talkpane::kChatCloseId, u"public\\button\\btn-u.bmp"_s, u"public\\button\\btn-h.bmp"_s,
+         u"public\\button\\btn-d.bmp"_s);
+  button(p.history, talkpane::kChatHistoryId, u"Chat\\history1.bmp"_s, u"Chat\\history2.bmp"_s,
+         u"Chat\\history3.bmp"_s);
+  button(p.sideToggle, talkpane::kChatSideToggleId, u"Chat\\hide_h.bmp"_s, u"Chat\\hide_h.bmp"_s,
+         u"Chat\\hide_d.bmp"_s);
+  p.close.SetWindowText(u"关闭"_s);
+  p.close.SetToolTip(u"关闭"_s);
+  p.history.SetToolTip(u"消息记录"_s);
+  // Send and close have rounded corners at their laid-out sizes.
+  p.send.SetWindowRgn(lookkit::smallCornerRegion(60, 24), FALSE);
+  p.close.SetWindowRgn(lookkit::smallCornerRegion(71, 24), FALSE);
+  (void)p.topicEdit.Create(WS_CHILD | ES_AUTOHSCROLL, CRect(), this, talkpane::kChatTopicEditId);
+  (void)p.topicLabel.Create(QString(), WS_CHILD, CRect(), this, talkpane::kChatTopicLabelId);
+}
+
+void CChatDlg::Init(LONG kind, DWORD key) {
+  Parts& p = *m_parts;
+  p.kind = kind;
+  p.key = key;
+  p.quickBar = std::make_unique<CInputQuickBar>();
+  (void)p.quickBar->Create(int(kind), key, this, CRect(0, 0, 250, 25));
+  buildFrames();
+  p.sideToggle.ShowWindow(SW_HIDE);
+  for (CChatRichEdit* box : {p.view.get(), p.input.get()}) {
+    box->SetOwnerWindow(m_hWnd);
+    box->SetBackgroundColor(0x00FFFFFF);
+  }
+  p.view->SetNotifyMessage(talkpane::kMsgViewMenu);
+  p.input->SetNotifyMessage(talkpane::kMsgInputMenu);
+  SetBitMapPath(lookkit::SkinPath(u"chat\\"_s));
+  applyMinTrackSize();
+  if (kind == kChatSessionDiscussion) {
+    p.headPicture = lookkit::SkinPath(u"Main\\discuss-s.bmp"_s);
+  } else {
+    const auto info = Service<IContactInfoCore>();
+    if (!info) return;
+    ComPtr<IBaseData> record;
+    WORD head = 0;
+    if (SUCCEEDED(info->GetContactInfo(key, 1, record.put())) && record) (void)record->GetWord(u"wHeadIndex", &head);
+    p.headPicture = StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(key, head));
+  }
+  (void)CLayoutPanel::Layout();
+  if (p.input->widget()) p.input->SetFocus();
+}
+
+LONG CChatDlg::GetKind() const { return m_parts->kind; }
+DWORD CChatDlg::GetKey() const { return m_parts->key; }
+
+bool CChatDlg::sendToSession(int event, IBaseData* data) {
+  const auto sessions = Service<IChatSessionMgr>();
+  ComPtr<IChatSession> session;
+  if (!sessions || FAILED(sessions->FindSession(m_parts->key, m_parts->kind, session.put())) || !session) return false;
+  return SUCCEEDED(session->OnWindowEvent(event, data));
+}
+
+bool CChatDlg::sendControl(int event, DWORD controlId, bool dropDown) {
+  ComPtr<IBaseData> data;
+  if (!BaseData::CreateData(data.put())) return false;
+  (void)data->SetDword(kChatControlIdKey, controlId);
+  if (dropDown) (void)data->SetBool(kChatDropDownKey, TRUE);
+  return sendToSession(event, data.get());
+}
+
+void CChatDlg::RequestClose() {
+  Parts& p = *m_parts;
+  ComPtr<IBaseData> query;
+  if (!BaseData::CreateData(query.put())) return;
+  (void)query->SetDword(kChatEventIdKey, 1);
+  (void)sendToSession(kChatEventCloseQuery, query.get());
+  BOOL allow = TRUE;
+  if (FAILED(query->GetBool(kChatCancelCloseKey, &allow))) allow = TRUE;
+  for (CChatRichEdit* box : {p.view.get(), p.input.get()})
+    if (box) RichEditClearObjects(*box);
+  if (!allow) return;
+  closeFacePicker();
+  if (const auto sessions = Service<IChatSessionMgr>()) (void)sessions->RemoveSession(p.key, p.kind);
+}
+
+void CChatDlg::OnCancel() {
+  // Escape hides the window; its session stays open.
+  ShowWindow(SW_HIDE);
+}
+
+CChatRichEdit* CChatDlg::MessageView() { return m_parts->view.get(); }
+CChatRichEdit* CChatDlg::InputBox() { return m_parts->input.get(); }
+CInputQuickBar* CChatDlg::QuickBar() { return m_parts->quickBar.get(); }
+CChatSideBar* CChatDlg::SideBar() { return m_parts->sideBar.get(); }
+RECT CChatDlg::TopicRect() const { return m_parts->topicRect; }
+CEdit* CChatDlg::TopicEdit() { return &m_parts->topicEdit; }
+CWnd* CChatDlg::NoticeStrip() {
+  CBlueBar* strip = m_parts->noticeStrip.get();
+  return strip && strip->m_hWnd ? strip : nullptr;
+}
+QString CChatDlg::HeaderName() const { return m_parts->header.name; }
+QString CChatDlg::HeaderSecondLine() const { return m_parts->header.secondLine; }
+
+void CChatDlg::onCaptureDone(LONG flag) {
+  CWnd* active = GetFocus();
+  const bool isActive = active && (active == this || IsChild(active));
+  if (flag == 0 && isActive && m_parts->input) (void)RichEditPasteBitmap(*m_parts->input);
+}
+
+LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const CPoint client(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  switch (message) {
+    case WM_SIZE: {
+      const LRESULT result = CBaseDlg::WindowProc(message, wParam, lParam);
+      (void)CLayoutPanel::Layout();
+      return result;
+    }
+    case WM_ERASEBKGND:
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) drawWindow(dc);
+      return 1;
+    case WM_CLOSE:
+      RequestClose();
+      return 0;
+    case WM_SYSCOMMAND:
+      if (m_parts->sideBar) m_parts->sideBar->OnHostSysCommand(UINT(wParam));
+      break;
+    case WM_COMMAND:
+      if (onCommand(LOWORD(DWORD(wParam)), HIWORD(DWORD(wParam)))) return 0;
+      break;
+    case WM_NOTIFY: {
+      const auto* note = reinterpret_cast<const tagToolBarNotify*>(lParam);
+      if (note && note->hdr.code == DTBN_DROPDOWN && note->hdr.idFrom == talkpane::kInputQuickBarId) {
+        (void)onQuickBarItem(UINT(note->nCommand));
+        return 0;
+      }
+      if (note && note->hdr.code == DTBN_DROPDOWN && note->hdr.idFrom == talkpane::kSessionToolBarId) {
+        (void)sendControl(kChatEventToolButton, DWORD(note->nCommand), true);
+        return 0;
+      }
+      break;
+    }
+    case WM_MOVE:
+      closeFacePicker();
+      break;
+    case WM_TIMER:
+      onStockTimer(wParam);
+      break;
+    case talkpane::kMsgNoticeStripEnded:
+      hideNoticeStrip();
+      return 0;
+    case talkpane::kMsgViewLinkEvent:
+      if (wParam == talkpane::kLinkEventStockHover) {
+        onStockHover(DWORD(lParam));
+      } else if (ComPtr<IBaseData> data; BaseData::CreateData(data.put())) {
+        (void)data->SetInt(u"nMsgType", INT(wParam));
+        (void)data->SetDword(u"dwID", DWORD(lParam));
+        const auto sessions = Service<IChatSessionMgr>();
+        ComPtr<IChatSession> session;
+        if (sessions && SUCCEEDED(sessions->FindSession(m_parts->key, m_parts->kind, session.put())) && session)
+          (void)session->OnNotify(data.get());
+      }
+      return 0;
+    case talkpane::kMsgFacePicked:
+      onFacePicked(wParam, lParam);
+      return 0;
+    case talkpane::kMsgFileDropped:
+      if (const auto* path = reinterpret_cast<const QString*>(lParam)) sendFile(*path);
+      return 0;
+    case talkpane::kMsgPutStoredMessage:
+      putStoredMessage(LONG(wParam));
+      return 0;
+    case talkpane::kMsgInputMenu:
+    case talkpane::kMsgViewMenu:
+      onBoxMenu(message, wParam, lParam);
+      return 0;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONUP:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCLBUTTONUP: {
+      CPoint point = client;
+      ScreenToClient(&point);
+      if (onSplitterMouse(message, point) || onHeaderMouse(message, point)) return 0;
+      break;
+    }
+    case WM_MOUSEMOVE:
+      if (onSplitterMouse(message, client)) return 0;
+      (void)onHeaderMouse(message, client);
+      break;
+    case WM_LBUTTONUP:
+      if (onSplitterMouse(message, client)) return 0;
+      break;
+    case WM_NCHITTEST: {
+      const LRESULT hit = CBaseDlg::WindowProc(message, wParam, lParam);
+      if (hit != HTCLIENT) return hit;
+      CPoint point = client;
+      ScreenToClient(&point);
+      // The drawn header and the splitter strip answer as frame, so their presses reach the
+      // header and splitter handling.
+      if (point.y < talkpane::kChatHeaderHeight) return HTCAPTION;
+      CRect row = m_parts->quickbarRow.anchorRect();
+      if (talkpane::InputSplitter::InStrip(point, row)) return HTCAPTION;
+      return HTCLIENT;
+    }
+    default:
+      break;
+  }
+  return CBaseDlg::WindowProc(message, wParam, lParam);
+}

@@ -3,10 +3,13 @@
 // through the operations below; the window reports user events back to the session.
 #pragma once
 
+#include <memory>
+
 #include <QString>
 
 #include "lookkit/base_dlg.h"
 #include "lookkit/layout.h"
+#include "port/visibility.h"
 
 class CChatRichEdit;
 class CChatSideBar;
@@ -18,9 +21,43 @@ struct IIMMsgPack;
 
 namespace talkpane {
 inline constexpr UINT kChatDlgTemplate = 532;
+
+// Controls of the chat window.
+inline constexpr UINT kChatViewId = 533;
+inline constexpr UINT kChatInputId = 538;
+inline constexpr UINT kChatSendId = 540;
+inline constexpr UINT kChatCloseId = 541;
+inline constexpr UINT kChatSideToggleId = 552;
+inline constexpr UINT kChatSendModeId = 556;
+inline constexpr UINT kChatTopicEditId = 632;
+inline constexpr UINT kChatHistoryId = 634;
+inline constexpr UINT kChatTopicLabelId = 649;
+inline constexpr UINT kChatSideBarId = 5019;
+
+// Messages the chat window handles.
+inline constexpr UINT kMsgViewLinkEvent = 1025;  // wParam event code, lParam id
+inline constexpr UINT kLinkEventStockHover = 1028;
+inline constexpr UINT kMsgFacePicked = 1135;        // wParam face number, lParam path (> 40)
+inline constexpr UINT kMsgFileDropped = 1330;       // lParam the path (const QString*)
+inline constexpr UINT kMsgInputMenu = 2024;         // wParam 1 with an object
+inline constexpr UINT kMsgViewMenu = 2025;          // wParam 1 with the object in lParam
+inline constexpr UINT kMsgPutStoredMessage = 2029;  // wParam the stored message's id
+
+// Minimum track sizes.
+inline constexpr int kChatMinHeight = 540;
+inline constexpr int kChatMinWidthDiscussion = 584;
+inline constexpr int kChatMinWidthBuddy = 640;
+inline constexpr int kChatMinWidthWithRecords = 786;
+
+// Where the 424 x 300 face picker opens for the cursor: centred above it, kept on the screen.
+ZV_TEST_API POINT FacePickerOrigin(POINT cursor, SIZE screen);
+// The capture button's tip for the "Camera" hot key (modifiers: shift 1, control 2, alt 4).
+ZV_TEST_API QString CaptureTip(BOOL off, DWORD modifiers, DWORD key);
+// Whether a click at x (button coordinates) hits the history button's drop-down arrow.
+ZV_TEST_API bool IsHistoryArrow(int x);
 }  // namespace talkpane
 
-class CChatDlg : public CBaseDlg, public CDockPanel {
+class ZV_TEST_API CChatDlg : public CBaseDlg, public CDockPanel {
  public:
   explicit CChatDlg(CWnd* parent = nullptr);
   ~CChatDlg() override;
@@ -44,12 +81,16 @@ class CChatDlg : public CBaseDlg, public CDockPanel {
   void CreateSideBar();
   void ShowSidePanel();
   void HideSidePanel();
+  // The side toggle's hide images while the panel shows, else its show images.
+  void SetSideToggleImages(bool shown);
   void OpenSidePage(UINT pageId);
   void CloseSidePage(UINT pageId);
   // Asks the session's close query, then removes the session.
   void RequestClose();
   // The font dialog of the input box.
   void OpenFontDialog();
+  // Sends the input box through the session, or tells an offline user it cannot.
+  void Send();
 
   CChatRichEdit* MessageView();
   CChatRichEdit* InputBox();
@@ -58,4 +99,85 @@ class CChatDlg : public CBaseDlg, public CDockPanel {
   // The discussion topic: its rectangle in the header and its in-place editor.
   RECT TopicRect() const;
   CEdit* TopicEdit();
+
+  // --- State, for the window's own parts and tests ---
+  struct Parts;
+  Parts& parts() { return *m_parts; }
+  // The notice strip while it is a window, else null.
+  CWnd* NoticeStrip();
+  bool SidePanelHidden() const;
+  // The smallest size the user can drag the window to.
+  SIZE MinTrackSize() const;
+  // The caption, name and second header line as SetTitle left them.
+  QString HeaderName() const;
+  QString HeaderSecondLine() const;
+
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void SetBitMapPath(QString folder) override;
+  void DrawBackImage(CDC* dc, CRect rect) override;
+  void OnCancel() override;
+  void OnOK() override {}
+
+ private:
+  // chat_dlg.cpp
+  void createControls();
+  void registerSinks();
+  void installDropTarget();
+  void unregisterSinks();
+  bool sendToSession(int event, IBaseData* data);
+  bool sendControl(int event, DWORD controlId, bool dropDown);
+  // chat_dlg_layout.cpp
+  void buildFrames();
+  void layoutLocked();
+  void onToggleSidePanel();
+  void resizeForSideBar(int oldWidth);
+  void hideNoticeStrip();
+  void applyMinTrackSize();
+  void drawWindow(CDC* dc);
+  bool onSplitterMouse(UINT message, CPoint client);
+  // chat_dlg_input.cpp
+  // Where a key or mouse message goes after the window saw it.
+  enum class KeyRoute { kConsumed, kDispatch, kBase };
+  KeyRoute translateKey(MSG* msg);
+  bool inputHasFocus() const;
+  void onSendModeMenu();
+  void setSendMode(BOOL byEnter);
+  void updateSendTip();
+  void sendFile(const QString& path);
+  void onFacePicked(WPARAM face, LPARAM path);
+  void onInputUpdated();
+  void onStockHover(DWORD stockId);
+  void onStockTimer(UINT_PTR id);
+  void clearStockPopup();
+  void putStoredMessage(LONG id);
+  void appendPackParts(CChatRichEdit& box, IIMMsgPack* pack, const CHARFORMATW& format, bool withStockLinks);
+  // chat_dlg_commands.cpp
+  bool onCommand(UINT id, UINT code);
+  bool onQuickBarItem(UINT id);
+  void onFacePicker();
+  void closeFacePicker();
+  void onInsertPicture();
+  void onCapture();
+  void onPutOut();
+  void toggleHistory();
+  void onHistoryButton();
+  void historyMenu(POINT screen, const QString& tempCategory);
+  void onBoxMenu(UINT message, WPARAM withObject, LPARAM object);
+  void onBoxCommand(UINT id);
+  void addFace();
+  void onFileLink(UINT id);
+  void openReceivedFiles();
+  void onMiniBlog();
+  void uncheckQuickBar(UINT id);
+  // chat_dlg_header.cpp
+  void drawHeader(CDC* dc);
+  bool onHeaderMouse(UINT message, CPoint client);
+
+  friend class ChatDlgSinks;
+  void onCaptureDone(LONG flag);
+  void onHotKeyChanged(const QString& name, BOOL off, DWORD modifiers, DWORD key);
+
+  std::unique_ptr<Parts> m_parts;
 };

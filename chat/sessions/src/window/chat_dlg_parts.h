@@ -1,0 +1,84 @@
+// The chat window's members, shared by the files that implement it.
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+#include "lookkit/button_ex.h"
+#include "lookkit/flat_edit.h"
+#include "lookkit/info_tip.h"
+#include "lookkit/layout.h"
+#include "lookkit/statics.h"
+#include "port/com.h"
+#include "port/ui/gdi.h"
+#include "port/ui/tooltip.h"
+#include "window/blue_bar.h"
+#include "window/chat_dlg.h"
+#include "window/header_text.h"
+#include "window/splitter.h"
+
+class CChatRichEdit;
+class CChatSideBar;
+class CChatStockInfoDlg;
+class CInputQuickBar;
+class QObject;
+
+struct CChatDlg::Parts {
+  Parts();
+  ~Parts();
+
+  LONG kind = -1;
+  DWORD key = 0;
+  QString headPicture;
+  bool sidePanelShown = false;
+  bool historyShown = false;
+  bool facePickerOpen = false;
+  talkpane::InputSplitter splitter;
+  talkpane::HeaderTexts header;
+  CRect nameRect;
+  CRect topicRect;
+  UINT menuBox = 0;             // 19005 input box, 19006 message view: the box of the last context menu
+  ComPtr<IUnknown> menuObject;  // the object the last context menu was opened on
+  // The input text at the last face-shortcut check.
+  QString rememberedInput;
+
+  // Stock popup.
+  bool stockPending = false;
+  DWORD stockId = 0;
+  CRect stockRect;
+
+  std::unique_ptr<CChatRichEdit> view;
+  std::unique_ptr<CChatRichEdit> input;
+  CButtonEx send;
+  CButtonEx sendMode;
+  CButtonEx close;
+  CButtonEx sideToggle;
+  CButtonEx history;
+  CAutoEdit topicEdit;
+  CStaticText topicLabel;
+  std::unique_ptr<CInputQuickBar> quickBar;
+  std::unique_ptr<CBlueBar> noticeStrip;
+  std::unique_ptr<CChatSideBar> sideBar;
+  std::unique_ptr<CChatStockInfoDlg> stockTip;
+  CXInfoTip infoTip;
+  CToolTipCtrl toolTip;
+  CToolTipCtrl topicToolTip;
+
+  CBitmap quickbarLeft, quickbarMiddle, quickbarRight;
+  CBitmap rightTopShort, rightBottomShort, rightShort, splitStrip;
+
+  // Layout frames in docking order.
+  CIFrame topRow, headerFrame, sidePanel, toggleStrip, buttonRow, inputFrame, quickbarRow, viewFrame;
+
+  ComPtr<IUnknown> cameraSink;
+  ComPtr<IUnknown> hotKeySink;
+  std::unique_ptr<QObject> dropFilter;
+};
+
+namespace talkpane {
+// Top of the drawn header band, which reports header mouse events.
+inline constexpr int kChatHeaderHeight = 83;
+inline constexpr UINT kInputBoxMenu = 19005;
+inline constexpr UINT kViewMenu = 19006;
+}  // namespace talkpane

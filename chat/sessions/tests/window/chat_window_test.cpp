@@ -1,0 +1,299 @@
+// The chat window against its session and services: layout by kind, closing with the
+// session's answer, sending while offline, dropped files, send mode, put out, font dialog.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "interfaces/chat_session.h"
+#include "lookkit/dor_toolbar_ctrl.h"
+#include "port/ui/menu.h"
+#include "shared/base_data.h"
+#include "testing/login/login_fakes.h"
+#include "testing/manual_clock.h"
+#include "testing/stubs/chat_session_stubs.h"
+#include "testing/ui/chat_fakes.h"
+#include "testing/ui/fake_dialogs.h"
+#include "testing/ui/ui_core.h"
+#include "testing/ui/ui_state.h"
+#include "window/chat_dlg.h"
+#include "window/chat_dlg_parts.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr DWORD kSelf = 10000;
+constexpr DWORD kPeer = 10002;
+
+// The session of the window: records what the window reports and answers the close query.
+class RecordingSession final : public ComObject<RecordingSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
+ public:
+  struct Event {
+    int code;
+    ComPtr<IBaseData> data;
+  };
+  std::vector<Event> events;
+  int sends = 0;
+  std::optional<BOOL> closeAnswer;  // written as "bCancelClose" on 1003
+
+  HRESULT OnWindowEvent(int event, IBaseData* data) override {
+    events.push_back({event, ComPtr<IBaseData>(data)});
+    if (event == kChatEventCloseQuery && closeAnswer && data) (void)data->SetBool(kChatCancelCloseKey, *closeAnswer);
+    return S_OK;
+  }
+  HRESULT SendInput() override {
+    ++sends;
+    return S_OK;
+  }
+  HRESULT OnNotify(IBaseData*) override { return S_OK; }
+
+  std::vector<int> codes() const {
+    std::vector<int> all;
+    for (const Event& e : events) all.push_back(e.code);
+    return all;
+  }
+  DWORD controlOf(std::size_t index) const {
+    DWORD id = 0;
+    (void)events.at(index).data->GetDword(kChatControlIdKey, &id);
+    return id;
+  }
+
+ private:
+  ~RecordingSession() = default;
+};
+
+// Answers a chosen command and remembers what the menu offered.
+class MenuRunner : public port::ui::PopupMenuRunner {
+ public:
+  struct Entry {
+    UINT id;
+    bool greyed;
+    bool checked;
+  };
+  UINT answer = 0;
+  std::vector<Entry> entries;
+  UINT run(CMenu& menu, POINT, CWnd*) override {
+    entries.clear();
+    for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
+      const UINT state = menu.GetMenuState(i, MF_BYPOSITION);
+      entries.push_back({menu.GetMenuItemID(int(i)), (state & MF_GRAYED) != 0, (state & MF_CHECKED) != 0});
+    }
+    return answer;
+  }
+};
+
+std::vector<testing_core::CoreComponent> chatComponents() {
+  auto components = testing_ui::ChatFakeComponents();
+  for (auto& c : testing_ui::ChatWindowFakeComponents()) components.push_back(c);
+  return components;
+}
+
+class ChatWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousRunner = port::ui::setPopupMenuRunner(&runner);
+    testing_login::StatusState().selfStatus = 1;
+  }
+  void TearDown() override {
+    window.reset();
+    port::ui::setPopupMenuRunner(previousRunner);
+  }
+
+  CChatDlg& open(LONG kind, DWORD key = kPeer) {
+    testing_ui::State().chatSessions[{key, kind}] = ComPtr<IChatSession>(session.get());
+    window = std::make_unique<CChatDlg>();
+    EXPECT_TRUE(window->Create(talkpane::kChatDlgTemplate, nullptr));
+    window->Init(kind, key);
+    window->MoveWindow(0, 0, 700, 560);
+    window->ShowWindow(SW_SHOW);
+    return *window;
+  }
+  CRect childRect(CWnd& child) const {
+    CRect rect;
+    child.GetWindowRect(&rect);
+    window->ScreenToClient(&rect);
+    return rect;
+  }
+
+  testing_support::ScopedManualClock clock;
+  testing_ui::UiCore core{kSelf, {.extra = chatComponents()}};
+  ComPtr<RecordingSession> session = RecordingSession::create();
+  MenuRunner runner;
+  port::ui::PopupMenuRunner* previousRunner = nullptr;
+  std::unique_ptr<CChatDlg> window;
+};
+
+TEST_F(ChatWindowTest, SidePanelAndMinimumSizeFollowTheKind) {
+  struct Case {
+    LONG kind;
+    SIZE panel;
+    LONG minWidth;
+  } cases[] = {
+      {kChatSessionDiscussion, {260, 380}, 584},
+      {kChatSessionBuddy, {146, 376}, 640},
+      {kChatSessionTemp, {146, 376}, 640},
+  };
+  for (const Case& c : cases) {
+    CChatDlg& dlg = open(c.kind);
+    SIZE panel;
+    dlg.parts().sidePanel.get_size(panel);
+    EXPECT_EQ(panel.cx, c.panel.cx) << c.kind;
+    EXPECT_EQ(panel.cy, c.panel.cy) << c.kind;
+    EXPECT_TRUE(dlg.SidePanelHidden()) << c.kind;
+    EXPECT_EQ(dlg.MinTrackSize().cx, c.minWidth) << c.kind;
+    EXPECT_EQ(dlg.MinTrackSize().cy, 540) << c.kind;
+    EXPECT_EQ(dlg.widget()->minimumWidth(), c.minWidth) << c.kind;
+  }
+}
+
+TEST_F(ChatWindowTest, ButtonsKeepTheirDistanceFromTheRightEdge) {
+  CChatDlg& dlg = open(kChatSessionBuddy);
+  auto& p = dlg.parts();
+  for (int width : {700, 900}) {
+    dlg.MoveWindow(0, 0, width, 600);
+    CRect client;
+    dlg.GetClientRect(&client);
+    // The collapsed side panel leaves the 7-pixel toggle strip at the edge.
+    const LONG edge = client.right - 7;
+    EXPECT_EQ(edge - childRect(p.sendMode).right, 2) << width;
+    EXPECT_EQ(edge - childRect(p.send).right, 26) << width;
+    EXPECT_EQ(edge - childRect(p.close).right, 97) << width;
+    EXPECT_EQ(childRect(p.send).Height(), 24);
+    EXPECT_EQ(client.bottom - childRect(p.send).bottom, 5) << width;
+  }
+}
+
+TEST_F(ChatWindowTest, CloseQueryAnsweredNoKeepsTheWindowEveryTime) {
+  CChatDlg& dlg = open(kChatSessionBuddy);
+  session->closeAnswer = FALSE;
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(talkpane::kChatCloseId, BN_CLICKED), 0);
+  dlg.SendMessage(WM_CLOSE);
+  EXPECT_EQ(session->codes(), (std::vector<int>{kChatEventCloseQuery, kChatEventCloseQuery}));
+  DWORD eventId = 0;
+  EXPECT_TRUE(SUCCEEDED(session->events[0].data->GetDword(kChatEventIdKey, &eventId)));
+  EXPECT_EQ(eventId, 1u);
+  EXPECT_TRUE(testing_ui::State().removedSessions.empty());
+
+  // A session that leaves the answer unset lets the window go.
+  session->closeAnswer.reset();
+  dlg.RequestClose();
+  ASSERT_EQ(testing_ui::State().removedSessions.size(), 1u);
+  EXPECT_EQ(testing_ui::State().removedSessions[0].key, kPeer);
+  EXPECT_EQ(testing_ui::State().removedSessions[0].type, kChatSessionBuddy);
+}
+
+TEST_F(ChatWindowTest, SendingGoesToTheSessionOnlyWhileOnline) {
+  CChatDlg& dlg = open(kChatSessionBuddy);
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(talkpane::kChatSendId, BN_CLICKED), 0);
+  EXPECT_EQ(session->sends, 1);
+  testing_login::StatusState().selfStatus = 0;
+  dlg.Send();
+  EXPECT_EQ(session->sends, 1);
+}
+
+TEST_F(ChatWindowTest, DroppedFilesAreSentInOneToOneChatsOnly) {
+  const QString path = u"/tmp/report.pdf"_s;
+  for (LONG kind : {kChatSessionBuddy, kChatSessionTemp, kChatSessionDiscussion})
+    open(kind).SendMessage(talkpane::kMsgFileDropped, 0, reinterpret_cast<LPARAM>(&path));
+  const auto& sent = testing_ui::ChatState().sentFiles;
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0], std::pair(kPeer, path));
+  EXPECT_EQ(sent[1], std::pair(kPeer, path));
+}
+
+TEST_F(ChatWindowTest, SendModeMenuChecksTheModeAndWritesTheChoice) {
+  CChatDlg& dlg = open(kChatSessionBuddy);
+  auto& settings = testing_ui::ChatState().settings;
+  settings.sendByEnter = TRUE;
+  runner.answer = 10001;
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(talkpane::kChatSendModeId, BN_CLICKED), 0);
+  ASSERT_EQ(runner.entries.size(), 2u);
+  EXPECT_EQ(runner.entries[0].id, 10000u);
+  EXPECT_TRUE(runner.entries[0].checked);
+  EXPECT_FALSE(runner.entries[1].checked);
+  // The menu posts its choice.
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(10001, 0), 0);
+  EXPECT_EQ(settings.sendModeWrites, std::vector<BOOL>{FALSE});
+  EXPECT_FALSE(settings.sendByEnter);
+}
+
+TEST_F(ChatWindowTest, SessionMenusAndToolbarAreRelayedWithTheirControlIds) {
+  CChatDlg& dlg = open(kChatSessionBuddy);
+  for (UINT command : {54464u, 33299u, 33297u, 33298u, 54477u, 33282u})
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(command, 0), 0);
+  ASSERT_EQ(session->events.size(), 5u) << "33282 is consumed silently";
+  EXPECT_EQ(session->controlOf(0), 120000u);
+  EXPECT_EQ(session->controlOf(1), 120000u);
+  EXPECT_EQ(session->controlOf(2), 33297u);
+  EXPECT_EQ(session->controlOf(3), 33297u);
+  EXPECT_EQ(session->controlOf(4), 120013u);
+
+  tagToolBarNotify note;
+  note.hdr.idFrom = 59412;
+  note.hdr.code = DTBN_DROPDOWN;
+  note.nCommand = 2003;
+  dlg.SendMessage(WM_NOTIFY, 59412, reinterpret_cast<LPARAM>(&note));
+  ASSERT_EQ(session->events.size(), 6u);
+  EXPECT_EQ(session->events[5].code, kChatEventToolButton);
+  EXPECT_EQ(session->controlOf(5), 2003u);
+  BOOL dropDown = FALSE;
+  EXPECT_TRUE(SUCCEEDED(session->events[5].data->GetBool(kChatDropDownKey, &dropDown)));
+  EXPECT_TRUE(dropDown);
+}
+
+TEST_F(ChatWindowTest, PutOutTogglesTheTemporaryBlackList) {
+  CChatDlg& dlg = open(kChatSessionTemp);
+  auto& settings = testing_ui::ChatState().settings;
+  settings.tempBlackList = {777, kPeer};
+  tagToolBarNotify note;
+  note.hdr.idFrom = 59413;
+  note.hdr.code = DTBN_DROPDOWN;
+  note.nCommand = 1006;
+  dlg.SendMessage(WM_NOTIFY, 59413, reinterpret_cast<LPARAM>(&note));
+  EXPECT_EQ(settings.tempBlackList, std::vector<DWORD>{777});
+  dlg.SendMessage(WM_NOTIFY, 59413, reinterpret_cast<LPARAM>(&note));
+  EXPECT_EQ(settings.tempBlackList, (std::vector<DWORD>{777, kPeer}));
+  EXPECT_EQ(testing_ui::State().homedeck->argsOf(u"RepaintContactList"_s),
+            (std::vector<QStringList>{{u"3"_s}, {u"3"_s}}));
+}
+
+TEST_F(ChatWindowTest, FontChosenWhileExitingChangesNothing) {
+  CChatDlg& dlg = open(kChatSessionBuddy);
+  testing_ui::FakeDialogs dialogs;
+  QTextCharFormat bold;
+  bold.setFontWeight(QFont::Bold);
+  dialogs.fontAnswer = bold;
+  testing_ui::ChatState().exiting = 1;
+  dlg.OpenFontDialog();
+  EXPECT_EQ(testing_ui::ChatState().settings.charFormatWrites, 0);
+  testing_ui::ChatState().exiting = 0;
+  dlg.OpenFontDialog();
+  EXPECT_EQ(testing_ui::ChatState().settings.charFormatWrites, 1);
+}
+
+TEST_F(ChatWindowTest, NoticeStripShowsOverTheViewUntilItsLifetimeEnds) {
+  CChatDlg& dlg = open(kChatSessionBuddy);
+  ComPtr<IBaseData> notice;
+  ASSERT_TRUE(BaseData::CreateData(notice.put()));
+  (void)notice->SetStr(u"bsText", u"对方已经离线");
+  (void)notice->SetInt(u"nLifetime", 3000);
+  EXPECT_EQ(dlg.ShowNoticeStrip(notice.get(), TRUE), 100);
+  CWnd* strip = dlg.NoticeStrip();
+  ASSERT_NE(strip, nullptr);
+  EXPECT_TRUE(strip->IsWindowVisible());
+  EXPECT_EQ(childRect(*strip).Height(), 18);
+  // A second notice replaces the first with a fresh strip and its own lifetime.
+  clock->advance(2000);
+  EXPECT_EQ(dlg.ShowNoticeStrip(notice.get(), TRUE), 100);
+  clock->advance(2000);
+  ASSERT_NE(dlg.NoticeStrip(), nullptr);
+  EXPECT_TRUE(dlg.NoticeStrip()->IsWindowVisible());
+  clock->advance(1000);
+  EXPECT_FALSE(dlg.NoticeStrip()->IsWindowVisible());
+
+  EXPECT_EQ(dlg.ShowNoticeStrip(notice.get(), TRUE), 100);
+  dlg.ShowNoticeStrip(nullptr, FALSE);
+  EXPECT_FALSE(dlg.NoticeStrip()->IsWindowVisible());
+}
+
+}  // namespace
