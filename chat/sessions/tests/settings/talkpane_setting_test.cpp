@@ -78,8 +78,8 @@ class TalkpaneSettingTest : public ::testing::Test {
     m_core->registerExtension(uuidof<IChatSessionEvt>(), m_sessionEvents.get());
   }
 
-  ComPtr<ITalkpaneSetting> make() {
-    return ComPtr<ITalkpaneSetting>(CTalkpaneSetting::create([] { return kSelf; }));
+  ComPtr<CTalkpaneSetting> make() {
+    return CTalkpaneSetting::create([] { return kSelf; });
   }
 
   // The record array as stored in the key "Talkpane".
@@ -105,7 +105,7 @@ class TalkpaneSettingTest : public ::testing::Test {
   ComPtr<IIMRegistry> m_registry;
   ComPtr<SendModeSink> m_sendMode = SendModeSink::create();
   ComPtr<SessionEventSink> m_sessionEvents = SessionEventSink::create();
-  ComPtr<ITalkpaneSetting> m_settings = make();
+  ComPtr<CTalkpaneSetting> m_settings = make();
 };
 
 // One row per option: its getter and setter and what a fresh registry reports.
@@ -289,7 +289,7 @@ TEST_F(TalkpaneSettingTest, OnlyTheSendKeyIsAnnouncedAndEveryTimeItIsWritten) {
 TEST(TalkpaneSettingWithoutRegistry, ReportsPresetsAndRefusesToMakeRecords) {
   testing_core::TestCore core({});
   ASSERT_TRUE(core.started());
-  const ComPtr<ITalkpaneSetting> settings(CTalkpaneSetting::create([] { return kSelf; }));
+  const auto settings = CTalkpaneSetting::create([] { return kSelf; });
   for (const Option& option : kOptions) {
     SCOPED_TRACE(option.name);
     BOOL on = !option.fresh;
