@@ -90,8 +90,8 @@ BOOL CChatDlg::OnInitDialog() {
       p.input->SetDefaultCharFormat(MsgUtil::ToTextCharFormat(format));
   }
   for (auto [bitmap, file] :
-       {std::pair{&p.quickbarLeft, u"chat\\quickbar_l.bmp"_s}, std::pair{&p.quickbarMiddle, u"chat\\quickbar_m.bmp"_s},
-        std::pair{&p.quickbarRight, u"chat\\quickbar_r.bmp"_s}}) {
+       {std::pair{&p.quickbarLeft, u"Chat\\quickbar_l.bmp"_s}, std::pair{&p.quickbarMiddle, u"Chat\\quickbar_m.bmp"_s},
+        std::pair{&p.quickbarRight, u"Chat\\quickbar_r.bmp"_s}}) {
     SetImage(*bitmap, lookkit::SkinPath(file));
     if (bitmap->IsNull()) break;
   }
@@ -148,7 +148,7 @@ void CChatDlg::Init(LONG kind, DWORD key) {
   }
   p.view->SetNotifyMessage(talkpane::kMsgViewMenu);
   p.input->SetNotifyMessage(talkpane::kMsgInputMenu);
-  SetBitMapPath(lookkit::SkinPath(u"chat\\"_s));
+  SetBitMapPath(lookkit::SkinPath(u"Chat\\"_s));
   applyMinTrackSize();
   if (kind == kChatSessionDiscussion) {
     p.headPicture = lookkit::SkinPath(u"Main\\discuss-s.bmp"_s);
@@ -190,9 +190,11 @@ void CChatDlg::RequestClose() {
   (void)sendToSession(kChatEventCloseQuery, query.get());
   BOOL allow = TRUE;
   if (FAILED(query->GetBool(kChatCancelCloseKey, &allow))) allow = TRUE;
+  // The walk over the boxes' objects deletes their selection, so it runs only when the
+  // window really goes: a refused close keeps the typed text.
+  if (!allow) return;
   for (CChatRichEdit* box : {p.view.get(), p.input.get()})
     if (box) RichEditClearObjects(*box);
-  if (!allow) return;
   closeFacePicker();
   if (const auto sessions = Service<IChatSessionMgr>()) (void)sessions->RemoveSession(p.key, p.kind);
 }
@@ -226,7 +228,7 @@ LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE: {
       const LRESULT result = CBaseDlg::WindowProc(message, wParam, lParam);
-      (void)CLayoutPanel::Layout();
+      onResized();
       return result;
     }
     case WM_ERASEBKGND:
@@ -311,7 +313,7 @@ LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // The drawn header and the splitter strip answer as frame, so their presses reach the
       // header and splitter handling.
       if (point.y < talkpane::kChatHeaderHeight) return HTCAPTION;
-      CRect row = m_parts->quickbarRow.anchorRect();
+      CRect row = talkpane::FrameRect(m_parts->quickbarRow);
       if (talkpane::InputSplitter::InStrip(point, row)) return HTCAPTION;
       return HTCLIENT;
     }

@@ -130,6 +130,7 @@ class ZV_TEST_API CChatDlg : public CBaseDlg, public CDockPanel {
   bool sendControl(int event, DWORD controlId, bool dropDown);
   // chat_dlg_layout.cpp
   void buildFrames();
+  void onResized();
   void layoutLocked();
   void onToggleSidePanel();
   void resizeForSideBar(int oldWidth);

@@ -81,4 +81,11 @@ namespace talkpane {
 inline constexpr int kChatHeaderHeight = 83;
 inline constexpr UINT kInputBoxMenu = 19005;
 inline constexpr UINT kViewMenu = 19006;
+
+// Where the last layout put a frame (client coordinates).
+inline CRect FrameRect(const CIFrame& frame) {
+  CRect rect;
+  frame.get_rect(rect);
+  return rect;
+}
 }  // namespace talkpane

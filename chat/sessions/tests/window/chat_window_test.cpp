@@ -296,4 +296,54 @@ TEST_F(ChatWindowTest, NoticeStripShowsOverTheViewUntilItsLifetimeEnds) {
   EXPECT_FALSE(dlg.NoticeStrip()->IsWindowVisible());
 }
 
+TEST_F(ChatWindowTest, SplitterDragResizesTheInputAndKeepsBothPanesAtForty) {
+  CChatDlg& dlg = open(kChatSessionBuddy);
+  auto& p = dlg.parts();
+  const CRect row = talkpane::FrameRect(p.quickbarRow);
+  const int x = int(row.left) + 50;
+  const auto inputHeight = [&p] {
+    SIZE size;
+    p.inputFrame.get_size(size);
+    return size.cy;
+  };
+  POINT press{x, row.top + 1};
+  dlg.ClientToScreen(&press);
+  EXPECT_EQ(dlg.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(press.x, press.y)), HTCAPTION);
+  dlg.SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(press.x, press.y));
+  dlg.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, row.top + 1 - 60));
+  EXPECT_EQ(inputHeight(), 150);
+  dlg.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, 0));
+  EXPECT_EQ(talkpane::FrameRect(p.viewFrame).Height(), 40);
+  dlg.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, 2000));
+  EXPECT_EQ(inputHeight(), 40);
+  dlg.SendMessage(WM_NCLBUTTONUP, HTCAPTION, MAKELPARAM(press.x, press.y));
+  dlg.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, 100));
+  EXPECT_EQ(inputHeight(), 40) << "the release ends the drag";
+}
+
+TEST_F(ChatWindowTest, HeaderPressesBecomeMouseEventsOfTheSession) {
+  CChatDlg& dlg = open(kChatSessionBuddy);
+  dlg.SetTitle(u"Bob Li"_s, u"在线"_s);
+  EXPECT_EQ(dlg.GetWindowText(), u"Bob Li"_s);
+  (void)dlg.widget()->grab();  // the header's rectangles come from drawing it
+  const CRect name = dlg.parts().nameRect;
+  ASSERT_FALSE(name.IsRectEmpty());
+  const auto screen = [&dlg](POINT point) {
+    dlg.ClientToScreen(&point);
+    return MAKELPARAM(point.x, point.y);
+  };
+  const POINT onName = name.CenterPoint();
+  dlg.SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, screen(onName));
+  dlg.SendMessage(WM_NCRBUTTONUP, HTCAPTION, screen(onName));
+  dlg.SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, screen({400, 60}));
+  std::vector<int> codes;
+  for (const auto& event : session->events) {
+    EXPECT_EQ(event.code, kChatEventHeaderMouse);
+    BYTE code = 0xFF;
+    (void)event.data->GetByte(kChatMouseEventKey, &code);
+    codes.push_back(code);
+  }
+  EXPECT_EQ(codes, (std::vector<int>{3, 5, 0}));
+}
+
 }  // namespace
