@@ -244,6 +244,11 @@ LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (onCommand(LOWORD(DWORD(wParam)), HIWORD(DWORD(wParam)))) return 0;
       break;
     case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header && header->idFrom == talkpane::kChatViewId && header->code == EN_LINK) {
+        if (m_parts->view) m_parts->view->OnLinkNotify(*reinterpret_cast<const ENLINK*>(lParam));
+        return 0;
+      }
       const auto* note = reinterpret_cast<const tagToolBarNotify*>(lParam);
       if (note && note->hdr.code == DTBN_DROPDOWN && note->hdr.idFrom == talkpane::kInputQuickBarId) {
         (void)onQuickBarItem(UINT(note->nCommand));

@@ -119,6 +119,8 @@ class ZV_TEST_API CChatDlg : public CBaseDlg, public CDockPanel {
   void DrawBackImage(CDC* dc, CRect rect) override;
   void OnCancel() override;
   void OnOK() override {}
+  // The caption's close button closes like the window's own.
+  void OnBnClickedButtonClose() override { RequestClose(); }
 
  private:
   // chat_dlg.cpp
