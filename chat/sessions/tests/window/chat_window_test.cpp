@@ -2,17 +2,18 @@
 // session's answer, sending while offline, dropped files, send mode, put out, font dialog.
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QWidget>
 
 #include "interfaces/chat_session.h"
 #include "lookkit/dor_toolbar_ctrl.h"
-#include "port/ui/menu.h"
 #include "shared/base_data.h"
 #include "testing/login/login_fakes.h"
 #include "testing/manual_clock.h"
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/ui/chat_fakes.h"
 #include "testing/ui/fake_dialogs.h"
+#include "testing/ui/recording_menu_runner.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
 #include "window/chat_dlg.h"
@@ -62,26 +63,6 @@ class RecordingSession final : public ComObject<RecordingSession, SingleThreadCo
   ~RecordingSession() = default;
 };
 
-// Answers a chosen command and remembers what the menu offered.
-class MenuRunner : public port::ui::PopupMenuRunner {
- public:
-  struct Entry {
-    UINT id;
-    bool greyed;
-    bool checked;
-  };
-  UINT answer = 0;
-  std::vector<Entry> entries;
-  UINT run(CMenu& menu, POINT, CWnd*) override {
-    entries.clear();
-    for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
-      const UINT state = menu.GetMenuState(i, MF_BYPOSITION);
-      entries.push_back({menu.GetMenuItemID(int(i)), (state & MF_GRAYED) != 0, (state & MF_CHECKED) != 0});
-    }
-    return answer;
-  }
-};
-
 std::vector<testing_core::CoreComponent> chatComponents() {
   auto components = testing_ui::ChatFakeComponents();
   for (auto& c : testing_ui::ChatWindowFakeComponents()) components.push_back(c);
@@ -90,14 +71,8 @@ std::vector<testing_core::CoreComponent> chatComponents() {
 
 class ChatWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previousRunner = port::ui::setPopupMenuRunner(&runner);
-    testing_login::StatusState().selfStatus = 1;
-  }
-  void TearDown() override {
-    window.reset();
-    port::ui::setPopupMenuRunner(previousRunner);
-  }
+  void SetUp() override { testing_login::StatusState().selfStatus = 1; }
+  void TearDown() override { window.reset(); }
 
   CChatDlg& open(LONG kind, DWORD key = kPeer) {
     testing_ui::State().chatSessions[{key, kind}] = ComPtr<IChatSession>(session.get());
@@ -118,8 +93,7 @@ class ChatWindowTest : public ::testing::Test {
   testing_support::ScopedManualClock clock;
   testing_ui::UiCore core{kSelf, {.extra = chatComponents()}};
   ComPtr<RecordingSession> session = RecordingSession::create();
-  MenuRunner runner;
-  port::ui::PopupMenuRunner* previousRunner = nullptr;
+  testing_ui::RecordingMenuRunner runner;
   std::unique_ptr<CChatDlg> window;
 };
 
@@ -205,7 +179,6 @@ TEST_F(ChatWindowTest, SendModeMenuChecksTheModeAndWritesTheChoice) {
   CChatDlg& dlg = open(kChatSessionBuddy);
   auto& settings = testing_ui::ChatState().settings;
   settings.sendByEnter = TRUE;
-  runner.answer = 10001;
   dlg.SendMessage(WM_COMMAND, MAKEWPARAM(talkpane::kChatSendModeId, BN_CLICKED), 0);
   ASSERT_EQ(runner.entries.size(), 2u);
   EXPECT_EQ(runner.entries[0].id, 10000u);
@@ -344,6 +317,32 @@ TEST_F(ChatWindowTest, HeaderPressesBecomeMouseEventsOfTheSession) {
     codes.push_back(code);
   }
   EXPECT_EQ(codes, (std::vector<int>{3, 5, 0}));
+}
+
+TEST_F(ChatWindowTest, HistoryMenuNamesTheRecordCategoryByKindAndOrigin) {
+  tagToolBarNotify note;
+  note.hdr.idFrom = 59413;
+  note.hdr.code = DTBN_DROPDOWN;
+  note.nCommand = 1005;
+  runner.answer = 2011;
+  for (LONG kind : {kChatSessionBuddy, kChatSessionTemp, kChatSessionDiscussion})
+    open(kind).SendMessage(WM_NOTIFY, 59413, reinterpret_cast<LPARAM>(&note));
+  EXPECT_EQ(runner.ids(), (std::vector<UINT>{2010, 2011}));
+  EXPECT_FALSE(runner.entries[0].checked);
+
+  // The history button's arrow (x 74 to 84) opens the same menu; a temporary chat names no
+  // category there.
+  CChatDlg& dlg = open(kChatSessionTemp);
+  POINT arrow{79, 5};
+  dlg.parts().history.ClientToScreen(&arrow);
+  QCursor::setPos(int(arrow.x), int(arrow.y));
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(talkpane::kChatHistoryId, BN_CLICKED), 0);
+  EXPECT_EQ(runner.runs, 4);
+  EXPECT_EQ(testing_ui::State().homedeck->argsOf(u"ShowMessageManager"_s),
+            (std::vector<QStringList>{{u"我的好友"_s, u"10002"_s},
+                                      {u"临时会话"_s, u"10002"_s},
+                                      {u"讨论组"_s, u"10002"_s},
+                                      {QString(), u"10002"_s}}));
 }
 
 }  // namespace
