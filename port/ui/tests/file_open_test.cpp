@@ -49,8 +49,7 @@ TEST_F(FileOpenTest, OnlyFilesThatCannotRunGoToTheirHandler) {
       {dir.filePath(u"missing.txt"_s), FileOpenAction::kNothing},
       {dir.path(), FileOpenAction::kNothing},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(port::ui::ClassifyFileToOpen(c.path), c.action) << c.path.toStdString();
+  for (const Case& c : cases) EXPECT_EQ(port::ui::ClassifyFileToOpen(c.path), c.action) << c.path.toStdString();
 }
 
 TEST_F(FileOpenTest, OpensTheFileOrItsFolderAndNothingForAMissingFile) {
