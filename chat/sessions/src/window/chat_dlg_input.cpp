@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -43,6 +44,25 @@ constexpr UINT_PTR kStockWatchTimer = 33;
 constexpr COLORREF kHeaderColour = 0x616161;
 constexpr int kStockCodeLength = 6;
 constexpr int kMaxDroppedPath = 520;
+
+// Notes the modifiers of each key pressed in the window: key messages carry no modifiers,
+// and a key sent to a control by another program does not change the keyboard's state.
+// Installed on the application, so it sees the key before the window's key handling.
+class KeyModifierWatch : public QObject {
+ public:
+  KeyModifierWatch(QWidget* window, Qt::KeyboardModifiers& modifiers) : m_window(window), m_modifiers(modifiers) {}
+  // Sees every object of the application, Qt's internal ones too, whose type information the
+  // sanitizer's dynamic type check cannot follow.
+  __attribute__((no_sanitize("vptr"))) bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !object->isWidgetType()) return false;
+    if (static_cast<QWidget*>(object)->window() == m_window) m_modifiers = static_cast<QKeyEvent*>(event)->modifiers();
+    return false;
+  }
+
+ private:
+  QWidget* m_window;
+  Qt::KeyboardModifiers& m_modifiers;
+};
 
 // Files dragged onto the window are sent one by one; other data is refused.
 class DropFilter : public QObject {
@@ -124,7 +144,7 @@ bool CChatDlg::inputHasFocus() const {
 
 CChatDlg::KeyRoute CChatDlg::translateKey(MSG* msg) {
   Parts& p = *m_parts;
-  const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+  const Qt::KeyboardModifiers modifiers = p.keyModifiers;
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
     if (p.topicEdit.m_hWnd && p.topicEdit.IsWindowVisible()) {
       ComPtr<IBaseData> data;
@@ -441,4 +461,6 @@ void CChatDlg::installDropTarget() {
   p.dropFilter = std::make_unique<DropFilter>(this);
   w->setAcceptDrops(true);
   w->installEventFilter(p.dropFilter.get());
+  p.keyWatch = std::make_unique<KeyModifierWatch>(w, p.keyModifiers);
+  QCoreApplication::instance()->installEventFilter(p.keyWatch.get());
 }

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include <QObject>
 #include <QString>
 
 #include "lookkit/button_ex.h"
@@ -22,7 +23,6 @@ class CChatRichEdit;
 class CChatSideBar;
 class CChatStockInfoDlg;
 class CInputQuickBar;
-class QObject;
 
 struct CChatDlg::Parts {
   Parts();
@@ -74,6 +74,8 @@ struct CChatDlg::Parts {
   ComPtr<IUnknown> cameraSink;
   ComPtr<IUnknown> hotKeySink;
   std::unique_ptr<QObject> dropFilter;
+  Qt::KeyboardModifiers keyModifiers;  // of the latest key pressed in the window
+  std::unique_ptr<QObject> keyWatch;
 };
 
 namespace talkpane {
