@@ -8,6 +8,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import generate  # noqa: E402
+import generate_chat  # noqa: E402
 import generate_dialogs  # noqa: E402
 import generate_lists  # noqa: E402
 import generate_login  # noqa: E402
@@ -20,7 +21,7 @@ def main():
     root = os.path.normpath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "skin", "default"))
     generate.generate(root)
     generate.generate_controls(root)
-    for module in (generate_dialogs, generate_lists, generate_main, generate_panels, generate_login):
+    for module in (generate_dialogs, generate_lists, generate_main, generate_panels, generate_login, generate_chat):
         module.generate(root)
 
 

@@ -113,7 +113,7 @@ class GeneratedSkinTest(unittest.TestCase):
 
     def test_every_named_skin_picture_exists(self):
         missing = set()
-        for folder in ("mainwindow", "misc", "controls", "skin/src"):
+        for folder in ("mainwindow", "misc", "controls", "skin/src", "chat"):
             for directory, _, names in os.walk(os.path.join(TREE, folder)):
                 if re.search(r"(^|/)tests?(/|$)", os.path.relpath(directory, TREE)):
                     continue

@@ -23,12 +23,15 @@ namespace {
 const QStringList kMadeBeforeTheConfiguration{u"CCoreCenter"_s};
 
 // Points the built modules announce on that no built module listens to: the lecture room
-// (not built yet) takes the audio events; the others have no listener in the system.
+// (not built yet) takes the audio events and the send-key changes; the others have no
+// listener in the system.
 const QStringList kUnheardPoints{u"IAudioCenterEventSink"_s, u"IBuddyLevelEvt"_s,    u"IIMBlackListEvent"_s,
-                                 u"IStkExpertEventSink"_s,   u"IServerBannerSink"_s, u"IMiniBlogEvt"_s};
+                                 u"IStkExpertEventSink"_s,   u"IServerBannerSink"_s, u"IMiniBlogEvt"_s,
+                                 u"ISendModeEvt"_s};
 
-// Objects made one per conversation, each of which registers its own sink while it lives.
-const QStringList kRegisterThemselves{u"CBuddySession"_s};
+// Objects made one per conversation, each of which registers its own sink while it lives (the
+// temporary chat session also offers Kernel an inert temporary-message extension).
+const QStringList kRegisterThemselves{u"CBuddySession"_s, u"CTempChatSession"_s};
 
 // Functions that hand an identifier on to the core. See look_up_scan.h.
 constexpr Forwarder kForwarders[] = {
@@ -77,6 +80,7 @@ constexpr Forwarder kForwarders[] = {
     {u"misc/agent/src/frame/module_services.cpp", u"LookUpService", Ask::Service, true},
     {u"misc/agent/src/frame/module_services.cpp", u"QueryModuleService", Ask::Service, true},
     {u"misc/agent/src/agents/agent_context.h", u"Service", Ask::Service, true},
+    {u"chat/sessions/src/kinds/forwarders.h", u"RegisterAt", Ask::Registration, true},
 };
 
 constexpr GUID kPushPoint = "{64A4DA25-56D4-4D44-9DB3-4895C36E260D}"_guid;  // ICSReceiverSink

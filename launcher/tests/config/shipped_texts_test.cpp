@@ -57,6 +57,7 @@ constexpr const char16_t* kProfileChoices =
 constexpr RunTimeKeys kRunTimeKeys[] = {
     // The readers themselves and the functions that hand their callers' keys on.
     {u"storage/src/config/config.cpp", u"LoadStringW", From::Caller},
+    {u"chat/sessions/src/kinds/session_kind_base.cpp", u"Text", From::Caller},
     {u"kernel/contacts/src/presence/contact_folder_mgr.cpp", u"ensure", From::Caller},
     {u"kernel/web/src/group_pictures.cpp", u"refuse", From::Caller},
     {u"misc/agent/src/agents/buddy_msg_agent.cpp", u"FormatText", From::Caller},
@@ -94,6 +95,16 @@ constexpr RunTimeKeys kRunTimeKeys[] = {
      u"mainwindow/shell/src/events/main_command_rules.cpp:kStatusMenu"},
     {u"mainwindow/shell/src/window/main_window_actions.cpp", u"showMainMenu", From::Table,
      u"mainwindow/shell/src/events/main_command_rules.cpp:kMainMenu"},
+    {u"chat/sessions/src/toolbars/toolbar_fill.cpp", u"AddToolButtons", From::Table,
+     u"chat/sessions/src/toolbars/toolbar_tables.cpp:kBuddyButtons"},
+    {u"chat/sessions/src/toolbars/toolbar_fill.cpp", u"AddToolButtons", From::Table,
+     u"chat/sessions/src/toolbars/toolbar_tables.cpp:kTempButtons"},
+    {u"chat/sessions/src/toolbars/toolbar_fill.cpp", u"AddToolButtons", From::Table,
+     u"chat/sessions/src/toolbars/toolbar_tables.cpp:kTeachingButtons"},
+    {u"chat/sessions/src/toolbars/toolbar_fill.cpp", u"AddToolButtons", From::Table,
+     u"chat/sessions/src/toolbars/toolbar_tables.cpp:kLectureButtons"},
+    {u"chat/sessions/src/toolbars/toolbar_fill.cpp", u"AddToolButtons", From::Table,
+     u"chat/sessions/src/toolbars/toolbar_tables.cpp:kDiscussButtons"},
     // Numbered keys of the profile choices.
     {u"mainwindow/panels/src/cards/card_texts.cpp", u"ExperienceText", From::Numbered, u"CONTACT_InvestExperience_",
      10},
@@ -141,6 +152,7 @@ constexpr FormatText kFormats[] = {
     {u"IDS_GROUP_DESTORY", u"%s%s"},
     {u"IDS_GROUP_REJECTJOIN_1", u"%s%s"},
     {u"IDS_GROUP_REJECTJOIN_2", u"%s%s"},
+    {u"SendC2CFailed", u"%s"},
 };
 
 std::string Text(const QString& text) { return text.toStdString(); }

@@ -1,69 +1,25 @@
 #include "probe_requests.h"
 
-#include <cxxabi.h>
-
-#include <cstring>
-#include <typeinfo>
-
 #include <QApplication>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QTest>
+#include <QTextEdit>
 #include <QWidget>
 
 #include "common/platform_core.h"
-#include "homedeck/contact_list_ctrl.h"
 #include "interfaces/homedeck.h"
 #include "port/ui/button.h"
 #include "port/ui/wnd.h"
+#include "probe_lists.h"
+#include "probe_windows.h"
 
 using namespace Qt::StringLiterals;
 
 namespace zv_probe {
 
 namespace {
-
-// The mangled name of the owner-drawn contact list behind every panel list.
-constexpr char kContactListType[] = "16CContactListCtrl";
-
-QJsonObject failure(const QString& reason) { return {{u"ok"_s, false}, {u"error"_s, reason}}; }
-
-QJsonObject geometry(const QWidget* w) {
-  const QRect r = w->geometry();
-  return {{u"x"_s, r.x()}, {u"y"_s, r.y()}, {u"w"_s, r.width()}, {u"h"_s, r.height()}};
-}
-
-// Whether the dynamic type `type` is, or derives from, the class of mangled name `name`.
-bool derivesFrom(const std::type_info* type, const char* name) {
-  if (!type) return false;
-  if (std::strcmp(type->name(), name) == 0) return true;
-  if (const auto* single = dynamic_cast<const abi::__si_class_type_info*>(type))
-    return derivesFrom(single->__base_type, name);
-  if (const auto* multiple = dynamic_cast<const abi::__vmi_class_type_info*>(type)) {
-    for (unsigned i = 0; i < multiple->__base_count; ++i)
-      if (derivesFrom(multiple->__base_info[i].__base_type, name)) return true;
-  }
-  return false;
-}
-
-std::vector<QWidget*> topLevelWindows() {
-  std::vector<QWidget*> out;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (port::ui::windowOf(w)) out.push_back(w);
-  return out;
-}
-
-QWidget* findWindow(const QString& title) {
-  QWidget* hidden = nullptr;
-  for (QWidget* w : topLevelWindows()) {
-    if (port::ui::windowOf(w)->GetWindowText() != title) continue;
-    if (w->isVisible()) return w;
-    if (!hidden) hidden = w;
-  }
-  return hidden;
-}
 
 QWidget* findControl(const QJsonObject& request, QString& error) {
   QWidget* window = findWindow(request.value(u"window"_s).toString());
@@ -76,10 +32,17 @@ QWidget* findControl(const QJsonObject& request, QString& error) {
   return control;
 }
 
-// Where keys for a control go: its line edit when it has one.
+// The rich text box of a control: the control itself or the text widget it wraps.
+QTextEdit* richTextOf(QWidget* control) {
+  if (auto* rich = qobject_cast<QTextEdit*>(control)) return rich;
+  return control->findChild<QTextEdit*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// Where keys for a control go: its line edit or rich text box when it has one.
 QWidget* keyTarget(QWidget* control) {
   if (auto* line = qobject_cast<QLineEdit*>(control)) return line;
   if (auto* line = control->findChild<QLineEdit*>()) return line;
+  if (QTextEdit* rich = richTextOf(control)) return rich;
   return control;
 }
 
@@ -87,7 +50,7 @@ QJsonObject windows() {
   QJsonArray list;
   for (QWidget* w : topLevelWindows()) {
     QJsonObject entry = geometry(w);
-    entry[u"title"_s] = port::ui::windowOf(w)->GetWindowText();
+    entry[u"title"_s] = titleOf(w);
     entry[u"visible"_s] = w->isVisible();
     list.append(entry);
   }
@@ -106,37 +69,11 @@ QJsonObject controls(const QJsonObject& request) {
                       {u"visible"_s, child->isVisibleTo(window)},
                       {u"enabled"_s, child->isEnabled()}};
     if (auto* line = qobject_cast<QLineEdit*>(keyTarget(child))) entry[u"edit"_s] = line->text();
+    if (QTextEdit* rich = richTextOf(child)) entry[u"rich"_s] = rich->toPlainText();
     if (auto* button = dynamic_cast<CButton*>(control)) entry[u"checked"_s] = button->GetCheck() == BST_CHECKED;
     list.append(entry);
   }
   return {{u"ok"_s, true}, {u"visible"_s, window->isVisible()}, {u"controls"_s, list}};
-}
-
-QJsonObject lists() {
-  QJsonArray found;
-  for (QWidget* window : topLevelWindows()) {
-    if (!window->isVisible()) continue;
-    for (QWidget* child : window->findChildren<QWidget*>()) {
-      CWnd* wnd = port::ui::windowOf(child);
-      if (!wnd || wnd->widget() != child || !derivesFrom(&typeid(*wnd), kContactListType)) continue;
-      const auto* list = static_cast<CContactListCtrl*>(wnd);
-      QJsonArray folders;
-      for (const tagListFolder& folder : list->m_folders) {
-        QJsonArray items;
-        for (const tagListItem& item : folder.items)
-          items.append(QJsonObject{{u"id"_s, qint64(item.id)},
-                                   {u"text"_s, item.text},
-                                   {u"status"_s, item.status},
-                                   {u"flash"_s, item.flashFlag}});
-        folders.append(QJsonObject{{u"name"_s, folder.name}, {u"flash"_s, folder.flashMark}, {u"items"_s, items}});
-      }
-      found.append(QJsonObject{{u"window"_s, port::ui::windowOf(window)->GetWindowText()},
-                               {u"mode"_s, list->m_listMode},
-                               {u"shown"_s, child->isVisible()},
-                               {u"folders"_s, folders}});
-    }
-  }
-  return {{u"ok"_s, true}, {u"lists"_s, found}};
 }
 
 std::vector<QMenu*> shownMenus() {
@@ -155,19 +92,25 @@ QJsonObject menus() {
   return {{u"ok"_s, true}, {u"items"_s, items}};
 }
 
-QJsonObject inputTo(QWidget* target, std::function<void(QWidget*)> deliver, std::function<void()>& input) {
-  QPointer<QWidget> guarded(target);
-  input = [guarded, deliver] {
-    if (guarded) deliver(guarded);
-  };
-  return {{u"ok"_s, true}};
-}
-
 Qt::Key keyNamed(const QString& name) {
   if (name == u"Return") return Qt::Key_Return;
   if (name == u"Escape") return Qt::Key_Escape;
   if (name == u"Tab") return Qt::Key_Tab;
   return Qt::Key_unknown;
+}
+
+// The modifiers of a list of names; false when a name is unknown.
+bool modifiersNamed(const QJsonArray& names, Qt::KeyboardModifiers& out) {
+  static const std::pair<QString, Qt::KeyboardModifier> known[] = {
+      {u"Control"_s, Qt::ControlModifier}, {u"Shift"_s, Qt::ShiftModifier}, {u"Alt"_s, Qt::AltModifier}};
+  out = {};
+  for (const QJsonValue& name : names) {
+    const auto found =
+        std::find_if(std::begin(known), std::end(known), [&](const auto& k) { return k.first == name.toString(); });
+    if (found == std::end(known)) return false;
+    out |= found->second;
+  }
+  return true;
 }
 
 QJsonObject choose(int id, std::function<void()>& input) {
@@ -193,7 +136,33 @@ QJsonObject callService(const QString& call, std::function<void()>& input) {
         SUCCEEDED(core->GetService(uuidof<IHomedeckMgr>(), manager.putVoid())) && manager)
       (void)manager->LogoutToLogin();
   };
-  return {{u"ok"_s, true}};
+  return success();
+}
+
+QJsonObject type(QWidget* control, const QString& text, std::function<void()>& input) {
+  return inputTo(
+      keyTarget(control),
+      [text](QWidget* w) {
+        w->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_Backspace);
+        QTest::keyClicks(w, text);
+      },
+      input);
+}
+
+QJsonObject key(QWidget* control, const QJsonObject& request, std::function<void()>& input) {
+  const Qt::Key key = keyNamed(request.value(u"key"_s).toString());
+  if (key == Qt::Key_unknown) return failure(u"unknown key"_s);
+  Qt::KeyboardModifiers modifiers;
+  if (!modifiersNamed(request.value(u"modifiers"_s).toArray(), modifiers)) return failure(u"unknown modifier"_s);
+  return inputTo(
+      keyTarget(control),
+      [key, modifiers](QWidget* w) {
+        w->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(w, key, modifiers);
+      },
+      input);
 }
 
 }  // namespace
@@ -205,33 +174,15 @@ QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
   if (op == u"lists") return lists();
   if (op == u"menus") return menus();
   if (op == u"choose") return choose(request.value(u"id"_s).toInt(), input);
+  if (op == u"activate") return activate(request.value(u"id"_s).toInteger(), input);
   if (op == u"service") return callService(request.value(u"call"_s).toString(), input);
   QString error;
-  QWidget* control = (op == u"type" || op == u"key" || op == u"click") ? findControl(request, error) : nullptr;
+  const bool onControl = op == u"type" || op == u"key" || op == u"click" || op == u"tab";
+  QWidget* control = onControl ? findControl(request, error) : nullptr;
   if (!control) return failure(error.isEmpty() ? u"unknown request"_s : error);
-  if (op == u"type") {
-    const QString text = request.value(u"text"_s).toString();
-    return inputTo(
-        keyTarget(control),
-        [text](QWidget* w) {
-          w->setFocus(Qt::OtherFocusReason);
-          QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-          QTest::keyClick(w, Qt::Key_Backspace);
-          QTest::keyClicks(w, text);
-        },
-        input);
-  }
-  if (op == u"key") {
-    const Qt::Key key = keyNamed(request.value(u"key"_s).toString());
-    if (key == Qt::Key_unknown) return failure(u"unknown key"_s);
-    return inputTo(
-        keyTarget(control),
-        [key](QWidget* w) {
-          w->setFocus(Qt::OtherFocusReason);
-          QTest::keyClick(w, key);
-        },
-        input);
-  }
+  if (op == u"type") return type(control, request.value(u"text"_s).toString(), input);
+  if (op == u"key") return key(control, request, input);
+  if (op == u"tab") return selectTab(control, request.value(u"tab"_s).toInt(), input);
   return inputTo(
       control, [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }, input);
 }

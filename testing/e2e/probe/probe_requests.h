@@ -10,12 +10,19 @@ namespace zv_probe {
 
 // Requests, by "op":
 //   windows                      the top-level windows: title, visible, geometry
-//   controls  window             the window's controls: id, text, edit text, visible, checked
+//   controls  window             the window's controls: id, text, edit text, rich text,
+//                                visible, checked
 //   lists                        the contact lists of the visible windows: folders and items
 //   menus                        the shown pop-up menus: item ids and texts
+//   activate  id                 double-clicks the entry `id` in the shown contact list; in a
+//                                folded folder clicks the folder's header instead and answers
+//                                "folded" (ask again once the folder shows the entry)
 //   type      window id text     types the text into the control (its old text selected first)
-//   key       window id key      presses a key (Return, Escape, Tab) in the control
+//   key       window id key [modifiers]
+//                                presses a key (Return, Escape, Tab) in the control, with the
+//                                modifiers named in a list (Control, Shift, Alt)
 //   click     window id          clicks the middle of the control
+//   tab       window id tab      clicks the tab `tab` of a tab row
 //   choose    id                 clicks the item of a shown pop-up menu
 //   service   call               calls the main-window manager: "LogoutToLogin"
 // A window is named by its title; a visible one is taken before a hidden one.

@@ -104,6 +104,10 @@ QJsonObject ClientProcess::control(const QString& window, int id) {
   return {};
 }
 
+QString ClientProcess::richText(const QString& window, int id) {
+  return control(window, id).value(QStringLiteral("rich")).toString();
+}
+
 QJsonArray ClientProcess::listItems() {
   QJsonArray items;
   for (const QJsonValue& list :
@@ -120,17 +124,42 @@ void ClientProcess::type(const QString& window, int id, const QString& text) {
              {QStringLiteral("text"), text}});
 }
 
-void ClientProcess::press(const QString& window, int id, const QString& key) {
+void ClientProcess::press(const QString& window, int id, const QString& key, const QStringList& modifiers) {
   (void)ask({{QStringLiteral("op"), QStringLiteral("key")},
              {QStringLiteral("window"), window},
              {QStringLiteral("id"), id},
-             {QStringLiteral("key"), key}});
+             {QStringLiteral("key"), key},
+             {QStringLiteral("modifiers"), QJsonArray::fromStringList(modifiers)}});
 }
 
 void ClientProcess::click(const QString& window, int id) {
   (void)ask({{QStringLiteral("op"), QStringLiteral("click")},
              {QStringLiteral("window"), window},
              {QStringLiteral("id"), id}});
+}
+
+bool ClientProcess::folded(qint64 id) {
+  for (const QJsonValue& list :
+       ask({{QStringLiteral("op"), QStringLiteral("lists")}}).value(QStringLiteral("lists")).toArray())
+    for (const QJsonValue& folder : list[QStringLiteral("folders")].toArray())
+      for (const QJsonValue& item : folder[QStringLiteral("items")].toArray())
+        if (item[QStringLiteral("id")].toInteger() == id) return folder[QStringLiteral("collapsed")].toBool();
+  return false;
+}
+
+bool ClientProcess::activateListItem(qint64 id) {
+  const QJsonObject request{{QStringLiteral("op"), QStringLiteral("activate")}, {QStringLiteral("id"), id}};
+  const QJsonObject answer = ask(request);
+  if (answer.value(QStringLiteral("error")).toString() != u"folded") return answer.value(QStringLiteral("ok")).toBool();
+  // The probe clicked the folder's header: the entry once the folder shows it.
+  return waitUntil([&] { return !folded(id); }) && ask(request).value(QStringLiteral("ok")).toBool();
+}
+
+void ClientProcess::selectTab(const QString& window, int id, int tab) {
+  (void)ask({{QStringLiteral("op"), QStringLiteral("tab")},
+             {QStringLiteral("window"), window},
+             {QStringLiteral("id"), id},
+             {QStringLiteral("tab"), tab}});
 }
 
 void ClientProcess::choose(int menuItem) {

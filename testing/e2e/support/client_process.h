@@ -11,6 +11,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QStringList>
 
 #include "test_home.h"
 
@@ -39,13 +40,23 @@ class ClientProcess {
   // The shown window whose controls include `id` with `text` (a box: its title).
   std::optional<QString> shownWindowWithText(const QString& text);
   QJsonObject control(const QString& window, int id);
+  // The plain text of a rich text box (in-text objects as U+FFFC).
+  QString richText(const QString& window, int id);
   // The items of the visible contact lists, all folders together.
   QJsonArray listItems();
 
   // Input, as the user gives it.
   void type(const QString& window, int id, const QString& text);
-  void press(const QString& window, int id, const QString& key);
+  // `modifiers` names keys held down: "Control", "Shift", "Alt".
+  void press(const QString& window, int id, const QString& key, const QStringList& modifiers = {});
   void click(const QString& window, int id);
+  // Whether the folder holding the entry `id` in a contact list is folded.
+  bool folded(qint64 id);
+  // Double-clicks the entry `id` in the shown contact list, unfolding its folder first as a
+  // user would; false when no shown list shows it.
+  [[nodiscard]] bool activateListItem(qint64 id);
+  // Clicks the tab `tab` of the tab row `id`.
+  void selectTab(const QString& window, int id, int tab);
   void choose(int menuItem);
   void callManager(const QString& call);
 

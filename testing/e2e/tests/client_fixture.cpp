@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <iostream>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 
+#include "storage/sqlite.h"
 #include "testing/log_reader.h"
 #include "testing/unserved_services.h"
 
@@ -17,7 +21,35 @@ namespace {
 // A failed test shows the last records of the client's log.
 constexpr std::size_t kLogLinesShown = 120;
 
+// The history database's key, as the client derives it for a user.
+QString historyKey(unsigned uin) {
+  const QString base = u"5A3C9E21-7B4D-4F6A-8C2E-D19B0F7A6E35"_s;
+  const QString hex = QString::number(uin, 16).toUpper().right(12);
+  return base.left(36 - hex.size()) + hex;
+}
+
 }  // namespace
+
+QStringList storedMessages(const TestHome& home, unsigned owner, const char16_t* aspect, unsigned key,
+                           unsigned sender) {
+  const QString path = home.historyFile(owner);
+  if (!QFile::exists(path)) return {};
+  QStringList texts;
+  try {
+    CppSQLite3DB db;
+    db.open(path.toUtf8().constData(), false, nullptr, historyKey(owner).toUtf8().constData());
+    CppSQLite3Statement select = db.compileStatement(
+        "select f_MsgText from t_MsgRecord where f_AspectName = ? and f_RecordListKey = ? and f_SenderUin = ?;");
+    select.bind(1, QString::fromUtf16(aspect).toUtf8().constData());
+    select.bind(2, int(key));
+    select.bind(3, int(sender));
+    for (CppSQLite3Query query = select.execQuery(); !query.eof(); query.nextRow())
+      texts.append(QString::fromUtf8(query.fieldValue(0)));
+  } catch (const CppSQLite3Exception&) {
+    return {};  // not written yet
+  }
+  return texts;
+}
 
 void ClientTest::SetUp() {
   ASSERT_TRUE(m_home.ok());
@@ -29,35 +61,40 @@ void ClientTest::TearDown() {
   // What the service saw tells most about a failure.
   if (HasFailure()) std::cout << "The service said:\n" << m_platform.lines().join(u'\n').toStdString() << std::endl;
   m_platform.stop();
-  const auto log = testing_log::readLogFile(m_home.logFile());
+  checkLog(m_home, "client");
+}
+
+void ClientTest::checkLog(const TestHome& home, const char* who) {
+  const auto log = testing_log::readLogFile(home.logFile());
   if (HasFailure()) {
-    std::cout << "The client's log ends:\n";
+    std::cout << "The " << who << "'s log ends:\n";
     for (auto entry = log.size() > kLogLinesShown ? log.end() - kLogLinesShown : log.begin(); entry != log.end();
          ++entry)
       std::cout << entry->tick << " " << entry->tag.toStdString() << ": " << entry->text.toStdString() << '\n';
   }
   // Look-ups of what modules still to come will serve are known; any other is a fault.
-  EXPECT_FALSE(log.empty()) << "the client wrote no log";
+  EXPECT_FALSE(log.empty()) << "the " << who << " wrote no log";
   const QStringList failed = testing_config::UnexpectedLookUps(testing_log::failedLookUps(log));
-  EXPECT_TRUE(failed.isEmpty()) << "looked up without configuration: " << failed.join(u"; ").toStdString();
+  EXPECT_TRUE(failed.isEmpty()) << "the " << who
+                                << " looked up without configuration: " << failed.join(u"; ").toStdString();
 }
 
-void ClientTest::startClient() {
-  ASSERT_TRUE(m_client.start(m_home));
-  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.isShown(loginWindow()); }));
+void ClientTest::startClient(ClientProcess& client, const TestHome& home) {
+  ASSERT_TRUE(client.start(home));
+  ASSERT_TRUE(client.waitUntil([&] { return client.isShown(loginWindow()); }));
 }
 
-void ClientTest::signIn(const QString& account, const QString& password) {
-  m_client.type(loginWindow(), kAccountBox, account);
-  m_client.type(loginWindow(), kPasswordBox, password);
-  m_client.press(loginWindow(), kPasswordBox, u"Return"_s);
+void ClientTest::signIn(ClientProcess& client, const QString& account, const QString& password) {
+  client.type(loginWindow(), kAccountBox, account);
+  client.type(loginWindow(), kPasswordBox, password);
+  client.press(loginWindow(), kPasswordBox, u"Return"_s);
 }
 
-::testing::AssertionResult ClientTest::mainWindowLists(const std::vector<unsigned>& ids) {
+::testing::AssertionResult ClientTest::mainWindowLists(ClientProcess& client, const std::vector<unsigned>& ids) {
   QJsonArray items;
-  const bool listed = m_client.waitUntil([&] {
-    if (!m_client.isShown(mainWindow())) return false;
-    items = m_client.listItems();
+  const bool listed = client.waitUntil([&] {
+    if (!client.isShown(mainWindow())) return false;
+    items = client.listItems();
     for (unsigned id : ids) {
       const bool found = std::any_of(items.begin(), items.end(), [id](const QJsonValue& item) {
         return item[u"id"_s].toInteger() == qint64(id) && !item[u"text"_s].toString().isEmpty();
@@ -105,6 +142,30 @@ int ClientTest::signInRequests() { return int(m_platform.lines(u"balance 1/0"_s)
   m_client.choose(kMainMenuExit);
   if (!m_client.waitForExit()) return ::testing::AssertionFailure() << "the client does not end";
   return ::testing::AssertionSuccess();
+}
+
+void TwoClientsTest::SetUp() {
+  ClientTest::SetUp();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(m_peerHome.ok());
+  // The service writes the servers into the first home only.
+  QDir().mkpath(QFileInfo(m_peerHome.settingsFile()).path());
+  ASSERT_TRUE(QFile::copy(m_home.settingsFile(), m_peerHome.settingsFile()));
+}
+
+void TwoClientsTest::TearDown() {
+  m_peer.stop();
+  ClientTest::TearDown();
+  checkLog(m_peerHome, "second client");
+}
+
+void TwoClientsTest::signInBoth(const DemoUser& first, const DemoUser& second) {
+  startClient(m_client, m_home);
+  if (HasFatalFailure()) return;
+  startClient(m_peer, m_peerHome);
+  if (HasFatalFailure()) return;
+  signIn(m_client, first);
+  signIn(m_peer, second);
 }
 
 }  // namespace e2e

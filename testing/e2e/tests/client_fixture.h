@@ -24,6 +24,10 @@ inline constexpr int kBoxText = 6093;
 inline constexpr int kBoxOk = 1;
 inline constexpr int kMainMenuButton = 6073;
 inline constexpr int kMainMenuExit = 151;
+inline constexpr int kMainTabs = 6014;
+inline constexpr int kTabContacts = 101;
+inline constexpr int kMainSubTabs = 60199;
+inline constexpr int kSubTabDiscussions = 202;
 inline constexpr char16_t kMainWindow[] = u"Zorvik2012";
 inline constexpr char16_t kBoxTitle[] = u"提示";
 
@@ -40,6 +44,10 @@ inline constexpr DemoUser kCarol{u"carol", u"carol123", 10003, u"Carol Zhang"};
 inline constexpr unsigned kDemoGroup = 50001;
 inline constexpr unsigned kDemoDiscussion = 70001;
 
+// The texts of the messages a user's history keeps under `aspect` (MsgAspect) in the record
+// list `key` (the buddy, group or discussion) from `sender`; empty until the file is written.
+QStringList storedMessages(const TestHome& home, unsigned owner, const char16_t* aspect, unsigned key, unsigned sender);
+
 class ClientTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -48,13 +56,21 @@ class ClientTest : public ::testing::Test {
   QString loginWindow() const { return QString::fromUtf16(kLoginWindow); }
   QString mainWindow() const { return QString::fromUtf16(kMainWindow); }
 
-  // Starts the client and waits for its sign-in dialog.
-  void startClient();
+  // Starts a client in `home` and waits for its sign-in dialog.
+  void startClient(ClientProcess& client, const TestHome& home);
+  void startClient() { startClient(m_client, m_home); }
   // Types the account and password and presses Enter in the password box.
-  void signIn(const QString& account, const QString& password);
-  void signIn(const DemoUser& user) { signIn(QString::fromUtf16(user.account), QString::fromUtf16(user.password)); }
+  void signIn(ClientProcess& client, const QString& account, const QString& password);
+  void signIn(const QString& account, const QString& password) { signIn(m_client, account, password); }
+  void signIn(ClientProcess& client, const DemoUser& user) {
+    signIn(client, QString::fromUtf16(user.account), QString::fromUtf16(user.password));
+  }
+  void signIn(const DemoUser& user) { signIn(m_client, user); }
   // Waits until the main window lists these users and groups.
-  ::testing::AssertionResult mainWindowLists(const std::vector<unsigned>& ids);
+  ::testing::AssertionResult mainWindowLists(ClientProcess& client, const std::vector<unsigned>& ids);
+  ::testing::AssertionResult mainWindowLists(const std::vector<unsigned>& ids) {
+    return mainWindowLists(m_client, ids);
+  }
   // The sign-in dialog shows its input controls (not the signing-in animation).
   ::testing::AssertionResult dialogReadyForInput();
   // Waits for a box saying `text`, then closes it with OK.
@@ -64,9 +80,25 @@ class ClientTest : public ::testing::Test {
   // Quits the client through its main menu and waits until it has ended.
   ::testing::AssertionResult quitFromMainMenu();
 
+  // Fails the test on look-ups the shipped configuration does not declare in a client's log;
+  // shows the log's end when the test failed.
+  void checkLog(const TestHome& home, const char* who);
+
   TestHome m_home;
   PlatformProcess m_platform;
   ClientProcess m_client;
+};
+
+// Two clients at once, each in a home of its own, against the same service.
+class TwoClientsTest : public ClientTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Starts both clients and signs `first` in on m_client, `second` on m_peer.
+  void signInBoth(const DemoUser& first, const DemoUser& second);
+
+  TestHome m_peerHome;
+  ClientProcess m_peer;
 };
 
 }  // namespace e2e

@@ -1,37 +1,12 @@
 // A signed-in client in use: a message from a buddy arrives, flashes in the buddy list and is
 // kept in the account's history; a server that closes the connection is told to the user.
-#include <QCryptographicHash>
-
 #include "client_fixture.h"
-#include "storage/sqlite.h"
+#include "interfaces/msg_storage.h"
 
 using namespace Qt::StringLiterals;
 
 namespace e2e {
 namespace {
-
-// The history database's key, as the client derives it for a user.
-QString historyKey(unsigned uin) {
-  const QString base = u"5A3C9E21-7B4D-4F6A-8C2E-D19B0F7A6E35"_s;
-  const QString hex = QString::number(uin, 16).toUpper().right(12);
-  return base.left(36 - hex.size()) + hex;
-}
-
-// The texts of the messages the history keeps from `sender`.
-QStringList storedMessages(const QString& path, unsigned uin, unsigned sender) {
-  if (!QFile::exists(path)) return {};
-  QStringList texts;
-  try {
-    CppSQLite3DB db;
-    db.open(path.toUtf8().constData(), false, nullptr, historyKey(uin).toUtf8().constData());
-    CppSQLite3Query query = db.execQuery(
-        QByteArray("select f_MsgText from t_MsgRecord where f_SenderUin = " + QByteArray::number(sender)).constData());
-    for (; !query.eof(); query.nextRow()) texts.append(QString::fromUtf8(query.fieldValue(0)));
-  } catch (const CppSQLite3Exception&) {
-    return {};  // not written yet
-  }
-  return texts;
-}
 
 TEST_F(ClientTest, BuddysMessageArrivesFlashesAndIsKept) {
   startClient();
@@ -46,10 +21,9 @@ TEST_F(ClientTest, BuddysMessageArrivesFlashesAndIsKept) {
       return i[u"id"_s].toInteger() == kBob.uin && i[u"flash"_s].toInt() != 0;
     });
   })) << "Bob's entry does not flash";
-  EXPECT_TRUE(m_client.waitUntil([&] {
-    return storedMessages(m_home.historyFile(kAlice.uin), kAlice.uin, kBob.uin).contains(text);
-  })) << "the history keeps "
-      << storedMessages(m_home.historyFile(kAlice.uin), kAlice.uin, kBob.uin).join(u"|"_s).toStdString();
+  const auto kept = [&] { return storedMessages(m_home, kAlice.uin, MsgAspect::kBuddy, kBob.uin, kBob.uin); };
+  EXPECT_TRUE(m_client.waitUntil([&] { return kept().contains(text); }))
+      << "the history keeps " << kept().join(u"|"_s).toStdString();
 }
 
 TEST_F(ClientTest, GroupAndDiscussionMessagesFlashTheirRows) {
@@ -75,6 +49,55 @@ TEST_F(ClientTest, ServerClosingTheConnectionIsTold) {
   ASSERT_TRUE(mainWindowLists({kBob.uin}));
   m_platform.send(u"drop"_s);
   EXPECT_TRUE(boxSays(u"连接"_s));
+}
+
+// A field ("status", "flash") of the entry `id` in the contact lists of `client`; -1 when
+// no list has the entry.
+int listed(ClientProcess& client, qint64 id, const QString& field) {
+  const QJsonArray items = client.listItems();
+  const auto found =
+      std::find_if(items.begin(), items.end(), [id](const QJsonValue& i) { return i[u"id"_s].toInteger() == id; });
+  return found == items.end() ? -1 : (*found)[field].toInt();
+}
+
+TEST_F(TwoClientsTest, UsersSignedInAtOnceSeeEachOtherOnlineAndTheirOwnMessagesOnly) {
+  signInBoth(kAlice, kBob);
+  ASSERT_TRUE(mainWindowLists(m_client, {kBob.uin, kCarol.uin}));
+  ASSERT_TRUE(mainWindowLists(m_peer, {kAlice.uin, kCarol.uin}));
+  // Whoever signed in first hears of the other by a push, the other by its list.
+  for (auto [client, other] : {std::pair{&m_client, kBob.uin}, std::pair{&m_peer, kAlice.uin}})
+    EXPECT_TRUE(client->waitUntil([&, other = other] { return listed(*client, other, u"status"_s) > 0; }))
+        << other << " is shown offline";
+  EXPECT_TRUE(m_platform.lines(u"signed-out"_s).isEmpty());
+
+  m_platform.send(u"message %1 %2 To Bob only"_s.arg(kCarol.uin).arg(kBob.uin));
+  ASSERT_TRUE(m_platform.waitForLine(u"message 10003 10002"_s));
+  EXPECT_TRUE(m_peer.waitUntil([&] { return listed(m_peer, kCarol.uin, u"flash"_s) > 0; }));
+  EXPECT_EQ(listed(m_client, kCarol.uin, u"flash"_s), 0);
+}
+
+TEST_F(ClientTest, EntriesAreDoubleClickedWhereShownTheirFolderUnfoldedFirst) {
+  startClient();
+  signIn(kAlice);
+  ASSERT_TRUE(mainWindowLists({kBob.uin, kDemoDiscussion}));
+  // The group list shows first, over the buddy list.
+  EXPECT_FALSE(m_client.activateListItem(kBob.uin));
+  ASSERT_TRUE(m_client.folded(kBob.uin));
+  m_client.selectTab(mainWindow(), kMainTabs, kTabContacts);
+  // The buddies' folder starts folded: its header is clicked first, then the entry.
+  EXPECT_TRUE(m_client.waitUntil([&] { return m_client.activateListItem(kBob.uin); }));
+  EXPECT_FALSE(m_client.folded(kBob.uin));
+
+  // The discussion list is behind its tab.
+  EXPECT_FALSE(m_client.activateListItem(kDemoDiscussion));
+  m_client.selectTab(mainWindow(), kMainSubTabs, kSubTabDiscussions);
+  EXPECT_TRUE(m_client.waitUntil([&] {
+    const QJsonArray lists = m_client.ask({{u"op"_s, u"lists"_s}})[u"lists"_s].toArray();
+    return std::any_of(lists.begin(), lists.end(),
+                       [](const QJsonValue& l) { return l[u"shown"_s].toBool() && l[u"mode"_s].toInt() == 3; });
+  })) << "the discussion list is not shown";
+  EXPECT_TRUE(m_client.waitUntil([&] { return m_client.activateListItem(kDemoDiscussion); }));
+  EXPECT_FALSE(m_client.activateListItem(kBob.uin)) << "the buddy list is still shown";
 }
 
 }  // namespace

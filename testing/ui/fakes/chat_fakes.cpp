@@ -5,6 +5,7 @@
 #include <span>
 
 #include "interfaces/camera.h"
+#include "interfaces/custom_face.h"
 #include "interfaces/file_transfer.h"
 #include "interfaces/hot_keys.h"
 #include "interfaces/long_nick.h"
@@ -144,6 +145,7 @@ class FakeStockMarket final : public Served<FakeStockMarket, IStockMarket> {
     (void)quote->SetDword(u"dwLastPx", found->second.lastPx);
     (void)quote->SetInt(u"nUpDecline", found->second.upDecline);
     (void)quote->SetInt(u"nUpDownValue", found->second.upDownValue);
+    (void)quote->SetDword(u"dwStkTxtime", found->second.tradeTime);
     *data = quote.detach();
     return S_OK;
   }
@@ -322,6 +324,21 @@ class FakeTalkpaneSetting final : public Served<FakeTalkpaneSetting, testing_stu
     *index = *found ? LONG(at - list.begin()) : -1;
     return S_OK;
   }
+  HRESULT GetCloseAfterSend(BOOL* on) override {
+    if (!on) return E_INVALIDARG;
+    *on = ChatState().closeAfterSend;
+    return S_OK;
+  }
+  HRESULT GetFramePosition(DWORD key, RECT* rect) override {
+    const auto found = ChatState().framePositions.find(key);
+    if (!rect || found == ChatState().framePositions.end()) return E_FAIL;
+    *rect = found->second;
+    return S_OK;
+  }
+  HRESULT SetFramePosition(DWORD key, RECT rect) override {
+    ChatState().framePositions[key] = rect;
+    return ChatState().setFramePositionAnswer;
+  }
 
  private:
   ~FakeTalkpaneSetting() = default;
@@ -344,6 +361,46 @@ class FakeExitFlow final : public Served<FakeExitFlow, DispatchStub<IExitFlow>> 
   ~FakeExitFlow() = default;
 };
 
+class FakeCustomFaces final : public Served<FakeCustomFaces, ICustomFaceMgr> {
+ public:
+  HRESULT ShowFacePicker(LONG, LONG, LONG, LONG, void*) override { return E_NOTIMPL; }
+  HRESULT ShowAddFaceDialog(BSTR) override { return E_NOTIMPL; }
+  HRESULT CloseFacePicker() override { return E_NOTIMPL; }
+  HRESULT AddCustomFace(BSTR*, LONG*, BSTR, BSTR, BSTR, DWORD) override { return E_NOTIMPL; }
+  HRESULT DeleteCustomFace(BSTR) override { return E_NOTIMPL; }
+  HRESULT GetCustomFaceCount(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetCustomFaces(IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT GetAllFaces(IBaseArray** faces) override {
+    if (!faces) return E_POINTER;
+    ComPtr<IBaseArray> list;
+    if (!BaseData::CreateArray(list.put())) return E_OUTOFMEMORY;
+    for (const ChatFakeState::Face& face : ChatState().faces) {
+      auto record = newData();
+      (void)record->SetStr(u"strShortCut", BaseData::Wide(face.shortcut));
+      (void)list->AddData(record.get());
+    }
+    *faces = list.detach();
+    return S_OK;
+  }
+  HRESULT FindFaceById(BSTR, LONG*, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT MatchShortcutSuffix(BSTR text, BSTR* path, LONG* length, LONG* sysIndex) override {
+    if (!path || !length || !sysIndex) return E_POINTER;
+    const QString shortcut = toQString(text);
+    ChatState().shortcutMatches.push_back(shortcut);
+    for (const ChatFakeState::Face& face : ChatState().faces) {
+      if (face.shortcut.compare(shortcut, Qt::CaseInsensitive) != 0) continue;
+      *path = toBSTR(face.path);
+      *length = LONG(face.shortcut.size());
+      *sysIndex = face.sysIndex;
+      return S_OK;
+    }
+    return E_FAIL;
+  }
+
+ private:
+  ~FakeCustomFaces() = default;
+};
+
 using ComModule::CreateServed;
 
 const ComModule::ServedClass kChatClasses[] = {
@@ -357,6 +414,7 @@ const ComModule::ServedClass kChatClasses[] = {
     {&CLSID_FakeLongNicks, u"FakeLongNicks", CreateServed<FakeLongNicks>},
     {&CLSID_FakeTalkpaneSetting, u"FakeTalkpaneSetting", CreateServed<FakeTalkpaneSetting>},
     {&CLSID_FakeExitFlow, u"FakeExitFlow", CreateServed<FakeExitFlow>},
+    {&CLSID_FakeCustomFaces, u"FakeCustomFaces", CreateServed<FakeCustomFaces>},
 };
 
 }  // namespace

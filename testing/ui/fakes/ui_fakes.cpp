@@ -276,7 +276,10 @@ HRESULT ServeDiscussions(REFIID riid, void** object) {
     fake->renameAnswer = record.renameAnswer;
     fake->quitAnswer = record.quitAnswer;
     fake->onRename = [id](const QString& name) { State().discussions[id].renames.push_back(name); };
-    fake->onQuit = [id] { ++State().discussions[id].quits; };
+    fake->onQuit = [id, quitter = fake.get()] {
+      ++State().discussions[id].quits;
+      State().discussions[id].quitCallback = quitter->quitCallback;
+    };
     fake->onReceiveType = [id](DWORD type) {
       State().discussions[id].receiveType = type;
       State().discussions[id].receiveTypes.push_back(type);
@@ -314,13 +317,18 @@ const ComModule::ServedClass kClasses[] = {
 
 // The chat stand-ins' classes (chat_fakes.cpp).
 std::span<const ComModule::ServedClass> ChatFakeClasses();
+// The session stand-ins' classes (session_fakes.cpp).
+std::span<const ComModule::ServedClass> SessionFakeClasses();
 
 }  // namespace testing_ui
 
 ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
   const HRESULT hr = ComModule::GetClassObject(testing_ui::kClasses, clsid, riid, object);
   if (hr != CLASS_E_CLASSNOTAVAILABLE) return hr;
-  return ComModule::GetClassObject(testing_ui::ChatFakeClasses(), clsid, riid, object);
+  if (const HRESULT chat = ComModule::GetClassObject(testing_ui::ChatFakeClasses(), clsid, riid, object);
+      chat != CLASS_E_CLASSNOTAVAILABLE)
+    return chat;
+  return ComModule::GetClassObject(testing_ui::SessionFakeClasses(), clsid, riid, object);
 }
 
 ZV_EXPORT HRESULT DllCanUnloadNow() { return S_FALSE; }

@@ -43,11 +43,14 @@ std::vector<testing_core::CoreComponent> ChatFakeComponents() {
   };
 }
 
+testing_core::CoreComponent TalkpaneSettingComponent() {
+  return {u"TalkpaneSetting"_s, CLSID_FakeTalkpaneSetting, u"libzv_ui_fakes.so"_s, {uuidof<ITalkpaneSetting>()}};
+}
+
 std::vector<testing_core::CoreComponent> ChatWindowFakeComponents() {
-  const QString fakes = u"libzv_ui_fakes.so"_s;
   return {
-      {u"TalkpaneSetting"_s, CLSID_FakeTalkpaneSetting, fakes, {uuidof<ITalkpaneSetting>()}},
-      {u"ExitFlow"_s, CLSID_FakeExitFlow, fakes, {uuidof<IExitFlow>()}},
+      TalkpaneSettingComponent(),
+      {u"ExitFlow"_s, CLSID_FakeExitFlow, u"libzv_ui_fakes.so"_s, {uuidof<IExitFlow>()}},
   };
 }
 
@@ -80,7 +83,7 @@ UiCore::UiCore(DWORD selfUin, UiCoreOptions options) {
   if (!options.fakeChatSessions)
     std::erase_if(components, [](const testing_core::CoreComponent& c) { return c.clsid == CLSID_FakeChatSessions; });
   components.insert(components.end(), options.extra.begin(), options.extra.end());
-  m_core = std::make_unique<testing_core::TestCore>(components);
+  m_core = std::make_unique<testing_core::TestCore>(components, options.objects);
 }
 
 UiCore::~UiCore() {

@@ -3,6 +3,7 @@
 // operations, so tests put a recording window in its place.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QString>
@@ -59,5 +60,8 @@ class ZV_TEST_API IGroupWindow {
 
 // Makes and creates the group window (modeless, the desktop as parent); null when it cannot.
 ZV_TEST_API std::unique_ptr<IGroupWindow> MakeGroupWindow();
+// Tests make their own window in place of the real one; an empty maker puts the real one back.
+using GroupWindowMaker = std::function<std::unique_ptr<IGroupWindow>()>;
+ZV_TEST_API void SetGroupWindowMaker(GroupWindowMaker maker);
 
 }  // namespace talkpane

@@ -6,9 +6,15 @@
 
 #include <memory>
 
+#include <QString>
+
+#include "common/display_queue.h"
 #include "port/com.h"
+#include "port/visibility.h"
 
 class CChatDlg;
+class CChatRichEdit;
+class QWidget;
 struct IBaseData;
 struct IIMMsgPack;
 
@@ -23,7 +29,7 @@ enum class SendOutcome { kNotSent, kSent, kShownNotSent };
 
 }  // namespace talkpane
 
-class CChatSessionBase {
+class ZV_TEST_API CChatSessionBase {
  public:
   CChatSessionBase();
   virtual ~CChatSessionBase();
@@ -43,16 +49,20 @@ class CChatSessionBase {
   virtual HRESULT OnCreateTools() = 0;
 
   // --- The common part ---
-  // Creates, places and shows the window and starts the display timer; S_OK or E_FAIL.
+  // Creates, places and shows the window and starts the display timer; S_OK, or E_FAIL when
+  // the position could not be stored (the window still shows and displays).
   HRESULT CreateWindow();
   // The stored window rectangle of the key as "nLeft", "nTop", "nRight", "nBottom".
   HRESULT GetFramePosition(IBaseData** position);
-  // Tells the session-event sinks 6, destroys the window, tells them 7.
+  // Tells the session-event sinks 6, stops the display and destroys the window, tells them 7.
   HRESULT Close();
   // A received item for display in turn.
   HRESULT QueueReceivedItem(IBaseData* item);
-  // Builds, checks and sends the input box.
+  // Builds, checks and sends the input box; S_OK once the message reached Kernel or the view
+  // (the input box is then cleared), else E_FAIL with the input kept.
   HRESULT SendInput();
+  // TRUE when the input box gives a message; else tells the user why.
+  BOOL CheckInput();
   // Shows the pack of the send data as the own user's message.
   HRESULT ShowOwnMessage(IBaseData* sendData);
 
@@ -71,8 +81,24 @@ class CChatSessionBase {
   }
 
  private:
+  bool IsGroup() const;
+  HRESULT CreateChatWindow();
+  HRESULT CreateGroupWindow();
+  void ShowReceivedItem(IBaseData* item);
+  void FireSessionEvent(int event);
+  CChatRichEdit* MessageView() const;
+  CChatRichEdit* InputBox() const;
+  QWidget* WindowWidget() const;
+  // The information tip at the send button's upper-left corner.
+  void ShowSendTip(const QString& text);
+  void AppendNoticeLine(const QString& text);
+  void ClearInput();
+  // The notice of a picture limit: `oneTooLarge` for a single picture over the size limit.
+  void ShowPictureLimit(const QString& textKey, bool oneTooLarge);
+
   std::unique_ptr<CChatDlg> m_chatWindow;
   std::unique_ptr<talkpane::IGroupWindow> m_groupWindow;
   DWORD m_key = 0;
   LONG m_type = -1;
+  talkpane::DisplayQueue m_display;
 };

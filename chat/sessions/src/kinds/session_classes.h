@@ -2,12 +2,13 @@
 #pragma once
 
 #include "port/com.h"
+#include "port/visibility.h"
 
 struct IChatSession;
 
 namespace talkpane {
 
 // S_OK with a new session holding one reference; E_FAIL for an unknown type.
-HRESULT CreateChatSession(LONG type, IChatSession** out);
+ZV_TEST_API HRESULT CreateChatSession(LONG type, IChatSession** out);
 
 }  // namespace talkpane

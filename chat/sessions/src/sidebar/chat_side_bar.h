@@ -3,7 +3,14 @@
 // one is open. The host window grows by the change of Width() after OpenPage and ClosePage.
 #pragma once
 
+#include <map>
+#include <memory>
+
+#include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
+
+class CTabCtrlX;
 
 namespace talkpane {
 
@@ -16,9 +23,12 @@ inline constexpr UINT kSidePageVideo = 30587;
 inline constexpr UINT kSidePageAudio = 30588;
 inline constexpr UINT kSidePageLectureMembers = 30589;
 
+inline constexpr UINT kSideBarId = 5019;
+inline constexpr UINT kSideBarTabsId = 34305;
+
 }  // namespace talkpane
 
-class CChatSideBar : public CWnd {
+class ZV_TEST_API CChatSideBar : public CWnd {
  public:
   CChatSideBar();
   ~CChatSideBar() override;
@@ -36,4 +46,38 @@ class CChatSideBar : public CWnd {
   void OnHostSysCommand(UINT command);
   // The width the bar needs for its open pages.
   int Width() const;
+
+  // The page's window while it exists, else null.
+  CWnd* Page(UINT pageId) const;
+  // The tab strip while more than one page is open, else null.
+  CTabCtrlX* TabStrip() const { return m_tabs.get(); }
+  int OpenCount() const { return m_openCount; }
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  // Makes the page's window with the bar as parent; null when it cannot be made (the file page
+  // and the lecture member list come from their own windows' owners).
+  virtual std::unique_ptr<CWnd> MakePage(UINT pageId);
+
+ private:
+  bool ensurePage(UINT pageId);
+  bool isVisible(UINT pageId) const;
+  // Shows or hides the page when it exists.
+  void setVisible(UINT pageId, bool visible);
+  void ensureTabs();
+  void addTab(UINT pageId);
+  void destroyTabs();
+  // Shows the tabbed page and hides the other three.
+  void showTabbedPage(UINT pageId);
+  void fitWidth();
+  void layoutPages();
+  void paintBackground(CDC* dc);
+
+  DWORD m_key = 0;
+  LONG m_type = 0;
+  int m_openCount = 0;
+  std::map<UINT, std::unique_ptr<CWnd>> m_pages;
+  std::unique_ptr<CTabCtrlX> m_tabs;
+  CBitmap m_background;
 };

@@ -3,13 +3,27 @@
 // stock and place, opens it, and hides it by its hover timers.
 #pragma once
 
+#include <QString>
+
+#include "lookkit/button_ex.h"
+#include "port/com.h"
 #include "port/ui/dialog.h"
+#include "port/ui/gdi.h"
+#include "port/visibility.h"
+
+struct IBaseArray;
+struct IBaseData;
 
 namespace talkpane {
 inline constexpr UINT kStockInfoTemplate = 7047;
+inline constexpr UINT kStockAddButton = 7038;
+inline constexpr UINT kStockPageButton = 7039;
+inline constexpr UINT kStockRepaintTimer = 10001;
+// The own-stock folder the strip adds to and looks in.
+inline constexpr DWORD kOwnStockFolder = 1;
 }  // namespace talkpane
 
-class CChatStockInfoDlg : public CDialog {
+class ZV_TEST_API CChatStockInfoDlg : public CDialog {
  public:
   explicit CChatStockInfoDlg(CWnd* host = nullptr);
   ~CChatStockInfoDlg() override;
@@ -22,4 +36,44 @@ class CChatStockInfoDlg : public CDialog {
   // Formats the quote; without data, subscribes the stock at the market service.
   void EnsureQuote();
   void Hide();
+
+  // What the strip shows.
+  const QString& NameText() const { return m_name; }
+  const QString& QuoteText() const { return m_quote; }
+  COLORREF QuoteColour() const { return m_colour; }
+  // The add button shows the stock as one of the own stocks.
+  bool IsAdded() const { return m_added; }
+
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  class MarketSink;
+  class AddReplySink;
+
+  // Fills the name, quote and colour; false without the stock's reference record or data.
+  bool Format();
+  void RefreshAdded();
+  void AddToOwnStocks();
+  void OnAddReply(LONG code);
+  void OnMarketUpdated(IBaseArray* indexes);
+  // "dwMarketType" and "strStockCode" of the stock; null without its reference record.
+  ComPtr<IBaseData> StockKey() const;
+  void SetAddImages(bool added);
+  void Paint(CDC* dc);
+
+  DWORD m_stockId = 0;
+  int m_left = 0;
+  int m_top = 0;
+  bool m_added = false;
+  QString m_name;
+  QString m_quote;
+  COLORREF m_colour = 0;
+  CBitmap m_background;
+  CFont m_font;
+  CButtonEx m_add;
+  CButtonEx m_page;
+  ComPtr<MarketSink> m_marketSink;
+  ComPtr<AddReplySink> m_addSink;
 };

@@ -1,10 +1,16 @@
 // The toolbar of group, lecture and discussion windows.
 #pragma once
 
-#include "lookkit/dor_toolbar_ctrl.h"
+#include <array>
+#include <memory>
 
-class CGroupToolBar : public CDORToolBarCtrl {
+#include "lookkit/dor_toolbar_ctrl.h"
+#include "port/visibility.h"
+
+class ZV_TEST_API CGroupToolBar : public CDORToolBarCtrl {
  public:
+  CGroupToolBar();
+  ~CGroupToolBar() override;
   using CDORToolBarCtrl::Create;
   // Creates the bar once and fills it for the mode (1 group or lecture, 3 discussion); the
   // teaching flag adds the lesson button of mode 1.
@@ -12,4 +18,8 @@ class CGroupToolBar : public CDORToolBarCtrl {
   // Rebuilds buttons and texts; pictures of an earlier fill stay first.
   void Fill(int mode);
   void ApplyColours();
+
+ private:
+  BOOL m_teaching = FALSE;
+  std::array<std::unique_ptr<CImageList>, 4> m_pictures;  // normal, hot, pressed, disabled
 };

@@ -2,22 +2,40 @@
 // mode, the group's receive mode or the temporary partner's put-out button.
 #pragma once
 
+#include <array>
+#include <memory>
+
 #include <QString>
 
 #include "lookkit/dor_toolbar_ctrl.h"
+#include "port/visibility.h"
 
 namespace talkpane {
 inline constexpr UINT kInputQuickBarId = 59413;
 }  // namespace talkpane
 
-class CInputQuickBar : public CDORToolBarCtrl {
+class ZV_TEST_API CInputQuickBar : public CDORToolBarCtrl {
  public:
+  CInputQuickBar();
+  ~CInputQuickBar() override;
   using CDORToolBarCtrl::Create;
   // Modes: 0 buddy, 1 group, 2 temporary, 3 discussion.
   BOOL Create(int mode, DWORD key, CWnd* parent, const RECT& rect);
-  // Modes 1 and 2: the picture of the fifth button (receive or put-out state).
-  void SetForbidState(BOOL forbidden);
+  // Rebuilds buttons, texts, tips and pictures of the mode.
+  void Fill();
+  // Modes 1 and 2: the picture of the fifth button, "unforbiden" when the flag is set, else
+  // "forbiden".
+  void SetForbidState(BOOL flag);
   // The tip of the capture button: the "Camera" hot key, or the plain capture tip.
   QString BuildCaptureTip();
   void SetButtonTipById(UINT commandId, const QString& tip);
+
+ private:
+  // The tip of the fifth button; false when the mode's service cannot be had.
+  bool fifthButtonTip(int command, QString& tip) const;
+  void buildPictures();
+
+  int m_mode = 0;
+  DWORD m_key = 0;
+  std::array<std::unique_ptr<CImageList>, 3> m_pictures;  // normal, hot, pressed
 };

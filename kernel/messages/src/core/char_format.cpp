@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QStringList>
 
+#include "face_name.h"
+
 namespace MsgUtil {
 
 namespace {
@@ -16,17 +18,6 @@ QColor FromColorRef(COLORREF color) { return QColor(color & 0xFF, (color >> 8) &
 
 COLORREF ToColorRef(const QColor& color) {
   return COLORREF(color.red()) | COLORREF(color.green()) << 8 | COLORREF(color.blue()) << 16;
-}
-
-QString FaceName(const CHARFORMAT2W& format) {
-  const auto end = std::find(std::begin(format.szFaceName), std::end(format.szFaceName), u'\0');
-  return QString(reinterpret_cast<const QChar*>(format.szFaceName), int(end - std::begin(format.szFaceName)));
-}
-
-void SetFaceName(CHARFORMAT2W& format, const QString& name) {
-  std::fill(std::begin(format.szFaceName), std::end(format.szFaceName), u'\0');
-  const int length = std::min<int>(int(name.size()), int(std::size(format.szFaceName)) - 1);
-  std::copy_n(reinterpret_cast<const char16_t*>(name.utf16()), length, format.szFaceName);
 }
 
 // Sets or clears one effect and marks it valid.
@@ -41,7 +32,7 @@ QTextCharFormat ToTextCharFormat(const CHARFORMAT2W& format) {
   QTextCharFormat text;
   const DWORD mask = format.dwMask;
   const DWORD effects = format.dwEffects;
-  if (mask & CFM_FACE) text.setFontFamilies(QStringList{FaceName(format)});
+  if (mask & CFM_FACE) text.setFontFamilies(QStringList{ReadFaceName(format.szFaceName)});
   if (mask & CFM_SIZE && format.yHeight > 0) text.setFontPointSize(double(format.yHeight) / kTwipsPerPoint);
   if (mask & CFM_COLOR && !(effects & CFE_AUTOCOLOR)) text.setForeground(FromColorRef(format.crTextColor));
   if (mask & CFM_BOLD) text.setFontWeight(effects & CFE_BOLD ? QFont::Bold : QFont::Normal);
@@ -57,7 +48,7 @@ CHARFORMAT2W FromTextCharFormat(const QTextCharFormat& text, const CHARFORMAT2W&
   if (text.hasProperty(QTextFormat::FontFamilies)) {
     const QStringList families = text.fontFamilies().toStringList();
     if (!families.isEmpty()) {
-      SetFaceName(format, families.front());
+      WriteFaceName(format.szFaceName, families.front());
       format.dwMask |= CFM_FACE;
     }
   }

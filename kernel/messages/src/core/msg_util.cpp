@@ -6,6 +6,7 @@
 
 #include "common/platform_core.h"
 #include "common/time_util.h"
+#include "face_name.h"
 #include "interfaces/msg_pack.h"
 #include "interfaces/msg_storage.h"
 #include "peer_lookups.h"
@@ -47,9 +48,7 @@ BOOL FontToData(const CHARFORMATW& font, IBaseData** data) {
   (void)out->SetByte(u"cEffect", BYTE(font.dwEffects & 0xFF));
   (void)out->SetByte(u"cCharSet", font.bCharSet);
   (void)out->SetByte(u"cPitchAndFamily", font.bPitchAndFamily);
-  char16_t face[32] = {};
-  std::copy_n(font.szFaceName, 31, face);
-  (void)out->SetStr(u"strFontName", face);
+  (void)out->SetStr(u"strFontName", BaseData::Wide(ReadFaceName(font.szFaceName)));
   *data = out.detach();
   return 1;
 }
@@ -78,9 +77,7 @@ BOOL DataToFont(IBaseData* data, CHARFORMATW& font) {
   if (SUCCEEDED(data->GetByte(u"cPitchAndFamily", &value))) font.bPitchAndFamily = value;
   QString name;
   if (BaseData::GetStr(data, u"strFontName", name) && !name.isEmpty()) {
-    const qsizetype length = std::min<qsizetype>(name.size(), 31);  // the record keeps a terminator
-    std::copy_n(reinterpret_cast<const char16_t*>(name.utf16()), length, font.szFaceName);
-    font.szFaceName[length] = 0;
+    WriteFaceName(font.szFaceName, name);
     font.dwMask |= CFM_FACE;
   }
   return 1;

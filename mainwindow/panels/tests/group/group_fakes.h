@@ -67,7 +67,7 @@ struct State {
   std::vector<DWORD> quitDiscussions;
   ComPtr<IKeyedSinkBase> quitDiscussCallback;
 
-  std::map<std::pair<QString, DWORD>, DWORD> waiting;  // (main type, key) → messages
+  ComPtr<testing_stubs::FakeChains> chains = testing_stubs::FakeChains::create();  // the waiting messages
   ComPtr<testing_stubs::FakeChatSessions> sessions = testing_stubs::FakeChatSessions::create();
 
   ComPtr<testing_stubs::FakeHomedeck> manager = testing_stubs::FakeHomedeck::create();
@@ -172,50 +172,6 @@ inline ComPtr<testing_stubs::FakeDiscussMgr> MakeDiscussMgr(const std::shared_pt
   return discussions;
 }
 
-class FakeChain final : public ComObject<FakeChain, SingleThreadCount, testing_stubs::MsgChainStub> {
- public:
-  FakeChain(QString mainType, DWORD key, DWORD count) : m_type(std::move(mainType)), m_key(key), m_count(count) {}
-  HRESULT GetMainType(BSTR* text) override {
-    *text = SysAllocString(reinterpret_cast<const char16_t*>(m_type.utf16()));
-    return S_OK;
-  }
-  HRESULT GetKey(BSTR* text) override {
-    *text = SysAllocString(reinterpret_cast<const char16_t*>(QString::number(m_key).utf16()));
-    return S_OK;
-  }
-  HRESULT GetCount(DWORD* count) override {
-    *count = m_count;
-    return S_OK;
-  }
-
- private:
-  QString m_type;
-  DWORD m_key;
-  DWORD m_count;
-  ~FakeChain() = default;
-};
-
-class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgChainMgr> {
- public:
-  explicit FakeChains(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-  HRESULT GetChains(IBaseArray** chains) override {
-    ComPtr<IBaseArray> list = NewArray();
-    for (const auto& [key, count] : m_state->waiting) {
-      ComPtr<FakeChain> chain = FakeChain::create(key.first, key.second, count);
-      (void)list->AddUnknown(uuidof<IMsgChain>(), static_cast<IMsgChain*>(chain.get()));
-    }
-    *chains = list.detach();
-    return S_OK;
-  }
-  HRESULT FindChain(BSTR, BSTR, BSTR, IMsgChain**) override { return E_NOTIMPL; }
-  HRESULT GetChain(BSTR, BSTR, BSTR, IMsgChain**) override { return E_NOTIMPL; }
-  HRESULT BroadcastMsg(BSTR, BSTR, BSTR, IBaseData*) override { return E_NOTIMPL; }
-
- private:
-  std::shared_ptr<State> m_state;
-  ~FakeChains() = default;
-};
-
 // The preset (Uin, group) records of every discussion pick the manager was asked for.
 inline std::vector<std::pair<DWORD, DWORD>> DiscussionPicks(const testing_stubs::FakeHomedeck& manager) {
   std::vector<std::pair<DWORD, DWORD>> picks;
@@ -256,7 +212,7 @@ class FakeGroupCore final : public homedeck::group::GroupCore {
     if (riid == uuidof<IGroupMgr>() && m_state->groupService) return serve<IGroupMgr>(MakeGroupMgr(m_state), service);
     if (riid == uuidof<IContactStatusMgr>()) return serve<IContactStatusMgr>(FakeStatuses::create(m_state), service);
     if (riid == uuidof<IDiscussMgr>()) return serve<IDiscussMgr>(MakeDiscussMgr(m_state), service);
-    if (riid == uuidof<IIMMsgChainMgr>()) return serve<IIMMsgChainMgr>(FakeChains::create(m_state), service);
+    if (riid == uuidof<IIMMsgChainMgr>()) return serve<IIMMsgChainMgr>(m_state->chains, service);
     if (riid == uuidof<IChatSessionMgr>()) return serve<IChatSessionMgr>(m_state->sessions, service);
     if (riid == uuidof<IHomedeckMgr>()) return serve<IHomedeckMgr>(m_state->manager, service);
     if (riid == uuidof<IMiscApp>()) return serve<IMiscApp>(m_state->misc, service);

@@ -91,31 +91,31 @@ TEST_F(MainGroupPanelTest, CountOrBlinkFollowTheQueue) {
   CMainGroupPanel& panel = *f.panel;
   // Accept without tip: three waiting messages show as a count on every item of the group.
   f.state->groups[500].receive = 4;
-  f.state->waiting[{u"group"_s, 500}] = 3;
+  f.state->chains->add(u"group"_s, {}, u"500"_s, 3);
   queueChanged(u"group", u"500"_s);
   EXPECT_EQ(f.texts(panel.FindFolder(1)), std::vector<QString>{u"股友(3)"_s});
   EXPECT_EQ(f.texts(panel.FindFolder(3)), std::vector<QString>{u"股友(3)"_s});
   EXPECT_EQ(f.item(500).flashFlag, 0);
-  f.state->waiting.clear();
+  f.state->chains->chains.clear();
   queueChanged(u"group", u"500"_s);
   EXPECT_EQ(f.item(500).text, u"股友"_s);
 
   // Accept for all groups: blinking only while the chat window is closed.
   f.state->common = 6;
   f.state->sessions->add(500, 1);
-  f.state->waiting[{u"group"_s, 500}] = 1;
+  f.state->chains->add(u"group"_s, {}, u"500"_s, 1);
   queueChanged(u"group", u"500"_s);
   EXPECT_EQ(f.item(500).flashFlag, 0);
   f.state->sessions->open.clear();
   queueChanged(u"group", u"500"_s);
   EXPECT_EQ(f.item(500).flashFlag, 1);
-  f.state->waiting.clear();
+  f.state->chains->chains.clear();
   queueChanged(u"group", u"500"_s);
   EXPECT_EQ(f.item(500).flashFlag, 0);
   EXPECT_EQ(panel.m_folders[panel.FindFolder(1)].flashMark, 0);
 
   // Keys that are not numbers and other main types are left alone.
-  f.state->waiting[{u"group"_s, 500}] = 1;
+  f.state->chains->add(u"group"_s, {}, u"500"_s, 1);
   queueChanged(u"group", u"5x"_s);
   queueChanged(u"buddy", u"500"_s);
   EXPECT_EQ(f.item(500).flashFlag, 0);
@@ -125,7 +125,7 @@ TEST_F(MainGroupPanelTest, DiscussionRowsShowCountOrNameAlone) {
   // The discussion list loads from the platform's own service; the row is put in by hand.
   f.panel->DiscussList().AddItem(0, u"讨论"_s, 0, 70, CContactListCtrl::kDiscussItem, 0, 0, 0);
   f.state->discussSettings[70] = 1;
-  f.state->waiting[{u"discuss"_s, 70}] = 2;
+  f.state->chains->add(u"discuss"_s, {}, u"70"_s, 2);
   queueChanged(u"discuss", u"70"_s);
   EXPECT_EQ(discussItem(70).text, u"讨论"_s);
   EXPECT_EQ(discussItem(70).flashFlag, 0);

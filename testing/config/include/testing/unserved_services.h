@@ -19,8 +19,6 @@ struct UnservedLookUp {
 };
 
 inline constexpr UnservedLookUp kUnservedLookUps[] = {
-    {"{B295591C-D347-400A-BA29-F4F9F9A91C39}"_guid, u"IChatSessionMgr", u"CChatSessionMgr"},
-    {"{B453F4F0-459F-4C48-AEE4-2870559F0CE1}"_guid, u"ITalkpaneSetting", u"CTalkpaneSetting"},
     {"{48E44717-5969-43A8-84FF-118BF55685B1}"_guid, u"ITrayMgr", u"CDORNotibarMgr"},
     {"{B3829AD4-FF9E-46AD-9547-38E59E3A1474}"_guid, u"IStockCenter", u"CStockCenter"},
     {"{074673B3-ACB4-4A60-B2BF-78E540EB7321}"_guid, u"IStockMarket", u"CStockMarket"},
@@ -35,9 +33,12 @@ inline constexpr UnservedLookUp kUnservedLookUps[] = {
     {"{87BACB2A-4BF9-4AD1-A392-D01088ED17F1}"_guid, u"IUserConfigMgr", u"CUserConfigMgr"},
     {"{F5CA49DA-FC05-427F-9973-ABF67E4B6CCE}"_guid, u"IContactFingerFrameMgr", u"CContactFingerFrameMgr"},
     {"{A81C56FD-A4DD-493E-B3B6-AB67F72C1BED}"_guid, u"IGroupFingerQuery", nullptr},
+    {"{D5A7F56F-A1CC-40F0-B60D-C34C8AF85A0A}"_guid, u"IStockSearcher", u"CStockSearcher"},
     {"{AE566BF1-7A55-4A9E-A5B2-D3483F3CB16B}"_guid, u"ICameraMgr", u"CCameraMgr"},
     {"{49CAA3C7-5D1A-4B1D-B365-A408B86B8FD6}"_guid, u"ICustomFaceMgr", u"CCustomFaceMgr"},
     {"{222D7947-862F-4359-996D-9A430C16A24A}"_guid, u"IFileTransferFrameMgr", u"CFileTransferFrameMgr"},
+    {"{3B31C6E2-F9C8-4156-9E1F-3B6F1DAB022B}"_guid, u"ISameSelfStk", u"CSameSelfStk"},
+    {"{0F8CF1E3-4FEC-4B3C-A419-15586A185FF6}"_guid, u"ISpitefulReport", u"CSpitefulReport"},
 };
 
 // The core's failed look-up reports (testing_log::failedLookUps) less those of the list.

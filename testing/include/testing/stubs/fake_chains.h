@@ -1,6 +1,6 @@
 // Kernel's message chains as tests watch them: chains named "main/sub/key" that the test adds
-// (listed and found by exact name), the chains closed, and the messages added to the chains
-// that GetChain hands out.
+// (listed and found by exact name, each answering the count of waiting messages the test sets),
+// the chains closed, and the messages added to the chains that GetChain hands out.
 #pragma once
 
 #include <utility>
@@ -56,6 +56,12 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
       m_owner->closed.push_back(name());
       return S_OK;
     }
+    HRESULT GetCount(DWORD* waiting) override {
+      *waiting = count;
+      return S_OK;
+    }
+
+    DWORD count = 0;
 
    private:
     static HRESULT give(const QString& value, BSTR* text) {
@@ -72,8 +78,10 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
   std::vector<QString> pushed;        // the chain name of each message added
   std::vector<IBaseData*> items;      // those messages
 
-  void add(const QString& main, const QString& sub, const QString& key) {
+  Chain* add(const QString& main, const QString& sub, const QString& key, DWORD count = 0) {
     chains.push_back(Chain::create(this, main, sub, key));
+    chains.back()->count = count;
+    return chains.back().get();
   }
 
   HRESULT GetChains(IBaseArray** list) override {

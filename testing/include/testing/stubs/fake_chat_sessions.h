@@ -20,15 +20,25 @@ class FakeChatSession final : public ComObject<FakeChatSession, SingleThreadCoun
 
   HWND window = nullptr;
   std::vector<int> actions;
-  ComPtr<IBaseData> lastParam;        // of the latest action
-  std::function<void(int)> onAction;  // runs after an action is recorded
+  std::vector<ComPtr<IBaseData>> params;  // of every action, in order
+  ComPtr<IBaseData> lastParam;            // of the latest action
+  std::function<void(int)> onAction;      // runs after an action is recorded
+  ComPtr<IBaseData> initContext;          // the context Initialize was given
+  int closes = 0;
 
-  HRESULT Initialize(DWORD, int, IBaseData*) override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
+  HRESULT Initialize(DWORD, int, IBaseData* context) override {
+    initContext = context;
+    return S_OK;
+  }
+  HRESULT Close() override {
+    ++closes;
+    return S_OK;
+  }
   HRESULT OnWindowEvent(int, IBaseData*) override { return S_OK; }
   HRESULT SendInput() override { return S_OK; }
   HRESULT DoAction(int action, IBaseData* param) override {
     actions.push_back(action);
+    params.emplace_back(param);
     lastParam = param;
     if (onAction) onAction(action);
     return S_OK;

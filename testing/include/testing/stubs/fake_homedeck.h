@@ -47,6 +47,7 @@ class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, IHo
   std::function<void(const Call&)> onCall;  // runs as each call is recorded, before it answers
   std::map<QString, HRESULT> answers;       // by operation name; missing: S_OK
   LONG questionCentreOpen = 0;              // what IsQuestionCentreOpen answers
+  HWND messageRecordWindow = nullptr;       // what OpenMessageRecord hands out
 
   std::vector<Box> boxes;
   std::vector<Notice> notices;
@@ -88,7 +89,7 @@ class FakeHomedeck final : public ComObject<FakeHomedeck, SingleThreadCount, IHo
   HRESULT ForgetMessageManager() override { return note(u"ForgetMessageManager"); }
   HRESULT OpenMessageRecord(HWND, DWORD key, const QString& name, HWND* out, DWORD a, DWORD b, DWORD c,
                             DWORD d) override {
-    if (out) *out = nullptr;
+    if (out) *out = messageRecordWindow;
     return note(u"OpenMessageRecord", key, name, a, b, c, d);
   }
   HRESULT ShowRemark(DWORD uin) override { return note(u"ShowRemark", uin); }

@@ -1,44 +1,155 @@
 // The rich text views of the chat windows: the message view and the input box of every chat
 // and lecture window. A window over a QTextEdit that carries links, in-text objects (faces,
-// pictures, file links) and the selection across focus changes; it tells its owner window
-// about link events (message 1025), context-menu requests and dropped files (message 1330).
+// pictures, file links; each one object character, rich_objects.h) and the selection across
+// focus changes; it tells its owner window about link events (message 1025), context-menu
+// requests and dropped files (message 1330, to the top-level window).
+//
+// Positions count characters as the document does: a paragraph break and an object are one
+// character each. Text read from the view gives a paragraph break as "\r".
 #pragma once
+
+#include <map>
+#include <vector>
 
 #include <QString>
 
+#include "port/com.h"
+#include "port/ui/commctrl.h"
 #include "port/ui/richedit.h"
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
+#include "shared/base_data.h"
+#include "talkpane/messageview/rich_objects.h"
 
 class QTextCharFormat;
+class QTextCursor;
 class QTextEdit;
 
-class ZV_TEST_API CLinkRichEdit : public CWnd {
+// Messages of the views.
+inline constexpr UINT kRichEditOwnerNotify = 1025;     // to the owner: wParam one of the two below
+inline constexpr WPARAM kRichEditPutOutMember = 1027;  // lParam: the member's Uin
+inline constexpr WPARAM kRichEditStockHover = 1028;    // lParam: the stock key
+inline constexpr UINT kRichEditFileDropped = 1330;     // wParam: const char16_t* path
+// Commands the views handle themselves.
+inline constexpr UINT kRichEditCutCommand = 18991;
+inline constexpr UINT kRichEditCopyCommand = 18992;
+inline constexpr UINT kRichEditSaveAsCommand = 18995;
+
+// One link range of a view and what it means.
+struct tagRichLink {
+  LONG reserved = 0;
+  LONG start = 0;
+  LONG end = 0;
+  LONG ordinal = 0;
+  GUID kind{};
+  ComPtr<IBaseData> data;  // "key"; a file link "strFileFolder" and "strFileSelect"
+  LONG number = 0;         // member names: the group number, 0 outside groups
+};
+
+class ZV_TEST_API CLinkRichEdit : public CWnd, private IRichObjectSite {
  public:
   CLinkRichEdit();
   ~CLinkRichEdit() override;
   CLinkRichEdit(const CLinkRichEdit&) = delete;
   CLinkRichEdit& operator=(const CLinkRichEdit&) = delete;
 
+  // ES_READONLY makes a view the user cannot edit.
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
   // The window that receives the view's notifications; set by the owner after creation.
   void SetOwnerWindow(HWND owner);
   HWND GetOwnerWindow() const;
+  // The messages a context-menu request sends the owner, in order: wParam 1 when exactly one
+  // object is selected, else 0; lParam the object under the pointer (IRichOleObject*) or 0.
+  void AddContextCommand(UINT message);
 
   void SetBackgroundColor(COLORREF colour);
   // The format of text typed or appended without a format of its own.
   QTextCharFormat GetDefaultCharFormat() const;
   void SetDefaultCharFormat(const QTextCharFormat& format);
 
-  // Hover and click handling of the link in the notified range (the owner passes the view's
-  // EN_LINK notifications here).
+  // Hover and click handling of the link in the notified range; the view passes its own
+  // link events here.
   void OnLinkNotify(const ENLINK& notify);
-  // The screen rectangle of the stock link under the mouse; FALSE when there is none.
-  BOOL GetStockTipRect(RECT* rect) const;
+  // The rectangle (view coordinates) for the tip of the stock link under the mouse; FALSE,
+  // rect untouched, when there is none.
+  BOOL GetStockTipRect(RECT* rect);
+  // The member menu of a member name (nothing for the own Uin).
+  void ShowMemberMenu(DWORD uin, DWORD group);
+
+  // --- Text and selection ----------------------------------------------------------------
+  QString GetText() const;
+  LONG GetTextLength() const;
+  void GetSel(CHARRANGE& range) const;
+  // -1 as start puts the caret at the end; -1 as end selects to the end.
+  void SetSel(LONG start, LONG end);
+  QString GetSelText() const;
+  // Replaces the selection by plain text; the caret ends behind it.
+  void ReplaceSel(const QString& text);
+  // A cursor holding the view's selection (null document before creation).
+  QTextCursor Cursor() const;
+  void SetCursor(const QTextCursor& cursor);
+
+  // --- Objects ----------------------------------------------------------------------------
+  // Puts the object at the selection as one object character; FALSE without a window.
+  BOOL InsertObject(IRichOleObject* object, int kind, LONG face, const QString& path);
+  // The view's object at the character position, else null.
+  IRichOleObject* ObjectAt(LONG position) const;
+  // Positions of the view's objects in document order.
+  std::vector<LONG> ObjectPositions() const;
+
+  // --- Links ------------------------------------------------------------------------------
+  std::vector<tagRichLink>& Links() { return m_links; }
 
   // The text widget; null before creation.
   QTextEdit* textEdit() const;
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  // The view's own scrolling (WM_VSCROLL codes); the base scrolls as asked.
+  virtual void OnVScroll(UINT code, int position);
+  virtual void OnMouseWheel(int delta);
+  void ScrollDefault(UINT code, int position);
+
+ private:
+  class TextArea;
+  class InputFilter;
+  class ObjectHandler;
+  friend class TextArea;
+  friend class InputFilter;
+  friend class ObjectHandler;
+
+  void OnObjectChanged() override;
+  void createArea();
+  void releaseObjects();
+  IRichOleObject* objectOfKey(qint64 key) const;
+  void mouseOverLinks(const QPoint& point);
+  bool linkEvent(UINT message, const QPoint& point);
+  void contextMenuAt(const QPoint& point);
+
+  TextArea* m_area = nullptr;
+  InputFilter* m_filter = nullptr;
+  ObjectHandler* m_handler = nullptr;
+  HWND m_owner = nullptr;
+  std::vector<tagRichLink> m_links;
+  LONG m_hoverKey = 0;
+  LONG m_hoverOrdinal = -1;
+  CHARRANGE m_savedSel;
+  std::vector<UINT> m_contextCommands;
+  std::map<qint64, ComPtr<IRichOleObject>> m_objects;
+  qint64 m_nextObjectKey = 1;
+  bool m_settingText = false;
+};
+
+// A picture still on its way into the message view.
+struct tagPendingPicture {
+  GUID id{};
+  QString path;
+  LONG start = 0;
+  LONG end = 0;
+  bool keep = false;  // true: when done, only the entry goes
+  IRichOleObject* placeholder = nullptr;
 };
 
 class ZV_TEST_API CChatRichEdit : public CLinkRichEdit {
@@ -46,7 +157,20 @@ class ZV_TEST_API CChatRichEdit : public CLinkRichEdit {
   CChatRichEdit();
   ~CChatRichEdit() override;
 
-  // The message the view sends its parent on a context-menu request: wParam 0 without an
-  // object under the pointer, 1 with the object in lParam (2024 input box, 2025 message view).
+  // The message the view sends its parent on a context-menu request (2024 input box, 2025
+  // message view), as AddContextCommand.
   void SetNotifyMessage(UINT message);
+
+  struct GuidLess {
+    bool operator()(const GUID& a, const GUID& b) const;
+  };
+  std::map<GUID, tagPendingPicture, GuidLess>& PendingPictures() { return m_pending; }
+
+ protected:
+  // One line per wheel notch; the thumb scrolls only when released.
+  void OnVScroll(UINT code, int position) override;
+  void OnMouseWheel(int delta) override;
+
+ private:
+  std::map<GUID, tagPendingPicture, GuidLess> m_pending;
 };

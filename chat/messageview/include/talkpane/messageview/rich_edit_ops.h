@@ -7,6 +7,7 @@
 
 #include "port/bstr.h"
 #include "port/com.h"
+#include "talkpane/messageview/rich_objects.h"
 
 class CChatRichEdit;
 class CLinkRichEdit;
@@ -33,50 +34,6 @@ inline constexpr GUID kRichLinkFile = "{606F2A3D-1B78-4BD6-B9CD-7BD8CE7C2F67}"_g
 inline constexpr GUID kRichLinkSettings = "{6C347037-1DD7-45F8-9CE2-3B0318848299}"_guid;
 inline constexpr GUID kRichLinkWeb = "{4D26DF00-33A5-4855-B312-763C7AC5698F}"_guid;  // key: the address
 
-// --- In-text objects ----------------------------------------------------------------------
-// The common identity of every in-text object.
-struct ZV_INTERFACE IRichOleObject : IUnknown {
-  static constexpr IID iid = "{51032F96-C58C-4E41-B8DE-967D2680ADEB}"_guid;
-
- protected:
-  ~IRichOleObject() = default;
-};
-
-struct ZV_INTERFACE IRichPicObj : IUnknown {
-  static constexpr IID iid = "{D9D5B473-F278-43D7-931C-C3AA5B5E77D8}"_guid;
-  // Loads the picture (fit: within 96 × 96 pixels).
-  virtual HRESULT LoadPicture(BSTR path, BOOL fit) = 0;  // 3
-  virtual HRESULT GetFilePath(BSTR* path) = 0;           // 4
-  // Saves `image` (null: the loaded picture) as format 1 BMP, 2 GIF or 3 JPEG.
-  virtual HRESULT SavePicture(const QImage* image, BSTR path, LONG format) = 0;  // 5
-  // Stops the animation and frees the frames.
-  virtual HRESULT UnloadPicture() = 0;  // 6
-
- protected:
-  ~IRichPicObj() = default;
-};
-
-struct ZV_INTERFACE IRichSysFace : IUnknown {
-  static constexpr IID iid = "{761ABA23-72C6-4914-805F-64A01437A392}"_guid;
-  virtual HRESULT SetFaceIndex(LONG index) = 0;     // 3
-  virtual HRESULT SetFaceIndexFit(LONG index) = 0;  // 4
-  virtual HRESULT GetFaceIndex(LONG* index) = 0;    // 5
-  // Stops the animation and frees the delays.
-  virtual HRESULT StopFace() = 0;  // 6
-
- protected:
-  ~IRichSysFace() = default;
-};
-
-struct ZV_INTERFACE IRichFileLink : IUnknown {
-  static constexpr IID iid = "{EC68D9FD-240A-4B00-A1B9-894D9446F064}"_guid;
-  virtual HRESULT SetFile(BSTR path) = 0;   // 3
-  virtual HRESULT GetFile(BSTR* path) = 0;  // 4
-
- protected:
-  ~IRichFileLink() = default;
-};
-
 // --- Input box to message pack ------------------------------------------------------------
 // Builds a pack of the content (text runs, faces, pictures whose file exists) with `font` and
 // the current time; answers one of the results above (a pack only with kRichEditPackBuilt).
@@ -102,12 +59,30 @@ ZV_TEST_API void RichEditAppendFormattedText(CLinkRichEdit& control, const QStri
                                              BOOL keepParagraph);
 // Appends `text` as a link of `kind` whose key is `key` in decimal.
 ZV_TEST_API void RichEditAppendLink(CLinkRichEdit& control, const QString& text, LONG key, LONG number, REFGUID kind);
+// Appends `text` as a link of `kind` with the key text; its ordinal is the count of links so far.
+ZV_TEST_API void RichEditAppendLinkText(CLinkRichEdit& control, const QString& text, const QString& key, LONG number,
+                                        REFGUID kind);
+// Appends a file link whose record is `data` ("strFileFolder", "strFileSelect").
+ZV_TEST_API void RichEditAppendFileLink(CLinkRichEdit& control, const QString& text, LONG ordinal, REFGUID kind,
+                                        IBaseData* data);
+// Marks the characters start…end as a web-address link.
+ZV_TEST_API void RichEditMarkUrlLink(CLinkRichEdit& control, LONG start, LONG end);
+// The market type and code of the stock under `key`; E_FAIL (record unchanged) when the
+// stock reference has none.
+struct StockKeyRecord {
+  DWORD marketType = 0;
+  QString code;
+};
+ZV_TEST_API HRESULT LookupStockByKey(DWORD key, StockKeyRecord* record);
 
 // --- Objects at the caret -----------------------------------------------------------------
 // 1 when the picture was loaded, else 0.
 ZV_TEST_API int RichEditInsertPicture(CLinkRichEdit& control, const QString& path);
 ZV_TEST_API HRESULT RichEditInsertSysFace(CLinkRichEdit& control, LONG faceIndex);
 ZV_TEST_API HRESULT RichEditInsertFileLink(CLinkRichEdit& control, const QString& path);
+// The same, fitted into 96 × 96 pixels (the emoticon dialogs).
+ZV_TEST_API int RichEditInsertPictureFit(CLinkRichEdit& control, const QString& path);
+ZV_TEST_API HRESULT RichEditInsertSysFaceFit(CLinkRichEdit& control, LONG faceIndex);
 // A picture still on its way: the null id shows the failed picture; another id shows the
 // arriving picture until RichEditReplacePlaceholder puts the real one in its place.
 ZV_TEST_API int RichEditInsertPicturePlaceholder(CChatRichEdit& control, const QString& path, REFGUID pictureId);
@@ -115,6 +90,17 @@ ZV_TEST_API int RichEditInsertPicturePlaceholder(CChatRichEdit& control, const Q
 ZV_TEST_API HRESULT RichEditReplacePlaceholder(CChatRichEdit& control, REFGUID pictureId);
 
 // --- Clipboard, saving, clearing ----------------------------------------------------------
+// Copies the selection: the chat's own rich format when it holds pictures or faces, else
+// plain text.
+ZV_TEST_API void RichEditCopyRich(CLinkRichEdit& control);
+// The rich format of the characters start…end (end -1 with start 0: all); false for an
+// empty range. `hasObjects` tells whether a picture or face is in it.
+ZV_TEST_API bool WriteRichEditFormat(QString& text, LONG start, LONG end, CLinkRichEdit& control, bool& hasObjects);
+// Inserts the content of a rich-format text at the selection; false when it does not parse
+// or its root is wrong.
+ZV_TEST_API bool ReadRichEditFormat(CLinkRichEdit& control, const QString& text);
+// Pastes the clipboard's rich format, else its bitmap; 1 when one of them was there.
+ZV_TEST_API int RichEditPaste(CLinkRichEdit& control);
 // Inserts the clipboard's bitmap as a picture at the caret; 1 when there was one, else 0.
 ZV_TEST_API int RichEditPasteBitmap(CLinkRichEdit& control);
 // Whether the clipboard holds the chat's own rich format.

@@ -26,6 +26,7 @@ inline constexpr CLSID CLSID_FakeHotKeys = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F7
 inline constexpr CLSID CLSID_FakeLongNicks = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F77}"_guid;
 inline constexpr CLSID CLSID_FakeTalkpaneSetting = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F78}"_guid;
 inline constexpr CLSID CLSID_FakeExitFlow = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F79}"_guid;
+inline constexpr CLSID CLSID_FakeCustomFaces = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F7A}"_guid;
 
 struct ChatFakeState {
   // The stocks by index: the reference answers their keys and records, the code search
@@ -38,11 +39,13 @@ struct ChatFakeState {
   std::map<DWORD, Stock> stocks;
   std::vector<QString> codeSearches;
 
-  // Market data by index ("dwLastPx", "nUpDecline", "nUpDownValue"); none: 0x80070490.
+  // Market data by index ("dwLastPx", "nUpDecline", "nUpDownValue", "dwStkTxtime"); none:
+  // 0x80070490.
   struct Quote {
     DWORD lastPx = 0;
     LONG upDecline = 0;
     LONG upDownValue = 0;
+    DWORD tradeTime = 93000;
   };
   std::map<DWORD, Quote> quotes;
   std::vector<std::pair<DWORD, BOOL>> subscriptions;  // index, subscribe
@@ -95,6 +98,21 @@ struct ChatFakeState {
     std::vector<DWORD> tempBlackList;  // "dwTempID" of the own list, in order
     int tempBlackListWrites = 0;
   } settings;
+
+  // Chat settings (served only with TalkpaneSettingComponent): window positions by key
+  // (none: E_FAIL); SetFramePosition stores and answers setFramePositionAnswer.
+  std::map<DWORD, RECT> framePositions;
+  HRESULT setFramePositionAnswer = S_OK;
+  BOOL closeAfterSend = FALSE;
+  // The emoticon store: GetAllFaces lists the faces in order; MatchShortcutSuffix answers the
+  // face of a listed shortcut (its length; a picture path or a system face index) and records it.
+  struct Face {
+    QString shortcut;
+    QString path;
+    LONG sysIndex = -1;
+  };
+  std::vector<Face> faces;
+  std::vector<QString> shortcutMatches;
 };
 ChatFakeState& ChatState();
 void ResetChatState();

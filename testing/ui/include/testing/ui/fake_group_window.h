@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "interfaces/msg_pack.h"
+#include "kernel/messages/msg_util.h"
 #include "shared/base_data.h"
 #include "talkpane/group_window.h"
 #include "talkpane/messageview/chat_rich_edit.h"
@@ -42,6 +43,7 @@ class FakeGroupWindow final : public talkpane::IGroupWindow {
   std::vector<QString> infoTips;
   std::vector<RoomEvent> roomEvents;
   std::vector<QString> appendedTexts;               // AppendTextWithStockCodes
+  std::vector<CHARFORMATW> appendedFormats;         // and the format of each
   std::vector<std::pair<QString, QString>> titles;  // title, notice
   std::vector<Shown> shown;                         // ShowMessage
   int closeRequests = 0;
@@ -62,7 +64,10 @@ class FakeGroupWindow final : public talkpane::IGroupWindow {
   void OnRoomEvent(LONG code, DWORD id, IBaseData* data) override {
     roomEvents.push_back({code, id, ComPtr<IBaseData>(data)});
   }
-  void AppendTextWithStockCodes(const QString& text, const CHARFORMATW&) override { appendedTexts.push_back(text); }
+  void AppendTextWithStockCodes(const QString& text, const CHARFORMATW& format) override {
+    appendedTexts.push_back(text);
+    appendedFormats.push_back(format);
+  }
   void SetTitleAndNotice(const QString& title, const QString& notice) override { titles.emplace_back(title, notice); }
   void ShowMessage(IIMMsgPack* pack, const QString& sender) override {
     shown.push_back({ComPtr<IIMMsgPack>(pack), sender});

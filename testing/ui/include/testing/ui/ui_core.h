@@ -20,10 +20,14 @@ struct UiCoreOptions {
   bool fakeChatSessions = true;
   // More components, after the fakes (a module under test, the chat fakes, storage).
   std::vector<testing_core::CoreComponent> extra;
+  // Object classes the core makes (message packs, for example).
+  std::vector<testing_core::CoreObject> objects;
 };
 
 // The components serving the chat stand-ins of chat_fakes.h.
 std::vector<testing_core::CoreComponent> ChatFakeComponents();
+// The chat settings stand-in of chat_fakes.h, for tests that do not load the real settings.
+testing_core::CoreComponent TalkpaneSettingComponent();
 // The chat window's own stand-ins of chat_fakes.h: the chat settings (ChatState().settings)
 // and the exit flow (ChatState().exiting).
 std::vector<testing_core::CoreComponent> ChatWindowFakeComponents();

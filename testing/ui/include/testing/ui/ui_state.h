@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include "interfaces/callback_sinks.h"
 #include "port/com.h"
 #include "testing/stubs/fake_homedeck.h"
 #include "testing/stubs/fake_remarks.h"
@@ -79,7 +80,8 @@ struct UiState {
     HRESULT quitAnswer = S_OK;
     std::vector<QString> renames;
     int quits = 0;
-    std::vector<DWORD> receiveTypes;  // SetMsgRecvType
+    ComPtr<IKeyedSinkBase> quitCallback;  // the sink of the last Quit
+    std::vector<DWORD> receiveTypes;      // SetMsgRecvType
   };
   std::map<DWORD, Discussion> discussions;
 

@@ -1,0 +1,68 @@
+// Appending links to a view and recording what each one means.
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include "richedit/rich_text.h"
+#include "shared/base_data.h"
+#include "talkpane/messageview/chat_rich_edit.h"
+#include "talkpane/messageview/rich_edit_ops.h"
+
+namespace {
+
+QTextCharFormat linkFormat(QTextCharFormat format) {
+  format.setAnchor(true);
+  format.setFontUnderline(true);
+  return format;
+}
+
+// Appends the text as a link at the end; the range it took.
+CHARRANGE appendLinkRange(CLinkRichEdit& control, const QString& text) {
+  QTextCursor cursor = control.Cursor();
+  cursor.movePosition(QTextCursor::End);
+  const QTextCharFormat before = richedit::TextFormatOf(cursor.charFormat());
+  const LONG start = LONG(cursor.position());
+  cursor.insertText(richedit::DocumentText(text), linkFormat(before));
+  const LONG end = LONG(cursor.position());
+  control.SetCursor(cursor);
+  // Text after the link is plain again.
+  control.textEdit()->setCurrentCharFormat(before);
+  return {start, end};
+}
+
+ComPtr<IBaseData> keyRecord(const QString& key) {
+  ComPtr<IBaseData> data;
+  if (!BaseData::CreateData(data.put()) || !data) return {};
+  (void)data->SetStr(u"key", BaseData::Wide(key));
+  return data;
+}
+
+}  // namespace
+
+void RichEditAppendLinkText(CLinkRichEdit& control, const QString& text, const QString& key, LONG number,
+                            REFGUID kind) {
+  if (!control.textEdit()) return;
+  const CHARRANGE range = appendLinkRange(control, text);
+  std::vector<tagRichLink>& links = control.Links();
+  links.push_back({0, range.cpMin, range.cpMax, LONG(links.size()), kind, keyRecord(key), number});
+}
+
+void RichEditAppendLink(CLinkRichEdit& control, const QString& text, LONG key, LONG number, REFGUID kind) {
+  RichEditAppendLinkText(control, text, QString::number(key), number, kind);
+}
+
+void RichEditAppendFileLink(CLinkRichEdit& control, const QString& text, LONG ordinal, REFGUID kind, IBaseData* data) {
+  if (!control.textEdit()) return;
+  const CHARRANGE range = appendLinkRange(control, text);
+  control.Links().push_back({0, range.cpMin, range.cpMax, ordinal, kind, ComPtr<IBaseData>(data), 0});
+}
+
+void RichEditMarkUrlLink(CLinkRichEdit& control, LONG start, LONG end) {
+  if (!control.textEdit() || start >= end) return;
+  control.SetSel(start, end);
+  QTextCursor cursor = control.Cursor();
+  QTextCharFormat format;
+  format.setAnchor(true);
+  cursor.mergeCharFormat(format);
+  const QString address = control.GetSelText();
+  control.Links().push_back({0, start, end, 0, kRichLinkWeb, keyRecord(address), 0});
+}

@@ -1,0 +1,56 @@
+// Putting objects into a view at its selection.
+#include "objects/object_insert.h"
+
+#include "objects/rich_file_link.h"
+#include "objects/rich_pic_obj.h"
+#include "objects/rich_sys_face.h"
+#include "talkpane/messageview/chat_rich_edit.h"
+#include "talkpane/messageview/rich_edit_ops.h"
+
+namespace {
+
+int insertPicture(CLinkRichEdit& control, const QString& path, bool fit) {
+  if (!control.textEdit()) return 0;
+  const ComPtr<CRichPicObj> picture = CRichPicObj::create();
+  const BStr file(path);
+  if (FAILED(picture->LoadPicture(file.get(), fit ? TRUE : FALSE))) return 0;
+  (void)control.InsertObject(picture.get(), kRichObjectKindPicture, -1, path);
+  return 1;
+}
+
+HRESULT insertFace(CLinkRichEdit& control, LONG index, bool fit) {
+  if (!control.textEdit()) return E_FAIL;
+  const ComPtr<CRichSysFace> face = CRichSysFace::create();
+  if (const HRESULT hr = fit ? face->SetFaceIndexFit(index) : face->SetFaceIndex(index); FAILED(hr)) return hr;
+  return control.InsertObject(face.get(), kRichObjectKindFace, index, {}) ? S_OK : E_FAIL;
+}
+
+}  // namespace
+
+namespace richedit {
+
+IRichOleObject* InsertPictureHolder(CLinkRichEdit& control, const QString& path) {
+  if (!control.textEdit()) return nullptr;
+  const ComPtr<CRichPicObj> picture = CRichPicObj::create();
+  const BStr file(path);
+  (void)picture->LoadPicture(file.get(), FALSE);
+  if (!control.InsertObject(picture.get(), kRichObjectKindPicture, -1, path)) return nullptr;
+  return picture.get();
+}
+
+}  // namespace richedit
+
+int RichEditInsertPicture(CLinkRichEdit& control, const QString& path) { return insertPicture(control, path, false); }
+int RichEditInsertPictureFit(CLinkRichEdit& control, const QString& path) { return insertPicture(control, path, true); }
+HRESULT RichEditInsertSysFace(CLinkRichEdit& control, LONG faceIndex) { return insertFace(control, faceIndex, false); }
+HRESULT RichEditInsertSysFaceFit(CLinkRichEdit& control, LONG faceIndex) {
+  return insertFace(control, faceIndex, true);
+}
+
+HRESULT RichEditInsertFileLink(CLinkRichEdit& control, const QString& path) {
+  if (!control.textEdit()) return E_FAIL;
+  const ComPtr<CRichFileLink> link = CRichFileLink::create();
+  const BStr file(path);
+  if (const HRESULT hr = link->SetFile(file.get()); FAILED(hr)) return hr;
+  return control.InsertObject(link.get(), kRichObjectKindFile, -1, path) ? S_OK : E_FAIL;
+}

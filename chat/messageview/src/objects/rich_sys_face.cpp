@@ -1,0 +1,73 @@
+#include "objects/rich_sys_face.h"
+
+#include "port/messages.h"
+#include "shared/cs_cmd.h"
+
+namespace {
+
+constexpr UINT kFaceTimerMs = 100;
+constexpr LONG kMinFrameDelayMs = 100;
+
+}  // namespace
+
+CRichSysFace::CRichSysFace() : m_timer([this] { tick(); }) {}
+
+CRichSysFace::~CRichSysFace() { m_timer.Stop(); }
+
+HRESULT CRichSysFace::Draw(QPainter* painter, const RECT* bounds) {
+  if (m_index < 0) return S_OK;
+  if (m_frameCount == 0 || !bounds) return E_UNEXPECTED;
+  const ComPtr<ISysFaceDraw> faces = CsCmd::Service<ISysFaceDraw>();
+  if (!faces) return E_NOINTERFACE;
+  return faces->DrawFace(m_index, m_current, painter, bounds);
+}
+
+HRESULT CRichSysFace::DoVerb(LONG) { return S_OK; }
+
+HRESULT CRichSysFace::SetFaceIndex(LONG index) { return setFace(index, false); }
+HRESULT CRichSysFace::SetFaceIndexFit(LONG index) { return setFace(index, true); }
+
+HRESULT CRichSysFace::setFace(LONG index, bool fit) {
+  const ComPtr<ISysFaceDraw> faces = CsCmd::Service<ISysFaceDraw>();
+  if (!faces) return E_NOINTERFACE;
+  LONG width = 0;
+  LONG height = 0;
+  LONG frames = 0;
+  if (const HRESULT hr = faces->GetFaceInfo(index, &width, &height, &frames); FAILED(hr)) return hr;
+  m_timer.Stop();
+  m_delays.assign(std::size_t(std::max<LONG>(frames, 0)), 0);
+  if (frames > 0) (void)faces->GetFrameDelays(index, m_delays.data(), frames);
+  m_frameCount = frames;
+  m_current = 0;
+  QSize size{int(width), int(height)};
+  if (fit) size = FitInto96(size);
+  m_width = size.width();
+  m_height = size.height();
+  m_index = index;
+  m_lastChange = GetTickCount();
+  if (frames > 1) m_timer.Start(kFaceTimerMs);
+  return S_OK;
+}
+
+void CRichSysFace::tick() {
+  if (m_frameCount < 2 || m_index < 0) return;
+  const LONG delay = std::max(m_delays[std::size_t(m_current)], kMinFrameDelayMs);
+  const DWORD now = GetTickCount();
+  if (now - m_lastChange < DWORD(delay)) return;
+  m_current = (m_current + 1) % m_frameCount;
+  m_lastChange = now;
+  (void)Update();
+}
+
+HRESULT CRichSysFace::GetFaceIndex(LONG* index) {
+  if (!index) return E_POINTER;
+  *index = m_index;
+  return m_index < 0 ? E_FAIL : S_OK;
+}
+
+HRESULT CRichSysFace::StopFace() {
+  m_timer.Stop();
+  m_delays.clear();
+  m_frameCount = std::min<LONG>(m_frameCount, 1);
+  return S_OK;
+}

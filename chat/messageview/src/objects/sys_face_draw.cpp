@@ -1,0 +1,79 @@
+#include "objects/sys_face_draw.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+#include "shared/path_util.h"
+#include "storage/file_view.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool validIndex(LONG index) { return index >= 0 && index < CSysFaceDraw::kFaceCount; }
+
+QRect rectOf(const RECT& rect) { return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top}; }
+
+}  // namespace
+
+const CSysFaceDraw::Face& CSysFaceDraw::face(LONG index) {
+  std::optional<Face>& slot = m_faces[std::size_t(index)];
+  if (slot) return *slot;
+  slot.emplace();
+  QImageReader reader(PathUtil::GetSkinDir() + u"Face/%1.gif"_s.arg(index));
+  do {
+    QImage frame = reader.read();
+    if (frame.isNull()) break;
+    slot->frames.push_back(std::move(frame));
+    slot->delays.push_back(LONG(reader.nextImageDelay()));
+  } while (reader.supportsAnimation() && reader.canRead());
+  // A missing or unreadable face is one empty frame that draws nothing.
+  if (slot->frames.empty()) {
+    slot->frames.emplace_back();
+    slot->delays.push_back(0);
+  }
+  return *slot;
+}
+
+HRESULT CSysFaceDraw::GetFaceInfo(LONG index, LONG* width, LONG* height, LONG* frameCount) {
+  if (!validIndex(index) || (!width && !height && !frameCount)) return E_INVALIDARG;
+  const Face& f = face(index);
+  if (width) *width = f.frames.front().width();
+  if (height) *height = f.frames.front().height();
+  if (frameCount) *frameCount = LONG(f.frames.size());
+  return S_OK;
+}
+
+HRESULT CSysFaceDraw::GetFrameDelays(LONG index, LONG* delays, LONG count) {
+  if (!validIndex(index) || count <= 0) return E_INVALIDARG;
+  if (!delays) return E_POINTER;
+  const Face& f = face(index);
+  if (count > LONG(f.delays.size())) return E_INVALIDARG;
+  for (LONG i = 0; i < count; ++i) delays[i] = f.delays[std::size_t(i)];
+  return S_OK;
+}
+
+HRESULT CSysFaceDraw::DrawFace(LONG index, LONG frame, QPainter* painter, const RECT* rect) {
+  if (!validIndex(index) || !rect) return E_INVALIDARG;
+  const Face& f = face(index);
+  const QImage& image = f.frames[std::size_t(std::max<LONG>(frame, 0)) % f.frames.size()];
+  if (painter && !image.isNull()) painter->drawImage(rectOf(*rect), image);
+  return S_OK;
+}
+
+HRESULT CSysFaceDraw::DrawBitmapFile(QPainter* painter, const RECT* rect, BSTR path) {
+  const QString file = StorageBase::File::ConvertToPureFile(u"OSRoot:"_s + toQString(path));
+  if (!QFileInfo(file).isFile()) return E_FAIL;
+  QImage image(file);
+  if (image.isNull() || !painter || !rect) return S_OK;
+  // Magenta is the transparent colour of bitmap files.
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if ((line[x] & 0xFFFFFF) == 0xFF00FF) line[x] = 0;
+  }
+  painter->drawImage(rectOf(*rect), image);
+  return S_OK;
+}

@@ -1,0 +1,115 @@
+// Views for the message view's tests: a parent window with a message view and an input box,
+// over a platform core that makes message packs and serves the face service.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include "interfaces/custom_face.h"
+#include "interfaces/msg_pack.h"
+#include "kernel/messages/msg_util.h"
+#include "shared/base_data.h"
+#include "talkpane/messageview/chat_rich_edit.h"
+#include "talkpane/messageview/rich_edit_ops.h"
+#include "testing/core/test_core.h"
+#include "testing/ui/chat_fakes.h"
+#include "testing/ui/recording_window.h"
+
+namespace messageview_test {
+
+using namespace Qt::StringLiterals;
+
+// One part of a pack, as the tests compare them.
+struct Part {
+  BYTE type = 0;
+  QString text;  // text, or the picture path
+  int face = -1;
+  bool operator==(const Part&) const = default;
+};
+
+inline std::vector<Part> PartsOf(IIMMsgPack* pack) {
+  std::vector<Part> parts;
+  LONG count = 0;
+  (void)pack->GetElemCount(&count);
+  for (LONG i = 0; i < count; ++i) {
+    Part part;
+    (void)pack->GetElemType(i, &part.type);
+    if (part.type == MSG_ELEM_TEXT) {
+      ComPtr<IIMMsgText> text;
+      BStr value;
+      if (SUCCEEDED(pack->GetElem(i, text.put())) && SUCCEEDED(text->GetText(value.put())))
+        part.text = value.toQString();
+    } else if (part.type == MSG_ELEM_SYSFACE) {
+      ComPtr<IIMMsgSysFace> face;
+      BYTE index = 0;
+      if (SUCCEEDED(pack->GetElem(i, face.put())) && SUCCEEDED(face->GetIndex(&index))) part.face = index;
+    } else if (part.type == MSG_ELEM_IMAGE) {
+      ComPtr<IIMMsgImage> image;
+      BStr path;
+      if (SUCCEEDED(pack->GetElem(i, image.put())) && SUCCEEDED(image->GetPath(path.put())))
+        part.text = path.toQString();
+    }
+    parts.push_back(part);
+  }
+  return parts;
+}
+
+inline Part Text(const QString& text) { return {MSG_ELEM_TEXT, text, -1}; }
+inline Part Face(int index) { return {MSG_ELEM_SYSFACE, {}, index}; }
+inline Part Image(const QString& path) { return {MSG_ELEM_IMAGE, path, -1}; }
+
+inline void PrintTo(const Part& part, std::ostream* out) {
+  *out << "{" << int(part.type) << ", \"" << part.text.toStdString() << "\", " << part.face << "}";
+}
+
+class ViewTest : public ::testing::Test {
+ protected:
+  ViewTest()
+      : reset((testing_ui::ResetChatState(), 0)),
+        core({{u"Faces"_s, CLSID_CSysFaceDraw, u"libTalkpane.so"_s, {uuidof<ISysFaceDraw>()}},
+              {u"Store"_s, testing_ui::CLSID_FakeCustomFaces, u"libzv_ui_fakes.so"_s, {uuidof<ICustomFaceMgr>()}}},
+             {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}}),
+        parent({}) {
+    EXPECT_TRUE(view.Create(WS_CHILD | WS_VISIBLE | ES_READONLY, RECT{0, 0, 300, 200}, &parent, 533));
+    EXPECT_TRUE(input.Create(WS_CHILD | WS_VISIBLE, RECT{0, 200, 300, 260}, &parent, 538));
+  }
+
+  // A picture file of the size in the test's folder.
+  QString Picture(const QString& name, int width = 20, int height = 10) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(image.save(path, "PNG"));
+    return path;
+  }
+
+  void Type(CLinkRichEdit& control, const QString& text) { control.ReplaceSel(text); }
+
+  ComPtr<IIMMsgPack> NewPack() {
+    ComPtr<IIMMsgPack> pack;
+    EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.put()));
+    return pack;
+  }
+
+  // The pack under "iMsgPack", as the windows hand it to the view.
+  static ComPtr<IBaseData> Carrying(IIMMsgPack* pack) {
+    ComPtr<IBaseData> data;
+    EXPECT_TRUE(BaseData::CreateData(data.put()));
+    (void)data->SetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack);
+    return data;
+  }
+
+  int reset;
+  testing_core::TestCore core;
+  QTemporaryDir dir;
+  testing_ui::RecordingWindow parent;
+  CChatRichEdit view;
+  CChatRichEdit input;
+};
+
+}  // namespace messageview_test

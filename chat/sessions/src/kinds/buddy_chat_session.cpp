@@ -1,0 +1,68 @@
+#include "kinds/buddy_chat_session.h"
+
+#include "interfaces/contact_remark.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/sessions.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/web/contact_queries.h"
+#include "shared/base_data.h"
+#include "sidebar/chat_side_bar.h"
+#include "window/chat_dlg.h"
+
+namespace talkpane {
+
+SendOutcome CBuddyChatSession::SendMsgPack(IIMMsgPack* pack, IBaseData* sendData) {
+  if (!pack) return SendOutcome::kNotSent;
+  const auto sessions = CsCmd::Service<IBuddySessionMgr>();
+  ComPtr<ISession> session;
+  if (!sessions || FAILED(sessions->GetSession(Key(), session.put())) || !session) return SendOutcome::kNotSent;
+  return SendThrough(session.get(), pack, sendData);
+}
+
+HRESULT CBuddyChatSession::OnContactStatus(LONG event, DWORD uin, IBaseData* data) {
+  if (event != 1 || !data) return E_FAIL;
+  if (uin != Key()) return S_OK;
+  WORD status = 0;
+  (void)ContactUtil::GetContactStatus(Key(), status);
+  if (!ContactUtil::IsContactOnline(ContactUtil::GetSelfUin())) return S_OK;
+  if (status == 1)
+    HideNoticeStrip();
+  else if (const QString tip = StatusTip(status); !tip.isEmpty())
+    ShowTip(tip, 0);
+  return S_OK;
+}
+
+QString CBuddyChatSession::TitleName() const {
+  QString name = ContactUtil::GetContactName(Key());
+  if (const auto remarks = CsCmd::Service<IContactRemarkMgr>()) {
+    ComPtr<IBaseData> record;
+    QString remark;
+    if (SUCCEEDED(remarks->GetRemarkInfo(Key(), record.put())) && record &&
+        BaseData::GetStr(record.get(), u"strRemark", remark) && !remark.isEmpty())
+      name = remark;
+  }
+  return name;
+}
+
+HRESULT CBuddyChatSession::OnOwnToolButton(UINT button) {
+  if (button != kCmdNewDiscussion) return E_NOINTERFACE;
+  const auto homedeck = CsCmd::Service<IHomedeckMgr>();
+  ComPtr<IBaseArray> people;
+  if (!homedeck || !BaseData::CreateArray(people.put())) return E_FAIL;
+  for (const DWORD uin : {Key(), ContactUtil::GetSelfUin()}) {
+    ComPtr<IBaseData> person;
+    if (FAILED(people->CreateData(person.put())) || !person) return E_FAIL;
+    (void)person->SetDword(u"dwUin", uin);
+    (void)person->SetDword(u"dwGroupID", 0);
+  }
+  return homedeck->PickForDiscussion(people.get(), 0, ChatWindow());
+}
+
+void CBuddyChatSession::OnControlEvent(DWORD control) {
+  CChatDlg* window = ChatWindow();
+  if (control != kControlShowProfile || !window) return;
+  window->ShowSidePanel();
+  window->OpenSidePage(kSidePageProfile);
+}
+
+}  // namespace talkpane

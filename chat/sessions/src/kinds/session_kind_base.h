@@ -1,0 +1,125 @@
+// What the four chat sessions share beyond the window's common part: the IChatSession
+// operations that are alike for every kind, the reply of a send, the close query, the tips of
+// the notice strip, reporting, the toolbar's drop-down menus and the own user's name.
+#pragma once
+
+#include <QString>
+
+#include "common/chat_session_base.h"
+#include "interfaces/chat_session.h"
+#include "interfaces/msg_pack.h"
+#include "kinds/forwarders.h"
+
+class CChatRichEdit;
+class CDORToolBarCtrl;
+class CMenu;
+class CWnd;
+struct ISession;
+
+namespace talkpane {
+
+// Report kinds of the report service.
+inline constexpr BYTE kReportBuddy = 1;
+inline constexpr BYTE kReportTemp = 2;
+inline constexpr BYTE kReportGroup = 3;
+inline constexpr BYTE kReportDiscussion = 4;
+
+// Toolbar commands the sessions handle.
+inline constexpr UINT kCmdSendFiles = 33297;
+inline constexpr UINT kCmdSendFileMenu = 33298;
+inline constexpr UINT kCmdOpenSendFileFolder = 33295;
+inline constexpr UINT kCmdSendFileSettings = 33296;
+inline constexpr UINT kCmdMoreA = 120000;
+inline constexpr UINT kCmdMoreB = 120001;
+inline constexpr UINT kCmdNewDiscussion = 120003;
+inline constexpr UINT kCmdGroupPanel = 120004;
+inline constexpr UINT kCmdLeaveDiscussion = 120006;
+inline constexpr UINT kCmdReceiveMenu = 120007;
+inline constexpr UINT kCmdAddContact = 120009;
+inline constexpr UINT kCmdQuestionMenu = 120009;
+inline constexpr UINT kCmdReport = 120013;
+inline constexpr UINT kCmdPutOut = 1006;
+inline constexpr UINT kControlShowProfile = 2005;
+
+// The notice strip is hidden by this window message.
+inline constexpr UINT kHideNoticeStripMessage = 1126;
+// Colour of the opening text (a COLORREF, blue).
+inline constexpr COLORREF kOpeningTextColour = 0xF62900;
+// Icon of every session tip.
+inline constexpr int kSessionTipIcon = 1000;
+
+class CChatSessionKind : public DispatchStub<IChatSession>, public CChatSessionBase {
+ public:
+  CChatSessionKind();
+  ~CChatSessionKind() override;
+
+  // --- IChatSession, alike for every kind ---
+  HRESULT GetKey(DWORD* key, int* type) override;
+  HRESULT GetFramePosition(IBaseData** position) override;
+  HRESULT GetWindowHandle(HWND* window) override;
+  HRESULT Close() override;
+  HRESULT SendInput() override;
+  HRESULT OnNotify(IBaseData* data) override;
+  HRESULT GetWindow(void** window) override;
+
+  // The reply of Kernel to a send (also called with -3 when the send could not start).
+  HRESULT OnSendResult(LONG code, IIMMsgPack* pack, IBaseData* reply);
+
+ protected:
+  // The reply code that means the server refused the message's content.
+  virtual DWORD InvalidMsgCode() const = 0;
+  // The session's toolbar (null while there is none).
+  virtual CDORToolBarCtrl* ToolBar() = 0;
+  // The window's close request, which asks the close query first.
+  virtual void RequestWindowClose() = 0;
+
+  DWORD Key() const { return CChatSessionBase::GetKey(); }
+  HWND WindowHandle() const { return CChatSessionBase::GetWindowHandle(); }
+  // The window as a window of the platform layer (null while there is none).
+  CWnd* HostWindow() const;
+  CChatRichEdit* MessageView() const;
+
+  // Sends through a Kernel session with the reply forwarder: a send that cannot start shows the
+  // message with its failure line.
+  SendOutcome SendThrough(ISession* session, IIMMsgPack* pack, IBaseData* sendData);
+  // The common ending of a send operation that was refused at once.
+  SendOutcome ShowRefusedSend(IIMMsgPack* pack, IBaseData* sendData);
+  ISendResultSink* SendReplySink() const { return m_sendReply.get(); }
+
+  // Window event 1003: writes QueryClose's answer to "bCancelClose" when "strEventId" is 1.
+  HRESULT HandleCloseQuery(IBaseData* data);
+  // QueryClose of the one-to-one kinds: asks every session-event sink in turn.
+  BOOL AskSinksToClose();
+
+  // Shows the tip in the chat window's notice strip.
+  void ShowTip(const QString& text, int lifetime);
+  void ShowTip(IBaseData* tip);
+  void HideNoticeStrip();
+  // The opening text in the message view.
+  void AppendOpeningText();
+  void ShowHandCursor();
+  // Shows and restores the window unless it is maximised.
+  void ShowWindowRestored();
+  // Invalidate, erase and update at once.
+  void RedrawNow();
+
+  HRESULT Report(BYTE kind);
+  // Opens the menu at the left-bottom corner of the toolbar button, owned by the window; the
+  // chosen command with TPM_RETURNCMD, else 0.
+  UINT TrackToolMenu(CMenu& menu, UINT buttonId, UINT flags);
+
+  // The own user's name, or the own Uin when it has none.
+  static QString OwnName();
+  // "name(uin)" of the own user.
+  static QString OwnNameWithUin();
+  // The pack under "iMsgPack".
+  static ComPtr<IIMMsgPack> PackOf(IBaseData* data);
+
+ private:
+  ForwarderSlot<CSendResultForwarder<CChatSessionKind>, ISendResultSink> m_sendReply;
+};
+
+// Text of a resource key.
+QString Text(const char16_t* key);
+
+}  // namespace talkpane

@@ -1,0 +1,243 @@
+// The local platform service between clients signed in at once: one-to-one messages reach
+// the receiver (or wait for its sign-in), a discussion's message reaches the other members
+// and never its sender, and a user signing in is announced to the others.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include <QTcpSocket>
+
+#include "contacts_area.h"
+#include "discussions_area.h"
+#include "groups_area.h"
+#include "login_area.h"
+#include "messages_area.h"
+#include "network/cs_packet_header.h"
+#include "network/xxtea.h"
+#include "platform_data.h"
+#include "platform_server.h"
+#include "shared/misc_util.h"
+#include "testing/event_loop.h"
+#include "testing/login/fake_login_service.h"
+#include "testing/login/fake_message_service.h"
+#include "testing/login/reply_writer.h"
+#include "testing/net/fake_cs_server.h"
+
+using namespace Qt::StringLiterals;
+
+namespace platform_service {
+namespace {
+
+constexpr DWORD kAlice = 10001;
+constexpr DWORD kBob = 10002;
+constexpr DWORD kCarol = 10003;
+constexpr DWORD kTeaBreak = 70001;
+constexpr DWORD kKeyOffsets = 0x01020304;
+constexpr WORD kPush = testing_net::FakeCsServer::kPushCommand;
+constexpr WORD kBuddyMessage = 9;
+constexpr WORD kKeepAlive = 5;
+constexpr WORD kDiscussCommand = 19;
+constexpr WORD kDiscussMessageSub = 5;
+constexpr WORD kStatusPush = 0xFF01;
+constexpr WORD kConversationPush = 0xFF06;
+
+struct Packet {
+  CsPacket::Header header;
+  QByteArray body;  // as it arrived
+};
+
+QByteArray decipher(QByteArray body, const QByteArray& key) {
+  Xxtea::DecryptBytes(reinterpret_cast<std::uint8_t*>(body.data()), std::size_t(body.size()),
+                      reinterpret_cast<const std::uint8_t*>(key.constData()));
+  return body;
+}
+
+// The zero-ended text at `at`; `at` moves past it.
+QByteArray textAt(const QByteArray& body, qsizetype& at) {
+  const qsizetype end = body.indexOf('\0', at);
+  const QByteArray text = end < 0 ? QByteArray() : body.mid(at, end - at);
+  at = end < 0 ? body.size() : end + 1;
+  return text;
+}
+
+// A client as the service sees it: one connection to the session server speaking the
+// packet protocol, with just enough of it to sign in, send and read what comes back.
+class RawClient {
+ public:
+  [[nodiscard]] bool signIn(WORD port, const QString& account, const QString& password) {
+    m_socket.connectToHost(u"127.0.0.1"_s, port);
+    if (!testing_support::runUntil([&] { return m_socket.state() == QAbstractSocket::ConnectedState; })) return false;
+    const QByteArray bodyKey = testing_login::FakeLoginService::BodyKey(kKeyOffsets, MiscUtil::DefaultKeyText());
+    send(2, 0, kKeyOffsets, {}, bodyKey);
+    const std::optional<QByteArray> preLogin = answer(2, bodyKey);
+    if (!preLogin) return false;
+    qsizetype at = 6;  // return code, empty message, upgrade flag
+    (void)textAt(*preLogin, at);
+    const QString code = QString::fromLatin1(textAt(*preLogin, at));
+    QByteArray login = account.toLatin1() + '\0';
+    login += testing_login::LoginTicket(PasswordDigest(password), code) + '\0';
+    login += char(1);  // online
+    send(3, 0, kKeyOffsets, login, bodyKey);
+    const std::optional<QByteArray> signedIn = answer(3, bodyKey);
+    constexpr qsizetype kKeyAt = 17;  // return code, empty message, Uin, time, reserved
+    if (!signedIn || signedIn->left(4) != QByteArray(4, '\0') || signedIn->size() < kKeyAt + 16) return false;
+    m_key = signedIn->mid(kKeyAt, 16);
+    return true;
+  }
+
+  void send(WORD command, WORD sub, DWORD to, const QByteArray& body) { send(command, sub, to, body, m_key); }
+
+  // The answer to the last request of `command`, deciphered.
+  std::optional<QByteArray> answer(WORD command) { return answer(command, m_key); }
+
+  // The pushes of `code` received so far, deciphered.
+  std::vector<Packet> pushes(WORD code) {
+    read();
+    std::vector<Packet> out;
+    for (const Packet& p : m_received)
+      if (p.header.cmd == kPush && p.header.subCmd == code) out.push_back({p.header, decipher(p.body, m_key)});
+    return out;
+  }
+
+  // Waits until a push of `code` arrived.
+  [[nodiscard]] bool waitForPush(WORD code) {
+    return testing_support::runUntil([&] { return !pushes(code).empty(); });
+  }
+
+  // Everything the service sent before the answer to a request made now has arrived.
+  [[nodiscard]] bool catchUp() {
+    send(kKeepAlive, 0, 0, {});
+    return answer(kKeepAlive).has_value();
+  }
+
+ private:
+  void send(WORD command, WORD sub, DWORD to, const QByteArray& body, const QByteArray& key) {
+    CsPacket::Header header;
+    header.cmd = command;
+    header.subCmd = sub;
+    header.seq = ++m_seq;
+    header.toUin = to;
+    header.crypt = 1;
+    m_socket.write(testing_net::FakeCsServer::buildPacket(header, body, key));
+  }
+
+  std::optional<QByteArray> answer(WORD command, const QByteArray& key) {
+    std::optional<QByteArray> found;
+    (void)testing_support::runUntil([&] {
+      read();
+      for (auto it = m_received.begin(); it != m_received.end(); ++it) {
+        if (it->header.cmd != command) continue;
+        found = decipher(it->body, key);
+        m_received.erase(it);
+        return true;
+      }
+      return false;
+    });
+    return found;
+  }
+
+  void read() {
+    m_pending += m_socket.readAll();
+    while (m_pending.size() >= qsizetype(CsPacket::kAddressedSize)) {
+      const auto* bytes = reinterpret_cast<const BYTE*>(m_pending.constData());
+      const qsizetype length = qsizetype(CsPacket::ReadDwordBE(bytes + CsPacket::kLengthOffset));
+      if (m_pending.size() < length) return;
+      Packet packet;
+      if (CsPacket::ReadHeader(bytes, std::size_t(length), packet.header))
+        packet.body = m_pending.mid(qsizetype(CsPacket::kHeaderSize), length - qsizetype(CsPacket::kOverhead));
+      m_received.push_back(packet);
+      m_pending.remove(0, length);
+    }
+  }
+
+  QTcpSocket m_socket;
+  QByteArray m_pending;
+  QByteArray m_key;
+  DWORD m_seq = 0;
+  std::vector<Packet> m_received;
+};
+
+class RelayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QString error;
+    std::optional<PlatformData> data = LoadPlatformData(QStringLiteral(ZV_DEMO_PLATFORM), &error);
+    ASSERT_TRUE(data) << error.toStdString();
+    m_server.emplace(std::move(*data), MiscUtil::DefaultKeyText());
+    m_server->addArea(std::make_unique<LoginArea>());
+    m_server->addArea(std::make_unique<ContactsArea>());
+    m_server->addArea(std::make_unique<MessagesArea>());
+    m_server->addArea(std::make_unique<GroupsArea>());
+    m_server->addArea(std::make_unique<DiscussionsArea>());
+    ASSERT_TRUE(m_server->listen(0, 0));
+  }
+
+  std::optional<PlatformServer> m_server;
+  RawClient m_alice;
+  RawClient m_bob;
+};
+
+QByteArray buddyRequest(const QByteArray& message) {
+  QByteArray body(1, '\0');
+  testing_login::PutWord(body, WORD(message.size()));
+  return body + message;
+}
+
+QByteArray discussionRequest(const QByteArray& piece) {
+  QByteArray body;
+  testing_login::PutWord(body, WORD(piece.size()));
+  return body + piece;
+}
+
+TEST_F(RelayTest, BuddyMessagesGoBothWaysAndWaitForAReceiverNotSignedIn) {
+  ASSERT_TRUE(m_alice.signIn(m_server->sessionPort(), u"alice"_s, u"alice123"_s));
+  ASSERT_TRUE(m_bob.signIn(m_server->sessionPort(), u"bob"_s, u"bob123"_s));
+  // Alice signed in first: she hears of Bob.
+  ASSERT_TRUE(m_alice.waitForPush(kStatusPush));
+
+  const QByteArray hello = testing_login::FakeMessageService::TextMessage(u"Buy at the open? 买入"_s, 1700000000, 7);
+  const QByteArray reply = testing_login::FakeMessageService::TextMessage(u"Yes"_s, 1700000001, 8);
+  m_alice.send(kBuddyMessage, 0, kBob, buddyRequest(hello));
+  ASSERT_TRUE(m_bob.waitForPush(kBuddyMessage));
+  m_bob.send(kBuddyMessage, 0, kAlice, buddyRequest(reply));
+  ASSERT_TRUE(m_alice.waitForPush(kBuddyMessage));
+  for (auto [client, from, message] : {std::tuple{&m_bob, kAlice, hello}, std::tuple{&m_alice, kBob, reply}}) {
+    const std::vector<Packet> got = client->pushes(kBuddyMessage);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].header.fromUin, from);
+    EXPECT_EQ(got[0].body, testing_login::FakeMessageService::BuddyMessagePush(message));
+  }
+  EXPECT_EQ(m_alice.answer(kBuddyMessage)->left(4), QByteArray(4, '\0'));
+
+  // Carol is not signed in: hers waits, and comes when she signs in.
+  m_alice.send(kBuddyMessage, 0, kCarol, buddyRequest(hello));
+  ASSERT_TRUE(m_alice.answer(kBuddyMessage));
+  RawClient carol;
+  ASSERT_TRUE(carol.signIn(m_server->sessionPort(), u"carol"_s, u"carol123"_s));
+  ASSERT_TRUE(carol.waitForPush(kBuddyMessage));
+  EXPECT_EQ(carol.pushes(kBuddyMessage)[0].body, testing_login::FakeMessageService::BuddyMessagePush(hello));
+}
+
+TEST_F(RelayTest, DiscussionMessageReachesTheOtherMembersOnly) {
+  ASSERT_TRUE(m_alice.signIn(m_server->sessionPort(), u"alice"_s, u"alice123"_s));
+  ASSERT_TRUE(m_bob.signIn(m_server->sessionPort(), u"bob"_s, u"bob123"_s));
+  const QByteArray piece =
+      MessagesArea::SinglePiece(testing_login::FakeMessageService::TextMessage(u"Tea at three"_s, 1700000000, 9), 9);
+  m_alice.send(kDiscussCommand, kDiscussMessageSub, kTeaBreak, discussionRequest(piece));
+  ASSERT_TRUE(m_bob.waitForPush(kConversationPush));
+  const Packet got = m_bob.pushes(kConversationPush)[0];
+  EXPECT_EQ(got.header.fromUin, kTeaBreak);
+  EXPECT_TRUE(got.body.endsWith(piece));
+  constexpr qsizetype kSenderAt = 9;  // room, kind, information sequence
+  EXPECT_EQ(got.body.mid(kSenderAt, 4), QByteArray::fromHex("00002711"));
+  // The sender is answered, and not sent her own message back.
+  const std::optional<QByteArray> answered = m_alice.answer(kDiscussCommand);
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(answered->left(4), QByteArray(4, '\0'));
+  ASSERT_TRUE(m_alice.catchUp());
+  EXPECT_TRUE(m_alice.pushes(kConversationPush).empty());
+}
+
+}  // namespace
+}  // namespace platform_service
