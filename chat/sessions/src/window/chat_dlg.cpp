@@ -90,8 +90,8 @@ BOOL CChatDlg::OnInitDialog() {
       p.input->SetDefaultCharFormat(MsgUtil::ToTextCharFormat(format));
   }
   for (auto [bitmap, file] :
-       {std::pair{&p.quickbarLeft, u"Chat\\quickbar_l.bmp"_s}, std::pair{&p.quickbarMiddle, u"Chat\\quickbar_m.bmp"_s},
-        std::pair{&p.quickbarRight, u"Chat\\quickbar_r.bmp"_s}}) {
+       {std::pair{&p.quickbarLeft, u"chat\\quickbar_l.bmp"_s}, std::pair{&p.quickbarMiddle, u"chat\\quickbar_m.bmp"_s},
+        std::pair{&p.quickbarRight, u"chat\\quickbar_r.bmp"_s}}) {
     SetImage(*bitmap, lookkit::SkinPath(file));
     if (bitmap->IsNull()) break;
   }
@@ -148,7 +148,7 @@ void CChatDlg::Init(LONG kind, DWORD key) {
   }
   p.view->SetNotifyMessage(talkpane::kMsgViewMenu);
   p.input->SetNotifyMessage(talkpane::kMsgInputMenu);
-  SetBitMapPath(lookkit::SkinPath(u"Chat\\"_s));
+  SetBitMapPath(lookkit::SkinPath(u"chat\\"_s));
   applyMinTrackSize();
   if (kind == kChatSessionDiscussion) {
     p.headPicture = lookkit::SkinPath(u"Main\\discuss-s.bmp"_s);
@@ -295,6 +295,12 @@ LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       onBoxMenu(message, wParam, lParam);
       return 0;
     case WM_NCLBUTTONDOWN:
+      if (LRESULT(wParam) >= HTLEFT && LRESULT(wParam) <= HTBOTTOMRIGHT) {
+        m_parts->userResizes = true;
+        applyMinTrackSize();
+        break;
+      }
+      [[fallthrough]];
     case WM_NCRBUTTONUP:
     case WM_NCLBUTTONDBLCLK:
     case WM_NCLBUTTONUP: {

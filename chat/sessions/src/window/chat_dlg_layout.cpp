@@ -121,6 +121,9 @@ SIZE CChatDlg::MinTrackSize() const {
 }
 
 void CChatDlg::applyMinTrackSize() {
+  // The limit is the user's: it holds from the first press on a frame edge, so that the
+  // sessions still place windows smaller than it.
+  if (!m_parts->userResizes) return;
   if (QWidget* w = widget()) {
     const SIZE size = MinTrackSize();
     w->setMinimumSize(int(size.cx), int(size.cy));

@@ -34,6 +34,7 @@ struct CChatDlg::Parts {
   bool sidePanelShown = false;
   bool historyShown = false;
   bool facePickerOpen = false;
+  bool userResizes = false;  // set by the first press on a frame edge
   talkpane::InputSplitter splitter;
   talkpane::HeaderTexts header;
   CRect nameRect;

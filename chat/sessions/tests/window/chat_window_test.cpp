@@ -13,7 +13,7 @@
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/ui/chat_fakes.h"
 #include "testing/ui/fake_dialogs.h"
-#include "testing/ui/recording_menu_runner.h"
+#include "testing/ui/scripted_menus.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
 #include "window/chat_dlg.h"
@@ -93,7 +93,7 @@ class ChatWindowTest : public ::testing::Test {
   testing_support::ScopedManualClock clock;
   testing_ui::UiCore core{kSelf, {.extra = chatComponents()}};
   ComPtr<RecordingSession> session = RecordingSession::create();
-  testing_ui::RecordingMenuRunner runner;
+  testing_ui::ScriptedMenus menus;
   std::unique_ptr<CChatDlg> window;
 };
 
@@ -116,7 +116,16 @@ TEST_F(ChatWindowTest, SidePanelAndMinimumSizeFollowTheKind) {
     EXPECT_TRUE(dlg.SidePanelHidden()) << c.kind;
     EXPECT_EQ(dlg.MinTrackSize().cx, c.minWidth) << c.kind;
     EXPECT_EQ(dlg.MinTrackSize().cy, 540) << c.kind;
+    // The limit holds for the user's resizing, not for the placement of the window.
+    dlg.MoveWindow(0, 0, 500, 400);
+    CRect placed;
+    dlg.GetWindowRect(&placed);
+    EXPECT_EQ(placed.Width(), 500) << c.kind;
+    POINT edge{499, 200};
+    dlg.ClientToScreen(&edge);
+    dlg.SendMessage(WM_NCLBUTTONDOWN, HTRIGHT, MAKELPARAM(edge.x, edge.y));
     EXPECT_EQ(dlg.widget()->minimumWidth(), c.minWidth) << c.kind;
+    EXPECT_EQ(dlg.widget()->minimumHeight(), 540) << c.kind;
   }
 }
 
@@ -180,10 +189,9 @@ TEST_F(ChatWindowTest, SendModeMenuChecksTheModeAndWritesTheChoice) {
   auto& settings = testing_ui::ChatState().settings;
   settings.sendByEnter = TRUE;
   dlg.SendMessage(WM_COMMAND, MAKEWPARAM(talkpane::kChatSendModeId, BN_CLICKED), 0);
-  ASSERT_EQ(runner.entries.size(), 2u);
-  EXPECT_EQ(runner.entries[0].id, 10000u);
-  EXPECT_TRUE(runner.entries[0].checked);
-  EXPECT_FALSE(runner.entries[1].checked);
+  EXPECT_EQ(menus.lastIds(), (std::vector<UINT>{10000, 10001}));
+  EXPECT_TRUE(menus.find(10000)->state & MF_CHECKED);
+  EXPECT_FALSE(menus.find(10001)->state & MF_CHECKED);
   // The menu posts its choice.
   dlg.SendMessage(WM_COMMAND, MAKEWPARAM(10001, 0), 0);
   EXPECT_EQ(settings.sendModeWrites, std::vector<BOOL>{FALSE});
@@ -324,11 +332,11 @@ TEST_F(ChatWindowTest, HistoryMenuNamesTheRecordCategoryByKindAndOrigin) {
   note.hdr.idFrom = 59413;
   note.hdr.code = DTBN_DROPDOWN;
   note.nCommand = 1005;
-  runner.answer = 2011;
+  menus.choice = 2011;
   for (LONG kind : {kChatSessionBuddy, kChatSessionTemp, kChatSessionDiscussion})
     open(kind).SendMessage(WM_NOTIFY, 59413, reinterpret_cast<LPARAM>(&note));
-  EXPECT_EQ(runner.ids(), (std::vector<UINT>{2010, 2011}));
-  EXPECT_FALSE(runner.entries[0].checked);
+  EXPECT_EQ(menus.lastIds(), (std::vector<UINT>{2010, 2011}));
+  EXPECT_FALSE(menus.find(2010)->state & MF_CHECKED);
 
   // The history button's arrow (x 74 to 84) opens the same menu; a temporary chat names no
   // category there.
@@ -337,7 +345,7 @@ TEST_F(ChatWindowTest, HistoryMenuNamesTheRecordCategoryByKindAndOrigin) {
   dlg.parts().history.ClientToScreen(&arrow);
   QCursor::setPos(int(arrow.x), int(arrow.y));
   dlg.SendMessage(WM_COMMAND, MAKEWPARAM(talkpane::kChatHistoryId, BN_CLICKED), 0);
-  EXPECT_EQ(runner.runs, 4);
+  EXPECT_EQ(menus.shown.size(), 4u);
   EXPECT_EQ(testing_ui::State().homedeck->argsOf(u"ShowMessageManager"_s),
             (std::vector<QStringList>{{u"我的好友"_s, u"10002"_s},
                                       {u"临时会话"_s, u"10002"_s},
