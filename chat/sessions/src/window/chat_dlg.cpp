@@ -130,7 +130,9 @@ void CChatDlg::createControls() {
   // Send and close have rounded corners at their laid-out sizes.
   p.send.SetWindowRgn(lookkit::smallCornerRegion(60, 24), FALSE);
   p.close.SetWindowRgn(lookkit::smallCornerRegion(71, 24), FALSE);
+  // The topic editor shows only while the session lets the user edit the topic.
   (void)p.topicEdit.Create(WS_CHILD | ES_AUTOHSCROLL, CRect(), this, talkpane::kChatTopicEditId);
+  p.topicEdit.ShowWindow(SW_HIDE);
   (void)p.topicLabel.Create(QString(), WS_CHILD, CRect(), this, talkpane::kChatTopicLabelId);
 }
 
@@ -285,7 +287,7 @@ LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       onFacePicked(wParam, lParam);
       return 0;
     case talkpane::kMsgFileDropped:
-      if (const auto* path = reinterpret_cast<const QString*>(lParam)) sendFile(*path);
+      if (const auto* path = reinterpret_cast<const char16_t*>(wParam)) sendFile(QString::fromUtf16(path));
       return 0;
     case talkpane::kMsgPutStoredMessage:
       putStoredMessage(LONG(wParam));

@@ -144,7 +144,7 @@ class ZV_TEST_API CChatDlg : public CBaseDlg, public CDockPanel {
   // Where a key or mouse message goes after the window saw it.
   enum class KeyRoute { kConsumed, kDispatch, kBase };
   KeyRoute translateKey(MSG* msg);
-  bool inputHasFocus() const;
+  bool inputHasFocus(const MSG& msg) const;
   void onSendModeMenu();
   void setSendMode(BOOL byEnter);
   void updateSendTip();

@@ -87,7 +87,7 @@ class DropFilter : public QObject {
         for (const QUrl& url : drop->mimeData()->urls()) {
           const QString path = url.toLocalFile();
           if (!path.isEmpty() && path.size() <= kMaxDroppedPath)
-            m_owner->SendMessage(talkpane::kMsgFileDropped, 0, reinterpret_cast<LPARAM>(&path));
+            m_owner->SendMessage(talkpane::kMsgFileDropped, reinterpret_cast<WPARAM>(path.utf16()), 0);
         }
         drop->acceptProposedAction();
         return true;
@@ -136,10 +136,11 @@ BOOL CChatDlg::PreTranslateMessage(MSG* msg) {
   return CBaseDlg::PreTranslateMessage(msg);
 }
 
-bool CChatDlg::inputHasFocus() const {
-  const QWidget* box = m_parts->input ? m_parts->input->widget() : nullptr;
-  const QWidget* focus = QApplication::focusWidget();
-  return box && focus && (focus == box || box->isAncestorOf(focus));
+bool CChatDlg::inputHasFocus(const MSG& msg) const {
+  // A key goes to the focused window, so the message's window tells.
+  const CWnd* box = m_parts->input.get();
+  const CWnd* target = CWnd::FromHandle(msg.hwnd);
+  return box && target && (target == box || box->IsChild(target));
 }
 
 CChatDlg::KeyRoute CChatDlg::translateKey(MSG* msg) {
@@ -157,7 +158,7 @@ CChatDlg::KeyRoute CChatDlg::translateKey(MSG* msg) {
     // Without the settings Enter is left to the focused control.
     const auto settings = Service<ITalkpaneSetting>();
     if (!settings) return KeyRoute::kDispatch;
-    if (!inputHasFocus()) return KeyRoute::kBase;
+    if (!inputHasFocus(*msg)) return KeyRoute::kBase;
     BOOL byEnter = FALSE;
     (void)settings->GetSendMsgByEnter(&byEnter);
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
@@ -253,7 +254,8 @@ void CChatDlg::onFacePicked(WPARAM face, LPARAM path) {
   Parts& p = *m_parts;
   if (!p.input) return;
   if (face > 40) {
-    if (const auto* file = reinterpret_cast<const QString*>(path)) (void)RichEditInsertPicture(*p.input, *file);
+    if (const auto* file = reinterpret_cast<const char16_t*>(path))
+      (void)RichEditInsertPicture(*p.input, QString::fromUtf16(file));
   } else {
     (void)RichEditInsertSysFace(*p.input, LONG(face));
   }

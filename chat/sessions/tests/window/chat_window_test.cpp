@@ -177,7 +177,7 @@ TEST_F(ChatWindowTest, SendingGoesToTheSessionOnlyWhileOnline) {
 TEST_F(ChatWindowTest, DroppedFilesAreSentInOneToOneChatsOnly) {
   const QString path = u"/tmp/report.pdf"_s;
   for (LONG kind : {kChatSessionBuddy, kChatSessionTemp, kChatSessionDiscussion})
-    open(kind).SendMessage(talkpane::kMsgFileDropped, 0, reinterpret_cast<LPARAM>(&path));
+    open(kind).SendMessage(talkpane::kMsgFileDropped, reinterpret_cast<WPARAM>(path.utf16()), 0);
   const auto& sent = testing_ui::ChatState().sentFiles;
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0], std::pair(kPeer, path));
