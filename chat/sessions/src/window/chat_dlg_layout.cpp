@@ -114,8 +114,8 @@ bool CChatDlg::SidePanelHidden() const {
 SIZE CChatDlg::MinTrackSize() const {
   const CChatSideBar* bar = m_parts->sideBar.get();
   // The record page is the one page that needs the wide window.
-  const bool records = bar && bar->m_hWnd && bar->FindChildById(int(talkpane::kSidePageRecords));
-  if (records) return {talkpane::kChatMinWidthWithRecords, talkpane::kChatMinHeight};
+  const CWnd* records = bar && bar->m_hWnd ? bar->Page(talkpane::kSidePageRecords) : nullptr;
+  if (records && records->m_hWnd) return {talkpane::kChatMinWidthWithRecords, talkpane::kChatMinHeight};
   return {m_parts->kind == kChatSessionDiscussion ? talkpane::kChatMinWidthDiscussion : talkpane::kChatMinWidthBuddy,
           talkpane::kChatMinHeight};
 }

@@ -2,12 +2,15 @@
 // session's answer, sending while offline, dropped files, send mode, put out, font dialog.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCursor>
 #include <QWidget>
 
 #include "interfaces/chat_session.h"
 #include "lookkit/dor_toolbar_ctrl.h"
 #include "shared/base_data.h"
+#include "sidebar/chat_side_bar.h"
 #include "testing/login/login_fakes.h"
 #include "testing/manual_clock.h"
 #include "testing/stubs/chat_session_stubs.h"
@@ -37,8 +40,11 @@ class RecordingSession final : public ComObject<RecordingSession, SingleThreadCo
   int sends = 0;
   std::optional<BOOL> closeAnswer;  // written as "bCancelClose" on 1003
 
+  std::function<void(int)> onEvent;  // runs after an event is recorded
+
   HRESULT OnWindowEvent(int event, IBaseData* data) override {
     events.push_back({event, ComPtr<IBaseData>(data)});
+    if (onEvent) onEvent(event);
     if (event == kChatEventCloseQuery && closeAnswer && data) (void)data->SetBool(kChatCancelCloseKey, *closeAnswer);
     return S_OK;
   }
@@ -351,6 +357,37 @@ TEST_F(ChatWindowTest, HistoryMenuNamesTheRecordCategoryByKindAndOrigin) {
                                       {u"临时会话"_s, u"10002"_s},
                                       {u"讨论组"_s, u"10002"_s},
                                       {QString(), u"10002"_s}}));
+}
+
+TEST_F(ChatWindowTest, HistoryOpensTheRecordPageAndTheWindowGrowsAndShrinksWithIt) {
+  CChatDlg& dlg = open(kChatSessionBuddy);
+  // The session answers the side bar request by creating the bar with its base page.
+  session->onEvent = [&dlg](int event) {
+    if (event != kChatEventControl) return;
+    dlg.CreateSideBar();
+    dlg.SideBar()->OpenPage(talkpane::kSidePageProfile);
+  };
+  CRect before;
+  dlg.GetWindowRect(&before);
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1005, BN_CLICKED), 0);
+  EXPECT_EQ(session->codes(), std::vector<int>{kChatEventControl});
+  EXPECT_EQ(session->controlOf(0), 2005u);
+  ASSERT_NE(dlg.SideBar(), nullptr);
+  EXPECT_FALSE(dlg.SidePanelHidden());
+  EXPECT_TRUE(dlg.SideBar()->IsWindowVisible());
+  EXPECT_EQ(dlg.MinTrackSize().cx, 786);
+  CRect opened;
+  dlg.GetWindowRect(&opened);
+  EXPECT_EQ(opened.left, before.left);
+  EXPECT_EQ(opened.Width() - before.Width(), dlg.SideBar()->Width() - 146);
+  EXPECT_GT(opened.Width(), before.Width());
+
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1005, BN_CLICKED), 0);
+  CRect closed;
+  dlg.GetWindowRect(&closed);
+  EXPECT_EQ(closed.Width(), before.Width());
+  EXPECT_EQ(dlg.MinTrackSize().cx, 640);
+  EXPECT_EQ(session->events.size(), 1u) << "the bar exists: no second request";
 }
 
 }  // namespace
