@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QTest>
 #include <QTextEdit>
 #include <QWidget>
 
 #include "interfaces/chat_session.h"
+#include "interfaces/msg_pack.h"
 #include "kernel/messages/msg_util.h"
 #include "port/ui/file_open.h"
 #include "shared/base_data.h"
@@ -40,6 +42,11 @@ class CountingSession final : public ComObject<CountingSession, SingleThreadCoun
   }
   HRESULT OnWindowEvent(int event, IBaseData*) override {
     events.push_back(event);
+    return S_OK;
+  }
+  std::vector<ComPtr<IBaseData>> notices;
+  HRESULT OnNotify(IBaseData* data) override {
+    notices.emplace_back(data);
     return S_OK;
   }
 
@@ -78,7 +85,8 @@ class ChatInputTest : public ::testing::Test {
   QTextEdit* view() { return window.MessageView()->textEdit(); }
 
   testing_support::ScopedManualClock clock;
-  testing_ui::UiCore core{10000, {.extra = chatComponents()}};
+  testing_ui::UiCore core{
+      10000, {.extra = chatComponents(), .objects = {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}}}};
   ComPtr<CountingSession> session = CountingSession::create();
   testing_ui::ScriptedMenus menus;
   CChatDlg window;
@@ -235,6 +243,36 @@ TEST_F(ChatInputTest, FileLinksOpenThroughTheFileOpener) {
   testing_ui::ChatState().settings.recvFilePath = u"/tmp/received"_s;
   window.SendMessage(WM_COMMAND, MAKEWPARAM(33295, 0), 0);
   EXPECT_EQ(opener.calls.back(), u"folder /tmp/received"_s);
+}
+
+TEST_F(ChatInputTest, OwnMessageShowsTheSenderLineThenItsParts) {
+  ComPtr<IIMMsgPack> pack;
+  ASSERT_TRUE(MsgUtil::CreateMsgPack(pack.put()));
+  ComPtr<IIMMsgText> text;
+  ASSERT_TRUE(SUCCEEDED(pack->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), reinterpret_cast<void**>(text.put()))));
+  (void)text->SetText(u"buy now");
+  ComPtr<IIMMsgImage> picture;
+  ASSERT_TRUE(SUCCEEDED(pack->AddElem(MSG_ELEM_IMAGE, uuidof<IIMMsgImage>(), reinterpret_cast<void**>(picture.put()))));
+  (void)picture->SetPath(u"/nonexistent/picture.png");
+  const QDateTime sent(QDate(2026, 3, 4), QTime(9, 5, 7));
+  MsgUtil::SetMsgTime(pack.get(), sent.toSecsSinceEpoch());
+
+  window.AppendSentMessage(pack.get(), u"Alice"_s);
+  const QString shown = view()->toPlainText();
+  EXPECT_TRUE(shown.startsWith(u"Alice 09:05:07"_s)) << shown.toStdString();
+  EXPECT_GT(shown.indexOf(u"buy now"_s), shown.indexOf(u"09:05:07"_s));
+  EXPECT_FALSE(shown.contains(QChar::ObjectReplacementCharacter)) << "the missing picture is left out";
+}
+
+TEST_F(ChatInputTest, LinkEventsOtherThanTheStockHoverGoToTheSession) {
+  window.SendMessage(talkpane::kMsgViewLinkEvent, 1027, 10005);
+  ASSERT_EQ(session->notices.size(), 1u);
+  INT type = 0;
+  DWORD id = 0;
+  (void)session->notices[0]->GetInt(u"nMsgType", &type);
+  (void)session->notices[0]->GetDword(u"dwID", &id);
+  EXPECT_EQ(type, 1027);
+  EXPECT_EQ(id, 10005u);
 }
 
 }  // namespace
