@@ -130,7 +130,9 @@ void CChatDlg::createControls() {
   // Send and close have rounded corners at their laid-out sizes.
   p.send.SetWindowRgn(lookkit::smallCornerRegion(60, 24), FALSE);
   p.close.SetWindowRgn(lookkit::smallCornerRegion(71, 24), FALSE);
+  // The topic editor shows only while the session lets the user edit the topic.
   (void)p.topicEdit.Create(WS_CHILD | ES_AUTOHSCROLL, CRect(), this, talkpane::kChatTopicEditId);
+  p.topicEdit.ShowWindow(SW_HIDE);
   (void)p.topicLabel.Create(QString(), WS_CHILD, CRect(), this, talkpane::kChatTopicLabelId);
 }
 
@@ -190,9 +192,11 @@ void CChatDlg::RequestClose() {
   (void)sendToSession(kChatEventCloseQuery, query.get());
   BOOL allow = TRUE;
   if (FAILED(query->GetBool(kChatCancelCloseKey, &allow))) allow = TRUE;
+  // The walk over the boxes' objects deletes their selection, so it runs only when the
+  // window really goes: a refused close keeps the typed text.
+  if (!allow) return;
   for (CChatRichEdit* box : {p.view.get(), p.input.get()})
     if (box) RichEditClearObjects(*box);
-  if (!allow) return;
   closeFacePicker();
   if (const auto sessions = Service<IChatSessionMgr>()) (void)sessions->RemoveSession(p.key, p.kind);
 }
@@ -226,7 +230,7 @@ LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE: {
       const LRESULT result = CBaseDlg::WindowProc(message, wParam, lParam);
-      (void)CLayoutPanel::Layout();
+      onResized();
       return result;
     }
     case WM_ERASEBKGND:
@@ -242,6 +246,11 @@ LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (onCommand(LOWORD(DWORD(wParam)), HIWORD(DWORD(wParam)))) return 0;
       break;
     case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header && header->idFrom == talkpane::kChatViewId && header->code == EN_LINK) {
+        if (m_parts->view) m_parts->view->OnLinkNotify(*reinterpret_cast<const ENLINK*>(lParam));
+        return 0;
+      }
       const auto* note = reinterpret_cast<const tagToolBarNotify*>(lParam);
       if (note && note->hdr.code == DTBN_DROPDOWN && note->hdr.idFrom == talkpane::kInputQuickBarId) {
         (void)onQuickBarItem(UINT(note->nCommand));
@@ -278,7 +287,7 @@ LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       onFacePicked(wParam, lParam);
       return 0;
     case talkpane::kMsgFileDropped:
-      if (const auto* path = reinterpret_cast<const QString*>(lParam)) sendFile(*path);
+      if (const auto* path = reinterpret_cast<const char16_t*>(wParam)) sendFile(QString::fromUtf16(path));
       return 0;
     case talkpane::kMsgPutStoredMessage:
       putStoredMessage(LONG(wParam));
@@ -288,6 +297,12 @@ LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       onBoxMenu(message, wParam, lParam);
       return 0;
     case WM_NCLBUTTONDOWN:
+      if (LRESULT(wParam) >= HTLEFT && LRESULT(wParam) <= HTBOTTOMRIGHT) {
+        m_parts->userResizes = true;
+        applyMinTrackSize();
+        break;
+      }
+      [[fallthrough]];
     case WM_NCRBUTTONUP:
     case WM_NCLBUTTONDBLCLK:
     case WM_NCLBUTTONUP: {
@@ -311,7 +326,7 @@ LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // The drawn header and the splitter strip answer as frame, so their presses reach the
       // header and splitter handling.
       if (point.y < talkpane::kChatHeaderHeight) return HTCAPTION;
-      CRect row = m_parts->quickbarRow.anchorRect();
+      CRect row = talkpane::FrameRect(m_parts->quickbarRow);
       if (talkpane::InputSplitter::InStrip(point, row)) return HTCAPTION;
       return HTCLIENT;
     }

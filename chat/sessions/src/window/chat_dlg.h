@@ -119,6 +119,8 @@ class ZV_TEST_API CChatDlg : public CBaseDlg, public CDockPanel {
   void DrawBackImage(CDC* dc, CRect rect) override;
   void OnCancel() override;
   void OnOK() override {}
+  // The caption's close button closes like the window's own.
+  void OnBnClickedButtonClose() override { RequestClose(); }
 
  private:
   // chat_dlg.cpp
@@ -130,6 +132,7 @@ class ZV_TEST_API CChatDlg : public CBaseDlg, public CDockPanel {
   bool sendControl(int event, DWORD controlId, bool dropDown);
   // chat_dlg_layout.cpp
   void buildFrames();
+  void onResized();
   void layoutLocked();
   void onToggleSidePanel();
   void resizeForSideBar(int oldWidth);
@@ -141,7 +144,7 @@ class ZV_TEST_API CChatDlg : public CBaseDlg, public CDockPanel {
   // Where a key or mouse message goes after the window saw it.
   enum class KeyRoute { kConsumed, kDispatch, kBase };
   KeyRoute translateKey(MSG* msg);
-  bool inputHasFocus() const;
+  bool inputHasFocus(const MSG& msg) const;
   void onSendModeMenu();
   void setSendMode(BOOL byEnter);
   void updateSendTip();

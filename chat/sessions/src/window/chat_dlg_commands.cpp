@@ -493,13 +493,13 @@ void CChatDlg::onBoxCommand(UINT id) {
   QTextEdit* edit = box ? box->textEdit() : nullptr;
   switch (id) {
     case kMenuCut:
-      if (edit) edit->cut();
+      if (box) box->SendMessage(WM_CUT);
       return;
     case kMenuCopy:
-      if (edit) edit->copy();
+      if (box) box->SendMessage(WM_COPY);
       return;
     case kMenuPaste:
-      if (p.input && p.input->textEdit()) p.input->textEdit()->paste();
+      if (p.input) p.input->SendMessage(WM_PASTE);
       return;
     case kMenuSelectAll:
       if (edit) edit->selectAll();

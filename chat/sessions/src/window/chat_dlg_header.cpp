@@ -86,7 +86,7 @@ void CChatDlg::drawHeader(CDC* dc) {
 bool CChatDlg::onHeaderMouse(UINT message, CPoint point) {
   Parts& p = *m_parts;
   if (message == WM_MOUSEMOVE) {
-    const CRect strip = p.toggleStrip.anchorRect();
+    const CRect strip = talkpane::FrameRect(p.toggleStrip);
     if (p.sideToggle.m_hWnd) p.sideToggle.ShowWindow(strip.PtInRect(point) ? SW_SHOW : SW_HIDE);
   }
   if (message == WM_NCLBUTTONDBLCLK) {

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -44,6 +45,25 @@ constexpr COLORREF kHeaderColour = 0x616161;
 constexpr int kStockCodeLength = 6;
 constexpr int kMaxDroppedPath = 520;
 
+// Notes the modifiers of each key pressed in the window: key messages carry no modifiers,
+// and a key sent to a control by another program does not change the keyboard's state.
+// Installed on the application, so it sees the key before the window's key handling.
+class KeyModifierWatch : public QObject {
+ public:
+  KeyModifierWatch(QWidget* window, Qt::KeyboardModifiers& modifiers) : m_window(window), m_modifiers(modifiers) {}
+  // Sees every object of the application, Qt's internal ones too, whose type information the
+  // sanitizer's dynamic type check cannot follow.
+  __attribute__((no_sanitize("vptr"))) bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !object->isWidgetType()) return false;
+    if (static_cast<QWidget*>(object)->window() == m_window) m_modifiers = static_cast<QKeyEvent*>(event)->modifiers();
+    return false;
+  }
+
+ private:
+  QWidget* m_window;
+  Qt::KeyboardModifiers& m_modifiers;
+};
+
 // Files dragged onto the window are sent one by one; other data is refused.
 class DropFilter : public QObject {
  public:
@@ -67,7 +87,7 @@ class DropFilter : public QObject {
         for (const QUrl& url : drop->mimeData()->urls()) {
           const QString path = url.toLocalFile();
           if (!path.isEmpty() && path.size() <= kMaxDroppedPath)
-            m_owner->SendMessage(talkpane::kMsgFileDropped, 0, reinterpret_cast<LPARAM>(&path));
+            m_owner->SendMessage(talkpane::kMsgFileDropped, reinterpret_cast<WPARAM>(path.utf16()), 0);
         }
         drop->acceptProposedAction();
         return true;
@@ -116,15 +136,16 @@ BOOL CChatDlg::PreTranslateMessage(MSG* msg) {
   return CBaseDlg::PreTranslateMessage(msg);
 }
 
-bool CChatDlg::inputHasFocus() const {
-  const QWidget* box = m_parts->input ? m_parts->input->widget() : nullptr;
-  const QWidget* focus = QApplication::focusWidget();
-  return box && focus && (focus == box || box->isAncestorOf(focus));
+bool CChatDlg::inputHasFocus(const MSG& msg) const {
+  // A key goes to the focused window, so the message's window tells.
+  const CWnd* box = m_parts->input.get();
+  const CWnd* target = CWnd::FromHandle(msg.hwnd);
+  return box && target && (target == box || box->IsChild(target));
 }
 
 CChatDlg::KeyRoute CChatDlg::translateKey(MSG* msg) {
   Parts& p = *m_parts;
-  const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+  const Qt::KeyboardModifiers modifiers = p.keyModifiers;
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
     if (p.topicEdit.m_hWnd && p.topicEdit.IsWindowVisible()) {
       ComPtr<IBaseData> data;
@@ -137,7 +158,7 @@ CChatDlg::KeyRoute CChatDlg::translateKey(MSG* msg) {
     // Without the settings Enter is left to the focused control.
     const auto settings = Service<ITalkpaneSetting>();
     if (!settings) return KeyRoute::kDispatch;
-    if (!inputHasFocus()) return KeyRoute::kBase;
+    if (!inputHasFocus(*msg)) return KeyRoute::kBase;
     BOOL byEnter = FALSE;
     (void)settings->GetSendMsgByEnter(&byEnter);
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
@@ -233,7 +254,8 @@ void CChatDlg::onFacePicked(WPARAM face, LPARAM path) {
   Parts& p = *m_parts;
   if (!p.input) return;
   if (face > 40) {
-    if (const auto* file = reinterpret_cast<const QString*>(path)) (void)RichEditInsertPicture(*p.input, *file);
+    if (const auto* file = reinterpret_cast<const char16_t*>(path))
+      (void)RichEditInsertPicture(*p.input, QString::fromUtf16(file));
   } else {
     (void)RichEditInsertSysFace(*p.input, LONG(face));
   }
@@ -441,4 +463,6 @@ void CChatDlg::installDropTarget() {
   p.dropFilter = std::make_unique<DropFilter>(this);
   w->setAcceptDrops(true);
   w->installEventFilter(p.dropFilter.get());
+  p.keyWatch = std::make_unique<KeyModifierWatch>(w, p.keyModifiers);
+  QCoreApplication::instance()->installEventFilter(p.keyWatch.get());
 }

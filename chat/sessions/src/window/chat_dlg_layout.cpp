@@ -1,5 +1,7 @@
 // The chat window's frame: docked layout, side panel, notice strip, size limits, skin and
 // background, and the input splitter.
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QWidget>
 
 #include "interfaces/chat_session.h"
@@ -79,6 +81,23 @@ void CChatDlg::buildFrames() {
   (void)AddFrame(&p.viewFrame, dockData(kDockFill).get());
 }
 
+void CChatDlg::onResized() {
+  Parts& p = *m_parts;
+  if (QTextEdit* view = p.view ? p.view->textEdit() : nullptr)
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+  (void)CLayoutPanel::Layout();
+  // A view squeezed below 20 pixels gets its room back from the input box.
+  if (const auto restored = talkpane::InputSplitter::RestoreInput(talkpane::FrameRect(p.viewFrame).Height())) {
+    SIZE input;
+    p.inputFrame.get_size(input);
+    if (input.cy != *restored) {
+      input.cy = *restored;
+      p.inputFrame.put_size(input);
+      (void)CLayoutPanel::Layout();
+    }
+  }
+}
+
 void CChatDlg::layoutLocked() {
   QWidget* w = widget();
   if (w) w->setUpdatesEnabled(false);
@@ -95,13 +114,16 @@ bool CChatDlg::SidePanelHidden() const {
 SIZE CChatDlg::MinTrackSize() const {
   const CChatSideBar* bar = m_parts->sideBar.get();
   // The record page is the one page that needs the wide window.
-  const bool records = bar && bar->m_hWnd && bar->FindChildById(int(talkpane::kSidePageRecords));
-  if (records) return {talkpane::kChatMinWidthWithRecords, talkpane::kChatMinHeight};
+  const CWnd* records = bar && bar->m_hWnd ? bar->Page(talkpane::kSidePageRecords) : nullptr;
+  if (records && records->m_hWnd) return {talkpane::kChatMinWidthWithRecords, talkpane::kChatMinHeight};
   return {m_parts->kind == kChatSessionDiscussion ? talkpane::kChatMinWidthDiscussion : talkpane::kChatMinWidthBuddy,
           talkpane::kChatMinHeight};
 }
 
 void CChatDlg::applyMinTrackSize() {
+  // The limit is the user's: it holds from the first press on a frame edge, so that the
+  // sessions still place windows smaller than it.
+  if (!m_parts->userResizes) return;
   if (QWidget* w = widget()) {
     const SIZE size = MinTrackSize();
     w->setMinimumSize(int(size.cx), int(size.cy));
@@ -283,14 +305,14 @@ void CChatDlg::drawWindow(CDC* dc) {
   DrawBackImage(dc, client);
   drawHeader(dc);
   const Parts& p = *m_parts;
-  const CRect row = p.quickbarRow.anchorRect();
+  const CRect row = talkpane::FrameRect(p.quickbarRow);
   if (!p.quickbarMiddle.IsNull() && row.Width() > 0)
     dc->DrawBitmap(RECT{row.left, row.top, row.right, row.top + p.quickbarMiddle.Height()}, p.quickbarMiddle);
 }
 
 bool CChatDlg::onSplitterMouse(UINT message, CPoint point) {
   Parts& p = *m_parts;
-  const CRect row = p.quickbarRow.anchorRect();
+  const CRect row = talkpane::FrameRect(p.quickbarRow);
   const bool inStrip = talkpane::InputSplitter::InStrip(point, row);
   switch (message) {
     case WM_MOUSEMOVE: {
@@ -304,7 +326,7 @@ bool CChatDlg::onSplitterMouse(UINT message, CPoint point) {
       if (!p.splitter.Dragging()) return false;
       SIZE input;
       p.inputFrame.get_size(input);
-      const CRect view = p.viewFrame.anchorRect();
+      const CRect view = talkpane::FrameRect(p.viewFrame);
       if (const auto height = p.splitter.Move(point.y, int(input.cy), view.Height())) {
         input.cy = *height;
         p.inputFrame.put_size(input);
@@ -321,7 +343,7 @@ bool CChatDlg::onSplitterMouse(UINT message, CPoint point) {
     case WM_LBUTTONUP:
       if (!p.splitter.Dragging()) return false;
       p.splitter.Release();
-      if (const auto restored = talkpane::InputSplitter::RestoreInput(p.viewFrame.anchorRect().Height())) {
+      if (const auto restored = talkpane::InputSplitter::RestoreInput(talkpane::FrameRect(p.viewFrame).Height())) {
         SIZE input;
         p.inputFrame.get_size(input);
         input.cy = *restored;

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include <QObject>
 #include <QString>
 
 #include "lookkit/button_ex.h"
@@ -22,7 +23,6 @@ class CChatRichEdit;
 class CChatSideBar;
 class CChatStockInfoDlg;
 class CInputQuickBar;
-class QObject;
 
 struct CChatDlg::Parts {
   Parts();
@@ -34,6 +34,7 @@ struct CChatDlg::Parts {
   bool sidePanelShown = false;
   bool historyShown = false;
   bool facePickerOpen = false;
+  bool userResizes = false;  // set by the first press on a frame edge
   talkpane::InputSplitter splitter;
   talkpane::HeaderTexts header;
   CRect nameRect;
@@ -74,6 +75,8 @@ struct CChatDlg::Parts {
   ComPtr<IUnknown> cameraSink;
   ComPtr<IUnknown> hotKeySink;
   std::unique_ptr<QObject> dropFilter;
+  Qt::KeyboardModifiers keyModifiers;  // of the latest key pressed in the window
+  std::unique_ptr<QObject> keyWatch;
 };
 
 namespace talkpane {
@@ -81,4 +84,11 @@ namespace talkpane {
 inline constexpr int kChatHeaderHeight = 83;
 inline constexpr UINT kInputBoxMenu = 19005;
 inline constexpr UINT kViewMenu = 19006;
+
+// Where the last layout put a frame (client coordinates).
+inline CRect FrameRect(const CIFrame& frame) {
+  CRect rect;
+  frame.get_rect(rect);
+  return rect;
+}
 }  // namespace talkpane

@@ -2,17 +2,21 @@
 // session's answer, sending while offline, dropped files, send mode, put out, font dialog.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QCursor>
 #include <QWidget>
 
 #include "interfaces/chat_session.h"
 #include "lookkit/dor_toolbar_ctrl.h"
-#include "port/ui/menu.h"
 #include "shared/base_data.h"
+#include "sidebar/chat_side_bar.h"
 #include "testing/login/login_fakes.h"
 #include "testing/manual_clock.h"
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/ui/chat_fakes.h"
 #include "testing/ui/fake_dialogs.h"
+#include "testing/ui/scripted_menus.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
 #include "window/chat_dlg.h"
@@ -36,8 +40,11 @@ class RecordingSession final : public ComObject<RecordingSession, SingleThreadCo
   int sends = 0;
   std::optional<BOOL> closeAnswer;  // written as "bCancelClose" on 1003
 
+  std::function<void(int)> onEvent;  // runs after an event is recorded
+
   HRESULT OnWindowEvent(int event, IBaseData* data) override {
     events.push_back({event, ComPtr<IBaseData>(data)});
+    if (onEvent) onEvent(event);
     if (event == kChatEventCloseQuery && closeAnswer && data) (void)data->SetBool(kChatCancelCloseKey, *closeAnswer);
     return S_OK;
   }
@@ -62,26 +69,6 @@ class RecordingSession final : public ComObject<RecordingSession, SingleThreadCo
   ~RecordingSession() = default;
 };
 
-// Answers a chosen command and remembers what the menu offered.
-class MenuRunner : public port::ui::PopupMenuRunner {
- public:
-  struct Entry {
-    UINT id;
-    bool greyed;
-    bool checked;
-  };
-  UINT answer = 0;
-  std::vector<Entry> entries;
-  UINT run(CMenu& menu, POINT, CWnd*) override {
-    entries.clear();
-    for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
-      const UINT state = menu.GetMenuState(i, MF_BYPOSITION);
-      entries.push_back({menu.GetMenuItemID(int(i)), (state & MF_GRAYED) != 0, (state & MF_CHECKED) != 0});
-    }
-    return answer;
-  }
-};
-
 std::vector<testing_core::CoreComponent> chatComponents() {
   auto components = testing_ui::ChatFakeComponents();
   for (auto& c : testing_ui::ChatWindowFakeComponents()) components.push_back(c);
@@ -90,14 +77,8 @@ std::vector<testing_core::CoreComponent> chatComponents() {
 
 class ChatWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previousRunner = port::ui::setPopupMenuRunner(&runner);
-    testing_login::StatusState().selfStatus = 1;
-  }
-  void TearDown() override {
-    window.reset();
-    port::ui::setPopupMenuRunner(previousRunner);
-  }
+  void SetUp() override { testing_login::StatusState().selfStatus = 1; }
+  void TearDown() override { window.reset(); }
 
   CChatDlg& open(LONG kind, DWORD key = kPeer) {
     testing_ui::State().chatSessions[{key, kind}] = ComPtr<IChatSession>(session.get());
@@ -118,8 +99,7 @@ class ChatWindowTest : public ::testing::Test {
   testing_support::ScopedManualClock clock;
   testing_ui::UiCore core{kSelf, {.extra = chatComponents()}};
   ComPtr<RecordingSession> session = RecordingSession::create();
-  MenuRunner runner;
-  port::ui::PopupMenuRunner* previousRunner = nullptr;
+  testing_ui::ScriptedMenus menus;
   std::unique_ptr<CChatDlg> window;
 };
 
@@ -142,7 +122,16 @@ TEST_F(ChatWindowTest, SidePanelAndMinimumSizeFollowTheKind) {
     EXPECT_TRUE(dlg.SidePanelHidden()) << c.kind;
     EXPECT_EQ(dlg.MinTrackSize().cx, c.minWidth) << c.kind;
     EXPECT_EQ(dlg.MinTrackSize().cy, 540) << c.kind;
+    // The limit holds for the user's resizing, not for the placement of the window.
+    dlg.MoveWindow(0, 0, 500, 400);
+    CRect placed;
+    dlg.GetWindowRect(&placed);
+    EXPECT_EQ(placed.Width(), 500) << c.kind;
+    POINT edge{499, 200};
+    dlg.ClientToScreen(&edge);
+    dlg.SendMessage(WM_NCLBUTTONDOWN, HTRIGHT, MAKELPARAM(edge.x, edge.y));
     EXPECT_EQ(dlg.widget()->minimumWidth(), c.minWidth) << c.kind;
+    EXPECT_EQ(dlg.widget()->minimumHeight(), 540) << c.kind;
   }
 }
 
@@ -194,7 +183,7 @@ TEST_F(ChatWindowTest, SendingGoesToTheSessionOnlyWhileOnline) {
 TEST_F(ChatWindowTest, DroppedFilesAreSentInOneToOneChatsOnly) {
   const QString path = u"/tmp/report.pdf"_s;
   for (LONG kind : {kChatSessionBuddy, kChatSessionTemp, kChatSessionDiscussion})
-    open(kind).SendMessage(talkpane::kMsgFileDropped, 0, reinterpret_cast<LPARAM>(&path));
+    open(kind).SendMessage(talkpane::kMsgFileDropped, reinterpret_cast<WPARAM>(path.utf16()), 0);
   const auto& sent = testing_ui::ChatState().sentFiles;
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0], std::pair(kPeer, path));
@@ -205,12 +194,10 @@ TEST_F(ChatWindowTest, SendModeMenuChecksTheModeAndWritesTheChoice) {
   CChatDlg& dlg = open(kChatSessionBuddy);
   auto& settings = testing_ui::ChatState().settings;
   settings.sendByEnter = TRUE;
-  runner.answer = 10001;
   dlg.SendMessage(WM_COMMAND, MAKEWPARAM(talkpane::kChatSendModeId, BN_CLICKED), 0);
-  ASSERT_EQ(runner.entries.size(), 2u);
-  EXPECT_EQ(runner.entries[0].id, 10000u);
-  EXPECT_TRUE(runner.entries[0].checked);
-  EXPECT_FALSE(runner.entries[1].checked);
+  EXPECT_EQ(menus.lastIds(), (std::vector<UINT>{10000, 10001}));
+  EXPECT_TRUE(menus.find(10000)->state & MF_CHECKED);
+  EXPECT_FALSE(menus.find(10001)->state & MF_CHECKED);
   // The menu posts its choice.
   dlg.SendMessage(WM_COMMAND, MAKEWPARAM(10001, 0), 0);
   EXPECT_EQ(settings.sendModeWrites, std::vector<BOOL>{FALSE});
@@ -294,6 +281,113 @@ TEST_F(ChatWindowTest, NoticeStripShowsOverTheViewUntilItsLifetimeEnds) {
   EXPECT_EQ(dlg.ShowNoticeStrip(notice.get(), TRUE), 100);
   dlg.ShowNoticeStrip(nullptr, FALSE);
   EXPECT_FALSE(dlg.NoticeStrip()->IsWindowVisible());
+}
+
+TEST_F(ChatWindowTest, SplitterDragResizesTheInputAndKeepsBothPanesAtForty) {
+  CChatDlg& dlg = open(kChatSessionBuddy);
+  auto& p = dlg.parts();
+  const CRect row = talkpane::FrameRect(p.quickbarRow);
+  const int x = int(row.left) + 50;
+  const auto inputHeight = [&p] {
+    SIZE size;
+    p.inputFrame.get_size(size);
+    return size.cy;
+  };
+  POINT press{x, row.top + 1};
+  dlg.ClientToScreen(&press);
+  EXPECT_EQ(dlg.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(press.x, press.y)), HTCAPTION);
+  dlg.SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(press.x, press.y));
+  dlg.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, row.top + 1 - 60));
+  EXPECT_EQ(inputHeight(), 150);
+  dlg.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, 0));
+  EXPECT_EQ(talkpane::FrameRect(p.viewFrame).Height(), 40);
+  dlg.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, 2000));
+  EXPECT_EQ(inputHeight(), 40);
+  dlg.SendMessage(WM_NCLBUTTONUP, HTCAPTION, MAKELPARAM(press.x, press.y));
+  dlg.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, 100));
+  EXPECT_EQ(inputHeight(), 40) << "the release ends the drag";
+}
+
+TEST_F(ChatWindowTest, HeaderPressesBecomeMouseEventsOfTheSession) {
+  CChatDlg& dlg = open(kChatSessionBuddy);
+  dlg.SetTitle(u"Bob Li"_s, u"在线"_s);
+  EXPECT_EQ(dlg.GetWindowText(), u"Bob Li"_s);
+  (void)dlg.widget()->grab();  // the header's rectangles come from drawing it
+  const CRect name = dlg.parts().nameRect;
+  ASSERT_FALSE(name.IsRectEmpty());
+  const auto screen = [&dlg](POINT point) {
+    dlg.ClientToScreen(&point);
+    return MAKELPARAM(point.x, point.y);
+  };
+  const POINT onName = name.CenterPoint();
+  dlg.SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, screen(onName));
+  dlg.SendMessage(WM_NCRBUTTONUP, HTCAPTION, screen(onName));
+  dlg.SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, screen({400, 60}));
+  std::vector<int> codes;
+  for (const auto& event : session->events) {
+    EXPECT_EQ(event.code, kChatEventHeaderMouse);
+    BYTE code = 0xFF;
+    (void)event.data->GetByte(kChatMouseEventKey, &code);
+    codes.push_back(code);
+  }
+  EXPECT_EQ(codes, (std::vector<int>{3, 5, 0}));
+}
+
+TEST_F(ChatWindowTest, HistoryMenuNamesTheRecordCategoryByKindAndOrigin) {
+  tagToolBarNotify note;
+  note.hdr.idFrom = 59413;
+  note.hdr.code = DTBN_DROPDOWN;
+  note.nCommand = 1005;
+  menus.choice = 2011;
+  for (LONG kind : {kChatSessionBuddy, kChatSessionTemp, kChatSessionDiscussion})
+    open(kind).SendMessage(WM_NOTIFY, 59413, reinterpret_cast<LPARAM>(&note));
+  EXPECT_EQ(menus.lastIds(), (std::vector<UINT>{2010, 2011}));
+  EXPECT_FALSE(menus.find(2010)->state & MF_CHECKED);
+
+  // The history button's arrow (x 74 to 84) opens the same menu; a temporary chat names no
+  // category there.
+  CChatDlg& dlg = open(kChatSessionTemp);
+  POINT arrow{79, 5};
+  dlg.parts().history.ClientToScreen(&arrow);
+  QCursor::setPos(int(arrow.x), int(arrow.y));
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(talkpane::kChatHistoryId, BN_CLICKED), 0);
+  EXPECT_EQ(menus.shown.size(), 4u);
+  EXPECT_EQ(testing_ui::State().homedeck->argsOf(u"ShowMessageManager"_s),
+            (std::vector<QStringList>{{u"我的好友"_s, u"10002"_s},
+                                      {u"临时会话"_s, u"10002"_s},
+                                      {u"讨论组"_s, u"10002"_s},
+                                      {QString(), u"10002"_s}}));
+}
+
+TEST_F(ChatWindowTest, HistoryOpensTheRecordPageAndTheWindowGrowsAndShrinksWithIt) {
+  CChatDlg& dlg = open(kChatSessionBuddy);
+  // The session answers the side bar request by creating the bar with its base page.
+  session->onEvent = [&dlg](int event) {
+    if (event != kChatEventControl) return;
+    dlg.CreateSideBar();
+    dlg.SideBar()->OpenPage(talkpane::kSidePageProfile);
+  };
+  CRect before;
+  dlg.GetWindowRect(&before);
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1005, BN_CLICKED), 0);
+  EXPECT_EQ(session->codes(), std::vector<int>{kChatEventControl});
+  EXPECT_EQ(session->controlOf(0), 2005u);
+  ASSERT_NE(dlg.SideBar(), nullptr);
+  EXPECT_FALSE(dlg.SidePanelHidden());
+  EXPECT_TRUE(dlg.SideBar()->IsWindowVisible());
+  EXPECT_EQ(dlg.MinTrackSize().cx, 786);
+  CRect opened;
+  dlg.GetWindowRect(&opened);
+  EXPECT_EQ(opened.left, before.left);
+  EXPECT_EQ(opened.Width() - before.Width(), dlg.SideBar()->Width() - 146);
+  EXPECT_GT(opened.Width(), before.Width());
+
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1005, BN_CLICKED), 0);
+  CRect closed;
+  dlg.GetWindowRect(&closed);
+  EXPECT_EQ(closed.Width(), before.Width());
+  EXPECT_EQ(dlg.MinTrackSize().cx, 640);
+  EXPECT_EQ(session->events.size(), 1u) << "the bar exists: no second request";
 }
 
 }  // namespace

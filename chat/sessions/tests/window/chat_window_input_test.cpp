@@ -1,0 +1,278 @@
+// The chat window's input: keys by send mode, Escape, sending while offline, own messages and
+// stock-code links in the message view, the input box's context menu.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QTest>
+#include <QTextEdit>
+#include <QWidget>
+
+#include "interfaces/chat_session.h"
+#include "interfaces/msg_pack.h"
+#include "kernel/messages/msg_util.h"
+#include "port/ui/file_open.h"
+#include "shared/base_data.h"
+#include "talkpane/messageview/chat_rich_edit.h"
+#include "talkpane/messageview/rich_edit_ops.h"
+#include "testing/login/login_fakes.h"
+#include "testing/manual_clock.h"
+#include "testing/stubs/chat_session_stubs.h"
+#include "testing/ui/chat_fakes.h"
+#include "testing/ui/scripted_menus.h"
+#include "testing/ui/ui_core.h"
+#include "testing/ui/ui_state.h"
+#include "window/chat_dlg.h"
+
+using namespace Qt::StringLiterals;
+using talkpane::kMsgInputMenu;
+using talkpane::kMsgViewMenu;
+
+namespace {
+
+constexpr DWORD kPeer = 10002;
+
+class CountingSession final : public ComObject<CountingSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
+ public:
+  int sends = 0;
+  std::vector<int> events;
+  HRESULT SendInput() override {
+    ++sends;
+    return S_OK;
+  }
+  HRESULT OnWindowEvent(int event, IBaseData*) override {
+    events.push_back(event);
+    return S_OK;
+  }
+  std::vector<ComPtr<IBaseData>> notices;
+  HRESULT OnNotify(IBaseData* data) override {
+    notices.emplace_back(data);
+    return S_OK;
+  }
+
+ private:
+  ~CountingSession() = default;
+};
+
+std::vector<testing_core::CoreComponent> chatComponents() {
+  auto components = testing_ui::ChatFakeComponents();
+  for (auto& c : testing_ui::ChatWindowFakeComponents()) components.push_back(c);
+  return components;
+}
+
+ComPtr<IBaseData> stockCode(DWORD position, const QString& code, DWORD index) {
+  ComPtr<IBaseData> entry;
+  EXPECT_TRUE(BaseData::CreateData(entry.put()));
+  (void)entry->SetDword(u"dwStockPos", position);
+  (void)entry->SetStr(u"bsStockCode", BaseData::Wide(code));
+  (void)entry->SetDword(u"dwStockIndex", index);
+  return entry;
+}
+
+class ChatInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing_login::StatusState().selfStatus = 1;
+    testing_ui::State().chatSessions[{kPeer, kChatSessionBuddy}] = ComPtr<IChatSession>(session.get());
+    ASSERT_TRUE(window.Create(talkpane::kChatDlgTemplate, nullptr));
+    window.Init(kChatSessionBuddy, kPeer);
+    window.MoveWindow(0, 0, 700, 560);
+    window.ShowWindow(SW_SHOW);
+    QApplication::setActiveWindow(window.widget());
+    input()->setFocus();
+  }
+  QTextEdit* input() { return window.InputBox()->textEdit(); }
+  QTextEdit* view() { return window.MessageView()->textEdit(); }
+
+  testing_support::ScopedManualClock clock;
+  testing_ui::UiCore core{
+      10000, {.extra = chatComponents(), .objects = {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}}}};
+  ComPtr<CountingSession> session = CountingSession::create();
+  testing_ui::ScriptedMenus menus;
+  CChatDlg window;
+};
+
+TEST_F(ChatInputTest, EnterAndCtrlEnterFollowTheSendMode) {
+  struct Case {
+    BOOL byEnter;
+    Qt::KeyboardModifiers modifiers;
+    bool sends;
+  } cases[] = {
+      {FALSE, Qt::NoModifier, false},
+      {FALSE, Qt::ControlModifier, true},
+      {TRUE, Qt::NoModifier, true},
+      {TRUE, Qt::ControlModifier, false},
+  };
+  for (const Case& c : cases) {
+    testing_ui::ChatState().settings.sendByEnter = c.byEnter;
+    input()->setPlainText(u"hi"_s);
+    input()->moveCursor(QTextCursor::End);
+    const int before = session->sends;
+    QTest::keyClick(input(), Qt::Key_Return, c.modifiers);
+    EXPECT_EQ(session->sends - before, c.sends ? 1 : 0) << c.byEnter << ' ' << int(c.modifiers);
+    // A key that does not send starts a new line.
+    EXPECT_EQ(input()->document()->blockCount(), c.sends ? 1 : 2) << c.byEnter << ' ' << int(c.modifiers);
+  }
+  const int before = session->sends;
+  QTest::keyClick(input(), Qt::Key_S, Qt::AltModifier);
+  EXPECT_EQ(session->sends, before + 1);
+}
+
+TEST_F(ChatInputTest, EscapeAsksOnlyWithTextAndClosesOnlyWhenConfirmed) {
+  auto& homedeck = *testing_ui::State().homedeck;
+  QTest::keyClick(input(), Qt::Key_Escape);
+  EXPECT_TRUE(homedeck.boxes.empty());
+  EXPECT_FALSE(window.IsWindowVisible()) << "an empty box hides the window";
+  EXPECT_TRUE(testing_ui::State().removedSessions.empty());
+
+  window.ShowWindow(SW_SHOW);
+  input()->setPlainText(u"draft"_s);
+  homedeck.answers[u"ShowMessageBox"_s] = E_FAIL;
+  QTest::keyClick(input(), Qt::Key_Escape);
+  ASSERT_EQ(homedeck.boxes.size(), 1u);
+  EXPECT_EQ(homedeck.boxes[0].kind, 2u);
+  EXPECT_TRUE(window.IsWindowVisible());
+  EXPECT_TRUE(testing_ui::State().removedSessions.empty());
+
+  homedeck.answers.clear();
+  QTest::keyClick(input(), Qt::Key_Escape);
+  EXPECT_EQ(testing_ui::State().removedSessions.size(), 1u);
+}
+
+TEST_F(ChatInputTest, OfflineSendShowsTheNoticeAndSendsNothing) {
+  testing_login::StatusState().selfStatus = 0;
+  window.Send();
+  EXPECT_EQ(session->sends, 0);
+  EXPECT_FALSE(view()->toPlainText().isEmpty());
+}
+
+TEST_F(ChatInputTest, StockCodesBecomeLinksAndTheTextAroundThemIsAppendedOnce) {
+  struct Case {
+    QString text;
+    std::vector<std::tuple<DWORD, QString, DWORD>> codes;
+  } cases[] = {
+      {u"600000 rises"_s, {{0, u"600000"_s, 1}}},
+      {u"buy 600000 and 000001 now"_s, {{4, u"600000"_s, 1}, {15, u"000001"_s, 2}}},
+      {u"sell 600036"_s, {{5, u"600036"_s, 3}}},
+      {u"no codes"_s, {}},
+  };
+  CHARFORMATW format;
+  for (const Case& c : cases) {
+    view()->clear();
+    ComPtr<IBaseArray> codes;
+    ASSERT_TRUE(BaseData::CreateArray(codes.put()));
+    for (const auto& [position, code, index] : c.codes) (void)codes->AddData(stockCode(position, code, index).get());
+    testing_ui::State().stockCodes = c.codes.empty() ? ComPtr<IBaseArray>() : codes;
+    window.AppendTextWithStockCodes(c.text, format);
+    EXPECT_EQ(view()->toPlainText(), c.text) << c.text.toStdString();
+  }
+}
+
+// A file link as the view hands it to the menu.
+class FileLink final : public ComObject<FileLink, SingleThreadCount, IRichFileLink> {
+ public:
+  explicit FileLink(QString path) : m_path(std::move(path)) {}
+  HRESULT SetFile(BSTR) override { return S_OK; }
+  HRESULT GetFile(BSTR* path) override {
+    *path = BStr(m_path).detach();
+    return S_OK;
+  }
+
+ private:
+  ~FileLink() = default;
+  QString m_path;
+};
+
+class RecordingOpener final : public port::ui::FileOpener {
+ public:
+  RecordingOpener() : m_previous(port::ui::setFileOpener(this)) {}
+  ~RecordingOpener() override { port::ui::setFileOpener(m_previous); }
+  std::vector<QString> calls;
+  bool openFile(const QString& path) override {
+    calls.push_back(u"open "_s + path);
+    return true;
+  }
+  bool showInFolder(const QString& path) override {
+    calls.push_back(u"show "_s + path);
+    return true;
+  }
+  bool openFolder(const QString& path) override {
+    calls.push_back(u"folder "_s + path);
+    return true;
+  }
+
+ private:
+  port::ui::FileOpener* m_previous;
+};
+
+TEST_F(ChatInputTest, InputMenuGreysWhatCannotApplyAndSwitchesFaceShortcuts) {
+  testing_ui::ChatState().settings.faceCfg = TRUE;
+  menus.choice = 19001;
+  window.SendMessage(kMsgInputMenu, 0, 0);
+  EXPECT_EQ(menus.lastIds(), (std::vector<UINT>{18995, 18996, 18997, 18998, 19000, 19001}));
+  EXPECT_TRUE(menus.find(18995)->state & MF_GRAYED) << "nothing selected";
+  EXPECT_TRUE(menus.find(18996)->state & MF_GRAYED);
+  EXPECT_TRUE(menus.find(18998)->state & MF_GRAYED) << "empty input";
+  EXPECT_TRUE(menus.find(19001)->state & MF_CHECKED);
+  EXPECT_EQ(testing_ui::ChatState().settings.faceCfgWrites, std::vector<BOOL>{FALSE});
+
+  input()->setPlainText(u"some text"_s);
+  input()->selectAll();
+  menus.choice = 0;
+  window.SendMessage(kMsgInputMenu, 0, 0);
+  EXPECT_FALSE(menus.find(18995)->state & MF_GRAYED);
+  EXPECT_FALSE(menus.find(18998)->state & MF_GRAYED);
+  EXPECT_FALSE(menus.find(19001)->state & MF_CHECKED);
+}
+
+TEST_F(ChatInputTest, FileLinksOpenThroughTheFileOpener) {
+  RecordingOpener opener;
+  const auto link = FileLink::create(u"/tmp/in/report.pdf"_s);
+  IUnknown* object = static_cast<IRichFileLink*>(link.get());
+  menus.choice = 19010;
+  window.SendMessage(kMsgViewMenu, 1, reinterpret_cast<LPARAM>(object));
+  EXPECT_EQ(menus.lastIds(), (std::vector<UINT>{19010, 19011}));
+  menus.choice = 19011;
+  window.SendMessage(kMsgViewMenu, 1, reinterpret_cast<LPARAM>(object));
+  // A view menu without an object offers copy, select all and clear.
+  menus.choice = 0;
+  window.SendMessage(kMsgViewMenu, 0, 0);
+  EXPECT_EQ(menus.lastIds(), (std::vector<UINT>{18996, 18998, 18999}));
+  EXPECT_EQ(opener.calls, (std::vector<QString>{u"open /tmp/in/report.pdf"_s, u"show /tmp/in/report.pdf"_s}));
+
+  testing_ui::ChatState().settings.recvFilePath = u"/tmp/received"_s;
+  window.SendMessage(WM_COMMAND, MAKEWPARAM(33295, 0), 0);
+  EXPECT_EQ(opener.calls.back(), u"folder /tmp/received"_s);
+}
+
+TEST_F(ChatInputTest, OwnMessageShowsTheSenderLineThenItsParts) {
+  ComPtr<IIMMsgPack> pack;
+  ASSERT_TRUE(MsgUtil::CreateMsgPack(pack.put()));
+  ComPtr<IIMMsgText> text;
+  ASSERT_TRUE(SUCCEEDED(pack->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), reinterpret_cast<void**>(text.put()))));
+  (void)text->SetText(u"buy now");
+  ComPtr<IIMMsgImage> picture;
+  ASSERT_TRUE(SUCCEEDED(pack->AddElem(MSG_ELEM_IMAGE, uuidof<IIMMsgImage>(), reinterpret_cast<void**>(picture.put()))));
+  (void)picture->SetPath(u"/nonexistent/picture.png");
+  const QDateTime sent(QDate(2026, 3, 4), QTime(9, 5, 7));
+  MsgUtil::SetMsgTime(pack.get(), sent.toSecsSinceEpoch());
+
+  window.AppendSentMessage(pack.get(), u"Alice"_s);
+  const QString shown = view()->toPlainText();
+  EXPECT_TRUE(shown.startsWith(u"Alice 09:05:07"_s)) << shown.toStdString();
+  EXPECT_GT(shown.indexOf(u"buy now"_s), shown.indexOf(u"09:05:07"_s));
+  EXPECT_FALSE(shown.contains(QChar::ObjectReplacementCharacter)) << "the missing picture is left out";
+}
+
+TEST_F(ChatInputTest, LinkEventsOtherThanTheStockHoverGoToTheSession) {
+  window.SendMessage(talkpane::kMsgViewLinkEvent, 1027, 10005);
+  ASSERT_EQ(session->notices.size(), 1u);
+  INT type = 0;
+  DWORD id = 0;
+  (void)session->notices[0]->GetInt(u"nMsgType", &type);
+  (void)session->notices[0]->GetDword(u"dwID", &id);
+  EXPECT_EQ(type, 1027);
+  EXPECT_EQ(id, 10005u);
+}
+
+}  // namespace
