@@ -15,13 +15,13 @@ constexpr int kInputBox = 538;
 
 // One conversation as each side sees it.
 struct Conversation {
-  const char16_t* aspect;   // where the histories keep it
-  unsigned aliceOpens;      // the entry Alice double-clicks, and her record list
-  unsigned bobOpens;        // the same for Bob
+  const char16_t* aspect;  // where the histories keep it
+  unsigned aliceOpens;     // the entry Alice double-clicks, and her record list
+  unsigned bobOpens;       // the same for Bob
   const char16_t* aliceWindow;
   const char16_t* bobWindow;
-  const char16_t* kind;     // the service's line: "<kind> <from> <to>"
-  bool behindTab;           // listed under the discussions tab
+  const char16_t* kind;  // the service's line: "<kind> <from> <to>"
+  bool behindTab;        // listed under the discussions tab
 };
 
 class ChatTest : public TwoClientsTest {
@@ -50,8 +50,8 @@ class ChatTest : public TwoClientsTest {
                                   const QString& line) {
     client.type(window, kInputBox, text);
     if (!client.waitUntil([&] { return client.richText(window, kInputBox) == text; }))
-      return ::testing::AssertionFailure() << "the input box holds \""
-                                           << client.richText(window, kInputBox).toStdString() << "\"";
+      return ::testing::AssertionFailure()
+             << "the input box holds \"" << client.richText(window, kInputBox).toStdString() << "\"";
     client.press(window, kInputBox, u"Return"_s, {u"Control"_s});
     if (!m_platform.waitForLine(line))
       return ::testing::AssertionFailure() << "the service never saw \"" << line.toStdString() << "\"";

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "interfaces/platform_core.h"
 #include "interfaces/talkpane_setting.h"
 #include "port/visibility.h"
 
@@ -16,8 +17,13 @@ namespace talkpane {
 
 inline constexpr CLSID CLSID_CTalkpaneSetting = "{8A961375-6EDE-4A48-8F08-072B61EDBEA4}"_guid;
 
-class ZV_TEST_API CTalkpaneSetting : public ComObject<CTalkpaneSetting, SingleThreadCount, ITalkpaneSetting> {
+// A component of the core: it answers IIMObject, and starting and stopping do nothing.
+class ZV_TEST_API CTalkpaneSetting
+    : public ComObject<CTalkpaneSetting, SingleThreadCount, ITalkpaneSetting, DispatchStub<IIMObject>> {
  public:
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+
   // The own Uin is the signed-in user's.
   CTalkpaneSetting();
   explicit CTalkpaneSetting(std::function<DWORD()> selfUin);

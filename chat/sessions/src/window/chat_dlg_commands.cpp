@@ -31,6 +31,7 @@
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "toolbars/input_quick_bar.h"
+#include "toolbars/toolbar_tables.h"
 #include "window/chat_dlg.h"
 #include "window/chat_dlg_parts.h"
 
@@ -325,23 +326,7 @@ void CChatDlg::onCapture() {
 }
 
 QString talkpane::CaptureTip(BOOL off, DWORD modifiers, DWORD key) {
-  if (off) return DOR::LoadStringW(u"CatchTip"_s);
-  QString prefix;
-  switch (modifiers) {
-    case 2:
-      prefix = u"Ctrl+"_s;
-      break;
-    case 4:
-      prefix = u"ALT+"_s;
-      break;
-    case 1:
-      prefix = u"Shift+"_s;
-      break;
-    default:
-      prefix = u"Ctrl+Alt+"_s;
-      break;
-  }
-  return prefix + QChar(char16_t(key));
+  return off ? DOR::LoadStringW(u"CatchTip"_s) : HotKeyTip(modifiers, key);
 }
 
 void CChatDlg::onHotKeyChanged(const QString& name, BOOL off, DWORD modifiers, DWORD key) {

@@ -49,6 +49,7 @@ TEST(TalkpaneModule, ServesTheManagersAndTheSettingsWithTheirInterfaces) {
   EXPECT_TRUE(answers<IIMComponent>(sessions.get()));
   EXPECT_TRUE(answers<IMsgBehaviorQuery>(sessions.get()));
   EXPECT_TRUE(answers<ITalkpaneSetting>(settings.get()));
+  EXPECT_TRUE(answers<IIMObject>(settings.get()));  // the core makes only components that do
   EXPECT_TRUE(answers<talkpane::ITalkpaneMgr>(module.get()));
   EXPECT_TRUE(answers<IIMObject>(module.get()));
 
