@@ -1,7 +1,5 @@
 #include "richedit/rich_text.h"
 
-#include <cstring>
-
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -41,35 +39,14 @@ QTextCharFormat TextFormatOf(const QTextCharFormat& format) {
   return text;
 }
 
-namespace {
-
-// The members both character formats share.
-template <typename To, typename From>
-void copyCommon(To& to, const From& from) {
-  to.dwMask = from.dwMask;
-  to.dwEffects = from.dwEffects;
-  to.yHeight = from.yHeight;
-  to.yOffset = from.yOffset;
-  to.crTextColor = from.crTextColor;
-  to.bCharSet = from.bCharSet;
-  to.bPitchAndFamily = from.bPitchAndFamily;
-  std::memcpy(to.szFaceName, from.szFaceName, sizeof(to.szFaceName));
-}
-
-}  // namespace
-
 QTextCharFormat TextFormatOfFont(const CHARFORMATW& font) {
-  CHARFORMAT2W wide;
-  copyCommon(wide, font);
-  return MsgUtil::ToTextCharFormat(wide);
+  return MsgUtil::ToTextCharFormat(MsgUtil::WidenCharFormat(font));
 }
 
 CHARFORMATW FontOfTextFormat(const QTextCharFormat& format) {
   CHARFORMAT2W base;
   base.dwMask = 0;
-  CHARFORMATW font;
-  copyCommon(font, MsgUtil::FromTextCharFormat(format, base));
-  return font;
+  return MsgUtil::NarrowCharFormat(MsgUtil::FromTextCharFormat(format, base));
 }
 
 QString PlainPath(const QString& path) {

@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QTextEdit>
 
-#include "common/char_formats.h"
 #include "common/chat_session_base.h"
 #include "common/vec_sink.h"
 #include "interfaces/chat_session.h"
@@ -41,7 +40,7 @@ CHARFORMATW sendFormatOf(CChatRichEdit& input) {
   format.yHeight = current.yHeight;
   format.crTextColor = current.crTextColor;
   std::copy(std::begin(current.szFaceName), std::end(current.szFaceName) - 1, format.szFaceName);
-  return NarrowCharFormat(format);
+  return MsgUtil::NarrowCharFormat(format);
 }
 
 struct Kind {

@@ -7,7 +7,6 @@
 #include <QTextEdit>
 #include <QWidget>
 
-#include "common/char_formats.h"
 #include "common/time_util.h"
 #include "interfaces/chat_session.h"
 #include "interfaces/contact_remark.h"
@@ -169,7 +168,7 @@ void ShowReceivedItem(const ReceivedItemTarget& target, IBaseData* item) {
     if (!appendPart(target, view, pack.get(), index, format)) return;
 
   const CHARFORMAT2W lineFormat = MsgUtil::FromTextCharFormat(view.GetDefaultCharFormat());
-  RichEditAppendFormattedText(view, u"\r\n"_s, NarrowCharFormat(lineFormat), FALSE);
+  RichEditAppendFormattedText(view, u"\r\n"_s, MsgUtil::NarrowCharFormat(lineFormat), FALSE);
   if (QTextEdit* edit = view.textEdit()) edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
   flashUnlessActive(target.window);
 }

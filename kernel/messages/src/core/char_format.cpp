@@ -69,4 +69,26 @@ CHARFORMAT2W FromTextCharFormat(const QTextCharFormat& text, const CHARFORMAT2W&
   return format;
 }
 
+namespace {
+
+template <typename To, typename From>
+To CopyCommonMembers(const From& from) {
+  To to;
+  to.dwMask = from.dwMask;
+  to.dwEffects = from.dwEffects;
+  to.yHeight = from.yHeight;
+  to.yOffset = from.yOffset;
+  to.crTextColor = from.crTextColor;
+  to.bCharSet = from.bCharSet;
+  to.bPitchAndFamily = from.bPitchAndFamily;
+  std::copy(std::begin(from.szFaceName), std::end(from.szFaceName), to.szFaceName);
+  return to;
+}
+
+}  // namespace
+
+CHARFORMATW NarrowCharFormat(const CHARFORMAT2W& format) { return CopyCommonMembers<CHARFORMATW>(format); }
+
+CHARFORMAT2W WidenCharFormat(const CHARFORMATW& format) { return CopyCommonMembers<CHARFORMAT2W>(format); }
+
 }  // namespace MsgUtil

@@ -16,4 +16,9 @@ QTextCharFormat ToTextCharFormat(const CHARFORMAT2W& format);
 // character set, protection, link) stays as in `base`.
 CHARFORMAT2W FromTextCharFormat(const QTextCharFormat& format, const CHARFORMAT2W& base = DefaultChatCharFormat());
 
+// The members both records share (mask, effects, size, offset, colour, character set, pitch and
+// face) copied from one to the other; the longer record's own members keep their defaults.
+CHARFORMATW NarrowCharFormat(const CHARFORMAT2W& format);
+CHARFORMAT2W WidenCharFormat(const CHARFORMATW& format);
+
 }  // namespace ZV_API
