@@ -65,8 +65,8 @@ TEST_F(TwoClientsTest, UsersSignedInAtOnceSeeEachOtherOnlineAndTheirOwnMessagesO
   ASSERT_TRUE(mainWindowLists(m_client, {kBob.uin, kCarol.uin}));
   ASSERT_TRUE(mainWindowLists(m_peer, {kAlice.uin, kCarol.uin}));
   // Whoever signed in first hears of the other by a push, the other by its list.
-  for (auto [client, other] : {std::pair{&m_client, kBob.uin}, std::pair{&m_peer, kAlice.uin}})
-    EXPECT_TRUE(client->waitUntil([&, other = other] { return listed(*client, other, u"status"_s) > 0; }))
+  for (const auto& [client, other] : {std::pair{&m_client, kBob.uin}, std::pair{&m_peer, kAlice.uin}})
+    EXPECT_TRUE(client->waitUntil([shown = client, uin = other] { return listed(*shown, uin, u"status"_s) > 0; }))
         << other << " is shown offline";
   EXPECT_TRUE(m_platform.lines(u"signed-out"_s).isEmpty());
 
