@@ -52,6 +52,17 @@ class CByteStream {
   int FindByte(BYTE value);
   // Bytes left to read (0 in writing mode).
   DWORD Remaining();
+  // Moves the read position past `count` bytes; false for a negative count or when fewer remain.
+  bool Skip(int count);
+  // Points at the next `count` bytes inside borrowed read data, without copying them; false
+  // for read data of the stream's own (its copy may move) and when fewer bytes remain.
+  bool ReadInPlace(const BYTE** data, int count, bool advance = true);
+
+  // The block grows by multiples of `step` bytes (1 for 0); 512 until set.
+  void SetGrowthStep(DWORD step) { m_growthStep = step ? step : 1; }
+  // Back to a fresh stream: written and copied data freed (borrowed data is its owner's),
+  // no mode, the growth step 512 again.
+  void Reset();
 
   // The bytes written so far (null before the first write).
   const BYTE* WrittenData() const { return m_block; }
@@ -67,7 +78,7 @@ class CByteStream {
   bool readRaw(void* out, DWORD count, bool advance);
   void releaseReadData();
 
-  static constexpr DWORD kGrowthStep = 512;
+  static constexpr DWORD kDefaultGrowthStep = 512;
 
   DWORD m_written = 0;
   DWORD m_capacity = 0;
@@ -76,5 +87,6 @@ class CByteStream {
   DWORD m_readPosition = 0;
   DWORD m_readLength = 0;
   bool m_borrowed = false;
+  DWORD m_growthStep = kDefaultGrowthStep;
   Mode m_mode = Mode::Fresh;
 };

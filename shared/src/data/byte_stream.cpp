@@ -30,12 +30,12 @@ void CByteStream::releaseReadData() {
   m_readData = nullptr;
 }
 
-// Grows by whole steps of 512 bytes, always at least one byte more than needed; the block
+// Grows by whole growth steps, always at least one byte more than needed; the block
 // keeps two zero bytes past its capacity.
 bool CByteStream::reserve(DWORD count) {
   const std::int64_t free = std::int64_t(m_capacity) - m_written - count;
   if (free >= 0) return true;
-  const std::uint64_t capacity = m_capacity + std::uint64_t(kGrowthStep) * (std::uint64_t(-free) / kGrowthStep + 1);
+  const std::uint64_t capacity = m_capacity + std::uint64_t(m_growthStep) * (std::uint64_t(-free) / m_growthStep + 1);
   if (capacity > 0xFFFFFFF0u) return false;
   auto* block = static_cast<BYTE*>(std::calloc(std::size_t(capacity) + 2, 1));
   if (!block) return false;
@@ -176,4 +176,31 @@ int CByteStream::FindByte(BYTE value) {
 DWORD CByteStream::Remaining() {
   if (!enterReading()) return 0;
   return m_readLength - m_readPosition;
+}
+
+bool CByteStream::Skip(int count) {
+  if (count < 0 || !enterReading() || DWORD(count) > m_readLength - m_readPosition) return false;
+  m_readPosition += DWORD(count);
+  return true;
+}
+
+bool CByteStream::ReadInPlace(const BYTE** data, int count, bool advance) {
+  if (!data || count < 0 || !enterReading() || !m_borrowed || DWORD(count) > m_readLength - m_readPosition)
+    return false;
+  *data = m_readData + m_readPosition;
+  if (advance) m_readPosition += DWORD(count);
+  return true;
+}
+
+void CByteStream::Reset() {
+  releaseReadData();
+  std::free(m_block);
+  m_block = nullptr;
+  m_written = 0;
+  m_capacity = 0;
+  m_readPosition = 0;
+  m_readLength = 0;
+  m_borrowed = false;
+  m_growthStep = kDefaultGrowthStep;
+  m_mode = Mode::Fresh;
 }

@@ -123,4 +123,111 @@ TEST(ByteStream, TakeBufferHandsOverTheBlock) {
   EXPECT_EQ(Written(s), "\x07"_ba);
 }
 
+TEST(ByteStream, SkipMovesOnlyOverBytesThatRemain) {
+  struct Case {
+    const char* what;
+    int first;
+    int second;
+    bool secondDone;
+    DWORD left;
+  };
+  const Case cases[] = {
+      {"nothing", 0, 0, true, 3},
+      {"one, then two", 1, 2, true, 0},
+      {"two, then one", 2, 1, true, 0},
+      {"all, then one at the very end", 3, 1, false, 0},
+      {"one, then more than remain", 1, 3, false, 2},
+      {"one, then a negative count", 1, -1, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CByteStream s;
+    ASSERT_TRUE(s.SetData("\x01\x02\x03", 3, false));
+    ASSERT_TRUE(s.Skip(c.first));
+    EXPECT_EQ(s.Skip(c.second), c.secondDone);
+    EXPECT_EQ(s.Remaining(), c.left);
+  }
+
+  CByteStream writer;
+  ASSERT_TRUE(writer.WriteU8(1));
+  EXPECT_FALSE(writer.Skip(0));
+  CByteStream fresh;
+  EXPECT_TRUE(fresh.Skip(0));  // the first read operation makes the stream a reader
+  EXPECT_FALSE(fresh.WriteU8(1));
+}
+
+TEST(ByteStream, ReadInPlacePointsIntoBorrowedDataOnly) {
+  const char data[] = "\x01\x02\x03\x04";
+  CByteStream borrowed;
+  ASSERT_TRUE(borrowed.SetData(data, 4, true));
+  const BYTE* at = nullptr;
+  ASSERT_TRUE(borrowed.ReadInPlace(&at, 2, false));
+  EXPECT_EQ(at, reinterpret_cast<const BYTE*>(data));
+  EXPECT_EQ(borrowed.Remaining(), 4u);  // a peek
+  ASSERT_TRUE(borrowed.ReadInPlace(&at, 3));
+  EXPECT_EQ(at, reinterpret_cast<const BYTE*>(data));
+  EXPECT_EQ(borrowed.Remaining(), 1u);
+  at = nullptr;
+  EXPECT_FALSE(borrowed.ReadInPlace(&at, 2));
+  EXPECT_FALSE(borrowed.ReadInPlace(&at, -1));
+  EXPECT_FALSE(borrowed.ReadInPlace(nullptr, 1));
+  EXPECT_EQ(at, nullptr);
+  EXPECT_EQ(borrowed.Remaining(), 1u);
+
+  // The stream's own copy may be freed or replaced under the caller: never handed out.
+  CByteStream copied;
+  ASSERT_TRUE(copied.SetData(data, 4, false));
+  EXPECT_FALSE(copied.ReadInPlace(&at, 1));
+  EXPECT_EQ(copied.Remaining(), 4u);
+  CByteStream writer;
+  ASSERT_TRUE(writer.WriteU8(1));
+  EXPECT_FALSE(writer.ReadInPlace(&at, 0));
+}
+
+TEST(ByteStream, GrowthStepSetsTheUnitOfTheBlock) {
+  CByteStream s;
+  s.SetGrowthStep(100);
+  ASSERT_TRUE(s.WriteU8(1));
+  EXPECT_EQ(s.Capacity(), 100u);
+  const QByteArray block(99, 'x');
+  ASSERT_TRUE(s.WriteBytes(block.constData(), 99));
+  EXPECT_EQ(s.Capacity(), 100u);
+  ASSERT_TRUE(s.WriteU8(2));
+  EXPECT_EQ(s.Capacity(), 200u);
+
+  CByteStream unit;
+  unit.SetGrowthStep(0);  // taken as 1
+  ASSERT_TRUE(unit.WriteU32(7));
+  EXPECT_EQ(unit.Capacity(), 5u);
+  EXPECT_EQ(unit.WrittenLength(), 4u);
+}
+
+TEST(ByteStream, ResetStartsAFreshStream) {
+  // A reader of its own copy: reset frees the copy and allows writing again.
+  CByteStream s;
+  s.SetGrowthStep(8);
+  ASSERT_TRUE(s.SetData("\x01\x02", 2, false));
+  ASSERT_TRUE(s.Skip(1));
+  s.Reset();
+  ASSERT_TRUE(s.WriteU8(9));
+  EXPECT_EQ(s.Capacity(), 512u);  // the growth step is back to 512
+  EXPECT_EQ(Written(s), "\x09"_ba);
+
+  // A writer: the block is freed and the next write starts an empty one.
+  s.Reset();
+  EXPECT_EQ(s.WrittenLength(), 0u);
+  EXPECT_EQ(s.WrittenData(), nullptr);
+  ASSERT_TRUE(s.WriteU8(5));
+  EXPECT_EQ(Written(s), "\x05"_ba);
+
+  // Borrowed bytes stay their owner's (the sanitizer sees a free of them).
+  const char owned[] = "ab";
+  CByteStream borrower;
+  ASSERT_TRUE(borrower.SetData(owned, 2, true));
+  borrower.Reset();
+  const BYTE* at = nullptr;
+  EXPECT_FALSE(borrower.ReadInPlace(&at, 1));  // the borrowed flag went with the data
+  EXPECT_EQ(owned[0], 'a');
+}
+
 }  // namespace
