@@ -57,10 +57,11 @@ std::optional<GUID> ClassConstant(const std::vector<SourceFile>& files, const QS
 std::vector<ServedClass> ReadClassTables(const std::vector<SourceFile>& files, const Identifiers& ids,
                                          std::vector<Unexplained>& unreadable) {
   static const QRegularExpression table(uR"re(ServedClass\s+\w+\[\]\s*=\s*\{)re"_s);
-  // {&CLSID_X, u"Name", creator} or Helper<Class>(CLSID_X, u"Name").
+  // {&CLSID_X, u"Name", creator, ...} or Helper<Class>(CLSID_X, u"Name"[, u"ProgID"]).
   static const QRegularExpression braced(uR"re(^\{\s*&([\w:]+)\s*,\s*u"(\w+)"\s*,\s*(.+)\}$)re"_s,
                                          QRegularExpression::DotMatchesEverythingOption);
-  static const QRegularExpression helper(uR"re(^\w+\s*<[^>]*>\s*\(\s*([\w:]+)\s*,\s*u"(\w+)"\s*\)$)re"_s);
+  static const QRegularExpression helper(
+      uR"re(^\w+\s*<[^>]*>\s*\(\s*([\w:]+)\s*,\s*u"(\w+)"\s*(,\s*u"[\w.]+"\s*)?\)$)re"_s);
   std::vector<ServedClass> classes;
   for (const SourceFile& file : files) {
     for (auto it = table.globalMatch(file.text); it.hasNext();) {
@@ -68,7 +69,8 @@ std::vector<ServedClass> ReadClassTables(const std::vector<SourceFile>& files, c
         QString identifier, name;
         bool creatable = true;
         if (const auto m = braced.match(element); m.hasMatch()) {
-          identifier = m.captured(1), name = m.captured(2), creatable = m.captured(3).trimmed() != u"nullptr"_s;
+          identifier = m.captured(1), name = m.captured(2);
+          creatable = Elements(m.captured(3)).value(0) != u"nullptr"_s;
         } else if (const auto h = helper.match(element); h.hasMatch()) {
           identifier = h.captured(1), name = h.captured(2);
         } else {

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "port/com.h"
 #include "shared/com_module.h"
@@ -19,6 +22,7 @@ struct ServedClass {
   const char16_t* name;                  // friendly name "<name> Object", ProgID "<name>.<name>.1"
   ClassCreator create;                   // null: registered, but only made by other objects, never by identifier
   AggregateCreator aggregate = nullptr;  // null: the class refuses an outer object
+  const char16_t* progId = nullptr;      // the versioned ProgID as registered, when not "<name>.<name>.1"
 };
 
 // The lock count of one module: live objects and server locks. Each module keeps its own
@@ -119,14 +123,33 @@ HRESULT CreateAggregated(IUnknown* outer, REFIID riid, void** object) {
 
 // A table line for a class that counts in the module lock and may be aggregated.
 template <typename Class, ModuleLock& lock>
-constexpr ServedClass AggregableClass(const CLSID& clsid, const char16_t* name) {
-  return {&clsid, name, CreateLocked<Class, lock>, CreateAggregated<Class, lock>};
+constexpr ServedClass AggregableClass(const CLSID& clsid, const char16_t* name, const char16_t* progId = nullptr) {
+  return {&clsid, name, CreateLocked<Class, lock>, CreateAggregated<Class, lock>, progId};
 }
 
 // The class object of `clsid` when the table serves it; CLASS_E_CLASSNOTAVAILABLE otherwise.
 // With a module lock, the factory's LockServer counts in it.
 [[nodiscard]] HRESULT GetClassObject(std::span<const ServedClass> table, REFCLSID clsid, REFIID riid, void** object,
                                      ModuleLock* lock = nullptr);
+
+// The class objects of one module, each made on its first request and kept while the module
+// is loaded, so that every request for a class answers the same object. A client holding one
+// (a reference beside the module's own) holds the module lock, as does each LockServer(TRUE).
+class ClassObjectCache {
+ public:
+  constexpr explicit ClassObjectCache(ModuleLock& lock) : m_lock(lock) {}
+  ~ClassObjectCache();
+  ClassObjectCache(const ClassObjectCache&) = delete;
+  ClassObjectCache& operator=(const ClassObjectCache&) = delete;
+
+  // As GetClassObject; concurrent first requests make one object.
+  [[nodiscard]] HRESULT Get(std::span<const ServedClass> table, REFCLSID clsid, REFIID riid, void** object);
+
+ private:
+  ModuleLock& m_lock;
+  std::mutex m_mutex;
+  std::vector<std::pair<CLSID, IClassFactory*>> m_made;
+};
 
 // Registers (or removes) every class of the table. `moduleAddress` is any address inside the
 // module that serves the table (null: the module this library is compiled into).

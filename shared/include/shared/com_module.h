@@ -28,8 +28,9 @@ struct ModuleIdentity {
                                         const void* moduleAddress = nullptr);
 
 // Registers (or removes) one class: "FriendlyName" is the class name followed by " Object",
-// the ProgID "<name>.<name>.1", the version-independent ProgID "<name>.<name>".
+// the ProgID `progId` or else "<name>.<name>.1", the version-independent ProgID the ProgID
+// without its ".1".
 [[nodiscard]] HRESULT UpdateRegistry(const ModuleIdentity& identity, REFCLSID clsid, const QString& className,
-                                     bool registering, const void* moduleAddress = nullptr);
+                                     bool registering, const void* moduleAddress = nullptr, const QString& progId = {});
 
 }  // namespace ComModule

@@ -74,14 +74,15 @@ HRESULT BuildRegistrarMap(RegistrarMap& map, const ModuleIdentity& identity, con
 }
 
 HRESULT UpdateRegistry(const ModuleIdentity& identity, REFCLSID clsid, const QString& className, bool registering,
-                       const void* moduleAddress) {
+                       const void* moduleAddress, const QString& progId) {
   if (className.isEmpty()) return E_INVALIDARG;
   RegistrarMap map;
   if (const HRESULT hr = BuildRegistrarMap(map, identity, moduleAddress ? moduleAddress : &anchor); FAILED(hr))
     return hr;
   map[u"FriendlyName"_s] = className + u" Object"_s;
-  map[u"PROGID"_s] = className + u'.' + className + u".1"_s;
-  map[u"VIPROGID"_s] = className + u'.' + className;
+  const QString versioned = progId.isEmpty() ? className + u'.' + className + u".1"_s : progId;
+  map[u"PROGID"_s] = versioned;
+  map[u"VIPROGID"_s] = versioned.endsWith(u".1"_s) ? versioned.chopped(2) : versioned;
   map[u"CLSID"_s] = clsid.toString();
 
   QString key;

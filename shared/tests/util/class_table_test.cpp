@@ -2,6 +2,9 @@
 // lock that live objects and server locks hold.
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "shared/class_table.h"
 
 namespace {
@@ -143,6 +146,67 @@ TEST(ClassTable, ClassesWithoutAggregationRefuseAnOuterObject) {
   ComPtr<IAdder> adder;
   EXPECT_EQ(factory->CreateInstance(nullptr, uuidof<IAdder>(), adder.putVoid()), S_OK);
   EXPECT_EQ(testLock.Count(), 0);  // the plain creator does not count
+}
+
+TEST(ClassTable, CachedClassObjectsAreMadeOnceAndLockTheModuleWhileHeld) {
+  constinit static ComModule::ModuleLock cacheLock;
+  {
+    ComModule::ClassObjectCache cache(cacheLock);
+    ComPtr<IClassFactory> first, second;
+    EXPECT_EQ(cache.Get(kTable, kUnknownClass, uuidof<IClassFactory>(), first.putVoid()), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(cache.Get(kTable, kCounterClass, uuidof<IClassFactory>(), nullptr), E_POINTER);
+    ASSERT_EQ(cache.Get(kTable, kCounterClass, uuidof<IClassFactory>(), first.putVoid()), S_OK);
+    EXPECT_EQ(cacheLock.Count(), 1);  // a client holds it
+    ASSERT_EQ(cache.Get(kTable, kCounterClass, uuidof<IClassFactory>(), second.putVoid()), S_OK);
+    EXPECT_EQ(first.get(), second.get());
+    EXPECT_EQ(cacheLock.Count(), 1);  // one lock, however many references
+    first.reset();
+    EXPECT_EQ(cacheLock.Count(), 1);
+    second.reset();
+    EXPECT_EQ(cacheLock.Count(), 0);  // only the cache's own reference is left
+
+    // Server locks count apart from the references; each class has its object.
+    ASSERT_EQ(cache.Get(kTable, kPlainClass, uuidof<IUnknown>(), first.putVoid()), S_OK);
+    EXPECT_EQ(first->LockServer(TRUE), S_OK);
+    first.reset();
+    EXPECT_EQ(cacheLock.Count(), 1);
+    ASSERT_EQ(cache.Get(kTable, kPlainClass, uuidof<IClassFactory>(), second.putVoid()), S_OK);
+    EXPECT_EQ(second->LockServer(FALSE), S_OK);
+    ComPtr<IReader> none;
+    EXPECT_EQ(cache.Get(kTable, kCounterClass, uuidof<IReader>(), none.putVoid()), E_NOINTERFACE);
+    EXPECT_FALSE(none);
+    second.reset();
+    EXPECT_EQ(cacheLock.Count(), 0);
+
+    // The cached object's instances hold the module lock of the table, like any instance.
+    ASSERT_EQ(cache.Get(kTable, kCounterClass, uuidof<IClassFactory>(), first.putVoid()), S_OK);
+    ComPtr<IAdder> adder;
+    ASSERT_EQ(first->CreateInstance(nullptr, uuidof<IAdder>(), adder.putVoid()), S_OK);
+    first.reset();
+    EXPECT_EQ(testLock.Count(), 1);
+    adder.reset();
+    EXPECT_EQ(testLock.Count(), 0);
+  }
+  EXPECT_EQ(cacheLock.Count(), 0);  // the cache let its objects go (the sanitizer sees a leak otherwise)
+}
+
+TEST(ClassTable, ConcurrentFirstRequestsShareOneClassObject) {
+  constinit static ComModule::ModuleLock cacheLock;
+  ComModule::ClassObjectCache cache(cacheLock);
+  constexpr int kThreads = 8;
+  IClassFactory* seen[kThreads] = {};
+  {
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < kThreads; ++i)
+      threads.emplace_back([&, i] {
+        ComPtr<IClassFactory> factory;
+        if (SUCCEEDED(cache.Get(kTable, kCounterClass, uuidof<IClassFactory>(), factory.putVoid())))
+          seen[i] = factory.get();
+      });
+  }
+  for (IClassFactory* factory : seen) EXPECT_EQ(factory, seen[0]);
+  EXPECT_NE(seen[0], nullptr);
+  EXPECT_EQ(cacheLock.Count(), 0);
 }
 
 }  // namespace

@@ -71,6 +71,26 @@ TEST_F(Registration, WritesAndRemovesClassKeys) {
   EXPECT_TRUE(reg::keyExists(root, u"CLSID"_s));  // shared parent stays
 }
 
+TEST_F(Registration, AStoredProgIdReplacesTheNamedOnes) {
+  const auto* inLibrary = reinterpret_cast<const void*>(&port::programFolder);
+  const QString cut = u"CLongConnectionConfig.CLongConnection.1"_s;  // a name cut to 39 characters
+  ASSERT_EQ(ComModule::UpdateRegistry({kTypeLib}, kClass, u"CLongConnectionConfig"_s, true, inLibrary, cut), S_OK);
+  const auto root = reg::Root::ClassesRoot;
+  const QString clsidKey = u"CLSID\\"_s + kClass.toString();
+  EXPECT_EQ(reg::value(root, clsidKey, {}), u"CLongConnectionConfig Object"_s);
+  EXPECT_EQ(reg::value(root, clsidKey + u"\\ProgID"_s, {}), cut);
+  EXPECT_EQ(reg::value(root, clsidKey + u"\\VersionIndependentProgID"_s, {}),
+            u"CLongConnectionConfig.CLongConnection"_s);
+  EXPECT_EQ(reg::value(root, cut + u"\\CLSID"_s, {}), kClass.toString());
+  EXPECT_EQ(reg::value(root, u"CLongConnectionConfig.CLongConnection\\CurVer"_s, {}), cut);
+  EXPECT_FALSE(reg::keyExists(root, u"CLongConnectionConfig.CLongConnectionConfig.1"_s));
+
+  ASSERT_EQ(ComModule::UpdateRegistry({kTypeLib}, kClass, u"CLongConnectionConfig"_s, false, inLibrary, cut), S_OK);
+  EXPECT_FALSE(reg::keyExists(root, cut));
+  EXPECT_FALSE(reg::keyExists(root, u"CLongConnectionConfig.CLongConnection"_s));
+  EXPECT_FALSE(reg::keyExists(root, clsidKey));
+}
+
 TEST(MiscUtil, ParseGuidBracedAndBare) {
   GUID braced, bare, untouched = kTypeLib;
   EXPECT_EQ(MiscUtil::ParseGuid(u"{A1B2C3D4-0000-4000-8000-00000000AB01}"_s, braced), S_OK);
