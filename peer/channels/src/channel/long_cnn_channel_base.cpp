@@ -1,0 +1,369 @@
+#include "channel/long_cnn_channel_base.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "channel/packet_header.h"
+#include "channel/timer_forwarder.h"
+#include "common/timer.h"
+#include "interfaces/peer_channel.h"
+#include "shared/base_data.h"
+#include "shared/buffer.h"
+#include "shared/module_log.h"
+
+namespace {
+
+constexpr const char16_t* kTag = u"CLongCnnChannelBase";
+
+// Keys of the session configuration and of the hand-over.
+constexpr const char16_t* kSessionIdKey = u"dwSessionId_LONGCNN_SES_CFG";
+constexpr const char16_t* kTargetUinKey = u"dwTargetUin_LONGCNN_SES_CFG";
+constexpr const char16_t* kActiveKey = u"bActive_LONGCNN_SES_CFG";
+constexpr const char16_t* kTargetVersionKey = u"wTargetLongCnnVer_LONGCNN_SES_CFG";
+constexpr const char16_t* kAppGuidKey = u"buf16AppGuid_LONGCNN_APP_CFG";
+constexpr const char16_t* kRealtimePreferenceKey = u"bRealtimePreference_LONGCNN_APP_CFG";
+constexpr const char16_t* kRealtimeRecvKey = u"bRealtimeRecv_LONGCNN_APP_CFG";
+constexpr const char16_t* kRealtimeRecvCmdKey = u"wRealtimeRecvCmd_LONGCNN_APP_CFG";
+
+HRESULT ReadGuid(IBaseData* data, LPCWSTR name, GUID& guid) {
+  ComPtr<IBuffer> buffer;
+  if (const HRESULT hr = data->GetMem(name, buffer.put()); FAILED(hr)) return hr;
+  BYTE* bytes = nullptr;
+  DWORD size = 0;
+  if (FAILED(buffer->GetData(&bytes)) || FAILED(buffer->GetSize(&size)) || size != sizeof(GUID)) return E_INVALIDARG;
+  std::memcpy(&guid, bytes, sizeof(GUID));
+  return S_OK;
+}
+
+HRESULT WriteMem(IBaseData* data, LPCWSTR name, const void* bytes, DWORD size) {
+  CBuffer buffer(bytes, size);
+  IBuffer* held = buffer.GetBuffer();
+  return held ? data->SetMem(name, held) : E_OUTOFMEMORY;
+}
+
+// The Send settings a user gives; missing ones read 0.
+SendInfo ReadSendInfo(IBaseData* data) {
+  SendInfo info;
+  BOOL flag = FALSE;
+  (void)data->GetWord(u"wCmd_SendInfo", &info.wCmd);
+  (void)data->GetWord(u"wSeq_SendInfo", &info.wSeq);
+  (void)data->GetByte(u"cSubCmd_SendInfo", &info.cSubCmd);
+  if (SUCCEEDED(data->GetBool(u"bNeedEncrpt_SendInfo", &flag))) info.bNeedEncrpt = flag;
+  flag = FALSE;
+  if (SUCCEEDED(data->GetBool(u"bNeedReply_SendInfo", &flag))) info.bNeedReply = flag;
+  (void)data->GetByte(u"cRetryInterval_SendInfo", &info.cRetryInterval);
+  (void)data->GetByte(u"cRetryLimit_SendInfo", &info.cRetryLimit);
+  (void)data->GetByte(u"cPacketNumPerTime_SendInfo", &info.cPacketNumPerTime);
+  return info;
+}
+
+}  // namespace
+
+// The reliable sender's time-out call-back, on behalf of the channel.
+class CLongCnnChannelBase::TimeoutSink final : public IReliableSendTimeout {
+ public:
+  explicit TimeoutSink(CLongCnnChannelBase* channel) : m_channel(channel) {}
+  void OnChannelTimeout(CLongCnnReliableSenderBase*, WORD wCmd, BYTE cSubCmd, WORD) override {
+    CLongCnnChannelBase& c = *m_channel;
+    ModuleLog::Write(
+        u"-", 0, u"--", 2, kTag, u"通道超时关闭 TargetUin[%u] SID[%u] bActive[%d] wCnnId[%d],wCmd[%d] cSubCmd[%d]",
+        c.m_info.targetUin, c.m_sessionId, int(c.m_bActive), int(c.m_info.connectorId), int(wCmd), int(cSubCmd));
+    if (c.m_state == ChannelState::kClosed) return;
+    c.CloseTransport();
+    c.NotifyClose(nullptr);
+  }
+
+ private:
+  CLongCnnChannelBase* m_channel;
+};
+
+ComPtr<CLongCnnChannelBase> CLongCnnChannelBase::Create() { return ComObject::create(); }
+
+CLongCnnChannelBase::CLongCnnChannelBase()
+    : m_timerSink(CTimerForwarder<CLongCnnChannelBase>::create(this, &CLongCnnChannelBase::OnTimer)),
+      m_timeoutSink(std::make_unique<TimeoutSink>(this)) {
+  // No path yet: neither a kind nor a protocol.
+  m_info.connectionKind = DWORD(-1);
+  m_info.protocolType = DWORD(-1);
+  (void)BaseData::CreateData(m_header.put());
+  (void)BaseData::CreateData(m_realtimeHeader.put());
+}
+
+CLongCnnChannelBase::~CLongCnnChannelBase() {
+  (void)Timer::KillTimer(m_timerSink.get(), 0);
+  m_timerSink->Detach();
+  m_sender.reset();
+}
+
+HRESULT CLongCnnChannelBase::Advise(ILongCnnChannelSink* sink) {
+  if (!sink) return E_INVALIDARG;
+  std::lock_guard lock(m_userLock);
+  m_userSinks.emplace_back(sink);
+  return S_OK;
+}
+
+HRESULT CLongCnnChannelBase::Unadvise(ILongCnnChannelSink* sink) {
+  ComPtr<ILongCnnChannelSink> removed;  // released outside the lock
+  std::lock_guard lock(m_userLock);
+  const auto found = std::find(m_userSinks.begin(), m_userSinks.end(), ComPtr<ILongCnnChannelSink>(sink));
+  if (sink && found != m_userSinks.end()) {
+    removed = std::move(*found);
+    m_userSinks.erase(found);
+  }
+  return S_OK;
+}
+
+HRESULT CLongCnnChannelBase::AdviseOwner(ILongCnnChannelOwnerSink* sink) {
+  if (!sink) return E_INVALIDARG;
+  std::lock_guard lock(m_ownerLock);
+  m_ownerSinks.emplace_back(sink);
+  return S_OK;
+}
+
+HRESULT CLongCnnChannelBase::UnadviseOwner(ILongCnnChannelOwnerSink* sink) {
+  if (!sink) return E_INVALIDARG;
+  ComPtr<ILongCnnChannelOwnerSink> removed;
+  std::lock_guard lock(m_ownerLock);
+  const auto found = std::find(m_ownerSinks.begin(), m_ownerSinks.end(), ComPtr<ILongCnnChannelOwnerSink>(sink));
+  if (found != m_ownerSinks.end()) {
+    removed = std::move(*found);
+    m_ownerSinks.erase(found);
+  }
+  return S_OK;
+}
+
+std::vector<ComPtr<ILongCnnChannelSink>> CLongCnnChannelBase::UserSinks() {
+  std::lock_guard lock(m_userLock);
+  return m_userSinks;
+}
+
+std::vector<ComPtr<ILongCnnChannelOwnerSink>> CLongCnnChannelBase::OwnerSinks() {
+  std::lock_guard lock(m_ownerLock);
+  return m_ownerSinks;
+}
+
+HRESULT CLongCnnChannelBase::Send(IBaseData* sendInfo, const BYTE* data, DWORD length) {
+  const int state = m_state;
+  if (state != ChannelState::kHired) {
+    const bool dead = state == ChannelState::kInitial || state == ChannelState::kClosed;
+    ModuleLog::Write(u"-", 0, u"--", 2, LogTag(), u"ERROR Send,but isDead[%d] || isHire[%d]", int(dead), 0);
+    return E_ACCESSDENIED;
+  }
+  if (!sendInfo) return E_INVALIDARG;
+  SendInfo info = ReadSendInfo(sendInfo);
+  if (info.bNeedReply &&
+      (!info.cRetryInterval || !info.cRetryLimit || !info.cPacketNumPerTime || !PeerCommand::IsRequest(info.wCmd)))
+    return E_INVALIDARG;
+  if (PeerCommand::IsCounted(info.wCmd)) m_dataStat.CountSend(info.wCmd, length);
+  info.bReply = false;
+  info.bDelaySend = false;
+  return SendNumbered(info, data, length) ? S_OK : E_PENDING;
+}
+
+bool CLongCnnChannelBase::SendNumbered(SendInfo& info, const BYTE* data, DWORD length) {
+  if (!info.bReply) info.wSeq = m_seqManager.GetNextSendSeq(m_info.targetUin, info.wCmd);
+  info.bNeedEncrpt = false;
+  return SendPacket(info, data, length);
+}
+
+HRESULT CLongCnnChannelBase::Hire() { return HireInternal(); }
+
+HRESULT CLongCnnChannelBase::HireInternal() {
+  if (m_state != ChannelState::kIdle) return E_FAIL;
+  QByteArray body(5, '\0');
+  const DWORD sessionId = m_sessionId;
+  for (int i = 0; i < 4; ++i) body[i] = char(sessionId >> (24 - 8 * i));
+  body[4] = m_bActive ? 1 : 0;
+  m_state = ChannelState::kHiring;
+  ModuleLog::Write(u"-", 0, u"--", 2, LogTag(), u"SID[%u] bActive[%d] Send Hire", sessionId, int(m_bActive));
+  (void)SendControl(PeerCommand::kHire, body, 1);
+  return S_OK;
+}
+
+HRESULT CLongCnnChannelBase::Fire(BYTE reason) {
+  ModuleLog::Write(u"-", 0, u"--", 2, LogTag(), u"Send Fire,Reason [%d]", int(reason));
+  SwitchRealtimeOff();
+  if (m_state != ChannelState::kHiring && m_state != ChannelState::kHired) return E_ACCESSDENIED;
+  SendHello(true);
+  m_lastFireReason = reason;
+  (void)SendControl(PeerCommand::kFire, QByteArray(1, char(reason)), 2);
+  m_state = ChannelState::kIdle;
+  return S_OK;
+}
+
+bool CLongCnnChannelBase::SendControl(BYTE subCmd, const QByteArray& body, BYTE retryInterval) {
+  SendInfo info;
+  info.wCmd = PeerCommand::kChannelControl;
+  info.cSubCmd = subCmd;
+  info.bNeedReply = true;
+  info.cPacketNumPerTime = 5;
+  info.cRetryLimit = 6;
+  info.cRetryInterval = retryInterval;
+  return SendNumbered(info, reinterpret_cast<const BYTE*>(body.constData()), DWORD(body.size()));
+}
+
+HRESULT CLongCnnChannelBase::Close() {
+  CloseTransport();
+  return S_OK;
+}
+
+HRESULT CLongCnnChannelBase::GetState(int* state) {
+  if (!state) return E_INVALIDARG;
+  *state = m_state;
+  return S_OK;
+}
+
+HRESULT CLongCnnChannelBase::GetQualityInfo(IBaseData** info) {
+  if (!info) return E_INVALIDARG;
+  ComPtr<IBaseData> quality;
+  if (!BaseData::CreateData(quality.put())) return E_FAIL;
+  (void)quality->SetDword(u"dwLatency", m_latency);
+  (void)quality->SetByte(u"cSendLossRate", m_sendLossRate);
+  (void)quality->SetByte(u"cRecvLossRate", m_idleStat.LossRate());
+  (void)quality->SetByte(u"cSendPLLossRate", m_sendPayloadLossRate);
+  (void)quality->SetDword(u"dwAvSendFlux", m_avgSendFlux);
+  (void)quality->SetByte(u"cRecvPLLossRate", m_dataStat.LossRate());
+  (void)quality->SetDword(u"dwAvRecvFlux", m_dataStat.AvgRecvFlux());
+  (void)quality->SetByte(u"cLastFireReason", m_lastFireReason);
+  *info = quality.detach();
+  return S_OK;
+}
+
+HRESULT CLongCnnChannelBase::GetConnectionInfo(IBaseData** info) {
+  if (!info) return E_INVALIDARG;
+  ComPtr<IBaseData> connection;
+  if (!BaseData::CreateData(connection.put())) return E_FAIL;
+  (void)connection->SetInt(u"nConnectionKind", INT(m_info.connectionKind));
+  (void)connection->SetInt(u"nProtocolType", INT(m_info.protocolType));
+  (void)connection->SetWord(u"wConnectorId", m_info.connectorId);
+  (void)connection->SetInt(u"nNetType", INT(m_info.netType));
+  (void)connection->SetDword(u"dwTargetUin", m_info.targetUin);
+  (void)connection->SetWord(u"wConnectionType", WORD(m_info.connectionType));
+  *info = connection.detach();
+  return S_OK;
+}
+
+HRESULT CLongCnnChannelBase::GetReportData(DWORD sessionId, IBaseData** report) {
+  if (sessionId != m_sessionId) {
+    ModuleLog::Write(u"-", 0, u"--", 2, LogTag(), u"Warnning: GetReportData m_dwSessionID[%u] != dwSessionId[%u]",
+                     m_sessionId, sessionId);
+    return E_INVALIDARG;
+  }
+  if (!report) return E_INVALIDARG;
+  if (!m_reportData) return E_FAIL;
+  *report = ComPtr(m_reportData).detach();
+  return S_OK;
+}
+
+HRESULT CLongCnnChannelBase::SetRealtimeRecv(BOOL on) {
+  SwitchSocketRealtime(on != FALSE);
+  return S_OK;
+}
+
+void CLongCnnChannelBase::SwitchRealtimeOff() {
+  if (m_realtimeActive) SwitchSocketRealtime(false);
+}
+
+HRESULT CLongCnnChannelBase::SetSessionConfig(IBaseData* config) {
+  if (!config) return E_INVALIDARG;
+  const DWORD previousSession = m_sessionId;
+  BOOL active = FALSE;
+  if (FAILED(config->GetDword(kSessionIdKey, &m_sessionId)) ||
+      FAILED(config->GetDword(kTargetUinKey, &m_info.targetUin)) || FAILED(config->GetBool(kActiveKey, &active)))
+    return E_INVALIDARG;
+  m_bActive = active;
+  if (FAILED(config->GetWord(kTargetVersionKey, &m_info.targetVersion)) ||
+      FAILED(ReadGuid(config, kAppGuidKey, m_info.appGuid)))
+    return E_INVALIDARG;
+  BOOL flag = FALSE;
+  m_realtimePreference = SUCCEEDED(config->GetBool(kRealtimePreferenceKey, &flag)) && flag;
+  SetRealtimePreference(m_realtimePreference);
+  flag = FALSE;
+  m_realtimeRecv = SUCCEEDED(config->GetBool(kRealtimeRecvKey, &flag)) && flag;
+  m_realtimeCmd = 0;
+  (void)config->GetWord(kRealtimeRecvCmdKey, &m_realtimeCmd);
+  if (m_sessionId != previousSession) m_reportData.reset();
+  if (!m_reportData && !BaseData::CreateData(m_reportData.put())) return E_OUTOFMEMORY;
+  return S_OK;
+}
+
+HRESULT CLongCnnChannelBase::GetSessionConfig(IBaseData* config) {
+  if (!config) return E_INVALIDARG;
+  (void)config->SetDword(kSessionIdKey, m_sessionId);
+  (void)config->SetDword(kTargetUinKey, m_info.targetUin);
+  (void)config->SetBool(kActiveKey, m_bActive);
+  return WriteMem(config, kAppGuidKey, &m_info.appGuid, sizeof(GUID));
+}
+
+HRESULT CLongCnnChannelBase::GetPendingPackets(IBaseArray* packets) {
+  if (!packets) return E_INVALIDARG;
+  std::vector<PendingPacket> pending;
+  if (m_sender) m_sender->TakePending(pending);
+  for (const PendingPacket& packet : pending) {
+    if (packet.wCmd == 1 || packet.wCmd == PeerCommand::kChannelControl || packet.payload.isEmpty()) continue;
+    ComPtr<IBaseData> item;
+    if (FAILED(packets->CreateData(item.put())) || !item) return E_OUTOFMEMORY;
+    (void)item->SetWord(u"wCmd", packet.wCmd);
+    (void)item->SetWord(u"wSeq", packet.wSeq);
+    (void)item->SetByte(u"cSubType", packet.cSubType);
+    (void)item->SetByte(u"cPacketNumPerTime", packet.cPacketNumPerTime);
+    (void)item->SetByte(u"cRetryLimit", packet.cRetryLimit);
+    (void)item->SetByte(u"cRetryInterval", packet.cRetryInterval);
+    if (FAILED(WriteMem(item.get(), u"bufRawData", packet.payload.constData(), DWORD(packet.payload.size()))))
+      return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT CLongCnnChannelBase::TakeOver(ILongCnnChannelHandover* source) {
+  if (!source) return E_INVALIDARG;
+  ComPtr<IBaseArray> packets;
+  ComPtr<IBaseData> config;
+  if (!BaseData::CreateArray(packets.put()) || !BaseData::CreateData(config.put())) return E_OUTOFMEMORY;
+  if (FAILED(source->GetPendingPackets(packets.get())) || FAILED(source->GetSessionConfig(config.get()))) return E_FAIL;
+  if (FAILED(config->GetDword(kSessionIdKey, &m_sessionId)) ||
+      FAILED(config->GetDword(kTargetUinKey, &m_info.targetUin)) ||
+      FAILED(ReadGuid(config.get(), kAppGuidKey, m_info.appGuid)))
+    return E_INVALIDARG;
+  UINT count = 0;
+  (void)packets->GetCount(&count);
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IBaseData> item;
+    ComPtr<IBuffer> payload;
+    SendInfo info;
+    if (FAILED(packets->GetData(i, item.put())) || FAILED(item->GetWord(u"wCmd", &info.wCmd)) ||
+        FAILED(item->GetWord(u"wSeq", &info.wSeq)) || FAILED(item->GetByte(u"cSubType", &info.cSubCmd)) ||
+        FAILED(item->GetByte(u"cPacketNumPerTime", &info.cPacketNumPerTime)) ||
+        FAILED(item->GetByte(u"cRetryLimit", &info.cRetryLimit)) ||
+        FAILED(item->GetByte(u"cRetryInterval", &info.cRetryInterval)) ||
+        FAILED(item->GetMem(u"bufRawData", payload.put())))
+      continue;
+    BYTE* bytes = nullptr;
+    DWORD size = 0;
+    (void)payload->GetData(&bytes);
+    (void)payload->GetSize(&size);
+    info.bNeedReply = true;
+    (void)SendNumbered(info, bytes, size);
+  }
+  return S_OK;
+}
+
+HRESULT CLongCnnChannelBase::GetClassInfo(ITypeInfo** info) {
+  if (info) *info = nullptr;
+  return E_NOTIMPL;
+}
+
+void CLongCnnChannelBase::SetConnectionInfo(const ConnectionInfo& info) { m_info = info; }
+
+HRESULT CLongCnnChannelBase::Start() { return S_OK; }
+void CLongCnnChannelBase::OnRawRecv(DWORD, const BYTE*) {}
+void CLongCnnChannelBase::SwitchSocketRealtime(bool) {}
+bool CLongCnnChannelBase::SendPacket(SendInfo&, const BYTE*, DWORD) { return true; }
+void CLongCnnChannelBase::CloseTransport() {}
+void CLongCnnChannelBase::SetRealtimePreference(bool) {}
+void CLongCnnChannelBase::SendHello(bool) {}
+void CLongCnnChannelBase::OnTimer(UINT) {}
+bool CLongCnnChannelBase::AcceptReceived(const PacketHeader&) { return true; }
+const char16_t* CLongCnnChannelBase::LogTag() const { return kTag; }
+
+IReliableSendTimeout* CLongCnnChannelBase::ChannelTimeoutSink() { return m_timeoutSink.get(); }

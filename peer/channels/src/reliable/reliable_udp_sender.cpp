@@ -1,0 +1,65 @@
+#include "reliable/reliable_udp_sender.h"
+
+#include <cerrno>
+
+#include "interfaces/peer_channel.h"
+#include "network/socket_base.h"
+#include "shared/module_log.h"
+
+CLongCnnReliableUdpSender::CLongCnnReliableUdpSender(VUDPObject* socket) : m_socket(socket) {
+  if (m_socket) m_socket->AddRef();
+}
+
+CLongCnnReliableUdpSender::~CLongCnnReliableUdpSender() {
+  ClearAll();
+  if (m_socket) m_socket->Release();
+}
+
+void CLongCnnReliableUdpSender::SetDestination(const QString& address, WORD port) {
+  std::lock_guard lock(m_lock);
+  m_address = address;
+  m_port = port;
+}
+
+QString CLongCnnReliableUdpSender::DestinationAddress() const {
+  std::lock_guard lock(m_lock);
+  return m_address;
+}
+
+WORD CLongCnnReliableUdpSender::DestinationPort() const {
+  std::lock_guard lock(m_lock);
+  return m_port;
+}
+
+bool CLongCnnReliableUdpSender::CanSend() const {
+  std::lock_guard lock(m_lock);
+  return m_socket && !m_address.isEmpty() && m_port != 0;
+}
+
+BOOL CLongCnnReliableUdpSender::SendReliable(const SendInfo& info, const QByteArray& payload, const QByteArray& packet,
+                                             bool delaySend) {
+  if (packet.isEmpty() || !info.bNeedReply || !CanSend()) return 0;
+  PendingPacket item = MakePacket(info, payload, packet);
+  const DWORD key = ReliableKey(item.wSeq, item.wCmd);
+  (void)Acknowledge(key);
+  std::lock_guard lock(m_lock);
+  PendingPacket& stored = m_items[key] = std::move(item);
+  if (!delaySend) {
+    stored.count = 1;
+    (void)Transmit(stored);
+  }
+  StartRetryTimer(stored);
+  return 1;
+}
+
+BOOL CLongCnnReliableUdpSender::Transmit(PendingPacket& item) {
+  const int length = int(item.packet.size());
+  const auto* data = reinterpret_cast<const BYTE*>(item.packet.constData());
+  for (int copy = 0; copy < item.cPacketNumPerTime; ++copy) {
+    const int sent = m_socket->SendTo(m_address, m_port, length, data);
+    if (sent != length)
+      ModuleLog::Write(u"-", 0, u"--", 2, u"CLongCnnReliableUdpSender",
+                       u"Send Failed nRet[%d] != nBufLen[%d] LastErrCode[%u]", sent, length, unsigned(errno));
+  }
+  return 1;
+}
