@@ -41,6 +41,12 @@ bool IsValidPath(const QString& path);
 // True when `path` is valid and cannot leave its base folder: no "..", wildcards, colon or
 // leading separator.
 bool IsSafeRelativePath(const QString& path);
+// A file name that came from outside (a peer's offer, a stored record) as one harmless name
+// for a file inside a folder of ours: its last component after either separator; control
+// characters and those IsValidFileName refuses replaced by '_'; blanks around it dropped; cut
+// to whole characters of at most 255 bytes of UTF-8; nothing or only dots becomes "_"; a
+// reserved device name gets a leading '_'. The result always passes IsValidFileName.
+QString SafeBaseName(const QString& name);
 // "Alias:rest": writes the prefix (with its colon) and the normalised rest and answers
 // whether the rest is a safe relative path. A path without an alias of at least two
 // characters gives false and writes nothing.

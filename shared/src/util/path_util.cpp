@@ -13,6 +13,7 @@ namespace {
 constexpr qsizetype kMaxPath = 260;
 constexpr qsizetype kMaxComponent = 256;
 constexpr char16_t kForbidden[] = u"\\?|><:/*\"";
+constexpr qsizetype kMaxSafeNameUtf8 = 255;
 
 bool isSeparator(QChar c) { return c == u'/' || c == u'\\'; }
 
@@ -42,6 +43,41 @@ QString trimEnd(const QString& text) {
   while (end > 0 && text[end - 1].isSpace()) --end;
   return text.left(end);
 }
+
+// Whether the name's base, as the run-time path splitter sees it (before the last '.', then
+// before the first '.' unless that dot starts the name), is a reserved device name.
+bool hasReservedBase(const QString& name) {
+  const QString lowered = name.trimmed().toLower();
+  const qsizetype lastDot = lowered.lastIndexOf(u'.');
+  QString base = lastDot < 0 ? lowered : lowered.left(lastDot);
+  const qsizetype firstDot = base.indexOf(u'.');
+  if (firstDot > 0) base = base.left(firstDot);
+  return isReservedDeviceName(trimEnd(base));
+}
+
+bool isOnlyDotsAndBlanks(const QString& name) {
+  for (QChar c : name)
+    if (c != u'.' && !c.isSpace()) return false;
+  return true;
+}
+
+// The longest start of `text` of whole characters (a surrogate pair stays whole) whose UTF-8
+// form fits in `limit` bytes.
+QString leftUtf8(const QString& text, qsizetype limit) {
+  qsizetype bytes = 0;
+  qsizetype i = 0;
+  while (i < text.size()) {
+    const char16_t unit = text[i].unicode();
+    const bool pair = QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    const qsizetype width = pair ? 4 : unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+    if (bytes + width > limit) break;
+    bytes += width;
+    i += pair ? 2 : 1;
+  }
+  return text.left(i);
+}
+
+QString fitSafeName(const QString& name) { return leftUtf8(name, kMaxSafeNameUtf8).trimmed(); }
 
 }  // namespace
 
@@ -107,15 +143,8 @@ bool IsValidFileName(const QString& name) {
   if (withoutDots.trimmed().isEmpty()) return false;
   for (const char16_t* f = kForbidden; *f; ++f)
     if (name.contains(QChar(*f))) return false;
-  const QString lowered = name.trimmed().toLower();
-  if (lowered.size() > kMaxComponent) return false;
-  // The base name as the run-time path splitter sees it: before the last '.', then before
-  // the first '.' unless that dot starts the name.
-  const qsizetype lastDot = lowered.lastIndexOf(u'.');
-  QString base = lastDot < 0 ? lowered : lowered.left(lastDot);
-  const qsizetype firstDot = base.indexOf(u'.');
-  if (firstDot > 0) base = base.left(firstDot);
-  return !isReservedDeviceName(trimEnd(base));
+  if (name.trimmed().size() > kMaxComponent) return false;
+  return !hasReservedBase(name);
 }
 
 bool IsValidPath(const QString& path) {
@@ -143,6 +172,16 @@ bool IsSafeRelativePath(const QString& path) {
   // A drive or alias prefix, or a leading separator, would make the rest absolute.
   if (trimmed.contains(u':') || (!trimmed.isEmpty() && isSeparator(trimmed.front()))) return false;
   return IsValidPath(path);
+}
+
+QString SafeBaseName(const QString& name) {
+  QString base = GetFileName(name);
+  for (QChar& c : base)
+    if (c.category() == QChar::Other_Control || QStringView(kForbidden).contains(c)) c = u'_';
+  base = fitSafeName(base);
+  if (isOnlyDotsAndBlanks(base)) return u"_"_s;
+  if (hasReservedBase(base)) base = fitSafeName(u'_' + base);
+  return base;
 }
 
 bool SplitAliasPath(const QString& path, QString& prefix, QString& rest) {

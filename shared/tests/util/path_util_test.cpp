@@ -83,6 +83,46 @@ TEST(PathRules, Paths) {
   }
 }
 
+TEST(PathRules, SafeBaseNameOfPeerNames) {
+  const QString emoji = u"\U0001F600"_s;  // four bytes of UTF-8, two UTF-16 units
+  struct Case {
+    QString name, safe;
+  };
+  const Case cases[] = {
+      {u"../x"_s, u"x"_s},
+      {u"a\\b"_s, u"b"_s},
+      {u"..\\..\\evil.exe"_s, u"evil.exe"_s},
+      {u"dir/sub/"_s, u"_"_s},
+      {u"con"_s, u"_con"_s},
+      {u"CON.txt"_s, u"_CON.txt"_s},
+      {u" lpt1 .tar.gz"_s, u"_lpt1 .tar.gz"_s},
+      {u"console.txt"_s, u"console.txt"_s},
+      {u"a\x01b\tc\x7f\u0085d"_s, u"a_b_c__d"_s},
+      {u"a?b|c<d>e:f*g\"h"_s, u"a_b_c_d_e_f_g_h"_s},
+      {u"."_s, u"_"_s},
+      {u".."_s, u"_"_s},
+      {u"..."_s, u"_"_s},
+      {u" . . "_s, u"_"_s},
+      {u""_s, u"_"_s},
+      {u"  report.pdf  "_s, u"report.pdf"_s},
+      {u".profile"_s, u".profile"_s},
+      {u"照片.jpg"_s, u"照片.jpg"_s},
+      {QString(300, u'x'), QString(255, u'x')},
+      {QString(150, u'\u00e9'), QString(127, u'\u00e9')},  // two bytes each: 254 of 255
+      {QString(100, u'\u4e2d'), QString(85, u'\u4e2d')},   // three bytes each
+      {emoji.repeated(70), emoji.repeated(63)},            // a pair is never split
+      {QString(254, u'x') + u" y"_s, QString(254, u'x')},  // the cut leaves a blank: dropped
+      {u"con."_s + QString(300, u'a'), u"_con."_s + QString(250, u'a')},
+  };
+  for (const auto& c : cases) {
+    const QString safe = PathUtil::SafeBaseName(c.name);
+    EXPECT_EQ(safe, c.safe) << c.name.toStdString();
+    EXPECT_TRUE(PathUtil::IsValidFileName(safe)) << c.name.toStdString();
+    EXPECT_TRUE(PathUtil::IsSafeRelativePath(safe)) << c.name.toStdString();
+    EXPECT_LE(safe.toUtf8().size(), 255) << c.name.toStdString();
+  }
+}
+
 TEST(AliasPath, SplitsAndRefuses) {
   QString prefix, rest;
   EXPECT_TRUE(PathUtil::SplitAliasPath(u"UserDataRoot:\\image/1.png"_s, prefix, rest));

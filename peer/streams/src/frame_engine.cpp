@@ -1,0 +1,152 @@
+// Cutting frames into packets and putting them back together.
+#include "frame_engine.h"
+
+#include <algorithm>
+
+#include "common/timer.h"
+#include "shared/base_data.h"
+#include "shared/buffer.h"
+#include "stream_host.h"
+
+namespace peerway {
+namespace {
+// An incomplete oldest frame is given up at the processing step after this many waits.
+constexpr int kGiveUpAfterWaits = 2;
+}  // namespace
+
+CStreamFrameEngine::CStreamFrameEngine(StreamHost& host, StreamEnd end)
+    : m_host(host),
+      m_end(end),
+      m_timer(CTimerForwarder<CStreamFrameEngine>::create(this, &CStreamFrameEngine::onTimer)) {}
+
+CStreamFrameEngine::~CStreamFrameEngine() {
+  m_timer->Detach();
+  (void)Timer::KillTimer(m_timer.get(), 0);
+}
+
+void CStreamFrameEngine::SetReady(DWORD packetSize, DWORD peerUin) {
+  m_packetSize = packetSize;
+  m_peerUin = peerUin;
+}
+
+bool CStreamFrameEngine::SendFrame(const BYTE* data, DWORD length, const StreamFrameInfo& info) {
+  if (m_packetSize == 0 || !data) return false;
+  const UINT64 count = (UINT64(length) + m_packetSize - 1) / m_packetSize;
+  if (count == 0 || count > kMaxPacketsPerFrame) return false;
+  ComPtr<IBaseData> sendInfo;
+  if (!BaseData::CreateData(sendInfo.put()) ||
+      !WriteSendInfo(sendInfo.get(), StreamPacketCarrier(StreamPacketKind::kPayload, m_end)))
+    return false;
+  for (WORD number = 1; number <= count; ++number) {
+    const DWORD offset = DWORD(number - 1) * m_packetSize;
+    const DWORD partLength = std::min(m_packetSize, length - offset);
+    const StreamFrameInfo part{info.cPayloadType, WORD(count), number, info.dwBlockSeqNum};
+    const QByteArray packet = EncodeStreamPayload(part, data + offset, partLength);
+    (void)m_host.SendStreamPacket(sendInfo.get(), reinterpret_cast<const BYTE*>(packet.constData()),
+                                  DWORD(packet.size()));
+  }
+  return true;
+}
+
+void CStreamFrameEngine::OnPayloadPacket(const BYTE* data, DWORD length) {
+  StreamPayloadPacket packet;
+  if (!DecodeStreamPayload(data, length, packet) || !addPacket(std::move(packet))) return;
+  processStep();
+}
+
+bool CStreamFrameEngine::addPacket(StreamPayloadPacket&& packet) {
+  const StreamFrameInfo& info = packet.info;
+  if (info.dwBlockSeqNum < m_nextExpected) return false;
+  // Counts come from the peer: a frame has 1 to 256 packets, numbered from 1.
+  if (info.wPacketCount == 0 || info.wPacketCount > kMaxPacketsPerFrame || info.wPacketSeqNum == 0 ||
+      info.wPacketSeqNum > info.wPacketCount)
+    return false;
+  auto block = m_blocks.find(info.dwBlockSeqNum);
+  if (block == m_blocks.end()) {
+    if (m_blocks.size() >= kMaxPendingBlocks) {
+      if (info.dwBlockSeqNum < m_blocks.begin()->first) return false;  // older than all it would push out
+      reportLost(m_blocks.begin());
+    }
+    Block fresh;
+    fresh.packetCount = info.wPacketCount;
+    block = m_blocks.emplace(info.dwBlockSeqNum, std::move(fresh)).first;
+  } else if (block->second.packetCount != info.wPacketCount) {
+    return false;
+  }
+  block->second.packets.try_emplace(info.wPacketSeqNum, std::move(packet));
+  return true;
+}
+
+void CStreamFrameEngine::processStep() {
+  if (m_blocks.size() == 1) {
+    if (m_blocks.begin()->second.complete()) deliver(m_blocks.begin());
+    waitForMore();
+    return;
+  }
+  const DWORD oldest = m_blocks.begin()->first;
+  const auto complete =
+      std::find_if(m_blocks.begin(), m_blocks.end(), [](const auto& b) { return b.second.complete(); });
+  if (complete != m_blocks.end()) {
+    const bool wasOldest = complete->first == oldest;
+    deliver(complete);
+    if (wasOldest) {
+      waitForMore();
+      return;
+    }
+  }
+  const auto noted = m_blocks.find(oldest);
+  if (noted != m_blocks.end()) {
+    if (noted->second.waits > kGiveUpAfterWaits)
+      reportLost(noted);
+    else
+      ++noted->second.waits;
+  }
+  waitForMore();
+}
+
+// Every pending frame waits at most a second after the last packet, however many pend, so
+// a peer that falls silent leaves none behind.
+void CStreamFrameEngine::waitForMore() {
+  if (m_blocks.empty())
+    (void)Timer::KillTimer(m_timer.get(), kFrameTimerId);
+  else
+    (void)Timer::SetOnceTimer(kFrameWaitMs, m_timer.get(), kFrameTimerId);
+}
+
+void CStreamFrameEngine::onTimer(UINT id) {
+  if (id != kFrameTimerId) return;
+  // In frame order: complete ones are delivered, the others given up.
+  while (!m_blocks.empty()) {
+    const auto block = m_blocks.begin();
+    if (block->second.complete())
+      deliver(block);
+    else
+      reportLost(block);
+  }
+}
+
+void CStreamFrameEngine::deliver(Blocks::iterator position) {
+  auto node = m_blocks.extract(position);
+  const Block& block = node.mapped();
+  QByteArray joined;
+  for (const auto& [number, packet] : block.packets) joined.append(packet.payload);
+  ComPtr<IBaseData> frame;
+  if (!BaseData::CreateData(frame.put())) return;
+  CBuffer payload(joined.constData(), DWORD(joined.size()));
+  (void)frame->SetDword(u"dwSequence", node.key());
+  (void)frame->SetByte(u"cPayloadType", block.packets.begin()->second.info.cPayloadType);
+  (void)frame->SetMem(u"bufPayload", payload.GetBuffer());
+  m_host.OnStreamFrame(m_peerUin, frame.get());
+}
+
+void CStreamFrameEngine::reportLost(Blocks::iterator position) {
+  auto node = m_blocks.extract(position);
+  m_nextExpected = std::max(m_nextExpected, node.key() + 1);
+  ComPtr<IBaseData> lost;
+  if (!BaseData::CreateData(lost.put())) return;
+  (void)lost->SetDword(u"dwSequence", node.key());
+  (void)lost->SetByte(u"cPayloadType", node.mapped().packets.begin()->second.info.cPayloadType);
+  m_host.OnStreamEvent(StreamEvent::kFrameLost, m_peerUin, 0, lost.get());
+}
+
+}  // namespace peerway
