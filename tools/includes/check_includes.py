@@ -30,6 +30,8 @@ MODULES = {
     "network": ("NetWork", ["network"], "sockets, proxies, the client-server channel", BASE + ["shared", "platform"]),
     "storage": ("Storage", ["storage"], "files, the local registry, the info store", BASE + ["shared", "platform"]),
     "host": ("Marshald, spanhost", ["marshald"], "the platform host and its connection", BASE + ["shared", "platform"]),
+    "peer": ("Peerway", ["peerway"], "peer connections, their channels, file transfer and streams",
+             BASE + ["shared", "platform", "network", "storage"]),
     "kernel": ("Kernel", ["kernel"], "sign-in, contacts, messages, groups, web services",
                BASE + ["shared", "platform", "network", "storage", "host"]),
     "skin": ("Lookkit", ["lookkit"], "the skin and its controls", BASE + ["shared", "platform", "storage"]),

@@ -1,0 +1,47 @@
+// The fourteen classes of Peerway, in registration order. A class still to be built has no
+// creator: it is registered, and DllGetClassObject does not know it yet.
+#include "module/peerway_classes.h"
+
+#include "interfaces/long_connection.h"
+#include "interfaces/long_connection_config.h"
+#include "interfaces/peer_channel.h"
+#include "interfaces/peer_file_transfer.h"
+#include "interfaces/peer_handshake.h"
+#include "interfaces/peer_stream.h"
+
+namespace peerway {
+
+namespace {
+
+// The reception's classes, which the core makes as components.
+constexpr CLSID CLSID_CLongCnnAppPassiveStartupExtensionObjectMatch = "{B4848065-AA5E-47A0-AA35-CEDF4F3B48A6}"_guid;
+constexpr CLSID CLSID_CLongCnnReception = "{20E552F1-8D06-4F81-9826-8221634BE249}"_guid;
+
+}  // namespace
+
+std::span<const ServedClass> PeerwayClasses() {
+  // Three ProgIDs were cut to 39 characters when the classes were first registered; they
+  // stay as registered.
+  static const ServedClass classes[] = {
+      {&CLSID_CFileSender, u"CFileSender", nullptr},
+      {&CLSID_CFileReceiver, u"CFileReceiver", nullptr},
+      {&CLSID_CLongCnnChannelMgr, u"CLongCnnChannelMgr", nullptr},
+      {&CLSID_CSmartChannel, u"CSmartChannel", nullptr},
+      {&CLSID_CLongCnnChannelBase, u"CLongCnnChannelBase", nullptr, nullptr,
+       u"CLongCnnChannelBase.CLongCnnChannelBa.1"},
+      {&CLSID_CSmartHandShaker, u"CSmartHandShaker", nullptr},
+      {&CLSID_CHandShakeMgr, u"CHandShakeMgr", nullptr},
+      {&CLSID_CLongCnnAppPassiveStartupExtensionObjectMatch, u"CLongCnnAppPassiveStartupExtensionObjectMatch", nullptr,
+       nullptr, u"CLongCnnAppPassiveStartupExtensionObj.1"},
+      {&CLSID_CLongCnnReception, u"CLongCnnReception", nullptr},
+      {&CLSID_CLongConnection, u"CLongConnection", nullptr},
+      {&CLSID_CLongConnectionConfig, u"CLongConnectionConfig", nullptr, nullptr,
+       u"CLongConnectionConfig.CLongConnection.1"},
+      {&CLSID_CLongConnectionMgr, u"CLongConnectionMgr", nullptr},
+      {&CLSID_CStreamSender, u"CStreamSender", nullptr},
+      {&CLSID_CStreamReceiver, u"CStreamReceiver", nullptr},
+  };
+  return classes;
+}
+
+}  // namespace peerway
