@@ -42,6 +42,8 @@ MODULES = {
     "chat": ("Talkpane", ["talkpane"], "chat windows, sessions, message view",
              BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin", "controls", "misc",
                      "mainwindow"]),
+    "peer": ("Peerway", ["peerway"], "peer connections, channels, file transfer, streams",
+             BASE + ["shared", "platform", "network", "storage", "host", "kernel"]),
     "launcher": ("zv, zvlauncher", [], "the program",
                  BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin", "controls", "misc",
                          "mainwindow"]),
