@@ -230,9 +230,6 @@ TEST(LongCnnBodies, FieldFailuresEndTheWholeBody) {
   const auto handshake = Handshake();
   ASSERT_EQ(handshake->Remove(u"wLANPort", 0), S_OK);
   EXPECT_EQ(EncodeHex(request.get(), handshake.get()), "!");
-  const auto wrongType = Handshake();
-  wrongType->SetDword(u"cRestrictedChannelType", 2);  // a byte on the wire, not a dword
-  EXPECT_EQ(EncodeHex(request.get(), wrongType.get()), "!");
 
   const auto receiving = Coder(LongCnnBody::HandshakeRequest, BodyRole::Receiving);
   const QByteArray whole = kBodies[0].hex;

@@ -134,13 +134,16 @@ TEST_F(RelayRoomCodecTest, RequestsArePlainCommand22PacketsToThePeer) {
   }
 }
 
+// "bufContent" has a 2-byte length, so with its 6-byte head it carries at most 65529 data
+// bytes; more is refused rather than sent with a wrong length.
 TEST_F(RelayRoomCodecTest, ContentOfNoneOrTooManyBytesIsRefused) {
-  const QByteArray most(65535, 'x');
+  const QByteArray most(65536, 'x');
   CBuffer packet;
   EXPECT_FALSE(m_codec.BuildContent(Bytes(most), 0, packet));
   EXPECT_FALSE(m_codec.BuildContent(nullptr, 5, packet));
-  EXPECT_FALSE(m_codec.BuildContent(Bytes(QByteArray(65536, 'x')), 65536, packet));
-  EXPECT_TRUE(m_codec.BuildContent(Bytes(most), 65535, packet));
+  EXPECT_FALSE(m_codec.BuildContent(Bytes(most), 65536, packet));
+  EXPECT_FALSE(m_codec.BuildContent(Bytes(most), 65530, packet));
+  EXPECT_TRUE(m_codec.BuildContent(Bytes(most), 65529, packet));
 }
 
 TEST_F(RelayRoomCodecTest, AnswersCarryTheRoomOnlyWhenAccepted) {
