@@ -119,6 +119,7 @@ constexpr RunTimeKeys kRunTimeKeys[] = {
     // The servers of an installation ("netcfg.tdc" beside "content.tdc").
     {u"kernel/login/src/session/server_address_lists.cpp", u"LoadFromIns", From::Deployment},
     {u"kernel/messages/src/pictures/group_pic_job.cpp", u"BuildServerList", From::Deployment},
+    {u"peer/setup/src/helpers/platform_servers.cpp", u"ReadPlatformServer", From::Deployment},
     // Byte writers and readers whose "text" is a field, not a configuration text.
     {u"host/marshald/src/app_manager_proxy.cpp", u"IsExistApp", From::NotAText},
     {u"host/marshald/src/app_manager_proxy.cpp", u"CreateAppSnapshot", From::NotAText},
