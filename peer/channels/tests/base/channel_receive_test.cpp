@@ -3,6 +3,7 @@
 // the realtime routing across threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "fake_transport_channel.h"
@@ -157,13 +158,17 @@ TEST_F(ChannelReceiveTest, TakeOverResendsTheSourcesPendingPacketsOnce) {
   ASSERT_EQ(target->Start(), S_OK);
   ASSERT_EQ(target->TakeOver(source.get()), S_OK);
   EXPECT_EQ(target->SessionId(), 9u);
+  // The source keeps its packets by sequence, which starts anywhere: compare them by command.
   ASSERT_EQ(target->sent.size(), 2u);
-  EXPECT_EQ(target->sent[0].info.wCmd, 15);
-  EXPECT_EQ(target->sent[0].payload, "one");
-  EXPECT_EQ(target->sent[0].info.cRetryLimit, 6);
-  EXPECT_EQ(target->sent[0].info.cPacketNumPerTime, 2);
-  EXPECT_TRUE(target->sent[0].info.bNeedReply);
-  EXPECT_EQ(target->sent[1].payload, "two");
+  auto sent = target->sent;
+  std::sort(sent.begin(), sent.end(), [](const auto& a, const auto& b) { return a.info.wCmd < b.info.wCmd; });
+  EXPECT_EQ(sent[0].info.wCmd, 15);
+  EXPECT_EQ(sent[0].payload, "one");
+  EXPECT_EQ(sent[0].info.cRetryLimit, 6);
+  EXPECT_EQ(sent[0].info.cPacketNumPerTime, 2);
+  EXPECT_TRUE(sent[0].info.bNeedReply);
+  EXPECT_EQ(sent[1].info.wCmd, 43);
+  EXPECT_EQ(sent[1].payload, "two");
 
   ComPtr<IBaseArray> again;
   ASSERT_TRUE(BaseData::CreateArray(again.put()));
