@@ -107,10 +107,9 @@ void CStreamFrameEngine::processStep() {
 // Every pending frame waits at most a second after the last packet, however many pend, so
 // a peer that falls silent leaves none behind.
 void CStreamFrameEngine::waitForMore() {
-  if (m_blocks.empty())
-    (void)Timer::KillTimer(m_timer.get(), kFrameTimerId);
-  else
-    (void)Timer::SetOnceTimer(kFrameWaitMs, m_timer.get(), kFrameTimerId);
+  // A running timer would refuse a second registration: start it anew.
+  (void)Timer::KillTimer(m_timer.get(), kFrameTimerId);
+  if (!m_blocks.empty()) (void)Timer::SetOnceTimer(kFrameWaitMs, m_timer.get(), kFrameTimerId);
 }
 
 void CStreamFrameEngine::onTimer(UINT id) {

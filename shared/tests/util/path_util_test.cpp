@@ -97,7 +97,9 @@ TEST(PathRules, SafeBaseNameOfPeerNames) {
       {u"CON.txt"_s, u"_CON.txt"_s},
       {u" lpt1 .tar.gz"_s, u"_lpt1 .tar.gz"_s},
       {u"console.txt"_s, u"console.txt"_s},
-      {u"a\x01b\tc\x7f\u0085d"_s, u"a_b_c__d"_s},
+      {u"a\x01"
+       u"b\tc\x7f\u0085d"_s,
+       u"a_b_c__d"_s},
       {u"a?b|c<d>e:f*g\"h"_s, u"a_b_c_d_e_f_g_h"_s},
       {u"."_s, u"_"_s},
       {u".."_s, u"_"_s},
