@@ -132,8 +132,8 @@ QString formatWide(const char16_t* format, va_list args) {
         switch (spec.size) {
           // %hhd prints the argument as a signed char: the sign extension is the point.
           case Size::Char:
-            v = static_cast<signed char>(va_arg(ap, int));
-            break;  // NOLINT(bugprone-signed-char-misuse)
+            v = static_cast<signed char>(va_arg(ap, int));  // NOLINT(bugprone-signed-char-misuse)
+            break;
           case Size::Short:
             v = static_cast<short>(va_arg(ap, int));
             break;

@@ -109,7 +109,7 @@ BENCHMARK(BM_FiftyFieldsBesideProtobuf)->UseManualTime()->Repetitions(3)->Report
 void BM_ObjectMemory(benchmark::State& state) {
   const int fields = int(state.range(0));
   constexpr int kObjects = 1000;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     std::vector<ComPtr<IBaseData>> objects(kObjects);
     const std::size_t before = bench::HeapBytes();
     for (auto& d : objects) {
@@ -160,7 +160,7 @@ ComPtr<IBaseData> MixedRecord() {
 
 void BM_PackMixedRecord(benchmark::State& state) {
   ComPtr<IBaseData> d = MixedRecord();
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     ComPtr<IBuffer> out;
     benchmark::DoNotOptimize(d->SaveToBuffer(out.put()));
   }
@@ -170,7 +170,7 @@ BENCHMARK(BM_PackMixedRecord);
 void BM_UnpackMixedRecord(benchmark::State& state) {
   ComPtr<IBuffer> packed;
   (void)MixedRecord()->SaveToBuffer(packed.put());
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     ComPtr<IBaseData> d;
     (void)BaseData::CreateData(d.put());
     benchmark::DoNotOptimize(d->LoadFromBuffer(packed.get()));
@@ -220,7 +220,7 @@ void BM_FieldCoderEncode(benchmark::State& state) {
   ComPtr<IBaseArray> uins;
   (void)request->CreateArray(u"arrayUin", uins.put());
   for (DWORD i = 0; i < 20; ++i) (void)uins->AddDword(10000 + i);
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     ComPtr<IBuffer> body;
     benchmark::DoNotOptimize(packet->Encode(request.get(), body.put()));
   }
@@ -241,7 +241,7 @@ void BM_FieldCoderDecode(benchmark::State& state) {
         "\x01",
         10);
   CBuffer buffer(body.constData(), DWORD(body.size()));
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     ComPtr<IBaseData> reply;
     benchmark::DoNotOptimize(packet->Decode(buffer.GetBuffer(), reply.put(), nullptr));
   }

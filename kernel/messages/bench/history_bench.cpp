@@ -146,7 +146,7 @@ void BM_HistoryInsertBesideRawSqlCipher(benchmark::State& state) {
   const std::vector<Message> messages = Messages(count);
   const std::vector<Row> rows = RowsOf(messages);
   std::vector<double> mine, theirs;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     QTemporaryDir dir;
     const QString ownPath = dir.filePath(u"history.db"_s);
     const QString rawPath = dir.filePath(u"raw.db"_s);
@@ -249,7 +249,7 @@ void BM_HistorySearchBesideRawLike(benchmark::State& state) {
   const auto sink = CountingSink::create();
   UINT rawFound = 0;
   std::vector<double> mine, theirs;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     const double own = bench::Seconds(
         [&] { (void)storage->Search(BStr(word).get(), BStr(aspect).get(), nullptr, 0, 0, sink.get(), 0); });
     mine.push_back(own);

@@ -76,7 +76,7 @@ void BM_BuddyPanelLoad(benchmark::State& state) {
   const int folders = int(state.range(1));
   const QStringList names = ChineseNames(contacts);
   std::vector<double> mine, theirs;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     LoadedPage loaded(contacts, folders);
     const std::size_t before = bench::HeapBytes();
     const double own = bench::Seconds([&] { (void)loaded.page->LoadFolders(&loaded.page->recent()); });

@@ -74,7 +74,7 @@ TEST(Buffer, AttachDetachAndOwnBlock) {
   EXPECT_EQ(BytesOf(b.get()), "xyz"_ba);
 
   auto* block = static_cast<BYTE*>(std::malloc(4));
-  std::memcpy(block, "1234", 4);
+  std::memcpy(block, "1234", 4);  // NOLINT(bugprone-not-null-terminated-result): bytes, not a text
   ASSERT_EQ(b->Attach(block, 4), S_OK);
   EXPECT_EQ(BytesOf(b.get()), "1234"_ba);
   BYTE* out = nullptr;

@@ -63,7 +63,7 @@ void BM_StartupBesideBareWindow(benchmark::State& state) {
   if (!StartClient(client, home)) return state.SkipWithError("the sign-in window did not show");
   client.stop();
   std::vector<double> mine, theirs;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     bool shown = false;
     mine.push_back(bench::Seconds([&] { shown = StartClient(client, home); }));
     client.stop();
@@ -80,7 +80,7 @@ BENCHMARK(BM_StartupBesideBareWindow)->UseManualTime()->Iterations(10)->Unit(ben
 void BM_IdleMemoryBesideBareWindow(benchmark::State& state) {
   e2e::TestHome home;
   e2e::ClientProcess client;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     BareWindow bare(home);
     if (!StartClient(client, home) || !bare.waitShown()) return state.SkipWithError("a window did not show");
     testing_support::runFor(kIdleMs);

@@ -113,7 +113,7 @@ class FakeCsServer::Impl {
     }
     if (got < 0) return;
     conn->buffer.append(data, qsizetype(got));
-    while (conn->buffer.size() >= qsizetype(CsPacket::kLengthOffset + 4)) {
+    while (conn->buffer.size() >= qsizetype(CsPacket::kLengthOffset) + 4) {
       const DWORD length =
           CsPacket::ReadDwordBE(reinterpret_cast<const BYTE*>(conn->buffer.constData()) + CsPacket::kLengthOffset);
       if (length < CsPacket::kOverhead || length > kMaxPacket) {
