@@ -30,6 +30,7 @@ inline const std::vector<ModuleSources>& SourceModules() {
       {u"libLookkit.so", {QStringLiteral("skin")}},
       {u"zv", {QStringLiteral("launcher")}},
       {u"libMarshald.so", {QStringLiteral("host")}},
+      {u"libPeerway.so", {QStringLiteral("peer")}},
   };
   return modules;
 }
