@@ -4,6 +4,8 @@
 #include "common/vec_sink.h"
 #include "core/peer_lookups.h"
 #include "interfaces/contact_status.h"
+#include "interfaces/long_connection.h"
+#include "interfaces/peer_file_transfer.h"
 #include "interfaces/sessions.h"
 #include "shared/cs_cmd.h"
 
@@ -21,16 +23,16 @@ ComPtr<I> createObject() {
 
 class Platform final : public C2CEnvironment {
  public:
-  ComPtr<peerway::ILongConnection> CreateConnection(DWORD session) override {
-    ComPtr<peerway::ILongConnectionMgr> manager;
-    ComPtr<peerway::ILongConnection> connection;
+  ComPtr<ILongConnection> CreateConnection(DWORD session) override {
+    ComPtr<ILongConnectionMgr> manager;
+    ComPtr<ILongConnection> connection;
     if (!CsCmd::GetService(manager.put()) || !manager ||
         FAILED(manager->CreateLongConnection(0, connection.put(), 0, session)))
       return {};
     return connection;
   }
-  ComPtr<peerway::IFileSender> CreateSender() override { return createObject<peerway::IFileSender>(); }
-  ComPtr<peerway::IFileReceiver> CreateReceiver() override { return createObject<peerway::IFileReceiver>(); }
+  ComPtr<IFileSender> CreateSender() override { return createObject<IFileSender>(); }
+  ComPtr<IFileReceiver> CreateReceiver() override { return createObject<IFileReceiver>(); }
   DWORD SelfUin() override { return peer_lookups::SelfUin(); }
   WORD SelfStatus() override {
     ComPtr<IContactStatusMgr> status;

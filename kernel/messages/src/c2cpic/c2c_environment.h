@@ -5,18 +5,21 @@
 
 #include <memory>
 
-#include "c2cpic/peer_file_transfer.h"
+#include "port/com.h"
 
 struct IBaseArray;
+struct IFileReceiver;
+struct IFileSender;
+struct ILongConnection;
 
 namespace c2cpic {
 
 class C2CEnvironment {
  public:
   virtual ~C2CEnvironment() = default;
-  virtual ComPtr<peerway::ILongConnection> CreateConnection(DWORD session) = 0;
-  virtual ComPtr<peerway::IFileSender> CreateSender() = 0;
-  virtual ComPtr<peerway::IFileReceiver> CreateReceiver() = 0;
+  virtual ComPtr<ILongConnection> CreateConnection(DWORD session) = 0;
+  virtual ComPtr<IFileSender> CreateSender() = 0;
+  virtual ComPtr<IFileReceiver> CreateReceiver() = 0;
   virtual DWORD SelfUin() = 0;
   virtual WORD SelfStatus() = 0;
   // Tells every IC2CImageStatusSink.

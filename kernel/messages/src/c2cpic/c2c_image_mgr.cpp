@@ -161,8 +161,8 @@ HRESULT CC2CImageTransferMgr::ReceiveImages(DWORD peer, IIMMsgPack* pack, DWORD,
   return S_OK;
 }
 
-HRESULT CC2CImageTransferMgr::OnLongCnnRequest(REFGUID app, DWORD session, DWORD initiator, IBaseData*) {
-  if (app != kPictureApp) return S_FALSE;
+HRESULT CC2CImageTransferMgr::OnLongCnnRequest(const GUID* app, DWORD session, DWORD initiator, IBaseData*) {
+  if (!app || *app != kPictureApp) return S_FALSE;
   // An invisible user serves pictures only to peers written to since becoming invisible.
   if (m_environment->SelfStatus() == OnlineStatus::kInvisible && !m_addressed.contains(initiator)) return S_FALSE;
   PeerTasks* tasks = tasksFor(initiator);
@@ -187,8 +187,8 @@ HRESULT CC2CImageTransferMgr::OnStop() {
 HRESULT CC2CImageTransferMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
   if (!provider) return E_POINTER;
   *provider = nullptr;
-  if (pointId != uuidof<peerway::ILongCnnRequestSink>()) return E_NOINTERFACE;
-  *provider = static_cast<peerway::ILongCnnRequestSink*>(this);
+  if (pointId != uuidof<ILongCnnRequestHandler>()) return E_NOINTERFACE;
+  *provider = static_cast<ILongCnnRequestHandler*>(this);
   AddRef();
   return S_OK;
 }

@@ -9,6 +9,7 @@
 
 #include "c2cpic/c2c_tasks.h"
 #include "interfaces/contact_status.h"
+#include "interfaces/long_connection.h"
 #include "interfaces/platform_core.h"
 #include "interfaces/sessions.h"
 #include "port/visibility.h"
@@ -18,7 +19,7 @@ namespace c2cpic {
 inline constexpr CLSID CLSID_CC2CImageTransferMgr = "{676F0076-C32E-4411-A6A7-C8AD8BFB6B94}"_guid;
 
 class ZV_TEST_API CC2CImageTransferMgr final
-    : public ComObject<CC2CImageTransferMgr, SingleThreadCount, IC2CImageTransferMgr, peerway::ILongCnnRequestSink,
+    : public ComObject<CC2CImageTransferMgr, SingleThreadCount, IC2CImageTransferMgr, ILongCnnRequestHandler,
                        DispatchStub<IIMComponent>> {
  public:
   CC2CImageTransferMgr();
@@ -32,7 +33,7 @@ class ZV_TEST_API CC2CImageTransferMgr final
                         BOOL* refused) override;
   HRESULT SendImages(DWORD peer, IIMMsgPack* pack) override;
 
-  HRESULT OnLongCnnRequest(REFGUID app, DWORD session, DWORD initiator, IBaseData* request) override;
+  HRESULT OnLongCnnRequest(const GUID* app, DWORD session, DWORD initiator, IBaseData* request) override;
 
   HRESULT OnStart() override;
   HRESULT OnStop() override;

@@ -5,6 +5,9 @@
 
 #include "common/timer.h"
 #include "core/msg_log.h"
+#include "interfaces/long_connection.h"
+#include "interfaces/long_connection_config.h"
+#include "interfaces/peer_file_transfer.h"
 #include "interfaces/sessions.h"
 #include "kernel/messages/picture_names.h"
 #include "shared/base_data.h"
@@ -17,7 +20,6 @@ namespace c2cpic {
 namespace {
 
 constexpr GUID kPictureApp = "{00000000-0000-0000-0000-00000000006B}"_guid;
-constexpr WORD kPictureApplyType = 4002;
 constexpr WORD kFileListCommand = 15;
 constexpr UINT kDelayTimer = 1;
 constexpr UINT kTimeOutTimer = 2;
@@ -36,6 +38,12 @@ ComPtr<IBaseData> fileListSettings() {
   (void)settings->SetByte(u"cRetryLimit_SendInfo", 3);
   (void)settings->SetByte(u"cRetryInterval_SendInfo", 1);
   return settings;
+}
+
+bool sendFile(IFileSender& sender, const QString& localPath) {
+  const BStr path(localPath);
+  DWORD reason = FileSendReason::kSuccess;
+  return SUCCEEDED(sender.SendFile(path.get(), &reason));
 }
 
 }  // namespace
@@ -67,8 +75,8 @@ bool DecodeFileList(const QByteArray& payload, std::vector<QString>& names) {
 
 // Forwards the call-backs of a connection, a file sender or receiver, or a task's timers to
 // their owner until detached.
-class PeerTasks::Forwarder final : public ComObject<Forwarder, SingleThreadCount, peerway::ILongConnectionSink,
-                                                    peerway::IFileTransferSink, ITimerSink> {
+class PeerTasks::Forwarder final : public ComObject<Forwarder, SingleThreadCount, ILongConnectionSink, IFileSenderSink,
+                                                    IFileReceiverSink, ITimerSink> {
  public:
   std::function<void(const BYTE*, DWORD)> onData;
   std::function<void(DWORD)> onEvent;
@@ -83,28 +91,32 @@ class PeerTasks::Forwarder final : public ComObject<Forwarder, SingleThreadCount
     onEnd = nullptr;
     onTimer = nullptr;
   }
-  HRESULT OnData(DWORD, DWORD, const BYTE* buffer, DWORD size) override {
+  HRESULT OnConnectionClosed(ILongConnection*, DWORD) override { return S_OK; }
+  HRESULT OnRecvData(ILongConnection*, IBaseData*, const BYTE* data, DWORD length) override {
     const ComPtr<Forwarder> self(this);  // the owner may drop this object from inside
-    if (const auto call = onData) call(buffer, size);
+    if (const auto call = onData) call(data, length);
     return S_OK;
   }
-  HRESULT OnEvent(DWORD, DWORD event, DWORD) override {
+  HRESULT OnConnectionEvent(ILongConnection*, DWORD event, IBaseData*) override {
     const ComPtr<Forwarder> self(this);  // the owner may drop this object from inside
     if (const auto call = onEvent) call(event);
     return S_OK;
   }
-  HRESULT OnReserved3() override { return S_OK; }
-  HRESULT OnReserved4() override { return S_OK; }
-  HRESULT OnFileRequest(LPCWSTR name) override {
+  HRESULT OnHandShakeEvent(ILongConnection*, DWORD, IBaseData*) override { return S_OK; }
+  HRESULT OnTransferStart(IFileSender*) override { return S_OK; }
+  HRESULT OnProgress(IFileSender*, DWORD, DWORD, DWORD, DWORD) override { return S_OK; }
+  HRESULT OnPaused(IFileSender*) override { return S_OK; }
+  HRESULT OnResumed(IFileSender*) override { return S_OK; }
+  HRESULT OnComplete(IFileSender*, DWORD result, IBaseData*) override { return end(result); }
+  HRESULT OnFileRequest(IFileReceiver*, BSTR name, DWORD, BOOL, DWORD) override {
     const ComPtr<Forwarder> self(this);  // the owner may drop this object from inside
     const auto call = onRequest;
-    return call ? call(QString::fromUtf16(name)) : E_FAIL;
+    return call ? call(toQString(name)) : E_FAIL;
   }
-  HRESULT OnFileEnd(DWORD, BOOL failed, DWORD) override {
-    const ComPtr<Forwarder> self(this);  // the owner may drop this object from inside
-    if (const auto call = onEnd) call(failed != 0);
-    return S_OK;
-  }
+  HRESULT OnProgress(IFileReceiver*, DWORD, DWORD, DWORD, DWORD) override { return S_OK; }
+  HRESULT OnPaused(IFileReceiver*) override { return S_OK; }
+  HRESULT OnResumed(IFileReceiver*) override { return S_OK; }
+  HRESULT OnComplete(IFileReceiver*, DWORD result, IBaseData*) override { return end(result); }
   HRESULT OnTimer(UINT id) override {
     const ComPtr<Forwarder> self(this);  // the owner may drop this object from inside
     if (const auto call = onTimer) call(id);
@@ -113,6 +125,11 @@ class PeerTasks::Forwarder final : public ComObject<Forwarder, SingleThreadCount
 
  private:
   ~Forwarder() = default;
+  HRESULT end(DWORD result) {
+    const ComPtr<Forwarder> self(this);  // the owner may drop this object from inside
+    if (const auto call = onEnd) call(result != FileTransferResult::kSuccess);
+    return S_OK;
+  }
 };
 
 struct PeerTasks::Task {
@@ -120,8 +137,8 @@ struct PeerTasks::Task {
   bool send = false;
   std::vector<PictureEntry> entries;
   int state = TaskState::kNew;
-  ComPtr<peerway::IFileSender> sender;
-  ComPtr<peerway::IFileReceiver> receiver;
+  ComPtr<IFileSender> sender;
+  ComPtr<IFileReceiver> receiver;
   ComPtr<Forwarder> sink;
 };
 
@@ -134,11 +151,11 @@ void PeerTasks::Close() {
   for (auto* slot : {&m_sendSink, &m_receiveSink})
     if (*slot) (*slot)->Detach();
   if (m_sendConnection) {
-    (void)m_sendConnection->RemoveSink(m_sendSink.get());
+    (void)m_sendConnection->Unadvise(m_sendSink.get());
     (void)m_sendConnection->Close();
   }
   if (m_receiveConnection) {
-    (void)m_receiveConnection->RemoveSink(m_receiveSink.get());
+    (void)m_receiveConnection->Unadvise(m_receiveSink.get());
     (void)m_receiveConnection->Close();
   }
   m_sendConnection.reset();
@@ -181,8 +198,7 @@ bool PeerTasks::AddReceiveTask(std::vector<PictureEntry> entries) {
   (void)Timer::SetOnceTimer(kTimeOutMs, task->sink.get(), kTimeOutTimer);
   m_tasks.push_back(std::move(task));
   DWORD state = 0;
-  if (m_receiveConnection && SUCCEEDED(m_receiveConnection->GetState(&state)) &&
-      state == peerway::kLongConnectionEstablished) {
+  if (m_receiveConnection && SUCCEEDED(m_receiveConnection->GetState(&state)) && state == LongCnnState::kConnected) {
     fireNext(false);
     return true;
   }
@@ -202,11 +218,12 @@ bool PeerTasks::AddReceiveTask(std::vector<PictureEntry> entries) {
 bool PeerTasks::openReceiveConnection() {
   log(3, u"Creating LongConn For Recv"_s);
   DWORD state = 0;
-  if (m_receiveConnection && SUCCEEDED(m_receiveConnection->GetState(&state)) &&
-      state < peerway::kLongConnectionEstablished)
+  // A request that failed leaves its connection idle: that one is replaced, not waited for.
+  if (m_receiveConnection && SUCCEEDED(m_receiveConnection->GetState(&state)) && state > LongCnnState::kIdle &&
+      state < LongCnnState::kConnected)
     return true;
   if (m_receiveConnection) {
-    (void)m_receiveConnection->RemoveSink(m_receiveSink.get());
+    (void)m_receiveConnection->Unadvise(m_receiveSink.get());
     (void)m_receiveConnection->Close();
     m_receiveConnection.reset();
   }
@@ -214,19 +231,19 @@ bool PeerTasks::openReceiveConnection() {
     m_receiveSink = Forwarder::create();
     m_receiveSink->onEvent = [this](DWORD event) { onReceiveEvent(event); };
   }
-  ComPtr<peerway::ILongConnection> connection = m_environment->CreateConnection(0);
-  ComPtr<peerway::ILongConnectionConfig> config;
+  ComPtr<ILongConnection> connection = m_environment->CreateConnection(0);
+  ComPtr<ILongConnectionConfig> config;
   if (!connection) {
     log(2, u"CreateLongConnection Failed"_s);
     return false;
   }
-  (void)connection->AddSink(m_receiveSink.get());
+  (void)connection->Advise(m_receiveSink.get());
   if (FAILED(connection->GetConfig(config.put())) || !config) {
     log(2, u"GetConfig Failed"_s);
     return false;
   }
-  (void)config->SetAppGuid(kPictureApp);
-  (void)config->SetApplyType(kPictureApplyType);
+  (void)config->SetAppGuid(&kPictureApp);
+  (void)config->SetApplyType(LongCnnApplyType::kPictureTransfer);
   (void)config->SetTargetUin(m_peer);
   (void)config->SetManualConnect(FALSE);
   (void)config->SetRealtimePreference(TRUE);
@@ -236,7 +253,7 @@ bool PeerTasks::openReceiveConnection() {
   const char space = 0x20;
   CBuffer handshake(&space, 1);
   (void)request->SetMem(u"buf01_LONGCNN_PROTOCOL_EXT", handshake.GetBuffer());
-  if (FAILED(connection->RequestHandShake(0, request.get()))) {
+  if (FAILED(connection->Connect(0, request.get()))) {
     log(2, u"RequestHandShake Failed"_s);
     return false;
   }
@@ -245,7 +262,7 @@ bool PeerTasks::openReceiveConnection() {
 
 bool PeerTasks::AcceptConnection(DWORD session) {
   if (m_sendConnection) {
-    (void)m_sendConnection->RemoveSink(m_sendSink.get());
+    (void)m_sendConnection->Unadvise(m_sendSink.get());
     (void)m_sendConnection->Close();
     m_sendConnection.reset();
   }
@@ -253,11 +270,12 @@ bool PeerTasks::AcceptConnection(DWORD session) {
     m_sendSink = Forwarder::create();
     m_sendSink->onData = [this](const BYTE* buffer, DWORD size) { onSendData(buffer, size); };
   }
-  ComPtr<peerway::ILongConnection> connection = m_environment->CreateConnection(session);
+  ComPtr<ILongConnection> connection = m_environment->CreateConnection(session);
   if (!connection) return false;
-  (void)connection->AddSink(m_sendSink.get());
-  if (FAILED(connection->AcceptHandShake(0, 0))) {
-    (void)connection->RemoveSink(m_sendSink.get());
+  (void)connection->Advise(m_sendSink.get());
+  ComPtr<IBaseData> acceptData;
+  if (!BaseData::CreateData(acceptData.put()) || FAILED(connection->Accept(0, acceptData.get()))) {
+    (void)connection->Unadvise(m_sendSink.get());
     return false;
   }
   m_sendConnection = connection;
@@ -265,7 +283,7 @@ bool PeerTasks::AcceptConnection(DWORD session) {
 }
 
 void PeerTasks::onReceiveEvent(DWORD event) {
-  if (event != peerway::kLongConnectionEstablishedEvent) return;
+  if (event != LongCnnEvent::kConnected) return;
   log(3, u"接收图片的长连接建立成功。"_s);
   fireNext(false);
 }
@@ -319,20 +337,18 @@ void PeerTasks::start(Task& task) {
   if (task.send) {
     task.sender = m_environment->CreateSender();
     bound = task.sender && m_sendConnection && SUCCEEDED(task.sender->SetLongConnection(m_sendConnection.get())) &&
-            SUCCEEDED(task.sender->AddSink(task.sink.get()));
+            SUCCEEDED(task.sender->Advise(task.sink.get()));
   } else {
     task.receiver = m_environment->CreateReceiver();
     bound = task.receiver && m_receiveConnection &&
             SUCCEEDED(task.receiver->SetLongConnection(m_receiveConnection.get())) &&
-            SUCCEEDED(task.receiver->AddSink(task.sink.get()));
+            SUCCEEDED(task.receiver->Advise(task.sink.get()));
   }
   if (!bound) log(2, u"task Start.id:%1, 初始化传送组件失败"_s.arg(task.id));
   task.state = TaskState::kRunning;
   bool started = false;
   if (bound && task.send) {
-    DWORD fileId = 0;
-    started = !task.entries.empty() && SUCCEEDED(task.sender->SendFile(
-                                           reinterpret_cast<LPCWSTR>(task.entries.front().localPath.utf16()), &fileId));
+    started = !task.entries.empty() && sendFile(*task.sender, task.entries.front().localPath);
   } else if (bound) {
     std::vector<QString> names;
     for (const PictureEntry& entry : task.entries)
@@ -340,7 +356,7 @@ void PeerTasks::start(Task& task) {
     const QByteArray payload = EncodeFileList(names);
     const ComPtr<IBaseData> settings = fileListSettings();
     started =
-        settings && SUCCEEDED(m_receiveConnection->SendData(
+        settings && SUCCEEDED(m_receiveConnection->Send(
                         settings.get(), reinterpret_cast<const BYTE*>(payload.constData()), DWORD(payload.size())));
   }
   if (!started) {
@@ -359,9 +375,10 @@ HRESULT PeerTasks::onFileRequest(DWORD id, const QString& name) {
     log(2, u"OnFileRequest, 没有找到匹配文件名．task id:%1, FileName:%2"_s.arg(id).arg(name));
     return E_FAIL;
   }
-  DWORD value = 0;
+  DWORD reason = FileAcceptReason::kSuccess;
   // The local path was built from the content name alone, never from what the peer sends.
-  if (FAILED(task->receiver->Accept(0, reinterpret_cast<LPCWSTR>(entry->localPath.utf16()), &value, 0))) {
+  const BStr path(entry->localPath);
+  if (FAILED(task->receiver->Accept(nullptr, path.get(), &reason, nullptr))) {
     log(2, u"Accept fail, task id:%1, FileName:%2"_s.arg(id).arg(name));
     return E_FAIL;
   }
@@ -394,10 +411,7 @@ void PeerTasks::afterReport(DWORD id) {
   Task* task = find(id);
   if (!task) return;
   if (!task->entries.empty()) {
-    if (task->send && task->sender) {
-      DWORD fileId = 0;
-      (void)task->sender->SendFile(reinterpret_cast<LPCWSTR>(task->entries.front().localPath.utf16()), &fileId);
-    }
+    if (task->send && task->sender) (void)sendFile(*task->sender, task->entries.front().localPath);
     return;
   }
   task->state = TaskState::kEnded;
@@ -438,8 +452,8 @@ void PeerTasks::stopTask(Task& task) {
     task.sink->Detach();
     (void)Timer::KillTimer(task.sink.get(), 0);
   }
-  if (task.sender) (void)task.sender->RemoveSink(task.sink.get());
-  if (task.receiver) (void)task.receiver->RemoveSink(task.sink.get());
+  if (task.sender) (void)task.sender->Unadvise(task.sink.get());
+  if (task.receiver) (void)task.receiver->Unadvise(task.sink.get());
   task.sender.reset();
   task.receiver.reset();
   task.entries.clear();

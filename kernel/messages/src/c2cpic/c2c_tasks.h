@@ -79,8 +79,8 @@ class PeerTasks {
   DWORD m_peer;
   std::shared_ptr<C2CEnvironment> m_environment;
   DWORD m_nextId = 1;
-  ComPtr<peerway::ILongConnection> m_sendConnection;
-  ComPtr<peerway::ILongConnection> m_receiveConnection;
+  ComPtr<ILongConnection> m_sendConnection;
+  ComPtr<ILongConnection> m_receiveConnection;
   ComPtr<Forwarder> m_sendSink;
   ComPtr<Forwarder> m_receiveSink;
   std::vector<std::unique_ptr<Task>> m_tasks;

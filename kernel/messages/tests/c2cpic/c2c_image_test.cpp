@@ -8,128 +8,24 @@
 #include "../core/messages_fixture.h"
 #include "c2cpic/c2c_image_mgr.h"
 #include "shared/str_util.h"
+#include "testing/stubs/fake_file_receiver.h"
+#include "testing/stubs/fake_file_sender.h"
+#include "testing/stubs/fake_long_connection.h"
 
 namespace {
 
 using namespace messages_test;
-using namespace peerway;
-
-class FakeConfig final : public ComObject<FakeConfig, SingleThreadCount, ILongConnectionConfig> {
- public:
-  HRESULT SetAppGuid(REFGUID value) override {
-    app = value;
-    return S_OK;
-  }
-  HRESULT SetApplyType(WORD value) override {
-    applyType = value;
-    return S_OK;
-  }
-  HRESULT SetTargetUin(DWORD value) override {
-    target = value;
-    return S_OK;
-  }
-  HRESULT GetTargetUin(DWORD* value) override {
-    *value = target;
-    return S_OK;
-  }
-  HRESULT SetManualConnect(BOOL) override { return S_OK; }
-  HRESULT SetRealtimePreference(BOOL) override { return S_OK; }
-  GUID app{};
-  WORD applyType = 0;
-  DWORD target = 0;
-
- private:
-  ~FakeConfig() = default;
-};
-
-class FakeConnection final : public ComObject<FakeConnection, SingleThreadCount, ILongConnection> {
- public:
-  HRESULT AddSink(ILongConnectionSink* value) override {
-    sink = value;
-    return S_OK;
-  }
-  HRESULT RemoveSink(ILongConnectionSink*) override {
-    sink.reset();
-    return S_OK;
-  }
-  HRESULT Close() override {
-    closed = true;
-    return S_OK;
-  }
-  HRESULT GetConfig(ILongConnectionConfig** out) override {
-    *out = ComPtr<ILongConnectionConfig>(config).detach();
-    return S_OK;
-  }
-  HRESULT GetState(DWORD* value) override {
-    *value = state;
-    return S_OK;
-  }
-  HRESULT RequestHandShake(DWORD, IBaseData*) override {
-    handshakes++;
-    return S_OK;
-  }
-  HRESULT AcceptHandShake(DWORD, DWORD) override {
-    state = kLongConnectionEstablished;
-    return S_OK;
-  }
-  HRESULT SendData(IBaseData*, const BYTE* buffer, DWORD size) override {
-    sent.push_back(QByteArray(reinterpret_cast<const char*>(buffer), int(size)));
-    return S_OK;
-  }
-  void establish() {
-    state = kLongConnectionEstablished;
-    (void)sink->OnEvent(0, kLongConnectionEstablishedEvent, 0);
-  }
-  ComPtr<FakeConfig> config = FakeConfig::create();
-  ComPtr<ILongConnectionSink> sink;
-  DWORD state = 1;
-  int handshakes = 0;
-  bool closed = false;
-  std::vector<QByteArray> sent;
-
- private:
-  ~FakeConnection() = default;
-};
-
-// Stands for both ends' file movers: the receiver takes files into the accepted path, the
-// sender records what it was asked to send.
-class FakeFiles final : public ComObject<FakeFiles, SingleThreadCount, IFileSender, IFileReceiver> {
- public:
-  HRESULT AddSink(IFileTransferSink* value) override {
-    sink = value;
-    return S_OK;
-  }
-  HRESULT RemoveSink(IFileTransferSink*) override {
-    sink.reset();
-    return S_OK;
-  }
-  HRESULT SetLongConnection(ILongConnection*) override { return S_OK; }
-  HRESULT SendFile(LPCWSTR path, DWORD* id) override {
-    sentPaths.push_back(QString::fromUtf16(reinterpret_cast<const char16_t*>(path)));
-    *id = 1;
-    return S_OK;
-  }
-  HRESULT Accept(DWORD, LPCWSTR path, DWORD*, DWORD) override {
-    acceptedPaths.push_back(QString::fromUtf16(reinterpret_cast<const char16_t*>(path)));
-    return S_OK;
-  }
-  ComPtr<IFileTransferSink> sink;
-  std::vector<QString> sentPaths;
-  std::vector<QString> acceptedPaths;
-
- private:
-  ~FakeFiles() = default;
-};
+using namespace testing_stubs;
 
 class FakePeer final : public c2cpic::C2CEnvironment {
  public:
   ComPtr<ILongConnection> CreateConnection(DWORD session) override {
     sessions.push_back(session);
-    connections.push_back(FakeConnection::create());
+    connections.push_back(FakeLongConnection::create());
     return ComPtr<ILongConnection>(connections.back());
   }
-  ComPtr<IFileSender> CreateSender() override { return ComPtr<IFileSender>(files); }
-  ComPtr<IFileReceiver> CreateReceiver() override { return ComPtr<IFileReceiver>(files); }
+  ComPtr<IFileSender> CreateSender() override { return ComPtr<IFileSender>(sender); }
+  ComPtr<IFileReceiver> CreateReceiver() override { return ComPtr<IFileReceiver>(receiver); }
   DWORD SelfUin() override { return kSelf; }
   WORD SelfStatus() override { return status; }
   void ReportStatus(DWORD, IBaseArray* statuses) override {
@@ -143,13 +39,15 @@ class FakePeer final : public c2cpic::C2CEnvironment {
     }
   }
   std::vector<DWORD> sessions;
-  std::vector<ComPtr<FakeConnection>> connections;
-  ComPtr<FakeFiles> files = FakeFiles::create();
+  std::vector<ComPtr<FakeLongConnection>> connections;
+  ComPtr<FakeFileSender> sender = FakeFileSender::create();
+  ComPtr<FakeFileReceiver> receiver = FakeFileReceiver::create();
   WORD status = OnlineStatus::kOnline;
   std::vector<BYTE> reported;
 };
 
 const QByteArray kPicture("GIF89a picture bytes");
+constexpr GUID kPictureApp = "{00000000-0000-0000-0000-00000000006B}"_guid;
 
 class C2CImageTest : public MessagesTest {
  protected:
@@ -188,24 +86,26 @@ class C2CImageTest : public MessagesTest {
   // Runs the peer's side of one received picture: the file arrives with these bytes.
   void deliver(const QByteArray& bytes) {
     ASSERT_EQ(m_peer->connections.size(), 1u);
-    FakeConnection& connection = *m_peer->connections.front();
+    FakeLongConnection& connection = *m_peer->connections.front();
     EXPECT_EQ(connection.config->target, kPeer);
     EXPECT_EQ(connection.config->applyType, 4002);
-    EXPECT_EQ(connection.handshakes, 1);
-    connection.establish();
+    EXPECT_EQ(connection.config->app, kPictureApp);
+    EXPECT_EQ(connection.requests, 1);
+    connection.Establish();
     ASSERT_EQ(connection.sent.size(), 1u);
     std::vector<QString> names;
     ASSERT_TRUE(c2cpic::DecodeFileList(connection.sent.front(), names));
     ASSERT_EQ(names, std::vector<QString>{transferName(kPicture)});
-    ASSERT_TRUE(m_peer->files->sink);
-    EXPECT_TRUE(FAILED(m_peer->files->sink->OnFileRequest(u"other.gif")));
-    ASSERT_EQ(m_peer->files->sink->OnFileRequest(reinterpret_cast<LPCWSTR>(names.front().utf16())), S_OK);
-    ASSERT_EQ(m_peer->files->acceptedPaths.size(), 1u);
-    QFile file(StorageBase::File::ConvertToPureFile(m_peer->files->acceptedPaths.front()));
+    FakeFileReceiver& receiver = *m_peer->receiver;
+    EXPECT_EQ(receiver.connection.get(), static_cast<ILongConnection*>(&connection));
+    EXPECT_TRUE(FAILED(receiver.Offer(u"other.gif"_s)));
+    ASSERT_EQ(receiver.Offer(names.front()), S_OK);
+    ASSERT_EQ(receiver.acceptedPaths.size(), 1u);
+    QFile file(StorageBase::File::ConvertToPureFile(receiver.acceptedPaths.front()));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     file.close();
-    (void)m_peer->files->sink->OnFileEnd(0, FALSE, 0);
+    receiver.Complete(FileTransferResult::kSuccess);
   }
 
   std::shared_ptr<FakePeer> m_peer = std::make_shared<FakePeer>();
@@ -217,7 +117,7 @@ TEST_F(C2CImageTest, ReceivedPictureIsFetchedByItsContentName) {
   ASSERT_EQ(receive(contentName(kPicture)), 1u);
   deliver(kPicture);
   EXPECT_EQ(m_peer->reported, std::vector<BYTE>{C2CImageStatus::kDone});
-  EXPECT_EQ(m_peer->files->acceptedPaths.front(), u"UserDataImage:"_s + transferName(kPicture));
+  EXPECT_EQ(m_peer->receiver->acceptedPaths.front(), u"UserDataImage:"_s + transferName(kPicture));
   EXPECT_TRUE(QFile::exists(m_folder + u'/' + transferName(kPicture)));
 }
 
@@ -248,13 +148,24 @@ TEST_F(C2CImageTest, PictureAlreadyOnDiskIsNotFetched) {
   EXPECT_TRUE(m_peer->connections.empty());
 }
 
+TEST_F(C2CImageTest, ASecondPictureWaitsForTheRequestUnlessItFailed) {
+  ASSERT_EQ(receive(contentName(kPicture)), 1u);
+  ASSERT_EQ(m_peer->connections.size(), 1u);
+  ASSERT_EQ(receive(contentName("second picture")), 1u);
+  EXPECT_EQ(m_peer->connections.size(), 1u);                 // the request is still under way
+  m_peer->connections.front()->state = LongCnnState::kIdle;  // the request failed
+  ASSERT_EQ(receive(contentName("third picture")), 1u);
+  ASSERT_EQ(m_peer->connections.size(), 2u);
+  EXPECT_TRUE(m_peer->connections.front()->closed);
+  EXPECT_EQ(m_peer->connections.back()->requests, 1);
+}
+
 TEST_F(C2CImageTest, InvisibleUserWithholdsPicturesFromPeersNotWrittenTo) {
   m_peer->status = OnlineStatus::kInvisible;
   BOOL refused = FALSE;
   EXPECT_EQ(receive(contentName(kPicture), &refused), 0u);
   EXPECT_TRUE(refused);
-  const GUID app = "{00000000-0000-0000-0000-00000000006B}"_guid;
-  EXPECT_EQ(m_manager->OnLongCnnRequest(app, 9, kPeer, nullptr), S_FALSE);
+  EXPECT_EQ(m_manager->OnLongCnnRequest(&kPictureApp, 9, kPeer, nullptr), S_FALSE);
   EXPECT_EQ(m_manager->SendImages(kPeer, NewPack().get()), S_OK);  // writing to the peer
   EXPECT_EQ(receive(contentName(kPicture), &refused), 1u);
   EXPECT_FALSE(refused);
@@ -269,18 +180,18 @@ TEST_F(C2CImageTest, SentPictureGoesOutWhenThePeerAsksForIt) {
   const ComPtr<IIMMsgPack> pack = NewPack();
   AddPicture(pack.get(), path);
   ASSERT_EQ(m_manager->SendImages(kPeer, pack.get()), S_OK);
-  const GUID app = "{00000000-0000-0000-0000-00000000006B}"_guid;
-  ASSERT_EQ(m_manager->OnLongCnnRequest(app, 9, kPeer, nullptr), S_OK);
+  ASSERT_EQ(m_manager->OnLongCnnRequest(&kPictureApp, 9, kPeer, nullptr), S_OK);
   ASSERT_EQ(m_peer->sessions, std::vector<DWORD>{9});
-  FakeConnection& connection = *m_peer->connections.front();
+  FakeLongConnection& connection = *m_peer->connections.front();
+  EXPECT_EQ(connection.accepts, 1);
+  connection.Establish();
   // A list naming a picture the task does not have matches nothing.
-  const QByteArray unknown = c2cpic::EncodeFileList({u"unknown.gif"_s});
-  (void)connection.sink->OnData(0, 0, reinterpret_cast<const BYTE*>(unknown.constData()), DWORD(unknown.size()));
-  EXPECT_TRUE(m_peer->files->sentPaths.empty());
-  const QByteArray wanted = c2cpic::EncodeFileList({transferName(kPicture)});
-  (void)connection.sink->OnData(0, 0, reinterpret_cast<const BYTE*>(wanted.constData()), DWORD(wanted.size()));
-  ASSERT_EQ(m_peer->files->sentPaths, std::vector<QString>{path});
-  (void)m_peer->files->sink->OnFileEnd(0, FALSE, 0);
+  connection.Deliver(c2cpic::EncodeFileList({u"unknown.gif"_s}));
+  EXPECT_TRUE(m_peer->sender->sentPaths.empty());
+  connection.Deliver(c2cpic::EncodeFileList({transferName(kPicture)}));
+  ASSERT_EQ(m_peer->sender->sentPaths, std::vector<QString>{path});
+  EXPECT_EQ(m_peer->sender->connection.get(), static_cast<ILongConnection*>(&connection));
+  m_peer->sender->Complete(FileTransferResult::kSuccess);
   EXPECT_EQ(m_peer->reported, std::vector<BYTE>{C2CImageStatus::kDone});
 }
 

@@ -1,0 +1,88 @@
+// A long connection as tests watch it: one sink, the requests and accepts made, the messages
+// sent; the test moves it along (connected, a message from the peer). Its configuration is a
+// FakeLongConnectionConfig.
+#pragma once
+
+#include <vector>
+
+#include <QByteArray>
+
+#include "interfaces/long_connection.h"
+#include "testing/stubs/fake_long_connection_config.h"
+
+namespace testing_stubs {
+
+class FakeLongConnection final : public ComObject<FakeLongConnection, SingleThreadCount, ILongConnection> {
+ public:
+  ComPtr<FakeLongConnectionConfig> config = FakeLongConnectionConfig::create();
+  ComPtr<ILongConnectionSink> sink;
+  DWORD state = LongCnnState::kIdle;
+  int requests = 0;
+  int accepts = 0;
+  bool closed = false;
+  std::vector<QByteArray> sent;
+
+  HRESULT Advise(ILongConnectionSink* value) override {
+    if (!value) return E_INVALIDARG;
+    sink = value;
+    return S_OK;
+  }
+  HRESULT Unadvise(ILongConnectionSink* value) override {
+    if (!value) return E_INVALIDARG;
+    if (sink.get() == value) sink.reset();
+    return S_OK;
+  }
+  HRESULT Close() override {
+    closed = true;
+    state = LongCnnState::kClosed;
+    return S_OK;
+  }
+  HRESULT GetConfig(ILongConnectionConfig** out) override {
+    if (!out) return E_INVALIDARG;
+    *out = ComPtr<ILongConnectionConfig>(config).detach();
+    return S_OK;
+  }
+  HRESULT GetState(DWORD* value) override {
+    if (!value) return E_INVALIDARG;
+    *value = state;
+    return S_OK;
+  }
+  HRESULT Connect(DWORD, IBaseData*) override {
+    if (state != LongCnnState::kIdle) return E_ACCESSDENIED;
+    ++requests;
+    state = LongCnnState::kRequesting;
+    return S_OK;
+  }
+  HRESULT Cancel(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT Accept(DWORD, IBaseData*) override {
+    ++accepts;
+    state = LongCnnState::kHandShaken;
+    return S_OK;
+  }
+  HRESULT Refuse(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT StartManualConnect() override { return E_NOTIMPL; }
+  HRESULT Send(IBaseData* sendInfo, const BYTE* data, DWORD length) override {
+    if (!sendInfo || !data || !length) return E_INVALIDARG;
+    sent.emplace_back(reinterpret_cast<const char*>(data), qsizetype(length));
+    return S_OK;
+  }
+  HRESULT Reserved(DWORD) override { return S_OK; }
+  HRESULT SwitchConnector(WORD, DWORD) override { return E_NOTIMPL; }
+
+  // The channel is up: state connected and event 1 to the sink.
+  void Establish() {
+    state = LongCnnState::kConnected;
+    if (const ComPtr<ILongConnectionSink> listener = sink)
+      (void)listener->OnConnectionEvent(this, LongCnnEvent::kConnected, nullptr);
+  }
+  // A message from the peer.
+  void Deliver(const QByteArray& bytes) {
+    if (const ComPtr<ILongConnectionSink> listener = sink)
+      (void)listener->OnRecvData(this, nullptr, reinterpret_cast<const BYTE*>(bytes.constData()), DWORD(bytes.size()));
+  }
+
+ private:
+  ~FakeLongConnection() = default;
+};
+
+}  // namespace testing_stubs

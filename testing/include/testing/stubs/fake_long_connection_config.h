@@ -1,0 +1,114 @@
+// A long connection's configuration as tests watch it: what the callers set is kept in plain
+// fields (the target Uin also reads back); every other operation answers E_NOTIMPL.
+#pragma once
+
+#include "interfaces/long_connection_config.h"
+
+namespace testing_stubs {
+
+class FakeLongConnectionConfig final
+    : public ComObject<FakeLongConnectionConfig, SingleThreadCount, ILongConnectionConfig> {
+ public:
+  GUID app{};
+  WORD applyType = 0;
+  DWORD target = 0;
+  BOOL manualConnect = FALSE;
+  BOOL realtimePreference = FALSE;
+
+  HRESULT SetAppGuid(const GUID* value) override {
+    if (!value) return E_INVALIDARG;
+    app = *value;
+    return S_OK;
+  }
+  HRESULT SetApplyType(WORD value) override {
+    applyType = value;
+    return S_OK;
+  }
+  HRESULT SetTargetUin(DWORD value) override {
+    target = value;
+    return S_OK;
+  }
+  HRESULT GetTargetUin(DWORD* value) override {
+    if (!value) return E_INVALIDARG;
+    *value = target;
+    return S_OK;
+  }
+  HRESULT SetManualConnect(BOOL value) override {
+    manualConnect = value;
+    return S_OK;
+  }
+  HRESULT SetRealtimePreference(BOOL value) override {
+    realtimePreference = value;
+    return S_OK;
+  }
+  HRESULT GetAppGuid(GUID*) override { return E_NOTIMPL; }
+  HRESULT GetApplyType(WORD*) override { return E_NOTIMPL; }
+  HRESULT GetSessionId(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetManualConnect(BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetPreferredProtocolType(BYTE) override { return E_NOTIMPL; }
+  HRESULT SetRealtimeRecv(BOOL, WORD) override { return E_NOTIMPL; }
+  HRESULT GetRealtimeRecv(BOOL*, WORD*) override { return E_NOTIMPL; }
+  HRESULT GetRealtimePreference(BOOL*) override { return E_NOTIMPL; }
+  HRESULT GetActive(BOOL*) override { return E_NOTIMPL; }
+  HRESULT GetTargetLongCnnVer(WORD*) override { return E_NOTIMPL; }
+  HRESULT GetTargetVer(WORD*) override { return E_NOTIMPL; }
+  HRESULT GetTargetRestrictedNetProtocol(WORD*) override { return E_NOTIMPL; }
+  HRESULT GetTargetReserved(WORD*) override { return E_NOTIMPL; }
+  HRESULT GetTargetInetIP(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetTargetInetPort(WORD*) override { return E_NOTIMPL; }
+  HRESULT GetTargetRestrictedChannelType(BYTE*) override { return E_NOTIMPL; }
+  HRESULT GetTargetNetworkType(WORD*) override { return E_NOTIMPL; }
+  HRESULT GetProtocolType(int*) override { return E_NOTIMPL; }
+  HRESULT GetConnectionType(WORD*) override { return E_NOTIMPL; }
+  HRESULT GetConnectionKind(int*) override { return E_NOTIMPL; }
+  HRESULT GetNetType(int*) override { return E_NOTIMPL; }
+  HRESULT SetTreatCnnBrokeAsCnnClose(BOOL) override { return E_NOTIMPL; }
+  HRESULT GetTreatCnnBrokeAsCnnClose(BOOL*) override { return E_NOTIMPL; }
+  HRESULT GetData(IBaseData**) override { return E_NOTIMPL; }
+  HRESULT SetData(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT SetSessionId(DWORD) override { return E_NOTIMPL; }
+  HRESULT GetAppGuidBuffer(IBuffer**) override { return E_NOTIMPL; }
+  HRESULT GetPreferredProtocolType(BYTE*) override { return E_NOTIMPL; }
+  HRESULT SetActive(BOOL) override { return E_NOTIMPL; }
+  HRESULT CopyPeerHandShake(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT SetProtocolType(int) override { return E_NOTIMPL; }
+  HRESULT SetConnectionType(WORD) override { return E_NOTIMPL; }
+  HRESULT SetConnectionKind(int) override { return E_NOTIMPL; }
+  HRESULT SetNetType(int) override { return E_NOTIMPL; }
+  HRESULT SetCancelType(WORD) override { return E_NOTIMPL; }
+  HRESULT SetHandShaked(BOOL) override { return E_NOTIMPL; }
+  HRESULT GetHandShaked(BOOL*) override { return E_NOTIMPL; }
+  HRESULT SetTargetInetIP(DWORD) override { return E_NOTIMPL; }
+  HRESULT GetTargetInetIPAgain(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetRestrictedChannelType(BYTE) override { return E_NOTIMPL; }
+  HRESULT GetRestrictedChannelType(BYTE*) override { return E_NOTIMPL; }
+  HRESULT SetRestrictedNetworkProtocol(WORD) override { return E_NOTIMPL; }
+  HRESULT GetRestrictedNetworkProtocol(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetCreationalConfig(IBaseArray*) override { return E_NOTIMPL; }
+  HRESULT GetCreationalConfig(IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT SetSwitchConfig(IBaseArray*) override { return E_NOTIMPL; }
+  HRESULT GetSwitchConfig(IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT SetBackupChannelLimit(DWORD) override { return E_NOTIMPL; }
+  HRESULT GetBackupChannelLimit(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetRecvPacketLossRateThreshold(BYTE) override { return E_NOTIMPL; }
+  HRESULT GetRecvPacketLossRateThreshold(BYTE*) override { return E_NOTIMPL; }
+  HRESULT SetSendPacketLossRateThreshold(BYTE) override { return E_NOTIMPL; }
+  HRESULT GetSendPacketLossRateThreshold(BYTE*) override { return E_NOTIMPL; }
+  HRESULT SetRecvFlowRateThreshold(DWORD) override { return E_NOTIMPL; }
+  HRESULT GetRecvFlowRateThreshold(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetSendFlowRateThreshold(DWORD) override { return E_NOTIMPL; }
+  HRESULT GetSendFlowRateThreshold(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetSendPLLossRate(BYTE) override { return E_NOTIMPL; }
+  HRESULT GetSendPLLossRate(BYTE*) override { return E_NOTIMPL; }
+  HRESULT SetRecvPLLossRate(BYTE) override { return E_NOTIMPL; }
+  HRESULT GetRecvPLLossRate(BYTE*) override { return E_NOTIMPL; }
+  HRESULT SetAvSendFlux(DWORD) override { return E_NOTIMPL; }
+  HRESULT GetAvSendFlux(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetAvRecvFlux(DWORD) override { return E_NOTIMPL; }
+  HRESULT GetAvRecvFlux(DWORD*) override { return E_NOTIMPL; }
+
+ private:
+  ~FakeLongConnectionConfig() = default;
+};
+
+}  // namespace testing_stubs
