@@ -378,7 +378,7 @@ TEST_F(SessionsInWindows, TheOpeningTextIsALineOfItsOwnAboveTheFirstMessage) {
     const QStringList lines = ViewText(session.get()).split(u'\n');
     ASSERT_GE(lines.size(), 3) << ViewText(session.get()).toStdString();
     EXPECT_EQ(lines[0], u"DefaultPromote"_qs);
-    EXPECT_TRUE(lines[1].startsWith(u"Me "_qs)) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(u"Me"_qs)) << lines[1].toStdString();  // with the Uin in discussions
     EXPECT_EQ(lines[2], u"hello"_qs);
   }
 }
