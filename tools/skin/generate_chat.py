@@ -23,7 +23,6 @@ FRAME_BOTTOM = (196, 224, 244)
 FRAME_LINE = (96, 150, 196)
 BAR_TOP = (236, 244, 252)
 BAR_BOTTOM = (214, 230, 246)
-QUICKBAR = (45, 47, 52)
 SIDEBAR = (236, 247, 251)
 TAB_LINE = (51, 150, 219)
 STOCK_BACK = (222, 223, 233)
@@ -141,22 +140,6 @@ def tool_picture(width, height, state, glyph, disabled=False):
     return glyph_button(width, height, state, glyph)
 
 
-def dark_button(width, height, state, glyph):
-    """A quickbar button on the dark bar: light ink, a face while hovered or pressed."""
-    mark = centred_glyph(glyph, width, height)
-    face_colour = {"n": QUICKBAR, "h": (70, 74, 82), "d": (28, 30, 34)}[state]
-    ink = {"n": (206, 212, 220), "h": (255, 255, 255), "d": (170, 200, 240)}[state]
-
-    def pixel(x, y):
-        if mark(x, y) == "#":
-            return ink
-        if state != "n" and (x in (0, width - 1) or y in (0, height - 1)):
-            return (96, 100, 110)
-        return face_colour
-
-    return pixel
-
-
 def drop_arrow(width, height, state, background):
     mark = centred_glyph("drop", width, height)
     return lambda x, y: STATE_INK[state] if mark(x, y) == "#" else background
@@ -181,13 +164,14 @@ def write_toolbars(folder, backgrounds):
         write_bmp(os.path.join(folder, "exit_dis%d.bmp" % index), 39, 38, tool_picture(39, 38, state, "power"))
         for name in ("toolBuddybar_drop", "toolbar_drop"):
             write_bmp(os.path.join(folder, "%s%d.bmp" % (name, index)), 12, 38, drop_arrow(12, 38, state, KEY))
-        write_bmp(os.path.join(folder, "quickbar_drop%d.bmp" % index), 10, 20, drop_arrow(10, 20, state, QUICKBAR))
+        write_bmp(os.path.join(folder, "quickbar_drop%d.bmp" % index), 10, 20, drop_arrow(10, 20, state, KEY))
     write_bmp(os.path.join(backgrounds, "bt_back.bmp"), 4, 38, vertical(BAR_TOP, BAR_BOTTOM, 38))
     for name, glyph in QUICK_PICTURES:
         for suffix, state in zip(("", "2", "3"), STATES):
-            write_bmp(os.path.join(folder, "%s%s.bmp" % (name, suffix)), 26, 24, dark_button(26, 24, state, glyph))
+            write_bmp(os.path.join(folder, "%s%s.bmp" % (name, suffix)), 26, 24, glyph_button(26, 24, state, glyph))
+    # The quickbar strip is a light bar of the window's body, shaded like the toolbar's.
     for side in ("l", "m", "r"):
-        write_bmp(os.path.join(backgrounds, "quickbar_%s.bmp" % side), 4, 30, plain(QUICKBAR))
+        write_bmp(os.path.join(backgrounds, "quickbar_%s.bmp" % side), 4, 30, vertical(BAR_TOP, BAR_BOTTOM, 30))
 
 
 def write_window(folder, frame):

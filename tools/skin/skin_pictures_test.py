@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks of the default skin: the checked-in pictures are what the scripts draw, every
-skin picture the windows name by a literal exists, and the compressed writers (RLE8 BMP,
-GIF) produce streams that decode back to their input.
+skin picture the windows name by a literal exists, the chat window's bars belong to its light
+body, and the compressed writers (RLE8 BMP, GIF) produce streams that decode back to their
+input.
 
     python3 tools/skin/skin_pictures_test.py
 """
@@ -98,6 +99,26 @@ def rle8_rows(path):
     return rows[::-1], colours
 
 
+def bmp_pixels(path):
+    """The (r, g, b) rows of a 24-bit BMP, top row first."""
+    with open(path, "rb") as f:
+        data = f.read()
+    offset = struct.unpack_from("<I", data, 10)[0]
+    width, height, _, bit_count = struct.unpack_from("<iiHH", data, 18)
+    assert bit_count == 24
+    row_size = (width * 3 + 3) & ~3
+    rows = []
+    for y in range(height):
+        at = offset + y * row_size
+        rows.append([tuple(data[at + 3 * x:at + 3 * x + 3][::-1]) for x in range(width)])
+    return rows[::-1]
+
+
+def lightness(colour):
+    r, g, b = colour
+    return (299 * r + 587 * g + 114 * b) // 1000
+
+
 class GeneratedSkinTest(unittest.TestCase):
     def test_checked_in_pictures_are_what_the_scripts_draw(self):
         with tempfile.TemporaryDirectory() as out:
@@ -110,6 +131,17 @@ class GeneratedSkinTest(unittest.TestCase):
             changed = [name for name in drawn
                        if not filecmp.cmp(os.path.join(out, name), os.path.join(SKIN, name), shallow=False)]
             self.assertEqual(changed, [])
+
+    def test_chat_bars_are_as_light_as_the_window_body(self):
+        body = lightness(bmp_pixels(os.path.join(SKIN, "chat", "BackgroundC.bmp"))[0][0])
+        for name in ("quickbar_l.bmp", "quickbar_m.bmp", "quickbar_r.bmp", "bt_back.bmp"):
+            with self.subTest(name):
+                darkest = min(lightness(c) for row in bmp_pixels(os.path.join(SKIN, "chat", name)) for c in row)
+                self.assertGreaterEqual(darkest, body)
+        # The quickbar's buttons let the strip through until they are hovered.
+        for name in ("font.bmp", "face.bmp", "pic.bmp", "catch.bmp", "forbiden.bmp", "unforbiden.bmp"):
+            with self.subTest(name):
+                self.assertEqual(bmp_pixels(os.path.join(SKIN, "Chat", name))[0][0], generate.KEY)
 
     def test_every_named_skin_picture_exists(self):
         missing = set()

@@ -4,6 +4,7 @@
 #include "interfaces/contact_account.h"
 #include "interfaces/contact_status.h"
 #include "interfaces/homedeck_setting.h"
+#include "interfaces/msg_pack.h"
 #include "interfaces/msg_storage.h"
 #include "interfaces/platform_core.h"
 #include "port/module.h"
@@ -66,7 +67,7 @@ class FakeMsgStorage final
     HistoryState().opens.push_back({toQString(path), toQString(key)});
     return S_OK;
   }
-  // The rest of the history is not used by the sign-in.
+  // The rest of the history is not used by the sign-in nor the chat windows.
   HRESULT CreateAspect(BSTR, IMsgAspect**) override { return E_NOTIMPL; }
   HRESULT GetAspectNames(IBaseArray**) override { return E_NOTIMPL; }
   HRESULT OpenAspect(BSTR, IMsgAspect**) override { return E_NOTIMPL; }
@@ -75,7 +76,13 @@ class FakeMsgStorage final
   HRESULT Flush() override { return E_NOTIMPL; }
   HRESULT Search(BSTR, BSTR, IBaseArray*, DWORD, DWORD, ISinkHelper*, LONG) override { return E_NOTIMPL; }
   HRESULT CancelSearch() override { return E_NOTIMPL; }
-  HRESULT GetRecordById(LONG, BSTR*, LONG*, BSTR*, IIMMsgPack**, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT GetRecordById(LONG id, BSTR*, LONG*, BSTR*, IIMMsgPack** pack, IBaseData** attributes) override {
+    const auto found = HistoryState().records.find(id);
+    if (found == HistoryState().records.end()) return E_FAIL;
+    if (pack) *pack = ComPtr<IIMMsgPack>(found->second.pack).detach();
+    if (attributes) *attributes = ComPtr<IBaseData>(found->second.attributes).detach();
+    return S_OK;
+  }
   HRESULT ExportAll(BSTR) override { return E_NOTIMPL; }
   HRESULT ExportRecordList(BSTR, LONG, BSTR) override { return E_NOTIMPL; }
   HRESULT ExportRecordLists(BSTR, IBaseArray*, IFile*, LONG) override { return E_NOTIMPL; }

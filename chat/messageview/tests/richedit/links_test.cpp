@@ -14,12 +14,12 @@
 #include "kernel/messages/msg_util.h"
 #include "kernel/web/web_entry.h"
 #include "lookkit/menu_xp.h"
-#include "port/ui/file_open.h"
 #include "port/ui/menu.h"
 #include "shared/base_data.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "testing/login/login_fakes.h"
+#include "testing/ui/recording_opener.h"
 #include "testing/ui/recording_window.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
@@ -28,6 +28,7 @@ namespace messageview_test {
 namespace {
 
 using namespace Qt::StringLiterals;
+using testing_ui::RecordingOpener;
 using testing_ui::State;
 
 constexpr DWORD kSelf = 10000;
@@ -67,30 +68,6 @@ class MenuAnswers final : public port::ui::PopupMenuRunner {
 
  private:
   port::ui::PopupMenuRunner* m_previous;
-};
-
-// Records what would be opened; showing in a folder answers `showAnswer`.
-class RecordingOpener final : public port::ui::FileOpener {
- public:
-  RecordingOpener() : m_previous(port::ui::setFileOpener(this)) {}
-  ~RecordingOpener() override { port::ui::setFileOpener(m_previous); }
-  bool openFile(const QString& path) override {
-    calls.push_back(u"open "_s + path);
-    return true;
-  }
-  bool showInFolder(const QString& path) override {
-    calls.push_back(u"show "_s + path);
-    return showAnswer;
-  }
-  bool openFolder(const QString& path) override {
-    calls.push_back(u"folder "_s + path);
-    return true;
-  }
-  std::vector<QString> calls;
-  bool showAnswer = true;
-
- private:
-  port::ui::FileOpener* m_previous;
 };
 
 std::vector<QString>& OpenedUrls() {

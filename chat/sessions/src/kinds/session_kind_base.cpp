@@ -155,8 +155,9 @@ void CChatSessionKind::HideNoticeStrip() {
 }
 
 void CChatSessionKind::AppendOpeningText() {
+  // A line of its own: the header of the first message starts below it.
   if (CChatRichEdit* view = MessageView())
-    RichEditAppendColoredText({Text(u"DefaultPromote"), kOpeningTextColour}, *view);
+    RichEditAppendColoredText({Text(u"DefaultPromote") + u"\r\n"_s, kOpeningTextColour}, *view);
 }
 
 void CChatSessionKind::ShowHandCursor() { (void)SetCursor(LoadCursor(nullptr, IDC_HAND)); }

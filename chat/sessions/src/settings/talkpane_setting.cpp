@@ -8,9 +8,9 @@
 #include "interfaces/storage_registry.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/messages/msg_util.h"
-#include "settings/settings_records.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
+#include "shared/setting_records.h"
 #include "storage/file_view.h"
 
 namespace talkpane {
@@ -26,7 +26,11 @@ constexpr char16_t kBlackList[] = u"OneBlackList";
 constexpr char16_t kRecvFilePath[] = u"strRecvFilePath";
 constexpr char16_t kSafeDegree[] = u"dwSafeDegree";
 
-ComPtr<IIMRegistryKey> openKey() { return settings_records::OpenKey(CsCmd::Service<IIMRegistry>().get()); }
+// The key "Talkpane" of the current user's domain "Talkpane_Setting".
+ComPtr<IIMRegistryKey> openKey() {
+  return SettingRecords::OpenKey(CsCmd::Service<IIMRegistry>().get(), u"Talkpane_Setting", REG_SCOPE_CURRENTUSER,
+                                 u"Talkpane");
+}
 
 QString readString(IBaseData* record, const char16_t* name) {
   QString text;
@@ -75,11 +79,11 @@ QString CTalkpaneSetting::DefaultRecvFolder() {
 }
 
 ComPtr<IBaseData> CTalkpaneSetting::findRecord(IIMRegistryKey* key, const char16_t* array, DWORD uin) {
-  return settings_records::FindByUin(settings_records::OpenArray(key, array).get(), uin);
+  return SettingRecords::FindByUin(SettingRecords::OpenArray(key, array).get(), uin);
 }
 
 ComPtr<IBaseData> CTalkpaneSetting::appendRecord(IIMRegistryKey* key, const char16_t* array, DWORD uin) {
-  return settings_records::AppendRecord(settings_records::OpenArray(key, array).get(), uin);
+  return SettingRecords::AppendUinRecord(SettingRecords::OpenArray(key, array).get(), uin);
 }
 
 HRESULT CTalkpaneSetting::getBool(const char16_t* name, BOOL preset, BOOL* on) {

@@ -21,7 +21,8 @@ namespace {
 
 constexpr DWORD kQuickBarStyle = 0x00512812;
 constexpr DWORD kQuickBarWindowStyle = 0x50000000;
-constexpr int kQuickButtonWidth = 96;
+// Sized by the bar from their pictures: they carry no text.
+constexpr DWORD kQuickButtonFlags = DTBB_AUTOWIDTH | DTBB_AUTOHEIGHT;
 
 // The group's "cReceiveMsgType"; nullopt when the group or its information cannot be read.
 std::optional<BYTE> GroupReceiveType(DWORD group) {
@@ -53,9 +54,8 @@ void CInputQuickBar::Fill() {
   DeleteAllString();
   const std::vector<int> commands = QuickBarCommands(m_mode);
   std::vector<tagDORTBBUTTON> records;
-  for (std::size_t i = 0; i < commands.size(); ++i) records.push_back({commands[i], int(i), -1, 0, 0});
+  for (std::size_t i = 0; i < commands.size(); ++i) records.push_back({commands[i], int(i), -1, kQuickButtonFlags, 0});
   (void)AddButtons(int(records.size()), records.data());
-  SetButtonWidth(kQuickButtonWidth, -1);
   SetStartMargin(0, FALSE);
   SetButtonInterval(2, TRUE);
   AddStrings(DOR::LoadStringW(u"MemberMsg"_s));

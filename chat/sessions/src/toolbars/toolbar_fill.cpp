@@ -11,12 +11,11 @@ namespace talkpane {
 bool AddToolButtons(CDORToolBarCtrl& bar, std::span<const ToolButton> buttons) {
   std::vector<tagDORTBBUTTON> records;
   for (std::size_t i = 0; i < buttons.size(); ++i)
-    records.push_back({buttons[i].command, buttons[i].image, int(i), 0, 0});
+    records.push_back({buttons[i].command, buttons[i].image, int(i), buttons[i].flags, 0});
   if (!bar.AddButtons(int(records.size()), records.data())) return false;
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     bar.AddStrings(DOR::LoadStringW(QString::fromUtf16(buttons[i].textKey)));
     bar.SetButtonTip(int(i), DOR::LoadStringW(QString::fromUtf16(buttons[i].tipKey)));
-    bar.SetButtonWidth(buttons[i].width, int(i));
   }
   return true;
 }

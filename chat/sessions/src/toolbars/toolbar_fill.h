@@ -20,7 +20,7 @@ inline constexpr DWORD kToolBarWindowStyle = 0x50000000;
 inline constexpr int kToolPictureWidth = 39;
 inline constexpr int kToolPictureHeight = 38;
 
-// Adds the buttons with their widths, texts (in button order) and tips, read through their
+// Adds the buttons with their flags, texts (in button order) and tips, read through their
 // text keys. False when the toolbar refuses the buttons.
 bool AddToolButtons(CDORToolBarCtrl& bar, std::span<const ToolButton> buttons);
 // No start margins, no intervals between buttons.

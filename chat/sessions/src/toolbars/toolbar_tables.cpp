@@ -2,40 +2,45 @@
 
 #include <array>
 
+#include "lookkit/dor_toolbar_ctrl.h"
+
 using namespace Qt::StringLiterals;
 
 namespace talkpane {
 
 namespace {
 
+constexpr DWORD kSized = DTBB_AUTOWIDTH | DTBB_AUTOHEIGHT;
+constexpr DWORD kSizedSplit = kSized | DTBB_SPLIT;
+
 constexpr ToolButton kBuddyButtons[] = {
-    {kCmdSendFile, 0, 112, u"SendFile", u"SendFileTip"},
-    {kCmdInvite, 1, 96, u"InviteTB", u"InviteFriend"},
-    {kCmdReport, 2, 96, u"AIOReport", u"AIOReport"},
+    {kCmdSendFile, 0, kSizedSplit, u"SendFile", u"SendFileTip"},
+    {kCmdInvite, 1, kSized, u"InviteTB", u"InviteFriend"},
+    {kCmdReport, 2, kSized, u"AIOReport", u"AIOReport"},
 };
 constexpr ToolButton kTempButtons[] = {
-    {kCmdSendFile, 0, 112, u"SendFile", u"SendFileTip"},
-    {kCmdAddOrAsk, 1, 96, u"Member_Menu_Add", u"Member_Menu_Add"},
-    {kCmdReport, 2, 96, u"AIOReport", u"AIOReport"},
+    {kCmdSendFile, 0, kSizedSplit, u"SendFile", u"SendFileTip"},
+    {kCmdAddOrAsk, 1, kSized, u"Member_Menu_Add", u"Member_Menu_Add"},
+    {kCmdReport, 2, kSized, u"AIOReport", u"AIOReport"},
 };
 constexpr ToolButton kTeachingButtons[] = {
-    {kCmdTeach, 0, 96, u"Teach", u"StartTeach"},
-    {kCmdInvite, 1, 96, u"Contact", u"InviteGroupFriend"},
-    {kCmdAddOrAsk, 3, 96, u"AskQuestion", u"UserAskQuestion"},
-    {kCmdSettings, 6, 96, u"Settings", u"SomeSettings"},
-    {kCmdRecharge, 2, 96, u"Recharge", u"RechargeCenter"},
+    {kCmdTeach, 0, kSized, u"Teach", u"StartTeach"},
+    {kCmdInvite, 1, kSized, u"Contact", u"InviteGroupFriend"},
+    {kCmdAddOrAsk, 3, kSized, u"AskQuestion", u"UserAskQuestion"},
+    {kCmdSettings, 6, kSized, u"Settings", u"SomeSettings"},
+    {kCmdRecharge, 2, kSized, u"Recharge", u"RechargeCenter"},
 };
 constexpr ToolButton kLectureButtons[] = {
-    {kCmdInvite, 1, 96, u"Contact", u"InviteGroupFriend"},
-    {kCmdAddOrAsk, 3, 112, u"AskQuestion", u"UserAskQuestion"},
-    {kCmdSettings, 6, 96, u"Settings", u"SomeSettings"},
-    {kCmdRecharge, 2, 96, u"Recharge", u"RechargeCenter"},
+    {kCmdInvite, 1, kSized, u"Contact", u"InviteGroupFriend"},
+    {kCmdAddOrAsk, 3, kSizedSplit, u"AskQuestion", u"UserAskQuestion"},
+    {kCmdSettings, 6, kSized, u"Settings", u"SomeSettings"},
+    {kCmdRecharge, 2, kSized, u"Recharge", u"RechargeCenter"},
 };
 constexpr ToolButton kDiscussButtons[] = {
-    {kCmdSettings, 0, 96, u"Settings", u"SomeSettings"},
-    {kCmdInvite, 1, 96, u"Contact", u"InviteFriend"},
-    {kCmdExitDiscuss, 2, 96, u"ExitDiscuss", u"ExitChatting"},
-    {kCmdReport, 3, 96, u"AIOReport", u"AIOReport"},
+    {kCmdSettings, 0, kSized, u"Settings", u"SomeSettings"},
+    {kCmdInvite, 1, kSized, u"Contact", u"InviteFriend"},
+    {kCmdExitDiscuss, 2, kSized, u"ExitDiscuss", u"ExitChatting"},
+    {kCmdReport, 3, kSized, u"AIOReport", u"AIOReport"},
 };
 
 // Each base name with a state suffix.

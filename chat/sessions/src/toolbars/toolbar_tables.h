@@ -1,5 +1,5 @@
 // The buttons and pictures of the chat toolbars, as data: which commands each mode shows, with
-// their widths, text and tip keys, and the picture files of each button state.
+// their button flags, text and tip keys, and the picture files of each button state.
 #pragma once
 
 #include <span>
@@ -38,7 +38,9 @@ inline constexpr int kCmdPutOut = 1006;
 struct ToolButton {
   int command;
   int image;
-  int width;
+  // The button's flags: sized by the toolbar from picture and text, the file button with a
+  // drop-down arrow of its own.
+  DWORD flags;
   const char16_t* textKey;
   const char16_t* tipKey;
 };

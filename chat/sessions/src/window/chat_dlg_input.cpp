@@ -388,6 +388,8 @@ void CChatDlg::onStockHover(DWORD stockId) {
   if (!p.view) return;
   CRect rect;
   if (!p.view->GetStockTipRect(&rect)) return;
+  // The popup is a top-level window: the link's place on the screen.
+  p.view->ClientToScreen(&rect);
   POINT cursor{};
   (void)GetCursorPos(&cursor);
   rect.top = cursor.y + 10;

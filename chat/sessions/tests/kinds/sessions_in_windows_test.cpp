@@ -369,6 +369,20 @@ TEST_F(SessionsInWindows, TheOwnMessageCarriesTheOwnNameOrUin) {
   }
 }
 
+TEST_F(SessionsInWindows, TheOpeningTextIsALineOfItsOwnAboveTheFirstMessage) {
+  for (const LONG kind : {kChatSessionBuddy, kChatSessionTemp, kChatSessionDiscussion}) {
+    SCOPED_TRACE(KindName(kind));
+    State().chatSessions.clear();
+    const ComPtr<IChatSession> session = Open(kind, testing_ui::NewData().get());
+    ASSERT_EQ(Type(session.get(), u"hello"_qs), S_OK);
+    const QStringList lines = ViewText(session.get()).split(u'\n');
+    ASSERT_GE(lines.size(), 3) << ViewText(session.get()).toStdString();
+    EXPECT_EQ(lines[0], u"DefaultPromote"_qs);
+    EXPECT_TRUE(lines[1].startsWith(u"Me"_qs)) << lines[1].toStdString();  // with the Uin in discussions
+    EXPECT_EQ(lines[2], u"hello"_qs);
+  }
+}
+
 class GroupWindowSession : public SessionsInWindows {};
 
 TEST_F(GroupWindowSession, TheTitleCarriesTheNumberAndTheNoticeItsFirstLine) {

@@ -60,10 +60,14 @@ void SetTexts() {
   (void)BaseConfig::SetConfigData(u"platform"_s, texts.get(), 0);
 }
 
+// Buttons the toolbar sizes from picture and text, and those with a drop-down arrow as well.
+constexpr DWORD kSized = DTBB_AUTOWIDTH | DTBB_AUTOHEIGHT;
+constexpr DWORD kSizedSplit = kSized | DTBB_SPLIT;
+
 // What a toolbar shows, button by button.
 struct Shown {
   std::vector<int> commands;
-  std::vector<int> widths;
+  std::vector<DWORD> sizing;  // the flags of sizing and drop-down arrow
   QStringList texts;
   QStringList tips;
 };
@@ -75,7 +79,7 @@ Shown ShownBy(CDORToolBarCtrl& bar) {
     QString text;
     bar.GetButtonText(i, text);
     shown.commands.push_back(button->nCommand);
-    shown.widths.push_back(button->nWidth);
+    shown.sizing.push_back(button->dwFlags & kSizedSplit);
     shown.texts.append(text);
     shown.tips.append(button->strTip);
   }
@@ -116,12 +120,12 @@ TEST_F(ToolbarsTest, SessionToolBarShowsTheButtonsOfItsMode) {
   } cases[] = {
       {0,
        {{33297, 120003, 120013},
-        {112, 96, 96},
+        {kSizedSplit, kSized, kSized},
         {Key(u"SendFile"_s), Key(u"InviteTB"_s), Key(u"AIOReport"_s)},
         {Key(u"SendFileTip"_s), Key(u"InviteFriend"_s), Key(u"AIOReport"_s)}}},
       {2,
        {{33297, 120009, 120013},
-        {112, 96, 96},
+        {kSizedSplit, kSized, kSized},
         {Key(u"SendFile"_s), Key(u"Member_Menu_Add"_s), Key(u"AIOReport"_s)},
         {Key(u"SendFileTip"_s), Key(u"Member_Menu_Add"_s), Key(u"AIOReport"_s)}}},
       {3, {}},
@@ -133,7 +137,7 @@ TEST_F(ToolbarsTest, SessionToolBarShowsTheButtonsOfItsMode) {
     EXPECT_EQ(bar.GetDlgCtrlID(), 59412);
     const Shown shown = ShownBy(bar);
     EXPECT_EQ(shown.commands, c.shown.commands);
-    EXPECT_EQ(shown.widths, c.shown.widths);
+    EXPECT_EQ(shown.sizing, c.shown.sizing);
     EXPECT_EQ(shown.texts, c.shown.texts);
     EXPECT_EQ(shown.tips, c.shown.tips);
     for (int state = 0; state < 3 && !c.shown.commands.empty(); ++state)
@@ -150,29 +154,75 @@ TEST_F(ToolbarsTest, SessionToolBarPicturesFollowTheMode) {
   EXPECT_EQ(bar.pictures(2)->image(2), ChatPicture(u"report_d.bmp"_s, 39, 38));
 }
 
+// At the sizes the chat windows give them, the bars show every button and no chevron.
+TEST_F(ToolbarsTest, EveryButtonFitsTheBarAtTheSizeItsWindowGivesIt) {
+  enum class Kind { kSession, kGroup, kQuick };
+  struct Case {
+    const char* what;
+    Kind kind;
+    int mode;
+    RECT rect;
+  } const cases[] = {
+      {"buddy chat toolbar", Kind::kSession, 0, {7, 42, 160, 81}},
+      {"temporary chat toolbar", Kind::kSession, 2, {7, 42, 160, 81}},
+      {"discussion toolbar", Kind::kGroup, 3, {7, 42, 280, 81}},
+      {"teaching group toolbar", Kind::kGroup, 1, {7, 42, 370, 81}},
+      // The quickbars as the chat window's quickbar row places them.
+      {"buddy chat quickbar", Kind::kQuick, 0, {3, 0, 143, 28}},
+      {"discussion quickbar", Kind::kQuick, 3, {3, 0, 143, 28}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<CDORToolBarCtrl> bar;
+    if (c.kind == Kind::kSession) {
+      auto session = std::make_unique<CBuddyToolBar>();
+      ASSERT_TRUE(session->Create(&host, c.mode, c.rect));
+      bar = std::move(session);
+    } else if (c.kind == Kind::kGroup) {
+      auto group = std::make_unique<CGroupToolBar>();
+      ASSERT_TRUE(group->Create(&host, c.mode, TRUE, c.rect));
+      bar = std::move(group);
+    } else {
+      auto quick = std::make_unique<CInputQuickBar>();
+      ASSERT_TRUE(quick->Create(c.mode, 10001, &host, RECT{0, 0, 250, 25}));
+      quick->MoveWindow(c.rect);
+      bar = std::move(quick);
+    }
+    ASSERT_GT(bar->GetButtonCount(), 0);
+    CRect client;
+    bar->GetClientRect(&client);
+    for (int i = 0; i < bar->GetButtonCount(); ++i) {
+      EXPECT_FALSE(bar->IsButtonHided(i)) << "button " << i << " overflows";
+      EXPECT_LE(bar->GetButton(i)->rect.right, client.right) << i;
+    }
+    EXPECT_TRUE(bar->extendButton().dwFlags & DTBB_OVERFLOWED) << "the chevron shows";
+    bar->DestroyWindow();
+  }
+}
+
 TEST_F(ToolbarsTest, GroupToolBarShowsTheButtonsOfModeAndTeachingFlag) {
   struct Case {
     int mode;
     BOOL teaching;
     std::vector<int> commands;
-    std::vector<int> widths;
+    std::vector<DWORD> sizing;
     QStringList tips;
   } cases[] = {
       {1,
        TRUE,
        {120010, 120003, 120009, 120007, 120012},
-       {96, 96, 96, 96, 96},
+       {kSized, kSized, kSized, kSized, kSized},
        {Key(u"StartTeach"_s), Key(u"InviteGroupFriend"_s), Key(u"UserAskQuestion"_s), Key(u"SomeSettings"_s),
         Key(u"RechargeCenter"_s)}},
       {1,
        FALSE,
        {120003, 120009, 120007, 120012},
-       {96, 112, 96, 96},
+       {kSized, kSizedSplit, kSized, kSized},
        {Key(u"InviteGroupFriend"_s), Key(u"UserAskQuestion"_s), Key(u"SomeSettings"_s), Key(u"RechargeCenter"_s)}},
       {3,
        FALSE,
        {120007, 120003, 120006, 120013},
-       {96, 96, 96, 96},
+       {kSized, kSized, kSized, kSized},
        {Key(u"SomeSettings"_s), Key(u"InviteFriend"_s), Key(u"ExitChatting"_s), Key(u"AIOReport"_s)}},
       {0, FALSE, {}, {}, {}},
   };
@@ -182,7 +232,7 @@ TEST_F(ToolbarsTest, GroupToolBarShowsTheButtonsOfModeAndTeachingFlag) {
     ASSERT_TRUE(bar.Create(&host, c.mode, c.teaching, RECT{0, 0, 500, 38}));
     const Shown shown = ShownBy(bar);
     EXPECT_EQ(shown.commands, c.commands);
-    EXPECT_EQ(shown.widths, c.widths);
+    EXPECT_EQ(shown.sizing, c.sizing);
     EXPECT_EQ(shown.tips, c.tips);
     bar.DestroyWindow();
   }
@@ -238,7 +288,7 @@ TEST_F(ToolbarsTest, QuickBarButtonsAndTipsFollowTheMode) {
     const Shown shown = ShownBy(bar);
     EXPECT_EQ(shown.commands, c.commands);
     EXPECT_EQ(shown.tips, c.tips);
-    EXPECT_EQ(shown.widths, std::vector<int>(c.commands.size(), 96));
+    EXPECT_EQ(shown.sizing, std::vector<DWORD>(c.commands.size(), kSized));
     EXPECT_EQ(shown.texts, QStringList(qsizetype(c.commands.size()), QString()));
     if (!c.commands.empty()) {
       EXPECT_EQ(bar.pictureCount(0), int(c.commands.size()));

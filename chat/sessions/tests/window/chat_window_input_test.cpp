@@ -1,32 +1,40 @@
 // The chat window's input: keys by send mode, Escape, sending while offline, own messages and
-// stock-code links in the message view, the input box's context menu.
+// stock-code links in the message view, stored messages put into the input box, the stock
+// popup's timers, the input box's context menu.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDateTime>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QWidget>
 
 #include "interfaces/chat_session.h"
 #include "interfaces/msg_pack.h"
+#include "interfaces/msg_storage.h"
 #include "kernel/messages/msg_util.h"
-#include "port/ui/file_open.h"
 #include "shared/base_data.h"
+#include "stocktip/chat_stock_info_dlg.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "testing/login/login_fakes.h"
 #include "testing/manual_clock.h"
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/ui/chat_fakes.h"
+#include "testing/ui/recording_opener.h"
 #include "testing/ui/scripted_menus.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
 #include "window/chat_dlg.h"
+#include "window/chat_dlg_parts.h"
 
 using namespace Qt::StringLiterals;
 using talkpane::kMsgInputMenu;
 using talkpane::kMsgViewMenu;
+using testing_ui::RecordingOpener;
 
 namespace {
 
@@ -57,6 +65,8 @@ class CountingSession final : public ComObject<CountingSession, SingleThreadCoun
 std::vector<testing_core::CoreComponent> chatComponents() {
   auto components = testing_ui::ChatFakeComponents();
   for (auto& c : testing_ui::ChatWindowFakeComponents()) components.push_back(c);
+  components.push_back(
+      {u"History"_s, testing_login::CLSID_FakeMsgStorage, u"libzv_login_fakes.so"_s, {uuidof<IMsgStorage>()}});
   return components;
 }
 
@@ -69,8 +79,27 @@ ComPtr<IBaseData> stockCode(DWORD position, const QString& code, DWORD index) {
   return entry;
 }
 
+// A message of a text and pictures, sent at 09:05:07 on 4 March 2026.
+ComPtr<IIMMsgPack> messageOf(const QString& text, const QStringList& pictures) {
+  ComPtr<IIMMsgPack> pack;
+  EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.put()));
+  ComPtr<IIMMsgText> part;
+  EXPECT_TRUE(SUCCEEDED(pack->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), reinterpret_cast<void**>(part.put()))));
+  (void)part->SetText(BStr(text).get());
+  for (const QString& path : pictures) {
+    ComPtr<IIMMsgImage> picture;
+    EXPECT_TRUE(
+        SUCCEEDED(pack->AddElem(MSG_ELEM_IMAGE, uuidof<IIMMsgImage>(), reinterpret_cast<void**>(picture.put()))));
+    (void)picture->SetPath(BStr(path).get());
+  }
+  MsgUtil::SetMsgTime(pack.get(), QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)).toSecsSinceEpoch());
+  return pack;
+}
+
 class ChatInputTest : public ::testing::Test {
  protected:
+  // The stored messages hold objects of the core's modules.
+  ~ChatInputTest() override { testing_login::HistoryState().records.clear(); }
   void SetUp() override {
     testing_login::StatusState().selfStatus = 1;
     testing_ui::State().chatSessions[{kPeer, kChatSessionBuddy}] = ComPtr<IChatSession>(session.get());
@@ -183,28 +212,6 @@ class FileLink final : public ComObject<FileLink, SingleThreadCount, IRichFileLi
   QString m_path;
 };
 
-class RecordingOpener final : public port::ui::FileOpener {
- public:
-  RecordingOpener() : m_previous(port::ui::setFileOpener(this)) {}
-  ~RecordingOpener() override { port::ui::setFileOpener(m_previous); }
-  std::vector<QString> calls;
-  bool openFile(const QString& path) override {
-    calls.push_back(u"open "_s + path);
-    return true;
-  }
-  bool showInFolder(const QString& path) override {
-    calls.push_back(u"show "_s + path);
-    return true;
-  }
-  bool openFolder(const QString& path) override {
-    calls.push_back(u"folder "_s + path);
-    return true;
-  }
-
- private:
-  port::ui::FileOpener* m_previous;
-};
-
 TEST_F(ChatInputTest, InputMenuGreysWhatCannotApplyAndSwitchesFaceShortcuts) {
   testing_ui::ChatState().settings.faceCfg = TRUE;
   menus.choice = 19001;
@@ -246,22 +253,118 @@ TEST_F(ChatInputTest, FileLinksOpenThroughTheFileOpener) {
 }
 
 TEST_F(ChatInputTest, OwnMessageShowsTheSenderLineThenItsParts) {
-  ComPtr<IIMMsgPack> pack;
-  ASSERT_TRUE(MsgUtil::CreateMsgPack(pack.put()));
-  ComPtr<IIMMsgText> text;
-  ASSERT_TRUE(SUCCEEDED(pack->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), reinterpret_cast<void**>(text.put()))));
-  (void)text->SetText(u"buy now");
-  ComPtr<IIMMsgImage> picture;
-  ASSERT_TRUE(SUCCEEDED(pack->AddElem(MSG_ELEM_IMAGE, uuidof<IIMMsgImage>(), reinterpret_cast<void**>(picture.put()))));
-  (void)picture->SetPath(u"/nonexistent/picture.png");
-  const QDateTime sent(QDate(2026, 3, 4), QTime(9, 5, 7));
-  MsgUtil::SetMsgTime(pack.get(), sent.toSecsSinceEpoch());
-
+  const ComPtr<IIMMsgPack> pack = messageOf(u"buy now"_s, {u"/nonexistent/picture.png"_s});
   window.AppendSentMessage(pack.get(), u"Alice"_s);
   const QString shown = view()->toPlainText();
   EXPECT_TRUE(shown.startsWith(u"Alice 09:05:07"_s)) << shown.toStdString();
   EXPECT_GT(shown.indexOf(u"buy now"_s), shown.indexOf(u"09:05:07"_s));
   EXPECT_FALSE(shown.contains(QChar::ObjectReplacementCharacter)) << "the missing picture is left out";
+}
+
+TEST_F(ChatInputTest, StoredMessageGoesIntoTheInputBoxWithItsSenderLine) {
+  QTemporaryDir folder;
+  const QString picture = folder.filePath(u"chart.png"_s);
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(picture));
+  const ComPtr<IBaseData> sender = testing_ui::NewData();
+  (void)sender->SetStr(u"strSenderShowName", u"Bob");
+  (void)sender->SetBool(u"bSelfMsg", FALSE);
+  testing_login::HistoryState().records[7] = {messageOf(u"buy now"_s, {picture, u"/nonexistent/gone.png"_s}), sender};
+
+  window.SendMessage(talkpane::kMsgPutStoredMessage, 8, 0);
+  EXPECT_TRUE(input()->toPlainText().isEmpty()) << "an unknown message adds nothing";
+
+  window.SendMessage(talkpane::kMsgPutStoredMessage, 7, 0);
+  const QStringList lines = input()->toPlainText().split(u'\n');
+  ASSERT_EQ(lines.size(), 3) << input()->toPlainText().toStdString();
+  EXPECT_EQ(lines[0], u"Bob 09:05:07"_s);
+  EXPECT_EQ(lines[1], u"buy now"_s + QChar::ObjectReplacementCharacter) << "only the picture that is there";
+  EXPECT_EQ(lines[2], QString());
+}
+
+// The stock popup over a stock link of the view, on the hand-driven clock.
+class StockPopupTest : public ChatInputTest {
+ protected:
+  void SetUp() override {
+    ChatInputTest::SetUp();
+    testing_ui::ChatState().stocks[kStock] = {1, u"600036"_s, u"招商银行"_s};
+    window.MoveWindow(200, 150, 700, 560);
+    RichEditAppendLink(*window.MessageView(), u"600036"_s, LONG(kStock), 0, kRichLinkStock);
+    QCursor::setPos(kPointer);
+  }
+  // The view reports the pointer over the link.
+  void hover() {
+    const tagRichLink& link = window.MessageView()->Links().at(0);
+    ENLINK notify{};
+    notify.msg = WM_SETCURSOR;
+    notify.chrg = {link.start, link.end};
+    window.MessageView()->OnLinkNotify(notify);
+  }
+  CChatStockInfoDlg* popup() { return window.parts().stockTip.get(); }
+  bool shown() { return popup() && popup()->m_hWnd && popup()->IsWindowVisible(); }
+  CRect popupRect() {
+    CRect rect;
+    popup()->GetWindowRect(&rect);
+    return rect;
+  }
+
+  static constexpr DWORD kStock = 600036;
+  static constexpr QPoint kPointer{300, 260};
+};
+
+TEST_F(StockPopupTest, OpensHalfASecondAfterTheHoverUnderThePointer) {
+  hover();
+  clock->advance(499);
+  EXPECT_FALSE(shown());
+  hover();  // a second report while pending starts nothing new
+  clock->advance(1);
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(popupRect().top, kPointer.y() + 20);
+  EXPECT_EQ(popupRect().Width(), 245);
+  // Beside the link in the view, on the screen.
+  CRect view;
+  window.MessageView()->GetWindowRect(&view);
+  EXPECT_GE(popupRect().left, view.left);
+  EXPECT_LT(popupRect().left, view.left + 100);
+}
+
+TEST_F(StockPopupTest, StaysWhileThePointerIsOnTheWayOrOnItAndHidesASecondAfterItLeft) {
+  hover();
+  clock->advance(500);
+  ASSERT_TRUE(shown());
+  // On the way down from the link: the strip just above the popup.
+  QCursor::setPos(popupRect().left + 5, popupRect().top - 10);
+  clock->advance(3000);
+  EXPECT_TRUE(shown());
+  // Away: noticed within 100 ms, hidden a second later.
+  QCursor::setPos(0, 0);
+  clock->advance(1099);
+  EXPECT_TRUE(shown());
+  clock->advance(1);
+  EXPECT_FALSE(shown());
+
+  // On the popup itself: each grace second finds the pointer there.
+  QCursor::setPos(kPointer);
+  hover();
+  clock->advance(500);
+  ASSERT_TRUE(shown());
+  QCursor::setPos(popupRect().CenterPoint().x, popupRect().CenterPoint().y);
+  clock->advance(5000);
+  EXPECT_TRUE(shown());
+}
+
+TEST_F(StockPopupTest, AnOwnMessageCancelsThePendingPopupAndANewHoverStartsAgain) {
+  hover();
+  clock->advance(300);
+  window.AppendSentMessage(messageOf(u"sold"_s, {}).get(), u"Alice"_s);
+  clock->advance(1000);
+  EXPECT_FALSE(shown());
+  hover();
+  clock->advance(500);
+  EXPECT_TRUE(shown());
+  window.AppendSentMessage(messageOf(u"sold"_s, {}).get(), u"Alice"_s);
+  EXPECT_FALSE(shown()) << "a shown popup hides too";
 }
 
 TEST_F(ChatInputTest, LinkEventsOtherThanTheStockHoverGoToTheSession) {

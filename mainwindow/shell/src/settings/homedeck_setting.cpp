@@ -10,6 +10,7 @@
 #include "settings/settings_store.h"
 #include "shared/base_data.h"
 #include "shared/path_util.h"
+#include "shared/setting_records.h"
 
 using namespace Qt::StringLiterals;
 
@@ -60,9 +61,9 @@ DWORD CHomedeckSetting::selfUin() const { return m_env.selfUin ? m_env.selfUin()
 
 ComPtr<IBaseData> CHomedeckSetting::userRecord(IIMRegistryKey* key, const char16_t* name, DWORD uin,
                                                void (*defaults)(IBaseData*)) {
-  const auto records = settings_store::OpenArray(key, name);
+  const auto records = SettingRecords::OpenArray(key, name);
   if (!records) return {};
-  if (auto found = settings_store::FindByUin(records.get(), uin); found || !defaults) return found;
+  if (auto found = SettingRecords::FindByUin(records.get(), uin); found || !defaults) return found;
   ComPtr<IBaseData> record;
   if (!BaseData::CreateData(record.put()) || FAILED(record->SetDword(u"dwUin", uin))) return {};
   defaults(record.get());
@@ -188,7 +189,7 @@ HRESULT CHomedeckSetting::GetWindowPos(BSTR account, RECT* rect) {
   if (!rect) return E_POINTER;
   *rect = defaultWindowRect(m_env.screenWidth ? m_env.screenWidth() : 0);
   const QString owner = toQString(account);
-  const auto records = settings_store::OpenArray(key().get(), u"arHomedeckPosition");
+  const auto records = SettingRecords::OpenArray(key().get(), u"arHomedeckPosition");
   if (!records) return E_FAIL;
   if (const auto record = settings_store::FindByAccount(records.get(), owner)) {
     (void)record->GetInt(u"nLeft", &rect->left);
@@ -202,7 +203,7 @@ HRESULT CHomedeckSetting::GetWindowPos(BSTR account, RECT* rect) {
 
 HRESULT CHomedeckSetting::SetWindowPos(BSTR account, int left, int top, int right, int bottom) {
   const QString owner = toQString(account);
-  const auto records = settings_store::OpenArray(key().get(), u"arHomedeckPosition");
+  const auto records = SettingRecords::OpenArray(key().get(), u"arHomedeckPosition");
   if (!records) return S_OK;
   auto record = settings_store::FindByAccount(records.get(), owner);
   const bool isNew = !record;

@@ -5,6 +5,7 @@
 #include "settings/settings_store.h"
 #include "shared/base_data.h"
 #include "shared/path_util.h"
+#include "shared/setting_records.h"
 
 using namespace Qt::StringLiterals;
 
@@ -81,20 +82,20 @@ HRESULT CHomedeckSetting::SetSoundConfig(DWORD, IBaseData* config) {
 HRESULT CHomedeckSetting::GetStatusConfig(DWORD uin, BOOL* on, DWORD* minutes, BYTE* status, BOOL* switchBack) {
   if (!on || !minutes || !status || !switchBack) return E_POINTER;
   const auto k = key();
-  const auto records = settings_store::OpenArray(k.get(), u"StatusCfg");
+  const auto records = SettingRecords::OpenArray(k.get(), u"StatusCfg");
   if (!records) return E_FAIL;
   *on = TRUE;
   *minutes = kDefaultAwayMinutes;
   *status = kDefaultAwayStatus;
   *switchBack = TRUE;
-  if (const auto record = settings_store::FindByUin(records.get(), uin)) {
+  if (const auto record = SettingRecords::FindByUin(records.get(), uin)) {
     (void)record->GetBool(u"bStatusOn", on);
     (void)record->GetDword(u"dwTime", minutes);
     (void)record->GetByte(u"cStatus", status);
     (void)record->GetBool(u"bAutoSwitch", switchBack);
     return S_OK;
   }
-  const auto record = settings_store::AppendUinRecord(records.get(), uin);
+  const auto record = SettingRecords::AppendUinRecord(records.get(), uin);
   if (!record) return E_FAIL;
   (void)record->SetBool(u"bStatusOn", *on);
   (void)record->SetDword(u"dwTime", *minutes);

@@ -1,5 +1,6 @@
 // The place the settings live: the key "Homedeck" of the all-user registry domain
-// "Homedeck_Setting", and the records inside it that belong to one user or one account.
+// "Homedeck_Setting", and the records inside it that belong to one account or one group (the
+// shared SettingRecords find those of one user).
 #pragma once
 
 #include <QString>
@@ -17,19 +18,11 @@ namespace homedeck::settings_store {
 // when the domain or the key cannot be had.
 ComPtr<IIMRegistryKey> OpenKey(IIMRegistry* registry);
 
-// The record array `name` of the key, created empty when missing; null when the name holds
-// something else.
-ComPtr<IBaseArray> OpenArray(IIMRegistryKey* key, const char16_t* name);
-// The first record whose "dwUin" is `uin`; null when there is none.
-ComPtr<IBaseData> FindByUin(IBaseArray* records, DWORD uin);
 // The first record whose "strAccount" equals `account` (case-sensitive); records without an
 // account are passed over.
 ComPtr<IBaseData> FindByAccount(IBaseArray* records, const QString& account);
 // The first record whose "dwGroupID" is `group`.
 ComPtr<IBaseData> FindByGroup(IBaseArray* records, DWORD group);
-// A new record holding "dwUin", appended to the records; null when it cannot be made.
-ComPtr<IBaseData> AppendUinRecord(IBaseArray* records, DWORD uin);
-
 // True when the array holds the 32-bit number `value`.
 bool ContainsDword(IBaseArray* values, DWORD value);
 

@@ -9,6 +9,9 @@
 
 #include "port/com.h"
 
+struct IBaseData;
+struct IIMMsgPack;
+
 namespace testing_login {
 
 inline constexpr CLSID CLSID_FakeContactStatus = "{9C1D2E3F-4A5B-4C6D-8E7F-0A1B2C3D4E5F}"_guid;
@@ -26,13 +29,19 @@ struct FakeStatusState {
 };
 FakeStatusState& StatusState();
 
-// The history databases opened, in order: plain path and key.
+// The history databases opened, in order: plain path and key; and the stored messages that
+// GetRecordById answers by id (none: E_FAIL), which a test empties before its core ends.
 struct FakeHistoryState {
   struct Open {
     QString path;
     QString key;
   };
   std::vector<Open> opens;
+  struct Record {
+    ComPtr<IIMMsgPack> pack;
+    ComPtr<IBaseData> attributes;  // "strSenderShowName", "bSelfMsg"
+  };
+  std::map<LONG, Record> records;
 };
 FakeHistoryState& HistoryState();
 

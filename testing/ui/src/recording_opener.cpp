@@ -1,0 +1,26 @@
+#include "testing/ui/recording_opener.h"
+
+using namespace Qt::StringLiterals;
+
+namespace testing_ui {
+
+RecordingOpener::RecordingOpener() : m_previous(port::ui::setFileOpener(this)) {}
+
+RecordingOpener::~RecordingOpener() { port::ui::setFileOpener(m_previous); }
+
+bool RecordingOpener::openFile(const QString& path) {
+  calls.push_back(u"open "_s + path);
+  return true;
+}
+
+bool RecordingOpener::showInFolder(const QString& path) {
+  calls.push_back(u"show "_s + path);
+  return showAnswer;
+}
+
+bool RecordingOpener::openFolder(const QString& path) {
+  calls.push_back(u"folder "_s + path);
+  return true;
+}
+
+}  // namespace testing_ui
