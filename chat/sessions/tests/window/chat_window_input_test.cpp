@@ -72,8 +72,8 @@ ComPtr<IBaseData> stockCode(DWORD position, const QString& code, DWORD index) {
 class ChatInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing_login::StatusState().selfStatus = 1;
-    testing_ui::State().chatSessions[{kPeer, kChatSessionBuddy}] = ComPtr<IChatSession>(session.get());
+    testing_login::StatusState().status->selfStatus = 1;
+    testing_ui::State().chatSessions->open[{kPeer, kChatSessionBuddy}] = ComPtr<IChatSession>(session.get());
     ASSERT_TRUE(window.Create(talkpane::kChatDlgTemplate, nullptr));
     window.Init(kChatSessionBuddy, kPeer);
     window.MoveWindow(0, 0, 700, 560);
@@ -123,7 +123,7 @@ TEST_F(ChatInputTest, EscapeAsksOnlyWithTextAndClosesOnlyWhenConfirmed) {
   QTest::keyClick(input(), Qt::Key_Escape);
   EXPECT_TRUE(homedeck.boxes.empty());
   EXPECT_FALSE(window.IsWindowVisible()) << "an empty box hides the window";
-  EXPECT_TRUE(testing_ui::State().removedSessions.empty());
+  EXPECT_TRUE(testing_ui::State().chatSessions->removed.empty());
 
   window.ShowWindow(SW_SHOW);
   input()->setPlainText(u"draft"_s);
@@ -132,15 +132,15 @@ TEST_F(ChatInputTest, EscapeAsksOnlyWithTextAndClosesOnlyWhenConfirmed) {
   ASSERT_EQ(homedeck.boxes.size(), 1u);
   EXPECT_EQ(homedeck.boxes[0].kind, 2u);
   EXPECT_TRUE(window.IsWindowVisible());
-  EXPECT_TRUE(testing_ui::State().removedSessions.empty());
+  EXPECT_TRUE(testing_ui::State().chatSessions->removed.empty());
 
   homedeck.answers.clear();
   QTest::keyClick(input(), Qt::Key_Escape);
-  EXPECT_EQ(testing_ui::State().removedSessions.size(), 1u);
+  EXPECT_EQ(testing_ui::State().chatSessions->removed.size(), 1u);
 }
 
 TEST_F(ChatInputTest, OfflineSendShowsTheNoticeAndSendsNothing) {
-  testing_login::StatusState().selfStatus = 0;
+  testing_login::StatusState().status->selfStatus = 0;
   window.Send();
   EXPECT_EQ(session->sends, 0);
   EXPECT_FALSE(view()->toPlainText().isEmpty());
@@ -162,7 +162,7 @@ TEST_F(ChatInputTest, StockCodesBecomeLinksAndTheTextAroundThemIsAppendedOnce) {
     ComPtr<IBaseArray> codes;
     ASSERT_TRUE(BaseData::CreateArray(codes.put()));
     for (const auto& [position, code, index] : c.codes) (void)codes->AddData(stockCode(position, code, index).get());
-    testing_ui::State().stockCodes = c.codes.empty() ? ComPtr<IBaseArray>() : codes;
+    testing_ui::State().chatSessions->stockCodes = c.codes.empty() ? ComPtr<IBaseArray>() : codes;
     window.AppendTextWithStockCodes(c.text, format);
     EXPECT_EQ(view()->toPlainText(), c.text) << c.text.toStdString();
   }
