@@ -120,8 +120,8 @@ TEST_F(SearchListTest, PickingABuddyTellsTheOwnerAndOpensTheChat) {
   EXPECT_EQ(owner.messages[0].id, 1130u);
   EXPECT_EQ(owner.messages[0].text, u"好友"_s);
   EXPECT_EQ(owner.messages[0].lParam, 20000);
-  ASSERT_EQ(State().openedSessions.size(), 1u);
-  EXPECT_EQ(State().openedSessions[0].type, 0);
+  ASSERT_EQ(State().chatSessions->opened.size(), 1u);
+  EXPECT_EQ(State().chatSessions->opened[0].second, 0);
   EXPECT_FALSE(list.IsWindowVisible());
 }
 
@@ -130,7 +130,7 @@ TEST_F(SearchListTest, AStrangerRowIsHiddenAndIgnored) {
   list.Search(u"x"_s, CSearchList::kSearchContacts);
   list.SendMessage(widgetry::kMsgSearchKey, VK_RETURN, 0);
   EXPECT_TRUE(owner.messages.empty());
-  EXPECT_TRUE(State().openedSessions.empty());
+  EXPECT_TRUE(State().chatSessions->opened.empty());
 }
 
 TEST_F(SearchListTest, GroupPicksOpenJoinOrRefuse) {
@@ -145,9 +145,9 @@ TEST_F(SearchListTest, GroupPicksOpenJoinOrRefuse) {
   ASSERT_EQ(owner.messages.size(), 3u);
   for (const auto& m : owner.messages) EXPECT_EQ(m.id, 1131u);
   EXPECT_EQ(owner.messages[2].text, u"<b>拒绝</b>"_s);
-  ASSERT_EQ(State().openedSessions.size(), 1u);
-  EXPECT_EQ(State().openedSessions[0].key, 501u);
-  EXPECT_EQ(State().openedSessions[0].type, 1);
+  ASSERT_EQ(State().chatSessions->opened.size(), 1u);
+  EXPECT_EQ(State().chatSessions->opened[0].first, 501u);
+  EXPECT_EQ(State().chatSessions->opened[0].second, 1);
   ASSERT_EQ(State().joinRequests.size(), 1u);
   EXPECT_EQ(State().joinRequests[0].group, 502u);
   EXPECT_EQ(State().joinRequests[0].name, u"申请群"_s);
@@ -166,8 +166,8 @@ TEST_F(SearchListTest, DiscussionPickOpensItsChat) {
   list.SendMessage(widgetry::kMsgSearchKey, VK_RETURN, 0);
   ASSERT_EQ(owner.messages.size(), 1u);
   EXPECT_EQ(owner.messages[0].id, 1135u);
-  ASSERT_EQ(State().openedSessions.size(), 1u);
-  EXPECT_EQ(State().openedSessions[0].type, 3);
+  ASSERT_EQ(State().chatSessions->opened.size(), 1u);
+  EXPECT_EQ(State().chatSessions->opened[0].second, 3);
 }
 
 TEST_F(SearchListTest, MembersListAllButTheUserWithUnsignedUins) {
@@ -182,7 +182,7 @@ TEST_F(SearchListTest, MembersListAllButTheUserWithUnsignedUins) {
   ASSERT_EQ(owner.messages.size(), 1u);
   EXPECT_EQ(owner.messages[0].id, 1133u);
   EXPECT_EQ(DWORD(owner.messages[0].lParam), big);
-  EXPECT_TRUE(State().openedSessions.empty());
+  EXPECT_TRUE(State().chatSessions->opened.empty());
 }
 
 TEST_F(SearchListTest, OneStockRowPerCodeWithItsLowestFolder) {

@@ -42,7 +42,7 @@ struct LoadedPage {
     const QStringList names = ChineseNames(contacts);
     for (int f = 1; f <= folders; ++f) fixture.state->folders[DWORD(f)] = u"分组"_s + QString::number(f);
     constexpr WORD kStatuses[] = {1, 2, 3, 0, 255};
-    auto& statuses = testing_login::StatusState().others;
+    auto& statuses = testing_login::StatusState().status->others;
     statuses.clear();
     for (int i = 0; i < contacts; ++i) {
       const DWORD uin = kFirstUin + DWORD(i);

@@ -210,6 +210,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, const QString& className, const QString& text
   m_exStyle = exStyle;
   m_parent = parent;
   m_widget = new WndWidget(this, parentWidget, flags);
+  // A child without WS_VISIBLE waits for ShowWindow; Qt would otherwise show it with its parent.
+  if (child && !(style & WS_VISIBLE)) m_widget->hide();
   m_widget->setProperty("controlId", int(id));
   m_widget->setObjectName(m_className);
   if (style & WS_TABSTOP) m_widget->setFocusPolicy(Qt::StrongFocus);

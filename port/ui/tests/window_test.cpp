@@ -80,6 +80,27 @@ TEST(WindowTest, ChildWindowsGoWithTheirParentAndAreFoundById) {
   EXPECT_EQ(outer.m_hWnd, nullptr);
 }
 
+TEST(WindowTest, AChildCreatedWithoutWsVisibleStaysHiddenUntilShown) {
+  CWnd parent;
+  ASSERT_TRUE(
+      parent.CreateEx(0, QStringLiteral("Test"), QStringLiteral("test"), WS_POPUP, RECT{10, 10, 210, 110}, nullptr, 0));
+  CWnd hidden;
+  ASSERT_TRUE(hidden.Create(QStringLiteral("Child"), {}, WS_CHILD, RECT{0, 0, 50, 50}, &parent, 7));
+  CWnd shown;
+  ASSERT_TRUE(shown.Create(QStringLiteral("Child"), {}, WS_CHILD | WS_VISIBLE, RECT{50, 0, 100, 50}, &parent, 8));
+  EXPECT_FALSE(hidden.GetStyle() & WS_VISIBLE);
+  EXPECT_TRUE(shown.GetStyle() & WS_VISIBLE);
+
+  parent.ShowWindow(SW_SHOW);
+  EXPECT_FALSE(hidden.IsWindowVisible());
+  EXPECT_FALSE(hidden.GetStyle() & WS_VISIBLE);
+  EXPECT_TRUE(shown.IsWindowVisible());
+
+  hidden.ShowWindow(SW_SHOW);
+  EXPECT_TRUE(hidden.IsWindowVisible());
+  EXPECT_TRUE(hidden.GetStyle() & WS_VISIBLE);
+}
+
 // Records the keys offered to PreTranslateMessage.
 class KeyRecordingWnd : public CWnd {
  public:

@@ -9,6 +9,7 @@
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/class_table.h"
+#include "testing/stubs/served_component.h"
 
 namespace testing_filesrv {
 
@@ -19,11 +20,9 @@ FileServerWorld& FileWorld() {
 
 namespace {
 
-class FakeTicketMgr final
-    : public ComObject<FakeTicketMgr, SingleThreadCount, DispatchStub<IServiceTicketMgr>, DispatchStub<IIMObject>> {
+class FakeTicketMgr final : public ComObject<FakeTicketMgr, SingleThreadCount, DispatchStub<IServiceTicketMgr>,
+                                             testing_stubs::ServedComponent> {
  public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
   HRESULT GetTicket(BYTE type, IBaseData** ticket) override {
     if (!ticket) return E_POINTER;
     if (type != 1 || FileWorld().ticket.isEmpty()) return E_NOTFOUND;
@@ -43,11 +42,9 @@ class FakeTicketMgr final
   ~FakeTicketMgr() = default;
 };
 
-class FakeServerListMgr final
-    : public ComObject<FakeServerListMgr, SingleThreadCount, DispatchStub<IServerListMgr>, DispatchStub<IIMObject>> {
+class FakeServerListMgr final : public ComObject<FakeServerListMgr, SingleThreadCount, DispatchStub<IServerListMgr>,
+                                                 testing_stubs::ServedComponent> {
  public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
   HRESULT GetServerList(BYTE type, IBaseArray** list) override {
     if (!list) return E_POINTER;
     if (type != 6 || FileWorld().servers.empty()) return E_NOTFOUND;
@@ -92,10 +89,8 @@ class FakeSession final : public ComObject<FakeSession, SingleThreadCount, ISess
 };
 
 class FakeGroupSessionMgr final
-    : public ComObject<FakeGroupSessionMgr, SingleThreadCount, IGroupSessionMgr, DispatchStub<IIMObject>> {
+    : public ComObject<FakeGroupSessionMgr, SingleThreadCount, IGroupSessionMgr, testing_stubs::ServedComponent> {
  public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
   HRESULT GetSession(DWORD group, ISession** session) override {
     if (!session) return E_POINTER;
     *session = ComPtr<ISession>(FakeSession::create(BYTE(1), group).get()).detach();
@@ -107,11 +102,10 @@ class FakeGroupSessionMgr final
   ~FakeGroupSessionMgr() = default;
 };
 
-class FakeDiscussSessionMgr final : public ComObject<FakeDiscussSessionMgr, SingleThreadCount, IDiscussSessionMgr,
-                                                     sessionaccess::IDiscussMsgReceiver, DispatchStub<IIMObject>> {
+class FakeDiscussSessionMgr final
+    : public ComObject<FakeDiscussSessionMgr, SingleThreadCount, IDiscussSessionMgr, sessionaccess::IDiscussMsgReceiver,
+                       testing_stubs::ServedComponent> {
  public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
   HRESULT GetSession(DWORD discussion, ISession** session) override {
     if (!session) return E_POINTER;
     *session = ComPtr<ISession>(FakeSession::create(BYTE(2), discussion).get()).detach();

@@ -1,13 +1,15 @@
 #include "testing/login/contact_info_fakes.h"
 
 #include "interfaces/contact_relation.h"
-#include "interfaces/im_center.h"
 #include "interfaces/platform_core.h"
 #include "port/module.h"
 #include "shared/base_data.h"
 #include "shared/class_table.h"
+#include "testing/stubs/served_component.h"
 
 namespace testing_login {
+
+ContactInfoWorld::ContactInfoWorld() { center->offlineAnswer = S_OK; }
 
 ContactInfoWorld& InfoWorld() {
   static ContactInfoWorld world;
@@ -16,55 +18,14 @@ ContactInfoWorld& InfoWorld() {
 
 namespace {
 
-class FakeImCenter final
-    : public ComObject<FakeImCenter, SingleThreadCount, DispatchStub<IIMCenter>, DispatchStub<IIMObject>> {
- public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
-  HRESULT Login(BSTR, const BYTE*, WORD, WORD, BOOL, ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT Relogin(ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT IsLogining(BOOL*) override { return E_NOTIMPL; }
-  HRESULT CancelLogin() override { return E_NOTIMPL; }
-  HRESULT Logout(WORD) override { return E_NOTIMPL; }
-  HRESULT ChangeStatus(WORD) override { return E_NOTIMPL; }
-  HRESULT GetUin(DWORD* uin) override {
-    if (!uin) return E_POINTER;
-    *uin = InfoWorld().selfUin;
-    return S_OK;
-  }
-  HRESULT GetNetType(BYTE* type) override {
-    if (!type) return E_POINTER;
-    *type = 1;
-    return S_OK;
-  }
-  HRESULT GetAccount(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetSessionServerIp(IBaseData**) override { return E_NOTIMPL; }
-  HRESULT GetLoginData(IBuffer**) override { return E_NOTIMPL; }
-  HRESULT Reserved1(void*) override { return E_NOTIMPL; }
-  HRESULT GetStatus(WORD*) override { return E_NOTIMPL; }
-  HRESULT Reserved2(void*, void*) override { return E_NOTIMPL; }
-  HRESULT Reserved3(void*, void*) override { return E_NOTIMPL; }
-  HRESULT Reserved4(void*) override { return E_NOTIMPL; }
-  HRESULT DumpState(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetTicket(BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetBalanceServer(BSTR*, WORD*) override { return E_NOTIMPL; }
-  HRESULT GetLoginSuccTimes(LONG*) override { return E_NOTIMPL; }
-  HRESULT IsOffline() override { return S_OK; }
-
- private:
-  ~FakeImCenter() = default;
-};
-
 class FakeRelations final
-    : public ComObject<FakeRelations, SingleThreadCount, IIMContactRelationMgr, DispatchStub<IIMObject>> {
+    : public ComObject<FakeRelations, SingleThreadCount, IIMContactRelationMgr, testing_stubs::ServedComponent> {
  public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
   HRESULT GetRelationType(DWORD uin, DWORD* type) override {
     if (!type || uin == 0) return E_INVALIDARG;
-    *type = InfoWorld().buddies.count(uin) ? RelationType::kBuddy
-            : uin == InfoWorld().selfUin   ? RelationType::kSelf
-                                           : RelationType::kNone;
+    *type = InfoWorld().buddies.count(uin)   ? RelationType::kBuddy
+            : uin == InfoWorld().center->uin ? RelationType::kSelf
+                                             : RelationType::kNone;
     return S_OK;
   }
   HRESULT SetRelationType(DWORD, DWORD) override { return E_NOTIMPL; }
@@ -84,8 +45,10 @@ class FakeRelations final
   ~FakeRelations() = default;
 };
 
+HRESULT ServeImCenter(REFIID riid, void** object) { return InfoWorld().center->QueryInterface(riid, object); }
+
 const ComModule::ServedClass kClasses[] = {
-    {&CLSID_FakeInfoImCenter, u"FakeImCenter", ComModule::CreateServed<FakeImCenter>},
+    {&CLSID_FakeInfoImCenter, u"FakeImCenter", ServeImCenter},
     {&CLSID_FakeInfoRelations, u"FakeRelations", ComModule::CreateServed<FakeRelations>},
 };
 

@@ -2,7 +2,6 @@
 
 #include "interfaces/auto_upgrade.h"
 #include "interfaces/contact_account.h"
-#include "interfaces/contact_status.h"
 #include "interfaces/homedeck_setting.h"
 #include "interfaces/msg_pack.h"
 #include "interfaces/msg_storage.h"
@@ -10,7 +9,7 @@
 #include "port/module.h"
 #include "shared/base_data.h"
 #include "shared/class_table.h"
-#include "testing/stubs/contact_status_stubs.h"
+#include "testing/stubs/served_component.h"
 
 namespace testing_login {
 
@@ -31,38 +30,9 @@ FakeHistoryState& HistoryState() {
 
 namespace {
 
-class FakeContactStatus final : public ComObject<FakeContactStatus, SingleThreadCount, testing_stubs::ContactStatusStub,
-                                                 IContactSelfStatus, DispatchStub<IIMObject>> {
- public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
-  HRESULT GetStatus(DWORD uin, WORD* status) override {
-    if (!status) return E_POINTER;
-    const FakeStatusState& state = StatusState();
-    const auto other = state.others.find(uin);
-    *status = uin == state.selfUin ? state.selfStatus : other != state.others.end() ? other->second : WORD(255);
-    return S_OK;
-  }
-  HRESULT SetSelfUin(DWORD uin) override {
-    StatusState().selfUin = uin;
-    return S_OK;
-  }
-  HRESULT ChangeSelfStatus(WORD status) override {
-    StatusState().selfStatus = status == 0 ? WORD(0) : status;
-    ++StatusState().statusChanges;
-    return S_OK;
-  }
-  HRESULT SetTempOnline(DWORD) override { return S_OK; }
-
- private:
-  ~FakeContactStatus() = default;
-};
-
 class FakeMsgStorage final
-    : public ComObject<FakeMsgStorage, SingleThreadCount, DispatchStub<IMsgStorage>, DispatchStub<IIMObject>> {
+    : public ComObject<FakeMsgStorage, SingleThreadCount, DispatchStub<IMsgStorage>, testing_stubs::ServedComponent> {
  public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
   HRESULT Open(BSTR path, BSTR key) override {
     HistoryState().opens.push_back({toQString(path), toQString(key)});
     return S_OK;
@@ -93,11 +63,9 @@ class FakeMsgStorage final
   ~FakeMsgStorage() = default;
 };
 
-class FakeAutoUpGrade final
-    : public ComObject<FakeAutoUpGrade, SingleThreadCount, IAutoUpGrade, IAutoUpGradeStart, DispatchStub<IIMObject>> {
+class FakeAutoUpGrade final : public ComObject<FakeAutoUpGrade, SingleThreadCount, IAutoUpGrade, IAutoUpGradeStart,
+                                               testing_stubs::ServedComponent> {
  public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
   HRESULT StartPendingInstall() override { return E_FAIL; }
   HRESULT SetPromptSink(IUpgradePromptSink*) override { return S_OK; }
   HRESULT GetBuildNumber(DWORD* build) override {
@@ -145,10 +113,8 @@ class FakeAutoUpGrade final
 };
 
 class FakeContactAccounts final
-    : public ComObject<FakeContactAccounts, SingleThreadCount, IContactAccountMgr, DispatchStub<IIMObject>> {
+    : public ComObject<FakeContactAccounts, SingleThreadCount, IContactAccountMgr, testing_stubs::ServedComponent> {
  public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
   HRESULT UpdateSelfUin() override {
     ++StatusState().selfUinUpdates;
     return S_OK;
@@ -167,8 +133,10 @@ class FakeContactAccounts final
 
 using ComModule::CreateServed;
 
+HRESULT ServeContactStatus(REFIID riid, void** object) { return StatusState().status->QueryInterface(riid, object); }
+
 const ComModule::ServedClass kClasses[] = {
-    {&CLSID_FakeContactStatus, u"FakeContactStatus", CreateServed<FakeContactStatus>},
+    {&CLSID_FakeContactStatus, u"FakeContactStatus", ServeContactStatus},
     {&CLSID_FakeMsgStorage, u"FakeMsgStorage", CreateServed<FakeMsgStorage>},
     {&CLSID_FakeAutoUpGrade, u"FakeAutoUpGrade", CreateServed<FakeAutoUpGrade>},
     {&CLSID_FakeContactAccounts, u"FakeContactAccounts", CreateServed<FakeContactAccounts>},

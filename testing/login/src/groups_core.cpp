@@ -38,7 +38,7 @@ constexpr const char16_t* kGroupNoticePushes[] = {u"0xFF07", u"0xFF08", u"0xFF09
 
 GroupsCore::GroupsCore(Pushes pushes) : m_fake(m_server) {
   InfoWorld() = {};
-  InfoWorld().selfUin = kSelf;
+  InfoWorld().center->uin = kSelf;
   m_server.setKey(kSessionKey);
   if (!m_server.listen()) return;
   if (!StorageBase::FileView::IsFileViewExist(u"OSRoot:"_s))

@@ -16,6 +16,7 @@
 #include "shared/base_data.h"
 #include "shared/class_table.h"
 #include "testing/stubs/chat_session_stubs.h"
+#include "testing/stubs/served_component.h"
 
 namespace testing_ui {
 
@@ -54,11 +55,7 @@ void writeKey(IBaseData* data, const ChatFakeState::Stock& stock) {
 
 // Base of the stand-ins: a started component of the platform core.
 template <typename Derived, typename... Interfaces>
-class Served : public ComObject<Derived, SingleThreadCount, Interfaces..., DispatchStub<IIMObject>> {
- public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
-};
+using Served = ComObject<Derived, SingleThreadCount, Interfaces..., testing_stubs::ServedComponent>;
 
 class FakeStockCodeSearcher final : public Served<FakeStockCodeSearcher, IStockSearcher> {
  public:
@@ -349,23 +346,6 @@ class FakeTalkpaneSetting final : public Served<FakeTalkpaneSetting, testing_stu
   ~FakeTalkpaneSetting() = default;
 };
 
-class FakeExitFlow final : public Served<FakeExitFlow, DispatchStub<IExitFlow>> {
- public:
-  HRESULT Exit() override { return S_OK; }
-  HRESULT IsExiting(DWORD* exiting) override {
-    *exiting = ChatState().exiting;
-    return S_OK;
-  }
-  HRESULT IsHomedeckInvalid(DWORD* invalid) override {
-    *invalid = 0;
-    return S_FALSE;
-  }
-  HRESULT SetHomedeckWnd(HWND) override { return S_OK; }
-
- private:
-  ~FakeExitFlow() = default;
-};
-
 class FakeCustomFaces final : public Served<FakeCustomFaces, ICustomFaceMgr> {
  public:
   HRESULT ShowFacePicker(LONG, LONG, LONG, LONG, void*) override { return E_NOTIMPL; }
@@ -408,6 +388,8 @@ class FakeCustomFaces final : public Served<FakeCustomFaces, ICustomFaceMgr> {
 
 using ComModule::CreateServed;
 
+HRESULT ServeExitFlow(REFIID riid, void** object) { return ChatState().exitFlow->QueryInterface(riid, object); }
+
 const ComModule::ServedClass kChatClasses[] = {
     {&CLSID_FakeStockCodeSearcher, u"FakeStockCodeSearcher", CreateServed<FakeStockCodeSearcher>},
     {&CLSID_FakeStockReference, u"FakeStockReference", CreateServed<FakeStockReference>},
@@ -418,7 +400,7 @@ const ComModule::ServedClass kChatClasses[] = {
     {&CLSID_FakeHotKeys, u"FakeHotKeys", CreateServed<FakeHotKeys>},
     {&CLSID_FakeLongNicks, u"FakeLongNicks", CreateServed<FakeLongNicks>},
     {&CLSID_FakeTalkpaneSetting, u"FakeTalkpaneSetting", CreateServed<FakeTalkpaneSetting>},
-    {&CLSID_FakeExitFlow, u"FakeExitFlow", CreateServed<FakeExitFlow>},
+    {&CLSID_FakeExitFlow, u"FakeExitFlow", ServeExitFlow},
     {&CLSID_FakeCustomFaces, u"FakeCustomFaces", CreateServed<FakeCustomFaces>},
 };
 

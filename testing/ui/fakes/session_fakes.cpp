@@ -157,20 +157,6 @@ class FakeReports final : public ComObject<FakeReports, SingleThreadCount, ISpit
   ~FakeReports() = default;
 };
 
-class FakeAddBuddy final : public ComObject<FakeAddBuddy, SingleThreadCount, IAddBuddyMgr, ServedComponent> {
- public:
-  HRESULT AddContact(IBaseData* contact) override {
-    SessionState().addedContacts.emplace_back(contact);
-    return S_OK;
-  }
-  HRESULT ShowAddDlg(BSTR, DWORD) override { return E_NOTIMPL; }
-  HRESULT ShowAddByOtherDlg(IBaseData*, BOOL) override { return E_NOTIMPL; }
-  HRESULT ShowMsgDlg(BSTR) override { return E_NOTIMPL; }
-
- private:
-  ~FakeAddBuddy() = default;
-};
-
 class FakeFinder final : public ComObject<FakeFinder, SingleThreadCount, IContactFingerMgr, ServedComponent> {
  public:
   HRESULT FindByAccount(BSTR account, IKeyedSinkBase* sink) override {
@@ -191,6 +177,8 @@ class FakeFinder final : public ComObject<FakeFinder, SingleThreadCount, IContac
 
 using ComModule::CreateServed;
 
+HRESULT ServeAddBuddy(REFIID riid, void** object) { return SessionState().addBuddy->QueryInterface(riid, object); }
+
 const ComModule::ServedClass kSessionClasses[] = {
     {&CLSID_FakeBuddySessions, u"FakeBuddySessions", CreateServed<FakeBuddySessions>},
     {&CLSID_FakeGroupSessions, u"FakeGroupSessions", CreateServed<FakeGroupSessions>},
@@ -198,7 +186,7 @@ const ComModule::ServedClass kSessionClasses[] = {
     {&CLSID_FakeTempSessions, u"FakeTempSessions", CreateServed<FakeTempSessions>},
     {&CLSID_FakeShieldSettings, u"FakeShieldSettings", CreateServed<FakeShieldSettings>},
     {&CLSID_FakeReports, u"FakeReports", CreateServed<FakeReports>},
-    {&CLSID_FakeAddBuddy, u"FakeAddBuddy", CreateServed<FakeAddBuddy>},
+    {&CLSID_FakeAddBuddy, u"FakeAddBuddy", ServeAddBuddy},
     {&CLSID_FakeFinder, u"FakeFinder", CreateServed<FakeFinder>},
 };
 

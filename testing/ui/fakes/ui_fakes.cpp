@@ -9,13 +9,13 @@
 #include "port/module.h"
 #include "shared/base_data.h"
 #include "shared/class_table.h"
-#include "testing/stubs/chat_session_stubs.h"
 #include "testing/stubs/fake_discuss.h"
 #include "testing/stubs/fake_group.h"
 #include "testing/stubs/fake_group_mgr.h"
 #include "testing/stubs/fake_misc_app.h"
 #include "testing/stubs/fake_remarks.h"
 #include "testing/stubs/self_stock_stubs.h"
+#include "testing/stubs/served_component.h"
 #include "testing/ui/chat_fakes.h"
 #include "testing/ui/ui_state.h"
 
@@ -31,6 +31,7 @@ UiState& State() {
 UiState::UiState() {
   // No one types in an input box, the user closes a lecture notice, and no message record opens.
   homedeck->answers = {{u"InputBox"_s, E_FAIL}, {u"ShowLectureNotice"_s, S_FALSE}, {u"OpenMessageRecord"_s, E_NOTIMPL}};
+  chatSessions->opensMissing = false;
 }
 
 void ResetState() { State() = UiState(); }
@@ -73,10 +74,8 @@ HRESULT handOut(const ComPtr<IBaseArray>& array, IBaseArray** out) {
 }
 
 class FakeContactSearcher final : public ComObject<FakeContactSearcher, SingleThreadCount,
-                                                   DispatchStub<IContactSearcher>, DispatchStub<IIMObject>> {
+                                                   DispatchStub<IContactSearcher>, testing_stubs::ServedComponent> {
  public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
   HRESULT SearchContacts(BSTR query, IBaseArray** hits) override { return answer(query, State().buddyHits, hits); }
   HRESULT SearchGroups(BSTR query, IBaseArray** hits) override { return answer(query, State().groupHits, hits); }
   HRESULT SearchMembers(DWORD number, BSTR query, IBaseArray** hits, BOOL) override {
@@ -99,10 +98,8 @@ class FakeContactSearcher final : public ComObject<FakeContactSearcher, SingleTh
 };
 
 class FakeContactInfo final
-    : public ComObject<FakeContactInfo, SingleThreadCount, IContactInfoCore, DispatchStub<IIMObject>> {
+    : public ComObject<FakeContactInfo, SingleThreadCount, IContactInfoCore, testing_stubs::ServedComponent> {
  public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
   HRESULT GetContactInfo(DWORD uin, LONG, IBaseData** data) override {
     ++State().contactInfoReads;
     if (!data) return E_INVALIDARG;
@@ -131,57 +128,9 @@ class FakeContactInfo final
   ~FakeContactInfo() = default;
 };
 
-class FakeChatSessions final : public ComObject<FakeChatSessions, SingleThreadCount, testing_stubs::ChatSessionMgrStub,
-                                                DispatchStub<IIMObject>> {
- public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
-  HRESULT OpenSession(DWORD key, LONG type, IBaseData*, IChatSession** session) override {
-    State().openedSessions.push_back({key, type});
-    (void)sessionOf(key, type, session);
-    return S_OK;
-  }
-  HRESULT FindSession(DWORD key, LONG type, IChatSession** session) override {
-    State().foundSessions.push_back({key, type});
-    return sessionOf(key, type, session) ? S_OK : E_FAIL;
-  }
-  HRESULT RemoveSession(DWORD key, LONG type) override {
-    State().removedSessions.push_back({key, type});
-    return State().chatSessions.erase({key, type}) ? S_OK : HResult(0x80070490);
-  }
-  HRESULT GetSessionCount(int* count) override {
-    if (!count) return E_INVALIDARG;
-    *count = int(State().chatSessions.size());
-    return S_OK;
-  }
-  HRESULT GetLastWindowRect(RECT* rect) override {
-    if (SUCCEEDED(State().lastWindowRectAnswer) && rect) *rect = State().lastWindowRect;
-    return State().lastWindowRectAnswer;
-  }
-  HRESULT ParseStockCodes(BSTR text, IBaseArray** codes) override {
-    State().parsedTexts.push_back(toQString(text));
-    if (codes) *codes = nullptr;
-    return handOut(State().stockCodes, codes);
-  }
-
- private:
-  // The set session of (key, type) into `session`; false when there is none.
-  static bool sessionOf(DWORD key, LONG type, IChatSession** session) {
-    if (!session) return false;
-    *session = nullptr;
-    const auto found = State().chatSessions.find({key, type});
-    if (found == State().chatSessions.end() || !found->second) return false;
-    *session = ComPtr<IChatSession>(found->second).detach();
-    return true;
-  }
-  ~FakeChatSessions() = default;
-};
-
 class FakeStockSearcher final
-    : public ComObject<FakeStockSearcher, SingleThreadCount, ISelfStockSearcher, DispatchStub<IIMObject>> {
+    : public ComObject<FakeStockSearcher, SingleThreadCount, ISelfStockSearcher, testing_stubs::ServedComponent> {
  public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
   HRESULT SearchSelfStock(BSTR text, IBaseArray** hits) override {
     if (!text || !*text || !hits) return E_INVALIDARG;
     State().stockSearches.push_back(toQString(text));
@@ -201,11 +150,9 @@ std::pair<DWORD, QString> keyOf(IBaseData* key) {
   return {market, code.toQString()};
 }
 
-class FakeStockMgr final
-    : public ComObject<FakeStockMgr, SingleThreadCount, testing_stubs::SelfStockMgrStub, DispatchStub<IIMObject>> {
+class FakeStockMgr final : public ComObject<FakeStockMgr, SingleThreadCount, testing_stubs::SelfStockMgrStub,
+                                            testing_stubs::ServedComponent> {
  public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
   HRESULT ReservedOperation(DWORD, DWORD) override { return S_OK; }
   HRESULT GetAllSelfStockKeys(IBaseArray** keys) override {
     if (!keys) return E_POINTER;
@@ -290,6 +237,8 @@ HRESULT ServeDiscussions(REFIID riid, void** object) {
   return discussions->QueryInterface(riid, object);
 }
 
+HRESULT ServeChatSessions(REFIID riid, void** object) { return State().chatSessions->QueryInterface(riid, object); }
+
 HRESULT ServeRemarks(REFIID riid, void** object) { return State().remarks->QueryInterface(riid, object); }
 
 HRESULT ServeMiscApp(REFIID riid, void** object) {
@@ -306,7 +255,7 @@ const ComModule::ServedClass kClasses[] = {
     {&CLSID_FakeContactInfo, u"FakeContactInfo", CreateServed<FakeContactInfo>},
     {&CLSID_FakeGroups, u"FakeGroups", ServeGroups},
     {&CLSID_FakeDiscussions, u"FakeDiscussions", ServeDiscussions},
-    {&CLSID_FakeChatSessions, u"FakeChatSessions", CreateServed<FakeChatSessions>},
+    {&CLSID_FakeChatSessions, u"FakeChatSessions", ServeChatSessions},
     {&CLSID_FakeMiscApp, u"FakeMiscApp", ServeMiscApp},
     {&CLSID_FakeHomedeck, u"FakeHomedeck", ServeHomedeck},
     {&CLSID_FakeStockSearcher, u"FakeStockSearcher", CreateServed<FakeStockSearcher>},

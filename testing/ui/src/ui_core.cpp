@@ -58,9 +58,9 @@ UiCore::UiCore(DWORD selfUin, UiCoreOptions options) {
   ResetState();
   ResetChatState();
   testing_login::InfoWorld() = {};
-  testing_login::InfoWorld().selfUin = selfUin;
+  testing_login::InfoWorld().center->uin = selfUin;
   testing_login::StatusState() = {};
-  testing_login::StatusState().selfUin = selfUin;
+  testing_login::StatusState().status->selfUin = selfUin;
 
   const QString fakes = u"libzv_ui_fakes.so"_s;
   const QString login = u"libzv_login_fakes.so"_s;

@@ -57,7 +57,7 @@ TEST(UiFakesTest, ChatSessionsHandOutTheSetSessionsAndRecordTheRequests) {
   auto sessions = service<IChatSessionMgr>(core);
   ASSERT_TRUE(sessions);
   auto session = testing_stubs::FakeChatSession::create();
-  State().chatSessions[{10001, kChatSessionBuddy}] = ComPtr<IChatSession>(session.get());
+  State().chatSessions->open[{10001, kChatSessionBuddy}] = ComPtr<IChatSession>(session.get());
 
   ComPtr<IChatSession> opened;
   EXPECT_EQ(sessions->OpenSession(10001, kChatSessionBuddy, nullptr, opened.put()), S_OK);
@@ -78,11 +78,11 @@ TEST(UiFakesTest, ChatSessionsHandOutTheSetSessionsAndRecordTheRequests) {
   EXPECT_EQ(sessions->RemoveSession(10001, kChatSessionBuddy), kNotFound);
   EXPECT_EQ(sessions->FindSession(10001, kChatSessionBuddy, found.put()), E_FAIL);
 
-  ASSERT_EQ(State().openedSessions.size(), 2u);
-  EXPECT_EQ(State().openedSessions[1].key, 10002u);
-  ASSERT_EQ(State().foundSessions.size(), 3u);
-  EXPECT_EQ(State().foundSessions[1].type, kChatSessionTemp);
-  ASSERT_EQ(State().removedSessions.size(), 2u);
+  ASSERT_EQ(State().chatSessions->opened.size(), 2u);
+  EXPECT_EQ(State().chatSessions->opened[1].first, 10002u);
+  ASSERT_EQ(State().chatSessions->found.size(), 3u);
+  EXPECT_EQ(State().chatSessions->found[1].second, kChatSessionTemp);
+  ASSERT_EQ(State().chatSessions->removed.size(), 2u);
 }
 
 TEST(UiFakesTest, ChatSessionsAnswerTheLastWindowAndTheStockCodesAsSet) {
@@ -91,8 +91,8 @@ TEST(UiFakesTest, ChatSessionsAnswerTheLastWindowAndTheStockCodesAsSet) {
   ASSERT_TRUE(sessions);
   RECT rect{1, 2, 3, 4};
   EXPECT_EQ(sessions->GetLastWindowRect(&rect), E_FAIL);
-  State().lastWindowRectAnswer = S_OK;
-  State().lastWindowRect = {10, 20, 650, 560};
+  State().chatSessions->lastWindowRectAnswer = S_OK;
+  State().chatSessions->lastWindowRect = {10, 20, 650, 560};
   EXPECT_EQ(sessions->GetLastWindowRect(&rect), S_OK);
   EXPECT_EQ(rect.left, 10);
   EXPECT_EQ(rect.bottom, 560);
@@ -100,10 +100,10 @@ TEST(UiFakesTest, ChatSessionsAnswerTheLastWindowAndTheStockCodesAsSet) {
   ComPtr<IBaseArray> codes;
   EXPECT_EQ(sessions->ParseStockCodes(BStr(u"600000"_s).get(), codes.put()), S_OK);
   EXPECT_FALSE(codes);
-  State().stockCodes = testing_ui::NewArray();
+  State().chatSessions->stockCodes = testing_ui::NewArray();
   EXPECT_EQ(sessions->ParseStockCodes(BStr(u"a 600000 b"_s).get(), codes.put()), S_OK);
-  EXPECT_EQ(codes.get(), State().stockCodes.get());
-  EXPECT_EQ(State().parsedTexts, (std::vector<QString>{u"600000"_s, u"a 600000 b"_s}));
+  EXPECT_EQ(codes.get(), State().chatSessions->stockCodes.get());
+  EXPECT_EQ(State().chatSessions->parsedTexts, (std::vector<QString>{u"600000"_s, u"a 600000 b"_s}));
 }
 
 TEST(UiFakesTest, GroupsCarryTheSetInformationAndRolesAndRecordTheirChanges) {

@@ -79,7 +79,7 @@ class LinkTest : public ::testing::Test {
  protected:
   LinkTest() : owner({kRichEditOwnerNotify}) {
     core.addBuddy(kBuddy);
-    testing_login::StatusState().selfStatus = 10;
+    testing_login::StatusState().status->selfStatus = 10;
     State().groups[kGroup].members = {kSelf, kBuddy, kStranger};
     EXPECT_TRUE(view.Create(WS_CHILD | WS_VISIBLE | ES_READONLY, RECT{0, 0, 300, 200}, &owner, 533));
     view.SetOwnerWindow(owner.GetSafeHwnd());
@@ -110,11 +110,11 @@ TEST_F(LinkTest, ClickOnAMemberOpensTheRightKindOfChat) {
   RichEditAppendLink(view, u"Eve"_s, LONG(kStranger), LONG(kGroup), kRichLinkMember);
   RichEditAppendLink(view, u"me"_s, LONG(kSelf), 0, kRichLinkMember);
   for (const tagRichLink& link : view.Links()) Notify(link, WM_LBUTTONDOWN);
-  ASSERT_EQ(State().openedSessions.size(), 2u);
-  EXPECT_EQ(State().openedSessions[0].key, kBuddy);
-  EXPECT_EQ(State().openedSessions[0].type, kChatSessionBuddy);
-  EXPECT_EQ(State().openedSessions[1].key, kStranger);
-  EXPECT_EQ(State().openedSessions[1].type, kChatSessionTemp);
+  ASSERT_EQ(State().chatSessions->opened.size(), 2u);
+  EXPECT_EQ(State().chatSessions->opened[0].first, kBuddy);
+  EXPECT_EQ(State().chatSessions->opened[0].second, kChatSessionBuddy);
+  EXPECT_EQ(State().chatSessions->opened[1].first, kStranger);
+  EXPECT_EQ(State().chatSessions->opened[1].second, kChatSessionTemp);
 }
 
 TEST_F(LinkTest, ClickWithTheMouseFindsTheLinkUnderIt) {
@@ -126,11 +126,11 @@ TEST_F(LinkTest, ClickWithTheMouseFindsTheLinkUnderIt) {
   cursor.setPosition(view.Links()[0].start + 2);
   const QPoint inside = view.textEdit()->cursorRect(cursor).center();
   QTest::mouseClick(view.textEdit()->viewport(), Qt::LeftButton, {}, inside);
-  ASSERT_EQ(State().openedSessions.size(), 1u);
-  EXPECT_EQ(State().openedSessions[0].key, kBuddy);
+  ASSERT_EQ(State().chatSessions->opened.size(), 1u);
+  EXPECT_EQ(State().chatSessions->opened[0].first, kBuddy);
   cursor.setPosition(1);
   QTest::mouseClick(view.textEdit()->viewport(), Qt::LeftButton, {}, view.textEdit()->cursorRect(cursor).center());
-  EXPECT_EQ(State().openedSessions.size(), 1u);
+  EXPECT_EQ(State().chatSessions->opened.size(), 1u);
 }
 
 TEST_F(LinkTest, WebAddressesOpenOnlyAsHttp) {
@@ -201,7 +201,7 @@ TEST_F(LinkTest, MemberMenuOffersWhatFitsTheMember) {
       {kStranger, kGroup, 10, true, {100, 101, 102, 103, 104}, false},
   };
   for (const Case& c : cases) {
-    testing_login::StatusState().selfStatus = c.ownStatus;
+    testing_login::StatusState().status->selfStatus = c.ownStatus;
     State().groups[kGroup].admins = c.manager ? std::set<DWORD>{kSelf} : std::set<DWORD>{};
     menus.choice = 0;
     view.ShowMemberMenu(c.uin, c.group);
@@ -229,8 +229,8 @@ TEST_F(LinkTest, MemberMenuCommands) {
 
   menus.choice = 100;
   Notify(view.Links()[0], WM_RBUTTONDOWN);
-  ASSERT_EQ(State().openedSessions.size(), 1u);
-  EXPECT_EQ(State().openedSessions[0].type, kChatSessionTemp);
+  ASSERT_EQ(State().chatSessions->opened.size(), 1u);
+  EXPECT_EQ(State().chatSessions->opened[0].second, kChatSessionTemp);
 }
 
 TEST_F(LinkTest, FileLinksOpenOnlyWhatTheProgramWrote) {

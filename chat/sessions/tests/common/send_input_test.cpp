@@ -110,9 +110,9 @@ TEST_F(SendInputTest, TheInputIsClearedOnlyWhenTheMessageWent) {
     SCOPED_TRACE(c.what);
     input().clear();
     session.sent.clear();
-    testing_ui::State().foundSessions.clear();
+    testing_ui::State().chatSessions->found.clear();
     const ComPtr<OwnSession> own = OwnSession::create();
-    testing_ui::State().chatSessions[{kGroup, kChatSessionGroup}] = own;
+    testing_ui::State().chatSessions->open[{kGroup, kChatSessionGroup}] = own;
     session.outcome = c.outcome;
     session.letThrough = c.letThrough;
     type(u"hello"_s);
@@ -124,7 +124,7 @@ TEST_F(SendInputTest, TheInputIsClearedOnlyWhenTheMessageWent) {
       EXPECT_EQ(sentText(), u"hello"_s);
     }
     // The own message is shown through the router's session of the key.
-    EXPECT_EQ(testing_ui::State().foundSessions.size(), c.shownAsSent ? 1u : 0u);
+    EXPECT_EQ(testing_ui::State().chatSessions->found.size(), c.shownAsSent ? 1u : 0u);
     ASSERT_EQ(own->actions.size(), c.shownAsSent ? 1u : 0u);
     if (c.shownAsSent) {
       EXPECT_EQ(own->actions[0].first, kChatActionShowSent);

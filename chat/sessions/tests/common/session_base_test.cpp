@@ -203,8 +203,8 @@ TEST(ChatWindowPlacement, FirstCentredThenCascadedByKind) {
   DWORD key = 10002;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing_ui::State().lastWindowRectAnswer = c.newestAnswer;
-    testing_ui::State().lastWindowRect = RECT{0, 10, 640, 550};
+    testing_ui::State().chatSessions->lastWindowRectAnswer = c.newestAnswer;
+    testing_ui::State().chatSessions->lastWindowRect = RECT{0, 10, 640, 550};
     TestSession session(++key, c.type);
     ASSERT_EQ(session.CreateWindow(), S_OK);
     ASSERT_NE(session.ChatWindow(), nullptr);

@@ -73,19 +73,19 @@ TEST_F(ContactSessions, InformationThatIsGoneClosesTheSessionOfItsKindOnly) {
   State().contacts[kPeer + 1] = {QStringLiteral("Known"), 0};
   for (const LONG kind : {kChatSessionBuddy, kChatSessionTemp}) {
     SCOPED_TRACE(KindName(kind));
-    State().removedSessions.clear();
-    State().chatSessions.clear();
+    State().chatSessions->removed.clear();
+    State().chatSessions->open.clear();
     const ComPtr<IChatSession> session = Open(kind, testing_ui::NewData().get());
     const auto fire = [](LONG event, DWORD uin) {
       for (IContactIMInfoEvt* sink : CVecSink<IContactIMInfoEvt>()) (void)sink->OnContactIMInfoEvt(event, uin);
     };
     fire(2, kPeer);
     fire(3, kPeer + 1);
-    EXPECT_TRUE(State().removedSessions.empty());
+    EXPECT_TRUE(State().chatSessions->removed.empty());
     fire(3, kPeer);
-    ASSERT_EQ(State().removedSessions.size(), 1u);
-    EXPECT_EQ(State().removedSessions[0].key, kPeer);
-    EXPECT_EQ(State().removedSessions[0].type, kind);
+    ASSERT_EQ(State().chatSessions->removed.size(), 1u);
+    EXPECT_EQ(State().chatSessions->removed[0].first, kPeer);
+    EXPECT_EQ(State().chatSessions->removed[0].second, kind);
   }
 }
 
@@ -123,14 +123,14 @@ TEST_F(ContactSessions, AnExpiredTemporaryChatSaysSoOnceAndClosesInsteadOfActing
     SCOPED_TRACE(button);
     Homedeck().boxes.clear();
     Homedeck().discussionPresets.clear();
-    State().removedSessions.clear();
+    State().chatSessions->removed.clear();
     testing_ui::FakeDialogs dialogs;
     const ComPtr<IChatSession> temp = OpenTemp(false);
     EXPECT_EQ(PressButton(temp.get(), button), E_FAIL);
     const FakeHomedeck::Box expired{u"提示"_qs, u"临时会话已过期!"_qs, 1};
     EXPECT_EQ(Homedeck().boxes, std::vector{expired});
-    ASSERT_EQ(State().removedSessions.size(), 1u);
-    EXPECT_EQ(State().removedSessions[0].type, kChatSessionTemp);
+    ASSERT_EQ(State().chatSessions->removed.size(), 1u);
+    EXPECT_EQ(State().chatSessions->removed[0].second, kChatSessionTemp);
     EXPECT_TRUE(dialogs.requests.empty());
     EXPECT_TRUE(Homedeck().discussionPresets.empty());
   }
@@ -154,10 +154,10 @@ TEST_F(ContactSessions, AddAsContactRequestsTheProfileAndAddsWhatASuccessfulRepl
   (void)profile->SetDword(u"dwStockYear", 5);
   (void)profile->SetDword(u"dwHeadIndex", 12);
   EXPECT_EQ(reply->OnResult(-4, 0, profile.get()), S_OK);
-  EXPECT_TRUE(SessionState().addedContacts.empty());
+  EXPECT_TRUE(SessionState().addBuddy->addedContacts.empty());
   EXPECT_EQ(reply->OnResult(-2, 0, profile.get()), S_OK);
-  ASSERT_EQ(SessionState().addedContacts.size(), 1u);
-  IBaseData* added = SessionState().addedContacts[0].get();
+  ASSERT_EQ(SessionState().addBuddy->addedContacts.size(), 1u);
+  IBaseData* added = SessionState().addBuddy->addedContacts[0].get();
   DWORD uin = 0, area = 0, head = 0;
   WORD status = 0;
   BYTE sex = 0;

@@ -28,11 +28,11 @@ TEST_F(DiscussionSession, AnotherDiscussionsEventChangesNothingAndRemovalClosesT
   State().discussions[kDiscussion] = {};
   const ComPtr<IChatSession> session = Open(kChatSessionDiscussion);
   Fire(DiscussEvent::kRemoved, kDiscussion + 1);
-  EXPECT_TRUE(State().removedSessions.empty());
+  EXPECT_TRUE(State().chatSessions->removed.empty());
   Fire(DiscussEvent::kRemoved, kDiscussion);
-  ASSERT_EQ(State().removedSessions.size(), 1u);
-  EXPECT_EQ(State().removedSessions[0].key, kDiscussion);
-  EXPECT_EQ(State().removedSessions[0].type, kChatSessionDiscussion);
+  ASSERT_EQ(State().chatSessions->removed.size(), 1u);
+  EXPECT_EQ(State().chatSessions->removed[0].first, kDiscussion);
+  EXPECT_EQ(State().chatSessions->removed[0].second, kChatSessionDiscussion);
 }
 
 TEST_F(DiscussionSession, LeavingAsksFirstAndReportsTheOutcomeInABox) {
@@ -55,7 +55,7 @@ TEST_F(DiscussionSession, LeavingAsksFirstAndReportsTheOutcomeInABox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     State().discussions.clear();
-    State().chatSessions.clear();
+    State().chatSessions->open.clear();
     Homedeck().boxes.clear();
     Homedeck().answers.clear();
     if (c.exists) State().discussions[kDiscussion].name = c.discussionName;
@@ -70,7 +70,7 @@ TEST_F(DiscussionSession, LeavingAsksFirstAndReportsTheOutcomeInABox) {
       }
     }
     EXPECT_EQ(Homedeck().boxes, c.boxes);
-    EXPECT_TRUE(State().removedSessions.empty()) << "leaving does not close the window";
+    EXPECT_TRUE(State().chatSessions->removed.empty()) << "leaving does not close the window";
   }
 }
 
@@ -90,7 +90,7 @@ TEST_F(DiscussionSession, ReceiveModeMenuMarksTheCurrentModeAndSetsTheChosenOne)
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << (c.mode ? int(*c.mode) : -1) << ", choice " << c.choice);
     State().discussions.clear();
-    State().chatSessions.clear();
+    State().chatSessions->open.clear();
     State().discussions[kDiscussion].receiveType = c.mode;
     ScriptedMenus menus;
     menus.choice = c.choice;
@@ -221,7 +221,7 @@ TEST_F(GroupSession, GroupMenuFollowsTheOwnRoleAndTheReceiveType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    State().chatSessions.clear();
+    State().chatSessions->open.clear();
     MakeGroup(c.role, c.receiveType);
     ScriptedMenus menus;
     const ComPtr<IChatSession> session = Open(kChatSessionGroup);
@@ -251,7 +251,7 @@ TEST_F(GroupSession, GroupMenuChoicesSetTheReceiveTypeOrLeaveAfterAskingAndUpdat
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "choice " << c.choice << (c.confirm ? "" : ", not confirmed"));
-    State().chatSessions.clear();
+    State().chatSessions->open.clear();
     State().homedeck->boxes.clear();
     State().homedeck->answers.clear();
     if (!c.confirm) State().homedeck->answers[u"ShowMessageBox"_qs] = E_FAIL;

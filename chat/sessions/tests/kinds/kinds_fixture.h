@@ -75,7 +75,7 @@ class KindsFixture : public ::testing::Test {
  protected:
   KindsFixture() : ui(kSelf, KindsCoreOptions()) { testing_ui::ResetSessionState(); }
   ~KindsFixture() override {
-    testing_ui::State().chatSessions.clear();
+    testing_ui::State().chatSessions->open.clear();
     testing_ui::ResetSessionState();
   }
   void SetUp() override {
@@ -95,7 +95,7 @@ class KindsFixture : public ::testing::Test {
     ComPtr<IChatSession> session = Make(type);
     if (!session) return {};
     EXPECT_EQ(session->Initialize(KeyOf(type), type, context), S_OK);
-    testing_ui::State().chatSessions[{KeyOf(type), type}] = session;
+    testing_ui::State().chatSessions->open[{KeyOf(type), type}] = session;
     return session;
   }
   // Window event 1001 for a toolbar button.

@@ -136,18 +136,18 @@ TEST_F(SessionFamily, AnEventThroughAForwarderAfterTheSessionWentDoesNothing) {
   std::vector<ComPtr<IContactIMInfoEvt>> held;
   for (IContactIMInfoEvt* sink : CVecSink<IContactIMInfoEvt>()) held.emplace_back(sink);
 
-  State().chatSessions.clear();
+  State().chatSessions->open.clear();
   session.reset();
   EXPECT_EQ(CVecSink<IContactIMInfoEvt>().size(), sinksWhileOpen - 1) << "the session withdraws its subscription";
   for (const auto& sink : held) EXPECT_EQ(sink->OnContactIMInfoEvt(3, kPeer), S_OK);
-  EXPECT_TRUE(State().removedSessions.empty());
+  EXPECT_TRUE(State().chatSessions->removed.empty());
 
   // The same event while the session lives removes it.
   session = Open(kChatSessionBuddy);
   for (IContactIMInfoEvt* sink : CVecSink<IContactIMInfoEvt>()) (void)sink->OnContactIMInfoEvt(3, kPeer);
-  ASSERT_EQ(State().removedSessions.size(), 1u);
-  EXPECT_EQ(State().removedSessions[0].key, kPeer);
-  EXPECT_EQ(State().removedSessions[0].type, kChatSessionBuddy);
+  ASSERT_EQ(State().chatSessions->removed.size(), 1u);
+  EXPECT_EQ(State().chatSessions->removed[0].first, kPeer);
+  EXPECT_EQ(State().chatSessions->removed[0].second, kChatSessionBuddy);
 }
 
 TEST_F(SessionFamily, ReportSendsTheKindsReportKindWithTheKey) {

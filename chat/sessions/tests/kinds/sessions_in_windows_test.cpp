@@ -54,7 +54,7 @@ class SessionsInWindows : public KindsFixture {
       group = window.get();
       return window;
     });
-    testing_login::StatusState().selfStatus = 1;
+    testing_login::StatusState().status->selfStatus = 1;
     State().groups[kGroup].name = u"Morning Market"_qs;
     State().groups[kGroup].members = {kSelf};
     State().discussions[kDiscussion].name = u"Tea break"_qs;
@@ -62,7 +62,7 @@ class SessionsInWindows : public KindsFixture {
     SessionState().tempSessions[kPeer] = 0;
   }
   ~SessionsInWindows() override {
-    State().chatSessions.clear();
+    State().chatSessions->open.clear();
     talkpane::SetGroupWindowMaker(nullptr);
   }
 
@@ -106,8 +106,8 @@ class SessionsInWindows : public KindsFixture {
 TEST_F(SessionsInWindows, ASuccessfulReplyTellsEverySinkOnceAndClosesOnlyWhenSetTo) {
   for (const LONG kind : kAllTypes) {
     SCOPED_TRACE(KindName(kind));
-    State().chatSessions.clear();
-    State().removedSessions.clear();
+    State().chatSessions->open.clear();
+    State().chatSessions->removed.clear();
     SessionState().sent.clear();
     testing_ui::ChatState().closeAfterSend = FALSE;
     const auto first = EventSink::create();
@@ -127,7 +127,7 @@ TEST_F(SessionsInWindows, ASuccessfulReplyTellsEverySinkOnceAndClosesOnlyWhenSet
     EXPECT_EQ(reply->OnSendResult(-2, SessionState().sent[0].pack.get(), nullptr), S_OK);
     EXPECT_EQ(first->sent, std::vector{KeyOf(kind)});
     EXPECT_EQ(second->sent, std::vector{KeyOf(kind)});
-    EXPECT_TRUE(State().removedSessions.empty());
+    EXPECT_TRUE(State().chatSessions->removed.empty());
     if (kind == kChatSessionGroup) {
       EXPECT_EQ(group->closeRequests, 0);
     }
@@ -137,8 +137,8 @@ TEST_F(SessionsInWindows, ASuccessfulReplyTellsEverySinkOnceAndClosesOnlyWhenSet
     if (kind == kChatSessionGroup) {
       EXPECT_EQ(group->closeRequests, 1);
     } else {
-      ASSERT_EQ(State().removedSessions.size(), 1u);
-      EXPECT_EQ(State().removedSessions[0].type, kind);
+      ASSERT_EQ(State().chatSessions->removed.size(), 1u);
+      EXPECT_EQ(State().chatSessions->removed[0].second, kind);
     }
     for (EventSink* sink : {first.get(), second.get()})
       (void)CsCmd::UnregisterExtension(uuidof<IChatSessionEvt>(), static_cast<IChatSessionEvt*>(sink));
@@ -153,7 +153,7 @@ TEST_F(SessionsInWindows, AnInvalidMessageCodeIsOnlyTheOwnKindsAndOtherFailuresS
   for (const auto& [kind, ownCode] : ownCodes) {
     for (const DWORD code : {0x2000Bu, 0x10022u, 0xA0009u}) {
       SCOPED_TRACE(::testing::Message() << KindName(kind) << " code " << std::hex << code);
-      State().chatSessions.clear();
+      State().chatSessions->open.clear();
       SessionState().sent.clear();
       const ComPtr<IChatSession> session = Open(kind, testing_ui::NewData().get());
       ASSERT_EQ(Type(session.get(), u"hello"_qs), S_OK);
@@ -174,7 +174,7 @@ TEST_F(SessionsInWindows, ASendThatCannotStartShowsTheMessageThenItsFailureLine)
   SessionState().sendAnswer = E_FAIL;
   for (const LONG kind : kAllTypes) {
     SCOPED_TRACE(KindName(kind));
-    State().chatSessions.clear();
+    State().chatSessions->open.clear();
     const ComPtr<IChatSession> session = Open(kind, testing_ui::NewData().get());
     EXPECT_EQ(Type(session.get(), u"hello"_qs), S_OK);
     EXPECT_TRUE(Input(session.get())->textEdit()->toPlainText().isEmpty());
@@ -194,7 +194,7 @@ TEST_F(SessionsInWindows, ASendThatCannotStartShowsTheMessageThenItsFailureLine)
 TEST_F(SessionsInWindows, WithoutAKernelSessionNothingIsShownAndTheInputStays) {
   for (const LONG kind : kAllTypes) {
     SCOPED_TRACE(KindName(kind));
-    State().chatSessions.clear();
+    State().chatSessions->open.clear();
     SessionState().noSession.insert({kind, KeyOf(kind)});
     SessionState().tempSessions.clear();  // an expired temporary session
     const ComPtr<IChatSession> session = Open(kind, testing_ui::NewData().get());
@@ -234,7 +234,7 @@ TEST_F(SessionsInWindows, TheFirstMessageOfAnUnnamedDiscussionNamesIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    State().chatSessions.clear();
+    State().chatSessions->open.clear();
     State().discussions[kDiscussion].name = c.discussionName;
     State().discussions[kDiscussion].renames.clear();
     const ComPtr<IChatSession> session = Open(kChatSessionDiscussion);
@@ -280,7 +280,7 @@ TEST_F(SessionsInWindows, TheTopicEditorOpensWithTheNameAndLeavingItRenamesTheDi
 }
 
 TEST_F(SessionsInWindows, AvailabilityTipsFollowTheContactWhileTheOwnUserIsOnline) {
-  auto& statuses = testing_login::StatusState().others;
+  auto& statuses = testing_login::StatusState().status->others;
   statuses[kPeer] = 0;
   const ComPtr<IChatSession> buddy = Open(kChatSessionBuddy);
   const ComPtr<IChatSession> temp = Open(kChatSessionTemp, testing_ui::NewData().get());
@@ -299,7 +299,7 @@ TEST_F(SessionsInWindows, AvailabilityTipsFollowTheContactWhileTheOwnUserIsOnlin
   EXPECT_EQ(Strip(window), u"BuddyAwayTip"_qs) << "another contact's event";
   FireStatus(kPeer);
   EXPECT_EQ(Strip(window), QString());
-  testing_login::StatusState().selfStatus = 0;
+  testing_login::StatusState().status->selfStatus = 0;
   statuses[kPeer] = 0;
   FireStatus(kPeer);
   EXPECT_EQ(Strip(window), QString()) << "nothing while the own user is offline";
@@ -323,7 +323,7 @@ TEST_F(SessionsInWindows, TheSideBarOpensOnTheProfileAsSetOrWhenTheWindowAsksFor
   ASSERT_TRUE(ChatWindowOf(shown.get())->SideBar());
   EXPECT_FALSE(ChatWindowOf(shown.get())->SidePanelHidden());
 
-  State().chatSessions.clear();
+  State().chatSessions->open.clear();
   testing_ui::ChatState().showSidebar = FALSE;
   const ComPtr<IChatSession> hidden = Open(kChatSessionBuddy);
   CChatDlg* window = ChatWindowOf(hidden.get());
@@ -360,7 +360,7 @@ TEST_F(SessionsInWindows, ThePutOutTipFollowsTheTemporaryBlackList) {
 TEST_F(SessionsInWindows, TheOwnMessageCarriesTheOwnNameOrUin) {
   for (const QString& name : {u"Me"_qs, QString()}) {
     SCOPED_TRACE(name.toStdString());
-    State().chatSessions.clear();
+    State().chatSessions->open.clear();
     State().contacts[kSelf].name = name;
     const ComPtr<IChatSession> buddy = Open(kChatSessionBuddy);
     ASSERT_EQ(Type(buddy.get(), u"hello"_qs), S_OK);
@@ -393,7 +393,7 @@ TEST_F(GroupWindowSession, TheTitleCarriesTheNumberAndTheNoticeItsFirstLine) {
   };
   for (const auto& [notice, shown] : cases) {
     SCOPED_TRACE(shown.toStdString());
-    State().chatSessions.clear();
+    State().chatSessions->open.clear();
     State().groups[kGroup].notice = notice;
     const ComPtr<IChatSession> session = Open(kChatSessionGroup);
     ASSERT_TRUE(group);

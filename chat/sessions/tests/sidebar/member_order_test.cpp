@@ -46,7 +46,7 @@ TEST(MemberOrder, StatusClassesThenBusyOwnAccountOwnerAdminsOwnAccountAndNames) 
 
 TEST(MemberOrder, FactsComeFromStatusesNamesAndTheGroupsRoles) {
   testing_ui::UiCore core{kSelf};
-  testing_login::StatusState().others = {{10001, 1}, {10002, 3}};
+  testing_login::StatusState().status->others = {{10001, 1}, {10002, 3}};
   testing_ui::State().contacts[10001].name = u"Alice"_s;
   auto& group = testing_ui::State().groups[50001];
   group.members = {10001, 10002, 10003};

@@ -221,7 +221,7 @@ class RecordingSession final : public ComObject<RecordingSession, SingleThreadCo
 
 TEST_F(SideBarTest, MediaPanelsHandTheirCommandsToTheSession) {
   auto session = RecordingSession::create();
-  testing_ui::State().chatSessions[{10001, 0}] = ComPtr<IChatSession>(session.get());
+  testing_ui::State().chatSessions->open[{10001, 0}] = ComPtr<IChatSession>(session.get());
   create(10001, 0);
   bar->OpenPage(kSidePageAudio);
   bar->OpenPage(kSidePageVideo);
@@ -240,7 +240,7 @@ TEST_F(SideBarTest, MediaPanelsHandTheirCommandsToTheSession) {
   EXPECT_EQ(barWidth(), 384);
 
   // A removed session hears nothing.
-  testing_ui::State().chatSessions.clear();
+  testing_ui::State().chatSessions->open.clear();
   bar->Page(kSidePageAudio)->SendMessage(WM_COMMAND, kAudioButtonId, 0);
   EXPECT_EQ(session->events.size(), 2u);
 }

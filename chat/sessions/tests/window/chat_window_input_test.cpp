@@ -101,8 +101,8 @@ class ChatInputTest : public ::testing::Test {
   // The stored messages hold objects of the core's modules.
   ~ChatInputTest() override { testing_login::HistoryState().records.clear(); }
   void SetUp() override {
-    testing_login::StatusState().selfStatus = 1;
-    testing_ui::State().chatSessions[{kPeer, kChatSessionBuddy}] = ComPtr<IChatSession>(session.get());
+    testing_login::StatusState().status->selfStatus = 1;
+    testing_ui::State().chatSessions->open[{kPeer, kChatSessionBuddy}] = ComPtr<IChatSession>(session.get());
     ASSERT_TRUE(window.Create(talkpane::kChatDlgTemplate, nullptr));
     window.Init(kChatSessionBuddy, kPeer);
     window.MoveWindow(0, 0, 700, 560);
@@ -152,7 +152,7 @@ TEST_F(ChatInputTest, EscapeAsksOnlyWithTextAndClosesOnlyWhenConfirmed) {
   QTest::keyClick(input(), Qt::Key_Escape);
   EXPECT_TRUE(homedeck.boxes.empty());
   EXPECT_FALSE(window.IsWindowVisible()) << "an empty box hides the window";
-  EXPECT_TRUE(testing_ui::State().removedSessions.empty());
+  EXPECT_TRUE(testing_ui::State().chatSessions->removed.empty());
 
   window.ShowWindow(SW_SHOW);
   input()->setPlainText(u"draft"_s);
@@ -161,15 +161,15 @@ TEST_F(ChatInputTest, EscapeAsksOnlyWithTextAndClosesOnlyWhenConfirmed) {
   ASSERT_EQ(homedeck.boxes.size(), 1u);
   EXPECT_EQ(homedeck.boxes[0].kind, 2u);
   EXPECT_TRUE(window.IsWindowVisible());
-  EXPECT_TRUE(testing_ui::State().removedSessions.empty());
+  EXPECT_TRUE(testing_ui::State().chatSessions->removed.empty());
 
   homedeck.answers.clear();
   QTest::keyClick(input(), Qt::Key_Escape);
-  EXPECT_EQ(testing_ui::State().removedSessions.size(), 1u);
+  EXPECT_EQ(testing_ui::State().chatSessions->removed.size(), 1u);
 }
 
 TEST_F(ChatInputTest, OfflineSendShowsTheNoticeAndSendsNothing) {
-  testing_login::StatusState().selfStatus = 0;
+  testing_login::StatusState().status->selfStatus = 0;
   window.Send();
   EXPECT_EQ(session->sends, 0);
   EXPECT_FALSE(view()->toPlainText().isEmpty());
@@ -191,7 +191,7 @@ TEST_F(ChatInputTest, StockCodesBecomeLinksAndTheTextAroundThemIsAppendedOnce) {
     ComPtr<IBaseArray> codes;
     ASSERT_TRUE(BaseData::CreateArray(codes.put()));
     for (const auto& [position, code, index] : c.codes) (void)codes->AddData(stockCode(position, code, index).get());
-    testing_ui::State().stockCodes = c.codes.empty() ? ComPtr<IBaseArray>() : codes;
+    testing_ui::State().chatSessions->stockCodes = c.codes.empty() ? ComPtr<IBaseArray>() : codes;
     window.AppendTextWithStockCodes(c.text, format);
     EXPECT_EQ(view()->toPlainText(), c.text) << c.text.toStdString();
   }

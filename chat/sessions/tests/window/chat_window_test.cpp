@@ -77,11 +77,11 @@ std::vector<testing_core::CoreComponent> chatComponents() {
 
 class ChatWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing_login::StatusState().selfStatus = 1; }
+  void SetUp() override { testing_login::StatusState().status->selfStatus = 1; }
   void TearDown() override { window.reset(); }
 
   CChatDlg& open(LONG kind, DWORD key = kPeer) {
-    testing_ui::State().chatSessions[{key, kind}] = ComPtr<IChatSession>(session.get());
+    testing_ui::State().chatSessions->open[{key, kind}] = ComPtr<IChatSession>(session.get());
     window = std::make_unique<CChatDlg>();
     EXPECT_TRUE(window->Create(talkpane::kChatDlgTemplate, nullptr));
     window->Init(kind, key);
@@ -161,21 +161,21 @@ TEST_F(ChatWindowTest, CloseQueryAnsweredNoKeepsTheWindowEveryTime) {
   DWORD eventId = 0;
   EXPECT_TRUE(SUCCEEDED(session->events[0].data->GetDword(kChatEventIdKey, &eventId)));
   EXPECT_EQ(eventId, 1u);
-  EXPECT_TRUE(testing_ui::State().removedSessions.empty());
+  EXPECT_TRUE(testing_ui::State().chatSessions->removed.empty());
 
   // A session that leaves the answer unset lets the window go.
   session->closeAnswer.reset();
   dlg.RequestClose();
-  ASSERT_EQ(testing_ui::State().removedSessions.size(), 1u);
-  EXPECT_EQ(testing_ui::State().removedSessions[0].key, kPeer);
-  EXPECT_EQ(testing_ui::State().removedSessions[0].type, kChatSessionBuddy);
+  ASSERT_EQ(testing_ui::State().chatSessions->removed.size(), 1u);
+  EXPECT_EQ(testing_ui::State().chatSessions->removed[0].first, kPeer);
+  EXPECT_EQ(testing_ui::State().chatSessions->removed[0].second, kChatSessionBuddy);
 }
 
 TEST_F(ChatWindowTest, SendingGoesToTheSessionOnlyWhileOnline) {
   CChatDlg& dlg = open(kChatSessionBuddy);
   dlg.SendMessage(WM_COMMAND, MAKEWPARAM(talkpane::kChatSendId, BN_CLICKED), 0);
   EXPECT_EQ(session->sends, 1);
-  testing_login::StatusState().selfStatus = 0;
+  testing_login::StatusState().status->selfStatus = 0;
   dlg.Send();
   EXPECT_EQ(session->sends, 1);
 }
@@ -250,10 +250,10 @@ TEST_F(ChatWindowTest, FontChosenWhileExitingChangesNothing) {
   QTextCharFormat bold;
   bold.setFontWeight(QFont::Bold);
   dialogs.fontAnswer = bold;
-  testing_ui::ChatState().exiting = 1;
+  testing_ui::ChatState().exitFlow->exiting = 1;
   dlg.OpenFontDialog();
   EXPECT_EQ(testing_ui::ChatState().settings.charFormatWrites, 0);
-  testing_ui::ChatState().exiting = 0;
+  testing_ui::ChatState().exitFlow->exiting = 0;
   dlg.OpenFontDialog();
   EXPECT_EQ(testing_ui::ChatState().settings.charFormatWrites, 1);
 }

@@ -55,7 +55,7 @@ class InfoCore {
       (void)StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, m_folder + u'/' + sub, alias, 0, 0);
     }
     testing_login::InfoWorld() = {};
-    testing_login::InfoWorld().selfUin = kSelf;
+    testing_login::InfoWorld().center->uin = kSelf;
     m_core = std::make_unique<testing_core::TestCore>(Components());
     m_ready = m_core->started();
     const auto registry = this->template service<IIMRegistry>();

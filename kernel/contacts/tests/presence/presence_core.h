@@ -51,7 +51,7 @@ class PresenceCore {
   explicit PresenceCore(DWORD selfUin = kSelfUin, const QString& folder = QString())
       : m_folder(folder.isEmpty() ? m_dir.path() : folder), m_fake(m_server) {
     testing_login::InfoWorld() = {};
-    testing_login::InfoWorld().selfUin = selfUin;
+    testing_login::InfoWorld().center->uin = selfUin;
     m_server.setKey(kSessionKey);
     if (!m_server.listen()) return;
     if (!StorageBase::FileView::IsFileViewExist(u"OSRoot:"_s))
@@ -116,7 +116,7 @@ class PresenceCore {
 
  private:
   bool startSender() {
-    return testing_core::StartSender(*m_core, kSessionKey, testing_login::InfoWorld().selfUin, m_server.port(),
+    return testing_core::StartSender(*m_core, kSessionKey, testing_login::InfoWorld().center->uin, m_server.port(),
                                      &m_processor);
   }
 

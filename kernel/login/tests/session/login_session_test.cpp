@@ -144,7 +144,7 @@ TEST_F(SessionTest, KickOffLogsOutAndStopsTheWatch) {
   m_service.pushKickOff(u"您的账号在别处登录"_s, 77);
   ASSERT_TRUE(testing_support::runUntil([&] { return !events->kicked.isEmpty(); }));
   EXPECT_EQ(events->kicked, u"您的账号在别处登录"_s);
-  EXPECT_EQ(testing_login::StatusState().selfStatus, 0);
+  EXPECT_EQ(testing_login::StatusState().status->selfStatus, 0);
   EXPECT_FALSE(centre().KeepAlive().IsKeepAliveRunning());
   EXPECT_FALSE(centre().KeepAlive().IsWatching());
 }
@@ -159,7 +159,7 @@ TEST_F(SessionTest, KeepAliveLossLogsOutAndKeepsWatchingTheNetwork) {
   ASSERT_TRUE(testing_support::runUntil([&] { return m_service.count(5) == 1; }));
   clock->advance(100);  // no retries: the request times out at the sender's first tick
   ASSERT_EQ(events->lost, 1);
-  EXPECT_EQ(testing_login::StatusState().selfStatus, 0);
+  EXPECT_EQ(testing_login::StatusState().status->selfStatus, 0);
   EXPECT_TRUE(centre().KeepAlive().IsLost());
   EXPECT_TRUE(centre().KeepAlive().IsWatching());
   // Two "up" checks in a row report the network back.

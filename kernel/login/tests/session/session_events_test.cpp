@@ -137,7 +137,7 @@ TEST_F(SessionTest, StatusChangesGoToTheServerWhileOnlineAndSignInAgainWhileOffl
   ASSERT_EQ(login(u"alice"_s, kDigest)->codes, std::vector<LONG>{CallbackResult::Success});
 
   EXPECT_EQ(m_center->ChangeStatus(3), S_OK);
-  EXPECT_EQ(testing_login::StatusState().selfStatus, 3);
+  EXPECT_EQ(testing_login::StatusState().status->selfStatus, 3);
   EXPECT_EQ(m_service.count(3), 1);  // no new sign-in
 
   EXPECT_EQ(m_center->ChangeStatus(0), S_OK);  // logout, reason 4
@@ -146,7 +146,7 @@ TEST_F(SessionTest, StatusChangesGoToTheServerWhileOnlineAndSignInAgainWhileOffl
   EXPECT_EQ(m_center->ChangeStatus(0), S_OK);  // already offline: nothing further
 
   EXPECT_EQ(m_center->ChangeStatus(2), S_OK);
-  ASSERT_TRUE(testing_support::runUntil([&] { return testing_login::StatusState().selfStatus == 2; }));
+  ASSERT_TRUE(testing_support::runUntil([&] { return testing_login::StatusState().status->selfStatus == 2; }));
   EXPECT_EQ(m_service.count(3), 2);
   WORD status = 0;
   (void)m_center->GetStatus(&status);
@@ -161,10 +161,10 @@ TEST_F(SessionTest, SuspendLogsOutAndResumeSignsInWithTheStatusItHad) {
   ASSERT_EQ(m_center->ChangeStatus(3), S_OK);
 
   EXPECT_EQ(power->OnPowerEvent(0), S_OK);
-  EXPECT_EQ(testing_login::StatusState().selfStatus, 0);
+  EXPECT_EQ(testing_login::StatusState().status->selfStatus, 0);
   EXPECT_EQ(m_center->IsOffline(), S_FALSE);
   EXPECT_EQ(power->OnPowerEvent(1), S_OK);
-  ASSERT_TRUE(testing_support::runUntil([&] { return testing_login::StatusState().selfStatus == 3; }));
+  ASSERT_TRUE(testing_support::runUntil([&] { return testing_login::StatusState().status->selfStatus == 3; }));
   EXPECT_EQ(m_service.count(3), 2);
 }
 

@@ -32,7 +32,7 @@ class PicturesCore {
  public:
   explicit PicturesCore(std::vector<std::pair<CLSID, IID>> kernelServices = {}) {
     testing_login::InfoWorld() = {};
-    testing_login::InfoWorld().selfUin = kSelfUin;
+    testing_login::InfoWorld().center->uin = kSelfUin;
     testing_filesrv::FileWorld() = {};
     testing_filesrv::FileWorld().ticket = QByteArray("GROUP-FILE-TKT16", 16);
     if (!StorageBase::FileView::IsFileViewExist(u"OSRoot:"_s))

@@ -73,7 +73,7 @@ class GiftCore {
  public:
   GiftCore() : m_fake(m_server) {
     testing_login::InfoWorld() = {};
-    testing_login::InfoWorld().selfUin = kSelf;
+    testing_login::InfoWorld().center->uin = kSelf;
     m_server.setKey(kSessionKey);
     if (!m_server.listen() || !m_http.listen()) return;
     m_http.setHandler([this](const FakeHttpServer::Request& request) { return answer(request.path); });

@@ -43,7 +43,7 @@ class Results final : public ComObject<Results, SingleThreadCount, ISinkHelper> 
 
 std::vector<testing_core::CoreComponent> Components() {
   testing_login::InfoWorld() = {};
-  testing_login::InfoWorld().selfUin = kSelf;
+  testing_login::InfoWorld().center->uin = kSelf;
   return {
       {u"ConnectionMgr"_s, CLSID_CIMConnectionMgr, u"libNetWork.so"_s, {uuidof<IIMConnectionMgr>()}},
       {u"CsSender"_s, CLSID_CIMCSProcessorForLogin, u"libNetWork.so"_s, {uuidof<ICSSender>()}},

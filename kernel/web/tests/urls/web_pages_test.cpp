@@ -32,7 +32,7 @@ class WebPagesTest : public ::testing::Test {
     platform->SetStr(u"WebEntryInterface", BaseData::Wide(base));
     ASSERT_EQ(BaseConfig::SetConfigData(u"platform"_s, platform.get(), 0), S_OK);
     testing_login::InfoWorld() = {};
-    testing_login::InfoWorld().selfUin = self;
+    testing_login::InfoWorld().center->uin = self;
     m_core = std::make_unique<testing_core::TestCore>(std::vector<testing_core::CoreComponent>{
         {u"Centre"_s, testing_login::CLSID_FakeInfoImCenter, u"libzv_contact_info_fakes.so"_s, {uuidof<IIMCenter>()}},
         {u"WebEntry"_s, CLSID_CIWebEntryService, u"libKernel.so"_s, {uuidof<IWebEntryService>()}},

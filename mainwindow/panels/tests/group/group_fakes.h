@@ -24,9 +24,9 @@
 #include "interfaces/user_dialogs.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
-#include "testing/stubs/contact_status_stubs.h"
 #include "testing/stubs/fake_chains.h"
 #include "testing/stubs/fake_chat_sessions.h"
+#include "testing/stubs/fake_contact_status.h"
 #include "testing/stubs/fake_discuss.h"
 #include "testing/stubs/fake_group.h"
 #include "testing/stubs/fake_group_mgr.h"
@@ -57,7 +57,6 @@ struct State {
   bool groupService = true;
   std::vector<Channel> channels;
   std::map<DWORD, GroupRecord> groups;
-  std::map<DWORD, WORD> statuses;  // by group number; missing: the call fails
   std::vector<BYTE> storedCommon;
   std::vector<std::pair<DWORD, BYTE>> storedOwn;
   std::vector<DWORD> quitGroups;
@@ -70,6 +69,8 @@ struct State {
   ComPtr<testing_stubs::FakeChains> chains = testing_stubs::FakeChains::create();  // the waiting messages
   ComPtr<testing_stubs::FakeChatSessions> sessions = testing_stubs::FakeChatSessions::create();
 
+  // The statuses by group number (`others`); a group without one: the call fails.
+  ComPtr<testing_stubs::FakeContactStatus> statuses = testing_stubs::FakeContactStatus::create(std::nullopt);
   ComPtr<testing_stubs::FakeHomedeck> manager = testing_stubs::FakeHomedeck::create();
   ComPtr<testing_stubs::FakeMiscApp> misc = testing_stubs::FakeMiscApp::create();
   std::vector<LONG> finds;
@@ -135,21 +136,6 @@ inline ComPtr<testing_stubs::FakeGroupMgr> MakeGroupMgr(const std::shared_ptr<St
   return groups;
 }
 
-class FakeStatuses final : public ComObject<FakeStatuses, SingleThreadCount, testing_stubs::ContactStatusStub> {
- public:
-  explicit FakeStatuses(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-  HRESULT GetStatus(DWORD uin, WORD* status) override {
-    const auto found = m_state->statuses.find(uin);
-    if (found == m_state->statuses.end()) return E_FAIL;
-    *status = found->second;
-    return S_OK;
-  }
-
- private:
-  std::shared_ptr<State> m_state;
-  ~FakeStatuses() = default;
-};
-
 // The discussion service over the shared state: each request builds the discussion afresh.
 inline ComPtr<testing_stubs::FakeDiscussMgr> MakeDiscussMgr(const std::shared_ptr<State>& state) {
   auto discussions = testing_stubs::FakeDiscussMgr::create();
@@ -210,7 +196,7 @@ class FakeGroupCore final : public homedeck::group::GroupCore {
   HRESULT GetService(REFIID riid, void** service) override {
     *service = nullptr;
     if (riid == uuidof<IGroupMgr>() && m_state->groupService) return serve<IGroupMgr>(MakeGroupMgr(m_state), service);
-    if (riid == uuidof<IContactStatusMgr>()) return serve<IContactStatusMgr>(FakeStatuses::create(m_state), service);
+    if (riid == uuidof<IContactStatusMgr>()) return serve<IContactStatusMgr>(m_state->statuses, service);
     if (riid == uuidof<IDiscussMgr>()) return serve<IDiscussMgr>(MakeDiscussMgr(m_state), service);
     if (riid == uuidof<IIMMsgChainMgr>()) return serve<IIMMsgChainMgr>(m_state->chains, service);
     if (riid == uuidof<IChatSessionMgr>()) return serve<IChatSessionMgr>(m_state->sessions, service);

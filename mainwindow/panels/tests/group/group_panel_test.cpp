@@ -18,7 +18,7 @@ TEST(GroupPanelLoading, ChannelsBecomeRowsByPriorityAndGroupsJoinEachOfTheirChan
   f.state->groups[500] = {u"乙群"_s, 1, 1, {1, 3}};
   f.state->groups[400] = {u"甲群"_s, 0, 3, {2}};
   f.state->groups[600] = {u"无频道"_s, 1, 1, {}};
-  f.state->statuses[500] = 1;
+  f.state->statuses->others[500] = 1;
   CMainGroupPanel& panel = f.open();
 
   ASSERT_EQ(panel.m_folders.size(), 3u);

@@ -163,7 +163,7 @@ TEST_F(MainGroupPanelTest, GroupEventsAddRenameAndRemoveRows) {
   f.state->sessions->add(601, 1);
   EXPECT_EQ(panel.OnGroupEvent(2, 601, 0), S_OK);
   EXPECT_FALSE(panel.FindItem(601, folder, item));
-  EXPECT_EQ(f.state->sessions->closed, (std::vector<std::pair<DWORD, LONG>>{{601, 1}}));
+  EXPECT_EQ(f.state->sessions->removed, (std::vector<std::pair<DWORD, LONG>>{{601, 1}}));
 }
 
 TEST_F(MainGroupPanelTest, GroupListEventsRemoveMembersAndAddMissingGroups) {
@@ -201,7 +201,7 @@ TEST_F(MainGroupPanelTest, DiscussionEventsAddRenameAndRemove) {
   EXPECT_EQ(panel.OnDiscussEvent(104, 71, nullptr), S_OK);
   int folder = -1, item = -1;
   EXPECT_FALSE(panel.DiscussList().FindItem(71, folder, item));
-  EXPECT_EQ(f.state->sessions->closed, (std::vector<std::pair<DWORD, LONG>>{{71, 3}}));
+  EXPECT_EQ(f.state->sessions->removed, (std::vector<std::pair<DWORD, LONG>>{{71, 3}}));
 }
 
 TEST_F(MainGroupPanelTest, QuittingADiscussion) {

@@ -148,7 +148,7 @@ class ProfileEndToEndTest : public ::testing::Test {
     ASSERT_TRUE(QDir(m_dir.path()).mkpath(u"misc"_s));
     ASSERT_TRUE(WriteRegionTable(m_dir.filePath(u"misc"_s)));
     testing_login::InfoWorld() = {};
-    testing_login::InfoWorld().selfUin = kSelf;
+    testing_login::InfoWorld().center->uin = kSelf;
     m_core = std::make_unique<testing_core::TestCore>(Components());
     ASSERT_TRUE(m_core->started());
     const auto registry = m_core->service<IIMRegistry>();

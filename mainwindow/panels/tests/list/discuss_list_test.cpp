@@ -155,7 +155,7 @@ TEST_F(DiscussFixture, DiscussionMenuCommandsReachTheMainWindow) {
 }
 
 TEST_F(DiscussFixture, OfflineGreysCreateSendAndExitButNotTheSettings) {
-  testing_login::StatusState().selfStatus = 0;
+  testing_login::StatusState().status->selfStatus = 0;
   list.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(100, 250));  // below the rows
   ASSERT_EQ(runner.entries.size(), 1u);
   EXPECT_EQ(runner.entries[0].id, CDiscussListCtrl::kCmdCreate);
@@ -171,7 +171,7 @@ TEST_F(DiscussFixture, OfflineGreysCreateSendAndExitButNotTheSettings) {
   EXPECT_FALSE(runner.entries[2].greyed);
   EXPECT_TRUE(runner.entries[4].greyed);  // exit
 
-  testing_login::StatusState().selfStatus = 1;
+  testing_login::StatusState().status->selfStatus = 1;
   runner.answer = CDiscussListCtrl::kCmdCreate;
   list.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(100, 10));  // on the header
   EXPECT_FALSE(runner.entries[0].greyed);

@@ -204,7 +204,7 @@ TEST_F(ListModel, AddedItemsEndInTheOrderOfAFullSort) {
   std::vector<Added> added;
   for (int i = 0; i < 60; ++i) {
     const DWORD id = i == 31 ? kSelf : DWORD(500 + (i * 37) % 61);
-    if (id != kSelf) testing_login::StatusState().others[id] = kStatuses[i % 6];
+    if (id != kSelf) testing_login::StatusState().status->others[id] = kStatuses[i % 6];
     added.push_back({id, names[(i * 5) % 8], DWORD(i % 7)});
   }
   auto fullSort = [](std::vector<tagListItem> items, int mode) {

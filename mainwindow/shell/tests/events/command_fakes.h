@@ -13,6 +13,7 @@
 #include "interfaces/stock_question.h"
 #include "interfaces/sundrix.h"
 #include "port/ui/winuser.h"
+#include "testing/stubs/fake_exit_flow.h"
 #include "testing/stubs/fake_homedeck.h"
 #include "testing/stubs/fake_im_center.h"
 #include "testing/stubs/fake_misc_app.h"
@@ -47,22 +48,14 @@ inline ComPtr<FakeImCenter> JournaledCenter(Journal* journal) {
   return center;
 }
 
-class FakeExitFlow final : public ComObject<FakeExitFlow, SingleThreadCount, DispatchStub<IExitFlow>> {
- public:
-  explicit FakeExitFlow(Journal* journal) : m_journal(journal) {}
-  DWORD invalid = 0;
-  HRESULT Exit() override {
-    m_journal->push_back(u"exit flow"_s);
-    return S_OK;
-  }
-  HRESULT IsExiting(DWORD* exiting) override { return *exiting = 0, S_OK; }
-  HRESULT IsHomedeckInvalid(DWORD* out) override { return *out = invalid, S_OK; }
-  HRESULT SetHomedeckWnd(HWND) override { return S_OK; }
+using testing_stubs::FakeExitFlow;
 
- private:
-  Journal* m_journal;
-  ~FakeExitFlow() = default;
-};
+// The shared exit flow, writing exits to the journal.
+inline ComPtr<FakeExitFlow> JournaledExitFlow(Journal* journal) {
+  auto flow = FakeExitFlow::create();
+  flow->onExit = [journal] { journal->push_back(u"exit flow"_s); };
+  return flow;
+}
 
 using testing_stubs::FakeMiscApp;
 

@@ -20,6 +20,7 @@
 #include "interfaces/sundrix.h"
 #include "interfaces/user_dialogs.h"
 #include "shared/base_data.h"
+#include "testing/stubs/fake_add_buddy.h"
 #include "testing/stubs/fake_chat_sessions.h"
 #include "testing/stubs/fake_homedeck_setting.h"
 #include "testing/stubs/fake_pop_tips.h"
@@ -136,29 +137,7 @@ using testing_stubs::FakePopTips;
 
 using FakeSetting = testing_stubs::FakeHomedeckSetting;
 
-class FakeAddBuddy final : public ComObject<FakeAddBuddy, SingleThreadCount, IAddBuddyMgr> {
- public:
-  struct ByOther {
-    ComPtr<IBaseData> request;
-    BOOL needsAnswer;
-  };
-  std::vector<ByOther> byOther;
-  std::vector<QString> messages;
-
-  HRESULT AddContact(IBaseData*) override { return S_OK; }
-  HRESULT ShowAddDlg(BSTR, DWORD) override { return S_OK; }
-  HRESULT ShowAddByOtherDlg(IBaseData* request, BOOL needsAnswer) override {
-    byOther.push_back({ComPtr<IBaseData>(request), needsAnswer});
-    return S_OK;
-  }
-  HRESULT ShowMsgDlg(BSTR text) override {
-    messages.push_back(QString::fromUtf16(text));
-    return S_OK;
-  }
-
- private:
-  ~FakeAddBuddy() = default;
-};
+using testing_stubs::FakeAddBuddy;
 
 class FakeGroupSysMsg final : public ComObject<FakeGroupSysMsg, SingleThreadCount, IGroupSysMsg> {
  public:

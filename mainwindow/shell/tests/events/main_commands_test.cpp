@@ -35,7 +35,7 @@ class MainCommandsTest : public ::testing::Test {
   std::shared_ptr<FakeEventCore::State> state = std::make_shared<FakeEventCore::State>();
   ComPtr<FakeHomedeck> manager = JournaledManager(&journal);
   ComPtr<FakeImCenter> center = JournaledCenter(&journal);
-  ComPtr<FakeExitFlow> exitFlow = FakeExitFlow::create(&journal);
+  ComPtr<FakeExitFlow> exitFlow = JournaledExitFlow(&journal);
   ComPtr<FakeMiscApp> misc = JournaledMisc(&journal);
   ComPtr<FakeQuestions> questions = FakeQuestions::create(&journal);
   ComPtr<FakeSetting> settings = FakeSetting::create();
@@ -296,7 +296,7 @@ TEST_F(MainCommandsTest, MenuExitPostsQuitUnlessEmbedded) {
     journal.clear();
     withoutService(uuidof<IExitFlow>());
     if (test.exitFlow) state->serve<IExitFlow>(exitFlow.get());
-    exitFlow->invalid = test.invalid;
+    exitFlow->homedeckInvalid = test.invalid;
     window.embedded = test.embedded;
     EXPECT_TRUE(commands->OnCommand(kCmdExit));
     EXPECT_EQ(journal, test.expected);

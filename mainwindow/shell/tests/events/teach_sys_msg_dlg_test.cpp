@@ -81,9 +81,8 @@ TEST_F(TeachSysMsgDlgTest, OkJoinsTheLessonInTheGroupWindowAndCloses) {
 
   dialog.OnOK();
   EXPECT_EQ(sessions->opened, (std::vector<std::pair<DWORD, LONG>>{{801, kChatSessionGroup}}));
-  ASSERT_TRUE(sessions->open[FakeChatSessions::Key(801, kChatSessionGroup)]);
-  EXPECT_EQ(sessions->open[FakeChatSessions::Key(801, kChatSessionGroup)]->actions,
-            std::vector<int>{kChatActionJoinLesson});
+  ASSERT_TRUE(sessions->fakeAt(801, kChatSessionGroup));
+  EXPECT_EQ(sessions->fakeAt(801, kChatSessionGroup)->actions, std::vector<int>{kChatActionJoinLesson});
   EXPECT_FALSE(dialog.IsWindowVisible());
   dialog.DestroyWindow();
 }

@@ -37,7 +37,7 @@ class HeaderStaticTest : public ::testing::Test {
     ASSERT_TRUE(dir.isValid());
     headFile = writePicture(dir.path(), u"head.bmp"_s, 40, 40, kHead);
     frameFile = writePicture(dir.path(), u"frame.bmp"_s, 51, 51, kFrame);
-    testing_login::StatusState().selfStatus = 1;
+    testing_login::StatusState().status->selfStatus = 1;
     ASSERT_TRUE(head.Create(CRect(0, 0, 51, 51), &parent, 6025));
     head.SetUin(kSelf);
   }
@@ -85,7 +85,7 @@ TEST_F(HeaderStaticTest, FramedHeadIsInsetByFourPixels) {
 }
 
 TEST_F(HeaderStaticTest, OfflineIsGreyOnlyWhileStatusIsNeeded) {
-  testing_login::StatusState().selfStatus = 0;
+  testing_login::StatusState().status->selfStatus = 0;
   head.UpdateHead(headFile);
   const QColor grey = grab().pixelColor(25, 25);
   EXPECT_NE(grey, kHead);

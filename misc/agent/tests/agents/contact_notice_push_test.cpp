@@ -35,7 +35,7 @@ class ContactNoticePushTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing_login::InfoWorld() = {};
-    testing_login::InfoWorld().selfUin = kSelf;
+    testing_login::InfoWorld().center->uin = kSelf;
     m_core = std::make_unique<testing_core::TestCore>(
         KernelComponents(),
         std::vector<testing_core::CoreObject>{{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}});

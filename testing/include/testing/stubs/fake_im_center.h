@@ -1,7 +1,7 @@
 // Kernel's IM centre as tests watch it: the facts of the signed-in session are set by the test;
 // sign-in, re-login, status changes and sign-out are recorded (each with an optional hook
 // that runs after it is recorded) and answer what the test sets; every other operation
-// answers E_NOTIMPL.
+// answers E_NOTIMPL. A test core can serve it as a component.
 #pragma once
 
 #include <functional>
@@ -14,10 +14,11 @@
 #include "port/bstr.h"
 #include "shared/buffer.h"
 #include "testing/stubs/im_center_stubs.h"
+#include "testing/stubs/served_component.h"
 
 namespace testing_stubs {
 
-class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, IMCenterStub> {
+class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, IMCenterStub, ServedComponent> {
  public:
   struct Login {
     QString account;
@@ -37,6 +38,7 @@ class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, IMC
   QString balanceAddress = QStringLiteral("127.0.0.1");
   WORD balancePort = 0;  // 0: GetBalanceServer fails
   LONG loginTimes = 1;
+  HRESULT offlineAnswer = S_FALSE;  // IsOffline (S_OK: the own status is online)
 
   std::vector<Login> logins;
   HRESULT loginAnswer = S_OK;
@@ -75,10 +77,12 @@ class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, IMC
     return logoutAnswer;
   }
   HRESULT GetUin(DWORD* out) override {
+    if (!out) return E_POINTER;
     *out = uin;
     return S_OK;
   }
   HRESULT GetNetType(BYTE* out) override {
+    if (!out) return E_POINTER;
     *out = netType;
     return S_OK;
   }
@@ -106,7 +110,7 @@ class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, IMC
     *times = loginTimes;
     return S_OK;
   }
-  HRESULT IsOffline() override { return S_FALSE; }
+  HRESULT IsOffline() override { return offlineAnswer; }
 
  private:
   ~FakeImCenter() = default;

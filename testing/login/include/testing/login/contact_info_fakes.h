@@ -1,11 +1,12 @@
 // Stand-ins for the services that the contact-information managers ask of the rest of the
-// system (the IM centre's own Uin, the relation service's buddies), served from the
+// system (the IM centre with the own Uin, the relation service's buddies), served from the
 // component module libzv_contact_info_fakes.so. The test and the module share this state.
 #pragma once
 
 #include <set>
 
 #include "port/com.h"
+#include "testing/stubs/fake_im_center.h"
 
 namespace testing_login {
 
@@ -13,7 +14,8 @@ inline constexpr CLSID CLSID_FakeInfoImCenter = "{3E0C51A2-7B64-4C1D-9F0E-5A2B8C
 inline constexpr CLSID CLSID_FakeInfoRelations = "{8A4F2D93-1C5E-4B7A-A0D6-E93F71B2C584}"_guid;
 
 struct ContactInfoWorld {
-  DWORD selfUin = 0;
+  ContactInfoWorld();
+  ComPtr<testing_stubs::FakeImCenter> center = testing_stubs::FakeImCenter::create();  // online
   std::set<DWORD> buddies;
 };
 ContactInfoWorld& InfoWorld();

@@ -2,12 +2,12 @@
 // the component module libzv_login_fakes.so. The test and the module share this state.
 #pragma once
 
-#include <map>
 #include <vector>
 
 #include <QString>
 
 #include "port/com.h"
+#include "testing/stubs/fake_contact_status.h"
 
 struct IBaseData;
 struct IIMMsgPack;
@@ -19,12 +19,10 @@ inline constexpr CLSID CLSID_FakeMsgStorage = "{3B7E91A4-52C8-4D0F-9E6A-7C2B1D8F
 inline constexpr CLSID CLSID_FakeAutoUpGrade = "{C84D2F17-6A3E-4B59-8D0C-E1F27A9B5C36}"_guid;
 inline constexpr CLSID CLSID_FakeContactAccounts = "{E2A6C813-94D7-4B1F-A3C5-6D80F19B2E74}"_guid;
 
-// The own status as the contact status service holds it, and other contacts' (255: none).
+// The contact status service (other contacts without a status: 255), and the own Uin's
+// updates of the per-contact account values.
 struct FakeStatusState {
-  DWORD selfUin = 0;
-  WORD selfStatus = 255;
-  std::map<DWORD, WORD> others;
-  int statusChanges = 0;
+  ComPtr<testing_stubs::FakeContactStatus> status = testing_stubs::FakeContactStatus::create();
   int selfUinUpdates = 0;  // UpdateSelfUin of the per-contact account values
 };
 FakeStatusState& StatusState();

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "port/com.h"
+#include "testing/stubs/fake_exit_flow.h"
 
 namespace testing_ui {
 
@@ -83,9 +84,9 @@ struct ChatFakeState {
   std::map<DWORD, QString> longNicks;
   std::vector<std::vector<DWORD>> longNickUpdates;
 
-  // Served by ChatWindowFakeComponents(), not by ChatFakeComponents(): the exit flow's answer
-  // and the chat settings.
-  DWORD exiting = 0;
+  // Served by ChatWindowFakeComponents(), not by ChatFakeComponents(): the exit flow and the
+  // chat settings.
+  ComPtr<testing_stubs::FakeExitFlow> exitFlow = testing_stubs::FakeExitFlow::create();
 
   struct Settings {
     BOOL sendByEnter = FALSE;

@@ -19,6 +19,7 @@
 #include "interfaces/sessions.h"
 #include "port/com.h"
 #include "shared/base_data.h"
+#include "testing/stubs/fake_add_buddy.h"
 
 namespace testing_ui {
 
@@ -57,7 +58,7 @@ struct SessionFakeState {
     bool operator==(const Report&) const = default;
   };
   std::vector<Report> reports;
-  std::vector<ComPtr<IBaseData>> addedContacts;  // IAddBuddyMgr::AddContact
+  ComPtr<testing_stubs::FakeAddBuddy> addBuddy = testing_stubs::FakeAddBuddy::create();
   // Profile requests by account text, with their sinks; FindByAccount answers findAnswer.
   std::vector<std::pair<QString, ComPtr<IKeyedSinkBase>>> profileRequests;
   HRESULT findAnswer = S_OK;

@@ -29,7 +29,7 @@ std::vector<testing_core::CoreComponent> ChatFakeComponents();
 // The chat settings stand-in of chat_fakes.h, for tests that do not load the real settings.
 testing_core::CoreComponent TalkpaneSettingComponent();
 // The chat window's own stand-ins of chat_fakes.h: the chat settings (ChatState().settings)
-// and the exit flow (ChatState().exiting).
+// and the exit flow (ChatState().exitFlow->exiting).
 std::vector<testing_core::CoreComponent> ChatWindowFakeComponents();
 
 class UiCore {

@@ -15,12 +15,12 @@
 
 #include "interfaces/callback_sinks.h"
 #include "port/com.h"
+#include "testing/stubs/fake_chat_sessions.h"
 #include "testing/stubs/fake_homedeck.h"
 #include "testing/stubs/fake_remarks.h"
 
 struct IBaseArray;
 struct IBaseData;
-struct IChatSession;
 
 namespace testing_ui {
 
@@ -85,20 +85,9 @@ struct UiState {
   };
   std::map<DWORD, Discussion> discussions;
 
-  struct Session {
-    DWORD key;
-    LONG type;
-  };
-  std::vector<Session> openedSessions;
-  // The chat sessions by (key, type) that OpenSession and FindSession hand out (OpenSession
-  // answers S_OK and null for others); FindSession and RemoveSession are recorded.
-  std::map<std::pair<DWORD, LONG>, ComPtr<IChatSession>> chatSessions;
-  std::vector<Session> foundSessions;
-  std::vector<Session> removedSessions;
-  HRESULT lastWindowRectAnswer = E_FAIL;
-  RECT lastWindowRect{};
-  ComPtr<IBaseArray> stockCodes;  // what ParseStockCodes hands out (null: none)
-  std::vector<QString> parsedTexts;
+  // The chat session router: OpenSession hands out only the sessions set in `open` (S_OK and
+  // none for others).
+  ComPtr<testing_stubs::FakeChatSessions> chatSessions = testing_stubs::FakeChatSessions::create();
 
   struct JoinRequest {
     DWORD group;
