@@ -17,7 +17,7 @@ constexpr int kGiveUpAfterWaits = 2;
 CStreamFrameEngine::CStreamFrameEngine(StreamHost& host, StreamEnd end)
     : m_host(host),
       m_end(end),
-      m_timer(CTimerForwarder<CStreamFrameEngine>::create(this, &CStreamFrameEngine::onTimer)) {}
+      m_timer(CTimerAdapter<CStreamFrameEngine>::create(this, &CStreamFrameEngine::onTimer)) {}
 
 CStreamFrameEngine::~CStreamFrameEngine() {
   m_timer->Detach();

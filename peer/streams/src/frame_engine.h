@@ -7,10 +7,10 @@
 
 #include <QByteArray>
 
+#include "helpers/bound_method.h"
 #include "port/com.h"
 #include "port/visibility.h"
 #include "stream_packets.h"
-#include "timer_forwarder.h"
 
 namespace peerway {
 
@@ -64,7 +64,7 @@ class ZV_TEST_API CStreamFrameEngine {
   DWORD m_peerUin = 0;
   Blocks m_blocks;
   DWORD m_nextExpected = 0;
-  ComPtr<CTimerForwarder<CStreamFrameEngine>> m_timer;
+  ComPtr<CTimerAdapter<CStreamFrameEngine>> m_timer;
 };
 
 }  // namespace peerway

@@ -32,7 +32,7 @@ CStreamSizeAgreement::CStreamSizeAgreement(StreamHost& host, StreamEnd end, DWOR
     : m_host(host),
       m_end(end),
       m_peerUin(peerUin),
-      m_timer(CTimerForwarder<CStreamSizeAgreement>::create(this, &CStreamSizeAgreement::onTimer)) {}
+      m_timer(CTimerAdapter<CStreamSizeAgreement>::create(this, &CStreamSizeAgreement::onTimer)) {}
 
 CStreamSizeAgreement::~CStreamSizeAgreement() {
   m_timer->Detach();

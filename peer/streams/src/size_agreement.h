@@ -6,10 +6,10 @@
 
 #include <QByteArray>
 
+#include "helpers/bound_method.h"
 #include "port/com.h"
 #include "port/visibility.h"
 #include "stream_packets.h"
-#include "timer_forwarder.h"
 
 namespace peerway {
 
@@ -47,7 +47,7 @@ class ZV_TEST_API CStreamSizeAgreement {
   const DWORD m_peerUin;
   DWORD m_packetSize = 0;
   bool m_probing = false;
-  ComPtr<CTimerForwarder<CStreamSizeAgreement>> m_timer;
+  ComPtr<CTimerAdapter<CStreamSizeAgreement>> m_timer;
 };
 
 }  // namespace peerway

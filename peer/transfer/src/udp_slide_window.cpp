@@ -20,7 +20,7 @@ constexpr DWORD kEarlyResendSpan = 6;
 }  // namespace
 
 CFileUdpSlideWindow::CFileUdpSlideWindow()
-    : m_timer(CTimerForwarder<CFileUdpSlideWindow>::create(this, &CFileUdpSlideWindow::onTimer)) {}
+    : m_timer(CTimerAdapter<CFileUdpSlideWindow>::create(this, &CFileUdpSlideWindow::onTimer)) {}
 
 CFileUdpSlideWindow::~CFileUdpSlideWindow() {
   m_timer->Detach();

@@ -6,9 +6,9 @@
 
 #include <array>
 
+#include "helpers/bound_method.h"
 #include "port/com.h"
 #include "port/visibility.h"
-#include "timer_forwarder.h"
 
 namespace peerway {
 
@@ -90,7 +90,7 @@ class ZV_TEST_API CFileUdpSlideWindow {
   const CChunkBitmap* m_acknowledged = nullptr;
   SlideWindowOwner* m_owner = nullptr;
   bool m_running = false;
-  ComPtr<CTimerForwarder<CFileUdpSlideWindow>> m_timer;
+  ComPtr<CTimerAdapter<CFileUdpSlideWindow>> m_timer;
 };
 
 }  // namespace peerway

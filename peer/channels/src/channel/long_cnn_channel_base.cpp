@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "channel/packet_header.h"
-#include "channel/timer_forwarder.h"
 #include "common/timer.h"
+#include "helpers/bound_method.h"
 #include "interfaces/peer_channel.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
@@ -80,7 +80,7 @@ class CLongCnnChannelBase::TimeoutSink final : public IReliableSendTimeout {
 ComPtr<CLongCnnChannelBase> CLongCnnChannelBase::Create() { return ComObject::create(); }
 
 CLongCnnChannelBase::CLongCnnChannelBase()
-    : m_timerSink(CTimerForwarder<CLongCnnChannelBase>::create(this, &CLongCnnChannelBase::OnTimer)),
+    : m_timerSink(peerway::CTimerAdapter<CLongCnnChannelBase>::create(this, &CLongCnnChannelBase::OnTimer)),
       m_timeoutSink(std::make_unique<TimeoutSink>(this)) {
   // No path yet: neither a kind nor a protocol.
   m_info.connectionKind = DWORD(-1);

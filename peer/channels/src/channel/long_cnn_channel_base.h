@@ -20,8 +20,10 @@
 
 struct PacketHeader;
 struct IBaseData;
+namespace peerway {
 template <typename Owner>
-class CTimerForwarder;
+class CTimerAdapter;
+}  // namespace peerway
 
 class ZV_TEST_API CLongCnnChannelBase
     : public ComObject<CLongCnnChannelBase, AtomicCount, ILongCnnChannel, ILongCnnChannelHandover, ILongCnnChannelSetup,
@@ -152,6 +154,6 @@ class ZV_TEST_API CLongCnnChannelBase
   // One header object for main-thread deliveries and one for the receive thread's.
   ComPtr<IBaseData> m_header;
   ComPtr<IBaseData> m_realtimeHeader;
-  ComPtr<CTimerForwarder<CLongCnnChannelBase>> m_timerSink;
+  ComPtr<peerway::CTimerAdapter<CLongCnnChannelBase>> m_timerSink;
   std::unique_ptr<TimeoutSink> m_timeoutSink;
 };

@@ -2,13 +2,14 @@
 
 #include <atomic>
 
-#include "channel/timer_forwarder.h"
 #include "common/timer.h"
+#include "helpers/bound_method.h"
 #include "interfaces/peer_channel.h"
 #include "shared/module_log.h"
 
 CLongCnnReliableSenderBase::CLongCnnReliableSenderBase()
-    : m_timerSink(CTimerForwarder<CLongCnnReliableSenderBase>::create(this, &CLongCnnReliableSenderBase::OnTimer)) {}
+    : m_timerSink(
+          peerway::CTimerAdapter<CLongCnnReliableSenderBase>::create(this, &CLongCnnReliableSenderBase::OnTimer)) {}
 
 CLongCnnReliableSenderBase::~CLongCnnReliableSenderBase() {
   ClearAll();

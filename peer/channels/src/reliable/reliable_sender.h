@@ -13,8 +13,10 @@
 #include "port/visibility.h"
 
 struct SendInfo;
+namespace peerway {
 template <typename Owner>
-class CTimerForwarder;
+class CTimerAdapter;
+}  // namespace peerway
 class CLongCnnReliableSenderBase;
 
 // One packet waiting for its acknowledgement.
@@ -91,6 +93,6 @@ class ZV_TEST_API CLongCnnReliableSenderBase {
   std::map<DWORD, PendingPacket> m_items;
 
  private:
-  ComPtr<CTimerForwarder<CLongCnnReliableSenderBase>> m_timerSink;
+  ComPtr<peerway::CTimerAdapter<CLongCnnReliableSenderBase>> m_timerSink;
   IReliableSendTimeout* m_timeoutSink = nullptr;
 };

@@ -9,9 +9,11 @@
 #pragma once
 
 #include <atomic>
+#include <type_traits>
 
 #include "interfaces/cs_processor.h"
 #include "interfaces/cs_receiver.h"
+#include "interfaces/timer_sink.h"
 #include "port/com.h"
 
 namespace peerway {
@@ -29,7 +31,12 @@ class BoundMethods {
   HRESULT Forward(Method method, Args... args) const {
     Owner* owner = m_owner.load(std::memory_order_acquire);
     if (!owner || !method) return 0;
-    return (owner->*method)(args...);
+    if constexpr (std::is_void_v<decltype((owner->*method)(args...))>) {
+      (owner->*method)(args...);
+      return S_OK;
+    } else {
+      return (owner->*method)(args...);
+    }
   }
 
  private:
@@ -74,6 +81,23 @@ class CCsReceiverAdapter final : public ComObject<CCsReceiverAdapter<Owner>, Ato
   ~CCsReceiverAdapter() override = default;
 
   ReceiveMethod m_onReceive;
+};
+
+// The sink of a plain object's timers.
+template <typename Owner>
+class CTimerAdapter final : public ComObject<CTimerAdapter<Owner>, AtomicCount, ITimerSink>,
+                            public BoundMethods<Owner> {
+ public:
+  using TimerMethod = void (Owner::*)(UINT id);
+
+  CTimerAdapter(Owner* owner, TimerMethod onTimer) : BoundMethods<Owner>(owner), m_onTimer(onTimer) {}
+
+  HRESULT OnTimer(UINT id) override { return this->Forward(m_onTimer, id); }
+
+ private:
+  ~CTimerAdapter() override = default;
+
+  TimerMethod m_onTimer;
 };
 
 }  // namespace peerway
