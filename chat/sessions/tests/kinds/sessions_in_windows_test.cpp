@@ -372,7 +372,7 @@ TEST_F(SessionsInWindows, TheOwnMessageCarriesTheOwnNameOrUin) {
 TEST_F(SessionsInWindows, TheOpeningTextIsALineOfItsOwnAboveTheFirstMessage) {
   for (const LONG kind : {kChatSessionBuddy, kChatSessionTemp, kChatSessionDiscussion}) {
     SCOPED_TRACE(KindName(kind));
-    State().chatSessions.clear();
+    State().chatSessions->open.clear();
     const ComPtr<IChatSession> session = Open(kind, testing_ui::NewData().get());
     ASSERT_EQ(Type(session.get(), u"hello"_qs), S_OK);
     const QStringList lines = ViewText(session.get()).split(u'\n');

@@ -6,11 +6,11 @@
 
 #include <QString>
 
+#include "interfaces/msg_pack.h"
 #include "port/com.h"
 #include "testing/stubs/fake_contact_status.h"
 
 struct IBaseData;
-struct IIMMsgPack;
 
 namespace testing_login {
 
