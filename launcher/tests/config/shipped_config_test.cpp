@@ -126,10 +126,10 @@ class ShippedConfiguration : public ::testing::Test {
       if (c.clsid == clsid) return &c;
     return nullptr;
   }
-  // A class of that name that a built module serves.
+  // A class of that name that a built module makes by identifier.
   static bool ServedByBuiltModule(const QString& name) {
     for (const ServedClass& c : *s_classes)
-      if (c.name == name && Built(c.file)) return true;
+      if (c.name == name && c.creatable && Built(c.file)) return true;
     return false;
   }
 

@@ -8,6 +8,7 @@
 #include "interfaces/peer_file_transfer.h"
 #include "interfaces/peer_handshake.h"
 #include "interfaces/peer_stream.h"
+#include "long_connection_config.h"
 
 namespace peerway {
 
@@ -35,8 +36,8 @@ std::span<const ServedClass> PeerwayClasses() {
        nullptr, u"CLongCnnAppPassiveStartupExtensionObj.1"},
       {&CLSID_CLongCnnReception, u"CLongCnnReception", nullptr},
       {&CLSID_CLongConnection, u"CLongConnection", nullptr},
-      {&CLSID_CLongConnectionConfig, u"CLongConnectionConfig", nullptr, nullptr,
-       u"CLongConnectionConfig.CLongConnection.1"},
+      Served<CLongConnectionConfig>(CLSID_CLongConnectionConfig, u"CLongConnectionConfig",
+                                    u"CLongConnectionConfig.CLongConnection.1"),
       {&CLSID_CLongConnectionMgr, u"CLongConnectionMgr", nullptr},
       {&CLSID_CStreamSender, u"CStreamSender", nullptr},
       {&CLSID_CStreamReceiver, u"CStreamReceiver", nullptr},
