@@ -79,6 +79,18 @@ void CLongCnnReliableSenderBase::ReportTimeout(WORD wCmd, BYTE cSubType, WORD wS
   if (m_timeoutSink) m_timeoutSink->OnChannelTimeout(this, wCmd, cSubType, wSeq);
 }
 
+void CLongCnnReliableSenderBase::Expire(std::map<DWORD, PendingPacket>::iterator found,
+                                        std::unique_lock<std::recursive_mutex>& lock) {
+  const PendingPacket& item = found->second;
+  const WORD wCmd = item.wCmd;
+  const BYTE cSubType = item.cSubType;
+  const WORD wSeq = item.wSeq;
+  StopRetryTimer(found->first);
+  m_items.erase(found);
+  lock.unlock();
+  ReportTimeout(wCmd, cSubType, wSeq);
+}
+
 void CLongCnnReliableSenderBase::OnTimer(UINT key) {
   // Shared by every sender: a tick that arrives while another sender's tick runs (from a
   // time-out call-back, say) is skipped; its timer fires again.
@@ -98,13 +110,7 @@ void CLongCnnReliableSenderBase::OnTimer(UINT key) {
   }
   PendingPacket& item = found->second;
   if (item.count > item.cRetryLimit || item.count == PendingPacket::kExhausted) {
-    const WORD wCmd = item.wCmd;
-    const BYTE cSubType = item.cSubType;
-    const WORD wSeq = item.wSeq;
-    StopRetryTimer(key);
-    m_items.erase(found);
-    lock.unlock();
-    ReportTimeout(wCmd, cSubType, wSeq);
+    Expire(found, lock);
     return;
   }
   ++item.count;

@@ -88,6 +88,8 @@ class ZV_TEST_API CLongCnnReliableSenderBase {
   void StopRetryTimer(DWORD key);
   // Called without the lock held.
   void ReportTimeout(WORD wCmd, BYTE cSubType, WORD wSeq);
+  // Drops the packet whose tries are spent and reports its time-out once the lock is released.
+  void Expire(std::map<DWORD, PendingPacket>::iterator found, std::unique_lock<std::recursive_mutex>& lock);
 
   mutable std::recursive_mutex m_lock;
   std::map<DWORD, PendingPacket> m_items;

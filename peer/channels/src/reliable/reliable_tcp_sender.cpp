@@ -84,13 +84,7 @@ void CLongCnnReliableTcpSender::OnTimer(UINT key) {
     ModuleLog::Write(u"-", 0, u"--", 2, u"CLongCnnReliableTcpSender",
                      u"TimeOut wCmd[%d] wSeq[%d] cSubType[%d] cRetryLimit[%d] cRetryInterval[%d]", int(item.wCmd),
                      int(item.wSeq), int(item.cSubType), int(item.cRetryLimit), int(item.cRetryInterval));
-    const WORD wCmd = item.wCmd;
-    const BYTE cSubType = item.cSubType;
-    const WORD wSeq = item.wSeq;
-    StopRetryTimer(key);
-    m_items.erase(found);
-    lock.unlock();
-    ReportTimeout(wCmd, cSubType, wSeq);
+    Expire(found, lock);
     return;
   }
   if (item.count == 0) {
