@@ -301,8 +301,12 @@ void CDORToolBarCtrl::DrawButtonFore(CDC* dc, tagButtonPaintInfo* info) {
 void CDORToolBarCtrl::PaintDropDownArrow(CDC* dc, const RECT& area, const RECT& button, COLORREF colour, int state) {
   if (!m_strDropIconPath.isEmpty()) {
     if (state < BRD_NORMAL || state > BRD_PRESSED) return;
-    DrawResPictrue(m_strDropIconPath + QString::number(state) + QStringLiteral(".bmp"), dc, area.left - 2,
-                   button.top + 1, m_dropIconSize.cx, m_dropIconSize.cy);
+    // Like every toolbar picture, the arrows leave their magenta pixels transparent.
+    const QImage picture = port::ui::loadImage(m_strDropIconPath + QString::number(state) + QStringLiteral(".bmp"));
+    if (picture.isNull()) return;
+    const int left = area.left - 2;
+    const int top = button.top + 1;
+    dc->DrawImage(RECT{left, top, left + m_dropIconSize.cx, top + m_dropIconSize.cy}, picture);
     return;
   }
   const int y = button.top + (button.bottom - button.top - 4) / 2;

@@ -1,7 +1,7 @@
 #include "lookkit/drawing.h"
 #include "port/ui/gdi.h"
 
-// Declared with the library's drawing helpers; the toolbar's drop arrows are its users.
+// Declared with the library's drawing helpers.
 void DrawResPictrue(const QString& path, CDC* dc, int x, int y, int width, int height) {
   if (!dc || path.isEmpty()) return;
   const QImage image = port::ui::loadImage(path, std::nullopt);

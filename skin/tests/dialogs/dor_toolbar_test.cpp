@@ -319,4 +319,28 @@ TEST(DorToolbar, SkinImagesShowStateAndBlinkingBackground) {
   EXPECT_EQ(colourOf(1), RGB(200, 0, 0));
 }
 
+TEST(DorToolbar, DropArrowPicturesLeaveTheirMagentaTransparent) {
+  QTemporaryDir dir;
+  constexpr QRgb kArrow = qRgb(0, 128, 255);
+  for (int state = 0; state < 5; ++state) {
+    QImage picture(10, 20, QImage::Format_RGB32);
+    picture.fill(QColor(255, 0, 255));
+    picture.setPixel(5, 10, kArrow);
+    ASSERT_TRUE(picture.save(dir.path() + u"/drop%1.bmp"_s.arg(state)));
+  }
+  ToolbarFixture f(200, 2, DTBS_NOEDGE, DTBB_DROPDOWN);
+  f.toolbar.SetBackColor(RGB(200, 10, 10));
+  f.toolbar.SetDropIconPath(dir.path() + u"/drop"_s, SIZE{10, 20});
+  const QImage image = dialogs_test::grabOf(f.toolbar);
+  int arrows = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const COLORREF pixel = dialogs_test::pixelAt(image, x, y);
+      ASSERT_NE(pixel, RGB(255, 0, 255)) << x << "," << y;
+      arrows += pixel == RGB(0, 128, 255);
+    }
+  }
+  EXPECT_EQ(arrows, 2);  // one arrow a button
+}
+
 }  // namespace
