@@ -16,6 +16,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from generate import BUTTON_STATES, KEY, mix, write_bmp, write_png  # noqa: E402
 from generate_main import STATE_INK, glyph_button, with_drop  # noqa: E402
+from generate_panels import BITMAP_KEY  # noqa: E402
 from glyphs import GLYPHS, centred_glyph, rounded_face  # noqa: E402
 
 FRAME_TOP = (221, 238, 250)
@@ -208,7 +209,8 @@ def write_window(folder, frame):
         for state in ("h", "d"):
             write_bmp(os.path.join(folder, "%s_%s.bmp" % (name, state)), 7, 52, glyph_button(7, 52, state, glyph, True))
     ring = rounded_face(36, 36, (255, 255, 255), (230, 238, 246), FRAME_LINE, 3)
-    write_bmp(os.path.join(folder, "HeadFrame.bmp"), 36, 36, lambda x, y: ring(x, y) or KEY)
+    # Drawn as a transparent bitmap, whose key is not magenta.
+    write_bmp(os.path.join(folder, "HeadFrame.bmp"), 36, 36, lambda x, y: ring(x, y) or BITMAP_KEY)
     for name, glyph in (("Image_recv", "picture"), ("Image_fail", "cross")):
         mark = centred_glyph(glyph, 32, 32, scale=2)
         write_bmp(os.path.join(frame, name + ".bmp"), 32, 32,

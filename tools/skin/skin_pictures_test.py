@@ -22,6 +22,7 @@ sys.path.insert(0, HERE)
 import generate  # noqa: E402
 import generate_all  # noqa: E402
 import generate_login  # noqa: E402
+import generate_panels  # noqa: E402
 
 PICTURE = re.compile(r'"([^"\n]+\.(?:bmp|png|gif|ico))"', re.IGNORECASE)
 
@@ -142,6 +143,14 @@ class GeneratedSkinTest(unittest.TestCase):
         for name in ("font.bmp", "face.bmp", "pic.bmp", "catch.bmp", "forbiden.bmp", "unforbiden.bmp"):
             with self.subTest(name):
                 self.assertEqual(bmp_pixels(os.path.join(SKIN, "Chat", name))[0][0], generate.KEY)
+
+    def test_transparent_bitmaps_are_keyed_with_the_bitmap_key(self):
+        # The transparent-bitmap helper leaves out (255, 0, 228); magenta would show.
+        for name in (os.path.join("Chat", "HeadFrame.bmp"), os.path.join("bluebar", "close.bmp")):
+            with self.subTest(name):
+                pixels = {c for row in bmp_pixels(os.path.join(SKIN, name)) for c in row}
+                self.assertIn(generate_panels.BITMAP_KEY, pixels)
+                self.assertNotIn(generate.KEY, pixels)
 
     def test_every_named_skin_picture_exists(self):
         missing = set()
