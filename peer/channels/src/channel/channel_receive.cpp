@@ -229,10 +229,10 @@ void CLongCnnChannelBase::RecordProbe(const SendInfo& hello) {
 void CLongCnnChannelBase::DeliverToUsers(IBaseData* header, const PacketHeader& fields, const BYTE* data,
                                          DWORD length) {
   if (header) {
-    (void)header->SetDword(u"dwFromUin", fields.dwFromUin);
-    (void)header->SetWord(u"wCmd", fields.wCmd);
-    (void)header->SetWord(u"wSeq", fields.wSeq);
-    (void)header->SetByte(u"cSubCmd", fields.cSubCmd);
+    (void)header->SetDword(PeerHeaderKey::kFromUin, fields.dwFromUin);
+    (void)header->SetWord(PeerHeaderKey::kCmd, fields.wCmd);
+    (void)header->SetWord(PeerHeaderKey::kSeq, fields.wSeq);
+    (void)header->SetByte(PeerHeaderKey::kSubCmd, fields.cSubCmd);
   }
   for (const auto& user : UserSinks()) (void)user->OnRecvData(header, data, length, this);
 }

@@ -45,15 +45,15 @@ HRESULT WriteMem(IBaseData* data, LPCWSTR name, const void* bytes, DWORD size) {
 SendInfo ReadSendInfo(IBaseData* data) {
   SendInfo info;
   BOOL flag = FALSE;
-  (void)data->GetWord(u"wCmd_SendInfo", &info.wCmd);
-  (void)data->GetWord(u"wSeq_SendInfo", &info.wSeq);
-  (void)data->GetByte(u"cSubCmd_SendInfo", &info.cSubCmd);
-  if (SUCCEEDED(data->GetBool(u"bNeedEncrpt_SendInfo", &flag))) info.bNeedEncrpt = flag;
+  (void)data->GetWord(SendInfoKey::kCmd, &info.wCmd);
+  (void)data->GetWord(SendInfoKey::kSeq, &info.wSeq);
+  (void)data->GetByte(SendInfoKey::kSubCmd, &info.cSubCmd);
+  if (SUCCEEDED(data->GetBool(SendInfoKey::kNeedEncrpt, &flag))) info.bNeedEncrpt = flag;
   flag = FALSE;
-  if (SUCCEEDED(data->GetBool(u"bNeedReply_SendInfo", &flag))) info.bNeedReply = flag;
-  (void)data->GetByte(u"cRetryInterval_SendInfo", &info.cRetryInterval);
-  (void)data->GetByte(u"cRetryLimit_SendInfo", &info.cRetryLimit);
-  (void)data->GetByte(u"cPacketNumPerTime_SendInfo", &info.cPacketNumPerTime);
+  if (SUCCEEDED(data->GetBool(SendInfoKey::kNeedReply, &flag))) info.bNeedReply = flag;
+  (void)data->GetByte(SendInfoKey::kRetryInterval, &info.cRetryInterval);
+  (void)data->GetByte(SendInfoKey::kRetryLimit, &info.cRetryLimit);
+  (void)data->GetByte(SendInfoKey::kPacketNumPerTime, &info.cPacketNumPerTime);
   return info;
 }
 
