@@ -5,9 +5,10 @@
 
 #include "port/ui/edit.h"
 #include "port/ui/gdi.h"
+#include "port/visibility.h"
 #include "widgetry/select_edit_keys.h"
 
-class CSelectEdit : public CEdit {
+class ZV_TEST_API CSelectEdit : public CEdit {
  public:
   enum Mode { Contacts = 0, Groups = 1, Discussions = 2 };
 

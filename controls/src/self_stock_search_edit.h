@@ -6,8 +6,9 @@
 
 #include "port/com.h"
 #include "port/ui/edit.h"
+#include "port/visibility.h"
 
-class CSelfStockSearchEdit : public CEdit {
+class ZV_TEST_API CSelfStockSearchEdit : public CEdit {
  public:
   enum State { Prompt = 0, Editing = 1, ProgramText = 2 };
   // Deferred call ids.

@@ -12,6 +12,7 @@
 #include "lookkit/web_view.h"
 #include "port/hresult.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 namespace lookkit {
 class WebPage;
@@ -21,7 +22,7 @@ inline constexpr UINT WM_MOUSEACTIVATE = 0x0021;
 inline constexpr int MA_ACTIVATE = 1;
 inline constexpr int MA_NOACTIVATEANDEAT = 4;
 
-class CDORHtmlCtrlEx : public CWnd {
+class ZV_API CDORHtmlCtrlEx : public CWnd {
  public:
   CDORHtmlCtrlEx();
   ~CDORHtmlCtrlEx() override;

@@ -6,10 +6,11 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 class QUrl;
 
-namespace widgetry {
+namespace widgetry ZV_API {
 
 inline constexpr long INET_E_INVALID_URL = long(0x800C0002);
 inline constexpr long INET_E_CANNOT_CONNECT = long(0x800C0004);
@@ -39,4 +40,4 @@ bool IsRetryAddress(const QString& address);
 // A left click with Shift and no other key or button (key state 5).
 bool SwallowsLeftClick(WPARAM keys);
 
-}  // namespace widgetry
+}  // namespace ZV_API

@@ -14,6 +14,7 @@
 #include "port/com.h"
 #include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 struct IBaseData;
 struct NMHDR;
@@ -33,7 +34,7 @@ struct tagSearchItem {
   std::optional<QString> icon;
 };
 
-class CSearchList : public CWnd {
+class ZV_API CSearchList : public CWnd {
  public:
   static constexpr int kRowHeight = 20;
   static constexpr int kTopMargin = 2;

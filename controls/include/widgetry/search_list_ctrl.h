@@ -10,11 +10,12 @@
 
 #include "port/ui/gdi.h"
 #include "port/ui/list_ctrl.h"
+#include "port/visibility.h"
 
 struct NMHDR;
 class CSearchHeaderCtrl;
 
-class CSearchListCtrl : public CListCtrl {
+class ZV_API CSearchListCtrl : public CListCtrl {
  public:
   static constexpr int kRowHeight = 19;
 
@@ -49,10 +50,10 @@ class CSearchListCtrl : public CListCtrl {
   std::vector<QString> m_words;
 };
 
-namespace widgetry {
+namespace widgetry ZV_API {
 
 // The piece of `text` that matches `pattern` when spaces of the text are skipped (spaces
 // inside the match included); empty when nothing matches or the pattern is empty.
 QString SpaceTolerantMatch(const QString& text, const QString& pattern);
 
-}  // namespace widgetry
+}  // namespace ZV_API

@@ -7,13 +7,14 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 class CEdit;
 struct MSG;
 
 namespace widgetry {
 
-class SelectEditKeys {
+class ZV_API SelectEditKeys {
  public:
   void SetNotifyWnd(HWND window) { m_notify = window; }
   HWND notifyWnd() const { return m_notify; }

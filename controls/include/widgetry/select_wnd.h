@@ -12,6 +12,7 @@
 
 #include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 class CButtonEx;
 class CSelectEdit;
@@ -19,7 +20,7 @@ class gToolTip;
 
 enum WndType { WndType_Search = 0, WndType_DropDown = 1 };
 
-class CSelectWnd : public CWnd {
+class ZV_API CSelectWnd : public CWnd {
  public:
   static constexpr UINT kEditId = 6021;
   static constexpr UINT kSearchButtonId = 6017;

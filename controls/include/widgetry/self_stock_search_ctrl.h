@@ -12,12 +12,13 @@
 #include "port/com.h"
 #include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 class CButtonEx;
 class CSelfStockSearchEdit;
 class gToolTip;
 
-class CSelfStockSearchCtrl : public CWnd, public CDockPanel {
+class ZV_API CSelfStockSearchCtrl : public CWnd, public CDockPanel {
  public:
   static constexpr UINT kCtrlId = 34305;
   static constexpr UINT kEditId = 34306;

@@ -11,12 +11,13 @@
 #include "port/com.h"
 #include "port/ui/image_list.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 class CSearchListCtrl;
 struct IBaseArray;
 struct IBaseData;
 
-class CSelfStockSearchList : public CWnd {
+class ZV_API CSelfStockSearchList : public CWnd {
  public:
   static constexpr UINT kListId = 34310;
   static constexpr int kMaxRows = 1000;

@@ -8,10 +8,11 @@
 #include <QString>
 
 #include "lookkit/button_ex.h"
+#include "port/visibility.h"
 
 class CEdit;
 
-class CSelfStockTabButton : public CButtonEx {
+class ZV_API CSelfStockTabButton : public CButtonEx {
  public:
   static constexpr UINT kEditId = 34345;
   static constexpr int kNameLimit = 20;

@@ -3,12 +3,13 @@
 #pragma once
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 class QScrollBar;
 class QWidget;
 struct NMHDR;
 
-namespace widgetry {
+namespace widgetry ZV_API {
 
 // Loads "public\scrollbar\sbskin.bmp" of the skin folder the first time it is called.
 void EnsureScrollBarSkin();
@@ -17,4 +18,4 @@ QScrollBar* CreateSkinBar(QWidget* parent);
 // false for any other notification.
 bool ForwardScrollCustomDraw(NMHDR* header, LRESULT* result);
 
-}  // namespace widgetry
+}  // namespace ZV_API

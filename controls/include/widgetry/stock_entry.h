@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "port/hresult.h"
+#include "port/visibility.h"
 
 struct IBaseData;
 
@@ -15,4 +16,4 @@ struct StockEntry {
 
 // A missing market type keeps the entry's; a missing code gives an empty code. E_FAIL
 // without a data object.
-[[nodiscard]] HRESULT StockEntryFromData(StockEntry& entry, IBaseData* data);
+[[nodiscard]] ZV_API HRESULT StockEntryFromData(StockEntry& entry, IBaseData* data);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace port {
 class Mixer;
@@ -23,7 +24,7 @@ struct MIXERCONTROL {
   DWORD lMaximum = 0;
 };
 
-class CVoiceControl {
+class ZV_API CVoiceControl {
  public:
   CVoiceControl() = default;
   explicit CVoiceControl(int range) : m_range(range) {}

@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace CsPacket {
 
@@ -44,9 +45,9 @@ struct Header {
 };
 
 // Writes the 29 header bytes.
-void WriteHeader(const Header& header, BYTE* out);
+ZV_API void WriteHeader(const Header& header, BYTE* out);
 // Reads the header fields of a packet of at least kHeaderSize bytes.
-[[nodiscard]] bool ReadHeader(const BYTE* data, std::size_t size, Header& header);
+[[nodiscard]] ZV_API bool ReadHeader(const BYTE* data, std::size_t size, Header& header);
 
 inline WORD ReadWordBE(const BYTE* p) { return WORD((WORD(p[0]) << 8) | p[1]); }
 inline DWORD ReadDwordBE(const BYTE* p) {

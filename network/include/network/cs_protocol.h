@@ -7,13 +7,14 @@
 #pragma once
 
 #include "network/cs_packet_header.h"
+#include "port/visibility.h"
 #include "shared/buffer.h"
 
 struct IBaseData;
 struct IBaseArray;
 struct IProtocolParseBase;
 
-class CIMCSProtocol {
+class ZV_API CIMCSProtocol {
  public:
   CIMCSProtocol();
   // Deep copies: each codec owns its bytes.

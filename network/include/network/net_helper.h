@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 // Proxy kinds. 5 (take the environment's settings) is the proxy tester's own value and never
 // reaches the socket factories.
@@ -32,46 +33,46 @@ struct tagProxyInfo {
 
 namespace UtilNetWorkHelper {
 
-BOOL SetWanIP(DWORD address);
-DWORD GetWanIP();
+ZV_API BOOL SetWanIP(DWORD address);
+ZV_API DWORD GetWanIP();
 
 // Prepares the process for sockets; 1 on success.
-int InitNetwork();
+ZV_API int InitNetwork();
 
 // The system's message for an errno value; returns its length, 0 when there is none.
-DWORD FormatNetworkError(int errorCode, QString& message);
+ZV_API DWORD FormatNetworkError(int errorCode, QString& message);
 
-void SetDefaultLocalIP(const QString& address);
-QString GetDefaultLocalIP();
+ZV_API void SetDefaultLocalIP(const QString& address);
+ZV_API QString GetDefaultLocalIP();
 
 // Dotted text of an address in network byte order.
-QString IPToString(DWORD address);
+ZV_API QString IPToString(DWORD address);
 // Network-byte-order address of a dotted text; 0xFFFFFFFF (INADDR_NONE) when it is not one.
-DWORD StringToIP(const QString& text);
+ZV_API DWORD StringToIP(const QString& text);
 
 // Splits a URL. scheme: ftp 1, gopher 2, http 3, https 4, file 5, news 6, mailto 7, else
 // 0xFFFFFFFF; port: the explicit one or the scheme's default. Returns 0 for no URL.
-int ParseURL(const QString& url, DWORD& scheme, QString& host, QString& path, WORD& port);
+ZV_API int ParseURL(const QString& url, DWORD& scheme, QString& host, QString& path, WORD& port);
 
 // 1 when the machine sits behind a NAT as far as it can tell; 0 when one of its own
 // addresses is the WAN address.
-int IsLocalInLan();
+ZV_API int IsLocalInLan();
 // The local address to use as text and, when `ip` is given, as a number. notWan = 0 prefers
 // the WAN address among the machine's own, notWan != 0 the first other one.
-QString GetLocalIP(DWORD* ip, int notWan);
+ZV_API QString GetLocalIP(DWORD* ip, int notWan);
 // Replaces the machine's own address list used by IsLocalInLan and GetLocalIP (dotted texts,
 // in order); an empty list asks the system again. Tests use loopback addresses here.
-void SetLocalAddresses(const QStringList& addresses);
+ZV_API void SetLocalAddresses(const QStringList& addresses);
 
 // Reads the proxy of the environment (http_proxy, all_proxy, no_proxy); 1 when an HTTP or a
 // SOCKS5 proxy was found and written into the record, else 0 and the record is untouched.
-int GetIEProxySetting(tagProxyInfo& proxy);
+ZV_API int GetIEProxySetting(tagProxyInfo& proxy);
 
 // 0 only when the system reports no connected network interface.
-int IsNetConnectionOK();
+ZV_API int IsNetConnectionOK();
 // 1 when the next hop towards `destination` changed since the last query for it.
-int IsRouteChanged(DWORD destination);
+ZV_API int IsRouteChanged(DWORD destination);
 
-void SetProxyEnabled(bool enabled);
+ZV_API void SetProxyEnabled(bool enabled);
 
 }  // namespace UtilNetWorkHelper

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace seqdetail {
 
 // Keys seen within the last N seconds, kept in N one-second buckets. Expiry happens only when
 // a key is checked, so no timer is needed.
 template <typename Key, unsigned N>
-class ReceivedWindow {
+class ZV_API ReceivedWindow {
  public:
   // True when `key` was recorded within the window; otherwise records it at `now` (ms tick).
   bool seenOrRecord(const Key& key, DWORD now) {
@@ -48,7 +49,7 @@ class ReceivedWindow {
 
 }  // namespace seqdetail
 
-class CCcSeqManager {
+class ZV_API CCcSeqManager {
  public:
   struct SendKey {
     DWORD uin;
@@ -75,7 +76,7 @@ class CCcSeqManager {
   seqdetail::ReceivedWindow<RecvKey, kWindowSeconds> m_received;
 };
 
-class CCsSeqManager {
+class ZV_API CCsSeqManager {
  public:
   struct RecvKey {
     WORD cmd;

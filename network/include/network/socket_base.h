@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 struct tagProxyInfo;
 
@@ -40,7 +41,7 @@ inline constexpr int ZV_SO_RCVBUF = 0x1002;
 
 // A plain reference count shared by the socket objects. Releasing at zero destroys the
 // object through Destroy; releasing an object whose count is already 0 does nothing.
-class VRefObject {
+class ZV_API VRefObject {
  public:
   ULONG AddRef() { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
   ULONG Release();
@@ -56,7 +57,7 @@ class VRefObject {
   std::atomic<ULONG> m_refs{0};
 };
 
-class VTCPSocketSink {
+class ZV_API VTCPSocketSink {
  public:
   virtual void OnSend(LPCWSTR error) = 0;
   // `data` is valid only during the call.
@@ -70,7 +71,7 @@ class VTCPSocketSink {
 };
 
 // A connected TCP stream: a plain byte stream, or one cut into length-prefixed packets.
-class VTCPSocket : public VRefObject {
+class ZV_API VTCPSocket : public VRefObject {
  public:
   // Bytes taken, or -1.
   virtual int Send(const BYTE* data, int length) = 0;
@@ -91,7 +92,7 @@ class VTCPSocket : public VRefObject {
   virtual BOOL AttachToRecvThread(void* token) = 0;
 };
 
-class VConnectTCPSink {
+class ZV_API VConnectTCPSink {
  public:
   // Exactly one of error and stream is null. A sink that keeps the stream adds a reference.
   virtual void OnConnect(LPCWSTR error, VTCPSocket* stream) = 0;
@@ -100,7 +101,7 @@ class VConnectTCPSink {
   ~VConnectTCPSink() = default;
 };
 
-class VListenTCPSink {
+class ZV_API VListenTCPSink {
  public:
   virtual void OnListen(LPCWSTR error, LPCWSTR address, UINT port) = 0;
   // The listener holds no reference during the call; a sink that keeps the stream adds one.
@@ -110,7 +111,7 @@ class VListenTCPSink {
   ~VListenTCPSink() = default;
 };
 
-class VUDPObjectSink {
+class ZV_API VUDPObjectSink {
  public:
   virtual void OnOpen(LPCWSTR error, LPCWSTR address, UINT port) = 0;
   virtual void OnRecv(LPCWSTR error, LPCWSTR address, UINT port, int length, const BYTE* data, BOOL* handled) = 0;
@@ -150,7 +151,7 @@ struct tagUDPOpenParam {
   WORD port = 0;
 };
 
-class VConnectTCP : public VRefObject {
+class ZV_API VConnectTCP : public VRefObject {
  public:
   virtual void SetProxy(const tagProxyInfo& proxy) = 0;
   // Non-zero when the attempt started; the outcome arrives through the sinks.
@@ -160,7 +161,7 @@ class VConnectTCP : public VRefObject {
   virtual void RemoveSink(VConnectTCPSink* sink) = 0;
 };
 
-class VListenTCP : public VRefObject {
+class ZV_API VListenTCP : public VRefObject {
  public:
   virtual void SetProxy(const tagProxyInfo& proxy) = 0;
   virtual BOOL Open(const tagListenParam& param) = 0;
@@ -169,7 +170,7 @@ class VListenTCP : public VRefObject {
   virtual void RemoveSink(VListenTCPSink* sink) = 0;
 };
 
-class VUDPObject : public VRefObject {
+class ZV_API VUDPObject : public VRefObject {
  public:
   virtual void SetProxy(const tagProxyInfo& proxy) = 0;
   virtual BOOL Open(const tagUDPOpenParam& param) = 0;

@@ -6,17 +6,18 @@
 
 #include "network/net_helper.h"
 #include "network/socket_base.h"
+#include "port/visibility.h"
 
 namespace Network {
 
 // forceDirect != 0: direct whatever the settings say. Direct, SOCKS5 or HTTP CONNECT.
-int CreateConnectTCP(int forceDirect, VConnectTCP** connect);
+ZV_API int CreateConnectTCP(int forceDirect, VConnectTCP** connect);
 // Direct or a SOCKS5 bind; none under an HTTP proxy.
-int CreateListenTCP(int forceDirect, VListenTCP** listen);
+ZV_API int CreateListenTCP(int forceDirect, VListenTCP** listen);
 // Direct or a SOCKS5 UDP association; none under an HTTP proxy.
-int CreateUDP(int forceDirect, VUDPObject** udp);
+ZV_API int CreateUDP(int forceDirect, VUDPObject** udp);
 // For testing proxy settings: the object of the kind, without any settings applied.
-int CreateConnectTCPForProxyValidate(int proxyType, VConnectTCP** connect);
-int CreateUDPForProxyValidate(int proxyType, VUDPObject** udp);
+ZV_API int CreateConnectTCPForProxyValidate(int proxyType, VConnectTCP** connect);
+ZV_API int CreateUDPForProxyValidate(int proxyType, VUDPObject** udp);
 
 }  // namespace Network

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "port/com.h"
+#include "port/visibility.h"
 
 struct IBaseData;
 struct ITimerSink;
@@ -25,7 +26,7 @@ inline constexpr BYTE kDefaultPacketPerTime = 1;
 inline constexpr BYTE kDefaultRetryLimit = 3;
 inline constexpr DWORD kDefaultRetryInterval = 5;  // seconds
 
-class VUDPDataSenderTimeOutCallback {
+class ZV_API VUDPDataSenderTimeOutCallback {
  public:
   VUDPDataSenderTimeOutCallback() = default;
   VUDPDataSenderTimeOutCallback(const VUDPDataSenderTimeOutCallback&) = default;
@@ -51,7 +52,7 @@ struct tagUDPPacket {
 };
 
 // The common part of both senders: packet map, cookies, timers, pause and settings.
-class CDataSenderBase {
+class ZV_API CDataSenderBase {
  public:
   CDataSenderBase(const CDataSenderBase&) = delete;
   CDataSenderBase& operator=(const CDataSenderBase&) = delete;
@@ -111,7 +112,7 @@ class CDataSenderBase {
   ComPtr<TimerSink> m_timerSink;
 };
 
-class CUDPDataSender : public CDataSenderBase {
+class ZV_API CUDPDataSender : public CDataSenderBase {
  public:
   CUDPDataSender();
   ~CUDPDataSender() override;
@@ -133,7 +134,7 @@ class CUDPDataSender : public CDataSenderBase {
   VUDPObject* m_socket = nullptr;
 };
 
-class CTCPDataSender : public CDataSenderBase {
+class ZV_API CTCPDataSender : public CDataSenderBase {
  public:
   CTCPDataSender();
   ~CTCPDataSender() override;

@@ -18,6 +18,7 @@
 #include "network/socket_base.h"
 #include "port/socket.h"
 #include "port/socket_error.h"
+#include "port/visibility.h"
 
 class QSocketNotifier;
 
@@ -32,7 +33,7 @@ using port::socket_error::IsWouldBlock;
 // Translates option levels and names given in the other platform's numbering.
 void TranslateSockOpt(int& level, int& option);
 
-class CIMAsyncSocket {
+class ZV_TEST_API CIMAsyncSocket {
  public:
   enum ListenerKind { ReceiveList, SendList, OutOfBandList, AcceptList, ConnectList, CloseList };
 

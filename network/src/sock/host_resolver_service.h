@@ -15,6 +15,7 @@
 
 #include "interfaces/host_resolver.h"
 #include "network/sink_list.h"
+#include "port/visibility.h"
 #include "proto/component_object.h"
 
 struct ITimerSink;
@@ -54,7 +55,8 @@ struct ResolverShared {
   bool stop = false;
 };
 
-class CHostResolver : public CComponentObject<CHostResolver, DispatchStub<IHostResolver>, IProvideClassInfo> {
+class ZV_TEST_API CHostResolver
+    : public CComponentObject<CHostResolver, DispatchStub<IHostResolver>, IProvideClassInfo> {
  public:
   static constexpr UINT kTickMs = 100;
   static constexpr int kGiveUpMs = 10000;

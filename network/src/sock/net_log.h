@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace netsock {
 
@@ -11,7 +12,7 @@ namespace netsock {
 void NetLog(const char16_t* tag, int level, const QString& text);
 
 // `text` with ",ErrorMsg:<message>" appended when the system has a message for `code`.
-QString WithErrorMessage(const QString& text, int code);
+ZV_TEST_API QString WithErrorMessage(const QString& text, int code);
 
 // Error texts reach sinks as NUL-terminated UTF-16; a null QString becomes null (success).
 inline LPCWSTR TextArg(const QString& text) {

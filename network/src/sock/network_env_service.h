@@ -3,12 +3,13 @@
 #pragma once
 
 #include "interfaces/net_env.h"
+#include "port/visibility.h"
 #include "proto/component_object.h"
 #include "shared/base_data.h"
 
 namespace netsock {
 
-class CNetworkEnv : public CComponentObject<CNetworkEnv, INetworkEnv, IProvideClassInfo> {
+class ZV_TEST_API CNetworkEnv : public CComponentObject<CNetworkEnv, INetworkEnv, IProvideClassInfo> {
  public:
   CNetworkEnv() = default;
 

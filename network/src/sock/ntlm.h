@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace netsock::ntlm {
 
@@ -19,7 +20,7 @@ struct Challenge {
 QByteArray NegotiateMessage();
 
 // Reads a type 2 message; false when it is not one or a field points outside it.
-bool ParseChallenge(const QByteArray& message, Challenge& challenge);
+ZV_TEST_API bool ParseChallenge(const QByteArray& message, Challenge& challenge);
 
 // Type 3 message answering `challenge`; empty when the hashes are not available.
 // `clientChallenge` (8 bytes) and `timestamp` (100 ns since 1601) are drawn by the caller.
@@ -32,7 +33,7 @@ QByteArray AuthenticateMessage(const Challenge& challenge, const QString& userNa
 
 // NTOWFv2: HMAC-MD5 under MD4(password) of the upper-cased user name and the domain. Empty
 // when the hashes are not available.
-QByteArray NtOwfV2(const QString& userName, const QString& domain, const QString& password);
+ZV_TEST_API QByteArray NtOwfV2(const QString& userName, const QString& domain, const QString& password);
 QByteArray HmacMd5(const QByteArray& key, const QByteArray& data);
 
 }  // namespace netsock::ntlm

@@ -9,12 +9,13 @@
 #include <thread>
 
 #include "port/socket_waiter.h"
+#include "port/visibility.h"
 
 namespace netsock {
 
 class CIMAsyncSocket;
 
-class CNetSocketRecvThread {
+class ZV_TEST_API CNetSocketRecvThread {
  public:
   static constexpr int kMaxSockets = 3;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 class VRefObject;
 
@@ -16,7 +17,7 @@ namespace netsock {
 
 class CIMAsyncSocket;
 
-class CIMSocketRegistry {
+class ZV_TEST_API CIMSocketRegistry {
  public:
   static constexpr int kAcceptPlaceholder = -1;
 

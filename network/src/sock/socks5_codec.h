@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace netsock::socks5 {
 
@@ -26,17 +27,17 @@ inline constexpr int kUdpHeaderLength = 10;
 inline constexpr int kUdpBufferSize = 8192;
 
 // 05 01 and the one method offered.
-QByteArray Greeting(BYTE method);
+ZV_TEST_API QByteArray Greeting(BYTE method);
 
 // 01, ULEN, user name, PLEN, password. Empty when either text exceeds 255 bytes: the
 // lengths travel in one octet, and a cut credential would only be refused by the proxy.
-QByteArray SubNegotiation(const QByteArray& userName, const QByteArray& password);
+ZV_TEST_API QByteArray SubNegotiation(const QByteArray& userName, const QByteArray& password);
 
 // VER, CMD, RSV and the command's address and port. CONNECT names the target as an IPv4
 // address when `host` is dotted text, else as a domain name (empty when the name does not
 // fit one octet); BIND and UDP ASSOCIATE always send an IPv4 address (`address`, network
 // byte order).
-QByteArray Request(BYTE command, const QByteArray& host, DWORD address, WORD port);
+ZV_TEST_API QByteArray Request(BYTE command, const QByteArray& host, DWORD address, WORD port);
 
 struct BoundAddress {
   QString address;  // dotted text
@@ -45,16 +46,16 @@ struct BoundAddress {
 
 // Checks one request reply. Returns a null text and fills `bound` when it is accepted,
 // else the text of the first failed check.
-QString ParseReply(const BYTE* data, int length, BoundAddress& bound);
+ZV_TEST_API QString ParseReply(const BYTE* data, int length, BoundAddress& bound);
 
 // The UDP request header for a destination (dotted text as an IPv4 address, any other
 // text as a domain name); empty when the name does not fit one octet.
-QByteArray UdpHeader(const QString& host, WORD port);
+ZV_TEST_API QByteArray UdpHeader(const QString& host, WORD port);
 
 // Reads a relayed datagram: false for one of at most kUdpHeaderLength bytes, a fragment,
 // a non-zero RSV or an address type other than IPv4. On success `source` holds the address
 // and port the relay names and `payload` the offset of the data.
-bool ParseUdpDatagram(const BYTE* data, int length, BoundAddress& source, int& payload);
+ZV_TEST_API bool ParseUdpDatagram(const BYTE* data, int length, BoundAddress& source, int& payload);
 
 // True when `text` is a dotted IPv4 address; `address` then holds it in network order.
 bool IsDottedAddress(const QString& text, DWORD& address);

@@ -7,10 +7,11 @@
 #include <memory>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace netsock {
 
-class TcpFramer {
+class ZV_TEST_API TcpFramer {
  public:
   static constexpr int kInitialCapacity = 10240;
 

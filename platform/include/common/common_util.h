@@ -3,6 +3,7 @@
 #pragma once
 
 #include "port/com.h"
+#include "port/visibility.h"
 
 class QString;
 
@@ -18,15 +19,15 @@ namespace CommonUtil {
 
 // The folder of a path without a trailing separator: "C:/a/b/file.xml" and "C:/a/b//"
 // give "C:/a/b" and "C:/a"; a path without a separator gives "". '\' reads as '/'.
-QString GetFolderNoSlash(const QString& path);
+ZV_API QString GetFolderNoSlash(const QString& path);
 // The folder that holds the program's folder, ending in '/': a program in /A/B/ gives /A/.
-QString GetProgramParentDir();
+ZV_API QString GetProgramParentDir();
 
 // Appends `source` to the NUL-terminated text in `dest`, a buffer of `capacity`
 // characters, cutting it so that dest keeps at most capacity - 1 characters and its
 // terminator. A null dest or source changes nothing. Returns dest.
-char16_t* AppendText(char16_t* dest, int capacity, const char16_t* source);
+ZV_API char16_t* AppendText(char16_t* dest, int capacity, const char16_t* source);
 // Empties dest, then appends `source`. A null dest or a capacity of 0 changes nothing.
-char16_t* CopyText(char16_t* dest, int capacity, const char16_t* source);
+ZV_API char16_t* CopyText(char16_t* dest, int capacity, const char16_t* source);
 
 }  // namespace CommonUtil

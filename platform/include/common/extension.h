@@ -4,13 +4,14 @@
 #include <QString>
 
 #include "interfaces/extension.h"
+#include "port/visibility.h"
 
 namespace PlatformCore {
 
 // A match that selects agents whose configuration holds an "info" child with that "type":
 // compared as an identifier for the GUID form, as exact text otherwise.
-void CreateTypeMatch(const GUID* type, IIMExtensionAgentMatch** match);
-void CreateTypeMatch(const QString& type, IIMExtensionAgentMatch** match);
-void CreateTypeMatch(int type, IIMExtensionAgentMatch** match);
+ZV_API void CreateTypeMatch(const GUID* type, IIMExtensionAgentMatch** match);
+ZV_API void CreateTypeMatch(const QString& type, IIMExtensionAgentMatch** match);
+ZV_API void CreateTypeMatch(int type, IIMExtensionAgentMatch** match);
 
 }  // namespace PlatformCore

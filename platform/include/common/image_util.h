@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 class QIODevice;
 class QString;
@@ -26,17 +27,17 @@ inline constexpr std::size_t kImageProbeSize = 11;
 
 // The type the leading bytes show: "BM", "GIF87a" or "GIF89a", FF D8 FF, 89 "PNG" 0D, or the
 // icon header 00 00 01 00; IMAGE_TYPE_UNKNOWN otherwise.
-DWORD DetectImageType(const BYTE* data, std::size_t size);
+ZV_API DWORD DetectImageType(const BYTE* data, std::size_t size);
 
 // ".bmp", ".gif", ".jpg", ".png" or ".ico". Any other type is logged as an assertion,
 // empties `ext` and gives false.
-bool GetImageExtByType(DWORD type, QString& ext);
+ZV_API bool GetImageExtByType(DWORD type, QString& ext);
 // The extension of the picture in the buffer (null or empty: no picture), as above.
-bool GetImageExtByData(IBuffer* buffer, QString& ext);
+ZV_API bool GetImageExtByData(IBuffer* buffer, QString& ext);
 
 // Probes an open, readable file from its current position, which it leaves unchanged.
 // `count`, when given, receives the number of frames of a GIF or of images in an icon
 // (0 for other types).
-DWORD GetPictureType(QIODevice* file, DWORD* count = nullptr);
+ZV_API DWORD GetPictureType(QIODevice* file, DWORD* count = nullptr);
 
 }  // namespace ImageUtil

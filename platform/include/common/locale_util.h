@@ -3,19 +3,20 @@
 #pragma once
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace LocaleUtil {
 
 using LocaleId = DWORD;
 
 // Stores the identifier, also one that is not valid; true when it names a known locale.
-bool SetAppLocale(LocaleId locale);
+ZV_API bool SetAppLocale(LocaleId locale);
 // The stored identifier; 0 when never set.
-LocaleId GetAppLocale();
+ZV_API LocaleId GetAppLocale();
 
 // The calling thread's locale: the user's locale until the thread sets another.
-LocaleId GetThreadLocaleId();
+ZV_API LocaleId GetThreadLocaleId();
 // Sets the calling thread's locale; false (and nothing changes) for an unknown identifier.
-bool SetThreadLocaleId(LocaleId locale);
+ZV_API bool SetThreadLocaleId(LocaleId locale);
 
 }  // namespace LocaleUtil

@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 class QString;
 
@@ -33,24 +34,25 @@ namespace Log {
 
 // Creates the process log (reading "/N", "/loglevel:" and "/logbuf:" from the command line)
 // and writes "====Log Beg====". 1.
-BOOL Begin();
+ZV_API BOOL Begin();
 // Writes "====Log End====", flushes and destroys the log. 1.
-BOOL End();
+ZV_API BOOL End();
 // Formats (printf conventions over UTF-16: %s is a wide text, %S a narrow one, %ld and %lu
 // are 32-bit, %I64d and %lld 64-bit) and queues one record when its level passes.
-void WriteLine(tagLogRecord* record, const char16_t* tag, const char16_t* format, va_list args);
+ZV_API void WriteLine(tagLogRecord* record, const char16_t* tag, const char16_t* format, va_list args);
 // Writes and frees every queued record.
-void Flush();
+ZV_API void Flush();
 // Writes every queued record without freeing anything; safe to call while crashing.
-void CrashFlush();
+ZV_API void CrashFlush();
 // Flushes, then turns flushing at the buffer limit on or off; returns the flag as 0 or 1.
-BOOL SetAutoFlush(BOOL flag);
-DWORD GetRunId();
+ZV_API BOOL SetAutoFlush(BOOL flag);
+ZV_API DWORD GetRunId();
 // The tick count at which the process started.
-DWORD GetProcessStartTick();
+ZV_API DWORD GetProcessStartTick();
 // The raw records of `runId` in `path` whose tag contains `tagPattern` (every tag when
 // empty), at most the last `maxCount`, concatenated in file order.
-void ReadRecords(QByteArray& result, const QString& path, DWORD runId, const QString& tagPattern, DWORD maxCount);
+ZV_API void ReadRecords(QByteArray& result, const QString& path, DWORD runId, const QString& tagPattern,
+                        DWORD maxCount);
 
 // Prepares the crash block and installs the fatal-signal handlers. `codeAddress` -1 marks
 // the caller as the program itself, 0 leaves the module fields empty. Returns a non-zero
@@ -59,8 +61,8 @@ std::uintptr_t InstallCrashHandler(const QString& text1, const QString& text2, c
                                    const QString& text4, WORD value5, WORD value6, DWORD value7, BOOL flag8, BOOL flag9,
                                    DWORD value10, DWORD value11, std::intptr_t codeAddress);
 // Installs the handlers again (another library may have replaced them) when the block exists.
-void InstallInvalidParameterHandler();
+ZV_API void InstallInvalidParameterHandler();
 // Records the signed-in account for crash reports (and installs the handlers again).
-void SetExceptionHandler(DWORD uin, const QString& account);
+ZV_API void SetExceptionHandler(DWORD uin, const QString& account);
 
 }  // namespace Log

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace ModuleUtil {
 
@@ -13,19 +14,19 @@ inline constexpr LONG kComExitPriority = 100;
 
 // Inserts the call-back after every entry of equal or lower priority; returns the number of
 // entries.
-int RegisterExitCallback(LONG priority, ExitCallback callback);
+ZV_API int RegisterExitCallback(LONG priority, ExitCallback callback);
 // RegisterExitCallback with priority 100.
-int RegisterComExitCallback(ExitCallback callback);
+ZV_API int RegisterComExitCallback(ExitCallback callback);
 // Takes the priority-100 entries out of the list and runs them, the last registered first.
-void ExitCom();
+ZV_API void ExitCom();
 // Runs every remaining entry from the end of the list to its start, then empties the list.
-void ExitModule();
+ZV_API void ExitModule();
 
 // Kernel's hook after the first sign-in of the process; does nothing. 0.
-LONG SetLoginUin(DWORD uin);
+ZV_API LONG SetLoginUin(DWORD uin);
 
 // The procedure configured for `section` in "DataProcessFillters/config.ini" beside the
 // program, or null.
-void* GetDataFilterProc(const char* section);
+ZV_API void* GetDataFilterProc(const char* section);
 
 }  // namespace ModuleUtil

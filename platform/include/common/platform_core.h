@@ -3,18 +3,19 @@
 #pragma once
 
 #include "interfaces/platform_core.h"
+#include "port/visibility.h"
 
 struct IBaseData;
 
 namespace PlatformCore {
 
 // 1 when the current core centre read the platform file; 0 otherwise.
-BOOL LoadConfigFile(LPCWSTR path);
+ZV_API BOOL LoadConfigFile(LPCWSTR path);
 // 1 and the published core object with one reference; 0 (out untouched) when none.
-BOOL GetCore(IIMPlatformCore** core);
+ZV_API BOOL GetCore(IIMPlatformCore** core);
 // 1 and the platform configuration with one reference; 0 otherwise.
-BOOL GetPlatformConfig(IBaseData** config);
+ZV_API BOOL GetPlatformConfig(IBaseData** config);
 // Loads every file listed under "core-configs" of the platform file, in document order.
-BOOL LoadCoreConfigs();
+ZV_API BOOL LoadCoreConfigs();
 
 }  // namespace PlatformCore

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 class QString;
 
@@ -9,17 +10,17 @@ namespace TimeUtil {
 
 // Kernel's synchronisation after each login: the server's seconds since 1970 and the tick
 // count (ms) at which they arrived; `setElapsedBase` also restarts GetElapsedSeconds.
-void SetServerTime(DWORD seconds, bool setElapsedBase, DWORD tickMilliseconds);
+ZV_API void SetServerTime(DWORD seconds, bool setElapsedBase, DWORD tickMilliseconds);
 // Seconds since 1970 on the server's clock; false (and the local clock) before the first
 // synchronisation.
-bool GetServerTime(INT64* seconds);
+ZV_API bool GetServerTime(INT64* seconds);
 // The same value, for callers that only need the number.
-INT64 GetServerTime();
-bool GetServerTime32(DWORD* seconds);
+ZV_API INT64 GetServerTime();
+ZV_API bool GetServerTime32(DWORD* seconds);
 // The server time as given at the last synchronisation (0 before the first).
-DWORD GetServerSyncTime();
+ZV_API DWORD GetServerSyncTime();
 // Whole seconds since the last synchronisation that set the elapsed base.
-bool GetElapsedSeconds(DWORD* seconds);
+ZV_API bool GetElapsedSeconds(DWORD* seconds);
 
 // Date and time flags of the system's formatting.
 inline constexpr DWORD DATE_SHORTDATE = 0x1;
@@ -31,7 +32,7 @@ inline constexpr DWORD TIME_FORCE24HOURFORMAT = 0x8;
 
 // With a non-empty picture ("yyyy'-'MM'-'dd", "HH':'mm") the text follows it, otherwise
 // the flags choose the user's locale's form. False when nothing could be formatted.
-bool FormatDate(QString& out, const SYSTEMTIME* time, DWORD flags, const char16_t* picture);
-bool FormatTime(QString& out, const SYSTEMTIME* time, DWORD flags, const char16_t* picture);
+ZV_API bool FormatDate(QString& out, const SYSTEMTIME* time, DWORD flags, const char16_t* picture);
+ZV_API bool FormatTime(QString& out, const SYSTEMTIME* time, DWORD flags, const char16_t* picture);
 
 }  // namespace TimeUtil

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "interfaces/timer_sink.h"
+#include "port/visibility.h"
 
 namespace Timer {
 
@@ -17,26 +18,26 @@ using MainThreadCall = void (*)(std::uintptr_t argument);
 // reference on every sink it stores. All but PostToMainThread are main-thread calls.
 
 // Repeating timer; an interval of 0 runs as 100 ms. 1 when added.
-BOOL SetTimer(UINT intervalMs, ITimerSink* sink, UINT id);
+ZV_API BOOL SetTimer(UINT intervalMs, ITimerSink* sink, UINT id);
 // Fires once and is removed before its call-back runs. 1 when added.
-BOOL SetOnceTimer(UINT intervalMs, ITimerSink* sink, UINT id);
+ZV_API BOOL SetOnceTimer(UINT intervalMs, ITimerSink* sink, UINT id);
 // Removes the sink's timers with `id` (0: all of the sink's timers) and silences their
 // firings already due. 1 when a timer was removed.
-BOOL KillTimer(ITimerSink* sink, UINT id);
+ZV_API BOOL KillTimer(ITimerSink* sink, UINT id);
 
 // Calls the sink once, at the next RunIdleHandlers.
-BOOL AddIdleHandler(ITimerSink* sink, UINT id);
-BOOL RemoveIdleHandler(ITimerSink* sink, UINT id);
+ZV_API BOOL AddIdleHandler(ITimerSink* sink, UINT id);
+ZV_API BOOL RemoveIdleHandler(ITimerSink* sink, UINT id);
 // Runs every idle call registered so far; returns the idle guard after the run (-1 when no
 // other run was in progress, so a nested run calls nothing and returns 0).
-LONG RunIdleHandlers();
+ZV_API LONG RunIdleHandlers();
 
 // Calls the sink once, soon, from the main thread's message queue.
-BOOL PostCall(ITimerSink* sink, UINT id);
-BOOL CancelPostCall(ITimerSink* sink, UINT id);
+ZV_API BOOL PostCall(ITimerSink* sink, UINT id);
+ZV_API BOOL CancelPostCall(ITimerSink* sink, UINT id);
 
 // Any thread: queues function(argument) for the main thread. 0 when the function is null or
 // the timer window does not exist yet; the caller then still owns the argument.
-BOOL PostToMainThread(MainThreadCall function, std::uintptr_t argument);
+ZV_API BOOL PostToMainThread(MainThreadCall function, std::uintptr_t argument);
 
 }  // namespace Timer

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "port/com.h"
+#include "port/visibility.h"
 
 namespace PlatformCore {
 
 // The objects that the agents of the point `pointId` provide for `riid`, in registration
 // order, each with one reference; agents that provide none are skipped. Empty without a core
 // object or without agents.
-std::vector<ComPtr<IUnknown>> CollectExtensionObjects(REFGUID pointId, REFIID riid);
+ZV_API std::vector<ComPtr<IUnknown>> CollectExtensionObjects(REFGUID pointId, REFIID riid);
 
 }  // namespace PlatformCore
 

@@ -2,10 +2,11 @@
 #pragma once
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace services {
 
-void commonLog(const char16_t* sourceFile, LONG line, const char16_t* function, LONG level, const char16_t* tag,
-               const char16_t* format, ...);
+ZV_TEST_API void commonLog(const char16_t* sourceFile, LONG line, const char16_t* function, LONG level,
+                           const char16_t* tag, const char16_t* format, ...);
 
 }  // namespace services

@@ -3,10 +3,12 @@
 
 #include <QString>
 
+#include "port/visibility.h"
+
 namespace services {
 
 // Points the look-up at `folder` instead of "DataProcessFillters" beside the program (empty
 // restores it) and forgets the outcome of the one-time test of its "config.ini".
-void setDataFilterFolderForTesting(const QString& folder);
+ZV_TEST_API void setDataFilterFolderForTesting(const QString& folder);
 
 }  // namespace services

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "common/log.h"
+#include "port/visibility.h"
 
 namespace services {
 
@@ -29,7 +30,7 @@ struct LogOptions {
   bool commandWindow = true;
 };
 
-class Logger {
+class ZV_TEST_API Logger {
  public:
   explicit Logger(LogOptions options);
   ~Logger();

@@ -9,6 +9,7 @@
 #include "common/platform_core.h"
 #include "common/timer.h"
 #include "interfaces/task_scheduler.h"
+#include "port/visibility.h"
 
 namespace services {
 
@@ -57,6 +58,6 @@ class CIMTaskScheduler
 };
 
 // The class object's creator for Common's class table.
-HRESULT createTaskScheduler(REFIID riid, void** object);
+ZV_TEST_API HRESULT createTaskScheduler(REFIID riid, void** object);
 
 }  // namespace services

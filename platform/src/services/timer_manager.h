@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/timer.h"
+#include "port/visibility.h"
 
 namespace services {
 
@@ -22,7 +23,7 @@ inline constexpr UINT kFirstOwnTimer = 1;
 inline constexpr UINT kShared100msTimer = 1025;
 inline constexpr UINT kShared5sTimer = 1026;
 
-class TimerManager {
+class ZV_TEST_API TimerManager {
  public:
   // Due times are measured with GetTickCount.
   TimerManager() = default;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 class CBuffer;
 struct IFile;
@@ -13,26 +14,26 @@ namespace Util::FileView {
 
 // The 16 raw MD5 bytes of the whole file into `digest`, its 32-bit length into `size`.
 // 0 for a null or empty file. The file's position is left where the reading stopped.
-BOOL GetFileHash(IFile* file, CBuffer& digest, DWORD& size);
+ZV_API BOOL GetFileHash(IFile* file, CBuffer& digest, DWORD& size);
 // The same for a file named by an aliased path; the digest is emptied and size is 0 first.
-BOOL GetFileHash(const QString& path, CBuffer& digest, DWORD& size);
+ZV_API BOOL GetFileHash(const QString& path, CBuffer& digest, DWORD& size);
 // 0 for an empty buffer.
-BOOL GetBufferHash(const CBuffer& data, CBuffer& digest);
+ZV_API BOOL GetBufferHash(const CBuffer& data, CBuffer& digest);
 // Depth first; the whole name compares exactly. On success `found` is the aliased path.
-BOOL FindFullNameInDirectory(const QString& name, const QString& folder, QString& found);
+ZV_API BOOL FindFullNameInDirectory(const QString& name, const QString& folder, QString& found);
 // Free bytes of the volume that holds the path; all bits set on failure.
-UINT64 GetDiskFreeSpaceForFile(const QString& path);
+ZV_API UINT64 GetDiskFreeSpaceForFile(const QString& path);
 // '*' any run, '?' one character; letters compare without regard to ASCII case.
-BOOL MatchWildcard(const QString& text, const QString& pattern);
-BOOL MatchWildcard(const char* text, const char* pattern);
+ZV_API BOOL MatchWildcard(const QString& text, const QString& pattern);
+ZV_API BOOL MatchWildcard(const char* text, const char* pattern);
 
 }  // namespace Util::FileView
 
 namespace PathUtil {
 // The folder and the name joined with one separator unless the folder ends in one; the
 // name alone for an empty folder.
-QString JoinPath(const QString& folder, const QString& name);
+ZV_API QString JoinPath(const QString& folder, const QString& name);
 // A new file name in the temporary folder: a GUID in hexadecimal, "." and the extension
 // (".tmp" without one). A file of that name is deleted first.
-QString MakeTempFileName(const QString& extension);
+ZV_API QString MakeTempFileName(const QString& extension);
 }  // namespace PathUtil

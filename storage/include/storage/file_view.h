@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 struct IFile;
 struct ITXEnumDirectory;
@@ -47,47 +48,48 @@ namespace StorageBase {
 namespace FileView {
 // Registers a folder under an alias name such as "UserDataRoot:" and creates the folder.
 // An empty folder stands for the file-system root. 0 when the name is taken.
-BOOL CreateFileView(FILESYSTEM_TYPE type, const QString& folder, const QString& name, int readOnly, int reserved);
-BOOL DeleteFileView(const QString& name);
-BOOL IsFileViewExist(const QString& name);
+ZV_API BOOL CreateFileView(FILESYSTEM_TYPE type, const QString& folder, const QString& name, int readOnly,
+                           int reserved);
+ZV_API BOOL DeleteFileView(const QString& name);
+ZV_API BOOL IsFileViewExist(const QString& name);
 // FILESYSTEM_NONE when the path does not split or names no view.
-FILESYSTEM_TYPE GetFileViewType(const QString& path);
+ZV_API FILESYSTEM_TYPE GetFileViewType(const QString& path);
 // 1 when the path's alias names a registered view (the file need not exist).
-BOOL IsFileViewFile(const QString& path);
+ZV_API BOOL IsFileViewFile(const QString& path);
 }  // namespace FileView
 
 namespace Misc {
 // The alias (with its colon) and the checked rest of an aliased path.
-BOOL SplitQNC(const QString& path, QString& alias, QString& rest);
+ZV_API BOOL SplitQNC(const QString& path, QString& alias, QString& rest);
 // The view's folder with a trailing separator.
-BOOL GetFileViewDirectory(const QString& name, QString& folder);
+ZV_API BOOL GetFileViewDirectory(const QString& name, QString& folder);
 }  // namespace Misc
 
 namespace Dir {
-BOOL GetFSDir(const QString& name, QString& folder);
-BOOL CreateDir(const QString& path);
-BOOL DeleteDir(const QString& path);
-BOOL RenameDir(const QString& source, const QString& target);
-BOOL CopyDir(const QString& source, const QString& target);
-BOOL IsDirExist(const QString& path);
+ZV_API BOOL GetFSDir(const QString& name, QString& folder);
+ZV_API BOOL CreateDir(const QString& path);
+ZV_API BOOL DeleteDir(const QString& path);
+ZV_API BOOL RenameDir(const QString& source, const QString& target);
+ZV_API BOOL CopyDir(const QString& source, const QString& target);
+ZV_API BOOL IsDirExist(const QString& path);
 // The caller releases the enumerator.
-BOOL EnumDir(const QString& path, ITXEnumDirectory** enumerator);
+ZV_API BOOL EnumDir(const QString& path, ITXEnumDirectory** enumerator);
 }  // namespace Dir
 
 // A target path without alias names a path in the source's view (relative to its folder)
 // or, when absolute, a plain path of the operating system.
 namespace File {
 // The plain path an aliased path stands for; any other path unchanged.
-QString ConvertToPureFile(const QString& path);
-BOOL DeleteFileW(const QString& path);
-BOOL RenameFile(const QString& source, const QString& target);
-BOOL CopyFileW(const QString& source, const QString& target, int failIfExists);
-BOOL MoveFileW(const QString& source, const QString& target, int failIfExists);
+ZV_API QString ConvertToPureFile(const QString& path);
+ZV_API BOOL DeleteFileW(const QString& path);
+ZV_API BOOL RenameFile(const QString& source, const QString& target);
+ZV_API BOOL CopyFileW(const QString& source, const QString& target, int failIfExists);
+ZV_API BOOL MoveFileW(const QString& source, const QString& target, int failIfExists);
 // Leaves the status untouched on failure.
-BOOL GetStatus(const QString& path, tagFileStatus* status);
-BOOL IsFileExist(const QString& path);
+ZV_API BOOL GetStatus(const QString& path, tagFileStatus* status);
+ZV_API BOOL IsFileExist(const QString& path);
 // Flags: see FileOpen in storage/file.h. The caller releases the file object.
-BOOL CreateFileW(const QString& path, DWORD flags, IFile** file);
+ZV_API BOOL CreateFileW(const QString& path, DWORD flags, IFile** file);
 }  // namespace File
 
 }  // namespace StorageBase

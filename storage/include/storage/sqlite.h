@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "port/visibility.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 inline constexpr int CPPSQLITE_ERROR = 1000;
 
-class CppSQLite3Exception {
+class ZV_API CppSQLite3Exception {
  public:
   // Frees `detail` with SQLite's allocator when `freeDetail` is set.
   CppSQLite3Exception(int code, const char* detail, bool freeDetail = true);
@@ -29,7 +31,7 @@ class CppSQLite3Exception {
   char* m_message;
 };
 
-class CppSQLite3Query {
+class ZV_API CppSQLite3Query {
  public:
   CppSQLite3Query();
   CppSQLite3Query(sqlite3* db, sqlite3_stmt* statement, bool atEnd, bool ownsStatement = true);
@@ -70,7 +72,7 @@ class CppSQLite3Query {
   mutable bool m_ownsStatement = false;
 };
 
-class CppSQLite3Table {
+class ZV_API CppSQLite3Table {
  public:
   CppSQLite3Table();
   CppSQLite3Table(char** results, int columns, int rows);
@@ -109,7 +111,7 @@ class CppSQLite3Table {
   mutable char** m_results = nullptr;
 };
 
-class CppSQLite3Statement {
+class ZV_API CppSQLite3Statement {
  public:
   CppSQLite3Statement();
   CppSQLite3Statement(sqlite3* db, sqlite3_stmt* statement);
@@ -143,7 +145,7 @@ class CppSQLite3Statement {
   mutable sqlite3_stmt* m_statement = nullptr;
 };
 
-class CppSQLite3DB {
+class ZV_API CppSQLite3DB {
  public:
   CppSQLite3DB();
   virtual ~CppSQLite3DB();

@@ -4,8 +4,10 @@
 
 #include "info/info_domains.h"
 #include "interfaces/platform_core.h"
+#include "port/visibility.h"
 
-class CIMInfoStorage : public ComObject<CIMInfoStorage, AtomicCount, DispatchStub<IIMObject>, IIMInfoStorage> {
+class ZV_TEST_API CIMInfoStorage
+    : public ComObject<CIMInfoStorage, AtomicCount, DispatchStub<IIMObject>, IIMInfoStorage> {
  public:
   static constexpr CLSID clsid = "{5D902234-EF97-4DAA-863D-B4288680FF84}"_guid;
 
@@ -28,7 +30,8 @@ class CIMInfoStorage : public ComObject<CIMInfoStorage, AtomicCount, DispatchStu
   QString m_boundFile;
 };
 
-class CStkInfoStorage : public ComObject<CStkInfoStorage, AtomicCount, DispatchStub<IIMObject>, IStkInfoStorage> {
+class ZV_TEST_API CStkInfoStorage
+    : public ComObject<CStkInfoStorage, AtomicCount, DispatchStub<IIMObject>, IStkInfoStorage> {
  public:
   static constexpr CLSID clsid = "{A1B3D5F2-6C4E-4F8A-9B2D-7E5C3A1F0D92}"_guid;
 

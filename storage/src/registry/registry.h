@@ -7,6 +7,7 @@
 
 #include "interfaces/platform_core.h"
 #include "interfaces/storage_registry.h"
+#include "port/visibility.h"
 #include "registry/registry_key.h"
 
 struct tagRegistryDomain {
@@ -20,7 +21,7 @@ struct tagRegistryDomain {
   bool dropOnClose = false;
 };
 
-class CIMRegistry : public ComObject<CIMRegistry, AtomicCount, DispatchStub<IIMObject>, IIMRegistry> {
+class ZV_TEST_API CIMRegistry : public ComObject<CIMRegistry, AtomicCount, DispatchStub<IIMObject>, IIMRegistry> {
  public:
   static constexpr CLSID clsid = "{F957EA40-0CE4-4E1A-8C47-D3FD61EA4408}"_guid;
 

@@ -5,8 +5,9 @@
 #include <QString>
 
 #include "interfaces/app_manager.h"
+#include "port/visibility.h"
 
-namespace marshald {
+namespace marshald ZV_API {
 
 // The default caller key shared by the host and its clients; both read the setting
 // ZV_HOST_CALLER_KEY (environment) first, so an installation can choose its own.
@@ -23,4 +24,4 @@ QString hostLockPath();
 // registered; CO_E_SERVER_EXEC_FAILURE when the host cannot be reached.
 [[nodiscard]] HRESULT CoCreateLocalServer(REFCLSID clsid, REFIID riid, void** object);
 
-}  // namespace marshald
+}  // namespace ZV_API

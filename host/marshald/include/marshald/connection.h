@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include "marshald/wire.h"
+#include "port/visibility.h"
 
 class QLocalSocket;
 
@@ -29,7 +30,7 @@ struct IncomingCall {
   wire::Reader args{QByteArray()};
 };
 
-class Connection : public QObject {
+class ZV_API Connection : public QObject {
  public:
   using CallHandler = std::function<void(Connection&, IncomingCall&)>;
 

@@ -6,8 +6,9 @@
 #include <QString>
 
 #include "port/guid.h"
+#include "port/visibility.h"
 
-namespace marshald {
+namespace marshald ZV_API {
 
 // Writes the class {359DF5E3-...} with its ProgIDs and LocalServer32 = programPath, the
 // AppID and the type library. True when every entry was written.
@@ -17,4 +18,4 @@ bool UnregisterHostServer();
 // The LocalServer32 program of a class; empty when the class is not registered.
 QString RegisteredLocalServer(REFCLSID clsid);
 
-}  // namespace marshald
+}  // namespace ZV_API

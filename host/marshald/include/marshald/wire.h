@@ -15,6 +15,7 @@
 #include <QString>
 
 #include "marshald/app_manager.h"
+#include "port/visibility.h"
 
 namespace marshald::wire {
 
@@ -63,7 +64,7 @@ struct RegInfoValue {
 };
 
 // A REGINFO filled from a RegInfoValue, with BSTRs it frees itself.
-class RegInfoHolder {
+class ZV_API RegInfoHolder {
  public:
   explicit RegInfoHolder(const RegInfoValue& value);
   ~RegInfoHolder();
@@ -77,7 +78,7 @@ class RegInfoHolder {
   bool m_present;
 };
 
-class Writer {
+class ZV_API Writer {
  public:
   explicit Writer(Kind kind);
   Writer& u8(quint8 v);
@@ -95,7 +96,7 @@ class Writer {
   QByteArray m_body;
 };
 
-class Reader {
+class ZV_API Reader {
  public:
   explicit Reader(QByteArray body) : m_body(std::move(body)) {}
   std::optional<quint8> u8();
