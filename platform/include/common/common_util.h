@@ -14,8 +14,8 @@ namespace CommonUtil {
 // `outer` for aggregation. E_POINTER for a null `object` (otherwise cleared first);
 // CO_E_DLLNOTFOUND when the module cannot be loaded or has no DllGetClassObject; otherwise
 // the class object's or the creation's result.
-[[nodiscard]] HRESULT CreateFromModule(const QString& modulePath, REFCLSID clsid, REFIID riid, void** object,
-                                       IUnknown* outer);
+[[nodiscard]] ZV_API HRESULT CreateFromModule(const QString& modulePath, REFCLSID clsid, REFIID riid, void** object,
+                                              IUnknown* outer);
 
 // The folder of a path without a trailing separator: "C:/a/b/file.xml" and "C:/a/b//"
 // give "C:/a/b" and "C:/a"; a path without a separator gives "". '\' reads as '/'.
