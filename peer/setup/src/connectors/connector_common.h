@@ -57,8 +57,8 @@ class ZV_TEST_API CConDCommon : public CConDBase {
 
   // A log line under the class's tag.
   void Log(const char16_t* format, ...) const;
-  // For formats that begin "TargetUin[%u] SID[%u] bActive[%d] CnnId[%d]": those four values
-  // come first, `more` after them.
+  // For formats whose first four values are "TargetUin[%u] SID[%u] bActive[%d] CnnId[%d]":
+  // the session's four values, then `more`.
   template <typename... More>
   void LogSession(const char16_t* format, More... more) const {
     Log(format, m_targetUin, m_sessionId, int(m_active), int(m_kind), more...);
