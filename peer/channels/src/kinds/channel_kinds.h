@@ -12,6 +12,7 @@
 
 #include "port/com.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 class CLongCnnChannelBase;
 class VTCPSocket;
@@ -38,6 +39,8 @@ struct ChannelTransport {
   VUDPObject* udp = nullptr;  // the UDP kinds
   // The relayed kinds: the room's codec, owned by the channel from now on.
   std::unique_ptr<CRelayRoomCodec> codec;
+  // Where the UDP kinds look up the own Uin at start; empty: the platform core.
+  ServiceSource services;
 };
 
 // A new channel of `kind`, Initial, with one reference for the caller; E_OUTOFMEMORY.
