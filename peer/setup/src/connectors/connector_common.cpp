@@ -3,7 +3,6 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "channel/long_cnn_channel_base.h"
 #include "codec/relay_room_codec.h"
 #include "interfaces/peer_channel.h"
 #include "kinds/channel_kinds.h"
@@ -16,17 +15,6 @@
 namespace {
 
 constexpr DWORD kListenInfoSize = 6;
-
-// Until the channel kinds are built: a channel of the base, without transport.
-HRESULT StartPathChannel(peerway::ChannelKind, const ConnectionInfo& info, peerway::ChannelTransport,
-                         ComPtr<ILongCnnChannelSetup>& started) {
-  const ComPtr<CLongCnnChannelBase> channel = CLongCnnChannelBase::Create();
-  if (!channel) return E_OUTOFMEMORY;
-  channel->SetConnectionInfo(info);
-  const HRESULT result = channel->Start();
-  if (FAILED(result)) return result;
-  return channel.as(started);
-}
 
 }  // namespace
 
@@ -134,7 +122,7 @@ void CConDCommon::FinishWithChannel(peerway::ChannelKind kind, const PathFacts& 
   transport.tcp = tcp;
   transport.udp = udp;
   ComPtr<ILongCnnChannelSetup> channel;
-  if (FAILED(StartPathChannel(kind, info, std::move(transport), channel)) || !channel) {
+  if (FAILED(peerway::StartChannel(kind, info, std::move(transport), channel)) || !channel) {
     ReportFailure(ConnectFinish::kChannelFailed);
     return;
   }

@@ -247,6 +247,16 @@ TEST_F(TcpConnectorTest, ListeningAndConnectingKindsReachEachOtherInsideAndAcros
     EXPECT_TRUE(connecting.binds.empty());
     ExpectChannel(listening.channel.get(), pair.listenKind, pair.netType, kUinB, pair.connectionType);
     ExpectChannel(connecting.channel.get(), pair.connectKind, pair.netType, kUinA, pair.connectionType);
+
+    // Each channel now owns its end of the connection: closing one reaches the other.
+    int state = -1;
+    ASSERT_EQ(connecting.channel->GetState(&state), S_OK);
+    EXPECT_EQ(state, ChannelState::kIdle);
+    ASSERT_EQ(listening.channel->GetState(&state), S_OK);
+    EXPECT_EQ(state, ChannelState::kIdle);
+    EXPECT_EQ(listening.channel->Close(), S_OK);
+    EXPECT_TRUE(
+        runUntil([&] { return SUCCEEDED(connecting.channel->GetState(&state)) && state == ChannelState::kClosed; }));
   }
 }
 
