@@ -173,8 +173,12 @@ void CLongCnnChannelBase::ReceiveFire(const BYTE* data, DWORD length) {
   if (m_state != ChannelState::kInitial && m_state != ChannelState::kClosed) m_state = ChannelState::kIdle;
 }
 
+bool CLongCnnChannelBase::IsDead() const {
+  return m_state == ChannelState::kInitial || m_state == ChannelState::kClosed;
+}
+
 void CLongCnnChannelBase::ReceiveClose() {
-  if (m_state == ChannelState::kInitial || m_state == ChannelState::kClosed) return;
+  if (IsDead()) return;
   m_state = ChannelState::kClosed;
   NotifyClose(nullptr);
 }
@@ -224,6 +228,19 @@ void CLongCnnChannelBase::ReceiveLossReport(const BYTE* data, DWORD length) {
 void CLongCnnChannelBase::RecordProbe(const SendInfo& hello) {
   m_probeKey = ReliableKey(hello.wSeq, hello.wCmd);
   m_probeTick = GetTickCount();
+}
+
+void CLongCnnChannelBase::SendHelloProbe(bool reliable, BYTE retryLimit, BYTE retryInterval) {
+  if (reliable && m_probeKey && m_sender) (void)m_sender->Acknowledge(m_probeKey);
+  SendInfo hello;
+  hello.wCmd = PeerCommand::kChannelControl;
+  hello.cSubCmd = PeerCommand::kHello;
+  hello.bNeedReply = reliable;
+  hello.bDelaySend = reliable;
+  hello.cPacketNumPerTime = 1;
+  hello.cRetryLimit = retryLimit;
+  hello.cRetryInterval = retryInterval;
+  if (SendNumbered(hello, nullptr, 0) && reliable) RecordProbe(hello);
 }
 
 void CLongCnnChannelBase::DeliverToUsers(IBaseData* header, const PacketHeader& fields, const BYTE* data,

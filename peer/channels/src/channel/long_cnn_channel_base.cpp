@@ -367,3 +367,5 @@ bool CLongCnnChannelBase::AcceptReceived(const PacketHeader&) { return true; }
 const char16_t* CLongCnnChannelBase::LogTag() const { return kTag; }
 
 IReliableSendTimeout* CLongCnnChannelBase::ChannelTimeoutSink() { return m_timeoutSink.get(); }
+
+ITimerSink* CLongCnnChannelBase::TimerSink() const { return m_timerSink.get(); }

@@ -20,6 +20,7 @@
 
 struct PacketHeader;
 struct IBaseData;
+struct ITimerSink;
 namespace peerway {
 template <typename Owner>
 class CTimerAdapter;
@@ -98,7 +99,17 @@ class ZV_TEST_API CLongCnnChannelBase
                      DWORD rawLength);
   // Remembers the reliable hello just sent, to measure its round trip.
   void RecordProbe(const SendInfo& hello);
+  // The liveness hello (39/1, no payload) of the transport kinds: a reliable one is delayed to
+  // its first retry tick and replaces the outstanding probe.
+  void SendHelloProbe(bool reliable, BYTE retryLimit, BYTE retryInterval);
+  // The sink of the channel's timers, whose call-back is OnTimer.
+  [[nodiscard]] ITimerSink* TimerSink() const;
   void NotifyClose(IBaseData* context);
+  // The path is gone (a Close from the peer, or the relay server's word): Closed and notified,
+  // unless the channel was not started or is closed already.
+  void ReceiveClose();
+  // Initial or Closed: nothing is sent or closed any more.
+  [[nodiscard]] bool IsDead() const;
   void NotifySendReady();
   // The call-back the UDP kinds give their reliable sender: closes the channel.
   [[nodiscard]] IReliableSendTimeout* ChannelTimeoutSink();
@@ -132,7 +143,6 @@ class ZV_TEST_API CLongCnnChannelBase
   void ReceiveHire(const BYTE* data, DWORD length);
   void ReceiveReHire(const BYTE* data, DWORD length);
   void ReceiveFire(const BYTE* data, DWORD length);
-  void ReceiveClose();
   void ReceiveLossReport(const BYTE* data, DWORD length);
   void SendLossReport(const QualityStat& stat);
   void SendAcknowledgement(const PacketHeader& request);

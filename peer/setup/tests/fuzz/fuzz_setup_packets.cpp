@@ -1,6 +1,6 @@
 // Whole packets the set-up receives: the first byte picks the reader (server datagrams of the
-// UDP connectors, TEA cipher text, relay-room packets, sync-server ping answers), the rest is
-// the packet.
+// UDP connectors, TEA cipher text, relay-room packets, sync-server ping answers, the first
+// packet on a direct TCP connection), the rest is the packet.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "codec/ping_svr_codec.h"
 #include "codec/relay_room_codec.h"
 #include "codec/tea_cipher.h"
+#include "connectors/auth_packet.h"
 #include "helpers/server_datagram_codec.h"
 #include "shared/base_data.h"
 #include "shared/field_coder.h"
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const BYTE* packet = data + 1;
   const DWORD length = DWORD(size - 1);
-  switch (data[0] % 4) {
+  switch (data[0] % 5) {
     case 0:
       Datagram(packet, length);
       break;
@@ -94,8 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 2:
       RelayRoom(packet, length);
       break;
-    default:
+    case 3:
       PingAnswer(packet, length);
+      break;
+    default:
+      (void)auth_packet::IsFrom(packet, int(length), 20002);
       break;
   }
   return 0;

@@ -1,0 +1,21 @@
+// The factory: one class per connector kind, the end of the handshake choosing within a pair.
+#include <new>
+
+#include "connectors/tcp_connect_connectors.h"
+#include "connectors/tcp_listen_connectors.h"
+
+CConDBase* CreateConnector(WORD wKind, BOOL bActive, const ServiceSource& services) {
+  (void)bActive;  // the direct TCP kinds are the same class at both ends
+  switch (wKind) {
+    case ConnectorKind::kLanTcpL:
+      return new (std::nothrow) CConDLanTcpL(services);
+    case ConnectorKind::kWanTcpL:
+      return new (std::nothrow) CConDWanTcpL(services);
+    case ConnectorKind::kLanTcpC:
+      return new (std::nothrow) CConDLanTcpC(services);
+    case ConnectorKind::kWanTcpC:
+      return new (std::nothrow) CConDWanTcpC(services);
+    default:
+      return nullptr;
+  }
+}
