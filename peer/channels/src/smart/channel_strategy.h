@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 struct IBaseArray;
 
@@ -17,7 +18,7 @@ struct StrategyEntry {
   bool needBackup = false;
 };
 
-class ChannelStrategy {
+class ZV_TEST_API ChannelStrategy {
  public:
   static constexpr DWORD kOnDemand = 0xFFFFFFFF;
   // The priority of a type the strategy does not know (and of type 0).
