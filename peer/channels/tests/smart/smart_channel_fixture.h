@@ -189,10 +189,18 @@ class SmartChannelTest : public ::testing::Test {
     return channel;
   }
 
+  // The peer acknowledges the last control packet of a kind, as a live peer would, so that
+  // it does not time out and close the channel.
+  void PeerAcknowledges(FakeTransportChannel* channel, BYTE subCmd) {
+    const auto sent = channel->SentOf(PeerCommand::kChannelControl, subCmd);
+    ASSERT_FALSE(sent.empty());
+    channel->Receive(PeerCommand::kChannelControlAck, subCmd, sent.back().info.wSeq, QByteArray(1, '\0'));
+  }
   // The active side's hire of a provided channel: the peer's ReHire, then the manager's
   // report of it.
   void PeerAccepts(FakeTransportChannel* channel, BYTE code = HireCode::kSuccess) {
     ASSERT_EQ(channel->State(), ChannelState::kHiring);
+    PeerAcknowledges(channel, PeerCommand::kHire);
     channel->Receive(PeerCommand::kChannelControl, PeerCommand::kReHire, ++m_peerSeq,
                      QByteArray(1, char(code)) + SessionBytes(kSession));
     (void)manager->HireResult(channel, code);
@@ -210,6 +218,7 @@ class SmartChannelTest : public ::testing::Test {
     channel->Receive(PeerCommand::kChannelControl, PeerCommand::kHire, ++m_peerSeq,
                      SessionBytes(kSession) + QByteArray(1, char(1)));
     EXPECT_EQ(channel->State(), ChannelState::kHired);
+    PeerAcknowledges(channel.get(), PeerCommand::kReHire);
     EXPECT_EQ(manager->HireResult(channel.get(), HireCode::kSuccess), S_OK);
     return channel;
   }
