@@ -166,4 +166,21 @@ TEST_F(SmartChannelConnectTest, FailedTypesMoveTheRequestsDownTheLevelsUntilClos
   EXPECT_EQ(manager->Fail(8), E_ACCESSDENIED);
 }
 
+// A worse channel carries the session while the best type waits on its delay. When that
+// delayed request cannot even start, it fails like any other and the worse channel is
+// settled on, instead of connecting for ever.
+TEST_F(SmartChannelConnectTest, ADelayedRequestThatCannotStartCountsAsFailed) {
+  Configure(true, {{4, 0, 3000}, {2, 1, 0}});
+  manager->refused = {4};
+  ASSERT_EQ(smart->Connect(), S_OK);
+  const auto direct = HireChannel(2);
+  EXPECT_EQ(user->Take(), Lines{"connected on type 2"});
+  EXPECT_EQ(State(), St::kConnecting);
+
+  clock->advance(3000);
+  EXPECT_EQ(manager->requests, (std::vector<DWORD>{2, 4}));
+  EXPECT_EQ(State(), St::kConnected);
+  EXPECT_TRUE(user->calls.empty());
+}
+
 }  // namespace
