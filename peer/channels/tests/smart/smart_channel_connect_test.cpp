@@ -24,6 +24,19 @@ class SetupSink final : public ComObject<SetupSink, SingleThreadCount, ISmartCha
   ~SetupSink() override = default;
 };
 
+TEST(SmartChannelCreationTest, ANewSmartChannelIsInitialWithBothInterfaces) {
+  ComPtr<ISmartChannelSetup> setup;
+  ASSERT_EQ(CreateSmartChannel(setup.put()), S_OK);
+  const auto data = setup.as<ISmartChannel>();
+  ASSERT_TRUE(data);
+  int state = -1;
+  EXPECT_EQ(data->GetState(&state), S_OK);
+  EXPECT_EQ(state, St::kInitial);
+  EXPECT_EQ(data->GetState(nullptr), E_INVALIDARG);
+  EXPECT_EQ(setup->Connect(), E_ACCESSDENIED);
+  EXPECT_EQ(data->Send(nullptr, nullptr, 0), E_ACCESSDENIED);
+}
+
 TEST_F(SmartChannelConnectTest, SetConfigChecksTheConfigurationOnceAndRegisters) {
   EXPECT_EQ(smart->SetConfig(nullptr), E_INVALIDARG);
   // No session id yet.
