@@ -9,6 +9,7 @@
 #include "interfaces/peer_handshake.h"
 #include "interfaces/peer_stream.h"
 #include "long_connection_config.h"
+#include "smart/smart_channel_object.h"
 
 namespace peerway {
 
@@ -27,7 +28,7 @@ std::span<const ServedClass> PeerwayClasses() {
       {&CLSID_CFileSender, u"CFileSender", nullptr},
       {&CLSID_CFileReceiver, u"CFileReceiver", nullptr},
       {&CLSID_CLongCnnChannelMgr, u"CLongCnnChannelMgr", nullptr},
-      {&CLSID_CSmartChannel, u"CSmartChannel", nullptr},
+      Served<CSmartChannel>(CLSID_CSmartChannel, u"CSmartChannel"),
       {&CLSID_CLongCnnChannelBase, u"CLongCnnChannelBase", nullptr, nullptr,
        u"CLongCnnChannelBase.CLongCnnChannelBa.1"},
       {&CLSID_CSmartHandShaker, u"CSmartHandShaker", nullptr},
