@@ -68,9 +68,7 @@ class ZV_TEST_API CLongCnnHandShaker final : public std::enable_shared_from_this
   [[nodiscard]] HRESULT GetInfo(GUID* application, DWORD* sessionId, DWORD* peerUin, DWORD reserved) const;
   [[nodiscard]] HRESULT GetPeerUin(DWORD* peerUin) const;
 
-  [[nodiscard]] DWORD State() const { return m_state; }
   [[nodiscard]] DWORD SessionId() const { return m_sessionId; }
-  [[nodiscard]] const GUID& Application() const { return m_application; }
 
  private:
   HRESULT OnReply(IBaseData* reply, IBaseData* request);
