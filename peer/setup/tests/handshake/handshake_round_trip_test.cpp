@@ -225,17 +225,21 @@ TEST_F(HandshakeRoad, SilentServerTimesOutWithoutAReplyCode) {
   EXPECT_EQ(m_alice.log->events.size(), 1u);
 }
 
-TEST_F(HandshakeRoad, PushesOfAnotherSessionAreIgnored) {
+TEST_F(HandshakeRoad, CancelOfAnotherSessionOrApplicationIsIgnored) {
   request();
   ASSERT_TRUE(awaitEvents(m_alice, 1));
-  // Bob answers a request that names another session: Alice's handshake does not hear it.
-  ComPtr<ISmartHandShaker> other;
-  const ComPtr<IBaseData> config = Config(kAlice, kSessionId + 1);
-  ASSERT_EQ(m_bob.manager->CreateSmartHandShaker(0, 0, 0, nullptr, other.put()), S_OK);
-  ASSERT_EQ(other->Request(config.get(), nullptr), S_OK);
-  ASSERT_EQ(other->Cancel(nullptr), S_OK);
-  ASSERT_TRUE(testing_support::runUntil([&] { return m_service.pushed() >= 3; }));
-  flush(m_alice);
+  // Bob cancels handshakes that differ from Alice's in the session or in the application.
+  constexpr GUID kOtherApp = "{00000000-0000-0000-0000-000000000065}"_guid;
+  int pushes = m_service.pushed();
+  for (const ComPtr<IBaseData>& config : {Config(kAlice, kSessionId + 1), Config(kAlice, kSessionId, kOtherApp)}) {
+    ComPtr<ISmartHandShaker> other;
+    ASSERT_EQ(m_bob.manager->CreateSmartHandShaker(0, 0, 0, nullptr, other.put()), S_OK);
+    ASSERT_EQ(other->Request(config.get(), nullptr), S_OK);
+    ASSERT_EQ(other->Cancel(nullptr), S_OK);
+    pushes += 2;
+    ASSERT_TRUE(testing_support::runUntil([&] { return m_service.pushed() >= pushes; }));
+    flush(m_alice);
+  }
   EXPECT_EQ(m_alice.log->codes(), std::vector<DWORD>{Event::kRequestDelivered});
   EXPECT_EQ(m_alice.state(), kRequestDelivered);
 }
