@@ -13,7 +13,7 @@ inline constexpr CLSID CLSID_CSmartHandShaker = "{91507CD0-92BC-43E1-B34E-D97F33
 // `ISmartHandShakerSink::OnHandShakerEvent` codes.
 namespace HandShakerEvent {
 inline constexpr DWORD kRequestDelivered = 1;
-inline constexpr DWORD kRequestFailed = 2;  // "dwSendCmdReplyCode_HS", "strServerPrompt_HS" when the server refused
+inline constexpr DWORD kRequestFailed = 2;  // HandShakerKey values when the server refused
 inline constexpr DWORD kReplyDelivered = 4;
 inline constexpr DWORD kReplyFailed = 5;
 inline constexpr DWORD kPeerAccepted = 6;  // data: the decoded reply
@@ -24,6 +24,13 @@ inline constexpr DWORD kCancelDelivered = 10;
 inline constexpr DWORD kCancelFailed = 11;
 inline constexpr DWORD kCancelledByPeer = 12;  // "bufwCancelReason", "wCancelType"
 }  // namespace HandShakerEvent
+
+// What a failure event's data holds when the server refused the command (a time-out holds
+// neither).
+namespace HandShakerKey {
+inline constexpr char16_t kSendCmdReplyCode[] = u"dwSendCmdReplyCode_HS";  // the acknowledgement's "dwRetCode"
+inline constexpr char16_t kServerPrompt[] = u"strServerPrompt_HS";         // its "strRetMsg"
+}  // namespace HandShakerKey
 
 // `ISmartHandShaker::GetState` values.
 namespace SmartHandShakerState {

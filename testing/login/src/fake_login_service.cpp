@@ -121,6 +121,7 @@ void FakeLoginService::handle(const testing_net::CsRequest& request) {
     return;
   }
   ++m_counts[command];
+  if (request.header.fromUin) m_clients[request.header.fromUin] = request.client;
   if (m_silent[command]) return;
   switch (command) {
     case 1:
@@ -145,6 +146,7 @@ void FakeLoginService::handle(const testing_net::CsRequest& request) {
         answer(request, Return(0x15, QStringLiteral("密码错误")), key);
         return;
       }
+      m_clients[it->second.uin] = request.client;
       // 10.0.0.1 as the server saw the client (bytes 0A 00 00 01 on the wire).
       answer(request, LoginReply(it->second.uin, 1700000000, m_sessionKey, 0x0A000001, 4321), key);
       return;
@@ -153,8 +155,19 @@ void FakeLoginService::handle(const testing_net::CsRequest& request) {
       answer(request, {}, m_sessionKey);
       return;
     default:
+      if (const auto handler = m_handlers.find(command); handler != m_handlers.end()) handler->second(request);
       return;
   }
+}
+
+std::optional<int> FakeLoginService::clientOf(DWORD uin) const {
+  const auto it = m_clients.find(uin);
+  if (it == m_clients.end()) return std::nullopt;
+  return it->second;
+}
+
+QByteArray FakeLoginService::sessionBody(const testing_net::CsRequest& request) const {
+  return request.header.crypt == 1 ? Decipher(request.rawBody, m_sessionKey) : request.rawBody;
 }
 
 void FakeLoginService::push(WORD subCommand, WORD seq, const QByteArray& body) {

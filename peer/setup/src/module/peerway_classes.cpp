@@ -2,6 +2,8 @@
 // creator: it is registered, and DllGetClassObject does not know it yet.
 #include "module/peerway_classes.h"
 
+#include "handshake/hand_shake_mgr.h"
+#include "handshake/smart_hand_shaker.h"
 #include "interfaces/long_connection.h"
 #include "interfaces/long_connection_config.h"
 #include "interfaces/peer_channel.h"
@@ -31,8 +33,8 @@ std::span<const ServedClass> PeerwayClasses() {
       Served<CSmartChannel>(CLSID_CSmartChannel, u"CSmartChannel"),
       {&CLSID_CLongCnnChannelBase, u"CLongCnnChannelBase", nullptr, nullptr,
        u"CLongCnnChannelBase.CLongCnnChannelBa.1"},
-      {&CLSID_CSmartHandShaker, u"CSmartHandShaker", nullptr},
-      {&CLSID_CHandShakeMgr, u"CHandShakeMgr", nullptr},
+      Served<CSmartHandShaker>(CLSID_CSmartHandShaker, u"CSmartHandShaker"),
+      Served<CHandShakeMgr>(CLSID_CHandShakeMgr, u"CHandShakeMgr"),
       {&CLSID_CLongCnnAppPassiveStartupExtensionObjectMatch, u"CLongCnnAppPassiveStartupExtensionObjectMatch", nullptr,
        nullptr, u"CLongCnnAppPassiveStartupExtensionObj.1"},
       {&CLSID_CLongCnnReception, u"CLongCnnReception", nullptr},

@@ -5,8 +5,10 @@
 // silent. Runs on the thread that made it.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -71,6 +73,16 @@ class FakeLoginService {
   // The last login request's deciphered body.
   QByteArray lastLoginBody() const { return m_lastLoginBody; }
 
+  // Requests of a command the service does not answer itself go to `handler`.
+  void setCommandHandler(WORD command, std::function<void(const testing_net::CsRequest&)> handler) {
+    m_handlers[command] = std::move(handler);
+  }
+  // The connection of a signed-in account, learnt from its login and from the sender Uin of its
+  // requests.
+  std::optional<int> clientOf(DWORD uin) const;
+  // A request's body deciphered with the session key.
+  QByteArray sessionBody(const testing_net::CsRequest& request) const;
+
   // Pushes under the session key to the signed-in client.
   void pushKickOff(const QString& prompt, WORD seq);
   void push(WORD subCommand, WORD seq, const QByteArray& body);
@@ -95,6 +107,8 @@ class FakeLoginService {
   std::map<WORD, Upgrade> m_upgrades;
   std::map<WORD, bool> m_silent;
   std::map<WORD, int> m_counts;
+  std::map<WORD, std::function<void(const testing_net::CsRequest&)>> m_handlers;
+  std::map<DWORD, int> m_clients;
   QString m_dynamicCode = QStringLiteral("dyn-7Q");
   QByteArray m_sessionKey = QByteArray("SESSION-KEY-0123", 16);
   QByteArray m_lastLoginBody;
