@@ -2,6 +2,7 @@
 // creator: it is registered, and DllGetClassObject does not know it yet.
 #include "module/peerway_classes.h"
 
+#include "connection/long_connection_mgr.h"
 #include "interfaces/long_connection.h"
 #include "interfaces/long_connection_config.h"
 #include "interfaces/peer_channel.h"
@@ -38,7 +39,7 @@ std::span<const ServedClass> PeerwayClasses() {
       {&CLSID_CLongConnection, u"CLongConnection", nullptr},
       Served<CLongConnectionConfig>(CLSID_CLongConnectionConfig, u"CLongConnectionConfig",
                                     u"CLongConnectionConfig.CLongConnection.1"),
-      {&CLSID_CLongConnectionMgr, u"CLongConnectionMgr", nullptr},
+      Served<CLongConnectionMgr>(CLSID_CLongConnectionMgr, u"CLongConnectionMgr"),
       {&CLSID_CStreamSender, u"CStreamSender", nullptr},
       {&CLSID_CStreamReceiver, u"CStreamReceiver", nullptr},
   };
