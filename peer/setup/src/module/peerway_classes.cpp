@@ -10,6 +10,8 @@
 #include "interfaces/peer_handshake.h"
 #include "interfaces/peer_stream.h"
 #include "long_connection_config.h"
+#include "reception/app_match.h"
+#include "reception/long_cnn_reception.h"
 
 namespace peerway {
 
@@ -33,9 +35,10 @@ std::span<const ServedClass> PeerwayClasses() {
        u"CLongCnnChannelBase.CLongCnnChannelBa.1"},
       {&CLSID_CSmartHandShaker, u"CSmartHandShaker", nullptr},
       {&CLSID_CHandShakeMgr, u"CHandShakeMgr", nullptr},
-      {&CLSID_CLongCnnAppPassiveStartupExtensionObjectMatch, u"CLongCnnAppPassiveStartupExtensionObjectMatch", nullptr,
-       nullptr, u"CLongCnnAppPassiveStartupExtensionObj.1"},
-      {&CLSID_CLongCnnReception, u"CLongCnnReception", nullptr},
+      Served<CLongCnnAppPassiveStartupExtensionObjectMatch>(CLSID_CLongCnnAppPassiveStartupExtensionObjectMatch,
+                                                            u"CLongCnnAppPassiveStartupExtensionObjectMatch",
+                                                            u"CLongCnnAppPassiveStartupExtensionObj.1"),
+      Served<CLongCnnReception>(CLSID_CLongCnnReception, u"CLongCnnReception"),
       {&CLSID_CLongConnection, u"CLongConnection", nullptr},
       Served<CLongConnectionConfig>(CLSID_CLongConnectionConfig, u"CLongConnectionConfig",
                                     u"CLongConnectionConfig.CLongConnection.1"),
