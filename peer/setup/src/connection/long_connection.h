@@ -8,7 +8,6 @@
 // the next 50 ms tick, an unreliable one leaves at once.
 #pragma once
 
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
