@@ -2,6 +2,7 @@
 // creator: it is registered, and DllGetClassObject does not know it yet.
 #include "module/peerway_classes.h"
 
+#include "connection/long_connection_mgr.h"
 #include "handshake/hand_shake_mgr.h"
 #include "handshake/smart_hand_shaker.h"
 #include "interfaces/long_connection.h"
@@ -11,6 +12,8 @@
 #include "interfaces/peer_handshake.h"
 #include "interfaces/peer_stream.h"
 #include "long_connection_config.h"
+#include "reception/app_match.h"
+#include "reception/long_cnn_reception.h"
 #include "smart/smart_channel_object.h"
 
 namespace peerway {
@@ -35,13 +38,14 @@ std::span<const ServedClass> PeerwayClasses() {
        u"CLongCnnChannelBase.CLongCnnChannelBa.1"},
       Served<CSmartHandShaker>(CLSID_CSmartHandShaker, u"CSmartHandShaker"),
       Served<CHandShakeMgr>(CLSID_CHandShakeMgr, u"CHandShakeMgr"),
-      {&CLSID_CLongCnnAppPassiveStartupExtensionObjectMatch, u"CLongCnnAppPassiveStartupExtensionObjectMatch", nullptr,
-       nullptr, u"CLongCnnAppPassiveStartupExtensionObj.1"},
-      {&CLSID_CLongCnnReception, u"CLongCnnReception", nullptr},
+      Served<CLongCnnAppPassiveStartupExtensionObjectMatch>(CLSID_CLongCnnAppPassiveStartupExtensionObjectMatch,
+                                                            u"CLongCnnAppPassiveStartupExtensionObjectMatch",
+                                                            u"CLongCnnAppPassiveStartupExtensionObj.1"),
+      Served<CLongCnnReception>(CLSID_CLongCnnReception, u"CLongCnnReception"),
       {&CLSID_CLongConnection, u"CLongConnection", nullptr},
       Served<CLongConnectionConfig>(CLSID_CLongConnectionConfig, u"CLongConnectionConfig",
                                     u"CLongConnectionConfig.CLongConnection.1"),
-      {&CLSID_CLongConnectionMgr, u"CLongConnectionMgr", nullptr},
+      Served<CLongConnectionMgr>(CLSID_CLongConnectionMgr, u"CLongConnectionMgr"),
       {&CLSID_CStreamSender, u"CStreamSender", nullptr},
       {&CLSID_CStreamReceiver, u"CStreamReceiver", nullptr},
   };

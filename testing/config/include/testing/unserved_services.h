@@ -26,7 +26,6 @@ inline constexpr UnservedLookUp kUnservedLookUps[] = {
     {"{C5F21292-DA63-41F5-8133-C3358EF6A86F}"_guid, u"ISelfStkRank", u"CSelfStkRank"},
     {"{812310A3-B2F2-40E3-B907-89BAADDF854E}"_guid, u"ISelfStockMgr", u"CSelfStockMgr"},
     {"{618F00B9-AAF4-420E-BE30-A29CE7613F99}"_guid, u"ISelfStockSearcher", u"CSelfStockSearcher"},
-    {"{5DDE5292-46FA-45C1-B4D8-BA74735E35FF}"_guid, u"ILongConnectionMgr", u"CLongConnectionMgr"},
     {"{50035A19-D9DE-4D91-B53B-6FD82C98A6DF}"_guid, u"ILongCnnChannelMgr", u"CLongCnnChannelMgr"},
     {"{6F452DE4-BE95-4598-A9C6-0BB54390D800}"_guid, u"IFileSender", u"CFileSender"},
     {"{F1B20E83-057D-4A82-B423-15F277C360FF}"_guid, u"IFileReceiver", u"CFileReceiver"},

@@ -1,0 +1,49 @@
+#include "reception/app_match.h"
+
+#include "port/bstr.h"
+#include "shared/base_data.h"
+
+namespace {
+
+constexpr char16_t kInfo[] = u"info";
+constexpr char16_t kGuidApp[] = u"strGuidApp";
+
+}  // namespace
+
+HRESULT CLongCnnAppPassiveStartupExtensionObjectMatch::Match(IIMExtensionAgent* agent) {
+  if (!agent) return E_FAIL;
+  ComPtr<IBaseData> config;
+  if (FAILED(agent->GetConfig(config.put())) || !config) return 1;
+  ComPtr<IBaseArray> items;
+  UINT count = 0;
+  if (FAILED(config->GetArray(kInfo, items.put())) || !items || FAILED(items->GetCount(&count))) return 1;
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IBaseData> item;
+    QString listed;
+    if (FAILED(items->GetData(i, item.put())) || !BaseData::GetStr(item.get(), kGuidApp, listed)) continue;
+    if (listed.compare(m_application, Qt::CaseInsensitive) == 0) return 0;
+  }
+  return 1;
+}
+
+HRESULT CLongCnnAppPassiveStartupExtensionObjectMatch::GetClassInfo(ITypeInfo** info) {
+  if (info) *info = nullptr;
+  return E_NOTIMPL;
+}
+
+void CLongCnnAppPassiveStartupExtensionObjectMatch::SetApplication(const GUID& application) {
+  m_application = application.toString().mid(1, 36);
+}
+
+namespace peerway {
+
+HRESULT MakeAppMatch(const GUID* application, IIMExtensionAgentMatch** match) {
+  if (!application || !match) return E_INVALIDARG;
+  const auto made = CLongCnnAppPassiveStartupExtensionObjectMatch::create();
+  made->SetApplication(*application);
+  *match = made.get();
+  made->AddRef();
+  return S_OK;
+}
+
+}  // namespace peerway
