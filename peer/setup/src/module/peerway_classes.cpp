@@ -9,6 +9,7 @@
 #include "interfaces/peer_handshake.h"
 #include "interfaces/peer_stream.h"
 #include "long_connection_config.h"
+#include "sender/file_sender.h"
 
 namespace peerway {
 
@@ -24,7 +25,7 @@ std::span<const ServedClass> PeerwayClasses() {
   // Three ProgIDs were cut to 39 characters when the classes were first registered; they
   // stay as registered.
   static const ServedClass classes[] = {
-      {&CLSID_CFileSender, u"CFileSender", nullptr},
+      Served<CFileSender>(CLSID_CFileSender, u"CFileSender"),
       {&CLSID_CFileReceiver, u"CFileReceiver", nullptr},
       {&CLSID_CLongCnnChannelMgr, u"CLongCnnChannelMgr", nullptr},
       {&CLSID_CSmartChannel, u"CSmartChannel", nullptr},
