@@ -21,6 +21,8 @@ namespace peerway {
 namespace {
 
 constexpr const char16_t* kLogTag = u"CFileSender";
+// "nNetType" of a channel inside one LAN.
+constexpr int kLanNetType = 0;
 
 ComPtr<ILongConnectionConfig> ConfigOf(ILongConnection* connection) {
   ComPtr<ILongConnectionConfig> config;
@@ -122,7 +124,6 @@ HRESULT CFileSender::SetLongConnection(ILongConnection* connection) {
   if (!config) return E_FAIL;
   (void)config->GetTargetUin(&m_targetUin);
   (void)config->GetSessionId(&m_sessionId);
-  (void)config->GetTargetLongCnnVer(&m_targetLongCnnVer);
   (void)config->GetTargetVer(&m_targetVer);
   ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"SetLongConnection,SID[%u] toUin[%u]", m_sessionId, m_targetUin);
   return S_OK;
@@ -153,7 +154,7 @@ HRESULT CFileSender::SendFile(BSTR path, DWORD* reason) {
 }
 
 bool CFileSender::inRealLan(int netType) const {
-  if (netType != ChannelPath::kDirect) return false;
+  if (netType != kLanNetType) return false;
   const ComPtr<INetworkEnv> environment = FindService<INetworkEnv>(m_services);
   DWORD wanIp = 0;
   WORD wanPort = 0;
@@ -171,12 +172,10 @@ bool CFileSender::startTool() {
   const ComPtr<ILongConnectionConfig> config = ConfigOf(m_connection.get());
   if (!m_reader || !config) return false;
   int protocolType = ChannelPath::kTcp;
-  int netType = 1;
-  WORD connectionType = 0;
+  int netType = kLanNetType + 1;
   (void)config->GetProtocolType(&protocolType);
   (void)config->GetNetType(&netType);
   (void)config->GetTargetVer(&m_targetVer);
-  (void)config->GetConnectionType(&connectionType);
   const SendToolState initialState = m_tool ? m_tool->State() : SendToolState::kRunning;
   if (m_tool) m_tool->Retire();
   if (protocolType == ChannelPath::kTcp)
@@ -242,12 +241,8 @@ HRESULT CFileSender::onRecvData(ILongConnection*, IBaseData* header, const BYTE*
   const std::shared_ptr<CFileSendToolBase> tool = m_tool;
   if (!tool) return S_OK;
   FileMessage message;
-  BYTE subCommand = 0;
-  DWORD fromUin = 0;
   (void)header->GetWord(PeerHeaderKey::kCmd, &message.command);
   (void)header->GetWord(PeerHeaderKey::kSeq, &message.seq);
-  (void)header->GetByte(PeerHeaderKey::kSubCmd, &subCommand);
-  (void)header->GetDword(PeerHeaderKey::kFromUin, &fromUin);
   message.data = data;
   message.length = length;
   (void)tool->OnRecv(message);
@@ -292,7 +287,6 @@ void CFileSender::OnToolStarted() {
 
 void CFileSender::OnToolProgress(DWORD fileSize, DWORD transferred, DWORD startBase, DWORD speed) {
   if (!m_sending) return;
-  m_speed = speed;
   notify([&](IFileSenderSink* sink) { (void)sink->OnProgress(this, fileSize, transferred, startBase, speed); });
 }
 

@@ -71,13 +71,11 @@ class ZV_TEST_API CFileSender : public ComObject<CFileSender, SingleThreadCount,
   bool m_sending = false;
   DWORD m_targetUin = 0;
   DWORD m_sessionId = 0;
-  WORD m_targetLongCnnVer = 0;
   WORD m_targetVer = 0;
   std::unique_ptr<CFileReader> m_reader;
   // Shared with the calls into it, so that a transfer that ends inside one does not take the
   // tool from under its own feet.
   std::shared_ptr<CFileSendToolBase> m_tool;
-  DWORD m_speed = 0;
   DWORD m_startCount = 0;
 };
 

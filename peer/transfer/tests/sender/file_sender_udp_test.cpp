@@ -39,7 +39,7 @@ class UdpSenderTest : public SenderTest {
   // A LAN whose Internet address is not this machine's.
   void BindInLan() {
     environment->wanIp = UtilNetWorkHelper::StringToIP(u"192.0.2.1"_s);
-    Bind(ChannelPath::kUdp, ChannelPath::kDirect,
+    Bind(ChannelPath::kUdp, kLanNet,
          [this](REFIID riid, void** out) { return environment->QueryInterface(riid, out); });
   }
   // Ticks of the window until the transfer ended or `limitMs` went by.
@@ -75,7 +75,7 @@ TEST_F(UdpSenderTest, WindowMakesGoodLostChunks) {
     SCOPED_TRACE(c.size);
     const ComPtr<FakeLongConnection> channel = FakeLongConnection::create();
     channel->config->protocolType = ChannelPath::kUdp;
-    channel->config->netType = 1;
+    channel->config->netType = kWanNet;
     ScriptedReceiver receiver(*channel);
     receiver.loses = c.loses;
     const ComPtr<RecordingFileSink> watcher = RecordingFileSink::create();
@@ -138,8 +138,7 @@ TEST_F(UdpSenderTest, AnsweredLanProbeSendsLargeChunks) {
 
 TEST_F(UdpSenderTest, LanThatIsTheMachinesOwnAddressSkipsTheProbe) {
   environment->wanIp = UtilNetWorkHelper::StringToIP(u"127.0.0.9"_s);
-  Bind(ChannelPath::kUdp, ChannelPath::kDirect,
-       [this](REFIID riid, void** out) { return environment->QueryInterface(riid, out); });
+  Bind(ChannelPath::kUdp, kLanNet, [this](REFIID riid, void** out) { return environment->QueryInterface(riid, out); });
   ASSERT_EQ(Send(MakeFile(u"own.bin"_s, 2500)), FileSendReason::kSuccess);
   peer.answerOffers = false;
   peer.Process();

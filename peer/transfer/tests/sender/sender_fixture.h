@@ -29,6 +29,10 @@ using namespace peerway;
 using namespace Qt::StringLiterals;
 using testing_stubs::FakeLongConnection;
 
+// "nNetType" of a channel.
+inline constexpr int kLanNet = 0;
+inline constexpr int kWanNet = 1;
+
 class RecordingFileSink final : public ComObject<RecordingFileSink, SingleThreadCount, IFileSenderSink> {
  public:
   struct Progress {
@@ -120,7 +124,7 @@ class SenderTest : public ::testing::Test {
   QString MakeFile(const QString& name, qsizetype size);
   QByteArray Contents(const QString& path) const;
   // A sender bound to the connection, over TCP (protocol 0) or UDP (1).
-  void Bind(int protocolType, int netType = 1, ServiceSource services = {});
+  void Bind(int protocolType, int netType = kWanNet, ServiceSource services = {});
   DWORD Send(const QString& path);
   // Ready events until the transfer ended or `limit` went by.
   void RunTcp(int limit = 100000);
