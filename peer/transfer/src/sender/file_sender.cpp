@@ -229,6 +229,8 @@ void CFileSender::finish(DWORD result) {
 HRESULT CFileSender::onConnectionClosed(ILongConnection*, DWORD reason) {
   if (reason != LongCnnCloseReason::kOther && reason != LongCnnCloseReason::kChannelLost) return S_OK;
   const ComPtr<CFileSender> self(this);
+  // The connection may report its end from inside a send of the tool's.
+  const std::shared_ptr<CFileSendToolBase> tool = m_tool;
   // Without the peer's word that the tail arrived, the file may be incomplete there: the
   // transfer ends as one to resume.
   finish(reason == LongCnnCloseReason::kOther ? FileTransferResult::kSenderClosed : FileTransferResult::kSenderBroken);
@@ -251,9 +253,11 @@ HRESULT CFileSender::onRecvData(ILongConnection*, IBaseData* header, const BYTE*
 
 HRESULT CFileSender::onConnectionEvent(ILongConnection*, DWORD event, IBaseData*) {
   const ComPtr<CFileSender> self(this);
+  // Also when the event comes from inside a send of the tool's.
+  const std::shared_ptr<CFileSendToolBase> tool = m_tool;
   switch (event) {
     case LongCnnEvent::kSendReady:
-      if (const std::shared_ptr<CFileSendToolBase> tool = m_tool) tool->OnSendReady();
+      if (tool) tool->OnSendReady();
       break;
     case LongCnnEvent::kSwitched:
       if (!m_sending) break;

@@ -203,6 +203,36 @@ TEST_F(UdpSenderTest, ResumedTransferWithEveryChunkPresentSendsTheTailAtOnce) {
   EXPECT_EQ(sink->results, std::vector<DWORD>{FileTransferResult::kSuccess});
 }
 
+// The caller lets go of the sender when it completes, while the window is inside its send.
+TEST_F(UdpSenderTest, ConnectionBreakingInsideAWindowSendEndsTheTransferOnce) {
+  for (const bool fromTimer : {false, true}) {
+    SCOPED_TRACE(fromTimer ? "time-out" : "acknowledgement");
+    const ComPtr<FakeLongConnection> channel = FakeLongConnection::create();
+    channel->config->protocolType = ChannelPath::kUdp;
+    ScriptedReceiver receiver(*channel);
+    receiver.roundTrips = true;
+    // Lost chunk 0 goes out again from the window's timer.
+    if (fromTimer) receiver.loses = [](DWORD index, int sentBefore) { return index == 0 && sentBefore == 0; };
+    const ComPtr<RecordingFileSink> watcher = RecordingFileSink::create();
+    ComPtr<CFileSender> fileSender = CFileSender::create(ServiceSource());
+    ASSERT_EQ(fileSender->SetLongConnection(channel.get()), S_OK);
+    ASSERT_EQ(fileSender->Advise(watcher.get()), S_OK);
+    DWORD reason = 0;
+    ASSERT_EQ(fileSender->SendFile(BStr(MakeFile(u"nested.bin"_s, 30000)).get(), &reason), S_OK);
+    receiver.Process();  // the offer
+    int sends = 0;
+    channel->onSend = [&] {
+      if (++sends == (fromTimer ? 1 : 3)) channel->Notify(LongCnnEvent::kBroken);
+    };
+    watcher->onComplete = [&] { fileSender = nullptr; };
+    for (int tick = 0; tick < 200 && watcher->results.empty(); ++tick) {
+      clock->advance(50);
+      receiver.Process();
+    }
+    EXPECT_EQ(watcher->results, std::vector<DWORD>{FileTransferResult::kSenderBroken});
+  }
+}
+
 TEST_F(UdpSenderTest, ReadFailureFromTheWindowEndsWithFileError) {
   Bind(ChannelPath::kUdp);
   const QString path = MakeFile(u"cut.bin"_s, 300000);

@@ -3,6 +3,7 @@
 // FakeLongConnectionConfig.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QByteArray>
@@ -31,6 +32,8 @@ class FakeLongConnection final : public ComObject<FakeLongConnection, SingleThre
   std::vector<Carriage> carriages;
   // What Send answers; a failure takes nothing.
   HRESULT sendResult = S_OK;
+  // Runs inside each Send that took its message, as a connection reporting from there would.
+  std::function<void()> onSend;
 
   HRESULT Advise(ILongConnectionSink* value) override {
     if (!value) return E_INVALIDARG;
@@ -81,6 +84,7 @@ class FakeLongConnection final : public ComObject<FakeLongConnection, SingleThre
     (void)sendInfo->GetBool(SendInfoKey::kNeedReply, &reliable);
     carriage.reliable = reliable != FALSE;
     carriages.push_back(carriage);
+    if (onSend) onSend();
     return S_OK;
   }
   HRESULT Reserved(DWORD) override { return S_OK; }
