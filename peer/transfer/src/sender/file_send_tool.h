@@ -54,7 +54,6 @@ class CFileSendToolBase : public std::enable_shared_from_this<CFileSendToolBase>
   virtual void OnSendReady() = 0;
   virtual void Pause() = 0;
   virtual void Resume() = 0;
-  virtual void Stop() = 0;
 
   SendToolState State() const { return m_state; }
   DWORD Transferred() const { return m_transferred; }

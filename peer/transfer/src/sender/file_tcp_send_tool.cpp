@@ -147,10 +147,4 @@ void CFileTcpSendTool::Resume() {
   pump();
 }
 
-void CFileTcpSendTool::Stop() {
-  if (m_state == SendToolState::kStopped) return;
-  (void)sendControl(kControlStop);
-  m_state = SendToolState::kStopped;
-}
-
 }  // namespace peerway

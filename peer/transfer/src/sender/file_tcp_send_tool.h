@@ -16,7 +16,6 @@ class CFileTcpSendTool final : public CFileSendToolBase {
   void OnSendReady() override;
   void Pause() override;
   void Resume() override;
-  void Stop() override;
 
  private:
   // One chunk (or the tail after the last one) when running after the offer was answered.

@@ -188,6 +188,7 @@ void CFileUdpSendTool::onControl(const FileMessage& message) {
     if (m_owner) m_owner->OnToolResumed();
   } else if (code == kControlStop && m_state != SendToolState::kStopped) {
     m_state = SendToolState::kStopped;
+    m_window.Stop();
   }
 }
 
@@ -205,13 +206,6 @@ void CFileUdpSendTool::Resume() {
   (void)sendControl(kControlResume);
   m_state = SendToolState::kRunning;
   startWindow();
-}
-
-void CFileUdpSendTool::Stop() {
-  if (m_state == SendToolState::kStopped) return;
-  (void)sendControl(kControlStop);
-  m_state = SendToolState::kStopped;
-  m_window.Stop();
 }
 
 void CFileUdpSendTool::Retire() {

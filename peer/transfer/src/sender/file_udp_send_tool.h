@@ -31,7 +31,6 @@ class CFileUdpSendTool final : public CFileSendToolBase, private SlideWindowOwne
   void OnSendReady() override {}
   void Pause() override;
   void Resume() override;
-  void Stop() override;
   void Retire() override;
 
  private:

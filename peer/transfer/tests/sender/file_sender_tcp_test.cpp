@@ -115,6 +115,20 @@ TEST_F(SenderTest, TcpPausedByEitherEndSendsNothingUntilResumed) {
   }
 }
 
+TEST_F(SenderTest, PeersStopEndsTheSendingUntilTheConnectionEnds) {
+  Bind(ChannelPath::kTcp);
+  ASSERT_EQ(Send(MakeFile(u"stop.bin"_s, 45000)), FileSendReason::kSuccess);
+  peer.Process();
+  peer.SendControl(kControlStop, 1);
+  peer.SendControl(kControlResume, 2);  // a stopped transfer does not resume
+  RunTcp(5);
+  EXPECT_EQ(peer.chunks, std::vector<DWORD>{0});
+  EXPECT_EQ(sink->resumed, 0);
+  EXPECT_TRUE(sink->results.empty());
+  connection->Notify(LongCnnEvent::kBroken);
+  EXPECT_EQ(sink->results, std::vector<DWORD>{FileTransferResult::kSenderBroken});
+}
+
 TEST_F(SenderTest, RefusedChunkGoesOutWholeAtTheNextReadyEvent) {
   Bind(ChannelPath::kTcp);
   const QString path = MakeFile(u"refused.bin"_s, 42000);
