@@ -146,7 +146,7 @@ void CFileUdpSendTool::onChunkAck(const FileMessage& message) {
   if (m_awaited != PT_RE_DATA || !m_acknowledged || !DecodeChunkAck(message.data, message.length, ack) ||
       ack.chunkSize != m_chunkSize)
     return;
-  if (m_acknowledged->Set(ack.index)) count(m_chunkSize, false);
+  if (!m_acknowledged->Test(ack.index) && m_acknowledged->Set(ack.index)) count(m_chunkSize, false);
   if (!m_owner) return;
   if (ack.runEnd != kNoRunEnd && ack.runEnd < m_acknowledged->BitCount()) {
     const DWORD first = m_redundantAcks && ack.runEnd >= kRunLength - 1 ? ack.runEnd - (kRunLength - 1) : ack.runEnd;

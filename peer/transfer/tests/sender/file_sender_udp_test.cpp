@@ -59,10 +59,12 @@ TEST_F(UdpSenderTest, WindowMakesGoodLostChunks) {
   struct Case {
     qsizetype size;
     std::function<bool(DWORD, int)> loses;
+    bool repeatAcks = false;
   };
   const Case cases[] = {
       {9999, {}},
       {100000, {}},
+      {100000, {}, true},
       // Every seventh chunk lost once: early re-sends below later acknowledgements.
       {100000, [](DWORD index, int sentBefore) { return index % 7 == 3 && sentBefore == 0; }},
       // A burst lost twice, and the last chunk once: time-outs.
@@ -78,6 +80,7 @@ TEST_F(UdpSenderTest, WindowMakesGoodLostChunks) {
     channel->config->netType = kWanNet;
     ScriptedReceiver receiver(*channel);
     receiver.loses = c.loses;
+    receiver.repeatAcks = c.repeatAcks;
     const ComPtr<RecordingFileSink> watcher = RecordingFileSink::create();
     const ComPtr<CFileSender> fileSender = CFileSender::create(ServiceSource());
     ASSERT_EQ(fileSender->SetLongConnection(channel.get()), S_OK);
@@ -96,7 +99,9 @@ TEST_F(UdpSenderTest, WindowMakesGoodLostChunks) {
     // The tail went reliably, once every chunk was acknowledged.
     ASSERT_FALSE(channel->carriages.empty());
     EXPECT_TRUE(channel->carriages.back().reliable);
+    // Each chunk counted once, however often it was acknowledged.
     EXPECT_EQ(watcher->progress.back().transferred, receiver.offer->chunkCount * kSmallChunkSize);
+    for (const auto& step : watcher->progress) EXPECT_LE(step.transferred, DWORD(c.size));
   }
 }
 

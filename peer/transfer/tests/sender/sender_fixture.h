@@ -85,6 +85,8 @@ class ScriptedReceiver {
   bool answerTail = true;
   // Answers wait until every packet of the call was read: one round trip per Process.
   bool roundTrips = false;
+  // Every chunk acknowledged twice, as a repeated acknowledgement arrives.
+  bool repeatAcks = false;
   // A chunk that is lost on the way, by index and how often it was sent before.
   std::function<bool(DWORD index, int sentBefore)> loses;
 
@@ -210,8 +212,10 @@ inline void ScriptedReceiver::onPacket(const QByteArray& packet) {
       chunks.push_back(chunk.index);
       std::memcpy(file.data() + qsizetype(chunk.index) * offer->chunkSize, chunk.bytes, chunk.length);
       (void)m_received->Set(chunk.index);
-      answer(EncodeChunkAck(cookie, {offer->chunkSize, chunk.index, RunEndBefore(*m_received, chunk.index)}),
-             kUnreliableRawMessage);
+      const QByteArray ack =
+          EncodeChunkAck(cookie, {offer->chunkSize, chunk.index, RunEndBefore(*m_received, chunk.index)});
+      answer(ack, kUnreliableRawMessage);
+      if (repeatAcks) answer(ack, kUnreliableRawMessage);
       break;
     }
     case PT_OVER: {
