@@ -68,7 +68,11 @@ QString CFileReader::FileName() const { return PathUtil::GetAliasFileName(m_path
 
 bool CFileReader::SetChunkSize(DWORD chunkSize) {
   if (!m_file || chunkSize == 0) return false;
-  if (chunkSize != m_chunkSize) m_aheadFirst = m_aheadLast = kNoChunk;
+  // Indexes of another chunk size say nothing about this one.
+  if (chunkSize != m_chunkSize) {
+    m_aheadFirst = m_aheadLast = kNoChunk;
+    m_highestServed = 0;
+  }
   m_chunkSize = chunkSize;
   m_chunkCount = m_fileSize / chunkSize;
   return true;
