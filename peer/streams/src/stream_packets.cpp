@@ -109,17 +109,17 @@ ComPtr<IBaseData> StreamCommandData(const StreamCommandPacket& command) {
   return data;
 }
 
-PacketCarrier StreamPacketCarrier(StreamPacketKind kind, StreamEnd end) {
+SendInfo StreamPacketCarrier(StreamPacketKind kind, StreamEnd end) {
   const bool sender = end == StreamEnd::kSender;
   switch (kind) {
     case StreamPacketKind::kPayload:
-      return {kUnreliableRawMessage, sender ? kSenderPayloadSub : kReceiverPayloadSub, false};
+      return RawMessage(kUnreliableRawMessage, sender ? kSenderPayloadSub : kReceiverPayloadSub, false);
     case StreamPacketKind::kReliableCommand:
-      return {CMD_LT_RAW_MSG, sender ? kSenderCommandSub : kReceiverCommandSub, true};
+      return RawMessage(CMD_LT_RAW_MSG, sender ? kSenderCommandSub : kReceiverCommandSub, true);
     case StreamPacketKind::kUnreliableCommand:
       break;
   }
-  return {CMD_LT_RAW_MSG, sender ? kSenderPayloadSub : kReceiverPayloadSub, false};
+  return RawMessage(CMD_LT_RAW_MSG, sender ? kSenderPayloadSub : kReceiverPayloadSub, false);
 }
 
 }  // namespace peerway

@@ -53,6 +53,6 @@ ZV_TEST_API ComPtr<IBaseData> StreamCommandData(const StreamCommandPacket& comma
 // The end that sends: the sub-commands differ.
 enum class StreamEnd { kSender, kReceiver };
 enum class StreamPacketKind { kPayload, kReliableCommand, kUnreliableCommand };
-ZV_TEST_API PacketCarrier StreamPacketCarrier(StreamPacketKind kind, StreamEnd end);
+ZV_TEST_API SendInfo StreamPacketCarrier(StreamPacketKind kind, StreamEnd end);
 
 }  // namespace peerway

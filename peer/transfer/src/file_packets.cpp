@@ -42,9 +42,9 @@ QByteArray sizeConfirm(FilePacketType type, DWORD cookie, DWORD chunkSize, bool 
 
 }  // namespace
 
-PacketCarrier FilePacketCarrier(FilePacketType type, FileEnd end) {
+SendInfo FilePacketCarrier(FilePacketType type, FileEnd end) {
   const auto reliable = [type](BYTE copies, BYTE interval, BYTE limit) {
-    return PacketCarrier{CMD_LT_RAW_MSG, type, true, copies, limit, interval};
+    return RawMessage(CMD_LT_RAW_MSG, type, true, copies, limit, interval);
   };
   switch (type) {
     case PT_SHAKE:
@@ -61,7 +61,7 @@ PacketCarrier FilePacketCarrier(FilePacketType type, FileEnd end) {
     default:
       break;
   }
-  return PacketCarrier{kUnreliableRawMessage, type, false, 3, 3, 2};
+  return RawMessage(kUnreliableRawMessage, type, false);
 }
 
 bool DecodeFilePacketHead(const BYTE* payload, DWORD length, FilePacketHead& head) {

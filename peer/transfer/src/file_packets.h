@@ -91,7 +91,7 @@ struct FileTail {   // `PT_OVER`; the bytes point into the decoded payload
 // The end that sends a packet: the TCP and UDP senders carry `PT_OVER` differently, the two
 // ends `PT_CONTROL`.
 enum class FileEnd { kTcpSender, kUdpSender, kReceiver };
-ZV_TEST_API PacketCarrier FilePacketCarrier(FilePacketType type, FileEnd end);
+ZV_TEST_API SendInfo FilePacketCarrier(FilePacketType type, FileEnd end);
 
 // A payload of at least 5 bytes whose type byte lies in 80 to 98.
 [[nodiscard]] ZV_TEST_API bool DecodeFilePacketHead(const BYTE* payload, DWORD length, FilePacketHead& head);

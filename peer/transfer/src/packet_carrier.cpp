@@ -5,16 +5,16 @@
 
 namespace peerway {
 
-bool WriteSendInfo(IBaseData* sendInfo, const PacketCarrier& carrier) {
+bool WriteSendInfo(IBaseData* sendInfo, const SendInfo& info) {
   if (!sendInfo) return false;
-  return SUCCEEDED(sendInfo->SetWord(SendInfoKey::kCmd, carrier.command)) &&
-         SUCCEEDED(sendInfo->SetWord(SendInfoKey::kSeq, 0)) &&
-         SUCCEEDED(sendInfo->SetByte(SendInfoKey::kSubCmd, carrier.subCommand)) &&
-         SUCCEEDED(sendInfo->SetBool(SendInfoKey::kNeedEncrpt, FALSE)) &&
-         SUCCEEDED(sendInfo->SetBool(SendInfoKey::kNeedReply, carrier.reliable ? TRUE : FALSE)) &&
-         SUCCEEDED(sendInfo->SetByte(SendInfoKey::kPacketNumPerTime, carrier.copiesPerSend)) &&
-         SUCCEEDED(sendInfo->SetByte(SendInfoKey::kRetryLimit, carrier.retryLimit)) &&
-         SUCCEEDED(sendInfo->SetByte(SendInfoKey::kRetryInterval, carrier.retryIntervalSeconds));
+  return SUCCEEDED(sendInfo->SetWord(SendInfoKey::kCmd, info.wCmd)) &&
+         SUCCEEDED(sendInfo->SetWord(SendInfoKey::kSeq, info.wSeq)) &&
+         SUCCEEDED(sendInfo->SetByte(SendInfoKey::kSubCmd, info.cSubCmd)) &&
+         SUCCEEDED(sendInfo->SetBool(SendInfoKey::kNeedEncrpt, info.bNeedEncrpt ? TRUE : FALSE)) &&
+         SUCCEEDED(sendInfo->SetBool(SendInfoKey::kNeedReply, info.bNeedReply ? TRUE : FALSE)) &&
+         SUCCEEDED(sendInfo->SetByte(SendInfoKey::kPacketNumPerTime, info.cPacketNumPerTime)) &&
+         SUCCEEDED(sendInfo->SetByte(SendInfoKey::kRetryLimit, info.cRetryLimit)) &&
+         SUCCEEDED(sendInfo->SetByte(SendInfoKey::kRetryInterval, info.cRetryInterval));
 }
 
 }  // namespace peerway

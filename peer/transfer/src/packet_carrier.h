@@ -16,17 +16,21 @@ inline constexpr WORD CMD_LT_RAW_MSG = PeerCommand::kFirstRaw;
 inline constexpr WORD kRawMessageAck = CMD_LT_RAW_MSG + 1;
 inline constexpr WORD kUnreliableRawMessage = CMD_LT_RAW_MSG + 2;
 
-struct PacketCarrier {
-  WORD command = kUnreliableRawMessage;
-  BYTE subCommand = 0;
-  bool reliable = false;
-  BYTE copiesPerSend = 3;
-  BYTE retryLimit = 3;
-  BYTE retryIntervalSeconds = 2;
-};
+// A raw message as the file and stream packets travel: `wSeq` 0 (the connection numbers the
+// message), never enciphered; unreliable ones carry the same repetition bytes as the peer's.
+constexpr SendInfo RawMessage(WORD command, BYTE subCommand, bool reliable, BYTE copies = 3, BYTE retryLimit = 3,
+                              BYTE retryIntervalSeconds = 2) {
+  SendInfo info;
+  info.wCmd = command;
+  info.cSubCmd = subCommand;
+  info.bNeedReply = reliable;
+  info.cPacketNumPerTime = copies;
+  info.cRetryLimit = retryLimit;
+  info.cRetryInterval = retryIntervalSeconds;
+  return info;
+}
 
-// Writes the carrier's keys; the connection numbers the message ("wSeq_SendInfo" 0) and
-// nothing is enciphered. False when a key could not be written.
-[[nodiscard]] ZV_TEST_API bool WriteSendInfo(IBaseData* sendInfo, const PacketCarrier& carrier);
+// Writes the send-info keys of `info`. False when a key could not be written.
+[[nodiscard]] ZV_TEST_API bool WriteSendInfo(IBaseData* sendInfo, const SendInfo& info);
 
 }  // namespace peerway

@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include "interfaces/peer_file_transfer.h"
 #include "port/module.h"
 #include "port/registry.h"
 
@@ -26,8 +27,16 @@ TEST(PeerwayModule, KnowsOnlyTheClassesItMakes) {
   void* none = &none;
   EXPECT_EQ(DllGetClassObject(GUID_NULL, uuidof<IClassFactory>(), &none), CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(none, nullptr);
-  // Registered, but not made by identifier yet.
-  EXPECT_EQ(DllGetClassObject(kFileSenderClass, uuidof<IClassFactory>(), &none), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(DllCanUnloadNow(), S_OK);
+  // A class object held by a client keeps the module loaded, as does every object it made.
+  ComPtr<IClassFactory> factory;
+  ASSERT_EQ(DllGetClassObject(kFileSenderClass, uuidof<IClassFactory>(), factory.putVoid()), S_OK);
+  EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
+  ComPtr<IUnknown> sender;
+  ASSERT_EQ(factory->CreateInstance(nullptr, uuidof<IFileSender>(), sender.putVoid()), S_OK);
+  factory = nullptr;
+  EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
+  sender = nullptr;
   EXPECT_EQ(DllCanUnloadNow(), S_OK);
 }
 

@@ -103,13 +103,13 @@ TEST(StreamPackets, CarriersAndCommandRanges) {
       {StreamPacketKind::kUnreliableCommand, StreamEnd::kReceiver, 43, 41, false},
   };
   for (const auto& c : carriers) {
-    const PacketCarrier carrier = StreamPacketCarrier(c.kind, c.end);
-    EXPECT_EQ(carrier.command, c.command);
-    EXPECT_EQ(carrier.subCommand, c.sub);
-    EXPECT_EQ(carrier.reliable, c.reliable);
-    EXPECT_EQ(carrier.copiesPerSend, 3);
-    EXPECT_EQ(carrier.retryLimit, 3);
-    EXPECT_EQ(carrier.retryIntervalSeconds, 2);
+    const SendInfo carrier = StreamPacketCarrier(c.kind, c.end);
+    EXPECT_EQ(carrier.wCmd, c.command);
+    EXPECT_EQ(carrier.cSubCmd, c.sub);
+    EXPECT_EQ(carrier.bNeedReply, c.reliable);
+    EXPECT_EQ(carrier.cPacketNumPerTime, 3);
+    EXPECT_EQ(carrier.cRetryLimit, 3);
+    EXPECT_EQ(carrier.cRetryInterval, 2);
   }
 
   struct Range {

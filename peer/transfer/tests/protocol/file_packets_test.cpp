@@ -238,7 +238,7 @@ TEST(FilePackets, CarriersByTypeAndEnd) {
       {PT_CONTROL, FileEnd::kReceiver, 43, true, 5, 2, 10},
   };
   for (const auto& c : cases) {
-    const PacketCarrier carrier = FilePacketCarrier(c.type, c.end);
+    const SendInfo carrier = FilePacketCarrier(c.type, c.end);
     ComPtr<IBaseData> info;
     ASSERT_TRUE(BaseData::CreateData(info.put()));
     ASSERT_TRUE(WriteSendInfo(info.get(), carrier));

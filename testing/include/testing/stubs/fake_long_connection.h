@@ -3,11 +3,14 @@
 // FakeLongConnectionConfig.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QByteArray>
 
 #include "interfaces/long_connection.h"
+#include "interfaces/peer_channel.h"
+#include "shared/base_data.h"
 #include "testing/stubs/fake_long_connection_config.h"
 
 namespace testing_stubs {
@@ -21,6 +24,16 @@ class FakeLongConnection final : public ComObject<FakeLongConnection, SingleThre
   int accepts = 0;
   bool closed = false;
   std::vector<QByteArray> sent;
+  // Per message sent: "wCmd_SendInfo" and "bNeedReply_SendInfo".
+  struct Carriage {
+    WORD command = 0;
+    bool reliable = false;
+  };
+  std::vector<Carriage> carriages;
+  // What Send answers; a failure takes nothing.
+  HRESULT sendResult = S_OK;
+  // Runs inside each Send that took its message, as a connection reporting from there would.
+  std::function<void()> onSend;
 
   HRESULT Advise(ILongConnectionSink* value) override {
     if (!value) return E_INVALIDARG;
@@ -63,7 +76,15 @@ class FakeLongConnection final : public ComObject<FakeLongConnection, SingleThre
   HRESULT StartManualConnect() override { return E_NOTIMPL; }
   HRESULT Send(IBaseData* sendInfo, const BYTE* data, DWORD length) override {
     if (!sendInfo || !data || !length) return E_INVALIDARG;
+    if (FAILED(sendResult)) return sendResult;
     sent.emplace_back(reinterpret_cast<const char*>(data), qsizetype(length));
+    Carriage carriage;
+    BOOL reliable = FALSE;
+    (void)sendInfo->GetWord(SendInfoKey::kCmd, &carriage.command);
+    (void)sendInfo->GetBool(SendInfoKey::kNeedReply, &reliable);
+    carriage.reliable = reliable != FALSE;
+    carriages.push_back(carriage);
+    if (onSend) onSend();
     return S_OK;
   }
   HRESULT Reserved(DWORD) override { return S_OK; }
@@ -75,7 +96,28 @@ class FakeLongConnection final : public ComObject<FakeLongConnection, SingleThre
     if (const ComPtr<ILongConnectionSink> listener = sink)
       (void)listener->OnConnectionEvent(this, LongCnnEvent::kConnected, nullptr);
   }
-  // A message from the peer.
+  // A raw message from the peer with its header ("wCmd", "wSeq", "cSubCmd", "dwFromUin").
+  void Deliver(const QByteArray& bytes, WORD command, WORD seq = 0) {
+    ComPtr<IBaseData> header;
+    if (!BaseData::CreateData(header.put())) return;
+    (void)header->SetWord(PeerHeaderKey::kCmd, command);
+    (void)header->SetWord(PeerHeaderKey::kSeq, seq);
+    (void)header->SetByte(PeerHeaderKey::kSubCmd, bytes.isEmpty() ? 0 : BYTE(bytes[0]));
+    (void)header->SetDword(PeerHeaderKey::kFromUin, config->target);
+    if (const ComPtr<ILongConnectionSink> listener = sink)
+      (void)listener->OnRecvData(this, header.get(), reinterpret_cast<const BYTE*>(bytes.constData()),
+                                 DWORD(bytes.size()));
+  }
+  // A connection event (LongCnnEvent) to the sink.
+  void Notify(DWORD event) {
+    if (const ComPtr<ILongConnectionSink> listener = sink) (void)listener->OnConnectionEvent(this, event, nullptr);
+  }
+  // The connection ends with a LongCnnCloseReason.
+  void CloseWith(DWORD reason) {
+    state = LongCnnState::kClosed;
+    if (const ComPtr<ILongConnectionSink> listener = sink) (void)listener->OnConnectionClosed(this, reason);
+  }
+  // A message from the peer without a header.
   void Deliver(const QByteArray& bytes) {
     if (const ComPtr<ILongConnectionSink> listener = sink)
       (void)listener->OnRecvData(this, nullptr, reinterpret_cast<const BYTE*>(bytes.constData()), DWORD(bytes.size()));

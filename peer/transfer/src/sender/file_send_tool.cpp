@@ -1,0 +1,116 @@
+#include "sender/file_send_tool.h"
+
+#include "interfaces/peer_file_transfer.h"
+#include "port/messages.h"
+#include "sender/file_reader.h"
+#include "shared/module_log.h"
+
+namespace peerway {
+namespace {
+
+constexpr const char16_t* kLogTag = u"CFileSendToolBase";
+
+}  // namespace
+
+CFileSendToolBase::CFileSendToolBase() : m_startTick(GetTickCount()) {}
+CFileSendToolBase::~CFileSendToolBase() = default;
+
+void CFileSendToolBase::Retire() {
+  m_owner = nullptr;
+  m_state = SendToolState::kStopped;
+}
+
+DWORD CFileSendToolBase::cookie() const { return m_reader ? m_reader->Cookie() : 0; }
+
+bool CFileSendToolBase::decodeOwnHead(const FileMessage& message, FilePacketHead& head) const {
+  return m_owner && m_reader && DecodeFilePacketHead(message.data, message.length, head) &&
+         head.cookie == m_reader->Cookie();
+}
+
+bool CFileSendToolBase::send(FilePacketType type, const QByteArray& packet, FileEnd end) {
+  if (!m_owner || packet.isEmpty()) return false;
+  const SendInfo carriage = FilePacketCarrier(type, end);
+  if (carriage.bNeedReply) ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Send CMD_LT_RAW_MSG wCmd[%d]", int(type));
+  return m_owner->SendPacket(carriage, packet);
+}
+
+bool CFileSendToolBase::sendControl(FileControlCode code) {
+  if (!m_owner || !m_reader) return false;
+  return send(PT_CONTROL, EncodeControl(cookie(), code), m_end);
+}
+
+bool CFileSendToolBase::sendSizeConfirm(bool probe) {
+  if (!m_owner || !m_reader) return false;
+  QByteArray packet;
+  if (!EncodeSizeConfirm(cookie(), m_chunkSize, probe, packet)) return false;
+  m_awaited = PT_RE_SIZE_CONFIRM;
+  return send(PT_SIZE_CONFIRM, packet, m_end);
+}
+
+bool CFileSendToolBase::sendShake() {
+  if (!m_reader) return false;
+  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"SendShakeCmd size[%d]", int(m_chunkSize));
+  FileOffer offer;
+  if (!m_reader->SetChunkSize(m_chunkSize) || !m_reader->Identity(offer.identity)) return false;
+  offer.fileSize = m_reader->FileSize();
+  offer.chunkCount = m_reader->ChunkCount();
+  offer.chunkSize = m_chunkSize;
+  offer.fileName = m_reader->FileName();
+  QByteArray packet;
+  if (!EncodeOffer(cookie(), offer, packet)) return false;
+  m_awaited = PT_RE_SHAKE;
+  return send(PT_SHAKE, packet, m_end);
+}
+
+bool CFileSendToolBase::sendChunk(DWORD index) {
+  if (!running() || !m_reader) return false;
+  if (m_chunk.size() < qsizetype(m_chunkSize)) m_chunk.resize(m_chunkSize);
+  DWORD length = 0;
+  if (!m_reader->ReadChunk(index, reinterpret_cast<BYTE*>(m_chunk.data()), length) || length != m_chunkSize) {
+    ModuleLog::Write(u"-", 0, u"--", 2, u"LCLog", u"发文件时，遇到文件读取错误！");
+    onReadFailure();
+    return false;
+  }
+  m_awaited = PT_RE_DATA;
+  return send(PT_DATA, EncodeChunk(cookie(), index, reinterpret_cast<const BYTE*>(m_chunk.constData()), length), m_end);
+}
+
+bool CFileSendToolBase::sendOver(bool reliable) {
+  if (!running() || !m_reader) return false;
+  if (m_chunk.size() < qsizetype(m_chunkSize)) m_chunk.resize(m_chunkSize);
+  const DWORD index = m_reader->ChunkCount();
+  DWORD length = 0;
+  if (!m_reader->ReadChunk(index, reinterpret_cast<BYTE*>(m_chunk.data()), length)) {
+    ModuleLog::Write(u"-", 0, u"--", 2, u"LCLog", u"发文件时，遇到文件读取错误！");
+    onReadFailure();
+    return false;
+  }
+  m_awaited = PT_RE_OVER;
+  // The carriage of the UDP sender's tail is the reliable one.
+  return send(PT_OVER, EncodeTail(cookie(), index, reinterpret_cast<const BYTE*>(m_chunk.constData()), length),
+              reliable ? FileEnd::kUdpSender : FileEnd::kTcpSender);
+}
+
+void CFileSendToolBase::count(DWORD amount, bool asBase) {
+  m_transferred += amount;
+  const DWORD now = GetTickCount();
+  DWORD speed = amount;
+  if (asBase) {
+    m_startBase = amount;
+    m_startTick = now;
+    speed = 0;
+  } else if (const DWORD seconds = (now - m_startTick) / 1000; seconds > 0) {
+    speed = (m_transferred - m_startBase) / seconds;
+  }
+  if (running() && m_owner && m_reader)
+    m_owner->OnToolProgress(m_reader->FileSize(), m_transferred, m_startBase, speed);
+}
+
+void CFileSendToolBase::onReadFailure() { finish(FileTransferResult::kFileError); }
+
+void CFileSendToolBase::finish(DWORD result) {
+  m_state = SendToolState::kStopped;
+  if (FileSendToolOwner* owner = m_owner) owner->OnToolFinished(result);
+}
+
+}  // namespace peerway

@@ -1,0 +1,33 @@
+// The send tool of a TCP channel: offers the file at once with 10000-byte chunks and sends
+// the chunks in order, one each time the connection is ready to send.
+#pragma once
+
+#include "sender/file_send_tool.h"
+
+namespace peerway {
+
+class CFileTcpSendTool final : public CFileSendToolBase {
+ public:
+  // Only the LAN flag is kept; the channel decides nothing here.
+  void SetOptions(bool redundantAcks, bool lanLargeChunks, bool inLan) override;
+  [[nodiscard]] bool Start(FileSendToolOwner* owner, CFileReader* reader, SendToolState initialState,
+                           WORD targetVersion) override;
+  bool OnRecv(const FileMessage& message) override;
+  void OnSendReady() override;
+  void Pause() override;
+  void Resume() override;
+
+ private:
+  // One chunk (or the tail after the last one) when running after the offer was answered.
+  void pump();
+  void onSizeConfirmReply(const FileMessage& message);
+  void onOfferReply(const FileMessage& message);
+  void onChunkAck(const FileMessage& message);
+  void onTailReply();
+  void onControl(const FileMessage& message);
+
+  DWORD m_next = 0;       // the chunk to send next
+  DWORD m_nextAcked = 0;  // the chunk the next acknowledgement should name
+};
+
+}  // namespace peerway
