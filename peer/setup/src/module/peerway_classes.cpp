@@ -9,6 +9,7 @@
 #include "interfaces/peer_handshake.h"
 #include "interfaces/peer_stream.h"
 #include "long_connection_config.h"
+#include "manager/long_cnn_channel_mgr.h"
 
 namespace peerway {
 
@@ -26,7 +27,7 @@ std::span<const ServedClass> PeerwayClasses() {
   static const ServedClass classes[] = {
       {&CLSID_CFileSender, u"CFileSender", nullptr},
       {&CLSID_CFileReceiver, u"CFileReceiver", nullptr},
-      {&CLSID_CLongCnnChannelMgr, u"CLongCnnChannelMgr", nullptr},
+      Served<CLongCnnChannelMgr>(CLSID_CLongCnnChannelMgr, u"CLongCnnChannelMgr"),
       {&CLSID_CSmartChannel, u"CSmartChannel", nullptr},
       {&CLSID_CLongCnnChannelBase, u"CLongCnnChannelBase", nullptr, nullptr,
        u"CLongCnnChannelBase.CLongCnnChannelBa.1"},
