@@ -40,7 +40,7 @@ struct SessionRecord {
 };
 
 // One connection attempt.
-struct PrepareEntry {
+struct ZV_TEST_API PrepareEntry {
   static constexpr DWORD kDefaultTimeout = 6;  // seconds
   static constexpr DWORD kRelayTimeout = 20;
 
