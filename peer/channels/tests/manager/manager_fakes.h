@@ -161,6 +161,10 @@ class ConnectorFactory {
     for (const auto& log : logs) made.push_back(log->kind);
     return made;
   }
+  void clear() {
+    logs.clear();
+    connectors.clear();
+  }
   FakeConnector* live(std::size_t index) const { return logs[index]->destroyed ? nullptr : connectors[index]; }
 
   std::vector<std::shared_ptr<ConnectorLog>> logs;
