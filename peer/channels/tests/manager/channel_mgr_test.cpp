@@ -265,6 +265,19 @@ TEST_F(ChannelMgrTest, SwitchesComeFromThePackedFileFirstThenTheXmlAndOtherwiseN
   }
 }
 
+TEST_F(ChannelMgrTest, TheShippedSwitchesAllowTheDirectKindsAndTheTcpRelay) {
+  writeFile(natPath(), [] {
+    QFile shipped(QStringLiteral(ZV_LAUNCHER_DATA_DIR "/nat.xml"));
+    return shipped.open(QIODevice::ReadOnly) ? shipped.readAll() : QByteArray();
+  }());
+  make();
+  const auto callback = session(7, TRUE);
+  std::vector<WORD> on;
+  for (const WORD kind : {1, 2, 4, 8, 16, 32, 64, 128, 256, 500, 501, 502, 503})
+    if (mgr->IsConnectorEnabled(record(callback.get()), kind)) on.push_back(kind);
+  EXPECT_EQ(on, (std::vector<WORD>{1, 2, 4, 8, 16, 32, 64, 128, 500, 501}));
+}
+
 TEST_F(ChannelMgrTest, APeersHireMovesAnIdleChannelToTheSessionAndAChannelClaimedTwiceGetsError4) {
   start({2});
   const auto first = session(7, TRUE);
