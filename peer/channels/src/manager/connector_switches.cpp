@@ -75,6 +75,7 @@ bool ConnectorSwitches::IsSwitchedOn(WORD connectorId) {
 
 void ConnectorSwitches::Load() {
   m_loaded = true;
+  if (m_xmlPath.isEmpty()) m_xmlPath = DefaultPath();
   if (!BaseData::CreateData(m_switches.put())) return;
   ComPtr<IBaseData> loaded;
   if (!BaseData::CreateData(loaded.put())) return;

@@ -18,7 +18,8 @@ class ZV_TEST_API ConnectorSwitches {
   // "platformmisc:nat.xml", as a plain path when the folder is a registered file view.
   [[nodiscard]] static QString DefaultPath();
 
-  explicit ConnectorSwitches(QString xmlPath = DefaultPath());
+  // An empty path stands for DefaultPath, resolved when the switches are first read.
+  explicit ConnectorSwitches(QString xmlPath = QString());
   ~ConnectorSwitches();
   ConnectorSwitches(ConnectorSwitches&&) noexcept;
   ConnectorSwitches& operator=(ConnectorSwitches&&) noexcept;

@@ -95,7 +95,12 @@ CChannelPoolMgr::CChannelPoolMgr(ServiceSource services)
 
 CChannelPoolMgr::~CChannelPoolMgr() {
   (void)Timer::KillTimer(m_timerSink.get(), 0);
-  Clear();
+  // Nothing is withdrawn: the sender goes with the process.
+  m_sessions.clear();
+  m_prepare.clear();
+  m_idle.clear();
+  m_busy.clear();
+  m_setAside.clear();
   m_timerSink->Detach();
 }
 

@@ -278,6 +278,17 @@ TEST_F(ChannelMgrTest, TheShippedSwitchesAllowTheDirectKindsAndTheTcpRelay) {
   EXPECT_EQ(on, (std::vector<WORD>{1, 2, 4, 8, 16, 32, 64, 128, 500, 501}));
 }
 
+TEST_F(ChannelMgrTest, WithoutAPathTheSwitchesAreReadFromThePlatformMiscFolder) {
+  const QString misc = QString::fromUtf16(PathAlias::PlatformMisc);
+  (void)StorageBase::FileView::DeleteFileView(misc);
+  ASSERT_TRUE(StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, dir.path(), misc, 0, 0));
+  writeFile(natPath(), NatXml({4}));
+  peerway::ConnectorSwitches switches;
+  EXPECT_TRUE(switches.IsSwitchedOn(4));
+  EXPECT_FALSE(switches.IsSwitchedOn(1));
+  (void)StorageBase::FileView::DeleteFileView(misc);
+}
+
 TEST_F(ChannelMgrTest, APeersHireMovesAnIdleChannelToTheSessionAndAChannelClaimedTwiceGetsError4) {
   start({2});
   const auto first = session(7, TRUE);
