@@ -100,6 +100,32 @@ TEST_F(ChannelMgrTest, EveryFailedAttemptOfTheTypeEndsTheRequestWithCode2) {
   EXPECT_EQ(connectors.logs.size(), 2u);
 }
 
+TEST_F(ChannelMgrTest, ARelayRoomAskedForBesideABusyChannelIsAStrategicSwitchAndWaits20Seconds) {
+  start({500});
+  const auto callback = session(7, TRUE);
+  auto busy = FakeChannel::create(kPeer, 2, 4);
+  mgr->Pools().MoveToBusy(peerway::MapIdOf(callback.get()), record(callback.get()), busy->setup(), 4);
+  ASSERT_EQ(mgr->GetChannel(callback.get(), 8, 0), S_OK);
+  ASSERT_EQ(connectors.kinds(), std::vector<WORD>{500});
+  EXPECT_TRUE(connectors.logs[0]->peerListenInfos[0].isEmpty());
+  IBaseData* param = connectors.logs[0]->specificParams[0].get();
+  ASSERT_TRUE(param);
+  BOOL strategic = FALSE;
+  WORD applyType = 0;
+  WORD targetVersion = 0;
+  EXPECT_EQ(param->GetBool(u"bStrategySwitch", &strategic), S_OK);
+  EXPECT_EQ(param->GetWord(u"wApplyType", &applyType), S_OK);
+  EXPECT_EQ(param->GetWord(u"wTargetVer", &targetVersion), S_OK);
+  EXPECT_TRUE(strategic);
+  EXPECT_EQ(applyType, 3);
+  EXPECT_EQ(targetVersion, 1234);
+
+  clock->advance(19000);
+  EXPECT_TRUE(callback->reports.empty());
+  clock->advance(1000);
+  EXPECT_EQ(callback->codes(), std::vector<LONG>{ChnMgrCallbackCode::kGetChannelFailed});
+}
+
 struct PreCreateCase {
   BOOL active;
   BYTE proxyType;
