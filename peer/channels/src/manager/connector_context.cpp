@@ -59,4 +59,10 @@ WORD LocalCounterpart(WORD peerConnectorId) {
   return GetPeerConnectorKind(peerConnectorId, counterpart) ? counterpart : peerConnectorId;
 }
 
+DWORD ConnectionTypeOf(WORD connectorId) {
+  int type = 0;
+  ConnectorKindToConnectionType(connectorId, type);
+  return DWORD(type);
+}
+
 }  // namespace peerway

@@ -24,5 +24,7 @@ struct ConnectorContext {
 // The own kind that answers the peer's: 1 and 4 pair, 2 and 8 pair, every other kind
 // answers itself.
 [[nodiscard]] ZV_TEST_API WORD LocalCounterpart(WORD peerConnectorId);
+// The connection type a kind belongs to; 0 for an unknown kind.
+[[nodiscard]] ZV_TEST_API DWORD ConnectionTypeOf(WORD connectorId);
 
 }  // namespace peerway

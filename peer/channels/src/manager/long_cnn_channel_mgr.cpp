@@ -235,27 +235,24 @@ int CLongCnnChannelMgr::CreatePrepareChn(SessionMapId id, WORD connectorId, DWOR
         session.targetUin, session.sessionId, int(session.bActive), int(connectorId));
     return 1;
   }
-  if (connectionType == 0) {
-    int type = 0;
-    ConnectorKindToConnectionType(connectorId, type);
-    connectionType = DWORD(type);
-  }
-  if (IsApplyingRelay(connectorId))
-    return CreateRelayChn(id, session, connectorId, connectionType, provide, specificParam);
-
+  if (connectionType == 0) connectionType = peerway::ConnectionTypeOf(connectorId);
+  // An applying relay connector finds its room itself: it gets no peer address and
+  // publishes none.
+  const bool relay = IsApplyingRelay(connectorId);
   ConnectorParams params;
   if (!BuildConnectorParams(this, connectionType, session.config.get(), params)) return 0;
-  auto entry = std::make_unique<PrepareEntry>();
-  entry->connector.reset(m_createConnector(connectorId, session.bActive));
-  if (!entry->connector) {
+  std::unique_ptr<PrepareEntry> entry = NewAttempt(id, session, connectorId, connectionType);
+  if (!entry) {
     Log(u"创建Connector[%d]失败", int(connectorId));
     return 0;
   }
   entry->provide = provide;
-  entry->sessionMapId = id;
-  entry->connectorId = connectorId;
-  entry->connectionType = connectionType;
-  if (presetSequence) {
+  ComPtr<IBaseData> param(specificParam);
+  if (relay) {
+    entry->timeout = PrepareEntry::kRelayTimeout;
+    if (!param && !BaseData::CreateData(param.put())) return 0;
+    if (!FillApplyParams(id, session, param.get())) return 0;
+  } else if (presetSequence) {
     entry->sequenceId = presetSequence;
     entry->peerWaiting = true;
   }
@@ -264,21 +261,32 @@ int CLongCnnChannelMgr::CreatePrepareChn(SessionMapId id, WORD connectorId, DWOR
   // whatever its own reports do to the entry.
   CConDBase* connector = added->connector.get();
   IBuffer* bindInfo = peerBindInfo;
-  if (!connector->Connect(params, &bindInfo, specificParam)) {
+  if (!connector->Connect(params, relay ? nullptr : &bindInfo, param.get())) {
     Log(u"启动连接失败,TargetUin[%u] SID[%u] bActive[%d],wCnnId[%d]", session.targetUin, session.sessionId,
         int(session.bActive), int(connectorId));
     m_pools->RemovePrepare(added);
     return 0;
   }
   ComPtr<IBuffer> listenInfo;
-  if (connector->GetListenInfo(listenInfo.put())) {
+  if (!relay && connector->GetListenInfo(listenInfo.put())) {
     IBuffer* holder = listenInfo.get();
     OnConnectorBindInfo(connector, 0, &holder);
   }
   return 1;
 }
 
-bool CLongCnnChannelMgr::FillApplyParams(SessionMapId id, const SessionRecord& session, IBaseData* param) {
+std::unique_ptr<PrepareEntry> CLongCnnChannelMgr::NewAttempt(SessionMapId id, const SessionRecord& session,
+                                                             WORD connectorId, DWORD connectionType) {
+  auto entry = std::make_unique<PrepareEntry>();
+  entry->connector.reset(m_createConnector(connectorId, session.bActive));
+  if (!entry->connector) return nullptr;
+  entry->sessionMapId = id;
+  entry->connectorId = connectorId;
+  entry->connectionType = connectionType;
+  return entry;
+}
+
+bool CLongCnnChannelMgr::FillTargetParams(const SessionRecord& session, IBaseData* param) {
   WORD applyType = 0;
   WORD targetVersion = 0;
   if (!param || FAILED(session.config->GetApplyType(&applyType)) ||
@@ -286,39 +294,17 @@ bool CLongCnnChannelMgr::FillApplyParams(SessionMapId id, const SessionRecord& s
     return false;
   param->SetWord(u"wApplyType", applyType);
   param->SetWord(u"wTargetVer", targetVersion);
+  return true;
+}
+
+bool CLongCnnChannelMgr::FillApplyParams(SessionMapId id, const SessionRecord& session, IBaseData* param) {
+  if (!FillTargetParams(session, param)) return false;
+  // A room asked for while the session already holds a channel is a switch by strategy.
   const bool switching = std::any_of(m_pools->Busy().begin(), m_pools->Busy().end(),
                                      [&](const peerway::BusyEntry& busy) { return busy.sessionMapId == id; });
   if (switching) Log(u"策略性通道切换");
   param->SetBool(u"bStrategySwitch", switching);
   return true;
-}
-
-int CLongCnnChannelMgr::CreateRelayChn(SessionMapId id, const SessionRecord& session, WORD connectorId,
-                                       DWORD connectionType, bool provide, IBaseData* specificParam) {
-  ConnectorParams params;
-  if (!BuildConnectorParams(this, connectionType, session.config.get(), params)) return 0;
-  auto entry = std::make_unique<PrepareEntry>();
-  entry->connector.reset(m_createConnector(connectorId, session.bActive));
-  if (!entry->connector) {
-    Log(u"创建Connector[%d]失败", int(connectorId));
-    return 0;
-  }
-  entry->provide = provide;
-  entry->sessionMapId = id;
-  entry->connectorId = connectorId;
-  entry->connectionType = connectionType;
-  entry->timeout = PrepareEntry::kRelayTimeout;
-  ComPtr<IBaseData> param(specificParam);
-  if (!param && !BaseData::CreateData(param.put())) return 0;
-  if (!FillApplyParams(id, session, param.get())) return 0;
-  PrepareEntry* added = m_pools->AddPrepare(std::move(entry));
-  if (!added->connector->Connect(params, nullptr, param.get())) {
-    Log(u"启动连接失败,TargetUin[%u] SID[%u] bActive[%d],wCnnId[%d]", session.targetUin, session.sessionId,
-        int(session.bActive), int(connectorId));
-    m_pools->RemovePrepare(added);
-    return 0;
-  }
-  return 1;
 }
 
 HRESULT CLongCnnChannelMgr::ProvideChannel(const SessionRecord& session, LONG code, ILongCnnChannelSetup* channel,

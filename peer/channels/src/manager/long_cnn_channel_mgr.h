@@ -86,9 +86,13 @@ class ZV_TEST_API CLongCnnChannelMgr
   // 1 when an attempt started or an idle channel already serves; 0 otherwise.
   int CreatePrepareChn(peerway::SessionMapId id, WORD connectorId, DWORD connectionType, bool provide,
                        WORD presetSequence, IBuffer* peerBindInfo, IBaseData* specificParam);
-  int CreateRelayChn(peerway::SessionMapId id, const peerway::SessionRecord& session, WORD connectorId,
-                     DWORD connectionType, bool provide, IBaseData* specificParam);
-  // Adds "wApplyType", "wTargetVer" and "bStrategySwitch" for an applying relay connector.
+  // A new attempt of the session with its connector; null when no connector can be made.
+  [[nodiscard]] std::unique_ptr<peerway::PrepareEntry> NewAttempt(peerway::SessionMapId id,
+                                                                  const peerway::SessionRecord& session,
+                                                                  WORD connectorId, DWORD connectionType);
+  // "wApplyType" and "wTargetVer" of the session, for the relay connectors.
+  [[nodiscard]] static bool FillTargetParams(const peerway::SessionRecord& session, IBaseData* param);
+  // Adds those and "bStrategySwitch" for an applying relay connector.
   [[nodiscard]] bool FillApplyParams(peerway::SessionMapId id, const peerway::SessionRecord& session, IBaseData* param);
   // The specific parameter of a relay connector the peer's instruction starts: the room to
   // open, or what an applying connector needs.

@@ -180,10 +180,9 @@ HRESULT CLongCnnChannelMgr::OnConnectorNotice(IBaseData* header, IBuffer* body) 
   IBuffer* bindInfo = peer.bindInfo.PeekBuffer();
   if (PrepareEntry* entry = m_pools->FindPrepareBySequence(peer.sequenceId, id, local)) {
     if (!entry->connector) return S_OK;
-    int peerType = 0;
-    ConnectorKindToConnectionType(peer.connectorId, peerType);
     ConnectorParams params;
-    if (!BuildConnectorParams(this, DWORD(peerType), session.config.get(), params)) return S_OK;
+    if (!BuildConnectorParams(this, peerway::ConnectionTypeOf(peer.connectorId), session.config.get(), params))
+      return S_OK;
     Log(u"收到CC连接信息,找到对应连接,启动之,dwTargetUin[%u] SID[%u] bActive[%d],wCnnId[%d]", session.targetUin,
         session.sessionId, int(session.bActive), int(local));
     if (!entry->connector->Connect(params, &bindInfo, nullptr)) m_pools->MarkPrepareFailed(entry);
@@ -198,19 +197,13 @@ HRESULT CLongCnnChannelMgr::OnConnectorNotice(IBaseData* header, IBuffer* body) 
         session.targetUin, session.sessionId, int(session.bActive), int(local));
     return S_OK;
   }
-  auto created = std::make_unique<PrepareEntry>();
-  created->connector.reset(m_createConnector(local, session.bActive));
-  if (!created->connector) {
+  std::unique_ptr<PrepareEntry> created = NewAttempt(id, session, local, peerway::ConnectionTypeOf(local));
+  if (!created) {
     Log(u"创建Connector[%d]失败", int(local));
     return E_FAIL;
   }
-  int type = 0;
-  ConnectorKindToConnectionType(local, type);
-  created->sessionMapId = id;
   created->sequenceId = peer.sequenceId;
   created->peerWaiting = true;
-  created->connectorId = local;
-  created->connectionType = DWORD(type);
   PrepareEntry* entry = m_pools->AddPrepare(std::move(created));
   ConnectorParams params;
   if (!BuildConnectorParams(this, entry->connectionType, session.config.get(), params)) {
@@ -277,18 +270,12 @@ HRESULT CLongCnnChannelMgr::OnUseRelayServer(IBaseData* header, IBuffer* body) {
         session.targetUin, session.sessionId, int(session.bActive), int(kind));
     return S_OK;
   }
-  auto created = std::make_unique<PrepareEntry>();
-  created->connector.reset(m_createConnector(kind, session.bActive));
-  if (!created->connector) {
+  std::unique_ptr<PrepareEntry> created = NewAttempt(id, session, kind, peerway::ConnectionTypeOf(kind));
+  if (!created) {
     Log(u"Create Connector fail wCnnType[%u] bActive[%d]", unsigned(kind), int(session.bActive));
     return E_FAIL;
   }
-  int type = 0;
-  ConnectorKindToConnectionType(kind, type);
-  created->sessionMapId = id;
   created->peerWaiting = true;
-  created->connectorId = kind;
-  created->connectionType = DWORD(type);
   PrepareEntry* entry = m_pools->AddPrepare(std::move(created));
   ConnectorParams params;
   ComPtr<IBaseData> param;
@@ -315,13 +302,7 @@ bool CLongCnnChannelMgr::FillRelayParams(SessionMapId id, const SessionRecord& s
                                                               {u"dwRelayServerRoomNumber", u"dwOpenRoomNo"}};
   for (const auto& [from, to] : room)
     if (!BaseData::CopyValue(relay, param, from, to)) return false;
-  WORD applyType = 0;
-  WORD targetVersion = 0;
-  if (FAILED(session.config->GetApplyType(&applyType)) || FAILED(session.config->GetTargetVer(&targetVersion)))
-    return false;
-  param->SetWord(u"wApplyType", applyType);
-  param->SetWord(u"wTargetVer", targetVersion);
-  return true;
+  return FillTargetParams(session, param);
 }
 
 HRESULT CLongCnnChannelMgr::OnHire(BYTE* error, DWORD sessionId, BOOL active, ILongCnnChannelSetup* channel) {

@@ -8,6 +8,7 @@
 #include "connectors/connector.h"
 #include "helpers/bound_method.h"
 #include "interfaces/cs_processor.h"
+#include "manager/connector_context.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/module_log.h"
@@ -259,11 +260,10 @@ void CChannelPoolMgr::PrepareToBusy(const SessionRecord& session, PrepareEntry* 
 void CChannelPoolMgr::IdleToBusy(SessionMapId id, const SessionRecord& session, IdleEntry* entry) {
   const auto it = std::find_if(m_idle.begin(), m_idle.end(), [&](const IdleEntry& e) { return &e == entry; });
   if (it == m_idle.end()) return;
-  int connectionType = 0;
-  ConnectorKindToConnectionType(it->connectorId, connectionType);
+  const DWORD connectionType = ConnectionTypeOf(it->connectorId);
   const ComPtr<ILongCnnChannelSetup> channel = std::move(it->channel);
   m_idle.erase(it);
-  MoveToBusy(id, session, channel.get(), DWORD(connectionType));
+  MoveToBusy(id, session, channel.get(), connectionType);
 }
 
 bool CChannelPoolMgr::AddIdle(ILongCnnChannelSetup* channel) {
