@@ -9,6 +9,7 @@
 #include "interfaces/peer_handshake.h"
 #include "interfaces/peer_stream.h"
 #include "long_connection_config.h"
+#include "receiver/file_receiver.h"
 
 namespace peerway {
 
@@ -25,7 +26,7 @@ std::span<const ServedClass> PeerwayClasses() {
   // stay as registered.
   static const ServedClass classes[] = {
       {&CLSID_CFileSender, u"CFileSender", nullptr},
-      {&CLSID_CFileReceiver, u"CFileReceiver", nullptr},
+      Served<CFileReceiver>(CLSID_CFileReceiver, u"CFileReceiver"),
       {&CLSID_CLongCnnChannelMgr, u"CLongCnnChannelMgr", nullptr},
       {&CLSID_CSmartChannel, u"CSmartChannel", nullptr},
       {&CLSID_CLongCnnChannelBase, u"CLongCnnChannelBase", nullptr, nullptr,

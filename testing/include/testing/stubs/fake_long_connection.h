@@ -1,6 +1,6 @@
 // A long connection as tests watch it: one sink, the requests and accepts made, the messages
-// sent; the test moves it along (connected, a message from the peer). Its configuration is a
-// FakeLongConnectionConfig.
+// sent with their send-info objects; the test moves it along (connected, a message from the
+// peer, broken). Its configuration is a FakeLongConnectionConfig.
 #pragma once
 
 #include <vector>
@@ -8,6 +8,8 @@
 #include <QByteArray>
 
 #include "interfaces/long_connection.h"
+#include "interfaces/peer_channel.h"
+#include "shared/base_data.h"
 #include "testing/stubs/fake_long_connection_config.h"
 
 namespace testing_stubs {
@@ -21,6 +23,7 @@ class FakeLongConnection final : public ComObject<FakeLongConnection, SingleThre
   int accepts = 0;
   bool closed = false;
   std::vector<QByteArray> sent;
+  std::vector<ComPtr<IBaseData>> sendInfos;  // one a message of `sent`
 
   HRESULT Advise(ILongConnectionSink* value) override {
     if (!value) return E_INVALIDARG;
@@ -64,6 +67,7 @@ class FakeLongConnection final : public ComObject<FakeLongConnection, SingleThre
   HRESULT Send(IBaseData* sendInfo, const BYTE* data, DWORD length) override {
     if (!sendInfo || !data || !length) return E_INVALIDARG;
     sent.emplace_back(reinterpret_cast<const char*>(data), qsizetype(length));
+    sendInfos.emplace_back(sendInfo);
     return S_OK;
   }
   HRESULT Reserved(DWORD) override { return S_OK; }
@@ -79,6 +83,24 @@ class FakeLongConnection final : public ComObject<FakeLongConnection, SingleThre
   void Deliver(const QByteArray& bytes) {
     if (const ComPtr<ILongConnectionSink> listener = sink)
       (void)listener->OnRecvData(this, nullptr, reinterpret_cast<const BYTE*>(bytes.constData()), DWORD(bytes.size()));
+  }
+  // A raw message from the peer with its header; the answer of the sink.
+  HRESULT Deliver(const QByteArray& bytes, WORD command, WORD seq = 0, DWORD fromUin = 0) {
+    const ComPtr<ILongConnectionSink> listener = sink;
+    ComPtr<IBaseData> header;
+    if (!listener || !BaseData::CreateData(header.put())) return E_FAIL;
+    (void)header->SetWord(PeerHeaderKey::kCmd, command);
+    (void)header->SetWord(PeerHeaderKey::kSeq, seq);
+    (void)header->SetByte(PeerHeaderKey::kSubCmd, bytes.isEmpty() ? BYTE(0) : BYTE(bytes[0]));
+    (void)header->SetDword(PeerHeaderKey::kFromUin, fromUin);
+    return listener->OnRecvData(this, header.get(), reinterpret_cast<const BYTE*>(bytes.constData()),
+                                DWORD(bytes.size()));
+  }
+  // The channel is lost: state broken and event 4 to the sink.
+  void Break() {
+    state = LongCnnState::kBroken;
+    if (const ComPtr<ILongConnectionSink> listener = sink)
+      (void)listener->OnConnectionEvent(this, LongCnnEvent::kBroken, nullptr);
   }
 
  private:
