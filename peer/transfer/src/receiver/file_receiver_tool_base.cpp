@@ -141,6 +141,8 @@ void CFileReceiverToolBase::FinishTransfer(DWORD result) {
   if (result == FileTransferResult::kSuccess) {
     data = completeFile();
     if (!data) result = FileTransferResult::kFinishFailed;
+  } else if (m_writer) {
+    m_writer->Close();  // a later transfer of this file may take it up
   }
   ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"文件业务结束: TargetUin[%u] SID[%u] eResult[%d],Call OnComplete",
                    m_targetUin, m_sessionId, result);

@@ -14,10 +14,10 @@ constexpr const char16_t* kLogTag = u"CFileWriter";
 
 CFileWriter::CFileWriter() = default;
 
-CFileWriter::~CFileWriter() { close(); }
+CFileWriter::~CFileWriter() { Close(); }
 
 bool CFileWriter::Open(const QString& path) {
-  close();
+  Close();
   m_path = path;
   DWORD end = 0;
   if (!StorageBase::File::CreateFileW(path, FileOpen::Write | FileOpen::Create | FileOpen::NoTruncate, m_file.put()) ||
@@ -107,12 +107,12 @@ bool CFileWriter::Finish(const QString& finalName, QString& finalPath) {
   const QString folder = FolderOf(m_path);
   QString target = folder + finalName;
   if (target == m_path) {
-    close();
+    Close();
     finalPath = target;
     return true;
   }
   for (int n = 1; StorageBase::File::IsFileExist(target); ++n) target = folder + NumberedName(finalName, n);
-  close();
+  Close();
   finalPath = target;
   if (!HasSafeFileName(target) || !StorageBase::File::RenameFile(m_path, target)) {
     ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Error: Rename m_strFileName[%s] to strChangeName[%s] failed",
@@ -126,7 +126,7 @@ bool CFileWriter::write(const BYTE* bytes, DWORD length) {
   return m_block.SetData(bytes, length) && SUCCEEDED(m_file->Write(m_block.PeekBuffer()));
 }
 
-void CFileWriter::close() {
+void CFileWriter::Close() {
   if (m_file) (void)m_file->Close();
   m_file.reset();
 }

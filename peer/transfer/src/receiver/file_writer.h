@@ -51,6 +51,8 @@ class ZV_TEST_API CFileWriter {
   // The bytes in the file while it is open; afterwards the file size when every chunk came.
   [[nodiscard]] std::optional<DWORD> ReceivedCount() const;
 
+  // Leaves the file as it is, closed, for a later resume.
+  void Close();
   // Closes the file and gives it the final name (a file name) in its folder, or the first
   // free numbered one; finalPath is the name meant, also when the rename failed.
   [[nodiscard]] bool Finish(const QString& finalName, QString& finalPath);
@@ -59,7 +61,6 @@ class ZV_TEST_API CFileWriter {
   bool write(const BYTE* bytes, DWORD length);
   // Writes the chunks that waited for the one just written.
   bool writeWaiting();
-  void close();
 
   QString m_path;
   ComPtr<IFile> m_file;
