@@ -2,6 +2,8 @@
 // creator: it is registered, and DllGetClassObject does not know it yet.
 #include "module/peerway_classes.h"
 
+#include "endpoint/stream_receiver.h"
+#include "endpoint/stream_sender.h"
 #include "interfaces/long_connection.h"
 #include "interfaces/long_connection_config.h"
 #include "interfaces/peer_channel.h"
@@ -40,8 +42,8 @@ std::span<const ServedClass> PeerwayClasses() {
       Served<CLongConnectionConfig>(CLSID_CLongConnectionConfig, u"CLongConnectionConfig",
                                     u"CLongConnectionConfig.CLongConnection.1"),
       {&CLSID_CLongConnectionMgr, u"CLongConnectionMgr", nullptr},
-      {&CLSID_CStreamSender, u"CStreamSender", nullptr},
-      {&CLSID_CStreamReceiver, u"CStreamReceiver", nullptr},
+      Served<CStreamSender>(CLSID_CStreamSender, u"CStreamSender"),
+      Served<CStreamReceiver>(CLSID_CStreamReceiver, u"CStreamReceiver"),
   };
   return classes;
 }

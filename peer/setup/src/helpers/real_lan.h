@@ -1,0 +1,13 @@
+// Whether a peer connection that the channel reports as LAN joins two machines of one local
+// network: when this machine's local address is the WAN address the login server saw, it sits
+// on the Internet itself and the "LAN" is not one.
+#pragma once
+
+#include "port/types.h"
+
+namespace peerway {
+
+// netType: the connection's "nNetType" (0 LAN). Without the network environment: not LAN.
+bool IsRealLan(int netType, const char16_t* logTag);
+
+}  // namespace peerway
