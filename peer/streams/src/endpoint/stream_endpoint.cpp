@@ -39,7 +39,8 @@ void CStreamEndpoint::DropConnection() {
 }
 
 CStreamSizeAgreement& CStreamEndpoint::Agreement() {
-  if (!m_agreement) m_agreement = std::make_unique<CStreamSizeAgreement>(static_cast<StreamHost&>(*this), m_end, m_targetUin);
+  if (!m_agreement)
+    m_agreement = std::make_unique<CStreamSizeAgreement>(static_cast<StreamHost&>(*this), m_end, m_targetUin);
   return *m_agreement;
 }
 

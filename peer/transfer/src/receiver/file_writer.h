@@ -24,7 +24,7 @@ class ZV_TEST_API CFileWriter {
  public:
   enum class Take {
     kTaken,
-    kIgnored,      // a repeat, out of range, or not of the expected length
+    kIgnored,      // not taken: a repeat, out of turn or range, or of the wrong length
     kWriteFailed,  // the file could not be written
   };
 
