@@ -56,7 +56,8 @@ void CStreamFrameEngine::OnPayloadPacket(const BYTE* data, DWORD length) {
 
 bool CStreamFrameEngine::addPacket(StreamPayloadPacket&& packet) {
   const StreamFrameInfo& info = packet.info;
-  if (info.dwBlockSeqNum < m_nextExpected) return false;
+  // A frame already delivered or given up takes nothing more; an older one still pending does.
+  if (info.dwBlockSeqNum < m_nextExpected && !m_blocks.contains(info.dwBlockSeqNum)) return false;
   // Counts come from the peer: a frame has 1 to 256 packets, numbered from 1.
   if (info.wPacketCount == 0 || info.wPacketCount > kMaxPacketsPerFrame || info.wPacketSeqNum == 0 ||
       info.wPacketSeqNum > info.wPacketCount)
@@ -126,6 +127,7 @@ void CStreamFrameEngine::onTimer(UINT id) {
 
 void CStreamFrameEngine::deliver(Blocks::iterator position) {
   auto node = m_blocks.extract(position);
+  m_nextExpected = std::max(m_nextExpected, node.key() + 1);
   const Block& block = node.mapped();
   QByteArray joined;
   for (const auto& [number, packet] : block.packets) joined.append(packet.payload);

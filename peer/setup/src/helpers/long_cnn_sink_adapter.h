@@ -1,4 +1,6 @@
-// The call-back object a user of a long connection registers with it (see bound_method.h).
+// The call-back object a user of a long connection registers with it: each operation of
+// ILongConnectionSink goes to a member of the owner until the owner detaches it (the rules of
+// bound_method.h). An operation the owner has no member for answers 0.
 #pragma once
 
 #include "helpers/bound_method.h"
@@ -11,37 +13,35 @@ class CLongCnnSinkAdapter final : public ComObject<CLongCnnSinkAdapter<Owner>, A
                                   public BoundMethods<Owner> {
  public:
   using ClosedMethod = HRESULT (Owner::*)(ILongConnection* connection, DWORD reason);
-  using RecvMethod = HRESULT (Owner::*)(ILongConnection* connection, IBaseData* header, const BYTE* data, DWORD length);
+  using DataMethod = HRESULT (Owner::*)(ILongConnection* connection, IBaseData* header, const BYTE* data, DWORD length);
   using EventMethod = HRESULT (Owner::*)(ILongConnection* connection, DWORD event, IBaseData* info);
 
-  CLongCnnSinkAdapter(Owner* owner, ClosedMethod onClosed, RecvMethod onRecv, EventMethod onEvent,
-                      EventMethod onHandShake = nullptr)
-      : BoundMethods<Owner>(owner),
-        m_onClosed(onClosed),
-        m_onRecv(onRecv),
-        m_onEvent(onEvent),
-        m_onHandShake(onHandShake) {}
+  struct Methods {
+    ClosedMethod onClosed = nullptr;
+    DataMethod onData = nullptr;
+    EventMethod onEvent = nullptr;
+    EventMethod onHandShake = nullptr;
+  };
+
+  CLongCnnSinkAdapter(Owner* owner, const Methods& methods) : BoundMethods<Owner>(owner), m_methods(methods) {}
 
   HRESULT OnConnectionClosed(ILongConnection* connection, DWORD reason) override {
-    return this->Forward(m_onClosed, connection, reason);
+    return this->Forward(m_methods.onClosed, connection, reason);
   }
   HRESULT OnRecvData(ILongConnection* connection, IBaseData* header, const BYTE* data, DWORD length) override {
-    return this->Forward(m_onRecv, connection, header, data, length);
+    return this->Forward(m_methods.onData, connection, header, data, length);
   }
   HRESULT OnConnectionEvent(ILongConnection* connection, DWORD event, IBaseData* info) override {
-    return this->Forward(m_onEvent, connection, event, info);
+    return this->Forward(m_methods.onEvent, connection, event, info);
   }
   HRESULT OnHandShakeEvent(ILongConnection* connection, DWORD event, IBaseData* info) override {
-    return this->Forward(m_onHandShake, connection, event, info);
+    return this->Forward(m_methods.onHandShake, connection, event, info);
   }
 
  private:
   ~CLongCnnSinkAdapter() override = default;
 
-  ClosedMethod m_onClosed;
-  RecvMethod m_onRecv;
-  EventMethod m_onEvent;
-  EventMethod m_onHandShake;
+  Methods m_methods;
 };
 
 }  // namespace peerway

@@ -121,6 +121,21 @@ TEST_F(FrameEngineTest, AnIncompleteFrameIsGivenUpWhileLaterOnesComplete) {
   EXPECT_EQ(receiver.PendingBlockCount(), 3u);
 }
 
+TEST_F(FrameEngineTest, ADeliveredFrameTakesNoLatePacketsWhileAnOlderOneMayStillComplete) {
+  receive(3, 1, 2);
+  receive(4, 1, 1);
+  receive(4, 1, 1);  // a repeat of the delivered frame
+  EXPECT_EQ(delivered(), std::vector<DWORD>{4});
+  receive(3, 2, 2);  // the older frame still completes
+  EXPECT_EQ(delivered(), (std::vector<DWORD>{4, 3}));
+  receive(3, 1, 2);
+  receive(4, 1, 1);
+  clock->advance(CStreamFrameEngine::kFrameWaitMs);
+  EXPECT_EQ(delivered(), (std::vector<DWORD>{4, 3}));
+  EXPECT_TRUE(lost().empty());
+  EXPECT_EQ(receiver.PendingBlockCount(), 0u);
+}
+
 TEST_F(FrameEngineTest, TheLastPendingFrameIsGivenUpAfterASecondOfSilence) {
   receive(7, 1, 2);
   receive(8, 1, 1);  // delivered; frame 7 is left alone

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "helpers/long_cnn_sink_adapter.h"
+#include "helpers/real_lan.h"
 #include "interfaces/long_connection_config.h"
 #include "interfaces/net_env.h"
-#include "network/net_helper.h"
 #include "packet_carrier.h"
 #include "sender/file_reader.h"
 #include "sender/file_tcp_send_tool.h"
@@ -39,7 +39,8 @@ QString Aliased(const QString& path) {
 CFileSender::CFileSender(ServiceSource services)
     : m_services(std::move(services)),
       m_connectionSink(CLongCnnSinkAdapter<CFileSender>::create(
-          this, &CFileSender::onConnectionClosed, &CFileSender::onRecvData, &CFileSender::onConnectionEvent)) {}
+          this, CLongCnnSinkAdapter<CFileSender>::Methods{&CFileSender::onConnectionClosed, &CFileSender::onRecvData,
+                                                          &CFileSender::onConnectionEvent})) {}
 
 CFileSender::~CFileSender() {
   if (m_tool) m_tool->Retire();
@@ -153,21 +154,6 @@ HRESULT CFileSender::SendFile(BSTR path, DWORD* reason) {
   return S_OK;
 }
 
-bool CFileSender::inRealLan(int netType) const {
-  if (netType != kLanNetType) return false;
-  const ComPtr<INetworkEnv> environment = FindService<INetworkEnv>(m_services);
-  DWORD wanIp = 0;
-  WORD wanPort = 0;
-  if (!environment || FAILED(environment->GetWanAddress(&wanIp, &wanPort))) return false;
-  DWORD localIp = 0;
-  (void)UtilNetWorkHelper::GetLocalIP(&localIp, 0);
-  if (localIp == wanIp) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"NOTE:不是真的局域网连接，bInLan = FALSE");
-    return false;
-  }
-  return true;
-}
-
 bool CFileSender::startTool() {
   const ComPtr<ILongConnectionConfig> config = ConfigOf(m_connection.get());
   if (!m_reader || !config) return false;
@@ -183,7 +169,7 @@ bool CFileSender::startTool() {
   else
     m_tool = std::make_shared<CFileUdpSendTool>();
   const std::shared_ptr<CFileSendToolBase> tool = m_tool;
-  tool->SetOptions(true, true, inRealLan(netType));
+  tool->SetOptions(true, true, IsRealLan(netType, FindService<INetworkEnv>(m_services).get(), kLogTag));
   return tool->Start(this, m_reader.get(), initialState, m_targetVer);
 }
 

@@ -58,7 +58,6 @@ class ZV_TEST_API CFileSender : public ComObject<CFileSender, SingleThreadCount,
   // A tool for the connection's present channel, in the state of the one it replaces.
   [[nodiscard]] bool startTool();
   // Whether the channel is a LAN that is not this machine's own Internet address.
-  bool inRealLan(int netType) const;
   void finish(DWORD result);
   void detachConnection();
   template <typename Call>

@@ -81,9 +81,9 @@ TEST_F(SenderTest, OfferCarriesTheFileAndItsIdentity) {
   EXPECT_EQ(peer.offer->chunkSize, kLargeChunkSize);
   EXPECT_EQ(peer.offer->chunkCount, 2u);
   EXPECT_EQ(peer.offer->identity.ToBytes(), QByteArray(reinterpret_cast<const char*>(hash.GetData()), 32));
-  ASSERT_EQ(connection->carriages.size(), 1u);
-  EXPECT_EQ(connection->carriages[0].command, CMD_LT_RAW_MSG);
-  EXPECT_TRUE(connection->carriages[0].reliable);
+  ASSERT_EQ(connection->sendInfos.size(), 1u);
+  EXPECT_EQ(connection->CommandOf(0), CMD_LT_RAW_MSG);
+  EXPECT_TRUE(connection->IsReliable(0));
 }
 
 TEST_F(SenderTest, PreparedCookieStaysForItsOwnPathOnly) {

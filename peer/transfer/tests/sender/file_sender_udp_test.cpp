@@ -97,8 +97,8 @@ TEST_F(UdpSenderTest, WindowMakesGoodLostChunks) {
     EXPECT_EQ(receiver.offer->chunkSize, kSmallChunkSize);
     EXPECT_EQ(receiver.file, Contents(path));
     // The tail went reliably, once every chunk was acknowledged.
-    ASSERT_FALSE(channel->carriages.empty());
-    EXPECT_TRUE(channel->carriages.back().reliable);
+    ASSERT_FALSE(channel->sendInfos.empty());
+    EXPECT_TRUE(channel->IsReliable(channel->sendInfos.size() - 1));
     // Each chunk counted once, however often it was acknowledged.
     EXPECT_EQ(watcher->progress.back().transferred, receiver.offer->chunkCount * kSmallChunkSize);
     for (const auto& step : watcher->progress) EXPECT_LE(step.transferred, DWORD(c.size));

@@ -1,6 +1,6 @@
 // A long connection as tests watch it: one sink, the requests and accepts made, the messages
-// sent; the test moves it along (connected, a message from the peer). Its configuration is a
-// FakeLongConnectionConfig.
+// sent with their send-info objects; the test moves it along (connected, a message from the
+// peer, broken). Its configuration is a FakeLongConnectionConfig.
 #pragma once
 
 #include <functional>
@@ -24,12 +24,7 @@ class FakeLongConnection final : public ComObject<FakeLongConnection, SingleThre
   int accepts = 0;
   bool closed = false;
   std::vector<QByteArray> sent;
-  // Per message sent: "wCmd_SendInfo" and "bNeedReply_SendInfo".
-  struct Carriage {
-    WORD command = 0;
-    bool reliable = false;
-  };
-  std::vector<Carriage> carriages;
+  std::vector<ComPtr<IBaseData>> sendInfos;  // one a message of `sent`
   // What Send answers; a failure takes nothing.
   HRESULT sendResult = S_OK;
   // Runs inside each Send that took its message, as a connection reporting from there would.
@@ -78,12 +73,7 @@ class FakeLongConnection final : public ComObject<FakeLongConnection, SingleThre
     if (!sendInfo || !data || !length) return E_INVALIDARG;
     if (FAILED(sendResult)) return sendResult;
     sent.emplace_back(reinterpret_cast<const char*>(data), qsizetype(length));
-    Carriage carriage;
-    BOOL reliable = FALSE;
-    (void)sendInfo->GetWord(SendInfoKey::kCmd, &carriage.command);
-    (void)sendInfo->GetBool(SendInfoKey::kNeedReply, &reliable);
-    carriage.reliable = reliable != FALSE;
-    carriages.push_back(carriage);
+    sendInfos.emplace_back(sendInfo);
     if (onSend) onSend();
     return S_OK;
   }
@@ -96,18 +86,6 @@ class FakeLongConnection final : public ComObject<FakeLongConnection, SingleThre
     if (const ComPtr<ILongConnectionSink> listener = sink)
       (void)listener->OnConnectionEvent(this, LongCnnEvent::kConnected, nullptr);
   }
-  // A raw message from the peer with its header ("wCmd", "wSeq", "cSubCmd", "dwFromUin").
-  void Deliver(const QByteArray& bytes, WORD command, WORD seq = 0) {
-    ComPtr<IBaseData> header;
-    if (!BaseData::CreateData(header.put())) return;
-    (void)header->SetWord(PeerHeaderKey::kCmd, command);
-    (void)header->SetWord(PeerHeaderKey::kSeq, seq);
-    (void)header->SetByte(PeerHeaderKey::kSubCmd, bytes.isEmpty() ? 0 : BYTE(bytes[0]));
-    (void)header->SetDword(PeerHeaderKey::kFromUin, config->target);
-    if (const ComPtr<ILongConnectionSink> listener = sink)
-      (void)listener->OnRecvData(this, header.get(), reinterpret_cast<const BYTE*>(bytes.constData()),
-                                 DWORD(bytes.size()));
-  }
   // A connection event (LongCnnEvent) to the sink.
   void Notify(DWORD event) {
     if (const ComPtr<ILongConnectionSink> listener = sink) (void)listener->OnConnectionEvent(this, event, nullptr);
@@ -117,10 +95,40 @@ class FakeLongConnection final : public ComObject<FakeLongConnection, SingleThre
     state = LongCnnState::kClosed;
     if (const ComPtr<ILongConnectionSink> listener = sink) (void)listener->OnConnectionClosed(this, reason);
   }
+  // What a message sent carried: its "wCmd_SendInfo" and whether it asked for a reply.
+  [[nodiscard]] WORD CommandOf(size_t message) const {
+    WORD command = 0;
+    (void)sendInfos.at(message)->GetWord(SendInfoKey::kCmd, &command);
+    return command;
+  }
+  [[nodiscard]] bool IsReliable(size_t message) const {
+    BOOL reliable = FALSE;
+    (void)sendInfos.at(message)->GetBool(SendInfoKey::kNeedReply, &reliable);
+    return reliable != FALSE;
+  }
   // A message from the peer without a header.
   void Deliver(const QByteArray& bytes) {
     if (const ComPtr<ILongConnectionSink> listener = sink)
       (void)listener->OnRecvData(this, nullptr, reinterpret_cast<const BYTE*>(bytes.constData()), DWORD(bytes.size()));
+  }
+  // A raw message from the peer with its header ("wCmd", "wSeq", "cSubCmd", "dwFromUin": the
+  // configured target); the answer of the sink.
+  HRESULT Deliver(const QByteArray& bytes, WORD command, WORD seq = 0) {
+    const ComPtr<ILongConnectionSink> listener = sink;
+    ComPtr<IBaseData> header;
+    if (!listener || !BaseData::CreateData(header.put())) return E_FAIL;
+    (void)header->SetWord(PeerHeaderKey::kCmd, command);
+    (void)header->SetWord(PeerHeaderKey::kSeq, seq);
+    (void)header->SetByte(PeerHeaderKey::kSubCmd, bytes.isEmpty() ? BYTE(0) : BYTE(bytes[0]));
+    (void)header->SetDword(PeerHeaderKey::kFromUin, config->target);
+    return listener->OnRecvData(this, header.get(), reinterpret_cast<const BYTE*>(bytes.constData()),
+                                DWORD(bytes.size()));
+  }
+  // The channel is lost: state broken and event 4 to the sink.
+  void Break() {
+    state = LongCnnState::kBroken;
+    if (const ComPtr<ILongConnectionSink> listener = sink)
+      (void)listener->OnConnectionEvent(this, LongCnnEvent::kBroken, nullptr);
   }
 
  private:

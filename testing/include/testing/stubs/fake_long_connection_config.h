@@ -1,5 +1,5 @@
 // A long connection's configuration as tests watch it: what the callers set is kept in plain
-// fields (the target Uin also reads back), the session's and channel's facts are read from
+// fields (the target Uin also reads back), the facts of the session and its channel are
 // fields the test sets; every other operation answers E_NOTIMPL.
 #pragma once
 
@@ -15,13 +15,12 @@ class FakeLongConnectionConfig final
   DWORD target = 0;
   BOOL manualConnect = FALSE;
   BOOL realtimePreference = FALSE;
-  // The session and the channel in use, as a file sender reads them.
   DWORD sessionId = 0;
   WORD targetLongCnnVer = 0;
   WORD targetVer = 0;
-  int protocolType = 0;
-  int netType = 0;
-  WORD connectionType = 0;
+  int protocolType = 0;     // 0 TCP, 1 UDP
+  WORD connectionType = 0;  // non-zero once a channel carries the connection
+  int netType = 0;          // 0 LAN, 1 WAN
 
   HRESULT SetAppGuid(const GUID* value) override {
     if (!value) return E_INVALIDARG;
@@ -51,49 +50,25 @@ class FakeLongConnectionConfig final
   }
   HRESULT GetAppGuid(GUID*) override { return E_NOTIMPL; }
   HRESULT GetApplyType(WORD*) override { return E_NOTIMPL; }
-  HRESULT GetSessionId(DWORD* value) override {
-    if (!value) return E_INVALIDARG;
-    *value = sessionId;
-    return S_OK;
-  }
+  HRESULT GetSessionId(DWORD* value) override { return give(value, sessionId); }
   HRESULT GetManualConnect(BOOL*) override { return E_NOTIMPL; }
   HRESULT SetPreferredProtocolType(BYTE) override { return E_NOTIMPL; }
   HRESULT SetRealtimeRecv(BOOL, WORD) override { return E_NOTIMPL; }
   HRESULT GetRealtimeRecv(BOOL*, WORD*) override { return E_NOTIMPL; }
   HRESULT GetRealtimePreference(BOOL*) override { return E_NOTIMPL; }
   HRESULT GetActive(BOOL*) override { return E_NOTIMPL; }
-  HRESULT GetTargetLongCnnVer(WORD* value) override {
-    if (!value) return E_INVALIDARG;
-    *value = targetLongCnnVer;
-    return S_OK;
-  }
-  HRESULT GetTargetVer(WORD* value) override {
-    if (!value) return E_INVALIDARG;
-    *value = targetVer;
-    return S_OK;
-  }
+  HRESULT GetTargetLongCnnVer(WORD* value) override { return give(value, targetLongCnnVer); }
+  HRESULT GetTargetVer(WORD* value) override { return give(value, targetVer); }
   HRESULT GetTargetRestrictedNetProtocol(WORD*) override { return E_NOTIMPL; }
   HRESULT GetTargetReserved(WORD*) override { return E_NOTIMPL; }
   HRESULT GetTargetInetIP(DWORD*) override { return E_NOTIMPL; }
   HRESULT GetTargetInetPort(WORD*) override { return E_NOTIMPL; }
   HRESULT GetTargetRestrictedChannelType(BYTE*) override { return E_NOTIMPL; }
   HRESULT GetTargetNetworkType(WORD*) override { return E_NOTIMPL; }
-  HRESULT GetProtocolType(int* value) override {
-    if (!value) return E_INVALIDARG;
-    *value = protocolType;
-    return S_OK;
-  }
-  HRESULT GetConnectionType(WORD* value) override {
-    if (!value) return E_INVALIDARG;
-    *value = connectionType;
-    return S_OK;
-  }
+  HRESULT GetProtocolType(int* value) override { return give(value, protocolType); }
+  HRESULT GetConnectionType(WORD* value) override { return give(value, connectionType); }
   HRESULT GetConnectionKind(int*) override { return E_NOTIMPL; }
-  HRESULT GetNetType(int* value) override {
-    if (!value) return E_INVALIDARG;
-    *value = netType;
-    return S_OK;
-  }
+  HRESULT GetNetType(int* value) override { return give(value, netType); }
   HRESULT SetTreatCnnBrokeAsCnnClose(BOOL) override { return E_NOTIMPL; }
   HRESULT GetTreatCnnBrokeAsCnnClose(BOOL*) override { return E_NOTIMPL; }
   HRESULT GetData(IBaseData**) override { return E_NOTIMPL; }
@@ -141,6 +116,12 @@ class FakeLongConnectionConfig final
 
  private:
   ~FakeLongConnectionConfig() = default;
+  template <typename T>
+  static HRESULT give(T* out, T value) {
+    if (!out) return E_INVALIDARG;
+    *out = value;
+    return S_OK;
+  }
 };
 
 }  // namespace testing_stubs
