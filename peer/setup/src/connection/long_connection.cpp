@@ -24,8 +24,6 @@ constexpr UINT kSendQueueTimer = 3;
 constexpr UINT kSendQueueIntervalMs = 50;
 
 // Keys of the handshake events and of what the application is told.
-constexpr char16_t kReplyCodeOfEvent[] = u"dwSendCmdReplyCode_HS";
-constexpr char16_t kServerPrompt[] = u"strServerPrompt_HS";
 constexpr char16_t kReplyCode[] = u"dwHandShakeReplyCode";
 constexpr char16_t kRefuseReason[] = u"bufRefuseSeason";
 constexpr char16_t kCancelReason[] = u"bufwCancelReason";
@@ -459,8 +457,8 @@ void CLongConnection::OnHandShakerEvent(DWORD event, DWORD sessionId, IBaseData*
       m_state = LongCnnState::kIdle;
       const ComPtr<IBaseData> info = NewData();
       if (info && data) {
-        (void)BaseData::CopyValue(data, info.get(), kReplyCodeOfEvent, kReplyCode);
-        (void)BaseData::CopyValue(data, info.get(), kServerPrompt, kServerPrompt);
+        (void)BaseData::CopyValue(data, info.get(), HandShakerKey::kSendCmdReplyCode, kReplyCode);
+        (void)BaseData::CopyValue(data, info.get(), HandShakerKey::kServerPrompt, HandShakerKey::kServerPrompt);
       }
       NotifyHandShake(LongCnnHandShakeEvent::kRequestFailed, info.get());
       break;

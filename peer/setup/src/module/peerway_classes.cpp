@@ -3,6 +3,8 @@
 #include "module/peerway_classes.h"
 
 #include "connection/long_connection_mgr.h"
+#include "endpoint/stream_receiver.h"
+#include "endpoint/stream_sender.h"
 #include "handshake/hand_shake_mgr.h"
 #include "handshake/smart_hand_shaker.h"
 #include "interfaces/long_connection.h"
@@ -12,8 +14,11 @@
 #include "interfaces/peer_handshake.h"
 #include "interfaces/peer_stream.h"
 #include "long_connection_config.h"
+#include "manager/long_cnn_channel_mgr.h"
+#include "receiver/file_receiver.h"
 #include "reception/app_match.h"
 #include "reception/long_cnn_reception.h"
+#include "sender/file_sender.h"
 #include "smart/smart_channel_object.h"
 
 namespace peerway {
@@ -30,9 +35,9 @@ std::span<const ServedClass> PeerwayClasses() {
   // Three ProgIDs were cut to 39 characters when the classes were first registered; they
   // stay as registered.
   static const ServedClass classes[] = {
-      {&CLSID_CFileSender, u"CFileSender", nullptr},
-      {&CLSID_CFileReceiver, u"CFileReceiver", nullptr},
-      {&CLSID_CLongCnnChannelMgr, u"CLongCnnChannelMgr", nullptr},
+      Served<CFileSender>(CLSID_CFileSender, u"CFileSender"),
+      Served<CFileReceiver>(CLSID_CFileReceiver, u"CFileReceiver"),
+      Served<CLongCnnChannelMgr>(CLSID_CLongCnnChannelMgr, u"CLongCnnChannelMgr"),
       Served<CSmartChannel>(CLSID_CSmartChannel, u"CSmartChannel"),
       {&CLSID_CLongCnnChannelBase, u"CLongCnnChannelBase", nullptr, nullptr,
        u"CLongCnnChannelBase.CLongCnnChannelBa.1"},
@@ -46,8 +51,8 @@ std::span<const ServedClass> PeerwayClasses() {
       Served<CLongConnectionConfig>(CLSID_CLongConnectionConfig, u"CLongConnectionConfig",
                                     u"CLongConnectionConfig.CLongConnection.1"),
       Served<CLongConnectionMgr>(CLSID_CLongConnectionMgr, u"CLongConnectionMgr"),
-      {&CLSID_CStreamSender, u"CStreamSender", nullptr},
-      {&CLSID_CStreamReceiver, u"CStreamReceiver", nullptr},
+      Served<CStreamSender>(CLSID_CStreamSender, u"CStreamSender"),
+      Served<CStreamReceiver>(CLSID_CStreamReceiver, u"CStreamReceiver"),
   };
   return classes;
 }

@@ -5,6 +5,7 @@
 #include "interfaces/long_connection.h"
 #include "interfaces/long_connection_config.h"
 #include "interfaces/net_env.h"
+#include "interfaces/peer_handshake.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/cs_cmd.h"
@@ -107,7 +108,7 @@ void CStreamSender::OnHandShake(DWORD event, IBaseData* info) {
                          m_sessionId);
         ComPtr<IBaseData> denied;
         if (BaseData::CreateData(denied.put()))
-          (void)BaseData::CopyValue(info, denied.get(), u"strServerPrompt_HS", u"strDeniedSvrReason");
+          (void)BaseData::CopyValue(info, denied.get(), HandShakerKey::kServerPrompt, u"strDeniedSvrReason");
         End(EndReason::kServerRejected, denied.get());
       } else {
         ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"音视频连接,发送请求超时: TargetUin[%u] SID[%u] ", m_targetUin,

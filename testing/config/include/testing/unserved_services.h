@@ -26,8 +26,6 @@ inline constexpr UnservedLookUp kUnservedLookUps[] = {
     {"{C5F21292-DA63-41F5-8133-C3358EF6A86F}"_guid, u"ISelfStkRank", u"CSelfStkRank"},
     {"{812310A3-B2F2-40E3-B907-89BAADDF854E}"_guid, u"ISelfStockMgr", u"CSelfStockMgr"},
     {"{618F00B9-AAF4-420E-BE30-A29CE7613F99}"_guid, u"ISelfStockSearcher", u"CSelfStockSearcher"},
-    {"{50035A19-D9DE-4D91-B53B-6FD82C98A6DF}"_guid, u"ILongCnnChannelMgr", u"CLongCnnChannelMgr"},
-    {"{6F452DE4-BE95-4598-A9C6-0BB54390D800}"_guid, u"IFileSender", u"CFileSender"},
     {"{90CB751F-56EE-4A46-A5EE-0E4B228FEB2B}"_guid, u"IAddBuddyMgr", u"CAddBuddyMgr"},
     {"{87BACB2A-4BF9-4AD1-A392-D01088ED17F1}"_guid, u"IUserConfigMgr", u"CUserConfigMgr"},
     {"{F5CA49DA-FC05-427F-9973-ABF67E4B6CCE}"_guid, u"IContactFingerFrameMgr", u"CContactFingerFrameMgr"},
