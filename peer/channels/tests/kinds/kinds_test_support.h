@@ -65,20 +65,42 @@ inline QByteArray PeerTcpFrame(WORD cmd, BYTE sub, WORD seq, const QByteArray& p
   return frame;
 }
 
-// Who the peer is on UDP, and how its frames to us and ours to it read.
-inline channel_frames::UdpIdentity PeerIdentity(DWORD peerUin = kPeerUin) {
-  return {peerUin, kOwnUin, Version::GetMainVersion(), Version::GetSubVersion()};
-}
+// The peer's frames to us carry the version of the peer's client.
+inline constexpr BYTE kPeerMainVersion = 3;
+inline constexpr BYTE kPeerSubVersion = 1;
+
 inline QByteArray PeerUdpFrame(WORD cmd, BYTE sub, WORD seq, const QByteArray& payload = QByteArray(),
                                DWORD peerUin = kPeerUin) {
+  const channel_frames::UdpIdentity peer{peerUin, kOwnUin, kPeerMainVersion, kPeerSubVersion};
   QByteArray frame;
-  (void)channel_frames::EncodeUdpFrame(Info(cmd, sub, seq), Bytes(payload), DWORD(payload.size()),
-                                       PeerIdentity(peerUin), 0x3C, frame);
+  (void)channel_frames::EncodeUdpFrame(Info(cmd, sub, seq), Bytes(payload), DWORD(payload.size()), peer, 0x3C, frame);
   return frame;
 }
-inline bool ReadOurUdpFrame(const QByteArray& frame, channel_frames::DecodedFrame& decoded) {
-  const channel_frames::UdpIdentity peer{kPeerUin, kOwnUin, 0, 0};
-  return channel_frames::DecodeUdpFrame(Bytes(frame), DWORD(frame.size()), peer, decoded);
+
+// One of our UDP frames read field by field: kind 3, the client's version bytes, the mask,
+// both Uins (each byte inverted and masked), no cipher, command, sequence, sub-command.
+struct OurUdpFrame {
+  BYTE mainVersion = 0;
+  BYTE subVersion = 0;
+  DWORD fromUin = 0;
+  DWORD toUin = 0;
+  WORD cmd = 0;
+  WORD seq = 0;
+  BYTE sub = 0;
+  QByteArray payload;
+};
+inline bool ReadOurUdpFrame(const QByteArray& frame, OurUdpFrame& read) {
+  if (frame.size() < 18 || frame[0] != 3 || frame[12] != 0) return false;
+  const auto byte = [&](int at) { return BYTE(frame[at]); };
+  const BYTE mask = byte(3);
+  const auto uin = [&](int at) {
+    DWORD value = 0;
+    for (int i = 0; i < 4; ++i) value = value << 8 | BYTE(~(byte(at + i) ^ mask));
+    return value;
+  };
+  read = {byte(1),  byte(2),      uin(4), uin(8), WORD(byte(13) << 8 | byte(14)), WORD(byte(15) << 8 | byte(16)),
+          byte(17), frame.mid(18)};
+  return true;
 }
 
 // A Hire from the peer: its session id and whether it is the active end.
