@@ -188,4 +188,29 @@ TEST_F(TcpChannelTest, AWritableStreamTellsAHiredUserOnceTheReliableQueueIsOut) 
   EXPECT_EQ(tcp->writes[1][8], char(4));
 }
 
+TEST_F(TcpChannelTest, RealtimeReceiveMovesTheStreamToTheReceiveThreadOnlyWhenAskedFor) {
+  StartHired();
+  EXPECT_EQ(channel->SetRealtimeRecv(TRUE), S_OK);
+  EXPECT_EQ(tcp->attachedToken, nullptr);
+
+  ComPtr<IBaseData> config;
+  ASSERT_TRUE(BaseData::CreateData(config.put()));
+  (void)config->SetDword(u"dwSessionId_LONGCNN_SES_CFG", 7);
+  (void)config->SetDword(u"dwTargetUin_LONGCNN_SES_CFG", kPeerUin);
+  (void)config->SetBool(u"bActive_LONGCNN_SES_CFG", FALSE);
+  (void)config->SetWord(u"wTargetLongCnnVer_LONGCNN_SES_CFG", 201);
+  const GUID app{};
+  CBuffer guid(&app, sizeof app);
+  (void)config->SetMem(u"buf16AppGuid_LONGCNN_APP_CFG", guid.GetBuffer());
+  (void)config->SetBool(u"bRealtimeRecv_LONGCNN_APP_CFG", TRUE);
+  (void)config->SetWord(u"wRealtimeRecvCmd_LONGCNN_APP_CFG", 61);
+  ASSERT_EQ(channel->SetSessionConfig(config.get()), S_OK);
+  EXPECT_EQ(channel->SetRealtimeRecv(TRUE), S_OK);
+  EXPECT_EQ(tcp->attachedToken, channel.get());
+
+  // Fired, the channel takes its stream back to the main thread.
+  EXPECT_EQ(channel->Fire(1), S_OK);
+  EXPECT_EQ(tcp->attachedToken, nullptr);
+}
+
 }  // namespace
