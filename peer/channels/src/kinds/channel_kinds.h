@@ -19,11 +19,10 @@ class VTCPSocket;
 class VUDPObject;
 struct ConnectionInfo;
 struct ILongCnnChannelSetup;
-namespace peerway {
-class CRelayRoomCodec;
-}  // namespace peerway
 
 namespace peerway {
+
+class CRelayRoomCodec;
 
 enum class ChannelKind {
   kTcpDirect,  // CLongCnnTcpDirChannel: the TCP connectors

@@ -146,22 +146,21 @@ void CLongCnnTcpDirChannel::OnSocketRecv(LPCWSTR error, int length, const BYTE* 
   ReceiveFrame(data, DWORD(length));
 }
 
+bool CLongCnnTcpDirChannel::DecodeFrame(const BYTE* frame, DWORD size, channel_frames::DecodedFrame& decoded) {
+  if (channel_frames::DecodeTcpFrame(frame, size, decoded)) return true;
+  ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"TCP解包出错！");
+  return false;
+}
+
 void CLongCnnTcpDirChannel::ReceiveFrame(const BYTE* frame, DWORD size) {
   channel_frames::DecodedFrame decoded;
-  if (!channel_frames::DecodeTcpFrame(frame, size, decoded)) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"TCP解包出错！");
-    return;
-  }
-  RouteReceived(decoded.header, decoded.payload, decoded.payloadLength, frame, size);
+  if (DecodeFrame(frame, size, decoded))
+    RouteReceived(decoded.header, decoded.payload, decoded.payloadLength, frame, size);
 }
 
 void CLongCnnTcpDirChannel::OnRawRecv(DWORD length, const BYTE* data) {
   channel_frames::DecodedFrame decoded;
-  if (!channel_frames::DecodeTcpFrame(data, length, decoded)) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"TCP解包出错！");
-    return;
-  }
-  ReceivePacket(decoded.header, decoded.payload, decoded.payloadLength);
+  if (DecodeFrame(data, length, decoded)) ReceivePacket(decoded.header, decoded.payload, decoded.payloadLength);
 }
 
 void CLongCnnTcpDirChannel::OnSocketWritable(LPCWSTR error) {

@@ -11,6 +11,9 @@
 
 class CLongCnnReliableTcpSender;
 class VTCPSocket;
+namespace channel_frames {
+struct DecodedFrame;
+}  // namespace channel_frames
 namespace peerway {
 template <typename Owner>
 class CTcpStreamAdapter;
@@ -55,6 +58,9 @@ class ZV_TEST_API CLongCnnTcpDirChannel : public CLongCnnChannelBase {
 
  private:
   class TimeoutHandler;
+
+  // Logs a frame that does not decode.
+  [[nodiscard]] static bool DecodeFrame(const BYTE* frame, DWORD size, channel_frames::DecodedFrame& decoded);
 
   const DWORD m_creatorThread;
   ComPtr<peerway::CTcpStreamAdapter<CLongCnnTcpDirChannel>> m_socketSink;
