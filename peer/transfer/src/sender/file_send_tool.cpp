@@ -27,6 +27,43 @@ bool CFileSendToolBase::decodeOwnHead(const FileMessage& message, FilePacketHead
          head.cookie == m_reader->Cookie();
 }
 
+bool CFileSendToolBase::OnRecv(const FileMessage& message) {
+  FilePacketHead head;
+  if (!decodeOwnHead(message, head)) return false;
+  switch (head.type) {
+    case PT_RE_SIZE_CONFIRM:
+      onSizeConfirmReply(message);
+      break;
+    case PT_RE_SHAKE:
+      onOfferReply(message);
+      break;
+    case PT_RE_DATA:
+      onChunkAck(message);
+      break;
+    case PT_RE_OVER:
+      onTailReply();
+      break;
+    case PT_CONTROL:
+      onControl(message);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void CFileSendToolBase::onSizeConfirmReply(const FileMessage& message) {
+  DWORD size = 0;
+  if (m_awaited != PT_RE_SIZE_CONFIRM || !DecodeSizeConfirm(message.data, message.length, size)) return;
+  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Recv PT_RE_SIZE_CONFIRM");
+  if (!IsValidChunkSize(size)) {
+    ModuleLog::Write(u"-", 0, u"--", 2, u"LCLog", u"收到错误的Size值！");
+    return;
+  }
+  m_chunkSize = size;
+  (void)sendShake();
+}
+
 bool CFileSendToolBase::send(FilePacketType type, const QByteArray& packet, FileEnd end) {
   if (!m_owner || packet.isEmpty()) return false;
   const SendInfo carriage = FilePacketCarrier(type, end);

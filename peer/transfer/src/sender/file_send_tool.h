@@ -49,8 +49,9 @@ class CFileSendToolBase : public std::enable_shared_from_this<CFileSendToolBase>
   // False without owner or reader, or in the stopped state.
   [[nodiscard]] virtual bool Start(FileSendToolOwner* owner, CFileReader* reader, SendToolState initialState,
                                    WORD targetVersion) = 0;
-  // True when the message was a file packet of this transfer.
-  virtual bool OnRecv(const FileMessage& message) = 0;
+  // True when the message was a file packet of this transfer; its replies and controls go to
+  // the handlers below.
+  virtual bool OnRecv(const FileMessage& message);
   virtual void OnSendReady() = 0;
   virtual void Pause() = 0;
   virtual void Resume() = 0;
@@ -79,6 +80,13 @@ class CFileSendToolBase : public std::enable_shared_from_this<CFileSendToolBase>
   void finish(DWORD result);
   // Ends the transfer with result 4; a tool whose chunks a timer sends ends it later.
   virtual void onReadFailure();
+
+  // The replies and controls of this transfer.
+  void onSizeConfirmReply(const FileMessage& message);
+  virtual void onOfferReply(const FileMessage& message) = 0;
+  virtual void onChunkAck(const FileMessage& message) = 0;
+  virtual void onTailReply() = 0;
+  virtual void onControl(const FileMessage& message) = 0;
 
   FileSendToolOwner* m_owner = nullptr;
   CFileReader* m_reader = nullptr;

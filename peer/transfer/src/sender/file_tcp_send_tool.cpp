@@ -27,44 +27,9 @@ bool CFileTcpSendTool::Start(FileSendToolOwner* owner, CFileReader* reader, Send
 
 bool CFileTcpSendTool::OnRecv(const FileMessage& message) {
   FilePacketHead head;
-  if (!DecodeFilePacketHead(message.data, message.length, head)) {
-    if (message.command != kRawMessageAck)
-      ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"LCERROR\tDecodeHead\twCmd=0x%x", unsigned(message.command));
-    return false;
-  }
-  if (!decodeOwnHead(message, head)) return false;
-  switch (head.type) {
-    case PT_RE_SIZE_CONFIRM:
-      onSizeConfirmReply(message);
-      break;
-    case PT_RE_SHAKE:
-      onOfferReply(message);
-      break;
-    case PT_RE_DATA:
-      onChunkAck(message);
-      break;
-    case PT_RE_OVER:
-      onTailReply();
-      break;
-    case PT_CONTROL:
-      onControl(message);
-      break;
-    default:
-      break;
-  }
-  return true;
-}
-
-void CFileTcpSendTool::onSizeConfirmReply(const FileMessage& message) {
-  DWORD size = 0;
-  if (m_awaited != PT_RE_SIZE_CONFIRM || !DecodeSizeConfirm(message.data, message.length, size)) return;
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Recv PT_RE_SIZE_CONFIRM");
-  if (!IsValidChunkSize(size)) {
-    ModuleLog::Write(u"-", 0, u"--", 2, u"LCLog", u"收到错误的Size值！");
-    return;
-  }
-  m_chunkSize = size;
-  (void)sendShake();
+  if (!DecodeFilePacketHead(message.data, message.length, head) && message.command != kRawMessageAck)
+    ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"LCERROR\tDecodeHead\twCmd=0x%x", unsigned(message.command));
+  return CFileSendToolBase::OnRecv(message);
 }
 
 void CFileTcpSendTool::onOfferReply(const FileMessage& message) {

@@ -20,11 +20,10 @@ class CFileTcpSendTool final : public CFileSendToolBase {
  private:
   // One chunk (or the tail after the last one) when running after the offer was answered.
   void pump();
-  void onSizeConfirmReply(const FileMessage& message);
-  void onOfferReply(const FileMessage& message);
-  void onChunkAck(const FileMessage& message);
-  void onTailReply();
-  void onControl(const FileMessage& message);
+  void onOfferReply(const FileMessage& message) override;
+  void onChunkAck(const FileMessage& message) override;
+  void onTailReply() override;
+  void onControl(const FileMessage& message) override;
 
   DWORD m_next = 0;       // the chunk to send next
   DWORD m_nextAcked = 0;  // the chunk the next acknowledgement should name

@@ -69,43 +69,6 @@ void CFileUdpSendTool::onTimer(UINT id) {
   (void)Timer::SetOnceTimer(kProbeMs, m_timer.get(), kProbeTimerId);
 }
 
-bool CFileUdpSendTool::OnRecv(const FileMessage& message) {
-  FilePacketHead head;
-  if (!decodeOwnHead(message, head)) return false;
-  switch (head.type) {
-    case PT_RE_SIZE_CONFIRM:
-      onSizeConfirmReply(message);
-      break;
-    case PT_RE_SHAKE:
-      onOfferReply(message);
-      break;
-    case PT_RE_DATA:
-      onChunkAck(message);
-      break;
-    case PT_RE_OVER:
-      onTailReply();
-      break;
-    case PT_CONTROL:
-      onControl(message);
-      break;
-    default:
-      break;
-  }
-  return true;
-}
-
-void CFileUdpSendTool::onSizeConfirmReply(const FileMessage& message) {
-  DWORD size = 0;
-  if (m_awaited != PT_RE_SIZE_CONFIRM || !DecodeSizeConfirm(message.data, message.length, size)) return;
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Recv PT_RE_SIZE_CONFIRM");
-  if (!IsValidChunkSize(size)) {
-    ModuleLog::Write(u"-", 0, u"--", 2, u"LCLog", u"收到错误的Size值！");
-    return;
-  }
-  m_chunkSize = size;
-  (void)sendShake();
-}
-
 void CFileUdpSendTool::onOfferReply(const FileMessage& message) {
   FileOfferReply reply;
   if (m_awaited != PT_RE_SHAKE || !DecodeOfferReply(message.data, message.length, reply) ||

@@ -26,7 +26,6 @@ class CFileUdpSendTool final : public CFileSendToolBase, private SlideWindowOwne
   void SetOptions(bool redundantAcks, bool lanLargeChunks, bool inLan) override;
   [[nodiscard]] bool Start(FileSendToolOwner* owner, CFileReader* reader, SendToolState initialState,
                            WORD targetVersion) override;
-  bool OnRecv(const FileMessage& message) override;
   // The window paces the chunks.
   void OnSendReady() override {}
   void Pause() override;
@@ -40,11 +39,10 @@ class CFileUdpSendTool final : public CFileSendToolBase, private SlideWindowOwne
   void onTimer(UINT id);
   // Runs the window from the first chunk not yet acknowledged.
   void startWindow();
-  void onSizeConfirmReply(const FileMessage& message);
-  void onOfferReply(const FileMessage& message);
-  void onChunkAck(const FileMessage& message);
-  void onTailReply();
-  void onControl(const FileMessage& message);
+  void onOfferReply(const FileMessage& message) override;
+  void onChunkAck(const FileMessage& message) override;
+  void onTailReply() override;
+  void onControl(const FileMessage& message) override;
   // The chunk's bit is set now: counts it and takes it off the window without a sample.
   void takeRunAck(DWORD index);
 
