@@ -54,22 +54,12 @@ CLongCnnTcpDirChannel::CLongCnnTcpDirChannel()
 
 CLongCnnTcpDirChannel::~CLongCnnTcpDirChannel() {
   m_socketSink->Detach();
-  if (m_socket) {
-    m_socket->RemoveSink(m_socketSink.get());
-    m_socket->Release();
-  }
+  peerway::HoldSocket(m_socket, static_cast<VTCPSocket*>(nullptr), m_socketSink.get());
   m_sender.reset();
 }
 
 void CLongCnnTcpDirChannel::SetSocket(VTCPSocket* socket) {
-  if (!socket) return;
-  socket->AddRef();
-  if (m_socket) {
-    m_socket->RemoveSink(m_socketSink.get());
-    m_socket->Release();
-  }
-  m_socket = socket;
-  m_socket->AddSink(m_socketSink.get());
+  if (socket) peerway::HoldSocket(m_socket, socket, m_socketSink.get());
 }
 
 void CLongCnnTcpDirChannel::CreateSender() {

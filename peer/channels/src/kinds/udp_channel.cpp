@@ -40,22 +40,12 @@ CLongCnnUdpChannel::CLongCnnUdpChannel()
 
 CLongCnnUdpChannel::~CLongCnnUdpChannel() {
   m_socketSink->Detach();
-  if (m_socket) {
-    m_socket->RemoveSink(m_socketSink.get());
-    m_socket->Release();
-  }
+  peerway::HoldSocket(m_socket, static_cast<VUDPObject*>(nullptr), m_socketSink.get());
   m_sender.reset();
 }
 
 void CLongCnnUdpChannel::SetSocket(VUDPObject* socket) {
-  if (!socket) return;
-  socket->AddRef();
-  if (m_socket) {
-    m_socket->RemoveSink(m_socketSink.get());
-    m_socket->Release();
-  }
-  m_socket = socket;
-  m_socket->AddSink(m_socketSink.get());
+  if (socket) peerway::HoldSocket(m_socket, socket, m_socketSink.get());
 }
 
 void CLongCnnUdpChannel::SetServices(ServiceSource services) { m_services = std::move(services); }

@@ -95,4 +95,17 @@ class CUdpSocketAdapter final : public VUDPObjectSink,
   CloseMethod m_onClose;
 };
 
+// Lets go of the socket in `held` (its call-back removed first) and holds `next` instead, with
+// the call-back registered on it; a null `next` leaves nothing held.
+template <typename Socket, typename Sink>
+void HoldSocket(Socket*& held, Socket* next, Sink* sink) {
+  if (next) next->AddRef();
+  if (held) {
+    held->RemoveSink(sink);
+    held->Release();
+  }
+  held = next;
+  if (held) held->AddSink(sink);
+}
+
 }  // namespace peerway
