@@ -400,6 +400,31 @@ TEST_F(SynUdpConnectorTest, ASyncServerThatRefusesOrStaysSilentEndsTheAttempt) {
   EXPECT_TRUE(owner.binds.empty());
 }
 
+TEST_F(SynUdpConnectorTest, ASyncRequestThatFailsIsAListenFailure) {
+  enum class Outcome { kNotSent, kRefused, kTimedOut, kShortAddress };
+  for (const Outcome outcome : {Outcome::kNotSent, Outcome::kRefused, Outcome::kTimedOut, Outcome::kShortAddress}) {
+    SCOPED_TRACE(int(outcome));
+    auto sender = FakeCsSender::create();
+    sender->refuse = outcome == Outcome::kNotSent;
+    RecordingOwner active;
+    ASSERT_EQ(StartActive(active, sender).size(), 16);
+    const QByteArray passiveInfo = Loopback() + Word(4000);
+    ComPtr<IBuffer> info = BufferOf(outcome == Outcome::kShortAddress ? passiveInfo.left(5) : passiveInfo);
+    IBuffer* holder = info.get();
+    const BOOL started = active.connector->Connect(ParamsFor(&active, kUinE, 1), &holder, nullptr);
+    EXPECT_EQ(started, outcome != Outcome::kShortAddress);
+    if (outcome == Outcome::kRefused) sender->Acknowledge(sender->sent.at(0), 5);
+    if (outcome == Outcome::kTimedOut) (void)sender->sent.at(0).sink->OnTimeOut(sender->sent[0].request.get());
+    const std::size_t expected = outcome == Outcome::kShortAddress ? 1 : 2;
+    ASSERT_EQ(active.binds.size(), expected);
+    if (expected == 2) {
+      EXPECT_EQ(active.binds[1].error, 1u);
+      EXPECT_FALSE(active.binds[1].info);
+    }
+    EXPECT_TRUE(active.finishes.empty());
+  }
+}
+
 TEST_F(SynUdpConnectorTest, OnlyTheOwnSyncIdAndTheirOwnProbesFromThePeersAddressCount) {
   TestUdp peer;  // stands for the active end's socket
   const WORD peerPort = peer.Open();
