@@ -7,7 +7,6 @@
 #include "connectors/tcp_listen_connectors.h"
 
 CConDBase* CreateConnector(WORD wKind, BOOL bActive, const ServiceSource& services) {
-  (void)bActive;  // the direct TCP kinds are the same class at both ends
   switch (wKind) {
     case ConnectorKind::kLanTcpL:
       return new (std::nothrow) CConDLanTcpL(services);

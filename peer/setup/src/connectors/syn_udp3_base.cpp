@@ -34,8 +34,8 @@ constexpr BYTE kRetryIntervalSeconds = 1;
 CConDSynUdp3Base::CConDSynUdp3Base(const char16_t* tag, const char16_t* side, ServiceSource services)
     : CConDCommon(ConnectorKind::kSynUdp3, tag, std::move(services)),
       m_side(side),
-      m_socketSink(peerway::CUdpSocketAdapter<CConDSynUdp3Base>::create(
-          this, &CConDSynUdp3Base::OnSocketOpen, &CConDSynUdp3Base::OnSocketRecv, &CConDSynUdp3Base::OnSocketClose)),
+      m_socketSink(peerway::CUdpSocketAdapter<CConDSynUdp3Base>::create(this, &CConDSynUdp3Base::OnSocketOpen,
+                                                                        &CConDSynUdp3Base::OnSocketRecv, nullptr)),
       m_pushSink(peerway::CCsReceiverAdapter<CConDSynUdp3Base>::create(this, &CConDSynUdp3Base::OnPush)) {}
 
 CConDSynUdp3Base::~CConDSynUdp3Base() {

@@ -66,7 +66,7 @@ class ZV_TEST_API CConDSynUdp3Base : public CConDCommon, private IReliableSendTi
 
   // The outside address is known: publish the listen info.
   virtual void OnOutsideAddressKnown() = 0;
-  // A probe of this session from the peer's outside address.
+  // A probe of this session from the peer's outside address (`ip`, `port`).
   virtual void OnProbe(WORD test3Cmd, const QString& ip, WORD port) = 0;
   // What the class logs for a probe that does not parse, and for a refused ping.
   virtual void LogBadProbe() const = 0;
@@ -80,7 +80,6 @@ class ZV_TEST_API CConDSynUdp3Base : public CConDCommon, private IReliableSendTi
  private:
   void OnSocketOpen(LPCWSTR error, LPCWSTR address, UINT port);
   void OnSocketRecv(LPCWSTR error, LPCWSTR address, UINT port, int length, const BYTE* data, BOOL* handled);
-  void OnSocketClose(LPCWSTR) {}
   void OnPingAnswer(const BYTE* data, int length);
   void OnProbeData(const BYTE* data, int length, const QString& ip, WORD port);
   HRESULT OnPush(DWORD pushCmd, IBaseData* header, IBuffer* body);

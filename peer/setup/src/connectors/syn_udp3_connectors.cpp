@@ -185,9 +185,7 @@ void CConDSynUdp3R::OnOutsideAddressKnown() {
 }
 
 void CConDSynUdp3R::OnProbe(WORD test3Cmd, const QString& ip, WORD port) {
-  m_targetIP = ip;
-  m_targetPort = port;
-  if (test3Cmd != test3_probe::kTest32) return;  // the peer's Test31: it hears us soon
+  if (test3Cmd != test3_probe::kTest32) return;  // the peer's Test31: our own reach it as well
   m_state = SUS_CONNECTED;
   LogSession(u"R方收到Test32\t回送Test32\tTargetUin[%u] SID[%u] bActive[%d] CnnId[%d],From IP[%s:%d]", ip.utf16(),
              int(port));
@@ -259,8 +257,6 @@ void CConDSynUdp3E::OnProbe(WORD test3Cmd, const QString& ip, WORD port) {
     Log(u"OnUDPRecv unknow wTest3Cmd[%d]\r\n", int(test3Cmd));
     return;
   }
-  m_targetIP = ip;
-  m_targetPort = port;
   m_state = SUS_CONNECTED;
   SendProbe(test3_probe::kTest32);
   LogSession(u"E方收到Test31\t回送Test32\tTargetUin[%u] SID[%u] bActive[%d] CnnId[%d],From IP[%s:%d]", ip.utf16(),

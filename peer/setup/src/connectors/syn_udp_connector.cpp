@@ -20,8 +20,6 @@ bool HoldsServerAddress(IBuffer** ppListenInfo) {
 CConDSynUdp::CConDSynUdp(ServiceSource services)
     : CConDCommon(ConnectorKind::kSynUdp, u"CConDSynUdp", std::move(services)) {}
 
-BOOL CConDSynUdp::GetListenInfo(IBuffer**) { return FALSE; }
-
 BOOL CConDSynUdp::Connect(ConnectorParams params, IBuffer** ppListenInfo, IBaseData*) {
   DWORD size = 0;
   if (ppListenInfo && *ppListenInfo) (void)(*ppListenInfo)->GetSize(&size);

@@ -9,7 +9,6 @@ class ZV_TEST_API CConDSynUdp final : public CConDCommon {
  public:
   explicit CConDSynUdp(ServiceSource services);
 
-  BOOL GetListenInfo(IBuffer** ppListenInfo) override;
   // Always 0, after checking what it would need: a sink and the sync server's address in
   // the listen info.
   BOOL Connect(ConnectorParams params, IBuffer** ppListenInfo, IBaseData* pSpecificParam) override;
