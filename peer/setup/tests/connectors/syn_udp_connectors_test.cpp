@@ -390,6 +390,12 @@ TEST_F(SynUdpConnectorTest, ASyncServerThatRefusesOrStaysSilentEndsTheAttempt) {
   owner.connector.reset(CreateConnector(64, TRUE, SignedInAs(kUinR)));
   ASSERT_TRUE(owner.connector->Connect(ParamsFor(&owner, kUinE, 1), nullptr, nullptr));
   ASSERT_TRUE(runUntil([&] { return syncServer.pings() == 2; }));
+  // Still pinging: a push is not listened for, and would be refused.
+  EXPECT_TRUE(PushSync(SyncBodyWithId(0)).empty());
+  auto* pinging = dynamic_cast<CConDSynUdp3Base*>(owner.connector.get());
+  ASSERT_TRUE(pinging);
+  EXPECT_EQ(pinging->OnLongCnnNotify(0xff15, nullptr, BufferOf(SyncBodyWithId(0)).get()), E_UNEXPECTED);
+  EXPECT_EQ(pinging->State(), DWORD(CConDSynUdp3Base::SUS_PINGING));
   for (int ping = 3; ping <= 5; ++ping) {
     clock->advance(1000);
     ASSERT_TRUE(runUntil([&] { return syncServer.pings() == ping; }));
