@@ -207,6 +207,12 @@ void FakeCsServer::setHandler(std::function<void(const CsRequest&)> handler) { m
 void FakeCsServer::setCloseHandler(std::function<void(int)> handler) { m_impl->closeHandler = std::move(handler); }
 void FakeCsServer::setRecording(bool on) { m_impl->recording = on; }
 const std::vector<CsRequest>& FakeCsServer::requests() const { return m_impl->requests; }
+bool FakeCsServer::clientAddress(int client, DWORD& ip, WORD& port) const {
+  if (m_impl->transport != Transport::Udp || client < 0 || std::size_t(client) >= m_impl->udpPeers.size()) return false;
+  ip = m_impl->udpPeers[std::size_t(client)].sin_addr.s_addr;
+  port = ntohs(m_impl->udpPeers[std::size_t(client)].sin_port);
+  return true;
+}
 int FakeCsServer::badPackets() const { return m_impl->bad; }
 int FakeCsServer::connections() const { return m_impl->accepted; }
 void FakeCsServer::dropConnections() { m_impl->dropConnections(); }

@@ -1,11 +1,12 @@
 // The factory: one class per connector kind, the end of the handshake choosing within a pair.
 #include <new>
 
+#include "connectors/syn_udp3_connectors.h"
+#include "connectors/syn_udp_connector.h"
 #include "connectors/tcp_connect_connectors.h"
 #include "connectors/tcp_listen_connectors.h"
 
 CConDBase* CreateConnector(WORD wKind, BOOL bActive, const ServiceSource& services) {
-  (void)bActive;  // the direct TCP kinds are the same class at both ends
   switch (wKind) {
     case ConnectorKind::kLanTcpL:
       return new (std::nothrow) CConDLanTcpL(services);
@@ -15,6 +16,11 @@ CConDBase* CreateConnector(WORD wKind, BOOL bActive, const ServiceSource& servic
       return new (std::nothrow) CConDLanTcpC(services);
     case ConnectorKind::kWanTcpC:
       return new (std::nothrow) CConDWanTcpC(services);
+    case ConnectorKind::kSynUdp3:
+      return bActive ? static_cast<CConDBase*>(new (std::nothrow) CConDSynUdp3R(services))
+                     : new (std::nothrow) CConDSynUdp3E(services);
+    case ConnectorKind::kSynUdp:
+      return new (std::nothrow) CConDSynUdp(services);
     default:
       return nullptr;
   }

@@ -44,6 +44,8 @@ class FakeCsServer {
   // Keeps no record of the packets (a long-running server).
   void setRecording(bool on);
   const std::vector<CsRequest>& requests() const;
+  // UDP: where a client's packets came from (address as stored, port); false for no such client.
+  [[nodiscard]] bool clientAddress(int client, DWORD& ip, WORD& port) const;
   // Packets refused for a broken frame or marker.
   int badPackets() const;
   // TCP connections accepted so far.
