@@ -3,6 +3,9 @@
 
 #include "connectors/tcp_connect_connectors.h"
 #include "connectors/tcp_listen_connectors.h"
+#include "relay/relay_server_apply.h"
+#include "relay/relay_server_open.h"
+#include "shared/misc_util.h"
 
 CConDBase* CreateConnector(WORD wKind, BOOL bActive, const ServiceSource& services) {
   (void)bActive;  // the direct TCP kinds are the same class at both ends
@@ -15,6 +18,10 @@ CConDBase* CreateConnector(WORD wKind, BOOL bActive, const ServiceSource& servic
       return new (std::nothrow) CConDLanTcpC(services);
     case ConnectorKind::kWanTcpC:
       return new (std::nothrow) CConDWanTcpC(services);
+    case ConnectorKind::kRelayApplyTcp:
+      return new (std::nothrow) CRelayServerApplyTcp(services, MiscUtil::MakeUniqueId);
+    case ConnectorKind::kRelayOpenTcp:
+      return new (std::nothrow) CRelayServerOpenTcp(services);
     default:
       return nullptr;
   }
