@@ -104,8 +104,9 @@ void CRelayServerApply::OnRoomAnswer() {
     return;
   }
   m_codec->room().roomId = roomId;
-  LogSession(u"Apply Room Sucess,dwRoomIP[%s] wRoomPort[%d] dwRoomNo[%u],TargetUin[%u] SID[%u] bActive[%d] CnnId[%d]",
-             u"0.0.0.0", 0, roomId);
+  // The room's address is not in the answer: the line shows it empty.
+  Log(u"Apply Room Sucess,dwRoomIP[%s] wRoomPort[%d] dwRoomNo[%u],TargetUin[%u] SID[%u] bActive[%d] CnnId[%d]",
+      u"0.0.0.0", 0, roomId, m_targetUin, m_sessionId, int(m_active), int(m_kind));
   m_awaited = peerway::RoomCmd::kServerPush;
   NotifyPeer();
 }
