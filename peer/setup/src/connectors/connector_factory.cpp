@@ -22,6 +22,10 @@ CConDBase* CreateConnector(WORD wKind, BOOL bActive, const ServiceSource& servic
       return new (std::nothrow) CRelayServerApplyTcp(services, MiscUtil::MakeUniqueId);
     case ConnectorKind::kRelayOpenTcp:
       return new (std::nothrow) CRelayServerOpenTcp(services);
+    case ConnectorKind::kRelayApplyUdp:
+      return new (std::nothrow) CRelayServerApplyUdp(services, MiscUtil::MakeUniqueId);
+    case ConnectorKind::kRelayOpenUdp:
+      return new (std::nothrow) CRelayServerOpenUdp(services);
     default:
       return nullptr;
   }

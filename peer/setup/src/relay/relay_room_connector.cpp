@@ -4,6 +4,7 @@
 #include "interfaces/peer_channel.h"
 #include "kinds/channel_kinds.h"
 #include "relay/relay_tcp_transport.h"
+#include "relay/relay_udp_transport.h"
 #include "shared/buffer.h"
 
 using peerway::RoomCmd::kApplyRoom;
@@ -22,7 +23,11 @@ constexpr DWORD kUdpConnectionType = 7;
 CRelayRoomConnector::CRelayRoomConnector(WORD kind, const char16_t* tag, ServiceSource services, bool tcp)
     : CConDCommon(kind, tag, std::move(services)), m_tcp(tcp) {
   m_connectionType = tcp ? kTcpConnectionType : kUdpConnectionType;
-  if (tcp) m_transport = std::make_unique<RelayTcpTransport>(static_cast<RelayTransportEvents&>(*this));
+  auto& events = static_cast<RelayTransportEvents&>(*this);
+  if (tcp)
+    m_transport = std::make_unique<RelayTcpTransport>(events);
+  else
+    m_transport = std::make_unique<RelayUdpTransport>(events);
 }
 
 CRelayRoomConnector::~CRelayRoomConnector() = default;
@@ -92,8 +97,11 @@ void CRelayRoomConnector::OnTransportReady() {
 
 void CRelayRoomConnector::OnTransportFailed() {
   if (!m_attempt) return;
-  LogSession(u"连接失败,TargetUin[%u] SID[%u] bActive[%d] CnnId[%d],Cnn To IP[%s:%d]", m_server.ip.utf16(),
-             int(m_server.port));
+  if (m_tcp)
+    LogSession(u"连接失败,TargetUin[%u] SID[%u] bActive[%d] CnnId[%d],Cnn To IP[%s:%d]", m_server.ip.utf16(),
+               int(m_server.port));
+  else
+    LogSession(u"Bind失败,TargetUin[%u] SID[%u] bActive[%d] CnnId[%d]");
   OnServerFailed();
 }
 
@@ -101,6 +109,13 @@ void CRelayRoomConnector::OnTransportClosed() {
   if (!m_attempt) return;
   LogSession(m_tcp ? u"TCP连接关闭,通道建立失败,TargetUin[%u] SID[%u] bActive[%d] CnnId[%d]"
                    : u"UDP连接关闭,通道建立失败,TargetUin[%u] SID[%u] bActive[%d] CnnId[%d]");
+  OnServerFailed();
+}
+
+void CRelayRoomConnector::OnTransportTimedOut() {
+  if (!m_attempt) return;
+  LogSession(u"通道建立失败,连接超时,尝试下一个连接,TargetUin[%u] SID[%u] bActive[%d] CnnId[%d],Cnn to IP[%s:%d]",
+             m_server.ip.utf16(), int(m_server.port));
   OnServerFailed();
 }
 

@@ -63,6 +63,7 @@ class ZV_TEST_API CRelayRoomConnector : public CConDCommon, protected RelayTrans
   void OnTransportFailed() override;
   void OnTransportPacket(const BYTE* data, DWORD length) override;
   void OnTransportClosed() override;
+  void OnTransportTimedOut() override;
   void OnServerPush();
 
   std::unique_ptr<RelayTransport> m_transport;

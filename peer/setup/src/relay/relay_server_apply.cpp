@@ -23,6 +23,10 @@ CRelayServerApplyTcp::CRelayServerApplyTcp(ServiceSource services, std::function
     : CRelayServerApply(ConnectorKind::kRelayApplyTcp, u"CRelayServerApplyTcp", std::move(services), true,
                         std::move(draw)) {}
 
+CRelayServerApplyUdp::CRelayServerApplyUdp(ServiceSource services, std::function<int()> draw)
+    : CRelayServerApply(ConnectorKind::kRelayApplyUdp, u"CRelayServerApplyUdp", std::move(services), false,
+                        std::move(draw)) {}
+
 CRelayServerApply::CRelayServerApply(WORD kind, const char16_t* tag, ServiceSource services, bool tcp,
                                      std::function<int()> draw)
     : CRelayRoomConnector(kind, tag, std::move(services), tcp), m_draw(std::move(draw)) {}
@@ -85,8 +89,9 @@ void CRelayServerApply::TryNextServer() {
 void CRelayServerApply::OnServerFailed() { TryNextServer(); }
 
 void CRelayServerApply::OnServerReached() {
-  LogSession(u"连接成功,TargetUin[%u] SID[%u] bActive[%d] CnnId[%d],Send ApplyRoom To IP[%s:%d]", m_server.ip.utf16(),
-             int(m_server.port));
+  LogSession(m_tcp ? u"连接成功,TargetUin[%u] SID[%u] bActive[%d] CnnId[%d],Send ApplyRoom To IP[%s:%d]"
+                   : u"Bind成功,TargetUin[%u] SID[%u] bActive[%d] CnnId[%d],Send ApplyRoom To IP[%s:%d]",
+             m_server.ip.utf16(), int(m_server.port));
   SendRequest(peerway::RoomCmd::kApplyRoom);
 }
 

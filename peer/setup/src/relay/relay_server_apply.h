@@ -48,3 +48,8 @@ class ZV_TEST_API CRelayServerApplyTcp final : public CRelayServerApply {
  public:
   explicit CRelayServerApplyTcp(ServiceSource services, std::function<int()> draw);
 };
+
+class ZV_TEST_API CRelayServerApplyUdp final : public CRelayServerApply {
+ public:
+  explicit CRelayServerApplyUdp(ServiceSource services, std::function<int()> draw);
+};

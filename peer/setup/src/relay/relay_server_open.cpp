@@ -26,6 +26,9 @@ const char16_t* OpenRefusalText(DWORD code) {
 CRelayServerOpenTcp::CRelayServerOpenTcp(ServiceSource services)
     : CRelayServerOpen(ConnectorKind::kRelayOpenTcp, u"CRelayServerOpenTcp", std::move(services), true) {}
 
+CRelayServerOpenUdp::CRelayServerOpenUdp(ServiceSource services)
+    : CRelayServerOpen(ConnectorKind::kRelayOpenUdp, u"CRelayServerOpenUdp", std::move(services), false) {}
+
 BOOL CRelayServerOpen::Connect(ConnectorParams params, IBuffer**, IBaseData* pSpecificParam) {
   if (!params.sink || !pSpecificParam || m_attempt) return FALSE;
   KeepParams(params);
@@ -55,7 +58,11 @@ BOOL CRelayServerOpen::Connect(ConnectorParams params, IBuffer**, IBaseData* pSp
 void CRelayServerOpen::OnServerFailed() { Finish(ConnectFinish::kConnectFailed); }
 
 void CRelayServerOpen::OnServerReached() {
-  LogSession(u"连接成功,TargetUin[%u] SID[%u] bActive[%d] CnnId[%d]]");
+  if (m_tcp)
+    LogSession(u"连接成功,TargetUin[%u] SID[%u] bActive[%d] CnnId[%d]]");
+  else
+    LogSession(u"Bind成功,TargetUin[%u] SID[%u] bActive[%d] CnnId[%d],Send OpenRoom To IP[%s:%d]", m_server.ip.utf16(),
+               int(m_server.port));
   SendRequest(peerway::RoomCmd::kOpenRoom);
 }
 

@@ -24,3 +24,8 @@ class ZV_TEST_API CRelayServerOpenTcp final : public CRelayServerOpen {
  public:
   explicit CRelayServerOpenTcp(ServiceSource services);
 };
+
+class ZV_TEST_API CRelayServerOpenUdp final : public CRelayServerOpen {
+ public:
+  explicit CRelayServerOpenUdp(ServiceSource services);
+};

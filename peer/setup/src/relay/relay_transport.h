@@ -19,6 +19,7 @@ class RelayTransportEvents {
   virtual void OnTransportFailed() = 0;  // the connection or bind did not come about
   virtual void OnTransportPacket(const BYTE* data, DWORD length) = 0;
   virtual void OnTransportClosed() = 0;
+  virtual void OnTransportTimedOut() = 0;  // UDP: a request had no answer after every try
 
  protected:
   ~RelayTransportEvents() = default;

@@ -116,7 +116,7 @@ class RecordingOwner final : public VConnectorCallback {
   ComPtr<ILongCnnChannelSetup> channel;
 };
 
-ConnectorParams ParamsFor(VConnectorCallback* sink, DWORD targetUin, BOOL active) {
+ConnectorParams ParamsFor(VConnectorCallback* sink, DWORD targetUin, BOOL active, DWORD connectionType = 8) {
   ConnectorParams params;
   params.sink = sink;
   params.dwTargetUin = targetUin;
@@ -124,7 +124,7 @@ ConnectorParams ParamsFor(VConnectorCallback* sink, DWORD targetUin, BOOL active
   params.bActive = active;
   params.AppGuid = "{0A1B2C3D-0000-1111-2222-333344445555}"_guid;
   params.wTargetLongCnnVer = kPeerVersion;
-  params.dwConnectionType = 8;
+  params.dwConnectionType = connectionType;
   return params;
 }
 
@@ -182,17 +182,20 @@ class RelayRoomTest : public ::testing::Test {
  protected:
   void TearDown() override { ConfigureRelays(0, 0); }
 
-  // Starts the applying side (kind 500) of client A towards B.
-  void Apply(ComPtr<IBaseData> data) {
-    applying.connector.reset(CreateConnector(ConnectorKind::kRelayApplyTcp, TRUE, a.services()));
+  // Starts the applying side (kind 500, or 502 over UDP) of client A towards B.
+  void Apply(ComPtr<IBaseData> data, bool udp = false) {
+    applying.connector.reset(
+        CreateConnector(udp ? ConnectorKind::kRelayApplyUdp : ConnectorKind::kRelayApplyTcp, TRUE, a.services()));
     ASSERT_TRUE(applying.connector);
-    ASSERT_TRUE(applying.connector->Connect(ParamsFor(&applying, kUinB, TRUE), nullptr, data.get()));
+    ASSERT_TRUE(applying.connector->Connect(ParamsFor(&applying, kUinB, TRUE, udp ? 7 : 8), nullptr, data.get()));
   }
-  // Starts the opening side (kind 501) of client B with what A's notice said.
-  void Open(IBaseData* notice) {
-    opening.connector.reset(CreateConnector(ConnectorKind::kRelayOpenTcp, FALSE, b.services()));
+  // Starts the opening side (kind 501, or 503 over UDP) of client B with what A's notice said.
+  void Open(IBaseData* notice, bool udp = false) {
+    opening.connector.reset(
+        CreateConnector(udp ? ConnectorKind::kRelayOpenUdp : ConnectorKind::kRelayOpenTcp, FALSE, b.services()));
     ASSERT_TRUE(opening.connector);
-    ASSERT_TRUE(opening.connector->Connect(ParamsFor(&opening, kUinA, FALSE), nullptr, OpenDataFrom(notice).get()));
+    ASSERT_TRUE(opening.connector->Connect(ParamsFor(&opening, kUinA, FALSE, udp ? 7 : 8), nullptr,
+                                           OpenDataFrom(notice).get()));
   }
   bool NoticeSent() {
     return runUntil([&] { return !a.sender->notices.empty() || !applying.finishes.empty(); }) &&
@@ -252,13 +255,12 @@ class DataSink final : public ComObject<DataSink, AtomicCount, ILongCnnChannelSi
   ~DataSink() override = default;
 };
 
-void ExpectRelayedChannel(ILongCnnChannelSetup* channel, WORD kind, DWORD targetUin, WORD port) {
+void ExpectRelayedChannel(ILongCnnChannelSetup* channel, WORD kind, DWORD targetUin, bool udp) {
   ASSERT_NE(channel, nullptr);
   ComPtr<IBaseData> info;
   ASSERT_EQ(channel->GetConnectionInfo(info.put()), S_OK);
   WORD connectorId = 0;
   WORD type = 0;
-  WORD remotePort = 0;
   int protocol = -1;
   int connectionKind = -1;
   DWORD uin = 0;
@@ -267,10 +269,9 @@ void ExpectRelayedChannel(ILongCnnChannelSetup* channel, WORD kind, DWORD target
   EXPECT_EQ(info->GetInt(u"nProtocolType", &protocol), S_OK);
   EXPECT_EQ(info->GetInt(u"nConnectionKind", &connectionKind), S_OK);
   EXPECT_EQ(info->GetDword(u"dwTargetUin", &uin), S_OK);
-  (void)info->GetWord(u"wRemotePort", &remotePort);
   EXPECT_EQ(connectorId, kind);
-  EXPECT_EQ(type, 8);
-  EXPECT_EQ(protocol, ChannelPath::kTcp);
+  EXPECT_EQ(type, udp ? 7 : 8);
+  EXPECT_EQ(protocol, udp ? ChannelPath::kUdp : ChannelPath::kTcp);
   EXPECT_EQ(connectionKind, ChannelPath::kRelayed);
   EXPECT_EQ(uin, targetUin);
   int state = -1;
@@ -278,10 +279,14 @@ void ExpectRelayedChannel(ILongCnnChannelSetup* channel, WORD kind, DWORD target
   EXPECT_EQ(state, ChannelState::kIdle);
 }
 
-TEST_F(RelayRoomTest, BothSidesMeetInTheRoomAndTheirChannelsCarryDataBothWays) {
-  FakeRelayServer server;
+// Over TCP (kinds 500 and 501) and UDP (502 and 503).
+class RelayRoomTransportTest : public RelayRoomTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RelayRoomTransportTest, BothSidesMeetInTheRoomAndTheirChannelsCarryDataBothWays) {
+  const bool udp = GetParam();
+  FakeRelayServer server(udp ? testing_net::FakeCsServer::Transport::Udp : testing_net::FakeCsServer::Transport::Tcp);
   ASSERT_TRUE(server.listen());
-  Apply(ApplyData(u"127.0.0.1", server.port()));
+  Apply(ApplyData(u"127.0.0.1", server.port()), udp);
   ASSERT_TRUE(NoticeSent());
 
   // The notice tells B where the room is.
@@ -306,18 +311,22 @@ TEST_F(RelayRoomTest, BothSidesMeetInTheRoomAndTheirChannelsCarryDataBothWays) {
   EXPECT_EQ(ip, UtilNetWorkHelper::StringToIP(u"127.0.0.1"_s));
   EXPECT_EQ(port, server.port());
   EXPECT_EQ(room, FakeRelayServer::kFirstRoom);
-  EXPECT_EQ(roomType, 2);
+  EXPECT_EQ(roomType, udp ? 1 : 2);
   EXPECT_EQ(cmd, 22);
   EXPECT_EQ(subCmd, 12);
   EXPECT_EQ(key.GetSize(), 16u);
   EXPECT_TRUE(applying.finishes.empty());  // it waits for B
 
-  Open(notice);
+  Open(notice, udp);
   ASSERT_TRUE(runUntil([&] { return !applying.finishes.empty() && !opening.finishes.empty(); }));
   EXPECT_EQ(applying.finishes, std::vector<DWORD>{0});
   EXPECT_EQ(opening.finishes, std::vector<DWORD>{0});
-  ExpectRelayedChannel(applying.channel.get(), 500, kUinB, server.port());
-  ExpectRelayedChannel(opening.channel.get(), 501, kUinA, server.port());
+  ExpectRelayedChannel(applying.channel.get(), udp ? 502 : 500, kUinB, udp);
+  ExpectRelayedChannel(opening.channel.get(), udp ? 503 : 501, kUinA, udp);
+
+  // Over UDP the room is met and both channels are handed over; traffic through it is
+  // checked over TCP only.
+  if (udp) return;
 
   // A hires B's end through the room and B answers; then each sends the other a packet.
   auto channelA = UserSide(applying.channel.get());
@@ -346,6 +355,9 @@ TEST_F(RelayRoomTest, BothSidesMeetInTheRoomAndTheirChannelsCarryDataBothWays) {
   (void)channelA->Unadvise(sinkA.get());
   (void)channelB->Unadvise(sinkB.get());
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, RelayRoomTransportTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Udp" : "Tcp"; });
 
 TEST_F(RelayRoomTest, ARefusedApplyMovesOnToTheNextServerAndTheLastRefusalEndsWithOne) {
   FakeRelayServer refusing;
