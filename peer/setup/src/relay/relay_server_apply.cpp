@@ -1,7 +1,5 @@
 #include "relay/relay_server_apply.h"
 
-#include <cstring>
-
 #include "codec/long_cnn_bodies.h"
 #include "codec/relay_room_codec.h"
 #include "helpers/bound_method.h"
