@@ -98,6 +98,14 @@ void CConDCommon::ReportFailure(DWORD code) {
 
 void CConDCommon::FinishWithChannel(peerway::ChannelKind kind, const PathFacts& facts, VTCPSocket* tcp,
                                     VUDPObject* udp) {
+  peerway::ChannelTransport transport;
+  transport.tcp = tcp;
+  transport.udp = udp;
+  FinishWithChannel(kind, facts, std::move(transport));
+}
+
+void CConDCommon::FinishWithChannel(peerway::ChannelKind kind, const PathFacts& facts,
+                                    peerway::ChannelTransport transport) {
   ConnectionInfo info;
   if (facts.withOwnAddress) {
     info.localAddress = m_selfIP;
@@ -110,7 +118,7 @@ void CConDCommon::FinishWithChannel(peerway::ChannelKind kind, const PathFacts& 
   info.targetUin = m_targetUin;
   info.appGuid = m_appGuid;
   info.sessionId = m_sessionId;
-  info.connectionKind = ChannelPath::kDirect;
+  info.connectionKind = facts.connectionKind;
   info.protocolType = DWORD(facts.protocolType);
   info.connectorId = m_kind;
   info.netType = facts.netType;
@@ -118,10 +126,7 @@ void CConDCommon::FinishWithChannel(peerway::ChannelKind kind, const PathFacts& 
   info.targetVersion = m_targetLongCnnVer;
   info.connectionType = m_connectionType;
 
-  peerway::ChannelTransport transport;
-  transport.tcp = tcp;
-  transport.udp = udp;
-  transport.services = m_services;
+  transport.services = m_services;  // the channel finds the own Uin where its connector does
   ComPtr<ILongCnnChannelSetup> channel;
   if (FAILED(peerway::StartChannel(kind, info, std::move(transport), channel)) || !channel) {
     ReportFailure(ConnectFinish::kChannelFailed);

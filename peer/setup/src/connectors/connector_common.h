@@ -11,6 +11,7 @@ class VTCPSocket;
 class VUDPObject;
 namespace peerway {
 enum class ChannelKind;
+struct ChannelTransport;
 }  // namespace peerway
 
 class ZV_TEST_API CConDCommon : public CConDBase {
@@ -47,6 +48,7 @@ class ZV_TEST_API CConDCommon : public CConDBase {
   struct PathFacts {
     int protocolType = 0;
     DWORD netType = 0;
+    DWORD connectionKind = 0;  // ChannelPath::kDirect or kRelayed
     bool withOwnAddress = true;
     bool withPeerAddress = true;
   };
@@ -54,6 +56,8 @@ class ZV_TEST_API CConDCommon : public CConDBase {
   // (code 0), or reports code 2. The caller has unregistered its own call-back from the
   // socket; the owner may delete the connector inside the report.
   void FinishWithChannel(peerway::ChannelKind kind, const PathFacts& facts, VTCPSocket* tcp, VUDPObject* udp);
+  // The same with the whole transport (a relayed channel's socket and room codec).
+  void FinishWithChannel(peerway::ChannelKind kind, const PathFacts& facts, peerway::ChannelTransport transport);
 
   // A log line under the class's tag.
   void Log(const char16_t* format, ...) const;

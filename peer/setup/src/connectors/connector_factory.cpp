@@ -5,6 +5,9 @@
 #include "connectors/syn_udp_connector.h"
 #include "connectors/tcp_connect_connectors.h"
 #include "connectors/tcp_listen_connectors.h"
+#include "relay/relay_server_apply.h"
+#include "relay/relay_server_open.h"
+#include "shared/misc_util.h"
 
 CConDBase* CreateConnector(WORD wKind, BOOL bActive, const ServiceSource& services) {
   switch (wKind) {
@@ -21,6 +24,14 @@ CConDBase* CreateConnector(WORD wKind, BOOL bActive, const ServiceSource& servic
                      : new (std::nothrow) CConDSynUdp3E(services);
     case ConnectorKind::kSynUdp:
       return new (std::nothrow) CConDSynUdp(services);
+    case ConnectorKind::kRelayApplyTcp:
+      return new (std::nothrow) CRelayServerApplyTcp(services, MiscUtil::MakeUniqueId);
+    case ConnectorKind::kRelayOpenTcp:
+      return new (std::nothrow) CRelayServerOpenTcp(services);
+    case ConnectorKind::kRelayApplyUdp:
+      return new (std::nothrow) CRelayServerApplyUdp(services, MiscUtil::MakeUniqueId);
+    case ConnectorKind::kRelayOpenUdp:
+      return new (std::nothrow) CRelayServerOpenUdp(services);
     default:
       return nullptr;
   }
