@@ -121,6 +121,7 @@ void CConDCommon::FinishWithChannel(peerway::ChannelKind kind, const PathFacts& 
   peerway::ChannelTransport transport;
   transport.tcp = tcp;
   transport.udp = udp;
+  transport.services = m_services;
   ComPtr<ILongCnnChannelSetup> channel;
   if (FAILED(peerway::StartChannel(kind, info, std::move(transport), channel)) || !channel) {
     ReportFailure(ConnectFinish::kChannelFailed);
