@@ -17,13 +17,16 @@
 #include "connectors/udp_connector_base.h"
 #include "helpers/peer_identity.h"
 #include "helpers/server_datagram_codec.h"
+#include "interfaces/net_env.h"
 #include "kernel/version.h"
 #include "network/socket_factory.h"
 #include "shared/field_coder.h"
 #include "storage/config.h"
+#include "testing/core/test_core.h"
 #include "testing/event_loop.h"
 #include "testing/manual_clock.h"
 #include "testing/net/fake_ping_server.h"
+#include "testing/net/fake_socks5_proxy.h"
 
 using namespace Qt::StringLiterals;
 using namespace connector_test;
@@ -326,6 +329,40 @@ TEST_F(UdpConnectorTest, AnUnansweredTestPacketEndsTheAttemptAfterItsSeventhTryU
     TestPacketCoder reader(kUinA);
     EXPECT_EQ(reader.SubCmdOf(silent.received.front()), 8);
   }
+}
+
+TEST_F(UdpConnectorTest, BehindASocks5ProxyTheWanListenerPublishesItsAddressAtBindWithoutPinging) {
+  testing_core::TestCore core({{u"NetworkEnv"_s, CLSID_CNetworkEnv, u"libNetWork.so"_s, {uuidof<INetworkEnv>()}}});
+  ASSERT_TRUE(core.started());
+  const auto env = core.service<INetworkEnv>();
+  ASSERT_TRUE(env);
+  testing_net::FakeSocks5Proxy proxy;
+  ASSERT_TRUE(proxy.listen());
+  ComPtr<IBaseData> settings;
+  ASSERT_TRUE(BaseData::CreateData(settings.put()));
+  settings->SetByte(u"cProxy_Type", 1);
+  settings->SetStr(u"strProxy_Addr", u"127.0.0.1");
+  settings->SetWord(u"wProxy_Port", proxy.port());
+  ASSERT_EQ(env->SetProxySettings(settings.get()), S_OK);
+  StartPingServers(FakePingServer::Answer::kAddress);
+
+  const ServiceSource signedIn = SignedInAs(kUinA);
+  const ServiceSource services = [signedIn, env](REFIID riid, void** service) -> HRESULT {
+    return riid == uuidof<INetworkEnv>() ? env->QueryInterface(riid, service) : signedIn(riid, service);
+  };
+  RecordingOwner listening;
+  listening.connector.reset(CreateConnector(32, TRUE, services));
+  ASSERT_TRUE(listening.connector->Connect(ParamsFor(&listening, kUinB, 3), nullptr, nullptr));
+  ASSERT_TRUE(runUntil([&] { return !listening.binds.empty(); }));
+  ASSERT_EQ(listening.binds.size(), 1u);
+  EXPECT_EQ(listening.binds[0].error, 0u);
+  // Published as the socket reported it at bind (what the association's address is, is
+  // NetWork's to say).
+  ASSERT_TRUE(listening.binds[0].info);
+  EXPECT_EQ(listening.binds[0].info->size(), 6);
+  EXPECT_EQ(proxy.requests().size(), 1u);  // the UDP association
+  EXPECT_EQ(PingsReceived(), 0u);
+  listening.connector.reset();
 }
 
 TEST(PingPackets, RoundsStartBetweenTwoAndSevenAndSkipIndexOne) {
