@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "connectors/udp_connector_base.h"
 #include "helpers/peer_identity.h"
 #include "helpers/server_datagram_codec.h"
+#include "interfaces/host_resolver.h"
 #include "interfaces/net_env.h"
 #include "kernel/version.h"
 #include "network/socket_factory.h"
@@ -123,6 +125,60 @@ void SetPingServers(const QString& pattern, WORD port) {
   settings->SetWord(u"LONGCONN_PING_PORT", port);
   ASSERT_TRUE(SUCCEEDED(BaseConfig::SetConfigData(u"platform"_s, settings.get(), 0)));
 }
+
+QByteArray Utf16(const QString& text) {
+  return QByteArray(reinterpret_cast<const char*>(text.utf16()), int(text.size() * 2));
+}
+
+// A host resolver whose answers the test gives: a table of finished resolutions, and the
+// pending requests with their sinks.
+class FakeResolver final : public ComObject<FakeResolver, AtomicCount, DispatchStub<IHostResolver>> {
+ public:
+  struct Request {
+    QString host;
+    QByteArray service;
+    ComPtr<IHostResolverSink> sink;
+    DWORD cookie;
+  };
+
+  HRESULT Resolve(IBuffer* host, IBuffer* service, IHostResolverSink* sink, DWORD* cookie) override {
+    const QByteArray name = Bytes(host);
+    *cookie = ++m_lastCookie;
+    requests.push_back({QString::fromUtf16(reinterpret_cast<const char16_t*>(name.constData()), name.size() / 2),
+                        Bytes(service), ComPtr<IHostResolverSink>(sink), *cookie});
+    return S_OK;
+  }
+  HRESULT CancelResolve(IHostResolverSink*, DWORD cookie) override {
+    cancelled.push_back(cookie);
+    return S_OK;
+  }
+  HRESULT GetCachedAddress(IBuffer* host, IBuffer** address) override {
+    const QByteArray name = Bytes(host);
+    const auto found =
+        cached.find(QString::fromUtf16(reinterpret_cast<const char16_t*>(name.constData()), name.size() / 2));
+    if (found == cached.end()) return E_FAIL;
+    *address = BufferOf(Utf16(found->second)).detach();
+    return S_OK;
+  }
+  // Delivers the answer to request `index`: an address, or a failure when empty.
+  void Answer(std::size_t index, const QString& address) {
+    const Request& request = requests[index];
+    const ComPtr<IBuffer> host = BufferOf(Utf16(request.host));
+    const ComPtr<IBuffer> service = BufferOf(request.service);
+    const ComPtr<IBuffer> resolved = address.isEmpty() ? ComPtr<IBuffer>() : BufferOf(Utf16(address));
+    (void)request.sink->OnResolveResult(host.get(), service.get(), address.isEmpty() ? 1 : 0, resolved.get(), 0,
+                                        request.cookie);
+  }
+
+  std::map<QString, QString> cached;
+  std::vector<Request> requests;
+  std::vector<DWORD> cancelled;
+
+ private:
+  friend class ComObject<FakeResolver, AtomicCount, DispatchStub<IHostResolver>>;
+  ~FakeResolver() override = default;
+  DWORD m_lastCookie = 0;
+};
 
 class UdpConnectorTest : public ::testing::Test {
  protected:
@@ -363,6 +419,48 @@ TEST_F(UdpConnectorTest, BehindASocks5ProxyTheWanListenerPublishesItsAddressAtBi
   EXPECT_EQ(proxy.requests().size(), 1u);  // the UDP association
   EXPECT_EQ(PingsReceived(), 0u);
   listening.connector.reset();
+}
+
+TEST_F(UdpConnectorTest, PingServerNamesAreResolvedThroughTheHostResolver) {
+  StartPingServers(FakePingServer::Answer::kAddress);
+  const WORD port = pingServers[0]->port();
+  SetPingServers(u"ping%d.test"_s, port);
+  for (const bool cached : {true, false}) {
+    SCOPED_TRACE(cached);
+    auto resolver = FakeResolver::create();
+    if (cached) {
+      for (int index = 2; index <= 7; ++index)
+        resolver->cached[u"ping%1.test"_s.arg(index)] = u"127.0.0.%1"_s.arg(index);
+    }
+    const ServiceSource signedIn = SignedInAs(kUinA);
+    const ServiceSource services = [signedIn, resolver](REFIID riid, void** service) -> HRESULT {
+      return riid == uuidof<IHostResolver>() ? resolver->QueryInterface(riid, service) : signedIn(riid, service);
+    };
+    const std::size_t pingsBefore = PingsReceived();
+    RecordingOwner listening;
+    listening.connector.reset(CreateConnector(16, FALSE, services));
+    ASSERT_TRUE(listening.connector->Connect(ParamsFor(&listening, kUinB, 3), nullptr, nullptr));
+    if (!cached) {
+      ASSERT_EQ(resolver->requests.size(), 3u);
+      for (const auto& request : resolver->requests) {
+        EXPECT_TRUE(request.host.startsWith(u"ping"_s)) << request.host.toStdString();
+        EXPECT_EQ(request.service, QByteArray::number(port));
+      }
+      resolver->Answer(0, {});  // a failed name sends nothing
+      runFor(50);
+      EXPECT_EQ(PingsReceived(), pingsBefore);
+      const QString index = resolver->requests[1].host.mid(4, 1);
+      resolver->Answer(1, u"127.0.0.%1"_s.arg(index));
+    } else {
+      EXPECT_TRUE(resolver->requests.empty());
+    }
+    ASSERT_TRUE(runUntil([&] { return !listening.binds.empty(); }));
+    EXPECT_EQ(listening.binds[0].error, 0u);
+    EXPECT_EQ(PingsReceived() - pingsBefore, cached ? 3u : 1u);
+    listening.connector.reset();
+    // The name still being resolved is let go.
+    EXPECT_EQ(resolver->cancelled, cached ? std::vector<DWORD>{} : std::vector<DWORD>{resolver->requests[2].cookie});
+  }
 }
 
 TEST(PingPackets, RoundsStartBetweenTwoAndSevenAndSkipIndexOne) {
