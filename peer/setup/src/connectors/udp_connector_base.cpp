@@ -165,7 +165,9 @@ void CConDUdpBase::OnRecv(LPCWSTR, LPCWSTR address, UINT port, int length, const
     return;
   }
   WORD subCmd = 0;
-  if (!ReadTestPacket(length, data, subCmd) || subCmd == UdpSubCmd::kNone || subCmd != m_expected) return;
+  if (!ReadTestPacket(length, data, subCmd)) return;
+  if (m_logsEveryTestPacket) Log(u"Recv Cmd[%d] from [%s][%d]", int(subCmd), address ? address : u"", int(port));
+  if (subCmd == UdpSubCmd::kNone || subCmd != m_expected) return;
   for (const Step& step : m_steps) {
     if (step.on != subCmd) continue;
     if (handled) *handled = TRUE;

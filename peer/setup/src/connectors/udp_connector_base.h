@@ -75,6 +75,8 @@ class ZV_TEST_API CConDUdpBase : public CConDCommon, private IReliableSendTimeou
 
   bool m_connecting = false;
   WORD m_expected = UdpSubCmd::kNone;
+  // Logs every test packet that reads well, expected or not.
+  bool m_logsEveryTestPacket = false;
   ComPtr<VUDPObject> m_socket;
 
  private:

@@ -93,7 +93,9 @@ CConDWanUdpRC::CConDWanUdpRC(ServiceSource services)
     : CConDUdpConnectBase(ConnectorKind::kWanUdpEL, u"CConDWanUdpRC", std::move(services), kWanRcSteps,
                           {kTestChannel1, kAnswerTestChannel1,
                            u"开始连接,TargetUin[%u] SID[%u] bActive[%d] CnnId[%d],Send SUBCMD_TEST_CHANNEL1 To "
-                           u"IP[%s:%d]"}) {}
+                           u"IP[%s:%d]"}) {
+  m_logsEveryTestPacket = true;
+}
 
 CConDLanUdpRL::CConDLanUdpRL(ServiceSource services)
     : CConDUdpBase(ConnectorKind::kLanUdpEC, u"CConDLanUdpRL", std::move(services), kLanListenSteps) {}
