@@ -98,7 +98,7 @@ class TestPacketCoder {
     return Bytes(datagram.get());
   }
   // The sub-command of a test packet addressed to this client; 0 for anything else.
-  WORD SubCmdOf(const QByteArray& datagram) {
+  WORD SubCmdOf(const QByteArray& datagram, WORD* seqOut = nullptr) {
     DWORD from = 0;
     WORD command = 0;
     WORD seq = 0;
@@ -108,6 +108,7 @@ class TestPacketCoder {
                         seq) ||
         !m_codec.DecodeBody(m_coder.get(), body.put()) || FAILED(body->GetWord(u"wSubCmd", &subCmd)))
       return 0;
+    if (seqOut) *seqOut = seq;
     return subCmd;
   }
 
@@ -247,6 +248,7 @@ TEST_F(UdpConnectorTest, LanListenerPublishesItsLocalAddressAndBothEndsFinishWit
   ASSERT_TRUE(listening.connector->GetListenInfo(info.put()));
   EXPECT_EQ(Bytes(info.get()).left(4), ListenInfo("127.0.0.1", 0).left(4));
   EXPECT_TRUE(listening.binds.empty());
+  EXPECT_FALSE(listening.connector->Connect(ParamsFor(&listening, kUinB, 1), nullptr, nullptr));  // listens once
 
   RecordingOwner connecting;
   ASSERT_TRUE(Start(connecting, 128, false, kUinB, kUinA, info.get()));
@@ -358,7 +360,11 @@ TEST_F(UdpConnectorTest, OnlyTheTargetsTestPacketsForThisSessionAndKindMoveTheEx
   ASSERT_TRUE(runUntil([&] { return real.received.size() == 5; }));  // five copies of the answer
   EXPECT_TRUE(intruder.received.empty());
   EXPECT_TRUE(listening.finishes.empty());
-  for (const QByteArray& answer : real.received) EXPECT_EQ(peer.SubCmdOf(answer), 6);
+  for (const QByteArray& answer : real.received) {
+    WORD seq = 0;
+    EXPECT_EQ(peer.SubCmdOf(answer, &seq), 6);
+    EXPECT_EQ(seq, 100);  // the connector's first test packet
+  }
 
   real.SendTo(port, peer.Packet(kUinA, 7, ownKind));
   ASSERT_TRUE(runUntil([&] { return !listening.finishes.empty(); }));
