@@ -5,6 +5,8 @@
 #include "connectors/syn_udp_connector.h"
 #include "connectors/tcp_connect_connectors.h"
 #include "connectors/tcp_listen_connectors.h"
+#include "connectors/udp_connectors.h"
+#include "connectors/wan_udp_listen_base.h"
 #include "relay/relay_server_apply.h"
 #include "relay/relay_server_open.h"
 #include "shared/misc_util.h"
@@ -32,6 +34,15 @@ CConDBase* CreateConnector(WORD wKind, BOOL bActive, const ServiceSource& servic
       return new (std::nothrow) CRelayServerApplyUdp(services, MiscUtil::MakeUniqueId);
     case ConnectorKind::kRelayOpenUdp:
       return new (std::nothrow) CRelayServerOpenUdp(services);
+    case ConnectorKind::kWanUdpEL:
+      return bActive ? static_cast<CConDBase*>(new (std::nothrow) CConDWanUdpRC(services))
+                     : new (std::nothrow) CConDWanUdpEL(services);
+    case ConnectorKind::kWanUdpEC:
+      return bActive ? static_cast<CConDBase*>(new (std::nothrow) CConDWanUdpRL(services))
+                     : new (std::nothrow) CConDWanUdpEC(services);
+    case ConnectorKind::kLanUdpEC:
+      return bActive ? static_cast<CConDBase*>(new (std::nothrow) CConDLanUdpRL(services))
+                     : new (std::nothrow) CConDLanUdpEC(services);
     default:
       return nullptr;
   }
