@@ -57,9 +57,9 @@ ZV_API void ReadRecords(QByteArray& result, const QString& path, DWORD runId, co
 // Prepares the crash block and installs the fatal-signal handlers. `codeAddress` -1 marks
 // the caller as the program itself, 0 leaves the module fields empty. Returns a non-zero
 // handle when the handlers were installed.
-std::uintptr_t InstallCrashHandler(const QString& text1, const QString& text2, const QString& text3,
-                                   const QString& text4, WORD value5, WORD value6, DWORD value7, BOOL flag8, BOOL flag9,
-                                   DWORD value10, DWORD value11, std::intptr_t codeAddress);
+ZV_API std::uintptr_t InstallCrashHandler(const QString& text1, const QString& text2, const QString& text3,
+                                          const QString& text4, WORD value5, WORD value6, DWORD value7, BOOL flag8,
+                                          BOOL flag9, DWORD value10, DWORD value11, std::intptr_t codeAddress);
 // Installs the handlers again (another library may have replaced them) when the block exists.
 ZV_API void InstallInvalidParameterHandler();
 // Records the signed-in account for crash reports (and installs the handlers again).
