@@ -41,7 +41,9 @@ QStringList Elements(const QString& list) {
 
 // A class's own identifier constant ("static constexpr CLSID clsid = ..." in `name`'s body).
 std::optional<GUID> ClassConstant(const std::vector<SourceFile>& files, const QString& name) {
-  const QRegularExpression head(uR"re(\bclass\s+)re"_s + QRegularExpression::escape(name) + uR"re(\b[^;{]*\{)re"_s);
+  // An export mark (ZV_API, ZV_TEST_API) may stand between "class" and the name.
+  const QRegularExpression head(uR"re(\bclass\s+(?:ZV_\w+\s+)?)re"_s + QRegularExpression::escape(name) +
+                                uR"re(\b[^;{]*\{)re"_s);
   static const QRegularExpression constant(uR"re(static constexpr CLSID clsid = "(\{[^"]+\})"_guid)re"_s);
   for (const SourceFile& file : files) {
     const auto h = head.match(file.text);

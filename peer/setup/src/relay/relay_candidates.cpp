@@ -45,7 +45,7 @@ ServerAddress ConfiguredOrDefault(bool tcp, int number) {
                            .arg(number);
   ServerAddress server;
   if (ReadPlatformServer(base, base + QStringLiteral("PORT"), server)) return server;
-  QString host = DOR::LoadStringW(QString::fromUtf16(kDefaultRelayHostKey));
+  QString host = DOR::LoadStringW(QStringLiteral("LONGCONN_SERVER_DEFAULTRELAYHOST"));
   if (host.isEmpty()) host = QString::fromUtf16(kDefaultRelayHost);
   return {host, kDefaultRelayPort};
 }

@@ -10,8 +10,7 @@
 
 namespace peerway {
 
-// The setting naming the default relay host, and the name used when it is not set.
-inline constexpr char16_t kDefaultRelayHostKey[] = u"LONGCONN_SERVER_DEFAULTRELAYHOST";
+// The default relay host when the setting "LONGCONN_SERVER_DEFAULTRELAYHOST" is not set.
 inline constexpr char16_t kDefaultRelayHost[] = u"relay.zv.invalid";
 inline constexpr WORD kDefaultRelayPort = 5017;
 
