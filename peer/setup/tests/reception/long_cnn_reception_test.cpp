@@ -152,7 +152,7 @@ class ReceptionTest : public ::testing::Test {
 
   // A request push from `requester` for `application`, taken over by a fresh handshaker.
   HRESULT Push(const GUID& application, DWORD requester, DWORD subCommand = 0xff11) {
-    handShakes->prepare = [=, this](FakeSmartHandShaker& shaker) {
+    handShakes->prepare = [=](FakeSmartHandShaker& shaker) {
       shaker.application = application;
       shaker.sessionId = kSession;
       shaker.peerUin = requester;
