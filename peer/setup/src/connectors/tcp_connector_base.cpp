@@ -1,41 +1,10 @@
 #include "connectors/tcp_connector_base.h"
 
-#include <atomic>
-
 #include "connectors/auth_packet.h"
+#include "helpers/socket_adapters.h"
 #include "interfaces/peer_channel.h"
 #include "kinds/channel_kinds.h"
 #include "network/socket_base.h"
-
-// The stream's call-back. The stream holds it by reference and may call it after the
-// connector has gone (the owner deletes a connector inside its report), so it forwards
-// through a pointer the connector clears first.
-class CConDTcpBase::StreamSink final : public VTCPSocketSink {
- public:
-  explicit StreamSink(CConDTcpBase* owner) : m_owner(owner) {}
-
-  void Detach() { m_owner = nullptr; }
-
-  void OnSend(LPCWSTR) override {}
-  void OnRecv(LPCWSTR error, int length, const BYTE* data, BOOL* handled) override {
-    if (m_owner) m_owner->OnStreamRecv(error, length, data, handled);
-  }
-  void OnClose(LPCWSTR) override {
-    if (m_owner) m_owner->OnStreamClose();
-  }
-  ULONG AddRef() override { return m_refs.fetch_add(1) + 1; }
-  ULONG Release() override {
-    const ULONG left = m_refs.fetch_sub(1) - 1;
-    if (left == 0) delete this;
-    return left;
-  }
-
- private:
-  ~StreamSink() = default;
-
-  CConDTcpBase* m_owner;
-  std::atomic<ULONG> m_refs{1};
-};
 
 CConDTcpBase::CConDTcpBase(WORD kind, const char16_t* tag, ServiceSource services)
     : CConDCommon(kind, tag, std::move(services)) {}
@@ -50,16 +19,16 @@ BOOL CConDTcpBase::Stop() {
 void CConDTcpBase::ForgetStreamSink() {
   if (!m_streamSink) return;
   m_streamSink->Detach();
-  if (m_stream) m_stream->RemoveSink(m_streamSink);
-  m_streamSink->Release();
-  m_streamSink = nullptr;
+  if (m_stream) m_stream->RemoveSink(m_streamSink.get());
+  m_streamSink.reset();
 }
 
 void CConDTcpBase::TakeStream(VTCPSocket* stream) {
   ForgetStreamSink();
   m_stream = stream;
-  m_streamSink = new StreamSink(this);
-  m_stream->AddSink(m_streamSink);
+  m_streamSink = peerway::CTcpStreamAdapter<CConDTcpBase>::create(this, nullptr, &CConDTcpBase::OnStreamRecv,
+                                                                  &CConDTcpBase::OnStreamClose);
+  m_stream->AddSink(m_streamSink.get());
   SendAuthData();
 }
 
@@ -93,7 +62,7 @@ void CConDTcpBase::OnStreamRecv(LPCWSTR error, int length, const BYTE* data, BOO
   FinishWithChannel(peerway::ChannelKind::kTcpDirect, facts, m_stream.get(), nullptr);
 }
 
-void CConDTcpBase::OnStreamClose() {
+void CConDTcpBase::OnStreamClose(LPCWSTR) {
   if (!m_connecting) return;
   m_connecting = false;
   LogSession(IsListeningKind() ? u"通道建立失败,TCPClose,TargetUin[%u] SID[%u] bActive[%d] CnnId[%d]"

@@ -6,6 +6,10 @@
 #include "connectors/connector_common.h"
 
 class VTCPSocket;
+namespace peerway {
+template <typename Owner>
+class CTcpStreamAdapter;
+}  // namespace peerway
 
 class ZV_TEST_API CConDTcpBase : public CConDCommon {
  public:
@@ -29,15 +33,14 @@ class ZV_TEST_API CConDTcpBase : public CConDCommon {
   bool m_connecting = false;
 
  private:
-  class StreamSink;
-  friend class StreamSink;
-
   void OnStreamRecv(LPCWSTR error, int length, const BYTE* data, BOOL* handled);
-  void OnStreamClose();
+  void OnStreamClose(LPCWSTR error);
   void SendAuthData();
   void ForgetStreamSink();
 
   WORD m_authSeq = 0;
   ComPtr<VTCPSocket> m_stream;
-  StreamSink* m_streamSink = nullptr;  // holds its own reference while registered
+  // The stream may call it after the connector has gone (the owner deletes a connector inside
+  // its report), so it is detached first.
+  ComPtr<peerway::CTcpStreamAdapter<CConDTcpBase>> m_streamSink;
 };
