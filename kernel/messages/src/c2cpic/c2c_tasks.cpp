@@ -271,7 +271,10 @@ bool PeerTasks::AcceptConnection(DWORD session) {
     m_sendSink->onData = [this](const BYTE* buffer, DWORD size) { onSendData(buffer, size); };
   }
   ComPtr<ILongConnection> connection = m_environment->CreateConnection(session);
-  if (!connection) return false;
+  ComPtr<ILongConnectionConfig> config;
+  if (!connection || FAILED(connection->GetConfig(config.put())) || !config) return false;
+  // Both ends name the picture service; without it the connection makes no connectors.
+  (void)config->SetApplyType(LongCnnApplyType::kPictureTransfer);
   (void)connection->Advise(m_sendSink.get());
   ComPtr<IBaseData> acceptData;
   if (!BaseData::CreateData(acceptData.put()) || FAILED(connection->Accept(0, acceptData.get()))) {

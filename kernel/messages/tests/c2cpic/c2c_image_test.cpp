@@ -184,6 +184,7 @@ TEST_F(C2CImageTest, SentPictureGoesOutWhenThePeerAsksForIt) {
   ASSERT_EQ(m_peer->sessions, std::vector<DWORD>{9});
   FakeLongConnection& connection = *m_peer->connections.front();
   EXPECT_EQ(connection.accepts, 1);
+  EXPECT_EQ(connection.config->applyType, LongCnnApplyType::kPictureTransfer);
   connection.Establish();
   // A list naming a picture the task does not have matches nothing.
   connection.Deliver(c2cpic::EncodeFileList({u"unknown.gif"_s}));
