@@ -1,7 +1,6 @@
 #include "relay/relay_tcp_transport.h"
 
-#include <atomic>
-
+#include "helpers/socket_adapters.h"
 #include "kinds/channel_kinds.h"
 #include "network/socket_base.h"
 #include "network/socket_factory.h"
@@ -10,7 +9,9 @@
 // The sockets' call-back. They hold it by reference and may call it after the transport has
 // gone (the owner deletes a connector inside its report), so it forwards through a pointer
 // the transport clears first.
-class RelayTcpTransport::Forwarder final : public VConnectTCPSink, public VTCPSocketSink {
+class RelayTcpTransport::Forwarder final : public VConnectTCPSink,
+                                           public VTCPSocketSink,
+                                           peerway::SocketAdapterCount<Forwarder> {
  public:
   explicit Forwarder(RelayTcpTransport* owner) : m_owner(owner) {}
 
@@ -29,18 +30,14 @@ class RelayTcpTransport::Forwarder final : public VConnectTCPSink, public VTCPSo
   void OnClose(LPCWSTR) override {
     if (m_owner) m_owner->m_events.OnTransportClosed();
   }
-  ULONG AddRef() override { return m_refs.fetch_add(1) + 1; }
-  ULONG Release() override {
-    const ULONG left = m_refs.fetch_sub(1) - 1;
-    if (left == 0) delete this;
-    return left;
-  }
+  ULONG AddRef() override { return addRef(); }
+  ULONG Release() override { return release(this); }
 
  private:
   ~Forwarder() = default;
+  friend class peerway::SocketAdapterCount<Forwarder>;
 
   RelayTcpTransport* m_owner;
-  std::atomic<ULONG> m_refs{1};
 };
 
 RelayTcpTransport::RelayTcpTransport(RelayTransportEvents& events) : m_events(events) {}
@@ -63,6 +60,7 @@ bool RelayTcpTransport::Start(const peerway::ServerAddress& server) {
   m_connect.reset();
   if (Network::CreateConnectTCP(0, m_connect.put()) != 1 || !m_connect) return false;
   m_forwarder = new Forwarder(this);
+  m_forwarder->AddRef();  // the transport's own reference, released in Unregister
   m_connect->AddSink(m_forwarder);
   tagConnectParam param;
   param.host = server.ip;

@@ -1,7 +1,6 @@
 #include "relay/relay_udp_transport.h"
 
-#include <atomic>
-
+#include "helpers/socket_adapters.h"
 #include "interfaces/peer_channel.h"
 #include "kinds/channel_kinds.h"
 #include "network/socket_base.h"
@@ -17,7 +16,7 @@ constexpr BYTE kRetryInterval = 1;
 }  // namespace
 
 // The UDP object's call-back; forwards through a pointer the transport clears before it goes.
-class RelayUdpTransport::Forwarder final : public VUDPObjectSink {
+class RelayUdpTransport::Forwarder final : public VUDPObjectSink, peerway::SocketAdapterCount<Forwarder> {
  public:
   explicit Forwarder(RelayUdpTransport* owner) : m_owner(owner) {}
 
@@ -38,18 +37,14 @@ class RelayUdpTransport::Forwarder final : public VUDPObjectSink {
   void OnClose(LPCWSTR) override {
     if (m_owner) m_owner->m_events.OnTransportClosed();
   }
-  ULONG AddRef() override { return m_refs.fetch_add(1) + 1; }
-  ULONG Release() override {
-    const ULONG left = m_refs.fetch_sub(1) - 1;
-    if (left == 0) delete this;
-    return left;
-  }
+  ULONG AddRef() override { return addRef(); }
+  ULONG Release() override { return release(this); }
 
  private:
   ~Forwarder() = default;
+  friend class peerway::SocketAdapterCount<Forwarder>;
 
   RelayUdpTransport* m_owner;
-  std::atomic<ULONG> m_refs{1};
 };
 
 RelayUdpTransport::RelayUdpTransport(RelayTransportEvents& events) : m_events(events) {}
@@ -75,6 +70,7 @@ bool RelayUdpTransport::Start(const peerway::ServerAddress& server) {
   m_server = server;
   if (Network::CreateUDP(0, m_udp.put()) != 1 || !m_udp) return false;
   m_forwarder = new Forwarder(this);
+  m_forwarder->AddRef();  // the transport's own reference, released in Unregister
   m_udp->AddSink(m_forwarder);
   tagUDPOpenParam param;
   param.host = server.ip;
