@@ -44,6 +44,8 @@ MODULES = {
                      "mainwindow"]),
     "peer": ("Peerway", ["peerway"], "peer connections, channels, file transfer, streams",
              BASE + ["shared", "platform", "network", "storage", "host", "kernel"]),
+    "media": ("Fauxcam", ["fauxcam"], "lecture video: its codec and capture",
+              BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin"]),
     "launcher": ("zv, zvlauncher", [], "the program",
                  BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin", "controls", "misc",
                          "mainwindow"]),
