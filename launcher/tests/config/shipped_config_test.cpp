@@ -3,6 +3,7 @@
 // its point, and everything the modules' code asks the platform core for resolves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include <QFileInfo>
@@ -276,8 +277,18 @@ TEST_F(ShippedConfiguration, EverythingTheBuiltModulesAskForResolves) {
 
 TEST_F(ShippedConfiguration, EverySourceFolderBelongsToAModule) {
   const QStringList known = ModuleFolders() + NoModuleFolders();
-  for (const QString& folder : SourceFolders(QStringLiteral(ZV_SOURCE_DIR)))
-    EXPECT_TRUE(known.contains(folder)) << Text(folder) << ": add it to the modules the check reads";
+  for (const QString& folder : SourceFolders(QStringLiteral(ZV_SOURCE_DIR))) {
+    // A folder of several modules (media/) is checked one level down.
+    const bool holdsModules = std::any_of(known.begin(), known.end(),
+                                          [&](const QString& k) { return k.startsWith(folder + u'/'); });
+    if (!holdsModules) {
+      EXPECT_TRUE(known.contains(folder)) << Text(folder) << ": add it to the modules the check reads";
+      continue;
+    }
+    for (const QString& inner : SourceFolders(QStringLiteral(ZV_SOURCE_DIR) + u'/' + folder))
+      EXPECT_TRUE(known.contains(folder + u'/' + inner))
+          << Text(folder + u'/' + inner) << ": add it to the modules the check reads";
+  }
 }
 
 }  // namespace
