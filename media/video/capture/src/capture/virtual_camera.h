@@ -1,0 +1,43 @@
+// The virtual camera: the program's one video input device, "ZorVik Virtual Camera". It takes
+// pictures of the window InputCatchWnd sets, scaled into the size SetCatchRect sets, or of a
+// region of that size centred on the primary screen. One per process, as the device is.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+#include "capture/frame_source.h"
+#include "port/visibility.h"
+
+namespace fauxcam {
+
+class ZV_TEST_API VirtualCamera {
+ public:
+  static constexpr char16_t kDeviceName[] = u"ZorVik Virtual Camera";
+
+  // The camera when pictures can be taken here; null when there is no source.
+  static VirtualCamera* Load();
+  // Tests: the source of the camera's pictures; null goes back to the screen grab.
+  static void UseSource(std::shared_ptr<FrameSource> source);
+
+  // The window to catch; 0 catches the region centred on the screen.
+  void InputCatchWnd(WId window);
+  // The size of the frames; sizes below one pixel are refused.
+  void SetCatchRect(int width, int height);
+
+  [[nodiscard]] CatchSettings Settings() const;
+  [[nodiscard]] std::shared_ptr<FrameSource> Source() const;
+  // The pause between two frames: the frame rate setting, 5 a second unless set.
+  [[nodiscard]] static std::chrono::milliseconds FrameInterval();
+
+ private:
+  VirtualCamera() = default;
+  static VirtualCamera& Instance();
+
+  mutable std::mutex m_mutex;
+  CatchSettings m_settings;
+  std::shared_ptr<FrameSource> m_source;
+};
+
+}  // namespace fauxcam
