@@ -279,8 +279,8 @@ TEST_F(ShippedConfiguration, EverySourceFolderBelongsToAModule) {
   const QStringList known = ModuleFolders() + NoModuleFolders();
   for (const QString& folder : SourceFolders(QStringLiteral(ZV_SOURCE_DIR))) {
     // A folder of several modules (media/) is checked one level down.
-    const bool holdsModules = std::any_of(known.begin(), known.end(),
-                                          [&](const QString& k) { return k.startsWith(folder + u'/'); });
+    const bool holdsModules =
+        std::any_of(known.begin(), known.end(), [&](const QString& k) { return k.startsWith(folder + u'/'); });
     if (!holdsModules) {
       EXPECT_TRUE(known.contains(folder)) << Text(folder) << ": add it to the modules the check reads";
       continue;

@@ -8,8 +8,8 @@
 
 namespace fauxcam {
 
-CaptureWorker::CaptureWorker(const VirtualCamera& camera, std::shared_ptr<FrameSource> source,
-                             VideoFrameTarget& target, std::chrono::milliseconds interval)
+CaptureWorker::CaptureWorker(const VirtualCamera& camera, std::shared_ptr<FrameSource> source, VideoFrameTarget& target,
+                             std::chrono::milliseconds interval)
     : m_camera(camera),
       m_source(std::move(source)),
       m_target(target),
@@ -29,7 +29,8 @@ void CaptureWorker::Run() {
   std::vector<BYTE> frame;
   do {
     const CatchSettings settings = m_camera.Settings();
-    const std::size_t frameBytes = static_cast<std::size_t>(settings.width) * static_cast<std::size_t>(settings.height) * 2;
+    const std::size_t frameBytes =
+        static_cast<std::size_t>(settings.width) * static_cast<std::size_t>(settings.height) * 2;
     if (!m_source->Grab(settings, m_stop, frame) || frame.size() != frameBytes || m_stop->Raised()) continue;
     const std::chrono::duration<double> sampleTime = std::chrono::steady_clock::now() - started;
     try {

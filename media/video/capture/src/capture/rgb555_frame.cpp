@@ -4,7 +4,6 @@
 
 #include <QImage>
 
-
 namespace fauxcam {
 
 void ToRgb555BottomUp(const QImage& picture, std::vector<BYTE>& frame) {

@@ -13,8 +13,7 @@ class ScreenGrabSource final : public FrameSource {
 
   // The grab itself runs on the main thread, which owns the screens; the worker waits for it
   // or for its stop.
-  bool Grab(const CatchSettings& settings, const std::shared_ptr<CaptureStop>& stop,
-            std::vector<BYTE>& frame) override;
+  bool Grab(const CatchSettings& settings, const std::shared_ptr<CaptureStop>& stop, std::vector<BYTE>& frame) override;
 };
 
 }  // namespace fauxcam

@@ -60,8 +60,9 @@ void H264Decoder::Decode(const std::uint8_t* data, std::size_t size) {
 // Scales from the size the stream itself carries, so a stream of another size cannot make the
 // scaler read past the decoded planes.
 void H264Decoder::KeepPicture() {
-  m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height, static_cast<AVPixelFormat>(m_frame->format),
-                                  kCodecWidth, kCodecHeight, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+  m_scaler =
+      sws_getCachedContext(m_scaler, m_frame->width, m_frame->height, static_cast<AVPixelFormat>(m_frame->format),
+                           kCodecWidth, kCodecHeight, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr);
   if (!m_scaler) return;
   m_picture.resize(kRgbPictureBytes);
   std::uint8_t* const target[] = {m_picture.data(), nullptr, nullptr, nullptr};
