@@ -66,7 +66,8 @@ TEST(XScreenGrab, CatchesTheSetWindowOrTheCentreOfTheScreen) {
     palette.setColor(QPalette::Window, c.colour);
     window.setPalette(palette);
     // A small window for the scaling; one over the middle of the screen for the region.
-    window.setGeometry(c.catchWindow ? QRect(10, 10, 120, 90) : QRect(screen.center() - QPoint(300, 200), QSize(600, 400)));
+    window.setGeometry(c.catchWindow ? QRect(10, 10, 120, 90)
+                                     : QRect(screen.center() - QPoint(300, 200), QSize(600, 400)));
     window.show();
     ASSERT_TRUE(runUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
 
