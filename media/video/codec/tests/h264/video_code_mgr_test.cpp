@@ -35,16 +35,16 @@ double MeanDifference(const std::vector<BYTE>& a, const std::vector<BYTE>& b) {
 
 // Encodes the picture until the decoder gives a picture back (the encoder holds the first
 // pictures back while it looks ahead); the decoded picture, empty when none came.
-std::vector<BYTE> RoundTrip(IVideoCodeMgr& codec, std::vector<BYTE> picture) {
+std::vector<BYTE> RoundTrip(IVideoCodeMgr& encoder, IVideoCodeMgr& decoder, std::vector<BYTE> picture) {
   std::vector<BYTE> decoded(kRgbPictureBytes);
   for (int i = 0; i < 300; ++i) {
     BYTE* encoded = nullptr;
     LONGLONG encodedLength = -1;
-    EXPECT_EQ(codec.EncodePicture(picture.data(), LONGLONG(picture.size()), &encoded, &encodedLength), S_OK);
+    EXPECT_EQ(encoder.EncodePicture(picture.data(), LONGLONG(picture.size()), &encoded, &encodedLength), S_OK);
     if (encodedLength == 0) continue;
     EXPECT_NE(encoded, picture.data());
     LONGLONG decodedLength = -1;
-    EXPECT_EQ(codec.DecodePicture(encoded, encodedLength, decoded.data(), &decodedLength), S_OK);
+    EXPECT_EQ(decoder.DecodePicture(encoded, encodedLength, decoded.data(), &decodedLength), S_OK);
     if (decodedLength == LONGLONG(kRgbPictureBytes)) return decoded;
     EXPECT_EQ(decodedLength, 0) << "no picture before the first one";
   }
@@ -53,18 +53,21 @@ std::vector<BYTE> RoundTrip(IVideoCodeMgr& codec, std::vector<BYTE> picture) {
 
 ComPtr<CVideoCodeMgr> OpenCodec() {
   ComPtr<CVideoCodeMgr> codec = CVideoCodeMgr::create();
-  // The decoder opens on its own: no registration step waits for the encoder.
-  EXPECT_EQ(codec->OpenDecoder(), S_OK);
   EXPECT_EQ(codec->OpenEncoder(), S_OK);
+  EXPECT_EQ(codec->OpenDecoder(), S_OK);
   return codec;
 }
 
 }  // namespace
 
 TEST(VideoCodeMgr, PicturesComeBackCloseToTheInput) {
-  const ComPtr<CVideoCodeMgr> codec = OpenCodec();
+  const ComPtr<CVideoCodeMgr> encoder = CVideoCodeMgr::create();
+  EXPECT_EQ(encoder->OpenEncoder(), S_OK);
+  // The decoder opens on its own: no registration step waits for an encoder.
+  const ComPtr<CVideoCodeMgr> codec = CVideoCodeMgr::create();
+  EXPECT_EQ(codec->OpenDecoder(), S_OK);
   const std::vector<BYTE> picture = TestPicture();
-  const std::vector<BYTE> decoded = RoundTrip(*codec, picture);
+  const std::vector<BYTE> decoded = RoundTrip(*encoder, *codec, picture);
   ASSERT_EQ(decoded.size(), kRgbPictureBytes);
   EXPECT_LT(MeanDifference(decoded, picture), 6.0);
 
@@ -113,7 +116,7 @@ TEST(VideoCodeMgr, DecodesNothingWithoutADecoderOrAPicture) {
   EXPECT_EQ(length, 0);
   EXPECT_EQ(output[0], 0xAB) << "nothing written before the first picture";
 
-  ASSERT_EQ(RoundTrip(*codec, TestPicture()).size(), kRgbPictureBytes);
+  ASSERT_EQ(RoundTrip(*codec, *codec, TestPicture()).size(), kRgbPictureBytes);
   EXPECT_EQ(codec->CloseAll(), S_OK);
   const std::vector<BYTE> picture = TestPicture();
   length = -1;
