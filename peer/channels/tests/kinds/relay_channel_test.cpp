@@ -315,4 +315,20 @@ TEST_F(UdpRelayTest, EachFrameTravelsWholeAsRelayDataBothWays) {
   EXPECT_EQ(user->calls, QStringList{u"data 60/0 seq 4 from 20002 6261636b"_s});
 }
 
+TEST_F(UdpRelayTest, TheRelayServerStaysTheDestinationWhereverRelayDataComesFrom) {
+  ASSERT_TRUE(channel->SetRelayCodec(RoomCodec()));
+  ASSERT_EQ(channel->Start(), S_OK);
+  udp->sent.clear();
+
+  // Relay data from another source is no reason to leave the room's server: no hello goes
+  // there and the destination stays.
+  udp->Deliver(u"127.0.0.9"_s, 4000, Relayed(PeerUdpFrame(39, 3, 100, HireBody(7, true))));
+  EXPECT_EQ(channel->RemoteAddress(), kServer);
+  EXPECT_EQ(channel->RemotePort(), kServerPort);
+  ASSERT_EQ(SendBytes(channel.get(), 60, "still to the server"), S_OK);
+  const auto frames = Frames();  // each to the server
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back().cmd, 60);
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "interfaces/im_center.h"
 #include "interfaces/peer_channel.h"
 #include "interfaces/server_list.h"
+#include "kernel/version.h"
 #include "network/net_helper.h"
 #include "relay/relay_candidates.h"
 #include "shared/base_data.h"
@@ -284,6 +285,8 @@ class RelayRoomTransportTest : public RelayRoomTest, public ::testing::WithParam
 
 TEST_P(RelayRoomTransportTest, BothSidesMeetInTheRoomAndTheirChannelsCarryDataBothWays) {
   const bool udp = GetParam();
+  // UDP frames carry the client's version bytes; a frame of version 0 is refused.
+  ASSERT_TRUE(Version::LoadVersionFile()) << "the build's Data/version.db";
   FakeRelayServer server(udp ? testing_net::FakeCsServer::Transport::Udp : testing_net::FakeCsServer::Transport::Tcp);
   ASSERT_TRUE(server.listen());
   Apply(ApplyData(u"127.0.0.1", server.port()), udp);
@@ -323,10 +326,6 @@ TEST_P(RelayRoomTransportTest, BothSidesMeetInTheRoomAndTheirChannelsCarryDataBo
   EXPECT_EQ(opening.finishes, std::vector<DWORD>{0});
   ExpectRelayedChannel(applying.channel.get(), udp ? 502 : 500, kUinB, udp);
   ExpectRelayedChannel(opening.channel.get(), udp ? 503 : 501, kUinA, udp);
-
-  // Over UDP the room is met and both channels are handed over; traffic through it is
-  // checked over TCP only.
-  if (udp) return;
 
   // A hires B's end through the room and B answers; then each sends the other a packet.
   auto channelA = UserSide(applying.channel.get());
