@@ -57,8 +57,9 @@ bool CStreamSizeAgreement::OnStreamCommand(const StreamCommandPacket& command) {
   if (!known || !sizeOf(command, size)) return false;
   if (!isAgreeableSize(size)) {
     if (command.command == kStreamSizeProbe)
-      ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"Warnning ProcessCmdSizeConfirm dwSize[%d] not in [%d][%d][%d]",
-                       size, kLanPacketSize, kMediumPacketSize, kWanPacketSize);
+      ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag,
+                       u"Warnning ProcessCmdSizeConfirm dwSize[%d] not in [%d][%d][%d]", size, kLanPacketSize,
+                       kMediumPacketSize, kWanPacketSize);
     return false;
   }
   switch (command.command) {

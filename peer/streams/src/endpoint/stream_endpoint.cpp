@@ -82,8 +82,8 @@ void CStreamEndpoint::EndCancelledByPeer(IBaseData* info, const char16_t* cancel
   WORD cancelType = 0;
   if (info && SUCCEEDED(info->GetWord(LongCnnKey::kCancelType, &cancelType)) &&
       cancelType == LongCnnCancelType::kConnectorsTimedOut) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"音视频连接被取消(连接超时): TargetUin[%u] SID[%u]", m_targetUin,
-                     m_sessionId);
+    ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"音视频连接被取消(连接超时): TargetUin[%u] SID[%u]",
+                     m_targetUin, m_sessionId);
     End(StreamEndReason::kConnectorsTimedOut);
     return;
   }

@@ -20,7 +20,8 @@ HRESULT CStreamReceiver::SetSink(IStreamSink* sink) {
 HRESULT CStreamReceiver::Reserved(DWORD) { return S_OK; }
 
 HRESULT CStreamReceiver::Accept() {
-  ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"接受音视频请求: TargetUin[%u] SID[%u]", m_targetUin, m_sessionId);
+  ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"接受音视频请求: TargetUin[%u] SID[%u]", m_targetUin,
+                   m_sessionId);
   m_runState = StreamRunState::kAccepting;
   ComPtr<IBaseData> acceptData;
   if (connection() && BaseData::CreateData(acceptData.put()) && SUCCEEDED(connection()->Accept(0, acceptData.get())))
@@ -39,7 +40,8 @@ HRESULT CStreamReceiver::SetLongConnection(ILongConnection* connection) {
 }
 
 HRESULT CStreamReceiver::Refuse() {
-  ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"拒绝音视频请求: TargetUin[%u] SID[%u]", m_targetUin, m_sessionId);
+  ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"拒绝音视频请求: TargetUin[%u] SID[%u]", m_targetUin,
+                   m_sessionId);
   m_endReason = StreamEndReason::kEndedHere;
   m_runState = StreamRunState::kEnded;
   if (connection()) (void)connection()->Refuse(nullptr);
@@ -48,7 +50,8 @@ HRESULT CStreamReceiver::Refuse() {
 }
 
 HRESULT CStreamReceiver::Cancel() {
-  ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"取消音视频请求: TargetUin[%u] SID[%u]", m_targetUin, m_sessionId);
+  ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"取消音视频请求: TargetUin[%u] SID[%u]", m_targetUin,
+                   m_sessionId);
   if (m_runState == StreamRunState::kEnded) return S_OK;
   m_runState = StreamRunState::kEnded;
   m_endReason = StreamEndReason::kEndedHere;
@@ -90,8 +93,9 @@ void CStreamReceiver::OnConnection(DWORD event) {
 }
 
 void CStreamReceiver::OnClosed(DWORD reason) {
-  ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"音视频业务结束: OnSessionClosed TargetUin[%u] SID[%u] dwReason[%u]",
-                   m_targetUin, m_sessionId, reason);
+  ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag,
+                   u"音视频业务结束: OnSessionClosed TargetUin[%u] SID[%u] dwReason[%u]", m_targetUin, m_sessionId,
+                   reason);
   if (reason == LongCnnCloseReason::kChannelLost)
     End(StreamEndReason::kConnectionLost);
   else if (reason == LongCnnCloseReason::kConnectorsFailed)

@@ -73,7 +73,8 @@ HRESULT CStreamSender::SendFrame(const BYTE* data, DWORD length, StreamFrameInfo
 
 HRESULT CStreamSender::Close() {
   if (m_runState == StreamRunState::kEnded) return S_OK;
-  ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"关闭音视频发送业务: TargetUin[%u] SID[%u] ", m_targetUin, m_sessionId);
+  ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"关闭音视频发送业务: TargetUin[%u] SID[%u] ", m_targetUin,
+                   m_sessionId);
   m_endReason = StreamEndReason::kEndedHere;
   m_runState = StreamRunState::kEnded;
   DropConnection();
@@ -98,8 +99,8 @@ void CStreamSender::OnHandShake(DWORD event, IBaseData* info) {
           (void)BaseData::CopyValue(info, denied.get(), HandShakerKey::kServerPrompt, u"strDeniedSvrReason");
         End(StreamEndReason::kServerRejected, denied.get());
       } else {
-        ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"音视频连接,发送请求超时: TargetUin[%u] SID[%u] ", m_targetUin,
-                         m_sessionId);
+        ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"音视频连接,发送请求超时: TargetUin[%u] SID[%u] ",
+                         m_targetUin, m_sessionId);
         End(StreamEndReason::kTimedOut);
       }
       break;
@@ -108,8 +109,8 @@ void CStreamSender::OnHandShake(DWORD event, IBaseData* info) {
       ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"OnHandShakeEvent Cancel Send Succ");
       break;
     case LongCnnHandShakeEvent::kAccepted:
-      ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"音视频连接,对方接受了请求: TargetUin[%u] SID[%u] ", m_targetUin,
-                       m_sessionId);
+      ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"音视频连接,对方接受了请求: TargetUin[%u] SID[%u] ",
+                       m_targetUin, m_sessionId);
       m_runState = StreamRunState::kAccepted;
       break;
     case LongCnnHandShakeEvent::kRefused: {
@@ -140,7 +141,8 @@ void CStreamSender::OnConnection(DWORD event) {
     m_runState = StreamRunState::kConnected;
     startAgreement();
   } else if (event == LongCnnEvent::kBroken) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"音视频,连接断开: TargetUin[%u] SID[%u] ", m_targetUin, m_sessionId);
+    ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"音视频,连接断开: TargetUin[%u] SID[%u] ", m_targetUin,
+                     m_sessionId);
     End(StreamEndReason::kConnectionLost);
   }
 }
@@ -156,9 +158,10 @@ void CStreamSender::startAgreement() {
 }
 
 void CStreamSender::OnClosed(DWORD reason) {
-  ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"音视频,会话关闭: TargetUin[%u] SID[%u] dwReason[%u]", m_targetUin,
-                   m_sessionId, reason);
-  End(reason == LongCnnCloseReason::kConnectorsFailed ? StreamEndReason::kConnectorsTimedOut : StreamEndReason::kCancelled);
+  ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"音视频,会话关闭: TargetUin[%u] SID[%u] dwReason[%u]",
+                   m_targetUin, m_sessionId, reason);
+  End(reason == LongCnnCloseReason::kConnectorsFailed ? StreamEndReason::kConnectorsTimedOut
+                                                      : StreamEndReason::kCancelled);
 }
 
 }  // namespace peerway
