@@ -235,7 +235,7 @@ TEST(RelayedChannels, TheServerClosingTheRoomOrRefusingOurDataClosesTheChannel) 
         ComPtr<CLongCnnUdpSvrRelayChannel> kind;
         ASSERT_EQ(CLongCnnUdpSvrRelayChannel::CreateInstance(kind), S_OK);
         kind->SetSocket(udp.get());
-        kind->SetServices(SignedIn(kOwnUin));
+        kind->SetServices(SignedInServices(kOwnUin));
         ASSERT_TRUE(kind->SetRelayCodec(RoomCodec()));
         channel = kind;
         deliver = [&](const QByteArray& bytes) { udp->Deliver(kServer, kServerPort, bytes); };
@@ -259,7 +259,7 @@ class UdpRelayTest : public ::testing::Test {
   UdpRelayTest() {
     EXPECT_EQ(CLongCnnUdpSvrRelayChannel::CreateInstance(channel), S_OK);
     channel->SetConnectionInfo(RelayedPath(ChannelPath::kUdp));
-    channel->SetServices(SignedIn(kOwnUin));
+    channel->SetServices(SignedInServices(kOwnUin));
     channel->SetSocket(udp.get());
     EXPECT_EQ(channel->Advise(user.get()), S_OK);
   }

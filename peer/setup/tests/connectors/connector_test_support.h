@@ -17,7 +17,7 @@
 #include "network/net_helper.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
-#include "testing/stubs/fake_im_center.h"
+#include "testing/stubs/signed_in_services.h"
 
 namespace connector_test {
 
@@ -29,12 +29,10 @@ constexpr GUID kApp = "{0A1B2C3D-0000-1111-2222-333344445555}"_guid;
 // Where a connector of the client signed in as `uin` finds its own Uin and, when given, the
 // login server's request sender.
 inline ServiceSource SignedInAs(DWORD uin, ICSSender* sender = nullptr) {
-  auto center = testing_stubs::FakeImCenter::create();
-  center->uin = uin;
-  return [center, sender = ComPtr<ICSSender>(sender)](REFIID riid, void** service) -> HRESULT {
-    if (riid == uuidof<IIMCenter>()) return center->QueryInterface(riid, service);
+  return [signedIn = testing_stubs::SignedInServices(uin), sender = ComPtr<ICSSender>(sender)](
+             REFIID riid, void** service) -> HRESULT {
     if (riid == uuidof<ICSSender>() && sender) return sender->QueryInterface(riid, service);
-    return E_NOINTERFACE;
+    return signedIn(riid, service);
   };
 }
 

@@ -14,7 +14,7 @@
 #include "network/net_helper.h"
 #include "shared/base_data.h"
 #include "storage/config.h"
-#include "testing/stubs/fake_im_center.h"
+#include "testing/stubs/signed_in_services.h"
 
 namespace {
 
@@ -62,11 +62,7 @@ TEST(PeerIdentity, VersionWordAndOwnIdentity) {
   EXPECT_EQ(VersionWord(Versions(2, std::nullopt).get()), 200);
   EXPECT_EQ(VersionWord(nullptr), 0);
 
-  auto center = testing_stubs::FakeImCenter::create();
-  center->uin = 10001;
-  const ServiceSource source = [center](REFIID riid, void** service) -> HRESULT {
-    return riid == uuidof<IIMCenter>() ? center->QueryInterface(riid, service) : E_NOINTERFACE;
-  };
+  const ServiceSource source = testing_stubs::SignedInServices(10001);
   EXPECT_EQ(OwnUin(source), 10001u);
   EXPECT_EQ(OwnUin([](REFIID, void**) { return E_NOINTERFACE; }), 0u);
 
