@@ -313,7 +313,9 @@ HRESULT CIMCSProcessorForLogin::OnChannelRecv(LPCWSTR error, LONG length, const 
     HandleReply(it, fromUin, toUin, handled);
   } else {
     ProtoLog::Cs(__LINE__, ProtoLog::kDetail, u"Server主动推送：0x%x-0x%x seq=%d", cmd, subCmd, seq);
-    HandlePush(key, fromUin, toUin, handled);
+    CsPacket::Header header;
+    (void)CsPacket::ReadHeader(data, std::size_t(length), header);  // whole: DecodePacket took the packet
+    HandlePush(key, header, handled);
   }
   return S_OK;
 }
@@ -336,10 +338,13 @@ void CIMCSProcessorForLogin::HandleReply(std::map<PendingKey, Pending>::iterator
   }
 }
 
-void CIMCSProcessorForLogin::HandlePush(const PendingKey& key, DWORD fromUin, DWORD toUin, BOOL* handled) {
+void CIMCSProcessorForLogin::HandlePush(const PendingKey& key, const CsPacket::Header& header, BOOL* handled) {
   ComPtr<IBaseData> push;
   if (!m_codec->DecodeBody(m_noCrypt ? 0 : 1, nullptr, nullptr, nullptr, push.put()) || !push) return;
-  SetHeaderKeys(push.get(), key.cmd, key.subCmd, key.seq, fromUin, toUin);
+  SetHeaderKeys(push.get(), key.cmd, key.subCmd, key.seq, header.fromUin, header.toUin);
+  // The sender's version bytes: push receivers read the peer's version from them.
+  push->SetByte(u"cMainVer", header.mainVer);
+  push->SetByte(u"cSubVer", header.subVer);
   if (handled) *handled = TRUE;
   if (!m_eventSink) return;
   ComPtr<CIMCSProcessorForLogin> self(this);

@@ -69,7 +69,7 @@ class CIMCSProcessorForLogin final
   HRESULT OnChannelClose(LONG error);
 
   void HandleReply(std::map<PendingKey, Pending>::iterator it, DWORD fromUin, DWORD toUin, BOOL* handled);
-  void HandlePush(const PendingKey& key, DWORD fromUin, DWORD toUin, BOOL* handled);
+  void HandlePush(const PendingKey& key, const CsPacket::Header& header, BOOL* handled);
   // Drops the records that `match` selects and deletes their packets; nobody is told.
   template <typename Match>
   void DropPending(Match match);

@@ -85,9 +85,10 @@ void CSock5UDP::onOpened(int result) {
   if (result == 1) {
     m_socket->RemoveListener(CIMAsyncSocket::ReceiveList, this);
     m_socket->AddListener(CIMAsyncSocket::ReceiveList, this, m_alive.weak(), [this](int e) { onReceive(e); });
-    QString address;
-    UINT port = 0;
-    (void)m_socket->GetSockName(address, port);
+    // The proxy's relay is where others reach this socket; the local socket is bound to any
+    // address, so its own name would say 0.0.0.0.
+    const QString address = m_socket->RelayAddress();
+    const UINT port = m_socket->RelayPort();
     m_open = true;
     m_sinks.Notify([&](VUDPObjectSink* sink) {
       sink->OnOpen(nullptr, TextArg(address), port);

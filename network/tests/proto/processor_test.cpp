@@ -149,7 +149,27 @@ TEST_P(ProcessorTest, ServerPushReachesTheEventSinkOnce) {
   EXPECT_EQ(WordOf(push, u"wCsSenderSeq"), 77);
   EXPECT_EQ(DwordOf(push, u"dwToUin"), 0u);
   EXPECT_EQ(GetMem(push, u"bufBodyBuf"), "pushed body, sixteen+");
+  EXPECT_EQ(ByteOf(push, u"cMainVer"), 1);
+  EXPECT_EQ(ByteOf(push, u"cSubVer"), 0);
   EXPECT_EQ(WordOf(events->pushes[1].get(), u"wSubCmdNo:"), 0xFF06);
+
+  // The sender's version bytes and Uin come with the push as the header has them.
+  CsPacket::Header versioned;
+  versioned.mainVer = 3;
+  versioned.subVer = 12;
+  versioned.cmd = FakeCsServer::kPushCommand;
+  versioned.subCmd = 0xFF22;
+  versioned.seq = 79;
+  versioned.fromUin = 20002;
+  versioned.toUin = kOwnUin;
+  server.sendPacket(server.requests()[0].client, versioned, "versioned push body", true);
+  ASSERT_TRUE(runUntil([&] { return events->pushes.size() == 3; }));
+  IBaseData* third = events->pushes[2].get();
+  EXPECT_EQ(ByteOf(third, u"cMainVer"), 3);
+  EXPECT_EQ(ByteOf(third, u"cSubVer"), 12);
+  EXPECT_EQ(DwordOf(third, u"dwFromUin"), 20002u);
+  EXPECT_EQ(DwordOf(third, u"dwToUin"), kOwnUin);
+  EXPECT_EQ(GetMem(third, u"bufBodyBuf"), "versioned push body");
 }
 
 TEST_P(ProcessorTest, PlainPushesWhenTheSessionSaysSo) {

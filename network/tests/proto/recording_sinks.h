@@ -86,6 +86,12 @@ inline WORD WordOf(IBaseData* data, LPCWSTR name) {
   return SUCCEEDED(data->GetWord(name, &value)) ? value : WORD(0xDEAD);
 }
 
+// 0xEE for a missing byte.
+inline BYTE ByteOf(IBaseData* data, LPCWSTR name) {
+  BYTE value = 0;
+  return SUCCEEDED(data->GetByte(name, &value)) ? value : BYTE(0xEE);
+}
+
 inline DWORD DwordOf(IBaseData* data, LPCWSTR name) {
   DWORD value = 0;
   return SUCCEEDED(data->GetDword(name, &value)) ? value : 0xDEADBEEF;

@@ -132,7 +132,14 @@ TEST_F(Socks5Sockets, UdpAssociationRelaysDatagramsBothWays) {
   EXPECT_TRUE(udp->IsOpen());
   ASSERT_EQ(proxy.requests().size(), 1u);
   EXPECT_EQ(proxy.requests()[0].command, 3);
-  EXPECT_EQ(proxy.requests()[0].port, sink.port);  // the local UDP port
+  QByteArray localAddress;
+  UINT localPort = 0;
+  ASSERT_TRUE(udp->GetSockName(localAddress, localPort));
+  EXPECT_EQ(proxy.requests()[0].port, localPort);
+  // The open reports the proxy's relay, where others reach this socket.
+  EXPECT_EQ(sink.address, u"127.0.0.1");
+  EXPECT_EQ(sink.port, proxy.relayPort());
+  EXPECT_NE(sink.port, localPort);
 
   const QByteArray ping("ping");
   EXPECT_EQ(udp->SendTo(u"127.0.0.9"_s, 5000, int(ping.size()), reinterpret_cast<const BYTE*>(ping.constData())),

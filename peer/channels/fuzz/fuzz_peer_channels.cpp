@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       made = relay;
     }
     made->SetSocket(udp.get());
-    made->SetServices(SignedIn(kOwnUin));
+    made->SetServices(SignedInServices(kOwnUin));
     channel = made;
   }
   channel->SetConnectionInfo(PathTo(kind < 2 ? ChannelPath::kTcp : ChannelPath::kUdp, relayed));

@@ -13,7 +13,6 @@ namespace {
 constexpr DWORD kLanPacketSize = 10000;
 constexpr DWORD kMediumPacketSize = 8000;
 constexpr DWORD kWanPacketSize = 1000;
-constexpr const char16_t* kLogTag = u"Video";
 
 bool isAgreeableSize(DWORD size) {
   return size == kLanPacketSize || size == kMediumPacketSize || size == kWanPacketSize;
@@ -44,7 +43,7 @@ void CStreamSizeAgreement::Start(bool inLan) {
     settle(kWanPacketSize);
     return;
   }
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"start ,SendSizeConfirm m_bInLan[%d]", 1);
+  ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"start ,SendSizeConfirm m_bInLan[%d]", 1);
   m_probing = true;
   sendProbe(kLanPacketSize);
   (void)Timer::SetTimer(kProbeIntervalMs, m_timer.get(), kProbeTimerId);
@@ -58,8 +57,9 @@ bool CStreamSizeAgreement::OnStreamCommand(const StreamCommandPacket& command) {
   if (!known || !sizeOf(command, size)) return false;
   if (!isAgreeableSize(size)) {
     if (command.command == kStreamSizeProbe)
-      ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Warnning ProcessCmdSizeConfirm dwSize[%d] not in [%d][%d][%d]",
-                       size, kLanPacketSize, kMediumPacketSize, kWanPacketSize);
+      ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag,
+                       u"Warnning ProcessCmdSizeConfirm dwSize[%d] not in [%d][%d][%d]", size, kLanPacketSize,
+                       kMediumPacketSize, kWanPacketSize);
     return false;
   }
   switch (command.command) {

@@ -8,6 +8,9 @@ struct IBaseData;
 
 namespace peerway {
 
+// The log category of everything a media stream writes.
+inline constexpr const char16_t* kStreamLogTag = u"Video";
+
 class StreamHost {
  public:
   // One coded packet with its send-info data object, as the long connection's `Send`.

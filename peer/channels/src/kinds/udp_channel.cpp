@@ -136,13 +136,22 @@ void CLongCnnUdpChannel::OnSocketRecv(LPCWSTR error, LPCWSTR address, UINT port,
   ReceiveDatagram(QString::fromUtf16(address), WORD(port), data, DWORD(length));
 }
 
+bool CLongCnnUdpChannel::DecodeReceived(const BYTE* data, DWORD size, channel_frames::DecodedFrame& decoded) const {
+  if (Decode(data, size, decoded)) return true;
+  ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"收到UDP数据，解包出错！");
+  return false;
+}
+
 void CLongCnnUdpChannel::ReceiveDatagram(const QString& address, WORD port, const BYTE* data, DWORD size) {
   channel_frames::DecodedFrame decoded;
-  if (!Decode(data, size, decoded)) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"收到UDP数据，解包出错！");
-    return;
-  }
+  if (!DecodeReceived(data, size, decoded)) return;
   FollowSource(address, port, decoded.header);
+  RouteReceived(decoded.header, decoded.payload, decoded.payloadLength, data, size);
+}
+
+void CLongCnnUdpChannel::ReceiveRelayedFrame(const BYTE* data, DWORD size) {
+  channel_frames::DecodedFrame decoded;
+  if (!DecodeReceived(data, size, decoded)) return;
   RouteReceived(decoded.header, decoded.payload, decoded.payloadLength, data, size);
 }
 

@@ -63,6 +63,8 @@ class ZV_TEST_API CLongCnnUdpChannel : public CLongCnnChannelBase {
 
   // One UDP frame from address:port, on the thread the socket chose.
   void ReceiveDatagram(const QString& address, WORD port, const BYTE* data, DWORD size);
+  // One UDP frame the relay server passed on: the destination stays the server.
+  void ReceiveRelayedFrame(const BYTE* data, DWORD size);
 
   VUDPObject* m_socket = nullptr;
 
@@ -76,6 +78,8 @@ class ZV_TEST_API CLongCnnUdpChannel : public CLongCnnChannelBase {
   };
 
   [[nodiscard]] bool Decode(const BYTE* data, DWORD size, channel_frames::DecodedFrame& decoded) const;
+  // Decode for a received datagram: a frame that does not decode is logged.
+  [[nodiscard]] bool DecodeReceived(const BYTE* data, DWORD size, channel_frames::DecodedFrame& decoded) const;
   [[nodiscard]] bool Encode(SendInfo& info, const BYTE* data, DWORD length, QByteArray& frame) const;
   // Follows the peer to a new source once the source answered the hello sent to it.
   void FollowSource(const QString& address, WORD port, const PacketHeader& header);

@@ -48,14 +48,14 @@ bool CLongCnnUdpSvrRelayChannel::ToWire(QByteArray& frame) {
 
 void CLongCnnUdpSvrRelayChannel::CountSent(DWORD bytes) { m_link.CountSent(bytes); }
 
-void CLongCnnUdpSvrRelayChannel::OnSocketRecv(LPCWSTR error, LPCWSTR address, UINT port, int length, const BYTE* data,
-                                              BOOL*) {
+void CLongCnnUdpSvrRelayChannel::OnSocketRecv(LPCWSTR error, LPCWSTR, UINT, int length, const BYTE* data, BOOL*) {
   if (error || !data || length <= 0) return;
   CLongCnnSvrRelayProcessor::Result result;
   if (!m_link.Unwrap(data, DWORD(length), result)) return;
+  // The peer's frames all come through the room's server, so no source of relay data is a
+  // reason to send anywhere else: following one would hand the room to whoever sent it.
   if (result.close)
     ReceiveClose();
   else if (result.hasData)
-    ReceiveDatagram(QString::fromUtf16(address), WORD(port), reinterpret_cast<const BYTE*>(result.data.constData()),
-                    DWORD(result.data.size()));
+    ReceiveRelayedFrame(reinterpret_cast<const BYTE*>(result.data.constData()), DWORD(result.data.size()));
 }

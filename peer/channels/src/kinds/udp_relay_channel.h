@@ -1,6 +1,7 @@
 // The UDP channel through a relay server's room: each frame travels to the server as relay
 // data of the room, and the server forwards the peer's frames the same way. The server may
-// close the room or fail, which closes the channel.
+// close the room or fail, which closes the channel. The channel talks to the relay server
+// only: unlike the direct kind it never moves its destination to a datagram's source.
 #pragma once
 
 #include <memory>

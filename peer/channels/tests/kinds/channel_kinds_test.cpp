@@ -50,7 +50,7 @@ TEST(StartChannel, EachKindStartsWithWhatItNeedsAndLetsGoOfItOtherwise) {
     if (c.tcp) transport.tcp = tcp.get();
     if (c.udp) transport.udp = udp.get();
     if (c.codec) transport.codec = RoomCodec();
-    transport.services = SignedIn(kOwnUin);
+    transport.services = SignedInServices(kOwnUin);
     ComPtr<ILongCnnChannelSetup> started;
     ASSERT_EQ(peerway::StartChannel(c.kind, info, std::move(transport), started), c.result);
     if (FAILED(c.result)) {

@@ -176,11 +176,11 @@ TEST_F(ChannelPairTest, DirectUdpChannels) {
 
   peerway::ChannelTransport toB;
   toB.udp = udpA.get();
-  toB.services = SignedIn(kOwnUin);
+  toB.services = SignedInServices(kOwnUin);
   Start(a, ChannelKind::kUdp, PathTo(kPeerUin, WORD(portB), ChannelPath::kUdp), std::move(toB));
   peerway::ChannelTransport toA;
   toA.udp = udpB.get();
-  toA.services = SignedIn(kPeerUin);
+  toA.services = SignedInServices(kPeerUin);
   Start(b, ChannelKind::kUdp, PathTo(kOwnUin, WORD(portA), ChannelPath::kUdp), std::move(toA));
   ExchangeAndClose(8000);  // NetWork reads datagrams of up to 10240 bytes
   udpA->Close();

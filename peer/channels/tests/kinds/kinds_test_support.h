@@ -13,24 +13,17 @@
 #include "network/cs_packet_header.h"
 #include "shared/base_data.h"
 #include "shared/service_source.h"
-#include "testing/stubs/fake_im_center.h"
+#include "testing/stubs/signed_in_services.h"
 
 namespace kinds_test {
+
+using testing_stubs::SignedInServices;
 
 inline constexpr DWORD kOwnUin = 10001;
 inline constexpr DWORD kPeerUin = 20002;
 inline constexpr DWORD kRoomId = 0x0101;
 
 inline const BYTE* Bytes(const QByteArray& bytes) { return reinterpret_cast<const BYTE*>(bytes.constData()); }
-
-inline ServiceSource SignedIn(DWORD uin) {
-  auto center = testing_stubs::FakeImCenter::create();
-  center->uin = uin;
-  return [center](REFIID riid, void** service) -> HRESULT {
-    if (riid == uuidof<IIMCenter>()) return center->QueryInterface(riid, service);
-    return E_NOINTERFACE;
-  };
-}
 
 inline SendInfo Info(WORD cmd, BYTE sub, WORD seq, bool needReply = false) {
   SendInfo info;
@@ -157,7 +150,7 @@ inline QByteArray RelayedData(const QByteArray& packet) {
 // A room codec of the own Uin towards the peer, as the room hands it to the channel.
 inline std::unique_ptr<peerway::CRelayRoomCodec> RoomCodec() {
   auto codec = std::make_unique<peerway::CRelayRoomCodec>();
-  if (!codec->Init(SignedIn(kOwnUin))) return nullptr;
+  if (!codec->Init(SignedInServices(kOwnUin))) return nullptr;
   codec->room().targetUin = kPeerUin;
   codec->room().roomId = kRoomId;
   codec->room().sessionKey = CBuffer(QByteArray(16, '\0').constData(), 16);

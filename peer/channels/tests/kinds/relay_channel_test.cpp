@@ -235,7 +235,7 @@ TEST(RelayedChannels, TheServerClosingTheRoomOrRefusingOurDataClosesTheChannel) 
         ComPtr<CLongCnnUdpSvrRelayChannel> kind;
         ASSERT_EQ(CLongCnnUdpSvrRelayChannel::CreateInstance(kind), S_OK);
         kind->SetSocket(udp.get());
-        kind->SetServices(SignedIn(kOwnUin));
+        kind->SetServices(SignedInServices(kOwnUin));
         ASSERT_TRUE(kind->SetRelayCodec(RoomCodec()));
         channel = kind;
         deliver = [&](const QByteArray& bytes) { udp->Deliver(kServer, kServerPort, bytes); };
@@ -259,7 +259,7 @@ class UdpRelayTest : public ::testing::Test {
   UdpRelayTest() {
     EXPECT_EQ(CLongCnnUdpSvrRelayChannel::CreateInstance(channel), S_OK);
     channel->SetConnectionInfo(RelayedPath(ChannelPath::kUdp));
-    channel->SetServices(SignedIn(kOwnUin));
+    channel->SetServices(SignedInServices(kOwnUin));
     channel->SetSocket(udp.get());
     EXPECT_EQ(channel->Advise(user.get()), S_OK);
   }
@@ -313,6 +313,22 @@ TEST_F(UdpRelayTest, EachFrameTravelsWholeAsRelayDataBothWays) {
 
   udp->Deliver(kServer, kServerPort, Relayed(PeerUdpFrame(60, 0, 4, "back")));
   EXPECT_EQ(user->calls, QStringList{u"data 60/0 seq 4 from 20002 6261636b"_s});
+}
+
+TEST_F(UdpRelayTest, TheRelayServerStaysTheDestinationWhereverRelayDataComesFrom) {
+  ASSERT_TRUE(channel->SetRelayCodec(RoomCodec()));
+  ASSERT_EQ(channel->Start(), S_OK);
+  udp->sent.clear();
+
+  // Relay data from another source is no reason to leave the room's server: no hello goes
+  // there and the destination stays.
+  udp->Deliver(u"127.0.0.9"_s, 4000, Relayed(PeerUdpFrame(39, 3, 100, HireBody(7, true))));
+  EXPECT_EQ(channel->RemoteAddress(), kServer);
+  EXPECT_EQ(channel->RemotePort(), kServerPort);
+  ASSERT_EQ(SendBytes(channel.get(), 60, "still to the server"), S_OK);
+  const auto frames = Frames();  // each to the server
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back().cmd, 60);
 }
 
 }  // namespace

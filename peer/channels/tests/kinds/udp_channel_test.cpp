@@ -45,7 +45,7 @@ class UdpChannelTest : public ::testing::Test {
     info.protocolType = ChannelPath::kUdp;
     info.connectorId = 16;
     channel->SetConnectionInfo(info);
-    channel->SetServices(SignedIn(kOwnUin));
+    channel->SetServices(SignedInServices(kOwnUin));
     channel->SetSocket(udp.get());
     EXPECT_EQ(channel->Advise(user.get()), S_OK);
     EXPECT_EQ(channel->Start(), S_OK);

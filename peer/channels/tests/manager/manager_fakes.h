@@ -17,6 +17,7 @@
 #include "shared/buffer.h"
 #include "shared/field_coder.h"
 #include "shared/service_source.h"
+#include "testing/stubs/fake_network_env.h"
 
 namespace manager_test {
 
@@ -226,28 +227,7 @@ class RecordingSender final : public ComObject<RecordingSender, SingleThreadCoun
   ~RecordingSender() override = default;
 };
 
-class FakeNetworkEnv final : public ComObject<FakeNetworkEnv, SingleThreadCount, INetworkEnv> {
- public:
-  BYTE proxyType = 0;
-  BOOL outsideLan = FALSE;
-
-  HRESULT GetNetworkType(BYTE* proxy, BOOL* natDirect, BOOL* publicDirect) override {
-    *proxy = proxyType;
-    *natDirect = proxyType == 0 && !outsideLan;
-    *publicDirect = outsideLan;
-    return S_OK;
-  }
-  HRESULT SetWanAddress(DWORD, WORD) override { return E_NOTIMPL; }
-  HRESULT SetProxySettings(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT SetLinkInfo(BSTR, WORD, LONG) override { return E_NOTIMPL; }
-  HRESULT GetLinkInfo(BSTR*, WORD*, LONG*) override { return E_NOTIMPL; }
-  HRESULT GetLinkType(LONG*) override { return E_NOTIMPL; }
-  HRESULT GetProxySettings(IBaseData**) override { return E_NOTIMPL; }
-  HRESULT GetWanAddress(DWORD*, WORD*) override { return E_NOTIMPL; }
-
- private:
-  ~FakeNetworkEnv() override = default;
-};
+using testing_stubs::FakeNetworkEnv;
 
 inline constexpr GUID kAppGuid = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}"_guid;
 

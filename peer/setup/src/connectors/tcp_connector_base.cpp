@@ -16,12 +16,7 @@ BOOL CConDTcpBase::Stop() {
   return TRUE;
 }
 
-void CConDTcpBase::ForgetStreamSink() {
-  if (!m_streamSink) return;
-  m_streamSink->Detach();
-  if (m_stream) m_stream->RemoveSink(m_streamSink.get());
-  m_streamSink.reset();
-}
+void CConDTcpBase::ForgetStreamSink() { peerway::ForgetSocketSink(m_stream.get(), m_streamSink); }
 
 void CConDTcpBase::TakeStream(VTCPSocket* stream) {
   ForgetStreamSink();

@@ -36,12 +36,7 @@ CConDUdpBase::~CConDUdpBase() {
   DropSocketSink();
 }
 
-void CConDUdpBase::DropSocketSink() {
-  if (!m_socketSink) return;
-  m_socketSink->Detach();
-  if (m_socket) m_socket->RemoveSink(m_socketSink.get());
-  m_socketSink = nullptr;
-}
+void CConDUdpBase::DropSocketSink() { peerway::ForgetSocketSink(m_socket.get(), m_socketSink); }
 
 BOOL CConDUdpBase::Stop() {
   m_connecting = false;

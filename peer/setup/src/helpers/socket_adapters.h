@@ -95,6 +95,16 @@ class CUdpSocketAdapter final : public VUDPObjectSink,
   CloseMethod m_onClose;
 };
 
+// Detaches `sink` (an event already on its way does nothing), removes it from `socket` and
+// lets it go; nothing when there is none.
+template <typename Socket, typename Adapter>
+void ForgetSocketSink(Socket* socket, ComPtr<Adapter>& sink) {
+  if (!sink) return;
+  sink->Detach();
+  if (socket) socket->RemoveSink(sink.get());
+  sink.reset();
+}
+
 // Lets go of the socket in `held` (its call-back removed first) and holds `next` instead, with
 // the call-back registered on it; a null `next` leaves nothing held.
 template <typename Socket, typename Sink>

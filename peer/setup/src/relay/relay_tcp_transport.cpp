@@ -2,55 +2,17 @@
 
 #include "helpers/socket_adapters.h"
 #include "kinds/channel_kinds.h"
-#include "network/socket_base.h"
 #include "network/socket_factory.h"
 #include "shared/buffer.h"
-
-// The sockets' call-back. They hold it by reference and may call it after the transport has
-// gone (the owner deletes a connector inside its report), so it forwards through a pointer
-// the transport clears first.
-class RelayTcpTransport::Forwarder final : public VConnectTCPSink,
-                                           public VTCPSocketSink,
-                                           peerway::SocketAdapterCount<Forwarder> {
- public:
-  explicit Forwarder(RelayTcpTransport* owner) : m_owner(owner) {}
-
-  void Detach() { m_owner = nullptr; }
-
-  void OnConnect(LPCWSTR error, VTCPSocket* stream) override {
-    if (m_owner)
-      m_owner->OnConnect(error, stream);
-    else if (stream)
-      stream->Close();
-  }
-  void OnSend(LPCWSTR) override {}
-  void OnRecv(LPCWSTR error, int length, const BYTE* data, BOOL*) override {
-    if (m_owner && !error && length > 0 && data) m_owner->m_events.OnTransportPacket(data, DWORD(length));
-  }
-  void OnClose(LPCWSTR) override {
-    if (m_owner) m_owner->m_events.OnTransportClosed();
-  }
-  ULONG AddRef() override { return addRef(); }
-  ULONG Release() override { return release(this); }
-
- private:
-  ~Forwarder() = default;
-  friend class peerway::SocketAdapterCount<Forwarder>;
-
-  RelayTcpTransport* m_owner;
-};
 
 RelayTcpTransport::RelayTcpTransport(RelayTransportEvents& events) : m_events(events) {}
 
 RelayTcpTransport::~RelayTcpTransport() { Unregister(); }
 
 void RelayTcpTransport::Unregister() {
-  if (!m_forwarder) return;
-  m_forwarder->Detach();
-  if (m_connect) m_connect->RemoveSink(m_forwarder);
-  if (m_stream) m_stream->RemoveSink(m_forwarder);
-  m_forwarder->Release();
-  m_forwarder = nullptr;
+  if (m_connect && m_connectRegistered) m_connect->RemoveSink(this);
+  m_connectRegistered = false;
+  peerway::ForgetSocketSink(m_stream.get(), m_streamSink);
 }
 
 bool RelayTcpTransport::Start(const peerway::ServerAddress& server) {
@@ -59,9 +21,8 @@ bool RelayTcpTransport::Start(const peerway::ServerAddress& server) {
   m_stream.reset();
   m_connect.reset();
   if (Network::CreateConnectTCP(0, m_connect.put()) != 1 || !m_connect) return false;
-  m_forwarder = new Forwarder(this);
-  m_forwarder->AddRef();  // the transport's own reference, released in Unregister
-  m_connect->AddSink(m_forwarder);
+  m_connect->AddSink(this);
+  m_connectRegistered = true;
   tagConnectParam param;
   param.host = server.ip;
   param.port = server.port;
@@ -80,11 +41,20 @@ void RelayTcpTransport::OnConnect(LPCWSTR error, VTCPSocket* stream) {
     m_events.OnTransportFailed();
     return;
   }
-  m_connect->RemoveSink(m_forwarder);
+  m_connect->RemoveSink(this);
+  m_connectRegistered = false;
   m_stream = stream;
-  m_stream->AddSink(m_forwarder);
+  m_streamSink = peerway::CTcpStreamAdapter<RelayTcpTransport>::create(this, nullptr, &RelayTcpTransport::OnStreamRecv,
+                                                                       &RelayTcpTransport::OnStreamClose);
+  m_stream->AddSink(m_streamSink.get());
   m_events.OnTransportReady();
 }
+
+void RelayTcpTransport::OnStreamRecv(LPCWSTR error, int length, const BYTE* data, BOOL*) {
+  if (!error && length > 0 && data) m_events.OnTransportPacket(data, DWORD(length));
+}
+
+void RelayTcpTransport::OnStreamClose(LPCWSTR) { m_events.OnTransportClosed(); }
 
 bool RelayTcpTransport::Send(const CBuffer& packet) {
   const int size = int(packet.GetSize());
@@ -102,6 +72,6 @@ QString RelayTcpTransport::ServerAddressText() {
 }
 
 void RelayTcpTransport::HandOver(peerway::ChannelTransport& transport) {
-  if (m_forwarder && m_stream) m_stream->RemoveSink(m_forwarder);
+  Unregister();
   transport.tcp = m_stream.get();
 }

@@ -2,13 +2,16 @@
 // server's length field (4 bytes big-endian at offset 3), so it hands over whole packets.
 #pragma once
 
+#include "network/socket_base.h"
 #include "port/com.h"
 #include "relay/relay_transport.h"
 
-class VConnectTCP;
-class VTCPSocket;
+namespace peerway {
+template <typename Owner>
+class CTcpStreamAdapter;
+}  // namespace peerway
 
-class RelayTcpTransport final : public RelayTransport {
+class RelayTcpTransport final : public RelayTransport, private VConnectTCPSink {
  public:
   explicit RelayTcpTransport(RelayTransportEvents& events);
   ~RelayTcpTransport() override;
@@ -22,12 +25,15 @@ class RelayTcpTransport final : public RelayTransport {
   void HandOver(peerway::ChannelTransport& transport) override;
 
  private:
-  class Forwarder;
-  void OnConnect(LPCWSTR error, VTCPSocket* stream);
+  void OnConnect(LPCWSTR error, VTCPSocket* stream) override;
+  void OnStreamRecv(LPCWSTR error, int length, const BYTE* data, BOOL* handled);
+  void OnStreamClose(LPCWSTR error);
+  // No more events from the connector or the stream.
   void Unregister();
 
   RelayTransportEvents& m_events;
-  Forwarder* m_forwarder = nullptr;
   ComPtr<VConnectTCP> m_connect;
+  bool m_connectRegistered = false;
   ComPtr<VTCPSocket> m_stream;
+  ComPtr<peerway::CTcpStreamAdapter<RelayTcpTransport>> m_streamSink;
 };

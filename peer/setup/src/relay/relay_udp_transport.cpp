@@ -15,71 +15,46 @@ constexpr BYTE kRetryInterval = 1;
 
 }  // namespace
 
-// The UDP object's call-back; forwards through a pointer the transport clears before it goes.
-class RelayUdpTransport::Forwarder final : public VUDPObjectSink, peerway::SocketAdapterCount<Forwarder> {
- public:
-  explicit Forwarder(RelayUdpTransport* owner) : m_owner(owner) {}
-
-  void Detach() { m_owner = nullptr; }
-
-  void OnOpen(LPCWSTR error, LPCWSTR, UINT) override {
-    if (!m_owner) return;
-    if (error)
-      m_owner->m_events.OnTransportFailed();
-    else
-      m_owner->m_events.OnTransportReady();
-  }
-  void OnRecv(LPCWSTR error, LPCWSTR, UINT, int length, const BYTE* data, BOOL*) override {
-    if (!m_owner || error || length <= 0 || !data) return;
-    if (m_owner->m_sender) m_owner->m_sender->ClearAll();
-    m_owner->m_events.OnTransportPacket(data, DWORD(length));
-  }
-  void OnClose(LPCWSTR) override {
-    if (m_owner) m_owner->m_events.OnTransportClosed();
-  }
-  ULONG AddRef() override { return addRef(); }
-  ULONG Release() override { return release(this); }
-
- private:
-  ~Forwarder() = default;
-  friend class peerway::SocketAdapterCount<Forwarder>;
-
-  RelayUdpTransport* m_owner;
-};
-
 RelayUdpTransport::RelayUdpTransport(RelayTransportEvents& events) : m_events(events) {}
 
 RelayUdpTransport::~RelayUdpTransport() {
   m_sender.reset();
-  Unregister();
-}
-
-void RelayUdpTransport::Unregister() {
-  if (!m_forwarder) return;
-  m_forwarder->Detach();
-  if (m_udp) m_udp->RemoveSink(m_forwarder);
-  m_forwarder->Release();
-  m_forwarder = nullptr;
+  peerway::ForgetSocketSink(m_udp.get(), m_socketSink);
 }
 
 bool RelayUdpTransport::Start(const peerway::ServerAddress& server) {
   m_sender.reset();
-  Unregister();
+  peerway::ForgetSocketSink(m_udp.get(), m_socketSink);
   if (m_udp) m_udp->Close();
   m_udp.reset();
   m_server = server;
   if (Network::CreateUDP(0, m_udp.put()) != 1 || !m_udp) return false;
-  m_forwarder = new Forwarder(this);
-  m_forwarder->AddRef();  // the transport's own reference, released in Unregister
-  m_udp->AddSink(m_forwarder);
+  m_socketSink = peerway::CUdpSocketAdapter<RelayUdpTransport>::create(
+      this, &RelayUdpTransport::OnSocketOpen, &RelayUdpTransport::OnSocketRecv, &RelayUdpTransport::OnSocketClose);
+  m_udp->AddSink(m_socketSink.get());
   tagUDPOpenParam param;
   param.host = server.ip;
   param.port = server.port;
   if (m_udp->Open(param)) return true;
-  Unregister();
+  peerway::ForgetSocketSink(m_udp.get(), m_socketSink);
   m_udp.reset();
   return false;
 }
+
+void RelayUdpTransport::OnSocketOpen(LPCWSTR error, LPCWSTR, UINT) {
+  if (error)
+    m_events.OnTransportFailed();
+  else
+    m_events.OnTransportReady();
+}
+
+void RelayUdpTransport::OnSocketRecv(LPCWSTR error, LPCWSTR, UINT, int length, const BYTE* data, BOOL*) {
+  if (error || length <= 0 || !data) return;
+  if (m_sender) m_sender->ClearAll();
+  m_events.OnTransportPacket(data, DWORD(length));
+}
+
+void RelayUdpTransport::OnSocketClose(LPCWSTR) { m_events.OnTransportClosed(); }
 
 bool RelayUdpTransport::Send(const CBuffer& packet) {
   if (!m_udp) return false;
@@ -112,6 +87,6 @@ QString RelayUdpTransport::ServerAddressText() { return m_server.ip; }
 
 void RelayUdpTransport::HandOver(peerway::ChannelTransport& transport) {
   m_sender.reset();
-  if (m_forwarder && m_udp) m_udp->RemoveSink(m_forwarder);
+  peerway::ForgetSocketSink(m_udp.get(), m_socketSink);
   transport.udp = m_udp.get();
 }

@@ -11,6 +11,10 @@
 
 class CLongCnnReliableUdpSender;
 class VUDPObject;
+namespace peerway {
+template <typename Owner>
+class CUdpSocketAdapter;
+}  // namespace peerway
 
 class RelayUdpTransport final : public RelayTransport, private IReliableSendTimeout {
  public:
@@ -26,13 +30,14 @@ class RelayUdpTransport final : public RelayTransport, private IReliableSendTime
   void HandOver(peerway::ChannelTransport& transport) override;
 
  private:
-  class Forwarder;
   void OnChannelTimeout(CLongCnnReliableSenderBase* sender, WORD wCmd, BYTE cSubType, WORD wSeq) override;
-  void Unregister();
+  void OnSocketOpen(LPCWSTR error, LPCWSTR address, UINT port);
+  void OnSocketRecv(LPCWSTR error, LPCWSTR address, UINT port, int length, const BYTE* data, BOOL* handled);
+  void OnSocketClose(LPCWSTR error);
 
   RelayTransportEvents& m_events;
-  Forwarder* m_forwarder = nullptr;
   ComPtr<VUDPObject> m_udp;
+  ComPtr<peerway::CUdpSocketAdapter<RelayUdpTransport>> m_socketSink;
   std::unique_ptr<CLongCnnReliableUdpSender> m_sender;
   peerway::ServerAddress m_server;
 };

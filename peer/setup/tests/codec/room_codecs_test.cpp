@@ -6,7 +6,7 @@
 #include "network/cs_packet_header.h"
 #include "network/net_helper.h"
 #include "shared/base_data.h"
-#include "testing/stubs/fake_im_center.h"
+#include "testing/stubs/signed_in_services.h"
 
 namespace {
 
@@ -15,19 +15,6 @@ using namespace Qt::StringLiterals;
 
 constexpr DWORD kOwnUin = 10001;
 constexpr DWORD kPeerUin = 20002;
-
-ServiceSource CenterOf(const ComPtr<testing_stubs::FakeImCenter>& center) {
-  return [center](REFIID riid, void** service) -> HRESULT {
-    if (riid == uuidof<IIMCenter>()) return center->QueryInterface(riid, service);
-    return E_NOINTERFACE;
-  };
-}
-
-ServiceSource SignedIn(DWORD uin) {
-  auto center = testing_stubs::FakeImCenter::create();
-  center->uin = uin;
-  return CenterOf(center);
-}
 
 // A packet of a server to the own Uin: the 29-byte header, the body and the end byte.
 QByteArray ServerPacket(WORD cmd, WORD subCmd, const QByteArray& body) {
@@ -47,7 +34,7 @@ const BYTE* Bytes(const QByteArray& bytes) { return reinterpret_cast<const BYTE*
 class RelayRoomCodecTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(m_codec.Init(SignedIn(kOwnUin)));
+    ASSERT_TRUE(m_codec.Init(testing_stubs::SignedInServices(kOwnUin)));
     CRelayRoomCodec::Room& room = m_codec.room();
     room.targetUin = kPeerUin;
     room.peerAddress = 0x0A0B0C0D;
@@ -87,7 +74,7 @@ Sent Open(const CBuffer& packet) {
 
 TEST(RelayRoomCodecInit, NeedsTheOwnUin) {
   CRelayRoomCodec codec;
-  EXPECT_FALSE(codec.Init(SignedIn(0)));
+  EXPECT_FALSE(codec.Init(testing_stubs::SignedInServices(0)));
   EXPECT_FALSE(codec.Init([](REFIID, void**) { return E_NOINTERFACE; }));
   CBuffer packet;
   EXPECT_FALSE(codec.BuildOpenRoom(packet));
@@ -222,10 +209,10 @@ TEST_F(RelayRoomCodecTest, DeliveredContentIsCheckedByItsCrc) {
 
 TEST(PingSvrCodec, PingsFromTheOwnIdentityAndReadsTheSeenAddress) {
   CPingSvrCodec codec;
-  EXPECT_FALSE(codec.Init(SignedIn(0)));
+  EXPECT_FALSE(codec.Init(testing_stubs::SignedInServices(0)));
   CBuffer packet;
   EXPECT_FALSE(codec.BuildPing(packet));
-  ASSERT_TRUE(codec.Init(SignedIn(kOwnUin)));
+  ASSERT_TRUE(codec.Init(testing_stubs::SignedInServices(kOwnUin)));
   ASSERT_TRUE(codec.BuildPing(packet));
   const Sent sent = Open(packet);
   EXPECT_EQ(sent.header.cmd, 23);

@@ -11,25 +11,28 @@
 #include <QByteArray>
 
 #include "connectors/connector.h"
+#include "interfaces/cs_processor.h"
 #include "interfaces/im_center.h"
 #include "interfaces/peer_channel.h"
 #include "network/net_helper.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
-#include "testing/stubs/fake_im_center.h"
+#include "testing/stubs/signed_in_services.h"
 
 namespace connector_test {
 
 constexpr DWORD kUinA = 10001;
 constexpr DWORD kUinB = 20002;
 constexpr DWORD kSession = 0x0A0B0C0D;
+constexpr GUID kApp = "{0A1B2C3D-0000-1111-2222-333344445555}"_guid;
 
-// Where a connector of the client signed in as `uin` finds its own Uin.
-inline ServiceSource SignedInAs(DWORD uin) {
-  auto center = testing_stubs::FakeImCenter::create();
-  center->uin = uin;
-  return [center](REFIID riid, void** service) -> HRESULT {
-    return riid == uuidof<IIMCenter>() ? center->QueryInterface(riid, service) : E_NOINTERFACE;
+// Where a connector of the client signed in as `uin` finds its own Uin and, when given, the
+// login server's request sender.
+inline ServiceSource SignedInAs(DWORD uin, ICSSender* sender = nullptr) {
+  return [signedIn = testing_stubs::SignedInServices(uin), sender = ComPtr<ICSSender>(sender)](
+             REFIID riid, void** service) -> HRESULT {
+    if (riid == uuidof<ICSSender>() && sender) return sender->QueryInterface(riid, service);
+    return signedIn(riid, service);
   };
 }
 
@@ -79,19 +82,19 @@ class RecordingOwner final : public VConnectorCallback {
   ComPtr<ILongCnnChannelSetup> channel;
 };
 
-inline ConnectorParams ParamsFor(VConnectorCallback* sink, DWORD targetUin, DWORD connectionType) {
+inline ConnectorParams ParamsFor(VConnectorCallback* sink, DWORD targetUin, DWORD connectionType, DWORD active = 1) {
   ConnectorParams params;
   params.sink = sink;
   params.dwTargetUin = targetUin;
   params.dwSessionId = kSession;
-  params.bActive = 1;
-  params.AppGuid = "{0A1B2C3D-0000-1111-2222-333344445555}"_guid;
+  params.bActive = active;
+  params.AppGuid = kApp;
   params.wTargetLongCnnVer = 201;
   params.dwConnectionType = connectionType;
   return params;
 }
 
-// What the channel a connector handed over says of its path.
+// What the channel a connector handed over says of its path; it has started and waits, Idle.
 inline void ExpectChannel(ILongCnnChannelSetup* channel, int protocolType, WORD kind, int netType, DWORD targetUin,
                           WORD connectionType) {
   ASSERT_NE(channel, nullptr);
@@ -112,6 +115,9 @@ inline void ExpectChannel(ILongCnnChannelSetup* channel, int protocolType, WORD 
   EXPECT_EQ(net, netType);
   EXPECT_EQ(uin, targetUin);
   EXPECT_EQ(type, connectionType);
+  int state = -1;
+  EXPECT_EQ(channel->GetState(&state), S_OK);
+  EXPECT_EQ(state, ChannelState::kIdle);
 }
 
 }  // namespace connector_test

@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include <QByteArray>
 
+#include "../support/server_fakes.h"
 #include "codec/long_cnn_bodies.h"
+#include "connector_test_support.h"
 #include "connectors/connector.h"
 #include "connectors/syn_udp3_base.h"
 #include "interfaces/cs_processor.h"
@@ -37,22 +38,12 @@ using testing_support::runUntil;
 
 namespace {
 
-constexpr DWORD kUinR = 10001;  // the active end's client
-constexpr DWORD kUinE = 20002;
-constexpr DWORD kSession = 0x0A0B0C0D;
-constexpr GUID kApp = "{0A1B2C3D-0000-1111-2222-333344445555}"_guid;
+using namespace connector_test;
+using peer_test::FakeCsSender;
 
-QByteArray Bytes(IBuffer* buffer) {
-  BYTE* data = nullptr;
-  DWORD size = 0;
-  if (!buffer || FAILED(buffer->GetData(&data)) || FAILED(buffer->GetSize(&size)) || !data) return {};
-  return QByteArray(reinterpret_cast<const char*>(data), int(size));
-}
-
-ComPtr<IBuffer> BufferOf(const QByteArray& bytes) {
-  CBuffer buffer(bytes.constData(), DWORD(bytes.size()));
-  return ComPtr<IBuffer>(buffer.GetBuffer());
-}
+constexpr DWORD kUinR = kUinA;  // the active end's client
+constexpr DWORD kUinE = kUinB;
+constexpr DWORD kSynConnectionType = 3;
 
 QByteArray Dword(DWORD value) { return QByteArray::fromHex(QByteArray::number(value, 16).rightJustified(8, '0')); }
 QByteArray Word(WORD value) { return QByteArray::fromHex(QByteArray::number(value, 16).rightJustified(4, '0')); }
@@ -62,50 +53,6 @@ WORD PortAt(const QByteArray& bytes, int at) { return WORD(BYTE(bytes[at]) << 8 
 QByteArray Probe(WORD test3Cmd, const GUID& app, DWORD session, DWORD receiverUin) {
   return QByteArray(1, char(0x56)) + Word(test3Cmd) + QByteArray(reinterpret_cast<const char*>(&app), 16) +
          Dword(session) + Dword(receiverUin);
-}
-
-// The login server's request sender: keeps each request for the test to answer.
-class FakeCsSender final : public ComObject<FakeCsSender, SingleThreadCount, ICSSender> {
- public:
-  struct Sent {
-    ComPtr<IBaseData> request;
-    ComPtr<IProtocolParseBase> coder;
-    ComPtr<ICSReplySink> sink;
-  };
-  HRESULT SendCommand(IBaseData* request, IProtocolParseBase* coder, ICSReplySink* sink, LONG) override {
-    if (refuse) return E_FAIL;
-    sent.push_back({ComPtr<IBaseData>(request), ComPtr<IProtocolParseBase>(coder), ComPtr<ICSReplySink>(sink)});
-    return S_OK;
-  }
-  HRESULT CancelBySink(ICSReplySink*) override { return S_OK; }
-  HRESULT CancelByRequest(IBaseData*) override { return S_OK; }
-
-  // Answers a request as the server's acknowledgement would.
-  void Acknowledge(const Sent& request, DWORD code) {
-    ComPtr<IBaseData> reply;
-    ASSERT_TRUE(BaseData::CreateData(reply.put()));
-    reply->SetWord(u"wCsCmdNo:", 22);
-    reply->SetWord(u"wSubCmdNo:", 11);
-    reply->SetDword(u"dwRetCode", code);
-    (void)request.sink->OnReply(reply.get(), request.request.get());
-  }
-
-  std::vector<Sent> sent;
-  bool refuse = false;
-
- private:
-  ~FakeCsSender() = default;
-};
-
-// Where the connector of the client signed in as `uin` finds its services.
-ServiceSource SignedInAs(DWORD uin, const ComPtr<FakeCsSender>& sender = {}) {
-  auto center = testing_stubs::FakeImCenter::create();
-  center->uin = uin;
-  return [center, sender](REFIID riid, void** service) -> HRESULT {
-    if (riid == uuidof<IIMCenter>()) return center->QueryInterface(riid, service);
-    if (riid == uuidof<ICSSender>() && sender) return sender->QueryInterface(riid, service);
-    return E_NOINTERFACE;
-  };
 }
 
 // Kernel's push receiver as far as 0xff15 goes: every sink registered for it receives the
@@ -163,47 +110,10 @@ QByteArray SyncBodyWithId(DWORD syncId) {
   return Bytes(bytes.get());
 }
 
-// The owner of one connector: records its reports and deletes the connector inside its final
-// report, as the channel manager does.
-class RecordingOwner final : public VConnectorCallback {
- public:
-  struct BindInfo {
-    DWORD error;
-    std::optional<QByteArray> info;  // nothing: an empty holder
-  };
-
-  void OnConnectorBindInfo(CConDBase* from, DWORD error, IBuffer** info) override {
-    EXPECT_EQ(from, connector.get());
-    binds.push_back({error, info && *info ? std::optional(Bytes(*info)) : std::nullopt});
-  }
-  void OnConnectFinish(CConDBase* from, DWORD error, ILongCnnChannelSetup* pChannel) override {
-    EXPECT_EQ(from, connector.get());
-    finishes.push_back(error);
-    channel = pChannel;
-    connector.reset();
-  }
-
-  DWORD state() const {
-    const auto* syn = dynamic_cast<const CConDSynUdp3Base*>(connector.get());
-    return syn ? syn->State() : 0;
-  }
-
-  std::unique_ptr<CConDBase> connector;
-  std::vector<BindInfo> binds;
-  std::vector<DWORD> finishes;
-  ComPtr<ILongCnnChannelSetup> channel;
-};
-
-ConnectorParams ParamsFor(VConnectorCallback* sink, DWORD targetUin, DWORD active) {
-  ConnectorParams params;
-  params.sink = sink;
-  params.dwTargetUin = targetUin;
-  params.dwSessionId = kSession;
-  params.bActive = active;
-  params.AppGuid = kApp;
-  params.wTargetLongCnnVer = 201;
-  params.dwConnectionType = 3;
-  return params;
+// The synchronised connector's state; 0 once the owner has let it go.
+DWORD SynState(const RecordingOwner& owner) {
+  const auto* syn = dynamic_cast<const CConDSynUdp3Base*>(owner.connector.get());
+  return syn ? syn->State() : 0;
 }
 
 // A plain UDP socket of the test on 127.0.0.1, recording what reaches it.
@@ -246,25 +156,18 @@ class SynUdpConnectorTest : public ::testing::Test {
     UtilNetWorkHelper::SetLocalAddresses({u"127.0.0.1"_s});
     ASSERT_TRUE(core.started());
     ASSERT_TRUE(syncServer.listen());
-    Configure(u"127.0.0.1"_s, syncServer.port());
+    peer_test::ConfigureSyncServer(u"127.0.0.1"_s, syncServer.port());
   }
   void TearDown() override {
-    Configure(u""_s, 0);
+    peer_test::ConfigureSyncServer(u""_s, 0);
     UtilNetWorkHelper::SetLocalAddresses({});
-  }
-
-  static void Configure(const QString& ip, WORD port) {
-    ComPtr<IBaseData> settings;
-    ASSERT_TRUE(BaseData::CreateData(settings.put()));
-    settings->SetStr(u"LONGCONN_SERVER_SYNSERVERIP1", BaseData::Wide(ip));
-    settings->SetWord(u"LONGCONN_SERVER_SYNSERVER1PORT", port);
-    ASSERT_TRUE(SUCCEEDED(BaseConfig::SetConfigData(u"platform"_s, settings.get(), 0)));
   }
 
   // The active end started and its 16-byte listen info published.
   QByteArray StartActive(RecordingOwner& owner, const ComPtr<FakeCsSender>& sender) {
-    owner.connector.reset(CreateConnector(64, TRUE, SignedInAs(kUinR, sender)));
-    EXPECT_TRUE(owner.connector && owner.connector->Connect(ParamsFor(&owner, kUinE, 1), nullptr, nullptr));
+    owner.connector.reset(CreateConnector(64, TRUE, SignedInAs(kUinR, sender.get())));
+    EXPECT_TRUE(owner.connector &&
+                owner.connector->Connect(ParamsFor(&owner, kUinE, kSynConnectionType, 1), nullptr, nullptr));
     EXPECT_TRUE(runUntil([&] { return !owner.binds.empty(); }));
     return owner.binds.empty() || !owner.binds[0].info ? QByteArray() : *owner.binds[0].info;
   }
@@ -274,7 +177,8 @@ class SynUdpConnectorTest : public ::testing::Test {
     owner.connector.reset(CreateConnector(64, FALSE, SignedInAs(kUinE)));
     ComPtr<IBuffer> info = BufferOf(listenInfo);
     IBuffer* holder = info.get();
-    EXPECT_TRUE(owner.connector && owner.connector->Connect(ParamsFor(&owner, kUinR, 0), &holder, nullptr));
+    EXPECT_TRUE(owner.connector &&
+                owner.connector->Connect(ParamsFor(&owner, kUinR, kSynConnectionType, 0), &holder, nullptr));
     EXPECT_TRUE(runUntil([&] { return !owner.binds.empty(); }));
     return owner.binds.empty() || !owner.binds[0].info ? QByteArray() : *owner.binds[0].info;
   }
@@ -286,24 +190,7 @@ class SynUdpConnectorTest : public ::testing::Test {
 };
 
 void ExpectUdpChannel(ILongCnnChannelSetup* channel, DWORD targetUin) {
-  ASSERT_NE(channel, nullptr);
-  ComPtr<IBaseData> info;
-  ASSERT_EQ(channel->GetConnectionInfo(info.put()), S_OK);
-  WORD connectorId = 0;
-  int protocol = -1;
-  int net = -1;
-  DWORD uin = 0;
-  EXPECT_EQ(info->GetWord(u"wConnectorId", &connectorId), S_OK);
-  EXPECT_EQ(info->GetInt(u"nProtocolType", &protocol), S_OK);
-  EXPECT_EQ(info->GetInt(u"nNetType", &net), S_OK);
-  EXPECT_EQ(info->GetDword(u"dwTargetUin", &uin), S_OK);
-  EXPECT_EQ(connectorId, 64);
-  EXPECT_EQ(protocol, ChannelPath::kUdp);
-  EXPECT_EQ(net, 1);
-  EXPECT_EQ(uin, targetUin);
-  int state = -1;
-  ASSERT_EQ(channel->GetState(&state), S_OK);
-  EXPECT_EQ(state, ChannelState::kIdle);
+  ExpectChannel(channel, ChannelPath::kUdp, 64, 1, targetUin, kSynConnectionType);
 }
 
 TEST_F(SynUdpConnectorTest, BothEndsMeetThroughTheSyncServerAndFinishWithStartedUdpChannels) {
@@ -341,7 +228,7 @@ TEST_F(SynUdpConnectorTest, BothEndsMeetThroughTheSyncServerAndFinishWithStarted
   // Given the passive end's address, the active end asks for the session's synchronisation.
   ComPtr<IBuffer> info = BufferOf(passiveInfo);
   IBuffer* holder = info.get();
-  ASSERT_TRUE(active.connector->Connect(ParamsFor(&active, kUinE, 1), &holder, nullptr));
+  ASSERT_TRUE(active.connector->Connect(ParamsFor(&active, kUinE, kSynConnectionType, 1), &holder, nullptr));
   ASSERT_EQ(sender->sent.size(), 1u);
   const auto& request = sender->sent[0];
   WORD command = 0, subCommand = 0;
@@ -388,7 +275,7 @@ TEST_F(SynUdpConnectorTest, ASyncServerThatRefusesOrStaysSilentEndsTheAttempt) {
   syncServer.setAnswer(FakeSyncServer::Answer::kSilence);
   RecordingOwner owner;
   owner.connector.reset(CreateConnector(64, TRUE, SignedInAs(kUinR)));
-  ASSERT_TRUE(owner.connector->Connect(ParamsFor(&owner, kUinE, 1), nullptr, nullptr));
+  ASSERT_TRUE(owner.connector->Connect(ParamsFor(&owner, kUinE, kSynConnectionType, 1), nullptr, nullptr));
   ASSERT_TRUE(runUntil([&] { return syncServer.pings() == 2; }));
   // Still pinging: a push is not listened for, and would be refused.
   EXPECT_TRUE(PushSync(SyncBodyWithId(0)).empty());
@@ -411,13 +298,13 @@ TEST_F(SynUdpConnectorTest, ASyncRequestThatFailsIsAListenFailure) {
   for (const Outcome outcome : {Outcome::kNotSent, Outcome::kRefused, Outcome::kTimedOut, Outcome::kShortAddress}) {
     SCOPED_TRACE(int(outcome));
     auto sender = FakeCsSender::create();
-    sender->refuse = outcome == Outcome::kNotSent;
+    sender->answer = outcome == Outcome::kNotSent ? E_FAIL : S_OK;
     RecordingOwner active;
     ASSERT_EQ(StartActive(active, sender).size(), 16);
     const QByteArray passiveInfo = Loopback() + Word(4000);
     ComPtr<IBuffer> info = BufferOf(outcome == Outcome::kShortAddress ? passiveInfo.left(5) : passiveInfo);
     IBuffer* holder = info.get();
-    const BOOL started = active.connector->Connect(ParamsFor(&active, kUinE, 1), &holder, nullptr);
+    const BOOL started = active.connector->Connect(ParamsFor(&active, kUinE, kSynConnectionType, 1), &holder, nullptr);
     EXPECT_EQ(started, outcome != Outcome::kShortAddress);
     if (outcome == Outcome::kRefused) sender->Acknowledge(sender->sent.at(0), 5);
     if (outcome == Outcome::kTimedOut) (void)sender->sent.at(0).sink->OnTimeOut(sender->sent[0].request.get());
@@ -444,7 +331,7 @@ TEST_F(SynUdpConnectorTest, OnlyTheOwnSyncIdAndTheirOwnProbesFromThePeersAddress
 
   // Another session's push changes nothing.
   EXPECT_EQ(PushSync(SyncBodyWithId(kSyncId + 1)), std::vector<HRESULT>{E_FAIL});
-  EXPECT_EQ(passive.state(), DWORD(CConDSynUdp3Base::SUS_WAITPEERPING));
+  EXPECT_EQ(SynState(passive), DWORD(CConDSynUdp3Base::SUS_WAITPEERPING));
 
   // Probes that are not the peer's, or not from where the peer said it is, are dropped.
   TestUdp stranger;
@@ -460,7 +347,7 @@ TEST_F(SynUdpConnectorTest, OnlyTheOwnSyncIdAndTheirOwnProbesFromThePeersAddress
 
   // The push with the own sync id starts the probes; the peer's Test31 ends the exchange.
   EXPECT_EQ(PushSync(SyncBodyWithId(kSyncId)), std::vector<HRESULT>{S_OK});
-  EXPECT_EQ(passive.state(), DWORD(CConDSynUdp3Base::SUS_CONTESTING));
+  EXPECT_EQ(SynState(passive), DWORD(CConDSynUdp3Base::SUS_CONTESTING));
   ASSERT_TRUE(runUntil([&] { return peer.received.size() == 5; }));  // Test31, five copies
   EXPECT_EQ(peer.received[0].data, Probe(1, kApp, kSession, kUinR));
   peer.SendTo(passivePort, Probe(1, kApp, kSession, kUinE));
@@ -497,8 +384,8 @@ TEST_F(SynUdpConnectorTest, StartsThatCannotWork) {
     ASSERT_TRUE(owner.connector);
     ComPtr<IBuffer> info = BufferOf(c.listenInfo);
     IBuffer* holder = info.get();
-    EXPECT_FALSE(
-        owner.connector->Connect(ParamsFor(c.withSink ? &owner : nullptr, kUinE, c.claimedActive), &holder, nullptr));
+    EXPECT_FALSE(owner.connector->Connect(
+        ParamsFor(c.withSink ? &owner : nullptr, kUinE, kSynConnectionType, c.claimedActive), &holder, nullptr));
     ComPtr<IBuffer> published;
     EXPECT_FALSE(owner.connector->GetListenInfo(published.put()));
   }

@@ -418,10 +418,10 @@ TEST_F(UdpConnectorTest, BehindASocks5ProxyTheWanListenerPublishesItsAddressAtBi
   ASSERT_TRUE(runUntil([&] { return !listening.binds.empty(); }));
   ASSERT_EQ(listening.binds.size(), 1u);
   EXPECT_EQ(listening.binds[0].error, 0u);
-  // Published as the socket reported it at bind (what the association's address is, is
-  // NetWork's to say).
+  // Published as the socket reported it at bind: the proxy's relay.
   ASSERT_TRUE(listening.binds[0].info);
   EXPECT_EQ(listening.binds[0].info->size(), 6);
+  EXPECT_EQ(*listening.binds[0].info, ListenInfo("127.0.0.1", proxy.relayPort()));
   EXPECT_EQ(proxy.requests().size(), 1u);  // the UDP association
   EXPECT_EQ(PingsReceived(), 0u);
   listening.connector.reset();

@@ -4,6 +4,7 @@
 #include <deque>
 #include <optional>
 
+#include "../support/server_fakes.h"
 #include "helpers/bound_method.h"
 #include "helpers/peer_identity.h"
 #include "helpers/permission_mask.h"
@@ -13,7 +14,7 @@
 #include "network/net_helper.h"
 #include "shared/base_data.h"
 #include "storage/config.h"
-#include "testing/stubs/fake_im_center.h"
+#include "testing/stubs/signed_in_services.h"
 
 namespace {
 
@@ -61,11 +62,7 @@ TEST(PeerIdentity, VersionWordAndOwnIdentity) {
   EXPECT_EQ(VersionWord(Versions(2, std::nullopt).get()), 200);
   EXPECT_EQ(VersionWord(nullptr), 0);
 
-  auto center = testing_stubs::FakeImCenter::create();
-  center->uin = 10001;
-  const ServiceSource source = [center](REFIID riid, void** service) -> HRESULT {
-    return riid == uuidof<IIMCenter>() ? center->QueryInterface(riid, service) : E_NOINTERFACE;
-  };
+  const ServiceSource source = testing_stubs::SignedInServices(10001);
   EXPECT_EQ(OwnUin(source), 10001u);
   EXPECT_EQ(OwnUin([](REFIID, void**) { return E_NOINTERFACE; }), 0u);
 
@@ -77,42 +74,9 @@ TEST(PeerIdentity, VersionWordAndOwnIdentity) {
   EXPECT_EQ(VersionWord(identity.get()), Version::GetMainVersion() * 100 + Version::GetSubVersion());
 }
 
-// Server list 5 as the login's server list service holds it.
-class FakeServerLists final : public ComObject<FakeServerLists, SingleThreadCount, DispatchStub<IServerListMgr>> {
- public:
-  ComPtr<IBaseArray> syncServers;  // null: no list
-
-  void add(BYTE netType, const char16_t* ip, WORD port) {
-    if (!syncServers) (void)BaseData::CreateArray(syncServers.put());
-    ComPtr<IBaseData> entry;
-    ASSERT_EQ(syncServers->CreateData(entry.put()), S_OK);
-    entry->SetByte(u"cNetType", netType);
-    entry->SetDword(u"dwServerIp", UtilNetWorkHelper::StringToIP(QString::fromUtf16(ip)));
-    entry->SetWord(u"wServerPort", port);
-  }
-  HRESULT GetServerList(BYTE type, IBaseArray** list) override {
-    if (type != 5 || !syncServers) return E_NOTFOUND;
-    *list = ComPtr<IBaseArray>(syncServers).detach();
-    return S_OK;
-  }
-  HRESULT RequestServerList(BYTE, IKeyedCallbackSink*) override { return E_NOTIMPL; }
-  HRESULT RemoveSink(IKeyedCallbackSink*) override { return E_NOTIMPL; }
-
- private:
-  ~FakeServerLists() = default;
-};
-
 class SyncServerTest : public ::testing::Test {
  protected:
-  void TearDown() override { configure(u""_s, 0); }
-
-  static void configure(const QString& ip, WORD port) {
-    ComPtr<IBaseData> settings;
-    ASSERT_TRUE(BaseData::CreateData(settings.put()));
-    settings->SetStr(u"LONGCONN_SERVER_SYNSERVERIP1", BaseData::Wide(ip));
-    settings->SetWord(u"LONGCONN_SERVER_SYNSERVER1PORT", port);
-    ASSERT_TRUE(SUCCEEDED(BaseConfig::SetConfigData(u"platform"_s, settings.get(), 0)));
-  }
+  void TearDown() override { peer_test::ConfigureSyncServer(u""_s, 0); }
 
   ServiceSource source() const {
     return [lists = m_lists](REFIID riid, void** service) -> HRESULT {
@@ -120,23 +84,20 @@ class SyncServerTest : public ::testing::Test {
     };
   }
 
-  // Draws the given numbers in turn.
-  static std::function<int()> Draws(std::deque<int> numbers) {
-    return [numbers]() mutable {
-      const int next = numbers.empty() ? 0 : numbers.front();
-      if (!numbers.empty()) numbers.pop_front();
-      return next;
-    };
+  // An entry of server list 5 (the sync servers) of network type `netType`.
+  void addSyncServer(BYTE netType, const char16_t* ip, WORD port) {
+    m_lists->Add(kSyncServerList, ip, port)->SetByte(u"cNetType", netType);
   }
 
-  ComPtr<FakeServerLists> m_lists = FakeServerLists::create();
+  static constexpr BYTE kSyncServerList = 5;
+  ComPtr<peer_test::FakeServerLists> m_lists = peer_test::FakeServerLists::create();
 };
 
 TEST_F(SyncServerTest, EachEligibleEntryIsKeptOnAnOddDraw) {
-  m_lists->add(2, u"10.0.0.1", 8001);  // net type 2: never a sync server
-  m_lists->add(1, u"10.0.0.2", 8002);
-  m_lists->add(0, u"10.0.0.3", 8003);
-  m_lists->add(1, u"10.0.0.4", 8004);
+  addSyncServer(2, u"10.0.0.1", 8001);  // net type 2: never a sync server
+  addSyncServer(1, u"10.0.0.2", 8002);
+  addSyncServer(0, u"10.0.0.3", 8003);
+  addSyncServer(1, u"10.0.0.4", 8004);
   struct Case {
     std::deque<int> draws;
     const char16_t* ip;
@@ -145,34 +106,34 @@ TEST_F(SyncServerTest, EachEligibleEntryIsKeptOnAnOddDraw) {
   for (const Case& c : {Case{{1}, u"10.0.0.2", 8002}, Case{{2, 3}, u"10.0.0.3", 8003},
                         Case{{0, 0, 0}, u"10.0.0.4", 8004}, Case{{0, 0, 1}, u"10.0.0.4", 8004}}) {
     ServerAddress server;
-    ASSERT_TRUE(FindSyncServer(server, source(), Draws(c.draws)));
+    ASSERT_TRUE(FindSyncServer(server, source(), peer_test::Draws(c.draws)));
     EXPECT_EQ(server.ip, QString::fromUtf16(c.ip));
     EXPECT_EQ(server.port, c.port);
   }
 }
 
 TEST_F(SyncServerTest, WithoutAnEligibleEntryTheSettingsServe) {
-  m_lists->add(2, u"10.0.0.1", 8001);
+  addSyncServer(2, u"10.0.0.1", 8001);
   ServerAddress server{u"kept"_s, 1};
-  EXPECT_FALSE(FindSyncServer(server, source(), Draws({1})));
+  EXPECT_FALSE(FindSyncServer(server, source(), peer_test::Draws({1})));
   EXPECT_EQ(server.ip, u"kept"_s);
 
-  configure(u"127.0.0.9"_s, 8009);
-  ASSERT_TRUE(FindSyncServer(server, source(), Draws({1})));
+  peer_test::ConfigureSyncServer(u"127.0.0.9"_s, 8009);
+  ASSERT_TRUE(FindSyncServer(server, source(), peer_test::Draws({1})));
   EXPECT_EQ(server.ip, u"127.0.0.9"_s);
   EXPECT_EQ(server.port, 8009);
 
-  m_lists->syncServers.reset();  // no list at all
+  m_lists->lists.erase(kSyncServerList);  // no list at all
   server = {};
-  ASSERT_TRUE(FindSyncServer(server, source(), Draws({1})));
+  ASSERT_TRUE(FindSyncServer(server, source(), peer_test::Draws({1})));
   EXPECT_EQ(server.port, 8009);
 }
 
 TEST_F(SyncServerTest, ASettingNeedsBothAddressAndPort) {
   ServerAddress server;
-  configure(u"127.0.0.9"_s, 0);
+  peer_test::ConfigureSyncServer(u"127.0.0.9"_s, 0);
   EXPECT_FALSE(ReadPlatformServer(u"LONGCONN_SERVER_SYNSERVERIP1"_s, u"LONGCONN_SERVER_SYNSERVER1PORT"_s, server));
-  configure(u""_s, 8009);
+  peer_test::ConfigureSyncServer(u""_s, 8009);
   EXPECT_FALSE(ReadPlatformServer(u"LONGCONN_SERVER_SYNSERVERIP1"_s, u"LONGCONN_SERVER_SYNSERVER1PORT"_s, server));
   EXPECT_TRUE(server.ip.isEmpty());
 }

@@ -1,18 +1,20 @@
-// Relay rooms over TCP through the fake relay server on 127.0.0.1: an applying and an opening
+// Relay rooms over TCP and UDP through the fake relay server on 127.0.0.1: an applying and an opening
 // connector meeting in a room and handing over relayed channels that carry data both ways,
 // the way from one server to the next, and the ends with code 1. The login server's part
 // (the 22/12 notice) is a stand-in sender that records the notice.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 #include <vector>
 
+#include "../connectors/connector_test_support.h"
+#include "../support/server_fakes.h"
 #include "connectors/connector.h"
 #include "interfaces/cs_processor.h"
 #include "interfaces/im_center.h"
 #include "interfaces/peer_channel.h"
 #include "interfaces/server_list.h"
+#include "kernel/version.h"
 #include "network/net_helper.h"
 #include "relay/relay_candidates.h"
 #include "shared/base_data.h"
@@ -24,64 +26,24 @@
 #include "testing/stubs/fake_im_center.h"
 
 using namespace Qt::StringLiterals;
+using namespace connector_test;
 using testing_net::FakeRelayServer;
 using testing_support::runFor;
 using testing_support::runUntil;
 
 namespace {
 
-constexpr DWORD kUinA = 10001;
-constexpr DWORD kUinB = 20002;
-constexpr DWORD kSession = 0x0A0B0C0D;
 constexpr WORD kApplyType = 3;
 constexpr WORD kPeerVersion = 201;
+constexpr DWORD kTcpRoom = 8;  // the connection type of a room over TCP; 7 over UDP
 
-// The login server's sender as far as the room uses it: records each notice and answers as
-// the test says.
-class FakeCsSender final : public ComObject<FakeCsSender, SingleThreadCount, ICSSender> {
- public:
-  HRESULT SendCommand(IBaseData* request, IProtocolParseBase*, ICSReplySink* sink, LONG) override {
-    if (answer == S_OK) {
-      notices.emplace_back(request);
-      sinks.emplace_back(sink);
-    }
-    return answer;
-  }
-  HRESULT CancelBySink(ICSReplySink*) override { return S_OK; }
-  HRESULT CancelByRequest(IBaseData*) override { return S_OK; }
-
-  HRESULT answer = S_OK;
-  std::vector<ComPtr<IBaseData>> notices;
-  std::vector<ComPtr<ICSReplySink>> sinks;
-
- private:
-  ~FakeCsSender() = default;
-};
-
-class FakeServerLists final : public ComObject<FakeServerLists, SingleThreadCount, DispatchStub<IServerListMgr>> {
- public:
-  void add(BYTE transport, BYTE netType, const char16_t* ip, WORD port) {
-    if (!relays) (void)BaseData::CreateArray(relays.put());
-    ComPtr<IBaseData> entry;
-    ASSERT_EQ(relays->CreateData(entry.put()), S_OK);
-    entry->SetByte(u"cNetType", transport);
-    entry->SetByte(u"wServerNetWorkType", netType);
-    entry->SetDword(u"dwServerIp", UtilNetWorkHelper::StringToIP(QString::fromUtf16(ip)));
-    entry->SetWord(u"wServerPort", port);
-  }
-  HRESULT GetServerList(BYTE type, IBaseArray** list) override {
-    if (type != 4 || !relays) return E_NOTFOUND;
-    *list = ComPtr<IBaseArray>(relays).detach();
-    return S_OK;
-  }
-  HRESULT RequestServerList(BYTE, IKeyedCallbackSink*) override { return E_NOTIMPL; }
-  HRESULT RemoveSink(IKeyedCallbackSink*) override { return E_NOTIMPL; }
-
-  ComPtr<IBaseArray> relays;
-
- private:
-  ~FakeServerLists() = default;
-};
+// An entry of server list 4 (the relay servers): its transport (1 TCP, 2 UDP) and the
+// network type it serves (0 any).
+void AddRelayServer(peer_test::FakeServerLists& lists, BYTE transport, BYTE netType, const char16_t* ip, WORD port) {
+  const ComPtr<IBaseData> entry = lists.Add(4, ip, port);
+  entry->SetByte(u"cNetType", transport);
+  entry->SetByte(u"wServerNetWorkType", netType);
+}
 
 // One signed-in client's services.
 struct Client {
@@ -95,38 +57,9 @@ struct Client {
     };
   }
   ComPtr<testing_stubs::FakeImCenter> center = testing_stubs::FakeImCenter::create();
-  ComPtr<FakeCsSender> sender = FakeCsSender::create();
-  ComPtr<FakeServerLists> lists = FakeServerLists::create();
+  ComPtr<peer_test::FakeCsSender> sender = peer_test::FakeCsSender::create();
+  ComPtr<peer_test::FakeServerLists> lists = peer_test::FakeServerLists::create();
 };
-
-// The owner of one connector: records its reports and deletes the connector inside the final
-// one, as the channel manager does.
-class RecordingOwner final : public VConnectorCallback {
- public:
-  void OnConnectorBindInfo(CConDBase*, DWORD, IBuffer**) override { ADD_FAILURE() << "a room has no listen info"; }
-  void OnConnectFinish(CConDBase* from, DWORD error, ILongCnnChannelSetup* pChannel) override {
-    EXPECT_EQ(from, connector.get());
-    finishes.push_back(error);
-    channel = pChannel;
-    connector.reset();
-  }
-
-  std::unique_ptr<CConDBase> connector;
-  std::vector<DWORD> finishes;
-  ComPtr<ILongCnnChannelSetup> channel;
-};
-
-ConnectorParams ParamsFor(VConnectorCallback* sink, DWORD targetUin, BOOL active, DWORD connectionType = 8) {
-  ConnectorParams params;
-  params.sink = sink;
-  params.dwTargetUin = targetUin;
-  params.dwSessionId = kSession;
-  params.bActive = active;
-  params.AppGuid = "{0A1B2C3D-0000-1111-2222-333344445555}"_guid;
-  params.wTargetLongCnnVer = kPeerVersion;
-  params.dwConnectionType = connectionType;
-  return params;
-}
 
 ComPtr<IBaseData> ApplyData(const char16_t* host = nullptr, WORD port = 0) {
   ComPtr<IBaseData> data;
@@ -180,26 +113,29 @@ WORD FreePort() {
 
 class RelayRoomTest : public ::testing::Test {
  protected:
-  void TearDown() override { ConfigureRelays(0, 0); }
+  void TearDown() override {
+    ConfigureRelays(0, 0);
+    EXPECT_TRUE(applying.binds.empty() && opening.binds.empty()) << "a room has no listen info";
+  }
 
   // Starts the applying side (kind 500, or 502 over UDP) of client A towards B.
   void Apply(ComPtr<IBaseData> data, bool udp = false) {
     applying.connector.reset(
         CreateConnector(udp ? ConnectorKind::kRelayApplyUdp : ConnectorKind::kRelayApplyTcp, TRUE, a.services()));
     ASSERT_TRUE(applying.connector);
-    ASSERT_TRUE(applying.connector->Connect(ParamsFor(&applying, kUinB, TRUE, udp ? 7 : 8), nullptr, data.get()));
+    ASSERT_TRUE(
+        applying.connector->Connect(ParamsFor(&applying, kUinB, udp ? 7 : kTcpRoom, TRUE), nullptr, data.get()));
   }
   // Starts the opening side (kind 501, or 503 over UDP) of client B with what A's notice said.
   void Open(IBaseData* notice, bool udp = false) {
     opening.connector.reset(
         CreateConnector(udp ? ConnectorKind::kRelayOpenUdp : ConnectorKind::kRelayOpenTcp, FALSE, b.services()));
     ASSERT_TRUE(opening.connector);
-    ASSERT_TRUE(opening.connector->Connect(ParamsFor(&opening, kUinA, FALSE, udp ? 7 : 8), nullptr,
+    ASSERT_TRUE(opening.connector->Connect(ParamsFor(&opening, kUinA, udp ? 7 : kTcpRoom, FALSE), nullptr,
                                            OpenDataFrom(notice).get()));
   }
   bool NoticeSent() {
-    return runUntil([&] { return !a.sender->notices.empty() || !applying.finishes.empty(); }) &&
-           !a.sender->notices.empty();
+    return runUntil([&] { return !a.sender->sent.empty() || !applying.finishes.empty(); }) && !a.sender->sent.empty();
   }
 
   testing_support::ScopedManualClock clock;
@@ -222,8 +158,7 @@ ComPtr<IBaseData> SessionOf(DWORD targetUin, bool active) {
   config->SetDword(u"dwTargetUin_LONGCNN_SES_CFG", targetUin);
   config->SetBool(u"bActive_LONGCNN_SES_CFG", active);
   config->SetWord(u"wTargetLongCnnVer_LONGCNN_SES_CFG", kPeerVersion);
-  const GUID app = "{0A1B2C3D-0000-1111-2222-333344445555}"_guid;
-  CBuffer guid(&app, sizeof app);
+  CBuffer guid(&kApp, sizeof kApp);
   config->SetMem(u"buf16AppGuid_LONGCNN_APP_CFG", guid.GetBuffer());
   return config;
 }
@@ -256,27 +191,12 @@ class DataSink final : public ComObject<DataSink, AtomicCount, ILongCnnChannelSi
 };
 
 void ExpectRelayedChannel(ILongCnnChannelSetup* channel, WORD kind, DWORD targetUin, bool udp) {
-  ASSERT_NE(channel, nullptr);
+  ExpectChannel(channel, udp ? ChannelPath::kUdp : ChannelPath::kTcp, kind, 1, targetUin, udp ? 7 : kTcpRoom);
   ComPtr<IBaseData> info;
   ASSERT_EQ(channel->GetConnectionInfo(info.put()), S_OK);
-  WORD connectorId = 0;
-  WORD type = 0;
-  int protocol = -1;
   int connectionKind = -1;
-  DWORD uin = 0;
-  EXPECT_EQ(info->GetWord(u"wConnectorId", &connectorId), S_OK);
-  EXPECT_EQ(info->GetWord(u"wConnectionType", &type), S_OK);
-  EXPECT_EQ(info->GetInt(u"nProtocolType", &protocol), S_OK);
   EXPECT_EQ(info->GetInt(u"nConnectionKind", &connectionKind), S_OK);
-  EXPECT_EQ(info->GetDword(u"dwTargetUin", &uin), S_OK);
-  EXPECT_EQ(connectorId, kind);
-  EXPECT_EQ(type, udp ? 7 : 8);
-  EXPECT_EQ(protocol, udp ? ChannelPath::kUdp : ChannelPath::kTcp);
   EXPECT_EQ(connectionKind, ChannelPath::kRelayed);
-  EXPECT_EQ(uin, targetUin);
-  int state = -1;
-  EXPECT_EQ(channel->GetState(&state), S_OK);
-  EXPECT_EQ(state, ChannelState::kIdle);
 }
 
 // Over TCP (kinds 500 and 501) and UDP (502 and 503).
@@ -284,13 +204,15 @@ class RelayRoomTransportTest : public RelayRoomTest, public ::testing::WithParam
 
 TEST_P(RelayRoomTransportTest, BothSidesMeetInTheRoomAndTheirChannelsCarryDataBothWays) {
   const bool udp = GetParam();
+  // UDP frames carry the client's version bytes; a frame of version 0 is refused.
+  ASSERT_TRUE(Version::LoadVersionFile()) << "the build's Data/version.db";
   FakeRelayServer server(udp ? testing_net::FakeCsServer::Transport::Udp : testing_net::FakeCsServer::Transport::Tcp);
   ASSERT_TRUE(server.listen());
   Apply(ApplyData(u"127.0.0.1", server.port()), udp);
   ASSERT_TRUE(NoticeSent());
 
   // The notice tells B where the room is.
-  IBaseData* notice = a.sender->notices[0].get();
+  IBaseData* notice = a.sender->sent[0].request.get();
   DWORD toUin = 0;
   DWORD ip = 0;
   WORD port = 0;
@@ -323,10 +245,6 @@ TEST_P(RelayRoomTransportTest, BothSidesMeetInTheRoomAndTheirChannelsCarryDataBo
   EXPECT_EQ(opening.finishes, std::vector<DWORD>{0});
   ExpectRelayedChannel(applying.channel.get(), udp ? 502 : 500, kUinB, udp);
   ExpectRelayedChannel(opening.channel.get(), udp ? 503 : 501, kUinA, udp);
-
-  // Over UDP the room is met and both channels are handed over; traffic through it is
-  // checked over TCP only.
-  if (udp) return;
 
   // A hires B's end through the room and B answers; then each sends the other a packet.
   auto channelA = UserSide(applying.channel.get());
@@ -368,22 +286,23 @@ TEST_F(RelayRoomTest, ARefusedApplyMovesOnToTheNextServerAndTheLastRefusalEndsWi
 
   // The server list's entry comes first and refuses; the configured servers follow.
   ConfigureRelays(granting.port(), granting.port());
-  a.lists->add(1, 0, u"127.0.0.1", refusing.port());
+  AddRelayServer(*a.lists, 1, 0, u"127.0.0.1", refusing.port());
   Apply(ApplyData());
   ASSERT_TRUE(NoticeSent());
   EXPECT_EQ(refusing.applies(), 1);
   EXPECT_EQ(granting.applies(), 1);
   WORD port = 0;
-  EXPECT_EQ(a.sender->notices[0]->GetWord(u"wRelayServerPort", &port), S_OK);
+  EXPECT_EQ(a.sender->sent[0].request->GetWord(u"wRelayServerPort", &port), S_OK);
   EXPECT_EQ(port, granting.port());
 
   // Every server refuses: the attempt ends with 1 instead of waiting for the owner's time-out.
   RecordingOwner refused;
   granting.setApplyAnswer(1);
   refused.connector.reset(CreateConnector(ConnectorKind::kRelayApplyTcp, TRUE, a.services()));
-  ASSERT_TRUE(refused.connector->Connect(ParamsFor(&refused, kUinB, TRUE), nullptr, ApplyData().get()));
+  ASSERT_TRUE(refused.connector->Connect(ParamsFor(&refused, kUinB, kTcpRoom, TRUE), nullptr, ApplyData().get()));
   ASSERT_TRUE(runUntil([&] { return !refused.finishes.empty(); }));
   EXPECT_EQ(refused.finishes, std::vector<DWORD>{1});
+  EXPECT_TRUE(refused.binds.empty());
   EXPECT_EQ(refusing.applies(), 2);
   EXPECT_EQ(granting.applies(), 3);
 }
@@ -408,9 +327,11 @@ TEST_F(RelayRoomTest, AServerThatCannotBeReachedOrClosesGivesWayAndANamedServerI
   // A named server replaces the candidates; when nobody is there, the attempt ends with 1.
   RecordingOwner named;
   named.connector.reset(CreateConnector(ConnectorKind::kRelayApplyTcp, TRUE, a.services()));
-  ASSERT_TRUE(named.connector->Connect(ParamsFor(&named, kUinB, TRUE), nullptr, ApplyData(u"127.0.0.1", nobody).get()));
+  ASSERT_TRUE(named.connector->Connect(ParamsFor(&named, kUinB, kTcpRoom, TRUE), nullptr,
+                                       ApplyData(u"127.0.0.1", nobody).get()));
   ASSERT_TRUE(runUntil([&] { return !named.finishes.empty(); }));
   EXPECT_EQ(named.finishes, std::vector<DWORD>{1});
+  EXPECT_TRUE(named.binds.empty());
   EXPECT_EQ(server.applies(), 1);
 }
 
@@ -426,11 +347,11 @@ TEST_F(RelayRoomTest, ANoticeThatCannotGoOutOrIsNeverAcknowledgedEndsWithOne) {
   applying.finishes.clear();
   Apply(ApplyData(u"127.0.0.1", server.port()));
   ASSERT_TRUE(NoticeSent());
-  ASSERT_EQ(a.sender->sinks.size(), 1u);
-  EXPECT_EQ(a.sender->sinks[0]->OnTimeOut(a.sender->notices[0].get()), S_OK);
+  ASSERT_EQ(a.sender->sent.size(), 1u);
+  EXPECT_EQ(a.sender->sent[0].sink->OnTimeOut(a.sender->sent[0].request.get()), S_OK);
   EXPECT_EQ(applying.finishes, std::vector<DWORD>{1});
   // A late time-out of a connector gone does nothing.
-  EXPECT_EQ(a.sender->sinks[0]->OnTimeOut(a.sender->notices[0].get()), 0);
+  EXPECT_EQ(a.sender->sent[0].sink->OnTimeOut(a.sender->sent[0].request.get()), 0);
 }
 
 TEST_F(RelayRoomTest, AnOpenRefusedOrForAnUnknownRoomEndsWithOne) {
@@ -442,29 +363,30 @@ TEST_F(RelayRoomTest, AnOpenRefusedOrForAnUnknownRoomEndsWithOne) {
     SCOPED_TRACE(code);
     server.setOpenAnswer(code);
     opening = {};
-    Open(a.sender->notices[0].get());
+    Open(a.sender->sent[0].request.get());
     ASSERT_TRUE(runUntil([&] { return !opening.finishes.empty(); }));
     EXPECT_EQ(opening.finishes, std::vector<DWORD>{1});
   }
   // A room the server does not know (code 3).
   server.setOpenAnswer(0);
-  ComPtr<IBaseData> unknown = OpenDataFrom(a.sender->notices[0].get());
+  ComPtr<IBaseData> unknown = OpenDataFrom(a.sender->sent[0].request.get());
   unknown->SetDword(u"dwOpenRoomNo", 999);
   RecordingOwner stranger;
   stranger.connector.reset(CreateConnector(ConnectorKind::kRelayOpenTcp, FALSE, b.services()));
-  ASSERT_TRUE(stranger.connector->Connect(ParamsFor(&stranger, kUinA, FALSE), nullptr, unknown.get()));
+  ASSERT_TRUE(stranger.connector->Connect(ParamsFor(&stranger, kUinA, kTcpRoom, FALSE), nullptr, unknown.get()));
   ASSERT_TRUE(runUntil([&] { return !stranger.finishes.empty(); }));
   EXPECT_EQ(stranger.finishes, std::vector<DWORD>{1});
+  EXPECT_TRUE(stranger.binds.empty());
   EXPECT_TRUE(applying.finishes.empty());  // the applicant still waits
 }
 
 TEST_F(RelayRoomTest, ConnectNeedsItsDataAndAStoppedRoomReportsNothing) {
   applying.connector.reset(CreateConnector(ConnectorKind::kRelayApplyTcp, TRUE, a.services()));
-  EXPECT_FALSE(applying.connector->Connect(ParamsFor(&applying, kUinB, TRUE), nullptr, nullptr));
+  EXPECT_FALSE(applying.connector->Connect(ParamsFor(&applying, kUinB, kTcpRoom, TRUE), nullptr, nullptr));
   ComPtr<IBaseData> noType;
   ASSERT_TRUE(BaseData::CreateData(noType.put()));
   noType->SetWord(u"wTargetVer", kPeerVersion);
-  EXPECT_FALSE(applying.connector->Connect(ParamsFor(&applying, kUinB, TRUE), nullptr, noType.get()));
+  EXPECT_FALSE(applying.connector->Connect(ParamsFor(&applying, kUinB, kTcpRoom, TRUE), nullptr, noType.get()));
   ComPtr<IBuffer> none;
   EXPECT_FALSE(applying.connector->GetListenInfo(none.put()));
 
@@ -473,7 +395,7 @@ TEST_F(RelayRoomTest, ConnectNeedsItsDataAndAStoppedRoomReportsNothing) {
   noKey->SetDword(u"dwOpenRelayServerIP", UtilNetWorkHelper::StringToIP(u"127.0.0.1"_s));
   noKey->SetWord(u"wOpenRelayServerPort", 1);
   noKey->SetDword(u"dwOpenRoomNo", 77);
-  EXPECT_FALSE(opening.connector->Connect(ParamsFor(&opening, kUinA, FALSE), nullptr, noKey.get()));
+  EXPECT_FALSE(opening.connector->Connect(ParamsFor(&opening, kUinA, kTcpRoom, FALSE), nullptr, noKey.get()));
 
   // Stopped before the connection came: the server sees it close and nothing is applied for.
   FakeRelayServer server;
@@ -483,16 +405,7 @@ TEST_F(RelayRoomTest, ConnectNeedsItsDataAndAStoppedRoomReportsNothing) {
   runFor(300);
   EXPECT_EQ(server.applies(), 0);
   EXPECT_TRUE(applying.finishes.empty());
-  EXPECT_TRUE(a.sender->notices.empty());
-}
-
-// Draws the given numbers in turn.
-std::function<int()> Draws(std::deque<int> numbers) {
-  return [numbers]() mutable {
-    const int next = numbers.empty() ? 0 : numbers.front();
-    if (!numbers.empty()) numbers.pop_front();
-    return next;
-  };
+  EXPECT_TRUE(a.sender->sent.empty());
 }
 
 TEST_F(RelayRoomTest, CandidatesAreTheFittingListEntriesThenBothConfiguredServersInDrawnOrder) {
@@ -502,23 +415,25 @@ TEST_F(RelayRoomTest, CandidatesAreTheFittingListEntriesThenBothConfiguredServer
     return out;
   };
   // Nothing listed or configured: the default relay host twice.
-  const auto defaults = peerway::RelayCandidates(true, 1, a.services(), Draws({0}));
+  const auto defaults = peerway::RelayCandidates(true, 1, a.services(), peer_test::Draws({0}));
   ASSERT_EQ(defaults.size(), 2u);
   for (const auto& server : defaults) {
     EXPECT_EQ(server.ip, QString::fromUtf16(peerway::kDefaultRelayHost));
     EXPECT_EQ(server.port, peerway::kDefaultRelayPort);
   }
 
-  a.lists->add(1, 0, u"127.0.0.2", 1000);  // TCP, any network
-  a.lists->add(2, 0, u"127.0.0.3", 2000);  // UDP
-  a.lists->add(1, 3, u"127.0.0.4", 3000);  // TCP, network 3 only
-  a.lists->add(7, 0, u"127.0.0.5", 4000);  // neither
+  AddRelayServer(*a.lists, 1, 0, u"127.0.0.2", 1000);  // TCP, any network
+  AddRelayServer(*a.lists, 2, 0, u"127.0.0.3", 2000);  // UDP
+  AddRelayServer(*a.lists, 1, 3, u"127.0.0.4", 3000);  // TCP, network 3 only
+  AddRelayServer(*a.lists, 7, 0, u"127.0.0.5", 4000);  // neither
   ConfigureRelays(5001, 0);
-  EXPECT_EQ(ports(peerway::RelayCandidates(true, 3, a.services(), Draws({0}))),
+  EXPECT_EQ(ports(peerway::RelayCandidates(true, 3, a.services(), peer_test::Draws({0}))),
             (std::vector<WORD>{1000, 3000, 5001, 5017}));
-  EXPECT_EQ(ports(peerway::RelayCandidates(true, 1, a.services(), Draws({1}))), (std::vector<WORD>{1000, 5017, 5001}));
-  EXPECT_EQ(ports(peerway::RelayCandidates(false, 1, a.services(), Draws({0}))), (std::vector<WORD>{2000, 5017, 5017}));
-  const auto listed = peerway::RelayCandidates(true, 1, a.services(), Draws({0}));
+  EXPECT_EQ(ports(peerway::RelayCandidates(true, 1, a.services(), peer_test::Draws({1}))),
+            (std::vector<WORD>{1000, 5017, 5001}));
+  EXPECT_EQ(ports(peerway::RelayCandidates(false, 1, a.services(), peer_test::Draws({0}))),
+            (std::vector<WORD>{2000, 5017, 5017}));
+  const auto listed = peerway::RelayCandidates(true, 1, a.services(), peer_test::Draws({0}));
   EXPECT_EQ(listed[0].ip, u"127.0.0.2");
 }
 

@@ -3,10 +3,12 @@
 
 #include "helpers/long_cnn_sink_adapter.h"
 #include "interfaces/long_connection.h"
+#include "interfaces/long_connection_config.h"
 #include "interfaces/peer_channel.h"
 #include "interfaces/peer_stream.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
+#include "shared/module_log.h"
 
 namespace peerway {
 
@@ -74,6 +76,19 @@ void CStreamEndpoint::End(DWORD reason, IBaseData* data) {
   m_endReason = reason;
   if (const ComPtr<IStreamSink> sink = m_sink)
     (void)sink->OnStreamEvent(StreamEvent::kEnded, m_targetUin, reason, data);
+}
+
+void CStreamEndpoint::EndCancelledByPeer(IBaseData* info, const char16_t* cancelledLog) {
+  WORD cancelType = 0;
+  if (info && SUCCEEDED(info->GetWord(LongCnnKey::kCancelType, &cancelType)) &&
+      cancelType == LongCnnCancelType::kConnectorsTimedOut) {
+    ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"音视频连接被取消(连接超时): TargetUin[%u] SID[%u]",
+                     m_targetUin, m_sessionId);
+    End(StreamEndReason::kConnectorsTimedOut);
+    return;
+  }
+  ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, cancelledLog, m_targetUin, m_sessionId);
+  End(StreamEndReason::kCancelled);
 }
 
 HRESULT CStreamEndpoint::onClosed(ILongConnection*, DWORD reason) {

@@ -32,6 +32,18 @@ inline constexpr int kConnected = 4;
 inline constexpr int kEnded = 7;
 }  // namespace StreamRunState
 
+// The end reasons the application sees, of either end.
+namespace StreamEndReason {
+inline constexpr DWORD kTimedOut = 1;  // the request was never acknowledged
+inline constexpr DWORD kServerRejected = 2;
+inline constexpr DWORD kAcceptNotDelivered = 3;
+inline constexpr DWORD kCancelled = 4;
+inline constexpr DWORD kRefused = 5;
+inline constexpr DWORD kEndedHere = 6;  // closed, refused or cancelled by this end
+inline constexpr DWORD kConnectorsTimedOut = 8;
+inline constexpr DWORD kConnectionLost = 25;
+}  // namespace StreamEndReason
+
 class CStreamEndpoint : private StreamHost {
  public:
   CStreamEndpoint(const CStreamEndpoint&) = delete;
@@ -58,6 +70,9 @@ class CStreamEndpoint : private StreamHost {
   HRESULT SendCommand(WORD command, IBuffer* data);
   // Ends the stream once: the connection is let go and the sink hears reason and data.
   void End(DWORD reason, IBaseData* data = nullptr);
+  // The peer cancelled: ends with kConnectorsTimedOut when its cancel says no connector got
+  // through, else with kCancelled (logging `cancelledLog`, a "TargetUin SID" format).
+  void EndCancelledByPeer(IBaseData* info, const char16_t* cancelledLog);
   // The agreement on the packet size, made on first use.
   CStreamSizeAgreement& Agreement();
 

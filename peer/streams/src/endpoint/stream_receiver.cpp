@@ -7,20 +7,6 @@
 #include "shared/module_log.h"
 
 namespace peerway {
-namespace {
-
-constexpr const char16_t* kLogTag = u"Video";
-
-// The end reasons the application sees.
-namespace EndReason {
-constexpr DWORD kAcceptNotDelivered = 3;
-constexpr DWORD kCancelled = 4;
-constexpr DWORD kEndedHere = 6;
-constexpr DWORD kConnectorsTimedOut = 8;
-constexpr DWORD kChannelClosed = 25;
-}  // namespace EndReason
-
-}  // namespace
 
 CStreamReceiver::CStreamReceiver() : CStreamEndpoint(StreamEnd::kReceiver) {}
 
@@ -34,7 +20,8 @@ HRESULT CStreamReceiver::SetSink(IStreamSink* sink) {
 HRESULT CStreamReceiver::Reserved(DWORD) { return S_OK; }
 
 HRESULT CStreamReceiver::Accept() {
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"接受音视频请求: TargetUin[%u] SID[%u]", m_targetUin, m_sessionId);
+  ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"接受音视频请求: TargetUin[%u] SID[%u]", m_targetUin,
+                   m_sessionId);
   m_runState = StreamRunState::kAccepting;
   ComPtr<IBaseData> acceptData;
   if (connection() && BaseData::CreateData(acceptData.put()) && SUCCEEDED(connection()->Accept(0, acceptData.get())))
@@ -53,8 +40,9 @@ HRESULT CStreamReceiver::SetLongConnection(ILongConnection* connection) {
 }
 
 HRESULT CStreamReceiver::Refuse() {
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"拒绝音视频请求: TargetUin[%u] SID[%u]", m_targetUin, m_sessionId);
-  m_endReason = EndReason::kEndedHere;
+  ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"拒绝音视频请求: TargetUin[%u] SID[%u]", m_targetUin,
+                   m_sessionId);
+  m_endReason = StreamEndReason::kEndedHere;
   m_runState = StreamRunState::kEnded;
   if (connection()) (void)connection()->Refuse(nullptr);
   DropConnection();
@@ -62,10 +50,11 @@ HRESULT CStreamReceiver::Refuse() {
 }
 
 HRESULT CStreamReceiver::Cancel() {
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"取消音视频请求: TargetUin[%u] SID[%u]", m_targetUin, m_sessionId);
+  ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"取消音视频请求: TargetUin[%u] SID[%u]", m_targetUin,
+                   m_sessionId);
   if (m_runState == StreamRunState::kEnded) return S_OK;
   m_runState = StreamRunState::kEnded;
-  m_endReason = EndReason::kEndedHere;
+  m_endReason = StreamEndReason::kEndedHere;
   if (connection()) (void)connection()->Cancel(nullptr);
   DropConnection();
   return S_OK;
@@ -81,47 +70,38 @@ HRESULT CStreamReceiver::SendCommand(WORD command, IBuffer* data) {
 
 void CStreamReceiver::OnHandShake(DWORD event, IBaseData* info) {
   if (event == LongCnnHandShakeEvent::kAcceptSent) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"OnHandShakeEvent Accept Send Succ");
+    ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"OnHandShakeEvent Accept Send Succ");
   } else if (event == LongCnnHandShakeEvent::kAcceptNotDelivered) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"OnHandShakeEvent Accept Send TimeOut");
-    End(EndReason::kAcceptNotDelivered);
+    ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"OnHandShakeEvent Accept Send TimeOut");
+    End(StreamEndReason::kAcceptNotDelivered);
   } else if (event == LongCnnHandShakeEvent::kCancelledByPeer) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"OnHandShakeEvent Be Cancel ");
-    WORD cancelType = 0;
-    if (info && SUCCEEDED(info->GetWord(LongCnnKey::kCancelType, &cancelType)) &&
-        cancelType == LongCnnCancelType::kConnectorsTimedOut) {
-      ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"音视频连接被取消(连接超时): TargetUin[%u] SID[%u]", m_targetUin,
-                       m_sessionId);
-      End(EndReason::kConnectorsTimedOut);
-    } else {
-      ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"音视频连接被取消: TargetUin[%u] SID[%u]", m_targetUin,
-                       m_sessionId);
-      End(EndReason::kCancelled);
-    }
+    ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"OnHandShakeEvent Be Cancel ");
+    EndCancelledByPeer(info, u"音视频连接被取消: TargetUin[%u] SID[%u]");
   }
 }
 
 void CStreamReceiver::OnConnection(DWORD event) {
   if (event == LongCnnEvent::kConnected) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"音视频连接建立成功: TargetUin[%u] SID[%u] ", m_targetUin,
+    ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"音视频连接建立成功: TargetUin[%u] SID[%u] ", m_targetUin,
                      m_sessionId);
     m_runState = StreamRunState::kConnected;
   } else if (event == LongCnnEvent::kBroken) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"音视频业务连接断开: TargetUin[%u] SID[%u] ", m_targetUin,
+    ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"音视频业务连接断开: TargetUin[%u] SID[%u] ", m_targetUin,
                      m_sessionId);
-    End(EndReason::kConnectorsTimedOut);
+    End(StreamEndReason::kConnectorsTimedOut);
   }
 }
 
 void CStreamReceiver::OnClosed(DWORD reason) {
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"音视频业务结束: OnSessionClosed TargetUin[%u] SID[%u] dwReason[%u]",
-                   m_targetUin, m_sessionId, reason);
+  ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag,
+                   u"音视频业务结束: OnSessionClosed TargetUin[%u] SID[%u] dwReason[%u]", m_targetUin, m_sessionId,
+                   reason);
   if (reason == LongCnnCloseReason::kChannelLost)
-    End(EndReason::kChannelClosed);
+    End(StreamEndReason::kConnectionLost);
   else if (reason == LongCnnCloseReason::kConnectorsFailed)
-    End(EndReason::kConnectorsTimedOut);
+    End(StreamEndReason::kConnectorsTimedOut);
   else
-    End(EndReason::kCancelled);
+    End(StreamEndReason::kCancelled);
 }
 
 }  // namespace peerway

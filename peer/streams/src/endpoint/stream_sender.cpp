@@ -14,19 +14,6 @@
 namespace peerway {
 namespace {
 
-constexpr const char16_t* kLogTag = u"Video";
-
-// The end reasons the application sees.
-namespace EndReason {
-constexpr DWORD kTimedOut = 1;
-constexpr DWORD kServerRejected = 2;
-constexpr DWORD kCancelled = 4;
-constexpr DWORD kRefused = 5;
-constexpr DWORD kClosedHere = 6;
-constexpr DWORD kConnectorsTimedOut = 8;
-constexpr DWORD kBroken = 25;
-}  // namespace EndReason
-
 // {"strDeniedSvrReason": text}.
 ComPtr<IBaseData> DeniedReason(const QString& text) {
   ComPtr<IBaseData> data;
@@ -86,8 +73,9 @@ HRESULT CStreamSender::SendFrame(const BYTE* data, DWORD length, StreamFrameInfo
 
 HRESULT CStreamSender::Close() {
   if (m_runState == StreamRunState::kEnded) return S_OK;
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"关闭音视频发送业务: TargetUin[%u] SID[%u] ", m_targetUin, m_sessionId);
-  m_endReason = EndReason::kClosedHere;
+  ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"关闭音视频发送业务: TargetUin[%u] SID[%u] ", m_targetUin,
+                   m_sessionId);
+  m_endReason = StreamEndReason::kEndedHere;
   m_runState = StreamRunState::kEnded;
   DropConnection();
   return S_OK;
@@ -98,60 +86,49 @@ HRESULT CStreamSender::SendCommand(WORD command, IBuffer* data) { return CStream
 void CStreamSender::OnHandShake(DWORD event, IBaseData* info) {
   switch (event) {
     case LongCnnHandShakeEvent::kRequestSent:
-      ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"OnHandShakeEvent Request Send Succ");
+      ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"OnHandShakeEvent Request Send Succ");
       break;
     case LongCnnHandShakeEvent::kRequestFailed: {
       DWORD code = 0;
       if (info && SUCCEEDED(info->GetDword(u"dwHandShakeReplyCode", &code)) && code != 0) {
-        ModuleLog::Write(u"-", 0, u"--", 2, kLogTag,
+        ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag,
                          u"wannring： 音视频连接,发送请求被服务器拒绝: TargetUin[%u] SID[%u] ", m_targetUin,
                          m_sessionId);
         ComPtr<IBaseData> denied;
         if (BaseData::CreateData(denied.put()))
           (void)BaseData::CopyValue(info, denied.get(), HandShakerKey::kServerPrompt, u"strDeniedSvrReason");
-        End(EndReason::kServerRejected, denied.get());
+        End(StreamEndReason::kServerRejected, denied.get());
       } else {
-        ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"音视频连接,发送请求超时: TargetUin[%u] SID[%u] ", m_targetUin,
-                         m_sessionId);
-        End(EndReason::kTimedOut);
+        ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"音视频连接,发送请求超时: TargetUin[%u] SID[%u] ",
+                         m_targetUin, m_sessionId);
+        End(StreamEndReason::kTimedOut);
       }
       break;
     }
     case LongCnnHandShakeEvent::kCancelSent:
-      ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"OnHandShakeEvent Cancel Send Succ");
+      ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"OnHandShakeEvent Cancel Send Succ");
       break;
     case LongCnnHandShakeEvent::kAccepted:
-      ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"音视频连接,对方接受了请求: TargetUin[%u] SID[%u] ", m_targetUin,
-                       m_sessionId);
+      ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"音视频连接,对方接受了请求: TargetUin[%u] SID[%u] ",
+                       m_targetUin, m_sessionId);
       m_runState = StreamRunState::kAccepted;
       break;
     case LongCnnHandShakeEvent::kRefused: {
-      ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"音视频连接,被拒绝: TargetUin[%u] SID[%u] ", m_targetUin,
+      ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"音视频连接,被拒绝: TargetUin[%u] SID[%u] ", m_targetUin,
                        m_sessionId);
       CBuffer reason;
       if (!info || !BaseData::GetMem(info, u"bufRefuseSeason", reason)) {
-        End(EndReason::kRefused);
+        End(StreamEndReason::kRefused);
         break;
       }
       const QString text =
           QString::fromUtf16(reinterpret_cast<const char16_t*>(reason.GetData()), qsizetype(reason.GetSize() / 2));
-      End(EndReason::kRefused, DeniedReason(text).get());
+      End(StreamEndReason::kRefused, DeniedReason(text).get());
       break;
     }
-    case LongCnnHandShakeEvent::kCancelledByPeer: {
-      WORD cancelType = 0;
-      if (info && SUCCEEDED(info->GetWord(LongCnnKey::kCancelType, &cancelType)) &&
-          cancelType == LongCnnCancelType::kConnectorsTimedOut) {
-        ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"音视频连接被取消(连接超时): TargetUin[%u] SID[%u]", m_targetUin,
-                         m_sessionId);
-        End(EndReason::kConnectorsTimedOut);
-      } else {
-        ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"音视频连接,被取消: TargetUin[%u] SID[%u] ", m_targetUin,
-                         m_sessionId);
-        End(EndReason::kCancelled);
-      }
+    case LongCnnHandShakeEvent::kCancelledByPeer:
+      EndCancelledByPeer(info, u"音视频连接,被取消: TargetUin[%u] SID[%u] ");
       break;
-    }
     default:
       break;
   }
@@ -159,13 +136,14 @@ void CStreamSender::OnHandShake(DWORD event, IBaseData* info) {
 
 void CStreamSender::OnConnection(DWORD event) {
   if (event == LongCnnEvent::kConnected) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"音视频,通道连接成功: TargetUin[%u] SID[%u] ", m_targetUin,
+    ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"音视频,通道连接成功: TargetUin[%u] SID[%u] ", m_targetUin,
                      m_sessionId);
     m_runState = StreamRunState::kConnected;
     startAgreement();
   } else if (event == LongCnnEvent::kBroken) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"音视频,连接断开: TargetUin[%u] SID[%u] ", m_targetUin, m_sessionId);
-    End(EndReason::kBroken);
+    ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"音视频,连接断开: TargetUin[%u] SID[%u] ", m_targetUin,
+                     m_sessionId);
+    End(StreamEndReason::kConnectionLost);
   }
 }
 
@@ -176,13 +154,14 @@ void CStreamSender::startAgreement() {
   if (FAILED(config->GetNetType(&netType))) netType = -1;
   ComPtr<INetworkEnv> environment;
   if (!CsCmd::GetService(environment.put())) environment.reset();
-  Agreement().Start(IsRealLan(netType, environment.get(), kLogTag));
+  Agreement().Start(IsRealLan(netType, environment.get(), kStreamLogTag));
 }
 
 void CStreamSender::OnClosed(DWORD reason) {
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"音视频,会话关闭: TargetUin[%u] SID[%u] dwReason[%u]", m_targetUin,
-                   m_sessionId, reason);
-  End(reason == LongCnnCloseReason::kConnectorsFailed ? EndReason::kConnectorsTimedOut : EndReason::kCancelled);
+  ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag, u"音视频,会话关闭: TargetUin[%u] SID[%u] dwReason[%u]",
+                   m_targetUin, m_sessionId, reason);
+  End(reason == LongCnnCloseReason::kConnectorsFailed ? StreamEndReason::kConnectorsTimedOut
+                                                      : StreamEndReason::kCancelled);
 }
 
 }  // namespace peerway

@@ -1,35 +1,16 @@
 // Transfers over a UDP channel on the hand-driven clock: the sliding window making good lost
 // chunks, the chunk-size probe on a LAN, and the peer's controls in order.
-#include "interfaces/net_env.h"
 #include "network/net_helper.h"
 #include "sender_fixture.h"
 #include "testing/manual_clock.h"
+#include "testing/stubs/fake_network_env.h"
 
 using namespace Qt::StringLiterals;
 
 namespace sender_test {
 namespace {
 
-// The Internet address the login saw; the rest is not asked for.
-class FakeNetworkEnv final : public ComObject<FakeNetworkEnv, SingleThreadCount, INetworkEnv> {
- public:
-  DWORD wanIp = 0;
-  HRESULT GetWanAddress(DWORD* ip, WORD* port) override {
-    *ip = wanIp;
-    *port = 0;
-    return S_OK;
-  }
-  HRESULT SetWanAddress(DWORD, WORD) override { return E_NOTIMPL; }
-  HRESULT SetProxySettings(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT SetLinkInfo(BSTR, WORD, LONG) override { return E_NOTIMPL; }
-  HRESULT GetLinkInfo(BSTR*, WORD*, LONG*) override { return E_NOTIMPL; }
-  HRESULT GetLinkType(LONG*) override { return E_NOTIMPL; }
-  HRESULT GetNetworkType(BYTE*, BOOL*, BOOL*) override { return E_NOTIMPL; }
-  HRESULT GetProxySettings(IBaseData**) override { return E_NOTIMPL; }
-
- private:
-  ~FakeNetworkEnv() = default;
-};
+using testing_stubs::FakeNetworkEnv;
 
 class UdpSenderTest : public SenderTest {
  protected:
