@@ -64,7 +64,8 @@ class AlsaDevice final : public SoundDevice {
   }
 
   std::vector<SoundDeviceEntry> devices(SoundDirection direction) override {
-    std::vector<SoundDeviceEntry> entries{SoundDeviceEntry{QStringView(SoundDevice::kDefaultName).toString(), u"Default device"_s}};
+    std::vector<SoundDeviceEntry> entries{
+        SoundDeviceEntry{QStringView(SoundDevice::kDefaultName).toString(), u"Default device"_s}};
     for (SoundDeviceEntry& entry : alsa::hintedDevices(direction))
       if (entry.name != entries.front().name) entries.push_back(std::move(entry));
     return entries;

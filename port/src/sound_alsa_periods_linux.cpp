@@ -2,16 +2,17 @@
 // waiter; a lost buffer (overrun, underrun, suspend) is recovered with snd_pcm_recover.
 #include "sound_alsa_periods_linux.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <algorithm>
-#include <mutex>
-
-#include <alsa/asoundlib.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include <alsa/asoundlib.h>
 
 namespace port::alsa {
 

@@ -196,12 +196,12 @@ std::unique_ptr<PeriodStream> RecordingSoundDevice::openPeriods(SoundDirection d
   if (!isPeriodLayout(format, layout)) return nullptr;
   const std::vector<SoundDeviceEntry> listed = devices(direction);
   const bool isDefault = name.isEmpty() || name == QStringView(kDefaultName);
-  const bool known = std::any_of(listed.begin(), listed.end(), [&](const SoundDeviceEntry& entry) {
-    return isDefault || entry.name == name;
-  });
+  const bool known = std::any_of(listed.begin(), listed.end(),
+                                 [&](const SoundDeviceEntry& entry) { return isDefault || entry.name == name; });
   if (!known) return nullptr;
-  const std::size_t index =
-      addRecord({.format = format, .direction = direction, .deviceName = isDefault ? QStringView(kDefaultName).toString() : name});
+  const std::size_t index = addRecord({.format = format,
+                                       .direction = direction,
+                                       .deviceName = isDefault ? QStringView(kDefaultName).toString() : name});
   return std::make_unique<Periods>(direction, format, layout, shared_from_this(), index);
 }
 

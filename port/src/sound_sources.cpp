@@ -12,7 +12,9 @@ namespace {
 
 class Silence final : public PcmSource {
  public:
-  void fill(std::span<std::int16_t> samples, const PcmFormat&) override { std::fill(samples.begin(), samples.end(), 0); }
+  void fill(std::span<std::int16_t> samples, const PcmFormat&) override {
+    std::fill(samples.begin(), samples.end(), 0);
+  }
 };
 
 class Tone final : public PcmSource {

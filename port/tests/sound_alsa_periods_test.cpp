@@ -31,12 +31,12 @@ class AlsaPeriods : public ::testing::Test {
     }
     write(u"recorded.raw"_s, recorded);
     const QByteArray config = QByteArrayLiteral(
-        "pcm.null { type null }\n"
-        "pcm.zv_test_file {\n"
-        "  type file\n  slave.pcm { type null }\n  format raw\n") +
-        "  file \"" + m_dir.filePath(u"played.raw"_s).toUtf8() + "\"\n" + "  infile \"" +
-        m_dir.filePath(u"recorded.raw"_s).toUtf8() + "\"\n" +
-        "  hint { show on description \"Test file device\" }\n}\n";
+                                  "pcm.null { type null }\n"
+                                  "pcm.zv_test_file {\n"
+                                  "  type file\n  slave.pcm { type null }\n  format raw\n") +
+                              "  file \"" + m_dir.filePath(u"played.raw"_s).toUtf8() + "\"\n" + "  infile \"" +
+                              m_dir.filePath(u"recorded.raw"_s).toUtf8() + "\"\n" +
+                              "  hint { show on description \"Test file device\" }\n}\n";
     write(u"asound.conf"_s, config);
     ::setenv("ALSA_CONFIG_PATH", m_dir.filePath(u"asound.conf"_s).toUtf8().constData(), 1);
     m_device = port::makeAlsaSoundDevice(u"null"_s);

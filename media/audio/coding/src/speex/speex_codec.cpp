@@ -26,8 +26,8 @@ constexpr int kSpeechContinuePercent = 65;
 
 }  // namespace
 
-// The library's states (the bits keep the library's own 2000-byte buffers); the encoder's side belongs to the encode thread, the decoder's to the
-// decode thread.
+// The library's states (the bits keep the library's own 2000-byte buffers); the encoder's side belongs to the encode
+// thread, the decoder's to the decode thread.
 struct CSpeexCodec::Coder {
   Coder() {
     encoder = speex_encoder_init(&speex_nb_mode);
@@ -145,8 +145,7 @@ void CSpeexCodec::EncodeFrame(std::vector<BYTE>& frame) {
   speex_bits_reset(&coder.encodeBits);
   speex_encode(coder.encoder, coder.encodeInput, &coder.encodeBits);
   const int written = speex_bits_write(&coder.encodeBits, coder.encoded, kMaxEncodedBytes);
-  if (written > 0 && m_owner)
-    m_owner->OnEncodedFrame(reinterpret_cast<const BYTE*>(coder.encoded), written, 0);
+  if (written > 0 && m_owner) m_owner->OnEncodedFrame(reinterpret_cast<const BYTE*>(coder.encoded), written, 0);
 }
 
 void CSpeexCodec::DecodeLoop(port::ThreadEvent& stop) {
@@ -163,8 +162,7 @@ void CSpeexCodec::DecodeLoop(port::ThreadEvent& stop) {
     // A frame the decoder finds corrupt is dropped rather than played as whatever it left.
     if (speex_decode(coder.decoder, &coder.decodeBits, coder.decoded) < 0) continue;
     FloatsToPcm(coder.decoded, kFrameSamples, coder.decodedPcm);
-    if (m_owner)
-      m_owner->OnDecodedFrame(reinterpret_cast<const BYTE*>(coder.decodedPcm), kFrameBytes, frame->tag);
+    if (m_owner) m_owner->OnDecodedFrame(reinterpret_cast<const BYTE*>(coder.decodedPcm), kFrameBytes, frame->tag);
   }
   ModuleLog::Write(u"-", __LINE__, u"--", 2, u"AUDIOLog", u"Decode thread end! User id=%d", int(m_tag));
 }

@@ -41,8 +41,7 @@ TEST(ChunkQueue, FramesGatherFromTheFrontAndSplitTheCrossingChunk) {
       const auto frame = queue.TakeFrame(320);
       ASSERT_TRUE(frame) << c.name;
       ASSERT_EQ(frame->size(), 320u) << c.name;
-      std::vector<BYTE> expected(sound.begin() + std::ptrdiff_t(offset),
-                                 sound.begin() + std::ptrdiff_t(offset + fill));
+      std::vector<BYTE> expected(sound.begin() + std::ptrdiff_t(offset), sound.begin() + std::ptrdiff_t(offset + fill));
       expected.resize(320, 0);
       EXPECT_EQ(*frame, expected) << c.name;
       offset += fill;
