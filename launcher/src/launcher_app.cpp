@@ -163,6 +163,7 @@ DWORD CLauncherApp::startUp() {
   // The user's own settings (servers, for one) replace the installation's.
   if (const QString user = s.userSettingsFile(); !user.isEmpty())
     (void)s.initModuleConfig(QStringLiteral("platform"), user, 1);
+  s.installSoundDevice();
   if (!s.initNetwork()) return fail(0xA0);
 
   {

@@ -8,6 +8,7 @@
 #include "kernel/version.h"
 #include "network/net_helper.h"
 #include "port/module.h"
+#include "port/sound.h"
 #include "shared/text_log.h"
 #include "startup_services.h"
 #include "storage/config.h"
@@ -63,6 +64,11 @@ StartupServices RealServices() {
     return Util::Config::InitModuleConfig(section, path, flag);
   };
   s.initNetwork = [] { return BOOL(UtilNetWorkHelper::InitNetwork() != 0); };
+  s.installSoundDevice = [] {
+    // The ALSA PCM that "default" opens: an installation or a test may name another.
+    const QString pcm = DOR::LoadStringW(QStringLiteral("AUDIO_SOUND_DEVICE"));
+    if (!pcm.isEmpty()) port::setDefaultSoundDevice(port::makeAlsaSoundDevice(pcm));
+  };
   s.getService = getService;
   s.registerExtension = [](REFGUID point, IUnknown* provider) {
     ComPtr<IIMPlatformCore> core;

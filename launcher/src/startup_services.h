@@ -30,6 +30,8 @@ struct StartupServices {
   std::function<QString(const QString& path)> pureFile;
   std::function<BOOL(const QString& section, const QString& path, BOOL flag)> initModuleConfig;
   std::function<BOOL()> initNetwork;
+  // Installs the sound device the settings name, for every sound of the program.
+  std::function<void()> installSoundDevice;
   std::function<HRESULT(REFIID iid, void** service)> getService;
   std::function<void(REFGUID pointId, IUnknown* provider)> registerExtension;
   std::function<BOOL(ITimerSink* sink, UINT id)> addIdleHandler;

@@ -76,6 +76,7 @@ struct Harness {
       return BOOL(1);
     };
     s.initNetwork = [] { return BOOL(1); };
+    s.installSoundDevice = [] {};
     s.getService = [this](REFIID iid, void** out) -> HRESULT {
       *out = nullptr;
       if (missing.contains(iid.toString())) return E_NOTFOUND;

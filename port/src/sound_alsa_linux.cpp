@@ -1,11 +1,13 @@
-// ALSA playback streams. Errors come back as refused opens and failed writes; ALSA's own
-// messages on stderr are silenced once for the process.
+// ALSA playback streams and the ALSA device. Errors come back as refused opens and failed
+// writes; ALSA's own messages on stderr are silenced once for the process.
 #include <cerrno>
-#include <mutex>
 
 #include <alsa/asoundlib.h>
 
 #include "port/sound.h"
+#include "sound_alsa_periods_linux.h"
+
+using namespace Qt::StringLiterals;
 
 namespace port {
 
@@ -13,8 +15,6 @@ namespace {
 
 // About a tenth of a second buffered: a stop is heard at once, and a drain is short.
 constexpr unsigned kLatencyMicroseconds = 100000;
-
-void quietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 
 class AlsaStream final : public SoundStream {
  public:
@@ -48,12 +48,11 @@ class AlsaStream final : public SoundStream {
 
 class AlsaDevice final : public SoundDevice {
  public:
-  explicit AlsaDevice(const QString& name) : m_name(name.toUtf8()) {}
+  explicit AlsaDevice(const QString& defaultPcm) : m_name(defaultPcm.toUtf8()) {}
 
   std::unique_ptr<SoundStream> open(const PcmFormat& format) override {
     if (!isPlayableFormat(format)) return nullptr;
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { snd_lib_error_set_handler(quietAlsaErrors); });
+    alsa::quietErrors();
     snd_pcm_t* pcm = nullptr;
     if (snd_pcm_open(&pcm, m_name.constData(), SND_PCM_STREAM_PLAYBACK, 0) < 0) return nullptr;
     if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, unsigned(format.channels),
@@ -64,14 +63,28 @@ class AlsaDevice final : public SoundDevice {
     return std::make_unique<AlsaStream>(format, pcm);
   }
 
+  std::vector<SoundDeviceEntry> devices(SoundDirection direction) override {
+    std::vector<SoundDeviceEntry> entries{
+        SoundDeviceEntry{QStringView(SoundDevice::kDefaultName).toString(), u"Default device"_s}};
+    for (SoundDeviceEntry& entry : alsa::hintedDevices(direction))
+      if (entry.name != entries.front().name) entries.push_back(std::move(entry));
+    return entries;
+  }
+
+  std::unique_ptr<PeriodStream> openPeriods(SoundDirection direction, const QString& name, const PcmFormat& format,
+                                            const PeriodLayout& layout) override {
+    const bool isDefault = name.isEmpty() || name == QStringView(SoundDevice::kDefaultName);
+    return alsa::openPeriodStream(isDefault ? m_name : name.toUtf8(), direction, format, layout);
+  }
+
  private:
   QByteArray m_name;
 };
 
 }  // namespace
 
-std::shared_ptr<SoundDevice> makeAlsaSoundDevice(const QString& pcmName) {
-  return std::make_shared<AlsaDevice>(pcmName);
+std::shared_ptr<SoundDevice> makeAlsaSoundDevice(const QString& defaultPcm) {
+  return std::make_shared<AlsaDevice>(defaultPcm);
 }
 
 }  // namespace port

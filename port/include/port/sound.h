@@ -1,6 +1,8 @@
-// Sound output: a device opens PCM streams (16-bit signed samples, interleaved, native byte
-// order); each stream applies its own software gain before the samples reach the device.
-// One process-wide default device serves every player; tests replace it with a recording one.
+// Sound devices: a device opens PCM streams (16-bit signed samples, interleaved, native byte
+// order) for playing, and period streams for capture and playback in fixed-size periods; a
+// playing stream applies its own software gain before the samples reach the device.
+// One process-wide default device serves every player, the voice link and the event sounds;
+// tests replace it with a recording one.
 #pragma once
 
 #include <atomic>
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include <QString>
+
+struct GUID;
 
 namespace port {
 
@@ -56,15 +60,104 @@ class SoundStream {
   std::vector<std::int16_t> m_scaled;
 };
 
+enum class SoundDirection { Playback, Capture };
+
+struct SoundDeviceEntry {
+  QString name;         // what openPeriods takes
+  QString description;  // what the user is shown
+
+  friend bool operator==(const SoundDeviceEntry&, const SoundDeviceEntry&) = default;
+};
+
+// A period stream's buffer: `periodCount` periods of `periodBytes` bytes (whole frames).
+struct PeriodLayout {
+  int periodBytes = 0;
+  int periodCount = 0;
+};
+
+enum class PeriodWait {
+  Ready,    // a period can be read (capture) or written (playback)
+  Stopped,  // the stream is not running, was stopped or woken
+  Failed,   // the device failed and could not be recovered
+};
+
+// Moves sound in whole periods. One thread waits, reads and writes; any thread may stop or
+// wake it.
+class PeriodStream {
+ public:
+  PeriodStream(SoundDirection direction, const PcmFormat& format, const PeriodLayout& layout);
+  virtual ~PeriodStream();
+  PeriodStream(const PeriodStream&) = delete;
+  PeriodStream& operator=(const PeriodStream&) = delete;
+
+  SoundDirection direction() const { return m_direction; }
+  const PcmFormat& format() const { return m_format; }
+  const PeriodLayout& layout() const { return m_layout; }
+
+  // Capture: starts recording into the buffer. Playback: starts playing what was written
+  // before (a prefill), or the next period written. True when running afterwards.
+  [[nodiscard]] virtual bool start() = 0;
+  // Stops; what the buffer holds is dropped. Wakes a waiter.
+  virtual void stop() = 0;
+  virtual bool isRunning() const = 0;
+  // Lets a waiter return Stopped without stopping the stream (the owner's thread is stopping).
+  virtual void wake() = 0;
+  // Waits until a period can be moved, the stream stops or is woken. A lost buffer (an overrun
+  // or underrun) is restored here and the stream goes on.
+  [[nodiscard]] virtual PeriodWait waitPeriod() = 0;
+  // Capture: reads one period (periodBytes) of what was recorded; false when none is ready.
+  [[nodiscard]] virtual bool readPeriod(std::span<std::uint8_t> period) = 0;
+  // Playback: writes one period, scaled by the gain (saturating); false when there is no
+  // room or the size is not one period.
+  [[nodiscard]] bool writePeriod(std::span<const std::uint8_t> period);
+
+  // 1 plays the samples as written; clamped to [0, SoundStream::kMaxGain]. Any thread.
+  void setGain(float gain);
+  float gain() const { return m_gain.load(std::memory_order_relaxed); }
+
+ protected:
+  virtual bool writeSamples(std::span<const std::int16_t> samples) = 0;
+
+ private:
+  SoundDirection m_direction;
+  PcmFormat m_format;
+  PeriodLayout m_layout;
+  std::atomic<float> m_gain{1.0f};
+  std::vector<std::int16_t> m_samples;
+  std::vector<std::int16_t> m_scaled;
+};
+
 class SoundDevice {
  public:
+  // The name that opens the device's default capture or playback device.
+  static constexpr char16_t kDefaultName[] = u"default";
+
   virtual ~SoundDevice();
   // A new stream, or null when the device cannot play the format (or is not there).
   virtual std::unique_ptr<SoundStream> open(const PcmFormat& format) = 0;
+
+  // The devices that a period stream can be opened on in that direction, the default first.
+  virtual std::vector<SoundDeviceEntry> devices(SoundDirection direction) = 0;
+  // A stopped stream on the named device (kDefaultName or empty: the default), or null when
+  // the device is not there or refuses the format or the layout.
+  virtual std::unique_ptr<PeriodStream> openPeriods(SoundDirection direction, const QString& name,
+                                                    const PcmFormat& format, const PeriodLayout& layout) = 0;
 };
 
-// An ALSA playback device by its PCM name ("default", "null", "file:FILE=...,FORMAT=raw").
-std::shared_ptr<SoundDevice> makeAlsaSoundDevice(const QString& pcmName);
+// True when the layout holds whole frames of the format and at least two periods.
+bool isPeriodLayout(const PcmFormat& format, const PeriodLayout& layout);
+
+// The ALSA devices. `defaultPcm` ("default" usually; "null", "file:FILE=...,FORMAT=raw" or a
+// PCM of the ALSA configuration) is what players and the default name open; other names are
+// ALSA PCM names, listed from ALSA's hints.
+std::shared_ptr<SoundDevice> makeAlsaSoundDevice(const QString& defaultPcm);
+
+// The device's identifier where callers keep one: a name-based GUID of the name, GUID_NULL for
+// the default device.
+GUID soundDeviceGuid(const QString& name);
+// A volume in hundredths of a decibel (0 full, negative quieter) as a gain, 10^(v/2000), and back.
+float gainOfHundredthsDb(int hundredthsDb);
+int hundredthsDbOfGain(float gain);
 
 // The device every player uses: ALSA's "default" until replaced.
 std::shared_ptr<SoundDevice> defaultSoundDevice();

@@ -1,0 +1,128 @@
+// The ALSA backend on ALSA's "null" and "file" devices, from a configuration of the test's own
+// (ALSA_CONFIG_PATH), so that no hardware and no sound server is needed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "port/sound.h"
+
+using namespace Qt::StringLiterals;
+using port::PeriodWait;
+using port::SoundDirection;
+
+namespace {
+
+constexpr port::PcmFormat kVoice{8000, 2};
+constexpr port::PeriodLayout kCapture{1280, 2};
+constexpr port::PeriodLayout kPlayback{1280, 4};
+
+class AlsaPeriods : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    QByteArray recorded;
+    for (int i = 0; i < 3 * 640; ++i) {
+      const auto sample = std::int16_t(i - 1000);
+      recorded.append(reinterpret_cast<const char*>(&sample), 2);
+    }
+    write(u"recorded.raw"_s, recorded);
+    const QByteArray config = QByteArrayLiteral(
+                                  "pcm.null { type null }\n"
+                                  "pcm.zv_test_file {\n"
+                                  "  type file\n  slave.pcm { type null }\n  format raw\n") +
+                              "  file \"" + m_dir.filePath(u"played.raw"_s).toUtf8() + "\"\n" + "  infile \"" +
+                              m_dir.filePath(u"recorded.raw"_s).toUtf8() + "\"\n" +
+                              "  hint { show on description \"Test file device\" }\n}\n";
+    write(u"asound.conf"_s, config);
+    ::setenv("ALSA_CONFIG_PATH", m_dir.filePath(u"asound.conf"_s).toUtf8().constData(), 1);
+    m_device = port::makeAlsaSoundDevice(u"null"_s);
+  }
+  void TearDown() override { ::unsetenv("ALSA_CONFIG_PATH"); }
+
+  void write(const QString& name, const QByteArray& bytes) {
+    QFile file(m_dir.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+  }
+
+  QTemporaryDir m_dir;
+  std::shared_ptr<port::SoundDevice> m_device;
+};
+
+std::vector<std::int16_t> samplesOf(const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), bytes.size());
+  return samples;
+}
+
+}  // namespace
+
+TEST_F(AlsaPeriods, ListsTheDefaultAndTheHintedDevices) {
+  const auto devices = m_device->devices(SoundDirection::Capture);
+  ASSERT_GE(devices.size(), 2u);
+  EXPECT_EQ(devices[0].name, u"default"_s);
+  EXPECT_NE(std::find(devices.begin(), devices.end(), port::SoundDeviceEntry{u"zv_test_file"_s, u"Test file device"_s}),
+            devices.end());
+  EXPECT_FALSE(m_device->openPeriods(SoundDirection::Capture, u"no_such_device"_s, kVoice, kCapture));
+}
+
+TEST_F(AlsaPeriods, NullDeviceCapturesSilenceAndTakesPlayback) {
+  auto capture = m_device->openPeriods(SoundDirection::Capture, {}, kVoice, kCapture);  // the default: "null"
+  ASSERT_TRUE(capture);
+  ASSERT_TRUE(capture->start());
+  ASSERT_EQ(capture->waitPeriod(), PeriodWait::Ready);
+  std::vector<std::uint8_t> period(1280, 0xAA);
+  ASSERT_TRUE(capture->readPeriod(period));
+  EXPECT_EQ(period, std::vector<std::uint8_t>(1280, 0));
+  capture->stop();
+  EXPECT_EQ(capture->waitPeriod(), PeriodWait::Stopped);
+
+  auto playback = m_device->openPeriods(SoundDirection::Playback, u"null"_s, kVoice, kPlayback);
+  ASSERT_TRUE(playback);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(playback->writePeriod(period));
+  ASSERT_TRUE(playback->start());
+  ASSERT_EQ(playback->waitPeriod(), PeriodWait::Ready);
+  EXPECT_TRUE(playback->writePeriod(period));
+  playback->wake();
+  playback->stop();
+}
+
+TEST_F(AlsaPeriods, FileDeviceCapturesItsInputAndWritesWhatIsPlayed) {
+  auto capture = m_device->openPeriods(SoundDirection::Capture, u"zv_test_file"_s, kVoice, kCapture);
+  ASSERT_TRUE(capture);
+  ASSERT_TRUE(capture->start());
+  std::vector<std::uint8_t> period(1280);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(capture->waitPeriod(), PeriodWait::Ready);
+    ASSERT_TRUE(capture->readPeriod(period));
+    const auto samples = samplesOf(period);
+    EXPECT_EQ(samples.front(), std::int16_t(i * 640 - 1000));
+    EXPECT_EQ(samples.back(), std::int16_t(i * 640 + 639 - 1000));
+  }
+  capture.reset();
+
+  {
+    auto playback = m_device->openPeriods(SoundDirection::Playback, u"zv_test_file"_s, kVoice, kPlayback);
+    ASSERT_TRUE(playback);
+    playback->setGain(2.0f);
+    std::vector<std::int16_t> samples(640);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = std::int16_t(i);
+    std::memcpy(period.data(), samples.data(), period.size());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(playback->writePeriod(period));
+    ASSERT_TRUE(playback->start());
+    ASSERT_EQ(playback->waitPeriod(), PeriodWait::Ready);
+    ASSERT_TRUE(playback->writePeriod(period));
+  }
+  QFile played(m_dir.filePath(u"played.raw"_s));
+  ASSERT_TRUE(played.open(QIODevice::ReadOnly));
+  const QByteArray bytes = played.readAll();
+  ASSERT_GE(bytes.size(), 3 * 1280);
+  std::vector<std::int16_t> first(640);
+  std::memcpy(first.data(), bytes.constData(), 1280);
+  EXPECT_EQ(first[1], 2);
+  EXPECT_EQ(first[639], 1278);
+}

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "port/guid.h"
+#include "port/sound.h"
+#include "port/sound_recorder.h"
+#include "port/sound_wav.h"
+
+using namespace Qt::StringLiterals;
+using port::PeriodWait;
+using port::SoundDirection;
+
+namespace {
+
+// The voice link's streams: 8000 Hz stereo in periods of 1280 bytes (40 ms).
+constexpr port::PcmFormat kVoice{8000, 2};
+constexpr port::PeriodLayout kCapture{1280, 2};
+constexpr port::PeriodLayout kPlayback{1280, 4};
+
+std::vector<std::int16_t> samplesOf(const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), bytes.size());
+  return samples;
+}
+
+std::vector<std::uint8_t> bytesOf(const std::vector<std::int16_t>& samples) {
+  std::vector<std::uint8_t> bytes(samples.size() * 2);
+  std::memcpy(bytes.data(), samples.data(), bytes.size());
+  return bytes;
+}
+
+}  // namespace
+
+TEST(RecordingSoundDevice, CaptureRecordsTheSourceAsTheClockMoves) {
+  const auto device = std::make_shared<port::RecordingSoundDevice>();
+  auto clip = std::make_shared<port::PcmClip>();
+  clip->format = kVoice;
+  for (int i = 0; i < 960; ++i) clip->samples.push_back(std::int16_t(i));  // 1.5 periods
+  device->setCaptureSource(port::clipSource(clip));
+
+  auto stream = device->openPeriods(SoundDirection::Capture, {}, kVoice, kCapture);
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(stream->waitPeriod(), PeriodWait::Stopped);  // not started
+  ASSERT_TRUE(stream->start());
+  std::vector<std::uint8_t> period(1280);
+  EXPECT_FALSE(stream->readPeriod(period));  // no time has passed
+
+  device->advance(39);
+  EXPECT_FALSE(stream->readPeriod(period));
+  device->advance(1);
+  ASSERT_EQ(stream->waitPeriod(), PeriodWait::Ready);
+  ASSERT_TRUE(stream->readPeriod(period));
+  EXPECT_EQ(samplesOf(period)[0], 0);
+  EXPECT_EQ(samplesOf(period)[639], 639);
+
+  device->advance(40);  // the rest of the clip, then silence
+  ASSERT_TRUE(stream->readPeriod(period));
+  EXPECT_EQ(samplesOf(period)[0], 640);
+  EXPECT_EQ(samplesOf(period)[319], 959);
+  EXPECT_EQ(samplesOf(period)[320], 0);
+
+  // Three periods into a buffer of two: the oldest is lost, two are left.
+  device->setCaptureSource(port::toneSource(440.0, 1000));
+  device->advance(120);
+  ASSERT_TRUE(stream->readPeriod(period));
+  ASSERT_TRUE(stream->readPeriod(period));
+  EXPECT_FALSE(stream->readPeriod(period));
+
+  stream->stop();
+  EXPECT_FALSE(stream->isRunning());
+  EXPECT_EQ(stream->waitPeriod(), PeriodWait::Stopped);
+  stream.reset();
+  const auto records = device->streams();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].direction, SoundDirection::Capture);
+  EXPECT_EQ(records[0].samplesWritten, 4u * 640u);
+  EXPECT_TRUE(records[0].closed);
+}
+
+TEST(RecordingSoundDevice, WaitersWakeOnTheClockAWakeOrAStop) {
+  const auto device = std::make_shared<port::RecordingSoundDevice>();
+  auto stream = device->openPeriods(SoundDirection::Capture, u"default"_s, kVoice, kCapture);
+  ASSERT_TRUE(stream);
+  ASSERT_TRUE(stream->start());
+
+  PeriodWait result = PeriodWait::Failed;
+  std::thread waiter([&] { result = stream->waitPeriod(); });
+  device->advance(40);
+  waiter.join();
+  EXPECT_EQ(result, PeriodWait::Ready);
+
+  std::vector<std::uint8_t> period(1280);
+  ASSERT_TRUE(stream->readPeriod(period));
+  waiter = std::thread([&] { result = stream->waitPeriod(); });
+  stream->wake();
+  waiter.join();
+  EXPECT_EQ(result, PeriodWait::Stopped);
+  EXPECT_TRUE(stream->isRunning());  // woken, not stopped
+
+  waiter = std::thread([&] { result = stream->waitPeriod(); });
+  stream->stop();
+  waiter.join();
+  EXPECT_EQ(result, PeriodWait::Stopped);
+}
+
+TEST(RecordingSoundDevice, PlaybackKeepsWhatIsWrittenAndFreesRoomAsItPlays) {
+  const auto device = std::make_shared<port::RecordingSoundDevice>();
+  auto stream = device->openPeriods(SoundDirection::Playback, {}, kVoice, kPlayback);
+  ASSERT_TRUE(stream);
+  const std::vector<std::int16_t> loud(640, 20000);
+
+  // A prefill of the whole buffer before the start; a fifth period finds no room.
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(stream->writePeriod(bytesOf(loud)));
+  EXPECT_FALSE(stream->writePeriod(bytesOf(loud)));
+  EXPECT_FALSE(stream->writePeriod(std::vector<std::uint8_t>(1000)));  // not one period
+  ASSERT_TRUE(stream->start());
+  device->advance(40);
+  ASSERT_EQ(stream->waitPeriod(), PeriodWait::Ready);
+  stream->setGain(port::gainOfHundredthsDb(-602));  // about a half
+  ASSERT_TRUE(stream->writePeriod(bytesOf(loud)));
+
+  const auto records = device->streams();
+  ASSERT_EQ(records.size(), 1u);
+  ASSERT_EQ(records[0].samples.size(), 5u * 640u);
+  EXPECT_EQ(records[0].samples[0], 20000);
+  EXPECT_NEAR(records[0].samples.back(), 10000, 20);
+}
+
+TEST(RecordingSoundDevice, ListsItsDevicesAndOpensOnlyThose) {
+  const auto device = std::make_shared<port::RecordingSoundDevice>();
+  EXPECT_EQ(device->devices(SoundDirection::Capture),
+            (std::vector<port::SoundDeviceEntry>{{u"default"_s, u"Default device"_s}}));
+  EXPECT_FALSE(device->openPeriods(SoundDirection::Capture, u"mic"_s, kVoice, kCapture));
+
+  device->setDevices(SoundDirection::Capture, {{u"mic"_s, u"A microphone"_s}});
+  EXPECT_TRUE(device->openPeriods(SoundDirection::Capture, u"mic"_s, kVoice, kCapture));
+  EXPECT_TRUE(device->openPeriods(SoundDirection::Capture, {}, kVoice, kCapture));
+  EXPECT_FALSE(device->openPeriods(SoundDirection::Capture, {}, kVoice, {1282, 2}));  // half a frame
+  EXPECT_FALSE(device->openPeriods(SoundDirection::Capture, {}, kVoice, {1280, 1}));
+
+  device->setDevices(SoundDirection::Playback, {});  // no device at all
+  EXPECT_FALSE(device->openPeriods(SoundDirection::Playback, {}, kVoice, kPlayback));
+}
+
+TEST(SoundDeviceGuid, IsNullForTheDefaultAndStableByName) {
+  EXPECT_TRUE(port::soundDeviceGuid(u"default"_s).isNull());
+  EXPECT_TRUE(port::soundDeviceGuid({}).isNull());
+  const GUID usb = port::soundDeviceGuid(u"hw:CARD=USB,DEV=0"_s);
+  EXPECT_FALSE(usb.isNull());
+  EXPECT_EQ(usb, port::soundDeviceGuid(u"hw:CARD=USB,DEV=0"_s));
+  EXPECT_NE(usb, port::soundDeviceGuid(u"hw:CARD=USB,DEV=1"_s));
+}
+
+TEST(SoundVolume, HundredthsOfADecibelBecomeAGainAndBack) {
+  struct Case {
+    int hundredthsDb;
+    float gain;
+  };
+  for (const Case& c : {Case{0, 1.0f}, Case{-2000, 0.1f}, Case{-1500, 0.177828f}, Case{-5000, 0.00316228f}}) {
+    EXPECT_NEAR(port::gainOfHundredthsDb(c.hundredthsDb), c.gain, c.gain * 1e-4f) << c.hundredthsDb;
+    EXPECT_EQ(port::hundredthsDbOfGain(c.gain), c.hundredthsDb);
+  }
+  EXPECT_EQ(port::hundredthsDbOfGain(0.0f), -10000);
+}
