@@ -44,6 +44,8 @@ MODULES = {
                      "mainwindow"]),
     "peer": ("Peerway", ["peerway"], "peer connections, channels, file transfer, streams",
              BASE + ["shared", "platform", "network", "storage", "host", "kernel"]),
+    "media": ("Audio", ["audio"], "the lecture rooms' voice link",
+              BASE + ["shared", "platform", "network", "storage", "host", "kernel"]),
     "launcher": ("zv, zvlauncher", [], "the program",
                  BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin", "controls", "misc",
                          "mainwindow"]),
