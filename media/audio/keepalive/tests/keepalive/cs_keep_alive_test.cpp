@@ -64,7 +64,8 @@ class CsKeepAliveTest : public ::testing::Test {
     ASSERT_TRUE(server.listen());
     ASSERT_TRUE(owner.Connect(server));
   }
-  // Moves the clock to the next keep-alive and waits for the server to see it.
+  // Moves the clock to the next keep-alive and waits for the server to see it. The clock stops
+  // there: the reply needs the event loop before the request's time-out is due.
   bool NextKeepAlive() {
     const int before = server.keepAlives();
     clock->advance(CCsKeepAlive::kKeepAliveIntervalMs);
@@ -83,7 +84,8 @@ TEST_F(CsKeepAliveTest, OneKeepAliveAMinuteWhileTheRepliesCome) {
   keepAlive.StartTimers();
   clock->advance(CCsKeepAlive::kKeepAliveIntervalMs - 1);
   EXPECT_FALSE(keepAlive.IsOutstanding());
-  ASSERT_TRUE(NextKeepAlive());
+  clock->advance(1);
+  ASSERT_TRUE(runUntil([&] { return server.keepAlives() == 1; }));
   ASSERT_TRUE(runUntil([&] { return !keepAlive.IsOutstanding(); }));
   ASSERT_TRUE(NextKeepAlive());
   ASSERT_TRUE(runUntil([&] { return !keepAlive.IsOutstanding(); }));
