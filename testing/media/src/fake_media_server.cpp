@@ -130,8 +130,7 @@ void FakeMediaServer::relay(const testing_net::CsRequest& request) {
   const auto speaker = m_members.find(request.client);
   if (speaker == m_members.end()) return;
   for (const auto& [client, member] : m_members)
-    if (client != request.client && member.room == speaker->second.room &&
-        member.subRoom == speaker->second.subRoom)
+    if (client != request.client && member.room == speaker->second.room && member.subRoom == speaker->second.subRoom)
       sendPush(client, speaker->second.uin, request.body);
 }
 

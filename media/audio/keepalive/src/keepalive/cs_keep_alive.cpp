@@ -1,8 +1,8 @@
 #include "keepalive/cs_keep_alive.h"
 
 #include "common/timer.h"
-#include "kernel/cs_request.h"
 #include "keepalive/keep_alive_owner.h"
+#include "kernel/cs_request.h"
 #include "network/net_helper.h"
 #include "packets/audio_packets.h"
 #include "packets/audio_requests.h"
@@ -49,7 +49,8 @@ CCsKeepAlive::~CCsKeepAlive() {
 void CCsKeepAlive::StartTimers() {
   m_broken = false;
   m_outstanding = false;
-  if (!m_checkTimerRunning) m_checkTimerRunning = Timer::SetTimer(kCheckIntervalMs, m_timerSink.get(), kCheckTimer) != 0;
+  if (!m_checkTimerRunning)
+    m_checkTimerRunning = Timer::SetTimer(kCheckIntervalMs, m_timerSink.get(), kCheckTimer) != 0;
   // Refused while it runs already: one keep-alive a minute either way.
   (void)Timer::SetTimer(kKeepAliveIntervalMs, m_timerSink.get(), kKeepAliveTimer);
 }

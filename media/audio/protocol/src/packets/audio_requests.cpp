@@ -117,8 +117,7 @@ std::optional<AudioPush> ReadAudioPush(WORD command, IBaseData* push) {
       FAILED(fields->GetDword(u"Audio_SubRoomId", &read.subRoom)) ||
       FAILED(fields->GetByte(u"Recv_ContetType", &read.contentType)) ||
       FAILED(fields->GetDword(u"Recv_Seq", &read.seq)) || FAILED(fields->GetDword(u"Recv_Time", &read.time)) ||
-      FAILED(fields->GetWord(u"Recv_Contentlen", &length)) ||
-      !BaseData::GetMem(fields.get(), u"Recv_AutoData", data))
+      FAILED(fields->GetWord(u"Recv_Contentlen", &length)) || !BaseData::GetMem(fields.get(), u"Recv_AutoData", data))
     return std::nullopt;
   read.data = data.ToByteArray();
   return read;

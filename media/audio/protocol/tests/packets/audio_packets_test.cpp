@@ -40,8 +40,7 @@ ComPtr<IBaseData> Push(WORD subCommand, DWORD from, const QByteArray& body) {
 TEST(AudioLoginRequest, AThreeLetterTicketMakesTheFifteenByteBody) {
   ComPtr<IBaseData> request;
   ASSERT_EQ(BuildLoginRequest(7, 9, QStringLiteral("abc"), kKey, 0x01020304, request.put()), S_OK);
-  EXPECT_EQ(Body<CAudioLoginPacket>(request.get()),
-            QByteArray::fromHex("00000007" "00000009" "03" "616263" "00" "0001"));
+  EXPECT_EQ(Body<CAudioLoginPacket>(request.get()), QByteArray::fromHex("00000007 00000009 03 616263 00 0001"));
 
   // Enciphered with the drawn key, addressed to the key offsets so that the server can rebuild it.
   BOOL plain = TRUE;
@@ -95,10 +94,12 @@ TEST(AudioDataRequest, BodiesOfEachContentType) {
     QByteArray body;  // empty: refused
   };
   const Case cases[] = {
-      {"music start has no data: 19 bytes", MediaProtocol::kMusicStart, {},
-       QByteArray::fromHex("00000007" "00000009" "FA" "00000000" "00000001" "0000")},
+      {"music start has no data: 19 bytes",
+       MediaProtocol::kMusicStart,
+       {},
+       QByteArray::fromHex("00000007 00000009 FA 00000000 00000001 0000")},
       {"a voice chunk", MediaProtocol::kVoiceContent, "xyz",
-       QByteArray::fromHex("00000007" "00000009" "01" "00000000" "00000001" "0003" "78797A")},
+       QByteArray::fromHex("00000007 00000009 01 00000000 00000001 0003 78797A")},
       {"content type 2 is not sent", 2, "xyz", {}},
       {"more than a word of data", MediaProtocol::kMusicChunk, QByteArray(65536, 'm'), {}},
   };
@@ -135,7 +136,7 @@ TEST(AudioDataRequest, DataAndKeepAliveGoPlainAndAreNeverRepeated) {
 }
 
 TEST(AudioPushReading, AWholePushReadsBackItsFields) {
-  const QByteArray body = QByteArray::fromHex("00000007" "00000009" "FF" "00000002" "00000004" "0003" "4D5033");
+  const QByteArray body = QByteArray::fromHex("00000007 00000009 FF 00000002 00000004 0003 4D5033");
   const auto push = ReadAudioPush(MediaProtocol::kMediaCommand, Push(3, 5001, body).get());
   ASSERT_TRUE(push);
   EXPECT_EQ(push->fromUin, 5001u);
@@ -148,7 +149,7 @@ TEST(AudioPushReading, AWholePushReadsBackItsFields) {
 }
 
 TEST(AudioPushReading, BadPushesAreDropped) {
-  const QByteArray whole = QByteArray::fromHex("00000007" "00000009" "01" "00000002" "00000004" "0003" "616263");
+  const QByteArray whole = QByteArray::fromHex("00000007 00000009 01 00000002 00000004 0003 616263");
   struct Case {
     const char* name;
     WORD command;

@@ -29,8 +29,10 @@ using testing_support::runUntil;
 class RecordingPushSink final : public ComObject<RecordingPushSink, SingleThreadCount, ICSProcessorSink> {
  public:
   HRESULT OnServerPush(WORD command, IBaseData* push, IBaseData**, IUnknown**) override {
-    if (auto read = ReadAudioPush(command, push)) chunks.push_back(*read);
-    else ++unreadable;
+    if (auto read = ReadAudioPush(command, push))
+      chunks.push_back(*read);
+    else
+      ++unreadable;
     return S_OK;
   }
   HRESULT OnConnect(LONG) override { return S_OK; }
@@ -69,8 +71,8 @@ class MediaWireTest : public ::testing::Test {
     const auto connections = core.service<IIMConnectionMgr>();
     const int before = server.connections();
     return connections && SUCCEEDED(connections->CreateCSProcessor(member.processor.put())) &&
-           SUCCEEDED(member.processor->SetServer(BStr(QStringLiteral("127.0.0.1")).get(), server.port(),
-                                                 kConnectTcp)) &&
+           SUCCEEDED(
+               member.processor->SetServer(BStr(QStringLiteral("127.0.0.1")).get(), server.port(), kConnectTcp)) &&
            SUCCEEDED(member.processor->Start()) && SUCCEEDED(member.processor->SetEventSink(member.pushes.get())) &&
            runUntil([&] { return server.connections() == before + 1; });
   }

@@ -28,6 +28,4 @@ ZV_EXPORT HRESULT DllCanUnloadNow() { return audio::g_moduleLock.Count() > 0 ? S
 
 // A class registration failure is returned as it is.
 ZV_EXPORT HRESULT DllRegisterServer() { return ComModule::RegisterClasses(audio::AudioClasses(), kIdentity, true); }
-ZV_EXPORT HRESULT DllUnregisterServer() {
-  return ComModule::RegisterClasses(audio::AudioClasses(), kIdentity, false);
-}
+ZV_EXPORT HRESULT DllUnregisterServer() { return ComModule::RegisterClasses(audio::AudioClasses(), kIdentity, false); }

@@ -24,9 +24,8 @@ inline constexpr CLSID CLSID_CAudioPushDataMgr = "{837AB3AB-0DC4-44BC-A216-9E7DB
 
 class CPushSinkAdapter;
 
-class ZV_TEST_API CAudioPushDataMgr
-    : public ComObject<CAudioPushDataMgr, AtomicCount, DispatchStub<IAudioPushDataMgr>, DispatchStub<IIMObject>,
-                       IProvideClassInfo> {
+class ZV_TEST_API CAudioPushDataMgr : public ComObject<CAudioPushDataMgr, AtomicCount, DispatchStub<IAudioPushDataMgr>,
+                                                       DispatchStub<IIMObject>, IProvideClassInfo> {
  public:
   CAudioPushDataMgr();
   explicit CAudioPushDataMgr(ServiceSource services);

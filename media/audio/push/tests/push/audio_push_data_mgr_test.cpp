@@ -43,8 +43,7 @@ class FakeAudioCenter final : public ComObject<FakeAudioCenter, SingleThreadCoun
 };
 
 // A processor that only keeps the event sink it is given.
-class FakeProcessor final
-    : public ComObject<FakeProcessor, SingleThreadCount, DispatchStub<IIMCSProcessorForLogin>> {
+class FakeProcessor final : public ComObject<FakeProcessor, SingleThreadCount, DispatchStub<IIMCSProcessorForLogin>> {
  public:
   HRESULT SetServer(BSTR, LONG, LONG) override { return E_NOTIMPL; }
   HRESULT Start() override { return E_NOTIMPL; }
