@@ -36,10 +36,14 @@ class RecordingPushSink final : public ComObject<RecordingPushSink, SingleThread
     return S_OK;
   }
   HRESULT OnConnect(LONG) override { return S_OK; }
-  HRESULT OnClose(LONG) override { return S_OK; }
+  HRESULT OnClose(LONG) override {
+    ++closes;
+    return S_OK;
+  }
 
   std::vector<AudioPush> chunks;
   int unreadable = 0;
+  int closes = 0;
 
  private:
   friend class ComObject<RecordingPushSink, SingleThreadCount, ICSProcessorSink>;
@@ -164,6 +168,22 @@ TEST_F(MediaWireTest, AChunkReachesTheOthersOfTheSameRoomAsAPush) {
   ASSERT_TRUE(runUntil([&] { return listener.pushes->unreadable == 1; }));
   EXPECT_TRUE(elsewhere.pushes->chunks.empty());
   EXPECT_TRUE(speaker.pushes->chunks.empty());
+}
+
+TEST_F(MediaWireTest, TheServerCanNameTheListenerAsSpeakerAndCloseOnHim) {
+  Member listener{1002, QStringLiteral("b")};
+  server.setTicket(listener.uin, listener.ticket);
+  ASSERT_TRUE(Connect(listener));
+  ASSERT_EQ(Login(listener, 7, 9), 0);
+
+  server.pushOwnUin(listener.uin, "echo");
+  ASSERT_TRUE(runUntil([&] { return listener.pushes->chunks.size() == 1; }));
+  EXPECT_EQ(listener.pushes->chunks[0].fromUin, listener.uin);
+  EXPECT_EQ(listener.pushes->chunks[0].data, QByteArray("echo"));
+
+  // A closed connection is what the processor reports to its sink as a break.
+  server.closeConnections();
+  EXPECT_TRUE(runUntil([&] { return listener.pushes->closes == 1; }));
 }
 
 }  // namespace
