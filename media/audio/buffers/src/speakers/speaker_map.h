@@ -3,6 +3,7 @@
 // it, so a worker's destructor may wait for its own threads; workers never take the map's lock.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
