@@ -1,0 +1,119 @@
+#include "keepalive/cs_keep_alive.h"
+
+#include "common/timer.h"
+#include "keepalive/keep_alive_owner.h"
+#include "kernel/cs_request.h"
+#include "network/net_helper.h"
+#include "packets/audio_packets.h"
+#include "packets/audio_requests.h"
+#include "shared/base_data.h"
+#include "shared/module_log.h"
+
+namespace audio {
+namespace {
+
+constexpr char16_t kTag[] = u"CCCSNPLog";
+
+bool MachineNetworkUp() { return UtilNetWorkHelper::IsNetConnectionOK() != 0; }
+
+}  // namespace
+
+// The timers' call-back; detached by the keep-alive before it goes.
+class CKeepAliveTimerSink final : public ComObject<CKeepAliveTimerSink, SingleThreadCount, ITimerSink> {
+ public:
+  explicit CKeepAliveTimerSink(CCsKeepAlive* owner) : m_owner(owner) {}
+  void Detach() { m_owner = nullptr; }
+  HRESULT OnTimer(UINT id) override {
+    if (m_owner) m_owner->OnTimer(id);
+    return 0;
+  }
+
+ private:
+  friend class ComObject<CKeepAliveTimerSink, SingleThreadCount, ITimerSink>;
+  ~CKeepAliveTimerSink() override = default;
+  CCsKeepAlive* m_owner;
+};
+
+CCsKeepAlive::CCsKeepAlive(IKeepAliveOwner* owner, std::function<bool()> networkUp)
+    : m_owner(owner),
+      m_networkUp(networkUp ? std::move(networkUp) : std::function<bool()>(MachineNetworkUp)),
+      m_timerSink(CKeepAliveTimerSink::create(this)),
+      m_replySink(CSReplyAdapter<CCsKeepAlive>::create(this, &CCsKeepAlive::OnReply, &CCsKeepAlive::OnTimeOut)) {}
+
+CCsKeepAlive::~CCsKeepAlive() {
+  (void)Timer::KillTimer(m_timerSink.get(), 0);
+  m_timerSink->Detach();
+  m_replySink->Detach();
+}
+
+void CCsKeepAlive::StartTimers() {
+  m_broken = false;
+  m_outstanding = false;
+  if (!m_checkTimerRunning)
+    m_checkTimerRunning = Timer::SetTimer(kCheckIntervalMs, m_timerSink.get(), kCheckTimer) != 0;
+  // Refused while it runs already: one keep-alive a minute either way.
+  (void)Timer::SetTimer(kKeepAliveIntervalMs, m_timerSink.get(), kKeepAliveTimer);
+}
+
+void CCsKeepAlive::StopTimers() {
+  (void)Timer::KillTimer(m_timerSink.get(), kKeepAliveTimer);
+  if (m_checkTimerRunning) (void)Timer::KillTimer(m_timerSink.get(), kCheckTimer);
+  m_checkTimerRunning = false;
+  m_outstanding = false;
+}
+
+HRESULT CCsKeepAlive::RaiseNetbroken(LONG error) {
+  if (!m_checkTimerRunning || m_broken) return 1;
+  ReportBreak(QStringLiteral("RaiseNetbroken Errid = %1").arg(error));
+  return 0;
+}
+
+void CCsKeepAlive::OnTimer(UINT id) {
+  if (id == kKeepAliveTimer)
+    SendKeepAlive();
+  else if (id == kCheckTimer)
+    Check();
+}
+
+void CCsKeepAlive::SendKeepAlive() {
+  if (m_outstanding) return;
+  ComPtr<IBaseData> request;
+  ComPtr<IProtocolParseBase> coder;
+  const bool made = SUCCEEDED(BuildKeepAliveRequest(request.put())) &&
+                    SUCCEEDED(CPacketFieldCoder::Create<CKeepAlivePacket>(coder.put()));
+  if (made && SUCCEEDED(m_owner->SendKeepAlive(this, request.get(), coder.get(), m_replySink.get()))) {
+    m_outstanding = true;
+    return;
+  }
+  ReportBreak(QStringLiteral("SendKeepAliveData Error!"));
+}
+
+HRESULT CCsKeepAlive::OnReply(IBaseData*, IBaseData*) {
+  m_outstanding = false;
+  return 0;
+}
+
+HRESULT CCsKeepAlive::OnTimeOut(IBaseData*) {
+  m_outstanding = false;
+  ModuleLog::Write(u"-", __LINE__, u"--", 2, kTag, u"Audio Keep Alive超时了，判断为掉线");
+  ReportBreak(QStringLiteral("SEND KEEP ALIVE TIMEOUT"));
+  return 0;
+}
+
+void CCsKeepAlive::Check() {
+  const bool networkUp = m_networkUp();
+  if (m_broken && networkUp) {
+    ModuleLog::Write(u"-", __LINE__, u"--", 2, kTag, u"音频连接服务器,检测到网络断线,立马发心跳确认是否断线！");
+    SendKeepAlive();
+  } else if (!m_broken && !networkUp) {
+    ModuleLog::Write(u"-", __LINE__, u"--", 2, kTag, u"%s", u"音频连接服务器，检测到网络断线,立马发心跳确认是否断线！");
+    SendKeepAlive();
+  }
+}
+
+void CCsKeepAlive::ReportBreak(const QString& reason) {
+  m_broken = true;
+  m_owner->OnConnectionBroken(this, reason);
+}
+
+}  // namespace audio
