@@ -4,8 +4,10 @@
 // the service's handshake relay and fetches it over the connection the two clients set up
 // between themselves. Bob's chat window then shows the picture, from a file byte for byte
 // the one Alice's window shows.
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
 
 #include "client_fixture.h"
 
@@ -17,14 +19,23 @@ namespace {
 constexpr int kMessageView = 533;
 constexpr int kInputBox = 538;
 
-// The files that the in-text objects of a rich text box show ("OSRoot:" paths as plain ones).
-QStringList shownFiles(const QJsonArray& objects) {
+// The files that the in-text objects of a rich text box show: "OSRoot:" paths as plain ones,
+// a path under a folder alias ("UserDataImage:name.jpg") as the file of that name in the home.
+QStringList shownFiles(const TestHome& home, const QJsonArray& objects) {
   QStringList files;
   for (const QJsonValue& object : objects)
     for (const QJsonValue& text : object.toArray()) {
-      QString path = text.toString();
-      if (path.startsWith(u"OSRoot:"_s)) path.remove(0, 7);
-      if (QFile::exists(path)) files.append(path);
+      const QString path = text.toString();
+      const qsizetype alias = path.indexOf(u':');
+      if (path.startsWith(u"OSRoot:"_s)) {
+        if (QFile::exists(path.mid(alias + 1))) files.append(path.mid(alias + 1));
+        continue;
+      }
+      if (alias <= 0) continue;
+      const QString name = path.mid(alias + 1).section(u'/', -1);
+      // Names may hold wildcard characters: compared, not matched.
+      for (QDirIterator it(home.path({}), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        if (const QString file = it.next(); it.fileName() == name) files.append(file);
     }
   return files;
 }
@@ -79,9 +90,10 @@ TEST_F(PeerPictureTest, PictureReachesTheBuddyOverAPeerConnection) {
   // Alice's view shows what she sent: the picture as her client keeps it.
   QStringList sent;
   ASSERT_TRUE(m_client.waitUntil([&] {
-    sent = shownFiles(m_client.richObjects(aliceWindow, kMessageView));
+    sent = shownFiles(m_home, m_client.richObjects(aliceWindow, kMessageView));
     return !sent.isEmpty();
-  })) << "Alice's view shows no picture";
+  })) << "Alice's view shows no picture of a file: "
+      << QJsonDocument(m_client.richObjects(aliceWindow, kMessageView)).toJson().toStdString();
   const QByteArray sentBytes = contentOf(sent.first());
   ASSERT_FALSE(sentBytes.isEmpty());
   EXPECT_EQ(QImage::fromData(sentBytes).size(), QImage(picture).size());
@@ -93,7 +105,7 @@ TEST_F(PeerPictureTest, PictureReachesTheBuddyOverAPeerConnection) {
   QStringList received;
   const bool arrived = m_peer.waitUntil(
       [&] {
-        received = shownFiles(m_peer.richObjects(bobWindow, kMessageView));
+        received = shownFiles(m_peerHome, m_peer.richObjects(bobWindow, kMessageView));
         return std::any_of(received.begin(), received.end(),
                            [&](const QString& file) { return contentOf(file) == sentBytes; });
       },

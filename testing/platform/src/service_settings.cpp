@@ -61,9 +61,10 @@ bool WriteClientSettings(const QString& path, const ServiceSettings& settings) {
   // Both relay servers of the settings are the service's, so no default host is looked up.
   if (settings.relayPort != 0)
     for (const char16_t* number : {u"1", u"2"})
-      text += u",\n  \"LONGCONN_SERVER_TCPRELAYSERVER%1\"=str:\"127.0.0.1\",\n"
-              u"  \"LONGCONN_SERVER_TCPRELAYSERVER%1PORT\"=word:\"%2\""_s.arg(QStringView(number))
-                  .arg(settings.relayPort);
+      text +=
+          u",\n  \"LONGCONN_SERVER_TCPRELAYSERVER%1\"=str:\"127.0.0.1\",\n"
+          u"  \"LONGCONN_SERVER_TCPRELAYSERVER%1PORT\"=word:\"%2\""_s.arg(QStringView(number))
+              .arg(settings.relayPort);
   if (!settings.keyText.isEmpty())
     text += u",\n  \"LOGIN_KEY_TEXT\"=str:\"%1\""_s.arg(
         QString::fromUtf8(settings.keyText).replace(u'\\', u"\\\\"_s).replace(u'"', u"\\\""_s));

@@ -35,8 +35,8 @@ TEST(ServiceSettings, WrittenSettingsReadBackAndOnlyLoopbackIsServed) {
   EXPECT_TRUE(written.readLine().contains("local platform service"));
   // Both relay servers of the peer connections are the service's.
   const QByteArray rest = written.readAll();
-  for (const char* entry : {R"("LONGCONN_SERVER_TCPRELAYSERVER1"=str:"127.0.0.1")",
-                            R"("LONGCONN_SERVER_TCPRELAYSERVER2PORT"=word:"4300")"})
+  for (const char* entry :
+       {R"("LONGCONN_SERVER_TCPRELAYSERVER1"=str:"127.0.0.1")", R"("LONGCONN_SERVER_TCPRELAYSERVER2PORT"=word:"4300")"})
     EXPECT_TRUE(rest.contains(entry)) << entry;
 
   const struct {
