@@ -85,10 +85,13 @@ class Reader {
     const auto configs = Children(entry, u"config"_s);
     if (configs.size() > 1) return problem(file, u"more than one config: "_s + provider);
     QStringList commands;
+    QStringList applications;
     if (!configs.empty())
-      for (const auto* info : Children(*configs.front(), u"info"_s))
+      for (const auto* info : Children(*configs.front(), u"info"_s)) {
         if (const QString cmd = Attribute(*info, u"cmd"_s); !cmd.isEmpty()) commands << cmd;
-    m_config.extensions.push_back({*point, provider, commands, file});
+        if (const QString app = Attribute(*info, u"strGuidApp"_s); !app.isEmpty()) applications << app;
+      }
+    m_config.extensions.push_back({*point, provider, commands, applications, file});
   }
 
   void problem(const QString& file, const QString& text) { m_config.problems << file + u": "_s + text; }

@@ -35,6 +35,7 @@ struct ExtensionEntry {
   GUID point;
   QString provider;
   QStringList pushCommands;  // the "cmd" values of its "info" records
+  QStringList applications;  // the "strGuidApp" values of its "info" records
   QString file;
 };
 

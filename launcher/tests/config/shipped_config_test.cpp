@@ -86,7 +86,8 @@ constexpr Forwarder kForwarders[] = {
     {u"chat/sessions/src/kinds/forwarders.h", u"RegisterAt", Ask::Registration, true},
 };
 
-constexpr GUID kPushPoint = "{64A4DA25-56D4-4D44-9DB3-4895C36E260D}"_guid;  // ICSReceiverSink
+constexpr GUID kPushPoint = "{64A4DA25-56D4-4D44-9DB3-4895C36E260D}"_guid;         // ICSReceiverSink
+constexpr GUID kPeerRequestPoint = "{8ABC4C94-C172-480F-8BB3-922532C83B28}"_guid;  // ILongCnnRequestHandler
 
 std::string Text(const QString& text) { return text.toStdString(); }
 
@@ -191,6 +192,9 @@ TEST_F(ShippedConfiguration, EveryDeclarationMakesWhatItNames) {
         << Text(e.provider + u" offers nothing for "_s + e.point.toString());
     // A server-push agent without commands matches no push.
     EXPECT_TRUE(e.point != kPushPoint || !e.pushCommands.isEmpty()) << Text(e.provider + u" takes no push"_s);
+    // Peers' connection requests are offered by application: a handler naming none gets none.
+    EXPECT_TRUE(e.point != kPeerRequestPoint || !e.applications.isEmpty())
+        << Text(e.provider + u" takes no peer's request"_s);
   }
 }
 

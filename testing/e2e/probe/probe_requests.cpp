@@ -1,10 +1,13 @@
 #include "probe_requests.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QWidget>
 #include <QWindow>
@@ -47,6 +50,23 @@ QWidget* keyTarget(QWidget* control) {
   return control;
 }
 
+// The in-text objects of a rich text box (faces, pictures, file links), each as the texts its
+// character format carries: a picture's its file.
+QJsonArray objectsOf(const QTextEdit& rich) {
+  QJsonArray objects;
+  for (QTextBlock block = rich.document()->begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextCharFormat format = it.fragment().charFormat();
+      if (format.objectType() < QTextFormat::UserObject) continue;
+      QJsonArray texts;
+      const auto properties = format.properties();
+      for (auto property = properties.begin(); property != properties.end(); ++property)
+        if (property.value().typeId() == QMetaType::QString) texts.append(property.value().toString());
+      for (qsizetype i = 0; i < it.fragment().length(); ++i) objects.append(texts);
+    }
+  return objects;
+}
+
 QJsonObject windows() {
   QJsonArray list;
   for (QWidget* w : topLevelWindows()) {
@@ -70,7 +90,10 @@ QJsonObject controls(const QJsonObject& request) {
                       {u"visible"_s, child->isVisibleTo(window)},
                       {u"enabled"_s, child->isEnabled()}};
     if (auto* line = qobject_cast<QLineEdit*>(keyTarget(child))) entry[u"edit"_s] = line->text();
-    if (QTextEdit* rich = richTextOf(child)) entry[u"rich"_s] = rich->toPlainText();
+    if (QTextEdit* rich = richTextOf(child)) {
+      entry[u"rich"_s] = rich->toPlainText();
+      entry[u"objects"_s] = objectsOf(*rich);
+    }
     if (auto* button = dynamic_cast<CButton*>(control)) entry[u"checked"_s] = button->GetCheck() == BST_CHECKED;
     list.append(entry);
   }
@@ -97,6 +120,7 @@ Qt::Key keyNamed(const QString& name) {
   if (name == u"Return") return Qt::Key_Return;
   if (name == u"Escape") return Qt::Key_Escape;
   if (name == u"Tab") return Qt::Key_Tab;
+  if (name.size() == 1 && name[0] >= u'A' && name[0] <= u'Z') return Qt::Key(Qt::Key_A + (name[0].unicode() - u'A'));
   return Qt::Key_unknown;
 }
 
@@ -126,6 +150,14 @@ QJsonObject choose(int id, std::function<void()>& input) {
           target, [local](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, local); }, input);
     }
   return failure(u"no such menu item"_s);
+}
+
+// Puts the picture of a file on the clipboard, as copying it in another program does.
+QJsonObject copyImage(const QString& path) {
+  const QImage image(path);
+  if (image.isNull()) return failure(u"no picture"_s);
+  QApplication::clipboard()->setImage(image);
+  return success();
 }
 
 QJsonObject callService(const QString& call, std::function<void()>& input) {
@@ -191,6 +223,7 @@ QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
   if (op == u"choose") return choose(request.value(u"id"_s).toInt(), input);
   if (op == u"activate") return activate(request.value(u"id"_s).toInteger(), input);
   if (op == u"service") return callService(request.value(u"call"_s).toString(), input);
+  if (op == u"copy-image") return copyImage(request.value(u"path"_s).toString());
   QString error;
   const bool onControl = op == u"type" || op == u"key" || op == u"click" || op == u"tab";
   QWidget* control = onControl ? findControl(request, error) : nullptr;

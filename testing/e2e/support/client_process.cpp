@@ -108,6 +108,10 @@ QString ClientProcess::richText(const QString& window, int id) {
   return control(window, id).value(QStringLiteral("rich")).toString();
 }
 
+QJsonArray ClientProcess::richObjects(const QString& window, int id) {
+  return control(window, id).value(QStringLiteral("objects")).toArray();
+}
+
 QJsonArray ClientProcess::listItems() {
   QJsonArray items;
   for (const QJsonValue& list :
@@ -136,6 +140,12 @@ void ClientProcess::click(const QString& window, int id) {
   (void)ask({{QStringLiteral("op"), QStringLiteral("click")},
              {QStringLiteral("window"), window},
              {QStringLiteral("id"), id}});
+}
+
+bool ClientProcess::copyImage(const QString& path) {
+  return ask({{QStringLiteral("op"), QStringLiteral("copy-image")}, {QStringLiteral("path"), path}})
+      .value(QStringLiteral("ok"))
+      .toBool();
 }
 
 bool ClientProcess::folded(qint64 id) {

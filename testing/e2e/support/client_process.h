@@ -42,6 +42,9 @@ class ClientProcess {
   QJsonObject control(const QString& window, int id);
   // The plain text of a rich text box (in-text objects as U+FFFC).
   QString richText(const QString& window, int id);
+  // The in-text objects of a rich text box, each the list of texts it carries (a picture's
+  // file path among them).
+  QJsonArray richObjects(const QString& window, int id);
   // The items of the visible contact lists, all folders together.
   QJsonArray listItems();
 
@@ -50,6 +53,8 @@ class ClientProcess {
   // `modifiers` names keys held down: "Control", "Shift", "Alt".
   void press(const QString& window, int id, const QString& key, const QStringList& modifiers = {});
   void click(const QString& window, int id);
+  // Puts the picture of an image file on the client's clipboard; false when it cannot be read.
+  [[nodiscard]] bool copyImage(const QString& path);
   // Whether the folder holding the entry `id` in a contact list is folded.
   bool folded(qint64 id);
   // Double-clicks the entry `id` in the shown contact list, unfolding its folder first as a

@@ -6,7 +6,7 @@
 namespace e2e {
 
 TestHome::TestHome() {
-  for (const char* folder : {"config", "data", "cache", "runtime", "Documents"})
+  for (const char* folder : {"config", "data", "cache", "runtime", "tmp", "Documents"})
     QDir(m_root.path()).mkpath(QString::fromLatin1(folder));
   QFile::setPermissions(path(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -18,6 +18,7 @@ QProcessEnvironment TestHome::environment() const {
   env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
   env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
   env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
+  env.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   return env;
 }

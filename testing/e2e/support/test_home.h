@@ -1,5 +1,5 @@
 // A home of its own for one end-to-end test: HOME and the XDG folders (configuration, data,
-// cache, runtime) in a temporary folder, so nothing leaks between tests or to the user.
+// cache, runtime) and the temporary files' folder in a temporary folder, so nothing leaks between tests or to the user.
 #pragma once
 
 #include <QProcessEnvironment>

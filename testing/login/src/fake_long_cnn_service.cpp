@@ -17,6 +17,26 @@ std::optional<WORD> FakeLongCnnService::PushOf(WORD subCommand) {
   return it->second;
 }
 
+QByteArray FakeLongCnnService::AcknowledgementBody(DWORD code, const QString& message) {
+  QByteArray body;
+  PutDword(body, code);
+  PutText(body, message);
+  return body;
+}
+
+std::optional<CsPacket::Header> FakeLongCnnService::PushHeaderOf(const CsPacket::Header& request) {
+  const std::optional<WORD> push = PushOf(request.subCmd);
+  if (!push) return std::nullopt;
+  CsPacket::Header header;
+  header.mainVer = request.mainVer;
+  header.subVer = request.subVer;
+  header.cmd = testing_net::FakeCsServer::kPushCommand;
+  header.subCmd = *push;
+  header.fromUin = request.fromUin;
+  header.toUin = request.toUin;  // the request's "dwToUin"
+  return header;
+}
+
 void FakeLongCnnService::handle(const testing_net::CsRequest& arrived) {
   testing_net::CsRequest request = arrived;
   request.body = m_login.sessionBody(arrived);
@@ -42,32 +62,21 @@ void FakeLongCnnService::releaseHeld() {
 }
 
 void FakeLongCnnService::acknowledge(const testing_net::CsRequest& request, const Answer& answer) {
-  QByteArray body;
-  PutDword(body, answer.code);
-  PutText(body, answer.message);
   m_login.server().setKey(m_login.sessionKey());
-  m_login.server().reply(request, body, true);
+  m_login.server().reply(request, AcknowledgementBody(answer.code, answer.message), true);
 }
 
 void FakeLongCnnService::pushOn(const testing_net::CsRequest& request) {
-  const std::optional<WORD> push = PushOf(request.header.subCmd);
-  if (!push) return;
-  const DWORD to = request.header.toUin;  // the request's "dwToUin"
-  const std::optional<int> client = m_login.clientOf(to);
+  std::optional<CsPacket::Header> header = PushHeaderOf(request.header);
+  if (!header) return;
+  const std::optional<int> client = m_login.clientOf(header->toUin);
   if (!client) {
     ++m_undelivered;
     return;
   }
-  CsPacket::Header header;
-  header.mainVer = request.header.mainVer;
-  header.subVer = request.header.subVer;
-  header.cmd = testing_net::FakeCsServer::kPushCommand;
-  header.subCmd = *push;
-  header.seq = ++m_pushSeq;
-  header.fromUin = request.header.fromUin;
-  header.toUin = to;
+  header->seq = ++m_pushSeq;
   m_login.server().setKey(m_login.sessionKey());
-  m_login.server().sendPacket(*client, header, request.body, true);
+  m_login.server().sendPacket(*client, *header, request.body, true);
   ++m_pushed;
 }
 

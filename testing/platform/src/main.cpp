@@ -4,9 +4,10 @@
 //   zv_platform --data FILE [--settings FILE] [--write-settings FILE]
 //
 // --settings reads the servers (and the key text) from a client settings file;
-// --write-settings writes one for the client. Prints "balance 127.0.0.1:<port>" and
-// "session 127.0.0.1:<port>", then "ready", then a line per event (request, sign-in,
-// refusal, message). Reads commands from standard input: "drop" closes every connection,
+// --write-settings writes one for the client, naming the service's relay server for peer
+// connections too. Prints "balance 127.0.0.1:<port>", "session 127.0.0.1:<port>" and
+// "relay 127.0.0.1:<port>", then "ready", then a line per event (request, sign-in, refusal,
+// message, handshake step). Reads commands from standard input: "drop" closes every connection,
 // "message <from> <to> <text>", "group <from> <group> <text>" and "discussion <from>
 // <discussion> <text>" send a text message as user <from> would, "quit" ends the service.
 #include <unistd.h>
@@ -22,12 +23,14 @@
 #include "contacts_area.h"
 #include "discussions_area.h"
 #include "groups_area.h"
+#include "handshake_area.h"
 #include "login_area.h"
 #include "messages_area.h"
 #include "platform_server.h"
 #include "service_settings.h"
 #include "shared/misc_util.h"
 #include "testing/login/fake_message_service.h"
+#include "testing/net/fake_relay_server.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform_service;
@@ -112,16 +115,21 @@ int main(int argc, char** argv) {
   server.addArea(std::move(messages));
   server.addArea(std::make_unique<GroupsArea>());
   server.addArea(std::make_unique<DiscussionsArea>());
+  server.addArea(std::make_unique<HandshakeArea>());
   server.setReporter(say);
   if (!server.listen(where.balancePort, where.sessionPort))
     return fail(u"cannot listen on 127.0.0.1 (ports %1, %2)"_s.arg(where.balancePort).arg(where.sessionPort));
   where.balancePort = server.balancePort();
   where.sessionPort = server.sessionPort();
+  testing_net::FakeRelayServer relay;
+  if (!relay.listen()) return fail(u"cannot listen on 127.0.0.1 for the relay server"_s);
+  where.relayPort = relay.port();
   if (parser.isSet(write) && !WriteClientSettings(parser.value(write), where))
     return fail(u"cannot write %1"_s.arg(parser.value(write)));
 
   say(u"balance 127.0.0.1:%1"_s.arg(where.balancePort));
   say(u"session 127.0.0.1:%1"_s.arg(where.sessionPort));
+  say(u"relay 127.0.0.1:%1"_s.arg(where.relayPort));
   say(u"ready"_s);
   QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
   QByteArray pending;

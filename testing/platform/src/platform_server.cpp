@@ -128,8 +128,12 @@ void PlatformServer::push(Session& to, WORD pushCode, DWORD fromUin, const QByte
   CsPacket::Header header;
   header.cmd = testing_net::FakeCsServer::kPushCommand;
   header.subCmd = pushCode;
-  header.seq = ++to.pushSeq & 0xFFFF;
   header.fromUin = fromUin;
+  push(to, header, body);
+}
+
+void PlatformServer::push(Session& to, CsPacket::Header header, const QByteArray& body) {
+  header.seq = ++to.pushSeq & 0xFFFF;
   header.toUin = to.uin;
   m_session.setKey(to.key);
   m_session.sendPacket(to.client, header, body, true);

@@ -73,6 +73,8 @@ class PlatformServer {
   void reply(const Session& session, const Request& request, const QByteArray& body, const QByteArray& key = {});
   // A push (command 7, the push code as sub-command) from `fromUin` to a signed-in session.
   void push(Session& to, WORD pushCode, DWORD fromUin, const QByteArray& body);
+  // A push under a header of the caller's (its sequence number and receiver set here).
+  void push(Session& to, CsPacket::Header header, const QByteArray& body);
   // Marks a session signed in (its key already set and told to the client) and tells the
   // areas; a session of the same user elsewhere is kicked off and ends.
   void signIn(Session& session, DWORD uin, BYTE status);

@@ -58,6 +58,13 @@ bool WriteClientSettings(const QString& path, const ServiceSettings& settings) {
       u"// here. Delete this file to use the installation's servers again.\n{\n"_s;
   text += u"  \"NET_LOGIN_IP_0\"=str:\"127.0.0.1\",\n  \"NET_LOGIN_PORT_0\"=word:\"%1\",\n"_s.arg(settings.balancePort);
   text += u"  \"IM_SESSION_IP_0\"=str:\"127.0.0.1\",\n  \"IM_SESSION_PORT_0\"=word:\"%1\""_s.arg(settings.sessionPort);
+  // Both relay servers of the settings are the service's, so no default host is looked up.
+  if (settings.relayPort != 0)
+    for (const char16_t* number : {u"1", u"2"})
+      text +=
+          u",\n  \"LONGCONN_SERVER_TCPRELAYSERVER%1\"=str:\"127.0.0.1\",\n"
+          u"  \"LONGCONN_SERVER_TCPRELAYSERVER%1PORT\"=word:\"%2\""_s.arg(QStringView(number))
+              .arg(settings.relayPort);
   if (!settings.keyText.isEmpty())
     text += u",\n  \"LOGIN_KEY_TEXT\"=str:\"%1\""_s.arg(
         QString::fromUtf8(settings.keyText).replace(u'\\', u"\\\\"_s).replace(u'"', u"\\\""_s));

@@ -1,6 +1,7 @@
 // The local platform service between clients signed in at once: one-to-one messages reach
 // the receiver (or wait for its sign-in), a discussion's message reaches the other members
-// and never its sender, and a user signing in is announced to the others.
+// and never its sender, a user signing in is announced to the others, and peer connection
+// handshakes go on to their addressee.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,6 +12,7 @@
 #include "contacts_area.h"
 #include "discussions_area.h"
 #include "groups_area.h"
+#include "handshake_area.h"
 #include "login_area.h"
 #include "messages_area.h"
 #include "network/cs_packet_header.h"
@@ -20,6 +22,7 @@
 #include "shared/misc_util.h"
 #include "testing/event_loop.h"
 #include "testing/login/fake_login_service.h"
+#include "testing/login/fake_long_cnn_service.h"
 #include "testing/login/fake_message_service.h"
 #include "testing/login/reply_writer.h"
 #include "testing/net/fake_cs_server.h"
@@ -87,6 +90,11 @@ class RawClient {
   }
 
   void send(WORD command, WORD sub, DWORD to, const QByteArray& body) { send(command, sub, to, body, m_key); }
+  // The version bytes of the headers sent from now on.
+  void setVersion(BYTE main, BYTE sub) {
+    m_mainVer = main;
+    m_subVer = sub;
+  }
 
   // The answer to the last request of `command`, deciphered.
   std::optional<QByteArray> answer(WORD command) { return answer(command, m_key); }
@@ -114,6 +122,8 @@ class RawClient {
  private:
   void send(WORD command, WORD sub, DWORD to, const QByteArray& body, const QByteArray& key) {
     CsPacket::Header header;
+    header.mainVer = m_mainVer;
+    header.subVer = m_subVer;
     header.cmd = command;
     header.subCmd = sub;
     header.seq = ++m_seq;
@@ -155,6 +165,8 @@ class RawClient {
   QByteArray m_pending;
   QByteArray m_key;
   DWORD m_seq = 0;
+  BYTE m_mainVer = 1;
+  BYTE m_subVer = 0;
   std::vector<Packet> m_received;
 };
 
@@ -170,6 +182,7 @@ class RelayTest : public ::testing::Test {
     m_server->addArea(std::make_unique<MessagesArea>());
     m_server->addArea(std::make_unique<GroupsArea>());
     m_server->addArea(std::make_unique<DiscussionsArea>());
+    m_server->addArea(std::make_unique<HandshakeArea>());
     ASSERT_TRUE(m_server->listen(0, 0));
   }
 
@@ -237,6 +250,31 @@ TEST_F(RelayTest, DiscussionMessageReachesTheOtherMembersOnly) {
   EXPECT_EQ(answered->left(4), QByteArray(4, '\0'));
   ASSERT_TRUE(m_alice.catchUp());
   EXPECT_TRUE(m_alice.pushes(kConversationPush).empty());
+}
+
+TEST_F(RelayTest, HandshakeStepsGoOnToTheAddresseeWhoIsSignedIn) {
+  constexpr WORD kLongCnn = testing_login::FakeLongCnnService::kCommand;
+  ASSERT_TRUE(m_alice.signIn(m_server->sessionPort(), u"alice"_s, u"alice123"_s));
+  ASSERT_TRUE(m_bob.signIn(m_server->sessionPort(), u"bob"_s, u"bob123"_s));
+  const QByteArray request = QByteArray::fromHex("0001020304");
+  // The version bytes go on: the addressee reads the sender's protocol version from them.
+  m_alice.setVersion(3, 7);
+  m_alice.send(kLongCnn, 1, kBob, request);
+  ASSERT_TRUE(m_bob.waitForPush(0xff11));
+  const Packet pushed = m_bob.pushes(0xff11)[0];
+  EXPECT_EQ(pushed.header.fromUin, kAlice);
+  EXPECT_EQ(pushed.header.toUin, kBob);
+  EXPECT_EQ(pushed.header.mainVer, 3);
+  EXPECT_EQ(pushed.header.subVer, 7);
+  EXPECT_EQ(pushed.body, request);
+  EXPECT_EQ(m_alice.answer(kLongCnn).value_or("none").left(4), QByteArray::fromHex("00000000"));
+
+  // Bob's reply goes back as 0xff12; a step to a user not signed in is refused with 1.
+  m_bob.send(kLongCnn, 2, kAlice, request);
+  ASSERT_TRUE(m_alice.waitForPush(0xff12));
+  EXPECT_EQ(m_alice.pushes(0xff12)[0].header.fromUin, kBob);
+  m_alice.send(kLongCnn, 1, kCarol, request);
+  EXPECT_EQ(m_alice.answer(kLongCnn).value_or("none").left(4), QByteArray::fromHex("00000001"));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ bool writeFile(const QString& path, const QByteArray& text) {
 TEST(ServiceSettings, WrittenSettingsReadBackAndOnlyLoopbackIsServed) {
   QTemporaryDir dir;
   const QString path = dir.filePath(u"zv/netcfg.tdc"_s);
-  ASSERT_TRUE(WriteClientSettings(path, {4100, 4200, R"(key "text" \ 262)"}));
+  ASSERT_TRUE(WriteClientSettings(path, {4100, 4200, R"(key "text" \ 262)", 4300}));
   QString error;
   const auto read = ReadServiceSettings(path, &error);
   ASSERT_TRUE(read) << error.toStdString();
@@ -33,6 +33,11 @@ TEST(ServiceSettings, WrittenSettingsReadBackAndOnlyLoopbackIsServed) {
   QFile written(path);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_TRUE(written.readLine().contains("local platform service"));
+  // Both relay servers of the peer connections are the service's.
+  const QByteArray rest = written.readAll();
+  for (const char* entry :
+       {R"("LONGCONN_SERVER_TCPRELAYSERVER1"=str:"127.0.0.1")", R"("LONGCONN_SERVER_TCPRELAYSERVER2PORT"=word:"4300")"})
+    EXPECT_TRUE(rest.contains(entry)) << entry;
 
   const struct {
     const char* text;

@@ -26,6 +26,7 @@
 #include "shared/cs_cmd.h"
 #include "stocktip/chat_stock_info_dlg.h"
 #include "storage/config.h"
+#include "storage/file_view.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "window/chat_dlg.h"
@@ -302,7 +303,8 @@ void CChatDlg::appendPackParts(CChatRichEdit& box, IIMMsgPack* pack, const CHARF
       ComPtr<IIMMsgImage> part;
       BStr path;
       if (SUCCEEDED(pack->GetElem(i, uuidof<IIMMsgImage>(), reinterpret_cast<void**>(part.put()))) && part &&
-          SUCCEEDED(part->GetPath(path.put())) && QFileInfo::exists(path.toQString()))
+          SUCCEEDED(part->GetPath(path.put())) &&
+          QFileInfo::exists(StorageBase::File::ConvertToPureFile(path.toQString())))
         (void)RichEditInsertPicture(box, path.toQString());
     }
   }

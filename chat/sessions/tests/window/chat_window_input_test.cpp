@@ -18,6 +18,7 @@
 #include "kernel/messages/msg_util.h"
 #include "shared/base_data.h"
 #include "stocktip/chat_stock_info_dlg.h"
+#include "storage/file_view.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "testing/login/login_fakes.h"
@@ -253,12 +254,20 @@ TEST_F(ChatInputTest, FileLinksOpenThroughTheFileOpener) {
 }
 
 TEST_F(ChatInputTest, OwnMessageShowsTheSenderLineThenItsParts) {
-  const ComPtr<IIMMsgPack> pack = messageOf(u"buy now"_s, {u"/nonexistent/picture.png"_s});
+  // A pasted picture is named under "OSRoot:", as the input box keeps it.
+  QTemporaryDir folder;
+  const QString picture = folder.filePath(u"pasted.jpg"_s);
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  ASSERT_TRUE(image.save(picture));
+  const bool rootView = StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, {}, u"OSRoot:"_s, 0, 0);
+  const ComPtr<IIMMsgPack> pack = messageOf(u"buy now"_s, {u"/nonexistent/picture.png"_s, u"OSRoot:"_s + picture});
   window.AppendSentMessage(pack.get(), u"Alice"_s);
+  if (rootView) (void)StorageBase::FileView::DeleteFileView(u"OSRoot:"_s);
   const QString shown = view()->toPlainText();
   EXPECT_TRUE(shown.startsWith(u"Alice 09:05:07"_s)) << shown.toStdString();
   EXPECT_GT(shown.indexOf(u"buy now"_s), shown.indexOf(u"09:05:07"_s));
-  EXPECT_FALSE(shown.contains(QChar::ObjectReplacementCharacter)) << "the missing picture is left out";
+  EXPECT_EQ(shown.count(QChar::ObjectReplacementCharacter), 1) << "the pasted picture, not the missing one";
 }
 
 TEST_F(ChatInputTest, StoredMessageGoesIntoTheInputBoxWithItsSenderLine) {

@@ -17,7 +17,6 @@ namespace c2cpic {
 
 namespace {
 
-constexpr GUID kPictureApp = "{00000000-0000-0000-0000-00000000006B}"_guid;
 const QString kImageFolder = u"UserDataImage:"_s;
 const QString kCustomFaceFolder = u"UserDataCustomFace:"_s;
 

@@ -19,7 +19,6 @@ namespace c2cpic {
 
 namespace {
 
-constexpr GUID kPictureApp = "{00000000-0000-0000-0000-00000000006B}"_guid;
 constexpr WORD kFileListCommand = 15;
 constexpr UINT kDelayTimer = 1;
 constexpr UINT kTimeOutTimer = 2;

@@ -26,6 +26,10 @@ struct PictureEntry {
   QByteArray digest;
 };
 
+// The application picture connections name; the shipped configuration offers peers' requests
+// for it to the picture service.
+inline constexpr GUID kPictureApp = "{00000000-0000-0000-0000-00000000006B}"_guid;
+
 namespace TaskState {
 inline constexpr int kNew = 1;
 inline constexpr int kReady = 2;

@@ -40,6 +40,12 @@ class FakeLongCnnService {
 
   // The push the peer receives for a sub-command that goes on to it.
   static std::optional<WORD> PushOf(WORD subCommand);
+  // The acknowledgement of a request: the code, then the text.
+  static QByteArray AcknowledgementBody(DWORD code, const QString& message);
+  // The header of the push that carries `request` on to its "dwToUin": the push of its
+  // sub-command, naming the sender and the sender's version bytes; null when the sub-command
+  // does not go on. Its sequence number is the sender's to set.
+  static std::optional<CsPacket::Header> PushHeaderOf(const CsPacket::Header& request);
 
  private:
   void handle(const testing_net::CsRequest& request);

@@ -1,0 +1,158 @@
+// Pictures in a one-to-one chat go between the two clients over peer connections: a user
+// copies a picture, pastes it with Ctrl+V into the input box under a line of text and sends
+// it; the message goes through the service, the receiving client asks the sender's for the
+// picture through the service's handshake relay and fetches it over the connection the two
+// clients set up between themselves. The receiver's chat window then shows the picture, from
+// a file byte for byte the one the sender's window shows.
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+
+#include "client_fixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace e2e {
+namespace {
+
+constexpr int kMessageView = 533;
+constexpr int kInputBox = 538;
+
+// The files that the in-text objects of a rich text box show: "OSRoot:" paths as plain ones,
+// a path under a folder alias ("UserDataImage:name.jpg") as the file of that name in the home.
+QStringList shownFiles(const TestHome& home, const QJsonArray& objects) {
+  QStringList files;
+  for (const QJsonValue& object : objects)
+    for (const QJsonValue& text : object.toArray()) {
+      const QString path = text.toString();
+      const qsizetype alias = path.indexOf(u':');
+      if (path.startsWith(u"OSRoot:"_s)) {
+        if (QFile::exists(path.mid(alias + 1))) files.append(path.mid(alias + 1));
+        continue;
+      }
+      if (alias <= 0) continue;
+      const QString name = path.mid(alias + 1).section(u'/', -1);
+      // Names may hold wildcard characters: compared, not matched.
+      for (QDirIterator it(home.path({}), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        if (const QString file = it.next(); it.fileName() == name) files.append(file);
+    }
+  return files;
+}
+
+QByteArray contentOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// One end of the conversation: its client, home and user, and the title of its chat window
+// with the other end.
+struct End {
+  ClientProcess& client;
+  const TestHome& home;
+  const DemoUser& user;
+  QString window;
+};
+
+class PeerPictureTest : public TwoClientsTest {
+ protected:
+  // A small chart with enough detail that a damaged transfer shows; `seed` makes another.
+  QString drawPicture(int seed) {
+    QImage image(160 + seed, 90, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        image.setPixel(
+            x, y,
+            y >= image.height() - (x * 7 + seed) % 80 ? qRgb(x * 3 % 256, 120 + seed, 255 - y) : qRgb(255, 255, 255));
+    const QString path = m_home.path(u"chart%1.png"_s.arg(seed));
+    return image.save(path, "PNG") ? path : QString();
+  }
+
+  ::testing::AssertionResult open(End& end, unsigned id) {
+    ClientProcess& client = end.client;
+    client.selectTab(mainWindow(), kMainTabs, kTabContacts);
+    if (!client.waitUntil([&] { return client.activateListItem(id); }))
+      return ::testing::AssertionFailure() << "the entry " << id << " is not shown to be double-clicked";
+    if (!client.waitUntil([&] { return client.isShown(end.window); }))
+      return ::testing::AssertionFailure() << "no window \"" << end.window.toStdString() << "\" opens";
+    return ::testing::AssertionSuccess();
+  }
+
+  // The picture files an end's message view shows.
+  static QStringList viewFiles(End& end) {
+    return shownFiles(end.home, end.client.richObjects(end.window, kMessageView));
+  }
+
+  // `from` pastes the picture under a caption into its open chat window and sends it; returns
+  // the picture file its own view then shows (empty on failure).
+  QByteArray paste(End& from, const End& to, const QString& picture, const QString& caption) {
+    ClientProcess& client = from.client;
+    const QStringList before = viewFiles(from);
+    client.type(from.window, kInputBox, caption);
+    EXPECT_TRUE(client.waitUntil([&] { return client.richText(from.window, kInputBox) == caption; }));
+    EXPECT_TRUE(client.copyImage(picture));
+    client.press(from.window, kInputBox, u"V"_s, {u"Control"_s});
+    if (!client.waitUntil([&] { return client.richObjects(from.window, kInputBox).size() == 1; })) {
+      ADD_FAILURE() << "the pasted picture is not in the input box";
+      return {};
+    }
+    client.press(from.window, kInputBox, u"Return"_s, {u"Control"_s});
+    EXPECT_TRUE(m_platform.waitForLine(u"message %1 %2"_s.arg(from.user.uin).arg(to.user.uin)));
+    // The own view shows what was sent: the picture as the client keeps it.
+    QStringList added;
+    if (!client.waitUntil([&] {
+          added = viewFiles(from);
+          for (const QString& file : before) added.removeAll(file);
+          return !added.isEmpty();
+        })) {
+      ADD_FAILURE() << "the sender's view shows no new picture: "
+                    << QJsonDocument(client.richObjects(from.window, kMessageView)).toJson().toStdString();
+      return {};
+    }
+    const QByteArray sent = contentOf(added.first());
+    EXPECT_EQ(QImage::fromData(sent).size(), QImage(picture).size());
+    return sent;
+  }
+
+  // The receiving end's view shows a picture of exactly these bytes.
+  ::testing::AssertionResult shows(End& to, const QByteArray& bytes) {
+    QStringList shown;
+    if (to.client.waitUntil([&] {
+          shown = viewFiles(to);
+          return std::any_of(shown.begin(), shown.end(), [&](const QString& file) { return contentOf(file) == bytes; });
+        }))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << to.user.uin << "'s view shows " << shown.join(u", "_s).toStdString()
+                                         << "; the service said: "
+                                         << m_platform.lines(u"handshake"_s).join(u"; "_s).toStdString();
+  }
+};
+
+// Bob's client asks Alice's for the picture through the service and fetches it over the peer
+// connection; then Bob answers with a picture of his while both windows are open.
+TEST_F(PeerPictureTest, PicturesReachTheBuddyOverPeerConnectionsBothWays) {
+  End alice{m_client, m_home, kAlice, QString::fromUtf16(kBob.name)};
+  End bob{m_peer, m_peerHome, kBob, QString::fromUtf16(kAlice.name)};
+  const QString chart = drawPicture(0);
+  const QString answer = drawPicture(9);
+  ASSERT_FALSE(chart.isEmpty() || answer.isEmpty());
+  signInBoth(kAlice, kBob);
+  ASSERT_TRUE(mainWindowLists(m_client, {kBob.uin}));
+  ASSERT_TRUE(mainWindowLists(m_peer, {kAlice.uin}));
+
+  ASSERT_TRUE(open(alice, kBob.uin));
+  const QString caption = u"Today's chart 走势图"_s;
+  const QByteArray sent = paste(alice, bob, chart, caption);
+  ASSERT_FALSE(sent.isEmpty());
+  EXPECT_TRUE(m_platform.waitForLine(u"handshake 1 %1 %2"_s.arg(kBob.uin).arg(kAlice.uin)));
+  ASSERT_TRUE(open(bob, kAlice.uin));
+  ASSERT_TRUE(m_peer.waitUntil([&] { return m_peer.richText(bob.window, kMessageView).contains(caption); }));
+  ASSERT_TRUE(shows(bob, sent));
+
+  const QByteArray answered = paste(bob, alice, answer, u"Mine 我的"_s);
+  ASSERT_FALSE(answered.isEmpty());
+  EXPECT_TRUE(shows(alice, answered));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,15 @@
+// Peer connection set-up (command 22): the handshake requests, replies and cancels of one
+// signed-in user go on to their addressee as pushes (0xff11 and on), the sender is
+// acknowledged: code 0 once passed on, 1 when the addressee is not signed in.
+#pragma once
+
+#include "platform_server.h"
+
+namespace platform_service {
+
+class HandshakeArea final : public Area {
+ public:
+  bool handle(PlatformServer& server, Session& session, const Request& request) override;
+};
+
+}  // namespace platform_service
