@@ -22,7 +22,7 @@ class CFileSenderKernel;
 
 // The delay of the next request in a burst: 0 for the first of a second, then 10 ms more for
 // each one, counting the seconds already used up ahead at `msPerSecondAhead`.
-class BurstDelay {
+class ZV_TEST_API BurstDelay {
  public:
   BurstDelay(DWORD msPerSecondAhead, DWORD cap) : m_msPerSecond(msPerSecondAhead), m_cap(cap) {}
   DWORD Next(INT64 now);

@@ -113,7 +113,9 @@ TEST_F(TransferTest, HandShakeOutcomesEndTheSendWithTheirResult) {
     EXPECT_EQ(done->value, c.result);
     EXPECT_EQ(done->text, path);
     EXPECT_EQ(done->hasReason, c.reason.has_value());
-    if (c.reason) EXPECT_EQ(done->reason, *c.reason);
+    if (c.reason) {
+      EXPECT_EQ(done->reason, *c.reason);
+    }
     EXPECT_TRUE(connection.closed);
     EXPECT_FALSE(connection.sink);
     // A late event does not end it again.

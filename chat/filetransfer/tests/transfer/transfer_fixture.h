@@ -44,7 +44,7 @@ struct Heard {
   int runState = -1;    // Report
   int result = -1;      // Report
   bool hasReason = false;
-  BYTE securityFlag = 0;  // Request
+  CHAR securityFlag = 0;  // Request
 };
 
 class Listener final
@@ -59,7 +59,7 @@ class Listener final
     h.transferred = received;
     h.text = toQString(name);
     h.hasReason = BaseData::GetStr(info, u"strSecurityPrompt", h.reason);
-    if (info) (void)info->GetByte(u"cSecurityFlag", &h.securityFlag);
+    if (info) (void)info->GetChar(u"cSecurityFlag", &h.securityFlag);
     heard.push_back(h);
     return S_OK;
   }
@@ -126,8 +126,8 @@ class FakeSecurityCenter final
     checked.push_back(toQString(name));
     *verdict = talkpane::SecurityVerdict::kNoObjection;
     if (!refuse) return S_OK;
-    *recvPrompt = BStr(u"refused " + toQString(name)).detach();
-    *sendPrompt = BStr(u"they refused " + toQString(name)).detach();
+    *recvPrompt = BStr(u"refused "_s + toQString(name)).detach();
+    *sendPrompt = BStr(u"they refused "_s + toQString(name)).detach();
     *verdict = talkpane::SecurityVerdict::kRefuse;
     return S_OK;
   }
