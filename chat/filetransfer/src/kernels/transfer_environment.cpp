@@ -14,12 +14,22 @@ namespace talkpane {
 
 namespace {
 
-template <typename I>
-ComPtr<I> createObject() {
+ComPtr<IIMPlatformCore> platformCore() {
   ComPtr<IIMPlatformCore> core;
-  ComPtr<I> object;
-  if (PlatformCore::GetCore(core.put()) && core) (void)core->CreateObject(object.put());
-  return object;
+  if (!PlatformCore::GetCore(core.put())) return {};
+  return core;
+}
+
+ComPtr<IFileSender> createSender() {
+  ComPtr<IFileSender> sender;
+  if (const auto core = platformCore()) (void)core->CreateObject(sender.put());
+  return sender;
+}
+
+ComPtr<IFileReceiver> createReceiver() {
+  ComPtr<IFileReceiver> receiver;
+  if (const auto core = platformCore()) (void)core->CreateObject(receiver.put());
+  return receiver;
 }
 
 std::vector<ComPtr<IFileTransferEvent>> transferListeners() {
@@ -56,8 +66,8 @@ void TransferEnvironment::RaiseRequest(const std::function<void(IFileRequestSink
 TransferEnvironment PlatformTransferEnvironment() {
   TransferEnvironment environment;
   environment.createConnection = createConnection;
-  environment.createSender = createObject<IFileSender>;
-  environment.createReceiver = createObject<IFileReceiver>;
+  environment.createSender = createSender;
+  environment.createReceiver = createReceiver;
   environment.securityCenter = CsCmd::Service<ITXFileTransferSecurityCenter>;
   environment.transferListeners = transferListeners;
   environment.requestListeners = requestListeners;

@@ -13,10 +13,9 @@ namespace talkpane {
 
 namespace {
 
-// The configured text of the key with the file name in its one place; a text that is not
-// such a format gives the bare text, never a conversion of its own.
-QString prompt(const QString& key, const QString& fileName) {
-  const QString format = DOR::LoadStringW(key);
+// The configured text with the file name in its one place; a text that is not such a format
+// gives the bare text, never a conversion of its own.
+QString prompt(const QString& format, const QString& fileName) {
   return port::formatTexts(format, {fileName}).value_or(format);
 }
 
@@ -43,8 +42,8 @@ HRESULT CTXFileTransferSecurityCenter::CheckFile(DWORD, BSTR fileName, int* verd
   *verdict = SecurityVerdict::kNoObjection;
   if (safeDegree() != 2) return S_OK;
   const QString name = toQString(fileName);
-  *recvPrompt = BStr(prompt(u"SECURITYCENTER_RECV_REFUSE_PROMPT"_s, name)).detach();
-  *sendPrompt = BStr(prompt(u"SECURITYCENTER_SEND_REFUSE_PROMPT"_s, name)).detach();
+  *recvPrompt = BStr(prompt(DOR::LoadStringW(u"SECURITYCENTER_RECV_REFUSE_PROMPT"_s), name)).detach();
+  *sendPrompt = BStr(prompt(DOR::LoadStringW(u"SECURITYCENTER_SEND_REFUSE_PROMPT"_s), name)).detach();
   *verdict = SecurityVerdict::kRefuse;
   return S_OK;
 }
