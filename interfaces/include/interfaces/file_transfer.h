@@ -79,9 +79,9 @@ struct ZV_INTERFACE IFileTransferMgr : IDispatch {
   // Into the folder under the offered name, or to the full path; *savedPath (optional) gets
   // the path the receiver reports, or the one refused as too long.
   virtual HRESULT Accept(DWORD uin, DWORD cookie, BSTR folder, BSTR fullPath, int* result,
-                         BSTR* savedPath) = 0;                     // 8
-  virtual HRESULT Refuse(DWORD uin, DWORD cookie) = 0;             // 9
-  virtual HRESULT Cancel(DWORD uin, DWORD cookie) = 0;             // 10
+                         BSTR* savedPath) = 0;                      // 8
+  virtual HRESULT Refuse(DWORD uin, DWORD cookie) = 0;              // 9
+  virtual HRESULT Cancel(DWORD uin, DWORD cookie) = 0;              // 10
   virtual HRESULT SetPause(int mode, DWORD uin, DWORD cookie) = 0;  // 11: 0 pause, 1 resume
   virtual HRESULT Close(DWORD uin, DWORD cookie) = 0;               // 12
   // Raises OnReportTransferInfo for every transfer with the peer.

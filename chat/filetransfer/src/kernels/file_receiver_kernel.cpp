@@ -38,8 +38,7 @@ CBuffer reasonBytes(const QString& text) {
 
 // A received file is data: whatever the sender's side was, it is never executable here.
 void dropExecutePermission(const QString& path) {
-  constexpr QFile::Permissions kExecute =
-      QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+  constexpr QFile::Permissions kExecute = QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
   const QFile::Permissions permissions = QFile::permissions(path);
   if (permissions & kExecute) (void)QFile::setPermissions(path, permissions & ~kExecute);
 }
@@ -295,7 +294,8 @@ void CFileReceiverKernel::Complete(int result, IBaseData* data) {
   log(u"文件业务结束: TargetUin[%u] SID[%u] eResult[%d],Call OnComplete", m_uin, m_sessionId, result);
   QString saved = m_saveName;
   if (data) (void)BaseData::GetStr(data, kSaveFileNameKey, saved);
-  if (result == TransferResultCode::kSuccess && data) dropExecutePermission(StorageBase::File::ConvertToPureFile(saved));
+  if (result == TransferResultCode::kSuccess && data)
+    dropExecutePermission(StorageBase::File::ConvertToPureFile(saved));
   const ComPtr<IBaseData> completion = DataWithText(kSaveFileNameKey, saved);
   raise([&](IFileTransferEvent* listener, const GUID* app) {
     (void)listener->OnComplete(m_uin, app, m_cookie, result, completion.get());

@@ -150,11 +150,11 @@ bool CFileTransferKernel::anyConnecting() const {
 }
 
 int CFileTransferKernel::activeCount() const {
-  const auto count = std::ranges::count_if(m_receivers, [](const auto& entry) {
-    return connected(entry.second->RunState());
-  }) + std::ranges::count_if(m_senders, [](const auto& entry) {
-    return connected(entry.second->RunState()) || entry.second->RunState() == TransferRunState::kConnecting;
-  });
+  const auto count =
+      std::ranges::count_if(m_receivers, [](const auto& entry) { return connected(entry.second->RunState()); }) +
+      std::ranges::count_if(m_senders, [](const auto& entry) {
+        return connected(entry.second->RunState()) || entry.second->RunState() == TransferRunState::kConnecting;
+      });
   return int(count);
 }
 

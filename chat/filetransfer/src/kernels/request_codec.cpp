@@ -47,8 +47,8 @@ std::optional<Description> DecodeDescription(const QByteArray& bytes) {
   const qsizetype nameLength = big16At(bytes, 0);
   if (nameLength % 2 != 0 || bytes.size() < 2 + nameLength + 6) return std::nullopt;
   Description description;
-  description.name = QString::fromUtf16(reinterpret_cast<const char16_t*>(QByteArray(bytes.mid(2, nameLength)).constData()),
-                                        nameLength / 2);
+  description.name = QString::fromUtf16(
+      reinterpret_cast<const char16_t*>(QByteArray(bytes.mid(2, nameLength)).constData()), nameLength / 2);
   description.size = qFromBigEndian<quint32>(bytes.constData() + 2 + nameLength);
   const qsizetype extraLength = big16At(bytes, 6 + nameLength);
   if (bytes.size() < 8 + nameLength + extraLength) return std::nullopt;

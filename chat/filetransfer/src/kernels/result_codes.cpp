@@ -11,11 +11,11 @@ namespace {
 using namespace TransferResultCode;
 
 // Index: the code; a code outside the table gives success.
-constexpr std::array kSenderResults{kSuccess,   kUnsafePath, kFileMissing, kCannotOpen,  kReadFailed, kFileEmpty,
-                                    kSpaceUnknown, kTooLarge, kSenderBusy, kInterrupted, kCancelledByPeer,
-                                    kNameTooLong};
-constexpr std::array kReceiverResults{kSuccess,     kUnsafePath, kCannotOpen,    kReceiverCode3, kWriteFailed,
-                                      kFinishFailed, kNoSpace,   kSpaceUnknown, kInterrupted};
+constexpr std::array kSenderResults{kSuccess,    kUnsafePath,  kFileMissing,     kCannotOpen,
+                                    kReadFailed, kFileEmpty,   kSpaceUnknown,    kTooLarge,
+                                    kSenderBusy, kInterrupted, kCancelledByPeer, kNameTooLong};
+constexpr std::array kReceiverResults{kSuccess,      kUnsafePath, kCannotOpen,   kReceiverCode3, kWriteFailed,
+                                      kFinishFailed, kNoSpace,    kSpaceUnknown, kInterrupted};
 
 template <std::size_t N>
 int lookUp(const std::array<int, N>& table, DWORD code) {

@@ -36,7 +36,8 @@ CFileTransferMgr::~CFileTransferMgr() {
 
 HRESULT CFileTransferMgr::QueryInterface(REFIID riid, void** object) {
   if (riid == uuidof<IIMObject>()) return AnswerAs(static_cast<IIMObject*>(static_cast<IIMComponent*>(this)), object);
-  if (riid == uuidof<IDispatch>()) return AnswerAs(static_cast<IDispatch*>(static_cast<IFileTransferMgr*>(this)), object);
+  if (riid == uuidof<IDispatch>())
+    return AnswerAs(static_cast<IDispatch*>(static_cast<IFileTransferMgr*>(this)), object);
   return ComObject::QueryInterface(riid, object);
 }
 
@@ -71,9 +72,8 @@ HRESULT CFileTransferMgr::SendFile(const GUID* app, DWORD uin, BSTR path, DWORD,
   log(u"ActiveReportTransferInfoForFailed Cookie[%u] eResult[%d]", *cookie, code);
   log(u"OnReportTransferInfo dwTargetUin[%u] dwFileCookie[%u] ", uin, *cookie);
   const DWORD failed = *cookie;
-  m_env.RaiseTransfer([&](IFileTransferEvent* listener) {
-    (void)listener->OnReportTransferInfo(uin, app, failed, 1, record.get());
-  });
+  m_env.RaiseTransfer(
+      [&](IFileTransferEvent* listener) { (void)listener->OnReportTransferInfo(uin, app, failed, 1, record.get()); });
   return hr;
 }
 

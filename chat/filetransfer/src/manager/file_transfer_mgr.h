@@ -16,8 +16,8 @@ namespace talkpane {
 class CFileTransferKernel;
 class RequestHook;
 
-class ZV_TEST_API CFileTransferMgr
-    : public ComObject<CFileTransferMgr, SingleThreadCount, DispatchStub<IFileTransferMgr>, DispatchStub<IIMComponent>> {
+class ZV_TEST_API CFileTransferMgr : public ComObject<CFileTransferMgr, SingleThreadCount,
+                                                      DispatchStub<IFileTransferMgr>, DispatchStub<IIMComponent>> {
  public:
   CFileTransferMgr();
   explicit CFileTransferMgr(TransferEnvironment environment);

@@ -23,8 +23,7 @@ DWORD safeDegree() {
   DWORD degree = 0;
   const auto manager = CsCmd::Service<IFileTransferMgr>();
   ComPtr<IFileTransfersSetting> settings;
-  if (!manager || FAILED(manager->GetSettings(settings.put())) || !settings ||
-      FAILED(settings->GetSafeDegree(&degree)))
+  if (!manager || FAILED(manager->GetSettings(settings.put())) || !settings || FAILED(settings->GetSafeDegree(&degree)))
     return 0;
   return degree;
 }

@@ -19,7 +19,7 @@ struct ZV_INTERFACE ITXFileTransferSecurityCenter : IUnknown {
   // E_INVALIDARG when an output is null; the prompts are set only with verdict kRefuse.
   virtual HRESULT CheckFile(DWORD uin, BSTR fileName, int* verdict, BSTR* recvPrompt, BSTR* sendPrompt) = 0;  // 3
   virtual HRESULT Reserved4(DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD) = 0;  // 4: no operation
-  virtual HRESULT Reserved5(DWORD) = 0;                                                 // 5: no operation
+  virtual HRESULT Reserved5(DWORD) = 0;                                                   // 5: no operation
   // 0, 1 or 2, else E_INVALIDARG. The level plays no part in the verdict.
   virtual HRESULT SetLevel(BYTE level) = 0;  // 6
 

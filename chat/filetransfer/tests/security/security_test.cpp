@@ -33,7 +33,8 @@ class SecurityCenterTest : public ::testing::Test {
       (void)StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, QString(), u"OSRoot:"_s, 0, 0);
     auto components = testing_core::StorageComponents();
     components.push_back({u"CTalkpaneSetting"_s, kTalkpaneSetting, u"libTalkpane.so"_s, {uuidof<ITalkpaneSetting>()}});
-    components.push_back({u"CFileTransferMgr"_s, CLSID_CFileTransferMgr, u"libTalkpane.so"_s, {uuidof<IFileTransferMgr>()}});
+    components.push_back(
+        {u"CFileTransferMgr"_s, CLSID_CFileTransferMgr, u"libTalkpane.so"_s, {uuidof<IFileTransferMgr>()}});
     m_core = std::make_unique<testing_core::TestCore>(components);
     ASSERT_TRUE(m_core->started());
     const auto registry = m_core->service<IIMRegistry>();
@@ -151,8 +152,7 @@ class FakeAgent final : public ComObject<FakeAgent, SingleThreadCount, DispatchS
 TEST(NotifyExtObjMatchTest, SelectsAgentsWithoutAnApplicationType) {
   const auto match = talkpane::CTXFileTransferNotifyExtObjMatch::create();
   EXPECT_EQ(match->Match(nullptr), E_FAIL);
-  const std::pair<std::optional<QString>, HRESULT> cases[] = {
-      {std::nullopt, S_OK}, {u""_s, S_OK}, {u"abc"_s, S_FALSE}};
+  const std::pair<std::optional<QString>, HRESULT> cases[] = {{std::nullopt, S_OK}, {u""_s, S_OK}, {u"abc"_s, S_FALSE}};
   for (const auto& [type, answer] : cases) {
     const auto agent = FakeAgent::create();
     ASSERT_TRUE(BaseData::CreateData(agent->config.put()));

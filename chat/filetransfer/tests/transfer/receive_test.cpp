@@ -27,8 +27,8 @@ class ReceiveTest : public TransferTest {
                  QString* saved = nullptr) {
     int code = 0;
     BStr path;
-    const HRESULT hr = manager->Accept(kPeer, cookie, BStr(folder).get(), fullPath.isEmpty() ? nullptr : BStr(fullPath).get(),
-                                       &code, path.put());
+    const HRESULT hr = manager->Accept(kPeer, cookie, BStr(folder).get(),
+                                       fullPath.isEmpty() ? nullptr : BStr(fullPath).get(), &code, path.put());
     if (result) *result = code;
     if (saved) *saved = toQString(path.get());
     return hr;
@@ -237,7 +237,10 @@ TEST_F(ReceiveTest, MalformedOrForeignOffersAreNotTaken) {
   };
   const std::pair<const char*, ComPtr<IBaseData>> cases[] = {
       {"odd name length", OfferData(oddName, goodList)},
-      {"short description", OfferData(QByteArray("\x00\x04" "a", 3), goodList)},
+      {"short description", OfferData(QByteArray("\x00\x04"
+                                                 "a",
+                                                 3),
+                                      goodList)},
       {"no check code", OfferData(EncodeDescription(u"a"_s, 1), entry(2, "\x00"))},
       {"check code of 31 bytes", OfferData(EncodeDescription(u"a"_s, 1), entry(1, QByteArray(31, 'c')))},
       {"empty type 3", OfferData(EncodeDescription(u"a"_s, 1), goodList + entry(3, {}))},

@@ -2,11 +2,10 @@
 // handshake outcome, the 40-second connection time-out, a sender interrupted before the end,
 // a connection that cannot be made, duplicates, the sixth transfer waiting for a free place,
 // and the spacing of bursts.
-#include "transfer_fixture.h"
-
 #include "interfaces/long_connection_config.h"
 #include "kernels/file_transfer_kernel.h"
 #include "port/codepage.h"
+#include "transfer_fixture.h"
 
 namespace filetransfer_test {
 namespace {
@@ -41,9 +40,11 @@ TEST_F(TransferTest, SendOffersTheFileOnANewFileTransferConnectionBeforeItsFirst
   ASSERT_TRUE(description);
   EXPECT_EQ(description->name, u"report.pdf"_s);
   EXPECT_EQ(description->size, 4321u);
-  EXPECT_EQ(talkpane::request_codec::DecodeCheckList(bufferOf(connection.lastRequest.get(), u"buf03_LONGCNN_PROTOCOL_EXT")),
-            senders[0]->hash);
-  EXPECT_EQ(bufferOf(connection.lastRequest.get(), u"buf01_LONGCNN_PROTOCOL_EXT"), QByteArray(" \x1Freport.pdf\x1F" "4321"));
+  EXPECT_EQ(
+      talkpane::request_codec::DecodeCheckList(bufferOf(connection.lastRequest.get(), u"buf03_LONGCNN_PROTOCOL_EXT")),
+      senders[0]->hash);
+  EXPECT_EQ(bufferOf(connection.lastRequest.get(), u"buf01_LONGCNN_PROTOCOL_EXT"), QByteArray(" \x1Freport.pdf\x1F"
+                                                                                              "4321"));
 
   const auto reports = listener->of(Heard::Report);
   ASSERT_EQ(reports.size(), 1u);
@@ -72,34 +73,43 @@ struct HandShakeCase {
 };
 
 TEST_F(TransferTest, HandShakeOutcomesEndTheSendWithTheirResult) {
-  const auto reasonBytes = [](const QString& text) {
-    return CBuffer(text.utf16(), DWORD(text.size() * 2));
-  };
+  const auto reasonBytes = [](const QString& text) { return CBuffer(text.utf16(), DWORD(text.size() * 2)); };
   const HandShakeCase cases[] = {
-      {"time-out", LongCnnHandShakeEvent::kRequestFailed,
-       [](IBaseData* d) { (void)d->SetDword(u"dwHandShakeReplyCode", 0); }, TransferResultCode::kRequestTimeOut, {}},
+      {"time-out",
+       LongCnnHandShakeEvent::kRequestFailed,
+       [](IBaseData* d) { (void)d->SetDword(u"dwHandShakeReplyCode", 0); },
+       TransferResultCode::kRequestTimeOut,
+       {}},
       {"server refusal", LongCnnHandShakeEvent::kRequestFailed,
        [](IBaseData* d) {
          (void)d->SetDword(u"dwHandShakeReplyCode", 7);
          (void)d->SetStr(u"strServerPrompt_HS", u"busy %s %n");
        },
        TransferResultCode::kServerRefused, u"busy %s %n"_s},
-      {"refusal of one byte", LongCnnHandShakeEvent::kRefused,
+      {"refusal of one byte",
+       LongCnnHandShakeEvent::kRefused,
        [](IBaseData* d) {
          CBuffer one("x", 1);
          (void)d->SetMem(u"bufRefuseSeason", one.GetBuffer());
        },
-       TransferResultCode::kRefusedByPeer, {}},
+       TransferResultCode::kRefusedByPeer,
+       {}},
       {"refusal with reason", LongCnnHandShakeEvent::kRefused,
        [&](IBaseData* d) {
          CBuffer reason = reasonBytes(u"no room"_s);
          (void)d->SetMem(u"bufRefuseSeason", reason.GetBuffer());
        },
        TransferResultCode::kRefusedByPeer, u"no room"_s},
-      {"peer's connection time-out", LongCnnHandShakeEvent::kCancelledByPeer,
-       [](IBaseData* d) { (void)d->SetWord(u"wCancelType", 3); }, TransferResultCode::kConnectionFailed, {}},
-      {"peer's cancel", LongCnnHandShakeEvent::kCancelledByPeer,
-       [](IBaseData* d) { (void)d->SetWord(u"wCancelType", 1); }, TransferResultCode::kCancelledByPeer, {}},
+      {"peer's connection time-out",
+       LongCnnHandShakeEvent::kCancelledByPeer,
+       [](IBaseData* d) { (void)d->SetWord(u"wCancelType", 3); },
+       TransferResultCode::kConnectionFailed,
+       {}},
+      {"peer's cancel",
+       LongCnnHandShakeEvent::kCancelledByPeer,
+       [](IBaseData* d) { (void)d->SetWord(u"wCancelType", 1); },
+       TransferResultCode::kCancelledByPeer,
+       {}},
   };
   for (const HandShakeCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -36,19 +36,18 @@ struct Heard {
   DWORD uin = 0;
   DWORD cookie = 0;
   GUID app{};
-  int value = 0;        // Complete: the result; Report: bSend; PauseChanged: resumed
-  DWORD size = 0;       // Accepted, Request, Progress: the file size
+  int value = 0;          // Complete: the result; Report: bSend; PauseChanged: resumed
+  DWORD size = 0;         // Accepted, Request, Progress: the file size
   DWORD transferred = 0;  // Progress; Request: the received length
-  QString text;         // Request: the file name; Complete: strSaveFileName; Report: strFileName
-  QString reason;       // Complete: strDeniedOfServerReason; Request: strSecurityPrompt
-  int runState = -1;    // Report
-  int result = -1;      // Report
+  QString text;           // Request: the file name; Complete: strSaveFileName; Report: strFileName
+  QString reason;         // Complete: strDeniedOfServerReason; Request: strSecurityPrompt
+  int runState = -1;      // Report
+  int result = -1;        // Report
   bool hasReason = false;
   CHAR securityFlag = 0;  // Request
 };
 
-class Listener final
-    : public ComObject<Listener, SingleThreadCount, IFileTransferEvent, IFileRequestSink> {
+class Listener final : public ComObject<Listener, SingleThreadCount, IFileTransferEvent, IFileRequestSink> {
  public:
   std::vector<Heard> heard;
 
@@ -184,8 +183,12 @@ class TransferTest : public ::testing::Test {
       return ComPtr<IFileReceiver>(receiver);
     };
     environment.securityCenter = [this] { return ComPtr<talkpane::ITXFileTransferSecurityCenter>(security); };
-    environment.transferListeners = [this] { return std::vector<ComPtr<IFileTransferEvent>>{ComPtr<IFileTransferEvent>(listener)}; };
-    environment.requestListeners = [this] { return std::vector<ComPtr<IFileRequestSink>>{ComPtr<IFileRequestSink>(listener)}; };
+    environment.transferListeners = [this] {
+      return std::vector<ComPtr<IFileTransferEvent>>{ComPtr<IFileTransferEvent>(listener)};
+    };
+    environment.requestListeners = [this] {
+      return std::vector<ComPtr<IFileRequestSink>>{ComPtr<IFileRequestSink>(listener)};
+    };
     environment.nowSeconds = [this] { return now; };
     manager = talkpane::CFileTransferMgr::create(std::move(environment));
     ASSERT_EQ(manager->OnStart(), S_OK);

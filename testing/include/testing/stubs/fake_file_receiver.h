@@ -20,7 +20,7 @@ class FakeFileReceiver final : public ComObject<FakeFileReceiver, SingleThreadCo
   std::vector<QString> acceptedFolders;
   QString offeredName;  // as QueryResume was told
   DWORD offeredSize = 0;
-  DWORD resumableLength = 0;  // non-zero: a part of that length can be resumed
+  DWORD resumableLength = 0;                        // non-zero: a part of that length can be resumed
   DWORD acceptReason = FileAcceptReason::kSuccess;  // non-zero: Accept fails with it
   DWORD received = 0;
   int pauses = 0;

@@ -83,11 +83,13 @@ class FakeFileSender final : public ComObject<FakeFileSender, SingleThreadCount,
   // Progress of the current file.
   void Progress(DWORD done, DWORD startBase = 0, DWORD speed = 0) {
     transferred = done;
-    if (const ComPtr<IFileSenderSink> listener = sink) (void)listener->OnProgress(this, fileSize, done, startBase, speed);
+    if (const ComPtr<IFileSenderSink> listener = sink)
+      (void)listener->OnProgress(this, fileSize, done, startBase, speed);
   }
   // The peer paused (false) or resumed (true).
   void PeerPause(bool resumed) {
-    if (const ComPtr<IFileSenderSink> listener = sink) (void)(resumed ? listener->OnResumed(this) : listener->OnPaused(this));
+    if (const ComPtr<IFileSenderSink> listener = sink)
+      (void)(resumed ? listener->OnResumed(this) : listener->OnPaused(this));
   }
 
   // The current file ends with this result.

@@ -1,6 +1,6 @@
 // A long connection's configuration as tests watch it: what the callers set is kept in plain
-// fields (the application, target Uin and manual-connect flag also read back), the facts of the session and its channel are
-// fields the test sets; every other operation answers E_NOTIMPL.
+// fields (the application, target Uin and manual-connect flag also read back), the facts of the session and its channel
+// are fields the test sets; every other operation answers E_NOTIMPL.
 #pragma once
 
 #include "interfaces/long_connection_config.h"
