@@ -1,4 +1,4 @@
-// The component classes of the file transfer.
+// The component classes of the file transfer; ProgIDs are cut to 39 characters.
 #include "interfaces/file_transfer.h"
 #include "manager/file_transfer_mgr.h"
 #include "manager/notify_ext_obj_match.h"
@@ -14,10 +14,13 @@ std::span<const ServedClass> FileTransferClasses() {
   static const ServedClass classes[] = {
       AggregableClass<CFileTransferMgr, g_moduleLock>(CLSID_CFileTransferMgr, u"CFileTransferMgr"),
       AggregableClass<CTXFileTransferNotifyExtObjMatch, g_moduleLock>(CLSID_CTXFileTransferNotifyExtObjMatch,
-                                                                      u"CTXFileTransferNotifyExtObjMatch"),
+                                                                      u"CTXFileTransferNotifyExtObjMatch",
+                                                                      u"CTXFileTransferNotifyExtObjMatch.CTXF.1"),
       AggregableClass<CTXFileTransferSecurityCenter, g_moduleLock>(CLSID_CTXFileTransferSecurityCenter,
-                                                                   u"CTXFileTransferSecurityCenter"),
-      AggregableClass<CFileTransfersSetting, g_moduleLock>(CLSID_CFileTransfersSetting, u"CFileTransfersSetting"),
+                                                                   u"CTXFileTransferSecurityCenter",
+                                                                   u"CTXFileTransferSecurityCenter.CTXFile.1"),
+      AggregableClass<CFileTransfersSetting, g_moduleLock>(CLSID_CFileTransfersSetting, u"CFileTransfersSetting",
+                                                           u"CFileTransfersSetting.CFileTransfersS.1"),
   };
   return classes;
 }
