@@ -19,10 +19,7 @@ class TransferKernelBase {
   TransferKernelBase& operator=(const TransferKernelBase&) = delete;
 
   int RunState() const { return m_runState; }
-  int Result() const { return m_result; }
   bool Ended() const { return m_runState == TransferRunState::kEnd; }
-  DWORD SessionId() const { return m_sessionId; }
-  DWORD Cookie() const { return m_cookie; }
   // The per-peer kernel's shared connection time-out ends the transfer.
   void ConnectionTimedOut();
   virtual void Complete(int result, IBaseData* data) = 0;
