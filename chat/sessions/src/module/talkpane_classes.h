@@ -18,8 +18,9 @@ inline constexpr GUID kTalkpaneAppId = "{B68D2877-38D8-467E-AF35-A20693A1323E}"_
 extern constinit ComModule::ModuleLock g_moduleLock;
 
 // The tables of the areas (one line each in module_entry.cpp).
-std::span<const ServedClass> ManagerClasses();      // the session manager and the chat settings
-std::span<const ServedClass> SessionClasses();      // the four chat sessions
-std::span<const ServedClass> MessageViewClasses();  // the message view's in-text objects
+std::span<const ServedClass> ManagerClasses();       // the session manager and the chat settings
+std::span<const ServedClass> SessionClasses();       // the four chat sessions
+std::span<const ServedClass> MessageViewClasses();   // the message view's in-text objects
+std::span<const ServedClass> FileTransferClasses();  // the file-transfer manager, settings and security
 
 }  // namespace talkpane

@@ -1,5 +1,6 @@
-// A file receiver as tests watch it: its sink, its connection and the accepted paths are
-// kept; the test offers a file and ends it with a result. Other operations answer E_NOTIMPL.
+// A file receiver as tests watch it: its sink, its connection, the offer it was told of and the
+// accepted paths are kept, with its pauses and resumes; the test sets what it answers (a
+// resumable part, a refusal reason), offers a file, reports progress and ends it with a result.
 #pragma once
 
 #include <vector>
@@ -16,12 +17,29 @@ class FakeFileReceiver final : public ComObject<FakeFileReceiver, SingleThreadCo
   ComPtr<IFileReceiverSink> sink;
   ComPtr<ILongConnection> connection;
   std::vector<QString> acceptedPaths;
+  std::vector<QString> acceptedFolders;
+  QString offeredName;  // as QueryResume was told
+  DWORD offeredSize = 0;
+  DWORD resumableLength = 0;                        // non-zero: a part of that length can be resumed
+  DWORD acceptReason = FileAcceptReason::kSuccess;  // non-zero: Accept fails with it
+  DWORD received = 0;
+  int pauses = 0;
+  int resumes = 0;
 
-  HRESULT QueryResume(BSTR, DWORD, IBuffer*, BOOL*, DWORD*) override { return E_NOTIMPL; }
-  HRESULT Accept(BSTR, BSTR path, DWORD* reason, BSTR* target) override {
+  HRESULT QueryResume(BSTR name, DWORD size, IBuffer*, BOOL* resumable, DWORD* length) override {
+    if (!resumable || !length) return E_INVALIDARG;
+    offeredName = toQString(name);
+    offeredSize = size;
+    *resumable = resumableLength != 0;
+    *length = resumableLength;
+    return S_OK;
+  }
+  HRESULT Accept(BSTR folder, BSTR path, DWORD* reason, BSTR* target) override {
     if (!reason) return E_INVALIDARG;
+    *reason = acceptReason;
+    if (acceptReason != FileAcceptReason::kSuccess) return E_FAIL;
+    acceptedFolders.push_back(toQString(folder));
     acceptedPaths.push_back(toQString(path));
-    *reason = FileAcceptReason::kSuccess;
     if (target) *target = SysAllocString(path);
     return S_OK;
   }
@@ -41,9 +59,19 @@ class FakeFileReceiver final : public ComObject<FakeFileReceiver, SingleThreadCo
     return S_OK;
   }
   HRESULT GetFileSize(DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetReceivedSize(DWORD*) override { return E_NOTIMPL; }
-  HRESULT Pause() override { return E_NOTIMPL; }
-  HRESULT Resume() override { return E_NOTIMPL; }
+  HRESULT GetReceivedSize(DWORD* value) override {
+    if (!value) return E_INVALIDARG;
+    *value = received;
+    return S_OK;
+  }
+  HRESULT Pause() override {
+    ++pauses;
+    return S_OK;
+  }
+  HRESULT Resume() override {
+    ++resumes;
+    return S_OK;
+  }
 
   // The sender offers a file of this name; the sink's answer.
   HRESULT Offer(const QString& name, DWORD size = 0) {
@@ -52,13 +80,15 @@ class FakeFileReceiver final : public ComObject<FakeFileReceiver, SingleThreadCo
     BStr text(name);
     return listener->OnFileRequest(this, text.get(), size, FALSE, 0);
   }
-  // The file ends with this result; a completed one names the last accepted path.
-  void Complete(DWORD result) {
+  // The file ends with this result; a completed one names `savedAs`, else the last accepted
+  // path.
+  void Complete(DWORD result, const QString& savedAs = {}) {
     const ComPtr<IFileReceiverSink> listener = sink;
     if (!listener) return;
+    const QString saved = savedAs.isEmpty() && !acceptedPaths.empty() ? acceptedPaths.back() : savedAs;
     ComPtr<IBaseData> data;
-    if (result == FileTransferResult::kSuccess && !acceptedPaths.empty() && BaseData::CreateData(data.put()))
-      (void)data->SetStr(kSaveFileNameKey, BaseData::Wide(acceptedPaths.back()));
+    if (result == FileTransferResult::kSuccess && !saved.isEmpty() && BaseData::CreateData(data.put()))
+      (void)data->SetStr(kSaveFileNameKey, BaseData::Wide(saved));
     (void)listener->OnComplete(this, result, data.get());
   }
 

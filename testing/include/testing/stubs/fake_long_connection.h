@@ -1,6 +1,7 @@
-// A long connection as tests watch it: one sink, the requests and accepts made, the messages
-// sent with their send-info objects; the test moves it along (connected, a message from the
-// peer, broken). Its configuration is a FakeLongConnectionConfig.
+// A long connection as tests watch it: one sink, the requests, accepts, refusals, cancels and
+// manual connects made, the messages sent with their send-info objects; the test moves it
+// along (a handshake event, connected, a message from the peer, broken). Its configuration is
+// a FakeLongConnectionConfig.
 #pragma once
 
 #include <functional>
@@ -22,7 +23,17 @@ class FakeLongConnection final : public ComObject<FakeLongConnection, SingleThre
   DWORD state = LongCnnState::kIdle;
   int requests = 0;
   int accepts = 0;
+  int refusals = 0;
+  int cancels = 0;
+  int manualConnects = 0;
   bool closed = false;
+  ComPtr<IBaseData> lastRequest;  // the data of the last Connect
+  ComPtr<IBaseData> lastRefusal;  // the data of the last Refuse (may be null)
+  ComPtr<IBaseData> lastCancel;   // the data of the last Cancel (may be null)
+  // What Connect (when idle), Accept and StartManualConnect answer; a failure changes nothing.
+  HRESULT connectResult = S_OK;
+  HRESULT acceptResult = S_OK;
+  HRESULT manualConnectResult = S_OK;
   std::vector<QByteArray> sent;
   std::vector<ComPtr<IBaseData>> sendInfos;  // one a message of `sent`
   // What Send answers; a failure takes nothing.
@@ -55,20 +66,36 @@ class FakeLongConnection final : public ComObject<FakeLongConnection, SingleThre
     *value = state;
     return S_OK;
   }
-  HRESULT Connect(DWORD, IBaseData*) override {
+  HRESULT Connect(DWORD, IBaseData* request) override {
     if (state != LongCnnState::kIdle) return E_ACCESSDENIED;
+    if (FAILED(connectResult)) return connectResult;
     ++requests;
+    lastRequest = request;
     state = LongCnnState::kRequesting;
     return S_OK;
   }
-  HRESULT Cancel(IBaseData*) override { return E_NOTIMPL; }
+  HRESULT Cancel(IBaseData* data) override {
+    ++cancels;
+    lastCancel = data;
+    return S_OK;
+  }
   HRESULT Accept(DWORD, IBaseData*) override {
+    if (FAILED(acceptResult)) return acceptResult;
     ++accepts;
     state = LongCnnState::kHandShaken;
     return S_OK;
   }
-  HRESULT Refuse(IBaseData*) override { return E_NOTIMPL; }
-  HRESULT StartManualConnect() override { return E_NOTIMPL; }
+  HRESULT Refuse(IBaseData* data) override {
+    ++refusals;
+    lastRefusal = data;
+    return S_OK;
+  }
+  HRESULT StartManualConnect() override {
+    if (FAILED(manualConnectResult)) return manualConnectResult;
+    ++manualConnects;
+    state = LongCnnState::kConnecting;
+    return S_OK;
+  }
   HRESULT Send(IBaseData* sendInfo, const BYTE* data, DWORD length) override {
     if (!sendInfo || !data || !length) return E_INVALIDARG;
     if (FAILED(sendResult)) return sendResult;
@@ -80,6 +107,10 @@ class FakeLongConnection final : public ComObject<FakeLongConnection, SingleThre
   HRESULT Reserved(DWORD) override { return S_OK; }
   HRESULT SwitchConnector(WORD, DWORD) override { return E_NOTIMPL; }
 
+  // A handshake event (LongCnnHandShakeEvent) to the sink.
+  void HandShake(DWORD event, IBaseData* data = nullptr) {
+    if (const ComPtr<ILongConnectionSink> listener = sink) (void)listener->OnHandShakeEvent(this, event, data);
+  }
   // The channel is up: state connected and event 1 to the sink.
   void Establish() {
     state = LongCnnState::kConnected;

@@ -1,6 +1,6 @@
 // A long connection's configuration as tests watch it: what the callers set is kept in plain
-// fields (the target Uin also reads back), the facts of the session and its channel are
-// fields the test sets; every other operation answers E_NOTIMPL.
+// fields (the application, target Uin and manual-connect flag also read back), the facts of the session and its channel
+// are fields the test sets; every other operation answers E_NOTIMPL.
 #pragma once
 
 #include "interfaces/long_connection_config.h"
@@ -18,6 +18,7 @@ class FakeLongConnectionConfig final
   DWORD sessionId = 0;
   WORD targetLongCnnVer = 0;
   WORD targetVer = 0;
+  DWORD targetInetIP = 0;
   int protocolType = 0;     // 0 TCP, 1 UDP
   WORD connectionType = 0;  // non-zero once a channel carries the connection
   int netType = 0;          // 0 LAN, 1 WAN
@@ -48,10 +49,10 @@ class FakeLongConnectionConfig final
     realtimePreference = value;
     return S_OK;
   }
-  HRESULT GetAppGuid(GUID*) override { return E_NOTIMPL; }
+  HRESULT GetAppGuid(GUID* value) override { return give(value, app); }
   HRESULT GetApplyType(WORD*) override { return E_NOTIMPL; }
   HRESULT GetSessionId(DWORD* value) override { return give(value, sessionId); }
-  HRESULT GetManualConnect(BOOL*) override { return E_NOTIMPL; }
+  HRESULT GetManualConnect(BOOL* value) override { return give(value, manualConnect); }
   HRESULT SetPreferredProtocolType(BYTE) override { return E_NOTIMPL; }
   HRESULT SetRealtimeRecv(BOOL, WORD) override { return E_NOTIMPL; }
   HRESULT GetRealtimeRecv(BOOL*, WORD*) override { return E_NOTIMPL; }
@@ -61,7 +62,7 @@ class FakeLongConnectionConfig final
   HRESULT GetTargetVer(WORD* value) override { return give(value, targetVer); }
   HRESULT GetTargetRestrictedNetProtocol(WORD*) override { return E_NOTIMPL; }
   HRESULT GetTargetReserved(WORD*) override { return E_NOTIMPL; }
-  HRESULT GetTargetInetIP(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetTargetInetIP(DWORD* value) override { return give(value, targetInetIP); }
   HRESULT GetTargetInetPort(WORD*) override { return E_NOTIMPL; }
   HRESULT GetTargetRestrictedChannelType(BYTE*) override { return E_NOTIMPL; }
   HRESULT GetTargetNetworkType(WORD*) override { return E_NOTIMPL; }

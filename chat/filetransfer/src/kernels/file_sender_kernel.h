@@ -1,0 +1,46 @@
+// One outgoing file from the request to its end: the handshake over a new long connection,
+// the connection (by itself, or on the per-peer kernel's word for a manual one) with a
+// 40-second time-out, and Peerway's file sender moving the bytes.
+#pragma once
+
+#include "kernels/transfer_kernel_base.h"
+
+namespace talkpane {
+
+class CFileSenderKernel final : public TransferKernelBase {
+ public:
+  CFileSenderKernel(const TransferEnvironment& environment, DWORD uin, DWORD cookie);
+  ~CFileSenderKernel() override;
+
+  // False with *result set when the file cannot be offered.
+  bool Start(const QString& path, int* result, bool manualConnect, DWORD delayMs, const GUID& app);
+  void SendRequest();
+  // Starts the manual connection of a send the peer accepted.
+  void Connect();
+  void Cancel();
+  void Close();
+  void Report();
+  void Complete(int result, IBaseData* data) override;
+
+  const QString& Path() const { return m_path; }
+  IFileSender* Sender() const { return m_sender.get(); }
+
+ private:
+  void onHandShake(DWORD event, IBaseData* data);
+  void onConnectionEvent(DWORD event);
+  void onSessionClosed(DWORD reason);
+  void onTimer(UINT id);
+  void onAccepted();
+  void onProgress(DWORD fileSize, DWORD transferred, DWORD startBase, DWORD speed);
+  void armConnectTimeOut();
+  ComPtr<IBaseData> buildRequest();
+  DWORD fileSize() const;
+
+  QString m_path;
+  bool m_manualConnect = false;
+  DWORD m_lastProgressTick = 0;
+  ComPtr<IFileSender> m_sender;
+  ComPtr<SenderSink> m_senderSink = SenderSink::create();
+};
+
+}  // namespace talkpane

@@ -1,0 +1,78 @@
+#include "kernels/transfer_environment.h"
+
+#include <QDateTime>
+
+#include "common/platform_core.h"
+#include "common/vec_sink.h"
+#include "interfaces/file_transfer.h"
+#include "interfaces/long_connection.h"
+#include "interfaces/peer_file_transfer.h"
+#include "security/security_center.h"
+#include "shared/cs_cmd.h"
+
+namespace talkpane {
+
+namespace {
+
+ComPtr<IIMPlatformCore> platformCore() {
+  ComPtr<IIMPlatformCore> core;
+  if (!PlatformCore::GetCore(core.put())) return {};
+  return core;
+}
+
+ComPtr<IFileSender> createSender() {
+  ComPtr<IFileSender> sender;
+  if (const auto core = platformCore()) (void)core->CreateObject(sender.put());
+  return sender;
+}
+
+ComPtr<IFileReceiver> createReceiver() {
+  ComPtr<IFileReceiver> receiver;
+  if (const auto core = platformCore()) (void)core->CreateObject(receiver.put());
+  return receiver;
+}
+
+std::vector<ComPtr<IFileTransferEvent>> transferListeners() {
+  std::vector<ComPtr<IFileTransferEvent>> listeners;
+  for (IFileTransferEvent* sink : CVecSink<IFileTransferEvent>()) listeners.emplace_back(sink);
+  return listeners;
+}
+
+std::vector<ComPtr<IFileRequestSink>> requestListeners() {
+  std::vector<ComPtr<IFileRequestSink>> listeners;
+  for (IFileRequestSink* sink : CVecSink<IFileRequestSink>()) listeners.emplace_back(sink);
+  return listeners;
+}
+
+ComPtr<ILongConnection> createConnection(DWORD session) {
+  const auto manager = CsCmd::Service<ILongConnectionMgr>();
+  ComPtr<ILongConnection> connection;
+  if (!manager || FAILED(manager->CreateLongConnection(0, connection.put(), 0, session))) return {};
+  return connection;
+}
+
+}  // namespace
+
+void TransferEnvironment::RaiseTransfer(const std::function<void(IFileTransferEvent*)>& call) const {
+  if (!transferListeners) return;
+  for (const ComPtr<IFileTransferEvent>& listener : transferListeners()) call(listener.get());
+}
+
+void TransferEnvironment::RaiseRequest(const std::function<void(IFileRequestSink*)>& call) const {
+  if (!requestListeners) return;
+  for (const ComPtr<IFileRequestSink>& listener : requestListeners()) call(listener.get());
+}
+
+TransferEnvironment PlatformTransferEnvironment() {
+  TransferEnvironment environment;
+  environment.createConnection = createConnection;
+  environment.createSender = createSender;
+  environment.createReceiver = createReceiver;
+  environment.securityCenter = CsCmd::Service<ITXFileTransferSecurityCenter>;
+  environment.transferListeners = transferListeners;
+  environment.requestListeners = requestListeners;
+  environment.nowSeconds = [] { return QDateTime::currentSecsSinceEpoch(); };
+  return environment;
+}
+
+}  // namespace talkpane

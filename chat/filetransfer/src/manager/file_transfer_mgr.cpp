@@ -1,0 +1,166 @@
+#include "manager/file_transfer_mgr.h"
+
+#include "interfaces/long_connection.h"
+#include "interfaces/long_connection_config.h"
+#include "kernels/file_receiver_kernel.h"
+#include "kernels/file_sender_kernel.h"
+#include "kernels/file_transfer_kernel.h"
+#include "manager/request_hook.h"
+#include "port/answer_as.h"
+#include "security/file_transfers_setting.h"
+#include "shared/base_data.h"
+#include "shared/module_log.h"
+
+namespace talkpane {
+
+namespace {
+
+template <typename... Args>
+void log(const char16_t* format, Args... args) {
+  ModuleLog::Write(u"-", 0, u"--", 2, u"CFileTransferMgr", format, args...);
+}
+
+QString textOf(BSTR text) { return text ? toQString(text) : QString(); }
+
+}  // namespace
+
+CFileTransferMgr::CFileTransferMgr() : CFileTransferMgr(PlatformTransferEnvironment()) {}
+
+CFileTransferMgr::CFileTransferMgr(TransferEnvironment environment)
+    : m_env(std::move(environment)), m_hook(RequestHook::create()) {}
+
+CFileTransferMgr::~CFileTransferMgr() {
+  m_kernels.clear();
+  m_hook->onRequest = nullptr;
+}
+
+HRESULT CFileTransferMgr::QueryInterface(REFIID riid, void** object) {
+  if (riid == uuidof<IIMObject>()) return AnswerAs(static_cast<IIMObject*>(static_cast<IIMComponent*>(this)), object);
+  if (riid == uuidof<IDispatch>())
+    return AnswerAs(static_cast<IDispatch*>(static_cast<IFileTransferMgr*>(this)), object);
+  return ComObject::QueryInterface(riid, object);
+}
+
+CFileTransferKernel* CFileTransferMgr::findKernel(DWORD uin) const {
+  const auto found = m_kernels.find(uin);
+  return found == m_kernels.end() ? nullptr : found->second.get();
+}
+
+CFileTransferKernel& CFileTransferMgr::kernelOf(DWORD uin) {
+  auto& kernel = m_kernels[uin];
+  if (!kernel) kernel = std::make_unique<CFileTransferKernel>(m_env, uin);
+  return *kernel;
+}
+
+HRESULT CFileTransferMgr::SendFile(const GUID* app, DWORD uin, BSTR path, DWORD, DWORD* cookie, int* result) {
+  if (!cookie || !path || *cookie != 0 || !app) return E_INVALIDARG;
+  CFileTransferKernel& kernel = kernelOf(uin);
+  *cookie = m_nextCookie++;
+  int code = TransferResultCode::kSuccess;
+  const HRESULT hr = kernel.StartSend(*cookie, toQString(path), *app, &code);
+  if (result) *result = code;
+  if (SUCCEEDED(hr)) return hr;
+
+  ComPtr<IBaseData> record;
+  if (BaseData::CreateData(record.put())) {
+    (void)record->SetDword(u"dwTransferSize", 0);
+    (void)record->SetStr(u"strFileName", path);
+    (void)record->SetDword(u"dwFileSize", 0);
+    (void)record->SetInt(u"nRunState", TransferRunState::kEnd);
+    (void)record->SetInt(u"nResult", code);
+  }
+  log(u"ActiveReportTransferInfoForFailed Cookie[%u] eResult[%d]", *cookie, code);
+  log(u"OnReportTransferInfo dwTargetUin[%u] dwFileCookie[%u] ", uin, *cookie);
+  const DWORD failed = *cookie;
+  m_env.RaiseTransfer(
+      [&](IFileTransferEvent* listener) { (void)listener->OnReportTransferInfo(uin, app, failed, 1, record.get()); });
+  return hr;
+}
+
+HRESULT CFileTransferMgr::Accept(DWORD uin, DWORD cookie, BSTR folder, BSTR fullPath, int* result, BSTR* savedPath) {
+  CFileTransferKernel* kernel = findKernel(uin);
+  if (!kernel || (!folder && !fullPath)) return E_INVALIDARG;
+  return kernel->Accept(cookie, textOf(folder), textOf(fullPath), result, savedPath);
+}
+
+HRESULT CFileTransferMgr::Refuse(DWORD uin, DWORD cookie) {
+  CFileTransferKernel* kernel = findKernel(uin);
+  CFileReceiverKernel* receiver = kernel ? kernel->FindReceiver(cookie) : nullptr;
+  if (!receiver) return E_INVALIDARG;
+  return receiver->Refuse() ? S_OK : E_FAIL;
+}
+
+HRESULT CFileTransferMgr::Cancel(DWORD uin, DWORD cookie) {
+  CFileTransferKernel* kernel = findKernel(uin);
+  if (!kernel) {
+    log(u"Cancel dwTargetUin[%u] dwFileCookie[%u],not find pTransfer", uin, cookie);
+    return E_INVALIDARG;
+  }
+  return kernel->Cancel(cookie);
+}
+
+HRESULT CFileTransferMgr::SetPause(int mode, DWORD uin, DWORD cookie) {
+  CFileTransferKernel* kernel = findKernel(uin);
+  return kernel ? kernel->SetPause(cookie, mode) : E_INVALIDARG;
+}
+
+HRESULT CFileTransferMgr::Close(DWORD uin, DWORD cookie) {
+  CFileTransferKernel* kernel = findKernel(uin);
+  if (!kernel) return E_INVALIDARG;
+  if (CFileSenderKernel* sender = kernel->FindSender(cookie)) {
+    sender->Close();
+    return S_OK;
+  }
+  if (CFileReceiverKernel* receiver = kernel->FindReceiver(cookie)) {
+    receiver->Close();
+    return S_OK;
+  }
+  return E_FAIL;
+}
+
+HRESULT CFileTransferMgr::ReportTransferInfo(DWORD uin, DWORD) {
+  CFileTransferKernel* kernel = findKernel(uin);
+  if (!kernel) return E_INVALIDARG;
+  kernel->ReportAll();
+  return S_OK;
+}
+
+HRESULT CFileTransferMgr::GetSettings(IFileTransfersSetting** setting) {
+  if (!setting) return E_POINTER;
+  *setting = ComPtr<IFileTransfersSetting>(CFileTransfersSetting::create()).detach();
+  return S_OK;
+}
+
+HRESULT CFileTransferMgr::OnStart() {
+  m_hook->onRequest = [this](const GUID* app, DWORD sessionId, IBaseData* request) {
+    return OnLongCnnRequest(app, sessionId, request);
+  };
+  return S_OK;
+}
+
+HRESULT CFileTransferMgr::OnStop() {
+  m_hook->onRequest = nullptr;
+  return S_OK;
+}
+
+HRESULT CFileTransferMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
+  if (!provider) return E_POINTER;
+  *provider = nullptr;
+  if (pointId != uuidof<ILongCnnRequestHandler>()) return E_FAIL;
+  *provider = ComPtr<IUnknown>(static_cast<ILongCnnRequestHandler*>(m_hook.get())).detach();
+  return S_OK;
+}
+
+HRESULT CFileTransferMgr::OnLongCnnRequest(const GUID* app, DWORD sessionId, IBaseData* request) {
+  const ComPtr<ILongConnection> connection = m_env.createConnection ? m_env.createConnection(sessionId) : nullptr;
+  if (!connection) return S_OK;
+  if (!app || *app != kFileTransferAppId) return E_FAIL;
+  ComPtr<ILongConnectionConfig> config;
+  DWORD uin = 0;
+  if (FAILED(connection->GetConfig(config.put())) || !config || FAILED(config->GetTargetUin(&uin))) return E_FAIL;
+  CFileTransferKernel& kernel = kernelOf(uin);
+  const DWORD cookie = m_nextCookie++;
+  return kernel.StartReceive(cookie, request, connection.get());
+}
+
+}  // namespace talkpane

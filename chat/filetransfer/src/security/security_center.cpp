@@ -1,0 +1,56 @@
+#include "security/security_center.h"
+
+#include "interfaces/file_transfer.h"
+#include "interfaces/platform_core.h"
+#include "port/answer_as.h"
+#include "port/wformat.h"
+#include "shared/cs_cmd.h"
+#include "storage/config.h"
+
+using namespace Qt::StringLiterals;
+
+namespace talkpane {
+
+namespace {
+
+// The configured text with the file name in its one place; a text that is not such a format
+// gives the bare text, never a conversion of its own.
+QString prompt(const QString& format, const QString& fileName) {
+  return port::formatTexts(format, {fileName}).value_or(format);
+}
+
+DWORD safeDegree() {
+  DWORD degree = 0;
+  const auto manager = CsCmd::Service<IFileTransferMgr>();
+  ComPtr<IFileTransfersSetting> settings;
+  if (!manager || FAILED(manager->GetSettings(settings.put())) || !settings || FAILED(settings->GetSafeDegree(&degree)))
+    return 0;
+  return degree;
+}
+
+}  // namespace
+
+HRESULT CTXFileTransferSecurityCenter::QueryInterface(REFIID riid, void** object) {
+  if (riid == uuidof<IDispatch>()) return AnswerAs(static_cast<IIMObject*>(this), object);
+  return ComObject::QueryInterface(riid, object);
+}
+
+HRESULT CTXFileTransferSecurityCenter::CheckFile(DWORD, BSTR fileName, int* verdict, BSTR* recvPrompt,
+                                                 BSTR* sendPrompt) {
+  if (!verdict || !recvPrompt || !sendPrompt) return E_INVALIDARG;
+  *verdict = SecurityVerdict::kNoObjection;
+  if (safeDegree() != 2) return S_OK;
+  const QString name = toQString(fileName);
+  *recvPrompt = BStr(prompt(DOR::LoadStringW(u"SECURITYCENTER_RECV_REFUSE_PROMPT"_s), name)).detach();
+  *sendPrompt = BStr(prompt(DOR::LoadStringW(u"SECURITYCENTER_SEND_REFUSE_PROMPT"_s), name)).detach();
+  *verdict = SecurityVerdict::kRefuse;
+  return S_OK;
+}
+
+HRESULT CTXFileTransferSecurityCenter::SetLevel(BYTE level) {
+  if (level > 2) return E_INVALIDARG;
+  m_level = level;
+  return S_OK;
+}
+
+}  // namespace talkpane
