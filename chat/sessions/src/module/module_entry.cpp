@@ -24,6 +24,7 @@ const ClassTable kTables[] = {
     talkpane::ManagerClasses,
     talkpane::SessionClasses,
     talkpane::MessageViewClasses,
+    talkpane::EmoticonClasses,
 };
 
 constexpr ComModule::ModuleIdentity kIdentity{GUID_NULL, talkpane::kTalkpaneAppId};

@@ -21,5 +21,6 @@ extern constinit ComModule::ModuleLock g_moduleLock;
 std::span<const ServedClass> ManagerClasses();      // the session manager and the chat settings
 std::span<const ServedClass> SessionClasses();      // the four chat sessions
 std::span<const ServedClass> MessageViewClasses();  // the message view's in-text objects
+std::span<const ServedClass> EmoticonClasses();     // the emoticon store
 
 }  // namespace talkpane
