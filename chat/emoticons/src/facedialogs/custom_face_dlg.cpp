@@ -8,7 +8,7 @@
 #include "facestore/face_list.h"
 #include "interfaces/custom_face.h"
 #include "port/ui/gdi.h"
-#include "port/ui/menu.h"
+#include "lookkit/menu_xp.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "shared/path_util.h"
@@ -325,14 +325,14 @@ void CCustomFaceDlg::onRightClick(POINT point) {
   const int face = FaceNumberAt(m_page, point);
   m_menuFace = face;
   if (face == 0 || face > m_faceTotal) return;
-  CMenu menu;
+  CMenuXP menu;
   (void)menu.CreatePopupMenu();
-  (void)menu.AppendMenu(MF_STRING | (isSystemFace(face) ? MF_GRAYED : 0), kPickerMenuDelete,
-                        DOR::LoadStringW(u"CustomFace_Del"_s));
-  (void)menu.AppendMenu(MF_STRING, kPickerMenuAdd, DOR::LoadStringW(u"CustomFace_Add"_s));
+  (void)menu.AppendODMenu(MF_STRING | (isSystemFace(face) ? MF_GRAYED : 0),
+                          new CMenuXPText(kPickerMenuDelete, DOR::LoadStringW(u"CustomFace_Del"_s)));
+  (void)menu.AppendODMenu(MF_STRING, new CMenuXPText(kPickerMenuAdd, DOR::LoadStringW(u"CustomFace_Add"_s)));
   POINT screen = point;
   ClientToScreen(&screen);
-  const UINT command = UINT(menu.TrackPopupMenu(TPM_LEFTBUTTON | TPM_RETURNCMD, screen.x, screen.y, this));
+  const UINT command = menu.TrackPopupMenu(TPM_LEFTBUTTON | TPM_RETURNCMD, screen.x, screen.y, this);
   if (command) SendMessage(WM_COMMAND, command, 0);
 }
 
