@@ -1,5 +1,7 @@
 #include "facedialogs/add_face_dlg.h"
 
+#include <algorithm>
+
 #include <QImage>
 #include <QWidget>
 
@@ -131,8 +133,9 @@ void CAddFaceDlg::OnOK() {
     return;
   }
   BStr id;
-  const HRESULT result = store->AddCustomFace(id.put(), nullptr, BStr(path).get(), BStr(m_shortcutEdit.GetWindowText()).get(),
-                                              BStr(m_nameEdit.GetWindowText()).get(), kAddFaceRefuseSame);
+  const HRESULT result =
+      store->AddCustomFace(id.put(), nullptr, BStr(path).get(), BStr(m_shortcutEdit.GetWindowText()).get(),
+                           BStr(m_nameEdit.GetWindowText()).get(), kAddFaceRefuseSame);
   bool closes = true;
   for (const AddAnswer& answer : kAnswers) {
     if (answer.result != result) continue;
@@ -165,9 +168,9 @@ void CAddFaceDlg::paint(CDC* dc) {
   GetClientRect(&client);
   dc->FillSolidRect(client, kBackground);
   dc->FillSolidRect(kPreviewFrame, RGB(0, 0, 0));
-  dc->FillSolidRect(RECT{kPreviewFrame.left + 1, kPreviewFrame.top + 1, kPreviewFrame.right - 1,
-                         kPreviewFrame.bottom - 1},
-                    RGB(255, 255, 255));
+  dc->FillSolidRect(
+      RECT{kPreviewFrame.left + 1, kPreviewFrame.top + 1, kPreviewFrame.right - 1, kPreviewFrame.bottom - 1},
+      RGB(255, 255, 255));
   if (!m_chosen) return;
   const QImage picture(m_picture);
   if (!picture.isNull()) dc->DrawImage(kPreviewPicture, picture);

@@ -1,5 +1,7 @@
 #include "facedialogs/custom_face_dlg.h"
 
+#include <algorithm>
+
 #include <QImageReader>
 #include <QWidget>
 
@@ -7,8 +9,8 @@
 #include "facedialogs/face_messages.h"
 #include "facestore/face_list.h"
 #include "interfaces/custom_face.h"
-#include "port/ui/gdi.h"
 #include "lookkit/menu_xp.h"
+#include "port/ui/gdi.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "shared/path_util.h"
@@ -58,8 +60,7 @@ QImage firstFrame(const QString& path) {
 }  // namespace
 
 int facedialogs::FaceNumberAt(int page, POINT point) {
-  if (point.x < kGridRect.left || point.x >= kGridRect.right || point.y < kGridRect.top ||
-      point.y >= kGridRect.bottom)
+  if (point.x < kGridRect.left || point.x >= kGridRect.right || point.y < kGridRect.top || point.y >= kGridRect.bottom)
     return 0;
   const int column = int(point.x - kGridRect.left) / kCellSide;
   const int row = int(point.y - kGridRect.top) / kCellSide;
@@ -167,8 +168,8 @@ void CCustomFaceDlg::ReloadFaces() {
       m_faceIds.push_back(id);
       if (list == system.get()) {
         ++m_systemCount;
-        m_images.push_back(firstFrame(PathUtil::GetSkinDir() + u"Face/"_s + id +
-                                      facestore::FaceText(face.get(), u"strExtendName")));
+        m_images.push_back(
+            firstFrame(PathUtil::GetSkinDir() + u"Face/"_s + id + facestore::FaceText(face.get(), u"strExtendName")));
       } else {
         m_images.push_back(firstFrame(StorageBase::File::ConvertToPureFile(
             QString::fromUtf16(facestore::kCustomFaceFolder) + id + u"fix.bmp"_s)));
@@ -392,8 +393,7 @@ LRESULT CCustomFaceDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kPickerFocusTimer) {
         // The picker gives way as soon as another window takes the focus.
-        if (QWidget* window = widget(); window && window->isVisible() && !window->isActiveWindow())
-          ShowWindow(SW_HIDE);
+        if (QWidget* window = widget(); window && window->isVisible() && !window->isActiveWindow()) ShowWindow(SW_HIDE);
         return 0;
       }
       break;

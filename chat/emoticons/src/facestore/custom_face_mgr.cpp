@@ -149,8 +149,7 @@ HRESULT CCustomFaceMgr::CloseFacePicker() {
 
 // --- Adding and deleting ----------------------------------------------------------------------
 
-HRESULT CCustomFaceMgr::AddCustomFace(BSTR* faceId, LONG* reserved, BSTR path, BSTR shortcut, BSTR name,
-                                      DWORD flags) {
+HRESULT CCustomFaceMgr::AddCustomFace(BSTR* faceId, LONG* reserved, BSTR path, BSTR shortcut, BSTR name, DWORD flags) {
   QString file = toQString(path);
   if (!StorageBase::FileView::IsFileViewFile(file)) file = u"OSRoot:"_s + file;
   return addPicture(faceId, reserved, file, toQString(shortcut), toQString(name), flags);
@@ -179,8 +178,7 @@ HRESULT CCustomFaceMgr::addPicture(BSTR* faceId, LONG* reserved, const QString& 
   if (id.isEmpty()) return E_FAIL;
   if (faceId) *faceId = toBSTR(id);
   if (reserved) *reserved = 0;
-  if ((flags & kAddFaceRefuseSame) && SUCCEEDED(FindFaceById(BStr(id).get(), nullptr, nullptr)))
-    return kAddFaceExists;
+  if ((flags & kAddFaceRefuseSame) && SUCCEEDED(FindFaceById(BStr(id).get(), nullptr, nullptr))) return kAddFaceExists;
   const auto owner = facestore::FindShortcut(m_customList.get(), m_systemList.get(), shortcut);
   if (owner && (flags & kAddFaceTellShortcutOwner))
     return owner->system ? kAddFaceShortcutOfSystemFace : kAddFaceShortcutOfCustomFace;

@@ -1,5 +1,7 @@
 #include "facestore/store_file.h"
 
+#include <algorithm>
+
 #include <QByteArray>
 
 #include "interfaces/storage_file.h"

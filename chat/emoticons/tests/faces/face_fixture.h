@@ -43,9 +43,10 @@ inline QByteArray Encoded(const QImage& image, const char* format, int quality =
 
 // A white 1 x 1 GIF.
 inline QByteArray OnePixelGif() {
-  return QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF"
-                    "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
-                    35);
+  return QByteArray(
+      "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF"
+      "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
+      35);
 }
 
 inline QImage Filled(int width, int height, QColor colour) {
@@ -60,7 +61,8 @@ class FaceStoreTest : public ::testing::Test {
     (void)StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, QString(), u"OSRoot:"_s, 0, 0);
     EXPECT_TRUE(QDir(dir.path()).mkpath(u"faces"_s));
     EXPECT_TRUE(QDir(dir.path()).mkpath(u"misc"_s));
-    EXPECT_TRUE(StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, FacesFolder(), u"UserDataCustomFace:"_s, 0, 0));
+    EXPECT_TRUE(
+        StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, FacesFolder(), u"UserDataCustomFace:"_s, 0, 0));
     EXPECT_TRUE(StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, MiscFolder(), u"platformmisc:"_s, 0, 0));
     testing_ui::ResetState();
   }
@@ -112,10 +114,11 @@ class FaceStoreTest : public ::testing::Test {
 
   // Starts the core with the store (and the main window manager's fake for message boxes).
   void Start() {
-    core = std::make_unique<testing_core::TestCore>(std::vector<testing_core::CoreComponent>{
-        {u"Store"_s, CLSID_CCustomFaceMgr, u"libTalkpane.so"_s, {uuidof<ICustomFaceMgr>()}},
-        {u"Faces"_s, CLSID_CSysFaceDraw, u"libTalkpane.so"_s, {uuidof<ISysFaceDraw>()}},
-        {u"Homedeck"_s, testing_ui::CLSID_FakeHomedeck, u"libzv_ui_fakes.so"_s, {uuidof<IHomedeckMgr>()}}},
+    core = std::make_unique<testing_core::TestCore>(
+        std::vector<testing_core::CoreComponent>{
+            {u"Store"_s, CLSID_CCustomFaceMgr, u"libTalkpane.so"_s, {uuidof<ICustomFaceMgr>()}},
+            {u"Faces"_s, CLSID_CSysFaceDraw, u"libTalkpane.so"_s, {uuidof<ISysFaceDraw>()}},
+            {u"Homedeck"_s, testing_ui::CLSID_FakeHomedeck, u"libzv_ui_fakes.so"_s, {uuidof<IHomedeckMgr>()}}},
         std::vector<testing_core::CoreObject>{{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}});
     ASSERT_TRUE(core->started());
     store = core->service<ICustomFaceMgr>();
@@ -130,8 +133,8 @@ class FaceStoreTest : public ::testing::Test {
 
   HRESULT Add(const QString& path, const QString& shortcut, DWORD flags = 0, QString* id = nullptr) {
     BStr faceId;
-    const HRESULT result =
-        store->AddCustomFace(faceId.put(), nullptr, BStr(path).get(), BStr(shortcut).get(), BStr(u"name"_s).get(), flags);
+    const HRESULT result = store->AddCustomFace(faceId.put(), nullptr, BStr(path).get(), BStr(shortcut).get(),
+                                                BStr(u"name"_s).get(), flags);
     if (id) *id = faceId.toQString();
     return result;
   }

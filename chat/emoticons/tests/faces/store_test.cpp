@@ -33,10 +33,10 @@ QByteArray PngOfSize(qsizetype size) {
 
 struct AddCase {
   const char* name;
-  QString file;        // name in the test folder; empty: a file that does not exist
+  QString file;  // name in the test folder; empty: a file that does not exist
   QByteArray bytes;
   HRESULT result;
-  QString extension;   // of the stored record, for additions
+  QString extension;  // of the stored record, for additions
 };
 
 TEST_F(FaceStoreTest, AddsPicturesByTheirContent) {
@@ -117,8 +117,8 @@ TEST_F(FaceStoreTest, RefusesTheSamePictureOrATakenShortcut) {
 TEST_F(FaceStoreTest, ThumbnailFitsThePictureOnWhite) {
   const struct {
     QSize picture, fitted;
-  } sizes[] = {{{200, 100}, {48, 24}}, {{100, 300}, {16, 48}}, {{30, 20}, {30, 20}}, {{48, 48}, {48, 48}},
-               {{49, 7}, {48, 6}}};
+  } sizes[] = {
+      {{200, 100}, {48, 24}}, {{100, 300}, {16, 48}}, {{30, 20}, {30, 20}}, {{48, 48}, {48, 48}}, {{49, 7}, {48, 6}}};
   for (const auto& s : sizes) EXPECT_EQ(facestore::ThumbnailSize(s.picture), s.fitted) << s.picture.width();
 
   WriteSystemFaces({});
@@ -227,9 +227,9 @@ TEST_F(FaceStoreTest, MatchesTheLongestShortcutAtTheEnd) {
     LONG sysIndex;
     QString path;  // relative to the skin folder or the custom folder
   } cases[] = {
-      {u"hello/wx"_s, S_OK, 3, 3, u"Face/3.gif"_s},   // the slash with the letters
-      {u"hellowx"_s, S_OK, 2, 3, u"Face/3.gif"_s},    // the letters of "/wx"
-      {u"see/ok"_s, S_OK, 2, 4, u"Face/4.gif"_s},     // "ok" only: the slash is not part of it
+      {u"hello/wx"_s, S_OK, 3, 3, u"Face/3.gif"_s},    // the slash with the letters
+      {u"hellowx"_s, S_OK, 2, 3, u"Face/3.gif"_s},     // the letters of "/wx"
+      {u"see/ok"_s, S_OK, 2, 4, u"Face/4.gif"_s},      // "ok" only: the slash is not part of it
       {u"say hi"_s, S_OK, 2, -1, custom + u".png"_s},  // the custom face before the system face
       {u"hello"_s, E_FAIL, 0, -1, {}},
       {QString(), E_FAIL, 0, -1, {}},
