@@ -93,6 +93,7 @@ CCustomFaceDlg::~CCustomFaceDlg() { Close(); }
 
 void CCustomFaceDlg::Open(CWnd* requester, const RECT& rect) {
   m_requester = requester ? requester->GetSafeHwnd() : nullptr;
+  m_wasActive = false;
   if (!GetSafeHwnd() && !Create(kPickerTemplate, nullptr)) return;
   SetWindowPos(HWND_TOPMOST, rect.left, rect.top, 0, 0, SWP_NOSIZE);
   ShowWindow(SW_SHOW);
@@ -226,6 +227,14 @@ void CCustomFaceDlg::paint(CDC* dc) {
   if (m_hovered > 0 && m_hovered <= m_faceTotal) {
     const int onPage = (m_hovered - 1) % kFacesPerPage;
     frame(dc, cellRect(onPage / kGridColumns, onPage % kGridColumns), kHoverFrame);
+    for (CLinkRichEdit* preview : {m_leftPreview.get(), m_rightPreview.get()}) {
+      if (!preview || !preview->GetSafeHwnd() || !preview->IsWindowVisible()) continue;
+      RECT box;
+      preview->GetWindowRect(&box);
+      ScreenToClient(&box);
+      frame(dc, RECT{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1}, RGB(0, 0, 0));
+      dc->FillSolidRect(box, kPreviewBackground);
+    }
   }
   frame(dc, client, kOuterFrame);
   dc->FillSolidRect(RECT{kTitleRect.left, kTitleRect.top, kTitleRect.right, kTitleRect.bottom}, kOuterFrame);
@@ -392,8 +401,14 @@ LRESULT CCustomFaceDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_TIMER:
       if (wParam == kPickerFocusTimer) {
-        // The picker gives way as soon as another window takes the focus.
-        if (QWidget* window = widget(); window && window->isVisible() && !window->isActiveWindow()) ShowWindow(SW_HIDE);
+        // The picker gives way as soon as another window takes the focus; the window manager
+        // activates it a moment after it shows.
+        QWidget* window = widget();
+        if (!window || !window->isVisible()) return 0;
+        if (window->isActiveWindow())
+          m_wasActive = true;
+        else if (m_wasActive)
+          ShowWindow(SW_HIDE);
         return 0;
       }
       break;

@@ -95,6 +95,7 @@ class ZV_TEST_API CCustomFaceDlg final : public CDialog {
   int m_pageCount = 1;
   int m_hovered = -1;
   int m_menuFace = 0;
+  bool m_wasActive = false;
   std::unique_ptr<CLinkRichEdit> m_leftPreview;
   std::unique_ptr<CLinkRichEdit> m_rightPreview;
   std::unique_ptr<CAddFaceDlg> m_addDialog;

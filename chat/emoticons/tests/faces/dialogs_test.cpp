@@ -2,6 +2,7 @@
 // clicks and menu, and typed shortcuts turned into faces in the chat input box.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -11,6 +12,7 @@
 #include "port/ui/winuser.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
+#include "testing/manual_clock.h"
 #include "testing/ui/recording_window.h"
 #include "testing/ui/scripted_menus.h"
 
@@ -155,6 +157,25 @@ TEST_F(FaceDialogTest, PickerPreviewsAwayFromTheMouseAndHandsOverCustomFaces) {
   picker.SendMessage(WM_RBUTTONDOWN, 0, Cell(3, 6));
   EXPECT_EQ(CustomCount(), 0u);
   EXPECT_EQ(picker.FaceTotal(), 30) << "the store's change reloads the picker";
+}
+
+TEST_F(FaceDialogTest, PickerHidesOnceAnotherWindowIsActive) {
+  WriteSystemFaces(SystemFaces(3));
+  Start();
+  testing_support::ScopedManualClock clock;
+  Requester other;
+  other.ShowWindow(SW_SHOW);
+  CCustomFaceDlg picker;
+  picker.Open(&other, RECT{0, 0, 424, 300});
+  // Not yet activated by the window manager: it stays.
+  clock->advance(kPickerFocusPeriod);
+  EXPECT_TRUE(picker.IsWindowVisible());
+  QApplication::setActiveWindow(picker.widget());
+  clock->advance(kPickerFocusPeriod);
+  EXPECT_TRUE(picker.IsWindowVisible());
+  QApplication::setActiveWindow(other.widget());
+  clock->advance(kPickerFocusPeriod);
+  EXPECT_FALSE(picker.IsWindowVisible());
 }
 
 TEST_F(FaceDialogTest, TypedShortcutsBecomeFacesInTheInputBox) {
