@@ -76,7 +76,7 @@ CCustomFaceMgr::CCustomFaceMgr() = default;
 
 CCustomFaceMgr::~CCustomFaceMgr() {
   (void)CloseFacePicker();
-  if (m_addDialog) (void)m_addDialog->DestroyWindow();
+  if (m_addDialog && m_addDialog->GetSafeHwnd()) (void)m_addDialog->DestroyWindow();
 }
 
 HRESULT CCustomFaceMgr::OnStart() {
@@ -88,6 +88,9 @@ HRESULT CCustomFaceMgr::OnStart() {
 }
 
 HRESULT CCustomFaceMgr::OnStop() {
+  // The dialogs go while the windows can still be destroyed.
+  (void)CloseFacePicker();
+  if (m_addDialog && m_addDialog->GetSafeHwnd()) (void)m_addDialog->DestroyWindow();
   if (m_customStore) (void)facestore::WriteStoreFile(m_customStore.get(), m_customPath);
   return S_OK;
 }
@@ -151,6 +154,7 @@ HRESULT CCustomFaceMgr::CloseFacePicker() {
 
 HRESULT CCustomFaceMgr::AddCustomFace(BSTR* faceId, LONG* reserved, BSTR path, BSTR shortcut, BSTR name, DWORD flags) {
   QString file = toQString(path);
+  if (file.isEmpty()) return kAddFaceMissing;
   if (!StorageBase::FileView::IsFileViewFile(file)) file = u"OSRoot:"_s + file;
   return addPicture(faceId, reserved, file, toQString(shortcut), toQString(name), flags);
 }
