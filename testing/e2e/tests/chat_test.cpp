@@ -1,7 +1,7 @@
 // Two users chat through the chat windows of two real clients: each opens the conversation
 // from the main window's list, types, sends with Ctrl+Return (sending with Enter is off by
 // default), the other sees the entry flash, opens it, reads the message and answers; both
-// histories keep both messages.
+// histories keep both messages. A face typed by its shortcut reaches the other side as a face.
 #include "client_fixture.h"
 #include "interfaces/msg_storage.h"
 
@@ -103,6 +103,26 @@ class ChatTest : public TwoClientsTest {
 
 TEST_F(ChatTest, BuddiesChatBothWays) {
   chat({MsgAspect::kBuddy, kBob.uin, kAlice.uin, kBob.name, kAlice.name, u"message", false});
+}
+
+// A face shortcut typed into the input box becomes the face (U+FFFC in the plain text), and
+// the face reaches the other side.
+TEST_F(ChatTest, ATypedFaceShortcutTravelsAsAFace) {
+  const QString aliceWindow = QString::fromUtf16(kBob.name);
+  const QString bobWindow = QString::fromUtf16(kAlice.name);
+  const QString withFace = u"hi \uFFFC"_s;
+  signInBoth(kAlice, kBob);
+  ASSERT_TRUE(mainWindowLists(m_client, {kBob.uin}));
+  ASSERT_TRUE(mainWindowLists(m_peer, {kAlice.uin}));
+  ASSERT_TRUE(open(m_client, kBob.uin, false, aliceWindow));
+  m_client.type(aliceWindow, kInputBox, u"hi /f07"_s);
+  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.richText(aliceWindow, kInputBox) == withFace; }))
+      << m_client.richText(aliceWindow, kInputBox).toStdString();
+  m_client.press(aliceWindow, kInputBox, u"Return"_s, {u"Control"_s});
+  ASSERT_TRUE(m_platform.waitForLine(u"message %1 %2"_s.arg(kAlice.uin).arg(kBob.uin)));
+  ASSERT_TRUE(m_peer.waitUntil([&] { return flashes(m_peer, kAlice.uin); })) << "Bob's entry does not flash";
+  ASSERT_TRUE(open(m_peer, kAlice.uin, false, bobWindow));
+  EXPECT_TRUE(shows(m_peer, bobWindow, withFace));
 }
 
 TEST_F(ChatTest, DiscussionMembersChatBothWays) {

@@ -381,6 +381,8 @@ class FakeCustomFaces final : public Served<FakeCustomFaces, ICustomFaceMgr> {
     }
     return E_FAIL;
   }
+  HRESULT GetSysFaceCount(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetSysFaces(IBaseArray**) override { return E_NOTIMPL; }
 
  private:
   ~FakeCustomFaces() = default;

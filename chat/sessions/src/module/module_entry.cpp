@@ -25,6 +25,7 @@ const ClassTable kTables[] = {
     talkpane::SessionClasses,
     talkpane::MessageViewClasses,
     talkpane::FileTransferClasses,
+    talkpane::EmoticonClasses,
 };
 
 constexpr ComModule::ModuleIdentity kIdentity{GUID_NULL, talkpane::kTalkpaneAppId};

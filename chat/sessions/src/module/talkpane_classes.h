@@ -22,5 +22,6 @@ std::span<const ServedClass> ManagerClasses();       // the session manager and 
 std::span<const ServedClass> SessionClasses();       // the four chat sessions
 std::span<const ServedClass> MessageViewClasses();   // the message view's in-text objects
 std::span<const ServedClass> FileTransferClasses();  // the file-transfer manager, settings and security
+std::span<const ServedClass> EmoticonClasses();      // the emoticon store
 
 }  // namespace talkpane

@@ -37,7 +37,7 @@ inline constexpr UINT kChatSideBarId = 5019;
 // Messages the chat window handles.
 inline constexpr UINT kMsgViewLinkEvent = 1025;  // wParam event code, lParam id
 inline constexpr UINT kLinkEventStockHover = 1028;
-inline constexpr UINT kMsgFacePicked = 1135;        // wParam face number, lParam path (> 40)
+inline constexpr UINT kMsgFacePicked = 1135;        // wParam face number, lParam the custom face's path
 inline constexpr UINT kMsgFileDropped = 1330;       // lParam the path (const QString*)
 inline constexpr UINT kMsgInputMenu = 2024;         // wParam 1 with an object
 inline constexpr UINT kMsgViewMenu = 2025;          // wParam 1 with the object in lParam

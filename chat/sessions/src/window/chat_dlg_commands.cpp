@@ -298,7 +298,8 @@ void CChatDlg::onFacePicker() {
   SIZE screen{kFacePickerWidth, kFacePickerHeight};
   if (const QScreen* s = QGuiApplication::primaryScreen()) screen = {s->geometry().width(), s->geometry().height()};
   const POINT origin = talkpane::FacePickerOrigin(cursor, screen);
-  (void)faces->ShowFacePicker(origin.x, origin.y, origin.x + kFacePickerWidth, origin.y + kFacePickerHeight, this);
+  (void)faces->ShowFacePicker(origin.x, origin.y, origin.x + kFacePickerWidth, origin.y + kFacePickerHeight,
+                              static_cast<CWnd*>(this));
   m_parts->facePickerOpen = true;
 }
 

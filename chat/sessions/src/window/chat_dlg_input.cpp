@@ -254,12 +254,11 @@ void CChatDlg::sendFile(const QString& path) {
 void CChatDlg::onFacePicked(WPARAM face, LPARAM path) {
   Parts& p = *m_parts;
   if (!p.input) return;
-  if (face > 40) {
-    if (const auto* file = reinterpret_cast<const char16_t*>(path))
-      (void)RichEditInsertPicture(*p.input, QString::fromUtf16(file));
-  } else {
-    (void)RichEditInsertSysFace(*p.input, LONG(face));
-  }
+  // A custom face comes with its picture; system face number n is face n - 1.
+  if (const auto* file = reinterpret_cast<const char16_t*>(path))
+    (void)RichEditInsertPicture(*p.input, QString::fromUtf16(file));
+  else if (face >= 1)
+    (void)RichEditInsertSysFace(*p.input, LONG(face) - 1);
   if (p.input->m_hWnd) p.input->SetFocus();
 }
 

@@ -21,6 +21,7 @@
 #include "storage/file_view.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
+#include "talkpane/messageview/rich_objects.h"
 #include "testing/login/login_fakes.h"
 #include "testing/manual_clock.h"
 #include "testing/stubs/chat_session_stubs.h"
@@ -68,6 +69,7 @@ std::vector<testing_core::CoreComponent> chatComponents() {
   for (auto& c : testing_ui::ChatWindowFakeComponents()) components.push_back(c);
   components.push_back(
       {u"History"_s, testing_login::CLSID_FakeMsgStorage, u"libzv_login_fakes.so"_s, {uuidof<IMsgStorage>()}});
+  components.push_back({u"Faces"_s, CLSID_CSysFaceDraw, u"libTalkpane.so"_s, {uuidof<ISysFaceDraw>()}});
   return components;
 }
 
@@ -385,6 +387,39 @@ TEST_F(ChatInputTest, LinkEventsOtherThanTheStockHoverGoToTheSession) {
   (void)session->notices[0]->GetDword(u"dwID", &id);
   EXPECT_EQ(type, 1027);
   EXPECT_EQ(id, 10005u);
+}
+
+// The face picker hands over face numbers from 1: system face n is face n - 1 on every page,
+// a custom face comes with its picture.
+TEST_F(ChatInputTest, PickedFacesGoIntoTheInputBox) {
+  QTemporaryDir dir;
+  const QString picture = dir.filePath(u"mine.png"_s);
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(picture, "PNG"));
+  (void)window.SendMessage(talkpane::kMsgFacePicked, 1, 0);
+  (void)window.SendMessage(talkpane::kMsgFacePicked, 50, 0);
+  (void)window.SendMessage(talkpane::kMsgFacePicked, 97, reinterpret_cast<LPARAM>(picture.utf16()));
+  ComPtr<IIMMsgPack> pack;
+  (void)RichEditGetMsgPack(*window.InputBox(), pack.put(), CHARFORMATW{});
+  ASSERT_TRUE(pack);
+  LONG count = 0;
+  (void)pack->GetElemCount(&count);
+  ASSERT_EQ(count, 3);
+  std::vector<int> faces;
+  for (LONG i = 0; i < 2; ++i) {
+    BYTE type = 0;
+    (void)pack->GetElemType(i, &type);
+    ASSERT_EQ(type, MSG_ELEM_SYSFACE);
+    ComPtr<IIMMsgSysFace> face;
+    BYTE index = 0;
+    ASSERT_TRUE(SUCCEEDED(pack->GetElem(i, face.put())) && SUCCEEDED(face->GetIndex(&index)));
+    faces.push_back(index);
+  }
+  EXPECT_EQ(faces, (std::vector<int>{0, 49}));
+  BYTE type = 0;
+  (void)pack->GetElemType(2, &type);
+  EXPECT_EQ(type, MSG_ELEM_IMAGE);
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+#include "facedialogs/face_messages.h"
+
+#include "interfaces/homedeck.h"
+#include "shared/cs_cmd.h"
+
+namespace facedialogs {
+
+bool ShowFaceMessage(const QString& caption, const QString& text, unsigned kind, CWnd* parent) {
+  const auto homedeck = CsCmd::Service<IHomedeckMgr>();
+  return homedeck && SUCCEEDED(homedeck->ShowMessageBox(caption, text, kind, parent));
+}
+
+}  // namespace facedialogs

@@ -1,0 +1,66 @@
+#include "facestore/store_file.h"
+
+#include <algorithm>
+
+#include <QByteArray>
+
+#include "interfaces/storage_file.h"
+#include "shared/base_data.h"
+#include "shared/buffer.h"
+#include "storage/file_view.h"
+
+using namespace Qt::StringLiterals;
+
+namespace facestore {
+
+namespace {
+
+constexpr DWORD kCreateReadWrite = FileOpen::Create | FileOpen::ReadWrite;
+
+// The path in the same folder with another file name.
+QString sibling(const QString& path, const QString& name) {
+  const qsizetype cut = std::max({path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'), path.indexOf(u':')});
+  return path.left(cut + 1) + name;
+}
+
+bool writeBuffer(const QString& path, IBuffer* bytes) {
+  ComPtr<IFile> file;
+  if (!StorageBase::File::CreateFileW(path, kCreateReadWrite, file.put()) || !file) return false;
+  const bool written = SUCCEEDED(file->Write(bytes));
+  return SUCCEEDED(file->Close()) && written;
+}
+
+}  // namespace
+
+ComPtr<IBaseData> ReadStoreFile(const QString& path) {
+  ComPtr<IFile> file;
+  if (!StorageBase::File::CreateFileW(path, FileOpen::Read, file.put()) || !file) return {};
+  ComPtr<IBuffer> bytes;
+  ComPtr<IBaseData> store;
+  if (FAILED(file->ReadAll(bytes.put())) || !bytes || !BaseData::CreateData(store.put()) ||
+      FAILED(store->LoadFromBuffer(bytes.get())))
+    return {};
+  return store;
+}
+
+bool WriteStoreFile(IBaseData* store, const QString& path) {
+  ComPtr<IBuffer> packed;
+  if (!store || FAILED(store->SaveToBuffer(packed.put())) || !packed) return false;
+  const QString temporary = sibling(path, u"face2.tmp"_s);
+  if (!writeBuffer(temporary, packed.get())) {
+    (void)StorageBase::File::DeleteFileW(temporary);
+    return false;
+  }
+  return StorageBase::File::RenameFile(temporary, path);
+}
+
+void SetStoreFileAside(const QString& path) {
+  if (StorageBase::File::IsFileExist(path)) (void)StorageBase::File::RenameFile(path, path + u".bad"_s);
+}
+
+bool WriteFileBytes(const QString& path, const QByteArray& bytes) {
+  CBuffer buffer(bytes.constData(), DWORD(bytes.size()));
+  return writeBuffer(path, buffer.GetBuffer());
+}
+
+}  // namespace facestore
