@@ -21,11 +21,8 @@ using ClassTable = std::span<const talkpane::ServedClass> (*)();
 
 // One line per area of Talkpane that serves classes.
 const ClassTable kTables[] = {
-    talkpane::ManagerClasses,
-    talkpane::SessionClasses,
-    talkpane::MessageViewClasses,
-    talkpane::FileTransferClasses,
-    talkpane::EmoticonClasses,
+    talkpane::ManagerClasses,      talkpane::SessionClasses,  talkpane::MessageViewClasses,
+    talkpane::FileTransferClasses, talkpane::EmoticonClasses,
 };
 
 constexpr ComModule::ModuleIdentity kIdentity{GUID_NULL, talkpane::kTalkpaneAppId};
