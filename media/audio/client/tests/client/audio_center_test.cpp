@@ -242,22 +242,37 @@ TEST_F(AudioCenterTest, ALostKeepAliveReplyReconnectsAndKeepAlivesGoOn) {
   EXPECT_EQ(events->count(14), 1);
 }
 
-TEST_F(AudioCenterTest, AServerThatCannotBeReachedIsRetriedAfterAPauseUntilTheBudgetIsSpent) {
-  testing_support::ScopedManualClock clock;
-  Member& member = AddMember(1001, QStringLiteral("ticket"));
-  const BStr address(QStringLiteral("127.0.0.1"));
-  (void)member.center->SetSrvInfo(address.get(), 0, kRoom, kSubRoom, member.uin);
-  EXPECT_EQ(member.center->ConnectToSrv(address.get(), 0, kRoom, kSubRoom, kConnectTcp), 1);  // no port
-  EXPECT_TRUE(events->events.empty());
-  for (int attempt = 1; attempt <= CAudioCenter::kReconnectBudget; ++attempt) {
+TEST_F(AudioCenterTest, AConnectionThatNeverSendsItsLoginIsRetriedAfterAPauseUntilTheBudgetIsSpent) {
+  struct Case {
+    const char* name;
+    bool reachable;
+    int ticketBytes;
+  };
+  const Case cases[] = {
+      {"no port to connect to", false, 8},
+      {"a ticket longer than its length byte can say", true, 256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::ScopedManualClock clock;
+    events->events.clear();
+    Member& member = AddMember(DWORD(2000 + members.size()), QString(c.ticketBytes, QLatin1Char('t')));
+    const BStr address(QStringLiteral("127.0.0.1"));
+    const LONG port = c.reachable ? server.port() : 0;
+    (void)member.center->SetSrvInfo(address.get(), port, kRoom, kSubRoom, member.uin);
+    EXPECT_EQ(member.center->ConnectToSrv(address.get(), port, kRoom, kSubRoom, kConnectTcp), 1);
+    EXPECT_TRUE(events->events.empty());
+    for (int attempt = 1; attempt <= CAudioCenter::kReconnectBudget; ++attempt) {
+      clock->advance(CAudioCenter::kRetryPauseMs);
+      EXPECT_EQ(events->count(14), attempt);
+    }
+    EXPECT_EQ(events->count(11), 0);
     clock->advance(CAudioCenter::kRetryPauseMs);
-    EXPECT_EQ(events->count(14), attempt);
+    EXPECT_EQ(events->count(11), 1);
+    clock->advance(10 * CAudioCenter::kRetryPauseMs);
+    EXPECT_EQ(events->events.size(), std::size_t(CAudioCenter::kReconnectBudget + 1));
   }
-  EXPECT_EQ(events->count(11), 0);
-  clock->advance(CAudioCenter::kRetryPauseMs);
-  EXPECT_EQ(events->count(11), 1);
-  clock->advance(10 * CAudioCenter::kRetryPauseMs);
-  EXPECT_EQ(events->events.size(), std::size_t(CAudioCenter::kReconnectBudget + 1));
+  EXPECT_EQ(server.logins() + server.refusedLogins(), 0);
 }
 
 TEST_F(AudioCenterTest, DisconnectStopsSendingAndTellsTheSinks) {
