@@ -12,9 +12,9 @@ struct ZV_INTERFACE ITonejackMgr : IUnknown {
   virtual HRESULT AddMp3Data(const BYTE* data, DWORD length) = 0;  // 3
   // With no list it only initialises the player and applies the two settings.
   virtual HRESULT AddMp3File(IBaseArray* files, LONG first, LONG second) = 0;  // 4
-  virtual HRESULT Unused5() = 0;                                              // 5
-  virtual HRESULT Unused6() = 0;                                              // 6
-  virtual HRESULT Unused7() = 0;                                              // 7
+  virtual HRESULT Unused5() = 0;                                               // 5
+  virtual HRESULT Unused6() = 0;                                               // 6
+  virtual HRESULT Unused7() = 0;                                               // 7
   // Starts playing and marks the player playing; 0 on success, 1 on failure.
   virtual HRESULT Start(LONG value) = 0;  // 8
   // Stops playing and clears the mark; 0 on success, 1 on failure.

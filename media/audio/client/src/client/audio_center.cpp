@@ -340,8 +340,7 @@ HRESULT CAudioCenter::SendRequest(IBaseData* request, IProtocolParseBase* coder,
   return sender->SendCommand(request, coder, sink, wait);
 }
 
-HRESULT CAudioCenter::SendKeepAlive(CCsKeepAlive*, IBaseData* request, IProtocolParseBase* coder,
-                                    ICSReplySink* sink) {
+HRESULT CAudioCenter::SendKeepAlive(CCsKeepAlive*, IBaseData* request, IProtocolParseBase* coder, ICSReplySink* sink) {
   return SendRequest(request, coder, sink, 1);
 }
 

@@ -32,10 +32,9 @@ template <typename Worker>
 class CSpeakerMap;
 class CRetryTimerSink;
 
-class ZV_TEST_API CAudioCenter
-    : public ComObject<CAudioCenter, AtomicCount, DispatchStub<IAudioCenter>, DispatchStub<IIMComponent>,
-                       IProvideClassInfo>,
-      private IKeepAliveOwner {
+class ZV_TEST_API CAudioCenter : public ComObject<CAudioCenter, AtomicCount, DispatchStub<IAudioCenter>,
+                                                  DispatchStub<IIMComponent>, IProvideClassInfo>,
+                                 private IKeepAliveOwner {
  public:
   static constexpr int kReconnectBudget = 10;
   // The pause before a connection that failed before its login is tried again.

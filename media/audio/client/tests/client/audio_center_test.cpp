@@ -1,8 +1,6 @@
 // Audio clients against the fake media server: voice from one member reaches another's device
 // manager, refused logins and lost keep-alives spend the reconnect budget, and a connection
 // that never gets to its login is retried and reported.
-#include "client/audio_center.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 
 #include <QByteArray>
 
+#include "client/audio_center.h"
 #include "interfaces/audio_device.h"
 #include "interfaces/cs_processor.h"
 #include "interfaces/im_center.h"

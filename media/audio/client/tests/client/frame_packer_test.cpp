@@ -1,9 +1,8 @@
-#include "client/frame_packer.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "client/frame_packer.h"
 #include "records/voice_record.h"
 
 namespace audio {

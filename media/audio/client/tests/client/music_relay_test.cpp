@@ -1,9 +1,8 @@
-#include "client/music_relay.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "client/music_relay.h"
 #include "interfaces/tonejack.h"
 #include "packets/media_commands.h"
 
