@@ -15,6 +15,7 @@
 #include "interfaces/cs_processor.h"
 #include "interfaces/im_center.h"
 #include "keepalive/cs_keep_alive.h"
+#include "packets/media_commands.h"
 #include "port/bstr.h"
 #include "push/audio_push_data_mgr.h"
 #include "records/voice_record.h"
@@ -23,6 +24,7 @@
 #include "testing/event_loop.h"
 #include "testing/manual_clock.h"
 #include "testing/media/fake_media_server.h"
+#include "testing/stubs/fake_tonejack.h"
 #include "testing/stubs/im_center_stubs.h"
 
 namespace audio {
@@ -116,6 +118,7 @@ struct Member {
   DWORD uin;
   ComPtr<TicketCenter> tickets;
   ComPtr<FakeDeviceMgr> devices = FakeDeviceMgr::create();
+  ComPtr<testing_stubs::FakeTonejack> player = testing_stubs::FakeTonejack::create();
   ComPtr<CAudioPushDataMgr> pushes;
   ComPtr<CAudioCenter> center;
 };
@@ -146,6 +149,7 @@ class AudioCenterTest : public ::testing::Test {
       if (riid == uuidof<IIMCenter>()) return m->tickets->QueryInterface(riid, out);
       if (riid == uuidof<IAudioPushDataMgr>()) return m->pushes->QueryInterface(riid, out);
       if (riid == uuidof<IAudioDeviceMgr>()) return m->devices->QueryInterface(riid, out);
+      if (riid == uuidof<ITonejackMgr>()) return m->player->QueryInterface(riid, out);
       return E_NOINTERFACE;
     });
     members.push_back(std::move(member));
@@ -196,6 +200,32 @@ TEST_F(AudioCenterTest, AFrameSpokenByOneMemberReachesTheOthersDeviceManager) {
   ASSERT_TRUE(runUntil([&] { return listener.devices->frames().size() >= 3; }));
   EXPECT_EQ(listener.devices->frames().size(), 3u);
   EXPECT_EQ(listener.devices->frames().back().data, last);
+}
+
+TEST_F(AudioCenterTest, MusicSentByOneMemberReachesTheOthersPlayerGathered) {
+  Member& teacher = AddMember(1001, QStringLiteral("ticket-a"));
+  Member& listener = AddMember(1002, QStringLiteral("ticket-b"));
+  ASSERT_EQ(Connect(teacher), 0);
+  ASSERT_EQ(Connect(listener), 0);
+  ASSERT_TRUE(runUntil([&] { return teacher.center->SenderRunning() && listener.center->SenderRunning(); }));
+
+  // A file of four chunks of 15,360 bytes: seq counts the chunks, time is their number.
+  ASSERT_EQ(teacher.center->SendAudioData(nullptr, 0, MediaProtocol::kMusicStart, 0, 0), S_OK);
+  for (DWORD i = 0; i < 4; ++i) {
+    const QByteArray chunk(15360, char('0' + i));
+    ASSERT_EQ(teacher.center->SendAudioData(reinterpret_cast<const BYTE*>(chunk.constData()), DWORD(chunk.size()),
+                                            MediaProtocol::kMusicChunk, i, 4),
+              S_OK);
+  }
+  ASSERT_TRUE(runUntil([&] { return listener.player->handed.size() == 2; }));
+  EXPECT_EQ(listener.player->handed, (std::vector<int>{46080, 15360}));
+  EXPECT_EQ(listener.player->bytes.right(15360), QByteArray(15360, '3'));
+  EXPECT_EQ(listener.player->prepared, 1);
+
+  ASSERT_EQ(teacher.center->SendAudioData(nullptr, 0, MediaProtocol::kMusicStop, 0, 0), S_OK);
+  ASSERT_TRUE(runUntil([&] { return listener.player->stops == 1; }));
+  EXPECT_FALSE(listener.player->playing);
+  EXPECT_TRUE(teacher.player->handed.empty());
 }
 
 TEST_F(AudioCenterTest, RefusedLoginsGiveTenReconnectsAndThenEleven) {

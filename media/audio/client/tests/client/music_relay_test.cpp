@@ -3,51 +3,15 @@
 #include <vector>
 
 #include "client/music_relay.h"
-#include "interfaces/tonejack.h"
 #include "packets/media_commands.h"
+#include "testing/stubs/fake_tonejack.h"
 
 namespace audio {
 namespace {
 
 using namespace MediaProtocol;
 
-// The MP3 player as the relay drives it: records what it is given and whether it plays.
-class FakeTonejack final : public ComObject<FakeTonejack, SingleThreadCount, ITonejackMgr> {
- public:
-  HRESULT AddMp3Data(const BYTE* data, DWORD length) override {
-    handed.push_back(int(length));
-    bytes.append(reinterpret_cast<const char*>(data), int(length));
-    return 0;
-  }
-  HRESULT AddMp3File(IBaseArray*, LONG, LONG) override {
-    ++prepared;
-    return 0;
-  }
-  HRESULT Unused5() override { return E_NOTIMPL; }
-  HRESULT Unused6() override { return E_NOTIMPL; }
-  HRESULT Unused7() override { return E_NOTIMPL; }
-  HRESULT Start(LONG) override {
-    playing = startWorks;
-    return playing ? 0 : 1;
-  }
-  HRESULT Stop() override {
-    playing = false;
-    ++stops;
-    return 0;
-  }
-  BOOL IsStopped() override { return !playing; }
-
-  std::vector<int> handed;
-  QByteArray bytes;
-  int prepared = 0;
-  int stops = 0;
-  bool playing = false;
-  bool startWorks = true;
-
- private:
-  friend class ComObject<FakeTonejack, SingleThreadCount, ITonejackMgr>;
-  ~FakeTonejack() override = default;
-};
+using testing_stubs::FakeTonejack;
 
 class MusicRelayTest : public ::testing::Test {
  protected:
