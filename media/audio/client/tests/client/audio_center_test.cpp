@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QList>
 
 #include "client/audio_center.h"
 #include "interfaces/audio_device.h"
@@ -200,6 +201,29 @@ TEST_F(AudioCenterTest, AFrameSpokenByOneMemberReachesTheOthersDeviceManager) {
   ASSERT_TRUE(runUntil([&] { return listener.devices->frames().size() >= 3; }));
   EXPECT_EQ(listener.devices->frames().size(), 3u);
   EXPECT_EQ(listener.devices->frames().back().data, last);
+}
+
+TEST_F(AudioCenterTest, EachSpeakersFramesAreReassembledApart) {
+  Member& first = AddMember(1001, QStringLiteral("a"));
+  Member& second = AddMember(1003, QStringLiteral("c"));
+  Member& listener = AddMember(1002, QStringLiteral("b"));
+  for (Member* m : {&first, &second, &listener}) ASSERT_EQ(Connect(*m), 0);
+  ASSERT_TRUE(runUntil([&] {
+    return first.center->SenderRunning() && second.center->SenderRunning() && listener.center->SenderRunning();
+  }));
+
+  for (int i = 0; i < 3; ++i) {
+    const QByteArray one(200 + i, char('a' + i));
+    const QByteArray two(300 + i, char('x' + i));
+    (void)first.center->PushAudioFrame(reinterpret_cast<const BYTE*>(one.constData()), DWORD(one.size()));
+    (void)second.center->PushAudioFrame(reinterpret_cast<const BYTE*>(two.constData()), DWORD(two.size()));
+  }
+  ASSERT_TRUE(runUntil([&] { return listener.devices->frames().size() >= 6; }));
+  QList<QByteArray> fromFirst;
+  QList<QByteArray> fromSecond;
+  for (const auto& frame : listener.devices->frames()) (frame.uin == first.uin ? fromFirst : fromSecond) << frame.data;
+  EXPECT_EQ(fromFirst, (QList<QByteArray>{QByteArray(200, 'a'), QByteArray(201, 'b'), QByteArray(202, 'c')}));
+  EXPECT_EQ(fromSecond, (QList<QByteArray>{QByteArray(300, 'x'), QByteArray(301, 'y'), QByteArray(302, 'z')}));
 }
 
 TEST_F(AudioCenterTest, MusicSentByOneMemberReachesTheOthersPlayerGathered) {
