@@ -1,0 +1,342 @@
+// Audio clients against the fake media server: voice from one member reaches another's device
+// manager, refused logins and lost keep-alives spend the reconnect budget, and a connection
+// that never gets to its login is retried and reported.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <QByteArray>
+#include <QList>
+
+#include "client/audio_center.h"
+#include "interfaces/audio_device.h"
+#include "interfaces/cs_processor.h"
+#include "interfaces/im_center.h"
+#include "keepalive/cs_keep_alive.h"
+#include "packets/media_commands.h"
+#include "port/bstr.h"
+#include "push/audio_push_data_mgr.h"
+#include "records/voice_record.h"
+#include "shared/base_data.h"
+#include "testing/core/network_components.h"
+#include "testing/event_loop.h"
+#include "testing/manual_clock.h"
+#include "testing/media/fake_media_server.h"
+#include "testing/stubs/fake_tonejack.h"
+#include "testing/stubs/im_center_stubs.h"
+
+namespace audio {
+namespace {
+
+using testing_support::runUntil;
+
+constexpr DWORD kRoom = 7;
+constexpr DWORD kSubRoom = 9;
+
+// The device manager as the client reaches it: keeps every received frame, from any thread.
+class FakeDeviceMgr final : public ComObject<FakeDeviceMgr, AtomicCount, DispatchStub<IAudioDeviceMgr>> {
+ public:
+  struct Frame {
+    DWORD uin;
+    QByteArray data;
+  };
+  HRESULT OnRecvAudioData(const BYTE* data, DWORD length, DWORD uin) override {
+    std::lock_guard lock(m_lock);
+    m_frames.push_back({uin, QByteArray(reinterpret_cast<const char*>(data), int(length))});
+    return 0;
+  }
+  HRESULT ReleaseAudioCenter() override { return 0; }
+  std::vector<Frame> frames() {
+    std::lock_guard lock(m_lock);
+    return m_frames;
+  }
+
+  HRESULT GetAudioStatus(DWORD*, DWORD*, DWORD*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetSoundOutPutDevices(IBaseArray*) override { return E_NOTIMPL; }
+  HRESULT GetSoundInPutDevices(IBaseArray*) override { return E_NOTIMPL; }
+  HRESULT OpenSoundInPutDevice(DWORD, DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
+  HRESULT CloseSoundInPutDevice() override { return E_NOTIMPL; }
+  HRESULT OpenSoundOutPutDevice(HWND, DWORD, DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
+  HRESULT CloseSoundOutPutDevice() override { return E_NOTIMPL; }
+  HRESULT InitSound(HWND, DWORD, DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
+  HRESULT ReleaseSound() override { return E_NOTIMPL; }
+  HRESULT GetOutPutVolume(LONG*) override { return E_NOTIMPL; }
+  HRESULT SetOutPutVolume(LONG) override { return E_NOTIMPL; }
+  HRESULT GetMicGain(LONG*) override { return E_NOTIMPL; }
+  HRESULT SetMicGain(LONG) override { return E_NOTIMPL; }
+  HRESULT SetSilenceSuppress(LONG) override { return E_NOTIMPL; }
+  HRESULT GetSilenceSuppress(LONG*) override { return E_NOTIMPL; }
+  HRESULT SetEchoCancel(LONG) override { return E_NOTIMPL; }
+  HRESULT GetEchoCancel(LONG*) override { return E_NOTIMPL; }
+  HRESULT StartDeviceTest(HWND, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
+  HRESULT StopDeviceTest() override { return E_NOTIMPL; }
+  HRESULT ReservedOp1(LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT ReservedOp2(LONG) override { return E_NOTIMPL; }
+  HRESULT SetRecordMode(LONG) override { return E_NOTIMPL; }
+  HRESULT GetStateFlag(LONG*) override { return E_NOTIMPL; }
+
+ private:
+  friend class ComObject<FakeDeviceMgr, AtomicCount, DispatchStub<IAudioDeviceMgr>>;
+  ~FakeDeviceMgr() override = default;
+  std::mutex m_lock;
+  std::vector<Frame> m_frames;
+};
+
+// The IM centre's ticket of the signed-in account.
+class TicketCenter final : public ComObject<TicketCenter, SingleThreadCount, testing_stubs::IMCenterStub> {
+ public:
+  explicit TicketCenter(QString ticket) : m_ticket(std::move(ticket)) {}
+  HRESULT GetTicket(BSTR* ticket) override {
+    *ticket = BStr(m_ticket).detach();
+    return S_OK;
+  }
+
+ private:
+  friend class ComObject<TicketCenter, SingleThreadCount, testing_stubs::IMCenterStub>;
+  ~TicketCenter() override = default;
+  QString m_ticket;
+};
+
+class EventRecorder final : public ComObject<EventRecorder, SingleThreadCount, IAudioCenterEventSink> {
+ public:
+  HRESULT OnEvent(LONG event) override {
+    events.push_back(event);
+    return S_OK;
+  }
+  int count(LONG event) const { return int(std::count(events.begin(), events.end(), event)); }
+  std::vector<LONG> events;
+
+ private:
+  friend class ComObject<EventRecorder, SingleThreadCount, IAudioCenterEventSink>;
+  ~EventRecorder() override = default;
+};
+
+// One member's audio client with its own push data manager, ticket and device manager.
+struct Member {
+  DWORD uin;
+  ComPtr<TicketCenter> tickets;
+  ComPtr<FakeDeviceMgr> devices = FakeDeviceMgr::create();
+  ComPtr<testing_stubs::FakeTonejack> player = testing_stubs::FakeTonejack::create();
+  ComPtr<CAudioPushDataMgr> pushes;
+  ComPtr<CAudioCenter> center;
+};
+
+class AudioCenterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(core.started());
+    ASSERT_TRUE(server.listen());
+    core.registerExtension(uuidof<IAudioCenterEventSink>(), events.get());
+  }
+  void TearDown() override {
+    for (auto& member : members) (void)member->center->DisConnect();
+  }
+
+  Member& AddMember(DWORD uin, const QString& ticket) {
+    server.setTicket(uin, ticket);
+    auto member = std::make_unique<Member>();
+    Member* m = member.get();
+    m->uin = uin;
+    m->tickets = TicketCenter::create(ticket);
+    m->pushes = CAudioPushDataMgr::create([m](REFIID riid, void** out) -> HRESULT {
+      if (riid != uuidof<IAudioCenter>()) return E_NOINTERFACE;
+      return m->center->QueryInterface(riid, out);
+    });
+    m->center = CAudioCenter::create([this, m](REFIID riid, void** out) -> HRESULT {
+      if (riid == uuidof<IIMConnectionMgr>()) return core.service<IIMConnectionMgr>()->QueryInterface(riid, out);
+      if (riid == uuidof<IIMCenter>()) return m->tickets->QueryInterface(riid, out);
+      if (riid == uuidof<IAudioPushDataMgr>()) return m->pushes->QueryInterface(riid, out);
+      if (riid == uuidof<IAudioDeviceMgr>()) return m->devices->QueryInterface(riid, out);
+      if (riid == uuidof<ITonejackMgr>()) return m->player->QueryInterface(riid, out);
+      return E_NOINTERFACE;
+    });
+    members.push_back(std::move(member));
+    return *m;
+  }
+
+  HRESULT Connect(Member& member) {
+    const BStr address(QStringLiteral("127.0.0.1"));
+    (void)member.center->SetSrvInfo(address.get(), server.port(), kRoom, kSubRoom, member.uin);
+    return member.center->ConnectToSrv(address.get(), server.port(), kRoom, kSubRoom, kConnectTcp);
+  }
+
+  testing_core::TestCore core{testing_core::NetworkComponents()};
+  testing_media::FakeMediaServer server;
+  ComPtr<EventRecorder> events = EventRecorder::create();
+  std::vector<std::unique_ptr<Member>> members;
+};
+
+TEST_F(AudioCenterTest, AFrameSpokenByOneMemberReachesTheOthersDeviceManager) {
+  Member& speaker = AddMember(1001, QStringLiteral("ticket-a"));
+  Member& listener = AddMember(1002, QString::fromUtf8("票据-b"));
+  const QByteArray early(38, 'e');
+  speaker.center->PushAudioFrame(reinterpret_cast<const BYTE*>(early.constData()), 38);  // not logged in: dropped
+  ASSERT_EQ(Connect(speaker), 0);
+  ASSERT_EQ(Connect(listener), 0);
+  ASSERT_TRUE(runUntil([&] { return speaker.center->SenderRunning() && listener.center->SenderRunning(); }));
+  EXPECT_EQ(server.logins(), 2);
+  EXPECT_EQ(events->count(8), 2);
+  EXPECT_EQ(events->count(10), 2);
+
+  const QByteArray frames[2] = {QByteArray(38, 'a'), QByteArray(38, 'b')};
+  for (const QByteArray& frame : frames)
+    (void)speaker.center->PushAudioFrame(reinterpret_cast<const BYTE*>(frame.constData()), 38);
+  ASSERT_TRUE(runUntil([&] { return listener.devices->frames().size() >= 2; }));
+  const auto heard = listener.devices->frames();
+  ASSERT_EQ(heard.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(heard[i].uin, speaker.uin);
+    EXPECT_EQ(heard[i].data, frames[i]);
+  }
+  EXPECT_TRUE(speaker.devices->frames().empty());
+
+  // The server naming the listener himself as the speaker is not voice.
+  server.pushOwnUin(listener.uin, MakeVoiceRecord(reinterpret_cast<const BYTE*>(early.constData()), 38));
+  server.pushGarbage(listener.uin, "not a chunk");
+  const QByteArray last(38, 'z');
+  (void)speaker.center->PushAudioFrame(reinterpret_cast<const BYTE*>(last.constData()), 38);
+  ASSERT_TRUE(runUntil([&] { return listener.devices->frames().size() >= 3; }));
+  EXPECT_EQ(listener.devices->frames().size(), 3u);
+  EXPECT_EQ(listener.devices->frames().back().data, last);
+}
+
+TEST_F(AudioCenterTest, EachSpeakersFramesAreReassembledApart) {
+  Member& first = AddMember(1001, QStringLiteral("a"));
+  Member& second = AddMember(1003, QStringLiteral("c"));
+  Member& listener = AddMember(1002, QStringLiteral("b"));
+  for (Member* m : {&first, &second, &listener}) ASSERT_EQ(Connect(*m), 0);
+  ASSERT_TRUE(runUntil([&] {
+    return first.center->SenderRunning() && second.center->SenderRunning() && listener.center->SenderRunning();
+  }));
+
+  for (int i = 0; i < 3; ++i) {
+    const QByteArray one(200 + i, char('a' + i));
+    const QByteArray two(300 + i, char('x' + i));
+    (void)first.center->PushAudioFrame(reinterpret_cast<const BYTE*>(one.constData()), DWORD(one.size()));
+    (void)second.center->PushAudioFrame(reinterpret_cast<const BYTE*>(two.constData()), DWORD(two.size()));
+  }
+  ASSERT_TRUE(runUntil([&] { return listener.devices->frames().size() >= 6; }));
+  QList<QByteArray> fromFirst;
+  QList<QByteArray> fromSecond;
+  for (const auto& frame : listener.devices->frames()) (frame.uin == first.uin ? fromFirst : fromSecond) << frame.data;
+  EXPECT_EQ(fromFirst, (QList<QByteArray>{QByteArray(200, 'a'), QByteArray(201, 'b'), QByteArray(202, 'c')}));
+  EXPECT_EQ(fromSecond, (QList<QByteArray>{QByteArray(300, 'x'), QByteArray(301, 'y'), QByteArray(302, 'z')}));
+}
+
+TEST_F(AudioCenterTest, MusicSentByOneMemberReachesTheOthersPlayerGathered) {
+  Member& teacher = AddMember(1001, QStringLiteral("ticket-a"));
+  Member& listener = AddMember(1002, QStringLiteral("ticket-b"));
+  ASSERT_EQ(Connect(teacher), 0);
+  ASSERT_EQ(Connect(listener), 0);
+  ASSERT_TRUE(runUntil([&] { return teacher.center->SenderRunning() && listener.center->SenderRunning(); }));
+
+  // A file of four chunks of 15,360 bytes: seq counts the chunks, time is their number.
+  ASSERT_EQ(teacher.center->SendAudioData(nullptr, 0, MediaProtocol::kMusicStart, 0, 0), S_OK);
+  for (DWORD i = 0; i < 4; ++i) {
+    const QByteArray chunk(15360, char('0' + i));
+    ASSERT_EQ(teacher.center->SendAudioData(reinterpret_cast<const BYTE*>(chunk.constData()), DWORD(chunk.size()),
+                                            MediaProtocol::kMusicChunk, i, 4),
+              S_OK);
+  }
+  ASSERT_TRUE(runUntil([&] { return listener.player->handed.size() == 2; }));
+  EXPECT_EQ(listener.player->handed, (std::vector<int>{46080, 15360}));
+  EXPECT_EQ(listener.player->bytes.right(15360), QByteArray(15360, '3'));
+  EXPECT_EQ(listener.player->prepared, 1);
+
+  ASSERT_EQ(teacher.center->SendAudioData(nullptr, 0, MediaProtocol::kMusicStop, 0, 0), S_OK);
+  ASSERT_TRUE(runUntil([&] { return listener.player->stops == 1; }));
+  EXPECT_FALSE(listener.player->playing);
+  EXPECT_TRUE(teacher.player->handed.empty());
+}
+
+TEST_F(AudioCenterTest, RefusedLoginsGiveTenReconnectsAndThenEleven) {
+  Member& member = AddMember(1001, QStringLiteral("ticket"));
+  server.refuseLogins(5);
+  ASSERT_EQ(Connect(member), 0);
+  ASSERT_TRUE(runUntil([&] { return events->count(11) == 1; }));
+  EXPECT_EQ(events->count(14), 10);
+  EXPECT_EQ(events->count(8), 11);
+  EXPECT_EQ(events->count(10), 0);
+  EXPECT_EQ(server.refusedLogins(), 11);
+  EXPECT_EQ(events->events.back(), 11);
+  EXPECT_FALSE(member.center->SenderRunning());
+
+  // A new connect request has its budget again and logs in once the server agrees.
+  server.refuseLogins(0);
+  events->events.clear();
+  ASSERT_EQ(Connect(member), 0);
+  ASSERT_TRUE(runUntil([&] { return events->count(10) == 1; }));
+  EXPECT_EQ(member.center->ReconnectBudget(), CAudioCenter::kReconnectBudget);
+}
+
+TEST_F(AudioCenterTest, ALostKeepAliveReplyReconnectsAndKeepAlivesGoOn) {
+  testing_support::ScopedManualClock clock;
+  Member& member = AddMember(1001, QStringLiteral("ticket"));
+  ASSERT_EQ(Connect(member), 0);
+  ASSERT_TRUE(runUntil([&] { return member.center->SenderRunning(); }));
+
+  server.setKeepAliveReplies(testing_media::FakeMediaServer::KeepAliveReplies::Drop);
+  clock->advance(CCsKeepAlive::kKeepAliveIntervalMs);
+  ASSERT_TRUE(runUntil([&] { return server.keepAlives() == 1; }));
+  for (int second = 0; second < 60 && events->count(14) == 0; ++second) clock->advance(1000);
+  EXPECT_EQ(events->count(14), 1);
+  ASSERT_TRUE(runUntil([&] { return server.logins() == 2 && member.center->SenderRunning(); }));
+  EXPECT_EQ(events->count(10), 1);  // a reconnect is no new session
+  EXPECT_EQ(member.center->ReconnectBudget(), CAudioCenter::kReconnectBudget);
+
+  server.setKeepAliveReplies(testing_media::FakeMediaServer::KeepAliveReplies::Answer);
+  clock->advance(CCsKeepAlive::kKeepAliveIntervalMs);
+  ASSERT_TRUE(runUntil([&] { return server.keepAlives() == 2; }));
+  clock->advance(CCsKeepAlive::kKeepAliveIntervalMs);
+  ASSERT_TRUE(runUntil([&] { return server.keepAlives() == 3; }));
+  EXPECT_EQ(events->count(14), 1);
+}
+
+TEST_F(AudioCenterTest, AConnectionThatNeverSendsItsLoginIsRetriedAfterAPauseUntilTheBudgetIsSpent) {
+  struct Case {
+    const char* name;
+    bool reachable;
+    int ticketBytes;
+  };
+  const Case cases[] = {
+      {"no port to connect to", false, 8},
+      {"a ticket longer than its length byte can say", true, 256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::ScopedManualClock clock;
+    events->events.clear();
+    Member& member = AddMember(DWORD(2000 + members.size()), QString(c.ticketBytes, QLatin1Char('t')));
+    const BStr address(QStringLiteral("127.0.0.1"));
+    const LONG port = c.reachable ? server.port() : 0;
+    (void)member.center->SetSrvInfo(address.get(), port, kRoom, kSubRoom, member.uin);
+    EXPECT_EQ(member.center->ConnectToSrv(address.get(), port, kRoom, kSubRoom, kConnectTcp), 1);
+    EXPECT_TRUE(events->events.empty());
+    for (int attempt = 1; attempt <= CAudioCenter::kReconnectBudget; ++attempt) {
+      clock->advance(CAudioCenter::kRetryPauseMs);
+      EXPECT_EQ(events->count(14), attempt);
+    }
+    EXPECT_EQ(events->count(11), 0);
+    clock->advance(CAudioCenter::kRetryPauseMs);
+    EXPECT_EQ(events->count(11), 1);
+    clock->advance(10 * CAudioCenter::kRetryPauseMs);
+    EXPECT_EQ(events->events.size(), std::size_t(CAudioCenter::kReconnectBudget + 1));
+  }
+  EXPECT_EQ(server.logins() + server.refusedLogins(), 0);
+}
+
+TEST_F(AudioCenterTest, DisconnectStopsSendingAndTellsTheSinks) {
+  Member& member = AddMember(1001, QStringLiteral("ticket"));
+  ASSERT_EQ(Connect(member), 0);
+  ASSERT_TRUE(runUntil([&] { return member.center->SenderRunning(); }));
+  EXPECT_EQ(member.center->DisConnect(), 0);
+  EXPECT_FALSE(member.center->SenderRunning());
+  EXPECT_EQ(events->events.back(), 12);
+  EXPECT_EQ(member.center->SendAudioData(reinterpret_cast<const BYTE*>("x"), 1, 1, 0, 0), E_FAIL);
+}
+
+}  // namespace
+}  // namespace audio
