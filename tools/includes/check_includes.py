@@ -44,6 +44,8 @@ MODULES = {
                      "mainwindow"]),
     "peer": ("Peerway", ["peerway"], "peer connections, channels, file transfer, streams",
              BASE + ["shared", "platform", "network", "storage", "host", "kernel"]),
+    "stock": ("Stock", ["stock"], "the stock data service: FAST decoding, stock packets",
+              BASE + ["shared", "platform", "network", "storage", "host", "kernel"]),
     "launcher": ("zv, zvlauncher", [], "the program",
                  BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin", "controls", "misc",
                          "mainwindow"]),

@@ -31,6 +31,7 @@ inline const std::vector<ModuleSources>& SourceModules() {
       {u"zv", {QStringLiteral("launcher")}},
       {u"libMarshald.so", {QStringLiteral("host")}},
       {u"libPeerway.so", {QStringLiteral("peer")}},
+      {u"libStock.so", {QStringLiteral("stock")}},
   };
   return modules;
 }
