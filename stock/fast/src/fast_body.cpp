@@ -12,17 +12,22 @@ namespace stock {
 
 using namespace fast;
 
-const FastTemplate kMarketDataUpdate{
-    1, {kU32, kU32, kI32, kI32, kU32, kU32, kU32}, u"FAST:MarketDataUpdate数据格式不对(%d)\r\n",
-    u"FAST:MarketDataUpdate数据格式不对2！\r\n"};
-const FastTemplate kReferenceDataTemplate{2, {kU32, kStr, kU32, kBin, kStr},
+const FastTemplate kMarketDataUpdate{1,
+                                     {kU32, kU32, kI32, kI32, kU32, kU32, kU32},
+                                     u"FAST:MarketDataUpdate数据格式不对(%d)\r\n",
+                                     u"FAST:MarketDataUpdate数据格式不对2！\r\n"};
+const FastTemplate kReferenceDataTemplate{2,
+                                          {kU32, kStr, kU32, kBin, kStr},
                                           u"FAST:REFERENCE_DATA_RSP_TEMPID数据格式不对！\r\n",
                                           u"FAST:REFERENCE_DATA_RSP_TEMPID数据格式不对2！\r\n"};
 const FastTemplate kMinuteDataTemplate{
     3, {kU32, kU32, kU32, kI32, kI32, kU64, kU64}, u"分时数据格式不对！\r\n", u"分时数据格式不对2！\r\n"};
-const FastTemplate kPreClosePxTemplate{4, {kU32, kU32, kU64}, u"FAST:PRECLOSEPX_DATA_RSP_TEMPID数据格式不对！\r\n",
+const FastTemplate kPreClosePxTemplate{4,
+                                       {kU32, kU32, kU64},
+                                       u"FAST:PRECLOSEPX_DATA_RSP_TEMPID数据格式不对！\r\n",
                                        u"FAST:PRECLOSEPX_DATA_RSP_TEMPID数据格式不对2！\r\n"};
-const FastTemplate kRadarChartDataUpdate{5, {kU32, kU32, kU32, kU32, kU32, kU32},
+const FastTemplate kRadarChartDataUpdate{5,
+                                         {kU32, kU32, kU32, kU32, kU32, kU32},
                                          u"FAST:RadarChartDataUpdate数据格式不对(%d)\r\n",
                                          u"FAST:RadarChartDataUpdate数据格式不对2！\r\n"};
 const FastTemplate kKLineTemplate{
@@ -32,9 +37,7 @@ namespace {
 
 constexpr int kTextCapacity = 512;
 
-void Log(const char16_t* format, int messages) {
-  ModuleLog::Write(u"-", 0, u"--", 2, u"StockLog", format, messages);
-}
+void Log(const char16_t* format, int messages) { ModuleLog::Write(u"-", 0, u"--", 2, u"StockLog", format, messages); }
 
 }  // namespace
 

@@ -2,10 +2,11 @@
 // messages back to back. Every field is operator NONE; field 0 is the template identifier.
 #pragma once
 
-#include <QByteArray>
 #include <array>
 #include <cstdint>
 #include <functional>
+
+#include <QByteArray>
 
 #include "port/hresult.h"
 #include "port/visibility.h"
@@ -21,12 +22,12 @@ struct FastTemplate {
   const char16_t* badMessageLog;
 };
 
-ZV_TEST_API extern const FastTemplate kMarketDataUpdate;          // 1
-ZV_TEST_API extern const FastTemplate kReferenceDataTemplate;     // 2
-ZV_TEST_API extern const FastTemplate kMinuteDataTemplate;        // 3
-ZV_TEST_API extern const FastTemplate kPreClosePxTemplate;        // 4
-ZV_TEST_API extern const FastTemplate kRadarChartDataUpdate;      // 5
-ZV_TEST_API extern const FastTemplate kKLineTemplate;             // 6
+ZV_TEST_API extern const FastTemplate kMarketDataUpdate;       // 1
+ZV_TEST_API extern const FastTemplate kReferenceDataTemplate;  // 2
+ZV_TEST_API extern const FastTemplate kMinuteDataTemplate;     // 3
+ZV_TEST_API extern const FastTemplate kPreClosePxTemplate;     // 4
+ZV_TEST_API extern const FastTemplate kRadarChartDataUpdate;   // 5
+ZV_TEST_API extern const FastTemplate kKLineTemplate;          // 6
 
 // One decoded message: fields the presence map leaves out stay 0 or empty.
 class FastRecord {

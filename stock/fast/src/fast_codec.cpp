@@ -55,8 +55,9 @@ const char* OpName(uint32_t op, char* scratch) {
 }
 
 const char* ErrorName(int code) {
-  static const char* const names[] = {"none",           "bad codec",         "size error",       "missing value",
-                                      "tag op unsupported", "bad tag type", "bad call sequence", "I/O library error"};
+  static const char* const names[] = {
+      "none",         "bad codec",         "size error",       "missing value", "tag op unsupported",
+      "bad tag type", "bad call sequence", "I/O library error"};
   return code <= 0 && code >= -7 ? names[-code] : "??";
 }
 
@@ -186,8 +187,7 @@ int CheckTag(FastCodec* codec, const char* op, uint32_t tag, uint32_t expected) 
   if (CheckCodec(codec, op) != 0) return -1;
   if (TagType(tag) == expected) return 0;
   char a[12], b[12];
-  return codec->Fail(op, tag, kErrBadType, "type=%s (%s expected)", TypeName(TagType(tag), a),
-                     TypeName(expected, b));
+  return codec->Fail(op, tag, kErrBadType, "type=%s (%s expected)", TypeName(TagType(tag), a), TypeName(expected, b));
 }
 
 // The integer operators; Wide is the 32- or 64-bit value, Delta its signed form.
@@ -334,7 +334,8 @@ int fast_decode_str(FastCodec* codec, uint32_t tag, char* out, int size) {
   Entry* entry = codec->EntryOf(tag);
   uint8_t* kept = entry ? KeptBuffer(entry->text) : nullptr;
   if (!kept) return codec->Fail(op, tag, kErrMissing, "missing value");
-  if (size >= kKeptCapacity) return codec->Fail(op, tag, kErrSize, "oversized value %d > size=%d", size, kKeptCapacity - 1);
+  if (size >= kKeptCapacity)
+    return codec->Fail(op, tag, kErrSize, "oversized value %d > size=%d", size, kKeptCapacity - 1);
   if (oper == kCopy) {
     if (present) {
       if (codec->ReadText(op, tag, text, size) < 0) return -1;

@@ -1,11 +1,12 @@
 // Bodies of the six templates through the decode loop, with a FAST writer of the test's own.
 #include <gtest/gtest.h>
 
-#include <QByteArray>
 #include <algorithm>
 #include <optional>
 #include <variant>
 #include <vector>
+
+#include <QByteArray>
 
 #include "fast_body.h"
 #include "fast_codec_holder.h"
@@ -49,8 +50,8 @@ QByteArray Message(const FastTemplate& tmpl, const std::vector<std::optional<Val
   flags[0] = true;
   for (size_t i = 0; i < fields.size(); ++i) flags[i + 1] = fields[i].has_value();
   QByteArray out;
-  out.append(char(flags[0] << 6 | flags[1] << 5 | flags[2] << 4 | flags[3] << 3 | flags[4] << 2 | flags[5] << 1 |
-                  flags[6]));
+  out.append(
+      char(flags[0] << 6 | flags[1] << 5 | flags[2] << 4 | flags[3] << 3 | flags[4] << 2 | flags[5] << 1 | flags[6]));
   out.append(char(0x80 | flags[7] << 6 | flags[8] << 5));
   PutUnsigned(out, id ? id : tmpl.id);
   for (size_t i = 0; i < fields.size(); ++i) {
@@ -139,10 +140,11 @@ TEST(FastBody, MessagesFollowOneAnother) {
 }
 
 TEST(FastBody, AbsentFieldsStayZero) {
-  const Decoded d = Decode(Message(kMarketDataUpdate, {Value{7}, std::nullopt, Value{-3}, std::nullopt}) +
-                               Message(kReferenceDataTemplate, {Value{8}, Value{"1A0001"}, Value{0x1100},
-                                                                Value{QByteArray()}, Value{"SZZS"}}, 1),
-                           kMarketDataUpdate);
+  const Decoded d =
+      Decode(Message(kMarketDataUpdate, {Value{7}, std::nullopt, Value{-3}, std::nullopt}) +
+                 Message(kReferenceDataTemplate,
+                         {Value{8}, Value{"1A0001"}, Value{0x1100}, Value{QByteArray()}, Value{"SZZS"}}, 1),
+             kMarketDataUpdate);
   // The second message claims template 1 but carries template 2's fields: its text fails.
   EXPECT_EQ(d.result, E_FAIL);
   ASSERT_EQ(d.records.size(), 1u);
@@ -151,9 +153,9 @@ TEST(FastBody, AbsentFieldsStayZero) {
   EXPECT_EQ(d.records[0].I32(3), -3);
   EXPECT_EQ(d.records[0].U32(7), 0u);
 
-  const Decoded empty = Decode(Message(kReferenceDataTemplate, {Value{8}, Value{"1A0001"}, Value{0x1100},
-                                                               Value{QByteArray()}, Value{"SZZS"}}),
-                               kReferenceDataTemplate);
+  const Decoded empty = Decode(
+      Message(kReferenceDataTemplate, {Value{8}, Value{"1A0001"}, Value{0x1100}, Value{QByteArray()}, Value{"SZZS"}}),
+      kReferenceDataTemplate);
   EXPECT_EQ(empty.result, S_OK);  // a name of length 0 is read whole
   ASSERT_EQ(empty.records.size(), 1u);
   EXPECT_EQ(empty.records[0].Bytes(4), QByteArray());

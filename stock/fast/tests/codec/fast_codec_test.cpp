@@ -46,8 +46,12 @@ TEST_F(FastCodecTest, IntegersDecodeAsThePublishedExamples) {
     int64_t value;
   };
   const Case signedCases[] = {
-      {{0x46, 0x3A, 0xDD}, -942755}, {{0x7C, 0x1B, 0x1B, 0x9D}, -7942755}, {{0x00, 0x40, 0x81}, 8193},
-      {{0x7F, 0x3F, 0xFF}, -8193},   {{0xFF}, -1},                         {{0x3F, 0x80}, 8064},
+      {{0x46, 0x3A, 0xDD}, -942755},
+      {{0x7C, 0x1B, 0x1B, 0x9D}, -7942755},
+      {{0x00, 0x40, 0x81}, 8193},
+      {{0x7F, 0x3F, 0xFF}, -8193},
+      {{0xFF}, -1},
+      {{0x3F, 0x80}, 8064},
   };
   for (const Case& c : signedCases) {
     AttachAllPresent(c.bytes);
@@ -153,7 +157,7 @@ TEST_F(FastCodecTest, BytesCarryABigEndianLength) {
     int code;  // error recorded: -3 missing value, 0 none
   };
   const Case cases[] = {
-      {{0x00, 0x00, 0x00}, -1, 0, -3},        // length 0
+      {{0x00, 0x00, 0x00}, -1, 0, -3},          // length 0
       {{0x00, 0x05, 1, 2, 3, 4, 5}, -1, 4, 0},  // longer than the buffer
       {{0x00, 0x03, 1, 2}, -1, 4, 0},           // cut short
       {{0x00, 0x00}, -1, 4, 0},                 // under three bytes

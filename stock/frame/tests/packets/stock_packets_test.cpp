@@ -2,8 +2,9 @@
 // not fit their width.
 #include <gtest/gtest.h>
 
-#include <QByteArray>
 #include <optional>
+
+#include <QByteArray>
 
 #include "shared/base_data.h"
 #include "shared/buffer.h"
@@ -71,7 +72,10 @@ TEST(StockPackets, TunnelRepliesFollowTheReplyConvention) {
       {QByteArray("\0\0\0\0\0\0\x3C", 7), 0, u"", 60},
       {QByteArray("\0\0\0\0ok\0\0\x3C\xEE", 10), 0, u"ok", 60},  // trailing bytes are ignored
       {QByteArray("\0\0\0\xCC\0", 5), 204, u"", std::nullopt},
-      {QByteArray("\0\0\0\xCE" "busy", 8), 206, u"busy", std::nullopt},  // the text runs to the end
+      {QByteArray("\0\0\0\xCE"
+                  "busy",
+                  8),
+       206, u"busy", std::nullopt},  // the text runs to the end
       {QByteArray("\0\0\0\0\0\0", 6), std::nullopt, nullptr, std::nullopt},
       {QByteArray("\0\0\0\xCC", 4), std::nullopt, nullptr, std::nullopt},
       {QByteArray("\0\0", 2), std::nullopt, nullptr, std::nullopt},
