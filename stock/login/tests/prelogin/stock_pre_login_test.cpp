@@ -15,7 +15,8 @@ using testing_stubs::RecordingSink;
 namespace {
 
 // Kernel's server list manager: keeps each request's type and sink; refuses the listed types.
-class FakeMiscSvrListMgr final : public ComObject<FakeMiscSvrListMgr, SingleThreadCount, DispatchStub<IMiscSvrListMgr>> {
+class FakeMiscSvrListMgr final
+    : public ComObject<FakeMiscSvrListMgr, SingleThreadCount, DispatchStub<IMiscSvrListMgr>> {
  public:
   struct Request {
     BYTE type;
