@@ -46,7 +46,8 @@ TEST(StockModule, RegistersItsClassesWithTheStockApplication) {
   EXPECT_EQ(reg::value(root, key + u"\\VersionIndependentProgID"_s, {}), u"CStockPreLogin.CStockPreLogin"_s);
   EXPECT_TRUE(reg::value(root, key + u"\\InprocServer32"_s, {}).value_or(QString()).endsWith(u"/libStock.so"_s));
   EXPECT_EQ(reg::value(root, key + u"\\InprocServer32"_s, u"ThreadingModel"_s), u"apartment"_s);
-  EXPECT_EQ(reg::value(root, key, u"AppID"_s).value_or(QString()).toUpper(), u"{060A3E47-B985-4CF1-A1AA-BC7D2ED988C8}"_s);
+  EXPECT_EQ(reg::value(root, key, u"AppID"_s).value_or(QString()).toUpper(),
+            u"{060A3E47-B985-4CF1-A1AA-BC7D2ED988C8}"_s);
   EXPECT_EQ(reg::value(root, progId + u"\\CLSID"_s, {}), key.mid(6));
 
   ASSERT_EQ(DllUnregisterServer(), S_OK);
