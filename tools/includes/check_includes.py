@@ -44,6 +44,8 @@ MODULES = {
                      "mainwindow"]),
     "peer": ("Peerway", ["peerway"], "peer connections, channels, file transfer, streams",
              BASE + ["shared", "platform", "network", "storage", "host", "kernel"]),
+    "stock": ("Stock", ["stock"], "the stock data service: FAST decoding, stock packets",
+              BASE + ["shared", "platform", "network", "storage", "host", "kernel"]),
     "media": ("Audio, Fauxcam", ["audio", "fauxcam"], "the lecture rooms' voice and video",
               BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin"]),
     "launcher": ("zv, zvlauncher", [], "the program",

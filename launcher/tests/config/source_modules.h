@@ -33,6 +33,7 @@ inline const std::vector<ModuleSources>& SourceModules() {
       {u"libPeerway.so", {QStringLiteral("peer")}},
       {u"libAudio.so", {QStringLiteral("media/audio")}},
       {u"libFauxcam.so", {QStringLiteral("media/video")}},
+      {u"libStock.so", {QStringLiteral("stock")}},
   };
   return modules;
 }
