@@ -70,8 +70,8 @@ TEST_F(SoundDeviceTestTest, EachCapturedBlockReportsItsPeakAfterTheGain) {
     std::int16_t value;
     int peak;
   };
-  for (const Case& c : {Case{0, 1334, 32767}, Case{0, -100, 0}, Case{0, -2000, 0}, Case{2, 1000, 2000},
-                        Case{1, 32767, 32767}}) {
+  for (const Case& c :
+       {Case{0, 1334, 32767}, Case{0, -100, 0}, Case{0, -2000, 0}, Case{2, 1000, 2000}, Case{1, 32767, 32767}}) {
     if (c.gain) test.SetGain(c.gain);
     const std::size_t before = levels.size();
     captureConstant(c.value);

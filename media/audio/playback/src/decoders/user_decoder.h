@@ -44,9 +44,9 @@ class ZV_TEST_API CUserDecoder final : public ISpeexCodecSink {
  private:
   const DWORD m_uin;
   std::mutex m_lock;
-  bool m_drained = true;                  // under m_lock
+  bool m_drained = true;                   // under m_lock
   std::deque<std::vector<BYTE>> m_chunks;  // under m_lock
-  CSpeexCodec m_codec;                    // last: its thread stops before the queue goes
+  CSpeexCodec m_codec;                     // last: its thread stops before the queue goes
 };
 
 }  // namespace audio

@@ -34,6 +34,7 @@ bool CSoundOutPut::CreateDevice(const GUID& device) {
 
 void CSoundOutPut::FreeDirectSound() {
   Close();
+  if (!m_stream) return;
   ModuleLog::Write(u"-", __LINE__, u"--", 2, u"AUDIOLog", u"CSoundOutPut::FreeDirectSound()");
   m_stream.reset();
 }

@@ -43,16 +43,28 @@ TEST(MixPcmFrames, SumsSaturatesAndLetsTheGainRecover) {
   // of its distance to 1 after every sample, the clipped one included.
   constexpr float kClipped = 13.0f / 16 + (3.0f / 16) / 32;  // 40000 needs 13/16
   const MixCase cases[] = {
-      {"shorter buffer adds only where it has samples", {{100, -200, 300}, {1, 2, 3, 4, 5}}, 1.0f,
-       {101, -198, 303, 4, 5}, 1.0f},
+      {"shorter buffer adds only where it has samples",
+       {{100, -200, 300}, {1, 2, 3, 4, 5}},
+       1.0f,
+       {101, -198, 303, 4, 5},
+       1.0f},
       {"a sum inside the range passes unchanged", {{32766, -32767}, {0, 0}}, 1.0f, {32766, -32767}, 1.0f},
-      {"a sum above the range clips and lowers the gain", {{20000, 10000}, {20000, 0}}, 1.0f,
-       {32767, std::int16_t(10000 * kClipped)}, kClipped + (1 - kClipped) / 32},
-      {"a sum below the range clips the same way", {{-20000, -10000}, {-20000, 0}}, 1.0f,
-       {-32768, std::int16_t(-10000 * kClipped)}, kClipped + (1 - kClipped) / 32},
+      {"a sum above the range clips and lowers the gain",
+       {{20000, 10000}, {20000, 0}},
+       1.0f,
+       {32767, std::int16_t(10000 * kClipped)},
+       kClipped + (1 - kClipped) / 32},
+      {"a sum below the range clips the same way",
+       {{-20000, -10000}, {-20000, 0}},
+       1.0f,
+       {-32768, std::int16_t(-10000 * kClipped)},
+       kClipped + (1 - kClipped) / 32},
       {"a sum of exactly the highest value counts as a clip", {{32000}, {767}}, 1.0f, {32767}, 15.0f / 16 + 1.0f / 512},
-      {"a lowered gain scales, truncating toward zero, and recovers", {{1000, -3, 1000}, {0, 0, 0}}, 0.5f,
-       {500, -1, 530}, 0.0f},
+      {"a lowered gain scales, truncating toward zero, and recovers",
+       {{1000, -3, 1000}, {0, 0, 0}},
+       0.5f,
+       {500, -1, 530},
+       0.0f},
   };
   for (const MixCase& c : cases) {
     SCOPED_TRACE(c.name);
