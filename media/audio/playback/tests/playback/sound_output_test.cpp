@@ -9,6 +9,7 @@
 #include "port/guid.h"
 #include "port/sound.h"
 #include "port/sound_recorder.h"
+#include "testing/event_loop.h"
 
 using namespace Qt::StringLiterals;
 
@@ -128,4 +129,17 @@ TEST_F(SoundOutputTest, OpensTheDeviceItsGuidNamesAndSetsTheVolume) {
   EXPECT_FALSE(output.HasDevice());
   device->setDevices(port::SoundDirection::Playback, {});
   EXPECT_FALSE(output.CreateDevice(GUID{}));  // no playback device at all
+}
+
+TEST_F(SoundOutputTest, ClosingEndsAPlayThreadThatWaitsForTheDevice) {
+  ASSERT_TRUE(output.CreateDevice(GUID{}));
+  ASSERT_TRUE(output.Open());
+  EXPECT_FALSE(output.Open());
+  addCounting(32000);
+  // Four periods written and the device's clock standing still: the thread waits for room.
+  ASSERT_TRUE(testing_support::runUntil([&] { return played().size() == 4u * kPeriodSamples; }));
+  EXPECT_TRUE(output.Close());
+  EXPECT_FALSE(output.Close());
+  EXPECT_EQ(output.PlayRingCount(), 0u);  // what was left is dropped with the thread
+  EXPECT_FALSE(output.IsPlaying());
 }
