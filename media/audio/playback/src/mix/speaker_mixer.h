@@ -39,12 +39,10 @@ class ZV_TEST_API CSpeakerMixer {
   // did not end in time (Stop).
   bool Start();
   bool Stop();
-  bool IsRunning() const { return m_thread.running(); }
 
   // One round of the thread, for tests that drive it by hand while it does not run; the
   // wait in milliseconds before the next round.
   int MixCycle();
-  float Gain() const { return m_gain; }
 
  private:
   struct Pulled {

@@ -53,7 +53,6 @@ class ZV_TEST_API CSoundOutPut {
   // undoes both. False when they already run (Open) or could not be stopped in time (Close).
   bool Open();
   bool Close();
-  bool IsOpen() const { return m_open; }
 
   // Starts or stops the stream alone, a pause that keeps the threads.
   bool StartSoundOutPut();
@@ -68,8 +67,6 @@ class ZV_TEST_API CSoundOutPut {
 
   DWORD PlayRingCount();
   DWORD PlayQueueCount();
-  DWORD GetPlaySpeed() const { return m_playSpeed; }
-  DWORD GetDataSpeed() const { return m_dataSpeed; }
 
   // One round of the play thread and one of the speed thread, for tests that drive them by
   // hand while Open has not started the threads.

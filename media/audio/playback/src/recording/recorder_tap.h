@@ -28,7 +28,6 @@ class ZV_TEST_API RecorderTap {
   void Release();
   bool IsHeld() const;
   void SetRecordMode(int mode) { m_mode = mode; }
-  int RecordMode() const { return m_mode; }
 
   // Gives the block to the recorder when the record mode is `mode` and a recorder is held.
   void Hand(int mode, const BYTE* pcm, int len);

@@ -127,6 +127,7 @@ TEST_F(SpeakerMixerTest, NothingGoesToTheRecorderOutsideItsRecordMode) {
   mixer.MixCycle();
   recorder.SetRecordMode(audio::RecorderTap::kReceivedVoices);
   recorder.Release();
+  EXPECT_FALSE(recorder.IsHeld());
   decoded(3, 1, 9);
   mixer.MixCycle();
   EXPECT_TRUE(passedOn().empty());
