@@ -82,7 +82,9 @@ class AlsaPeriodStream final : public PeriodStream {
     {
       const std::lock_guard guard(m_lock);
       m_running = false;
+      // Prepared again at once, so that a playback stream takes a prefill before its next start.
       snd_pcm_drop(m_pcm);
+      snd_pcm_prepare(m_pcm);
     }
     wake();
   }

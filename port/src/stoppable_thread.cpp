@@ -18,10 +18,11 @@ bool StoppableThread::start(Body body) {
   return true;
 }
 
-bool StoppableThread::stop(int timeoutMs) {
+bool StoppableThread::stop(int timeoutMs, const std::function<void()>& wakeBody) {
   bool inTime = true;
   if (!m_exited) {
     m_stop.set();
+    if (wakeBody) wakeBody();
     inTime = m_stopped.wait(timeoutMs);
   }
   if (m_thread.joinable()) m_thread.join();

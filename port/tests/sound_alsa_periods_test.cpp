@@ -89,6 +89,11 @@ TEST_F(AlsaPeriods, NullDeviceCapturesSilenceAndTakesPlayback) {
   EXPECT_TRUE(playback->writePeriod(period));
   playback->wake();
   playback->stop();
+  // A stopped stream takes the prefill of its next start.
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(playback->writePeriod(period)) << i;
+  ASSERT_TRUE(playback->start());
+  EXPECT_EQ(playback->waitPeriod(), PeriodWait::Ready);
+  playback->stop();
 }
 
 TEST_F(AlsaPeriods, FileDeviceCapturesItsInputAndWritesWhatIsPlayed) {

@@ -45,3 +45,16 @@ TEST(StoppableThread, StopEndsTheBodyAndTheThreadCanStartAgain) {
   EXPECT_TRUE(thread.running());
   EXPECT_TRUE(thread.stop(10000));
 }
+
+TEST(StoppableThread, StopWakesABodyWaitingOnSomethingElse) {
+  port::StoppableThread thread;
+  port::ThreadEvent other;  // what the body waits on instead of its stop event
+  port::ThreadEvent begun;
+  ASSERT_TRUE(thread.start([&](port::ThreadEvent& stop) {
+    begun.set();
+    while (!stop.wait(0)) other.wait();
+  }));
+  ASSERT_TRUE(begun.wait(10000));
+  EXPECT_TRUE(thread.stop(10000, [&] { other.set(); }));
+  EXPECT_FALSE(thread.running());
+}

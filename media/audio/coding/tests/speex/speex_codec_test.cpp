@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <mutex>
-#include <numbers>
 
 #include "port/sound_recorder.h"
 #include "speex/speex_codec.h"
 #include "speex/speex_codec_sink.h"
 #include "testing/event_loop.h"
+#include "testing/tone_strength.h"
 
 using testing_support::runUntil;
+using testing_support::strengthAt;
 
 namespace {
 
@@ -83,21 +83,6 @@ void addInBlocks(audio::CSpeexCodec& codec, const std::vector<BYTE>& sound, std:
 void finishEncoding(audio::CSpeexCodec& codec) {
   ASSERT_TRUE(runUntil([&] { return codec.EncodeQueueCount() == 0; }, 60000));
   codec.StopEncodeThread();
-}
-
-// The share of the left channel's power at one frequency (Goertzel): 0.5 for a pure tone.
-double strengthAt(const std::vector<std::int16_t>& stereo, double frequencyHz) {
-  const double w = 2.0 * std::numbers::pi * frequencyHz / 8000.0;
-  double s1 = 0, s2 = 0, power = 0;
-  for (std::size_t i = 0; i < stereo.size(); i += 2) {
-    const double x = stereo[i];
-    const double s0 = x + 2.0 * std::cos(w) * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-    power += x * x;
-  }
-  const double magnitude = s1 * s1 + s2 * s2 - 2.0 * std::cos(w) * s1 * s2;
-  return power > 0 ? magnitude / (power * double(stereo.size() / 2)) : 0.0;
 }
 
 }  // namespace
