@@ -85,9 +85,15 @@ TEST_F(SoundDeviceTestTest, TheMicrophoneIsHeardThroughTheSpeakers) {
   ASSERT_TRUE(test.Start(window, GUID{}, GUID{}));
   EXPECT_TRUE(test.Start(window, GUID{}, GUID{}));  // running already: nothing changes
   EXPECT_TRUE(test.SetVolume(100));
+  // The clock moves one period at a time, once the test has reported the last one: a loaded
+  // machine must not let the capture overrun and cut the tone.
+  std::size_t periods = 0;
   ASSERT_TRUE(runUntil(
       [&] {
-        device->advance(40);
+        if (levels.size() >= periods) {
+          device->advance(40);
+          ++periods;
+        }
         return played().size() >= 16000;
       },
       60000));
