@@ -23,6 +23,7 @@ const ClassTable kTables[] = {
     sundrix::NoticeClasses,
     sundrix::AgentClasses,
     sundrix::MiscClasses,
+    sundrix::DialogClasses,
 };
 
 constexpr GUID kAppId = "{96390FB7-A853-42D8-B233-660FCF0028D3}"_guid;

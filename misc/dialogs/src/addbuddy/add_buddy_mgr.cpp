@@ -1,0 +1,47 @@
+#include "addbuddy/add_buddy_mgr.h"
+
+#include "addbuddy/add_buddy_dlg.h"
+#include "addbuddy/msg_dlg.h"
+#include "port/bstr.h"
+
+namespace sundrix::dialogs {
+
+CAddBuddyMgr::CAddBuddyMgr() : m_env(AddBuddyEnvironment::Platform()) {}
+
+CAddBuddyMgr::~CAddBuddyMgr() = default;
+
+void CAddBuddyMgr::SetEnvironment(AddBuddyEnvironment environment) {
+  m_env = std::move(environment);
+  m_addDialog.reset();
+}
+
+CAddBuddy& CAddBuddyMgr::addDialog() {
+  if (!m_addDialog) {
+    const ServiceSource lookUp = m_env.lookUp;
+    m_addDialog = std::make_unique<CAddBuddy>(
+        m_env, [lookUp](const QString& text) { (void)CMsgDlg::Open(text, lookUp); }, CAddBuddy::NewFolder());
+  }
+  return *m_addDialog;
+}
+
+HRESULT CAddBuddyMgr::AddContact(IBaseData* contact) {
+  CAddBuddy& dialog = addDialog();
+  if (dialog.GetSafeHwnd()) {
+    BringToFront(dialog);
+    return S_OK;
+  }
+  dialog.Prepare(contact);
+  (void)dialog.ShowModeless();
+  return S_OK;
+}
+
+HRESULT CAddBuddyMgr::ShowAddDlg(BSTR, DWORD) { return E_NOTIMPL; }
+
+HRESULT CAddBuddyMgr::ShowAddByOtherDlg(IBaseData*, BOOL) { return E_NOTIMPL; }
+
+HRESULT CAddBuddyMgr::ShowMsgDlg(BSTR text) {
+  (void)CMsgDlg::Open(toQString(text), m_env.lookUp);
+  return S_OK;
+}
+
+}  // namespace sundrix::dialogs

@@ -1,0 +1,32 @@
+#include "addbuddy/folder_choice.h"
+
+#include "interfaces/contact_folders.h"
+#include "port/ui/combo_box.h"
+#include "shared/base_data.h"
+
+namespace sundrix::dialogs {
+
+void FolderChoice::Fill(const ServiceSource& lookUp, CComboBox& combo) {
+  const auto folders = FindService<IContactFolderMgr>(lookUp);
+  if (!folders) return;
+  ComPtr<IBaseArray> ids;
+  if (FAILED(folders->GetFolderIds(ids.put())) || !ids) return;
+  combo.ResetContent();
+  m_ids.clear();
+  for (const DWORD id : BaseData::DwordsOf(ids.get())) {
+    if (m_ids.size() == kMaxListedFolders) break;
+    if (id == ContactFolder::kRecent) continue;
+    ComPtr<IBaseData> folder;
+    if (FAILED(folders->GetFolder(id, folder.put())) || !folder) continue;
+    m_ids.push_back(id);
+    (void)combo.AddString(ReadStr(folder.get(), u"strFolderName"));
+  }
+  (void)combo.SetCurSel(0);
+}
+
+DWORD FolderChoice::FolderForAddition(int selected) const {
+  if (selected <= 0 || size_t(selected) >= m_ids.size()) return ContactFolder::kDefault;
+  return m_ids[size_t(selected)];
+}
+
+}  // namespace sundrix::dialogs
