@@ -32,6 +32,7 @@ constexpr TextReader kReaders[] = {
     {u"kernel/web/src/group_pictures.cpp", u"refuse", false, 0, ValueKind::Text},
     {u"misc/agent/src/agents/buddy_msg_agent.cpp", u"FormatText", false, 0, ValueKind::Text},
     {u"misc/agent/src/agents/group_notice_texts.cpp", u"Emit", false, 0, ValueKind::Text},
+    {u"misc/dialogs/src/addbuddy/add_buddy_dlg.cpp", u"Format", false, 0, ValueKind::Text},
     {u"misc/agent/src/agents/group_notice_texts.cpp", u"EmitFormatted", false, 0, ValueKind::Text},
     {u"mainwindow/panels/src/buddy/buddy_menus.cpp", u"Add", true, 1, ValueKind::Text},
     {u"mainwindow/panels/src/buddy/buddy_menus.cpp", u"AddPopup", true, 2, ValueKind::Text},
@@ -62,6 +63,7 @@ constexpr RunTimeKeys kRunTimeKeys[] = {
     {u"kernel/web/src/group_pictures.cpp", u"refuse", From::Caller},
     {u"misc/agent/src/agents/buddy_msg_agent.cpp", u"FormatText", From::Caller},
     {u"misc/agent/src/agents/group_notice_texts.cpp", u"Emit", From::Caller},
+    {u"misc/dialogs/src/addbuddy/add_buddy_dlg.cpp", u"Format", From::Caller},
     {u"misc/agent/src/agents/group_notice_texts.cpp", u"EmitFormatted", From::Caller},
     {u"mainwindow/panels/src/buddy/core_panel_services.cpp", u"Text", From::Caller},
     {u"mainwindow/panels/src/buddy/panel_menu.cpp", u"Add", From::Caller},
@@ -154,6 +156,8 @@ constexpr FormatText kFormats[] = {
     {u"IDS_GROUP_REJECTJOIN_1", u"%s%s"},
     {u"IDS_GROUP_REJECTJOIN_2", u"%s%s"},
     {u"SendC2CFailed", u"%s"},
+    {u"AddMsg", u"%s"},
+    {u"CannotAdd", u"%s"},
 };
 
 std::string Text(const QString& text) { return text.toStdString(); }
