@@ -1,7 +1,9 @@
 #include "addbuddy/add_buddy_mgr.h"
 
 #include "addbuddy/add_buddy_dlg.h"
+#include "addbuddy/add_to_group_dlg.h"
 #include "addbuddy/msg_dlg.h"
+#include "addbuddy/new_folder_dlg.h"
 #include "port/bstr.h"
 
 namespace sundrix::dialogs {
@@ -13,15 +15,26 @@ CAddBuddyMgr::~CAddBuddyMgr() = default;
 void CAddBuddyMgr::SetEnvironment(AddBuddyEnvironment environment) {
   m_env = std::move(environment);
   m_addDialog.reset();
+  m_folderDialog.reset();
 }
 
 CAddBuddy& CAddBuddyMgr::addDialog() {
   if (!m_addDialog) {
     const ServiceSource lookUp = m_env.lookUp;
     m_addDialog = std::make_unique<CAddBuddy>(
-        m_env, [lookUp](const QString& text) { (void)CMsgDlg::Open(text, lookUp); }, CAddBuddy::NewFolder());
+        m_env, [lookUp](const QString& text) { (void)CMsgDlg::Open(text, lookUp); },
+        [lookUp](CWnd* parent) { RunNewFolderDialog(lookUp, parent); });
   }
   return *m_addDialog;
+}
+
+CAddToGroup& CAddBuddyMgr::folderDialog() {
+  if (!m_folderDialog) {
+    const ServiceSource lookUp = m_env.lookUp;
+    m_folderDialog =
+        std::make_unique<CAddToGroup>(m_env, [lookUp](CWnd* parent) { RunNewFolderDialog(lookUp, parent); });
+  }
+  return *m_folderDialog;
 }
 
 HRESULT CAddBuddyMgr::AddContact(IBaseData* contact) {
@@ -35,7 +48,14 @@ HRESULT CAddBuddyMgr::AddContact(IBaseData* contact) {
   return S_OK;
 }
 
-HRESULT CAddBuddyMgr::ShowAddDlg(BSTR, DWORD) { return E_NOTIMPL; }
+HRESULT CAddBuddyMgr::ShowAddDlg(BSTR prompt, DWORD uin) {
+  CAddToGroup& dialog = folderDialog();
+  if (dialog.GetSafeHwnd())
+    BringToFront(dialog);
+  else
+    (void)dialog.ShowFor(toQString(prompt), uin);
+  return S_OK;
+}
 
 HRESULT CAddBuddyMgr::ShowAddByOtherDlg(IBaseData*, BOOL) { return E_NOTIMPL; }
 

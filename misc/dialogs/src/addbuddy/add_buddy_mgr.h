@@ -12,6 +12,7 @@
 namespace sundrix::dialogs {
 
 class CAddBuddy;
+class CAddToGroup;
 
 inline constexpr CLSID CLSID_CAddBuddyMgr = "{8774998A-36FC-4F08-8F74-DC858209F3CC}"_guid;
 
@@ -23,6 +24,8 @@ class ZV_TEST_API CAddBuddyMgr : public SundrixObject<CAddBuddyMgr, IAddBuddyMgr
   void SetEnvironment(AddBuddyEnvironment environment);
   // The add-contact dialog; its window exists only while shown.
   CAddBuddy& addDialog();
+  // The folder dialog; its window exists only while shown.
+  CAddToGroup& folderDialog();
 
   HRESULT AddContact(IBaseData* contact) override;
   HRESULT ShowAddDlg(BSTR prompt, DWORD uin) override;
@@ -35,6 +38,7 @@ class ZV_TEST_API CAddBuddyMgr : public SundrixObject<CAddBuddyMgr, IAddBuddyMgr
  private:
   AddBuddyEnvironment m_env;
   std::unique_ptr<CAddBuddy> m_addDialog;
+  std::unique_ptr<CAddToGroup> m_folderDialog;
 };
 
 }  // namespace sundrix::dialogs

@@ -29,4 +29,9 @@ DWORD FolderChoice::FolderForAddition(int selected) const {
   return m_ids[size_t(selected)];
 }
 
+DWORD FolderChoice::FolderOf(int selected) const {
+  const size_t index = selected < 0 ? 0 : size_t(selected);
+  return index < m_ids.size() ? m_ids[index] : ContactFolder::kDefault;
+}
+
 }  // namespace sundrix::dialogs

@@ -22,6 +22,8 @@ class ZV_TEST_API FolderChoice {
   void Fill(const ServiceSource& lookUp, CComboBox& combo);
   // The folder id of a selected item; item 0 and no selection give the default folder 1.
   DWORD FolderForAddition(int selected) const;
+  // The folder id of a selected item; no selection counts as item 0.
+  DWORD FolderOf(int selected) const;
 
  private:
   std::vector<DWORD> m_ids;

@@ -1,6 +1,6 @@
 // Stand-ins for the services the add-contact dialogs call: the black list and verification
-// query, the relation service's add request and the folder list, each recording what it was
-// asked and keeping call-backs for the test to answer.
+// query, the relation service's add request, the folders and folder moves, each recording what
+// it was asked and keeping call-backs for the test to answer.
 #pragma once
 
 #include <map>
@@ -15,7 +15,9 @@
 #include "interfaces/contact_relation.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
+#include "testing/stubs/fake_chat_sessions.h"
 #include "testing/stubs/fake_homedeck.h"
+#include "testing/stubs/fake_remarks.h"
 
 namespace add_buddy_test {
 
@@ -92,6 +94,9 @@ class FakeFolders final : public ComObject<FakeFolders, SingleThreadCount, Dispa
  public:
   std::vector<DWORD> ids;
   std::map<DWORD, QString> names;
+  std::vector<QString> added;
+  ComPtr<ISinkHelper> addSink;
+  HRESULT addAnswer = S_OK;
 
   HRESULT GetFolder(DWORD folder, IBaseData** record) override {
     const auto it = names.find(folder);
@@ -109,7 +114,11 @@ class FakeFolders final : public ComObject<FakeFolders, SingleThreadCount, Dispa
   }
   HRESULT RenameFolder(DWORD, BSTR, ISinkHelper*) override { return E_NOTIMPL; }
   HRESULT CancelRenameFolder(ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT AddFolder(BSTR, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT AddFolder(BSTR name, ISinkHelper* sink) override {
+    added.push_back(toQString(name));
+    addSink = ComPtr<ISinkHelper>(sink);
+    return addAnswer;
+  }
   HRESULT CancelAddFolder(ISinkHelper*) override { return E_NOTIMPL; }
   HRESULT DeleteFolder(DWORD, ISinkHelper*) override { return E_NOTIMPL; }
   HRESULT CancelDeleteFolder(ISinkHelper*) override { return E_NOTIMPL; }
@@ -119,12 +128,34 @@ class FakeFolders final : public ComObject<FakeFolders, SingleThreadCount, Dispa
   ~FakeFolders() = default;
 };
 
+class FakePresentation final
+    : public ComObject<FakePresentation, SingleThreadCount, DispatchStub<IIMContactPresentationMgr>> {
+ public:
+  std::vector<std::pair<DWORD, DWORD>> moves;  // contact, folder
+  ComPtr<ISinkHelper> sink;
+  HRESULT moveAnswer = S_OK;
+
+  HRESULT GetPresentation(DWORD, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT GetContactsInFolder(DWORD, IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT MoveContact(DWORD uin, DWORD folder, ISinkHelper* callback) override {
+    moves.emplace_back(uin, folder);
+    sink = ComPtr<ISinkHelper>(callback);
+    return moveAnswer;
+  }
+
+ private:
+  ~FakePresentation() = default;
+};
+
 // The services and Kernel helpers as one world the test sets up.
 struct World {
   ComPtr<FakeRights> rights = FakeRights::create();
   ComPtr<FakeRelations> relations = FakeRelations::create();
   ComPtr<FakeFolders> folders = FakeFolders::create();
   ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::create();
+  ComPtr<FakePresentation> presentation = FakePresentation::create();
+  ComPtr<testing_stubs::FakeRemarks> remarks = testing_stubs::FakeRemarks::create();
+  ComPtr<testing_stubs::FakeChatSessions> sessions = testing_stubs::FakeChatSessions::create();
   DWORD self = 1000;
   std::map<DWORD, DWORD> relationOf;
   std::vector<DWORD> blocked;
@@ -136,6 +167,9 @@ struct World {
       if (riid == uuidof<IIMContactRelationMgr>()) return relations->QueryInterface(riid, service);
       if (riid == uuidof<IContactFolderMgr>()) return folders->QueryInterface(riid, service);
       if (riid == uuidof<IHomedeckMgr>()) return homedeck->QueryInterface(riid, service);
+      if (riid == uuidof<IIMContactPresentationMgr>()) return presentation->QueryInterface(riid, service);
+      if (riid == uuidof<IContactRemarkMgr>()) return remarks->QueryInterface(riid, service);
+      if (riid == uuidof<IChatSessionMgr>()) return sessions->QueryInterface(riid, service);
       *service = nullptr;
       return E_NOINTERFACE;
     };
