@@ -27,12 +27,13 @@ constexpr TextReader kReaders[] = {
     // The windows' text services.
     {nullptr, u"Text", true, 0, ValueKind::Text},
     {nullptr, u"text", true, 0, ValueKind::Text},
+    // The add-contact dialogs' texts formatted with a name.
+    {nullptr, u"FormatKeyed", false, 0, ValueKind::Text},
     // Functions of one file that hand a key on.
     {u"kernel/contacts/src/presence/contact_folder_mgr.cpp", u"ensure", false, 1, ValueKind::Text},
     {u"kernel/web/src/group_pictures.cpp", u"refuse", false, 0, ValueKind::Text},
     {u"misc/agent/src/agents/buddy_msg_agent.cpp", u"FormatText", false, 0, ValueKind::Text},
     {u"misc/agent/src/agents/group_notice_texts.cpp", u"Emit", false, 0, ValueKind::Text},
-    {u"misc/dialogs/src/addbuddy/add_buddy_dlg.cpp", u"Format", false, 0, ValueKind::Text},
     {u"misc/agent/src/agents/group_notice_texts.cpp", u"EmitFormatted", false, 0, ValueKind::Text},
     {u"mainwindow/panels/src/buddy/buddy_menus.cpp", u"Add", true, 1, ValueKind::Text},
     {u"mainwindow/panels/src/buddy/buddy_menus.cpp", u"AddPopup", true, 2, ValueKind::Text},
@@ -63,7 +64,7 @@ constexpr RunTimeKeys kRunTimeKeys[] = {
     {u"kernel/web/src/group_pictures.cpp", u"refuse", From::Caller},
     {u"misc/agent/src/agents/buddy_msg_agent.cpp", u"FormatText", From::Caller},
     {u"misc/agent/src/agents/group_notice_texts.cpp", u"Emit", From::Caller},
-    {u"misc/dialogs/src/addbuddy/add_buddy_dlg.cpp", u"Format", From::Caller},
+    {u"misc/dialogs/src/addbuddy/contact_lines.cpp", u"FormatKeyed", From::Caller},
     {u"misc/agent/src/agents/group_notice_texts.cpp", u"EmitFormatted", From::Caller},
     {u"mainwindow/panels/src/buddy/core_panel_services.cpp", u"Text", From::Caller},
     {u"mainwindow/panels/src/buddy/panel_menu.cpp", u"Add", From::Caller},
@@ -158,6 +159,7 @@ constexpr FormatText kFormats[] = {
     {u"SendC2CFailed", u"%s"},
     {u"AddMsg", u"%s"},
     {u"CannotAdd", u"%s"},
+    {u"BeAddedSuccess", u"%s"},
 };
 
 std::string Text(const QString& text) { return text.toStdString(); }

@@ -4,21 +4,18 @@
 #include <QFontMetrics>
 #include <QWidget>
 
+#include "addbuddy/contact_head.h"
 #include "addbuddy/contact_lines.h"
 #include "addbuddy/reply_sink.h"
 #include "interfaces/black_list.h"
-#include "interfaces/contact_info.h"
 #include "interfaces/contact_relation.h"
 #include "interfaces/homedeck.h"
 #include "interfaces/long_nick.h"
-#include "kernel/web/display_files.h"
 #include "kernel/web/misc_util.h"
-#include "lookkit/drawing.h"
 #include "port/wformat.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
 #include "storage/config.h"
-#include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,10 +28,6 @@ constexpr BYTE kAuthVerify = 1;
 constexpr BYTE kAuthRefuseAll = 2;
 constexpr BYTE kAddDirectly = 1;
 constexpr BYTE kAddWithVerification = 2;
-
-QString Format(const QString& key, const QString& value) {
-  return port::formatWideV(BaseData::Wide(DOR::LoadStringW(key)), BaseData::Wide(value));
-}
 
 int TextWidth(const CWnd& control, const QString& text) {
   return control.widget() ? QFontMetrics(control.widget()->font()).horizontalAdvance(text) : 0;
@@ -101,9 +94,9 @@ BOOL CAddBuddy::OnInitDialog() {
   EnableMin(FALSE);
   CCommonDlg::OnInitDialog();
   const DWORD child = WS_CHILD | WS_VISIBLE;
-  (void)m_info.Create(QString(), child, CRect(96, 58, 320, 94), this, kIdAddBuddyInfo);
-  (void)m_signLine.Create(QString(), child, CRect(96, 96, 320, 114), this, kIdAddBuddySign);
-  (void)m_prompt.Create(QString(), child, CRect(20, 120, 320, 140), this, kIdAddBuddyPrompt);
+  (void)m_info.Create(QString(), child | SS_NOPREFIX, CRect(96, 58, 320, 94), this, kIdAddBuddyInfo);
+  (void)m_signLine.Create(QString(), child | SS_NOPREFIX, CRect(96, 96, 320, 114), this, kIdAddBuddySign);
+  (void)m_prompt.Create(QString(), child | SS_NOPREFIX, CRect(20, 120, 320, 140), this, kIdAddBuddyPrompt);
   (void)m_verification.Create(WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL, CRect(20, 144, 320, 166), this,
                               kIdVerification);
   (void)m_folders.Create(child | WS_TABSTOP | CBS_DROPDOWNLIST, CRect(20, 176, 200, 200), this, kIdAddBuddyFolders);
@@ -124,7 +117,7 @@ BOOL CAddBuddy::OnInitDialog() {
     (void)rights->QueryAddBuddyAuth(m_uin, m_authSink->keyed());
 
   fillInfo();
-  m_prompt.SetWindowText(Format(u"AddMsg"_s, m_userName));
+  m_prompt.SetWindowText(FormatKeyed(u"AddMsg"_s, m_userName));
   m_folderChoice.Fill(m_env.lookUp, m_folders);
   layOut();
   SetWindowText(u"添加好友"_s);
@@ -194,7 +187,7 @@ void CAddBuddy::add() {
       m_operation = kAddWithVerification;
       break;
     case kAuthRefuseAll:
-      m_showMessage(Format(u"CannotAdd"_s, m_userName));
+      m_showMessage(FormatKeyed(u"CannotAdd"_s, m_userName));
       return;
     default:
       m_operation = 0;
@@ -261,15 +254,6 @@ void CAddBuddy::onBlackListReply(LONG code) {
     (void)homedeck->ShowMessageBox(u"提示"_s, u"上传黑名单失败!"_s, homedeck::kBoxOk, this);
 }
 
-void CAddBuddy::paintHead(CDC* dc) {
-  const auto infos = FindService<IContactInfoCore>(m_env.lookUp);
-  ComPtr<IBaseData> info;
-  if (!infos || FAILED(infos->GetContactInfo(m_uin, 1, info.put())) || !info) return;
-  const int head = BaseData::ReadWord(info.get(), u"wHeadIndex");
-  const QString picture = StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(m_uin, head));
-  DrawPicture(picture, dc, m_headRect.left, m_headRect.top, m_headRect.Width(), m_headRect.Height());
-}
-
 bool CAddBuddy::overHeadOrName(CPoint point) const {
   return m_headRect.PtInRect(point) || m_nameRect.PtInRect(point);
 }
@@ -278,7 +262,7 @@ LRESULT CAddBuddy::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT: {
       const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) paintHead(dc);
+      DrawContactHead(m_env.lookUp, m_uin, reinterpret_cast<CDC*>(wParam), m_headRect);
       return result;
     }
     case WM_LBUTTONDOWN:

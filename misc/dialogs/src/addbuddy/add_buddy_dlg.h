@@ -74,7 +74,6 @@ class ZV_TEST_API CAddBuddy : public CCommonDlg {
   void unblockThenAdd();
   void layOut();
   void fillInfo();
-  void paintHead(CDC* dc);
   bool overHeadOrName(CPoint point) const;
 
   AddBuddyEnvironment m_env;

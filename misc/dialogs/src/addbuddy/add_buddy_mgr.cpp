@@ -1,6 +1,7 @@
 #include "addbuddy/add_buddy_mgr.h"
 
 #include "addbuddy/add_buddy_dlg.h"
+#include "addbuddy/add_by_other_dlg.h"
 #include "addbuddy/add_to_group_dlg.h"
 #include "addbuddy/msg_dlg.h"
 #include "addbuddy/new_folder_dlg.h"
@@ -57,7 +58,12 @@ HRESULT CAddBuddyMgr::ShowAddDlg(BSTR prompt, DWORD uin) {
   return S_OK;
 }
 
-HRESULT CAddBuddyMgr::ShowAddByOtherDlg(IBaseData*, BOOL) { return E_NOTIMPL; }
+HRESULT CAddBuddyMgr::ShowAddByOtherDlg(IBaseData* request, BOOL needsAnswer) {
+  const ServiceSource lookUp = m_env.lookUp;
+  (void)CAddByOther::Open(
+      m_env, [lookUp](CWnd* parent) { RunNewFolderDialog(lookUp, parent); }, request, needsAnswer != FALSE);
+  return S_OK;
+}
 
 HRESULT CAddBuddyMgr::ShowMsgDlg(BSTR text) {
   (void)CMsgDlg::Open(toQString(text), m_env.lookUp);
