@@ -241,7 +241,9 @@ bool CAddByOther::reject() {
   const auto relations = FindService<IIMContactRelationMgr>(m_env.lookUp);
   const ComPtr<IBaseData> reply = NewData();
   if (relations && reply) {
-    (void)reply->SetStr(u"strReplyMsg", BaseData::Wide(m_reason.GetWindowText()));
+    // The grey prompt is no reason.
+    const QString reason = m_reason.IsPromptShown() ? QString() : m_reason.GetWindowText();
+    (void)reply->SetStr(u"strReplyMsg", BaseData::Wide(reason));
     (void)relations->RefuseBuddyRequest(m_uin, reply.get(), nullptr);
   }
   return true;

@@ -1,6 +1,6 @@
 // Stand-ins for the services the add-contact dialogs call: the black list and verification
-// query, the relation service's add request, the folders and folder moves, each recording what
-// it was asked and keeping call-backs for the test to answer.
+// query, the relation service's requests and answers, the user search, the folders and folder
+// moves, each recording what it was asked and keeping call-backs for the test to answer.
 #pragma once
 
 #include <map>
@@ -11,6 +11,7 @@
 #include "addbuddy/add_buddy_env.h"
 #include "interfaces/black_list.h"
 #include "interfaces/callback_sinks.h"
+#include "interfaces/contact_finder.h"
 #include "interfaces/contact_folders.h"
 #include "interfaces/contact_relation.h"
 #include "shared/base_data.h"
@@ -72,6 +73,9 @@ class FakeRelations final : public ComObject<FakeRelations, SingleThreadCount, I
   std::vector<Request> requests;
   ComPtr<IKeyedSinkBase> sink;
   HRESULT addAnswer = S_OK;
+  std::vector<DWORD> accepted;
+  HRESULT acceptAnswer = S_OK;
+  std::vector<std::pair<DWORD, QString>> refused;  // with the reason
 
   HRESULT GetRelationType(DWORD, DWORD*) override { return E_NOTIMPL; }
   HRESULT SetRelationType(DWORD, DWORD) override { return E_NOTIMPL; }
@@ -83,8 +87,14 @@ class FakeRelations final : public ComObject<FakeRelations, SingleThreadCount, I
     return addAnswer;
   }
   HRESULT DeleteBuddy(DWORD, IBaseData*, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT AcceptBuddyRequest(DWORD, IBaseData*, IKeyedSinkBase*) override { return E_NOTIMPL; }
-  HRESULT RefuseBuddyRequest(DWORD, IBaseData*, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT AcceptBuddyRequest(DWORD uin, IBaseData*, IKeyedSinkBase*) override {
+    accepted.push_back(uin);
+    return acceptAnswer;
+  }
+  HRESULT RefuseBuddyRequest(DWORD uin, IBaseData* answer, IKeyedSinkBase*) override {
+    refused.emplace_back(uin, BaseData::ReadStr(answer, u"strReplyMsg"));
+    return S_OK;
+  }
 
  private:
   ~FakeRelations() = default;
@@ -147,6 +157,27 @@ class FakePresentation final
   ~FakePresentation() = default;
 };
 
+class FakeFinder final : public ComObject<FakeFinder, SingleThreadCount, IContactFingerMgr> {
+ public:
+  std::vector<QString> accounts;
+  ComPtr<IKeyedSinkBase> sink;
+
+  HRESULT FindByAccount(BSTR account, IKeyedSinkBase* callback) override {
+    accounts.push_back(toQString(account));
+    sink = ComPtr<IKeyedSinkBase>(callback);
+    return S_OK;
+  }
+  HRESULT SearchByConditions(IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT CancelSearchByConditions(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT GetFoundUsersInfo(IBaseArray*, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT CancelGetFoundUsersInfo(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT GetStrangersInfo(IBaseArray*, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT CancelGetStrangersInfo(IKeyedSinkBase*) override { return E_NOTIMPL; }
+
+ private:
+  ~FakeFinder() = default;
+};
+
 // The services and Kernel helpers as one world the test sets up.
 struct World {
   ComPtr<FakeRights> rights = FakeRights::create();
@@ -154,6 +185,7 @@ struct World {
   ComPtr<FakeFolders> folders = FakeFolders::create();
   ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::create();
   ComPtr<FakePresentation> presentation = FakePresentation::create();
+  ComPtr<FakeFinder> finder = FakeFinder::create();
   ComPtr<testing_stubs::FakeRemarks> remarks = testing_stubs::FakeRemarks::create();
   ComPtr<testing_stubs::FakeChatSessions> sessions = testing_stubs::FakeChatSessions::create();
   DWORD self = 1000;
@@ -168,6 +200,7 @@ struct World {
       if (riid == uuidof<IContactFolderMgr>()) return folders->QueryInterface(riid, service);
       if (riid == uuidof<IHomedeckMgr>()) return homedeck->QueryInterface(riid, service);
       if (riid == uuidof<IIMContactPresentationMgr>()) return presentation->QueryInterface(riid, service);
+      if (riid == uuidof<IContactFingerMgr>()) return finder->QueryInterface(riid, service);
       if (riid == uuidof<IContactRemarkMgr>()) return remarks->QueryInterface(riid, service);
       if (riid == uuidof<IChatSessionMgr>()) return sessions->QueryInterface(riid, service);
       *service = nullptr;

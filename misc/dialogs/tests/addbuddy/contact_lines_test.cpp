@@ -45,6 +45,19 @@ TEST(ContactLinesTest, ALongSignIsShortenedWithAnEllipsis) {
   }
 }
 
+TEST(ContactLinesTest, ASignOfMoreThanTwentyCharactersTakesTwoLines) {
+  const QString twenty = u"一二三四五六七八九十一二三四五六七八九十"_s;
+  const struct {
+    QString sign;
+    QString shown;
+  } cases[] = {
+      {twenty, twenty},
+      {twenty + u"甲乙"_s, twenty + u"\r\n甲乙"_s},
+      {twenty + twenty + u"甲乙丙丁戊"_s, twenty + u"\r\n"_s + twenty + u"..."_s},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WrapSign(c.sign), c.shown);
+}
+
 TEST(ContactLinesTest, AMessageStartingWithAPersonLinksThatPerson) {
   const auto link = SplitPersonLink(u"张三(12345) 已经是您的好友了。"_s);
   ASSERT_TRUE(link);
