@@ -47,7 +47,7 @@ LRESULT VerificationEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
   return CFlatEdit::WindowProc(message, wParam, lParam);
 }
 
-CAddBuddy::CAddBuddy(AddBuddyEnvironment environment, ShowMessage showMessage, NewFolder newFolder)
+CAddBuddy::CAddBuddy(AddBuddyEnvironment environment, ShowMessage showMessage, NewFolderRunner newFolder)
     : CCommonDlg(kAddBuddyTemplate, nullptr),
       m_env(std::move(environment)),
       m_showMessage(std::move(showMessage)),

@@ -44,10 +44,8 @@ class VerificationEdit : public CFlatEdit {
 class ZV_TEST_API CAddBuddy : public CCommonDlg {
  public:
   using ShowMessage = std::function<void(const QString&)>;
-  // New-folder runs: the folder list is filled again afterwards.
-  using NewFolder = std::function<void(CWnd* parent)>;
 
-  CAddBuddy(AddBuddyEnvironment environment, ShowMessage showMessage, NewFolder newFolder);
+  CAddBuddy(AddBuddyEnvironment environment, ShowMessage showMessage, NewFolderRunner newFolder);
   ~CAddBuddy() override;
 
   // Takes the person from the contact data ("dwUin", "strUserName", "cSex", "dwAreaCode",
@@ -78,7 +76,7 @@ class ZV_TEST_API CAddBuddy : public CCommonDlg {
 
   AddBuddyEnvironment m_env;
   ShowMessage m_showMessage;
-  NewFolder m_newFolder;
+  NewFolderRunner m_newFolder;
 
   DWORD m_uin = 0;
   QString m_userName;

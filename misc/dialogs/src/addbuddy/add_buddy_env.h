@@ -22,6 +22,9 @@ struct AddBuddyEnvironment {
   static AddBuddyEnvironment Platform();
 };
 
+// Runs the new-folder dialog over a dialog; its folder list is filled again afterwards.
+using NewFolderRunner = std::function<void(CWnd* parent)>;
+
 // Raises a shown top-level window and gives it the keyboard.
 void BringToFront(CWnd& window);
 

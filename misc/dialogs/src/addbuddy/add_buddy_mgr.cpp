@@ -19,21 +19,23 @@ void CAddBuddyMgr::SetEnvironment(AddBuddyEnvironment environment) {
   m_folderDialog.reset();
 }
 
+NewFolderRunner CAddBuddyMgr::newFolderRunner() const {
+  return [lookUp = m_env.lookUp](CWnd* parent) { RunNewFolderDialog(lookUp, parent); };
+}
+
 CAddBuddy& CAddBuddyMgr::addDialog() {
   if (!m_addDialog) {
     const ServiceSource lookUp = m_env.lookUp;
     m_addDialog = std::make_unique<CAddBuddy>(
         m_env, [lookUp](const QString& text) { (void)CMsgDlg::Open(text, lookUp); },
-        [lookUp](CWnd* parent) { RunNewFolderDialog(lookUp, parent); });
+        newFolderRunner());
   }
   return *m_addDialog;
 }
 
 CAddToGroup& CAddBuddyMgr::folderDialog() {
   if (!m_folderDialog) {
-    const ServiceSource lookUp = m_env.lookUp;
-    m_folderDialog =
-        std::make_unique<CAddToGroup>(m_env, [lookUp](CWnd* parent) { RunNewFolderDialog(lookUp, parent); });
+    m_folderDialog = std::make_unique<CAddToGroup>(m_env, newFolderRunner());
   }
   return *m_folderDialog;
 }
@@ -59,9 +61,7 @@ HRESULT CAddBuddyMgr::ShowAddDlg(BSTR prompt, DWORD uin) {
 }
 
 HRESULT CAddBuddyMgr::ShowAddByOtherDlg(IBaseData* request, BOOL needsAnswer) {
-  const ServiceSource lookUp = m_env.lookUp;
-  (void)CAddByOther::Open(
-      m_env, [lookUp](CWnd* parent) { RunNewFolderDialog(lookUp, parent); }, request, needsAnswer != FALSE);
+  (void)CAddByOther::Open(m_env, newFolderRunner(), request, needsAnswer != FALSE);
   return S_OK;
 }
 

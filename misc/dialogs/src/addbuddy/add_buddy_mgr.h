@@ -36,6 +36,8 @@ class ZV_TEST_API CAddBuddyMgr : public SundrixObject<CAddBuddyMgr, IAddBuddyMgr
   ~CAddBuddyMgr() override;
 
  private:
+  NewFolderRunner newFolderRunner() const;
+
   AddBuddyEnvironment m_env;
   std::unique_ptr<CAddBuddy> m_addDialog;
   std::unique_ptr<CAddToGroup> m_folderDialog;

@@ -38,7 +38,7 @@ void Show(CWnd& control, bool shown) { (void)control.ShowWindow(shown ? SW_SHOW 
 
 }  // namespace
 
-CAddByOther::CAddByOther(AddBuddyEnvironment environment, NewFolder newFolder)
+CAddByOther::CAddByOther(AddBuddyEnvironment environment, NewFolderRunner newFolder)
     : CCommonDlg(kAddByOtherTemplate, nullptr),
       m_env(std::move(environment)),
       m_newFolder(std::move(newFolder)),
@@ -52,7 +52,7 @@ CAddByOther::~CAddByOther() {
   if (m_hWnd) DestroyWindow();
 }
 
-CAddByOther* CAddByOther::Open(AddBuddyEnvironment environment, NewFolder newFolder, IBaseData* request,
+CAddByOther* CAddByOther::Open(AddBuddyEnvironment environment, NewFolderRunner newFolder, IBaseData* request,
                                bool needsAnswer) {
   auto* dialog = new CAddByOther(std::move(environment), std::move(newFolder));
   if (!dialog->Create(kAddByOtherTemplate, nullptr)) {

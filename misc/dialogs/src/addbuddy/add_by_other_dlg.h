@@ -46,14 +46,13 @@ inline constexpr UINT kRejectReasonLimit = 18;
 
 class ZV_TEST_API CAddByOther : public CCommonDlg {
  public:
-  using NewFolder = std::function<void(CWnd* parent)>;
-  CAddByOther(AddBuddyEnvironment environment, NewFolder newFolder);
+  CAddByOther(AddBuddyEnvironment environment, NewFolderRunner newFolder);
   ~CAddByOther() override;
 
   // Takes the notice ("dwUin", "strAccount", "strIdentity"), asks for the requester's
   // information and creates and shows the window (the desktop as parent). On failure the
   // object is deleted.
-  static CAddByOther* Open(AddBuddyEnvironment environment, NewFolder newFolder, IBaseData* request,
+  static CAddByOther* Open(AddBuddyEnvironment environment, NewFolderRunner newFolder, IBaseData* request,
                            bool needsAnswer);
 
   BOOL OnInitDialog() override;
@@ -71,7 +70,7 @@ class ZV_TEST_API CAddByOther : public CCommonDlg {
   void close();
 
   AddBuddyEnvironment m_env;
-  NewFolder m_newFolder;
+  NewFolderRunner m_newFolder;
   bool m_needsAnswer = false;
   DWORD m_uin = 0;
   QString m_account;

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace sundrix::dialogs {
 
-CAddToGroup::CAddToGroup(AddBuddyEnvironment environment, NewFolder newFolder)
+CAddToGroup::CAddToGroup(AddBuddyEnvironment environment, NewFolderRunner newFolder)
     : CCommonDlg(kAddToGroupTemplate, nullptr), m_env(std::move(environment)), m_newFolder(std::move(newFolder)) {
   m_templateSize = {330, 200};
 }

@@ -28,8 +28,7 @@ inline constexpr int kIdAddToGroupOkAndChat = 3691;
 
 class ZV_TEST_API CAddToGroup : public CCommonDlg {
  public:
-  using NewFolder = std::function<void(CWnd* parent)>;
-  CAddToGroup(AddBuddyEnvironment environment, NewFolder newFolder);
+  CAddToGroup(AddBuddyEnvironment environment, NewFolderRunner newFolder);
   ~CAddToGroup() override;
 
   // Creates the window (no parent) for that contact with the prompt and shows it.
@@ -46,7 +45,7 @@ class ZV_TEST_API CAddToGroup : public CCommonDlg {
   void confirm(bool openChat);
 
   AddBuddyEnvironment m_env;
-  NewFolder m_newFolder;
+  NewFolderRunner m_newFolder;
   QString m_prompt;
   DWORD m_uin = 0;
   FolderChoice m_folderChoice;

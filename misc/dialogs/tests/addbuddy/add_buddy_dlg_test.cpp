@@ -44,7 +44,7 @@ class AddBuddyTest : public ::testing::Test {
   // Opens the dialog for kPerson.
   std::unique_ptr<CAddBuddy> Open() {
     auto dialog = std::make_unique<CAddBuddy>(
-        world.environment(), [this](const QString& text) { messages.push_back(text); }, CAddBuddy::NewFolder());
+        world.environment(), [this](const QString& text) { messages.push_back(text); }, NewFolderRunner());
     dialog->Prepare(Contact(kPerson, u"<i>张三</i>"_s).get());
     EXPECT_TRUE(dialog->ShowModeless());
     return dialog;
@@ -192,6 +192,21 @@ TEST_F(AddBuddyTest, AtMostThirtyFoldersAreListed) {
   }
   const auto dialog = Open();
   EXPECT_EQ(static_cast<CComboBox*>(dialog->GetDlgItem(kIdAddBuddyFolders))->GetCount(), 30);
+}
+
+TEST_F(AddBuddyTest, TheFolderListIsReadAgainAfterTheNewFolderDialog) {
+  CAddBuddy dialog(world.environment(), [](const QString&) {}, [this](CWnd* parent) {
+    EXPECT_NE(parent, nullptr);
+    world.folders->ids.push_back(9);
+    world.folders->names[9] = u"股友"_s;
+  });
+  dialog.Prepare(Contact(kPerson, u"张三"_s).get());
+  ASSERT_TRUE(dialog.ShowModeless());
+  auto* combo = static_cast<CComboBox*>(dialog.GetDlgItem(kIdAddBuddyFolders));
+  EXPECT_EQ(combo->GetCount(), 2);
+  Click(dialog, kIdAddBuddyNewFolder);
+  ASSERT_EQ(combo->GetCount(), 3);
+  EXPECT_EQ(combo->GetLBText(2), u"股友"_s);
 }
 
 TEST_F(AddBuddyTest, TheRequestReplyClosesOrReopensTheDialog) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTextBrowser>
+
 #include "addbuddy/contact_lines.h"
 #include "addbuddy/msg_dlg.h"
+#include "shared/field_read.h"
 
 using namespace Qt::StringLiterals;
 using namespace sundrix::dialogs;
@@ -66,6 +70,18 @@ TEST(ContactLinesTest, AMessageStartingWithAPersonLinksThatPerson) {
   EXPECT_EQ(link->rest, u" 已经是您的好友了。"_s);
   EXPECT_FALSE(SplitPersonLink(u"您不能添加自己为好友。"_s));
   EXPECT_FALSE(SplitPersonLink(u")开头"_s));
+}
+
+TEST(MsgDlgTest, ThePersonPartBecomesALinkAndNamesStayText) {
+  CMsgDlg* dialog = CMsgDlg::Open(u"<b>张三</b>(12345) 已经是您的好友了。"_s, ServiceSource());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->view().browser()->toPlainText(), u" <b>张三</b>(12345) 已经是您的好友了。"_s);
+  ASSERT_EQ(dialog->view().links().size(), 1u);
+  EXPECT_EQ(dialog->view().links()[0].kind, sundrix::notices::kContactLink);
+  EXPECT_EQ(BaseData::ReadStr(dialog->view().links()[0].data.get(), u"key"), u"12345"_s);
+  (void)dialog->SendMessage(WM_COMMAND, MAKEWPARAM(kIdMsgClose, BN_CLICKED), 0);
+  // The window is gone; the object deletes itself from the event loop.
+  QCoreApplication::sendPostedEvents();
 }
 
 }  // namespace

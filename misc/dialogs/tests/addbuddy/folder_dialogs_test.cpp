@@ -36,7 +36,7 @@ class FolderDialogTest : public ::testing::Test {
     world.remarks->records[kContact] = u"老张"_s;
   }
   std::unique_ptr<CAddToGroup> Open() {
-    auto dialog = std::make_unique<CAddToGroup>(world.environment(), CAddToGroup::NewFolder());
+    auto dialog = std::make_unique<CAddToGroup>(world.environment(), NewFolderRunner());
     EXPECT_TRUE(dialog->ShowFor(u"张三 已经是您的好友了。"_s, kContact));
     return dialog;
   }
