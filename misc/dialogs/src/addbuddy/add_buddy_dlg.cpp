@@ -97,8 +97,7 @@ BOOL CAddBuddy::OnInitDialog() {
   (void)m_info.Create(QString(), child | SS_NOPREFIX, CRect(96, 58, 320, 94), this, kIdAddBuddyInfo);
   (void)m_signLine.Create(QString(), child | SS_NOPREFIX, CRect(96, 96, 320, 114), this, kIdAddBuddySign);
   (void)m_prompt.Create(QString(), child | SS_NOPREFIX, CRect(20, 120, 320, 140), this, kIdAddBuddyPrompt);
-  (void)m_verification.Create(WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL, CRect(20, 144, 320, 166), this,
-                              kIdVerification);
+  (void)m_verification.Create(WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL, CRect(20, 144, 320, 166), this, kIdVerification);
   (void)m_folders.Create(child | WS_TABSTOP | CBS_DROPDOWNLIST, CRect(20, 176, 200, 200), this, kIdAddBuddyFolders);
   (void)m_newFolderButton.Create(u"新建分组"_s, child | WS_TABSTOP, CRect(206, 176, 280, 200), this,
                                  kIdAddBuddyNewFolder);
@@ -134,10 +133,11 @@ void CAddBuddy::fillInfo() {
                                          BaseData::Wide(MiscUtilKernel::GetGenderText(m_sex)), age,
                                          BaseData::Wide(MiscUtilKernel::GetAreaFullName(m_areaCode))));
   const CRect info = ClientRectOf(*this, m_info);
-  m_nameRect = CRect(info.TopLeft(), CSize(TextWidth(m_info, m_userName), QFontMetrics(m_info.widget()->font()).height()));
+  m_nameRect =
+      CRect(info.TopLeft(), CSize(TextWidth(m_info, m_userName), QFontMetrics(m_info.widget()->font()).height()));
   const CRect sign = ClientRectOf(*this, m_signLine);
-  m_signLine.SetWindowText(
-      FitSign(m_sign, [this](const QString& text) { return TextWidth(m_signLine, text); }, sign.Width()));
+  m_signLine.SetWindowText(FitSign(
+      m_sign, [this](const QString& text) { return TextWidth(m_signLine, text); }, sign.Width()));
 }
 
 void CAddBuddy::layOut() {
@@ -254,9 +254,7 @@ void CAddBuddy::onBlackListReply(LONG code) {
     (void)homedeck->ShowMessageBox(u"提示"_s, u"上传黑名单失败!"_s, homedeck::kBoxOk, this);
 }
 
-bool CAddBuddy::overHeadOrName(CPoint point) const {
-  return m_headRect.PtInRect(point) || m_nameRect.PtInRect(point);
-}
+bool CAddBuddy::overHeadOrName(CPoint point) const { return m_headRect.PtInRect(point) || m_nameRect.PtInRect(point); }
 
 LRESULT CAddBuddy::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

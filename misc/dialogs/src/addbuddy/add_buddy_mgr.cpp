@@ -27,8 +27,7 @@ CAddBuddy& CAddBuddyMgr::addDialog() {
   if (!m_addDialog) {
     const ServiceSource lookUp = m_env.lookUp;
     m_addDialog = std::make_unique<CAddBuddy>(
-        m_env, [lookUp](const QString& text) { (void)CMsgDlg::Open(text, lookUp); },
-        newFolderRunner());
+        m_env, [lookUp](const QString& text) { (void)CMsgDlg::Open(text, lookUp); }, newFolderRunner());
   }
   return *m_addDialog;
 }

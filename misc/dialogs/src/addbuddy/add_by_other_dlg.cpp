@@ -77,13 +77,13 @@ void CAddByOther::prepare(IBaseData* request, bool needsAnswer) {
   }
 
   // The form.
-  for (CWnd* control : {static_cast<CWnd*>(&m_sendMessage), static_cast<CWnd*>(&m_folders),
-                        static_cast<CWnd*>(&m_folderLabel), static_cast<CWnd*>(&m_remarkLabel),
-                        static_cast<CWnd*>(&m_remark), static_cast<CWnd*>(&m_newFolderButton),
-                        static_cast<CWnd*>(&m_prompt)})
+  for (CWnd* control :
+       {static_cast<CWnd*>(&m_sendMessage), static_cast<CWnd*>(&m_folders), static_cast<CWnd*>(&m_folderLabel),
+        static_cast<CWnd*>(&m_remarkLabel), static_cast<CWnd*>(&m_remark), static_cast<CWnd*>(&m_newFolderButton),
+        static_cast<CWnd*>(&m_prompt)})
     Show(*control, !m_needsAnswer);
-  for (CWnd* control : {static_cast<CWnd*>(&m_ignore), static_cast<CWnd*>(&m_alsoBlock),
-                        static_cast<CWnd*>(&m_accept), static_cast<CWnd*>(&m_reject), static_cast<CWnd*>(&m_message)})
+  for (CWnd* control : {static_cast<CWnd*>(&m_ignore), static_cast<CWnd*>(&m_alsoBlock), static_cast<CWnd*>(&m_accept),
+                        static_cast<CWnd*>(&m_reject), static_cast<CWnd*>(&m_message)})
     Show(*control, m_needsAnswer);
   m_message.SetWindowText(m_requestMessage);
   if (m_needsAnswer) {
@@ -112,8 +112,7 @@ BOOL CAddByOther::OnInitDialog() {
   (void)m_prompt.Create(QString(), text, CRect(36, 124, 340, 144), this, kIdAddedPrompt);
   (void)m_folderLabel.Create(u"分组："_s, child, CRect(36, 152, 90, 172), this, kIdFolderLabel);
   (void)m_folders.Create(child | WS_TABSTOP | CBS_DROPDOWNLIST, CRect(90, 150, 220, 174), this, kIdAddedFolders);
-  (void)m_newFolderButton.Create(u"新建分组"_s, child | WS_TABSTOP, CRect(226, 150, 300, 174), this,
-                                 kIdAddedNewFolder);
+  (void)m_newFolderButton.Create(u"新建分组"_s, child | WS_TABSTOP, CRect(226, 150, 300, 174), this, kIdAddedNewFolder);
   (void)m_remarkLabel.Create(u"备注："_s, child, CRect(36, 184, 90, 204), this, kIdRemarkLabel);
   (void)m_remark.Create(child | WS_TABSTOP | ES_AUTOHSCROLL, CRect(90, 182, 300, 204), this, kIdAddedRemark);
   (void)m_accept.Create(u"接受请求"_s, child | WS_TABSTOP | BS_AUTORADIOBUTTON, CRect(36, 192, 200, 212), this,
@@ -121,8 +120,8 @@ BOOL CAddByOther::OnInitDialog() {
   (void)m_reject.Create(u"拒绝请求"_s, child | WS_TABSTOP | BS_AUTORADIOBUTTON, CRect(36, 216, 200, 236), this,
                         kIdReject);
   (void)m_reason.Create(WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL, CRect(56, 240, 300, 262), this, kIdRejectReason);
-  (void)m_alsoBlock.Create(u"将对方列入黑名单"_s, child | WS_TABSTOP | BS_AUTOCHECKBOX, CRect(56, 266, 300, 284),
-                           this, kIdAlsoBlock);
+  (void)m_alsoBlock.Create(u"将对方列入黑名单"_s, child | WS_TABSTOP | BS_AUTOCHECKBOX, CRect(56, 266, 300, 284), this,
+                           kIdAlsoBlock);
   m_reason.SetInputPromote(u"拒绝理由"_s);
   m_reason.SetLimitText(kRejectReasonLimit);
 

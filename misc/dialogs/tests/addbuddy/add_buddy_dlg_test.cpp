@@ -160,7 +160,8 @@ TEST_F(AddBuddyTest, ABlockedPersonStaysBlockedWhenTheUserSaysNoOrTheUploadFails
   (void)world.rights->uploadSinks[0]->OnResult(CallbackResult::TimeOut, nullptr);
   EXPECT_TRUE(world.relations->requests.empty());
   ASSERT_EQ(world.homedeck->boxes.size(), 2u);
-  EXPECT_EQ(world.homedeck->boxes[1], (testing_stubs::FakeHomedeck::Box{u"提示"_s, u"上传黑名单失败!"_s, homedeck::kBoxOk}));
+  EXPECT_EQ(world.homedeck->boxes[1],
+            (testing_stubs::FakeHomedeck::Box{u"提示"_s, u"上传黑名单失败!"_s, homedeck::kBoxOk}));
 }
 
 TEST_F(AddBuddyTest, TheFolderListSkipsRecentContactsAndItemZeroMeansTheDefaultFolder) {
@@ -195,11 +196,13 @@ TEST_F(AddBuddyTest, AtMostThirtyFoldersAreListed) {
 }
 
 TEST_F(AddBuddyTest, TheFolderListIsReadAgainAfterTheNewFolderDialog) {
-  CAddBuddy dialog(world.environment(), [](const QString&) {}, [this](CWnd* parent) {
-    EXPECT_NE(parent, nullptr);
-    world.folders->ids.push_back(9);
-    world.folders->names[9] = u"股友"_s;
-  });
+  CAddBuddy dialog(
+      world.environment(), [](const QString&) {},
+      [this](CWnd* parent) {
+        EXPECT_NE(parent, nullptr);
+        world.folders->ids.push_back(9);
+        world.folders->names[9] = u"股友"_s;
+      });
   dialog.Prepare(Contact(kPerson, u"张三"_s).get());
   ASSERT_TRUE(dialog.ShowModeless());
   auto* combo = static_cast<CComboBox*>(dialog.GetDlgItem(kIdAddBuddyFolders));

@@ -82,7 +82,8 @@ class FakeRelations final : public ComObject<FakeRelations, SingleThreadCount, I
   HRESULT GetContactsByRelation(DWORD, IBaseArray**) override { return E_NOTIMPL; }
   HRESULT AddBuddy(DWORD uin, IBaseData* request, IKeyedSinkBase* callback) override {
     requests.push_back({uin, BaseData::ReadByte(request, u"cOperationType", 0xFF),
-                        BaseData::ReadDword(request, u"cTargetFolderID", 0xFFFF), BaseData::ReadStr(request, u"strIdentity")});
+                        BaseData::ReadDword(request, u"cTargetFolderID", 0xFFFF),
+                        BaseData::ReadStr(request, u"strIdentity")});
     sink = ComPtr<IKeyedSinkBase>(callback);
     return addAnswer;
   }

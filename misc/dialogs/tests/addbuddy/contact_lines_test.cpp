@@ -18,11 +18,11 @@ TEST(ContactLinesTest, AgeCountsFromTheBirthYearAndFrom1910AtTheEarliest) {
     INT64 birth;
     int age;
   } cases[] = {
-      {0, 56},                     // 1970
-      {364 * kDay + 86399, 56},    // the last second of 1970
-      {365 * kDay, 55},            // 1971
+      {0, 56},                          // 1970
+      {364 * kDay + 86399, 56},         // the last second of 1970
+      {365 * kDay, 55},                 // 1971
       {-80 * 366 * kDay, 2026 - 1910},  // before 1910
-      {60LL * 366 * kDay, 0},      // a later year
+      {60LL * 366 * kDay, 0},           // a later year
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.birth);

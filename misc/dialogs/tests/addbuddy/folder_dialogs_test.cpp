@@ -115,7 +115,10 @@ TEST_F(FolderDialogTest, ANewFolderIsCreatedOnlyWhenTheServiceAgrees) {
   };
   const Case cases[] = {
       {"created", S_OK, CallbackResult::Success, IDOK, {}},
-      {"refused by the server", S_OK, CallbackResult::ServerError, IDCANCEL,
+      {"refused by the server",
+       S_OK,
+       CallbackResult::ServerError,
+       IDCANCEL,
        {{u"提示"_s, u"添加失败!"_s, homedeck::kBoxOk}}},
       {"too many folders", HResult(0xE0630001), 0, IDCANCEL, {{u"提示"_s, u"分组已满!"_s, homedeck::kBoxOk}}},
       {"another creation outstanding", E_PENDING, 0, IDCANCEL, {}},
