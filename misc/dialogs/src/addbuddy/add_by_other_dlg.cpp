@@ -22,6 +22,7 @@
 #include "port/wformat.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
+#include "shared/module_log.h"
 
 using namespace Qt::StringLiterals;
 
@@ -93,7 +94,9 @@ void CAddByOther::prepare(IBaseData* request, bool needsAnswer) {
     const QString name = m_env.contactName ? m_env.contactName(m_uin) : QString::number(m_uin);
     m_prompt.SetWindowText(FormatKeyed(u"BeAddedSuccess"_s, name));
   }
-  m_folderChoice.Fill(m_env.lookUp, m_folders);
+  constexpr size_t kMostFolderIds = 29;
+  if (m_folderChoice.Fill(m_env.lookUp, m_folders) > kMostFolderIds)
+    ModuleLog::Write(u"-", __LINE__, u"--", 2, u"DORASSERT", u"分组已达到上限，不能再添加了？！");
 
   if (const auto finder = FindService<IContactFingerMgr>(m_env.lookUp)) {
     const BStr account(m_account);

@@ -6,14 +6,15 @@
 
 namespace sundrix::dialogs {
 
-void FolderChoice::Fill(const ServiceSource& lookUp, CComboBox& combo) {
+size_t FolderChoice::Fill(const ServiceSource& lookUp, CComboBox& combo) {
   const auto folders = FindService<IContactFolderMgr>(lookUp);
-  if (!folders) return;
-  ComPtr<IBaseArray> ids;
-  if (FAILED(folders->GetFolderIds(ids.put())) || !ids) return;
+  if (!folders) return 0;
+  ComPtr<IBaseArray> list;
+  if (FAILED(folders->GetFolderIds(list.put())) || !list) return 0;
   combo.ResetContent();
   m_ids.clear();
-  for (const DWORD id : BaseData::DwordsOf(ids.get())) {
+  const std::vector<DWORD> ids = BaseData::DwordsOf(list.get());
+  for (const DWORD id : ids) {
     if (m_ids.size() == kMaxListedFolders) break;
     if (id == ContactFolder::kRecent) continue;
     ComPtr<IBaseData> folder;
@@ -22,6 +23,7 @@ void FolderChoice::Fill(const ServiceSource& lookUp, CComboBox& combo) {
     (void)combo.AddString(ReadStr(folder.get(), u"strFolderName"));
   }
   (void)combo.SetCurSel(0);
+  return ids.size();
 }
 
 DWORD FolderChoice::FolderForAddition(int selected) const {

@@ -18,8 +18,9 @@ inline constexpr size_t kMaxListedFolders = 30;
 
 class ZV_TEST_API FolderChoice {
  public:
-  // Reads the folders anew and fills `combo` with their names, item 0 selected.
-  void Fill(const ServiceSource& lookUp, CComboBox& combo);
+  // Reads the folders anew and fills `combo` with their names, item 0 selected; the number of
+  // folder ids the service gave.
+  size_t Fill(const ServiceSource& lookUp, CComboBox& combo);
   // The folder id of a selected item; item 0 and no selection give the default folder 1.
   DWORD FolderForAddition(int selected) const;
   // The folder id of a selected item; no selection counts as item 0.
