@@ -254,8 +254,6 @@ void CAddBuddy::onBlackListReply(LONG code) {
     (void)homedeck->ShowMessageBox(u"提示"_s, u"上传黑名单失败!"_s, homedeck::kBoxOk, this);
 }
 
-bool CAddBuddy::overHeadOrName(CPoint point) const { return m_headRect.PtInRect(point) || m_nameRect.PtInRect(point); }
-
 LRESULT CAddBuddy::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT: {
@@ -263,11 +261,9 @@ LRESULT CAddBuddy::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       DrawContactHead(m_env.lookUp, m_uin, reinterpret_cast<CDC*>(wParam), m_headRect);
       return result;
     }
+    case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
-      if (overHeadOrName(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)))) {
-        if (const auto homedeck = FindService<IHomedeckMgr>(m_env.lookUp)) (void)homedeck->ShowContactInfo(m_uin, 0);
-        return 0;
-      }
+      if (HandleContactMouse(m_env.lookUp, m_uin, message, lParam, m_headRect, m_nameRect)) return 0;
       break;
     case WM_CLOSE:
       DestroyWindow();

@@ -72,7 +72,6 @@ class ZV_TEST_API CAddBuddy : public CCommonDlg {
   void unblockThenAdd();
   void layOut();
   void fillInfo();
-  bool overHeadOrName(CPoint point) const;
 
   AddBuddyEnvironment m_env;
   ShowMessage m_showMessage;

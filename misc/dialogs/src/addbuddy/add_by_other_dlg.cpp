@@ -283,12 +283,9 @@ LRESULT CAddByOther::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       DrawContactHead(m_env.lookUp, m_uin, reinterpret_cast<CDC*>(wParam), m_headRect);
       return result;
     }
+    case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
-      if (m_headRect.PtInRect(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) ||
-          m_nameRect.PtInRect(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)))) {
-        if (const auto homedeck = FindService<IHomedeckMgr>(m_env.lookUp)) (void)homedeck->ShowContactInfo(m_uin, 0);
-        return 0;
-      }
+      if (HandleContactMouse(m_env.lookUp, m_uin, message, lParam, m_headRect, m_nameRect)) return 0;
       break;
     case WM_CLOSE:
       close();

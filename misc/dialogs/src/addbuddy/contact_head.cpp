@@ -1,8 +1,10 @@
 #include "addbuddy/contact_head.h"
 
 #include "interfaces/contact_info.h"
+#include "interfaces/homedeck.h"
 #include "kernel/web/display_files.h"
 #include "lookkit/drawing.h"
+#include "port/ui/winuser.h"
 #include "shared/field_read.h"
 #include "storage/file_view.h"
 
@@ -15,6 +17,19 @@ void DrawContactHead(const ServiceSource& lookUp, DWORD uin, CDC* dc, const CRec
   const int head = BaseData::ReadWord(info.get(), u"wHeadIndex");
   const QString picture = StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, head));
   DrawPicture(picture, dc, box.left, box.top, box.Width(), box.Height());
+}
+
+bool HandleContactMouse(const ServiceSource& lookUp, DWORD uin, UINT message, LPARAM lParam, const CRect& head,
+                        const CRect& name) {
+  const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  if (!head.PtInRect(point) && !name.PtInRect(point)) return false;
+  if (message == WM_MOUSEMOVE) {
+    (void)SetCursor(LoadCursor(nullptr, IDC_HAND));
+    return false;
+  }
+  if (message != WM_LBUTTONDOWN) return false;
+  if (const auto homedeck = FindService<IHomedeckMgr>(lookUp)) (void)homedeck->ShowContactInfo(uin, 0);
+  return true;
 }
 
 }  // namespace sundrix::dialogs

@@ -212,6 +212,14 @@ TEST_F(AddBuddyTest, TheFolderListIsReadAgainAfterTheNewFolderDialog) {
   EXPECT_EQ(combo->GetLBText(2), u"股友"_s);
 }
 
+TEST_F(AddBuddyTest, APressOnTheHeadOpensThePersonsInformation) {
+  const auto dialog = Open();
+  (void)dialog->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 200));
+  EXPECT_TRUE(world.homedeck->argsOf(u"ShowContactInfo"_s).empty());
+  (void)dialog->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 60));
+  EXPECT_EQ(world.homedeck->argsOf(u"ShowContactInfo"_s), (std::vector<QStringList>{{u"4242"_s, u"0"_s}}));
+}
+
 TEST_F(AddBuddyTest, TheRequestReplyClosesOrReopensTheDialog) {
   {
     const auto dialog = Open();
