@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "add_buddy_fakes.h"
+#include "addbuddy/add_buddy_mgr.h"
 #include "addbuddy/add_by_other_dlg.h"
 #include "port/ui/button.h"
 #include "port/ui/combo_box.h"
@@ -156,6 +157,20 @@ TEST_F(AddByOtherTest, TheAddedFormFilesTheContactAndUploadsOnlyATypedRemark) {
     EXPECT_EQ(dialog->GetSafeHwnd(), nullptr);
     QCoreApplication::sendPostedEvents();
   }
+}
+
+TEST_F(AddByOtherTest, EveryNoticeOfTheManagerGetsItsOwnDialog) {
+  const auto manager = CAddBuddyMgr::create();
+  manager->SetEnvironment(world.environment());
+  ComPtr<IBaseData> request;
+  ASSERT_TRUE(BaseData::CreateData(request.put()));
+  (void)request->SetStr(u"strAccount", u"5151");
+  EXPECT_EQ(manager->ShowAddByOtherDlg(request.get(), TRUE), S_OK);
+  EXPECT_EQ(manager->ShowAddByOtherDlg(request.get(), FALSE), S_OK);
+  EXPECT_EQ(world.finder->accounts.size(), 2u);
+  // Closing them all leaves nothing behind.
+  for (CBaseDlg* dialog : std::vector<CBaseDlg*>(CBaseDlg::dialogs().begin(), CBaseDlg::dialogs().end()))
+    (void)dialog->SendMessage(WM_CLOSE, 0, 0);
 }
 
 TEST_F(AddByOtherTest, TheRequesterIsLookedUpByAccountAndShownAsText) {
