@@ -1,8 +1,6 @@
 #include "addbuddy/add_buddy_dlg.h"
 
 #include <QDate>
-#include <QFontMetrics>
-#include <QWidget>
 
 #include "addbuddy/contact_head.h"
 #include "addbuddy/contact_lines.h"
@@ -28,17 +26,6 @@ constexpr BYTE kAuthVerify = 1;
 constexpr BYTE kAuthRefuseAll = 2;
 constexpr BYTE kAddDirectly = 1;
 constexpr BYTE kAddWithVerification = 2;
-
-int TextWidth(const CWnd& control, const QString& text) {
-  return control.widget() ? QFontMetrics(control.widget()->font()).horizontalAdvance(text) : 0;
-}
-
-CRect ClientRectOf(CWnd& dialog, CWnd& control) {
-  CRect rect;
-  control.GetWindowRect(&rect);
-  dialog.ScreenToClient(&rect);
-  return rect;
-}
 
 }  // namespace
 
@@ -115,6 +102,7 @@ BOOL CAddBuddy::OnInitDialog() {
   if (const auto rights = FindService<IRightInfoMgr>(m_env.lookUp))
     (void)rights->QueryAddBuddyAuth(m_uin, m_authSink->keyed());
 
+  (void)m_tips.Create(this);
   fillInfo();
   m_prompt.SetWindowText(FormatKeyed(u"AddMsg"_s, m_userName));
   m_folderChoice.Fill(m_env.lookUp, m_folders);
@@ -132,12 +120,8 @@ void CAddBuddy::fillInfo() {
   m_info.SetWindowText(port::formatWideV(u"%s\r\n%s  %d岁  %s", BaseData::Wide(m_userName),
                                          BaseData::Wide(MiscUtilKernel::GetGenderText(m_sex)), age,
                                          BaseData::Wide(MiscUtilKernel::GetAreaFullName(m_areaCode))));
-  const CRect info = ClientRectOf(*this, m_info);
-  m_nameRect =
-      CRect(info.TopLeft(), CSize(TextWidth(m_info, m_userName), QFontMetrics(m_info.widget()->font()).height()));
-  const CRect sign = ClientRectOf(*this, m_signLine);
-  m_signLine.SetWindowText(FitSign(
-      m_sign, [this](const QString& text) { return TextWidth(m_signLine, text); }, sign.Width()));
+  m_nameRect = NameArea(*this, m_info, m_userName);
+  ShowSign(m_signLine, m_tips, m_sign);
 }
 
 void CAddBuddy::layOut() {

@@ -15,6 +15,7 @@
 #include "lookkit/flat_edit.h"
 #include "lookkit/graph_combo.h"
 #include "port/ui/static.h"
+#include "port/ui/tooltip.h"
 #include "port/visibility.h"
 
 struct IBaseData;
@@ -103,6 +104,7 @@ class ZV_TEST_API CAddBuddy : public CCommonDlg {
   CButtonEx m_add;
   CButtonEx m_cancel;
   CButtonEx m_newFolderButton;
+  CToolTipCtrl m_tips;
 };
 
 }  // namespace sundrix::dialogs

@@ -1,9 +1,7 @@
 #include "addbuddy/add_by_other_dlg.h"
 
 #include <QDate>
-#include <QFontMetrics>
 #include <QObject>
-#include <QWidget>
 
 #include "addbuddy/contact_head.h"
 #include "addbuddy/contact_lines.h"
@@ -137,6 +135,7 @@ BOOL CAddByOther::OnInitDialog() {
                     this, IDOK);
   for (CButtonEx* button : {&m_ok, &m_ignore, &m_sendMessage}) button->SetDefaultBitmaps();
   m_newFolderButton.SetInSideDefaultBitmaps();
+  (void)m_tips.Create(this);
   SetWindowText(u"添加好友"_s);
   SetCaption(u"添加好友"_s, FALSE);
   return TRUE;
@@ -155,16 +154,8 @@ void CAddByOther::onUserInfo(LONG code, IBaseData* data) {
       u"%s\r\n%s  %s  %s   %s", BaseData::Wide(name),
       BaseData::Wide(MiscUtilKernel::GetGenderText(BaseData::ReadByte(data, u"cSex"))), BaseData::Wide(age),
       BaseData::Wide(MiscUtilKernel::GetAreaFullName(ReadDword(data, u"dwAreaCode"))), BaseData::Wide(experience)));
-  const QFontMetrics metrics(m_info.widget()->font());
-  CRect info;
-  m_info.GetWindowRect(&info);
-  ScreenToClient(&info);
-  m_nameRect = CRect(info.TopLeft(), CSize(metrics.horizontalAdvance(name), metrics.height()));
-  CRect sign;
-  m_signLine.GetWindowRect(&sign);
-  const QFontMetrics signMetrics(m_signLine.widget()->font());
-  m_signLine.SetWindowText(FitSign(
-      WrapSign(m_sign), [&](const QString& shown) { return signMetrics.horizontalAdvance(shown); }, sign.Width()));
+  m_nameRect = NameArea(*this, m_info, name);
+  ShowSign(m_signLine, m_tips, WrapSign(m_sign));
   m_message.SetWindowText(m_requestMessage);
 }
 

@@ -17,6 +17,7 @@
 #include "lookkit/graph_combo.h"
 #include "port/ui/button.h"
 #include "port/ui/static.h"
+#include "port/ui/tooltip.h"
 #include "port/visibility.h"
 
 class QObject;
@@ -98,6 +99,7 @@ class ZV_TEST_API CAddByOther : public CCommonDlg {
   CButtonEx m_ok;
   CButtonEx m_ignore;
   CButtonEx m_sendMessage;
+  CToolTipCtrl m_tips;
 };
 
 }  // namespace sundrix::dialogs

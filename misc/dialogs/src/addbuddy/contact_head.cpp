@@ -1,9 +1,15 @@
 #include "addbuddy/contact_head.h"
 
+#include <QFontMetrics>
+#include <QWidget>
+
+#include "addbuddy/contact_lines.h"
 #include "interfaces/contact_info.h"
 #include "interfaces/homedeck.h"
 #include "kernel/web/display_files.h"
 #include "lookkit/drawing.h"
+#include "port/ui/static.h"
+#include "port/ui/tooltip.h"
 #include "port/ui/winuser.h"
 #include "shared/field_read.h"
 #include "storage/file_view.h"
@@ -30,6 +36,27 @@ bool HandleContactMouse(const ServiceSource& lookUp, DWORD uin, UINT message, LP
   if (message != WM_LBUTTONDOWN) return false;
   if (const auto homedeck = FindService<IHomedeckMgr>(lookUp)) (void)homedeck->ShowContactInfo(uin, 0);
   return true;
+}
+
+CRect NameArea(CWnd& dialog, CWnd& info, const QString& name) {
+  if (!info.widget()) return {};
+  CRect area;
+  info.GetWindowRect(&area);
+  dialog.ScreenToClient(&area);
+  const QFontMetrics metrics(info.widget()->font());
+  return CRect(area.TopLeft(), CSize(metrics.horizontalAdvance(name), metrics.height()));
+}
+
+void ShowSign(CStatic& line, CToolTipCtrl& tips, const QString& sign) {
+  if (!line.widget()) return;
+  const QFontMetrics metrics(line.widget()->font());
+  CRect client;
+  line.GetClientRect(&client);
+  const QString shown = FitSign(
+      sign, [&](const QString& text) { return metrics.horizontalAdvance(text); }, client.Width());
+  line.SetWindowText(shown);
+  tips.DelTool(&line);
+  if (shown != sign) (void)tips.AddTool(&line, sign);
 }
 
 }  // namespace sundrix::dialogs

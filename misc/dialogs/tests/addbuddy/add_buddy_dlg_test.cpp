@@ -212,6 +212,20 @@ TEST_F(AddBuddyTest, TheFolderListIsReadAgainAfterTheNewFolderDialog) {
   EXPECT_EQ(combo->GetLBText(2), u"股友"_s);
 }
 
+TEST_F(AddBuddyTest, ALongSignIsShortenedToItsLineAndMarkupStaysText) {
+  CAddBuddy dialog(
+      world.environment(), [](const QString&) {}, NewFolderRunner());
+  const ComPtr<IBaseData> contact = Contact(kPerson, u"张三"_s);
+  const QString sign = u"<a href='x'>"_s + QString(200, u'长');
+  (void)contact->SetStr(u"strSign", BaseData::Wide(sign));
+  dialog.Prepare(contact.get());
+  ASSERT_TRUE(dialog.ShowModeless());
+  const QString shown = dialog.GetDlgItem(kIdAddBuddySign)->GetWindowText();
+  EXPECT_TRUE(shown.startsWith(u"<a href='x'>"_s)) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(u"..."_s));
+  EXPECT_LT(shown.size(), sign.size());
+}
+
 TEST_F(AddBuddyTest, APressOnTheHeadOpensThePersonsInformation) {
   const auto dialog = Open();
   (void)dialog->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 200));
