@@ -1,6 +1,6 @@
-// The user dialogs' services (add a contact, settings, find, report abuse). Their owner is
-// not built yet: this is the one declaration, up to the operations callers use, in the owner's
-// slot order.
+// The user dialogs' services (add a contact, settings, find, report abuse), served by Sundrix.
+// The add-contact service is complete; the others' owners are not built yet: theirs are
+// declared up to the operations callers use, in the owner's slot order.
 #pragma once
 
 #include "port/bstr.h"

@@ -27,6 +27,8 @@ constexpr TextReader kReaders[] = {
     // The windows' text services.
     {nullptr, u"Text", true, 0, ValueKind::Text},
     {nullptr, u"text", true, 0, ValueKind::Text},
+    // The add-contact dialogs' texts formatted with a name.
+    {nullptr, u"FormatKeyed", false, 0, ValueKind::Text},
     // Functions of one file that hand a key on.
     {u"kernel/contacts/src/presence/contact_folder_mgr.cpp", u"ensure", false, 1, ValueKind::Text},
     {u"kernel/web/src/group_pictures.cpp", u"refuse", false, 0, ValueKind::Text},
@@ -62,6 +64,7 @@ constexpr RunTimeKeys kRunTimeKeys[] = {
     {u"kernel/web/src/group_pictures.cpp", u"refuse", From::Caller},
     {u"misc/agent/src/agents/buddy_msg_agent.cpp", u"FormatText", From::Caller},
     {u"misc/agent/src/agents/group_notice_texts.cpp", u"Emit", From::Caller},
+    {u"misc/dialogs/src/addbuddy/contact_lines.cpp", u"FormatKeyed", From::Caller},
     {u"misc/agent/src/agents/group_notice_texts.cpp", u"EmitFormatted", From::Caller},
     {u"mainwindow/panels/src/buddy/core_panel_services.cpp", u"Text", From::Caller},
     {u"mainwindow/panels/src/buddy/panel_menu.cpp", u"Add", From::Caller},
@@ -154,6 +157,9 @@ constexpr FormatText kFormats[] = {
     {u"IDS_GROUP_REJECTJOIN_1", u"%s%s"},
     {u"IDS_GROUP_REJECTJOIN_2", u"%s%s"},
     {u"SendC2CFailed", u"%s"},
+    {u"AddMsg", u"%s"},
+    {u"CannotAdd", u"%s"},
+    {u"BeAddedSuccess", u"%s"},
 };
 
 std::string Text(const QString& text) { return text.toStdString(); }

@@ -17,12 +17,9 @@ namespace {
 
 using ClassTable = std::span<const sundrix::ServedClass> (*)();
 
-// One line per area of Sundrix that serves classes.
+// The class tables of the areas of Sundrix that serve classes.
 const ClassTable kTables[] = {
-    sundrix::FrameClasses,
-    sundrix::NoticeClasses,
-    sundrix::AgentClasses,
-    sundrix::MiscClasses,
+    sundrix::FrameClasses, sundrix::NoticeClasses, sundrix::AgentClasses, sundrix::MiscClasses, sundrix::DialogClasses,
 };
 
 constexpr GUID kAppId = "{96390FB7-A853-42D8-B233-660FCF0028D3}"_guid;

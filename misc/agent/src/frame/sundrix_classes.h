@@ -33,5 +33,6 @@ ZV_TEST_API std::span<const ServedClass> FrameClasses();
 ZV_TEST_API std::span<const ServedClass> NoticeClasses();
 ZV_TEST_API std::span<const ServedClass> AgentClasses();
 ZV_TEST_API std::span<const ServedClass> MiscClasses();
+ZV_TEST_API std::span<const ServedClass> DialogClasses();
 
 }  // namespace sundrix

@@ -1,5 +1,7 @@
 #include "misc/misc_app.h"
 
+#include <memory>
+
 #include "interfaces/callback_sinks.h"
 #include "interfaces/chat_session.h"
 #include "interfaces/discuss.h"
@@ -11,6 +13,7 @@
 #include "interfaces/stock.h"
 #include "interfaces/talkpane_setting.h"
 #include "interfaces/tray.h"
+#include "joingroup/add_group_dlg.h"
 #include "kernel/web/contact_queries.h"
 #include "kernel/web/group_util.h"
 #include "port/ui/wnd.h"
@@ -59,6 +62,16 @@ MiscAppEnvironment MiscAppEnvironment::Platform() {
   environment.isGroupMember = [](DWORD groupId) { return GroupUtil::GetGroupMemberFlg(groupId) != FALSE; };
   environment.contactName = [](DWORD uin) { return ContactUtil::GetContactName(uin); };
   environment.nextRequestKey = [] { return DWORD(MiscUtil::MakeUniqueId()); };
+  // One join dialog for the actions, filled anew for each group.
+  environment.showJoinDialog = [dialog = std::make_shared<dialogs::CAddGroupDlg>()](const JoinGroupRequest& request) {
+    if (!dialog->GetSafeHwnd()) {
+      dialog->m_groupId = request.groupId;
+      dialog->m_ownerUin = request.ownerUin;
+      dialog->m_ownerName = request.ownerName;
+      dialog->m_groupName = request.groupName;
+    }
+    (void)dialog->ShowModeless();
+  };
   return environment;
 }
 

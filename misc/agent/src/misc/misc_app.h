@@ -35,7 +35,7 @@ struct MiscAppEnvironment {
   // Offers the join-group request for a group; unset, nothing is shown.
   std::function<void(const JoinGroupRequest&)> showJoinDialog;
 
-  // Kernel's group and contact helpers; no join dialog.
+  // Kernel's group and contact helpers and the join-group dialog.
   static MiscAppEnvironment Platform();
 };
 

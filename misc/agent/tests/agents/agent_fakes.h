@@ -35,6 +35,7 @@
 #include "testing/stubs/fake_homedeck.h"
 #include "testing/stubs/fake_homedeck_setting.h"
 #include "testing/stubs/fake_route_center.h"
+#include "testing/stubs/platform_texts.h"
 
 namespace agents_test {
 
@@ -82,12 +83,7 @@ inline std::vector<Element> ElementsOf(IIMMsgPack* pack) {
   return out;
 }
 
-// Sets texts of the configuration section "platform" (other texts stay).
-inline void SetPlatformTexts(std::initializer_list<std::pair<QString, QString>> texts) {
-  const ComPtr<IBaseData> section = NewData();
-  for (const auto& [key, text] : texts) section->SetStr(BaseData::Wide(key), BaseData::Wide(text));
-  (void)BaseConfig::SetConfigData(u"platform"_s, section.get(), 0);
-}
+using testing_stubs::SetPlatformTexts;
 
 using FakeRoute = testing_stubs::FakeRouteCenter;
 using testing_stubs::FakeHomedeckSetting;
