@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "packets/audio_requests.h"
-#include "packets/media_commands.h"
+#include "media/media_commands.h"
 #include "records/voice_record.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"

@@ -5,7 +5,7 @@
 
 #include "packets/audio_packets.h"
 #include "packets/audio_requests.h"
-#include "packets/media_commands.h"
+#include "media/media_commands.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 

@@ -11,7 +11,7 @@
 #include "interfaces/cs_processor.h"
 #include "packets/audio_packets.h"
 #include "packets/audio_requests.h"
-#include "packets/media_commands.h"
+#include "media/media_commands.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "shared/misc_util.h"

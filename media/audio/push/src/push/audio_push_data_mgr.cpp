@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "interfaces/audio_center.h"
-#include "packets/media_commands.h"
+#include "media/media_commands.h"
 #include "push/audio_service.h"
 
 namespace audio {
