@@ -16,7 +16,8 @@ namespace media {
 
 class IKeepAliveOwner;
 class CKeepAliveTimerSink;
-class CKeepAliveReplySink;
+template <typename Owner>
+class ReplyAdapter;
 
 // The lines a server's keep-alive logs: a lost reply, and a keep-alive sent at the check
 // because the network came back or went away.
@@ -69,7 +70,7 @@ class CCsKeepAlive {
   const KeepAliveTexts& m_texts;
   std::function<bool()> m_networkUp;
   ComPtr<CKeepAliveTimerSink> m_timerSink;
-  ComPtr<CKeepAliveReplySink> m_replySink;
+  ComPtr<ReplyAdapter<CCsKeepAlive>> m_replySink;
   bool m_checkTimerRunning = false;
   bool m_broken = false;
   bool m_outstanding = false;

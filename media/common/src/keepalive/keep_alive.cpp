@@ -6,6 +6,7 @@
 #include "media/keep_alive_owner.h"
 #include "media/media_packets.h"
 #include "media/media_requests.h"
+#include "media/reply_adapter.h"
 #include "network/net_helper.h"
 #include "shared/base_data.h"
 #include "shared/module_log.h"
@@ -42,28 +43,12 @@ class CKeepAliveTimerSink final : public ComObject<CKeepAliveTimerSink, SingleTh
   CCsKeepAlive* m_owner;
 };
 
-// The keep-alive request's reply and time-out; detached by the keep-alive before it goes.
-class CKeepAliveReplySink final : public ComObject<CKeepAliveReplySink, SingleThreadCount, ICSReplySink> {
- public:
-  explicit CKeepAliveReplySink(CCsKeepAlive* owner) : m_owner(owner) {}
-  void Detach() { m_owner = nullptr; }
-  HRESULT OnReply(IBaseData* reply, IBaseData* request) override {
-    return m_owner ? m_owner->OnReply(reply, request) : 0;
-  }
-  HRESULT OnTimeOut(IBaseData* request) override { return m_owner ? m_owner->OnTimeOut(request) : 0; }
-
- private:
-  friend class ComObject<CKeepAliveReplySink, SingleThreadCount, ICSReplySink>;
-  ~CKeepAliveReplySink() override = default;
-  CCsKeepAlive* m_owner;
-};
-
 CCsKeepAlive::CCsKeepAlive(IKeepAliveOwner* owner, const KeepAliveTexts& texts, std::function<bool()> networkUp)
     : m_owner(owner),
       m_texts(texts),
       m_networkUp(networkUp ? std::move(networkUp) : std::function<bool()>(MachineNetworkUp)),
       m_timerSink(CKeepAliveTimerSink::create(this)),
-      m_replySink(CKeepAliveReplySink::create(this)) {}
+      m_replySink(ReplyAdapter<CCsKeepAlive>::create(this, &CCsKeepAlive::OnReply, &CCsKeepAlive::OnTimeOut)) {}
 
 CCsKeepAlive::~CCsKeepAlive() {
   (void)Timer::KillTimer(m_timerSink.get(), 0);
