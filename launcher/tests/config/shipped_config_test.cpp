@@ -24,11 +24,11 @@ namespace {
 const QStringList kMadeBeforeTheConfiguration{u"CCoreCenter"_s};
 
 // Points the built modules announce on that no built module listens to: the lecture room
-// (not built yet) takes the audio events and the send-key changes; the others have no
-// listener in the system.
-const QStringList kUnheardPoints{u"IAudioCenterEventSink"_s, u"IBuddyLevelEvt"_s,    u"IIMBlackListEvent"_s,
-                                 u"IStkExpertEventSink"_s,   u"IServerBannerSink"_s, u"IMiniBlogEvt"_s,
-                                 u"ISendModeEvt"_s};
+// (not built yet) takes the audio and video events and the send-key changes; the others have
+// no listener in the system.
+const QStringList kUnheardPoints{u"IAudioCenterEventSink"_s, u"IVideoEventSink"_s,     u"IBuddyLevelEvt"_s,
+                                 u"IIMBlackListEvent"_s,     u"IStkExpertEventSink"_s, u"IServerBannerSink"_s,
+                                 u"IMiniBlogEvt"_s,          u"ISendModeEvt"_s};
 
 // Objects made one per conversation, each of which registers its own sink while it lives (the
 // temporary chat session also offers Kernel an inert temporary-message extension).
@@ -62,6 +62,7 @@ constexpr Forwarder kForwarders[] = {
     {u"kernel/login/src/services/service_source.cpp", u"PlatformService", Ask::Service, true},
     {u"peer/setup/src/helpers/peer_identity.cpp", u"PlatformService", Ask::Service, true},
     {u"media/audio/push/src/push/audio_service.cpp", u"PlatformService", Ask::Service, true},
+    {u"media/video/push/src/push/video_service.cpp", u"PlatformService", Ask::Service, true},
     {u"kernel/login/src/session/session_events.h", u"ForEachEventSink", Ask::Point, true},
     {u"kernel/messages/src/c2cpic/c2c_environment.cpp", u"createObject", Ask::Object, true},
     {u"launcher/src/real_services.cpp", u"getService", Ask::Service, true},

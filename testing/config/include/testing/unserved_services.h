@@ -37,6 +37,7 @@ inline constexpr UnservedLookUp kUnservedLookUps[] = {
     {"{3B31C6E2-F9C8-4156-9E1F-3B6F1DAB022B}"_guid, u"ISameSelfStk", u"CSameSelfStk"},
     {"{0F8CF1E3-4FEC-4B3C-A419-15586A185FF6}"_guid, u"ISpitefulReport", u"CSpitefulReport"},
     {"{32EEF0A8-C9A5-414D-8285-10E2A8EE5675}"_guid, u"IAudioCenter", u"CAudioCenter"},
+    {"{F413BD05-22E5-4510-B51A-9BF84C8C02A7}"_guid, u"IFauxcamMgr", u"CFauxcamMgr"},
 };
 
 // The core's failed look-up reports (testing_log::failedLookUps) less those of the list.

@@ -16,8 +16,8 @@ bool IsSentContentType(BYTE type) {
 
 HRESULT BuildLoginRequest(DWORD room, DWORD subRoom, const QString& ticket, const QByteArray& sessionKey,
                           DWORD keyOffsets, IBaseData** request) {
-  return media::BuildRoomLogin(media::kAudioRoomFields, kLoginSubCommand, room, subRoom, ticket, sessionKey,
-                               keyOffsets, request);
+  return media::BuildRoomLogin(media::kAudioRoomFields, kLoginSubCommand, room, subRoom, ticket, sessionKey, keyOffsets,
+                               request);
 }
 
 HRESULT BuildDataRequest(DWORD room, DWORD subRoom, BYTE contentType, DWORD seq, DWORD time, const QByteArray& data,

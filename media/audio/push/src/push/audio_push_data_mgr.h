@@ -25,7 +25,7 @@ inline constexpr CLSID CLSID_CAudioPushDataMgr = "{837AB3AB-0DC4-44BC-A216-9E7DB
 
 class ZV_TEST_API CAudioPushDataMgr : public ComObject<CAudioPushDataMgr, AtomicCount, DispatchStub<IAudioPushDataMgr>,
                                                        DispatchStub<IIMObject>, IProvideClassInfo>,
-                              public media::IPushSinkOwner {
+                                      public media::IPushSinkOwner {
  public:
   CAudioPushDataMgr();
   explicit CAudioPushDataMgr(ServiceSource services);

@@ -58,8 +58,8 @@ CVideoCenter::CVideoCenter() : CVideoCenter(PlatformService) {}
 
 CVideoCenter::CVideoCenter(ServiceSource services, std::function<bool()> networkUp)
     : m_services(std::move(services)),
-      m_replySink(media::ReplyAdapter<CVideoCenter>::create(this, &CVideoCenter::OnLoginReply,
-                                                            &CVideoCenter::OnLoginTimeOut)),
+      m_replySink(
+          media::ReplyAdapter<CVideoCenter>::create(this, &CVideoCenter::OnLoginReply, &CVideoCenter::OnLoginTimeOut)),
       m_keepAlive(this, media::kVideoKeepAliveTexts, std::move(networkUp)) {}
 
 CVideoCenter::~CVideoCenter() {
@@ -152,8 +152,7 @@ HRESULT CVideoCenter::OnRecvPacket(WORD command, IBaseData* push, LONG, LONG) {
   const std::optional<media::RoomPush> piece = media::ReadRoomPush(kVideoRoomFields, subCommand, command, push);
   if (!piece) return E_FAIL;
   if (piece->data.isEmpty()) return S_OK;
-  if (std::optional<QByteArray> image = m_assembler.Take(piece->seq, piece->data))
-    m_dispatcher.Add(std::move(*image));
+  if (std::optional<QByteArray> image = m_assembler.Take(piece->seq, piece->data)) m_dispatcher.Add(std::move(*image));
   return S_OK;
 }
 

@@ -32,10 +32,9 @@ class ReplyAdapter;
 
 namespace fauxcam {
 
-class ZV_TEST_API CVideoCenter
-    : public ComObject<CVideoCenter, AtomicCount, DispatchStub<IVideoCenter>, DispatchStub<IIMComponent>,
-                       IProvideClassInfo, ITimerSink>,
-      public media::IKeepAliveOwner {
+class ZV_TEST_API CVideoCenter : public ComObject<CVideoCenter, AtomicCount, DispatchStub<IVideoCenter>,
+                                                  DispatchStub<IIMComponent>, IProvideClassInfo, ITimerSink>,
+                                 public media::IKeepAliveOwner {
  public:
   static constexpr LONG kRetryBudget = 10;
   // A reconnection that could not send its login is retried after this pause (timer 3).

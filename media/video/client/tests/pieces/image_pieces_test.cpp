@@ -62,10 +62,7 @@ TEST(ImageSender, CutsEachImageIntoPiecesOfOneSequence) {
   const std::vector<Piece> pieces = SentPieces(images).Await(5);
   // The empty image sends nothing but takes sequence 1.
   const std::vector<std::pair<DWORD, QByteArray>> expected{
-      {2, images[1]},
-      {3, images[2].left(5120)},
-      {3, images[2].mid(5120)},
-      {4, images[3].left(5120)},
+      {2, images[1]},           {3, images[2].left(5120)}, {3, images[2].mid(5120)}, {4, images[3].left(5120)},
       {4, images[3].mid(5120)},
   };
   ASSERT_EQ(pieces.size(), expected.size());
