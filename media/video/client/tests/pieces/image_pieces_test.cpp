@@ -89,6 +89,26 @@ TEST(ImageSender, KeepsTheNewestElevenAndRefusesOversizedImages) {
   EXPECT_TRUE(sender.Push(reinterpret_cast<const BYTE*>(oversized.constData()), DWORD(oversized.size() - 1)));
 }
 
+TEST(ImageSender, AStopBetweenPiecesEndsTheImageThere) {
+  ImageSender sender;
+  const QByteArray image = Image(ImageSender::kMaxImageBytes, 'z');  // 100 pieces
+  ASSERT_TRUE(sender.Push(reinterpret_cast<const BYTE*>(image.constData()), DWORD(image.size())));
+  std::mutex lock;
+  size_t sent = 0;
+  sender.Start([&](DWORD, const QByteArray&) {
+    const std::lock_guard held(lock);
+    ++sent;
+    return true;
+  });
+  ASSERT_TRUE(runUntil([&] {
+    const std::lock_guard held(lock);
+    return sent >= 1;
+  }));
+  sender.Stop();
+  const std::lock_guard held(lock);
+  EXPECT_LT(sent, size_t(100));
+}
+
 TEST(NewestImages, AMovedQueueStillKeepsTheNewestEleven) {
   NewestImages from;
   NewestImages to;
