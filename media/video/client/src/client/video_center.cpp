@@ -149,10 +149,11 @@ HRESULT CVideoCenter::OnRecvPacket(WORD command, IBaseData* push, LONG, LONG) {
     return S_OK;
   CBuffer body;
   if (!BaseData::GetMem(push, u"bufBodyBuf", body) || body.IsEmpty()) return 1;
-  const std::optional<media::RoomPush> piece = media::ReadRoomPush(kVideoRoomFields, subCommand, command, push);
-  if (!piece) return E_FAIL;
-  if (piece->data.isEmpty()) return S_OK;
-  if (std::optional<QByteArray> image = m_assembler.Take(piece->seq, piece->data)) m_dispatcher.Add(std::move(*image));
+  const std::optional<media::RoomPush> pushed = media::ReadRoomPush(kVideoRoomFields, subCommand, command, push);
+  if (!pushed) return E_FAIL;
+  if (pushed->data.isEmpty()) return S_OK;
+  if (std::optional<QByteArray> image = m_assembler.Take(pushed->seq, pushed->data))
+    m_dispatcher.Add(std::move(*image));
   return S_OK;
 }
 
@@ -201,6 +202,7 @@ HRESULT CVideoCenter::SendKeepAlive(media::CCsKeepAlive* keepAlive, IBaseData* r
 
 HRESULT CVideoCenter::OpenConnection(LONG channelKind) {
   const ComPtr<IIMConnectionMgr> connections = FindService<IIMConnectionMgr>(m_services);
+  StopProcessors();
   ReleaseProcessors();
   if (!connections || FAILED(connections->CreateCSProcessor(m_loginProcessor.put())) ||
       FAILED(connections->CreateCSProcessor(m_dataProcessor.put())) || !m_loginProcessor || !m_dataProcessor) {
