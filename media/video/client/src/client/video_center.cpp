@@ -111,6 +111,7 @@ HRESULT CVideoCenter::ConnectToSrv(BSTR server, LONG port, DWORD room, DWORD sub
   m_port = port;
   m_room = room;
   m_subRoom = subRoom;
+  (void)Timer::KillTimer(this, kRetryTimer);  // a new connection ends any pending retry
   const HRESULT opened = OpenConnection(channelKind);
   if (opened != S_OK) return opened;
   m_retries = kRetryBudget;
