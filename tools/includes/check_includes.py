@@ -46,7 +46,8 @@ MODULES = {
              BASE + ["shared", "platform", "network", "storage", "host", "kernel"]),
     "stock": ("Stock", ["stock"], "the stock data service: FAST decoding, stock packets",
               BASE + ["shared", "platform", "network", "storage", "host", "kernel"]),
-    "media": ("Audio, Fauxcam", ["audio", "fauxcam"], "the lecture rooms' voice and video",
+    # media/common is zvmedia, the media protocol compiled into both modules.
+    "media": ("Audio, Fauxcam, zvmedia", ["audio", "fauxcam", "media"], "the lecture rooms' voice and video",
               BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin"]),
     "launcher": ("zv, zvlauncher", [], "the program",
                  BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin", "controls", "misc",

@@ -24,12 +24,13 @@ namespace {
 const QStringList kMadeBeforeTheConfiguration{u"CCoreCenter"_s};
 
 // Points the built modules announce on that no built module listens to: the lecture room
-// (not built yet) takes the audio events and the send-key changes, the file-transfer windows
-// (not built yet) the file-transfer events and requests; the others have no listener in the
-// system.
-const QStringList kUnheardPoints{u"IAudioCenterEventSink"_s, u"IBuddyLevelEvt"_s,     u"IIMBlackListEvent"_s,
-                                 u"IStkExpertEventSink"_s,   u"IServerBannerSink"_s,  u"IMiniBlogEvt"_s,
-                                 u"ISendModeEvt"_s,          u"IFileTransferEvent"_s, u"IFileRequestSink"_s};
+// (not built yet) takes the audio and video events and the send-key changes, the file-transfer
+// windows (not built yet) the file-transfer events and requests; the others have no listener in
+// the system.
+const QStringList kUnheardPoints{u"IAudioCenterEventSink"_s, u"IVideoEventSink"_s,     u"IBuddyLevelEvt"_s,
+                                 u"IIMBlackListEvent"_s,     u"IStkExpertEventSink"_s, u"IServerBannerSink"_s,
+                                 u"IMiniBlogEvt"_s,          u"ISendModeEvt"_s,        u"IFileTransferEvent"_s,
+                                 u"IFileRequestSink"_s};
 
 // Objects made one per conversation, each of which registers its own sink while it lives (the
 // temporary chat session also offers Kernel an inert temporary-message extension).
@@ -64,6 +65,7 @@ constexpr Forwarder kForwarders[] = {
     {u"peer/setup/src/helpers/peer_identity.cpp", u"PlatformService", Ask::Service, true},
     {u"media/audio/push/src/push/audio_service.cpp", u"PlatformService", Ask::Service, true},
     {u"stock/frame/src/stock_services.cpp", u"PlatformService", Ask::Service, true},
+    {u"media/video/push/src/push/video_service.cpp", u"PlatformService", Ask::Service, true},
     {u"kernel/login/src/session/session_events.h", u"ForEachEventSink", Ask::Point, true},
     {u"kernel/messages/src/c2cpic/c2c_environment.cpp", u"createObject", Ask::Object, true},
     {u"launcher/src/real_services.cpp", u"getService", Ask::Service, true},

@@ -16,7 +16,8 @@ struct ModuleSources {
   QStringList folders;
 };
 
-// "shared" is compiled into every module; its code is counted with Common's.
+// "shared" is compiled into every module; its code is counted with Common's. "media/common" is
+// compiled into Audio and Fauxcam; its code is counted with Audio's.
 inline const std::vector<ModuleSources>& SourceModules() {
   static const std::vector<ModuleSources> modules{
       {u"libCommon.so", {QStringLiteral("platform"), QStringLiteral("shared")}},
@@ -31,7 +32,7 @@ inline const std::vector<ModuleSources>& SourceModules() {
       {u"zv", {QStringLiteral("launcher")}},
       {u"libMarshald.so", {QStringLiteral("host")}},
       {u"libPeerway.so", {QStringLiteral("peer")}},
-      {u"libAudio.so", {QStringLiteral("media/audio")}},
+      {u"libAudio.so", {QStringLiteral("media/audio"), QStringLiteral("media/common")}},
       {u"libFauxcam.so", {QStringLiteral("media/video")}},
       {u"libStock.so", {QStringLiteral("stock")}},
   };

@@ -13,6 +13,9 @@ constexpr WORD kMediaCommand = 0x3300;
 constexpr WORD kLogin = 1;
 constexpr WORD kSend = 2;
 constexpr WORD kPush = 3;
+constexpr WORD kVideoLogin = 0xA001;
+constexpr WORD kVideoSend = 0xA002;
+constexpr WORD kVideoPush = 0xA003;
 constexpr WORD kKeepAlive = 5;
 // Room, sub-room, ticket length and the application type around the ticket.
 constexpr qsizetype kLoginFixedBytes = 4 + 4 + 1 + 1 + 2;
@@ -72,7 +75,7 @@ void FakeMediaServer::stopListening() {
 }
 
 void FakeMediaServer::pushGarbage(DWORD uin, const QByteArray& body) {
-  if (const auto client = clientOf(uin)) sendPush(*client, uin + 1, body);
+  if (const auto client = clientOf(uin)) sendPush(*client, uin + 1, body, kPush);
 }
 
 void FakeMediaServer::pushOwnUin(DWORD uin, const QByteArray& data) {
@@ -87,14 +90,14 @@ void FakeMediaServer::pushOwnUin(DWORD uin, const QByteArray& data) {
   testing_login::PutDword(body, 0);
   testing_login::PutWord(body, WORD(data.size()));
   body.append(data);
-  sendPush(*client, uin, body);
+  sendPush(*client, uin, body, kPush);
 }
 
 void FakeMediaServer::handle(const testing_net::CsRequest& request) {
   if (request.header.cmd == kKeepAlive) return keepAlive(request);
   if (request.header.cmd != kMediaCommand) return;
-  if (request.header.subCmd == kLogin) return login(request);
-  if (request.header.subCmd == kSend) return relay(request);
+  if (request.header.subCmd == kLogin || request.header.subCmd == kVideoLogin) return login(request);
+  if (request.header.subCmd == kSend || request.header.subCmd == kVideoSend) return relay(request);
 }
 
 void FakeMediaServer::login(const testing_net::CsRequest& request) {
@@ -102,7 +105,7 @@ void FakeMediaServer::login(const testing_net::CsRequest& request) {
   const QByteArray body = Decipher(request.rawBody, key);
   m_lastLoginBody = body;
   DWORD code = m_refusal;
-  Member member{request.header.fromUin, 0, 0};
+  Member member{request.header.fromUin, 0, 0, request.header.subCmd == kVideoLogin};
   if (body.size() < kLoginFixedBytes) {
     code = 2;
   } else {
@@ -126,12 +129,14 @@ void FakeMediaServer::login(const testing_net::CsRequest& request) {
 }
 
 void FakeMediaServer::relay(const testing_net::CsRequest& request) {
-  m_chunks.push_back(request.body);
+  const bool video = request.header.subCmd == kVideoSend;
+  (video ? m_pieces : m_chunks).push_back(request.body);
   const auto speaker = m_members.find(request.client);
-  if (speaker == m_members.end()) return;
+  if (speaker == m_members.end() || speaker->second.video != video) return;
   for (const auto& [client, member] : m_members)
-    if (client != request.client && member.room == speaker->second.room && member.subRoom == speaker->second.subRoom)
-      sendPush(client, speaker->second.uin, request.body);
+    if (client != request.client && member.video == video && member.room == speaker->second.room &&
+        member.subRoom == speaker->second.subRoom)
+      sendPush(client, speaker->second.uin, request.body, video ? kVideoPush : kPush);
 }
 
 void FakeMediaServer::keepAlive(const testing_net::CsRequest& request) {
@@ -142,10 +147,10 @@ void FakeMediaServer::keepAlive(const testing_net::CsRequest& request) {
     m_heldKeepAlives.push_back(request);
 }
 
-void FakeMediaServer::sendPush(int client, DWORD speaker, const QByteArray& body) {
+void FakeMediaServer::sendPush(int client, DWORD speaker, const QByteArray& body, WORD subCommand) {
   CsPacket::Header header;
   header.cmd = kMediaCommand;
-  header.subCmd = kPush;
+  header.subCmd = subCommand;
   header.seq = ++m_pushSeq;
   header.fromUin = speaker;
   m_server->sendPacket(client, header, body, false);

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "media/media_commands.h"
 #include "packets/audio_requests.h"
-#include "packets/media_commands.h"
 #include "records/voice_record.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"

@@ -32,6 +32,7 @@ class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, IMC
   // The session's facts.
   DWORD uin = 0;
   QString account;
+  QString ticket;     // the service ticket of the media servers
   QByteArray digest;  // the login data
   WORD status = 0;
   BYTE netType = 1;
@@ -88,6 +89,11 @@ class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, IMC
   }
   HRESULT GetAccount(BSTR* out) override {
     *out = toBSTR(account);
+    return S_OK;
+  }
+  HRESULT GetTicket(BSTR* out) override {
+    if (!out) return E_POINTER;
+    *out = toBSTR(ticket);
     return S_OK;
   }
   HRESULT GetLoginData(IBuffer** out) override {

@@ -12,11 +12,11 @@
 #include "interfaces/channel.h"
 #include "interfaces/cs_processor.h"
 #include "interfaces/im_center.h"
-#include "keepalive/cs_keep_alive.h"
 #include "kernel/cs_request.h"
+#include "media/keep_alive.h"
+#include "media/media_commands.h"
 #include "packets/audio_packets.h"
 #include "packets/audio_requests.h"
-#include "packets/media_commands.h"
 #include "port/answer_as.h"
 #include "port/messages.h"
 #include "port/post_to_main.h"
@@ -73,7 +73,7 @@ CAudioCenter::CAudioCenter(ServiceSource services)
       m_replySink(
           CSReplyAdapter<CAudioCenter>::create(this, &CAudioCenter::OnLoginReply, &CAudioCenter::OnLoginTimeOut)),
       m_retryTimer(CRetryTimerSink::create(this)),
-      m_keepAlive(std::make_unique<CCsKeepAlive>(static_cast<IKeepAliveOwner*>(this))),
+      m_keepAlive(std::make_unique<CCsKeepAlive>(static_cast<IKeepAliveOwner*>(this), media::kAudioKeepAliveTexts)),
       m_sender(std::make_unique<CVoiceSender>()),
       m_music(std::make_unique<CMusicRelay>(m_services)),
       m_speakers(std::make_unique<CSocketDataDealMap>()),

@@ -12,7 +12,7 @@
 
 #include "interfaces/audio_center.h"
 #include "interfaces/platform_core.h"
-#include "keepalive/keep_alive_owner.h"
+#include "media/keep_alive_owner.h"
 #include "port/thread_event.h"
 #include "port/visibility.h"
 #include "shared/service_source.h"
@@ -24,7 +24,8 @@ class CSReplyAdapter;
 
 namespace audio {
 
-class CCsKeepAlive;
+using media::CCsKeepAlive;
+using media::IKeepAliveOwner;
 class CVoiceSender;
 class CMusicRelay;
 class CSocketDataDeal;

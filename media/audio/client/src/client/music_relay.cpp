@@ -1,7 +1,7 @@
 #include "client/music_relay.h"
 
 #include "interfaces/tonejack.h"
-#include "packets/media_commands.h"
+#include "media/media_commands.h"
 
 namespace audio {
 namespace {

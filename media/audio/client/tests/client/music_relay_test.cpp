@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "client/music_relay.h"
-#include "packets/media_commands.h"
+#include "media/media_commands.h"
 #include "testing/stubs/fake_tonejack.h"
 
 namespace audio {

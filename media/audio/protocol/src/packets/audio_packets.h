@@ -1,33 +1,29 @@
-// The packet descriptions of the audio server's login, data, push and keep-alive packets.
-// Numbers are big-endian and texts UTF-8 with a closing zero byte.
+// The packet descriptions of the audio server's login, data and push packets: the media
+// servers' room packets under the audio server's field names ("Audio_RoomId", …).
 #pragma once
 
-#include "port/visibility.h"
-#include "shared/field_coder.h"
+#include "media/media_packets.h"
 
 namespace audio {
 
 // Writes room, sub-room, ticket length, ticket and application type; reads the return code.
-class ZV_TEST_API CAudioLoginPacket : public CPacketFieldCoder {
- protected:
-  void DescribeRequest() override;
-  void DescribeReply(IBaseData* context) override;
+class CAudioLoginPacket final : public media::CRoomLoginPacket {
+ public:
+  CAudioLoginPacket() : CRoomLoginPacket(media::kAudioRoomFields) {}
 };
 
 // Writes one data chunk of the sender; reads the return code.
-class ZV_TEST_API CAudioSendPacket : public CPacketFieldCoder {
- protected:
-  void DescribeRequest() override;
-  void DescribeReply(IBaseData* context) override;
+class CAudioSendPacket final : public media::CRoomSendPacket {
+ public:
+  CAudioSendPacket() : CRoomSendPacket(media::kAudioRoomFields) {}
 };
 
 // Reads one pushed chunk of another member: the data count comes from "Recv_Contentlen".
-class ZV_TEST_API CAudioRecvPacket : public CPacketFieldCoder {
- protected:
-  void DescribeReply(IBaseData* context) override;
+class CAudioRecvPacket final : public media::CRoomRecvPacket {
+ public:
+  CAudioRecvPacket() : CRoomRecvPacket(media::kAudioRoomFields) {}
 };
 
-// The keep-alive: an empty body, a reply that is not read.
-class ZV_TEST_API CKeepAlivePacket : public CPacketFieldCoder {};
+using media::CKeepAlivePacket;
 
 }  // namespace audio

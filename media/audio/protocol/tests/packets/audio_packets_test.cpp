@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include "media/media_commands.h"
 #include "packets/audio_packets.h"
 #include "packets/audio_requests.h"
-#include "packets/media_commands.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 

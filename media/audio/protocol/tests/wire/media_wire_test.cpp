@@ -9,9 +9,9 @@
 #include <QString>
 
 #include "interfaces/cs_processor.h"
+#include "media/media_commands.h"
 #include "packets/audio_packets.h"
 #include "packets/audio_requests.h"
-#include "packets/media_commands.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "shared/misc_util.h"

@@ -6,6 +6,7 @@
 
 #include "interfaces/cs_processor.h"
 #include "interfaces/platform_core.h"
+#include "media/push_sink.h"
 #include "port/visibility.h"
 #include "shared/service_source.h"
 
@@ -22,10 +23,9 @@ struct ZV_INTERFACE IAudioPushDataMgr : IDispatch {
 
 inline constexpr CLSID CLSID_CAudioPushDataMgr = "{837AB3AB-0DC4-44BC-A216-9E7DBC534A18}"_guid;
 
-class CPushSinkAdapter;
-
 class ZV_TEST_API CAudioPushDataMgr : public ComObject<CAudioPushDataMgr, AtomicCount, DispatchStub<IAudioPushDataMgr>,
-                                                       DispatchStub<IIMObject>, IProvideClassInfo> {
+                                                       DispatchStub<IIMObject>, IProvideClassInfo>,
+                                      public media::IPushSinkOwner {
  public:
   CAudioPushDataMgr();
   explicit CAudioPushDataMgr(ServiceSource services);
@@ -39,15 +39,15 @@ class ZV_TEST_API CAudioPushDataMgr : public ComObject<CAudioPushDataMgr, Atomic
   HRESULT GetClassInfo(ITypeInfo** info) override;
 
   // The sink's handlers: 0, or 1 when there is no audio client.
-  HRESULT OnPushPacket(WORD command, IBaseData* push);
-  HRESULT OnNetBroken(LONG error);
+  HRESULT OnPushPacket(WORD command, IBaseData* push) override;
+  HRESULT OnNetBroken(LONG error) override;
 
  protected:
   ~CAudioPushDataMgr() override;
 
  private:
   ServiceSource m_services;
-  ComPtr<CPushSinkAdapter> m_sink;
+  ComPtr<media::CMediaPushSink> m_sink;
 };
 
 }  // namespace audio

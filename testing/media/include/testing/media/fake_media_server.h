@@ -1,8 +1,10 @@
-// A fake audio server on 127.0.0.1 (TCP, ephemeral port) for tests: takes room logins
-// (deciphered with the key the client drew, rebuilt from the offsets in the addressee, and
-// with the account's ticket checked), relays each data chunk to the others logged in to the
-// same room and sub-room, answers keep-alives, and has switches for the failures a client must
-// survive. Runs on the thread that created it, through that thread's event loop.
+// A fake media server on 127.0.0.1 (TCP, ephemeral port) for tests, audio and video in one:
+// takes room logins (sub-command 1 for audio, 0xA001 for video; deciphered with the key the
+// client drew, rebuilt from the offsets in the addressee, and with the account's ticket
+// checked), relays each data chunk (2) or picture piece (0xA002) to the others logged in to the
+// same room and sub-room for the same medium (as 3 or 0xA003), answers keep-alives, and has
+// switches for the failures a client must survive. Runs on the thread that created it,
+// through that thread's event loop.
 #pragma once
 
 #include <map>
@@ -51,6 +53,8 @@ class FakeMediaServer {
   int keepAlives() const { return m_keepAlives; }
   // Data chunks received (sub-command 2) and their bodies, in order.
   const std::vector<QByteArray>& chunks() const { return m_chunks; }
+  // Picture pieces received (sub-command 0xA002), their bodies in order.
+  const std::vector<QByteArray>& pieces() const { return m_pieces; }
   // The last login's deciphered body.
   const QByteArray& lastLoginBody() const { return m_lastLoginBody; }
   // Connections accepted so far.
@@ -61,13 +65,14 @@ class FakeMediaServer {
     DWORD uin = 0;
     DWORD room = 0;
     DWORD subRoom = 0;
+    bool video = false;
   };
 
   void handle(const testing_net::CsRequest& request);
   void login(const testing_net::CsRequest& request);
   void relay(const testing_net::CsRequest& request);
   void keepAlive(const testing_net::CsRequest& request);
-  void sendPush(int client, DWORD speaker, const QByteArray& body);
+  void sendPush(int client, DWORD speaker, const QByteArray& body, WORD subCommand);
   std::optional<int> clientOf(DWORD uin) const;
 
   QByteArray m_keyText;
@@ -76,6 +81,7 @@ class FakeMediaServer {
   std::map<int, Member> m_members;
   std::vector<testing_net::CsRequest> m_heldKeepAlives;
   std::vector<QByteArray> m_chunks;
+  std::vector<QByteArray> m_pieces;
   QByteArray m_lastLoginBody;
   KeepAliveReplies m_keepAliveMode = KeepAliveReplies::Answer;
   DWORD m_refusal = 0;

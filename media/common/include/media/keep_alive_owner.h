@@ -9,7 +9,7 @@ struct IBaseData;
 struct IProtocolParseBase;
 struct ICSReplySink;
 
-namespace audio {
+namespace media {
 
 class CCsKeepAlive;
 
@@ -26,4 +26,4 @@ class IKeepAliveOwner {
   ~IKeepAliveOwner() = default;
 };
 
-}  // namespace audio
+}  // namespace media

@@ -6,15 +6,15 @@
 #include <QStringList>
 
 #include "interfaces/cs_processor.h"
-#include "keepalive/cs_keep_alive.h"
-#include "keepalive/keep_alive_owner.h"
+#include "media/keep_alive.h"
+#include "media/keep_alive_owner.h"
 #include "port/bstr.h"
 #include "testing/core/network_components.h"
 #include "testing/event_loop.h"
 #include "testing/manual_clock.h"
 #include "testing/media/fake_media_server.h"
 
-namespace audio {
+namespace media {
 namespace {
 
 using testing_media::FakeMediaServer;
@@ -77,7 +77,7 @@ class CsKeepAliveTest : public ::testing::Test {
   FakeMediaServer server;
   ConnectionOwner owner{core};
   bool networkUp = true;
-  CCsKeepAlive keepAlive{&owner, [this] { return networkUp; }};
+  CCsKeepAlive keepAlive{&owner, kAudioKeepAliveTexts, [this] { return networkUp; }};
 };
 
 TEST_F(CsKeepAliveTest, OneKeepAliveAMinuteWhileTheRepliesCome) {
@@ -160,4 +160,4 @@ TEST_F(CsKeepAliveTest, ANetworkGoingDownSendsAKeepAliveAtTheCheck) {
 }
 
 }  // namespace
-}  // namespace audio
+}  // namespace media

@@ -8,18 +8,28 @@
 #include <functional>
 
 #include "port/com.h"
-#include "port/visibility.h"
 
 struct IBaseData;
-template <typename Owner>
-class CSReplyAdapter;
+class QString;
 
-namespace audio {
+namespace media {
 
 class IKeepAliveOwner;
 class CKeepAliveTimerSink;
+template <typename Owner>
+class ReplyAdapter;
 
-class ZV_TEST_API CCsKeepAlive {
+// The lines a server's keep-alive logs: a lost reply, and a keep-alive sent at the check
+// because the network came back or went away.
+struct KeepAliveTexts {
+  const char16_t* timedOut;
+  const char16_t* networkBack;
+  const char16_t* networkDown;
+};
+extern const KeepAliveTexts kAudioKeepAliveTexts;
+extern const KeepAliveTexts kVideoKeepAliveTexts;
+
+class CCsKeepAlive {
  public:
   static constexpr UINT kKeepAliveTimer = 1;
   static constexpr UINT kCheckTimer = 2;
@@ -27,7 +37,7 @@ class ZV_TEST_API CCsKeepAlive {
   static constexpr UINT kCheckIntervalMs = 30000;
 
   // `networkUp` tells whether the machine has a working network.
-  explicit CCsKeepAlive(IKeepAliveOwner* owner, std::function<bool()> networkUp = {});
+  CCsKeepAlive(IKeepAliveOwner* owner, const KeepAliveTexts& texts, std::function<bool()> networkUp = {});
   ~CCsKeepAlive();
   CCsKeepAlive(const CCsKeepAlive&) = delete;
   CCsKeepAlive& operator=(const CCsKeepAlive&) = delete;
@@ -57,12 +67,13 @@ class ZV_TEST_API CCsKeepAlive {
   void ReportBreak(const QString& reason);
 
   IKeepAliveOwner* m_owner;
+  const KeepAliveTexts& m_texts;
   std::function<bool()> m_networkUp;
   ComPtr<CKeepAliveTimerSink> m_timerSink;
-  ComPtr<CSReplyAdapter<CCsKeepAlive>> m_replySink;
+  ComPtr<ReplyAdapter<CCsKeepAlive>> m_replySink;
   bool m_checkTimerRunning = false;
   bool m_broken = false;
   bool m_outstanding = false;
 };
 
-}  // namespace audio
+}  // namespace media

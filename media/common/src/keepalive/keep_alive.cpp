@@ -1,15 +1,17 @@
-#include "keepalive/cs_keep_alive.h"
+#include "media/keep_alive.h"
 
 #include "common/timer.h"
-#include "keepalive/keep_alive_owner.h"
-#include "kernel/cs_request.h"
+#include "interfaces/cs_processor.h"
+#include "interfaces/timer_sink.h"
+#include "media/keep_alive_owner.h"
+#include "media/media_packets.h"
+#include "media/media_requests.h"
+#include "media/reply_adapter.h"
 #include "network/net_helper.h"
-#include "packets/audio_packets.h"
-#include "packets/audio_requests.h"
 #include "shared/base_data.h"
 #include "shared/module_log.h"
 
-namespace audio {
+namespace media {
 namespace {
 
 constexpr char16_t kTag[] = u"CCCSNPLog";
@@ -17,6 +19,13 @@ constexpr char16_t kTag[] = u"CCCSNPLog";
 bool MachineNetworkUp() { return UtilNetWorkHelper::IsNetConnectionOK() != 0; }
 
 }  // namespace
+
+const KeepAliveTexts kAudioKeepAliveTexts{u"Audio Keep Alive超时了，判断为掉线",
+                                          u"音频连接服务器,检测到网络断线,立马发心跳确认是否断线！",
+                                          u"音频连接服务器，检测到网络断线,立马发心跳确认是否断线！"};
+const KeepAliveTexts kVideoKeepAliveTexts{u"Video Keep Alive超时了，判断为掉线",
+                                          u"视频连接服务器,检测到网络断线,立马发心跳确认是否断线！",
+                                          u"视频连接服务器,检测到网络断线,立马发心跳确认是否断线！"};
 
 // The timers' call-back; detached by the keep-alive before it goes.
 class CKeepAliveTimerSink final : public ComObject<CKeepAliveTimerSink, SingleThreadCount, ITimerSink> {
@@ -34,11 +43,12 @@ class CKeepAliveTimerSink final : public ComObject<CKeepAliveTimerSink, SingleTh
   CCsKeepAlive* m_owner;
 };
 
-CCsKeepAlive::CCsKeepAlive(IKeepAliveOwner* owner, std::function<bool()> networkUp)
+CCsKeepAlive::CCsKeepAlive(IKeepAliveOwner* owner, const KeepAliveTexts& texts, std::function<bool()> networkUp)
     : m_owner(owner),
+      m_texts(texts),
       m_networkUp(networkUp ? std::move(networkUp) : std::function<bool()>(MachineNetworkUp)),
       m_timerSink(CKeepAliveTimerSink::create(this)),
-      m_replySink(CSReplyAdapter<CCsKeepAlive>::create(this, &CCsKeepAlive::OnReply, &CCsKeepAlive::OnTimeOut)) {}
+      m_replySink(ReplyAdapter<CCsKeepAlive>::create(this, &CCsKeepAlive::OnReply, &CCsKeepAlive::OnTimeOut)) {}
 
 CCsKeepAlive::~CCsKeepAlive() {
   (void)Timer::KillTimer(m_timerSink.get(), 0);
@@ -95,7 +105,7 @@ HRESULT CCsKeepAlive::OnReply(IBaseData*, IBaseData*) {
 
 HRESULT CCsKeepAlive::OnTimeOut(IBaseData*) {
   m_outstanding = false;
-  ModuleLog::Write(u"-", __LINE__, u"--", 2, kTag, u"Audio Keep Alive超时了，判断为掉线");
+  ModuleLog::Write(u"-", __LINE__, u"--", 2, kTag, u"%s", m_texts.timedOut);
   ReportBreak(QStringLiteral("SEND KEEP ALIVE TIMEOUT"));
   return 0;
 }
@@ -103,10 +113,10 @@ HRESULT CCsKeepAlive::OnTimeOut(IBaseData*) {
 void CCsKeepAlive::Check() {
   const bool networkUp = m_networkUp();
   if (m_broken && networkUp) {
-    ModuleLog::Write(u"-", __LINE__, u"--", 2, kTag, u"音频连接服务器,检测到网络断线,立马发心跳确认是否断线！");
+    ModuleLog::Write(u"-", __LINE__, u"--", 2, kTag, u"%s", m_texts.networkBack);
     SendKeepAlive();
   } else if (!m_broken && !networkUp) {
-    ModuleLog::Write(u"-", __LINE__, u"--", 2, kTag, u"%s", u"音频连接服务器，检测到网络断线,立马发心跳确认是否断线！");
+    ModuleLog::Write(u"-", __LINE__, u"--", 2, kTag, u"%s", m_texts.networkDown);
     SendKeepAlive();
   }
 }
@@ -116,4 +126,4 @@ void CCsKeepAlive::ReportBreak(const QString& reason) {
   m_owner->OnConnectionBroken(this, reason);
 }
 
-}  // namespace audio
+}  // namespace media

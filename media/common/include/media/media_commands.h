@@ -9,12 +9,16 @@ inline constexpr WORD kMediaCommand = 0x3300;
 inline constexpr WORD kLoginSubCommand = 1;
 inline constexpr WORD kSendSubCommand = 2;
 inline constexpr WORD kPushSubCommand = 3;
+// The video server's sub-commands of the same command.
+inline constexpr WORD kVideoLoginSubCommand = 0xA001;
+inline constexpr WORD kVideoSendSubCommand = 0xA002;
+inline constexpr WORD kVideoPushSubCommand = 0xA003;
 inline constexpr WORD kKeepAliveCommand = 5;
 inline constexpr WORD kKeepAliveSubCommand = 0;
 
-// "Audio_AppType" of the audio client's login.
-inline constexpr WORD kAudioAppType = 1;
-// "Audio_TicketLen" is one byte.
+// The application type of a room login.
+inline constexpr WORD kRoomAppType = 1;
+// The ticket length of a room login is one byte.
 inline constexpr int kMaxTicketBytes = 255;
 // "Send_Contentlen" is one word.
 inline constexpr DWORD kMaxContentLength = 0xFFFF;
