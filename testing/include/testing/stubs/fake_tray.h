@@ -29,6 +29,10 @@ class FakeTray final : public ComObject<FakeTray, SingleThreadCount, ITrayMgr> {
                       QString::fromUtf16(key));
     return S_OK;
   }
+  HRESULT RemovePendingMsg(BSTR, BSTR, BSTR) override { return E_NOTIMPL; }
+  HRESULT OpenPendingMsg(BOOL) override { return E_NOTIMPL; }
+  HRESULT RecreateTrayIcon() override { return E_NOTIMPL; }
+  HRESULT ClearPendingMsgs() override { return E_NOTIMPL; }
 
  private:
   ~FakeTray() = default;
