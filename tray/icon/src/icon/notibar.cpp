@@ -1,6 +1,5 @@
 #include "icon/notibar.h"
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -42,8 +41,8 @@ CNotibar::~CNotibar() {
 }
 
 HRESULT CNotibar::Create(ITrayIconSink* sink) {
-  m_recver.Create(sink, this, [] {
-    const QPoint cursor = QCursor::pos();
+  m_recver.Create(sink, this, [this] {
+    const QPoint cursor = m_shell->cursorPos();
     return POINT{cursor.x(), cursor.y()};
   });
   m_shell->setMouseHandler([this](UINT message) {

@@ -1,6 +1,7 @@
 // The desktop's shell icon over QSystemTrayIcon. Its activations become the Windows mouse
 // messages of a tray icon: a click is a left button down and up, a double click 515, the
 // context request a right button down and up.
+#include <QCursor>
 #include <QSystemTrayIcon>
 
 #include "shell/tray_shell.h"
@@ -10,6 +11,14 @@ namespace notibar {
 namespace {
 
 constexpr UINT kLeftDown = 513, kLeftUp = 514, kLeftDouble = 515, kRightDown = 516, kRightUp = 517;
+
+// A null frame is an empty slot: a transparent picture, so the icon keeps its place.
+QIcon visibleFrame(const QIcon& frame) {
+  if (!frame.isNull()) return frame;
+  QPixmap empty(16, 16);
+  empty.fill(Qt::transparent);
+  return QIcon(empty);
+}
 
 class SystemTrayShell final : public TrayShell {
  public:
@@ -35,14 +44,15 @@ class SystemTrayShell final : public TrayShell {
   }
   void setMouseHandler(std::function<void(UINT)> handler) override { m_handler = std::move(handler); }
   void show(const QIcon& frame) override {
-    m_icon.setIcon(frame);
+    m_icon.setIcon(visibleFrame(frame));
     m_icon.show();
   }
-  void setIcon(const QIcon& frame) override { m_icon.setIcon(frame); }
+  void setIcon(const QIcon& frame) override { m_icon.setIcon(visibleFrame(frame)); }
   void setToolTip(const QString& text) override { m_icon.setToolTip(text); }
   void hide() override { m_icon.hide(); }
   bool isShown() const override { return m_icon.isVisible() && QSystemTrayIcon::isSystemTrayAvailable(); }
   QRect geometry() const override { return m_icon.geometry(); }
+  QPoint cursorPos() const override { return QCursor::pos(); }
 
  private:
   QSystemTrayIcon m_icon;

@@ -28,6 +28,8 @@ class TrayShell {
   virtual bool isShown() const = 0;
   // Empty when the host does not tell.
   virtual QRect geometry() const = 0;
+  // Where the mouse is on the screen.
+  virtual QPoint cursorPos() const = 0;
 };
 
 using TrayShellFactory = std::function<std::unique_ptr<TrayShell>()>;

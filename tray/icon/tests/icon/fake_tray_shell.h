@@ -15,6 +15,7 @@ struct ShellState {
   QIcon frame;
   QString toolTip;
   QRect geometry;
+  QPoint cursor{-100, -100};
   int shows = 0;
   std::function<void(UINT)> mouse;
 };
@@ -33,6 +34,7 @@ class FakeTrayShell final : public notibar::TrayShell {
   void hide() override { m_state->visible = false; }
   bool isShown() const override { return m_state->visible && m_state->trayPresent; }
   QRect geometry() const override { return m_state->visible ? m_state->geometry : QRect(); }
+  QPoint cursorPos() const override { return m_state->cursor; }
 
  private:
   std::shared_ptr<ShellState> m_state;
