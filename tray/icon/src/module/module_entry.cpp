@@ -16,6 +16,7 @@ using ClassTable = std::span<const notibar::ServedClass> (*)();
 // One line per area of Notibar that serves classes.
 const ClassTable kTables[] = {
     notibar::IconClasses,
+    notibar::ManagerClasses,
 };
 
 constexpr ComModule::ModuleIdentity kIdentity{GUID_NULL, notibar::kNotibarAppId};
