@@ -1,6 +1,7 @@
 // Kernel's message chains as tests watch them: chains named "main/sub/key" that the test adds
 // (listed and found by exact name, each answering the count of waiting messages the test sets),
-// the chains closed, and the messages added to the chains that GetChain hands out.
+// the chains closed, the chains whose first message was taken, and the messages added to the
+// chains that GetChain hands out.
 #pragma once
 
 #include <utility>
@@ -56,6 +57,10 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
       m_owner->closed.push_back(name());
       return S_OK;
     }
+    HRESULT TakeFirst() override {
+      m_owner->takenFirst.push_back(name());
+      return S_OK;
+    }
     HRESULT GetCount(DWORD* waiting) override {
       *waiting = count;
       return S_OK;
@@ -75,6 +80,7 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
 
   std::vector<ComPtr<Chain>> chains;  // listed by GetChains, searched by FindChain
   std::vector<QString> closed;        // names of the chains closed
+  std::vector<QString> takenFirst;    // names of the chains whose first message was taken
   std::vector<QString> pushed;        // the chain name of each message added
   std::vector<IBaseData*> items;      // those messages
 
