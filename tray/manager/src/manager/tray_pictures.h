@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 struct IContactInfoCore;
 
@@ -18,18 +19,18 @@ inline constexpr UINT kIconOnline = 7725, kIconOffline = 7727, kIconBusy = 7731,
                       kIconInvisible = 7733;
 
 // The skin file of a status icon ("Notibar/online.ico", ...).
-QString StatusIconFile(UINT statusIcon);
+ZV_TEST_API QString StatusIconFile(UINT statusIcon);
 // The status icon of an own status (1 online, 2 busy, 3 away, 5 invisible, any other offline).
-UINT StatusIconOf(WORD status);
+ZV_TEST_API UINT StatusIconOf(WORD status);
 
 // A skin picture through the cache: an icon file as it is, any other picture with its magenta
 // pixels transparent.
-QIcon CachedPicture(const QString& path);
+ZV_TEST_API QIcon CachedPicture(const QString& path);
 // Empties the cache.
-void ClearPictureCache();
+ZV_TEST_API void ClearPictureCache();
 
 // The six frames of a message icon set: the picture five times and an empty slot; no frames
 // for "mobile" and for a buddy whose head cannot be found.
-std::vector<QIcon> MessageFrames(const QString& mainType, const QString& key, IContactInfoCore* contacts);
+ZV_TEST_API std::vector<QIcon> MessageFrames(const QString& mainType, const QString& key, IContactInfoCore* contacts);
 
 }  // namespace notibar
