@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Draws the tray's icons: Notibar/<status>.ico for the own status (a filled dot, a ring for
+invisible) and Notibar/<kind>.ico for the kinds of pending messages (a rounded square).
+
+    tools/skin/generate_tray.py [output folder]   (default: skin/default beside this tree)
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from glyphs import write_ico  # noqa: E402
+
+SIZE = 16
+STATUS_DOTS = {
+    "online": (60, 190, 70),
+    "offline": (150, 150, 150),
+    "busy": (220, 60, 50),
+    "away": (240, 190, 40),
+}
+MESSAGE_KINDS = {
+    "group": (60, 120, 220),
+    "discuss": (150, 80, 200),
+    "systemmsg": (240, 140, 30),
+}
+
+
+def shape(colour, square=False, ring=False):
+    """pixel(x, y) -> (r, g, b, a): a dot or a square of `colour` with a darker rim."""
+    rim = tuple(int(v * 0.6) for v in colour)
+
+    def pixel(x, y):
+        dx, dy = x - 7.5, y - 7.5
+        reach = max(abs(dx), abs(dy)) if square else (dx * dx + dy * dy) ** 0.5
+        if reach > 6.5:
+            return (0, 0, 0, 0)
+        if reach > 5.5:
+            return rim + (255,)
+        return (0, 0, 0, 0) if ring else colour + (255,)
+
+    return pixel
+
+
+def generate(root):
+    folder = os.path.join(root, "Notibar")
+    for name, colour in STATUS_DOTS.items():
+        write_ico(os.path.join(folder, name + ".ico"), SIZE, shape(colour))
+    write_ico(os.path.join(folder, "invisible.ico"), SIZE, shape(STATUS_DOTS["offline"], ring=True))
+    for name, colour in MESSAGE_KINDS.items():
+        write_ico(os.path.join(folder, name + ".ico"), SIZE, shape(colour, square=True))
+
+
+if __name__ == "__main__":
+    here = os.path.dirname(os.path.abspath(__file__))
+    generate(os.path.normpath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "skin", "default")))
