@@ -6,9 +6,7 @@
 #include <QImage>
 #include <QPixmap>
 
-#include "interfaces/contact_info.h"
-#include "kernel/web/display_files.h"
-#include "shared/field_read.h"
+#include "common/buddy_head.h"
 #include "shared/path_util.h"
 #include "storage/file_view.h"
 
@@ -34,15 +32,6 @@ QIcon loadPicture(const QString& path) {
   QPixmap pixmap = QPixmap::fromImage(image.scaled(16, 16));
   pixmap.setMask(pixmap.createMaskFromColor(QColor(255, 0, 255), Qt::MaskInColor));
   return QIcon(pixmap);
-}
-
-QString headFile(const QString& key, IContactInfoCore* contacts) {
-  if (!contacts) return {};
-  const DWORD uin = key.toUInt();
-  ComPtr<IBaseData> info;
-  WORD headIndex = 0;
-  if (SUCCEEDED(contacts->GetContactInfo(uin, 0, info.put())) && info) headIndex = BaseData::ReadWord(info.get(), u"wHeadIndex");
-  return ContactUtil::GetHeadFile2(uin, headIndex);
 }
 
 }  // namespace
@@ -92,7 +81,7 @@ std::vector<QIcon> MessageFrames(const QString& mainType, const QString& key, IC
   QString file;
   if (mainType == u"mobile") return {};
   if (mainType == u"buddy")
-    file = headFile(key, contacts);
+    file = BuddyHeadFile(key.toUInt(), contacts);
   else if (mainType == u"group")
     file = skinFile(u"Notibar/group.ico"_s);
   else if (mainType == u"discuss")
