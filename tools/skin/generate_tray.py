@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the tray's icons: Notibar/<status>.ico for the own status (a filled dot, a ring for
-invisible) and Notibar/<kind>.ico for the kinds of pending messages (a rounded square).
+"""Draws the tray's pictures: Notibar/<status>.ico for the own status (a filled dot, a ring for
+invisible), Notibar/<kind>.ico for the kinds of pending messages (a square) and the blue head
+band of the pending-message box, Notibar/MsgContainer_Head.bmp.
 
     tools/skin/generate_tray.py [output folder]   (default: skin/default beside this tree)
 """
@@ -8,6 +9,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from generate import mix, write_bmp  # noqa: E402
 from glyphs import write_ico  # noqa: E402
 
 SIZE = 16
@@ -17,6 +19,8 @@ STATUS_DOTS = {
     "busy": (220, 60, 50),
     "away": (240, 190, 40),
 }
+HEAD_WIDTH, HEAD_HEIGHT = 217, 35
+HEAD_TOP, HEAD_BOTTOM = (70, 150, 220), (30, 100, 180)
 MESSAGE_KINDS = {
     "group": (60, 120, 220),
     "discuss": (150, 80, 200),
@@ -47,6 +51,8 @@ def generate(root):
     write_ico(os.path.join(folder, "invisible.ico"), SIZE, shape(STATUS_DOTS["offline"], ring=True))
     for name, colour in MESSAGE_KINDS.items():
         write_ico(os.path.join(folder, name + ".ico"), SIZE, shape(colour, square=True))
+    write_bmp(os.path.join(folder, "MsgContainer_Head.bmp"), HEAD_WIDTH, HEAD_HEIGHT,
+              lambda x, y: mix(HEAD_TOP, HEAD_BOTTOM, y / (HEAD_HEIGHT - 1)))
 
 
 if __name__ == "__main__":

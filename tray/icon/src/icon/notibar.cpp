@@ -236,13 +236,18 @@ HRESULT CNotibar::RecreateIcon() {
 }
 
 HRESULT CNotibar::SuspendMsgBox(BOOL suspend) {
-  if (!suspend) return S_OK;
-  m_sets.clear();
-  stopBlinking();
-  HideTooltip(0);
+  if (suspend) {
+    m_sets.clear();
+    stopBlinking();
+  }
+  m_recver.SuspendMsgBox(suspend);
   return S_OK;
 }
 
-HRESULT CNotibar::UpdateMsgItem(BSTR, BSTR, BSTR, DWORD, DWORD, BOOL) { return E_NOTIMPL; }
+HRESULT CNotibar::UpdateMsgItem(BSTR mainType, BSTR subType, BSTR key, DWORD msgId, DWORD count, BOOL add) {
+  m_recver.UpdateMsgItem(toQString(mainType, true), toQString(subType, true), toQString(key, true), msgId, count,
+                         add);
+  return S_OK;
+}
 
 }  // namespace notibar

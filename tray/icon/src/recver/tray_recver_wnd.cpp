@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QStyleHints>
 
 #include "interfaces/contact_status.h"
@@ -9,6 +10,7 @@
 #include "interfaces/im_center.h"
 #include "interfaces/sundrix.h"
 #include "kernel/contacts/contact_util.h"
+#include "msgbox/msg_container_wnd.h"
 #include "port/messages.h"
 #include "common/log.h"
 #include "port/post_to_main.h"
@@ -25,6 +27,8 @@ constexpr UINT_PTR kLeaveTimer = 2;       // while hovering: has the cursor left
 constexpr UINT_PTR kHoverPollTimer = 3;   // the host tells no mouse moves: look for the cursor
 constexpr UINT kHoverPollMs = 250;
 constexpr LONG kIconReach = 8;  // pixels around the icon's point that count as on the icon
+constexpr UINT kBoxHideDelayMs = 100;
+constexpr int kBoxEdgeGap = 229;  // from the screen's right edge when the icon is too close to it
 
 UINT doubleClickTime() { return UINT(QGuiApplication::styleHints()->mouseDoubleClickInterval()); }
 
@@ -53,6 +57,8 @@ WORD statusOfCommand(UINT id) {
 
 }  // namespace
 
+CTrayRecverWnd::CTrayRecverWnd() : m_selfUin([] { return ContactUtil::GetSelfUin(); }) {}
+
 CTrayRecverWnd::~CTrayRecverWnd() { Destroy(); }
 
 bool CTrayRecverWnd::Create(ITrayIconSink* sink, ITrayIcon* owner, std::function<POINT()> cursor) {
@@ -60,6 +66,7 @@ bool CTrayRecverWnd::Create(ITrayIconSink* sink, ITrayIcon* owner, std::function
   m_sink = ComPtr<ITrayIconSink>(sink);
   m_owner = owner;
   m_cursor = std::move(cursor);
+  m_box = std::make_unique<CMsgContainerWnd>(m_services);
   m_window = CreateMessageWindow(u"notibarwnd", &CTrayRecverWnd::procedure, this);
   if (m_window) SetTimer(m_window, kHoverPollTimer, kHoverPollMs);
   return m_window != nullptr;
@@ -70,6 +77,7 @@ void CTrayRecverWnd::Destroy() {
   HWND window = m_window;
   m_window = nullptr;
   DestroyWindow(window);  // its WM_DESTROY no longer reaches this object
+  if (m_box && m_box->m_hWnd) m_box->DestroyWindow();
   passOn(0, WM_DESTROY);
   m_sink.reset();
 }
@@ -99,6 +107,7 @@ void CTrayRecverWnd::onIconMessage(UINT iconId, UINT mouse) {
       if (m_hovering) return;
       m_hovering = true;
       m_savedId = iconId;
+      ShowMsgBox(true);
       SetTimer(m_window, kLeaveTimer, doubleClickTime());
       break;
     case kLeftUp:
@@ -114,6 +123,9 @@ void CTrayRecverWnd::onIconMessage(UINT iconId, UINT mouse) {
     case kLeftDouble:
       m_clickPending = false;
       break;
+    case kRightDown:
+      ShowMsgBox(false);
+      break;
     default:
       break;
   }
@@ -127,6 +139,7 @@ void CTrayRecverWnd::onTimer(UINT_PTR id) {
     m_clickPending = false;
   } else if (id == kLeaveTimer) {
     if (cursorOnIcon()) return;
+    ShowMsgBox(false);
     KillTimer(m_window, kLeaveTimer);
     m_hovering = false;
     passOn(m_savedId, kMouseLeave);
@@ -141,6 +154,46 @@ bool CTrayRecverWnd::cursorOnIcon() const {
   const POINT cursor = m_cursor();
   return cursor.x >= icon.x - kIconReach && cursor.x < icon.x + kIconReach && cursor.y >= icon.y - kIconReach &&
          cursor.y < icon.y + kIconReach;
+}
+
+void CTrayRecverWnd::ShowMsgBox(bool show) {
+  if (!m_box || !m_owner) return;
+  if (m_boxSuspended) {
+    if (show) return;
+    if (m_box->m_hWnd) m_box->ShowWindow(SW_HIDE);
+    m_owner->HideTooltip(0);
+    return;
+  }
+  if (m_selfUin() == 0) return;
+  if (!show) {
+    m_owner->HideTooltip(0);
+    if (m_box->m_hWnd && m_box->IsWindowVisible()) m_box->SetTimer(kHideTimer, kBoxHideDelayMs);
+    return;
+  }
+  m_owner->HideTooltip(1);
+  if (!m_box->m_hWnd) {
+    POINT icon{kIconReach, kIconReach};
+    if (FAILED(m_owner->GetIconPos(&icon))) icon = POINT{kIconReach, kIconReach};
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->geometry().width() : 0;
+    LONG x = icon.x;
+    if (screenWidth - x < kMsgBoxWidth) x = screenWidth - kBoxEdgeGap;
+    m_box->CreateMsgBox(RECT{x, icon.y - 85, x + kMsgBoxWidth, icon.y - 15});
+    m_box->SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  } else if (m_box->IsWindowVisible()) {
+    return;
+  }
+  m_box->ShowRows();
+}
+
+void CTrayRecverWnd::SuspendMsgBox(bool suspend) {
+  m_boxSuspended = suspend;
+  if (suspend) ShowMsgBox(false);
+}
+
+void CTrayRecverWnd::UpdateMsgItem(const QString& mainType, const QString& subType, const QString& keyText,
+                                   DWORD msgId, DWORD count, bool add) {
+  if (m_box) m_box->UpdateMsgItem(mainType, subType, keyText, msgId, count, add);
 }
 
 void CTrayRecverWnd::onCommand(UINT id) {

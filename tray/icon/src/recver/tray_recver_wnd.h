@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "interfaces/tray.h"
 #include "port/com.h"
@@ -11,6 +12,8 @@
 #include "common/tray_services.h"
 
 namespace notibar {
+
+class CMsgContainerWnd;
 
 // The icon's call-back message and the mouse messages it carries.
 inline constexpr UINT kTrayCallbackMessage = 1149;
@@ -23,7 +26,7 @@ inline constexpr UINT kCmdShowMain = 1000, kCmdExit = 1001, kCmdOnline = 1002, k
 
 class ZV_TEST_API CTrayRecverWnd {
  public:
-  CTrayRecverWnd() = default;
+  CTrayRecverWnd();
   ~CTrayRecverWnd();
   CTrayRecverWnd(const CTrayRecverWnd&) = delete;
   CTrayRecverWnd& operator=(const CTrayRecverWnd&) = delete;
@@ -34,6 +37,16 @@ class ZV_TEST_API CTrayRecverWnd {
   void Destroy();
   HWND window() const { return m_window; }
   void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
+  void SetSelfUinSource(std::function<DWORD()> selfUin) { m_selfUin = std::move(selfUin); }
+
+  // Shows the pending-message box beside the icon (after login), or lets it go.
+  void ShowMsgBox(bool show);
+  // A suspended box is not shown; suspending hides it.
+  void SuspendMsgBox(bool suspend);
+  void UpdateMsgItem(const QString& mainType, const QString& subType, const QString& keyText, DWORD msgId,
+                     DWORD count, bool add);
+  // Null before Create.
+  CMsgContainerWnd* msgBox() const { return m_box.get(); }
  private:
   static LRESULT procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void onIconMessage(UINT iconId, UINT mouse);
@@ -49,8 +62,11 @@ class ZV_TEST_API CTrayRecverWnd {
   ITrayIcon* m_owner = nullptr;
   bool m_hovering = false;
   bool m_clickPending = false;
+  bool m_boxSuspended = false;
   UINT m_savedId = 0, m_savedMessage = 0;
   std::function<POINT()> m_cursor;
+  std::function<DWORD()> m_selfUin;
+  std::unique_ptr<CMsgContainerWnd> m_box;
   ServiceSource m_services = LookUpService;
 };
 
