@@ -17,6 +17,7 @@ using ClassTable = std::span<const notibar::ServedClass> (*)();
 const ClassTable kTables[] = {
     notibar::IconClasses,
     notibar::ManagerClasses,
+    notibar::ReconnectClasses,
 };
 
 constexpr ComModule::ModuleIdentity kIdentity{GUID_NULL, notibar::kNotibarAppId};

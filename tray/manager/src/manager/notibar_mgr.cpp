@@ -3,6 +3,7 @@
 #include "common/platform_core.h"
 #include "common/time_util.h"
 #include "common/timer.h"
+#include "common/reconnect.h"
 #include "interfaces/contact_info.h"
 #include "interfaces/contact_status.h"
 #include "interfaces/im_center.h"
@@ -185,8 +186,28 @@ HRESULT CDORNotibarMgr::ClearPendingMsgs() {
 
 HRESULT CDORNotibarMgr::OnTrayNotify(UINT, UINT message) {
   if (message == WM_DESTROY) return RemoveTrayIcon();
-  onClickOrMenu(message);
+  if (!reconnectTipTakes(message)) onClickOrMenu(message);
   return S_OK;
+}
+
+// While a reconnection waits, its tip stands in for the tooltip when the mouse rests on the icon.
+bool CDORNotibarMgr::reconnectTipTakes(UINT message) {
+  if (!m_loggedIn || !m_icon || (message != kMouseMove && message != kMouseLeave)) return false;
+  const auto reconnect = FindService<IReconnectMgr>(m_env.lookUp);
+  if (!reconnect) return false;
+  if (message == kMouseLeave) return reconnect->HideTipLater() == 0;
+  RECT tip{};
+  POINT icon{};
+  int direction = 0;
+  reconnect->GetTipRect(&tip);
+  m_icon->GetIconPos(&icon);
+  m_icon->GetPopupDirection(tip.right - tip.left, tip.bottom - tip.top, &direction);
+  if (reconnect->ShowTipAt(icon.x, icon.y, direction) == 0) {
+    m_icon->ShowTooltip(0);
+    return true;
+  }
+  m_icon->ShowTooltip(1);
+  return false;
 }
 
 void CDORNotibarMgr::onClickOrMenu(UINT message) {
