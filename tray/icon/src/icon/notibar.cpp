@@ -15,7 +15,6 @@ namespace notibar {
 namespace {
 
 constexpr UINT kIconId = 1;
-constexpr LONG kIconPointOffset = 8;
 
 QSize screenSize() {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -29,7 +28,7 @@ void logAdd(const char16_t* format, int result, HWND window, bool recorded, bool
 
 }  // namespace
 
-CNotibar::CNotibar() : m_shell(MakeTrayShell()), m_timerSink(TimerForwarder::create()) {
+CNotibar::CNotibar() : m_shell(MakeTrayShell()), m_timerSink(TimerForwarder::create()), m_locator(*m_shell) {
   m_timerSink->handler = [this](UINT id) { onTimer(id); };
 }
 
@@ -157,6 +156,7 @@ bool CNotibar::addIconDirect(const QIcon& frame) {
   m_shell->show(frame);
   m_recorded = true;
   m_shown = m_shell->isShown();
+  m_locator.SetIcon(m_recver.window(), kIconId);
   logAdd(u"托盘创建情况: %s (b:%d Hwnd:0x%08x pTrayDataO:0x%08x m_bShowSucc:%d m_bRemove:%d)", int(m_shown),
          m_recver.window(), false, m_shown, m_removed);
   if (!m_shown) Log::Flush();
@@ -183,9 +183,9 @@ void CNotibar::onTimer(UINT id) {
 
 HRESULT CNotibar::GetIconPos(POINT* point) {
   if (!point) return E_POINTER;
-  const QRect area = m_shell->geometry();
-  if (area.isEmpty()) return E_FAIL;
-  *point = POINT{area.left() + kIconPointOffset, area.top() + kIconPointOffset};
+  POINT found{};
+  if (!m_locator.LocateIcon(nullptr, &found)) return E_FAIL;
+  *point = found;
   return S_OK;
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "interfaces/tray.h"
+#include "locator/tray_icon_locator.h"
 #include "port/com.h"
 #include "port/visibility.h"
 #include "recver/tray_recver_wnd.h"
@@ -67,6 +68,7 @@ class ZV_TEST_API CNotibar : public ComObject<CNotibar, SingleThreadCount, Dispa
   std::unique_ptr<TrayShell> m_shell;
   ComPtr<TimerForwarder> m_timerSink;
   CTrayRecverWnd m_recver;
+  TrayIconLocator m_locator;
   bool m_removed = false;
   bool m_shown = false;
   bool m_recorded = false;  // the shell icon was added and not deleted since

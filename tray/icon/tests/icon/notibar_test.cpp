@@ -5,6 +5,7 @@
 
 #include "fake_tray_shell.h"
 #include "icon/notibar.h"
+#include "port/messages.h"
 #include "testing/core/test_core.h"
 #include "testing/manual_clock.h"
 
@@ -133,13 +134,26 @@ TEST_F(IconFixture, RemoveIconHidesAndStopsTheRefresh) {
   EXPECT_FALSE(shell.state->visible);
 }
 
-TEST_F(IconFixture, GetIconPosNeedsTheIconsRectangle) {
+TEST_F(IconFixture, TheReceiverIsAMessageOnlyWindowNamedNotibarwnd) {
+  HWND window = nullptr;
+  ASSERT_EQ(icon->GetRecverWnd(&window), S_OK);
+  EXPECT_EQ(FindMessageWindow(u"notibarwnd"), window);
+}
+
+TEST_F(IconFixture, TheIconIsLocatedOnlyWhileAddedAndWithTheHostsRectangle) {
   POINT point{};
-  EXPECT_EQ(icon->GetIconPos(&point), E_FAIL);
+  EXPECT_EQ(icon->GetIconPos(&point), E_FAIL);  // the host tells no rectangle
   shell.state->geometry = QRect(100, 200, 16, 16);
   ASSERT_EQ(icon->GetIconPos(&point), S_OK);
   EXPECT_EQ(point.x, 108);
   EXPECT_EQ(point.y, 208);
+
+  // Never added: nothing is looked for.
+  ComPtr<CNotibar> unadded = CNotibar::create();
+  EXPECT_EQ(unadded->GetIconPos(&point), E_FAIL);
+  // Removed from the tray: not found.
+  icon->RemoveIcon();
+  EXPECT_EQ(icon->GetIconPos(&point), E_FAIL);
 }
 
 TEST_F(IconFixture, PopupDirectionNearEachCorner) {

@@ -37,6 +37,8 @@ struct RecverFixture : ::testing::Test {
       if (riid == uuidof<IIMCenter>()) return centre->QueryInterface(riid, out);
       return E_NOINTERFACE;
     });
+    owner->Create(MouseLog::create().get());  // the icon is added: the locator finds it
+    owner->SetDefaultIcon(ColourIcon(Qt::black));
     recver.Create(log.get(), owner.get(), [this] { return POINT{shell.state->cursor.x(), shell.state->cursor.y()}; });
   }
 
@@ -52,10 +54,6 @@ struct RecverFixture : ::testing::Test {
   ComPtr<testing_stubs::FakeImCenter> centre = testing_stubs::FakeImCenter::create();
   CTrayRecverWnd recver;
 };
-
-TEST_F(RecverFixture, TheWindowIsAMessageOnlyWindowNamedNotibarwnd) {
-  EXPECT_EQ(FindMessageWindow(u"notibarwnd"), recver.window());
-}
 
 TEST_F(RecverFixture, ASingleClickReachesTheSinkOnceAsButtonUpOneDoubleClickTimeLate) {
   mouse(kLeftDown);
@@ -125,8 +123,6 @@ TEST_F(RecverFixture, MenuCommands) {
 }
 
 TEST_F(RecverFixture, ExitClosesTheMainWindowAndRemovesTheIcon) {
-  owner->Create(MouseLog::create().get());
-  owner->SetDefaultIcon(ColourIcon(Qt::black));
   ASSERT_TRUE(shell.state->visible);
   SendMessage(recver.window(), WM_COMMAND, kCmdExit, 0);
   ASSERT_EQ(homedeck->calls.size(), 1u);
@@ -135,9 +131,10 @@ TEST_F(RecverFixture, ExitClosesTheMainWindowAndRemovesTheIcon) {
 }
 
 TEST_F(RecverFixture, DestroyingTheWindowTellsTheSink) {
+  const HWND window = recver.window();
   recver.Destroy();
   EXPECT_EQ(log->messages, std::vector<UINT>{WM_DESTROY});
-  EXPECT_FALSE(IsWindow(FindMessageWindow(u"notibarwnd")));
+  EXPECT_FALSE(IsWindow(window));
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ struct BoxFixture : ::testing::Test {
       return E_NOINTERFACE;
     });
     recver.SetSelfUinSource([this] { return selfUin; });
+    owner->Create(NoSink::create().get());  // the icon is added: the locator finds it
+    owner->SetDefaultIcon(ColourIcon(Qt::black));
     recver.Create(NoSink::create().get(), owner.get(),
                   [this] { return POINT{shell.state->cursor.x(), shell.state->cursor.y()}; });
   }
