@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "common/reconnect.h"
 #include "manager/notibar_mgr.h"
 #include "port/messages.h"
 #include "testing/core/test_core.h"
@@ -23,6 +24,7 @@ class RecordingTrayIcon final : public ComObject<RecordingTrayIcon, SingleThread
   std::map<DWORD, int> sets;  // id -> frame count
   DWORD lastId = 0;
   std::vector<DWORD> shown;  // ShowIconSet and ShowIconSetStill, in order
+  std::vector<BOOL> tooltipShows;
   QString tooltip;
   int defaultIcons = 0;
   bool removed = false;
@@ -37,7 +39,10 @@ class RecordingTrayIcon final : public ComObject<RecordingTrayIcon, SingleThread
     tooltip = toQString(text);
     return S_OK;
   }
-  HRESULT ShowTooltip(BOOL) override { return S_OK; }
+  HRESULT ShowTooltip(BOOL show) override {
+    tooltipShows.push_back(show);
+    return S_OK;
+  }
   HRESULT AddIconSet(const QIcon*, WORD count, DWORD, DWORD* id) override {
     *id = ++lastId;
     sets[*id] = count;
@@ -72,6 +77,31 @@ class RecordingTrayIcon final : public ComObject<RecordingTrayIcon, SingleThread
   ~RecordingTrayIcon() = default;
 };
 
+// The reconnection's tip as the manager drives it: calls recorded, answers set by the test.
+class RecordingReconnect final : public ComObject<RecordingReconnect, SingleThreadCount, DispatchStub<IReconnectMgr>> {
+ public:
+  std::vector<QString> calls;
+  HRESULT showAnswer = 0;
+  HRESULT GetTipRect(RECT* rect) override {
+    *rect = RECT{0, 0, 214, 91};
+    return S_OK;
+  }
+  HRESULT ShowTipAt(int, int, int direction) override {
+    calls.push_back(QStringLiteral("show %1").arg(direction));
+    return showAnswer;
+  }
+  HRESULT HideTipLater() override {
+    calls.push_back(QStringLiteral("hide"));
+    return 0;
+  }
+  HRESULT StopReconnect() override { return S_OK; }
+  HRESULT ReconnectNow(DWORD) override { return S_OK; }
+  HRESULT CancelReconnect(DWORD) override { return S_OK; }
+
+ private:
+  ~RecordingReconnect() = default;
+};
+
 class AutoShowSetting final : public ComObject<AutoShowSetting, SingleThreadCount, testing_stubs::TalkpaneSettingStub> {
  public:
   BOOL autoShow = 0;
@@ -93,6 +123,7 @@ struct ManagerFixture {
       if (riid == uuidof<IIMCenter>()) return centre->QueryInterface(riid, out);
       if (riid == uuidof<IIMMsgChainMgr>()) return chains->QueryInterface(riid, out);
       if (riid == uuidof<ITalkpaneSetting>()) return setting->QueryInterface(riid, out);
+      if (riid == uuidof<IReconnectMgr>()) return reconnect->QueryInterface(riid, out);
       return E_NOINTERFACE;
     };
     env.makeIcon = [this] { return ComPtr<ITrayIcon>(icon.get()); };
@@ -123,6 +154,7 @@ struct ManagerFixture {
   ComPtr<testing_stubs::FakeImCenter> centre = testing_stubs::FakeImCenter::create();
   ComPtr<testing_stubs::FakeChains> chains = testing_stubs::FakeChains::create();
   ComPtr<AutoShowSetting> setting = AutoShowSetting::create();
+  ComPtr<RecordingReconnect> reconnect = RecordingReconnect::create();
   DWORD selfUin = 0;
   DWORD exitState = 0;
   INT64 now = 1000;

@@ -211,6 +211,19 @@ TEST_F(TrayManager, BuddyMessagesOpenAtOnceWithAutomaticShowing) {
   EXPECT_EQ(chains->takenFirst, std::vector<QString>{u"buddy/ccmsg/7"_s});
 }
 
+TEST_F(TrayManager, AfterLoginTheReconnectTipStandsInForTheTooltip) {
+  manager->OnTrayNotify(1, kMouseMove);
+  EXPECT_TRUE(reconnect->calls.empty());  // not before a login succeeded
+  manager->OnLoginSucc();
+  manager->OnTrayNotify(1, kMouseMove);
+  manager->OnTrayNotify(1, kMouseLeave);
+  EXPECT_EQ(reconnect->calls, (std::vector<QString>{u"show 0"_s, u"hide"_s}));
+  EXPECT_EQ(icon->tooltipShows, std::vector<BOOL>{0});
+  reconnect->showAnswer = 1;  // no reconnection under way: the tooltip stays
+  manager->OnTrayNotify(1, kMouseMove);
+  EXPECT_EQ(icon->tooltipShows, (std::vector<BOOL>{0, 1}));
+}
+
 TEST_F(TrayManager, TheReceiverWindowGoingRemovesTheIcon) {
   manager->OnTrayNotify(0, WM_DESTROY);
   EXPECT_TRUE(icon->removed);
