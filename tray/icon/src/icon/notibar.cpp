@@ -245,8 +245,7 @@ HRESULT CNotibar::SuspendMsgBox(BOOL suspend) {
 }
 
 HRESULT CNotibar::UpdateMsgItem(BSTR mainType, BSTR subType, BSTR key, DWORD msgId, DWORD count, BOOL add) {
-  m_recver.UpdateMsgItem(toQString(mainType, true), toQString(subType, true), toQString(key, true), msgId, count,
-                         add);
+  m_recver.UpdateMsgItem(toQString(mainType, true), toQString(subType, true), toQString(key, true), msgId, count, add);
   return S_OK;
 }
 

@@ -182,8 +182,10 @@ void CMsgContainerWnd::openRow(const MsgRow& row) {
   }
   const auto chains = FindService<IIMMsgChainMgr>(m_lookUp);
   ComPtr<IMsgChain> chain;
-  if (chains && SUCCEEDED(chains->FindChain(BStr(row.mainType).get(), BStr(row.subType).get(),
-                                             BStr(row.keyText).get(), chain.put())) && chain)
+  if (chains &&
+      SUCCEEDED(
+          chains->FindChain(BStr(row.mainType).get(), BStr(row.subType).get(), BStr(row.keyText).get(), chain.put())) &&
+      chain)
     chain->TakeMsg(row.msgId);
 }
 

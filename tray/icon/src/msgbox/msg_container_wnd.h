@@ -23,8 +23,8 @@ class ZV_TEST_API CMsgContainerWnd : public CWnd {
   BOOL CreateMsgBox(const RECT& rect);
   // Sizes the box to its rows and shows it without activating it; nothing without rows.
   void ShowRows();
-  void UpdateMsgItem(const QString& mainType, const QString& subType, const QString& keyText, DWORD msgId,
-                     DWORD count, bool add);
+  void UpdateMsgItem(const QString& mainType, const QString& subType, const QString& keyText, DWORD msgId, DWORD count,
+                     bool add);
   void ClearRows();
   const MsgRows& rows() const { return m_rows; }
 

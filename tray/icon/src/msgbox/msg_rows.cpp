@@ -28,8 +28,8 @@ MsgRows::Key MsgRows::keyOf(const QString& mainType, const QString& subType, con
   return {ParseKeyNumber(keyText), mainType};
 }
 
-void MsgRows::Update(const QString& mainType, const QString& subType, const QString& keyText, DWORD msgId,
-                     DWORD count, bool add) {
+void MsgRows::Update(const QString& mainType, const QString& subType, const QString& keyText, DWORD msgId, DWORD count,
+                     bool add) {
   const Key key = keyOf(mainType, subType, keyText);
   const QString chain = subType + u'/' + keyText;
   auto found = m_rows.find(key);

@@ -29,13 +29,15 @@ QString named(const QString& name, DWORD number) { return u"%1(%2)"_s.arg(name).
 RowLooks PlatformRowLooks(ServiceSource lookUp) {
   return [lookUp = std::move(lookUp)](const QString& mainType, const QString& subType,
                                       DWORD number) -> std::optional<RowLook> {
-    if (mainType == u"group") return RowLook{named(GroupUtil::GetGroupName(number), number), ContactUtil::GetGroupHeadFile(number)};
+    if (mainType == u"group")
+      return RowLook{named(GroupUtil::GetGroupName(number), number), ContactUtil::GetGroupHeadFile(number)};
     if (mainType == u"buddy") {
       const auto contacts = FindService<IContactInfoCore>(lookUp);
       if (!contacts) return std::nullopt;
       return RowLook{named(ContactUtil::GetContactName(number), number), BuddyHeadFile(number, contacts.get())};
     }
-    if (mainType == u"discuss") return RowLook{named(u"讨论组"_s, number), PathUtil::GetSkinDir() + u"Main/discuss.bmp"_s};
+    if (mainType == u"discuss")
+      return RowLook{named(u"讨论组"_s, number), PathUtil::GetSkinDir() + u"Main/discuss.bmp"_s};
     if (mainType == u"system") return RowLook{systemText(subType), PathUtil::GetSkinDir() + u"Notibar/systemmsg.ico"_s};
     return RowLook{};
   };

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QStyleHints>
 
+#include "common/log.h"
 #include "interfaces/contact_status.h"
 #include "interfaces/homedeck.h"
 #include "interfaces/im_center.h"
@@ -12,7 +13,6 @@
 #include "kernel/contacts/contact_util.h"
 #include "msgbox/msg_container_wnd.h"
 #include "port/messages.h"
-#include "common/log.h"
 #include "port/post_to_main.h"
 #include "shared/module_log.h"
 
@@ -191,8 +191,8 @@ void CTrayRecverWnd::SuspendMsgBox(bool suspend) {
   if (suspend) ShowMsgBox(false);
 }
 
-void CTrayRecverWnd::UpdateMsgItem(const QString& mainType, const QString& subType, const QString& keyText,
-                                   DWORD msgId, DWORD count, bool add) {
+void CTrayRecverWnd::UpdateMsgItem(const QString& mainType, const QString& subType, const QString& keyText, DWORD msgId,
+                                   DWORD count, bool add) {
   if (m_box) m_box->UpdateMsgItem(mainType, subType, keyText, msgId, count, add);
 }
 

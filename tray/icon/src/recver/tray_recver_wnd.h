@@ -6,10 +6,10 @@
 #include <functional>
 #include <memory>
 
+#include "common/tray_services.h"
 #include "interfaces/tray.h"
 #include "port/com.h"
 #include "port/visibility.h"
-#include "common/tray_services.h"
 
 namespace notibar {
 
@@ -43,10 +43,11 @@ class ZV_TEST_API CTrayRecverWnd {
   void ShowMsgBox(bool show);
   // A suspended box is not shown; suspending hides it.
   void SuspendMsgBox(bool suspend);
-  void UpdateMsgItem(const QString& mainType, const QString& subType, const QString& keyText, DWORD msgId,
-                     DWORD count, bool add);
+  void UpdateMsgItem(const QString& mainType, const QString& subType, const QString& keyText, DWORD msgId, DWORD count,
+                     bool add);
   // Null before Create.
   CMsgContainerWnd* msgBox() const { return m_box.get(); }
+
  private:
   static LRESULT procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void onIconMessage(UINT iconId, UINT mouse);

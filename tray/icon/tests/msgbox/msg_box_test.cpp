@@ -58,8 +58,9 @@ struct BoxFixture : ::testing::Test {
     recver.SetSelfUinSource([this] { return selfUin; });
     owner->Create(NoSink::create().get());  // the icon is added: the locator finds it
     owner->SetDefaultIcon(ColourIcon(Qt::black));
-    recver.Create(NoSink::create().get(), owner.get(),
-                  [this] { return POINT{shell.state->cursor.x(), shell.state->cursor.y()}; });
+    recver.Create(NoSink::create().get(), owner.get(), [this] {
+      return POINT{shell.state->cursor.x(), shell.state->cursor.y()};
+    });
   }
 
   void hover() {

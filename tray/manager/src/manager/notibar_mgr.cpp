@@ -1,9 +1,9 @@
 #include "manager/notibar_mgr.h"
 
 #include "common/platform_core.h"
+#include "common/reconnect.h"
 #include "common/time_util.h"
 #include "common/timer.h"
-#include "common/reconnect.h"
 #include "interfaces/contact_info.h"
 #include "interfaces/contact_status.h"
 #include "interfaces/im_center.h"
@@ -138,7 +138,8 @@ HRESULT CDORNotibarMgr::AddPendingMsg(BSTR mainType, BSTR subType, BSTR key) {
   m_pending.sort();
   if (main == u"buddy") {
     BOOL autoShow = 0;
-    if (const auto setting = FindService<ITalkpaneSetting>(m_env.lookUp); setting && SUCCEEDED(setting->GetAutoShow(&autoShow)) && autoShow)
+    if (const auto setting = FindService<ITalkpaneSetting>(m_env.lookUp);
+        setting && SUCCEEDED(setting->GetAutoShow(&autoShow)) && autoShow)
       OpenPendingMsg(0);
   }
   return S_OK;
@@ -163,14 +164,17 @@ void CDORNotibarMgr::showFirstOrStatus() {
 HRESULT CDORNotibarMgr::OpenPendingMsg(BOOL fromClick) {
   if (m_pending.empty()) {
     HWND window = nullptr;
-    if (fromClick && m_icon && SUCCEEDED(m_icon->GetRecverWnd(&window))) SendMessage(window, WM_COMMAND, kCmdShowMain, 0);
+    if (fromClick && m_icon && SUCCEEDED(m_icon->GetRecverWnd(&window)))
+      SendMessage(window, WM_COMMAND, kCmdShowMain, 0);
     return S_OK;
   }
   const PendingItem& first = m_pending.front();
   const auto chains = FindService<IIMMsgChainMgr>(m_env.lookUp);
   ComPtr<IMsgChain> chain;
-  if (chains && SUCCEEDED(chains->FindChain(BStr(first.mainType).get(), BStr(first.subType).get(),
-                                             BStr(first.key).get(), chain.put())) && chain)
+  if (chains &&
+      SUCCEEDED(chains->FindChain(BStr(first.mainType).get(), BStr(first.subType).get(), BStr(first.key).get(),
+                                  chain.put())) &&
+      chain)
     chain->TakeFirst();
   return S_OK;
 }

@@ -37,7 +37,8 @@ struct TrayMgrEnvironment {
 inline constexpr UINT kOpenTimer = 104;
 inline constexpr DWORD kMessageFrameMs = 150;
 
-class ZV_TEST_API CDORNotibarMgr : public ComObject<CDORNotibarMgr, SingleThreadCount, ITrayMgr, DispatchStub<IIMComponent>> {
+class ZV_TEST_API CDORNotibarMgr
+    : public ComObject<CDORNotibarMgr, SingleThreadCount, ITrayMgr, DispatchStub<IIMComponent>> {
  public:
   CDORNotibarMgr();
   void SetEnvironment(TrayMgrEnvironment environment) { m_env = std::move(environment); }

@@ -13,8 +13,8 @@ namespace {
 
 constexpr TrayMenuEntry kBeforeLogin[] = {{kCmdShowMain, u"TrayShowLoginWnd"}, {kCmdExit, u"Exit"}};
 constexpr TrayMenuEntry kAfterLogin[] = {
-    {kCmdOnline, u"OnLine"}, {kCmdBusy, u"Busy"},     {kCmdAway, u"Away"}, {0, nullptr},
-    {kCmdShowMain, u"ShowMain"}, {0, nullptr}, {kCmdExit, u"Exit"},
+    {kCmdOnline, u"OnLine"},     {kCmdBusy, u"Busy"}, {kCmdAway, u"Away"}, {0, nullptr},
+    {kCmdShowMain, u"ShowMain"}, {0, nullptr},        {kCmdExit, u"Exit"},
 };
 
 }  // namespace

@@ -41,19 +41,26 @@ TEST_F(TrayManager, PendingItems) {
     int sets;
   };
   const Case cases[] = {
-      {"same buddy twice", {{u"buddy"_s, u"ccmsg"_s, u"7"_s}, {u"buddy"_s, u"ccmsg"_s, u"7"_s}}, {u"buddy/ccmsg/7"_s}, 1},
+      {"same buddy twice",
+       {{u"buddy"_s, u"ccmsg"_s, u"7"_s}, {u"buddy"_s, u"ccmsg"_s, u"7"_s}},
+       {u"buddy/ccmsg/7"_s},
+       1},
       {"system subtypes differ",
        {{u"system"_s, u"imsysmsg"_s, u"0"_s}, {u"system"_s, u"3"_s, u"0"_s}},
        {u"system/3/0"_s, u"system/imsysmsg/0"_s},
        2},
-      {"group subtypes differ", {{u"group"_s, u"groupmsg"_s, u"9"_s}, {u"group"_s, u"teachmsg"_s, u"9"_s}},
-       {u"group/groupmsg/9"_s}, 1},
+      {"group subtypes differ",
+       {{u"group"_s, u"groupmsg"_s, u"9"_s}, {u"group"_s, u"teachmsg"_s, u"9"_s}},
+       {u"group/groupmsg/9"_s},
+       1},
       {"alert stays first",
        {{u"system"_s, u"atlertmsg"_s, u"1"_s}, {u"buddy"_s, u"ccmsg"_s, u"7"_s}},
        {u"system/atlertmsg/1"_s, u"buddy/ccmsg/7"_s},
        2},
-      {"newest first", {{u"buddy"_s, u"ccmsg"_s, u"7"_s}, {u"buddy"_s, u"ccmsg"_s, u"8"_s}},
-       {u"buddy/ccmsg/8"_s, u"buddy/ccmsg/7"_s}, 2},
+      {"newest first",
+       {{u"buddy"_s, u"ccmsg"_s, u"7"_s}, {u"buddy"_s, u"ccmsg"_s, u"8"_s}},
+       {u"buddy/ccmsg/8"_s, u"buddy/ccmsg/7"_s},
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,14 +111,13 @@ TEST_F(TrayManager, RemovingAnUnlistedItemFailsAndNoIconRefusesItems) {
   EXPECT_EQ(manager->RemovePendingMsg(BStr(u"buddy"_s).get(), BStr(u"ccmsg"_s).get(), BStr(u"1"_s).get()), E_FAIL);
   auto bare = CDORNotibarMgr::create();
   EXPECT_EQ(bare->AddPendingMsg(BStr(u"buddy"_s).get(), BStr(u"ccmsg"_s).get(), BStr(u"1"_s).get()), E_NOINTERFACE);
-  EXPECT_EQ(bare->RemovePendingMsg(BStr(u"buddy"_s).get(), BStr(u"ccmsg"_s).get(), BStr(u"1"_s).get()),
-            E_NOINTERFACE);
+  EXPECT_EQ(bare->RemovePendingMsg(BStr(u"buddy"_s).get(), BStr(u"ccmsg"_s).get(), BStr(u"1"_s).get()), E_NOINTERFACE);
 }
 
 TEST_F(TrayManager, StatusIconsFollowTheOwnStatus) {
   selfUin = 8001;
   const std::pair<WORD, const char16_t*> cases[] = {
-      {0, u"offline.ico"}, {1, u"online.ico"}, {2, u"busy.ico"},    {3, u"away.ico"},
+      {0, u"offline.ico"},   {1, u"online.ico"},  {2, u"busy.ico"},      {3, u"away.ico"},
       {5, u"invisible.ico"}, {4, u"offline.ico"}, {255, u"offline.ico"},
   };
   for (const auto& [status, file] : cases) {
@@ -167,7 +173,8 @@ TEST_F(TrayManager, MenusAndTheirCheckMarks) {
                                               {kCmdShowMain, u"ShowMain"_s},
                                               {0, {}},
                                               {kCmdExit, u"Exit"_s}}));
-  const std::pair<WORD, UINT> checks[] = {{1, kCmdOnline}, {2, kCmdBusy}, {3, kCmdAway}, {5, kCmdOnline}, {0, kCmdOnline}};
+  const std::pair<WORD, UINT> checks[] = {
+      {1, kCmdOnline}, {2, kCmdBusy}, {3, kCmdAway}, {5, kCmdOnline}, {0, kCmdOnline}};
   for (const auto& [status, item] : checks) EXPECT_EQ(CheckedStatusItem(status), item) << status;
 }
 

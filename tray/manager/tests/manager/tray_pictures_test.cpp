@@ -30,7 +30,7 @@ TEST(TrayPictures, MessageFramesAreFivePicturesAndAnEmptySlot) {
 }
 
 TEST(TrayPictures, StatusIconsOfOwnStatuses) {
-  const std::pair<WORD, UINT> cases[] = {{0, kIconOffline}, {1, kIconOnline}, {2, kIconBusy}, {3, kIconAway},
+  const std::pair<WORD, UINT> cases[] = {{0, kIconOffline}, {1, kIconOnline},    {2, kIconBusy},     {3, kIconAway},
                                          {4, kIconOffline}, {5, kIconInvisible}, {255, kIconOffline}};
   for (const auto& [status, icon] : cases) EXPECT_EQ(StatusIconOf(status), icon) << status;
 }

@@ -231,8 +231,8 @@ void CReconnectMgr::hideTip() {
 
 void CReconnectMgr::updateTipText() {
   const bool attempting = m_manual || m_attempt;
-  const QString detail = attempting ? m_env.text(u"RECONNCETING_TEXT"_s)
-                                    : CountdownText(m_env.text(u"REONLINE_DETAIL"_s), m_secondsLeft);
+  const QString detail =
+      attempting ? m_env.text(u"RECONNCETING_TEXT"_s) : CountdownText(m_env.text(u"REONLINE_DETAIL"_s), m_secondsLeft);
   if (m_tip) m_tip->SetDetail(TipLines(detail), !attempting);
 }
 

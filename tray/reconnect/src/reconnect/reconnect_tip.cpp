@@ -20,8 +20,8 @@ constexpr int kBelowOffset = 12;
 }  // namespace
 
 BOOL CReconnectTip::CreateTip() {
-  return CreateEx(WS_EX_TOOLWINDOW, u"CReconnectTip"_s, QString(), WS_POPUP, RECT{0, 0, kTipWidth, kTipHeight},
-                  nullptr, 7738);
+  return CreateEx(WS_EX_TOOLWINDOW, u"CReconnectTip"_s, QString(), WS_POPUP, RECT{0, 0, kTipWidth, kTipHeight}, nullptr,
+                  7738);
 }
 
 void CReconnectTip::SetDetail(const QString& text, bool reconnectLink) {
