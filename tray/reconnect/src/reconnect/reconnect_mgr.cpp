@@ -170,10 +170,10 @@ HRESULT CReconnectMgr::OnTimer(UINT id) {
       showTip();
       break;
     case kHideTipTimer:
-      if (m_tip && m_tip->m_hWnd && !(m_env.cursorOnTip && m_env.cursorOnTip())) hideTip();
+      if (m_tip && m_tip->m_hWnd && !cursorOnTip()) hideTip();
       break;
     case kTipWatchTimer:
-      if (!m_hovering && !(m_env.cursorOnTip && m_env.cursorOnTip())) hideTip();
+      if (!m_hovering && !cursorOnTip()) hideTip();
       break;
     default:
       break;
@@ -184,16 +184,16 @@ HRESULT CReconnectMgr::OnTimer(UINT id) {
 void CReconnectMgr::ensureTip() {
   if (m_tip && m_tip->m_hWnd) return;
   m_tip = std::make_unique<CReconnectTip>();
-  if (!m_tip->CreateTip()) return;
-  if (!m_env.cursorOnTip) {
-    m_env.cursorOnTip = [tip = m_tip.get()] {
-      CRect area;
-      tip->GetWindowRect(&area);
-      const QPoint cursor = QCursor::pos();
-      return bool(area.PtInRect(POINT{cursor.x(), cursor.y()}));
-    };
-  }
-  updateTipText();
+  if (m_tip->CreateTip()) updateTipText();
+}
+
+bool CReconnectMgr::cursorOnTip() const {
+  if (m_env.cursorOnTip) return m_env.cursorOnTip();
+  if (!m_tip || !m_tip->m_hWnd) return false;
+  CRect area;
+  m_tip->GetWindowRect(&area);
+  const QPoint cursor = QCursor::pos();
+  return area.PtInRect(POINT{cursor.x(), cursor.y()});
 }
 
 void CReconnectMgr::showTip() {

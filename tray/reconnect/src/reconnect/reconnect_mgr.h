@@ -26,7 +26,7 @@ struct ReconnectEnvironment {
   ServiceSource lookUp = LookUpService;
   std::function<bool()> networkUp;
   std::function<QString(const QString& key)> text;
-  std::function<bool()> cursorOnTip;
+  std::function<bool()> cursorOnTip;  // null: the desktop's cursor over the tip window
 
   static ReconnectEnvironment Platform();
 };
@@ -64,6 +64,7 @@ class ZV_TEST_API CReconnectMgr
 
  private:
   void ensureTip();
+  bool cursorOnTip() const;
   void updateTipText();
   void startRelogin();
   void hideTip();
