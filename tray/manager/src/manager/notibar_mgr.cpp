@@ -62,6 +62,15 @@ CDORNotibarMgr::~CDORNotibarMgr() {
   m_sink->Detach();
 }
 
+HRESULT CDORNotibarMgr::QueryInterface(REFIID riid, void** object) {
+  if (object && riid == uuidof<IIMObject>()) {
+    *object = static_cast<IIMObject*>(static_cast<IIMComponent*>(this));
+    AddRef();
+    return S_OK;
+  }
+  return ComObject::QueryInterface(riid, object);
+}
+
 HRESULT CDORNotibarMgr::OnStart() {
   m_icon = m_env.makeIcon ? m_env.makeIcon() : nullptr;
   if (m_icon) {

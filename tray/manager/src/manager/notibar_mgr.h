@@ -41,6 +41,8 @@ class ZV_TEST_API CDORNotibarMgr
     : public ComObject<CDORNotibarMgr, SingleThreadCount, ITrayMgr, DispatchStub<IIMComponent>> {
  public:
   CDORNotibarMgr();
+  // The core makes components as IIMObject.
+  HRESULT QueryInterface(REFIID riid, void** object) override;
   void SetEnvironment(TrayMgrEnvironment environment) { m_env = std::move(environment); }
 
   HRESULT SetMsgOrder(int mode) override;

@@ -40,6 +40,15 @@ CReconnectMgr::~CReconnectMgr() {
   if (m_tip && m_tip->m_hWnd) m_tip->DestroyWindow();
 }
 
+HRESULT CReconnectMgr::QueryInterface(REFIID riid, void** object) {
+  if (object && riid == uuidof<IIMObject>()) {
+    *object = static_cast<IIMObject*>(static_cast<IIMComponent*>(this));
+    AddRef();
+    return S_OK;
+  }
+  return ComObject::QueryInterface(riid, object);
+}
+
 HRESULT CReconnectMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
   if (!provider) return E_POINTER;
   *provider = nullptr;

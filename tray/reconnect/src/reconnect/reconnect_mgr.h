@@ -35,6 +35,8 @@ class ZV_TEST_API CReconnectMgr
     : public ComObject<CReconnectMgr, SingleThreadCount, DispatchStub<IReconnectMgr>, DispatchStub<IIMComponent>> {
  public:
   CReconnectMgr();
+  // The core makes components as IIMObject.
+  HRESULT QueryInterface(REFIID riid, void** object) override;
   void SetEnvironment(ReconnectEnvironment environment) { m_env = std::move(environment); }
 
   HRESULT GetTipRect(RECT* rect) override;
