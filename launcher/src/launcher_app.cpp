@@ -11,6 +11,7 @@
 #include "interfaces/platform_core.h"
 #include "interfaces/storage_registry.h"
 #include "interfaces/sundrix.h"
+#include "interfaces/tray.h"
 #include "message_box.h"
 #include "port/messages.h"
 #include "port/registry.h"
@@ -301,8 +302,13 @@ void CLauncherApp::releaseSinks() {
 
 HRESULT CLauncherApp::onTrimWorkingSet(UINT) { return 0; }
 
-// The tray's status-icon refresh (ITrayMgr, with 0, "ZV", 0, 0) joins here with the tray module.
-HRESULT CLauncherApp::onRefreshTray(UINT) { return 0; }
+// Half a second after start-up the tray shows the status icon (the tray manager starts then).
+HRESULT CLauncherApp::onRefreshTray(UINT) {
+  ComPtr<ITrayMgr> tray;
+  if (SUCCEEDED(m_services.getService(uuidof<ITrayMgr>(), tray.putVoid())) && tray)
+    tray->RefreshStatusIcon(0, BStr(u"ZV").get(), 0, 0);
+  return 0;
+}
 
 HRESULT CLauncherApp::onCrashFilter(UINT) {
   m_services.reinstallCrashFilters();

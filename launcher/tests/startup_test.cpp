@@ -2,6 +2,7 @@
 // step's code and message, and the sequence stops there.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include "interfaces/auto_upgrade.h"
@@ -13,6 +14,7 @@
 #include "port/ui/message_box.h"
 #include "port/ui/winuser.h"
 #include "testing/stubs/fake_homedeck.h"
+#include "testing/stubs/fake_tray.h"
 
 using namespace Qt::StringLiterals;
 
@@ -82,6 +84,7 @@ struct Harness {
       if (missing.contains(iid.toString())) return E_NOTFOUND;
       if (iid == uuidof<IStkInfoStorage>()) return stock->QueryInterface(iid, out);
       if (iid == uuidof<IHomedeckMgr>()) return homedeck->QueryInterface(iid, out);
+      if (iid == uuidof<ITrayMgr>()) return tray->QueryInterface(iid, out);
       // The start-up only checks that these are there; any object will do.
       if (iid == uuidof<IAutoUpGrade>() || iid == uuidof<IExitFlow>())
         return center->QueryInterface(uuidof<IUnknown>(), out);
@@ -89,7 +92,10 @@ struct Harness {
     };
     s.registerExtension = [](REFGUID, IUnknown*) {};
     s.addIdleHandler = [](ITimerSink*, UINT) { return BOOL(1); };
-    s.setOnceTimer = [](UINT, ITimerSink*, UINT) { return BOOL(1); };
+    s.setOnceTimer = [this](UINT ms, ITimerSink* sink, UINT id) {
+      onceTimers.push_back({ms, ComPtr<ITimerSink>(sink), id});
+      return BOOL(1);
+    };
     s.runIdleHandlers = [] {};
     s.loadResourceLibrary = [] { return true; };
     s.exitCom = [] {};
@@ -116,6 +122,13 @@ struct Harness {
   ComPtr<FakeCoreCenter> center = FakeCoreCenter::create();
   ComPtr<FakeStockStorage> stock = FakeStockStorage::create(S_OK);
   ComPtr<FakeHomedeck> homedeck = FakeHomedeck::create();
+  ComPtr<testing_stubs::FakeTray> tray = testing_stubs::FakeTray::create();
+  struct OnceTimer {
+    UINT ms;
+    ComPtr<ITimerSink> sink;
+    UINT id;
+  };
+  std::vector<OnceTimer> onceTimers;
   QSet<QString> missing;
   QStringList log, boxes, configs;
   QString configPath;
@@ -155,6 +168,26 @@ TEST(LauncherStartup, EachFailingStepShowsItsCode) {
     // The core centre's exit runs on 0xC0 only.
     EXPECT_EQ(h.center->exits, c.code == 0xC0 ? 1 : 0) << c.what;
   }
+}
+
+// Half a second after start-up the tray is asked to show the status icon.
+TEST(LauncherStartup, TheTrayRefreshesItsStatusIconAfterStartUp) {
+  Harness h;
+  int refreshesBefore = -1;
+  // Once the message loop runs: the timer falls due, then the program ends.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [&] {
+        ASSERT_EQ(h.onceTimers.size(), 1u);
+        EXPECT_EQ(h.onceTimers[0].ms, 500u);
+        refreshesBefore = h.tray->refreshes;
+        h.onceTimers[0].sink->OnTimer(h.onceTimers[0].id);
+        QCoreApplication::exit(0);
+      },
+      Qt::QueuedConnection);
+  EXPECT_EQ(h.run(), 0u);
+  EXPECT_EQ(refreshesBefore, 0);
+  EXPECT_EQ(h.tray->refreshes, 1);
 }
 
 TEST(LauncherStartup, UserSettingsAreReadAfterTheInstallations) {

@@ -42,6 +42,8 @@ MODULES = {
     "chat": ("Talkpane", ["talkpane"], "chat windows, sessions, message view",
              BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin", "controls", "misc",
                      "mainwindow"]),
+    "tray": ("Notibar", ["notibar"], "the tray icon, its receiver window, the tray manager",
+             BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin", "controls", "misc"]),
     "peer": ("Peerway", ["peerway"], "peer connections, channels, file transfer, streams",
              BASE + ["shared", "platform", "network", "storage", "host", "kernel"]),
     "stock": ("Stock", ["stock"], "the stock data service: FAST decoding, stock packets",

@@ -60,6 +60,7 @@ constexpr RunTimeKeys kRunTimeKeys[] = {
     // The readers themselves and the functions that hand their callers' keys on.
     {u"storage/src/config/config.cpp", u"LoadStringW", From::Caller},
     {u"chat/sessions/src/kinds/session_kind_base.cpp", u"Text", From::Caller},
+    {u"tray/reconnect/src/reconnect/reconnect_mgr.cpp", u"text", From::Caller},
     {u"kernel/contacts/src/presence/contact_folder_mgr.cpp", u"ensure", From::Caller},
     {u"kernel/web/src/group_pictures.cpp", u"refuse", From::Caller},
     {u"misc/agent/src/agents/buddy_msg_agent.cpp", u"FormatText", From::Caller},
@@ -100,6 +101,10 @@ constexpr RunTimeKeys kRunTimeKeys[] = {
      u"mainwindow/shell/src/events/main_command_rules.cpp:kMainMenu"},
     {u"chat/sessions/src/toolbars/toolbar_fill.cpp", u"AddToolButtons", From::Table,
      u"chat/sessions/src/toolbars/toolbar_tables.cpp:kBuddyButtons"},
+    {u"tray/manager/src/manager/tray_menus.cpp", u"TrackTrayMenu", From::Table,
+     u"tray/manager/src/manager/tray_menus.cpp:kBeforeLogin"},
+    {u"tray/manager/src/manager/tray_menus.cpp", u"TrackTrayMenu", From::Table,
+     u"tray/manager/src/manager/tray_menus.cpp:kAfterLogin"},
     {u"chat/sessions/src/toolbars/toolbar_fill.cpp", u"AddToolButtons", From::Table,
      u"chat/sessions/src/toolbars/toolbar_tables.cpp:kTempButtons"},
     {u"chat/sessions/src/toolbars/toolbar_fill.cpp", u"AddToolButtons", From::Table,

@@ -27,6 +27,7 @@ inline const std::vector<ModuleSources>& SourceModules() {
       {u"libSundrix.so", {QStringLiteral("misc")}},
       {u"libHomedeck.so", {QStringLiteral("mainwindow")}},
       {u"libTalkpane.so", {QStringLiteral("chat")}},
+      {u"libNotibar.so", {QStringLiteral("tray")}},
       {u"libWidgetry.so", {QStringLiteral("controls")}},
       {u"libLookkit.so", {QStringLiteral("skin")}},
       {u"zv", {QStringLiteral("launcher")}},

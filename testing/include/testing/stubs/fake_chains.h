@@ -1,6 +1,7 @@
 // Kernel's message chains as tests watch them: chains named "main/sub/key" that the test adds
 // (listed and found by exact name, each answering the count of waiting messages the test sets),
-// the chains closed, and the messages added to the chains that GetChain hands out.
+// the chains closed, the messages taken out of them, and the messages added to the chains that
+// GetChain hands out.
 #pragma once
 
 #include <utility>
@@ -56,6 +57,18 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
       m_owner->closed.push_back(name());
       return S_OK;
     }
+    HRESULT TakeFirst() override {
+      m_owner->takenFirst.push_back(name());
+      return S_OK;
+    }
+    HRESULT TakeMsg(DWORD number) override {
+      m_owner->taken.push_back(name() + u'#' + QString::number(number));
+      return S_OK;
+    }
+    HRESULT TakeAll() override {
+      m_owner->taken.push_back(name() + QStringLiteral("#all"));
+      return S_OK;
+    }
     HRESULT GetCount(DWORD* waiting) override {
       *waiting = count;
       return S_OK;
@@ -75,6 +88,8 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
 
   std::vector<ComPtr<Chain>> chains;  // listed by GetChains, searched by FindChain
   std::vector<QString> closed;        // names of the chains closed
+  std::vector<QString> takenFirst;    // names of the chains whose first message was taken
+  std::vector<QString> taken;         // "name#number" of each message taken, "name#all" for all
   std::vector<QString> pushed;        // the chain name of each message added
   std::vector<IBaseData*> items;      // those messages
 

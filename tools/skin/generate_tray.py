@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Draws the tray's pictures: Notibar/<status>.ico for the own status (a filled dot, a ring for
+invisible), Notibar/<kind>.ico for the kinds of pending messages (a square) and the blue head
+band of the pending-message box, Notibar/MsgContainer_Head.bmp, and the warning sign of the
+reconnection tip, Notibar/Tip_Icon.png.
+
+    tools/skin/generate_tray.py [output folder]   (default: skin/default beside this tree)
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from generate import mix, write_bmp, write_png  # noqa: E402
+from glyphs import write_ico  # noqa: E402
+
+SIZE = 16
+STATUS_DOTS = {
+    "online": (60, 190, 70),
+    "offline": (150, 150, 150),
+    "busy": (220, 60, 50),
+    "away": (240, 190, 40),
+}
+HEAD_WIDTH, HEAD_HEIGHT = 217, 35
+HEAD_TOP, HEAD_BOTTOM = (70, 150, 220), (30, 100, 180)
+MESSAGE_KINDS = {
+    "group": (60, 120, 220),
+    "discuss": (150, 80, 200),
+    "systemmsg": (240, 140, 30),
+}
+
+
+def shape(colour, square=False, ring=False):
+    """pixel(x, y) -> (r, g, b, a): a dot or a square of `colour` with a darker rim."""
+    rim = tuple(int(v * 0.6) for v in colour)
+
+    def pixel(x, y):
+        dx, dy = x - 7.5, y - 7.5
+        reach = max(abs(dx), abs(dy)) if square else (dx * dx + dy * dy) ** 0.5
+        if reach > 6.5:
+            return (0, 0, 0, 0)
+        if reach > 5.5:
+            return rim + (255,)
+        return (0, 0, 0, 0) if ring else colour + (255,)
+
+    return pixel
+
+
+def warning_sign(x, y):
+    """An orange triangle with a dark mark in its middle, transparent around it."""
+    half_width = (y + 1) / 2
+    if y < 1 or y > 14 or abs(x - 7.5) > half_width:
+        return (0, 0, 0, 0)
+    if 7 <= x <= 8 and (5 <= y <= 10 or y == 12):
+        return (60, 40, 0, 255)
+    return (245, 160, 30, 255)
+
+
+def generate(root):
+    folder = os.path.join(root, "Notibar")
+    for name, colour in STATUS_DOTS.items():
+        write_ico(os.path.join(folder, name + ".ico"), SIZE, shape(colour))
+    write_ico(os.path.join(folder, "invisible.ico"), SIZE, shape(STATUS_DOTS["offline"], ring=True))
+    for name, colour in MESSAGE_KINDS.items():
+        write_ico(os.path.join(folder, name + ".ico"), SIZE, shape(colour, square=True))
+    write_png(os.path.join(folder, "Tip_Icon.png"), SIZE, SIZE, warning_sign)
+    write_bmp(os.path.join(folder, "MsgContainer_Head.bmp"), HEAD_WIDTH, HEAD_HEIGHT,
+              lambda x, y: mix(HEAD_TOP, HEAD_BOTTOM, y / (HEAD_HEIGHT - 1)))
+
+
+if __name__ == "__main__":
+    here = os.path.dirname(os.path.abspath(__file__))
+    generate(os.path.normpath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "skin", "default")))

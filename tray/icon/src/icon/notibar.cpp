@@ -1,0 +1,252 @@
+#include "icon/notibar.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "common/log.h"
+#include "common/timer.h"
+#include "common/timer_forwarder.h"
+#include "port/messages.h"
+#include "shared/module_log.h"
+#include "shell/tray_shell.h"
+
+namespace notibar {
+
+namespace {
+
+constexpr UINT kIconId = 1;
+
+QSize screenSize() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().size() : QSize();
+}
+
+void logAdd(const char16_t* format, int result, HWND window, bool recorded, bool shown, bool removed) {
+  ModuleLog::Write(u"-", __LINE__, u"--", 2, u"Tray", format, u"CNotibar::AddIconDirect", result,
+                   unsigned(reinterpret_cast<std::uintptr_t>(window)), unsigned(recorded), int(shown), int(removed));
+}
+
+}  // namespace
+
+CNotibar::CNotibar() : m_shell(MakeTrayShell()), m_timerSink(TimerForwarder::create()), m_locator(*m_shell) {
+  m_timerSink->handler = [this](UINT id) { onTimer(id); };
+}
+
+CNotibar::~CNotibar() {
+  RemoveIcon();
+  m_timerSink->handler = nullptr;
+  Timer::KillTimer(m_timerSink.get(), 0);
+  m_recver.Destroy();
+}
+
+HRESULT CNotibar::Create(ITrayIconSink* sink) {
+  m_recver.Create(sink, this, [this] {
+    const QPoint cursor = m_shell->cursorPos();
+    return POINT{cursor.x(), cursor.y()};
+  });
+  m_shell->setMouseHandler([this](UINT message) {
+    if (m_recver.window()) SendMessage(m_recver.window(), kTrayCallbackMessage, kIconId, LPARAM(message));
+  });
+  Timer::SetTimer(kRefreshMs, m_timerSink.get(), kRefreshTimer);
+  return S_OK;
+}
+
+HRESULT CNotibar::SetDefaultIcon(const QIcon& icon) {
+  m_defaultIcon = icon;
+  m_hasDefault = true;
+  if (m_recorded) writeTooltip(true);
+  if (m_sets.empty()) ShowIconSetStill(0);
+  return S_OK;
+}
+
+HRESULT CNotibar::SetTooltip(BSTR text) {
+  if (!m_recorded) return S_OK;
+  m_tooltip = toQString(text);
+  writeTooltip(true);
+  return S_OK;
+}
+
+HRESULT CNotibar::ShowTooltip(BOOL show) {
+  if (bool(show) == m_tooltipShown) return S_FALSE;
+  m_tooltipShown = show;
+  if (m_recorded) writeTooltip(show);
+  return S_OK;
+}
+
+HRESULT CNotibar::HideTooltip(BOOL hide) {
+  if (m_recorded) writeTooltip(!hide);
+  return S_OK;
+}
+
+void CNotibar::writeTooltip(bool visible) { m_shell->setToolTip(visible ? m_tooltip.left(kTooltipLength) : QString()); }
+
+HRESULT CNotibar::AddIconSet(const QIcon* icons, WORD count, DWORD interval, DWORD* id) {
+  if (!id || (count > 0 && !icons)) return E_POINTER;
+  IconSet set;
+  set.frames.assign(icons, icons + count);
+  set.interval = interval;
+  *id = ++m_lastId;
+  m_sets.emplace(*id, std::move(set));
+  if (m_sets.size() == 1) ShowIconSet(*id);
+  return S_OK;
+}
+
+HRESULT CNotibar::ShowIconSet(DWORD id) { return show(id, false); }
+
+HRESULT CNotibar::ShowIconSetStill(DWORD id) { return show(id, true); }
+
+HRESULT CNotibar::show(DWORD id, bool still) {
+  stopBlinking();
+  const auto found = m_sets.find(id);
+  if (found == m_sets.end()) {
+    if (m_hasDefault)
+      addIconDirect(m_defaultIcon);
+    else
+      deleteIcon();
+    return E_FAIL;
+  }
+  m_currentId = id;
+  const IconSet& set = found->second;
+  // A set without frames leaves the icon as it is.
+  if (set.frames.empty()) return S_OK;
+  if (still || set.frames.size() == 1) {
+    addIconDirect(set.frames.front());
+  } else {
+    m_blinking = true;
+    Timer::SetTimer(set.interval, m_timerSink.get(), kFrameTimer);
+  }
+  return S_OK;
+}
+
+void CNotibar::stopBlinking() {
+  m_frameIndex = 0;
+  Timer::KillTimer(m_timerSink.get(), kFrameTimer);
+  m_blinking = false;
+}
+
+HRESULT CNotibar::RemoveIconSet(DWORD id) {
+  if (m_sets.empty()) return S_OK;
+  if (id == m_currentId) {
+    Timer::KillTimer(m_timerSink.get(), kFrameTimer);
+    m_blinking = false;
+  }
+  m_sets.erase(id);
+  if (m_sets.empty()) ShowIconSetStill(0);
+  return S_OK;
+}
+
+bool CNotibar::addIconDirect(const QIcon& frame) {
+  if (!m_removed && !m_shown && m_recorded) {
+    m_recorded = false;
+    logAdd(u"托盘警警告:!!! 自救纠错托盘！ %s (b:%d Hwnd:0x%08x pTrayDataO:0x%08x m_bShowSucc:%d m_bRemove:%d) ", 0,
+           m_recver.window(), true, m_shown, m_removed);
+    Log::Flush();
+  }
+  if (m_recorded) {
+    m_shell->setIcon(frame);
+    return true;
+  }
+  if (!m_recver.window()) {
+    logAdd(u"托盘警告:窗口句柄没有!!! NULL! %s (b:%d Hwnd:0x%08x pTrayDataO:0x%08x m_bShowSucc:%d m_bRemove:%d) ", 1,
+           nullptr, false, m_shown, m_removed);
+    Log::Flush();
+    return false;
+  }
+  m_shell->setToolTip(m_tooltip.left(kTooltipLength));
+  m_shell->show(frame);
+  m_recorded = true;
+  m_shown = m_shell->isShown();
+  m_locator.SetIcon(m_recver.window(), kIconId);
+  logAdd(u"托盘创建情况: %s (b:%d Hwnd:0x%08x pTrayDataO:0x%08x m_bShowSucc:%d m_bRemove:%d)", int(m_shown),
+         m_recver.window(), false, m_shown, m_removed);
+  if (!m_shown) Log::Flush();
+  return m_shown;
+}
+
+void CNotibar::deleteIcon() {
+  m_shell->hide();
+  m_recorded = false;
+  m_shown = false;
+}
+
+void CNotibar::onTimer(UINT id) {
+  if (id == kFrameTimer) {
+    const auto found = m_sets.find(m_currentId);
+    const std::vector<QIcon> fallback{m_defaultIcon};
+    const std::vector<QIcon>& frames = found != m_sets.end() ? found->second.frames : fallback;
+    if (m_frameIndex < frames.size()) addIconDirect(frames[m_frameIndex++]);
+    if (m_frameIndex >= frames.size()) m_frameIndex = 0;
+  } else if (id == kRefreshTimer && !m_blinking) {
+    ShowIconSet(m_currentId);
+  }
+}
+
+HRESULT CNotibar::GetIconPos(POINT* point) {
+  if (!point) return E_POINTER;
+  POINT found{};
+  if (!m_locator.LocateIcon(nullptr, &found)) return E_FAIL;
+  *point = found;
+  return S_OK;
+}
+
+HRESULT CNotibar::RemoveIcon() {
+  m_removed = true;
+  stopBlinking();
+  deleteIcon();
+  Timer::KillTimer(m_timerSink.get(), kRefreshTimer);
+  m_sets.clear();
+  m_defaultIcon = QIcon();
+  m_hasDefault = false;
+  return S_OK;
+}
+
+HRESULT CNotibar::GetRecverWnd(HWND* window) {
+  if (!window) return E_POINTER;
+  *window = m_recver.window();
+  return *window ? S_OK : E_FAIL;
+}
+
+HRESULT CNotibar::GetPopupDirection(int cx, int cy, int* direction) {
+  if (!direction) return E_POINTER;
+  POINT base{};
+  if (FAILED(GetIconPos(&base))) {
+    const QSize screen = screenSize();
+    base = POINT{screen.width() - 50, screen.height() - 30};
+  }
+  const auto inside = [](LONG x, LONG y) {
+    const QSize screen = screenSize();
+    return x > 0 && x < screen.width() && y > 0 && y < screen.height();
+  };
+  const LONG x = base.x, y = base.y;
+  const std::pair<LONG, LONG> corners[] = {{x - cx, y - cy}, {x + cx, y - cy}, {x + cx, y + cy}, {x - cx, y + cy}};
+  for (int i = 0; i < 4; ++i) {
+    if (inside(corners[i].first, corners[i].second)) {
+      *direction = i;
+      return S_OK;
+    }
+  }
+  return E_FAIL;
+}
+
+HRESULT CNotibar::RecreateIcon() {
+  if (!m_recorded) return S_OK;
+  deleteIcon();
+  ShowIconSet(m_currentId);
+  return S_OK;
+}
+
+HRESULT CNotibar::SuspendMsgBox(BOOL suspend) {
+  if (suspend) {
+    m_sets.clear();
+    stopBlinking();
+  }
+  m_recver.SuspendMsgBox(suspend);
+  return S_OK;
+}
+
+HRESULT CNotibar::UpdateMsgItem(BSTR mainType, BSTR subType, BSTR key, DWORD msgId, DWORD count, BOOL add) {
+  m_recver.UpdateMsgItem(toQString(mainType, true), toQString(subType, true), toQString(key, true), msgId, count, add);
+  return S_OK;
+}
+
+}  // namespace notibar

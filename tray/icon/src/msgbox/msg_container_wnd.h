@@ -1,0 +1,52 @@
+// The pending-message box beside the tray icon: a title with the number of rows, one row per
+// conversation with waiting messages (the latest on top), "忽略" to empty it and stop the
+// blinking, "查看全部" to open everything. A click on a row opens that conversation.
+#pragma once
+
+#include "msgbox/msg_rows.h"
+#include "port/ui/wnd.h"
+#include "port/visibility.h"
+#include "shared/service_source.h"
+
+namespace notibar {
+
+inline constexpr UINT kRowsChangedMessage = 4384;  // wParam: the number of rows
+inline constexpr UINT_PTR kHideTimer = 4377;       // hides the box once the cursor is outside
+inline constexpr UINT kMsgBoxId = 6553;
+inline constexpr int kMsgBoxWidth = 219;
+
+class ZV_TEST_API CMsgContainerWnd : public CWnd {
+ public:
+  explicit CMsgContainerWnd(ServiceSource lookUp);
+
+  // A top-most tool window at `rect` (screen), hidden.
+  BOOL CreateMsgBox(const RECT& rect);
+  // Sizes the box to its rows and shows it without activating it; nothing without rows.
+  void ShowRows();
+  void UpdateMsgItem(const QString& mainType, const QString& subType, const QString& keyText, DWORD msgId, DWORD count,
+                     bool add);
+  void ClearRows();
+  const MsgRows& rows() const { return m_rows; }
+
+  // The clickable places, in client coordinates.
+  CRect ignoreRect() const;
+  CRect viewAllRect() const;
+  CRect rowRect(std::size_t displayIndex) const;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void fitToRows(std::size_t count);
+  void paint(CDC* dc);
+  void onClick(POINT point);
+  void openRow(const MsgRow& row);
+  void openSystemRow(const MsgRow& row);
+  void openAll();
+  bool cursorInside() const;
+
+  ServiceSource m_lookUp;
+  MsgRows m_rows;
+};
+
+}  // namespace notibar

@@ -1,0 +1,76 @@
+// The desktop's shell icon over QSystemTrayIcon. Its activations become the Windows mouse
+// messages of a tray icon: a click is a left button down and up, a double click 515, the
+// context request a right button down and up.
+#include <QCursor>
+#include <QSystemTrayIcon>
+
+#include "shell/tray_shell.h"
+
+namespace notibar {
+
+namespace {
+
+constexpr UINT kLeftDown = 513, kLeftUp = 514, kLeftDouble = 515, kRightDown = 516, kRightUp = 517;
+
+// A null frame is an empty slot: a transparent picture, so the icon keeps its place.
+QIcon visibleFrame(const QIcon& frame) {
+  if (!frame.isNull()) return frame;
+  QPixmap empty(16, 16);
+  empty.fill(Qt::transparent);
+  return QIcon(empty);
+}
+
+class SystemTrayShell final : public TrayShell {
+ public:
+  SystemTrayShell() {
+    QObject::connect(&m_icon, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
+      if (!m_handler) return;
+      switch (reason) {
+        case QSystemTrayIcon::Trigger:
+          m_handler(kLeftDown);
+          m_handler(kLeftUp);
+          break;
+        case QSystemTrayIcon::DoubleClick:
+          m_handler(kLeftDouble);
+          break;
+        case QSystemTrayIcon::Context:
+          m_handler(kRightDown);
+          m_handler(kRightUp);
+          break;
+        default:
+          break;
+      }
+    });
+  }
+  void setMouseHandler(std::function<void(UINT)> handler) override { m_handler = std::move(handler); }
+  void show(const QIcon& frame) override {
+    m_icon.setIcon(visibleFrame(frame));
+    m_icon.show();
+  }
+  void setIcon(const QIcon& frame) override { m_icon.setIcon(visibleFrame(frame)); }
+  void setToolTip(const QString& text) override { m_icon.setToolTip(text); }
+  void hide() override { m_icon.hide(); }
+  bool isShown() const override { return m_icon.isVisible() && QSystemTrayIcon::isSystemTrayAvailable(); }
+  QRect geometry() const override { return m_icon.geometry(); }
+  QPoint cursorPos() const override { return QCursor::pos(); }
+
+ private:
+  QSystemTrayIcon m_icon;
+  std::function<void(UINT)> m_handler;
+};
+
+TrayShellFactory& factory() {
+  static TrayShellFactory made;
+  return made;
+}
+
+}  // namespace
+
+std::unique_ptr<TrayShell> MakeTrayShell() {
+  if (factory()) return factory()();
+  return std::make_unique<SystemTrayShell>();
+}
+
+void SetTrayShellFactory(TrayShellFactory made) { factory() = std::move(made); }
+
+}  // namespace notibar

@@ -1,0 +1,42 @@
+// The desktop's notification-area icon as the icon object drives it: shown, given a frame and
+// a tooltip, hidden; where the host tells it, its rectangle on the screen. Tests put their own
+// in place of the desktop's (SetTrayShellFactory).
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QIcon>
+#include <QRect>
+#include <QString>
+
+#include "port/types.h"
+#include "port/visibility.h"
+
+namespace notibar {
+
+class TrayShell {
+ public:
+  virtual ~TrayShell() = default;
+  // Mouse messages of the icon (Windows numbers) go to `handler`.
+  virtual void setMouseHandler(std::function<void(UINT message)> handler) = 0;
+  virtual void show(const QIcon& frame) = 0;
+  virtual void setIcon(const QIcon& frame) = 0;
+  virtual void setToolTip(const QString& text) = 0;
+  virtual void hide() = 0;
+  // Visible in a notification area that exists.
+  virtual bool isShown() const = 0;
+  // Empty when the host does not tell.
+  virtual QRect geometry() const = 0;
+  // Where the mouse is on the screen.
+  virtual QPoint cursorPos() const = 0;
+};
+
+using TrayShellFactory = std::function<std::unique_ptr<TrayShell>()>;
+
+// A new shell icon: the factory's when one is set, else the desktop's.
+std::unique_ptr<TrayShell> MakeTrayShell();
+// Null restores the desktop's.
+ZV_TEST_API void SetTrayShellFactory(TrayShellFactory factory);
+
+}  // namespace notibar

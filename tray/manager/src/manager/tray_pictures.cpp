@@ -1,0 +1,97 @@
+#include "manager/tray_pictures.h"
+
+#include <map>
+
+#include <QBitmap>
+#include <QImage>
+#include <QPixmap>
+
+#include "common/buddy_head.h"
+#include "shared/path_util.h"
+#include "storage/file_view.h"
+
+using namespace Qt::StringLiterals;
+
+namespace notibar {
+
+namespace {
+
+constexpr int kPictureFrames = 5;
+
+std::map<QString, QIcon>& cache() {
+  static std::map<QString, QIcon> pictures;
+  return pictures;
+}
+
+QString skinFile(const QString& name) { return PathUtil::GetSkinDir() + name; }
+
+QIcon loadPicture(const QString& path) {
+  if (path.endsWith(u".ico"_s, Qt::CaseInsensitive)) return QIcon(path);
+  QImage image(path);
+  if (image.isNull()) return {};
+  QPixmap pixmap = QPixmap::fromImage(image.scaled(16, 16));
+  pixmap.setMask(pixmap.createMaskFromColor(QColor(255, 0, 255), Qt::MaskInColor));
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+QString StatusIconFile(UINT statusIcon) {
+  switch (statusIcon) {
+    case kIconOnline:
+      return skinFile(u"Notibar/online.ico"_s);
+    case kIconBusy:
+      return skinFile(u"Notibar/busy.ico"_s);
+    case kIconAway:
+      return skinFile(u"Notibar/away.ico"_s);
+    case kIconInvisible:
+      return skinFile(u"Notibar/invisible.ico"_s);
+    default:
+      return skinFile(u"Notibar/offline.ico"_s);
+  }
+}
+
+UINT StatusIconOf(WORD status) {
+  switch (status) {
+    case 1:
+      return kIconOnline;
+    case 2:
+      return kIconBusy;
+    case 3:
+      return kIconAway;
+    case 5:
+      return kIconInvisible;
+    default:
+      return kIconOffline;
+  }
+}
+
+QIcon CachedPicture(const QString& path) {
+  const QString resolved = StorageBase::File::ConvertToPureFile(path);
+  const auto found = cache().find(resolved);
+  if (found != cache().end()) return found->second;
+  const QIcon picture = loadPicture(resolved);
+  cache().emplace(resolved, picture);
+  return picture;
+}
+
+void ClearPictureCache() { cache().clear(); }
+
+std::vector<QIcon> MessageFrames(const QString& mainType, const QString& key, IContactInfoCore* contacts) {
+  QString file;
+  if (mainType == u"mobile") return {};
+  if (mainType == u"buddy")
+    file = BuddyHeadFile(key.toUInt(), contacts);
+  else if (mainType == u"group")
+    file = skinFile(u"Notibar/group.ico"_s);
+  else if (mainType == u"discuss")
+    file = skinFile(u"Notibar/discuss.ico"_s);
+  else
+    file = skinFile(u"Notibar/systemmsg.ico"_s);
+  if (file.isEmpty()) return {};
+  std::vector<QIcon> frames(kPictureFrames, CachedPicture(file));
+  frames.push_back(QIcon());
+  return frames;
+}
+
+}  // namespace notibar

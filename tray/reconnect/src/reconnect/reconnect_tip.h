@@ -1,0 +1,41 @@
+// The small tip beside the tray icon while a reconnection waits: a title, the time left, a link
+// to reconnect at once and one to cancel, and a close button.
+#pragma once
+
+#include <QString>
+
+#include "port/ui/wnd.h"
+#include "port/visibility.h"
+
+namespace notibar {
+
+inline constexpr int kTipWidth = 214, kTipHeight = 91;
+
+class ZV_TEST_API CReconnectTip : public CWnd {
+ public:
+  // A hidden top-most tool window.
+  BOOL CreateTip();
+  void SetDetail(const QString& text, bool reconnectLink);
+  // The layout of a direction (0 to 3): below the icon (2, 3) everything lies 12 pixels lower.
+  void SetDirection(int direction);
+  const QString& detail() const { return m_detail; }
+  bool reconnectLinkShown() const { return m_reconnectLink; }
+
+  CRect closeRect() const;
+  CRect reconnectRect() const;
+  CRect cancelRect() const;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  CRect placed(int left, int top, int right, int bottom) const;
+  void paint(CDC* dc);
+  void onButtonUp(POINT point);
+
+  QString m_detail;
+  bool m_reconnectLink = true;
+  int m_offset = 0;
+};
+
+}  // namespace notibar
