@@ -2,12 +2,11 @@
 
 #include "display/file_display.h"
 #include "display/file_item_state.h"
+#include "display/send_file_text.h"
 #include "interfaces/file_transfer.h"
 #include "interfaces/msg_pack.h"
 #include "kernel/messages/msg_util.h"
-#include "port/wformat.h"
 #include "shared/base_data.h"
-#include "storage/config.h"
 #include "storage/file_view.h"
 #include "sundrix/app_util.h"
 #include "talkpane/messageview/rich_edit_ops.h"
@@ -23,12 +22,6 @@ constexpr char16_t kFailurePicture[] = u"platformsys:Chat\\FileTransfer\\sendFil
 constexpr char16_t kSuccessPicture[] = u"platformsys:Chat\\FileTransfer\\sendFileCompleteIcon.png";
 constexpr char16_t kSecurityPicture[] = u"platformsys:Chat\\FileTransfer\\safe.png";
 constexpr int kNoticeIcon = 1001;
-
-// The configured text with the arguments in its places; peer texts enter only as arguments.
-QString sendFileText(const QString& key, const QStringList& args = {}) {
-  const QString format = DOR::LoadStringW(key);
-  return port::formatTexts(format, args).value_or(format);
-}
 
 qsizetype lastSeparator(const QString& path) { return std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/')); }
 
@@ -65,7 +58,7 @@ void appendReceivedParts(IIMMsgPack* pack, const QString& filePath, IBaseData* l
     (void)link->SetStr(u"strFileSelect", Wide(filePath));
     (void)link->SetBool(kRichLinkLocalFile, TRUE);  // written here, so the link may open it
   }
-  appendLink(pack, sendFileText(u"IDS_SENDFILE_OPEN_FOLDER"_s), kRichLinkFile, link);
+  appendLink(pack, SendFileText(u"IDS_SENDFILE_OPEN_FOLDER"_s), kRichLinkFile, link);
 }
 
 QString dataText(IBaseData* data, LPCWSTR name) {
@@ -108,12 +101,12 @@ int BuildTransferRecord(DWORD transferred, DWORD uin, const QString& filePath, D
   switch (eventCode) {
     case TransferResultCode::kSuccess:
       setPicture(kSuccessPicture);
-      if (sending) text = u" "_s + sendFileText(u"IDS_SENDFILE_SEND_SUCC"_s, {name, size});
-      if (receiving) text = u" "_s + sendFileText(u"IDS_SENDFILE_RECEIVE_SUCC"_s);
+      if (sending) text = u" "_s + SendFileText(u"IDS_SENDFILE_SEND_SUCC"_s, {name, size});
+      if (receiving) text = u" "_s + SendFileText(u"IDS_SENDFILE_RECEIVE_SUCC"_s);
       receivedFile = receiving;
       break;
     case TransferResultCode::kRequestTimeOut:
-      text = u" "_s + sendFileText(u"IDS_SENDFILE_ERROR_REQUEST_TIMEOUT"_s, {name, size});
+      text = u" "_s + SendFileText(u"IDS_SENDFILE_ERROR_REQUEST_TIMEOUT"_s, {name, size});
       break;
     case TransferResultCode::kServerRefused:
       setSecurityPicture();
@@ -121,58 +114,58 @@ int BuildTransferRecord(DWORD transferred, DWORD uin, const QString& filePath, D
       break;
     case TransferResultCode::kCancelledByPeer:
       if (sending)
-        text = u" "_s + sendFileText(u"IDS_SENDFILE_SENDING_TARGET_CANCEL"_s, {name, size, done});
+        text = u" "_s + SendFileText(u"IDS_SENDFILE_SENDING_TARGET_CANCEL"_s, {name, size, done});
       else if (receiving)
-        text = u" "_s + sendFileText(u"IDS_SENDFILE_RECEIVE_TARGET_CANCEL"_s, {name, size, done});
+        text = u" "_s + SendFileText(u"IDS_SENDFILE_RECEIVE_TARGET_CANCEL"_s, {name, size, done});
       else
-        text = u" "_s + sendFileText(u"IDS_SENDFILE_BRREQUEST_BECANCEL"_s, {name, size});
+        text = u" "_s + SendFileText(u"IDS_SENDFILE_BRREQUEST_BECANCEL"_s, {name, size});
       break;
     case TransferResultCode::kRefusedByPeer:
       if (reason.isEmpty()) {
-        text = u" "_s + sendFileText(u"IDS_SENDFILE_BEFEFUSED_TIP"_s, {name, size});
+        text = u" "_s + SendFileText(u"IDS_SENDFILE_BEFEFUSED_TIP"_s, {name, size});
       } else {
         setSecurityPicture();
         text = u"  "_s + reason + u"  "_s;
       }
       break;
     case TransferResultCode::kLocalStop:
-      text = u" "_s + sendFileText(u"IDS_SENDFILE_SELF_CANCEL_SEND"_s, {name, size});
+      text = u" "_s + SendFileText(u"IDS_SENDFILE_SELF_CANCEL_SEND"_s, {name, size});
       break;
     case 7:
     case TransferResultCode::kConnectionFailed:
       if (sending)
-        text = u" "_s + sendFileText(u"IDS_SENDFILE_SENDING_NET_ERROR"_s, {name, size, done}) + u"    "_s;
+        text = u" "_s + SendFileText(u"IDS_SENDFILE_SENDING_NET_ERROR"_s, {name, size, done}) + u"    "_s;
       else if (receiving)
-        text = u" "_s + sendFileText(u"IDS_SENDFILE_RECVING_NET_ERROR"_s, {name, size, done});
+        text = u" "_s + SendFileText(u"IDS_SENDFILE_RECVING_NET_ERROR"_s, {name, size, done});
       else
         text = u" "_s;
       break;
     case TransferResultCode::kCannotOpen:
-      text = u" "_s + sendFileText(u"IDS_SENDFILE_ERROR_OPENFILEFAIL_REVC"_s, {name});
+      text = u" "_s + SendFileText(u"IDS_SENDFILE_ERROR_OPENFILEFAIL_REVC"_s, {name});
       break;
     case TransferResultCode::kWriteFailed:
       // Where the disk is full: the folder of the file.
-      text = sendFileText(u"IDS_SENDFILE_ERROR_DISC_NO_SPACE"_s,
+      text = SendFileText(u"IDS_SENDFILE_ERROR_DISC_NO_SPACE"_s,
                           {folderOf(StorageBase::File::ConvertToPureFile(filePath))});
       break;
     case kRecordSelfCancelRunning:
       if (sending)
-        text = u" "_s + sendFileText(u"IDS_SENDFILE_SENDING_SELF_CANCEL"_s, {name, size, done}) + u"    "_s;
+        text = u" "_s + SendFileText(u"IDS_SENDFILE_SENDING_SELF_CANCEL"_s, {name, size, done}) + u"    "_s;
       else if (receiving)
-        text = u" "_s + sendFileText(u"IDS_SENDFILE_RECVING_SELF_CANCEL"_s, {name, size, done});
+        text = u" "_s + SendFileText(u"IDS_SENDFILE_RECVING_SELF_CANCEL"_s, {name, size, done});
       else
         text = u" "_s;
       break;
     case TransferResultCode::kInterrupted:
       if (sending)
-        text = u" "_s + sendFileText(u"IDS_SENDFILE_SENDING_TARGET_CANCEL"_s, {name, size, done});
+        text = u" "_s + SendFileText(u"IDS_SENDFILE_SENDING_TARGET_CANCEL"_s, {name, size, done});
       else if (receiving)
-        text = u" "_s + sendFileText(u"IDS_SENDFILE_RECEIVE_TARGET_CANCEL"_s, {name, size, done});
+        text = u" "_s + SendFileText(u"IDS_SENDFILE_RECEIVE_TARGET_CANCEL"_s, {name, size, done});
       else
         text = u" "_s;
       break;
     case TransferResultCode::kSecurityRefused:
-      text = u" "_s + sendFileText(u"IDS_SENDFILE_REFUSE_MSG_TIP"_s, {name, size});
+      text = u" "_s + SendFileText(u"IDS_SENDFILE_REFUSE_MSG_TIP"_s, {name, size});
       break;
     case kRecordSecurityFlagged:
       setSecurityPicture();
@@ -189,7 +182,7 @@ int BuildTransferRecord(DWORD transferred, DWORD uin, const QString& filePath, D
       (void)link->SetByte(u"clinktype", 2);
       (void)link->SetBool(u"bSetting", TRUE);
     }
-    appendLink(record.get(), sendFileText(u"IDS_SENDFILE_SECURITY_SETTING"_s), kRichLinkSettings, link.get());
+    appendLink(record.get(), SendFileText(u"IDS_SENDFILE_SECURITY_SETTING"_s), kRichLinkSettings, link.get());
   }
   (void)appendText(record.get(), u" \r\n    \r\n"_s);
   if (link)
