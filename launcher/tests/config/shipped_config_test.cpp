@@ -29,7 +29,7 @@ const QStringList kMadeBeforeTheConfiguration{u"CCoreCenter"_s};
 // system.
 const QStringList kUnheardPoints{u"IAudioCenterEventSink"_s, u"IBuddyLevelEvt"_s,     u"IIMBlackListEvent"_s,
                                  u"IStkExpertEventSink"_s,   u"IServerBannerSink"_s,  u"IMiniBlogEvt"_s,
-                                 u"ISendModeEvt"_s,          u"IFileTransferEvent"_s, u"IFileRequestSink"_s};
+                                 u"ISendModeEvt"_s};
 
 // Objects made one per conversation, each of which registers its own sink while it lives (the
 // temporary chat session also offers Kernel an inert temporary-message extension).

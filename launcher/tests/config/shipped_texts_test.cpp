@@ -58,6 +58,7 @@ constexpr RunTimeKeys kRunTimeKeys[] = {
     // The readers themselves and the functions that hand their callers' keys on.
     {u"storage/src/config/config.cpp", u"LoadStringW", From::Caller},
     {u"chat/sessions/src/kinds/session_kind_base.cpp", u"Text", From::Caller},
+    {u"chat/filetransfer/src/display/send_file_text.cpp", u"SendFileText", From::Caller},
     {u"kernel/contacts/src/presence/contact_folder_mgr.cpp", u"ensure", From::Caller},
     {u"kernel/web/src/group_pictures.cpp", u"refuse", From::Caller},
     {u"misc/agent/src/agents/buddy_msg_agent.cpp", u"FormatText", From::Caller},
