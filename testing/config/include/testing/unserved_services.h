@@ -33,7 +33,6 @@ inline constexpr UnservedLookUp kUnservedLookUps[] = {
     {"{D5A7F56F-A1CC-40F0-B60D-C34C8AF85A0A}"_guid, u"IStockSearcher", u"CStockSearcher"},
     {"{AE566BF1-7A55-4A9E-A5B2-D3483F3CB16B}"_guid, u"ICameraMgr", u"CCameraMgr"},
     {"{49CAA3C7-5D1A-4B1D-B365-A408B86B8FD6}"_guid, u"ICustomFaceMgr", u"CCustomFaceMgr"},
-    {"{222D7947-862F-4359-996D-9A430C16A24A}"_guid, u"IFileTransferFrameMgr", u"CFileTransferFrameMgr"},
     {"{3B31C6E2-F9C8-4156-9E1F-3B6F1DAB022B}"_guid, u"ISameSelfStk", u"CSameSelfStk"},
     {"{0F8CF1E3-4FEC-4B3C-A419-15586A185FF6}"_guid, u"ISpitefulReport", u"CSpitefulReport"},
     {"{32EEF0A8-C9A5-414D-8285-10E2A8EE5675}"_guid, u"IAudioCenter", u"CAudioCenter"},
