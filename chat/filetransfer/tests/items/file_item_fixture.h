@@ -26,7 +26,7 @@ inline testing_ui::UiCoreOptions FileItemCoreOptions() {
 
 class FileItemFixture : public ::testing::Test {
  protected:
-  FileItemFixture() : ui(kSelf, FileItemCoreOptions()) {}
+  explicit FileItemFixture(testing_ui::UiCoreOptions options = FileItemCoreOptions()) : ui(kSelf, std::move(options)) {}
 
   void SetUp() override {
     ASSERT_TRUE(ui.ready());
