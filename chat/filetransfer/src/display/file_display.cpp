@@ -19,17 +19,6 @@ namespace {
 
 constexpr int kIconSize = 32;
 
-// The text after the last `mark`, or -1 when there is none.
-qsizetype lastMark(const QString& name, QChar mark) { return name.lastIndexOf(mark); }
-
-// The extension an icon is cached under: after the last ".", else after the last "_", else
-// the whole name.
-QString iconExtension(const QString& name) {
-  if (const qsizetype dot = lastMark(name, u'.'); dot >= 0) return name.mid(dot + 1);
-  if (const qsizetype bar = lastMark(name, u'_'); bar >= 0) return name.mid(bar + 1);
-  return name;
-}
-
 // Offered names come from peers: only a short alphanumeric word may name a cache file.
 bool isCacheableExtension(const QString& extension) {
   static const QRegularExpression word(u"^[A-Za-z0-9]{1,16}$"_s);
@@ -37,7 +26,7 @@ bool isCacheableExtension(const QString& extension) {
 }
 
 QIcon themeIcon(const QString& name) {
-  const qsizetype dot = lastMark(name, u'.');
+  const qsizetype dot = name.lastIndexOf(u'.');
   const QString probe = u"kuk"_s + (dot >= 0 ? name.mid(dot) : name);
   const QMimeType type = QMimeDatabase().mimeTypeForFile(probe, QMimeDatabase::MatchExtension);
   QIcon icon = QIcon::fromTheme(type.iconName());
@@ -57,16 +46,22 @@ QString FormatFileSize(DWORD bytes) {
   return port::formatWideV(u"%0.2fGB", mb / 1024);
 }
 
+QString FileTypeWord(const QString& name) {
+  if (const qsizetype dot = name.lastIndexOf(u'.'); dot >= 0) return name.mid(dot + 1);
+  if (const qsizetype bar = name.lastIndexOf(u'_'); bar >= 0) return name.mid(bar + 1);
+  return name;
+}
+
 QString ShortenFileName(const QString& name) {
-  qsizetype cut = lastMark(name, u'.');
-  if (cut < 0) cut = lastMark(name, u'_');
+  qsizetype cut = name.lastIndexOf(u'.');
+  if (cut < 0) cut = name.lastIndexOf(u'_');
   const QString stem = cut < 0 ? QString() : name.left(cut);
   if (stem.size() <= 8) return name;
   return name.left(4) + u"..."_s + stem.right(3) + name.mid(cut);
 }
 
 QString GetFileIconPath(const QString& name) {
-  const QString extension = iconExtension(name);
+  const QString extension = FileTypeWord(name);
   if (!isCacheableExtension(extension)) return {};
   const QString path = QString::fromUtf16(PathAlias::GlobalDataMisc) + u"icons\\"_s + extension + u".bmp"_s;
   if (StorageBase::File::IsFileExist(path)) return path;

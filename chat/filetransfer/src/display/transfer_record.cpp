@@ -7,6 +7,7 @@
 #include "interfaces/msg_pack.h"
 #include "kernel/messages/msg_util.h"
 #include "shared/base_data.h"
+#include "shared/path_util.h"
 #include "storage/file_view.h"
 #include "sundrix/app_util.h"
 #include "talkpane/messageview/rich_edit_ops.h"
@@ -23,14 +24,10 @@ constexpr char16_t kSuccessPicture[] = u"platformsys:Chat\\FileTransfer\\sendFil
 constexpr char16_t kSecurityPicture[] = u"platformsys:Chat\\FileTransfer\\safe.png";
 constexpr int kNoticeIcon = 1001;
 
-qsizetype lastSeparator(const QString& path) { return std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/')); }
-
-QString lastComponent(const QString& path) { return path.mid(lastSeparator(path) + 1); }
-
 // The folder of a plain path: the text before its last separator, trailing ones dropped.
 QString folderOf(QString path) {
   while (path.size() > 1 && (path.endsWith(u'/') || path.endsWith(u'\\'))) path.chop(1);
-  const qsizetype cut = lastSeparator(path);
+  const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
   return cut < 0 ? QString() : path.left(std::max<qsizetype>(cut, 1));
 }
 
@@ -89,7 +86,7 @@ int BuildTransferRecord(DWORD transferred, DWORD uin, const QString& filePath, D
   const ComPtr<IIMMsgText> line = appendText(record.get(), QString());
   if (!line) return 0;
 
-  const QString name = ShortenFileName(lastComponent(filePath));
+  const QString name = ShortenFileName(PathUtil::GetFileName(filePath));
   const QString size = FormatFileSize(fileSize);
   const QString done = FormatFileSize(transferred);
   const QString reason = dataText(data, u"strDeniedOfServerReason");

@@ -8,15 +8,9 @@
 #include "interfaces/file_transfer.h"
 #include "interfaces/msg_behavior.h"
 #include "interfaces/msg_chain.h"
+#include "items/call_handler.h"
 
 namespace talkpane {
-
-// Runs a copy of the handler (it may clear its object); 0 without one.
-template <typename Handler, typename... Args>
-HRESULT CallHandler(const Handler& handler, Args... args) {
-  if (const Handler keep = handler) return keep(args...);
-  return S_OK;
-}
 
 class FileRequestSink final : public ComObject<FileRequestSink, SingleThreadCount, IFileRequestSink> {
  public:

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "interfaces/file_transfer.h"
+#include "items/call_handler.h"
 
 namespace talkpane {
 
@@ -22,28 +23,22 @@ class FileItemEventSink final : public ComObject<FileItemEventSink, SingleThread
     onReport = nullptr;
   }
   HRESULT OnAccepted(DWORD uin, const GUID*, DWORD cookie, DWORD fileSize) override {
-    return call(onAccepted, uin, cookie, fileSize);
+    return CallHandler(onAccepted, uin, cookie, fileSize);
   }
   HRESULT OnPauseChanged(DWORD, const GUID*, DWORD, int) override { return S_OK; }
   HRESULT OnConnected(DWORD, const GUID*, DWORD, int) override { return S_OK; }
   HRESULT OnProgress(DWORD uin, const GUID*, DWORD cookie, DWORD total, DWORD done, DWORD, DWORD speed) override {
-    return call(onProgress, uin, cookie, total, done, speed);
+    return CallHandler(onProgress, uin, cookie, total, done, speed);
   }
   HRESULT OnComplete(DWORD uin, const GUID*, DWORD cookie, int result, IBaseData* data) override {
-    return call(onComplete, uin, cookie, result, data);
+    return CallHandler(onComplete, uin, cookie, result, data);
   }
   HRESULT OnReportTransferInfo(DWORD uin, const GUID*, DWORD cookie, int, IBaseData* record) override {
-    return call(onReport, uin, cookie, record);
+    return CallHandler(onReport, uin, cookie, record);
   }
 
  private:
   ~FileItemEventSink() = default;
-  template <typename Handler, typename... Args>
-  static HRESULT call(const Handler& handler, Args... args) {
-    // A copy: the handler may end the item and clear this object.
-    if (const Handler keep = handler) return keep(args...);
-    return S_OK;
-  }
 };
 
 }  // namespace talkpane

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "items/call_handler.h"
 #include "port/com.h"
 
 namespace talkpane {
@@ -32,17 +33,12 @@ class FileItemOwnerSink final : public ComObject<FileItemOwnerSink, SingleThread
     onDetach = nullptr;
     onEmpty = nullptr;
   }
-  HRESULT RemoveItem(DWORD cookie) override { return call(onRemove, cookie); }
-  HRESULT DetachItem(DWORD cookie) override { return call(onDetach, cookie); }
-  HRESULT OnFileListEmpty(DWORD uin) override { return call(onEmpty, uin); }
+  HRESULT RemoveItem(DWORD cookie) override { return CallHandler(onRemove, cookie); }
+  HRESULT DetachItem(DWORD cookie) override { return CallHandler(onDetach, cookie); }
+  HRESULT OnFileListEmpty(DWORD uin) override { return CallHandler(onEmpty, uin); }
 
  private:
   ~FileItemOwnerSink() = default;
-  static HRESULT call(const std::function<void(DWORD)>& handler, DWORD value) {
-    // A copy: the handler may clear this object.
-    if (const auto keep = handler) keep(value);
-    return S_OK;
-  }
 };
 
 }  // namespace talkpane

@@ -19,6 +19,7 @@
 #include "port/ui/tooltip.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
+#include "shared/path_util.h"
 #include "storage/file_view.h"
 #include "sundrix/app_util.h"
 
@@ -38,16 +39,6 @@ constexpr RECT kToolTipArea{0, 0, kItemWidth, 60};
 const QString kOfferCaption = u"收到文件请求:"_s;
 const QString kSendCaption = u"发送文件请求:"_s;
 const QString kReceiveCaption = u"接受文件:"_s;
-
-qsizetype lastSeparator(const QString& path) { return std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/')); }
-QString fileNamePart(const QString& path) { return path.mid(lastSeparator(path) + 1); }
-
-// After the last ".", else after the last "_", else the whole name.
-QString extensionOf(const QString& name) {
-  if (const qsizetype dot = name.lastIndexOf(u'.'); dot >= 0) return name.mid(dot + 1);
-  if (const qsizetype bar = name.lastIndexOf(u'_'); bar >= 0) return name.mid(bar + 1);
-  return name;
-}
 
 void showWindow(CWnd* window, bool shown) {
   if (window && window->GetSafeHwnd()) window->ShowWindow(shown ? SW_SHOW : SW_HIDE);
@@ -124,7 +115,7 @@ void CFileItemWnd::createControls() {
   button(m_accept, u"接受"_s, RECT{109, 91, 133, 103}, kItemAcceptId, false);
   button(m_saveAs, u"另存为"_s, RECT{139, 91, 175, 103}, kItemSaveAsId, false);
 
-  const QString name = fileNamePart(m_path);
+  const QString name = PathUtil::GetFileName(m_path);
   (void)m_icon->put_file(GetFileIconPath(m_path));
   setText(m_name.get(), ShortenFileName(name));
   setText(m_caption.get(), kSendCaption);
@@ -251,9 +242,9 @@ void CFileItemWnd::accept() {
 void CFileItemWnd::saveAs() {
   const auto transfers = manager();
   if (!transfers || m_state != kItemOffered) return;
-  const QString extension = extensionOf(m_path);
+  const QString extension = FileTypeWord(m_path);
   const QString filter = extension + u" Files(*."_s + extension + u")|*."_s + extension + u"|All Files(*.*)|*.*||"_s;
-  m_path = fileNamePart(m_path);
+  m_path = PathUtil::GetFileName(m_path);
   // The dialog asks only before overwriting; the item may end while it is open.
   const std::weak_ptr<bool> alive = m_alive;
   const QString chosen = port::ui::dialogService().saveFile(nullptr, m_path, filter);
@@ -402,7 +393,7 @@ HRESULT CFileItemWnd::onReport(DWORD uin, DWORD cookie, IBaseData* data) {
   QString alias;
   QString pathPart = fileName;
   if (QString rest; StorageBase::Misc::SplitQNC(fileName, alias, rest)) pathPart = rest;
-  const QString name = ShortenFileName(fileNamePart(pathPart));
+  const QString name = ShortenFileName(PathUtil::GetFileName(pathPart));
   if (result == 0) {
     if (!ContactUtil::IsContactOnline(m_uin)) notify(SendFileText(u"IDS_SENDFILE_NOONLINE_HINT"_s));
     m_state = kItemRequesting;
