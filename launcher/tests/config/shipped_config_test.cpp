@@ -27,8 +27,8 @@ const QStringList kMadeBeforeTheConfiguration{u"CCoreCenter"_s};
 // (not built yet) takes the audio events and the send-key changes, the file-transfer windows
 // (not built yet) the file-transfer events and requests; the others have no listener in the
 // system.
-const QStringList kUnheardPoints{u"IAudioCenterEventSink"_s, u"IBuddyLevelEvt"_s,     u"IIMBlackListEvent"_s,
-                                 u"IStkExpertEventSink"_s,   u"IServerBannerSink"_s,  u"IMiniBlogEvt"_s,
+const QStringList kUnheardPoints{u"IAudioCenterEventSink"_s, u"IBuddyLevelEvt"_s,    u"IIMBlackListEvent"_s,
+                                 u"IStkExpertEventSink"_s,   u"IServerBannerSink"_s, u"IMiniBlogEvt"_s,
                                  u"ISendModeEvt"_s};
 
 // Objects made one per conversation, each of which registers its own sink while it lives (the

@@ -54,9 +54,8 @@ TEST_F(PeerFileTest, AnAcceptedOfferLandsIntactInTheReceivedFilesFolder) {
   ASSERT_TRUE(openChat(m_peer, kAlice.uin, bobWindow));
 
   ASSERT_TRUE(m_client.dropFiles(aliceWindow, {offered}));
-  ASSERT_TRUE(m_peer.waitUntil([&] {
-    return m_peer.control(bobWindow, kAcceptButton).value(u"visible"_s).toBool();
-  })) << "Bob's chat window shows no offer; the service said: "
+  ASSERT_TRUE(m_peer.waitUntil([&] { return m_peer.control(bobWindow, kAcceptButton).value(u"visible"_s).toBool(); }))
+      << "Bob's chat window shows no offer; the service said: "
       << m_platform.lines(u"handshake"_s).join(u"; "_s).toStdString();
   m_peer.click(bobWindow, kAcceptButton);
 
@@ -64,8 +63,9 @@ TEST_F(PeerFileTest, AnAcceptedOfferLandsIntactInTheReceivedFilesFolder) {
   EXPECT_TRUE(m_peer.waitUntil([&] {
     landed = filesNamed(m_peerHome.path({}), name);
     return landed.size() == 1 && contentOf(landed.first()) == content;
-  })) << "received: " << landed.join(u", "_s).toStdString() << "; the service said: "
-      << m_platform.lines(u"handshake"_s).join(u"; "_s).toStdString();
+  })) << "received: "
+      << landed.join(u", "_s).toStdString()
+      << "; the service said: " << m_platform.lines(u"handshake"_s).join(u"; "_s).toStdString();
 }
 
 }  // namespace

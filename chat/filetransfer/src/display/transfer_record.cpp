@@ -66,8 +66,8 @@ QString dataText(IBaseData* data, LPCWSTR name) {
 
 }  // namespace
 
-int BuildTransferRecord(DWORD transferred, DWORD uin, const QString& filePath, DWORD fileSize, int side,
-                        int eventCode, IIMMsgPack** pack, IBaseData* data) {
+int BuildTransferRecord(DWORD transferred, DWORD uin, const QString& filePath, DWORD fileSize, int side, int eventCode,
+                        IIMMsgPack** pack, IBaseData* data) {
   if (!pack) return 0;
   ComPtr<IIMMsgPack> record;
   if (!MsgUtil::CreateMsgPack(record.put()) || !record) return 0;

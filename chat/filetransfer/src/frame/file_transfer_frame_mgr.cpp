@@ -134,7 +134,8 @@ HRESULT CFileTransferFrameMgr::OnStart() {
     (void)CsCmd::RegisterExtension(uuidof<IIMDataRouteReceiver>(), routeFilter.get(), query);
   (void)CsCmd::RegisterExtension(uuidof<IIMMsgChainReader>(), chainFilter.get(),
                                  static_cast<IIMMsgChainReader*>(m_chainSink.get()));
-  (void)CsCmd::RegisterExtension(uuidof<IChatSessionEvt>(), nullptr, static_cast<IChatSessionEvt*>(m_sessionSink.get()));
+  (void)CsCmd::RegisterExtension(uuidof<IChatSessionEvt>(), nullptr,
+                                 static_cast<IChatSessionEvt*>(m_sessionSink.get()));
   return S_OK;
 }
 
@@ -205,8 +206,8 @@ HRESULT CFileTransferFrameMgr::OnFileRequest(DWORD uin, DWORD cookie, const QStr
   if (flagged(info)) {
     ComPtr<IIMMsgPack> notice;
     if (open) {
-      if (BuildTransferRecord(receivedLength, uin, fileName, fileSize, kItemIdle, kRecordSecurityFlagged,
-                              notice.put(), info))
+      if (BuildTransferRecord(receivedLength, uin, fileName, fileSize, kItemIdle, kRecordSecurityFlagged, notice.put(),
+                              info))
         ChatAppUtil::SetSessionFont(uin, notice.get());
       return S_OK;
     }
@@ -263,9 +264,9 @@ HRESULT CFileTransferFrameMgr::OnComplete(DWORD uin, DWORD cookie, int result, I
   ComPtr<IIMMsgText> line;
   if (FAILED(notice->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), line.putVoid())) || !line) return S_OK;
   if (result == TransferResultCode::kCancelledByPeer)
-    (void)line->SetText(Wide(u" "_s + SendFileText(u"IDS_SENDFILE_BRREQUEST_BECANCEL"_s,
-                                                  {ShortenFileName(request->fileName),
-                                                   FormatFileSize(request->fileSize)})));
+    (void)line->SetText(
+        Wide(u" "_s + SendFileText(u"IDS_SENDFILE_BRREQUEST_BECANCEL"_s,
+                                   {ShortenFileName(request->fileName), FormatFileSize(request->fileSize)})));
   ComPtr<IIMMsgText> closing;
   if (SUCCEEDED(notice->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), closing.putVoid())) && closing)
     (void)closing->SetText(u" \r\n    \r\n");
@@ -288,8 +289,9 @@ HRESULT CFileTransferFrameMgr::OnMsgChainOpen(const QString& mainType, const QSt
 void CFileTransferFrameMgr::removePendingChain(DWORD uin) const {
   const auto chains = CsCmd::Service<IIMMsgChainMgr>();
   ComPtr<IMsgChain> chain;
-  if (chains && SUCCEEDED(chains->FindChain(BStr(QString::fromUtf16(kMainType)).get(), BStr(QString::fromUtf16(kSubType)).get(),
-                                            BStr(QString::number(uin)).get(), chain.put())) &&
+  if (chains &&
+      SUCCEEDED(chains->FindChain(BStr(QString::fromUtf16(kMainType)).get(), BStr(QString::fromUtf16(kSubType)).get(),
+                                  BStr(QString::number(uin)).get(), chain.put())) &&
       chain)
     (void)chain->Close();
 }
@@ -310,8 +312,7 @@ HRESULT CFileTransferFrameMgr::ShowPendingItems(DWORD uin) {
   for (const PendingRequest& request : requests) {
     ComPtr<IBaseData> replay;
     if (BaseData::CreateData(replay.put())) (void)replay->SetBool(u"bPlaySound", FALSE);
-    (void)OnFileRequest(uin, request.cookie, request.fileName, request.fileSize, request.receivedLength,
-                        replay.get());
+    (void)OnFileRequest(uin, request.cookie, request.fileName, request.fileSize, request.receivedLength, replay.get());
   }
   return S_OK;
 }

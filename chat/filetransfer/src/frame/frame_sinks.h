@@ -27,8 +27,7 @@ class FileRequestSink final : public ComObject<FileRequestSink, SingleThreadCoun
 
 class BehaviorQuerySink final : public ComObject<BehaviorQuerySink, SingleThreadCount, IMsgBehaviorQuery> {
  public:
-  std::function<HRESULT(const QString& mainType, const QString& subType, const QString& behavior, BOOL* value)>
-      onQuery;
+  std::function<HRESULT(const QString& mainType, const QString& subType, const QString& behavior, BOOL* value)> onQuery;
   HRESULT QueryMsgBehavior(LPCWSTR mainType, LPCWSTR subType, LPCWSTR, LPCWSTR behavior, BOOL* value,
                            IBaseData*) override {
     return CallHandler(onQuery, text(mainType), text(subType), text(behavior), value);

@@ -164,8 +164,8 @@ HRESULT CFileItemWnd::StartSend(const QString& path, DWORD uin) {
   return S_OK;
 }
 
-void CFileItemWnd::ShowIncoming(DWORD uin, DWORD cookie, const QString& fileName, DWORD fileSize,
-                                DWORD receivedLength, IBaseData* data) {
+void CFileItemWnd::ShowIncoming(DWORD uin, DWORD cookie, const QString& fileName, DWORD fileSize, DWORD receivedLength,
+                                IBaseData* data) {
   QString prompt;
   if (data) (void)BaseData::GetStr(data, u"strSecurityPrompt", prompt);
   m_uin = uin;

@@ -20,8 +20,8 @@ TEST(FormatFileSizeTest, KilobytesThenMegabytesThenGigabytes) {
     DWORD bytes;
     const char16_t* text;
   } cases[] = {
-      {0, u"0KB"},           {1023, u"0KB"},         {1024, u"1KB"},         {1048575, u"1023KB"},
-      {1048576, u"1.00MB"},  {1572864, u"1.50MB"},   {10484736, u"10.00MB"}, {10485760, u"10.0MB"},
+      {0, u"0KB"},           {1023, u"0KB"},          {1024, u"1KB"},           {1048575, u"1023KB"},
+      {1048576, u"1.00MB"},  {1572864, u"1.50MB"},    {10484736, u"10.00MB"},   {10485760, u"10.0MB"},
       {104857600, u"100MB"}, {1073741824, u"1.00GB"}, {4294967295u, u"4.00GB"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatFileSize(c.bytes), QString::fromUtf16(c.text)) << c.bytes;

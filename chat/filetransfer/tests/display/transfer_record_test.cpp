@@ -35,8 +35,8 @@ class TransferRecordTest : public ::testing::Test {
     ASSERT_TRUE(m_dir.isValid());
     for (const QString& alias : {u"platformsys:"_s, u"UserDataFileRecv:"_s}) {
       (void)StorageBase::FileView::DeleteFileView(alias);
-      ASSERT_TRUE(StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, m_dir.filePath(alias.chopped(1)), alias,
-                                                        0, 0));
+      ASSERT_TRUE(
+          StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, m_dir.filePath(alias.chopped(1)), alias, 0, 0));
     }
     m_core = std::make_unique<testing_core::TestCore>(
         testing_core::StorageComponents(),
@@ -44,9 +44,9 @@ class TransferRecordTest : public ::testing::Test {
     ASSERT_TRUE(m_core->started());
     ComPtr<IBaseData> texts;
     ASSERT_TRUE(BaseData::CreateData(texts.put()));
-    for (const char16_t* key : {u"IDS_SENDFILE_SEND_SUCC", u"IDS_SENDFILE_ERROR_REQUEST_TIMEOUT",
-                                u"IDS_SENDFILE_BEFEFUSED_TIP", u"IDS_SENDFILE_SELF_CANCEL_SEND",
-                                u"IDS_SENDFILE_BRREQUEST_BECANCEL", u"IDS_SENDFILE_REFUSE_MSG_TIP"})
+    for (const char16_t* key :
+         {u"IDS_SENDFILE_SEND_SUCC", u"IDS_SENDFILE_ERROR_REQUEST_TIMEOUT", u"IDS_SENDFILE_BEFEFUSED_TIP",
+          u"IDS_SENDFILE_SELF_CANCEL_SEND", u"IDS_SENDFILE_BRREQUEST_BECANCEL", u"IDS_SENDFILE_REFUSE_MSG_TIP"})
       (void)texts->SetStr(key, reinterpret_cast<LPCWSTR>((QString::fromUtf16(key) + u"(%s,%s)"_s).utf16()));
     for (const char16_t* key : {u"IDS_SENDFILE_SENDING_TARGET_CANCEL", u"IDS_SENDFILE_RECEIVE_TARGET_CANCEL",
                                 u"IDS_SENDFILE_SENDING_NET_ERROR", u"IDS_SENDFILE_RECVING_NET_ERROR",
@@ -157,9 +157,9 @@ TEST_F(TransferRecordTest, ReceivedFileGetsItsPathAndALinkThatShowsItInItsFolder
   const QString path = u"UserDataFileRecv:report.txt"_s;
   const QString plain = m_dir.filePath(u"UserDataFileRecv/report.txt"_s);
   const auto parts = record(100, path, 100, kItemReceiving, 0);
-  EXPECT_EQ(texts(parts), (QStringList{u"pic:sendFileCompleteIcon.png"_s, u"txt: received"_s, u"txt: \r\n    "_s,
-                                       u"file:"_s + plain, u"txt: \r\n    "_s, u"file-link:open folder"_s,
-                                       u"txt: \r\n    \r\n"_s}));
+  EXPECT_EQ(texts(parts),
+            (QStringList{u"pic:sendFileCompleteIcon.png"_s, u"txt: received"_s, u"txt: \r\n    "_s, u"file:"_s + plain,
+                         u"txt: \r\n    "_s, u"file-link:open folder"_s, u"txt: \r\n    \r\n"_s}));
   ASSERT_EQ(parts.size(), 7u);
   const ComPtr<IBaseData>& link = parts[5].link;
   QString folder, select;

@@ -35,15 +35,15 @@ class FileItemFixture : public ::testing::Test {
     ComPtr<IBaseData> texts;
     ASSERT_TRUE(BaseData::CreateData(texts.put()));
     const std::pair<const char16_t*, const char16_t*> formats[] = {
-        {u"IDS_SENDFILE_BEREQUEST_BLUEBAR_TIP", u"(%s,%s)"},   {u"IDS_SENDFILE_RECVING_CONTINUE_REVEIVE", u"(%s,%s,%s)"},
-        {u"IDS_SENDFILE_ERROR_NO_ENOUGH_SPACE", u"(%s)"},      {u"IDS_SENDFILE_ERROR_FILE_SEND_REPEAT", u"(%s)"},
+        {u"IDS_SENDFILE_BEREQUEST_BLUEBAR_TIP", u"(%s,%s)"},  {u"IDS_SENDFILE_RECVING_CONTINUE_REVEIVE", u"(%s,%s,%s)"},
+        {u"IDS_SENDFILE_ERROR_NO_ENOUGH_SPACE", u"(%s)"},     {u"IDS_SENDFILE_ERROR_FILE_SEND_REPEAT", u"(%s)"},
         {u"IDS_SENDFILE_TRANSFERING_TRANSFERSPEED", u"(%s)"}, {u"IDS_SENDFILE_ERROR_UNKNOW", u"(%s)"},
     };
     for (const auto& [key, places] : formats)
       (void)texts->SetStr(key, BaseData::Wide(QString::fromUtf16(key) + QString::fromUtf16(places)));
-    for (const char16_t* key : {u"IDS_SENDFILE_ERROR_FILE_FULL_NAME_TOO_LONG", u"IDS_SENDFILE_BEACCEPT",
-                                u"IDS_SENDFILE_RECEIVE_BLUEBAR", u"IDS_SENDFILE_CONTINUE_RECEIVE",
-                                u"IDS_SENDFILE_RERECEIVE", u"IDS_SENDFILE_NOONLINE_HINT"})
+    for (const char16_t* key :
+         {u"IDS_SENDFILE_ERROR_FILE_FULL_NAME_TOO_LONG", u"IDS_SENDFILE_BEACCEPT", u"IDS_SENDFILE_RECEIVE_BLUEBAR",
+          u"IDS_SENDFILE_CONTINUE_RECEIVE", u"IDS_SENDFILE_RERECEIVE", u"IDS_SENDFILE_NOONLINE_HINT"})
       (void)texts->SetStr(key, key);
     ASSERT_EQ(BaseConfig::SetConfigData(QStringLiteral("platform"), texts.get(), 0), S_OK);
   }
@@ -58,9 +58,7 @@ class FileItemFixture : public ::testing::Test {
     }
     return texts;
   }
-  int records() const {
-    return int(std::count(session->actions.begin(), session->actions.end(), kChatActionShowPack));
-  }
+  int records() const { return int(std::count(session->actions.begin(), session->actions.end(), kChatActionShowPack)); }
   std::vector<QString>& calls() { return testing_ui::ChatState().transfers.calls; }
 
   testing_ui::UiCore ui;

@@ -92,7 +92,7 @@ struct ChatFakeState {
     ComPtr<IBaseData> behaviours;
   };
   std::vector<Routed> routed;
-  LONG captureAnswer = 0;                            // ICameraMgr::StartCapture
+  LONG captureAnswer = 0;  // ICameraMgr::StartCapture
   int captures = 0;
 
   // Hot keys by name; an unknown name answers E_INVALIDARG.
