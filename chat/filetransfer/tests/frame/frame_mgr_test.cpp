@@ -99,6 +99,28 @@ TEST_F(FrameMgrTest, OffersWhileTheWindowIsClosedAreKeptRoutedAndShownWhenTheMes
   EXPECT_EQ(frames->ShowPendingItems(kSelf + 5), E_FAIL);  // never announced
 }
 
+TEST_F(FrameMgrTest, FlaggedOffersLeaveANoticeAndNoRequest) {
+  ComPtr<IBaseData> flagged = testing_ui::NewData();
+  (void)flagged->SetByte(u"cSecurityFlag", 1);
+  (void)flagged->SetStr(u"strSecurityPrompt", u"refused by your settings");
+  // Window closed: one notice is kept, a second flagged offer adds nothing to it.
+  EXPECT_EQ(frames->OnFileRequest(kPeer, 7, u"a.exe"_s, 100, 0, flagged.get()), S_OK);
+  IIMMsgPack* kept = frames->PendingNotice(kPeer);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(frames->OnFileRequest(kPeer, 8, u"b.exe"_s, 100, 0, flagged.get()), S_OK);
+  EXPECT_EQ(frames->PendingNotice(kPeer), kept);
+  EXPECT_TRUE(frames->PendingRequests().empty());
+  EXPECT_FALSE(frames->IsAnnounced(kPeer));
+  ASSERT_EQ(testing_ui::ChatState().routed.size(), 2u);
+  EXPECT_EQ(behaviours(testing_ui::ChatState().routed[0]), (std::vector<BOOL>{TRUE, FALSE, FALSE, FALSE}));
+
+  // Window open: the notice shows at once and no item is added.
+  openWindow();
+  EXPECT_EQ(frames->OnFileRequest(kPeer, 9, u"c.exe"_s, 100, 0, flagged.get()), S_OK);
+  EXPECT_EQ(std::count(windowSession->actions.begin(), windowSession->actions.end(), kChatActionShowPack), 1);
+  EXPECT_EQ(filePage(), nullptr);
+}
+
 TEST_F(FrameMgrTest, OfferToAnOpenWindowBecomesAnItemOfItsFilePage) {
   openWindow();
   EXPECT_EQ(frames->OnFileRequest(kPeer, 7, u"report.txt"_s, 2048, 0, nullptr), S_OK);
