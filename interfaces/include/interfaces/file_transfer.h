@@ -12,6 +12,7 @@ inline constexpr CLSID CLSID_CFileTransferMgr = "{2BA609A6-BF62-4ACB-8A45-572F3E
 inline constexpr CLSID CLSID_CTXFileTransferNotifyExtObjMatch = "{01E7580C-DB13-4402-A729-F98570AFF466}"_guid;
 inline constexpr CLSID CLSID_CFileTransfersSetting = "{A75A6048-BF67-456A-9569-C7B57F622BE8}"_guid;
 inline constexpr CLSID CLSID_CTXFileTransferSecurityCenter = "{F020B189-5B11-46F4-8197-6AB381338548}"_guid;
+inline constexpr CLSID CLSID_CFileTransferFrameMgr = "{64717DF6-86CE-427A-9352-543C7F59250A}"_guid;
 
 // The application identifier of file transfers on long connections; a receiver takes only
 // requests that carry it.
@@ -123,8 +124,7 @@ struct ZV_INTERFACE IFileTransferEvent : IUnknown {
   ~IFileTransferEvent() = default;
 };
 
-// The file-transfer windows, as the chat windows call them. Their owner is not built yet: this
-// is the one declaration, up to the operations callers use, in the owner's slot order.
+// The file-transfer windows, as the chat windows call them.
 struct ZV_INTERFACE IFileTransferFrameMgr : IUnknown {
   static constexpr IID iid = "{222D7947-862F-4359-996D-9A430C16A24A}"_guid;
   // Starts sending the file to the contact.

@@ -61,6 +61,7 @@ constexpr RunTimeKeys kRunTimeKeys[] = {
     {u"storage/src/config/config.cpp", u"LoadStringW", From::Caller},
     {u"chat/sessions/src/kinds/session_kind_base.cpp", u"Text", From::Caller},
     {u"tray/reconnect/src/reconnect/reconnect_mgr.cpp", u"text", From::Caller},
+    {u"chat/filetransfer/src/display/send_file_text.cpp", u"SendFileText", From::Caller},
     {u"kernel/contacts/src/presence/contact_folder_mgr.cpp", u"ensure", From::Caller},
     {u"kernel/web/src/group_pictures.cpp", u"refuse", From::Caller},
     {u"misc/agent/src/agents/buddy_msg_agent.cpp", u"FormatText", From::Caller},

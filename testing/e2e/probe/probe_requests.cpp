@@ -6,9 +6,11 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QUrl>
 #include <QWidget>
 #include <QWindow>
 
@@ -160,6 +162,26 @@ QJsonObject copyImage(const QString& path) {
   return success();
 }
 
+// Drops files on a window, as dragging them there from a file manager does.
+QJsonObject dropFiles(const QString& title, const QJsonArray& paths, std::function<void()>& input) {
+  QWidget* window = findWindow(title);
+  if (!window) return failure(u"no window"_s);
+  QList<QUrl> urls;
+  for (const QJsonValue& path : paths) urls.append(QUrl::fromLocalFile(path.toString()));
+  return inputTo(
+      window,
+      [urls](QWidget* w) {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPointF at = w->rect().center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &drop);
+      },
+      input);
+}
+
 QJsonObject callService(const QString& call, std::function<void()>& input) {
   if (call != u"LogoutToLogin") return failure(u"unknown call"_s);
   input = [] {
@@ -224,6 +246,8 @@ QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
   if (op == u"activate") return activate(request.value(u"id"_s).toInteger(), input);
   if (op == u"service") return callService(request.value(u"call"_s).toString(), input);
   if (op == u"copy-image") return copyImage(request.value(u"path"_s).toString());
+  if (op == u"drop")
+    return dropFiles(request.value(u"window"_s).toString(), request.value(u"paths"_s).toArray(), input);
   QString error;
   const bool onControl = op == u"type" || op == u"key" || op == u"click" || op == u"tab";
   QWidget* control = onControl ? findControl(request, error) : nullptr;

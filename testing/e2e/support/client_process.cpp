@@ -148,6 +148,14 @@ bool ClientProcess::copyImage(const QString& path) {
       .toBool();
 }
 
+bool ClientProcess::dropFiles(const QString& window, const QStringList& paths) {
+  return ask({{QStringLiteral("op"), QStringLiteral("drop")},
+              {QStringLiteral("window"), window},
+              {QStringLiteral("paths"), QJsonArray::fromStringList(paths)}})
+      .value(QStringLiteral("ok"))
+      .toBool();
+}
+
 bool ClientProcess::folded(qint64 id) {
   for (const QJsonValue& list :
        ask({{QStringLiteral("op"), QStringLiteral("lists")}}).value(QStringLiteral("lists")).toArray())

@@ -55,6 +55,8 @@ class ClientProcess {
   void click(const QString& window, int id);
   // Puts the picture of an image file on the client's clipboard; false when it cannot be read.
   [[nodiscard]] bool copyImage(const QString& path);
+  // Drops the files on the window, as dragging them there does; false without the window.
+  [[nodiscard]] bool dropFiles(const QString& window, const QStringList& paths);
   // Whether the folder holding the entry `id` in a contact list is folded.
   bool folded(qint64 id);
   // Double-clicks the entry `id` in the shown contact list, unfolding its folder first as a

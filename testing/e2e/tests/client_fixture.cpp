@@ -168,4 +168,13 @@ void TwoClientsTest::signInBoth(const DemoUser& first, const DemoUser& second) {
   signIn(m_peer, second);
 }
 
+::testing::AssertionResult ClientTest::openChat(ClientProcess& client, unsigned id, const QString& window) {
+  client.selectTab(mainWindow(), kMainTabs, kTabContacts);
+  if (!client.waitUntil([&] { return client.activateListItem(id); }))
+    return ::testing::AssertionFailure() << "the entry " << id << " is not shown to be double-clicked";
+  if (!client.waitUntil([&] { return client.isShown(window); }))
+    return ::testing::AssertionFailure() << "no window \"" << window.toStdString() << "\" opens";
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace e2e

@@ -71,6 +71,8 @@ class ClientTest : public ::testing::Test {
   ::testing::AssertionResult mainWindowLists(const std::vector<unsigned>& ids) {
     return mainWindowLists(m_client, ids);
   }
+  // Double-clicks the contact in the main window's contact list and waits for its chat window.
+  ::testing::AssertionResult openChat(ClientProcess& client, unsigned id, const QString& window);
   // The sign-in dialog shows its input controls (not the signing-in animation).
   ::testing::AssertionResult dialogReadyForInput();
   // Waits for a box saying `text`, then closes it with OK.

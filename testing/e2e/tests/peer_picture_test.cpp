@@ -68,15 +68,7 @@ class PeerPictureTest : public TwoClientsTest {
     return image.save(path, "PNG") ? path : QString();
   }
 
-  ::testing::AssertionResult open(End& end, unsigned id) {
-    ClientProcess& client = end.client;
-    client.selectTab(mainWindow(), kMainTabs, kTabContacts);
-    if (!client.waitUntil([&] { return client.activateListItem(id); }))
-      return ::testing::AssertionFailure() << "the entry " << id << " is not shown to be double-clicked";
-    if (!client.waitUntil([&] { return client.isShown(end.window); }))
-      return ::testing::AssertionFailure() << "no window \"" << end.window.toStdString() << "\" opens";
-    return ::testing::AssertionSuccess();
-  }
+  ::testing::AssertionResult open(End& end, unsigned id) { return openChat(end.client, id, end.window); }
 
   // The picture files an end's message view shows.
   static QStringList viewFiles(End& end) {

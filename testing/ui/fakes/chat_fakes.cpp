@@ -6,6 +6,7 @@
 
 #include "interfaces/camera.h"
 #include "interfaces/custom_face.h"
+#include "interfaces/data_route.h"
 #include "interfaces/file_transfer.h"
 #include "interfaces/hot_keys.h"
 #include "interfaces/long_nick.h"
@@ -17,6 +18,8 @@
 #include "shared/class_table.h"
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/stubs/served_component.h"
+
+using namespace Qt::StringLiterals;
 
 namespace testing_ui {
 
@@ -193,6 +196,49 @@ class FakeFileTransferFrame final : public Served<FakeFileTransferFrame, IFileTr
 
  private:
   ~FakeFileTransferFrame() = default;
+};
+
+class FakeFileTransfers final : public Served<FakeFileTransfers, DispatchStub<IFileTransferMgr>> {
+ public:
+  HRESULT SendFile(const GUID*, DWORD uin, BSTR path, DWORD, DWORD* cookie, int* result) override {
+    record(u"SendFile %1 %2"_s.arg(uin).arg(toQString(path)));
+    if (cookie) *cookie = ChatState().transfers.sendCookie;
+    if (result) *result = 0;
+    return ChatState().transfers.sendAnswer;
+  }
+  HRESULT Accept(DWORD uin, DWORD cookie, BSTR folder, BSTR fullPath, int* result, BSTR*) override {
+    record(u"Accept %1 %2 %3|%4"_s.arg(uin).arg(cookie).arg(toQString(folder), toQString(fullPath)));
+    if (result) *result = ChatState().transfers.acceptError;
+    return ChatState().transfers.acceptAnswer;
+  }
+  HRESULT Refuse(DWORD uin, DWORD cookie) override { return record(u"Refuse %1 %2"_s.arg(uin).arg(cookie)); }
+  HRESULT Cancel(DWORD uin, DWORD cookie) override { return record(u"Cancel %1 %2"_s.arg(uin).arg(cookie)); }
+  HRESULT SetPause(int, DWORD, DWORD) override { return E_NOTIMPL; }
+  HRESULT Close(DWORD uin, DWORD cookie) override { return record(u"Close %1 %2"_s.arg(uin).arg(cookie)); }
+  HRESULT ReportTransferInfo(DWORD, DWORD) override { return E_NOTIMPL; }
+  HRESULT GetSettings(IFileTransfersSetting**) override { return E_FAIL; }
+
+ private:
+  ~FakeFileTransfers() = default;
+  static HRESULT record(const QString& call) {
+    ChatState().transfers.calls.push_back(call);
+    return S_OK;
+  }
+};
+
+class FakeFileRoutes final : public Served<FakeFileRoutes, IIMDataRouteCenter> {
+ public:
+  HRESULT Route(LPCWSTR route, IBaseData* item, IUnknown* extra, IIMDataRouteReceiver*) override {
+    ComPtr<IBaseData> behaviours;
+    if (extra) (void)extra->QueryInterface(behaviours.put());
+    ChatState().routed.push_back({QString::fromUtf16(route), ComPtr<IBaseData>(item), behaviours});
+    return S_OK;
+  }
+  HRESULT Cancel(LPCWSTR, IBaseData*, IUnknown*) override { return S_OK; }
+  HRESULT Next(LPCWSTR, IBaseData*, IUnknown*) override { return S_OK; }
+
+ private:
+  ~FakeFileRoutes() = default;
 };
 
 class FakeCamera final : public Served<FakeCamera, ICameraMgr> {
@@ -399,6 +445,8 @@ const ComModule::ServedClass kChatClasses[] = {
     {&CLSID_FakeSameSelfStk, u"FakeSameSelfStk", CreateServed<FakeSameSelfStk>},
     {&CLSID_FakeFileTransferFrame, u"FakeFileTransferFrame", CreateServed<FakeFileTransferFrame>},
     {&CLSID_FakeCamera, u"FakeCamera", CreateServed<FakeCamera>},
+    {&CLSID_FakeFileTransfers, u"FakeFileTransfers", CreateServed<FakeFileTransfers>},
+    {&CLSID_FakeFileRoutes, u"FakeFileRoutes", CreateServed<FakeFileRoutes>},
     {&CLSID_FakeHotKeys, u"FakeHotKeys", CreateServed<FakeHotKeys>},
     {&CLSID_FakeLongNicks, u"FakeLongNicks", CreateServed<FakeLongNicks>},
     {&CLSID_FakeTalkpaneSetting, u"FakeTalkpaneSetting", CreateServed<FakeTalkpaneSetting>},

@@ -7,6 +7,7 @@
 #include "interfaces/contact_remark.h"
 #include "interfaces/contact_searcher.h"
 #include "interfaces/contact_status.h"
+#include "interfaces/data_route.h"
 #include "interfaces/discuss.h"
 #include "interfaces/file_transfer.h"
 #include "interfaces/group_mgr.h"
@@ -40,6 +41,14 @@ std::vector<testing_core::CoreComponent> ChatFakeComponents() {
       {u"Camera"_s, CLSID_FakeCamera, fakes, {uuidof<ICameraMgr>()}},
       {u"HotKeys"_s, CLSID_FakeHotKeys, fakes, {uuidof<IHotKeyMgr>()}},
       {u"LongNicks"_s, CLSID_FakeLongNicks, fakes, {uuidof<ILongNickName>()}},
+  };
+}
+
+std::vector<testing_core::CoreComponent> FileTransferFakeComponents() {
+  const QString fakes = u"libzv_ui_fakes.so"_s;
+  return {
+      {u"FileTransfers"_s, CLSID_FakeFileTransfers, fakes, {uuidof<IFileTransferMgr>()}},
+      {u"FileRoutes"_s, CLSID_FakeFileRoutes, fakes, {uuidof<IIMDataRouteCenter>()}},
   };
 }
 

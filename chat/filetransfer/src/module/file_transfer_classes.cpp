@@ -1,4 +1,5 @@
 // The component classes of the file transfer; ProgIDs are cut to 39 characters.
+#include "frame/file_transfer_frame_mgr.h"
 #include "interfaces/file_transfer.h"
 #include "manager/file_transfer_mgr.h"
 #include "manager/notify_ext_obj_match.h"
@@ -13,6 +14,8 @@ using ComModule::AggregableClass;
 std::span<const ServedClass> FileTransferClasses() {
   static const ServedClass classes[] = {
       AggregableClass<CFileTransferMgr, g_moduleLock>(CLSID_CFileTransferMgr, u"CFileTransferMgr"),
+      AggregableClass<CFileTransferFrameMgr, g_moduleLock>(CLSID_CFileTransferFrameMgr, u"CFileTransferFrameMgr",
+                                                           u"CFileTransferFrameMgr.CFileTransferFr.1"),
       AggregableClass<CTXFileTransferNotifyExtObjMatch, g_moduleLock>(CLSID_CTXFileTransferNotifyExtObjMatch,
                                                                       u"CTXFileTransferNotifyExtObjMatch",
                                                                       u"CTXFileTransferNotifyExtObjMatch.CTXF.1"),

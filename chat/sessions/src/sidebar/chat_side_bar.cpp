@@ -5,6 +5,7 @@
 #include "interfaces/chat_session.h"
 #include "lookkit/drawing.h"
 #include "lookkit/tab_ctrl_x.h"
+#include "panel/send_file_dlg.h"
 #include "sidebar/chat_profile_page.h"
 #include "sidebar/chat_record_page.h"
 #include "sidebar/media_panels.h"
@@ -16,7 +17,7 @@ using namespace talkpane;
 
 namespace {
 
-constexpr UINT kFileRelayoutTimer = 32770;
+constexpr UINT kFilePageId = 628;
 constexpr UINT kTabbedPages[] = {kSidePageFiles, kSidePageRecords, kSidePageVideo, kSidePageAudio};
 constexpr DWORD kPageStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
 
@@ -66,6 +67,12 @@ std::unique_ptr<CWnd> CChatSideBar::MakePage(UINT pageId) {
     case kSidePageMembers: {
       auto page = std::make_unique<CSideMemberList>();
       if (!page->CreatePage(this, m_key, m_type)) return nullptr;
+      return page;
+    }
+    case kSidePageFiles: {
+      auto page = std::make_unique<talkpane::CSendFileDlg>();
+      if (!page->CreatePanel(this, kFilePageId)) return nullptr;
+      page->SetTarget(m_key, m_type);
       return page;
     }
     case kSidePageVideo:
@@ -163,7 +170,7 @@ bool CChatSideBar::HasNoOpenPage() const { return !GetSafeHwnd() || isVisible(kS
 
 void CChatSideBar::OnHostSysCommand(UINT command) {
   CWnd* files = Page(kSidePageFiles);
-  if (files && files->IsWindowVisible() && command == SC_RESTORE) files->SetTimer(kFileRelayoutTimer, 100);
+  if (files && files->IsWindowVisible() && command == SC_RESTORE) files->SetTimer(kFilePanelRelayoutTimer, 100);
 }
 
 int CChatSideBar::Width() const {

@@ -30,7 +30,6 @@ inline constexpr UnservedLookUp kUnservedLookUps[] = {
     {"{A81C56FD-A4DD-493E-B3B6-AB67F72C1BED}"_guid, u"IGroupFingerQuery", nullptr},
     {"{D5A7F56F-A1CC-40F0-B60D-C34C8AF85A0A}"_guid, u"IStockSearcher", u"CStockSearcher"},
     {"{AE566BF1-7A55-4A9E-A5B2-D3483F3CB16B}"_guid, u"ICameraMgr", u"CCameraMgr"},
-    {"{222D7947-862F-4359-996D-9A430C16A24A}"_guid, u"IFileTransferFrameMgr", u"CFileTransferFrameMgr"},
     {"{3B31C6E2-F9C8-4156-9E1F-3B6F1DAB022B}"_guid, u"ISameSelfStk", u"CSameSelfStk"},
     {"{0F8CF1E3-4FEC-4B3C-A419-15586A185FF6}"_guid, u"ISpitefulReport", u"CSpitefulReport"},
     {"{57B457F6-3F53-474D-888D-FD45EB97B6DF}"_guid, u"IAudioDeviceMgr", u"CAudioDeviceMgr"},

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "port/com.h"
+#include "shared/base_data.h"
 #include "testing/stubs/fake_exit_flow.h"
 
 namespace testing_ui {
@@ -28,6 +29,8 @@ inline constexpr CLSID CLSID_FakeLongNicks = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5
 inline constexpr CLSID CLSID_FakeTalkpaneSetting = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F78}"_guid;
 inline constexpr CLSID CLSID_FakeExitFlow = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F79}"_guid;
 inline constexpr CLSID CLSID_FakeCustomFaces = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F7A}"_guid;
+inline constexpr CLSID CLSID_FakeFileTransfers = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F7B}"_guid;
+inline constexpr CLSID CLSID_FakeFileRoutes = "{6B7E1F02-3C4D-4E5F-8A90-1B2C3D4E5F7C}"_guid;
 
 struct ChatFakeState {
   // The stocks by index: the reference answers their keys and records, the code search
@@ -69,7 +72,27 @@ struct ChatFakeState {
   std::vector<Added> added;
 
   std::vector<std::pair<DWORD, QString>> sentFiles;  // IFileTransferFrameMgr::SendFile
-  LONG captureAnswer = 0;                            // ICameraMgr::StartCapture
+
+  // The file-transfer manager of FileTransferFakeComponents(): every command as text
+  // ("SendFile <uin> <path>", "Accept <uin> <cookie> <folder>|<path>", "Refuse <uin> <cookie>",
+  // "Cancel …", "Close …"). SendFile hands out `sendCookie` and answers `sendAnswer`; Accept
+  // answers `acceptAnswer` with `acceptError`.
+  struct Transfers {
+    std::vector<QString> calls;
+    DWORD sendCookie = 1;
+    HRESULT sendAnswer = S_OK;
+    HRESULT acceptAnswer = S_OK;
+    int acceptError = 0;
+  };
+  Transfers transfers;
+  // The data route centre of FileTransferFakeComponents(): each routed item with its behaviours.
+  struct Routed {
+    QString route;
+    ComPtr<IBaseData> item;
+    ComPtr<IBaseData> behaviours;
+  };
+  std::vector<Routed> routed;
+  LONG captureAnswer = 0;  // ICameraMgr::StartCapture
   int captures = 0;
 
   // Hot keys by name; an unknown name answers E_INVALIDARG.

@@ -31,6 +31,9 @@ testing_core::CoreComponent TalkpaneSettingComponent();
 // The chat window's own stand-ins of chat_fakes.h: the chat settings (ChatState().settings)
 // and the exit flow (ChatState().exitFlow->exiting).
 std::vector<testing_core::CoreComponent> ChatWindowFakeComponents();
+// The file-transfer manager and the data route centre of chat_fakes.h (ChatState().transfers,
+// ChatState().routed).
+std::vector<testing_core::CoreComponent> FileTransferFakeComponents();
 
 class UiCore {
  public:

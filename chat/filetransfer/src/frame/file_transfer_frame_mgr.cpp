@@ -1,0 +1,364 @@
+#include "frame/file_transfer_frame_mgr.h"
+
+#include "common/time_util.h"
+#include "display/file_display.h"
+#include "display/file_item_state.h"
+#include "display/send_file_text.h"
+#include "display/transfer_record.h"
+#include "frame/frame_sinks.h"
+#include "interfaces/data_route.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/homedeck_setting.h"
+#include "interfaces/msg_pack.h"
+#include "interfaces/recent_contacts.h"
+#include "items/file_item_event_sink.h"
+#include "items/file_item_owner.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/messages/msg_util.h"
+#include "kernel/web/msg_behavior.h"
+#include "panel/send_file_dlg.h"
+#include "port/answer_as.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "sidebar/chat_side_bar.h"
+#include "storage/config.h"
+#include "storage/file_view.h"
+#include "sundrix/app_util.h"
+#include "window/chat_dlg.h"
+
+using namespace Qt::StringLiterals;
+using BaseData::Wide;
+
+namespace talkpane {
+
+namespace {
+
+constexpr char16_t kMainType[] = u"buddy";
+constexpr char16_t kSubType[] = u"fileTransfer";
+constexpr char16_t kFailurePicture[] = u"platformsys:Chat\\FileTransfer\\sendFileCompleFail.png";
+constexpr BYTE kRecentContact = 1;
+
+// The chat session kind of a contact: buddy or temporary.
+LONG sessionKind(DWORD uin) { return ContactUtil::IsBuddy(uin) ? 0 : 2; }
+
+ComPtr<IBaseData> keyData(DWORD uin) {
+  ComPtr<IBaseData> data;
+  if (BaseData::CreateData(data.put())) (void)data->SetStr(u"key", Wide(QString::number(uin)));
+  return data;
+}
+
+// Routes the data as "buddy"/"fileTransfer" with the four behaviour fields as given.
+void route(IBaseData* data, bool showTip, bool playSound, bool addTray, bool dispose) {
+  const auto centre = CsCmd::Service<IIMDataRouteCenter>();
+  ComPtr<IBaseData> behaviours;
+  if (!centre || !data || !BaseData::CreateData(behaviours.put())) return;
+  (void)data->SetStr(u"maintype", kMainType);
+  (void)data->SetStr(u"subtype", kSubType);
+  (void)behaviours->SetBool(u"bMsgBehavior_ShowTip", showTip);
+  (void)behaviours->SetBool(u"bMsgBehavior_PlaySound", playSound);
+  (void)behaviours->SetBool(u"bMsgBehavior_AddTray", addTray);
+  (void)behaviours->SetBool(u"bMsgBehavior_Dispose", dispose);
+  (void)centre->Route(kMainType, data, behaviours.get(), nullptr);
+}
+
+// The same with each behaviour written as the negation of its wanted flag.
+void routeFileNotice(IBaseData* data, bool showTip, bool playSound, bool addTray, bool dispose) {
+  route(data, !showTip, !playSound, !addTray, !dispose);
+}
+
+bool flagged(IBaseData* info) {
+  BYTE flag = 0;
+  return info && SUCCEEDED(info->GetByte(u"cSecurityFlag", &flag)) && flag == 1;
+}
+
+}  // namespace
+
+CFileTransferFrameMgr::CFileTransferFrameMgr()
+    : m_requestSink(FileRequestSink::create()),
+      m_behaviorSink(BehaviorQuerySink::create()),
+      m_behaviorHelper(std::make_unique<CMsgBehaviorHelper>()),
+      m_sessionSink(ChatSessionSink::create()),
+      m_eventSink(FileItemEventSink::create()),
+      m_chainSink(ChainOpenSink::create()),
+      m_panelOwner(FileItemOwnerSink::create()) {
+  m_requestSink->onRequest = [this](DWORD uin, DWORD cookie, const QString& name, DWORD size, DWORD received,
+                                    IBaseData* info) { return OnFileRequest(uin, cookie, name, size, received, info); };
+  m_behaviorSink->onQuery = [this](const QString& main, const QString& sub, const QString& behavior, BOOL* value) {
+    return QueryMsgBehavior(main, sub, behavior, value);
+  };
+  m_sessionSink->onEvent = [this](DWORD uin, int event) { return OnSessionEvent(uin, event); };
+  m_sessionSink->onQueryClose = [this](DWORD uin, BOOL* allow) { return QueryClose(uin, allow); };
+  m_eventSink->onComplete = [this](DWORD uin, DWORD cookie, int result, IBaseData* data) {
+    return OnComplete(uin, cookie, result, data);
+  };
+  m_chainSink->onOpen = [this](const QString& main, const QString& sub, const QString& key) {
+    return OnMsgChainOpen(main, sub, key);
+  };
+  m_panelOwner->onEmpty = [this](DWORD uin) { (void)OnFileListEmpty(uin); };
+  m_behaviorHelper->SetConfig(m_behaviorSink.get());
+}
+
+CFileTransferFrameMgr::~CFileTransferFrameMgr() {
+  m_behaviorHelper->SetConfig(nullptr);
+  m_requestSink->onRequest = nullptr;
+  m_behaviorSink->onQuery = nullptr;
+  m_sessionSink->onEvent = nullptr;
+  m_sessionSink->onQueryClose = nullptr;
+  m_eventSink->Clear();
+  m_chainSink->onOpen = nullptr;
+  m_panelOwner->Clear();
+}
+
+HRESULT CFileTransferFrameMgr::QueryInterface(REFIID riid, void** object) {
+  if (riid == uuidof<IIMObject>()) return AnswerAs(static_cast<IIMObject*>(static_cast<IIMComponent*>(this)), object);
+  if (riid == uuidof<IDispatch>()) return AnswerAs(static_cast<IDispatch*>(static_cast<IIMComponent*>(this)), object);
+  return ComObject::QueryInterface(riid, object);
+}
+
+HRESULT CFileTransferFrameMgr::OnStart() {
+  ComPtr<IBaseData> routeFilter;
+  ComPtr<IBaseData> chainFilter;
+  ComPtr<IBaseData> info;
+  if (BaseData::CreateData(routeFilter.put())) {
+    (void)routeFilter->SetStr(u"route", kMainType);
+    (void)routeFilter->SetStr(u"level", u"100");
+    (void)routeFilter->SetStr(u"subtype", kSubType);
+  }
+  if (BaseData::CreateData(chainFilter.put()) && SUCCEEDED(chainFilter->CreateData(u"info", info.put())) && info) {
+    (void)info->SetStr(u"maintype", kMainType);
+    (void)info->SetStr(u"subtype", kSubType);
+  }
+  (void)CsCmd::RegisterExtension(uuidof<IFileTransferEvent>(), nullptr,
+                                 static_cast<IFileTransferEvent*>(m_eventSink.get()));
+  if (IIMDataRouteReceiver* query = m_behaviorHelper->GetQueryObject())
+    (void)CsCmd::RegisterExtension(uuidof<IIMDataRouteReceiver>(), routeFilter.get(), query);
+  (void)CsCmd::RegisterExtension(uuidof<IIMMsgChainReader>(), chainFilter.get(),
+                                 static_cast<IIMMsgChainReader*>(m_chainSink.get()));
+  (void)CsCmd::RegisterExtension(uuidof<IChatSessionEvt>(), nullptr,
+                                 static_cast<IChatSessionEvt*>(m_sessionSink.get()));
+  return S_OK;
+}
+
+HRESULT CFileTransferFrameMgr::OnStop() {
+  if (IIMDataRouteReceiver* query = m_behaviorHelper->GetQueryObject())
+    (void)CsCmd::UnregisterExtension(uuidof<IIMDataRouteReceiver>(), query);
+  (void)CsCmd::UnregisterExtension(uuidof<IFileTransferEvent>(), static_cast<IFileTransferEvent*>(m_eventSink.get()));
+  (void)CsCmd::UnregisterExtension(uuidof<IIMMsgChainReader>(), static_cast<IIMMsgChainReader*>(m_chainSink.get()));
+  (void)CsCmd::UnregisterExtension(uuidof<IChatSessionEvt>(), static_cast<IChatSessionEvt*>(m_sessionSink.get()));
+  return S_OK;
+}
+
+HRESULT CFileTransferFrameMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
+  if (provider && pointId == uuidof<IFileRequestSink>())
+    *provider = ComPtr<IUnknown>(static_cast<IFileRequestSink*>(m_requestSink.get())).detach();
+  return S_OK;
+}
+
+IIMMsgPack* CFileTransferFrameMgr::PendingNotice(DWORD uin) const {
+  const auto found = m_notices.find(uin);
+  return found == m_notices.end() ? nullptr : found->second.get();
+}
+
+void CFileTransferFrameMgr::noteRecent(DWORD uin) const {
+  if (const auto recent = CsCmd::Service<IRecentCommMgr>())
+    (void)recent->AddRecent(uin, kRecentContact, DWORD(TimeUtil::GetServerTime()));
+}
+
+CChatDlg* CFileTransferFrameMgr::chatWindow(DWORD uin) const {
+  return dynamic_cast<CChatDlg*>(CWnd::FromHandle(ChatAppUtil::GetChatSessionWnd(uin, sessionKind(uin))));
+}
+
+CSendFileDlg* CFileTransferFrameMgr::filePage(CChatDlg* window) const {
+  CChatSideBar* bar = window ? window->SideBar() : nullptr;
+  auto* page = bar ? dynamic_cast<CSendFileDlg*>(bar->Page(kSidePageFiles)) : nullptr;
+  return page && page->GetSafeHwnd() ? page : nullptr;
+}
+
+CSendFileDlg* CFileTransferFrameMgr::openFilePage(CChatDlg* window, DWORD uin) {
+  if (CSendFileDlg* page = filePage(window)) return page;
+  window->OpenSidePage(kSidePageFiles);
+  CSendFileDlg* page = filePage(window);
+  if (!page) return nullptr;
+  page->SetTarget(uin, sessionKind(uin));
+  page->SetOwner(m_panelOwner.get());
+  return page;
+}
+
+HRESULT CFileTransferFrameMgr::SendFile(DWORD uin, BSTR path) {
+  noteRecent(uin);
+  m_announced.insert(uin);
+  ChatAppUtil::OpenChatSession(uin, sessionKind(uin));
+  CChatDlg* window = chatWindow(uin);
+  if (!window) return S_OK;
+  window->CreateSideBar();
+  const bool opened = filePage(window) == nullptr;
+  CSendFileDlg* page = openFilePage(window, uin);
+  if (!page) return S_OK;
+  page->AddSendItem(uin, toQString(path));
+  if (opened) (void)window->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  return S_OK;
+}
+
+HRESULT CFileTransferFrameMgr::OnFileRequest(DWORD uin, DWORD cookie, const QString& fileName, DWORD fileSize,
+                                             DWORD receivedLength, IBaseData* info) {
+  noteRecent(uin);
+  const bool open = ChatAppUtil::IsChatSessionOpen(uin, 0) || ChatAppUtil::IsChatSessionOpen(uin, 2);
+  if (flagged(info)) {
+    ComPtr<IIMMsgPack> notice;
+    if (open) {
+      if (BuildTransferRecord(receivedLength, uin, fileName, fileSize, kItemIdle, kRecordSecurityFlagged, notice.put(),
+                              info))
+        ChatAppUtil::SetSessionFont(uin, notice.get());
+      return S_OK;
+    }
+    if (!m_notices.contains(uin) && BuildTransferRecord(receivedLength, uin, fileName, fileSize, kItemIdle,
+                                                        kRecordSecurityFlagged, notice.put(), info))
+      m_notices[uin] = notice;
+    route(keyData(uin).get(), true, false, false, false);
+    return S_OK;
+  }
+  if (!open) {
+    m_announced.insert(uin);
+    m_pending[uin].push_back({cookie, fileName, fileSize, receivedLength});
+    const ComPtr<IBaseData> request = keyData(uin);
+    if (request) {
+      (void)request->SetStr(u"strFileName", Wide(fileName));
+      (void)request->SetDword(u"dwFileCookie", cookie);
+      (void)request->SetDword(u"dwFileSize", fileSize);
+      (void)request->SetDword(u"dwReceivedLen", receivedLength);
+    }
+    route(request.get(), false, false, false, false);
+    return S_OK;
+  }
+  BOOL play = TRUE;
+  if (info) (void)info->GetBool(u"bPlaySound", &play);
+  routeFileNotice(keyData(uin).get(), false, play, false, false);
+  m_announced.insert(uin);
+  CChatDlg* window = chatWindow(uin);
+  if (!window) return S_OK;
+  if (window->SidePanelHidden()) window->CreateSideBar();
+  window->ShowSidePanel();
+  if (CSendFileDlg* page = openFilePage(window, uin))
+    page->AddReceiveItem(uin, cookie, fileName, fileSize, receivedLength, info);
+  return S_OK;
+}
+
+HRESULT CFileTransferFrameMgr::OnComplete(DWORD uin, DWORD cookie, int result, IBaseData*) {
+  if (ChatAppUtil::IsChatSessionOpen(uin, 0)) return S_OK;
+  const auto found = m_pending.find(uin);
+  if (found == m_pending.end()) return S_OK;
+  std::vector<PendingRequest>& requests = found->second;
+  const auto request = std::find_if(requests.begin(), requests.end(),
+                                    [cookie](const PendingRequest& kept) { return kept.cookie == cookie; });
+  if (request == requests.end()) return S_OK;
+  ComPtr<IIMMsgPack>& notice = m_notices[uin];
+  if (!notice && (!MsgUtil::CreateMsgPack(notice.put()) || !notice)) {
+    m_notices.erase(uin);
+    return S_OK;
+  }
+  if (StorageBase::File::IsFileExist(QString::fromUtf16(kFailurePicture))) {
+    ComPtr<IIMMsgImage> picture;
+    if (SUCCEEDED(notice->AddElem(MSG_ELEM_IMAGE, uuidof<IIMMsgImage>(), picture.putVoid())) && picture)
+      (void)picture->SetPath(kFailurePicture);
+  }
+  ComPtr<IIMMsgText> line;
+  if (FAILED(notice->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), line.putVoid())) || !line) return S_OK;
+  if (result == TransferResultCode::kCancelledByPeer)
+    (void)line->SetText(
+        Wide(u" "_s + SendFileText(u"IDS_SENDFILE_BRREQUEST_BECANCEL"_s,
+                                   {ShortenFileName(request->fileName), FormatFileSize(request->fileSize)})));
+  ComPtr<IIMMsgText> closing;
+  if (SUCCEEDED(notice->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), closing.putVoid())) && closing)
+    (void)closing->SetText(u" \r\n    \r\n");
+  requests.erase(request);
+  if (requests.empty()) {
+    m_pending.erase(found);
+    m_announced.erase(uin);
+  }
+  return S_OK;
+}
+
+HRESULT CFileTransferFrameMgr::OnMsgChainOpen(const QString& mainType, const QString& subType, const QString& key) {
+  if (mainType != QStringView(kMainType) || subType != QStringView(kSubType)) return S_OK;
+  const DWORD uin = key.toUInt();
+  ChatAppUtil::OpenContactChatSession(uin, nullptr);
+  (void)ShowPendingItems(uin);
+  return S_OK;
+}
+
+void CFileTransferFrameMgr::removePendingChain(DWORD uin) const {
+  const auto chains = CsCmd::Service<IIMMsgChainMgr>();
+  ComPtr<IMsgChain> chain;
+  if (chains &&
+      SUCCEEDED(chains->FindChain(BStr(QString::fromUtf16(kMainType)).get(), BStr(QString::fromUtf16(kSubType)).get(),
+                                  BStr(QString::number(uin)).get(), chain.put())) &&
+      chain)
+    (void)chain->Close();
+}
+
+HRESULT CFileTransferFrameMgr::ShowPendingItems(DWORD uin) {
+  removePendingChain(uin);
+  if (const auto notice = m_notices.find(uin); notice != m_notices.end()) {
+    const ComPtr<IIMMsgPack> pack = notice->second;
+    m_notices.erase(notice);
+    ChatAppUtil::SetSessionFont(uin, pack.get());
+    return S_OK;
+  }
+  if (!m_announced.contains(uin)) return E_FAIL;
+  const auto found = m_pending.find(uin);
+  if (found == m_pending.end()) return S_OK;
+  const std::vector<PendingRequest> requests = std::move(found->second);
+  m_pending.erase(found);
+  for (const PendingRequest& request : requests) {
+    ComPtr<IBaseData> replay;
+    if (BaseData::CreateData(replay.put())) (void)replay->SetBool(u"bPlaySound", FALSE);
+    (void)OnFileRequest(uin, request.cookie, request.fileName, request.fileSize, request.receivedLength, replay.get());
+  }
+  return S_OK;
+}
+
+HRESULT CFileTransferFrameMgr::QueryMsgBehavior(const QString& mainType, const QString& subType,
+                                                const QString& behavior, BOOL* value) {
+  if (subType != QStringView(kSubType) || behavior != u"bMsgBehavior_PlaySound"_s || !value) return S_OK;
+  if (mainType != QStringView(kMainType)) {
+    *value = TRUE;
+    return S_OK;
+  }
+  const auto settings = CsCmd::Service<IHomedeckSetting>();
+  ComPtr<IBaseData> sounds;
+  if (!settings || !BaseData::CreateData(sounds.put())) return S_OK;
+  (void)settings->GetSoundConfig(ContactUtil::GetSelfUin(), sounds.get());
+  BOOL closeAll = FALSE;
+  (void)sounds->GetBool(u"bCloseAll", &closeAll);
+  if (!closeAll) {
+    QString file;
+    (void)BaseData::GetStr(sounds.get(), u"bsBuddyMsgFile", file);
+    (void)settings->PlaySoundFile(BStr(file).get(), FALSE, FALSE, FALSE);
+  }
+  *value = TRUE;
+  return S_OK;
+}
+
+HRESULT CFileTransferFrameMgr::QueryClose(DWORD uin, BOOL* allow) {
+  if (!filePage(chatWindow(uin))) return S_OK;
+  const auto main = CsCmd::Service<IHomedeckMgr>();
+  if (!main) return S_OK;
+  const HRESULT answer = main->ShowMessageBox(u"提示"_s, DOR::LoadStringW(u"FILETRANS_ABORTIFCLOSE_AIOCLOSE"_s),
+                                              homedeck::kBoxYesNo, nullptr);
+  if (allow) *allow = SUCCEEDED(answer) ? TRUE : FALSE;
+  return S_OK;
+}
+
+HRESULT CFileTransferFrameMgr::OnSessionEvent(DWORD uin, int event) {
+  if (event != kChatSessionEvtClosing) return S_OK;
+  if (CSendFileDlg* page = filePage(chatWindow(uin))) page->CancelAll();
+  return S_OK;
+}
+
+HRESULT CFileTransferFrameMgr::OnFileListEmpty(DWORD uin) {
+  ChatAppUtil::OpenChatSession(uin, sessionKind(uin));
+  if (CChatDlg* window = chatWindow(uin)) window->CloseSidePage(kSidePageFiles);
+  return S_OK;
+}
+
+}  // namespace talkpane
