@@ -44,7 +44,7 @@ MODULES = {
                      "mainwindow"]),
     "peer": ("Peerway", ["peerway"], "peer connections, channels, file transfer, streams",
              BASE + ["shared", "platform", "network", "storage", "host", "kernel"]),
-    "media": ("Audio, Fauxcam", ["audio", "fauxcam"], "the lecture rooms' voice and video",
+    "media": ("Audio, Fauxcam, Tunebox, Tonejack", ["audio", "fauxcam", "tunebox"], "the lecture rooms' media",
               BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin"]),
     "launcher": ("zv, zvlauncher", [], "the program",
                  BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin", "controls", "misc",

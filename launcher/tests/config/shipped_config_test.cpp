@@ -63,6 +63,7 @@ constexpr Forwarder kForwarders[] = {
     {u"kernel/login/src/services/service_source.cpp", u"PlatformService", Ask::Service, true},
     {u"peer/setup/src/helpers/peer_identity.cpp", u"PlatformService", Ask::Service, true},
     {u"media/audio/push/src/push/audio_service.cpp", u"PlatformService", Ask::Service, true},
+    {u"media/tonejack/component/src/component/portion_sender.cpp", u"PlatformService", Ask::Service, true},
     {u"kernel/login/src/session/session_events.h", u"ForEachEventSink", Ask::Point, true},
     {u"kernel/messages/src/c2cpic/c2c_environment.cpp", u"createObject", Ask::Object, true},
     {u"launcher/src/real_services.cpp", u"getService", Ask::Service, true},

@@ -33,6 +33,8 @@ inline const std::vector<ModuleSources>& SourceModules() {
       {u"libPeerway.so", {QStringLiteral("peer")}},
       {u"libAudio.so", {QStringLiteral("media/audio")}},
       {u"libFauxcam.so", {QStringLiteral("media/video")}},
+      {u"libTunebox.so", {QStringLiteral("media/tunebox")}},
+      {u"libTonejack.so", {QStringLiteral("media/tonejack")}},
   };
   return modules;
 }

@@ -6,7 +6,7 @@ namespace tonejack {
 
 std::span<const ServedClass> TonejackClasses() {
   static const ServedClass classes[] = {
-      ComModule::AggregableClass<CTonejackMgr, g_moduleLock>(CLSID_CTonejackMgr, u"CTonejackMgr"),
+      Served<CTonejackMgr>(CLSID_CTonejackMgr, u"CTonejackMgr"),
   };
   return classes;
 }
