@@ -32,8 +32,8 @@ void PortionSender::send(std::span<const std::uint8_t> data, int kind) const {
   if (kind != kPortion) return;
   const std::size_t count = (data.size() + kPieceBytes - 1) / kPieceBytes;
   for (std::size_t piece = 0; piece < count; ++piece) {
-    const std::span<const std::uint8_t> bytes = data.subspan(piece * kPieceBytes).first(
-        std::min(kPieceBytes, data.size() - piece * kPieceBytes));
+    const std::span<const std::uint8_t> bytes =
+        data.subspan(piece * kPieceBytes).first(std::min(kPieceBytes, data.size() - piece * kPieceBytes));
     (void)room->SendAudioData(bytes.data(), DWORD(bytes.size()), kMusicData, DWORD(piece), DWORD(count));
     m_sleep(kPieceGapMs);
   }

@@ -9,8 +9,7 @@
 
 inline constexpr CLSID CLSID_CTonejackMgr = "{567518E8-8AEF-4F23-BDD2-28858E7539C3}"_guid;
 
-class ZV_TEST_API CTonejackMgr
-    : public ComObject<CTonejackMgr, AtomicCount, ITonejackMgr, DispatchStub<IIMComponent>> {
+class ZV_TEST_API CTonejackMgr : public ComObject<CTonejackMgr, AtomicCount, ITonejackMgr, DispatchStub<IIMComponent>> {
  public:
   HRESULT QueryInterface(REFIID riid, void** object) override;
   // ITonejackMgr

@@ -24,8 +24,9 @@ struct SenderFixture {
   explicit SenderFixture(bool served = true) {
     if (served) room = FakeAudioCenter::create();
   }
-  PortionSender sender{[this](REFIID riid, void** out) { return room ? room->QueryInterface(riid, out) : E_NOINTERFACE; },
-                       [this](int ms) { pauses.push_back(ms); }};
+  PortionSender sender{
+      [this](REFIID riid, void** out) { return room ? room->QueryInterface(riid, out) : E_NOINTERFACE; },
+      [this](int ms) { pauses.push_back(ms); }};
   std::vector<Piece> pieces() const {
     std::vector<Piece> pieces;
     for (const FakeAudioCenter::Sent& sent : room->sent())

@@ -32,8 +32,7 @@ std::optional<FrameHeader> readFrameHeader(std::uint32_t word) {
   const std::uint32_t layerBits = (word >> 17) & 3;
   const std::uint32_t rateIndex = (word >> 12) & 15;
   const std::uint32_t sampleIndex = (word >> 10) & 3;
-  if ((word & 0xFFF00000u) != 0xFFF00000u || layerBits == 0 || rateIndex == 15 || sampleIndex == 3 ||
-      (word & 3) == 2)
+  if ((word & 0xFFF00000u) != 0xFFF00000u || layerBits == 0 || rateIndex == 15 || sampleIndex == 3 || (word & 3) == 2)
     return std::nullopt;
   FrameHeader header;
   header.mpeg1 = ((word >> 19) & 1) != 0;

@@ -37,14 +37,14 @@ TEST(FrameHeader, ReadsVersionsLayersRatesAndLengths) {
     int length;
   };
   const Case cases[] = {
-      {0xFFFB9000, true, 3, 128, 44100, 417},   // MPEG-1 Layer III
-      {0xFFFB9200, true, 3, 128, 44100, 418},   // padded
-      {0xFFFDA400, true, 2, 192, 48000, 576},   // MPEG-1 Layer II
-      {0xFFFFC800, true, 1, 384, 32000, 576},   // MPEG-1 Layer I: (12000 x 384 / 32000) x 4
-      {0xFFFFCA00, true, 1, 384, 32000, 580},   // Layer I padding is a slot of 4
-      {0xFFF34000, false, 3, 32, 22050, 104},   // MPEG-2 Layer III: 72000 x rate / sample rate
-      {0xFFF5E800, false, 2, 160, 16000, 1440}, // MPEG-2 Layer II
-      {0xFFF7E400, false, 1, 256, 24000, 512},  // MPEG-2 Layer I
+      {0xFFFB9000, true, 3, 128, 44100, 417},    // MPEG-1 Layer III
+      {0xFFFB9200, true, 3, 128, 44100, 418},    // padded
+      {0xFFFDA400, true, 2, 192, 48000, 576},    // MPEG-1 Layer II
+      {0xFFFFC800, true, 1, 384, 32000, 576},    // MPEG-1 Layer I: (12000 x 384 / 32000) x 4
+      {0xFFFFCA00, true, 1, 384, 32000, 580},    // Layer I padding is a slot of 4
+      {0xFFF34000, false, 3, 32, 22050, 104},    // MPEG-2 Layer III: 72000 x rate / sample rate
+      {0xFFF5E800, false, 2, 160, 16000, 1440},  // MPEG-2 Layer II
+      {0xFFF7E400, false, 1, 256, 24000, 512},   // MPEG-2 Layer I
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.word);
@@ -67,7 +67,7 @@ TEST(FrameHeader, RefusesBrokenSyncReservedLayerRatesAndEmphasis) {
 }
 
 TEST(FrameHeader, ConsistentHeadersMayDifferOnlyInRatePaddingPrivateAndModeExtension) {
-  EXPECT_TRUE(consistentHeaders(0xFFFB9040, 0xFFFBA370));  // rate, padding, private, mode extension
+  EXPECT_TRUE(consistentHeaders(0xFFFB9040, 0xFFFBA370));   // rate, padding, private, mode extension
   EXPECT_FALSE(consistentHeaders(0xFFFB9040, 0xFFFB9000));  // channel mode
   EXPECT_FALSE(consistentHeaders(0xFFFB9040, 0xFFFB9440));  // sample rate
   EXPECT_FALSE(consistentHeaders(0xFFFB9040, 0xFFFA9040));  // protection
@@ -162,8 +162,8 @@ TEST(Measure, EncodedFixturesMeasureTheirToneLength) {
     std::uint64_t firstFrame;
   };
   // Three seconds each, plus the encoder's padding frames.
-  for (const Case& c : {Case{"tone_mpeg1_stereo.mp3", 0}, Case{"tone_mpeg2_mono.mp3", 0},
-                        Case{"tone_vbr_id3.mp3", 103}}) {
+  for (const Case& c :
+       {Case{"tone_mpeg1_stereo.mp3", 0}, Case{"tone_mpeg2_mono.mp3", 0}, Case{"tone_vbr_id3.mp3", 103}}) {
     SCOPED_TRACE(c.file);
     const std::optional<Mp3Measure> measure = measureMp3File(std::string(ZV_TUNEBOX_FIXTURES "/") + c.file);
     ASSERT_TRUE(measure);

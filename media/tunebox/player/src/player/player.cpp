@@ -43,8 +43,9 @@ bool Player::start(int mode) {
   if (mode == kFileMode && !m_fileThread.running()) {
     sink(kStarting);
     (void)m_fileThread.start([this](port::ThreadEvent& stop) {
-      FileWalk(m_list, m_flags, *m_clock, [this](std::span<const std::uint8_t> portion) { deliver(portion); })
-          .run(stop);
+      FileWalk(m_list, m_flags, *m_clock, [this](std::span<const std::uint8_t> portion) {
+        deliver(portion);
+      }).run(stop);
     });
   }
   if (!m_decodeThread.running() && m_flags.playLocal.load())

@@ -123,8 +123,8 @@ TEST_F(FileWalkTest, NextAndPreviousWrapAroundTheList) {
     list.add(files.make("f" + std::to_string(marker) + ".mp3", 2000, marker));
   start();
   step(1);
-  for (const WalkCommand command : {WalkCommand::Next, WalkCommand::Next, WalkCommand::Next, WalkCommand::Previous,
-                                    WalkCommand::Previous}) {
+  for (const WalkCommand command :
+       {WalkCommand::Next, WalkCommand::Next, WalkCommand::Next, WalkCommand::Previous, WalkCommand::Previous}) {
     flags.command = command;
     step(20000);
   }

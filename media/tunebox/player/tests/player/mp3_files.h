@@ -2,11 +2,12 @@
 // and 48000 Hz, 384 bytes and 24 ms a frame, every frame's body filled with one marker byte.
 #pragma once
 
-#include <QTemporaryDir>
 #include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <QTemporaryDir>
 
 namespace tunebox {
 

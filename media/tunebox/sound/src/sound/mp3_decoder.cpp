@@ -73,8 +73,7 @@ void Mp3Decoder::deliver(const mad_pcm* pcm) {
       m_pcm[bytes++] = std::uint8_t(sample >> 8);
     }
   }
-  if (!m_stopped.load())
-    m_output.play({int(pcm->samplerate), channels}, std::span(m_pcm).first(bytes));
+  if (!m_stopped.load()) m_output.play({int(pcm->samplerate), channels}, std::span(m_pcm).first(bytes));
 }
 
 }  // namespace tunebox

@@ -31,7 +31,6 @@ class ZV_TEST_API Mp3Decoder {
   void deliver(const mad_pcm* pcm);
 
  private:
-
   DataQueue& m_data;
   const std::atomic<bool>& m_stopped;
   SoundOutput& m_output;

@@ -47,7 +47,7 @@ void SoundOutput::setFormat(const port::PcmFormat& format) {
 void SoundOutput::open() {
   if (m_running.load() || !port::isPlayableFormat(m_format) || m_periodBytes <= 0) return;
   m_stream = port::defaultSoundDevice()->openPeriods(port::SoundDirection::Playback, QString(), m_format,
-                                                      {m_periodBytes, kPeriods});
+                                                     {m_periodBytes, kPeriods});
   if (!m_stream) return;
   m_period.assign(std::size_t(m_periodBytes), 0);
   m_closing = false;
