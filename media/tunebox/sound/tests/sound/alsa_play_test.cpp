@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <thread>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "player/player.h"
 #include "player/tune_clock.h"
