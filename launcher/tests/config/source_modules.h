@@ -36,6 +36,8 @@ inline const std::vector<ModuleSources>& SourceModules() {
       {u"libAudio.so", {QStringLiteral("media/audio"), QStringLiteral("media/common")}},
       {u"libFauxcam.so", {QStringLiteral("media/video")}},
       {u"libStock.so", {QStringLiteral("stock")}},
+      {u"libTunebox.so", {QStringLiteral("media/tunebox")}},
+      {u"libTonejack.so", {QStringLiteral("media/tonejack")}},
   };
   return modules;
 }

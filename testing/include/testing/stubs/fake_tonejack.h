@@ -29,9 +29,9 @@ class FakeTonejack final : public ComObject<FakeTonejack, SingleThreadCount, ITo
     ++prepared;
     return 0;
   }
-  HRESULT Unused5() override { return E_NOTIMPL; }
-  HRESULT Unused6() override { return E_NOTIMPL; }
-  HRESULT Unused7() override { return E_NOTIMPL; }
+  HRESULT StartFilePlay(HWND__*) override { return E_NOTIMPL; }
+  HRESULT StopFilePlay() override { return E_NOTIMPL; }
+  BOOL IsFilePlayStopped() override { return TRUE; }
   HRESULT Start(LONG) override {
     playing = startWorks;
     return playing ? 0 : 1;

@@ -1,0 +1,92 @@
+#include "player/player.h"
+
+#include "player/file_walk.h"
+#include "player/tune_clock.h"
+#include "port/thread_event.h"
+#include "sound/mp3_decoder.h"
+#include "sound/sound_output.h"
+
+namespace tunebox {
+namespace {
+
+constexpr int kThreadStopWaitMs = 3000;
+constexpr int kStopSettleMs = 20;
+enum SinkKind : int { kStarting = 0, kPortion = 1, kEnded = 2 };
+
+}  // namespace
+
+Player::Player(std::shared_ptr<TuneClock> clock)
+    : m_clock(std::move(clock)), m_output(std::make_unique<SoundOutput>()) {}
+
+Player::~Player() {
+  m_flags.playLocal = false;
+  m_list.clean(std::nullopt);
+  stop();
+}
+
+void Player::setSink(TuneboxSink sink) {
+  if (sink) m_sink = sink;
+}
+
+void Player::configure(bool playLocal, bool keepPlayed) {
+  m_flags.playLocal = playLocal;
+  m_flags.keepPlayed = keepPlayed;
+}
+
+bool Player::outputRunning() const { return m_output->running(); }
+
+bool Player::start(int mode) {
+  if (m_output->running()) return false;
+  m_data.clear();
+  m_mode = mode;
+  m_flags.stopped = false;
+  if (mode == kFileMode && !m_fileThread.running()) {
+    sink(kStarting);
+    (void)m_fileThread.start([this](port::ThreadEvent& stop) {
+      FileWalk(m_list, m_flags, *m_clock, [this](std::span<const std::uint8_t> portion) {
+        deliver(portion);
+      }).run(stop);
+    });
+  }
+  if (!m_decodeThread.running() && m_flags.playLocal.load())
+    (void)m_decodeThread.start([this](port::ThreadEvent& stop) { decodeLoop(stop); });
+  return true;
+}
+
+void Player::stop() {
+  m_flags.stopped = true;
+  // A file walk left running by a later start in stream mode is ended too: nothing may call the
+  // sink once it is let go.
+  if (m_fileThread.running()) {
+    (void)m_fileThread.stop(kThreadStopWaitMs);
+    sink(kEnded);
+  }
+  (void)m_decodeThread.stop(kThreadStopWaitMs);
+  m_clock->sleep(kStopSettleMs);
+  m_sink = nullptr;
+  m_data.clear();
+  m_output->close();
+}
+
+void Player::sink(int kind, std::span<const std::uint8_t> data) {
+  if (const TuneboxSink call = m_sink.load()) call(data.data(), unsigned(data.size()), kind);
+}
+
+void Player::deliver(std::span<const std::uint8_t> portion) {
+  if (m_flags.playLocal.load()) (void)m_data.push(portion);
+  sink(kPortion, portion);
+}
+
+void Player::decodeLoop(port::ThreadEvent& stop) {
+  Mp3Decoder decoder(m_data, m_flags.stopped, *m_output);
+  while (!stop.wait(1)) {
+    if (m_flags.playLocal.load() && !m_flags.stopped.load()) decoder.run();
+  }
+}
+
+Player& processPlayer() {
+  static Player player(realClock());
+  return player;
+}
+
+}  // namespace tunebox

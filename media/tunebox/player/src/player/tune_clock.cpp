@@ -1,0 +1,26 @@
+#include "player/tune_clock.h"
+
+#include <chrono>
+#include <thread>
+
+#include "port/thread_event.h"
+
+namespace tunebox {
+namespace {
+
+class RealClock final : public TuneClock {
+ public:
+  bool waitOrStop(port::ThreadEvent& stop, int ms) override { return stop.wait(ms); }
+  void sleep(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+};
+
+}  // namespace
+
+TuneClock::~TuneClock() = default;
+
+std::shared_ptr<TuneClock> realClock() {
+  static const std::shared_ptr<TuneClock> clock = std::make_shared<RealClock>();
+  return clock;
+}
+
+}  // namespace tunebox
