@@ -35,7 +35,6 @@ inline constexpr UnservedLookUp kUnservedLookUps[] = {
     {"{222D7947-862F-4359-996D-9A430C16A24A}"_guid, u"IFileTransferFrameMgr", u"CFileTransferFrameMgr"},
     {"{3B31C6E2-F9C8-4156-9E1F-3B6F1DAB022B}"_guid, u"ISameSelfStk", u"CSameSelfStk"},
     {"{0F8CF1E3-4FEC-4B3C-A419-15586A185FF6}"_guid, u"ISpitefulReport", u"CSpitefulReport"},
-    {"{57B457F6-3F53-474D-888D-FD45EB97B6DF}"_guid, u"IAudioDeviceMgr", u"CAudioDeviceMgr"},
     {"{F273DDAA-D603-411F-9A84-9AA2E2244B43}"_guid, u"ITonejackMgr", u"CTonejackMgr"},
 };
 

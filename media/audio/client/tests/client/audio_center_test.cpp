@@ -77,6 +77,10 @@ class FakeDeviceMgr final : public ComObject<FakeDeviceMgr, AtomicCount, Dispatc
   HRESULT ReservedOp2(LONG) override { return E_NOTIMPL; }
   HRESULT SetRecordMode(LONG) override { return E_NOTIMPL; }
   HRESULT GetStateFlag(LONG*) override { return E_NOTIMPL; }
+  HRESULT StartSoundInPut() override { return E_NOTIMPL; }
+  HRESULT StopSoundInPut() override { return E_NOTIMPL; }
+  HRESULT StartSoundOutPut() override { return E_NOTIMPL; }
+  HRESULT StopSoundOutPut() override { return E_NOTIMPL; }
 
  private:
   friend class ComObject<FakeDeviceMgr, AtomicCount, DispatchStub<IAudioDeviceMgr>>;
