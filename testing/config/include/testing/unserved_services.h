@@ -36,6 +36,7 @@ inline constexpr UnservedLookUp kUnservedLookUps[] = {
     {"{3B31C6E2-F9C8-4156-9E1F-3B6F1DAB022B}"_guid, u"ISameSelfStk", u"CSameSelfStk"},
     {"{0F8CF1E3-4FEC-4B3C-A419-15586A185FF6}"_guid, u"ISpitefulReport", u"CSpitefulReport"},
     {"{F273DDAA-D603-411F-9A84-9AA2E2244B43}"_guid, u"ITonejackMgr", u"CTonejackMgr"},
+    {"{6060D040-6DF1-4E17-A823-E5F37096682B}"_guid, u"IClipvaultMgr", u"CClipvaultMgr"},
 };
 
 // The core's failed look-up reports (testing_log::failedLookUps) less those of the list.
