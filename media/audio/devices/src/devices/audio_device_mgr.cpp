@@ -35,7 +35,8 @@ GUID GuidOfWords(DWORD first, DWORD second, DWORD third, DWORD fourth) {
 // The listed devices a caller can name by GUID: the default device is the caller's own line.
 std::vector<port::SoundDeviceEntry> NamedDevices(port::SoundDirection direction) {
   std::vector<port::SoundDeviceEntry> entries = port::defaultSoundDevice()->devices(direction);
-  std::erase_if(entries, [](const port::SoundDeviceEntry& entry) { return port::soundDeviceGuid(entry.name).isNull(); });
+  std::erase_if(entries,
+                [](const port::SoundDeviceEntry& entry) { return port::soundDeviceGuid(entry.name).isNull(); });
   return entries;
 }
 
@@ -101,7 +102,9 @@ HRESULT CAudioDeviceMgr::AppendDevices(const std::vector<port::SoundDeviceEntry>
   return S_OK;
 }
 
-HRESULT CAudioDeviceMgr::GetSoundOutPutDevices(IBaseArray* devices) { return AppendDevices(m_playbackDevices, devices); }
+HRESULT CAudioDeviceMgr::GetSoundOutPutDevices(IBaseArray* devices) {
+  return AppendDevices(m_playbackDevices, devices);
+}
 
 HRESULT CAudioDeviceMgr::GetSoundInPutDevices(IBaseArray* devices) { return AppendDevices(m_captureDevices, devices); }
 
@@ -256,8 +259,7 @@ HRESULT CAudioDeviceMgr::GetEchoCancel(LONG* on) {
 
 HRESULT CAudioDeviceMgr::StartDeviceTest(HWND window, DWORD in1, DWORD in2, DWORD in3, DWORD in4, DWORD out1,
                                          DWORD out2, DWORD out3, DWORD out4) {
-  const bool started =
-      m_test->Start(window, GuidOfWords(in1, in2, in3, in4), GuidOfWords(out1, out2, out3, out4));
+  const bool started = m_test->Start(window, GuidOfWords(in1, in2, in3, in4), GuidOfWords(out1, out2, out3, out4));
   return started ? S_OK : S_FALSE;
 }
 

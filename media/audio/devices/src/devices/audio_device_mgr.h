@@ -124,8 +124,8 @@ class ZV_TEST_API CAudioDeviceMgr : public ComObject<CAudioDeviceMgr, AtomicCoun
   std::vector<BYTE> m_gained;  // the capture thread's
 
   std::mutex m_centerLock;
-  ComPtr<IAudioCenter> m_center;   // under m_centerLock
-  bool m_lookUpPosted = false;     // under m_centerLock
+  ComPtr<IAudioCenter> m_center;  // under m_centerLock
+  bool m_lookUpPosted = false;    // under m_centerLock
   // Lets the encode thread's posts reach this object only while it lives.
   std::shared_ptr<CAudioDeviceMgr*> m_self;
 

@@ -18,6 +18,7 @@
 #include "testing/core/test_core.h"
 #include "testing/event_loop.h"
 #include "testing/stubs/fake_clipvault.h"
+#include "testing/tone_strength.h"
 
 using namespace Qt::StringLiterals;
 using testing_support::runUntil;
@@ -38,17 +39,25 @@ class EventRecorder final : public ComObject<EventRecorder, SingleThreadCount, I
   ~EventRecorder() override = default;
 };
 
-// The audio client as the manager reaches it: counts the encoded frames it is given.
+// The audio client as the manager reaches it: keeps the lengths of the encoded frames it is
+// given and, like a room, hands them on to a listener's manager when there is one.
 class FrameCounter final : public ComObject<FrameCounter, AtomicCount, DispatchStub<IAudioCenter>> {
  public:
-  HRESULT PushAudioFrame(const BYTE*, DWORD length) override {
+  static constexpr DWORD kSpeakerUin = 1001;
+
+  HRESULT PushAudioFrame(const BYTE* data, DWORD length) override {
     const std::lock_guard guard(m_lock);
     m_lengths.push_back(length);
+    if (m_listener) (void)m_listener->OnRecvAudioData(data, length, kSpeakerUin);
     return S_OK;
   }
   std::vector<DWORD> lengths() {
     const std::lock_guard guard(m_lock);
     return m_lengths;
+  }
+  void relayTo(IAudioDeviceMgr* listener) {
+    const std::lock_guard guard(m_lock);
+    m_listener = listener;
   }
 
   HRESULT Reserved(LONG, LONG) override { return E_NOTIMPL; }
@@ -67,7 +76,17 @@ class FrameCounter final : public ComObject<FrameCounter, AtomicCount, DispatchS
   ~FrameCounter() override = default;
   std::mutex m_lock;
   std::vector<DWORD> m_lengths;
+  ComPtr<IAudioDeviceMgr> m_listener;
 };
+
+std::vector<std::int16_t> playedOn(const port::RecordingSoundDevice& device, float* gain = nullptr) {
+  for (const port::RecordedStream& stream : device.streams()) {
+    if (stream.direction != port::SoundDirection::Playback) continue;
+    if (gain) *gain = stream.gain;
+    return stream.samples;
+  }
+  return {};
+}
 
 constexpr std::int16_t kCaptured = 1000;
 
@@ -154,16 +173,11 @@ TEST_F(AudioDeviceMgrTest, OpensAndClosesAreReportedToEveryEventSink) {
   auto init = [](CAudioDeviceMgr& m) { return m.InitSound(nullptr, 0, 0, 0, 0); };
   const Step steps[] = {
       {openIn, S_FALSE, {15}},  // before InitSound
-      {openOut, S_FALSE, {15}},
-      {init, S_OK, {}},
-      {openIn, S_OK, {0}},
-      {openIn, S_FALSE, {}},  // open already: no event
-      {openOut, S_OK, {4}},
-      {openOut, S_FALSE, {}},
-      {closeIn, S_OK, {2}},
-      {closeIn, S_FALSE, {}},  // closed already: no event
-      {closeOut, S_OK, {6}},
-      {closeOut, S_FALSE, {}},
+      {openOut, S_FALSE, {15}}, {init, S_OK, {}},
+      {openIn, S_OK, {0}},      {openIn, S_FALSE, {}},  // open already: no event
+      {openOut, S_OK, {4}},     {openOut, S_FALSE, {}},
+      {closeIn, S_OK, {2}},     {closeIn, S_FALSE, {}},  // closed already: no event
+      {closeOut, S_OK, {6}},    {closeOut, S_FALSE, {}},
   };
   for (std::size_t i = 0; i < std::size(steps); ++i) {
     events->events.clear();
@@ -252,6 +266,41 @@ TEST_F(AudioDeviceMgrTest, OwnVoiceReachesTheRecorderBeforeTheGainAndTheClientEn
   device->advance(200);
   ASSERT_EQ(mgr->CloseSoundInPutDevice(), S_OK);
   EXPECT_EQ(recorder->blocks().size(), recorded);
+}
+
+TEST_F(AudioDeviceMgrTest, AToneCapturedByOneManagerIsHeardOnAnothersSpeakersAtItsVolume) {
+  device->setCaptureSource(port::toneSource(440.0, 12000));
+  mgr = makeMgr();
+  ASSERT_EQ(mgr->InitSound(nullptr, 0, 0, 0, 0), S_OK);
+
+  // The listener's manager plays on a device of its own.
+  const auto speakers = std::make_shared<port::RecordingSoundDevice>();
+  port::setDefaultSoundDevice(speakers);
+  const ComPtr<CAudioDeviceMgr> listener = CAudioDeviceMgr::create(ServiceSource{});
+  ASSERT_EQ(listener->InitSound(nullptr, 0, 0, 0, 0), S_OK);
+  ASSERT_EQ(listener->OpenSoundOutPutDevice(nullptr, 0, 0, 0, 0), S_OK);
+  ASSERT_EQ(listener->SetOutPutVolume(70), S_OK);
+  center->relayTo(listener.get());
+
+  ASSERT_EQ(mgr->OpenSoundInPutDevice(0, 0, 0, 0), S_OK);
+  ASSERT_TRUE(runUntil(
+      [&] {
+        device->advance(40);
+        speakers->advance(40);
+        return playedOn(*speakers).size() >= 16000;  // a second of sound
+      },
+      60000));
+  ASSERT_EQ(mgr->CloseSoundInPutDevice(), S_OK);
+  ASSERT_EQ(listener->CloseSoundOutPutDevice(), S_OK);
+  center->relayTo(nullptr);
+
+  float gain = 0;
+  const std::vector<std::int16_t> played = playedOn(*speakers, &gain);
+  EXPECT_EQ(port::hundredthsDbOfGain(gain), -1500);
+  const std::vector<std::int16_t> steady(played.begin() + 3200, played.end());  // past the decoder's start
+  const double at440 = testing_support::strengthAt(steady, 440.0);
+  EXPECT_GT(at440, 0.25);
+  for (double other : {300.0, 600.0, 880.0}) EXPECT_LT(testing_support::strengthAt(steady, other), at440 / 10) << other;
 }
 
 }  // namespace audio
