@@ -280,12 +280,22 @@ TEST_F(AudioDeviceMgrTest, AToneCapturedByOneManagerIsHeardOnAnothersSpeakersAtI
   ASSERT_EQ(listener->InitSound(nullptr, 0, 0, 0, 0), S_OK);
   ASSERT_EQ(listener->OpenSoundOutPutDevice(nullptr, 0, 0, 0, 0), S_OK);
   ASSERT_EQ(listener->SetOutPutVolume(70), S_OK);
-  center->relayTo(listener.get());
 
+  // The speaker's frames flow once his manager has found the client.
   ASSERT_EQ(mgr->OpenSoundInPutDevice(0, 0, 0, 0), S_OK);
+  ASSERT_TRUE(runUntil([&] {
+    device->advance(40);
+    return !center->lengths().empty();
+  }));
+  // 1.2 s of the tone reach the listener, 40 ms (four frames) at a time, before anything plays.
+  center->relayTo(listener.get());
+  for (int step = 0; step < 30; ++step) {
+    const std::size_t sent = center->lengths().size();
+    device->advance(40);
+    ASSERT_TRUE(runUntil([&] { return center->lengths().size() >= sent + 4; })) << step;
+  }
   ASSERT_TRUE(runUntil(
       [&] {
-        device->advance(40);
         speakers->advance(40);
         return playedOn(*speakers).size() >= 16000;  // a second of sound
       },
@@ -297,10 +307,15 @@ TEST_F(AudioDeviceMgrTest, AToneCapturedByOneManagerIsHeardOnAnothersSpeakersAtI
   float gain = 0;
   const std::vector<std::int16_t> played = playedOn(*speakers, &gain);
   EXPECT_EQ(port::hundredthsDbOfGain(gain), -1500);
-  const std::vector<std::int16_t> steady(played.begin() + 3200, played.end());  // past the decoder's start
-  const double at440 = testing_support::strengthAt(steady, 440.0);
-  EXPECT_GT(at440, 0.25);
-  for (double other : {300.0, 600.0, 880.0}) EXPECT_LT(testing_support::strengthAt(steady, other), at440 / 10) << other;
+  // Each fifth of a second past the decoder's first 0.4 s holds the tone and little else.
+  for (std::size_t start = 3200; start + 1600 <= played.size(); start += 1600) {
+    const std::vector<std::int16_t> window(played.begin() + std::ptrdiff_t(start),
+                                           played.begin() + std::ptrdiff_t(start + 1600));
+    const double at440 = testing_support::strengthAt(window, 440.0);
+    EXPECT_GT(at440, 0.25) << start;
+    for (double other : {300.0, 600.0, 880.0})
+      EXPECT_LT(testing_support::strengthAt(window, other), at440 / 10) << start << ' ' << other;
+  }
 }
 
 }  // namespace audio
