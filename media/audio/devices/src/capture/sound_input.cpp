@@ -26,7 +26,10 @@ bool CSoundInPut::Start(ISoundInPutSink* sink) {
   m_sink = sink;
   m_started = true;
   m_echo.SetCaptureRunning(true);
-  if (!StartCapture()) return false;
+  if (!StartCapture()) {
+    (void)Stop();
+    return false;
+  }
   m_thread.start([this](port::ThreadEvent& stop) { CaptureLoop(stop); });
   return true;
 }
