@@ -39,6 +39,12 @@ struct ZV_INTERFACE IAudioDeviceMgr : IDispatch {
   virtual HRESULT GetStateFlag(LONG* state) = 0;                                   // 30
   // Forgets the cached audio client; the next encoded frame looks it up again.
   virtual HRESULT ReleaseAudioCenter() = 0;  // 31
+  // Pause and resume without closing: the capture stream alone (32, 33), the playback stream
+  // with the acceptance of received frames (34, 35).
+  virtual HRESULT StartSoundInPut() = 0;   // 32
+  virtual HRESULT StopSoundInPut() = 0;    // 33
+  virtual HRESULT StartSoundOutPut() = 0;  // 34
+  virtual HRESULT StopSoundOutPut() = 0;   // 35
 
  protected:
   ~IAudioDeviceMgr() = default;

@@ -12,12 +12,16 @@
 #include <QList>
 
 #include "client/audio_center.h"
+#include "devices/audio_device_mgr.h"
 #include "interfaces/audio_device.h"
 #include "interfaces/cs_processor.h"
 #include "interfaces/im_center.h"
 #include "media/keep_alive.h"
 #include "media/media_commands.h"
+#include "output/sound_output.h"
 #include "port/bstr.h"
+#include "port/sound.h"
+#include "port/sound_recorder.h"
 #include "push/audio_push_data_mgr.h"
 #include "records/voice_record.h"
 #include "shared/base_data.h"
@@ -25,8 +29,10 @@
 #include "testing/event_loop.h"
 #include "testing/manual_clock.h"
 #include "testing/media/fake_media_server.h"
+#include "testing/stubs/fake_clipvault.h"
 #include "testing/stubs/fake_tonejack.h"
 #include "testing/stubs/im_center_stubs.h"
+#include "testing/tone_strength.h"
 
 namespace audio {
 namespace {
@@ -77,6 +83,10 @@ class FakeDeviceMgr final : public ComObject<FakeDeviceMgr, AtomicCount, Dispatc
   HRESULT ReservedOp2(LONG) override { return E_NOTIMPL; }
   HRESULT SetRecordMode(LONG) override { return E_NOTIMPL; }
   HRESULT GetStateFlag(LONG*) override { return E_NOTIMPL; }
+  HRESULT StartSoundInPut() override { return E_NOTIMPL; }
+  HRESULT StopSoundInPut() override { return E_NOTIMPL; }
+  HRESULT StartSoundOutPut() override { return E_NOTIMPL; }
+  HRESULT StopSoundOutPut() override { return E_NOTIMPL; }
 
  private:
   friend class ComObject<FakeDeviceMgr, AtomicCount, DispatchStub<IAudioDeviceMgr>>;
@@ -114,14 +124,17 @@ class EventRecorder final : public ComObject<EventRecorder, SingleThreadCount, I
   ~EventRecorder() override = default;
 };
 
-// One member's audio client with its own push data manager, ticket and device manager.
+// One member's audio client with its own push data manager, ticket and device manager (the
+// fake unless the member has real sound devices).
 struct Member {
   DWORD uin;
   ComPtr<TicketCenter> tickets;
   ComPtr<FakeDeviceMgr> devices = FakeDeviceMgr::create();
+  ComPtr<CAudioDeviceMgr> sound;
   ComPtr<testing_stubs::FakeTonejack> player = testing_stubs::FakeTonejack::create();
   ComPtr<CAudioPushDataMgr> pushes;
   ComPtr<CAudioCenter> center;
+  ComPtr<testing_stubs::FakeClipvault> recorder = testing_stubs::FakeClipvault::create();
 };
 
 class AudioCenterTest : public ::testing::Test {
@@ -133,13 +146,22 @@ class AudioCenterTest : public ::testing::Test {
   }
   void TearDown() override {
     for (auto& member : members) (void)member->center->DisConnect();
+    for (auto& member : members)
+      if (member->sound) (void)member->sound->ReleaseSound();
   }
 
-  Member& AddMember(DWORD uin, const QString& ticket) {
+  Member& AddMember(DWORD uin, const QString& ticket, bool realSound = false) {
     server.setTicket(uin, ticket);
     auto member = std::make_unique<Member>();
     Member* m = member.get();
     m->uin = uin;
+    // The device manager on the current default sound device, finding its client and recorder.
+    if (realSound)
+      m->sound = CAudioDeviceMgr::create([m](REFIID riid, void** out) -> HRESULT {
+        if (riid == uuidof<IAudioCenter>()) return m->center->QueryInterface(riid, out);
+        if (riid == uuidof<IClipvaultMgr>()) return m->recorder->QueryInterface(riid, out);
+        return E_NOINTERFACE;
+      });
     m->tickets = TicketCenter::create(ticket);
     m->pushes = CAudioPushDataMgr::create([m](REFIID riid, void** out) -> HRESULT {
       if (riid != uuidof<IAudioCenter>()) return E_NOINTERFACE;
@@ -149,7 +171,8 @@ class AudioCenterTest : public ::testing::Test {
       if (riid == uuidof<IIMConnectionMgr>()) return core.service<IIMConnectionMgr>()->QueryInterface(riid, out);
       if (riid == uuidof<IIMCenter>()) return m->tickets->QueryInterface(riid, out);
       if (riid == uuidof<IAudioPushDataMgr>()) return m->pushes->QueryInterface(riid, out);
-      if (riid == uuidof<IAudioDeviceMgr>()) return m->devices->QueryInterface(riid, out);
+      if (riid == uuidof<IAudioDeviceMgr>())
+        return m->sound ? m->sound->QueryInterface(riid, out) : m->devices->QueryInterface(riid, out);
       if (riid == uuidof<ITonejackMgr>()) return m->player->QueryInterface(riid, out);
       return E_NOINTERFACE;
     });
@@ -201,6 +224,64 @@ TEST_F(AudioCenterTest, AFrameSpokenByOneMemberReachesTheOthersDeviceManager) {
   ASSERT_TRUE(runUntil([&] { return listener.devices->frames().size() >= 3; }));
   EXPECT_EQ(listener.devices->frames().size(), 3u);
   EXPECT_EQ(listener.devices->frames().back().data, last);
+}
+
+TEST_F(AudioCenterTest, AToneSpokenIntoOneMembersMicrophoneIsHeardFromTheOthersSpeakers) {
+  const auto microphone = std::make_shared<port::RecordingSoundDevice>();
+  const auto speakers = std::make_shared<port::RecordingSoundDevice>();
+  microphone->setCaptureSource(port::toneSource(440.0, 12000));
+  const auto previous = port::setDefaultSoundDevice(microphone);
+  Member& speaker = AddMember(1001, QStringLiteral("ticket-a"), true);
+  ASSERT_EQ(speaker.sound->InitSound(nullptr, 0, 0, 0, 0), S_OK);
+  port::setDefaultSoundDevice(speakers);
+  Member& listener = AddMember(1002, QStringLiteral("ticket-b"), true);
+  ASSERT_EQ(listener.sound->InitSound(nullptr, 0, 0, 0, 0), S_OK);
+  port::setDefaultSoundDevice(previous);
+  ASSERT_EQ(listener.sound->OpenSoundOutPutDevice(nullptr, 0, 0, 0, 0), S_OK);
+  ASSERT_EQ(Connect(speaker), 0);
+  ASSERT_EQ(Connect(listener), 0);
+  ASSERT_TRUE(runUntil([&] { return speaker.center->SenderRunning() && listener.center->SenderRunning(); }));
+
+  // 1.6 s of the tone, 40 ms at a time as the capture side reads it (the recorder sees each),
+  // and no faster than it is spoken: the sender packs a quarter second's frames at a time.
+  ASSERT_EQ(speaker.sound->SetRecordMode(1), S_OK);
+  ASSERT_EQ(speaker.sound->OpenSoundInPutDevice(0, 0, 0, 0), S_OK);
+  for (int step = 0; step < 40; ++step) {
+    microphone->advance(40);
+    testing_support::runFor(50);
+    ASSERT_TRUE(runUntil([&] { return speaker.recorder->blocks().size() > std::size_t(step); })) << step;
+  }
+  // The listener's playback starts once 0.8 s have reached his play ring; from then on his
+  // speakers play as fast as the sound was spoken.
+  ASSERT_TRUE(runUntil([&] {
+    DWORD ring = 0, queue = 0, encode = 0, decode = 0;
+    (void)listener.sound->GetAudioStatus(&ring, &queue, &encode, &decode);
+    // Once it plays, the prefill and the first period have gone to the stream.
+    return ring + 4 * CSoundOutPut::kPeriodBytes > CSoundOutPut::kStartAboveBytes;
+  }));
+  const auto played = [&] {
+    for (const port::RecordedStream& stream : speakers->streams())
+      if (stream.direction == port::SoundDirection::Playback) return stream.samples;
+    return std::vector<std::int16_t>{};
+  };
+  ASSERT_TRUE(runUntil([&] {
+    speakers->advance(40);
+    testing_support::runFor(40);
+    return played().size() >= 16000;
+  }));
+
+  const std::vector<std::int16_t> heard = played();
+  // Each fifth of a second past the decoder's first 0.4 s holds the tone and little else.
+  for (std::size_t start = 3200; start + 1600 <= 16000; start += 1600) {
+    const std::vector<std::int16_t> window(heard.begin() + std::ptrdiff_t(start),
+                                           heard.begin() + std::ptrdiff_t(start + 1600));
+    const double at440 = testing_support::strengthAt(window, 440.0);
+    EXPECT_GT(at440, 0.25) << start;
+    for (double other : {300.0, 600.0, 880.0})
+      EXPECT_LT(testing_support::strengthAt(window, other), at440 / 10) << start << ' ' << other;
+  }
+  EXPECT_EQ(speaker.sound->CloseSoundInPutDevice(), S_OK);
+  EXPECT_EQ(listener.sound->CloseSoundOutPutDevice(), S_OK);
 }
 
 TEST_F(AudioCenterTest, EachSpeakersFramesAreReassembledApart) {
