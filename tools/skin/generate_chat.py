@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Draws the default skin's chat pictures: the chat window's frame pieces, buttons and header
 frame, the session, group and input toolbars, the side bar's tabs and background, the shared
-stock list's page buttons, the stock tip and the notice strip's icon. Uses the drawing helpers
-of generate.py, glyphs.py and generate_main.py.
+stock list's page buttons, the stock tip, the notice strip's icon and the file-transfer item's
+progress bar and buttons. Uses the drawing helpers of generate.py, glyphs.py and generate_main.py.
 
 Each picture goes to the folder spelt as the code names it: the window frame, the bar
 backgrounds, the picture placeholders and the side bar's background to "chat", the buttons,
@@ -240,8 +240,19 @@ def write_stock_pictures(folder, tips):
             write_bmp(os.path.join(tips, "%s%02d.bmp" % (name, index)), 15, 21, picture)
 
 
+def write_file_transfer(folder):
+    """The transfer item's progress bar (an empty trough and its blue fill) and the background
+    of its small text buttons."""
+    trough = lambda x, y: FRAME_LINE if y in (0, 9) or x in (0, 195) else (240, 244, 248)
+    write_bmp(os.path.join(folder, "FileTransfer", "progress_background.bmp"), 196, 10, trough)
+    write_bmp(os.path.join(folder, "FileTransfer", "progress_forground.bmp"), 196, 10,
+              lambda x, y: mix((110, 180, 240), (40, 120, 200), y / 9))
+    write_bmp(os.path.join(folder, "filetrans_btnbk.bmp"), 24, 12, lambda x, y: mix(BAR_TOP, BAR_BOTTOM, y / 11))
+
+
 def generate(root):
     chat, lower = os.path.join(root, "Chat"), os.path.join(root, "chat")
+    write_file_transfer(chat)
     write_toolbars(chat, lower)
     write_window(chat, lower)
     write_side_bar(os.path.join(chat, "SideBar"), os.path.join(lower, "sidebar"))

@@ -264,10 +264,16 @@ TEST_F(AudioCenterTest, AToneSpokenIntoOneMembersMicrophoneIsHeardFromTheOthersS
       if (stream.direction == port::SoundDirection::Playback) return stream.samples;
     return std::vector<std::int16_t>{};
   };
+  // The speakers' clock moves only while the play side has written the next period, so a loaded
+  // machine cannot make them run dry.
+  std::size_t playedMs = 0;
   ASSERT_TRUE(runUntil([&] {
-    speakers->advance(40);
-    testing_support::runFor(40);
-    return played().size() >= 16000;
+    const std::size_t written = played().size();
+    if (written >= (playedMs + 40) * 16) {
+      speakers->advance(40);
+      playedMs += 40;
+    }
+    return written >= 16000;
   }));
 
   const std::vector<std::int16_t> heard = played();

@@ -294,10 +294,17 @@ TEST_F(AudioDeviceMgrTest, AToneCapturedByOneManagerIsHeardOnAnothersSpeakersAtI
     device->advance(40);
     ASSERT_TRUE(runUntil([&] { return center->lengths().size() >= sent + 4; })) << step;
   }
+  // The speakers' clock moves only while the play side has written the next period, so a loaded
+  // machine cannot make them run dry.
+  std::size_t playedMs = 0;
   ASSERT_TRUE(runUntil(
       [&] {
-        speakers->advance(40);
-        return playedOn(*speakers).size() >= 16000;  // a second of sound
+        const std::size_t written = playedOn(*speakers).size();
+        if (written >= (playedMs + 40) * 16) {
+          speakers->advance(40);
+          playedMs += 40;
+        }
+        return written >= 16000;  // a second of sound
       },
       60000));
   ASSERT_EQ(mgr->CloseSoundInPutDevice(), S_OK);
