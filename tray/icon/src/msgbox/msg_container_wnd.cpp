@@ -18,7 +18,6 @@ constexpr COLORREF kLinkColour = 0x00CE901B;  // RGB(27, 144, 206)
 constexpr COLORREF kWhite = 0x00FFFFFF;
 constexpr COLORREF kBlack = 0;
 constexpr int kListLeft = 10, kListTop = 37, kListRightGap = 10, kHeadWidth = 217, kHeadHeight = 35;
-constexpr UINT kHideTimerMs = 100;
 
 // Every chain of the manager, each with one reference.
 std::vector<ComPtr<IMsgChain>> allChains(IIMMsgChainMgr* chains) {
