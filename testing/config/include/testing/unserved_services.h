@@ -20,7 +20,6 @@ struct UnservedLookUp {
 
 inline constexpr UnservedLookUp kUnservedLookUps[] = {
     {"{48E44717-5969-43A8-84FF-118BF55685B1}"_guid, u"ITrayMgr", u"CDORNotibarMgr"},
-    {"{B3829AD4-FF9E-46AD-9547-38E59E3A1474}"_guid, u"IStockCenter", u"CStockCenter"},
     {"{074673B3-ACB4-4A60-B2BF-78E540EB7321}"_guid, u"IStockMarket", u"CStockMarket"},
     {"{B17F4EB7-C91D-4AFC-9B0E-3C8696E1F3EA}"_guid, u"IStockReference", u"CStockReference"},
     {"{C5F21292-DA63-41F5-8133-C3358EF6A86F}"_guid, u"ISelfStkRank", u"CSelfStkRank"},
