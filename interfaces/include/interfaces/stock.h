@@ -34,10 +34,10 @@ struct ZV_INTERFACE IStockCenter : IDispatch {
   virtual HRESULT RaiseMarketNetbroken(LONG error) = 0;   // 17
   virtual HRESULT RaiseRebuildNetbroken(LONG error) = 0;  // 18
   // The stock service ticket as text; E_FAIL when there is none.
-  virtual HRESULT GetTicket(BSTR* ticket) = 0;            // 19
-  virtual HRESULT InternalOnMarketInitNotice() = 0;       // 20
-  virtual HRESULT InternalOnMarketInitFinished() = 0;     // 21
-  virtual HRESULT StartAutoUpdateReference() = 0;         // 22
+  virtual HRESULT GetTicket(BSTR* ticket) = 0;         // 19
+  virtual HRESULT InternalOnMarketInitNotice() = 0;    // 20
+  virtual HRESULT InternalOnMarketInitFinished() = 0;  // 21
+  virtual HRESULT StartAutoUpdateReference() = 0;      // 22
 
  protected:
   ~IStockCenter() = default;
@@ -46,8 +46,8 @@ struct ZV_INTERFACE IStockCenter : IDispatch {
 // The stock login's progress, fired to every sink registered under this identifier.
 struct ZV_INTERFACE IStockLoginEvent : IUnknown {
   static constexpr IID iid = "{03F5A69D-B4C7-43CC-8B55-B1AAC2D449B5}"_guid;
-  virtual HRESULT OnLoginStart() = 0;                                  // 3
-  virtual HRESULT OnLoginEnd() = 0;                                    // 4
+  virtual HRESULT OnLoginStart() = 0;                                   // 3
+  virtual HRESULT OnLoginEnd() = 0;                                     // 4
   virtual HRESULT OnLoginSucceeded(LONG reserved, LONG succTimes) = 0;  // 5
 
  protected:
@@ -75,9 +75,10 @@ struct ZV_INTERFACE IStockMarket : IUnknown {
   virtual HRESULT GetMarketTime(DWORD* time) = 0;  // 7
   // Sends every subscribed stock again; S_FALSE when nothing is subscribed.
   virtual HRESULT InternalResetAllActiveMarketToServer(IUnknown* sink, DWORD* key) = 0;  // 8
-  virtual HRESULT ResetAllMarketData() = 0;                                               // 9
+  virtual HRESULT ResetAllMarketData() = 0;                                              // 9
   // A market data push (command 2565) from the Market server.
-  virtual HRESULT OnMarketDataUpdate(WORD command, IBaseData* push, IBaseData** outData, IUnknown** outObject) = 0;  // 10
+  virtual HRESULT OnMarketDataUpdate(WORD command, IBaseData* push, IBaseData** outData,
+                                     IUnknown** outObject) = 0;  // 10
 
  protected:
   ~IStockMarket() = default;
@@ -95,15 +96,15 @@ struct ZV_INTERFACE IStockMarketEvent : IUnknown {
 
 struct ZV_INTERFACE IStockMinute : IUnknown {
   static constexpr IID iid = "{B9B9C3A7-E041-4602-B4F8-C61D5B240F62}"_guid;
-  virtual HRESULT SubscribeMinute(DWORD index, BOOL subscribe) = 0;              // 3
-  virtual HRESULT UpdateMinuteData(DWORD index, IUnknown* sink) = 0;             // 4
-  virtual HRESULT GetMinuteDataList(DWORD index, IBaseArray** list) = 0;         // 5
-  virtual HRESULT NeedUpdateMinuteData(DWORD index) = 0;                         // 6
+  virtual HRESULT SubscribeMinute(DWORD index, BOOL subscribe) = 0;               // 3
+  virtual HRESULT UpdateMinuteData(DWORD index, IUnknown* sink) = 0;              // 4
+  virtual HRESULT GetMinuteDataList(DWORD index, IBaseArray** list) = 0;          // 5
+  virtual HRESULT NeedUpdateMinuteData(DWORD index) = 0;                          // 6
   virtual HRESULT GetMinuteIndex(DWORD index, LONGLONG time, DWORD* minute) = 0;  // 7
-  virtual HRESULT ResetAllMinuteData() = 0;                                      // 8
-  virtual HRESULT ClearMinuteUpdateFlags() = 0;                                  // 9
-  virtual HRESULT UpdateAllSubscribedMinuteData() = 0;                           // 10
-  virtual HRESULT UpdateMinuteFromMarket(IBaseArray* indexes) = 0;               // 11
+  virtual HRESULT ResetAllMinuteData() = 0;                                       // 8
+  virtual HRESULT ClearMinuteUpdateFlags() = 0;                                   // 9
+  virtual HRESULT UpdateAllSubscribedMinuteData() = 0;                            // 10
+  virtual HRESULT UpdateMinuteFromMarket(IBaseArray* indexes) = 0;                // 11
 
  protected:
   ~IStockMinute() = default;
@@ -112,12 +113,13 @@ struct ZV_INTERFACE IStockMinute : IUnknown {
 // Diagnosis scores of stocks, subscribed on the Market server.
 struct ZV_INTERFACE IStockRadarChart : IUnknown {
   static constexpr IID iid = "{B4F20025-D5C4-4F25-9946-4EFDECB2E6CA}"_guid;
-  virtual HRESULT SubscribeRadarChart(WORD index, BOOL subscribe) = 0;                   // 3
-  virtual HRESULT CommitRadarSubscription() = 0;                                         // 4
-  virtual HRESULT GetRadarChartData(WORD index, IBaseData** data) = 0;                   // 5
+  virtual HRESULT SubscribeRadarChart(WORD index, BOOL subscribe) = 0;                       // 3
+  virtual HRESULT CommitRadarSubscription() = 0;                                             // 4
+  virtual HRESULT GetRadarChartData(WORD index, IBaseData** data) = 0;                       // 5
   virtual HRESULT InternalResetAllActiveRadarChartToServer(IUnknown* sink, DWORD* key) = 0;  // 6
   // A score push (command 2574) from the Market server.
-  virtual HRESULT RadarChartDataUpdate(WORD command, IBaseData* push, IBaseData** outData, IUnknown** outObject) = 0;  // 7
+  virtual HRESULT RadarChartDataUpdate(WORD command, IBaseData* push, IBaseData** outData,
+                                       IUnknown** outObject) = 0;  // 7
 
  protected:
   ~IStockRadarChart() = default;

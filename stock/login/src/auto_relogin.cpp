@@ -10,8 +10,7 @@
 
 namespace stock {
 
-CAutoRelogin::CAutoRelogin(std::function<void()> relogin, std::function<bool()> imOnline,
-                           std::function<int()> random)
+CAutoRelogin::CAutoRelogin(std::function<void()> relogin, std::function<bool()> imOnline, std::function<int()> random)
     : m_relogin(std::move(relogin)),
       m_imOnline(std::move(imOnline)),
       m_random(std::move(random)),

@@ -33,7 +33,6 @@ namespace {
 constexpr LONG kTcpChannel = 2;
 constexpr BYTE kStockTicketType = 0;
 
-
 // The two market indexes every login subscribes.
 struct IndexKey {
   DWORD marketType;
@@ -69,7 +68,8 @@ std::vector<ComPtr<IBaseData>> KeysOf(IBaseArray* keys) {
 
 StockCenterEnvironment StockCenterEnvironment::System() {
   return {[] { return UtilNetWorkHelper::IsNetConnectionOK() != 0; },
-          [] { return ContactUtil::IsContactOnline(ContactUtil::GetSelfUin()); }, [] { return MiscUtil::MakeUniqueId(); }};
+          [] { return ContactUtil::IsContactOnline(ContactUtil::GetSelfUin()); },
+          [] { return MiscUtil::MakeUniqueId(); }};
 }
 
 CStockCenter::CStockCenter() : CStockCenter(PlatformService, StockCenterEnvironment::System()) {}
@@ -442,7 +442,8 @@ void CStockCenter::OnLoginFail(const QString& prompt, LONG netResult) {
   GotoStatusOP(false, m_doingInit, true);
   (void)m_autoRelogin->Start();
   ComPtr<IBaseData> result;
-  if (BaseData::CreateData(result.put())) (void)result->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(prompt));
+  if (BaseData::CreateData(result.put()))
+    (void)result->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(prompt));
   m_loginSinks.Complete(CallbackResult::ServerError, result.get());
   for (IStockLoginEvent* sink : CVecSink<IStockLoginEvent>()) (void)sink->OnLoginEnd();
 }
@@ -537,7 +538,8 @@ HRESULT CStockCenter::OnSelfStockChanged(DWORD folder, IBaseArray* keys) {
   }
   for (const ComPtr<IBaseData>& key : KeysOf(keys)) {
     DWORD index = 0;
-    if (IndexOf(reference.get(), key.get(), index)) (void)market->SubscribeStock(index, held.count(index) ? TRUE : FALSE);
+    if (IndexOf(reference.get(), key.get(), index))
+      (void)market->SubscribeStock(index, held.count(index) ? TRUE : FALSE);
   }
   (void)market->CommitSubscription();
   return 0;
@@ -562,8 +564,8 @@ HRESULT CStockCenter::OnRecvPush(DWORD subCommand, IBaseData*, IBuffer* body) {
 }
 
 void CStockCenter::OnConnectionBroken(CTunnelKeeper*, BOOL netWorkBroken, BOOL serverKickout) {
-  StockLog(u"CStockCenter::OnConnectionBroken(bNetWordBroken:%d,bServerKickout:%d,m_bStockOnline:%d)", int(netWorkBroken),
-           int(serverKickout), int(m_stockOnline));
+  StockLog(u"CStockCenter::OnConnectionBroken(bNetWordBroken:%d,bServerKickout:%d,m_bStockOnline:%d)",
+           int(netWorkBroken), int(serverKickout), int(m_stockOnline));
   if (!m_stockOnline) return;
   const bool init = m_doingInit;
   DoLogout(false);

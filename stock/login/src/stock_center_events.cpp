@@ -4,7 +4,9 @@
 
 namespace stock {
 
-HRESULT CStockCenterEvents::OnReferenceUpdated(BOOL, IBaseArray*) { return m_owner ? m_owner->OnReferenceUpdated() : 0; }
+HRESULT CStockCenterEvents::OnReferenceUpdated(BOOL, IBaseArray*) {
+  return m_owner ? m_owner->OnReferenceUpdated() : 0;
+}
 
 HRESULT CStockCenterEvents::OnSelfStockChanged(DWORD folder, IBaseArray* keys) {
   return m_owner ? m_owner->OnSelfStockChanged(folder, keys) : 0;

@@ -197,7 +197,8 @@ class StockCenterTest : public ::testing::Test {
 
   HRESULT Lookup(REFIID riid, void** out) {
     if (riid == uuidof<IIMConnectionMgr>())
-      return connections ? connections->QueryInterface(riid, out) : core.service<IIMConnectionMgr>()->QueryInterface(riid, out);
+      return connections ? connections->QueryInterface(riid, out)
+                         : core.service<IIMConnectionMgr>()->QueryInterface(riid, out);
     if (riid == uuidof<stock::IStockPreLogin>()) return preLogin->QueryInterface(riid, out);
     if (riid == uuidof<stock::IStockPushDataMgr>()) return pushes->QueryInterface(riid, out);
     if (riid == uuidof<IServiceTicketMgr>()) return tickets->QueryInterface(riid, out);

@@ -139,9 +139,11 @@ TEST_F(StockCenterTest, AnUnansweredTunnelRequestTimesOutTheAttempt) {
 }
 
 // The connection manager of the core, refusing its processors from the `refuseFrom`th on.
-class RefusingConnections final : public ComObject<RefusingConnections, SingleThreadCount, DispatchStub<IIMConnectionMgr>> {
+class RefusingConnections final
+    : public ComObject<RefusingConnections, SingleThreadCount, DispatchStub<IIMConnectionMgr>> {
  public:
-  RefusingConnections(ComPtr<IIMConnectionMgr> real, int refuseFrom) : m_real(std::move(real)), m_refuseFrom(refuseFrom) {}
+  RefusingConnections(ComPtr<IIMConnectionMgr> real, int refuseFrom)
+      : m_real(std::move(real)), m_refuseFrom(refuseFrom) {}
   HRESULT CreateCSProcessor(IIMCSProcessorForLogin** processor) override {
     return ++m_made >= m_refuseFrom ? E_FAIL : m_real->CreateCSProcessor(processor);
   }
@@ -233,6 +235,24 @@ TEST_F(StockCenterTest, ANetworkDropWhileOnlineLogsOutOnce) {
   EXPECT_FALSE(center->IsAutoReloginStopped());
   clock->advance(3 * stock::CTunnelKeeper::kDiagnosisMs);
   EXPECT_EQ(events->log, std::vector<std::string>{"status 1->0 0->0"});
+}
+
+TEST_F(StockCenterTest, AHeartbeatThatCannotBeSentEndsTheConnection) {
+  testing_support::ScopedManualClock clock;
+  server.setHeartbeatInterval(30);
+  MakeCenter();
+  ComPtr<RecordingSink> sink;
+  ASSERT_EQ(LoginAndWait(sink), std::vector<LONG>{CallbackResult::Success});
+  // The closing goes unheard (no dispatch), so only the next heartbeat finds the tunnel gone.
+  ASSERT_EQ(pushes->OnStop(), S_OK);
+  server.dropConnections(FakeStockServer::Rebuild);
+  (void)runUntil([] { return false; }, 300);
+  EXPECT_FALSE(center->IsStockOffline());
+  events->log.clear();
+  clock->advance(30000);
+  EXPECT_TRUE(center->IsStockOffline());
+  EXPECT_EQ(events->log, std::vector<std::string>{"status 1->0 0->0"});
+  EXPECT_FALSE(center->IsAutoReloginStopped());
 }
 
 TEST_F(StockCenterTest, TheNetworksReturnMovesTheNextReloginAttemptNear) {
