@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "auto_relogin.h"
+#include "common/vec_sink.h"
 #include "interfaces/cs_receiver.h"
 #include "port/messages.h"
 #include "stock_center_fixture.h"
@@ -274,6 +275,47 @@ TEST_F(StockCenterTest, TheNetworksReturnMovesTheNextReloginAttemptNear) {
   ASSERT_EQ(center->GetNextReloginTick(&tick), S_OK);
   EXPECT_LE(tick - GetTickCount(), 5000u + 1234u);
   EXPECT_GE(tick - GetTickCount(), 5000u + 1234u - stock::CTunnelKeeper::kDiagnosisMs);
+}
+
+TEST(AutoReloginDelay, GrowsByHalfTheBaseAndStopsAtTenMinutes) {
+  struct Case {
+    int attempt;
+    int r;
+    DWORD delay;
+  };
+  const Case cases[] = {
+      {0, 0, 5000},  {0, 4999, 9999},   {0, 5000, 5000},      {1, 1234, 13734},
+      {3, 0, 27500}, {4, 32767, 67767}, {100, 32767, 600000}, {0, -1234, 6234},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(stock::CAutoRelogin::DelayOf(c.attempt, c.r), c.delay) << c.attempt << ' ' << c.r;
+}
+
+TEST_F(StockCenterTest, WhileTheServersInitialiseTheReferenceDataIsAskedForUntilItIsUpdated) {
+  testing_support::ScopedManualClock clock;
+  server.setTunnelReply(FakeStockServer::Rebuild, 206);
+  MakeCenter();
+  ComPtr<RecordingSink> sink;
+  ASSERT_EQ(LoginAndWait(sink), std::vector<LONG>{CallbackResult::Success});
+  ASSERT_FALSE(center->IsInitDone());
+  EXPECT_EQ(reference->updates, 0);
+  // The interval is drawn once: 60 s plus 1234 mod 60, within the timer service's tick.
+  EXPECT_EQ(center->StartAutoUpdateReference(), E_FAIL);
+  constexpr UINT kIntervalMs = (60 + 1234 % 60) * 1000;
+  clock->advance(kIntervalMs - 1000);
+  EXPECT_EQ(reference->updates, 0);
+  clock->advance(2000);
+  EXPECT_EQ(reference->updates, 1);
+  clock->advance(kIntervalMs + 1000);
+  EXPECT_EQ(reference->updates, 2);
+
+  events->log.clear();
+  for (IStockReferenceEvent* listener : CVecSink<IStockReferenceEvent>())
+    (void)listener->OnReferenceUpdated(FALSE, nullptr);
+  EXPECT_TRUE(center->IsInitDone());
+  EXPECT_EQ(events->log, std::vector<std::string>{"status 1->1 1->0"});
+  clock->advance(5 * 60 * 1000);
+  EXPECT_EQ(reference->updates, 2);
 }
 
 TEST_F(StockCenterTest, MarketPushesReachTheirServiceUnlessTheServersInitialise) {
