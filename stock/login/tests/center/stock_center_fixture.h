@@ -137,12 +137,35 @@ class FakeMarket final : public ComObject<FakeMarket, SingleThreadCount, testing
   ~FakeMarket() = default;
 };
 
+// Folder 1 holds the keys of `marketTypes` (code "X"); no folders when it is empty.
 class FakeSelfStocks final : public ComObject<FakeSelfStocks, SingleThreadCount, testing_stubs::SelfStockMgrStub> {
  public:
   int updates = 0;
+  std::vector<DWORD> marketTypes;
   HRESULT UpdateAllSelfStock(IUnknown*) override {
     ++updates;
     return S_OK;
+  }
+  HRESULT GetStockFolderIds(IBaseArray** ids) override {
+    if (!BaseData::CreateArray(ids)) return E_FAIL;
+    if (!marketTypes.empty()) (void)(*ids)->AddDword(1);
+    return S_OK;
+  }
+  HRESULT GetFolderStockList(DWORD folder, IBaseArray** keys) override {
+    if (folder != 1 || marketTypes.empty()) return HRESULT(0x80070490);
+    *keys = KeysOf(marketTypes).detach();
+    return S_OK;
+  }
+  static ComPtr<IBaseArray> KeysOf(const std::vector<DWORD>& types) {
+    ComPtr<IBaseArray> keys;
+    if (!BaseData::CreateArray(keys.put())) return {};
+    for (DWORD type : types) {
+      ComPtr<IBaseData> key;
+      (void)keys->CreateData(key.put());
+      (void)key->SetDword(u"dwMarketType", type);
+      (void)key->SetStr(u"strStockCode", u"X");
+    }
+    return keys;
   }
 
  private:

@@ -318,6 +318,23 @@ TEST_F(StockCenterTest, WhileTheServersInitialiseTheReferenceDataIsAskedForUntil
   EXPECT_EQ(reference->updates, 2);
 }
 
+TEST_F(StockCenterTest, OwnStocksAreSubscribedAfterTheFirstLoginAndFollowTheirFolders) {
+  // Market type 0x1200 is index 2, 0x1100 index 1; 0x1101 is unknown and skipped.
+  selfStocks->marketTypes = {0x1200, 0x1101};
+  MakeCenter();
+  ComPtr<RecordingSink> sink;
+  ASSERT_EQ(LoginAndWait(sink), std::vector<LONG>{CallbackResult::Success});
+  EXPECT_EQ(market->subscriptions, (std::vector<std::pair<DWORD, BOOL>>{{2, TRUE}, {1, TRUE}, {2, TRUE}}));
+  EXPECT_EQ(market->commits, 1);
+
+  market->subscriptions.clear();
+  const ComPtr<IBaseArray> changed = FakeSelfStocks::KeysOf({0x1200, 0x1100, 0x1101});
+  for (ISelfStockListEvent* listener : CVecSink<ISelfStockListEvent>())
+    (void)listener->OnSelfStockChanged(1, changed.get());
+  EXPECT_EQ(market->subscriptions, (std::vector<std::pair<DWORD, BOOL>>{{2, TRUE}, {1, FALSE}}));
+  EXPECT_EQ(market->commits, 2);
+}
+
 TEST_F(StockCenterTest, MarketPushesReachTheirServiceUnlessTheServersInitialise) {
   MakeCenter();
   ComPtr<RecordingSink> sink;
