@@ -35,7 +35,23 @@ struct ZV_INTERFACE ISelfStockMgr : IDispatch {
   virtual HRESULT GetStockFolderIds(IBaseArray** ids) = 0;  // 17
   // S_OK when the folder holds the stock key; S_FALSE otherwise.
   virtual HRESULT IsStockInFolder(DWORD folder, IBaseData* key) = 0;  // 18
+  virtual HRESULT MovePos(DWORD folder, int fromPos, int toPos) = 0;  // 19
+  // The key's place in the folder's custom order; 0x80070490 when it has none (-1).
+  virtual HRESULT GetSortPos(DWORD folder, IBaseData* key, int* position) = 0;  // 20
+  // Fetches the folder list and every folder's own stocks again; the argument is not used.
+  virtual HRESULT UpdateAllSelfStock(IUnknown* unused) = 0;  // 21
+  virtual HRESULT ResetSelfStockListUpdated() = 0;           // 22
+  virtual HRESULT IsBusy(BOOL* busy) = 0;                    // 23
 
  protected:
   ~ISelfStockMgr() = default;
+};
+
+// Sinks registered under this identifier hear which own stocks of a folder changed.
+struct ZV_INTERFACE ISelfStockListEvent : IUnknown {
+  static constexpr IID iid = "{16E7DCF7-A6BA-4F1C-AAE8-DE5F3F28BB73}"_guid;
+  virtual HRESULT OnSelfStockChanged(DWORD folder, IBaseArray* keys) = 0;  // 3
+
+ protected:
+  ~ISelfStockListEvent() = default;
 };

@@ -1,7 +1,7 @@
-// The stock modules' services: the quote login, market data, the stock search, the own-stock
-// rankings and the stocks two users share. Their owners are not built yet: this is the one
-// declaration, up to the operations callers use, in the owners' slot order; unnamed slots are
-// placeholders.
+// The stock modules' services: the quote login, market data, minute data, diagnosis scores,
+// the stock search, the own-stock rankings and the stocks two users share. This is the one
+// declaration, in the owners' slot order; owners not built yet are declared up to the
+// operations callers use.
 #pragma once
 
 #include "port/bstr.h"
@@ -9,22 +9,58 @@
 
 struct IBaseArray;
 struct IBaseData;
+struct ICSReplySink;
+struct IProtocolParseBase;
 struct ISinkHelper;
 
 struct ZV_INTERFACE IStockCenter : IDispatch {
   static constexpr IID iid = "{B3829AD4-FF9E-46AD-9547-38E59E3A1474}"_guid;
-  // E_FAIL while a login runs; otherwise starts one (or joins the waiting sinks).
+  // E_FAIL while a login runs; otherwise starts one (or joins the waiting sinks). The sink
+  // hears -2, -4 with "@CallbackResult_strFailPrompt", or -6.
   virtual HRESULT Login(ISinkHelper* sink) = 0;  // 7
-  virtual HRESULT Reserved8() = 0;               // 8
-  virtual HRESULT Reserved9() = 0;               // 9
-  virtual HRESULT Reserved10() = 0;              // 10
-  virtual BOOL IsLoginIdle() = 0;                // 11
-  virtual HRESULT Logout() = 0;                  // 12
-  virtual BOOL IsStockOffline() = 0;             // 13
-  virtual BOOL IsInitDone() = 0;                 // 14
+  // Send a request through the Rebuild / Market server's processor; E_FAIL without one.
+  virtual HRESULT SendToRebuild(IBaseData* request, IProtocolParseBase* desc, ICSReplySink* sink) = 0;  // 8
+  virtual HRESULT SendToMarket(IBaseData* request, IProtocolParseBase* desc, ICSReplySink* sink) = 0;   // 9
+  // Joins or starts a login; E_FAIL when no login was ever started.
+  virtual HRESULT Relogin(ISinkHelper* sink) = 0;  // 10
+  virtual BOOL IsLoginIdle() = 0;                  // 11
+  virtual HRESULT Logout() = 0;                    // 12
+  virtual BOOL IsStockOffline() = 0;               // 13
+  virtual BOOL IsInitDone() = 0;                   // 14
+  virtual BOOL IsAutoReloginStopped() = 0;         // 15
+  // The tick count of the next automatic relogin; 0xFFFFFFFF when none is due.
+  virtual HRESULT GetNextReloginTick(DWORD* tick) = 0;  // 16
+  // The server's channel closed: a broken connection while online.
+  virtual HRESULT RaiseMarketNetbroken(LONG error) = 0;   // 17
+  virtual HRESULT RaiseRebuildNetbroken(LONG error) = 0;  // 18
+  // The stock service ticket as text; E_FAIL when there is none.
+  virtual HRESULT GetTicket(BSTR* ticket) = 0;         // 19
+  virtual HRESULT InternalOnMarketInitNotice() = 0;    // 20
+  virtual HRESULT InternalOnMarketInitFinished() = 0;  // 21
+  virtual HRESULT StartAutoUpdateReference() = 0;      // 22
 
  protected:
   ~IStockCenter() = default;
+};
+
+// The stock login's progress, fired to every sink registered under this identifier.
+struct ZV_INTERFACE IStockLoginEvent : IUnknown {
+  static constexpr IID iid = "{03F5A69D-B4C7-43CC-8B55-B1AAC2D449B5}"_guid;
+  virtual HRESULT OnLoginStart() = 0;                                   // 3
+  virtual HRESULT OnLoginEnd() = 0;                                     // 4
+  virtual HRESULT OnLoginSucceeded(LONG reserved, LONG succTimes) = 0;  // 5
+
+ protected:
+  ~IStockLoginEvent() = default;
+};
+
+// The stock side's online and initialising states changed.
+struct ZV_INTERFACE IStockStatusEvent : IUnknown {
+  static constexpr IID iid = "{E292E4D0-A293-4964-B1F9-3E227BA61EC4}"_guid;
+  virtual HRESULT OnStatusChanged(BOOL onlineOld, BOOL online, BOOL initOld, BOOL init) = 0;  // 3
+
+ protected:
+  ~IStockStatusEvent() = default;
 };
 
 struct ZV_INTERFACE IStockMarket : IUnknown {
@@ -35,6 +71,14 @@ struct ZV_INTERFACE IStockMarket : IUnknown {
   virtual HRESULT GetMarketData(DWORD index, IBaseData** data) = 0;  // 5
   // flag = the data holds no last price.
   virtual HRESULT IsLastPxZero(IBaseData* data, BOOL* zero) = 0;  // 6
+  // "dwStkTxtime" of the first default index; 0xFFFFFFFF and E_FAIL without it.
+  virtual HRESULT GetMarketTime(DWORD* time) = 0;  // 7
+  // Sends every subscribed stock again; S_FALSE when nothing is subscribed.
+  virtual HRESULT InternalResetAllActiveMarketToServer(IUnknown* sink, DWORD* key) = 0;  // 8
+  virtual HRESULT ResetAllMarketData() = 0;                                              // 9
+  // A market data push (command 2565) from the Market server.
+  virtual HRESULT OnMarketDataUpdate(WORD command, IBaseData* push, IBaseData** outData,
+                                     IUnknown** outObject) = 0;  // 10
 
  protected:
   ~IStockMarket() = default;
@@ -48,6 +92,37 @@ struct ZV_INTERFACE IStockMarketEvent : IUnknown {
 
  protected:
   ~IStockMarketEvent() = default;
+};
+
+struct ZV_INTERFACE IStockMinute : IUnknown {
+  static constexpr IID iid = "{B9B9C3A7-E041-4602-B4F8-C61D5B240F62}"_guid;
+  virtual HRESULT SubscribeMinute(DWORD index, BOOL subscribe) = 0;               // 3
+  virtual HRESULT UpdateMinuteData(DWORD index, IUnknown* sink) = 0;              // 4
+  virtual HRESULT GetMinuteDataList(DWORD index, IBaseArray** list) = 0;          // 5
+  virtual HRESULT NeedUpdateMinuteData(DWORD index) = 0;                          // 6
+  virtual HRESULT GetMinuteIndex(DWORD index, LONGLONG time, DWORD* minute) = 0;  // 7
+  virtual HRESULT ResetAllMinuteData() = 0;                                       // 8
+  virtual HRESULT ClearMinuteUpdateFlags() = 0;                                   // 9
+  virtual HRESULT UpdateAllSubscribedMinuteData() = 0;                            // 10
+  virtual HRESULT UpdateMinuteFromMarket(IBaseArray* indexes) = 0;                // 11
+
+ protected:
+  ~IStockMinute() = default;
+};
+
+// Diagnosis scores of stocks, subscribed on the Market server.
+struct ZV_INTERFACE IStockRadarChart : IUnknown {
+  static constexpr IID iid = "{B4F20025-D5C4-4F25-9946-4EFDECB2E6CA}"_guid;
+  virtual HRESULT SubscribeRadarChart(WORD index, BOOL subscribe) = 0;                       // 3
+  virtual HRESULT CommitRadarSubscription() = 0;                                             // 4
+  virtual HRESULT GetRadarChartData(WORD index, IBaseData** data) = 0;                       // 5
+  virtual HRESULT InternalResetAllActiveRadarChartToServer(IUnknown* sink, DWORD* key) = 0;  // 6
+  // A score push (command 2574) from the Market server.
+  virtual HRESULT RadarChartDataUpdate(WORD command, IBaseData* push, IBaseData** outData,
+                                       IUnknown** outObject) = 0;  // 7
+
+ protected:
+  ~IStockRadarChart() = default;
 };
 
 struct ZV_INTERFACE IStockSearcher : IUnknown {

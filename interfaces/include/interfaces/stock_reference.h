@@ -30,3 +30,13 @@ struct ZV_INTERFACE IStockReference : IUnknown {
  protected:
   ~IStockReference() = default;
 };
+
+// Sinks registered under this identifier hear that the reference data was downloaded.
+struct ZV_INTERFACE IStockReferenceEvent : IUnknown {
+  static constexpr IID iid = "{F0783F0F-FB3B-4843-94C4-50FF107D3C44}"_guid;
+  // The indexes (dwords) received in the update.
+  virtual HRESULT OnReferenceUpdated(BOOL tradeDateChanged, IBaseArray* indexes) = 0;  // 3
+
+ protected:
+  ~IStockReferenceEvent() = default;
+};

@@ -18,6 +18,7 @@
 #include "shared/class_table.h"
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/stubs/served_component.h"
+#include "testing/stubs/stock_stubs.h"
 
 using namespace Qt::StringLiterals;
 
@@ -127,7 +128,7 @@ class FakeStockReference final : public Served<FakeStockReference, IStockReferen
   ~FakeStockReference() = default;
 };
 
-class FakeStockMarket final : public Served<FakeStockMarket, IStockMarket> {
+class FakeStockMarket final : public Served<FakeStockMarket, testing_stubs::StockMarketStub> {
  public:
   HRESULT SubscribeStock(DWORD index, BOOL subscribe) override {
     ChatState().subscriptions.emplace_back(index, subscribe);

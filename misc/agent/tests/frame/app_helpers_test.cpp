@@ -164,10 +164,8 @@ class FakeReference final : public ComObject<FakeReference, SingleThreadCount, I
   ~FakeReference() = default;
 };
 
-class FakeMarket final : public ComObject<FakeMarket, SingleThreadCount, IStockMarket> {
+class FakeMarket final : public ComObject<FakeMarket, SingleThreadCount, testing_stubs::StockMarketStub> {
  public:
-  HRESULT SubscribeStock(DWORD, BOOL) override { return E_NOTIMPL; }
-  HRESULT CommitSubscription() override { return E_NOTIMPL; }
   HRESULT GetMarketData(DWORD index, IBaseData** data) override {
     if (index == 4) return HResult(0x80070490);
     if (!BaseData::CreateData(data)) return E_FAIL;

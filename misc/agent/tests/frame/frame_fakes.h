@@ -28,6 +28,7 @@
 #include "testing/stubs/fake_im_center.h"
 #include "testing/stubs/fake_tray.h"
 #include "testing/stubs/self_stock_stubs.h"
+#include "testing/stubs/stock_stubs.h"
 
 namespace frame_fakes {
 
@@ -110,18 +111,14 @@ class FakeRegistry final : public ComObject<FakeRegistry, SingleThreadCount, IIM
   ~FakeRegistry() = default;
 };
 
-class FakeStockCentre final : public ComObject<FakeStockCentre, SingleThreadCount, DispatchStub<IStockCenter>> {
+class FakeStockCentre final : public ComObject<FakeStockCentre, SingleThreadCount, testing_stubs::StockCenterStub> {
  public:
   explicit FakeStockCentre(Journal* journal) : m_journal(journal) {}
   HRESULT Login(ISinkHelper*) override {
     m_journal->append(u"stock.Login"_s);
     return S_OK;
   }
-  HRESULT Reserved8() override { return E_NOTIMPL; }
-  HRESULT Reserved9() override { return E_NOTIMPL; }
-  HRESULT Reserved10() override { return E_NOTIMPL; }
   BOOL IsLoginIdle() override { return TRUE; }
-  HRESULT Logout() override { return E_NOTIMPL; }
   BOOL IsStockOffline() override { return offline; }
   BOOL IsInitDone() override { return initDone; }
 

@@ -19,8 +19,9 @@ struct UnservedLookUp {
 };
 
 inline constexpr UnservedLookUp kUnservedLookUps[] = {
-    {"{B3829AD4-FF9E-46AD-9547-38E59E3A1474}"_guid, u"IStockCenter", u"CStockCenter"},
     {"{074673B3-ACB4-4A60-B2BF-78E540EB7321}"_guid, u"IStockMarket", u"CStockMarket"},
+    {"{B9B9C3A7-E041-4602-B4F8-C61D5B240F62}"_guid, u"IStockMinute", u"CStockMinute"},
+    {"{B4F20025-D5C4-4F25-9946-4EFDECB2E6CA}"_guid, u"IStockRadarChart", u"CStockRadarChart"},
     {"{B17F4EB7-C91D-4AFC-9B0E-3C8696E1F3EA}"_guid, u"IStockReference", u"CStockReference"},
     {"{C5F21292-DA63-41F5-8133-C3358EF6A86F}"_guid, u"ISelfStkRank", u"CSelfStkRank"},
     {"{812310A3-B2F2-40E3-B907-89BAADDF854E}"_guid, u"ISelfStockMgr", u"CSelfStockMgr"},

@@ -24,6 +24,11 @@ class SelfStockMgrStub : public DispatchStub<ISelfStockMgr> {
     return E_NOTIMPL;
   }
   HRESULT IsStockInFolder(DWORD, IBaseData*) override { return E_NOTIMPL; }
+  HRESULT MovePos(DWORD, int, int) override { return E_NOTIMPL; }
+  HRESULT GetSortPos(DWORD, IBaseData*, int*) override { return E_NOTIMPL; }
+  HRESULT UpdateAllSelfStock(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT ResetSelfStockListUpdated() override { return E_NOTIMPL; }
+  HRESULT IsBusy(BOOL*) override { return E_NOTIMPL; }
 
  protected:
   ~SelfStockMgrStub() = default;

@@ -1,0 +1,47 @@
+// Call-back sinks that forward to a member function of their owner: a timer sink and an
+// unkeyed result sink. The owner detaches them before it goes; a detached sink swallows late
+// call-backs and answers 0.
+#pragma once
+
+#include "interfaces/callback_sinks.h"
+#include "interfaces/timer_sink.h"
+#include "port/com.h"
+
+namespace stock {
+
+template <typename Owner>
+class TimerAdapter final : public ComObject<TimerAdapter<Owner>, SingleThreadCount, ITimerSink> {
+ public:
+  using Handler = void (Owner::*)(UINT id);
+  TimerAdapter(Owner* owner, Handler handler) : m_owner(owner), m_handler(handler) {}
+
+  HRESULT OnTimer(UINT id) override {
+    if (m_owner) (m_owner->*m_handler)(id);
+    return 0;
+  }
+  void Detach() { m_owner = nullptr; }
+
+ private:
+  ~TimerAdapter() = default;
+
+  Owner* m_owner;
+  Handler m_handler;
+};
+
+template <typename Owner>
+class SinkHelperAdapter final : public ComObject<SinkHelperAdapter<Owner>, SingleThreadCount, ISinkHelper> {
+ public:
+  using Handler = HRESULT (Owner::*)(LONG code, IBaseData* data);
+  SinkHelperAdapter(Owner* owner, Handler handler) : m_owner(owner), m_handler(handler) {}
+
+  HRESULT OnResult(LONG code, IBaseData* data) override { return m_owner ? (m_owner->*m_handler)(code, data) : 0; }
+  void Detach() { m_owner = nullptr; }
+
+ private:
+  ~SinkHelperAdapter() = default;
+
+  Owner* m_owner;
+  Handler m_handler;
+};
+
+}  // namespace stock
