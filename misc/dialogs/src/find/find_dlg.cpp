@@ -49,8 +49,8 @@ CFindDlg::CFindDlg(FindEnvironment environment, int initialTab, std::function<vo
       m_byName(std::make_unique<CFindByNamePage>()) {
   m_templateSize = {400, 300};
   for (int kind = 0; kind < int(m_sinks.size()); ++kind)
-    m_sinks[size_t(kind)] = ReplySink::create(
-        [this, kind](LONG code, IBaseData* reply) { onReply(FindKind(kind), code, reply); });
+    m_sinks[size_t(kind)] =
+        ReplySink::create([this, kind](LONG code, IBaseData* reply) { onReply(FindKind(kind), code, reply); });
 }
 
 CFindDlg::~CFindDlg() {
@@ -74,11 +74,11 @@ BOOL CFindDlg::OnInitDialog() {
   CRect client;
   GetClientRect(&client);
   const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-  const QString radioTexts[] = {u"精确查找"_s, u"按姓名查找"_s, u"按关键字查找"_s,
+  const QString radioTexts[] = {u"精确查找"_s,   u"按姓名查找"_s, u"按关键字查找"_s,
                                 u"按城市查找"_s, u"看谁在线上"_s, u"按股票查找"_s};
   for (size_t i = 0; i < m_radios.size(); ++i)
-    (void)m_radios[i].Create(radioTexts[i], child | BS_RADIOBUTTON, CRect(20 + int(i % 3) * 120, 70, 130 + int(i % 3) * 120, 90),
-                             this, UINT(kRadioIds[i]));
+    (void)m_radios[i].Create(radioTexts[i], child | BS_RADIOBUTTON,
+                             CRect(20 + int(i % 3) * 120, 70, 130 + int(i % 3) * 120, 90), this, UINT(kRadioIds[i]));
   (void)m_radios[4].MoveWindow(CRect(260, 70, 370, 90));
   (void)GetDlgItem(kIdExactOrNumber)->SendMessage(BM_SETCHECK, BST_CHECKED);
 
@@ -146,7 +146,8 @@ bool CFindDlg::ShowPage(int n) {
 void CFindDlg::onTabChanged(int item) {
   if (item == kTabContacts) {
     m_groupTab = false;
-    for (const int id : {kIdWebLink, kIdGroupLabel, kIdByKeyword, kIdGroupText}) (void)GetDlgItem(id)->ShowWindow(SW_HIDE);
+    for (const int id : {kIdWebLink, kIdGroupLabel, kIdByKeyword, kIdGroupText})
+      (void)GetDlgItem(id)->ShowWindow(SW_HIDE);
     for (const int id : {kIdByName, kIdNoConditions}) (void)GetDlgItem(id)->ShowWindow(SW_SHOW);
     (void)ShowPage(m_lastContactPage);
     (void)GetDlgItem(kIdExactOrNumber)->SendMessage(BM_SETCHECK, BST_UNCHECKED);

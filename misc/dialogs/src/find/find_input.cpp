@@ -5,8 +5,8 @@
 #include <QDateTime>
 
 #include "common/time_util.h"
-#include "kernel/web/misc_util_kernel.h"
 #include "frame/module_services.h"
+#include "kernel/web/misc_util_kernel.h"
 #include "shared/base_data.h"
 
 namespace sundrix::dialogs {

@@ -35,8 +35,7 @@ CExactFindPage::CExactFindPage() : CFindPage(kExactFindTemplate) {}
 
 BOOL CExactFindPage::OnInitDialog() {
   CFindPage::OnInitDialog();
-  (void)m_account.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, CRect(90, 20, 300, 42), this,
-                         kIdAccount);
+  (void)m_account.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, CRect(90, 20, 300, 42), this, kIdAccount);
   m_account.SetLimitText(kAccountLimit);
   m_account.SetWindowText(QString());
   m_account.SetInputPromote(DOR::LoadStringW(u"Find_Input_ID"_s));

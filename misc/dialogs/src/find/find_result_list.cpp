@@ -69,7 +69,9 @@ FoundGroup ReadFoundGroup(IBaseData* data) {
 }
 
 CFindResultList::CFindResultList(ServiceSource lookUp, FindRowActions actions)
-    : m_lookUp(std::move(lookUp)), m_actions(std::move(actions)), m_joinDialog(std::make_unique<CAddGroupDlg>(m_lookUp)) {}
+    : m_lookUp(std::move(lookUp)),
+      m_actions(std::move(actions)),
+      m_joinDialog(std::make_unique<CAddGroupDlg>(m_lookUp)) {}
 
 CFindResultList::~CFindResultList() = default;
 

@@ -160,8 +160,9 @@ void CResultDlg::showReply(int kind) {
     const auto groupMgr = FindService<IGroupMgr>(m_lookUp);
     ComPtr<IBaseArray> known;
     if (!groupMgr || !BaseData::CreateArray(known.put())) return noResult(kNoResult);
-    const HRESULT asked = groupMgr->FetchGroupListInfo(BaseData::DwordArray({group}).get(), known.get(), DWORD(MiscUtil::MakeUniqueId()),
-                                                       m_memberCountSink->group(), TRUE);
+    const HRESULT asked =
+        groupMgr->FetchGroupListInfo(BaseData::DwordArray({group}).get(), known.get(), DWORD(MiscUtil::MakeUniqueId()),
+                                     m_memberCountSink->group(), TRUE);
     if (CountOf(known.get()) == 1) {
       if (const auto record = ElementAt(known.get(), 0))
         (void)m_reply->SetWord(u"wGroupMemberNum", BaseData::ReadWord(record.get(), u"wGroupMemberNum"));
