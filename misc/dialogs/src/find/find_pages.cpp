@@ -56,7 +56,9 @@ BOOL CFindByNamePage::OnInitDialog() {
   const QString any = DOR::LoadStringW(u"Condition_Ignore"_s);
   for (const QString& text : {any, u"男"_s, u"女"_s}) (void)m_sex.AddString(text);
   (void)m_years.AddString(any);
-  for (int range = 0; range < 4; ++range) (void)m_years.AddString(DOR::LoadStringW(u"Stock_Range_%1"_s.arg(range)));
+  for (const QString& range : {DOR::LoadStringW(u"Stock_Range_0"_s), DOR::LoadStringW(u"Stock_Range_1"_s),
+                               DOR::LoadStringW(u"Stock_Range_2"_s), DOR::LoadStringW(u"Stock_Range_3"_s)})
+    (void)m_years.AddString(range);
   (void)m_sex.SetCurSel(0);
   (void)m_years.SetCurSel(0);
   return TRUE;
