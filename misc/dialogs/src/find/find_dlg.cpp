@@ -74,12 +74,15 @@ BOOL CFindDlg::OnInitDialog() {
   CRect client;
   GetClientRect(&client);
   const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-  const QString radioTexts[] = {u"精确查找"_s,   u"按姓名查找"_s, u"按关键字查找"_s,
-                                u"按城市查找"_s, u"看谁在线上"_s, u"按股票查找"_s};
+  // One row: the keyword and the no-conditions choices share a place, each on its own tab.
+  const struct {
+    QString text;
+    int left;
+  } radios[] = {{u"精确查找"_s, 20},    {u"按姓名查找"_s, 140}, {u"按关键字查找"_s, 260},
+                {u"按城市查找"_s, 140}, {u"看谁在线上"_s, 260}, {u"按股票查找"_s, 140}};
   for (size_t i = 0; i < m_radios.size(); ++i)
-    (void)m_radios[i].Create(radioTexts[i], child | BS_RADIOBUTTON,
-                             CRect(20 + int(i % 3) * 120, 70, 130 + int(i % 3) * 120, 90), this, UINT(kRadioIds[i]));
-  (void)m_radios[4].MoveWindow(CRect(260, 70, 370, 90));
+    (void)m_radios[i].Create(radios[i].text, child | BS_RADIOBUTTON,
+                             CRect(radios[i].left, 70, radios[i].left + 110, 90), this, UINT(kRadioIds[i]));
   (void)GetDlgItem(kIdExactOrNumber)->SendMessage(BM_SETCHECK, BST_CHECKED);
 
   (void)m_tabs.Create(this, CRect(1, 34, client.Width() - 1, 65), kIdFindTabs);

@@ -116,8 +116,9 @@ BOOL CGoupSysMsgDlg::OnInitDialog() {
   CRect window;
   GetWindowRect(&window);
   ScreenToClient(&window);
-  (void)m_view.Create(WS_CHILD | WS_VISIBLE, CRect(window.left + 100, window.top + 40, window.right - 40, window.top + 160),
-                      this, kIdSysMsgText);
+  (void)m_view.Create(WS_CHILD | WS_VISIBLE,
+                      CRect(window.left + 100, window.top + 40, window.right - 40, window.top + 160), this,
+                      kIdSysMsgText);
   m_view.SetServiceSource(m_lookUp);
   m_view.ShowVerticalScrollBar(false);
   m_view.SetBackgroundColor(kBackground);

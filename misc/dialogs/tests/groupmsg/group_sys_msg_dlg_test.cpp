@@ -56,8 +56,12 @@ class FakeGroups final : public ComObject<FakeGroups, SingleThreadCount, testing
     *object = ComPtr<IGroup>(group.get()).detach();
     return S_OK;
   }
-  HRESULT AcceptJoinRequest(DWORD, IBaseData* data, ISinkHelper* callback) override { return keep(u"accept"_s, data, callback); }
-  HRESULT RejectJoinRequest(DWORD, IBaseData* data, ISinkHelper* callback) override { return keep(u"reject"_s, data, callback); }
+  HRESULT AcceptJoinRequest(DWORD, IBaseData* data, ISinkHelper* callback) override {
+    return keep(u"accept"_s, data, callback);
+  }
+  HRESULT RejectJoinRequest(DWORD, IBaseData* data, ISinkHelper* callback) override {
+    return keep(u"reject"_s, data, callback);
+  }
 
  private:
   ~FakeGroups() = default;
@@ -138,10 +142,8 @@ TEST_F(GroupSysMsgTest, AnswersGoOutByKindAndChoice) {
     DWORD who;
     QString message;  // "strJoinMsg" of a join answer, "strMsg" of an invitation answer
   } cases[] = {
-      {8, false, u"不要"_s, u"join"_s, 4242, {}},
-      {8, true, {}, u"join"_s, 4242, u""_s},
-      {8, true, u"人满了"_s, u"join"_s, 4242, u"人满了"_s},
-      {14, false, u"不要"_s, u"accept"_s, 77, u"同意"_s},
+      {8, false, u"不要"_s, u"join"_s, 4242, {}},           {8, true, {}, u"join"_s, 4242, u""_s},
+      {8, true, u"人满了"_s, u"join"_s, 4242, u"人满了"_s}, {14, false, u"不要"_s, u"accept"_s, 77, u"同意"_s},
       {15, true, u"不去"_s, u"reject"_s, 77, u"不去"_s},
   };
   for (const auto& c : cases) {
