@@ -217,8 +217,8 @@ TEST_F(FindWindowTest, AccountsAreSentCheckedAndNamesWithTheirConditions) {
   CWnd* name = window.namePage().GetDlgItem(kIdName);
   Type(*name, u"一二三四五六七"_s);
   EXPECT_EQ(name->GetWindowText(), u"一二三四五六"_s);
-  (void)window.namePage().SendMessage(WM_KEYDOWN, VK_RETURN);
-  Click(window, kIdFind);
+  // Enter finds as the button does.
+  (void)window.SendMessage(WM_KEYDOWN, VK_RETURN);
   ASSERT_EQ(finder->conditions.size(), 1u);
   EXPECT_EQ(BaseData::ReadStr(finder->conditions[0].get(), u"name"), u"一二三四五六"_s);
 
