@@ -3,7 +3,9 @@
 #include <QDate>
 
 #include "addbuddy/contact_lines.h"
+#include "interfaces/contact_info.h"
 #include "interfaces/homedeck.h"
+#include "interfaces/long_nick.h"
 #include "interfaces/user_dialogs.h"
 #include "joingroup/add_group_dlg.h"
 #include "kernel/web/display_files.h"
@@ -16,6 +18,7 @@
 #include "port/ui/gdi.h"
 #include "port/wformat.h"
 #include "shared/base_data.h"
+#include "shared/cs_cmd.h"
 #include "storage/config.h"
 
 using namespace Qt::StringLiterals;
@@ -38,6 +41,28 @@ void DrawHead(const QString& picture, CDC* dc, const CRect& head) {
     DrawPicture(picture, dc, head.left, head.top + 1, 40, 40);
 }
 }  // namespace
+
+class ContactInfoSink final : public ComObject<ContactInfoSink, SingleThreadCount, IContactIMInfoEvt> {
+ public:
+  explicit ContactInfoSink(CFindResultList* list) : m_list(list) {}
+  void Detach() { m_list = nullptr; }
+  HRESULT OnContactIMInfoEvt(LONG event, DWORD uin) override {
+    if (m_list) m_list->OnContactInfo(event, uin);
+    return S_OK;
+  }
+  HRESULT OnContactIMInfoListEvt(LONG, IBaseArray*) override { return S_OK; }
+
+ private:
+  ~ContactInfoSink() = default;
+  CFindResultList* m_list;
+};
+
+QString LongNickOf(const ServiceSource& lookUp, DWORD uin) {
+  const auto nicks = FindService<ILongNickName>(lookUp);
+  ComPtr<IBaseData> record;
+  if (!nicks || FAILED(nicks->GetLongNickInfo(uin, record.put())) || !record) return {};
+  return ReadStr(record.get(), u"strLongNickname");
+}
 
 FoundContact ReadFoundContact(IBaseData* data) {
   FoundContact contact;
@@ -71,9 +96,27 @@ FoundGroup ReadFoundGroup(IBaseData* data) {
 CFindResultList::CFindResultList(ServiceSource lookUp, FindRowActions actions)
     : m_lookUp(std::move(lookUp)),
       m_actions(std::move(actions)),
-      m_joinDialog(std::make_unique<CAddGroupDlg>(m_lookUp)) {}
+      m_joinDialog(std::make_unique<CAddGroupDlg>(m_lookUp)),
+      m_infoSink(ContactInfoSink::create(this)) {
+  (void)CsCmd::RegisterExtension(uuidof<IContactIMInfoEvt>(), nullptr, infoSink());
+}
 
-CFindResultList::~CFindResultList() = default;
+CFindResultList::~CFindResultList() {
+  (void)CsCmd::UnregisterExtension(uuidof<IContactIMInfoEvt>(), infoSink());
+  m_infoSink->Detach();
+}
+
+IContactIMInfoEvt* CFindResultList::infoSink() { return m_infoSink.get(); }
+
+void CFindResultList::OnContactInfo(LONG event, DWORD uin) {
+  if (!m_dataMode || m_groupRows) return;
+  if (event != ContactIMInfoEvent::CustomHead && event != ContactIMInfoEvent::LongNickName) return;
+  for (size_t row = 0; row < m_contacts.size(); ++row) {
+    if (m_contacts[row].uin != uin) continue;
+    if (event == ContactIMInfoEvent::LongNickName) m_contacts[row].longNick = LongNickOf(m_lookUp, uin);
+    if (m_hWnd) (void)RedrawItems(int(row), int(row));
+  }
+}
 
 BOOL CFindResultList::Create(const RECT& rect, CWnd* parent, UINT id) {
   const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL |

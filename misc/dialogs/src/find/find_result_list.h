@@ -12,9 +12,12 @@
 #include "port/ui/list_ctrl.h"
 #include "port/visibility.h"
 
+struct IContactIMInfoEvt;
+
 namespace sundrix::dialogs {
 
 class CAddGroupDlg;
+class ContactInfoSink;
 
 inline constexpr int kFindRowHeight = 53;
 
@@ -46,6 +49,9 @@ struct FoundGroup {
 ZV_TEST_API FoundContact ReadFoundContact(IBaseData* data);
 ZV_TEST_API FoundGroup ReadFoundGroup(IBaseData* data);
 
+// The long nickname Kernel holds for the person; empty when none.
+QString LongNickOf(const ServiceSource& lookUp, DWORD uin);
+
 // What a click on a person's or group's action does, as the list decides it.
 struct FindRowActions {
   std::function<DWORD()> selfUin;
@@ -76,6 +82,11 @@ class ZV_TEST_API CFindResultList : public CListCtrl {
   void ViewInformation(int row);
   CAddGroupDlg& joinDialog() { return *m_joinDialog; }
 
+  // Contact-information events for the people shown: a new custom head redraws the row, a
+  // new long nickname is read again. Registered with the core while the list lives.
+  IContactIMInfoEvt* infoSink();
+  void OnContactInfo(LONG event, DWORD uin);
+
   void DrawItem(DRAWITEMSTRUCT* item) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -89,6 +100,7 @@ class ZV_TEST_API CFindResultList : public CListCtrl {
   ServiceSource m_lookUp;
   FindRowActions m_actions;
   std::unique_ptr<CAddGroupDlg> m_joinDialog;
+  ComPtr<ContactInfoSink> m_infoSink;
   CImageList m_rowHeight;
   bool m_dataMode = false;
   bool m_groupRows = false;

@@ -49,12 +49,6 @@ ComPtr<IBaseData> ElementAt(IBaseArray* array, UINT index) {
   return element;
 }
 
-QString LongNickOf(const ServiceSource& lookUp, DWORD uin) {
-  const auto nicks = FindService<ILongNickName>(lookUp);
-  ComPtr<IBaseData> record;
-  if (!nicks || FAILED(nicks->GetLongNickInfo(uin, record.put())) || !record) return {};
-  return ReadStr(record.get(), u"strLongNickname");
-}
 }  // namespace
 
 CResultDlg::CResultDlg(ServiceSource lookUp) : CResultDlg(std::move(lookUp), PlatformActions()) {}
@@ -65,12 +59,13 @@ CResultDlg::CResultDlg(ServiceSource lookUp, const FindRowActions& actions)
       m_list(std::make_unique<CFindResultList>(m_lookUp, actions)),
       m_detailsSink(ReplySink::create([this](LONG code, IBaseData* reply) { onDetails(code, reply); })),
       m_groupPageSink(ReplySink::create([this](LONG code, IBaseData* reply) { onGroupPage(code, reply); })),
-      m_memberCountSink(ReplySink::create([this](LONG code, IBaseData* reply) { onMemberCount(code, reply); })) {
+      m_memberCountSink(ReplySink::create([this](LONG code, IBaseData* reply) { onMemberCount(code, reply); })),
+      m_longNickSink(ReplySink::create([](LONG, IBaseData*) {})) {
   m_templateSize = {420, 388};
 }
 
 CResultDlg::~CResultDlg() {
-  for (const auto& sink : {m_detailsSink, m_groupPageSink, m_memberCountSink}) sink->Detach();
+  for (const auto& sink : {m_detailsSink, m_groupPageSink, m_memberCountSink, m_longNickSink}) sink->Detach();
   if (m_hWnd) DestroyWindow();
 }
 
@@ -220,6 +215,11 @@ void CResultDlg::showContactPage(IBaseData* details) {
     records[contact.uin] = contact;
   }
   m_pages.dropWithout([&](DWORD uin) { return records.contains(uin); }, false);
+  // The fresh long nicknames arrive as contact-information events of the list.
+  std::vector<DWORD> uins;
+  for (const auto& [uin, contact] : records) uins.push_back(uin);
+  if (const auto nicks = FindService<ILongNickName>(m_lookUp))
+    (void)nicks->UpdateLongNicks(BaseData::DwordArray(uins).get(), m_longNickSink->keyed());
   std::vector<FoundContact> rows;
   for (const FoundEntry& entry : m_pages.pageEntries()) {
     FoundContact contact = records[entry.id];

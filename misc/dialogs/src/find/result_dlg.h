@@ -75,6 +75,7 @@ class ZV_TEST_API CResultDlg : public CCommonDlg {
   ComPtr<ReplySink> m_detailsSink;
   ComPtr<ReplySink> m_groupPageSink;
   ComPtr<ReplySink> m_memberCountSink;
+  ComPtr<ReplySink> m_longNickSink;  // replies unused: the changes come as events
   int m_kind = 0;
   ResultPages m_pages;
   std::map<DWORD, FoundGroup> m_groupRecords;

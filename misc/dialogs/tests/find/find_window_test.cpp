@@ -8,6 +8,8 @@
 #include "find/finger_frame_mgr.h"
 #include "find/result_dlg.h"
 #include "interfaces/contact_finder.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/long_nick.h"
 #include "joingroup/add_group_dlg.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
@@ -337,6 +339,46 @@ TEST(FindResultListTest, AddingChoosesByWhoThePersonIs) {
   EXPECT_EQ(BaseData::ReadDword(adder->addedContacts[0].get(), u"dwUin"), 3000u);
   list.DestroyWindow();
   parent.DestroyWindow();
+}
+
+class FakeLongNicks final : public ComObject<FakeLongNicks, SingleThreadCount, ILongNickName> {
+ public:
+  std::map<DWORD, QString> nicks;
+  HRESULT GetLongNickInfo(DWORD uin, IBaseData** record) override {
+    if (!nicks.contains(uin)) return E_FAIL;
+    auto data = Data();
+    (void)data->SetStr(u"strLongNickname", BaseData::Wide(nicks[uin]));
+    *record = data.detach();
+    return S_OK;
+  }
+  HRESULT UpdateLongNicks(IBaseArray*, IKeyedSinkBase*) override { return S_OK; }
+  HRESULT CancelUpdateLongNicks(IKeyedSinkBase*) override { return S_OK; }
+  HRESULT UploadLongNick(IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT CancelUploadLongNick(ISinkHelper*) override { return E_NOTIMPL; }
+
+ private:
+  ~FakeLongNicks() = default;
+};
+
+TEST(FindResultListTest, ANewLongNicknameOfAPersonShownIsReadAgain) {
+  const auto nicks = FakeLongNicks::create();
+  CFindResultList list(
+      [&](REFIID riid, void** service) -> HRESULT {
+        if (riid == uuidof<ILongNickName>()) return nicks->QueryInterface(riid, service);
+        *service = nullptr;
+        return E_NOINTERFACE;
+      },
+      FindRowActions{});
+  list.ShowContacts({FoundContact{.uin = 10, .longNick = u"旧"_s}, FoundContact{.uin = 11}});
+  nicks->nicks = {{10, u"<i>新</i>"_s}, {11, u"别人的"_s}};
+  const struct {
+    LONG event;
+    DWORD uin;
+  } events[] = {
+      {ContactIMInfoEvent::Info, 11}, {ContactIMInfoEvent::LongNickName, 10}, {ContactIMInfoEvent::LongNickName, 99}};
+  for (const auto& e : events) (void)list.infoSink()->OnContactIMInfoEvt(e.event, e.uin);
+  EXPECT_EQ(list.contacts()[0].longNick, u"<i>新</i>"_s);
+  EXPECT_EQ(list.contacts()[1].longNick, QString());
 }
 
 }  // namespace
