@@ -1,6 +1,7 @@
 #include "agents/group_sys_msg.h"
 
 #include "agents/agent_context.h"
+#include "groupmsg/group_sys_msg_dlg.h"
 #include "interfaces/homedeck.h"
 #include "shared/base_data.h"
 
@@ -9,9 +10,9 @@ namespace sundrix::agents {
 CDORGroupSysMsg::CDORGroupSysMsg(std::shared_ptr<const AgentContext> context)
     : m_context(context ? std::move(context) : DefaultAgentContext()) {}
 
-HRESULT CDORGroupSysMsg::ShowGroupSysMsgDlg(BSTR, IBaseData*) {
-  // The group system message dialog belongs to the user dialogs, which do not exist yet.
-  return E_NOTIMPL;
+HRESULT CDORGroupSysMsg::ShowGroupSysMsgDlg(BSTR, IBaseData* record) {
+  (void)dialogs::CGoupSysMsgDlg::Open(record, m_context->services());
+  return S_OK;
 }
 
 HRESULT CDORGroupSysMsg::DeliverGroupSysMsg(IBaseData* item) {

@@ -1,5 +1,6 @@
 // The component classes of this area.
 #include "addbuddy/add_buddy_mgr.h"
+#include "find/finger_frame_mgr.h"
 #include "frame/sundrix_classes.h"
 
 namespace sundrix {
@@ -8,6 +9,7 @@ std::span<const ServedClass> DialogClasses() {
   using namespace dialogs;
   static const ServedClass classes[] = {
       Served<CAddBuddyMgr>(CLSID_CAddBuddyMgr, u"CAddBuddyMgr"),
+      Served<CContactFingerFrameMgr>(CLSID_CContactFingerFrameMgr, u"CContactFingerFrameMgr"),
   };
   return classes;
 }

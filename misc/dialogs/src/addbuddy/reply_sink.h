@@ -12,8 +12,8 @@
 
 namespace sundrix::dialogs {
 
-class ReplySink final
-    : public ComObject<ReplySink, SingleThreadCount, IKeyedCallbackSink, ISinkHelper, IGroupRequestCallback> {
+class ReplySink final : public ComObject<ReplySink, SingleThreadCount, IKeyedCallbackSink, ISinkHelper,
+                                         IGroupRequestCallback, IGroupMemberRequestCallback> {
  public:
   using Handler = std::function<void(LONG code, IBaseData* data)>;
   explicit ReplySink(Handler handler) : m_handler(std::move(handler)) {}
@@ -22,9 +22,11 @@ class ReplySink final
   IKeyedSinkBase* keyed() { return static_cast<IKeyedCallbackSink*>(this); }
   ISinkHelper* unkeyed() { return this; }
   IGroupRequestCallback* group() { return this; }
+  IGroupMemberRequestCallback* member() { return this; }
 
   HRESULT OnResult(LONG code, DWORD, IBaseData* data) override { return deliver(code, data); }
   HRESULT OnResult(LONG code, IBaseData* data) override { return deliver(code, data); }
+  HRESULT OnMemberResult(LONG code, DWORD, DWORD, IBaseData* data) override { return deliver(code, data); }
 
  private:
   ~ReplySink() = default;

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include "interfaces/callback_sinks.h"
 #include "shared/base_data.h"
 #include "testing/stubs/group_stubs.h"
 #include "testing/stubs/served_component.h"
@@ -44,6 +45,22 @@ class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, Gro
   std::vector<ListRequest> requests;
   ComPtr<IGroupRequestCallback> callback;
 
+  // Group searches by number (FetchGroupSummary) and by condition (FindGroups), with the
+  // call-back of the last one.
+  std::vector<DWORD> summaryRequests;
+  std::vector<ComPtr<IBaseData>> conditions;
+  ComPtr<ISinkHelper> searchSink;
+
+  HRESULT FetchGroupSummary(DWORD group, ISinkHelper* sink) override {
+    summaryRequests.push_back(group);
+    searchSink = ComPtr<ISinkHelper>(sink);
+    return S_OK;
+  }
+  HRESULT FindGroups(IBaseData* condition, ISinkHelper* sink) override {
+    conditions.emplace_back(condition);
+    searchSink = ComPtr<ISinkHelper>(sink);
+    return S_OK;
+  }
   HRESULT GetGroup(DWORD number, IGroup** object) override {
     if (!object) return E_POINTER;
     ComPtr<IGroup> group = makeGroup ? makeGroup(number) : ComPtr<IGroup>();

@@ -1,0 +1,379 @@
+#include "find/find_dlg.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "addbuddy/add_buddy_env.h"
+#include "addbuddy/reply_sink.h"
+#include "find/find_input.h"
+#include "find/find_pages.h"
+#include "find/result_dlg.h"
+#include "interfaces/contact_finder.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/homedeck.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/web/web_entry.h"
+#include "lookkit/drawing.h"
+#include "port/bstr.h"
+#include "shared/base_data.h"
+#include "storage/config.h"
+
+using namespace Qt::StringLiterals;
+
+namespace sundrix::dialogs {
+
+namespace {
+constexpr COLORREF kBackground = 0xFCFAF0;
+constexpr COLORREF kLinkColour = 0xD0741C;
+constexpr int kFocusTimer = 0;
+constexpr int kRadioIds[] = {kIdExactOrNumber, kIdByName, kIdByKeyword, kIdByCity, kIdNoConditions, kIdByStock};
+const QString kHint = u"提示"_s;
+const QString kErrorHint = u"错误提示"_s;
+}  // namespace
+
+FindEnvironment FindEnvironment::Platform() {
+  FindEnvironment environment;
+  environment.selfOnline = [] { return ContactUtil::IsContactOnline(ContactUtil::GetSelfUin()); };
+  environment.currentYear = CurrentYear;
+  environment.runResults = [](CResultDlg& results) { (void)results.DoModal(); };
+  return environment;
+}
+
+CFindDlg::CFindDlg(FindEnvironment environment, int initialTab, std::function<void()> closed)
+    : CCommonDlg(kFindTemplate, nullptr),
+      m_env(std::move(environment)),
+      m_initialTab(initialTab),
+      m_closed(std::move(closed)),
+      m_results(std::make_unique<CResultDlg>(m_env.lookUp)),
+      m_exact(std::make_unique<CExactFindPage>()),
+      m_byName(std::make_unique<CFindByNamePage>()) {
+  m_templateSize = {400, 300};
+  for (int kind = 0; kind < int(m_sinks.size()); ++kind)
+    m_sinks[size_t(kind)] =
+        ReplySink::create([this, kind](LONG code, IBaseData* reply) { onReply(FindKind(kind), code, reply); });
+}
+
+CFindDlg::~CFindDlg() {
+  for (const auto& sink : m_sinks) sink->Detach();
+  if (m_hWnd) DestroyWindow();
+}
+
+CWnd* CFindDlg::page(int n) {
+  if (n == 0) return m_exact.get();
+  if (n == 1) return m_byName.get();
+  return nullptr;
+}
+
+BOOL CFindDlg::OnInitDialog() {
+  EnableMin(FALSE);
+  CCommonDlg::OnInitDialog();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->geometry();
+    MoveWindow((area.width() - 400) / 2, (area.height() - 300) / 2, 400, 300);
+  }
+  CRect client;
+  GetClientRect(&client);
+  const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+  // One row: the keyword and the no-conditions choices share a place, each on its own tab.
+  const struct {
+    QString text;
+    int left;
+  } radios[] = {{u"精确查找"_s, 20},    {u"按姓名查找"_s, 140}, {u"按关键字查找"_s, 260},
+                {u"按城市查找"_s, 140}, {u"看谁在线上"_s, 260}, {u"按股票查找"_s, 140}};
+  for (size_t i = 0; i < m_radios.size(); ++i)
+    (void)m_radios[i].Create(radios[i].text, child | BS_RADIOBUTTON,
+                             CRect(radios[i].left, 70, radios[i].left + 110, 90), this, UINT(kRadioIds[i]));
+  (void)GetDlgItem(kIdExactOrNumber)->SendMessage(BM_SETCHECK, BST_CHECKED);
+
+  (void)m_tabs.Create(this, CRect(1, 34, client.Width() - 1, 65), kIdFindTabs);
+  (void)m_tabs.SetBitmap(lookkit::SkinPath(u"public\\tab\\tab1.bmp"_s), lookkit::SkinPath(u"public\\tab\\tab2.bmp"_s),
+                         lookkit::SkinPath(u"public\\tab\\tab3.bmp"_s), QString());
+  m_tabs.SetBkBmp(lookkit::SkinPath(u"public\\tab\\tabbk.bmp"_s));
+  (void)m_tabs.SetImageList(lookkit::SkinPath(u"main\\search_bk.bmp"_s), 89, 26, 0xFF00FF);
+  m_tabs.SetLineColor(0x978EDC);
+  const SToolTipInfo contactsTip{u"查找联系人"_s, 0, 500};
+  const SToolTipInfo groupsTip{u"查找群"_s, 0, 500};
+  (void)m_tabs.AddItem(kTabContacts, QString(), 0, &contactsTip);
+  (void)m_tabs.AddItem(kTabGroups, QString(), 1, &groupsTip);
+
+  SetWindowText(u"查找联系人/群"_s);
+  SetCaption(u"查找联系人/群"_s, FALSE);
+  (void)m_webLinkText.Create(u"更多群"_s, WS_CHILD, CRect(100, 150, 190, 170), this, kIdWebLink);
+  (void)m_pageAreaMark.Create(QString(), WS_CHILD, CRect(20, 95, 380, 185), this, kIdPageArea);
+  m_pageAreaMark.GetWindowRect(&m_pageArea);
+  ScreenToClient(&m_pageArea);
+  (void)m_groupLabel.Create(u"群号码:"_s, WS_CHILD, CRect(20, 120, 100, 140), this, kIdGroupLabel);
+  (void)m_groupText.Create(WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL, CRect(100, 118, 300, 140), this, kIdGroupText);
+
+  m_currentPage = 0;
+  if (m_initialTab != 0) {
+    (void)m_tabs.SelectItemByID(kTabGroups);
+  } else {
+    (void)m_tabs.SelectItemByID(kTabContacts);
+    (void)ShowPage(0);
+  }
+  (void)m_webLink.Attach(m_webLinkText.GetSafeHwnd(), 1);
+  m_webLink.SetCorlor(kLinkColour, kLinkColour, kBackground);
+  m_webLink.SetNotify(1, WM_FIND_WEB_LINK, 0);
+
+  const CRect close(client.right - 77, client.bottom - 29, client.right - 7, client.bottom - 5);
+  (void)m_close.Create(u"关闭"_s, child, close, this, kIdFindClose);
+  (void)m_find.Create(u"查找"_s, child, CRect(close.left - 74, close.top, close.right - 74, close.bottom), this,
+                      kIdFind);
+  m_groupText.SetLimitText(kGroupTextLimit);
+  if (!m_groupTab) (void)SetTimer(kFocusTimer, 100);
+  m_find.SetDefaultBitmaps();
+  m_close.SetDefaultBitmaps();
+  (void)m_radios[3].ShowWindow(SW_HIDE);
+  (void)m_radios[5].ShowWindow(SW_HIDE);
+  return TRUE;
+}
+
+bool CFindDlg::ShowPage(int n) {
+  if (CWnd* shown = page(m_currentPage); shown && shown->GetSafeHwnd() && shown->IsWindowVisible())
+    (void)shown->ShowWindow(SW_HIDE);
+  Invalidate();
+  if (n < 0 || n >= m_registeredPages) return false;
+  auto* dialog = static_cast<CDialog*>(page(n));
+  if (!dialog->GetSafeHwnd()) {
+    if (!dialog->Create(dialog->GetTemplateId(), this)) return false;
+    dialog->MoveWindow(m_pageArea);
+  }
+  (void)dialog->ShowWindow(SW_SHOW);
+  (void)dialog->SetFocus();
+  m_currentPage = n;
+  m_lastContactPage = n;
+  return true;
+}
+
+void CFindDlg::onTabChanged(int item) {
+  if (item == kTabContacts) {
+    m_groupTab = false;
+    for (const int id : {kIdWebLink, kIdGroupLabel, kIdByKeyword, kIdGroupText})
+      (void)GetDlgItem(id)->ShowWindow(SW_HIDE);
+    for (const int id : {kIdByName, kIdNoConditions}) (void)GetDlgItem(id)->ShowWindow(SW_SHOW);
+    (void)ShowPage(m_lastContactPage);
+    (void)GetDlgItem(kIdExactOrNumber)->SendMessage(BM_SETCHECK, BST_UNCHECKED);
+    static constexpr int kRadioOfKind[] = {kIdExactOrNumber, kIdByName, kIdByCity, kIdNoConditions};
+    const int radio = m_contactKind >= 0 && m_contactKind < 4 ? kRadioOfKind[m_contactKind] : kIdByStock;
+    (void)GetDlgItem(radio)->SendMessage(BM_SETCHECK, BST_CHECKED);
+    onRadio(radio);
+    return;
+  }
+  if (item != kTabGroups) return;
+  m_groupTab = true;
+  showGroupTab();
+  if (m_groupKind == 6) {
+    (void)GetDlgItem(kIdByKeyword)->SendMessage(BM_SETCHECK, BST_CHECKED);
+    onRadio(kIdByKeyword);
+  } else {
+    (void)GetDlgItem(kIdByKeyword)->SendMessage(BM_SETCHECK, BST_UNCHECKED);
+    (void)GetDlgItem(kIdExactOrNumber)->SendMessage(BM_SETCHECK, BST_CHECKED);
+    onRadio(kIdExactOrNumber);
+  }
+}
+
+void CFindDlg::showGroupTab() {
+  CRect edit;
+  m_groupText.GetWindowRect(&edit);
+  ScreenToClient(&edit);
+  m_webLinkText.MoveWindow(edit.left, edit.top + 30, 90, 20);
+  for (int n = 0; n < m_registeredPages; ++n)
+    if (CWnd* shown = page(n); shown->GetSafeHwnd() && shown->IsWindowVisible()) (void)shown->ShowWindow(SW_HIDE);
+  (void)m_groupLabel.ShowWindow(SW_SHOW);
+  (void)m_groupText.ShowWindow(SW_SHOW);
+  m_groupText.SetWindowText(QString());
+  for (const int id : {kIdByName, kIdByCity, kIdNoConditions, kIdByStock}) (void)GetDlgItem(id)->ShowWindow(SW_HIDE);
+  (void)GetDlgItem(kIdByKeyword)->ShowWindow(SW_SHOW);
+  (void)ShowPage(4);  // the most active groups are not registered: no page shows
+  m_currentPage = 4;
+  (void)m_groupText.SetFocus();
+}
+
+void CFindDlg::onRadio(int id) {
+  for (const int other : kRadioIds)
+    if (other != id) (void)GetDlgItem(other)->SendMessage(BM_SETCHECK, BST_UNCHECKED);
+  (void)GetDlgItem(id)->SendMessage(BM_SETCHECK, BST_CHECKED);
+  const auto groupKind = [this](int kind, const QString& label) {
+    m_groupKind = kind;
+    m_groupLabel.SetWindowText(label);
+    (void)m_groupText.SetFocus();
+    m_groupText.SetWindowText(QString());
+  };
+  if (id == kIdExactOrNumber && m_groupTab) {
+    groupKind(5, u"群号码:"_s);
+  } else if (id == kIdByKeyword) {
+    groupKind(6, u"查找关键字:"_s);
+  } else if (id == kIdNoConditions) {
+    (void)ShowPage(-1);
+    m_currentPage = -1;
+    m_contactKind = 3;
+    m_lastContactPage = -1;
+  } else if (id == kIdExactOrNumber || id == kIdByName) {
+    m_contactKind = id == kIdExactOrNumber ? 0 : 1;
+    if (id == kIdExactOrNumber) m_groupLabel.SetWindowText(u"群号码:"_s);
+    (void)ShowPage(m_contactKind);
+  }
+}
+
+BOOL CFindDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  if (HIWORD(wParam) == BN_CLICKED) {
+    if (id == kIdFind) {
+      find();
+      return TRUE;
+    }
+    if (id == kIdFindClose) {
+      OnBnClickedButtonClose();
+      return TRUE;
+    }
+    if (std::find(std::begin(kRadioIds), std::end(kRadioIds), id) != std::end(kRadioIds)) {
+      onRadio(id);
+      return TRUE;
+    }
+  }
+  return CCommonDlg::OnCommand(wParam, lParam);
+}
+
+BOOL CFindDlg::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+    if (GetFocus() != &m_close) find();
+    return TRUE;
+  }
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+    OnBnClickedButtonClose();
+    return TRUE;
+  }
+  return CDialog::PreTranslateMessage(msg);
+}
+
+LRESULT CFindDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header && header->idFrom == UINT_PTR(kIdFindTabs) && header->code == TCX_SELCHANGED) {
+        onTabChanged(reinterpret_cast<const NM_TAB_X*>(lParam)->nID);
+        return 0;
+      }
+      break;
+    }
+    case WM_TIMER:
+      if (wParam == kFocusTimer) {
+        (void)KillTimer(kFocusTimer);
+        (void)m_exact->SetFocus();
+        return 0;
+      }
+      break;
+    case WM_KEYDOWN:
+      if (wParam == VK_RETURN) find();
+      if (wParam == VK_ESCAPE) OnBnClickedButtonClose();
+      return 0;
+    case WM_FIND_WEB_LINK:
+      (void)Util::Web::GotoEntry104003();
+      return 0;
+    default:
+      break;
+  }
+  return CCommonDlg::WindowProc(message, wParam, lParam);
+}
+
+void CFindDlg::message(const QString& caption, const QString& text) {
+  if (const auto homedeck = FindService<IHomedeckMgr>(m_env.lookUp))
+    (void)homedeck->ShowMessageBox(caption, text, homedeck::kBoxOk, nullptr);
+}
+
+void CFindDlg::find() {
+  if (!m_env.selfOnline()) {
+    message(kHint, u"请先登录服务器"_s);
+    return;
+  }
+  if (m_tabs.GetSelectedItemID() == kTabGroups)
+    findGroups();
+  else
+    findPeople();
+}
+
+void CFindDlg::findPeople() {
+  const auto finder = FindService<IContactFingerMgr>(m_env.lookUp);
+  if (!finder) return;
+  HRESULT sent = E_FAIL;
+  if (m_currentPage == 0) {
+    const AccountInput input = CheckAccount(m_exact->typedAccount());
+    if (input.check == InputCheck::Empty) return message(kHint, DOR::LoadStringW(u"InputPromote"_s));
+    if (input.check == InputCheck::NotCorrect) {
+      message(kHint, u"您输入的号码不正确，请重新输入!"_s);
+      (void)m_exact->accountEdit().SetFocus();
+      return;
+    }
+    sent = finder->FindByAccount(BStr(input.account).get(), m_sinks[kFindExact]->keyed());
+  } else if (m_currentPage == 1) {
+    const QString name = m_byName->typedName();
+    if (name.isEmpty()) return message(kHint, u"请您输入真实姓名"_s);
+    const auto criteria = NameCriteria(name, m_byName->sexIndex(), m_byName->yearsIndex(), m_env.currentYear());
+    if (!criteria) return;
+    sent = finder->SearchByConditions(criteria.get(), m_sinks[kFindCondition]->unkeyed());
+  } else if (m_currentPage == -1) {
+    const ComPtr<IBaseData> criteria = NewData();
+    if (!criteria) return;
+    (void)criteria->SetByte(u"cSearchType", 3);
+    sent = finder->SearchByConditions(criteria.get(), m_sinks[kFindCondition]->unkeyed());
+  }
+  if (FAILED(sent)) {
+    m_results->SetReply(nullptr);
+    return;
+  }
+  m_env.runResults(*m_results);
+}
+
+void CFindDlg::findGroups() {
+  const QString typed = m_groupText.GetWindowText();
+  const auto refuse = [this](const QString& text) {
+    message(kErrorHint, text);
+    (void)m_groupText.SetFocus();
+  };
+  const auto groups = FindService<IGroupMgr>(m_env.lookUp);
+  HRESULT sent = E_FAIL;
+  if (m_groupKind == 5) {
+    const GroupNumberInput input = CheckGroupNumber(typed);
+    if (input.check == InputCheck::Empty) return refuse(u"请您输入群号码"_s);
+    if (input.check == InputCheck::NotCorrect) return refuse(u"您输入的群号码不正确，请重新输入"_s);
+    if (!groups) return;
+    sent = groups->FetchGroupSummary(input.group, m_sinks[kFindGroupNumber]->unkeyed());
+  } else {
+    if (typed.isEmpty()) return refuse(u"请您输入查找条件"_s);
+    const ComPtr<IBaseData> criteria = NewData();
+    ComPtr<IBaseArray> keys;
+    if (!groups || !criteria || !BaseData::CreateArray(keys.put())) return;
+    (void)criteria->SetDword(u"dwGroupClass", 0);
+    (void)keys->AddStr(BaseData::Wide(typed));
+    (void)criteria->SetArray(u"arrSearchKey", keys.get());
+    sent = groups->FindGroups(criteria.get(), m_sinks[kFindGroupKeyword]->unkeyed());
+  }
+  if (FAILED(sent)) {
+    m_results->SetReply(nullptr);
+    return;
+  }
+  m_env.runResults(*m_results);
+}
+
+void CFindDlg::onReply(FindKind kind, LONG code, IBaseData* reply) {
+  m_results->SetReply(code == CallbackResult::Success ? reply : nullptr);
+  if (m_results->GetSafeHwnd()) (void)m_results->SendMessage(WM_FIND_SHOW_REPLY, WPARAM(kind));
+}
+
+void CFindDlg::OnBnClickedButtonClose() { close(true); }
+
+void CFindDlg::CloseDialog() { close(false); }
+
+void CFindDlg::close(bool hideFirst) {
+  if (hideFirst && m_hWnd) (void)ShowWindow(SW_HIDE);
+  for (const auto& sink : m_sinks) sink->Detach();
+  for (CWnd* shown : {static_cast<CWnd*>(m_exact.get()), static_cast<CWnd*>(m_byName.get())})
+    if (shown->GetSafeHwnd()) shown->DestroyWindow();
+  m_registeredPages = 0;
+  if (m_hWnd) DestroyWindow();
+  // The owner deletes this object: nothing of it may be touched afterwards.
+  if (const auto closed = m_closed) closed();
+}
+
+}  // namespace sundrix::dialogs

@@ -1,0 +1,240 @@
+#include "groupmsg/group_sys_msg_dlg.h"
+
+#include <QObject>
+
+#include "addbuddy/add_buddy_env.h"
+#include "addbuddy/reply_sink.h"
+#include "interfaces/group.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/msg_pack.h"
+#include "kernel/web/display_files.h"
+#include "lookkit/drawing.h"
+#include "port/bstr.h"
+#include "port/post_to_main.h"
+#include "shared/base_data.h"
+#include "storage/config.h"
+
+using namespace Qt::StringLiterals;
+
+namespace sundrix::dialogs {
+
+namespace {
+constexpr DWORD kGroupFull = 0x1000B;
+constexpr COLORREF kBackground = RGB(240, 250, 252);
+const QString kHint = u"提示"_s;
+}  // namespace
+
+bool IsAnsweredKind(int kind) { return kind == kSysMsgJoinRequest || kind == 14 || kind == 15; }
+
+std::vector<PackText> PackTexts(IIMMsgPack* pack) {
+  std::vector<PackText> texts;
+  LONG count = 0;
+  if (!pack || FAILED(pack->GetElemCount(&count))) return texts;
+  for (LONG index = 0; index < count; ++index) {
+    BYTE type = 0;
+    ComPtr<IIMMsgText> element;
+    if (FAILED(pack->GetElemType(index, &type)) || type != MSG_ELEM_TEXT ||
+        FAILED(pack->GetElem(index, uuidof<IIMMsgText>(), reinterpret_cast<void**>(element.put()))) || !element)
+      continue;
+    BSTR raw = nullptr;
+    (void)element->GetText(&raw);
+    const BStr text = BStr::adopt(raw);
+    PackText piece{toQString(text.get()).replace(u"\r\n"_s, u" "_s), {}, 0};
+    ComPtr<IBaseData> link;
+    GUID kind{};
+    if (SUCCEEDED(element->GetExtra(&kind, link.put()))) {
+      piece.linkKind = kind;
+      piece.uin = ReadDword(link.get(), u"dwUin");
+    }
+    texts.push_back(piece);
+  }
+  return texts;
+}
+
+CGoupSysMsgDlg* CGoupSysMsgDlg::Open(IBaseData* record, ServiceSource lookUp) {
+  const ComPtr<IBaseData> copy = NewData();
+  if (!record || !copy || FAILED(record->CopyTo(copy.get()))) return nullptr;
+  auto* dialog = new CGoupSysMsgDlg(copy, std::move(lookUp));
+  if (!dialog->Create(kGroupSysMsgTemplate, nullptr)) {
+    delete dialog;
+    return nullptr;
+  }
+  (void)dialog->ShowWindow(SW_SHOW);
+  BringToFront(*dialog);
+  return dialog;
+}
+
+CGoupSysMsgDlg::CGoupSysMsgDlg(ComPtr<IBaseData> record, ServiceSource lookUp)
+    : CCommonDlg(kGroupSysMsgTemplate, nullptr),
+      m_lookUp(std::move(lookUp)),
+      m_record(std::move(record)),
+      m_joinSink(ReplySink::create([this](LONG code, IBaseData* reply) { onAnswer(code, reply); })),
+      m_invitationSink(ReplySink::create([this](LONG code, IBaseData* reply) { onAnswer(code, reply); })),
+      m_guard(std::make_unique<QObject>()) {
+  m_templateSize = {380, 220};
+  (void)m_record->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), reinterpret_cast<void**>(m_pack.put()));
+  (void)m_record->GetData(u"iMsgData", m_facts.put());
+  INT kind = 0;
+  if (SUCCEEDED(m_record->GetInt(u"nGroupSysType", &kind))) m_kind = kind;
+  m_groupId = ReadDword(m_facts.get(), u"dwGroupId");
+  if (IsAnsweredKind(m_kind)) m_templateSize.cy += 100;
+}
+
+CGoupSysMsgDlg::~CGoupSysMsgDlg() {
+  m_joinSink->Detach();
+  m_invitationSink->Detach();
+}
+
+BOOL CGoupSysMsgDlg::OnInitDialog() {
+  EnableMin(FALSE);
+  CCommonDlg::OnInitDialog();
+  CRect client;
+  GetClientRect(&client);
+  const DWORD child = WS_CHILD | WS_TABSTOP;
+  const bool answered = IsAnsweredKind(m_kind);
+  (void)m_accept.Create(u"同意"_s, child | BS_RADIOBUTTON, CRect(100, 200, 180, 220), this, kIdAccept);
+  (void)m_reject.Create(u"拒绝"_s, child | BS_RADIOBUTTON, CRect(100, 220, 180, 240), this, kIdReject);
+  (void)m_reason.Create(child | ES_AUTOHSCROLL, CRect(100, 243, 250, 263), this, kIdRejectReason);
+  m_reason.SetLimitText(kRejectReasonLimit);
+  m_reason.SetInputPromote(DOR::LoadStringW(u"Group_Reject_Reason"_s));
+  const CRect close(client.right - 77, client.bottom - 29, client.right - 7, client.bottom - 5);
+  (void)m_close.Create(u"关闭"_s, child | (answered ? WS_VISIBLE : 0), close, this, kIdSysMsgClose);
+  (void)m_ok.Create(u"确定"_s, child | WS_VISIBLE,
+                    answered ? CRect(close.left - 74, close.top, close.right - 74, close.bottom) : close, this,
+                    kIdSysMsgOk);
+  m_ok.SetDefaultBitmaps();
+  m_close.SetDefaultBitmaps();
+  if (answered) {
+    (void)m_accept.ShowWindow(SW_SHOW);
+    (void)m_reject.ShowWindow(SW_SHOW);
+    m_accept.SetCheck(BST_CHECKED);
+  }
+  const QString caption = answered ? u"群系统消息"_s : kHint;
+  SetWindowText(caption);
+  SetCaption(caption, FALSE);
+  CRect window;
+  GetWindowRect(&window);
+  ScreenToClient(&window);
+  (void)m_view.Create(WS_CHILD | WS_VISIBLE,
+                      CRect(window.left + 100, window.top + 40, window.right - 40, window.top + 160), this,
+                      kIdSysMsgText);
+  m_view.SetServiceSource(m_lookUp);
+  m_view.ShowVerticalScrollBar(false);
+  m_view.SetBackgroundColor(kBackground);
+  showText();
+  return TRUE;
+}
+
+void CGoupSysMsgDlg::showText() {
+  m_view.ClearLinks();
+  // Names and texts of other users are shown as plain text, never as markup.
+  for (const PackText& piece : PackTexts(m_pack.get())) {
+    if (piece.linkKind == GUID{})
+      m_view.AppendText(piece.text);
+    else
+      m_view.AppendLink(piece.text, piece.uin, piece.linkKind);
+  }
+}
+
+void CGoupSysMsgDlg::chooseReject(bool reject) {
+  m_accept.SetCheck(reject ? BST_UNCHECKED : BST_CHECKED);
+  m_reject.SetCheck(reject ? BST_CHECKED : BST_UNCHECKED);
+  (void)m_reason.ShowWindow(reject ? SW_SHOW : SW_HIDE);
+}
+
+BOOL CGoupSysMsgDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) == BN_CLICKED) {
+    switch (LOWORD(wParam)) {
+      case kIdAccept:
+      case kIdReject:
+        chooseReject(LOWORD(wParam) == kIdReject);
+        return TRUE;
+      case kIdSysMsgOk:
+        answer();
+        return TRUE;
+      case kIdSysMsgClose:
+        DestroyWindow();
+        return TRUE;
+      default:
+        break;
+    }
+  }
+  return CCommonDlg::OnCommand(wParam, lParam);
+}
+
+void CGoupSysMsgDlg::answer() {
+  if (!IsAnsweredKind(m_kind)) {
+    (void)SetTimer(kSysMsgCloseTimer, 100);
+    return;
+  }
+  const bool accept = m_accept.GetCheck() == BST_CHECKED;
+  const QString reason = m_reason.GetWindowText();
+  const auto groups = FindService<IGroupMgr>(m_lookUp);
+  const ComPtr<IBaseData> data = NewData();
+  if (!groups || !data) return;
+  if (m_kind == kSysMsgJoinRequest) {
+    ComPtr<IGroup> group;
+    if (FAILED(groups->GetGroup(m_groupId, group.put())) || !group) return;
+    (void)data->SetBool(u"bAllowJoinGroup", accept ? TRUE : FALSE);
+    if (!accept) (void)data->SetStr(u"strJoinMsg", BaseData::Wide(reason));
+    (void)group->AnswerJoinRequest(ReadDword(m_facts.get(), u"dwRequestUserUin"), data.get(), m_joinSink->member());
+    return;
+  }
+  (void)data->SetDword(u"dwUin", ReadDword(m_facts.get(), u"dwAdminUin"));
+  (void)data->SetStr(u"strMsg", BaseData::Wide(accept ? u"同意"_s : reason));
+  if (accept)
+    (void)groups->AcceptJoinRequest(m_groupId, data.get(), m_invitationSink->unkeyed());
+  else
+    (void)groups->RejectJoinRequest(m_groupId, data.get(), m_invitationSink->unkeyed());
+}
+
+void CGoupSysMsgDlg::onAnswer(LONG code, IBaseData* reply) {
+  if (code != CallbackResult::Success && ReadDword(reply, u"@CallbackResult_dwRetCode") == kGroupFull) {
+    if (const auto homedeck = FindService<IHomedeckMgr>(m_lookUp))
+      (void)homedeck->ShowMessageBox(kHint, u"该群已加满！"_s, homedeck::kBoxOk, nullptr);
+  }
+  if (m_hWnd) (void)SetTimer(kSysMsgCloseTimer, 100);
+}
+
+LRESULT CGoupSysMsgDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT: {
+      const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
+      const QString head = ContactUtil::GetGroupHeadFile(m_groupId);
+      const QString picture =
+          head == ContactUtil::GetGroupHeadFile(0) ? lookkit::SkinPath(u"Main\\grouptip.png"_s) : head;
+      DrawPicture(picture, reinterpret_cast<CDC*>(wParam), 50, 40, 40, 40);
+      return result;
+    }
+    case WM_TIMER:
+      if (wParam == kSysMsgCloseTimer) {
+        (void)KillTimer(kSysMsgCloseTimer);
+        DestroyWindow();
+        return 0;
+      }
+      break;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header && header->idFrom == UINT_PTR(kIdSysMsgText) && header->code == EN_LINK) {
+        m_view.OnLinkNotify(*reinterpret_cast<const ENLINK*>(lParam));
+        return 0;
+      }
+      break;
+    }
+    case WM_CLOSE:
+      DestroyWindow();
+      return 0;
+    case WM_DESTROY: {
+      const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
+      // Deleted once the destruction has unwound; the guard goes with the object.
+      port::PostToMain(m_guard.get(), [this](QObject&) { delete this; });
+      return result;
+    }
+    default:
+      break;
+  }
+  return CCommonDlg::WindowProc(message, wParam, lParam);
+}
+
+}  // namespace sundrix::dialogs

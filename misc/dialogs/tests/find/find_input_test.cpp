@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "find/find_input.h"
+#include "find/result_pages.h"
+#include "shared/base_data.h"
+#include "shared/field_read.h"
+
+using namespace Qt::StringLiterals;
+using namespace sundrix::dialogs;
+
+namespace {
+
+TEST(FindInputTest, TheYearsListInAFixedYear) {
+  const struct {
+    int index;
+    int year;
+    std::optional<StockYears> years;
+  } cases[] = {
+      {0, 2012, std::nullopt},
+      {1, 2012, StockYears{2011, 2012}},
+      {2, 2012, StockYears{2007, 2010}},
+      {3, 2012, StockYears{2002, 2006}},
+      {4, 2012, StockYears{1991, 2002}},
+      {5, 2012, std::nullopt},
+      // Never a year below 1910.
+      {3, 1913, StockYears{1910, 1910}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(StockYearsOf(c.index, c.year), c.years);
+  }
+}
+
+TEST(FindInputTest, NameCriteriaCarryOnlyTheChosenConditions) {
+  const auto any = NameCriteria(u"张三"_s, 0, 0, 2012);
+  EXPECT_EQ(BaseData::ReadByte(any.get(), u"cSearchType"), 1);
+  EXPECT_EQ(BaseData::ReadStr(any.get(), u"name"), u"张三"_s);
+  BYTE sex = 0;
+  WORD year = 0;
+  EXPECT_TRUE(FAILED(any->GetByte(u"sex", &sex)));
+  EXPECT_TRUE(FAILED(any->GetWord(u"years_min", &year)));
+
+  const auto chosen = NameCriteria(u"李四"_s, 2, 2, 2012);
+  EXPECT_EQ(BaseData::ReadByte(chosen.get(), u"sex"), 2);
+  EXPECT_EQ(BaseData::ReadWord(chosen.get(), u"years_min"), 2007);
+  EXPECT_EQ(BaseData::ReadWord(chosen.get(), u"years_max"), 2010);
+}
+
+TEST(FindInputTest, AccountsAreTrimmedLowerCasedAndChecked) {
+  const struct {
+    QString typed;
+    InputCheck check;
+    QString account;
+  } cases[] = {
+      {u"   "_s, InputCheck::Empty, {}},
+      {u" 10001 "_s, InputCheck::Ok, u"10001"_s},
+      {u"Some.One@Example.COM"_s, InputCheck::Ok, u"some.one@example.com"_s},
+      {u"100a1"_s, InputCheck::NotCorrect, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    const AccountInput input = CheckAccount(c.typed);
+    EXPECT_EQ(input.check, c.check);
+    EXPECT_EQ(input.account, c.account);
+  }
+}
+
+TEST(FindInputTest, GroupNumbersAreDigitsOfAThirtyTwoBitGroup) {
+  const struct {
+    QString typed;
+    InputCheck check;
+    DWORD group;
+  } cases[] = {
+      {u""_s, InputCheck::Empty, 0},
+      {u"12345"_s, InputCheck::Ok, 12345},
+      {u" 12345"_s, InputCheck::NotCorrect, 0},
+      {u"12a"_s, InputCheck::NotCorrect, 0},
+      {u"0"_s, InputCheck::NotCorrect, 0},
+      {u"4294967295"_s, InputCheck::Ok, 4294967295u},
+      // Longer numbers would be cut to 32 bits and name another group.
+      {u"4294967296"_s, InputCheck::NotCorrect, 0},
+      {QString(48, u'9'), InputCheck::NotCorrect, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    const GroupNumberInput input = CheckGroupNumber(c.typed);
+    EXPECT_EQ(input.check, c.check);
+    EXPECT_EQ(input.group, c.group);
+  }
+}
+
+std::vector<FoundEntry> Entries(DWORD first, int count) {
+  std::vector<FoundEntry> entries;
+  for (int i = 0; i < count; ++i) entries.push_back({first + DWORD(i), 0});
+  return entries;
+}
+
+TEST(ResultPagesTest, TwentyFiveResultsMakeThreePages) {
+  ResultPages pages;
+  pages.reset(Entries(100, 25));
+  EXPECT_EQ(pages.pageCount(), 3);
+  EXPECT_EQ(pages.turnTo(0), Entries(100, 10));
+  EXPECT_FALSE(pages.hasPrevious());
+  EXPECT_TRUE(pages.hasNext());
+  EXPECT_EQ(pages.turnTo(2), Entries(120, 5));
+  EXPECT_TRUE(pages.hasPrevious());
+  EXPECT_FALSE(pages.hasNext());
+  // No results still make one page.
+  pages.reset({});
+  EXPECT_EQ(pages.pageCount(), 1);
+  EXPECT_TRUE(pages.turnTo(0).empty());
+}
+
+TEST(ResultPagesTest, EntriesWithoutDetailsLeaveThePageAndForGroupsTheResult) {
+  ResultPages pages;
+  pages.reset(Entries(1, 11));
+  (void)pages.turnTo(0);
+  pages.dropWithout([](DWORD id) { return id != 3; }, false);
+  EXPECT_EQ(pages.pageEntries().size(), 9u);
+  EXPECT_EQ(pages.total(), 11);
+  pages.dropWithout([](DWORD id) { return id != 4; }, true);
+  EXPECT_EQ(pages.total(), 10);
+  EXPECT_EQ(pages.pageCount(), 1);
+}
+
+}  // namespace

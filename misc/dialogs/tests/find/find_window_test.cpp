@@ -1,0 +1,384 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+#include "addbuddy/reply_sink.h"
+#include "find/find_dlg.h"
+#include "find/find_pages.h"
+#include "find/finger_frame_mgr.h"
+#include "find/result_dlg.h"
+#include "interfaces/contact_finder.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/long_nick.h"
+#include "joingroup/add_group_dlg.h"
+#include "shared/base_data.h"
+#include "shared/field_read.h"
+#include "testing/stubs/fake_add_buddy.h"
+#include "testing/stubs/fake_group_mgr.h"
+#include "testing/stubs/fake_homedeck.h"
+#include "testing/stubs/platform_texts.h"
+
+using namespace Qt::StringLiterals;
+using namespace sundrix::dialogs;
+using Box = testing_stubs::FakeHomedeck::Box;
+
+namespace {
+
+constexpr DWORD kSelf = 1000;
+
+class FakeFinder final : public ComObject<FakeFinder, SingleThreadCount, IContactFingerMgr> {
+ public:
+  std::vector<QString> accounts;
+  std::vector<ComPtr<IBaseData>> conditions;
+  std::vector<std::vector<DWORD>> detailRequests;
+  ComPtr<IKeyedSinkBase> accountSink;
+  ComPtr<ISinkHelper> conditionSink;
+  ComPtr<ISinkHelper> detailsSink;
+
+  HRESULT FindByAccount(BSTR account, IKeyedSinkBase* sink) override {
+    accounts.push_back(toQString(account));
+    accountSink = ComPtr<IKeyedSinkBase>(sink);
+    return S_OK;
+  }
+  HRESULT SearchByConditions(IBaseData* criteria, ISinkHelper* sink) override {
+    conditions.emplace_back(criteria);
+    conditionSink = ComPtr<ISinkHelper>(sink);
+    return S_OK;
+  }
+  HRESULT CancelSearchByConditions(ISinkHelper*) override { return S_OK; }
+  HRESULT GetFoundUsersInfo(IBaseArray* uins, ISinkHelper* sink) override {
+    detailRequests.push_back(BaseData::DwordsOf(uins));
+    detailsSink = ComPtr<ISinkHelper>(sink);
+    return S_OK;
+  }
+  HRESULT CancelGetFoundUsersInfo(ISinkHelper*) override { return S_OK; }
+  HRESULT GetStrangersInfo(IBaseArray*, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT CancelGetStrangersInfo(IKeyedSinkBase*) override { return E_NOTIMPL; }
+
+ private:
+  ~FakeFinder() = default;
+};
+
+ComPtr<IBaseData> Data() {
+  ComPtr<IBaseData> data;
+  EXPECT_TRUE(BaseData::CreateData(data.put()));
+  return data;
+}
+
+ComPtr<IBaseData> Person(DWORD uin, const QString& name) {
+  auto person = Data();
+  (void)person->SetDword(u"dwUin", uin);
+  (void)person->SetStr(u"strUserName", BaseData::Wide(name));
+  (void)person->SetWord(u"wStatus", 10);
+  return person;
+}
+
+ComPtr<IBaseData> Group(DWORD id, DWORD option) {
+  auto group = Data();
+  (void)group->SetDword(u"dwGroupId", id);
+  (void)group->SetStr(u"strGroupName", u"<i>群</i>");
+  (void)group->SetDword(u"dwGroupOption", option);
+  (void)group->SetDword(u"dwGroupOwnerUin", 77);
+  return group;
+}
+
+// A reply whose "arResults" holds the given people or numbers.
+ComPtr<IBaseData> Results(const std::vector<ComPtr<IBaseData>>& people, const std::vector<DWORD>& numbers = {}) {
+  auto reply = Data();
+  ComPtr<IBaseArray> results;
+  EXPECT_TRUE(BaseData::CreateArray(results.put()));
+  for (const auto& person : people) (void)results->AddData(person.get());
+  for (const DWORD number : numbers) (void)results->AddDword(number);
+  (void)reply->SetArray(u"arResults", results.get());
+  return reply;
+}
+
+void Click(CWnd& dialog, int id) { (void)dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+void Type(CWnd& edit, const QString& text) { edit.widget()->findChild<QLineEdit*>()->insert(text); }
+
+class FindWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing_stubs::SetPlatformTexts({{u"InputPromote"_s, u"请输入号码"_s}, {u"IsSelf"_s, u"不能加自己"_s}});
+  }
+  void TearDown() override {
+    if (manager->findWindow()) manager->findWindow()->SendMessage(WM_COMMAND, MAKEWPARAM(kIdFindClose, BN_CLICKED));
+  }
+
+  FindEnvironment environment() {
+    FindEnvironment env;
+    env.lookUp = [this](REFIID riid, void** service) -> HRESULT {
+      if (riid == uuidof<IContactFingerMgr>()) return finder->QueryInterface(riid, service);
+      if (riid == uuidof<IGroupMgr>()) return groups->QueryInterface(riid, service);
+      if (riid == uuidof<IHomedeckMgr>()) return homedeck->QueryInterface(riid, service);
+      if (riid == uuidof<IAddBuddyMgr>()) return adder->QueryInterface(riid, service);
+      *service = nullptr;
+      return E_NOINTERFACE;
+    };
+    env.selfOnline = [this] { return online; };
+    env.currentYear = [] { return 2012; };
+    // The results window runs modeless while the test plays the reply and the user.
+    env.runResults = [this](CResultDlg& results) {
+      ASSERT_TRUE(results.Create(kResultTemplate, nullptr));
+      ++resultRuns;
+      if (whileResultsRun) whileResultsRun(results);
+      results.DestroyWindow();
+    };
+    return env;
+  }
+  CFindDlg& Open(LONG tab) {
+    manager->SetEnvironment(environment());
+    EXPECT_EQ(manager->ShowFindDlg(tab), S_OK);
+    return *manager->findWindow();
+  }
+
+  ComPtr<FakeFinder> finder = FakeFinder::create();
+  ComPtr<testing_stubs::FakeGroupMgr> groups = testing_stubs::FakeGroupMgr::create();
+  ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::create();
+  ComPtr<testing_stubs::FakeAddBuddy> adder = testing_stubs::FakeAddBuddy::create();
+  ComPtr<CContactFingerFrameMgr> manager = CContactFingerFrameMgr::create();
+  bool online = true;
+  int resultRuns = 0;
+  std::function<void(CResultDlg&)> whileResultsRun;
+};
+
+TEST_F(FindWindowTest, OpeningOnTheGroupTabChoosesTheKeywordAndASecondOpenOnlyRaises) {
+  CFindDlg& window = Open(1);
+  EXPECT_TRUE(window.groupTabShown());
+  EXPECT_EQ(window.tabs().GetSelectedItemID(), kTabGroups);
+  EXPECT_EQ(window.GetDlgItem(kIdByKeyword)->SendMessage(BM_GETCHECK), BST_CHECKED);
+  EXPECT_EQ(window.GetDlgItem(kIdGroupLabel)->GetWindowText(), u"查找关键字:"_s);
+  EXPECT_EQ(manager->ShowFindDlg(0), S_OK);
+  EXPECT_EQ(manager->findWindow(), &window);
+  EXPECT_TRUE(window.groupTabShown());
+}
+
+TEST_F(FindWindowTest, GroupInputIsCheckedBeforeAnythingIsSent) {
+  const struct {
+    bool byNumber;
+    QString typed;
+    std::vector<Box> boxes;
+  } cases[] = {
+      {true, u""_s, {{u"错误提示"_s, u"请您输入群号码"_s, homedeck::kBoxOk}}},
+      {true, u"1 2"_s, {{u"错误提示"_s, u"您输入的群号码不正确，请重新输入"_s, homedeck::kBoxOk}}},
+      {true, u"0"_s, {{u"错误提示"_s, u"您输入的群号码不正确，请重新输入"_s, homedeck::kBoxOk}}},
+      {true, u"4294967296"_s, {{u"错误提示"_s, u"您输入的群号码不正确，请重新输入"_s, homedeck::kBoxOk}}},
+      {false, u""_s, {{u"错误提示"_s, u"请您输入查找条件"_s, homedeck::kBoxOk}}},
+  };
+  CFindDlg& window = Open(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    homedeck->boxes.clear();
+    Click(window, c.byNumber ? kIdExactOrNumber : kIdByKeyword);
+    Type(*window.GetDlgItem(kIdGroupText), c.typed);
+    Click(window, kIdFind);
+    EXPECT_EQ(homedeck->boxes, c.boxes);
+  }
+  EXPECT_TRUE(groups->summaryRequests.empty());
+  EXPECT_TRUE(groups->conditions.empty());
+  EXPECT_EQ(resultRuns, 0);
+}
+
+TEST_F(FindWindowTest, GroupSearchesGoOutAndNotSignedInSendsNothing) {
+  CFindDlg& window = Open(1);
+  online = false;
+  Type(*window.GetDlgItem(kIdGroupText), u"股票"_s);
+  Click(window, kIdFind);
+  EXPECT_EQ(homedeck->boxes, (std::vector<Box>{{u"提示"_s, u"请先登录服务器"_s, homedeck::kBoxOk}}));
+  EXPECT_TRUE(groups->conditions.empty());
+
+  online = true;
+  Click(window, kIdFind);
+  ASSERT_EQ(groups->conditions.size(), 1u);
+  ComPtr<IBaseArray> keys;
+  ASSERT_TRUE(SUCCEEDED(groups->conditions[0]->GetArray(u"arrSearchKey", keys.put())));
+  UINT count = 0;
+  (void)keys->GetCount(&count);
+  EXPECT_EQ(count, 1u);
+
+  Click(window, kIdExactOrNumber);
+  Type(*window.GetDlgItem(kIdGroupText), u"4294967295"_s);
+  Click(window, kIdFind);
+  EXPECT_EQ(groups->summaryRequests, std::vector<DWORD>{4294967295u});
+  EXPECT_EQ(resultRuns, 2);
+}
+
+TEST_F(FindWindowTest, AccountsAreSentCheckedAndNamesWithTheirConditions) {
+  CFindDlg& window = Open(0);
+  Type(window.exactPage().accountEdit(), u"12a"_s);
+  Click(window, kIdFind);
+  EXPECT_EQ(homedeck->boxes, (std::vector<Box>{{u"提示"_s, u"您输入的号码不正确，请重新输入!"_s, homedeck::kBoxOk}}));
+  window.exactPage().accountEdit().SetWindowText(QString());
+  Type(window.exactPage().accountEdit(), u" Me@Mail.COM "_s);
+  Click(window, kIdFind);
+  EXPECT_EQ(finder->accounts, std::vector<QString>{u"me@mail.com"_s});
+
+  Click(window, kIdByName);
+  EXPECT_EQ(window.currentPage(), 1);
+  CWnd* name = window.namePage().GetDlgItem(kIdName);
+  Type(*name, u"一二三四五六七"_s);
+  EXPECT_EQ(name->GetWindowText(), u"一二三四五六"_s);
+  // Enter finds as the button does.
+  (void)window.SendMessage(WM_KEYDOWN, VK_RETURN);
+  ASSERT_EQ(finder->conditions.size(), 1u);
+  EXPECT_EQ(BaseData::ReadStr(finder->conditions[0].get(), u"name"), u"一二三四五六"_s);
+
+  Click(window, kIdNoConditions);
+  EXPECT_EQ(window.currentPage(), -1);
+  Click(window, kIdFind);
+  ASSERT_EQ(finder->conditions.size(), 2u);
+  EXPECT_EQ(BaseData::ReadByte(finder->conditions[1].get(), u"cSearchType"), 3);
+}
+
+TEST_F(FindWindowTest, ConditionResultsArePagedTenAtATime) {
+  std::vector<ComPtr<IBaseData>> found;
+  for (DWORD uin = 1; uin <= 25; ++uin) found.push_back(Person(uin, u"用户"_s));
+  const auto details = [&](const std::vector<DWORD>& ids) {
+    std::vector<ComPtr<IBaseData>> people;
+    for (const DWORD id : ids) people.push_back(Person(id, u"<b>名</b>"_s));
+    return Results(people);
+  };
+  whileResultsRun = [&](CResultDlg& results) {
+    (void)finder->conditionSink->OnResult(CallbackResult::Success, Results(found).get());
+    ASSERT_EQ(finder->detailRequests.size(), 1u);
+    EXPECT_EQ(finder->detailRequests[0].size(), 10u);
+    EXPECT_EQ(results.pages().pageCount(), 3);
+    (void)finder->detailsSink->OnResult(CallbackResult::Success, details(finder->detailRequests[0]).get());
+    EXPECT_EQ(results.list().rowCount(), 10);
+    EXPECT_EQ(results.list().contacts()[0].name, u"<b>名</b>"_s);
+    EXPECT_FALSE(results.previousEnabled());
+    EXPECT_TRUE(results.nextEnabled());
+    for (int page = 1; page < 3; ++page) {
+      (void)results.SendMessage(WM_FIND_NEXT_PAGE);
+      (void)finder->detailsSink->OnResult(CallbackResult::Success, details(finder->detailRequests.back()).get());
+    }
+    EXPECT_EQ(finder->detailRequests.back(), (std::vector<DWORD>{21, 22, 23, 24, 25}));
+    EXPECT_EQ(results.list().rowCount(), 5);
+    EXPECT_FALSE(results.nextEnabled());
+    EXPECT_TRUE(results.previousEnabled());
+    EXPECT_EQ(results.GetDlgItem(kIdPageNumber)->GetWindowText(), u"当前第3页"_s);
+    // Details the server did not give leave the page.
+    (void)results.SendMessage(WM_FIND_PREVIOUS_PAGE);
+    (void)finder->detailsSink->OnResult(CallbackResult::Success, details({11, 12}).get());
+    EXPECT_EQ(results.list().rowCount(), 2);
+    (void)finder->detailsSink->OnResult(CallbackResult::TimeOut, nullptr);
+    EXPECT_EQ(results.list().messageText(), u"从服务器获取好友信息失败！"_s);
+  };
+  CFindDlg& window = Open(0);
+  Click(window, kIdNoConditions);
+  Click(window, kIdFind);
+  EXPECT_EQ(resultRuns, 1);
+}
+
+TEST_F(FindWindowTest, NoResultAndLateRepliesShowNothingWrong) {
+  whileResultsRun = [&](CResultDlg& results) {
+    (void)finder->accountSink->OnResult(CallbackResult::Failed, 1, nullptr);
+    EXPECT_FALSE(results.list().dataMode());
+    EXPECT_EQ(results.list().messageText(), u"没有相关查找结果!"_s);
+  };
+  CFindDlg& window = Open(0);
+  Type(window.exactPage().accountEdit(), u"10001"_s);
+  Click(window, kIdFind);
+  ASSERT_EQ(resultRuns, 1);
+  Click(window, kIdFindClose);
+  EXPECT_EQ(manager->findWindow(), nullptr);
+  // The closed window's sinks reach nobody.
+  EXPECT_EQ(finder->accountSink->OnResult(CallbackResult::Success, 1, Person(10001, u"x"_s).get()), S_OK);
+}
+
+TEST_F(FindWindowTest, ARowAddsThePersonOrAsksToJoinTheGroup) {
+  groups->known[500] = Group(500, 0);
+  groups->known[600] = Group(600, 3);
+  whileResultsRun = [&](CResultDlg& results) {
+    (void)groups->searchSink->OnResult(CallbackResult::Success, Results({}, {500, 600, 700}).get());
+    // 700 is unknown: the page waits for the server, which knows 500 and 600 only.
+    ASSERT_TRUE(groups->callback);
+    auto reply = Results({Group(500, 0), Group(600, 3)});
+    (void)groups->callback->OnResult(CallbackResult::Success, 0, reply.get());
+    ASSERT_EQ(results.list().rowCount(), 2);
+    EXPECT_EQ(results.pages().total(), 2);
+    results.list().ActOn(1);
+    EXPECT_EQ(homedeck->boxes, (std::vector<Box>{{u"提示"_s, u"该群不允许任何人加入!"_s, homedeck::kBoxOk}}));
+    results.list().ActOn(0);
+    EXPECT_EQ(results.list().joinDialog().m_groupId, 500u);
+    EXPECT_NE(results.list().joinDialog().GetSafeHwnd(), nullptr);
+  };
+  CFindDlg& window = Open(1);
+  Type(*window.GetDlgItem(kIdGroupText), u"股票"_s);
+  Click(window, kIdFind);
+  EXPECT_EQ(resultRuns, 1);
+}
+
+TEST(FindResultListTest, AddingChoosesByWhoThePersonIs) {
+  testing_stubs::SetPlatformTexts({{u"IsSelf"_s, u"不能加自己"_s}, {u"IsBuddy"_s, u"已是好友"_s}});
+  const auto adder = testing_stubs::FakeAddBuddy::create();
+  FindRowActions actions;
+  actions.selfUin = [] { return kSelf; };
+  actions.relationType = [](DWORD uin) { return uin == 2000 ? 1u : 0u; };
+  actions.isGroupMember = [](DWORD) { return false; };
+  actions.contactName = [](DWORD) { return QString(); };
+  CFindResultList list(
+      [&](REFIID riid, void** service) -> HRESULT {
+        if (riid == uuidof<IAddBuddyMgr>()) return adder->QueryInterface(riid, service);
+        *service = nullptr;
+        return E_NOINTERFACE;
+      },
+      actions);
+  CDialog parent;
+  ASSERT_TRUE(parent.Create(1, nullptr));
+  ASSERT_TRUE(list.Create(CRect(0, 0, 420, 260), &parent, kIdResultList));
+  FoundContact self{.uin = kSelf, .name = u"我"_s};
+  FoundContact buddy{.uin = 2000, .name = u"老友"_s};
+  FoundContact stranger{.uin = 3000, .name = u"新人"_s};
+  list.ShowContacts({self, buddy, stranger});
+  for (int row = 0; row < 3; ++row) list.ActOn(row);
+  EXPECT_EQ(adder->messages, std::vector<QString>{u"不能加自己"_s});
+  ASSERT_EQ(adder->addDialogs.size(), 1u);
+  ASSERT_EQ(adder->addedContacts.size(), 1u);
+  EXPECT_EQ(BaseData::ReadDword(adder->addedContacts[0].get(), u"dwUin"), 3000u);
+  list.DestroyWindow();
+  parent.DestroyWindow();
+}
+
+class FakeLongNicks final : public ComObject<FakeLongNicks, SingleThreadCount, ILongNickName> {
+ public:
+  std::map<DWORD, QString> nicks;
+  HRESULT GetLongNickInfo(DWORD uin, IBaseData** record) override {
+    if (!nicks.contains(uin)) return E_FAIL;
+    auto data = Data();
+    (void)data->SetStr(u"strLongNickname", BaseData::Wide(nicks[uin]));
+    *record = data.detach();
+    return S_OK;
+  }
+  HRESULT UpdateLongNicks(IBaseArray*, IKeyedSinkBase*) override { return S_OK; }
+  HRESULT CancelUpdateLongNicks(IKeyedSinkBase*) override { return S_OK; }
+  HRESULT UploadLongNick(IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT CancelUploadLongNick(ISinkHelper*) override { return E_NOTIMPL; }
+
+ private:
+  ~FakeLongNicks() = default;
+};
+
+TEST(FindResultListTest, ANewLongNicknameOfAPersonShownIsReadAgain) {
+  const auto nicks = FakeLongNicks::create();
+  CFindResultList list(
+      [&](REFIID riid, void** service) -> HRESULT {
+        if (riid == uuidof<ILongNickName>()) return nicks->QueryInterface(riid, service);
+        *service = nullptr;
+        return E_NOINTERFACE;
+      },
+      FindRowActions{});
+  list.ShowContacts({FoundContact{.uin = 10, .longNick = u"旧"_s}, FoundContact{.uin = 11}});
+  nicks->nicks = {{10, u"<i>新</i>"_s}, {11, u"别人的"_s}};
+  const struct {
+    LONG event;
+    DWORD uin;
+  } events[] = {
+      {ContactIMInfoEvent::Info, 11}, {ContactIMInfoEvent::LongNickName, 10}, {ContactIMInfoEvent::LongNickName, 99}};
+  for (const auto& e : events) (void)list.infoSink()->OnContactIMInfoEvt(e.event, e.uin);
+  EXPECT_EQ(list.contacts()[0].longNick, u"<i>新</i>"_s);
+  EXPECT_EQ(list.contacts()[1].longNick, QString());
+}
+
+}  // namespace
