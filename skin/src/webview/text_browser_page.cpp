@@ -42,14 +42,15 @@ class TextBrowserPage : public WebPage, public QObject {
 
   QUrl url() const override { return m_url; }
 
-  // Double-clicks and right-clicks report the anchor under the pointer.
+  // Double-clicks and right-clicks report the anchor under the pointer; a right-click on its
+  // release, as the view's message filter takes right-button presses.
   bool eventFilter(QObject*, QEvent* event) override {
     const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
-    const bool press = event->type() == QEvent::MouseButtonPress;
-    if (!doubleClick && !press) return false;
+    const bool release = event->type() == QEvent::MouseButtonRelease;
+    if (!doubleClick && !release) return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const auto& report = doubleClick ? anchorDoubleClicked : anchorContextMenu;
-    if (!report || (press && mouse->button() != Qt::RightButton)) return false;
+    if (!report || (release && mouse->button() != Qt::RightButton)) return false;
     const QString anchor = m_browser->anchorAt(mouse->position().toPoint());
     report(anchor.isEmpty() ? QUrl() : m_browser->document()->baseUrl().resolved(QUrl(anchor)));
     return false;
