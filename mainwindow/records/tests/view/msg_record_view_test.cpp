@@ -4,92 +4,35 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDateTime>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
 
-#include "interfaces/msg_pack.h"
-#include "interfaces/msg_storage.h"
-#include "kernel/messages/msg_util.h"
+#include "history_fixture.h"
 #include "lookkit/url_open.h"
-#include "port/bstr.h"
-#include "shared/base_data.h"
 #include "testing/stubs/fake_chat_sessions.h"
 #include "testing/ui/fake_web_page.h"
 #include "testing/ui/recording_window.h"
 #include "testing/ui/scripted_menus.h"
-#include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
 #include "view/msg_record_view.h"
 #include "view/record_markup.h"
 
 using namespace Qt::StringLiterals;
 using namespace homedeck::records;
+using namespace records_test;
 using testing_ui::RecordingWindow;
 
 namespace {
 
-constexpr DWORD kSelf = 10000;
-constexpr DWORD kBuddy = 20002;
-constexpr DWORD kGroup = 700;
-const QString kBuddyAspect = QString::fromUtf16(MsgAspect::kBuddy);
-const QString kGroupAspect = QString::fromUtf16(MsgAspect::kGroup);
-const QDateTime kDayOne(QDate(2026, 3, 4), QTime(9, 5, 7));
-const QDateTime kDayTwo(QDate(2026, 3, 5), QTime(18, 0, 0));
-
-struct Stored {
-  QString text;
-  QDateTime time = kDayOne;
-  DWORD sender = kBuddy;
-  QString senderName = u"Peer"_s;
-  QString font = u"宋体"_s;
-};
-
-class RecordViewTest : public ::testing::Test {
+class RecordViewTest : public ::testing::Test, protected HistoryFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(core.ready());
-    storage = core.core().service<IMsgStorage>();
-    ASSERT_TRUE(storage);
-    ASSERT_EQ(storage->Open(BStr(dir.filePath(u"history.db"_s)).get(), BStr(u"k"_s).get()), S_OK);
-  }
-
-  LONG save(const QString& aspect, DWORD key, const Stored& record) {
-    ComPtr<IIMMsgPack> pack;
-    EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.put()));
-    ComPtr<IIMMsgText> part;
-    EXPECT_EQ(pack->AddElem(MSG_ELEM_TEXT, part.put()), S_OK);
-    (void)part->SetText(BStr(record.text).get());
-    MsgUtil::SetMsgTime(pack.get(), record.time.toSecsSinceEpoch());
-    ComPtr<IBaseData> header;
-    (void)pack->GetFont(header.put());
-    (void)header->SetStr(u"strFontName", BaseData::Wide(record.font));
-    ComPtr<IBaseData> attributes;
-    EXPECT_TRUE(BaseData::CreateData(attributes.put()));
-    attributes->AddRef();
-    (void)MsgUtil::MakeMsgRecordInfo(attributes.get(), record.sender, kSelf, record.senderName, u"me"_s,
-                                     record.sender == kSelf, FALSE);
-    LONG id = -1;
-    EXPECT_TRUE(MsgUtil::SaveMsgRecord(aspect, key, pack.get(), attributes.get(), &id));
-    return id;
-  }
-  std::vector<LONG> seed(int count, const QDateTime& time = kDayOne) {
-    std::vector<LONG> ids;
-    for (int i = 0; i < count; ++i) ids.push_back(save(kBuddyAspect, kBuddy, {u"m%1"_s.arg(i), time}));
-    return ids;
-  }
+  void SetUp() override { openHistory(); }
   static QUrl anchorOf(LONG id) {
     return QUrl(QString::fromUtf16(kClickPrefix) + u"click&recordid=%1"_s.arg(id));
   }
   testing_ui::FakeWebPage& page() { return *pages.lastPage(); }
   QString html() { return page().toHtml(); }
 
-  testing_ui::UiCore core{kSelf,
-                          {.extra = {{u"History"_s, CLSID_CMsgStorage, u"libKernel.so"_s, {uuidof<IMsgStorage>()}}},
-                           .objects = {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}}}};
-  QTemporaryDir dir;
-  ComPtr<IMsgStorage> storage;
   testing_ui::FakeWebPages pages;
   RecordingWindow host{{WM_RECORD_CLICKED}};
   RecordingWindow dialog{{WM_RECORD_PAGECHANGED, WM_RECORD_VIEWDBLCLK}, {}, &host};
