@@ -78,8 +78,9 @@ TEST(WebView, DoubleAndRightClicksReportTheAnchorUnderThePointer) {
   std::vector<std::pair<char, QUrl>> reports;
   view.page()->anchorDoubleClicked = [&](const QUrl& url) { reports.emplace_back('d', url); };
   view.page()->anchorContextMenu = [&](const QUrl& url) { reports.emplace_back('r', url); };
-  view.page()->setHtml(QStringLiteral("<p><a href=\"http://h.example/r?id=7\">RECORDRECORD</a></p>"
-                                      "<p style=\"margin-top:80px\">plain</p>"));
+  view.page()->setHtml(
+      QStringLiteral("<p><a href=\"http://h.example/r?id=7\">RECORDRECORD</a></p>"
+                     "<p style=\"margin-top:80px\">plain</p>"));
   auto* browser = view.page()->widget()->findChild<QTextBrowser*>();
   ASSERT_NE(browser, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.widget()));

@@ -56,8 +56,7 @@ BOOL CDlgMsgRecord::OnInitDialog() {
   for (const auto& b : buttons) {
     (void)b.button.Create({}, child, CRect(0, 0, 16, 16), this, UINT(b.id));
     const QString image = skin + QString::fromUtf16(b.image);
-    (void)b.button.SetBitmaps(image + u"_n.bmp"_s, image + u"_h.bmp"_s, image + u"_d.bmp"_s, {},
-                              image + u"_u.bmp"_s);
+    (void)b.button.SetBitmaps(image + u"_n.bmp"_s, image + u"_h.bmp"_s, image + u"_d.bmp"_s, {}, image + u"_u.bmp"_s);
     b.button.SetToolTip(QString::fromUtf16(b.tip));
   }
   (void)m_view.Create(this);
@@ -130,8 +129,7 @@ void CDlgMsgRecord::ShowSearchResult(const std::vector<DWORD>* ids, const QStrin
 }
 
 void CDlgMsgRecord::LoadEmptyHtml() {
-  if (m_view.page())
-    m_view.page()->navigate(QUrl::fromLocalFile(PathUtil::GetSkinDir() + u"msgmgr/empty.html"_s));
+  if (m_view.page()) m_view.page()->navigate(QUrl::fromLocalFile(PathUtil::GetSkinDir() + u"msgmgr/empty.html"_s));
 }
 
 void CDlgMsgRecord::DeleteSelectRecord() { m_view.DeleteSelectedRecord(); }

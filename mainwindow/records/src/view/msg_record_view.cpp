@@ -57,7 +57,8 @@ QString ConversationTitle(const QString& aspect, LONG key) {
   if (aspect == QString::fromUtf16(MsgAspect::kGroup)) {
     ComPtr<IGroup> group;
     ComPtr<IBaseData> info;
-    if (const auto groups = Service<IGroupMgr>(); groups && SUCCEEDED(groups->GetGroup(DWORD(key), group.put())) && group)
+    if (const auto groups = Service<IGroupMgr>();
+        groups && SUCCEEDED(groups->GetGroup(DWORD(key), group.put())) && group)
       (void)group->GetInfo(info.put());
     const QString name = ReadStr(info.get(), u"strGroupName");
     return name.isEmpty() ? QString::number(key) : name;
@@ -71,8 +72,11 @@ QString ConversationTitle(const QString& aspect, LONG key) {
     return ReadStr(info.get(), u"strDiscussName");
   }
   if (aspect == u"系统消息"_s) {
-    static const std::map<LONG, QString> kSystem = {
-        {100, u"群系统消息"_s}, {101, u"加好友验证消息"_s}, {102, u"广播消息"_s}, {103, u"营销消息"_s}, {104, u"新闻资讯"_s}};
+    static const std::map<LONG, QString> kSystem = {{100, u"群系统消息"_s},
+                                                    {101, u"加好友验证消息"_s},
+                                                    {102, u"广播消息"_s},
+                                                    {103, u"营销消息"_s},
+                                                    {104, u"新闻资讯"_s}};
     const auto found = kSystem.find(key);
     return found == kSystem.end() ? QString() : found->second;
   }
@@ -105,7 +109,8 @@ QString ContentMarkup(IIMMsgPack* pack, const QString& keyword) {
       if (SUCCEEDED(pack->GetElem(i, image.put())) && image && SUCCEEDED(image->GetPath(value.put()))) {
         const QFileInfo file(Str(value));
         if (!Str(value).isEmpty() && file.isFile())
-          content += u"<img src=\"%1\" />"_s.arg(QUrl::fromLocalFile(file.absoluteFilePath()).toString().toHtmlEscaped());
+          content +=
+              u"<img src=\"%1\" />"_s.arg(QUrl::fromLocalFile(file.absoluteFilePath()).toString().toHtmlEscaped());
       }
     }
   }
@@ -251,8 +256,8 @@ QString CMsgRecordView::searchBody(int start, int count) const {
   }
   QString body;
   for (const auto& [conversation, ids] : groups) {
-    QString section = SectionStart(conversation.second + u"-"_s +
-                                   ConversationTitle(conversation.second, LONG(conversation.first)));
+    QString section =
+        SectionStart(conversation.second + u"-"_s + ConversationTitle(conversation.second, LONG(conversation.first)));
     for (const DWORD id : ids) section += recordMarkup(id);
     body += section + u"</ul>"_s;
   }
@@ -274,8 +279,8 @@ void CMsgRecordView::reportAnchor(const QString& optype, const QUrl& anchor) {
   const bool record = anchor.toString().startsWith(QString::fromUtf16(kClickPrefix)) && !id.isEmpty();
   // Off the records a right-click offers the copy menu.
   if (!record && optype != u"rclick"_s) return;
-  handleClick(QString::fromUtf16(kClickPrefix) + (record ? optype : u"srclick"_s) +
-              QString::fromUtf16(kRecordIdKey) + (record ? id : u"0"_s));
+  handleClick(QString::fromUtf16(kClickPrefix) + (record ? optype : u"srclick"_s) + QString::fromUtf16(kRecordIdKey) +
+              (record ? id : u"0"_s));
 }
 
 void CMsgRecordView::OnBeforeNavigate2(const QString& url, DWORD, const QString&, const QByteArray&, const QString&,
@@ -336,7 +341,8 @@ void CMsgRecordView::DeleteSelectedRecord() {
     LONG key = 0;
     ComPtr<IMsgAspect> found;
     ComPtr<IMsgRecordList> list;
-    if (storage && storage->GetRecordById(LONG(m_selected), aspect.put(), &key, listName.put(), nullptr, nullptr) == S_OK &&
+    if (storage &&
+        storage->GetRecordById(LONG(m_selected), aspect.put(), &key, listName.put(), nullptr, nullptr) == S_OK &&
         storage->OpenAspect(aspect.get(), found.put()) == S_OK && found &&
         found->OpenRecordList(key, list.put()) == S_OK && list && list->DeleteRecord(LONG(m_selected)) == S_OK) {
       const auto at = std::find(m_searchIds.begin(), m_searchIds.end(), m_selected);

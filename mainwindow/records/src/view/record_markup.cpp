@@ -40,8 +40,7 @@ QString FontStyle(DWORD color, BYTE effects, const QString& family, BYTE size) {
   QString cleaned;
   for (const QChar c : family)
     if (c.isLetterOrNumber() || c == u' ' || c == u'-' || c == u'_' || c == u'.') cleaned += c;
-  return u"style=\"color:rgb(%1, %2, %3);font-family:'%4';%5 font-size:%6pt; line-height:%7pt;\""_s
-      .arg(color & 0xFF)
+  return u"style=\"color:rgb(%1, %2, %3);font-family:'%4';%5 font-size:%6pt; line-height:%7pt;\""_s.arg(color & 0xFF)
       .arg((color >> 8) & 0xFF)
       .arg((color >> 16) & 0xFF)
       .arg(cleaned, effectText)
@@ -82,12 +81,12 @@ QString SectionStart(const QString& heading) {
 }
 
 QString RecordFragment(const RecordLine& line) {
-  const QString anchor = QString::fromUtf16(kClickPrefix) + u"click"_s + QString::fromUtf16(kRecordIdKey) +
-                         QString::number(line.id);
+  const QString anchor =
+      QString::fromUtf16(kClickPrefix) + u"click"_s + QString::fromUtf16(kRecordIdKey) + QString::number(line.id);
   return u"<li class=\"%1\"> \r\n <div><a class=\"record\" href=\"%2\"><span>%3</span><span>%4</span></a></div> "
          u"\r\n<div class=\"content\" %5>%6</div></li> \r\n"_s.arg(line.own ? u"host"_s : u"others"_s, anchor,
-                                                                     line.sender.toHtmlEscaped(),
-                                                                     line.time.toHtmlEscaped(), line.style, line.content);
+                                                                   line.sender.toHtmlEscaped(),
+                                                                   line.time.toHtmlEscaped(), line.style, line.content);
 }
 
 }  // namespace homedeck::records

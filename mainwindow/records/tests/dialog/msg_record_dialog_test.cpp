@@ -33,8 +33,7 @@ class RecordDialogTest : public ::testing::Test, protected HistoryFixture {
     QString enabled;
     for (int id : {kIdFirstPage, kIdPrevPage, kIdNextPage, kIdLastPage, kIdPageBox})
       enabled += shown.GetDlgItem(id)->IsWindowEnabled() ? u'1' : u'0';
-    return {shown.GetDlgItem(kIdPageBox)->GetWindowText(), shown.GetDlgItem(kIdPageCount)->GetWindowText(),
-            enabled};
+    return {shown.GetDlgItem(kIdPageBox)->GetWindowText(), shown.GetDlgItem(kIdPageCount)->GetWindowText(), enabled};
   }
   std::tuple<QString, QString, QString> controls() { return controlsOf(dialog); }
   void press(int id) { (void)dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
@@ -78,8 +77,8 @@ TEST_F(RecordDialogTest, PageButtonsWalkThePages) {
 
 TEST_F(RecordDialogTest, ThePageBoxKeepsToThePages) {
   open(120);
-  const std::pair<QString, int> typed[] = {{u"0"_s, 1}, {u"-1"_s, 1}, {u"999"_s, 3}, {u" 2x"_s, 2}, {u"-5"_s, -5},
-                                           {u"abc"_s, 1}};
+  const std::pair<QString, int> typed[] = {{u"0"_s, 1},   {u"-1"_s, 1},  {u"999"_s, 3},
+                                           {u" 2x"_s, 2}, {u"-5"_s, -5}, {u"abc"_s, 1}};
   for (const auto& [text, page] : typed) {
     dialog.GetDlgItem(kIdPageBox)->SetWindowText(text);
     dialog.GoToTypedPage();

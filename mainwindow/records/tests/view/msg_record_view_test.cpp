@@ -27,9 +27,7 @@ namespace {
 class RecordViewTest : public ::testing::Test, protected HistoryFixture {
  protected:
   void SetUp() override { openHistory(); }
-  static QUrl anchorOf(LONG id) {
-    return QUrl(QString::fromUtf16(kClickPrefix) + u"click&recordid=%1"_s.arg(id));
-  }
+  static QUrl anchorOf(LONG id) { return QUrl(QString::fromUtf16(kClickPrefix) + u"click&recordid=%1"_s.arg(id)); }
   testing_ui::FakeWebPage& page() { return *pages.lastPage(); }
   QString html() { return page().toHtml(); }
 

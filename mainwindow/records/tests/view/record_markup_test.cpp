@@ -15,8 +15,8 @@ TEST(RecordMarkup, PagesHoldTheLastRecordsAndTheRemainderComesFirst) {
     int shownPage, start, count;
   };
   const Case cases[] = {
-      {120, 1, 50, 1, 0, 20},  {120, 2, 50, 2, 20, 50}, {120, 3, 50, 3, 70, 50}, {120, 999, 50, 3, 70, 50},
-      {100, 1, 50, 1, 0, 50},  {100, 2, 50, 2, 50, 50}, {30, 5, 50, 1, 0, 30},   {0, 1, 50, 0, 0, 0},
+      {120, 1, 50, 1, 0, 20},   {120, 2, 50, 2, 20, 50}, {120, 3, 50, 3, 70, 50}, {120, 999, 50, 3, 70, 50},
+      {100, 1, 50, 1, 0, 50},   {100, 2, 50, 2, 50, 50}, {30, 5, 50, 1, 0, 30},   {0, 1, 50, 0, 0, 0},
       {120, 0, 50, 0, -80, 50}, {130, 1, 60, 1, 0, 10},  {130, 2, 60, 2, 10, 60}, {130, 3, 60, 3, 70, 60},
   };
   for (const Case& c : cases) {
@@ -66,8 +66,7 @@ TEST(RecordMarkup, StylesCarryNumbersAndACleanedFamily) {
 }
 
 TEST(RecordMarkup, RecordLinesEscapeTheirTextsAndCarryTheRecordAnchor) {
-  const QString line =
-      RecordFragment({7, true, u"<b>me</b>"_s, u" 12:00:00"_s, u"style=\"\""_s, u"<i>kept</i>"_s});
+  const QString line = RecordFragment({7, true, u"<b>me</b>"_s, u" 12:00:00"_s, u"style=\"\""_s, u"<i>kept</i>"_s});
   EXPECT_TRUE(line.startsWith(u"<li class=\"host\">"_s));
   EXPECT_TRUE(line.contains(QString::fromUtf16(kClickPrefix) + u"click&recordid=7\""_s));
   EXPECT_TRUE(line.contains(u"<span>&lt;b&gt;me&lt;/b&gt;</span>"_s));
