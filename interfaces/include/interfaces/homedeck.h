@@ -75,10 +75,11 @@ struct ZV_INTERFACE IHomedeckMgr : IUnknown {
   virtual HRESULT ShowMessageManager(const QString& key, LONG kind) = 0;
   // 21
   virtual HRESULT ForgetMessageManager() = 0;
-  // 22: a new message-record dialog; its window handle goes to *out. The last four values
-  // are not used.
-  virtual HRESULT OpenMessageRecord(HWND parent, DWORD peer, const QString& key, HWND* out, DWORD, DWORD, DWORD,
-                                    DWORD) = 0;
+  // 22: a new message-record dialog; its window handle goes to *out. `kind` is the chat-session
+  // kind that finds the conversation's chat window on a double-click; a nonzero `link` shows the
+  // link to the message manager. The last two values are not used.
+  virtual HRESULT OpenMessageRecord(HWND parent, DWORD peer, const QString& key, HWND* out, DWORD kind, DWORD link,
+                                    DWORD, DWORD) = 0;
   // 23
   virtual HRESULT ShowRemark(DWORD uin) = 0;
   // 24: runs the contact picker modally for a group or discussion number.

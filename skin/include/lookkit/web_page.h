@@ -39,6 +39,10 @@ class WebPage {
   std::function<void(const QUrl&, long)> navigateError;
   // The page asked for a new window on the address.
   std::function<void(const QUrl&)> newWindowRequested;
+  // A double-click, and a right-click, on the page: the address of the anchor under the
+  // pointer, or an empty address off the anchors. A single click on an anchor is linkActivated.
+  std::function<void(const QUrl&)> anchorDoubleClicked;
+  std::function<void(const QUrl&)> anchorContextMenu;
 };
 
 using WebPageFactory = std::function<std::unique_ptr<WebPage>(QWidget* parent)>;

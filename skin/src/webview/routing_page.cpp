@@ -68,6 +68,12 @@ class RoutingPage final : public WebPage {
     page->navigateError = [this](const QUrl& url, long status) {
       if (navigateError) navigateError(url, status);
     };
+    page->anchorDoubleClicked = [this](const QUrl& url) {
+      if (anchorDoubleClicked) anchorDoubleClicked(url);
+    };
+    page->anchorContextMenu = [this](const QUrl& url) {
+      if (anchorContextMenu) anchorContextMenu(url);
+    };
     page->newWindowRequested = [this](const QUrl& url) {
       if (newWindowRequested) newWindowRequested(url);
     };

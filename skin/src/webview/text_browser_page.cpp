@@ -1,3 +1,4 @@
+#include <QMouseEvent>
 #include <QTextBrowser>
 
 #include "lookkit/web_page.h"
@@ -5,7 +6,7 @@
 namespace lookkit {
 namespace {
 
-class TextBrowserPage : public WebPage {
+class TextBrowserPage : public WebPage, public QObject {
  public:
   explicit TextBrowserPage(QWidget* parent) : m_browser(new QTextBrowser(parent)) {
     m_browser->setOpenLinks(false);
@@ -15,6 +16,7 @@ class TextBrowserPage : public WebPage {
     QObject::connect(m_browser, &QTextBrowser::anchorClicked, m_browser, [this](const QUrl& url) {
       if (linkActivated) linkActivated(url);
     });
+    m_browser->viewport()->installEventFilter(this);
   }
   ~TextBrowserPage() override = default;
 
@@ -39,6 +41,20 @@ class TextBrowserPage : public WebPage {
   }
 
   QUrl url() const override { return m_url; }
+
+  // Double-clicks and right-clicks report the anchor under the pointer; a right-click on its
+  // release, as the view's message filter takes right-button presses.
+  bool eventFilter(QObject*, QEvent* event) override {
+    const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+    const bool release = event->type() == QEvent::MouseButtonRelease;
+    if (!doubleClick && !release) return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const auto& report = doubleClick ? anchorDoubleClicked : anchorContextMenu;
+    if (!report || (release && mouse->button() != Qt::RightButton)) return false;
+    const QString anchor = m_browser->anchorAt(mouse->position().toPoint());
+    report(anchor.isEmpty() ? QUrl() : m_browser->document()->baseUrl().resolved(QUrl(anchor)));
+    return false;
+  }
   QString toHtml() const override { return m_browser->toHtml(); }
   QString selectedText() const override { return m_browser->textCursor().selectedText(); }
 

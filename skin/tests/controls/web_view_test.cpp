@@ -69,6 +69,33 @@ TEST(WebView, RightAndShiftClicksNeverReachThePage) {
   EXPECT_EQ(counter.presses, 1);
 }
 
+// Double-clicks and right-clicks report the anchor under the pointer, or an empty address off
+// the anchors.
+TEST(WebView, DoubleAndRightClicksReportTheAnchorUnderThePointer) {
+  RecordingParent parent;
+  CWYWebView view;
+  ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 200}, &parent, 9));
+  std::vector<std::pair<char, QUrl>> reports;
+  view.page()->anchorDoubleClicked = [&](const QUrl& url) { reports.emplace_back('d', url); };
+  view.page()->anchorContextMenu = [&](const QUrl& url) { reports.emplace_back('r', url); };
+  view.page()->setHtml(
+      QStringLiteral("<p><a href=\"http://h.example/r?id=7\">RECORDRECORD</a></p>"
+                     "<p style=\"margin-top:80px\">plain</p>"));
+  auto* browser = view.page()->widget()->findChild<QTextBrowser*>();
+  ASSERT_NE(browser, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.widget()));
+  QTextCursor found = browser->document()->find(QStringLiteral("RECORDRECORD"));
+  ASSERT_FALSE(found.isNull());
+  found.setPosition(found.selectionStart() + 3);
+  const QPoint onAnchor = browser->cursorRect(found).center();
+  const QPoint offAnchor(onAnchor.x(), browser->viewport()->height() - 5);
+  const QUrl anchor(QStringLiteral("http://h.example/r?id=7"));
+  QTest::mouseDClick(browser->viewport(), Qt::LeftButton, {}, onAnchor);
+  QTest::mouseClick(browser->viewport(), Qt::RightButton, {}, onAnchor);
+  QTest::mouseClick(browser->viewport(), Qt::RightButton, {}, offAnchor);
+  EXPECT_EQ(reports, (std::vector<std::pair<char, QUrl>>{{'d', anchor}, {'r', anchor}, {'r', QUrl()}}));
+}
+
 TEST(WebView, NavigationAsksFirstAndALoadedPageStopsErasing) {
   RecordingParent parent;
   RecordingView view;

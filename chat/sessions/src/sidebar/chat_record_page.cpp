@@ -20,7 +20,7 @@ bool CChatRecordPage::Create() {
   HWND record = nullptr;
   if (!homedeck ||
       FAILED(
-          homedeck->OpenMessageRecord(GetSafeHwnd(), m_key, GetCategoryText(true), &record, DWORD(m_type), 0, 0, 0)) ||
+          homedeck->OpenMessageRecord(GetSafeHwnd(), m_key, GetCategoryText(true), &record, DWORD(m_type), 1, 0, 0)) ||
       !record)
     return false;
   m_record = record;

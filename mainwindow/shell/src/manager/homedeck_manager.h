@@ -54,7 +54,7 @@ class ZV_TEST_API CHomedeckMgr
   HRESULT ForgetOwnProfile() override;
   HRESULT ShowMessageManager(const QString& key, LONG kind) override;
   HRESULT ForgetMessageManager() override;
-  HRESULT OpenMessageRecord(HWND parent, DWORD peer, const QString& key, HWND* out, DWORD, DWORD, DWORD,
+  HRESULT OpenMessageRecord(HWND parent, DWORD peer, const QString& key, HWND* out, DWORD kind, DWORD link, DWORD,
                             DWORD) override;
   HRESULT ShowRemark(DWORD uin) override;
   HRESULT PickForGroup(LONG number, CWnd* parent) override;

@@ -79,9 +79,9 @@ HRESULT CHomedeckMgr::ForgetGroupOption(DWORD group) {
   return S_OK;
 }
 
-HRESULT CHomedeckMgr::OpenMessageRecord(HWND parent, DWORD peer, const QString& key, HWND* out, DWORD, DWORD, DWORD,
-                                        DWORD) {
-  const HWND record = m_dialogs->OpenMessageRecord(parent, peer, key);
+HRESULT CHomedeckMgr::OpenMessageRecord(HWND parent, DWORD peer, const QString& key, HWND* out, DWORD kind, DWORD link,
+                                        DWORD, DWORD) {
+  const HWND record = m_dialogs->OpenMessageRecord(parent, peer, key, LONG(kind), link ? TRUE : FALSE);
   if (out) *out = record;
   return record ? S_OK : E_FAIL;
 }

@@ -11,7 +11,7 @@ class PlaceholderDialogs final : public ShellDialogs {
   CWnd* NewContactInfo(DWORD, LONG) override { return nullptr; }
   GroupOptionDialog* NewGroupOption(DWORD) override { return nullptr; }
   INT_PTR RunPicker(LONG, LONG, IBaseArray*, CWnd*) override { return IDCANCEL; }
-  HWND OpenMessageRecord(HWND, DWORD, const QString&) override { return nullptr; }
+  HWND OpenMessageRecord(HWND, DWORD, const QString&, LONG, BOOL) override { return nullptr; }
   void ShowRemark(DWORD) override {}
   INT_PTR RunMessageBox(const QString&, const QString&, UINT, CWnd*) override { return IDCANCEL; }
   INT_PTR RunInputBox(const QString&, const QString&, LONG, QString*) override { return IDCANCEL; }

@@ -1,5 +1,6 @@
 #include "manager/shell_dialogs.h"
 
+#include "dialog/dlg_msg_record.h"
 #include "dialogs/dialog_services.h"
 #include "dialogs/remark_dlg.h"
 #include "dialogs/shell_boxes.h"
@@ -31,8 +32,8 @@ class ProgramDialogs final : public ShellDialogs {
   INT_PTR RunPicker(LONG mode, LONG number, IBaseArray* preset, CWnd* parent) override {
     return picker::RunContactPicker(mode, number, preset, parent, m_picker);
   }
-  HWND OpenMessageRecord(HWND parent, DWORD peer, const QString& key) override {
-    return m_others->OpenMessageRecord(parent, peer, key);
+  HWND OpenMessageRecord(HWND parent, DWORD peer, const QString& key, LONG kind, BOOL link) override {
+    return records::OpenMessageRecord(parent, peer, key, kind, link);
   }
   std::unique_ptr<CWnd> NewQuestionDialog(DWORD_PTR owner) override { return m_others->NewQuestionDialog(owner); }
   std::unique_ptr<QuestionCentre> NewQuestionCentre(BYTE value, DWORD_PTR owner) override {

@@ -124,8 +124,9 @@ class ShellDialogs {
   // number, 2 inviting to a discussion; `preset` members are pre-selected.
   virtual INT_PTR RunPicker(LONG mode, LONG number, IBaseArray* preset, CWnd* parent) = 0;
   // A new message-record dialog (template 6181) with the parent, shown and initialised with
-  // the key, the peer and record kind 0; its handle, null on failure. Not kept.
-  virtual HWND OpenMessageRecord(HWND parent, DWORD peer, const QString& key) = 0;
+  // the key, the peer and the chat-session kind, with the manager link when `link` is set; its
+  // handle, null on failure. Not kept: it goes with its window.
+  virtual HWND OpenMessageRecord(HWND parent, DWORD peer, const QString& key, LONG kind, BOOL link) = 0;
   // The single remark dialog (modal flag 0): created once (template 6184, desktop parent),
   // shown in front with the Uin.
   virtual void ShowRemark(DWORD uin) = 0;

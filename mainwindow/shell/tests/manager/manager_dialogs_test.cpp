@@ -220,8 +220,9 @@ TEST(ManagerForwarding, MessageRecordHandsOutItsWindowOrFails) {
   EXPECT_EQ(h.manager->OpenMessageRecord(nullptr, 20001, u"key"_s, &out, 9, 9, 9, 9), E_FAIL);
   EXPECT_EQ(out, nullptr);
   h.dialogs->recordWindow = NewWindow();
-  EXPECT_EQ(h.manager->OpenMessageRecord(nullptr, 20001, u"key"_s, &out, 0, 0, 0, 0), S_OK);
+  EXPECT_EQ(h.manager->OpenMessageRecord(nullptr, 20001, u"key"_s, &out, 2, 1, 0, 0), S_OK);
   EXPECT_EQ(out, h.dialogs->recordWindow->GetSafeHwnd());
+  EXPECT_EQ(h.dialogs->calls, (QStringList{u"Record 20001 key 9 1"_s, u"Record 20001 key 2 1"_s}));
 }
 
 }  // namespace

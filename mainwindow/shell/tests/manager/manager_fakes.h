@@ -151,8 +151,8 @@ struct FakeDialogs final : homedeck::ShellDialogs {
     calls << u"Picker %1 %2 %3 %4"_s.arg(mode).arg(number).arg(preset ? 1 : 0).arg(parent ? 1 : 0);
     return IDOK;
   }
-  HWND OpenMessageRecord(HWND, DWORD peer, const QString& key) override {
-    calls << u"Record %1 %2"_s.arg(peer).arg(key);
+  HWND OpenMessageRecord(HWND, DWORD peer, const QString& key, LONG kind, BOOL link) override {
+    calls << u"Record %1 %2 %3 %4"_s.arg(peer).arg(key).arg(kind).arg(link);
     return recordWindow ? recordWindow->GetSafeHwnd() : nullptr;
   }
   void ShowRemark(DWORD uin) override { calls << u"Remark %1"_s.arg(uin); }

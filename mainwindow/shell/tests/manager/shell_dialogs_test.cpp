@@ -38,10 +38,9 @@ class ProgramDialogsTest : public ::testing::Test {
 };
 
 TEST_F(ProgramDialogsTest, TheOtherAreasDialogsAreHandedOn) {
-  EXPECT_EQ(dialogs->OpenMessageRecord(nullptr, 30001, u"k"_s), nullptr);
   EXPECT_NE(dialogs->NewQuestionDialog(5), nullptr);
   EXPECT_NE(dialogs->NewQuestionCentre(1, 6), nullptr);
-  EXPECT_EQ(fake->calls, (QStringList{u"Record 30001 k"_s, u"QuestionDialog 5"_s, u"QuestionCentre 1 6"_s}));
+  EXPECT_EQ(fake->calls, (QStringList{u"QuestionDialog 5"_s, u"QuestionCentre 1 6"_s}));
 }
 
 TEST_F(ProgramDialogsTest, MessageBoxAndInputBoxRunTheSkinnedBox) {

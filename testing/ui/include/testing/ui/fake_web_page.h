@@ -27,6 +27,16 @@ class FakeWebPage final : public lookkit::WebPage {
 
   // The page's own navigation (a link or a redirect): asks beforeNavigate, then loads.
   void follow(const QUrl& url);
+  // The user's clicks on the page: on an anchor's address, or off the anchors (empty).
+  void click(const QUrl& anchor) {
+    if (linkActivated) linkActivated(anchor);
+  }
+  void doubleClick(const QUrl& anchor) {
+    if (anchorDoubleClicked) anchorDoubleClicked(anchor);
+  }
+  void rightClick(const QUrl& anchor = {}) {
+    if (anchorContextMenu) anchorContextMenu(anchor);
+  }
   void complete() {
     if (documentComplete) documentComplete(m_url);
   }

@@ -1,0 +1,396 @@
+#include "view/msg_record_view.h"
+
+#include <algorithm>
+#include <map>
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include "interfaces/chat_session.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/discuss.h"
+#include "interfaces/group.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/msg_pack.h"
+#include "interfaces/msg_storage.h"
+#include "lookkit/menu_xp.h"
+#include "lookkit/url_open.h"
+#include "port/bstr.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "shared/field_read.h"
+#include "shared/path_util.h"
+#include "view/record_markup.h"
+
+using namespace Qt::StringLiterals;
+using BaseData::ReadByte;
+using BaseData::ReadDword;
+using BaseData::ReadStr;
+using CsCmd::Service;
+
+namespace homedeck::records {
+namespace {
+
+QString Str(const BStr& text) { return text.toQString(); }
+
+// The pack's header record: time, font and colour.
+ComPtr<IBaseData> Header(IIMMsgPack* pack) {
+  ComPtr<IBaseData> header;
+  if (pack) (void)pack->GetFont(header.put());
+  return header;
+}
+
+QDateTime LocalTime(DWORD seconds) { return QDateTime::fromSecsSinceEpoch(qint64(seconds)); }
+
+// The conversation's name as the search headings show it.
+QString ConversationTitle(const QString& aspect, LONG key) {
+  if (aspect == QString::fromUtf16(MsgAspect::kBuddy)) {
+    ComPtr<IBaseData> info;
+    if (const auto contacts = Service<IContactInfoCore>()) (void)contacts->GetContactInfo(DWORD(key), 3, info.put());
+    return ReadStr(info.get(), u"strName");
+  }
+  if (aspect == QString::fromUtf16(MsgAspect::kGroup)) {
+    ComPtr<IGroup> group;
+    ComPtr<IBaseData> info;
+    if (const auto groups = Service<IGroupMgr>();
+        groups && SUCCEEDED(groups->GetGroup(DWORD(key), group.put())) && group)
+      (void)group->GetInfo(info.put());
+    const QString name = ReadStr(info.get(), u"strGroupName");
+    return name.isEmpty() ? QString::number(key) : name;
+  }
+  if (aspect == QString::fromUtf16(MsgAspect::kDiscuss)) {
+    ComPtr<IDiscuss> discussion;
+    ComPtr<IBaseData> info;
+    if (const auto discussions = Service<IDiscussMgr>();
+        discussions && SUCCEEDED(discussions->GetDiscuss(DWORD(key), discussion.put())) && discussion)
+      (void)discussion->GetData(info.put());
+    return ReadStr(info.get(), u"strDiscussName");
+  }
+  if (aspect == u"系统消息"_s) {
+    static const std::map<LONG, QString> kSystem = {{100, u"群系统消息"_s},
+                                                    {101, u"加好友验证消息"_s},
+                                                    {102, u"广播消息"_s},
+                                                    {103, u"营销消息"_s},
+                                                    {104, u"新闻资讯"_s}};
+    const auto found = kSystem.find(key);
+    return found == kSystem.end() ? QString() : found->second;
+  }
+  return {};
+}
+
+// The markup of the message's parts; pictures only from existing local files.
+QString ContentMarkup(IIMMsgPack* pack, const QString& keyword) {
+  QString content;
+  LONG count = 0;
+  if (!pack || FAILED(pack->GetElemCount(&count))) return content;
+  for (LONG i = 0; i < count; ++i) {
+    BYTE type = 0;
+    if (FAILED(pack->GetElemType(i, &type))) continue;
+    if (type == MSG_ELEM_TEXT) {
+      ComPtr<IIMMsgText> text;
+      BStr value;
+      if (SUCCEEDED(pack->GetElem(i, text.put())) && text && SUCCEEDED(text->GetText(value.put())))
+        content += TextMarkup(Str(value), keyword);
+    } else if (type == MSG_ELEM_SYSFACE) {
+      ComPtr<IIMMsgSysFace> face;
+      BYTE index = 0;
+      if (SUCCEEDED(pack->GetElem(i, face.put())) && face && SUCCEEDED(face->GetIndex(&index))) {
+        const QString path = PathUtil::GetSkinDir() + u"Face/%1.gif"_s.arg(int(index));
+        content += u"<img src=\"%1\" />"_s.arg(QUrl::fromLocalFile(path).toString().toHtmlEscaped());
+      }
+    } else if (type == MSG_ELEM_IMAGE) {
+      ComPtr<IIMMsgImage> image;
+      BStr value;
+      if (SUCCEEDED(pack->GetElem(i, image.put())) && image && SUCCEEDED(image->GetPath(value.put()))) {
+        const QFileInfo file(Str(value));
+        if (!Str(value).isEmpty() && file.isFile())
+          content +=
+              u"<img src=\"%1\" />"_s.arg(QUrl::fromLocalFile(file.absoluteFilePath()).toString().toHtmlEscaped());
+      }
+    }
+  }
+  return content.replace(u"\r"_s, u"<BR>"_s);
+}
+
+QString ReadTemplate() {
+  QFile file(PathUtil::GetSkinDir() + u"msgmgr/chatrecords.html"_s);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll());
+}
+
+bool Confirm(const QString& text, UINT kind, CWnd* parent) {
+  const auto manager = Service<IHomedeckMgr>();
+  // Without the box nobody was asked: nothing is deleted.
+  return manager && SUCCEEDED(manager->ShowMessageBox(u"提示"_s, text, kind, parent));
+}
+
+}  // namespace
+
+CMsgRecordView::CMsgRecordView() = default;
+CMsgRecordView::~CMsgRecordView() = default;
+
+BOOL CMsgRecordView::Create(CWnd* parent) {
+  if (!CWYWebView::Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), parent, kRecordViewId)) return FALSE;
+  page()->anchorDoubleClicked = [this](const QUrl& anchor) { reportAnchor(u"dclick"_s, anchor); };
+  page()->anchorContextMenu = [this](const QUrl& anchor) { reportAnchor(u"rclick"_s, anchor); };
+  return TRUE;
+}
+
+HRESULT CMsgRecordView::SetRecordList(const QString& aspect, DWORD peer) {
+  m_searchMode = false;
+  m_list.reset();
+  const auto storage = Service<IMsgStorage>();
+  if (!storage) return E_FAIL;
+  ComPtr<IMsgAspect> found;
+  if (storage->OpenAspect(BStr(aspect).get(), found.put()) == S_OK && found)
+    (void)found->OpenRecordList(LONG(peer), m_list.put());
+  if (!m_list) {
+    showEmpty();
+    return E_FAIL;
+  }
+  m_peer = peer;
+  m_aspect = aspect;
+  return S_OK;
+}
+
+void CMsgRecordView::SetSearchResult(const QString& keyword, const std::vector<DWORD>* ids) {
+  m_searchIds.clear();
+  m_searchMode = true;
+  if (!ids) return;
+  m_keyword = keyword;
+  m_searchIds = *ids;
+  if (m_searchIds.empty()) showEmpty();
+}
+
+std::vector<DWORD> CMsgRecordView::listIds() const {
+  std::vector<DWORD> ids;
+  ComPtr<IBaseArray> array;
+  UINT count = 0;
+  if (!m_list || FAILED(m_list->GetRecordIds(array.put())) || !array || FAILED(array->GetCount(&count))) return ids;
+  for (UINT i = 0; i < count; ++i)
+    if (DWORD id = 0; SUCCEEDED(array->GetDword(i, &id))) ids.push_back(id);
+  return ids;
+}
+
+int CMsgRecordView::GetRecordCount() const {
+  if (m_searchMode) return int(m_searchIds.size());
+  return m_list ? int(listIds().size()) : 0;
+}
+
+int CMsgRecordView::GetPageCount() const { return PageCount(GetRecordCount(), kRecordsPerPage); }
+
+void CMsgRecordView::ShowPage(int requested) {
+  const PageRange range = PageRangeOf(GetRecordCount(), requested, kRecordsPerPage);
+  m_page = range.page;
+  if (m_searchMode)
+    load(searchBody(range.start, range.count));
+  else if (m_list)
+    load(normalBody(range.start, range.count));
+}
+
+QString CMsgRecordView::recordMarkup(DWORD id) const {
+  const auto storage = Service<IMsgStorage>();
+  if (!storage) return {};
+  BStr aspect, listName;
+  LONG key = 0;
+  ComPtr<IIMMsgPack> pack;
+  ComPtr<IBaseData> extra;
+  if (storage->GetRecordById(LONG(id), aspect.put(), &key, listName.put(), pack.put(), extra.put()) != S_OK || !pack)
+    return {};
+  const ComPtr<IBaseData> message = Header(pack.get());
+  const QString name = ReadStr(extra.get(), u"strSenderShowName");
+  BOOL own = FALSE;
+  if (extra) (void)extra->GetBool(u"bSelfMsg", &own);
+  const QDateTime time = LocalTime(ReadDword(message.get(), u"dwTime"));
+  const QString fullTime = u" "_s + time.toString(u"yyyy-M-d hh:mm:ss"_s);
+  RecordLine line{id, own != FALSE, name, fullTime, {}, {}};
+  const QString aspectName = Str(aspect);
+  if (!name.isEmpty() &&
+      (aspectName == QString::fromUtf16(MsgAspect::kDiscuss) || aspectName == QString::fromUtf16(MsgAspect::kGroup)))
+    line.sender = u"%1(%2)"_s.arg(name).arg(ReadDword(extra.get(), u"dwSenderUin"));
+  else if (!name.isEmpty() && !m_searchMode)
+    line.time = u" "_s + time.toString(u"hh:mm:ss"_s);
+  line.style = FontStyle(ReadDword(message.get(), u"dwColor"), ReadByte(message.get(), u"cEffect"),
+                         ReadStr(message.get(), u"strFontName"), ReadByte(message.get(), u"cSize"));
+  line.content = ContentMarkup(pack.get(), m_searchMode ? m_keyword : QString());
+  return RecordFragment(line);
+}
+
+QString CMsgRecordView::normalBody(int start, int count) const {
+  const std::vector<DWORD> ids = listIds();
+  QString body, section;
+  std::vector<QString> days;
+  for (int index = std::max(start, 0); index < start + count && index < int(ids.size()); ++index) {
+    ComPtr<IIMMsgPack> pack;
+    ComPtr<IBaseData> extra;
+    if (m_list->GetRecord(LONG(ids[index]), pack.put(), extra.put()) != S_OK || !pack) continue;
+    const ComPtr<IBaseData> message = Header(pack.get());
+    const QString day = DayText(LocalTime(ReadDword(message.get(), u"dwTime")));
+    if (std::find(days.begin(), days.end(), day) == days.end()) {
+      days.push_back(day);
+      if (!section.isEmpty()) body += std::exchange(section, {}) + u"</ul>"_s;
+      section = SectionStart(day);
+    }
+    section += recordMarkup(ids[index]);
+  }
+  if (!section.isEmpty()) body += section + u"</ul>"_s;
+  return body;
+}
+
+QString CMsgRecordView::searchBody(int start, int count) const {
+  const auto storage = Service<IMsgStorage>();
+  if (!storage) return {};
+  // Conversations by key as an unsigned number, then by aspect name; ids in the order met.
+  std::map<std::pair<DWORD, QString>, std::vector<DWORD>> groups;
+  for (int index = std::max(start, 0); index < start + count && index < int(m_searchIds.size()); ++index) {
+    BStr aspect, listName;
+    LONG key = 0;
+    if (storage->GetRecordById(LONG(m_searchIds[index]), aspect.put(), &key, listName.put(), nullptr, nullptr) != S_OK)
+      continue;
+    groups[{DWORD(key), Str(aspect)}].push_back(m_searchIds[index]);
+  }
+  QString body;
+  for (const auto& [conversation, ids] : groups) {
+    QString section =
+        SectionStart(conversation.second + u"-"_s + ConversationTitle(conversation.second, LONG(conversation.first)));
+    for (const DWORD id : ids) section += recordMarkup(id);
+    body += section + u"</ul>"_s;
+  }
+  return body;
+}
+
+void CMsgRecordView::load(const QString& body) {
+  if (!page()) return;
+  const QString skin = PathUtil::GetSkinDir() + u"msgmgr/"_s;
+  page()->setHtml(ReadTemplate().replace(u"aaaa"_s, body), QUrl::fromLocalFile(skin));
+}
+
+void CMsgRecordView::showEmpty() {
+  if (page()) page()->navigate(QUrl::fromLocalFile(PathUtil::GetSkinDir() + u"msgmgr/empty.html"_s));
+}
+
+void CMsgRecordView::reportAnchor(const QString& optype, const QUrl& anchor) {
+  const QString id = QUrlQuery(anchor).queryItemValue(u"recordid"_s);
+  const bool record = anchor.toString().startsWith(QString::fromUtf16(kClickPrefix)) && !id.isEmpty();
+  // Off the records a right-click offers the copy menu.
+  if (!record && optype != u"rclick"_s) return;
+  handleClick(QString::fromUtf16(kClickPrefix) + (record ? optype : u"srclick"_s) + QString::fromUtf16(kRecordIdKey) +
+              (record ? id : u"0"_s));
+}
+
+void CMsgRecordView::OnBeforeNavigate2(const QString& url, DWORD, const QString&, const QByteArray&, const QString&,
+                                       BOOL* cancel) {
+  // The page itself never navigates: records are clicks, other addresses open outside when
+  // they are http or https.
+  *cancel = TRUE;
+  if (url.contains(QString::fromUtf16(kClickPrefix)))
+    handleClick(url);
+  else
+    (void)lookkit::OpenUrl(url);
+}
+
+void CMsgRecordView::handleClick(const QString& url) {
+  const qsizetype at = url.indexOf(QString::fromUtf16(kRecordIdKey));
+  if (at < 0) return;
+  const DWORD id = url.mid(at + qsizetype(std::char_traits<char16_t>::length(kRecordIdKey))).toUInt();
+  if (url.contains(u"optype=rclick"_s)) {
+    popup(kCommandDeleteRecord, u"删除这条记录"_s);
+  } else if (url.contains(u"optype=dclick"_s)) {
+    m_selected = id;
+    if (m_searchMode) {
+      if (GetParent()) GetParent()->SendMessage(WM_RECORD_VIEWDBLCLK, id, 0);
+      return;
+    }
+    ComPtr<IChatSession> session;
+    HWND window = nullptr;
+    if (const auto sessions = Service<IChatSessionMgr>())
+      (void)sessions->FindSession(m_peer, m_sessionKind, session.put());
+    if (session) (void)session->GetWindowHandle(&window);
+    if (CWnd* chat = window ? CWnd::FromHandle(window) : nullptr) chat->SendMessage(WM_RECORD_SHOW, id, 0);
+  } else if (url.contains(u"optype=click"_s)) {
+    m_selected = id;
+    if (GetParent() && GetParent()->GetParent()) GetParent()->GetParent()->SendMessage(WM_RECORD_CLICKED, 0, 0);
+  } else {
+    popup(kCommandCopy, u"复制"_s);
+  }
+}
+
+void CMsgRecordView::popup(UINT command, const QString& text) {
+  CMenuXP menu;
+  if (!menu.CreatePopupMenu()) return;
+  menu.AppendODMenu(MF_STRING, new CMenuXPText(command, text));
+  POINT at{};
+  (void)GetCursorPos(&at);
+  menu.TrackPopupMenu(TPM_LEFTBUTTON, at.x, at.y, this);
+}
+
+void CMsgRecordView::DeleteSelectedRecord() {
+  if (!m_selected) {
+    (void)Confirm(u"请选择一条记录再删除!"_s, homedeck::kBoxOk, GetParent());
+    return;
+  }
+  if (!Confirm(u"您真的要删除这条记录吗?"_s, homedeck::kBoxYesNo, GetParent())) return;
+  if (m_searchMode) {
+    const auto storage = Service<IMsgStorage>();
+    BStr aspect, listName;
+    LONG key = 0;
+    ComPtr<IMsgAspect> found;
+    ComPtr<IMsgRecordList> list;
+    if (storage &&
+        storage->GetRecordById(LONG(m_selected), aspect.put(), &key, listName.put(), nullptr, nullptr) == S_OK &&
+        storage->OpenAspect(aspect.get(), found.put()) == S_OK && found &&
+        found->OpenRecordList(key, list.put()) == S_OK && list && list->DeleteRecord(LONG(m_selected)) == S_OK) {
+      const auto at = std::find(m_searchIds.begin(), m_searchIds.end(), m_selected);
+      if (at != m_searchIds.end()) m_searchIds.erase(at);
+      ShowPage(m_page);
+    }
+    m_selected = 0;
+    return;
+  }
+  if (m_list && m_list->DeleteRecord(LONG(m_selected)) == S_OK) ShowPage(m_page);
+  if (GetParent()) GetParent()->SendMessage(WM_RECORD_PAGECHANGED, WPARAM(m_page), 0);
+  m_selected = 0;
+}
+
+void CMsgRecordView::GoToDate(const QString& dayText) {
+  if (!m_list) return;
+  const std::vector<DWORD> ids = listIds();
+  const int total = int(ids.size());
+  for (int i = 0; i < total; ++i) {
+    ComPtr<IIMMsgPack> pack;
+    ComPtr<IBaseData> extra;
+    if (m_list->GetRecord(LONG(ids[i]), pack.put(), extra.put()) != S_OK || !pack) continue;
+    const ComPtr<IBaseData> message = Header(pack.get());
+    if (DayText(LocalTime(ReadDword(message.get(), u"dwTime"))) != dayText) continue;
+    const int page = GetPageCount() - (total - 1 - i) / kRecordsPerPage;
+    ShowPage(page);
+    if (GetParent()) GetParent()->SendMessage(WM_RECORD_PAGECHANGED, WPARAM(page), 0);
+    return;
+  }
+}
+
+BOOL CMsgRecordView::PreTranslateMessage(MSG* msg) {
+  // Keys do nothing here but Ctrl+C.
+  if (msg && msg->message == WM_KEYDOWN)
+    return !(msg->wParam == 'C' && QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+  return CWYWebView::PreTranslateMessage(msg);
+}
+
+LRESULT CMsgRecordView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && LOWORD(DWORD(wParam)) == kCommandDeleteRecord) {
+    DeleteSelectedRecord();
+    return 0;
+  }
+  if (message == WM_COMMAND && LOWORD(DWORD(wParam)) == kCommandCopy) {
+    OnEditCopy();
+    return 0;
+  }
+  return CWYWebView::WindowProc(message, wParam, lParam);
+}
+
+}  // namespace homedeck::records
