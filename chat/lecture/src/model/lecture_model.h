@@ -1,0 +1,106 @@
+// The lecture state of one group: the room tree, the current room's lesson and users, the
+// own microphone and the speaker count. Room and lesson replies change it; what the other
+// windows of the group need to know leaves as lecture events through the broadcast. No
+// screen: the tree window paints from it and forwards input to it.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "model/lecture_records.h"
+#include "model/room_tree.h"
+#include "port/com.h"
+#include "port/visibility.h"
+
+struct IBaseData;
+struct IGroup;
+struct IGroupRequestCallback;
+struct IAudioDeviceMgr;
+
+namespace lecture {
+
+template <typename Owner>
+class GroupReplySink;
+
+// Where lecture events go: every room-event sink of the group, in the shipped program.
+class LectureBroadcast {
+ public:
+  virtual void Broadcast(DWORD event, IBaseData* data) = 0;
+
+ protected:
+  ~LectureBroadcast() = default;
+};
+
+struct LectureLinks {
+  DWORD ownerId = 0;
+  DWORD selfUin = 0;
+  std::function<ComPtr<IGroup>()> group;  // the group object of ownerId, null when there is none
+  LectureBroadcast* broadcast = nullptr;
+};
+
+class ZV_TEST_API LectureModel {
+ public:
+  explicit LectureModel(LectureLinks links);
+  ~LectureModel();
+  LectureModel(const LectureModel&) = delete;
+  LectureModel& operator=(const LectureModel&) = delete;
+
+  // The capture and playback devices; null when there are none.
+  void SetAudioDevices(IAudioDeviceMgr* devices);
+
+  const LessonState& Lesson() const { return m_lesson; }
+  RoomTree& Tree() { return m_tree; }
+  int MicState() const { return m_nMicState; }
+  int SpeakerCount() const { return m_nSpeakerCount; }
+  DWORD HeldSpeaker() const { return m_dwHeldSpeakerUin; }
+  bool MicEnabled() const { return m_bMicEnabled; }
+  void SetMicEnabled(bool enabled) { m_bMicEnabled = enabled; }
+  void SetImReconnected() { m_bImReconnected = true; }
+  RoomUserEntry* FindRoomUser(DWORD uin);
+
+  // Requests built here; each answers the group object's result, E_FAIL without a group.
+  HRESULT CreateRoom(const RoomEditRecord& record);
+  HRESULT ModifyRoom(const RoomEditRecord& record, WORD chatInterval);
+  HRESULT SetRoomBoard(const QString& board);
+  HRESULT QueryRoomLessonInfo(DWORD room);
+
+  // Reply handlers: 1 for another group, else 0. Result -2 is success.
+  HRESULT OnRoomLessonInfoReply(LONG result, DWORD group, IBaseData* reply);
+  HRESULT OnAddRoomReply(LONG result, DWORD group, IBaseData* reply);
+  HRESULT OnDeleteRoomReply(LONG result, DWORD group, IBaseData* reply);
+  HRESULT OnModifyRoomReply(LONG result, DWORD group, IBaseData* reply);
+  HRESULT OnEnterRoomReply(LONG result, DWORD group, IBaseData* reply);
+  HRESULT OnAllocateUserReply(LONG result, DWORD group, IBaseData* reply);
+  HRESULT OnControlMicReply(LONG result, DWORD group, IBaseData* reply);
+  HRESULT OnQuestionReply(LONG result, DWORD group, IBaseData* reply);
+  HRESULT OnAllowQuestionReply(LONG result, DWORD group, IBaseData* reply);
+  HRESULT OnEndQuestionReply(LONG result, DWORD group, IBaseData* reply);
+  HRESULT OnChangeTeacherReply(LONG result, DWORD group, IBaseData* reply);
+
+ private:
+  using Sink = GroupReplySink<LectureModel>;
+  using Handler = HRESULT (LectureModel::*)(LONG, DWORD, IBaseData*);
+
+  bool Accepts(LONG result, DWORD group) const;
+  bool IsCurrentRoom(DWORD room) const { return room == m_lesson.dwRoomId; }
+  IGroupRequestCallback* SinkFor(Handler handler);
+  void Send(DWORD event, IBaseData* data);
+  void SendMicOrder();
+  void OpenCapture();
+  void CloseCapture();
+  void StopAudio();
+  DWORD RoleOf(DWORD uin);
+
+  LectureLinks m_links;
+  RoomTree m_tree;
+  LessonState m_lesson;
+  int m_nMicState = kMicOff;
+  int m_nSpeakerCount = 0;
+  DWORD m_dwHeldSpeakerUin = 0;
+  bool m_bMicEnabled = true;
+  bool m_bImReconnected = false;
+  ComPtr<IAudioDeviceMgr> m_devices;
+  std::vector<std::pair<Handler, ComPtr<Sink>>> m_sinks;
+};
+
+}  // namespace lecture
