@@ -134,7 +134,7 @@ bool Holds(DWORD event, IBaseData* data, const char16_t* key, BaseValueType& typ
 
 ComPtr<IBaseData> MakeLectureEvent(DWORD event, std::initializer_list<EventField> fields) {
   ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return nullptr;
+  if (!Table().contains(event) || !BaseData::CreateData(data.put())) return nullptr;
   for (const EventField& field : fields) {
     const auto type = TypeOf(event, field.key);
     if (!type || !Store(data.get(), *type, field.key, field.value)) return nullptr;

@@ -55,7 +55,8 @@ struct EventField {
   EventValue value;
 };
 
-// A new data object with the fields stored under the table's types; null when a key is not
+// A new data object with the fields stored under the table's types; null for an event not in
+// the table, or when a key is not
 // one of the event's or a value does not fit its type.
 ZV_TEST_API ComPtr<IBaseData> MakeLectureEvent(DWORD event, std::initializer_list<EventField> fields);
 

@@ -22,9 +22,7 @@ HRESULT LectureModel::OnControlMicReply(LONG result, DWORD group, IBaseData* rep
   if (result != kSuccess) return S_OK;
   const BYTE type = ReadByte(reply, u"btCtlMicOperType");
   auto& users = m_lesson.arrayRoomUserList;
-  const auto firstSpeaker = [&users] {
-    return std::ranges::find(users, kSpeaking, &RoomUserEntry::dwRoomUserStatus);
-  };
+  const auto firstSpeaker = [&users] { return std::ranges::find(users, kSpeaking, &RoomUserEntry::dwRoomUserStatus); };
   if (IsCurrentRoom(ReadDword(reply, u"dwRoomId"))) {
     switch (type) {
       case RoomState::kForbidGrabbing:
@@ -71,10 +69,10 @@ HRESULT LectureModel::OnControlMicReply(LONG result, DWORD group, IBaseData* rep
         break;
     }
   }
-  Send(kMicControl, MakeLectureEvent(kMicControl, {{u"btCtlMicOperType", type},
-                                                   {u"wCurrentUserSpeakerTime",
-                                                    ReadWord(reply, u"wCurrentUserSpeakerTime")}})
-                        .get());
+  Send(kMicControl,
+       MakeLectureEvent(kMicControl, {{u"btCtlMicOperType", type},
+                                      {u"wCurrentUserSpeakerTime", ReadWord(reply, u"wCurrentUserSpeakerTime")}})
+           .get());
   return S_OK;
 }
 
@@ -141,10 +139,9 @@ HRESULT LectureModel::OnChangeTeacherReply(LONG result, DWORD group, IBaseData* 
     next->dwRoomUserStatus = kSpeaking;
   }
   for (DWORD event : {kTeacherChanged, kTeacherChangedAgain})
-    Send(event, MakeLectureEvent(event, {{u"dwTeacherUin", oldTeacher},
-                                         {u"dwToTeacherUin", newTeacher},
-                                         {u"dwRoomId", room}})
-                    .get());
+    Send(event,
+         MakeLectureEvent(event, {{u"dwTeacherUin", oldTeacher}, {u"dwToTeacherUin", newTeacher}, {u"dwRoomId", room}})
+             .get());
   return S_OK;
 }
 

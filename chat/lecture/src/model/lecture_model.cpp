@@ -33,8 +33,7 @@ std::vector<DWORD> MemberUins(IBaseData* reply, const char16_t* key) {
   (void)array->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> item;
-    if (SUCCEEDED(array->GetSubData(i, item.put())))
-      uins.push_back(ReadDword(item.get(), u"dwGroupMemUin"));
+    if (SUCCEEDED(array->GetSubData(i, item.put()))) uins.push_back(ReadDword(item.get(), u"dwGroupMemUin"));
   }
   return uins;
 }
@@ -52,13 +51,11 @@ void LectureModel::SetAudioDevices(IAudioDeviceMgr* devices) { m_devices = devic
 IGroupRequestCallback* LectureModel::SinkFor(Handler handler) {
   for (auto& [known, sink] : m_sinks)
     if (known == handler) return sink.get();
-  m_sinks.emplace_back(handler, ComPtr<Sink>::adopt(new Sink(this, handler)));
+  m_sinks.emplace_back(handler, Sink::create(this, handler));
   return m_sinks.back().second.get();
 }
 
-bool LectureModel::Accepts(LONG result, DWORD group) const {
-  return group == m_links.ownerId && result == kSuccess;
-}
+bool LectureModel::Accepts(LONG result, DWORD group) const { return group == m_links.ownerId && result == kSuccess; }
 
 void LectureModel::Send(DWORD event, IBaseData* data) {
   if (m_links.broadcast) m_links.broadcast->Broadcast(event, data);
