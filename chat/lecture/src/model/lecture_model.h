@@ -34,7 +34,8 @@ class LectureBroadcast {
 struct LectureLinks {
   DWORD ownerId = 0;
   DWORD selfUin = 0;
-  std::function<ComPtr<IGroup>()> group;  // the group object of ownerId, null when there is none
+  std::function<ComPtr<IGroup>()> group;         // the group object of ownerId, null when there is none
+  std::function<WORD(DWORD uin)> contactStatus;  // a contact's online status, 0 when offline or unknown
   LectureBroadcast* broadcast = nullptr;
 };
 
@@ -76,6 +77,12 @@ class ZV_TEST_API LectureModel {
   HRESULT OnAllowQuestionReply(LONG result, DWORD group, IBaseData* reply);
   HRESULT OnEndQuestionReply(LONG result, DWORD group, IBaseData* reply);
   HRESULT OnChangeTeacherReply(LONG result, DWORD group, IBaseData* reply);
+  HRESULT OnEndLessonReply(LONG result, DWORD group, IBaseData* reply);
+  HRESULT OnQuitLessonReply(LONG result, DWORD group, IBaseData* reply);
+  HRESULT OnSetMicModeReply(LONG result, DWORD group, IBaseData* reply);
+  HRESULT OnUpDownMicReply(LONG result, DWORD group, IBaseData* reply);
+  // The own user was signed off by the server.
+  void OnKickedOut();
 
  private:
   using Sink = GroupReplySink<LectureModel>;
@@ -90,6 +97,12 @@ class ZV_TEST_API LectureModel {
   void CloseCapture();
   void StopAudio();
   DWORD RoleOf(DWORD uin);
+  bool IsOnline(DWORD uin) const;
+  void SetAllStatuses(DWORD status);
+  void RecomputeStatuses();
+  void SendMicTurn(size_t waiting);
+  // The own Uin leaves the microphone order; the next in line speaks unless the microphone is held.
+  void LeaveMicOrder();
 
   LectureLinks m_links;
   RoomTree m_tree;

@@ -2,11 +2,12 @@
 // devices, with every broadcast recorded; and builders of the replies Kernel hands over.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
+#include <set>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "fake_audio_devices.h"
 #include "interfaces/group_callbacks.h"
@@ -65,7 +66,8 @@ class LectureFixture : public ::testing::Test {
   LectureFixture()
       : group(testing_stubs::FakeGroup::create(kGroup)),
         devices(FakeAudioDevices::create()),
-        model({kGroup, kSelf, [this] { return ComPtr<IGroup>(group.get()); }, &sink}) {
+        model({kGroup, kSelf, [this] { return ComPtr<IGroup>(group.get()); },
+               [this](DWORD uin) { return WORD(offline.contains(uin) ? 0 : 10); }, &sink}) {
     model.SetAudioDevices(devices.get());
   }
 
@@ -114,6 +116,7 @@ class LectureFixture : public ::testing::Test {
 
   ComPtr<testing_stubs::FakeGroup> group;
   ComPtr<FakeAudioDevices> devices;
+  std::set<DWORD> offline;  // contacts whose status is 0; everyone else is online
   RecordingBroadcast sink;
   lecture::LectureModel model;
 };

@@ -28,12 +28,8 @@ TEST_F(MicReplies, ControlTypesSetAndClearTheMicStatusBits) {
     BYTE micStatus;
   };
   const Step steps[] = {
-      {RoomState::kForbidGrabbing, 1},
-      {RoomState::kAllowGrabbing, 0},  // allowing grabbing clears the forbidding bit
-      {RoomState::kForbidGrabbing, 1},
-      {RoomState::kHoldMic, 3},
-      {RoomState::kReleaseMic, 1},
-      {9, 1},
+      {RoomState::kForbidGrabbing, 1}, {RoomState::kAllowGrabbing, 0},  // allowing grabbing clears the forbidding bit
+      {RoomState::kForbidGrabbing, 1}, {RoomState::kHoldMic, 3},       {RoomState::kReleaseMic, 1}, {9, 1},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(int(step.type));

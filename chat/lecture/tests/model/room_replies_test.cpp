@@ -17,7 +17,8 @@ TEST_F(RoomReplies, RoomLessonReplyStoresTheUsersAndReportsTheOwnStatus) {
          .teacher = kTeacher,
          .micMode = 1,
          .teaching = 1,
-         .users = {{kTeacher, kRoleAdmin, kSpeaking}, {kOther, kRoleMember, kSpeaking}, {kSelf, kRoleMember, kHandRaised}}});
+         .users = {
+             {kTeacher, kRoleAdmin, kSpeaking}, {kOther, kRoleMember, kSpeaking}, {kSelf, kRoleMember, kHandRaised}}});
   EXPECT_EQ(model.Lesson().dwRoomId, 7u);
   EXPECT_EQ(StatusOf(kTeacher), kSpeaking);
   EXPECT_EQ(StatusOf(kOther), kQuestionerSpeaking) << "a speaker who is not the teacher is a questioner";
