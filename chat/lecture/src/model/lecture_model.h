@@ -84,6 +84,10 @@ class ZV_TEST_API LectureModel {
   // The own user was signed off by the server.
   void OnKickedOut();
 
+  // Kernel's room notices of this group: 1 for another group, else 0. The lecture events this
+  // model broadcasts itself pass by unhandled.
+  HRESULT OnRoomEvt(DWORD event, DWORD group, IBaseData* data);
+
  private:
   using Sink = GroupReplySink<LectureModel>;
   using Handler = HRESULT (LectureModel::*)(LONG, DWORD, IBaseData*);
@@ -103,6 +107,13 @@ class ZV_TEST_API LectureModel {
   void SendMicTurn(size_t waiting);
   // The own Uin leaves the microphone order; the next in line speaks unless the microphone is held.
   void LeaveMicOrder();
+  void QuestionAsked(IBaseData* data);
+  void QuestionAllowed(IBaseData* data);
+  void QuestionEnded(IBaseData* data);
+  void MicModeSet(IBaseData* data);
+  void MicControlled(IBaseData* data);
+  void MicGrabbedOrLeft(IBaseData* data);
+  void MicTurnPassed(IBaseData* data);
 
   LectureLinks m_links;
   RoomTree m_tree;

@@ -41,9 +41,9 @@ TEST_F(LessonReplies, QuittingFirstInTheQueueHandsTheTurnOn) {
   EXPECT_EQ(StatusOf(kSelf), kNotInLesson);
   EXPECT_EQ(StatusOf(kOther), kSpeaking);
   EXPECT_EQ(model.Lesson().arrayMicOrderUserList, (std::vector<DWORD>{kOther, kTeacher}));
-  EXPECT_EQ(sink.Events(), (std::vector<DWORD>{LectureEvent::kMicOrder, LectureEvent::kLessonReread,
-                                               LectureEvent::kMicTurn, LectureEvent::kLeftLesson,
-                                               LectureEvent::kLessonReread}));
+  EXPECT_EQ(sink.Events(),
+            (std::vector<DWORD>{LectureEvent::kMicOrder, LectureEvent::kLessonReread, LectureEvent::kMicTurn,
+                                LectureEvent::kLeftLesson, LectureEvent::kLessonReread}));
   EXPECT_EQ(ReadEventNumber(LectureEvent::kMicTurn, sink.Last(LectureEvent::kMicTurn), u"wRoomUserCount"), 2u);
 
   sink.sent.clear();
@@ -56,7 +56,8 @@ TEST_F(LessonReplies, ModeChangeWithoutTeacherMakesTheOwnUserTeach) {
   Enter({.room = kRoom,
          .micMode = 1,
          .teaching = 1,
-         .users = {{kSelf, kRoleAdmin, kListening}, {kOther, kRoleMember, kListening}, {kTeacher, kRoleMember, kListening}}});
+         .users = {
+             {kSelf, kRoleAdmin, kListening}, {kOther, kRoleMember, kListening}, {kTeacher, kRoleMember, kListening}}});
   const auto setMode = [&](BYTE mode) {
     const ComPtr<IBaseData> data = Data({{u"dwRoomId", kRoom}});
     (void)data->SetByte(u"btMicMode", mode);
@@ -131,8 +132,7 @@ TEST_F(LessonReplies, KickedOffTheTeacherEndsAnIdleLesson) {
     DWORD otherStatus;
   };
   const Case cases[] = {
-      {kSelf, 0, 1, kNotInLesson},
-      {kTeacher, 0, 0, kListening},  // another user teaches: the lesson goes on
+      {kSelf, 0, 1, kNotInLesson}, {kTeacher, 0, 0, kListening},  // another user teaches: the lesson goes on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.teacher);
