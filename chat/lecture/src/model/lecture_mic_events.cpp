@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 
+#include "interfaces/room_events.h"
 #include "kernel/groups/room_state.h"
 #include "model/lecture_events.h"
 #include "model/lecture_model.h"
@@ -36,8 +37,24 @@ std::optional<std::vector<DWORD>> NewOrder(IBaseData* data) {
 
 HRESULT LectureModel::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) {
   if (group != m_links.ownerId) return 1;
+  if (event == RoomEvent::kAdminChanged || event == RoomEvent::kAdminOrCreatorChanged) return AdminChanged(event, data);
   using Handler = void (LectureModel::*)(IBaseData*);
   static const std::map<DWORD, Handler> handlers = {
+      {RoomEvent::kLessonTakenOver, &LectureModel::TookOverLesson},
+      {RoomEvent::kMemberJoined, &LectureModel::MemberJoinedGroup},
+      {RoomNotice::kLessonStarted, &LectureModel::LessonStarted},
+      {RoomNotice::kMemberJoinedLesson, &LectureModel::MemberJoinedLesson},
+      {RoomNotice::kMemberEnteredRoom, &LectureModel::MemberEnteredRoom},
+      {RoomNotice::kLessonEnded, &LectureModel::LessonEnded},
+      {RoomNotice::kRoomDeleted, &LectureModel::RoomDeleted},
+      {RoomNotice::kMemberAllocated, &LectureModel::MemberAllocated},
+      {RoomNotice::kMemberQuitLesson, &LectureModel::MemberQuitLesson},
+      {RoomNotice::kRoomAdded, &LectureModel::RoomAdded},
+      {RoomNotice::kRoomModified, &LectureModel::RoomModified},
+      {RoomNotice::kVideoSwitched, &LectureModel::VideoSwitched},
+      {RoomNotice::kVideoResized, &LectureModel::VideoResized},
+      {RoomNotice::kTeacherChanged, &LectureModel::TeacherChanged},
+      {RoomEvent::kMemberLeft, &LectureModel::MemberLeftGroup},
       {RoomNotice::kQuestionAsked, &LectureModel::QuestionAsked},
       {RoomNotice::kQuestionAllowed, &LectureModel::QuestionAllowed},
       {RoomNotice::kQuestionEnded, &LectureModel::QuestionEnded},
@@ -162,10 +179,10 @@ void LectureModel::MicControlled(IBaseData* data) {
         break;
     }
   }
-  Send(kMicControl, MakeLectureEvent(kMicControl, {{u"btCtlMicOperType", type},
-                                                   {u"wCurrentUserSpeakerTime",
-                                                    ReadWord(data, u"wCurrentUserSpeakerTime")}})
-                        .get());
+  Send(kMicControl,
+       MakeLectureEvent(kMicControl, {{u"btCtlMicOperType", type},
+                                      {u"wCurrentUserSpeakerTime", ReadWord(data, u"wCurrentUserSpeakerTime")}})
+           .get());
 }
 
 // Only the current room's order is kept here: a notice about another room changes nothing.

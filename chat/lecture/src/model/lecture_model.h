@@ -34,8 +34,13 @@ class LectureBroadcast {
 struct LectureLinks {
   DWORD ownerId = 0;
   DWORD selfUin = 0;
-  std::function<ComPtr<IGroup>()> group;         // the group object of ownerId, null when there is none
-  std::function<WORD(DWORD uin)> contactStatus;  // a contact's online status, 0 when offline or unknown
+  std::function<ComPtr<IGroup>()> group;          // the group object of ownerId, null when there is none
+  std::function<WORD(DWORD uin)> contactStatus;   // a contact's online status, 0 when offline or unknown
+  std::function<QString(DWORD uin)> contactName;  // a contact's display name
+  // The modal lecture-start pop-up and its closing; room notices arriving while it is open are
+  // handled meanwhile.
+  std::function<void(DWORD group, IBaseData* notice)> showLectureNotice;
+  std::function<void(DWORD group)> closeLectureNotice;
   LectureBroadcast* broadcast = nullptr;
 };
 
@@ -100,6 +105,8 @@ class ZV_TEST_API LectureModel {
   void OpenCapture();
   void CloseCapture();
   void StopAudio();
+  // Leaves the voice room: the devices stop and the own microphone is off.
+  void CloseVoiceLink();
   DWORD RoleOf(DWORD uin);
   bool IsOnline(DWORD uin) const;
   void SetAllStatuses(DWORD status);
@@ -114,6 +121,26 @@ class ZV_TEST_API LectureModel {
   void MicControlled(IBaseData* data);
   void MicGrabbedOrLeft(IBaseData* data);
   void MicTurnPassed(IBaseData* data);
+  HRESULT AdminChanged(DWORD event, IBaseData* data);
+  void TookOverLesson(IBaseData* data);
+  void MemberJoinedGroup(IBaseData* data);
+  void LessonStarted(IBaseData* data);
+  void MemberJoinedLesson(IBaseData* data);
+  void MemberEnteredRoom(IBaseData* data);
+  void LessonEnded(IBaseData* data);
+  void RoomDeleted(IBaseData* data);
+  void MemberAllocated(IBaseData* data);
+  void MemberQuitLesson(IBaseData* data);
+  void RoomAdded(IBaseData* data);
+  void RoomModified(IBaseData* data);
+  void VideoSwitched(IBaseData* data);
+  void VideoResized(IBaseData* data);
+  void TeacherChanged(IBaseData* data);
+  void MemberLeftGroup(IBaseData* data);
+  // A user came into or left the current room.
+  void FollowMemberRoom(DWORD room, DWORD uin);
+  void Prompt(const QString& text);
+  DWORD OwnStatus();
 
   LectureLinks m_links;
   RoomTree m_tree;
@@ -123,6 +150,7 @@ class ZV_TEST_API LectureModel {
   DWORD m_dwHeldSpeakerUin = 0;
   bool m_bMicEnabled = true;
   bool m_bImReconnected = false;
+  bool m_bLessonEnded = false;  // the lesson's end arrived while the lecture-start pop-up was open
   ComPtr<IAudioDeviceMgr> m_devices;
   std::vector<std::pair<Handler, ComPtr<Sink>>> m_sinks;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <set>
 #include <utility>
@@ -64,11 +65,24 @@ struct LessonReply {
 class LectureFixture : public ::testing::Test {
  protected:
   LectureFixture()
-      : group(testing_stubs::FakeGroup::create(kGroup)),
-        devices(FakeAudioDevices::create()),
-        model({kGroup, kSelf, [this] { return ComPtr<IGroup>(group.get()); },
-               [this](DWORD uin) { return WORD(offline.contains(uin) ? 0 : 10); }, &sink}) {
+      : group(testing_stubs::FakeGroup::create(kGroup)), devices(FakeAudioDevices::create()), model(Links()) {
     model.SetAudioDevices(devices.get());
+  }
+
+  lecture::LectureLinks Links() {
+    lecture::LectureLinks links;
+    links.ownerId = kGroup;
+    links.selfUin = kSelf;
+    links.group = [this] { return ComPtr<IGroup>(group.get()); };
+    links.contactStatus = [this](DWORD uin) { return WORD(offline.contains(uin) ? 0 : 10); };
+    links.contactName = [](DWORD uin) { return QString::number(uin * 2); };
+    links.showLectureNotice = [this](DWORD number, IBaseData* notice) {
+      ++shownNotices;
+      if (whileNoticeShown) whileNoticeShown(number, notice);
+    };
+    links.closeLectureNotice = [this](DWORD) { ++closedNotices; };
+    links.broadcast = &sink;
+    return links;
   }
 
   static ComPtr<IBaseData> Data(std::initializer_list<std::pair<const char16_t*, DWORD>> dwords) {
@@ -118,6 +132,9 @@ class LectureFixture : public ::testing::Test {
   ComPtr<FakeAudioDevices> devices;
   std::set<DWORD> offline;  // contacts whose status is 0; everyone else is online
   RecordingBroadcast sink;
+  int shownNotices = 0;
+  int closedNotices = 0;
+  std::function<void(DWORD, IBaseData*)> whileNoticeShown;  // runs while the lecture-start pop-up is open
   lecture::LectureModel model;
 };
 

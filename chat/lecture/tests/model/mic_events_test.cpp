@@ -76,7 +76,9 @@ TEST_F(MicEvents, AGrabWhileTheMicIsHeldMovesTheHeldTurn) {
          .micMode = 1,
          .micStatus = 2,
          .teaching = 1,
-         .users = {{kTeacher, kRoleAdmin, kSpeaking}, {kOther, kRoleMember, kListening}, {kSelf, kRoleMember, kListening}},
+         .users = {{kTeacher, kRoleAdmin, kSpeaking},
+                   {kOther, kRoleMember, kListening},
+                   {kSelf, kRoleMember, kListening}},
          .queue = &queue});
   const ComPtr<IBaseData> hold = Notice(kRoom, {{u"dwOperatorId", kTeacher}});
   (void)hold->SetByte(u"btCtlMicOperType", RoomState::kHoldMic);
@@ -101,11 +103,8 @@ TEST_F(MicEvents, ControlNoticesSetTheBitsAndAlwaysReport) {
     BYTE micStatus;
   };
   const Step steps[] = {
-      {kRoom, RoomState::kForbidGrabbing, 1},
-      {kRoom, RoomState::kAllowGrabbing, 0},
-      {kRoom, RoomState::kHoldMic, 2},
-      {kRoom + 1, RoomState::kReleaseMic, 2},
-      {kRoom, RoomState::kReleaseMic, 0},
+      {kRoom, RoomState::kForbidGrabbing, 1}, {kRoom, RoomState::kAllowGrabbing, 0}, {kRoom, RoomState::kHoldMic, 2},
+      {kRoom + 1, RoomState::kReleaseMic, 2}, {kRoom, RoomState::kReleaseMic, 0},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(int(step.type));
@@ -146,7 +145,8 @@ TEST_F(MicEvents, QuestionNoticesMoveTheSpeakerCountAndTheOwnMicrophone) {
   Enter({.room = kRoom,
          .teacher = kTeacher,
          .teaching = 1,
-         .users = {{kTeacher, kRoleAdmin, kSpeaking}, {kSelf, kRoleMember, kListening}, {kOther, kRoleMember, kListening}}});
+         .users = {
+             {kTeacher, kRoleAdmin, kSpeaking}, {kSelf, kRoleMember, kListening}, {kOther, kRoleMember, kListening}}});
   const auto notice = [&](DWORD id, DWORD uin, BYTE questionType = 0) {
     const ComPtr<IBaseData> data = Notice(kRoom, {{u"dwGroupMemUin", uin}});
     (void)data->SetByte(u"btQuestionType", questionType);
