@@ -76,20 +76,20 @@ void LectureModel::TookOverLesson(IBaseData* data) {
       own->dwRoomUserStatus = kListening;
     }
   }
-  Send(kTeacherChanged, MakeLectureEvent(kTeacherChanged, {{u"dwTeacherUin", oldTeacher},
-                                                           {u"dwToTeacherUin", m_links.selfUin},
-                                                           {u"dwRoomId", room}})
-                            .get());
+  Send(kTeacherChanged,
+       MakeLectureEvent(kTeacherChanged,
+                        {{u"dwTeacherUin", oldTeacher}, {u"dwToTeacherUin", m_links.selfUin}, {u"dwRoomId", room}})
+           .get());
   Prompt(u"提示:您被设置为老师"_s);
   for (DWORD event : {kLessonState, kLessonTakenOver})
     Send(event, MakeLectureEvent(event, {{u"btTeachingFlag", DWORD(0)},
                                          {u"btMicMode", m_lesson.btMicMode},
                                          {u"dwTeacherUin", m_links.selfUin}})
                     .get());
-  Send(kLessonJoined, MakeLectureEvent(kLessonJoined, {{u"btMicMode", m_lesson.btMicMode},
-                                                       {u"dwTeacherUin", m_links.selfUin},
-                                                       {u"dwRoomId", room}})
-                          .get());
+  Send(kLessonJoined,
+       MakeLectureEvent(kLessonJoined,
+                        {{u"btMicMode", m_lesson.btMicMode}, {u"dwTeacherUin", m_links.selfUin}, {u"dwRoomId", room}})
+           .get());
 }
 
 void LectureModel::MemberJoinedGroup(IBaseData* data) {
@@ -286,10 +286,10 @@ void LectureModel::TeacherChanged(IBaseData* data) {
     entry.dwRoomUserStatus = kSpeaking;
     if (newTeacher == m_links.selfUin && m_bMicEnabled) OpenCapture();
   }
-  Send(kTeacherChanged, MakeLectureEvent(kTeacherChanged, {{u"dwTeacherUin", oldTeacher},
-                                                           {u"dwToTeacherUin", newTeacher},
-                                                           {u"dwRoomId", room}})
-                            .get());
+  Send(kTeacherChanged,
+       MakeLectureEvent(kTeacherChanged,
+                        {{u"dwTeacherUin", oldTeacher}, {u"dwToTeacherUin", newTeacher}, {u"dwRoomId", room}})
+           .get());
   const QString name = m_links.contactName ? m_links.contactName(newTeacher) : QString();
   Prompt(u"提示:%1(%2)被设置为老师"_s.arg(name).arg(newTeacher));
 }
