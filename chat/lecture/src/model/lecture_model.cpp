@@ -43,6 +43,7 @@ std::vector<DWORD> MemberUins(IBaseData* reply, const char16_t* key) {
 LectureModel::LectureModel(LectureLinks links) : m_links(std::move(links)) {}
 
 LectureModel::~LectureModel() {
+  StopImDropTimer();
   for (auto& [handler, sink] : m_sinks) sink->Detach();
 }
 

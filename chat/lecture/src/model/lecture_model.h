@@ -89,6 +89,14 @@ class ZV_TEST_API LectureModel {
   // The own user was signed off by the server.
   void OnKickedOut();
 
+  // The IM link broke: after 60 seconds without a new login the own user leaves the lesson
+  // here. A login within the wait ends it and is reported in the next room-lesson state.
+  void OnNetworkBroken();
+  void OnLoginSucceeded();
+  bool ImDropPending() const { return m_bImDropPending; }
+  // Asks for the lesson of the room that holds the own user; false when no request went out.
+  bool QueryOwnRoomLessonInfo();
+
   // Kernel's room notices of this group: 1 for another group, else 0. The lecture events this
   // model broadcasts itself pass by unhandled.
   HRESULT OnRoomEvt(DWORD event, DWORD group, IBaseData* data);
@@ -140,6 +148,8 @@ class ZV_TEST_API LectureModel {
   // A user came into or left the current room.
   void FollowMemberRoom(DWORD room, DWORD uin);
   void Prompt(const QString& text);
+  void StopImDropTimer();
+  void OnImDropTimeout();
   DWORD OwnStatus();
 
   LectureLinks m_links;
@@ -150,7 +160,8 @@ class ZV_TEST_API LectureModel {
   DWORD m_dwHeldSpeakerUin = 0;
   bool m_bMicEnabled = true;
   bool m_bImReconnected = false;
-  bool m_bLessonEnded = false;  // the lesson's end arrived while the lecture-start pop-up was open
+  bool m_bLessonEnded = false;
+  bool m_bImDropPending = false;  // the lesson's end arrived while the lecture-start pop-up was open
   ComPtr<IAudioDeviceMgr> m_devices;
   std::vector<std::pair<Handler, ComPtr<Sink>>> m_sinks;
 };

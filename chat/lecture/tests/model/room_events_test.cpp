@@ -83,9 +83,9 @@ TEST_F(RoomEvents, TakingOverMakesTheOwnUserTeach) {
   EXPECT_EQ(StatusOf(kSelf), kSpeaking);
   EXPECT_EQ(model.SpeakerCount(), 1);
   EXPECT_TRUE(devices->captureOpen);
-  EXPECT_EQ(sink.Events(), (std::vector<DWORD>{LectureEvent::kTeacherChanged, LectureEvent::kPrompt,
-                                               LectureEvent::kLessonState, LectureEvent::kLessonTakenOver,
-                                               LectureEvent::kLessonJoined}));
+  EXPECT_EQ(sink.Events(),
+            (std::vector<DWORD>{LectureEvent::kTeacherChanged, LectureEvent::kPrompt, LectureEvent::kLessonState,
+                                LectureEvent::kLessonTakenOver, LectureEvent::kLessonJoined}));
   EXPECT_EQ(LastPrompt(), u"提示:您被设置为老师"_s);
 }
 
