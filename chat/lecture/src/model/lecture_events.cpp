@@ -56,7 +56,7 @@ const std::map<DWORD, EventKeys>& Table() {
         {u"strRoomBoard", BVT_STR},
         {u"wRoomReserve", BVT_BYTE}}},
       {kLeftMicOrder, {}},
-      {kLeftLesson, {{u"btTeachingFlag", BVT_BYTE}}},
+      {kLeftLesson, {{u"btTeachingFlag", BVT_BYTE}, {u"dwTeacherUin", BVT_DWORD}}},
       {kMicTurn, {{u"wMicOrderTime", BVT_WORD}, {u"wRoomUserCount", BVT_WORD}}},
       {kOwnAdminChanged,
        {{u"cOpType", BVT_BYTE},

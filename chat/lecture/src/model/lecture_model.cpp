@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "interfaces/audio_center.h"
 #include "interfaces/audio_device.h"
 #include "interfaces/group.h"
 #include "model/group_reply_sink.h"
@@ -44,6 +45,7 @@ LectureModel::LectureModel(LectureLinks links) : m_links(std::move(links)) {}
 
 LectureModel::~LectureModel() {
   StopImDropTimer();
+  if (m_nMicState != kMicOff) CloseVoiceLink();
   for (auto& [handler, sink] : m_sinks) sink->Detach();
 }
 

@@ -16,6 +16,7 @@ struct IBaseData;
 struct IGroup;
 struct IGroupRequestCallback;
 struct IAudioDeviceMgr;
+struct IAudioCenter;
 
 namespace lecture {
 
@@ -42,6 +43,7 @@ struct LectureLinks {
   std::function<void(DWORD group, IBaseData* notice)> showLectureNotice;
   std::function<void(DWORD group)> closeLectureNotice;
   LectureBroadcast* broadcast = nullptr;
+  HWND window = nullptr;  // the playback device's window
 };
 
 class ZV_TEST_API LectureModel {
@@ -51,8 +53,16 @@ class ZV_TEST_API LectureModel {
   LectureModel(const LectureModel&) = delete;
   LectureModel& operator=(const LectureModel&) = delete;
 
-  // The capture and playback devices; null when there are none.
+  // The capture and playback devices and the voice-server client; null when there are none.
   void SetAudioDevices(IAudioDeviceMgr* devices);
+  void SetAudioCenter(IAudioCenter* center);
+
+  // The voice link of a lesson the own user starts or joins: `speaks` for a teacher starting in
+  // chairman mode. Audio-centre events count only while the link is open.
+  void OpenVoiceLink(bool speaks);
+  void CloseVoiceLink();
+  bool VoiceLinkOpen() const { return m_bVoiceLinkOpen; }
+  HRESULT OnAudioCenterEvent(DWORD eventId);
 
   const LessonState& Lesson() const { return m_lesson; }
   RoomTree& Tree() { return m_tree; }
@@ -82,6 +92,8 @@ class ZV_TEST_API LectureModel {
   HRESULT OnAllowQuestionReply(LONG result, DWORD group, IBaseData* reply);
   HRESULT OnEndQuestionReply(LONG result, DWORD group, IBaseData* reply);
   HRESULT OnChangeTeacherReply(LONG result, DWORD group, IBaseData* reply);
+  HRESULT OnStartLessonReply(LONG result, DWORD group, IBaseData* reply);
+  HRESULT OnJoinLessonReply(LONG result, DWORD group, IBaseData* reply);
   HRESULT OnEndLessonReply(LONG result, DWORD group, IBaseData* reply);
   HRESULT OnQuitLessonReply(LONG result, DWORD group, IBaseData* reply);
   HRESULT OnSetMicModeReply(LONG result, DWORD group, IBaseData* reply);
@@ -113,8 +125,9 @@ class ZV_TEST_API LectureModel {
   void OpenCapture();
   void CloseCapture();
   void StopAudio();
-  // Leaves the voice room: the devices stop and the own microphone is off.
-  void CloseVoiceLink();
+  // Connects the audio centre to the voice server of a start or join reply.
+  void ConnectVoiceServer(IBaseData* reply, DWORD room);
+  void LeaveLessonForVoice(DWORD eventId);
   DWORD RoleOf(DWORD uin);
   bool IsOnline(DWORD uin) const;
   void SetAllStatuses(DWORD status);
@@ -163,6 +176,11 @@ class ZV_TEST_API LectureModel {
   bool m_bLessonEnded = false;
   bool m_bImDropPending = false;  // the lesson's end arrived while the lecture-start pop-up was open
   ComPtr<IAudioDeviceMgr> m_devices;
+  ComPtr<IAudioCenter> m_center;
+  bool m_bVoiceLinkOpen = false;
+  bool m_bSpeakerEnabled = true;
+  DWORD m_dwVideoServerIP = 0;
+  WORD m_wVideoServerPort = 0;
   std::vector<std::pair<Handler, ComPtr<Sink>>> m_sinks;
 };
 

@@ -29,11 +29,6 @@ DWORD LectureModel::OwnStatus() {
   return own ? own->dwRoomUserStatus : kNotInLesson;
 }
 
-void LectureModel::CloseVoiceLink() {
-  StopAudio();
-  m_nMicState = kMicOff;
-}
-
 HRESULT LectureModel::AdminChanged(DWORD event, IBaseData* data) {
   const bool notice = event == RoomEvent::kAdminOrCreatorChanged;
   const BYTE op = ReadByte(data, u"cOpType");

@@ -1,5 +1,6 @@
 // The capture and playback devices as the lecture tests watch them: opening and closing
-// capture and the stop of the sound are recorded; every other operation answers E_NOTIMPL.
+// capture, the start and stop of the sound and the opening of playback are recorded; every other operation answers
+// E_NOTIMPL.
 #pragma once
 
 #include "interfaces/audio_device.h"
@@ -12,6 +13,8 @@ class FakeAudioDevices final : public ComObject<FakeAudioDevices, SingleThreadCo
   int captureOpens = 0;
   int captureCloses = 0;
   int soundReleases = 0;
+  int soundStarts = 0;
+  int playbackOpens = 0;
 
   HRESULT OpenSoundInPutDevice(DWORD, DWORD, DWORD, DWORD) override {
     captureOpen = true;
@@ -32,8 +35,14 @@ class FakeAudioDevices final : public ComObject<FakeAudioDevices, SingleThreadCo
   HRESULT GetAudioStatus(DWORD*, DWORD*, DWORD*, DWORD*) override { return E_NOTIMPL; }
   HRESULT GetSoundOutPutDevices(IBaseArray*) override { return E_NOTIMPL; }
   HRESULT GetSoundInPutDevices(IBaseArray*) override { return E_NOTIMPL; }
-  HRESULT OpenSoundOutPutDevice(HWND, DWORD, DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
-  HRESULT InitSound(HWND, DWORD, DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
+  HRESULT OpenSoundOutPutDevice(HWND, DWORD, DWORD, DWORD, DWORD) override {
+    ++playbackOpens;
+    return S_OK;
+  }
+  HRESULT InitSound(HWND, DWORD, DWORD, DWORD, DWORD) override {
+    ++soundStarts;
+    return S_OK;
+  }
   HRESULT GetOutPutVolume(LONG*) override { return E_NOTIMPL; }
   HRESULT SetOutPutVolume(LONG) override { return E_NOTIMPL; }
   HRESULT GetMicGain(LONG*) override { return E_NOTIMPL; }

@@ -53,6 +53,7 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, GroupStub
   std::vector<RoomRequest> lessonQueries;
   std::vector<RoomRequest> roomsAdded;
   std::vector<RoomRequest> roomsModified;
+  std::vector<RoomRequest> lessonQuits;
   std::function<void()> onQuit;             // runs after QuitGroup is recorded
   std::function<void(BYTE)> onReceiveType;  // runs after SetRecvMsgType is recorded
 
@@ -140,6 +141,10 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, GroupStub
   }
   HRESULT QueryRoomLessonInfo(DWORD room, IGroupRequestCallback* callback) override {
     lessonQueries.push_back({room, nullptr, callback});
+    return S_OK;
+  }
+  HRESULT QuitLesson(DWORD room, IGroupRequestCallback* callback) override {
+    lessonQuits.push_back({room, nullptr, callback});
     return S_OK;
   }
   HRESULT AdmAddRoom(DWORD parent, IBaseData* settings, IGroupRequestCallback* callback) override {
