@@ -81,6 +81,7 @@ void LectureModel::QuestionAsked(IBaseData* data) {
     default:
       break;
   }
+  SortMembers();
 }
 
 void LectureModel::QuestionAllowed(IBaseData* data) {
@@ -101,6 +102,7 @@ void LectureModel::QuestionEnded(IBaseData* data) {
     --m_nSpeakerCount;
     member->dwRoomUserStatus = kListening;
   }
+  SortMembers();
   if (!m_devices || uin != m_links.selfUin) return;
   m_nMicState = kMicListening;
   CloseCapture();

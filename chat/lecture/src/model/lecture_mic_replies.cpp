@@ -102,6 +102,7 @@ HRESULT LectureModel::OnAllowQuestionReply(LONG result, DWORD group, IBaseData* 
   if (result != kSuccess || !IsCurrentRoom(ReadDword(reply, u"dwRoomId"))) return S_OK;
   if (RoomUserEntry* user = FindRoomUser(ReadDword(reply, u"dwGroupMemUin")))
     user->dwRoomUserStatus = kQuestionerSpeaking;
+  SortMembers();
   ++m_nSpeakerCount;
   return S_OK;
 }
@@ -117,6 +118,7 @@ HRESULT LectureModel::OnEndQuestionReply(LONG result, DWORD group, IBaseData* re
   }
   if (RoomUserEntry* teacher = FindRoomUser(m_lesson.dwTeacherUin)) teacher->dwRoomUserStatus = kSpeaking;
   --m_nSpeakerCount;
+  SortMembers();
   return S_OK;
 }
 

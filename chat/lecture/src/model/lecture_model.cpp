@@ -7,6 +7,7 @@
 #include "interfaces/group.h"
 #include "model/group_reply_sink.h"
 #include "model/lecture_events.h"
+#include "model/room_user_order.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
 
@@ -87,6 +88,10 @@ RoomUserEntry* LectureModel::FindRoomUser(DWORD uin) {
   auto& users = m_lesson.arrayRoomUserList;
   auto it = std::ranges::find(users, uin, &RoomUserEntry::dwGroupMemUin);
   return it == users.end() ? nullptr : &*it;
+}
+
+void LectureModel::SortMembers() {
+  SortRoomUsers(m_lesson.arrayRoomUserList, {m_links.selfUin, m_links.contactStatus, m_links.contactName});
 }
 
 DWORD LectureModel::RoleOf(DWORD uin) {
@@ -298,6 +303,7 @@ HRESULT LectureModel::OnAllocateUserReply(LONG result, DWORD group, IBaseData* r
     m_lesson.arrayRoomUserList.push_back({uin, RoleOf(uin), kNotInLesson});
   }
   (void)m_tree.MoveMemberToRoom(destination, uin);
+  SortMembers();
   return S_OK;
 }
 

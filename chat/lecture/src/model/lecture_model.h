@@ -161,6 +161,8 @@ class ZV_TEST_API LectureModel {
   // A user came into or left the current room.
   void FollowMemberRoom(DWORD room, DWORD uin);
   void Prompt(const QString& text);
+  // Re-sorts the current room's users (OrderRoomUsers).
+  void SortMembers();
   void StopImDropTimer();
   void OnImDropTimeout();
   DWORD OwnStatus();

@@ -53,6 +53,7 @@ HRESULT LectureModel::AdminChanged(DWORD event, IBaseData* data) {
                                                              {u"dwTeacherUin", m_lesson.dwTeacherUin},
                                                              {u"dwToTeacherUin", m_lesson.dwTeacherUin}})
                              .get());
+  SortMembers();
   return S_OK;
 }
 
@@ -89,8 +90,9 @@ void LectureModel::TookOverLesson(IBaseData* data) {
 
 void LectureModel::MemberJoinedGroup(IBaseData* data) {
   const DWORD uin = ReadDword(data, u"dwJoinMemUin");
-  if (m_lesson.dwRoomId == 0 && !FindRoomUser(uin))
-    m_lesson.arrayRoomUserList.push_back({uin, RoleOf(uin), kNotInLesson});
+  if (m_lesson.dwRoomId != 0 || FindRoomUser(uin)) return;
+  m_lesson.arrayRoomUserList.push_back({uin, RoleOf(uin), kNotInLesson});
+  SortMembers();
 }
 
 void LectureModel::LessonStarted(IBaseData* data) {
@@ -120,6 +122,7 @@ void LectureModel::LessonStarted(IBaseData* data) {
 void LectureModel::MemberJoinedLesson(IBaseData* data) {
   if (!IsCurrentRoom(ReadDword(data, u"dwRoomId"))) return;
   if (RoomUserEntry* member = FindRoomUser(ReadDword(data, u"dwGroupMemUin"))) member->dwRoomUserStatus = kListening;
+  SortMembers();
 }
 
 void LectureModel::FollowMemberRoom(DWORD room, DWORD uin) {
@@ -135,6 +138,7 @@ void LectureModel::MemberEnteredRoom(IBaseData* data) {
   const DWORD uin = ReadDword(data, u"dwGroupMemUin");
   FollowMemberRoom(room, uin);
   (void)m_tree.MoveMemberToRoom(room, uin);
+  SortMembers();
 }
 
 void LectureModel::LessonEnded(IBaseData* data) {
@@ -178,6 +182,7 @@ void LectureModel::MemberAllocated(IBaseData* data) {
     FollowMemberRoom(room, uin);
   }
   (void)m_tree.MoveMemberToRoom(room, uin);
+  SortMembers();
 }
 
 void LectureModel::MemberQuitLesson(IBaseData* data) {
@@ -206,6 +211,7 @@ void LectureModel::MemberQuitLesson(IBaseData* data) {
        MakeLectureEvent(kMemberQuitLesson,
                         {{u"dwRoomUserStatus", OwnStatus()}, {u"dwRoomId", room}, {u"dwGroupMemUin", uin}})
            .get());
+  SortMembers();
 }
 
 void LectureModel::RoomAdded(IBaseData* data) {
@@ -293,6 +299,7 @@ void LectureModel::MemberLeftGroup(IBaseData* data) {
   const DWORD uin = ReadDword(data, u"dwJoinMemUin");
   if (const RoomNode* room = m_tree.FindRoomOfMember(uin); room && IsCurrentRoom(room->info.dwRoomId))
     std::erase_if(m_lesson.arrayRoomUserList, [uin](const RoomUserEntry& e) { return e.dwGroupMemUin == uin; });
+  SortMembers();
 }
 
 }  // namespace lecture

@@ -83,7 +83,8 @@ void LectureModel::ConnectVoiceServer(IBaseData* reply, DWORD room) {
     (void)m_center->ConnectToSrv(address.get(), audioPort, m_links.ownerId, room, kVoiceChannel);
   }
   const QString video = ServerAddressText(m_dwVideoServerIP);
-  ModuleLog::Write(u"-", 0, u"--", 2, u"NetDetectLog", u"获取音频服务器 ip=%s,port=%d\n", address.get(), int(audioPort));
+  ModuleLog::Write(u"-", 0, u"--", 2, u"NetDetectLog", u"获取音频服务器 ip=%s,port=%d\n", address.get(),
+                   int(audioPort));
   ModuleLog::Write(u"-", 0, u"--", 2, u"NetDetectLog", u"获取视频服务器 ip=%s,port=%d\n", BaseData::Wide(video),
                    int(m_wVideoServerPort));
 }
@@ -121,9 +122,10 @@ HRESULT LectureModel::OnJoinLessonReply(LONG result, DWORD group, IBaseData* rep
   if (IsCurrentRoom(room))
     if (RoomUserEntry* own = FindRoomUser(m_links.selfUin)) own->dwRoomUserStatus = kListening;
   SendMicOrder();
-  Send(kLessonJoined, MakeLectureEvent(kLessonJoined, {{u"btMicMode", m_lesson.btMicMode},
-                                                       {u"dwTeacherUin", m_lesson.dwTeacherUin}})
-                          .get());
+  Send(kLessonJoined,
+       MakeLectureEvent(kLessonJoined, {{u"btMicMode", m_lesson.btMicMode}, {u"dwTeacherUin", m_lesson.dwTeacherUin}})
+           .get());
+  SortMembers();
   return S_OK;
 }
 

@@ -54,8 +54,8 @@ TEST_F(VoiceLink, StartingConnectsToTheAudioServerOfTheReply) {
   EXPECT_EQ(model.Lesson().dwTeacherUin, kSelf);
   EXPECT_EQ(StatusOf(kSelf), kSpeaking);
   EXPECT_EQ(model.SpeakerCount(), 1);
-  EXPECT_EQ(sink.Events(),
-            (std::vector<DWORD>{LectureEvent::kLessonState, LectureEvent::kLessonTakenOver, LectureEvent::kLessonJoined}));
+  EXPECT_EQ(sink.Events(), (std::vector<DWORD>{LectureEvent::kLessonState, LectureEvent::kLessonTakenOver,
+                                               LectureEvent::kLessonJoined}));
 
   sink.sent.clear();
   ASSERT_EQ(model.OnAudioCenterEvent(10), S_OK);
