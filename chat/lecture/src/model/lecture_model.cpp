@@ -46,6 +46,7 @@ LectureModel::LectureModel(LectureLinks links) : m_links(std::move(links)) {}
 
 LectureModel::~LectureModel() {
   StopImDropTimer();
+  QuitOwnLesson();
   if (m_nMicState != kMicOff) CloseVoiceLink();
   for (auto& [handler, sink] : m_sinks) sink->Detach();
 }

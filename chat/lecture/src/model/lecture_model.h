@@ -63,6 +63,8 @@ class ZV_TEST_API LectureModel {
   void CloseVoiceLink();
   bool VoiceLinkOpen() const { return m_bVoiceLinkOpen; }
   HRESULT OnAudioCenterEvent(DWORD eventId);
+  // The group window was hidden: the own user quits a lesson it takes part in and the link closes.
+  void LeaveLessonAndAudio();
 
   const LessonState& Lesson() const { return m_lesson; }
   RoomTree& Tree() { return m_tree; }
@@ -163,6 +165,8 @@ class ZV_TEST_API LectureModel {
   void Prompt(const QString& text);
   // Re-sorts the current room's users (OrderRoomUsers).
   void SortMembers();
+  // Quits, without waiting for the reply, the lesson of the own room when the own user takes part.
+  void QuitOwnLesson();
   void StopImDropTimer();
   void OnImDropTimeout();
   DWORD OwnStatus();

@@ -166,6 +166,20 @@ HRESULT LectureModel::OnAudioCenterEvent(DWORD eventId) {
   return S_OK;
 }
 
+void LectureModel::QuitOwnLesson() {
+  const RoomNode* room = m_tree.FindRoomOfMember(m_links.selfUin);
+  const ComPtr<IGroup> group = m_links.group ? m_links.group() : nullptr;
+  if (!room || !group) return;
+  const RoomUserEntry* own = FindRoomUser(m_links.selfUin);
+  if (m_lesson.dwTeacherUin == m_links.selfUin || (own && own->dwRoomUserStatus != kNotInLesson))
+    (void)group->QuitLesson(room->info.dwRoomId, nullptr);
+}
+
+void LectureModel::LeaveLessonAndAudio() {
+  QuitOwnLesson();
+  CloseVoiceLink();
+}
+
 // The voice link is gone for good: the own user leaves the lesson of its room.
 void LectureModel::LeaveLessonForVoice(DWORD eventId) {
   const bool broken = eventId == AudioEvent::kLinkBroken;

@@ -36,16 +36,15 @@ bool OrderRoomUsers(const RoomUserEntry& a, const RoomUserEntry& b, const RoomUs
   const bool ownA = a.dwGroupMemUin == facts.selfUin;
   const bool ownB = b.dwGroupMemUin == facts.selfUin;
   if (ownA != ownB) return ownA;
-  if (const auto room = ByRank<DWORD>(a.dwRoomUserStatus, b.dwRoomUserStatus,
-                                      {kQuestionerSpeaking, kHandRaised, kListening}))
+  if (const auto room =
+          ByRank<DWORD>(a.dwRoomUserStatus, b.dwRoomUserStatus, {kQuestionerSpeaking, kHandRaised, kListening}))
     return *room;
   return QString::localeAwareCompare(NameOf(a.dwGroupMemUin, facts), NameOf(b.dwGroupMemUin, facts)) < 0;
 }
 
 void SortRoomUsers(std::vector<RoomUserEntry>& users, const RoomUserFacts& facts) {
-  std::ranges::stable_sort(users, [&facts](const RoomUserEntry& a, const RoomUserEntry& b) {
-    return OrderRoomUsers(a, b, facts);
-  });
+  std::ranges::stable_sort(
+      users, [&facts](const RoomUserEntry& a, const RoomUserEntry& b) { return OrderRoomUsers(a, b, facts); });
 }
 
 }  // namespace lecture

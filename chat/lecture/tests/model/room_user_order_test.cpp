@@ -1,6 +1,6 @@
-#include <map>
-
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "model/room_user_order.h"
 
@@ -18,9 +18,9 @@ struct Person {
 
 TEST(RoomUserOrder, SortsByPresenceOwnHandRoleSelfRoomStatusAndName) {
   const std::map<DWORD, Person> people = {
-      {1, {1, 10, QStringLiteral("zed")}},  {2, {2, 10, QStringLiteral("amy")}},
-      {3, {3, 20, QStringLiteral("bob")}},  {4, {4, 10, QStringLiteral("cat")}},
-      {5, {5, 10, QStringLiteral("dan")}},  {6, {6, 10, QString()}},
+      {1, {1, 10, QStringLiteral("zed")}},        {2, {2, 10, QStringLiteral("amy")}},
+      {3, {3, 20, QStringLiteral("bob")}},        {4, {4, 10, QStringLiteral("cat")}},
+      {5, {5, 10, QStringLiteral("dan")}},        {6, {6, 10, QString()}},
       {kSelf, {kSelf, 10, QStringLiteral("me")}},
   };
   RoomUserFacts facts{kSelf, [&](DWORD uin) { return people.at(uin).status == 20 ? WORD(1) : WORD(2); },
@@ -39,11 +39,15 @@ TEST(RoomUserOrder, SortsByPresenceOwnHandRoleSelfRoomStatusAndName) {
        {{kSelf, kRoleMember, kListening}, {2, kRoleAdmin, kNotInLesson}, {1, kRoleOwner, kNotInLesson}},
        {1, 2, kSelf}},
       {"questioner, raised hand, listener, absent",
-       {{4, kRoleMember, kNotInLesson}, {5, kRoleMember, kListening}, {2, kRoleMember, kHandRaised},
+       {{4, kRoleMember, kNotInLesson},
+        {5, kRoleMember, kListening},
+        {2, kRoleMember, kHandRaised},
         {1, kRoleMember, kQuestionerSpeaking}},
        {1, 2, 5, 4}},
       {"equal otherwise: by name, a nameless one by its number",
-       {{1, kRoleMember, kListening}, {4, kRoleMember, kListening}, {6, kRoleMember, kListening},
+       {{1, kRoleMember, kListening},
+        {4, kRoleMember, kListening},
+        {6, kRoleMember, kListening},
         {2, kRoleMember, kListening}},
        {6, 2, 4, 1}},
   };

@@ -142,3 +142,57 @@ TEST_F(VoiceLink, AFailedLoginOutsideAnyRoomOnlyClosesTheLink) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LectureModelLifetime, GoingAwayQuitsOnlyALessonTheOwnUserTakesPartIn) {
+  struct Case {
+    DWORD teacher;
+    DWORD ownStatus;
+    bool inRoom;
+    size_t quits;
+  };
+  const Case cases[] = {
+      {kSelf, kNotInLesson, true, 1},
+      {kTeacher, kListening, true, 1},
+      {kTeacher, kNotInLesson, true, 0},
+      {kSelf, kSpeaking, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quits);
+    const auto group = testing_stubs::FakeGroup::create(kGroup);
+    {
+      RecordingBroadcast sink;
+      LectureLinks links;
+      links.ownerId = kGroup;
+      links.selfUin = kSelf;
+      links.group = [&group] { return ComPtr<IGroup>(group.get()); };
+      links.broadcast = &sink;
+      LectureModel model(links);
+      RoomInfo room;
+      room.dwRoomId = kRoom;
+      ASSERT_TRUE(model.Tree().InsertRoomNode(room));
+      if (c.inRoom) {
+        ASSERT_TRUE(model.Tree().MoveMemberToRoom(kRoom, kSelf));
+      }
+      ComPtr<IBaseData> reply;
+      ASSERT_TRUE(BaseData::CreateData(reply.put()));
+      (void)reply->SetDword(u"dwRoomId", kRoom);
+      (void)reply->SetDword(u"dwTeacherUin", c.teacher);
+      ComPtr<IBaseArray> users;
+      (void)reply->CreateArray(u"arrayRoomUserList", users.put());
+      ComPtr<IBaseData> own;
+      (void)users->CreateData(own.put());
+      (void)own->SetDword(u"dwGroupMemUin", kSelf);
+      (void)own->SetDword(u"dwRoomUserStatus", c.ownStatus);
+      ASSERT_EQ(model.OnRoomLessonInfoReply(kOk, kGroup, reply.get()), S_OK);
+    }
+    ASSERT_EQ(group->lessonQuits.size(), c.quits);
+    if (c.quits) {
+      EXPECT_EQ(group->lessonQuits[0].room, kRoom);
+      EXPECT_FALSE(group->lessonQuits[0].callback) << "nobody is left to hear the reply";
+    }
+  }
+}
+
+}  // namespace
