@@ -10,6 +10,7 @@
 #include "model/room_notices.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
+#include "shared/module_log.h"
 
 namespace lecture {
 namespace {
@@ -63,7 +64,14 @@ HRESULT LectureModel::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) {
       {RoomNotice::kMicGrabbedOrLeft, &LectureModel::MicGrabbedOrLeft},
       {RoomNotice::kMicTurnPassed, &LectureModel::MicTurnPassed},
   };
-  if (const auto handler = handlers.find(event); handler != handlers.end()) (this->*handler->second)(data);
+  const auto handler = handlers.find(event);
+  if (handler == handlers.end()) return S_OK;
+  // A failing handler keeps what it changed before it failed; the event is logged.
+  try {
+    (this->*handler->second)(data);
+  } catch (...) {
+    ModuleLog::Write(u"-", 0, u"--", 2, u"AUDIOLog", u"OnRoomEvt异常，nEventType = %d", int(event));
+  }
   return S_OK;
 }
 

@@ -130,6 +130,7 @@ class ZV_TEST_API LectureModel {
   // Connects the audio centre to the voice server of a start or join reply.
   void ConnectVoiceServer(IBaseData* reply, DWORD room);
   void LeaveLessonForVoice(DWORD eventId);
+  void HandleAudioCenterEvent(DWORD eventId);
   DWORD RoleOf(DWORD uin);
   bool IsOnline(DWORD uin) const;
   void SetAllStatuses(DWORD status);

@@ -131,6 +131,16 @@ HRESULT LectureModel::OnJoinLessonReply(LONG result, DWORD group, IBaseData* rep
 
 HRESULT LectureModel::OnAudioCenterEvent(DWORD eventId) {
   if (!m_bVoiceLinkOpen) return S_OK;
+  // A failing handler keeps what it changed before it failed; the event is logged.
+  try {
+    HandleAudioCenterEvent(eventId);
+  } catch (...) {
+    ModuleLog::Write(u"-", 0, u"--", 2, u"AUDIOLog", u"OnAudioCenterEvent异常，dwEventID = %d", int(eventId));
+  }
+  return S_OK;
+}
+
+void LectureModel::HandleAudioCenterEvent(DWORD eventId) {
   switch (eventId) {
     case AudioEvent::kLoggedIn: {
       if (!m_devices) break;
@@ -163,7 +173,6 @@ HRESULT LectureModel::OnAudioCenterEvent(DWORD eventId) {
     default:
       break;
   }
-  return S_OK;
 }
 
 void LectureModel::QuitOwnLesson() {
