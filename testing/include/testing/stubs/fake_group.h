@@ -1,5 +1,5 @@
 // One group as tests watch it: its number, information record and members are set by the
-// test; the requests below are recorded (with their call-backs, which the test answers) and
+// test; the requests below (room requests among them) are recorded (with their call-backs, which the test answers) and
 // succeed, `ModifyGroupInfo` with `modifyResult`; every other operation answers E_NOTIMPL.
 #pragma once
 
@@ -44,6 +44,16 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, GroupStub
   ComPtr<IGroupRequestCallback> modifyCallback;
   ComPtr<IGroupRequestCallback> adminCallback;
   ComPtr<IGroupRequestCallback> lastLoginCallback;
+  // Room requests: the room asked about, and the room (the parent for an added room) with its settings.
+  struct RoomRequest {
+    DWORD room;
+    ComPtr<IBaseData> settings;
+    ComPtr<IGroupRequestCallback> callback;
+  };
+  std::vector<RoomRequest> lessonQueries;
+  std::vector<RoomRequest> roomsAdded;
+  std::vector<RoomRequest> roomsModified;
+  std::vector<RoomRequest> lessonQuits;
   std::function<void()> onQuit;             // runs after QuitGroup is recorded
   std::function<void(BYTE)> onReceiveType;  // runs after SetRecvMsgType is recorded
 
@@ -127,6 +137,22 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, GroupStub
   HRESULT SetRecvMsgType(BYTE type) override {
     receiveTypes.push_back(type);
     if (onReceiveType) onReceiveType(type);
+    return S_OK;
+  }
+  HRESULT QueryRoomLessonInfo(DWORD room, IGroupRequestCallback* callback) override {
+    lessonQueries.push_back({room, nullptr, callback});
+    return S_OK;
+  }
+  HRESULT QuitLesson(DWORD room, IGroupRequestCallback* callback) override {
+    lessonQuits.push_back({room, nullptr, callback});
+    return S_OK;
+  }
+  HRESULT AdmAddRoom(DWORD parent, IBaseData* settings, IGroupRequestCallback* callback) override {
+    roomsAdded.push_back({parent, settings, callback});
+    return S_OK;
+  }
+  HRESULT AdmModifyRoom(DWORD room, IBaseData* settings, IGroupRequestCallback* callback) override {
+    roomsModified.push_back({room, settings, callback});
     return S_OK;
   }
   HRESULT FetchLastLoginTimes(IGroupRequestCallback* callback) override {
