@@ -35,6 +35,21 @@ class FakeFauxcamMgr final : public ComObject<FakeFauxcamMgr, AtomicCount, IFaux
   HRESULT CreateVideoWnd(HWND, HWND*, BSTR, LONG, DWORD, LONG, DWORD, DWORD) override { return E_NOTIMPL; }
   HRESULT StartVideo() override { return E_NOTIMPL; }
   HRESULT CloseVideo() override { return E_NOTIMPL; }
+  HRESULT StopVideo() override { return E_NOTIMPL; }
+  HRESULT SetCaptureSize(LONG, LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT SelectRegion() override { return E_NOTIMPL; }
+  HRESULT ApplyCaptureFormat() override { return E_NOTIMPL; }
+  HRESULT SetSizeMode(LONG, LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT GetSizeMode(LONG*) override { return E_NOTIMPL; }
+  HRESULT OpenZoom() override { return E_NOTIMPL; }
+  HRESULT CloseZoom() override { return E_NOTIMPL; }
+  HRESULT OnLocalImage(const BYTE*, DWORD) override { return E_NOTIMPL; }
+  HRESULT ZoomClosed() override { return E_NOTIMPL; }
+  HRESULT SetTeacher(LONG) override { return E_NOTIMPL; }
+  HRESULT StopPreview(LONG) override { return E_NOTIMPL; }
+  HRESULT IsZoomed(LONG*) override { return E_NOTIMPL; }
+  HRESULT SetRecording(LONG) override { return E_NOTIMPL; }
+  HRESULT OnRecordImage(LONG, const BYTE*, LONG) override { return E_NOTIMPL; }
   HRESULT OnRecvImage(const BYTE* data, DWORD length) override {
     const std::lock_guard lock(m_lock);
     m_images.emplace_back(reinterpret_cast<const char*>(data), qsizetype(length));

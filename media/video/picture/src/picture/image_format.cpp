@@ -52,4 +52,12 @@ bool IsUnchangedMarker(std::size_t imageLength, std::span<const BYTE> inflated) 
          std::equal(inflated.begin(), inflated.end(), kUnchangedText.begin(), kUnchangedText.end());
 }
 
+bool ReadReceivedImage(std::span<const BYTE> image, int mode, std::vector<BYTE>& picture) {
+  std::vector<BYTE> inflated;
+  if (!InflateImage(image, inflated) || IsUnchangedMarker(image.size(), inflated)) return false;
+  if (inflated.size() != PictureSizeOf(mode).Bytes()) return false;
+  picture = std::move(inflated);
+  return true;
+}
+
 }  // namespace fauxcam

@@ -39,4 +39,9 @@ ZV_TEST_API bool InflateImage(std::span<const BYTE> image, std::vector<BYTE>& ou
 // Whether an inflated image of `imageLength` compressed bytes is the unchanged marker.
 ZV_TEST_API bool IsUnchangedMarker(std::size_t imageLength, std::span<const BYTE> inflated);
 
+// A received image read for a receiver in `mode`: true when `picture` now holds a new picture
+// of exactly the mode's size. The unchanged marker, an empty result, an image that does not
+// inflate and a picture of any other size leave `picture` as it was.
+ZV_TEST_API bool ReadReceivedImage(std::span<const BYTE> image, int mode, std::vector<BYTE>& picture);
+
 }  // namespace fauxcam
