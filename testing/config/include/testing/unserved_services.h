@@ -35,6 +35,7 @@ inline constexpr UnservedLookUp kUnservedLookUps[] = {
     {"{0F8CF1E3-4FEC-4B3C-A419-15586A185FF6}"_guid, u"ISpitefulReport", u"CSpitefulReport"},
     {"{57B457F6-3F53-474D-888D-FD45EB97B6DF}"_guid, u"IAudioDeviceMgr", u"CAudioDeviceMgr"},
     {"{F273DDAA-D603-411F-9A84-9AA2E2244B43}"_guid, u"ITonejackMgr", u"CTonejackMgr"},
+    {"{6060D040-6DF1-4E17-A823-E5F37096682B}"_guid, u"IClipvaultMgr", u"CClipvaultMgr"},
 };
 
 // The core's failed look-up reports (testing_log::failedLookUps) less those of the list.
