@@ -25,17 +25,17 @@ struct ZV_INTERFACE IFauxcamMgr : IUnknown {
   virtual HRESULT ApplyCaptureFormat() = 0;  // 10
   // The window's mode becomes 1 for a width below 395, else 2.
   virtual HRESULT SetSizeMode(LONG mode, LONG width, LONG height) = 0;  // 11
-  virtual HRESULT GetSizeMode(LONG* mode) = 0;                         // 12
-  virtual HRESULT OpenZoom() = 0;                                      // 13
+  virtual HRESULT GetSizeMode(LONG* mode) = 0;                          // 12
+  virtual HRESULT OpenZoom() = 0;                                       // 13
   // Sends message 2039 with the mode to the video window's parent, then closes the zoom window.
-  virtual HRESULT CloseZoom() = 0;                                  // 14
+  virtual HRESULT CloseZoom() = 0;                                   // 14
   virtual HRESULT OnLocalImage(const BYTE* data, DWORD length) = 0;  // 15
   // Closes the zoom window without message 2039.
-  virtual HRESULT ZoomClosed() = 0;                   // 16
-  virtual HRESULT SetTeacher(LONG teacher) = 0;        // 17
-  virtual HRESULT StopPreview(LONG unused) = 0;        // 18
-  virtual HRESULT IsZoomed(LONG* zoomed) = 0;          // 19
-  virtual HRESULT SetRecording(LONG recording) = 0;    // 20
+  virtual HRESULT ZoomClosed() = 0;                  // 16
+  virtual HRESULT SetTeacher(LONG teacher) = 0;      // 17
+  virtual HRESULT StopPreview(LONG unused) = 0;      // 18
+  virtual HRESULT IsZoomed(LONG* zoomed) = 0;        // 19
+  virtual HRESULT SetRecording(LONG recording) = 0;  // 20
   // Hands a raw picture of `mode`'s size to the recorder while recording.
   virtual HRESULT OnRecordImage(LONG mode, const BYTE* data, LONG unused) = 0;  // 21
 

@@ -51,7 +51,8 @@ void CDlgVirualVideo::SetMode(int mode) {
 QRect CDlgVirualVideo::VideoRect() const {
   RECT client{};
   GetClientRect(&client);
-  return CentredVideoRect(QRect(client.left, client.top, client.right - client.left, client.bottom - client.top), m_mode);
+  return CentredVideoRect(QRect(client.left, client.top, client.right - client.left, client.bottom - client.top),
+                          m_mode);
 }
 
 void CDlgVirualVideo::StartVideo() {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QWidget>
-#include <thread>
 
+#include "../../../capture/tests/support/pattern_frame_source.h"
 #include "camera/fauxcam_mgr.h"
 #include "camera/video_window.h"
 #include "camera/zoom_window.h"
@@ -14,7 +16,6 @@
 #include "picture/picture_painter.h"
 #include "port/bstr.h"
 #include "port/ui/wnd.h"
-#include "../../../capture/tests/support/pattern_frame_source.h"
 #include "testing/stubs/fake_clipvault.h"
 
 namespace fauxcam {

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <QImage>
 #include <QPainter>
-#include <random>
 
 #include "capture/rgb555_frame.h"
 #include "picture/frame_sender.h"
