@@ -103,6 +103,17 @@ TEST_F(FauxcamMgrTest, TeacherWindowSetsTheCameraToTheSmallSize) {
   EXPECT_EQ(VirtualCamera::Load()->Settings().width, 504);
 }
 
+TEST_F(FauxcamMgrTest, WithoutTheVirtualCameraTheTeacherStartsNothing) {
+  Create(1);
+  manager->SetCaptureSize(2, 504, 376);
+  EXPECT_EQ(Mode(), 1);
+  manager->StartVideo();
+  CDlgVirualVideo& window = *manager->VideoWindow();
+  EXPECT_TRUE(window.CameraMissing());
+  EXPECT_FALSE(window.IsVideoOn());
+  EXPECT_FALSE(window.Capture().IsRunning());
+}
+
 TEST_F(FauxcamMgrTest, RecordedPictureHasTheModesSize) {
   Create(0);
   Record();
