@@ -1,9 +1,12 @@
 // The zoom window: a free top-level window that shows the lecture pictures larger while it is
-// open. It cannot be made smaller than 260x240; closing it goes through the manager's CloseZoom.
+// open, with buttons to minimise it, close it, give it back its mode's size and keep it on top.
+// It cannot be made smaller than 260x240; closing it goes through the manager's CloseZoom.
 #pragma once
 
+#include <array>
 #include <vector>
 
+#include "lookkit/button_ex.h"
 #include "port/ui/dialog.h"
 #include "port/visibility.h"
 
@@ -15,6 +18,10 @@ class ZV_TEST_API CDlgVirtualZoom final : public CDialog {
  public:
   static constexpr UINT kTemplateId = 9508;
   static constexpr CSize kMinimumSize{260, 240};
+  static constexpr UINT kMinimiseButton = 9511;
+  static constexpr UINT kCloseButton = 9512;
+  static constexpr UINT kRestoreButton = 9513;
+  static constexpr UINT kTopmostButton = 9514;
 
   // `manager` owns the window and outlives it.
   explicit CDlgVirtualZoom(IFauxcamMgr* manager);
@@ -31,16 +38,25 @@ class ZV_TEST_API CDlgVirtualZoom final : public CDialog {
   void ShowLocalFrame(const BYTE* data, DWORD length);
   // Where pictures are drawn: the client area less 35 pixels at the top and 3 at the sides.
   [[nodiscard]] QRect PictureRect() const;
+  [[nodiscard]] bool IsTopmost() const { return m_topmost; }
+  [[nodiscard]] CButtonEx& Button(UINT id) { return m_buttons[id - kMinimiseButton]; }
 
   BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   void Show(std::vector<BYTE> picture);
+  void LayOutButtons();
+  void ToggleTopmost();
+  // The topmost button's pictures and tip: what a click will do.
+  void ShowTopmostButton();
 
   IFauxcamMgr* m_manager;
   int m_mode = 1;
   std::vector<BYTE> m_picture;
+  bool m_topmost = false;
+  std::array<CButtonEx, 4> m_buttons;
 };
 
 }  // namespace fauxcam

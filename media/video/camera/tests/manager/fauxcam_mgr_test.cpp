@@ -218,6 +218,34 @@ TEST_F(FauxcamMgrTest, ZoomWindowKeepsItsMinimumSize) {
   EXPECT_EQ(zoom.widget()->size(), QSize(260, 240));
 }
 
+TEST_F(FauxcamMgrTest, ZoomButtonsRestoreTheSizeToggleTopmostAndClose) {
+  Create(0);
+  manager->OpenZoom();
+  CDlgVirtualZoom& zoom = *manager->ZoomWindow();
+  const auto click = [&](UINT id) { zoom.SendMessage(WM_COMMAND, WPARAM(id), 0); };
+  zoom.widget()->resize(700, 500);
+  click(CDlgVirtualZoom::kRestoreButton);
+  EXPECT_EQ(zoom.widget()->size(), QSize(400, 286));
+
+  // Minimise's right edge 11 pixels in, close 35 to its left.
+  CRect minimise, close;
+  zoom.Button(CDlgVirtualZoom::kMinimiseButton).GetWindowRect(&minimise);
+  zoom.Button(CDlgVirtualZoom::kCloseButton).GetWindowRect(&close);
+  EXPECT_EQ(minimise.top - close.top, 0);
+  EXPECT_EQ(minimise.left - close.left, 35);
+
+  click(CDlgVirtualZoom::kTopmostButton);
+  EXPECT_TRUE(zoom.IsTopmost());
+  click(CDlgVirtualZoom::kTopmostButton);
+  EXPECT_FALSE(zoom.IsTopmost());
+
+  click(CDlgVirtualZoom::kCloseButton);
+  EXPECT_EQ(manager->ZoomWindow(), nullptr);
+  ASSERT_EQ(parent.messages.size(), 1u);
+  EXPECT_EQ(parent.messages[0].first, kMsgZoomClosed);
+  QCoreApplication::processEvents();
+}
+
 TEST_F(FauxcamMgrTest, StopPreviewWhileVideoIsOffKeepsTheRecorder) {
   Create(0);
   Record();
