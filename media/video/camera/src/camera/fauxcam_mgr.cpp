@@ -112,14 +112,9 @@ HRESULT CFauxcamMgr::OpenZoom() {
   return S_OK;
 }
 
-// The zoom window may be closing from its own message handling: it is hidden now and destroyed
-// once that handling is over.
 void CFauxcamMgr::DestroyZoom() {
   m_zoomed = false;
-  if (!m_zoom) return;
-  m_zoom->ShowWindow(SW_HIDE);
-  std::shared_ptr<CDlgVirtualZoom> closing(std::move(m_zoom));
-  port::PostToMain(std::weak_ptr<CFauxcamMgr*>(m_alive), [closing](CFauxcamMgr*) {});
+  m_zoom.reset();
 }
 
 HRESULT CFauxcamMgr::CloseZoom() {

@@ -10,6 +10,7 @@
 #include "port/post_to_main.h"
 #include "port/ui/gdi.h"
 #include "shared/module_log.h"
+#include "shared/path_util.h"
 
 namespace fauxcam {
 namespace {
@@ -23,6 +24,7 @@ CDlgVirualVideo::CDlgVirualVideo(IFauxcamMgr* manager, ServiceSource services)
     : CDialog(kTemplateId),
       m_manager(manager),
       m_services(std::move(services)),
+      m_background(PathUtil::GetSkinDir() + QStringLiteral("Chat/Teach/")),
       m_sender([this](const BYTE* data, DWORD length) {
         if (const ComPtr<IVideoCenter> center = FindService<IVideoCenter>(m_services)) center->PushImage(data, length);
       }),
@@ -116,6 +118,7 @@ void CDlgVirualVideo::Paint(CDC* dc) {
   RECT client{};
   GetClientRect(&client);
   painter.fillRect(QRect(0, 0, client.right, client.bottom), VideoBackground());
+  m_background.Paint(painter, QRect(0, 0, client.right, client.bottom));
   if (m_cameraMissing) {
     painter.drawText(QRect(0, 0, client.right, client.bottom), Qt::AlignCenter, QStringLiteral("找不到虚拟摄像头"));
     return;

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "camera/window_background.h"
 #include "capture/video_capture.h"
 #include "capture/video_frame_target.h"
 #include "picture/frame_sender.h"
@@ -76,6 +77,7 @@ class ZV_TEST_API CDlgVirualVideo final : public CDialog, private VideoFrameTarg
   int m_mode = 1;
   bool m_videoOn = false;
   bool m_cameraMissing = false;
+  WindowBackground m_background;
   std::vector<BYTE> m_picture;
   FrameSender m_sender;
   CVideoCapture m_capture;

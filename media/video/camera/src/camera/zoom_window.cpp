@@ -7,6 +7,7 @@
 #include "interfaces/fauxcam.h"
 #include "picture/image_format.h"
 #include "picture/picture_painter.h"
+#include "port/post_to_main.h"
 #include "port/ui/gdi.h"
 #include "shared/path_util.h"
 
@@ -47,11 +48,16 @@ BOOL CDlgVirtualZoom::OnInitDialog() {
     SetButtonPictures(button, QString::fromUtf16(b.pictures));
     button.SetToolTip(QString::fromUtf16(b.tip));
   }
-  Button(kTopmostButton).Create(QString(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 22, 22), this,
-                                kTopmostButton);
+  Button(kTopmostButton)
+      .Create(QString(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 22, 22), this, kTopmostButton);
   ShowTopmostButton();
   LayOutButtons();
   return TRUE;
+}
+
+// CloseZoom destroys this window: it runs once the window's own message handling is over.
+void CDlgVirtualZoom::CloseLater() {
+  port::PostToMain(widget(), [manager = m_manager](QWidget&) { manager->CloseZoom(); });
 }
 
 void CDlgVirtualZoom::ShowTopmostButton() {
@@ -93,7 +99,7 @@ BOOL CDlgVirtualZoom::OnCommand(WPARAM wParam, LPARAM lParam) {
       ShowWindow(SW_MINIMIZE);
       return TRUE;
     case kCloseButton:
-      m_manager->CloseZoom();
+      CloseLater();
       return TRUE;
     case kRestoreButton: {
       CRect window;
@@ -152,7 +158,7 @@ LRESULT CDlgVirtualZoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       return 1;
     }
     case WM_CLOSE:
-      m_manager->CloseZoom();
+      CloseLater();
       return 0;
     case WM_SIZE: {
       const LRESULT result = CDialog::WindowProc(message, wParam, lParam);

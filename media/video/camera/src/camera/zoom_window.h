@@ -49,6 +49,7 @@ class ZV_TEST_API CDlgVirtualZoom final : public CDialog {
   void Show(std::vector<BYTE> picture);
   void LayOutButtons();
   void ToggleTopmost();
+  void CloseLater();
   // The topmost button's pictures and tip: what a click will do.
   void ShowTopmostButton();
 

@@ -4,11 +4,14 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include "../../../capture/tests/support/pattern_frame_source.h"
 #include "camera/fauxcam_mgr.h"
 #include "camera/video_window.h"
+#include "camera/window_background.h"
 #include "camera/zoom_window.h"
 #include "capture/rgb555_frame.h"
 #include "capture/virtual_camera.h"
@@ -183,6 +186,35 @@ TEST_F(FauxcamMgrTest, VideoWindowDrawsThePictureCentredOnTheBackground) {
   EXPECT_GT(qBlue(topLeft), 150);
 }
 
+TEST(WindowBackground, CornersKeepTheirSizeAndTheRestStretches) {
+  QTemporaryDir folder;
+  const struct {
+    const char* name;
+    QSize size;
+    QColor colour;
+  } pieces[] = {{"LT", {3, 2}, Qt::red},    {"T", {1, 2}, Qt::green}, {"RT", {3, 2}, Qt::blue},
+                {"L", {3, 1}, Qt::cyan},    {"C", {1, 1}, Qt::white}, {"R", {3, 1}, Qt::magenta},
+                {"LB", {3, 2}, Qt::yellow}, {"B", {1, 2}, Qt::gray},  {"RB", {3, 2}, Qt::darkRed}};
+  for (const auto& piece : pieces) {
+    QImage image(piece.size, QImage::Format_RGB32);
+    image.fill(piece.colour);
+    ASSERT_TRUE(image.save(folder.filePath(QStringLiteral("WndBackground%1.bmp").arg(QLatin1String(piece.name)))));
+  }
+  QImage canvas(40, 30, QImage::Format_RGB32);
+  canvas.fill(Qt::black);
+  {
+    QPainter painter(&canvas);
+    WindowBackground(folder.path() + QLatin1Char('/')).Paint(painter, canvas.rect());
+  }
+  const struct {
+    QPoint at;
+    QColor colour;
+  } expected[] = {{{0, 0}, Qt::red},    {{2, 1}, Qt::red},      {{20, 0}, Qt::green},    {{39, 1}, Qt::blue},
+                  {{0, 15}, Qt::cyan},  {{20, 15}, Qt::white},  {{37, 15}, Qt::magenta}, {{0, 29}, Qt::yellow},
+                  {{20, 28}, Qt::gray}, {{39, 29}, Qt::darkRed}};
+  for (const auto& e : expected) EXPECT_EQ(canvas.pixel(e.at), e.colour.rgb()) << e.at.x() << ',' << e.at.y();
+}
+
 TEST_F(FauxcamMgrTest, ZoomTakesThePicturesAndOnlyCloseZoomTellsTheLectureWindow) {
   Create(0);
   Record();
@@ -240,10 +272,10 @@ TEST_F(FauxcamMgrTest, ZoomButtonsRestoreTheSizeToggleTopmostAndClose) {
   EXPECT_FALSE(zoom.IsTopmost());
 
   click(CDlgVirtualZoom::kCloseButton);
+  for (int i = 0; i < 100 && manager->ZoomWindow(); ++i) QCoreApplication::processEvents();
   EXPECT_EQ(manager->ZoomWindow(), nullptr);
   ASSERT_EQ(parent.messages.size(), 1u);
   EXPECT_EQ(parent.messages[0].first, kMsgZoomClosed);
-  QCoreApplication::processEvents();
 }
 
 TEST_F(FauxcamMgrTest, StopPreviewWhileVideoIsOffKeepsTheRecorder) {
