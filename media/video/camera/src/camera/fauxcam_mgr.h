@@ -20,9 +20,8 @@ namespace fauxcam {
 class CDlgVirualVideo;
 class CDlgVirtualZoom;
 
-// Messages to the video window's parent, with the mode: after a region was chosen, and when
-// the zoom window is closed through CloseZoom.
-inline constexpr UINT kMsgRegionChosen = 2032;
+// The message to the video window's parent, with the mode, when the zoom window is closed
+// through CloseZoom.
 inline constexpr UINT kMsgZoomClosed = 2039;
 
 class ZV_TEST_API CFauxcamMgr : public ComObject<CFauxcamMgr, AtomicCount, IFauxcamMgr, DispatchStub<IIMObject>> {

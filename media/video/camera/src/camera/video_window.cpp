@@ -39,11 +39,6 @@ CDlgVirualVideo::~CDlgVirualVideo() {
   DestroyWindow();
 }
 
-BOOL CDlgVirualVideo::OnInitDialog() {
-  CDialog::OnInitDialog();
-  return TRUE;
-}
-
 void CDlgVirualVideo::SetMode(int mode) {
   m_mode = mode;
   m_picture.clear();

@@ -38,7 +38,6 @@ class ZV_TEST_API CDlgVirualVideo final : public CDialog, private VideoFrameTarg
   ~CDlgVirualVideo() override;
 
   void SetRoom(const Room& room) { m_room = room; }
-  [[nodiscard]] const Room& GetRoom() const { return m_room; }
   void SetTeacher(LONG teacher) { m_room.teacher = teacher; }
   [[nodiscard]] bool IsTeacher() const { return m_room.teacher != 0; }
   [[nodiscard]] int Mode() const { return m_mode; }
@@ -63,7 +62,6 @@ class ZV_TEST_API CDlgVirualVideo final : public CDialog, private VideoFrameTarg
   [[nodiscard]] QRect VideoRect() const;
   [[nodiscard]] bool CameraMissing() const { return m_cameraMissing; }
 
-  BOOL OnInitDialog() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:

@@ -23,9 +23,9 @@ void WindowBackground::Paint(QPainter& painter, const QRect& area) const {
   const int x0 = area.left(), x1 = area.left() + left, x2 = area.right() + 1 - right;
   const int y0 = area.top(), y1 = area.top() + top, y2 = area.bottom() + 1 - bottom;
   const QRect places[] = {
-      {x0, y0, left, top},    {x1, y0, innerWidth, top},    {x2, y0, right, top},
+      {x0, y0, left, top},         {x1, y0, innerWidth, top},         {x2, y0, right, top},
       {x0, y1, left, innerHeight}, {x1, y1, innerWidth, innerHeight}, {x2, y1, right, innerHeight},
-      {x0, y2, left, bottom}, {x1, y2, innerWidth, bottom}, {x2, y2, right, bottom},
+      {x0, y2, left, bottom},      {x1, y2, innerWidth, bottom},      {x2, y2, right, bottom},
   };
   for (std::size_t i = 0; i < m_pieces.size(); ++i)
     if (!m_pieces[i].isNull() && places[i].isValid()) painter.drawImage(places[i], m_pieces[i]);

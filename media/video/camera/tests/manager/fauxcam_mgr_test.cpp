@@ -31,7 +31,7 @@ class LectureWindow final : public CWnd {
  public:
   LectureWindow() { EXPECT_TRUE(CreateEx(0, QString(), QString(), WS_POPUP, RECT{0, 0, 600, 450}, nullptr, 0)); }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == kMsgZoomClosed || message == kMsgRegionChosen) messages.emplace_back(message, int(wParam));
+    if (message == kMsgZoomClosed) messages.emplace_back(message, int(wParam));
     return CWnd::WindowProc(message, wParam, lParam);
   }
   std::vector<std::pair<UINT, int>> messages;
