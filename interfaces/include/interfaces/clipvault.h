@@ -16,6 +16,9 @@ struct ZV_INTERFACE IClipvaultMgr : IUnknown {
   virtual HRESULT SetAudioRecordMode(LONG mode) = 0;
   // Slot 6: 16-bit PCM of the sound format; ignored while nothing records. Always 0.
   virtual HRESULT PushAudioData(const BYTE* pcm, LONG length) = 0;
+  // Slot 7: a raw RGB 5-5-5 picture of `size` bytes; ignored while nothing records.
+  virtual HRESULT AddVideoData(LONG width, LONG height, LONG bitsPerPixel, LONG reserved, const BYTE* bytes,
+                               LONG size) = 0;
 
  protected:
   ~IClipvaultMgr() = default;

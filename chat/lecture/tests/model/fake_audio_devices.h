@@ -59,6 +59,10 @@ class FakeAudioDevices final : public ComObject<FakeAudioDevices, SingleThreadCo
   HRESULT OnRecvAudioData(const BYTE*, DWORD, DWORD) override { return E_NOTIMPL; }
   HRESULT GetStateFlag(LONG*) override { return E_NOTIMPL; }
   HRESULT ReleaseAudioCenter() override { return E_NOTIMPL; }
+  HRESULT StartSoundInPut() override { return E_NOTIMPL; }
+  HRESULT StopSoundInPut() override { return E_NOTIMPL; }
+  HRESULT StartSoundOutPut() override { return E_NOTIMPL; }
+  HRESULT StopSoundOutPut() override { return E_NOTIMPL; }
 
  private:
   ~FakeAudioDevices() = default;

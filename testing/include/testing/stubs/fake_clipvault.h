@@ -1,5 +1,5 @@
-// The lesson recorder as tests watch it: every PCM block Audio hands it, in order, from
-// whichever thread hands it.
+// The lesson recorder as tests watch it: every PCM block Audio hands it and every picture
+// Fauxcam hands it, in order, from whichever thread hands them.
 #pragma once
 
 #include <mutex>
@@ -20,6 +20,20 @@ class FakeClipvault final : public ComObject<FakeClipvault, AtomicCount, IClipva
     return S_OK;
   }
 
+  struct Picture {
+    LONG width, height, bitsPerPixel;
+    std::vector<BYTE> bytes;
+  };
+  HRESULT AddVideoData(LONG width, LONG height, LONG bitsPerPixel, LONG, const BYTE* bytes, LONG size) override {
+    const std::lock_guard guard(m_lock);
+    m_pictures.push_back({width, height, bitsPerPixel, {bytes, bytes + size}});
+    return S_OK;
+  }
+
+  std::vector<Picture> pictures() const {
+    const std::lock_guard guard(m_lock);
+    return m_pictures;
+  }
   std::vector<std::vector<BYTE>> blocks() const {
     const std::lock_guard guard(m_lock);
     return m_blocks;
@@ -29,6 +43,7 @@ class FakeClipvault final : public ComObject<FakeClipvault, AtomicCount, IClipva
   ~FakeClipvault() = default;
   mutable std::mutex m_lock;
   std::vector<std::vector<BYTE>> m_blocks;
+  std::vector<Picture> m_pictures;
 };
 
 }  // namespace testing_stubs

@@ -8,17 +8,9 @@
 
 #include <QByteArray>
 
-#include "client/video_center.h"
-#include "interfaces/cs_processor.h"
-#include "interfaces/fauxcam.h"
-#include "interfaces/im_center.h"
-#include "port/bstr.h"
-#include "push/video_push_data_mgr.h"
-#include "testing/core/network_components.h"
+#include "../support/room_member.h"
 #include "testing/event_loop.h"
 #include "testing/manual_clock.h"
-#include "testing/media/fake_media_server.h"
-#include "testing/stubs/fake_im_center.h"
 
 namespace fauxcam {
 namespace {
@@ -26,15 +18,27 @@ namespace {
 using testing_media::FakeMediaServer;
 using testing_support::runUntil;
 
-constexpr DWORD kRoom = 7;
-constexpr DWORD kSubRoom = 9;
-
 // The video service as the dispatcher reaches it: keeps every image, from any thread.
 class FakeFauxcamMgr final : public ComObject<FakeFauxcamMgr, AtomicCount, IFauxcamMgr> {
  public:
   HRESULT CreateVideoWnd(HWND, HWND*, BSTR, LONG, DWORD, LONG, DWORD, DWORD) override { return E_NOTIMPL; }
   HRESULT StartVideo() override { return E_NOTIMPL; }
   HRESULT CloseVideo() override { return E_NOTIMPL; }
+  HRESULT StopVideo() override { return E_NOTIMPL; }
+  HRESULT SetCaptureSize(LONG, LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT SelectRegion() override { return E_NOTIMPL; }
+  HRESULT ApplyCaptureFormat() override { return E_NOTIMPL; }
+  HRESULT SetSizeMode(LONG, LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT GetSizeMode(LONG*) override { return E_NOTIMPL; }
+  HRESULT OpenZoom() override { return E_NOTIMPL; }
+  HRESULT CloseZoom() override { return E_NOTIMPL; }
+  HRESULT OnLocalImage(const BYTE*, DWORD) override { return E_NOTIMPL; }
+  HRESULT ZoomClosed() override { return E_NOTIMPL; }
+  HRESULT SetTeacher(LONG) override { return E_NOTIMPL; }
+  HRESULT StopPreview(LONG) override { return E_NOTIMPL; }
+  HRESULT IsZoomed(LONG*) override { return E_NOTIMPL; }
+  HRESULT SetRecording(LONG) override { return E_NOTIMPL; }
+  HRESULT OnRecordImage(LONG, const BYTE*, LONG) override { return E_NOTIMPL; }
   HRESULT OnRecvImage(const BYTE* data, DWORD length) override {
     const std::lock_guard lock(m_lock);
     m_images.emplace_back(reinterpret_cast<const char*>(data), qsizetype(length));
@@ -66,42 +70,7 @@ class EventRecorder final : public ComObject<EventRecorder, SingleThreadCount, I
   ~EventRecorder() override = default;
 };
 
-// One member of the room: its video client and the services it finds, served by the test.
-struct Member {
-  Member(const testing_core::TestCore& core, DWORD uin) : core(core), uin(uin) {
-    imCenter->ticket = QStringLiteral("ticket-%1").arg(uin);
-  }
-  ~Member() { (void)center->DisConnect(); }
-
-  HRESULT Serve(REFIID riid, void** out) {
-    if (riid == uuidof<IIMConnectionMgr>()) {
-      if (!networkServed) return E_NOINTERFACE;
-      const ComPtr<IIMConnectionMgr> connections = core.service<IIMConnectionMgr>();
-      return connections ? connections->QueryInterface(riid, out) : E_NOINTERFACE;
-    }
-    if (riid == uuidof<IIMCenter>()) return imCenter->QueryInterface(riid, out);
-    if (riid == uuidof<IVideoPushDataMgr>()) return pushes->QueryInterface(riid, out);
-    if (riid == uuidof<IVideoCenter>()) return center->QueryInterface(riid, out);
-    if (riid == uuidof<IFauxcamMgr>()) return fauxcam->QueryInterface(riid, out);
-    return E_NOINTERFACE;
-  }
-  HRESULT Connect(const FakeMediaServer& server) {
-    (void)center->SetSrvInfo(BStr(u"127.0.0.1").get(), server.port(), kRoom, kSubRoom, uin);
-    return center->ConnectToSrv(BStr(u"127.0.0.1").get(), server.port(), kRoom, kSubRoom, kConnectTcp);
-  }
-  HRESULT Push(const QByteArray& image) {
-    return center->PushImage(reinterpret_cast<const BYTE*>(image.constData()), DWORD(image.size()));
-  }
-
-  const testing_core::TestCore& core;
-  DWORD uin;
-  bool networkServed = true;
-  ComPtr<testing_stubs::FakeImCenter> imCenter = testing_stubs::FakeImCenter::create();
-  ComPtr<FakeFauxcamMgr> fauxcam = FakeFauxcamMgr::create();
-  ComPtr<CVideoPushDataMgr> pushes =
-      CVideoPushDataMgr::create([this](REFIID riid, void** out) { return Serve(riid, out); });
-  ComPtr<CVideoCenter> center = CVideoCenter::create([this](REFIID riid, void** out) { return Serve(riid, out); });
-};
+using Member = fauxcam_testing::RoomMember<FakeFauxcamMgr>;
 
 class VideoCenterTest : public ::testing::Test {
  protected:
