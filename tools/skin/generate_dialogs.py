@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the default skin's dialog pictures: the nine-part frame, the caption buttons, the
-corner masks, the caption flag and the window icon, with the names and sizes the dialog
+corner masks, the caption flag, the window icon and the find window's tabs, with the names and sizes the dialog
 bases expect. Uses the drawing helpers of generate.py; run after it, into the same folder.
 
     tools/skin/generate_dialogs.py [output folder]   (default: skin/default beside this tree)
@@ -9,8 +9,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from generate import KEY, mix, write_bmp, write_png  # noqa: E402
-from glyphs import write_ico  # noqa: E402
+from generate import BUTTON_STATES, KEY, mix, write_bmp, write_png  # noqa: E402
+from glyphs import centred_glyph, write_ico  # noqa: E402
 
 CAPTION_TOP = (74, 134, 214)
 CAPTION_BOTTOM = (46, 100, 184)
@@ -149,7 +149,28 @@ def write_icon(path, size=32):
     write_ico(path, size, logo(size))
 
 
+TAB_WIDTH, TAB_HEIGHT = 89, 26
+TAB_LINE = (96, 150, 196)
+TAB_BACK = (236, 244, 252)
+
+
+def write_find_tabs(root):
+    """The find window's tab pictures (normal, hover, selected), the strip behind them and the
+    image list of its two tabs' marks: a person, then a group, on the magenta key."""
+    for index, state in ((1, "n"), (2, "h"), (3, "d")):
+        top, bottom, _ = BUTTON_STATES[state]
+        write_bmp(os.path.join(root, "public", "tab", "tab%d.bmp" % index), TAB_WIDTH, TAB_HEIGHT,
+                  lambda x, y, t=top, b=bottom: TAB_LINE if y == 0 or x in (0, TAB_WIDTH - 1)
+                  else mix(t, b, y / (TAB_HEIGHT - 1)))
+    write_bmp(os.path.join(root, "public", "tab", "tabbk.bmp"), 4, TAB_HEIGHT,
+              lambda x, y: TAB_LINE if y == TAB_HEIGHT - 1 else TAB_BACK)
+    marks = [centred_glyph(name, TAB_WIDTH, TAB_HEIGHT) for name in ("person", "group")]
+    write_bmp(os.path.join(root, "main", "search_bk.bmp"), 2 * TAB_WIDTH, TAB_HEIGHT,
+              lambda x, y: (46, 100, 184) if marks[x // TAB_WIDTH](x % TAB_WIDTH, y) == "#" else KEY)
+
+
 def generate(root):
+    write_find_tabs(root)
     folder = os.path.join(root, "dialog")
     write_frame(folder)
     write_caption_buttons(folder)
