@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the default skin's dialog pictures: the nine-part frame, the caption buttons, the
-corner masks, the caption flag, the window icon and the find window's tabs, with the names and sizes the dialog
-bases expect. Uses the drawing helpers of generate.py; run after it, into the same folder.
+corner masks, the caption flag, the window icon and the find window's tabs, with the names and
+sizes the dialog bases expect. Uses the drawing helpers of generate.py; run after it, into the
+same folder.
 
     tools/skin/generate_dialogs.py [output folder]   (default: skin/default beside this tree)
 """
