@@ -29,6 +29,7 @@
 #include "testing/event_loop.h"
 #include "testing/manual_clock.h"
 #include "testing/media/fake_media_server.h"
+#include "testing/stubs/audio_device_stubs.h"
 #include "testing/stubs/fake_clipvault.h"
 #include "testing/stubs/fake_tonejack.h"
 #include "testing/stubs/im_center_stubs.h"
@@ -43,7 +44,7 @@ constexpr DWORD kRoom = 7;
 constexpr DWORD kSubRoom = 9;
 
 // The device manager as the client reaches it: keeps every received frame, from any thread.
-class FakeDeviceMgr final : public ComObject<FakeDeviceMgr, AtomicCount, DispatchStub<IAudioDeviceMgr>> {
+class FakeDeviceMgr final : public ComObject<FakeDeviceMgr, AtomicCount, testing_stubs::AudioDeviceMgrStub> {
  public:
   struct Frame {
     DWORD uin;
@@ -60,36 +61,8 @@ class FakeDeviceMgr final : public ComObject<FakeDeviceMgr, AtomicCount, Dispatc
     return m_frames;
   }
 
-  HRESULT GetAudioStatus(DWORD*, DWORD*, DWORD*, DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetSoundOutPutDevices(IBaseArray*) override { return E_NOTIMPL; }
-  HRESULT GetSoundInPutDevices(IBaseArray*) override { return E_NOTIMPL; }
-  HRESULT OpenSoundInPutDevice(DWORD, DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
-  HRESULT CloseSoundInPutDevice() override { return E_NOTIMPL; }
-  HRESULT OpenSoundOutPutDevice(HWND, DWORD, DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
-  HRESULT CloseSoundOutPutDevice() override { return E_NOTIMPL; }
-  HRESULT InitSound(HWND, DWORD, DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
-  HRESULT ReleaseSound() override { return E_NOTIMPL; }
-  HRESULT GetOutPutVolume(LONG*) override { return E_NOTIMPL; }
-  HRESULT SetOutPutVolume(LONG) override { return E_NOTIMPL; }
-  HRESULT GetMicGain(LONG*) override { return E_NOTIMPL; }
-  HRESULT SetMicGain(LONG) override { return E_NOTIMPL; }
-  HRESULT SetSilenceSuppress(LONG) override { return E_NOTIMPL; }
-  HRESULT GetSilenceSuppress(LONG*) override { return E_NOTIMPL; }
-  HRESULT SetEchoCancel(LONG) override { return E_NOTIMPL; }
-  HRESULT GetEchoCancel(LONG*) override { return E_NOTIMPL; }
-  HRESULT StartDeviceTest(HWND, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
-  HRESULT StopDeviceTest() override { return E_NOTIMPL; }
-  HRESULT ReservedOp1(LONG, LONG) override { return E_NOTIMPL; }
-  HRESULT ReservedOp2(LONG) override { return E_NOTIMPL; }
-  HRESULT SetRecordMode(LONG) override { return E_NOTIMPL; }
-  HRESULT GetStateFlag(LONG*) override { return E_NOTIMPL; }
-  HRESULT StartSoundInPut() override { return E_NOTIMPL; }
-  HRESULT StopSoundInPut() override { return E_NOTIMPL; }
-  HRESULT StartSoundOutPut() override { return E_NOTIMPL; }
-  HRESULT StopSoundOutPut() override { return E_NOTIMPL; }
-
  private:
-  friend class ComObject<FakeDeviceMgr, AtomicCount, DispatchStub<IAudioDeviceMgr>>;
+  friend class ComObject<FakeDeviceMgr, AtomicCount, testing_stubs::AudioDeviceMgrStub>;
   ~FakeDeviceMgr() override = default;
   std::mutex m_lock;
   std::vector<Frame> m_frames;

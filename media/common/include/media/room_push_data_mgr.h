@@ -1,0 +1,69 @@
+// The push data manager of a room's media client, voice or video alike: the event sink the
+// client's data processor reports to. Pushes of the media command go to the client's
+// OnRecvPacket and a broken connection to its RaiseNetbroken, each through a fresh look-up of
+// the client (`Self::FindCenter`, which names the client's interface), since the manager
+// outlives clients. Main thread only, as the processor reports there. `Self` is the module's
+// component; `Manager` its interface with AttachProcessor.
+#pragma once
+
+#include <utility>
+
+#include "interfaces/cs_processor.h"
+#include "interfaces/platform_core.h"
+#include "media/media_commands.h"
+#include "media/push_sink.h"
+#include "shared/service_source.h"
+
+namespace media {
+
+template <typename Self, typename Manager>
+class CRoomPushDataMgr
+    : public ComObject<Self, AtomicCount, DispatchStub<Manager>, DispatchStub<IIMObject>, IProvideClassInfo>,
+      public IPushSinkOwner {
+ public:
+  explicit CRoomPushDataMgr(ServiceSource services)
+      : m_services(std::move(services)), m_sink(CMediaPushSink::create(this)) {}
+
+  // Makes the manager's sink the processor's event sink: E_POINTER without a processor.
+  HRESULT AttachProcessor(IIMCSProcessorForLogin* processor) override {
+    if (!processor) return E_POINTER;
+    (void)processor->SetEventSink(m_sink.get());
+    return S_OK;
+  }
+  // IIMObject: the stop detaches the sink, so later pushes and breaks go nowhere.
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override {
+    m_sink->Detach();
+    return S_OK;
+  }
+  // IProvideClassInfo
+  HRESULT GetClassInfo(ITypeInfo** info) override {
+    if (info) *info = nullptr;
+    return E_NOTIMPL;
+  }
+
+  // The sink's handlers: S_OK, or 1 when there is no client.
+  HRESULT OnPushPacket(WORD command, IBaseData* push) override {
+    if (command != MediaProtocol::kMediaCommand) return S_OK;
+    const auto center = static_cast<const Self*>(this)->FindCenter();
+    if (!center) return 1;
+    (void)center->OnRecvPacket(command, push, 0, 0);
+    return S_OK;
+  }
+  HRESULT OnNetBroken(LONG error) override {
+    const auto center = static_cast<const Self*>(this)->FindCenter();
+    if (!center) return 1;
+    (void)center->RaiseNetbroken(error);
+    return S_OK;
+  }
+
+ protected:
+  ~CRoomPushDataMgr() override { m_sink->Detach(); }
+  const ServiceSource& services() const { return m_services; }
+
+ private:
+  ServiceSource m_services;
+  ComPtr<CMediaPushSink> m_sink;
+};
+
+}  // namespace media
