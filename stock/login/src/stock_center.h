@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 
+#include "interfaces/cs_processor.h"
 #include "interfaces/platform_core.h"
 #include "interfaces/stock.h"
 #include "kernel/sink_lists.h"
@@ -22,7 +23,6 @@
 #include "tunnel_keeper.h"
 
 struct IBuffer;
-struct IIMCSProcessorForLogin;
 template <typename Owner>
 class CSReplyAdapter;
 

@@ -57,7 +57,7 @@ struct RoomMember {
   // Further services of the member, asked last.
   ServiceSource extra;
   ComPtr<testing_stubs::FakeImCenter> imCenter = testing_stubs::FakeImCenter::create();
-  ComPtr<Fauxcam> fauxcam = [this] {
+  ComPtr<Fauxcam> fauxcam = [&] {
     if constexpr (requires(ServiceSource source) { new Fauxcam(source); })
       return Fauxcam::create(Services());
     else
