@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "interfaces/platform_core.h"
 #include "look_up_scan.h"
 #include "served_classes.h"
 #include "shipped_config.h"
@@ -185,6 +186,10 @@ TEST_F(ShippedConfiguration, EveryDeclarationMakesWhatItNames) {
     const auto instance = Make(*c);
     EXPECT_TRUE(instance && SUCCEEDED(instance->QueryInterface(s.id, service.putVoid())))
         << Text(s.component + u" does not answer "_s + s.id.toString());
+    // The core makes a service as IIMObject: a component that does not answer it is never made.
+    ComPtr<IUnknown> object;
+    EXPECT_TRUE(instance && SUCCEEDED(instance->QueryInterface(uuidof<IIMObject>(), object.putVoid())))
+        << Text(s.component + u" does not answer IIMObject"_s);
   }
   for (const ObjectEntry& o : s_config->objects) {
     ComPtr<IUnknown> object;

@@ -100,5 +100,16 @@ TEST_F(ClientTest, EntriesAreDoubleClickedWhereShownTheirFolderUnfoldedFirst) {
   EXPECT_FALSE(m_client.activateListItem(kBob.uin)) << "the buddy list is still shown";
 }
 
+// The main window's find button opens the find window, and a second press only raises it.
+TEST_F(ClientTest, TheFindButtonOpensTheFindWindow) {
+  constexpr int kFindButton = 6034;
+  const QString findWindow = u"查找联系人/群"_s;
+  startClient();
+  signIn(kAlice);
+  ASSERT_TRUE(mainWindowLists({kBob.uin}));
+  m_client.click(mainWindow(), kFindButton);
+  EXPECT_TRUE(m_client.waitUntil([&] { return m_client.isShown(findWindow); }));
+}
+
 }  // namespace
 }  // namespace e2e

@@ -6,6 +6,7 @@
 
 #include "addbuddy/add_buddy_env.h"
 #include "frame/sundrix_object.h"
+#include "interfaces/platform_core.h"
 #include "interfaces/user_dialogs.h"
 #include "port/visibility.h"
 
@@ -16,9 +17,13 @@ class CAddToGroup;
 
 inline constexpr CLSID CLSID_CAddBuddyMgr = "{8774998A-36FC-4F08-8F74-DC858209F3CC}"_guid;
 
-class ZV_TEST_API CAddBuddyMgr : public SundrixObject<CAddBuddyMgr, IAddBuddyMgr> {
+class ZV_TEST_API CAddBuddyMgr : public SundrixObject<CAddBuddyMgr, IAddBuddyMgr, DispatchStub<IIMObject>> {
  public:
   CAddBuddyMgr();
+
+  // IIMObject: the core makes the service as one.
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
 
   // Tests put fakes in front of the core before the first call.
   void SetEnvironment(AddBuddyEnvironment environment);

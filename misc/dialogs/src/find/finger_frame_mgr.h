@@ -5,6 +5,7 @@
 
 #include "find/find_dlg.h"
 #include "frame/sundrix_object.h"
+#include "interfaces/platform_core.h"
 #include "interfaces/user_dialogs.h"
 #include "port/visibility.h"
 
@@ -12,9 +13,14 @@ namespace sundrix::dialogs {
 
 inline constexpr CLSID CLSID_CContactFingerFrameMgr = "{CE6E29A7-C7A6-4B01-99B1-EFBCB416C6CE}"_guid;
 
-class ZV_TEST_API CContactFingerFrameMgr : public SundrixObject<CContactFingerFrameMgr, IContactFingerFrameMgr> {
+class ZV_TEST_API CContactFingerFrameMgr
+    : public SundrixObject<CContactFingerFrameMgr, IContactFingerFrameMgr, DispatchStub<IIMObject>> {
  public:
   CContactFingerFrameMgr();
+
+  // IIMObject: the core makes the service as one.
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
 
   // Tests put fakes in front of the core before the first call.
   void SetEnvironment(FindEnvironment environment) { m_env = std::move(environment); }
