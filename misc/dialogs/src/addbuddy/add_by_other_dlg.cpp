@@ -1,7 +1,6 @@
 #include "addbuddy/add_by_other_dlg.h"
 
 #include <QDate>
-#include <QObject>
 
 #include "addbuddy/contact_head.h"
 #include "addbuddy/contact_lines.h"
@@ -16,7 +15,6 @@
 #include "interfaces/long_nick.h"
 #include "kernel/web/misc_util.h"
 #include "port/bstr.h"
-#include "port/post_to_main.h"
 #include "port/wformat.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
@@ -38,11 +36,10 @@ void Show(CWnd& control, bool shown) { (void)control.ShowWindow(shown ? SW_SHOW 
 }  // namespace
 
 CAddByOther::CAddByOther(AddBuddyEnvironment environment, NewFolderRunner newFolder)
-    : CCommonDlg(kAddByOtherTemplate, nullptr),
+    : CSelfDeletingDlg(kAddByOtherTemplate, nullptr),
       m_env(std::move(environment)),
       m_newFolder(std::move(newFolder)),
-      m_userInfoSink(ReplySink::create([this](LONG code, IBaseData* data) { onUserInfo(code, data); })),
-      m_guard(std::make_unique<QObject>()) {
+      m_userInfoSink(ReplySink::create([this](LONG code, IBaseData* data) { onUserInfo(code, data); })) {
   m_templateSize = {360, 320};
 }
 
@@ -270,7 +267,7 @@ void CAddByOther::close() {
 LRESULT CAddByOther::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT: {
-      const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
+      const LRESULT result = CSelfDeletingDlg::WindowProc(message, wParam, lParam);
       DrawContactHead(m_env.lookUp, m_uin, reinterpret_cast<CDC*>(wParam), m_headRect);
       return result;
     }
@@ -281,17 +278,13 @@ LRESULT CAddByOther::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       close();
       return 0;
-    case WM_DESTROY: {
-      const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
+    case WM_DESTROY:
       m_userInfoSink->Detach();
-      // Deleted once the destruction has unwound; the guard goes with the object.
-      port::PostToMain(m_guard.get(), [this](QObject&) { delete this; });
-      return result;
-    }
+      break;
     default:
       break;
   }
-  return CCommonDlg::WindowProc(message, wParam, lParam);
+  return CSelfDeletingDlg::WindowProc(message, wParam, lParam);
 }
 
 }  // namespace sundrix::dialogs

@@ -12,15 +12,14 @@
 #include "addbuddy/add_buddy_env.h"
 #include "addbuddy/folder_choice.h"
 #include "lookkit/button_ex.h"
-#include "lookkit/common_dlg.h"
 #include "lookkit/flat_edit.h"
 #include "lookkit/graph_combo.h"
+#include "modeless/self_deleting_dlg.h"
 #include "port/ui/button.h"
 #include "port/ui/static.h"
 #include "port/ui/tooltip.h"
 #include "port/visibility.h"
 
-class QObject;
 struct IBaseData;
 
 namespace sundrix::dialogs {
@@ -45,7 +44,7 @@ inline constexpr int kIdIgnore = 3672;
 inline constexpr int kIdSendMessage = 3700;
 inline constexpr UINT kRejectReasonLimit = 18;
 
-class ZV_TEST_API CAddByOther : public CCommonDlg {
+class ZV_TEST_API CAddByOther : public CSelfDeletingDlg {
  public:
   CAddByOther(AddBuddyEnvironment environment, NewFolderRunner newFolder);
   ~CAddByOther() override;
@@ -81,7 +80,6 @@ class ZV_TEST_API CAddByOther : public CCommonDlg {
   CRect m_headRect{36, 58, 98, 120};
   CRect m_nameRect;
   ComPtr<ReplySink> m_userInfoSink;
-  std::unique_ptr<QObject> m_guard;
 
   CStatic m_info;
   CStatic m_signLine;

@@ -1,9 +1,6 @@
 #include "addbuddy/msg_dlg.h"
 
-#include <QObject>
-
 #include "addbuddy/add_buddy_env.h"
-#include "port/post_to_main.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,10 +18,7 @@ std::optional<PersonLink> SplitPersonLink(const QString& text) {
 }
 
 CMsgDlg::CMsgDlg(QString text, ServiceSource lookUp)
-    : CCommonDlg(kMsgDlgTemplate, nullptr),
-      m_text(std::move(text)),
-      m_lookUp(std::move(lookUp)),
-      m_guard(std::make_unique<QObject>()) {
+    : CSelfDeletingDlg(kMsgDlgTemplate, nullptr), m_text(std::move(text)), m_lookUp(std::move(lookUp)) {
   m_templateSize = {300, 170};
 }
 
@@ -77,27 +71,16 @@ BOOL CMsgDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CMsgDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (header && header->idFrom == UINT_PTR(kIdMsgText) && header->code == EN_LINK) {
-        m_view.OnLinkNotify(*reinterpret_cast<const ENLINK*>(lParam));
-        return 0;
-      }
+    case WM_NOTIFY:
+      if (ForwardTipLink(lParam, kIdMsgText, m_view)) return 0;
       break;
-    }
     case WM_CLOSE:
       DestroyWindow();
       return 0;
-    case WM_DESTROY: {
-      const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
-      // Deleted once the destruction has unwound; the guard goes with the object.
-      port::PostToMain(m_guard.get(), [this](QObject&) { delete this; });
-      return result;
-    }
     default:
       break;
   }
-  return CCommonDlg::WindowProc(message, wParam, lParam);
+  return CSelfDeletingDlg::WindowProc(message, wParam, lParam);
 }
 
 }  // namespace sundrix::dialogs

@@ -9,11 +9,9 @@
 #include <QString>
 
 #include "lookkit/button_ex.h"
-#include "lookkit/common_dlg.h"
+#include "modeless/self_deleting_dlg.h"
 #include "notices/tip_rich_view.h"
 #include "port/visibility.h"
-
-class QObject;
 
 namespace sundrix::dialogs {
 
@@ -31,7 +29,7 @@ struct PersonLink {
 // None when the message has no ")" after its first character.
 ZV_TEST_API std::optional<PersonLink> SplitPersonLink(const QString& text);
 
-class ZV_TEST_API CMsgDlg : public CCommonDlg {
+class ZV_TEST_API CMsgDlg : public CSelfDeletingDlg {
  public:
   CMsgDlg(QString text, ServiceSource lookUp);
   ~CMsgDlg() override;
@@ -50,7 +48,6 @@ class ZV_TEST_API CMsgDlg : public CCommonDlg {
   ServiceSource m_lookUp;
   notices::CTipRichView m_view;
   CButtonEx m_close;
-  std::unique_ptr<QObject> m_guard;
 };
 
 }  // namespace sundrix::dialogs

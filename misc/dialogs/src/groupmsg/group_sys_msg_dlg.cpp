@@ -1,7 +1,5 @@
 #include "groupmsg/group_sys_msg_dlg.h"
 
-#include <QObject>
-
 #include "addbuddy/add_buddy_env.h"
 #include "addbuddy/reply_sink.h"
 #include "interfaces/group.h"
@@ -11,7 +9,6 @@
 #include "kernel/web/display_files.h"
 #include "lookkit/drawing.h"
 #include "port/bstr.h"
-#include "port/post_to_main.h"
 #include "shared/base_data.h"
 #include "storage/config.h"
 
@@ -66,12 +63,11 @@ CGoupSysMsgDlg* CGoupSysMsgDlg::Open(IBaseData* record, ServiceSource lookUp) {
 }
 
 CGoupSysMsgDlg::CGoupSysMsgDlg(ComPtr<IBaseData> record, ServiceSource lookUp)
-    : CCommonDlg(kGroupSysMsgTemplate, nullptr),
+    : CSelfDeletingDlg(kGroupSysMsgTemplate, nullptr),
       m_lookUp(std::move(lookUp)),
       m_record(std::move(record)),
       m_joinSink(ReplySink::create([this](LONG code, IBaseData* reply) { onAnswer(code, reply); })),
-      m_invitationSink(ReplySink::create([this](LONG code, IBaseData* reply) { onAnswer(code, reply); })),
-      m_guard(std::make_unique<QObject>()) {
+      m_invitationSink(ReplySink::create([this](LONG code, IBaseData* reply) { onAnswer(code, reply); })) {
   m_templateSize = {380, 220};
   (void)m_record->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), reinterpret_cast<void**>(m_pack.put()));
   (void)m_record->GetData(u"iMsgData", m_facts.put());
@@ -200,7 +196,7 @@ void CGoupSysMsgDlg::onAnswer(LONG code, IBaseData* reply) {
 LRESULT CGoupSysMsgDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT: {
-      const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
+      const LRESULT result = CSelfDeletingDlg::WindowProc(message, wParam, lParam);
       const QString head = ContactUtil::GetGroupHeadFile(m_groupId);
       const QString picture =
           head == ContactUtil::GetGroupHeadFile(0) ? lookkit::SkinPath(u"Main\\grouptip.png"_s) : head;
@@ -214,27 +210,16 @@ LRESULT CGoupSysMsgDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (header && header->idFrom == UINT_PTR(kIdSysMsgText) && header->code == EN_LINK) {
-        m_view.OnLinkNotify(*reinterpret_cast<const ENLINK*>(lParam));
-        return 0;
-      }
+    case WM_NOTIFY:
+      if (ForwardTipLink(lParam, kIdSysMsgText, m_view)) return 0;
       break;
-    }
     case WM_CLOSE:
       DestroyWindow();
       return 0;
-    case WM_DESTROY: {
-      const LRESULT result = CCommonDlg::WindowProc(message, wParam, lParam);
-      // Deleted once the destruction has unwound; the guard goes with the object.
-      port::PostToMain(m_guard.get(), [this](QObject&) { delete this; });
-      return result;
-    }
     default:
       break;
   }
-  return CCommonDlg::WindowProc(message, wParam, lParam);
+  return CSelfDeletingDlg::WindowProc(message, wParam, lParam);
 }
 
 }  // namespace sundrix::dialogs

@@ -5,8 +5,8 @@
 
 #include "frame/module_services.h"
 #include "lookkit/button_ex.h"
-#include "lookkit/common_dlg.h"
 #include "lookkit/flat_edit.h"
+#include "modeless/self_deleting_dlg.h"
 #include "notices/tip_rich_view.h"
 #include "port/ui/button.h"
 #include "port/visibility.h"
@@ -39,7 +39,7 @@ struct PackText {
 };
 ZV_TEST_API std::vector<PackText> PackTexts(IIMMsgPack* pack);
 
-class ZV_TEST_API CGoupSysMsgDlg : public CCommonDlg {
+class ZV_TEST_API CGoupSysMsgDlg : public CSelfDeletingDlg {
  public:
   // Opens the window for a copy of the record ("nGroupSysType", "iMsgData", "iMsgPack").
   static CGoupSysMsgDlg* Open(IBaseData* record, ServiceSource lookUp = LookUpService);
@@ -65,7 +65,6 @@ class ZV_TEST_API CGoupSysMsgDlg : public CCommonDlg {
   DWORD m_groupId = 0;
   ComPtr<ReplySink> m_joinSink;
   ComPtr<ReplySink> m_invitationSink;
-  std::unique_ptr<QObject> m_guard;
   notices::CTipRichView m_view;
   CButton m_accept;
   CButton m_reject;
