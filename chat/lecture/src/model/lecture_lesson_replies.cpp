@@ -42,6 +42,18 @@ void LectureModel::SendMicTurn(size_t waiting) {
            .get());
 }
 
+void LectureModel::ReleaseHeldMic(DWORD stopped) {
+  const auto& order = m_lesson.arrayMicOrderUserList;
+  if (m_dwHeldSpeakerUin == 0 && !order.empty()) {
+    SendMicTurn(order.size());
+    m_dwHeldSpeakerUin = order.front();
+  }
+  if (RoomUserEntry* held = FindRoomUser(m_dwHeldSpeakerUin)) held->dwRoomUserStatus = kSpeaking;
+  if (stopped == m_links.selfUin) CloseCapture();
+  if (m_dwHeldSpeakerUin == m_links.selfUin && m_bMicEnabled) OpenCapture();
+  m_dwHeldSpeakerUin = 0;
+}
+
 void LectureModel::LeaveMicOrder() {
   auto& order = m_lesson.arrayMicOrderUserList;
   std::erase(order, m_links.selfUin);

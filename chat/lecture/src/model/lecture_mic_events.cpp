@@ -174,15 +174,7 @@ void LectureModel::MicControlled(IBaseData* data) {
           speaker->dwRoomUserStatus = kListening;
           previous = speaker->dwGroupMemUin;
         }
-        const auto& order = m_lesson.arrayMicOrderUserList;
-        if (m_dwHeldSpeakerUin == 0 && !order.empty()) {
-          SendMicTurn(order.size());
-          m_dwHeldSpeakerUin = order.front();
-        }
-        if (RoomUserEntry* held = FindRoomUser(m_dwHeldSpeakerUin)) held->dwRoomUserStatus = kSpeaking;
-        if (previous == m_links.selfUin) CloseCapture();
-        if (m_dwHeldSpeakerUin == m_links.selfUin && m_bMicEnabled) OpenCapture();
-        m_dwHeldSpeakerUin = 0;
+        ReleaseHeldMic(previous);
         break;
       }
       default:

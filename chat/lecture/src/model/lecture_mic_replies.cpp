@@ -52,17 +52,7 @@ HRESULT LectureModel::OnControlMicReply(LONG result, DWORD group, IBaseData* rep
           stopped = speaker->dwGroupMemUin;
           speaker->dwRoomUserStatus = kListening;
         }
-        const auto& order = m_lesson.arrayMicOrderUserList;
-        if (m_dwHeldSpeakerUin == 0 && !order.empty()) {
-          m_dwHeldSpeakerUin = order.front();
-          Send(kMicTurn, MakeLectureEvent(kMicTurn, {{u"wMicOrderTime", m_lesson.wMicOrderTime},
-                                                     {u"wRoomUserCount", DWORD(order.size())}})
-                             .get());
-        }
-        if (RoomUserEntry* held = FindRoomUser(m_dwHeldSpeakerUin)) held->dwRoomUserStatus = kSpeaking;
-        if (stopped == m_links.selfUin) CloseCapture();
-        if (m_dwHeldSpeakerUin == m_links.selfUin && m_bMicEnabled) OpenCapture();
-        m_dwHeldSpeakerUin = 0;
+        ReleaseHeldMic(stopped);
         break;
       }
       default:

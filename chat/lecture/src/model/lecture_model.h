@@ -136,6 +136,9 @@ class ZV_TEST_API LectureModel {
   void SetAllStatuses(DWORD status);
   void RecomputeStatuses();
   void SendMicTurn(size_t waiting);
+  // A held microphone is released: the speaker held before it, or else the first in the order,
+  // speaks again; `stopped` was speaking until now.
+  void ReleaseHeldMic(DWORD stopped);
   // The own Uin leaves the microphone order; the next in line speaks unless the microphone is held.
   void LeaveMicOrder();
   void QuestionAsked(IBaseData* data);
