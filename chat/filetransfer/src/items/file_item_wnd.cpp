@@ -5,6 +5,7 @@
 #include "display/file_display.h"
 #include "display/send_file_text.h"
 #include "display/transfer_record.h"
+#include "display/white_background.h"
 #include "interfaces/file_transfer.h"
 #include "interfaces/msg_pack.h"
 #include "items/file_item_event_sink.h"
@@ -468,15 +469,8 @@ BOOL CFileItemWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CFileItemWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT painted = 0; PaintWhiteBackground(*this, message, wParam, painted)) return painted;
   switch (message) {
-    case WM_ERASEBKGND:
-    case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) {
-        CRect client;
-        GetClientRect(&client);
-        dc->FillSolidRect(client, RGB(255, 255, 255));
-      }
-      return message == WM_ERASEBKGND ? 1 : 0;
     case WM_SIZE:
       if (m_lastWidth != 0) layout(LOWORD(lParam));
       break;

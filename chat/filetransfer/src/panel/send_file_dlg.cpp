@@ -1,5 +1,6 @@
 #include "panel/send_file_dlg.h"
 
+#include "display/white_background.h"
 #include "interfaces/file_transfer.h"
 #include "items/file_item_owner.h"
 #include "items/file_item_wnd.h"
@@ -186,15 +187,8 @@ void CSendFileDlg::scroll(int request, int thumb) {
 }
 
 LRESULT CSendFileDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT painted = 0; PaintWhiteBackground(*this, message, wParam, painted)) return painted;
   switch (message) {
-    case WM_ERASEBKGND:
-    case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) {
-        CRect client;
-        GetClientRect(&client);
-        dc->FillSolidRect(client, RGB(255, 255, 255));
-      }
-      return message == WM_ERASEBKGND ? 1 : 0;
     case WM_VSCROLL:
       scroll(LOWORD(wParam), short(HIWORD(wParam)));
       return 0;
