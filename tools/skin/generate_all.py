@@ -15,6 +15,7 @@ import generate_lists  # noqa: E402
 import generate_login  # noqa: E402
 import generate_main  # noqa: E402
 import generate_panels  # noqa: E402
+import generate_room_boxes  # noqa: E402
 import generate_teach  # noqa: E402
 import generate_tray  # noqa: E402
 
@@ -25,7 +26,7 @@ def main():
     generate.generate(root)
     generate.generate_controls(root)
     for module in (generate_dialogs, generate_lists, generate_main, generate_panels, generate_login, generate_chat,
-                   generate_faces, generate_tray, generate_teach):
+                   generate_faces, generate_tray, generate_teach, generate_room_boxes):
         module.generate(root)
 
 
