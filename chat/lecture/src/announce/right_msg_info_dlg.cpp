@@ -41,8 +41,8 @@ CChannelRightMsgInfoDlg::~CChannelRightMsgInfoDlg() {
 }
 
 BOOL CChannelRightMsgInfoDlg::Create(CWnd* parent, const RECT& rect) {
-  return CreateEx(kWsExControlParent, u"CChannelRightMsgInfoDlg"_s, u"CChannelRightMsgInfoDlg"_s,
-                  WS_CHILD | WS_VISIBLE, rect, parent, kAnnounceBoxId);
+  return CreateEx(kWsExControlParent, u"CChannelRightMsgInfoDlg"_s, u"CChannelRightMsgInfoDlg"_s, WS_CHILD | WS_VISIBLE,
+                  rect, parent, kAnnounceBoxId);
 }
 
 void CChannelRightMsgInfoDlg::ShowGroupAnnouncement() {

@@ -38,8 +38,8 @@ BOOL CFoldManageInfo::OnInitDialog() {
   (void)m_pageList.Create(QString(), WS_CHILD | WS_VISIBLE, CRect(), this, UINT(kIdPageList));
   const int folder = m_pageList.AddFolder(QString(), 0);
   const int item = m_pageList.AddItem(u"群信息"_s, folder, QString());
-  m_pages.push_back(std::make_unique<PageEntry>(
-      PageEntry{&m_infoPage, kTemplateRoomInfo, u"群信息"_s, QString(), m_nextKey++}));
+  m_pages.push_back(
+      std::make_unique<PageEntry>(PageEntry{&m_infoPage, kTemplateRoomInfo, u"群信息"_s, QString(), m_nextKey++}));
   m_pageList.SetItemData(item, m_pages.back()->key);
 
   (void)m_unused.Create(QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 70, 24), this, UINT(kIdUnusedButton));

@@ -14,8 +14,8 @@ using room_dialogs_test::RoomTarget;
 
 namespace {
 
-constexpr int kPageFields[] = {kIdRoomName, kIdRoomPassword, kIdMicOrderTime, kIdRoomMaxUsers, kIdChatInterval,
-                               kIdRoomPageButton};
+constexpr int kPageFields[] = {kIdRoomName,     kIdRoomPassword, kIdMicOrderTime,
+                               kIdRoomMaxUsers, kIdChatInterval, kIdRoomPageButton};
 
 class RoomInfoTest : public ::testing::Test {
  protected:

@@ -15,8 +15,8 @@ TEST(RoomNumbers, OnlyLeadingDigitsNotStartingWithZeroAreKept) {
     QString typed;
     QString kept;
   } const cases[] = {
-      {u"12a3"_s, u"12"_s}, {u"0"_s, u""_s},      {u"07"_s, u""_s},     {u"a12"_s, u""_s},
-      {u"9999"_s, u"9999"_s}, {u""_s, u""_s}, {u"3 4"_s, u"3"_s}, {u"٣"_s, u""_s},  // Arabic-Indic three is no digit here
+      {u"12a3"_s, u"12"_s}, {u"0"_s, u""_s},    {u"07"_s, u""_s}, {u"a12"_s, u""_s}, {u"9999"_s, u"9999"_s},
+      {u""_s, u""_s},       {u"3 4"_s, u"3"_s}, {u"٣"_s, u""_s},  // Arabic-Indic three is no digit here
   };
   for (const Case& c : cases) EXPECT_EQ(lecture::LeadingDigits(c.typed), c.kept) << c.typed.toStdString();
 }

@@ -57,9 +57,8 @@ TEST_F(SearchBoxTest, TypingSearchesAndThePlaceholderDoesNot) {
   EXPECT_TRUE(TypingButtonsShown());
   Type(CSearchWnd::kPlaceholder);
   EXPECT_FALSE(TypingButtonsShown());
-  EXPECT_EQ(Reports(), (std::vector<Report>{{u"<none>"_s, kSearchEmptied},
-                                            {u"张"_s, kSearchText},
-                                            {u"张三"_s, kSearchText}}));
+  EXPECT_EQ(Reports(),
+            (std::vector<Report>{{u"<none>"_s, kSearchEmptied}, {u"张"_s, kSearchText}, {u"张三"_s, kSearchText}}));
 }
 
 TEST_F(SearchBoxTest, LeavingEmptyBringsThePlaceholderBack) {
@@ -98,11 +97,11 @@ TEST_F(SearchBoxTest, NavigationGoesToTheResultList) {
   for (const auto& m : list.messages) heard.push_back({m.id, m.wParam});
   const UINT key = widgetry::kMsgSearchKey;
   EXPECT_EQ(heard, (std::vector<std::pair<UINT, WPARAM>>{{key, VK_DOWN},
-                                                        {key, VK_UP},
-                                                        {key, VK_RETURN},
-                                                        {widgetry::kMsgSearchWheel, WPARAM(WORD(SHORT(-120)))},
-                                                        {key, VK_RETURN},
-                                                        {key, VK_RETURN}}));
+                                                         {key, VK_UP},
+                                                         {key, VK_RETURN},
+                                                         {widgetry::kMsgSearchWheel, WPARAM(WORD(SHORT(-120)))},
+                                                         {key, VK_RETURN},
+                                                         {key, VK_RETURN}}));
   EXPECT_EQ(edit().GetWindowText(), u"赵"_s);
 }
 
