@@ -112,9 +112,7 @@ CTeachToolBar::CTeachToolBar(TeachBarLinks links)
 
 CTeachToolBar::~CTeachToolBar() {
   DetachSinks();
-  if (m_videoSinkRegistered) (void)CsCmd::UnregisterExtension(uuidof<IVideoEventSink>(), m_videoSink.get());
-  m_videoSinkRegistered = false;
-  m_videoSink->Detach();
+  UnregisterVideoSink();
   m_sizeSink->Detach();
   m_onOffSink->Detach();
   m_takeOverSink->Detach();
@@ -132,6 +130,11 @@ void CTeachToolBar::DetachSinks() {
   m_sizeSink->Detach();
   m_onOffSink->Detach();
   m_takeOverSink->Detach();
+}
+
+void CTeachToolBar::UnregisterVideoSink() {
+  if (m_videoSinkRegistered) (void)CsCmd::UnregisterExtension(uuidof<IVideoEventSink>(), m_videoSink.get());
+  m_videoSinkRegistered = false;
 }
 
 BOOL CTeachToolBar::CreateToolBar(CWnd* bar) {
@@ -301,6 +304,9 @@ LRESULT CTeachToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       m_videoSinkRegistered = CsCmd::RegisterExtension(uuidof<IVideoEventSink>(), nullptr, m_videoSink.get());
+      break;
+    case WM_DESTROY:
+      UnregisterVideoSink();
       break;
     case WM_ERASEBKGND:
       return EraseBackground(reinterpret_cast<CDC*>(wParam)) ? 1 : 0;

@@ -104,6 +104,8 @@ class ZV_TEST_API CTeachToolBar : public CWnd {
  private:
   using ReplySink = lecture::GroupReplySink<CTeachToolBar>;
 
+  // The video events come while the window lives.
+  void UnregisterVideoSink();
   void ClearMode();
   void LoadBackgrounds(bool joinMode);
   void CreateButton(const ButtonSpec& spec);
