@@ -18,12 +18,13 @@
 using namespace Qt::StringLiterals;
 using namespace lecture::teachbar;
 
-// One control of a mode as the mode creates it: pictures (normal, hover, down, disabled) are
-// skin paths, a null one is none; a null text or tip means none.
+// One control of a mode as the mode creates it: its normal, hover and down pictures (skin
+// paths) and a disabled one where it has one; a null text or tip means none.
 struct CTeachToolBar::ButtonSpec {
   UINT id;
   RECT rect;
-  const char16_t* pictures[4];
+  const char16_t* const* pictures;
+  const char16_t* disabled;
   const char16_t* text;
   const char16_t* tip;
   bool enabled;
@@ -39,58 +40,53 @@ constexpr COLORREF kLinkHoverColour = 0x0029FF;
 constexpr int kCaptionIndent = 18;
 constexpr int kMaxNameLength = 3;
 
-constexpr Spec kShrink = {kShrinkButton,
-                          {3, 3, 20, 23},
-                          {u"Chat\\Teach\\close-n.bmp", u"Chat\\Teach\\close-h.bmp", u"Chat\\Teach\\close-d.bmp"},
-                          nullptr,
-                          u"收缩",
-                          true,
-                          true};
-constexpr const char16_t* kExpandPictures[] = {u"Chat\\Teach\\expend-n.bmp", u"Chat\\Teach\\expend-h.bmp",
-                                               u"Chat\\Teach\\expend-d.bmp"};
-#define TEACH_NORMAL_PICTURES {u"Chat\\Teach\\normal-n.bmp", u"Chat\\Teach\\normal-h.bmp", u"Chat\\Teach\\normal-d.bmp"}
-#define TEACH_ZOOM_PICTURES {u"Chat\\Teach\\zoom-n.bmp", u"Chat\\Teach\\zoom-h.bmp", u"Chat\\Teach\\zoom-d.bmp"}
+using Pictures = const char16_t* const[3];
+constexpr Pictures kShrinkPictures = {u"Chat\\Teach\\close-n.bmp", u"Chat\\Teach\\close-h.bmp",
+                                      u"Chat\\Teach\\close-d.bmp"};
+constexpr Pictures kExpandPictures = {u"Chat\\Teach\\expend-n.bmp", u"Chat\\Teach\\expend-h.bmp",
+                                      u"Chat\\Teach\\expend-d.bmp"};
+constexpr Pictures kNormalPictures = {u"Chat\\Teach\\normal-n.bmp", u"Chat\\Teach\\normal-h.bmp",
+                                      u"Chat\\Teach\\normal-d.bmp"};
+constexpr Pictures kZoomPictures = {u"Chat\\Teach\\zoom-n.bmp", u"Chat\\Teach\\zoom-h.bmp", u"Chat\\Teach\\zoom-d.bmp"};
+constexpr Pictures kAskPictures = {u"Chat\\Teach\\ask-n.bmp", u"Chat\\Teach\\ask-h.bmp", u"Chat\\Teach\\ask-d.bmp"};
+constexpr Pictures kExitPictures = {u"Chat\\Teach\\exit-n.bmp", u"Chat\\Teach\\exit-h.bmp", u"Chat\\Teach\\exit-d.bmp"};
+constexpr Pictures kSettingPictures = {u"Chat\\Teach\\setting-n.bmp", u"Chat\\Teach\\setting-h.bmp",
+                                       u"Chat\\Teach\\setting-d.bmp"};
+
+constexpr Spec kShrink = {kShrinkButton, {3, 3, 20, 23}, kShrinkPictures, nullptr, nullptr, u"收缩", true, true};
 
 // In creation order.
 constexpr Spec kListenerControls[] = {
     kShrink,
     {kAskButton,
      {143, 3, 168, 24},
-     {u"Chat\\Teach\\ask-n.bmp", u"Chat\\Teach\\ask-h.bmp", u"Chat\\Teach\\ask-d.bmp", u"Chat\\Teach\\ask-disable.bmp"},
+     kAskPictures,
+     u"Chat\\Teach\\ask-disable.bmp",
      nullptr,
      u"举手申请话筒",
      true,
      true},
-    {kPopOutButton, {173, 3, 198, 24}, TEACH_ZOOM_PICTURES, nullptr, u"弹出视频", true, true},
-    {kVideoButton, {25, 3, 80, 24}, TEACH_NORMAL_PICTURES, u"开始视频", nullptr, false, true},
-    {kTakeOverButton, {85, 3, 110, 24}, TEACH_NORMAL_PICTURES, u"接管课堂", u"接管课堂", false, true},
-    {kExitButton,
-     {200, 3, 225, 24},
-     {u"Chat\\Teach\\exit-n.bmp", u"Chat\\Teach\\exit-h.bmp", u"Chat\\Teach\\exit-d.bmp"},
-     nullptr,
-     u"退出课堂",
-     true,
-     true},
+    {kPopOutButton, {173, 3, 198, 24}, kZoomPictures, nullptr, nullptr, u"弹出视频", true, true},
+    {kVideoButton, {25, 3, 80, 24}, kNormalPictures, nullptr, u"开始视频", nullptr, false, true},
+    {kTakeOverButton, {85, 3, 110, 24}, kNormalPictures, nullptr, u"接管课堂", u"接管课堂", false, true},
+    {kExitButton, {200, 3, 225, 24}, kExitPictures, nullptr, nullptr, u"退出课堂", true, true},
 };
 
 constexpr Spec kTeacherControls[] = {
     kShrink,
     {kSizeButton,
      {86, 3, 122, 24},
-     {u"Chat\\Teach\\setting-n.bmp", u"Chat\\Teach\\setting-h.bmp", u"Chat\\Teach\\setting-d.bmp",
-      u"Chat\\Teach\\setting-u.bmp"},
+     kSettingPictures,
+     u"Chat\\Teach\\setting-u.bmp",
      nullptr,
      u"开启视频后可设置尺寸",
      false,
      true},
-    {kPopOutButton, {138, 3, 160, 24}, TEACH_ZOOM_PICTURES, nullptr, u"弹出视频", true, true},
-    {kVideoButton, {25, 3, 80, 24}, TEACH_NORMAL_PICTURES, u"开启视频", nullptr, true, true},
-    {kEndLectureButton, {174, 3, 229, 24}, TEACH_NORMAL_PICTURES, u"结束讲课", nullptr, true, false},
-    {kExitButton, {174, 3, 229, 24}, TEACH_NORMAL_PICTURES, u"退出课堂", nullptr, true, false},
+    {kPopOutButton, {138, 3, 160, 24}, kZoomPictures, nullptr, nullptr, u"弹出视频", true, true},
+    {kVideoButton, {25, 3, 80, 24}, kNormalPictures, nullptr, u"开启视频", nullptr, true, true},
+    {kEndLectureButton, {174, 3, 229, 24}, kNormalPictures, nullptr, u"结束讲课", nullptr, true, false},
+    {kExitButton, {174, 3, 229, 24}, kNormalPictures, nullptr, u"退出课堂", nullptr, true, false},
 };
-
-#undef TEACH_NORMAL_PICTURES
-#undef TEACH_ZOOM_PICTURES
 
 constexpr RECT kJoinTextRect = {151, 5, 208, 20};
 
@@ -176,7 +172,7 @@ void CTeachToolBar::CreateButton(const ButtonSpec& spec) {
   const DWORD style = WS_CHILD | (spec.visible ? WS_VISIBLE : 0);
   if (!button->Create(Text(spec.text), style, spec.rect, this, spec.id)) return;
   (void)button->SetBitmaps(Skin(spec.pictures[0]), Skin(spec.pictures[1]), Skin(spec.pictures[2]), QString(),
-                           Skin(spec.pictures[3]));
+                           Skin(spec.disabled));
   button->MoveWindow(spec.rect, FALSE);  // the table's size, whatever the pictures' size
   if (spec.tip) button->SetToolTip(Text(spec.tip));
   button->EnableWindow(spec.enabled);
@@ -361,7 +357,7 @@ void CTeachToolBar::ToggleShrink() {
   }
   m_expanded = !m_expanded;
   if (CButtonEx* shrink = Button(kShrinkButton)) {
-    const auto& pictures = m_expanded ? kShrink.pictures : kExpandPictures;
+    const char16_t* const* pictures = m_expanded ? kShrinkPictures : kExpandPictures;
     (void)shrink->SetBitmaps(Skin(pictures[0]), Skin(pictures[1]), Skin(pictures[2]));
     shrink->MoveWindow(kShrink.rect, FALSE);
     shrink->SetToolTip(m_expanded ? u"收缩"_s : u"展开"_s);

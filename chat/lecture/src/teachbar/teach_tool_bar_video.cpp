@@ -153,7 +153,8 @@ void CTeachToolBar::SetVideoSize(BYTE type, WORD width, WORD height) {
     (void)fauxcam->SetCaptureSize(type, width, height);
   SendToGroupWindow(kMsgVideoSizeSet, type, 0);
   if (IsTeacher())
-    if (const ComPtr<IGroup> group = Group()) (void)group->VideoSizeNotify(m_roomId, type, width, height, m_sizeSink.get());
+    if (const ComPtr<IGroup> group = Group())
+      (void)group->VideoSizeNotify(m_roomId, type, width, height, m_sizeSink.get());
   if (const ComPtr<IVideoCenter> center = m_links.videoCenter ? m_links.videoCenter() : nullptr)
     (void)center->ClearImages();
 }

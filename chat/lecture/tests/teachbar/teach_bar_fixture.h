@@ -5,15 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QString>
-#include <QStringList>
-#include <QTest>
-#include <QWidget>
 #include <initializer_list>
 #include <map>
 #include <set>
 #include <utility>
 #include <vector>
+
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
 
 #include "common/vec_sink.h"
 #include "interfaces/fauxcam.h"
@@ -46,7 +47,9 @@ class FakeFauxcam final : public ComObject<FakeFauxcam, SingleThreadCount, IFaux
   QStringList calls;
   LONG zoomed = 0;
 
-  HRESULT CreateVideoWnd(HWND, HWND*, BSTR, LONG, DWORD, LONG, DWORD, DWORD) override { return Call(u"CreateVideoWnd"); }
+  HRESULT CreateVideoWnd(HWND, HWND*, BSTR, LONG, DWORD, LONG, DWORD, DWORD) override {
+    return Call(u"CreateVideoWnd");
+  }
   HRESULT StartVideo() override { return Call(u"StartVideo"); }
   HRESULT CloseVideo() override { return Call(u"CloseVideo"); }
   HRESULT OnRecvImage(const BYTE*, DWORD) override { return S_OK; }
@@ -56,7 +59,9 @@ class FakeFauxcam final : public ComObject<FakeFauxcam, SingleThreadCount, IFaux
   }
   HRESULT SelectRegion() override { return Call(u"SelectRegion"); }
   HRESULT ApplyCaptureFormat() override { return Call(u"ApplyCaptureFormat"); }
-  HRESULT SetSizeMode(LONG mode, LONG width, LONG height) override { return Call(u"SetSizeMode", {mode, width, height}); }
+  HRESULT SetSizeMode(LONG mode, LONG width, LONG height) override {
+    return Call(u"SetSizeMode", {mode, width, height});
+  }
   HRESULT GetSizeMode(LONG*) override { return Call(u"GetSizeMode"); }
   HRESULT OpenZoom() override { return Call(u"OpenZoom"); }
   HRESULT CloseZoom() override { return Call(u"CloseZoom"); }
@@ -103,7 +108,8 @@ class FakeVideoCenter final : public ComObject<FakeVideoCenter, SingleThreadCoun
 };
 
 // "FauxcamSize": what GetVideoWindowSize answers, and every write.
-class FakeVideoSetting final : public ComObject<FakeVideoSetting, SingleThreadCount, testing_stubs::HomedeckSettingStub> {
+class FakeVideoSetting final
+    : public ComObject<FakeVideoSetting, SingleThreadCount, testing_stubs::HomedeckSettingStub> {
  public:
   DWORD stored = 1;
   std::vector<DWORD> writes;
@@ -139,8 +145,7 @@ class FakeTeachGroup final : public ComObject<FakeTeachGroup, SingleThreadCount,
   }
   HRESULT VideoOnOffNotify(DWORD room, BYTE onOff, BYTE type, WORD width, WORD height,
                            IGroupRequestCallback* callback) override {
-    return Record(u"VideoOnOffNotify %1 %2 %3 %4 %5"_s.arg(room).arg(onOff).arg(type).arg(width).arg(height),
-                  callback);
+    return Record(u"VideoOnOffNotify %1 %2 %3 %4 %5"_s.arg(room).arg(onOff).arg(type).arg(width).arg(height), callback);
   }
   HRESULT AdmTakeOverLesson(DWORD room, IGroupRequestCallback* callback) override {
     return Record(u"AdmTakeOverLesson %1"_s.arg(room), callback);
@@ -239,8 +244,7 @@ class TeachBarFixture : public ::testing::Test {
   std::map<DWORD, QString> names;
   bool hasGroup = true;
   bool hasFauxcam = true;
-  testing_ui::RecordingWindow groupWindow{
-      {WM_COMMAND, kMsgBarResized, kMsgPopOutVideo, kMsgVideoSizeSet}};
+  testing_ui::RecordingWindow groupWindow{{WM_COMMAND, kMsgBarResized, kMsgPopOutVideo, kMsgVideoSizeSet}};
   CTeachBarWnd bar{Links()};
 };
 

@@ -100,8 +100,8 @@ TEST_F(TeachBarTest, EachModeMakesItsControlsAndOnlyThose) {
        {{kEndLectureButton, {174, 3, 229, 24}, true, true, u"结束讲课", u""},
         {kExitButton, {174, 3, 229, 24}, false, true, u"退出课堂", u""}}},
   };
-  const std::set<UINT> allIds = {kShrinkButton, kVideoButton,   kSizeButton, kExitButton,    kEndLectureButton,
-                                 kPopOutButton, kJoinText,      kAskButton,  kTakeOverButton};
+  const std::set<UINT> allIds = {kShrinkButton, kVideoButton, kSizeButton, kExitButton,    kEndLectureButton,
+                                 kPopOutButton, kJoinText,    kAskButton,  kTakeOverButton};
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(c.name);
     c.show(bar);

@@ -27,8 +27,7 @@ TEST_F(VideoTest, TeacherSwitchesTheOwnVideoAndTellsTheRoom) {
   EXPECT_EQ(tip(kSizeButton), u"开启视频后可设置尺寸"_s);
 
   EXPECT_EQ(fauxcam->calls, (QStringList{u"StartVideo"_s, u"StopVideo"_s}));
-  EXPECT_EQ(group->requests,
-            (QStringList{u"VideoOnOffNotify 3 1 1 394 248"_s, u"VideoOnOffNotify 3 2 1 394 248"_s}));
+  EXPECT_EQ(group->requests, (QStringList{u"VideoOnOffNotify 3 1 1 394 248"_s, u"VideoOnOffNotify 3 2 1 394 248"_s}));
   // The replies of these requests change nothing and other groups' are not taken.
   EXPECT_EQ(group->lastCallback->OnResult(-3, kGroup, nullptr), S_OK);
   EXPECT_EQ(group->lastCallback->OnResult(-2, kGroup + 1, nullptr), S_FALSE);
@@ -57,10 +56,26 @@ TEST_F(VideoTest, SizeMenuShowsTheStoredChoiceAndAppliesTheChosenSize) {
   };
   const Case cases[] = {
       // The size already set is sent again in full.
-      {1, 102, u"区域选择", 102, {u"SetCaptureSize 1 394 248"_s}, {u"VideoSizeNotify 3 1 394 248"_s}, {u"2032 1"_s},
-       {1}, 1, 1},
-      {2, 103, u"区域选择", 103, {u"SetCaptureSize 2 504 376"_s}, {u"VideoSizeNotify 3 2 504 376"_s}, {u"2032 2"_s},
-       {2}, 1, 2},
+      {1,
+       102,
+       u"区域选择",
+       102,
+       {u"SetCaptureSize 1 394 248"_s},
+       {u"VideoSizeNotify 3 1 394 248"_s},
+       {u"2032 1"_s},
+       {1},
+       1,
+       1},
+      {2,
+       103,
+       u"区域选择",
+       103,
+       {u"SetCaptureSize 2 504 376"_s},
+       {u"VideoSizeNotify 3 2 504 376"_s},
+       {u"2032 2"_s},
+       {2},
+       1,
+       2},
       {3, 104, u"区域选择 - 可修改", 104, {u"SelectRegion"_s}, {}, {}, {}, 0, 3},
       {0, 104, u"区域选择 - 可修改", 0, {}, {}, {}, {}, 0, 1},
   };
@@ -78,8 +93,7 @@ TEST_F(VideoTest, SizeMenuShowsTheStoredChoiceAndAppliesTheChosenSize) {
     tool().SendMessage(WM_COMMAND, MAKEWPARAM(kSizeButton, BN_CLICKED), 0);
     ASSERT_EQ(menus.shown.size(), 1u);
     EXPECT_EQ(menus.lastIds(), (std::vector<UINT>{102, 103, 104}));
-    for (UINT id : {102u, 103u, 104u})
-      EXPECT_EQ((menus.find(id)->state & MF_CHECKED) != 0, id == c.checked) << id;
+    for (UINT id : {102u, 103u, 104u}) EXPECT_EQ((menus.find(id)->state & MF_CHECKED) != 0, id == c.checked) << id;
     EXPECT_EQ(menus.find(104)->text, QString::fromUtf16(c.regionText));
     CRect size;
     button(kSizeButton)->GetWindowRect(&size);
@@ -265,15 +279,30 @@ TEST_F(VideoTest, RoomEventsMoveTheTakeOverButton) {
   };
   const Case cases[] = {
       {"administrator removed is the teacher", true, 777,
-       [this] { return room(4, {{u"dwAdminUin", 777}}, {{u"cOpType", 2}}); }, true},
+       [this] {
+         return room(4, {{u"dwAdminUin", 777}}, {{u"cOpType", 2}});
+       },
+       true},
       {"administrator removed, not a manager", false, 777,
-       [this] { return room(4, {{u"dwAdminUin", 777}}, {{u"cOpType", 2}}); }, false},
+       [this] {
+         return room(4, {{u"dwAdminUin", 777}}, {{u"cOpType", 2}});
+       },
+       false},
       {"administrator removed is someone else", true, 777,
-       [this] { return room(4, {{u"dwAdminUin", 778}}, {{u"cOpType", 2}}); }, false},
+       [this] {
+         return room(4, {{u"dwAdminUin", 778}}, {{u"cOpType", 2}});
+       },
+       false},
       {"lesson joined without teacher", true, 777,
-       [this] { return room(102, {{u"dwTeacherUin", 0}, {u"dwRoomId", kRoom}}); }, true},
+       [this] {
+         return room(102, {{u"dwTeacherUin", 0}, {u"dwRoomId", kRoom}});
+       },
+       true},
       {"lesson joined with a teacher", true, 0,
-       [this] { return room(102, {{u"dwTeacherUin", 777}, {u"dwRoomId", kRoom}}); }, false},
+       [this] {
+         return room(102, {{u"dwTeacherUin", 777}, {u"dwRoomId", kRoom}});
+       },
+       false},
       {"own rights given while speaking", false, 777,
        [this] {
          return room(122, {{u"btMicStatus", 2}, {u"dwToTeacherUin", 0}}, {{u"cOpType", 1}});
