@@ -20,7 +20,7 @@ using namespace lecture::teachbar;
 
 // One control of a mode as the mode creates it: its normal, hover and down pictures (skin
 // paths) and a disabled one where it has one; a null text or tip means none.
-struct CTeachToolBar::ButtonSpec {
+struct CTeachToolBar::ControlEntry {
   UINT id;
   RECT rect;
   const char16_t* const* pictures;
@@ -33,7 +33,7 @@ struct CTeachToolBar::ButtonSpec {
 
 namespace {
 
-using Spec = CTeachToolBar::ButtonSpec;
+using Entry = CTeachToolBar::ControlEntry;
 
 constexpr COLORREF kCaptionColour = 0xF62900;
 constexpr COLORREF kLinkHoverColour = 0x0029FF;
@@ -53,10 +53,10 @@ constexpr Pictures kExitPictures = {u"Chat\\Teach\\exit-n.bmp", u"Chat\\Teach\\e
 constexpr Pictures kSettingPictures = {u"Chat\\Teach\\setting-n.bmp", u"Chat\\Teach\\setting-h.bmp",
                                        u"Chat\\Teach\\setting-d.bmp"};
 
-constexpr Spec kShrink = {kShrinkButton, {3, 3, 20, 23}, kShrinkPictures, nullptr, nullptr, u"收缩", true, true};
+constexpr Entry kShrink = {kShrinkButton, {3, 3, 20, 23}, kShrinkPictures, nullptr, nullptr, u"收缩", true, true};
 
 // In creation order.
-constexpr Spec kListenerControls[] = {
+constexpr Entry kListenerControls[] = {
     kShrink,
     {kAskButton,
      {143, 3, 168, 24},
@@ -72,7 +72,7 @@ constexpr Spec kListenerControls[] = {
     {kExitButton, {200, 3, 225, 24}, kExitPictures, nullptr, nullptr, u"退出课堂", true, true},
 };
 
-constexpr Spec kTeacherControls[] = {
+constexpr Entry kTeacherControls[] = {
     kShrink,
     {kSizeButton,
      {86, 3, 122, 24},
@@ -167,16 +167,16 @@ void CTeachToolBar::LoadBackgrounds(bool joinMode) {
   }
 }
 
-void CTeachToolBar::CreateButton(const ButtonSpec& spec) {
+void CTeachToolBar::CreateButton(const ControlEntry& entry) {
   auto button = std::make_unique<CButtonEx>();
-  const DWORD style = WS_CHILD | (spec.visible ? WS_VISIBLE : 0);
-  if (!button->Create(Text(spec.text), style, spec.rect, this, spec.id)) return;
-  (void)button->SetBitmaps(Skin(spec.pictures[0]), Skin(spec.pictures[1]), Skin(spec.pictures[2]), QString(),
-                           Skin(spec.disabled));
-  button->MoveWindow(spec.rect, FALSE);  // the table's size, whatever the pictures' size
-  if (spec.tip) button->SetToolTip(Text(spec.tip));
-  button->EnableWindow(spec.enabled);
-  m_buttons[spec.id] = std::move(button);
+  const DWORD style = WS_CHILD | (entry.visible ? WS_VISIBLE : 0);
+  if (!button->Create(Text(entry.text), style, entry.rect, this, entry.id)) return;
+  (void)button->SetBitmaps(Skin(entry.pictures[0]), Skin(entry.pictures[1]), Skin(entry.pictures[2]), QString(),
+                           Skin(entry.disabled));
+  button->MoveWindow(entry.rect, FALSE);  // the table's size, whatever the pictures' size
+  if (entry.tip) button->SetToolTip(Text(entry.tip));
+  button->EnableWindow(entry.enabled);
+  m_buttons[entry.id] = std::move(button);
 }
 
 void CTeachToolBar::CreateJoinText() {
@@ -204,7 +204,7 @@ void CTeachToolBar::BuildJoinMode() {
 void CTeachToolBar::BuildListenerMode(bool askingDisabled) {
   ClearMode();
   LoadBackgrounds(false);
-  for (const Spec& spec : kListenerControls) CreateButton(spec);
+  for (const Entry& entry : kListenerControls) CreateButton(entry);
   if (askingDisabled) Enable(kAskButton, false);
   Redraw(kAskButton);
   m_canOpenVideo = false;
@@ -214,7 +214,7 @@ void CTeachToolBar::BuildListenerMode(bool askingDisabled) {
 void CTeachToolBar::BuildTeacherMode(bool showExit) {
   ClearMode();
   LoadBackgrounds(false);
-  for (const Spec& spec : kTeacherControls) CreateButton(spec);
+  for (const Entry& entry : kTeacherControls) CreateButton(entry);
   if (CButtonEx* shown = Button(showExit ? kExitButton : kEndLectureButton)) shown->ShowWindow(SW_SHOW);
   m_canOpenVideo = true;
   m_mode = TeachMode::Teacher;

@@ -40,7 +40,7 @@ class ZV_TEST_API CTeachToolBar : public CWnd {
  public:
   static constexpr int kWidth = 233;
   // One control of a mode, as the mode's table gives it.
-  struct ButtonSpec;
+  struct ControlEntry;
 
   explicit CTeachToolBar(lecture::teachbar::TeachBarLinks links);
   ~CTeachToolBar() override;
@@ -108,7 +108,7 @@ class ZV_TEST_API CTeachToolBar : public CWnd {
   void UnregisterVideoSink();
   void ClearMode();
   void LoadBackgrounds(bool joinMode);
-  void CreateButton(const ButtonSpec& spec);
+  void CreateButton(const ControlEntry& entry);
   void CreateJoinText();
   void Enable(UINT id, bool enable);
   void SetText(UINT id, const QString& text);
