@@ -1,5 +1,8 @@
 // The teaching bar and its tool bar: creation, the three modes with their controls, the
 // caption, the microphone mode, the commands to the group window, shrinking and drawing.
+#include <functional>
+
+#include <QCoreApplication>
 #include <QImage>
 
 #include "lookkit/drawing.h"
@@ -201,6 +204,35 @@ TEST_F(TeachBarTest, ButtonsHandTheirCommandsToTheGroupWindow) {
   tool().ApplyMicMode(0);
   click(kEndLectureButton);
   EXPECT_EQ(received(), (QStringList{u"WM_COMMAND 1126"_s, u"WM_COMMAND 120008"_s, u"WM_COMMAND 120010"_s}));
+}
+
+// A group window that answers a command by rebuilding the bar, as one that leaves or joins the
+// class at once would: the clicked control goes while its click is being handled.
+class RebuildingWindow final : public testing_ui::RecordingWindow {
+ public:
+  RebuildingWindow() : RecordingWindow({WM_COMMAND}) {}
+  std::function<void()> onCommand;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND && onCommand) onCommand();
+    return RecordingWindow::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(TeachBarTest, TheGroupWindowMayRebuildTheBarWhileAControlsClickIsHandled) {
+  RebuildingWindow window;
+  window.MoveWindow(0, 0, 500, 300);
+  window.ShowWindow(SW_SHOW);
+  CTeachBarWnd rebuilt(Links());
+  ASSERT_TRUE(rebuilt.Create(&window, CRect(160, 60, 374, 84)));
+  rebuilt.ShowJoinMode();
+  window.onCommand = [&rebuilt] { rebuilt.ShowListenerMode(false); };
+  QTest::mouseClick(rebuilt.ToolBar()->JoinText()->widget(), Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_EQ(rebuilt.ToolBar()->Mode(), TeachMode::Listener);
+  window.onCommand = [&rebuilt] { rebuilt.ShowJoinMode(); };
+  QTest::mouseClick(rebuilt.ToolBar()->Button(kExitButton)->widget(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(rebuilt.ToolBar()->Mode(), TeachMode::Join);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(window.messages.size(), 2u);
 }
 
 TEST_F(TeachBarTest, ShrinkingTogglesUnlessTheVideoIsPoppedOutAndWorksWithoutTheVideoService) {
