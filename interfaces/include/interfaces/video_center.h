@@ -42,5 +42,7 @@ struct ZV_INTERFACE IVideoEventSink : IUnknown {
 
 // A login succeeded that was not a reconnection (or was the first since the client was made).
 inline constexpr LONG kVideoEventLoggedIn = 7;
+// A login to the video server failed.
+inline constexpr LONG kVideoEventLoginFailed = 8;
 // The connection is given up: no reconnection attempt is left.
 inline constexpr LONG kVideoEventGivenUp = 9;

@@ -1,0 +1,31 @@
+// What the teaching tool bar needs from outside: the own Uin, contact names, the group object
+// and the video and settings services, each asked for anew when needed (null when missing).
+// The shipped links look them up through the core object; tests put fakes in their place.
+#pragma once
+
+#include <functional>
+
+#include <QString>
+
+#include "port/com.h"
+#include "port/visibility.h"
+
+struct IGroup;
+struct IFauxcamMgr;
+struct IVideoCenter;
+struct IHomedeckSetting;
+
+namespace lecture::teachbar {
+
+struct TeachBarLinks {
+  std::function<DWORD()> selfUin;
+  std::function<QString(DWORD uin)> contactName;
+  std::function<ComPtr<IGroup>(DWORD group)> group;
+  std::function<ComPtr<IFauxcamMgr>()> fauxcam;
+  std::function<ComPtr<IVideoCenter>()> videoCenter;
+  std::function<ComPtr<IHomedeckSetting>()> setting;
+};
+
+ZV_TEST_API TeachBarLinks ShippedTeachBarLinks();
+
+}  // namespace lecture::teachbar
