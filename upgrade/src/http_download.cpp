@@ -135,6 +135,10 @@ CHttpDownload::~CHttpDownload() = default;
 
 bool CHttpDownload::IsRetryable(long error) { return std::find(std::begin(kRetryable), std::end(kRetryable), error) != std::end(kRetryable); }
 
+bool CHttpDownload::IsCertificateError(long error) {
+  return error == CURLE_PEER_FAILED_VERIFICATION || error == CURLE_SSL_CACERT_BADFILE || error == CURLE_SSL_CONNECT_ERROR;
+}
+
 qint64 CHttpDownload::StallLimitMs(std::uint32_t total) {
   if (total <= 1024) return 300000;
   return static_cast<qint64>(static_cast<double>(total) / 1024.0 * 5 * 60 * 1000);
@@ -191,6 +195,7 @@ std::uint32_t CHttpDownload::queryLength(long& error) {
   // Stopping after the headers ends the transfer with a write error; that is the answer.
   if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && transfer.status != 0)) {
     error = rc;
+    m_lastError = rc;
     Log(QStringLiteral("模块(%1)大小请求异常！errcode(%2)").arg(object).arg(error));
     return 0;
   }
@@ -327,6 +332,7 @@ int CHttpDownload::segmentWorker(int index, long& error) {
     } else if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && transfer.full)) {
       result = rc;
       error = rc;
+      m_lastError = rc;
       Log(QStringLiteral("下载 %1， 段 %2， 异常error %3， 用时 %4 mm， 已下载 %5 byte。")
               .arg(object)
               .arg(index)
@@ -407,6 +413,7 @@ bool CHttpDownload::Download(CModuleInfo& module, int segments) {
     return false;
   }
   m_url = *url;
+  m_lastError = 0;
   const std::uint32_t size = queryLengthWithRetry();
   module.size = static_cast<qint32>(size);
   if (!Prepare(ToDiskPath(module.localPath), segments, module.version, size)) return false;

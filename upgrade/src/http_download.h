@@ -42,6 +42,10 @@ class CHttpDownload {
 
   // The curl error codes that are tried again after a pause.
   static bool IsRetryable(long error);
+  // True for the errors of a server whose certificate or host name did not check out.
+  static bool IsCertificateError(long error);
+  // The transfer error of the last request that failed (0: none).
+  long LastError() const { return m_lastError; }
   // Milliseconds a segment may go without data: 300 s, or 300 s per KiB of the total.
   static qint64 StallLimitMs(std::uint32_t total);
   // Prepares the record for `file`; exposed for tests of resume and staleness.
@@ -79,6 +83,7 @@ class CHttpDownload {
   std::atomic<bool> m_resumable{false};
   bool m_resume = false;
   std::atomic<bool> m_cancel{false};
+  std::atomic<long> m_lastError{0};
   SegmentRecord m_record;
   std::array<Segment, SegmentRecord::kMaxSegments> m_segments;
   std::mutex m_stateLock;
