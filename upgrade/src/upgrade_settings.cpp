@@ -39,6 +39,7 @@ UpgradeFolders UpgradeFolders::ForProgram(const QString& programFile, const QStr
   } else {
     folders.working = ensureFolder(folders.installRoot + QStringLiteral("/ZV")) + QStringLiteral("/Temp");
   }
+  (void)ensureFolder(folders.working);
   return folders;
 }
 
