@@ -247,6 +247,11 @@ bool CModulesManage::InstallModules(int count, int from, int to, int& progress) 
   bool allInstalled = true;
   int handled = 0;
   for (CModuleInfo& m : m_modules) {
+    // A cancel (the window closing) lets the module being installed finish, then stops.
+    if (m_cancel) {
+      allInstalled = false;
+      break;
+    }
     if (!m.installPending || (m_selfPending && !IsSelf(m.name))) continue;
     report(progress, QStringLiteral("安装 %1").arg(m.name));
     if (installer.Install(m, m_selfPending)) {

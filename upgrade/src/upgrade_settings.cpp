@@ -72,6 +72,7 @@ void UpgradeSettings::ReadInstallationTexts(const QString& path) {
   }
   if (const QString key = textValue(content, "UPGRADE_CIPHER_KEY"); !key.isEmpty()) cipherKey = key;
   extraCaFile = textValue(content, "UPGRADE_CA_FILE");
+  siteUrl = textValue(content, "UPGRADE_SITE_URL");
 }
 
 }  // namespace renewkit

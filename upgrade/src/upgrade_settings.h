@@ -43,11 +43,12 @@ struct UpgradeSettings {
   QString launchPassword = QString::fromUtf16(kDefaultLaunchPassword);
   QString cipherKey = QString::fromUtf16(kDefaultCipherKey);
   QString extraCaFile;  // a further certificate authority to trust (tests); empty: none
+  QString siteUrl;      // the product's web site, opened when the upgrade keeps failing
 
   // Server, Port, VerInfoObjectName and SegmentNum through the upgrade's own reader (which
   // rewrites the file), PatchURL and PatchVer through the standard INI rules.
   void ReadSettingsFile(const QString& path);
-  // UPGRADE_LAUNCH_PASSWORD, UPGRADE_CIPHER_KEY and UPGRADE_CA_FILE of the installation's
+  // UPGRADE_LAUNCH_PASSWORD, UPGRADE_CIPHER_KEY, UPGRADE_CA_FILE and UPGRADE_SITE_URL of the installation's
   // texts file, when it holds them.
   void ReadInstallationTexts(const QString& path);
 };
