@@ -184,6 +184,8 @@ LRESULT CAutoCDDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         m_progress.SetPos(0);
         m_start.EnableWindow(TRUE);
         m_start.SetFocus();
+        // A hidden window has nobody to press retry: the run ends here.
+        if (hiddenMode()) PostMessage(kFinishedMessage, 0, 0);
       } else {
         m_progress.SetPos(std::clamp(progress, 0, 100));
       }
