@@ -1,9 +1,9 @@
-#include "port/process_control.h"
-
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <QFileInfo>
+
+#include "port/process_control.h"
 
 namespace port {
 

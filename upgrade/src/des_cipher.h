@@ -13,9 +13,9 @@
 namespace renewkit {
 
 struct DesSwitches {
-  bool lowBitFirst;       // bit 0 of a byte is its least significant bit
-  bool sboxLowBitFirst;   // an S-box value gives its least significant bit first
-  bool finalSwap;         // the halves are swapped before the final permutation
+  bool lowBitFirst;      // bit 0 of a byte is its least significant bit
+  bool sboxLowBitFirst;  // an S-box value gives its least significant bit first
+  bool finalSwap;        // the halves are swapped before the final permutation
 };
 
 inline constexpr DesSwitches kStandardDes{false, false, true};

@@ -19,7 +19,8 @@ bool DeleteFolderTree(const QString& path) {
   if (!root.isDir() || root.isSymLink()) return false;
   bool ok = true;
   const QDir dir(path);
-  for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+  for (const QFileInfo& entry :
+       dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
     // A link is removed as a file: what it points to is not ours to delete.
     if (entry.isDir() && !entry.isSymLink()) {
       ok = DeleteFolderTree(entry.filePath()) && ok;

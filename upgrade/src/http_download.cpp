@@ -1,7 +1,5 @@
 #include "http_download.h"
 
-#include <curl/curl.h>
-
 #include <thread>
 #include <vector>
 
@@ -9,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <curl/curl.h>
 
 #include "text_paths.h"
 #include "upgrade_log.h"
@@ -133,10 +132,13 @@ int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 CHttpDownload::CHttpDownload() { initCurlOnce(); }
 CHttpDownload::~CHttpDownload() = default;
 
-bool CHttpDownload::IsRetryable(long error) { return std::find(std::begin(kRetryable), std::end(kRetryable), error) != std::end(kRetryable); }
+bool CHttpDownload::IsRetryable(long error) {
+  return std::find(std::begin(kRetryable), std::end(kRetryable), error) != std::end(kRetryable);
+}
 
 bool CHttpDownload::IsCertificateError(long error) {
-  return error == CURLE_PEER_FAILED_VERIFICATION || error == CURLE_SSL_CACERT_BADFILE || error == CURLE_SSL_CONNECT_ERROR;
+  return error == CURLE_PEER_FAILED_VERIFICATION || error == CURLE_SSL_CACERT_BADFILE ||
+         error == CURLE_SSL_CONNECT_ERROR;
 }
 
 qint64 CHttpDownload::StallLimitMs(std::uint32_t total) {
@@ -443,14 +445,17 @@ bool CHttpDownload::Download(CModuleInfo& module, int segments) {
     }
   }
   for (std::thread& thread : threads) thread.join();
-  const bool complete = std::all_of(m_segments.begin(), m_segments.begin() + m_record.count,
-                                    [](const Segment& s) { return s.complete; });
+  const bool complete =
+      std::all_of(m_segments.begin(), m_segments.begin() + m_record.count, [](const Segment& s) { return s.complete; });
   // The joined file must be exactly as long as the server said.
   if (complete && merge() && QFileInfo(m_file).size() == m_record.total) {
     module.size = static_cast<qint32>(m_record.total);
     module.downloadState = static_cast<qint32>(DownloadState::kDownloaded);
     module.installPending = 1;
-    Log(QStringLiteral("模块 %1 下载成功！ 用时： %2mm 大小：%3byte").arg(module.name).arg(elapsed.elapsed()).arg(size));
+    Log(QStringLiteral("模块 %1 下载成功！ 用时： %2mm 大小：%3byte")
+            .arg(module.name)
+            .arg(elapsed.elapsed())
+            .arg(size));
     return true;
   }
   if (m_cancel) {

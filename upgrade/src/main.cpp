@@ -27,11 +27,15 @@ int main(int argc, char** argv) {
       UpgradeFolders::ForProgram(ownFile, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
   UpgradeLog log(folders.LogFolder());
   SetProcessLog(&log);
-  Log(QStringLiteral("-------------------------START APP(selfver:%1)-----------------------").arg(QString::fromUtf16(kOwnVersion)));
+  Log(QStringLiteral("-------------------------START APP(selfver:%1)-----------------------")
+          .arg(QString::fromUtf16(kOwnVersion)));
   Log(QStringLiteral("Working thread times(1)"));
   const CommandLine line = CommandLine::Parse(app.arguments().mid(1));
   UpgradeSettings settings;
-  settings.ReadInstallationTexts(folders.InstallationTexts());
+  settings.ReadPlatformTexts(folders.InstallationTexts());
+  // The user's own settings replace the installation's, as they do for the client.
+  if (const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation); !config.isEmpty())
+    settings.ReadPlatformTexts(config + QStringLiteral("/zv/netcfg.tdc"));
   settings.ReadSettingsFile(folders.SettingsFile());
   if (line.password != settings.launchPassword) {
     Log(QStringLiteral("分析启动密码失败"));

@@ -57,8 +57,8 @@ bool DecodeModules(const QByteArray& data, qsizetype& offset, ModuleList& module
   if (!readInt(data, offset, count) || count < 0 || count > (data.size() - offset) / kSmallestRecord) return false;
   for (qint32 i = 0; i < count; ++i) {
     CModuleInfo m;
-    for (QString* text : {&m.name, &m.installFolder, &m.isCompress, &m.version, &m.text5, &m.describe,
-                          &m.downAddress, &m.targetPath, &m.localPath}) {
+    for (QString* text : {&m.name, &m.installFolder, &m.isCompress, &m.version, &m.text5, &m.describe, &m.downAddress,
+                          &m.targetPath, &m.localPath}) {
       if (!DecodeText(data, offset, *text)) {
         modules.clear();
         return false;

@@ -19,8 +19,8 @@ struct CModuleInfo {
   QString text5;          // carried unchanged
   QString describe;       // carried unchanged
   QString downAddress;
-  QString targetPath;     // working folder joined with the name
-  QString localPath;      // download folder joined with the address's file name
+  QString targetPath;  // working folder joined with the name
+  QString localPath;   // download folder joined with the address's file name
   qint32 size = 0;
   qint32 installPending = 1;
   qint32 downloadState = 0;

@@ -37,7 +37,8 @@ bool safeRecord(const CModuleInfo& m) {
   const auto plain = [](const QString& name) {
     return IsContainedName(name) && !name.contains(u'/') && !name.contains(u'\\');
   };
-  return plain(m.name) && plain(FileNamePart(m.downAddress)) && !InstallTarget(QStringLiteral("/"), m.installFolder).isEmpty();
+  return plain(m.name) && plain(FileNamePart(m.downAddress)) &&
+         !InstallTarget(QStringLiteral("/"), m.installFolder).isEmpty();
 }
 
 }  // namespace
@@ -55,11 +56,16 @@ CommandLine CommandLine::Parse(const QStringList& arguments) {
 }
 
 QStringList CommandLine::Arguments() const {
-  return {clientProgram,         QString::number(starterProcessId), password, QString::number(autoStart),
-          QString::number(clientWindow), QString::number(runMode)};
+  return {clientProgram,
+          QString::number(starterProcessId),
+          password,
+          QString::number(autoStart),
+          QString::number(clientWindow),
+          QString::number(runMode)};
 }
 
-CModulesManage::CModulesManage(UpgradeFolders folders, UpgradeSettings settings, QString ownFile, UpgradeActions actions)
+CModulesManage::CModulesManage(UpgradeFolders folders, UpgradeSettings settings, QString ownFile,
+                               UpgradeActions actions)
     : m_folders(std::move(folders)),
       m_settings(std::move(settings)),
       m_ownFile(std::move(ownFile)),
@@ -403,7 +409,8 @@ bool CModulesManage::Run(UpgradeView* view) {
   } else if (mode == kModeSilentInstall) {
     RestartClient();
   } else if (!hidden() && m_view &&
-             m_view->Ask(UpgradeView::kYesNo, QStringLiteral("在线升级完毕，是否启动Zorvik？")) == UpgradeView::kAnswerYes) {
+             m_view->Ask(UpgradeView::kYesNo, QStringLiteral("在线升级完毕，是否启动Zorvik？")) ==
+                 UpgradeView::kAnswerYes) {
     RestartClient();
   }
   finish(true, false);

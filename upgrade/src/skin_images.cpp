@@ -11,7 +11,8 @@ constexpr int kEdge = 10;
 }  // namespace
 
 QImage SkinBitmap(int id) {
-  const QString name = id == 129 ? QStringLiteral(":/renewkit/icon129.bmp") : QStringLiteral(":/renewkit/bmp%1.bmp").arg(id);
+  const QString name =
+      id == 129 ? QStringLiteral(":/renewkit/icon129.bmp") : QStringLiteral(":/renewkit/bmp%1.bmp").arg(id);
   return QImage(name).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 

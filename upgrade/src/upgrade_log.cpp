@@ -21,10 +21,10 @@ std::atomic<UpgradeLog*> g_log{nullptr};
 
 QByteArray lineOf(const QString& text) {
   const QDateTime now = QDateTime::currentDateTime();
-  const QString line = QStringLiteral("%1 : %2 <CTID:0x%3 CPID:0x%4>\r\n")
-                           .arg(now.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), text,
-                                QString::number(::GetCurrentThreadId(), 16),
-                                QString::number(port::GetCurrentProcessId(), 16));
+  const QString line =
+      QStringLiteral("%1 : %2 <CTID:0x%3 CPID:0x%4>\r\n")
+          .arg(now.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), text, QString::number(::GetCurrentThreadId(), 16),
+               QString::number(port::GetCurrentProcessId(), 16));
   return port::toCp936(line);
 }
 

@@ -34,8 +34,9 @@ UpgradeFolders UpgradeFolders::ForProgram(const QString& programFile, const QStr
   folders.program = QFileInfo(programFile).absolutePath();
   folders.installRoot = QFileInfo(folders.program).absolutePath();
   if (!dataHome.isEmpty()) {
-    folders.working = ensureFolder(ensureFolder(ensureFolder(dataHome) + QStringLiteral("/ZV")) + QStringLiteral("/ZV")) +
-                      QStringLiteral("/Temp");
+    folders.working =
+        ensureFolder(ensureFolder(ensureFolder(dataHome) + QStringLiteral("/ZV")) + QStringLiteral("/ZV")) +
+        QStringLiteral("/Temp");
   } else {
     folders.working = ensureFolder(folders.installRoot + QStringLiteral("/ZV")) + QStringLiteral("/Temp");
   }
@@ -63,7 +64,7 @@ void UpgradeSettings::ReadSettingsFile(const QString& path) {
   patchVer = profile->readString(QStringLiteral("System"), QStringLiteral("PatchVer"), QString(), kProfileCapacity);
 }
 
-void UpgradeSettings::ReadInstallationTexts(const QString& path) {
+void UpgradeSettings::ReadPlatformTexts(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return;
   const QByteArray content = file.readAll();
@@ -71,8 +72,8 @@ void UpgradeSettings::ReadInstallationTexts(const QString& path) {
     launchPassword = password;
   }
   if (const QString key = textValue(content, "UPGRADE_CIPHER_KEY"); !key.isEmpty()) cipherKey = key;
-  extraCaFile = textValue(content, "UPGRADE_CA_FILE");
-  siteUrl = textValue(content, "UPGRADE_SITE_URL");
+  if (const QString ca = textValue(content, "UPGRADE_CA_FILE"); !ca.isEmpty()) extraCaFile = ca;
+  if (const QString site = textValue(content, "UPGRADE_SITE_URL"); !site.isEmpty()) siteUrl = site;
 }
 
 }  // namespace renewkit

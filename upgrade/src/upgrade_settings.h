@@ -48,9 +48,9 @@ struct UpgradeSettings {
   // Server, Port, VerInfoObjectName and SegmentNum through the upgrade's own reader (which
   // rewrites the file), PatchURL and PatchVer through the standard INI rules.
   void ReadSettingsFile(const QString& path);
-  // UPGRADE_LAUNCH_PASSWORD, UPGRADE_CIPHER_KEY, UPGRADE_CA_FILE and UPGRADE_SITE_URL of the installation's
-  // texts file, when it holds them.
-  void ReadInstallationTexts(const QString& path);
+  // UPGRADE_LAUNCH_PASSWORD, UPGRADE_CIPHER_KEY, UPGRADE_CA_FILE and UPGRADE_SITE_URL of a
+  // texts file of the "platform" section, when it holds them.
+  void ReadPlatformTexts(const QString& path);
 };
 
 }  // namespace renewkit

@@ -45,7 +45,11 @@ class CAutoCDDlg::WindowView : public UpgradeView {
 };
 
 CAutoCDDlg::CAutoCDDlg(CModulesManage& manager, const CommandLine& line, UpgradeActions actions, QString siteUrl)
-    : CMyBaseDlg(kTemplate), m_manager(manager), m_line(line), m_actions(std::move(actions)), m_siteUrl(std::move(siteUrl)) {
+    : CMyBaseDlg(kTemplate),
+      m_manager(manager),
+      m_line(line),
+      m_actions(std::move(actions)),
+      m_siteUrl(std::move(siteUrl)) {
   m_manager.Init(line);
   SetBackground(142);
 }

@@ -1,6 +1,6 @@
-#include "des_cipher.h"
-
 #include <gtest/gtest.h>
+
+#include "des_cipher.h"
 
 namespace renewkit {
 namespace {
@@ -40,7 +40,8 @@ TEST(DesCipher, FileVariantRoundTripsAndDiffersFromTheStandard) {
   EXPECT_EQ(variant.Decipher(cipher), plain);
   EXPECT_NE(cipher, DesKey(key, kStandardDes).Encipher(plain));
   // Each switch alone changes the result, so none of them is ignored.
-  for (const DesSwitches one : {DesSwitches{true, false, true}, DesSwitches{false, true, true}, DesSwitches{false, false, false}}) {
+  for (const DesSwitches one :
+       {DesSwitches{true, false, true}, DesSwitches{false, true, true}, DesSwitches{false, false, false}}) {
     const DesKey other(key, one);
     EXPECT_NE(other.Encipher(plain), DesKey(key, kStandardDes).Encipher(plain));
     EXPECT_EQ(other.Decipher(other.Encipher(plain)), plain);
@@ -83,7 +84,7 @@ TEST(DesCipher, KeyLengthChoosesSingleOrTripleForm) {
 TEST(DesCipher, DamagedEnvelopesAreRefused) {
   const QByteArray sealed = SealEnvelope("payload", "kt20486353");
   QByteArray out;
-  EXPECT_FALSE(OpenEnvelope(sealed.left(7), "kt20486353", out));   // not whole blocks
+  EXPECT_FALSE(OpenEnvelope(sealed.left(7), "kt20486353", out));  // not whole blocks
   EXPECT_FALSE(OpenEnvelope(QByteArray(), "kt20486353", out));
   // A length field beyond the data: a block whose first word deciphers to a large number.
   const QByteArray huge = EncipherBlocks(QByteArray::fromHex("ffffff7f00000000"), "kt20486353");

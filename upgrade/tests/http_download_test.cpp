@@ -1,5 +1,3 @@
-#include "http_download.h"
-
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -7,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "http_download.h"
 #include "testing/fake_http_server.h"
 #include "worker_wait.h"
 
@@ -165,7 +164,10 @@ TEST_F(HttpDownload, BadSizesAndServerErrorsFail) {
     const char* what;
     std::function<FakeHttpServer::Response(const FakeHttpServer::Request&)> handler;
   } cases[] = {
-      {"not found", [](const FakeHttpServer::Request&) { return FakeHttpServer::Response{404, {}, "no"}; }},
+      {"not found",
+       [](const FakeHttpServer::Request&) {
+         return FakeHttpServer::Response{404, {}, "no"};
+       }},
       {"no length",
        [&](const FakeHttpServer::Request&) {
          FakeHttpServer::Response response{200, {}, m_body};

@@ -1,5 +1,3 @@
-#include "modules_manage.h"
-
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -9,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "modules_manage.h"
 #include "package_builder.h"
 #include "state_files.h"
 #include "testing/fake_http_server.h"
@@ -39,9 +38,7 @@ class RecordingView : public UpgradeView {
     ++notices;
     m_manager.Continue();  // the user closed the client and pressed retry
   }
-  void Finished(bool success, bool cancelled) override {
-    finished = {success ? 1 : 0, cancelled ? 1 : 0};
-  }
+  void Finished(bool success, bool cancelled) override { finished = {success ? 1 : 0, cancelled ? 1 : 0}; }
   bool reported(const QString& text) const {
     return std::any_of(reports.begin(), reports.end(), [&](const auto& r) { return r.second == text; });
   }
@@ -103,9 +100,10 @@ class UpgradeRun : public ::testing::Test {
   }
   void publish(const ModuleList& modules, const QString& listUrl = QString()) {
     m_files.insert("/list.zip", testing_upgrade::VersionListBytes(QStringLiteral("8.2.0"), modules, kKey));
-    writeFile(m_folders.SettingsFile(), "[System]\nPatchURL=" +
-                                            (listUrl.isEmpty() ? m_server.url(QStringLiteral("/list.zip")) : listUrl).toUtf8() +
-                                            "\nPatchVer=list.zip\n");
+    writeFile(
+        m_folders.SettingsFile(),
+        "[System]\nPatchURL=" + (listUrl.isEmpty() ? m_server.url(QStringLiteral("/list.zip")) : listUrl).toUtf8() +
+            "\nPatchVer=list.zip\n");
   }
   // Runs one upgrade in `mode` for the client program "zv".
   bool run(int mode, RecordingView** viewOut = nullptr) {
@@ -222,13 +220,15 @@ TEST_F(UpgradeRun, ShownModeOffersToStartTheClient) {
   ASSERT_TRUE(run(CModulesManage::kModeNormal, &view));
   EXPECT_EQ(view->notices, 0);
   ASSERT_EQ(view->questions.size(), 1);
-  EXPECT_EQ(view->questions[0], std::make_pair(int(UpgradeView::kYesNo), QStringLiteral("在线升级完毕，是否启动Zorvik？")));
+  EXPECT_EQ(view->questions[0],
+            std::make_pair(int(UpgradeView::kYesNo), QStringLiteral("在线升级完毕，是否启动Zorvik？")));
   ASSERT_EQ(m_starts.size(), 1);
   EXPECT_EQ(m_starts[0].first, root() + QStringLiteral("/bin/zv"));
 }
 
 TEST_F(UpgradeRun, SelfReplacementComesFirstAndRelaunchesTheNewCopy) {
-  publish({serve(QStringLiteral("a.so"), QString(), "a"), serve(QStringLiteral("renewkit"), QStringLiteral("\\bin"), "new upgrader"),
+  publish({serve(QStringLiteral("a.so"), QString(), "a"),
+           serve(QStringLiteral("renewkit"), QStringLiteral("\\bin"), "new upgrader"),
            serve(QStringLiteral("b.so"), QString(), "b")});
   ASSERT_TRUE(run(CModulesManage::kModeNormal));
   EXPECT_EQ(readFile(ownFile()), QByteArray("new upgrader"));
@@ -255,11 +255,13 @@ TEST_F(UpgradeRun, UnsafeAddressesAndListsStopBeforeAnythingIsFetched) {
   } cases[] = {
       {"http list address", true, serve(QStringLiteral("zv"), QString(), "x"), false},
       {"name leaving the folder", false, serve(QStringLiteral("../zv"), QString(), "x"), true},
-      {"install folder leaving the root", false, serve(QStringLiteral("zv"), QStringLiteral("\\..\\..\\etc"), "x"), true},
+      {"install folder leaving the root", false, serve(QStringLiteral("zv"), QStringLiteral("\\..\\..\\etc"), "x"),
+       true},
   };
   for (const auto& c : cases) {
     QString listUrl;
-    if (c.plainList) listUrl = m_server.url(QStringLiteral("/list.zip")).replace(QStringLiteral("https:"), QStringLiteral("http:"));
+    if (c.plainList)
+      listUrl = m_server.url(QStringLiteral("/list.zip")).replace(QStringLiteral("https:"), QStringLiteral("http:"));
     publish({c.module}, listUrl);
     RecordingView* view = nullptr;
     EXPECT_FALSE(run(CModulesManage::kModeSilentInstall, &view)) << c.what;
@@ -293,9 +295,9 @@ TEST_F(UpgradeRun, ModuleWithPlainAddressIsNotDownloaded) {
 }
 
 TEST(CommandLine, PositionalArgumentsWithMissingOnesEmpty) {
-  const CommandLine full = CommandLine::Parse({QStringLiteral("zv"), QStringLiteral(" 12x"), QStringLiteral("wtpz"),
-                                               QStringLiteral("1"), QStringLiteral("-5"), QStringLiteral("16"),
-                                               QStringLiteral("ignored")});
+  const CommandLine full =
+      CommandLine::Parse({QStringLiteral("zv"), QStringLiteral(" 12x"), QStringLiteral("wtpz"), QStringLiteral("1"),
+                          QStringLiteral("-5"), QStringLiteral("16"), QStringLiteral("ignored")});
   EXPECT_EQ(full.starterProcessId, 12);
   EXPECT_EQ(full.runMode, 16);
   EXPECT_EQ(full.Arguments().size(), 6);

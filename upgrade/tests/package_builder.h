@@ -41,7 +41,9 @@ inline void AppendInt(QByteArray& out, quint32 value) {
 }
 
 inline QByteArray PackageBytes(const QList<PackageEntry>& entries, const QByteArray& format = "1.10",
-                               const QByteArray& program = "\x7f" "ELF stub program") {
+                               const QByteArray& program =
+                                   "\x7f"
+                                   "ELF stub program") {
   QByteArray out = program;
   QList<quint32> offsets;
   QList<quint32> lengths;

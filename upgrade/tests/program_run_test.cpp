@@ -29,7 +29,8 @@ class ProgramRun : public ::testing::Test {
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZV_RENEWKIT_PATH), bin() + QStringLiteral("/renewkit")));
     // The client: a program that notes that it was started.
     write(bin() + QStringLiteral("/zv"), "#!/bin/sh\ntouch \"$(dirname \"$0\")/client-started\"\n");
-    ASSERT_TRUE(QFile::setPermissions(bin() + QStringLiteral("/zv"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(
+        QFile::setPermissions(bin() + QStringLiteral("/zv"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     write(root() + QStringLiteral("/Data/content.tdc"),
           "{\n\"UPGRADE_LAUNCH_PASSWORD\"=str:\"qrst\",\n\"UPGRADE_CA_FILE\"=str:\"" +
               FakeHttpServer::TestAuthorityFile().toUtf8() + "\",\n}\n");
@@ -95,7 +96,8 @@ TEST_F(ProgramRun, SilentRunInstallsAndRestartsTheClient) {
   run(QStringLiteral("qrst"), 16);
   EXPECT_EQ(read(bin() + QStringLiteral("/libplugin.so")), QByteArray("new plugin")) << log().toStdString();
   EXPECT_EQ(read(root() + QStringLiteral("/Data/RKVersion.tag")), QByteArray("3.3.0"));
-  EXPECT_TRUE(testing_support::runUntil([&] { return QFileInfo::exists(bin() + QStringLiteral("/client-started")); }, 60000));
+  EXPECT_TRUE(
+      testing_support::runUntil([&] { return QFileInfo::exists(bin() + QStringLiteral("/client-started")); }, 60000));
   // The password is never written to the log.
   EXPECT_TRUE(log().contains("Praram: zv 4242 *** 1 0 16")) << log().toStdString();
   EXPECT_FALSE(log().contains("qrst"));

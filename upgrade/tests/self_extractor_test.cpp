@@ -1,5 +1,3 @@
-#include "self_extractor.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "package_builder.h"
+#include "self_extractor.h"
 
 namespace renewkit {
 namespace {
@@ -57,7 +56,8 @@ TEST_F(SelfExtractor, ForeignTrailersAreNotPackages) {
       {"count above 256", QByteArray(12, '\0') + QByteArray::fromHex("01010000") + "1.10!QOPA_SFX!",
        CSelfExtractor::kNotPackage},
       {"name length beyond the file",
-       QByteArray::fromHex("ffffff00") + QByteArray::fromHex("01000000") + "1.10!QOPA_SFX!", CSelfExtractor::kNotPackage},
+       QByteArray::fromHex("ffffff00") + QByteArray::fromHex("01000000") + "1.10!QOPA_SFX!",
+       CSelfExtractor::kNotPackage},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(m_extractor.ExtractAll(target(), package(c.bytes)), c.code) << c.what;
@@ -73,8 +73,8 @@ TEST_F(SelfExtractor, DamagedStreamFailsAndLeavesNoFile) {
 }
 
 TEST_F(SelfExtractor, NamesThatLeaveTheTargetAreRefused) {
-  for (const QByteArray& name : {QByteArray("..\\escape.txt"), QByteArray("a/../../escape.txt"), QByteArray("/tmp/abs.txt"),
-                                QByteArray("C:\\abs.txt"), QByteArray("")}) {
+  for (const QByteArray& name : {QByteArray("..\\escape.txt"), QByteArray("a/../../escape.txt"),
+                                 QByteArray("/tmp/abs.txt"), QByteArray("C:\\abs.txt"), QByteArray("")}) {
     const QString path = package(PackageBytes({{name, "evil"}, {"kept.txt", "ok"}}));
     EXPECT_EQ(m_extractor.ExtractAll(target(), path), CSelfExtractor::kEntryFailed) << name.constData();
     EXPECT_EQ(read(target() + QStringLiteral("/kept.txt")), QByteArray("ok"));

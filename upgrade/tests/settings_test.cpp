@@ -43,7 +43,8 @@ TEST(PathTexts, NormalisationTable) {
 }
 
 TEST(PathTexts, ContainedNames) {
-  for (const char* good : {"a.dll", "sub\\b.dll", "sub/c"}) EXPECT_TRUE(IsContainedName(QString::fromLatin1(good))) << good;
+  for (const char* good : {"a.dll", "sub\\b.dll", "sub/c"})
+    EXPECT_TRUE(IsContainedName(QString::fromLatin1(good))) << good;
   for (const char* bad : {"", "..", "..\\x", "a/../../x", "/etc/x", "\\x", "C:x", "a//b", "./a"}) {
     EXPECT_FALSE(IsContainedName(QString::fromLatin1(bad))) << bad;
   }
@@ -108,7 +109,7 @@ TEST_F(IniReader, InstallationTextsOverrideTheBuiltInSecrets) {
   EXPECT_EQ(settings.launchPassword, QStringLiteral("wtpz"));
   EXPECT_EQ(settings.cipherKey, QStringLiteral("kt20486353"));
   writeFile(file(), "{\n\"UPGRADE_LAUNCH_PASSWORD\"=str:\"qrst\",\n\"UPGRADE_CA_FILE\"=str:\"/ca.pem\",\n}\n");
-  settings.ReadInstallationTexts(file());
+  settings.ReadPlatformTexts(file());
   EXPECT_EQ(settings.launchPassword, QStringLiteral("qrst"));
   EXPECT_EQ(settings.cipherKey, QStringLiteral("kt20486353"));
   EXPECT_EQ(settings.extraCaFile, QStringLiteral("/ca.pem"));
@@ -134,8 +135,8 @@ TEST_F(UpgradeLogFile, LineFormatKeepsPercentSigns) {
   UpgradeLog log(folder());
   log.Write(QStringLiteral("100% 下载 %s"));
   const QString text = QString::fromUtf8(readFile(folder() + QStringLiteral("/upgrade.log")));
-  const QRegularExpression line(QStringLiteral(
-      R"(^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d : 100% \S+ %s <CTID:0x[0-9a-f]+ CPID:0x[0-9a-f]+>\r\n$)"));
+  const QRegularExpression line(
+      QStringLiteral(R"(^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d : 100% \S+ %s <CTID:0x[0-9a-f]+ CPID:0x[0-9a-f]+>\r\n$)"));
   EXPECT_TRUE(line.match(text).hasMatch()) << text.toStdString();
 }
 

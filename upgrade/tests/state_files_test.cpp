@@ -1,5 +1,3 @@
-#include "state_files.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -7,6 +5,7 @@
 
 #include "des_cipher.h"
 #include "package_builder.h"
+#include "state_files.h"
 
 namespace renewkit {
 namespace {

@@ -1,10 +1,10 @@
 // Runs blocking work on a thread of its own while the test's event loop serves the fakes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <future>
-
-#include <gtest/gtest.h>
 
 #include "testing/event_loop.h"
 

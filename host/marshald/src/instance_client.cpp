@@ -8,8 +8,12 @@
 
 namespace marshald {
 
-QString InstanceSocketPath() { return port::privateRuntimePath(QString::fromUtf16(kInstanceName) + QStringLiteral(".sock")); }
-QString InstanceLockPath() { return port::privateRuntimePath(QString::fromUtf16(kInstanceName) + QStringLiteral(".lock")); }
+QString InstanceSocketPath() {
+  return port::privateRuntimePath(QString::fromUtf16(kInstanceName) + QStringLiteral(".sock"));
+}
+QString InstanceLockPath() {
+  return port::privateRuntimePath(QString::fromUtf16(kInstanceName) + QStringLiteral(".lock"));
+}
 
 InstanceClient::~InstanceClient() { delete m_socket; }
 

@@ -189,8 +189,8 @@ FakeHttpServer::Response FakeHttpServer::ranged(const Request& request, const QB
   if (first < 0) return Response{200, {}, body};
   if (last < 0 || last >= body.size()) last = body.size() - 1;
   if (first > last) return Response{416, {}, {}};
-  const QByteArray range = "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/' +
-                           QByteArray::number(body.size());
+  const QByteArray range =
+      "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/' + QByteArray::number(body.size());
   return Response{206, {{"Content-Range", range}}, body.mid(first, last - first + 1)};
 }
 void FakeHttpServer::setHandler(Handler handler) { m_impl->handler = std::move(handler); }

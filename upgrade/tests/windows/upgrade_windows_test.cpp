@@ -13,7 +13,8 @@ namespace {
 
 TEST(SkinGeometry, ThreeSlicesRepeatTheMiddle) {
   const std::vector<Slice> slices = ThreeSlices(71, 150);
-  const std::vector<std::array<int, 3>> expected = {{0, 0, 10}, {10, 10, 51}, {10, 61, 51}, {10, 112, 28}, {61, 140, 10}};
+  const std::vector<std::array<int, 3>> expected = {
+      {0, 0, 10}, {10, 10, 51}, {10, 61, 51}, {10, 112, 28}, {61, 140, 10}};
   ASSERT_EQ(slices.size(), expected.size());
   for (std::size_t i = 0; i < slices.size(); ++i) {
     EXPECT_EQ((std::array{slices[i].sourceX, slices[i].destX, slices[i].width}), expected[i]) << i;
@@ -36,7 +37,8 @@ TEST(SkinGeometry, RegionDropsOnlyKeyPixels) {
   const QRegion shaped = RegionOutsideKey(background, kRegionKey, 337, 159);
   EXPECT_FALSE(shaped.contains(QPoint(0, 0)));
   EXPECT_TRUE(shaped.contains(QPoint(168, 80)));
-  for (const int id : {143, 144, 145, 146, 147, 148, 149, 150, 151, 194, 195, 129}) EXPECT_FALSE(SkinBitmap(id).isNull()) << id;
+  for (const int id : {143, 144, 145, 146, 147, 148, 149, 150, 151, 194, 195, 129})
+    EXPECT_FALSE(SkinBitmap(id).isNull()) << id;
 }
 
 TEST(SkinnedButton, SlotFollowsStateAndLoadedBitmaps) {
@@ -68,7 +70,8 @@ TEST(UpgradeMessageBox, ResultsByTypeAndWayOut) {
     UINT command;
     int result;
   } cases[] = {
-      {4, IDYES, 6}, {4, IDNO, 7}, {4, 1020, 7}, {4, IDCANCEL, 7}, {0, IDYES, 1}, {0, 1020, 1}, {0, IDCANCEL, 1}, {3, 1020, 2},
+      {4, IDYES, 6}, {4, IDNO, 7}, {4, 1020, 7},     {4, IDCANCEL, 7},
+      {0, IDYES, 1}, {0, 1020, 1}, {0, IDCANCEL, 1}, {3, 1020, 2},
   };
   for (const auto& c : cases) {
     CDlgMyMsgBoxNew box(QStringLiteral("问题"), c.type);
@@ -96,8 +99,9 @@ class UpgradeWindow : public ::testing::Test {
 };
 
 TEST_F(UpgradeWindow, StatusMessagesSetTextProgressAndTheStartButton) {
-  CAutoCDDlg window(m_manager, CommandLine::Parse({QStringLiteral("zv"), QStringLiteral("1"), QStringLiteral("wtpz"),
-                                                   QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}),
+  CAutoCDDlg window(m_manager,
+                    CommandLine::Parse({QStringLiteral("zv"), QStringLiteral("1"), QStringLiteral("wtpz"),
+                                        QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}),
                     actions(), QString());
   ASSERT_TRUE(window.Create(CAutoCDDlg::kTemplate));
   EXPECT_TRUE(window.StartEnabled());  // no auto-start: the window waits for "开始"
