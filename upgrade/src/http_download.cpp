@@ -240,7 +240,6 @@ void CHttpDownload::loadState(const QString& file) {
 bool CHttpDownload::Prepare(const QString& file, int segments, const QString& version, std::uint32_t total) {
   m_resumable = false;
   m_resume = false;
-  m_cancel = false;
   m_file = file;
   loadState(file);
   if (m_resume) {
@@ -416,6 +415,8 @@ bool CHttpDownload::Download(CModuleInfo& module, int segments) {
   }
   m_url = *url;
   m_lastError = 0;
+  // A cancel that comes while the size is asked for still stops this download.
+  m_cancel = false;
   const std::uint32_t size = queryLengthWithRetry();
   module.size = static_cast<qint32>(size);
   if (!Prepare(ToDiskPath(module.localPath), segments, module.version, size)) return false;

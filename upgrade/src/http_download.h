@@ -32,7 +32,8 @@ class CHttpDownload {
   ~CHttpDownload();
 
   // Fetches module.downAddress into module.localPath; sets the module's size and download
-  // state (and install pending on success).
+  // state (and install pending on success). A Cancel from another thread during the call
+  // stops it.
   bool Download(CModuleInfo& module, int segments);
   void Cancel();
 

@@ -2,8 +2,10 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "http_download.h"
 #include "testing/fake_http_server.h"
@@ -203,6 +205,23 @@ TEST_F(HttpDownload, StalledTransferFails) {
   CModuleInfo m = module();
   EXPECT_FALSE(run(m, 1));
   EXPECT_EQ(m.downloadState, static_cast<qint32>(DownloadState::kFailed));
+}
+
+TEST_F(HttpDownload, CancelDuringTheTransferStopsIt) {
+  m_server.setHandler([&](const FakeHttpServer::Request& r) {
+    FakeHttpServer::Response response = FakeHttpServer::ranged(r, m_body);
+    if (FakeHttpServer::rangeOf(r).first >= 0) {
+      response.throttleBytes = 1000;
+      response.throttleMs = 20;
+      // The first piece of the body is on its way: the user cancels.
+      QTimer::singleShot(100, [this] { m_download.Cancel(); });
+    }
+    return response;
+  });
+  CModuleInfo m = module();
+  EXPECT_FALSE(run(m, 1));
+  EXPECT_EQ(m.downloadState, static_cast<qint32>(DownloadState::kCancelled));
+  EXPECT_LT(QFileInfo(local() + QStringLiteral(".tmp0")).size(), m_body.size());
 }
 
 TEST_F(HttpDownload, StallLimitGrowsWithTheFileWithoutWrapping) {
