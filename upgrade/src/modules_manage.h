@@ -56,6 +56,7 @@ class CModulesManage {
   void ResetFlags();
   void Continue();
   bool Cancelled() const { return m_cancel; }
+  bool Continued() const { return m_continue; }
 
   int CompareVersions();
   bool FetchVersionList();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "modules_manage.h"
@@ -124,6 +127,24 @@ TEST_F(UpgradeWindow, CancellingStopsTheManager) {
   EXPECT_TRUE(m_manager.Cancelled());
   EXPECT_FALSE(window.IsWindowVisible());
   window.DestroyWindow();
+}
+
+TEST_F(UpgradeWindow, NoticeRetryWaitsWhileACompanionRuns) {
+  const QString companion = m_dir.filePath(QStringLiteral("inst/bin/Ombrix.exe"));
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(companion).path()));
+  ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), companion));
+  QProcess running;
+  running.start(companion, {QStringLiteral("60")});
+  ASSERT_TRUE(running.waitForStarted());
+  CNoticeDlg notice(m_manager, [](int) {});
+  ASSERT_TRUE(notice.Create(CNoticeDlg::kTemplate));
+  notice.SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+  EXPECT_FALSE(m_manager.Continued());
+  running.kill();
+  running.waitForFinished();
+  notice.SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+  EXPECT_TRUE(m_manager.Continued());
+  notice.DestroyWindow();
 }
 
 }  // namespace
