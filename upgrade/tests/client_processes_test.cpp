@@ -1,5 +1,3 @@
-#include "client_processes.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "client_processes.h"
 #include "port/local_server.h"
 
 namespace renewkit {
