@@ -1,11 +1,10 @@
-#include "client_exit_request.h"
-
 #include <gtest/gtest.h>
 
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 
+#include "client_exit_request.h"
 #include "marshald/instance_client.h"
 #include "marshald/wire.h"
 #include "worker_wait.h"
