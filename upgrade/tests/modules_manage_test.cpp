@@ -294,6 +294,21 @@ TEST_F(UpgradeRun, ModuleWithPlainAddressIsNotDownloaded) {
   EXPECT_EQ(view->finished, std::make_pair(0, 0));
 }
 
+TEST_F(UpgradeRun, AskingTheClientToExitRequestsFirstAndEndsCompanions) {
+  startProgram(root() + QStringLiteral("/bin/zv"));
+  startProgram(root() + QStringLiteral("/bin/Tellwa.exe"));
+  publish({});
+  ASSERT_TRUE(run(CModulesManage::kModeSilentInstall));  // sets up the manager for "zv", window 5
+  EXPECT_TRUE(m_manager->IsClientRunning());
+  EXPECT_TRUE(m_manager->AskClientToExit(false));
+  EXPECT_EQ(m_exitRequests, QList<quint32>{5});
+  EXPECT_TRUE(m_running[1]->waitForFinished(30000));    // the companion is ended
+  EXPECT_EQ(m_running[0]->state(), QProcess::Running);  // the client is only asked
+  EXPECT_TRUE(m_manager->AskClientToExit(true));
+  EXPECT_TRUE(m_running[0]->waitForFinished(30000));
+  EXPECT_FALSE(m_manager->IsClientRunning());
+}
+
 TEST(CommandLine, PositionalArgumentsWithMissingOnesEmpty) {
   const CommandLine full =
       CommandLine::Parse({QStringLiteral("zv"), QStringLiteral(" 12x"), QStringLiteral("wtpz"), QStringLiteral("1"),
