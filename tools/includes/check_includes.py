@@ -52,6 +52,7 @@ MODULES = {
     "media": ("Audio, Fauxcam, zvmedia, Tunebox, Tonejack", ["audio", "fauxcam", "media", "tunebox"],
               "the lecture rooms' media",
               BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin"]),
+    "upgrade": ("renewkit, renewkit_core", [], "the upgrade program", BASE + ["host"]),
     "launcher": ("zv, zvlauncher", [], "the program",
                  BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin", "controls", "misc",
                          "mainwindow"]),

@@ -139,7 +139,7 @@ constexpr RunTimeKeys kRunTimeKeys[] = {
     {u"host/marshald/src/app_manager_proxy.cpp", u"CreateAppProcess", From::NotAText},
     {u"host/marshald/src/wire.cpp", u"regInfo", From::NotAText},
     {u"kernel/web/src/miniblog/current_mb_codec.cpp", u"ReadItem", From::NotAText},
-    {u"launcher/src/instance_channel.cpp", u"sendMessage", From::NotAText},
+    {u"host/marshald/src/instance_client.cpp", u"sendMessage", From::NotAText},
 };
 
 // Texts used as formats, with the conversions their callers fill, in order.

@@ -7,6 +7,7 @@
 #include "network/net_helper.h"
 #include "port/answer_as.h"
 #include "port/messages.h"
+#include "port/top_level_windows.h"
 #include "session_log.h"
 #include "session_timings.h"
 #include "shared/base_data.h"
@@ -94,8 +95,11 @@ HRESULT CIMCenter::QueryInterface(REFIID riid, void** object) {
 }
 
 HRESULT CIMCenter::OnStart() {
-  if (!FindMessageWindow(kImEventWindowClass))
+  if (!FindMessageWindow(kImEventWindowClass)) {
     m_eventWindow = CreateMessageWindow(kImEventWindowClass, EventWindowProc);
+    // The upgrade program reaches it from its own process through the instance socket.
+    port::PublishTopLevelWindow(m_eventWindow);
+  }
   // The upgrade starter learns the window the upgrade program posts its quit order to.
   ComPtr<IAutoUpGrade> upgrade;
   ComPtr<IAutoUpGradeStart> starter;

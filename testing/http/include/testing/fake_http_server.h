@@ -30,6 +30,13 @@ class FakeHttpServer {
     qsizetype sendOnly = -1;
     // Never answer (the client must give up by itself).
     bool hang = false;
+    // Send the headers, then nothing more while the connection stays open.
+    bool stallAfterHeaders = false;
+    // Send no Content-Length: the body ends when the connection closes.
+    bool omitLength = false;
+    // Send the body in pieces of this many bytes, one piece every `throttleMs` (0: at once).
+    qsizetype throttleBytes = 0;
+    int throttleMs = 0;
   };
   using Handler = std::function<Response(const Request&)>;
 
@@ -38,12 +45,22 @@ class FakeHttpServer {
 
   // Starts listening; false when no port could be had.
   bool listen();
+  // Starts listening for TLS with the test certificate (for 127.0.0.1 and localhost), signed
+  // by the test authority of TestAuthorityFile().
+  bool listenTls();
+  static QString TestAuthorityFile();
   quint16 port() const;
-  // "http://127.0.0.1:<port><path>".
+  // "http://127.0.0.1:<port><path>" ("https://" after listenTls).
   QString url(const QString& path) const;
   void setHandler(Handler handler);
   // Every request received so far, in order.
   const QList<Request>& requests() const;
+
+  // `body` as a server that honours "Range: bytes=a-b" answers it: 206 with the range, or
+  // 200 with the whole body when the request has no range; 416 for a range outside it.
+  static Response ranged(const Request& request, const QByteArray& body);
+  // "a-b" of a request's range header, or (-1, -1) without one.
+  static std::pair<qint64, qint64> rangeOf(const Request& request);
 
  private:
   struct Impl;

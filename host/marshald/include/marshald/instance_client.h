@@ -1,0 +1,48 @@
+// The per-user instance socket of a running client: its lock and socket paths, its two
+// requests, and the synchronous client that a second launcher or the upgrade program uses to
+// reach the running instance's published windows by message.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+#include "port/types.h"
+#include "port/visibility.h"
+
+class QLocalSocket;
+
+namespace marshald {
+
+inline constexpr char16_t kInstanceName[] = u"E375AF09-763F-4d02-AE89-C0632C311BDA_KMW";
+
+enum class InstanceOp : quint8 { Windows = 1, Send = 2 };
+
+ZV_API QString InstanceSocketPath();
+ZV_API QString InstanceLockPath();
+
+class ZV_API InstanceClient {
+ public:
+  InstanceClient() = default;
+  InstanceClient(const InstanceClient&) = delete;
+  InstanceClient& operator=(const InstanceClient&) = delete;
+  ~InstanceClient();
+  // False when no instance answers.
+  bool connect(int timeoutMs = 5000);
+  // The running instance's published windows.
+  std::vector<quint32> windows();
+  // Sends a message to one of them and waits up to `timeoutMs` for the result; nullopt
+  // when it fails or times out. A registered message travels by its name (each process
+  // numbers registered names itself) and a result equal to the receiver's number for that
+  // name comes back as this process's number.
+  std::optional<LRESULT> sendMessage(quint32 window, UINT message, const QString& registeredName, WPARAM wParam,
+                                     LPARAM lParam, int timeoutMs);
+
+ private:
+  std::optional<QByteArray> request(const QByteArray& frame, int timeoutMs);
+  QLocalSocket* m_socket = nullptr;
+};
+
+}  // namespace marshald

@@ -1,0 +1,19 @@
+// Facts about another process of this machine and ending it: its executable, its owner, and
+// the two signals that ask it to end and make it end.
+#pragma once
+
+#include <QString>
+
+#include "port/types.h"
+
+namespace port {
+
+// Full path of the process's executable; empty when it cannot be read.
+QString ProcessExecutable(DWORD processId);
+// The user the process runs as; ~0u when unknown.
+unsigned ProcessUserId(DWORD processId);
+// Asks the process to end (SIGTERM), or ends it (SIGKILL) with `force`; false when the
+// signal could not be sent.
+bool TerminateProcessById(DWORD processId, bool force);
+
+}  // namespace port

@@ -1,0 +1,136 @@
+#include "module_installer.h"
+
+#include <thread>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "folder_tree.h"
+#include "self_extractor.h"
+#include "text_paths.h"
+#include "upgrade_log.h"
+
+namespace renewkit {
+
+namespace {
+
+constexpr int kAsideTries = 3;
+
+void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A plain file name: one step, nothing that leaves the folder.
+bool plainName(const QString& name) { return IsContainedName(name) && !name.contains(u'/') && !name.contains(u'\\'); }
+
+void makeWritable(const QString& path) {
+  QFile file(path);
+  if (file.exists()) (void)file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
+}
+
+// Writes `source` into `destination` in place: a running program's file refuses this, which
+// is what sends the installer to the move-aside path. A new file takes the permissions of
+// `modeFrom` when that exists.
+bool copyOver(const QString& source, const QString& destination, const QString& modeFrom) {
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  const bool existed = QFileInfo::exists(destination);
+  QFile out(destination);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  while (!in.atEnd()) {
+    const QByteArray chunk = in.read(1 << 16);
+    if (chunk.isEmpty() || out.write(chunk) != chunk.size()) return false;
+  }
+  if (!existed && QFileInfo::exists(modeFrom)) (void)out.setPermissions(QFile(modeFrom).permissions());
+  return out.flush();
+}
+
+}  // namespace
+
+QString InstallTarget(const QString& installRoot, const QString& installFolder) {
+  if (installFolder.isEmpty()) return installRoot;
+  QString relative = installFolder;
+  while (relative.startsWith(u'\\') || relative.startsWith(u'/')) relative.remove(0, 1);
+  while (relative.endsWith(u'\\') || relative.endsWith(u'/')) relative.chop(1);
+  if (relative.isEmpty()) return installRoot;
+  if (!IsContainedName(relative)) return QString();
+  return installRoot + u'/' + ToDiskPath(relative);
+}
+
+ModuleInstaller::ModuleInstaller(const UpgradeFolders& folders, const QString& ownFile)
+    : m_folders(folders), m_ownFile(ownFile) {}
+
+QString ModuleInstaller::SelfRenamePath() const {
+  return m_folders.program + QStringLiteral("/~") + QFileInfo(m_ownFile).fileName();
+}
+
+void ModuleInstaller::Begin() {
+  m_garbage.clear();
+  (void)QFile::remove(SelfRenamePath());
+  QFile list(m_folders.GarbageList());
+  if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+  while (!list.atEnd()) {
+    const QString line = QString::fromLocal8Bit(list.readLine()).trimmed();
+    if (!line.isEmpty()) m_garbage.append(line);
+  }
+}
+
+bool ModuleInstaller::WriteGarbageList() const {
+  if (m_garbage.isEmpty()) {
+    (void)QFile::remove(m_folders.GarbageList());
+    return true;
+  }
+  QFile list(m_folders.GarbageList());
+  if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return false;
+  for (const QString& path : m_garbage) (void)list.write(path.toLocal8Bit() + '\n');
+  return true;
+}
+
+bool ModuleInstaller::attempt(const CModuleInfo& module, const QString& target, const QString& source) const {
+  if (module.isCompress == u"1") {
+    CSelfExtractor extractor;
+    const bool ok = extractor.ExtractAll(target + u'/', source) == CSelfExtractor::kSuccess;
+    pauseMs(2);
+    return ok;
+  }
+  const QString destination = target + u'/' + FileNamePart(module.downAddress);
+  makeWritable(destination);
+  pauseMs(2);
+  const QString aside = target + u'/' + FileNamePart(module.targetPath) + QStringLiteral(".~");
+  const QString modeFrom = QFileInfo::exists(aside) ? aside : SelfRenamePath();
+  return copyOver(source, destination, modeFrom);
+}
+
+void ModuleInstaller::moveAside(const QString& blocking) {
+  QString aside = blocking + QStringLiteral(".~");
+  for (int i = 0; i < kAsideTries; ++i) {
+    if (!QFileInfo::exists(aside) || QFile::remove(aside)) break;
+    aside += QStringLiteral(".~");
+  }
+  const bool moved = QFile::rename(blocking, aside);
+  Log(QStringLiteral("需要间接安装的文件(bmove:%1)：\n%2").arg(moved ? 1 : 0).arg(blocking));
+  m_garbage.append(aside);
+}
+
+bool ModuleInstaller::Install(CModuleInfo& module, bool self) {
+  if (module.installPending == 0) return true;
+  const QString fileName = FileNamePart(module.downAddress);
+  const QString name = FileNamePart(module.targetPath);
+  const QString target = InstallTarget(m_folders.installRoot, module.installFolder);
+  if (target.isEmpty() || !plainName(fileName) || !plainName(name)) {
+    Log(QStringLiteral("模块(%1)的安装目录或文件名不安全，拒绝安装").arg(module.name));
+    return false;
+  }
+  CreateFolderTree(target);
+  const QString source = m_folders.Download() + u'/' + fileName;
+  if (self) {
+    makeWritable(SelfRenamePath());
+    (void)QFile::remove(SelfRenamePath());
+    pauseMs(100);
+    (void)QFile::rename(m_ownFile, SelfRenamePath());
+    pauseMs(100);
+  }
+  if (attempt(module, target, source)) return true;
+  moveAside(target + u'/' + name);
+  return attempt(module, target, source);
+}
+
+}  // namespace renewkit
