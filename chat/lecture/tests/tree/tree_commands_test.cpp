@@ -1,0 +1,214 @@
+// The tree's commands: menus by role and lesson state, entering rooms, dragging members and
+// the lesson, microphone and question requests.
+#include <functional>
+
+#include "testing/ui/scripted_menus.h"
+#include "tree_fixture.h"
+
+using namespace tree_testing;
+
+namespace {
+
+class TreeCommandsTest : public TreeFixture {
+ protected:
+  // The client point of a member's row, when every room above it is open.
+  LPARAM MemberRow(DWORD uin) {
+    const auto [room, item] = tree.FindMemberPosition(uin);
+    int row = 0;
+    for (int r = 0; r < room; ++r) row += 1 + int(tree.Rooms()[r].items.size());
+    return Row(row + 1 + item);
+  }
+  std::vector<UINT> MenuAt(LPARAM at) {
+    const size_t before = menus.shown.size();
+    tree.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, at);
+    return menus.shown.size() == before ? std::vector<UINT>{} : menus.lastIds();
+  }
+
+  testing_ui::ScriptedMenus menus;
+};
+
+TEST_F(TreeCommandsTest, MemberMenuFollowsRolesAndTheTeachersLessonState) {
+  const std::vector<UINT> common{100, 101, 103, 102, 104};
+  struct Case {
+    const char* what;
+    bool selfAdmin;
+    DWORD teacher;
+    std::vector<std::pair<DWORD, DWORD>> users;  // room users: Uin, status
+    DWORD target;
+    std::vector<UINT> extra;
+  } cases[] = {
+      {"a member", false, 0, {}, 10002, {}},
+      {"an administrator may delete", true, 0, {}, 10002, {105}},
+      {"the teacher lets a raised hand speak", false, kSelf, {{kSelf, 2}, {10002, 5}}, 10002, {111}},
+      {"and makes a listening manager teacher", false, kSelf, {{kSelf, 2}, {10003, 1}}, 10003, {111, 113}},
+      {"three voices: no more speakers", false, kSelf, {{kSelf, 2}, {10004, 2}, {10005, 2}, {10003, 5}}, 10003, {113}},
+      {"a speaking questioner can be stopped", false, kSelf, {{kSelf, 2}, {10002, 3}}, 10002, {111}},
+      {"not in the lesson: no teacher items", false, kSelf, {{kSelf, 2}, {10003, 0}}, 10003, {}},
+  };
+  for (const Case& c : cases) {
+    Load({{0, u""}}, {{kSelf, 0, c.selfAdmin}, {10002, 0}, {10003, 0, true}, {10004, 0}, {10005, 0}});
+    EnterLesson(0, c.teacher, std::initializer_list<std::pair<DWORD, DWORD>>{});
+    if (!c.users.empty()) {
+      ComPtr<IBaseData> reply;
+      ASSERT_TRUE(BaseData::CreateData(reply.put()));
+      (void)reply->SetDword(u"dwTeacherUin", c.teacher);
+      ComPtr<IBaseArray> list;
+      (void)reply->CreateArray(u"arrayRoomUserList", list.put());
+      for (const auto& [uin, status] : c.users) {
+        ComPtr<IBaseData> item;
+        (void)list->CreateData(item.put());
+        (void)item->SetDword(u"dwGroupMemUin", uin);
+        (void)item->SetDword(u"dwRoomUserStatus", status);
+      }
+      (void)tree.Model()->OnRoomLessonInfoReply(kOk, kGroup, reply.get());
+    }
+    std::vector<UINT> expected = common;
+    if (c.selfAdmin) expected.push_back(105);
+    for (UINT id : c.extra)
+      if (id != 105) expected.push_back(id);
+    EXPECT_EQ(MenuAt(MemberRow(c.target)), expected) << c.what;
+  }
+}
+
+TEST_F(TreeCommandsTest, TheOwnRowOffersOnlyTheEndOfAnOwnQuestionTurn) {
+  Load({{0, u""}}, {{kSelf, 0}, {10002, 0}});
+  EnterLesson(0, 10002, {{kSelf, 1}, {10002, 2}});
+  EXPECT_TRUE(MenuAt(MemberRow(kSelf)).empty()) << "a listener gets no menu";
+  EnterLesson(0, 10002, {{kSelf, 2}, {10002, 2}});
+  menus.choice = 112;
+  EXPECT_EQ(MenuAt(MemberRow(kSelf)), std::vector<UINT>{112});
+  ASSERT_EQ(group->lectureKinds(), std::vector<QString>{QStringLiteral("question")});
+  EXPECT_EQ(group->lectureRequests[0].value, 2u) << "question type 2 ends the turn";
+  EXPECT_TRUE(MenuAt(Row(5)).empty()) << "empty space shows no menu";
+  EXPECT_EQ(tree.Selection(), (std::vector<std::pair<int, int>>{{-1, -1}}));
+}
+
+TEST_F(TreeCommandsTest, RoomMenuOffersSubRoomsDownToTheSecondLevelAndDeletesOnlyLeaves) {
+  Load({{0, u""}, {1, u""}, {256, u""}}, {});
+  Click(Row(1));  // open room 1
+  EXPECT_EQ(MenuAt(Row(1)), (std::vector<UINT>{106, 107, 108, 109}));
+  EXPECT_EQ(MenuAt(Row(2)), (std::vector<UINT>{106, 107, 109})) << "room 256 takes no sub-room";
+  menus.choice = 108;
+  (void)MenuAt(Row(1));
+  EXPECT_EQ(dialogs.createParents, std::vector<DWORD>{1});
+  menus.choice = 109;
+  dialogs.deleteAnswer = false;
+  (void)MenuAt(Row(2));
+  EXPECT_TRUE(group->lectureRequests.empty()) << "refused";
+  dialogs.deleteAnswer = true;
+  (void)MenuAt(Row(2));
+  ASSERT_EQ(group->lectureKinds(), std::vector<QString>{QStringLiteral("deleteRoom")});
+  EXPECT_EQ(group->lectureRequests[0].room, 256u);
+}
+
+TEST_F(TreeCommandsTest, LockedRoomsAskForThePasswordUnlessTheUserIsExempt) {
+  struct Case {
+    const char* what;
+    bool admin, owner, byDoubleClick, answer;
+    bool asked, sent;
+  } cases[] = {
+      {"a member double-clicking", false, false, true, true, true, true},
+      {"the owner from the menu", false, true, false, true, true, true},
+      {"the owner double-clicking", false, true, true, true, false, true},
+      {"an administrator from the menu", true, false, false, true, false, true},
+      {"a refused password", false, false, false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    Load({{0, u""}, {1, u"pw"}}, {{kSelf, 0, c.admin, c.owner}});
+    dialogs.passwordsAsked.clear();
+    dialogs.passwordAnswer = c.answer;
+    group->lectureRequests.clear();
+    tree.EnterRoom(1, c.byDoubleClick);
+    EXPECT_EQ(!dialogs.passwordsAsked.empty(), c.asked) << c.what;
+    EXPECT_EQ(!group->lectureRequests.empty(), c.sent) << c.what;
+    if (c.sent) {
+      EXPECT_EQ(group->lectureRequests.back().text, QStringLiteral("pw")) << c.what;
+    }
+  }
+  group->lectureRequests.clear();
+  DoubleClick(Row(0));
+  EXPECT_TRUE(group->lectureRequests.empty()) << "the own user is already in the main room";
+}
+
+TEST_F(TreeCommandsTest, EnteringAnotherRoomDuringALessonAsksAndQuitsTheLesson) {
+  Load({{0, u""}, {1, u""}}, {{kSelf, 0}});
+  EnterLesson(0, 10002, {{kSelf, 1}});
+  auto& homedeck = testing_ui::State().homedeck;
+  homedeck->answers[QStringLiteral("ShowMessageBox")] = E_FAIL;
+  tree.EnterRoom(1, false);
+  EXPECT_TRUE(group->lectureRequests.empty());
+  EXPECT_TRUE(group->lessonQuits.empty());
+  homedeck->answers[QStringLiteral("ShowMessageBox")] = S_OK;
+  tree.EnterRoom(1, false);
+  ASSERT_EQ(group->lessonQuits.size(), 1u);
+  EXPECT_EQ(group->lessonQuits[0].room, 0u);
+  EXPECT_EQ(group->lectureKinds(), std::vector<QString>{QStringLiteral("enter")});
+}
+
+TEST_F(TreeCommandsTest, OnlyManagersDragMembersAndADropOnTheOwnRoomsRowsMovesNothing) {
+  for (bool admin : {false, true}) {
+    Load({{0, u""}, {1, u""}}, {{kSelf, 0, admin}, {10002, 0}});
+    group->lectureRequests.clear();
+    const LPARAM member = MemberRow(10002);
+    tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, member);
+    clock->advance(500);
+    EXPECT_EQ(tree.DragActive(), admin);
+    tree.SendMessage(WM_LBUTTONUP, 0, MemberRow(kSelf));  // a row of the member's own room
+    clock->advance(300);
+    EXPECT_TRUE(group->lectureRequests.empty());
+    tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, member);
+    clock->advance(500);
+    tree.SendMessage(WM_LBUTTONUP, 0, Row(3));  // room 1's row
+    clock->advance(300);
+    if (admin) {
+      ASSERT_EQ(group->lectureKinds(), std::vector<QString>{QStringLiteral("allocate")});
+      EXPECT_EQ(group->lectureRequests[0].room, 1u);
+      EXPECT_EQ(group->lectureRequests[0].value, 10002u);
+    } else {
+      EXPECT_TRUE(group->lectureRequests.empty());
+      EXPECT_FALSE(tree.Model()->Tree().FindRoomNode(1)->info.collapsed) << "a plain click opened the room";
+    }
+  }
+}
+
+TEST_F(TreeCommandsTest, LectureRequestsGoToTheOwnRoomAndNothingGoesWithoutOne) {
+  struct Case {
+    const char* kind;
+    std::function<void(CRoomTreeWnd&)> run;
+    DWORD value;
+  } cases[] = {
+      {"join", [](CRoomTreeWnd& t) { t.JoinOrQuitLesson(1); }, 0},
+      {"start", [](CRoomTreeWnd& t) { t.StartOrEndLesson(1, QStringLiteral("board")); }, 0},
+      {"end", [](CRoomTreeWnd& t) { t.StartOrEndLesson(0, QStringLiteral("board")); }, 0},
+      {"question", [](CRoomTreeWnd& t) { t.SendQuestion(1); }, 1},
+      {"micMode", [](CRoomTreeWnd& t) { t.RequestMicMode(1); }, 1},
+      {"upDownMic", [](CRoomTreeWnd& t) { t.RequestUpDownMic(2); }, 2},
+      {"controlMic", [](CRoomTreeWnd& t) { t.RequestControlMic(3); }, 3},
+  };
+  for (const Case& c : cases) {
+    Load({{0, u""}, {5, u""}}, {{kSelf, 5}});
+    group->lectureRequests.clear();
+    c.run(tree);
+    ASSERT_EQ(group->lectureKinds(), std::vector<QString>{QString::fromLatin1(c.kind)}) << c.kind;
+    EXPECT_EQ(group->lectureRequests[0].room, 5u) << c.kind;
+    EXPECT_EQ(group->lectureRequests[0].value, c.value) << c.kind;
+    Load({{0, u""}, {5, u""}}, {{10002, 5}});
+    group->lectureRequests.clear();
+    c.run(tree);
+    EXPECT_TRUE(group->lectureRequests.empty()) << c.kind << " without a room";
+  }
+  Load({{0, u""}, {5, u""}}, {});
+  tree.JoinOrQuitLesson(0);
+  EXPECT_TRUE(group->lessonQuits.empty()) << "quitting from no room sends nothing";
+}
+
+TEST_F(TreeCommandsTest, JoiningOfflineOnlyTellsTheUser) {
+  Load({{0, u""}}, {{kSelf, 0}});
+  testing_login::StatusState().status->selfStatus = 0;
+  tree.JoinOrQuitLesson(1);
+  EXPECT_TRUE(group->lectureRequests.empty());
+  ASSERT_EQ(testing_ui::State().homedeck->boxes.size(), 1u);
+  EXPECT_EQ(testing_ui::State().homedeck->boxes[0].text, QStringLiteral("您已经离线，请重新登陆后再尝试此操作"));
+}
+
+}  // namespace
