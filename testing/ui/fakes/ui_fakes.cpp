@@ -202,7 +202,11 @@ HRESULT ServeGroups(REFIID riid, void** object) {
     if (record.option) (void)fake->info->SetDword(u"dwGroupOption", *record.option);
     for (DWORD uin : record.members) {
       const auto room = record.memberRooms.find(uin);
-      fake->members.push_back({uin, {}, 0, record.admins.count(uin) > 0, uin == record.owner,
+      fake->members.push_back({uin,
+                               {},
+                               0,
+                               record.admins.count(uin) > 0,
+                               uin == record.owner,
                                room == record.memberRooms.end() ? 0 : room->second});
     }
     for (const auto& [id, name] : record.rooms) fake->rooms.push_back({id, name, {}});

@@ -14,7 +14,8 @@ QString MemberHeadPicture(DWORD uin) {
   WORD index = 0;
   if (const auto contacts = CsCmd::Service<IContactInfoCore>()) {
     ComPtr<IBaseData> record;
-    if (SUCCEEDED(contacts->GetContactInfo(uin, 1, record.put())) && record) (void)record->GetWord(u"wHeadIndex", &index);
+    if (SUCCEEDED(contacts->GetContactInfo(uin, 1, record.put())) && record)
+      (void)record->GetWord(u"wHeadIndex", &index);
   }
   return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, index));
 }

@@ -31,8 +31,8 @@ void CRoomTreeWnd::onMouseMove(UINT keys, POINT point) {
     m_lastHover = under;
     Invalidate();
   }
-  const bool leaveHover = under.first < 0 || (under.second >= 0 && under != m_hover) ||
-                          (under.second < 0 && m_hover.second >= 0);
+  const bool leaveHover =
+      under.first < 0 || (under.second >= 0 && under != m_hover) || (under.second < 0 && m_hover.second >= 0);
   if (leaveHover && m_hover != std::pair{-1, -1}) {
     m_hover = {-1, -1};
     Invalidate();

@@ -108,8 +108,9 @@ void CRoomTreeWnd::paintMember(CDC* dc, const VisibleRoom& visible, int index) {
         DrawResPictrue(Skin(u"Chat\\Listen.png"), dc, left + 22, row.top + 7, 13, 12);
         break;
       case kSpeaking:
-        DrawResPictrue(Skin(uin == lesson.dwTeacherUin && lesson.btMicMode == 0 ? u"Chat\\teacher_say.png" : u"Chat\\say.png"),
-                       dc, left + 22, row.top + 7, 12, 15);
+        DrawResPictrue(
+            Skin(uin == lesson.dwTeacherUin && lesson.btMicMode == 0 ? u"Chat\\teacher_say.png" : u"Chat\\say.png"), dc,
+            left + 22, row.top + 7, 12, 15);
         break;
       case kQuestionerSpeaking:
         DrawResPictrue(Skin(u"Chat\\say.png"), dc, left + 22, row.top + 7, 12, 15);
@@ -129,7 +130,7 @@ void CRoomTreeWnd::paintMember(CDC* dc, const VisibleRoom& visible, int index) {
     DrawGlowPictureEx(MemberHeadPicture(uin), dc, headLeft, row.top + 3, 20, 20);
   else
     DrawPicture(MemberHeadPicture(uin), dc, headLeft, row.top + 3, 20, 20);
-  const char16_t* badge = status == 2 ? u"Status\\busy-s.png"
+  const char16_t* badge = status == 2   ? u"Status\\busy-s.png"
                           : status == 3 ? u"Status\\away-s.png"
                           : status == 5 ? u"Status\\invisible.bmp"
                                         : nullptr;

@@ -8,6 +8,7 @@ namespace lecture {
 
 void TreeEventSinks::Register() {
   (void)CsCmd::RegisterExtension(uuidof<IGroupRoomEventSink>(), nullptr, static_cast<IGroupRoomEventSink*>(this));
+  (void)CsCmd::RegisterExtension(uuidof<IContactIMStatusEvt>(), nullptr, static_cast<IContactIMStatusEvt*>(this));
   (void)CsCmd::RegisterExtension(uuidof<IIMNetEventSink>(), nullptr, static_cast<IIMNetEventSink*>(this));
   (void)CsCmd::RegisterExtension(uuidof<IIMLoginEventSink>(), nullptr, static_cast<IIMLoginEventSink*>(this));
   (void)CsCmd::RegisterExtension(uuidof<IAudioCenterEventSink>(), nullptr, static_cast<IAudioCenterEventSink*>(this));
@@ -15,6 +16,7 @@ void TreeEventSinks::Register() {
 
 void TreeEventSinks::Unregister() {
   (void)CsCmd::UnregisterExtension(uuidof<IGroupRoomEventSink>(), static_cast<IGroupRoomEventSink*>(this));
+  (void)CsCmd::UnregisterExtension(uuidof<IContactIMStatusEvt>(), static_cast<IContactIMStatusEvt*>(this));
   (void)CsCmd::UnregisterExtension(uuidof<IIMNetEventSink>(), static_cast<IIMNetEventSink*>(this));
   (void)CsCmd::UnregisterExtension(uuidof<IIMLoginEventSink>(), static_cast<IIMLoginEventSink*>(this));
   (void)CsCmd::UnregisterExtension(uuidof<IAudioCenterEventSink>(), static_cast<IAudioCenterEventSink*>(this));
@@ -22,6 +24,11 @@ void TreeEventSinks::Unregister() {
 
 HRESULT TreeEventSinks::OnGroupRoomEvent(DWORD eventId, DWORD group, IBaseData* data) {
   return m_owner ? m_owner->OnRoomEvt(eventId, group, data) : 1;
+}
+
+HRESULT TreeEventSinks::OnContactIMStatusEvt(LONG, DWORD uin, IBaseData*) {
+  if (m_owner) m_owner->OnContactStatusEvent(uin);
+  return S_OK;
 }
 
 HRESULT TreeEventSinks::OnKicked(BSTR) {

@@ -1,7 +1,8 @@
-// The tree window's listeners on the program: Kernel's room events, the IM link's loss and
-// return, the sign-in and the audio centre. Each hands its event to the window while it lives.
+// The tree window's listeners on the program: Kernel's room events, contact statuses, the IM
+// link's loss and return, the sign-in and the audio centre. Each hands its event to the window while it lives.
 #pragma once
 
+#include "interfaces/contact_status.h"
 #include "interfaces/im_center.h"
 #include "interfaces/room_events.h"
 #include "port/com.h"
@@ -10,8 +11,9 @@ class CRoomTreeWnd;
 
 namespace lecture {
 
-class TreeEventSinks final : public ComObject<TreeEventSinks, SingleThreadCount, IGroupRoomEventSink, IIMNetEventSink,
-                                              IIMLoginEventSink, IAudioCenterEventSink> {
+class TreeEventSinks final
+    : public ComObject<TreeEventSinks, SingleThreadCount, IGroupRoomEventSink, IContactIMStatusEvt, IIMNetEventSink,
+                       IIMLoginEventSink, IAudioCenterEventSink> {
  public:
   explicit TreeEventSinks(CRoomTreeWnd* owner) : m_owner(owner) {}
   void Detach() { m_owner = nullptr; }
@@ -20,6 +22,7 @@ class TreeEventSinks final : public ComObject<TreeEventSinks, SingleThreadCount,
   void Unregister();
 
   HRESULT OnGroupRoomEvent(DWORD eventId, DWORD group, IBaseData* data) override;
+  HRESULT OnContactIMStatusEvt(LONG event, DWORD uin, IBaseData* record) override;
   HRESULT OnKicked(BSTR prompt) override;
   HRESULT OnNetLost(LONG* relogin) override;
   HRESULT OnNetRestored(LONG* reserved) override;

@@ -50,7 +50,8 @@ class SinkBroadcast final : public LectureBroadcast {
  public:
   explicit SinkBroadcast(DWORD owner) : m_owner(owner) {}
   void Broadcast(DWORD event, IBaseData* data) override {
-    for (IGroupRoomEventSink* sink : CVecSink<IGroupRoomEventSink>()) (void)sink->OnGroupRoomEvent(event, m_owner, data);
+    for (IGroupRoomEventSink* sink : CVecSink<IGroupRoomEventSink>())
+      (void)sink->OnGroupRoomEvent(event, m_owner, data);
   }
 
  private:
@@ -86,7 +87,8 @@ CRoomTreeWnd::~CRoomTreeWnd() {
 }
 
 BOOL CRoomTreeWnd::CreateTree(CWnd* parent) {
-  return CreateEx(0, {}, u"CMemberList"_s, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL | WS_TABSTOP,
+  return CreateEx(0, {}, u"CMemberList"_s,
+                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL | WS_TABSTOP,
                   RECT{0, 0, 200, 120}, parent, kWindowId);
 }
 
@@ -303,6 +305,12 @@ void CRoomTreeWnd::InitRoomState() {
   Invalidate();
 }
 
+void CRoomTreeWnd::OnContactStatusEvent(DWORD uin) {
+  const ComPtr<IGroup> object = m_hWnd ? group() : nullptr;
+  ComPtr<IBaseData> member;
+  if (object && SUCCEEDED(object->GetMember(uin, member.put())) && member) m_bNeedResort = true;
+}
+
 HRESULT CRoomTreeWnd::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) {
   if (!m_model || !m_hWnd) return 1;
   const HRESULT handled = m_model->OnRoomEvt(event, group, data);
@@ -332,8 +340,8 @@ void CRoomTreeWnd::layOut() {
   if (m_bringIntoView.second >= 0) {
     for (const VisibleRoom& room : m_rooms)
       if (room.node->info.dwRoomId == m_bringIntoView.first && m_bringIntoView.second < int(room.items.size()))
-        m_scrollOffset = ClampScroll(std::min(room.items[m_bringIntoView.second].top, m_treeHeight - client),
-                                     m_treeHeight, client);
+        m_scrollOffset =
+            ClampScroll(std::min(room.items[m_bringIntoView.second].top, m_treeHeight - client), m_treeHeight, client);
     m_bringIntoView = {DWORD(-1), -1};
     updateScrollBar();
   }

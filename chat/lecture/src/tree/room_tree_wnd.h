@@ -107,6 +107,8 @@ class ZV_TEST_API CRoomTreeWnd : public CWnd {
   // Opens a chat with a member of the group (not with the own user).
   void OpenChatWith(DWORD uin);
 
+  // A contact's status changed: a member of the group is sorted again at the next resort tick.
+  void OnContactStatusEvent(DWORD uin);
   // Kernel's room events and the model's own broadcasts: 1 for another group.
   HRESULT OnRoomEvt(DWORD event, DWORD group, IBaseData* data);
 

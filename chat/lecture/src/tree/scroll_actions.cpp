@@ -63,7 +63,8 @@ void ShowListScrollBar(QScrollBar* bar, int contentHeight, int clientHeight, int
     bar->setRange(0, contentHeight - clientHeight);
     bar->setPageStep(clientHeight);
     bar->setSingleStep(step);
-    if (QWidget* parent = bar->parentWidget()) bar->setGeometry(parent->width() - kBarWidth, 0, kBarWidth, clientHeight);
+    if (QWidget* parent = bar->parentWidget())
+      bar->setGeometry(parent->width() - kBarWidth, 0, kBarWidth, clientHeight);
     bar->setValue(offset);
   }
   bar->setVisible(shown);

@@ -2,10 +2,10 @@
 // chats from rows, and right clicks that change nothing.
 #include <gtest/gtest.h>
 
-#include "micqueue/mic_order_list.h"
-#include "model/lecture_events.h"
 #include "common/vec_sink.h"
 #include "interfaces/room_events.h"
+#include "micqueue/mic_order_list.h"
+#include "model/lecture_events.h"
 #include "shared/base_data.h"
 #include "testing/login/login_fakes.h"
 #include "testing/manual_clock.h"

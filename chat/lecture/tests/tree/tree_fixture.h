@@ -59,7 +59,8 @@ class TreeFixture : public ::testing::Test {
     testing_ui::State().groups[kGroup].name = QStringLiteral("讲堂");
     group->self = kSelf;
     ASSERT_TRUE(host.CreateEx(0, {}, QStringLiteral("host"), WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 400}, nullptr, 0));
-    tree.SetGroupSource([this](DWORD owner) { return owner == kGroup ? ComPtr<IGroup>(group.get()) : ComPtr<IGroup>(); });
+    tree.SetGroupSource(
+        [this](DWORD owner) { return owner == kGroup ? ComPtr<IGroup>(group.get()) : ComPtr<IGroup>(); });
     tree.SetRoomDialogs(&dialogs);
     ASSERT_TRUE(tree.CreateTree(&host));
     tree.MoveWindow(0, 0, 200, 300);

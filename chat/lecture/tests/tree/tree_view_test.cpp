@@ -2,6 +2,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include "common/vec_sink.h"
+#include "interfaces/contact_status.h"
 #include "port/ui/commctrl.h"
 #include "tree/room_tree_layout.h"
 #include "tree_fixture.h"
@@ -60,13 +62,13 @@ TEST_F(TreeViewTest, HitTestCountsPointsFourPixelsLowerAndWidensRoomRows) {
     POINT point;
     std::pair<int, int> hit;
   } cases[] = {
-      {{100, 10}, {0, -1}},   // the root row (2 to 28)
-      {{100, 23}, {0, -1}},   // 27 in the tree: still the root row
-      {{100, 24}, {0, 0}},    // 28 in the tree: the first member's row
-      {{100, 76}, {1, -1}},   // room 1's row starts at 80 in the tree
-      {{0, 10}, {0, -1}},     // left of the row: rooms reach 6 pixels further
-      {{0, 40}, {-1, -1}},    // member rows do not
-      {{100, 200}, {-1, -1}}, // below the rows
+      {{100, 10}, {0, -1}},    // the root row (2 to 28)
+      {{100, 23}, {0, -1}},    // 27 in the tree: still the root row
+      {{100, 24}, {0, 0}},     // 28 in the tree: the first member's row
+      {{100, 76}, {1, -1}},    // room 1's row starts at 80 in the tree
+      {{0, 10}, {0, -1}},      // left of the row: rooms reach 6 pixels further
+      {{0, 40}, {-1, -1}},     // member rows do not
+      {{100, 200}, {-1, -1}},  // below the rows
   };
   for (const Case& c : cases) EXPECT_EQ(tree.HitTest(c.point), c.hit) << c.point.x << "," << c.point.y;
 }
@@ -132,7 +134,8 @@ TEST_F(TreeViewTest, ALockedRoomOpensOnlyOnTheWayToTheCurrentRoom) {
 
 TEST_F(TreeViewTest, InitRoomStateOpensThePathAndBringsTheOwnRowIntoView) {
   Load({{0, u""}, {1, u""}, {257, u""}}, {{kSelf, 257}});
-  for (DWORD uin = 20000; uin < 20012; ++uin) group->members.insert(group->members.begin(), {uin, {}, 0, false, false, 0});
+  for (DWORD uin = 20000; uin < 20012; ++uin)
+    group->members.insert(group->members.begin(), {uin, {}, 0, false, false, 0});
   ASSERT_EQ(tree.ReloadMembers(kGroup, 22), S_OK);
   EnterLesson(257, 0, {{kSelf, 0}});
   tree.InitRoomState();
@@ -151,6 +154,53 @@ TEST_F(TreeViewTest, PaintsTheBackgroundAndTheSelectedRowsGradient) {
   EXPECT_LT(selected.blue(), 200) << "the selection's yellow gradient";
   const QColor unselected(image.pixel(5, 2 + kTreeRowHeight + 13));
   EXPECT_EQ(unselected.rgb(), QColor(239, 249, 252).rgb());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TreeViewTest, AMembersStatusChangeResortsTheRoomAtTheNextTick) {
+  auto& statuses = testing_login::StatusState().status->others;
+  statuses = {{20001, 0}, {20002, 0}};
+  // Room 0 is the current room until a lesson state arrives, and follows its users' order.
+  Load({{0, u""}, {1, u""}}, {{20001, 1}, {20002, 1}, {30000, 1}});
+  Click(Row(1));
+  clock->advance(4000);  // the load's repaint ticks end in the first sort
+  const auto& members = tree.Model()->Tree().FindRoomNode(1)->info.members;
+  EXPECT_EQ(members, (std::vector<DWORD>{20001, 20002, 30000}));
+  statuses[20002] = 1;
+  clock->advance(1000);
+  EXPECT_EQ(members[0], 20001u) << "no status event, no new order";
+  for (IContactIMStatusEvt* sink : CVecSink<IContactIMStatusEvt>()) (void)sink->OnContactIMStatusEvt(1, 40000, nullptr);
+  clock->advance(1000);
+  EXPECT_EQ(members[0], 20001u) << "40000 is no member";
+  for (IContactIMStatusEvt* sink : CVecSink<IContactIMStatusEvt>()) (void)sink->OnContactIMStatusEvt(1, 20002, nullptr);
+  clock->advance(1000);
+  EXPECT_EQ(members[0], 20002u) << "online first";
+}
+
+TEST_F(TreeViewTest, ArrowKeysMoveTheSelectionAndEnterOpensTheChatOfTheSelectedRow) {
+  Load({{0, u""}, {1, u""}}, {{20001, 1}, {20002, 1}, {kSelf, 0}});
+  Click(Row(2));
+  Click(Row(3));  // room 1's first member
+  const DWORD first = tree.Model()->Tree().FindRoomNode(1)->info.members[0];
+  const DWORD second = tree.Model()->Tree().FindRoomNode(1)->info.members[1];
+  MSG key{tree.GetSafeHwnd(), WM_KEYDOWN, VK_DOWN, 0};
+  EXPECT_TRUE(tree.PreTranslateMessage(&key));
+  EXPECT_EQ(tree.Selected(), (std::pair{1, 1}));
+  key.wParam = VK_DOWN;
+  EXPECT_TRUE(tree.PreTranslateMessage(&key));
+  EXPECT_EQ(tree.Selected(), (std::pair{1, 1})) << "the last row stays selected";
+  key.wParam = VK_RETURN;
+  EXPECT_TRUE(tree.PreTranslateMessage(&key));
+  auto& opened = testing_ui::State().chatSessions->opened;
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].first, second);
+  key.wParam = VK_UP;
+  (void)tree.PreTranslateMessage(&key);
+  EXPECT_EQ(tree.Selected(), (std::pair{1, 0}));
+  EXPECT_EQ(tree.Model()->Tree().FindRoomNode(1)->info.members[0], first);
 }
 
 }  // namespace

@@ -163,9 +163,9 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, GroupStub
   }
 
   // The lecture rooms: GetRoomList answers `rooms` in their order; GetSelfRole answers the
-  // roles of `self`; FetchRoomList and the lesson, microphone and question requests are
-  // recorded by kind ("enter", "deleteRoom", "allocate", "start", "end", "join", "micMode",
-  // "upDownMic", "controlMic", "question", "allowQuestion", "endQuestion", "changeTeacher").
+  // roles of `self` and GetMember the listed members; FetchRoomList and the lesson, microphone and question requests
+  // are recorded by kind ("enter", "deleteRoom", "allocate", "start", "end", "join", "micMode", "upDownMic",
+  // "controlMic", "question", "allowQuestion", "endQuestion", "changeTeacher").
   struct Room {
     DWORD id = 0;
     QString name;
@@ -185,6 +185,19 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, GroupStub
   std::vector<LectureRequest> lectureRequests;
 
   HRESULT GetSelfRole(BOOL* admin, BOOL* owner) override { return GetMemberRole(self, admin, owner); }
+  // The record ("dwUin") of a listed member; E_FAIL for anybody else.
+  HRESULT GetMember(DWORD uin, IBaseData** out) override {
+    if (!out) return E_POINTER;
+    for (const Member& m : members)
+      if (m.uin == uin) {
+        ComPtr<IBaseData> record;
+        if (!BaseData::CreateData(record.put())) return E_OUTOFMEMORY;
+        (void)record->SetDword(u"dwUin", uin);
+        *out = record.detach();
+        return S_OK;
+      }
+    return E_FAIL;
+  }
   HRESULT FetchRoomList(IGroupRequestCallback* callback) override {
     ++roomListFetches;
     roomListCallback = callback;
