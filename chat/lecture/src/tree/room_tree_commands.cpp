@@ -1,5 +1,7 @@
 // The commands of the tree: the room and member menus, entering a room, opening a chat, and the
 // lesson, microphone and question requests the group window and its right panel send.
+#include <optional>
+
 #include <QWidget>
 
 #include "interfaces/audio_device.h"
@@ -60,10 +62,10 @@ bool SelfOnline() {
   return ContactUtil::GetContactStatus(ContactUtil::GetSelfUin(), status) && status != 0 && status != 255;
 }
 
-// The group's shield list as Uins, empty when it cannot be read.
-std::vector<DWORD> ShieldList(IHomedeckSetting* settings, DWORD group) {
+// The group's shield list as Uins, none when it cannot be read.
+std::optional<std::vector<DWORD>> ShieldList(IHomedeckSetting* settings, DWORD group) {
   ComPtr<IBaseArray> list;
-  if (FAILED(settings->GetShieldList(group, list.put())) || !list) return {};
+  if (FAILED(settings->GetShieldList(group, list.put())) || !list) return std::nullopt;
   return BaseData::DwordsOf(list.get());
 }
 
@@ -221,12 +223,14 @@ void CRoomTreeWnd::toggleShield(DWORD uin) {
   if (!settings) return;
   BOOL shielded = FALSE;
   (void)settings->IsShielded(uin, m_dwOwnerId, &shielded);
-  std::vector<DWORD> list = ShieldList(settings.get(), m_dwOwnerId);
-  if (shielded)
-    std::erase(list, uin);
-  else
-    list.push_back(uin);
-  StoreShieldList(settings.get(), m_dwOwnerId, list);
+  std::optional<std::vector<DWORD>> list = ShieldList(settings.get(), m_dwOwnerId);
+  if (shielded) {
+    if (list) std::erase(*list, uin);
+  } else {
+    if (!list) return;
+    list->push_back(uin);
+  }
+  StoreShieldList(settings.get(), m_dwOwnerId, list.value_or(std::vector<DWORD>{}));
 }
 
 void CRoomTreeWnd::ShieldAllMembers() {

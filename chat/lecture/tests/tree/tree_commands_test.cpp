@@ -212,3 +212,26 @@ TEST_F(TreeCommandsTest, JoiningOfflineOnlyTellsTheUser) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TreeCommandsTest, ShieldingTogglesOneMemberOrAllButTheOwnUser) {
+  Load({{0, u""}}, {{kSelf, 0}, {10002, 0}, {10003, 0}});
+  auto& lists = testing_ui::SessionState().shieldLists;
+  lists[kGroup] = {10003, 10002};
+  tree.SendMessage(CRoomTreeWnd::kShieldAllMsg, 1, 0);
+  EXPECT_EQ(lists[kGroup], (std::vector<DWORD>{10003, 10002})) << "everybody else is shielded already";
+  tree.SendMessage(CRoomTreeWnd::kShieldAllMsg, 0, 0);
+  EXPECT_TRUE(lists[kGroup].empty());
+  menus.choice = 102;
+  (void)MenuAt(MemberRow(10003));
+  EXPECT_EQ(lists[kGroup], std::vector<DWORD>{10003});
+  EXPECT_EQ(menus.find(102)->state & MF_CHECKED, 0u);
+  (void)MenuAt(MemberRow(10003));
+  EXPECT_NE(menus.find(102)->state & MF_CHECKED, 0u) << "shown checked while shielded";
+  EXPECT_TRUE(lists[kGroup].empty());
+  tree.SendMessage(CRoomTreeWnd::kShieldAllMsg, 1, 0);
+  EXPECT_EQ(lists[kGroup], (std::vector<DWORD>{10002, 10003}));
+}
+
+}  // namespace

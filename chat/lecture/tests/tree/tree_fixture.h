@@ -13,6 +13,7 @@
 #include "testing/login/login_fakes.h"
 #include "testing/manual_clock.h"
 #include "testing/stubs/fake_group.h"
+#include "testing/ui/session_fake_components.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
 #include "tree/room_dialogs.h"
@@ -55,6 +56,7 @@ struct Member {
 class TreeFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    testing_ui::ResetSessionState();
     testing_login::StatusState().status->selfStatus = 1;
     testing_ui::State().groups[kGroup].name = QStringLiteral("讲堂");
     group->self = kSelf;
@@ -119,7 +121,7 @@ class TreeFixture : public ::testing::Test {
     clock->advance(300);
   }
 
-  testing_ui::UiCore core{kSelf};
+  testing_ui::UiCore core{kSelf, {.extra = testing_ui::SessionFakeComponents()}};
   testing_support::ScopedManualClock clock;
   ComPtr<testing_stubs::FakeGroup> group = testing_stubs::FakeGroup::create(kGroup);
   FakeRoomDialogs dialogs;
