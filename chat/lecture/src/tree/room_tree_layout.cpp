@@ -83,15 +83,4 @@ bool SubtreeHolds(const RoomNode& node, DWORD target) {
   return false;
 }
 
-void OpenPathToRoom(RoomNode* root, DWORD target) {
-  RoomNode* node = root;
-  while (node && SubtreeHolds(*node, target)) {
-    node->info.collapsed = false;
-    RoomNode* below = nullptr;
-    for (auto& child : node->children)
-      if (child && SubtreeHolds(*child, target)) below = child.get();
-    node = below;
-  }
-}
-
 }  // namespace lecture

@@ -40,7 +40,5 @@ ZV_TEST_API int MemberIndent(DWORD roomId);
 
 // True when the room is `target` or holds it somewhere below.
 ZV_TEST_API bool SubtreeHolds(const RoomNode& node, DWORD target);
-// Opens every room on the way down to `target`.
-ZV_TEST_API void OpenPathToRoom(RoomNode* root, DWORD target);
 
 }  // namespace lecture

@@ -17,6 +17,7 @@
 #include "kernel/web/contact_queries.h"
 #include "kernel/web/group_util.h"
 #include "model/group_reply_sink.h"
+#include "model/lecture_events.h"
 #include "model/lecture_model.h"
 #include "model/room_user_order.h"
 #include "port/ui/commctrl.h"
@@ -296,7 +297,14 @@ void CRoomTreeWnd::InitRoomState() {
     return;
   }
   const DWORD current = m_model->Lesson().dwRoomId;
-  OpenPathToRoom(root, current);
+  m_model->Tree().Walk([current](RoomNode& node) {
+    if (SubtreeHolds(node, current)) {
+      ModuleLog::Write(u"-", 0, u"--", 2, u"InitRoomState", u"InitRoomState RomeID=%d, RomeName=%s",
+                       int(node.info.dwRoomId), BaseData::Wide(node.info.strRoomName));
+      node.info.collapsed = false;
+    }
+    return true;
+  });
   if (const RoomNode* room = m_model->Tree().FindRoomNode(current)) {
     const auto& items = room->info.members;
     const auto own = std::find(items.begin(), items.end(), selfUin());
@@ -314,6 +322,8 @@ void CRoomTreeWnd::OnContactStatusEvent(DWORD uin) {
 HRESULT CRoomTreeWnd::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) {
   if (!m_model || !m_hWnd) return 1;
   const HRESULT handled = m_model->OnRoomEvt(event, group, data);
+  // The model's own broadcast of a new room-lesson state: the way to the room opens.
+  if (event == LectureEvent::kRoomLesson && group == m_dwOwnerId) InitRoomState();
   if (group == m_dwOwnerId) {
     SortMembers();
     Invalidate();

@@ -126,19 +126,22 @@ TEST_F(TreeViewTest, ASingleClickActsAfterTheDoubleClickWaitAndADoubleClickDoesN
 TEST_F(TreeViewTest, ALockedRoomOpensOnlyOnTheWayToTheCurrentRoom) {
   Load({{0, u""}, {1, u"secret"}, {2, u"secret"}}, {{kSelf, 1}});
   EnterLesson(1, 0, {{kSelf, 0}});
+  const auto closed = [this](DWORD room) { return tree.Model()->Tree().FindRoomNode(room)->info.collapsed; };
+  EXPECT_FALSE(closed(1)) << "the way to the current room opens";
   Click(Row(1));  // room 1, the current room
+  EXPECT_TRUE(closed(1));
+  Click(Row(1));
+  EXPECT_FALSE(closed(1));
   Click(Row(3));  // room 2, below room 1's one member
-  EXPECT_FALSE(tree.Model()->Tree().FindRoomNode(1)->info.collapsed);
-  EXPECT_TRUE(tree.Model()->Tree().FindRoomNode(2)->info.collapsed);
+  EXPECT_TRUE(closed(2));
 }
 
-TEST_F(TreeViewTest, InitRoomStateOpensThePathAndBringsTheOwnRowIntoView) {
+TEST_F(TreeViewTest, ARoomLessonStateOpensThePathAndBringsTheOwnRowIntoView) {
   Load({{0, u""}, {1, u""}, {257, u""}}, {{kSelf, 257}});
   for (DWORD uin = 20000; uin < 20012; ++uin)
     group->members.insert(group->members.begin(), {uin, {}, 0, false, false, 0});
   ASSERT_EQ(tree.ReloadMembers(kGroup, 22), S_OK);
-  EnterLesson(257, 0, {{kSelf, 0}});
-  tree.InitRoomState();
+  EnterLesson(257, 0, {{kSelf, 0}});  // the room-lesson state opens the way
   EXPECT_EQ(VisibleRoomIds(), (std::vector<DWORD>{0, 1, 257}));
   // Rows: root, 12 members, room 1, room 257, the own row at 15 * 26 + 2.
   EXPECT_EQ(tree.ScrollOffset(), std::min(15 * kTreeRowHeight + 2, tree.TreeHeightNow() - 300));
