@@ -83,4 +83,13 @@ bool SubtreeHolds(const RoomNode& node, DWORD target) {
   return false;
 }
 
+std::vector<RoomNode*> RoomsHolding(const RoomTree& tree, DWORD target) {
+  std::vector<RoomNode*> rooms;
+  tree.Walk([&rooms, target](RoomNode& node) {
+    if (SubtreeHolds(node, target)) rooms.push_back(&node);
+    return true;
+  });
+  return rooms;
+}
+
 }  // namespace lecture

@@ -40,5 +40,7 @@ ZV_TEST_API int MemberIndent(DWORD roomId);
 
 // True when the room is `target` or holds it somewhere below.
 ZV_TEST_API bool SubtreeHolds(const RoomNode& node, DWORD target);
+// The rooms on the way down to `target`, breadth-first: those that are or hold it.
+ZV_TEST_API std::vector<RoomNode*> RoomsHolding(const RoomTree& tree, DWORD target);
 
 }  // namespace lecture

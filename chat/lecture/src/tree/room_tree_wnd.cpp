@@ -297,14 +297,11 @@ void CRoomTreeWnd::InitRoomState() {
     return;
   }
   const DWORD current = m_model->Lesson().dwRoomId;
-  m_model->Tree().Walk([current](RoomNode& node) {
-    if (SubtreeHolds(node, current)) {
-      ModuleLog::Write(u"-", 0, u"--", 2, u"InitRoomState", u"InitRoomState RomeID=%d, RomeName=%s",
-                       int(node.info.dwRoomId), BaseData::Wide(node.info.strRoomName));
-      node.info.collapsed = false;
-    }
-    return true;
-  });
+  for (RoomNode* node : RoomsHolding(m_model->Tree(), current)) {
+    ModuleLog::Write(u"-", 0, u"--", 2, u"InitRoomState", u"InitRoomState RomeID=%d, RomeName=%s",
+                     int(node->info.dwRoomId), BaseData::Wide(node->info.strRoomName));
+    node->info.collapsed = false;
+  }
   if (const RoomNode* room = m_model->Tree().FindRoomNode(current)) {
     const auto& items = room->info.members;
     const auto own = std::find(items.begin(), items.end(), selfUin());
@@ -317,6 +314,22 @@ void CRoomTreeWnd::OnContactStatusEvent(DWORD uin) {
   const ComPtr<IGroup> object = m_hWnd ? group() : nullptr;
   ComPtr<IBaseData> member;
   if (object && SUCCEEDED(object->GetMember(uin, member.put())) && member) m_bNeedResort = true;
+}
+
+void CRoomTreeWnd::LocateRoomMember(DWORD uin) {
+  RoomNode* room = m_model ? m_model->Tree().FindRoomOfMember(uin) : nullptr;
+  if (!room) return;
+  const auto& items = room->info.members;
+  const int item = int(std::find(items.begin(), items.end(), uin) - items.begin());
+  m_bringIntoView = {room->info.dwRoomId, item};
+  for (RoomNode* node : RoomsHolding(m_model->Tree(), room->info.dwRoomId)) node->info.collapsed = false;
+  m_selected = FindMemberPosition(uin);
+  m_selection.assign(1, m_selected);
+  Invalidate();
+}
+
+void CRoomTreeWnd::SetRoomBoard(const QString& text) {
+  if (m_model) (void)m_model->SetRoomBoard(text);
 }
 
 HRESULT CRoomTreeWnd::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) {

@@ -65,6 +65,11 @@ class ZV_TEST_API CRoomTreeWnd : public CWnd {
   HRESULT ReloadMembers(DWORD ownerId, LONG eventCode);
   // Asks for the lesson of the own user's room: 0 when the request went out, else 1.
   int QueryOwnRoomLessonInfo();
+  // Selects the member's row, opening the way to its room and scrolling it into view; nothing
+  // for a Uin in no room.
+  void LocateRoomMember(DWORD uin);
+  // The current room's board becomes `text` (a room change request).
+  void SetRoomBoard(const QString& text);
   // Opens the way to the current room and brings the own row into view.
   void InitRoomState();
   // The root row takes the group's present name.

@@ -207,3 +207,17 @@ TEST_F(TreeViewTest, ArrowKeysMoveTheSelectionAndEnterOpensTheChatOfTheSelectedR
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TreeViewTest, LocatingAMemberOpensItsRoomAndSelectsItsRow) {
+  Load({{0, u""}, {1, u""}, {257, u""}}, {{kSelf, 0}, {20001, 257}});
+  tree.LocateRoomMember(30000);
+  EXPECT_EQ(VisibleRoomIds(), (std::vector<DWORD>{0, 1})) << "a Uin in no room changes nothing";
+  tree.LocateRoomMember(20001);
+  EXPECT_EQ(VisibleRoomIds(), (std::vector<DWORD>{0, 1, 257}));
+  EXPECT_EQ(tree.Selected(), (std::pair{2, 0}));
+  EXPECT_EQ(tree.Selection(), (std::vector<std::pair<int, int>>{{2, 0}}));
+}
+
+}  // namespace
