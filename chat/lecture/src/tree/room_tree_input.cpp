@@ -43,7 +43,6 @@ void CRoomTreeWnd::onMouseHover(POINT point) {
   const std::pair<int, int> under = HitTest(point);
   if (under.first < 0) {
     m_cardUin = DWORD(-1);
-    m_cardItem = -1;
     return;
   }
   m_hover = under;
@@ -59,7 +58,6 @@ void CRoomTreeWnd::onMouseHover(POINT point) {
   if (!row.PtInRect(POINT{point.x, point.y + m_scrollOffset})) {
     letCardGo();
     m_cardUin = DWORD(-1);
-    m_cardItem = -1;
     Invalidate();
     return;
   }
@@ -75,7 +73,6 @@ void CRoomTreeWnd::onMouseHover(POINT point) {
     SetTimer(TreeTimer::kCardShow, 500);
     m_card->SetPending(true);
     m_cardUin = uin;
-    m_cardItem = under.second;
   }
   Invalidate();
 }

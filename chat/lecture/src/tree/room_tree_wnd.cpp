@@ -145,7 +145,6 @@ void CRoomTreeWnd::BindOwner(BOOL groupMode, DWORD ownerId) {
   m_dwOwnerId = ownerId;
   makeModel();
   m_members.clear();
-  m_cardItem = -1;
   m_selectedMember = -1;
   m_bGroupMode = groupMode ? 1 : 0;
   if (m_bGroupMode) {

@@ -136,7 +136,6 @@ class ZV_TEST_API CRoomTreeWnd : public CWnd {
   void onTimer(UINT_PTR id);
   void onMouseMove(UINT keys, POINT point);
   void onMouseHover(POINT point);
-  void onMouseLeave();
   void onLButtonDown(POINT point);
   void onLButtonUp(POINT point);
   void onSingleClick(POINT point);
@@ -186,7 +185,6 @@ class ZV_TEST_API CRoomTreeWnd : public CWnd {
   std::unique_ptr<CMiniCardDlg> m_card;
   bool m_cardEnabled = false;
   DWORD m_cardUin = DWORD(-1);
-  int m_cardItem = -1;
 
   bool m_clickPending = false;
   POINT m_clickPoint{};

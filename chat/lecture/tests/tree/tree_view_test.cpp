@@ -221,3 +221,26 @@ TEST_F(TreeViewTest, LocatingAMemberOpensItsRoomAndSelectsItsRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TreeViewTest, HoverFollowsTheRestingMouseAndEndsWhenItMovesToAnotherRow) {
+  Load({{0, u""}, {1, u""}}, {{kSelf, 0}});
+  tree.SendMessage(WM_MOUSEHOVER, 0, Row(2));
+  EXPECT_EQ(tree.HoverPosition(), (std::pair{1, -1}));
+  EXPECT_EQ(tree.Selected(), (std::pair{1, -1})) << "hover also makes the selected pair";
+  EXPECT_TRUE(tree.Selection().empty()) << "but selects nothing";
+  const QImage hovered = tree.widget()->grab().toImage();
+  EXPECT_NE(QColor(hovered.pixel(150, 2 + 2 * kTreeRowHeight + 5)).rgb(), QColor(239, 249, 252).rgb())
+      << "the hovered room row has its bar";
+  tree.SendMessage(WM_MOUSEMOVE, 0, Row(2));
+  EXPECT_EQ(tree.HoverPosition(), (std::pair{1, -1})) << "still over the same room";
+  tree.SendMessage(WM_MOUSEMOVE, 0, Row(1));
+  EXPECT_EQ(tree.HoverPosition(), (std::pair{-1, -1})) << "a member row below a hovered room";
+  tree.SendMessage(WM_MOUSEHOVER, 0, Row(1));
+  EXPECT_EQ(tree.HoverPosition(), (std::pair{0, 0}));
+  tree.SendMessage(WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(tree.HoverPosition(), (std::pair{-1, -1}));
+}
+
+}  // namespace
