@@ -235,3 +235,42 @@ TEST_F(TreeCommandsTest, ShieldingTogglesOneMemberOrAllButTheOwnUser) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TreeCommandsTest, RoomDialogResultsBecomeRoomRequestsUnderTheRecordsParent) {
+  Load({{0, u""}, {1, u""}, {2, u""}}, {{kSelf, 0}, {10002, 2}});
+  lecture::RoomEditRecord record;
+  record.id = kGroup;
+  record.parentRoomId = 1;
+  record.strRoomName = QStringLiteral("new");
+  // A press on a member row of room 2 between opening the dialog and its result changes nothing.
+  tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, Row(1));
+  tree.SendMessage(lecture::kCreateRoomMsg, WPARAM(&record), 0);
+  ASSERT_EQ(group->roomsAdded.size(), 1u);
+  EXPECT_EQ(group->roomsAdded[0].room, 1u);
+  record.id = 2;
+  tree.SendMessage(lecture::kModifyRoomMsg, WPARAM(&record), 30);
+  ASSERT_EQ(group->roomsModified.size(), 1u);
+  EXPECT_EQ(group->roomsModified[0].room, 2u);
+  WORD interval = 0;
+  (void)group->roomsModified[0].settings->GetWord(u"wChatInterval", &interval);
+  EXPECT_EQ(interval, 30);
+}
+
+TEST_F(TreeCommandsTest, StartingALessonOpensTheOwnMicrophoneOnlyInChairmanMode) {
+  for (BYTE mode : {BYTE(0), BYTE(1)}) {
+    Load({{0, u""}}, {{kSelf, 0}});
+    EnterLesson(0, kSelf, {{kSelf, 0}}, mode);
+    tree.StartOrEndLesson(1, QStringLiteral("today"));
+    EXPECT_EQ(tree.Model()->MicState(), mode == 0 ? lecture::kMicOpen : lecture::kMicListening) << int(mode);
+    EXPECT_EQ(group->lectureRequests.back().text, QStringLiteral("today"));
+    tree.StartOrEndLesson(0, {});
+    EXPECT_EQ(tree.Model()->MicState(), lecture::kMicOff);
+    group->lectureRequests.clear();
+    tree.StartOrEndLesson(2, {});
+    EXPECT_TRUE(group->lectureRequests.empty()) << "neither start nor end";
+  }
+}
+
+}  // namespace
