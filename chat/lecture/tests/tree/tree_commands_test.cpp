@@ -2,6 +2,7 @@
 // the lesson, microphone and question requests.
 #include <functional>
 
+#include "port/ui/message_box.h"
 #include "testing/ui/scripted_menus.h"
 #include "tree_fixture.h"
 
@@ -271,6 +272,49 @@ TEST_F(TreeCommandsTest, StartingALessonOpensTheOwnMicrophoneOnlyInChairmanMode)
     tree.StartOrEndLesson(2, {});
     EXPECT_TRUE(group->lectureRequests.empty()) << "neither start nor end";
   }
+}
+
+}  // namespace
+
+namespace {
+
+class RecordingBoxes final : public port::ui::MessageBoxService {
+ public:
+  RecordingBoxes() : m_previous(port::ui::setMessageBoxService(this)) {}
+  ~RecordingBoxes() override { port::ui::setMessageBoxService(m_previous); }
+  int show(HWND, const QString& text, const QString& caption, UINT) override {
+    shown.push_back(caption + text);
+    return IDOK;
+  }
+  std::vector<QString> shown;
+
+ private:
+  port::ui::MessageBoxService* m_previous;
+};
+
+TEST_F(TreeCommandsTest, ARoomWithSubRoomsIsNotDeleted) {
+  RecordingBoxes boxes;
+  Load({{0, u""}, {1, u""}, {256, u""}}, {});
+  menus.choice = 109;
+  (void)MenuAt(Row(1));
+  EXPECT_EQ(boxes.shown, std::vector<QString>{QStringLiteral("提示：请先删除子群后再删除该群")});
+  EXPECT_TRUE(group->lectureRequests.empty());
+}
+
+TEST_F(TreeCommandsTest, ADragNearTheEdgesScrollsTheTree) {
+  Load({{0, u""}, {1, u""}}, {{kSelf, 0, true}});
+  for (DWORD uin = 20000; uin < 20020; ++uin) group->members.push_back({uin, {}, 0, false, false, 0});
+  ASSERT_EQ(tree.ReloadMembers(kGroup, 22), S_OK);
+  tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, Row(1));
+  clock->advance(500);
+  ASSERT_TRUE(tree.DragActive());
+  tree.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 150));
+  EXPECT_EQ(tree.ScrollOffset(), 0) << "the middle does not scroll";
+  tree.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 290));
+  tree.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 290));
+  EXPECT_EQ(tree.ScrollOffset(), 2 * 26);
+  tree.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 5));
+  EXPECT_EQ(tree.ScrollOffset(), 26);
 }
 
 }  // namespace
