@@ -77,6 +77,8 @@ void CRoomTreeWnd::onMouseHover(POINT point) {
   Invalidate();
 }
 
+bool CRoomTreeWnd::CardShown() const { return m_card && m_card->IsVisible(); }
+
 void CRoomTreeWnd::showCard() {
   if (!m_card || m_lastHover.second < 0 || m_lastHover.first >= int(m_rooms.size())) return;
   const VisibleRoom& room = m_rooms[m_lastHover.first];

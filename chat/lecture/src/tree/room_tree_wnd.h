@@ -89,6 +89,8 @@ class ZV_TEST_API CRoomTreeWnd : public CWnd {
   std::pair<int, int> Selected() const { return m_selected; }
   const std::vector<std::pair<int, int>>& Selection() const { return m_selection; }
   std::pair<int, int> HoverPosition() const { return m_hover; }
+  // The contact card shows beside a member row.
+  bool CardShown() const;
   bool ClickPending() const { return m_clickPending; }
   bool DragActive() const { return m_dragActive; }
   // The display position of a member's row: (room index, item index), or (-1, -1).

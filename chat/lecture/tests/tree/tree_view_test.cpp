@@ -244,3 +244,25 @@ TEST_F(TreeViewTest, HoverFollowsTheRestingMouseAndEndsWhenItMovesToAnotherRow) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TreeViewTest, TheCardShowsHalfASecondAfterTheMouseRestsOnAMemberAndGoesAfterARelease) {
+  Load({{0, u""}}, {{kSelf, 0}, {20001, 0}});
+  tree.SendMessage(WM_MOUSEMOVE, 0, Row(2));
+  tree.SendMessage(WM_MOUSEHOVER, 0, Row(2));
+  clock->advance(499);
+  EXPECT_FALSE(tree.CardShown());
+  clock->advance(1);
+  EXPECT_TRUE(tree.CardShown());
+  tree.SendMessage(WM_LBUTTONUP, 0, Row(2));
+  clock->advance(300 + 499);
+  EXPECT_TRUE(tree.CardShown());
+  clock->advance(1);
+  EXPECT_FALSE(tree.CardShown());
+  tree.SendMessage(WM_MOUSEHOVER, 0, Row(0));
+  clock->advance(1000);
+  EXPECT_FALSE(tree.CardShown()) << "no card for a room row";
+}
+
+}  // namespace
