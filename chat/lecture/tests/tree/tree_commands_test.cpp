@@ -2,6 +2,7 @@
 // the lesson, microphone and question requests.
 #include <functional>
 
+#include "../model/fake_audio_devices.h"
 #include "port/ui/message_box.h"
 #include "testing/ui/scripted_menus.h"
 #include "tree_fixture.h"
@@ -315,6 +316,31 @@ TEST_F(TreeCommandsTest, ADragNearTheEdgesScrollsTheTree) {
   EXPECT_EQ(tree.ScrollOffset(), 2 * 26);
   tree.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 5));
   EXPECT_EQ(tree.ScrollOffset(), 26);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TreeCommandsTest, TheMicrophoneOpensOnlyForASpeakerAndThePlaybackFollowsTheSpeakerSwitch) {
+  Load({{0, u""}}, {{kSelf, 0}, {10002, 0}});
+  const auto devices = lecture_testing::FakeAudioDevices::create();
+  tree.Model()->SetAudioDevices(devices.get());
+  EnterLesson(0, 10002, {{kSelf, 1}, {10002, 2}});
+  tree.SetMicEnabled(1);
+  EXPECT_EQ(devices->captureOpens, 0) << "a listener's microphone stays closed";
+  EXPECT_TRUE(tree.Model()->MicEnabled());
+  tree.SetMicEnabled(0);
+  EXPECT_EQ(devices->captureCloses, 1);
+  EXPECT_FALSE(tree.Model()->MicEnabled());
+  EnterLesson(0, 10002, {{kSelf, 2}, {10002, 2}});  // the own user speaks as a questioner
+  tree.SetMicEnabled(1);
+  EXPECT_TRUE(devices->captureOpen);
+  tree.SetSpeakerEnabled(1);
+  EXPECT_EQ(devices->playbackOpens, 1);
+  EXPECT_TRUE(tree.Model()->SpeakerEnabled());
+  tree.SetSpeakerEnabled(0);
+  EXPECT_FALSE(tree.Model()->SpeakerEnabled());
 }
 
 }  // namespace
