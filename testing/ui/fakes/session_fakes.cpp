@@ -141,6 +141,11 @@ class FakeShieldSettings final
     SessionState().shieldLists[group] = BaseData::DwordsOf(list);
     return S_OK;
   }
+  HRESULT GetShieldCount(DWORD group, int* count) override {
+    const auto list = SessionState().shieldLists.find(group);
+    *count = list == SessionState().shieldLists.end() ? 0 : int(list->second.size());
+    return S_OK;
+  }
 
  private:
   ~FakeShieldSettings() = default;

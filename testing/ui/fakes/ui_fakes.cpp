@@ -200,8 +200,16 @@ HRESULT ServeGroups(REFIID riid, void** object) {
     if (record.receiveMsgType) (void)fake->info->SetByte(u"cReceiveMsgType", *record.receiveMsgType);
     if (record.notice) (void)fake->info->SetStr(u"strGroupGonggao", BaseData::Wide(*record.notice));
     if (record.option) (void)fake->info->SetDword(u"dwGroupOption", *record.option);
-    for (DWORD uin : record.members)
-      fake->members.push_back({uin, {}, 0, record.admins.count(uin) > 0, uin == record.owner});
+    for (DWORD uin : record.members) {
+      const auto room = record.memberRooms.find(uin);
+      fake->members.push_back({uin,
+                               {},
+                               0,
+                               record.admins.count(uin) > 0,
+                               uin == record.owner,
+                               room == record.memberRooms.end() ? 0 : room->second});
+    }
+    for (const auto& [id, name] : record.rooms) fake->rooms.push_back({id, name, {}});
     fake->onReceiveType = [number](BYTE type) { State().groups[number].receiveTypes.push_back(type); };
     fake->onQuit = [number] { ++State().groups[number].quits; };
     return ComPtr<IGroup>(fake.get());

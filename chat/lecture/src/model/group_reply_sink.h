@@ -1,6 +1,6 @@
 // The call-back handed with a room or lesson request: it carries (result, group, reply) to
-// one handler of its owner while the owner is there. The owner detaches it before it goes,
-// so a late reply reaches nothing.
+// one handler of its owner while the owner is there, then lets an owner that asks for it know
+// a reply was handled. The owner detaches it before it goes, so a late reply reaches nothing.
 #pragma once
 
 #include "interfaces/group_callbacks.h"
@@ -17,7 +17,11 @@ class GroupReplySink final : public ComObject<GroupReplySink<Owner>, SingleThrea
   void Detach() { m_owner = nullptr; }
 
   HRESULT OnResult(LONG result, DWORD group, IBaseData* reply) override {
-    return m_owner ? (m_owner->*m_handler)(result, group, reply) : S_OK;
+    if (!m_owner) return S_OK;
+    const HRESULT handled = (m_owner->*m_handler)(result, group, reply);
+    if constexpr (requires { m_owner->AfterReply(); })
+      if (m_owner) m_owner->AfterReply();
+    return handled;
   }
 
  private:

@@ -44,6 +44,8 @@ struct LectureLinks {
   std::function<void(DWORD group)> closeLectureNotice;
   LectureBroadcast* broadcast = nullptr;
   HWND window = nullptr;  // the playback device's window
+  // Runs after every reply: the tree or the room's users may have changed, so views redraw.
+  std::function<void()> changed;
 };
 
 class ZV_TEST_API LectureModel {
@@ -73,6 +75,9 @@ class ZV_TEST_API LectureModel {
   DWORD HeldSpeaker() const { return m_dwHeldSpeakerUin; }
   bool MicEnabled() const { return m_bMicEnabled; }
   void SetMicEnabled(bool enabled) { m_bMicEnabled = enabled; }
+  bool SpeakerEnabled() const { return m_bSpeakerEnabled; }
+  void SetSpeakerEnabled(bool enabled) { m_bSpeakerEnabled = enabled; }
+  IAudioDeviceMgr* AudioDevices() const { return m_devices.get(); }
   void SetImReconnected() { m_bImReconnected = true; }
   RoomUserEntry* FindRoomUser(DWORD uin);
 
@@ -100,6 +105,13 @@ class ZV_TEST_API LectureModel {
   HRESULT OnQuitLessonReply(LONG result, DWORD group, IBaseData* reply);
   HRESULT OnSetMicModeReply(LONG result, DWORD group, IBaseData* reply);
   HRESULT OnUpDownMicReply(LONG result, DWORD group, IBaseData* reply);
+  // The reply sink of a handler, for the requests the tree's commands send.
+  using Handler = HRESULT (LectureModel::*)(LONG, DWORD, IBaseData*);
+  IGroupRequestCallback* SinkFor(Handler handler);
+  // Called by the reply sinks after each handler.
+  void AfterReply() {
+    if (m_links.changed) m_links.changed();
+  }
   // The own user was signed off by the server.
   void OnKickedOut();
 
@@ -117,11 +129,9 @@ class ZV_TEST_API LectureModel {
 
  private:
   using Sink = GroupReplySink<LectureModel>;
-  using Handler = HRESULT (LectureModel::*)(LONG, DWORD, IBaseData*);
 
   bool Accepts(LONG result, DWORD group) const;
   bool IsCurrentRoom(DWORD room) const { return room == m_lesson.dwRoomId; }
-  IGroupRequestCallback* SinkFor(Handler handler);
   void Send(DWORD event, IBaseData* data);
   void SendMicOrder();
   void OpenCapture();

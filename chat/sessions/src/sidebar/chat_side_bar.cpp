@@ -5,6 +5,7 @@
 #include "interfaces/chat_session.h"
 #include "lookkit/drawing.h"
 #include "lookkit/tab_ctrl_x.h"
+#include "micqueue/mic_order_list.h"
 #include "panel/send_file_dlg.h"
 #include "sidebar/chat_profile_page.h"
 #include "sidebar/chat_record_page.h"
@@ -67,6 +68,13 @@ std::unique_ptr<CWnd> CChatSideBar::MakePage(UINT pageId) {
     case kSidePageMembers: {
       auto page = std::make_unique<CSideMemberList>();
       if (!page->CreatePage(this, m_key, m_type)) return nullptr;
+      return page;
+    }
+    case kSidePageLectureMembers: {
+      // The group's microphone queue.
+      auto page = std::make_unique<CMicOrderList>();
+      if (!page->CreateList(this, RECT{})) return nullptr;
+      page->SetGroup(m_key);
       return page;
     }
     case kSidePageFiles: {

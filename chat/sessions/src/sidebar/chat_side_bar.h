@@ -56,8 +56,7 @@ class ZV_TEST_API CChatSideBar : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
-  // Makes the page's window with the bar as parent; null when it cannot be made (the lecture
-  // member list comes from its window's owner).
+  // Makes the page's window with the bar as parent; null when it cannot be made.
   virtual std::unique_ptr<CWnd> MakePage(UINT pageId);
 
  private:

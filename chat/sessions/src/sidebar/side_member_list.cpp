@@ -4,11 +4,10 @@
 
 #include "interfaces/chat_session.h"
 #include "interfaces/discuss.h"
-#include "interfaces/group.h"
-#include "interfaces/group_mgr.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "sidebar/member_order.h"
+#include "tree/room_tree_wnd.h"
 
 using namespace Qt::StringLiterals;
 using namespace talkpane;
@@ -26,15 +25,6 @@ std::vector<DWORD> UinsOf(IBaseArray* list, LPCWSTR key) {
     if (SUCCEEDED(list->GetData(i, entry.put())) && entry && SUCCEEDED(entry->GetDword(key, &uin))) uins.push_back(uin);
   }
   return uins;
-}
-
-std::vector<DWORD> GroupMembers(DWORD group) {
-  ComPtr<IGroupMgr> groups = CsCmd::Service<IGroupMgr>();
-  ComPtr<IGroup> object;
-  ComPtr<IBaseArray> list;
-  if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object || FAILED(object->GetMemberList(list.put())))
-    return {};
-  return UinsOf(list.get(), u"dwUin");
 }
 
 std::vector<DWORD> DiscussionMembers(DWORD discussion) {
@@ -58,23 +48,54 @@ CSideMemberList::~CSideMemberList() = default;
 
 BOOL CSideMemberList::CreatePage(CWnd* parent, DWORD key, LONG type) {
   if (!Create(GetTemplateId(), parent)) return FALSE;
-  if (type == kChatSessionGroup || type == kChatSessionDiscussion) {
+  constexpr int kEventMembersLoaded = 22;
+  if (type == kChatSessionGroup) {
+    m_tree = std::make_unique<CRoomTreeWnd>();
+    if (!m_tree->CreateTree(this)) return FALSE;
+    ShowWindow(SW_SHOW);
+    MoveWindow(0, 0, 200, 100);
+    m_tree->BindOwner(TRUE, key);
+    (void)m_tree->LoadRooms();
+    (void)m_tree->ReloadMembers(key, kEventMembersLoaded);
+    (void)m_tree->QueryOwnRoomLessonInfo();
+  } else if (type == kChatSessionDiscussion) {
     m_list = std::make_unique<CWnd>();
-    const QString name = type == kChatSessionGroup ? u"CMemberList"_s : QString();
-    m_list->CreateEx(0, QString(), name,
+    m_list->CreateEx(0, QString(), QString(),
                      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL | WS_TABSTOP,
                      RECT{0, 0, 200, 120}, this, kMemberListWindowId);
     ShowWindow(SW_SHOW);
     MoveWindow(0, 0, 200, 100);
-    loadMembers(key, type);
+    loadMembers(key);
   }
   return TRUE;
 }
 
-void CSideMemberList::loadMembers(DWORD key, LONG type) {
-  m_members = type == kChatSessionGroup ? GroupMembers(key) : DiscussionMembers(key);
-  const DWORD roles = type == kChatSessionGroup ? 1 : 0;
-  std::stable_sort(m_members.begin(), m_members.end(), [key, roles](DWORD a, DWORD b) {
-    return MemberGoesBefore(MemberEntry{a, key, roles}, MemberEntry{b, key, roles});
+CWnd* CSideMemberList::ListWindow() const {
+  if (m_tree) return m_tree.get();
+  return m_list.get();
+}
+
+void CSideMemberList::loadMembers(DWORD key) {
+  m_members = DiscussionMembers(key);
+  std::stable_sort(m_members.begin(), m_members.end(), [key](DWORD a, DWORD b) {
+    return MemberGoesBefore(MemberEntry{a, key, 0}, MemberEntry{b, key, 0});
   });
+}
+
+LRESULT CSideMemberList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SIZE) {
+    const LRESULT handled = CDialog::WindowProc(message, wParam, lParam);
+    CRect client;
+    GetClientRect(&client);
+    if (m_tree) m_tree->MoveWindow(client);
+    if (m_list) m_list->MoveWindow(client.left, client.top + 25, client.Width(), client.Height() - 25);
+    return handled;
+  }
+  return CDialog::WindowProc(message, wParam, lParam);
+}
+
+BOOL CSideMemberList::PreTranslateMessage(MSG* msg) {
+  // Enter and Escape in the list do not close the page.
+  if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) return TRUE;
+  return CDialog::PreTranslateMessage(msg);
 }

@@ -5,6 +5,7 @@
 
 #include "homedeck/header_static.h"
 #include "lookkit/tab_ctrl_x.h"
+#include "micqueue/mic_order_list.h"
 #include "shared/base_data.h"
 #include "sidebar/chat_profile_page.h"
 #include "sidebar/chat_record_page.h"
@@ -19,6 +20,7 @@
 #include "testing/ui/recording_window.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
+#include "tree/room_tree_wnd.h"
 
 using namespace Qt::StringLiterals;
 using namespace talkpane;
@@ -186,19 +188,37 @@ TEST_F(SideBarTest, WidthFollowsTheWidestExistingPage) {
   for (const Case& c : cases) EXPECT_EQ(SideBarWidth(c.pages, c.type), c.width) << c.type;
 }
 
-TEST_F(SideBarTest, GroupMemberListHoldsTheMembersInListOrder) {
+TEST_F(SideBarTest, GroupMemberPageHoldsTheGroupsRoomTree) {
   auto& group = testing_ui::State().groups[50001];
   group.members = {10003, 10002, 10000};
   group.owner = 10003;
+  group.rooms = {{1, u"one"_s}, {0, u"main"_s}};
+  group.memberRooms = {{10002, 1}};
   create(50001, 1);
   bar->OpenPage(kSidePageMembers);
   auto* page = dynamic_cast<CSideMemberList*>(bar->Page(kSidePageMembers));
   ASSERT_NE(page, nullptr);
-  ASSERT_NE(page->ListWindow(), nullptr);
-  EXPECT_EQ(page->ListWindow()->GetWindowText(), u"CMemberList"_s);
-  EXPECT_EQ(page->ListWindow()->GetDlgCtrlID(), int(kMemberListWindowId));
-  EXPECT_EQ(page->Members(), (std::vector<DWORD>{10003, 10000, 10002}));
+  CRoomTreeWnd* tree = page->RoomTree();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(page->ListWindow(), tree);
+  EXPECT_EQ(tree->GetWindowText(), u"CMemberList"_s);
+  EXPECT_EQ(tree->GetDlgCtrlID(), int(kMemberListWindowId));
+  EXPECT_EQ(tree->OwnerId(), 50001u);
+  EXPECT_EQ(tree->Members(), (std::vector<DWORD>{10003, 10002, 10000}));
+  (void)tree->HitTest(POINT{0, 0});
+  ASSERT_EQ(tree->Rooms().size(), 2u);
+  EXPECT_EQ(tree->Rooms()[0].node->info.members, (std::vector<DWORD>{10003, 10000})) << "the owner first";
+  EXPECT_EQ(tree->Rooms()[1].node->info.members, std::vector<DWORD>{10002});
   EXPECT_EQ(barWidth(), 260);
+}
+
+TEST_F(SideBarTest, LecturePageIsTheGroupsMicrophoneQueue) {
+  create(50001, 1);
+  bar->OpenPage(kSidePageLectureMembers);
+  auto* queue = dynamic_cast<CMicOrderList*>(bar->Page(kSidePageLectureMembers));
+  ASSERT_NE(queue, nullptr);
+  EXPECT_EQ(queue->Group(), 50001u);
+  EXPECT_EQ(queue->GetDlgCtrlID(), int(CMicOrderList::kWindowId));
 }
 
 // A chat session that records the window events it is given.

@@ -22,6 +22,7 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, GroupStub
     BYTE gender = 0;
     bool admin = false;
     bool owner = false;
+    DWORD room = 0;  // "dwGroupMemRoomId"
   };
 
   explicit FakeGroup(DWORD number = 0) : number(number) {}
@@ -99,6 +100,7 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, GroupStub
       (void)record->SetDword(u"dwUin", m.uin);
       (void)record->SetStr(u"strName", BaseData::Wide(m.name));
       (void)record->SetByte(u"cGender", m.gender);
+      (void)record->SetDword(u"dwGroupMemRoomId", m.room);
     }
     *out = list.detach();
     return S_OK;
@@ -160,6 +162,107 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, GroupStub
     return S_OK;
   }
 
+  // The lecture rooms: GetRoomList answers `rooms` in their order; GetSelfRole answers the
+  // roles of `self` and GetMember the listed members; FetchRoomList and the lesson, microphone and question requests
+  // are recorded by kind ("enter", "deleteRoom", "allocate", "start", "end", "join", "micMode", "upDownMic",
+  // "controlMic", "question", "allowQuestion", "endQuestion", "changeTeacher").
+  struct Room {
+    DWORD id = 0;
+    QString name;
+    QString password;
+  };
+  struct LectureRequest {
+    QString kind;
+    DWORD room = 0;
+    DWORD value = 0;  // the member, type, mode or new teacher the request names
+    QString text;     // a password, board or question
+    ComPtr<IGroupRequestCallback> callback;
+  };
+  std::vector<Room> rooms;
+  DWORD self = 0;
+  int roomListFetches = 0;
+  ComPtr<IGroupRequestCallback> roomListCallback;
+  std::vector<LectureRequest> lectureRequests;
+
+  HRESULT GetSelfRole(BOOL* admin, BOOL* owner) override { return GetMemberRole(self, admin, owner); }
+  // The record ("dwUin") of a listed member; E_FAIL for anybody else.
+  HRESULT GetMember(DWORD uin, IBaseData** out) override {
+    if (!out) return E_POINTER;
+    for (const Member& m : members)
+      if (m.uin == uin) {
+        ComPtr<IBaseData> record;
+        if (!BaseData::CreateData(record.put())) return E_OUTOFMEMORY;
+        (void)record->SetDword(u"dwUin", uin);
+        *out = record.detach();
+        return S_OK;
+      }
+    return E_FAIL;
+  }
+  HRESULT FetchRoomList(IGroupRequestCallback* callback) override {
+    ++roomListFetches;
+    roomListCallback = callback;
+    return S_OK;
+  }
+  HRESULT GetRoomList(IBaseArray** out) override {
+    if (!out) return E_POINTER;
+    ComPtr<IBaseArray> list;
+    if (!BaseData::CreateArray(list.put())) return E_OUTOFMEMORY;
+    for (const Room& room : rooms) {
+      ComPtr<IBaseData> record;
+      (void)list->CreateData(record.put());
+      (void)record->SetDword(u"dwRoomId", room.id);
+      (void)record->SetStr(u"strRoomName", BaseData::Wide(room.name));
+      (void)record->SetStr(u"strPassWord", BaseData::Wide(room.password));
+    }
+    *out = list.detach();
+    return S_OK;
+  }
+  HRESULT UserEnterRoom(DWORD, DWORD room, LPCWSTR password, IGroupRequestCallback* callback) override {
+    return record(u"enter", room, 0, QString::fromUtf16(password ? password : u""), callback);
+  }
+  HRESULT AdmDelRoom(DWORD room, IGroupRequestCallback* callback) override {
+    return record(u"deleteRoom", room, 0, {}, callback);
+  }
+  HRESULT AdmAllocateUserToRoom(DWORD uin, DWORD destRoom, DWORD, IGroupRequestCallback* callback) override {
+    return record(u"allocate", destRoom, uin, {}, callback);
+  }
+  HRESULT AdmStartLesson(DWORD room, LPCWSTR board, IGroupRequestCallback* callback) override {
+    return record(u"start", room, 0, QString::fromUtf16(board ? board : u""), callback);
+  }
+  HRESULT AdmEndLesson(DWORD room, LPCWSTR board, IGroupRequestCallback* callback) override {
+    return record(u"end", room, 0, QString::fromUtf16(board ? board : u""), callback);
+  }
+  HRESULT JoinLesson(DWORD room, IGroupRequestCallback* callback) override {
+    return record(u"join", room, 0, {}, callback);
+  }
+  HRESULT AdmSetMicMode(DWORD room, BYTE mode, IGroupRequestCallback* callback) override {
+    return record(u"micMode", room, mode, {}, callback);
+  }
+  HRESULT UpDownMic(DWORD room, BYTE type, IGroupRequestCallback* callback) override {
+    return record(u"upDownMic", room, type, {}, callback);
+  }
+  HRESULT AdmCtrlMic(DWORD room, BYTE type, IGroupRequestCallback* callback) override {
+    return record(u"controlMic", room, type, {}, callback);
+  }
+  HRESULT UserQuestion(DWORD room, BYTE type, LPCWSTR question, IGroupRequestCallback* callback) override {
+    return record(u"question", room, type, QString::fromUtf16(question ? question : u""), callback);
+  }
+  HRESULT AdmAllowQuestion(DWORD uin, DWORD room, IGroupRequestCallback* callback) override {
+    return record(u"allowQuestion", room, uin, {}, callback);
+  }
+  HRESULT AdmEndQuestion(DWORD uin, DWORD room, IGroupRequestCallback* callback) override {
+    return record(u"endQuestion", room, uin, {}, callback);
+  }
+  HRESULT AdmChangeTeacher(DWORD room, DWORD, DWORD newTeacher, IGroupRequestCallback* callback) override {
+    return record(u"changeTeacher", room, newTeacher, {}, callback);
+  }
+  // The kinds of the recorded lecture requests, in order.
+  std::vector<QString> lectureKinds() const {
+    std::vector<QString> kinds;
+    for (const LectureRequest& r : lectureRequests) kinds.push_back(r.kind);
+    return kinds;
+  }
+
   // The numbers of an array of numbers, in order.
   static std::vector<DWORD> Dwords(IBaseArray* array) {
     std::vector<DWORD> out;
@@ -174,6 +277,10 @@ class FakeGroup final : public ComObject<FakeGroup, SingleThreadCount, GroupStub
   }
 
  private:
+  HRESULT record(const char16_t* kind, DWORD room, DWORD value, const QString& text, IGroupRequestCallback* callback) {
+    lectureRequests.push_back({QString::fromUtf16(kind), room, value, text, ComPtr<IGroupRequestCallback>(callback)});
+    return S_OK;
+  }
   ~FakeGroup() = default;
 };
 

@@ -69,6 +69,9 @@ struct UiState {
     // Recorded: SetRecvMsgType and QuitGroup on the group.
     std::vector<BYTE> receiveTypes;
     int quits = 0;
+    // Lecture rooms (number, name) and the room of each listed member (room 0 when missing).
+    std::vector<std::pair<DWORD, QString>> rooms;
+    std::map<DWORD, DWORD> memberRooms;
   };
   std::map<DWORD, Group> groups;  // the user's groups, in number order
   struct Discussion {

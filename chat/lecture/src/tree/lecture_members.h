@@ -1,0 +1,16 @@
+// What the lecture lists do with a member: its head picture, and a chat with it.
+#pragma once
+
+#include <QString>
+
+#include "port/types.h"
+
+namespace lecture {
+
+// The member's head picture as a plain path ("wHeadIndex" 0 without a contact record).
+QString MemberHeadPicture(DWORD uin);
+// A buddy chat with a buddy; with anybody else a temporary chat carrying the session kind
+// (1 group, 2 discussion) and the group or discussion. Nothing for the own Uin.
+void OpenMemberChat(DWORD uin, BYTE sessionType, DWORD root);
+
+}  // namespace lecture

@@ -1,0 +1,95 @@
+#include "tree/room_tree_layout.h"
+
+#include <algorithm>
+
+namespace lecture {
+
+std::vector<VisibleRoom> LayOutRooms(RoomNode* root, int width) {
+  std::vector<VisibleRoom> rooms;
+  if (!root) return rooms;
+  int y = kTreeFirstRowTop;
+  const auto row = [&y, width] {
+    const CRect rect(2, y, width, y + kTreeRowHeight);
+    y += kTreeRowHeight;
+    return rect;
+  };
+  std::vector<RoomNode*> pending{root};
+  while (!pending.empty()) {
+    RoomNode* node = pending.back();
+    pending.pop_back();
+    VisibleRoom room{node, row(), {}};
+    if (!node->info.collapsed) {
+      for (size_t i = 0; i < node->info.members.size(); ++i) room.items.push_back(row());
+      for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+        if (*child) pending.push_back(child->get());
+    }
+    rooms.push_back(std::move(room));
+  }
+  return rooms;
+}
+
+int VisibleRowCount(const std::vector<VisibleRoom>& rooms) {
+  int count = 0;
+  for (const VisibleRoom& room : rooms) count += 1 + int(room.items.size());
+  return count;
+}
+
+int TreeHeight(const std::vector<VisibleRoom>& rooms, int clientHeight) {
+  return std::max(clientHeight, VisibleRowCount(rooms) * kTreeRowHeight);
+}
+
+int ClampScroll(int offset, int treeHeight, int clientHeight) {
+  if (clientHeight >= treeHeight) return 0;
+  return std::clamp(offset, 0, treeHeight - clientHeight);
+}
+
+std::pair<int, int> HitTestRooms(const std::vector<VisibleRoom>& rooms, POINT client, int scrollOffset) {
+  const POINT tree{client.x, client.y + scrollOffset + 4};
+  for (int r = 0; r < int(rooms.size()); ++r) {
+    CRect row = rooms[r].row;
+    row.left -= 6;
+    if (row.PtInRect(tree)) return {r, -1};
+    for (int i = 0; i < int(rooms[r].items.size()); ++i)
+      if (rooms[r].items[i].PtInRect(tree)) return {r, i};
+  }
+  return {-1, -1};
+}
+
+int RoomIndent(DWORD roomId) {
+  if (roomId == 0) return 1;
+  if (roomId <= 0xFF) return 40;
+  if (roomId <= 0xFFFF) return 60;
+  if (roomId <= 0xFFFFFF) return 80;
+  return 100;
+}
+
+int MemberIndent(DWORD roomId) {
+  if (roomId == 0) return 1;
+  if (roomId <= 0xFF) return 20;
+  if (roomId <= 0xFFFF) return 40;
+  if (roomId <= 0xFFFFFF) return 60;
+  return 80;
+}
+
+bool SubtreeHolds(const RoomNode& node, DWORD target) {
+  std::vector<const RoomNode*> pending{&node};
+  while (!pending.empty()) {
+    const RoomNode* next = pending.back();
+    pending.pop_back();
+    if (next->info.dwRoomId == target) return true;
+    for (const auto& child : next->children)
+      if (child) pending.push_back(child.get());
+  }
+  return false;
+}
+
+std::vector<RoomNode*> RoomsHolding(const RoomTree& tree, DWORD target) {
+  std::vector<RoomNode*> rooms;
+  tree.Walk([&rooms, target](RoomNode& node) {
+    if (SubtreeHolds(node, target)) rooms.push_back(&node);
+    return true;
+  });
+  return rooms;
+}
+
+}  // namespace lecture

@@ -1,0 +1,566 @@
+// The tree window's life, its loads from the group object, member order, layout and scrolling.
+#include "tree/room_tree_wnd.h"
+
+#include <algorithm>
+
+#include <QScrollBar>
+#include <QWidget>
+
+#include "common/vec_sink.h"
+#include "homedeck/mini_card_dlg.h"
+#include "interfaces/audio_center.h"
+#include "interfaces/audio_device.h"
+#include "interfaces/group.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/homedeck.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/web/contact_queries.h"
+#include "kernel/web/group_util.h"
+#include "model/group_reply_sink.h"
+#include "model/lecture_events.h"
+#include "model/lecture_model.h"
+#include "model/room_user_order.h"
+#include "port/ui/commctrl.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "shared/field_read.h"
+#include "shared/module_log.h"
+#include "tree/room_dialogs.h"
+#include "tree/room_tree_sinks.h"
+#include "tree/scroll_actions.h"
+#include "widgetry/skin_bar.h"
+
+using namespace Qt::StringLiterals;
+using namespace lecture;
+using namespace BaseData;
+
+namespace lecture {
+namespace {
+
+WORD StatusOf(DWORD uin) {
+  WORD status = 255;
+  (void)ContactUtil::GetContactStatus(uin, status);
+  return status;
+}
+
+}  // namespace
+
+// Hands the model's lecture events to every room-event sink of the program, the tree's own
+// among them.
+class SinkBroadcast final : public LectureBroadcast {
+ public:
+  explicit SinkBroadcast(DWORD owner) : m_owner(owner) {}
+  void Broadcast(DWORD event, IBaseData* data) override {
+    for (IGroupRoomEventSink* sink : CVecSink<IGroupRoomEventSink>())
+      (void)sink->OnGroupRoomEvent(event, m_owner, data);
+  }
+
+ private:
+  DWORD m_owner;
+};
+
+// The answer to the tree's room-list refresh: the rooms are built again once the list arrived.
+class RoomListReply final : public ComObject<RoomListReply, SingleThreadCount, IGroupRequestCallback> {
+ public:
+  explicit RoomListReply(CRoomTreeWnd* tree) : m_tree(tree) {}
+  void Detach() { m_tree = nullptr; }
+  HRESULT OnResult(LONG result, DWORD group, IBaseData*) override;
+
+ private:
+  ~RoomListReply() override = default;
+  CRoomTreeWnd* m_tree;
+};
+
+}  // namespace lecture
+
+CRoomTreeWnd::CRoomTreeWnd() {
+  (void)m_font.CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
+}
+
+CRoomTreeWnd::~CRoomTreeWnd() {
+  if (m_sinks) {
+    m_sinks->Unregister();
+    m_sinks->Detach();
+  }
+  if (m_roomListReply) m_roomListReply->Detach();
+  m_model.reset();
+  if (m_hWnd) DestroyWindow();
+}
+
+BOOL CRoomTreeWnd::CreateTree(CWnd* parent) {
+  return CreateEx(0, {}, u"CMemberList"_s,
+                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL | WS_TABSTOP,
+                  RECT{0, 0, 200, 120}, parent, kWindowId);
+}
+
+void CRoomTreeWnd::SetGroupSource(GroupSource source) { m_groupSource = std::move(source); }
+
+ComPtr<IGroup> CRoomTreeWnd::group() const {
+  if (m_groupSource) return m_groupSource(m_dwOwnerId);
+  const ComPtr<IGroupMgr> groups = CsCmd::Service<IGroupMgr>();
+  ComPtr<IGroup> object;
+  if (!groups || FAILED(groups->GetGroup(m_dwOwnerId, object.put()))) return {};
+  return object;
+}
+
+bool CRoomTreeWnd::hasGroupManager() const { return m_groupSource || CsCmd::Service<IGroupMgr>(); }
+
+DWORD CRoomTreeWnd::selfUin() const { return ContactUtil::GetSelfUin(); }
+
+void CRoomTreeWnd::onCreate() {
+  m_sinks = TreeEventSinks::create(this);
+  m_sinks->Register();
+  m_bar = MakeListScrollBar(this, [this] { return m_scrollOffset; });
+}
+
+void CRoomTreeWnd::makeModel() {
+  LectureLinks links;
+  links.ownerId = m_dwOwnerId;
+  links.selfUin = selfUin();
+  links.group = [this] { return group(); };
+  links.contactStatus = [](DWORD uin) {
+    const WORD status = StatusOf(uin);
+    return status == 255 ? WORD(0) : status;
+  };
+  links.contactName = [](DWORD uin) { return ContactUtil::GetContactNameEx(uin); };
+  links.showLectureNotice = [this](DWORD number, IBaseData* notice) {
+    if (const auto homedeck = CsCmd::Service<IHomedeckMgr>()) (void)homedeck->ShowLectureNotice(number, notice, this);
+  };
+  links.closeLectureNotice = [](DWORD number) {
+    if (const auto homedeck = CsCmd::Service<IHomedeckMgr>()) (void)homedeck->CloseLectureNotice(number);
+  };
+  m_broadcast = std::make_unique<SinkBroadcast>(m_dwOwnerId);
+  links.broadcast = m_broadcast.get();
+  links.window = m_hWnd;
+  links.changed = [this] {
+    SortMembers();
+    Invalidate();
+  };
+  m_model = std::make_unique<LectureModel>(std::move(links));
+  m_model->SetAudioDevices(CsCmd::Service<IAudioDeviceMgr>().get());
+  m_model->SetAudioCenter(CsCmd::Service<IAudioCenter>().get());
+}
+
+void CRoomTreeWnd::BindOwner(BOOL groupMode, DWORD ownerId) {
+  m_dwOwnerId = ownerId;
+  makeModel();
+  m_members.clear();
+  m_selectedMember = -1;
+  m_bGroupMode = groupMode ? 1 : 0;
+  if (m_bGroupMode) {
+    if (!group()) return;
+    m_cardEnabled = true;
+  } else {
+    m_cardEnabled = false;
+  }
+  SetTimer(TreeTimer::kCardMark, 500);
+}
+
+void CRoomTreeWnd::RefreshRootName() {
+  if (!m_model) return;
+  if (RoomNode* root = m_model->Tree().Root()) root->info.strRoomName = GroupUtil::GetGroupName(m_dwOwnerId);
+  Invalidate();
+}
+
+HRESULT CRoomTreeWnd::LoadRooms() {
+  if (!m_hWnd || !m_model || !hasGroupManager()) return E_FAIL;
+  const ComPtr<IGroup> object = group();
+  if (!object) return S_OK;
+  if (!m_roomListReply) m_roomListReply = RoomListReply::create(this);
+  (void)object->FetchRoomList(m_roomListReply.get());
+  buildRooms(object.get());
+  return S_OK;
+}
+
+HRESULT RoomListReply::OnResult(LONG result, DWORD group, IBaseData*) {
+  if (!m_tree || result != GroupResult::Success || group != m_tree->OwnerId()) return S_OK;
+  if (const ComPtr<IGroup> object = m_tree->group()) {
+    m_tree->buildRooms(object.get());
+    (void)m_tree->ReloadMembers(group, 0);
+  }
+  return S_OK;
+}
+
+void CRoomTreeWnd::buildRooms(IGroup* object) {
+  RoomTree& tree = m_model->Tree();
+  // The root keeps its members; everything below it goes.
+  std::vector<DWORD> rootMembers;
+  if (tree.Root()) rootMembers = tree.Root()->info.members;
+  tree.Clear();
+  ComPtr<IBaseArray> list;
+  std::vector<ComPtr<IBaseData>> rooms;
+  if (SUCCEEDED(object->GetRoomList(list.put())) && list) {
+    UINT count = 0;
+    (void)list->GetCount(&count);
+    for (UINT i = 0; i < count; ++i) {
+      ComPtr<IBaseData> room;
+      if (SUCCEEDED(list->GetData(i, room.put())) && room) rooms.push_back(room);
+    }
+  }
+  std::ranges::stable_sort(rooms, {}, [](const ComPtr<IBaseData>& room) { return ReadDword(room.get(), u"dwRoomId"); });
+  for (const ComPtr<IBaseData>& data : rooms) {
+    RoomInfo room;
+    room.dwRoomId = ReadDword(data.get(), u"dwRoomId");
+    room.dwGroupId = m_dwOwnerId;
+    room.dwParentRoomId = room.dwRoomId >> 8;
+    room.strRoomName = ReadStr(data.get(), u"strRoomName");
+    room.strPassWord = ReadStr(data.get(), u"strPassWord");
+    room.wRoomMaxUserCount = ReadWord(data.get(), u"wRoomMaxUserCount");
+    room.wMicOrderTime = ReadWord(data.get(), u"wMicOrderTime");
+    room.wChatInterval = ReadWord(data.get(), u"wChatInterval");
+    room.collapsed = room.dwRoomId != 0;
+    const bool first = !tree.Root();
+    if (tree.InsertRoomNode(room) && first) {
+      tree.Root()->info.strRoomName = GroupUtil::GetGroupName(m_dwOwnerId);
+      tree.Root()->info.members = rootMembers;
+    }
+  }
+  Invalidate();
+}
+
+HRESULT CRoomTreeWnd::ReloadMembers(DWORD, LONG) {
+  if (!m_hWnd || !m_model || !hasGroupManager()) return E_FAIL;
+  const ComPtr<IGroup> object = group();
+  if (!object) return S_OK;
+  (void)object->FetchAllMembersInfo(nullptr);
+  ComPtr<IBaseArray> list;
+  if (FAILED(object->GetMemberList(list.put())) || !list) return S_OK;
+  m_members.clear();
+  m_model->Tree().Walk([](RoomNode& node) {
+    node.info.members.clear();
+    return true;
+  });
+  UINT count = 0;
+  (void)list->GetCount(&count);
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IBaseData> member;
+    if (FAILED(list->GetData(i, member.put())) || !member) continue;
+    const DWORD uin = ReadDword(member.get(), u"dwUin");
+    if (RoomNode* room = m_model->Tree().FindRoomNode(ReadDword(member.get(), u"dwGroupMemRoomId")))
+      room->info.members.push_back(uin);
+    m_members.push_back(uin);
+  }
+  SortMembers();
+  Invalidate();
+  SetTimer(TreeTimer::kLoadTicks, 1000);
+  return S_OK;
+}
+
+int CRoomTreeWnd::QueryOwnRoomLessonInfo() {
+  if (!m_model) return 1;
+  return m_model->QueryOwnRoomLessonInfo() ? 0 : 1;
+}
+
+void CRoomTreeWnd::SortMembers() {
+  if (!m_model) return;
+  const RoomUserFacts facts{selfUin(), [](DWORD uin) { return StatusOf(uin); },
+                            [](DWORD uin) { return ContactUtil::GetContactNameEx(uin); }};
+  const ComPtr<IGroup> object = group();
+  const DWORD current = m_model->Lesson().dwRoomId;
+  std::vector<RoomNode*> pending;
+  if (RoomNode* root = m_model->Tree().Root()) pending.push_back(root);
+  while (!pending.empty()) {
+    RoomNode* node = pending.back();
+    pending.pop_back();
+    std::vector<DWORD>& items = node->info.members;
+    if (node->info.dwRoomId == current) {
+      // The current room follows its users' order.
+      std::vector<RoomUserEntry> users = m_model->Lesson().arrayRoomUserList;
+      SortRoomUsers(users, facts);
+      if (users.size() == items.size())
+        for (size_t i = 0; i < users.size(); ++i) {
+          const auto found = std::find(items.begin() + long(i), items.end(), users[i].dwGroupMemUin);
+          if (found != items.end()) std::iter_swap(items.begin() + long(i), found);
+        }
+    } else {
+      std::vector<RoomUserEntry> entries;
+      for (DWORD uin : items) {
+        BOOL admin = FALSE;
+        BOOL owner = FALSE;
+        if (object) (void)object->GetMemberRole(uin, &admin, &owner);
+        entries.push_back({uin, owner ? kRoleOwner : admin ? kRoleAdmin : kRoleMember, kNotInLesson});
+      }
+      SortRoomUsers(entries, facts);
+      for (size_t i = 0; i < entries.size(); ++i) items[i] = entries[i].dwGroupMemUin;
+    }
+    if (node->info.collapsed) continue;
+    for (auto& child : node->children)
+      if (child) pending.push_back(child.get());
+  }
+}
+
+void CRoomTreeWnd::InitRoomState() {
+  RoomNode* root = m_model ? m_model->Tree().Root() : nullptr;
+  if (!root) {
+    ModuleLog::Write(u"-", 0, u"--", 2, u"InitRoomState", u"InitRoomState m_phead==NULL");
+    return;
+  }
+  const DWORD current = m_model->Lesson().dwRoomId;
+  for (RoomNode* node : RoomsHolding(m_model->Tree(), current)) {
+    ModuleLog::Write(u"-", 0, u"--", 2, u"InitRoomState", u"InitRoomState RomeID=%d, RomeName=%s",
+                     int(node->info.dwRoomId), BaseData::Wide(node->info.strRoomName));
+    node->info.collapsed = false;
+  }
+  if (const RoomNode* room = m_model->Tree().FindRoomNode(current)) {
+    const auto& items = room->info.members;
+    const auto own = std::find(items.begin(), items.end(), selfUin());
+    if (own != items.end()) m_bringIntoView = {current, int(own - items.begin())};
+  }
+  Invalidate();
+}
+
+void CRoomTreeWnd::OnContactStatusEvent(DWORD uin) {
+  const ComPtr<IGroup> object = m_hWnd ? group() : nullptr;
+  ComPtr<IBaseData> member;
+  if (object && SUCCEEDED(object->GetMember(uin, member.put())) && member) m_bNeedResort = true;
+}
+
+void CRoomTreeWnd::LocateRoomMember(DWORD uin) {
+  RoomNode* room = m_model ? m_model->Tree().FindRoomOfMember(uin) : nullptr;
+  if (!room) return;
+  const auto& items = room->info.members;
+  const int item = int(std::find(items.begin(), items.end(), uin) - items.begin());
+  m_bringIntoView = {room->info.dwRoomId, item};
+  for (RoomNode* node : RoomsHolding(m_model->Tree(), room->info.dwRoomId)) node->info.collapsed = false;
+  m_selected = FindMemberPosition(uin);
+  m_selection.assign(1, m_selected);
+  Invalidate();
+}
+
+void CRoomTreeWnd::SetRoomBoard(const QString& text) {
+  if (m_model) (void)m_model->SetRoomBoard(text);
+}
+
+HRESULT CRoomTreeWnd::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) {
+  if (!m_model || !m_hWnd) return 1;
+  const HRESULT handled = m_model->OnRoomEvt(event, group, data);
+  // The model's own broadcast of a new room-lesson state: the way to the room opens.
+  if (event == LectureEvent::kRoomLesson && group == m_dwOwnerId) InitRoomState();
+  if (group == m_dwOwnerId) {
+    SortMembers();
+    Invalidate();
+  }
+  return handled;
+}
+
+// --- Layout and scrolling -------------------------------------------------------------------
+
+int CRoomTreeWnd::clientHeight() const { return widget() ? widget()->height() : 0; }
+
+int CRoomTreeWnd::clientWidth() const {
+  if (!widget()) return 0;
+  const int bar = m_bar && !m_bar->isHidden() ? m_bar->width() : 0;
+  return std::max(0, widget()->width() - bar);
+}
+
+void CRoomTreeWnd::layOut() {
+  RoomNode* root = m_model ? m_model->Tree().Root() : nullptr;
+  m_rooms = LayOutRooms(root, clientWidth());
+  const int client = clientHeight();
+  m_treeHeight = TreeHeight(m_rooms, client);
+  updateScrollBar();
+  if (m_bringIntoView.second >= 0) {
+    for (const VisibleRoom& room : m_rooms)
+      if (room.node->info.dwRoomId == m_bringIntoView.first && m_bringIntoView.second < int(room.items.size()))
+        m_scrollOffset =
+            ClampScroll(std::min(room.items[m_bringIntoView.second].top, m_treeHeight - client), m_treeHeight, client);
+    m_bringIntoView = {DWORD(-1), -1};
+    updateScrollBar();
+  }
+  // A bar that came or went changes the width the rows get.
+  m_rooms = LayOutRooms(root, clientWidth());
+}
+
+void CRoomTreeWnd::updateScrollBar() {
+  const int client = clientHeight();
+  m_scrollOffset = ClampScroll(m_scrollOffset, m_treeHeight, client);
+  ShowListScrollBar(m_bar, m_treeHeight, client, m_scrollOffset, kTreeRowHeight);
+}
+
+void CRoomTreeWnd::scrollBy(int delta) {
+  const int before = m_scrollOffset;
+  m_scrollOffset = ClampScroll(m_scrollOffset + delta, m_treeHeight, clientHeight());
+  if (m_scrollOffset == before) return;
+  updateScrollBar();
+  Invalidate();
+}
+
+void CRoomTreeWnd::onVScroll(UINT code, int position) {
+  layOut();
+  switch (code) {
+    case SB_LINEUP:
+    case SB_PAGEUP:
+    case SB_TOP:
+      scrollBy(-kTreeRowHeight);
+      break;
+    case SB_LINEDOWN:
+    case SB_PAGEDOWN:
+    case SB_BOTTOM:
+      scrollBy(kTreeRowHeight);
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      if (position < m_treeHeight) scrollBy(position - m_scrollOffset);
+      break;
+    default:
+      break;
+  }
+}
+
+std::pair<int, int> CRoomTreeWnd::HitTest(POINT client) {
+  layOut();
+  return HitTestRooms(m_rooms, client, m_scrollOffset);
+}
+
+std::pair<int, int> CRoomTreeWnd::FindMemberPosition(DWORD uin) {
+  layOut();
+  for (int r = 0; r < int(m_rooms.size()); ++r) {
+    const auto& items = m_rooms[r].node->info.members;
+    const auto found = std::find(items.begin(), items.end(), uin);
+    if (found != items.end()) return {r, int(found - items.begin())};
+  }
+  return {-1, -1};
+}
+
+RoomNode* CRoomTreeWnd::roomAt(int index) const {
+  return index >= 0 && index < int(m_rooms.size()) ? m_rooms[index].node : nullptr;
+}
+
+DWORD CRoomTreeWnd::memberAt(std::pair<int, int> position) const {
+  const RoomNode* room = roomAt(position.first);
+  if (!room || position.second < 0 || position.second >= int(room->info.members.size())) return 0;
+  return room->info.members[position.second];
+}
+
+bool CRoomTreeWnd::isSelected(int room, int item) const {
+  return std::find(m_selection.begin(), m_selection.end(), std::pair{room, item}) != m_selection.end();
+}
+
+// --- Timers ---------------------------------------------------------------------------------
+
+void CRoomTreeWnd::onTimer(UINT_PTR id) {
+  switch (id) {
+    case TreeTimer::kCardMark: {
+      POINT cursor{};
+      (void)::GetCursorPos(&cursor);
+      ScreenToClient(&cursor);
+      CRect client;
+      GetClientRect(&client);
+      if (!client.PtInRect(cursor) && m_card) m_card->SetPending(false);
+      break;
+    }
+    case TreeTimer::kCardShow:
+      KillTimer(id);
+      showCard();
+      break;
+    case TreeTimer::kCardHide:
+      KillTimer(id);
+      if (m_card && !m_card->IsHovered()) m_card->Hide();
+      break;
+    case TreeTimer::kResort:
+      if (std::exchange(m_bNeedResort, false)) {
+        SortMembers();
+        Invalidate();
+      }
+      break;
+    case TreeTimer::kLoadTicks:
+      if (m_loadTicks < 3) {
+        Invalidate();
+        ++m_loadTicks;
+        break;
+      }
+      KillTimer(id);
+      m_bNeedResort = false;
+      SortMembers();
+      Invalidate();
+      SetTimer(TreeTimer::kResort, 1000);
+      break;
+    case TreeTimer::kDragPermission: {
+      KillTimer(id);
+      if (ownUserManages()) m_dragActive = true;
+      break;
+    }
+    case TreeTimer::kClickWait:
+      KillTimer(id);
+      if (std::exchange(m_clickPending, false)) onSingleClick(m_clickPoint);
+      break;
+    default:
+      break;
+  }
+}
+
+bool CRoomTreeWnd::ownUserManages() {
+  const ComPtr<IGroup> object = group();
+  BOOL admin = FALSE;
+  BOOL owner = FALSE;
+  if (!object || FAILED(object->GetSelfRole(&admin, &owner))) return false;
+  return admin || owner;
+}
+
+// --- Messages -------------------------------------------------------------------------------
+
+LRESULT CRoomTreeWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  switch (message) {
+    case WM_CREATE:
+      onCreate();
+      break;
+    case WM_PAINT:
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) onPaint(dc);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_TIMER:
+      onTimer(UINT_PTR(wParam));
+      return 0;
+    case WM_MOUSEMOVE:
+      onMouseMove(UINT(wParam), point);
+      return 0;
+    case WM_MOUSEHOVER:
+      onMouseHover(point);
+      return 0;
+    case WM_MOUSELEAVE:
+      m_hover = m_lastHover = {-1, -1};
+      Invalidate();
+      return 0;
+    case WM_MOUSEWHEEL:
+      layOut();
+      scrollBy(SHORT(HIWORD(DWORD(wParam))) <= 0 ? kTreeRowHeight : -kTreeRowHeight);
+      return TRUE;
+    case WM_VSCROLL:
+      onVScroll(LOWORD(DWORD(wParam)), int(HIWORD(DWORD(wParam))));
+      return 0;
+    case WM_LBUTTONDOWN:
+      onLButtonDown(point);
+      break;
+    case WM_LBUTTONUP:
+      onLButtonUp(point);
+      break;
+    case WM_LBUTTONDBLCLK:
+      onDoubleClick(point);
+      break;
+    case WM_RBUTTONDOWN:
+      onRButtonDown(point);
+      return 0;
+    case WM_NOTIFY: {
+      LRESULT result = 0;
+      if (widgetry::ForwardScrollCustomDraw(reinterpret_cast<NMHDR*>(lParam), &result)) return result;
+      break;
+    }
+    case kShieldAllMsg:
+      if (wParam)
+        ShieldAllMembers();
+      else
+        UnshieldAllMembers();
+      return 0;
+    case kCreateRoomMsg:
+      if (m_model && wParam) (void)m_model->CreateRoom(*reinterpret_cast<const RoomEditRecord*>(wParam));
+      return 0;
+    case kModifyRoomMsg:
+      if (m_model && wParam) (void)m_model->ModifyRoom(*reinterpret_cast<const RoomEditRecord*>(wParam), WORD(lParam));
+      return 0;
+    default:
+      break;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,71 @@
+#include "links/member_actions.h"
+
+#include "interfaces/callback_sinks.h"
+#include "interfaces/contact_finder.h"
+#include "interfaces/group.h"
+#include "interfaces/group_callbacks.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/user_dialogs.h"
+#include "port/bstr.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The fields of a found user that the add-contact dialog takes.
+constexpr const char16_t* kContactFields[] = {u"dwUin",      u"strUserName", u"wStatus", u"cSex",
+                                              u"dwAreaCode", u"dwHeadIndex", u"qwBirth"};
+
+class AddContactReply final : public ComObject<AddContactReply, SingleThreadCount, IKeyedCallbackSink> {
+ public:
+  HRESULT OnResult(LONG code, DWORD, IBaseData* data) override {
+    if (code != CallbackResult::Success || !data) return S_OK;
+    ComPtr<IBaseData> contact;
+    if (!BaseData::CreateData(contact.put()) || !contact) return S_OK;
+    for (const char16_t* field : kContactFields) (void)BaseData::CopyValue(data, contact.get(), field, field);
+    if (const ComPtr<IAddBuddyMgr> add = CsCmd::Service<IAddBuddyMgr>()) (void)add->AddContact(contact.get());
+    return S_OK;
+  }
+
+ private:
+  friend class ComObject<AddContactReply, SingleThreadCount, IKeyedCallbackSink>;
+  ~AddContactReply() override = default;
+};
+
+class DeleteMemberReply final : public ComObject<DeleteMemberReply, SingleThreadCount, IGroupRequestCallback> {
+ public:
+  HRESULT OnResult(LONG code, DWORD, IBaseData*) override {
+    if (code == CallbackResult::Success) return S_OK;
+    if (const ComPtr<IHomedeckMgr> main = CsCmd::Service<IHomedeckMgr>())
+      (void)main->ShowMessageBox(u"提示"_s, u"删除成员失败!"_s, homedeck::kBoxOk, nullptr);
+    return S_OK;
+  }
+
+ private:
+  friend class ComObject<DeleteMemberReply, SingleThreadCount, IGroupRequestCallback>;
+  ~DeleteMemberReply() override = default;
+};
+
+}  // namespace
+
+void AddMemberAsContact(DWORD uin) {
+  if (const ComPtr<IContactFingerMgr> finder = CsCmd::Service<IContactFingerMgr>()) {
+    const BStr account(QString::number(uin));
+    (void)finder->FindByAccount(account.get(), AddContactReply::create().get());
+  }
+}
+
+void ConfirmAndDeleteMember(DWORD uin, DWORD group) {
+  const ComPtr<IHomedeckMgr> main = CsCmd::Service<IHomedeckMgr>();
+  if (!main || main->ShowMessageBox(u"提示"_s, u"您真的删除该成员吗?"_s, homedeck::kBoxYesNo, nullptr) != S_OK) return;
+  const ComPtr<IGroupMgr> groups = CsCmd::Service<IGroupMgr>();
+  ComPtr<IGroup> object;
+  if (!groups || !group || FAILED(groups->GetGroup(group, object.put())) || !object) return;
+  ComPtr<IBaseArray> members;
+  if (!BaseData::CreateArray(members.put()) || !members) return;
+  (void)members->AddDword(uin);
+  (void)object->DeleteGroupMembers(members.get(), DeleteMemberReply::create().get());
+}
