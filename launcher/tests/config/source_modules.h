@@ -38,6 +38,8 @@ inline const std::vector<ModuleSources>& SourceModules() {
       {u"libStock.so", {QStringLiteral("stock")}},
       {u"libTunebox.so", {QStringLiteral("media/tunebox")}},
       {u"libTonejack.so", {QStringLiteral("media/tonejack")}},
+      {u"libGrabfilter.so", {QStringLiteral("media/grabfilter")}},
+      {u"libClipvault.so", {QStringLiteral("media/clipvault")}},
   };
   return modules;
 }

@@ -1,0 +1,18 @@
+// The component class Clipvault serves through DllGetClassObject, in one table.
+#pragma once
+
+#include <span>
+
+#include "shared/class_table.h"
+
+namespace clipvault {
+
+using ComModule::ServedClass;
+
+// The module's lock count: live objects, class objects held by clients and server locks.
+extern ComModule::ModuleLock g_moduleLock;
+
+// The classes in registration order (clipvault_classes.cpp).
+std::span<const ServedClass> ClipvaultClasses();
+
+}  // namespace clipvault
