@@ -52,6 +52,8 @@ bool CRecordGraph::Fail(int id, HRESULT result) {
 bool CRecordGraph::Open() {
   m_opened = true;
   m_lastResult = S_OK;
+  m_picturesDelivered = 0;
+  m_soundBytesDelivered = 0;
   return true;
 }
 
@@ -143,12 +145,14 @@ void CRecordGraph::DeliverPicture(const SourceSample& sample) {
   const AVCodecContext* context = m_videoEncoder->Context();
   m_videoEncoder->Encode(sample.data, sample.start / m_pictureType.frameDuration,
                          [&](AVPacket* packet) { m_writer->Write(m_videoStream, context, packet); });
+  ++m_picturesDelivered;
 }
 
 void CRecordGraph::DeliverSound(const SourceSample& sample) {
   const AVCodecContext* context = m_audioEncoder->Context();
   m_audioEncoder->Encode(sample.data, std::size_t(sample.length),
                          [&](AVPacket* packet) { m_writer->Write(m_audioStream, context, packet); });
+  m_soundBytesDelivered += sample.length;
 }
 
 void CRecordGraph::Close() {

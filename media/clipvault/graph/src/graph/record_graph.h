@@ -44,6 +44,9 @@ class ZV_TEST_API CRecordGraph {
   [[nodiscard]] IBMPToAvi* BmpPush() const { return m_bmpPush.get(); }
   // True when the audio goes through the MP3 encoder.
   [[nodiscard]] bool HasAudioEncoder() const { return m_audioCompressed; }
+  // What the sources have delivered since the graph was built.
+  [[nodiscard]] int PicturesDelivered() const { return m_picturesDelivered; }
+  [[nodiscard]] long long SoundBytesDelivered() const { return m_soundBytesDelivered; }
 
  private:
   class SourceSink;
@@ -60,6 +63,8 @@ class ZV_TEST_API CRecordGraph {
   int m_errorId = 0;
   bool m_opened = false;
   std::atomic<bool> m_running{false};
+  std::atomic<int> m_picturesDelivered{0};
+  std::atomic<long long> m_soundBytesDelivered{0};
 
   ComPtr<IPushSource> m_pcmSource;
   ComPtr<IPushSource> m_bmpSource;
