@@ -1,6 +1,8 @@
 // The recording graph's error ids, each with the text logged beside it.
 #pragma once
 
+#include "port/visibility.h"
+
 namespace clipvault {
 
 enum GraphError : int {
@@ -47,7 +49,7 @@ enum GraphError : int {
 };
 
 // The id's text ("COM_OK" … "ERR_Control_RUN"); null outside 0 to 39.
-const char16_t* GraphErrorText(int id);
+ZV_TEST_API const char16_t* GraphErrorText(int id);
 // Whether a failure with this id writes a log line (finding pins does not).
 bool GraphErrorIsLogged(int id);
 
