@@ -22,8 +22,9 @@ struct AviContents {
   int sampleRate = 0, channels = 0;
   long long audioSamples = 0;  // decoded, per channel
   double duration = 0;         // the container's, in seconds
-  // Y, U and V of the first decoded picture at the top left and the bottom left corners.
-  int topLeft[3] = {}, bottomLeft[3] = {};
+  // Y, U and V of the first decoded picture near the top left and bottom left corners and at
+  // the centre.
+  int topLeft[3] = {}, bottomLeft[3] = {}, centre[3] = {};
 
   [[nodiscard]] double VideoSeconds() const { return framesPerSecond > 0 ? videoFrames / framesPerSecond : 0; }
   [[nodiscard]] double AudioSeconds() const { return sampleRate > 0 ? double(audioSamples) / sampleRate : 0; }
@@ -99,6 +100,7 @@ inline AviContents ReadAvi(const std::string& path) {
     pictureSeen = true;
     detail::Pixel(frame, 8, 8, contents.topLeft);
     detail::Pixel(frame, 8, frame->height - 8, contents.bottomLeft);
+    detail::Pixel(frame, frame->width / 2, frame->height / 2, contents.centre);
   };
   auto onSound = [&](const AVFrame* frame) { contents.audioSamples += frame->nb_samples; };
   AVPacket* packet = av_packet_alloc();
