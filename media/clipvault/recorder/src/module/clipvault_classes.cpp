@@ -7,7 +7,7 @@ namespace clipvault {
 
 std::span<const ServedClass> ClipvaultClasses() {
   static const ServedClass classes[] = {
-      ComModule::AggregableClass<CClipvaultMgr, g_moduleLock>(CLSID_CClipvaultMgr, u"CClipvaultMgr"),
+      Served<CClipvaultMgr>(CLSID_CClipvaultMgr, u"CClipvaultMgr"),
   };
   return classes;
 }

@@ -189,6 +189,20 @@ TEST_F(ClipvaultMgr, CheckComponentsWantsEveryPiece) {
   }
 }
 
+TEST_F(ClipvaultMgr, ReleasingARecordingRecorderEndsItsThreadAndClosesTheFile) {
+  const BStr path = Path("lesson.avi");
+  ASSERT_EQ(recorder->StartAsFile(path.get(), 1), 0);
+  const std::vector<BYTE> frame(379008, 0x10);
+  recorder->PushVideoFrame(504, 376, 16, 0, frame.data(), LONG(frame.size()));
+  EXPECT_TRUE(testing_support::runUntil([&] { return recorder->Graph().PicturesDelivered() >= 2; }, 30000));
+  recorder = nullptr;
+
+  const auto avi = clipvault_testing::ReadAvi(path.toQString().toStdString());
+  ASSERT_TRUE(avi.opened);
+  // The picture drawn once keeps being handed over every 200 ms.
+  EXPECT_GE(avi.videoFrames, 2);
+}
+
 // Three seconds of tone pushed by Audio's thread in 100 ms blocks, and 394x248 frames of red
 // pushed by Fauxcam's, until the file has fifteen pictures.
 TEST_F(ClipvaultMgr, AThreeSecondRecordingReadsBackWithItsStreamsAndLength) {
