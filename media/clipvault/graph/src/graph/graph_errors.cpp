@@ -50,7 +50,9 @@ constexpr std::array<const char16_t*, 40> kTexts{
 
 }  // namespace
 
-const char16_t* GraphErrorText(int id) { return id >= 0 && id < int(kTexts.size()) ? kTexts[std::size_t(id)] : nullptr; }
+const char16_t* GraphErrorText(int id) {
+  return id >= 0 && id < int(kTexts.size()) ? kTexts[std::size_t(id)] : nullptr;
+}
 
 bool GraphErrorIsLogged(int id) { return id > kComOk && id <= kErrControlRun && (id < 21 || id > 30); }
 

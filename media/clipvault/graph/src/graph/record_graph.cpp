@@ -88,13 +88,11 @@ bool CRecordGraph::BuildSteps() {
 
   if (m_pcmSource->GetMediaType(0, &m_soundType) != S_OK || m_soundType.video)
     return Fail(kErrOutPinAudioSource, E_FAIL);
-  if (m_bmpSource->GetMediaType(0, &m_pictureType) != S_OK || !m_pictureType.video ||
-      m_pictureType.frameDuration <= 0)
+  if (m_bmpSource->GetMediaType(0, &m_pictureType) != S_OK || !m_pictureType.video || m_pictureType.frameDuration <= 0)
     return Fail(kErrOutPinVideoSource, E_FAIL);
 
   const int framesPerSecond = int(kUnitsPerSecond / m_pictureType.frameDuration);
-  if (m_pictureType.bitCount != 24 ||
-      !m_videoEncoder->Open(m_pictureType.width, m_pictureType.height, framesPerSecond))
+  if (m_pictureType.bitCount != 24 || !m_videoEncoder->Open(m_pictureType.width, m_pictureType.height, framesPerSecond))
     return Fail(kErrConnectVideoToEncode, E_FAIL);
   m_videoStream = m_writer->AddStream(m_videoEncoder->Context());
   if (m_videoStream < 0) return Fail(kErrConnectVideoEncodeToMux, E_FAIL);
@@ -107,8 +105,7 @@ bool CRecordGraph::BuildSteps() {
     if (m_audioStream < 0) return Fail(kErrConnectAudioEncodeToMux, E_FAIL);
   } else {
     m_audioEncoder = std::make_unique<AudioEncoder>(avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE));
-    if (!sixteenBit || !m_audioEncoder->Bind() ||
-        !m_audioEncoder->Open(m_soundType.sampleRate, m_soundType.channels))
+    if (!sixteenBit || !m_audioEncoder->Bind() || !m_audioEncoder->Open(m_soundType.sampleRate, m_soundType.channels))
       return Fail(kErrConnectAudioToMux, E_FAIL);
     m_audioStream = m_writer->AddStream(m_audioEncoder->Context());
     if (m_audioStream < 0) return Fail(kErrConnectAudioToMux, E_FAIL);

@@ -37,8 +37,8 @@ bool VideoEncoder::Open(int width, int height, int framesPerSecond) {
   m_frame->format = AV_PIX_FMT_YUV420P;
   m_frame->width = width;
   m_frame->height = height;
-  m_scaler = sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
-                            nullptr, nullptr, nullptr);
+  m_scaler = sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
+                            nullptr, nullptr);
   if (av_frame_get_buffer(m_frame, 0) < 0 || !m_scaler) {
     avcodec_free_context(&m_context);
     return false;

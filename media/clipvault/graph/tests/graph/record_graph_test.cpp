@@ -84,9 +84,7 @@ class RecordGraph : public testing::Test {
 
 TEST_F(RecordGraph, TheFileHoldsThePicturesAtFiveASecondAndTheSoundAt8000HzStereo) {
   const std::string path = File("lesson.avi");
-  {
-    std::ofstream(path) << "an older file";
-  }
+  { std::ofstream(path) << "an older file"; }
   CRecordGraph graph;
   ASSERT_TRUE(graph.Build());
   const bool compressed = graph.HasAudioEncoder();
@@ -173,10 +171,10 @@ TEST_F(RecordGraph, AFailedStepRecordsItsIdLogsItAndCloseLetsGoOfWhatWasMade) {
     HRESULT result;
     const char* line;
   } cases[] = {
-      {"no PCM source", [&](RecordFilters& f) { f.createSource = refusing(CLSID_CPCMSource); }, 7,
-       REGDB_E_CLASSNOTREG, "CClipvaultMgr 错误ID = (7)-- ERR_CREATE_PCMSOURCE !\n"},
-      {"no BMP source", [&](RecordFilters& f) { f.createSource = refusing(CLSID_CBMPSource); }, 8,
-       REGDB_E_CLASSNOTREG, "CClipvaultMgr 错误ID = (8)-- ERR_CREATE_BMPSOURCE !\n"},
+      {"no PCM source", [&](RecordFilters& f) { f.createSource = refusing(CLSID_CPCMSource); }, 7, REGDB_E_CLASSNOTREG,
+       "CClipvaultMgr 错误ID = (7)-- ERR_CREATE_PCMSOURCE !\n"},
+      {"no BMP source", [&](RecordFilters& f) { f.createSource = refusing(CLSID_CBMPSource); }, 8, REGDB_E_CLASSNOTREG,
+       "CClipvaultMgr 错误ID = (8)-- ERR_CREATE_BMPSOURCE !\n"},
       {"no video encoder",
        [&](RecordFilters& f) {
          f.createSource = keeping;

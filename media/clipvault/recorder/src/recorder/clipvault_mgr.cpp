@@ -42,8 +42,7 @@ HRESULT CClipvaultMgr::StartAsFile(BSTR path, LONG type) {
     return kRefused;
   }
   const QString file = QString::fromUtf16(path ? path : u"");
-  Log(u"CClipvaultMgr begin Storage:%s,Type=%d,%s\n", file.utf16(), type,
-      type == kTeacher ? u"Teacher" : u"Student");
+  Log(u"CClipvaultMgr begin Storage:%s,Type=%d,%s\n", file.utf16(), type, type == kTeacher ? u"Teacher" : u"Student");
   if (!m_graph.Build() || !m_graph.SetOutputFile(file.toStdString())) return FailStart();
   {
     const std::lock_guard guard(m_lock);

@@ -18,8 +18,8 @@
 
 namespace clipvault {
 
-class ZV_TEST_API CClipvaultMgr : public ComObject<CClipvaultMgr, AtomicCount, IClipvaultMgr,
-                                                   DispatchStub<IIMComponent>, IProvideClassInfo> {
+class ZV_TEST_API CClipvaultMgr
+    : public ComObject<CClipvaultMgr, AtomicCount, IClipvaultMgr, DispatchStub<IIMComponent>, IProvideClassInfo> {
  public:
   static constexpr int kPushIntervalMs = 200;
 

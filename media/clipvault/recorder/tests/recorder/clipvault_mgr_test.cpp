@@ -5,8 +5,8 @@
 #include <mutex>
 #include <thread>
 
-#include <QStringList>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include "avi_contents.h"

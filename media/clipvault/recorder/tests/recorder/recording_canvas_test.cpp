@@ -37,8 +37,8 @@ TEST(RecordingCanvas, FivesBitsOfEachColourBecomeTheTopOfAByte) {
     unsigned value;
     Bgr bgr;
   } cases[] = {
-      {0x0000, {0, 0, 0}},    {0x001F, {0xF8, 0, 0}},       {0x03E0, {0, 0xF8, 0}}, {0x7C00, {0, 0, 0xF8}},
-      {0x8000, {0, 0, 0}},    {0x7FFF, {0xF8, 0xF8, 0xF8}}, {0x4210, {0x80, 0x80, 0x80}},
+      {0x0000, {0, 0, 0}}, {0x001F, {0xF8, 0, 0}},       {0x03E0, {0, 0xF8, 0}},       {0x7C00, {0, 0, 0xF8}},
+      {0x8000, {0, 0, 0}}, {0x7FFF, {0xF8, 0xF8, 0xF8}}, {0x4210, {0x80, 0x80, 0x80}},
   };
   for (const auto& c : cases) {
     RecordingCanvas canvas;
@@ -64,8 +64,8 @@ TEST(RecordingCanvas, ASmallFrameSitsCentredWithABlackMarginAndRowsAreStoredBott
     int x, y;
     Bgr bgr;
   } points[] = {
-      {54, 64, black},  {56, 64, red},   {448, 64, red},   {449, 64, black}, {55, 63, black},
-      {448, 311, red},  {448, 312, black}, {0, 0, black},  {503, 375, black},
+      {54, 64, black}, {56, 64, red},     {448, 64, red}, {449, 64, black},  {55, 63, black},
+      {448, 311, red}, {448, 312, black}, {0, 0, black},  {503, 375, black},
   };
   for (const auto& p : points) EXPECT_EQ(At(canvas, p.x, p.y), p.bgr) << p.x << ',' << p.y;
   // Rows are stored bottom-up: the frame's top row lies in the picture's row 375 - 64.

@@ -25,7 +25,6 @@ ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) 
 // No filter, no class object held by a client and no server lock left.
 ZV_EXPORT HRESULT DllCanUnloadNow() { return grabfilter::g_moduleLock.Count() > 0 ? S_FALSE : S_OK; }
 
-
 ZV_EXPORT HRESULT DllRegisterServer() {
   return ComModule::RegisterClasses(grabfilter::GrabfilterClasses(), kIdentity, true);
 }
