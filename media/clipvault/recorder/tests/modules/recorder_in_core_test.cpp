@@ -1,6 +1,7 @@
 // The recorder as the program serves it: made by the platform core from its module beside
-// Audio's and Fauxcam's real services, which it finds and tells the recording mode, and
-// Fauxcam's record path hands it the lecture's frames.
+// Audio's and Fauxcam's real services, which it finds and tells the recording mode; Audio's
+// microphone (a recording device playing a tone on the test's clock) and Fauxcam's record
+// path hand it the lecture.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -8,7 +9,7 @@
 #include "avi_contents.h"
 #include "interfaces/audio_device.h"
 #include "interfaces/fauxcam.h"
-#include "port/sound.h"
+#include "port/sound_recorder.h"
 #include "recorder/clipvault_mgr.h"
 #include "testing/core/test_core.h"
 #include "testing/event_loop.h"
@@ -18,28 +19,41 @@ namespace {
 
 class RecorderInTheCore : public testing::Test {
  protected:
-  RecorderInTheCore() : m_previousDevice(port::setDefaultSoundDevice(port::makeAlsaSoundDevice(QStringLiteral("null")))) {}
+  RecorderInTheCore() : m_previousDevice(port::setDefaultSoundDevice(device)) {
+    device->setCaptureSource(port::toneSource(440, 8000));
+  }
   ~RecorderInTheCore() override { port::setDefaultSoundDevice(m_previousDevice); }
+
+  const std::shared_ptr<port::RecordingSoundDevice> device = std::make_shared<port::RecordingSoundDevice>();
 
  private:
   std::shared_ptr<port::SoundDevice> m_previousDevice;
 };
 
-TEST_F(RecorderInTheCore, FauxcamsFramesReachTheFile) {
+TEST_F(RecorderInTheCore, TheMicrophonesSoundAndFauxcamsFramesReachTheFile) {
   const testing_core::TestCore core({
-      {QStringLiteral("CClipvaultMgr"), CLSID_CClipvaultMgr, QStringLiteral("libClipvault.so"),
+      {QStringLiteral("CClipvaultMgr"),
+       CLSID_CClipvaultMgr,
+       QStringLiteral("libClipvault.so"),
        {uuidof<IClipvaultMgr>()}},
-      {QStringLiteral("CAudioDeviceMgr"), CLSID_CAudioDeviceMgr, QStringLiteral("libAudio.so"),
+      {QStringLiteral("CAudioDeviceMgr"),
+       CLSID_CAudioDeviceMgr,
+       QStringLiteral("libAudio.so"),
        {uuidof<IAudioDeviceMgr>()}},
       {QStringLiteral("CFauxcamMgr"), CLSID_CFauxcamMgr, QStringLiteral("libFauxcam.so"), {uuidof<IFauxcamMgr>()}},
   });
   ASSERT_TRUE(core.started());
   const ComPtr<IClipvaultMgr> recorder = core.service<IClipvaultMgr>();
   const ComPtr<IFauxcamMgr> fauxcam = core.service<IFauxcamMgr>();
-  ASSERT_TRUE(recorder && fauxcam);
+  const ComPtr<IAudioDeviceMgr> audio = core.service<IAudioDeviceMgr>();
+  ASSERT_TRUE(recorder && fauxcam && audio);
   const auto* served = static_cast<const CClipvaultMgr*>(recorder.get());
 
-  EXPECT_EQ(fauxcam->StartVideo(), S_OK);  // Fauxcam takes hold of the recorder
+  // Both take hold of the recorder: Audio as its sound starts, Fauxcam as its video does.
+  ASSERT_EQ(audio->InitSound(nullptr, 0, 0, 0, 0), S_OK);
+  ASSERT_EQ(audio->OpenSoundInPutDevice(0, 0, 0, 0), S_OK);
+  ASSERT_EQ(audio->StartSoundInPut(), S_OK);
+  EXPECT_EQ(fauxcam->StartVideo(), S_OK);
   const QString path = core.filePath(QStringLiteral("lesson.avi"));
   ASSERT_EQ(recorder->StartAsFile(BStr(path).get(), 1), 0);
   std::vector<BYTE> frame(195424);
@@ -47,15 +61,20 @@ TEST_F(RecorderInTheCore, FauxcamsFramesReachTheFile) {
   EXPECT_TRUE(testing_support::runUntil(
       [&] {
         fauxcam->OnRecordImage(1, frame.data(), 0);
-        return served->Graph().PicturesDelivered() >= 3;
+        device->advance(100);
+        return served->Graph().PicturesDelivered() >= 3 && served->Graph().SoundBytesDelivered() > 0;
       },
       30000));
   EXPECT_EQ(recorder->StopAsFile(), 0);
   EXPECT_EQ(fauxcam->CloseVideo(), S_OK);
+  (void)audio->StopSoundInPut();
+  (void)audio->CloseSoundInPutDevice();
+  (void)audio->ReleaseSound();
 
   const auto avi = clipvault_testing::ReadAvi(path.toStdString());
   ASSERT_TRUE(avi.opened);
   EXPECT_GE(avi.videoFrames, 3);
+  EXPECT_GT(avi.audioSamples, 0);
   EXPECT_GT(avi.centre[2], 200);
   EXPECT_LT(avi.topLeft[0], 40);
 }
