@@ -131,8 +131,9 @@ TEST_F(RecordGraph, WithoutAnMp3EncoderTheSoundIsWrittenAsPcm) {
 
 TEST_F(RecordGraph, TheCompressorIsFoundByNameInAnyCaseAndTheCameraByItsExactName) {
   RecordFilters filters = DefaultRecordFilters();
-  static const AVCodec* const kMp3 = reinterpret_cast<const AVCodec*>(&filters);
-  filters.mp3Encoder = [] { return kMp3; };
+  // Any encoder stands for the MP3 one here.
+  const AVCodec* const kMp3 = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
+  filters.mp3Encoder = [kMp3] { return kMp3; };
   EXPECT_EQ(FindAudioCompressor(filters, QStringLiteral("LAME Audio Encoder")), kMp3);
   EXPECT_EQ(FindAudioCompressor(filters, QStringLiteral("lame AUDIO encoder")), kMp3);
   EXPECT_EQ(FindAudioCompressor(filters, QStringLiteral("LAME Audio Encoder 2")), nullptr);

@@ -172,7 +172,10 @@ TEST_F(ClipvaultMgr, TheAudioModeGoesToAudioAloneAndPushesWhileIdleDoNothing) {
 }
 
 TEST_F(ClipvaultMgr, CheckComponentsWantsEveryPiece) {
-  EXPECT_EQ(recorder->CheckComponents(), QFileInfo::exists(port::programFolder() + u"/libFauxcam.so"_s) ? 0 : 1);
+  // Here: x264 and Grabfilter are there; the MP3 encoder and Fauxcam may be.
+  const bool complete =
+      avcodec_find_encoder(AV_CODEC_ID_MP3) && QFileInfo::exists(port::programFolder() + u"/libFauxcam.so"_s);
+  EXPECT_EQ(recorder->CheckComponents(), complete ? 0 : 1);
   const std::function<void(RecordFilters&)> missing[] = {
       [](RecordFilters& f) { f.videoEncoder = [] { return static_cast<const AVCodec*>(nullptr); }; },
       [](RecordFilters& f) { f.mp3Encoder = [] { return static_cast<const AVCodec*>(nullptr); }; },
