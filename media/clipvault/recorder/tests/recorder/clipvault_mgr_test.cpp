@@ -192,6 +192,29 @@ TEST_F(ClipvaultMgr, CheckComponentsWantsEveryPiece) {
   }
 }
 
+// Audio and Fauxcam push from their own threads without pause (sound in blocks longer than the
+// gathering buffer) while recordings stop and start again: a stop never frees what a push uses.
+TEST_F(ClipvaultMgr, PushesFromOtherThreadsAcrossStopsAndStartsAreSafe) {
+  std::atomic<bool> done{false};
+  std::thread sound([&] {
+    const std::vector<BYTE> block(70000, 0x11);
+    while (!done) recorder->PushAudioData(block.data(), LONG(block.size()));
+  });
+  std::thread pictures([&] {
+    const std::vector<BYTE> frame(379008, 0x22);
+    while (!done) recorder->PushVideoFrame(504, 376, 16, 0, frame.data(), LONG(frame.size()));
+  });
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(recorder->StartAsFile(Path("lesson.avi").get(), 1), 0);
+    EXPECT_TRUE(testing_support::runUntil([&] { return recorder->Graph().SoundBytesDelivered() > 0; }, 30000));
+    EXPECT_EQ(recorder->StopAsFile(), 0);
+  }
+  done = true;
+  sound.join();
+  pictures.join();
+  EXPECT_GT(clipvault_testing::ReadAvi(Path("lesson.avi").toQString().toStdString()).audioSamples, 0);
+}
+
 TEST_F(ClipvaultMgr, ReleasingARecordingRecorderEndsItsThreadAndClosesTheFile) {
   const BStr path = Path("lesson.avi");
   ASSERT_EQ(recorder->StartAsFile(path.get(), 1), 0);
