@@ -54,6 +54,9 @@ const char16_t* GraphErrorText(int id) {
   return id >= 0 && id < int(kTexts.size()) ? kTexts[std::size_t(id)] : nullptr;
 }
 
-bool GraphErrorIsLogged(int id) { return id > kComOk && id <= kErrControlRun && (id < 21 || id > 30); }
+bool GraphErrorIsLogged(int id) {
+  const bool findingPins = id >= kErrOutPinAudioSource && id <= kErrOutPinAudioEncode;
+  return id > kComOk && id <= kErrControlRun && !findingPins;
+}
 
 }  // namespace clipvault

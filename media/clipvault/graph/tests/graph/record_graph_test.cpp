@@ -47,6 +47,21 @@ std::vector<BYTE> ToneSecond() {
   return pcm;
 }
 
+// A PCM source with no output to connect.
+class PcmSourceWithoutOutput final : public ComObject<PcmSourceWithoutOutput, AtomicCount, IPushSource, IPCMToAvi> {
+ public:
+  HRESULT GetMediaType(LONG, SourceMediaType*) override { return E_FAIL; }
+  HRESULT Run(ISampleSink*) override { return E_UNEXPECTED; }
+  HRESULT Stop() override { return S_OK; }
+  HRESULT GetFormat(LONG*, LONG*, LONG*) override { return S_OK; }
+  HRESULT SetFormat(LONG, LONG, LONG) override { return S_OK; }
+  HRESULT PushData(const BYTE*, LONG) override { return S_OK; }
+
+ private:
+  friend class ComObject<PcmSourceWithoutOutput, AtomicCount, IPushSource, IPCMToAvi>;
+  ~PcmSourceWithoutOutput() override = default;
+};
+
 class RecordGraph : public testing::Test {
  protected:
   RecordGraph() {
@@ -182,6 +197,17 @@ TEST_F(RecordGraph, AFailedStepRecordsItsIdLogsItAndCloseLetsGoOfWhatWasMade) {
          f.videoEncoder = [] { return static_cast<const AVCodec*>(nullptr); };
        },
        20, -1, "CClipvaultMgr 错误ID = (20)-- ERR_FindFilter_VideoEncode !\n"},
+      // Finding a pin fails quietly.
+      {"a PCM source without an output",
+       [&](RecordFilters& f) {
+         f.createSource = [&](REFCLSID clsid, IPushSource** source) {
+           if (clsid != CLSID_CPCMSource) return keeping(clsid, source);
+           *source = PcmSourceWithoutOutput::create().detach();
+           made.emplace_back(*source);
+           return S_OK;
+         };
+       },
+       21, E_FAIL, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -193,7 +219,7 @@ TEST_F(RecordGraph, AFailedStepRecordsItsIdLogsItAndCloseLetsGoOfWhatWasMade) {
     EXPECT_FALSE(graph.Build());
     EXPECT_EQ(graph.ErrorId(), c.id);
     EXPECT_EQ(graph.LastResult(), c.result);
-    EXPECT_EQ(Lines(), QStringList{QString::fromUtf8(c.line)});
+    EXPECT_EQ(Lines(), c.line ? QStringList{QString::fromUtf8(c.line)} : QStringList{});
     EXPECT_FALSE(graph.SetOutputFile(File("never.avi")));
     graph.Close();
     EXPECT_FALSE(graph.Opened());

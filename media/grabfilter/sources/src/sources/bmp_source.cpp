@@ -7,7 +7,7 @@
 
 namespace grabfilter {
 
-BmpSourcePin::BmpSourcePin() : m_template(FrameTemplate()) { Clear(); }
+BmpSourcePin::BmpSourcePin() : m_template(FrameTemplate()) {}
 
 BmpSourcePin::~BmpSourcePin() { (void)Stop(); }
 
