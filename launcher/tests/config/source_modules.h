@@ -39,6 +39,8 @@ inline const std::vector<ModuleSources>& SourceModules() {
       {u"libTunebox.so", {QStringLiteral("media/tunebox")}},
       {u"libTonejack.so", {QStringLiteral("media/tonejack")}},
       {u"renewkit", {QStringLiteral("upgrade")}},
+      {u"libGrabfilter.so", {QStringLiteral("media/grabfilter")}},
+      {u"libClipvault.so", {QStringLiteral("media/clipvault")}},
   };
   return modules;
 }

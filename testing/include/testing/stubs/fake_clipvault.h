@@ -13,6 +13,8 @@ class FakeClipvault final : public ComObject<FakeClipvault, AtomicCount, IClipva
  public:
   HRESULT StartAsFile(BSTR, LONG) override { return E_NOTIMPL; }
   HRESULT StopAsFile() override { return E_NOTIMPL; }
+  HRESULT RegisterFilters() override { return E_NOTIMPL; }
+  HRESULT CheckComponents() override { return E_NOTIMPL; }
   HRESULT SetAudioRecordMode(LONG) override { return E_NOTIMPL; }
   HRESULT PushAudioData(const BYTE* pcm, LONG length) override {
     const std::lock_guard guard(m_lock);
@@ -24,7 +26,7 @@ class FakeClipvault final : public ComObject<FakeClipvault, AtomicCount, IClipva
     LONG width, height, bitsPerPixel;
     std::vector<BYTE> bytes;
   };
-  HRESULT AddVideoData(LONG width, LONG height, LONG bitsPerPixel, LONG, const BYTE* bytes, LONG size) override {
+  HRESULT PushVideoFrame(LONG width, LONG height, LONG bitsPerPixel, LONG, const BYTE* bytes, LONG size) override {
     const std::lock_guard guard(m_lock);
     m_pictures.push_back({width, height, bitsPerPixel, {bytes, bytes + size}});
     return S_OK;

@@ -191,7 +191,7 @@ HRESULT CFauxcamMgr::SetRecording(LONG recording) {
 HRESULT CFauxcamMgr::OnRecordImage(LONG mode, const BYTE* data, LONG) {
   if (!m_recorder || !m_recording || !data) return S_OK;
   const PictureSize size = PictureSizeOf(mode == 1 ? 1 : 2);
-  m_recorder->AddVideoData(size.width, size.height, 16, 0, data, LONG(size.Bytes()));
+  m_recorder->PushVideoFrame(size.width, size.height, 16, 0, data, LONG(size.Bytes()));
   return S_OK;
 }
 
