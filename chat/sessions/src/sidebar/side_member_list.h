@@ -1,5 +1,7 @@
 // The member-list base page of group and discussion chats: a dialog holding the member list
-// window, its members loaded from the group or discussion and kept in the member order.
+// window. A discussion's list is the member list control, bound to the discussion, whose
+// caption the page draws in the strip above it; a group's members are loaded from the group
+// and kept in the member order.
 #pragma once
 
 #include <memory>
@@ -13,6 +15,8 @@ inline constexpr UINT kMemberListTemplate = 648;
 inline constexpr UINT kMemberListWindowId = 34308;
 }  // namespace talkpane
 
+class CMemberList;
+
 class ZV_TEST_API CSideMemberList : public CDialog {
  public:
   CSideMemberList();
@@ -24,10 +28,18 @@ class ZV_TEST_API CSideMemberList : public CDialog {
   // The members' Uins in list order.
   const std::vector<DWORD>& Members() const { return m_members; }
   CWnd* ListWindow() const { return m_list.get(); }
+  // The member list control of a discussion; null for a group.
+  CMemberList* MemberList() const { return m_memberList; }
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   void loadMembers(DWORD key, LONG type);
+  void createDiscussionList(DWORD discussion, DWORD style);
+  void placeList();
+  void paintCaption(CDC* dc);
 
   std::unique_ptr<CWnd> m_list;
+  CMemberList* m_memberList = nullptr;
   std::vector<DWORD> m_members;
 };
