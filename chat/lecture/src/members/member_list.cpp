@@ -252,19 +252,20 @@ void CMemberList::onRButtonDown(POINT point) {
   if (m_selected < 0) return;
   const DWORD uin = m_items[m_selected].uin;
   if (uin == selfUin()) return;
-  const auto entry = [](UINT command, const char16_t* key) {
-    return new CMenuXPText(command, DOR::LoadStringW(QString::fromUtf16(key)));
-  };
+  const auto entry = [](UINT command, const QString& text) { return new CMenuXPText(command, text); };
   CMenuXP menu;
   (void)menu.CreatePopupMenu();
   const bool offline = m_services->Status(selfUin()) == 0;
-  (void)menu.AppendODMenu(offline ? MF_GRAYED : MF_ENABLED, entry(kCmdSendMessage, u"Member_Menu_SendMsg"));
-  (void)menu.AppendODMenu(MF_ENABLED, entry(kCmdViewInfo, u"Member_Menu_ViewInfo"));
+  (void)menu.AppendODMenu(offline ? MF_GRAYED : MF_ENABLED,
+                          entry(kCmdSendMessage, DOR::LoadStringW(u"Member_Menu_SendMsg"_s)));
+  (void)menu.AppendODMenu(MF_ENABLED, entry(kCmdViewInfo, DOR::LoadStringW(u"Member_Menu_ViewInfo"_s)));
   if (m_groupMode) {
     const bool shielded = m_services->IsShielded(m_root, uin).value_or(false);
-    (void)menu.AppendODMenu(shielded ? MF_CHECKED : MF_UNCHECKED, entry(kCmdShield, u"GroupSheildMsg"));
+    (void)menu.AppendODMenu(shielded ? MF_CHECKED : MF_UNCHECKED,
+                            entry(kCmdShield, DOR::LoadStringW(u"GroupSheildMsg"_s)));
   }
-  if (!m_services->IsBuddy(uin)) (void)menu.AppendODMenu(MF_ENABLED, entry(kCmdAddContact, u"Member_Menu_Add"));
+  if (!m_services->IsBuddy(uin))
+    (void)menu.AppendODMenu(MF_ENABLED, entry(kCmdAddContact, DOR::LoadStringW(u"Member_Menu_Add"_s)));
   if (QWidget* w = widget()) w->activateWindow();
   POINT screen = point;
   ClientToScreen(&screen);
@@ -316,9 +317,7 @@ void CMemberList::shieldAll(bool on) {
   Invalidate(TRUE);
 }
 
-void CMemberList::addContact(DWORD uin) {
-  (void)m_services->SearchUser(u"%1"_s.arg(uin), m_sinks->FoundUser());
-}
+void CMemberList::addContact(DWORD uin) { (void)m_services->SearchUser(u"%1"_s.arg(uin), m_sinks->FoundUser()); }
 
 void CMemberList::onMouseMove(POINT point) {
   const int hit = HitTest(point);

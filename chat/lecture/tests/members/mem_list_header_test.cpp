@@ -17,8 +17,8 @@ TEST(MemListHeaderTest, TheLinkShieldsAfterConfirmationOrLiftsTheShield) {
     POINT click;
     std::vector<WPARAM> sent;
   } cases[] = {
-      {TRUE, TRUE, false, {100, 10}, {0}},  {TRUE, FALSE, true, {100, 10}, {1}}, {TRUE, FALSE, false, {100, 10}, {}},
-      {TRUE, FALSE, true, {60, 10}, {}},    {FALSE, TRUE, true, {100, 10}, {}},
+      {TRUE, TRUE, false, {100, 10}, {0}}, {TRUE, FALSE, true, {100, 10}, {1}}, {TRUE, FALSE, false, {100, 10}, {}},
+      {TRUE, FALSE, true, {60, 10}, {}},   {FALSE, TRUE, true, {100, 10}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.linkEnabled << c.allShielded << c.confirm << " at " << c.click.x);

@@ -34,8 +34,8 @@ class MemberListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     services->self = kSelf;
-    ASSERT_TRUE(list->CreateEx(0, QString(), QString(), WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 5 * kRow}, &parent,
-                               34308));
+    ASSERT_TRUE(
+        list->CreateEx(0, QString(), QString(), WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 5 * kRow}, &parent, 34308));
   }
   void TearDown() override { list.reset(); }
 
@@ -185,9 +185,8 @@ TEST_F(MemberListTest, ArrowsMoveTheSelectionWithinTheRowsAndEnterOpensAnotherMe
     BOOL consumed;
     size_t opened;
   } cases[] = {
-      {-1, VK_DOWN, -1, FALSE, 0}, {-1, VK_RETURN, -1, FALSE, 0}, {0, VK_UP, 0, FALSE, 0},
-      {0, VK_DOWN, 1, FALSE, 0},   {2, VK_DOWN, 2, FALSE, 0},     {2, VK_RETURN, 2, TRUE, 0},
-      {1, VK_RETURN, 1, TRUE, 1},
+      {-1, VK_DOWN, -1, FALSE, 0}, {-1, VK_RETURN, -1, FALSE, 0}, {0, VK_UP, 0, FALSE, 0},    {0, VK_DOWN, 1, FALSE, 0},
+      {2, VK_DOWN, 2, FALSE, 0},   {2, VK_RETURN, 2, TRUE, 0},    {1, VK_RETURN, 1, TRUE, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.selected << " key " << c.key);

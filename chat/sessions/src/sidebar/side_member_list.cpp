@@ -5,9 +5,9 @@
 #include "interfaces/chat_session.h"
 #include "interfaces/group.h"
 #include "interfaces/group_mgr.h"
+#include "port/ui/gdi.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
-#include "port/ui/gdi.h"
 #include "sidebar/member_order.h"
 #include "talkpane/lecture/member_list.h"
 
@@ -71,8 +71,7 @@ void CSideMemberList::createDiscussionList(DWORD discussion, DWORD style) {
   auto list = std::make_unique<CMemberList>();
   m_memberList = list.get();
   m_list = std::move(list);
-  m_memberList->CreateEx(0, QString(), QString(), style, RECT{0, kCaptionHeight, 200, 120}, this,
-                         kMemberListWindowId);
+  m_memberList->CreateEx(0, QString(), QString(), style, RECT{0, kCaptionHeight, 200, 120}, this, kMemberListWindowId);
   ShowWindow(SW_SHOW);
   MoveWindow(0, 0, 200, 100);
   m_memberList->Init(FALSE, discussion);
