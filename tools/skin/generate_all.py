@@ -11,6 +11,7 @@ import generate  # noqa: E402
 import generate_chat  # noqa: E402
 import generate_dialogs  # noqa: E402
 import generate_faces  # noqa: E402
+import generate_gift  # noqa: E402
 import generate_lists  # noqa: E402
 import generate_login  # noqa: E402
 import generate_main  # noqa: E402
@@ -25,7 +26,7 @@ def main():
     generate.generate(root)
     generate.generate_controls(root)
     for module in (generate_dialogs, generate_lists, generate_main, generate_panels, generate_login, generate_chat,
-                   generate_faces, generate_tray, generate_teach):
+                   generate_faces, generate_tray, generate_teach, generate_gift):
         module.generate(root)
 
 
