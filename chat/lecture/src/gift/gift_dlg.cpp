@@ -92,10 +92,11 @@ void CGiftDlg::createControls() {
     return made;
   };
   m_details = button(kDetailsLink, u"chat\\detail_n.bmp", u"chat\\detail_h.bmp", u"chat\\detail_h.bmp");
-  m_recharge = button(kRechargeLink, u"chat\\gift_recharge_n.bmp", u"chat\\gift_recharge_h.bmp",
-                      u"chat\\gift_recharge_h.bmp");
+  m_recharge =
+      button(kRechargeLink, u"chat\\gift_recharge_n.bmp", u"chat\\gift_recharge_h.bmp", u"chat\\gift_recharge_h.bmp");
   m_cashOut = button(kCashOutLink, u"chat\\cash_n.bmp", u"chat\\cash_h.bmp", u"chat\\cash_h.bmp");
-  m_sendButton = button(kSend, u"chat\\Gift_btn_send_n.bmp", u"chat\\Gift_btn_send_h.bmp", u"chat\\Gift_btn_send_d.bmp");
+  m_sendButton =
+      button(kSend, u"chat\\Gift_btn_send_n.bmp", u"chat\\Gift_btn_send_h.bmp", u"chat\\Gift_btn_send_d.bmp");
   const auto label = [this](UINT id, const QString& text) {
     auto made = std::make_unique<CStatic>();
     (void)made->Create(text, kStaticStyle, RECT{}, this, id);

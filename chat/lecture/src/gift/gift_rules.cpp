@@ -24,7 +24,8 @@ quint64 LeadingNumber(QStringView text) {
 }
 
 bool SameOrigin(const QUrl& a, const QUrl& b) {
-  return a.isValid() && b.isValid() && !a.host().isEmpty() && a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+  return a.isValid() && b.isValid() && !a.host().isEmpty() &&
+         a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
          a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
 }
 
@@ -89,8 +90,11 @@ QString SentGiftLine(IBaseData* reply) {
     (void)reply->GetWord(u"wGiftCount", &count);
     (void)reply->GetDword(u"dwToUin", &to);
   }
-  return u"dwGroupId=%1#dwRoomId=%2#dwGiftId=%3#nGiftNumber=%4#dwSendtoId=%5#"_s.arg(group).arg(room).arg(gift).arg(
-      count).arg(to);
+  return u"dwGroupId=%1#dwRoomId=%2#dwGiftId=%3#nGiftNumber=%4#dwSendtoId=%5#"_s.arg(group)
+      .arg(room)
+      .arg(gift)
+      .arg(count)
+      .arg(to);
 }
 
 }  // namespace talkpane::gift

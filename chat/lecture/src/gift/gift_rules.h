@@ -41,7 +41,8 @@ struct GiftSendCheck {
   QString tip;
   WORD count = 0;
 };
-ZV_TEST_API GiftSendCheck CheckGiftSend(bool receiverChosen, const QString& countText, DWORD giftId, DWORD price, DWORD balance);
+ZV_TEST_API GiftSendCheck CheckGiftSend(bool receiverChosen, const QString& countText, DWORD giftId, DWORD price,
+                                        DWORD balance);
 
 // The line the group window shows for a sent gift, from the present-gift reply.
 ZV_TEST_API QString SentGiftLine(IBaseData* reply);

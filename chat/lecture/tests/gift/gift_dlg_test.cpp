@@ -46,7 +46,9 @@ class FakeGiftServices final : public GiftServices {
 
   DWORD SelfUin() override { return kSelf; }
   QString Name(DWORD uin) override { return u"user %1"_s.arg(uin); }
-  std::vector<GroupMember> Members(DWORD group) override { return group == kGroup ? members : std::vector<GroupMember>{}; }
+  std::vector<GroupMember> Members(DWORD group) override {
+    return group == kGroup ? members : std::vector<GroupMember>{};
+  }
   std::optional<DWORD> Balance() override { return balance; }
   QString PageAddress(GiftPageKind kind) override { return addresses[kind]; }
   void Refresh(DWORD) override { ++refreshes; }

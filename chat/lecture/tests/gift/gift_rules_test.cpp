@@ -42,8 +42,8 @@ TEST(GiftRulesTest, OnlyTheGiftPagesOwnAddressesPickAndSend) {
 
 TEST(GiftRulesTest, TheCountBoxKeepsOnlyALeadingNumber) {
   const std::pair<QString, QString> cases[] = {
-      {u"0"_s, u""_s}, {u"a1"_s, u""_s}, {u"012"_s, u""_s}, {u"12a3"_s, u"12"_s}, {u"99"_s, u"99"_s},
-      {QString(200, u'7'), QString(126, u'7')},
+      {u"0"_s, u""_s},      {u"a1"_s, u""_s},   {u"012"_s, u""_s},
+      {u"12a3"_s, u"12"_s}, {u"99"_s, u"99"_s}, {QString(200, u'7'), QString(126, u'7')},
   };
   for (const auto& [typed, kept] : cases) EXPECT_EQ(KeepCountDigits(typed), kept) << typed.toStdString();
 }
