@@ -217,10 +217,16 @@ LRESULT CGiftDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CDialog::WindowProc(message, wParam, lParam);
 }
 
-// The dialog closes as soon as another window takes the activation.
+// The dialog closes as soon as another window takes the activation; the window manager
+// activates it a moment after it shows, so only a dialog that has been active closes.
 void CGiftDlg::onTimer(UINT_PTR id) {
   const QWidget* w = widget();
-  if (id != kActivationTimer || (w && w->isActiveWindow())) return;
+  if (id != kActivationTimer) return;
+  if (w && w->isActiveWindow()) {
+    m_wasActive = true;
+    return;
+  }
+  if (!m_wasActive) return;
   KillTimer(kActivationTimer);
   DestroyWindow();
 }

@@ -88,6 +88,7 @@ class ZV_TEST_API CGiftDlg : public CDialog {
   std::unique_ptr<CComboBox> m_receiverBox, m_countBox;
   std::vector<DWORD> m_receivers;
   DWORD m_balance = 0;
+  bool m_wasActive = false;
   QString m_addresses[4];
   CBrush m_brush;
   CBitmap m_background;

@@ -168,8 +168,17 @@ TEST_F(GiftDlgTest, LinksOpenTheirPagesAndAnotherActiveWindowClosesTheDialog) {
   Click(CGiftDlg::kCashOutLink);
   EXPECT_EQ(services->opened, (std::vector<QString>{u"http://127.0.0.1:8080/details"_s, u"http://127.0.0.1:8080/pay"_s,
                                                     u"http://127.0.0.1:8080/cash"_s}));
+  clock->advance(40);
+  EXPECT_TRUE(dialog->GetSafeHwnd()) << "not yet activated by the window manager";
+  dialog->ShowWindow(SW_SHOW);
+  QApplication::setActiveWindow(dialog->widget());
   clock->advance(20);
-  EXPECT_FALSE(dialog->GetSafeHwnd()) << "not the active window";
+  ASSERT_TRUE(dialog->GetSafeHwnd());
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  clock->advance(20);
+  EXPECT_FALSE(dialog->GetSafeHwnd()) << "another window took the activation";
 }
 
 }  // namespace
