@@ -91,7 +91,6 @@ void CMemberList::Init(BOOL groupFlag, DWORD root) {
     m_cardEnabled = TRUE;
   } else {
     m_groupMode = FALSE;
-    (void)m_services->DiscussionExists(root);
     m_cardEnabled = FALSE;
   }
   SetTimer(kCardKeepTimer, kTimerPeriod);
@@ -119,7 +118,6 @@ void CMemberList::rebuild(const std::vector<DWORD>& uins, DWORD root) {
     m_items.push_back(MemberItem{uin, root, 0, {}});
     if (m_services->Status(uin) != 0) ++m_online;
   }
-  m_caption = CaptionText(false, m_online, m_total);
   updateCaption();
   Invalidate(TRUE);
   m_resort = TRUE;
