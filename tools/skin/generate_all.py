@@ -11,6 +11,7 @@ import generate  # noqa: E402
 import generate_chat  # noqa: E402
 import generate_dialogs  # noqa: E402
 import generate_faces  # noqa: E402
+import generate_gift  # noqa: E402
 import generate_lecture_rooms  # noqa: E402
 import generate_lists  # noqa: E402
 import generate_login  # noqa: E402
@@ -28,7 +29,7 @@ def main():
     generate.generate_controls(root)
     for module in (generate_dialogs, generate_lists, generate_main, generate_panels, generate_login, generate_chat,
                    generate_faces, generate_tray, generate_teach, generate_room_boxes,
-                   generate_lecture_rooms):
+                   generate_lecture_rooms, generate_gift):
         module.generate(root)
 
 

@@ -1,7 +1,10 @@
 #include "port/ui/combo_box.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
@@ -91,10 +94,25 @@ BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   m_box->setFocusPolicy(controlFocusPolicy());
   widget()->setFocusProxy(m_box);
   QObject::connect(m_box, &QComboBox::activated, m_box, [this](int) { NotifyParent(CBN_SELCHANGE); });
+  if (QLineEdit* edit = m_box->lineEdit())
+    QObject::connect(edit, &QLineEdit::textEdited, m_box, [this](const QString&) { NotifyParent(CBN_EDITCHANGE); });
   return TRUE;
 }
 
 QComboBox* CComboBox::comboBox() const { return m_box; }
+
+void CComboBox::SetEditText(const QString& text) {
+  if (m_box) m_box->setEditText(text);
+}
+
+void CComboBox::SetEditSel(int start, int end) {
+  QLineEdit* line = m_box ? m_box->lineEdit() : nullptr;
+  if (!line) return;
+  const int size = int(line->text().size());
+  const int to = end < 0 ? size : std::min(end, size);
+  const int from = std::min(start, to);
+  line->setSelection(from, to - from);
+}
 
 int CComboBox::AddString(const QString& text) {
   if (!m_box) return CB_ERR;

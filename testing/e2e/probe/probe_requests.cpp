@@ -19,6 +19,7 @@
 #include "port/ui/button.h"
 #include "port/ui/wnd.h"
 #include "probe_lists.h"
+#include "probe_members.h"
 #include "probe_windows.h"
 
 using namespace Qt::StringLiterals;
@@ -241,6 +242,7 @@ QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
   if (op == u"windows") return windows();
   if (op == u"controls") return controls(request);
   if (op == u"lists") return lists();
+  if (op == u"members") return memberLists();
   if (op == u"menus") return menus();
   if (op == u"choose") return choose(request.value(u"id"_s).toInt(), input);
   if (op == u"activate") return activate(request.value(u"id"_s).toInteger(), input);

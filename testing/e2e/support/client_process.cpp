@@ -121,6 +121,10 @@ QJsonArray ClientProcess::listItems() {
   return items;
 }
 
+QJsonArray ClientProcess::memberLists() {
+  return ask({{QStringLiteral("op"), QStringLiteral("members")}}).value(QStringLiteral("lists")).toArray();
+}
+
 void ClientProcess::type(const QString& window, int id, const QString& text) {
   (void)ask({{QStringLiteral("op"), QStringLiteral("type")},
              {QStringLiteral("window"), window},

@@ -47,6 +47,9 @@ class ClientProcess {
   QJsonArray richObjects(const QString& window, int id);
   // The items of the visible contact lists, all folders together.
   QJsonArray listItems();
+  // The member lists of the visible windows, each with "window", "caption", "shown" and the
+  // "members" Uins in row order.
+  QJsonArray memberLists();
 
   // Input, as the user gives it.
   void type(const QString& window, int id, const QString& text);

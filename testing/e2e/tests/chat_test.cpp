@@ -2,6 +2,10 @@
 // from the main window's list, types, sends with Ctrl+Return (sending with Enter is off by
 // default), the other sees the entry flash, opens it, reads the message and answers; both
 // histories keep both messages. A face typed by its shortcut reaches the other side as a face.
+#include <algorithm>
+
+#include <QJsonDocument>
+
 #include "client_fixture.h"
 #include "interfaces/msg_storage.h"
 
@@ -127,6 +131,29 @@ TEST_F(ChatTest, ATypedFaceShortcutTravelsAsAFace) {
 
 TEST_F(ChatTest, DiscussionMembersChatBothWays) {
   chat({MsgAspect::kDiscuss, kDemoDiscussion, kDemoDiscussion, u"Tea break", u"Tea break", u"discussion", true});
+}
+
+// The discussion window's member page lists every member of the discussion with the count of
+// those online, and follows a member going offline.
+TEST_F(ChatTest, DiscussionWindowShowsItsMembersWithTheOnlineCount) {
+  const QString window = u"Tea break"_s;
+  signInBoth(kAlice, kBob);
+  ASSERT_TRUE(mainWindowLists(m_client, {kDemoDiscussion}));
+  ASSERT_TRUE(open(m_client, kDemoDiscussion, true, window));
+  QJsonObject shown;
+  const auto listed = [&](const QString& caption) {
+    for (const QJsonValue& list : m_client.memberLists())
+      if (list[u"window"_s].toString() == window && list[u"shown"_s].toBool()) shown = list.toObject();
+    QList<qint64> members;
+    for (const QJsonValue& uin : shown[u"members"_s].toArray()) members.append(uin.toInteger());
+    std::sort(members.begin(), members.end());
+    return members == QList<qint64>{kAlice.uin, kBob.uin, kCarol.uin} && shown[u"caption"_s].toString() == caption;
+  };
+  ASSERT_TRUE(m_client.waitUntil([&] { return listed(u"讨论组成员(2/3)"_s); }))
+      << QJsonDocument(shown).toJson().toStdString();
+  m_peer.callManager(u"LogoutToLogin"_s);
+  EXPECT_TRUE(m_client.waitUntil([&] { return listed(u"讨论组成员(1/3)"_s); }))
+      << QJsonDocument(shown).toJson().toStdString();
 }
 
 }  // namespace

@@ -18,11 +18,15 @@ int insertPicture(CLinkRichEdit& control, const QString& path, bool fit) {
   return 1;
 }
 
+// The view binds the face to its own object site as it inserts it.
 HRESULT insertFace(CLinkRichEdit& control, LONG index, bool fit) {
   if (!control.textEdit()) return E_FAIL;
-  const ComPtr<CRichSysFace> face = CRichSysFace::create();
+  ComPtr<IRichOleObject> object;
+  if (!CreateRichSysFace(object.put(), nullptr)) return E_OUTOFMEMORY;
+  ComPtr<IRichSysFace> face;
+  if (FAILED(object->QueryInterface(uuidof<IRichSysFace>(), face.putVoid())) || !face) return E_NOINTERFACE;
   if (const HRESULT hr = fit ? face->SetFaceIndexFit(index) : face->SetFaceIndex(index); FAILED(hr)) return hr;
-  return control.InsertObject(face.get(), kRichObjectKindFace, index, {}) ? S_OK : E_FAIL;
+  return control.InsertObject(object.get(), kRichObjectKindFace, index, {}) ? S_OK : E_FAIL;
 }
 
 }  // namespace

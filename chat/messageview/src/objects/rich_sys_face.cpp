@@ -1,5 +1,7 @@
 #include "objects/rich_sys_face.h"
 
+#include <new>
+
 #include "port/messages.h"
 #include "shared/cs_cmd.h"
 
@@ -9,6 +11,15 @@ constexpr UINT kFaceTimerMs = 100;
 constexpr LONG kMinFrameDelayMs = 100;
 
 }  // namespace
+
+int CreateRichSysFace(IRichOleObject** out, IRichObjectSite* site) {
+  if (!out) return 0;
+  ComPtr<CRichSysFace> face(new (std::nothrow) CRichSysFace);
+  if (!face) return 0;
+  (void)face->SetClientSite(site);
+  *out = static_cast<CRichOleObjBase*>(face.detach());
+  return 1;
+}
 
 CRichSysFace::CRichSysFace() : m_timer([this] { tick(); }) {}
 

@@ -32,3 +32,7 @@ class ZV_TEST_API CRichSysFace final
   DWORD m_lastChange = 0;
   ObjectTimer m_timer;
 };
+
+// A new system face bound to the view's object site, in `out` with one reference: 1, or 0
+// (out untouched) without an out pointer or when the face cannot be made.
+ZV_TEST_API int CreateRichSysFace(IRichOleObject** out, IRichObjectSite* site);

@@ -121,6 +121,12 @@ class CLinkRichEdit::ObjectHandler final : public QObject, public QTextObjectInt
   CLinkRichEdit* m_owner;
 };
 
+ComPtr<IBaseData> tagRichLink::NewLinkData() {
+  ComPtr<IBaseData> data;
+  if (!BaseData::CreateData(data.put())) data.reset();
+  return data;
+}
+
 CLinkRichEdit::CLinkRichEdit() = default;
 
 CLinkRichEdit::~CLinkRichEdit() {
@@ -453,13 +459,16 @@ LRESULT CLinkRichEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case kRichEditFileDropped:
       if (CWnd* top = GetTopLevelParent(); top && top != this) return top->SendMessage(message, wParam, lParam);
       return 0;
-    case WM_DESTROY:
+    case WM_DESTROY: {
       if (m_area) {
         m_area->viewport()->removeEventFilter(m_filter);
         m_area->removeEventFilter(m_filter);
       }
       m_area = nullptr;
-      return CWnd::WindowProc(message, wParam, lParam);
+      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+      m_links.clear();
+      return result;
+    }
     default:
       return CWnd::WindowProc(message, wParam, lParam);
   }

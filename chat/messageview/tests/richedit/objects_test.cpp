@@ -4,6 +4,7 @@
 #include "objects/rich_file_link.h"
 #include "objects/rich_pic_obj.h"
 #include "objects/rich_sys_face.h"
+#include "talkpane/messageview/rich_edit_ops.h"
 #include "testing/manual_clock.h"
 #include "view_fixture.h"
 
@@ -14,6 +15,41 @@ SIZE ExtentAt(CLinkRichEdit& view, LONG position) {
   SIZE size{-1, -1};
   if (IRichOleObject* object = view.ObjectAt(position)) (void)object->GetExtent(&size);
   return size;
+}
+
+// A site that counts the changes its objects report.
+struct CountingSite final : IRichObjectSite {
+  int changes = 0;
+  void OnObjectChanged() override { ++changes; }
+};
+
+TEST_F(ViewTest, ANewSystemFaceIsBoundToTheGivenSite) {
+  CountingSite site;
+  EXPECT_EQ(CreateRichSysFace(nullptr, &site), 0);
+  ComPtr<IRichOleObject> object;
+  ASSERT_EQ(CreateRichSysFace(object.put(), &site), 1);
+  ASSERT_TRUE(object);
+  IRichObjectSite* bound = nullptr;
+  EXPECT_EQ(object->GetClientSite(&bound), S_OK);
+  EXPECT_EQ(bound, &site);
+  ComPtr<IRichSysFace> face;
+  ASSERT_EQ(object->QueryInterface(uuidof<IRichSysFace>(), face.putVoid()), S_OK);
+  EXPECT_EQ(face->SetFaceIndex(3), S_OK);
+  LONG index = -1;
+  EXPECT_EQ(face->GetFaceIndex(&index), S_OK);
+  EXPECT_EQ(index, 3);
+}
+
+TEST_F(ViewTest, LinkRecordsStartWithAnEmptyDataObjectAndGoWithTheViewsWindow) {
+  const tagRichLink fresh;
+  EXPECT_TRUE(fresh.data);
+  EXPECT_EQ(fresh.start, 0);
+  EXPECT_EQ(fresh.number, 0);
+  RichEditAppendLink(view, u"Ann"_s, 10002, 0, kRichLinkMember);
+  RichEditAppendLink(view, u"Bob"_s, 10003, 0, kRichLinkMember);
+  ASSERT_EQ(view.Links().size(), 2u);
+  view.DestroyWindow();
+  EXPECT_TRUE(view.Links().empty());
 }
 
 TEST_F(ViewTest, FittedPicturesKeepTheirShapeWithin96Pixels) {

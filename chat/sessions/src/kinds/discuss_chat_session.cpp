@@ -12,6 +12,8 @@
 #include "port/ui/edit.h"
 #include "shared/base_data.h"
 #include "sidebar/chat_side_bar.h"
+#include "sidebar/side_member_list.h"
+#include "talkpane/lecture/member_list.h"
 #include "window/chat_dlg.h"
 
 using namespace Qt::StringLiterals;
@@ -116,8 +118,16 @@ HRESULT CDiscussChatSession::OnDiscussEvent(LONG event, DWORD number, IUnknown*)
       const ComPtr<IChatSession> keepAlive(this);
       (void)sessions->RemoveSession(Key(), kChatSessionDiscussion);
     }
+  } else if (CMemberList* members = MemberList()) {
+    (void)members->OnDiscussChanged(number, event);
   }
   return S_OK;
+}
+
+CMemberList* CDiscussChatSession::MemberList() {
+  CChatSideBar* bar = ChatWindow() ? ChatWindow()->SideBar() : nullptr;
+  auto* page = bar ? dynamic_cast<CSideMemberList*>(bar->Page(kSidePageMembers)) : nullptr;
+  return page ? page->MemberList() : nullptr;
 }
 
 SendOutcome CDiscussChatSession::SendMsgPack(IIMMsgPack* pack, IBaseData* sendData) {

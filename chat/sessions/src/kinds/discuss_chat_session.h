@@ -1,6 +1,7 @@
 // The chat session of a discussion (session type 3), keyed by the discussion number: its name
 // as the window's topic (edited in place), the first message naming an unnamed discussion,
-// inviting, leaving, the receive mode and reporting.
+// inviting, leaving, the receive mode and reporting. Discussion events it does not handle itself
+// go to the window's member list.
 #pragma once
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "toolbars/group_tool_bar.h"
 
 struct IDiscuss;
+class CMemberList;
 
 namespace talkpane {
 
@@ -47,6 +49,8 @@ class CDiscussChatSession : public ComObject<CDiscussChatSession, SingleThreadCo
 
  private:
   ComPtr<IDiscuss> Discussion() const;
+  // The member list of the window's member-list page, while it exists.
+  CMemberList* MemberList();
   void ReadName();
   void SetTitle();
   HRESULT OnHeaderEvent(BYTE mouse);

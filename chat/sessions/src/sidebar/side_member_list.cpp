@@ -3,10 +3,8 @@
 #include <algorithm>
 
 #include "interfaces/chat_session.h"
-#include "interfaces/discuss.h"
-#include "shared/base_data.h"
-#include "shared/cs_cmd.h"
-#include "sidebar/member_order.h"
+#include "port/ui/gdi.h"
+#include "talkpane/lecture/member_list.h"
 #include "tree/room_tree_wnd.h"
 
 using namespace Qt::StringLiterals;
@@ -14,28 +12,10 @@ using namespace talkpane;
 
 namespace {
 
-// The Uins under `key` of the array's data objects.
-std::vector<DWORD> UinsOf(IBaseArray* list, LPCWSTR key) {
-  std::vector<DWORD> uins;
-  UINT count = 0;
-  if (!list || FAILED(list->GetCount(&count))) return uins;
-  for (UINT i = 0; i < count; ++i) {
-    ComPtr<IBaseData> entry;
-    DWORD uin = 0;
-    if (SUCCEEDED(list->GetData(i, entry.put())) && entry && SUCCEEDED(entry->GetDword(key, &uin))) uins.push_back(uin);
-  }
-  return uins;
-}
-
-std::vector<DWORD> DiscussionMembers(DWORD discussion) {
-  ComPtr<IDiscussMgr> discussions = CsCmd::Service<IDiscussMgr>();
-  ComPtr<IDiscuss> object;
-  ComPtr<IBaseArray> list;
-  if (!discussions || FAILED(discussions->GetDiscuss(discussion, object.put())) || !object ||
-      FAILED(object->GetMemberList(list.put())))
-    return {};
-  return UinsOf(list.get(), u"dwMemUin");
-}
+// The strip above a discussion's member list that shows its caption.
+constexpr int kCaptionHeight = 25;
+constexpr COLORREF kCaptionBackground = RGB(226, 229, 234);
+constexpr COLORREF kCaptionText = RGB(9, 22, 47);
 
 }  // namespace
 
@@ -48,50 +28,86 @@ CSideMemberList::~CSideMemberList() = default;
 
 BOOL CSideMemberList::CreatePage(CWnd* parent, DWORD key, LONG type) {
   if (!Create(GetTemplateId(), parent)) return FALSE;
-  constexpr int kEventMembersLoaded = 22;
   if (type == kChatSessionGroup) {
     m_tree = std::make_unique<CRoomTreeWnd>();
     if (!m_tree->CreateTree(this)) return FALSE;
     ShowWindow(SW_SHOW);
     MoveWindow(0, 0, 200, 100);
-    m_tree->BindOwner(TRUE, key);
-    (void)m_tree->LoadRooms();
-    (void)m_tree->ReloadMembers(key, kEventMembersLoaded);
-    (void)m_tree->QueryOwnRoomLessonInfo();
+    createGroupTree(key);
   } else if (type == kChatSessionDiscussion) {
-    m_list = std::make_unique<CWnd>();
-    m_list->CreateEx(0, QString(), QString(),
-                     WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL | WS_TABSTOP,
-                     RECT{0, 0, 200, 120}, this, kMemberListWindowId);
-    ShowWindow(SW_SHOW);
-    MoveWindow(0, 0, 200, 100);
-    loadMembers(key);
+    createDiscussionList(key);
   }
   return TRUE;
 }
 
 CWnd* CSideMemberList::ListWindow() const {
   if (m_tree) return m_tree.get();
-  return m_list.get();
+  return m_memberList.get();
 }
 
-void CSideMemberList::loadMembers(DWORD key) {
-  m_members = DiscussionMembers(key);
-  std::stable_sort(m_members.begin(), m_members.end(), [key](DWORD a, DWORD b) {
-    return MemberGoesBefore(MemberEntry{a, key, 0}, MemberEntry{b, key, 0});
-  });
+void CSideMemberList::createGroupTree(DWORD group) {
+  constexpr int kEventMembersLoaded = 22;
+  m_tree->BindOwner(TRUE, group);
+  (void)m_tree->LoadRooms();
+  (void)m_tree->ReloadMembers(group, kEventMembersLoaded);
+  (void)m_tree->QueryOwnRoomLessonInfo();
+}
+
+void CSideMemberList::createDiscussionList(DWORD discussion) {
+  constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL | WS_TABSTOP;
+  m_memberList = std::make_unique<CMemberList>();
+  m_memberList->CreateEx(0, QString(), QString(), kListStyle, RECT{0, kCaptionHeight, 200, 120}, this,
+                         kMemberListWindowId);
+  ShowWindow(SW_SHOW);
+  MoveWindow(0, 0, 200, 100);
+  m_memberList->Init(FALSE, discussion);
+  (void)m_memberList->OnDiscussChanged(discussion, kDiscussBound);
 }
 
 LRESULT CSideMemberList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_SIZE) {
-    const LRESULT handled = CDialog::WindowProc(message, wParam, lParam);
-    CRect client;
-    GetClientRect(&client);
-    if (m_tree) m_tree->MoveWindow(client);
-    if (m_list) m_list->MoveWindow(client.left, client.top + 25, client.Width(), client.Height() - 25);
-    return handled;
+  switch (message) {
+    case WM_SIZE: {
+      const LRESULT result = CDialog::WindowProc(message, wParam, lParam);
+      placeLists();
+      return result;
+    }
+    case WM_PAINT:
+      if (!m_memberList) break;
+      paintCaption(reinterpret_cast<CDC*>(wParam));
+      return 0;
+    case kMsgMemberListChanged:
+      if (!m_memberList) break;
+      {
+        const CRect strip(0, 0, 10000, kCaptionHeight);
+        InvalidateRect(&strip, FALSE);
+      }
+      return 0;
+    default:
+      break;
   }
   return CDialog::WindowProc(message, wParam, lParam);
+}
+
+// The tree fills the page; the member list fills it below the caption strip.
+void CSideMemberList::placeLists() {
+  CRect client;
+  GetClientRect(&client);
+  if (m_tree) m_tree->MoveWindow(client);
+  if (m_memberList)
+    m_memberList->MoveWindow(0, kCaptionHeight, client.Width(), std::max(0, client.Height() - kCaptionHeight));
+}
+
+void CSideMemberList::paintCaption(CDC* dc) {
+  if (!dc) return;
+  CRect strip;
+  GetClientRect(&strip);
+  strip.bottom = kCaptionHeight;
+  dc->FillSolidRect(strip, kCaptionBackground);
+  strip.left += 5;
+  dc->SetBkMode(TRANSPARENT);
+  const COLORREF previous = dc->SetTextColor(kCaptionText);
+  (void)dc->DrawText(m_memberList->Caption(), strip, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+  dc->SetTextColor(previous);
 }
 
 BOOL CSideMemberList::PreTranslateMessage(MSG* msg) {

@@ -1,10 +1,9 @@
 // The member-list base page of group and discussion chats: a dialog holding, for a group, the
-// room and member tree bound to the group, and for a discussion the member list window with its
-// members loaded and kept in the member order.
+// room and member tree bound to the group, and for a discussion the member list control bound
+// to the discussion, whose caption the page draws in the strip above it.
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "port/ui/dialog.h"
 #include "port/visibility.h"
@@ -14,6 +13,7 @@ inline constexpr UINT kMemberListTemplate = 648;
 inline constexpr UINT kMemberListWindowId = 34308;
 }  // namespace talkpane
 
+class CMemberList;
 class CRoomTreeWnd;
 
 class ZV_TEST_API CSideMemberList : public CDialog {
@@ -22,21 +22,23 @@ class ZV_TEST_API CSideMemberList : public CDialog {
   ~CSideMemberList() override;
 
   // Creates the dialog in the side bar; for a group also the room tree, bound and loaded, for
-  // a discussion the list window, filled with the members.
+  // a discussion the member list control, bound to it.
   BOOL CreatePage(CWnd* parent, DWORD key, LONG type);
-  // The discussion members' Uins in list order.
-  const std::vector<DWORD>& Members() const { return m_members; }
-  // The room tree of a group, or the list window of a discussion.
+  // The room tree of a group, or the member list of a discussion.
   CWnd* ListWindow() const;
   CRoomTreeWnd* RoomTree() const { return m_tree.get(); }
+  // The member list control of a discussion; null for a group.
+  CMemberList* MemberList() const { return m_memberList.get(); }
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL PreTranslateMessage(MSG* msg) override;
 
  private:
-  void loadMembers(DWORD key);
+  void createGroupTree(DWORD group);
+  void createDiscussionList(DWORD discussion);
+  void placeLists();
+  void paintCaption(CDC* dc);
 
   std::unique_ptr<CRoomTreeWnd> m_tree;
-  std::unique_ptr<CWnd> m_list;
-  std::vector<DWORD> m_members;
+  std::unique_ptr<CMemberList> m_memberList;
 };

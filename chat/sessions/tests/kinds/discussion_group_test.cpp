@@ -4,6 +4,9 @@
 #include "interfaces/group_events.h"
 #include "kinds_fixture.h"
 #include "port/ui/edit.h"
+#include "sidebar/chat_side_bar.h"
+#include "sidebar/side_member_list.h"
+#include "talkpane/lecture/member_list.h"
 #include "testing/ui/scripted_menus.h"
 #include "testing/ui/session_fakes.h"
 #include "window/chat_dlg.h"
@@ -33,6 +36,28 @@ TEST_F(DiscussionSession, AnotherDiscussionsEventChangesNothingAndRemovalClosesT
   ASSERT_EQ(State().chatSessions->removed.size(), 1u);
   EXPECT_EQ(State().chatSessions->removed[0].first, kDiscussion);
   EXPECT_EQ(State().chatSessions->removed[0].second, kChatSessionDiscussion);
+}
+
+TEST_F(DiscussionSession, EventsTheSessionLeavesGoToTheWindowsMemberList) {
+  State().discussions[kDiscussion].members = {kSelf, 10001};
+  testing_ui::ChatState().showSidebar = TRUE;
+  const ComPtr<IChatSession> session = Open(kChatSessionDiscussion);
+  void* handle = nullptr;
+  ASSERT_EQ(session->GetWindow(&handle), S_OK);
+  auto* window = static_cast<CChatDlg*>(handle);
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->SideBar(), nullptr);
+  auto* page = dynamic_cast<CSideMemberList*>(window->SideBar()->Page(talkpane::kSidePageMembers));
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->MemberList(), nullptr);
+  EXPECT_EQ(page->MemberList()->Items().size(), 2u);
+
+  State().discussions[kDiscussion].members = {kSelf, 10001, 10002};
+  Fire(DiscussEvent::kMembersChanged, kDiscussion + 1);
+  EXPECT_EQ(page->MemberList()->Items().size(), 2u) << "another discussion's event";
+  Fire(DiscussEvent::kMembersChanged, kDiscussion);
+  EXPECT_EQ(page->MemberList()->Items().size(), 3u);
+  EXPECT_EQ(page->MemberList()->MemberTotal(), 3);
 }
 
 TEST_F(DiscussionSession, LeavingAsksFirstAndReportsTheOutcomeInABox) {

@@ -14,6 +14,8 @@
 #include "sidebar/same_stock_wnd.h"
 #include "sidebar/side_bar_pages.h"
 #include "sidebar/side_member_list.h"
+#include "talkpane/lecture/member_list.h"
+#include "testing/login/login_fakes.h"
 #include "testing/manual_clock.h"
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/ui/chat_fakes.h"
@@ -219,6 +221,28 @@ TEST_F(SideBarTest, LecturePageIsTheGroupsMicrophoneQueue) {
   ASSERT_NE(queue, nullptr);
   EXPECT_EQ(queue->Group(), 50001u);
   EXPECT_EQ(queue->GetDlgCtrlID(), int(CMicOrderList::kWindowId));
+}
+
+TEST_F(SideBarTest, DiscussionMemberListIsTheMemberListControlBoundToTheDiscussion) {
+  testing_ui::State().discussions[70001].members = {10000, 10001, 10002};
+  testing_login::StatusState().status->selfStatus = 1;
+  testing_login::StatusState().status->others = {{10001, 2}, {10002, 0}};
+  create(70001, 3);
+  bar->OpenPage(kSidePageMembers);
+  auto* page = dynamic_cast<CSideMemberList*>(bar->Page(kSidePageMembers));
+  ASSERT_NE(page, nullptr);
+  CMemberList* list = page->MemberList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(page->ListWindow(), list);
+  EXPECT_EQ(list->GetDlgCtrlID(), int(kMemberListWindowId));
+  EXPECT_EQ(list->Caption(), u"讨论组成员(2/3)"_s);
+  ASSERT_EQ(list->Items().size(), 3u);
+  EXPECT_EQ(list->Items()[1].uin, 10001u);
+  EXPECT_EQ(list->Items()[1].root, 70001u);
+  CRect place;
+  list->GetWindowRect(&place);
+  page->ScreenToClient(&place);
+  EXPECT_EQ(place.top, 25) << "below the caption strip";
 }
 
 // A chat session that records the window events it is given.

@@ -80,7 +80,6 @@ BOOL CXComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     box->setCompleter(nullptr);
     box->setInsertPolicy(QComboBox::NoInsert);
     line->installEventFilter(new KeyWatch(this, line));
-    QObject::connect(line, &QLineEdit::textEdited, line, [this] { NotifyParent(CBN_EDITCHANGE); });
   }
   return TRUE;
 }
@@ -106,20 +105,6 @@ void CXComboBox::DrawItem(DRAWITEMSTRUCT* item) {
 QString CXComboBox::GetEditText() const {
   QComboBox* box = comboBox();
   return box ? box->currentText() : QString();
-}
-
-void CXComboBox::SetEditText(const QString& text) {
-  if (QComboBox* box = comboBox()) box->setEditText(text);
-}
-
-void CXComboBox::SetEditSel(int start, int end) {
-  QComboBox* box = comboBox();
-  QLineEdit* line = box ? box->lineEdit() : nullptr;
-  if (!line) return;
-  const int size = int(line->text().size());
-  const int to = end < 0 ? size : std::min(end, size);
-  const int from = std::min(start, to);
-  line->setSelection(from, to - from);
 }
 
 void CXComboBox::SetLimitText(int limit) {

@@ -1,15 +1,13 @@
 // The account box of the login dialog: an editable drop-down of the saved accounts whose
 // entries are 20 pixels high and carry a small delete picture at their right end. The box
 // only draws; the dialog decides what a click there means. Typing into the box tells the
-// parent CBN_EDITCHANGE.
+// parent CBN_EDITCHANGE (as every editable combo box does).
 #pragma once
 
 #include <QString>
 
 #include "lookkit/graph_combo.h"
 #include "port/visibility.h"
-
-inline constexpr WORD CBN_EDITCHANGE = 5;
 
 class ZV_TEST_API CXComboBox : public CGraphComboBox {
  public:
@@ -29,9 +27,6 @@ class ZV_TEST_API CXComboBox : public CGraphComboBox {
 
   // The text of the edit field.
   QString GetEditText() const;
-  void SetEditText(const QString& text);
-  // Selects the characters from `start` to `end` (-1: the end) of the edit field.
-  void SetEditSel(int start, int end);
   void SetLimitText(int limit);
   // Selects the first entry (from the top) that begins with `text`, without case, as the
   // list box does; CB_ERR when none does.

@@ -35,15 +35,19 @@ inline constexpr UINT kRichEditCutCommand = 18991;
 inline constexpr UINT kRichEditCopyCommand = 18992;
 inline constexpr UINT kRichEditSaveAsCommand = 18995;
 
-// One link range of a view and what it means.
+// One link range of a view and what it means; a new record's data object is empty. The view
+// keeps its records until its window goes.
 struct tagRichLink {
   LONG reserved = 0;
   LONG start = 0;
   LONG end = 0;
   LONG ordinal = 0;
   GUID kind{};
-  ComPtr<IBaseData> data;  // "key"; a file link "strFileFolder" and "strFileSelect"
-  LONG number = 0;         // member names: the group number, 0 outside groups
+  ComPtr<IBaseData> data = NewLinkData();  // "key"; a file link "strFileFolder" and "strFileSelect"
+  LONG number = 0;                         // member names: the group number, 0 outside groups
+
+  // An empty data object, or none when it cannot be made.
+  ZV_TEST_API static ComPtr<IBaseData> NewLinkData();
 };
 
 class ZV_TEST_API CLinkRichEdit : public CWnd, private IRichObjectSite {

@@ -1,6 +1,7 @@
 // The combo box window: a drop-down list (CBS_DROPDOWNLIST) or an editable drop-down
 // (CBS_DROPDOWN) over QComboBox. A user's choice sends CBN_SELCHANGE, opening and closing
-// the list CBN_DROPDOWN and CBN_CLOSEUP to the parent (WM_COMMAND). Mouse moves over the
+// the list CBN_DROPDOWN and CBN_CLOSEUP, typing into the edit part CBN_EDITCHANGE to the
+// parent (WM_COMMAND). Mouse moves over the
 // control arrive as WM_MOUSEMOVE; derived classes paint over the face in PaintOver.
 #pragma once
 
@@ -14,6 +15,7 @@ class CDC;
 inline constexpr DWORD CBS_DROPDOWN = 0x0002;
 inline constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
 inline constexpr WORD CBN_SELCHANGE = 1;
+inline constexpr WORD CBN_EDITCHANGE = 5;
 inline constexpr WORD CBN_DROPDOWN = 7;
 inline constexpr WORD CBN_CLOSEUP = 8;
 inline constexpr int CB_ERR = -1;
@@ -43,6 +45,10 @@ class CComboBox : public CWnd {
   int SetItemHeight(int index, UINT height);
   // The shown text (the selection, or the edit's text).
   QString GetCurrentText() const;
+  // The edit part of an editable box: its text, and the characters from `start` to `end`
+  // (-1: the end) selected.
+  void SetEditText(const QString& text);
+  void SetEditSel(int start, int end);
 
   QComboBox* comboBox() const;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

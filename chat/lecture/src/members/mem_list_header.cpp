@@ -1,0 +1,84 @@
+#include "members/mem_list_header.h"
+
+#include <algorithm>
+
+#include <QWidget>
+
+#include "interfaces/homedeck.h"
+#include "lookkit/draw_functions.h"
+#include "lookkit/drawing.h"
+#include "port/ui/gdi.h"
+#include "shared/cs_cmd.h"
+#include "talkpane/lecture/member_list.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr COLORREF kBackground = RGB(226, 229, 234);
+
+POINT pointOf(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+bool AskMainWindow(CWnd* parent) {
+  const auto main = CsCmd::Service<IHomedeckMgr>();
+  return main && main->ShowMessageBox(u"提示"_s, u"您真的要屏蔽群里的所有发言?"_s, homedeck::kBoxYesNo, parent) == S_OK;
+}
+
+}  // namespace
+
+LRESULT CMemListHeader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return TRUE;
+    case WM_PAINT:
+      onPaint(reinterpret_cast<CDC*>(wParam));
+      return 0;
+    case WM_MOUSEMOVE: {
+      const LRESULT result = CHeaderCtrl::WindowProc(message, wParam, lParam);
+      if (QWidget* w = widget()) {
+        if (CRect(kLinkArea).PtInRect(pointOf(lParam)))
+          w->setCursor(Qt::PointingHandCursor);
+        else
+          w->unsetCursor();
+      }
+      return result;
+    }
+    case WM_LBUTTONDOWN: {
+      const LRESULT result = CHeaderCtrl::WindowProc(message, wParam, lParam);
+      onLButtonDown(pointOf(lParam));
+      return result;
+    }
+    default:
+      return CHeaderCtrl::WindowProc(message, wParam, lParam);
+  }
+}
+
+void CMemListHeader::onPaint(CDC* dc) {
+  if (!dc) return;
+  CRect client;
+  GetClientRect(&client);
+  dc->FillSolidRect(client, kBackground);
+  LOGFONTW description{};
+  description.lfHeight = 14;
+  const QString face = u"宋体"_s;
+  std::copy_n(face.utf16(), face.size(), description.lfFaceName);
+  CFont font;
+  (void)font.CreateFontIndirect(&description);
+  CFont* previous = dc->SelectObject(&font);
+  dc->SetBkMode(TRANSPARENT);
+  (void)dc->TextOut(5, 3, m_text);
+  dc->SelectObject(previous);
+  if (m_linkEnabled)
+    DrawTransparentBmp(lookkit::SkinPath(m_allShielded ? u"Chat\\ListHeader1.bmp"_s : u"Chat\\ListHeader2.bmp"_s), dc,
+                       86, 1, 70, 19);
+}
+
+void CMemListHeader::onLButtonDown(POINT point) {
+  if (!m_linkEnabled || !CRect(kLinkArea).PtInRect(point) || !m_owner) return;
+  if (m_allShielded) {
+    m_owner->SendMessage(talkpane::kMsgShieldAllMembers, 0, 0);
+    return;
+  }
+  const bool confirmed = confirmShieldAll ? confirmShieldAll(this) : AskMainWindow(this);
+  if (confirmed) m_owner->SendMessage(talkpane::kMsgShieldAllMembers, 1, 0);
+}

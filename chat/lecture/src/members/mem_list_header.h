@@ -1,0 +1,30 @@
+// The header strip a member list may show above its rows: a text and, when its link is on, a
+// link picture that shields every member of the group or lifts the shield (message 1125 to
+// the owner window; shielding asks first).
+#pragma once
+
+#include <functional>
+
+#include <QString>
+
+#include "port/ui/header_ctrl.h"
+#include "port/visibility.h"
+
+class ZV_TEST_API CMemListHeader : public CHeaderCtrl {
+ public:
+  // The link area in client coordinates.
+  static constexpr RECT kLinkArea{85, 2, 160, 18};
+
+  QString m_text;
+  BOOL m_allShielded = FALSE;
+  CWnd* m_owner = nullptr;
+  BOOL m_linkEnabled = FALSE;
+  // Asks the user whether to shield every member; the main window's yes-no box by default.
+  std::function<bool(CWnd*)> confirmShieldAll;
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void onPaint(CDC* dc);
+  void onLButtonDown(POINT point);
+};

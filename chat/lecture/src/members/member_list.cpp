@@ -1,0 +1,445 @@
+// Binding, rebuilding and sorting the member list, its timers, keys, mouse, menu, shielding
+// and the add-contact command.
+#include "talkpane/lecture/member_list.h"
+
+#include <algorithm>
+
+#include <QWidget>
+
+#include "homedeck/mini_card_dlg.h"
+#include "interfaces/chat_session.h"
+#include "lookkit/menu_xp.h"
+#include "members/mem_list_header.h"
+#include "members/member_list_sinks.h"
+#include "members/member_services.h"
+#include "port/ui/gdi.h"
+#include "port/ui/tooltip.h"
+#include "shared/base_data.h"
+#include "sidebar/member_order.h"
+#include "storage/config.h"
+
+using namespace Qt::StringLiterals;
+using talkpane::members::MemberServices;
+
+namespace {
+
+enum ListTimer : UINT_PTR {
+  kCardKeepTimer = 1002,
+  kCardPlaceTimer = 1003,
+  kCardHideTimer = 1004,
+  kResortTimer = 1005,
+  kRepaintTimer = 1006,
+};
+constexpr UINT kTimerPeriod = 500;
+constexpr UINT kResortPeriod = 1000;
+constexpr DWORD kHoverTime = 10;
+constexpr int kRepaintTicks = 3;
+constexpr int kHitSlack = 4;
+constexpr int kRoleColumn = 20;
+
+enum MenuCommand : UINT {
+  kCmdSendMessage = 100,
+  kCmdViewInfo = 101,
+  kCmdShield = 102,
+  kCmdAddContact = 103,
+};
+
+// Font constants of the row font.
+constexpr BYTE kOutTtOnlyPrecis = 7;
+constexpr BYTE kClipDefaultPrecis = 0;
+constexpr BYTE kDraftQuality = 1;
+constexpr BYTE kFfModern = 0x30;
+
+QString CaptionText(bool group, int online, int total) {
+  return (group ? u"群成员(%1/%2)"_s : u"讨论组成员(%1/%2)"_s).arg(online).arg(total);
+}
+
+}  // namespace
+
+CMemberList::CMemberList() : CMemberList(talkpane::members::CoreMemberServices()) {}
+
+CMemberList::CMemberList(std::shared_ptr<MemberServices> services)
+    : m_font(std::make_unique<CFont>()),
+      m_card(std::make_unique<CMiniCardDlg>()),
+      m_toolTip(std::make_unique<CToolTipCtrl>()),
+      m_header(std::make_unique<CMemListHeader>()),
+      m_services(std::move(services)),
+      m_sinks(std::make_unique<talkpane::members::MemberListSinks>(this)) {
+  (void)m_font->CreateFont(12, 0, 0, 90, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, kOutTtOnlyPrecis,
+                           kClipDefaultPrecis, kDraftQuality, kFfModern, u"宋体"_s);
+}
+
+CMemberList::~CMemberList() {
+  if (m_sinks) m_services->UnwatchStatus(m_sinks->Status());
+  m_sinks.reset();
+  if (m_toolTip->GetSafeHwnd()) m_toolTip->DestroyWindow();
+  DestroyWindow();
+}
+
+DWORD CMemberList::selfUin() const { return m_services->SelfUin(); }
+
+void CMemberList::Init(BOOL groupFlag, DWORD root) {
+  m_root = root;
+  m_items.clear();
+  m_hovering = FALSE;
+  m_tracking = FALSE;
+  m_hot = -1;
+  m_selected = -1;
+  if (groupFlag) {
+    m_groupMode = TRUE;
+    if (!m_services->GroupExists(root)) return;
+    m_cardEnabled = TRUE;
+  } else {
+    m_groupMode = FALSE;
+    m_cardEnabled = FALSE;
+  }
+  SetTimer(kCardKeepTimer, kTimerPeriod);
+  if (!m_toolTip->GetSafeHwnd()) (void)m_toolTip->Create(this, 0);
+}
+
+HRESULT CMemberList::OnDiscussChanged(DWORD root, LONG) {
+  if (!GetSafeHwnd() || !m_services->DiscussionExists(m_root)) return E_FAIL;
+  m_resort = TRUE;
+  const auto members = m_services->DiscussionMembers(m_root);
+  if (!members) return E_FAIL;
+  rebuild(*members, root);
+  m_caption = CaptionText(false, m_online, m_total);
+  notifyParent();
+  return S_OK;
+}
+
+void CMemberList::rebuild(const std::vector<DWORD>& uins, DWORD root) {
+  m_items.clear();
+  m_total = int(uins.size());
+  m_online = 0;
+  const std::optional<int> shielded = m_services->ShieldCount(m_root);
+  m_allShielded = shielded && m_total == *shielded + 1;
+  for (DWORD uin : uins) {
+    m_items.push_back(MemberItem{uin, root, 0, {}});
+    if (m_services->Status(uin) != 0) ++m_online;
+  }
+  updateCaption();
+  Invalidate(TRUE);
+  m_resort = TRUE;
+  m_titleTimer = SetTimer(kResortTimer, kResortPeriod);
+  notifyParent();
+  SetTimer(kRepaintTimer, kTimerPeriod);
+}
+
+void CMemberList::updateCaption() {
+  const int online = int(std::count_if(m_items.begin(), m_items.end(),
+                                       [this](const MemberItem& item) { return m_services->Status(item.uin) != 0; }));
+  const bool group = m_items.empty() || m_items.back().groupFlag != 0;
+  m_caption = CaptionText(group, online, m_total);
+  notifyParent();
+}
+
+void CMemberList::notifyParent() {
+  if (CWnd* parent = GetParent()) parent->SendMessage(talkpane::kMsgMemberListChanged, 0, 0);
+}
+
+// One stable sort with the member order the other member lists use; each row's facts are
+// gathered once.
+void CMemberList::sortRows() {
+  if (m_items.empty()) return;
+  const bool roles = m_items.front().groupFlag != 0;
+  const DWORD group = m_items.front().root;
+  const DWORD self = selfUin();
+  std::vector<std::pair<talkpane::MemberFacts, MemberItem>> rows;
+  rows.reserve(m_items.size());
+  for (const MemberItem& item : m_items) {
+    talkpane::MemberFacts facts;
+    facts.uin = item.uin;
+    facts.status = m_services->Status(item.uin);
+    facts.name = m_services->Name(item.uin);
+    if (facts.name.isEmpty()) facts.name = QString::number(item.uin);
+    if (roles) {
+      const talkpane::members::MemberRoles role = m_services->Roles(group, item.uin);
+      facts.admin = role.admin;
+      facts.owner = role.owner;
+    }
+    rows.emplace_back(std::move(facts), item);
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [self](const auto& a, const auto& b) { return talkpane::FactsGoBefore(a.first, b.first, self); });
+  for (size_t i = 0; i < rows.size(); ++i) m_items[i] = rows[i].second;
+}
+
+void CMemberList::onTimer(UINT_PTR id) {
+  switch (id) {
+    case kCardKeepTimer: {
+      POINT cursor{};
+      (void)GetCursorPos(&cursor);
+      ScreenToClient(&cursor);
+      CRect client;
+      GetClientRect(&client);
+      if (!client.PtInRect(cursor) && m_card->Window()) m_card->SetPending(false);
+      break;
+    }
+    case kCardPlaceTimer:
+      placeCard();
+      break;
+    case kCardHideTimer:
+      KillTimer(kCardHideTimer);
+      if (!m_card->IsHovered()) m_card->Hide();
+      break;
+    case kResortTimer:
+      if (!m_resort) break;
+      m_resort = FALSE;
+      sortRows();
+      updateCaption();
+      Invalidate(TRUE);
+      break;
+    case kRepaintTimer:
+      if (m_repaints < kRepaintTicks) {
+        Invalidate(TRUE);
+        ++m_repaints;
+      } else {
+        KillTimer(kRepaintTimer);
+        sortRows();
+        Invalidate(TRUE);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+int CMemberList::HitTest(POINT point) const {
+  const POINT moved{point.x, point.y + m_offset + kHitSlack};
+  for (size_t i = 0; i < m_items.size(); ++i)
+    if (m_items[i].rect.PtInRect(moved)) return int(i);
+  return -1;
+}
+
+bool CMemberList::cardWindowVisible() const { return m_card->Window() && m_card->IsVisible(); }
+
+void CMemberList::onLButtonDown(POINT point) {
+  m_selected = HitTest(point);
+  if (cardWindowVisible()) {
+    m_card->SetPending(false);
+    SetTimer(kCardHideTimer, kTimerPeriod);
+  }
+  KillTimer(kCardPlaceTimer);
+  m_hoverPending = false;
+  Invalidate(TRUE);
+  SetFocus();
+}
+
+void CMemberList::onLButtonDblClk(POINT point) {
+  const int hit = HitTest(point);
+  if (hit < 0 || m_items[hit].uin == selfUin()) return;
+  openChat(m_items[hit].uin);
+}
+
+void CMemberList::openChat(DWORD uin) {
+  if (m_services->IsBuddy(uin)) {
+    m_services->OpenSession(uin, kChatSessionBuddy, nullptr);
+    return;
+  }
+  ComPtr<IBaseData> context;
+  if (!BaseData::CreateData(context.put()) || !context) return;
+  (void)context->SetDword(u"dwToUin", uin);
+  (void)context->SetByte(u"cSessionType", BYTE(m_groupMode ? 1 : 2));
+  (void)context->SetDword(u"dwRootUin", m_root);
+  m_services->OpenSession(uin, kChatSessionTemp, context.get());
+}
+
+void CMemberList::onRButtonDown(POINT point) {
+  m_selected = HitTest(point);
+  if (m_selected < 0) return;
+  const DWORD uin = m_items[m_selected].uin;
+  if (uin == selfUin()) return;
+  const auto entry = [](UINT command, const QString& text) { return new CMenuXPText(command, text); };
+  CMenuXP menu;
+  (void)menu.CreatePopupMenu();
+  const bool offline = m_services->Status(selfUin()) == 0;
+  (void)menu.AppendODMenu(offline ? MF_GRAYED : MF_ENABLED,
+                          entry(kCmdSendMessage, DOR::LoadStringW(u"Member_Menu_SendMsg"_s)));
+  (void)menu.AppendODMenu(MF_ENABLED, entry(kCmdViewInfo, DOR::LoadStringW(u"Member_Menu_ViewInfo"_s)));
+  if (m_groupMode) {
+    const bool shielded = m_services->IsShielded(m_root, uin).value_or(false);
+    (void)menu.AppendODMenu(shielded ? MF_CHECKED : MF_UNCHECKED,
+                            entry(kCmdShield, DOR::LoadStringW(u"GroupSheildMsg"_s)));
+  }
+  if (!m_services->IsBuddy(uin))
+    (void)menu.AppendODMenu(MF_ENABLED, entry(kCmdAddContact, DOR::LoadStringW(u"Member_Menu_Add"_s)));
+  if (QWidget* w = widget()) w->activateWindow();
+  POINT screen = point;
+  ClientToScreen(&screen);
+  switch (menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, this)) {
+    case kCmdSendMessage:
+      openChat(uin);
+      break;
+    case kCmdViewInfo:
+      m_services->ShowContactInfo(uin);
+      break;
+    case kCmdShield:
+      toggleShield(uin);
+      break;
+    case kCmdAddContact:
+      addContact(uin);
+      break;
+    default:
+      break;
+  }
+}
+
+void CMemberList::toggleShield(DWORD uin) {
+  std::optional<std::vector<DWORD>> list = m_services->ShieldList(m_root);
+  if (!list) return;
+  if (m_services->IsShielded(m_root, uin).value_or(false))
+    std::erase(*list, uin);
+  else
+    list->push_back(uin);
+  if (!m_services->SetShieldList(m_root, *list)) return;
+  const std::optional<int> count = m_services->ShieldCount(m_root);
+  m_allShielded = count && *count == int(m_items.size()) - 1;
+  notifyParent();
+}
+
+void CMemberList::shieldAll(bool on) {
+  if (on) {
+    const std::optional<int> count = m_services->ShieldCount(m_root);
+    if (count && *count == int(m_items.size()) - 1) return;
+    std::vector<DWORD> uins;
+    const DWORD self = selfUin();
+    for (const MemberItem& item : m_items)
+      if (item.uin != self) uins.push_back(item.uin);
+    if (!m_services->SetShieldList(m_root, uins)) return;
+    m_allShielded = TRUE;
+  } else {
+    if (!m_services->SetShieldList(m_root, {})) return;
+    m_allShielded = FALSE;
+  }
+  Invalidate(TRUE);
+}
+
+void CMemberList::addContact(DWORD uin) { (void)m_services->SearchUser(u"%1"_s.arg(uin), m_sinks->FoundUser()); }
+
+void CMemberList::onMouseMove(POINT point) {
+  const int hit = HitTest(point);
+  if (hit < 0) return;
+  // The role hot spot is the role icon column of the row under the pointer.
+  if (m_groupMode) {
+    const CRect& row = m_items[hit].rect;
+    m_roleHotSpot = CRect(row.left, row.top - m_offset, row.left + kRoleColumn, row.bottom - m_offset);
+  } else {
+    m_roleHotSpot = CRect();
+  }
+  if (m_roleHotSpot.PtInRect(point)) {
+    cancelHover(false);
+    const talkpane::members::MemberRoles role = m_services->Roles(m_root, m_items[hit].uin);
+    if (m_groupMode && m_toolTip->GetSafeHwnd() && (role.owner || role.admin)) {
+      m_toolTip->DelTool(this);
+      (void)m_toolTip->AddTool(this, role.owner ? u"创建者"_s : u"管理员"_s);
+    }
+  } else if (m_toolTip->GetSafeHwnd()) {
+    m_toolTip->DelTool(this);
+  }
+  TRACKMOUSEEVENT track;
+  track.dwFlags = TME_LEAVE | TME_HOVER;
+  track.hwndTrack = m_hWnd;
+  track.dwHoverTime = kHoverTime;
+  m_tracking = TrackMouseEvent(&track);
+}
+
+CRect CMemberList::rowOnScreen(int index) const {
+  CRect row = m_items[index].rect;
+  row.OffsetRect(0, -m_offset);
+  return row;
+}
+
+void CMemberList::onMouseHover(POINT point) {
+  m_hovering = TRUE;
+  const int hit = HitTest(point);
+  if (m_hot >= 0 && m_hot < int(m_items.size())) {
+    const CRect old = rowOnScreen(m_hot);
+    InvalidateRect(&old, FALSE);
+  }
+  m_hot = hit;
+  if (!m_cardEnabled || hit < 0) return;
+  const CRect row = rowOnScreen(hit);
+  InvalidateRect(&row, TRUE);
+  if (!row.PtInRect(point)) {
+    cancelHover(true);
+    return;
+  }
+  const DWORD uin = m_items[hit].uin;
+  if (hit == m_lastHoverIndex && uin == m_lastHoverUin) return;
+  if (!m_card->Window()) (void)m_card->Create();
+  if (m_card->Window()) {
+    if (m_card->IsVisible()) {
+      if (m_card->GetUin() == uin) return;
+      m_card->Hide();
+    } else if (uin == m_lastHoverUin) {
+      return;
+    }
+    m_card->SetUin(uin);
+    m_card->Refresh(TRUE);
+    SetTimer(kCardPlaceTimer, kTimerPeriod);
+    m_card->SetPending(true);
+  }
+  m_hoverPending = true;
+  m_lastHoverUin = uin;
+  m_lastHoverIndex = hit;
+}
+
+void CMemberList::placeCard() {
+  const DWORD uin = m_card->GetUin();
+  const auto found =
+      std::find_if(m_items.begin(), m_items.end(), [uin](const MemberItem& item) { return item.uin == uin; });
+  if (found == m_items.end()) return;
+  KillTimer(kCardPlaceTimer);
+  CRect anchor = rowOnScreen(int(found - m_items.begin()));
+  CRect client;
+  GetClientRect(&client);
+  anchor.right = client.right;
+  ClientToScreen(&anchor);
+  m_card->ShowBeside(anchor.top, anchor);
+}
+
+void CMemberList::cancelHover(bool dropTarget) {
+  if (cardWindowVisible()) {
+    m_card->SetPending(false);
+    SetTimer(kCardHideTimer, kTimerPeriod);
+  }
+  if (dropTarget) {
+    m_lastHoverUin = DWORD(-1);
+    m_lastHoverIndex = -1;
+  }
+  KillTimer(kCardPlaceTimer);
+  m_hoverPending = false;
+}
+
+void CMemberList::onMouseLeave() {
+  m_hovering = FALSE;
+  m_tracking = FALSE;
+  if (m_hot >= 0 && m_hot < int(m_items.size())) {
+    const CRect old = rowOnScreen(m_hot);
+    InvalidateRect(&old, TRUE);
+  }
+  m_hot = -1;
+  SetTimer(kCardKeepTimer, kTimerPeriod);
+  cancelHover(true);
+}
+
+bool CMemberList::onKey(UINT key) {
+  if (key == VK_UP || key == VK_DOWN) {
+    if (key == VK_UP && m_selected > 0) --m_selected;
+    if (key == VK_DOWN && m_selected >= 0 && m_selected + 1 < int(m_items.size())) ++m_selected;
+    Invalidate(TRUE);
+    return false;
+  }
+  if (key != VK_RETURN || m_selected < 0 || m_selected >= int(m_items.size())) return false;
+  const DWORD uin = m_items[m_selected].uin;
+  if (uin != selfUin()) openChat(uin);
+  return true;
+}
+
+BOOL CMemberList::PreTranslateMessage(MSG* msg) {
+  if (!msg) return FALSE;
+  if (m_groupMode && m_toolTip->GetSafeHwnd()) m_toolTip->RelayEvent(msg);
+  if (msg->message == WM_KEYDOWN && onKey(UINT(msg->wParam))) return TRUE;
+  return CWnd::PreTranslateMessage(msg);
+}

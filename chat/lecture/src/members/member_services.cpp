@@ -1,0 +1,157 @@
+#include "members/member_services.h"
+
+#include "interfaces/callback_sinks.h"
+#include "interfaces/chat_session.h"
+#include "interfaces/contact_finder.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/contact_status.h"
+#include "interfaces/discuss.h"
+#include "interfaces/group.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/homedeck_setting.h"
+#include "interfaces/user_dialogs.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/web/contact_queries.h"
+#include "kernel/web/display_files.h"
+#include "port/bstr.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "storage/file_view.h"
+
+namespace talkpane::members {
+
+namespace {
+
+ComPtr<IGroup> GroupOf(DWORD number) {
+  const auto groups = CsCmd::Service<IGroupMgr>();
+  ComPtr<IGroup> group;
+  if (!groups || FAILED(groups->GetGroup(number, group.put()))) group.reset();
+  return group;
+}
+
+ComPtr<IDiscuss> DiscussionOf(DWORD number) {
+  const auto discussions = CsCmd::Service<IDiscussMgr>();
+  ComPtr<IDiscuss> discussion;
+  if (!discussions || FAILED(discussions->GetDiscuss(number, discussion.put()))) discussion.reset();
+  return discussion;
+}
+
+std::vector<DWORD> UinsOf(IBaseArray* list) {
+  std::vector<DWORD> uins;
+  UINT count = 0;
+  if (!list || FAILED(list->GetCount(&count))) return uins;
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IBaseData> entry;
+    DWORD uin = 0;
+    if (SUCCEEDED(list->GetSubData(i, entry.put())) && entry) (void)entry->GetDword(u"dwMemUin", &uin);
+    uins.push_back(uin);
+  }
+  return uins;
+}
+
+class CoreServices final : public MemberServices {
+ public:
+  DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
+  WORD Status(DWORD uin) override {
+    WORD status = 0;
+    (void)ContactUtil::GetContactStatus(uin, status);
+    return status;
+  }
+  QString Name(DWORD uin) override { return ContactUtil::GetContactName(uin); }
+  QString HeadFile(DWORD uin) override {
+    WORD index = 0;
+    if (const auto info = CsCmd::Service<IContactInfoCore>()) {
+      ComPtr<IBaseData> record;
+      if (SUCCEEDED(info->GetContactInfo(uin, 1, record.put())) && record) (void)record->GetWord(u"wHeadIndex", &index);
+    }
+    return StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(uin, index));
+  }
+  bool IsBuddy(DWORD uin) override { return ContactUtil::IsBuddy(uin); }
+
+  bool GroupExists(DWORD group) override { return bool(GroupOf(group)); }
+  MemberRoles Roles(DWORD group, DWORD uin) override {
+    const ComPtr<IGroup> object = GroupOf(group);
+    BOOL admin = FALSE;
+    BOOL owner = FALSE;
+    if (!object || FAILED(object->GetMemberRole(uin, &admin, &owner))) return {};
+    return {admin != FALSE, owner != FALSE};
+  }
+  bool DiscussionExists(DWORD discussion) override { return bool(DiscussionOf(discussion)); }
+  std::optional<std::vector<DWORD>> DiscussionMembers(DWORD discussion) override {
+    const ComPtr<IDiscuss> object = DiscussionOf(discussion);
+    if (!object) return std::nullopt;
+    (void)object->LoadMemberNames(nullptr);
+    ComPtr<IBaseArray> list;
+    if (FAILED(object->GetMemberList(list.put()))) return std::vector<DWORD>{};
+    return UinsOf(list.get());
+  }
+
+  std::optional<bool> IsShielded(DWORD group, DWORD uin) override {
+    const auto settings = CsCmd::Service<IHomedeckSetting>();
+    BOOL shielded = FALSE;
+    if (!settings || FAILED(settings->IsShielded(uin, group, &shielded))) return std::nullopt;
+    return shielded != FALSE;
+  }
+  std::optional<std::vector<DWORD>> ShieldList(DWORD group) override {
+    const auto settings = CsCmd::Service<IHomedeckSetting>();
+    ComPtr<IBaseArray> list;
+    if (!settings || FAILED(settings->GetShieldList(group, list.put()))) return std::nullopt;
+    std::vector<DWORD> uins;
+    UINT count = 0;
+    if (list && SUCCEEDED(list->GetCount(&count)))
+      for (UINT i = 0; i < count; ++i) {
+        DWORD uin = 0;
+        if (SUCCEEDED(list->GetDword(i, &uin))) uins.push_back(uin);
+      }
+    return uins;
+  }
+  bool SetShieldList(DWORD group, const std::vector<DWORD>& uins) override {
+    const auto settings = CsCmd::Service<IHomedeckSetting>();
+    ComPtr<IBaseArray> list;
+    if (!settings || !BaseData::CreateArray(list.put()) || !list) return false;
+    for (DWORD uin : uins) (void)list->AddDword(uin);
+    return SUCCEEDED(settings->SetShieldList(group, list.get()));
+  }
+  std::optional<int> ShieldCount(DWORD group) override {
+    const auto settings = CsCmd::Service<IHomedeckSetting>();
+    int count = 0;
+    if (!settings || FAILED(settings->GetShieldCount(group, &count))) return std::nullopt;
+    return count;
+  }
+
+  void OpenSession(DWORD key, LONG type, IBaseData* context) override {
+    const auto sessions = CsCmd::Service<IChatSessionMgr>();
+    ComPtr<IChatSession> session;
+    if (sessions) (void)sessions->OpenSession(key, type, context, session.put());
+  }
+  void ShowContactInfo(DWORD uin) override {
+    if (const auto main = CsCmd::Service<IHomedeckMgr>()) (void)main->ShowContactInfo(uin, 0);
+  }
+  bool Confirm(const QString& caption, const QString& text, CWnd* parent) override {
+    const auto main = CsCmd::Service<IHomedeckMgr>();
+    return main && main->ShowMessageBox(caption, text, homedeck::kBoxYesNo, parent) == S_OK;
+  }
+  HRESULT SearchUser(const QString& key, IKeyedCallbackSink* reply) override {
+    const auto finder = CsCmd::Service<IContactFingerMgr>();
+    if (!finder) return E_FAIL;
+    const BStr account(key);
+    return finder->FindByAccount(account.get(), reply);
+  }
+  void AddContact(IBaseData* contact) override {
+    if (const auto adder = CsCmd::Service<IAddBuddyMgr>()) (void)adder->AddContact(contact);
+  }
+
+  void WatchStatus(IContactIMStatusEvt* sink) override {
+    (void)CsCmd::RegisterExtension(uuidof<IContactIMStatusEvt>(), nullptr, sink);
+  }
+  void UnwatchStatus(IContactIMStatusEvt* sink) override {
+    (void)CsCmd::UnregisterExtension(uuidof<IContactIMStatusEvt>(), sink);
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<MemberServices> CoreMemberServices() { return std::make_shared<CoreServices>(); }
+
+}  // namespace talkpane::members
