@@ -17,6 +17,7 @@
 #include "window/blue_bar.h"
 #include "window/chat_dlg.h"
 #include "window/header_text.h"
+#include "window/message_box_ops.h"
 #include "window/splitter.h"
 
 class CChatRichEdit;
@@ -72,11 +73,9 @@ struct CChatDlg::Parts {
   // Layout frames in docking order.
   CIFrame topRow, headerFrame, sidePanel, toggleStrip, buttonRow, inputFrame, quickbarRow, viewFrame;
 
-  ComPtr<IUnknown> cameraSink;
-  ComPtr<IUnknown> hotKeySink;
+  ComPtr<IUnknown> sinks;  // screen capture and hot keys
   std::unique_ptr<QObject> dropFilter;
-  Qt::KeyboardModifiers keyModifiers;  // of the latest key pressed in the window
-  std::unique_ptr<QObject> keyWatch;
+  std::unique_ptr<talkpane::KeyModifierWatch> keyWatch;
 };
 
 namespace talkpane {
