@@ -99,8 +99,8 @@ class ChatTest : public TwoClientsTest {
     ASSERT_TRUE(mainWindowLists(m_peer, {c.bobOpens}));
 
     ASSERT_TRUE(open(m_client, c.aliceOpens, c.mainTab, c.subTab, aliceWindow));
-    ASSERT_TRUE(send(m_client, aliceWindow, c.boxes, question,
-                     u"%1 %2 %3"_s.arg(kind).arg(kAlice.uin).arg(c.aliceOpens)));
+    ASSERT_TRUE(
+        send(m_client, aliceWindow, c.boxes, question, u"%1 %2 %3"_s.arg(kind).arg(kAlice.uin).arg(c.aliceOpens)));
     EXPECT_TRUE(shows(m_client, aliceWindow, question, c.boxes)) << "the own message";
     ASSERT_TRUE(m_peer.waitUntil([&] { return flashes(m_peer, c.bobOpens); })) << "Bob's entry does not flash";
 

@@ -141,8 +141,15 @@ class FakeShieldSettings final
     SessionState().shieldLists[group] = BaseData::DwordsOf(list);
     return S_OK;
   }
+  HRESULT GetSpeakerSize(DWORD* size) override { return answer(SessionState().speakerSize, size); }
+  HRESULT GetMicrophoneSize(DWORD* size) override { return answer(SessionState().microphoneSize, size); }
 
  private:
+  static HRESULT answer(const std::optional<DWORD>& stored, DWORD* size) {
+    if (!stored || !size) return E_FAIL;
+    *size = *stored;
+    return S_OK;
+  }
   ~FakeShieldSettings() = default;
 };
 

@@ -108,8 +108,9 @@ void CChannelDlg::createControls() {
          {u"Chat\\history1.bmp"_s, u"Chat\\history2.bmp"_s, u"Chat\\history3.bmp"_s});
   button(p.gift, talkpane::kChannelGiftId,
          {u"Chat\\gift_btn_n.bmp"_s, u"Chat\\gift_btn_h.bmp"_s, u"Chat\\gift_btn_d.bmp"_s});
-  button(p.speaker, talkpane::kChannelSpeakerId,
-         {u"Chat\\Speaker_n.bmp"_s, u"Chat\\Speaker_h.bmp"_s, u"Chat\\Speaker_d.bmp"_s, u"Chat\\Speaker_disable.bmp"_s});
+  button(
+      p.speaker, talkpane::kChannelSpeakerId,
+      {u"Chat\\Speaker_n.bmp"_s, u"Chat\\Speaker_h.bmp"_s, u"Chat\\Speaker_d.bmp"_s, u"Chat\\Speaker_disable.bmp"_s});
   button(p.microphone, talkpane::kChannelMicrophoneId,
          {u"Chat\\Mic_n.bmp"_s, u"Chat\\Mic_h.bmp"_s, u"Chat\\Mic_d.bmp"_s, u"Chat\\Mic_disable.bmp"_s});
   button(p.micExtra, talkpane::kChannelMicExtraId,
@@ -133,9 +134,9 @@ void CChannelDlg::createControls() {
 
 void CChannelDlg::createVoiceControls() {
   Parts& p = *m_parts;
-  for (auto [slider, id, maximum] : {std::tuple{&p.speakerVolume, talkpane::kChannelSpeakerVolumeId,
-                                                talkpane::kSpeakerVolumeMax},
-                                     std::tuple{&p.micVolume, talkpane::kChannelMicVolumeId, talkpane::kMicVolumeMax}}) {
+  for (auto [slider, id, maximum] :
+       {std::tuple{&p.speakerVolume, talkpane::kChannelSpeakerVolumeId, talkpane::kSpeakerVolumeMax},
+        std::tuple{&p.micVolume, talkpane::kChannelMicVolumeId, talkpane::kMicVolumeMax}}) {
     (void)slider->Create(QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 55, 16), this, id);
     (void)slider->SetChannelImages(lookkit::SkinPath(u"Chat\\Slider_bk.bmp"_s),
                                    lookkit::SkinPath(u"Chat\\Mic_Active.bmp"_s), TRUE, kKeyColour);
@@ -199,8 +200,7 @@ RECT CChannelDlg::SendButtonRect() {
 HRESULT CChannelDlg::SendSessionCommand(int code, IBaseData* data) {
   const auto sessions = Service<IChatSessionMgr>();
   ComPtr<IChatSession> session;
-  if (!sessions || FAILED(sessions->FindSession(m_parts->key, m_parts->kind, session.put())) || !session)
-    return E_FAIL;
+  if (!sessions || FAILED(sessions->FindSession(m_parts->key, m_parts->kind, session.put())) || !session) return E_FAIL;
   return session->OnWindowEvent(code, data);
 }
 

@@ -199,7 +199,9 @@ void CChannelDlg::onFacePicked(WPARAM face, LPARAM path) {
 
 // --- Sending and send modes -------------------------------------------------------------------
 
-void CChannelDlg::Send() { SendInputOrTellOffline(m_parts->view.get(), m_parts->input.get(), m_parts->key, m_parts->kind); }
+void CChannelDlg::Send() {
+  SendInputOrTellOffline(m_parts->view.get(), m_parts->input.get(), m_parts->key, m_parts->kind);
+}
 
 void CChannelDlg::updateSendTip() {
   BOOL byEnter = FALSE;

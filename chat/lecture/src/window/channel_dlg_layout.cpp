@@ -46,10 +46,12 @@ void CChannelDlg::buildFrames() {
     SIZE size;
     LONG left;
   };
-  for (const Voice& v : {Voice{&p.speaker, {28, 27}, 2}, Voice{&p.speakerVolume, {55, 16}, 34},
-                         Voice{&p.microphone, {26, 27}, 94}, Voice{&p.micVolume, {55, 16}, 122},
-                         Voice{&p.micExtra, {17, 27}, 180}, Voice{&p.record, {86, 27}, 211}})
-    p.buttonRow.AddElement(DockElement(v.control, kPointLeftCentred, v.size, CRect(v.left, 0, 0, 0)));
+  for (const Voice& v :
+       {Voice{&p.speaker, {28, 27}, 2}, Voice{&p.speakerVolume, {55, 16}, 34}, Voice{&p.microphone, {26, 27}, 94},
+        Voice{&p.micVolume, {55, 16}, 122}, Voice{&p.micExtra, {17, 27}, 180}, Voice{&p.record, {86, 27}, 211}})
+    // At the bottom-left point the right margin is the distance from the left edge; the
+    // controls are centred in the bar's height.
+    p.buttonRow.AddElement(DockElement(v.control, kPointBottomLeft, v.size, CRect(0, 0, v.left, (34 - v.size.cy) / 2)));
   p.inputFrame.put_size({392, 90});
   p.inputFrame.AddElement(DockElement(p.input.get(), kPointTopLeft, {371, 90}, CRect(2, 0, 0, 0), true, true));
   p.quickbarRow.put_size({392, 30});
@@ -147,8 +149,7 @@ bool CChannelDlg::onNonClientMouse(UINT message, CPoint point) {
       (void)SendSessionCommand(kChatEventHeaderMouse, data.get());
     }
   }
-  if (SplitterMouse(p.splitter, message, point, {p.quickbarRow, p.inputFrame, p.viewFrame}, *this, *this))
-    return true;
+  if (SplitterMouse(p.splitter, message, point, {p.quickbarRow, p.inputFrame, p.viewFrame}, *this, *this)) return true;
   // A press on the name stops there; other presses go on to move the window.
   if (message == WM_NCLBUTTONDOWN) return code == kHeaderMousePressName;
   return message == WM_NCRBUTTONUP && code != kHeaderMouseNone;

@@ -1,0 +1,369 @@
+// The group window against its session and services: layout, voice controls, keys by send
+// mode, the close question in class, the splitter, the own message and prompts, picked faces,
+// title and topic, and the minimum size.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QWidget>
+
+#include "interfaces/chat_session.h"
+#include "interfaces/msg_pack.h"
+#include "interfaces/room_events.h"
+#include "kernel/messages/msg_util.h"
+#include "shared/base_data.h"
+#include "talkpane/messageview/chat_rich_edit.h"
+#include "talkpane/messageview/rich_objects.h"
+#include "testing/login/login_fakes.h"
+#include "testing/manual_clock.h"
+#include "testing/stubs/chat_session_stubs.h"
+#include "testing/ui/chat_fakes.h"
+#include "testing/ui/session_fake_components.h"
+#include "testing/ui/ui_core.h"
+#include "testing/ui/ui_state.h"
+#include "window/channel_dlg.h"
+#include "window/channel_dlg_parts.h"
+#include "window/channel_panel.h"
+#include "window/chat_dlg.h"
+#include "window/header_text.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr DWORD kSelf = 10001;
+constexpr DWORD kGroup = 50001;
+
+// The group session: records the window's events and answers the close question.
+class RecordingSession final : public ComObject<RecordingSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
+ public:
+  std::vector<std::pair<int, BYTE>> events;  // code, "cMouseEvent"
+  int sends = 0;
+  std::optional<BOOL> closeAnswer;  // written as "bCancelClose" on 1003
+
+  HRESULT OnWindowEvent(int event, IBaseData* data) override {
+    BYTE mouse = 0xFF;
+    if (data) (void)data->GetByte(kChatMouseEventKey, &mouse);
+    events.emplace_back(event, mouse);
+    if (event == kChatEventCloseQuery && closeAnswer && data) (void)data->SetBool(kChatCancelCloseKey, *closeAnswer);
+    return S_OK;
+  }
+  HRESULT SendInput() override {
+    ++sends;
+    return S_OK;
+  }
+  int closeQueries() const {
+    return int(std::ranges::count_if(events, [](const auto& e) { return e.first == kChatEventCloseQuery; }));
+  }
+
+ private:
+  ~RecordingSession() = default;
+};
+
+class FakePanel final : public talkpane::IChannelPanel {
+ public:
+  bool inClass = false;
+  int pages = 0;
+  bool InClass() override { return inClass; }
+  int PageCount() override { return pages; }
+  void ShowPage(UINT) override {}
+  void PassToMemberList(DWORD, LONG) override {}
+  void Redraw() override {}
+};
+
+std::vector<testing_core::CoreComponent> components() {
+  auto all = testing_ui::ChatFakeComponents();
+  for (auto& c : testing_ui::ChatWindowFakeComponents()) all.push_back(c);
+  for (auto& c : testing_ui::SessionFakeComponents()) all.push_back(c);
+  all.push_back({u"Faces"_s, CLSID_CSysFaceDraw, u"libTalkpane.so"_s, {uuidof<ISysFaceDraw>()}});
+  return all;
+}
+
+class ChannelWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing_login::StatusState().status->selfStatus = 1; }
+  void TearDown() override {
+    window.reset();
+    testing_ui::ResetSessionState();
+  }
+
+  // A new window of the group, whose session is open.
+  CChannelDlg& open() {
+    testing_ui::State().chatSessions->open[{kGroup, kChatSessionGroup}] = ComPtr<IChatSession>(session.get());
+    window = std::make_unique<CChannelDlg>();
+    EXPECT_TRUE(window->Create(talkpane::kChannelDlgTemplate, nullptr));
+    window->Init(kChatSessionGroup, kGroup);
+    window->SetRightPanel(&panel);
+    window->MoveWindow(0, 0, 580, 550);
+    window->ShowWindow(SW_SHOW);
+    QApplication::setActiveWindow(window->widget());
+    input()->setFocus();
+    return *window;
+  }
+  QTextEdit* input() { return window->InputBox()->textEdit(); }
+  QTextEdit* view() { return window->MessageView()->textEdit(); }
+  CRect childRect(CWnd& child) const {
+    CRect rect;
+    child.GetWindowRect(&rect);
+    window->ScreenToClient(&rect);
+    return rect;
+  }
+  CRect client() const {
+    CRect rect;
+    window->GetClientRect(&rect);
+    return rect;
+  }
+
+  testing_support::ScopedManualClock clock;
+  testing_ui::UiCore core{
+      kSelf, {.extra = components(), .objects = {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}}}};
+  ComPtr<RecordingSession> session = RecordingSession::create();
+  FakePanel panel;
+  std::unique_ptr<CChannelDlg> window;
+};
+
+TEST_F(ChannelWindowTest, BarsStackFromTheBottomEdgeAndTheViewFillsTheRest) {
+  CChannelDlg& dlg = open();
+  auto& p = dlg.parts();
+  const CRect c = client();
+  // The toggle strip keeps 7 pixels at the right edge.
+  const LONG edge = c.right - 7;
+  EXPECT_EQ(edge - childRect(p.sendMode).right, 2);
+  EXPECT_EQ(edge - childRect(p.send).right, 26);
+  EXPECT_EQ(edge - childRect(p.close).right, 97);
+  EXPECT_EQ(c.bottom - childRect(p.send).bottom, 5);
+  struct Voice {
+    CWnd* control;
+    LONG left;
+  };
+  for (const Voice& v : {Voice{&p.speaker, 2}, Voice{&p.speakerVolume, 34}, Voice{&p.microphone, 94},
+                         Voice{&p.micVolume, 122}, Voice{&p.micExtra, 180}, Voice{&p.record, 211}})
+    EXPECT_EQ(childRect(*v.control).left, 15 + v.left) << v.control->GetDlgCtrlID();
+  const CRect input = childRect(*dlg.InputBox());
+  EXPECT_EQ(input.bottom, c.bottom - 34);
+  EXPECT_EQ(input.Height(), 90);
+  const CRect view = childRect(*dlg.MessageView());
+  EXPECT_EQ(view.top, talkpane::kChannelHeaderHeight + 1);
+  EXPECT_EQ(view.bottom, input.top - 30) << "the quickbar row lies between";
+  EXPECT_EQ(view.right, edge);
+}
+
+TEST_F(ChannelWindowTest, VoiceControlsStartDisabledWithTheStoredVolumesCapped) {
+  struct Case {
+    std::optional<DWORD> speaker, microphone;
+    int shownSpeaker, shownMicrophone;
+  } cases[] = {
+      {50, 20, 50, 20},
+      {101, 31, 100, 30},
+      {0xFFFFFFFF, 0x80000000, 100, 30},  // compared unsigned
+      {std::nullopt, std::nullopt, 1, 1},
+  };
+  for (const Case& t : cases) {
+    testing_ui::SessionState().speakerSize = t.speaker;
+    testing_ui::SessionState().microphoneSize = t.microphone;
+    CChannelDlg& dlg = open();
+    EXPECT_EQ(dlg.SpeakerVolume().GetPos(), t.shownSpeaker);
+    EXPECT_EQ(dlg.MicrophoneVolume().GetPos(), t.shownMicrophone);
+    EXPECT_EQ(dlg.SpeakerVolume().GetRangeMax(), 100);
+    EXPECT_EQ(dlg.MicrophoneVolume().GetRangeMax(), 30);
+    auto& p = dlg.parts();
+    for (CWnd* control : std::initializer_list<CWnd*>{&p.speaker, &p.microphone, &p.record, &p.speakerVolume,
+                                                      &p.micVolume})
+      EXPECT_FALSE(control->IsWindowEnabled()) << control->GetDlgCtrlID();
+    EXPECT_FALSE(dlg.SpeakerVolume().IsEnabled());
+  }
+}
+
+TEST_F(ChannelWindowTest, EnterAndCtrlEnterFollowTheSendModeAndEscapeNeverCloses) {
+  open();
+  struct Case {
+    BOOL byEnter;
+    Qt::KeyboardModifiers modifiers;
+    bool sends;
+  } cases[] = {
+      {FALSE, Qt::NoModifier, false},
+      {FALSE, Qt::ControlModifier, true},
+      {TRUE, Qt::NoModifier, true},
+      {TRUE, Qt::ControlModifier, false},
+  };
+  for (const Case& c : cases) {
+    testing_ui::ChatState().settings.sendByEnter = c.byEnter;
+    input()->setPlainText(u"hi"_s);
+    input()->moveCursor(QTextCursor::End);
+    const int before = session->sends;
+    QTest::keyClick(input(), Qt::Key_Return, c.modifiers);
+    EXPECT_EQ(session->sends - before, c.sends ? 1 : 0) << c.byEnter << ' ' << int(c.modifiers);
+    EXPECT_EQ(input()->document()->blockCount(), c.sends ? 1 : 2) << c.byEnter << ' ' << int(c.modifiers);
+  }
+  const int before = session->sends;
+  QTest::keyClick(input(), Qt::Key_S, Qt::AltModifier);
+  EXPECT_EQ(session->sends, before + 1);
+
+  input()->setPlainText(u"draft"_s);
+  QTest::keyClick(input(), Qt::Key_Escape);
+  EXPECT_TRUE(window->IsWindowVisible());
+  EXPECT_EQ(session->closeQueries(), 0);
+  EXPECT_TRUE(testing_ui::State().homedeck->boxes.empty());
+}
+
+TEST_F(ChannelWindowTest, EnterWhileTheTopicIsEditedEndsTheEditAndSendsNothing) {
+  CChannelDlg& dlg = open();
+  testing_ui::ChatState().settings.sendByEnter = TRUE;
+  dlg.parts().topicEdit.ShowWindow(SW_SHOW);
+  dlg.parts().topicEdit.SetFocus();
+  QTest::keyClick(dlg.parts().topicEdit.widget(), Qt::Key_Return);
+  EXPECT_EQ(session->sends, 0);
+  ASSERT_EQ(session->events.size(), 1u);
+  EXPECT_EQ(session->events[0], std::pair(kChatEventHeaderMouse, talkpane::kHeaderMouseElsewhere));
+}
+
+TEST_F(ChannelWindowTest, OfflineSendShowsTheNoticeAndKeepsTheInput) {
+  open();
+  testing_login::StatusState().status->selfStatus = 0;
+  input()->setPlainText(u"draft"_s);
+  window->SendMessage(WM_COMMAND, MAKEWPARAM(talkpane::kChannelSendId, BN_CLICKED), 0);
+  EXPECT_EQ(session->sends, 0);
+  EXPECT_FALSE(view()->toPlainText().isEmpty());
+  EXPECT_EQ(input()->toPlainText(), u"draft"_s);
+}
+
+// In class the close button asks first; the session's answer decides whether the window goes.
+TEST_F(ChannelWindowTest, ClosingInClassAsksAndTheSessionMayKeepTheWindow) {
+  struct Case {
+    bool inClass;
+    HRESULT boxAnswer;
+    std::optional<BOOL> sessionAnswer;
+    bool asked;
+    bool removed;
+  } cases[] = {
+      {false, S_OK, std::nullopt, false, true},
+      {true, E_FAIL, std::nullopt, true, false},
+      {true, S_OK, std::nullopt, true, true},
+      {false, S_OK, FALSE, false, false},
+      {false, S_OK, TRUE, false, true},
+  };
+  auto& homedeck = *testing_ui::State().homedeck;
+  auto& removed = testing_ui::State().chatSessions->removed;
+  for (const Case& c : cases) {
+    open();
+    homedeck.boxes.clear();
+    removed.clear();
+    session->events.clear();
+    panel.inClass = c.inClass;
+    session->closeAnswer = c.sessionAnswer;
+    if (FAILED(c.boxAnswer))
+      homedeck.answers[u"ShowMessageBox"_s] = c.boxAnswer;
+    else
+      homedeck.answers.clear();
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(talkpane::kChannelCloseId, BN_CLICKED), 0);
+    ASSERT_EQ(homedeck.boxes.size(), c.asked ? 1u : 0u) << c.inClass;
+    if (c.asked) {
+      EXPECT_EQ(homedeck.boxes[0].text, u"您在课堂中，真的要关闭吗？"_s);
+    }
+    EXPECT_EQ(session->closeQueries(), c.asked && FAILED(c.boxAnswer) ? 0 : 1);
+    ASSERT_EQ(removed.size(), c.removed ? 1u : 0u);
+    if (c.removed) {
+      EXPECT_EQ(removed[0], std::pair(kGroup, kChatSessionGroup));
+    }
+  }
+}
+
+TEST_F(ChannelWindowTest, TheSplitterKeepsBothPanesAtLeastFortyPixels) {
+  CChannelDlg& dlg = open();
+  auto& p = dlg.parts();
+  const auto inputHeight = [&p] {
+    SIZE size;
+    p.inputFrame.get_size(size);
+    return size.cy;
+  };
+  const CRect row = talkpane::ChannelFrameRect(p.quickbarRow);
+  POINT press{row.left + 50, row.top + 1};
+  POINT screen = press;
+  dlg.ClientToScreen(&screen);
+  dlg.SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
+  dlg.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(press.x, press.y - 30));
+  EXPECT_EQ(inputHeight(), 120);
+  dlg.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(press.x, press.y + 200));
+  EXPECT_EQ(inputHeight(), 40);
+  dlg.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(press.x, 0));
+  EXPECT_EQ(talkpane::ChannelFrameRect(p.viewFrame).Height(), 40);
+  dlg.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(press.x, 0));
+  const LONG settled = inputHeight();
+  dlg.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(press.x, 300));
+  EXPECT_EQ(inputHeight(), settled) << "the release ended the drag";
+}
+
+ComPtr<IIMMsgPack> messageOf(const QString& text) {
+  ComPtr<IIMMsgPack> pack;
+  EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.put()));
+  ComPtr<IIMMsgText> part;
+  EXPECT_TRUE(SUCCEEDED(pack->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), reinterpret_cast<void**>(part.put()))));
+  (void)part->SetText(BStr(text).get());
+  MsgUtil::SetMsgTime(pack.get(), QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)).toSecsSinceEpoch());
+  return pack;
+}
+
+TEST_F(ChannelWindowTest, OwnMessagesAndPromptsAreWrittenIntoTheView) {
+  CChannelDlg& dlg = open();
+  talkpane::IGroupWindow& asSession = dlg;
+  asSession.ShowMessage(messageOf(u"buy at the open"_s).get(), u"Alice Wang(10001)"_s);
+  const ComPtr<IBaseData> prompt = testing_ui::NewData();
+  (void)prompt->SetStr(u"@CallbackResult_strFailPrompt", u"图片太大");
+  asSession.OnRoomEvent(RoomEvent::kPrompt, kGroup, prompt.get());
+  asSession.OnRoomEvent(RoomEvent::kGiftPresented, kGroup, prompt.get());
+  const QStringList lines = view()->toPlainText().split(u'\n');
+  ASSERT_GE(lines.size(), 3) << view()->toPlainText().toStdString();
+  EXPECT_EQ(lines[0], u"Alice Wang(10001) 09:05:07"_s);
+  EXPECT_EQ(lines[1], u"buy at the open"_s);
+  EXPECT_EQ(view()->toPlainText().count(u"图片太大"_s), 1) << "only the prompt event writes";
+}
+
+TEST_F(ChannelWindowTest, PickedFacesUpToFortyAreSystemFacesAboveThemPictures) {
+  CChannelDlg& dlg = open();
+  QTemporaryDir folder;
+  const QString picture = folder.filePath(u"face.png"_s);
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::green);
+  ASSERT_TRUE(image.save(picture));
+  dlg.SendMessage(talkpane::kMsgFacePicked, 40, 0);
+  dlg.SendMessage(talkpane::kMsgFacePicked, 41, reinterpret_cast<LPARAM>(picture.utf16()));
+  EXPECT_EQ(input()->toPlainText().count(QChar::ObjectReplacementCharacter), 2);
+  IRichOleObject* first = dlg.InputBox()->ObjectAt(0);
+  IRichOleObject* second = dlg.InputBox()->ObjectAt(1);
+  ASSERT_TRUE(first && second);
+  ComPtr<IRichSysFace> face;
+  ComPtr<IRichPicObj> pictureObject;
+  ASSERT_TRUE(SUCCEEDED(first->QueryInterface(uuidof<IRichSysFace>(), reinterpret_cast<void**>(face.put()))));
+  LONG index = 0;
+  (void)face->GetFaceIndex(&index);
+  EXPECT_EQ(index, 40);
+  EXPECT_TRUE(
+      SUCCEEDED(second->QueryInterface(uuidof<IRichPicObj>(), reinterpret_cast<void**>(pictureObject.put()))));
+}
+
+TEST_F(ChannelWindowTest, TitleAndTopicFillTheHeader) {
+  CChannelDlg& dlg = open();
+  dlg.SetTitleAndTopic(u"Morning Market(50001)"_s, u"open at 9:30"_s);
+  EXPECT_EQ(dlg.GetWindowText(), u"Morning Market(50001)"_s);
+  EXPECT_EQ(dlg.GroupName(), u"Morning Market(50001)"_s);
+  EXPECT_EQ(dlg.TopicLine(), u" - open at 9:30"_s);
+  dlg.SetTitleAndTopic(u"Morning Market(50001)"_s, QString());
+  EXPECT_EQ(dlg.TopicLine(), u" - open at 9:30"_s) << "an empty topic leaves the line";
+}
+
+TEST_F(ChannelWindowTest, TheMinimumSizeHoldsOnlyWhileThePanelHoldsAPage) {
+  CChannelDlg& dlg = open();
+  EXPECT_EQ(dlg.MinTrackSize().cx, 0);
+  panel.pages = 1;
+  EXPECT_EQ(dlg.MinTrackSize().cx, 745);
+  EXPECT_EQ(dlg.MinTrackSize().cy, 460);
+  dlg.MoveWindow(0, 0, 600, 400);
+  EXPECT_EQ(dlg.widget()->minimumWidth(), 745);
+  EXPECT_EQ(dlg.widget()->minimumHeight(), 460);
+}
+
+}  // namespace
