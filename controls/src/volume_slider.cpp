@@ -28,8 +28,8 @@ bool loadPiece(CBitmap& target, const QString& file, BOOL transparent, COLORREF 
 
 }  // namespace
 
-BOOL CVolumeSlider::SetChannelImages(const QString& track, const QString& active, BOOL transparent,
-                                     COLORREF maskColour, int maskX, int maskY) {
+BOOL CVolumeSlider::SetChannelImages(const QString& track, const QString& active, BOOL transparent, COLORREF maskColour,
+                                     int maskX, int maskY) {
   if (track.isEmpty()) {
     m_track.DeleteObject();
     m_active.DeleteObject();
@@ -50,8 +50,8 @@ BOOL CVolumeSlider::SetChannelImages(const QString& track, const QString& active
   return TRUE;
 }
 
-BOOL CVolumeSlider::SetThumbImages(const QString& thumb, const QString& pressed, BOOL transparent,
-                                   COLORREF maskColour, int maskX, int maskY) {
+BOOL CVolumeSlider::SetThumbImages(const QString& thumb, const QString& pressed, BOOL transparent, COLORREF maskColour,
+                                   int maskX, int maskY) {
   if (thumb.isEmpty()) {
     m_thumb.DeleteObject();
     m_pressed.DeleteObject();

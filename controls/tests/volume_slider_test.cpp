@@ -98,7 +98,8 @@ TEST_F(VolumeSliderTest, APressBesideTheThumbJumpsAndTheReleaseReports) {
   mouse(WM_MOUSEMOVE, 200);  // past the end: the thumb stays at the end, nothing new
   mouse(WM_LBUTTONUP, 200);
   EXPECT_FALSE(slider.IsDragging());
-  const std::vector<std::pair<UINT, int>> expected{{kMsgSliderMoving, 15}, {kMsgSliderMoving, 30}, {kMsgSliderMoved, 30}};
+  const std::vector<std::pair<UINT, int>> expected{
+      {kMsgSliderMoving, 15}, {kMsgSliderMoving, 30}, {kMsgSliderMoved, 30}};
   EXPECT_EQ(posted(), expected);
 }
 
