@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include "interfaces/chat_session.h"
-#include "interfaces/custom_face.h"
 #include "interfaces/fauxcam.h"
 #include "interfaces/homedeck.h"
 #include "interfaces/homedeck_setting.h"
@@ -40,10 +39,10 @@ constexpr SIZE kTemplateSize{745, 560};
 
 }  // namespace
 
-CChannelDlg::Parts::Parts() = default;
+CChannelDlg::Parts::Parts(CWnd& window) : stockPopup(window) {}
 CChannelDlg::Parts::~Parts() = default;
 
-CChannelDlg::CChannelDlg() : CBaseDlg(talkpane::kChannelDlgTemplate, nullptr), m_parts(std::make_unique<Parts>()) {
+CChannelDlg::CChannelDlg() : CBaseDlg(talkpane::kChannelDlgTemplate, nullptr), m_parts(std::make_unique<Parts>(*this)) {
   m_templateSize = CSize(kTemplateSize.cx, kTemplateSize.cy);
   m_templateStyle = WS_POPUP | WS_CLIPCHILDREN;
   m_parts->sinks = talkpane::WindowSinks<CChannelDlg>::Register(this);
@@ -230,9 +229,7 @@ void CChannelDlg::RequestClose() {
   if (!allow) return;
   for (CChatRichEdit* box : {p.view.get(), p.input.get()})
     if (box) RichEditClearObjects(*box);
-  if (p.facePickerOpen)
-    if (const auto faces = Service<ICustomFaceMgr>()) (void)faces->CloseFacePicker();
-  p.facePickerOpen = false;
+  closeFacePicker();
   if (const auto sessions = Service<IChatSessionMgr>()) (void)sessions->RemoveSession(p.key, p.kind);
 }
 

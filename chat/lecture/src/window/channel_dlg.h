@@ -146,6 +146,8 @@ class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkp
   void onSendModeMenu();
   void setSendMode(BOOL byEnter);
   void onFacePicked(WPARAM face, LPARAM path);
+  void onQuickBarTool(UINT tool);
+  void closeFacePicker();
   void onViewNotice(WPARAM type, LPARAM id);
 
   std::unique_ptr<Parts> m_parts;

@@ -17,6 +17,7 @@
 #include "window/channel_dlg_parts.h"
 #include "window/chat_dlg.h"
 #include "window/header_text.h"
+#include "window/input_tools.h"
 
 using namespace Qt::StringLiterals;
 using CsCmd::Service;
@@ -98,6 +99,12 @@ LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       RequestClose();
       return 0;
+    case WM_MOVE:
+      closeFacePicker();
+      break;
+    case WM_TIMER:
+      if (m_parts->stockPopup.OnTimer(wParam, m_parts->view.get())) return 0;
+      break;
     case WM_COMMAND:
       if (onCommand(LOWORD(DWORD(wParam)), HIWORD(DWORD(wParam)))) return 0;
       break;
@@ -170,12 +177,51 @@ bool CChannelDlg::onCommand(UINT id, UINT code) {
     case kChannelCloseId:
       OnBnClickedButtonClose();
       return true;
+    case kQuickFont:
+    case kQuickFace:
+    case kQuickPicture:
+    case kQuickCapture:
+      onQuickBarTool(id);
+      return true;
     default:
       return false;
   }
 }
 
+void CChannelDlg::onQuickBarTool(UINT tool) {
+  Parts& p = *m_parts;
+  if (!p.input) return;
+  switch (tool) {
+    case kQuickFont:
+      ChooseInputFont(*p.input, m_hWnd);
+      break;
+    case kQuickFace:
+      // The picker answers with the picked face; its button stays pressed until then.
+      if (OpenFacePicker(this)) p.facePickerOpen = true;
+      return;
+    case kQuickPicture:
+      InsertChosenPicture(*p.input, m_hWnd);
+      break;
+    case kQuickCapture:
+      CaptureIntoInput(*p.input);
+      break;
+    default:
+      return;
+  }
+  ReleaseQuickBarButton(p.quickBar.get(), tool);
+}
+
+void CChannelDlg::closeFacePicker() {
+  if (!m_parts->facePickerOpen) return;
+  CloseFacePicker();
+  m_parts->facePickerOpen = false;
+}
+
 void CChannelDlg::onViewNotice(WPARAM type, LPARAM id) {
+  if (type == kLinkEventStockHover) {
+    if (m_parts->view) m_parts->stockPopup.Hover(*m_parts->view, DWORD(id));
+    return;
+  }
   ComPtr<IBaseData> data;
   if (!BaseData::CreateData(data.put())) return;
   (void)data->SetInt(u"nMsgType", INT(type));
@@ -235,6 +281,7 @@ void CChannelDlg::setSendMode(BOOL byEnter) {
 // --- What the view shows ----------------------------------------------------------------------
 
 void CChannelDlg::ShowMessageWithHeader(IIMMsgPack* pack, const QString& header) {
+  m_parts->stockPopup.Cancel();
   if (pack && m_parts->view) AppendOwnMessage(*m_parts->view, pack, header);
 }
 

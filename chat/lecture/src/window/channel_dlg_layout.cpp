@@ -150,7 +150,10 @@ bool CChannelDlg::onNonClientMouse(UINT message, CPoint point) {
     }
   }
   if (SplitterMouse(p.splitter, message, point, {p.quickbarRow, p.inputFrame, p.viewFrame}, *this, *this)) return true;
-  // A press on the name stops there; other presses go on to move the window.
-  if (message == WM_NCLBUTTONDOWN) return code == kHeaderMousePressName;
+  // A press outside the splitter closes the stock popup and goes on to move the window.
+  if (message == WM_NCLBUTTONDOWN) {
+    p.stockPopup.Cancel();
+    return false;
+  }
   return message == WM_NCRBUTTONUP && code != kHeaderMouseNone;
 }

@@ -18,12 +18,13 @@
 #include "window/channel_panel.h"
 #include "window/message_box_ops.h"
 #include "window/splitter.h"
+#include "window/stock_link_popup.h"
 
 class CChatRichEdit;
 class CInputQuickBar;
 
 struct CChannelDlg::Parts {
-  Parts();
+  explicit Parts(CWnd& window);
   ~Parts();
 
   DWORD key = 0;
@@ -58,7 +59,8 @@ struct CChannelDlg::Parts {
   // Layout frames in docking order.
   CIFrame headerFrame, toggleStrip, buttonRow, inputFrame, quickbarRow, viewFrame;
 
-  ComPtr<IUnknown> sinks;  // screen capture and hot keys
+  talkpane::StockLinkPopup stockPopup;  // after the boxes: the popup goes first
+  ComPtr<IUnknown> sinks;               // screen capture and hot keys
   std::unique_ptr<talkpane::KeyModifierWatch> keyWatch;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDateTime>
 #include <QImage>
 #include <QTemporaryDir>
@@ -16,12 +17,15 @@
 #include "interfaces/room_events.h"
 #include "kernel/messages/msg_util.h"
 #include "shared/base_data.h"
+#include "stocktip/chat_stock_info_dlg.h"
 #include "talkpane/messageview/chat_rich_edit.h"
+#include "talkpane/messageview/rich_edit_ops.h"
 #include "talkpane/messageview/rich_objects.h"
 #include "testing/login/login_fakes.h"
 #include "testing/manual_clock.h"
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/ui/chat_fakes.h"
+#include "testing/ui/fake_dialogs.h"
 #include "testing/ui/session_fake_components.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
@@ -171,8 +175,8 @@ TEST_F(ChannelWindowTest, VoiceControlsStartDisabledWithTheStoredVolumesCapped) 
     EXPECT_EQ(dlg.SpeakerVolume().GetRangeMax(), 100);
     EXPECT_EQ(dlg.MicrophoneVolume().GetRangeMax(), 30);
     auto& p = dlg.parts();
-    for (CWnd* control : std::initializer_list<CWnd*>{&p.speaker, &p.microphone, &p.record, &p.speakerVolume,
-                                                      &p.micVolume})
+    for (CWnd* control :
+         std::initializer_list<CWnd*>{&p.speaker, &p.microphone, &p.record, &p.speakerVolume, &p.micVolume})
       EXPECT_FALSE(control->IsWindowEnabled()) << control->GetDlgCtrlID();
     EXPECT_FALSE(dlg.SpeakerVolume().IsEnabled());
   }
@@ -240,10 +244,8 @@ TEST_F(ChannelWindowTest, ClosingInClassAsksAndTheSessionMayKeepTheWindow) {
     bool asked;
     bool removed;
   } cases[] = {
-      {false, S_OK, std::nullopt, false, true},
-      {true, E_FAIL, std::nullopt, true, false},
-      {true, S_OK, std::nullopt, true, true},
-      {false, S_OK, FALSE, false, false},
+      {false, S_OK, std::nullopt, false, true}, {true, E_FAIL, std::nullopt, true, false},
+      {true, S_OK, std::nullopt, true, true},   {false, S_OK, FALSE, false, false},
       {false, S_OK, TRUE, false, true},
   };
   auto& homedeck = *testing_ui::State().homedeck;
@@ -341,8 +343,7 @@ TEST_F(ChannelWindowTest, PickedFacesUpToFortyAreSystemFacesAboveThemPictures) {
   LONG index = 0;
   (void)face->GetFaceIndex(&index);
   EXPECT_EQ(index, 40);
-  EXPECT_TRUE(
-      SUCCEEDED(second->QueryInterface(uuidof<IRichPicObj>(), reinterpret_cast<void**>(pictureObject.put()))));
+  EXPECT_TRUE(SUCCEEDED(second->QueryInterface(uuidof<IRichPicObj>(), reinterpret_cast<void**>(pictureObject.put()))));
 }
 
 TEST_F(ChannelWindowTest, TitleAndTopicFillTheHeader) {
@@ -364,6 +365,63 @@ TEST_F(ChannelWindowTest, TheMinimumSizeHoldsOnlyWhileThePanelHoldsAPage) {
   dlg.MoveWindow(0, 0, 600, 400);
   EXPECT_EQ(dlg.widget()->minimumWidth(), 745);
   EXPECT_EQ(dlg.widget()->minimumHeight(), 460);
+}
+
+// The quickbar's tools work on the input box; the picture dialog matches every kind it names.
+TEST_F(ChannelWindowTest, QuickBarToolsWorkOnTheInputBox) {
+  CChannelDlg& dlg = open();
+  testing_ui::FakeDialogs dialogs;
+  QTemporaryDir folder;
+  const QString picture = folder.filePath(u"chart.jpeg"_s);
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(picture, "JPEG"));
+  dialogs.openAnswer = {picture};
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  const QString patterns = dialogs.requests[0].filter.section(u'|', 1, 1);
+  EXPECT_TRUE(patterns.split(u';').contains(u"*.jpeg"_s)) << patterns.toStdString();
+  EXPECT_EQ(input()->toPlainText().count(QChar::ObjectReplacementCharacter), 1);
+
+  QTextCharFormat bold;
+  bold.setFontWeight(QFont::Bold);
+  dialogs.fontAnswer = bold;
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1000, BN_CLICKED), 0);
+  EXPECT_EQ(testing_ui::ChatState().settings.charFormatWrites, 1);
+  EXPECT_EQ(dlg.InputBox()->GetDefaultCharFormat().fontWeight(), QFont::Bold);
+}
+
+// The stock popup of a link in the view opens half a second after the hover; the own message
+// cancels a pending one.
+TEST_F(ChannelWindowTest, StockLinksOpenTheirPopupAndAnOwnMessageCancelsIt) {
+  constexpr DWORD kStock = 600036;
+  constexpr QPoint kPointer{300, 260};
+  CChannelDlg& dlg = open();
+  testing_ui::ChatState().stocks[kStock] = {1, u"600036"_s, u"招商银行"_s};
+  dlg.MoveWindow(200, 150, 580, 550);
+  RichEditAppendLink(*dlg.MessageView(), u"600036"_s, LONG(kStock), 0, kRichLinkStock);
+  QCursor::setPos(kPointer);
+  const auto hover = [&dlg] {
+    const tagRichLink& link = dlg.MessageView()->Links().at(0);
+    ENLINK notify{};
+    notify.msg = WM_SETCURSOR;
+    notify.chrg = {link.start, link.end};
+    dlg.MessageView()->OnLinkNotify(notify);
+  };
+  const auto shown = [&dlg] {
+    CChatStockInfoDlg* popup = dlg.parts().stockPopup.Popup();
+    return popup && popup->m_hWnd && popup->IsWindowVisible();
+  };
+  hover();
+  clock->advance(300);
+  dlg.ShowMessageWithHeader(messageOf(u"sold"_s).get(), u"Alice Wang(10001)"_s);
+  clock->advance(1000);
+  EXPECT_FALSE(shown());
+  hover();
+  clock->advance(499);
+  EXPECT_FALSE(shown());
+  clock->advance(1);
+  EXPECT_TRUE(shown());
 }
 
 }  // namespace

@@ -25,10 +25,11 @@
 using namespace Qt::StringLiterals;
 using CsCmd::Service;
 
-CChatDlg::Parts::Parts() = default;
+CChatDlg::Parts::Parts(CWnd& window) : stockPopup(window) {}
 CChatDlg::Parts::~Parts() = default;
 
-CChatDlg::CChatDlg(CWnd* parent) : CBaseDlg(talkpane::kChatDlgTemplate, parent), m_parts(std::make_unique<Parts>()) {
+CChatDlg::CChatDlg(CWnd* parent)
+    : CBaseDlg(talkpane::kChatDlgTemplate, parent), m_parts(std::make_unique<Parts>(*this)) {
   m_templateSize = CSize(talkpane::kChatMinWidthBuddy, talkpane::kChatMinHeight);
   m_templateStyle = WS_POPUP | WS_CLIPCHILDREN;
   registerSinks();

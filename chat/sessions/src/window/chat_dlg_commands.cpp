@@ -1,13 +1,9 @@
 // The chat window's commands: quickbar buttons, the history button and menu, the context
 // menus of the input box and the message view, relays of the session's toolbar and menus,
 // received files, file links, face picker and screen capture.
-#include <QApplication>
-#include <QDir>
-#include <QScreen>
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "interfaces/camera.h"
 #include "interfaces/chat_session.h"
 #include "interfaces/custom_face.h"
 #include "interfaces/homedeck.h"
@@ -19,7 +15,6 @@
 #include "kernel/web/web_entry.h"
 #include "lookkit/drawing.h"
 #include "lookkit/menu_xp.h"
-#include "port/ui/dialog_service.h"
 #include "port/ui/file_open.h"
 #include "port/ui/menu.h"
 #include "shared/base_data.h"
@@ -27,24 +22,24 @@
 #include "sidebar/chat_side_bar.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
-#include "sundrix/app_util.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "toolbars/input_quick_bar.h"
 #include "toolbars/toolbar_tables.h"
 #include "window/chat_dlg.h"
 #include "window/chat_dlg_parts.h"
+#include "window/input_tools.h"
 
 using namespace Qt::StringLiterals;
 using CsCmd::Service;
 
 namespace {
 
+using talkpane::kQuickCapture;
+using talkpane::kQuickFace;
+using talkpane::kQuickFont;
+using talkpane::kQuickPicture;
 enum QuickBarItem : UINT {
-  kQuickFont = 1000,
-  kQuickFace = 1001,
-  kQuickPicture = 1002,
-  kQuickCapture = 1003,
   kQuickHistory = 1005,
   kQuickPutOut = 1006,
 };
@@ -72,8 +67,6 @@ constexpr UINT kSendByCtrlEnter = 10001;
 constexpr WORD kEnUpdate = 0x0400;
 constexpr int kHistoryArrowLeft = 74;
 constexpr int kHistoryArrowRight = 84;
-constexpr int kFacePickerWidth = 424;
-constexpr int kFacePickerHeight = 300;
 
 // Session menu commands relayed as tool-button events with their control id.
 struct Relay {
@@ -258,71 +251,32 @@ bool CChatDlg::onQuickBarItem(UINT id) {
   }
 }
 
-void CChatDlg::uncheckQuickBar(UINT id) {
-  CInputQuickBar* bar = m_parts->quickBar.get();
-  if (!bar || !bar->m_hWnd) return;
-  bar->SetButtonChecked(bar->CommandToIndex(int(id)), FALSE);
-  bar->Invalidate();
-}
+void CChatDlg::uncheckQuickBar(UINT id) { talkpane::ReleaseQuickBarButton(m_parts->quickBar.get(), id); }
 
 // --- Font, face, picture, capture -------------------------------------------------------------
 
 void CChatDlg::OpenFontDialog() {
-  Parts& p = *m_parts;
-  if (p.input) {
-    QTextCharFormat format = p.input->GetDefaultCharFormat();
-    if (port::ui::dialogService().chooseFont(m_hWnd, format) && !AppUtil::QueryExitState()) {
-      p.input->SetDefaultCharFormat(format);
-      if (const auto settings = Service<ITalkpaneSetting>())
-        (void)settings->SetCharFormat(ContactUtil::GetSelfUin(), MsgUtil::FromTextCharFormat(format));
-    }
-  }
+  if (m_parts->input) talkpane::ChooseInputFont(*m_parts->input, m_hWnd);
   uncheckQuickBar(kQuickFont);
 }
 
-POINT talkpane::FacePickerOrigin(POINT cursor, SIZE screen) {
-  LONG left = cursor.x - kFacePickerWidth / 2;
-  if (left < 1) left = 0;
-  LONG top = cursor.y - kFacePickerHeight;
-  if (top < 1) top = cursor.y;
-  if (left + kFacePickerWidth > screen.cx) left = screen.cx - kFacePickerWidth;
-  if (top + kFacePickerHeight > screen.cy) top = screen.cy - kFacePickerHeight;
-  return {left, top};
-}
-
 void CChatDlg::onFacePicker() {
-  const auto faces = Service<ICustomFaceMgr>();
-  if (!faces) return;
-  POINT cursor{};
-  (void)GetCursorPos(&cursor);
-  SIZE screen{kFacePickerWidth, kFacePickerHeight};
-  if (const QScreen* s = QGuiApplication::primaryScreen()) screen = {s->geometry().width(), s->geometry().height()};
-  const POINT origin = talkpane::FacePickerOrigin(cursor, screen);
-  (void)faces->ShowFacePicker(origin.x, origin.y, origin.x + kFacePickerWidth, origin.y + kFacePickerHeight,
-                              static_cast<CWnd*>(this));
-  m_parts->facePickerOpen = true;
+  if (talkpane::OpenFacePicker(this)) m_parts->facePickerOpen = true;
 }
 
 void CChatDlg::closeFacePicker() {
   if (!m_parts->facePickerOpen) return;
-  if (const auto faces = Service<ICustomFaceMgr>()) (void)faces->CloseFacePicker();
+  talkpane::CloseFacePicker();
   m_parts->facePickerOpen = false;
 }
 
 void CChatDlg::onInsertPicture() {
-  Parts& p = *m_parts;
-  const QStringList chosen = port::ui::dialogService().openFiles(
-      m_hWnd, u"图片文件(*.bmp;*.jpg;*.gif;*.jpeg)|*.bmp;*.rle;*.gif;*.jpg||"_s, false);
-  QTextEdit* edit = p.input ? p.input->textEdit() : nullptr;
-  if (edit) edit->moveCursor(QTextCursor::End);
-  if (!chosen.isEmpty() && p.input) (void)RichEditInsertPicture(*p.input, u"OSRoot:"_s + chosen.first());
-  if (edit) edit->moveCursor(QTextCursor::End);
+  if (m_parts->input) talkpane::InsertChosenPicture(*m_parts->input, m_hWnd);
   uncheckQuickBar(kQuickPicture);
 }
 
 void CChatDlg::onCapture() {
-  if (const auto camera = Service<ICameraMgr>())
-    if (camera->StartCapture() == 1 && m_parts->input) (void)RichEditPasteBitmap(*m_parts->input);
+  if (m_parts->input) talkpane::CaptureIntoInput(*m_parts->input);
   uncheckQuickBar(kQuickCapture);
 }
 

@@ -17,7 +17,6 @@
 #include "port/ui/menu.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
-#include "stocktip/chat_stock_info_dlg.h"
 #include "storage/config.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
@@ -32,9 +31,6 @@ namespace {
 
 constexpr UINT kMenuSendByEnter = 10000;
 constexpr UINT kMenuSendByCtrlEnter = 10001;
-constexpr UINT_PTR kStockShowTimer = 25;
-constexpr UINT_PTR kStockGraceTimer = 32;
-constexpr UINT_PTR kStockWatchTimer = 33;
 constexpr int kMaxDroppedPath = 520;
 
 // Files dragged onto the window are sent one by one; other data is refused.
@@ -232,87 +228,13 @@ void CChatDlg::putStoredMessage(LONG id) {
 
 // --- Stock popup ----------------------------------------------------------------------------
 
-void CChatDlg::clearStockPopup() {
-  Parts& p = *m_parts;
-  KillTimer(kStockShowTimer);
-  p.stockPending = false;
-  if (p.stockTip && p.stockTip->m_hWnd) p.stockTip->Hide();
-}
+void CChatDlg::clearStockPopup() { m_parts->stockPopup.Cancel(); }
 
 void CChatDlg::onStockHover(DWORD stockId) {
-  Parts& p = *m_parts;
-  if (!p.view) return;
-  CRect rect;
-  if (!p.view->GetStockTipRect(&rect)) return;
-  // The popup is a top-level window: the link's place on the screen.
-  p.view->ClientToScreen(&rect);
-  POINT cursor{};
-  (void)GetCursorPos(&cursor);
-  rect.top = cursor.y + 10;
-  rect.bottom = cursor.y + 20;
-  const bool showing = p.stockTip && p.stockTip->m_hWnd && p.stockTip->IsWindowVisible() && p.stockId == stockId;
-  if (p.stockPending || showing) return;
-  if (!p.stockTip) p.stockTip = std::make_unique<CChatStockInfoDlg>(this);
-  p.stockTip->SetStock(stockId, rect.left, rect.bottom);
-  p.stockId = stockId;
-  p.stockRect = rect;
-  if (p.stockTip->m_hWnd) {
-    p.stockTip->EnsureQuote();
-    p.stockTip->Reposition();
-  }
-  SetTimer(kStockShowTimer, 500);
-  p.stockPending = true;
-  KillTimer(kStockGraceTimer);
+  if (m_parts->view) m_parts->stockPopup.Hover(*m_parts->view, stockId);
 }
 
-void CChatDlg::onStockTimer(UINT_PTR id) {
-  Parts& p = *m_parts;
-  POINT cursor{};
-  (void)GetCursorPos(&cursor);
-  switch (id) {
-    case kStockShowTimer: {
-      KillTimer(kStockShowTimer);
-      p.stockPending = false;
-      if (!p.stockTip) return;
-      CWnd* focus = GetFocus();
-      (void)p.stockTip->Open();
-      p.stockTip->Reposition();
-      if (p.view) p.view->Invalidate();
-      if (focus) focus->SetFocus();
-      SetTimer(kStockWatchTimer, 100);
-      return;
-    }
-    case kStockWatchTimer: {
-      if (!p.stockTip || !p.stockTip->m_hWnd) {
-        KillTimer(kStockWatchTimer);
-        return;
-      }
-      CRect popup;
-      p.stockTip->GetWindowRect(&popup);
-      const CRect bridge(popup.left, popup.top - 5 - p.stockRect.Height(), popup.left + p.stockRect.Width(),
-                         popup.top - 5);
-      if (bridge.PtInRect(cursor)) return;
-      KillTimer(kStockShowTimer);
-      p.stockPending = false;
-      SetTimer(kStockGraceTimer, 1000);
-      KillTimer(kStockWatchTimer);
-      return;
-    }
-    case kStockGraceTimer: {
-      KillTimer(kStockGraceTimer);
-      if (!p.stockTip || !p.stockTip->m_hWnd) return;
-      CRect popup;
-      p.stockTip->GetWindowRect(&popup);
-      if (popup.PtInRect(cursor))
-        SetTimer(kStockWatchTimer, 100);
-      else
-        p.stockTip->Hide();
-      return;
-    }
-    default:
-      return;
-  }
-}
+void CChatDlg::onStockTimer(UINT_PTR id) { (void)m_parts->stockPopup.OnTimer(id, m_parts->view.get()); }
 
 void CChatDlg::installDropTarget() {
   Parts& p = *m_parts;

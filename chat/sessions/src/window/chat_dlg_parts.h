@@ -19,6 +19,7 @@
 #include "window/header_text.h"
 #include "window/message_box_ops.h"
 #include "window/splitter.h"
+#include "window/stock_link_popup.h"
 
 class CChatRichEdit;
 class CChatSideBar;
@@ -26,7 +27,7 @@ class CChatStockInfoDlg;
 class CInputQuickBar;
 
 struct CChatDlg::Parts {
-  Parts();
+  explicit Parts(CWnd& window);
   ~Parts();
 
   LONG kind = -1;
@@ -45,11 +46,6 @@ struct CChatDlg::Parts {
   // The input text at the last face-shortcut check.
   QString rememberedInput;
 
-  // Stock popup.
-  bool stockPending = false;
-  DWORD stockId = 0;
-  CRect stockRect;
-
   std::unique_ptr<CChatRichEdit> view;
   std::unique_ptr<CChatRichEdit> input;
   CButtonEx send;
@@ -62,7 +58,6 @@ struct CChatDlg::Parts {
   std::unique_ptr<CInputQuickBar> quickBar;
   std::unique_ptr<CBlueBar> noticeStrip;
   std::unique_ptr<CChatSideBar> sideBar;
-  std::unique_ptr<CChatStockInfoDlg> stockTip;
   CXInfoTip infoTip;
   CToolTipCtrl toolTip;
   CToolTipCtrl topicToolTip;
@@ -73,7 +68,8 @@ struct CChatDlg::Parts {
   // Layout frames in docking order.
   CIFrame topRow, headerFrame, sidePanel, toggleStrip, buttonRow, inputFrame, quickbarRow, viewFrame;
 
-  ComPtr<IUnknown> sinks;  // screen capture and hot keys
+  talkpane::StockLinkPopup stockPopup;  // after the boxes: the popup goes first
+  ComPtr<IUnknown> sinks;               // screen capture and hot keys
   std::unique_ptr<QObject> dropFilter;
   std::unique_ptr<talkpane::KeyModifierWatch> keyWatch;
 };
