@@ -13,6 +13,7 @@
 #include "storage/config.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
+#include "window/box_menus.h"
 #include "window/channel_dlg.h"
 #include "window/channel_dlg_parts.h"
 #include "window/chat_dlg.h"
@@ -122,6 +123,13 @@ LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgFacePicked:
       onFacePicked(wParam, lParam);
       return 0;
+    case kMsgInputMenu:
+    case kMsgViewMenu: {
+      Parts& p = *m_parts;
+      const UINT chosen = p.boxMenus.Show(*this, message, wParam, lParam, p.view.get(), p.input.get());
+      if (chosen) (void)onCommand(chosen, 0);
+      return 0;
+    }
     case kMsgPutStoredMessage:
       if (m_parts->input) QuoteStoredMessage(*m_parts->input, LONG(wParam));
       return 0;
@@ -183,8 +191,11 @@ bool CChannelDlg::onCommand(UINT id, UINT code) {
     case kQuickCapture:
       onQuickBarTool(id);
       return true;
+    case kMenuFont:
+      onQuickBarTool(kQuickFont);
+      return true;
     default:
-      return false;
+      return m_parts->boxMenus.Command(id, m_parts->view.get(), m_parts->input.get());
   }
 }
 

@@ -14,6 +14,7 @@
 #include "port/ui/gdi.h"
 #include "port/ui/tooltip.h"
 #include "widgetry/volume_slider.h"
+#include "window/box_menus.h"
 #include "window/channel_dlg.h"
 #include "window/channel_panel.h"
 #include "window/message_box_ops.h"
@@ -40,6 +41,7 @@ struct CChannelDlg::Parts {
   CRect nameRect;
   CRect topicRect;
   talkpane::InputSplitter splitter;
+  talkpane::BoxMenus boxMenus;
 
   std::unique_ptr<CChatRichEdit> view;
   std::unique_ptr<CChatRichEdit> input;

@@ -26,6 +26,7 @@
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/ui/chat_fakes.h"
 #include "testing/ui/fake_dialogs.h"
+#include "testing/ui/scripted_menus.h"
 #include "testing/ui/session_fake_components.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
@@ -126,6 +127,7 @@ class ChannelWindowTest : public ::testing::Test {
   testing_ui::UiCore core{
       kSelf, {.extra = components(), .objects = {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}}}};
   ComPtr<RecordingSession> session = RecordingSession::create();
+  testing_ui::ScriptedMenus menus;
   FakePanel panel;
   std::unique_ptr<CChannelDlg> window;
 };
@@ -422,6 +424,23 @@ TEST_F(ChannelWindowTest, StockLinksOpenTheirPopupAndAnOwnMessageCancelsIt) {
   EXPECT_FALSE(shown());
   clock->advance(1);
   EXPECT_TRUE(shown());
+}
+
+// The boxes' menus offer the items of their box; a chosen item acts on the box of its menu.
+TEST_F(ChannelWindowTest, TheBoxesMenusActOnTheirBox) {
+  CChannelDlg& dlg = open();
+  menus.choice = 18999;  // clear, offered by the view's menu only
+  view()->setPlainText(u"old talk"_s);
+  dlg.SendMessage(talkpane::kMsgViewMenu, 0, 0);
+  EXPECT_EQ(menus.lastIds(), (std::vector<UINT>{18996, 18998, 18999}));
+  EXPECT_TRUE(view()->toPlainText().isEmpty());
+
+  testing_ui::ChatState().settings.faceCfg = TRUE;
+  menus.choice = 19001;
+  dlg.SendMessage(talkpane::kMsgInputMenu, 0, 0);
+  EXPECT_EQ(menus.lastIds(), (std::vector<UINT>{18995, 18996, 18997, 18998, 19000, 19001}));
+  EXPECT_TRUE(menus.find(19001)->state & MF_CHECKED);
+  EXPECT_EQ(testing_ui::ChatState().settings.faceCfgWrites, std::vector<BOOL>{FALSE});
 }
 
 }  // namespace

@@ -169,9 +169,6 @@ class ZV_TEST_API CChatDlg : public CBaseDlg, public CDockPanel {
   void onHistoryButton();
   void historyMenu(POINT screen, const QString& tempCategory);
   void onBoxMenu(UINT message, WPARAM withObject, LPARAM object);
-  void onBoxCommand(UINT id);
-  void addFace();
-  void onFileLink(UINT id);
   void openReceivedFiles();
   void onMiniBlog();
   void uncheckQuickBar(UINT id);

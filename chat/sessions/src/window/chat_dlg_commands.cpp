@@ -26,6 +26,7 @@
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "toolbars/input_quick_bar.h"
 #include "toolbars/toolbar_tables.h"
+#include "window/box_menus.h"
 #include "window/chat_dlg.h"
 #include "window/chat_dlg_parts.h"
 #include "window/input_tools.h"
@@ -46,17 +47,6 @@ enum QuickBarItem : UINT {
 enum MenuItem : UINT {
   kMenuShowHistory = 2010,
   kMenuMsgRecord = 2011,
-  kMenuCut = 18995,
-  kMenuCopy = 18996,
-  kMenuPaste = 18997,
-  kMenuSelectAll = 18998,
-  kMenuClear = 18999,
-  kMenuFont = 19000,
-  kMenuFaceShortcuts = 19001,
-  kMenuSaveAs = 19002,
-  kMenuAddFace = 19004,
-  kMenuOpenFile = 19010,
-  kMenuOpenFolder = 19011,
 };
 constexpr UINT kMiniBlogId = 319;
 constexpr UINT kCmdReceivedFiles = 33295;
@@ -78,35 +68,6 @@ constexpr Relay kRelays[] = {
     {54467, 120003}, {54468, 120004}, {54470, 120006}, {54471, 120007}, {54473, 120009}, {54477, 120013},
 };
 constexpr UINT kSilentCommands[] = {33282, 33283, 33293};
-
-QString menuText(UINT id) {
-  switch (id) {
-    case kMenuCut:
-      return DOR::LoadStringW(u"RichEditCut"_s);
-    case kMenuCopy:
-      return DOR::LoadStringW(u"RichEditCopy"_s);
-    case kMenuPaste:
-      return DOR::LoadStringW(u"RichEditPaste"_s);
-    case kMenuSelectAll:
-      return DOR::LoadStringW(u"RichEditSelectAll"_s);
-    case kMenuClear:
-      return DOR::LoadStringW(u"RichEditClear"_s);
-    case kMenuFont:
-      return DOR::LoadStringW(u"RichEditFont"_s);
-    case kMenuFaceShortcuts:
-      return DOR::LoadStringW(u"RichEditUseShortCut"_s);
-    case kMenuSaveAs:
-      return DOR::LoadStringW(u"RichEditSaveAs"_s);
-    case kMenuAddFace:
-      return DOR::LoadStringW(u"RichEditAddFace"_s);
-    case kMenuOpenFile:
-      return DOR::LoadStringW(u"FileLinkOpenFile"_s);
-    case kMenuOpenFolder:
-      return DOR::LoadStringW(u"FileLinkOpenFileDir"_s);
-    default:
-      return {};
-  }
-}
 
 QString historyCategory(LONG kind, const QString& tempCategory) {
   switch (kind) {
@@ -203,23 +164,11 @@ bool CChatDlg::onCommand(UINT id, UINT code) {
     case kCmdFileSettings:
       if (const auto config = Service<IUserConfigMgr>()) (void)config->ShowConfigDlg(kFileSettingsPage);
       return true;
-    case kMenuCut:
-    case kMenuCopy:
-    case kMenuPaste:
-    case kMenuSelectAll:
-    case kMenuClear:
-    case kMenuFont:
-    case kMenuFaceShortcuts:
-    case kMenuSaveAs:
-    case kMenuAddFace:
-      onBoxCommand(id);
-      return true;
-    case kMenuOpenFile:
-    case kMenuOpenFolder:
-      onFileLink(id);
+    case talkpane::kMenuFont:
+      OpenFontDialog();
       return true;
     default:
-      return false;
+      return p.boxMenus.Command(id, p.view.get(), p.input.get());
   }
 }
 
@@ -380,136 +329,11 @@ void CChatDlg::historyMenu(POINT screen, const QString& tempCategory) {
 
 void CChatDlg::onBoxMenu(UINT message, WPARAM withObject, LPARAM object) {
   Parts& p = *m_parts;
-  const bool inputBox = message == talkpane::kMsgInputMenu;
-  CChatRichEdit* box = inputBox ? p.input.get() : p.view.get();
-  QTextEdit* edit = box ? box->textEdit() : nullptr;
-  if (!edit) return;
-  p.menuBox = inputBox ? talkpane::kInputBoxMenu : talkpane::kViewMenu;
-  p.menuObject = ComPtr<IUnknown>(withObject ? reinterpret_cast<IUnknown*>(object) : nullptr);
-  box->SetFocus();
-  const bool noSelection = !edit->textCursor().hasSelection();
-  const bool empty = edit->document()->isEmpty();
-  const bool canPaste = edit->canPaste() || RichEditCanPasteRich();
-  BOOL faces = FALSE;
-  const auto settings = Service<ITalkpaneSetting>();
-  std::vector<UINT> entries;
-  if (inputBox) {
-    if (!settings && !withObject) return;
-    if (settings) (void)settings->GetFaceCfg(&faces);
-    if (withObject)
-      entries = {kMenuCut, kMenuCopy, kMenuPaste, kMenuSelectAll, kMenuSaveAs, kMenuAddFace, kMenuFont};
-    else
-      entries = {kMenuCut, kMenuCopy, kMenuPaste, kMenuSelectAll, kMenuFont, kMenuFaceShortcuts};
-  } else {
-    IUnknown* picked = withObject ? reinterpret_cast<IUnknown*>(object) : nullptr;
-    ComPtr<IRichFileLink> fileLink;
-    if (picked) (void)picked->QueryInterface(uuidof<IRichFileLink>(), reinterpret_cast<void**>(fileLink.put()));
-    if (fileLink)
-      entries = {kMenuOpenFile, kMenuOpenFolder};
-    else if (withObject)
-      entries = {kMenuCopy, kMenuSelectAll, kMenuSaveAs, kMenuAddFace, kMenuClear};
-    else
-      entries = {kMenuCopy, kMenuSelectAll, kMenuClear};
-  }
-  CMenuXP menu;
-  (void)menu.CreatePopupMenu();
-  for (UINT id : entries) {
-    UINT flags = MF_STRING;
-    if ((id == kMenuCut || id == kMenuCopy) && noSelection) flags |= MF_GRAYED;
-    if (id == kMenuSelectAll && inputBox && empty) flags |= MF_GRAYED;
-    if (id == kMenuPaste && !canPaste) flags |= MF_GRAYED;
-    if (id == kMenuFaceShortcuts && faces) flags |= MF_CHECKED;
-    (void)menu.AppendODMenu(flags, new CMenuXPText(id, menuText(id)));
-  }
-  POINT cursor{};
-  (void)GetCursorPos(&cursor);
-  const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, cursor.x, cursor.y, this);
+  const UINT chosen = p.boxMenus.Show(*this, message, withObject, object, p.view.get(), p.input.get());
   if (chosen) (void)onCommand(chosen, 0);
 }
 
-void CChatDlg::onBoxCommand(UINT id) {
-  Parts& p = *m_parts;
-  CChatRichEdit* box = p.menuBox == talkpane::kViewMenu ? p.view.get() : p.input.get();
-  QTextEdit* edit = box ? box->textEdit() : nullptr;
-  switch (id) {
-    case kMenuCut:
-      if (box) box->SendMessage(WM_CUT);
-      return;
-    case kMenuCopy:
-      if (box) box->SendMessage(WM_COPY);
-      return;
-    case kMenuPaste:
-      if (p.input) p.input->SendMessage(WM_PASTE);
-      return;
-    case kMenuSelectAll:
-      if (edit) edit->selectAll();
-      return;
-    case kMenuClear:
-      if (p.view && p.view->textEdit()) {
-        p.view->textEdit()->selectAll();
-        RichEditClearObjects(*p.view);
-        p.view->textEdit()->clear();
-      }
-      return;
-    case kMenuFont:
-      OpenFontDialog();
-      return;
-    case kMenuFaceShortcuts:
-      if (const auto settings = Service<ITalkpaneSetting>()) {
-        BOOL faces = FALSE;
-        (void)settings->GetFaceCfg(&faces);
-        (void)settings->SetFaceCfg(!faces);
-      }
-      return;
-    case kMenuSaveAs:
-      if (box) RichEditSavePictureAs(*box);
-      return;
-    case kMenuAddFace:
-      addFace();
-      return;
-    default:
-      return;
-  }
-}
-
-void CChatDlg::addFace() {
-  Parts& p = *m_parts;
-  CChatRichEdit* box = p.menuBox == talkpane::kViewMenu ? p.view.get() : p.input.get();
-  ComPtr<IUnknown> object = p.menuObject;
-  (void)box;
-  const auto faces = Service<ICustomFaceMgr>();
-  if (!object || !faces) return;
-  QString path;
-  ComPtr<IRichSysFace> face;
-  ComPtr<IRichPicObj> picture;
-  if (SUCCEEDED(object->QueryInterface(uuidof<IRichSysFace>(), reinterpret_cast<void**>(face.put()))) && face) {
-    LONG index = 0;
-    (void)face->GetFaceIndex(&index);
-    path = lookkit::SkinPath(u"Face\\%1.gif"_s.arg(index));
-  } else if (SUCCEEDED(object->QueryInterface(uuidof<IRichPicObj>(), reinterpret_cast<void**>(picture.put()))) &&
-             picture) {
-    BStr file;
-    (void)picture->GetFilePath(file.put());
-    path = StorageBase::File::ConvertToPureFile(file.toQString());
-  }
-  if (!path.isEmpty()) (void)faces->ShowAddFaceDialog(BStr(path).get());
-}
-
 // --- Files, miniblog --------------------------------------------------------------------------
-
-void CChatDlg::onFileLink(UINT id) {
-  Parts& p = *m_parts;
-  ComPtr<IUnknown> object = p.menuObject;
-  ComPtr<IRichFileLink> link;
-  if (!object || FAILED(object->QueryInterface(uuidof<IRichFileLink>(), reinterpret_cast<void**>(link.put()))) || !link)
-    return;
-  BStr file;
-  if (FAILED(link->GetFile(file.put()))) return;
-  if (id == kMenuOpenFile)
-    (void)port::ui::fileOpener().openFile(file.toQString());
-  else
-    (void)port::ui::fileOpener().showInFolder(file.toQString());
-}
 
 void CChatDlg::openReceivedFiles() {
   const auto settings = Service<ITalkpaneSetting>();

@@ -15,6 +15,7 @@
 #include "port/ui/gdi.h"
 #include "port/ui/tooltip.h"
 #include "window/blue_bar.h"
+#include "window/box_menus.h"
 #include "window/chat_dlg.h"
 #include "window/header_text.h"
 #include "window/message_box_ops.h"
@@ -41,8 +42,7 @@ struct CChatDlg::Parts {
   talkpane::HeaderTexts header;
   CRect nameRect;
   CRect topicRect;
-  UINT menuBox = 0;             // 19005 input box, 19006 message view: the box of the last context menu
-  ComPtr<IUnknown> menuObject;  // the object the last context menu was opened on
+  talkpane::BoxMenus boxMenus;
   // The input text at the last face-shortcut check.
   QString rememberedInput;
 
@@ -77,8 +77,6 @@ struct CChatDlg::Parts {
 namespace talkpane {
 // Top of the drawn header band, which reports header mouse events.
 inline constexpr int kChatHeaderHeight = 83;
-inline constexpr UINT kInputBoxMenu = 19005;
-inline constexpr UINT kViewMenu = 19006;
 
 // Where the last layout put a frame (client coordinates).
 inline CRect FrameRect(const CIFrame& frame) {
