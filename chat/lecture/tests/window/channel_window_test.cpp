@@ -12,7 +12,9 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include "common/vec_sink.h"
 #include "interfaces/chat_session.h"
+#include "interfaces/hot_keys.h"
 #include "interfaces/msg_pack.h"
 #include "interfaces/room_events.h"
 #include "kernel/messages/msg_util.h"
@@ -30,6 +32,7 @@
 #include "testing/ui/session_fake_components.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
+#include "toolbars/input_quick_bar.h"
 #include "window/channel_dlg.h"
 #include "window/channel_dlg_parts.h"
 #include "window/channel_panel.h"
@@ -441,6 +444,17 @@ TEST_F(ChannelWindowTest, TheBoxesMenusActOnTheirBox) {
   EXPECT_EQ(menus.lastIds(), (std::vector<UINT>{18995, 18996, 18997, 18998, 19000, 19001}));
   EXPECT_TRUE(menus.find(19001)->state & MF_CHECKED);
   EXPECT_EQ(testing_ui::ChatState().settings.faceCfgWrites, std::vector<BOOL>{FALSE});
+}
+
+// The capture button's tip names the "Camera" hot key with every modifier held.
+TEST_F(ChannelWindowTest, TheCameraHotKeyNamesTheCaptureButtonsTip) {
+  CChannelDlg& dlg = open();
+  CInputQuickBar& bar = *dlg.parts().quickBar;
+  const auto tip = [&bar] { return bar.GetButton(bar.CommandToIndex(1003))->strTip; };
+  for (IHotKeySink* sink : CVecSink<IHotKeySink>()) (void)sink->OnHotKeyChanged(BStr(u"Camera"_s).get(), FALSE, 3, 'A');
+  EXPECT_EQ(tip(), u"Ctrl+Shift+A"_s);
+  for (IHotKeySink* sink : CVecSink<IHotKeySink>()) (void)sink->OnHotKeyChanged(BStr(u"Chat"_s).get(), FALSE, 2, 'B');
+  EXPECT_EQ(tip(), u"Ctrl+Shift+A"_s) << "another hot key leaves the tip";
 }
 
 }  // namespace

@@ -172,8 +172,8 @@ void BoxMenus::addFace() {
 
 void BoxMenus::openLinkedFile(UINT id) {
   ComPtr<IRichFileLink> link;
-  if (!m_object ||
-      FAILED(m_object->QueryInterface(uuidof<IRichFileLink>(), reinterpret_cast<void**>(link.put()))) || !link)
+  if (!m_object || FAILED(m_object->QueryInterface(uuidof<IRichFileLink>(), reinterpret_cast<void**>(link.put()))) ||
+      !link)
     return;
   BStr file;
   if (FAILED(link->GetFile(file.put()))) return;

@@ -29,7 +29,6 @@ enum BoxMenuItem : UINT {
 
 class ZV_TEST_API BoxMenus {
  public:
-
   // The menu of the box that sent `message` (the input box's or the view's menu message),
   // with an object selected when `withObject` is set; answers the chosen command, 0 for none.
   UINT Show(CWnd& owner, UINT message, WPARAM withObject, LPARAM object, CChatRichEdit* view, CChatRichEdit* input);
@@ -41,8 +40,8 @@ class ZV_TEST_API BoxMenus {
   void addFace();
   void openLinkedFile(UINT id);
 
-  UINT m_box = 0;                // 19005 input box, 19006 message view: the box of the last menu
-  ComPtr<IUnknown> m_object;     // the object the last menu was opened on
+  UINT m_box = 0;             // 19005 input box, 19006 message view: the box of the last menu
+  ComPtr<IUnknown> m_object;  // the object the last menu was opened on
 };
 
 }  // namespace talkpane
