@@ -24,6 +24,7 @@
 #include "toolbars/input_quick_bar.h"
 #include "window/channel_dlg_parts.h"
 #include "window/chat_dlg.h"
+#include "window/dock_frames.h"
 #include "window/window_sinks.h"
 
 using namespace Qt::StringLiterals;
@@ -188,7 +189,14 @@ QString CChannelDlg::GroupName() const { return m_parts->groupName; }
 QString CChannelDlg::TopicLine() const { return m_parts->topicLine; }
 bool CChannelDlg::LectureHolder() const { return m_parts->lectureHolder; }
 void CChannelDlg::SetLectureHolder(bool holder) { m_parts->lectureHolder = holder; }
-void CChannelDlg::SetRightPanel(talkpane::IChannelPanel* panel) { m_parts->panel = panel; }
+void CChannelDlg::SetRightPanel(talkpane::IChannelPanel* panel, CWnd* window) {
+  Parts& p = *m_parts;
+  p.panel = panel;
+  if (!window || !window->m_hWnd) return;
+  p.rightPanel.AddElement(talkpane::DockElement(window, talkpane::kPointTopLeft, {260, 380}, {}, true, true));
+  p.rightPanel.put_hidden(!p.panelShown);
+  (void)CLayoutPanel::Layout();
+}
 
 RECT CChannelDlg::SendButtonRect() {
   CRect rect;

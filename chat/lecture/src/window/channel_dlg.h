@@ -79,8 +79,9 @@ class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkp
   // The session's window command `code` with `data`; E_FAIL without the session.
   HRESULT SendSessionCommand(int code, IBaseData* data);
 
-  // The right panel (not owned; null when it goes).
-  void SetRightPanel(talkpane::IChannelPanel* panel);
+  // The right panel (not owned; null when it goes) and its window, which the layout docks at
+  // the right edge, 260 pixels wide, inside the toggle strip.
+  void SetRightPanel(talkpane::IChannelPanel* panel, CWnd* window = nullptr);
 
   // --- State, for the window's own parts and tests ---
   struct Parts;

@@ -27,13 +27,16 @@ constexpr int kTopicRightKeepOff = 150;
 
 }  // namespace
 
-// Frames from the outside in: the header on top; on the right the toggle strip (the right
-// panel's frame goes before it); from the bottom edge up the button bar, the input box and the
-// quickbar; the message view fills the rest.
+// Frames from the outside in: the header on top; on the right the right panel (empty and
+// hidden until a panel joins) and the toggle strip; from the bottom edge up the button bar, the
+// input box and the quickbar; the message view fills the rest.
 void CChannelDlg::buildFrames() {
   Parts& p = *m_parts;
   p.headerFrame.put_size({0, kChannelHeaderHeight});
   p.headerFrame.AddElement(DockElement(&p.topicLabel, kPointTopLeft, {0, 20}, {}, true));
+  p.rightPanel.put_size({260, 380});
+  p.rightPanel.put_margin(CRect(0, 0, 1, 1));
+  p.rightPanel.put_hidden(TRUE);
   p.toggleStrip.put_size({7, 52});
   p.toggleStrip.AddElement(DockElement(&p.panelToggle, kPointLeftCentred, {7, 52}));
   p.buttonRow.put_size({392, 34});
@@ -64,6 +67,7 @@ void CChannelDlg::buildFrames() {
 
   SetHostWindow(m_hWnd);
   (void)AddFrame(&p.headerFrame, DockData(kDockTop).get());
+  (void)AddFrame(&p.rightPanel, DockData(kDockRight).get());
   (void)AddFrame(&p.toggleStrip, DockData(kDockRight).get());
   (void)AddFrame(&p.buttonRow, DockData(kDockBottom).get());
   (void)AddFrame(&p.inputFrame, DockData(kDockBottom).get());

@@ -59,7 +59,7 @@ struct CChannelDlg::Parts {
   CBitmap quickbarLeft, quickbarMiddle, quickbarRight;
 
   // Layout frames in docking order.
-  CIFrame headerFrame, toggleStrip, buttonRow, inputFrame, quickbarRow, viewFrame;
+  CIFrame headerFrame, rightPanel, toggleStrip, buttonRow, inputFrame, quickbarRow, viewFrame;
 
   talkpane::StockLinkPopup stockPopup;  // after the boxes: the popup goes first
   ComPtr<IUnknown> sinks;               // screen capture and hot keys

@@ -457,4 +457,19 @@ TEST_F(ChannelWindowTest, TheCameraHotKeyNamesTheCaptureButtonsTip) {
   EXPECT_EQ(tip(), u"Ctrl+Shift+A"_s) << "another hot key leaves the tip";
 }
 
+// A panel that joins is docked at the right edge, and the bars make room for it.
+TEST_F(ChannelWindowTest, AJoiningPanelIsDockedAtTheRightEdge) {
+  CChannelDlg& dlg = open();
+  CWnd panelWindow;
+  ASSERT_TRUE(panelWindow.CreateEx(0, u"Panel"_s, {}, WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, &dlg, 5021));
+  const LONG sendBefore = childRect(dlg.parts().send).right;
+  dlg.SetRightPanel(&panel, &panelWindow);
+  const CRect c = client();
+  const CRect docked = childRect(panelWindow);
+  EXPECT_EQ(docked.right, c.right - 1);
+  EXPECT_EQ(docked.Width(), 260);
+  EXPECT_EQ(docked.top, talkpane::kChannelHeaderHeight);
+  EXPECT_EQ(childRect(dlg.parts().send).right, sendBefore - 261);
+}
+
 }  // namespace
