@@ -82,6 +82,8 @@ class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkp
   // The right panel (not owned; null when it goes) and its window, which the layout docks at
   // the right edge, 260 pixels wide, inside the toggle strip.
   void SetRightPanel(talkpane::IChannelPanel* panel, CWnd* window = nullptr);
+  // The teaching bar (not owned), laid out as a 33-pixel row above the message view.
+  void SetTeachingBar(CWnd* bar);
 
   // --- State, for the window's own parts and tests ---
   struct Parts;
@@ -118,7 +120,6 @@ class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkp
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* msg) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  void SetBitMapPath(QString folder) override;
   void OnOK() override {}
   // The close confirmation: in class the user is asked first.
   void OnBnClickedButtonClose() override;

@@ -75,6 +75,15 @@ void CChannelDlg::buildFrames() {
   (void)AddFrame(&p.viewFrame, DockData(kDockFill).get());
 }
 
+void CChannelDlg::SetTeachingBar(CWnd* bar) {
+  Parts& p = *m_parts;
+  if (!bar || !bar->m_hWnd || !p.view) return;
+  p.viewFrame.DelElement(p.view->m_hWnd);
+  p.viewFrame.AddElement(DockElement(bar, kPointTopLeft, {371, 33}, CRect(3, 1, 0, 0), true));
+  p.viewFrame.AddElement(DockElement(p.view.get(), kPointTopLeft, {}, CRect(3, 33, 0, 0), true, true));
+  (void)CLayoutPanel::Layout();
+}
+
 void CChannelDlg::onResized() {
   Parts& p = *m_parts;
   if (QTextEdit* view = p.view ? p.view->textEdit() : nullptr)
@@ -93,11 +102,6 @@ void CChannelDlg::onResized() {
   }
   for (CButtonEx* b : {&p.send, &p.close, &p.sendMode})
     if (b->m_hWnd) b->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-}
-
-void CChannelDlg::SetBitMapPath(QString folder) {
-  // The background pieces, right-panel edges and strips are drawn by the window's skin.
-  CBaseDlg::SetBitMapPath(folder);
 }
 
 void CChannelDlg::drawWindow(CDC* dc) {

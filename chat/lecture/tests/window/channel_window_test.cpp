@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QDateTime>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 #include "common/vec_sink.h"
+#include "interfaces/camera.h"
 #include "interfaces/chat_session.h"
 #include "interfaces/hot_keys.h"
 #include "interfaces/msg_pack.h"
@@ -470,6 +472,38 @@ TEST_F(ChannelWindowTest, AJoiningPanelIsDockedAtTheRightEdge) {
   EXPECT_EQ(docked.Width(), 260);
   EXPECT_EQ(docked.top, talkpane::kChannelHeaderHeight);
   EXPECT_EQ(childRect(dlg.parts().send).right, sendBefore - 261);
+}
+
+// The teaching bar takes a row above the message view.
+TEST_F(ChannelWindowTest, TheTeachingBarSitsAboveTheMessageView) {
+  CChannelDlg& dlg = open();
+  const CRect viewBefore = childRect(*dlg.MessageView());
+  CWnd bar;
+  ASSERT_TRUE(bar.CreateEx(0, u"TeachBar"_s, {}, WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, &dlg, 0));
+  dlg.SetTeachingBar(&bar);
+  const CRect barRect = childRect(bar);
+  const CRect view = childRect(*dlg.MessageView());
+  EXPECT_EQ(barRect.top, viewBefore.top);
+  EXPECT_EQ(barRect.Height(), 33);
+  EXPECT_EQ(view.top, viewBefore.top - 1 + 33);
+  EXPECT_EQ(view.bottom, viewBefore.bottom);
+  EXPECT_EQ(barRect.right, view.right);
+}
+
+// A capture finished elsewhere lands in the input box of the window the user is in, and only
+// when it was completed.
+TEST_F(ChannelWindowTest, AFinishedCaptureIsPastedIntoTheActiveWindow) {
+  open();
+  QImage shot(16, 16, QImage::Format_RGB32);
+  shot.fill(Qt::yellow);
+  QGuiApplication::clipboard()->setImage(shot);
+  const auto captured = [](LONG flag) {
+    for (ICameraSink* sink : CVecSink<ICameraSink>()) (void)sink->OnCaptureDone(flag);
+  };
+  captured(1);
+  EXPECT_EQ(input()->toPlainText().count(QChar::ObjectReplacementCharacter), 0) << "a cancelled capture";
+  captured(0);
+  EXPECT_EQ(input()->toPlainText().count(QChar::ObjectReplacementCharacter), 1);
 }
 
 }  // namespace
