@@ -192,6 +192,8 @@ void CChannelDlg::SetLectureHolder(bool holder) { m_parts->lectureHolder = holde
 void CChannelDlg::SetRightPanel(talkpane::IChannelPanel* panel, CWnd* window) {
   Parts& p = *m_parts;
   p.panel = panel;
+  // The mode button goes disabled, not the whole panel.
+  if (panel) panel->EnableModeButton(false);
   if (!window || !window->m_hWnd) return;
   p.rightPanel.AddElement(talkpane::DockElement(window, talkpane::kPointTopLeft, {260, 380}, {}, true, true));
   p.rightPanel.put_hidden(!p.panelShown);

@@ -18,6 +18,8 @@ class IChannelPanel {
   // A group or discussion event for the member list.
   virtual void PassToMemberList(DWORD number, LONG event) = 0;
   virtual void Redraw() = 0;
+  // The microphone-mode button, which stays disabled until the user is in a room.
+  virtual void EnableModeButton(bool enable) = 0;
 };
 
 }  // namespace talkpane

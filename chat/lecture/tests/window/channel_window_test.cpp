@@ -78,11 +78,13 @@ class FakePanel final : public talkpane::IChannelPanel {
  public:
   bool inClass = false;
   int pages = 0;
+  std::vector<bool> modeButton;  // each EnableModeButton
   bool InClass() override { return inClass; }
   int PageCount() override { return pages; }
   void ShowPage(UINT) override {}
   void PassToMemberList(DWORD, LONG) override {}
   void Redraw() override {}
+  void EnableModeButton(bool enable) override { modeButton.push_back(enable); }
 };
 
 std::vector<testing_core::CoreComponent> components() {
@@ -466,6 +468,8 @@ TEST_F(ChannelWindowTest, AJoiningPanelIsDockedAtTheRightEdge) {
   ASSERT_TRUE(panelWindow.CreateEx(0, u"Panel"_s, {}, WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, &dlg, 5021));
   const LONG sendBefore = childRect(dlg.parts().send).right;
   dlg.SetRightPanel(&panel, &panelWindow);
+  EXPECT_TRUE(panelWindow.IsWindowEnabled()) << "the panel itself stays usable";
+  EXPECT_EQ(panel.modeButton.back(), false);
   const CRect c = client();
   const CRect docked = childRect(panelWindow);
   EXPECT_EQ(docked.right, c.right - 1);
