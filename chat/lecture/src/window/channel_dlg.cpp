@@ -179,15 +179,12 @@ void CChannelDlg::InitSession(DWORD key, LONG kind) {
   if (p.input->widget()) p.input->SetFocus();
 }
 
-DWORD CChannelDlg::GetKey() const { return m_parts->key; }
-LONG CChannelDlg::GetKind() const { return m_parts->kind; }
 CChatRichEdit* CChannelDlg::MessageView() { return m_parts->view.get(); }
 CChatRichEdit* CChannelDlg::InputBox() { return m_parts->input.get(); }
 CVolumeSlider& CChannelDlg::SpeakerVolume() { return m_parts->speakerVolume; }
 CVolumeSlider& CChannelDlg::MicrophoneVolume() { return m_parts->micVolume; }
 QString CChannelDlg::GroupName() const { return m_parts->groupName; }
 QString CChannelDlg::TopicLine() const { return m_parts->topicLine; }
-bool CChannelDlg::LectureHolder() const { return m_parts->lectureHolder; }
 void CChannelDlg::SetLectureHolder(bool holder) { m_parts->lectureHolder = holder; }
 void CChannelDlg::SetRightPanel(talkpane::IChannelPanel* panel, CWnd* window) {
   Parts& p = *m_parts;

@@ -62,8 +62,6 @@ class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkp
   // Binds the window to its session (the group number, kind 1) and builds the layout; once,
   // after creation.
   void InitSession(DWORD key, LONG kind);
-  DWORD GetKey() const;
-  LONG GetKind() const;
 
   // The caption and the header's group name; a non-empty topic shows as " - topic".
   void SetTitleAndTopic(const QString& title, const QString& topic);
@@ -94,7 +92,7 @@ class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkp
   SIZE MinTrackSize() const;
   QString GroupName() const;
   QString TopicLine() const;
-  bool LectureHolder() const;
+  // Set while this window attends a lecture with its voice controls enabled.
   void SetLectureHolder(bool holder);
 
   // talkpane::IGroupWindow
@@ -128,8 +126,6 @@ class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkp
   // channel_dlg.cpp
   void createControls();
   void createVoiceControls();
-  void registerSinks();
-  void unregisterSinks();
   void onCaptureDone(LONG flag);
   void onHotKeyChanged(const QString& name, BOOL off, DWORD modifiers, DWORD key);
   template <class>

@@ -510,4 +510,17 @@ TEST_F(ChannelWindowTest, AFinishedCaptureIsPastedIntoTheActiveWindow) {
   EXPECT_EQ(input()->toPlainText().count(QChar::ObjectReplacementCharacter), 1);
 }
 
+// The window attending a lecture gives up the application's classroom when it closes.
+TEST_F(ChannelWindowTest, ClosingTheLectureHoldersWindowClearsTheClassroom) {
+  auto& homedeck = *testing_ui::State().homedeck;
+  CChannelDlg& dlg = open();
+  int marker = 0;
+  (void)homedeck.SetActiveClassroom(&marker);
+  dlg.OnBnClickedButtonClose();
+  EXPECT_EQ(homedeck.GetActiveClassroom(), &marker) << "a window outside a lecture leaves it";
+  open().SetLectureHolder(true);
+  window->OnBnClickedButtonClose();
+  EXPECT_EQ(homedeck.GetActiveClassroom(), nullptr);
+}
+
 }  // namespace
