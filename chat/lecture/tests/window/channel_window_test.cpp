@@ -22,6 +22,7 @@
 #include "kernel/messages/msg_util.h"
 #include "shared/base_data.h"
 #include "stocktip/chat_stock_info_dlg.h"
+#include "storage/config.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "talkpane/messageview/rich_objects.h"
@@ -521,6 +522,26 @@ TEST_F(ChannelWindowTest, ClosingTheLectureHoldersWindowClearsTheClassroom) {
   open().SetLectureHolder(true);
   window->OnBnClickedButtonClose();
   EXPECT_EQ(homedeck.GetActiveClassroom(), nullptr);
+}
+
+// The send button's tip follows the send mode; a failed write of the mode keeps it.
+TEST_F(ChannelWindowTest, TheSendButtonsTipFollowsTheSendMode) {
+  auto texts = testing_ui::NewData();
+  (void)texts->SetStr(u"SendBtnTip1", u"Ctrl+Enter sends");
+  (void)texts->SetStr(u"SendBtnTip2", u"Enter sends");
+  (void)BaseConfig::SetConfigData(u"platform"_s, texts.get(), 0);
+  auto& settings = testing_ui::ChatState().settings;
+  settings.sendByEnter = TRUE;
+  CChannelDlg& dlg = open();
+  CButtonEx& send = dlg.parts().send;
+  const auto tip = [&send] { return send.GetToolTipCtrl().TipTextAt(&send, POINT{5, 5}); };
+  EXPECT_EQ(tip(), u"Enter sends"_s);
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(10001, 0), 0);
+  EXPECT_EQ(tip(), u"Ctrl+Enter sends"_s);
+  EXPECT_EQ(settings.sendModeWrites, std::vector<BOOL>{FALSE});
+  settings.writeAnswer = E_FAIL;
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(10000, 0), 0);
+  EXPECT_EQ(tip(), u"Ctrl+Enter sends"_s) << "a failed write changes nothing";
 }
 
 }  // namespace
