@@ -103,6 +103,46 @@ CHAT_GLYPHS = {
         ".#######.",
         "#########",
     ],
+    "speaker": [
+        "....#...",
+        "...##.#.",
+        "####..#.",
+        "####.#.#",
+        "####.#.#",
+        "####..#.",
+        "...##.#.",
+        "....#...",
+    ],
+    "mic": [
+        "..##..",
+        ".####.",
+        ".####.",
+        ".####.",
+        "#.##.#",
+        ".#..#.",
+        "..##..",
+        "..##..",
+        ".####.",
+    ],
+    "record": [
+        "..###..",
+        ".#####.",
+        "#######",
+        "#######",
+        "#######",
+        ".#####.",
+        "..###..",
+    ],
+    "gift": [
+        "..#.#..",
+        "...#...",
+        "#######",
+        "#..#..#",
+        "#######",
+        "#..#..#",
+        "#..#..#",
+        "#######",
+    ],
 }
 GLYPHS.update(CHAT_GLYPHS)
 
@@ -250,9 +290,35 @@ def write_file_transfer(folder):
     write_bmp(os.path.join(folder, "filetrans_btnbk.bmp"), 24, 12, lambda x, y: mix(BAR_TOP, BAR_BOTTOM, y / 11))
 
 
+def write_voice_controls(folder):
+    """The group window's speaker, microphone, microphone-extra and record buttons (with their
+    disabled looks), the gift button, and the volume slider's track, active part and thumb."""
+    buttons = (("Speaker", "speaker", 28, True), ("Mic", "mic", 26, True), ("MicEx", "drop", 17, False),
+               ("Record", "record", 86, True))
+    for name, glyph, width, disabled in buttons:
+        for state in STATES:
+            write_bmp(os.path.join(folder, "%s_%s.bmp" % (name, state)), width, 27, glyph_button(width, 27, state, glyph))
+        if disabled:
+            write_bmp(os.path.join(folder, name + "_disable.bmp"), width, 27, tool_picture(width, 27, "n", glyph, True))
+    for state in STATES:
+        write_bmp(os.path.join(folder, "gift_btn_%s.bmp" % state), 27, 24, glyph_button(27, 24, state, "gift"))
+
+    def trough(fill):
+        return lambda x, y: fill if 6 <= y <= 9 else (FRAME_LINE if y in (5, 10) else KEY)
+
+    write_bmp(os.path.join(folder, "Slider_bk.bmp"), 55, 16, trough((240, 244, 248)))
+    write_bmp(os.path.join(folder, "Mic_Active.bmp"), 55, 16, trough((70, 150, 220)))
+    write_bmp(os.path.join(folder, "Slider_disable.bmp"), 55, 16, trough((200, 200, 200)))
+    knob = rounded_face(9, 16, (250, 252, 255), (196, 224, 244), FRAME_LINE, 3)
+    write_bmp(os.path.join(folder, "Slider_Thumb.bmp"), 9, 16, lambda x, y: knob(x, y) or KEY)
+    grey = rounded_face(9, 16, (230, 230, 230), (200, 200, 200), (150, 150, 150), 3)
+    write_bmp(os.path.join(folder, "Slider_Thumb_disable.bmp"), 9, 16, lambda x, y: grey(x, y) or KEY)
+
+
 def generate(root):
     chat, lower = os.path.join(root, "Chat"), os.path.join(root, "chat")
     write_file_transfer(chat)
+    write_voice_controls(chat)
     write_toolbars(chat, lower)
     write_window(chat, lower)
     write_side_bar(os.path.join(chat, "SideBar"), os.path.join(lower, "sidebar"))

@@ -1,7 +1,8 @@
 // Two users chat through the chat windows of two real clients: each opens the conversation
 // from the main window's list, types, sends with Ctrl+Return (sending with Enter is off by
 // default), the other sees the entry flash, opens it, reads the message and answers; both
-// histories keep both messages. A face typed by its shortcut reaches the other side as a face.
+// histories keep both messages. The same holds for a group, whose members talk in their group
+// windows. A face typed by its shortcut reaches the other side as a face.
 #include <algorithm>
 
 #include <QJsonDocument>
@@ -16,6 +17,17 @@ namespace {
 
 constexpr int kMessageView = 533;
 constexpr int kInputBox = 538;
+constexpr int kGroupMessageView = 659;
+constexpr int kGroupInputBox = 661;
+constexpr int kTabGroups = 103;
+
+// The message view and input box of a kind of window.
+struct Boxes {
+  int view;
+  int input;
+};
+constexpr Boxes kChatBoxes{kMessageView, kInputBox};
+constexpr Boxes kGroupBoxes{kGroupMessageView, kGroupInputBox};
 
 // One conversation as each side sees it.
 struct Conversation {
@@ -25,7 +37,9 @@ struct Conversation {
   const char16_t* aliceWindow;
   const char16_t* bobWindow;
   const char16_t* kind;  // the service's line: "<kind> <from> <to>"
-  bool behindTab;        // listed under the discussions tab
+  int mainTab;           // the main window's tab that lists it
+  int subTab;            // and the tab below it (0: none)
+  Boxes boxes;
 };
 
 class ChatTest : public TwoClientsTest {
@@ -39,9 +53,9 @@ class ChatTest : public TwoClientsTest {
   }
 
   // Opens the entry `id` from the main window's list and waits for its chat window.
-  ::testing::AssertionResult open(ClientProcess& client, unsigned id, bool behindTab, const QString& window) {
-    client.selectTab(mainWindow(), kMainTabs, kTabContacts);
-    if (behindTab) client.selectTab(mainWindow(), kMainSubTabs, kSubTabDiscussions);
+  ::testing::AssertionResult open(ClientProcess& client, unsigned id, int mainTab, int subTab, const QString& window) {
+    client.selectTab(mainWindow(), kMainTabs, mainTab);
+    if (subTab) client.selectTab(mainWindow(), kMainSubTabs, subTab);
     if (!client.waitUntil([&] { return client.activateListItem(id); }))
       return ::testing::AssertionFailure() << "the entry " << id << " is not shown to be double-clicked";
     if (!client.waitUntil([&] { return client.isShown(window); }))
@@ -50,23 +64,24 @@ class ChatTest : public TwoClientsTest {
   }
 
   // Types `text` into the window's input box and sends it with Ctrl+Return.
-  ::testing::AssertionResult send(ClientProcess& client, const QString& window, const QString& text,
+  ::testing::AssertionResult send(ClientProcess& client, const QString& window, Boxes boxes, const QString& text,
                                   const QString& line) {
-    client.type(window, kInputBox, text);
-    if (!client.waitUntil([&] { return client.richText(window, kInputBox) == text; }))
+    client.type(window, boxes.input, text);
+    if (!client.waitUntil([&] { return client.richText(window, boxes.input) == text; }))
       return ::testing::AssertionFailure()
-             << "the input box holds \"" << client.richText(window, kInputBox).toStdString() << "\"";
-    client.press(window, kInputBox, u"Return"_s, {u"Control"_s});
+             << "the input box holds \"" << client.richText(window, boxes.input).toStdString() << "\"";
+    client.press(window, boxes.input, u"Return"_s, {u"Control"_s});
     if (!m_platform.waitForLine(line))
       return ::testing::AssertionFailure() << "the service never saw \"" << line.toStdString() << "\"";
     return ::testing::AssertionSuccess();
   }
 
-  ::testing::AssertionResult shows(ClientProcess& client, const QString& window, const QString& text) {
-    if (client.waitUntil([&] { return client.richText(window, kMessageView).contains(text); }))
+  ::testing::AssertionResult shows(ClientProcess& client, const QString& window, const QString& text,
+                                   Boxes boxes = kChatBoxes) {
+    if (client.waitUntil([&] { return client.richText(window, boxes.view).contains(text); }))
       return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the message view of \"" << window.toStdString() << "\" shows \""
-                                         << client.richText(window, kMessageView).toStdString() << "\"";
+                                         << client.richText(window, boxes.view).toStdString() << "\"";
   }
 
   ::testing::AssertionResult kept(const TestHome& home, const DemoUser& owner, const Conversation& c, unsigned key,
@@ -87,15 +102,16 @@ class ChatTest : public TwoClientsTest {
     ASSERT_TRUE(mainWindowLists(m_client, {c.aliceOpens}));
     ASSERT_TRUE(mainWindowLists(m_peer, {c.bobOpens}));
 
-    ASSERT_TRUE(open(m_client, c.aliceOpens, c.behindTab, aliceWindow));
-    ASSERT_TRUE(send(m_client, aliceWindow, question, u"%1 %2 %3"_s.arg(kind).arg(kAlice.uin).arg(c.aliceOpens)));
-    EXPECT_TRUE(shows(m_client, aliceWindow, question)) << "the own message";
+    ASSERT_TRUE(open(m_client, c.aliceOpens, c.mainTab, c.subTab, aliceWindow));
+    ASSERT_TRUE(
+        send(m_client, aliceWindow, c.boxes, question, u"%1 %2 %3"_s.arg(kind).arg(kAlice.uin).arg(c.aliceOpens)));
+    EXPECT_TRUE(shows(m_client, aliceWindow, question, c.boxes)) << "the own message";
     ASSERT_TRUE(m_peer.waitUntil([&] { return flashes(m_peer, c.bobOpens); })) << "Bob's entry does not flash";
 
-    ASSERT_TRUE(open(m_peer, c.bobOpens, c.behindTab, bobWindow));
-    ASSERT_TRUE(shows(m_peer, bobWindow, question));
-    ASSERT_TRUE(send(m_peer, bobWindow, answer, u"%1 %2 %3"_s.arg(kind).arg(kBob.uin).arg(c.bobOpens)));
-    EXPECT_TRUE(shows(m_client, aliceWindow, answer)) << "Alice's open window";
+    ASSERT_TRUE(open(m_peer, c.bobOpens, c.mainTab, c.subTab, bobWindow));
+    ASSERT_TRUE(shows(m_peer, bobWindow, question, c.boxes));
+    ASSERT_TRUE(send(m_peer, bobWindow, c.boxes, answer, u"%1 %2 %3"_s.arg(kind).arg(kBob.uin).arg(c.bobOpens)));
+    EXPECT_TRUE(shows(m_client, aliceWindow, answer, c.boxes)) << "Alice's open window";
 
     for (const QString& text : {question, answer}) {
       const DemoUser& sender = text == question ? kAlice : kBob;
@@ -106,7 +122,7 @@ class ChatTest : public TwoClientsTest {
 };
 
 TEST_F(ChatTest, BuddiesChatBothWays) {
-  chat({MsgAspect::kBuddy, kBob.uin, kAlice.uin, kBob.name, kAlice.name, u"message", false});
+  chat({MsgAspect::kBuddy, kBob.uin, kAlice.uin, kBob.name, kAlice.name, u"message", kTabContacts, 0, kChatBoxes});
 }
 
 // A face shortcut typed into the input box becomes the face (U+FFFC in the plain text), and
@@ -118,19 +134,27 @@ TEST_F(ChatTest, ATypedFaceShortcutTravelsAsAFace) {
   signInBoth(kAlice, kBob);
   ASSERT_TRUE(mainWindowLists(m_client, {kBob.uin}));
   ASSERT_TRUE(mainWindowLists(m_peer, {kAlice.uin}));
-  ASSERT_TRUE(open(m_client, kBob.uin, false, aliceWindow));
+  ASSERT_TRUE(open(m_client, kBob.uin, kTabContacts, 0, aliceWindow));
   m_client.type(aliceWindow, kInputBox, u"hi /f07"_s);
   ASSERT_TRUE(m_client.waitUntil([&] { return m_client.richText(aliceWindow, kInputBox) == withFace; }))
       << m_client.richText(aliceWindow, kInputBox).toStdString();
   m_client.press(aliceWindow, kInputBox, u"Return"_s, {u"Control"_s});
   ASSERT_TRUE(m_platform.waitForLine(u"message %1 %2"_s.arg(kAlice.uin).arg(kBob.uin)));
   ASSERT_TRUE(m_peer.waitUntil([&] { return flashes(m_peer, kAlice.uin); })) << "Bob's entry does not flash";
-  ASSERT_TRUE(open(m_peer, kAlice.uin, false, bobWindow));
+  ASSERT_TRUE(open(m_peer, kAlice.uin, kTabContacts, 0, bobWindow));
   EXPECT_TRUE(shows(m_peer, bobWindow, withFace));
 }
 
 TEST_F(ChatTest, DiscussionMembersChatBothWays) {
-  chat({MsgAspect::kDiscuss, kDemoDiscussion, kDemoDiscussion, u"Tea break", u"Tea break", u"discussion", true});
+  chat({MsgAspect::kDiscuss, kDemoDiscussion, kDemoDiscussion, u"Tea break", u"Tea break", u"discussion", kTabContacts,
+        kSubTabDiscussions, kChatBoxes});
+}
+
+// The group opens from the groups tab with a double click, as a user opens it, in the group
+// window.
+TEST_F(ChatTest, GroupMembersChatBothWays) {
+  chat({MsgAspect::kGroup, kDemoGroup, kDemoGroup, u"Morning Market(50001)", u"Morning Market(50001)", u"group",
+        kTabGroups, 0, kGroupBoxes});
 }
 
 // The discussion window's member page lists every member of the discussion with the count of
@@ -139,7 +163,7 @@ TEST_F(ChatTest, DiscussionWindowShowsItsMembersWithTheOnlineCount) {
   const QString window = u"Tea break"_s;
   signInBoth(kAlice, kBob);
   ASSERT_TRUE(mainWindowLists(m_client, {kDemoDiscussion}));
-  ASSERT_TRUE(open(m_client, kDemoDiscussion, true, window));
+  ASSERT_TRUE(open(m_client, kDemoDiscussion, kTabContacts, kSubTabDiscussions, window));
   QJsonObject shown;
   const auto listed = [&](const QString& caption) {
     for (const QJsonValue& list : m_client.memberLists())

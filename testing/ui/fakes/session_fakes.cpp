@@ -146,8 +146,15 @@ class FakeShieldSettings final
     *count = list == SessionState().shieldLists.end() ? 0 : int(list->second.size());
     return S_OK;
   }
+  HRESULT GetSpeakerSize(DWORD* size) override { return answer(SessionState().speakerSize, size); }
+  HRESULT GetMicrophoneSize(DWORD* size) override { return answer(SessionState().microphoneSize, size); }
 
  private:
+  static HRESULT answer(const std::optional<DWORD>& stored, DWORD* size) {
+    if (!stored || !size) return E_FAIL;
+    *size = *stored;
+    return S_OK;
+  }
   ~FakeShieldSettings() = default;
 };
 

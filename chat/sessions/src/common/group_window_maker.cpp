@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "talkpane/group_window.h"
+#include "window/channel_dlg.h"
 
 namespace talkpane {
 namespace {
@@ -12,9 +13,12 @@ GroupWindowMaker& replacement() {
 
 }  // namespace
 
-// The lecture window itself is not part of this module yet: without a replacement no group
-// window opens.
-std::unique_ptr<IGroupWindow> MakeGroupWindow() { return replacement() ? replacement()() : nullptr; }
+std::unique_ptr<IGroupWindow> MakeGroupWindow() {
+  if (replacement()) return replacement()();
+  auto window = std::make_unique<CChannelDlg>();
+  if (!window->Create(kChannelDlgTemplate, nullptr)) return nullptr;
+  return window;
+}
 
 void SetGroupWindowMaker(GroupWindowMaker maker) { replacement() = std::move(maker); }
 

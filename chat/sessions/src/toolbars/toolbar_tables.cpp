@@ -106,22 +106,15 @@ std::vector<QString> QuickBarForbidPictures(bool flag) {
 }
 
 QString HotKeyTip(DWORD modifiers, DWORD key) {
+  const QChar keyText{char16_t(key)};
+  // Alt alone keeps the settings' spelling; otherwise each key held is named, so the default
+  // Ctrl+Shift reads as such.
+  if (modifiers == 4) return u"ALT+"_s + keyText;
   QString prefix;
-  switch (modifiers) {
-    case 2:
-      prefix = u"Ctrl+"_s;
-      break;
-    case 4:
-      prefix = u"ALT+"_s;
-      break;
-    case 1:
-      prefix = u"Shift+"_s;
-      break;
-    default:
-      prefix = u"Ctrl+Alt+"_s;
-      break;
-  }
-  return prefix + QChar(char16_t(key));
+  if (modifiers & 2) prefix += u"Ctrl+"_s;
+  if (modifiers & 4) prefix += u"Alt+"_s;
+  if (modifiers & 1) prefix += u"Shift+"_s;
+  return prefix + keyText;
 }
 
 }  // namespace talkpane

@@ -64,7 +64,8 @@ StatePictures QuickBarPictures();
 // else "forbiden".
 std::vector<QString> QuickBarForbidPictures(bool flag);
 
-// The capture tip for a hot key: "Ctrl+", "ALT+", "Shift+" or "Ctrl+Alt+" and the key.
+// The capture tip for a hot key (modifiers: shift 1, control 2, alt 4): "Ctrl+", "Alt+" and
+// "Shift+" for the keys held ("ALT+" for Alt alone), then the key.
 QString HotKeyTip(DWORD modifiers, DWORD key);
 
 }  // namespace talkpane

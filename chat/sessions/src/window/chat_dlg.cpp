@@ -1,10 +1,8 @@
 #include "window/chat_dlg.h"
 
-#include "interfaces/camera.h"
 #include "interfaces/chat_session.h"
 #include "interfaces/contact_info.h"
 #include "interfaces/custom_face.h"
-#include "interfaces/hot_keys.h"
 #include "interfaces/talkpane_setting.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/messages/char_format.h"
@@ -22,34 +20,16 @@
 #include "toolbars/buddy_tool_bar.h"
 #include "toolbars/input_quick_bar.h"
 #include "window/chat_dlg_parts.h"
+#include "window/window_sinks.h"
 
 using namespace Qt::StringLiterals;
 using CsCmd::Service;
 
-// Forwards the screen-capture and hot-key events to the window until it lets go.
-class ChatDlgSinks final : public ComObject<ChatDlgSinks, SingleThreadCount, ICameraSink, IHotKeySink> {
- public:
-  explicit ChatDlgSinks(CChatDlg* owner) : m_owner(owner) {}
-  void detach() { m_owner = nullptr; }
-
-  HRESULT OnCaptureDone(LONG flag) override {
-    if (m_owner) m_owner->onCaptureDone(flag);
-    return S_OK;
-  }
-  HRESULT OnHotKeyChanged(BSTR name, BOOL usesDefault, DWORD modifiers, DWORD key) override {
-    if (m_owner) m_owner->onHotKeyChanged(toQString(name), usesDefault, modifiers, key);
-    return S_OK;
-  }
-
- private:
-  CChatDlg* m_owner;
-  ~ChatDlgSinks() = default;
-};
-
-CChatDlg::Parts::Parts() = default;
+CChatDlg::Parts::Parts(CWnd& window) : stockPopup(window) {}
 CChatDlg::Parts::~Parts() = default;
 
-CChatDlg::CChatDlg(CWnd* parent) : CBaseDlg(talkpane::kChatDlgTemplate, parent), m_parts(std::make_unique<Parts>()) {
+CChatDlg::CChatDlg(CWnd* parent)
+    : CBaseDlg(talkpane::kChatDlgTemplate, parent), m_parts(std::make_unique<Parts>(*this)) {
   m_templateSize = CSize(talkpane::kChatMinWidthBuddy, talkpane::kChatMinHeight);
   m_templateStyle = WS_POPUP | WS_CLIPCHILDREN;
   registerSinks();
@@ -60,22 +40,9 @@ CChatDlg::~CChatDlg() {
   unregisterSinks();
 }
 
-void CChatDlg::registerSinks() {
-  auto sinks = ChatDlgSinks::create(this);
-  m_parts->cameraSink = ComPtr<IUnknown>(static_cast<ICameraSink*>(sinks.get()));
-  m_parts->hotKeySink = ComPtr<IUnknown>(static_cast<IHotKeySink*>(sinks.get()));
-  (void)CsCmd::RegisterExtension(uuidof<ICameraSink>(), nullptr, m_parts->cameraSink.get());
-  (void)CsCmd::RegisterExtension(uuidof<IHotKeySink>(), nullptr, m_parts->hotKeySink.get());
-}
+void CChatDlg::registerSinks() { m_parts->sinks = talkpane::WindowSinks<CChatDlg>::Register(this); }
 
-void CChatDlg::unregisterSinks() {
-  if (!m_parts->cameraSink) return;
-  static_cast<ChatDlgSinks*>(static_cast<ICameraSink*>(m_parts->cameraSink.get()))->detach();
-  (void)CsCmd::UnregisterExtension(uuidof<ICameraSink>(), m_parts->cameraSink.get());
-  (void)CsCmd::UnregisterExtension(uuidof<IHotKeySink>(), m_parts->hotKeySink.get());
-  m_parts->cameraSink = {};
-  m_parts->hotKeySink = {};
-}
+void CChatDlg::unregisterSinks() { talkpane::WindowSinks<CChatDlg>::Unregister(m_parts->sinks); }
 
 BOOL CChatDlg::OnInitDialog() {
   CBaseDlg::OnInitDialog();

@@ -20,6 +20,8 @@ struct IBaseData;
 struct IIMMsgPack;
 
 namespace talkpane {
+template <class>
+class WindowSinks;
 inline constexpr UINT kChatDlgTemplate = 532;
 
 // Controls of the chat window.
@@ -155,7 +157,6 @@ class ZV_TEST_API CChatDlg : public CBaseDlg, public CDockPanel {
   void onStockTimer(UINT_PTR id);
   void clearStockPopup();
   void putStoredMessage(LONG id);
-  void appendPackParts(CChatRichEdit& box, IIMMsgPack* pack, const CHARFORMATW& format, bool withStockLinks);
   // chat_dlg_commands.cpp
   bool onCommand(UINT id, UINT code);
   bool onQuickBarItem(UINT id);
@@ -168,9 +169,6 @@ class ZV_TEST_API CChatDlg : public CBaseDlg, public CDockPanel {
   void onHistoryButton();
   void historyMenu(POINT screen, const QString& tempCategory);
   void onBoxMenu(UINT message, WPARAM withObject, LPARAM object);
-  void onBoxCommand(UINT id);
-  void addFace();
-  void onFileLink(UINT id);
   void openReceivedFiles();
   void onMiniBlog();
   void uncheckQuickBar(UINT id);
@@ -178,7 +176,8 @@ class ZV_TEST_API CChatDlg : public CBaseDlg, public CDockPanel {
   void drawHeader(CDC* dc);
   bool onHeaderMouse(UINT message, CPoint client);
 
-  friend class ChatDlgSinks;
+  template <class>
+  friend class talkpane::WindowSinks;
   void onCaptureDone(LONG flag);
   void onHotKeyChanged(const QString& name, BOOL off, DWORD modifiers, DWORD key);
 

@@ -1,13 +1,9 @@
 // The chat window's commands: quickbar buttons, the history button and menu, the context
 // menus of the input box and the message view, relays of the session's toolbar and menus,
 // received files, file links, face picker and screen capture.
-#include <QApplication>
-#include <QDir>
-#include <QScreen>
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "interfaces/camera.h"
 #include "interfaces/chat_session.h"
 #include "interfaces/custom_face.h"
 #include "interfaces/homedeck.h"
@@ -19,7 +15,6 @@
 #include "kernel/web/web_entry.h"
 #include "lookkit/drawing.h"
 #include "lookkit/menu_xp.h"
-#include "port/ui/dialog_service.h"
 #include "port/ui/file_open.h"
 #include "port/ui/menu.h"
 #include "shared/base_data.h"
@@ -27,41 +22,31 @@
 #include "sidebar/chat_side_bar.h"
 #include "storage/config.h"
 #include "storage/file_view.h"
-#include "sundrix/app_util.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "toolbars/input_quick_bar.h"
 #include "toolbars/toolbar_tables.h"
+#include "window/box_menus.h"
 #include "window/chat_dlg.h"
 #include "window/chat_dlg_parts.h"
+#include "window/input_tools.h"
 
 using namespace Qt::StringLiterals;
 using CsCmd::Service;
 
 namespace {
 
+using talkpane::kQuickCapture;
+using talkpane::kQuickFace;
+using talkpane::kQuickFont;
+using talkpane::kQuickPicture;
 enum QuickBarItem : UINT {
-  kQuickFont = 1000,
-  kQuickFace = 1001,
-  kQuickPicture = 1002,
-  kQuickCapture = 1003,
   kQuickHistory = 1005,
   kQuickPutOut = 1006,
 };
 enum MenuItem : UINT {
   kMenuShowHistory = 2010,
   kMenuMsgRecord = 2011,
-  kMenuCut = 18995,
-  kMenuCopy = 18996,
-  kMenuPaste = 18997,
-  kMenuSelectAll = 18998,
-  kMenuClear = 18999,
-  kMenuFont = 19000,
-  kMenuFaceShortcuts = 19001,
-  kMenuSaveAs = 19002,
-  kMenuAddFace = 19004,
-  kMenuOpenFile = 19010,
-  kMenuOpenFolder = 19011,
 };
 constexpr UINT kMiniBlogId = 319;
 constexpr UINT kCmdReceivedFiles = 33295;
@@ -72,8 +57,6 @@ constexpr UINT kSendByCtrlEnter = 10001;
 constexpr WORD kEnUpdate = 0x0400;
 constexpr int kHistoryArrowLeft = 74;
 constexpr int kHistoryArrowRight = 84;
-constexpr int kFacePickerWidth = 424;
-constexpr int kFacePickerHeight = 300;
 
 // Session menu commands relayed as tool-button events with their control id.
 struct Relay {
@@ -85,35 +68,6 @@ constexpr Relay kRelays[] = {
     {54467, 120003}, {54468, 120004}, {54470, 120006}, {54471, 120007}, {54473, 120009}, {54477, 120013},
 };
 constexpr UINT kSilentCommands[] = {33282, 33283, 33293};
-
-QString menuText(UINT id) {
-  switch (id) {
-    case kMenuCut:
-      return DOR::LoadStringW(u"RichEditCut"_s);
-    case kMenuCopy:
-      return DOR::LoadStringW(u"RichEditCopy"_s);
-    case kMenuPaste:
-      return DOR::LoadStringW(u"RichEditPaste"_s);
-    case kMenuSelectAll:
-      return DOR::LoadStringW(u"RichEditSelectAll"_s);
-    case kMenuClear:
-      return DOR::LoadStringW(u"RichEditClear"_s);
-    case kMenuFont:
-      return DOR::LoadStringW(u"RichEditFont"_s);
-    case kMenuFaceShortcuts:
-      return DOR::LoadStringW(u"RichEditUseShortCut"_s);
-    case kMenuSaveAs:
-      return DOR::LoadStringW(u"RichEditSaveAs"_s);
-    case kMenuAddFace:
-      return DOR::LoadStringW(u"RichEditAddFace"_s);
-    case kMenuOpenFile:
-      return DOR::LoadStringW(u"FileLinkOpenFile"_s);
-    case kMenuOpenFolder:
-      return DOR::LoadStringW(u"FileLinkOpenFileDir"_s);
-    default:
-      return {};
-  }
-}
 
 QString historyCategory(LONG kind, const QString& tempCategory) {
   switch (kind) {
@@ -210,23 +164,11 @@ bool CChatDlg::onCommand(UINT id, UINT code) {
     case kCmdFileSettings:
       if (const auto config = Service<IUserConfigMgr>()) (void)config->ShowConfigDlg(kFileSettingsPage);
       return true;
-    case kMenuCut:
-    case kMenuCopy:
-    case kMenuPaste:
-    case kMenuSelectAll:
-    case kMenuClear:
-    case kMenuFont:
-    case kMenuFaceShortcuts:
-    case kMenuSaveAs:
-    case kMenuAddFace:
-      onBoxCommand(id);
-      return true;
-    case kMenuOpenFile:
-    case kMenuOpenFolder:
-      onFileLink(id);
+    case talkpane::kMenuFont:
+      OpenFontDialog();
       return true;
     default:
-      return false;
+      return p.boxMenus.Command(id, p.view.get(), p.input.get());
   }
 }
 
@@ -258,71 +200,32 @@ bool CChatDlg::onQuickBarItem(UINT id) {
   }
 }
 
-void CChatDlg::uncheckQuickBar(UINT id) {
-  CInputQuickBar* bar = m_parts->quickBar.get();
-  if (!bar || !bar->m_hWnd) return;
-  bar->SetButtonChecked(bar->CommandToIndex(int(id)), FALSE);
-  bar->Invalidate();
-}
+void CChatDlg::uncheckQuickBar(UINT id) { talkpane::ReleaseQuickBarButton(m_parts->quickBar.get(), id); }
 
 // --- Font, face, picture, capture -------------------------------------------------------------
 
 void CChatDlg::OpenFontDialog() {
-  Parts& p = *m_parts;
-  if (p.input) {
-    QTextCharFormat format = p.input->GetDefaultCharFormat();
-    if (port::ui::dialogService().chooseFont(m_hWnd, format) && !AppUtil::QueryExitState()) {
-      p.input->SetDefaultCharFormat(format);
-      if (const auto settings = Service<ITalkpaneSetting>())
-        (void)settings->SetCharFormat(ContactUtil::GetSelfUin(), MsgUtil::FromTextCharFormat(format));
-    }
-  }
+  if (m_parts->input) talkpane::ChooseInputFont(*m_parts->input, m_hWnd);
   uncheckQuickBar(kQuickFont);
 }
 
-POINT talkpane::FacePickerOrigin(POINT cursor, SIZE screen) {
-  LONG left = cursor.x - kFacePickerWidth / 2;
-  if (left < 1) left = 0;
-  LONG top = cursor.y - kFacePickerHeight;
-  if (top < 1) top = cursor.y;
-  if (left + kFacePickerWidth > screen.cx) left = screen.cx - kFacePickerWidth;
-  if (top + kFacePickerHeight > screen.cy) top = screen.cy - kFacePickerHeight;
-  return {left, top};
-}
-
 void CChatDlg::onFacePicker() {
-  const auto faces = Service<ICustomFaceMgr>();
-  if (!faces) return;
-  POINT cursor{};
-  (void)GetCursorPos(&cursor);
-  SIZE screen{kFacePickerWidth, kFacePickerHeight};
-  if (const QScreen* s = QGuiApplication::primaryScreen()) screen = {s->geometry().width(), s->geometry().height()};
-  const POINT origin = talkpane::FacePickerOrigin(cursor, screen);
-  (void)faces->ShowFacePicker(origin.x, origin.y, origin.x + kFacePickerWidth, origin.y + kFacePickerHeight,
-                              static_cast<CWnd*>(this));
-  m_parts->facePickerOpen = true;
+  if (talkpane::OpenFacePicker(this)) m_parts->facePickerOpen = true;
 }
 
 void CChatDlg::closeFacePicker() {
   if (!m_parts->facePickerOpen) return;
-  if (const auto faces = Service<ICustomFaceMgr>()) (void)faces->CloseFacePicker();
+  talkpane::CloseFacePicker();
   m_parts->facePickerOpen = false;
 }
 
 void CChatDlg::onInsertPicture() {
-  Parts& p = *m_parts;
-  const QStringList chosen = port::ui::dialogService().openFiles(
-      m_hWnd, u"图片文件(*.bmp;*.jpg;*.gif;*.jpeg)|*.bmp;*.rle;*.gif;*.jpg||"_s, false);
-  QTextEdit* edit = p.input ? p.input->textEdit() : nullptr;
-  if (edit) edit->moveCursor(QTextCursor::End);
-  if (!chosen.isEmpty() && p.input) (void)RichEditInsertPicture(*p.input, u"OSRoot:"_s + chosen.first());
-  if (edit) edit->moveCursor(QTextCursor::End);
+  if (m_parts->input) talkpane::InsertChosenPicture(*m_parts->input, m_hWnd);
   uncheckQuickBar(kQuickPicture);
 }
 
 void CChatDlg::onCapture() {
-  if (const auto camera = Service<ICameraMgr>())
-    if (camera->StartCapture() == 1 && m_parts->input) (void)RichEditPasteBitmap(*m_parts->input);
+  if (m_parts->input) talkpane::CaptureIntoInput(*m_parts->input);
   uncheckQuickBar(kQuickCapture);
 }
 
@@ -426,136 +329,11 @@ void CChatDlg::historyMenu(POINT screen, const QString& tempCategory) {
 
 void CChatDlg::onBoxMenu(UINT message, WPARAM withObject, LPARAM object) {
   Parts& p = *m_parts;
-  const bool inputBox = message == talkpane::kMsgInputMenu;
-  CChatRichEdit* box = inputBox ? p.input.get() : p.view.get();
-  QTextEdit* edit = box ? box->textEdit() : nullptr;
-  if (!edit) return;
-  p.menuBox = inputBox ? talkpane::kInputBoxMenu : talkpane::kViewMenu;
-  p.menuObject = ComPtr<IUnknown>(withObject ? reinterpret_cast<IUnknown*>(object) : nullptr);
-  box->SetFocus();
-  const bool noSelection = !edit->textCursor().hasSelection();
-  const bool empty = edit->document()->isEmpty();
-  const bool canPaste = edit->canPaste() || RichEditCanPasteRich();
-  BOOL faces = FALSE;
-  const auto settings = Service<ITalkpaneSetting>();
-  std::vector<UINT> entries;
-  if (inputBox) {
-    if (!settings && !withObject) return;
-    if (settings) (void)settings->GetFaceCfg(&faces);
-    if (withObject)
-      entries = {kMenuCut, kMenuCopy, kMenuPaste, kMenuSelectAll, kMenuSaveAs, kMenuAddFace, kMenuFont};
-    else
-      entries = {kMenuCut, kMenuCopy, kMenuPaste, kMenuSelectAll, kMenuFont, kMenuFaceShortcuts};
-  } else {
-    IUnknown* picked = withObject ? reinterpret_cast<IUnknown*>(object) : nullptr;
-    ComPtr<IRichFileLink> fileLink;
-    if (picked) (void)picked->QueryInterface(uuidof<IRichFileLink>(), reinterpret_cast<void**>(fileLink.put()));
-    if (fileLink)
-      entries = {kMenuOpenFile, kMenuOpenFolder};
-    else if (withObject)
-      entries = {kMenuCopy, kMenuSelectAll, kMenuSaveAs, kMenuAddFace, kMenuClear};
-    else
-      entries = {kMenuCopy, kMenuSelectAll, kMenuClear};
-  }
-  CMenuXP menu;
-  (void)menu.CreatePopupMenu();
-  for (UINT id : entries) {
-    UINT flags = MF_STRING;
-    if ((id == kMenuCut || id == kMenuCopy) && noSelection) flags |= MF_GRAYED;
-    if (id == kMenuSelectAll && inputBox && empty) flags |= MF_GRAYED;
-    if (id == kMenuPaste && !canPaste) flags |= MF_GRAYED;
-    if (id == kMenuFaceShortcuts && faces) flags |= MF_CHECKED;
-    (void)menu.AppendODMenu(flags, new CMenuXPText(id, menuText(id)));
-  }
-  POINT cursor{};
-  (void)GetCursorPos(&cursor);
-  const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, cursor.x, cursor.y, this);
+  const UINT chosen = p.boxMenus.Show(*this, message, withObject, object, p.view.get(), p.input.get());
   if (chosen) (void)onCommand(chosen, 0);
 }
 
-void CChatDlg::onBoxCommand(UINT id) {
-  Parts& p = *m_parts;
-  CChatRichEdit* box = p.menuBox == talkpane::kViewMenu ? p.view.get() : p.input.get();
-  QTextEdit* edit = box ? box->textEdit() : nullptr;
-  switch (id) {
-    case kMenuCut:
-      if (box) box->SendMessage(WM_CUT);
-      return;
-    case kMenuCopy:
-      if (box) box->SendMessage(WM_COPY);
-      return;
-    case kMenuPaste:
-      if (p.input) p.input->SendMessage(WM_PASTE);
-      return;
-    case kMenuSelectAll:
-      if (edit) edit->selectAll();
-      return;
-    case kMenuClear:
-      if (p.view && p.view->textEdit()) {
-        p.view->textEdit()->selectAll();
-        RichEditClearObjects(*p.view);
-        p.view->textEdit()->clear();
-      }
-      return;
-    case kMenuFont:
-      OpenFontDialog();
-      return;
-    case kMenuFaceShortcuts:
-      if (const auto settings = Service<ITalkpaneSetting>()) {
-        BOOL faces = FALSE;
-        (void)settings->GetFaceCfg(&faces);
-        (void)settings->SetFaceCfg(!faces);
-      }
-      return;
-    case kMenuSaveAs:
-      if (box) RichEditSavePictureAs(*box);
-      return;
-    case kMenuAddFace:
-      addFace();
-      return;
-    default:
-      return;
-  }
-}
-
-void CChatDlg::addFace() {
-  Parts& p = *m_parts;
-  CChatRichEdit* box = p.menuBox == talkpane::kViewMenu ? p.view.get() : p.input.get();
-  ComPtr<IUnknown> object = p.menuObject;
-  (void)box;
-  const auto faces = Service<ICustomFaceMgr>();
-  if (!object || !faces) return;
-  QString path;
-  ComPtr<IRichSysFace> face;
-  ComPtr<IRichPicObj> picture;
-  if (SUCCEEDED(object->QueryInterface(uuidof<IRichSysFace>(), reinterpret_cast<void**>(face.put()))) && face) {
-    LONG index = 0;
-    (void)face->GetFaceIndex(&index);
-    path = lookkit::SkinPath(u"Face\\%1.gif"_s.arg(index));
-  } else if (SUCCEEDED(object->QueryInterface(uuidof<IRichPicObj>(), reinterpret_cast<void**>(picture.put()))) &&
-             picture) {
-    BStr file;
-    (void)picture->GetFilePath(file.put());
-    path = StorageBase::File::ConvertToPureFile(file.toQString());
-  }
-  if (!path.isEmpty()) (void)faces->ShowAddFaceDialog(BStr(path).get());
-}
-
 // --- Files, miniblog --------------------------------------------------------------------------
-
-void CChatDlg::onFileLink(UINT id) {
-  Parts& p = *m_parts;
-  ComPtr<IUnknown> object = p.menuObject;
-  ComPtr<IRichFileLink> link;
-  if (!object || FAILED(object->QueryInterface(uuidof<IRichFileLink>(), reinterpret_cast<void**>(link.put()))) || !link)
-    return;
-  BStr file;
-  if (FAILED(link->GetFile(file.put()))) return;
-  if (id == kMenuOpenFile)
-    (void)port::ui::fileOpener().openFile(file.toQString());
-  else
-    (void)port::ui::fileOpener().showInFolder(file.toQString());
-}
 
 void CChatDlg::openReceivedFiles() {
   const auto settings = Service<ITalkpaneSetting>();

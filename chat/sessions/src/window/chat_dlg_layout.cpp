@@ -13,33 +13,24 @@
 #include "toolbars/input_quick_bar.h"
 #include "window/chat_dlg.h"
 #include "window/chat_dlg_parts.h"
+#include "window/dock_frames.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-enum Dock : INT { kDockRight = 1, kDockTop = 2, kDockBottom = 3, kDockFill = 4 };
-enum Point : BYTE { kTopLeft = 1, kBottomRight = 4, kLeftCentred = 5 };
+using talkpane::DockData;
+using talkpane::kDockBottom;
+using talkpane::kDockFill;
+using talkpane::kDockRight;
+using talkpane::kDockTop;
+constexpr BYTE kTopLeft = talkpane::kPointTopLeft;
+constexpr BYTE kBottomRight = talkpane::kPointBottomRight;
+constexpr BYTE kLeftCentred = talkpane::kPointLeftCentred;
 
-ComPtr<IBaseData> dockData(INT dock) {
-  ComPtr<IBaseData> data;
-  if (BaseData::CreateData(data.put())) (void)data->SetInt(u"dock", dock);
-  return data;
-}
+using talkpane::DockElement;
 
-CIFrame element(CWnd* window, BYTE point, SIZE size, const CRect& margin = {}, bool autoWidth = false,
-                bool autoHeight = false) {
-  CIFrame e;
-  e.hwnd = window ? window->m_hWnd : nullptr;
-  e.put_point(point);
-  e.put_size(size);
-  e.put_margin(margin);
-  e.put_autoWidth(autoWidth);
-  e.put_autoHeight(autoHeight);
-  return e;
-}
-
-CIFrame viewAlone(CWnd* view) { return element(view, kTopLeft, {}, CRect(1, 1, 0, 0), true, true); }
+CIFrame viewAlone(CWnd* view) { return DockElement(view, kTopLeft, {}, CRect(1, 1, 0, 0), true, true); }
 
 }  // namespace
 
@@ -47,38 +38,38 @@ void CChatDlg::buildFrames() {
   Parts& p = *m_parts;
   const bool discussion = p.kind == kChatSessionDiscussion;
   p.topRow.put_size({531, 20});
-  p.topRow.AddElement(element(&p.topicLabel, kTopLeft, {0, 20}, {}, true));
+  p.topRow.AddElement(DockElement(&p.topicLabel, kTopLeft, {0, 20}, {}, true));
   p.headerFrame.put_size({120, 63});
   p.sidePanel.put_size(discussion ? SIZE{260, 380} : SIZE{146, 376});
   p.sidePanel.put_margin(discussion ? CRect(1, 1, 2, 0) : CRect(0, 0, 1, 1));
   p.sidePanel.put_hidden(TRUE);
   p.toggleStrip.put_size({7, 52});
-  p.toggleStrip.AddElement(element(&p.sideToggle, kLeftCentred, {7, 52}));
+  p.toggleStrip.AddElement(DockElement(&p.sideToggle, kLeftCentred, {7, 52}));
   p.buttonRow.put_size({392, 34});
   p.buttonRow.put_margin(CRect(15, 0, 0, 0));
-  p.buttonRow.AddElement(element(&p.sendMode, kBottomRight, {24, 24}, CRect(0, 0, 2, 5)));
-  p.buttonRow.AddElement(element(&p.send, kBottomRight, {60, 24}, CRect(0, 0, 26, 5)));
-  p.buttonRow.AddElement(element(&p.close, kBottomRight, {71, 24}, CRect(0, 0, 97, 5)));
+  p.buttonRow.AddElement(DockElement(&p.sendMode, kBottomRight, {24, 24}, CRect(0, 0, 2, 5)));
+  p.buttonRow.AddElement(DockElement(&p.send, kBottomRight, {60, 24}, CRect(0, 0, 26, 5)));
+  p.buttonRow.AddElement(DockElement(&p.close, kBottomRight, {71, 24}, CRect(0, 0, 97, 5)));
   p.inputFrame.put_size({392, 90});
-  p.inputFrame.AddElement(element(p.input.get(), kTopLeft, {}, CRect(2, 0, 0, 0), true, true));
+  p.inputFrame.AddElement(DockElement(p.input.get(), kTopLeft, {}, CRect(2, 0, 0, 0), true, true));
   p.quickbarRow.put_size({392, 30});
   p.quickbarRow.put_margin(CRect(2, 0, 0, 0));
   if (p.quickBar && p.quickBar->m_hWnd)
     p.quickbarRow.AddElement(
-        element(p.quickBar.get(), kTopLeft, {p.kind == kChatSessionTemp ? 180 : 140, 28}, CRect(1, 0, 0, 1)));
-  p.quickbarRow.AddElement(element(&p.history, kBottomRight, {79, 24}, CRect(0, 0, 3, 3)));
+        DockElement(p.quickBar.get(), kTopLeft, {p.kind == kChatSessionTemp ? 180 : 140, 28}, CRect(1, 0, 0, 1)));
+  p.quickbarRow.AddElement(DockElement(&p.history, kBottomRight, {79, 24}, CRect(0, 0, 3, 3)));
   p.viewFrame.put_size({372, 185});
   p.viewFrame.AddElement(viewAlone(p.view.get()));
 
   SetHostWindow(m_hWnd);
-  (void)AddFrame(&p.topRow, dockData(kDockTop).get());
-  (void)AddFrame(&p.headerFrame, dockData(kDockTop).get());
-  (void)AddFrame(&p.sidePanel, dockData(kDockRight).get());
-  (void)AddFrame(&p.toggleStrip, dockData(kDockRight).get());
-  (void)AddFrame(&p.buttonRow, dockData(kDockBottom).get());
-  (void)AddFrame(&p.inputFrame, dockData(kDockBottom).get());
-  (void)AddFrame(&p.quickbarRow, dockData(kDockBottom).get());
-  (void)AddFrame(&p.viewFrame, dockData(kDockFill).get());
+  (void)AddFrame(&p.topRow, DockData(kDockTop).get());
+  (void)AddFrame(&p.headerFrame, DockData(kDockTop).get());
+  (void)AddFrame(&p.sidePanel, DockData(kDockRight).get());
+  (void)AddFrame(&p.toggleStrip, DockData(kDockRight).get());
+  (void)AddFrame(&p.buttonRow, DockData(kDockBottom).get());
+  (void)AddFrame(&p.inputFrame, DockData(kDockBottom).get());
+  (void)AddFrame(&p.quickbarRow, DockData(kDockBottom).get());
+  (void)AddFrame(&p.viewFrame, DockData(kDockFill).get());
 }
 
 void CChatDlg::onResized() {
@@ -164,7 +155,7 @@ void CChatDlg::CreateSideBar() {
   p.sideBar->SetWindowText(u"SideBar"_s);
   p.sideBar->SetSession(p.key, p.kind);
   p.sideBar->PrepareBackground();
-  p.sidePanel.AddElement(element(p.sideBar.get(), kTopLeft, {146, 376}, CRect(0, 0, 0, 1), true, true));
+  p.sidePanel.AddElement(DockElement(p.sideBar.get(), kTopLeft, {146, 376}, CRect(0, 0, 0, 1), true, true));
 }
 
 void CChatDlg::ShowSidePanel() {
@@ -241,8 +232,8 @@ int CChatDlg::ShowNoticeStrip(IBaseData* notice, BOOL show) {
   p.noticeStrip->ShowNotice(notice);
   p.viewFrame.DelElement(p.view->m_hWnd);
   p.viewFrame.AddElement(
-      element(p.noticeStrip.get(), kTopLeft, {371, talkpane::kNoticeStripHeight}, CRect(3, 2, 0, 0), true));
-  p.viewFrame.AddElement(element(p.view.get(), kTopLeft, {}, CRect(3, 22, 0, 0), true, true));
+      DockElement(p.noticeStrip.get(), kTopLeft, {371, talkpane::kNoticeStripHeight}, CRect(3, 2, 0, 0), true));
+  p.viewFrame.AddElement(DockElement(p.view.get(), kTopLeft, {}, CRect(3, 22, 0, 0), true, true));
   (void)CLayoutPanel::Layout();
   return int(talkpane::kNoticeStripId);
 }
@@ -312,46 +303,8 @@ void CChatDlg::drawWindow(CDC* dc) {
 
 bool CChatDlg::onSplitterMouse(UINT message, CPoint point) {
   Parts& p = *m_parts;
-  const CRect row = talkpane::FrameRect(p.quickbarRow);
-  const bool inStrip = talkpane::InputSplitter::InStrip(point, row);
-  switch (message) {
-    case WM_MOUSEMOVE: {
-      p.splitter.Hover(inStrip);
-      if (QWidget* w = widget()) {
-        if (p.splitter.Hovered())
-          w->setCursor(Qt::SizeVerCursor);
-        else
-          w->unsetCursor();
-      }
-      if (!p.splitter.Dragging()) return false;
-      SIZE input;
-      p.inputFrame.get_size(input);
-      const CRect view = talkpane::FrameRect(p.viewFrame);
-      if (const auto height = p.splitter.Move(point.y, int(input.cy), view.Height())) {
-        input.cy = *height;
-        p.inputFrame.put_size(input);
-        (void)CLayoutPanel::Layout();
-        Invalidate();
-      }
-      return true;
-    }
-    case WM_NCLBUTTONDOWN:
-      if (p.splitter.Press(inStrip, point.y)) return true;
-      clearStockPopup();
-      return false;
-    case WM_NCLBUTTONUP:
-    case WM_LBUTTONUP:
-      if (!p.splitter.Dragging()) return false;
-      p.splitter.Release();
-      if (const auto restored = talkpane::InputSplitter::RestoreInput(talkpane::FrameRect(p.viewFrame).Height())) {
-        SIZE input;
-        p.inputFrame.get_size(input);
-        input.cy = *restored;
-        p.inputFrame.put_size(input);
-        (void)CLayoutPanel::Layout();
-      }
-      return true;
-    default:
-      return false;
-  }
+  if (talkpane::SplitterMouse(p.splitter, message, point, {p.quickbarRow, p.inputFrame, p.viewFrame}, *this, *this))
+    return true;
+  if (message == WM_NCLBUTTONDOWN) clearStockPopup();
+  return false;
 }

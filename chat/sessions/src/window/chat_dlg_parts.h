@@ -15,9 +15,12 @@
 #include "port/ui/gdi.h"
 #include "port/ui/tooltip.h"
 #include "window/blue_bar.h"
+#include "window/box_menus.h"
 #include "window/chat_dlg.h"
 #include "window/header_text.h"
+#include "window/message_box_ops.h"
 #include "window/splitter.h"
+#include "window/stock_link_popup.h"
 
 class CChatRichEdit;
 class CChatSideBar;
@@ -25,7 +28,7 @@ class CChatStockInfoDlg;
 class CInputQuickBar;
 
 struct CChatDlg::Parts {
-  Parts();
+  explicit Parts(CWnd& window);
   ~Parts();
 
   LONG kind = -1;
@@ -39,15 +42,9 @@ struct CChatDlg::Parts {
   talkpane::HeaderTexts header;
   CRect nameRect;
   CRect topicRect;
-  UINT menuBox = 0;             // 19005 input box, 19006 message view: the box of the last context menu
-  ComPtr<IUnknown> menuObject;  // the object the last context menu was opened on
+  talkpane::BoxMenus boxMenus;
   // The input text at the last face-shortcut check.
   QString rememberedInput;
-
-  // Stock popup.
-  bool stockPending = false;
-  DWORD stockId = 0;
-  CRect stockRect;
 
   std::unique_ptr<CChatRichEdit> view;
   std::unique_ptr<CChatRichEdit> input;
@@ -61,7 +58,6 @@ struct CChatDlg::Parts {
   std::unique_ptr<CInputQuickBar> quickBar;
   std::unique_ptr<CBlueBar> noticeStrip;
   std::unique_ptr<CChatSideBar> sideBar;
-  std::unique_ptr<CChatStockInfoDlg> stockTip;
   CXInfoTip infoTip;
   CToolTipCtrl toolTip;
   CToolTipCtrl topicToolTip;
@@ -72,18 +68,15 @@ struct CChatDlg::Parts {
   // Layout frames in docking order.
   CIFrame topRow, headerFrame, sidePanel, toggleStrip, buttonRow, inputFrame, quickbarRow, viewFrame;
 
-  ComPtr<IUnknown> cameraSink;
-  ComPtr<IUnknown> hotKeySink;
+  talkpane::StockLinkPopup stockPopup;  // after the boxes: the popup goes first
+  ComPtr<IUnknown> sinks;               // screen capture and hot keys
   std::unique_ptr<QObject> dropFilter;
-  Qt::KeyboardModifiers keyModifiers;  // of the latest key pressed in the window
-  std::unique_ptr<QObject> keyWatch;
+  std::unique_ptr<talkpane::KeyModifierWatch> keyWatch;
 };
 
 namespace talkpane {
 // Top of the drawn header band, which reports header mouse events.
 inline constexpr int kChatHeaderHeight = 83;
-inline constexpr UINT kInputBoxMenu = 19005;
-inline constexpr UINT kViewMenu = 19006;
 
 // Where the last layout put a frame (client coordinates).
 inline CRect FrameRect(const CIFrame& frame) {

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include <QWidget>
+
+#include "lookkit/layout.h"
+#include "port/ui/wnd.h"
+
 namespace talkpane {
 
 bool InputSplitter::InStrip(POINT point, const RECT& quickbarRow) {
@@ -29,6 +34,62 @@ std::optional<int> InputSplitter::Move(int y, int inputFrameHeight, int viewHeig
   if (height < kMinPane || grow == 0) return std::nullopt;
   m_lastY = y;
   return height;
+}
+
+}  // namespace talkpane
+
+namespace talkpane {
+namespace {
+
+CRect rectOf(const CIFrame& frame) {
+  CRect rect;
+  frame.get_rect(rect);
+  return rect;
+}
+
+void setInputHeight(CIFrame& inputFrame, int height, CLayoutPanel& layout) {
+  SIZE input;
+  inputFrame.get_size(input);
+  input.cy = height;
+  inputFrame.put_size(input);
+  (void)layout.Layout();
+}
+
+}  // namespace
+
+bool SplitterMouse(InputSplitter& splitter, UINT message, POINT point, const SplitterFrames& frames, CWnd& window,
+                   CLayoutPanel& layout) {
+  const bool inStrip = InputSplitter::InStrip(point, rectOf(frames.quickbarRow));
+  switch (message) {
+    case WM_MOUSEMOVE: {
+      splitter.Hover(inStrip);
+      if (QWidget* w = window.widget()) {
+        if (splitter.Hovered())
+          w->setCursor(Qt::SizeVerCursor);
+        else
+          w->unsetCursor();
+      }
+      if (!splitter.Dragging()) return false;
+      SIZE input;
+      frames.inputFrame.get_size(input);
+      if (const auto height = splitter.Move(int(point.y), int(input.cy), rectOf(frames.viewFrame).Height())) {
+        setInputHeight(frames.inputFrame, *height, layout);
+        window.Invalidate();
+      }
+      return true;
+    }
+    case WM_NCLBUTTONDOWN:
+      return splitter.Press(inStrip, int(point.y));
+    case WM_NCLBUTTONUP:
+    case WM_LBUTTONUP:
+      if (!splitter.Dragging()) return false;
+      splitter.Release();
+      if (const auto restored = InputSplitter::RestoreInput(rectOf(frames.viewFrame).Height()))
+        setInputHeight(frames.inputFrame, *restored, layout);
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace talkpane

@@ -7,7 +7,12 @@
 #include <optional>
 
 #include "port/types.h"
+#include "port/ui/winuser.h"
 #include "port/visibility.h"
+
+class CIFrame;
+class CLayoutPanel;
+class CWnd;
 
 namespace talkpane {
 
@@ -38,5 +43,19 @@ class ZV_TEST_API InputSplitter {
   bool m_dragging = false;
   int m_lastY = 0;
 };
+
+// The frames of a window's layout that the splitter moves between.
+struct SplitterFrames {
+  CIFrame& quickbarRow;
+  CIFrame& inputFrame;
+  CIFrame& viewFrame;
+};
+
+// The splitter's share of a mouse message at a client point of `window` (WM_MOUSEMOVE also
+// for non-client moves, WM_NCLBUTTONDOWN, WM_NCLBUTTONUP, WM_LBUTTONUP): the size cursor,
+// the drag laying out `layout` anew, the view's room restored at the release. Answers whether
+// the message was the splitter's.
+ZV_TEST_API bool SplitterMouse(InputSplitter& splitter, UINT message, POINT point, const SplitterFrames& frames,
+                               CWnd& window, CLayoutPanel& layout);
 
 }  // namespace talkpane

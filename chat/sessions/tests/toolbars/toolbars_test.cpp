@@ -335,9 +335,13 @@ TEST_F(ToolbarsTest, CaptureTipNamesTheCameraHotKey) {
     DWORD modifiers;
     QString tip;
   } cases[] = {
-      {"ctrl alt", true, FALSE, 6, u"Ctrl+Alt+A"_s}, {"ctrl", true, FALSE, 2, u"Ctrl+A"_s},
-      {"alt", true, FALSE, 4, u"ALT+A"_s},           {"shift", true, FALSE, 1, u"Shift+A"_s},
-      {"off", true, TRUE, 2, Key(u"CatchTip"_s)},    {"unknown key", false, FALSE, 2, Key(u"CatchTip"_s)},
+      {"ctrl alt", true, FALSE, 6, u"Ctrl+Alt+A"_s},
+      {"ctrl", true, FALSE, 2, u"Ctrl+A"_s},
+      {"alt", true, FALSE, 4, u"ALT+A"_s},
+      {"shift", true, FALSE, 1, u"Shift+A"_s},
+      {"ctrl shift", true, FALSE, 3, u"Ctrl+Shift+A"_s},
+      {"off", true, TRUE, 2, Key(u"CatchTip"_s)},
+      {"unknown key", false, FALSE, 2, Key(u"CatchTip"_s)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -312,7 +312,7 @@ class StockPopupTest : public ChatInputTest {
     notify.chrg = {link.start, link.end};
     window.MessageView()->OnLinkNotify(notify);
   }
-  CChatStockInfoDlg* popup() { return window.parts().stockTip.get(); }
+  CChatStockInfoDlg* popup() { return window.parts().stockPopup.Popup(); }
   bool shown() { return popup() && popup()->m_hWnd && popup()->IsWindowVisible(); }
   CRect popupRect() {
     CRect rect;

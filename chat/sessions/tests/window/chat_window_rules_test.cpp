@@ -128,6 +128,8 @@ TEST(ChatWindowCommands, CaptureTipNamesTheHotKey) {
   EXPECT_EQ(talkpane::CaptureTip(FALSE, 4, 'B'), u"ALT+B"_s);
   EXPECT_EQ(talkpane::CaptureTip(FALSE, 1, 'C'), u"Shift+C"_s);
   EXPECT_EQ(talkpane::CaptureTip(FALSE, 6, 'A'), u"Ctrl+Alt+A"_s);
+  // The default Ctrl+Shift is named as such, not as Ctrl+Alt.
+  EXPECT_EQ(talkpane::CaptureTip(FALSE, 3, 'A'), u"Ctrl+Shift+A"_s);
 }
 
 TEST(ChatWindowCommands, HistoryArrowIsSeventyFourToEightyFour) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -51,6 +52,9 @@ struct SessionFakeState {
 
   // Shielded members by group; a group without an entry has no stored list.
   std::map<DWORD, std::vector<DWORD>> shieldLists;
+  // The stored volumes of the lecture room's speaker and microphone (none: E_FAIL).
+  std::optional<DWORD> speakerSize;
+  std::optional<DWORD> microphoneSize;
 
   struct Report {
     BYTE kind;

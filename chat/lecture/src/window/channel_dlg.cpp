@@ -1,0 +1,291 @@
+#include "window/channel_dlg.h"
+
+#include <algorithm>
+
+#include <QWidget>
+
+#include "interfaces/chat_session.h"
+#include "interfaces/fauxcam.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/homedeck_setting.h"
+#include "interfaces/room_events.h"
+#include "interfaces/talkpane_setting.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/messages/char_format.h"
+#include "kernel/messages/msg_util.h"
+#include "kernel/web/group_util.h"
+#include "lookkit/dialog_frame.h"
+#include "lookkit/drawing.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "storage/config.h"
+#include "talkpane/messageview/chat_rich_edit.h"
+#include "talkpane/messageview/rich_edit_ops.h"
+#include "toolbars/input_quick_bar.h"
+#include "window/channel_dlg_parts.h"
+#include "window/chat_dlg.h"
+#include "window/dock_frames.h"
+#include "window/window_sinks.h"
+
+using namespace Qt::StringLiterals;
+using CsCmd::Service;
+
+namespace {
+
+constexpr UINT_PTR kFirstTipTool = 19066;
+constexpr COLORREF kViewBackground = 0xFCFBF4;
+constexpr COLORREF kInputBackground = 0xFFFFFF;
+constexpr COLORREF kPromptColour = 0x8F6F00;
+constexpr SIZE kTemplateSize{745, 560};
+
+}  // namespace
+
+CChannelDlg::Parts::Parts(CWnd& window) : stockPopup(window) {}
+CChannelDlg::Parts::~Parts() = default;
+
+CChannelDlg::CChannelDlg() : CBaseDlg(talkpane::kChannelDlgTemplate, nullptr), m_parts(std::make_unique<Parts>(*this)) {
+  m_templateSize = CSize(kTemplateSize.cx, kTemplateSize.cy);
+  m_templateStyle = WS_POPUP | WS_CLIPCHILDREN;
+  m_parts->sinks = talkpane::WindowSinks<CChannelDlg>::Register(this);
+}
+
+CChannelDlg::~CChannelDlg() {
+  DestroyWindow();
+  talkpane::WindowSinks<CChannelDlg>::Unregister(m_parts->sinks);
+}
+
+BOOL CChannelDlg::OnInitDialog() {
+  CBaseDlg::OnInitDialog();
+  Parts& p = *m_parts;
+  (void)p.infoTip.Create(this);
+  createControls();
+  updateSendTip();
+  if (const auto settings = Service<ITalkpaneSetting>()) {
+    CHARFORMAT2W format = DefaultChatCharFormat();
+    if (SUCCEEDED(settings->GetCharFormat(ContactUtil::GetSelfUin(), &format)))
+      p.input->SetDefaultCharFormat(MsgUtil::ToTextCharFormat(format));
+  }
+  // Each quickbar piece loads only after the one before it.
+  for (auto [bitmap, file] :
+       {std::pair{&p.quickbarLeft, u"chat\\quickbar_l.bmp"_s}, std::pair{&p.quickbarMiddle, u"chat\\quickbar_m.bmp"_s},
+        std::pair{&p.quickbarRight, u"chat\\quickbar_r.bmp"_s}}) {
+    SetImage(*bitmap, lookkit::SkinPath(file));
+    if (bitmap->IsNull()) break;
+  }
+  p.keyWatch = std::make_unique<talkpane::KeyModifierWatch>(widget());
+  p.topicLabel.SetStyle(0xC8C8C8, 0xC8C8C8, FALSE, FALSE);
+  p.topicLabel.SetDrawTextFormat(DT_END_ELLIPSIS);
+  p.topicLabel.SetDefaultBrush(0x021B57);
+  p.topicLabel.ShowWindow(SW_HIDE);
+  (void)p.toolTip.Create(this, TTS_ALWAYSTIP);
+  p.toolTip.Activate(TRUE);
+  const RECT none{};
+  (void)p.toolTip.AddTool(this, DOR::LoadStringW(u"CFATIP"_s), &none, kFirstTipTool);
+  createVoiceControls();
+  return TRUE;
+}
+
+void CChannelDlg::createControls() {
+  Parts& p = *m_parts;
+  p.view = std::make_unique<CChatRichEdit>();
+  p.input = std::make_unique<CChatRichEdit>();
+  (void)p.view->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL, CRect(), this, talkpane::kChannelViewId);
+  (void)p.input->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, CRect(), this, talkpane::kChannelInputId);
+  const auto button = [this](CButtonEx& b, UINT id, std::initializer_list<QString> pictures) {
+    (void)b.Create(QString(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(), this, id);
+    QString files[5];
+    std::transform(pictures.begin(), pictures.end(), files, [](const QString& f) { return lookkit::SkinPath(f); });
+    // The disabled picture is the strip's fifth.
+    if (pictures.size() == 4) std::swap(files[3], files[4]);
+    b.SetBitmaps(files[0], files[1], files[2], files[3], files[4]);
+  };
+  button(p.send, talkpane::kChannelSendId, {u"Chat\\send_l_n.bmp"_s, u"Chat\\send_l_h.bmp"_s, u"Chat\\send_l_d.bmp"_s});
+  button(p.sendMode, talkpane::kChannelSendModeId,
+         {u"Chat\\send_r_n.bmp"_s, u"Chat\\send_r_h.bmp"_s, u"Chat\\send_r_d.bmp"_s});
+  button(p.close, talkpane::kChannelCloseId,
+         {u"public\\button\\btn-u.bmp"_s, u"public\\button\\btn-h.bmp"_s, u"public\\button\\btn-d.bmp"_s});
+  button(p.history, talkpane::kChannelHistoryId,
+         {u"Chat\\history1.bmp"_s, u"Chat\\history2.bmp"_s, u"Chat\\history3.bmp"_s});
+  button(p.gift, talkpane::kChannelGiftId,
+         {u"Chat\\gift_btn_n.bmp"_s, u"Chat\\gift_btn_h.bmp"_s, u"Chat\\gift_btn_d.bmp"_s});
+  button(
+      p.speaker, talkpane::kChannelSpeakerId,
+      {u"Chat\\Speaker_n.bmp"_s, u"Chat\\Speaker_h.bmp"_s, u"Chat\\Speaker_d.bmp"_s, u"Chat\\Speaker_disable.bmp"_s});
+  button(p.microphone, talkpane::kChannelMicrophoneId,
+         {u"Chat\\Mic_n.bmp"_s, u"Chat\\Mic_h.bmp"_s, u"Chat\\Mic_d.bmp"_s, u"Chat\\Mic_disable.bmp"_s});
+  button(p.micExtra, talkpane::kChannelMicExtraId,
+         {u"Chat\\MicEx_n.bmp"_s, u"Chat\\MicEx_h.bmp"_s, u"Chat\\MicEx_d.bmp"_s});
+  button(p.record, talkpane::kChannelRecordId,
+         {u"Chat\\Record_n.bmp"_s, u"Chat\\Record_h.bmp"_s, u"Chat\\Record_d.bmp"_s, u"Chat\\Record_disable.bmp"_s});
+  (void)p.panelToggle.Create(QString(), WS_CHILD | BS_OWNERDRAW, CRect(), this, talkpane::kChannelPanelToggleId);
+  (void)p.bound.Create(QString(), WS_CHILD | BS_OWNERDRAW, CRect(), this, talkpane::kChannelBoundId);
+  p.close.SetWindowText(u"关闭"_s);
+  p.close.SetToolTip(u"关闭"_s);
+  p.history.SetToolTip(u"消息记录"_s);
+  p.gift.SetToolTip(u"礼物盒子"_s);
+  // Send, close and the send-mode arrow have rounded corners at their laid-out sizes.
+  p.send.SetWindowRgn(lookkit::smallCornerRegion(60, 24), FALSE);
+  p.sendMode.SetWindowRgn(lookkit::smallCornerRegion(24, 24), FALSE);
+  p.close.SetWindowRgn(lookkit::smallCornerRegion(71, 24), FALSE);
+  (void)p.topicEdit.Create(WS_CHILD | ES_AUTOHSCROLL, CRect(), this, talkpane::kChannelTopicEditId);
+  p.topicEdit.ShowWindow(SW_HIDE);
+  (void)p.topicLabel.Create(QString(), WS_CHILD, CRect(), this, talkpane::kChannelTopicLabelId);
+}
+
+void CChannelDlg::createVoiceControls() {
+  Parts& p = *m_parts;
+  for (auto [slider, id, maximum] :
+       {std::tuple{&p.speakerVolume, talkpane::kChannelSpeakerVolumeId, talkpane::kSpeakerVolumeMax},
+        std::tuple{&p.micVolume, talkpane::kChannelMicVolumeId, talkpane::kMicVolumeMax}}) {
+    (void)slider->Create(QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 55, 16), this, id);
+    (void)slider->SetChannelImages(lookkit::SkinPath(u"Chat\\Slider_bk.bmp"_s),
+                                   lookkit::SkinPath(u"Chat\\Mic_Active.bmp"_s), TRUE, kKeyColour);
+    (void)slider->SetThumbImages(lookkit::SkinPath(u"Chat\\Slider_Thumb.bmp"_s), QString(), TRUE, kKeyColour);
+    (void)slider->SetLevelImage(lookkit::SkinPath(u"Chat\\Slider_disable.bmp"_s));
+    (void)slider->SetSpareImage(lookkit::SkinPath(u"Chat\\Slider_Thumb_disable.bmp"_s));
+    slider->SetRange(1, maximum);
+    // The lecture room enables the voice controls once the user is in it.
+    slider->SetEnabled(false);
+    slider->EnableWindow(FALSE);
+  }
+  for (CButtonEx* b : {&p.speaker, &p.microphone, &p.record}) b->EnableWindow(FALSE);
+  DWORD microphone = 0;
+  DWORD speaker = 0;
+  if (const auto settings = Service<IHomedeckSetting>()) {
+    (void)settings->GetMicrophoneSize(&microphone);
+    (void)settings->GetSpeakerSize(&speaker);
+  }
+  p.micVolume.SetPos(int(std::min<DWORD>(microphone, talkpane::kMicVolumeMax)));
+  p.speakerVolume.SetPos(int(std::min<DWORD>(speaker, talkpane::kSpeakerVolumeMax)));
+}
+
+void CChannelDlg::InitSession(DWORD key, LONG kind) {
+  Parts& p = *m_parts;
+  p.key = key;
+  p.kind = kind;
+  p.quickBar = std::make_unique<CInputQuickBar>();
+  (void)p.quickBar->Create(int(kind), key, this, CRect(0, 0, 250, 25));
+  if (GroupUtil::GetGroupRecvMsgType(key) != 0) p.quickBar->SetForbidState(FALSE);
+  buildFrames();
+  p.panelToggle.ShowWindow(SW_HIDE);
+  p.view->SetOwnerWindow(m_hWnd);
+  p.input->SetOwnerWindow(m_hWnd);
+  p.view->SetNotifyMessage(talkpane::kMsgViewMenu);
+  p.input->SetNotifyMessage(talkpane::kMsgInputMenu);
+  p.view->SetBackgroundColor(kViewBackground);
+  p.input->SetBackgroundColor(kInputBackground);
+  SetBitMapPath(lookkit::SkinPath(u"chat\\"_s));
+  (void)CLayoutPanel::Layout();
+  if (p.input->widget()) p.input->SetFocus();
+}
+
+CChatRichEdit* CChannelDlg::MessageView() { return m_parts->view.get(); }
+CChatRichEdit* CChannelDlg::InputBox() { return m_parts->input.get(); }
+CVolumeSlider& CChannelDlg::SpeakerVolume() { return m_parts->speakerVolume; }
+CVolumeSlider& CChannelDlg::MicrophoneVolume() { return m_parts->micVolume; }
+QString CChannelDlg::GroupName() const { return m_parts->groupName; }
+QString CChannelDlg::TopicLine() const { return m_parts->topicLine; }
+void CChannelDlg::SetLectureHolder(bool holder) { m_parts->lectureHolder = holder; }
+void CChannelDlg::SetRightPanel(talkpane::IChannelPanel* panel, CWnd* window) {
+  Parts& p = *m_parts;
+  p.panel = panel;
+  // The mode button goes disabled, not the whole panel.
+  if (panel) panel->EnableModeButton(false);
+  if (!window || !window->m_hWnd) return;
+  p.rightPanel.AddElement(talkpane::DockElement(window, talkpane::kPointTopLeft, {260, 380}, {}, true, true));
+  p.rightPanel.put_hidden(!p.panelShown);
+  (void)CLayoutPanel::Layout();
+}
+
+RECT CChannelDlg::SendButtonRect() {
+  CRect rect;
+  if (m_parts->send.m_hWnd) m_parts->send.GetWindowRect(&rect);
+  return rect;
+}
+
+HRESULT CChannelDlg::SendSessionCommand(int code, IBaseData* data) {
+  const auto sessions = Service<IChatSessionMgr>();
+  ComPtr<IChatSession> session;
+  if (!sessions || FAILED(sessions->FindSession(m_parts->key, m_parts->kind, session.put())) || !session) return E_FAIL;
+  return session->OnWindowEvent(code, data);
+}
+
+void CChannelDlg::OnBnClickedButtonClose() {
+  Parts& p = *m_parts;
+  if (p.lectureHolder)
+    if (const auto homedeck = Service<IHomedeckMgr>()) (void)homedeck->SetActiveClassroom(nullptr);
+  if (p.panel && p.panel->InClass()) {
+    const auto homedeck = Service<IHomedeckMgr>();
+    if (!homedeck ||
+        FAILED(homedeck->ShowMessageBox(u"提示："_s, u"您在课堂中，真的要关闭吗？"_s, homedeck::kBoxOkCancel, this)))
+      return;
+  }
+  RequestClose();
+}
+
+void CChannelDlg::RequestClose() {
+  Parts& p = *m_parts;
+  ComPtr<IBaseData> query;
+  if (!BaseData::CreateData(query.put())) return;
+  (void)query->SetDword(kChatEventIdKey, 1);
+  (void)SendSessionCommand(kChatEventCloseQuery, query.get());
+  BOOL allow = TRUE;
+  if (FAILED(query->GetBool(kChatCancelCloseKey, &allow))) allow = TRUE;
+  // The walk over the boxes' objects deletes their selection, so it runs only when the window
+  // really goes: a refused close keeps the typed text.
+  if (!allow) return;
+  for (CChatRichEdit* box : {p.view.get(), p.input.get()})
+    if (box) RichEditClearObjects(*box);
+  closeFacePicker();
+  if (const auto sessions = Service<IChatSessionMgr>()) (void)sessions->RemoveSession(p.key, p.kind);
+}
+
+SIZE CChannelDlg::MinTrackSize() const {
+  const Parts& p = *m_parts;
+  if (!p.panel || p.panel->PageCount() < 1) return {0, 0};
+  LONG mode = 1;
+  if (const auto video = Service<IFauxcamMgr>()) (void)video->GetSizeMode(&mode);
+  return p.lectureHolder && mode > 1 ? talkpane::kChannelMinSizeLargeVideo : talkpane::kChannelMinSize;
+}
+
+void CChannelDlg::onCaptureDone(LONG flag) {
+  CWnd* focus = GetFocus();
+  const bool active = focus && (focus == this || IsChild(focus));
+  if (flag == 0 && active && m_parts->input) (void)RichEditPasteBitmap(*m_parts->input);
+}
+
+void CChannelDlg::onHotKeyChanged(const QString& name, BOOL off, DWORD modifiers, DWORD key) {
+  if (name != u"Camera"_s || !m_parts->quickBar || !m_parts->quickBar->m_hWnd) return;
+  m_parts->quickBar->SetButtonTipById(1003, talkpane::CaptureTip(off, modifiers, key));
+}
+
+// --- What the session asks of the window ------------------------------------------------------
+
+void CChannelDlg::OnRoomEvent(LONG code, DWORD, IBaseData* data) {
+  // Notices for the user are written into the message view; the lecture events are the
+  // lecture controls' business.
+  if (DWORD(code) != RoomEvent::kPrompt || !data || !m_parts->view) return;
+  QString text;
+  if (!BaseData::GetStr(data, u"@CallbackResult_strFailPrompt", text) || text.isEmpty()) return;
+  RichEditAppendParagraph(*m_parts->view, text + u"\r\n"_s, kPromptColour);
+}
+
+void CChannelDlg::ShowSidePage(UINT pageId) {
+  if (m_parts->panel) m_parts->panel->ShowPage(pageId);
+}
+
+void CChannelDlg::PassToMemberList(DWORD number, LONG event) {
+  if (m_parts->panel) m_parts->panel->PassToMemberList(number, event);
+}
+
+void CChannelDlg::RedrawRightPanel() {
+  if (m_parts->panel) m_parts->panel->Redraw();
+}
+
+// The lecture controls take these over when they join the window: the join of the session's
+// lecture command, and the receive-settings change (group event 25), which no part of the
+// window handles yet.
+void CChannelDlg::JoinLesson() {}
+void CChannelDlg::HandleGroupEvent(LONG, IBaseData*) {}
+
+void CChannelDlg::SetToolBar(CGroupToolBar* toolBar) { m_parts->toolBar = toolBar; }

@@ -1,0 +1,152 @@
+// The chat window of one group: header, message view, input box with the group's quickbar,
+// send and close buttons, the lecture room's voice controls and the gift button. The group
+// session makes one per open group and drives it as its IGroupWindow; the window reports the
+// user's events back to the session.
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+#include "lookkit/base_dlg.h"
+#include "lookkit/layout.h"
+#include "port/visibility.h"
+#include "talkpane/group_window.h"
+
+class CChatRichEdit;
+class CVolumeSlider;
+struct CHARFORMATW;
+struct IBaseData;
+struct IIMMsgPack;
+
+namespace talkpane {
+class IChannelPanel;
+template <class>
+class WindowSinks;
+inline constexpr UINT kChannelDlgTemplate = 550;
+
+// Controls of the group window.
+inline constexpr UINT kChannelViewId = 659;
+inline constexpr UINT kChannelHistoryId = 660;
+inline constexpr UINT kChannelInputId = 661;
+inline constexpr UINT kChannelCloseId = 662;
+inline constexpr UINT kChannelSendId = 663;
+inline constexpr UINT kChannelSendModeId = 664;
+inline constexpr UINT kChannelBoundId = 665;
+inline constexpr UINT kChannelPanelToggleId = 666;
+inline constexpr UINT kChannelTopicEditId = 667;
+inline constexpr UINT kChannelTopicLabelId = 668;
+inline constexpr UINT kChannelSpeakerId = 701;
+inline constexpr UINT kChannelMicrophoneId = 702;
+inline constexpr UINT kChannelMicExtraId = 703;
+inline constexpr UINT kChannelSpeakerVolumeId = 704;
+inline constexpr UINT kChannelGiftId = 723;
+inline constexpr UINT kChannelRecordId = 737;
+inline constexpr UINT kChannelMicVolumeId = 652;
+
+// Volume ranges of the two sliders.
+inline constexpr int kSpeakerVolumeMax = 100;
+inline constexpr int kMicVolumeMax = 30;
+
+// Minimum track sizes while the right panel holds a page: plain, and with a large lecture
+// video.
+inline constexpr SIZE kChannelMinSize{745, 460};
+inline constexpr SIZE kChannelMinSizeLargeVideo{815, 700};
+}  // namespace talkpane
+
+class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkpane::IGroupWindow {
+ public:
+  CChannelDlg();
+  ~CChannelDlg() override;
+
+  // Binds the window to its session (the group number, kind 1) and builds the layout; once,
+  // after creation.
+  void InitSession(DWORD key, LONG kind);
+
+  // The caption and the header's group name; a non-empty topic shows as " - topic".
+  void SetTitleAndTopic(const QString& title, const QString& topic);
+  void ShowInfoTip(POINT point, const QString& text, int arrowDirection);
+  // The own sent message: `header` (nickname and Uin) with the time, then the parts.
+  void ShowMessageWithHeader(IIMMsgPack* pack, const QString& header);
+  // Text into the message view with its stock codes as links.
+  void InsertTextWithStockLinks(const QString& text, const CHARFORMATW& format);
+  // Sends the input box through the session, or tells an offline user it cannot.
+  void Send();
+  // Asks the session's close question, then has the session removed.
+  void RequestClose();
+  // The session's window command `code` with `data`; E_FAIL without the session.
+  HRESULT SendSessionCommand(int code, IBaseData* data);
+
+  // The right panel (not owned; null when it goes) and its window, which the layout docks at
+  // the right edge, 260 pixels wide, inside the toggle strip.
+  void SetRightPanel(talkpane::IChannelPanel* panel, CWnd* window = nullptr);
+  // The teaching bar (not owned), laid out as a 33-pixel row above the message view.
+  void SetTeachingBar(CWnd* bar);
+
+  // --- State, for the window's own parts and tests ---
+  struct Parts;
+  Parts& parts() { return *m_parts; }
+  CVolumeSlider& SpeakerVolume();
+  CVolumeSlider& MicrophoneVolume();
+  // The smallest size the user can drag the window to; {0, 0} without a limit.
+  SIZE MinTrackSize() const;
+  QString GroupName() const;
+  QString TopicLine() const;
+  // Set while this window attends a lecture with its voice controls enabled.
+  void SetLectureHolder(bool holder);
+
+  // talkpane::IGroupWindow
+  void Init(LONG kind, DWORD key) override { InitSession(key, kind); }
+  void ShowInfoTip(int x, int y, const QString& text) override;
+  void OnRoomEvent(LONG code, DWORD id, IBaseData* data) override;
+  void AppendTextWithStockCodes(const QString& text, const CHARFORMATW& format) override {
+    InsertTextWithStockLinks(text, format);
+  }
+  void SetTitleAndNotice(const QString& title, const QString& notice) override { SetTitleAndTopic(title, notice); }
+  void ShowMessage(IIMMsgPack* pack, const QString& senderName) override { ShowMessageWithHeader(pack, senderName); }
+  void JoinLesson() override;
+  void ShowSidePage(UINT pageId) override;
+  void HandleGroupEvent(LONG event, IBaseData* data) override;
+  void PassToMemberList(DWORD number, LONG event) override;
+  void SetToolBar(CGroupToolBar* toolBar) override;
+  void RedrawRightPanel() override;
+  CChatRichEdit* MessageView() override;
+  CChatRichEdit* InputBox() override;
+  RECT SendButtonRect() override;
+  HWND Hwnd() override { return m_hWnd; }
+
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnOK() override {}
+  // The close confirmation: in class the user is asked first.
+  void OnBnClickedButtonClose() override;
+
+ private:
+  // channel_dlg.cpp
+  void createControls();
+  void createVoiceControls();
+  void onCaptureDone(LONG flag);
+  void onHotKeyChanged(const QString& name, BOOL off, DWORD modifiers, DWORD key);
+  template <class>
+  friend class talkpane::WindowSinks;
+  // channel_dlg_layout.cpp
+  void buildFrames();
+  void onResized();
+  void drawWindow(CDC* dc);
+  void drawHeader(CDC* dc);
+  bool onNonClientMouse(UINT message, CPoint client);
+  // channel_dlg_input.cpp
+  enum class KeyRoute { kConsumed, kBase };
+  KeyRoute translateKey(MSG* msg);
+  bool onCommand(UINT id, UINT code);
+  void updateSendTip();
+  void onSendModeMenu();
+  void setSendMode(BOOL byEnter);
+  void onFacePicked(WPARAM face, LPARAM path);
+  void onQuickBarTool(UINT tool);
+  void closeFacePicker();
+  void onViewNotice(WPARAM type, LPARAM id);
+
+  std::unique_ptr<Parts> m_parts;
+};

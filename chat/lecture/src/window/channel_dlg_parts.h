@@ -1,0 +1,78 @@
+// The group window's members, shared by the files that implement it.
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+#include "lookkit/button_ex.h"
+#include "lookkit/flat_edit.h"
+#include "lookkit/info_tip.h"
+#include "lookkit/layout.h"
+#include "lookkit/statics.h"
+#include "port/com.h"
+#include "port/ui/gdi.h"
+#include "port/ui/tooltip.h"
+#include "widgetry/volume_slider.h"
+#include "window/box_menus.h"
+#include "window/channel_dlg.h"
+#include "window/channel_panel.h"
+#include "window/message_box_ops.h"
+#include "window/splitter.h"
+#include "window/stock_link_popup.h"
+
+class CChatRichEdit;
+class CInputQuickBar;
+
+struct CChannelDlg::Parts {
+  explicit Parts(CWnd& window);
+  ~Parts();
+
+  DWORD key = 0;
+  LONG kind = -1;
+  bool panelShown = true;
+  bool facePickerOpen = false;
+  bool lectureHolder = false;
+  bool topicTruncated = false;
+  talkpane::IChannelPanel* panel = nullptr;
+
+  QString groupName;
+  QString topicLine;  // " - " and the topic, or empty
+  CRect nameRect;
+  CRect topicRect;
+  talkpane::InputSplitter splitter;
+  talkpane::BoxMenus boxMenus;
+
+  std::unique_ptr<CChatRichEdit> view;
+  std::unique_ptr<CChatRichEdit> input;
+  CButtonEx send, sendMode, close, history, panelToggle, bound, gift;
+  CButtonEx speaker, microphone, micExtra, record;
+  CVolumeSlider speakerVolume, micVolume;
+  CAutoEdit topicEdit;
+  CStaticText topicLabel;
+  std::unique_ptr<CInputQuickBar> quickBar;
+  CGroupToolBar* toolBar = nullptr;
+  CXInfoTip infoTip;
+  CToolTipCtrl toolTip;
+  CToolTipCtrl topicToolTip;
+
+  CBitmap quickbarLeft, quickbarMiddle, quickbarRight;
+
+  // Layout frames in docking order.
+  CIFrame headerFrame, rightPanel, toggleStrip, buttonRow, inputFrame, quickbarRow, viewFrame;
+
+  talkpane::StockLinkPopup stockPopup;  // after the boxes: the popup goes first
+  ComPtr<IUnknown> sinks;               // screen capture and hot keys
+  std::unique_ptr<talkpane::KeyModifierWatch> keyWatch;
+};
+
+namespace talkpane {
+// The drawn header band, which reports header mouse events.
+inline constexpr int kChannelHeaderHeight = 83;
+
+inline CRect ChannelFrameRect(const CIFrame& frame) {
+  CRect rect;
+  frame.get_rect(rect);
+  return rect;
+}
+}  // namespace talkpane

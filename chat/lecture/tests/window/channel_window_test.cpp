@@ -1,0 +1,547 @@
+// The group window against its session and services: layout, voice controls, keys by send
+// mode, the close question in class, the splitter, the own message and prompts, picked faces,
+// title and topic, and the minimum size.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDateTime>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QWidget>
+
+#include "common/vec_sink.h"
+#include "interfaces/camera.h"
+#include "interfaces/chat_session.h"
+#include "interfaces/hot_keys.h"
+#include "interfaces/msg_pack.h"
+#include "interfaces/room_events.h"
+#include "kernel/messages/msg_util.h"
+#include "shared/base_data.h"
+#include "stocktip/chat_stock_info_dlg.h"
+#include "storage/config.h"
+#include "talkpane/messageview/chat_rich_edit.h"
+#include "talkpane/messageview/rich_edit_ops.h"
+#include "talkpane/messageview/rich_objects.h"
+#include "testing/login/login_fakes.h"
+#include "testing/manual_clock.h"
+#include "testing/stubs/chat_session_stubs.h"
+#include "testing/ui/chat_fakes.h"
+#include "testing/ui/fake_dialogs.h"
+#include "testing/ui/scripted_menus.h"
+#include "testing/ui/session_fake_components.h"
+#include "testing/ui/ui_core.h"
+#include "testing/ui/ui_state.h"
+#include "toolbars/input_quick_bar.h"
+#include "window/channel_dlg.h"
+#include "window/channel_dlg_parts.h"
+#include "window/channel_panel.h"
+#include "window/chat_dlg.h"
+#include "window/header_text.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr DWORD kSelf = 10001;
+constexpr DWORD kGroup = 50001;
+
+// The group session: records the window's events and answers the close question.
+class RecordingSession final : public ComObject<RecordingSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
+ public:
+  std::vector<std::pair<int, BYTE>> events;  // code, "cMouseEvent"
+  int sends = 0;
+  std::optional<BOOL> closeAnswer;  // written as "bCancelClose" on 1003
+
+  HRESULT OnWindowEvent(int event, IBaseData* data) override {
+    BYTE mouse = 0xFF;
+    if (data) (void)data->GetByte(kChatMouseEventKey, &mouse);
+    events.emplace_back(event, mouse);
+    if (event == kChatEventCloseQuery && closeAnswer && data) (void)data->SetBool(kChatCancelCloseKey, *closeAnswer);
+    return S_OK;
+  }
+  HRESULT SendInput() override {
+    ++sends;
+    return S_OK;
+  }
+  int closeQueries() const {
+    return int(std::ranges::count_if(events, [](const auto& e) { return e.first == kChatEventCloseQuery; }));
+  }
+
+ private:
+  ~RecordingSession() = default;
+};
+
+class FakePanel final : public talkpane::IChannelPanel {
+ public:
+  bool inClass = false;
+  int pages = 0;
+  std::vector<bool> modeButton;  // each EnableModeButton
+  bool InClass() override { return inClass; }
+  int PageCount() override { return pages; }
+  void ShowPage(UINT) override {}
+  void PassToMemberList(DWORD, LONG) override {}
+  void Redraw() override {}
+  void EnableModeButton(bool enable) override { modeButton.push_back(enable); }
+};
+
+std::vector<testing_core::CoreComponent> components() {
+  auto all = testing_ui::ChatFakeComponents();
+  for (auto& c : testing_ui::ChatWindowFakeComponents()) all.push_back(c);
+  for (auto& c : testing_ui::SessionFakeComponents()) all.push_back(c);
+  all.push_back({u"Faces"_s, CLSID_CSysFaceDraw, u"libTalkpane.so"_s, {uuidof<ISysFaceDraw>()}});
+  return all;
+}
+
+class ChannelWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing_login::StatusState().status->selfStatus = 1; }
+  void TearDown() override {
+    window.reset();
+    testing_ui::ResetSessionState();
+  }
+
+  // A new window of the group, whose session is open.
+  CChannelDlg& open() {
+    testing_ui::State().chatSessions->open[{kGroup, kChatSessionGroup}] = ComPtr<IChatSession>(session.get());
+    window = std::make_unique<CChannelDlg>();
+    EXPECT_TRUE(window->Create(talkpane::kChannelDlgTemplate, nullptr));
+    window->Init(kChatSessionGroup, kGroup);
+    window->SetRightPanel(&panel);
+    window->MoveWindow(0, 0, 580, 550);
+    window->ShowWindow(SW_SHOW);
+    QApplication::setActiveWindow(window->widget());
+    input()->setFocus();
+    return *window;
+  }
+  QTextEdit* input() { return window->InputBox()->textEdit(); }
+  QTextEdit* view() { return window->MessageView()->textEdit(); }
+  CRect childRect(CWnd& child) const {
+    CRect rect;
+    child.GetWindowRect(&rect);
+    window->ScreenToClient(&rect);
+    return rect;
+  }
+  CRect client() const {
+    CRect rect;
+    window->GetClientRect(&rect);
+    return rect;
+  }
+
+  testing_support::ScopedManualClock clock;
+  testing_ui::UiCore core{
+      kSelf, {.extra = components(), .objects = {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}}}};
+  ComPtr<RecordingSession> session = RecordingSession::create();
+  testing_ui::ScriptedMenus menus;
+  FakePanel panel;
+  std::unique_ptr<CChannelDlg> window;
+};
+
+TEST_F(ChannelWindowTest, BarsStackFromTheBottomEdgeAndTheViewFillsTheRest) {
+  CChannelDlg& dlg = open();
+  auto& p = dlg.parts();
+  const CRect c = client();
+  // The toggle strip keeps 7 pixels at the right edge.
+  const LONG edge = c.right - 7;
+  EXPECT_EQ(edge - childRect(p.sendMode).right, 2);
+  EXPECT_EQ(edge - childRect(p.send).right, 26);
+  EXPECT_EQ(edge - childRect(p.close).right, 97);
+  EXPECT_EQ(c.bottom - childRect(p.send).bottom, 5);
+  struct Voice {
+    CWnd* control;
+    LONG left;
+  };
+  for (const Voice& v : {Voice{&p.speaker, 2}, Voice{&p.speakerVolume, 34}, Voice{&p.microphone, 94},
+                         Voice{&p.micVolume, 122}, Voice{&p.micExtra, 180}, Voice{&p.record, 211}})
+    EXPECT_EQ(childRect(*v.control).left, 15 + v.left) << v.control->GetDlgCtrlID();
+  const CRect input = childRect(*dlg.InputBox());
+  EXPECT_EQ(input.bottom, c.bottom - 34);
+  EXPECT_EQ(input.Height(), 90);
+  const CRect view = childRect(*dlg.MessageView());
+  EXPECT_EQ(view.top, talkpane::kChannelHeaderHeight + 1);
+  EXPECT_EQ(view.bottom, input.top - 30) << "the quickbar row lies between";
+  EXPECT_EQ(view.right, edge);
+}
+
+TEST_F(ChannelWindowTest, VoiceControlsStartDisabledWithTheStoredVolumesCapped) {
+  struct Case {
+    std::optional<DWORD> speaker, microphone;
+    int shownSpeaker, shownMicrophone;
+  } cases[] = {
+      {50, 20, 50, 20},
+      {101, 31, 100, 30},
+      {0xFFFFFFFF, 0x80000000, 100, 30},  // compared unsigned
+      {std::nullopt, std::nullopt, 1, 1},
+  };
+  for (const Case& t : cases) {
+    testing_ui::SessionState().speakerSize = t.speaker;
+    testing_ui::SessionState().microphoneSize = t.microphone;
+    CChannelDlg& dlg = open();
+    EXPECT_EQ(dlg.SpeakerVolume().GetPos(), t.shownSpeaker);
+    EXPECT_EQ(dlg.MicrophoneVolume().GetPos(), t.shownMicrophone);
+    EXPECT_EQ(dlg.SpeakerVolume().GetRangeMax(), 100);
+    EXPECT_EQ(dlg.MicrophoneVolume().GetRangeMax(), 30);
+    auto& p = dlg.parts();
+    for (CWnd* control :
+         std::initializer_list<CWnd*>{&p.speaker, &p.microphone, &p.record, &p.speakerVolume, &p.micVolume})
+      EXPECT_FALSE(control->IsWindowEnabled()) << control->GetDlgCtrlID();
+    EXPECT_FALSE(dlg.SpeakerVolume().IsEnabled());
+  }
+}
+
+TEST_F(ChannelWindowTest, EnterAndCtrlEnterFollowTheSendModeAndEscapeNeverCloses) {
+  open();
+  struct Case {
+    BOOL byEnter;
+    Qt::KeyboardModifiers modifiers;
+    bool sends;
+  } cases[] = {
+      {FALSE, Qt::NoModifier, false},
+      {FALSE, Qt::ControlModifier, true},
+      {TRUE, Qt::NoModifier, true},
+      {TRUE, Qt::ControlModifier, false},
+  };
+  for (const Case& c : cases) {
+    testing_ui::ChatState().settings.sendByEnter = c.byEnter;
+    input()->setPlainText(u"hi"_s);
+    input()->moveCursor(QTextCursor::End);
+    const int before = session->sends;
+    QTest::keyClick(input(), Qt::Key_Return, c.modifiers);
+    EXPECT_EQ(session->sends - before, c.sends ? 1 : 0) << c.byEnter << ' ' << int(c.modifiers);
+    EXPECT_EQ(input()->document()->blockCount(), c.sends ? 1 : 2) << c.byEnter << ' ' << int(c.modifiers);
+  }
+  const int before = session->sends;
+  QTest::keyClick(input(), Qt::Key_S, Qt::AltModifier);
+  EXPECT_EQ(session->sends, before + 1);
+
+  input()->setPlainText(u"draft"_s);
+  QTest::keyClick(input(), Qt::Key_Escape);
+  EXPECT_TRUE(window->IsWindowVisible());
+  EXPECT_EQ(session->closeQueries(), 0);
+  EXPECT_TRUE(testing_ui::State().homedeck->boxes.empty());
+}
+
+TEST_F(ChannelWindowTest, EnterWhileTheTopicIsEditedEndsTheEditAndSendsNothing) {
+  CChannelDlg& dlg = open();
+  testing_ui::ChatState().settings.sendByEnter = TRUE;
+  dlg.parts().topicEdit.ShowWindow(SW_SHOW);
+  dlg.parts().topicEdit.SetFocus();
+  QTest::keyClick(dlg.parts().topicEdit.widget(), Qt::Key_Return);
+  EXPECT_EQ(session->sends, 0);
+  ASSERT_EQ(session->events.size(), 1u);
+  EXPECT_EQ(session->events[0], std::pair(kChatEventHeaderMouse, talkpane::kHeaderMouseElsewhere));
+}
+
+TEST_F(ChannelWindowTest, OfflineSendShowsTheNoticeAndKeepsTheInput) {
+  open();
+  testing_login::StatusState().status->selfStatus = 0;
+  input()->setPlainText(u"draft"_s);
+  window->SendMessage(WM_COMMAND, MAKEWPARAM(talkpane::kChannelSendId, BN_CLICKED), 0);
+  EXPECT_EQ(session->sends, 0);
+  EXPECT_FALSE(view()->toPlainText().isEmpty());
+  EXPECT_EQ(input()->toPlainText(), u"draft"_s);
+}
+
+// In class the close button asks first; the session's answer decides whether the window goes.
+TEST_F(ChannelWindowTest, ClosingInClassAsksAndTheSessionMayKeepTheWindow) {
+  struct Case {
+    bool inClass;
+    HRESULT boxAnswer;
+    std::optional<BOOL> sessionAnswer;
+    bool asked;
+    bool removed;
+  } cases[] = {
+      {false, S_OK, std::nullopt, false, true}, {true, E_FAIL, std::nullopt, true, false},
+      {true, S_OK, std::nullopt, true, true},   {false, S_OK, FALSE, false, false},
+      {false, S_OK, TRUE, false, true},
+  };
+  auto& homedeck = *testing_ui::State().homedeck;
+  auto& removed = testing_ui::State().chatSessions->removed;
+  for (const Case& c : cases) {
+    open();
+    homedeck.boxes.clear();
+    removed.clear();
+    session->events.clear();
+    panel.inClass = c.inClass;
+    session->closeAnswer = c.sessionAnswer;
+    if (FAILED(c.boxAnswer))
+      homedeck.answers[u"ShowMessageBox"_s] = c.boxAnswer;
+    else
+      homedeck.answers.clear();
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(talkpane::kChannelCloseId, BN_CLICKED), 0);
+    ASSERT_EQ(homedeck.boxes.size(), c.asked ? 1u : 0u) << c.inClass;
+    if (c.asked) {
+      EXPECT_EQ(homedeck.boxes[0].text, u"您在课堂中，真的要关闭吗？"_s);
+    }
+    EXPECT_EQ(session->closeQueries(), c.asked && FAILED(c.boxAnswer) ? 0 : 1);
+    ASSERT_EQ(removed.size(), c.removed ? 1u : 0u);
+    if (c.removed) {
+      EXPECT_EQ(removed[0], std::pair(kGroup, kChatSessionGroup));
+    }
+  }
+}
+
+TEST_F(ChannelWindowTest, TheSplitterKeepsBothPanesAtLeastFortyPixels) {
+  CChannelDlg& dlg = open();
+  auto& p = dlg.parts();
+  const auto inputHeight = [&p] {
+    SIZE size;
+    p.inputFrame.get_size(size);
+    return size.cy;
+  };
+  const CRect row = talkpane::ChannelFrameRect(p.quickbarRow);
+  POINT press{row.left + 50, row.top + 1};
+  POINT screen = press;
+  dlg.ClientToScreen(&screen);
+  dlg.SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
+  dlg.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(press.x, press.y - 30));
+  EXPECT_EQ(inputHeight(), 120);
+  dlg.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(press.x, press.y + 200));
+  EXPECT_EQ(inputHeight(), 40);
+  dlg.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(press.x, 0));
+  EXPECT_EQ(talkpane::ChannelFrameRect(p.viewFrame).Height(), 40);
+  dlg.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(press.x, 0));
+  const LONG settled = inputHeight();
+  dlg.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(press.x, 300));
+  EXPECT_EQ(inputHeight(), settled) << "the release ended the drag";
+}
+
+ComPtr<IIMMsgPack> messageOf(const QString& text) {
+  ComPtr<IIMMsgPack> pack;
+  EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.put()));
+  ComPtr<IIMMsgText> part;
+  EXPECT_TRUE(SUCCEEDED(pack->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), reinterpret_cast<void**>(part.put()))));
+  (void)part->SetText(BStr(text).get());
+  MsgUtil::SetMsgTime(pack.get(), QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)).toSecsSinceEpoch());
+  return pack;
+}
+
+TEST_F(ChannelWindowTest, OwnMessagesAndPromptsAreWrittenIntoTheView) {
+  CChannelDlg& dlg = open();
+  talkpane::IGroupWindow& asSession = dlg;
+  asSession.ShowMessage(messageOf(u"buy at the open"_s).get(), u"Alice Wang(10001)"_s);
+  const ComPtr<IBaseData> prompt = testing_ui::NewData();
+  (void)prompt->SetStr(u"@CallbackResult_strFailPrompt", u"图片太大");
+  asSession.OnRoomEvent(RoomEvent::kPrompt, kGroup, prompt.get());
+  asSession.OnRoomEvent(RoomEvent::kGiftPresented, kGroup, prompt.get());
+  const QStringList lines = view()->toPlainText().split(u'\n');
+  ASSERT_GE(lines.size(), 3) << view()->toPlainText().toStdString();
+  EXPECT_EQ(lines[0], u"Alice Wang(10001) 09:05:07"_s);
+  EXPECT_EQ(lines[1], u"buy at the open"_s);
+  EXPECT_EQ(view()->toPlainText().count(u"图片太大"_s), 1) << "only the prompt event writes";
+}
+
+TEST_F(ChannelWindowTest, PickedFacesUpToFortyAreSystemFacesAboveThemPictures) {
+  CChannelDlg& dlg = open();
+  QTemporaryDir folder;
+  const QString picture = folder.filePath(u"face.png"_s);
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::green);
+  ASSERT_TRUE(image.save(picture));
+  dlg.SendMessage(talkpane::kMsgFacePicked, 40, 0);
+  dlg.SendMessage(talkpane::kMsgFacePicked, 41, reinterpret_cast<LPARAM>(picture.utf16()));
+  EXPECT_EQ(input()->toPlainText().count(QChar::ObjectReplacementCharacter), 2);
+  IRichOleObject* first = dlg.InputBox()->ObjectAt(0);
+  IRichOleObject* second = dlg.InputBox()->ObjectAt(1);
+  ASSERT_TRUE(first && second);
+  ComPtr<IRichSysFace> face;
+  ComPtr<IRichPicObj> pictureObject;
+  ASSERT_TRUE(SUCCEEDED(first->QueryInterface(uuidof<IRichSysFace>(), reinterpret_cast<void**>(face.put()))));
+  LONG index = 0;
+  (void)face->GetFaceIndex(&index);
+  EXPECT_EQ(index, 40);
+  EXPECT_TRUE(SUCCEEDED(second->QueryInterface(uuidof<IRichPicObj>(), reinterpret_cast<void**>(pictureObject.put()))));
+}
+
+TEST_F(ChannelWindowTest, TitleAndTopicFillTheHeader) {
+  CChannelDlg& dlg = open();
+  dlg.SetTitleAndTopic(u"Morning Market(50001)"_s, u"open at 9:30"_s);
+  EXPECT_EQ(dlg.GetWindowText(), u"Morning Market(50001)"_s);
+  EXPECT_EQ(dlg.GroupName(), u"Morning Market(50001)"_s);
+  EXPECT_EQ(dlg.TopicLine(), u" - open at 9:30"_s);
+  dlg.SetTitleAndTopic(u"Morning Market(50001)"_s, QString());
+  EXPECT_EQ(dlg.TopicLine(), u" - open at 9:30"_s) << "an empty topic leaves the line";
+}
+
+TEST_F(ChannelWindowTest, TheMinimumSizeHoldsOnlyWhileThePanelHoldsAPage) {
+  CChannelDlg& dlg = open();
+  EXPECT_EQ(dlg.MinTrackSize().cx, 0);
+  panel.pages = 1;
+  EXPECT_EQ(dlg.MinTrackSize().cx, 745);
+  EXPECT_EQ(dlg.MinTrackSize().cy, 460);
+  dlg.MoveWindow(0, 0, 600, 400);
+  EXPECT_EQ(dlg.widget()->minimumWidth(), 745);
+  EXPECT_EQ(dlg.widget()->minimumHeight(), 460);
+}
+
+// The quickbar's tools work on the input box; the picture dialog matches every kind it names.
+TEST_F(ChannelWindowTest, QuickBarToolsWorkOnTheInputBox) {
+  CChannelDlg& dlg = open();
+  testing_ui::FakeDialogs dialogs;
+  QTemporaryDir folder;
+  const QString picture = folder.filePath(u"chart.jpeg"_s);
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(picture, "JPEG"));
+  dialogs.openAnswer = {picture};
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  const QString patterns = dialogs.requests[0].filter.section(u'|', 1, 1);
+  EXPECT_TRUE(patterns.split(u';').contains(u"*.jpeg"_s)) << patterns.toStdString();
+  EXPECT_EQ(input()->toPlainText().count(QChar::ObjectReplacementCharacter), 1);
+
+  QTextCharFormat bold;
+  bold.setFontWeight(QFont::Bold);
+  dialogs.fontAnswer = bold;
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1000, BN_CLICKED), 0);
+  EXPECT_EQ(testing_ui::ChatState().settings.charFormatWrites, 1);
+  EXPECT_EQ(dlg.InputBox()->GetDefaultCharFormat().fontWeight(), QFont::Bold);
+}
+
+// The stock popup of a link in the view opens half a second after the hover; the own message
+// cancels a pending one.
+TEST_F(ChannelWindowTest, StockLinksOpenTheirPopupAndAnOwnMessageCancelsIt) {
+  constexpr DWORD kStock = 600036;
+  constexpr QPoint kPointer{300, 260};
+  CChannelDlg& dlg = open();
+  testing_ui::ChatState().stocks[kStock] = {1, u"600036"_s, u"招商银行"_s};
+  dlg.MoveWindow(200, 150, 580, 550);
+  RichEditAppendLink(*dlg.MessageView(), u"600036"_s, LONG(kStock), 0, kRichLinkStock);
+  QCursor::setPos(kPointer);
+  const auto hover = [&dlg] {
+    const tagRichLink& link = dlg.MessageView()->Links().at(0);
+    ENLINK notify{};
+    notify.msg = WM_SETCURSOR;
+    notify.chrg = {link.start, link.end};
+    dlg.MessageView()->OnLinkNotify(notify);
+  };
+  const auto shown = [&dlg] {
+    CChatStockInfoDlg* popup = dlg.parts().stockPopup.Popup();
+    return popup && popup->m_hWnd && popup->IsWindowVisible();
+  };
+  hover();
+  clock->advance(300);
+  dlg.ShowMessageWithHeader(messageOf(u"sold"_s).get(), u"Alice Wang(10001)"_s);
+  clock->advance(1000);
+  EXPECT_FALSE(shown());
+  hover();
+  clock->advance(499);
+  EXPECT_FALSE(shown());
+  clock->advance(1);
+  EXPECT_TRUE(shown());
+}
+
+// The boxes' menus offer the items of their box; a chosen item acts on the box of its menu.
+TEST_F(ChannelWindowTest, TheBoxesMenusActOnTheirBox) {
+  CChannelDlg& dlg = open();
+  menus.choice = 18999;  // clear, offered by the view's menu only
+  view()->setPlainText(u"old talk"_s);
+  dlg.SendMessage(talkpane::kMsgViewMenu, 0, 0);
+  EXPECT_EQ(menus.lastIds(), (std::vector<UINT>{18996, 18998, 18999}));
+  EXPECT_TRUE(view()->toPlainText().isEmpty());
+
+  testing_ui::ChatState().settings.faceCfg = TRUE;
+  menus.choice = 19001;
+  dlg.SendMessage(talkpane::kMsgInputMenu, 0, 0);
+  EXPECT_EQ(menus.lastIds(), (std::vector<UINT>{18995, 18996, 18997, 18998, 19000, 19001}));
+  EXPECT_TRUE(menus.find(19001)->state & MF_CHECKED);
+  EXPECT_EQ(testing_ui::ChatState().settings.faceCfgWrites, std::vector<BOOL>{FALSE});
+}
+
+// The capture button's tip names the "Camera" hot key with every modifier held.
+TEST_F(ChannelWindowTest, TheCameraHotKeyNamesTheCaptureButtonsTip) {
+  CChannelDlg& dlg = open();
+  CInputQuickBar& bar = *dlg.parts().quickBar;
+  const auto tip = [&bar] { return bar.GetButton(bar.CommandToIndex(1003))->strTip; };
+  for (IHotKeySink* sink : CVecSink<IHotKeySink>()) (void)sink->OnHotKeyChanged(BStr(u"Camera"_s).get(), FALSE, 3, 'A');
+  EXPECT_EQ(tip(), u"Ctrl+Shift+A"_s);
+  for (IHotKeySink* sink : CVecSink<IHotKeySink>()) (void)sink->OnHotKeyChanged(BStr(u"Chat"_s).get(), FALSE, 2, 'B');
+  EXPECT_EQ(tip(), u"Ctrl+Shift+A"_s) << "another hot key leaves the tip";
+}
+
+// A panel that joins is docked at the right edge, and the bars make room for it.
+TEST_F(ChannelWindowTest, AJoiningPanelIsDockedAtTheRightEdge) {
+  CChannelDlg& dlg = open();
+  CWnd panelWindow;
+  ASSERT_TRUE(panelWindow.CreateEx(0, u"Panel"_s, {}, WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, &dlg, 5021));
+  const LONG sendBefore = childRect(dlg.parts().send).right;
+  dlg.SetRightPanel(&panel, &panelWindow);
+  EXPECT_TRUE(panelWindow.IsWindowEnabled()) << "the panel itself stays usable";
+  EXPECT_EQ(panel.modeButton.back(), false);
+  const CRect c = client();
+  const CRect docked = childRect(panelWindow);
+  EXPECT_EQ(docked.right, c.right - 1);
+  EXPECT_EQ(docked.Width(), 260);
+  EXPECT_EQ(docked.top, talkpane::kChannelHeaderHeight);
+  EXPECT_EQ(childRect(dlg.parts().send).right, sendBefore - 261);
+}
+
+// The teaching bar takes a row above the message view.
+TEST_F(ChannelWindowTest, TheTeachingBarSitsAboveTheMessageView) {
+  CChannelDlg& dlg = open();
+  const CRect viewBefore = childRect(*dlg.MessageView());
+  CWnd bar;
+  ASSERT_TRUE(bar.CreateEx(0, u"TeachBar"_s, {}, WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, &dlg, 0));
+  dlg.SetTeachingBar(&bar);
+  const CRect barRect = childRect(bar);
+  const CRect view = childRect(*dlg.MessageView());
+  EXPECT_EQ(barRect.top, viewBefore.top);
+  EXPECT_EQ(barRect.Height(), 33);
+  EXPECT_EQ(view.top, viewBefore.top - 1 + 33);
+  EXPECT_EQ(view.bottom, viewBefore.bottom);
+  EXPECT_EQ(barRect.right, view.right);
+}
+
+// A capture finished elsewhere lands in the input box of the window the user is in, and only
+// when it was completed.
+TEST_F(ChannelWindowTest, AFinishedCaptureIsPastedIntoTheActiveWindow) {
+  open();
+  QImage shot(16, 16, QImage::Format_RGB32);
+  shot.fill(Qt::yellow);
+  QGuiApplication::clipboard()->setImage(shot);
+  const auto captured = [](LONG flag) {
+    for (ICameraSink* sink : CVecSink<ICameraSink>()) (void)sink->OnCaptureDone(flag);
+  };
+  captured(1);
+  EXPECT_EQ(input()->toPlainText().count(QChar::ObjectReplacementCharacter), 0) << "a cancelled capture";
+  captured(0);
+  EXPECT_EQ(input()->toPlainText().count(QChar::ObjectReplacementCharacter), 1);
+}
+
+// The window attending a lecture gives up the application's classroom when it closes.
+TEST_F(ChannelWindowTest, ClosingTheLectureHoldersWindowClearsTheClassroom) {
+  auto& homedeck = *testing_ui::State().homedeck;
+  CChannelDlg& dlg = open();
+  int marker = 0;
+  (void)homedeck.SetActiveClassroom(&marker);
+  dlg.OnBnClickedButtonClose();
+  EXPECT_EQ(homedeck.GetActiveClassroom(), &marker) << "a window outside a lecture leaves it";
+  open().SetLectureHolder(true);
+  window->OnBnClickedButtonClose();
+  EXPECT_EQ(homedeck.GetActiveClassroom(), nullptr);
+}
+
+// The send button's tip follows the send mode; a failed write of the mode keeps it.
+TEST_F(ChannelWindowTest, TheSendButtonsTipFollowsTheSendMode) {
+  auto texts = testing_ui::NewData();
+  (void)texts->SetStr(u"SendBtnTip1", u"Ctrl+Enter sends");
+  (void)texts->SetStr(u"SendBtnTip2", u"Enter sends");
+  (void)BaseConfig::SetConfigData(u"platform"_s, texts.get(), 0);
+  auto& settings = testing_ui::ChatState().settings;
+  settings.sendByEnter = TRUE;
+  CChannelDlg& dlg = open();
+  CButtonEx& send = dlg.parts().send;
+  const auto tip = [&send] { return send.GetToolTipCtrl().TipTextAt(&send, POINT{5, 5}); };
+  EXPECT_EQ(tip(), u"Enter sends"_s);
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(10001, 0), 0);
+  EXPECT_EQ(tip(), u"Ctrl+Enter sends"_s);
+  EXPECT_EQ(settings.sendModeWrites, std::vector<BOOL>{FALSE});
+  settings.writeAnswer = E_FAIL;
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(10000, 0), 0);
+  EXPECT_EQ(tip(), u"Ctrl+Enter sends"_s) << "a failed write changes nothing";
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// The quickbar's tools on a chat window's input box, shared by the chat and group windows:
+// font, face picker, picture and screen capture.
+#pragma once
+
+#include "port/types.h"
+#include "port/visibility.h"
+
+class CChatRichEdit;
+class CInputQuickBar;
+class CWnd;
+
+namespace talkpane {
+
+enum QuickBarTool : UINT { kQuickFont = 1000, kQuickFace = 1001, kQuickPicture = 1002, kQuickCapture = 1003 };
+
+// The font dialog with the input box's default format: the choice becomes the default and is
+// stored for the own Uin, unless the application is exiting.
+ZV_TEST_API void ChooseInputFont(CChatRichEdit& input, HWND owner);
+// The face picker above the cursor, kept on the screen, owned by `owner`; false without the
+// face manager.
+ZV_TEST_API bool OpenFacePicker(CWnd* owner);
+ZV_TEST_API void CloseFacePicker();
+// A picture file chosen in the open dialog goes to the end of the input box.
+ZV_TEST_API void InsertChosenPicture(CChatRichEdit& input, HWND owner);
+// A screen capture the user completed is pasted into the input box.
+ZV_TEST_API void CaptureIntoInput(CChatRichEdit& input);
+// Releases the quickbar button of a tool once the tool ran.
+ZV_TEST_API void ReleaseQuickBarButton(CInputQuickBar* bar, UINT tool);
+
+}  // namespace talkpane

@@ -1,0 +1,235 @@
+#include "widgetry/volume_slider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QWidget>
+
+using namespace widgetry;
+
+namespace {
+
+// Loads a picture as it is; a transparent piece loses its mask colour, or the colour of the
+// pixel at the mask point.
+bool loadPiece(CBitmap& target, const QString& file, BOOL transparent, COLORREF maskColour, int maskX, int maskY) {
+  QImage image = port::ui::loadImage(file, std::nullopt);
+  if (image.isNull()) return false;
+  if (transparent) {
+    COLORREF key = maskColour;
+    if (maskColour == kMaskFromPixel && image.valid(maskX, maskY)) {
+      const QRgb pixel = image.pixel(maskX, maskY);
+      key = RGB(qRed(pixel), qGreen(pixel), qBlue(pixel));
+    }
+    port::ui::applyKeyColour(image, key);
+  }
+  target.Attach(std::move(image));
+  return true;
+}
+
+}  // namespace
+
+BOOL CVolumeSlider::SetChannelImages(const QString& track, const QString& active, BOOL transparent, COLORREF maskColour,
+                                     int maskX, int maskY) {
+  if (track.isEmpty()) {
+    m_track.DeleteObject();
+    m_active.DeleteObject();
+    return TRUE;
+  }
+  CBitmap loadedTrack;
+  if (!loadPiece(loadedTrack, track, transparent, maskColour, maskX, maskY)) return FALSE;
+  CBitmap loadedActive;
+  if (!active.isEmpty() && !loadPiece(loadedActive, active, transparent, maskColour, maskX, maskY)) {
+    m_track.DeleteObject();
+    return FALSE;
+  }
+  m_track = loadedTrack;
+  m_active = loadedActive;
+  m_width = m_track.Width();
+  m_height = m_track.Height();
+  if (m_hWnd) (void)SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, m_width, m_height, SWP_NOMOVE | SWP_NOZORDER);
+  return TRUE;
+}
+
+BOOL CVolumeSlider::SetThumbImages(const QString& thumb, const QString& pressed, BOOL transparent, COLORREF maskColour,
+                                   int maskX, int maskY) {
+  if (thumb.isEmpty()) {
+    m_thumb.DeleteObject();
+    m_pressed.DeleteObject();
+    return TRUE;
+  }
+  CBitmap loadedThumb;
+  if (!loadPiece(loadedThumb, thumb, transparent, maskColour, maskX, maskY)) return FALSE;
+  CBitmap loadedPressed;
+  if (!pressed.isEmpty() && !loadPiece(loadedPressed, pressed, transparent, maskColour, maskX, maskY)) {
+    m_thumb.DeleteObject();
+    return FALSE;
+  }
+  m_thumb = loadedThumb;
+  m_pressed = loadedPressed;
+  if (m_track.IsNull()) takeClientSize();
+  return TRUE;
+}
+
+BOOL CVolumeSlider::SetLevelImage(const QString& file) {
+  (void)m_levelImage.LoadFromFile(file, std::nullopt);
+  return TRUE;
+}
+
+BOOL CVolumeSlider::SetSpareImage(const QString& file) {
+  (void)m_spare.LoadFromFile(file, std::nullopt);
+  return TRUE;
+}
+
+void CVolumeSlider::takeClientSize() {
+  if (!m_hWnd) return;
+  CRect client;
+  GetClientRect(&client);
+  m_width = client.Width();
+  m_height = client.Height();
+}
+
+void CVolumeSlider::SetRange(int minimum, int maximum) {
+  m_minimum = minimum;
+  m_maximum = maximum;
+  SetPos(m_value);
+}
+
+void CVolumeSlider::SetPos(int value) {
+  m_value = std::max(std::min(value, m_maximum), m_minimum);
+  if (m_hWnd) Invalidate();
+}
+
+void CVolumeSlider::SetLevel(int level) {
+  m_level = level;
+  if (m_hWnd) Invalidate();
+}
+
+void CVolumeSlider::SetEnabled(bool enabled) {
+  m_enabled = enabled;
+  if (!enabled) m_dragging = false;
+}
+
+int CVolumeSlider::CentreOf(int value) const {
+  const int half = ThumbWidth() / 2;
+  const int run = m_width - ThumbWidth();
+  if (m_maximum <= m_minimum || run <= 0) return half;
+  return half + int(std::trunc(double(run) * (value - m_minimum) / double(m_maximum - m_minimum)));
+}
+
+int CVolumeSlider::ValueAt(int centre) const {
+  const int run = m_width - ThumbWidth();
+  if (m_maximum <= m_minimum || run <= 0) return m_minimum;
+  return int(std::trunc(double(centre - ThumbWidth() / 2) / run * (m_maximum - m_minimum) + m_minimum));
+}
+
+void CVolumeSlider::notify(UINT message) {
+  if (CWnd* parent = GetParent()) (void)parent->PostMessage(message, WPARAM(GetDlgCtrlID()), LPARAM(m_value));
+}
+
+void CVolumeSlider::onPress(int x) {
+  (void)SetCapture();
+  (void)SetFocus();
+  m_dragging = true;
+  const int centre = CentreOf(m_value);
+  // A press beside the thumb brings the thumb's centre to the mouse.
+  m_dragOffset = std::abs(x - centre) > ThumbWidth() / 2 ? 0 : x - centre;
+  onMove(x);
+  Invalidate();
+}
+
+void CVolumeSlider::onMove(int x) {
+  const int half = ThumbWidth() / 2;
+  const int target = std::clamp(x - m_dragOffset, half, std::max(half, m_width - half));
+  if (target == CentreOf(m_value)) return;
+  m_value = std::max(std::min(ValueAt(target), m_maximum), m_minimum);
+  Invalidate();
+  notify(kMsgSliderMoving);
+}
+
+void CVolumeSlider::onRelease() {
+  m_dragging = false;
+  Invalidate();
+  notify(kMsgSliderMoved);
+}
+
+bool CVolumeSlider::onKey(UINT key) {
+  int value = m_value;
+  switch (key) {
+    case VK_PRIOR:
+      value -= m_page;
+      break;
+    case VK_NEXT:
+      value += m_page;
+      break;
+    case VK_END:
+      value = m_maximum;
+      break;
+    case VK_HOME:
+      value = m_minimum;
+      break;
+    case VK_LEFT:
+    case VK_UP:
+      value -= 1;
+      break;
+    case VK_RIGHT:
+    case VK_DOWN:
+      value += 1;
+      break;
+    default:
+      return false;
+  }
+  SetPos(value);
+  notify(kMsgSliderMoved);
+  return true;
+}
+
+void CVolumeSlider::paint(CDC* dc) {
+  const int centre = CentreOf(m_value);
+  if (!m_track.IsNull()) {
+    if (!m_active.IsNull() && m_enabled) {
+      dc->DrawBitmap(CRect(centre, 0, m_width, m_height), m_track, CRect(centre, 0, m_width, m_height));
+      if (centre > 0) dc->DrawBitmap(CRect(0, 0, centre, m_height), m_active, CRect(0, 0, centre, m_height));
+      const int level = std::min(m_level, centre);
+      if (level > 0 && !m_levelImage.IsNull())
+        dc->DrawBitmap(CRect(0, 0, level, m_height), m_levelImage, CRect(0, 0, level, m_height));
+    } else {
+      dc->DrawBitmap(CRect(0, 0, m_track.Width(), m_track.Height()), m_track);
+    }
+  }
+  if (!m_thumb.IsNull() && m_enabled) {
+    const CBitmap& thumb = !m_pressed.IsNull() && m_dragging ? m_pressed : m_thumb;
+    const int left = centre - ThumbWidth() / 2;
+    dc->DrawBitmap(CRect(left, 0, left + thumb.Width(), thumb.Height()), thumb);
+  }
+}
+
+LRESULT CVolumeSlider::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const int x = GET_X_LPARAM(lParam);
+  switch (message) {
+    case WM_PAINT:
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) paint(dc);
+      return 0;
+    case WM_ERASEBKGND:
+      return TRUE;
+    case WM_LBUTTONDOWN:
+      if (m_enabled) onPress(x);
+      break;
+    case WM_MOUSEMOVE:
+      if (m_enabled && m_dragging) onMove(x);
+      break;
+    case WM_LBUTTONUP:
+      if (m_enabled) onRelease();
+      break;
+    case WM_KEYDOWN:
+      if (m_enabled && onKey(UINT(wParam))) return 0;
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      m_focused = message == WM_SETFOCUS;
+      Invalidate();
+      break;
+    default:
+      break;
+  }
+  return CStatic::WindowProc(message, wParam, lParam);
+}
