@@ -3,6 +3,7 @@
 #include "interfaces/callback_sinks.h"
 #include "interfaces/stock.h"
 #include "shared/base_data.h"
+#include "shared/buffer.h"
 
 namespace stock {
 
@@ -20,6 +21,11 @@ HRESULT SendToStockServer(const ServiceSource& services, StockServer server, IBa
   if (!center || !request || !desc) return E_FAIL;
   return server == StockServer::Market ? center->SendToMarket(request, desc, sink)
                                        : center->SendToRebuild(request, desc, sink);
+}
+
+QByteArray MemOf(IBaseData* data, const char16_t* name) {
+  CBuffer buffer;
+  return BaseData::GetMem(data, name, buffer) ? buffer.ToByteArray() : QByteArray();
 }
 
 ComPtr<IBaseData> FailPrompt(const QString& text) {

@@ -2,6 +2,7 @@
 // sinks are told.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include "port/com.h"
@@ -25,6 +26,9 @@ ZV_TEST_API BOOL CreateStockRequest(WORD command, IBaseData** request);
 // description.
 ZV_TEST_API HRESULT SendToStockServer(const ServiceSource& services, StockServer server, IBaseData* request,
                                       IProtocolParseBase* desc, ICSReplySink* sink);
+
+// The bytes of a "mem" field; empty when it is missing.
+QByteArray MemOf(IBaseData* data, const char16_t* name);
 
 // A new result object whose "@CallbackResult_strFailPrompt" is the text; null when none could
 // be made.

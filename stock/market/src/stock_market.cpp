@@ -20,12 +20,6 @@ constexpr DWORD kLargestWireIndex = 0xFFFF;
 // A push body starts with two bytes that are not FAST.
 constexpr qsizetype kPushPrefix = 2;
 
-QByteArray BytesOf(IBaseData* data, const char16_t* name) {
-  CBuffer buffer;
-  if (!BaseData::GetMem(data, name, buffer)) return {};
-  return QByteArray(reinterpret_cast<const char*>(buffer.GetData()), qsizetype(buffer.GetSize()));
-}
-
 bool IsCommand(IBaseData* request, WORD command) {
   WORD value = 0;
   return request && SUCCEEDED(request->GetWord(u"wCsCmdNo:", &value)) && value == command;
@@ -149,7 +143,7 @@ HRESULT CStockMarket::OnReply(IBaseData* reply, IBaseData* request) {
     }
     return S_OK;
   }
-  (void)DecodePreClosePrices(BytesOf(reply, u"bufPreClosePxData"));
+  (void)DecodePreClosePrices(MemOf(reply, u"bufPreClosePxData"));
   m_sinks.CompleteKey(CallbackResult::Success, key, nullptr);
   StockLog(u"MKT_SUBSCRIBE_STOCK成功！\r\n");
   return S_OK;
@@ -174,7 +168,7 @@ HRESULT CStockMarket::DecodePreClosePrices(const QByteArray& body) {
 }
 
 HRESULT CStockMarket::OnMarketDataUpdate(WORD, IBaseData* push, IBaseData**, IUnknown**) {
-  const QByteArray body = BytesOf(push, u"bufBodyBuf");
+  const QByteArray body = MemOf(push, u"bufBodyBuf");
   // Nothing follows the two leading bytes: no message to read.
   if (body.size() <= kPushPrefix) return S_FALSE;
   std::vector<DWORD> updated;

@@ -23,12 +23,6 @@ namespace {
 constexpr DWORD kLargestWireIndex = 0xFFFF;
 constexpr const char16_t* kListKey = u"StkMinuteDataList";
 
-QByteArray BytesOf(IBaseData* data, const char16_t* name) {
-  CBuffer buffer;
-  if (!BaseData::GetMem(data, name, buffer)) return {};
-  return QByteArray(reinterpret_cast<const char*>(buffer.GetData()), qsizetype(buffer.GetSize()));
-}
-
 bool SetBytes(IBaseData* data, const char16_t* name, const QByteArray& bytes) {
   CBuffer buffer(bytes.constData(), DWORD(bytes.size()));
   return SUCCEEDED(data->SetMem(name, buffer.GetBuffer()));
@@ -113,7 +107,7 @@ HRESULT CStockMinute::OnReply(IBaseData* reply, IBaseData* request) {
     return S_OK;
   }
   m_replies[index].push_back(ComPtr<IBaseData>(reply));
-  const QByteArray cookie = BytesOf(reply, u"bufCookie");
+  const QByteArray cookie = MemOf(reply, u"bufCookie");
   if (cookie.isEmpty()) {
     Finish(index);
   } else if (FAILED(SendRequest(index, cookie))) {
@@ -163,7 +157,7 @@ std::vector<ComPtr<IBaseData>> CStockMinute::DecodePoints(DWORD index, IBaseData
   std::vector<ComPtr<IBaseData>> points;
   MinuteValues running;
   const HRESULT hr =
-      DecodeFastBody(m_codec, BytesOf(reply, u"bufMarketData"), kMinuteDataTemplate, [&](const FastRecord& f) {
+      DecodeFastBody(m_codec, MemOf(reply, u"bufMarketData"), kMinuteDataTemplate, [&](const FastRecord& f) {
         // Each message carries the differences to the one before it.
         running.time += f.U32(1);
         running.open += f.U32(2);

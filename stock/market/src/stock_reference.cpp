@@ -18,12 +18,6 @@ namespace {
 
 constexpr WORD kLastPage = 0xFFFF;
 
-QByteArray BytesOf(IBaseData* data, const char16_t* name) {
-  CBuffer buffer;
-  if (!BaseData::GetMem(data, name, buffer)) return {};
-  return QByteArray(reinterpret_cast<const char*>(buffer.GetData()), qsizetype(buffer.GetSize()));
-}
-
 ComPtr<IBaseData> MakeRecord(const FastRecord& fields) {
   ComPtr<IBaseData> record;
   if (!BaseData::CreateData(record.put())) return {};
@@ -124,7 +118,7 @@ HRESULT CStockReference::OnReply(IBaseData* reply, IBaseData* request) {
   (void)reply->GetWord(u"wGetCount", &count);
   (void)reply->GetDword(u"dwTradeDate", &m_newTradeDate);
   (void)reply->GetDword(u"dwReferenceVer", &m_newVersion);
-  (void)DecodePage(BytesOf(reply, u"bufReferenceData"));
+  (void)DecodePage(MemOf(reply, u"bufReferenceData"));
   // A full page asks for the next; the last page number has no next to ask for.
   if (count < kPageSize || page == kLastPage) {
     Finish();
