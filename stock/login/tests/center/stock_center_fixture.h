@@ -210,8 +210,7 @@ class StockCenterTest : public ::testing::Test {
   ComPtr<stock::CStockCenter> MakeCenter() {
     pushes = stock::CStockPushDataMgr::create([this](REFIID riid, void** out) -> HRESULT {
       if (riid == uuidof<IStockCenter>() && center) return center->QueryInterface(riid, out);
-      if (riid == uuidof<IStockMarket>()) return market->QueryInterface(riid, out);
-      return E_NOINTERFACE;
+      return Lookup(riid, out);
     });
     center = stock::CStockCenter::create([this](REFIID riid, void** out) { return Lookup(riid, out); }, environment);
     EXPECT_EQ(center->OnStart(), S_OK);
@@ -219,6 +218,7 @@ class StockCenterTest : public ::testing::Test {
   }
 
   HRESULT Lookup(REFIID riid, void** out) {
+    if (extraServices && SUCCEEDED(extraServices(riid, out))) return S_OK;
     if (riid == uuidof<IIMConnectionMgr>())
       return connections ? connections->QueryInterface(riid, out)
                          : core.service<IIMConnectionMgr>()->QueryInterface(riid, out);
@@ -254,6 +254,7 @@ class StockCenterTest : public ::testing::Test {
   ComPtr<FakeSelfStocks> selfStocks = FakeSelfStocks::create();
   ComPtr<LoginEvents> events = LoginEvents::create();
   ComPtr<IIMConnectionMgr> connections;  // null: the core's
+  ServiceSource extraServices;           // asked before the stand-ins above
   stock::StockCenterEnvironment environment;
   bool networkUp = true;
   bool imOnline = true;
