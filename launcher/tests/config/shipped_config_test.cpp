@@ -31,7 +31,7 @@ const QStringList kMadeBeforeTheConfiguration{u"CCoreCenter"_s};
 const QStringList kUnheardPoints{u"IAudioCenterEventSink"_s, u"IVideoEventSink"_s,     u"IBuddyLevelEvt"_s,
                                  u"IIMBlackListEvent"_s,     u"IStkExpertEventSink"_s, u"IServerBannerSink"_s,
                                  u"IMiniBlogEvt"_s,          u"ISendModeEvt"_s,        u"IStockLoginEvent"_s,
-                                 u"IStockStatusEvent"_s, u"IStockMinuteEvent"_s};
+                                 u"IStockStatusEvent"_s,     u"IStockMinuteEvent"_s};
 
 // Objects made one per conversation, each of which registers its own sink while it lives (the
 // temporary chat session also offers Kernel an inert temporary-message extension).

@@ -30,8 +30,7 @@ QByteArray MemOf(IBaseData* data, const char16_t* name) {
 
 ComPtr<IBaseData> FailPrompt(const QString& text) {
   ComPtr<IBaseData> result;
-  if (BaseData::CreateData(result.put()))
-    (void)result->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(text));
+  if (BaseData::CreateData(result.put())) (void)result->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(text));
   return result;
 }
 

@@ -8,16 +8,16 @@ namespace stock {
 namespace {
 
 // Seconds since local midnight where the sessions begin and end.
-constexpr INT64 kFirstMinuteEnd = 34260;   // 09:31:00
-constexpr INT64 kMorningOpen = 34200;      // 09:30:00
-constexpr INT64 kMorningLast = 41400;      // 11:30:00
-constexpr INT64 kLunchEnd = 45000;         // 12:30:00
-constexpr INT64 kAfternoonFirst = 46860;   // 13:01:00
-constexpr INT64 kAfternoonOpen = 46800;    // 13:00:00
-constexpr INT64 kAfternoonClose = 54000;   // 15:00:00
+constexpr INT64 kFirstMinuteEnd = 34260;  // 09:31:00
+constexpr INT64 kMorningOpen = 34200;     // 09:30:00
+constexpr INT64 kMorningLast = 41400;     // 11:30:00
+constexpr INT64 kLunchEnd = 45000;        // 12:30:00
+constexpr INT64 kAfternoonFirst = 46860;  // 13:01:00
+constexpr INT64 kAfternoonOpen = 46800;   // 13:00:00
+constexpr INT64 kAfternoonClose = 54000;  // 15:00:00
 
-constexpr const char16_t* kPointKeys[] = {u"dwStkTxtime", u"dwOpenPx",       u"dwHighPx",
-                                          u"dwLowPx",     u"dwLastPx",       u"n64TotalVolume",
+constexpr const char16_t* kPointKeys[] = {u"dwStkTxtime",    u"dwOpenPx",   u"dwHighPx",
+                                          u"dwLowPx",        u"dwLastPx",   u"n64TotalVolume",
                                           u"n64TotalAmount", u"nUpDecline", u"dwAveragePx"};
 
 DWORD PointTime(IBaseData* point) {

@@ -37,8 +37,8 @@ ComPtr<IBaseData> MakeRecord(const FastRecord& fields) {
 
 CStockReference::CStockReference()
     : m_services(PlatformService),
-      m_replySink(CSReplyAdapter<CStockReference>::create(this, &CStockReference::OnReply,
-                                                          &CStockReference::OnTimeOut)) {}
+      m_replySink(
+          CSReplyAdapter<CStockReference>::create(this, &CStockReference::OnReply, &CStockReference::OnTimeOut)) {}
 
 CStockReference::~CStockReference() {
   m_replySink->Detach();

@@ -12,8 +12,7 @@
 namespace stock {
 
 // Hands the reference update event to the searcher until it detaches.
-class CReferenceEventAdapter final
-    : public ComObject<CReferenceEventAdapter, SingleThreadCount, IStockReferenceEvent> {
+class CReferenceEventAdapter final : public ComObject<CReferenceEventAdapter, SingleThreadCount, IStockReferenceEvent> {
  public:
   explicit CReferenceEventAdapter(CStockSearcher* owner) : m_owner(owner) {}
   HRESULT OnReferenceUpdated(BOOL, IBaseArray*) override {
@@ -123,9 +122,9 @@ HRESULT CStockSearcher::SearchStock(BSTR text, IBaseArray** results) {
       if (!(mask & field.kind)) continue;
       const QString value = StrOf(candidate.record.get(), field.key);
       if (!value.toUpper().contains(upper)) continue;
-      hits.push_back({{candidate.index, marketType, StrOf(candidate.record.get(), u"strStockCode"), value,
-                       field.matchType},
-                      candidate.record});
+      hits.push_back(
+          {{candidate.index, marketType, StrOf(candidate.record.get(), u"strStockCode"), value, field.matchType},
+           candidate.record});
       break;
     }
     if (!hits.empty() && hits.size() - 1 > kMatchLimit) break;

@@ -202,8 +202,7 @@ QByteArray FakeStockServer::subscribe(const QByteArray& request) {
     for (WORD index : subscription.indexes) {
       const auto stock =
           std::find_if(m_stocks.begin(), m_stocks.end(), [index](const Stock& s) { return s.index == index; });
-      if (stock != m_stocks.end())
-        prices += FastMessage(4).u(index).u(stock->preClose).u(stock->floatShare).bytes();
+      if (stock != m_stocks.end()) prices += FastMessage(4).u(index).u(stock->preClose).u(stock->floatShare).bytes();
     }
   }
   m_subscriptions.push_back(std::move(subscription));

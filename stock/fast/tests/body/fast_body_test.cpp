@@ -1,4 +1,5 @@
-// Bodies of the six templates through the decode loop, written with the stop-bit writer of the fake stock servers.
+// Bodies of the six templates through the decode loop, their integers written with the
+// stop-bit writer of the fake stock servers.
 #include <gtest/gtest.h>
 
 #include <optional>

@@ -73,12 +73,11 @@ class StockQuotesTest : public StockCenterTest {
     ASSERT_EQ(searcher->OnStart(), S_OK);
     core.registerExtension(uuidof<IStockMarketEvent>(), static_cast<IStockMarketEvent*>(quotes.get()));
     core.registerExtension(uuidof<IStockMinuteEvent>(), static_cast<IStockMinuteEvent*>(quotes.get()));
-    server.setReference({Listed(1, "1A0001", 0x1100, u"上证指数"_s, 3000000),
-                         Listed(2, "2A01", 0x1200, u"深证成指"_s, 9000000),
-                         Listed(3, "600000", 0x1101, u"浦发银行"_s, 10500),
-                         Listed(4, "600036", 0x1101, u"招商银行"_s, 35000),
-                         Listed(5, "000001", 0x1201, u"平安银行"_s, 11000)},
-                        3, 20261214);
+    server.setReference(
+        {Listed(1, "1A0001", 0x1100, u"上证指数"_s, 3000000), Listed(2, "2A01", 0x1200, u"深证成指"_s, 9000000),
+         Listed(3, "600000", 0x1101, u"浦发银行"_s, 10500), Listed(4, "600036", 0x1101, u"招商银行"_s, 35000),
+         Listed(5, "000001", 0x1201, u"平安银行"_s, 11000)},
+        3, 20261214);
   }
   void TearDown() override { (void)searcher->OnStop(); }
 

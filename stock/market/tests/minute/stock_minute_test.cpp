@@ -100,13 +100,13 @@ INT IntOf(IBaseData* data, const char16_t* key) {
 
 TEST(MinuteIndex, CountsTradingMinutesFromLocalMidnightInEachZone) {
   const std::vector<std::pair<QTime, DWORD>> table = {
-      {QTime(8, 0, 0), 0},      {QTime(9, 30, 59), 0},    {QTime(9, 31, 0), 1},     {QTime(11, 29, 59), 119},
-      {QTime(12, 0, 0), 119},   {QTime(12, 59, 59), 120}, {QTime(13, 1, 0), 121},   {QTime(14, 59, 59), 239},
-      {QTime(15, 30, 0), 239},
+      {QTime(8, 0, 0), 0},      {QTime(9, 30, 59), 0},    {QTime(9, 31, 0), 1},
+      {QTime(11, 29, 59), 119}, {QTime(12, 0, 0), 119},   {QTime(12, 59, 59), 120},
+      {QTime(13, 1, 0), 121},   {QTime(14, 59, 59), 239}, {QTime(15, 30, 0), 239},
   };
   // Shanghai keeps one offset all year; New York is on daylight saving time in July.
-  for (const auto& [zoneName, date] : {std::pair{"Asia/Shanghai", QDate(2026, 12, 14)},
-                                       std::pair{"America/New_York", QDate(2026, 7, 15)}}) {
+  for (const auto& [zoneName, date] :
+       {std::pair{"Asia/Shanghai", QDate(2026, 12, 14)}, std::pair{"America/New_York", QDate(2026, 7, 15)}}) {
     const QTimeZone zone(zoneName);
     ASSERT_TRUE(zone.isValid()) << zoneName;
     for (const auto& [time, minute] : table) {

@@ -166,9 +166,10 @@ TEST_F(StockReferenceTest, TheNextStartReadsTheCacheWithoutAskingTheServer) {
   {
     auto first = MakeReference();
     ASSERT_EQ(first->UpdateReference(nullptr), S_OK);
-    ASSERT_EQ(center->answer(0, Page(0, 2, 20261214, 4, Records({{7, "600000", 0x1101, u"浦发 银行"_s},
-                                                                  {8, "000001", 0x1201, u"平安银行"_s}}))),
-              S_OK);
+    ASSERT_EQ(
+        center->answer(0, Page(0, 2, 20261214, 4,
+                               Records({{7, "600000", 0x1101, u"浦发 银行"_s}, {8, "000001", 0x1201, u"平安银行"_s}}))),
+        S_OK);
   }
   const size_t sentBefore = center->sent.size();
   auto second = MakeReference();
@@ -252,9 +253,9 @@ TEST_F(StockReferenceTest, AStockWhoseCodeChangedNoLongerAnswersToItsOldCode) {
   ASSERT_EQ(reference->UpdateReference(nullptr), S_OK);
   ASSERT_EQ(center->answer(0, Page(0, 1, 1, 1, Records({{5, "600001", 0x1101, u"旧"_s}}))), S_OK);
   ASSERT_EQ(reference->UpdateReference(nullptr), S_OK);
-  ASSERT_EQ(center->answer(1, Page(0, 2, 1, 2,
-                                   Records({{5, "600002", 0x1101, u"新"_s}, {6, "600003", 0x1101, u"另"_s}}))),
-            S_OK);
+  ASSERT_EQ(
+      center->answer(1, Page(0, 2, 1, 2, Records({{5, "600002", 0x1101, u"新"_s}, {6, "600003", 0x1101, u"另"_s}}))),
+      S_OK);
   HRESULT hr = S_OK;
   IndexOf(reference.get(), 0x1101, u"600001"_s, &hr);
   EXPECT_EQ(hr, E_FAIL);
@@ -265,9 +266,9 @@ TEST_F(StockReferenceTest, AStockWhoseCodeChangedNoLongerAnswersToItsOldCode) {
 TEST_F(StockReferenceTest, LookUpsByKeyAndIndex) {
   auto reference = MakeReference();
   ASSERT_EQ(reference->UpdateReference(nullptr), S_OK);
-  ASSERT_EQ(center->answer(0, Page(0, 2, 1, 1,
-                                   Records({{3, "1A0001", 0x1100, u"上证"_s}, {4, "2A01", 0x1200, u"深证"_s}}))),
-            S_OK);
+  ASSERT_EQ(
+      center->answer(0, Page(0, 2, 1, 1, Records({{3, "1A0001", 0x1100, u"上证"_s}, {4, "2A01", 0x1200, u"深证"_s}}))),
+      S_OK);
   DWORD index = 9;
   EXPECT_EQ(reference->GetStockIndex(nullptr, &index), S_OK);
   EXPECT_EQ(index, 0u);

@@ -94,8 +94,8 @@ TEST(StockSearchText, TheKindOfTextChoosesTheFieldsTried) {
 
 TEST(StockSearchText, OnlySearchableStocksTakePart) {
   const std::vector<std::pair<DWORD, bool>> table = {
-      {0x1101, true},  {0x1200, true},  {0x120A, true},  {0x110B, false}, {0x110C, false},
-      {0x110D, false}, {0x110E, true},  {0x2101, false}, {0x1301, false}, {0x0101, false},
+      {0x1101, true},  {0x1200, true}, {0x120A, true},  {0x110B, false}, {0x110C, false},
+      {0x110D, false}, {0x110E, true}, {0x2101, false}, {0x1301, false}, {0x0101, false},
   };
   for (const auto& [type, searchable] : table) EXPECT_EQ(stock::IsSearchable(type), searchable) << std::hex << type;
 }
@@ -136,8 +136,7 @@ TEST_F(StockSearcherTest, DigitsFindCodesNamesAndSpellsLettersNeverCodes) {
   reference->add(6, 0x1101, u"300001"_s, u"特锐德 600"_s, u"TRD"_s);
   reference->add(7, 0x1101, u"PF0001"_s, u"甲"_s, u"J"_s);
 
-  EXPECT_EQ(Hits(Search(u"600"_s).get()),
-            (std::vector<std::pair<DWORD, DWORD>>{{1, 0}, {2, 0}, {3, 0}, {6, 2}}));
+  EXPECT_EQ(Hits(Search(u"600"_s).get()), (std::vector<std::pair<DWORD, DWORD>>{{1, 0}, {2, 0}, {3, 0}, {6, 2}}));
   EXPECT_EQ(Hits(Search(u"pf"_s).get()), (std::vector<std::pair<DWORD, DWORD>>{{1, 1}}));
   EXPECT_EQ(Hits(Search(u"发银"_s).get()), (std::vector<std::pair<DWORD, DWORD>>{{1, 2}}));
   EXPECT_TRUE(Hits(Search(u"zz"_s).get()).empty());
@@ -150,7 +149,8 @@ TEST_F(StockSearcherTest, DigitsFindCodesNamesAndSpellsLettersNeverCodes) {
 }
 
 TEST_F(StockSearcherTest, AtMost502ResultsAreReturned) {
-  for (DWORD i = 1; i <= 600; ++i) reference->add(i, 0x1101, u"6%1"_s.arg(qulonglong(i), 5, 10, QChar(u'0')), u"x"_s, u"X"_s);
+  for (DWORD i = 1; i <= 600; ++i)
+    reference->add(i, 0x1101, u"6%1"_s.arg(qulonglong(i), 5, 10, QChar(u'0')), u"x"_s, u"X"_s);
   EXPECT_EQ(Hits(Search(u"6"_s).get()).size(), 502u);
 }
 
