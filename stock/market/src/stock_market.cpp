@@ -15,7 +15,8 @@
 namespace stock {
 namespace {
 
-// The wire names stocks by a word; a larger index cannot be subscribed.
+// The wire names stocks by a word: a larger index cannot be subscribed, and server data that
+// names one is skipped, so the records stay bounded by what can be subscribed.
 constexpr DWORD kLargestWireIndex = 0xFFFF;
 // A push body starts with two bytes that are not FAST.
 constexpr qsizetype kPushPrefix = 2;
@@ -161,6 +162,7 @@ HRESULT CStockMarket::DecodePreClosePrices(const QByteArray& body) {
   const ComPtr<IStockReference> reference = FindService<IStockReference>(m_services);
   if (!reference) return E_FAIL;
   return DecodeFastBody(m_codec, body, kPreClosePxTemplate, [&](const FastRecord& fields) {
+    if (fields.U32(1) > kLargestWireIndex) return;
     Record& record = m_records[fields.U32(1)] = Record{};
     record.floatShare = INT64(fields.U64(3));
     (void)reference->SetPreClosePx(fields.U32(1), fields.U32(2));
@@ -173,6 +175,7 @@ HRESULT CStockMarket::OnMarketDataUpdate(WORD, IBaseData* push, IBaseData**, IUn
   if (body.size() <= kPushPrefix) return S_FALSE;
   std::vector<DWORD> updated;
   const HRESULT hr = DecodeFastBody(m_codec, body.mid(kPushPrefix), kMarketDataUpdate, [&](const FastRecord& fields) {
+    if (fields.U32(1) > kLargestWireIndex) return;
     Record& record = m_records[fields.U32(1)];
     record.lastPx = fields.U32(2);
     record.upDecline = fields.I32(3);

@@ -213,6 +213,11 @@ TEST_F(StockMarketTest, PushesUpdateTheRecordsAndStopAtADamagedMessage) {
   EXPECT_EQ(market->IsLastPxZero(data.get(), &zero), S_OK);
   EXPECT_FALSE(zero);
 
+  // A stock index that no subscription can name makes no record.
+  const QByteArray beyond = FastMessage(1).u(70000).u(1).i(1).i(1).u(1).u(1).u(1).bytes();
+  EXPECT_EQ(market->OnMarketDataUpdate(0x0A05, Push(QByteArray(2, '\0') + beyond).get(), nullptr, nullptr), S_OK);
+  EXPECT_EQ(market->GetMarketData(70000, data.put()), HRESULT(0x80070490));
+
   // A message cut inside its last price fails; the one before it stays.
   const QByteArray cut = FastMessage(1).u(12).u(777777).bytes().chopped(1);
   EXPECT_EQ(market->OnMarketDataUpdate(0x0A05, Push(QByteArray(2, '\0') + two + cut).get(), nullptr, nullptr), E_FAIL);
