@@ -82,7 +82,7 @@ class FakeTickets final : public ComObject<FakeTickets, SingleThreadCount, Dispa
 };
 
 // Knows the two market indexes (1 and 2); answers reference updates at once.
-class FakeReference final : public ComObject<FakeReference, SingleThreadCount, IStockReference> {
+class FakeReference final : public ComObject<FakeReference, SingleThreadCount, testing_stubs::StockReferenceStub> {
  public:
   int updates = 0;
   LONG answer = CallbackResult::Success;
@@ -96,18 +96,10 @@ class FakeReference final : public ComObject<FakeReference, SingleThreadCount, I
     *index = market == 0x1100 ? 1 : market == 0x1200 ? 2 : 0;
     return *index ? S_OK : E_FAIL;
   }
-  HRESULT GetStockKey(DWORD, IBaseData*) override { return E_NOTIMPL; }
-  HRESULT GetStockIndexes(IBaseArray*, IBaseArray*) override { return E_NOTIMPL; }
-  HRESULT GetStockKeys(IBaseArray*, IBaseArray*) override { return E_NOTIMPL; }
-  HRESULT GetStkRefData(DWORD, IBaseData**) override { return E_NOTIMPL; }
-  HRESULT GetAllStockIndexes(IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT GetPreClosePx(DWORD, DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetTradeDate(DWORD*) override { return E_NOTIMPL; }
   HRESULT GetReferenceVer(DWORD* version) override {
     *version = 7;
     return S_OK;
   }
-  HRESULT SetPreClosePx(DWORD, DWORD) override { return E_NOTIMPL; }
 
  private:
   ~FakeReference() = default;
