@@ -26,12 +26,11 @@ DWORD PointTime(IBaseData* point) {
   return time;
 }
 
-// (amount / volume) * 1000 / 100, truncated, without overflowing on the way.
-DWORD AveragePrice(INT64 amount, INT64 volume) {
+// (amount / volume) * 1000 / 100, truncated; totals as the server sends them (unsigned), so
+// arithmetic on hostile totals wraps instead of overflowing.
+DWORD AveragePrice(UINT64 amount, UINT64 volume) {
   if (volume == 0) return 0;
-  const INT64 whole = amount / volume;
-  const INT64 rest = amount % volume;
-  return DWORD(whole * 10 + rest * 10 / volume);
+  return DWORD(amount / volume * 10 + amount % volume * 10 / volume);
 }
 
 }  // namespace
@@ -62,7 +61,7 @@ ComPtr<IBaseData> MakeMinutePoint(const MinuteValues& v, DWORD preClose) {
   (void)point->SetInt64(u"n64TotalVolume", INT64(v.volume));
   (void)point->SetInt64(u"n64TotalAmount", INT64(v.amount));
   (void)point->SetInt(u"nUpDecline", upDecline);
-  (void)point->SetDword(u"dwAveragePx", AveragePrice(INT64(v.amount), INT64(v.volume)));
+  (void)point->SetDword(u"dwAveragePx", AveragePrice(v.amount, v.volume));
   return point;
 }
 
