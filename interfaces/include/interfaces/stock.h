@@ -73,7 +73,8 @@ struct ZV_INTERFACE IStockMarket : IUnknown {
   virtual HRESULT IsLastPxZero(IBaseData* data, BOOL* zero) = 0;  // 6
   // "dwStkTxtime" of the first default index; 0xFFFFFFFF and E_FAIL without it.
   virtual HRESULT GetMarketTime(DWORD* time) = 0;  // 7
-  // Sends every subscribed stock again; S_FALSE when nothing is subscribed.
+  // Sends every subscribed stock again; S_FALSE when nothing is subscribed. `sink` answers a
+  // keyed call-back interface and hears the result under `key`.
   virtual HRESULT InternalResetAllActiveMarketToServer(IUnknown* sink, DWORD* key) = 0;  // 8
   virtual HRESULT ResetAllMarketData() = 0;                                              // 9
   // A market data push (command 2565) from the Market server.
@@ -96,7 +97,8 @@ struct ZV_INTERFACE IStockMarketEvent : IUnknown {
 
 struct ZV_INTERFACE IStockMinute : IUnknown {
   static constexpr IID iid = "{B9B9C3A7-E041-4602-B4F8-C61D5B240F62}"_guid;
-  virtual HRESULT SubscribeMinute(DWORD index, BOOL subscribe) = 0;               // 3
+  virtual HRESULT SubscribeMinute(DWORD index, BOOL subscribe) = 0;  // 3
+  // `sink` answers a keyed call-back interface and hears the result keyed by the stock index.
   virtual HRESULT UpdateMinuteData(DWORD index, IUnknown* sink) = 0;              // 4
   virtual HRESULT GetMinuteDataList(DWORD index, IBaseArray** list) = 0;          // 5
   virtual HRESULT NeedUpdateMinuteData(DWORD index) = 0;                          // 6
@@ -108,6 +110,16 @@ struct ZV_INTERFACE IStockMinute : IUnknown {
 
  protected:
   ~IStockMinute() = default;
+};
+
+// Sinks registered under this identifier hear which minute points of a watched stock changed.
+struct ZV_INTERFACE IStockMinuteEvent : IUnknown {
+  static constexpr IID iid = "{52B899DA-E6EA-45A9-BCAF-9F97C0055C16}"_guid;
+  // The changed points (data objects), or the stock's whole list after a reset.
+  virtual HRESULT OnMinuteDataUpdated(DWORD index, IBaseArray* points) = 0;  // 3
+
+ protected:
+  ~IStockMinuteEvent() = default;
 };
 
 // Diagnosis scores of stocks, subscribed on the Market server.
@@ -127,7 +139,8 @@ struct ZV_INTERFACE IStockRadarChart : IUnknown {
 
 struct ZV_INTERFACE IStockSearcher : IUnknown {
   static constexpr IID iid = "{D5A7F56F-A1CC-40F0-B60D-C34C8AF85A0A}"_guid;
-  // The stocks matching the text, each with "dwStockIndex"; E_FAIL for an empty text.
+  // The stocks matching the text, best first, each with "dwStockIndex", "pStkRefData" and
+  // "matchtype"; E_FAIL for an empty text. The array is shared with the cache: read only.
   virtual HRESULT SearchStock(BSTR text, IBaseArray** results) = 0;  // 3
   virtual HRESULT ClearSearchCache() = 0;                            // 4
 

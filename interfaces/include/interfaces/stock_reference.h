@@ -1,5 +1,4 @@
-// The stock reference service of the stock module, declared up to the operations its callers
-// use (its owner extends this declaration in place; the slot order is its own).
+// The stock reference service of the stock module (CStockReference), in its owner's slot order.
 #pragma once
 
 #include "port/com.h"

@@ -1,8 +1,43 @@
 #include "testing/stock/fake_stock_server.h"
 
+#include <algorithm>
+
 #include "testing/login/reply_writer.h"
+#include "testing/stock/fast_writer.h"
 
 namespace testing_stock {
+namespace {
+
+// Big-endian fields of a request body; a cut body reads as zeros.
+class BodyReader {
+ public:
+  explicit BodyReader(const QByteArray& body) : m_body(body) {}
+  DWORD number(int width) {
+    DWORD value = 0;
+    for (int i = 0; i < width; ++i) value = value << 8 | (m_at < m_body.size() ? uchar(m_body[m_at++]) : 0);
+    return value;
+  }
+  QByteArray bytes(qsizetype count) {
+    const QByteArray part = m_body.mid(m_at, count);
+    m_at += count;
+    return part;
+  }
+
+ private:
+  const QByteArray& m_body;
+  qsizetype m_at = 0;
+};
+
+void PutMem(QByteArray& out, const QByteArray& bytes, int width) {
+  if (width == 1) {
+    out.append(char(bytes.size()));
+  } else {
+    testing_login::PutWord(out, WORD(bytes.size()));
+  }
+  out.append(bytes);
+}
+
+}  // namespace
 
 FakeStockServer::FakeStockServer() = default;
 FakeStockServer::~FakeStockServer() = default;
@@ -39,6 +74,30 @@ void FakeStockServer::push(Side side, WORD command, const QByteArray& body) {
   m_sides[side].server->sendPacket(m_sides[side].lastClient, header, body, false);
 }
 
+void FakeStockServer::pushMarketData(const QByteArray& messages) {
+  push(Market, kMarketDataPush, QByteArray(2, '\0') + messages);
+}
+
+void FakeStockServer::setReference(std::vector<Stock> stocks, DWORD version, DWORD tradeDate) {
+  m_stocks = std::move(stocks);
+  m_referenceVersion = version;
+  m_tradeDate = tradeDate;
+}
+
+void FakeStockServer::setMinutePatch(WORD index, DWORD preClose, std::vector<QByteArray> bodies) {
+  m_minutes[index] = {preClose, std::move(bodies)};
+}
+
+void FakeStockServer::refuse(WORD command, DWORD code, const QString& text) { m_refusals[command] = {code, text}; }
+
+void FakeStockServer::holdReplies(WORD command, bool hold) { m_holding[command] = hold; }
+
+void FakeStockServer::releaseReplies(WORD command) {
+  auto held = std::move(m_held[command]);
+  m_held.erase(command);
+  for (const auto& [side, request] : held) answerData(side, request);
+}
+
 const std::vector<testing_net::CsRequest>& FakeStockServer::requests(Side side) const {
   return m_sides[side].server->requests();
 }
@@ -51,7 +110,14 @@ void FakeStockServer::handle(Side side, const testing_net::CsRequest& request) {
     if (!m_ignoreHeartbeats) state.server->reply(request, {}, false);
     return;
   }
-  if (request.header.cmd != kCreateTunnel) return;
+  if (request.header.cmd != kCreateTunnel) {
+    if (m_holding[request.header.cmd]) {
+      m_held[request.header.cmd].emplace_back(side, request);
+      return;
+    }
+    answerData(side, request);
+    return;
+  }
   ++state.tunnels;
   // "bsTicket" (UTF-8 up to its zero byte), then "dwClientIP".
   state.lastTicket = QString::fromUtf8(request.body.left(request.body.indexOf('\0')));
@@ -69,6 +135,101 @@ void FakeStockServer::answerTunnel(Side side, const testing_net::CsRequest& requ
   testing_login::PutText(body, state.text);
   if (state.code == 0) testing_login::PutWord(body, m_heartbeatSeconds);
   state.server->reply(request, body, false);
+}
+
+void FakeStockServer::answerData(Side side, const testing_net::CsRequest& request) {
+  const WORD command = request.header.cmd;
+  QByteArray body;
+  if (command == kReferenceData && side == Rebuild) {
+    body = referencePage(request.body);
+  } else if (command == kPatchMinuteData && side == Rebuild) {
+    body = minutePatch(request.body);
+  } else if (command == kSubscribeStock && side == Market) {
+    body = subscribe(request.body);
+  } else {
+    return;
+  }
+  const auto refusal = m_refusals.find(command);
+  if (refusal != m_refusals.end() && refusal->second.code != 0) {
+    body.clear();
+    testing_login::PutDword(body, refusal->second.code);
+    testing_login::PutText(body, refusal->second.text);
+  }
+  m_sides[side].server->reply(request, body, false);
+}
+
+QByteArray FakeStockServer::referencePage(const QByteArray& request) {
+  ++m_referenceRequests;
+  BodyReader reader(request);
+  const DWORD version = reader.number(4);
+  const WORD page = WORD(reader.number(2));
+  const WORD count = WORD(reader.number(2));
+  QByteArray records;
+  WORD sent = 0;
+  if (version != m_referenceVersion) {
+    const size_t first = size_t(page) * count;
+    for (size_t i = first; i < m_stocks.size() && i < first + count; ++i, ++sent) {
+      const Stock& stock = m_stocks[i];
+      records += FastMessage(2)
+                     .u(stock.index)
+                     .str(stock.code)
+                     .u(stock.marketType)
+                     .bin(stock.name.toUtf8())
+                     .str(stock.spell)
+                     .bytes();
+    }
+  }
+  QByteArray body;
+  testing_login::PutDword(body, 0);
+  testing_login::PutText(body, {});
+  testing_login::PutWord(body, page);
+  testing_login::PutWord(body, sent);
+  testing_login::PutDword(body, m_tradeDate);
+  testing_login::PutDword(body, m_referenceVersion);
+  PutMem(body, records, 2);
+  return body;
+}
+
+QByteArray FakeStockServer::subscribe(const QByteArray& request) {
+  BodyReader reader(request);
+  Subscription subscription;
+  subscription.referenceVersion = reader.number(4);
+  subscription.op = BYTE(reader.number(1));
+  const DWORD count = reader.number(2);
+  for (DWORD i = 0; i < count; ++i) subscription.indexes.push_back(WORD(reader.number(2)));
+  QByteArray prices;
+  if (subscription.op != 2) {
+    for (WORD index : subscription.indexes) {
+      const auto stock =
+          std::find_if(m_stocks.begin(), m_stocks.end(), [index](const Stock& s) { return s.index == index; });
+      if (stock != m_stocks.end()) prices += FastMessage(4).u(index).u(stock->preClose).u(stock->floatShare).bytes();
+    }
+  }
+  m_subscriptions.push_back(std::move(subscription));
+  QByteArray body;
+  testing_login::PutDword(body, 0);
+  testing_login::PutText(body, {});
+  PutMem(body, prices, 2);
+  return body;
+}
+
+QByteArray FakeStockServer::minutePatch(const QByteArray& request) {
+  BodyReader reader(request);
+  MinuteRequest asked;
+  asked.index = WORD(reader.number(2));
+  asked.heldMap = reader.bytes(240);
+  asked.cookie = reader.bytes(reader.number(1));
+  m_minuteRequests.push_back(asked);
+  const MinutePatch& patch = m_minutes[asked.index];
+  const size_t part = asked.cookie.isEmpty() ? 0 : asked.cookie.toUInt();
+  QByteArray body;
+  testing_login::PutDword(body, 0);
+  testing_login::PutText(body, {});
+  testing_login::PutWord(body, asked.index);
+  testing_login::PutDword(body, patch.preClose);
+  PutMem(body, part < patch.bodies.size() ? patch.bodies[part] : QByteArray(), 2);
+  PutMem(body, part + 1 < patch.bodies.size() ? QByteArray::number(qulonglong(part + 1)) : QByteArray(), 1);
+  return body;
 }
 
 }  // namespace testing_stock

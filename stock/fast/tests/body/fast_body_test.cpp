@@ -1,7 +1,7 @@
-// Bodies of the six templates through the decode loop, with a FAST writer of the test's own.
+// Bodies of the six templates through the decode loop, their integers written with the
+// stop-bit writer of the fake stock servers.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -11,38 +11,13 @@
 #include "fast_body.h"
 #include "fast_codec_holder.h"
 #include "fast_tag.h"
+#include "testing/stock/fast_writer.h"
 
 using namespace stock;
 
 namespace {
 
 using Value = std::variant<int64_t, QByteArray>;  // integers of every type, texts and bytes
-
-void PutGroups(QByteArray& out, std::vector<uint8_t> groups) {
-  std::reverse(groups.begin(), groups.end());
-  groups.back() |= 0x80;
-  for (uint8_t g : groups) out.append(char(g));
-}
-
-void PutUnsigned(QByteArray& out, uint64_t v) {
-  std::vector<uint8_t> groups;
-  do {
-    groups.push_back(uint8_t(v & 0x7F));
-    v >>= 7;
-  } while (v);
-  PutGroups(out, groups);
-}
-
-void PutSigned(QByteArray& out, int64_t v) {
-  std::vector<uint8_t> groups;
-  for (;;) {
-    const uint8_t g = uint8_t(v & 0x7F);
-    v >>= 7;
-    groups.push_back(g);
-    if ((v == 0 && !(g & 0x40)) || (v == -1 && (g & 0x40))) break;
-  }
-  PutGroups(out, groups);
-}
 
 // One message of `tmpl`: field 0 is `id`; fields left empty are absent from the map.
 QByteArray Message(const FastTemplate& tmpl, const std::vector<std::optional<Value>>& fields, uint32_t id = 0) {
@@ -53,7 +28,7 @@ QByteArray Message(const FastTemplate& tmpl, const std::vector<std::optional<Val
   out.append(
       char(flags[0] << 6 | flags[1] << 5 | flags[2] << 4 | flags[3] << 3 | flags[4] << 2 | flags[5] << 1 | flags[6]));
   out.append(char(0x80 | flags[7] << 6 | flags[8] << 5));
-  PutUnsigned(out, id ? id : tmpl.id);
+  out += testing_stock::StopBitUnsigned(id ? id : tmpl.id);
   for (size_t i = 0; i < fields.size(); ++i) {
     if (!fields[i]) continue;
     const uint8_t type = tmpl.fieldTypes[i];
@@ -65,9 +40,9 @@ QByteArray Message(const FastTemplate& tmpl, const std::vector<std::optional<Val
       const QByteArray& bytes = std::get<QByteArray>(*fields[i]);
       out.append(char(bytes.size() >> 8)).append(char(bytes.size() & 0xFF)).append(bytes);
     } else if (type == fast::kI32 || type == fast::kI64) {
-      PutSigned(out, std::get<int64_t>(*fields[i]));
+      out += testing_stock::StopBitSigned(std::get<int64_t>(*fields[i]));
     } else {
-      PutUnsigned(out, uint64_t(std::get<int64_t>(*fields[i])));
+      out += testing_stock::StopBitUnsigned(uint64_t(std::get<int64_t>(*fields[i])));
     }
   }
   return out;

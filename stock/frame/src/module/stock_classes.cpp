@@ -1,8 +1,12 @@
 #include "module/stock_classes.h"
 
 #include "stock_center.h"
+#include "stock_market.h"
+#include "stock_minute.h"
 #include "stock_pre_login.h"
 #include "stock_push_data_mgr.h"
+#include "stock_reference.h"
+#include "stock_searcher.h"
 
 namespace stock {
 
@@ -11,6 +15,10 @@ std::span<const ServedClass> StockClasses() {
       Served<CStockCenter>(CLSID_CStockCenter, u"CStockCenter"),
       Served<CStockPreLogin>(CLSID_CStockPreLogin, u"CStockPreLogin"),
       Served<CStockPushDataMgr>(CLSID_CStockPushDataMgr, u"CStockPushDataMgr"),
+      Served<CStockReference>(CLSID_CStockReference, u"CStockReference"),
+      Served<CStockMarket>(CLSID_CStockMarket, u"CStockMarket"),
+      Served<CStockMinute>(CLSID_CStockMinute, u"CStockMinute"),
+      Served<CStockSearcher>(CLSID_CStockSearcher, u"CStockSearcher"),
   };
   return classes;
 }

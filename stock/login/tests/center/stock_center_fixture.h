@@ -82,7 +82,7 @@ class FakeTickets final : public ComObject<FakeTickets, SingleThreadCount, Dispa
 };
 
 // Knows the two market indexes (1 and 2); answers reference updates at once.
-class FakeReference final : public ComObject<FakeReference, SingleThreadCount, IStockReference> {
+class FakeReference final : public ComObject<FakeReference, SingleThreadCount, testing_stubs::StockReferenceStub> {
  public:
   int updates = 0;
   LONG answer = CallbackResult::Success;
@@ -96,18 +96,10 @@ class FakeReference final : public ComObject<FakeReference, SingleThreadCount, I
     *index = market == 0x1100 ? 1 : market == 0x1200 ? 2 : 0;
     return *index ? S_OK : E_FAIL;
   }
-  HRESULT GetStockKey(DWORD, IBaseData*) override { return E_NOTIMPL; }
-  HRESULT GetStockIndexes(IBaseArray*, IBaseArray*) override { return E_NOTIMPL; }
-  HRESULT GetStockKeys(IBaseArray*, IBaseArray*) override { return E_NOTIMPL; }
-  HRESULT GetStkRefData(DWORD, IBaseData**) override { return E_NOTIMPL; }
-  HRESULT GetAllStockIndexes(IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT GetPreClosePx(DWORD, DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetTradeDate(DWORD*) override { return E_NOTIMPL; }
   HRESULT GetReferenceVer(DWORD* version) override {
     *version = 7;
     return S_OK;
   }
-  HRESULT SetPreClosePx(DWORD, DWORD) override { return E_NOTIMPL; }
 
  private:
   ~FakeReference() = default;
@@ -210,8 +202,7 @@ class StockCenterTest : public ::testing::Test {
   ComPtr<stock::CStockCenter> MakeCenter() {
     pushes = stock::CStockPushDataMgr::create([this](REFIID riid, void** out) -> HRESULT {
       if (riid == uuidof<IStockCenter>() && center) return center->QueryInterface(riid, out);
-      if (riid == uuidof<IStockMarket>()) return market->QueryInterface(riid, out);
-      return E_NOINTERFACE;
+      return Lookup(riid, out);
     });
     center = stock::CStockCenter::create([this](REFIID riid, void** out) { return Lookup(riid, out); }, environment);
     EXPECT_EQ(center->OnStart(), S_OK);
@@ -219,6 +210,7 @@ class StockCenterTest : public ::testing::Test {
   }
 
   HRESULT Lookup(REFIID riid, void** out) {
+    if (extraServices && SUCCEEDED(extraServices(riid, out))) return S_OK;
     if (riid == uuidof<IIMConnectionMgr>())
       return connections ? connections->QueryInterface(riid, out)
                          : core.service<IIMConnectionMgr>()->QueryInterface(riid, out);
@@ -254,6 +246,7 @@ class StockCenterTest : public ::testing::Test {
   ComPtr<FakeSelfStocks> selfStocks = FakeSelfStocks::create();
   ComPtr<LoginEvents> events = LoginEvents::create();
   ComPtr<IIMConnectionMgr> connections;  // null: the core's
+  ServiceSource extraServices;           // asked before the stand-ins above
   stock::StockCenterEnvironment environment;
   bool networkUp = true;
   bool imOnline = true;

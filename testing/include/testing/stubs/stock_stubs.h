@@ -1,9 +1,10 @@
-// Bases for test stand-ins of the stock centre and the market service: every operation
+// Bases for test stand-ins of the stock centre, the market and the reference services: every operation
 // answers E_NOTIMPL (the Is... queries FALSE), so a stand-in overrides only what its test
 // watches and still fills the whole table that any caller reaches.
 #pragma once
 
 #include "interfaces/stock.h"
+#include "interfaces/stock_reference.h"
 
 namespace testing_stubs {
 
@@ -43,6 +44,24 @@ class StockMarketStub : public IStockMarket {
 
  protected:
   ~StockMarketStub() = default;
+};
+
+class StockReferenceStub : public IStockReference {
+ public:
+  HRESULT UpdateReference(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT GetStockKey(DWORD, IBaseData*) override { return E_NOTIMPL; }
+  HRESULT GetStockIndex(IBaseData*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetStockIndexes(IBaseArray*, IBaseArray*) override { return E_NOTIMPL; }
+  HRESULT GetStockKeys(IBaseArray*, IBaseArray*) override { return E_NOTIMPL; }
+  HRESULT GetStkRefData(DWORD, IBaseData**) override { return E_NOTIMPL; }
+  HRESULT GetAllStockIndexes(IBaseArray**) override { return E_NOTIMPL; }
+  HRESULT GetPreClosePx(DWORD, DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetTradeDate(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetReferenceVer(DWORD*) override { return E_NOTIMPL; }
+  HRESULT SetPreClosePx(DWORD, DWORD) override { return E_NOTIMPL; }
+
+ protected:
+  ~StockReferenceStub() = default;
 };
 
 }  // namespace testing_stubs

@@ -1,11 +1,16 @@
 // A fake pair of stock servers on 127.0.0.1 (TCP, two ephemeral ports, bodies in clear):
 // Market and Rebuild answer the tunnel request (2562) with the return code, text and
 // heartbeat interval the test sets and the heartbeat (2568) with an empty body, and push what
-// the test asks for. Switches hold the tunnel replies back, ignore heartbeats and drop the
-// connections. Runs on the thread that created it, through that thread's event loop.
+// the test asks for. Rebuild hands out the reference list the test sets in pages (2566) and
+// minute patches chained by cookies (2567); Market takes subscriptions (2564) and answers
+// with the stocks' previous close prices. Switches hold replies back, refuse commands, ignore
+// heartbeats and drop the connections. Runs on the thread that created it, through that
+// thread's event loop.
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -21,6 +26,30 @@ class FakeStockServer {
   enum Side { Market = 0, Rebuild = 1 };
   static constexpr WORD kCreateTunnel = 0x0A02;
   static constexpr WORD kHeartbeat = 0x0A08;
+  static constexpr WORD kSubscribeStock = 0x0A04;
+  static constexpr WORD kMarketDataPush = 0x0A05;
+  static constexpr WORD kReferenceData = 0x0A06;
+  static constexpr WORD kPatchMinuteData = 0x0A07;
+
+  struct Stock {
+    DWORD index = 0;
+    QByteArray code;
+    DWORD marketType = 0;
+    QString name;
+    QByteArray spell;
+    DWORD preClose = 0;
+    uint64_t floatShare = 0;
+  };
+  struct Subscription {
+    DWORD referenceVersion = 0;
+    BYTE op = 0;
+    std::vector<WORD> indexes;
+  };
+  struct MinuteRequest {
+    WORD index = 0;
+    QByteArray heldMap;
+    QByteArray cookie;
+  };
 
   FakeStockServer();
   ~FakeStockServer();
@@ -40,6 +69,24 @@ class FakeStockServer {
   void dropConnections(Side side);
   // A push of `command` to the side's last client.
   void push(Side side, WORD command, const QByteArray& body);
+  // A market data push: two leading bytes, then the FAST messages (template 1).
+  void pushMarketData(const QByteArray& messages);
+
+  // The reference list, its version and trade date. A client that asks with this version
+  // gets no records; any other gets the list, in pages of the count it asks for.
+  void setReference(std::vector<Stock> stocks, DWORD version, DWORD tradeDate);
+  // The minute patch of a stock: one reply per body (FAST messages of template 3), each but
+  // the last with a cookie that asks for the next.
+  void setMinutePatch(WORD index, DWORD preClose, std::vector<QByteArray> bodies);
+  // Answers the command with this code and text instead (0 answers normally again).
+  void refuse(WORD command, DWORD code, const QString& text = {});
+  // Holds the command's replies back until releaseReplies.
+  void holdReplies(WORD command, bool hold);
+  void releaseReplies(WORD command);
+
+  const std::vector<Subscription>& subscriptions() const { return m_subscriptions; }
+  const std::vector<MinuteRequest>& minuteRequests() const { return m_minuteRequests; }
+  int referenceRequests() const { return m_referenceRequests; }
 
   int tunnels(Side side) const { return m_sides[side].tunnels; }
   int heartbeats(Side side) const { return m_sides[side].heartbeats; }
@@ -62,11 +109,34 @@ class FakeStockServer {
 
   void handle(Side side, const testing_net::CsRequest& request);
   void answerTunnel(Side side, const testing_net::CsRequest& request);
+  void answerData(Side side, const testing_net::CsRequest& request);
+  QByteArray referencePage(const QByteArray& request);
+  QByteArray subscribe(const QByteArray& request);
+  QByteArray minutePatch(const QByteArray& request);
+
+  struct MinutePatch {
+    DWORD preClose = 0;
+    std::vector<QByteArray> bodies;
+  };
+  struct Refusal {
+    DWORD code = 0;
+    QString text;
+  };
 
   std::array<SideState, 2> m_sides;
   WORD m_heartbeatSeconds = 60;
   bool m_ignoreHeartbeats = false;
   DWORD m_pushSeq = 0x70000000;
+  std::vector<Stock> m_stocks;
+  DWORD m_referenceVersion = 0;
+  DWORD m_tradeDate = 0;
+  std::map<WORD, MinutePatch> m_minutes;
+  std::map<WORD, Refusal> m_refusals;
+  std::map<WORD, std::vector<std::pair<Side, testing_net::CsRequest>>> m_held;
+  std::map<WORD, bool> m_holding;
+  std::vector<Subscription> m_subscriptions;
+  std::vector<MinuteRequest> m_minuteRequests;
+  int m_referenceRequests = 0;
 };
 
 }  // namespace testing_stock

@@ -1,0 +1,41 @@
+// Sending a request to a stock server through the stock centre, and the result objects its
+// sinks are told.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "port/com.h"
+#include "port/visibility.h"
+#include "shared/service_source.h"
+
+struct IBaseData;
+struct ICSReplySink;
+struct IKeyedSinkBase;
+struct IProtocolParseBase;
+
+namespace stock {
+
+enum class StockServer { Market, Rebuild };
+
+// A new request to a stock server: "wCsCmdNo:" the command, "wSubCmdNo:" 0 and
+// "bCsCmdNoCyrpt" TRUE (the stock servers read bodies in clear). FALSE when none was made.
+ZV_TEST_API BOOL CreateStockRequest(WORD command, IBaseData** request);
+
+// Sends through IStockCenter's SendToMarket / SendToRebuild; E_FAIL without the centre or a
+// description.
+ZV_TEST_API HRESULT SendToStockServer(const ServiceSource& services, StockServer server, IBaseData* request,
+                                      IProtocolParseBase* desc, ICSReplySink* sink);
+
+// The bytes of a "mem" field; empty when it is missing.
+QByteArray MemOf(IBaseData* data, const char16_t* name);
+
+// A new result object whose "@CallbackResult_strFailPrompt" is the text; null when none could
+// be made.
+ComPtr<IBaseData> FailPrompt(const QString& text);
+
+// The keyed call-back a caller handed over as IUnknown (any of the three keyed call-back
+// interfaces); null when it answers none.
+ComPtr<IKeyedSinkBase> KeyedSinkOf(IUnknown* sink);
+
+}  // namespace stock

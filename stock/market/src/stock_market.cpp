@@ -1,0 +1,260 @@
+#include "stock_market.h"
+
+#include "common/vec_sink.h"
+#include "fast_body.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/stock_reference.h"
+#include "kernel/cs_request.h"
+#include "market_packets.h"
+#include "shared/base_data.h"
+#include "shared/buffer.h"
+#include "stock_log.h"
+#include "stock_request.h"
+#include "stock_services.h"
+
+namespace stock {
+namespace {
+
+// The wire names stocks by a word: a larger index cannot be subscribed, and server data that
+// names one is skipped, so the records stay bounded by what can be subscribed.
+constexpr DWORD kLargestWireIndex = 0xFFFF;
+// A push body starts with two bytes that are not FAST.
+constexpr qsizetype kPushPrefix = 2;
+
+bool IsCommand(IBaseData* request, WORD command) {
+  WORD value = 0;
+  return request && SUCCEEDED(request->GetWord(u"wCsCmdNo:", &value)) && value == command;
+}
+
+}  // namespace
+
+CStockMarket::CStockMarket()
+    : m_services(PlatformService),
+      m_replySink(CSReplyAdapter<CStockMarket>::create(this, &CStockMarket::OnReply, &CStockMarket::OnTimeOut)) {}
+
+CStockMarket::~CStockMarket() {
+  m_replySink->Detach();
+  m_sinks.Clear();
+  m_codec.DestroyCodec();
+}
+
+HRESULT CStockMarket::SubscribeStock(DWORD index, BOOL subscribe) {
+  LONG& count = m_counts[index];
+  if (subscribe) {
+    if (count++ == 0) m_toSubscribe.insert(index);
+  } else if (count == 1) {
+    count = 0;
+    m_toUnsubscribe.insert(index);
+  } else if (count > 1) {
+    --count;
+  }
+  return S_OK;
+}
+
+HRESULT CStockMarket::CommitSubscription() {
+  // A subscribe and an unsubscribe since the last commit cancel out.
+  for (auto it = m_toSubscribe.begin(); it != m_toSubscribe.end();) {
+    if (m_toUnsubscribe.erase(*it))
+      it = m_toSubscribe.erase(it);
+    else
+      ++it;
+  }
+  std::vector<DWORD> added;
+  std::vector<DWORD> removed;
+  for (DWORD index : m_toSubscribe) {
+    added.push_back(index);
+    m_records[index] = Record{};
+  }
+  for (DWORD index : m_toUnsubscribe) {
+    removed.push_back(index);
+    m_records.erase(index);
+  }
+  m_toSubscribe.clear();
+  m_toUnsubscribe.clear();
+  HRESULT result = S_OK;
+  if (!removed.empty() && FAILED(InternalActiveMarketToServer(kRemove, removed, nullptr, nullptr))) result = E_FAIL;
+  if (!added.empty() && FAILED(InternalActiveMarketToServer(kAdd, added, nullptr, nullptr))) result = E_FAIL;
+  return result;
+}
+
+HRESULT CStockMarket::InternalActiveMarketToServer(BYTE op, const std::vector<DWORD>& indexes, IUnknown* sink,
+                                                   DWORD* outKey) {
+  ComPtr<IBaseData> request;
+  ComPtr<IBaseArray> array;
+  ComPtr<IProtocolParseBase> desc;
+  HRESULT hr = E_FAIL;
+  if (CreateStockRequest(MKT_SUBSCRIBE_STOCK, request.put()) &&
+      SUCCEEDED(request->CreateArray(u"arrwStockIndex", array.put())) && array &&
+      SUCCEEDED(CPacketFieldCoder::Create<CSubscribeStockPacket>(desc.put()))) {
+    DWORD version = 0;
+    if (const ComPtr<IStockReference> reference = FindService<IStockReference>(m_services))
+      (void)reference->GetReferenceVer(&version);
+    (void)request->SetDword(u"dwReferenceVer", version);
+    (void)request->SetByte(u"cOperatorType", op);
+    for (DWORD index : indexes) {
+      if (index <= kLargestWireIndex)
+        (void)array->AddWord(WORD(index));
+      else
+        StockLog(u"InternalActiveMarketToServer: stock index %u cannot travel", unsigned(index));
+    }
+    hr = SendToStockServer(m_services, StockServer::Market, request.get(), desc.get(), m_replySink.get());
+  }
+  if (SUCCEEDED(hr)) {
+    const DWORD key = ++m_lastKey;
+    if (outKey) *outKey = key;
+    m_sinks.AddSink(key, KeyedSinkOf(sink).get());
+    (void)request->SetDword(u"dwKeyCB", key);
+    hr = S_OK;
+  } else {
+    hr = E_FAIL;
+  }
+  StockLog(u"InternalActiveMarketToServer: cOperatorType(%d) hR1(0x%x)", int(op), unsigned(hr));
+  return hr;
+}
+
+HRESULT CStockMarket::InternalResetAllActiveMarketToServer(IUnknown* sink, DWORD* key) {
+  std::vector<DWORD> active;
+  for (const auto& [index, count] : m_counts)
+    if (count > 0) active.push_back(index);
+  if (active.empty()) {
+    StockLog(u"InternalResetAllActiveMarketToServer！hR1(S_FALSE)没有可激活!");
+    return S_FALSE;
+  }
+  const HRESULT hr = InternalActiveMarketToServer(kAll, active, sink, key);
+  StockLog(u"InternalResetAllActiveMarketToServer！hR1(0x%x);", unsigned(hr));
+  return hr;
+}
+
+HRESULT CStockMarket::OnReply(IBaseData* reply, IBaseData* request) {
+  if (!IsCommand(request, MKT_SUBSCRIBE_STOCK)) return 0;
+  DWORD key = 0;
+  (void)request->GetDword(u"dwKeyCB", &key);
+  DWORD code = DWORD(-1);
+  if (!reply || FAILED(reply->GetDword(u"dwRetCode", &code)) || code != 0) {
+    QString text;
+    (void)BaseData::GetStr(reply, u"strRetMsg", text);
+    m_sinks.CompleteKey(CallbackResult::ServerError, key, FailPrompt(text).get());
+    const auto* message = reinterpret_cast<const char16_t*>(text.utf16());
+    if (code == kVersionMismatch) {
+      if (const ComPtr<IStockCenter> center = FindService<IStockCenter>(m_services))
+        (void)center->StartAutoUpdateReference();
+      StockLog(u"MKT_SUBSCRIBE_STOCK返回版本不匹配(%d,%s)!已自动开启AutoUpdateReference逻辑!\r\n", int(code), message);
+    } else {
+      StockLog(u"MKT_SUBSCRIBE_STOCK返回失败 : (%d,%s)！\r\n", int(code), message);
+    }
+    return S_OK;
+  }
+  (void)DecodePreClosePrices(MemOf(reply, u"bufPreClosePxData"));
+  m_sinks.CompleteKey(CallbackResult::Success, key, nullptr);
+  StockLog(u"MKT_SUBSCRIBE_STOCK成功！\r\n");
+  return S_OK;
+}
+
+HRESULT CStockMarket::OnTimeOut(IBaseData* request) {
+  if (!IsCommand(request, MKT_SUBSCRIBE_STOCK)) return 0;
+  DWORD key = 0;
+  (void)request->GetDword(u"dwKeyCB", &key);
+  m_sinks.CompleteKey(CallbackResult::TimeOut, key, nullptr);
+  return S_OK;
+}
+
+HRESULT CStockMarket::DecodePreClosePrices(const QByteArray& body) {
+  const ComPtr<IStockReference> reference = FindService<IStockReference>(m_services);
+  if (!reference) return E_FAIL;
+  return DecodeFastBody(m_codec, body, kPreClosePxTemplate, [&](const FastRecord& fields) {
+    if (fields.U32(1) > kLargestWireIndex) return;
+    Record& record = m_records[fields.U32(1)] = Record{};
+    record.floatShare = INT64(fields.U64(3));
+    (void)reference->SetPreClosePx(fields.U32(1), fields.U32(2));
+  });
+}
+
+HRESULT CStockMarket::OnMarketDataUpdate(WORD, IBaseData* push, IBaseData**, IUnknown**) {
+  const QByteArray body = MemOf(push, u"bufBodyBuf");
+  // Nothing follows the two leading bytes: no message to read.
+  if (body.size() <= kPushPrefix) return S_FALSE;
+  std::vector<DWORD> updated;
+  const HRESULT hr = DecodeFastBody(m_codec, body.mid(kPushPrefix), kMarketDataUpdate, [&](const FastRecord& fields) {
+    if (fields.U32(1) > kLargestWireIndex) return;
+    Record& record = m_records[fields.U32(1)];
+    record.lastPx = fields.U32(2);
+    record.upDecline = fields.I32(3);
+    record.upDownValue = fields.I32(4);
+    record.turnoverRate = fields.U32(5);
+    record.highPx = fields.U32(6);
+    record.lowPx = fields.U32(7);
+    updated.push_back(fields.U32(1));
+  });
+  if (!updated.empty()) FireUpdated(updated);
+  return hr;
+}
+
+HRESULT CStockMarket::GetMarketData(DWORD index, IBaseData** data) {
+  const auto it = m_records.find(index);
+  if (!data) return E_POINTER;
+  if (it == m_records.end()) return HRESULT(0x80070490);
+  if (!BaseData::CreateData(data)) return E_OUTOFMEMORY;
+  const Record& r = it->second;
+  IBaseData* out = *data;
+  (void)out->SetDword(u"dwStkTxtime", r.stkTxtime);
+  (void)out->SetDword(u"dwOpenPx", r.openPx);
+  (void)out->SetDword(u"dwHighPx", r.highPx);
+  (void)out->SetDword(u"dwLowPx", r.lowPx);
+  (void)out->SetDword(u"dwLastPx", r.lastPx);
+  (void)out->SetDword(u"dwAveragePx", r.averagePx);
+  (void)out->SetInt64(u"n64TotalVolume", r.totalVolume);
+  (void)out->SetInt64(u"n64TotalAmount", r.totalAmount);
+  (void)out->SetInt(u"nUpDecline", r.upDecline);
+  (void)out->SetInt(u"nPanCha", r.panCha);
+  (void)out->SetInt(u"nVolumeRatio", r.volumeRatio);
+  (void)out->SetInt64(u"u64FloatShare", r.floatShare);
+  (void)out->SetInt(u"nUpDownValue", r.upDownValue);
+  (void)out->SetDword(u"dwTurnoverRate", r.turnoverRate);
+  return S_OK;
+}
+
+HRESULT CStockMarket::IsLastPxZero(IBaseData* data, BOOL* zero) {
+  DWORD last = 0;
+  if (!zero) return E_POINTER;
+  if (!data || FAILED(data->GetDword(u"dwLastPx", &last))) {
+    StockLog(u"pMarketData数据出问题了--dwLastPx取不到！！");
+    return E_FAIL;
+  }
+  *zero = last == 0;
+  return S_OK;
+}
+
+HRESULT CStockMarket::GetMarketTime(DWORD* time) {
+  if (!time) return E_POINTER;
+  *time = 0xFFFFFFFF;
+  const ComPtr<IStockReference> reference = FindService<IStockReference>(m_services);
+  ComPtr<IBaseData> key;
+  DWORD index = 0;
+  if (!reference || !BaseData::CreateData(key.put())) return E_FAIL;
+  (void)key->SetDword(u"dwMarketType", 0x1100);
+  (void)key->SetStr(u"strStockCode", u"1A0001");
+  if (FAILED(reference->GetStockIndex(key.get(), &index))) return E_FAIL;
+  const auto it = m_records.find(index);
+  if (it == m_records.end()) return E_FAIL;
+  *time = it->second.stkTxtime;
+  return S_OK;
+}
+
+HRESULT CStockMarket::ResetAllMarketData() {
+  std::vector<DWORD> indexes;
+  for (auto& [index, record] : m_records) {
+    record = Record{};
+    indexes.push_back(index);
+  }
+  if (!indexes.empty()) FireUpdated(indexes);
+  return S_OK;
+}
+
+void CStockMarket::FireUpdated(const std::vector<DWORD>& indexes) {
+  ComPtr<IBaseArray> array;
+  if (!BaseData::CreateArray(array.put())) return;
+  for (DWORD index : indexes) (void)array->AddDword(index);
+  for (IStockMarketEvent* sink : CVecSink<IStockMarketEvent>()) (void)sink->OnMarketDataUpdated(array.get());
+}
+
+}  // namespace stock
