@@ -149,6 +149,8 @@ struct FormatText {
 };
 constexpr FormatText kFormats[] = {
     {u"Accept", u"%s"},
+    {u"SelRectInfo", u"%d%d"},
+    {u"CurrentRGBValue", u"%d%d%d"},
     {u"AddYou", u"%s"},
     {u"Declined", u"%s"},
     {u"AskToBeAdded", u"%s"},

@@ -38,6 +38,7 @@ inline const std::vector<ModuleSources>& SourceModules() {
       {u"libStock.so", {QStringLiteral("stock")}},
       {u"libTunebox.so", {QStringLiteral("media/tunebox")}},
       {u"libTonejack.so", {QStringLiteral("media/tonejack")}},
+      {u"libCamera.so", {QStringLiteral("media/camera")}},
   };
   return modules;
 }
