@@ -158,9 +158,9 @@ void CCaptureDlg::ShowMenu() {
   m_menu.DestroyMenu();
   if (!m_menu.CreatePopupMenu()) return;
   for (const MenuEntry& entry : kMenu) {
-    const QString key = entry.key ? QString::fromUtf16(entry.key)
-                                  : (m_toolBarEnabled ? u"PopMenuHideTB"_s : u"PopMenuShowTB"_s);
-    m_menu.AppendMenu(MF_STRING, entry.id, DOR::LoadStringW(key));
+    const QString text = entry.key ? DOR::LoadStringW(QString::fromUtf16(entry.key))
+                                   : DOR::LoadStringW(m_toolBarEnabled ? u"PopMenuHideTB"_s : u"PopMenuShowTB"_s);
+    m_menu.AppendMenu(MF_STRING, entry.id, text);
     if (entry.separatorAfter) m_menu.AppendMenu(MF_SEPARATOR);
   }
   const bool drawing = m_drawingEnabled;

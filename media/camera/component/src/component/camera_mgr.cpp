@@ -5,6 +5,7 @@
 #include "component/camera_route_receiver.h"
 #include "interfaces/data_route.h"
 #include "interfaces/extension.h"
+#include "port/answer_as.h"
 #include "port/local_server.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -23,6 +24,11 @@ CCameraMgr::CCameraMgr() : m_receiver(CCameraRouteReceiver::create(this)) {}
 CCameraMgr::~CCameraMgr() {
   m_receiver->Detach();
   m_receiver = {};
+}
+
+HRESULT CCameraMgr::QueryInterface(REFIID riid, void** object) {
+  if (riid == uuidof<IIMObject>()) return AnswerAs(static_cast<IIMComponent*>(this), object);
+  return ComObject::QueryInterface(riid, object);
 }
 
 LONG CCameraMgr::StartCapture() {

@@ -20,6 +20,7 @@ class ZV_TEST_API CCameraMgr : public ComObject<CCameraMgr, SingleThreadCount, I
   // Where the route centre is found (tests); the platform core's when none is set.
   void SetServiceSource(ServiceSource source) { m_lookUp = std::move(source); }
 
+  HRESULT QueryInterface(REFIID riid, void** object) override;
   // ICameraMgr: 1 when the selection went to the clipboard; 0 when the capture closed any
   // other way or the screen gave no picture; -1 when another capture runs (in any process of
   // this user) or the capture lock cannot be had.
