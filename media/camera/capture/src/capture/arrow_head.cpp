@@ -37,8 +37,9 @@ std::optional<ArrowHeadPoints> ArrowHead(CPoint start, CPoint tip) {
     angle = 360.0f - phi;
   const float first = (angle - kSpread) * kPi / 180.0f;
   const float second = (angle + kSpread) * kPi / 180.0f;
-  return ArrowHeadPoints{tip, CPoint(truncated(float(c) + kBarb * std::cos(first)), truncated(float(d) - kBarb * std::sin(first))),
-                         CPoint(truncated(float(c) + kBarb * std::cos(second)), truncated(float(d) - kBarb * std::sin(second)))};
+  return ArrowHeadPoints{
+      tip, CPoint(truncated(float(c) + kBarb * std::cos(first)), truncated(float(d) - kBarb * std::sin(first))),
+      CPoint(truncated(float(c) + kBarb * std::cos(second)), truncated(float(d) - kBarb * std::sin(second)))};
 }
 
 }  // namespace camera

@@ -21,6 +21,6 @@ class CaptureDesktop {
 // Installs `desktop` (not owned); null restores the real one. Returns the previous one.
 ZV_TEST_API CaptureDesktop* setCaptureDesktop(CaptureDesktop* desktop);
 // The installed desktop, else the real one.
-CaptureDesktop& captureDesktop();
+ZV_TEST_API CaptureDesktop& captureDesktop();
 
 }  // namespace camera

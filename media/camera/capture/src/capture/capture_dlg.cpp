@@ -75,7 +75,9 @@ void CCaptureDlg::waitForTint() { JoinTint(); }
 BOOL CCaptureDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_tracker.SetOwner(this);
-  if (m_info->CreateInfo(m_picture.width())) m_info->SetWindowPos(static_cast<const CWnd*>(nullptr), 10, -1000, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (m_info->CreateInfo(m_picture.width()))
+    m_info->SetWindowPos(static_cast<const CWnd*>(nullptr), 10, -1000, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   SetTimer(kStartTimer, kStartDelay);
   m_tracker.setNotifyWindow(m_hWnd);
   SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, m_picture.width(), m_picture.height(),
@@ -95,7 +97,8 @@ BOOL CCaptureDlg::OnInitDialog() {
   if (!m_textBox->CreateBox(this)) m_textBox.reset();
   m_textEditing = false;
   m_focusTarget = std::make_unique<CButton>();
-  (void)m_focusTarget->Create(QString(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 0, 0), this, kFocusTargetId);
+  (void)m_focusTarget->Create(QString(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 0, 0), this,
+                              kFocusTargetId);
   StartTint();
   SetFocus();
   return FALSE;
@@ -116,7 +119,8 @@ void CCaptureDlg::OnTimer(UINT_PTR id) {
     SetTimer(kSlideTimer, kSlideStep);
   }
   if (id == kSlideTimer || id == kStartTimer) {
-    m_info->SetWindowPos(static_cast<const CWnd*>(nullptr), 10, m_slideY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_info->SetWindowPos(static_cast<const CWnd*>(nullptr), 10, m_slideY, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_slideY += kSlideDistance;
     if (m_slideY > 10) KillTimer(kSlideTimer);
   }
@@ -187,7 +191,9 @@ void CCaptureDlg::RepaintTextBox() {
   }
 }
 
-void CCaptureDlg::ShowError(const QString& key) { (void)::MessageBox(m_hWnd, DOR::LoadStringW(key), QString(), MB_OK | MB_ICONERROR); }
+void CCaptureDlg::ShowError(const QString& key) {
+  (void)::MessageBox(m_hWnd, DOR::LoadStringW(key), QString(), MB_OK | MB_ICONERROR);
+}
 
 void CCaptureDlg::EndCapture(int result) {
   HideToolBar();
@@ -293,7 +299,8 @@ bool CCaptureDlg::SaveSelection() {
   if (!m_tracker.drawn()) return false;
   CRect area = ClippedToScreen(m_tracker.rect(), m_picture.width(), m_picture.height());
   area.DeflateRect(1, 1);
-  const CScreenBitmap cut(m_picture, area.left, area.top, std::max<LONG>(area.Width(), 0), std::max<LONG>(area.Height(), 0));
+  const CScreenBitmap cut(m_picture, area.left, area.top, std::max<LONG>(area.Width(), 0),
+                          std::max<LONG>(area.Height(), 0));
   if (!WritePicture(cut.image(), m_savePath, FormatForExtension(m_saveExtension))) return false;
   m_tracker.setEraseOnReset(false);
   m_tracker.Reset();

@@ -18,11 +18,11 @@
 #include "capture/capture_ids.h"
 #include "capture/sel_rect_tracker.h"
 #include "capture/undo_images.h"
-#include "port/visibility.h"
 #include "port/ui/dialog.h"
 #include "port/ui/gdi.h"
 #include "port/ui/menu.h"
 #include "port/ui/tooltip.h"
+#include "port/visibility.h"
 
 class CButton;
 

@@ -47,7 +47,8 @@ void CCaptureDlg::PaintShape(QImage& target) const {
     case kArrowTool:
       if (const auto head = ArrowHead(m_shapeStart, m_shapeCurrent)) {
         painter.drawLine(m_shapeStart.x, m_shapeStart.y, m_shapeCurrent.x, m_shapeCurrent.y);
-        const QPoint triangle[] = {{head->tip.x, head->tip.y}, {head->barb1.x, head->barb1.y}, {head->barb2.x, head->barb2.y}};
+        const QPoint triangle[] = {
+            {head->tip.x, head->tip.y}, {head->barb1.x, head->barb1.y}, {head->barb2.x, head->barb2.y}};
         painter.setBrush(colour);
         painter.drawPolygon(triangle, 3);
       }

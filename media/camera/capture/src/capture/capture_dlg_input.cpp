@@ -21,11 +21,16 @@ struct MenuEntry {
   const char16_t* key;
   bool separatorAfter;
 };
-constexpr MenuEntry kMenu[] = {{kMenuRectangle, u"PopMenuRectangle", false}, {kMenuEllipse, u"PopMenuCircle", false},
-                               {kMenuText, u"PopMenuText", false},           {kMenuArrow, u"PopMenuArrow", false},
-                               {kMenuUndo, u"PopMenuUndo", true},            {kMenuReset, u"PopMenuReset", false},
-                               {kMenuCopy, u"PopMenuCopy", false},           {kMenuSave, u"PopMenuSave", true},
-                               {kMenuToolBar, nullptr, false},               {kMenuExit, u"PopMenuExit", false}};
+constexpr MenuEntry kMenu[] = {{kMenuRectangle, u"PopMenuRectangle", false},
+                               {kMenuEllipse, u"PopMenuCircle", false},
+                               {kMenuText, u"PopMenuText", false},
+                               {kMenuArrow, u"PopMenuArrow", false},
+                               {kMenuUndo, u"PopMenuUndo", true},
+                               {kMenuReset, u"PopMenuReset", false},
+                               {kMenuCopy, u"PopMenuCopy", false},
+                               {kMenuSave, u"PopMenuSave", true},
+                               {kMenuToolBar, nullptr, false},
+                               {kMenuExit, u"PopMenuExit", false}};
 
 }  // namespace
 
@@ -319,7 +324,7 @@ void CCaptureDlg::PlaceOptionsPanel() {
   const CPoint topRight = m_tracker.HandlePoint(2);
   const int screenWidth = m_picture.width();
   CPoint at = bottomRight.y + 37 > m_picture.height() - 1 ? CPoint(topRight.x - 162, topRight.y - 37)
-                                                           : CPoint(bottomRight.x - 162, bottomRight.y + 5);
+                                                          : CPoint(bottomRight.x - 162, bottomRight.y + 5);
   m_toolbar->setPlacedAbove(false);
   if (at.x <= 0) at.x = 5;
   if (m_toolbar->panel().textMode()) {

@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QString>
 
-#include "port/visibility.h"
 #include "port/ui/dialog.h"
+#include "port/visibility.h"
 
 namespace camera {
 

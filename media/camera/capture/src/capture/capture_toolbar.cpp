@@ -27,11 +27,16 @@ struct Button {
   UINT command;
   const char16_t* tipKey;  // null: a gap
 };
-constexpr Button kButtons[CCaptureToolBar::kButtonCount] = {
-    {kToolRectangle, u"PopMenuRectangle"}, {kToolEllipse, u"PopMenuCircle"}, {kToolText, u"PopMenuText"},
-    {kToolArrow, u"PopMenuArrow"},         {kToolGap1, nullptr},             {kToolUndo, u"PopMenuUndo"},
-    {kToolSave, u"PopMenuSave"},           {kToolGap2, nullptr},             {kToolExit, u"PopMenuExit"},
-    {kToolFinish, u"PopMenuFinish"}};
+constexpr Button kButtons[CCaptureToolBar::kButtonCount] = {{kToolRectangle, u"PopMenuRectangle"},
+                                                            {kToolEllipse, u"PopMenuCircle"},
+                                                            {kToolText, u"PopMenuText"},
+                                                            {kToolArrow, u"PopMenuArrow"},
+                                                            {kToolGap1, nullptr},
+                                                            {kToolUndo, u"PopMenuUndo"},
+                                                            {kToolSave, u"PopMenuSave"},
+                                                            {kToolGap2, nullptr},
+                                                            {kToolExit, u"PopMenuExit"},
+                                                            {kToolFinish, u"PopMenuFinish"}};
 
 // The button pictures, drawn in code into a 16 × 16 square.
 void DrawGlyph(QPainter& p, UINT command, const QRect& box) {

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "capture/draw_options_dlg.h"
-#include "port/visibility.h"
 #include "port/ui/dialog.h"
 #include "port/ui/tooltip.h"
+#include "port/visibility.h"
 
 namespace camera {
 

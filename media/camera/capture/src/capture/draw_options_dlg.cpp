@@ -14,9 +14,9 @@ namespace camera {
 namespace {
 
 constexpr COLORREF kColours[CDrawOptionsDlg::kCellCount] = {
-    RGB(0, 0, 0),       RGB(128, 128, 128), RGB(128, 0, 0),   RGB(128, 128, 0), RGB(0, 128, 0),   RGB(0, 0, 128),
-    RGB(128, 0, 128),   RGB(0, 128, 128),   RGB(255, 255, 255), RGB(192, 192, 192), RGB(255, 0, 0), RGB(255, 255, 0),
-    RGB(0, 255, 0),     RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255)};
+    RGB(0, 0, 0),     RGB(128, 128, 128), RGB(128, 0, 0),     RGB(128, 128, 0),   RGB(0, 128, 0), RGB(0, 0, 128),
+    RGB(128, 0, 128), RGB(0, 128, 128),   RGB(255, 255, 255), RGB(192, 192, 192), RGB(255, 0, 0), RGB(255, 255, 0),
+    RGB(0, 255, 0),   RGB(0, 0, 255),     RGB(255, 0, 255),   RGB(0, 255, 255)};
 
 struct FontSize {
   int height;
@@ -121,7 +121,8 @@ void CDrawOptionsDlg::Paint(CDC* dc) {
     painter->drawRoundedRect(QRectF(1.5, 1.5, client.Width() - 3, client.Height() - 3), 1, 1);
   }
   if (m_textMode) {
-    if (m_textIcon.isNull()) m_textIcon = port::ui::loadImage(PathUtil::GetProgramDir() + u"Dat/TextForPalletteFlag.ico"_s);
+    if (m_textIcon.isNull())
+      m_textIcon = port::ui::loadImage(PathUtil::GetProgramDir() + u"Dat/TextForPalletteFlag.ico"_s);
     if (!m_textIcon.isNull()) dc->DrawImage(CRect(3, 6, 23, 26), m_textIcon);
   }
   if (m_fontSizes.m_hWnd) m_fontSizes.ShowWindow(m_textMode ? SW_SHOW : SW_HIDE);

@@ -8,10 +8,10 @@
 #include <QImage>
 #include <QStringList>
 
-#include "port/visibility.h"
 #include "port/ui/button.h"
 #include "port/ui/combo_box.h"
 #include "port/ui/dialog.h"
+#include "port/visibility.h"
 
 namespace camera {
 

@@ -10,7 +10,9 @@
 namespace camera {
 
 inline QRect toQRect(const CRect& rect) { return QRect(rect.left, rect.top, rect.Width(), rect.Height()); }
-inline CRect fromQRect(const QRect& rect) { return CRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1); }
+inline CRect fromQRect(const QRect& rect) {
+  return CRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1);
+}
 // `rect` with left ≤ right and top ≤ bottom.
 inline CRect Normalized(const CRect& rect) {
   return CRect(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),

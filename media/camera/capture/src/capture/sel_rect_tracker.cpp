@@ -20,8 +20,8 @@ constexpr COLORREF kOutline = RGB(10, 100, 130);
 constexpr LONG kRestoreMargin = 5;
 
 // Cursors of handles 0 to 7, then of the inside.
-constexpr std::uintptr_t kCursors[] = {IDC_SIZENWSE, IDC_SIZENS, IDC_SIZENESW, IDC_SIZEWE,  IDC_SIZENWSE,
-                                       IDC_SIZENS,   IDC_SIZENESW, IDC_SIZEWE, IDC_SIZEALL};
+constexpr std::uintptr_t kCursors[] = {IDC_SIZENWSE, IDC_SIZENS,   IDC_SIZENESW, IDC_SIZEWE, IDC_SIZENWSE,
+                                       IDC_SIZENS,   IDC_SIZENESW, IDC_SIZEWE,   IDC_SIZEALL};
 
 CRect handleSquare(CPoint centre) { return CRect(centre.x - 2, centre.y - 2, centre.x + 2, centre.y + 2); }
 
@@ -166,7 +166,7 @@ void CSelRectTracker::Rebuild(CPoint point) {
 void CSelRectTracker::ComputeHandles() {
   const CRect& r = m_rect;
   const LONG midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
-  m_handles = {CPoint(r.left, r.top),    CPoint(midX, r.top),    CPoint(r.right, r.top), CPoint(r.right, midY),
+  m_handles = {CPoint(r.left, r.top),     CPoint(midX, r.top),    CPoint(r.right, r.top),   CPoint(r.right, midY),
                CPoint(r.right, r.bottom), CPoint(midX, r.bottom), CPoint(r.left, r.bottom), CPoint(r.left, midY)};
 }
 
@@ -242,7 +242,8 @@ void CSelRectTracker::MoveBy(int dx, int dy) {
 }
 
 QString CSelRectTracker::GetSizeText() const {
-  return port::formatWideV(BaseData::Wide(DOR::LoadStringW(u"SelRectInfo"_s)), int(m_rect.Width()), int(m_rect.Height()));
+  return port::formatWideV(BaseData::Wide(DOR::LoadStringW(u"SelRectInfo"_s)), int(m_rect.Width()),
+                           int(m_rect.Height()));
 }
 
 }  // namespace camera

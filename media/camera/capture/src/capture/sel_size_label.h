@@ -2,8 +2,8 @@
 // frame. It never takes the focus.
 #pragma once
 
-#include "port/visibility.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 namespace camera {
 

@@ -4,8 +4,8 @@
 // the box empties and hides.
 #pragma once
 
-#include "port/visibility.h"
 #include "port/ui/edit.h"
+#include "port/visibility.h"
 
 namespace camera {
 

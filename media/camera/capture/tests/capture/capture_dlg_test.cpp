@@ -56,6 +56,20 @@ TEST_F(CaptureTest, SelectionDraggedFromTheCornerIsClippedToTheScreen) {
   EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(99, 99));
 }
 
+TEST_F(CaptureTest, TheAreaBeingDraggedOutIsTintedOnceTheWorkerIsDone) {
+  RunCapture(screen, [this](CCaptureDlg& capture) {
+    capture.waitForTint();
+    ASSERT_TRUE(capture.tintReady());
+    QTest::mousePress(capture.widget(), Qt::LeftButton, {}, QPoint(50, 40));
+    QTest::mouseMove(capture.widget(), QPoint(150, 90));
+    EXPECT_NE(capture.surface().pixel(100, 60), screen.pixel(100, 60));
+    EXPECT_EQ(capture.surface().pixel(200, 150), screen.pixel(200, 150));
+    // The tint is only shown: the picture stays the screen's.
+    EXPECT_EQ(capture.picture(), screen);
+    QTest::mouseRelease(capture.widget(), Qt::LeftButton, {}, QPoint(150, 90));
+  });
+}
+
 TEST_F(CaptureTest, EnterOrEscapeWithoutSelection) {
   EXPECT_EQ(RunCapture(screen, [](CCaptureDlg& capture) { QTest::keyClick(capture.widget(), Qt::Key_Escape); }),
             IDCANCEL);
@@ -70,10 +84,9 @@ TEST_F(CaptureTest, EnterOrEscapeWithoutSelection) {
 
 TEST_F(CaptureTest, RightClicks) {
   // Without a selection the capture ends; outside a selection the selection goes.
-  EXPECT_EQ(RunCapture(screen,
-                       [](CCaptureDlg& capture) {
-                         QTest::mouseClick(capture.widget(), Qt::RightButton, {}, QPoint(10, 10));
-                       }),
+  EXPECT_EQ(RunCapture(
+                screen,
+                [](CCaptureDlg& capture) { QTest::mouseClick(capture.widget(), Qt::RightButton, {}, QPoint(10, 10)); }),
             IDCANCEL);
   RunCapture(screen, [this](CCaptureDlg& capture) {
     Drag(capture, QPoint(50, 40), QPoint(150, 90));

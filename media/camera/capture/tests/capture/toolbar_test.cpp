@@ -14,10 +14,8 @@ TEST(FontSizes, EachSizeEndsWithAComma) {
     QString text;
     QStringList sizes;
   };
-  const Case cases[] = {{u"8,9,10,"_s, {u"8"_s, u"9"_s, u"10"_s}},
-                        {u"8,9,10"_s, {u"8"_s, u"9"_s}},
-                        {u"12"_s, {}},
-                        {QString(), {}}};
+  const Case cases[] = {
+      {u"8,9,10,"_s, {u"8"_s, u"9"_s, u"10"_s}}, {u"8,9,10"_s, {u"8"_s, u"9"_s}}, {u"12"_s, {}}, {QString(), {}}};
   for (const Case& c : cases) EXPECT_EQ(ParseFontSizes(c.text), c.sizes) << c.text.toStdString();
 }
 
