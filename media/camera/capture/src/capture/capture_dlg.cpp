@@ -74,6 +74,7 @@ void CCaptureDlg::waitForTint() { JoinTint(); }
 
 BOOL CCaptureDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  SetWindowText(DOR::LoadStringW(u"CameraTitle"_s));
   m_tracker.SetOwner(this);
   if (m_info->CreateInfo(m_picture.width()))
     m_info->SetWindowPos(static_cast<const CWnd*>(nullptr), 10, -1000, 0, 0,
