@@ -77,7 +77,8 @@ TEST_F(ScreenshotTest, ASelectedRegionReachesTheBuddy) {
   QStringList shown;
   EXPECT_TRUE(m_peer.waitUntil([&] {
     shown = pictureFiles(m_peerHome.path({}), m_peer.richObjects(bobWindow, kMessageView));
-    return std::any_of(shown.begin(), shown.end(), [](const QString& file) { return QImage(file).size() == QSize(200, 150); });
+    return std::any_of(shown.begin(), shown.end(),
+                       [](const QString& file) { return QImage(file).size() == QSize(200, 150); });
   })) << shown.join(u", "_s).toStdString();
 }
 

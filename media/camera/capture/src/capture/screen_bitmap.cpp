@@ -6,8 +6,12 @@
 
 namespace camera {
 
-CScreenBitmap::CScreenBitmap(const QImage& source, int x, int y, int width, int height)
-    : m_image(source.copy(x, y, width < 0 ? source.width() : width, height < 0 ? source.height() : height)) {}
+CScreenBitmap::CScreenBitmap(const QImage& source, int x, int y, int width, int height) {
+  if (width == -1) width = source.width();
+  if (height == -1) height = source.height();
+  // An empty area is no picture (Qt would copy the whole source for it).
+  if (width > 0 && height > 0) m_image = source.copy(x, y, width, height);
+}
 
 bool CScreenBitmap::CopyToClipboard() const {
   QClipboard* clipboard = QGuiApplication::clipboard();

@@ -12,7 +12,7 @@ class ZV_TEST_API CScreenBitmap {
  public:
   CScreenBitmap() = default;
   // The area of `source` from (x, y), width × height; -1 takes the source's whole width or
-  // height. Parts outside the source are black.
+  // height. Parts outside the source are black; an empty area gives no picture.
   CScreenBitmap(const QImage& source, int x, int y, int width, int height);
   virtual ~CScreenBitmap() = default;
 

@@ -9,6 +9,7 @@
 
 #include "capture/capture_info_dlg.h"
 #include "capture/capture_toolbar.h"
+#include "capture/sel_size_label.h"
 #include "capture/text_entry_edit.h"
 #include "capture_fixture.h"
 
@@ -150,6 +151,37 @@ TEST_F(CaptureTest, FailedSaveKeepsTheCaptureOpen) {
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(100, 50));
+}
+
+TEST_F(CaptureTest, ACopyTheClipboardCannotTakeKeepsTheCaptureOpen) {
+  const INT_PTR result = RunCapture(screen, [&](CCaptureDlg& capture) {
+    Drag(capture, QPoint(50, 40), QPoint(150, 90));
+    // Moved off the screen: nothing of it is left to copy.
+    Drag(capture, QPoint(100, 60), QPoint(-300, 60));
+    EXPECT_EQ(capture.tracker().rect(), CRect(-350, 40, -250, 90));
+    capture.Finish();
+    EXPECT_EQ(boxes.texts, QStringList{u"copy failed"_s});
+    EXPECT_TRUE(capture.IsWindowVisible());
+    EXPECT_TRUE(capture.tracker().drawn());
+  });
+  EXPECT_EQ(result, IDABORT);
+}
+
+TEST_F(CaptureTest, SizeLabelStaysInTheScreenCornerADragStartsFrom) {
+  RunCapture(screen, [](CCaptureDlg& capture) {
+    QWidget* window = capture.widget();
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(399, 299));
+    QTest::mouseMove(window, QPoint(300, 200));
+    CRect label;
+    capture.sizeLabel().GetWindowRect(&label);
+    EXPECT_EQ(label.right, 399 - 3);
+    EXPECT_EQ(label.bottom, 299 - 3);
+    QTest::mouseMove(window, QPoint(250, 180));
+    capture.sizeLabel().GetWindowRect(&label);
+    EXPECT_EQ(label.right, 399 - 3);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(250, 180));
+    EXPECT_EQ(capture.tracker().rect(), CRect(250, 180, 399, 299));
+  });
 }
 
 TEST_F(CaptureTest, CancelledSaveDialogChangesNothing) {

@@ -1,7 +1,12 @@
 // The toolbar's tools and the drawing-options panel: toggling, colours, the font-size list.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "capture/capture_toolbar.h"
+#include "capture/picture_file.h"
+#include "capture/text_entry_edit.h"
 #include "capture_fixture.h"
 
 using namespace camera;
@@ -17,6 +22,37 @@ TEST(FontSizes, EachSizeEndsWithAComma) {
   const Case cases[] = {
       {u"8,9,10,"_s, {u"8"_s, u"9"_s, u"10"_s}}, {u"8,9,10"_s, {u"8"_s, u"9"_s}}, {u"12"_s, {}}, {QString(), {}}};
   for (const Case& c : cases) EXPECT_EQ(ParseFontSizes(c.text), c.sizes) << c.text.toStdString();
+}
+
+TEST(TextBox, KeptInsideTheSelection) {
+  const CRect bounds(10, 10, 110, 60);
+  struct Case {
+    CRect box, expected;
+  };
+  const Case cases[] = {
+      {{20, 20, 60, 40}, {20, 20, 60, 40}},     // inside: unchanged
+      {{100, 50, 140, 70}, {70, 40, 110, 60}},  // against the lower-right corner
+      {{0, 0, 40, 20}, {10, 10, 50, 30}},       // past the top-left
+      {{0, 0, 150, 90}, {-40, -30, 110, 60}},   // larger: right and bottom edges win
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeptInside(c.box, bounds), c.expected);
+  EXPECT_EQ(KeptInside(CRect(-5, -5, 5, 5), CRect()), CRect(-5, -5, 5, 5));
+}
+
+TEST(PictureFile, FormatsAndFolders) {
+  EXPECT_EQ(FormatForExtension(u"JPEG"_s), PictureFormat::kJpeg);
+  EXPECT_EQ(FormatForExtension(u"gIf"_s), PictureFormat::kGif);
+  EXPECT_EQ(FormatForExtension(u"bmp"_s), PictureFormat::kBmp);
+  EXPECT_EQ(FormatForExtension(u"tiff"_s), PictureFormat::kBmp);
+  EXPECT_EQ(FormatForExtension(QString()), PictureFormat::kBmp);
+  QTemporaryDir folder;
+  QFile file(folder.filePath(u"plain"_s));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  EXPECT_TRUE(FolderExists(folder.filePath(u"Documents"_s)));
+  EXPECT_TRUE(FolderExists(folder.path() + u"\\Documents"_s));
+  EXPECT_FALSE(FolderExists(folder.filePath(u"missing/Documents"_s)));
+  EXPECT_FALSE(FolderExists(folder.filePath(u"plain/Documents"_s)));
+  EXPECT_FALSE(FolderExists(u"Documents"_s));
 }
 
 class ToolbarTest : public ::testing::Test {
