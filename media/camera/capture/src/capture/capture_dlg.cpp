@@ -81,9 +81,10 @@ BOOL CCaptureDlg::OnInitDialog() {
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   SetTimer(kStartTimer, kStartDelay);
   m_tracker.setNotifyWindow(m_hWnd);
+  // Top-most before it shows: changing the flags of a shown window hides it.
+  if (QWidget* window = widget()) window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
   SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, m_picture.width(), m_picture.height(),
                SWP_NOZORDER | SWP_SHOWWINDOW);
-  if (QWidget* window = widget()) window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
   if (m_toolTip.Create(this, TTS_ALWAYSTIP)) {
     m_toolTip.Activate(TRUE);
     m_toolTip.SetMaxTipWidth(163);
