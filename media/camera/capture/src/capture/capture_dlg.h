@@ -87,10 +87,8 @@ class ZV_TEST_API CCaptureDlg : public CDialog, public TrackerSurface {
   const QImage& surface() const { return m_surface; }
   CSize screenSize() const { return {m_picture.width(), m_picture.height()}; }
   int drawingTool() const { return m_drawTool; }
-  bool drawingEnabled() const { return m_drawingEnabled; }
   bool annotated() const { return m_annotated; }
   bool textEditing() const { return m_textEditing; }
-  bool toolBarEnabled() const { return m_toolBarEnabled; }
   int screenUndoCount() const { return m_screenUndoCount; }
   int screenUndoTop() const { return m_screenUndo.top(); }
   int pictureUndoTop() const { return m_pictureUndo.top(); }

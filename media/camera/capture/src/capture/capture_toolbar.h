@@ -23,7 +23,6 @@ class ZV_TEST_API CCaptureToolBar : public CWnd {
   BOOL CreateBar(CWnd* parent, const CRect& rect);
   // The button's rectangle in the bar's client area.
   CRect ButtonRect(int position) const;
-  int checkedTool() const { return m_checked; }
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

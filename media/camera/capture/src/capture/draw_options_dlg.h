@@ -45,7 +45,6 @@ class ZV_TEST_API CDrawOptionsDlg : public CDialog {
   // Makes red current without changing the picked index.
   void ResetColour();
   COLORREF GetCurrentColour() const;
-  int currentCell() const { return m_current; }
   int lastPicked() const { return m_lastPicked; }
 
   bool textMode() const { return m_textMode; }

@@ -77,7 +77,6 @@ class ZV_TEST_API CSelRectTracker : public CSelTrackerBase {
   bool moving() const { return m_moving; }
   bool resizing() const { return m_resizing; }
   CPoint anchor() const { return m_anchor; }
-  int dragMode() const { return m_dragMode; }
   void setEraseOnReset(bool erase) { m_eraseOnReset = erase; }
   void setIncludeRect(bool include) { m_includeRect = include; }
   void setNotifyWindow(HWND window) { m_notify = window; }
@@ -89,8 +88,6 @@ class ZV_TEST_API CSelRectTracker : public CSelTrackerBase {
   void Rebuild(CPoint point);
   void ComputeHandles();
   void SendRestore(const CRect* newRect);
-
-  TrackerSurface* owner() const { return m_owner; }
 
   CRect m_rect;
   std::array<CPoint, kHandleCount> m_handles{};

@@ -26,7 +26,6 @@ class ZV_TEST_API CTextEntryEdit : public CEdit {
   const CRect& bounds() const { return m_bounds; }
   // The next paint refreshes the whole box.
   void MarkForRepaint() { m_repaint = true; }
-  bool repaintPending() const { return m_repaint; }
 
   BOOL PreTranslateMessage(MSG* msg) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
