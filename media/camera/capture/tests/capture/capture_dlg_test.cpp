@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -42,6 +43,21 @@ TEST_F(CaptureTest, FinishPutsExactlyTheSelectionOnTheClipboard) {
   const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(copied.size(), QSize(100, 50));
   EXPECT_EQ(copied, screen.copy(50, 40, 100, 50));
+}
+
+// Enter and the double click finish only with the pointer over the selection.
+TEST_F(CaptureTest, EnterFinishesOverTheSelectionOnly) {
+  const INT_PTR result = RunCapture(screen, [](CCaptureDlg& capture) {
+    Drag(capture, QPoint(50, 40), QPoint(150, 90));
+    QCursor::setPos(capture.widget()->mapToGlobal(QPoint(300, 250)));
+    QTest::keyClick(capture.widget(), Qt::Key_Return);
+    QTest::mouseDClick(capture.widget(), Qt::LeftButton, {}, QPoint(300, 250));
+    EXPECT_TRUE(capture.IsWindowVisible());
+    QCursor::setPos(capture.widget()->mapToGlobal(QPoint(100, 60)));
+    QTest::keyClick(capture.widget(), Qt::Key_Return);
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(100, 50));
 }
 
 TEST_F(CaptureTest, SelectionDraggedFromTheCornerIsClippedToTheScreen) {
