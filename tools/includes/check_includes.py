@@ -49,7 +49,7 @@ MODULES = {
     "stock": ("Stock", ["stock"], "the stock data service: FAST decoding, stock packets",
               BASE + ["shared", "platform", "network", "storage", "host", "kernel"]),
     # media/common is zvmedia, the media protocol compiled into both modules.
-    "media": ("Audio, Fauxcam, zvmedia, Tunebox, Tonejack, Grabfilter, Clipvault",
+    "media": ("Audio, Fauxcam, zvmedia, Tunebox, Tonejack, Grabfilter, Clipvault, Camera",
               ["audio", "fauxcam", "media", "tunebox"],
               "the lecture rooms' media",
               BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin"]),

@@ -32,6 +32,7 @@ constexpr TextReader kReaders[] = {
     // Functions of one file that hand a key on.
     {u"kernel/contacts/src/presence/contact_folder_mgr.cpp", u"ensure", false, 1, ValueKind::Text},
     {u"kernel/web/src/group_pictures.cpp", u"refuse", false, 0, ValueKind::Text},
+    {u"media/camera/capture/src/capture/capture_dlg.cpp", u"ShowError", false, 0, ValueKind::Text},
     {u"misc/agent/src/agents/buddy_msg_agent.cpp", u"FormatText", false, 0, ValueKind::Text},
     {u"misc/agent/src/agents/group_notice_texts.cpp", u"Emit", false, 0, ValueKind::Text},
     {u"misc/agent/src/agents/group_notice_texts.cpp", u"EmitFormatted", false, 0, ValueKind::Text},
@@ -83,8 +84,12 @@ constexpr RunTimeKeys kRunTimeKeys[] = {
     {u"mainwindow/shell/src/events/event_core.cpp", u"Text", From::Caller},
     {u"mainwindow/shell/src/login/login_services.cpp", u"text", From::Caller},
     {u"mainwindow/shell/src/window/main_services.cpp", u"text", From::Caller},
+    {u"media/camera/capture/src/capture/capture_dlg.cpp", u"ShowError", From::Caller},
     // Tables of keys.
     {u"kernel/groups/src/group/group_ret_codes.cpp", u"GetGroupRetCodeText", From::Table, u"kKeys"},
+    {u"media/camera/capture/src/capture/capture_dlg_input.cpp", u"ShowMenu", From::Table, u"kMenu"},
+    {u"media/camera/capture/src/capture/capture_info_dlg.cpp", u"Paint", From::Table, u"kTips"},
+    {u"media/camera/capture/src/capture/capture_toolbar.cpp", u"CreateBar", From::Table, u"kButtons"},
     {u"kernel/groups/src/stock/stock_question_mgr.cpp", u"StockQuestionRetText", From::Table, u"kKeys"},
     {u"kernel/web/src/gifts/gift_helpers.cpp", u"ReturnCodeText", From::Table, u"kKeys"},
     {u"mainwindow/panels/src/info/self_info_dlg.cpp", u"SetCaption", From::Table, u"links"},
@@ -149,6 +154,8 @@ struct FormatText {
 };
 constexpr FormatText kFormats[] = {
     {u"Accept", u"%s"},
+    {u"SelRectInfo", u"%d%d"},
+    {u"CurrentRGBValue", u"%d%d%d"},
     {u"AddYou", u"%s"},
     {u"Declined", u"%s"},
     {u"AskToBeAdded", u"%s"},

@@ -41,6 +41,7 @@ inline const std::vector<ModuleSources>& SourceModules() {
       {u"renewkit", {QStringLiteral("upgrade")}},
       {u"libGrabfilter.so", {QStringLiteral("media/grabfilter")}},
       {u"libClipvault.so", {QStringLiteral("media/clipvault")}},
+      {u"libCamera.so", {QStringLiteral("media/camera")}},
   };
   return modules;
 }

@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include "homedeck/contact_list_ctrl.h"
+#include "lookkit/dor_toolbar_ctrl.h"
 #include "lookkit/tab_ctrl_x.h"
 #include "port/ui/wnd.h"
 #include "probe_windows.h"
@@ -21,6 +24,7 @@ namespace {
 // skinned tab row.
 constexpr char kContactListType[] = "16CContactListCtrl";
 constexpr char kTabRowType[] = "9CTabCtrlX";
+constexpr char kToolbarType[] = "15CDORToolBarCtrl";
 // The list draws its rows this far below their recorded places.
 constexpr int kListTopMargin = 4;
 
@@ -139,6 +143,28 @@ QJsonObject selectTab(QWidget* control, int tab, std::function<void()>& input) {
         control, [at](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, at); }, input);
   }
   return failure(u"no such tab"_s);
+}
+
+QJsonObject clickToolbarButton(QWidget* control, int command, std::function<void()>& input) {
+  CWnd* wnd = port::ui::windowOf(control);
+  if (!wnd || !derivesFrom(&typeid(*wnd), kToolbarType)) return failure(u"not a toolbar"_s);
+  auto* toolbar = static_cast<CDORToolBarCtrl*>(wnd);
+  RECT button{};
+  const int index = toolbar->CommandToIndex(command);
+  if (index < 0 || !toolbar->GetButtonRect(index, &button)) return failure(u"no such button"_s);
+  const QPoint at((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+  // The release is queued before the press: when the press opens a modal window, the release
+  // arrives while that window is up and the blocked toolbar never sees it, as a user's does.
+  return inputTo(
+      control,
+      [at](QWidget* w) {
+        QPointer<QWidget> target(w);
+        QTimer::singleShot(0, [target, at] {
+          if (target) QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+        });
+        QTest::mousePress(w, Qt::LeftButton, {}, at);
+      },
+      input);
 }
 
 }  // namespace zv_probe

@@ -1,5 +1,5 @@
 // The probe's requests on the client's own list controls: the contact lists of the main
-// window and its tab rows.
+// window, its tab rows and the buttons of toolbars.
 #pragma once
 
 #include <functional>
@@ -16,5 +16,7 @@ QJsonObject lists();
 QJsonObject activate(qint64 id, std::function<void()>& input);
 // Clicks the tab `tab` of a tab row control.
 QJsonObject selectTab(QWidget* control, int tab, std::function<void()>& input);
+// Clicks the button of the command `command` on a toolbar control.
+QJsonObject clickToolbarButton(QWidget* control, int command, std::function<void()>& input);
 
 }  // namespace zv_probe

@@ -183,6 +183,27 @@ QJsonObject dropFiles(const QString& title, const QJsonArray& paths, std::functi
       input);
 }
 
+// A press, a move and a release of a mouse button on a window: a click where both points are
+// the same, a drag otherwise.
+QJsonObject drag(const QJsonObject& request, std::function<void()>& input) {
+  QWidget* window = findWindow(request.value(u"window"_s).toString());
+  if (!window) return failure(u"no window"_s);
+  const QJsonArray from = request.value(u"from"_s).toArray(), to = request.value(u"to"_s).toArray();
+  const QPoint start(from.at(0).toInt(), from.at(1).toInt()), end(to.at(0).toInt(), to.at(1).toInt());
+  const Qt::MouseButton button = request.value(u"button"_s).toString() == u"right" ? Qt::RightButton : Qt::LeftButton;
+  return inputTo(
+      window,
+      [start, end, button](QWidget* w) {
+        QTest::mousePress(w, button, {}, start);
+        if (end != start) {
+          QTest::mouseMove(w, (start + end) / 2);
+          QTest::mouseMove(w, end);
+        }
+        QTest::mouseRelease(w, button, {}, end);
+      },
+      input);
+}
+
 QJsonObject callService(const QString& call, std::function<void()>& input) {
   if (call != u"LogoutToLogin") return failure(u"unknown call"_s);
   input = [] {
@@ -248,15 +269,17 @@ QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
   if (op == u"activate") return activate(request.value(u"id"_s).toInteger(), input);
   if (op == u"service") return callService(request.value(u"call"_s).toString(), input);
   if (op == u"copy-image") return copyImage(request.value(u"path"_s).toString());
+  if (op == u"drag") return drag(request, input);
   if (op == u"drop")
     return dropFiles(request.value(u"window"_s).toString(), request.value(u"paths"_s).toArray(), input);
   QString error;
-  const bool onControl = op == u"type" || op == u"key" || op == u"click" || op == u"tab";
+  const bool onControl = op == u"type" || op == u"key" || op == u"click" || op == u"tab" || op == u"button";
   QWidget* control = onControl ? findControl(request, error) : nullptr;
   if (!control) return failure(error.isEmpty() ? u"unknown request"_s : error);
   if (op == u"type") return type(control, request.value(u"text"_s).toString(), input);
   if (op == u"key") return key(control, request, input);
   if (op == u"tab") return selectTab(control, request.value(u"tab"_s).toInt(), input);
+  if (op == u"button") return clickToolbarButton(control, request.value(u"command"_s).toInt(), input);
   return inputTo(
       control, [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }, input);
 }

@@ -146,6 +146,21 @@ void ClientProcess::click(const QString& window, int id) {
              {QStringLiteral("id"), id}});
 }
 
+void ClientProcess::clickButton(const QString& window, int id, int command) {
+  (void)ask({{QStringLiteral("op"), QStringLiteral("button")},
+             {QStringLiteral("window"), window},
+             {QStringLiteral("id"), id},
+             {QStringLiteral("command"), command}});
+}
+
+void ClientProcess::drag(const QString& window, QPoint from, QPoint to, bool rightButton) {
+  (void)ask({{QStringLiteral("op"), QStringLiteral("drag")},
+             {QStringLiteral("window"), window},
+             {QStringLiteral("button"), rightButton ? QStringLiteral("right") : QStringLiteral("left")},
+             {QStringLiteral("from"), QJsonArray{from.x(), from.y()}},
+             {QStringLiteral("to"), QJsonArray{to.x(), to.y()}}});
+}
+
 bool ClientProcess::copyImage(const QString& path) {
   return ask({{QStringLiteral("op"), QStringLiteral("copy-image")}, {QStringLiteral("path"), path}})
       .value(QStringLiteral("ok"))

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPoint>
 #include <QProcess>
 #include <QStringList>
 
@@ -56,6 +57,10 @@ class ClientProcess {
   // `modifiers` names keys held down: "Control", "Shift", "Alt".
   void press(const QString& window, int id, const QString& key, const QStringList& modifiers = {});
   void click(const QString& window, int id);
+  // Clicks the button of `command` on the toolbar control `id`.
+  void clickButton(const QString& window, int id, int command);
+  // Presses a mouse button at `from` on the window, moves to `to` and releases it there.
+  void drag(const QString& window, QPoint from, QPoint to, bool rightButton = false);
   // Puts the picture of an image file on the client's clipboard; false when it cannot be read.
   [[nodiscard]] bool copyImage(const QString& path);
   // Drops the files on the window, as dragging them there does; false without the window.

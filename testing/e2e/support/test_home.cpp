@@ -19,7 +19,8 @@ QProcessEnvironment TestHome::environment() const {
   env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
   env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
   env.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  // Offscreen, unless the run gives the clients an X server (the screenshot scenario).
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), qEnvironmentVariable("ZV_E2E_PLATFORM", QStringLiteral("offscreen")));
   return env;
 }
 

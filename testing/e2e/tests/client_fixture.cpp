@@ -65,6 +65,7 @@ void ClientTest::TearDown() {
 }
 
 void ClientTest::checkLog(const TestHome& home, const char* who) {
+  if (IsSkipped()) return;  // no client was started
   const auto log = testing_log::readLogFile(home.logFile());
   if (HasFailure()) {
     std::cout << "The " << who << "'s log ends:\n";

@@ -1,6 +1,6 @@
 // The data route centre as tests watch it: every routed item is kept (with the behaviour
-// record the extra object carries, if any); with a receiver set, each item is handed on to it
-// as the route would.
+// record the extra object carries, if any), and so is the route of every completed request;
+// with a receiver set, each item is handed on to it as the route would.
 #pragma once
 
 #include <vector>
@@ -21,6 +21,7 @@ class FakeRouteCenter final : public ComObject<FakeRouteCenter, SingleThreadCoun
     bool withExtra;
   };
   std::vector<Routed> routed;
+  std::vector<QString> cancelled;  // the routes of every Cancel, in order
   ComPtr<IIMDataRouteReceiver> receiver;
 
   HRESULT Route(LPCWSTR route, IBaseData* item, IUnknown* extra, IIMDataRouteReceiver*) override {
@@ -30,7 +31,10 @@ class FakeRouteCenter final : public ComObject<FakeRouteCenter, SingleThreadCoun
     if (receiver) (void)receiver->OnRouteData(route, item, extra);
     return S_OK;
   }
-  HRESULT Cancel(LPCWSTR, IBaseData*, IUnknown*) override { return S_OK; }
+  HRESULT Cancel(LPCWSTR route, IBaseData*, IUnknown*) override {
+    cancelled.push_back(QString::fromUtf16(route));
+    return S_OK;
+  }
   HRESULT Next(LPCWSTR, IBaseData*, IUnknown*) override { return S_OK; }
 
  private:

@@ -1,0 +1,41 @@
+#include "capture/capture_desktop.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QStandardPaths>
+
+namespace camera {
+namespace {
+
+class RealDesktop final : public CaptureDesktop {
+ public:
+  QImage grabScreen() override {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  QString documentsFolder() override {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder)) return {};
+    return folder;
+  }
+};
+
+CaptureDesktop* g_installed = nullptr;
+
+}  // namespace
+
+CaptureDesktop* setCaptureDesktop(CaptureDesktop* desktop) {
+  CaptureDesktop* previous = g_installed;
+  g_installed = desktop;
+  return previous;
+}
+
+CaptureDesktop& captureDesktop() {
+  static RealDesktop real;
+  return g_installed ? *g_installed : real;
+}
+
+}  // namespace camera

@@ -1,0 +1,86 @@
+// A screenshot from a chat window reaches the buddy: Alice presses the screenshot button of
+// her chat window with Bob, drags out a region of the screen, copies it through the capture's
+// menu, and sends what her input box then holds; Bob's window shows the picture. The screen
+// grab needs an X server: the run under Xvfb (ZV_E2E_PLATFORM=xcb) takes it, the offscreen run
+// skips it.
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+
+#include "client_fixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace e2e {
+namespace {
+
+constexpr int kMessageView = 533;
+constexpr int kInputBox = 538;
+constexpr int kQuickBar = 59413;
+constexpr int kQuickCapture = 1003;
+constexpr int kMenuCopy = 1006;
+const QString kCaptureWindow = u"截图工具"_s;
+
+// The picture files under a home that a view's in-text objects name ("OSRoot:" paths or a
+// file name under a folder alias).
+QStringList pictureFiles(const QString& homeRoot, const QJsonArray& objects) {
+  QStringList files;
+  for (const QJsonValue& object : objects)
+    for (const QJsonValue& text : object.toArray()) {
+      const QString path = text.toString();
+      const qsizetype alias = path.indexOf(u':');
+      if (alias <= 0) continue;
+      if (path.startsWith(u"OSRoot:"_s)) {
+        if (QFile::exists(path.mid(alias + 1))) files.append(path.mid(alias + 1));
+        continue;
+      }
+      const QString name = path.mid(alias + 1).section(u'/', -1);
+      for (QDirIterator it(homeRoot, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        if (const QString file = it.next(); it.fileName() == name) files.append(file);
+    }
+  return files;
+}
+
+class ScreenshotTest : public TwoClientsTest {};
+
+TEST_F(ScreenshotTest, ASelectedRegionReachesTheBuddy) {
+  if (qEnvironmentVariable("ZV_E2E_PLATFORM") != u"xcb"_s) GTEST_SKIP() << "the screen grab needs an X server";
+  const QString aliceWindow = QString::fromUtf16(kBob.name);
+  const QString bobWindow = QString::fromUtf16(kAlice.name);
+  signInBoth(kAlice, kBob);
+  ASSERT_TRUE(mainWindowLists(m_client, {kBob.uin}));
+  ASSERT_TRUE(openChat(m_client, kBob.uin, aliceWindow));
+
+  m_client.clickButton(aliceWindow, kQuickBar, kQuickCapture);
+  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.isShown(kCaptureWindow); }));
+  m_client.drag(kCaptureWindow, QPoint(100, 80), QPoint(300, 230));
+  m_client.drag(kCaptureWindow, QPoint(200, 150), QPoint(200, 150), true);
+  ASSERT_TRUE(m_client.waitUntil([&] {
+    const QJsonArray menus = m_client.ask({{u"op"_s, u"menus"_s}}).value(u"items"_s).toArray();
+    return std::any_of(menus.begin(), menus.end(),
+                       [](const QJsonValue& item) { return item.toObject().value(u"id"_s).toInt() == kMenuCopy; });
+  }));
+  m_client.choose(kMenuCopy);
+  ASSERT_TRUE(m_client.waitUntil([&] { return !m_client.isShown(kCaptureWindow); }));
+
+  // The chat window pasted the capture into its input box.
+  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.richObjects(aliceWindow, kInputBox).size() == 1; }));
+  const QStringList pasted = pictureFiles(m_home.path({}), m_client.richObjects(aliceWindow, kInputBox));
+  ASSERT_EQ(pasted.size(), 1);
+  EXPECT_EQ(QImage(pasted.first()).size(), QSize(200, 150));
+  m_client.press(aliceWindow, kInputBox, u"Return"_s, {u"Control"_s});
+  ASSERT_TRUE(m_platform.waitForLine(u"message %1 %2"_s.arg(kAlice.uin).arg(kBob.uin)));
+
+  ASSERT_TRUE(mainWindowLists(m_peer, {kAlice.uin}));
+  ASSERT_TRUE(openChat(m_peer, kAlice.uin, bobWindow));
+  QStringList shown;
+  EXPECT_TRUE(m_peer.waitUntil([&] {
+    shown = pictureFiles(m_peerHome.path({}), m_peer.richObjects(bobWindow, kMessageView));
+    return std::any_of(shown.begin(), shown.end(),
+                       [](const QString& file) { return QImage(file).size() == QSize(200, 150); });
+  })) << shown.join(u", "_s).toStdString();
+}
+
+}  // namespace
+}  // namespace e2e
