@@ -405,6 +405,13 @@ LRESULT CTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON | TVHT_ONITEMRIGHT)) SelectItem(item);
       return 0;
     }
+    // Clicks are reported to the parent, which reads the item under the cursor itself.
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP: {
+      NMHDR header{};
+      notify(&header, message == WM_LBUTTONUP ? NM_CLICK : NM_RCLICK);
+      return 0;
+    }
     case WM_MOUSEWHEEL:
       m_top -= (SHORT(HIWORD(DWORD(wParam))) / 120) * 3;
       clampScroll();

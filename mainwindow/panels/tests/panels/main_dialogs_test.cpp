@@ -48,7 +48,13 @@ TEST(MainDialogs, OwnProfileIsOneWindowUntilItClosesAndIsForgotten) {
   dialogs->ForgetOwnProfile();
   EXPECT_TRUE(testing_support::runUntil([&] { return guard.isNull(); }));
 
-  EXPECT_EQ(dialogs->NewMessageManager(), nullptr);
+  CWnd* manager = dialogs->NewMessageManager();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(manager->GetWindowText(), QStringLiteral("消息管理器"));
+  EXPECT_FALSE(manager->IsWindowVisible());
+  guard = manager->lifeGuard();
+  manager->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  EXPECT_TRUE(testing_support::runUntil([&] { return guard.isNull(); }));
   EXPECT_EQ(dialogs->NewStockPrecaution(), nullptr);
 }
 

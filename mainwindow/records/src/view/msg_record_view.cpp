@@ -25,6 +25,7 @@
 #include "shared/cs_cmd.h"
 #include "shared/field_read.h"
 #include "shared/path_util.h"
+#include "common/ask_user.h"
 #include "view/record_markup.h"
 
 using namespace Qt::StringLiterals;
@@ -121,12 +122,6 @@ QString ReadTemplate() {
   QFile file(PathUtil::GetSkinDir() + u"msgmgr/chatrecords.html"_s);
   if (!file.open(QIODevice::ReadOnly)) return {};
   return QString::fromUtf8(file.readAll());
-}
-
-bool Confirm(const QString& text, UINT kind, CWnd* parent) {
-  const auto manager = Service<IHomedeckMgr>();
-  // Without the box nobody was asked: nothing is deleted.
-  return manager && SUCCEEDED(manager->ShowMessageBox(u"提示"_s, text, kind, parent));
 }
 
 }  // namespace
@@ -331,10 +326,10 @@ void CMsgRecordView::popup(UINT command, const QString& text) {
 
 void CMsgRecordView::DeleteSelectedRecord() {
   if (!m_selected) {
-    (void)Confirm(u"请选择一条记录再删除!"_s, homedeck::kBoxOk, GetParent());
+    (void)AskUser(u"请选择一条记录再删除!"_s, homedeck::kBoxOk, GetParent());
     return;
   }
-  if (!Confirm(u"您真的要删除这条记录吗?"_s, homedeck::kBoxYesNo, GetParent())) return;
+  if (!AskUser(u"您真的要删除这条记录吗?"_s, homedeck::kBoxYesNo, GetParent())) return;
   if (m_searchMode) {
     const auto storage = Service<IMsgStorage>();
     BStr aspect, listName;

@@ -1,0 +1,114 @@
+// The message manager: the whole local history by category. A tree of categories and
+// conversations on the left; on the right the conversations of the chosen category with their
+// last conversation time, or the records of one conversation. A right click in the tree offers
+// export, deletion and refresh of the node's history.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "dialog/dlg_msg_record.h"
+#include "lookkit/base_dlg.h"
+#include "lookkit/sort_list.h"
+#include "lookkit/splitter_bar.h"
+#include "lookkit/vivid_tree.h"
+#include "manager/node_kind.h"
+#include "port/ui/static.h"
+#include "port/visibility.h"
+
+namespace homedeck::records {
+inline constexpr UINT kMsgMgrTemplate = 6183;
+inline constexpr int kIdCategoryTree = 6179;
+inline constexpr int kIdConversationList = 6180;
+inline constexpr int kIdPaneCaption = 6080;
+inline constexpr int kIdSplitter = 9988;
+// The tree's context menu.
+inline constexpr UINT kMenuExport = 100;
+inline constexpr UINT kMenuDelete = 101;
+inline constexpr UINT kMenuRefresh = 102;
+}  // namespace homedeck::records
+
+class ZV_TEST_API CMsgMgrDlg : public CBaseDlg {
+ public:
+  CMsgMgrDlg();
+  ~CMsgMgrDlg() override;
+
+  // Selects the conversation `number` of the category ("我的好友", "群列表", "讨论组",
+  // "临时会话", "系统消息") and shows its records.
+  void LocateConversation(const QString& category, DWORD number);
+  // The node under the cursor, clicked in the tree.
+  void SelectNode(HTREEITEM node);
+  // Opens the conversation of the selected list row.
+  void OpenListRow();
+  // Relayout after a splitter drag ended at client x; the tree ends at x, kept between 100 and
+  // the right pane's right edge minus 350.
+  void OnSplitterDropped(int x);
+  void ExportRecord(HTREEITEM node, int kind);
+  void DeleteRecord(int kind, HTREEITEM node);
+  // Deletes the conversation of the selected list row, of the category the list shows.
+  void DeleteListRow();
+  void OnRefresh();
+  // The window deletes this object when it is destroyed (the one the main window opens).
+  void DeleteWhenDestroyed() { m_deleteWhenDestroyed = true; }
+
+  VividTree& Tree() { return m_tree; }
+  CSortListCtrl& List() { return m_list; }
+  CDlgMsgRecord& ConversationDialog() { return m_conversation; }
+  const homedeck::records::CategoryNodes& Nodes() const { return m_nodes; }
+  HTREEITEM CurrentNode() const { return m_current; }
+  int CurrentKind() const { return m_kind; }
+  QString Caption() const;
+
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnBnClickedButtonClose() override;
+
+ private:
+  // Tree and list fills (manager_fills.cpp).
+  void buildTree();
+  HTREEITEM insertNode(const QString& text, HTREEITEM parent, DWORD data);
+  void fillContacts(const std::vector<DWORD>& uins, HTREEITEM parent, bool sorted);
+  void fillGroups(HTREEITEM parent);
+  void fillDiscussions(HTREEITEM parent);
+  void fillSystem(HTREEITEM parent);
+  void fillQuit(const QString& aspect, HTREEITEM parent);
+  void addRow(const QString& text, const QString& aspect, DWORD key);
+  void sortList();
+  std::vector<DWORD> temporaryContacts() const;
+
+  // Navigation.
+  void showConversation(const QString& aspect, DWORD key, bool withCaption);
+  void showList(bool list);
+  bool findChildById(HTREEITEM parent, DWORD number);
+  void layout();
+  void onTreeRightClick();
+
+  // Export and deletion (record_actions.cpp).
+  std::optional<std::vector<DWORD>> keysOfKind(int kind, HTREEITEM node) const;
+  void deleteConversation(const QString& aspect, HTREEITEM node);
+
+  bool m_deleteWhenDestroyed = false;
+  VividTree m_tree;
+  CSortListCtrl m_list;
+  CStatic m_caption;
+  CSplitterBar m_splitter{0};
+  CDlgMsgRecord m_conversation;
+  CDlgMsgRecord m_searchResults;
+  homedeck::records::CategoryNodes m_nodes;
+  HTREEITEM m_current = nullptr;
+  int m_kind = homedeck::records::kKindRoot;
+  bool m_programmatic = false;
+  int m_focus = 0;
+  int m_treeRight = 220;
+};
+
+namespace homedeck::records {
+// The message manager as the main window opens it: created hidden on the desktop, deleted when
+// closed. Null when its window cannot be made.
+ZV_TEST_API CMsgMgrDlg* NewMessageManager();
+}  // namespace homedeck::records
