@@ -1,0 +1,250 @@
+// The message manager over a seeded history: the category tree with left groups and
+// discussions and temporary contacts, node kinds, the conversation list, the conversation
+// records, the splitter's limits, export files and deletion per node kind.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "../view/history_fixture.h"
+#include "manager/msg_mgr_dlg.h"
+#include "port/ui/commctrl.h"
+#include "storage/file_view.h"
+#include "testing/ui/fake_dialogs.h"
+#include "testing/ui/fake_web_page.h"
+#include "testing/ui/ui_state.h"
+
+using namespace Qt::StringLiterals;
+using namespace homedeck::records;
+using namespace records_test;
+using testing_ui::State;
+
+namespace {
+
+constexpr DWORD kStranger = 30003;  // not a buddy: a temporary contact
+constexpr DWORD kLeftGroup = 800;
+constexpr DWORD kLeftDiscussion = 900;
+const QString kDiscussAspect = QString::fromUtf16(MsgAspect::kDiscuss);
+
+class MessageManagerTest : public ::testing::Test, protected HistoryFixture {
+ protected:
+  void SetUp() override {
+    openHistory();
+    // The program's file views: export files are made through the whole-disk view.
+    if (!StorageBase::FileView::IsFileViewExist(u"OSRoot:"_s))
+      (void)StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, QString(), u"OSRoot:"_s, 0, 0);
+    core.addBuddy(kBuddy);
+    State().contacts[kBuddy] = {u"Peer"_s};
+    State().contacts[kStranger] = {u"Stranger"_s};
+    State().remarks->records[kBuddy] = u"broker"_s;
+    State().groups[kGroup] = {.name = u"Alpha"_s};
+    save(kBuddyAspect, kBuddy, {u"buddy says hi"_s});
+    save(kBuddyAspect, kStranger, {u"stranger asks"_s, kDayTwo, kStranger});
+    save(kGroupAspect, kGroup, {u"group talk"_s});
+    save(kGroupAspect, kLeftGroup, {u"old group"_s});
+    save(kDiscussAspect, kLeftDiscussion, {u"old discussion"_s});
+    ASSERT_TRUE(manager.Create(kMsgMgrTemplate, nullptr));
+  }
+
+  VividTree& tree() { return manager.Tree(); }
+  HTREEITEM child(HTREEITEM parent, int index) {
+    HTREEITEM item = tree().GetChildItem(parent);
+    while (item && index-- > 0) item = tree().GetNextSiblingItem(item);
+    return item;
+  }
+  QStringList childTexts(HTREEITEM parent) {
+    QStringList texts;
+    for (HTREEITEM c = tree().GetChildItem(parent); c; c = tree().GetNextSiblingItem(c)) texts << tree().GetItemText(c);
+    return texts;
+  }
+  QStringList rows() {
+    QStringList texts;
+    for (int row = 0; row < manager.List().GetItemCount(); ++row)
+      texts << manager.List().GetItemText(row, 0) + u"|"_s + manager.List().GetItemText(row, 1);
+    return texts;
+  }
+  LONG stored(const QString& aspect, DWORD key) {
+    ComPtr<IMsgAspect> found;
+    ComPtr<IMsgRecordList> list;
+    LONG count = 0;
+    if (storage->OpenAspect(BStr(aspect).get(), found.put()) == S_OK &&
+        found->OpenRecordList(LONG(key), list.put()) == S_OK)
+      (void)list->GetRecordCount(&count);
+    return count;
+  }
+  std::vector<QString> boxTexts() {
+    std::vector<QString> texts;
+    for (const auto& box : State().homedeck->boxes) texts.push_back(box.text);
+    return texts;
+  }
+
+  testing_ui::FakeWebPages pages;
+  testing_ui::FakeDialogs dialogs;
+  CMsgMgrDlg manager;
+};
+
+TEST_F(MessageManagerTest, TheTreeListsEveryConversationTheHistoryKnows) {
+  const CategoryNodes& n = manager.Nodes();
+  EXPECT_EQ(manager.GetWindowText(), u"消息管理器"_s);
+  EXPECT_EQ(childTexts(n.root),
+            (QStringList{u"我的好友(1)"_s, u"群列表(1)"_s, u"讨论组"_s, u"临时会话(1)"_s, u"系统消息"_s}));
+  EXPECT_EQ(childTexts(n.groups), (QStringList{u"Alpha"_s, u"已退出的群"_s}));
+  EXPECT_EQ(childTexts(n.quitGroups), QStringList{u"群(800)"_s});
+  EXPECT_EQ(childTexts(n.quitDiscussions), QStringList{u"普通讨论组(900)"_s});
+  EXPECT_EQ(childTexts(n.temporary), QStringList{u"Stranger"_s});
+  EXPECT_EQ(childTexts(n.system),
+            (QStringList{u"群系统消息"_s, u"加好友验证消息"_s, u"广播消息"_s, u"营销消息"_s, u"新闻资讯"_s}));
+  EXPECT_EQ(manager.CurrentNode(), n.root);
+  EXPECT_EQ(manager.List().GetItemCount(), 0);
+}
+
+// A group or discussion the user has left is still a group or discussion, for the menu and
+// the toolbar alike.
+TEST_F(MessageManagerTest, EveryNodeHasItsKind) {
+  const CategoryNodes& n = manager.Nodes();
+  const std::pair<HTREEITEM, int> cases[] = {
+      {n.root, kKindRoot},          {n.friends, kKindFriends},
+      {n.groups, kKindGroups},      {n.quitGroups, kKindGroups},
+      {child(n.groups, 0), kKindGroup}, {child(n.quitGroups, 0), kKindGroup},
+      {n.discussions, kKindDiscussions}, {n.quitDiscussions, kKindDiscussions},
+      {child(n.quitDiscussions, 0), kKindDiscussion}, {n.temporary, kKindTemporary},
+      {child(n.temporary, 0), kKindTemporaryContact}, {n.system, kKindSystem},
+      {child(n.system, 2), kKindSystemCategory}};
+  for (const auto& [node, kind] : cases)
+    EXPECT_EQ(KindOfNode(tree(), n, node), kind) << tree().GetItemText(node).toStdString();
+}
+
+TEST_F(MessageManagerTest, CategoriesListTheirConversationsAndConversationsShowTheirRecords) {
+  const CategoryNodes& n = manager.Nodes();
+  manager.SelectNode(n.groups);
+  EXPECT_EQ(rows(), QStringList{u"Alpha|2026-3-4 09:05:07"_s});
+  manager.SelectNode(n.quitDiscussions);
+  EXPECT_EQ(rows(), QStringList{u"普通讨论组(900)|2026-3-4 09:05:07"_s});
+  manager.SelectNode(n.temporary);
+  EXPECT_EQ(rows(), QStringList{u"Stranger|2026-3-5 18:00:00"_s});
+  EXPECT_TRUE(manager.List().IsWindowVisible() || !manager.IsWindowVisible());
+
+  // Opening the row shows the conversation; a temporary contact is searched as a contact.
+  manager.List().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+  manager.OpenListRow();
+  EXPECT_EQ(manager.CurrentNode(), child(n.temporary, 0));
+  EXPECT_EQ(manager.CurrentKind(), kKindContact);
+  EXPECT_EQ(manager.ConversationDialog().View().GetRecordCount(), 1);
+  EXPECT_EQ(manager.Caption(), manager.IsWindowVisible() ? u"与Stranger的消息记录"_s : QString());
+
+  manager.LocateConversation(kGroupAspect, kGroup);
+  EXPECT_EQ(manager.CurrentNode(), child(n.groups, 0));
+  EXPECT_EQ(manager.CurrentKind(), kKindGroup);
+  EXPECT_EQ(manager.ConversationDialog().View().GetRecordCount(), 1);
+  manager.LocateConversation(kGroupAspect, kLeftGroup);
+  EXPECT_EQ(manager.CurrentNode(), child(n.quitGroups, 0));
+}
+
+TEST_F(MessageManagerTest, TheSplitterKeepsTheTreeAndThePaneWide) {
+  manager.MoveWindow(0, 0, 900, 600);
+  const auto treeRight = [&] {
+    CRect rect;
+    tree().GetWindowRect(&rect);
+    manager.ScreenToClient(&rect);
+    return int(rect.right);
+  };
+  manager.OnSplitterDropped(50);
+  EXPECT_EQ(treeRight(), 100);
+  manager.OnSplitterDropped(300);
+  EXPECT_EQ(treeRight(), 300);
+  CRect client;
+  manager.GetClientRect(&client);
+  manager.OnSplitterDropped(int(client.right));
+  EXPECT_EQ(treeRight(), client.right - 10 - 350);
+}
+
+TEST_F(MessageManagerTest, ExportWritesTheNodesHistoryAndSaysWhetherItDid) {
+  const CategoryNodes& n = manager.Nodes();
+  struct Case {
+    HTREEITEM node;
+    const char* name;
+    QString holds;   // empty: the export fails
+    QString lacks;
+  };
+  const Case cases[] = {
+      {n.friends, "friends", u"buddy says hi"_s, u"stranger asks"_s},
+      // Temporary chats are stored with the friends' conversations.
+      {n.temporary, "temporary", u"stranger asks"_s, u"buddy says hi"_s},
+      {child(n.temporary, 0), "temporary contact", u"stranger asks"_s, u"buddy says hi"_s},
+      {child(n.groups, 0), "group", u"group talk"_s, u"old group"_s},
+      {n.root, "everything", u"old discussion"_s, {}},
+  };
+  for (const Case& c : cases) {
+    State().homedeck->boxes.clear();
+    dialogs.saveAnswer = dir.filePath(QString::fromLatin1(c.name));
+    manager.ExportRecord(c.node, KindOfNode(tree(), n, c.node));
+    QFile file(dialogs.saveAnswer + u".txt"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.name;
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << c.name;
+    EXPECT_TRUE(bytes.contains(c.holds.toUtf8())) << c.name;
+    if (!c.lacks.isEmpty()) {
+      EXPECT_FALSE(bytes.contains(c.lacks.toUtf8())) << c.name;
+    }
+    EXPECT_EQ(boxTexts(), std::vector<QString>{u"导出成功!"_s}) << c.name;
+  }
+  EXPECT_TRUE(dialogs.requests.back().initialName.endsWith(u"全部.txt"_s));
+
+  // A file that cannot be made is reported, for the history's own files and for the lists.
+  for (HTREEITEM node : {child(n.groups, 0), n.friends}) {
+    State().homedeck->boxes.clear();
+    dialogs.saveAnswer = dir.filePath(u"friends.txt/out.txt"_s);  // below a file
+    manager.ExportRecord(node, KindOfNode(tree(), n, node));
+    EXPECT_EQ(boxTexts(), std::vector<QString>{u"导出失败!"_s});
+  }
+  // Cancel writes nothing and says nothing.
+  State().homedeck->boxes.clear();
+  dialogs.saveAnswer.clear();
+  manager.ExportRecord(n.root, kKindRoot);
+  EXPECT_TRUE(boxTexts().empty());
+}
+
+TEST_F(MessageManagerTest, DeletionAsksFirstAndDeletesOnlyTheNodesHistory) {
+  const CategoryNodes& n = manager.Nodes();
+  // Refused: nothing goes.
+  State().homedeck->answers[u"ShowMessageBox"_s] = E_FAIL;
+  manager.DeleteRecord(kKindRoot, n.root);
+  EXPECT_EQ(stored(kGroupAspect, kGroup), 1);
+  State().homedeck->answers.clear();
+
+  const HTREEITEM group = child(n.groups, 0);
+  manager.SelectNode(group);
+  State().homedeck->boxes.clear();
+  manager.DeleteRecord(kKindGroup, group);
+  EXPECT_EQ(boxTexts(), std::vector<QString>{u"您确定删除选中群的所有消息记录吗?"_s});
+  EXPECT_EQ(stored(kGroupAspect, kGroup), 0);
+  EXPECT_EQ(manager.ConversationDialog().View().GetRecordCount(), 0);
+  EXPECT_EQ(stored(kGroupAspect, kLeftGroup), 1);
+
+  // The temporary node deletes the temporary contacts' conversations, not the buddies'.
+  manager.DeleteRecord(kKindTemporary, n.temporary);
+  EXPECT_EQ(stored(kBuddyAspect, kStranger), 0);
+  EXPECT_EQ(stored(kBuddyAspect, kBuddy), 1);
+
+  // A row of the left-discussions list is a discussion's conversation.
+  manager.SelectNode(n.quitDiscussions);
+  manager.List().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+  save(kBuddyAspect, kLeftDiscussion, {u"same number, a buddy's"_s});
+  manager.DeleteListRow();
+  EXPECT_EQ(stored(kDiscussAspect, kLeftDiscussion), 0);
+  EXPECT_EQ(stored(kBuddyAspect, kLeftDiscussion), 1);
+
+  manager.DeleteRecord(kKindRoot, n.root);
+  EXPECT_EQ(boxTexts().back(), u"你确定删除所有记录吗?"_s);
+  EXPECT_EQ(stored(kBuddyAspect, kBuddy), 0);
+}
+
+TEST_F(MessageManagerTest, RefreshRebuildsTheTreeAndKeepsTheNode) {
+  save(kGroupAspect, 801, {u"another left group"_s});
+  manager.SelectNode(manager.Nodes().quitGroups);
+  manager.OnRefresh();
+  EXPECT_EQ(childTexts(manager.Nodes().quitGroups), (QStringList{u"群(800)"_s, u"群(801)"_s}));
+  EXPECT_EQ(manager.CurrentNode(), manager.Nodes().quitGroups);
+  EXPECT_EQ(manager.List().GetItemCount(), 2);
+}
+
+}  // namespace
