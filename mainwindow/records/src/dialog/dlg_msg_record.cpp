@@ -162,7 +162,9 @@ void CDlgMsgRecord::OnDateChanged(const QDate& day) {
 
 BOOL CDlgMsgRecord::PreTranslateMessage(MSG* msg) {
   if (msg && msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
-    if (msg->wParam == VK_RETURN && CWnd::GetFocus() == &m_pageBox) GoToTypedPage();
+    // The key's own window tells where it was typed; the application's focus may lie in
+    // another window.
+    if (msg->wParam == VK_RETURN && msg->hwnd && msg->hwnd == m_pageBox.GetSafeHwnd()) GoToTypedPage();
     return TRUE;
   }
   return CDialog::PreTranslateMessage(msg);
