@@ -237,10 +237,8 @@ void CMsgMgrDlg::OnSplitterDropped(int x) {
 
 BOOL CMsgMgrDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && header->idFrom == UINT_PTR(kIdCategoryTree)) {
-    POINT at{};
-    (void)GetCursorPos(&at);
-    m_tree.ScreenToClient(&at);
+  if (header && header->idFrom == UINT_PTR(kIdCategoryTree) && (header->code == NM_CLICK || header->code == NM_RCLICK)) {
+    const POINT at = reinterpret_cast<const NMTREEVIEWW*>(lParam)->ptDrag;
     if (header->code == NM_CLICK) {
       m_focus = 0;
       SelectNode(m_tree.HitTest(at));

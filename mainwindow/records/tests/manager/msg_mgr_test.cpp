@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTest>
 
 #include "../view/history_fixture.h"
 #include "manager/msg_mgr_dlg.h"
@@ -137,6 +138,24 @@ TEST_F(MessageManagerTest, CategoriesListTheirConversationsAndConversationsShowT
   EXPECT_EQ(manager.ConversationDialog().View().GetRecordCount(), 1);
   manager.LocateConversation(kGroupAspect, kLeftGroup);
   EXPECT_EQ(manager.CurrentNode(), child(n.quitGroups, 0));
+}
+
+// Only a click changes the right pane; moving the selection with the keyboard does not.
+TEST_F(MessageManagerTest, AClickOnANodeShowsIt) {
+  const CategoryNodes& n = manager.Nodes();
+  manager.MoveWindow(0, 0, 900, 600);
+  (void)manager.ShowWindow(SW_SHOW);
+  const auto click = [&](HTREEITEM item) {
+    CRect rect;
+    ASSERT_TRUE(tree().GetItemRect(item, &rect, TRUE));
+    QTest::mouseClick(tree().widget(), Qt::LeftButton, {}, QPoint(rect.CenterPoint().x, rect.CenterPoint().y));
+  };
+  click(n.groups);
+  EXPECT_EQ(manager.CurrentNode(), n.groups);
+  EXPECT_EQ(rows(), QStringList{u"Alpha|2026-3-4 09:05:07"_s});
+  (void)tree().SelectItem(n.system);
+  EXPECT_EQ(manager.CurrentNode(), n.groups);
+  EXPECT_EQ(manager.List().GetItemCount(), 1);
 }
 
 TEST_F(MessageManagerTest, TheSplitterKeepsTheTreeAndThePaneWide) {
