@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include "groupmgmt/reply_sink.h"
 #include "interfaces/contact_folders.h"
 #include "interfaces/contact_info.h"
 #include "interfaces/group.h"
@@ -43,11 +44,16 @@ QString ContactName(DWORD uin) {
 
 }  // namespace
 
-CMsgMgrDlg::CMsgMgrDlg() : CBaseDlg(kMsgMgrTemplate, nullptr), m_conversation(this), m_searchResults(this) {
+CMsgMgrDlg::CMsgMgrDlg()
+    : CBaseDlg(kMsgMgrTemplate, nullptr),
+      m_conversation(this),
+      m_searchResults(this),
+      m_searchSink(homedeck::groupmgmt::ReplySink<CMsgMgrDlg>::create(this, &CMsgMgrDlg::OnSearchResult)) {
   m_templateSize = CSize(760, 520);
 }
 
 CMsgMgrDlg::~CMsgMgrDlg() {
+  m_searchSink->Detach();
   if (m_hWnd) DestroyWindow();
 }
 
@@ -64,6 +70,7 @@ BOOL CMsgMgrDlg::OnInitDialog() {
   (void)m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
   m_list.LoadColumnInfo();
   (void)m_caption.Create({}, WS_CHILD, CRect(245, kTreeTop + 4, 700, kTreeTop + 18), this, kIdPaneCaption);
+  createSearch();
   for (CDlgMsgRecord* dialog : {&m_conversation, &m_searchResults}) {
     (void)dialog->Create(kMsgRecordTemplate, this);
     (void)dialog->ShowWindow(SW_HIDE);
@@ -119,6 +126,8 @@ void CMsgMgrDlg::SelectNode(HTREEITEM node) {
     (void)m_caption.ShowWindow(SW_HIDE);
   }
   m_programmatic = false;
+  (void)m_backLinkWindow.EnableWindow(FALSE);
+  (void)m_backLinkWindow.ShowWindow(SW_HIDE);
   m_list.DeleteAllItems();
   const DWORD key = DWORD(m_tree.GetItemData(node));
   const int kind = KindOfNode(m_tree, m_nodes, node);
@@ -166,6 +175,7 @@ void CMsgMgrDlg::SelectNode(HTREEITEM node) {
     default:
       return;
   }
+  updateScope(kind, node);
   // A temporary contact's conversation is searched as a contact's.
   m_kind = kind == kKindTemporaryContact ? kKindContact : kind;
 }
@@ -191,11 +201,14 @@ void CMsgMgrDlg::LocateConversation(const QString& category, DWORD number) {
                     {MsgAspect::kDiscuss, m_nodes.discussions},
                     {MsgAspect::kTempSession, m_nodes.temporary},
                     {u"系统消息", m_nodes.system}};
-  for (const auto& c : categories) {
-    // A friend may have become a temporary contact (or the other way): both hold "我的好友".
-    if (category == QString::fromUtf16(c.name) && findChildById(c.node, number)) return;
-  }
-  if (category == QString::fromUtf16(MsgAspect::kBuddy)) (void)findChildById(m_nodes.temporary, number);
+  bool found = false;
+  for (const auto& c : categories)
+    if (!found && category == QString::fromUtf16(c.name)) found = findChildById(c.node, number);
+  // A contact who is no friend is stored as one too, and listed among the temporary contacts.
+  if (!found && category == QString::fromUtf16(MsgAspect::kBuddy)) found = findChildById(m_nodes.temporary, number);
+  if (!found) return;
+  (void)m_searchResults.ShowWindow(SW_HIDE);
+  (void)m_backLinkWindow.EnableWindow(TRUE);
 }
 
 void CMsgMgrDlg::OpenListRow() {
@@ -220,7 +233,10 @@ void CMsgMgrDlg::layout() {
   const CRect pane(paneLeft, kTreeTop, paneRight, bottom);
   m_conversation.MoveWindow(pane);
   m_searchResults.MoveWindow(pane);
-  m_caption.MoveWindow(CRect(pane.left + 5, pane.top - 16, pane.right - 6, pane.top - 2));
+  m_caption.MoveWindow(CRect(pane.left + 5, pane.top - 16, pane.right - 40, pane.top - 2));
+  CRect link;
+  m_backLinkWindow.GetWindowRect(&link);
+  m_backLinkWindow.MoveWindow(CRect(pane.right - 6 - link.Width(), pane.top - 16, pane.right - 6, pane.top - 2));
   Invalidate();
 }
 
@@ -262,6 +278,9 @@ BOOL CMsgMgrDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 
 BOOL CMsgMgrDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
+    case kIdSearchButton:
+      if (HIWORD(DWORD(wParam)) == BN_CLICKED) OnSearch();
+      return TRUE;
     case IDCANCEL:  // Escape closes as the close button does; Enter closes nothing
       OnBnClickedButtonClose();
       return TRUE;
@@ -273,8 +292,11 @@ BOOL CMsgMgrDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CMsgMgrDlg::PreTranslateMessage(MSG* msg) {
-  // Enter never closes the window.
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) return TRUE;
+  // Enter in the search edit searches; Enter never closes the window.
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+    if (msg->hwnd && msg->hwnd == m_searchEdit.GetSafeHwnd()) OnSearch();
+    return TRUE;
+  }
   return CBaseDlg::PreTranslateMessage(msg);
 }
 
@@ -282,6 +304,11 @@ LRESULT CMsgMgrDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_RECORD_CLICKED:
       m_focus = 1;
+      return 0;
+    case WM_RECORD_OPENRESULT:
+      return LRESULT(OnOpenResult(DWORD(wParam)));
+    case WM_BACK_TO_RESULTS:
+      OnBackToResults();
       return 0;
     case WM_SPLITTER_MOVED: {
       if (const auto* point = reinterpret_cast<const POINT*>(lParam)) {

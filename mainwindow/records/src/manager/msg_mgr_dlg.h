@@ -11,12 +11,25 @@
 
 #include "dialog/dlg_msg_record.h"
 #include "lookkit/base_dlg.h"
+#include "lookkit/button_ex.h"
+#include "lookkit/flat_edit.h"
+#include "lookkit/graph_combo.h"
+#include "lookkit/info_tip.h"
+#include "lookkit/statics.h"
 #include "lookkit/sort_list.h"
 #include "lookkit/splitter_bar.h"
 #include "lookkit/vivid_tree.h"
 #include "manager/node_kind.h"
+#include "port/com.h"
 #include "port/ui/static.h"
 #include "port/visibility.h"
+
+struct IBaseData;
+
+namespace homedeck::groupmgmt {
+template <typename Owner>
+class ReplySink;
+}
 
 namespace homedeck::records {
 inline constexpr UINT kMsgMgrTemplate = 6183;
@@ -24,6 +37,12 @@ inline constexpr int kIdCategoryTree = 6179;
 inline constexpr int kIdConversationList = 6180;
 inline constexpr int kIdPaneCaption = 6080;
 inline constexpr int kIdSplitter = 9988;
+inline constexpr int kIdSearchScope = 6178;
+inline constexpr int kIdSearchRange = 6181;
+inline constexpr int kIdSearchEdit = 6168;
+inline constexpr int kIdSearchButton = 6225;
+inline constexpr int kIdBackToResults = 6253;
+inline constexpr UINT WM_BACK_TO_RESULTS = 2033;
 // The tree's context menu.
 inline constexpr UINT kMenuExport = 100;
 inline constexpr UINT kMenuDelete = 101;
@@ -50,12 +69,22 @@ class ZV_TEST_API CMsgMgrDlg : public CBaseDlg {
   // Deletes the conversation of the selected list row, of the category the list shows.
   void DeleteListRow();
   void OnRefresh();
+  // Search: the command of the search button and of Enter in the search edit; the history's
+  // answer; the link back to the results; a result double-clicked in the search dialog.
+  void OnSearch();
+  void OnSearchResult(LONG code, IBaseData* reply);
+  void OnBackToResults();
+  HRESULT OnOpenResult(DWORD id);
   // The window deletes this object when it is destroyed (the one the main window opens).
   void DeleteWhenDestroyed() { m_deleteWhenDestroyed = true; }
 
   VividTree& Tree() { return m_tree; }
   CSortListCtrl& List() { return m_list; }
   CDlgMsgRecord& ConversationDialog() { return m_conversation; }
+  CDlgMsgRecord& SearchDialog() { return m_searchResults; }
+  CGraphComboBox& Scope() { return m_scope; }
+  CGraphComboBox& Range() { return m_range; }
+  CFlatEdit& SearchEdit() { return m_searchEdit; }
   const homedeck::records::CategoryNodes& Nodes() const { return m_nodes; }
   HTREEITEM CurrentNode() const { return m_current; }
   int CurrentKind() const { return m_kind; }
@@ -88,6 +117,12 @@ class ZV_TEST_API CMsgMgrDlg : public CBaseDlg {
   void layout();
   void onTreeRightClick();
 
+  // Search (message_search.cpp).
+  void createSearch();
+  void resetScope(int selected);
+  void replaceScopeEntry(const QString& text, DWORD data);
+  void updateScope(int kind, HTREEITEM node);
+
   // Export and deletion (record_actions.cpp).
   std::optional<std::vector<DWORD>> keysOfKind(int kind, HTREEITEM node) const;
   void deleteConversation(const QString& aspect, HTREEITEM node);
@@ -105,6 +140,16 @@ class ZV_TEST_API CMsgMgrDlg : public CBaseDlg {
   bool m_programmatic = false;
   int m_focus = 0;
   int m_treeRight = 220;
+
+  CGraphComboBox m_scope, m_range;
+  CFlatEdit m_searchEdit;
+  CButtonEx m_searchButton;
+  CStatic m_backLinkWindow;
+  CHyperLink m_backLink;
+  CXInfoTip m_tip;
+  QString m_searchText;
+  QString m_resultCaption;
+  ComPtr<homedeck::groupmgmt::ReplySink<CMsgMgrDlg>> m_searchSink;
 };
 
 namespace homedeck::records {

@@ -8,6 +8,7 @@
 
 #include "../view/history_fixture.h"
 #include "manager/msg_mgr_dlg.h"
+#include "manager/search_terms.h"
 #include "port/ui/commctrl.h"
 #include "storage/file_view.h"
 #include "testing/ui/fake_dialogs.h"
@@ -264,6 +265,126 @@ TEST_F(MessageManagerTest, RefreshRebuildsTheTreeAndKeepsTheNode) {
   EXPECT_EQ(childTexts(manager.Nodes().quitGroups), (QStringList{u"群(800)"_s, u"群(801)"_s}));
   EXPECT_EQ(manager.CurrentNode(), manager.Nodes().quitGroups);
   EXPECT_EQ(manager.List().GetItemCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SearchStartTest, RangesRollOverAsTheCalendarDoes) {
+  const QTime at(14, 30, 5);
+  struct Case {
+    QDate today;
+    const char16_t* range;
+    QDate start;  // invalid: no bound
+  };
+  const Case cases[] = {{QDate(2024, 3, 1), u"最近一周", QDate(2024, 2, 23)},
+                        {QDate(2026, 1, 5), u"最近一周", QDate(2025, 12, 29)},
+                        {QDate(2025, 5, 31), u"最近三个月", QDate(2025, 3, 3)},
+                        {QDate(2026, 2, 15), u"最近三个月", QDate(2025, 11, 15)},
+                        {QDate(2024, 2, 29), u"最近一年", QDate(2023, 3, 1)},
+                        {QDate(2024, 2, 29), u"全部", QDate()},
+                        {QDate(2024, 2, 29), u"其他", QDate()}};
+  for (const Case& c : cases) {
+    const LONG expected = c.start.isValid() ? LONG(QDateTime(c.start, at).toSecsSinceEpoch()) : 0;
+    EXPECT_EQ(SearchStart(QDateTime(c.today, at), QString::fromUtf16(c.range)), expected)
+        << c.today.toString(Qt::ISODate).toStdString() << " " << QString::fromUtf16(c.range).toStdString();
+  }
+}
+
+bool FolderOfTwo(DWORD folder, std::vector<DWORD>& uins) {
+  if (folder != 5) return false;
+  uins = {11, 12};
+  return true;
+}
+
+TEST(SearchScopeTest, EachEntryNamesItsHistory) {
+  struct Case {
+    int kind;
+    const char16_t* entry;
+    DWORD data;
+    bool first;
+    SearchScope scope;
+  };
+  const QString buddies = QString::fromUtf16(MsgAspect::kBuddy);
+  const Case cases[] = {
+      {kKindGroup, u"当前群", 700, true, {true, kGroupAspect, {700}, 0}},
+      {kKindGroup, u"Member", 42, false, {true, kGroupAspect, {700}, 42}},
+      {kKindDiscussion, u"当前讨论组", 900, true, {true, kDiscussAspect, {900}, 0}},
+      {kKindRoot, u"全部", 0, true, {true, {}, {}, 0}},
+      {kKindFriends, u"我的好友", 0, false, {true, buddies, {}, 0}},
+      {kKindTemporary, u"临时会话", 0, false, {true, u"临时会话"_s, {}, 0}},
+      {kKindFolder, u"当前分组", 5, false, {true, buddies, {11, 12}, 0}},
+      {kKindFolder, u"当前分组", 6, false, {false, buddies, {}, 0}},
+      {kKindContact, u"当前联系人", 20002, false, {true, buddies, {20002}, 0}},
+      {kKindRoot, u"Nothing", 0, false, {false, {}, {}, 0}},
+  };
+  for (const Case& c : cases) {
+    const SearchScope got = ScopeOf(c.kind, QString::fromUtf16(c.entry), c.data, 700 + (c.kind == kKindDiscussion) * 200,
+                                    c.first, &FolderOfTwo);
+    const auto text = QString::fromUtf16(c.entry).toStdString();
+    EXPECT_EQ(got.valid, c.scope.valid) << text;
+    if (!got.valid) continue;
+    EXPECT_EQ(got.aspect, c.scope.aspect) << text;
+    EXPECT_EQ(got.keys, c.scope.keys) << text;
+    EXPECT_EQ(got.sender, c.scope.sender) << text;
+  }
+}
+
+TEST_F(MessageManagerTest, SearchShowsItsResultsAndOpensTheirConversation) {
+  const CategoryNodes& n = manager.Nodes();
+  (void)manager.Range().SetCurSel(3);  // 全部
+  // No text: only the tip.
+  manager.OnSearch();
+  EXPECT_FALSE(manager.SearchDialog().IsWindowVisible() && manager.IsWindowVisible());
+  EXPECT_TRUE(manager.Caption().isEmpty());
+
+  manager.SearchEdit().SetWindowText(u"talk"_s);
+  manager.OnSearch();
+  EXPECT_EQ(manager.SearchDialog().View().GetRecordCount(), 1);
+  EXPECT_EQ(manager.Caption(), manager.IsWindowVisible() ? u"已搜索到1条消息记录"_s : QString());
+
+  // Opening the result shows its conversation.
+  ComPtr<IMsgAspect> groups;
+  ComPtr<IMsgRecordList> list;
+  ComPtr<IBaseArray> ids;
+  ASSERT_EQ(storage->OpenAspect(BStr(kGroupAspect).get(), groups.put()), S_OK);
+  ASSERT_EQ(groups->OpenRecordList(LONG(kGroup), list.put()), S_OK);
+  ASSERT_TRUE(SUCCEEDED(list->GetRecordIds(ids.put())));
+  const DWORD id = BaseData::DwordsOf(ids.get()).front();
+  EXPECT_EQ(manager.SendMessage(WM_RECORD_OPENRESULT, id, 0), S_OK);
+  EXPECT_EQ(manager.CurrentNode(), child(n.groups, 0));
+  EXPECT_EQ(manager.ConversationDialog().View().GetRecordCount(), 1);
+  (void)manager.SendMessage(WM_BACK_TO_RESULTS, 0, 0);
+  EXPECT_EQ(manager.SearchDialog().View().GetRecordCount(), 1);
+
+  // Nothing found: the caption, the empty page and the box say so.
+  State().homedeck->boxes.clear();
+  manager.SearchEdit().SetWindowText(u"absent words"_s);
+  manager.OnSearch();
+  EXPECT_EQ(boxTexts(), std::vector<QString>{u"没有找到相关文字"_s});
+}
+
+TEST_F(MessageManagerTest, TheScopeFollowsTheNode) {
+  const CategoryNodes& n = manager.Nodes();
+  const auto entries = [&] {
+    QStringList texts;
+    for (int i = 0; i < manager.Scope().GetCount(); ++i) texts << manager.Scope().GetLBText(i);
+    return texts;
+  };
+  manager.SelectNode(n.groups);
+  EXPECT_EQ(manager.Scope().GetCurrentText(), u"群列表"_s);
+  EXPECT_EQ(entries().size(), 6);
+  manager.SelectNode(child(n.temporary, 0));
+  EXPECT_EQ(entries().back(), u"当前联系人"_s);
+  EXPECT_EQ(manager.Scope().GetCurrentText(), u"当前联系人"_s);
+  manager.SelectNode(child(n.temporary, 0));
+  EXPECT_EQ(entries().count(u"当前联系人"_s), 1);
+  manager.SelectNode(child(n.groups, 0));
+  EXPECT_EQ(entries().front(), u"当前群"_s);
+  EXPECT_EQ(manager.Scope().GetCurSel(), 0);
+  manager.SelectNode(child(n.system, 1));
+  EXPECT_EQ(manager.Scope().GetCurrentText(), u"系统消息"_s);
 }
 
 }  // namespace
