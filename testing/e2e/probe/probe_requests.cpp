@@ -42,7 +42,12 @@ QWidget* findControl(const QJsonObject& request, QString& error) {
 // The rich text box of a control: the control itself or the text widget it wraps.
 QTextEdit* richTextOf(QWidget* control) {
   if (auto* rich = qobject_cast<QTextEdit*>(control)) return rich;
-  return control->findChild<QTextEdit*>(QString(), Qt::FindDirectChildrenOnly);
+  if (auto* rich = control->findChild<QTextEdit*>(QString(), Qt::FindDirectChildrenOnly)) return rich;
+  // A page view's box lies deeper; a box of another control inside this one is not its own.
+  const CWnd* owner = port::ui::windowOf(control);
+  for (QTextEdit* rich : control->findChildren<QTextEdit*>())
+    if (port::ui::windowOf(rich) == owner) return rich;
+  return nullptr;
 }
 
 // Where keys for a control go: its line edit or rich text box when it has one.

@@ -2,8 +2,6 @@
 // from the main window's list, types, sends with Ctrl+Return (sending with Enter is off by
 // default), the other sees the entry flash, opens it, reads the message and answers; both
 // histories keep both messages. A face typed by its shortcut reaches the other side as a face.
-#include <QJsonDocument>
-
 #include "client_fixture.h"
 #include "interfaces/msg_storage.h"
 
@@ -154,8 +152,7 @@ TEST_F(ChatTest, TheMessageManagerShowsTheChat) {
       << "Bob is not in the manager's tree";
   const auto records = [&] { return m_client.richText(manager, kRecordView); };
   EXPECT_TRUE(m_client.waitUntil([&] { return records().contains(question) && records().contains(answer); }))
-      << "the manager shows \"" << records().toStdString() << "\""
-      << QJsonDocument(m_client.ask({{u"op"_s, u"controls"_s}, {u"window"_s, manager}})).toJson().toStdString();
+      << "the manager shows \"" << records().toStdString() << "\"";
 }
 
 TEST_F(ChatTest, DiscussionMembersChatBothWays) {
