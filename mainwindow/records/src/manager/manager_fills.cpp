@@ -248,19 +248,44 @@ void CMsgMgrDlg::buildTree() {
 
 void CMsgMgrDlg::OnRefresh() {
   const HTREEITEM selected = m_tree.GetSelectedItem();
-  const int kind = selected ? KindOfNode(m_tree, m_nodes, selected) : kKindRoot;
-  const DWORD key = selected ? DWORD(m_tree.GetItemData(selected)) : 0;
-  const QString text = selected ? m_tree.GetItemText(selected) : QString();
+  if (!selected) return;
+  const int kind = KindOfNode(m_tree, m_nodes, selected);
+  const DWORD number = DWORD(m_tree.GetItemData(selected));
+  const bool quitNode = selected == m_nodes.quitGroups || selected == m_nodes.quitDiscussions;
+  const bool quitGroups = selected == m_nodes.quitGroups;
   buildTree();
-  // The same node again: a conversation by its number, a category by its kind.
-  const HTREEITEM categories[] = {m_nodes.root,     m_nodes.friends, m_nodes.groups,
-                                  m_nodes.discussions, m_nodes.temporary, m_nodes.system};
+  // A category node is only selected again: its list is not refilled.
   if (kind >= kKindRoot && kind <= kKindSystem) {
-    const bool quit = text == u"已退出的群"_s || text == u"已退出的讨论组"_s;
-    SelectNode(quit ? (kind == kKindGroups ? m_nodes.quitGroups : m_nodes.quitDiscussions) : categories[kind]);
+    const HTREEITEM categories[] = {m_nodes.root,        m_nodes.friends,   m_nodes.groups,
+                                    m_nodes.discussions, m_nodes.temporary, m_nodes.system};
+    (void)m_tree.SelectItem(quitNode ? (quitGroups ? m_nodes.quitGroups : m_nodes.quitDiscussions) : categories[kind]);
     return;
   }
-  const HTREEITEM parents[] = {m_nodes.friends, m_nodes.groups, m_nodes.discussions, m_nodes.temporary, m_nodes.system};
-  for (const HTREEITEM parent : parents)
-    if (findChildById(parent, key)) return;
+  switch (kind) {
+    case kKindFolder:
+      for (HTREEITEM folder = m_tree.GetChildItem(m_nodes.friends); folder; folder = m_tree.GetNextSiblingItem(folder))
+        if (DWORD(m_tree.GetItemData(folder)) == number) {
+          m_programmatic = true;
+          SelectNode(folder);
+          return;
+        }
+      return;
+    case kKindGroup:
+      (void)findChildById(m_nodes.groups, number);
+      return;
+    case kKindDiscussion:
+      (void)findChildById(m_nodes.discussions, number);
+      return;
+    case kKindTemporaryContact:
+      (void)findChildById(m_nodes.temporary, number);
+      return;
+    case kKindSystemCategory:
+      (void)findChildById(m_nodes.system, number);
+      return;
+    case kKindContact:
+      (void)findChildById(m_nodes.friends, number);
+      return;
+    default:
+      return;
+  }
 }

@@ -80,6 +80,7 @@ BOOL CMsgMgrDlg::OnInitDialog() {
   (void)m_splitter.Create(child, CRect(m_treeRight, kTreeTop, m_treeRight + kSplitterWidth, 510), this, kIdSplitter,
                           0);
   m_splitter.SetSplitterColor(kSplitterColour);
+  if (m_toolbar.Init(this)) m_toolbar.MoveWindow(CRect(kTreeLeft, 4, 240, 40));
   buildTree();
   SetBitMapPath(PathUtil::GetSkinDir() + u"msgmgr/"_s);
   layout();
@@ -261,8 +262,10 @@ BOOL CMsgMgrDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
       return TRUE;
     }
     if (header->code == NM_RCLICK) {
-      if (const HTREEITEM item = m_tree.HitTest(at)) (void)m_tree.SelectItem(item);
-      onTreeRightClick();
+      const HTREEITEM item = m_tree.HitTest(at);
+      if (!item) return TRUE;
+      (void)m_tree.SelectItem(item);
+      onTreeRightClick(item);
       return TRUE;
     }
   }
@@ -278,6 +281,15 @@ BOOL CMsgMgrDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 
 BOOL CMsgMgrDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
+    case kToolExport:
+      OnToolbarExport();
+      return TRUE;
+    case kToolDelete:
+      OnToolbarDelete();
+      return TRUE;
+    case kToolRefresh:
+      OnRefresh();
+      return TRUE;
     case kIdSearchButton:
       if (HIWORD(DWORD(wParam)) == BN_CLICKED) OnSearch();
       return TRUE;

@@ -19,6 +19,7 @@
 #include "lookkit/sort_list.h"
 #include "lookkit/splitter_bar.h"
 #include "lookkit/vivid_tree.h"
+#include "manager/msg_mgr_toolbar.h"
 #include "manager/node_kind.h"
 #include "port/com.h"
 #include "port/ui/static.h"
@@ -47,6 +48,13 @@ inline constexpr UINT WM_BACK_TO_RESULTS = 2033;
 inline constexpr UINT kMenuExport = 100;
 inline constexpr UINT kMenuDelete = 101;
 inline constexpr UINT kMenuRefresh = 102;
+inline constexpr UINT kMenuChatContact = 103;
+inline constexpr UINT kMenuChatTemporary = 104;
+inline constexpr UINT kMenuChatGroup = 105;
+inline constexpr UINT kMenuChatDiscussion = 106;
+inline constexpr UINT kMenuViewGroup = 107;
+inline constexpr UINT kMenuViewContact = 108;
+inline constexpr UINT kMenuViewTemporary = 109;
 }  // namespace homedeck::records
 
 class ZV_TEST_API CMsgMgrDlg : public CBaseDlg {
@@ -69,6 +77,13 @@ class ZV_TEST_API CMsgMgrDlg : public CBaseDlg {
   // Deletes the conversation of the selected list row, of the category the list shows.
   void DeleteListRow();
   void OnRefresh();
+  // The toolbar: export the tree's selected node; delete what was clicked last (the node, the
+  // selected record of the shown record dialog, or the selected list row).
+  void OnToolbarExport();
+  void OnToolbarDelete();
+  // The context menu's commands for `node`, in their order.
+  std::vector<UINT> MenuCommands(HTREEITEM node) const;
+  void RunMenuCommand(UINT command, HTREEITEM node);
   // Search: the command of the search button and of Enter in the search edit; the history's
   // answer; the link back to the results; a result double-clicked in the search dialog.
   void OnSearch();
@@ -115,7 +130,7 @@ class ZV_TEST_API CMsgMgrDlg : public CBaseDlg {
   void showList(bool list);
   bool findChildById(HTREEITEM parent, DWORD number);
   void layout();
-  void onTreeRightClick();
+  void onTreeRightClick(HTREEITEM node);
 
   // Search (message_search.cpp).
   void createSearch();
@@ -140,6 +155,7 @@ class ZV_TEST_API CMsgMgrDlg : public CBaseDlg {
   bool m_programmatic = false;
   int m_focus = 0;
   int m_treeRight = 220;
+  CMsgMgrToolBar m_toolbar;
 
   CGraphComboBox m_scope, m_range;
   CFlatEdit m_searchEdit;

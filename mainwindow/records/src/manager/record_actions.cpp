@@ -1,10 +1,13 @@
 // Export and deletion of a tree node's history, and the tree's context menu that offers them.
+#include <map>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include "common/ask_user.h"
+#include "interfaces/chat_session.h"
 #include "interfaces/contact_folders.h"
 #include "interfaces/homedeck.h"
 #include "interfaces/msg_storage.h"
@@ -160,18 +163,25 @@ void CMsgMgrDlg::DeleteListRow() {
   DeleteConversations(storage.get(), aspect, {DWORD(m_list.GetItemData(row))});
 }
 
-void CMsgMgrDlg::onTreeRightClick() {
-  const HTREEITEM node = m_tree.GetSelectedItem();
-  if (!node) return;
+std::vector<UINT> CMsgMgrDlg::MenuCommands(HTREEITEM node) const {
+  std::vector<UINT> commands{kMenuExport, kMenuDelete, kMenuRefresh};
+  const HTREEITEM parent = m_tree.GetParentItem(node);
+  if (parent == m_nodes.groups && node != m_nodes.quitGroups) commands.insert(commands.end(), {kMenuChatGroup, kMenuViewGroup});
+  if (parent == m_nodes.discussions && node != m_nodes.quitDiscussions) commands.push_back(kMenuChatDiscussion);
+  if (parent == m_nodes.temporary) commands.insert(commands.end(), {kMenuChatTemporary, kMenuViewTemporary});
+  if (parent && m_tree.GetParentItem(parent) == m_nodes.friends)
+    commands.insert(commands.end(), {kMenuChatContact, kMenuViewContact});
+  return commands;
+}
+
+void CMsgMgrDlg::RunMenuCommand(UINT command, HTREEITEM node) {
   const int kind = KindOfNode(m_tree, m_nodes, node);
-  CMenuXP menu;
-  if (!menu.CreatePopupMenu()) return;
-  for (const auto& [command, key] : {std::pair{kMenuExport, u"MsgMgrMenuExport"}, std::pair{kMenuDelete, u"MsgMgrMenuDel"},
-                                     std::pair{kMenuRefresh, u"MsgMgrMenuRefresh"}})
-    menu.AppendODMenu(MF_STRING, new CMenuXPText(command, DOR::LoadStringW(QString::fromUtf16(key))));
-  POINT at{};
-  (void)GetCursorPos(&at);
-  switch (UINT(menu.TrackPopupMenu(TPM_LEFTBUTTON | TPM_RETURNCMD, at.x, at.y, this))) {
+  const DWORD number = DWORD(m_tree.GetItemData(node));
+  const auto openChat = [number](LONG type, IBaseData* context) {
+    ComPtr<IChatSession> session;
+    if (const auto sessions = Service<IChatSessionMgr>()) (void)sessions->OpenSession(number, type, context, session.put());
+  };
+  switch (command) {
     case kMenuExport:
       ExportRecord(node, kind);
       break;
@@ -181,7 +191,62 @@ void CMsgMgrDlg::onTreeRightClick() {
     case kMenuRefresh:
       OnRefresh();
       break;
+    case kMenuChatContact:
+      openChat(0, nullptr);
+      break;
+    case kMenuChatTemporary: {
+      ComPtr<IBaseData> context;
+      if (BaseData::CreateData(context.put())) {
+        (void)context->SetDword(u"dwToUin", number);
+        openChat(2, context.get());
+      }
+      break;
+    }
+    case kMenuChatGroup:
+      openChat(1, nullptr);
+      break;
+    case kMenuChatDiscussion:
+      openChat(3, nullptr);
+      break;
+    case kMenuViewGroup:
+      if (const auto manager = Service<IHomedeckMgr>()) (void)manager->ShowGroupOption(0, number, 0, {}, {}, 0);
+      break;
+    case kMenuViewContact:
+    case kMenuViewTemporary:
+      if (const auto manager = Service<IHomedeckMgr>()) (void)manager->ShowContactInfo(number, 1);
+      break;
     default:
       break;
   }
+}
+
+void CMsgMgrDlg::onTreeRightClick(HTREEITEM node) {
+  static const std::map<UINT, const char16_t*> kTexts = {
+      {kMenuExport, u"MsgMgrMenuExport"},         {kMenuDelete, u"MsgMgrMenuDel"},
+      {kMenuRefresh, u"MsgMgrMenuRefresh"},       {kMenuChatContact, u"MsgMgrMenuSendMsg"},
+      {kMenuChatTemporary, u"MsgMgrMenuSendMsg"}, {kMenuChatGroup, u"MsgMgrMenuSendMsg"},
+      {kMenuChatDiscussion, u"MsgMgrMenuSendMsg"}, {kMenuViewGroup, u"MsgMgrMenuViewGroup"},
+      {kMenuViewContact, u"MsgMgrMenuViewContact"}, {kMenuViewTemporary, u"MsgMgrMenuViewContact"}};
+  CMenuXP menu;
+  if (!menu.CreatePopupMenu()) return;
+  for (const UINT command : MenuCommands(node))
+    menu.AppendODMenu(MF_STRING, new CMenuXPText(command, DOR::LoadStringW(QString::fromUtf16(kTexts.at(command)))));
+  POINT at{};
+  (void)GetCursorPos(&at);
+  RunMenuCommand(UINT(menu.TrackPopupMenu(TPM_LEFTBUTTON | TPM_RETURNCMD, at.x, at.y, this)), node);
+}
+
+void CMsgMgrDlg::OnToolbarExport() {
+  // The kind is the menu's: groups and discussions the user has left are exported alike.
+  if (const HTREEITEM node = m_tree.GetSelectedItem()) ExportRecord(node, KindOfNode(m_tree, m_nodes, node));
+}
+
+void CMsgMgrDlg::OnToolbarDelete() {
+  if (m_focus == 0) {
+    if (const HTREEITEM node = m_tree.GetSelectedItem()) DeleteRecord(KindOfNode(m_tree, m_nodes, node), node);
+    return;
+  }
+  if (m_conversation.IsWindowVisible()) m_conversation.DeleteSelectRecord();
+  if (m_searchResults.IsWindowVisible()) m_searchResults.DeleteSelectRecord();
+  if (m_list.IsWindowVisible()) DeleteListRow();
 }

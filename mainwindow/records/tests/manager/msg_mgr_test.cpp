@@ -258,15 +258,62 @@ TEST_F(MessageManagerTest, DeletionAsksFirstAndDeletesOnlyTheNodesHistory) {
   EXPECT_EQ(stored(kBuddyAspect, kBuddy), 0);
 }
 
-TEST_F(MessageManagerTest, RefreshRebuildsTheTreeAndKeepsTheNode) {
+TEST_F(MessageManagerTest, RefreshRebuildsTheTreeAndSelectsTheNodeAgain) {
   save(kGroupAspect, 801, {u"another left group"_s});
+  // A category is selected again without refilling the list.
   manager.SelectNode(manager.Nodes().quitGroups);
   manager.OnRefresh();
   EXPECT_EQ(childTexts(manager.Nodes().quitGroups), (QStringList{u"群(800)"_s, u"群(801)"_s}));
-  EXPECT_EQ(manager.CurrentNode(), manager.Nodes().quitGroups);
-  EXPECT_EQ(manager.List().GetItemCount(), 2);
+  EXPECT_EQ(tree().GetSelectedItem(), manager.Nodes().quitGroups);
+  EXPECT_EQ(manager.List().GetItemCount(), 0);
+  // A conversation is shown again.
+  manager.SelectNode(child(manager.Nodes().quitGroups, 1));
+  manager.OnRefresh();
+  EXPECT_EQ(manager.CurrentNode(), child(manager.Nodes().quitGroups, 1));
+  EXPECT_EQ(manager.ConversationDialog().View().GetRecordCount(), 1);
 }
 
+TEST_F(MessageManagerTest, TheMenuOffersWhatTheNodeIs) {
+  const CategoryNodes& n = manager.Nodes();
+  const std::pair<HTREEITEM, std::vector<UINT>> cases[] = {
+      {n.root, {kMenuExport, kMenuDelete, kMenuRefresh}},
+      {n.quitGroups, {kMenuExport, kMenuDelete, kMenuRefresh}},
+      {child(n.quitGroups, 0), {kMenuExport, kMenuDelete, kMenuRefresh}},
+      {child(n.groups, 0), {kMenuExport, kMenuDelete, kMenuRefresh, kMenuChatGroup, kMenuViewGroup}},
+      {child(n.temporary, 0), {kMenuExport, kMenuDelete, kMenuRefresh, kMenuChatTemporary, kMenuViewTemporary}},
+      {child(n.system, 0), {kMenuExport, kMenuDelete, kMenuRefresh}}};
+  for (const auto& [node, commands] : cases)
+    EXPECT_EQ(manager.MenuCommands(node), commands) << tree().GetItemText(node).toStdString();
+
+  manager.RunMenuCommand(kMenuViewTemporary, child(n.temporary, 0));
+  manager.RunMenuCommand(kMenuViewGroup, child(n.groups, 0));
+  EXPECT_EQ(State().homedeck->argsOf(u"ShowContactInfo"_s), (std::vector<QStringList>{{u"30003"_s, u"1"_s}}));
+  EXPECT_EQ(State().homedeck->argsOf(u"ShowGroupOption"_s).size(), 1u);
+}
+
+// The toolbar deletes what the user clicked last: the tree's node, or the list's row.
+TEST_F(MessageManagerTest, TheToolbarActsOnTheLastClickedPlace) {
+  const CategoryNodes& n = manager.Nodes();
+  // A left group: the toolbar exports and deletes it as the menu does.
+  const HTREEITEM left = child(n.quitGroups, 0);
+  (void)tree().SelectItem(left);
+  dialogs.saveAnswer = dir.filePath(u"left.txt"_s);
+  (void)manager.SendMessage(WM_COMMAND, MAKEWPARAM(kToolExport, BN_CLICKED), 0);
+  QFile file(dialogs.saveAnswer);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().contains("old group"));
+  (void)manager.SendMessage(WM_COMMAND, MAKEWPARAM(kToolDelete, BN_CLICKED), 0);
+  EXPECT_EQ(stored(kGroupAspect, kLeftGroup), 0);
+
+  (void)manager.ShowWindow(SW_SHOW);
+  manager.SelectNode(n.groups);
+  manager.List().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+  NMHDR click{manager.List().GetSafeHwnd(), UINT_PTR(kIdConversationList), NM_CLICK};
+  (void)manager.SendMessage(WM_NOTIFY, kIdConversationList, LPARAM(&click));
+  (void)manager.SendMessage(WM_COMMAND, MAKEWPARAM(kToolDelete, BN_CLICKED), 0);
+  EXPECT_EQ(stored(kGroupAspect, kGroup), 0);
+  EXPECT_EQ(stored(kBuddyAspect, kBuddy), 1);
+}
 }  // namespace
 
 namespace {
