@@ -60,6 +60,7 @@ BOOL CDlgMsgRecord::OnInitDialog() {
     b.button.SetToolTip(QString::fromUtf16(b.tip));
   }
   (void)m_view.Create(this);
+  (void)m_recordList.Create(WS_CHILD | WS_VSCROLL, CRect(0, 0, 10, 10), this, kIdRecordListBox);
   LoadEmptyHtml();
   (void)m_pageBox.Create(child | WS_TABSTOP | ES_AUTOHSCROLL, CRect(0, 0, 24, 16), this, kIdPageBox);
   m_pageBox.SetLimitText(5);

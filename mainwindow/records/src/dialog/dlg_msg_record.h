@@ -14,6 +14,7 @@
 #include "port/ui/dialog.h"
 #include "port/ui/static.h"
 #include "port/visibility.h"
+#include "listbox/msg_record_list_box.h"
 #include "view/msg_record_view.h"
 
 class QDate;
@@ -61,6 +62,8 @@ class ZV_API CDlgMsgRecord : public CDialog {
 
   int CurrentPage() const { return m_page; }
   homedeck::records::CMsgRecordView& View() { return m_view; }
+  // The record list box, kept hidden and without records.
+  CMsgRecordListBox& RecordList() { return m_recordList; }
   QDateEdit* DatePicker() const { return m_date; }
 
   BOOL OnInitDialog() override;
@@ -77,6 +80,7 @@ class ZV_API CDlgMsgRecord : public CDialog {
   QString m_key;
   bool m_deleteWhenDestroyed = false;
   homedeck::records::CMsgRecordView m_view;
+  CMsgRecordListBox m_recordList;
   CFlatEdit m_pageBox;
   CButtonEx m_first, m_prev, m_next, m_last;
   CStatic m_pageCount, m_pageLabel, m_linkWindow;

@@ -150,7 +150,7 @@ void CMsgMgrDlg::OnSearch() {
   }
   (void)m_list.ShowWindow(SW_HIDE);
   (void)m_conversation.ShowWindow(SW_HIDE);
-  m_searchResults.LoadEmptyHtml();
+  m_searchResults.RecordList().ResetContent();
   (void)m_searchResults.ShowWindow(SW_SHOW);
   (void)m_backLinkWindow.ShowWindow(SW_SHOW);
   m_splitter.SetPanes(m_tree.GetSafeHwnd(), m_searchResults.GetSafeHwnd());

@@ -26,6 +26,7 @@
 #include "shared/field_read.h"
 #include "shared/path_util.h"
 #include "common/ask_user.h"
+#include "common/conversation_title.h"
 #include "view/record_markup.h"
 
 using namespace Qt::StringLiterals;
@@ -47,42 +48,6 @@ ComPtr<IBaseData> Header(IIMMsgPack* pack) {
 }
 
 QDateTime LocalTime(DWORD seconds) { return QDateTime::fromSecsSinceEpoch(qint64(seconds)); }
-
-// The conversation's name as the search headings show it.
-QString ConversationTitle(const QString& aspect, LONG key) {
-  if (aspect == QString::fromUtf16(MsgAspect::kBuddy)) {
-    ComPtr<IBaseData> info;
-    if (const auto contacts = Service<IContactInfoCore>()) (void)contacts->GetContactInfo(DWORD(key), 3, info.put());
-    return ReadStr(info.get(), u"strName");
-  }
-  if (aspect == QString::fromUtf16(MsgAspect::kGroup)) {
-    ComPtr<IGroup> group;
-    ComPtr<IBaseData> info;
-    if (const auto groups = Service<IGroupMgr>();
-        groups && SUCCEEDED(groups->GetGroup(DWORD(key), group.put())) && group)
-      (void)group->GetInfo(info.put());
-    const QString name = ReadStr(info.get(), u"strGroupName");
-    return name.isEmpty() ? QString::number(key) : name;
-  }
-  if (aspect == QString::fromUtf16(MsgAspect::kDiscuss)) {
-    ComPtr<IDiscuss> discussion;
-    ComPtr<IBaseData> info;
-    if (const auto discussions = Service<IDiscussMgr>();
-        discussions && SUCCEEDED(discussions->GetDiscuss(DWORD(key), discussion.put())) && discussion)
-      (void)discussion->GetData(info.put());
-    return ReadStr(info.get(), u"strDiscussName");
-  }
-  if (aspect == u"系统消息"_s) {
-    static const std::map<LONG, QString> kSystem = {{100, u"群系统消息"_s},
-                                                    {101, u"加好友验证消息"_s},
-                                                    {102, u"广播消息"_s},
-                                                    {103, u"营销消息"_s},
-                                                    {104, u"新闻资讯"_s}};
-    const auto found = kSystem.find(key);
-    return found == kSystem.end() ? QString() : found->second;
-  }
-  return {};
-}
 
 // The markup of the message's parts; pictures only from existing local files.
 QString ContentMarkup(IIMMsgPack* pack, const QString& keyword) {
