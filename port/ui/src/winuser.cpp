@@ -1,11 +1,11 @@
 #include "port/ui/winuser.h"
 
-#include <QCursor>
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
-#include <QStyle>
 #include <QKeySequence>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #include "port/ui/wnd.h"

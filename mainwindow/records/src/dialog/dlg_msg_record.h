@@ -8,13 +8,13 @@
 
 #include <QString>
 
+#include "listbox/msg_record_list_box.h"
 #include "lookkit/button_ex.h"
 #include "lookkit/flat_edit.h"
 #include "lookkit/statics.h"
 #include "port/ui/dialog.h"
 #include "port/ui/static.h"
 #include "port/visibility.h"
-#include "listbox/msg_record_list_box.h"
 #include "view/msg_record_view.h"
 
 class QDate;

@@ -55,8 +55,8 @@ Record ReadRecord(DWORD id, IMsgRecordList* source, bool search) {
     const auto storage = Service<IMsgStorage>();
     BStr aspect, listName;
     LONG key = 0;
-    r.read = storage && storage->GetRecordById(LONG(id), aspect.put(), &key, listName.put(), r.pack.put(),
-                                               r.extra.put()) == S_OK;
+    r.read = storage &&
+             storage->GetRecordById(LONG(id), aspect.put(), &key, listName.put(), r.pack.put(), r.extra.put()) == S_OK;
     r.aspect = aspect.toQString();
   } else {
     r.read = source && source->GetRecord(LONG(id), r.pack.put(), r.extra.put()) == S_OK;
@@ -233,7 +233,8 @@ int CMsgRecordListBox::recordHeight(DWORD id) const {
   int height = size;
   for (const QString& part : parts)
     if (!part.startsWith(u'['))
-      height += metrics.boundingRect(QRect(0, 0, std::max(1, int(client.right)), 8000), Qt::TextWordWrap, part).height();
+      height +=
+          metrics.boundingRect(QRect(0, 0, std::max(1, int(client.right)), 8000), Qt::TextWordWrap, part).height();
   return height + faces * size + pictures * 80 + 12;
 }
 

@@ -35,9 +35,7 @@ const QString kSystemAspect = u"系统消息"_s;
 const QString kSystemCategories[] = {u"群系统消息"_s, u"加好友验证消息"_s, u"广播消息"_s, u"营销消息"_s, u"新闻资讯"_s};
 constexpr DWORD kFirstSystemCategory = 100;
 
-QString Counted(const QString& text, size_t count) {
-  return count ? u"%1(%2)"_s.arg(text).arg(count) : text;
-}
+QString Counted(const QString& text, size_t count) { return count ? u"%1(%2)"_s.arg(text).arg(count) : text; }
 
 std::vector<DWORD> Friends() {
   std::set<DWORD> friends;
@@ -74,7 +72,8 @@ QString ContactText(DWORD uin) {
   if (!info) return {};
   QString text = ReadStr(info.get(), u"strName");
   ComPtr<IBaseData> remark;
-  if (const auto remarks = Service<IContactRemarkMgr>(); remarks && SUCCEEDED(remarks->GetRemarkInfo(uin, remark.put())))
+  if (const auto remarks = Service<IContactRemarkMgr>();
+      remarks && SUCCEEDED(remarks->GetRemarkInfo(uin, remark.put())))
     if (const QString r = ReadStr(remark.get(), u"strRemark"); !r.isEmpty()) text += u"("_s + r + u")"_s;
   return text;
 }

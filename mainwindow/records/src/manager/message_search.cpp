@@ -32,8 +32,8 @@ namespace {
 constexpr COLORREF kLinkColour = RGB(0, 0, 255);
 constexpr COLORREF kBandColour = RGB(189, 222, 239);
 
-const char16_t* const kScopeCategories[] = {u"全部", MsgAspect::kBuddy, MsgAspect::kGroup, MsgAspect::kDiscuss,
-                                            MsgAspect::kTempSession, u"系统消息"};
+const char16_t* const kScopeCategories[] = {
+    u"全部", MsgAspect::kBuddy, MsgAspect::kGroup, MsgAspect::kDiscuss, MsgAspect::kTempSession, u"系统消息"};
 
 bool FolderContacts(DWORD folder, std::vector<DWORD>& uins) {
   const auto presentation = Service<IIMContactPresentationMgr>();
@@ -158,10 +158,9 @@ void CMsgMgrDlg::OnSearch() {
   if (!storage) return;
   m_searchText = text;
   const int chosen = m_scope.GetCurSel();
-  const SearchScope scope =
-      ScopeOf(m_kind, chosen >= 0 ? m_scope.GetLBText(chosen) : QString(),
-              chosen >= 0 ? DWORD(m_scope.GetItemData(chosen)) : 0,
-              m_scope.GetCount() > 0 ? DWORD(m_scope.GetItemData(0)) : 0, chosen == 0, &FolderContacts);
+  const SearchScope scope = ScopeOf(
+      m_kind, chosen >= 0 ? m_scope.GetLBText(chosen) : QString(), chosen >= 0 ? DWORD(m_scope.GetItemData(chosen)) : 0,
+      m_scope.GetCount() > 0 ? DWORD(m_scope.GetItemData(0)) : 0, chosen == 0, &FolderContacts);
   if (!scope.valid) return;
   const LONG since = SearchStart(QDateTime::currentDateTime(), m_range.GetCurrentText());
   const ComPtr<IBaseArray> keys = scope.keys.empty() ? ComPtr<IBaseArray>() : BaseData::DwordArray(scope.keys);

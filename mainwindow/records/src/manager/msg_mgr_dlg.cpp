@@ -77,8 +77,7 @@ BOOL CMsgMgrDlg::OnInitDialog() {
   }
   (void)m_tree.Create(child | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
                       CRect(kTreeLeft, kTreeTop, m_treeRight, 510), this, kIdCategoryTree);
-  (void)m_splitter.Create(child, CRect(m_treeRight, kTreeTop, m_treeRight + kSplitterWidth, 510), this, kIdSplitter,
-                          0);
+  (void)m_splitter.Create(child, CRect(m_treeRight, kTreeTop, m_treeRight + kSplitterWidth, 510), this, kIdSplitter, 0);
   m_splitter.SetSplitterColor(kSplitterColour);
   if (m_toolbar.Init(this)) m_toolbar.MoveWindow(CRect(kTreeLeft, 4, 240, 40));
   buildTree();
@@ -254,7 +253,8 @@ void CMsgMgrDlg::OnSplitterDropped(int x) {
 
 BOOL CMsgMgrDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && header->idFrom == UINT_PTR(kIdCategoryTree) && (header->code == NM_CLICK || header->code == NM_RCLICK)) {
+  if (header && header->idFrom == UINT_PTR(kIdCategoryTree) &&
+      (header->code == NM_CLICK || header->code == NM_RCLICK)) {
     const POINT at = reinterpret_cast<const NMTREEVIEWW*>(lParam)->ptDrag;
     if (header->code == NM_CLICK) {
       m_focus = 0;

@@ -47,10 +47,9 @@ BOOL CMsgMgrToolBar::Init(CWnd* parent) {
   SetImageList(m_images.get(), 1);
   SetBackColor(kBarColour);
   SetClientEdgeColor(kBarColour, kBarColour);
-  const std::pair<COLORREF, DWORD> colours[] = {{RGB(80, 141, 193), 0x200},  {RGB(255, 255, 255), 0x400},
-                                                {RGB(240, 244, 247), 4},     {RGB(240, 244, 247), 2},
-                                                {RGB(150, 165, 178), 0x20},  {RGB(150, 165, 178), 0x100},
-                                                {RGB(150, 165, 178), 0x10},  {RGB(150, 165, 178), 0x80}};
+  const std::pair<COLORREF, DWORD> colours[] = {
+      {RGB(80, 141, 193), 0x200}, {RGB(255, 255, 255), 0x400}, {RGB(240, 244, 247), 4},    {RGB(240, 244, 247), 2},
+      {RGB(150, 165, 178), 0x20}, {RGB(150, 165, 178), 0x100}, {RGB(150, 165, 178), 0x10}, {RGB(150, 165, 178), 0x80}};
   for (const auto& [colour, part] : colours) SetButtonColor(colour, part);
   return TRUE;
 }

@@ -93,7 +93,8 @@ void CMsgMgrDlg::ExportRecord(HTREEITEM node, int kind) {
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   const QString suggested = m_tree.GetItemText(node) + u".txt"_s;
   QString path = port::ui::dialogService().saveFile(
-      GetSafeHwnd(), documents.isEmpty() ? suggested : QDir(documents).filePath(suggested), u"文本文件(*.txt)|*.txt||"_s);
+      GetSafeHwnd(), documents.isEmpty() ? suggested : QDir(documents).filePath(suggested),
+      u"文本文件(*.txt)|*.txt||"_s);
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += u".txt"_s;
   const auto storage = Service<IMsgStorage>();
@@ -114,8 +115,8 @@ void CMsgMgrDlg::ExportRecord(HTREEITEM node, int kind) {
     if (kind == kKindRoot)
       result = storage->ExportAll(BStr(path).get());
     else
-      result = storage->ExportRecordList(
-          BStr(aspect).get(), kind <= kKindSystem ? 0 : LONG(m_tree.GetItemData(node)), BStr(path).get());
+      result = storage->ExportRecordList(BStr(aspect).get(), kind <= kKindSystem ? 0 : LONG(m_tree.GetItemData(node)),
+                                         BStr(path).get());
     written = SUCCEEDED(result) && QFileInfo(path).isFile();
   }
   (void)AskUser(written ? u"导出成功!"_s : u"导出失败!"_s, homedeck::kBoxOk, this);
@@ -166,7 +167,8 @@ void CMsgMgrDlg::DeleteListRow() {
 std::vector<UINT> CMsgMgrDlg::MenuCommands(HTREEITEM node) const {
   std::vector<UINT> commands{kMenuExport, kMenuDelete, kMenuRefresh};
   const HTREEITEM parent = m_tree.GetParentItem(node);
-  if (parent == m_nodes.groups && node != m_nodes.quitGroups) commands.insert(commands.end(), {kMenuChatGroup, kMenuViewGroup});
+  if (parent == m_nodes.groups && node != m_nodes.quitGroups)
+    commands.insert(commands.end(), {kMenuChatGroup, kMenuViewGroup});
   if (parent == m_nodes.discussions && node != m_nodes.quitDiscussions) commands.push_back(kMenuChatDiscussion);
   if (parent == m_nodes.temporary) commands.insert(commands.end(), {kMenuChatTemporary, kMenuViewTemporary});
   if (parent && m_tree.GetParentItem(parent) == m_nodes.friends)
@@ -179,7 +181,8 @@ void CMsgMgrDlg::RunMenuCommand(UINT command, HTREEITEM node) {
   const DWORD number = DWORD(m_tree.GetItemData(node));
   const auto openChat = [number](LONG type, IBaseData* context) {
     ComPtr<IChatSession> session;
-    if (const auto sessions = Service<IChatSessionMgr>()) (void)sessions->OpenSession(number, type, context, session.put());
+    if (const auto sessions = Service<IChatSessionMgr>())
+      (void)sessions->OpenSession(number, type, context, session.put());
   };
   switch (command) {
     case kMenuExport:
@@ -222,10 +225,10 @@ void CMsgMgrDlg::RunMenuCommand(UINT command, HTREEITEM node) {
 
 void CMsgMgrDlg::onTreeRightClick(HTREEITEM node) {
   static const std::map<UINT, const char16_t*> kTexts = {
-      {kMenuExport, u"MsgMgrMenuExport"},         {kMenuDelete, u"MsgMgrMenuDel"},
-      {kMenuRefresh, u"MsgMgrMenuRefresh"},       {kMenuChatContact, u"MsgMgrMenuSendMsg"},
-      {kMenuChatTemporary, u"MsgMgrMenuSendMsg"}, {kMenuChatGroup, u"MsgMgrMenuSendMsg"},
-      {kMenuChatDiscussion, u"MsgMgrMenuSendMsg"}, {kMenuViewGroup, u"MsgMgrMenuViewGroup"},
+      {kMenuExport, u"MsgMgrMenuExport"},           {kMenuDelete, u"MsgMgrMenuDel"},
+      {kMenuRefresh, u"MsgMgrMenuRefresh"},         {kMenuChatContact, u"MsgMgrMenuSendMsg"},
+      {kMenuChatTemporary, u"MsgMgrMenuSendMsg"},   {kMenuChatGroup, u"MsgMgrMenuSendMsg"},
+      {kMenuChatDiscussion, u"MsgMgrMenuSendMsg"},  {kMenuViewGroup, u"MsgMgrMenuViewGroup"},
       {kMenuViewContact, u"MsgMgrMenuViewContact"}, {kMenuViewTemporary, u"MsgMgrMenuViewContact"}};
   CMenuXP menu;
   if (!menu.CreatePopupMenu()) return;

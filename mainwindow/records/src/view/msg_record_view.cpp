@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "common/ask_user.h"
+#include "common/conversation_title.h"
 #include "interfaces/chat_session.h"
 #include "interfaces/contact_info.h"
 #include "interfaces/discuss.h"
@@ -25,8 +27,6 @@
 #include "shared/cs_cmd.h"
 #include "shared/field_read.h"
 #include "shared/path_util.h"
-#include "common/ask_user.h"
-#include "common/conversation_title.h"
 #include "view/record_markup.h"
 
 using namespace Qt::StringLiterals;

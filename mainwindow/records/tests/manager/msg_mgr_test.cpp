@@ -103,14 +103,19 @@ TEST_F(MessageManagerTest, TheTreeListsEveryConversationTheHistoryKnows) {
 // the toolbar alike.
 TEST_F(MessageManagerTest, EveryNodeHasItsKind) {
   const CategoryNodes& n = manager.Nodes();
-  const std::pair<HTREEITEM, int> cases[] = {
-      {n.root, kKindRoot},          {n.friends, kKindFriends},
-      {n.groups, kKindGroups},      {n.quitGroups, kKindGroups},
-      {child(n.groups, 0), kKindGroup}, {child(n.quitGroups, 0), kKindGroup},
-      {n.discussions, kKindDiscussions}, {n.quitDiscussions, kKindDiscussions},
-      {child(n.quitDiscussions, 0), kKindDiscussion}, {n.temporary, kKindTemporary},
-      {child(n.temporary, 0), kKindTemporaryContact}, {n.system, kKindSystem},
-      {child(n.system, 2), kKindSystemCategory}};
+  const std::pair<HTREEITEM, int> cases[] = {{n.root, kKindRoot},
+                                             {n.friends, kKindFriends},
+                                             {n.groups, kKindGroups},
+                                             {n.quitGroups, kKindGroups},
+                                             {child(n.groups, 0), kKindGroup},
+                                             {child(n.quitGroups, 0), kKindGroup},
+                                             {n.discussions, kKindDiscussions},
+                                             {n.quitDiscussions, kKindDiscussions},
+                                             {child(n.quitDiscussions, 0), kKindDiscussion},
+                                             {n.temporary, kKindTemporary},
+                                             {child(n.temporary, 0), kKindTemporaryContact},
+                                             {n.system, kKindSystem},
+                                             {child(n.system, 2), kKindSystemCategory}};
   for (const auto& [node, kind] : cases)
     EXPECT_EQ(KindOfNode(tree(), n, node), kind) << tree().GetItemText(node).toStdString();
 }
@@ -182,7 +187,7 @@ TEST_F(MessageManagerTest, ExportWritesTheNodesHistoryAndSaysWhetherItDid) {
   struct Case {
     HTREEITEM node;
     const char* name;
-    QString holds;   // empty: the export fails
+    QString holds;  // empty: the export fails
     QString lacks;
   };
   const Case cases[] = {
@@ -367,8 +372,8 @@ TEST(SearchScopeTest, EachEntryNamesItsHistory) {
       {kKindRoot, u"Nothing", 0, false, {false, {}, {}, 0}},
   };
   for (const Case& c : cases) {
-    const SearchScope got = ScopeOf(c.kind, QString::fromUtf16(c.entry), c.data, 700 + (c.kind == kKindDiscussion) * 200,
-                                    c.first, &FolderOfTwo);
+    const SearchScope got = ScopeOf(c.kind, QString::fromUtf16(c.entry), c.data,
+                                    700 + (c.kind == kKindDiscussion) * 200, c.first, &FolderOfTwo);
     const auto text = QString::fromUtf16(c.entry).toStdString();
     EXPECT_EQ(got.valid, c.scope.valid) << text;
     if (!got.valid) continue;
