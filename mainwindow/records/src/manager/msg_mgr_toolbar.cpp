@@ -36,14 +36,13 @@ BOOL CMsgMgrToolBar::Init(CWnd* parent) {
   if (!CreateEx(parent, kControlStyle, WS_CHILD | WS_VISIBLE, CRect(), kMsgMgrToolBarId)) return FALSE;
   DeleteAllButton();
   DeleteAllString();
-  const std::pair<UINT, const char16_t*> buttons[] = {
-      {kToolExport, u"MsgMgrExport"}, {kToolDelete, u"MsgMgrDel"}, {kToolRefresh, u"MsgMgrResresh"}};
   std::vector<tagDORTBBUTTON> records;
-  for (int i = 0; i < 3; ++i) records.push_back({int(buttons[i].first), i, i, kButtonStyle, 0});
+  for (int i = 0; i < 3; ++i) records.push_back({int(kToolExport) + i, i, i, kButtonStyle, 0});
   if (!AddButtons(int(records.size()), records.data())) return FALSE;
   (void)SetButtonText(0, DOR::LoadStringW(u"MsgMgrExport"_s));
-  for (const auto& [command, tip] : buttons)
-    SetButtonTip(CommandToIndex(int(command)), DOR::LoadStringW(QString::fromUtf16(tip)));
+  SetButtonTip(CommandToIndex(int(kToolExport)), DOR::LoadStringW(u"MsgMgrExport"_s));
+  SetButtonTip(CommandToIndex(int(kToolDelete)), DOR::LoadStringW(u"MsgMgrDel"_s));
+  SetButtonTip(CommandToIndex(int(kToolRefresh)), DOR::LoadStringW(u"MsgMgrResresh"_s));
   SetImageList(m_images.get(), 1);
   SetBackColor(kBarColour);
   SetClientEdgeColor(kBarColour, kBarColour);

@@ -1,6 +1,4 @@
 // Export and deletion of a tree node's history, and the tree's context menu that offers them.
-#include <map>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,6 +65,24 @@ void DeleteConversations(IMsgStorage* storage, const QString& aspect, const std:
   ComPtr<IMsgAspect> found;
   if (storage->OpenAspect(BStr(aspect).get(), found.put()) != S_OK || !found) return;
   for (const DWORD key : keys) (void)found->DeleteRecordList(LONG(key), FALSE);
+}
+
+QString MenuText(UINT command) {
+  switch (command) {
+    case kMenuExport:
+      return DOR::LoadStringW(u"MsgMgrMenuExport"_s);
+    case kMenuDelete:
+      return DOR::LoadStringW(u"MsgMgrMenuDel"_s);
+    case kMenuRefresh:
+      return DOR::LoadStringW(u"MsgMgrMenuRefresh"_s);
+    case kMenuViewGroup:
+      return DOR::LoadStringW(u"MsgMgrMenuViewGroup"_s);
+    case kMenuViewContact:
+    case kMenuViewTemporary:
+      return DOR::LoadStringW(u"MsgMgrMenuViewContact"_s);
+    default:
+      return DOR::LoadStringW(u"MsgMgrMenuSendMsg"_s);
+  }
 }
 
 }  // namespace
@@ -224,16 +240,10 @@ void CMsgMgrDlg::RunMenuCommand(UINT command, HTREEITEM node) {
 }
 
 void CMsgMgrDlg::onTreeRightClick(HTREEITEM node) {
-  static const std::map<UINT, const char16_t*> kTexts = {
-      {kMenuExport, u"MsgMgrMenuExport"},           {kMenuDelete, u"MsgMgrMenuDel"},
-      {kMenuRefresh, u"MsgMgrMenuRefresh"},         {kMenuChatContact, u"MsgMgrMenuSendMsg"},
-      {kMenuChatTemporary, u"MsgMgrMenuSendMsg"},   {kMenuChatGroup, u"MsgMgrMenuSendMsg"},
-      {kMenuChatDiscussion, u"MsgMgrMenuSendMsg"},  {kMenuViewGroup, u"MsgMgrMenuViewGroup"},
-      {kMenuViewContact, u"MsgMgrMenuViewContact"}, {kMenuViewTemporary, u"MsgMgrMenuViewContact"}};
   CMenuXP menu;
   if (!menu.CreatePopupMenu()) return;
   for (const UINT command : MenuCommands(node))
-    menu.AppendODMenu(MF_STRING, new CMenuXPText(command, DOR::LoadStringW(QString::fromUtf16(kTexts.at(command)))));
+    menu.AppendODMenu(MF_STRING, new CMenuXPText(command, MenuText(command)));
   POINT at{};
   (void)GetCursorPos(&at);
   RunMenuCommand(UINT(menu.TrackPopupMenu(TPM_LEFTBUTTON | TPM_RETURNCMD, at.x, at.y, this)), node);
