@@ -405,6 +405,14 @@ LRESULT CTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON | TVHT_ONITEMRIGHT)) SelectItem(item);
       return 0;
     }
+    // Clicks are reported to the parent with the point in client coordinates.
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP: {
+      NMTREEVIEWW nm;
+      nm.ptDrag = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      notify(&nm.hdr, message == WM_LBUTTONUP ? NM_CLICK : NM_RCLICK);
+      return 0;
+    }
     case WM_MOUSEWHEEL:
       m_top -= (SHORT(HIWORD(DWORD(wParam))) / 120) * 3;
       clampScroll();

@@ -1,9 +1,11 @@
 #include "port/ui/winuser.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #include "port/ui/wnd.h"
@@ -45,6 +47,8 @@ int GetSystemMetrics(int index) {
       return screen ? screen->geometry().width() : 0;
     case SM_CYSCREEN:
       return screen ? screen->geometry().height() : 0;
+    case SM_CXVSCROLL:
+      return QApplication::style() ? QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 17;
     case SM_CXVIRTUALSCREEN:
       return screen ? screen->virtualGeometry().width() : 0;
     case SM_CXICON:

@@ -17,6 +17,7 @@
 #include "common/platform_core.h"
 #include "interfaces/homedeck.h"
 #include "port/ui/button.h"
+#include "port/ui/tree_ctrl.h"
 #include "port/ui/wnd.h"
 #include "probe_lists.h"
 #include "probe_members.h"
@@ -42,7 +43,12 @@ QWidget* findControl(const QJsonObject& request, QString& error) {
 // The rich text box of a control: the control itself or the text widget it wraps.
 QTextEdit* richTextOf(QWidget* control) {
   if (auto* rich = qobject_cast<QTextEdit*>(control)) return rich;
-  return control->findChild<QTextEdit*>(QString(), Qt::FindDirectChildrenOnly);
+  if (auto* rich = control->findChild<QTextEdit*>(QString(), Qt::FindDirectChildrenOnly)) return rich;
+  // A page view's box lies deeper; a box of another control inside this one is not its own.
+  const CWnd* owner = port::ui::windowOf(control);
+  for (QTextEdit* rich : control->findChildren<QTextEdit*>())
+    if (port::ui::windowOf(rich) == owner) return rich;
+  return nullptr;
 }
 
 // Where keys for a control go: its line edit or rich text box when it has one.
@@ -256,6 +262,30 @@ QJsonObject key(QWidget* control, const QJsonObject& request, std::function<void
       input);
 }
 
+// The first item of a tree whose text starts with `text`, in depth-first order.
+HTREEITEM treeItem(CTreeCtrl& tree, HTREEITEM parent, const QString& text) {
+  for (HTREEITEM item = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); item;
+       item = tree.GetNextSiblingItem(item)) {
+    if (tree.GetItemText(item).startsWith(text)) return item;
+    if (const HTREEITEM found = treeItem(tree, item, text)) return found;
+  }
+  return nullptr;
+}
+
+// Clicks the tree item, unfolding the branches above it first as a user would.
+QJsonObject clickTreeItem(QWidget* control, const QString& text, std::function<void()>& input) {
+  auto* tree = dynamic_cast<CTreeCtrl*>(port::ui::windowOf(control));
+  const HTREEITEM item = tree ? treeItem(*tree, nullptr, text) : nullptr;
+  if (!item) return failure(u"no such tree item"_s);
+  for (HTREEITEM parent = tree->GetParentItem(item); parent; parent = tree->GetParentItem(parent))
+    (void)tree->Expand(parent, TVE_EXPAND);
+  RECT rect{};
+  if (!tree->GetItemRect(item, &rect, TRUE)) return failure(u"the tree item is not shown"_s);
+  const QPoint at((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  return inputTo(
+      control, [at](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, at); }, input);
+}
+
 }  // namespace
 
 QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
@@ -273,13 +303,15 @@ QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
   if (op == u"drop")
     return dropFiles(request.value(u"window"_s).toString(), request.value(u"paths"_s).toArray(), input);
   QString error;
-  const bool onControl = op == u"type" || op == u"key" || op == u"click" || op == u"tab" || op == u"button";
+  const bool onControl =
+      op == u"type" || op == u"key" || op == u"click" || op == u"tab" || op == u"button" || op == u"tree";
   QWidget* control = onControl ? findControl(request, error) : nullptr;
   if (!control) return failure(error.isEmpty() ? u"unknown request"_s : error);
   if (op == u"type") return type(control, request.value(u"text"_s).toString(), input);
   if (op == u"key") return key(control, request, input);
   if (op == u"tab") return selectTab(control, request.value(u"tab"_s).toInt(), input);
   if (op == u"button") return clickToolbarButton(control, request.value(u"command"_s).toInt(), input);
+  if (op == u"tree") return clickTreeItem(control, request.value(u"text"_s).toString(), input);
   return inputTo(
       control, [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }, input);
 }

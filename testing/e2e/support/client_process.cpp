@@ -192,6 +192,15 @@ bool ClientProcess::activateListItem(qint64 id) {
   return waitUntil([&] { return !folded(id); }) && ask(request).value(QStringLiteral("ok")).toBool();
 }
 
+bool ClientProcess::clickTreeItem(const QString& window, int id, const QString& text) {
+  return ask({{QStringLiteral("op"), QStringLiteral("tree")},
+              {QStringLiteral("window"), window},
+              {QStringLiteral("id"), id},
+              {QStringLiteral("text"), text}})
+      .value(QStringLiteral("ok"))
+      .toBool();
+}
+
 void ClientProcess::selectTab(const QString& window, int id, int tab) {
   (void)ask({{QStringLiteral("op"), QStringLiteral("tab")},
              {QStringLiteral("window"), window},

@@ -70,6 +70,9 @@ class ClientProcess {
   // Double-clicks the entry `id` in the shown contact list, unfolding its folder first as a
   // user would; false when no shown list shows it.
   [[nodiscard]] bool activateListItem(qint64 id);
+  // Clicks the first item of the tree `id` whose text starts with `text`, unfolding the
+  // branches above it; false when the tree has none.
+  [[nodiscard]] bool clickTreeItem(const QString& window, int id, const QString& text);
   // Clicks the tab `tab` of the tab row `id`.
   void selectTab(const QString& window, int id, int tab);
   void choose(int menuItem);

@@ -145,6 +145,36 @@ TEST_F(ChatTest, ATypedFaceShortcutTravelsAsAFace) {
   EXPECT_TRUE(shows(m_peer, bobWindow, withFace));
 }
 
+// After the chat, Alice opens the message manager from the main window, clicks Bob in its
+// tree and reads both messages of the conversation there.
+TEST_F(ChatTest, TheMessageManagerShowsTheChat) {
+  constexpr int kMessageManagerButton = 6064;
+  constexpr int kCategoryTree = 6179;
+  constexpr int kRecordView = 1611;
+  const QString manager = u"消息管理器"_s;
+  const QString aliceWindow = QString::fromUtf16(kBob.name);
+  const QString bobWindow = QString::fromUtf16(kAlice.name);
+  const QString question = u"Sell half at the close? 收盘卖一半"_s;
+  const QString answer = u"Keep it all. 全部持有"_s;
+  signInBoth(kAlice, kBob);
+  ASSERT_TRUE(mainWindowLists(m_client, {kBob.uin}));
+  ASSERT_TRUE(mainWindowLists(m_peer, {kAlice.uin}));
+  ASSERT_TRUE(open(m_client, kBob.uin, false, aliceWindow));
+  ASSERT_TRUE(send(m_client, aliceWindow, question, u"message %1 %2"_s.arg(kAlice.uin).arg(kBob.uin)));
+  ASSERT_TRUE(m_peer.waitUntil([&] { return flashes(m_peer, kAlice.uin); })) << "Bob's entry does not flash";
+  ASSERT_TRUE(open(m_peer, kAlice.uin, false, bobWindow));
+  ASSERT_TRUE(send(m_peer, bobWindow, answer, u"message %1 %2"_s.arg(kBob.uin).arg(kAlice.uin)));
+  ASSERT_TRUE(shows(m_client, aliceWindow, answer));
+
+  m_client.click(mainWindow(), kMessageManagerButton);
+  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.isShown(manager); })) << "no message manager opens";
+  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.clickTreeItem(manager, kCategoryTree, aliceWindow); }))
+      << "Bob is not in the manager's tree";
+  const auto records = [&] { return m_client.richText(manager, kRecordView); };
+  EXPECT_TRUE(m_client.waitUntil([&] { return records().contains(question) && records().contains(answer); }))
+      << "the manager shows \"" << records().toStdString() << "\"";
+}
+
 TEST_F(ChatTest, DiscussionMembersChatBothWays) {
   chat({MsgAspect::kDiscuss, kDemoDiscussion, kDemoDiscussion, u"Tea break", u"Tea break", u"discussion", kTabContacts,
         kSubTabDiscussions, kChatBoxes});

@@ -140,6 +140,8 @@ HRESULT CMsgStorage::DeleteAllRecords() {
   if (!m_db) return E_FAIL;
   try {
     m_db->exec("delete from t_MsgRecord ;");
+    // The cached aspects hold their lists' records: read them anew.
+    m_aspects.clear();
     return S_OK;
   } catch (const CppSQLite3Exception&) {
     return E_FAIL;

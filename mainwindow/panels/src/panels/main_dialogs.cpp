@@ -1,5 +1,6 @@
 #include "info/info_services.h"
 #include "info/self_info_dlg.h"
+#include "manager/msg_mgr_dlg.h"
 #include "panels/main_dialogs_factory.h"
 
 namespace homedeck {
@@ -13,9 +14,10 @@ class ProgramMainDialogs final : public MainDialogs {
   void ShowOwnProfile() override { m_ownProfile.Show(); }
   void ForgetOwnProfile() override { m_ownProfile.Forget(); }
 
-  CWnd* NewMessageManager() override { return m_later->NewMessageManager(); }
+  CWnd* NewMessageManager() override { return records::NewMessageManager(); }
+  // `key` names the category and `kind` the conversation's number in it.
   void SelectConversation(CWnd* manager, const QString& key, LONG kind) override {
-    m_later->SelectConversation(manager, key, kind);
+    if (auto* messages = dynamic_cast<CMsgMgrDlg*>(manager)) messages->LocateConversation(key, DWORD(kind));
   }
   CWnd* NewStockPrecaution() override { return m_later->NewStockPrecaution(); }
   void SetStockPrecautionMode(CWnd* dialog, LONG mode) override { m_later->SetStockPrecautionMode(dialog, mode); }

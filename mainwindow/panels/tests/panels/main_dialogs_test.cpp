@@ -1,8 +1,10 @@
 // The main window's modeless dialogs in the program: the own-profile dialog is one window,
 // gone once it closed and asked to be forgotten, and made again on the next request; the
-// message manager and the add-own-stock dialog are not connected yet.
+// message manager is made hidden and goes when closed; the add-own-stock dialog is not
+// connected yet.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include "../info/info_fakes.h"
@@ -48,7 +50,16 @@ TEST(MainDialogs, OwnProfileIsOneWindowUntilItClosesAndIsForgotten) {
   dialogs->ForgetOwnProfile();
   EXPECT_TRUE(testing_support::runUntil([&] { return guard.isNull(); }));
 
-  EXPECT_EQ(dialogs->NewMessageManager(), nullptr);
+  CWnd* manager = dialogs->NewMessageManager();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(manager->GetWindowText(), QStringLiteral("消息管理器"));
+  EXPECT_FALSE(manager->IsWindowVisible());
+  // Escape closes it as its close button does; the object goes with the window (the leak
+  // check at exit sees it).
+  const HWND window = manager->GetSafeHwnd();
+  manager->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  EXPECT_FALSE(::IsWindow(window));
+  QCoreApplication::processEvents();
   EXPECT_EQ(dialogs->NewStockPrecaution(), nullptr);
 }
 

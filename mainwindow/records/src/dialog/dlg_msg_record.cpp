@@ -60,6 +60,7 @@ BOOL CDlgMsgRecord::OnInitDialog() {
     b.button.SetToolTip(QString::fromUtf16(b.tip));
   }
   (void)m_view.Create(this);
+  (void)m_recordList.Create(WS_CHILD | WS_VSCROLL, CRect(0, 0, 10, 10), this, kIdRecordListBox);
   LoadEmptyHtml();
   (void)m_pageBox.Create(child | WS_TABSTOP | ES_AUTOHSCROLL, CRect(0, 0, 24, 16), this, kIdPageBox);
   m_pageBox.SetLimitText(5);
@@ -162,7 +163,9 @@ void CDlgMsgRecord::OnDateChanged(const QDate& day) {
 
 BOOL CDlgMsgRecord::PreTranslateMessage(MSG* msg) {
   if (msg && msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
-    if (msg->wParam == VK_RETURN && CWnd::GetFocus() == &m_pageBox) GoToTypedPage();
+    // The key's own window tells where it was typed; the application's focus may lie in
+    // another window.
+    if (msg->wParam == VK_RETURN && msg->hwnd && msg->hwnd == m_pageBox.GetSafeHwnd()) GoToTypedPage();
     return TRUE;
   }
   return CDialog::PreTranslateMessage(msg);

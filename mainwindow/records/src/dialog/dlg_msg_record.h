@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "listbox/msg_record_list_box.h"
 #include "lookkit/button_ex.h"
 #include "lookkit/flat_edit.h"
 #include "lookkit/statics.h"
@@ -61,6 +62,8 @@ class ZV_API CDlgMsgRecord : public CDialog {
 
   int CurrentPage() const { return m_page; }
   homedeck::records::CMsgRecordView& View() { return m_view; }
+  // The record list box, kept hidden and without records.
+  CMsgRecordListBox& RecordList() { return m_recordList; }
   QDateEdit* DatePicker() const { return m_date; }
 
   BOOL OnInitDialog() override;
@@ -77,6 +80,7 @@ class ZV_API CDlgMsgRecord : public CDialog {
   QString m_key;
   bool m_deleteWhenDestroyed = false;
   homedeck::records::CMsgRecordView m_view;
+  CMsgRecordListBox m_recordList;
   CFlatEdit m_pageBox;
   CButtonEx m_first, m_prev, m_next, m_last;
   CStatic m_pageCount, m_pageLabel, m_linkWindow;

@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "common/ask_user.h"
+#include "common/conversation_title.h"
 #include "interfaces/chat_session.h"
 #include "interfaces/contact_info.h"
 #include "interfaces/discuss.h"
@@ -46,42 +48,6 @@ ComPtr<IBaseData> Header(IIMMsgPack* pack) {
 }
 
 QDateTime LocalTime(DWORD seconds) { return QDateTime::fromSecsSinceEpoch(qint64(seconds)); }
-
-// The conversation's name as the search headings show it.
-QString ConversationTitle(const QString& aspect, LONG key) {
-  if (aspect == QString::fromUtf16(MsgAspect::kBuddy)) {
-    ComPtr<IBaseData> info;
-    if (const auto contacts = Service<IContactInfoCore>()) (void)contacts->GetContactInfo(DWORD(key), 3, info.put());
-    return ReadStr(info.get(), u"strName");
-  }
-  if (aspect == QString::fromUtf16(MsgAspect::kGroup)) {
-    ComPtr<IGroup> group;
-    ComPtr<IBaseData> info;
-    if (const auto groups = Service<IGroupMgr>();
-        groups && SUCCEEDED(groups->GetGroup(DWORD(key), group.put())) && group)
-      (void)group->GetInfo(info.put());
-    const QString name = ReadStr(info.get(), u"strGroupName");
-    return name.isEmpty() ? QString::number(key) : name;
-  }
-  if (aspect == QString::fromUtf16(MsgAspect::kDiscuss)) {
-    ComPtr<IDiscuss> discussion;
-    ComPtr<IBaseData> info;
-    if (const auto discussions = Service<IDiscussMgr>();
-        discussions && SUCCEEDED(discussions->GetDiscuss(DWORD(key), discussion.put())) && discussion)
-      (void)discussion->GetData(info.put());
-    return ReadStr(info.get(), u"strDiscussName");
-  }
-  if (aspect == u"系统消息"_s) {
-    static const std::map<LONG, QString> kSystem = {{100, u"群系统消息"_s},
-                                                    {101, u"加好友验证消息"_s},
-                                                    {102, u"广播消息"_s},
-                                                    {103, u"营销消息"_s},
-                                                    {104, u"新闻资讯"_s}};
-    const auto found = kSystem.find(key);
-    return found == kSystem.end() ? QString() : found->second;
-  }
-  return {};
-}
 
 // The markup of the message's parts; pictures only from existing local files.
 QString ContentMarkup(IIMMsgPack* pack, const QString& keyword) {
@@ -121,12 +87,6 @@ QString ReadTemplate() {
   QFile file(PathUtil::GetSkinDir() + u"msgmgr/chatrecords.html"_s);
   if (!file.open(QIODevice::ReadOnly)) return {};
   return QString::fromUtf8(file.readAll());
-}
-
-bool Confirm(const QString& text, UINT kind, CWnd* parent) {
-  const auto manager = Service<IHomedeckMgr>();
-  // Without the box nobody was asked: nothing is deleted.
-  return manager && SUCCEEDED(manager->ShowMessageBox(u"提示"_s, text, kind, parent));
 }
 
 }  // namespace
@@ -331,10 +291,10 @@ void CMsgRecordView::popup(UINT command, const QString& text) {
 
 void CMsgRecordView::DeleteSelectedRecord() {
   if (!m_selected) {
-    (void)Confirm(u"请选择一条记录再删除!"_s, homedeck::kBoxOk, GetParent());
+    (void)AskUser(u"请选择一条记录再删除!"_s, homedeck::kBoxOk, GetParent());
     return;
   }
-  if (!Confirm(u"您真的要删除这条记录吗?"_s, homedeck::kBoxYesNo, GetParent())) return;
+  if (!AskUser(u"您真的要删除这条记录吗?"_s, homedeck::kBoxYesNo, GetParent())) return;
   if (m_searchMode) {
     const auto storage = Service<IMsgStorage>();
     BStr aspect, listName;

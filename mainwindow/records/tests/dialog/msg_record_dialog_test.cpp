@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QTest>
 #include <QWidget>
 
 #include "../view/history_fixture.h"
@@ -84,6 +85,10 @@ TEST_F(RecordDialogTest, ThePageBoxKeepsToThePages) {
     dialog.GoToTypedPage();
     EXPECT_EQ(dialog.CurrentPage(), page) << text.toStdString();
   }
+  // Enter typed into the box turns to its page, wherever the application's focus is.
+  dialog.GetDlgItem(kIdPageBox)->SetWindowText(u"2"_s);
+  QTest::keyClick(dialog.GetDlgItem(kIdPageBox)->widget(), Qt::Key_Return);
+  EXPECT_EQ(dialog.CurrentPage(), 2);
   // Esc and Enter never close the dialog.
   for (WPARAM key : {WPARAM(VK_ESCAPE), WPARAM(VK_RETURN)}) {
     MSG msg{dialog.GetSafeHwnd(), WM_KEYDOWN, key, 0};

@@ -2,7 +2,9 @@
 // TVIS_EXPANDED) under parents; visible items walk the expanded branches. Expanding asks the
 // parent first (TVN_ITEMEXPANDINGW; a nonzero answer keeps the item as it is), selecting tells
 // it (TVN_SELCHANGEDW); both are offered to the control first, as reflection. A click selects,
-// a click left of the text or a double click toggles the branch.
+// a click left of the text or a double click toggles the branch. Releasing the left or right
+// button tells the parent (NM_CLICK, NM_RCLICK) with an NMTREEVIEWW whose ptDrag is the point
+// in the tree's client coordinates.
 #pragma once
 
 #include <memory>

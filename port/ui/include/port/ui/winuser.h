@@ -441,6 +441,7 @@ COLORREF GetSysColor(int index);
 // System metrics the Parts read.
 inline constexpr int SM_CXSCREEN = 0;
 inline constexpr int SM_CYSCREEN = 1;
+inline constexpr int SM_CXVSCROLL = 2;
 inline constexpr int SM_CXICON = 11;
 inline constexpr int SM_CYICON = 12;
 inline constexpr int SM_CXMENUCHECK = 71;

@@ -1,0 +1,16 @@
+// The record windows' questions and notes, asked through the main window's message box.
+#pragma once
+
+#include <QString>
+
+#include "port/types.h"
+
+class CWnd;
+
+namespace homedeck::records {
+
+// True only when the main window's box answered OK or yes: without the box nobody was asked,
+// and nothing that needs the answer goes ahead.
+bool AskUser(const QString& text, UINT kind, CWnd* parent);
+
+}  // namespace homedeck::records

@@ -1,0 +1,55 @@
+#include "common/conversation_title.h"
+
+#include <map>
+
+#include "interfaces/contact_info.h"
+#include "interfaces/discuss.h"
+#include "interfaces/group.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/msg_storage.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "shared/field_read.h"
+
+using namespace Qt::StringLiterals;
+using BaseData::ReadStr;
+using CsCmd::Service;
+
+namespace homedeck::records {
+
+QString ConversationTitle(const QString& aspect, LONG key) {
+  if (aspect == QString::fromUtf16(MsgAspect::kBuddy)) {
+    ComPtr<IBaseData> info;
+    if (const auto contacts = Service<IContactInfoCore>()) (void)contacts->GetContactInfo(DWORD(key), 3, info.put());
+    return ReadStr(info.get(), u"strName");
+  }
+  if (aspect == QString::fromUtf16(MsgAspect::kGroup)) {
+    ComPtr<IGroup> group;
+    ComPtr<IBaseData> info;
+    if (const auto groups = Service<IGroupMgr>();
+        groups && SUCCEEDED(groups->GetGroup(DWORD(key), group.put())) && group)
+      (void)group->GetInfo(info.put());
+    const QString name = ReadStr(info.get(), u"strGroupName");
+    return name.isEmpty() ? QString::number(key) : name;
+  }
+  if (aspect == QString::fromUtf16(MsgAspect::kDiscuss)) {
+    ComPtr<IDiscuss> discussion;
+    ComPtr<IBaseData> info;
+    if (const auto discussions = Service<IDiscussMgr>();
+        discussions && SUCCEEDED(discussions->GetDiscuss(DWORD(key), discussion.put())) && discussion)
+      (void)discussion->GetData(info.put());
+    return ReadStr(info.get(), u"strDiscussName");
+  }
+  if (aspect == u"系统消息"_s) {
+    static const std::map<LONG, QString> kSystem = {{100, u"群系统消息"_s},
+                                                    {101, u"加好友验证消息"_s},
+                                                    {102, u"广播消息"_s},
+                                                    {103, u"营销消息"_s},
+                                                    {104, u"新闻资讯"_s}};
+    const auto found = kSystem.find(key);
+    return found == kSystem.end() ? QString() : found->second;
+  }
+  return {};
+}
+
+}  // namespace homedeck::records

@@ -1,0 +1,13 @@
+// The name of a stored conversation as record headings show it: the contact's, group's or
+// discussion's name, or the system-message category.
+#pragma once
+
+#include <QString>
+
+#include "port/types.h"
+
+namespace homedeck::records {
+
+QString ConversationTitle(const QString& aspect, LONG key);
+
+}  // namespace homedeck::records

@@ -1,0 +1,290 @@
+// The category tree and the conversation list of the message manager: one fill per category,
+// inserting tree nodes under a parent, or list rows with the last conversation time when the
+// parent is null.
+#include <algorithm>
+#include <set>
+
+#include <QCollator>
+#include <QDateTime>
+
+#include "interfaces/contact_folders.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/contact_remark.h"
+#include "interfaces/discuss.h"
+#include "interfaces/group.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/msg_storage.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/web/contact_queries.h"
+#include "manager/msg_mgr_dlg.h"
+#include "port/bstr.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "shared/field_read.h"
+
+using namespace Qt::StringLiterals;
+using namespace homedeck::records;
+using BaseData::ReadStr;
+using CsCmd::Service;
+
+namespace {
+
+constexpr COLORREF kTreeColour = RGB(240, 250, 252);
+
+const QString kSystemAspect = u"系统消息"_s;
+const QString kSystemCategories[] = {u"群系统消息"_s, u"加好友验证消息"_s, u"广播消息"_s, u"营销消息"_s, u"新闻资讯"_s};
+constexpr DWORD kFirstSystemCategory = 100;
+
+QString Counted(const QString& text, size_t count) { return count ? u"%1(%2)"_s.arg(text).arg(count) : text; }
+
+std::vector<DWORD> Friends() {
+  std::set<DWORD> friends;
+  (void)ContactUtil::GetBuddyList(friends);
+  return {friends.begin(), friends.end()};
+}
+
+std::vector<DWORD> Groups() {
+  ComPtr<IBaseArray> groups;
+  if (const auto manager = Service<IGroupMgr>()) (void)manager->GetGroupList(groups.put());
+  return BaseData::DwordsOf(groups.get());
+}
+
+std::vector<DWORD> Discussions() {
+  ComPtr<IBaseArray> ids;
+  if (const auto manager = Service<IDiscussMgr>()) (void)manager->GetDiscussList(ids.put());
+  return BaseData::DwordsOf(ids.get());
+}
+
+// The keys of the conversations the history holds under an aspect.
+std::vector<DWORD> HistoryKeys(const QString& name) {
+  ComPtr<IMsgAspect> aspect;
+  ComPtr<IBaseArray> keys;
+  if (const auto storage = Service<IMsgStorage>();
+      storage && storage->OpenAspect(BStr(name).get(), aspect.put()) == S_OK && aspect)
+    (void)aspect->GetRecordListKeys(keys.put());
+  return BaseData::DwordsOf(keys.get());
+}
+
+// The contact's name, with the remark in brackets; empty when the contact is unknown.
+QString ContactText(DWORD uin) {
+  ComPtr<IBaseData> info;
+  if (const auto contacts = Service<IContactInfoCore>()) (void)contacts->GetContactInfo(uin, 3, info.put());
+  if (!info) return {};
+  QString text = ReadStr(info.get(), u"strName");
+  ComPtr<IBaseData> remark;
+  if (const auto remarks = Service<IContactRemarkMgr>();
+      remarks && SUCCEEDED(remarks->GetRemarkInfo(uin, remark.put())))
+    if (const QString r = ReadStr(remark.get(), u"strRemark"); !r.isEmpty()) text += u"("_s + r + u")"_s;
+  return text;
+}
+
+QString GroupName(DWORD number, bool* known) {
+  ComPtr<IGroup> group;
+  ComPtr<IBaseData> info;
+  if (const auto groups = Service<IGroupMgr>(); groups && SUCCEEDED(groups->GetGroup(number, group.put())) && group)
+    (void)group->GetInfo(info.put());
+  *known = bool(info);
+  return ReadStr(info.get(), u"strGroupName");
+}
+
+// "%d-%d-%d %02d:%02d:%02d" of the conversation's last record, empty without one.
+QString LastTime(const QString& aspect, DWORD key) {
+  const auto storage = Service<IMsgStorage>();
+  LONG time = 0;
+  if (!storage || FAILED(storage->GetLastMsgTime(BStr(aspect).get(), LONG(key), &time)) || time == 0) return {};
+  const QDateTime at = QDateTime::fromSecsSinceEpoch(qint64(DWORD(time)));
+  return u"%1-%2-%3 "_s.arg(at.date().year()).arg(at.date().month()).arg(at.date().day()) +
+         at.time().toString(u"hh:mm:ss"_s);
+}
+
+}  // namespace
+
+HTREEITEM CMsgMgrDlg::insertNode(const QString& text, HTREEITEM parent, DWORD data) {
+  const HTREEITEM item = m_tree.InsertItem(text, parent);
+  (void)m_tree.SetItemData(item, data);
+  return item;
+}
+
+void CMsgMgrDlg::addRow(const QString& text, const QString& aspect, DWORD key) {
+  const int row = m_list.AddItem(-1, {text, LastTime(aspect, key)});
+  (void)m_list.SetItemData(row, key);
+}
+
+// The latest conversation first; conversations without records last.
+void CMsgMgrDlg::sortList() { m_list.Sort(1, FALSE); }
+
+std::vector<DWORD> CMsgMgrDlg::temporaryContacts() const {
+  const std::vector<DWORD> friends = Friends();
+  std::vector<DWORD> others;
+  for (const DWORD key : HistoryKeys(QString::fromUtf16(MsgAspect::kBuddy)))
+    if (std::find(friends.begin(), friends.end(), key) == friends.end()) others.push_back(key);
+  return others;
+}
+
+void CMsgMgrDlg::fillContacts(const std::vector<DWORD>& uins, HTREEITEM parent, bool sorted) {
+  const QString aspect = QString::fromUtf16(MsgAspect::kBuddy);
+  for (const DWORD uin : uins) {
+    const QString text = ContactText(uin);
+    if (text.isEmpty()) continue;
+    if (parent)
+      (void)insertNode(text, parent, uin);
+    else
+      addRow(text, aspect, uin);
+  }
+  if (!parent && sorted) sortList();
+}
+
+void CMsgMgrDlg::fillGroups(HTREEITEM parent) {
+  struct Named {
+    QString name;
+    DWORD number;
+  };
+  std::vector<Named> groups;
+  for (const DWORD number : Groups()) {
+    bool known = false;
+    const QString name = GroupName(number, &known);
+    if (known) groups.push_back({name, number});
+  }
+  if (parent) {
+    QCollator collator;
+    std::stable_sort(groups.begin(), groups.end(), [&](const Named& a, const Named& b) {
+      const int order = collator.compare(a.name, b.name);
+      return order != 0 ? order < 0 : a.number < b.number;
+    });
+  }
+  for (const Named& g : groups) {
+    if (parent)
+      (void)insertNode(g.name, parent, g.number);
+    else
+      addRow(g.name, QString::fromUtf16(MsgAspect::kGroup), g.number);
+  }
+}
+
+void CMsgMgrDlg::fillDiscussions(HTREEITEM parent) {
+  for (const DWORD id : Discussions()) {
+    if (parent)
+      (void)insertNode(ContactUtil::GetDiscussName(id), parent, id);
+    else
+      addRow(ContactUtil::GetDiscussName(id), QString::fromUtf16(MsgAspect::kDiscuss), id);
+  }
+  if (!parent) sortList();
+}
+
+void CMsgMgrDlg::fillSystem(HTREEITEM parent) {
+  DWORD key = kFirstSystemCategory;
+  for (const QString& text : kSystemCategories) {
+    if (parent)
+      (void)insertNode(text, parent, key);
+    else
+      addRow(text, kSystemAspect, key);
+    ++key;
+  }
+}
+
+// Conversations the history keeps with groups or discussions the user has left.
+void CMsgMgrDlg::fillQuit(const QString& aspect, HTREEITEM parent) {
+  const bool groups = aspect == QString::fromUtf16(MsgAspect::kGroup);
+  const std::vector<DWORD> current = groups ? Groups() : Discussions();
+  for (const DWORD key : HistoryKeys(aspect)) {
+    if (std::find(current.begin(), current.end(), key) != current.end()) continue;
+    const QString text = (groups ? u"群(%1)"_s : u"普通讨论组(%1)"_s).arg(key);
+    if (parent)
+      (void)insertNode(text, parent, key);
+    else
+      addRow(text, aspect, key);
+  }
+}
+
+void CMsgMgrDlg::buildTree() {
+  (void)m_tree.DeleteAllItems();
+  (void)m_tree.SetItemHeight(20);
+  (void)m_tree.SetBkColor(kTreeColour);
+  m_nodes = {};
+  m_nodes.root = insertNode(u"全部"_s, TVI_ROOT, 0);
+  const std::vector<DWORD> friends = Friends();
+  m_nodes.friends = insertNode(Counted(QString::fromUtf16(MsgAspect::kBuddy), friends.size()), m_nodes.root, 0);
+  m_nodes.groups = insertNode(Counted(QString::fromUtf16(MsgAspect::kGroup), Groups().size()), m_nodes.root, 0);
+  m_nodes.discussions =
+      insertNode(Counted(QString::fromUtf16(MsgAspect::kDiscuss), Discussions().size()), m_nodes.root, 0);
+  m_nodes.temporary = insertNode(QString::fromUtf16(MsgAspect::kTempSession), m_nodes.root, 0);
+  m_nodes.system = insertNode(kSystemAspect, m_nodes.root, 0);
+  fillSystem(m_nodes.system);
+
+  ComPtr<IBaseArray> folders;
+  const auto folderMgr = Service<IContactFolderMgr>();
+  if (folderMgr) (void)folderMgr->GetFolderIds(folders.put());
+  const auto presentation = Service<IIMContactPresentationMgr>();
+  for (const DWORD folder : BaseData::DwordsOf(folders.get())) {
+    ComPtr<IBaseData> record;
+    (void)folderMgr->GetFolder(folder, record.put());
+    const QString name = ReadStr(record.get(), u"strFolderName");
+    if (name.isEmpty()) continue;
+    ComPtr<IBaseArray> uins;
+    if (presentation) (void)presentation->GetContactsInFolder(folder, uins.put());
+    const std::vector<DWORD> contacts = BaseData::DwordsOf(uins.get());
+    const HTREEITEM node =
+        insertNode(presentation ? u"%1(%2)"_s.arg(name).arg(contacts.size()) : name, m_nodes.friends, folder);
+    fillContacts(contacts, node, false);
+  }
+
+  fillGroups(m_nodes.groups);
+  m_nodes.quitGroups = insertNode(u"已退出的群"_s, m_nodes.groups, 0);
+  fillDiscussions(m_nodes.discussions);
+  m_nodes.quitDiscussions = insertNode(u"已退出的讨论组"_s, m_nodes.discussions, 0);
+  fillQuit(QString::fromUtf16(MsgAspect::kGroup), m_nodes.quitGroups);
+  fillQuit(QString::fromUtf16(MsgAspect::kDiscuss), m_nodes.quitDiscussions);
+
+  const std::vector<DWORD> temporary = temporaryContacts();
+  fillContacts(temporary, m_nodes.temporary, false);
+  int shown = 0;
+  for (HTREEITEM c = m_tree.GetChildItem(m_nodes.temporary); c; c = m_tree.GetNextSiblingItem(c)) ++shown;
+  (void)m_tree.SetItemText(m_nodes.temporary, u"%1(%2)"_s.arg(QString::fromUtf16(MsgAspect::kTempSession)).arg(shown));
+  m_list.DeleteAllItems();
+
+  (void)m_tree.Expand(m_nodes.root, TVE_EXPAND);
+  SelectNode(m_nodes.root);
+}
+
+void CMsgMgrDlg::OnRefresh() {
+  const HTREEITEM selected = m_tree.GetSelectedItem();
+  if (!selected) return;
+  const int kind = KindOfNode(m_tree, m_nodes, selected);
+  const DWORD number = DWORD(m_tree.GetItemData(selected));
+  const bool quitNode = selected == m_nodes.quitGroups || selected == m_nodes.quitDiscussions;
+  const bool quitGroups = selected == m_nodes.quitGroups;
+  buildTree();
+  // A category node is only selected again: its list is not refilled.
+  if (kind >= kKindRoot && kind <= kKindSystem) {
+    const HTREEITEM categories[] = {m_nodes.root,        m_nodes.friends,   m_nodes.groups,
+                                    m_nodes.discussions, m_nodes.temporary, m_nodes.system};
+    (void)m_tree.SelectItem(quitNode ? (quitGroups ? m_nodes.quitGroups : m_nodes.quitDiscussions) : categories[kind]);
+    return;
+  }
+  switch (kind) {
+    case kKindFolder:
+      for (HTREEITEM folder = m_tree.GetChildItem(m_nodes.friends); folder; folder = m_tree.GetNextSiblingItem(folder))
+        if (DWORD(m_tree.GetItemData(folder)) == number) {
+          m_programmatic = true;
+          SelectNode(folder);
+          return;
+        }
+      return;
+    case kKindGroup:
+      (void)findChildById(m_nodes.groups, number);
+      return;
+    case kKindDiscussion:
+      (void)findChildById(m_nodes.discussions, number);
+      return;
+    case kKindTemporaryContact:
+      (void)findChildById(m_nodes.temporary, number);
+      return;
+    case kKindSystemCategory:
+      (void)findChildById(m_nodes.system, number);
+      return;
+    case kKindContact:
+      (void)findChildById(m_nodes.friends, number);
+      return;
+    default:
+      return;
+  }
+}
