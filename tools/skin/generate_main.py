@@ -274,6 +274,17 @@ def exit_picture(x, y):
     return mix(CAPTION_TOP, CAPTION_BOTTOM, y / 40)
 
 
+def msgmgr_toolbar():
+    """The message manager's toolbar strip: export, delete and refresh, 24 x 24 each, on the key."""
+    cells = [centred_glyph(name, 24, 24, scale=2) for name in ("arrow", "cross", "enter")]
+    colour = (52, 104, 160)
+
+    def pixel(x, y):
+        return colour if cells[x // 24](x % 24, y) not in (".", " ") else KEY
+
+    return pixel
+
+
 def generate(root):
     lower = os.path.join(root, "main")
     write_main_frame(lower)
@@ -292,6 +303,7 @@ def generate(root):
     register = os.path.join(root, "msgmgr")
     write_frame(register)
     write_corner_masks(register)
+    write_bmp(os.path.join(register, "toolbar.bmp"), 72, 24, msgmgr_toolbar())
 
 
 def main():
