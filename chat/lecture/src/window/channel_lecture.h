@@ -1,0 +1,93 @@
+// The lecture state of a group window: voice controls, volumes, the lesson's teaching-bar mode,
+// the record button and the recording worker, and the room-event sink of the window's group.
+#pragma once
+
+#include <memory>
+
+#include "port/com.h"
+#include "window/record_worker.h"
+
+class CChannelDlg;
+class CRoomTreeWnd;
+class CTeachBarWnd;
+struct IClipvaultMgr;
+
+namespace talkpane {
+
+// Texts of the ask button's tip.
+inline constexpr char16_t kAskMicTip[] = u"举手申请话筒";
+
+// Window messages the lecture controls take.
+inline constexpr UINT kMsgVolumeChanged = 10449;  // wParam the slider id, lParam the value
+inline constexpr UINT kMsgToggleVideo = 2030;
+inline constexpr UINT kMsgVideoHidden = 2031;
+inline constexpr UINT kMsgVideoSizeMode = 2032;
+inline constexpr UINT kMsgVideoShown = 2039;
+// Runs a std::function<void()> (lParam) on the window's thread, for the recording worker.
+inline constexpr UINT kMsgRunOnWindow = 11028;
+
+struct LectureState {
+  BYTE handState = 1;  // 1 hand down, 2 hand up or speaking
+  int lectureCommand = 1;  // 1 the lecture item starts a lesson, 0 it ends one
+  bool outOfClass = true;
+  bool speakerOn = true;
+  bool micOn = true;
+  int speakerVolume = 1;
+  int micVolume = 1;
+  bool videoWanted = true;
+  bool videoShown = false;
+};
+
+// The video record of a voice login, handed to the window's video area.
+struct VideoRecord {
+  QString server;
+  LONG port = 0;
+  DWORD group = 0;
+  DWORD room = 0;
+  LONG teacher = 0;
+  BYTE videoOn = 0;
+  WORD width = 0;
+  WORD height = 0;
+};
+
+// "%d.%d.%d.%d" of an address, most significant byte first.
+ZV_TEST_API QString ServerAddressText(DWORD address);
+
+// Pairs "key=value#" of a gift notice; parsing stops at a pair without "=" or "#".
+struct GiftNotice {
+  DWORD giftId = 0;
+  LONG count = 0;
+  DWORD sendTo = 0;
+};
+ZV_TEST_API GiftNotice ParseGiftNotice(const QString& text);
+
+class ChannelLecture;
+}  // namespace talkpane
+
+struct IUnknown;
+
+namespace talkpane {
+
+// What the window keeps for its lecture: the state, the bars it drives, the recorder and its
+// worker, and the room-event sink of its group.
+class ChannelLecture {
+ public:
+  explicit ChannelLecture(CChannelDlg& window);
+  ~ChannelLecture();
+  ChannelLecture(const ChannelLecture&) = delete;
+  ChannelLecture& operator=(const ChannelLecture&) = delete;
+
+  // Queues a start or stop for the worker, whose questions go to `window`.
+  void PostRecord(HWND window, UINT message, LPARAM lParam = 0);
+
+  LectureState state;
+  CTeachBarWnd* bar = nullptr;
+  CRoomTreeWnd* tree = nullptr;
+  ComPtr<IClipvaultMgr> recorder;  // the window's thread only
+  HWND videoWindow = nullptr;
+  std::unique_ptr<RecordHost> host;
+  std::unique_ptr<RecordWorker> worker;
+  ComPtr<IUnknown> roomSink;
+};
+
+}  // namespace talkpane
