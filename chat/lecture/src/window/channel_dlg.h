@@ -25,6 +25,7 @@ namespace talkpane {
 class ChannelLecture;
 class IChannelPanel;
 enum class RecordLook;
+struct LectureLinks;
 struct LectureState;
 struct VideoRecord;
 template <class>
@@ -126,6 +127,8 @@ class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkp
   // owned; null when they go).
   void SetLectureBar(CTeachBarWnd* bar);
   void SetRoomTree(CRoomTreeWnd* tree);
+  // The media services the lecture controls reach (tests replace the shipped ones).
+  void SetLectureLinks(talkpane::LectureLinks links);
   // A room event: 0 when handled, 1 for another group or before the window exists.
   HRESULT OnRoomEvt(DWORD event, DWORD group, IBaseData* data);
   // Stops a recording and the recording worker; the window's end does it too.

@@ -5,7 +5,10 @@
 
 #include <QFileInfo>
 
+#include "interfaces/audio_device.h"
 #include "interfaces/clipvault.h"
+#include "interfaces/fauxcam.h"
+#include "interfaces/homedeck_setting.h"
 #include "interfaces/group.h"
 #include "interfaces/group_mgr.h"
 #include "interfaces/homedeck.h"
@@ -73,7 +76,7 @@ class WindowRecordHost final : public RecordHost {
   ComPtr<IClipvaultMgr> Recorder() override {
     ComPtr<IClipvaultMgr> recorder;
     onWindow([&] {
-      if (!m_lecture.recorder) m_lecture.recorder = Service<IClipvaultMgr>();
+      if (!m_lecture.recorder) m_lecture.recorder = m_lecture.links.recorder();
       recorder = m_lecture.recorder;
     });
     return recorder;
@@ -93,7 +96,15 @@ class WindowRecordHost final : public RecordHost {
   ChannelLecture& m_lecture;
 };
 
+// The windows alive now: the current classroom may name a window that has gone.
+std::set<const CChannelDlg*>& LiveWindows() {
+  static std::set<const CChannelDlg*> windows;
+  return windows;
+}
+
 }  // namespace
+
+bool IsLiveChannelWindow(const CChannelDlg* window) { return LiveWindows().count(window) != 0; }
 
 QString ServerAddressText(DWORD address) {
   return u"%1.%2.%3.%4"_s.arg(address >> 24 & 0xFF).arg(address >> 16 & 0xFF).arg(address >> 8 & 0xFF).arg(address & 0xFF);
@@ -122,7 +133,17 @@ GiftNotice ParseGiftNotice(const QString& text) {
   return notice;
 }
 
-ChannelLecture::ChannelLecture(CChannelDlg& window) {
+LectureLinks ShippedLectureLinks() {
+  return {
+      .audioDevices = [] { return Service<IAudioDeviceMgr>(); },
+      .setting = [] { return Service<IHomedeckSetting>(); },
+      .fauxcam = [] { return Service<IFauxcamMgr>(); },
+      .recorder = [] { return Service<IClipvaultMgr>(); },
+  };
+}
+
+ChannelLecture::ChannelLecture(CChannelDlg& window) : links(ShippedLectureLinks()), m_window(window) {
+  LiveWindows().insert(&window);
   auto recordHost = std::make_unique<WindowRecordHost>(window, *this);
   host = std::move(recordHost);
   worker = std::make_unique<RecordWorker>(*host);
@@ -132,6 +153,7 @@ ChannelLecture::ChannelLecture(CChannelDlg& window) {
 }
 
 ChannelLecture::~ChannelLecture() {
+  LiveWindows().erase(&m_window);
   if (roomSink) {
     auto* sink = static_cast<RoomSink*>(static_cast<IGroupRoomEventSink*>(roomSink.get()));
     sink->Detach();

@@ -2,6 +2,7 @@
 // the record button and the recording worker, and the room-event sink of the window's group.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "port/com.h"
@@ -10,7 +11,10 @@
 class CChannelDlg;
 class CRoomTreeWnd;
 class CTeachBarWnd;
+struct IAudioDeviceMgr;
 struct IClipvaultMgr;
+struct IFauxcamMgr;
+struct IHomedeckSetting;
 
 namespace talkpane {
 
@@ -61,6 +65,19 @@ struct GiftNotice {
 };
 ZV_TEST_API GiftNotice ParseGiftNotice(const QString& text);
 
+// The media services the lecture controls use, each asked for anew (null when missing). The
+// shipped links look them up through the core object; tests put fakes in their place.
+struct LectureLinks {
+  std::function<ComPtr<IAudioDeviceMgr>()> audioDevices;
+  std::function<ComPtr<IHomedeckSetting>()> setting;
+  std::function<ComPtr<IFauxcamMgr>()> fauxcam;
+  std::function<ComPtr<IClipvaultMgr>()> recorder;
+};
+ZV_TEST_API LectureLinks ShippedLectureLinks();
+
+// Whether the group window still exists.
+bool IsLiveChannelWindow(const CChannelDlg* window);
+
 class ChannelLecture;
 }  // namespace talkpane
 
@@ -80,6 +97,7 @@ class ChannelLecture {
   // Queues a start or stop for the worker, whose questions go to `window`.
   void PostRecord(HWND window, UINT message, LPARAM lParam = 0);
 
+  LectureLinks links;
   LectureState state;
   CTeachBarWnd* bar = nullptr;
   CRoomTreeWnd* tree = nullptr;
@@ -88,6 +106,9 @@ class ChannelLecture {
   std::unique_ptr<RecordHost> host;
   std::unique_ptr<RecordWorker> worker;
   ComPtr<IUnknown> roomSink;
+
+ private:
+  CChannelDlg& m_window;
 };
 
 }  // namespace talkpane

@@ -80,6 +80,7 @@ void InsertPictureAtEnd(CChatRichEdit& view, const QString& path) {
 
 void CChannelDlg::SetLectureBar(CTeachBarWnd* bar) { m_lecture->bar = bar; }
 void CChannelDlg::SetRoomTree(CRoomTreeWnd* tree) { m_lecture->tree = tree; }
+void CChannelDlg::SetLectureLinks(talkpane::LectureLinks links) { m_lecture->links = std::move(links); }
 talkpane::LectureState& CChannelDlg::Lecture() { return m_lecture->state; }
 bool CChannelDlg::Recording() const { return m_lecture->worker->Recording(); }
 
@@ -91,7 +92,7 @@ void CChannelDlg::SetCurrentClassroom(CChannelDlg* window) {
 
 bool CChannelDlg::SwitchRecordRole(LONG role) {
   if (!Recording()) return true;
-  if (!m_lecture->recorder) m_lecture->recorder = Service<IClipvaultMgr>();
+  if (!m_lecture->recorder) m_lecture->recorder = m_lecture->links.recorder();
   // The teacher records the own voice, a student the received ones.
   if (m_lecture->recorder) (void)m_lecture->recorder->SetAudioRecordMode(role);
   return true;
@@ -124,7 +125,7 @@ void CChannelDlg::enableVoiceControls(bool enable) {
 }
 
 void CChannelDlg::applyVolumes() {
-  const auto devices = Service<IAudioDeviceMgr>();
+  const auto devices = m_lecture->links.audioDevices();
   if (!devices) return;
   (void)devices->SetMicGain(m_lecture->state.micVolume);
   (void)devices->SetOutPutVolume(m_lecture->state.speakerVolume);
@@ -145,9 +146,9 @@ void CChannelDlg::onMicButton() {
 }
 
 void CChannelDlg::onVolume(UINT slider, LPARAM value) {
-  const auto devices = Service<IAudioDeviceMgr>();
+  const auto devices = m_lecture->links.audioDevices();
   if (!devices) return;
-  const auto settings = Service<IHomedeckSetting>();
+  const auto settings = m_lecture->links.setting();
   talkpane::LectureState& s = m_lecture->state;
   if (slider == talkpane::kChannelMicVolumeId) {
     s.micVolume = int(value);

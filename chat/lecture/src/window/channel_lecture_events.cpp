@@ -1,7 +1,5 @@
 // The group window following its lecture room: the room events of its own group turn the
 // voice controls, the record button, the teaching bar and the group tool bar's lecture item.
-#include <set>
-
 #include "interfaces/fauxcam.h"
 #include "interfaces/group.h"
 #include "interfaces/group_mgr.h"
@@ -67,20 +65,7 @@ WORD Word(IBaseData* data, LPCWSTR key) {
   return value;
 }
 
-// The windows alive now, for the current classroom that another window may have left behind.
-std::set<const CChannelDlg*>& LiveWindows() {
-  static std::set<const CChannelDlg*> windows;
-  return windows;
-}
-
 }  // namespace
-
-namespace talkpane {
-void RegisterLiveWindow(const CChannelDlg* window, bool alive) {
-  if (alive) LiveWindows().insert(window);
-  else LiveWindows().erase(window);
-}
-}  // namespace talkpane
 
 HRESULT CChannelDlg::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) {
   Parts& p = *m_parts;
@@ -234,7 +219,7 @@ void CChannelDlg::onTeacherChanged(IBaseData* data) {
     enableRecordButton(false);
   }
   (void)SwitchRecordRole(isNew ? talkpane::kRecordTeacher : talkpane::kRecordStudent);
-  const auto video = Service<IFauxcamMgr>();
+  const auto video = m_lecture->links.fauxcam();
   if (!video) return;
   setToolBarTeacher(newTeacher);
   if (self != oldTeacher && !isNew) return;
@@ -291,7 +276,7 @@ void CChannelDlg::onLessonState(IBaseData* data) {
   if (teaching != kLessonRuns) return;
   const auto homedeck = Service<IHomedeckMgr>();
   auto* current = homedeck ? static_cast<CChannelDlg*>(homedeck->GetActiveClassroom()) : nullptr;
-  if (!current || current == this || !LiveWindows().count(current)) return;
+  if (!current || current == this || !talkpane::IsLiveChannelWindow(current)) return;
   if (homedeck->ShowMessageBox(u"提示:"_s, u"您正在听课，加入其他课堂会关闭当前课堂，是否继续"_s, homedeck::kBoxOkCancel,
                                this) == S_OK) {
     if (current->m_lecture->tree) current->JoinRoomVoice(s.outOfClass ? 1 : 0);
@@ -399,7 +384,7 @@ void CChannelDlg::onAdminChanged(IBaseData* data) {
     if (teaching == 1 || teaching == 0) setLectureItemText(teaching == 1);
     return;
   }
-  const auto video = Service<IFauxcamMgr>();
+  const auto video = m_lecture->links.fauxcam();
   if (ContactUtil::GetSelfUin() != Dword(data, u"dwTeacherUin") || !video) return;
   setToolBarTeacher(0);
   m_lecture->state.handState = kHandDown;

@@ -59,7 +59,7 @@ void CChannelDlg::LayoutVideoArea(LONG mode) {
 
 void CChannelDlg::OpenVideoArea(const talkpane::VideoRecord& record) {
   m_lecture->state.videoShown = true;
-  const auto video = Service<IFauxcamMgr>();
+  const auto video = m_lecture->links.fauxcam();
   if (!video) return;
   HWND window = nullptr;
   (void)video->CreateVideoWnd(m_hWnd, &window, BStr(record.server).get(), record.port, ContactUtil::GetSelfUin(),
@@ -67,7 +67,7 @@ void CChannelDlg::OpenVideoArea(const talkpane::VideoRecord& record) {
   m_lecture->videoWindow = window;
   if (!record.teacher) (void)video->SetSizeMode(record.videoOn, record.width, record.height);
   const LONG mode = record.width < kSmallWidthBelow ? 1 : 2;
-  if (const auto settings = Service<IHomedeckSetting>()) (void)settings->SetVideoWindowSize(DWORD(mode));
+  if (const auto settings = m_lecture->links.setting()) (void)settings->SetVideoWindowSize(DWORD(mode));
   LONG zoomed = 0;
   (void)video->IsZoomed(&zoomed);
   if (!zoomed) {
@@ -92,7 +92,7 @@ void CChannelDlg::CloseVideoArea(bool closeDevice) {
     if (p.view) p.viewFrame.DelElement(p.view->m_hWnd);
   }
   if (closeDevice) {
-    if (const auto service = Service<IFauxcamMgr>()) (void)service->CloseVideo();
+    if (const auto service = m_lecture->links.fauxcam()) (void)service->CloseVideo();
     m_lecture->videoWindow = nullptr;
   }
   if (!video || !p.view) return;
@@ -114,7 +114,7 @@ void CChannelDlg::onToggleVideo() {
   s.videoShown = true;
   showVideoWindow(true);
   LONG mode = 1;
-  if (const auto video = Service<IFauxcamMgr>()) (void)video->GetSizeMode(&mode);
+  if (const auto video = m_lecture->links.fauxcam()) (void)video->GetSizeMode(&mode);
   LayoutVideoArea(mode);
 }
 
@@ -146,6 +146,6 @@ void CChannelDlg::onVideoShown(LONG mode) {
 void CChannelDlg::onVideoHidden() {
   showVideoWindow(false);
   CloseVideoArea(false);
-  if (const auto video = Service<IFauxcamMgr>()) (void)video->OpenZoom();
+  if (const auto video = m_lecture->links.fauxcam()) (void)video->OpenZoom();
   if (m_lecture->bar && m_lecture->bar->m_hWnd) m_lecture->bar->Invalidate();
 }
