@@ -156,7 +156,7 @@ void CChannelDlg::createVoiceControls() {
   for (CButtonEx* b : {&p.speaker, &p.microphone, &p.record}) b->EnableWindow(FALSE);
   DWORD microphone = 0;
   DWORD speaker = 0;
-  if (const auto settings = Service<IHomedeckSetting>()) {
+  if (const auto settings = m_lecture->links.setting()) {
     (void)settings->GetMicrophoneSize(&microphone);
     (void)settings->GetSpeakerSize(&speaker);
   }

@@ -22,7 +22,6 @@ namespace talkpane {
 inline constexpr char16_t kAskMicTip[] = u"举手申请话筒";
 
 // Window messages the lecture controls take.
-inline constexpr UINT kMsgVolumeChanged = 10449;  // wParam the slider id, lParam the value
 inline constexpr UINT kMsgToggleVideo = 2030;
 inline constexpr UINT kMsgVideoHidden = 2031;
 inline constexpr UINT kMsgVideoSizeMode = 2032;

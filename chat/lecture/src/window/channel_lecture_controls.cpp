@@ -284,7 +284,7 @@ bool CChannelDlg::lectureMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
         default:
           return false;
       }
-    case talkpane::kMsgVolumeChanged:
+    case widgetry::kMsgSliderMoving:
       onVolume(UINT(wParam), lParam);
       return true;
     case WM_SHOWWINDOW:
