@@ -8,10 +8,10 @@
 #include "interfaces/audio_device.h"
 #include "interfaces/clipvault.h"
 #include "interfaces/fauxcam.h"
-#include "interfaces/homedeck_setting.h"
 #include "interfaces/group.h"
 #include "interfaces/group_mgr.h"
 #include "interfaces/homedeck.h"
+#include "interfaces/homedeck_setting.h"
 #include "interfaces/room_events.h"
 #include "kernel/contacts/contact_util.h"
 #include "model/lecture_model.h"
@@ -107,7 +107,10 @@ std::set<const CChannelDlg*>& LiveWindows() {
 bool IsLiveChannelWindow(const CChannelDlg* window) { return LiveWindows().count(window) != 0; }
 
 QString ServerAddressText(DWORD address) {
-  return u"%1.%2.%3.%4"_s.arg(address >> 24 & 0xFF).arg(address >> 16 & 0xFF).arg(address >> 8 & 0xFF).arg(address & 0xFF);
+  return u"%1.%2.%3.%4"_s.arg(address >> 24 & 0xFF)
+      .arg(address >> 16 & 0xFF)
+      .arg(address >> 8 & 0xFF)
+      .arg(address & 0xFF);
 }
 
 GiftNotice ParseGiftNotice(const QString& text) {
@@ -125,9 +128,12 @@ GiftNotice ParseGiftNotice(const QString& text) {
     if (end < digits.size() && (digits[end] == u'-' || digits[end] == u'+')) ++end;
     while (end < digits.size() && digits[end].isDigit()) ++end;
     const LONG value = LONG(digits.left(end).toLongLong());
-    if (key == u"dwGiftId") notice.giftId = DWORD(value);
-    else if (key == u"nGiftNumber") notice.count = value;
-    else if (key == u"dwSendtoId") notice.sendTo = DWORD(value);
+    if (key == u"dwGiftId")
+      notice.giftId = DWORD(value);
+    else if (key == u"nGiftNumber")
+      notice.count = value;
+    else if (key == u"dwSendtoId")
+      notice.sendTo = DWORD(value);
     rest = rest.mid(hash + 1);
   }
   return notice;

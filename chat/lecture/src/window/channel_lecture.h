@@ -30,7 +30,7 @@ inline constexpr UINT kMsgVideoShown = 2039;
 inline constexpr UINT kMsgRunOnWindow = 11028;
 
 struct LectureState {
-  BYTE handState = 1;  // 1 hand down, 2 hand up or speaking
+  BYTE handState = 1;      // 1 hand down, 2 hand up or speaking
   int lectureCommand = 1;  // 1 the lecture item starts a lesson, 0 it ends one
   bool outOfClass = true;
   bool speakerOn = true;

@@ -45,7 +45,8 @@ struct ButtonLook {
   const char16_t* tip;
 };
 // Speaker and microphone buttons, on and off.
-constexpr ButtonLook kSpeakerOn{{u"Chat\\Speaker_n.bmp", u"Chat\\Speaker_h.bmp", u"Chat\\Speaker_d.bmp"}, u"扬声器静音"};
+constexpr ButtonLook kSpeakerOn{{u"Chat\\Speaker_n.bmp", u"Chat\\Speaker_h.bmp", u"Chat\\Speaker_d.bmp"},
+                                u"扬声器静音"};
 constexpr ButtonLook kSpeakerOff{{u"Chat\\Speaker2_n.bmp", u"Chat\\Speaker2_h.bmp", u"Chat\\Speaker2_d.bmp"},
                                  u"恢复扬声器"};
 constexpr ButtonLook kMicOn{{u"Chat\\Mic_n.bmp", u"Chat\\Mic_h.bmp", u"Chat\\Mic_d.bmp"}, u"麦克风静音"};
@@ -60,9 +61,7 @@ void ApplyLook(CButtonEx& button, const ButtonLook& look) {
 
 QString ClockText(const QDateTime& time) { return time.toString(u" hh:mm:ss"_s); }
 
-QString ServerClockText() {
-  return ClockText(QDateTime::fromSecsSinceEpoch(TimeUtil::GetServerTime()));
-}
+QString ServerClockText() { return ClockText(QDateTime::fromSecsSinceEpoch(TimeUtil::GetServerTime())); }
 
 void ScrollToEnd(CChatRichEdit& view) {
   if (QTextEdit* edit = view.textEdit()) edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
@@ -114,8 +113,8 @@ void CChannelDlg::RefreshTreeGroupName() {
 
 void CChannelDlg::enableVoiceControls(bool enable) {
   Parts& p = *m_parts;
-  for (CWnd* control : std::initializer_list<CWnd*>{&p.speaker, &p.microphone, &p.micExtra, &p.speakerVolume,
-                                                    &p.micVolume})
+  for (CWnd* control :
+       std::initializer_list<CWnd*>{&p.speaker, &p.microphone, &p.micExtra, &p.speakerVolume, &p.micVolume})
     if (control->m_hWnd) control->EnableWindow(enable);
   // Disabling a slider ends its drag.
   for (CVolumeSlider* slider : {&p.speakerVolume, &p.micVolume}) {
@@ -193,8 +192,7 @@ void CChannelDlg::SetRecordLook(RecordLook look, bool enabled) {
   button.EnableWindow(enabled);
   const QString stem = look == RecordLook::kStop ? u"Chat\\stopRecord_"_s : u"Chat\\Record_"_s;
   (void)button.SetBitmaps(lookkit::SkinPath(stem + u"n.bmp"_s), lookkit::SkinPath(stem + u"h.bmp"_s),
-                          lookkit::SkinPath(stem + u"d.bmp"_s), QString(),
-                          lookkit::SkinPath(stem + u"disable.bmp"_s));
+                          lookkit::SkinPath(stem + u"d.bmp"_s), QString(), lookkit::SkinPath(stem + u"disable.bmp"_s));
   button.SetToolTip(look == RecordLook::kStop ? u"停止录制"_s : u"录制音视频"_s);
 }
 
@@ -245,8 +243,7 @@ void CChannelDlg::appendGiftLine(IBaseData* data) {
   (void)data->GetDword(u"dwGiftId", &gift);
   (void)data->GetWord(u"wGiftCount", &count);
   (void)data->GetDword(u"dwTime", &time);
-  const QString receiverName =
-      receiver == ContactUtil::GetSelfUin() ? u"您"_s : ContactUtil::GetContactName(receiver);
+  const QString receiverName = receiver == ContactUtil::GetSelfUin() ? u"您"_s : ContactUtil::GetContactName(receiver);
   const QString text = u" %1(%2)送给%3(%4)%5(数量："_s.arg(ContactUtil::GetContactName(giver))
                            .arg(giver)
                            .arg(receiverName)
@@ -258,7 +255,7 @@ void CChannelDlg::appendGiftLine(IBaseData* data) {
 void CChannelDlg::onGiftNotice(const QString& text) {
   const talkpane::GiftNotice notice = talkpane::ParseGiftNotice(text);
   const QString line = u"%1 您送给%2%3(数量:"_s.arg(ServerClockText(), ContactUtil::GetContactNameEx(notice.sendTo),
-                                                  MiscUtilKernel::GetGiftName(notice.giftId));
+                                                    MiscUtilKernel::GetGiftName(notice.giftId));
   appendGiftCount(line, notice.count, notice.giftId);
 }
 

@@ -230,8 +230,10 @@ void CChannelDlg::onTeacherChanged(IBaseData* data) {
     tool->RedrawWindow();
   }
   if (bar) {
-    if (isNew) bar->ShowTeacherMode(roomInQueueMode());
-    else showListenerMode();
+    if (isNew)
+      bar->ShowTeacherMode(roomInQueueMode());
+    else
+      showListenerMode();
     bar->SetGroupId(m_parts->key);
     if (CTeachToolBar* tool = bar->ToolBar()) tool->SetRoomId(Dword(data, u"dwRoomId"));
   }
@@ -277,8 +279,8 @@ void CChannelDlg::onLessonState(IBaseData* data) {
   const auto homedeck = Service<IHomedeckMgr>();
   auto* current = homedeck ? static_cast<CChannelDlg*>(homedeck->GetActiveClassroom()) : nullptr;
   if (!current || current == this || !talkpane::IsLiveChannelWindow(current)) return;
-  if (homedeck->ShowMessageBox(u"提示:"_s, u"您正在听课，加入其他课堂会关闭当前课堂，是否继续"_s, homedeck::kBoxOkCancel,
-                               this) == S_OK) {
+  if (homedeck->ShowMessageBox(u"提示:"_s, u"您正在听课，加入其他课堂会关闭当前课堂，是否继续"_s,
+                               homedeck::kBoxOkCancel, this) == S_OK) {
     if (current->m_lecture->tree) current->JoinRoomVoice(s.outOfClass ? 1 : 0);
     SetCurrentClassroom(this);
   }
@@ -346,8 +348,10 @@ void CChannelDlg::onRoomLessonState(IBaseData* data) {
     s.outOfClass = true;
   }
   if (CGroupToolBar* tools = m_parts->toolBar; tools && tools->m_hWnd) {
-    if (manager) (void)tools->SetButtonText(2, u"问题盒子"_s);
-    else (void)tools->SetButtonText(1, u"提问"_s);
+    if (manager)
+      (void)tools->SetButtonText(2, u"问题盒子"_s);
+    else
+      (void)tools->SetButtonText(1, u"提问"_s);
   }
 }
 

@@ -44,8 +44,7 @@ void CChannelDlg::LayoutVideoArea(LONG mode) {
   p.viewFrame.DelElement(p.view->m_hWnd);
   if (bar && bar->m_hWnd)
     p.viewFrame.AddElement(DockElement(bar, kPointTopLeft, {kVideoWidth, kBarHeight}, CRect(3, 1, 0, 0), true));
-  p.viewFrame.AddElement(DockElement(video, kPointTopLeft,
-                                     {kVideoWidth, large ? kLargeVideoHeight : kSmallVideoHeight},
+  p.viewFrame.AddElement(DockElement(video, kPointTopLeft, {kVideoWidth, large ? kLargeVideoHeight : kSmallVideoHeight},
                                      CRect(3, kBarHeight, 0, 0)));
   p.viewFrame.AddElement(
       DockElement(p.view.get(), kPointTopLeft, {}, CRect(3, large ? kViewTopLarge : kViewTopSmall, 0, 0), true, true));

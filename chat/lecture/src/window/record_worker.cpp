@@ -82,8 +82,7 @@ void RecordWorker::start() {
   }
   if (recorder->StartAsFile(BStr(path).get(), role) != S_OK) {
     m_host.SetRecordLook(RecordLook::kRecord, true);
-    if (m_host.AskInstallComponents() && recorder->RegisterFilters() == S_OK)
-      m_host.TellComponentsInstalled();
+    if (m_host.AskInstallComponents() && recorder->RegisterFilters() == S_OK) m_host.TellComponentsInstalled();
     return;
   }
   {

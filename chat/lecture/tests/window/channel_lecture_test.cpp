@@ -51,7 +51,8 @@ constexpr DWORD kOther = 10002;
 constexpr DWORD kGroup = 50001;
 constexpr DWORD kRoom = 7;
 
-class FakeAudioDevices final : public ComObject<FakeAudioDevices, SingleThreadCount, testing_stubs::AudioDeviceMgrStub> {
+class FakeAudioDevices final
+    : public ComObject<FakeAudioDevices, SingleThreadCount, testing_stubs::AudioDeviceMgrStub> {
  public:
   QStringList calls;
   HRESULT SetMicGain(LONG gain) override {
@@ -249,7 +250,8 @@ class ChannelLectureTest : public ::testing::Test {
   }
 
   void makeManager() { testing_ui::State().groups[kGroup].admins.insert(kSelf); }
-  HRESULT room(DWORD event, const Keys& dwords = {}, const Keys& bytes = {}, const Keys& words = {}, DWORD group = kGroup) {
+  HRESULT room(DWORD event, const Keys& dwords = {}, const Keys& bytes = {}, const Keys& words = {},
+               DWORD group = kGroup) {
     const ComPtr<IBaseData> data = testing_ui::NewData();
     for (const auto& [key, value] : dwords) (void)data->SetDword(key, value);
     for (const auto& [key, value] : bytes) (void)data->SetByte(key, BYTE(value));
@@ -375,8 +377,12 @@ TEST_F(ChannelLectureTest, TheHandStateFollowsTheQuestionEvents) {
     BYTE hand;
   };
   const Case cases[] = {
-      {106, {{u"btQuestionType", 1}}, 2}, {106, {{u"btQuestionType", 3}}, 2}, {106, {{u"btQuestionType", 2}}, 1},
-      {107, {}, 2},                       {105, {{u"btMicMode", 1}}, 1},      {107, {}, 2},
+      {106, {{u"btQuestionType", 1}}, 2},
+      {106, {{u"btQuestionType", 3}}, 2},
+      {106, {{u"btQuestionType", 2}}, 1},
+      {107, {}, 2},
+      {105, {{u"btMicMode", 1}}, 1},
+      {107, {}, 2},
       {108, {}, 1},
   };
   for (const Case& c : cases) {

@@ -70,7 +70,7 @@ class FakeHost final : public talkpane::RecordHost {
   }
   void SetRecordLook(RecordLook look, bool enabled) override {
     note(u"%1 %2"_s.arg(look == RecordLook::kStop ? u"stop-look"_s : u"record-look"_s,
-                         enabled ? u"enabled"_s : u"disabled"_s));
+                        enabled ? u"enabled"_s : u"disabled"_s));
   }
   bool AskInstallComponents() override {
     note(u"ask-install"_s);
@@ -170,11 +170,20 @@ TEST(RecordWorkerTest, ARefusedStartOffersToInstallTheComponents) {
     QStringList journal;
   };
   const Case cases[] = {
-      {"declined", false, S_OK, {u"start /lessons/monday.avi 1"_s},
+      {"declined",
+       false,
+       S_OK,
+       {u"start /lessons/monday.avi 1"_s},
        {u"choose"_s, u"record-look enabled"_s, u"ask-install"_s}},
-      {"installed", true, S_OK, {u"start /lessons/monday.avi 1"_s, u"register"_s},
+      {"installed",
+       true,
+       S_OK,
+       {u"start /lessons/monday.avi 1"_s, u"register"_s},
        {u"choose"_s, u"record-look enabled"_s, u"ask-install"_s, u"installed"_s}},
-      {"install failed", true, E_FAIL, {u"start /lessons/monday.avi 1"_s, u"register"_s},
+      {"install failed",
+       true,
+       E_FAIL,
+       {u"start /lessons/monday.avi 1"_s, u"register"_s},
        {u"choose"_s, u"record-look enabled"_s, u"ask-install"_s}},
   };
   for (const Case& c : cases) {
