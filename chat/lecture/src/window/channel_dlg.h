@@ -212,6 +212,7 @@ class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkp
   void onVolume(UINT slider, LPARAM value);
   void onShowWindow(bool show);
   void onGiftNotice(const QString& text);
+  void onOpenQuestion(bool centre);
   void onRecordButton();
   void onToggleVideo();
   void onVideoSizeMode(LONG mode);

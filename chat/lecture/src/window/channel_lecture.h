@@ -22,6 +22,7 @@ namespace talkpane {
 inline constexpr char16_t kAskMicTip[] = u"举手申请话筒";
 
 // Window messages the lecture controls take.
+inline constexpr UINT kMsgOpenQuestion = 1227;  // wParam 0 ask about a stock, 1 the question centre
 inline constexpr UINT kMsgToggleVideo = 2030;
 inline constexpr UINT kMsgVideoHidden = 2031;
 inline constexpr UINT kMsgVideoSizeMode = 2032;

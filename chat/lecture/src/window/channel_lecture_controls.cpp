@@ -11,6 +11,7 @@
 #include "interfaces/clipvault.h"
 #include "interfaces/homedeck.h"
 #include "interfaces/homedeck_setting.h"
+#include "interfaces/stock_question.h"
 #include "interfaces/user_dialogs.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/contact_queries.h"
@@ -259,6 +260,13 @@ void CChannelDlg::onGiftNotice(const QString& text) {
   appendGiftCount(line, notice.count, notice.giftId);
 }
 
+void CChannelDlg::onOpenQuestion(bool centre) {
+  if (const auto homedeck = Service<IHomedeckMgr>())
+    (void)homedeck->ShowQuestionDialog(centre ? 1 : 0, 0, centre ? 0 : m_parts->key);
+  if (!centre) return;
+  if (const auto questions = Service<IStockQuestionMgr>()) (void)questions->UpdateAllStockQuestion(nullptr);
+}
+
 // --- Messages -----------------------------------------------------------------------------------
 
 bool CChannelDlg::lectureMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -289,6 +297,9 @@ bool CChannelDlg::lectureMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
       return false;
     case talkpane::kMsgGiftSent:
       if (const auto* text = reinterpret_cast<const char16_t*>(wParam)) onGiftNotice(QString::fromUtf16(text));
+      return true;
+    case talkpane::kMsgOpenQuestion:
+      onOpenQuestion(wParam != 0);
       return true;
     case kMsgSendFilePath:
       // Files go out only from person-to-person windows.

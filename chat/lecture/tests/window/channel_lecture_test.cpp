@@ -539,6 +539,14 @@ TEST_F(ChannelLectureTest, JoiningAnotherClassroomAsksAndMovesTheCurrentOne) {
   EXPECT_EQ(homedeck.GetActiveClassroom(), &other);
 }
 
+TEST_F(ChannelLectureTest, TheQuestionItemsOpenTheAskDialogOrTheQuestionCentre) {
+  auto& homedeck = *testing_ui::State().homedeck;
+  window->SendMessage(talkpane::kMsgOpenQuestion, 0);
+  window->SendMessage(talkpane::kMsgOpenQuestion, 1);
+  EXPECT_EQ(homedeck.argsOf(u"ShowQuestionDialog"_s),
+            (std::vector<QStringList>{{u"0"_s, u"0"_s, u"50001"_s}, {u"1"_s, u"0"_s, u"0"_s}}));
+}
+
 TEST(ChannelLectureText, ServerAddressesAndGiftNotices) {
   EXPECT_EQ(talkpane::ServerAddressText(0x0A000001), u"10.0.0.1"_s);
   EXPECT_EQ(talkpane::ServerAddressText(0xC0A80A7F), u"192.168.10.127"_s);
