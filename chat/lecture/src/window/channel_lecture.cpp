@@ -1,6 +1,9 @@
 #include "window/channel_lecture.h"
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <set>
 
 #include <QFileInfo>
@@ -42,8 +45,30 @@ class RoomSink final : public ComObject<RoomSink, SingleThreadCount, IGroupRoomE
   CChannelDlg* m_window;
 };
 
-// The recording worker's questions, answered on the window's thread: a call from the worker
-// waits there until the window ran it, and does nothing once the window is gone.
+// One question of the worker, waiting for the window's thread.
+class HostCall {
+ public:
+  explicit HostCall(const std::function<void()>& work) : work(work) {}
+  void finish() {
+    const std::lock_guard guard(m_lock);
+    m_done = true;
+    m_finished.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(m_lock);
+    m_finished.wait(lock, [this] { return m_done; });
+  }
+  const std::function<void()>& work;
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_finished;
+  bool m_done = false;
+};
+
+// The recording worker's questions, answered on the window's thread: each waits in a queue
+// that message 11028 works off. Once the window goes the waiting ones are released unanswered
+// and no new one is asked, so the worker never waits on a window that will not answer.
 class WindowRecordHost final : public RecordHost {
  public:
   WindowRecordHost(CChannelDlg& window, ChannelLecture& lecture) : m_window(window), m_lecture(lecture) {}
@@ -85,15 +110,48 @@ class WindowRecordHost final : public RecordHost {
   // Set on the window's thread before each request is queued.
   std::atomic<HWND> handle{nullptr};
 
+  // On the window's thread: answers the oldest waiting question.
+  void AnswerNext() {
+    std::shared_ptr<HostCall> call;
+    {
+      const std::lock_guard guard(m_lock);
+      if (m_calls.empty()) return;
+      call = m_calls.front();
+      m_calls.pop_front();
+    }
+    call->work();
+    call->finish();
+  }
+  // On the window's thread, as the window goes.
+  void Close() {
+    const std::lock_guard guard(m_lock);
+    m_closed = true;
+    for (const auto& call : m_calls) call->finish();
+    m_calls.clear();
+  }
+
  private:
   HWND window() const { return handle.load(); }
   void onWindow(const std::function<void()>& work) {
-    const HWND target = window();
-    if (target) (void)::SendMessage(target, kMsgRunOnWindow, 0, reinterpret_cast<LPARAM>(&work));
+    auto call = std::make_shared<HostCall>(work);
+    {
+      const std::lock_guard guard(m_lock);
+      if (m_closed) return;
+      m_calls.push_back(call);
+    }
+    if (!::PostMessage(window(), kMsgRunOnWindow, 0, 0)) {
+      const std::lock_guard guard(m_lock);
+      std::erase(m_calls, call);
+      return;
+    }
+    call->wait();
   }
 
   CChannelDlg& m_window;
   ChannelLecture& m_lecture;
+  std::mutex m_lock;
+  std::deque<std::shared_ptr<HostCall>> m_calls;
+  bool m_closed = false;
 };
 
 // The windows alive now: the current classroom may name a window that has gone.
@@ -165,9 +223,12 @@ ChannelLecture::~ChannelLecture() {
     sink->Detach();
     (void)CsCmd::UnregisterExtension(uuidof<IGroupRoomEventSink>(), sink);
   }
-  // The window is gone by now: the worker's questions go unanswered and it ends.
+  // The worker's questions go unanswered from here on, so it ends.
+  static_cast<WindowRecordHost&>(*host).Close();
   worker.reset();
 }
+
+void ChannelLecture::AnswerRecordQuestion() { static_cast<WindowRecordHost&>(*host).AnswerNext(); }
 
 void ChannelLecture::PostRecord(HWND window, UINT message, LPARAM lParam) {
   static_cast<WindowRecordHost&>(*host).handle = window;

@@ -27,7 +27,7 @@ inline constexpr UINT kMsgToggleVideo = 2030;
 inline constexpr UINT kMsgVideoHidden = 2031;
 inline constexpr UINT kMsgVideoSizeMode = 2032;
 inline constexpr UINT kMsgVideoShown = 2039;
-// Runs a std::function<void()> (lParam) on the window's thread, for the recording worker.
+// A question of the recording worker waits for the window's thread.
 inline constexpr UINT kMsgRunOnWindow = 11028;
 
 struct LectureState {
@@ -96,6 +96,8 @@ class ChannelLecture {
 
   // Queues a start or stop for the worker, whose questions go to `window`.
   void PostRecord(HWND window, UINT message, LPARAM lParam = 0);
+  // Message 11028: the worker's oldest waiting question is answered.
+  void AnswerRecordQuestion();
 
   LectureLinks links;
   LectureState state;

@@ -317,7 +317,7 @@ bool CChannelDlg::lectureMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
       onVideoHidden();
       return true;
     case talkpane::kMsgRunOnWindow:
-      if (const auto* work = reinterpret_cast<const std::function<void()>*>(lParam)) (*work)();
+      m_lecture->AnswerRecordQuestion();
       return true;
     default:
       return false;

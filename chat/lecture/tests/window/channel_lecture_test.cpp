@@ -523,6 +523,17 @@ TEST_F(ChannelLectureTest, TheEndOfTheLessonStopsTheRecordingAndLeavesTheButtonD
   EXPECT_FALSE(window->parts().record.IsWindowEnabled());
 }
 
+TEST_F(ChannelLectureTest, AWindowClosingWhileTheWorkerAsksEndsTheWorkerUnanswered) {
+  dialogs.saveAnswer = u"/nowhere/lesson.avi"_s;
+  ASSERT_EQ(room(115, {{u"dwTeacherUin", kSelf}}, {{u"btTeachingFlag", 0}}), S_OK);
+  window->SendMessage(WM_COMMAND, talkpane::kChannelRecordId, 0);
+  // No event is handled before the window goes, so the worker's first question is never
+  // answered; the window's end must not wait for it.
+  close();
+  EXPECT_EQ(recorder->starts, 0);
+  EXPECT_TRUE(dialogs.requests.empty());
+}
+
 TEST_F(ChannelLectureTest, JoiningAnotherClassroomAsksAndMovesTheCurrentOne) {
   CChannelDlg other;
   auto& homedeck = *testing_ui::State().homedeck;
