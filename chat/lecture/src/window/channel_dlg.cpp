@@ -23,6 +23,7 @@
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "toolbars/input_quick_bar.h"
 #include "window/channel_dlg_parts.h"
+#include "window/channel_lecture.h"
 #include "window/chat_dlg.h"
 #include "window/dock_frames.h"
 #include "window/window_sinks.h"
@@ -35,7 +36,6 @@ namespace {
 constexpr UINT_PTR kFirstTipTool = 19066;
 constexpr COLORREF kViewBackground = 0xFCFBF4;
 constexpr COLORREF kInputBackground = 0xFFFFFF;
-constexpr COLORREF kPromptColour = 0x8F6F00;
 constexpr SIZE kTemplateSize{745, 560};
 
 }  // namespace
@@ -43,7 +43,10 @@ constexpr SIZE kTemplateSize{745, 560};
 CChannelDlg::Parts::Parts(CWnd& window) : stockPopup(window) {}
 CChannelDlg::Parts::~Parts() = default;
 
-CChannelDlg::CChannelDlg() : CBaseDlg(talkpane::kChannelDlgTemplate, nullptr), m_parts(std::make_unique<Parts>(*this)) {
+CChannelDlg::CChannelDlg()
+    : CBaseDlg(talkpane::kChannelDlgTemplate, nullptr),
+      m_parts(std::make_unique<Parts>(*this)),
+      m_lecture(std::make_unique<talkpane::ChannelLecture>(*this)) {
   m_templateSize = CSize(kTemplateSize.cx, kTemplateSize.cy);
   m_templateStyle = WS_POPUP | WS_CLIPCHILDREN;
   m_parts->sinks = talkpane::WindowSinks<CChannelDlg>::Register(this);
@@ -52,6 +55,8 @@ CChannelDlg::CChannelDlg() : CBaseDlg(talkpane::kChannelDlgTemplate, nullptr), m
 CChannelDlg::~CChannelDlg() {
   DestroyWindow();
   talkpane::WindowSinks<CChannelDlg>::Unregister(m_parts->sinks);
+  if (m_parts->lectureHolder)
+    if (const auto video = Service<IFauxcamMgr>()) (void)video->CloseVideo();
 }
 
 BOOL CChannelDlg::OnInitDialog() {
@@ -151,12 +156,15 @@ void CChannelDlg::createVoiceControls() {
   for (CButtonEx* b : {&p.speaker, &p.microphone, &p.record}) b->EnableWindow(FALSE);
   DWORD microphone = 0;
   DWORD speaker = 0;
-  if (const auto settings = Service<IHomedeckSetting>()) {
+  if (const auto settings = m_lecture->links.setting()) {
     (void)settings->GetMicrophoneSize(&microphone);
     (void)settings->GetSpeakerSize(&speaker);
   }
   p.micVolume.SetPos(int(std::min<DWORD>(microphone, talkpane::kMicVolumeMax)));
   p.speakerVolume.SetPos(int(std::min<DWORD>(speaker, talkpane::kSpeakerVolumeMax)));
+  // A lesson starts at the volumes the sliders show.
+  m_lecture->state.micVolume = p.micVolume.GetPos();
+  m_lecture->state.speakerVolume = p.speakerVolume.GetPos();
 }
 
 void CChannelDlg::InitSession(DWORD key, LONG kind) {
@@ -261,14 +269,7 @@ void CChannelDlg::onHotKeyChanged(const QString& name, BOOL off, DWORD modifiers
 
 // --- What the session asks of the window ------------------------------------------------------
 
-void CChannelDlg::OnRoomEvent(LONG code, DWORD, IBaseData* data) {
-  // Notices for the user are written into the message view; the lecture events are the
-  // lecture controls' business.
-  if (DWORD(code) != RoomEvent::kPrompt || !data || !m_parts->view) return;
-  QString text;
-  if (!BaseData::GetStr(data, u"@CallbackResult_strFailPrompt", text) || text.isEmpty()) return;
-  RichEditAppendParagraph(*m_parts->view, text + u"\r\n"_s, kPromptColour);
-}
+void CChannelDlg::OnRoomEvent(LONG code, DWORD id, IBaseData* data) { (void)OnRoomEvt(DWORD(code), id, data); }
 
 void CChannelDlg::ShowSidePage(UINT pageId) {
   if (m_parts->panel) m_parts->panel->ShowPage(pageId);

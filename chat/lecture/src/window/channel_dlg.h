@@ -14,13 +14,20 @@
 #include "talkpane/group_window.h"
 
 class CChatRichEdit;
+class CRoomTreeWnd;
+class CTeachBarWnd;
 class CVolumeSlider;
 struct CHARFORMATW;
 struct IBaseData;
 struct IIMMsgPack;
 
 namespace talkpane {
+class ChannelLecture;
 class IChannelPanel;
+enum class RecordLook;
+struct LectureLinks;
+struct LectureState;
+struct VideoRecord;
 template <class>
 class WindowSinks;
 inline constexpr UINT kChannelDlgTemplate = 550;
@@ -115,6 +122,36 @@ class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkp
   RECT SendButtonRect() override;
   HWND Hwnd() override { return m_hWnd; }
 
+  // --- Lecture controls (channel_lecture*.cpp) ---
+  // The teaching bar and the right panel's room tree that the lecture controls drive (not
+  // owned; null when they go).
+  void SetLectureBar(CTeachBarWnd* bar);
+  void SetRoomTree(CRoomTreeWnd* tree);
+  // The media services the lecture controls reach (tests replace the shipped ones).
+  void SetLectureLinks(talkpane::LectureLinks links);
+  // A room event: 0 when handled, 1 for another group or before the window exists.
+  HRESULT OnRoomEvt(DWORD event, DWORD group, IBaseData* data);
+  // Stops a recording and the recording worker; the window's end does it too.
+  void StopRecordWorker();
+  // The application's one current classroom window, or none.
+  static void SetCurrentClassroom(CChannelDlg* window);
+  // The recording's role (1 teacher, 2 student) while recording; always true.
+  bool SwitchRecordRole(LONG role);
+  void JoinRoomVoice(int join);
+  // The lecture command (1 start, 0 end) with the lesson summary or the end reason.
+  void ForwardLessonCommand(int command, const QString& text);
+  void RefreshTreeGroupName();
+  // The video window above the message view: mode 1 small, 2 large.
+  void LayoutVideoArea(LONG mode);
+  void OpenVideoArea(const talkpane::VideoRecord& video);
+  void CloseVideoArea(bool closeDevice);
+  talkpane::LectureState& Lecture();
+  bool Recording() const;
+  // For the recording worker, on the window's thread.
+  QString ChooseRecordFile();
+  void SetRecordLook(talkpane::RecordLook look, bool enabled);
+  bool AskRecordBox(const QString& text, UINT kind);
+
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* msg) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -148,5 +185,42 @@ class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkp
   void closeFacePicker();
   void onViewNotice(WPARAM type, LPARAM id);
 
+  // channel_lecture*.cpp
+  bool lectureMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  bool isGroupManager() const;
+  bool roomInQueueMode() const;
+  void applyVolumes();
+  void enableVoiceControls(bool enable);
+  void enableRecordButton(bool enable);
+  void setLectureItemText(bool endsLesson);
+  void setToolBarTeacher(DWORD uin);
+  void showListenerMode();
+  void postRecordStop(bool keepDisabled);
+  void onTeacherChanged(IBaseData* data);
+  void onLessonState(IBaseData* data);
+  void onLessonEnded();
+  void onRoomLessonState(IBaseData* data);
+  void onLeftLesson(IBaseData* data);
+  void onAdminChanged(IBaseData* data);
+  void onLessonJoined(IBaseData* data);
+  void onVoiceLogin(IBaseData* data);
+  void appendPromptLine(const QString& text);
+  void appendGiftLine(IBaseData* data);
+  void appendGiftCount(const QString& line, LONG count, DWORD giftId);
+  void onSpeakerButton();
+  void onMicButton();
+  void onVolume(UINT slider, LPARAM value);
+  void onShowWindow(bool show);
+  void onGiftNotice(const QString& text);
+  void onOpenQuestion(bool centre);
+  void onRecordButton();
+  void onToggleVideo();
+  void onVideoSizeMode(LONG mode);
+  void onVideoShown(LONG mode);
+  void onVideoHidden();
+  void showVideoWindow(bool show);
+  void updateVoiceTips();
+
   std::unique_ptr<Parts> m_parts;
+  std::unique_ptr<talkpane::ChannelLecture> m_lecture;
 };

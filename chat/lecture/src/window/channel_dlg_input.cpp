@@ -87,6 +87,7 @@ CChannelDlg::KeyRoute CChannelDlg::translateKey(MSG* msg) {
 // --- Window messages and commands -------------------------------------------------------------
 
 LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT result = 0; lectureMessage(message, wParam, lParam, result)) return result;
   const CPoint client(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   switch (message) {
     case WM_SIZE: {

@@ -22,6 +22,14 @@ BOOL CGroupToolBar::Create(CWnd* parent, int mode, BOOL teaching, const RECT& re
   return TRUE;
 }
 
+void CGroupToolBar::Rebuild(BOOL teaching, const RECT& rect) {
+  m_teaching = teaching;
+  Fill(1);
+  MoveWindow(rect);
+  ApplyColours();
+  RedrawWindow();
+}
+
 void CGroupToolBar::Fill(int mode) {
   DeleteAllButton();
   DeleteAllString();

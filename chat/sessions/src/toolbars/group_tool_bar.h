@@ -17,6 +17,8 @@ class ZV_TEST_API CGroupToolBar : public CDORToolBarCtrl {
   BOOL Create(CWnd* parent, int mode, BOOL teaching, const RECT& rect);
   // Rebuilds buttons and texts; pictures of an earlier fill stay first.
   void Fill(int mode);
+  // Fills mode 1 again with or without the lesson button, placed at `rect`.
+  void Rebuild(BOOL teaching, const RECT& rect);
   void ApplyColours();
 
  private:

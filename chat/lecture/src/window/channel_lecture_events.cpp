@@ -1,0 +1,404 @@
+// The group window following its lecture room: the room events of its own group turn the
+// voice controls, the record button, the teaching bar and the group tool bar's lecture item.
+#include "interfaces/fauxcam.h"
+#include "interfaces/group.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/room_events.h"
+#include "kernel/contacts/contact_util.h"
+#include "model/lecture_model.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "teachbar/teach_bar_wnd.h"
+#include "teachbar/teach_tool_bar.h"
+#include "toolbars/group_tool_bar.h"
+#include "tree/room_tree_wnd.h"
+#include "window/channel_dlg_parts.h"
+#include "window/channel_lecture.h"
+
+using namespace Qt::StringLiterals;
+using CsCmd::Service;
+using talkpane::LectureState;
+
+namespace {
+
+// Room events of the lecture controls.
+enum : DWORD {
+  kLessonJoined = 102,
+  kMicModeChanged = 105,
+  kOwnQuestion = 106,
+  kMaySpeak = 107,
+  kQuestionTurnEnded = 108,
+  kVoiceLogin = 112,
+  kTeacherChanged = 113,
+  kLeftVoiceRoom = 114,
+  kLessonState = 115,
+  kLessonEnded = 116,
+  kRoomLessonState = 118,
+  kLeftLesson = 120,
+  kAdminRight = 122,
+  kVoiceLink = 124,
+};
+
+constexpr BYTE kHandDown = 1;
+constexpr BYTE kHandUp = 2;
+constexpr BYTE kLessonRuns = 1;
+constexpr BYTE kLessonJoinOnly = 2;
+constexpr DWORD kLinkUp = 8;
+constexpr DWORD kLinkReconnecting = 14;
+constexpr RECT kGroupToolBarRect{7, 42, 370, 81};
+
+// A key's value, 0 when the object lacks it.
+DWORD Dword(IBaseData* data, LPCWSTR key) {
+  DWORD value = 0;
+  if (data && FAILED(data->GetDword(key, &value))) value = 0;
+  return value;
+}
+BYTE Byte(IBaseData* data, LPCWSTR key) {
+  BYTE value = 0;
+  if (data && FAILED(data->GetByte(key, &value))) value = 0;
+  return value;
+}
+WORD Word(IBaseData* data, LPCWSTR key) {
+  WORD value = 0;
+  if (data && FAILED(data->GetWord(key, &value))) value = 0;
+  return value;
+}
+
+}  // namespace
+
+HRESULT CChannelDlg::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) {
+  Parts& p = *m_parts;
+  if (group != p.key || !m_hWnd) return 1;
+  LectureState& s = m_lecture->state;
+  CTeachBarWnd* bar = m_lecture->bar;
+  CTeachToolBar* tool = bar ? bar->ToolBar() : nullptr;
+  switch (event) {
+    case kLessonJoined:
+      onLessonJoined(data);
+      return 0;
+    case kMicModeChanged:
+      if (tool) tool->ApplyMicMode(Byte(data, u"btMicMode"));
+      s.handState = kHandDown;
+      return 0;
+    case kOwnQuestion:
+      if (const BYTE type = Byte(data, u"btQuestionType"); type == 1 || type == 2) {
+        s.handState = type == 1 ? kHandUp : kHandDown;
+        if (bar) bar->SetAskTip(type == 1 ? u"取消举手"_s : QString::fromUtf16(talkpane::kAskMicTip));
+      }
+      return 0;
+    case kMaySpeak:
+    case kQuestionTurnEnded:
+      s.handState = event == kMaySpeak ? kHandUp : kHandDown;
+      if (bar) bar->SetAskTip(event == kMaySpeak ? u"取消发言"_s : QString::fromUtf16(talkpane::kAskMicTip));
+      return 0;
+    case kVoiceLogin:
+      onVoiceLogin(data);
+      return 0;
+    case kTeacherChanged:
+      onTeacherChanged(data);
+      return 0;
+    case kLeftVoiceRoom:
+      CloseVideoArea(true);
+      return 0;
+    case kLessonState:
+      onLessonState(data);
+      return 0;
+    case kLessonEnded:
+      onLessonEnded();
+      return 0;
+    case kRoomLessonState:
+      onRoomLessonState(data);
+      return 0;
+    case kLeftLesson:
+      onLeftLesson(data);
+      return 0;
+    case kAdminRight:
+      onAdminChanged(data);
+      return 0;
+    case kVoiceLink: {
+      const DWORD state = Dword(data, u"wRoomReserve");
+      if (bar && (state == kLinkUp || state == kLinkReconnecting)) bar->EnableExitButton(state == kLinkUp);
+      return 0;
+    }
+    case RoomEvent::kPrompt: {
+      QString text;
+      if (data && BaseData::GetStr(data, u"@CallbackResult_strFailPrompt", text) && !text.isEmpty())
+        appendPromptLine(text);
+      return 0;
+    }
+    case RoomEvent::kGiftPresented:
+      appendGiftLine(data);
+      return 0;
+    case RoomEvent::kSelfLeft:
+      RequestClose();
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+bool CChannelDlg::isGroupManager() const {
+  const auto groups = Service<IGroupMgr>();
+  ComPtr<IGroup> group;
+  if (!groups || FAILED(groups->GetGroup(m_parts->key, group.put())) || !group) return false;
+  BOOL admin = FALSE;
+  BOOL owner = FALSE;
+  if (FAILED(group->GetMemberRole(ContactUtil::GetSelfUin(), &admin, &owner))) return false;
+  return admin || owner;
+}
+
+bool CChannelDlg::roomInQueueMode() const {
+  const lecture::LectureModel* model = m_lecture->tree ? m_lecture->tree->Model() : nullptr;
+  return model && model->Lesson().btMicMode != 0;
+}
+
+void CChannelDlg::setLectureItemText(bool endsLesson) {
+  if (CGroupToolBar* tools = m_parts->toolBar; tools && tools->m_hWnd)
+    (void)tools->SetButtonText(0, endsLesson ? u"结束讲课"_s : u"发起讲课"_s);
+}
+
+void CChannelDlg::setToolBarTeacher(DWORD uin) {
+  CTeachToolBar* tool = m_lecture->bar ? m_lecture->bar->ToolBar() : nullptr;
+  if (!tool) return;
+  tool->SetTeacherUin(uin);
+  tool->UpdateCaption(uin);
+}
+
+void CChannelDlg::showListenerMode() {
+  // Asking is disabled while the room is not in the chairman's mode.
+  if (m_lecture->bar) m_lecture->bar->ShowListenerMode(roomInQueueMode());
+}
+
+void CChannelDlg::postRecordStop(bool keepDisabled) {
+  if (m_lecture->worker->Running()) m_lecture->PostRecord(m_hWnd, talkpane::kMsgRecordStop, keepDisabled ? 1 : 0);
+}
+
+void CChannelDlg::onLessonJoined(IBaseData* data) {
+  LectureState& s = m_lecture->state;
+  const DWORD teacher = Dword(data, u"dwTeacherUin");
+  s.outOfClass = false;
+  if (isGroupManager()) {
+    s.lectureCommand = 0;
+    setLectureItemText(true);
+    if (ContactUtil::GetSelfUin() != teacher) showListenerMode();
+  } else {
+    showListenerMode();
+  }
+  if (CTeachBarWnd* bar = m_lecture->bar) {
+    bar->SetGroupId(m_parts->key);
+    if (CTeachToolBar* tool = bar->ToolBar()) tool->SetRoomId(Dword(data, u"dwRoomId"));
+  }
+  SetLectureHolder(true);
+  enableVoiceControls(true);
+  applyVolumes();
+}
+
+void CChannelDlg::onVoiceLogin(IBaseData* data) {
+  talkpane::VideoRecord video;
+  video.server = talkpane::ServerAddressText(Dword(data, u"dwServerIP"));
+  video.port = Word(data, u"wServerPort");
+  video.teacher = Dword(data, u"dwTeacherUin") != 0 ? 1 : 0;
+  video.videoOn = Byte(data, u"btVideoOnOffFlag");
+  video.width = Word(data, u"wWindowWidth");
+  video.height = Word(data, u"wWindowHeight");
+  video.group = m_parts->key;
+  video.room = Dword(data, u"dwRoomId");
+  OpenVideoArea(video);
+  if (!video.teacher && m_lecture->bar) m_lecture->bar->EnableVideoButton(video.videoOn != 0);
+}
+
+void CChannelDlg::onTeacherChanged(IBaseData* data) {
+  const DWORD self = ContactUtil::GetSelfUin();
+  const DWORD oldTeacher = Dword(data, u"dwTeacherUin");
+  const DWORD newTeacher = Dword(data, u"dwToTeacherUin");
+  const bool isNew = self == newTeacher;
+  if (isNew) enableRecordButton(true);
+  if (self == oldTeacher) {
+    postRecordStop(true);
+    enableRecordButton(false);
+  }
+  (void)SwitchRecordRole(isNew ? talkpane::kRecordTeacher : talkpane::kRecordStudent);
+  const auto video = m_lecture->links.fauxcam();
+  if (!video) return;
+  setToolBarTeacher(newTeacher);
+  if (self != oldTeacher && !isNew) return;
+  m_lecture->state.handState = kHandDown;
+  CTeachBarWnd* bar = m_lecture->bar;
+  if (CTeachToolBar* tool = bar ? bar->ToolBar() : nullptr) {
+    tool->ResetVideoButton(isNew);
+    tool->RedrawWindow();
+  }
+  if (bar) {
+    if (isNew)
+      bar->ShowTeacherMode(roomInQueueMode());
+    else
+      showListenerMode();
+    bar->SetGroupId(m_parts->key);
+    if (CTeachToolBar* tool = bar->ToolBar()) tool->SetRoomId(Dword(data, u"dwRoomId"));
+  }
+  if (m_lecture->state.videoShown) LayoutVideoArea(1);
+  (void)video->SetTeacher(isNew ? 1 : 0);
+}
+
+void CChannelDlg::onLessonState(IBaseData* data) {
+  LectureState& s = m_lecture->state;
+  const bool manager = isGroupManager();
+  const BYTE teaching = Byte(data, u"btTeachingFlag");
+  const DWORD teacher = Dword(data, u"dwTeacherUin");
+  const BYTE micMode = Byte(data, u"btMicMode");
+  s.lectureCommand = 0;
+  SetLectureHolder(true);
+  if (ContactUtil::GetSelfUin() == teacher) enableRecordButton(true);
+  if (!m_parts->toolBar) return;
+  enableVoiceControls(true);
+  CTeachBarWnd* bar = m_lecture->bar;
+  if (manager && teaching != kLessonJoinOnly) {
+    s.outOfClass = false;
+    setLectureItemText(true);
+    if (bar) bar->ShowTeacherMode(micMode != 0);
+    setToolBarTeacher(teacher);
+  } else {
+    bool outOfClass = false;
+    if (teaching != kLessonJoinOnly) {
+      showListenerMode();
+    } else {
+      enableVoiceControls(false);
+      if (manager) setLectureItemText(true);
+      if (bar) bar->ShowJoinMode();
+      outOfClass = true;
+    }
+    setToolBarTeacher(teacher);
+    s.outOfClass = outOfClass;
+  }
+  if (bar) {
+    bar->SetGroupId(m_parts->key);
+    if (CTeachToolBar* tool = bar->ToolBar()) tool->SetRoomId(Dword(data, u"dwRoomId"));
+  }
+  if (teaching != kLessonRuns) return;
+  const auto homedeck = Service<IHomedeckMgr>();
+  auto* current = homedeck ? static_cast<CChannelDlg*>(homedeck->GetActiveClassroom()) : nullptr;
+  if (!current || current == this || !talkpane::IsLiveChannelWindow(current)) return;
+  if (homedeck->ShowMessageBox(u"提示:"_s, u"您正在听课，加入其他课堂会关闭当前课堂，是否继续"_s,
+                               homedeck::kBoxOkCancel, this) == S_OK) {
+    if (current->m_lecture->tree) current->JoinRoomVoice(s.outOfClass ? 1 : 0);
+    SetCurrentClassroom(this);
+  }
+}
+
+void CChannelDlg::onLessonEnded() {
+  LectureState& s = m_lecture->state;
+  postRecordStop(true);
+  s.lectureCommand = 1;
+  s.outOfClass = true;
+  if (const auto homedeck = Service<IHomedeckMgr>(); homedeck && homedeck->GetActiveClassroom() == this)
+    SetCurrentClassroom(nullptr);
+  const bool manager = isGroupManager();
+  enableVoiceControls(false);
+  if (manager) setLectureItemText(false);
+  s.handState = kHandDown;
+  SetLectureHolder(false);
+  if (m_lecture->bar) m_lecture->bar->ShowToolBar(SW_HIDE);
+  enableRecordButton(false);
+}
+
+void CChannelDlg::onRoomLessonState(IBaseData* data) {
+  LectureState& s = m_lecture->state;
+  CTeachBarWnd* bar = m_lecture->bar;
+  if (bar) bar->ShowToolBar(SW_HIDE);
+  const bool manager = isGroupManager();
+  const BYTE micMode = Byte(data, u"btMicMode");
+  const DWORD teacher = Dword(data, u"dwTeacherUin");
+  const DWORD status = Dword(data, u"dwRoomUserStatus");
+  const BYTE teaching = Byte(data, u"btTeachingFlag");
+  const BYTE reserve = Byte(data, u"wRoomReserve");
+  const bool hasTools = m_parts->toolBar != nullptr;
+  if (teaching == kLessonRuns) {
+    s.lectureCommand = 0;
+    const bool inLesson = status != 0;
+    if (manager && hasTools) {
+      setLectureItemText(true);
+      if (ContactUtil::GetSelfUin() == teacher) {
+        if (reserve == 1) {
+          if (bar) bar->ShowToolBar(SW_SHOW);
+        } else {
+          if (bar) bar->ShowTeacherMode(micMode != 0);
+          setToolBarTeacher(teacher);
+        }
+      } else if (inLesson) {
+        showListenerMode();
+      } else {
+        if (bar) bar->ShowJoinMode();
+        setToolBarTeacher(teacher);
+      }
+    } else if (!manager) {
+      if (inLesson) {
+        showListenerMode();
+      } else {
+        if (bar) bar->ShowJoinMode();
+        setToolBarTeacher(teacher);
+      }
+    }
+    enableVoiceControls(inLesson);
+    s.outOfClass = !inLesson;
+  } else {
+    enableVoiceControls(false);
+    s.lectureCommand = 1;
+    if (manager && hasTools) setLectureItemText(false);
+    s.outOfClass = true;
+  }
+  if (CGroupToolBar* tools = m_parts->toolBar; tools && tools->m_hWnd) {
+    if (manager)
+      (void)tools->SetButtonText(2, u"问题盒子"_s);
+    else
+      (void)tools->SetButtonText(1, u"提问"_s);
+  }
+}
+
+void CChannelDlg::onLeftLesson(IBaseData* data) {
+  LectureState& s = m_lecture->state;
+  postRecordStop(true);
+  CloseVideoArea(true);
+  const bool manager = isGroupManager();
+  if (ContactUtil::GetSelfUin() == Dword(data, u"dwTeacherUin")) setToolBarTeacher(0);
+  s.outOfClass = true;
+  if (Byte(data, u"btTeachingFlag") == kLessonRuns) {
+    if (manager) {
+      s.lectureCommand = 1;
+      setLectureItemText(false);
+    }
+    if (m_lecture->bar) m_lecture->bar->ShowToolBar(SW_HIDE);
+  } else {
+    s.lectureCommand = 0;
+    if (m_lecture->bar) m_lecture->bar->ShowJoinMode();
+  }
+  s.handState = kHandDown;
+  SetLectureHolder(false);
+  enableVoiceControls(false);
+  enableRecordButton(false);
+}
+
+void CChannelDlg::onAdminChanged(IBaseData* data) {
+  const BYTE operation = Byte(data, u"cOpType");
+  if (operation != 1 && operation != 2) return;
+  const bool granted = operation == 1;
+  if (CGroupToolBar* tools = m_parts->toolBar; tools && tools->m_hWnd) tools->Rebuild(granted, kGroupToolBarRect);
+  if (granted) {
+    const BYTE teaching = Byte(data, u"btTeachingFlag");
+    if (teaching == 1 || teaching == 0) setLectureItemText(teaching == 1);
+    return;
+  }
+  const auto video = m_lecture->links.fauxcam();
+  if (ContactUtil::GetSelfUin() != Dword(data, u"dwTeacherUin") || !video) return;
+  setToolBarTeacher(0);
+  m_lecture->state.handState = kHandDown;
+  CTeachBarWnd* bar = m_lecture->bar;
+  if (CTeachToolBar* tool = bar ? bar->ToolBar() : nullptr) {
+    tool->StopVideo();
+    tool->RedrawWindow();
+  }
+  showListenerMode();
+  if (bar) bar->SetGroupId(m_parts->key);
+  if (m_lecture->state.videoShown) LayoutVideoArea(1);
+  (void)video->SetTeacher(0);
+}

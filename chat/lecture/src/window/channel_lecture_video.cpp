@@ -1,0 +1,150 @@
+// The lesson's video window, docked between the teaching bar and the message view while a
+// voice room shows video; the video service makes it and may pop it out into its zoom window.
+#include "interfaces/fauxcam.h"
+#include "interfaces/homedeck_setting.h"
+#include "kernel/contacts/contact_util.h"
+#include "port/bstr.h"
+#include "shared/cs_cmd.h"
+#include "talkpane/messageview/chat_rich_edit.h"
+#include "teachbar/teach_bar_wnd.h"
+#include "teachbar/teach_tool_bar.h"
+#include "window/channel_dlg_parts.h"
+#include "window/channel_lecture.h"
+#include "window/dock_frames.h"
+
+using CsCmd::Service;
+using talkpane::DockElement;
+using talkpane::kPointTopLeft;
+
+namespace {
+
+constexpr int kBarHeight = 33;
+constexpr int kVideoWidth = 371;
+constexpr int kSmallVideoHeight = 269;
+constexpr int kLargeVideoHeight = 397;
+constexpr int kViewTopSmall = 301;
+constexpr int kViewTopLarge = 430;
+constexpr WORD kSmallWidthBelow = 395;
+constexpr SIZE kLargeWindow{815, 700};
+
+}  // namespace
+
+void CChannelDlg::showVideoWindow(bool show) {
+  if (CWnd* video = CWnd::FromHandle(m_lecture->videoWindow)) video->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void CChannelDlg::LayoutVideoArea(LONG mode) {
+  Parts& p = *m_parts;
+  CWnd* video = CWnd::FromHandle(m_lecture->videoWindow);
+  CTeachBarWnd* bar = m_lecture->bar;
+  if (!p.view || !video) return;
+  const bool large = mode == 2;
+  if (bar && bar->m_hWnd) p.viewFrame.DelElement(bar->m_hWnd);
+  p.viewFrame.DelElement(video->m_hWnd);
+  p.viewFrame.DelElement(p.view->m_hWnd);
+  if (bar && bar->m_hWnd)
+    p.viewFrame.AddElement(DockElement(bar, kPointTopLeft, {kVideoWidth, kBarHeight}, CRect(3, 1, 0, 0), true));
+  p.viewFrame.AddElement(DockElement(video, kPointTopLeft, {kVideoWidth, large ? kLargeVideoHeight : kSmallVideoHeight},
+                                     CRect(3, kBarHeight, 0, 0)));
+  p.viewFrame.AddElement(
+      DockElement(p.view.get(), kPointTopLeft, {}, CRect(3, large ? kViewTopLarge : kViewTopSmall, 0, 0), true, true));
+  (void)CLayoutPanel::Layout();
+  if (bar && bar->m_hWnd) bar->Invalidate();
+  // Moving onto the own rectangle lays the whole window out again.
+  CRect place;
+  GetWindowRect(&place);
+  MoveWindow(place);
+}
+
+void CChannelDlg::OpenVideoArea(const talkpane::VideoRecord& record) {
+  m_lecture->state.videoShown = true;
+  const auto video = m_lecture->links.fauxcam();
+  if (!video) return;
+  HWND window = nullptr;
+  (void)video->CreateVideoWnd(m_hWnd, &window, BStr(record.server).get(), record.port, ContactUtil::GetSelfUin(),
+                              record.teacher, record.group, record.room);
+  m_lecture->videoWindow = window;
+  if (!record.teacher) (void)video->SetSizeMode(record.videoOn, record.width, record.height);
+  const LONG mode = record.width < kSmallWidthBelow ? 1 : 2;
+  if (const auto settings = m_lecture->links.setting()) (void)settings->SetVideoWindowSize(DWORD(mode));
+  LONG zoomed = 0;
+  (void)video->IsZoomed(&zoomed);
+  if (!zoomed) {
+    LayoutVideoArea(mode);
+    showVideoWindow(true);
+  }
+  if (CTeachToolBar* tool = m_lecture->bar ? m_lecture->bar->ToolBar() : nullptr) {
+    tool->SetGroupId(record.group);
+    tool->SetRoomId(record.room);
+    tool->RedrawWindow();
+  }
+}
+
+void CChannelDlg::CloseVideoArea(bool closeDevice) {
+  Parts& p = *m_parts;
+  m_lecture->state.videoShown = false;
+  CWnd* video = CWnd::FromHandle(m_lecture->videoWindow);
+  CTeachBarWnd* bar = m_lecture->bar;
+  if (video) {
+    if (bar && bar->m_hWnd) p.viewFrame.DelElement(bar->m_hWnd);
+    p.viewFrame.DelElement(video->m_hWnd);
+    if (p.view) p.viewFrame.DelElement(p.view->m_hWnd);
+  }
+  if (closeDevice) {
+    if (const auto service = m_lecture->links.fauxcam()) (void)service->CloseVideo();
+    m_lecture->videoWindow = nullptr;
+  }
+  if (!video || !p.view) return;
+  if (bar && bar->m_hWnd)
+    p.viewFrame.AddElement(DockElement(bar, kPointTopLeft, {kVideoWidth, kBarHeight}, CRect(3, 1, 0, 0), true));
+  p.viewFrame.AddElement(DockElement(p.view.get(), kPointTopLeft, {}, CRect(3, kBarHeight, 0, 0), true, true));
+  (void)CLayoutPanel::Layout();
+}
+
+void CChannelDlg::onToggleVideo() {
+  talkpane::LectureState& s = m_lecture->state;
+  s.videoWanted = !s.videoWanted;
+  if (s.videoShown) {
+    showVideoWindow(false);
+    s.videoShown = false;
+    CloseVideoArea(false);
+    return;
+  }
+  s.videoShown = true;
+  showVideoWindow(true);
+  LONG mode = 1;
+  if (const auto video = m_lecture->links.fauxcam()) (void)video->GetSizeMode(&mode);
+  LayoutVideoArea(mode);
+}
+
+void CChannelDlg::onVideoSizeMode(LONG mode) {
+  if (!m_lecture->state.videoShown) return;
+  LayoutVideoArea(mode);
+  if (mode != 2) return;
+  CRect place;
+  GetWindowRect(&place);
+  if (place.Width() >= kLargeWindow.cx && place.Height() >= kLargeWindow.cy) return;
+  MoveWindow(place.left, place.top, std::max<int>(place.Width(), kLargeWindow.cx),
+             std::max<int>(place.Height(), kLargeWindow.cy));
+}
+
+void CChannelDlg::onVideoShown(LONG mode) {
+  talkpane::LectureState& s = m_lecture->state;
+  if (s.videoWanted) {
+    LayoutVideoArea(mode);
+    showVideoWindow(true);
+    s.videoShown = true;
+  } else {
+    s.videoShown = false;
+  }
+  CTeachBarWnd* bar = m_lecture->bar;
+  if (CTeachToolBar* tool = bar ? bar->ToolBar() : nullptr) tool->OnVideoRestored();
+  if (bar && bar->m_hWnd) bar->Invalidate();
+}
+
+void CChannelDlg::onVideoHidden() {
+  showVideoWindow(false);
+  CloseVideoArea(false);
+  if (const auto video = m_lecture->links.fauxcam()) (void)video->OpenZoom();
+  if (m_lecture->bar && m_lecture->bar->m_hWnd) m_lecture->bar->Invalidate();
+}

@@ -1,0 +1,586 @@
+// The group window following its lecture room: voice controls and volumes, the teaching bar,
+// the group tool bar's lecture item, notice and gift lines, the video area and recording.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include "common/time_util.h"
+#include "common/vec_sink.h"
+#include "interfaces/audio_device.h"
+#include "interfaces/clipvault.h"
+#include "interfaces/fauxcam.h"
+#include "interfaces/group.h"
+#include "interfaces/room_events.h"
+#include "interfaces/video_center.h"
+#include "lookkit/button_ex.h"
+#include "shared/base_data.h"
+#include "talkpane/messageview/chat_rich_edit.h"
+#include "teachbar/teach_bar_wnd.h"
+#include "teachbar/teach_tool_bar.h"
+#include "testing/login/login_fakes.h"
+#include "testing/manual_clock.h"
+#include "testing/stubs/audio_device_stubs.h"
+#include "testing/stubs/fake_homedeck.h"
+#include "testing/stubs/homedeck_setting_stubs.h"
+#include "testing/ui/chat_fakes.h"
+#include "testing/ui/fake_dialogs.h"
+#include "testing/ui/recording_window.h"
+#include "testing/ui/session_fake_components.h"
+#include "testing/ui/ui_core.h"
+#include "testing/ui/ui_state.h"
+#include "toolbars/group_tool_bar.h"
+#include "widgetry/volume_slider.h"
+#include "window/channel_dlg.h"
+#include "window/channel_dlg_parts.h"
+#include "window/channel_lecture.h"
+#include "window/channel_panel.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr DWORD kSelf = 10001;
+constexpr DWORD kOther = 10002;
+constexpr DWORD kGroup = 50001;
+constexpr DWORD kRoom = 7;
+
+class FakeAudioDevices final
+    : public ComObject<FakeAudioDevices, SingleThreadCount, testing_stubs::AudioDeviceMgrStub> {
+ public:
+  QStringList calls;
+  HRESULT SetMicGain(LONG gain) override {
+    calls.push_back(u"mic %1"_s.arg(gain));
+    return S_OK;
+  }
+  HRESULT SetOutPutVolume(LONG volume) override {
+    calls.push_back(u"speaker %1"_s.arg(volume));
+    return S_OK;
+  }
+
+ private:
+  ~FakeAudioDevices() = default;
+};
+
+class FakeSizes final : public ComObject<FakeSizes, SingleThreadCount, testing_stubs::HomedeckSettingStub> {
+ public:
+  QStringList writes;
+  HRESULT GetMicrophoneSize(DWORD* size) override {
+    *size = 12;
+    return S_OK;
+  }
+  HRESULT GetSpeakerSize(DWORD* size) override {
+    *size = 60;
+    return S_OK;
+  }
+  HRESULT SetMicrophoneSize(DWORD size) override {
+    writes.push_back(u"MicrophoneSize %1"_s.arg(size));
+    return S_OK;
+  }
+  HRESULT SetSpeakerSize(DWORD size) override {
+    writes.push_back(u"SpeakerSize %1"_s.arg(size));
+    return S_OK;
+  }
+  HRESULT SetVideoWindowSize(DWORD size) override {
+    writes.push_back(u"FauxcamSize %1"_s.arg(size));
+    return S_OK;
+  }
+
+ private:
+  ~FakeSizes() = default;
+};
+
+// Every call as text; the video window it makes is the test's.
+class FakeVideo final : public ComObject<FakeVideo, SingleThreadCount, IFauxcamMgr> {
+ public:
+  QStringList calls;
+  HWND window = nullptr;
+  LONG zoomed = 0;
+  LONG sizeMode = 2;
+
+  HRESULT CreateVideoWnd(HWND, HWND* out, BSTR server, LONG port, DWORD own, LONG teacher, DWORD room,
+                         DWORD subRoom) override {
+    *out = window;
+    return note(u"CreateVideoWnd %1 %2 %3 %4 %5 %6"_s.arg(toQString(server, true))
+                    .arg(port)
+                    .arg(own)
+                    .arg(teacher)
+                    .arg(room)
+                    .arg(subRoom));
+  }
+  HRESULT StartVideo() override { return note(u"StartVideo"_s); }
+  HRESULT CloseVideo() override { return note(u"CloseVideo"_s); }
+  HRESULT OnRecvImage(const BYTE*, DWORD) override { return S_OK; }
+  HRESULT StopVideo() override { return note(u"StopVideo"_s); }
+  HRESULT SetCaptureSize(LONG, LONG, LONG) override { return S_OK; }
+  HRESULT SelectRegion() override { return S_OK; }
+  HRESULT ApplyCaptureFormat() override { return S_OK; }
+  HRESULT SetSizeMode(LONG mode, LONG width, LONG height) override {
+    return note(u"SetSizeMode %1 %2 %3"_s.arg(mode).arg(width).arg(height));
+  }
+  HRESULT GetSizeMode(LONG* mode) override {
+    *mode = sizeMode;
+    return S_OK;
+  }
+  HRESULT OpenZoom() override { return note(u"OpenZoom"_s); }
+  HRESULT CloseZoom() override { return S_OK; }
+  HRESULT OnLocalImage(const BYTE*, DWORD) override { return S_OK; }
+  HRESULT ZoomClosed() override { return S_OK; }
+  HRESULT SetTeacher(LONG teacher) override { return note(u"SetTeacher %1"_s.arg(teacher)); }
+  HRESULT StopPreview(LONG) override { return S_OK; }
+  HRESULT IsZoomed(LONG* out) override {
+    *out = zoomed;
+    return S_OK;
+  }
+  HRESULT SetRecording(LONG) override { return S_OK; }
+  HRESULT OnRecordImage(LONG, const BYTE*, LONG) override { return S_OK; }
+
+ private:
+  HRESULT note(const QString& call) {
+    calls.push_back(call);
+    return S_OK;
+  }
+  ~FakeVideo() = default;
+};
+
+class FakeRecorder final : public ComObject<FakeRecorder, AtomicCount, IClipvaultMgr> {
+ public:
+  std::atomic<int> starts{0};
+  std::atomic<int> stops{0};
+  HRESULT StartAsFile(BSTR, LONG) override {
+    ++starts;
+    return S_OK;
+  }
+  HRESULT StopAsFile() override {
+    ++stops;
+    return S_OK;
+  }
+  HRESULT SetAudioRecordMode(LONG) override { return S_OK; }
+  HRESULT PushAudioData(const BYTE*, LONG) override { return S_OK; }
+  HRESULT PushVideoFrame(LONG, LONG, LONG, LONG, const BYTE*, LONG) override { return S_OK; }
+  HRESULT RegisterFilters() override { return S_OK; }
+  HRESULT CheckComponents() override { return S_OK; }
+
+ private:
+  ~FakeRecorder() = default;
+};
+
+class NoPanel final : public talkpane::IChannelPanel {
+ public:
+  bool InClass() override { return false; }
+  int PageCount() override { return 0; }
+  void ShowPage(UINT) override {}
+  void PassToMemberList(DWORD, LONG) override {}
+  void Redraw() override {}
+  void EnableModeButton(bool) override {}
+};
+
+std::vector<testing_core::CoreComponent> components() {
+  auto all = testing_ui::ChatFakeComponents();
+  for (auto& c : testing_ui::ChatWindowFakeComponents()) all.push_back(c);
+  for (auto& c : testing_ui::SessionFakeComponents()) all.push_back(c);
+  return all;
+}
+
+using Keys = std::vector<std::pair<const char16_t*, DWORD>>;
+
+class ChannelLectureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing_login::StatusState().status->selfStatus = 1;
+    testing_ui::State().groups[kGroup].name = u"Morning Market"_s;
+    testing_ui::State().groups[kGroup].members = {kSelf, kOther};
+    open();
+  }
+  void TearDown() override {
+    close();
+    testing_ui::ResetSessionState();
+  }
+
+  // A new window of the group with its group tool bar, teaching bar and video window.
+  void open() {
+    close();
+    window = std::make_unique<CChannelDlg>();
+    window->SetLectureLinks(links());
+    ASSERT_TRUE(window->Create(talkpane::kChannelDlgTemplate, nullptr));
+    window->Init(1, kGroup);
+    window->SetRightPanel(&panel);
+    window->MoveWindow(0, 0, 600, 620);
+    window->ShowWindow(SW_SHOW);
+    tools = std::make_unique<CGroupToolBar>();
+    ASSERT_TRUE(tools->Create(window.get(), 1, TRUE, CRect(7, 42, 370, 81)));
+    window->SetToolBar(tools.get());
+    bar = std::make_unique<CTeachBarWnd>(barLinks());
+    ASSERT_TRUE(bar->Create(window.get(), CRect(160, 90, 374, 114)));
+    window->SetTeachingBar(bar.get());
+    window->SetLectureBar(bar.get());
+    videoWindow = std::make_unique<testing_ui::RecordingWindow>(std::set<UINT>{}, std::set<UINT>{}, window.get());
+    video->window = videoWindow->m_hWnd;
+  }
+  void close() {
+    videoWindow.reset();
+    bar.reset();
+    tools.reset();
+    window.reset();
+  }
+
+  talkpane::LectureLinks links() {
+    return {
+        .audioDevices = [this] { return ComPtr<IAudioDeviceMgr>(devices.get()); },
+        .setting = [this] { return ComPtr<IHomedeckSetting>(sizes.get()); },
+        .fauxcam = [this] { return ComPtr<IFauxcamMgr>(video.get()); },
+        .recorder = [this] { return ComPtr<IClipvaultMgr>(recorder.get()); },
+    };
+  }
+  lecture::teachbar::TeachBarLinks barLinks() {
+    lecture::teachbar::TeachBarLinks l;
+    l.selfUin = [] { return kSelf; };
+    l.contactName = [](DWORD uin) { return QString::number(uin); };
+    l.group = [](DWORD) { return ComPtr<IGroup>(); };
+    l.fauxcam = [this] { return ComPtr<IFauxcamMgr>(video.get()); };
+    l.videoCenter = [] { return ComPtr<IVideoCenter>(); };
+    l.setting = [this] { return ComPtr<IHomedeckSetting>(sizes.get()); };
+    return l;
+  }
+
+  void makeManager() { testing_ui::State().groups[kGroup].admins.insert(kSelf); }
+  HRESULT room(DWORD event, const Keys& dwords = {}, const Keys& bytes = {}, const Keys& words = {},
+               DWORD group = kGroup) {
+    const ComPtr<IBaseData> data = testing_ui::NewData();
+    for (const auto& [key, value] : dwords) (void)data->SetDword(key, value);
+    for (const auto& [key, value] : bytes) (void)data->SetByte(key, BYTE(value));
+    for (const auto& [key, value] : words) (void)data->SetWord(key, WORD(value));
+    return window->OnRoomEvt(event, group, data.get());
+  }
+  std::vector<bool> voiceEnabled() {
+    CChannelDlg::Parts& p = window->parts();
+    return {p.speaker.IsWindowEnabled() != FALSE, p.microphone.IsWindowEnabled() != FALSE,
+            p.micExtra.IsWindowEnabled() != FALSE, p.speakerVolume.IsEnabled(), p.micVolume.IsEnabled()};
+  }
+  QString itemText(int index) {
+    QString text;
+    (void)tools->GetButtonText(index, text);
+    return text;
+  }
+  QString tip(CButtonEx& button) { return button.GetToolTipCtrl().GetToolText(&button); }
+  QTextEdit* view() { return window->MessageView()->textEdit(); }
+  talkpane::LectureState& state() { return window->Lecture(); }
+  CRect childRect(HWND child) {
+    CRect rect;
+    CWnd::FromHandle(child)->GetWindowRect(&rect);
+    window->ScreenToClient(&rect);
+    return rect;
+  }
+
+  testing_support::ScopedManualClock clock;
+  testing_ui::UiCore core{kSelf, {.extra = components()}};
+  ComPtr<FakeAudioDevices> devices = FakeAudioDevices::create();
+  ComPtr<FakeSizes> sizes = FakeSizes::create();
+  ComPtr<FakeVideo> video = FakeVideo::create();
+  ComPtr<FakeRecorder> recorder = FakeRecorder::create();
+  NoPanel panel;
+  testing_ui::FakeDialogs dialogs;
+  std::unique_ptr<CChannelDlg> window;
+  std::unique_ptr<CGroupToolBar> tools;
+  std::unique_ptr<CTeachBarWnd> bar;
+  std::unique_ptr<testing_ui::RecordingWindow> videoWindow;
+};
+
+const std::vector<bool> kAllOn(5, true);
+const std::vector<bool> kAllOff(5, false);
+
+TEST_F(ChannelLectureTest, TheVoiceControlsFollowTheLesson) {
+  struct Step {
+    DWORD event;
+    Keys dwords;
+    Keys bytes;
+    std::vector<bool> voice;
+    bool outOfClass;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"joined, then ended", {{102, {{u"dwTeacherUin", kOther}}, {}, kAllOn, false}, {116, {}, {}, kAllOff, true}}},
+      {"joined, then left", {{102, {}, {}, kAllOn, false}, {120, {}, {{u"btTeachingFlag", 1}}, kAllOff, true}}},
+      {"room state in the lesson", {{118, {{u"dwRoomUserStatus", 2}}, {{u"btTeachingFlag", 1}}, kAllOn, false}}},
+      {"room state outside the lesson", {{118, {{u"dwRoomUserStatus", 0}}, {{u"btTeachingFlag", 1}}, kAllOff, true}}},
+      {"room state without a lesson", {{118, {{u"dwRoomUserStatus", 2}}, {{u"btTeachingFlag", 0}}, kAllOff, true}}},
+      {"lesson state to join", {{115, {}, {{u"btTeachingFlag", 2}}, kAllOff, true}}},
+      {"lesson state running", {{115, {}, {{u"btTeachingFlag", 0}}, kAllOn, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open();
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(step.event);
+      EXPECT_EQ(room(step.event, step.dwords, step.bytes), S_OK);
+      EXPECT_EQ(voiceEnabled(), step.voice);
+      EXPECT_EQ(state().outOfClass, step.outOfClass);
+    }
+  }
+}
+
+TEST_F(ChannelLectureTest, EventsOfAnotherGroupChangeNothing) {
+  const std::vector<bool> before = voiceEnabled();
+  EXPECT_EQ(room(102, {}, {}, {}, kGroup + 1), 1);
+  EXPECT_EQ(voiceEnabled(), before);
+  EXPECT_TRUE(state().outOfClass);
+  // The registered sink reaches the window for its own group.
+  for (IGroupRoomEventSink* sink : CVecSink<IGroupRoomEventSink>())
+    (void)sink->OnGroupRoomEvent(102, kGroup, testing_ui::NewData().get());
+  EXPECT_EQ(voiceEnabled(), kAllOn);
+}
+
+TEST_F(ChannelLectureTest, AJoinedLessonPlaysAtTheStoredVolumesAndDraggingChangesThem) {
+  ASSERT_EQ(room(102), S_OK);
+  EXPECT_EQ(devices->calls, (QStringList{u"mic 12"_s, u"speaker 60"_s}));
+  devices->calls.clear();
+  window->SendMessage(widgetry::kMsgSliderMoving, talkpane::kChannelMicVolumeId, 30);
+  window->SendMessage(widgetry::kMsgSliderMoving, talkpane::kChannelSpeakerVolumeId, 80);
+  window->SendMessage(widgetry::kMsgSliderMoving, 999, 5);
+  // The end of a drag or a key press moves the thumb and sends no volume.
+  window->SendMessage(widgetry::kMsgSliderMoved, talkpane::kChannelMicVolumeId, 3);
+  EXPECT_EQ(devices->calls, (QStringList{u"mic 30"_s, u"speaker 80"_s}));
+  EXPECT_EQ(sizes->writes, (QStringList{u"MicrophoneSize 30"_s, u"SpeakerSize 80"_s}));
+  EXPECT_EQ(state().micVolume, 30);
+  EXPECT_EQ(state().speakerVolume, 80);
+}
+
+TEST_F(ChannelLectureTest, MuteButtonsToggleAndSayWhatTheNextPressDoes) {
+  CChannelDlg::Parts& p = window->parts();
+  window->SendMessage(WM_COMMAND, talkpane::kChannelSpeakerId, 0);
+  EXPECT_FALSE(state().speakerOn);
+  EXPECT_EQ(tip(p.speaker), u"恢复扬声器"_s);
+  window->SendMessage(WM_COMMAND, talkpane::kChannelSpeakerId, 0);
+  EXPECT_TRUE(state().speakerOn);
+  EXPECT_EQ(tip(p.speaker), u"扬声器静音"_s);
+  window->SendMessage(WM_COMMAND, talkpane::kChannelMicrophoneId, 0);
+  EXPECT_FALSE(state().micOn);
+  EXPECT_EQ(tip(p.microphone), u"恢复麦克风"_s);
+  // A command with a notification code in its high word is not the button's.
+  window->SendMessage(WM_COMMAND, MAKEWPARAM(talkpane::kChannelMicrophoneId, 1), 0);
+  EXPECT_FALSE(state().micOn);
+}
+
+TEST_F(ChannelLectureTest, TheHandStateFollowsTheQuestionEvents) {
+  struct Case {
+    DWORD event;
+    Keys bytes;
+    BYTE hand;
+  };
+  const Case cases[] = {
+      {106, {{u"btQuestionType", 1}}, 2},
+      {106, {{u"btQuestionType", 3}}, 2},
+      {106, {{u"btQuestionType", 2}}, 1},
+      {107, {}, 2},
+      {105, {{u"btMicMode", 1}}, 1},
+      {107, {}, 2},
+      {108, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    EXPECT_EQ(room(c.event, {}, c.bytes), S_OK);
+    EXPECT_EQ(state().handState, c.hand);
+  }
+}
+
+TEST_F(ChannelLectureTest, TheLectureItemSaysWhatAManagerCanDoNext) {
+  makeManager();
+  ASSERT_EQ(room(102, {{u"dwTeacherUin", kSelf}}), S_OK);
+  EXPECT_EQ(itemText(0), u"结束讲课"_s);
+  EXPECT_EQ(state().lectureCommand, 0);
+  ASSERT_EQ(room(116), S_OK);
+  EXPECT_EQ(itemText(0), u"发起讲课"_s);
+  EXPECT_EQ(state().lectureCommand, 1);
+  ASSERT_EQ(room(118, {}, {{u"btTeachingFlag", 1}}), S_OK);
+  EXPECT_EQ(itemText(0), u"结束讲课"_s);
+  EXPECT_EQ(itemText(2), u"问题盒子"_s);
+}
+
+TEST_F(ChannelLectureTest, TheTeachingBarFollowsTheLesson) {
+  ASSERT_EQ(room(115, {{u"dwTeacherUin", kOther}, {u"dwRoomId", kRoom}}, {{u"btTeachingFlag", 2}}), S_OK);
+  EXPECT_EQ(bar->ToolBar()->Mode(), lecture::teachbar::TeachMode::Join);
+  EXPECT_EQ(bar->ToolBar()->TeacherUin(), kOther);
+  EXPECT_EQ(bar->ToolBar()->RoomId(), kRoom);
+  ASSERT_EQ(room(102, {{u"dwTeacherUin", kOther}, {u"dwRoomId", kRoom}}), S_OK);
+  EXPECT_EQ(bar->ToolBar()->Mode(), lecture::teachbar::TeachMode::Listener);
+  EXPECT_TRUE(bar->ToolBar()->IsWindowVisible());
+  // The user becomes the teacher: the video role and the record button follow.
+  ASSERT_EQ(room(113, {{u"dwTeacherUin", kOther}, {u"dwToTeacherUin", kSelf}, {u"dwRoomId", kRoom}}), S_OK);
+  EXPECT_EQ(bar->ToolBar()->Mode(), lecture::teachbar::TeachMode::Teacher);
+  EXPECT_EQ(bar->ToolBar()->TeacherUin(), kSelf);
+  EXPECT_TRUE(video->calls.contains(u"SetTeacher 1"_s));
+  EXPECT_TRUE(window->parts().record.IsWindowEnabled());
+  ASSERT_EQ(room(116), S_OK);
+  EXPECT_FALSE(bar->ToolBar()->IsWindowVisible());
+  EXPECT_FALSE(window->parts().record.IsWindowEnabled());
+}
+
+TEST_F(ChannelLectureTest, PromptsAndGiftsAreWrittenInTheNoticeColour) {
+  const ComPtr<IBaseData> prompt = testing_ui::NewData();
+  (void)prompt->SetStr(u"@CallbackResult_strFailPrompt", u"老师已经结束讲课");
+  ASSERT_EQ(window->OnRoomEvt(RoomEvent::kPrompt, kGroup, prompt.get()), S_OK);
+  (void)prompt->SetStr(u"@CallbackResult_strFailPrompt", u"");
+  ASSERT_EQ(window->OnRoomEvt(RoomEvent::kPrompt, kGroup, prompt.get()), S_OK);
+  const QString clock = QDateTime::fromSecsSinceEpoch(TimeUtil::GetServerTime()).toString(u" hh:mm:ss"_s);
+  EXPECT_TRUE(view()->toPlainText().contains(u"老师已经结束讲课"_s + clock)) << view()->toPlainText().toStdString();
+
+  struct Case {
+    WORD count;
+    QColor colour;
+  };
+  for (const Case& c : {Case{9, QColor(0, 111, 143)}, Case{10, QColor(255, 0, 0)}}) {
+    SCOPED_TRACE(c.count);
+    view()->clear();
+    ASSERT_EQ(room(RoomEvent::kGiftPresented, {{u"dwOperatorId", kOther}, {u"dwAcceptorUin", kSelf}, {u"dwGiftId", 3}},
+                   {}, {{u"wGiftCount", c.count}}),
+              S_OK);
+    const QString text = view()->toPlainText();
+    EXPECT_TRUE(text.contains(u"送给您(10001)"_s)) << text.toStdString();
+    const qsizetype at = text.indexOf(u"(数量："_s + QString::number(c.count));
+    ASSERT_GE(at, 0) << text.toStdString();
+    QTextCursor cursor(view()->document());
+    cursor.setPosition(int(at + 4));
+    cursor.setPosition(int(at + 5), QTextCursor::KeepAnchor);
+    EXPECT_EQ(cursor.charFormat().foreground().color(), c.colour);
+  }
+}
+
+TEST_F(ChannelLectureTest, AVoiceLoginOpensTheVideoAboveTheMessageView) {
+  ASSERT_EQ(room(112, {{u"dwServerIP", 0x0A000001}, {u"dwRoomId", kRoom}, {u"dwTeacherUin", 0}},
+                 {{u"btVideoOnOffFlag", 1}}, {{u"wServerPort", 8000}, {u"wWindowWidth", 320}, {u"wWindowHeight", 240}}),
+            S_OK);
+  EXPECT_EQ(video->calls.value(0), u"CreateVideoWnd 10.0.0.1 8000 10001 0 50001 7"_s);
+  EXPECT_EQ(video->calls.value(1), u"SetSizeMode 1 320 240"_s);
+  EXPECT_EQ(sizes->writes, QStringList{u"FauxcamSize 1"_s});
+  EXPECT_TRUE(state().videoShown);
+  EXPECT_EQ(childRect(videoWindow->m_hWnd).Height(), 269);
+  EXPECT_EQ(childRect(window->MessageView()->m_hWnd).top - childRect(videoWindow->m_hWnd).top, 301 - 33);
+
+  // Shrinking hides it; expanding shows it at the video service's size.
+  window->SendMessage(talkpane::kMsgToggleVideo);
+  EXPECT_FALSE(state().videoShown);
+  EXPECT_FALSE(videoWindow->IsWindowVisible());
+  window->SendMessage(talkpane::kMsgToggleVideo);
+  EXPECT_TRUE(state().videoShown);
+  EXPECT_EQ(childRect(videoWindow->m_hWnd).Height(), 397);
+
+  ASSERT_EQ(room(114), S_OK);
+  EXPECT_FALSE(state().videoShown);
+  EXPECT_EQ(video->calls.last(), u"CloseVideo"_s);
+}
+
+TEST_F(ChannelLectureTest, TheSavedFileIsAnAviFileAndAReplacementIsAsked) {
+  QTemporaryDir folder;
+  QFile existing(folder.filePath(u"taken.avi"_s));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.close();
+  auto& homedeck = *testing_ui::State().homedeck;
+  struct Case {
+    QString typed;
+    HRESULT answer;
+    QString stored;
+  };
+  const Case cases[] = {
+      {folder.filePath(u"lesson"_s), S_OK, folder.filePath(u"lesson.avi"_s)},
+      {folder.filePath(u"lesson.avi.bak"_s), S_OK, folder.filePath(u"lesson.avi.bak"_s)},
+      {folder.filePath(u"taken"_s), S_OK, folder.filePath(u"taken.avi"_s)},
+      {folder.filePath(u"taken"_s), E_FAIL, QString()},
+      {QString(), S_OK, QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    dialogs.saveAnswer = c.typed;
+    homedeck.answers[u"ShowMessageBox"_s] = c.answer;
+    EXPECT_EQ(window->ChooseRecordFile(), c.stored);
+  }
+  ASSERT_FALSE(homedeck.boxes.empty());
+  EXPECT_EQ(homedeck.boxes.back().text, u"taken.avi已经存在，要替换它吗？"_s);
+  EXPECT_EQ(homedeck.boxes.back().caption, u"另存为"_s);
+}
+
+TEST_F(ChannelLectureTest, TheEndOfTheLessonStopsTheRecordingAndLeavesTheButtonDisabled) {
+  QTemporaryDir folder;
+  dialogs.saveAnswer = folder.filePath(u"lesson.avi"_s);
+  ASSERT_EQ(room(115, {{u"dwTeacherUin", kSelf}}, {{u"btTeachingFlag", 0}}), S_OK);
+  ASSERT_TRUE(window->parts().record.IsWindowEnabled());
+  window->SendMessage(WM_COMMAND, talkpane::kChannelRecordId, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->Recording(); }, 10000));
+  EXPECT_EQ(recorder->starts, 1);
+  EXPECT_EQ(tip(window->parts().record), u"停止录制"_s);
+  ASSERT_EQ(room(116), S_OK);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Recording(); }, 10000));
+  EXPECT_EQ(recorder->stops, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tip(window->parts().record) == u"录制音视频"_s; }, 10000));
+  EXPECT_FALSE(window->parts().record.IsWindowEnabled());
+}
+
+TEST_F(ChannelLectureTest, AWindowClosingWhileTheWorkerAsksEndsTheWorkerUnanswered) {
+  dialogs.saveAnswer = u"/nowhere/lesson.avi"_s;
+  ASSERT_EQ(room(115, {{u"dwTeacherUin", kSelf}}, {{u"btTeachingFlag", 0}}), S_OK);
+  window->SendMessage(WM_COMMAND, talkpane::kChannelRecordId, 0);
+  // No event is handled before the window goes, so the worker's first question is never
+  // answered; the window's end must not wait for it.
+  close();
+  EXPECT_EQ(recorder->starts, 0);
+  EXPECT_TRUE(dialogs.requests.empty());
+}
+
+TEST_F(ChannelLectureTest, JoiningAnotherClassroomAsksAndMovesTheCurrentOne) {
+  CChannelDlg other;
+  auto& homedeck = *testing_ui::State().homedeck;
+  CChannelDlg::SetCurrentClassroom(&other);
+  ASSERT_EQ(room(115, {{u"dwTeacherUin", kOther}}, {{u"btTeachingFlag", 1}}), S_OK);
+  ASSERT_EQ(homedeck.boxes.size(), 1u);
+  EXPECT_EQ(homedeck.boxes[0].text, u"您正在听课，加入其他课堂会关闭当前课堂，是否继续"_s);
+  EXPECT_EQ(homedeck.GetActiveClassroom(), window.get());
+
+  // Declined: the other window stays the classroom.
+  CChannelDlg::SetCurrentClassroom(&other);
+  homedeck.answers[u"ShowMessageBox"_s] = E_FAIL;
+  ASSERT_EQ(room(115, {{u"dwTeacherUin", kOther}}, {{u"btTeachingFlag", 1}}), S_OK);
+  EXPECT_EQ(homedeck.GetActiveClassroom(), &other);
+}
+
+TEST_F(ChannelLectureTest, TheQuestionItemsOpenTheAskDialogOrTheQuestionCentre) {
+  auto& homedeck = *testing_ui::State().homedeck;
+  window->SendMessage(talkpane::kMsgOpenQuestion, 0);
+  window->SendMessage(talkpane::kMsgOpenQuestion, 1);
+  EXPECT_EQ(homedeck.argsOf(u"ShowQuestionDialog"_s),
+            (std::vector<QStringList>{{u"0"_s, u"0"_s, u"50001"_s}, {u"1"_s, u"0"_s, u"0"_s}}));
+}
+
+TEST(ChannelLectureText, ServerAddressesAndGiftNotices) {
+  EXPECT_EQ(talkpane::ServerAddressText(0x0A000001), u"10.0.0.1"_s);
+  EXPECT_EQ(talkpane::ServerAddressText(0xC0A80A7F), u"192.168.10.127"_s);
+  struct Case {
+    QString text;
+    DWORD gift;
+    LONG count;
+    DWORD to;
+  };
+  const Case cases[] = {
+      {u"dwGroupId=50001#dwRoomId=7#dwGiftId=3#nGiftNumber=12#dwSendtoId=10002#"_s, 3, 12, 10002},
+      {u"dwGiftId=4#other=9#nGiftNumber=2x#"_s, 4, 2, 0},
+      {u"dwGiftId=5#nGiftNumber=6"_s, 5, 0, 0},
+      {u"dwGiftId=6#broken#dwSendtoId=1#"_s, 6, 0, 0},
+      {QString(), 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    const talkpane::GiftNotice notice = talkpane::ParseGiftNotice(c.text);
+    EXPECT_EQ(notice.giftId, c.gift);
+    EXPECT_EQ(notice.count, c.count);
+    EXPECT_EQ(notice.sendTo, c.to);
+  }
+}
+
+}  // namespace
