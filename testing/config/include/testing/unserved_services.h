@@ -26,7 +26,6 @@ inline constexpr UnservedLookUp kUnservedLookUps[] = {
     {"{C5F21292-DA63-41F5-8133-C3358EF6A86F}"_guid, u"ISelfStkRank", u"CSelfStkRank"},
     {"{812310A3-B2F2-40E3-B907-89BAADDF854E}"_guid, u"ISelfStockMgr", u"CSelfStockMgr"},
     {"{618F00B9-AAF4-420E-BE30-A29CE7613F99}"_guid, u"ISelfStockSearcher", u"CSelfStockSearcher"},
-    {"{87BACB2A-4BF9-4AD1-A392-D01088ED17F1}"_guid, u"IUserConfigMgr", u"CUserConfigMgr"},
     {"{A81C56FD-A4DD-493E-B3B6-AB67F72C1BED}"_guid, u"IGroupFingerQuery", nullptr},
     {"{D5A7F56F-A1CC-40F0-B60D-C34C8AF85A0A}"_guid, u"IStockSearcher", u"CStockSearcher"},
     {"{AE566BF1-7A55-4A9E-A5B2-D3483F3CB16B}"_guid, u"ICameraMgr", u"CCameraMgr"},
