@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 namespace sundrix::dialogs {
 
 namespace {
-constexpr UINT_PTR kWatchTimer = 0;
+constexpr UINT_PTR kWatchTimer = 1;  // the layer takes no timer 0
 constexpr UINT kWatchPeriodMs = 200;
 constexpr CSize kWindowSize{544, 433};
 constexpr CRect kListRect{3, 36, 140, 399};

@@ -36,7 +36,8 @@ class ZV_TEST_API CConfigPage : public CSAPrefsSubDlg {
   // The page's 200 ms change watch (timer 0).
   void startWatch();
   void stopWatch();
-  static constexpr UINT_PTR kWatchTimer = 0;
+  // The layer takes no timer 0.
+  static constexpr UINT_PTR kWatchTimer = 1;
 
   const SettingsEnvironment& m_env;
   bool m_changed = false;

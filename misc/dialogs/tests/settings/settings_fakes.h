@@ -1,0 +1,173 @@
+// Stand-ins for the services the settings pages store into, each recording what was written.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "addbuddy/reply_sink.h"
+#include "interfaces/black_list.h"
+#include "interfaces/contact_status.h"
+#include "interfaces/hot_keys.h"
+#include "shared/base_data.h"
+#include "testing/stubs/chat_session_stubs.h"
+#include "testing/stubs/contact_status_stubs.h"
+#include "testing/stubs/homedeck_setting_stubs.h"
+
+namespace settings_test {
+
+class FakeSettings final : public ComObject<FakeSettings, SingleThreadCount, testing_stubs::HomedeckSettingStub> {
+ public:
+  FakeSettings() { (void)BaseData::CreateData(sound.put()); }
+
+  BOOL autoStart = FALSE, topMost = FALSE, autoHide = TRUE, noExit = TRUE;
+  HRESULT topMostAnswer = S_OK;  // what SetTopMost answers
+  std::vector<BOOL> topMostWrites;
+  ComPtr<IBaseData> sound;
+  std::vector<ComPtr<IBaseData>> soundWrites;
+  struct Status {
+    BOOL on = TRUE;
+    DWORD minutes = 5;
+    BYTE target = 3;
+    BOOL busy = TRUE;
+  } status;
+  std::vector<Status> statusWrites;
+  DWORD buddyType = 0;
+  std::vector<DWORD> buddyWrites;
+
+  HRESULT GetAutoStart(BOOL* on) override { return *on = autoStart, S_OK; }
+  HRESULT SetAutoStart(BOOL on) override { return autoStart = on, S_OK; }
+  HRESULT GetTopMost(BOOL* on) override { return *on = topMost, S_OK; }
+  HRESULT SetTopMost(BOOL on) override {
+    topMostWrites.push_back(on);
+    if (SUCCEEDED(topMostAnswer)) topMost = on;
+    return topMostAnswer;
+  }
+  HRESULT GetAutoHide(BOOL* on) override { return *on = autoHide, S_OK; }
+  HRESULT SetAutoHide(BOOL on) override { return autoHide = on, S_OK; }
+  HRESULT GetNoExit(BOOL* on) override { return *on = noExit, S_OK; }
+  HRESULT SetNoExit(BOOL on) override { return noExit = on, S_OK; }
+  HRESULT GetSoundConfig(DWORD, IBaseData* config) override { return sound->CopyTo(config); }
+  HRESULT SetSoundConfig(DWORD, IBaseData* config) override {
+    soundWrites.emplace_back(config);
+    return S_OK;
+  }
+  HRESULT GetStatusConfig(DWORD, BOOL* on, DWORD* minutes, BYTE* target, BOOL* busy) override {
+    *on = status.on, *minutes = status.minutes, *target = status.target, *busy = status.busy;
+    return S_OK;
+  }
+  HRESULT SetStatusConfig(DWORD, BOOL on, DWORD minutes, BYTE target, BOOL busy) override {
+    statusWrites.push_back({on, minutes, target, busy});
+    return S_OK;
+  }
+  HRESULT GetBuddyConfig(DWORD uin, IBaseData** config) override {
+    ComPtr<IBaseData> entry;
+    (void)BaseData::CreateData(entry.put());
+    (void)entry->SetDword(u"dwUin", uin);
+    (void)entry->SetDword(u"dwType", buddyType);
+    *config = entry.detach();
+    return S_OK;
+  }
+  HRESULT SetBuddyConfig(DWORD, IBaseData* config) override {
+    DWORD type = 0;
+    (void)config->GetDword(u"dwType", &type);
+    buddyWrites.push_back(type);
+    buddyType = type;
+    return S_OK;
+  }
+
+ private:
+  ~FakeSettings() = default;
+};
+
+class FakeChatSettings final : public ComObject<FakeChatSettings, SingleThreadCount, testing_stubs::TalkpaneSettingStub> {
+ public:
+  BOOL sendByEnter = TRUE, autoShow = FALSE, sidebar = FALSE;
+  std::vector<BOOL> sendKeyWrites;
+
+  HRESULT GetSendMsgByEnter(BOOL* on) override { return *on = sendByEnter, S_OK; }
+  HRESULT SetSendMsgByEnter(BOOL on) override {
+    sendKeyWrites.push_back(on);
+    return sendByEnter = on, S_OK;
+  }
+  HRESULT GetAutoShow(BOOL* on) override { return *on = autoShow, S_OK; }
+  HRESULT SetAutoShow(BOOL on) override { return autoShow = on, S_OK; }
+  HRESULT GetShowSidebar(BOOL* on) override { return *on = sidebar, S_OK; }
+  HRESULT SetShowSidebar(BOOL on) override { return sidebar = on, S_OK; }
+
+ private:
+  ~FakeChatSettings() = default;
+};
+
+class FakeHotKeys final : public ComObject<FakeHotKeys, SingleThreadCount, DispatchStub<IHotKeyMgr>> {
+ public:
+  struct Key {
+    QString name;
+    DWORD modifiers, key;
+    bool operator==(const Key&) const = default;
+  };
+  std::vector<Key> stored{{QStringLiteral("PickUpMsg"), 3, 'Z'}, {QStringLiteral("Camera"), 3, 'D'}};
+  std::vector<Key> writes;
+
+  HRESULT RegisterHotKeys() override { return S_OK; }
+  HRESULT GetHotKey(BSTR name, BOOL* usesDefault, DWORD* modifiers, DWORD* key) override {
+    for (const Key& entry : stored)
+      if (entry.name == toQString(name)) return *usesDefault = FALSE, *modifiers = entry.modifiers, *key = entry.key, S_OK;
+    return E_INVALIDARG;
+  }
+  HRESULT SetHotKey(BSTR name, BOOL, DWORD modifiers, DWORD key) override {
+    writes.push_back({toQString(name), modifiers, key});
+    return S_OK;
+  }
+
+ private:
+  ~FakeHotKeys() = default;
+};
+
+class FakeRights final : public ComObject<FakeRights, SingleThreadCount, DispatchStub<IRightInfoMgr>> {
+ public:
+  ComPtr<IKeyedSinkBase> querySink;
+  ComPtr<ISinkHelper> changeSink;
+  std::vector<BYTE> sent;
+
+  HRESULT QueryAddBuddyAuth(DWORD, IKeyedSinkBase* sink) override {
+    querySink = ComPtr<IKeyedSinkBase>(sink);
+    return S_OK;
+  }
+  HRESULT SetAddBuddyAuth(IBaseData* setting, ISinkHelper* sink) override {
+    BYTE type = 0xFF;
+    (void)setting->GetByte(u"cAddBuddyAuthType", &type);
+    sent.push_back(type);
+    changeSink = ComPtr<ISinkHelper>(sink);
+    return S_OK;
+  }
+  HRESULT CancelQueryAddBuddyAuth(IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT CancelSetAddBuddyAuth(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT SyncBlackList(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT CancelSyncBlackList(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT GetBlackList(IBaseArray** uins) override {
+    *uins = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT IsInBlackList(DWORD, BOOL*, BOOL*) override { return E_NOTIMPL; }
+  HRESULT UpdateBlackList(IBaseArray*, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT CancelUpdateBlackList(ISinkHelper*) override { return E_NOTIMPL; }
+
+ private:
+  ~FakeRights() = default;
+};
+
+class FakeStatusMgr final : public ComObject<FakeStatusMgr, SingleThreadCount, testing_stubs::ContactStatusStub> {
+ public:
+  std::vector<ComPtr<IBaseData>> configs;
+  HRESULT SetAutoChangeConfig(IBaseData* config) override {
+    configs.emplace_back(config);
+    return S_OK;
+  }
+
+ private:
+  ~FakeStatusMgr() = default;
+};
+
+}  // namespace settings_test
