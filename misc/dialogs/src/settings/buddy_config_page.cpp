@@ -70,6 +70,11 @@ void CBuddyConfigDlg::onQueryAnswer(LONG code, IBaseData* reply) {
 }
 
 LRESULT CBuddyConfigDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) {
+    // Answers arriving after the window closed reach nobody.
+    m_querySink->Detach();
+    m_changeSink->Detach();
+  }
   if (message == WM_TIMER && wParam == kWatchTimer) {
     if (!checked(m_shownRadio)) {
       m_changed = true;

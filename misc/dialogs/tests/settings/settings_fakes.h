@@ -85,6 +85,23 @@ class FakeChatSettings final : public ComObject<FakeChatSettings, SingleThreadCo
  public:
   BOOL sendByEnter = TRUE, autoShow = FALSE, sidebar = FALSE;
   std::vector<BOOL> sendKeyWrites;
+  struct FileReceive {
+    BOOL save = TRUE;
+    DWORD degree = 1;
+    QString folder = QStringLiteral("/home/alice/ZV");
+    bool operator==(const FileReceive&) const = default;
+  } fileReceive;
+  std::vector<FileReceive> fileReceiveWrites;
+
+  HRESULT GetSendFileCfg(DWORD, BOOL* save, DWORD* degree, BSTR* folder) override {
+    *save = fileReceive.save, *degree = fileReceive.degree;
+    *folder = BStr(fileReceive.folder).detach();
+    return S_OK;
+  }
+  HRESULT SetSendFileCfg(DWORD, BOOL save, DWORD degree, BSTR folder) override {
+    fileReceiveWrites.push_back({save, degree, toQString(folder)});
+    return S_OK;
+  }
 
   HRESULT GetSendMsgByEnter(BOOL* on) override { return *on = sendByEnter, S_OK; }
   HRESULT SetSendMsgByEnter(BOOL on) override {

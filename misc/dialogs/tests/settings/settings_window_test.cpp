@@ -1,66 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "interfaces/homedeck.h"
 #include "settings/buddy_config_page.h"
 #include "settings/config_dlg.h"
 #include "settings/general_page.h"
-#include "settings/user_config_mgr.h"
-#include "settings_fakes.h"
-#include "testing/manual_clock.h"
-#include "testing/stubs/fake_homedeck.h"
-#include "testing/stubs/platform_texts.h"
+#include "settings_fixture.h"
 
 using namespace Qt::StringLiterals;
 using namespace sundrix::dialogs;
 using namespace settings_test;
-using Box = testing_stubs::FakeHomedeck::Box;
 
 namespace {
 
-void Click(CWnd& window, int id) { (void)window.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-void ClickBox(CWnd& page, int id) {
-  CWnd* box = page.GetDlgItem(id);
-  ASSERT_NE(box, nullptr) << id;
-  (void)box->SendMessage(BM_SETCHECK, box->SendMessage(BM_GETCHECK) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
-  Click(page, id);
-}
-
-class SettingsWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    testing_stubs::SetPlatformTexts({{u"AskToSaveConfig"_s, u"是否保存？"_s}, {u"CommonDlg_strPrompt"_s, u"提示"_s}});
-    SettingsEnvironment env;
-    env.lookUp = [this](REFIID riid, void** service) -> HRESULT {
-      if (riid == uuidof<IHomedeckSetting>()) return settings->QueryInterface(riid, service);
-      if (riid == uuidof<ITalkpaneSetting>()) return chat->QueryInterface(riid, service);
-      if (riid == uuidof<IHomedeckMgr>()) return homedeck->QueryInterface(riid, service);
-      if (riid == uuidof<IHotKeyMgr>()) return hotKeys->QueryInterface(riid, service);
-      if (riid == uuidof<IRightInfoMgr>()) return rights->QueryInterface(riid, service);
-      if (riid == uuidof<IContactStatusMgr>()) return status->QueryInterface(riid, service);
-      *service = nullptr;
-      return E_NOINTERFACE;
-    };
-    env.selfUin = [] { return DWORD(1000); };
-    manager->SetEnvironment(env);
-  }
-  void TearDown() override {
-    homedeck->answers[u"ShowMessageBox"_s] = E_FAIL;  // discard whatever is left
-    if (manager->configWindow()) Click(*manager->configWindow(), kIdConfigCancel);
-  }
-  CConfigDlg& Open(LONG page) {
-    EXPECT_EQ(manager->ShowConfigDlg(page), S_OK);
-    return *manager->configWindow();
-  }
-
-  testing_support::ScopedManualClock clock;
-  ComPtr<FakeSettings> settings = FakeSettings::create();
-  ComPtr<FakeChatSettings> chat = FakeChatSettings::create();
-  ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::create();
-  ComPtr<FakeHotKeys> hotKeys = FakeHotKeys::create();
-  ComPtr<FakeRights> rights = FakeRights::create();
-  ComPtr<FakeStatusMgr> status = FakeStatusMgr::create();
-  ComPtr<CUserConfigMgr> manager = CUserConfigMgr::create();
-};
+using SettingsWindowTest = SettingsTest;
 
 TEST_F(SettingsWindowTest, OpensOnThePageAskedForAndASecondOpenOnlyRaises) {
   CConfigDlg& window = Open(3);
