@@ -1,6 +1,8 @@
 #include "settings/config_page.h"
 
 #include "kernel/contacts/contact_util.h"
+#include "kernel/web/misc_util.h"
+#include "shared/base_data.h"
 #include "port/ui/button.h"
 
 namespace sundrix::dialogs {
@@ -12,6 +14,12 @@ constexpr UINT kWatchPeriodMs = 200;
 SettingsEnvironment SettingsEnvironment::Platform() {
   SettingsEnvironment environment;
   environment.selfUin = [] { return ContactUtil::GetSelfUin(); };
+  environment.areaName = MiscUtilKernel::GetAreaName;
+  environment.subAreas = [](DWORD parent) {
+    ComPtr<IBaseArray> areas;
+    if (!MiscUtilKernel::GetSubAreaList(parent, areas.put())) return std::vector<DWORD>();
+    return BaseData::DwordsOf(areas.get());
+  };
   return environment;
 }
 

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <vector>
+
+#include <QString>
 
 #include "frame/module_services.h"
 #include "lookkit/prefs_page.h"
@@ -13,6 +16,8 @@ namespace sundrix::dialogs {
 struct SettingsEnvironment {
   ServiceSource lookUp = LookUpService;
   std::function<DWORD()> selfUin;
+  std::function<QString(DWORD)> areaName;
+  std::function<std::vector<DWORD>(DWORD)> subAreas;  // empty when the table cannot be had
 
   static SettingsEnvironment Platform();
 };
