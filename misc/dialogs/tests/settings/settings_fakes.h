@@ -9,7 +9,9 @@
 #include "addbuddy/reply_sink.h"
 #include "interfaces/black_list.h"
 #include "interfaces/contact_status.h"
+#include "interfaces/contact_info.h"
 #include "interfaces/hot_keys.h"
+#include "interfaces/login_account.h"
 #include "shared/base_data.h"
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/stubs/contact_status_stubs.h"
@@ -185,6 +187,75 @@ class FakeStatusMgr final : public ComObject<FakeStatusMgr, SingleThreadCount, t
 
  private:
   ~FakeStatusMgr() = default;
+};
+
+// The own contact's record, as the contact information service hands out copies of it.
+class FakeContacts final : public ComObject<FakeContacts, SingleThreadCount, IContactInfoCore> {
+ public:
+  FakeContacts() { (void)BaseData::CreateData(own.put()); }
+  ComPtr<IBaseData> own;
+
+  HRESULT GetContactInfo(DWORD, LONG, IBaseData** data) override {
+    ComPtr<IBaseData> copy;
+    (void)BaseData::CreateData(copy.put());
+    (void)own->CopyTo(copy.get());
+    *data = copy.detach();
+    return S_OK;
+  }
+  HRESULT IsReady(LONG* ready) override { return *ready = 1, S_OK; }
+  HRESULT RequestBasicInfo(IBaseArray*, IKeyedSinkBase*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT CancelBasicInfoRequests(IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT RequestAllBuddyInfo(LONG, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT CancelAllBuddyInfoRequest(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT UpdateRichInfo(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT CancelUpdateRichInfo(IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT UploadSelfRichInfo(IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT CancelUploadSelfRichInfo(ISinkHelper*) override { return E_NOTIMPL; }
+
+ private:
+  ~FakeContacts() = default;
+};
+
+// One saved account per Uin; records what the settings hand back.
+class FakeAccounts final : public ComObject<FakeAccounts, SingleThreadCount, DispatchStub<ILoginAccountMgr>> {
+ public:
+  struct Saved {
+    DWORD uin;
+    BYTE state;
+    bool autoLogin;
+    bool operator==(const Saved&) const = default;
+  };
+  std::vector<Saved> accounts;
+  std::vector<Saved> updates;  // uin 0: the current entry
+  int saves = 0;
+
+  HRESULT SetConfig(IBaseData* settings) override {
+    BOOL autoLogin = FALSE;
+    BYTE state = 0;
+    (void)settings->GetBool(u"boolAutoLogin", &autoLogin);
+    (void)settings->GetByte(u"cState", &state);
+    updates.push_back({0, state, autoLogin != FALSE});
+    return S_OK;
+  }
+  HRESULT GetConfig(IBaseData**) override { return E_NOTIMPL; }
+  HRESULT SaveConfig() override { return ++saves, S_OK; }
+  HRESULT GetAccountList(IBaseArray* list) override {
+    for (const Saved& saved : accounts) {
+      ComPtr<IBaseData> record;
+      (void)list->CreateData(record.put());
+      (void)record->SetDword(u"dwUin", saved.uin);
+      (void)record->SetByte(u"cState", saved.state);
+      (void)record->SetBool(u"boolAutoLogin", saved.autoLogin);
+    }
+    return S_OK;
+  }
+  HRESULT GetAccount(BSTR, IBaseData*) override { return E_NOTIMPL; }
+  HRESULT ClearPassword(BSTR) override { return E_NOTIMPL; }
+  HRESULT RemoveAccount(BSTR) override { return E_NOTIMPL; }
+  HRESULT RemoveAllAccounts() override { return E_NOTIMPL; }
+
+ private:
+  ~FakeAccounts() = default;
 };
 
 }  // namespace settings_test

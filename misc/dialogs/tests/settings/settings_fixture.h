@@ -37,10 +37,17 @@ class SettingsTest : public ::testing::Test {
       if (riid == uuidof<IHotKeyMgr>()) return hotKeys->QueryInterface(riid, service);
       if (riid == uuidof<IRightInfoMgr>()) return rights->QueryInterface(riid, service);
       if (riid == uuidof<IContactStatusMgr>()) return status->QueryInterface(riid, service);
+      if (riid == uuidof<IContactInfoCore>()) return contacts->QueryInterface(riid, service);
+      if (riid == uuidof<ILoginAccountMgr>()) return accounts->QueryInterface(riid, service);
       *service = nullptr;
       return E_NOINTERFACE;
     };
     env.selfUin = [] { return DWORD(1000); };
+    env.areaName = [](DWORD code) { return u"区%1"_s.arg(code); };
+    env.subAreas = [this](DWORD parent) {
+      subAreaRequests.push_back(parent);
+      return parent == 0 ? std::vector<DWORD>{110000, 440000} : std::vector<DWORD>{parent + 100, parent + 300};
+    };
     manager->SetEnvironment(env);
   }
   void TearDown() override {
@@ -59,6 +66,9 @@ class SettingsTest : public ::testing::Test {
   ComPtr<FakeHotKeys> hotKeys = FakeHotKeys::create();
   ComPtr<FakeRights> rights = FakeRights::create();
   ComPtr<FakeStatusMgr> status = FakeStatusMgr::create();
+  ComPtr<FakeContacts> contacts = FakeContacts::create();
+  ComPtr<FakeAccounts> accounts = FakeAccounts::create();
+  std::vector<DWORD> subAreaRequests;
   ComPtr<CUserConfigMgr> manager = CUserConfigMgr::create();
 };
 
