@@ -2,6 +2,7 @@
 
 #include "interfaces/homedeck.h"
 #include "lookkit/drawing.h"
+#include "settings/audio_page.h"
 #include "settings/auto_update_page.h"
 #include "settings/buddy_config_page.h"
 #include "settings/general_page.h"
@@ -34,7 +35,8 @@ CConfigDlg::CConfigDlg(SettingsEnvironment environment, std::function<void()> cl
       m_sounds(std::make_unique<CSoundConfigDlg>(m_env)),
       m_status(std::make_unique<CStatusAndReplyDlg>(m_env)),
       m_autoUpdate(std::make_unique<CAutoUpdateDlg>(m_env)),
-      m_sendFile(std::make_unique<CSendFileDlg>(m_env)) {
+      m_sendFile(std::make_unique<CSendFileDlg>(m_env)),
+      m_audio(std::make_unique<CAudioSetDlg>(m_env)) {
   m_templateSize = kWindowSize;
 }
 
@@ -59,7 +61,8 @@ BOOL CConfigDlg::OnInitDialog() {
                {m_hotKeys.get(), u"热键设置"_s, QString()},
                {m_sounds.get(), u"声音提示"_s, QString()},
                {m_status.get(), u"状态与回复"_s, QString()},
-               {m_sendFile.get(), u"文件传输设置"_s, QString()}};
+               {m_sendFile.get(), u"文件传输设置"_s, QString()},
+               {m_audio.get(), u"语音设置"_s, QString()}};
   const int folder = m_list.AddFolder(kTitle, 0);
   for (size_t i = 0; i < m_entries.size(); ++i) {
     const int item = m_list.AddItem(m_entries[i].name, folder, m_entries[i].icon);
@@ -168,7 +171,7 @@ bool CConfigDlg::saveAll() {
                                 m_status.get(),  m_autoUpdate.get(),  m_hotKeys.get()};
   for (CConfigPage* saved : order)
     if (saved->changed() && !saved->Save()) return false;
-  return true;
+  return !m_audio->changed() || m_audio->Save(CAudioSetDlg::kApplyBoth);
 }
 
 void CConfigDlg::failureMessage() {

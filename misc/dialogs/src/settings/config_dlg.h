@@ -24,6 +24,7 @@ class CSoundConfigDlg;
 class CStatusAndReplyDlg;
 class CSendFileDlg;
 class CAutoUpdateDlg;
+class CAudioSetDlg;
 
 inline constexpr UINT kConfigTemplate = 3706;
 inline constexpr int kIdConfigOk = 3674;
@@ -84,6 +85,7 @@ class ZV_TEST_API CConfigDlg : public CCommonDlg {
   std::unique_ptr<CStatusAndReplyDlg> m_status;
   std::unique_ptr<CAutoUpdateDlg> m_autoUpdate;
   std::unique_ptr<CSendFileDlg> m_sendFile;
+  std::unique_ptr<CAudioSetDlg> m_audio;
   std::vector<PageEntry> m_entries;
   int m_current = -1;
   bool m_changed = false;

@@ -8,6 +8,7 @@
 
 #include "addbuddy/reply_sink.h"
 #include "interfaces/black_list.h"
+#include "testing/stubs/audio_device_stubs.h"
 #include "interfaces/contact_status.h"
 #include "interfaces/contact_info.h"
 #include "interfaces/hot_keys.h"
@@ -37,6 +38,8 @@ class FakeSettings final : public ComObject<FakeSettings, SingleThreadCount, tes
   std::vector<Status> statusWrites;
   DWORD buddyType = 0;
   std::vector<DWORD> buddyWrites;
+  DWORD microphoneSize = 30, speakerSize = 100;
+  std::vector<DWORD> microphoneWrites, speakerWrites;
 
   HRESULT GetAutoStart(BOOL* on) override { return *on = autoStart, S_OK; }
   HRESULT SetAutoStart(BOOL on) override { return autoStart = on, S_OK; }
@@ -62,6 +65,16 @@ class FakeSettings final : public ComObject<FakeSettings, SingleThreadCount, tes
   HRESULT SetStatusConfig(DWORD, BOOL on, DWORD minutes, BYTE target, BOOL busy) override {
     statusWrites.push_back({on, minutes, target, busy});
     return S_OK;
+  }
+  HRESULT GetMicrophoneSize(DWORD* size) override { return *size = microphoneSize, S_OK; }
+  HRESULT SetMicrophoneSize(DWORD size) override {
+    microphoneWrites.push_back(size);
+    return microphoneSize = size, S_OK;
+  }
+  HRESULT GetSpeakerSize(DWORD* size) override { return *size = speakerSize, S_OK; }
+  HRESULT SetSpeakerSize(DWORD size) override {
+    speakerWrites.push_back(size);
+    return speakerSize = size, S_OK;
   }
   HRESULT GetBuddyConfig(DWORD uin, IBaseData** config) override {
     ComPtr<IBaseData> entry;
@@ -187,6 +200,39 @@ class FakeStatusMgr final : public ComObject<FakeStatusMgr, SingleThreadCount, t
 
  private:
   ~FakeStatusMgr() = default;
+};
+
+// The sound devices, their two options and levels; the level test reports to `levelWindow`,
+// to which the test sends the input levels.
+class FakeAudioDevices final : public ComObject<FakeAudioDevices, SingleThreadCount, testing_stubs::AudioDeviceMgrStub> {
+ public:
+  std::vector<QString> inputs{QStringLiteral("USB Mic")};
+  LONG silenceSuppress = 1, echoCancel = 0;
+  std::vector<LONG> speakerLevels, microphoneLevels;
+  HWND levelWindow = nullptr;
+
+  HRESULT GetSoundOutPutDevices(IBaseArray*) override { return S_OK; }
+  HRESULT GetSoundInPutDevices(IBaseArray* devices) override {
+    for (const QString& name : inputs) {
+      ComPtr<IBaseData> device;
+      (void)devices->CreateData(device.put());
+      (void)device->SetStr(u"strDesc", BaseData::Wide(name));
+    }
+    return S_OK;
+  }
+  HRESULT SetOutPutVolume(LONG volume) override { return speakerLevels.push_back(volume), S_OK; }
+  HRESULT SetMicGain(LONG gain) override { return microphoneLevels.push_back(gain), S_OK; }
+  HRESULT SetSilenceSuppress(LONG on) override { return silenceSuppress = on, S_OK; }
+  HRESULT GetSilenceSuppress(LONG* on) override { return *on = silenceSuppress, S_OK; }
+  HRESULT SetEchoCancel(LONG on) override { return echoCancel = on, S_OK; }
+  HRESULT GetEchoCancel(LONG* on) override { return *on = echoCancel, S_OK; }
+  HRESULT StartDeviceTest(HWND window, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD) override {
+    return levelWindow = window, S_OK;
+  }
+  HRESULT StopDeviceTest() override { return levelWindow = nullptr, S_OK; }
+
+ private:
+  ~FakeAudioDevices() = default;
 };
 
 // The own contact's record, as the contact information service hands out copies of it.

@@ -37,6 +37,7 @@ class SettingsTest : public ::testing::Test {
       if (riid == uuidof<IHotKeyMgr>()) return hotKeys->QueryInterface(riid, service);
       if (riid == uuidof<IRightInfoMgr>()) return rights->QueryInterface(riid, service);
       if (riid == uuidof<IContactStatusMgr>()) return status->QueryInterface(riid, service);
+      if (riid == uuidof<IAudioDeviceMgr>()) return audio->QueryInterface(riid, service);
       if (riid == uuidof<IContactInfoCore>()) return contacts->QueryInterface(riid, service);
       if (riid == uuidof<ILoginAccountMgr>()) return accounts->QueryInterface(riid, service);
       *service = nullptr;
@@ -66,6 +67,7 @@ class SettingsTest : public ::testing::Test {
   ComPtr<FakeHotKeys> hotKeys = FakeHotKeys::create();
   ComPtr<FakeRights> rights = FakeRights::create();
   ComPtr<FakeStatusMgr> status = FakeStatusMgr::create();
+  ComPtr<FakeAudioDevices> audio = FakeAudioDevices::create();
   ComPtr<FakeContacts> contacts = FakeContacts::create();
   ComPtr<FakeAccounts> accounts = FakeAccounts::create();
   std::vector<DWORD> subAreaRequests;
