@@ -4,9 +4,11 @@
 #include "lookkit/drawing.h"
 #include "settings/audio_page.h"
 #include "settings/auto_update_page.h"
+#include "settings/black_list_page.h"
 #include "settings/buddy_config_page.h"
 #include "settings/general_page.h"
 #include "settings/hot_key_page.h"
+#include "settings/security_page.h"
 #include "settings/send_file_page.h"
 #include "settings/sound_page.h"
 #include "settings/status_page.h"
@@ -22,6 +24,7 @@ constexpr UINT kWatchPeriodMs = 200;
 constexpr CSize kWindowSize{544, 433};
 constexpr CRect kListRect{3, 36, 140, 399};
 constexpr CRect kPageArea{140, 35, 542, 399};
+constexpr LONG kRepaintContactList = 3;
 const QString kTitle = u"系统设置"_s;
 }  // namespace
 
@@ -31,7 +34,9 @@ CConfigDlg::CConfigDlg(SettingsEnvironment environment, std::function<void()> cl
       m_closed(std::move(closed)),
       m_general(std::make_unique<CGeneralDlg>(m_env)),
       m_buddyConfig(std::make_unique<CBuddyConfigDlg>(m_env)),
+      m_blackList(std::make_unique<CInterruptConfigDlg>(m_env)),
       m_hotKeys(std::make_unique<CHotKeyConfigDlg>(m_env)),
+      m_security(std::make_unique<CSecurityDlg>(m_env)),
       m_sounds(std::make_unique<CSoundConfigDlg>(m_env)),
       m_status(std::make_unique<CStatusAndReplyDlg>(m_env)),
       m_autoUpdate(std::make_unique<CAutoUpdateDlg>(m_env)),
@@ -155,8 +160,8 @@ void CConfigDlg::onListClicked() {
 
 void CConfigDlg::watchChanges() {
   // The audio page applies its changes at once, so it never enables Apply.
-  const CConfigPage* watched[] = {m_general.get(), m_buddyConfig.get(), m_sendFile.get(), m_sounds.get(),
-                                  m_status.get(),  m_autoUpdate.get(),  m_hotKeys.get()};
+  const CConfigPage* watched[] = {m_general.get(), m_buddyConfig.get(), m_sendFile.get(),  m_sounds.get(),
+                                  m_blackList.get(), m_status.get(),    m_autoUpdate.get(), m_hotKeys.get()};
   for (const CConfigPage* watchedPage : watched) {
     if (!watchedPage->changed()) continue;
     m_changed = true;
@@ -167,10 +172,17 @@ void CConfigDlg::watchChanges() {
 }
 
 bool CConfigDlg::saveAll() {
-  CConfigPage* const order[] = {m_general.get(), m_buddyConfig.get(), m_sendFile.get(), m_sounds.get(),
-                                m_status.get(),  m_autoUpdate.get(),  m_hotKeys.get()};
-  for (CConfigPage* saved : order)
-    if (saved->changed() && !saved->Save()) return false;
+  const auto save = [](CConfigPage* page) { return !page->changed() || page->Save(); };
+  CConfigPage* const first[] = {m_general.get(), m_buddyConfig.get(), m_sendFile.get(), m_sounds.get()};
+  for (CConfigPage* page : first)
+    if (!save(page)) return false;
+  if (m_blackList->changed()) {
+    if (!m_blackList->Save()) return false;
+    if (const auto homedeck = FindService<IHomedeckMgr>(m_env.lookUp)) (void)homedeck->RepaintContactList(kRepaintContactList);
+  }
+  CConfigPage* const then[] = {m_status.get(), m_autoUpdate.get(), m_hotKeys.get()};
+  for (CConfigPage* page : then)
+    if (!save(page)) return false;
   return !m_audio->changed() || m_audio->Save(CAudioSetDlg::kApplyBoth);
 }
 

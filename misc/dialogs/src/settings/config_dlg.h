@@ -25,6 +25,8 @@ class CStatusAndReplyDlg;
 class CSendFileDlg;
 class CAutoUpdateDlg;
 class CAudioSetDlg;
+class CInterruptConfigDlg;
+class CSecurityDlg;
 
 inline constexpr UINT kConfigTemplate = 3706;
 inline constexpr int kIdConfigOk = 3674;
@@ -80,7 +82,9 @@ class ZV_TEST_API CConfigDlg : public CCommonDlg {
   CButtonEx m_apply;
   std::unique_ptr<CGeneralDlg> m_general;
   std::unique_ptr<CBuddyConfigDlg> m_buddyConfig;
+  std::unique_ptr<CInterruptConfigDlg> m_blackList;
   std::unique_ptr<CHotKeyConfigDlg> m_hotKeys;
+  std::unique_ptr<CSecurityDlg> m_security;
   std::unique_ptr<CSoundConfigDlg> m_sounds;
   std::unique_ptr<CStatusAndReplyDlg> m_status;
   std::unique_ptr<CAutoUpdateDlg> m_autoUpdate;

@@ -1,6 +1,7 @@
 // Stand-ins for the services the settings pages store into, each recording what was written.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "interfaces/hot_keys.h"
 #include "interfaces/login_account.h"
 #include "shared/base_data.h"
+#include "shared/field_read.h"
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/stubs/contact_status_stubs.h"
 #include "testing/stubs/homedeck_setting_stubs.h"
@@ -107,6 +109,31 @@ class FakeChatSettings final : public ComObject<FakeChatSettings, SingleThreadCo
     bool operator==(const FileReceive&) const = default;
   } fileReceive;
   std::vector<FileReceive> fileReceiveWrites;
+  std::vector<DWORD> tempBlocked;
+  std::vector<std::vector<DWORD>> tempBlackListWrites;
+
+  HRESULT GetTempBlackList(DWORD, IBaseArray** list) override {
+    ComPtr<IBaseArray> entries;
+    (void)BaseData::CreateArray(entries.put());
+    for (const DWORD uin : tempBlocked) {
+      ComPtr<IBaseData> entry;
+      (void)entries->CreateData(entry.put());
+      (void)entry->SetDword(u"dwTempID", uin);
+    }
+    *list = entries.detach();
+    return S_OK;
+  }
+  HRESULT SetTempBlackList(DWORD, IBaseArray* list) override {
+    std::vector<DWORD> uins;
+    UINT count = 0;
+    (void)list->GetCount(&count);
+    for (UINT i = 0; i < count; ++i) {
+      ComPtr<IBaseData> entry;
+      if (SUCCEEDED(list->GetData(i, entry.put()))) uins.push_back(BaseData::ReadDword(entry.get(), u"dwTempID"));
+    }
+    tempBlackListWrites.push_back(uins);
+    return S_OK;
+  }
 
   HRESULT GetSendFileCfg(DWORD, BOOL* save, DWORD* degree, BSTR* folder) override {
     *save = fileReceive.save, *degree = fileReceive.degree;
@@ -162,6 +189,8 @@ class FakeRights final : public ComObject<FakeRights, SingleThreadCount, Dispatc
   ComPtr<IKeyedSinkBase> querySink;
   ComPtr<ISinkHelper> changeSink;
   std::vector<BYTE> sent;
+  std::vector<DWORD> blocked;
+  std::vector<std::vector<DWORD>> blackListWrites;
 
   HRESULT QueryAddBuddyAuth(DWORD, IKeyedSinkBase* sink) override {
     querySink = ComPtr<IKeyedSinkBase>(sink);
@@ -179,11 +208,14 @@ class FakeRights final : public ComObject<FakeRights, SingleThreadCount, Dispatc
   HRESULT SyncBlackList(ISinkHelper*) override { return E_NOTIMPL; }
   HRESULT CancelSyncBlackList(ISinkHelper*) override { return E_NOTIMPL; }
   HRESULT GetBlackList(IBaseArray** uins) override {
-    *uins = nullptr;
-    return E_NOTIMPL;
+    *uins = BaseData::DwordArray(blocked).detach();
+    return S_OK;
   }
   HRESULT IsInBlackList(DWORD, BOOL*, BOOL*) override { return E_NOTIMPL; }
-  HRESULT UpdateBlackList(IBaseArray*, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT UpdateBlackList(IBaseArray* list, ISinkHelper*) override {
+    blackListWrites.push_back(BaseData::DwordsOf(list));
+    return S_OK;
+  }
   HRESULT CancelUpdateBlackList(ISinkHelper*) override { return E_NOTIMPL; }
 
  private:
@@ -240,11 +272,16 @@ class FakeContacts final : public ComObject<FakeContacts, SingleThreadCount, ICo
  public:
   FakeContacts() { (void)BaseData::CreateData(own.put()); }
   ComPtr<IBaseData> own;
+  std::map<DWORD, QString> names;  // of other users
 
-  HRESULT GetContactInfo(DWORD, LONG, IBaseData** data) override {
+  HRESULT GetContactInfo(DWORD uin, LONG, IBaseData** data) override {
     ComPtr<IBaseData> copy;
     (void)BaseData::CreateData(copy.put());
     (void)own->CopyTo(copy.get());
+    if (uin != 1000) {
+      (void)copy->SetStr(u"strName", BaseData::Wide(names[uin]));
+      (void)copy->SetByte(u"cGender", 1);
+    }
     *data = copy.detach();
     return S_OK;
   }

@@ -29,7 +29,6 @@ class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing_stubs::SetPlatformTexts({{u"AskToSaveConfig"_s, u"是否保存？"_s}, {u"CommonDlg_strPrompt"_s, u"提示"_s}});
-    SettingsEnvironment env;
     env.lookUp = [this](REFIID riid, void** service) -> HRESULT {
       if (riid == uuidof<IHomedeckSetting>()) return settings->QueryInterface(riid, service);
       if (riid == uuidof<ITalkpaneSetting>()) return chat->QueryInterface(riid, service);
@@ -60,6 +59,7 @@ class SettingsTest : public ::testing::Test {
     return *manager->configWindow();
   }
 
+  SettingsEnvironment env;
   testing_support::ScopedManualClock clock;
   ComPtr<FakeSettings> settings = FakeSettings::create();
   ComPtr<FakeChatSettings> chat = FakeChatSettings::create();
