@@ -160,8 +160,8 @@ void CConfigDlg::onListClicked() {
 
 void CConfigDlg::watchChanges() {
   // The audio page applies its changes at once, so it never enables Apply.
-  const CConfigPage* watched[] = {m_general.get(), m_buddyConfig.get(), m_sendFile.get(),  m_sounds.get(),
-                                  m_blackList.get(), m_status.get(),    m_autoUpdate.get(), m_hotKeys.get()};
+  const CConfigPage* watched[] = {m_general.get(),   m_buddyConfig.get(), m_sendFile.get(),   m_sounds.get(),
+                                  m_blackList.get(), m_status.get(),      m_autoUpdate.get(), m_hotKeys.get()};
   for (const CConfigPage* watchedPage : watched) {
     if (!watchedPage->changed()) continue;
     m_changed = true;
@@ -178,7 +178,8 @@ bool CConfigDlg::saveAll() {
     if (!save(page)) return false;
   if (m_blackList->changed()) {
     if (!m_blackList->Save()) return false;
-    if (const auto homedeck = FindService<IHomedeckMgr>(m_env.lookUp)) (void)homedeck->RepaintContactList(kRepaintContactList);
+    if (const auto homedeck = FindService<IHomedeckMgr>(m_env.lookUp))
+      (void)homedeck->RepaintContactList(kRepaintContactList);
   }
   CConfigPage* const then[] = {m_status.get(), m_autoUpdate.get(), m_hotKeys.get()};
   for (CConfigPage* page : then)

@@ -2,8 +2,8 @@
 
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/misc_util.h"
-#include "shared/base_data.h"
 #include "port/ui/button.h"
+#include "shared/base_data.h"
 
 namespace sundrix::dialogs {
 

@@ -163,13 +163,14 @@ bool CGeneralDlg::Save() {
     entry.loaded = on;
     return true;
   };
-  if (!store(kAutoStart, &IHomedeckSetting::SetAutoStart) || !saveAutoLogin() || !store(kTopMost, &IHomedeckSetting::SetTopMost) ||
-      !store(kAutoHide, &IHomedeckSetting::SetAutoHide) || !store(kNoExit, &IHomedeckSetting::SetNoExit))
+  if (!store(kAutoStart, &IHomedeckSetting::SetAutoStart) || !saveAutoLogin() ||
+      !store(kTopMost, &IHomedeckSetting::SetTopMost) || !store(kAutoHide, &IHomedeckSetting::SetAutoHide) ||
+      !store(kNoExit, &IHomedeckSetting::SetNoExit))
     return false;
   const auto chat = service<ITalkpaneSetting>();
   if (!chat) return false;
-  for (const auto& [which, set] : {std::pair{kAutoShow, &ITalkpaneSetting::SetAutoShow},
-                                   std::pair{kSidebar, &ITalkpaneSetting::SetShowSidebar}}) {
+  for (const auto& [which, set] :
+       {std::pair{kAutoShow, &ITalkpaneSetting::SetAutoShow}, std::pair{kSidebar, &ITalkpaneSetting::SetShowSidebar}}) {
     Switch& entry = m_switches[size_t(which)];
     const bool on = checked(entry.id);
     if (on != entry.loaded && SUCCEEDED(((*chat).*set)(on ? TRUE : FALSE))) entry.loaded = on;

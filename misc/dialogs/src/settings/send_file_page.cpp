@@ -24,8 +24,8 @@ BOOL CSendFileDlg::OnInitDialog() {
   (void)m_choose.Create(u"更改目录"_s, child, CRect(290, 47, 360, 71), this, kIdChooseFolder);
   const QString labels[] = {u"接收所有文件"_s, u"检查不安全的文件"_s, u"检查所有文件"_s};
   for (size_t i = 0; i < m_degrees.size(); ++i)
-    (void)m_degrees[i].Create(labels[i], child | BS_AUTORADIOBUTTON, CRect(20, 90 + int(i) * 25, 250, 110 + int(i) * 25),
-                              this, UINT(kDegreeIds[i]));
+    (void)m_degrees[i].Create(labels[i], child | BS_AUTORADIOBUTTON,
+                              CRect(20, 90 + int(i) * 25, 250, 110 + int(i) * 25), this, UINT(kDegreeIds[i]));
   (void)m_degreeText.Create(child | CBS_DROPDOWNLIST, CRect(20, 170, 250, 300), this, kIdSafeDegreeText);
 
   QString folder;

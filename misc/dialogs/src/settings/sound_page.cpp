@@ -37,9 +37,10 @@ BOOL CSoundConfigDlg::OnInitDialog() {
   (void)m_list.InsertColumn(1, u"状态"_s, LVCFMT_LEFT, 50);
   (void)m_list.InsertColumn(2, u"声音文件"_s, LVCFMT_LEFT, 150);
   (void)m_list.InsertColumn(3, QString(), LVCFMT_LEFT, 50);
-  for (const QString& name : {u"好友消息"_s, u"系统消息"_s, u"好友上线"_s}) (void)m_list.InsertItem(m_list.GetItemCount(), name);
-  (void)m_closeAll.Create(u"关闭所有声音"_s, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, CRect(20, 120, 250, 140),
-                          this, kIdCloseAllSounds);
+  for (const QString& name : {u"好友消息"_s, u"系统消息"_s, u"好友上线"_s})
+    (void)m_list.InsertItem(m_list.GetItemCount(), name);
+  (void)m_closeAll.Create(u"关闭所有声音"_s, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
+                          CRect(20, 120, 250, 140), this, kIdCloseAllSounds);
 
   // The stored choices are shown as they are, so that saving keeps a sound the user turned off.
   bool closeAll = false;

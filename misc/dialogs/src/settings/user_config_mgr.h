@@ -15,8 +15,7 @@ class CConfigDlg;
 
 inline constexpr CLSID CLSID_CUserConfigMgr = "{C1076FA3-5287-488E-ACFF-8B6CBEDA5F92}"_guid;
 
-class ZV_TEST_API CUserConfigMgr
-    : public SundrixObject<CUserConfigMgr, IUserConfigMgr, DispatchStub<IIMObject>> {
+class ZV_TEST_API CUserConfigMgr : public SundrixObject<CUserConfigMgr, IUserConfigMgr, DispatchStub<IIMObject>> {
  public:
   CUserConfigMgr();
 

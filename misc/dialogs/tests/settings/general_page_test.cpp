@@ -14,7 +14,7 @@ TEST(StarSign, DaysAfterTheTwentiethTakeTheMonthsSecondSign) {
     int month, day;
     QString sign;
   } cases[] = {{3, 20, u"双鱼座"_s}, {3, 21, u"白羊座"_s}, {12, 31, u"魔蝎座"_s},
-               {1, 1, u"魔蝎座"_s},  {13, 1, QString()},  {12, 42, QString()}};
+               {1, 1, u"魔蝎座"_s},  {13, 1, QString()},   {12, 42, QString()}};
   for (const auto& c : cases) EXPECT_EQ(sundrix::StarSignText(c.month, c.day), c.sign) << c.month << "/" << c.day;
 }
 

@@ -9,13 +9,13 @@
 
 #include "addbuddy/reply_sink.h"
 #include "interfaces/black_list.h"
-#include "testing/stubs/audio_device_stubs.h"
-#include "interfaces/contact_status.h"
 #include "interfaces/contact_info.h"
+#include "interfaces/contact_status.h"
 #include "interfaces/hot_keys.h"
 #include "interfaces/login_account.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
+#include "testing/stubs/audio_device_stubs.h"
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/stubs/contact_status_stubs.h"
 #include "testing/stubs/homedeck_setting_stubs.h"
@@ -98,7 +98,8 @@ class FakeSettings final : public ComObject<FakeSettings, SingleThreadCount, tes
   ~FakeSettings() = default;
 };
 
-class FakeChatSettings final : public ComObject<FakeChatSettings, SingleThreadCount, testing_stubs::TalkpaneSettingStub> {
+class FakeChatSettings final
+    : public ComObject<FakeChatSettings, SingleThreadCount, testing_stubs::TalkpaneSettingStub> {
  public:
   BOOL sendByEnter = TRUE, autoShow = FALSE, sidebar = FALSE;
   std::vector<BOOL> sendKeyWrites;
@@ -172,7 +173,8 @@ class FakeHotKeys final : public ComObject<FakeHotKeys, SingleThreadCount, Dispa
   HRESULT RegisterHotKeys() override { return S_OK; }
   HRESULT GetHotKey(BSTR name, BOOL* usesDefault, DWORD* modifiers, DWORD* key) override {
     for (const Key& entry : stored)
-      if (entry.name == toQString(name)) return *usesDefault = FALSE, *modifiers = entry.modifiers, *key = entry.key, S_OK;
+      if (entry.name == toQString(name))
+        return *usesDefault = FALSE, *modifiers = entry.modifiers, *key = entry.key, S_OK;
     return E_INVALIDARG;
   }
   HRESULT SetHotKey(BSTR name, BOOL, DWORD modifiers, DWORD key) override {
@@ -236,7 +238,8 @@ class FakeStatusMgr final : public ComObject<FakeStatusMgr, SingleThreadCount, t
 
 // The sound devices, their two options and levels; the level test reports to `levelWindow`,
 // to which the test sends the input levels.
-class FakeAudioDevices final : public ComObject<FakeAudioDevices, SingleThreadCount, testing_stubs::AudioDeviceMgrStub> {
+class FakeAudioDevices final
+    : public ComObject<FakeAudioDevices, SingleThreadCount, testing_stubs::AudioDeviceMgrStub> {
  public:
   std::vector<QString> inputs{QStringLiteral("USB Mic")};
   LONG silenceSuppress = 1, echoCancel = 0;
