@@ -1,7 +1,8 @@
 #include "settings/auto_update_page.h"
 
 #include "interfaces/homedeck_setting.h"
-#include "port/ui/button.h"
+
+using namespace Qt::StringLiterals;
 
 namespace sundrix::dialogs {
 
@@ -10,6 +11,10 @@ CAutoUpdateDlg::CAutoUpdateDlg(const SettingsEnvironment& environment)
 
 BOOL CAutoUpdateDlg::OnInitDialog() {
   CConfigPage::OnInitDialog();
+  const QString labels[] = {u"有新版本时自动升级"_s, u"有新版本时提示我"_s, u"不检查新版本"_s};
+  for (size_t i = 0; i < m_modes.size(); ++i)
+    (void)m_modes[i].Create(labels[i], WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON,
+                            CRect(20, 20 + int(i) * 30, 300, 40 + int(i) * 30), this, UINT(kIdUpdateMode1 + int(i)));
   if (const auto settings = service<IHomedeckSetting>()) (void)settings->GetUpdateMode(selfUin(), &m_mode);
   if (m_mode >= 1 && m_mode <= 3) setChecked(kIdUpdateMode1 + m_mode - 1, true);
   m_changed = false;

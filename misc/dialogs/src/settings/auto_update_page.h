@@ -2,6 +2,9 @@
 // but does not list it.
 #pragma once
 
+#include <array>
+
+#include "port/ui/button.h"
 #include "settings/config_page.h"
 
 namespace sundrix::dialogs {
@@ -21,6 +24,7 @@ class ZV_TEST_API CAutoUpdateDlg : public CConfigPage {
 
  private:
   BYTE m_mode = 0;
+  std::array<CButton, 3> m_modes;
 };
 
 }  // namespace sundrix::dialogs

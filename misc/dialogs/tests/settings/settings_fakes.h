@@ -40,6 +40,7 @@ class FakeSettings final : public ComObject<FakeSettings, SingleThreadCount, tes
   std::vector<Status> statusWrites;
   DWORD buddyType = 0;
   std::vector<DWORD> buddyWrites;
+  BYTE updateMode = 1;
   DWORD microphoneSize = 30, speakerSize = 100;
   std::vector<DWORD> microphoneWrites, speakerWrites;
 
@@ -68,6 +69,8 @@ class FakeSettings final : public ComObject<FakeSettings, SingleThreadCount, tes
     statusWrites.push_back({on, minutes, target, busy});
     return S_OK;
   }
+  HRESULT GetUpdateMode(DWORD, BYTE* mode) override { return *mode = updateMode, S_OK; }
+  HRESULT SetUpdateMode(DWORD, BYTE mode) override { return updateMode = mode, S_OK; }
   HRESULT GetMicrophoneSize(DWORD* size) override { return *size = microphoneSize, S_OK; }
   HRESULT SetMicrophoneSize(DWORD size) override {
     microphoneWrites.push_back(size);

@@ -1,3 +1,4 @@
+#include "settings/auto_update_page.h"
 #include "settings/black_list_page.h"
 #include "settings_fixture.h"
 
@@ -52,6 +53,22 @@ TEST_F(BlackListPageTest, RemovingTheLastRowSavesAnEmptyListAndLeavesTheOtherAlo
   RemoveRow(0, 0);
   ASSERT_TRUE(page.Save());
   EXPECT_EQ(rights->blackListWrites, std::vector<std::vector<DWORD>>{{2002}});
+}
+
+using UpgradePageTest = SettingsTest;
+
+TEST_F(UpgradePageTest, OnlyAnotherModeCountsAsAChange) {
+  settings->updateMode = 2;
+  CAutoUpdateDlg page(env);
+  ASSERT_TRUE(page.Create(page.GetID(), &Open(0)));
+  EXPECT_EQ(page.GetDlgItem(kIdUpdateMode2)->SendMessage(BM_GETCHECK), BST_CHECKED);
+  Click(page, kIdUpdateMode2);
+  EXPECT_FALSE(page.changed());
+  Click(page, kIdUpdateMode3);
+  EXPECT_TRUE(page.changed());
+  ASSERT_TRUE(page.Save());
+  EXPECT_EQ(settings->updateMode, 3);
+  page.DestroyWindow();
 }
 
 }  // namespace
