@@ -102,8 +102,9 @@ void CGeneralDlg::loadAutoLogin() {
       }
     }
   }
-  for (const QString& key : {u"OnLine"_s, u"Busy"_s, u"Away"_s, u"Invisible"_s})
-    (void)m_loginStatus.AddString(DOR::LoadStringW(key));
+  for (const QString& text : {DOR::LoadStringW(u"OnLine"_s), DOR::LoadStringW(u"Busy"_s), DOR::LoadStringW(u"Away"_s),
+                              DOR::LoadStringW(u"Invisible"_s)})
+    (void)m_loginStatus.AddString(text);
   const auto item = std::find(std::begin(kStatusOfItem), std::end(kStatusOfItem), m_status);
   (void)m_loginStatus.SetCurSel(item == std::end(kStatusOfItem) ? -1 : int(item - std::begin(kStatusOfItem)));
   setChecked(kIdAutoLogin, m_autoLogin);

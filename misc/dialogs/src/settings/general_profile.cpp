@@ -42,13 +42,14 @@ void CGeneralDlg::createProfileControls() {
 
   // Both links open the profile web page through the page, never on their own.
   const struct {
-    CStatic& text;
+    CStatic& label;
     CHyperLink& link;
-    const char16_t* key;
-  } links[] = {{m_uploadText, m_uploadLink, u"UploadHead"}, {m_modifyText, m_modifyLink, u"ModifyHead"}};
+    QString text;
+  } links[] = {{m_uploadText, m_uploadLink, DOR::LoadStringW(u"UploadHead"_s)},
+               {m_modifyText, m_modifyLink, DOR::LoadStringW(u"ModifyHead"_s)}};
   for (const auto& entry : links) {
-    entry.text.SetWindowText(DOR::LoadStringW(QString::fromUtf16(entry.key)));
-    (void)entry.link.Attach(entry.text.GetSafeHwnd(), 1);
+    entry.label.SetWindowText(entry.text);
+    (void)entry.link.Attach(entry.label.GetSafeHwnd(), 1);
     entry.link.SetCorlor(kLinkText, kLinkHover, kLinkBackground);
     entry.link.SetNotify(1, WM_PROFILE_LINK, 0);
   }

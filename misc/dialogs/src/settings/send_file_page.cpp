@@ -35,8 +35,9 @@ BOOL CSendFileDlg::OnInitDialog() {
     SysFreeString(stored);
   }
   m_saveBox.SetCheck(m_save ? BST_CHECKED : BST_UNCHECKED);
-  for (const QString& key : {u"RecvAllFile"_s, u"DecUnSafe"_s, u"DecAll"_s})
-    (void)m_degreeText.AddString(DOR::LoadStringW(key));
+  for (const QString& text :
+       {DOR::LoadStringW(u"RecvAllFile"_s), DOR::LoadStringW(u"DecUnSafe"_s), DOR::LoadStringW(u"DecAll"_s)})
+    (void)m_degreeText.AddString(text);
   if (m_degree <= 2) {
     for (size_t i = 0; i < m_degrees.size(); ++i) m_degrees[i].SetCheck(i == m_degree ? BST_CHECKED : BST_UNCHECKED);
     (void)m_degreeText.SetCurSel(int(m_degree));
