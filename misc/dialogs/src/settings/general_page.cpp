@@ -54,6 +54,7 @@ BOOL CGeneralDlg::OnInitDialog() {
   loadSwitches();
   startWatch();
   createProfileControls();
+  showHeadPicture();
   (void)UpdateProfile();
   return TRUE;
 }

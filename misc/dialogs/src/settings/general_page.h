@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "frame/picture_static.h"
 #include "lookkit/flat_edit.h"
 #include "lookkit/graph_combo.h"
 #include "lookkit/statics.h"
@@ -25,6 +26,7 @@ inline constexpr int kIdAutoLogin = 3761;
 inline constexpr int kIdLoginStatus = 3790;
 inline constexpr int kIdUploadHead = 3873;
 inline constexpr int kIdModifyHead = 3872;
+inline constexpr int kIdHeadPicture = 3871;
 inline constexpr int kIdNickname = 3856;
 inline constexpr int kIdOwnUin = 3626;
 inline constexpr int kIdAccountName = 3651;
@@ -58,6 +60,7 @@ class ZV_TEST_API CGeneralDlg : public CConfigPage {
   enum { kAutoStart, kTopMost, kAutoHide, kNoExit, kAutoShow, kSidebar, kSwitchCount };
 
   void createProfileControls();
+  void showHeadPicture();
   void loadSwitches();
   void loadAutoLogin();
   bool saveAutoLogin();
@@ -71,6 +74,7 @@ class ZV_TEST_API CGeneralDlg : public CConfigPage {
   BYTE m_status = 0;
   std::array<CButton, kSwitchCount + 2> m_buttons;
   CGraphComboBox m_loginStatus;
+  CPictureStatic m_head;
   CStatic m_uploadText, m_modifyText;
   CHyperLink m_uploadLink, m_modifyLink;
   std::array<CFlatEdit, 6> m_edits;

@@ -3,12 +3,14 @@
 #include "interfaces/contact_info.h"
 #include "interfaces/im_center.h"
 #include "interfaces/long_nick.h"
+#include "kernel/web/display_files.h"
 #include "kernel/web/web_entry.h"
 #include "port/bstr.h"
 #include "settings/general_page.h"
 #include "shared/field_read.h"
 #include "shared/module_log.h"
 #include "storage/config.h"
+#include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +39,8 @@ void CGeneralDlg::createProfileControls() {
   (void)m_day.Create(child | CBS_DROPDOWNLIST | WS_DISABLED, CRect(185, 290, 235, 400), this, kIdBirthDay);
   (void)m_province.Create(child | CBS_DROPDOWNLIST | WS_DISABLED, CRect(20, 320, 140, 450), this, kIdProvince);
   (void)m_city.Create(child | CBS_DROPDOWNLIST | WS_DISABLED, CRect(145, 320, 265, 450), this, kIdCity);
+  // The head picture is kept out of sight on this page.
+  (void)m_head.Create(CRect(300, 200, 300, 200), this, kIdHeadPicture);
   (void)m_uploadText.Create(QString(), child, CRect(300, 290, 380, 310), this, kIdUploadHead);
   (void)m_modifyText.Create(QString(), child, CRect(300, 315, 380, 335), this, kIdModifyHead);
 
@@ -76,6 +80,14 @@ void CGeneralDlg::selectArea(CGraphComboBox& combo, DWORD code) {
   const QString name = m_env.areaName ? m_env.areaName(code) : QString();
   for (int i = 0; i < combo.GetCount(); ++i)
     if (combo.GetItemData(i) == code || (!name.isEmpty() && combo.GetLBText(i) == name)) (void)combo.SetCurSel(i);
+}
+
+void CGeneralDlg::showHeadPicture() {
+  const auto contacts = service<IContactInfoCore>();
+  ComPtr<IBaseData> own;
+  if (!contacts || FAILED(contacts->GetContactInfo(selfUin(), 1, own.put())) || !own) return;
+  const WORD headIndex = BaseData::ReadWord(own.get(), u"wHeadIndex");
+  m_head.SetPicture(StorageBase::File::ConvertToPureFile(ContactUtil::GetHeadFile2(selfUin(), headIndex)));
 }
 
 bool CGeneralDlg::UpdateProfile() {
