@@ -41,6 +41,7 @@ class ZV_API CVolumeSlider : public CStatic {
   int GetPos() const { return m_value; }
   void SetPage(int page) { m_page = page; }
   void SetLevel(int level);
+  int GetLevel() const { return m_level; }
   // A disabled slider draws only its track and ignores the mouse and keys; disabling ends a
   // drag.
   void SetEnabled(bool enabled);

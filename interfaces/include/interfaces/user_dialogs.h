@@ -1,6 +1,6 @@
 // The user dialogs' services (add a contact, settings, find, report abuse), served by Sundrix.
-// The add-contact service is complete; the others' owners are not built yet: theirs are
-// declared up to the operations callers use, in the owner's slot order.
+// The add-contact and settings services are complete; the others' owners are not built yet:
+// theirs are declared up to the operations callers use, in the owner's slot order.
 #pragma once
 
 #include "port/bstr.h"
@@ -25,7 +25,11 @@ struct ZV_INTERFACE IAddBuddyMgr : IUnknown {
 // The settings dialog of the user dialogs.
 struct ZV_INTERFACE IUserConfigMgr : IUnknown {
   static constexpr IID iid = "{87BACB2A-4BF9-4AD1-A392-D01088ED17F1}"_guid;
+  // Opens the window on the page (0 general, 5 file transfer, 6 audio); an open window is
+  // only raised and keeps its page.
   virtual HRESULT ShowConfigDlg(LONG page) = 0;  // 3
+  // The window calls this at the end of closing; the service then lets it go.
+  virtual HRESULT OnConfigDlgClosed() = 0;  // 4
 
  protected:
   ~IUserConfigMgr() = default;

@@ -89,6 +89,7 @@ constexpr Forwarder kForwarders[] = {
     {u"misc/agent/src/frame/module_services.cpp", u"QueryModuleService", Ask::Service, true},
     {u"tray/icon/src/common/tray_services.cpp", u"LookUpService", Ask::Service, true},
     {u"misc/agent/src/agents/agent_context.h", u"Service", Ask::Service, true},
+    {u"misc/dialogs/src/settings/config_page.h", u"service", Ask::Service, true},
     {u"chat/sessions/src/kinds/forwarders.h", u"RegisterAt", Ask::Registration, true},
 };
 

@@ -45,6 +45,10 @@ class QtDialogService : public DialogService {
     const QStringList chosen = dialog.selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.first();
   }
+
+  QString chooseFolder(HWND owner, const QString& title) override {
+    return QFileDialog::getExistingDirectory(parentOf(owner), title);
+  }
 };
 
 DialogService* g_installed = nullptr;

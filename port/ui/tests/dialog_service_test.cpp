@@ -41,6 +41,7 @@ class AnsweringDialogs : public port::ui::DialogService {
   bool chooseFont(HWND, QTextCharFormat&) override { return false; }
   QStringList openFiles(HWND, const QString&, bool) override { return {QStringLiteral("/tmp/a")}; }
   QString saveFile(HWND, const QString&, const QString&) override { return QStringLiteral("/tmp/b"); }
+  QString chooseFolder(HWND, const QString&) override { return QStringLiteral("/tmp"); }
 };
 
 TEST(DialogServiceTest, InstalledServiceAnswersUntilReplaced) {

@@ -23,4 +23,9 @@ QString FakeDialogs::saveFile(HWND owner, const QString& initialName, const QStr
   return saveAnswer;
 }
 
+QString FakeDialogs::chooseFolder(HWND owner, const QString& title) {
+  requests.push_back({Kind::kFolder, owner, {}, {}, {}, false, title});
+  return folderAnswer;
+}
+
 }  // namespace testing_ui

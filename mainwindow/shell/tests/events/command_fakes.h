@@ -93,6 +93,7 @@ class FakeDialogs final : public ComObject<FakeDialogs, SingleThreadCount, IUser
  public:
   explicit FakeDialogs(Journal* journal) : m_journal(journal) {}
   HRESULT ShowConfigDlg(LONG page) override { return note(u"settings %1"_s.arg(page)); }
+  HRESULT OnConfigDlgClosed() override { return S_OK; }
   HRESULT ShowFindDlg(LONG page) override { return note(u"find %1"_s.arg(page)); }
 
  private:

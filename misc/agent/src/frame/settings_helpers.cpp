@@ -12,6 +12,15 @@ QString ZodiacText(int year) {
   return QString::fromUtf16(kAnimals[remainder]);
 }
 
+QString StarSignText(int month, int day) {
+  static const char16_t* const kSigns[] = {u"魔蝎座", u"水瓶座", u"水瓶座", u"双鱼座", u"双鱼座", u"白羊座",
+                                           u"白羊座", u"金牛座", u"金牛座", u"双子座", u"双子座", u"巨蟹座",
+                                           u"巨蟹座", u"狮子座", u"狮子座", u"处女座", u"处女座", u"天秤座",
+                                           u"天秤座", u"天蝎座", u"天蝎座", u"射手座", u"射手座", u"魔蝎座"};
+  if (month < 1 || month > 12 || day < 0 || day > 41) return {};
+  return QString::fromUtf16(kSigns[(month - 1) * 2 + day / 21]);
+}
+
 int YearOfTime(INT64 seconds) {
   const QDateTime time = QDateTime::fromSecsSinceEpoch(seconds);
   return time.isValid() ? time.date().year() : 0;

@@ -2,6 +2,7 @@
 #include "addbuddy/add_buddy_mgr.h"
 #include "find/finger_frame_mgr.h"
 #include "frame/sundrix_classes.h"
+#include "settings/user_config_mgr.h"
 
 namespace sundrix {
 
@@ -10,6 +11,7 @@ std::span<const ServedClass> DialogClasses() {
   static const ServedClass classes[] = {
       Served<CAddBuddyMgr>(CLSID_CAddBuddyMgr, u"CAddBuddyMgr"),
       Served<CContactFingerFrameMgr>(CLSID_CContactFingerFrameMgr, u"CContactFingerFrameMgr"),
+      Served<CUserConfigMgr>(CLSID_CUserConfigMgr, u"CUserConfigMgr"),
   };
   return classes;
 }

@@ -23,7 +23,6 @@ inline constexpr UnservedLookUp kUnservedLookUps[] = {
     {"{C5F21292-DA63-41F5-8133-C3358EF6A86F}"_guid, u"ISelfStkRank", u"CSelfStkRank"},
     {"{812310A3-B2F2-40E3-B907-89BAADDF854E}"_guid, u"ISelfStockMgr", u"CSelfStockMgr"},
     {"{618F00B9-AAF4-420E-BE30-A29CE7613F99}"_guid, u"ISelfStockSearcher", u"CSelfStockSearcher"},
-    {"{87BACB2A-4BF9-4AD1-A392-D01088ED17F1}"_guid, u"IUserConfigMgr", u"CUserConfigMgr"},
     {"{A81C56FD-A4DD-493E-B3B6-AB67F72C1BED}"_guid, u"IGroupFingerQuery", nullptr},
     {"{3B31C6E2-F9C8-4156-9E1F-3B6F1DAB022B}"_guid, u"ISameSelfStk", u"CSameSelfStk"},
     {"{0F8CF1E3-4FEC-4B3C-A419-15586A185FF6}"_guid, u"ISpitefulReport", u"CSpitefulReport"},

@@ -22,6 +22,8 @@ class DialogService {
   virtual QStringList openFiles(HWND owner, const QString& filter, bool multiple) = 0;
   // A save dialog that asks before overwriting; answers the chosen path, empty on cancel.
   virtual QString saveFile(HWND owner, const QString& initialName, const QString& filter) = 0;
+  // A folder browser over the file system; answers the chosen folder's path, empty on cancel.
+  virtual QString chooseFolder(HWND owner, const QString& title) = 0;
 };
 
 // Installs `service` (not owned); null restores the Qt dialogs. Returns the previous one.

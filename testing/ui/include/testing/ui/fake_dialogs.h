@@ -13,7 +13,7 @@ namespace testing_ui {
 
 class FakeDialogs : public port::ui::DialogService {
  public:
-  enum class Kind { kFont, kOpen, kSave };
+  enum class Kind { kFont, kOpen, kSave, kFolder };
   struct Request {
     Kind kind;
     HWND owner = nullptr;
@@ -21,6 +21,7 @@ class FakeDialogs : public port::ui::DialogService {
     QString filter;               // file dialogs
     QString initialName;          // save dialog
     bool multiple = false;        // open dialog
+    QString title;                // folder browser
   };
 
   FakeDialogs();
@@ -31,12 +32,14 @@ class FakeDialogs : public port::ui::DialogService {
   bool chooseFont(HWND owner, QTextCharFormat& format) override;
   QStringList openFiles(HWND owner, const QString& filter, bool multiple) override;
   QString saveFile(HWND owner, const QString& initialName, const QString& filter) override;
+  QString chooseFolder(HWND owner, const QString& title) override;
 
   std::vector<Request> requests;
   // The font dialog's choice, merged into the start format on OK; none: cancel.
   std::optional<QTextCharFormat> fontAnswer;
   QStringList openAnswer;  // empty: cancel
   QString saveAnswer;      // empty: cancel
+  QString folderAnswer;    // empty: cancel
 
  private:
   port::ui::DialogService* m_previous;

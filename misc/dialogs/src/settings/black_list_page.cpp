@@ -1,0 +1,180 @@
+#include "settings/black_list_page.h"
+
+#include "addbuddy/reply_sink.h"
+#include "interfaces/black_list.h"
+#include "interfaces/contact_finder.h"
+#include "interfaces/contact_info.h"
+#include "interfaces/talkpane_setting.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "shared/field_read.h"
+
+using namespace Qt::StringLiterals;
+
+namespace sundrix::dialogs {
+
+namespace {
+constexpr int kListIds[] = {kIdBlackList, kIdTempBlackList};
+constexpr int kRemoveIds[] = {kIdRemoveBlocked, kIdRemoveTempBlocked};
+constexpr LONG kInfoArrived = 1;
+}  // namespace
+
+class BlackListInfoSink final : public ComObject<BlackListInfoSink, SingleThreadCount, IContactIMInfoEvt> {
+ public:
+  explicit BlackListInfoSink(CInterruptConfigDlg* page) : m_page(page) {}
+  void Detach() { m_page = nullptr; }
+  HRESULT OnContactIMInfoEvt(LONG event, DWORD uin) override {
+    if (m_page) m_page->OnContactInfo(event, uin);
+    return S_OK;
+  }
+  HRESULT OnContactIMInfoListEvt(LONG, IBaseArray*) override { return S_OK; }
+
+ private:
+  ~BlackListInfoSink() = default;
+  CInterruptConfigDlg* m_page;
+};
+
+CInterruptConfigDlg::CInterruptConfigDlg(const SettingsEnvironment& environment)
+    : CConfigPage(kBlackListTemplate, environment),
+      m_infoSink(BlackListInfoSink::create(this)),
+      m_fetchSink(ReplySink::create(nullptr)) {
+  (void)CsCmd::RegisterExtension(uuidof<IContactIMInfoEvt>(), nullptr, m_infoSink.get());
+}
+
+CInterruptConfigDlg::~CInterruptConfigDlg() {
+  (void)CsCmd::UnregisterExtension(uuidof<IContactIMInfoEvt>(), m_infoSink.get());
+  m_infoSink->Detach();
+  if (const auto finder = service<IContactFingerMgr>()) (void)finder->CancelGetStrangersInfo(m_fetchSink->keyed());
+}
+
+BOOL CInterruptConfigDlg::OnInitDialog() {
+  CConfigPage::OnInitDialog();
+  const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+  const QString firstColumns[] = {u"查询ID"_s, u"ID"_s};
+  for (size_t i = 0; i < m_lists.size(); ++i) {
+    const int left = 10 + int(i) * 200;
+    (void)m_lists[i].Create(child | LVS_REPORT | LVS_SINGLESEL, CRect(left, 10, left + 190, 300), this,
+                            UINT(kListIds[i]));
+    (void)m_lists[i].SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    (void)m_lists[i].InsertColumn(0, firstColumns[i], LVCFMT_LEFT, 70);
+    (void)m_lists[i].InsertColumn(1, u"姓名"_s, LVCFMT_LEFT, 80);
+    (void)m_lists[i].InsertColumn(2, u"性别"_s, LVCFMT_LEFT, 50);
+    (void)m_removeButtons[i].Create(u"删除"_s, child, CRect(left + 120, 310, left + 190, 334), this,
+                                    UINT(kRemoveIds[i]));
+    (void)m_removeButtons[i].EnableWindow(FALSE);
+    m_removeButtons[i].SetDefaultBitmaps();
+  }
+
+  std::vector<DWORD> unknown;
+  if (const auto rights = service<IRightInfoMgr>()) {
+    ComPtr<IBaseArray> blocked;
+    if (SUCCEEDED(rights->GetBlackList(blocked.put())))
+      for (const DWORD uin : BaseData::DwordsOf(blocked.get()))
+        if (!addRow(m_lists[0], uin)) unknown.push_back(uin);
+  }
+  if (const auto chat = service<ITalkpaneSetting>()) {
+    ComPtr<IBaseArray> temp;
+    if (SUCCEEDED(chat->GetTempBlackList(selfUin(), temp.put())) && temp) {
+      UINT count = 0;
+      (void)temp->GetCount(&count);
+      for (UINT i = 0; i < count; ++i) {
+        ComPtr<IBaseData> entry;
+        if (FAILED(temp->GetData(i, entry.put()))) continue;
+        const DWORD uin = BaseData::ReadDword(entry.get(), u"dwTempID");
+        if (!addRow(m_lists[1], uin)) unknown.push_back(uin);
+      }
+    }
+  }
+  if (!unknown.empty())
+    if (const auto finder = service<IContactFingerMgr>())
+      (void)finder->GetStrangersInfo(BaseData::DwordArray(unknown).get(), m_fetchSink->keyed());
+  return TRUE;
+}
+
+bool CInterruptConfigDlg::addRow(CListCtrl& list, DWORD uin) {
+  const int row = list.InsertItem(list.GetItemCount(), QString::number(uin));
+  (void)list.SetItemData(row, uin);
+  return showPerson(list, row, uin);
+}
+
+bool CInterruptConfigDlg::showPerson(CListCtrl& list, int row, DWORD uin) {
+  const auto contacts = service<IContactInfoCore>();
+  ComPtr<IBaseData> person;
+  if (!contacts || FAILED(contacts->GetContactInfo(uin, 3, person.put())) || !person) return false;
+  const QString name = BaseData::ReadStr(person.get(), u"strName");
+  if (name.isEmpty()) return false;
+  (void)list.SetItemText(row, 1, name);
+  const BYTE gender = BaseData::ReadByte(person.get(), u"cGender");
+  if (gender == 1 || gender == 2) (void)list.SetItemText(row, 2, gender == 1 ? u"男"_s : u"女"_s);
+  return true;
+}
+
+void CInterruptConfigDlg::OnContactInfo(LONG event, DWORD uin) {
+  if (event != kInfoArrived || !GetSafeHwnd()) return;
+  for (CListCtrl& list : m_lists)
+    for (int row = 0; row < list.GetItemCount(); ++row)
+      if (DWORD(list.GetItemData(row)) == uin) (void)showPerson(list, row, uin);
+}
+
+LRESULT CInterruptConfigDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NOTIFY) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    for (size_t i = 0; header && i < m_lists.size(); ++i) {
+      if (header->idFrom != UINT_PTR(kListIds[i]) || header->code != NM_CLICK) continue;
+      const auto* click = reinterpret_cast<const NMLISTVIEW*>(lParam);
+      (void)m_removeButtons[i].EnableWindow(click->iItem >= 0);
+      return 0;
+    }
+  }
+  return CConfigPage::WindowProc(message, wParam, lParam);
+}
+
+BOOL CInterruptConfigDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) == BN_CLICKED)
+    for (int i = 0; i < 2; ++i)
+      if (LOWORD(wParam) == kRemoveIds[i]) {
+        remove(i);
+        return TRUE;
+      }
+  return CConfigPage::OnCommand(wParam, lParam);
+}
+
+void CInterruptConfigDlg::remove(int which) {
+  CListCtrl& list = m_lists[size_t(which)];
+  (void)m_removeButtons[size_t(which)].EnableWindow(FALSE);
+  m_changed = true;
+  m_edited[size_t(which)] = true;
+  const int selected = list.GetNextItem(-1, LVNI_SELECTED);
+  if (selected >= 0) (void)list.DeleteItem(selected);
+  list.Invalidate();
+  list.UpdateWindow();
+}
+
+bool CInterruptConfigDlg::Save() {
+  // Each list goes out only when it was edited: the server refuses a black list that
+  // changes nothing.
+  if (m_edited[0]) {
+    std::vector<DWORD> blocked;
+    for (int row = 0; row < m_lists[0].GetItemCount(); ++row) blocked.push_back(DWORD(m_lists[0].GetItemData(row)));
+    const auto rights = service<IRightInfoMgr>();
+    if (!rights || FAILED(rights->UpdateBlackList(BaseData::DwordArray(blocked).get(), m_fetchSink->unkeyed())))
+      return false;
+    m_edited[0] = false;
+  }
+  if (m_edited[1]) {
+    ComPtr<IBaseArray> temp;
+    const auto chat = service<ITalkpaneSetting>();
+    if (!chat || !BaseData::CreateArray(temp.put())) return false;
+    for (int row = 0; row < m_lists[1].GetItemCount(); ++row) {
+      ComPtr<IBaseData> entry;
+      if (FAILED(temp->CreateData(entry.put()))) return false;
+      (void)entry->SetDword(u"dwTempID", DWORD(m_lists[1].GetItemData(row)));
+    }
+    if (FAILED(chat->SetTempBlackList(selfUin(), temp.get()))) return false;
+    m_edited[1] = false;
+  }
+  m_changed = false;
+  return true;
+}
+
+}  // namespace sundrix::dialogs

@@ -1,0 +1,116 @@
+#include "settings/buddy_config_page.h"
+
+#include "addbuddy/reply_sink.h"
+#include "interfaces/black_list.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/homedeck_setting.h"
+#include "shared/base_data.h"
+#include "shared/field_read.h"
+
+using namespace Qt::StringLiterals;
+
+namespace sundrix::dialogs {
+
+namespace {
+constexpr int kRadioIds[] = {kIdAuthAnyone, kIdAuthVerify, kIdAuthNobody};
+constexpr LONG kSuccess = -2;
+}  // namespace
+
+CBuddyConfigDlg::CBuddyConfigDlg(const SettingsEnvironment& environment)
+    : CConfigPage(kBuddyConfigTemplate, environment),
+      m_querySink(ReplySink::create([this](LONG code, IBaseData* reply) { onQueryAnswer(code, reply); })),
+      m_changeSink(ReplySink::create([this](LONG code, IBaseData*) { onChangeAnswer(code); })) {}
+
+CBuddyConfigDlg::~CBuddyConfigDlg() {
+  m_querySink->Detach();
+  m_changeSink->Detach();
+}
+
+BOOL CBuddyConfigDlg::OnInitDialog() {
+  CConfigPage::OnInitDialog();
+  const QString labels[] = {u"允许任何人把我加为好友"_s, u"需要身份验证才能把我加为好友"_s,
+                            u"不允许任何人把我加为好友"_s};
+  for (size_t i = 0; i < m_radios.size(); ++i)
+    (void)m_radios[i].Create(labels[i], WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON,
+                             CRect(20, 20 + int(i) * 30, 350, 40 + int(i) * 30), this, UINT(kRadioIds[i]));
+  if (const auto settings = service<IHomedeckSetting>()) {
+    ComPtr<IBaseData> config;
+    if (SUCCEEDED(settings->GetBuddyConfig(selfUin(), config.put())))
+      m_stored = BYTE(BaseData::ReadDword(config.get(), u"dwType"));
+  }
+  showType(m_stored);
+  if (const auto rights = service<IRightInfoMgr>()) (void)rights->QueryAddBuddyAuth(selfUin(), m_querySink->keyed());
+  startWatch();
+  return TRUE;
+}
+
+void CBuddyConfigDlg::showType(BYTE type) {
+  for (const int id : kRadioIds) setChecked(id, false);
+  if (type > 2) return;
+  m_shownRadio = kRadioIds[type];
+  setChecked(m_shownRadio, true);
+}
+
+void CBuddyConfigDlg::storeLocally(BYTE type) {
+  m_stored = type;
+  const auto settings = service<IHomedeckSetting>();
+  ComPtr<IBaseData> entry;
+  if (!settings || !BaseData::CreateData(entry.put())) return;
+  (void)entry->SetDword(u"dwUin", selfUin());
+  (void)entry->SetDword(u"dwType", type);
+  (void)settings->SetBuddyConfig(selfUin(), entry.get());
+}
+
+void CBuddyConfigDlg::onQueryAnswer(LONG code, IBaseData* reply) {
+  if (code != kSuccess) return;
+  const BYTE type = BaseData::ReadByte(reply, u"cAddBuddyAuthType", m_stored);
+  if (type == m_stored) return;
+  showType(type);
+  storeLocally(type);
+}
+
+LRESULT CBuddyConfigDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) {
+    // Answers arriving after the window closed reach nobody.
+    m_querySink->Detach();
+    m_changeSink->Detach();
+  }
+  if (message == WM_TIMER && wParam == kWatchTimer) {
+    if (!checked(m_shownRadio)) {
+      m_changed = true;
+      stopWatch();
+    }
+    return 0;
+  }
+  return CConfigPage::WindowProc(message, wParam, lParam);
+}
+
+bool CBuddyConfigDlg::Save() {
+  const auto rights = service<IRightInfoMgr>();
+  ComPtr<IBaseData> setting;
+  if (!rights || !service<IHomedeckSetting>() || !BaseData::CreateData(setting.put())) return false;
+  int type = -1;
+  for (size_t i = 0; i < std::size(kRadioIds) && type < 0; ++i)
+    if (checked(kRadioIds[i])) type = int(i);
+  if (type < 0) return false;
+  (void)setting->SetByte(u"cAddBuddyAuthType", BYTE(type));
+  if (FAILED(rights->SetAddBuddyAuth(setting.get(), m_changeSink->unkeyed()))) return false;
+  // Kept locally once the server confirms it.
+  m_pending = BYTE(type);
+  m_shownRadio = kRadioIds[type];
+  m_changed = false;
+  startWatch();
+  return true;
+}
+
+void CBuddyConfigDlg::onChangeAnswer(LONG code) {
+  if (code == kSuccess) {
+    storeLocally(m_pending);
+    return;
+  }
+  showType(m_stored);
+  if (const auto homedeck = service<IHomedeckMgr>())
+    (void)homedeck->ShowMessageBox(u"提示"_s, u"设置失败!"_s, homedeck::kBoxOk, this);
+}
+
+}  // namespace sundrix::dialogs

@@ -1,0 +1,103 @@
+#include "settings/send_file_page.h"
+
+#include "interfaces/talkpane_setting.h"
+#include "port/bstr.h"
+#include "port/ui/dialog_service.h"
+#include "storage/config.h"
+
+using namespace Qt::StringLiterals;
+
+namespace sundrix::dialogs {
+
+namespace {
+constexpr int kDegreeIds[] = {kIdSafeDegree0, kIdSafeDegree1, kIdSafeDegree2};
+}  // namespace
+
+CSendFileDlg::CSendFileDlg(const SettingsEnvironment& environment) : CConfigPage(kSendFileTemplate, environment) {}
+
+BOOL CSendFileDlg::OnInitDialog() {
+  CConfigPage::OnInitDialog();
+  const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+  (void)m_saveBox.Create(u"自动保存接收的文件"_s, child | BS_AUTOCHECKBOX, CRect(20, 20, 250, 40), this,
+                         kIdSaveReceived);
+  (void)m_folder.Create(child | ES_AUTOHSCROLL, CRect(20, 48, 280, 70), this, kIdReceiveFolder);
+  (void)m_choose.Create(u"更改目录"_s, child, CRect(290, 47, 360, 71), this, kIdChooseFolder);
+  const QString labels[] = {u"接收所有文件"_s, u"检查不安全的文件"_s, u"检查所有文件"_s};
+  for (size_t i = 0; i < m_degrees.size(); ++i)
+    (void)m_degrees[i].Create(labels[i], child | BS_AUTORADIOBUTTON,
+                              CRect(20, 90 + int(i) * 25, 250, 110 + int(i) * 25), this, UINT(kDegreeIds[i]));
+  (void)m_degreeText.Create(child | CBS_DROPDOWNLIST, CRect(20, 170, 250, 300), this, kIdSafeDegreeText);
+
+  QString folder;
+  if (const auto chat = service<ITalkpaneSetting>()) {
+    BSTR stored = nullptr;
+    if (SUCCEEDED(chat->GetSendFileCfg(selfUin(), &m_save, &m_degree, &stored))) folder = toQString(stored);
+    SysFreeString(stored);
+  }
+  m_saveBox.SetCheck(m_save ? BST_CHECKED : BST_UNCHECKED);
+  for (const QString& text :
+       {DOR::LoadStringW(u"RecvAllFile"_s), DOR::LoadStringW(u"DecUnSafe"_s), DOR::LoadStringW(u"DecAll"_s)})
+    (void)m_degreeText.AddString(text);
+  if (m_degree <= 2) {
+    for (size_t i = 0; i < m_degrees.size(); ++i) m_degrees[i].SetCheck(i == m_degree ? BST_CHECKED : BST_UNCHECKED);
+    (void)m_degreeText.SetCurSel(int(m_degree));
+    m_folder.SetWindowText(folder);
+  }
+  m_changed = false;
+  m_choose.SetDefaultBitmaps();
+  startWatch();
+  (void)m_degreeText.EnableWindow(FALSE);
+  return TRUE;
+}
+
+BOOL CSendFileDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) != BN_CLICKED) return CConfigPage::OnCommand(wParam, lParam);
+  const int id = LOWORD(wParam);
+  if (id == kIdChooseFolder) {
+    chooseFolder();
+    return TRUE;
+  }
+  for (size_t i = 0; i < m_degrees.size(); ++i) {
+    if (id != kDegreeIds[i]) continue;
+    (void)m_degreeText.SetCurSel(int(i));
+    m_changed = true;
+    return TRUE;
+  }
+  return CConfigPage::OnCommand(wParam, lParam);
+}
+
+LRESULT CSendFileDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER && wParam == kWatchTimer) {
+    if (checked(kIdSaveReceived) != (m_save != FALSE)) {
+      m_changed = true;
+      stopWatch();
+    }
+    return 0;
+  }
+  return CConfigPage::WindowProc(message, wParam, lParam);
+}
+
+void CSendFileDlg::chooseFolder() {
+  const QString chosen = port::ui::dialogService().chooseFolder(GetSafeHwnd(), u"请选择目录"_s);
+  if (chosen.isEmpty()) return;
+  m_folder.SetWindowText(chosen);
+  m_changed = true;
+  stopWatch();
+}
+
+bool CSendFileDlg::Save() {
+  const QString folder = m_folder.GetWindowText();
+  int degree = -1;
+  for (size_t i = 0; i < m_degrees.size() && degree < 0; ++i)
+    if (checked(kDegreeIds[i])) degree = int(i);
+  if (degree < 0) return false;
+  m_save = checked(kIdSaveReceived) ? TRUE : FALSE;
+  m_degree = DWORD(degree);
+  if (const auto chat = service<ITalkpaneSetting>())
+    (void)chat->SetSendFileCfg(selfUin(), m_save, m_degree, BStr(folder).get());
+  m_changed = false;
+  startWatch();
+  return true;
+}
+
+}  // namespace sundrix::dialogs
