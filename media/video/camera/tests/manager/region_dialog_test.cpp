@@ -112,6 +112,8 @@ class RegionDialogTest : public ::testing::Test {
     HWND window = nullptr;
     manager->CreateVideoWnd(parent.GetSafeHwnd(), &window, BStr(u"127.0.0.1").get(), 1, 5001, 1, kRoom, kSubRoom);
     ASSERT_NE(manager->VideoWindow(), nullptr);
+    // A new video window starts at the small size, in the main window's setting too.
+    EXPECT_EQ(settings->sizes, std::vector<DWORD>{1});
     settings->sizes.clear();
   }
   void TearDown() override {
