@@ -22,6 +22,8 @@ class PeriodPacer {
     return std::max(Clock::duration::zero(), m_due - m_tolerance - now);
   }
   void moved(Clock::time_point now) { m_due = std::max(m_due, now) + m_interval; }
+  // A stopped stream drops what it held: its periods no longer count.
+  void reset() { m_due = {}; }
 
  private:
   static constexpr int kPaceDivisor = 50;  // 2% faster than the sound lasts

@@ -90,6 +90,7 @@ class AlsaPeriodStream final : public PeriodStream {
       // Prepared again at once, so that a playback stream takes a prefill before its next start.
       snd_pcm_drop(m_pcm);
       snd_pcm_prepare(m_pcm);
+      m_pacer.reset();
     }
     wake();
   }

@@ -1,13 +1,12 @@
-#include "port/ui/x11_windows.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include <QGuiApplication>
-
 #include <xcb/xcb.h>
+
+#include "port/ui/x11_windows.h"
 
 namespace port::ui {
 namespace {

@@ -47,7 +47,8 @@ class LectureWindow final : public CWnd {
   std::vector<int> regionModes;
 };
 
-class VideoSizeSetting final : public ComObject<VideoSizeSetting, SingleThreadCount, testing_stubs::HomedeckSettingStub> {
+class VideoSizeSetting final
+    : public ComObject<VideoSizeSetting, SingleThreadCount, testing_stubs::HomedeckSettingStub> {
  public:
   HRESULT SetVideoWindowSize(DWORD size) override {
     sizes.push_back(size);
