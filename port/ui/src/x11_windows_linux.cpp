@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <xcb/xcb.h>
 
 #include "port/ui/x11_windows.h"
@@ -78,7 +79,10 @@ QRect WindowScreenRect(WId window) {
   const ReplyPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
       connection, xcb_translate_coordinates(connection, id, RootWindow(connection), 0, 0), nullptr));
   if (!origin) return {};
-  return {origin->dst_x, origin->dst_y, geometry->width, geometry->height};
+  // X11 counts device pixels; Qt's screen coordinates are scaled by the screen's ratio.
+  const qreal ratio = qGuiApp->primaryScreen() ? qGuiApp->primaryScreen()->devicePixelRatio() : 1.0;
+  return QRectF(origin->dst_x / ratio, origin->dst_y / ratio, geometry->width / ratio, geometry->height / ratio)
+      .toRect();
 }
 
 }  // namespace port::ui
