@@ -1,5 +1,6 @@
 // ALSA period streams: non-blocking PCMs waited on with poll beside an eventfd that wakes the
 // waiter; a lost buffer (overrun, underrun, suspend) is recovered with snd_pcm_recover.
+// Periods move no faster than their sound lasts, whatever the device's own pace.
 #include "sound_alsa_periods_linux.h"
 
 #include <poll.h>
@@ -13,6 +14,8 @@
 #include <mutex>
 
 #include <alsa/asoundlib.h>
+
+#include "period_pacer.h"
 
 namespace port::alsa {
 
@@ -58,7 +61,9 @@ class AlsaPeriodStream final : public PeriodStream {
       : PeriodStream(direction, format, layout),
         m_pcm(pcm),
         m_wakeFd(wakeFd),
-        m_periodFrames(snd_pcm_uframes_t(layout.periodBytes / (format.channels * 2))) {}
+        m_periodFrames(snd_pcm_uframes_t(layout.periodBytes / (format.channels * 2))),
+        m_pacer(std::chrono::nanoseconds(std::int64_t(m_periodFrames) * 1'000'000'000 / format.sampleRate),
+                layout.periodCount) {}
 
   ~AlsaPeriodStream() override {
     snd_pcm_close(m_pcm);
@@ -85,6 +90,7 @@ class AlsaPeriodStream final : public PeriodStream {
       // Prepared again at once, so that a playback stream takes a prefill before its next start.
       snd_pcm_drop(m_pcm);
       snd_pcm_prepare(m_pcm);
+      m_pacer.reset();
     }
     wake();
   }
@@ -99,6 +105,7 @@ class AlsaPeriodStream final : public PeriodStream {
   PeriodWait waitPeriod() override {
     for (;;) {
       if (!m_running) return PeriodWait::Stopped;
+      PeriodPacer::Clock::duration ahead{};
       {
         const std::lock_guard guard(m_lock);
         const snd_pcm_sframes_t avail = snd_pcm_avail_update(m_pcm);
@@ -106,9 +113,13 @@ class AlsaPeriodStream final : public PeriodStream {
           if (!recover(int(avail))) return PeriodWait::Failed;
           continue;
         }
-        if (snd_pcm_uframes_t(avail) >= m_periodFrames) return PeriodWait::Ready;
+        if (snd_pcm_uframes_t(avail) >= m_periodFrames) {
+          ahead = m_pacer.delay(PeriodPacer::Clock::now());
+          if (ahead == PeriodPacer::Clock::duration::zero()) return PeriodWait::Ready;
+        }
       }
-      if (!pollDevice()) return PeriodWait::Failed;
+      // A device ahead of its sound is not waited on: it would answer at once.
+      if (ahead > PeriodPacer::Clock::duration::zero() ? !waitWake(ahead) : !pollDevice()) return PeriodWait::Failed;
       if (clearWake()) return PeriodWait::Stopped;
     }
   }
@@ -118,11 +129,14 @@ class AlsaPeriodStream final : public PeriodStream {
     // The "null" device reports frames read without writing them: it records silence.
     std::fill(period.begin(), period.end(), std::uint8_t(0));
     const std::lock_guard guard(m_lock);
+    const auto now = PeriodPacer::Clock::now();
+    if (m_pacer.delay(now) > PeriodPacer::Clock::duration::zero()) return false;
     const snd_pcm_sframes_t read = snd_pcm_readi(m_pcm, period.data(), m_periodFrames);
     if (read < 0) {
       recover(int(read));
       return false;
     }
+    m_pacer.moved(now);
     return snd_pcm_uframes_t(read) == m_periodFrames;
   }
 
@@ -133,6 +147,7 @@ class AlsaPeriodStream final : public PeriodStream {
     if (written < 0 && written != -EAGAIN && recover(int(written)))
       written = snd_pcm_writei(m_pcm, samples.data(), m_periodFrames);
     if (written < 0) return false;
+    m_pacer.moved(PeriodPacer::Clock::now());
     if (m_running && snd_pcm_state(m_pcm) == SND_PCM_STATE_PREPARED) snd_pcm_start(m_pcm);
     return snd_pcm_uframes_t(written) == m_periodFrames;
   }
@@ -170,6 +185,15 @@ class AlsaPeriodStream final : public PeriodStream {
     return snd_pcm_poll_descriptors_revents(m_pcm, fds.data() + 1, unsigned(fds.size() - 1), &revents) >= 0;
   }
 
+  // Waits for the wake event alone, up to `timeout`; false when it cannot be waited on.
+  bool waitWake(PeriodPacer::Clock::duration timeout) {
+    pollfd wake{.fd = m_wakeFd, .events = POLLIN, .revents = 0};
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
+    while (::poll(&wake, 1, int(ms)) < 0)
+      if (errno != EINTR) return false;
+    return true;
+  }
+
   // True when the wake event was set; clears it.
   bool clearWake() {
     std::uint64_t count = 0;
@@ -179,7 +203,8 @@ class AlsaPeriodStream final : public PeriodStream {
   snd_pcm_t* m_pcm;
   int m_wakeFd;
   snd_pcm_uframes_t m_periodFrames;
-  std::mutex m_lock;  // the PCM between the streaming thread and a stopping one
+  std::mutex m_lock;  // the PCM and the pacer between the streaming thread and a stopping one
+  PeriodPacer m_pacer;
   std::atomic<bool> m_running{false};
 };
 

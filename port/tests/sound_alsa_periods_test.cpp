@@ -2,6 +2,7 @@
 // (ALSA_CONFIG_PATH), so that no hardware and no sound server is needed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -94,6 +95,43 @@ TEST_F(AlsaPeriods, NullDeviceCapturesSilenceAndTakesPlayback) {
   ASSERT_TRUE(playback->start());
   EXPECT_EQ(playback->waitPeriod(), PeriodWait::Ready);
   playback->stop();
+}
+
+// ALSA's "null" device takes and gives periods as fast as they are asked for: the stream
+// moves them no faster than the sound lasts, so a loop that reads all that is ready ends and
+// a waiting loop does not spin.
+TEST_F(AlsaPeriods, NullDeviceMovesPeriodsNoFasterThanRealTime) {
+  constexpr int kPeriods = 12;
+  constexpr auto kPeriodLength = std::chrono::milliseconds(40);  // 1280 bytes at 32000 bytes a second
+  const struct {
+    SoundDirection direction;
+    port::PeriodLayout layout;
+  } cases[] = {{SoundDirection::Capture, kCapture}, {SoundDirection::Playback, kPlayback}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.direction));
+    auto stream = m_device->openPeriods(c.direction, u"null"_s, kVoice, c.layout);
+    ASSERT_TRUE(stream);
+    std::vector<std::uint8_t> period(1280);
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_TRUE(stream->start());
+    int moved = 0;
+    while (moved < kPeriods) {
+      ASSERT_EQ(stream->waitPeriod(), PeriodWait::Ready);
+      if (c.direction == SoundDirection::Playback) {
+        ASSERT_TRUE(stream->writePeriod(period));
+        ++moved;
+        continue;
+      }
+      int burst = 0;
+      while (burst <= c.layout.periodCount && stream->readPeriod(period)) ++burst;
+      ASSERT_LE(burst, c.layout.periodCount) << "reads never ran dry";
+      moved += burst;
+    }
+    // At most a buffer ahead of the clock, with a little room for a device that runs fast.
+    const auto elapsed = std::chrono::steady_clock::now() - begin;
+    EXPECT_GE(elapsed, (kPeriods - c.layout.periodCount - 1) * kPeriodLength * 9 / 10);
+    stream->stop();
+  }
 }
 
 TEST_F(AlsaPeriods, FileDeviceCapturesItsInputAndWritesWhatIsPlayed) {

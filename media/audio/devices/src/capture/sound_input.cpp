@@ -60,8 +60,9 @@ void CSoundInPut::CaptureLoop(port::ThreadEvent& stop) {
       if (stop.wait(1)) break;
       continue;
     }
-    while (m_stream->readPeriod(period))
-      if (ISoundInPutSink* sink = m_sink) m_echo.AddNearEnd(period.data(), int(period.size()), *sink);
+    // One period a turn, so that the stop is seen between periods however fast they come.
+    if (!m_stream->readPeriod(period)) continue;
+    if (ISoundInPutSink* sink = m_sink) m_echo.AddNearEnd(period.data(), int(period.size()), *sink);
   }
 }
 

@@ -86,9 +86,13 @@ void CSoundDeviceTest::CaptureLoop(port::ThreadEvent& stop) {
   std::vector<BYTE> block(kVoicePeriodBytes);
   while (!stop.wait(0)) {
     const port::PeriodWait wait = m_capture->waitPeriod();
-    if (wait == port::PeriodWait::Failed && stop.wait(1)) break;
-    if (wait != port::PeriodWait::Ready) continue;
-    while (m_capture->readPeriod(block)) ProcessCaptured(block);
+    // A paused or failed stream is looked at again a millisecond later.
+    if (wait != port::PeriodWait::Ready) {
+      if (stop.wait(1)) break;
+      continue;
+    }
+    // One period a turn, so that the stop is seen between periods however fast they come.
+    if (m_capture->readPeriod(block)) ProcessCaptured(block);
   }
 }
 

@@ -2,10 +2,14 @@
 
 #include <vector>
 
+#include "camera/region_dialog.h"
 #include "camera/video_window.h"
 #include "camera/zoom_window.h"
 #include "capture/virtual_camera.h"
 #include "interfaces/clipvault.h"
+#include "interfaces/group.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/homedeck_setting.h"
 #include "interfaces/video_center.h"
 #include "picture/image_format.h"
 #include "port/main_thread.h"
@@ -17,6 +21,12 @@ namespace fauxcam {
 namespace {
 
 void LogVideoStop() { ModuleLog::Write(u"-", __LINE__, u"--", 2, u"CDlgVirualVideo", u"  结束视频"); }
+
+// The mode 1 size is the main window's video size again.
+void StoreSmallVideoSize(const ServiceSource& services) {
+  if (const ComPtr<IHomedeckSetting> settings = FindService<IHomedeckSetting>(services))
+    (void)settings->SetVideoWindowSize(1);
+}
 
 }  // namespace
 
@@ -35,6 +45,7 @@ HRESULT CFauxcamMgr::CreateVideoWnd(HWND parent, HWND* window, BSTR server, LONG
                                     DWORD room, DWORD subRoom) {
   m_video.reset();
   m_sizeMode = 1;
+  StoreSmallVideoSize(m_services);
   m_video = std::make_unique<CDlgVirualVideo>(this, m_services);
   m_video->SetRoom({QString::fromUtf16(server ? server : u""), port, ownUin, teacher, room, subRoom});
   m_video->Create(CDlgVirualVideo::kTemplateId, CWnd::FromHandle(parent));
@@ -78,8 +89,31 @@ HRESULT CFauxcamMgr::SetCaptureSize(LONG mode, LONG width, LONG height) {
   return SetSizeMode(mode, width, height);
 }
 
-// Picking a window to capture needs the X11 window picker, which is not built yet.
-HRESULT CFauxcamMgr::SelectRegion() { return S_OK; }
+HRESULT CFauxcamMgr::SelectRegion() {
+  if (!m_video) return S_OK;
+  CDlgVirualVideoSetting dialog(m_services, m_video.get());
+  if (dialog.DoModal() != IDOK || !m_video) return S_OK;
+  AnnounceLargeSize();
+  m_video->SetMode(2);
+  if (m_zoom) m_zoom->SetMode(2);
+  if (CWnd* parent = m_video->GetParent()) parent->SendMessage(kMsgRegionChosen, WPARAM(2));
+  ApplyCaptureFormat();
+  // No picture of the old size goes out after this.
+  if (const ComPtr<IVideoCenter> center = FindService<IVideoCenter>(m_services)) center->ClearImages();
+  return S_OK;
+}
+
+// The room's administrators and owner tell the room that the picture is now 504x376.
+void CFauxcamMgr::AnnounceLargeSize() {
+  const ComPtr<IGroupMgr> groups = FindService<IGroupMgr>(m_services);
+  ComPtr<IGroup> group;
+  if (!groups || FAILED(groups->GetGroup(m_video->RoomOf().room, group.put())) || !group) return;
+  BOOL admin = FALSE;
+  BOOL owner = FALSE;
+  if (FAILED(group->GetSelfRole(&admin, &owner)) || (!admin && !owner)) return;
+  (void)group->VideoSizeNotify(m_video->RoomOf().subRoom, 2, WORD(kLargePicture.width), WORD(kLargePicture.height),
+                               nullptr);
+}
 
 HRESULT CFauxcamMgr::ApplyCaptureFormat() {
   if (m_video) m_video->Capture().SetCaptureFormat();
@@ -168,6 +202,7 @@ void CFauxcamMgr::RouteLocal(const BYTE* data, DWORD length) {
 HRESULT CFauxcamMgr::SetTeacher(LONG teacher) {
   if (!m_video) return S_OK;
   m_video->SetTeacher(teacher);
+  StoreSmallVideoSize(m_services);
   SetSizeMode(1, kSmallPicture.width, kSmallPicture.height);
   SetCaptureSize(1, kSmallPicture.width, kSmallPicture.height);
   return S_OK;

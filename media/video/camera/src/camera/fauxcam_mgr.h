@@ -23,6 +23,8 @@ class CDlgVirtualZoom;
 // The message to the video window's parent, with the mode, when the zoom window is closed
 // through CloseZoom.
 inline constexpr UINT kMsgZoomClosed = 2039;
+// The message to the video window's parent, with mode 2, when a region was chosen.
+inline constexpr UINT kMsgRegionChosen = 2032;
 
 class ZV_TEST_API CFauxcamMgr : public ComObject<CFauxcamMgr, AtomicCount, IFauxcamMgr, DispatchStub<IIMObject>> {
  public:
@@ -67,6 +69,7 @@ class ZV_TEST_API CFauxcamMgr : public ComObject<CFauxcamMgr, AtomicCount, IFaux
   void RouteReceived(const BYTE* data, DWORD length);
   void RouteLocal(const BYTE* data, DWORD length);
   void DestroyZoom();
+  void AnnounceLargeSize();
   void ReleaseRecorder();
 
   ServiceSource m_services;

@@ -38,6 +38,7 @@ class ZV_TEST_API CDlgVirualVideo final : public CDialog, private VideoFrameTarg
   ~CDlgVirualVideo() override;
 
   void SetRoom(const Room& room) { m_room = room; }
+  [[nodiscard]] const Room& RoomOf() const { return m_room; }
   void SetTeacher(LONG teacher) { m_room.teacher = teacher; }
   [[nodiscard]] bool IsTeacher() const { return m_room.teacher != 0; }
   [[nodiscard]] int Mode() const { return m_mode; }
