@@ -53,7 +53,8 @@ bool Mp3Decoder::feed(mad_stream* stream) {
   std::size_t copied = 0;
   if (std::optional<std::vector<std::uint8_t>> block = m_data.popFront()) {
     copied = std::min(room, block->size());
-    std::memcpy(m_input.data() + kept, block->data(), copied);
+    // An empty block has no data pointer, and memcpy may not be given a null one.
+    if (copied) std::memcpy(m_input.data() + kept, block->data(), copied);
     if (copied < block->size()) m_data.pushFront({block->begin() + std::ptrdiff_t(copied), block->end()});
   } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -54,6 +54,13 @@ TEST_F(DecodeTest, AStereoToneIsPlayedInItsFormatAtItsFrequency) {
   EXPECT_TRUE(device->streams().at(0).closed);
 }
 
+// The library's callers may hand over a block of no bytes; it holds no data to copy.
+TEST_F(DecodeTest, AnEmptyBlockIsPassedOver) {
+  ASSERT_TRUE(player.addData({}));
+  give(fixture("tone_mpeg1_stereo.mp3"));
+  EXPECT_TRUE(playUntil([&] { return written() >= 44100; }));
+}
+
 TEST_F(DecodeTest, MonoPlaysAtItsOwnSpeed) {
   give(fixture("tone_mpeg2_mono.mp3"));
   ASSERT_TRUE(playUntil([&] { return written() >= 22050; }));
