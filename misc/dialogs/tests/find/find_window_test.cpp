@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "addbuddy/reply_sink.h"
+#include "find/city_page.h"
 #include "find/find_dlg.h"
 #include "find/find_pages.h"
 #include "find/finger_frame_mgr.h"
@@ -100,7 +101,8 @@ void Type(CWnd& edit, const QString& text) { edit.widget()->findChild<QLineEdit*
 class FindWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing_stubs::SetPlatformTexts({{u"InputPromote"_s, u"请输入号码"_s}, {u"IsSelf"_s, u"不能加自己"_s}});
+    testing_stubs::SetPlatformTexts(
+        {{u"InputPromote"_s, u"请输入号码"_s}, {u"IsSelf"_s, u"不能加自己"_s}, {u"Condition_Ignore"_s, u"不限"_s}});
   }
   void TearDown() override {
     if (manager->findWindow()) manager->findWindow()->SendMessage(WM_COMMAND, MAKEWPARAM(kIdFindClose, BN_CLICKED));
@@ -118,6 +120,14 @@ class FindWindowTest : public ::testing::Test {
     };
     env.selfOnline = [this] { return online; };
     env.currentYear = [] { return 2012; };
+    env.areas.subAreas = [this](DWORD code) -> std::optional<std::vector<DWORD>> {
+      if (!regionTable) return std::nullopt;
+      if (code == 0) return std::vector<DWORD>{110000, 440000};
+      if (code == 440000) return std::vector<DWORD>{440100, 440300};
+      return std::vector<DWORD>{};
+    };
+    env.areas.name = [](DWORD code) { return QString::number(code); };
+    env.ownCity = [this] { return ownCity; };
     // The results window runs modeless while the test plays the reply and the user.
     env.runResults = [this](CResultDlg& results) {
       ASSERT_TRUE(results.Create(kResultTemplate, nullptr));
@@ -139,6 +149,8 @@ class FindWindowTest : public ::testing::Test {
   ComPtr<testing_stubs::FakeAddBuddy> adder = testing_stubs::FakeAddBuddy::create();
   ComPtr<CContactFingerFrameMgr> manager = CContactFingerFrameMgr::create();
   bool online = true;
+  bool regionTable = true;
+  DWORD ownCity = 440305;
   int resultRuns = 0;
   std::function<void(CResultDlg&)> whileResultsRun;
 };
@@ -229,6 +241,71 @@ TEST_F(FindWindowTest, AccountsAreSentCheckedAndNamesWithTheirConditions) {
   Click(window, kIdFind);
   ASSERT_EQ(finder->conditions.size(), 2u);
   EXPECT_EQ(BaseData::ReadByte(finder->conditions[1].get(), u"cSearchType"), 3);
+}
+
+void Choose(CFindPage& page, int list, int item) {
+  auto* box = static_cast<CComboBox*>(page.GetDlgItem(list));
+  (void)box->SetCurSel(item);
+  (void)page.SendMessage(WM_COMMAND, MAKEWPARAM(list, CBN_SELCHANGE), 0);
+}
+
+QStringList Entries(CFindPage& page, int list) {
+  auto* box = static_cast<CComboBox*>(page.GetDlgItem(list));
+  QStringList entries;
+  for (int i = 0; i < box->GetCount(); ++i) entries << box->GetLBText(i);
+  return entries;
+}
+
+QString Chosen(CFindPage& page, int list) {
+  auto* box = static_cast<CComboBox*>(page.GetDlgItem(list));
+  return box->GetLBText(box->GetCurSel());
+}
+
+TEST_F(FindWindowTest, TheCityPageStartsOnTheOwnCityAndSendsTheChosenArea) {
+  CFindDlg& window = Open(0);
+  Click(window, kIdByCity);
+  ASSERT_EQ(window.currentPage(), 2);
+  CFindByCityPage& page = window.cityPage();
+  EXPECT_TRUE(page.IsWindowVisible());
+  EXPECT_EQ(Entries(page, kIdProvince), (QStringList{u" 不限"_s, u"110000"_s, u"440000"_s}));
+  EXPECT_EQ(Chosen(page, kIdProvince), u"440000"_s);
+  EXPECT_EQ(Chosen(page, kIdCity), u"440300"_s);
+  EXPECT_EQ(Entries(page, kIdAge).size(), 6);
+  Choose(page, kIdCitySex, 2);
+  Choose(page, kIdAge, 5);
+  Click(window, kIdFind);
+  ASSERT_EQ(finder->conditions.size(), 1u);
+  IBaseData* sent = finder->conditions[0].get();
+  EXPECT_EQ(BaseData::ReadByte(sent, u"cSearchType"), 2);
+  EXPECT_EQ(BaseData::ReadDword(sent, u"city"), 440300u);
+  EXPECT_EQ(BaseData::ReadByte(sent, u"sex"), 2);
+  EXPECT_EQ(BaseData::ReadWord(sent, u"age_max"), 65535);
+
+  // A province without cities leaves the "any" entry only, and the province is sent.
+  Choose(page, kIdProvince, 1);
+  EXPECT_EQ(Entries(page, kIdCity), QStringList{u" 不限"_s});
+  Click(window, kIdFind);
+  ASSERT_EQ(finder->conditions.size(), 2u);
+  EXPECT_EQ(BaseData::ReadDword(finder->conditions[1].get(), u"city"), 110000u);
+  EXPECT_EQ(resultRuns, 2);
+
+  // The contact tab comes back on the city page.
+  window.tabs().SelectItemByID(kTabGroups);
+  EXPECT_FALSE(page.IsWindowVisible());
+  window.tabs().SelectItemByID(kTabContacts);
+  EXPECT_EQ(window.currentPage(), 2);
+  EXPECT_EQ(window.GetDlgItem(kIdByCity)->SendMessage(BM_GETCHECK), BST_CHECKED);
+}
+
+TEST_F(FindWindowTest, WithoutTheRegionTableTheCityPageSearchesAnywhere) {
+  regionTable = false;
+  CFindDlg& window = Open(0);
+  Click(window, kIdByCity);
+  EXPECT_TRUE(Entries(window.cityPage(), kIdProvince).isEmpty());
+  Click(window, kIdFind);
+  ASSERT_EQ(finder->conditions.size(), 1u);
+  DWORD city = 0;
+  EXPECT_TRUE(FAILED(finder->conditions[0]->GetDword(u"city", &city)));
 }
 
 TEST_F(FindWindowTest, ConditionResultsArePagedTenAtATime) {
