@@ -2,6 +2,7 @@
 #include "addbuddy/add_buddy_mgr.h"
 #include "find/finger_frame_mgr.h"
 #include "frame/sundrix_classes.h"
+#include "report/spiteful_report.h"
 
 namespace sundrix {
 
@@ -10,6 +11,7 @@ std::span<const ServedClass> DialogClasses() {
   static const ServedClass classes[] = {
       Served<CAddBuddyMgr>(CLSID_CAddBuddyMgr, u"CAddBuddyMgr"),
       Served<CContactFingerFrameMgr>(CLSID_CContactFingerFrameMgr, u"CContactFingerFrameMgr"),
+      Served<CSpitefulReport>(CLSID_CSpitefulReport, u"CSpitefulReport"),
   };
   return classes;
 }

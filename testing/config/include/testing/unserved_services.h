@@ -31,7 +31,6 @@ inline constexpr UnservedLookUp kUnservedLookUps[] = {
     {"{D5A7F56F-A1CC-40F0-B60D-C34C8AF85A0A}"_guid, u"IStockSearcher", u"CStockSearcher"},
     {"{AE566BF1-7A55-4A9E-A5B2-D3483F3CB16B}"_guid, u"ICameraMgr", u"CCameraMgr"},
     {"{3B31C6E2-F9C8-4156-9E1F-3B6F1DAB022B}"_guid, u"ISameSelfStk", u"CSameSelfStk"},
-    {"{0F8CF1E3-4FEC-4B3C-A419-15586A185FF6}"_guid, u"ISpitefulReport", u"CSpitefulReport"},
     {"{6060D040-6DF1-4E17-A823-E5F37096682B}"_guid, u"IClipvaultMgr", u"CClipvaultMgr"},
 };
 
