@@ -16,8 +16,8 @@ QString IdKey() { return QString::fromUtf16(lookkit::records::kRecordIdKey); }
 QString Item(LONG id, const QString& name, const QString& time, const ReportRecord& record) {
   return u"<li class=\"others\"> \r\n <div><a class=\"record\" href=\"%1\"><span>%2</span><span>%3</span></a></div> "
          u"\r\n<div class=\"content\" %4>%5</div></li> \r\n"_s.arg(RecordAnchor(u"cg"_s, id).toHtmlEscaped(),
-                                                                 name.toHtmlEscaped(), time.toHtmlEscaped(),
-                                                                 record.style, record.markup);
+                                                                   name.toHtmlEscaped(), time.toHtmlEscaped(),
+                                                                   record.style, record.markup);
 }
 
 }  // namespace

@@ -20,15 +20,15 @@ inline constexpr int kReportRecordLimit = 10;
 struct ReportRecord {
   DWORD sender = 0;
   QString showName;
-  DWORD time = 0;    // seconds since 1970
-  QString style;     // a style attribute from the message's font
-  QString markup;    // the message's parts as escaped markup
-  QString text;      // the message's texts, as the evidence takes them
+  DWORD time = 0;  // seconds since 1970
+  QString style;   // a style attribute from the message's font
+  QString markup;  // the message's parts as escaped markup
+  QString text;    // the message's texts, as the evidence takes them
 };
 
 struct ReportPage {
-  QString body;                       // for the template's place holder
-  std::map<LONG, QString> evidence;   // record id -> evidence text
+  QString body;                      // for the template's place holder
+  std::map<LONG, QString> evidence;  // record id -> evidence text
 };
 
 // Walks `ids` (oldest first) from the newest and takes the first `kReportRecordLimit` records

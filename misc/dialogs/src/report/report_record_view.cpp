@@ -3,9 +3,9 @@
 #include <QGuiApplication>
 #include <QUrl>
 
+#include "interfaces/abuse_report.h"
 #include "interfaces/msg_pack.h"
 #include "interfaces/msg_storage.h"
-#include "interfaces/abuse_report.h"
 #include "lookkit/record_markup.h"
 #include "port/bstr.h"
 #include "report/report_page.h"
@@ -106,7 +106,8 @@ void CReportRecordView::showPage() {
   ReportPage built = BuildReportPage(order, m_reported, [this](LONG id) { return ReadRecord(m_records.get(), id); });
   m_evidence = std::move(built.evidence);
   const QString skin = PathUtil::GetSkinDir() + u"msgmgr/"_s;
-  if (page()) page()->setHtml(lookkit::records::RecordTemplate().replace(u"aaaa"_s, built.body), QUrl::fromLocalFile(skin));
+  if (page())
+    page()->setHtml(lookkit::records::RecordTemplate().replace(u"aaaa"_s, built.body), QUrl::fromLocalFile(skin));
 }
 
 void CReportRecordView::OnBeforeNavigate2(const QString& url, DWORD, const QString&, const QByteArray&, const QString&,

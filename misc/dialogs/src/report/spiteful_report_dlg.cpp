@@ -57,8 +57,7 @@ BOOL CSpitefulReportDlg::OnInitDialog() {
                               kIdRecordsLabel);
   (void)m_records.Create(CRect(24, 150, 471, 282), this);
   (void)m_evidenceLabel.Create(u"举报证据:"_s, child, CRect(23, 290, 93, 304), this, kIdEvidenceLabel);
-  (void)m_evidence.Create(child | WS_TABSTOP | ES_AUTOHSCROLL, CRect(23, 307, 472, 406),
-                          this, kIdEvidence);
+  (void)m_evidence.Create(child | WS_TABSTOP | ES_AUTOHSCROLL, CRect(23, 307, 472, 406), this, kIdEvidence);
   (void)m_submit.Create(u"提交"_s, child | WS_TABSTOP, CRect(167, 424, 237, 444), this, kIdReportSubmit);
   (void)m_cancel.Create(u"取消"_s, child | WS_TABSTOP, CRect(263, 424, 333, 444), this, kIdReportCancel);
   m_submit.SetDefaultBitmaps();
@@ -70,7 +69,8 @@ void CSpitefulReportDlg::prepare() {
   (void)m_reportedName.ShowWindow(SW_HIDE);
   if (m_kind != kReportBuddy && m_kind != kReportTempUser) return;
   ComPtr<IBaseData> info;
-  if (const auto contacts = FindService<IContactInfoCore>(m_lookUp)) (void)contacts->GetContactInfo(m_id, 1, info.put());
+  if (const auto contacts = FindService<IContactInfoCore>(m_lookUp))
+    (void)contacts->GetContactInfo(m_id, 1, info.put());
   QString name = ReadStr(info.get(), u"strName");
   if (name.isEmpty()) name = QString::number(m_id);
   m_reportedName.SetWindowText(u"%1 (%2)"_s.arg(name).arg(m_id));
