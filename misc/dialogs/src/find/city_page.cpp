@@ -73,7 +73,10 @@ BOOL CFindByCityPage::OnInitDialog() {
   (void)m_district.SetCurSel(m_district.AddString(any));
   for (const QString& text : {any, u"男"_s, u"女"_s}) (void)m_sex.AddString(text);
   (void)m_age.AddString(any);
-  for (int range = 0; range < 5; ++range) (void)m_age.AddString(DOR::LoadStringW(u"Age_Range_%1"_s.arg(range)));
+  for (const QString& range :
+       {DOR::LoadStringW(u"Age_Range_0"_s), DOR::LoadStringW(u"Age_Range_1"_s), DOR::LoadStringW(u"Age_Range_2"_s),
+        DOR::LoadStringW(u"Age_Range_3"_s), DOR::LoadStringW(u"Age_Range_4"_s)})
+    (void)m_age.AddString(range);
   (void)m_sex.SetCurSel(0);
   (void)m_age.SetCurSel(0);
   return TRUE;

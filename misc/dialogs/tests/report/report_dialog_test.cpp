@@ -65,7 +65,8 @@ class ReportDialogTest : public ::testing::Test {
     attributes->AddRef();
     (void)MsgUtil::MakeMsgRecordInfo(attributes.get(), sender, kSelf, u"Peer"_s, u"me"_s, FALSE, FALSE);
     LONG id = -1;
-    EXPECT_TRUE(MsgUtil::SaveMsgRecord(QString::fromUtf16(MsgAspect::kBuddy), kPeer, pack.get(), attributes.get(), &id));
+    EXPECT_TRUE(
+        MsgUtil::SaveMsgRecord(QString::fromUtf16(MsgAspect::kBuddy), kPeer, pack.get(), attributes.get(), &id));
     return id;
   }
 
@@ -74,7 +75,8 @@ class ReportDialogTest : public ::testing::Test {
       if (riid == uuidof<ISpitefulReportMgr>()) return reports->QueryInterface(riid, service);
       if (riid == uuidof<IHomedeckMgr>()) return homedeck->QueryInterface(riid, service);
       if (riid == uuidof<IMsgStorage>()) return storage->QueryInterface(riid, service);
-      if (riid == uuidof<IContactInfoCore>()) return core.core().service<IContactInfoCore>()->QueryInterface(riid, service);
+      if (riid == uuidof<IContactInfoCore>())
+        return core.core().service<IContactInfoCore>()->QueryInterface(riid, service);
       *service = nullptr;
       return E_NOINTERFACE;
     };
@@ -82,9 +84,7 @@ class ReportDialogTest : public ::testing::Test {
   }
 
   static QString Evidence(CSpitefulReportDlg& dialog) { return dialog.GetDlgItem(kIdEvidence)->GetWindowText(); }
-  static void Click(CWnd& dialog, int id) {
-    (void)dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
-  }
+  static void Click(CWnd& dialog, int id) { (void)dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
   testing_ui::FakeWebPages pages;
   testing_ui::UiCore core{kSelf,
@@ -129,8 +129,9 @@ TEST_F(ReportDialogTest, TheReportIsSentOnceWithItsEvidence) {
   // Without a known name the number stands as the name.
   EXPECT_EQ(dialog->GetDlgItem(kIdReportedName)->GetWindowText(), u"30003 (30003)"_s);
   Click(*dialog, kIdReportSubmit);
-  EXPECT_EQ(homedeck->boxes,
-            (std::vector<testing_stubs::FakeHomedeck::Box>{{u"提示"_s, u"请选择举报证据"_s, homedeck::kBoxOk, dialog}}));
+  EXPECT_EQ(
+      homedeck->boxes,
+      (std::vector<testing_stubs::FakeHomedeck::Box>{{u"提示"_s, u"请选择举报证据"_s, homedeck::kBoxOk, dialog}}));
   EXPECT_TRUE(reports->reports.empty());
 
   dialog->GetDlgItem(kIdEvidence)->SetWindowText(u"spam"_s);
