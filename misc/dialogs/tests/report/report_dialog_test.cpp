@@ -107,6 +107,7 @@ TEST_F(ReportDialogTest, APersonsNewestRecordsAreTakenOnceAsEvidence) {
   CSpitefulReportDlg* dialog = open();
   ASSERT_TRUE(dialog);
   EXPECT_FALSE(parent.IsWindowEnabled()) << "the chat window stays disabled while the report is open";
+  EXPECT_TRUE(dialog->IsWindowEnabled()) << "the report itself takes input";
   EXPECT_EQ(dialog->GetDlgItem(kIdReportedName)->GetWindowText(), u"Peer Li (20002)"_s);
   std::vector<LONG> shown;
   for (const auto& [id, text] : dialog->recordView().evidence()) shown.push_back(id);
