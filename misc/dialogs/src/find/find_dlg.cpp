@@ -7,6 +7,7 @@
 #include "addbuddy/reply_sink.h"
 #include "find/find_input.h"
 #include "find/find_pages.h"
+#include "find/group_grid_page.h"
 #include "find/result_dlg.h"
 #include "interfaces/contact_finder.h"
 #include "interfaces/contact_info.h"
@@ -30,6 +31,9 @@ constexpr COLORREF kLinkColour = 0xD0741C;
 constexpr int kFocusTimer = 0;
 constexpr int kRadioIds[] = {kIdExactOrNumber, kIdByName, kIdByKeyword, kIdByCity, kIdNoConditions, kIdByStock};
 const QString kHint = u"提示"_s;
+// Wide and tall enough for the grid of the most active groups below the group number.
+constexpr CSize kFindWindowSize{430, 420};
+const CRect kGroupGridArea(10, 175, 420, 345);
 const QString kErrorHint = u"错误提示"_s;
 }  // namespace
 
@@ -56,8 +60,9 @@ CFindDlg::CFindDlg(FindEnvironment environment, int initialTab, std::function<vo
       m_results(std::make_unique<CResultDlg>(m_env.lookUp)),
       m_exact(std::make_unique<CExactFindPage>()),
       m_byName(std::make_unique<CFindByNamePage>()),
-      m_byCity(std::make_unique<CFindByCityPage>(m_env.areas, m_env.ownCity)) {
-  m_templateSize = {400, 300};
+      m_byCity(std::make_unique<CFindByCityPage>(m_env.areas, m_env.ownCity)),
+      m_groupGrid(std::make_unique<CRecommendGroupDlg>(m_env.lookUp)) {
+  m_templateSize = kFindWindowSize;
   for (int kind = 0; kind < int(m_sinks.size()); ++kind)
     m_sinks[size_t(kind)] =
         ReplySink::create([this, kind](LONG code, IBaseData* reply) { onReply(FindKind(kind), code, reply); });
@@ -72,6 +77,7 @@ CWnd* CFindDlg::page(int n) {
   if (n == 0) return m_exact.get();
   if (n == 1) return m_byName.get();
   if (n == 2) return m_byCity.get();
+  if (n == 4) return m_groupGrid.get();
   return nullptr;
 }
 
@@ -80,7 +86,8 @@ BOOL CFindDlg::OnInitDialog() {
   CCommonDlg::OnInitDialog();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->geometry();
-    MoveWindow((area.width() - 400) / 2, (area.height() - 300) / 2, 400, 300);
+    MoveWindow((area.width() - kFindWindowSize.cx) / 2, (area.height() - kFindWindowSize.cy) / 2, kFindWindowSize.cx,
+               kFindWindowSize.cy);
   }
   CRect client;
   GetClientRect(&client);
@@ -145,14 +152,15 @@ bool CFindDlg::ShowPage(int n) {
   Invalidate();
   if (n < 0 || n >= m_registeredPages) return false;
   auto* dialog = static_cast<CDialog*>(page(n));
+  if (!dialog) return false;
   if (!dialog->GetSafeHwnd()) {
     if (!dialog->Create(dialog->GetTemplateId(), this)) return false;
-    dialog->MoveWindow(m_pageArea);
+    dialog->MoveWindow(n == 4 ? kGroupGridArea : m_pageArea);
   }
   (void)dialog->ShowWindow(SW_SHOW);
   (void)dialog->SetFocus();
   m_currentPage = n;
-  m_lastContactPage = n;
+  if (n != 4) m_lastContactPage = n;
   return true;
 }
 
@@ -189,13 +197,14 @@ void CFindDlg::showGroupTab() {
   ScreenToClient(&edit);
   m_webLinkText.MoveWindow(edit.left, edit.top + 30, 90, 20);
   for (int n = 0; n < m_registeredPages; ++n)
-    if (CWnd* shown = page(n); shown->GetSafeHwnd() && shown->IsWindowVisible()) (void)shown->ShowWindow(SW_HIDE);
+    if (CWnd* shown = page(n); shown && shown->GetSafeHwnd() && shown->IsWindowVisible())
+      (void)shown->ShowWindow(SW_HIDE);
   (void)m_groupLabel.ShowWindow(SW_SHOW);
   (void)m_groupText.ShowWindow(SW_SHOW);
   m_groupText.SetWindowText(QString());
   for (const int id : {kIdByName, kIdByCity, kIdNoConditions, kIdByStock}) (void)GetDlgItem(id)->ShowWindow(SW_HIDE);
   (void)GetDlgItem(kIdByKeyword)->ShowWindow(SW_SHOW);
-  (void)ShowPage(4);  // the most active groups are not registered: no page shows
+  (void)ShowPage(4);
   m_currentPage = 4;
   (void)m_groupText.SetFocus();
 }
@@ -384,7 +393,7 @@ void CFindDlg::close(bool hideFirst) {
   if (hideFirst && m_hWnd) (void)ShowWindow(SW_HIDE);
   for (const auto& sink : m_sinks) sink->Detach();
   for (int n = 0; n < m_registeredPages; ++n)
-    if (CWnd* shown = page(n); shown->GetSafeHwnd()) shown->DestroyWindow();
+    if (CWnd* shown = page(n); shown && shown->GetSafeHwnd()) shown->DestroyWindow();
   m_registeredPages = 0;
   if (m_hWnd) DestroyWindow();
   // The owner deletes this object: nothing of it may be touched afterwards.

@@ -22,6 +22,7 @@ namespace sundrix::dialogs {
 
 class CExactFindPage;
 class CFindByNamePage;
+class CRecommendGroupDlg;
 class CResultDlg;
 class ReplySink;
 
@@ -82,6 +83,7 @@ class ZV_TEST_API CFindDlg : public CCommonDlg {
   CExactFindPage& exactPage() { return *m_exact; }
   CFindByNamePage& namePage() { return *m_byName; }
   CFindByCityPage& cityPage() { return *m_byCity; }
+  CRecommendGroupDlg& groupGrid() { return *m_groupGrid; }
   CResultDlg& results() { return *m_results; }
 
  protected:
@@ -106,8 +108,9 @@ class ZV_TEST_API CFindDlg : public CCommonDlg {
   std::unique_ptr<CExactFindPage> m_exact;
   std::unique_ptr<CFindByNamePage> m_byName;
   std::unique_ptr<CFindByCityPage> m_byCity;
+  std::unique_ptr<CRecommendGroupDlg> m_groupGrid;
   std::array<ComPtr<ReplySink>, 4> m_sinks;
-  int m_registeredPages = 3;
+  int m_registeredPages = 5;  // page 3, the stock page, is not built: it never shows
   CRect m_pageArea;
   int m_currentPage = 0;
   int m_lastContactPage = 3;

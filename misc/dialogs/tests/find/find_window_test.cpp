@@ -7,6 +7,7 @@
 #include "find/find_dlg.h"
 #include "find/find_pages.h"
 #include "find/finger_frame_mgr.h"
+#include "find/group_grid_page.h"
 #include "find/result_dlg.h"
 #include "interfaces/contact_finder.h"
 #include "interfaces/contact_info.h"
@@ -306,6 +307,53 @@ TEST_F(FindWindowTest, WithoutTheRegionTableTheCityPageSearchesAnywhere) {
   ASSERT_EQ(finder->conditions.size(), 1u);
   DWORD city = 0;
   EXPECT_TRUE(FAILED(finder->conditions[0]->GetDword(u"city", &city)));
+}
+
+TEST(GroupGrid, CellsRunInRowsOfSeven) {
+  EXPECT_EQ(GridPictureRect(0), CRect(15, 25, 65, 75));
+  EXPECT_EQ(GridPictureRect(7), CRect(15, 85, 65, 135)) << "the 8th group starts the second row";
+  EXPECT_EQ(GridHitRect(13), CRect(352, 80, 409, 140));
+}
+
+TEST_F(FindWindowTest, TheGroupTabShowsTheMostActiveGroups) {
+  CFindDlg& window = Open(1);
+  CRecommendGroupDlg& grid = window.groupGrid();
+  ASSERT_TRUE(grid.GetSafeHwnd());
+  EXPECT_TRUE(grid.IsWindowVisible());
+  EXPECT_EQ(groups->popularRequests, std::vector<BYTE>{kMostActiveGroups});
+  // 15 numbers: the grid keeps 14; one record is known at once, the others come later.
+  std::vector<DWORD> numbers;
+  for (DWORD id = 101; id <= 115; ++id) numbers.push_back(id);
+  groups->known[101] = Group(101, 0);
+  auto popular = Data();
+  (void)popular->SetArray(u"arrGroupIDs", BaseData::DwordArray(numbers).get());
+  (void)groups->popularCallback->OnResult(CallbackResult::Success, 0, popular.get());
+  ASSERT_EQ(groups->requests.size(), 1u);
+  EXPECT_EQ(groups->requests[0].ids.size(), 14u);
+  EXPECT_EQ(grid.groups().size(), 1u);
+  auto later = Data();
+  ComPtr<IBaseArray> records;
+  ASSERT_TRUE(BaseData::CreateArray(records.put()));
+  for (const DWORD id : {DWORD(108), DWORD(115)}) (void)records->AddData(Group(id, 0).get());
+  (void)later->SetArray(u"arResults", records.get());
+  (void)groups->callback->OnResult(CallbackResult::Success, 0, later.get());
+  EXPECT_TRUE(grid.groups().contains(108));
+  EXPECT_FALSE(grid.groups().contains(115)) << "a group beyond the grid is not kept";
+
+  // The mouse lights the 8th group (second row, first column) and a click selects it.
+  const CPoint eighth = GridPictureRect(7).CenterPoint();
+  (void)grid.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(eighth.x, eighth.y));
+  EXPECT_EQ(grid.hotIndex(), 7);
+  (void)grid.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(eighth.x, eighth.y));
+  EXPECT_EQ(grid.selectedIndex(), 7);
+  (void)grid.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+  EXPECT_EQ(grid.hotIndex(), -1);
+  EXPECT_EQ(grid.selectedIndex(), 7);
+
+  // The contact tab hides the grid and comes back on its own page.
+  window.tabs().SelectItemByID(kTabContacts);
+  EXPECT_FALSE(grid.IsWindowVisible());
+  EXPECT_EQ(window.currentPage(), 0);
 }
 
 TEST_F(FindWindowTest, ConditionResultsArePagedTenAtATime) {
