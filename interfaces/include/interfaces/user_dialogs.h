@@ -44,18 +44,3 @@ struct ZV_INTERFACE IContactFingerFrameMgr : IUnknown {
  protected:
   ~IContactFingerFrameMgr() = default;
 };
-
-// Report kinds of ISpitefulReport::Report.
-inline constexpr BYTE kReportBuddy = 1;
-inline constexpr BYTE kReportTempUser = 2;
-inline constexpr BYTE kReportGroup = 3;
-inline constexpr BYTE kReportDiscussion = 4;
-
-// The abuse report dialog for a user, group or discussion.
-struct ZV_INTERFACE ISpitefulReport : IUnknown {
-  static constexpr IID iid = "{0F8CF1E3-4FEC-4B3C-A419-15586A185FF6}"_guid;
-  virtual HRESULT Report(BYTE kind, DWORD id, HWND parent) = 0;  // 3
-
- protected:
-  ~ISpitefulReport() = default;
-};

@@ -100,15 +100,36 @@ TEST_F(ClientTest, EntriesAreDoubleClickedWhereShownTheirFolderUnfoldedFirst) {
   EXPECT_FALSE(m_client.activateListItem(kBob.uin)) << "the buddy list is still shown";
 }
 
-// The main window's find button opens the find window, and a second press only raises it.
+// The main window's find button opens the find window; on its find-by-city page a search goes
+// to the service, and the results window shows what it found.
 TEST_F(ClientTest, TheFindButtonOpensTheFindWindow) {
   constexpr int kFindButton = 6034;
+  constexpr int kFindTabs = 6018;
+  constexpr int kContactTab = 6001;
+  constexpr int kByCity = 3633;
+  constexpr int kProvinceList = 3724;
+  constexpr int kFind = 3623;
   const QString findWindow = u"查找联系人/群"_s;
   startClient();
   signIn(kAlice);
   ASSERT_TRUE(mainWindowLists({kBob.uin}));
   m_client.click(mainWindow(), kFindButton);
-  EXPECT_TRUE(m_client.waitUntil([&] { return m_client.isShown(findWindow); }));
+  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.isShown(findWindow); }));
+
+  // The button opens the group tab unless the buddy list is in front: go to the contact tab.
+  m_client.selectTab(findWindow, kFindTabs, kContactTab);
+  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.control(findWindow, kByCity)[u"visible"_s].toBool(); }))
+      << "the contact tab offers no find by city";
+  m_client.click(findWindow, kByCity);
+  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.control(findWindow, kProvinceList)[u"visible"_s].toBool(); }))
+      << "the city page is not shown";
+  m_client.click(findWindow, kFind);
+  ASSERT_TRUE(m_platform.waitForLine(u"search %1 2"_s.arg(kAlice.uin)));
+  // The found people's details are asked for once the results window has the search's reply.
+  EXPECT_TRUE(m_platform.waitForLine(u"request %1 17/12"_s.arg(kAlice.uin)));
+  EXPECT_TRUE(m_client.waitUntil([&] {
+    return m_client.shownWindowWithText(u"以下是为您查找到的用户："_s).has_value();
+  })) << "the results window does not show the people found";
 }
 
 }  // namespace

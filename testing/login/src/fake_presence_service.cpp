@@ -100,11 +100,7 @@ QByteArray FakePresenceService::answerFor(const testing_net::CsRequest& request)
       break;
     case 11:
       if (request.header.subCmd == 3) {
-        PutWord(body, WORD(m_found.size()));
-        for (const FoundUser& user : m_found) {
-          PutDword(body, user.uin);
-          body.append(char(1));
-        }
+        return ConditionSearchReply(m_found);
       } else if (request.header.subCmd == 4) {
         if (m_found.empty()) {
           body.append(char(0));
@@ -142,9 +138,7 @@ QByteArray FakePresenceService::answerFor(const testing_net::CsRequest& request)
           PutText(body, QStringLiteral("why?"));
           break;
         case 12:
-          body.append(char(m_found.size()));
-          for (const FoundUser& user : m_found) AppendUser(body, user);
-          break;
+          return FoundUsersReply(m_found);
         case 13:
           PutDword(body, m_blackTimeStamp);
           break;
@@ -162,6 +156,23 @@ QByteArray FakePresenceService::answerFor(const testing_net::CsRequest& request)
     default:
       break;
   }
+  return body;
+}
+
+QByteArray FakePresenceService::ConditionSearchReply(const std::vector<FoundUser>& users) {
+  QByteArray body = Return(0, QString());
+  PutWord(body, WORD(users.size()));
+  for (const FoundUser& user : users) {
+    PutDword(body, user.uin);
+    body.append(char(user.status));
+  }
+  return body;
+}
+
+QByteArray FakePresenceService::FoundUsersReply(const std::vector<FoundUser>& users) {
+  QByteArray body = Return(0, QString());
+  body.append(char(users.size()));
+  for (const FoundUser& user : users) AppendUser(body, user);
   return body;
 }
 

@@ -7,7 +7,7 @@
 // --write-settings writes one for the client, naming the service's relay server for peer
 // connections too. Prints "balance 127.0.0.1:<port>", "session 127.0.0.1:<port>" and
 // "relay 127.0.0.1:<port>", then "ready", then a line per event (request, sign-in, refusal,
-// message, handshake step). Reads commands from standard input: "drop" closes every connection,
+// message, handshake step, people search). Reads commands from standard input: "drop" closes every connection,
 // "message <from> <to> <text>", "group <from> <group> <text>" and "discussion <from>
 // <discussion> <text>" send a text message as user <from> would, "quit" ends the service.
 #include <unistd.h>
@@ -22,6 +22,7 @@
 
 #include "contacts_area.h"
 #include "discussions_area.h"
+#include "finder_area.h"
 #include "groups_area.h"
 #include "handshake_area.h"
 #include "login_area.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
   server.addArea(std::move(messages));
   server.addArea(std::make_unique<GroupsArea>());
   server.addArea(std::make_unique<DiscussionsArea>());
+  server.addArea(std::make_unique<FinderArea>());
   server.addArea(std::make_unique<HandshakeArea>());
   server.setReporter(say);
   if (!server.listen(where.balancePort, where.sessionPort))

@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "interfaces/abuse_report.h"
 #include "interfaces/contact_finder.h"
 #include "interfaces/user_dialogs.h"
 #include "port/bstr.h"

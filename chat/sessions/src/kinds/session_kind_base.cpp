@@ -1,9 +1,9 @@
 #include "kinds/session_kind_base.h"
 
 #include "common/vec_sink.h"
+#include "interfaces/abuse_report.h"
 #include "interfaces/msg_pack.h"
 #include "interfaces/talkpane_setting.h"
-#include "interfaces/user_dialogs.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/messages/msg_util.h"
 #include "kernel/web/contact_queries.h"

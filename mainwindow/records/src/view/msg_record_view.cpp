@@ -4,8 +4,6 @@
 #include <map>
 
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QUrl>
 #include <QUrlQuery>
@@ -48,46 +46,6 @@ ComPtr<IBaseData> Header(IIMMsgPack* pack) {
 }
 
 QDateTime LocalTime(DWORD seconds) { return QDateTime::fromSecsSinceEpoch(qint64(seconds)); }
-
-// The markup of the message's parts; pictures only from existing local files.
-QString ContentMarkup(IIMMsgPack* pack, const QString& keyword) {
-  QString content;
-  LONG count = 0;
-  if (!pack || FAILED(pack->GetElemCount(&count))) return content;
-  for (LONG i = 0; i < count; ++i) {
-    BYTE type = 0;
-    if (FAILED(pack->GetElemType(i, &type))) continue;
-    if (type == MSG_ELEM_TEXT) {
-      ComPtr<IIMMsgText> text;
-      BStr value;
-      if (SUCCEEDED(pack->GetElem(i, text.put())) && text && SUCCEEDED(text->GetText(value.put())))
-        content += TextMarkup(Str(value), keyword);
-    } else if (type == MSG_ELEM_SYSFACE) {
-      ComPtr<IIMMsgSysFace> face;
-      BYTE index = 0;
-      if (SUCCEEDED(pack->GetElem(i, face.put())) && face && SUCCEEDED(face->GetIndex(&index))) {
-        const QString path = PathUtil::GetSkinDir() + u"Face/%1.gif"_s.arg(int(index));
-        content += u"<img src=\"%1\" />"_s.arg(QUrl::fromLocalFile(path).toString().toHtmlEscaped());
-      }
-    } else if (type == MSG_ELEM_IMAGE) {
-      ComPtr<IIMMsgImage> image;
-      BStr value;
-      if (SUCCEEDED(pack->GetElem(i, image.put())) && image && SUCCEEDED(image->GetPath(value.put()))) {
-        const QFileInfo file(Str(value));
-        if (!Str(value).isEmpty() && file.isFile())
-          content +=
-              u"<img src=\"%1\" />"_s.arg(QUrl::fromLocalFile(file.absoluteFilePath()).toString().toHtmlEscaped());
-      }
-    }
-  }
-  return content.replace(u"\r"_s, u"<BR>"_s);
-}
-
-QString ReadTemplate() {
-  QFile file(PathUtil::GetSkinDir() + u"msgmgr/chatrecords.html"_s);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(file.readAll());
-}
 
 }  // namespace
 
@@ -227,11 +185,11 @@ QString CMsgRecordView::searchBody(int start, int count) const {
 void CMsgRecordView::load(const QString& body) {
   if (!page()) return;
   const QString skin = PathUtil::GetSkinDir() + u"msgmgr/"_s;
-  page()->setHtml(ReadTemplate().replace(u"aaaa"_s, body), QUrl::fromLocalFile(skin));
+  page()->setHtml(RecordTemplate().replace(u"aaaa"_s, body), QUrl::fromLocalFile(skin));
 }
 
 void CMsgRecordView::showEmpty() {
-  if (page()) page()->navigate(QUrl::fromLocalFile(PathUtil::GetSkinDir() + u"msgmgr/empty.html"_s));
+  if (page()) page()->navigate(QUrl::fromLocalFile(EmptyRecordPage()));
 }
 
 void CMsgRecordView::reportAnchor(const QString& optype, const QUrl& anchor) {

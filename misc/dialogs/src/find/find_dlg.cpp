@@ -7,8 +7,10 @@
 #include "addbuddy/reply_sink.h"
 #include "find/find_input.h"
 #include "find/find_pages.h"
+#include "find/group_grid_page.h"
 #include "find/result_dlg.h"
 #include "interfaces/contact_finder.h"
+#include "interfaces/contact_info.h"
 #include "interfaces/group_mgr.h"
 #include "interfaces/homedeck.h"
 #include "kernel/contacts/contact_util.h"
@@ -16,6 +18,7 @@
 #include "lookkit/drawing.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
+#include "shared/field_read.h"
 #include "storage/config.h"
 
 using namespace Qt::StringLiterals;
@@ -28,6 +31,9 @@ constexpr COLORREF kLinkColour = 0xD0741C;
 constexpr int kFocusTimer = 0;
 constexpr int kRadioIds[] = {kIdExactOrNumber, kIdByName, kIdByKeyword, kIdByCity, kIdNoConditions, kIdByStock};
 const QString kHint = u"提示"_s;
+// Wide and tall enough for the grid of the most active groups below the group number.
+constexpr CSize kFindWindowSize{430, 420};
+const CRect kGroupGridArea(10, 175, 420, 345);
 const QString kErrorHint = u"错误提示"_s;
 }  // namespace
 
@@ -36,6 +42,13 @@ FindEnvironment FindEnvironment::Platform() {
   environment.selfOnline = [] { return ContactUtil::IsContactOnline(ContactUtil::GetSelfUin()); };
   environment.currentYear = CurrentYear;
   environment.runResults = [](CResultDlg& results) { (void)results.DoModal(); };
+  environment.areas = AreaSource::RegionTable();
+  environment.ownCity = [lookUp = environment.lookUp] {
+    const auto infos = FindService<IContactInfoCore>(lookUp);
+    ComPtr<IBaseData> own;
+    if (!infos || FAILED(infos->GetContactInfo(ContactUtil::GetSelfUin(), 3, own.put())) || !own) return DWORD(0);
+    return BaseData::ReadDword(own.get(), u"dwCity");
+  };
   return environment;
 }
 
@@ -46,8 +59,10 @@ CFindDlg::CFindDlg(FindEnvironment environment, int initialTab, std::function<vo
       m_closed(std::move(closed)),
       m_results(std::make_unique<CResultDlg>(m_env.lookUp)),
       m_exact(std::make_unique<CExactFindPage>()),
-      m_byName(std::make_unique<CFindByNamePage>()) {
-  m_templateSize = {400, 300};
+      m_byName(std::make_unique<CFindByNamePage>()),
+      m_byCity(std::make_unique<CFindByCityPage>(m_env.areas, m_env.ownCity)),
+      m_groupGrid(std::make_unique<CRecommendGroupDlg>(m_env.lookUp)) {
+  m_templateSize = kFindWindowSize;
   for (int kind = 0; kind < int(m_sinks.size()); ++kind)
     m_sinks[size_t(kind)] =
         ReplySink::create([this, kind](LONG code, IBaseData* reply) { onReply(FindKind(kind), code, reply); });
@@ -61,6 +76,8 @@ CFindDlg::~CFindDlg() {
 CWnd* CFindDlg::page(int n) {
   if (n == 0) return m_exact.get();
   if (n == 1) return m_byName.get();
+  if (n == 2) return m_byCity.get();
+  if (n == 4) return m_groupGrid.get();
   return nullptr;
 }
 
@@ -69,7 +86,8 @@ BOOL CFindDlg::OnInitDialog() {
   CCommonDlg::OnInitDialog();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->geometry();
-    MoveWindow((area.width() - 400) / 2, (area.height() - 300) / 2, 400, 300);
+    MoveWindow((area.width() - kFindWindowSize.cx) / 2, (area.height() - kFindWindowSize.cy) / 2, kFindWindowSize.cx,
+               kFindWindowSize.cy);
   }
   CRect client;
   GetClientRect(&client);
@@ -78,11 +96,11 @@ BOOL CFindDlg::OnInitDialog() {
   const struct {
     QString text;
     int left;
-  } radios[] = {{u"精确查找"_s, 20},    {u"按姓名查找"_s, 140}, {u"按关键字查找"_s, 260},
-                {u"按城市查找"_s, 140}, {u"看谁在线上"_s, 260}, {u"按股票查找"_s, 140}};
+  } radios[] = {{u"精确查找"_s, 20},    {u"按姓名查找"_s, 110}, {u"按关键字查找"_s, 110},
+                {u"按城市查找"_s, 200}, {u"看谁在线上"_s, 290}, {u"按股票查找"_s, 290}};
   for (size_t i = 0; i < m_radios.size(); ++i)
-    (void)m_radios[i].Create(radios[i].text, child | BS_RADIOBUTTON,
-                             CRect(radios[i].left, 70, radios[i].left + 110, 90), this, UINT(kRadioIds[i]));
+    (void)m_radios[i].Create(radios[i].text, child | BS_RADIOBUTTON, CRect(radios[i].left, 70, radios[i].left + 90, 90),
+                             this, UINT(kRadioIds[i]));
   (void)GetDlgItem(kIdExactOrNumber)->SendMessage(BM_SETCHECK, BST_CHECKED);
 
   (void)m_tabs.Create(this, CRect(1, 34, client.Width() - 1, 65), kIdFindTabs);
@@ -124,8 +142,7 @@ BOOL CFindDlg::OnInitDialog() {
   if (!m_groupTab) (void)SetTimer(kFocusTimer, 100);
   m_find.SetDefaultBitmaps();
   m_close.SetDefaultBitmaps();
-  (void)m_radios[3].ShowWindow(SW_HIDE);
-  (void)m_radios[5].ShowWindow(SW_HIDE);
+  (void)m_radios[5].ShowWindow(SW_HIDE);  // no stock page yet
   return TRUE;
 }
 
@@ -135,14 +152,15 @@ bool CFindDlg::ShowPage(int n) {
   Invalidate();
   if (n < 0 || n >= m_registeredPages) return false;
   auto* dialog = static_cast<CDialog*>(page(n));
+  if (!dialog) return false;
   if (!dialog->GetSafeHwnd()) {
     if (!dialog->Create(dialog->GetTemplateId(), this)) return false;
-    dialog->MoveWindow(m_pageArea);
+    dialog->MoveWindow(n == 4 ? kGroupGridArea : m_pageArea);
   }
   (void)dialog->ShowWindow(SW_SHOW);
   (void)dialog->SetFocus();
   m_currentPage = n;
-  m_lastContactPage = n;
+  if (n != 4) m_lastContactPage = n;
   return true;
 }
 
@@ -151,7 +169,7 @@ void CFindDlg::onTabChanged(int item) {
     m_groupTab = false;
     for (const int id : {kIdWebLink, kIdGroupLabel, kIdByKeyword, kIdGroupText})
       (void)GetDlgItem(id)->ShowWindow(SW_HIDE);
-    for (const int id : {kIdByName, kIdNoConditions}) (void)GetDlgItem(id)->ShowWindow(SW_SHOW);
+    for (const int id : {kIdByName, kIdByCity, kIdNoConditions}) (void)GetDlgItem(id)->ShowWindow(SW_SHOW);
     (void)ShowPage(m_lastContactPage);
     (void)GetDlgItem(kIdExactOrNumber)->SendMessage(BM_SETCHECK, BST_UNCHECKED);
     static constexpr int kRadioOfKind[] = {kIdExactOrNumber, kIdByName, kIdByCity, kIdNoConditions};
@@ -179,13 +197,14 @@ void CFindDlg::showGroupTab() {
   ScreenToClient(&edit);
   m_webLinkText.MoveWindow(edit.left, edit.top + 30, 90, 20);
   for (int n = 0; n < m_registeredPages; ++n)
-    if (CWnd* shown = page(n); shown->GetSafeHwnd() && shown->IsWindowVisible()) (void)shown->ShowWindow(SW_HIDE);
+    if (CWnd* shown = page(n); shown && shown->GetSafeHwnd() && shown->IsWindowVisible())
+      (void)shown->ShowWindow(SW_HIDE);
   (void)m_groupLabel.ShowWindow(SW_SHOW);
   (void)m_groupText.ShowWindow(SW_SHOW);
   m_groupText.SetWindowText(QString());
   for (const int id : {kIdByName, kIdByCity, kIdNoConditions, kIdByStock}) (void)GetDlgItem(id)->ShowWindow(SW_HIDE);
   (void)GetDlgItem(kIdByKeyword)->ShowWindow(SW_SHOW);
-  (void)ShowPage(4);  // the most active groups are not registered: no page shows
+  (void)ShowPage(4);
   m_currentPage = 4;
   (void)m_groupText.SetFocus();
 }
@@ -209,8 +228,8 @@ void CFindDlg::onRadio(int id) {
     m_currentPage = -1;
     m_contactKind = 3;
     m_lastContactPage = -1;
-  } else if (id == kIdExactOrNumber || id == kIdByName) {
-    m_contactKind = id == kIdExactOrNumber ? 0 : 1;
+  } else if (id == kIdExactOrNumber || id == kIdByName || id == kIdByCity) {
+    m_contactKind = id == kIdExactOrNumber ? 0 : id == kIdByName ? 1 : 2;
     if (id == kIdExactOrNumber) m_groupLabel.SetWindowText(u"群号码:"_s);
     (void)ShowPage(m_contactKind);
   }
@@ -312,6 +331,11 @@ void CFindDlg::findPeople() {
     const auto criteria = NameCriteria(name, m_byName->sexIndex(), m_byName->yearsIndex(), m_env.currentYear());
     if (!criteria) return;
     sent = finder->SearchByConditions(criteria.get(), m_sinks[kFindCondition]->unkeyed());
+  } else if (m_currentPage == 2) {
+    const CityCriteriaChoice choice = m_byCity->GetCriteria();
+    const auto criteria = CityCriteria(choice.area, choice.sex, choice.age);
+    if (!criteria) return;
+    sent = finder->SearchByConditions(criteria.get(), m_sinks[kFindCondition]->unkeyed());
   } else if (m_currentPage == -1) {
     const ComPtr<IBaseData> criteria = NewData();
     if (!criteria) return;
@@ -368,8 +392,8 @@ void CFindDlg::CloseDialog() { close(false); }
 void CFindDlg::close(bool hideFirst) {
   if (hideFirst && m_hWnd) (void)ShowWindow(SW_HIDE);
   for (const auto& sink : m_sinks) sink->Detach();
-  for (CWnd* shown : {static_cast<CWnd*>(m_exact.get()), static_cast<CWnd*>(m_byName.get())})
-    if (shown->GetSafeHwnd()) shown->DestroyWindow();
+  for (int n = 0; n < m_registeredPages; ++n)
+    if (CWnd* shown = page(n); shown && shown->GetSafeHwnd()) shown->DestroyWindow();
   m_registeredPages = 0;
   if (m_hWnd) DestroyWindow();
   // The owner deletes this object: nothing of it may be touched afterwards.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "find/city_page.h"
 #include "frame/module_services.h"
 #include "lookkit/button_ex.h"
 #include "lookkit/common_dlg.h"
@@ -21,6 +22,7 @@ namespace sundrix::dialogs {
 
 class CExactFindPage;
 class CFindByNamePage;
+class CRecommendGroupDlg;
 class CResultDlg;
 class ReplySink;
 
@@ -50,6 +52,8 @@ struct FindEnvironment {
   ServiceSource lookUp = LookUpService;
   std::function<bool()> selfOnline;
   std::function<int()> currentYear;
+  AreaSource areas;
+  std::function<DWORD()> ownCity;
   // Runs the results window modally; tests stand in for the modal loop.
   std::function<void(CResultDlg&)> runResults;
 
@@ -78,6 +82,8 @@ class ZV_TEST_API CFindDlg : public CCommonDlg {
   CHallTabCtrl& tabs() { return m_tabs; }
   CExactFindPage& exactPage() { return *m_exact; }
   CFindByNamePage& namePage() { return *m_byName; }
+  CFindByCityPage& cityPage() { return *m_byCity; }
+  CRecommendGroupDlg& groupGrid() { return *m_groupGrid; }
   CResultDlg& results() { return *m_results; }
 
  protected:
@@ -101,8 +107,10 @@ class ZV_TEST_API CFindDlg : public CCommonDlg {
   std::unique_ptr<CResultDlg> m_results;
   std::unique_ptr<CExactFindPage> m_exact;
   std::unique_ptr<CFindByNamePage> m_byName;
+  std::unique_ptr<CFindByCityPage> m_byCity;
+  std::unique_ptr<CRecommendGroupDlg> m_groupGrid;
   std::array<ComPtr<ReplySink>, 4> m_sinks;
-  int m_registeredPages = 2;
+  int m_registeredPages = 5;  // page 3, the stock page, is not built: it never shows
   CRect m_pageArea;
   int m_currentPage = 0;
   int m_lastContactPage = 3;

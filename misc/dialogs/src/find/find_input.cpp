@@ -53,6 +53,24 @@ ComPtr<IBaseData> NameCriteria(const QString& name, int sex, int yearsIndex, int
   return criteria;
 }
 
+ComPtr<IBaseData> CityCriteria(DWORD area, int sex, int ageIndex) {
+  struct Ages {
+    WORD youngest;
+    WORD oldest;
+  };
+  static constexpr Ages kAges[] = {{0, 19}, {20, 27}, {28, 35}, {36, 45}, {45, 65535}};
+  const ComPtr<IBaseData> criteria = NewData();
+  if (!criteria) return {};
+  (void)criteria->SetByte(u"cSearchType", 2);
+  if (area != 0) (void)criteria->SetDword(u"city", area);
+  if (sex != 0) (void)criteria->SetByte(u"sex", BYTE(sex));
+  if (ageIndex >= 1 && ageIndex <= int(std::size(kAges))) {
+    (void)criteria->SetWord(u"age_min", kAges[ageIndex - 1].youngest);
+    (void)criteria->SetWord(u"age_max", kAges[ageIndex - 1].oldest);
+  }
+  return criteria;
+}
+
 AccountInput CheckAccount(const QString& typed) {
   const QString account = typed.trimmed().toLower();
   if (account.isEmpty()) return {};

@@ -31,6 +31,10 @@ ZV_TEST_API std::optional<StockYears> StockYearsOf(int index, int year);
 // years list.
 ZV_TEST_API ComPtr<IBaseData> NameCriteria(const QString& name, int sex, int yearsIndex, int year);
 
+// The criteria of a find by city: `area` 0 any; sex 0 any, 1 male, 2 female; `ageIndex` an
+// entry of the age list (0 any, 1 to 5 the ranges up to 19, 20-27, 28-35, 36-45, from 45).
+ZV_TEST_API ComPtr<IBaseData> CityCriteria(DWORD area, int sex, int ageIndex);
+
 enum class InputCheck { Empty, NotCorrect, Ok };
 
 // A typed account, trimmed and in lower case: an e-mail address or decimal digits.

@@ -46,6 +46,38 @@ TEST(FindInputTest, NameCriteriaCarryOnlyTheChosenConditions) {
   EXPECT_EQ(BaseData::ReadWord(chosen.get(), u"years_max"), 2010);
 }
 
+TEST(FindInputTest, CityCriteriaByAreaSexAndAgeRange) {
+  const struct {
+    DWORD area;
+    int sex;
+    int age;
+    std::optional<DWORD> city;
+    std::optional<BYTE> sentSex;
+    std::optional<std::pair<WORD, WORD>> ages;
+  } cases[] = {
+      {0, 0, 0, std::nullopt, std::nullopt, std::nullopt},
+      {440300, 1, 1, 440300, 1, std::pair<WORD, WORD>{0, 19}},
+      {110000, 2, 4, 110000, 2, std::pair<WORD, WORD>{36, 45}},
+      {0, 0, 5, std::nullopt, std::nullopt, std::pair<WORD, WORD>{45, 65535}},
+      {0, 0, 6, std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.age);
+    const auto criteria = CityCriteria(c.area, c.sex, c.age);
+    ASSERT_TRUE(criteria);
+    EXPECT_EQ(BaseData::ReadByte(criteria.get(), u"cSearchType"), 2);
+    DWORD city = 0;
+    BYTE sex = 0;
+    WORD youngest = 0;
+    WORD oldest = 0;
+    EXPECT_EQ(SUCCEEDED(criteria->GetDword(u"city", &city)) ? std::optional(city) : std::nullopt, c.city);
+    EXPECT_EQ(SUCCEEDED(criteria->GetByte(u"sex", &sex)) ? std::optional(sex) : std::nullopt, c.sentSex);
+    const bool aged =
+        SUCCEEDED(criteria->GetWord(u"age_min", &youngest)) && SUCCEEDED(criteria->GetWord(u"age_max", &oldest));
+    EXPECT_EQ(aged ? std::optional(std::pair{youngest, oldest}) : std::nullopt, c.ages);
+  }
+}
+
 TEST(FindInputTest, AccountsAreTrimmedLowerCasedAndChecked) {
   const struct {
     QString typed;

@@ -3,9 +3,11 @@
 #include <QLineEdit>
 
 #include "addbuddy/reply_sink.h"
+#include "find/city_page.h"
 #include "find/find_dlg.h"
 #include "find/find_pages.h"
 #include "find/finger_frame_mgr.h"
+#include "find/group_grid_page.h"
 #include "find/result_dlg.h"
 #include "interfaces/contact_finder.h"
 #include "interfaces/contact_info.h"
@@ -100,7 +102,8 @@ void Type(CWnd& edit, const QString& text) { edit.widget()->findChild<QLineEdit*
 class FindWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing_stubs::SetPlatformTexts({{u"InputPromote"_s, u"请输入号码"_s}, {u"IsSelf"_s, u"不能加自己"_s}});
+    testing_stubs::SetPlatformTexts(
+        {{u"InputPromote"_s, u"请输入号码"_s}, {u"IsSelf"_s, u"不能加自己"_s}, {u"Condition_Ignore"_s, u"不限"_s}});
   }
   void TearDown() override {
     if (manager->findWindow()) manager->findWindow()->SendMessage(WM_COMMAND, MAKEWPARAM(kIdFindClose, BN_CLICKED));
@@ -118,6 +121,14 @@ class FindWindowTest : public ::testing::Test {
     };
     env.selfOnline = [this] { return online; };
     env.currentYear = [] { return 2012; };
+    env.areas.subAreas = [this](DWORD code) -> std::optional<std::vector<DWORD>> {
+      if (!regionTable) return std::nullopt;
+      if (code == 0) return std::vector<DWORD>{110000, 440000};
+      if (code == 440000) return std::vector<DWORD>{440100, 440300};
+      return std::vector<DWORD>{};
+    };
+    env.areas.name = [](DWORD code) { return QString::number(code); };
+    env.ownCity = [this] { return ownCity; };
     // The results window runs modeless while the test plays the reply and the user.
     env.runResults = [this](CResultDlg& results) {
       ASSERT_TRUE(results.Create(kResultTemplate, nullptr));
@@ -139,6 +150,8 @@ class FindWindowTest : public ::testing::Test {
   ComPtr<testing_stubs::FakeAddBuddy> adder = testing_stubs::FakeAddBuddy::create();
   ComPtr<CContactFingerFrameMgr> manager = CContactFingerFrameMgr::create();
   bool online = true;
+  bool regionTable = true;
+  DWORD ownCity = 440305;
   int resultRuns = 0;
   std::function<void(CResultDlg&)> whileResultsRun;
 };
@@ -229,6 +242,118 @@ TEST_F(FindWindowTest, AccountsAreSentCheckedAndNamesWithTheirConditions) {
   Click(window, kIdFind);
   ASSERT_EQ(finder->conditions.size(), 2u);
   EXPECT_EQ(BaseData::ReadByte(finder->conditions[1].get(), u"cSearchType"), 3);
+}
+
+void Choose(CFindPage& page, int list, int item) {
+  auto* box = static_cast<CComboBox*>(page.GetDlgItem(list));
+  (void)box->SetCurSel(item);
+  (void)page.SendMessage(WM_COMMAND, MAKEWPARAM(list, CBN_SELCHANGE), 0);
+}
+
+QStringList Entries(CFindPage& page, int list) {
+  auto* box = static_cast<CComboBox*>(page.GetDlgItem(list));
+  QStringList entries;
+  for (int i = 0; i < box->GetCount(); ++i) entries << box->GetLBText(i);
+  return entries;
+}
+
+QString Chosen(CFindPage& page, int list) {
+  auto* box = static_cast<CComboBox*>(page.GetDlgItem(list));
+  return box->GetLBText(box->GetCurSel());
+}
+
+TEST_F(FindWindowTest, TheCityPageStartsOnTheOwnCityAndSendsTheChosenArea) {
+  CFindDlg& window = Open(0);
+  Click(window, kIdByCity);
+  ASSERT_EQ(window.currentPage(), 2);
+  CFindByCityPage& page = window.cityPage();
+  EXPECT_TRUE(page.IsWindowVisible());
+  EXPECT_EQ(Entries(page, kIdProvince), (QStringList{u" 不限"_s, u"110000"_s, u"440000"_s}));
+  EXPECT_EQ(Chosen(page, kIdProvince), u"440000"_s);
+  EXPECT_EQ(Chosen(page, kIdCity), u"440300"_s);
+  EXPECT_EQ(Entries(page, kIdAge).size(), 6);
+  Choose(page, kIdCitySex, 2);
+  Choose(page, kIdAge, 5);
+  Click(window, kIdFind);
+  ASSERT_EQ(finder->conditions.size(), 1u);
+  IBaseData* sent = finder->conditions[0].get();
+  EXPECT_EQ(BaseData::ReadByte(sent, u"cSearchType"), 2);
+  EXPECT_EQ(BaseData::ReadDword(sent, u"city"), 440300u);
+  EXPECT_EQ(BaseData::ReadByte(sent, u"sex"), 2);
+  EXPECT_EQ(BaseData::ReadWord(sent, u"age_max"), 65535);
+
+  // A province without cities leaves the "any" entry only, and the province is sent.
+  Choose(page, kIdProvince, 1);
+  EXPECT_EQ(Entries(page, kIdCity), QStringList{u" 不限"_s});
+  Click(window, kIdFind);
+  ASSERT_EQ(finder->conditions.size(), 2u);
+  EXPECT_EQ(BaseData::ReadDword(finder->conditions[1].get(), u"city"), 110000u);
+  EXPECT_EQ(resultRuns, 2);
+
+  // The contact tab comes back on the city page.
+  window.tabs().SelectItemByID(kTabGroups);
+  EXPECT_FALSE(page.IsWindowVisible());
+  window.tabs().SelectItemByID(kTabContacts);
+  EXPECT_EQ(window.currentPage(), 2);
+  EXPECT_EQ(window.GetDlgItem(kIdByCity)->SendMessage(BM_GETCHECK), BST_CHECKED);
+}
+
+TEST_F(FindWindowTest, WithoutTheRegionTableTheCityPageSearchesAnywhere) {
+  regionTable = false;
+  CFindDlg& window = Open(0);
+  Click(window, kIdByCity);
+  EXPECT_TRUE(Entries(window.cityPage(), kIdProvince).isEmpty());
+  Click(window, kIdFind);
+  ASSERT_EQ(finder->conditions.size(), 1u);
+  DWORD city = 0;
+  EXPECT_TRUE(FAILED(finder->conditions[0]->GetDword(u"city", &city)));
+}
+
+TEST(GroupGrid, CellsRunInRowsOfSeven) {
+  EXPECT_EQ(GridPictureRect(0), CRect(15, 25, 65, 75));
+  EXPECT_EQ(GridPictureRect(7), CRect(15, 85, 65, 135)) << "the 8th group starts the second row";
+  EXPECT_EQ(GridHitRect(13), CRect(352, 80, 409, 140));
+}
+
+TEST_F(FindWindowTest, TheGroupTabShowsTheMostActiveGroups) {
+  CFindDlg& window = Open(1);
+  CRecommendGroupDlg& grid = window.groupGrid();
+  ASSERT_TRUE(grid.GetSafeHwnd());
+  EXPECT_TRUE(grid.IsWindowVisible());
+  EXPECT_EQ(groups->popularRequests, std::vector<BYTE>{kMostActiveGroups});
+  // 15 numbers: the grid keeps 14; one record is known at once, the others come later.
+  std::vector<DWORD> numbers;
+  for (DWORD id = 101; id <= 115; ++id) numbers.push_back(id);
+  groups->known[101] = Group(101, 0);
+  auto popular = Data();
+  (void)popular->SetArray(u"arrGroupIDs", BaseData::DwordArray(numbers).get());
+  (void)groups->popularCallback->OnResult(CallbackResult::Success, 0, popular.get());
+  ASSERT_EQ(groups->requests.size(), 1u);
+  EXPECT_EQ(groups->requests[0].ids.size(), 14u);
+  EXPECT_EQ(grid.groups().size(), 1u);
+  auto later = Data();
+  ComPtr<IBaseArray> records;
+  ASSERT_TRUE(BaseData::CreateArray(records.put()));
+  for (const DWORD id : {DWORD(108), DWORD(115)}) (void)records->AddData(Group(id, 0).get());
+  (void)later->SetArray(u"arResults", records.get());
+  (void)groups->callback->OnResult(CallbackResult::Success, 0, later.get());
+  EXPECT_TRUE(grid.groups().contains(108));
+  EXPECT_FALSE(grid.groups().contains(115)) << "a group beyond the grid is not kept";
+
+  // The mouse lights the 8th group (second row, first column) and a click selects it.
+  const CPoint eighth = GridPictureRect(7).CenterPoint();
+  (void)grid.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(eighth.x, eighth.y));
+  EXPECT_EQ(grid.hotIndex(), 7);
+  (void)grid.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(eighth.x, eighth.y));
+  EXPECT_EQ(grid.selectedIndex(), 7);
+  (void)grid.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+  EXPECT_EQ(grid.hotIndex(), -1);
+  EXPECT_EQ(grid.selectedIndex(), 7);
+
+  // The contact tab hides the grid and comes back on its own page.
+  window.tabs().SelectItemByID(kTabContacts);
+  EXPECT_FALSE(grid.IsWindowVisible());
+  EXPECT_EQ(window.currentPage(), 0);
 }
 
 TEST_F(FindWindowTest, ConditionResultsArePagedTenAtATime) {

@@ -25,7 +25,6 @@ inline constexpr UnservedLookUp kUnservedLookUps[] = {
     {"{618F00B9-AAF4-420E-BE30-A29CE7613F99}"_guid, u"ISelfStockSearcher", u"CSelfStockSearcher"},
     {"{A81C56FD-A4DD-493E-B3B6-AB67F72C1BED}"_guid, u"IGroupFingerQuery", nullptr},
     {"{3B31C6E2-F9C8-4156-9E1F-3B6F1DAB022B}"_guid, u"ISameSelfStk", u"CSameSelfStk"},
-    {"{0F8CF1E3-4FEC-4B3C-A419-15586A185FF6}"_guid, u"ISpitefulReport", u"CSpitefulReport"},
 };
 
 // The core's failed look-up reports (testing_log::failedLookUps) less those of the list.

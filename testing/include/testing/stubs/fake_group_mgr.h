@@ -51,6 +51,15 @@ class FakeGroupMgr final : public ComObject<FakeGroupMgr, SingleThreadCount, Gro
   std::vector<ComPtr<IBaseData>> conditions;
   ComPtr<ISinkHelper> searchSink;
 
+  // The most active groups (FetchPopularGroups): the kinds asked for and the last call-back.
+  std::vector<BYTE> popularRequests;
+  ComPtr<IGroupRequestCallback> popularCallback;
+  HRESULT FetchPopularGroups(BYTE type, IGroupRequestCallback* sink) override {
+    popularRequests.push_back(type);
+    popularCallback = ComPtr<IGroupRequestCallback>(sink);
+    return S_OK;
+  }
+
   HRESULT FetchGroupSummary(DWORD group, ISinkHelper* sink) override {
     summaryRequests.push_back(group);
     searchSink = ComPtr<ISinkHelper>(sink);

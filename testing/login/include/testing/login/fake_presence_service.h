@@ -34,6 +34,7 @@ class FakePresenceService {
     BYTE sex = 1;
     qint64 birth = 0;
     DWORD face = 0;
+    BYTE status = 1;
   };
 
   // With `ownHandler` it takes over the server's request handler; without, the server's
@@ -77,6 +78,11 @@ class FakePresenceService {
   // the download.
   static QByteArray FolderPageReply(DWORD timeStamp, const QByteArray& cookie, const std::vector<Folder>& folders);
   static QByteArray BlackListPageReply(DWORD timeStamp, const QByteArray& cookie, const std::vector<DWORD>& uins);
+
+  // The people search: the Uins and statuses a condition search found (11/3), and the found
+  // users' details (17/12).
+  static QByteArray ConditionSearchReply(const std::vector<FoundUser>& users);
+  static QByteArray FoundUsersReply(const std::vector<FoundUser>& users);
 
   // Push bodies.
   static QByteArray StatusPush(const Status& status);

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "interfaces/abuse_report.h"
 #include "interfaces/contact_finder.h"
 #include "interfaces/homedeck_setting.h"
 #include "interfaces/sessions.h"

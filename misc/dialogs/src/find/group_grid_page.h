@@ -1,0 +1,69 @@
+// The find window's group tab page: the grid of the most active groups, two rows of seven
+// pictures; the mouse lights a group and a click selects it.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "find/find_pages.h"
+#include "frame/module_services.h"
+#include "lookkit/statics.h"
+#include "port/com.h"
+#include "port/ui/static.h"
+#include "port/visibility.h"
+
+namespace sundrix::dialogs {
+
+class ReplySink;
+
+inline constexpr UINT kRecommendGroupTemplate = 3829;
+inline constexpr int kIdMoreGroups = 3855;
+inline constexpr int kGridGroups = 14;
+inline constexpr BYTE kMostActiveGroups = 4;
+
+// Cell `index` of the grid: its picture and the rectangle the mouse hits it in.
+ZV_TEST_API CRect GridPictureRect(int index);
+ZV_TEST_API CRect GridHitRect(int index);
+
+struct GridGroup {
+  DWORD id = 0;
+  QString name;
+  QString introduction;
+  DWORD option = 0;
+  DWORD owner = 0;
+};
+
+class ZV_TEST_API CRecommendGroupDlg : public CFindPage {
+ public:
+  explicit CRecommendGroupDlg(ServiceSource lookUp);
+  ~CRecommendGroupDlg() override;
+  BOOL OnInitDialog() override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  const std::vector<DWORD>& ids() const { return m_ids; }
+  const std::map<DWORD, GridGroup>& groups() const { return m_groups; }
+  int hotIndex() const { return m_hot; }
+  int selectedIndex() const { return m_selected; }
+
+ protected:
+  CWnd& firstField() override { return m_moreGroups; }
+
+ private:
+  void onPopular(LONG code, IBaseData* reply);
+  void onInfo(LONG code, IBaseData* reply);
+  void keep(IBaseArray* records);
+  int cellAt(CPoint point) const;
+  void paint(CDC* dc);
+
+  ServiceSource m_lookUp;
+  ComPtr<ReplySink> m_popularSink;
+  ComPtr<ReplySink> m_infoSink;
+  std::vector<DWORD> m_ids;
+  std::map<DWORD, GridGroup> m_groups;
+  int m_hot = -1;
+  int m_selected = -1;
+  CStatic m_moreGroups;
+  CHyperLink m_moreLink;
+};
+
+}  // namespace sundrix::dialogs

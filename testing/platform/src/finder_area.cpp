@@ -1,0 +1,51 @@
+#include "finder_area.h"
+
+#include "testing/login/fake_presence_service.h"
+
+using namespace Qt::StringLiterals;
+
+namespace platform_service {
+
+namespace {
+
+constexpr WORD kSearchCommand = 11;
+constexpr WORD kConditionSub = 3;
+constexpr WORD kInfoCommand = 17;
+constexpr WORD kFoundUsersSub = 12;
+
+using FoundUser = testing_login::FakePresenceService::FoundUser;
+
+FoundUser found(PlatformServer& server, const Account& account) {
+  FoundUser user{account.uin, account.name, 1, 0, account.face};
+  const Session* session = server.sessionOf(account.uin);
+  user.status = session ? session->status : 0;
+  return user;
+}
+
+}  // namespace
+
+bool FinderArea::handle(PlatformServer& server, Session& session, const Request& request) {
+  const WORD command = request.header.cmd;
+  const WORD sub = request.header.subCmd;
+  std::vector<FoundUser> users;
+  if (command == kSearchCommand && sub == kConditionSub) {
+    BodyReader body(request.body);
+    server.report(u"search %1 %2"_s.arg(session.uin).arg(body.byte()));
+    for (const Account& account : server.data().accounts)
+      if (account.uin != session.uin) users.push_back(found(server, account));
+    server.reply(session, request, testing_login::FakePresenceService::ConditionSearchReply(users));
+    return true;
+  }
+  if (command == kInfoCommand && sub == kFoundUsersSub) {
+    BodyReader body(request.body);
+    const BYTE count = body.byte();
+    for (BYTE i = 0; i < count && body.ok(); ++i)
+      if (const Account* account = server.data().byUin(body.dword()); account && body.ok())
+        users.push_back(found(server, *account));
+    server.reply(session, request, testing_login::FakePresenceService::FoundUsersReply(users));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace platform_service
