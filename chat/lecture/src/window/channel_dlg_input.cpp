@@ -6,6 +6,7 @@
 
 #include "interfaces/chat_session.h"
 #include "interfaces/talkpane_setting.h"
+#include "lookkit/dor_toolbar_ctrl.h"
 #include "lookkit/menu_xp.h"
 #include "port/ui/menu.h"
 #include "shared/base_data.h"
@@ -13,6 +14,8 @@
 #include "storage/config.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
+#include "teachbar/teach_bar_ids.h"
+#include "teachbar/teach_tool_bar.h"
 #include "window/box_menus.h"
 #include "window/channel_dlg.h"
 #include "window/channel_dlg_parts.h"
@@ -102,11 +105,18 @@ LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_MOVE:
       closeFacePicker();
+      m_parts->giftDialog.reset();
       break;
     case WM_TIMER:
+      if (wParam == kLectureItemTimer) {
+        onLectureItemTimer();
+        return 0;
+      }
       if (m_parts->stockPopup.OnTimer(wParam, m_parts->view.get())) return 0;
       break;
     case WM_COMMAND:
+      // The teaching tool bar's commands do not fit in the low word.
+      if (onWindowCommand(DWORD(wParam))) return 0;
       if (onCommand(LOWORD(DWORD(wParam)), HIWORD(DWORD(wParam)))) return 0;
       break;
     case WM_NOTIFY: {
@@ -115,8 +125,17 @@ LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (m_parts->view) m_parts->view->OnLinkNotify(*reinterpret_cast<const ENLINK*>(lParam));
         return 0;
       }
+      if (header && header->code == DTBN_DROPDOWN &&
+          onToolBarDropDown(UINT(header->idFrom), UINT(reinterpret_cast<const tagToolBarNotify*>(lParam)->nCommand)))
+        return 0;
       break;
     }
+    case lecture::teachbar::kMsgVideoRestored:
+      if (CTeachBarWnd* bar = m_parts->teachBar.get(); bar && bar->ToolBar()) {
+        bar->ToolBar()->OnVideoRestored();
+        bar->Invalidate();
+      }
+      return 0;
     case kMsgViewLinkEvent:
       onViewNotice(wParam, lParam);
       return 0;

@@ -14,6 +14,8 @@
 #include "port/ui/gdi.h"
 #include "port/ui/tooltip.h"
 #include "widgetry/volume_slider.h"
+#include "gift/gift_dlg.h"
+#include "teachbar/teach_bar_wnd.h"
 #include "window/box_menus.h"
 #include "window/channel_dlg.h"
 #include "window/channel_panel.h"
@@ -64,11 +66,19 @@ struct CChannelDlg::Parts {
   talkpane::StockLinkPopup stockPopup;  // after the boxes: the popup goes first
   ComPtr<IUnknown> sinks;               // screen capture and hot keys
   std::unique_ptr<talkpane::KeyModifierWatch> keyWatch;
+
+  // Commands and lectures.
+  talkpane::ILessonRoom* lessonRoom = nullptr;
+  BYTE lectureCommand = 1;  // 1: the lecture item starts a lecture, 0: it ends one
+  std::unique_ptr<CTeachBarWnd> teachBar;
+  std::unique_ptr<CGiftDlg> giftDialog;
 };
 
 namespace talkpane {
 // The drawn header band, which reports header mouse events.
 inline constexpr int kChannelHeaderHeight = 83;
+// Gives the lecture item of the group tool bar back after a lecture ended.
+inline constexpr UINT_PTR kLectureItemTimer = 5;
 
 inline CRect ChannelFrameRect(const CIFrame& frame) {
   CRect rect;
