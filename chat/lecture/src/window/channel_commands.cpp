@@ -1,8 +1,9 @@
 // The group window's commands: the quick bar with its drop-down menus, the receive type, the
 // message record, the session's menus relayed as control commands, the header's mouse events
-// from the topic controls, questions and the gift dialog.
+// from the topic controls, questions, the gift dialog and the recharge page.
 #include <algorithm>
 
+#include "gift/gift_services.h"
 #include "interfaces/chat_session.h"
 #include "interfaces/group.h"
 #include "interfaces/group_mgr.h"
@@ -23,6 +24,7 @@
 #include "window/header_text.h"
 #include "window/input_tools.h"
 #include "window/lesson_room.h"
+#include "window/shared_commands.h"
 
 using namespace Qt::StringLiterals;
 using CsCmd::Service;
@@ -44,6 +46,7 @@ constexpr UINT kTeach = 120010;
 constexpr UINT kMenuJoinLecture = 54472;
 constexpr UINT kMenuQuestions = 54473;
 constexpr UINT kMenuStartStopLecture = 54474;
+constexpr UINT kMenuRecharge = 54476;
 constexpr BYTE kQuestionFlag = 1;
 constexpr SIZE kGiftDialogSize{494, 349};
 
@@ -115,6 +118,7 @@ bool CChannelDlg::onWindowCommand(DWORD command) {
   for (const Relay& relay : kRelays)
     if (relay.command == command) return sendControl(relay.controlId, false), true;
   if (std::ranges::find(kSilentCommands, command) != std::end(kSilentCommands)) return true;
+  if (RunSharedCommand(command, p.key)) return true;
   switch (command) {
     case kJoinOrLeaveClass:
       if (p.lessonRoom && p.lessonRoom->IsOwnUserInLesson()) {
@@ -156,6 +160,12 @@ bool CChannelDlg::onWindowCommand(DWORD command) {
     case kChannelGiftId:
       openGiftDialog();
       return true;
+    case kMenuRecharge: {
+      // The recharge page of the gift dialog's link.
+      const auto gifts = gift::CoreGiftServices();
+      gifts->Open(gifts->PageAddress(gift::GiftPageKind::kRecharge));
+      return true;
+    }
     case kChannelTopicLabelId:
     case DWORD(MAKEWPARAM(kChannelTopicEditId, EN_KILLFOCUS)): {
       ComPtr<IBaseData> data;

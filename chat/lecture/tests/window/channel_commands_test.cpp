@@ -19,6 +19,7 @@
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/ui/chat_fakes.h"
 #include "testing/ui/fake_web_page.h"
+#include "testing/ui/recording_opener.h"
 #include "testing/ui/scripted_menus.h"
 #include "testing/ui/session_fake_components.h"
 #include "testing/ui/ui_core.h"
@@ -170,6 +171,14 @@ TEST_F(ChannelCommandsTest, SessionMenusAreRelayedAsControlCommands) {
   command(54475);
   EXPECT_TRUE(session->events.empty());
   EXPECT_TRUE(homedeckCalls(u"InputBox"_s).empty()) << "120010 is not the lecture item's 54474";
+}
+
+TEST_F(ChannelCommandsTest, TheReceivedFilesCommandOpensTheReceivedFilesFolder) {
+  testing_ui::RecordingOpener opener;
+  testing_ui::ChatState().settings.recvFilePath = u"/tmp/received"_s;
+  command(33295);
+  EXPECT_EQ(opener.calls, (std::vector<QString>{u"folder /tmp/received"_s}));
+  EXPECT_TRUE(session->events.empty());
 }
 
 TEST_F(ChannelCommandsTest, TheTopicControlsReportHeaderMouseEvents) {
