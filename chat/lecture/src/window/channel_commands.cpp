@@ -276,8 +276,7 @@ void CChannelDlg::UpdateRecvMsgTypeButton() {
   const ComPtr<IGroup> group = findGroup(p.key);
   ComPtr<IBaseData> info;
   BYTE type = 0;
-  if (!group || FAILED(group->GetInfo(info.put())) || !info || FAILED(info->GetByte(u"cReceiveMsgType", &type)))
-    return;
+  if (!group || FAILED(group->GetInfo(info.put())) || !info || FAILED(info->GetByte(u"cReceiveMsgType", &type))) return;
   if (!p.quickBar || !p.quickBar->m_hWnd) return;
   if (type == kRecvAccept)
     p.quickBar->SetForbidState(TRUE);

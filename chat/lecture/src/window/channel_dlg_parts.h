@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "gift/gift_dlg.h"
 #include "lookkit/button_ex.h"
 #include "lookkit/flat_edit.h"
 #include "lookkit/info_tip.h"
@@ -13,9 +14,8 @@
 #include "port/com.h"
 #include "port/ui/gdi.h"
 #include "port/ui/tooltip.h"
-#include "widgetry/volume_slider.h"
-#include "gift/gift_dlg.h"
 #include "teachbar/teach_bar_wnd.h"
+#include "widgetry/volume_slider.h"
 #include "window/box_menus.h"
 #include "window/channel_dlg.h"
 #include "window/channel_panel.h"

@@ -41,7 +41,8 @@ bool CChannelDlg::leaveOtherClassroom(const QString& question) {
 
 void CChannelDlg::JoinLecture() {
   if (!leaveOtherClassroom(u"你加入了其它群的课堂，再次加入会退出原来的课堂，是否继续?"_s)) return;
-  if (const auto homedeck = Service<IHomedeckMgr>()) (void)homedeck->SetActiveClassroom(static_cast<CChannelDlg*>(this));
+  if (const auto homedeck = Service<IHomedeckMgr>())
+    (void)homedeck->SetActiveClassroom(static_cast<CChannelDlg*>(this));
   if (m_parts->lessonRoom) m_parts->lessonRoom->JoinOrQuitLesson(1);
 }
 

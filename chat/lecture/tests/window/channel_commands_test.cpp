@@ -9,11 +9,13 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "gift/gift_dlg.h"
 #include "interfaces/chat_session.h"
 #include "lookkit/dor_toolbar_ctrl.h"
 #include "port/ui/commctrl.h"
 #include "shared/base_data.h"
 #include "storage/config.h"
+#include "teachbar/teach_bar_wnd.h"
 #include "testing/login/login_fakes.h"
 #include "testing/manual_clock.h"
 #include "testing/stubs/chat_session_stubs.h"
@@ -26,8 +28,6 @@
 #include "testing/ui/ui_state.h"
 #include "toolbars/group_tool_bar.h"
 #include "toolbars/input_quick_bar.h"
-#include "gift/gift_dlg.h"
-#include "teachbar/teach_bar_wnd.h"
 #include "window/channel_dlg.h"
 #include "window/channel_panel.h"
 #include "window/lesson_room.h"
@@ -71,9 +71,7 @@ class FakeLessonRoom final : public talkpane::ILessonRoom {
  public:
   bool inLesson = false;
   QStringList calls;
-  void StartOrEndLesson(int start, const QString& text) override {
-    calls << u"lesson %1 %2"_s.arg(start).arg(text);
-  }
+  void StartOrEndLesson(int start, const QString& text) override { calls << u"lesson %1 %2"_s.arg(start).arg(text); }
   void JoinOrQuitLesson(int join) override { calls << u"join %1"_s.arg(join); }
   void SendQuestion(BYTE type) override { calls << u"question %1"_s.arg(type); }
   BOOL IsOwnUserInLesson() override { return inLesson; }
@@ -107,8 +105,7 @@ class ChannelCommandsTest : public ::testing::Test {
     homedeck().answers.erase(u"InputBox"_s);
     testing_ui::State().chatSessions->open[{kGroup, kChatSessionGroup}] = ComPtr<IChatSession>(session.get());
     auto texts = testing_ui::NewData();
-    for (const char16_t* key : {u"Group_Menu_MsgAccept", u"Group_Menu_MsgNotTip", u"Group_Menu_MsgNot"})
-    {
+    for (const char16_t* key : {u"Group_Menu_MsgAccept", u"Group_Menu_MsgNotTip", u"Group_Menu_MsgNot"}) {
       const QString text = QString::fromUtf16(key) + u" text"_s;
       (void)texts->SetStr(key, reinterpret_cast<LPCWSTR>(text.utf16()));
     }
@@ -184,8 +181,8 @@ TEST_F(ChannelCommandsTest, TheReceivedFilesCommandOpensTheReceivedFilesFolder) 
 TEST_F(ChannelCommandsTest, TheTopicControlsReportHeaderMouseEvents) {
   command(668);
   command(MAKEWPARAM(667, EN_KILLFOCUS));
-  EXPECT_EQ(session->events, (std::vector<Event>{{kChatEventHeaderMouse, 0, FALSE, 4},
-                                                 {kChatEventHeaderMouse, 0, FALSE, 0}}));
+  EXPECT_EQ(session->events,
+            (std::vector<Event>{{kChatEventHeaderMouse, 0, FALSE, 4}, {kChatEventHeaderMouse, 0, FALSE, 0}}));
 }
 
 // Only a plain member gets the group tool bar's drop-down menus from the session.
