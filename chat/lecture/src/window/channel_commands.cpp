@@ -42,7 +42,6 @@ constexpr UINT kMenuMsgRecord = 2011;
 constexpr UINT kGroupToolBarId = 59412;
 constexpr UINT kAskForMicrophone = 1126;
 constexpr UINT kJoinOrLeaveClass = 120008;
-constexpr UINT kTeach = 120010;
 constexpr UINT kMenuJoinLecture = 54472;
 constexpr UINT kMenuQuestions = 54473;
 constexpr UINT kMenuStartStopLecture = 54474;
@@ -73,7 +72,7 @@ struct Relay {
 };
 constexpr Relay kRelays[] = {
     {54464, 120000}, {33299, 120000}, {33297, 33297},  {33298, 33297},  {54465, 120001}, {33287, 120001},
-    {54467, 120003}, {54468, 120004}, {54470, 120006}, {54471, 120007}, {54477, 120013}, {kTeach, kTeach},
+    {54467, 120003}, {54468, 120004}, {54470, 120006}, {54471, 120007}, {54477, 120013},
 };
 constexpr UINT kSilentCommands[] = {33282, 33283, 33293, 54475};
 
@@ -115,20 +114,33 @@ POINT belowButton(CInputQuickBar* bar, UINT button) {
 
 bool CChannelDlg::onWindowCommand(DWORD command) {
   Parts& p = *m_parts;
+  // The teaching tool bar's join-or-leave command shares its low word with the join menu item.
+  if (command == kJoinOrLeaveClass) {
+    if (p.lessonRoom && p.lessonRoom->IsOwnUserInLesson()) {
+      p.lessonRoom->JoinOrQuitLesson(0);
+      if (const auto homedeck = Service<IHomedeckMgr>(); homedeck && homedeck->GetActiveClassroom() == this)
+        (void)homedeck->SetActiveClassroom(nullptr);
+    } else {
+      JoinLecture();
+    }
+    return true;
+  }
+  if (command == DWORD(MAKEWPARAM(kChannelTopicEditId, EN_KILLFOCUS)) || command == kChannelTopicLabelId) {
+    ComPtr<IBaseData> data;
+    if (!BaseData::CreateData(data.put())) return true;
+    (void)data->SetByte(kChatMouseEventKey,
+                        command == kChannelTopicLabelId ? kHeaderMousePressTopic : kHeaderMouseElsewhere);
+    (void)SendSessionCommand(kChatEventHeaderMouse, data.get());
+    return true;
+  }
+  // The group tool bar's buttons (120000 and up) arrive as the low words of their ids, which
+  // are the session menu's commands of the same action.
+  const UINT id = LOWORD(command);
   for (const Relay& relay : kRelays)
-    if (relay.command == command) return sendControl(relay.controlId, false), true;
-  if (std::ranges::find(kSilentCommands, command) != std::end(kSilentCommands)) return true;
-  if (RunSharedCommand(command, p.key)) return true;
-  switch (command) {
-    case kJoinOrLeaveClass:
-      if (p.lessonRoom && p.lessonRoom->IsOwnUserInLesson()) {
-        p.lessonRoom->JoinOrQuitLesson(0);
-        if (const auto homedeck = Service<IHomedeckMgr>(); homedeck && homedeck->GetActiveClassroom() == this)
-          (void)homedeck->SetActiveClassroom(nullptr);
-      } else {
-        JoinLecture();
-      }
-      return true;
+    if (relay.command == id) return sendControl(relay.controlId, false), true;
+  if (std::ranges::find(kSilentCommands, id) != std::end(kSilentCommands)) return true;
+  if (RunSharedCommand(id, p.key)) return true;
+  switch (id) {
     case kMenuJoinLecture:
       JoinLecture();
       return true;
@@ -148,7 +160,7 @@ bool CChannelDlg::onWindowCommand(DWORD command) {
     case kMenuAcceptQuietly:
     case kMenuRefuse:
       for (const RecvTypeItem& item : kRecvTypeItems)
-        if (item.command == command) (void)SetRecvMsgType(item.type);
+        if (item.command == id) (void)SetRecvMsgType(item.type);
       return true;
     case kQuickRecord:
     case kChannelHistoryId:
@@ -164,15 +176,6 @@ bool CChannelDlg::onWindowCommand(DWORD command) {
       // The recharge page of the gift dialog's link.
       const auto gifts = gift::CoreGiftServices();
       gifts->Open(gifts->PageAddress(gift::GiftPageKind::kRecharge));
-      return true;
-    }
-    case kChannelTopicLabelId:
-    case DWORD(MAKEWPARAM(kChannelTopicEditId, EN_KILLFOCUS)): {
-      ComPtr<IBaseData> data;
-      if (!BaseData::CreateData(data.put())) return true;
-      (void)data->SetByte(kChatMouseEventKey,
-                          command == kChannelTopicLabelId ? kHeaderMousePressTopic : kHeaderMouseElsewhere);
-      (void)SendSessionCommand(kChatEventHeaderMouse, data.get());
       return true;
     }
     default:

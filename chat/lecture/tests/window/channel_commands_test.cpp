@@ -150,15 +150,15 @@ class ChannelCommandsTest : public ::testing::Test {
   std::unique_ptr<CChannelDlg> other;
 };
 
-// The session's menus reach it as control commands; the teaching tool bar's commands are read
-// from the whole wParam, so 120008 and 120010 are never taken for 54472 and 54474.
-TEST_F(ChannelCommandsTest, SessionMenusAreRelayedAsControlCommands) {
+// The session's menus and the group tool bar's buttons, whose ids carry the menu commands in
+// their low words, reach the session as control commands; the teach button starts the lecture.
+TEST_F(ChannelCommandsTest, SessionMenusAndToolBarButtonsAreRelayedAsControlCommands) {
   struct Case {
     DWORD command;
     DWORD control;
   };
   for (const Case c : {Case{54464, 120000}, Case{33299, 120000}, Case{33298, 33297}, Case{33287, 120001},
-                       Case{54468, 120004}, Case{54477, 120013}, Case{120010, 120010}}) {
+                       Case{54468, 120004}, Case{54477, 120013}, Case{120003, 120003}, Case{120007, 120007}}) {
     session->events.clear();
     command(c.command);
     EXPECT_EQ(session->events, (std::vector<Event>{{kChatEventToolButton, c.control, FALSE, 0xFF}})) << c.command;
@@ -167,7 +167,9 @@ TEST_F(ChannelCommandsTest, SessionMenusAreRelayedAsControlCommands) {
   command(33282);
   command(54475);
   EXPECT_TRUE(session->events.empty());
-  EXPECT_TRUE(homedeckCalls(u"InputBox"_s).empty()) << "120010 is not the lecture item's 54474";
+  command(120010);
+  EXPECT_EQ(homedeckCalls(u"InputBox"_s).size(), 1U) << "the teach button";
+  EXPECT_EQ(room.calls, QStringList{u"lesson 1 "_s});
 }
 
 TEST_F(ChannelCommandsTest, TheReceivedFilesCommandOpensTheReceivedFilesFolder) {
