@@ -265,10 +265,10 @@ HRESULT CChannelDlg::SetRecvMsgType(BYTE type) {
   if (!group) return E_FAIL;
   (void)group->SetRecvMsgType(type);
   if (!p.quickBar || !p.quickBar->m_hWnd) return S_OK;
-  const char16_t* tip = type == kRecvAccept   ? u"Group_Menu_MsgAccept"
-                        : type == kRecvRefuse ? u"Group_Menu_MsgNot"
-                                              : u"Group_Menu_MsgNotTip";
-  p.quickBar->SetButtonTipById(kQuickRecvType, DOR::LoadStringW(QString::fromUtf16(tip)));
+  const QString tip = type == kRecvAccept   ? DOR::LoadStringW(u"Group_Menu_MsgAccept"_s)
+                      : type == kRecvRefuse ? DOR::LoadStringW(u"Group_Menu_MsgNot"_s)
+                                            : DOR::LoadStringW(u"Group_Menu_MsgNotTip"_s);
+  p.quickBar->SetButtonTipById(kQuickRecvType, tip);
   p.quickBar->SetForbidState(type == kRecvAccept);
   p.quickBar->Invalidate();
   return S_OK;
