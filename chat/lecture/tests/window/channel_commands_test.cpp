@@ -15,7 +15,9 @@
 #include "port/ui/commctrl.h"
 #include "shared/base_data.h"
 #include "storage/config.h"
+#include "teachbar/teach_bar_ids.h"
 #include "teachbar/teach_bar_wnd.h"
+#include "teachbar/teach_tool_bar.h"
 #include "testing/login/login_fakes.h"
 #include "testing/manual_clock.h"
 #include "testing/stubs/chat_session_stubs.h"
@@ -340,6 +342,17 @@ TEST_F(ChannelCommandsTest, EndingALectureKeepsTheLectureItemOffForFiveSeconds) 
   clock->advance(10000);
   EXPECT_EQ(toolBar.enables.size(), 2U) << "once";
   window->SetToolBar(nullptr);
+}
+
+// The video module's word that the popped-out video is back reaches the teaching tool bar.
+TEST_F(ChannelCommandsTest, TheRestoredVideoReachesTheTeachingToolBar) {
+  ASSERT_NE(window->TeachingBar(), nullptr);
+  CTeachToolBar* toolBar = window->TeachingBar()->ToolBar();
+  ASSERT_NE(toolBar, nullptr);
+  toolBar->SendMessage(WM_COMMAND, MAKEWPARAM(lecture::teachbar::kPopOutButton, BN_CLICKED), 0);
+  ASSERT_TRUE(toolBar->IsPoppedOut());
+  window->SendMessage(lecture::teachbar::kMsgVideoRestored, 1, 0);
+  EXPECT_FALSE(toolBar->IsPoppedOut());
 }
 
 // The gift dialog opens centred above the pointer, below it near the screen's top, inside the
