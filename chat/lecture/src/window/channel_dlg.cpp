@@ -51,6 +51,9 @@ CChannelDlg::CChannelDlg() : CBaseDlg(talkpane::kChannelDlgTemplate, nullptr), m
 }
 
 CChannelDlg::~CChannelDlg() {
+  // Other group windows reach the current classroom's room; a gone window must not stay it.
+  if (const auto homedeck = Service<IHomedeckMgr>(); homedeck && homedeck->GetActiveClassroom() == this)
+    (void)homedeck->SetActiveClassroom(nullptr);
   DestroyWindow();
   talkpane::WindowSinks<CChannelDlg>::Unregister(m_parts->sinks);
 }

@@ -314,6 +314,18 @@ TEST_F(ChannelCommandsTest, StartingOrJoiningWhileAnotherGroupsLectureRunsAsksFi
   }
 }
 
+// A window that goes while it is the classroom stops being it, so no other window reaches it.
+TEST_F(ChannelCommandsTest, AClosedClassroomWindowIsNoLongerTheClassroom) {
+  other = openWindow(kOtherGroup, otherRoom);
+  other->JoinLesson();
+  ASSERT_EQ(homedeck().GetActiveClassroom(), static_cast<void*>(other.get()));
+  other.reset();
+  EXPECT_EQ(homedeck().GetActiveClassroom(), nullptr);
+  window->JoinLesson();
+  EXPECT_TRUE(homedeckCalls(u"ShowMessageBox"_s).empty());
+  EXPECT_EQ(room.calls, QStringList{u"join 1"_s});
+}
+
 // The join-or-leave command of the teaching tool bar leaves a lesson the user attends.
 TEST_F(ChannelCommandsTest, TheJoinOrLeaveCommandLeavesAnAttendedLesson) {
   (void)homedeck().SetActiveClassroom(static_cast<CChannelDlg*>(window.get()));
