@@ -2,7 +2,8 @@
 // from the main window's list, types, sends with Ctrl+Return (sending with Enter is off by
 // default), the other sees the entry flash, opens it, reads the message and answers; both
 // histories keep both messages. The same holds for a group, whose members talk in their group
-// windows. A face typed by its shortcut reaches the other side as a face.
+// windows, where the gift button opens the gift dialog. A face typed by its shortcut reaches
+// the other side as a face.
 #include <algorithm>
 
 #include <QJsonDocument>
@@ -185,6 +186,18 @@ TEST_F(ChatTest, DiscussionMembersChatBothWays) {
 TEST_F(ChatTest, GroupMembersChatBothWays) {
   chat({MsgAspect::kGroup, kDemoGroup, kDemoGroup, u"Morning Market(50001)", u"Morning Market(50001)", u"group",
         kTabGroups, 0, kGroupBoxes});
+}
+
+// The group window's gift button opens the gift dialog with the account's balance line.
+TEST_F(ChatTest, TheGroupWindowsGiftButtonOpensTheGiftDialog) {
+  constexpr int kGiftButton = 723;
+  const QString window = u"Morning Market(50001)"_s;
+  signInBoth(kAlice, kBob);
+  ASSERT_TRUE(mainWindowLists(m_client, {kDemoGroup}));
+  ASSERT_TRUE(open(m_client, kDemoGroup, kTabGroups, 0, window));
+  m_client.click(window, kGiftButton);
+  EXPECT_TRUE(m_client.waitUntil([&] { return m_client.shownWindowWithText(u"帐户余额："_s).has_value(); }))
+      << "no gift dialog shows the balance";
 }
 
 // The discussion window's member page lists every member of the discussion with the count of

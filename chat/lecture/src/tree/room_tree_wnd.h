@@ -17,6 +17,7 @@
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
 #include "tree/room_tree_layout.h"
+#include "window/lesson_room.h"
 
 class CMiniCardDlg;
 class QScrollBar;
@@ -41,7 +42,7 @@ inline constexpr UINT_PTR kDragPermission = 1007;
 inline constexpr UINT_PTR kClickWait = 1008;
 }  // namespace lecture::TreeTimer
 
-class ZV_TEST_API CRoomTreeWnd : public CWnd {
+class ZV_TEST_API CRoomTreeWnd : public CWnd, public talkpane::ILessonRoom {
  public:
   static constexpr UINT kWindowId = 34308;
   static constexpr UINT kShieldAllMsg = 1125;
@@ -97,15 +98,15 @@ class ZV_TEST_API CRoomTreeWnd : public CWnd {
   std::pair<int, int> FindMemberPosition(DWORD uin);
 
   // Lecture operations of the group window and its right panel.
-  void StartOrEndLesson(int start, const QString& text);
-  void JoinOrQuitLesson(int join);
-  void SendQuestion(BYTE type);
+  void StartOrEndLesson(int start, const QString& text) override;
+  void JoinOrQuitLesson(int join) override;
+  void SendQuestion(BYTE type) override;
   void RequestMicMode(BYTE mode);
   void RequestUpDownMic(BYTE type);
   void RequestControlMic(BYTE type);
   void SetSpeakerEnabled(int on);
   void SetMicEnabled(int on);
-  BOOL IsOwnUserInLesson();
+  BOOL IsOwnUserInLesson() override;
   void ShieldAllMembers();
   void UnshieldAllMembers();
   void LeaveLessonAndAudio();

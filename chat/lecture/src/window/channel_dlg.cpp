@@ -6,6 +6,7 @@
 
 #include "interfaces/chat_session.h"
 #include "interfaces/fauxcam.h"
+#include "interfaces/group_events.h"
 #include "interfaces/homedeck.h"
 #include "interfaces/homedeck_setting.h"
 #include "interfaces/room_events.h"
@@ -53,6 +54,9 @@ CChannelDlg::CChannelDlg()
 }
 
 CChannelDlg::~CChannelDlg() {
+  // Other group windows reach the current classroom's room; a gone window must not stay it.
+  if (const auto homedeck = Service<IHomedeckMgr>(); homedeck && homedeck->GetActiveClassroom() == this)
+    (void)homedeck->SetActiveClassroom(nullptr);
   DestroyWindow();
   talkpane::WindowSinks<CChannelDlg>::Unregister(m_parts->sinks);
   if (m_parts->lectureHolder)
@@ -175,6 +179,7 @@ void CChannelDlg::InitSession(DWORD key, LONG kind) {
   (void)p.quickBar->Create(int(kind), key, this, CRect(0, 0, 250, 25));
   if (GroupUtil::GetGroupRecvMsgType(key) != 0) p.quickBar->SetForbidState(FALSE);
   buildFrames();
+  createTeachingBar();
   p.panelToggle.ShowWindow(SW_HIDE);
   p.view->SetOwnerWindow(m_hWnd);
   p.input->SetOwnerWindow(m_hWnd);
@@ -283,10 +288,8 @@ void CChannelDlg::RedrawRightPanel() {
   if (m_parts->panel) m_parts->panel->Redraw();
 }
 
-// The lecture controls take these over when they join the window: the join of the session's
-// lecture command, and the receive-settings change (group event 25), which no part of the
-// window handles yet.
-void CChannelDlg::JoinLesson() {}
-void CChannelDlg::HandleGroupEvent(LONG, IBaseData*) {}
+void CChannelDlg::HandleGroupEvent(LONG event, IBaseData*) {
+  if (event == GroupEvent::kReceiveSettingsChanged) UpdateRecvMsgTypeButton();
+}
 
 void CChannelDlg::SetToolBar(CGroupToolBar* toolBar) { m_parts->toolBar = toolBar; }

@@ -14,6 +14,7 @@
 #include "talkpane/group_window.h"
 
 class CChatRichEdit;
+class CGiftDlg;
 class CRoomTreeWnd;
 class CTeachBarWnd;
 class CVolumeSlider;
@@ -24,6 +25,7 @@ struct IIMMsgPack;
 namespace talkpane {
 class ChannelLecture;
 class IChannelPanel;
+class ILessonRoom;
 enum class RecordLook;
 struct LectureLinks;
 struct LectureState;
@@ -220,6 +222,39 @@ class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkp
   void onVideoHidden();
   void showVideoWindow(bool show);
   void updateVoiceTips();
+
+  // --- Commands, menus and the lecture start, stop and join (channel_commands.cpp,
+  // channel_lecture.cpp) ---
+ public:
+  // The lecture room's lesson operations (not owned; null when the room goes).
+  void SetLessonRoom(talkpane::ILessonRoom* room);
+  // The quick bar's receive-type button after the group's stored receive type.
+  void UpdateRecvMsgTypeButton();
+  // Stores the group's receive type (0, 3 or 4) and shows it on the quick bar; E_FAIL without
+  // the group.
+  HRESULT SetRecvMsgType(BYTE type);
+  // Joins the group's lecture; another group's lecture is left when the user agrees.
+  void JoinLecture();
+  // Starts or ends this group's lecture after asking for its summary or end reason.
+  void StartStopLecture();
+  // Whether the lecture item starts (1) or ends (0) a lecture.
+  void SetLectureCommand(BYTE command);
+  CTeachBarWnd* TeachingBar() const;
+  CGiftDlg* GiftDialog() const;
+
+ private:
+  bool onWindowCommand(DWORD command);
+  bool onToolBarDropDown(UINT barId, UINT button);
+  void onQuickBarDropDown(UINT button);
+  void onRecvTypeClicked();
+  void onRecvTypeMenu();
+  void showMessageRecord();
+  void onQuestions();
+  void openGiftDialog();
+  void createTeachingBar();
+  void onLectureItemTimer();
+  bool sendControl(DWORD controlId, bool dropDown);
+  bool leaveOtherClassroom(const QString& question);
 
   std::unique_ptr<Parts> m_parts;
   std::unique_ptr<talkpane::ChannelLecture> m_lecture;

@@ -6,6 +6,7 @@
 
 #include "interfaces/chat_session.h"
 #include "interfaces/talkpane_setting.h"
+#include "lookkit/dor_toolbar_ctrl.h"
 #include "lookkit/menu_xp.h"
 #include "port/ui/menu.h"
 #include "shared/base_data.h"
@@ -103,11 +104,18 @@ LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_MOVE:
       closeFacePicker();
+      m_parts->giftDialog.reset();
       break;
     case WM_TIMER:
+      if (wParam == kLectureItemTimer) {
+        onLectureItemTimer();
+        return 0;
+      }
       if (m_parts->stockPopup.OnTimer(wParam, m_parts->view.get())) return 0;
       break;
     case WM_COMMAND:
+      // The teaching tool bar's commands do not fit in the low word.
+      if (onWindowCommand(DWORD(wParam))) return 0;
       if (onCommand(LOWORD(DWORD(wParam)), HIWORD(DWORD(wParam)))) return 0;
       break;
     case WM_NOTIFY: {
@@ -116,6 +124,9 @@ LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (m_parts->view) m_parts->view->OnLinkNotify(*reinterpret_cast<const ENLINK*>(lParam));
         return 0;
       }
+      if (header && header->code == DTBN_DROPDOWN &&
+          onToolBarDropDown(UINT(header->idFrom), UINT(reinterpret_cast<const tagToolBarNotify*>(lParam)->nCommand)))
+        return 0;
       break;
     }
     case kMsgViewLinkEvent:

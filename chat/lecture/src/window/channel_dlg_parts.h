@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "gift/gift_dlg.h"
 #include "lookkit/button_ex.h"
 #include "lookkit/flat_edit.h"
 #include "lookkit/info_tip.h"
@@ -13,6 +14,7 @@
 #include "port/com.h"
 #include "port/ui/gdi.h"
 #include "port/ui/tooltip.h"
+#include "teachbar/teach_bar_wnd.h"
 #include "widgetry/volume_slider.h"
 #include "window/box_menus.h"
 #include "window/channel_dlg.h"
@@ -64,11 +66,18 @@ struct CChannelDlg::Parts {
   talkpane::StockLinkPopup stockPopup;  // after the boxes: the popup goes first
   ComPtr<IUnknown> sinks;               // screen capture and hot keys
   std::unique_ptr<talkpane::KeyModifierWatch> keyWatch;
+
+  // Commands and lectures.
+  talkpane::ILessonRoom* lessonRoom = nullptr;
+  std::unique_ptr<CTeachBarWnd> teachBar;
+  std::unique_ptr<CGiftDlg> giftDialog;
 };
 
 namespace talkpane {
 // The drawn header band, which reports header mouse events.
 inline constexpr int kChannelHeaderHeight = 83;
+// Gives the lecture item of the group tool bar back after a lecture ended.
+inline constexpr UINT_PTR kLectureItemTimer = 5;
 
 inline CRect ChannelFrameRect(const CIFrame& frame) {
   CRect rect;

@@ -79,7 +79,11 @@ void InsertPictureAtEnd(CChatRichEdit& view, const QString& path) {
 // --- Seams and operations ---------------------------------------------------------------------
 
 void CChannelDlg::SetLectureBar(CTeachBarWnd* bar) { m_lecture->bar = bar; }
-void CChannelDlg::SetRoomTree(CRoomTreeWnd* tree) { m_lecture->tree = tree; }
+// The tree holds the room's lesson operations too.
+void CChannelDlg::SetRoomTree(CRoomTreeWnd* tree) {
+  m_lecture->tree = tree;
+  SetLessonRoom(tree);
+}
 void CChannelDlg::SetLectureLinks(talkpane::LectureLinks links) { m_lecture->links = std::move(links); }
 talkpane::LectureState& CChannelDlg::Lecture() { return m_lecture->state; }
 bool CChannelDlg::Recording() const { return m_lecture->worker->Recording(); }

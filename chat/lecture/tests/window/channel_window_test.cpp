@@ -26,6 +26,7 @@
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "talkpane/messageview/rich_objects.h"
+#include "teachbar/teach_bar_wnd.h"
 #include "testing/login/login_fakes.h"
 #include "testing/manual_clock.h"
 #include "testing/stubs/chat_session_stubs.h"
@@ -161,7 +162,7 @@ TEST_F(ChannelWindowTest, BarsStackFromTheBottomEdgeAndTheViewFillsTheRest) {
   EXPECT_EQ(input.bottom, c.bottom - 34);
   EXPECT_EQ(input.Height(), 90);
   const CRect view = childRect(*dlg.MessageView());
-  EXPECT_EQ(view.top, talkpane::kChannelHeaderHeight + 1);
+  EXPECT_EQ(view.top, talkpane::kChannelHeaderHeight + 33) << "below the teaching bar";
   EXPECT_EQ(view.bottom, input.top - 30) << "the quickbar row lies between";
   EXPECT_EQ(view.right, edge);
 }
@@ -482,16 +483,13 @@ TEST_F(ChannelWindowTest, AJoiningPanelIsDockedAtTheRightEdge) {
 // The teaching bar takes a row above the message view.
 TEST_F(ChannelWindowTest, TheTeachingBarSitsAboveTheMessageView) {
   CChannelDlg& dlg = open();
-  const CRect viewBefore = childRect(*dlg.MessageView());
-  CWnd bar;
-  ASSERT_TRUE(bar.CreateEx(0, u"TeachBar"_s, {}, WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, &dlg, 0));
-  dlg.SetTeachingBar(&bar);
-  const CRect barRect = childRect(bar);
+  ASSERT_NE(dlg.TeachingBar(), nullptr);
+  ASSERT_NE(dlg.TeachingBar()->m_hWnd, nullptr);
+  const CRect barRect = childRect(*dlg.TeachingBar());
   const CRect view = childRect(*dlg.MessageView());
-  EXPECT_EQ(barRect.top, viewBefore.top);
+  EXPECT_EQ(barRect.top, talkpane::kChannelHeaderHeight + 1);
   EXPECT_EQ(barRect.Height(), 33);
-  EXPECT_EQ(view.top, viewBefore.top - 1 + 33);
-  EXPECT_EQ(view.bottom, viewBefore.bottom);
+  EXPECT_EQ(view.top, barRect.top - 1 + 33);
   EXPECT_EQ(barRect.right, view.right);
 }
 

@@ -169,8 +169,6 @@ class ZV_TEST_API CChatDlg : public CBaseDlg, public CDockPanel {
   void onHistoryButton();
   void historyMenu(POINT screen, const QString& tempCategory);
   void onBoxMenu(UINT message, WPARAM withObject, LPARAM object);
-  void openReceivedFiles();
-  void onMiniBlog();
   void uncheckQuickBar(UINT id);
   // chat_dlg_header.cpp
   void drawHeader(CDC* dc);

@@ -30,6 +30,7 @@
 #include "window/chat_dlg.h"
 #include "window/chat_dlg_parts.h"
 #include "window/input_tools.h"
+#include "window/shared_commands.h"
 
 using namespace Qt::StringLiterals;
 using CsCmd::Service;
@@ -48,10 +49,6 @@ enum MenuItem : UINT {
   kMenuShowHistory = 2010,
   kMenuMsgRecord = 2011,
 };
-constexpr UINT kMiniBlogId = 319;
-constexpr UINT kCmdReceivedFiles = 33295;
-constexpr UINT kCmdFileSettings = 33296;
-constexpr LONG kFileSettingsPage = 5;
 constexpr UINT kSendByEnter = 10000;
 constexpr UINT kSendByCtrlEnter = 10001;
 constexpr WORD kEnUpdate = 0x0400;
@@ -105,6 +102,7 @@ bool CChatDlg::onCommand(UINT id, UINT code) {
     }
   for (UINT silent : kSilentCommands)
     if (silent == id) return true;
+  if (talkpane::RunSharedCommand(id, p.key)) return true;
   switch (id) {
     case talkpane::kChatCloseId:
       RequestClose();
@@ -154,15 +152,6 @@ bool CChatDlg::onCommand(UINT id, UINT code) {
       return true;
     case talkpane::kChatHistoryId:
       onHistoryButton();
-      return true;
-    case kMiniBlogId:
-      onMiniBlog();
-      return true;
-    case kCmdReceivedFiles:
-      openReceivedFiles();
-      return true;
-    case kCmdFileSettings:
-      if (const auto config = Service<IUserConfigMgr>()) (void)config->ShowConfigDlg(kFileSettingsPage);
       return true;
     case talkpane::kMenuFont:
       OpenFontDialog();
@@ -331,21 +320,4 @@ void CChatDlg::onBoxMenu(UINT message, WPARAM withObject, LPARAM object) {
   Parts& p = *m_parts;
   const UINT chosen = p.boxMenus.Show(*this, message, withObject, object, p.view.get(), p.input.get());
   if (chosen) (void)onCommand(chosen, 0);
-}
-
-// --- Files, miniblog --------------------------------------------------------------------------
-
-void CChatDlg::openReceivedFiles() {
-  const auto settings = Service<ITalkpaneSetting>();
-  BStr folder;
-  if (!settings || FAILED(settings->GetRecvFilePath(folder.put())) || folder.toQString().isEmpty()) return;
-  (void)port::ui::fileOpener().openFolder(folder.toQString());
-}
-
-void CChatDlg::onMiniBlog() {
-  if (const auto blogs = Service<IMiniBlog2Mgr>()) {
-    INT64 item = 0;
-    if (SUCCEEDED(blogs->GetUnreadMB(m_parts->key, &item))) (void)blogs->SetMBRead(item, 0);
-  }
-  (void)Util::Web::GotoMiniBlog(m_parts->key);
 }

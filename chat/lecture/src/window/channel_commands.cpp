@@ -1,0 +1,330 @@
+// The group window's commands: the quick bar with its drop-down menus, the receive type, the
+// message record, the session's menus relayed as control commands, the header's mouse events
+// from the topic controls, questions, the gift dialog and the recharge page.
+#include <algorithm>
+
+#include "gift/gift_services.h"
+#include "interfaces/chat_session.h"
+#include "interfaces/group.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/homedeck.h"
+#include "kernel/contacts/contact_util.h"
+#include "lookkit/dor_toolbar_ctrl.h"
+#include "lookkit/menu_xp.h"
+#include "port/ui/menu.h"
+#include "port/ui/winuser.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "storage/config.h"
+#include "teachbar/teach_bar_wnd.h"
+#include "teachbar/teach_tool_bar.h"
+#include "toolbars/input_quick_bar.h"
+#include "window/channel_dlg.h"
+#include "window/channel_dlg_parts.h"
+#include "window/header_text.h"
+#include "window/input_tools.h"
+#include "window/lesson_room.h"
+#include "window/shared_commands.h"
+
+using namespace Qt::StringLiterals;
+using CsCmd::Service;
+using namespace talkpane;
+
+namespace {
+
+constexpr UINT kQuickRecvType = 1004;
+constexpr UINT kQuickRecord = 1005;
+constexpr UINT kMenuAccept = 2002;
+constexpr UINT kMenuAcceptQuietly = 2003;
+constexpr UINT kMenuRefuse = 2004;
+constexpr UINT kMenuShowHistory = 2010;
+constexpr UINT kMenuMsgRecord = 2011;
+constexpr UINT kGroupToolBarId = 59412;
+constexpr UINT kAskForMicrophone = 1126;
+constexpr UINT kJoinOrLeaveClass = 120008;
+constexpr UINT kMenuJoinLecture = 54472;
+constexpr UINT kMenuQuestions = 54473;
+constexpr UINT kMenuStartStopLecture = 54474;
+constexpr UINT kMenuRecharge = 54476;
+constexpr BYTE kQuestionFlag = 1;
+constexpr SIZE kGiftDialogSize{494, 349};
+
+// Receive types of a group's messages.
+constexpr BYTE kRecvAccept = 0;
+constexpr BYTE kRecvRefuse = 3;
+constexpr BYTE kRecvQuietly = 4;
+
+struct RecvTypeItem {
+  BYTE type;
+  UINT command;
+  const char16_t* textKey;
+};
+constexpr RecvTypeItem kRecvTypeItems[] = {
+    {kRecvAccept, kMenuAccept, u"Group_Menu_MsgAccept"},
+    {kRecvQuietly, kMenuAcceptQuietly, u"Group_Menu_MsgNotTip"},
+    {kRecvRefuse, kMenuRefuse, u"Group_Menu_MsgNot"},
+};
+
+// Session menu commands relayed to the session as control commands.
+struct Relay {
+  UINT command;
+  DWORD controlId;
+};
+constexpr Relay kRelays[] = {
+    {54464, 120000}, {33299, 120000}, {33297, 33297},  {33298, 33297},  {54465, 120001}, {33287, 120001},
+    {54467, 120003}, {54468, 120004}, {54470, 120006}, {54471, 120007}, {54477, 120013},
+};
+constexpr UINT kSilentCommands[] = {33282, 33283, 33293, 54475};
+
+ComPtr<IGroup> findGroup(DWORD key) {
+  const auto groups = Service<IGroupMgr>();
+  ComPtr<IGroup> group;
+  if (!groups || FAILED(groups->GetGroup(key, group.put()))) return {};
+  return group;
+}
+
+// Whether the own user owns or administers the group; false without the group.
+bool ownUserRanks(DWORD key) {
+  const ComPtr<IGroup> group = findGroup(key);
+  BOOL admin = FALSE;
+  BOOL owner = FALSE;
+  if (!group || FAILED(group->GetMemberRole(ContactUtil::GetSelfUin(), &admin, &owner))) return false;
+  return admin || owner;
+}
+
+BYTE storedRecvType(DWORD key) {
+  const ComPtr<IGroup> group = findGroup(key);
+  ComPtr<IBaseData> info;
+  BYTE type = kRecvAccept;
+  if (group && SUCCEEDED(group->GetInfo(info.put())) && info) (void)info->GetByte(u"cReceiveMsgType", &type);
+  return type;
+}
+
+// Below a quick-bar button, in screen coordinates.
+POINT belowButton(CInputQuickBar* bar, UINT button) {
+  RECT rect{};
+  if (bar && bar->m_hWnd) {
+    (void)bar->GetButtonRect(bar->CommandToIndex(int(button)), &rect);
+    bar->ClientToScreen(&rect);
+  }
+  return {rect.left, rect.bottom};
+}
+
+}  // namespace
+
+bool CChannelDlg::onWindowCommand(DWORD command) {
+  Parts& p = *m_parts;
+  // The teaching tool bar's join-or-leave command shares its low word with the join menu item.
+  if (command == kJoinOrLeaveClass) {
+    if (p.lessonRoom && p.lessonRoom->IsOwnUserInLesson()) {
+      p.lessonRoom->JoinOrQuitLesson(0);
+      if (const auto homedeck = Service<IHomedeckMgr>(); homedeck && homedeck->GetActiveClassroom() == this)
+        (void)homedeck->SetActiveClassroom(nullptr);
+    } else {
+      JoinLecture();
+    }
+    return true;
+  }
+  if (command == DWORD(MAKEWPARAM(kChannelTopicEditId, EN_KILLFOCUS)) || command == kChannelTopicLabelId) {
+    ComPtr<IBaseData> data;
+    if (!BaseData::CreateData(data.put())) return true;
+    (void)data->SetByte(kChatMouseEventKey,
+                        command == kChannelTopicLabelId ? kHeaderMousePressTopic : kHeaderMouseElsewhere);
+    (void)SendSessionCommand(kChatEventHeaderMouse, data.get());
+    return true;
+  }
+  // The group tool bar's buttons (120000 and up) arrive as the low words of their ids, which
+  // are the session menu's commands of the same action.
+  const UINT id = LOWORD(command);
+  for (const Relay& relay : kRelays)
+    if (relay.command == id) return sendControl(relay.controlId, false), true;
+  if (std::ranges::find(kSilentCommands, id) != std::end(kSilentCommands)) return true;
+  if (RunSharedCommand(id, p.key)) return true;
+  switch (id) {
+    case kMenuJoinLecture:
+      JoinLecture();
+      return true;
+    case kMenuStartStopLecture:
+      StartStopLecture();
+      return true;
+    case kMenuQuestions:
+      onQuestions();
+      return true;
+    case kAskForMicrophone:
+      if (p.lessonRoom) p.lessonRoom->SendQuestion(kQuestionFlag);
+      return true;
+    case kQuickRecvType:
+      onRecvTypeClicked();
+      return true;
+    case kMenuAccept:
+    case kMenuAcceptQuietly:
+    case kMenuRefuse:
+      for (const RecvTypeItem& item : kRecvTypeItems)
+        if (item.command == id) (void)SetRecvMsgType(item.type);
+      return true;
+    case kQuickRecord:
+    case kChannelHistoryId:
+    case kMenuShowHistory:
+    case kMenuMsgRecord:
+      showMessageRecord();
+      ReleaseQuickBarButton(p.quickBar.get(), kQuickRecord);
+      return true;
+    case kChannelGiftId:
+      openGiftDialog();
+      return true;
+    case kMenuRecharge: {
+      // The recharge page of the gift dialog's link.
+      const auto gifts = gift::CoreGiftServices();
+      gifts->Open(gifts->PageAddress(gift::GiftPageKind::kRecharge));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool CChannelDlg::sendControl(DWORD controlId, bool dropDown) {
+  ComPtr<IBaseData> data;
+  if (!BaseData::CreateData(data.put())) return false;
+  (void)data->SetDword(kChatControlIdKey, controlId);
+  if (dropDown) (void)data->SetBool(kChatDropDownKey, TRUE);
+  return SUCCEEDED(SendSessionCommand(kChatEventToolButton, data.get()));
+}
+
+bool CChannelDlg::onToolBarDropDown(UINT barId, UINT button) {
+  if (barId == kInputQuickBarId) {
+    onQuickBarDropDown(button);
+    return true;
+  }
+  if (barId != kGroupToolBarId) return false;
+  // Owners and administrators get no drop-down menus from the group tool bar.
+  if (!ownUserRanks(m_parts->key)) (void)sendControl(button, true);
+  return true;
+}
+
+void CChannelDlg::onQuickBarDropDown(UINT button) {
+  Parts& p = *m_parts;
+  switch (button) {
+    case kQuickFont:
+    case kQuickPicture:
+    case kQuickCapture:
+      (void)onCommand(button, 0);
+      return;
+    case kQuickRecvType:
+      onRecvTypeMenu();
+      break;
+    case kQuickRecord: {
+      CMenuXP menu;
+      (void)menu.CreatePopupMenu();
+      (void)menu.AppendODMenu(MF_STRING,
+                              new CMenuXPText(kMenuShowHistory, DOR::LoadStringW(u"Quickbar_ShowHistroy"_s)));
+      (void)menu.AppendODMenu(MF_STRING, new CMenuXPText(kMenuMsgRecord, DOR::LoadStringW(u"Quickbar_MsgRecord"_s)));
+      const POINT at = belowButton(p.quickBar.get(), kQuickRecord);
+      if (menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, this)) showMessageRecord();
+      break;
+    }
+    default:
+      return;
+  }
+  ReleaseQuickBarButton(p.quickBar.get(), button);
+}
+
+// --- Receive type -----------------------------------------------------------------------------
+
+void CChannelDlg::onRecvTypeClicked() {
+  switch (storedRecvType(m_parts->key)) {
+    case kRecvAccept:
+    case kRecvQuietly:
+      (void)SetRecvMsgType(kRecvRefuse);
+      break;
+    case kRecvRefuse:
+      (void)SetRecvMsgType(kRecvAccept);
+      break;
+    default:
+      break;
+  }
+  ReleaseQuickBarButton(m_parts->quickBar.get(), kQuickRecvType);
+}
+
+void CChannelDlg::onRecvTypeMenu() {
+  const BYTE current = storedRecvType(m_parts->key);
+  CMenuXP menu;
+  (void)menu.CreatePopupMenu();
+  for (const RecvTypeItem& item : kRecvTypeItems)
+    (void)menu.AppendODMenu(MF_STRING | (item.type == current ? MF_CHECKED : 0U),
+                            new CMenuXPText(item.command, DOR::LoadStringW(QString::fromUtf16(item.textKey))));
+  const POINT at = belowButton(m_parts->quickBar.get(), kQuickRecvType);
+  const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, this);
+  for (const RecvTypeItem& item : kRecvTypeItems)
+    if (item.command == chosen) (void)SetRecvMsgType(item.type);
+}
+
+HRESULT CChannelDlg::SetRecvMsgType(BYTE type) {
+  Parts& p = *m_parts;
+  const ComPtr<IGroup> group = findGroup(p.key);
+  if (!group) return E_FAIL;
+  (void)group->SetRecvMsgType(type);
+  if (!p.quickBar || !p.quickBar->m_hWnd) return S_OK;
+  const QString tip = type == kRecvAccept   ? DOR::LoadStringW(u"Group_Menu_MsgAccept"_s)
+                      : type == kRecvRefuse ? DOR::LoadStringW(u"Group_Menu_MsgNot"_s)
+                                            : DOR::LoadStringW(u"Group_Menu_MsgNotTip"_s);
+  p.quickBar->SetButtonTipById(kQuickRecvType, tip);
+  p.quickBar->SetForbidState(type == kRecvAccept);
+  p.quickBar->Invalidate();
+  return S_OK;
+}
+
+void CChannelDlg::UpdateRecvMsgTypeButton() {
+  Parts& p = *m_parts;
+  const ComPtr<IGroup> group = findGroup(p.key);
+  ComPtr<IBaseData> info;
+  BYTE type = 0;
+  if (!group || FAILED(group->GetInfo(info.put())) || !info || FAILED(info->GetByte(u"cReceiveMsgType", &type))) return;
+  if (!p.quickBar || !p.quickBar->m_hWnd) return;
+  if (type == kRecvAccept)
+    p.quickBar->SetForbidState(TRUE);
+  else if (type == kRecvRefuse || type == kRecvQuietly)
+    p.quickBar->SetForbidState(FALSE);
+  p.quickBar->Invalidate();
+}
+
+// --- Message record, questions, gifts ---------------------------------------------------------
+
+void CChannelDlg::showMessageRecord() {
+  if (const auto homedeck = Service<IHomedeckMgr>())
+    (void)homedeck->ShowMessageManager(u"群列表"_s, LONG(m_parts->key));
+}
+
+void CChannelDlg::onQuestions() {
+  const auto homedeck = Service<IHomedeckMgr>();
+  if (!homedeck) return;
+  // Owners and administrators answer questions in the question centre; members ask.
+  const LONG kind = ownUserRanks(m_parts->key) ? 1 : 0;
+  (void)homedeck->ShowQuestionDialog(kind, 0, DWORD_PTR(m_parts->key));
+}
+
+void CChannelDlg::openGiftDialog() {
+  Parts& p = *m_parts;
+  p.giftDialog.reset();
+  POINT pointer{};
+  (void)GetCursorPos(&pointer);
+  // Centred above the pointer; below it when there is no room above; kept on the screen.
+  CRect rect(CPoint(std::max<LONG>(0, pointer.x - kGiftDialogSize.cx / 2),
+                    pointer.y - kGiftDialogSize.cy > 0 ? pointer.y - kGiftDialogSize.cy : pointer.y),
+             CSize(kGiftDialogSize.cx, kGiftDialogSize.cy));
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  if (rect.right > screenWidth) rect.OffsetRect(screenWidth - rect.right, 0);
+  if (rect.bottom > screenHeight) rect.OffsetRect(0, screenHeight - rect.bottom);
+  auto dialog = std::make_unique<CGiftDlg>();
+  dialog->m_group = p.key;
+  dialog->m_room = 0;
+  dialog->m_notifyWindow = m_hWnd;
+  if (!dialog->CreateGiftDialog()) return;
+  dialog->MoveWindow(rect.left, rect.top, rect.Width(), rect.Height());
+  dialog->ShowWindow(SW_SHOW);
+  dialog->SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  p.giftDialog = std::move(dialog);
+}
+
+CGiftDlg* CChannelDlg::GiftDialog() const { return m_parts->giftDialog.get(); }
