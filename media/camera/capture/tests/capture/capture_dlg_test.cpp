@@ -13,6 +13,7 @@
 #include "capture/sel_size_label.h"
 #include "capture/text_entry_edit.h"
 #include "capture_fixture.h"
+#include "testing/ui/fake_dialogs.h"
 
 using namespace camera;
 using namespace camera_testing;
@@ -132,14 +133,15 @@ TEST_F(CaptureTest, SaveWritesTheFormatOfTheExtension) {
   desktop.documents = folder.path();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeSaveDialog dialogs;
+    testing_ui::FakeDialogs dialogs;
     dialogs.saveAnswer = folder.filePath(QString::fromUtf8(c.name));
     const INT_PTR result = RunCapture(screen, [](CCaptureDlg& capture) {
       Drag(capture, QPoint(50, 40), QPoint(150, 90));
       capture.toolbar().OnToolCommand(kToolSave);
     });
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(dialogs.proposed, QStringList{folder.filePath(u"截图未命名"_s)});
+    ASSERT_EQ(dialogs.requests.size(), 1U);
+    EXPECT_EQ(dialogs.requests[0].initialName, folder.filePath(u"截图未命名"_s));
     EXPECT_EQ(QImageReader::imageFormat(dialogs.saveAnswer), c.format);
     QImageReader reader(dialogs.saveAnswer);
     reader.setDecideFormatFromContent(true);
@@ -155,7 +157,7 @@ TEST_F(CaptureTest, SaveWritesTheFormatOfTheExtension) {
 
 TEST_F(CaptureTest, FailedSaveKeepsTheCaptureOpen) {
   QTemporaryDir folder;
-  FakeSaveDialog dialogs;
+  testing_ui::FakeDialogs dialogs;
   dialogs.saveAnswer = folder.filePath(u"missing/shot.bmp"_s);
   const INT_PTR result = RunCapture(screen, [&](CCaptureDlg& capture) {
     Drag(capture, QPoint(50, 40), QPoint(150, 90));
@@ -201,7 +203,7 @@ TEST_F(CaptureTest, SizeLabelStaysInTheScreenCornerADragStartsFrom) {
 }
 
 TEST_F(CaptureTest, CancelledSaveDialogChangesNothing) {
-  FakeSaveDialog dialogs;
+  testing_ui::FakeDialogs dialogs;
   RunCapture(screen, [&](CCaptureDlg& capture) {
     Drag(capture, QPoint(50, 40), QPoint(150, 90));
     capture.toolbar().OnToolCommand(kToolRectangle);

@@ -10,7 +10,6 @@
 
 #include "capture/capture_desktop.h"
 #include "capture/capture_dlg.h"
-#include "port/ui/dialog_service.h"
 #include "port/ui/message_box.h"
 #include "testing/stubs/platform_texts.h"
 
@@ -55,25 +54,6 @@ class CountingBoxes final : public port::ui::MessageBoxService {
 };
 
 // The save dialog answers `saveAnswer` (empty: cancel) and keeps the proposed names.
-class FakeSaveDialog final : public port::ui::DialogService {
- public:
-  FakeSaveDialog() : m_previous(port::ui::setDialogService(this)) {}
-  ~FakeSaveDialog() override { port::ui::setDialogService(m_previous); }
-  bool chooseFont(HWND, QTextCharFormat&) override { return false; }
-  QStringList openFiles(HWND, const QString&, bool) override { return {}; }
-  QString saveFile(HWND, const QString& initialName, const QString& filter) override {
-    proposed << initialName;
-    filters << filter;
-    return saveAnswer;
-  }
-  QString saveAnswer;
-  QStringList proposed;
-  QStringList filters;
-
- private:
-  port::ui::DialogService* m_previous;
-};
-
 inline void SetCaptureTexts() {
   testing_stubs::SetPlatformTexts({{QStringLiteral("SelRectInfo"), QStringLiteral("%d x %d")},
                                    {QStringLiteral("CurrentRGBValue"), QStringLiteral("%d,%d,%d")},
