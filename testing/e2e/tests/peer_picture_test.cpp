@@ -106,11 +106,15 @@ class PeerPictureTest : public TwoClientsTest {
     return sent;
   }
 
-  // The receiving end's view shows a picture of exactly these bytes.
-  ::testing::AssertionResult shows(End& to, const QByteArray& bytes) {
+  // The receiving end's view shows a picture of exactly these bytes, among the in-text
+  // objects from the `from`th on (the earlier ones may already show the same bytes).
+  ::testing::AssertionResult shows(End& to, const QByteArray& bytes, qsizetype from = 0) {
     QStringList shown;
     if (to.client.waitUntil([&] {
-          shown = viewFiles(to);
+          const QJsonArray objects = to.client.richObjects(to.window, kMessageView);
+          QJsonArray later;
+          for (qsizetype i = from; i < objects.size(); ++i) later.append(objects[i]);
+          shown = shownFiles(to.home, later);
           return std::any_of(shown.begin(), shown.end(), [&](const QString& file) { return contentOf(file) == bytes; });
         }))
       return ::testing::AssertionSuccess();
@@ -144,6 +148,42 @@ TEST_F(PeerPictureTest, PicturesReachTheBuddyOverPeerConnectionsBothWays) {
   const QByteArray answered = paste(bob, alice, answer, u"Mine 我的"_s);
   ASSERT_FALSE(answered.isEmpty());
   EXPECT_TRUE(shows(alice, answered));
+}
+
+// Bob selects everything his message view shows of Alice's message, a caption and a picture,
+// copies it, pastes it into his input box and sends it back: Alice's view then shows the
+// caption again and, as a new object, the picture byte for byte.
+TEST_F(PeerPictureTest, CopiedMessageWithPictureIsPastedAndSentOn) {
+  End alice{m_client, m_home, kAlice, QString::fromUtf16(kBob.name)};
+  End bob{m_peer, m_peerHome, kBob, QString::fromUtf16(kAlice.name)};
+  const QString chart = drawPicture(3);
+  ASSERT_FALSE(chart.isEmpty());
+  signInBoth(kAlice, kBob);
+  ASSERT_TRUE(mainWindowLists(m_client, {kBob.uin}));
+  ASSERT_TRUE(mainWindowLists(m_peer, {kAlice.uin}));
+
+  ASSERT_TRUE(open(alice, kBob.uin));
+  const QString caption = u"Copy \"this\" & <that> ]]> 走势图"_s;
+  const QByteArray sent = paste(alice, bob, chart, caption);
+  ASSERT_FALSE(sent.isEmpty());
+  ASSERT_TRUE(open(bob, kAlice.uin));
+  ASSERT_TRUE(m_peer.waitUntil([&] { return m_peer.richText(bob.window, kMessageView).contains(caption); }));
+  ASSERT_TRUE(shows(bob, sent));
+
+  m_peer.press(bob.window, kMessageView, u"A"_s, {u"Control"_s});
+  m_peer.press(bob.window, kMessageView, u"C"_s, {u"Control"_s});
+  m_peer.press(bob.window, kInputBox, u"V"_s, {u"Control"_s});
+  ASSERT_TRUE(m_peer.waitUntil([&] {
+    return m_peer.richObjects(bob.window, kInputBox).size() == 1 &&
+           m_peer.richText(bob.window, kInputBox).contains(caption);
+  })) << "the input box holds: " << m_peer.richText(bob.window, kInputBox).toStdString();
+  const qsizetype aliceHad = m_client.richObjects(alice.window, kMessageView).size();
+  m_peer.press(bob.window, kInputBox, u"Return"_s, {u"Control"_s});
+  EXPECT_TRUE(m_platform.waitForLine(u"message %1 %2"_s.arg(kBob.uin).arg(kAlice.uin)));
+
+  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.richText(alice.window, kMessageView).count(caption) == 2; }))
+      << m_client.richText(alice.window, kMessageView).toStdString();
+  EXPECT_TRUE(shows(alice, sent, aliceHad));
 }
 
 }  // namespace
