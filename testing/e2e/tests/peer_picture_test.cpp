@@ -3,7 +3,8 @@
 // it; the message goes through the service, the receiving client asks the sender's for the
 // picture through the service's handshake relay and fetches it over the connection the two
 // clients set up between themselves. The receiver's chat window then shows the picture, from
-// a file byte for byte the one the sender's window shows.
+// a file byte for byte the one the sender's window shows. A message holding a picture, copied
+// from the message view and pasted into the input box, goes on the same way.
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
@@ -176,14 +177,20 @@ TEST_F(PeerPictureTest, CopiedMessageWithPictureIsPastedAndSentOn) {
   ASSERT_TRUE(m_peer.waitUntil([&] {
     return m_peer.richObjects(bob.window, kInputBox).size() == 1 &&
            m_peer.richText(bob.window, kInputBox).contains(caption);
-  })) << "the input box holds: " << m_peer.richText(bob.window, kInputBox).toStdString();
-  const qsizetype aliceHad = m_client.richObjects(alice.window, kMessageView).size();
+  })) << "the input box holds: "
+      << m_peer.richText(bob.window, kInputBox).toStdString();
+  // Alice's client knows a picture by its name and keeps the ones it sent: without that copy
+  // it has to fetch the forwarded picture from Bob's client, which serves the one it received.
+  const QJsonArray aliceHas = m_client.richObjects(alice.window, kMessageView);
+  for (const QString& file : shownFiles(m_home, aliceHas)) ASSERT_TRUE(QFile::remove(file)) << file.toStdString();
+  const qsizetype aliceHad = aliceHas.size();
   m_peer.press(bob.window, kInputBox, u"Return"_s, {u"Control"_s});
   EXPECT_TRUE(m_platform.waitForLine(u"message %1 %2"_s.arg(kBob.uin).arg(kAlice.uin)));
 
   ASSERT_TRUE(m_client.waitUntil([&] { return m_client.richText(alice.window, kMessageView).count(caption) == 2; }))
       << m_client.richText(alice.window, kMessageView).toStdString();
   EXPECT_TRUE(shows(alice, sent, aliceHad));
+  EXPECT_TRUE(m_platform.waitForLine(u"handshake 1 %1 %2"_s.arg(kAlice.uin).arg(kBob.uin)));
 }
 
 }  // namespace
