@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -286,6 +287,20 @@ QJsonObject clickTreeItem(QWidget* control, const QString& text, std::function<v
       control, [at](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, at); }, input);
 }
 
+// The context menu of a control, as the menu key asks for it: at the control's focus point
+// (a text box's caret), on the widget that takes its keys.
+QJsonObject contextMenu(QWidget* control, std::function<void()>& input) {
+  return inputTo(
+      keyTarget(control),
+      [](QWidget* w) {
+        w->setFocus(Qt::OtherFocusReason);
+        const QPoint at = w->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, at, w->mapToGlobal(at));
+        QCoreApplication::sendEvent(w, &event);
+      },
+      input);
+}
+
 }  // namespace
 
 QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
@@ -303,12 +318,13 @@ QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
   if (op == u"drop")
     return dropFiles(request.value(u"window"_s).toString(), request.value(u"paths"_s).toArray(), input);
   QString error;
-  const bool onControl =
-      op == u"type" || op == u"key" || op == u"click" || op == u"tab" || op == u"button" || op == u"tree";
+  const bool onControl = op == u"type" || op == u"key" || op == u"click" || op == u"tab" || op == u"button" ||
+                         op == u"tree" || op == u"context-menu";
   QWidget* control = onControl ? findControl(request, error) : nullptr;
   if (!control) return failure(error.isEmpty() ? u"unknown request"_s : error);
   if (op == u"type") return type(control, request.value(u"text"_s).toString(), input);
   if (op == u"key") return key(control, request, input);
+  if (op == u"context-menu") return contextMenu(control, input);
   if (op == u"tab") return selectTab(control, request.value(u"tab"_s).toInt(), input);
   if (op == u"button") return clickToolbarButton(control, request.value(u"command"_s).toInt(), input);
   if (op == u"tree") return clickTreeItem(control, request.value(u"text"_s).toString(), input);

@@ -212,6 +212,12 @@ void ClientProcess::choose(int menuItem) {
   (void)ask({{QStringLiteral("op"), QStringLiteral("choose")}, {QStringLiteral("id"), menuItem}});
 }
 
+void ClientProcess::contextMenu(const QString& window, int id) {
+  (void)ask({{QStringLiteral("op"), QStringLiteral("context-menu")},
+             {QStringLiteral("window"), window},
+             {QStringLiteral("id"), id}});
+}
+
 void ClientProcess::callManager(const QString& call) {
   (void)ask({{QStringLiteral("op"), QStringLiteral("service")}, {QStringLiteral("call"), call}});
 }

@@ -76,6 +76,8 @@ class ClientProcess {
   // Clicks the tab `tab` of the tab row `id`.
   void selectTab(const QString& window, int id, int tab);
   void choose(int menuItem);
+  // Opens the context menu of a control, as the menu key does.
+  void contextMenu(const QString& window, int id);
   void callManager(const QString& call);
 
  private:

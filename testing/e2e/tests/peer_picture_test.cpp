@@ -3,7 +3,8 @@
 // it; the message goes through the service, the receiving client asks the sender's for the
 // picture through the service's handshake relay and fetches it over the connection the two
 // clients set up between themselves. The receiver's chat window then shows the picture, from
-// a file byte for byte the one the sender's window shows.
+// a file byte for byte the one the sender's window shows. A message holding a picture, copied
+// out of a message view and pasted into the input box, goes the same way.
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
@@ -106,11 +107,15 @@ class PeerPictureTest : public TwoClientsTest {
     return sent;
   }
 
-  // The receiving end's view shows a picture of exactly these bytes.
-  ::testing::AssertionResult shows(End& to, const QByteArray& bytes) {
+  // The receiving end's view shows a picture of exactly these bytes, among the in-text
+  // objects from the `from`th on (the earlier ones may already show the same bytes).
+  ::testing::AssertionResult shows(End& to, const QByteArray& bytes, qsizetype from = 0) {
     QStringList shown;
     if (to.client.waitUntil([&] {
-          shown = viewFiles(to);
+          const QJsonArray objects = to.client.richObjects(to.window, kMessageView);
+          QJsonArray later;
+          for (qsizetype i = from; i < objects.size(); ++i) later.append(objects[i]);
+          shown = shownFiles(to.home, later);
           return std::any_of(shown.begin(), shown.end(), [&](const QString& file) { return contentOf(file) == bytes; });
         }))
       return ::testing::AssertionSuccess();
@@ -144,6 +149,90 @@ TEST_F(PeerPictureTest, PicturesReachTheBuddyOverPeerConnectionsBothWays) {
   const QByteArray answered = paste(bob, alice, answer, u"Mine 我的"_s);
   ASSERT_FALSE(answered.isEmpty());
   EXPECT_TRUE(shows(alice, answered));
+}
+
+// Menu items of the chat window's text boxes.
+constexpr int kMenuCopy = 18996;
+constexpr int kMenuPaste = 18997;
+constexpr int kMenuSelectAll = 18998;
+
+// A message of a caption and a picture, copied out of a message view and pasted into the
+// input box, is sent on like a new one. The caption holds what the copy's own format must
+// escape.
+class CopyPictureMessageTest : public PeerPictureTest {
+ protected:
+  const QString m_caption = u"Copy \"this\" & <that> ]]> 走势图"_s;
+  End m_alice{m_client, m_home, kAlice, QString::fromUtf16(kBob.name)};
+  End m_bob{m_peer, m_peerHome, kBob, QString::fromUtf16(kAlice.name)};
+
+  // Alice sends Bob the caption and a chart; both windows are open and show it. Returns the
+  // picture's bytes (empty on failure).
+  QByteArray sendChart() {
+    const QString chart = drawPicture(3);
+    if (chart.isEmpty()) return {};
+    signInBoth(kAlice, kBob);
+    if (!mainWindowLists(m_client, {kBob.uin}) || !mainWindowLists(m_peer, {kAlice.uin}) || !open(m_alice, kBob.uin))
+      return {};
+    const QByteArray sent = paste(m_alice, m_bob, chart, m_caption);
+    if (sent.isEmpty() || !open(m_bob, kAlice.uin)) return {};
+    if (!m_peer.waitUntil([&] { return m_peer.richText(m_bob.window, kMessageView).contains(m_caption); })) return {};
+    return shows(m_bob, sent) ? sent : QByteArray();
+  }
+
+  // Chooses `item` in the context menu of a text box of the end's chat window.
+  ::testing::AssertionResult fromMenu(End& end, int box, int item) {
+    end.client.contextMenu(end.window, box);
+    if (!end.client.waitUntil([&] {
+          const QJsonArray items = end.client.ask({{u"op"_s, u"menus"_s}})[u"items"_s].toArray();
+          return std::any_of(items.begin(), items.end(),
+                             [&](const QJsonValue& i) { return i[u"id"_s].toInt() == item; });
+        }))
+      return ::testing::AssertionFailure() << "no menu item " << item;
+    end.client.choose(item);
+    return ::testing::AssertionSuccess();
+  }
+
+  // `from`'s input box holds the pasted copy; it is sent and `to` shows the caption again and,
+  // as a new object, the picture of exactly these bytes. `to`'s client knows a picture by its
+  // name and keeps the ones it had: those copies go first, so it has to fetch the picture from
+  // `from`'s client, which serves the one its view shows.
+  void sendsCopyOn(End& from, End& to, const QByteArray& picture) {
+    ASSERT_TRUE(from.client.waitUntil([&] {
+      return from.client.richObjects(from.window, kInputBox).size() == 1 &&
+             from.client.richText(from.window, kInputBox).contains(m_caption);
+    })) << "the input box holds: "
+        << from.client.richText(from.window, kInputBox).toStdString();
+    const QJsonArray had = to.client.richObjects(to.window, kMessageView);
+    for (const QString& file : shownFiles(to.home, had)) ASSERT_TRUE(QFile::remove(file)) << file.toStdString();
+    from.client.press(from.window, kInputBox, u"Return"_s, {u"Control"_s});
+    EXPECT_TRUE(m_platform.waitForLine(u"message %1 %2"_s.arg(from.user.uin).arg(to.user.uin)));
+    ASSERT_TRUE(to.client.waitUntil([&] { return to.client.richText(to.window, kMessageView).count(m_caption) == 2; }))
+        << to.client.richText(to.window, kMessageView).toStdString();
+    EXPECT_TRUE(shows(to, picture, had.size()));
+  }
+};
+
+// Bob copies the message he received with Ctrl+A and Ctrl+C in his message view, pastes it
+// with Ctrl+V and sends it back.
+TEST_F(CopyPictureMessageTest, ReceivedMessageCopiedWithKeysGoesBack) {
+  const QByteArray sent = sendChart();
+  ASSERT_FALSE(sent.isEmpty());
+  m_peer.press(m_bob.window, kMessageView, u"A"_s, {u"Control"_s});
+  m_peer.press(m_bob.window, kMessageView, u"C"_s, {u"Control"_s});
+  m_peer.press(m_bob.window, kInputBox, u"V"_s, {u"Control"_s});
+  sendsCopyOn(m_bob, m_alice, sent);
+  EXPECT_TRUE(m_platform.waitForLine(u"handshake 1 %1 %2"_s.arg(kAlice.uin).arg(kBob.uin)));
+}
+
+// Alice copies the message she sent through her message view's menu (select all, copy),
+// pastes it through her input box's menu and sends it again.
+TEST_F(CopyPictureMessageTest, SentMessageCopiedThroughTheMenusGoesAgain) {
+  const QByteArray sent = sendChart();
+  ASSERT_FALSE(sent.isEmpty());
+  ASSERT_TRUE(fromMenu(m_alice, kMessageView, kMenuSelectAll));
+  ASSERT_TRUE(fromMenu(m_alice, kMessageView, kMenuCopy));
+  ASSERT_TRUE(fromMenu(m_alice, kInputBox, kMenuPaste));
+  sendsCopyOn(m_alice, m_bob, sent);
 }
 
 }  // namespace
