@@ -160,11 +160,11 @@ TEST_F(ChatTest, TheMessageManagerShowsTheChat) {
   signInBoth(kAlice, kBob);
   ASSERT_TRUE(mainWindowLists(m_client, {kBob.uin}));
   ASSERT_TRUE(mainWindowLists(m_peer, {kAlice.uin}));
-  ASSERT_TRUE(open(m_client, kBob.uin, false, aliceWindow));
-  ASSERT_TRUE(send(m_client, aliceWindow, question, u"message %1 %2"_s.arg(kAlice.uin).arg(kBob.uin)));
+  ASSERT_TRUE(open(m_client, kBob.uin, kTabContacts, 0, aliceWindow));
+  ASSERT_TRUE(send(m_client, aliceWindow, kChatBoxes, question, u"message %1 %2"_s.arg(kAlice.uin).arg(kBob.uin)));
   ASSERT_TRUE(m_peer.waitUntil([&] { return flashes(m_peer, kAlice.uin); })) << "Bob's entry does not flash";
-  ASSERT_TRUE(open(m_peer, kAlice.uin, false, bobWindow));
-  ASSERT_TRUE(send(m_peer, bobWindow, answer, u"message %1 %2"_s.arg(kBob.uin).arg(kAlice.uin)));
+  ASSERT_TRUE(open(m_peer, kAlice.uin, kTabContacts, 0, bobWindow));
+  ASSERT_TRUE(send(m_peer, bobWindow, kChatBoxes, answer, u"message %1 %2"_s.arg(kBob.uin).arg(kAlice.uin)));
   ASSERT_TRUE(shows(m_client, aliceWindow, answer));
 
   m_client.click(mainWindow(), kMessageManagerButton);
