@@ -1,5 +1,6 @@
 #include "module/stock_classes.h"
 
+#include "self_stock_folder.h"
 #include "stock_center.h"
 #include "stock_market.h"
 #include "stock_minute.h"
@@ -27,6 +28,7 @@ std::span<const ServedClass> StockClasses() {
       Served<CStkDayKLine>(CLSID_CStkDayKLine, u"CStkDayKLine"),
       Served<CStkAssetInfo>(CLSID_CStkAssetInfo, u"CStkAssetInfo"),
       Served<CStkInfoMine>(CLSID_CStkInfoMine, u"CStkInfoMine"),
+      Served<CSelfStockFolder>(CLSID_CSelfStockFolder, u"CSelfStockFolder"),
   };
   return classes;
 }
