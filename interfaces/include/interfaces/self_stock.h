@@ -16,14 +16,14 @@ struct ZV_INTERFACE ISelfStockFolder : IDispatch {
   static constexpr IID iid = "{A907413C-5D9D-420B-9161-69825C760C39}"_guid;
   // The cached folder record ("strFolderName"); E_FAIL for an unknown id.
   virtual HRESULT GetFolder(DWORD folder, IBaseData** record) = 0;  // 7
-  virtual HRESULT UpdateFolderList(ISinkHelper* sink) = 0;         // 8
+  virtual HRESULT UpdateFolderList(ISinkHelper* sink) = 0;          // 8
   // Every cached folder id (dwords, ascending).
   virtual HRESULT GetFolderIdList(IBaseArray** ids) = 0;                         // 9
   virtual HRESULT RenameFolder(DWORD folder, BSTR name, ISinkHelper* sink) = 0;  // 10
   // The cancels only forget the sink; the request's answer still updates the cache.
-  virtual HRESULT CancelRenameFolder(ISinkHelper* sink) = 0;        // 11
-  virtual HRESULT AddFolder(BSTR name, ISinkHelper* sink) = 0;      // 12
-  virtual HRESULT CancelAddFolder(ISinkHelper* sink) = 0;           // 13
+  virtual HRESULT CancelRenameFolder(ISinkHelper* sink) = 0;          // 11
+  virtual HRESULT AddFolder(BSTR name, ISinkHelper* sink) = 0;        // 12
+  virtual HRESULT CancelAddFolder(ISinkHelper* sink) = 0;             // 13
   virtual HRESULT DeleteFolder(DWORD folder, ISinkHelper* sink) = 0;  // 14
   virtual HRESULT CancelDeleteFolder(ISinkHelper* sink) = 0;          // 15
   virtual HRESULT IsFolderListUpdated(BOOL* updated) = 0;             // 16

@@ -3,9 +3,9 @@
 #include "interfaces/callback_sinks.h"
 #include "interfaces/info_storage.h"
 #include "interfaces/stock.h"
+#include "port/bstr.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
-#include "port/bstr.h"
 
 namespace stock {
 

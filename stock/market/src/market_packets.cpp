@@ -68,10 +68,11 @@ void CAssetInfoPacket::DescribeRequestFields() {
 }
 
 void CAssetInfoPacket::DescribeSuccess() {
-  static constexpr const char16_t* kFields[5][3] = {
-      {u"dwTxDate1", u"i64NetAsset1", u"i64NetProfit1"}, {u"dwTxDate2", u"i64NetAsset2", u"i64NetProfit2"},
-      {u"dwTxDate3", u"i64NetAsset3", u"i64NetProfit3"}, {u"dwTxDate4", u"i64NetAsset4", u"i64NetProfit4"},
-      {u"dwTxDate5", u"i64NetAsset5", u"i64NetProfit5"}};
+  static constexpr const char16_t* kFields[5][3] = {{u"dwTxDate1", u"i64NetAsset1", u"i64NetProfit1"},
+                                                    {u"dwTxDate2", u"i64NetAsset2", u"i64NetProfit2"},
+                                                    {u"dwTxDate3", u"i64NetAsset3", u"i64NetProfit3"},
+                                                    {u"dwTxDate4", u"i64NetAsset4", u"i64NetProfit4"},
+                                                    {u"dwTxDate5", u"i64NetAsset5", u"i64NetProfit5"}};
   DecodeBeginArray(u"arrAssetInfoList", 1, TRUE);
   DecodeArrayMember(u"wStockIndex", BVT_WORD);
   for (const auto& suffix : kFields) {

@@ -26,10 +26,11 @@ struct Suffix {
   const char16_t* asset;
   const char16_t* profit;
 };
-constexpr Suffix kSuffixes[] = {
-    {u"dwTxDate5", u"i64NetAsset5", u"i64NetProfit5"}, {u"dwTxDate4", u"i64NetAsset4", u"i64NetProfit4"},
-    {u"dwTxDate3", u"i64NetAsset3", u"i64NetProfit3"}, {u"dwTxDate2", u"i64NetAsset2", u"i64NetProfit2"},
-    {u"dwTxDate1", u"i64NetAsset1", u"i64NetProfit1"}};
+constexpr Suffix kSuffixes[] = {{u"dwTxDate5", u"i64NetAsset5", u"i64NetProfit5"},
+                                {u"dwTxDate4", u"i64NetAsset4", u"i64NetProfit4"},
+                                {u"dwTxDate3", u"i64NetAsset3", u"i64NetProfit3"},
+                                {u"dwTxDate2", u"i64NetAsset2", u"i64NetProfit2"},
+                                {u"dwTxDate1", u"i64NetAsset1", u"i64NetProfit1"}};
 
 std::vector<WORD> WordsOf(IBaseArray* array) {
   std::vector<WORD> words;

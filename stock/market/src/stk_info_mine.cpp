@@ -91,8 +91,9 @@ HRESULT CStkInfoMine::OnTimeOut(IBaseData* request) {
 
 void CStkInfoMine::Finish(LONG code, WORD index, IBaseData* reply) {
   if (code != CallbackResult::Success || !reply) {
-    StockLog(reply ? u"NowInfoMineUpdate_Finish fail1 (%d,ret:%d) \r\n" : u"NowInfoMineUpdate_Finish fail2 (%d,ret:%d) \r\n",
-             int(index), int(code));
+    StockLog(
+        reply ? u"NowInfoMineUpdate_Finish fail1 (%d,ret:%d) \r\n" : u"NowInfoMineUpdate_Finish fail2 (%d,ret:%d) \r\n",
+        int(index), int(code));
     m_pending.CompleteKey(CallbackResult::Failed, index, nullptr);
     return;
   }

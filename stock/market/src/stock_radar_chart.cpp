@@ -58,8 +58,8 @@ HRESULT CStockRadarChart::CommitRadarSubscription() {
   return result;
 }
 
-HRESULT CStockRadarChart::InternalActiveRadarChartToServer(BYTE op, const std::vector<DWORD>& indexes,
-                                                           IUnknown* sink, DWORD* outKey) {
+HRESULT CStockRadarChart::InternalActiveRadarChartToServer(BYTE op, const std::vector<DWORD>& indexes, IUnknown* sink,
+                                                           DWORD* outKey) {
   ComPtr<IBaseData> request;
   ComPtr<IBaseArray> array;
   ComPtr<IProtocolParseBase> desc;
@@ -147,7 +147,8 @@ HRESULT CStockRadarChart::RadarChartDataUpdate(WORD, IBaseData* push, IBaseData*
   if (!changed.empty()) {
     if (m_aspect) (void)m_aspect->SetModified();
     const ComPtr<IBaseArray> indexes = DwordArray(changed);
-    for (IStockRadarChartSink* sink : CVecSink<IStockRadarChartSink>()) (void)sink->OnRadarChartDataUpdate(indexes.get());
+    for (IStockRadarChartSink* sink : CVecSink<IStockRadarChartSink>())
+      (void)sink->OnRadarChartDataUpdate(indexes.get());
   }
   return FAILED(hr) ? E_FAIL : S_OK;
 }

@@ -48,8 +48,8 @@ const char16_t* Wide(const QString& text) { return BaseData::Wide(text); }
 ComPtr<IIMRegistryKey> TimeStampDomain(const ServiceSource& services) {
   const ComPtr<IIMRegistry> registry = FindService<IIMRegistry>(services);
   ComPtr<IIMRegistryKey> domain;
-  if (!registry || FAILED(registry->RegisterDomain(BStr(kRegistryDomain).get(), REG_FILE_TYPE_DB,
-                                                   REG_SCOPE_CURRENTUSER, domain.put())))
+  if (!registry || FAILED(registry->RegisterDomain(BStr(kRegistryDomain).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER,
+                                                   domain.put())))
     return {};
   return domain;
 }

@@ -1,17 +1,17 @@
 #include "module/stock_classes.h"
 
 #include "self_stock_folder.h"
+#include "stk_asset_info.h"
+#include "stk_day_kline.h"
+#include "stk_info_mine.h"
 #include "stock_center.h"
 #include "stock_market.h"
 #include "stock_minute.h"
 #include "stock_pre_login.h"
 #include "stock_push_data_mgr.h"
-#include "stock_reference.h"
 #include "stock_radar_chart.h"
+#include "stock_reference.h"
 #include "stock_searcher.h"
-#include "stk_asset_info.h"
-#include "stk_day_kline.h"
-#include "stk_info_mine.h"
 
 namespace stock {
 

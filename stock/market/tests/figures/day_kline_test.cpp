@@ -60,7 +60,8 @@ TEST_F(DayKLineTest, TheDifferencesBecomeDailyRecordsKeptAcrossRuns) {
   ASSERT_EQ(later->GetDayKLineData(5, list.put()), S_OK);
   const auto records = Elements(list.get());
   ASSERT_EQ(records.size(), 2u);
-  const std::vector<std::vector<DWORD>> expected = {{7, 1000, 1010, 1020, 995, 1015}, {8, 1015, 1015, 1015, 1015, 1015}};
+  const std::vector<std::vector<DWORD>> expected = {{7, 1000, 1010, 1020, 995, 1015},
+                                                    {8, 1015, 1015, 1015, 1015, 1015}};
   for (size_t i = 0; i < records.size(); ++i) {
     std::vector<DWORD> got;
     for (const char16_t* key : {u"dwTxDate", u"dwPreClosePx", u"dwOpenPx", u"dwHighPx", u"dwLowPx", u"dwClosePx"})

@@ -171,8 +171,9 @@ TEST_F(SelfStockFolderTest, AnUpdateAppliesOnlyTheDifferences) {
   EXPECT_TRUE(busy);
   EXPECT_EQ(folder->UpdateFolderList(nullptr), E_PENDING) << "one request at a time";
 
-  ASSERT_EQ(sender->answer(0, FolderList(100, {{1, u"我的股票"_s}, {5, u"科技"_s}, {7, u"银行"_s}, {0xFFFFFFEE, u"x"_s}})),
-            S_OK);
+  ASSERT_EQ(
+      sender->answer(0, FolderList(100, {{1, u"我的股票"_s}, {5, u"科技"_s}, {7, u"银行"_s}, {0xFFFFFFEE, u"x"_s}})),
+      S_OK);
   EXPECT_EQ(log, (std::vector<std::string>{"event 5", "event 7", "sink -2"})) << "the unchanged default is quiet";
   EXPECT_EQ(Ids(), (std::vector<DWORD>{1, 5, 7})) << "a reserved id of the cache is no folder";
   BOOL updated = FALSE;
