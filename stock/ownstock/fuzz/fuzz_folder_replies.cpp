@@ -44,7 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int pick = data[0] % 4;
   if (pick != 0) {
     // The other requests need an up-to-date list holding folder 5.
-    QByteArray list("\0\0\0\0\0\0\0\0\0\x01\0\x01\0\0\0\x05" "A\0", 18);
+    QByteArray list(
+        "\0\0\0\0\0\0\0\0\0\x01\0\x01\0\0\0\x05"
+        "A\0",
+        18);
     if (FAILED(folder->UpdateFolderList(nullptr)) || FAILED(sender->answer(0, list))) return 0;
   }
   const BStr name(u"B");
