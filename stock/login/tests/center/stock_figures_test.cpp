@@ -68,7 +68,8 @@ TEST_F(StockFiguresTest, DiagnosisScoresAreSubscribedAndPushed) {
 
   server.pushDiagnoses(FastMessage(5).u(3).u(60).u(70).u(80).u(90).u(50).bytes());
   ComPtr<IBaseData> scores;
-  ASSERT_TRUE(testing_support::runUntil([&] { return SUCCEEDED(radar->GetRadarChartData(3, scores.put())) && scores; }));
+  ASSERT_TRUE(
+      testing_support::runUntil([&] { return SUCCEEDED(radar->GetRadarChartData(3, scores.put())) && scores; }));
   DWORD moneyFlow = 0;
   (void)scores->GetDword(u"dwMoneyFlow", &moneyFlow);
   EXPECT_EQ(moneyFlow, 50u);

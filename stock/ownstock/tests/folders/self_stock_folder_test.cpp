@@ -12,6 +12,7 @@
 #include "self_stock_folder.h"
 #include "shared/base_data.h"
 #include "testing/core/test_core.h"
+#include "testing/login/fake_self_stock_service.h"
 #include "testing/login/reply_writer.h"
 #include "testing/stock/memory_storage.h"
 #include "testing/stock/recording_sender.h"
@@ -321,6 +322,51 @@ TEST_F(SelfStockFolderTest, TimeOutsAndTheStopEndEveryWait) {
   EXPECT_EQ(sink->codes, (std::vector<LONG>{-5, -6}));
   EXPECT_EQ(sender->answer(sender->sent.size() - 1, Refusal(0, {})), 0) << "answers after the stop reach nobody";
   EXPECT_EQ(Ids(), (std::vector<DWORD>{1, 5}));
+}
+
+// The fake server's folder table is mirrored: each change it accepts shows in the cache, and
+// changes made elsewhere come with the next update.
+TEST_F(SelfStockFolderTest, MirrorsTheFakeServersFolders) {
+  testing_login::FakeSelfStockService server;
+  server.folders = {{1, u"我的股票"_s}, {3, u"科技"_s}};
+  server.timeStamp = 41;
+  const auto serve = [&] {
+    const RecordingSender::Sent& last = sender->sent.back();
+    testing_net::CsRequest request;
+    request.header.cmd = testing_login::FakeSelfStockService::kCommand;
+    request.header.subCmd = last.subCommand;
+    request.body = last.body;
+    const auto body = server.reply(request);
+    return body ? sender->answer(sender->sent.size() - 1, *body) : E_FAIL;
+  };
+  auto sink = RecordingSink::create();
+  ASSERT_EQ(folder->UpdateFolderList(sink->plain()), S_OK);
+  ASSERT_EQ(serve(), S_OK);
+  EXPECT_EQ(Ids(), (std::vector<DWORD>{1, 3}));
+
+  ASSERT_EQ(folder->AddFolder(BStr(u"医药").get(), sink->plain()), S_OK);
+  ASSERT_EQ(serve(), S_OK);
+  ASSERT_EQ(folder->RenameFolder(3, BStr(u"科创").get(), sink->plain()), S_OK);
+  ASSERT_EQ(serve(), S_OK);
+  ASSERT_EQ(folder->DeleteFolder(100, sink->plain()), S_OK);
+  ASSERT_EQ(serve(), S_OK);
+  EXPECT_EQ(sink->codes, (std::vector<LONG>{-2, -2, -2, -2}));
+  EXPECT_EQ(Ids(), (std::vector<DWORD>{1, 3}));
+  EXPECT_EQ(NameOf(3), u"科创"_s);
+  EXPECT_EQ(server.folders.size(), 2u);
+
+  // Another client changed the server's table: the next update brings it over.
+  server.folders[7] = u"银行"_s;
+  ++server.timeStamp;
+  ASSERT_EQ(folder->UpdateFolderList(sink->plain()), S_OK);
+  ASSERT_EQ(serve(), S_OK);
+  EXPECT_EQ(Ids(), (std::vector<DWORD>{1, 3, 7}));
+
+  server.refuse(6, 9, u"分组已满"_s);
+  ASSERT_EQ(folder->AddFolder(BStr(u"消费").get(), sink->plain()), S_OK);
+  ASSERT_EQ(serve(), S_OK);
+  EXPECT_EQ(sink->codes.back(), -4);
+  EXPECT_EQ(Ids(), (std::vector<DWORD>{1, 3, 7}));
 }
 
 }  // namespace
