@@ -105,7 +105,12 @@ HRESULT CStockRadarChart::OnReply(IBaseData* reply, IBaseData* request) {
   DWORD key = 0;
   DWORD code = 0;
   (void)request->GetDword(u"dwKeyCB", &key);
-  if (reply) (void)reply->GetDword(u"dwRetCode", &code);
+  if (!reply) {
+    // Nothing to read: a local failure, not a success.
+    m_sinks.CompleteKey(CallbackResult::Failed, key, nullptr);
+    return S_OK;
+  }
+  (void)reply->GetDword(u"dwRetCode", &code);
   if (code != 0) {
     QString text;
     (void)BaseData::GetStr(reply, u"strRetMsg", text);

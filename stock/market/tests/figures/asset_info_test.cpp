@@ -109,8 +109,11 @@ TEST_F(AssetInfoTest, RefusalsAndTimeOutsReachTheirCallerAndLeaveTheStockToAskAg
   EXPECT_TRUE(timedOut->codes.empty());
   ASSERT_EQ(center->timeOut(1), S_OK);
   EXPECT_EQ(timedOut->codes, std::vector<LONG>{-5});
-  ASSERT_EQ(subject->UpdateNowAssetInfoData(Words({5, 6}).get(), nullptr, nullptr), S_OK);
+  auto empty = RecordingSink::create();
+  ASSERT_EQ(subject->UpdateNowAssetInfoData(Words({5, 6}).get(), Keyed(empty.get()), nullptr), S_OK);
   EXPECT_EQ(center->sent.back().body, Request({5, 6}));
+  ASSERT_EQ(subject->OnReply(nullptr, center->sent.back().request.get()), S_OK);
+  EXPECT_EQ(empty->codes, std::vector<LONG>{-3}) << "an answer without a reply is no success";
 
   // One request carries at most 255 stocks; a longer list is refused, not sent with a cut count.
   std::vector<WORD> many;

@@ -83,6 +83,10 @@ TEST_F(RadarChartTest, TheFullListGoesOutAgainAndItsCallerHearsTheEnd) {
   EXPECT_EQ(timedOut->codes, std::vector<LONG>{-5});
   ASSERT_EQ(center->answer(0, Reply(0, {})), S_OK);
   EXPECT_EQ(refused->codes.size(), 1u);
+  auto empty = RecordingSink::create();
+  ASSERT_EQ(subject->InternalResetAllActiveRadarChartToServer(Keyed(empty.get()), nullptr), S_OK);
+  ASSERT_EQ(subject->OnReply(nullptr, center->sent.back().request.get()), S_OK);
+  EXPECT_EQ(empty->codes, std::vector<LONG>{-3}) << "an answer without a reply is no success";
 }
 
 TEST_F(RadarChartTest, PushedScoresAreKeptAndAnnouncedUpToADamagedMessage) {
