@@ -5,6 +5,10 @@
 // thread only.
 #pragma once
 
+#include <vector>
+
+#include <QString>
+
 #include "interfaces/platform_core.h"
 #include "interfaces/self_stock.h"
 #include "kernel/sink_lists.h"
@@ -12,7 +16,6 @@
 #include "shared/service_source.h"
 
 struct IIMInfoAspect;
-struct IProtocolParseBase;
 template <typename Owner>
 class CSReplyAdapter;
 
