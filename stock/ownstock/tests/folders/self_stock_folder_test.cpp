@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include <QTemporaryDir>
+
 #include "interfaces/info_storage.h"
 #include "port/bstr.h"
 #include "self_stock_folder.h"
 #include "shared/base_data.h"
+#include "storage/file_view.h"
+#include "testing/core/storage_components.h"
 #include "testing/core/test_core.h"
 #include "testing/login/fake_self_stock_service.h"
 #include "testing/login/reply_writer.h"
@@ -94,12 +98,16 @@ class SelfStockFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(core.started());
+    ASSERT_TRUE(userFolder.isValid());
+    ASSERT_TRUE(registry);
+    ASSERT_EQ(registry->SetCurrentUserPath(BStr(userFolder.filePath(u"user.db"_s)).get()), S_OK);
     core.registerExtension(uuidof<ISelfStockFolderSink>(), static_cast<ISelfStockFolderSink*>(listener.get()));
     folder->SetServiceSource([this](REFIID riid, void** out) -> HRESULT {
       if (riid == uuidof<ICSSender>()) return sender->QueryInterface(riid, out);
       if (riid == uuidof<IIMInfoStorage>()) return storage->QueryInterface(riid, out);
       if (riid == uuidof<ISelfStockMgr>()) return lists->QueryInterface(riid, out);
       if (riid == uuidof<ISelfStockFolder>()) return folder->QueryInterface(riid, out);
+      if (riid == uuidof<IIMRegistry>()) return registry->QueryInterface(riid, out);
       return E_NOINTERFACE;
     });
     ASSERT_EQ(folder->OnStart(), S_OK);
@@ -135,7 +143,16 @@ class SelfStockFolderTest : public ::testing::Test {
     log.clear();
   }
 
-  testing_core::TestCore core{{}};
+  // The user's registry (it keeps the folder list's time stamp) finds its files under the root alias.
+  static testing_core::CoreComponent Registry() {
+    if (!StorageBase::FileView::IsFileViewExist(u"OSRoot:"_s))
+      (void)StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, QString(), u"OSRoot:"_s, 0, 0);
+    return testing_core::StorageComponents()[0];
+  }
+
+  testing_core::TestCore core{{Registry()}};
+  QTemporaryDir userFolder;
+  ComPtr<IIMRegistry> registry = core.service<IIMRegistry>();
   std::vector<std::string> log;
   ComPtr<FolderListener> listener = FolderListener::create(log);
   ComPtr<RecordingSender> sender = RecordingSender::create();
@@ -354,6 +371,19 @@ TEST_F(SelfStockFolderTest, MirrorsTheFakeServersFolders) {
   EXPECT_EQ(Ids(), (std::vector<DWORD>{1, 3}));
   EXPECT_EQ(NameOf(3), u"科创"_s);
   EXPECT_EQ(server.folders.size(), 2u);
+
+  // Each update sends the stamp of the last list; the server's own changes moved it on, so
+  // the first update brings the list again and the second hears that nothing is new.
+  for (DWORD sentStamp : {41u, 44u}) {
+    ASSERT_EQ(folder->UpdateFolderList(sink->plain()), S_OK);
+    QByteArray stamp;
+    PutDword(stamp, sentStamp);
+    EXPECT_EQ(sender->sent.back().body, stamp);
+    ASSERT_EQ(serve(), S_OK);
+    EXPECT_EQ(sink->codes.back(), -2);
+    EXPECT_EQ(Ids(), (std::vector<DWORD>{1, 3}));
+  }
+  EXPECT_EQ(server.requests().size(), 6u);
 
   // Another client changed the server's table: the next update brings it over.
   server.folders[7] = u"银行"_s;
