@@ -1,5 +1,6 @@
 // The own-stock services as every module that reaches them calls them (their owner's slot
-// order). Their owner is not built yet: this is the one declaration.
+// order): the folders, and the lists whose owner is not built yet. This is the one
+// declaration.
 #pragma once
 
 #include "port/bstr.h"
@@ -7,6 +8,40 @@
 
 struct IBaseArray;
 struct IBaseData;
+struct ISinkHelper;
+
+// The user's own-stock folders, mirrored from the server. Sinks hear -2, -3, -4 (with
+// "@CallbackResult_strFailPrompt") or -5, with "dwFolderID" after an add, rename or delete.
+struct ZV_INTERFACE ISelfStockFolder : IDispatch {
+  static constexpr IID iid = "{A907413C-5D9D-420B-9161-69825C760C39}"_guid;
+  // The cached folder record ("strFolderName"); E_FAIL for an unknown id.
+  virtual HRESULT GetFolder(DWORD folder, IBaseData** record) = 0;  // 7
+  virtual HRESULT UpdateFolderList(ISinkHelper* sink) = 0;          // 8
+  // Every cached folder id (dwords, ascending).
+  virtual HRESULT GetFolderIdList(IBaseArray** ids) = 0;                         // 9
+  virtual HRESULT RenameFolder(DWORD folder, BSTR name, ISinkHelper* sink) = 0;  // 10
+  // The cancels only forget the sink; the request's answer still updates the cache.
+  virtual HRESULT CancelRenameFolder(ISinkHelper* sink) = 0;          // 11
+  virtual HRESULT AddFolder(BSTR name, ISinkHelper* sink) = 0;        // 12
+  virtual HRESULT CancelAddFolder(ISinkHelper* sink) = 0;             // 13
+  virtual HRESULT DeleteFolder(DWORD folder, ISinkHelper* sink) = 0;  // 14
+  virtual HRESULT CancelDeleteFolder(ISinkHelper* sink) = 0;          // 15
+  virtual HRESULT IsFolderListUpdated(BOOL* updated) = 0;             // 16
+  virtual HRESULT IsBusy(BOOL* busy) = 0;                             // 17
+  virtual HRESULT ResetFolderListUpdated() = 0;                       // 18
+
+ protected:
+  ~ISelfStockFolder() = default;
+};
+
+// Sinks registered under this identifier hear that a folder was added, renamed or removed.
+struct ZV_INTERFACE ISelfStockFolderSink : IUnknown {
+  static constexpr IID iid = "{0C5114F2-D562-4B58-A25E-FD1A66FAFC9F}"_guid;
+  virtual HRESULT OnFolderChanged(DWORD folder) = 0;  // 3
+
+ protected:
+  ~ISelfStockFolderSink() = default;
+};
 
 struct ZV_INTERFACE ISelfStockSearcher : IUnknown {
   static constexpr IID iid = "{618F00B9-AAF4-420E-BE30-A29CE7613F99}"_guid;

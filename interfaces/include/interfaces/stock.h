@@ -1,7 +1,7 @@
 // The stock modules' services: the quote login, market data, minute data, diagnosis scores,
-// the stock search, the own-stock rankings and the stocks two users share. This is the one
-// declaration, in the owners' slot order; owners not built yet are declared up to the
-// operations callers use.
+// day K-lines, asset figures, news items, the stock search, the own-stock rankings and the
+// stocks two users share. This is the one declaration, in the owners' slot order; owners not
+// built yet are declared up to the operations callers use.
 #pragma once
 
 #include "port/bstr.h"
@@ -135,6 +135,80 @@ struct ZV_INTERFACE IStockRadarChart : IUnknown {
 
  protected:
   ~IStockRadarChart() = default;
+};
+
+// Sinks registered under this identifier hear whose diagnosis scores arrived.
+struct ZV_INTERFACE IStockRadarChartSink : IUnknown {
+  static constexpr IID iid = "{16C4376F-A65B-48C3-A5ED-69069F828FF7}"_guid;
+  // The stock indexes (dwords) in message order.
+  virtual HRESULT OnRadarChartDataUpdate(IBaseArray* indexes) = 0;  // 3
+
+ protected:
+  ~IStockRadarChartSink() = default;
+};
+
+// The recent day K-lines of stocks, fetched from the Rebuild server and kept across runs.
+struct ZV_INTERFACE IStkDayKLine : IUnknown {
+  static constexpr IID iid = "{DB72AB19-C57C-4FEA-91A8-2943D5FEE708}"_guid;
+  virtual HRESULT SetDayKLineInterest(WORD index, BOOL add) = 0;  // 3
+  // `sink` answers a keyed call-back interface and hears the result keyed by the stock index.
+  virtual HRESULT UpdateNowDayKLineData(WORD index, IUnknown* sink) = 0;  // 4
+  // The cached K-line records, oldest first; 0x80070490 when none are cached.
+  virtual HRESULT GetDayKLineData(WORD index, IBaseArray** list) = 0;  // 5
+
+ protected:
+  ~IStkDayKLine() = default;
+};
+
+// Sinks registered under this identifier hear that a watched stock's day K-lines arrived.
+struct ZV_INTERFACE IStkDayKLineSink : IUnknown {
+  static constexpr IID iid = "{04ADD87A-AB4B-4E2D-87F6-A4BBC14BD4C2}"_guid;
+  virtual HRESULT OnDayKLineDataUpdate(WORD index, DWORD firstDate, DWORD lastDate, IBaseArray* records) = 0;  // 3
+
+ protected:
+  ~IStkDayKLineSink() = default;
+};
+
+// Net asset and net profit of stocks, fetched once per trade date.
+struct ZV_INTERFACE IStkAssetInfo : IUnknown {
+  static constexpr IID iid = "{A8059092-69B3-43EF-922C-E56FE522194F}"_guid;
+  // `indexes` holds word stock indexes; `sink` answers a keyed call-back interface and hears
+  // the result under `key`.
+  virtual HRESULT UpdateNowAssetInfoData(IBaseArray* indexes, IUnknown* sink, DWORD* key) = 0;  // 3
+  virtual HRESULT GetAssetInfoData(WORD index, IBaseArray** list) = 0;                          // 4
+
+ protected:
+  ~IStkAssetInfo() = default;
+};
+
+// Sinks registered under this identifier hear whose asset figures were stored.
+struct ZV_INTERFACE IStkAssetInfoSink : IUnknown {
+  static constexpr IID iid = "{C1C49A2C-F703-44B8-A5FD-953C09D68228}"_guid;
+  virtual HRESULT OnAssetInfoDataUpdate(IBaseArray* indexes) = 0;  // 3
+
+ protected:
+  ~IStkAssetInfoSink() = default;
+};
+
+// The news items of stocks, fetched newest-first after the newest one held.
+struct ZV_INTERFACE IStkInfoMine : IUnknown {
+  static constexpr IID iid = "{4896D43A-85C6-4805-A60E-ECE4EDF62BC6}"_guid;
+  // `sink` answers a keyed call-back interface and hears the result keyed by the stock index.
+  virtual HRESULT UpdateNowInfoMineData(WORD index, IUnknown* sink) = 0;  // 3
+  virtual HRESULT GetInfoMineData(WORD index, IBaseArray** list) = 0;     // 4
+
+ protected:
+  ~IStkInfoMine() = default;
+};
+
+// Sinks registered under this identifier hear which stock got new news items.
+struct ZV_INTERFACE IStkInfoMineSink : IUnknown {
+  static constexpr IID iid = "{392C5277-E2AB-45C8-8268-9C0E52D17B69}"_guid;
+  // One dword element: the stock index.
+  virtual HRESULT OnInfoMineDataUpdate(IBaseArray* indexes) = 0;  // 3
+
+ protected:
+  ~IStkInfoMineSink() = default;
 };
 
 struct ZV_INTERFACE IStockSearcher : IUnknown {

@@ -1,7 +1,9 @@
 #include "stock_request.h"
 
 #include "interfaces/callback_sinks.h"
+#include "interfaces/info_storage.h"
 #include "interfaces/stock.h"
+#include "port/bstr.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 
@@ -21,6 +23,25 @@ HRESULT SendToStockServer(const ServiceSource& services, StockServer server, IBa
   if (!center || !request || !desc) return E_FAIL;
   return server == StockServer::Market ? center->SendToMarket(request, desc, sink)
                                        : center->SendToRebuild(request, desc, sink);
+}
+
+bool IsStockCommand(IBaseData* data, WORD command) {
+  WORD value = 0;
+  return data && SUCCEEDED(data->GetWord(u"wCsCmdNo:", &value)) && value == command;
+}
+
+ComPtr<IIMInfoAspect> OpenUserAspect(const ServiceSource& services, const char16_t* name) {
+  const ComPtr<IIMInfoStorage> storage = FindService<IIMInfoStorage>(services);
+  ComPtr<IIMInfoAspect> aspect;
+  if (!storage || FAILED(storage->GetAspect(BStr(u"Stock").get(), BStr(name).get(), aspect.put()))) return {};
+  return aspect;
+}
+
+ComPtr<IBaseArray> DwordArray(const std::vector<DWORD>& values) {
+  ComPtr<IBaseArray> array;
+  if (!BaseData::CreateArray(array.put())) return {};
+  for (DWORD value : values) (void)array->AddDword(value);
+  return array;
 }
 
 QByteArray MemOf(IBaseData* data, const char16_t* name) {

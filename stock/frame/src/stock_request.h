@@ -2,6 +2,8 @@
 // sinks are told.
 #pragma once
 
+#include <vector>
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,14 +11,19 @@
 #include "port/visibility.h"
 #include "shared/service_source.h"
 
+struct IBaseArray;
 struct IBaseData;
 struct ICSReplySink;
+struct IIMInfoAspect;
 struct IKeyedSinkBase;
 struct IProtocolParseBase;
 
 namespace stock {
 
 enum class StockServer { Market, Rebuild };
+
+// Stock indexes travel as words: a larger one names no stock the servers know.
+inline constexpr DWORD kLargestWireIndex = 0xFFFF;
 
 // A new request to a stock server: "wCsCmdNo:" the command, "wSubCmdNo:" 0 and
 // "bCsCmdNoCyrpt" TRUE (the stock servers read bodies in clear). FALSE when none was made.
@@ -26,6 +33,15 @@ ZV_TEST_API BOOL CreateStockRequest(WORD command, IBaseData** request);
 // description.
 ZV_TEST_API HRESULT SendToStockServer(const ServiceSource& services, StockServer server, IBaseData* request,
                                       IProtocolParseBase* desc, ICSReplySink* sink);
+
+// TRUE when the request (or reply) carries "wCsCmdNo:" `command`.
+bool IsStockCommand(IBaseData* data, WORD command);
+
+// The aspect `name` of the domain "Stock" in the user's info storage; null without one.
+ComPtr<IIMInfoAspect> OpenUserAspect(const ServiceSource& services, const char16_t* name);
+
+// A new array of the values as dwords; null when none could be made.
+ComPtr<IBaseArray> DwordArray(const std::vector<DWORD>& values);
 
 // The bytes of a "mem" field; empty when it is missing.
 QByteArray MemOf(IBaseData* data, const char16_t* name);

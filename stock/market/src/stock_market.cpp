@@ -15,16 +15,10 @@
 namespace stock {
 namespace {
 
-// The wire names stocks by a word: a larger index cannot be subscribed, and server data that
-// names one is skipped, so the records stay bounded by what can be subscribed.
-constexpr DWORD kLargestWireIndex = 0xFFFF;
-// A push body starts with two bytes that are not FAST.
+// A push body starts with two bytes that are not FAST. An index larger than kLargestWireIndex
+// cannot be subscribed, and server data that names one is skipped, so the records stay
+// bounded by what can be subscribed.
 constexpr qsizetype kPushPrefix = 2;
-
-bool IsCommand(IBaseData* request, WORD command) {
-  WORD value = 0;
-  return request && SUCCEEDED(request->GetWord(u"wCsCmdNo:", &value)) && value == command;
-}
 
 }  // namespace
 
@@ -39,41 +33,19 @@ CStockMarket::~CStockMarket() {
 }
 
 HRESULT CStockMarket::SubscribeStock(DWORD index, BOOL subscribe) {
-  LONG& count = m_counts[index];
-  if (subscribe) {
-    if (count++ == 0) m_toSubscribe.insert(index);
-  } else if (count == 1) {
-    count = 0;
-    m_toUnsubscribe.insert(index);
-  } else if (count > 1) {
-    --count;
-  }
+  m_book.Count(index, subscribe);
   return S_OK;
 }
 
 HRESULT CStockMarket::CommitSubscription() {
-  // A subscribe and an unsubscribe since the last commit cancel out.
-  for (auto it = m_toSubscribe.begin(); it != m_toSubscribe.end();) {
-    if (m_toUnsubscribe.erase(*it))
-      it = m_toSubscribe.erase(it);
-    else
-      ++it;
-  }
-  std::vector<DWORD> added;
-  std::vector<DWORD> removed;
-  for (DWORD index : m_toSubscribe) {
-    added.push_back(index);
-    m_records[index] = Record{};
-  }
-  for (DWORD index : m_toUnsubscribe) {
-    removed.push_back(index);
-    m_records.erase(index);
-  }
-  m_toSubscribe.clear();
-  m_toUnsubscribe.clear();
+  const SubscriptionBook::Changes changes = m_book.TakeChanges();
+  for (DWORD index : changes.added) m_records[index] = Record{};
+  for (DWORD index : changes.removed) m_records.erase(index);
   HRESULT result = S_OK;
-  if (!removed.empty() && FAILED(InternalActiveMarketToServer(kRemove, removed, nullptr, nullptr))) result = E_FAIL;
-  if (!added.empty() && FAILED(InternalActiveMarketToServer(kAdd, added, nullptr, nullptr))) result = E_FAIL;
+  if (!changes.removed.empty() && FAILED(InternalActiveMarketToServer(kRemove, changes.removed, nullptr, nullptr)))
+    result = E_FAIL;
+  if (!changes.added.empty() && FAILED(InternalActiveMarketToServer(kAdd, changes.added, nullptr, nullptr)))
+    result = E_FAIL;
   return result;
 }
 
@@ -113,9 +85,7 @@ HRESULT CStockMarket::InternalActiveMarketToServer(BYTE op, const std::vector<DW
 }
 
 HRESULT CStockMarket::InternalResetAllActiveMarketToServer(IUnknown* sink, DWORD* key) {
-  std::vector<DWORD> active;
-  for (const auto& [index, count] : m_counts)
-    if (count > 0) active.push_back(index);
+  const std::vector<DWORD> active = m_book.Active();
   if (active.empty()) {
     StockLog(u"InternalResetAllActiveMarketToServer！hR1(S_FALSE)没有可激活!");
     return S_FALSE;
@@ -126,7 +96,7 @@ HRESULT CStockMarket::InternalResetAllActiveMarketToServer(IUnknown* sink, DWORD
 }
 
 HRESULT CStockMarket::OnReply(IBaseData* reply, IBaseData* request) {
-  if (!IsCommand(request, MKT_SUBSCRIBE_STOCK)) return 0;
+  if (!IsStockCommand(request, MKT_SUBSCRIBE_STOCK)) return 0;
   DWORD key = 0;
   (void)request->GetDword(u"dwKeyCB", &key);
   DWORD code = DWORD(-1);
@@ -151,7 +121,7 @@ HRESULT CStockMarket::OnReply(IBaseData* reply, IBaseData* request) {
 }
 
 HRESULT CStockMarket::OnTimeOut(IBaseData* request) {
-  if (!IsCommand(request, MKT_SUBSCRIBE_STOCK)) return 0;
+  if (!IsStockCommand(request, MKT_SUBSCRIBE_STOCK)) return 0;
   DWORD key = 0;
   (void)request->GetDword(u"dwKeyCB", &key);
   m_sinks.CompleteKey(CallbackResult::TimeOut, key, nullptr);

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <map>
-#include <set>
 #include <vector>
 
 #include "fast_codec_holder.h"
@@ -15,6 +14,7 @@
 #include "kernel/sink_lists.h"
 #include "port/visibility.h"
 #include "shared/service_source.h"
+#include "subscription_book.h"
 
 template <typename Owner>
 class CSReplyAdapter;
@@ -75,9 +75,7 @@ class ZV_TEST_API CStockMarket
   static void FireUpdated(const std::vector<DWORD>& indexes);
 
   ServiceSource m_services;
-  std::map<DWORD, LONG> m_counts;
-  std::set<DWORD> m_toSubscribe;
-  std::set<DWORD> m_toUnsubscribe;
+  SubscriptionBook m_book;
   std::map<DWORD, Record> m_records;
   CKeyedSinkMap m_sinks;
   DWORD m_lastKey = 0;

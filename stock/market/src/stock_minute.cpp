@@ -20,7 +20,6 @@
 namespace stock {
 namespace {
 
-constexpr DWORD kLargestWireIndex = 0xFFFF;
 constexpr const char16_t* kListKey = u"StkMinuteDataList";
 
 bool SetBytes(IBaseData* data, const char16_t* name, const QByteArray& bytes) {

@@ -78,6 +78,10 @@ void FakeStockServer::pushMarketData(const QByteArray& messages) {
   push(Market, kMarketDataPush, QByteArray(2, '\0') + messages);
 }
 
+void FakeStockServer::pushDiagnoses(const QByteArray& messages) {
+  push(Market, kDiagnosesPush, QByteArray(2, '\0') + messages);
+}
+
 void FakeStockServer::setReference(std::vector<Stock> stocks, DWORD version, DWORD tradeDate) {
   m_stocks = std::move(stocks);
   m_referenceVersion = version;
@@ -146,6 +150,14 @@ void FakeStockServer::answerData(Side side, const testing_net::CsRequest& reques
     body = minutePatch(request.body);
   } else if (command == kSubscribeStock && side == Market) {
     body = subscribe(request.body);
+  } else if (command == kSubscribeDiagnoses && side == Market) {
+    body = subscribeDiagnoses(request.body);
+  } else if (command == kDayKLine && side == Rebuild) {
+    body = dayKLines(request.body);
+  } else if (command == kAssetInfo && side == Rebuild) {
+    body = assets(request.body);
+  } else if (command == kInfoMine && side == Rebuild) {
+    body = news(request.body);
   } else {
     return;
   }
@@ -229,6 +241,80 @@ QByteArray FakeStockServer::minutePatch(const QByteArray& request) {
   testing_login::PutDword(body, patch.preClose);
   PutMem(body, part < patch.bodies.size() ? patch.bodies[part] : QByteArray(), 2);
   PutMem(body, part + 1 < patch.bodies.size() ? QByteArray::number(qulonglong(part + 1)) : QByteArray(), 1);
+  return body;
+}
+
+QByteArray FakeStockServer::subscribeDiagnoses(const QByteArray& request) {
+  BodyReader reader(request);
+  Subscription subscription;
+  subscription.referenceVersion = reader.number(4);
+  subscription.op = BYTE(reader.number(1));
+  const DWORD count = reader.number(2);
+  for (DWORD i = 0; i < count; ++i) subscription.indexes.push_back(WORD(reader.number(2)));
+  m_diagnosisSubscriptions.push_back(std::move(subscription));
+  QByteArray body;
+  testing_login::PutDword(body, 0);
+  testing_login::PutText(body, {});
+  return body;
+}
+
+QByteArray FakeStockServer::dayKLines(const QByteArray& request) {
+  BodyReader reader(request);
+  const WORD index = WORD(reader.number(2));
+  const QByteArray& messages = m_klines[index];
+  QByteArray body;
+  testing_login::PutDword(body, 0);
+  testing_login::PutText(body, {});
+  testing_login::PutWord(body, index);
+  testing_login::PutDword(body, DWORD(messages.size()));
+  return body + messages;
+}
+
+QByteArray FakeStockServer::assets(const QByteArray& request) {
+  BodyReader reader(request);
+  const DWORD count = reader.number(1);
+  QByteArray records;
+  for (DWORD i = 0; i < count; ++i) {
+    const WORD index = WORD(reader.number(2));
+    testing_login::PutWord(records, index);
+    const std::vector<Asset>& entries = m_assets[index];
+    for (size_t suffix = 0; suffix < 5; ++suffix) {
+      const Asset entry = suffix < entries.size() ? entries[suffix] : Asset{0xFFFFFFFF, 0, 0};
+      testing_login::PutDword(records, entry.date);
+      for (INT64 value : {entry.netAsset, entry.netProfit}) {
+        testing_login::PutDword(records, DWORD(uint64_t(value) >> 32));
+        testing_login::PutDword(records, DWORD(value));
+      }
+    }
+  }
+  QByteArray body;
+  testing_login::PutDword(body, 0);
+  testing_login::PutText(body, {});
+  body.append(char(count));
+  return body + records;
+}
+
+QByteArray FakeStockServer::news(const QByteArray& request) {
+  BodyReader reader(request);
+  const WORD index = WORD(reader.number(2));
+  const WORD most = WORD(reader.number(2));
+  const DWORD after = reader.number(4);
+  std::vector<NewsItem> newer;
+  const std::vector<NewsItem>& items = m_news[index];
+  for (auto it = items.rbegin(); it != items.rend() && newer.size() < most; ++it)
+    if (it->time > after) newer.push_back(*it);
+  QByteArray body;
+  testing_login::PutDword(body, 0);
+  testing_login::PutText(body, {});
+  testing_login::PutWord(body, index);
+  testing_login::PutWord(body, WORD(newer.size()));
+  for (const NewsItem& item : newer) {
+    testing_login::PutDword(body, item.time);
+    testing_login::PutDword(body, item.itemClass);
+    testing_login::PutText(body, item.id);
+    testing_login::PutText(body, item.title);
+    testing_login::PutText(body, item.media);
+  }
   return body;
 }
 

@@ -1,10 +1,15 @@
 #include "module/stock_classes.h"
 
+#include "self_stock_folder.h"
+#include "stk_asset_info.h"
+#include "stk_day_kline.h"
+#include "stk_info_mine.h"
 #include "stock_center.h"
 #include "stock_market.h"
 #include "stock_minute.h"
 #include "stock_pre_login.h"
 #include "stock_push_data_mgr.h"
+#include "stock_radar_chart.h"
 #include "stock_reference.h"
 #include "stock_searcher.h"
 
@@ -19,6 +24,11 @@ std::span<const ServedClass> StockClasses() {
       Served<CStockMarket>(CLSID_CStockMarket, u"CStockMarket"),
       Served<CStockMinute>(CLSID_CStockMinute, u"CStockMinute"),
       Served<CStockSearcher>(CLSID_CStockSearcher, u"CStockSearcher"),
+      Served<CStockRadarChart>(CLSID_CStockRadarChart, u"CStockRadarChart"),
+      Served<CStkDayKLine>(CLSID_CStkDayKLine, u"CStkDayKLine"),
+      Served<CStkAssetInfo>(CLSID_CStkAssetInfo, u"CStkAssetInfo"),
+      Served<CStkInfoMine>(CLSID_CStkInfoMine, u"CStkInfoMine"),
+      Served<CSelfStockFolder>(CLSID_CSelfStockFolder, u"CSelfStockFolder"),
   };
   return classes;
 }

@@ -19,7 +19,6 @@ struct UnservedLookUp {
 };
 
 inline constexpr UnservedLookUp kUnservedLookUps[] = {
-    {"{B4F20025-D5C4-4F25-9946-4EFDECB2E6CA}"_guid, u"IStockRadarChart", u"CStockRadarChart"},
     {"{C5F21292-DA63-41F5-8133-C3358EF6A86F}"_guid, u"ISelfStkRank", u"CSelfStkRank"},
     {"{812310A3-B2F2-40E3-B907-89BAADDF854E}"_guid, u"ISelfStockMgr", u"CSelfStockMgr"},
     {"{618F00B9-AAF4-420E-BE30-A29CE7613F99}"_guid, u"ISelfStockSearcher", u"CSelfStockSearcher"},

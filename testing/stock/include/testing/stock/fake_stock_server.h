@@ -30,6 +30,11 @@ class FakeStockServer {
   static constexpr WORD kMarketDataPush = 0x0A05;
   static constexpr WORD kReferenceData = 0x0A06;
   static constexpr WORD kPatchMinuteData = 0x0A07;
+  static constexpr WORD kSubscribeDiagnoses = 0x0A0D;
+  static constexpr WORD kDiagnosesPush = 0x0A0E;
+  static constexpr WORD kDayKLine = 0x0A24;
+  static constexpr WORD kAssetInfo = 0x0A25;
+  static constexpr WORD kInfoMine = 0x0A26;
 
   struct Stock {
     DWORD index = 0;
@@ -44,6 +49,19 @@ class FakeStockServer {
     DWORD referenceVersion = 0;
     BYTE op = 0;
     std::vector<WORD> indexes;
+  };
+  // One dated entry of a stock's asset figures.
+  struct Asset {
+    DWORD date = 0;
+    INT64 netAsset = 0;
+    INT64 netProfit = 0;
+  };
+  struct NewsItem {
+    DWORD time = 0;
+    DWORD itemClass = 0;
+    QString id;
+    QString title;
+    QString media;
   };
   struct MinuteRequest {
     WORD index = 0;
@@ -78,6 +96,14 @@ class FakeStockServer {
   // The minute patch of a stock: one reply per body (FAST messages of template 3), each but
   // the last with a cookie that asks for the next.
   void setMinutePatch(WORD index, DWORD preClose, std::vector<QByteArray> bodies);
+  // A diagnosis push: two leading bytes, then the FAST messages (template 5).
+  void pushDiagnoses(const QByteArray& messages);
+  // A stock's day K-lines: the FAST messages (template 6) of its reply.
+  void setDayKLines(WORD index, const QByteArray& messages) { m_klines[index] = messages; }
+  // A stock's asset entries, suffix 1 first (at most five; missing ones are sent undated).
+  void setAssets(WORD index, std::vector<Asset> entries) { m_assets[index] = std::move(entries); }
+  // A stock's news items, oldest first; a request gets the newest ones after its time.
+  void setNews(WORD index, std::vector<NewsItem> items) { m_news[index] = std::move(items); }
   // Answers the command with this code and text instead (0 answers normally again).
   void refuse(WORD command, DWORD code, const QString& text = {});
   // Holds the command's replies back until releaseReplies.
@@ -86,6 +112,7 @@ class FakeStockServer {
 
   const std::vector<Subscription>& subscriptions() const { return m_subscriptions; }
   const std::vector<MinuteRequest>& minuteRequests() const { return m_minuteRequests; }
+  const std::vector<Subscription>& diagnosisSubscriptions() const { return m_diagnosisSubscriptions; }
   int referenceRequests() const { return m_referenceRequests; }
 
   int tunnels(Side side) const { return m_sides[side].tunnels; }
@@ -113,6 +140,10 @@ class FakeStockServer {
   QByteArray referencePage(const QByteArray& request);
   QByteArray subscribe(const QByteArray& request);
   QByteArray minutePatch(const QByteArray& request);
+  QByteArray subscribeDiagnoses(const QByteArray& request);
+  QByteArray dayKLines(const QByteArray& request);
+  QByteArray assets(const QByteArray& request);
+  QByteArray news(const QByteArray& request);
 
   struct MinutePatch {
     DWORD preClose = 0;
@@ -136,6 +167,10 @@ class FakeStockServer {
   std::map<WORD, bool> m_holding;
   std::vector<Subscription> m_subscriptions;
   std::vector<MinuteRequest> m_minuteRequests;
+  std::vector<Subscription> m_diagnosisSubscriptions;
+  std::map<WORD, QByteArray> m_klines;
+  std::map<WORD, std::vector<Asset>> m_assets;
+  std::map<WORD, std::vector<NewsItem>> m_news;
   int m_referenceRequests = 0;
 };
 

@@ -1,0 +1,193 @@
+#include "stk_asset_info.h"
+
+#include <vector>
+
+#include "common/vec_sink.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/info_storage.h"
+#include "interfaces/stock_reference.h"
+#include "kernel/cs_request.h"
+#include "market_packets.h"
+#include "shared/base_data.h"
+#include "stock_log.h"
+#include "stock_request.h"
+#include "stock_services.h"
+
+namespace stock {
+namespace {
+
+constexpr const char16_t* kListKey = u"arrStkAssetInfoList";
+constexpr const char16_t* kTradeDateKey = u"dwUpdatedTradeDate";
+constexpr DWORD kNoDate = 0xFFFFFFFF;
+
+// The reply's entry suffixes, in the order they are kept.
+struct Suffix {
+  const char16_t* date;
+  const char16_t* asset;
+  const char16_t* profit;
+};
+constexpr Suffix kSuffixes[] = {{u"dwTxDate5", u"i64NetAsset5", u"i64NetProfit5"},
+                                {u"dwTxDate4", u"i64NetAsset4", u"i64NetProfit4"},
+                                {u"dwTxDate3", u"i64NetAsset3", u"i64NetProfit3"},
+                                {u"dwTxDate2", u"i64NetAsset2", u"i64NetProfit2"},
+                                {u"dwTxDate1", u"i64NetAsset1", u"i64NetProfit1"}};
+
+std::vector<WORD> WordsOf(IBaseArray* array) {
+  std::vector<WORD> words;
+  UINT count = 0;
+  if (!array || FAILED(array->GetCount(&count))) return words;
+  for (UINT i = 0; i < count; ++i) {
+    WORD value = 0;
+    if (SUCCEEDED(array->GetWord(i, &value))) words.push_back(value);
+  }
+  return words;
+}
+
+}  // namespace
+
+CStkAssetInfo::CStkAssetInfo()
+    : m_services(PlatformService),
+      m_replySink(CSReplyAdapter<CStkAssetInfo>::create(this, &CStkAssetInfo::OnReply, &CStkAssetInfo::OnTimeOut)) {}
+
+CStkAssetInfo::~CStkAssetInfo() {
+  m_replySink->Detach();
+  m_sinks.Clear();
+}
+
+HRESULT CStkAssetInfo::OnStart() {
+  m_aspect = OpenUserAspect(m_services, u"StkAssetInfo");
+  if (!m_aspect) return E_FAIL;
+  // Every start fetches afresh.
+  (void)m_aspect->RemoveAll();
+  (void)m_aspect->SetModified();
+  return S_OK;
+}
+
+DWORD CStkAssetInfo::TradeDate() const {
+  DWORD date = 0;
+  const ComPtr<IStockReference> reference = FindService<IStockReference>(m_services);
+  if (!reference || FAILED(reference->GetTradeDate(&date))) return 0;
+  return date;
+}
+
+HRESULT CStkAssetInfo::UpdateNowAssetInfoData(IBaseArray* indexes, IUnknown* sink, DWORD* key) {
+  StockTrace(u"UpdateNowAssetInfoData... \r\n");
+  if (!indexes) return E_FAIL;
+  const DWORD tradeDate = TradeDate();
+  ComPtr<IBaseData> request;
+  ComPtr<IBaseArray> asked;
+  if (!CreateStockRequest(STK_ASSET_INFO, request.put()) ||
+      FAILED(request->CreateArray(u"arrwStockIndexList", asked.put())) || !asked)
+    return E_FAIL;
+  bool any = false;
+  for (WORD index : WordsOf(indexes)) {
+    ComPtr<IBaseData> record;
+    DWORD fetched = 0;
+    const bool current = m_aspect && SUCCEEDED(m_aspect->GetData(index, record.put())) && record &&
+                         SUCCEEDED(record->GetDword(kTradeDateKey, &fetched)) && fetched == tradeDate;
+    if (current) continue;
+    (void)asked->AddWord(index);
+    any = true;
+  }
+  if (!any) return S_OK;
+  StockTrace(u"_ForceUpdateNowAssetInfoData... \r\n");
+  ComPtr<IProtocolParseBase> desc;
+  // The description refuses more stocks than its one-byte count carries.
+  if (FAILED(CPacketFieldCoder::Create<CAssetInfoPacket>(desc.put())) ||
+      FAILED(SendToStockServer(m_services, StockServer::Rebuild, request.get(), desc.get(), m_replySink.get())))
+    return E_FAIL;
+  const DWORD newKey = ++m_lastKey;
+  if (key) *key = newKey;
+  m_sinks.AddSink(newKey, KeyedSinkOf(sink).get());
+  (void)request->SetDword(u"dwKeyCB", newKey);
+  return S_OK;
+}
+
+HRESULT CStkAssetInfo::OnReply(IBaseData* reply, IBaseData* request) {
+  if (!request) return E_FAIL;
+  if (!IsStockCommand(request, STK_ASSET_INFO)) return 0;
+  DWORD key = 0;
+  DWORD code = 0;
+  (void)request->GetDword(u"dwKeyCB", &key);
+  if (!reply) {
+    // Nothing to read: a local failure, not a success.
+    m_sinks.CompleteKey(CallbackResult::Failed, key, nullptr);
+    return S_OK;
+  }
+  (void)reply->GetDword(u"dwRetCode", &code);
+  if (code != 0) {
+    QString text;
+    (void)BaseData::GetStr(reply, u"strRetMsg", text);
+    m_sinks.CompleteKey(CallbackResult::ServerError, key, FailPrompt(text).get());
+    StockLog(u"STK_ASSET_INFO返回失败！(%u,%s)\r\n", unsigned(code), BaseData::Wide(text));
+    return S_OK;
+  }
+  StoreReply(key, reply);
+  return S_OK;
+}
+
+HRESULT CStkAssetInfo::OnTimeOut(IBaseData* request) {
+  if (!IsStockCommand(request, STK_ASSET_INFO)) return 0;
+  DWORD key = 0;
+  (void)request->GetDword(u"dwKeyCB", &key);
+  m_sinks.CompleteKey(CallbackResult::TimeOut, key, nullptr);
+  return S_OK;
+}
+
+void CStkAssetInfo::StoreReply(DWORD key, IBaseData* reply) {
+  const DWORD tradeDate = TradeDate();
+  std::vector<DWORD> changed;
+  ComPtr<IBaseArray> records;
+  UINT count = 0;
+  if (reply && m_aspect && SUCCEEDED(reply->GetArray(u"arrAssetInfoList", records.put())) && records &&
+      SUCCEEDED(records->GetCount(&count))) {
+    for (UINT i = 0; i < count; ++i) {
+      ComPtr<IBaseData> in;
+      WORD index = 0;
+      if (FAILED(records->GetData(i, in.put())) || !in || FAILED(in->GetWord(u"wStockIndex", &index)) || index == 0)
+        continue;
+      ComPtr<IBaseData> stock;
+      ComPtr<IBaseArray> list;
+      if (FAILED(m_aspect->GetOrCreateData(index, stock.put())) || !stock) continue;
+      if ((FAILED(stock->GetArray(kListKey, list.put())) || !list) &&
+          (FAILED(stock->CreateArray(kListKey, list.put())) || !list))
+        continue;
+      (void)list->Clear();
+      for (const Suffix& suffix : kSuffixes) {
+        DWORD date = kNoDate;
+        INT64 asset = 0;
+        INT64 profit = 0;
+        if (FAILED(in->GetDword(suffix.date, &date)) || date == kNoDate) continue;
+        (void)in->GetInt64(suffix.asset, &asset);
+        (void)in->GetInt64(suffix.profit, &profit);
+        ComPtr<IBaseData> entry;
+        if (FAILED(list->CreateData(entry.put())) || !entry) continue;
+        (void)entry->SetDword(u"dwTxDate", date);
+        (void)entry->SetInt64(u"i64NetAsset", asset);
+        (void)entry->SetInt64(u"i64NetProfit", profit);
+      }
+      (void)stock->SetDword(kTradeDateKey, tradeDate);
+      changed.push_back(index);
+    }
+  }
+  m_sinks.CompleteKey(CallbackResult::Success, key, nullptr);
+  if (!changed.empty()) {
+    (void)m_aspect->SetModified();
+    const ComPtr<IBaseArray> indexes = DwordArray(changed);
+    for (IStkAssetInfoSink* sink : CVecSink<IStkAssetInfoSink>()) (void)sink->OnAssetInfoDataUpdate(indexes.get());
+  }
+  StockTrace(u"_DoUpdateSucceedOp... \r\n");
+}
+
+HRESULT CStkAssetInfo::GetAssetInfoData(WORD index, IBaseArray** list) {
+  if (!list || *list) return E_FAIL;
+  ComPtr<IBaseData> stock;
+  ComPtr<IBaseArray> stored;
+  if (!m_aspect || FAILED(m_aspect->GetData(index, stock.put())) || !stock ||
+      FAILED(stock->GetArray(kListKey, stored.put())) || !stored)
+    return HRESULT(0x80070490);
+  *list = stored.detach();
+  return S_OK;
+}
+
+}  // namespace stock

@@ -1,0 +1,60 @@
+// The recent day K-lines of stocks: 60 days asked from the Rebuild server, decoded from their
+// FAST differences and kept per stock in the user's info storage across runs. Viewers that
+// show interest in a stock hear when its K-lines arrive. Each stock's request ends for that
+// stock's callers only. Main thread only.
+#pragma once
+
+#include <map>
+
+#include "fast_codec_holder.h"
+#include "interfaces/platform_core.h"
+#include "interfaces/stock.h"
+#include "kernel/sink_lists.h"
+#include "port/visibility.h"
+#include "shared/service_source.h"
+
+struct IIMInfoAspect;
+template <typename Owner>
+class CSReplyAdapter;
+
+namespace stock {
+
+inline constexpr CLSID CLSID_CStkDayKLine = "{988111FC-2D92-4AE0-8C1B-326B0A26DFD8}"_guid;
+
+class ZV_TEST_API CStkDayKLine
+    : public ComObject<CStkDayKLine, SingleThreadCount, IStkDayKLine, DispatchStub<IIMObject>> {
+ public:
+  static constexpr WORD kDayCount = 60;
+
+  CStkDayKLine();
+  void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
+
+  // IStkDayKLine
+  HRESULT SetDayKLineInterest(WORD index, BOOL add) override;
+  // `sink` answers one of the keyed call-back interfaces (or is null); it hears the result
+  // keyed by the stock index, also when it joins a request already under way.
+  HRESULT UpdateNowDayKLineData(WORD index, IUnknown* sink) override;
+  HRESULT GetDayKLineData(WORD index, IBaseArray** list) override;
+  // IIMObject: opens the cache; E_FAIL without the user's info storage.
+  HRESULT OnStart() override;
+  HRESULT OnStop() override;
+
+  HRESULT OnReply(IBaseData* reply, IBaseData* request);
+  HRESULT OnTimeOut(IBaseData* request);
+
+ protected:
+  ~CStkDayKLine() override;
+
+ private:
+  void Finish(LONG code, WORD index, IBaseData* reply);
+  void Store(WORD index, IBaseData* reply);
+
+  ServiceSource m_services;
+  ComPtr<IIMInfoAspect> m_aspect;
+  std::map<WORD, LONG> m_interest;
+  CKeyedSinkMap m_pending;
+  CFastCodecHolder m_codec;
+  ComPtr<CSReplyAdapter<CStkDayKLine>> m_replySink;
+};
+
+}  // namespace stock

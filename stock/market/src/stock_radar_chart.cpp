@@ -1,0 +1,171 @@
+#include "stock_radar_chart.h"
+
+#include "common/vec_sink.h"
+#include "fast_body.h"
+#include "interfaces/callback_sinks.h"
+#include "interfaces/info_storage.h"
+#include "interfaces/stock_reference.h"
+#include "kernel/cs_request.h"
+#include "market_packets.h"
+#include "shared/base_data.h"
+#include "stock_log.h"
+#include "stock_request.h"
+#include "stock_services.h"
+
+namespace stock {
+namespace {
+
+// A push body starts with two bytes that are not FAST.
+constexpr qsizetype kPushPrefix = 2;
+
+}  // namespace
+
+CStockRadarChart::CStockRadarChart()
+    : m_services(PlatformService),
+      m_replySink(
+          CSReplyAdapter<CStockRadarChart>::create(this, &CStockRadarChart::OnReply, &CStockRadarChart::OnTimeOut)) {}
+
+CStockRadarChart::~CStockRadarChart() {
+  m_replySink->Detach();
+  m_sinks.Clear();
+  m_codec.DestroyCodec();
+}
+
+HRESULT CStockRadarChart::OnStart() {
+  m_aspect = OpenUserAspect(m_services, u"StockRadarChart");
+  if (!m_aspect) return E_FAIL;
+  // No score survives from an earlier run; the stocks that had one read as emptied.
+  ComPtr<IBaseArray> ids;
+  if (SUCCEEDED(m_aspect->GetIdList(ids.put())))
+    for (DWORD index : BaseData::DwordsOf(ids.get())) m_emptiedAtStart.insert(index);
+  (void)m_aspect->RemoveAll();
+  (void)m_aspect->SetModified();
+  return S_OK;
+}
+
+HRESULT CStockRadarChart::SubscribeRadarChart(WORD index, BOOL subscribe) {
+  m_book.Count(index, subscribe);
+  return S_OK;
+}
+
+HRESULT CStockRadarChart::CommitRadarSubscription() {
+  const SubscriptionBook::Changes changes = m_book.TakeChanges();
+  HRESULT result = S_OK;
+  if (!changes.removed.empty() && FAILED(InternalActiveRadarChartToServer(kRemove, changes.removed, nullptr, nullptr)))
+    result = E_FAIL;
+  if (!changes.added.empty() && FAILED(InternalActiveRadarChartToServer(kAdd, changes.added, nullptr, nullptr)))
+    result = E_FAIL;
+  return result;
+}
+
+HRESULT CStockRadarChart::InternalActiveRadarChartToServer(BYTE op, const std::vector<DWORD>& indexes, IUnknown* sink,
+                                                           DWORD* outKey) {
+  ComPtr<IBaseData> request;
+  ComPtr<IBaseArray> array;
+  ComPtr<IProtocolParseBase> desc;
+  HRESULT hr = E_FAIL;
+  if (CreateStockRequest(STK_SUBSCRIBE_STOCK_DIAGNOSES, request.put()) &&
+      SUCCEEDED(request->CreateArray(u"arrwStockIndex", array.put())) && array &&
+      SUCCEEDED(CPacketFieldCoder::Create<CSubscribeDiagnosesPacket>(desc.put()))) {
+    DWORD version = 0;
+    if (const ComPtr<IStockReference> reference = FindService<IStockReference>(m_services))
+      (void)reference->GetReferenceVer(&version);
+    (void)request->SetDword(u"dwReferenceVer", version);
+    (void)request->SetByte(u"cOperatorType", op);
+    for (DWORD index : indexes) (void)array->AddWord(WORD(index));  // counted as words
+    hr = SendToStockServer(m_services, StockServer::Market, request.get(), desc.get(), m_replySink.get());
+  }
+  if (SUCCEEDED(hr)) {
+    const DWORD key = ++m_lastKey;
+    if (outKey) *outKey = key;
+    m_sinks.AddSink(key, KeyedSinkOf(sink).get());
+    (void)request->SetDword(u"dwKeyCB", key);
+    hr = S_OK;
+  } else {
+    hr = E_FAIL;
+  }
+  StockTrace(u"InternalActiveRadarChartToServer: cOperatorType(%d) hR1(0x%x)", int(op), unsigned(hr));
+  return hr;
+}
+
+HRESULT CStockRadarChart::InternalResetAllActiveRadarChartToServer(IUnknown* sink, DWORD* key) {
+  const std::vector<DWORD> active = m_book.Active();
+  if (active.empty()) {
+    StockLog(u"InternalResetAllActiveRadarChartToServer！hR1(S_FALSE)没有可激活!");
+    return S_FALSE;
+  }
+  const HRESULT hr = InternalActiveRadarChartToServer(kAll, active, sink, key);
+  StockLog(u"InternalResetAllActiveRadarChartToServer！hR1(0x%x);", unsigned(hr));
+  return hr;
+}
+
+HRESULT CStockRadarChart::OnReply(IBaseData* reply, IBaseData* request) {
+  if (!request) return E_FAIL;
+  if (!IsStockCommand(request, STK_SUBSCRIBE_STOCK_DIAGNOSES)) return 0;
+  DWORD key = 0;
+  DWORD code = 0;
+  (void)request->GetDword(u"dwKeyCB", &key);
+  if (!reply) {
+    // Nothing to read: a local failure, not a success.
+    m_sinks.CompleteKey(CallbackResult::Failed, key, nullptr);
+    return S_OK;
+  }
+  (void)reply->GetDword(u"dwRetCode", &code);
+  if (code != 0) {
+    QString text;
+    (void)BaseData::GetStr(reply, u"strRetMsg", text);
+    m_sinks.CompleteKey(CallbackResult::ServerError, key, FailPrompt(text).get());
+    StockLog(u"STK_SUBSCRIBE_STOCK_DIAGNOSES返回失败！(%u,%s)\r\n", unsigned(code), BaseData::Wide(text));
+    return S_OK;
+  }
+  m_sinks.CompleteKey(CallbackResult::Success, key, nullptr);
+  StockTrace(u"STK_SUBSCRIBE_STOCK_DIAGNOSES成功！\r\n");
+  return S_OK;
+}
+
+HRESULT CStockRadarChart::OnTimeOut(IBaseData* request) {
+  if (!IsStockCommand(request, STK_SUBSCRIBE_STOCK_DIAGNOSES)) return 0;
+  DWORD key = 0;
+  (void)request->GetDword(u"dwKeyCB", &key);
+  m_sinks.CompleteKey(CallbackResult::TimeOut, key, nullptr);
+  return S_OK;
+}
+
+HRESULT CStockRadarChart::RadarChartDataUpdate(WORD, IBaseData* push, IBaseData**, IUnknown**) {
+  const QByteArray body = MemOf(push, u"bufBodyBuf");
+  // Nothing follows the two leading bytes: no message to read.
+  if (body.size() <= kPushPrefix) return S_FALSE;
+  std::vector<DWORD> changed;
+  const HRESULT hr = DecodeFastBody(m_codec, body.mid(kPushPrefix), kRadarChartDataUpdate, [&](const FastRecord& f) {
+    const DWORD index = f.U32(1);
+    ComPtr<IBaseData> record;
+    // Only a stock that can be subscribed gets a record, so the cache stays bounded.
+    if (index > kLargestWireIndex || !m_aspect || FAILED(m_aspect->GetOrCreateData(index, record.put())) || !record)
+      return;
+    (void)record->SetDword(u"dwFinanceRisk", f.U32(2));
+    (void)record->SetDword(u"dwPriceRisk", f.U32(3));
+    (void)record->SetDword(u"dwAgencyRating", f.U32(4));
+    (void)record->SetDword(u"dwCompanyOperation", f.U32(5));
+    (void)record->SetDword(u"dwMoneyFlow", f.U32(6));
+    changed.push_back(index);
+  });
+  if (!changed.empty()) {
+    if (m_aspect) (void)m_aspect->SetModified();
+    const ComPtr<IBaseArray> indexes = DwordArray(changed);
+    for (IStockRadarChartSink* sink : CVecSink<IStockRadarChartSink>())
+      (void)sink->OnRadarChartDataUpdate(indexes.get());
+  }
+  return FAILED(hr) ? E_FAIL : S_OK;
+}
+
+HRESULT CStockRadarChart::GetRadarChartData(WORD index, IBaseData** data) {
+  if (!data || *data) return E_FAIL;
+  ComPtr<IBaseData> record;
+  if (m_aspect && SUCCEEDED(m_aspect->GetData(index, record.put())) && record) {
+    *data = record.detach();
+    return S_OK;
+  }
+  return m_emptiedAtStart.count(index) ? S_OK : HRESULT(0x80070490);
+}
+
+}  // namespace stock
