@@ -22,6 +22,7 @@
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "toolbars/input_quick_bar.h"
+#include "rightpanel/channel_right_dlg.h"
 #include "window/channel_dlg_parts.h"
 #include "window/chat_dlg.h"
 #include "window/dock_frames.h"
@@ -167,6 +168,7 @@ void CChannelDlg::InitSession(DWORD key, LONG kind) {
   (void)p.quickBar->Create(int(kind), key, this, CRect(0, 0, 250, 25));
   if (GroupUtil::GetGroupRecvMsgType(key) != 0) p.quickBar->SetForbidState(FALSE);
   buildFrames();
+  CreateRightPanel();
   p.panelToggle.ShowWindow(SW_HIDE);
   p.view->SetOwnerWindow(m_hWnd);
   p.input->SetOwnerWindow(m_hWnd);

@@ -13,6 +13,7 @@
 #include "port/visibility.h"
 #include "talkpane/group_window.h"
 
+class CChannelRightDlg;
 class CChatRichEdit;
 class CVolumeSlider;
 struct CHARFORMATW;
@@ -82,6 +83,13 @@ class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkp
   void SetRightPanel(talkpane::IChannelPanel* panel, CWnd* window = nullptr);
   // The teaching bar (not owned), laid out as a 33-pixel row above the message view.
   void SetTeachingBar(CWnd* bar);
+
+  // --- Right panel (channel_panel_dock.cpp) ---
+  // Makes the right panel with its side bar and docks it; once, from InitSession.
+  void CreateRightPanel();
+  // The toggle button's pictures for a shown or hidden panel.
+  void SetPanelToggleImages(bool shown);
+  CChannelRightDlg* RightPanel() const;
 
   // --- State, for the window's own parts and tests ---
   struct Parts;

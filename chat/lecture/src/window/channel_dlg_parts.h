@@ -21,6 +21,7 @@
 #include "window/splitter.h"
 #include "window/stock_link_popup.h"
 
+class CChannelRightDlg;
 class CChatRichEdit;
 class CInputQuickBar;
 
@@ -64,6 +65,7 @@ struct CChannelDlg::Parts {
   talkpane::StockLinkPopup stockPopup;  // after the boxes: the popup goes first
   ComPtr<IUnknown> sinks;               // screen capture and hot keys
   std::unique_ptr<talkpane::KeyModifierWatch> keyWatch;
+  std::unique_ptr<CChannelRightDlg> rightPanelWindow;  // the right panel this window made
 };
 
 namespace talkpane {
