@@ -37,6 +37,8 @@
 #include "testing/ui/ui_state.h"
 #include "toolbars/input_quick_bar.h"
 #include "rightpanel/channel_right_dlg.h"
+#include "talkpane/group_window.h"
+#include "tree/room_tree_wnd.h"
 #include "window/channel_dlg.h"
 #include "window/channel_dlg_parts.h"
 #include "window/channel_panel.h"
@@ -476,6 +478,19 @@ TEST_F(ChannelWindowTest, TheRightPanelIsDockedAtTheRightEdge) {
   EXPECT_EQ(docked.Width(), 260);
   EXPECT_EQ(docked.top, talkpane::kChannelHeaderHeight);
   EXPECT_EQ(docked.bottom, c.bottom - 1);
+}
+
+// The session's member page opens the room tree inside the right panel's side bar.
+TEST_F(ChannelWindowTest, TheMemberPageOpensTheRoomTreeInThePanel) {
+  CChannelDlg& dlg = open();
+  CChannelRightDlg* right = dlg.RightPanel();
+  ASSERT_NE(right, nullptr);
+  right->ShowPage(talkpane::kGroupMemberPage);
+  right->ShowPage(talkpane::kLectureMemberPage);
+  CRoomTreeWnd* tree = right->RoomTree();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_TRUE(tree->widget()->isVisible());
+  EXPECT_TRUE(dlg.widget()->isAncestorOf(tree->widget()));
 }
 
 // The teaching bar takes a row above the message view.
