@@ -34,9 +34,8 @@ QJsonObject roomTree(const CRoomTreeWnd& tree) {
     if (!room.node) continue;
     QJsonArray inRoom;
     for (DWORD uin : room.node->info.members) inRoom.append(qint64(uin));
-    rooms.append(QJsonObject{{u"id"_s, qint64(room.node->info.dwRoomId)},
-                             {u"name"_s, room.node->info.strRoomName},
-                             {u"members"_s, inRoom}});
+    rooms.append(QJsonObject{
+        {u"id"_s, qint64(room.node->info.dwRoomId)}, {u"name"_s, room.node->info.strRoomName}, {u"members"_s, inRoom}});
   }
   return {{u"members"_s, members}, {u"rooms"_s, rooms}};
 }

@@ -76,8 +76,7 @@ CChannelRightDlg::~CChannelRightDlg() {
 }
 
 BOOL CChannelRightDlg::CreatePanel(CWnd* parent) {
-  return CreateEx(0, {}, u"CChannelRightDlg"_s, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, RECT{}, parent,
-                  kRightPanelId);
+  return CreateEx(0, {}, u"CChannelRightDlg"_s, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, RECT{}, parent, kRightPanelId);
 }
 
 CRoomTreeWnd* CChannelRightDlg::RoomTree() const {
@@ -139,12 +138,12 @@ void CChannelRightDlg::createButtons() {
     UINT id;
     const char16_t* stem;
   };
-  for (const Spec& s : {Spec{&m_modeButton, kModeButtonId, u"Chat\\micmodeEx"},
-                        Spec{&m_robButton, kRobButtonId, u"Chat\\micRob"},
-                        Spec{&m_forbidButton, kForbidButtonId, u"Chat\\micForbidRob"},
-                        Spec{&m_controlButton, kControlButtonId, u"Chat\\micCtrl"},
-                        Spec{&m_searchButton, kSearchButtonId, u"Chat\\SelfStockSearchBtn"},
-                        Spec{&m_expandButton, kExpandButtonId, u"Chat\\ExpendShrink"}}) {
+  for (const Spec& s :
+       {Spec{&m_modeButton, kModeButtonId, u"Chat\\micmodeEx"}, Spec{&m_robButton, kRobButtonId, u"Chat\\micRob"},
+        Spec{&m_forbidButton, kForbidButtonId, u"Chat\\micForbidRob"},
+        Spec{&m_controlButton, kControlButtonId, u"Chat\\micCtrl"},
+        Spec{&m_searchButton, kSearchButtonId, u"Chat\\SelfStockSearchBtn"},
+        Spec{&m_expandButton, kExpandButtonId, u"Chat\\ExpendShrink"}}) {
     (void)s.button->Create(QString(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(), this, s.id);
     SetSkin(*s.button, QString::fromUtf16(s.stem));
   }
@@ -237,10 +236,10 @@ void CChannelRightDlg::applyState() {
     UINT id;
     QString caption;
   };
-  for (const Row& r : {Row{&m_modeButton, kModeButtonId, QString()},
-                       Row{&m_robButton, kRobButtonId, m_state.RobCaption()},
-                       Row{&m_forbidButton, kForbidButtonId, m_state.ForbidCaption()},
-                       Row{&m_controlButton, kControlButtonId, m_state.ControlCaption()}}) {
+  for (const Row& r :
+       {Row{&m_modeButton, kModeButtonId, QString()}, Row{&m_robButton, kRobButtonId, m_state.RobCaption()},
+        Row{&m_forbidButton, kForbidButtonId, m_state.ForbidCaption()},
+        Row{&m_controlButton, kControlButtonId, m_state.ControlCaption()}}) {
     if (!r.button->m_hWnd) continue;
     r.button->EnableWindow(m_state.Enabled(r.id));
     if (r.id != kModeButtonId) r.button->SetWindowText(r.caption);

@@ -60,9 +60,7 @@ bool MicPanelState::isTeacher() const {
   return teacher != 0 && teacher == m_roles.selfUin;
 }
 
-void MicPanelState::reset() {
-  m_onMic = m_robForbidden = m_micControlled = false;
-}
+void MicPanelState::reset() { m_onMic = m_robForbidden = m_micControlled = false; }
 
 void MicPanelState::enableThree(bool rob, bool forbid, bool control) {
   m_robEnabled = rob;

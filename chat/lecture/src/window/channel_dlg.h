@@ -90,6 +90,10 @@ class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkp
   // The toggle button's pictures for a shown or hidden panel.
   void SetPanelToggleImages(bool shown);
   CChannelRightDlg* RightPanel() const;
+  // The toggle button 666: hides or shows the right panel.
+  void TogglePanel();
+  // channel_back_image.cpp: the frame pieces follow the right panel.
+  void DrawBackImage(CDC* dc, CRect rc) override;
 
   // --- State, for the window's own parts and tests ---
   struct Parts;

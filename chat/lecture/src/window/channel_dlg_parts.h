@@ -15,6 +15,7 @@
 #include "port/ui/tooltip.h"
 #include "widgetry/volume_slider.h"
 #include "window/box_menus.h"
+#include "window/channel_back_layout.h"
 #include "window/channel_dlg.h"
 #include "window/channel_panel.h"
 #include "window/message_box_ops.h"
@@ -66,6 +67,7 @@ struct CChannelDlg::Parts {
   ComPtr<IUnknown> sinks;               // screen capture and hot keys
   std::unique_ptr<talkpane::KeyModifierWatch> keyWatch;
   std::unique_ptr<CChannelRightDlg> rightPanelWindow;  // the right panel this window made
+  talkpane::BackBitmaps backBitmaps;
 };
 
 namespace talkpane {

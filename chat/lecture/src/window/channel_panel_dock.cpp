@@ -25,3 +25,13 @@ void CChannelDlg::SetPanelToggleImages(bool shown) {
 }
 
 CChannelRightDlg* CChannelDlg::RightPanel() const { return m_parts->rightPanelWindow.get(); }
+
+void CChannelDlg::TogglePanel() {
+  Parts& p = *m_parts;
+  p.panelShown = !p.panelShown;
+  p.rightPanel.put_hidden(!p.panelShown);
+  if (p.rightPanelWindow) p.rightPanelWindow->ShowWindow(p.panelShown ? SW_SHOW : SW_HIDE);
+  SetPanelToggleImages(p.panelShown);
+  (void)CLayoutPanel::Layout();
+  Invalidate();
+}

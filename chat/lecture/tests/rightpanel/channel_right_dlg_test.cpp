@@ -116,9 +116,9 @@ TEST_F(ChannelRightDlgTest, RoomEventsOfItsGroupSetCaptionsButtonsAndTheCountdow
             MakeLectureEvent(LectureEvent::kMicControl,
                              {{u"btCtlMicOperType", DWORD(4)}, {u"wCurrentUserSpeakerTime", DWORD(0)}})
                 .get());
-  Broadcast(LectureEvent::kMicTurn, kGroup,
-            MakeLectureEvent(LectureEvent::kMicTurn, {{u"wMicOrderTime", DWORD(2)}, {u"wRoomUserCount", DWORD(1)}})
-                .get());
+  Broadcast(
+      LectureEvent::kMicTurn, kGroup,
+      MakeLectureEvent(LectureEvent::kMicTurn, {{u"wMicOrderTime", DWORD(2)}, {u"wRoomUserCount", DWORD(1)}}).get());
   EXPECT_EQ(p.MicState().CountdownText(), u"2s"_s);
   p.SendMessage(WM_TIMER, kCountdownTimer, 0);
   p.SendMessage(WM_TIMER, kCountdownTimer, 0);

@@ -60,11 +60,12 @@ TEST_F(MicPanelStateTest, EnteringARoomTakesItsStatusModeAndBoard) {
     SCOPED_TRACE(c.micStatus);
     manager = c.isManager;
     state.Enable(kModeButtonId, true);
-    const auto effects = state.OnEvent(kRoomLesson, MakeLectureEvent(kRoomLesson, {{u"btMicMode", DWORD(1)},
-                                                                                   {u"btMicStatus", c.micStatus},
-                                                                                   {u"dwRoomUserStatus", DWORD(1)},
-                                                                                   {u"strRoomBoard", QStringLiteral("公告")}})
-                                                              .get());
+    const auto effects =
+        state.OnEvent(kRoomLesson, MakeLectureEvent(kRoomLesson, {{u"btMicMode", DWORD(1)},
+                                                                  {u"btMicStatus", c.micStatus},
+                                                                  {u"dwRoomUserStatus", DWORD(1)},
+                                                                  {u"strRoomBoard", QStringLiteral("公告")}})
+                                       .get());
     EXPECT_EQ(effects.board, QStringLiteral("公告"));
     EXPECT_EQ(state.ModeText(), MicPanelState::kQueueMode);
     EXPECT_EQ(state.ForbidCaption(), QString::fromUtf16(c.forbid));
@@ -183,7 +184,8 @@ TEST_F(MicPanelStateTest, OwnLessonStateAndTakeOverDriveTheModeButton) {
     bool modeEnabled;
   };
   for (const Case& c : {Case{kSelf, 1, true}, Case{kOther, 1, false}, Case{kSelf, 2, false}}) {
-    send(kLessonState, {{u"dwTeacherUin", c.teacherUin}, {u"btTeachingFlag", c.teachingFlag}, {u"btMicMode", DWORD(0)}});
+    send(kLessonState,
+         {{u"dwTeacherUin", c.teacherUin}, {u"btTeachingFlag", c.teachingFlag}, {u"btMicMode", DWORD(0)}});
     EXPECT_EQ(state.Enabled(kModeButtonId), c.modeEnabled) << c.teacherUin << " " << c.teachingFlag;
     EXPECT_EQ(state.ModeText(), MicPanelState::kChairmanMode);
   }

@@ -20,9 +20,11 @@
 #include "interfaces/msg_pack.h"
 #include "interfaces/room_events.h"
 #include "kernel/messages/msg_util.h"
+#include "rightpanel/channel_right_dlg.h"
 #include "shared/base_data.h"
 #include "stocktip/chat_stock_info_dlg.h"
 #include "storage/config.h"
+#include "talkpane/group_window.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "talkpane/messageview/rich_objects.h"
@@ -36,8 +38,6 @@
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
 #include "toolbars/input_quick_bar.h"
-#include "rightpanel/channel_right_dlg.h"
-#include "talkpane/group_window.h"
 #include "tree/room_tree_wnd.h"
 #include "window/channel_dlg.h"
 #include "window/channel_dlg_parts.h"
@@ -478,6 +478,15 @@ TEST_F(ChannelWindowTest, TheRightPanelIsDockedAtTheRightEdge) {
   EXPECT_EQ(docked.Width(), 260);
   EXPECT_EQ(docked.top, talkpane::kChannelHeaderHeight);
   EXPECT_EQ(docked.bottom, c.bottom - 1);
+
+  // The toggle strip's button hides the panel and gives its room to the message view.
+  const LONG viewRight = childRect(*dlg.MessageView()).right;
+  dlg.SendMessage(WM_COMMAND, talkpane::kChannelPanelToggleId, 0);
+  EXPECT_FALSE(right->IsWindowVisible());
+  EXPECT_EQ(childRect(*dlg.MessageView()).right, viewRight + 261);
+  dlg.SendMessage(WM_COMMAND, talkpane::kChannelPanelToggleId, 0);
+  EXPECT_TRUE(right->IsWindowVisible());
+  EXPECT_EQ(childRect(*dlg.MessageView()).right, viewRight);
 }
 
 // The session's member page opens the room tree inside the right panel's side bar.
