@@ -6,7 +6,7 @@
 #include "port/ui/wnd.h"
 #include "probe_windows.h"
 #include "talkpane/lecture/member_list.h"
-#include "tree/room_tree_wnd.h"
+#include "talkpane/lecture/room_tree_content.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,9 +14,8 @@ namespace zv_probe {
 
 namespace {
 
-// The mangled names of the member list control and the room tree.
+// The mangled name of the member list control.
 constexpr char kMemberListType[] = "11CMemberList";
-constexpr char kRoomTreeType[] = "12CRoomTreeWnd";
 
 QJsonObject memberList(const CMemberList& list) {
   QJsonArray members;
@@ -26,16 +25,15 @@ QJsonObject memberList(const CMemberList& list) {
 
 // A room tree lists the group's members and, in display order, its rooms with the members
 // shown in each.
-QJsonObject roomTree(const CRoomTreeWnd& tree) {
+QJsonObject roomTree(talkpane::IRoomTreeContent& tree) {
+  const talkpane::RoomTreeContent content = tree.Content();
   QJsonArray members;
-  for (DWORD uin : tree.Members()) members.append(qint64(uin));
+  for (DWORD uin : content.members) members.append(qint64(uin));
   QJsonArray rooms;
-  for (const lecture::VisibleRoom& room : tree.Rooms()) {
-    if (!room.node) continue;
+  for (const talkpane::RoomTreeContent::Room& room : content.rooms) {
     QJsonArray inRoom;
-    for (DWORD uin : room.node->info.members) inRoom.append(qint64(uin));
-    rooms.append(QJsonObject{
-        {u"id"_s, qint64(room.node->info.dwRoomId)}, {u"name"_s, room.node->info.strRoomName}, {u"members"_s, inRoom}});
+    for (DWORD uin : room.members) inRoom.append(qint64(uin));
+    rooms.append(QJsonObject{{u"id"_s, qint64(room.id)}, {u"name"_s, room.name}, {u"members"_s, inRoom}});
   }
   return {{u"members"_s, members}, {u"rooms"_s, rooms}};
 }
@@ -52,8 +50,8 @@ QJsonObject memberLists() {
       QJsonObject entry;
       if (derivesFrom(&typeid(*wnd), kMemberListType))
         entry = memberList(*static_cast<const CMemberList*>(wnd));
-      else if (derivesFrom(&typeid(*wnd), kRoomTreeType))
-        entry = roomTree(*static_cast<const CRoomTreeWnd*>(wnd));
+      else if (auto* tree = dynamic_cast<talkpane::IRoomTreeContent*>(wnd))
+        entry = roomTree(*tree);
       else
         continue;
       entry.insert(u"window"_s, titleOf(window));

@@ -62,9 +62,9 @@ void CChannelDlg::DrawBackImage(CDC* dc, CRect rc) {
                              &b.Get(u"BackgroundT.bmp"_s),
                              &b.Get(u"BackgroundB.bmp"_s),
                              &b.Get(u"BackgroundC.bmp"_s)};
-  const BackSizes sizes{size(*pieces[0]), size(*pieces[1]), size(*pieces[2]),
-                        size(*pieces[3]), size(b.Get(u"BackgroundRB.bmp"_s)), size(*pieces[4]),
-                        size(*pieces[5]), size(*pieces[6]), size(*pieces[7])};
+  const BackSizes sizes{
+      size(*pieces[0]), size(*pieces[1]), size(*pieces[2]), size(*pieces[3]), size(b.Get(u"BackgroundRB.bmp"_s)),
+      size(*pieces[4]), size(*pieces[5]), size(*pieces[6]), size(*pieces[7])};
   for (const PlacedPiece& placed : LayOutBack(variant, sizes, rc.Width(), rc.Height())) {
     const CBitmap& bitmap = *pieces[int(placed.piece)];
     CRect target = placed.rect;

@@ -15,10 +15,10 @@ TEST(ChannelBackLayoutTest, VariantFollowsThePanelAndItsPages) {
     bool filePage;
     BackVariant expected;
   };
-  for (const Case& c : {Case{true, true, 1, true, BackVariant::kShort}, Case{false, true, 1, true, BackVariant::kLong},
-                        Case{false, false, 1, true, BackVariant::kFile}, Case{false, false, 1, false, BackVariant::kList},
-                        Case{false, false, 0, true, BackVariant::kDefault},
-                        Case{false, false, 2, false, BackVariant::kDefault}})
+  for (const Case& c :
+       {Case{true, true, 1, true, BackVariant::kShort}, Case{false, true, 1, true, BackVariant::kLong},
+        Case{false, false, 1, true, BackVariant::kFile}, Case{false, false, 1, false, BackVariant::kList},
+        Case{false, false, 0, true, BackVariant::kDefault}, Case{false, false, 2, false, BackVariant::kDefault}})
     EXPECT_EQ(ChooseBackVariant(c.hidden, c.records, c.type, c.filePage), c.expected)
         << c.hidden << c.records << c.type << c.filePage;
 }
