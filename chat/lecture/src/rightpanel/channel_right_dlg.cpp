@@ -133,17 +133,17 @@ LRESULT CChannelRightDlg::onCreate() {
 }
 
 void CChannelRightDlg::createButtons() {
-  struct Spec {
+  struct SkinnedButton {
     CButtonEx* button;
     UINT id;
     const char16_t* stem;
   };
-  for (const Spec& s :
-       {Spec{&m_modeButton, kModeButtonId, u"Chat\\micmodeEx"}, Spec{&m_robButton, kRobButtonId, u"Chat\\micRob"},
-        Spec{&m_forbidButton, kForbidButtonId, u"Chat\\micForbidRob"},
-        Spec{&m_controlButton, kControlButtonId, u"Chat\\micCtrl"},
-        Spec{&m_searchButton, kSearchButtonId, u"Chat\\SelfStockSearchBtn"},
-        Spec{&m_expandButton, kExpandButtonId, u"Chat\\ExpendShrink"}}) {
+  for (const SkinnedButton& s : {SkinnedButton{&m_modeButton, kModeButtonId, u"Chat\\micmodeEx"},
+                                 SkinnedButton{&m_robButton, kRobButtonId, u"Chat\\micRob"},
+                                 SkinnedButton{&m_forbidButton, kForbidButtonId, u"Chat\\micForbidRob"},
+                                 SkinnedButton{&m_controlButton, kControlButtonId, u"Chat\\micCtrl"},
+                                 SkinnedButton{&m_searchButton, kSearchButtonId, u"Chat\\SelfStockSearchBtn"},
+                                 SkinnedButton{&m_expandButton, kExpandButtonId, u"Chat\\ExpendShrink"}}) {
     (void)s.button->Create(QString(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(), this, s.id);
     SetSkin(*s.button, QString::fromUtf16(s.stem));
   }
