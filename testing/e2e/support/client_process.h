@@ -49,7 +49,8 @@ class ClientProcess {
   // The items of the visible contact lists, all folders together.
   QJsonArray listItems();
   // The member lists of the visible windows, each with "window", "caption", "shown" and the
-  // "members" Uins in row order.
+  // "members" Uins in row order; a group's room tree also with its "rooms", each with "id",
+  // "name" and the "members" shown in it.
   QJsonArray memberLists();
 
   // Input, as the user gives it.

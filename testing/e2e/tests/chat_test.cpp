@@ -223,5 +223,29 @@ TEST_F(ChatTest, DiscussionWindowShowsItsMembersWithTheOnlineCount) {
       << QJsonDocument(shown).toJson().toStdString();
 }
 
+// The group window's right panel shows the group's room tree, its main room named after the
+// group, with every member of the group.
+TEST_F(ChatTest, GroupWindowShowsTheRoomsAndMembersInItsRightPanel) {
+  const QString window = u"Morning Market(50001)"_s;
+  signInBoth(kAlice, kBob);
+  ASSERT_TRUE(mainWindowLists(m_client, {kDemoGroup}));
+  ASSERT_TRUE(open(m_client, kDemoGroup, kTabGroups, 0, window));
+  QJsonObject shown;
+  QJsonArray lists;
+  const auto listed = [&] {
+    lists = m_client.memberLists();
+    for (const QJsonValue& list : lists)
+      if (list[u"window"_s].toString() == window && list[u"shown"_s].toBool() && list.toObject().contains(u"rooms"_s))
+        shown = list.toObject();
+    QList<qint64> members;
+    for (const QJsonValue& uin : shown[u"members"_s].toArray()) members.append(uin.toInteger());
+    std::sort(members.begin(), members.end());
+    QStringList rooms;
+    for (const QJsonValue& room : shown[u"rooms"_s].toArray()) rooms.append(room[u"name"_s].toString());
+    return members == QList<qint64>{kAlice.uin, kBob.uin, kCarol.uin} && rooms.value(0) == u"Morning Market"_s;
+  };
+  EXPECT_TRUE(m_client.waitUntil(listed)) << QJsonDocument(lists).toJson().toStdString();
+}
+
 }  // namespace
 }  // namespace e2e

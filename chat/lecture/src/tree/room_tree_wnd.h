@@ -16,6 +16,7 @@
 #include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
+#include "talkpane/lecture/room_tree_content.h"
 #include "tree/room_tree_layout.h"
 #include "window/lesson_room.h"
 
@@ -42,7 +43,7 @@ inline constexpr UINT_PTR kDragPermission = 1007;
 inline constexpr UINT_PTR kClickWait = 1008;
 }  // namespace lecture::TreeTimer
 
-class ZV_TEST_API CRoomTreeWnd : public CWnd, public talkpane::ILessonRoom {
+class ZV_TEST_API CRoomTreeWnd : public CWnd, public talkpane::ILessonRoom, public talkpane::IRoomTreeContent {
  public:
   static constexpr UINT kWindowId = 34308;
   static constexpr UINT kShieldAllMsg = 1125;
@@ -83,6 +84,8 @@ class ZV_TEST_API CRoomTreeWnd : public CWnd, public talkpane::ILessonRoom {
   const std::vector<DWORD>& Members() const { return m_members; }
   // The rooms as the last layout left them.
   const std::vector<lecture::VisibleRoom>& Rooms() const { return m_rooms; }
+  // talkpane::IRoomTreeContent
+  talkpane::RoomTreeContent Content() override;
   // (display room index, member index) under a client point; lays out first.
   std::pair<int, int> HitTest(POINT client);
   int ScrollOffset() const { return m_scrollOffset; }

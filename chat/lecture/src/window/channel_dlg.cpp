@@ -17,6 +17,7 @@
 #include "kernel/web/group_util.h"
 #include "lookkit/dialog_frame.h"
 #include "lookkit/drawing.h"
+#include "rightpanel/channel_right_dlg.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "storage/config.h"
@@ -179,6 +180,7 @@ void CChannelDlg::InitSession(DWORD key, LONG kind) {
   (void)p.quickBar->Create(int(kind), key, this, CRect(0, 0, 250, 25));
   if (GroupUtil::GetGroupRecvMsgType(key) != 0) p.quickBar->SetForbidState(FALSE);
   buildFrames();
+  CreateRightPanel();
   createTeachingBar();
   p.panelToggle.ShowWindow(SW_HIDE);
   p.view->SetOwnerWindow(m_hWnd);
@@ -278,6 +280,8 @@ void CChannelDlg::OnRoomEvent(LONG code, DWORD id, IBaseData* data) { (void)OnRo
 
 void CChannelDlg::ShowSidePage(UINT pageId) {
   if (m_parts->panel) m_parts->panel->ShowPage(pageId);
+  // The member page made the room tree, which runs this window's lessons.
+  if (CChannelRightDlg* panel = RightPanel(); panel && panel->RoomTree()) SetRoomTree(panel->RoomTree());
 }
 
 void CChannelDlg::PassToMemberList(DWORD number, LONG event) {

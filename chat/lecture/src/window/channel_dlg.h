@@ -13,6 +13,7 @@
 #include "port/visibility.h"
 #include "talkpane/group_window.h"
 
+class CChannelRightDlg;
 class CChatRichEdit;
 class CGiftDlg;
 class CRoomTreeWnd;
@@ -91,6 +92,17 @@ class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkp
   void SetRightPanel(talkpane::IChannelPanel* panel, CWnd* window = nullptr);
   // The teaching bar (not owned), laid out as a 33-pixel row above the message view.
   void SetTeachingBar(CWnd* bar);
+
+  // --- Right panel (channel_panel_dock.cpp) ---
+  // Makes the right panel with its side bar and docks it; once, from InitSession.
+  void CreateRightPanel();
+  // The toggle button's pictures for a shown or hidden panel.
+  void SetPanelToggleImages(bool shown);
+  CChannelRightDlg* RightPanel() const;
+  // The toggle button 666: hides or shows the right panel.
+  void TogglePanel();
+  // channel_back_image.cpp: the frame pieces follow the right panel.
+  void DrawBackImage(CDC* dc, CRect rc) override;
 
   // --- State, for the window's own parts and tests ---
   struct Parts;

@@ -188,6 +188,9 @@ bool CChannelDlg::onCommand(UINT id, UINT code) {
     case kChannelSendModeId:
       onSendModeMenu();
       return true;
+    case kChannelPanelToggleId:
+      TogglePanel();
+      return true;
     case kMenuSendByEnter:
       setSendMode(TRUE);
       return true;

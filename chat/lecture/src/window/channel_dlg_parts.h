@@ -17,12 +17,14 @@
 #include "teachbar/teach_bar_wnd.h"
 #include "widgetry/volume_slider.h"
 #include "window/box_menus.h"
+#include "window/channel_back_layout.h"
 #include "window/channel_dlg.h"
 #include "window/channel_panel.h"
 #include "window/message_box_ops.h"
 #include "window/splitter.h"
 #include "window/stock_link_popup.h"
 
+class CChannelRightDlg;
 class CChatRichEdit;
 class CInputQuickBar;
 
@@ -66,6 +68,8 @@ struct CChannelDlg::Parts {
   talkpane::StockLinkPopup stockPopup;  // after the boxes: the popup goes first
   ComPtr<IUnknown> sinks;               // screen capture and hot keys
   std::unique_ptr<talkpane::KeyModifierWatch> keyWatch;
+  std::unique_ptr<CChannelRightDlg> rightPanelWindow;  // the right panel this window made
+  talkpane::BackBitmaps backBitmaps;
 
   // Commands and lectures.
   talkpane::ILessonRoom* lessonRoom = nullptr;

@@ -20,9 +20,11 @@
 #include "interfaces/msg_pack.h"
 #include "interfaces/room_events.h"
 #include "kernel/messages/msg_util.h"
+#include "rightpanel/channel_right_dlg.h"
 #include "shared/base_data.h"
 #include "stocktip/chat_stock_info_dlg.h"
 #include "storage/config.h"
+#include "talkpane/group_window.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
 #include "talkpane/messageview/rich_objects.h"
@@ -37,6 +39,7 @@
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
 #include "toolbars/input_quick_bar.h"
+#include "tree/room_tree_wnd.h"
 #include "window/channel_dlg.h"
 #include "window/channel_dlg_parts.h"
 #include "window/channel_panel.h"
@@ -145,8 +148,8 @@ TEST_F(ChannelWindowTest, BarsStackFromTheBottomEdgeAndTheViewFillsTheRest) {
   CChannelDlg& dlg = open();
   auto& p = dlg.parts();
   const CRect c = client();
-  // The toggle strip keeps 7 pixels at the right edge.
-  const LONG edge = c.right - 7;
+  // The right panel keeps 261 pixels at the right edge and the toggle strip 7 more.
+  const LONG edge = c.right - 261 - 7;
   EXPECT_EQ(edge - childRect(p.sendMode).right, 2);
   EXPECT_EQ(edge - childRect(p.send).right, 26);
   EXPECT_EQ(edge - childRect(p.close).right, 97);
@@ -463,21 +466,41 @@ TEST_F(ChannelWindowTest, TheCameraHotKeyNamesTheCaptureButtonsTip) {
   EXPECT_EQ(tip(), u"Ctrl+Shift+A"_s) << "another hot key leaves the tip";
 }
 
-// A panel that joins is docked at the right edge, and the bars make room for it.
-TEST_F(ChannelWindowTest, AJoiningPanelIsDockedAtTheRightEdge) {
+// The window makes its right panel and docks it at the right edge, below the header.
+TEST_F(ChannelWindowTest, TheRightPanelIsDockedAtTheRightEdge) {
   CChannelDlg& dlg = open();
-  CWnd panelWindow;
-  ASSERT_TRUE(panelWindow.CreateEx(0, u"Panel"_s, {}, WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, &dlg, 5021));
-  const LONG sendBefore = childRect(dlg.parts().send).right;
-  dlg.SetRightPanel(&panel, &panelWindow);
-  EXPECT_TRUE(panelWindow.IsWindowEnabled()) << "the panel itself stays usable";
-  EXPECT_EQ(panel.modeButton.back(), false);
+  CChannelRightDlg* right = dlg.RightPanel();
+  ASSERT_NE(right, nullptr);
+  EXPECT_TRUE(right->IsWindowEnabled()) << "the panel itself stays usable";
+  EXPECT_FALSE(right->Button(lecture::kModeButtonId).IsWindowEnabled()) << "the mode button waits for a room";
   const CRect c = client();
-  const CRect docked = childRect(panelWindow);
+  const CRect docked = childRect(*right);
   EXPECT_EQ(docked.right, c.right - 1);
   EXPECT_EQ(docked.Width(), 260);
   EXPECT_EQ(docked.top, talkpane::kChannelHeaderHeight);
-  EXPECT_EQ(childRect(dlg.parts().send).right, sendBefore - 261);
+  EXPECT_EQ(docked.bottom, c.bottom - 1);
+
+  // The toggle strip's button hides the panel and gives its room to the message view.
+  const LONG viewRight = childRect(*dlg.MessageView()).right;
+  dlg.SendMessage(WM_COMMAND, talkpane::kChannelPanelToggleId, 0);
+  EXPECT_FALSE(right->IsWindowVisible());
+  EXPECT_EQ(childRect(*dlg.MessageView()).right, viewRight + 261);
+  dlg.SendMessage(WM_COMMAND, talkpane::kChannelPanelToggleId, 0);
+  EXPECT_TRUE(right->IsWindowVisible());
+  EXPECT_EQ(childRect(*dlg.MessageView()).right, viewRight);
+}
+
+// The session's member page opens the room tree inside the right panel's side bar.
+TEST_F(ChannelWindowTest, TheMemberPageOpensTheRoomTreeInThePanel) {
+  CChannelDlg& dlg = open();
+  CChannelRightDlg* right = dlg.RightPanel();
+  ASSERT_NE(right, nullptr);
+  right->ShowPage(talkpane::kGroupMemberPage);
+  right->ShowPage(talkpane::kLectureMemberPage);
+  CRoomTreeWnd* tree = right->RoomTree();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_TRUE(tree->widget()->isVisible());
+  EXPECT_TRUE(dlg.widget()->isAncestorOf(tree->widget()));
 }
 
 // The teaching bar takes a row above the message view.

@@ -1,0 +1,37 @@
+#include "rightpanel/room_dialogs_impl.h"
+
+#include "dialogs/create_room_dlg.h"
+#include "dialogs/del_room_dlg.h"
+#include "dialogs/fold_manage_info.h"
+#include "dialogs/input_psw_dlg.h"
+
+namespace lecture {
+
+ChannelRoomDialogs::ChannelRoomDialogs() = default;
+ChannelRoomDialogs::~ChannelRoomDialogs() = default;
+
+bool ChannelRoomDialogs::AskPassword(CWnd*, const QString& expected) {
+  CDlgInPutPsw dialog;
+  dialog.SetPassword(expected);
+  return dialog.DoModal() == IDOK;
+}
+
+bool ChannelRoomDialogs::ConfirmDeleteRoom(CWnd*) {
+  CDelRoom dialog;
+  return dialog.DoModal() == IDOK;
+}
+
+void ChannelRoomDialogs::ShowRoomInfo(CWnd* target, const RoomInfo& room, bool editable) {
+  if (!m_info) m_info = std::make_unique<CFoldManageInfo>();
+  m_info->SetRoomData(room.strRoomName, room.strPassWord, room.wMicOrderTime, room.wRoomMaxUserCount, editable,
+                      target ? target->m_hWnd : nullptr, room.dwRoomId);
+  m_info->Open();
+}
+
+void ChannelRoomDialogs::ShowCreateRoom(CWnd* target, DWORD groupId, DWORD parent, const QString& parentName) {
+  if (!m_create) m_create = std::make_unique<CCreateRoomDlg>();
+  m_create->SetData(groupId, parent, parentName, target ? target->m_hWnd : nullptr);
+  m_create->Open();
+}
+
+}  // namespace lecture
