@@ -113,6 +113,27 @@ CHAT_GLYPHS = {
         "...##.#.",
         "....#...",
     ],
+    "speaker_off": [
+        "....#.....",
+        "...##.....",
+        "####..#..#",
+        "####...##.",
+        "####...##.",
+        "####..#..#",
+        "...##.....",
+        "....#.....",
+    ],
+    "mic_off": [
+        "..##...#",
+        ".####.#.",
+        ".####.#.",
+        ".###.#..",
+        "#.##.#.#",
+        ".#.#.#..",
+        "..#.#...",
+        "..##....",
+        ".####...",
+    ],
     "mic": [
         "..##..",
         ".####.",
@@ -300,6 +321,10 @@ def write_voice_controls(folder):
             write_bmp(os.path.join(folder, "%s_%s.bmp" % (name, state)), width, 27, glyph_button(width, 27, state, glyph))
         if disabled:
             write_bmp(os.path.join(folder, name + "_disable.bmp"), width, 27, tool_picture(width, 27, "n", glyph, True))
+    # The muted speaker and microphone.
+    for name, glyph, width in (("Speaker2", "speaker_off", 28), ("Mic2", "mic_off", 26)):
+        for state in STATES:
+            write_bmp(os.path.join(folder, "%s_%s.bmp" % (name, state)), width, 27, glyph_button(width, 27, state, glyph))
     for state in STATES:
         write_bmp(os.path.join(folder, "gift_btn_%s.bmp" % state), 27, 24, glyph_button(27, 24, state, "gift"))
 
@@ -313,6 +338,11 @@ def write_voice_controls(folder):
     write_bmp(os.path.join(folder, "Slider_Thumb.bmp"), 9, 16, lambda x, y: knob(x, y) or KEY)
     grey = rounded_face(9, 16, (230, 230, 230), (200, 200, 200), (150, 150, 150), 3)
     write_bmp(os.path.join(folder, "Slider_Thumb_disable.bmp"), 9, 16, lambda x, y: grey(x, y) or KEY)
+    # The audio settings page's wider sliders: track, filled part, input level and thumb.
+    write_bmp(os.path.join(folder, "Audio_Slider.bmp"), 270, 16, trough((240, 244, 248)))
+    write_bmp(os.path.join(folder, "Audio_Slider_Active.bmp"), 270, 16, trough((70, 150, 220)))
+    write_bmp(os.path.join(folder, "Audio_Expend.bmp"), 270, 16, trough((90, 200, 110)))
+    write_bmp(os.path.join(folder, "Audio_Thumb.bmp"), 9, 16, lambda x, y: knob(x, y) or KEY)
 
 
 def generate(root):

@@ -178,6 +178,9 @@ def generate(root):
     write_corner_masks(folder)
     write_png(os.path.join(root, "main", "flag.png"), 22, 18, flag_pixel)
     write_icon(os.path.join(root, "MAIN", "g_icon.ico"))
+    # The abuse report dialog's prompt band above its form.
+    write_bmp(os.path.join(root, "Chat", "report_prompt.bmp"), 496, 59,
+              lambda x, y: (222, 190, 120) if y in (0, 58) or x in (0, 495) else mix((255, 250, 232), (252, 240, 205), y / 58))
 
 
 def main():

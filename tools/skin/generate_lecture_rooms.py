@@ -9,7 +9,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from generate import mix, write_bmp, write_png  # noqa: E402
+from generate import KEY, mix, write_bmp, write_png  # noqa: E402
 from generate_panels import BITMAP_KEY, status_mark  # noqa: E402
 from glyphs import GLYPHS, centred_glyph  # noqa: E402
 
@@ -106,6 +106,23 @@ def hover_bar(width, height, top, bottom):
     return pixel
 
 
+def write_right_panel(root):
+    """The group window's right panel: its strip and tab backgrounds, the room tabs (two cells of
+    53 x 25 on the key), the tab faces, and the group head drawn in the window's header."""
+    chat, lower = os.path.join(root, "Chat"), os.path.join(root, "chat")
+    write_bmp(os.path.join(root, "Main", "button_bk.bmp"), 260, 30, hover_bar(260, 30, (236, 244, 252), (214, 230, 246)))
+    write_bmp(os.path.join(lower, "grouptabbk.bmp"), 260, 25, hover_bar(260, 25, (244, 248, 252), (226, 236, 246)))
+    write_bmp(os.path.join(lower, "tabRightgroup-bk.bmp"), 260, 25, lambda x, y: (226, 236, 246))
+    write_bmp(os.path.join(lower, "tabRightgroup-n.bmp"), 53, 25, hover_bar(53, 25, (236, 244, 252), (210, 229, 247)))
+    write_bmp(os.path.join(lower, "tabRightgroup-d.bmp"), 53, 25, hover_bar(53, 25, (255, 255, 255), (236, 244, 252)))
+    marks = [centred_glyph(name, 53, 25) for name in ("group", "person")]
+    write_bmp(os.path.join(chat, "tabRight_main.bmp"), 106, 25,
+              lambda x, y: BLUE if marks[x // 53](x % 53, y) == "#" else KEY)
+    head = centred_glyph("group", 36, 36, scale=2)
+    write_bmp(os.path.join(chat, "group_head.bmp"), 36, 36,
+              lambda x, y: (255, 255, 255) if head(x, y) == "#" else mix((120, 180, 235), (60, 120, 200), y / 35))
+
+
 def generate(root):
     chat = os.path.join(root, "Chat")
     write_bmp(os.path.join(chat, "room.bmp"), 180, 20, hover_bar(180, 20, (222, 238, 250), (196, 222, 243)))
@@ -121,6 +138,7 @@ def generate(root):
     glyph_png(os.path.join(chat, "mic_gray.png"), 12, 15, "mic", GREY)
     glyph_png(os.path.join(chat, "raise_handle.png"), 16, 14, "hand", ORANGE, scale=2)
     glyph_bmp(os.path.join(chat, "raise_handle.bmp"), 10, 11, "hand", ORANGE)
+    write_right_panel(root)
     invisible = status_mark("invisible", 9)
     write_bmp(os.path.join(root, "Status", "invisible.bmp"), 9, 9,
               lambda x, y: invisible(x, y)[:3] if invisible(x, y)[3] > 127 else BITMAP_KEY)

@@ -15,7 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from generate import BUTTON_STATES, KEY, mix, write_bmp, write_bmp_rle8, write_png  # noqa: E402
 from generate_dialogs import EDGE  # noqa: E402
 from generate_main import BAND_LINE, STATE_INK, glyph_button  # noqa: E402
-from glyphs import centred_glyph, coverage, rounded_face  # noqa: E402
+from glyphs import centred_glyph, coverage, rounded_face, write_ico  # noqa: E402
 
 BITMAP_KEY = (255, 0, 228)
 ARROW = (90, 110, 130)
@@ -144,6 +144,10 @@ def write_panel_pictures(root):
             write_bmp(os.path.join(group, "%s-%s.bmp" % (name, suffix)), 22, 22, glyph_button(22, 22, state, glyph))
     # The picture of the profile pages in their page list.
     write_bmp(os.path.join(root, "Config", "setting_title.bmp"), 16, 16, role_icon("person", STATE_INK["d"], KEY))
+    # The general page's entry in the settings window's page list.
+    gear = centred_glyph("gear", 16, 16)
+    write_ico(os.path.join(root, "Config", "general.ico"), 16,
+              lambda x, y: (46, 100, 184, 255) if gear(x, y) == "#" else (0, 0, 0, 0))
     main = os.path.join(root, "Main")
     write_bmp(os.path.join(main, "creater.bmp"), 16, 16, role_icon("crown", (236, 160, 20)))
     write_bmp(os.path.join(main, "admin.bmp"), 16, 16, role_icon("badge", (46, 100, 184)))
