@@ -3,6 +3,7 @@
 #include "interfaces/callback_sinks.h"
 #include "interfaces/info_storage.h"
 #include "interfaces/stock.h"
+#include "kernel/sink_lists.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
@@ -62,6 +63,13 @@ ComPtr<IKeyedSinkBase> KeyedSinkOf(IUnknown* sink) {
     if (SUCCEEDED(sink->QueryInterface(iid, keyed.putVoid())) && keyed) return keyed;
   }
   return {};
+}
+
+void AwaitAnswer(CKeyedSinkMap& sinks, DWORD& lastKey, IUnknown* sink, IBaseData* request, DWORD* outKey) {
+  const DWORD key = ++lastKey;
+  if (outKey) *outKey = key;
+  sinks.AddSink(key, KeyedSinkOf(sink).get());
+  (void)request->SetDword(u"dwKeyCB", key);
 }
 
 }  // namespace stock

@@ -11,6 +11,8 @@
 #include "port/visibility.h"
 #include "shared/service_source.h"
 
+class CKeyedSinkMap;
+
 struct IBaseArray;
 struct IBaseData;
 struct ICSReplySink;
@@ -53,5 +55,9 @@ ComPtr<IBaseData> FailPrompt(const QString& text);
 // The keyed call-back a caller handed over as IUnknown (any of the three keyed call-back
 // interfaces); null when it answers none.
 ComPtr<IKeyedSinkBase> KeyedSinkOf(IUnknown* sink);
+
+// After a request went out: the caller's sink waits in `sinks` under the next key, which the
+// request carries back as "dwKeyCB" and the caller learns through `outKey`.
+void AwaitAnswer(CKeyedSinkMap& sinks, DWORD& lastKey, IUnknown* sink, IBaseData* request, DWORD* outKey);
 
 }  // namespace stock

@@ -71,15 +71,8 @@ HRESULT CStockMarket::InternalActiveMarketToServer(BYTE op, const std::vector<DW
     }
     hr = SendToStockServer(m_services, StockServer::Market, request.get(), desc.get(), m_replySink.get());
   }
-  if (SUCCEEDED(hr)) {
-    const DWORD key = ++m_lastKey;
-    if (outKey) *outKey = key;
-    m_sinks.AddSink(key, KeyedSinkOf(sink).get());
-    (void)request->SetDword(u"dwKeyCB", key);
-    hr = S_OK;
-  } else {
-    hr = E_FAIL;
-  }
+  if (SUCCEEDED(hr)) AwaitAnswer(m_sinks, m_lastKey, sink, request.get(), outKey);
+  hr = SUCCEEDED(hr) ? S_OK : E_FAIL;
   StockLog(u"InternalActiveMarketToServer: cOperatorType(%d) hR1(0x%x)", int(op), unsigned(hr));
   return hr;
 }
