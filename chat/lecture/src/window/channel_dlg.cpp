@@ -28,6 +28,7 @@
 #include "window/channel_lecture.h"
 #include "window/chat_dlg.h"
 #include "window/dock_frames.h"
+#include "window/send_mode.h"
 #include "window/window_sinks.h"
 
 using namespace Qt::StringLiterals;
@@ -69,7 +70,7 @@ BOOL CChannelDlg::OnInitDialog() {
   Parts& p = *m_parts;
   (void)p.infoTip.Create(this);
   createControls();
-  updateSendTip();
+  talkpane::ShowSendTip(p.send);
   if (const auto settings = Service<ITalkpaneSetting>()) {
     CHARFORMAT2W format = DefaultChatCharFormat();
     if (SUCCEEDED(settings->GetCharFormat(ContactUtil::GetSelfUin(), &format)))

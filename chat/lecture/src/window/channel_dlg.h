@@ -191,9 +191,6 @@ class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkp
   enum class KeyRoute { kConsumed, kBase };
   KeyRoute translateKey(MSG* msg);
   bool onCommand(UINT id, UINT code);
-  void updateSendTip();
-  void onSendModeMenu();
-  void setSendMode(BOOL byEnter);
   void onFacePicked(WPARAM face, LPARAM path);
   void onQuickBarTool(UINT tool);
   void closeFacePicker();

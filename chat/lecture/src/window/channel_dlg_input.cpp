@@ -20,6 +20,7 @@
 #include "window/chat_dlg.h"
 #include "window/header_text.h"
 #include "window/input_tools.h"
+#include "window/send_mode.h"
 
 using namespace Qt::StringLiterals;
 using CsCmd::Service;
@@ -27,8 +28,6 @@ using namespace talkpane;
 
 namespace {
 
-constexpr UINT kMenuSendByEnter = 10000;
-constexpr UINT kMenuSendByCtrlEnter = 10001;
 constexpr WORD kEnUpdate = 0x0400;
 constexpr LONG kLastSystemFace = 40;
 constexpr UINT_PTR kTopicToolId = 19068;
@@ -186,16 +185,16 @@ bool CChannelDlg::onCommand(UINT id, UINT code) {
       Send();
       return true;
     case kChannelSendModeId:
-      onSendModeMenu();
+      talkpane::TrackSendModeMenu(this, m_parts->sendMode);
       return true;
     case kChannelPanelToggleId:
       TogglePanel();
       return true;
-    case kMenuSendByEnter:
-      setSendMode(TRUE);
+    case talkpane::kMenuSendByEnter:
+      talkpane::StoreSendMode(TRUE, m_parts->send);
       return true;
-    case kMenuSendByCtrlEnter:
-      setSendMode(FALSE);
+    case talkpane::kMenuSendByCtrlEnter:
+      talkpane::StoreSendMode(FALSE, m_parts->send);
       return true;
     case kChannelCloseId:
       OnBnClickedButtonClose();
@@ -273,35 +272,6 @@ void CChannelDlg::onFacePicked(WPARAM face, LPARAM path) {
 
 void CChannelDlg::Send() {
   SendInputOrTellOffline(m_parts->view.get(), m_parts->input.get(), m_parts->key, m_parts->kind);
-}
-
-void CChannelDlg::updateSendTip() {
-  BOOL byEnter = FALSE;
-  if (const auto settings = Service<ITalkpaneSetting>()) (void)settings->GetSendMsgByEnter(&byEnter);
-  m_parts->send.SetToolTip(DOR::LoadStringW(byEnter ? u"SendBtnTip2"_s : u"SendBtnTip1"_s));
-}
-
-void CChannelDlg::onSendModeMenu() {
-  const auto settings = Service<ITalkpaneSetting>();
-  if (!settings) return;
-  BOOL byEnter = FALSE;
-  (void)settings->GetSendMsgByEnter(&byEnter);
-  CMenuXP menu;
-  (void)menu.CreatePopupMenu();
-  (void)menu.AppendODMenu(MF_STRING | (byEnter ? MF_CHECKED : 0U),
-                          new CMenuXPText(kMenuSendByEnter, DOR::LoadStringW(u"SendByEnter"_s)));
-  (void)menu.AppendODMenu(MF_STRING | (byEnter ? 0U : MF_CHECKED),
-                          new CMenuXPText(kMenuSendByCtrlEnter, DOR::LoadStringW(u"SendByCtrlEnter"_s)));
-  CRect arrow;
-  m_parts->sendMode.GetWindowRect(&arrow);
-  if (QWidget* w = widget()) w->activateWindow();
-  (void)menu.TrackPopupMenu(TPM_LEFTBUTTON, arrow.left, arrow.bottom, this);
-}
-
-void CChannelDlg::setSendMode(BOOL byEnter) {
-  const auto settings = Service<ITalkpaneSetting>();
-  if (!settings || FAILED(settings->SetSendMsgByEnter(byEnter))) return;
-  m_parts->send.SetToolTip(DOR::LoadStringW(byEnter ? u"SendBtnTip2"_s : u"SendBtnTip1"_s));
 }
 
 // --- What the view shows ----------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "toolbars/buddy_tool_bar.h"
 #include "toolbars/input_quick_bar.h"
 #include "window/chat_dlg_parts.h"
+#include "window/send_mode.h"
 #include "window/window_sinks.h"
 
 using namespace Qt::StringLiterals;
@@ -50,7 +51,7 @@ BOOL CChatDlg::OnInitDialog() {
   (void)p.infoTip.Create(this);
   createControls();
   installDropTarget();
-  updateSendTip();
+  talkpane::ShowSendTip(m_parts->send);
   if (const auto settings = Service<ITalkpaneSetting>()) {
     CHARFORMAT2W format = DefaultChatCharFormat();
     if (SUCCEEDED(settings->GetCharFormat(ContactUtil::GetSelfUin(), &format)) && p.input)

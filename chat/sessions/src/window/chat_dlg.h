@@ -147,9 +147,6 @@ class ZV_TEST_API CChatDlg : public CBaseDlg, public CDockPanel {
   enum class KeyRoute { kConsumed, kDispatch, kBase };
   KeyRoute translateKey(MSG* msg);
   bool inputHasFocus(const MSG& msg) const;
-  void onSendModeMenu();
-  void setSendMode(BOOL byEnter);
-  void updateSendTip();
   void sendFile(const QString& path);
   void onFacePicked(WPARAM face, LPARAM path);
   void onInputUpdated();

@@ -30,6 +30,7 @@
 #include "window/chat_dlg.h"
 #include "window/chat_dlg_parts.h"
 #include "window/input_tools.h"
+#include "window/send_mode.h"
 #include "window/shared_commands.h"
 
 using namespace Qt::StringLiterals;
@@ -49,8 +50,6 @@ enum MenuItem : UINT {
   kMenuShowHistory = 2010,
   kMenuMsgRecord = 2011,
 };
-constexpr UINT kSendByEnter = 10000;
-constexpr UINT kSendByCtrlEnter = 10001;
 constexpr WORD kEnUpdate = 0x0400;
 constexpr int kHistoryArrowLeft = 74;
 constexpr int kHistoryArrowRight = 84;
@@ -114,13 +113,13 @@ bool CChatDlg::onCommand(UINT id, UINT code) {
       Send();
       return true;
     case talkpane::kChatSendModeId:
-      onSendModeMenu();
+      talkpane::TrackSendModeMenu(this, m_parts->sendMode);
       return true;
-    case kSendByEnter:
-      setSendMode(TRUE);
+    case talkpane::kMenuSendByEnter:
+      talkpane::StoreSendMode(TRUE, m_parts->send);
       return true;
-    case kSendByCtrlEnter:
-      setSendMode(FALSE);
+    case talkpane::kMenuSendByCtrlEnter:
+      talkpane::StoreSendMode(FALSE, m_parts->send);
       return true;
     case talkpane::kChatTopicLabelId: {
       ComPtr<IBaseData> data;

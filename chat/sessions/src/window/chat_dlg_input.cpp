@@ -23,14 +23,13 @@
 #include "window/chat_dlg.h"
 #include "window/chat_dlg_parts.h"
 #include "window/message_box_ops.h"
+#include "window/send_mode.h"
 
 using namespace Qt::StringLiterals;
 using CsCmd::Service;
 
 namespace {
 
-constexpr UINT kMenuSendByEnter = 10000;
-constexpr UINT kMenuSendByCtrlEnter = 10001;
 constexpr int kMaxDroppedPath = 520;
 
 // Files dragged onto the window are sent one by one; other data is refused.
@@ -158,35 +157,6 @@ CChatDlg::KeyRoute CChatDlg::translateKey(MSG* msg) {
 
 void CChatDlg::Send() {
   talkpane::SendInputOrTellOffline(m_parts->view.get(), m_parts->input.get(), m_parts->key, m_parts->kind);
-}
-
-void CChatDlg::updateSendTip() {
-  BOOL byEnter = FALSE;
-  if (const auto settings = Service<ITalkpaneSetting>()) (void)settings->GetSendMsgByEnter(&byEnter);
-  m_parts->send.SetToolTip(DOR::LoadStringW(byEnter ? u"SendBtnTip2"_s : u"SendBtnTip1"_s));
-}
-
-void CChatDlg::onSendModeMenu() {
-  const auto settings = Service<ITalkpaneSetting>();
-  if (!settings) return;
-  BOOL byEnter = FALSE;
-  (void)settings->GetSendMsgByEnter(&byEnter);
-  CMenuXP menu;
-  (void)menu.CreatePopupMenu();
-  (void)menu.AppendODMenu(MF_STRING | (byEnter ? MF_CHECKED : 0U),
-                          new CMenuXPText(kMenuSendByEnter, DOR::LoadStringW(u"SendByEnter"_s)));
-  (void)menu.AppendODMenu(MF_STRING | (byEnter ? 0U : MF_CHECKED),
-                          new CMenuXPText(kMenuSendByCtrlEnter, DOR::LoadStringW(u"SendByCtrlEnter"_s)));
-  CRect arrow;
-  m_parts->sendMode.GetWindowRect(&arrow);
-  if (QWidget* w = widget()) w->activateWindow();
-  (void)menu.TrackPopupMenu(TPM_LEFTBUTTON, arrow.left, arrow.bottom, this);
-}
-
-void CChatDlg::setSendMode(BOOL byEnter) {
-  const auto settings = Service<ITalkpaneSetting>();
-  if (!settings || FAILED(settings->SetSendMsgByEnter(byEnter))) return;
-  m_parts->send.SetToolTip(DOR::LoadStringW(byEnter ? u"SendBtnTip2"_s : u"SendBtnTip1"_s));
 }
 
 // --- Files, faces, face shortcuts -----------------------------------------------------------

@@ -1,0 +1,51 @@
+#include "window/send_mode.h"
+
+#include <QWidget>
+
+#include "interfaces/talkpane_setting.h"
+#include "lookkit/button_ex.h"
+#include "lookkit/menu_xp.h"
+#include "port/ui/menu.h"
+#include "shared/cs_cmd.h"
+#include "storage/config.h"
+
+using namespace Qt::StringLiterals;
+using CsCmd::Service;
+
+namespace talkpane {
+namespace {
+
+QString SendTip(BOOL byEnter) { return DOR::LoadStringW(byEnter ? u"SendBtnTip2"_s : u"SendBtnTip1"_s); }
+
+}  // namespace
+
+void ShowSendTip(CButtonEx& send) {
+  BOOL byEnter = FALSE;
+  if (const auto settings = Service<ITalkpaneSetting>()) (void)settings->GetSendMsgByEnter(&byEnter);
+  send.SetToolTip(SendTip(byEnter));
+}
+
+void TrackSendModeMenu(CWnd* owner, CButtonEx& arrow) {
+  const auto settings = Service<ITalkpaneSetting>();
+  if (!settings) return;
+  BOOL byEnter = FALSE;
+  (void)settings->GetSendMsgByEnter(&byEnter);
+  CMenuXP menu;
+  (void)menu.CreatePopupMenu();
+  (void)menu.AppendODMenu(MF_STRING | (byEnter ? MF_CHECKED : 0U),
+                          new CMenuXPText(kMenuSendByEnter, DOR::LoadStringW(u"SendByEnter"_s)));
+  (void)menu.AppendODMenu(MF_STRING | (byEnter ? 0U : MF_CHECKED),
+                          new CMenuXPText(kMenuSendByCtrlEnter, DOR::LoadStringW(u"SendByCtrlEnter"_s)));
+  CRect place;
+  arrow.GetWindowRect(&place);
+  if (QWidget* w = owner->widget()) w->activateWindow();
+  (void)menu.TrackPopupMenu(TPM_LEFTBUTTON, place.left, place.bottom, owner);
+}
+
+void StoreSendMode(BOOL byEnter, CButtonEx& send) {
+  const auto settings = Service<ITalkpaneSetting>();
+  if (!settings || FAILED(settings->SetSendMsgByEnter(byEnter))) return;
+  send.SetToolTip(SendTip(byEnter));
+}
+
+}  // namespace talkpane
