@@ -283,6 +283,7 @@ void CChannelDlg::ShowSidePage(UINT pageId) {
   if (m_parts->panel) m_parts->panel->ShowPage(pageId);
   // The member page made the room tree, which runs this window's lessons.
   if (CChannelRightDlg* panel = RightPanel(); panel && panel->RoomTree()) SetRoomTree(panel->RoomTree());
+  applyMinTrackSize();
 }
 
 void CChannelDlg::PassToMemberList(DWORD number, LONG event) {

@@ -83,7 +83,7 @@ class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkp
   // Sends the input box through the session, or tells an offline user it cannot.
   void Send();
   // Asks the session's close question, then has the session removed.
-  void RequestClose();
+  void RequestClose() override;
   // The session's window command `code` with `data`; E_FAIL without the session.
   HRESULT SendSessionCommand(int code, IBaseData* data);
 
@@ -184,6 +184,7 @@ class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkp
   // channel_dlg_layout.cpp
   void buildFrames();
   void onResized();
+  void applyMinTrackSize();
   void drawWindow(CDC* dc);
   void drawHeader(CDC* dc);
   bool onNonClientMouse(UINT message, CPoint client);

@@ -96,12 +96,18 @@ void CChannelDlg::onResized() {
     p.inputFrame.put_size(input);
     (void)CLayoutPanel::Layout();
   }
+  applyMinTrackSize();
+  for (CButtonEx* b : {&p.send, &p.close, &p.sendMode})
+    if (b->m_hWnd) b->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+// As the window system holds a resizable window to its minimum tracking size, a window placed
+// smaller before its side bar had a page grows to the minimum once it has one.
+void CChannelDlg::applyMinTrackSize() {
   if (QWidget* w = widget()) {
     const SIZE minimum = MinTrackSize();
     w->setMinimumSize(int(minimum.cx), int(minimum.cy));
   }
-  for (CButtonEx* b : {&p.send, &p.close, &p.sendMode})
-    if (b->m_hWnd) b->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
 void CChannelDlg::drawWindow(CDC* dc) {

@@ -515,7 +515,8 @@ TEST_F(ChannelLectureTest, TheEndOfTheLessonStopsTheRecordingAndLeavesTheButtonD
   window->SendMessage(WM_COMMAND, talkpane::kChannelRecordId, 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->Recording(); }, 10000));
   EXPECT_EQ(recorder->starts, 1);
-  EXPECT_EQ(tip(window->parts().record), u"停止录制"_s);
+  // The worker marks the recording before the window's thread changes the button's look.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tip(window->parts().record) == u"停止录制"_s; }, 10000));
   ASSERT_EQ(room(116), S_OK);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Recording(); }, 10000));
   EXPECT_EQ(recorder->stops, 1);

@@ -381,6 +381,17 @@ TEST_F(ChannelWindowTest, TheMinimumSizeHoldsOnlyWhileThePanelHoldsAPage) {
   EXPECT_EQ(dlg.widget()->minimumHeight(), 460);
 }
 
+// The session places the window at 580 x 550; once its side bar holds a page the window is held
+// to the minimum, as the window system holds a resizable window to its minimum tracking size.
+TEST_F(ChannelWindowTest, AWindowPlacedSmallerGrowsToTheMinimumWhenItsSideBarOpensAPage) {
+  CChannelDlg& dlg = open();
+  dlg.MoveWindow(0, 0, 580, 550);
+  panel.pages = 1;
+  dlg.ShowSidePage(talkpane::kGroupMemberPage);
+  EXPECT_EQ(dlg.widget()->width(), 745);
+  EXPECT_EQ(dlg.widget()->height(), 550);
+}
+
 // The quickbar's tools work on the input box; the picture dialog matches every kind it names.
 TEST_F(ChannelWindowTest, QuickBarToolsWorkOnTheInputBox) {
   CChannelDlg& dlg = open();
