@@ -24,12 +24,13 @@ def configure():
 
 def generate():
     """Makes the sources the build generates and other files include (Qt's meta-object code,
-    protobuf messages) without compiling anything else."""
+    compiled-in resources, protobuf messages) without compiling anything else."""
     listing = subprocess.run(["ninja", "-C", BUILD, "-t", "targets", "all"], check=True, capture_output=True,
                              text=True).stdout
     outputs = {line.split(":")[0] for line in listing.splitlines()}
     wanted = sorted(o for o in outputs if "/" not in o and o.endswith("_autogen") or
-                    not o.startswith("/") and o.endswith((".pb.h", ".pb.cc")))
+                    not o.startswith("/") and o.endswith((".pb.h", ".pb.cc")) or
+                    not o.startswith("/") and os.path.basename(o).startswith("qrc_") and o.endswith(".cpp"))
     if wanted:
         subprocess.run(["ninja", "-C", BUILD] + wanted, check=True, stdout=subprocess.DEVNULL)
 

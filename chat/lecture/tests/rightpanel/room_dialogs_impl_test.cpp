@@ -30,7 +30,8 @@ class RoomDialogsImplTest : public ::testing::Test {
 };
 
 TEST_F(RoomDialogsImplTest, PasswordPromptAnswersWhetherTheRightPasswordWasTyped) {
-  for (const auto& [typed, expected] : {std::pair{u"secret"_s, true}, std::pair{u""_s, false}}) {
+  for (const auto& [word, expected] : {std::pair{u"secret"_s, true}, std::pair{u""_s, false}}) {
+    const QString typed = word;
     QTimer::singleShot(0, [&] {
       auto* dialog = dynamic_cast<CDlgInPutPsw*>(port::ui::windowOf(QApplication::activeModalWidget()));
       ASSERT_NE(dialog, nullptr);
