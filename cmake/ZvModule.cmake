@@ -121,7 +121,8 @@ function(zv_hide_symbols target)
 endfunction()
 
 function(zv_add_tests)
-  cmake_parse_arguments(T "GUI" "NAME;DIR" "SOURCES;DEPENDS" ${ARGN})
+  # PROPERTIES: further test properties for every test the program holds.
+  cmake_parse_arguments(T "GUI" "NAME;DIR" "SOURCES;DEPENDS;PROPERTIES" ${ARGN})
   if(NOT T_DIR)
     set(T_DIR tests)
   endif()
@@ -139,7 +140,7 @@ function(zv_add_tests)
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPENDS} ${T_MAIN} GTest::gmock zv_options)
   zv_use_pch(${T_NAME} exe)
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${T_PROPERTIES})
 endfunction()
 
 function(zv_add_parted_module)
