@@ -9,9 +9,10 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from generate import KEY, mix, write_bmp, write_png  # noqa: E402
+from generate import BUTTON_STATES, KEY, mix, write_bmp, write_png  # noqa: E402
+from generate_main import glyph_button  # noqa: E402
 from generate_panels import BITMAP_KEY, status_mark  # noqa: E402
-from glyphs import GLYPHS, centred_glyph  # noqa: E402
+from glyphs import GLYPHS, centred_glyph, rounded_face  # noqa: E402
 
 LECTURE_GLYPHS = {
     "lock": [
@@ -118,6 +119,16 @@ def write_right_panel(root):
     marks = [centred_glyph(name, 53, 25) for name in ("group", "person")]
     write_bmp(os.path.join(chat, "tabRight_main.bmp"), 106, 25,
               lambda x, y: BLUE if marks[x // 53](x % 53, y) == "#" else KEY)
+    # The microphone buttons carry their captions as text on a framed face; the mode arrow,
+    # search and expand buttons a glyph.
+    for state in "nhd":
+        for name, width in (("micRob", 33), ("micForbidRob", 55), ("micCtrl", 33)):
+            face = rounded_face(width, 17, *BUTTON_STATES[state], 3)
+            write_bmp(os.path.join(chat, "%s_%s.bmp" % (name, state)), width, 17, lambda x, y, f=face: f(x, y) or KEY)
+        for name, width, height, glyph in (("micmodeEx", 15, 17, "down"), ("SelfStockSearchBtn", 20, 20, "magnifier"),
+                                           ("ExpendShrink", 17, 20, "down")):
+            write_bmp(os.path.join(chat, "%s_%s.bmp" % (name, state)), width, height,
+                      glyph_button(width, height, state, glyph))
     head = centred_glyph("group", 36, 36, scale=2)
     write_bmp(os.path.join(chat, "group_head.bmp"), 36, 36,
               lambda x, y: (255, 255, 255) if head(x, y) == "#" else mix((120, 180, 235), (60, 120, 200), y / 35))
