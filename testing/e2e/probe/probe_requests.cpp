@@ -88,8 +88,18 @@ QJsonObject windows() {
   return {{u"ok"_s, true}, {u"windows"_s, list}};
 }
 
+// The window of the request's title; "nth" picks among shown windows of one title.
+QWidget* requestedWindow(const QJsonObject& request) {
+  const QString title = request.value(u"window"_s).toString();
+  int nth = request.value(u"nth"_s).toInt();
+  if (nth == 0) return findWindow(title);
+  for (QWidget* w : topLevelWindows())
+    if (w->isVisible() && titleOf(w) == title && nth-- == 0) return w;
+  return nullptr;
+}
+
 QJsonObject controls(const QJsonObject& request) {
-  QWidget* window = findWindow(request.value(u"window"_s).toString());
+  QWidget* window = requestedWindow(request);
   if (!window) return failure(u"no window"_s);
   QJsonArray list;
   for (QWidget* child : window->findChildren<QWidget*>()) {

@@ -1,5 +1,6 @@
 #include "client_process.h"
 
+#include <QHash>
 #include <QJsonDocument>
 
 #include "testing/event_loop.h"
@@ -84,12 +85,16 @@ bool ClientProcess::isShown(const QString& window) {
 }
 
 std::optional<QString> ClientProcess::shownWindowWithText(const QString& text) {
+  // Several windows may share a title (the find window and its results): each is asked for by
+  // its place among the shown windows of that title.
+  QHash<QString, int> seen;
   for (const QJsonValue& w :
        ask({{QStringLiteral("op"), QStringLiteral("windows")}}).value(QStringLiteral("windows")).toArray()) {
     if (!w[QStringLiteral("visible")].toBool()) continue;
     const QString title = w[QStringLiteral("title")].toString();
-    const QJsonObject found =
-        ask({{QStringLiteral("op"), QStringLiteral("controls")}, {QStringLiteral("window"), title}});
+    const QJsonObject found = ask({{QStringLiteral("op"), QStringLiteral("controls")},
+                                   {QStringLiteral("window"), title},
+                                   {QStringLiteral("nth"), seen[title]++}});
     for (const QJsonValue& c : found.value(QStringLiteral("controls")).toArray())
       if (c[QStringLiteral("visible")].toBool() && c[QStringLiteral("text")].toString().contains(text)) return title;
   }
