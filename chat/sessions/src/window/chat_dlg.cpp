@@ -154,17 +154,9 @@ bool CChatDlg::sendControl(int event, DWORD controlId, bool dropDown) {
 
 void CChatDlg::RequestClose() {
   Parts& p = *m_parts;
-  ComPtr<IBaseData> query;
-  if (!BaseData::CreateData(query.put())) return;
-  (void)query->SetDword(kChatEventIdKey, 1);
-  (void)sendToSession(kChatEventCloseQuery, query.get());
-  BOOL allow = TRUE;
-  if (FAILED(query->GetBool(kChatCancelCloseKey, &allow))) allow = TRUE;
-  // The walk over the boxes' objects deletes their selection, so it runs only when the
-  // window really goes: a refused close keeps the typed text.
-  if (!allow) return;
-  for (CChatRichEdit* box : {p.view.get(), p.input.get()})
-    if (box) RichEditClearObjects(*box);
+  if (!talkpane::CloseQueryAllows([this](int code, IBaseData* data) { (void)sendToSession(code, data); }, p.view.get(),
+                                  p.input.get()))
+    return;
   closeFacePicker();
   if (const auto sessions = Service<IChatSessionMgr>()) (void)sessions->RemoveSession(p.key, p.kind);
 }

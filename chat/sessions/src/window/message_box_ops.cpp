@@ -179,4 +179,17 @@ __attribute__((no_sanitize("vptr"))) bool KeyModifierWatch::eventFilter(QObject*
   return false;
 }
 
+bool CloseQueryAllows(const std::function<void(int, IBaseData*)>& send, CChatRichEdit* view, CChatRichEdit* input) {
+  ComPtr<IBaseData> query;
+  if (!BaseData::CreateData(query.put())) return false;
+  (void)query->SetDword(kChatEventIdKey, 1);
+  send(kChatEventCloseQuery, query.get());
+  BOOL allow = TRUE;
+  if (FAILED(query->GetBool(kChatCancelCloseKey, &allow))) allow = TRUE;
+  if (!allow) return false;
+  for (CChatRichEdit* box : {view, input})
+    if (box) RichEditClearObjects(*box);
+  return true;
+}
+
 }  // namespace talkpane

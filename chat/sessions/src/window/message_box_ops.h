@@ -4,6 +4,8 @@
 // keys pressed in a window.
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QString>
 
@@ -13,10 +15,16 @@
 class CChatRichEdit;
 class QWidget;
 struct CHARFORMATW;
+struct IBaseData;
 struct IIMMsgPack;
 
 namespace talkpane {
 
+// The close query of a chat or group window: the session answers through `send` whether the
+// window may go; when it may, the boxes' in-text objects are released and true is returned. The
+// walk over the objects deletes their selection, so a refused close leaves the typed text.
+ZV_TEST_API bool CloseQueryAllows(const std::function<void(int, IBaseData*)>& send, CChatRichEdit* view,
+                                  CChatRichEdit* input);
 // Sends the input box through the session (kind, key), then focuses the input box; an
 // offline user gets the "SendNotOnline" notice in the view instead and keeps the input.
 ZV_TEST_API void SendInputOrTellOffline(CChatRichEdit* view, CChatRichEdit* input, DWORD key, LONG kind);
