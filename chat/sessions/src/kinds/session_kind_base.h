@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "common/chat_session_base.h"
+#include "interfaces/abuse_report.h"
 #include "interfaces/chat_session.h"
 #include "interfaces/msg_pack.h"
 #include "kinds/forwarders.h"
@@ -17,12 +18,6 @@ class CWnd;
 struct ISession;
 
 namespace talkpane {
-
-// Report kinds of the report service.
-inline constexpr BYTE kReportBuddy = 1;
-inline constexpr BYTE kReportTemp = 2;
-inline constexpr BYTE kReportGroup = 3;
-inline constexpr BYTE kReportDiscussion = 4;
 
 // Toolbar commands the sessions handle.
 inline constexpr UINT kCmdSendFiles = 33297;

@@ -36,7 +36,7 @@ class CTempChatSession
 
   DWORD InvalidMsgCode() const override { return 0xA0009; }
   LONG Kind() const override { return kChatSessionTemp; }
-  BYTE ReportKind() const override { return kReportTemp; }
+  BYTE ReportKind() const override { return kReportTempUser; }
   int OpeningTipLifetime() const override { return 5000; }
   QString TitleName() const override;
   HRESULT OnOwnToolButton(UINT button) override;
