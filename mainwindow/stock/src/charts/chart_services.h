@@ -5,17 +5,18 @@
 
 #include "port/types.h"
 #include "shared/service_source.h"
+#include "port/visibility.h"
 
 struct IBaseArray;
 
 namespace stockcharts {
 
 // The platform core's services.
-ServiceSource CoreServices();
+ZV_TEST_API ServiceSource CoreServices();
 
 // The day K-line records of a stock through the day K-line service, oldest first; null for
 // stock index 0, without the service or without records.
-ComPtr<IBaseArray> DayRecordsOf(const ServiceSource& services, DWORD stockIndex);
+ZV_TEST_API ComPtr<IBaseArray> DayRecordsOf(const ServiceSource& services, DWORD stockIndex);
 
 struct DayBar {
   DWORD date = 0;
@@ -27,7 +28,7 @@ struct DayBar {
 };
 
 // The record at `day`; nothing when the list or the record is missing.
-std::optional<DayBar> ReadDayBar(IBaseArray* records, int day);
-int CountOf(IBaseArray* records);
+ZV_TEST_API std::optional<DayBar> ReadDayBar(IBaseArray* records, int day);
+ZV_TEST_API int CountOf(IBaseArray* records);
 
 }  // namespace stockcharts

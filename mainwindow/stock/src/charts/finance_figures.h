@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 struct IBaseArray;
 
@@ -30,18 +31,18 @@ struct FinanceScales {
 };
 
 // The last five records of the list, in list order.
-std::vector<AssetRecord> LastAssetRecords(IBaseArray* list);
+ZV_TEST_API std::vector<AssetRecord> LastAssetRecords(IBaseArray* list);
 // The number of divisions by 10 that bring `maximum` down to 100 or less.
-int ScaleExponent(INT64 maximum);
+ZV_TEST_API int ScaleExponent(INT64 maximum);
 // The axes over the records: the asset axis starts at 0 unless an asset is negative, the profit
 // axis at the smallest profit. `previous` stays when there is no record.
-FinanceScales ScaleFinance(const std::vector<AssetRecord>& records, const FinanceScales& previous);
+ZV_TEST_API FinanceScales ScaleFinance(const std::vector<AssetRecord>& records, const FinanceScales& previous);
 // The top of a bar of `value` on the axis whose `height` pixels stand above `bottom`: at least
 // one pixel tall, and one pixel for an axis whose maximum equals its minimum.
-int FinanceBarTop(INT64 value, const FinanceAxis& axis, int bottom, int height);
+ZV_TEST_API int FinanceBarTop(INT64 value, const FinanceAxis& axis, int bottom, int height);
 // "11Q2" for a date in May 2011; `previous` when the date has no local time.
-QString QuarterLabel(DWORD date, const QString& previous);
+ZV_TEST_API QString QuarterLabel(DWORD date, const QString& previous);
 // "(万元)" for 4 and so on up to "(万亿元)" for 12; empty for other exponents.
-QString UnitSuffix(int exponent);
+ZV_TEST_API QString UnitSuffix(int exponent);
 
 }  // namespace stockcharts

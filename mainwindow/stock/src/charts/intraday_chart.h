@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 class CDC;
 class CFont;
@@ -30,7 +31,7 @@ struct IntradayScale {
 // Rows fit the rectangles' heights; the half-range is the distance of the farther extreme
 // from the reference, raised to 1, 2 or 3 times the rows in steps of 10^-decimals. Nothing
 // for an empty rectangle or negative decimals. A reference below 0.0001 is the middle.
-std::optional<IntradayScale> ScaleIntraday(const CRect& price, const CRect& volume, int decimals, double min,
+ZV_TEST_API std::optional<IntradayScale> ScaleIntraday(const CRect& price, const CRect& volume, int decimals, double min,
                                            double max, double reference);
 
 struct GridLabel {
@@ -40,17 +41,17 @@ struct GridLabel {
 };
 
 // The price labels from the bottom row up: green below the reference, red above, black on it.
-std::vector<GridLabel> GridLabels(const CRect& price, const IntradayScale& scale, int decimals);
+ZV_TEST_API std::vector<GridLabel> GridLabels(const CRect& price, const IntradayScale& scale, int decimals);
 // The label text of a value: "0.00" rather than "-0.00", whole numbers from 1000 on.
-QString GridValueText(double value, int decimals);
+ZV_TEST_API QString GridValueText(double value, int decimals);
 
 // Frames, dotted rows and columns, the middle line and the labels (in `font`).
-void DrawIntradayGrid(CDC* dc, const CRect& price, const CRect& volume, const IntradayScale& scale, int decimals,
+ZV_TEST_API void DrawIntradayGrid(CDC* dc, const CRect& price, const CRect& volume, const IntradayScale& scale, int decimals,
                       CFont* font);
 
 // The minute chart of the table: the grid over its range (the default scale 9.93 to 10.07
 // around 10 while the reference is 0), then price, average and volume.
-void DrawMinuteChart(CDC* dc, const MinuteTable& table, const CRect& price, const CRect& volume, int decimals,
+ZV_TEST_API void DrawMinuteChart(CDC* dc, const MinuteTable& table, const CRect& price, const CRect& volume, int decimals,
                      double reference, CFont* font);
 
 }  // namespace stockcharts

@@ -9,10 +9,11 @@
 #include "charts/day_indicators.h"
 #include "port/types.h"
 #include "shared/service_source.h"
+#include "port/visibility.h"
 
 class CDC;
 
-class CMiniKLineChart {
+class ZV_TEST_API CMiniKLineChart {
  public:
   // Where one day's bar lies: its body from x0 to x1, its centre, and its column's right edge.
   struct BarGeometry {

@@ -7,10 +7,11 @@
 #include "charts/finance_figures.h"
 #include "charts/view_links.h"
 #include "port/ui/dialog.h"
+#include "port/visibility.h"
 
 class CFont;
 
-class CMiniStockInfo : public CDialog {
+class ZV_TEST_API CMiniStockInfo : public CDialog {
  public:
   static constexpr UINT kTemplate = 6115;
 

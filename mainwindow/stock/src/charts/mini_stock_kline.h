@@ -5,10 +5,11 @@
 #include "charts/mini_kline_chart.h"
 #include "charts/view_links.h"
 #include "port/ui/dialog.h"
+#include "port/visibility.h"
 
 struct IBaseArray;
 
-class CMiniStockKLine : public CDialog {
+class ZV_TEST_API CMiniStockKLine : public CDialog {
  public:
   static constexpr UINT kTemplate = 6223;
 

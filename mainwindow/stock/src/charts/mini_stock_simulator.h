@@ -6,10 +6,11 @@
 #include "charts/radar_chart.h"
 #include "charts/view_links.h"
 #include "port/ui/dialog.h"
+#include "port/visibility.h"
 
 struct IBaseArray;
 
-class CMiniStockSimulator : public CDialog {
+class ZV_TEST_API CMiniStockSimulator : public CDialog {
  public:
   static constexpr UINT kTemplate = 6216;
 

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "port/com.h"
+#include "port/visibility.h"
 
 struct IBaseArray;
 
@@ -25,11 +26,11 @@ struct MinuteSlot {
 
 // The slot of a moment given as seconds after local midnight: earlier than 9:30 is slot 0,
 // the lunch break belongs to 11:29 (slot 119) and 13:00 (slot 120), 15:00 and later to 239.
-int MinuteIndexOfDay(int seconds);
+ZV_TEST_API int MinuteIndexOfDay(int seconds);
 // The slot of a time (seconds since 1970), by its local time of day.
-int MinuteIndexOfTime(INT64 time);
+ZV_TEST_API int MinuteIndexOfTime(INT64 time);
 
-class MinuteTable {
+class ZV_TEST_API MinuteTable {
  public:
   MinuteTable() { Clear(); }
   // Every slot empty, the last slot 0 and no open price.

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 class CDC;
 struct IBaseData;
@@ -20,13 +21,13 @@ struct RadarScores {
 };
 
 // The scores of a score record, each above 100 stored as 100.
-RadarScores ReadRadarScores(IBaseData* record);
+ZV_TEST_API RadarScores ReadRadarScores(IBaseData* record);
 
 // The corners in drawing order: company operation, money flow, finance risk, price risk,
 // agency rating.
-std::array<POINT, 5> RadarPoints(const RadarScores& scores);
+ZV_TEST_API std::array<POINT, 5> RadarPoints(const RadarScores& scores);
 
 // A black outline through the corners and a translucent light blue fill.
-void DrawRadar(CDC* dc, const RadarScores& scores);
+ZV_TEST_API void DrawRadar(CDC* dc, const RadarScores& scores);
 
 }  // namespace stockcharts

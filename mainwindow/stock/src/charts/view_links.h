@@ -8,6 +8,7 @@
 #include "charts/day_indicators.h"
 #include "port/com.h"
 #include "shared/service_source.h"
+#include "port/visibility.h"
 
 namespace stockcharts {
 
@@ -24,8 +25,8 @@ struct ViewLinks {
 
 // The platform core's services and registrations and the web entry service's pages; the
 // indicators are those set with SetDayIndicatorMaker.
-ViewLinks DefaultViewLinks();
+ZV_TEST_API ViewLinks DefaultViewLinks();
 // The calculators the day K-line charts of DefaultViewLinks use; none until set.
-void SetDayIndicatorMaker(DayIndicatorMaker maker);
+ZV_TEST_API void SetDayIndicatorMaker(DayIndicatorMaker maker);
 
 }  // namespace stockcharts
