@@ -27,9 +27,9 @@ const QStringList kMadeBeforeTheConfiguration{u"CCoreCenter"_s};
 // Points the built modules announce on that no built module listens to: the group window
 // (not built yet) takes the send-key changes, the main window's stock panels (not built yet) the
 // stock status, asset, news and folder events; the others have no listener in the system.
-const QStringList kUnheardPoints{u"IBuddyLevelEvt"_s,    u"IIMBlackListEvent"_s, u"IStkExpertEventSink"_s,
-                                 u"IServerBannerSink"_s, u"IMiniBlogEvt"_s,      u"ISendModeEvt"_s,
-                                 u"IStockStatusEvent"_s, u"IStkAssetInfoSink"_s, u"IStkInfoMineSink"_s,
+const QStringList kUnheardPoints{u"IBuddyLevelEvt"_s,      u"IIMBlackListEvent"_s, u"IStkExpertEventSink"_s,
+                                 u"IServerBannerSink"_s,   u"IMiniBlogEvt"_s,      u"ISendModeEvt"_s,
+                                 u"IStockStatusEvent"_s,   u"IStkAssetInfoSink"_s, u"IStkInfoMineSink"_s,
                                  u"ISelfStockFolderSink"_s};
 
 // Objects made one per conversation, each of which registers its own sink while it lives (the

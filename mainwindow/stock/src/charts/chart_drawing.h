@@ -29,12 +29,12 @@ ZV_TEST_API void DrawDottedLine(CDC* dc, COLORREF colour, int x1, int y1, int x2
 ZV_TEST_API void DrawDottedRows(CDC* dc, int rows, int left, int top, int right, int bottom);
 // The value labels of `rows` rows of a scale from `min` (bottom) to `max` (top), right-aligned
 // one pixel left of `left`; the bottom label only when `withBottom`.
-ZV_TEST_API void DrawScaleLabels(CDC* dc, int rows, int left, int top, bool withBottom, int decimals, double min, double max,
-                     int height);
+ZV_TEST_API void DrawScaleLabels(CDC* dc, int rows, int left, int top, bool withBottom, int decimals, double min,
+                                 double max, int height);
 // Frame, dotted rows and scale of a pane below its caption margin; false (nothing drawn) when
 // the pane is not taller than the margin.
-ZV_TEST_API bool DrawPaneGrid(CDC* dc, const RECT& pane, bool withBottom, int decimals, double min, double max, int rows,
-                  int margin);
+ZV_TEST_API bool DrawPaneGrid(CDC* dc, const RECT& pane, bool withBottom, int decimals, double min, double max,
+                              int rows, int margin);
 // A pane's caption in magenta on white.
 ZV_TEST_API void DrawPaneCaption(CDC* dc, int x, int y, const QString& text);
 

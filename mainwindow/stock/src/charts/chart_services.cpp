@@ -8,9 +8,7 @@
 namespace stockcharts {
 
 ServiceSource CoreServices() {
-  return [](REFIID riid, void** service) -> HRESULT {
-    return CsCmd::GetService(riid, service) ? S_OK : E_NOINTERFACE;
-  };
+  return [](REFIID riid, void** service) -> HRESULT { return CsCmd::GetService(riid, service) ? S_OK : E_NOINTERFACE; };
 }
 
 ComPtr<IBaseArray> DayRecordsOf(const ServiceSource& services, DWORD stockIndex) {
@@ -31,7 +29,6 @@ std::optional<DayBar> ReadDayBar(IBaseArray* records, int day) {
   ComPtr<IBaseData> record;
   if (!records || day < 0 || FAILED(records->GetData(UINT(day), record.put())) || !record) return std::nullopt;
   DayBar bar;
-  (void)record->GetDword(u"dwTxDate", &bar.date);
   (void)record->GetDword(u"dwOpenPx", &bar.open);
   (void)record->GetDword(u"dwHighPx", &bar.high);
   (void)record->GetDword(u"dwLowPx", &bar.low);

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "port/types.h"
-#include "shared/service_source.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 struct IBaseArray;
 
@@ -19,7 +19,6 @@ ZV_TEST_API ServiceSource CoreServices();
 ZV_TEST_API ComPtr<IBaseArray> DayRecordsOf(const ServiceSource& services, DWORD stockIndex);
 
 struct DayBar {
-  DWORD date = 0;
   DWORD open = 0;  // prices in thousandths
   DWORD high = 0;
   DWORD low = 0;

@@ -31,8 +31,8 @@ struct IntradayScale {
 // Rows fit the rectangles' heights; the half-range is the distance of the farther extreme
 // from the reference, raised to 1, 2 or 3 times the rows in steps of 10^-decimals. Nothing
 // for an empty rectangle or negative decimals. A reference below 0.0001 is the middle.
-ZV_TEST_API std::optional<IntradayScale> ScaleIntraday(const CRect& price, const CRect& volume, int decimals, double min,
-                                           double max, double reference);
+ZV_TEST_API std::optional<IntradayScale> ScaleIntraday(const CRect& price, const CRect& volume, int decimals,
+                                                       double min, double max, double reference);
 
 struct GridLabel {
   QString text;
@@ -46,12 +46,12 @@ ZV_TEST_API std::vector<GridLabel> GridLabels(const CRect& price, const Intraday
 ZV_TEST_API QString GridValueText(double value, int decimals);
 
 // Frames, dotted rows and columns, the middle line and the labels (in `font`).
-ZV_TEST_API void DrawIntradayGrid(CDC* dc, const CRect& price, const CRect& volume, const IntradayScale& scale, int decimals,
-                      CFont* font);
+ZV_TEST_API void DrawIntradayGrid(CDC* dc, const CRect& price, const CRect& volume, const IntradayScale& scale,
+                                  int decimals, CFont* font);
 
 // The minute chart of the table: the grid over its range (the default scale 9.93 to 10.07
 // around 10 while the reference is 0), then price, average and volume.
-ZV_TEST_API void DrawMinuteChart(CDC* dc, const MinuteTable& table, const CRect& price, const CRect& volume, int decimals,
-                     double reference, CFont* font);
+ZV_TEST_API void DrawMinuteChart(CDC* dc, const MinuteTable& table, const CRect& price, const CRect& volume,
+                                 int decimals, double reference, CFont* font);
 
 }  // namespace stockcharts

@@ -23,6 +23,15 @@ int ScaledY(int bottom, int height, double value, const ValueRange& range) {
   return bottom - int(height * (value - range.min) / span);
 }
 
+// The width of a bar's body for the pitches the chart knows; 0 for any other.
+int BodyWidth(int pitch) {
+  static constexpr std::pair<int, int> kWidths[] = {{1, 1}, {2, 1}, {4, 3},  {5, 3},   {6, 5},
+                                                    {7, 5}, {9, 7}, {10, 7}, {13, 11}, {15, 11}};
+  for (const auto& [known, width] : kWidths)
+    if (known == pitch) return width;
+  return 0;
+}
+
 }  // namespace
 
 CMiniKLineChart::CMiniKLineChart(ServiceSource services, DayIndicatorMaker indicators)
@@ -45,22 +54,9 @@ void CMiniKLineChart::PaintBackground(CDC* dc) {
 }
 
 std::optional<CMiniKLineChart::BarGeometry> CMiniKLineChart::GetBarGeometry(int day) const {
-  if (day == -1 || day < m_firstDay || day > m_lastDay || m_barPitch <= 0 || m_background.IsRectEmpty())
-    return std::nullopt;
-  int body = 0;
-  switch (m_barPitch) {
-    case 1:
-    case 2: body = 1; break;
-    case 4:
-    case 5: body = 3; break;
-    case 6:
-    case 7: body = 5; break;
-    case 9:
-    case 10: body = 7; break;
-    case 13:
-    case 15: body = 11; break;
-    default: return std::nullopt;
-  }
+  if (day < m_firstDay || day > m_lastDay || m_background.IsRectEmpty()) return std::nullopt;
+  const int body = BodyWidth(m_barPitch);
+  if (body == 0) return std::nullopt;
   BarGeometry bar;
   bar.x0 = m_plot.left + (day - m_firstDay) * m_barPitch;
   bar.x1 = bar.x0 + body;

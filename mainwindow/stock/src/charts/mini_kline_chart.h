@@ -8,8 +8,8 @@
 
 #include "charts/day_indicators.h"
 #include "port/types.h"
-#include "shared/service_source.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 class CDC;
 

@@ -91,13 +91,10 @@ LRESULT CMiniStockKLine::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         Paint(dc, client);
       }
       return 0;
-    case WM_ERASEBKGND:
-      return TRUE;
     case WM_LBUTTONDOWN: {
       CRect client;
       GetClientRect(&client);
-      if (m_stockIndex != 0 && m_links.openEntry &&
-          client.PtInRect(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))))
+      if (m_stockIndex != 0 && m_links.openEntry && client.PtInRect(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))))
         m_links.openEntry(stockcharts::StockEntry::Chart105002, m_stockIndex);
       break;
     }

@@ -160,8 +160,8 @@ void CMiniStockSimulator::paintTimeAxis(CDC* dc) {
 }
 
 void CMiniStockSimulator::Paint(CDC* dc) {
-  DrawPicture(PathUtil::GetSkinDir() + u"Main/rander.bmp"_s, dc, kRadarRect.left, kRadarRect.top,
-                       kRadarRect.Width(), kRadarRect.Height());
+  DrawPicture(PathUtil::GetSkinDir() + u"Main/rander.bmp"_s, dc, kRadarRect.left, kRadarRect.top, kRadarRect.Width(),
+              kRadarRect.Height());
   paintTimeAxis(dc);
   const auto center = FindService<IStockCenter>(m_links.services);
   if (center && center->IsInitDone()) {

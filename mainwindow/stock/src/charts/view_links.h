@@ -7,8 +7,8 @@
 
 #include "charts/day_indicators.h"
 #include "port/com.h"
-#include "shared/service_source.h"
 #include "port/visibility.h"
+#include "shared/service_source.h"
 
 namespace stockcharts {
 

@@ -54,8 +54,12 @@ TEST(FinanceFigures, AxesCountInPowersOfTenWithTheirUnits) {
     INT64 maximum;
     int exponent;
     const char16_t* suffix;
-  } cases[] = {{100, 0, u""}, {101, 1, u""}, {123456, 4, u"(万元)"}, {999999999, 7, u"(千万元)"},
-               {123456789012, 10, u"(百亿元)"}, {-5000, 0, u""}};
+  } cases[] = {{100, 0, u""},
+               {101, 1, u""},
+               {123456, 4, u"(万元)"},
+               {999999999, 7, u"(千万元)"},
+               {123456789012, 10, u"(百亿元)"},
+               {-5000, 0, u""}};
   for (const auto& c : cases) {
     EXPECT_EQ(ScaleExponent(c.maximum), c.exponent) << c.maximum;
     EXPECT_EQ(UnitSuffix(c.exponent), QString::fromUtf16(c.suffix)) << c.maximum;
@@ -76,7 +80,7 @@ TEST(FinanceFigures, AssetAxisStartsAtZeroAndProfitAxisAtTheLoss) {
 
 TEST(FinanceFigures, BarsAreAtLeastOnePixelTallEvenOnAFlatAxis) {
   const FinanceAxis axis{-30, 50, 2};
-  EXPECT_EQ(FinanceBarTop(5000, axis, 135, 120), 15);   // the maximum: full height
+  EXPECT_EQ(FinanceBarTop(5000, axis, 135, 120), 15);    // the maximum: full height
   EXPECT_EQ(FinanceBarTop(-3000, axis, 135, 120), 134);  // the minimum: one pixel
   EXPECT_EQ(FinanceBarTop(1000, axis, 135, 120), 135 - int(40.0 / 80 * 120));
   // One report, or every value equal: the axis has no span.
@@ -115,7 +119,7 @@ TEST(MiniStockInfo, DrawsTheBarsOfTheOpenedStockOnly) {
   EXPECT_EQ(At(drawn, 65, 134), CMiniStockInfo::kProfitColour);  // the profit minimum: one pixel
   EXPECT_EQ(At(drawn, 65, 133), kWhite);
   EXPECT_EQ(At(drawn, 105, 20), CMiniStockInfo::kProfitColour);
-  EXPECT_EQ(At(drawn, 90, 20), CMiniStockInfo::kAssetColour);   // the larger asset reaches the top
+  EXPECT_EQ(At(drawn, 90, 20), CMiniStockInfo::kAssetColour);  // the larger asset reaches the top
   EXPECT_EQ(At(drawn, 50, 20), kWhite);                        // the smaller one half way
   EXPECT_EQ(At(drawn, 130, 130), kWhite);                      // no third report
 }

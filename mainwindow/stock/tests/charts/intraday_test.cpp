@@ -58,7 +58,8 @@ ComPtr<IBaseArray> Indexes(std::initializer_list<DWORD> indexes) {
 ComPtr<IBaseData> ScoreRecord(DWORD score) {
   ComPtr<IBaseData> record;
   (void)BaseData::CreateData(record.put());
-  for (const LPCWSTR name : {u"dwFinanceRisk", u"dwPriceRisk", u"dwAgencyRating", u"dwCompanyOperation", u"dwMoneyFlow"})
+  for (const LPCWSTR name :
+       {u"dwFinanceRisk", u"dwPriceRisk", u"dwAgencyRating", u"dwCompanyOperation", u"dwMoneyFlow"})
     record->SetDword(name, score);
   return record;
 }
@@ -73,11 +74,12 @@ COLORREF At(const QImage& image, int x, int y) {
 TEST(MinuteSlots, TimesLandInTheirTradingMinute) {
   const struct {
     int hour, minute, second, slot;
-  } cases[] = {{9, 25, 0, 0},    {9, 30, 30, 0},   {9, 31, 0, 1},    {11, 29, 59, 119}, {11, 30, 0, 119},
-               {12, 29, 59, 119}, {12, 45, 0, 120}, {13, 0, 0, 120},  {13, 1, 0, 121},   {14, 59, 59, 239},
-               {15, 0, 10, 239}};
+  } cases[] = {{9, 25, 0, 0},    {9, 30, 30, 0},    {9, 31, 0, 1},    {11, 29, 59, 119},
+               {11, 30, 0, 119}, {12, 29, 59, 119}, {12, 45, 0, 120}, {13, 0, 0, 120},
+               {13, 1, 0, 121},  {14, 59, 59, 239}, {15, 0, 10, 239}};
   for (const auto& c : cases)
-    EXPECT_EQ(MinuteIndexOfTime(Today(c.hour, c.minute, c.second)), c.slot) << c.hour << ":" << c.minute << ":" << c.second;
+    EXPECT_EQ(MinuteIndexOfTime(Today(c.hour, c.minute, c.second)), c.slot)
+        << c.hour << ":" << c.minute << ":" << c.second;
 }
 
 TEST(MinuteSlots, RecordsFillTheirSlotsAndTheLastSlotOnlyMovesOn) {
@@ -107,7 +109,8 @@ TEST(IntradayScale, HalfRangeGrowsInWholeRowSteps) {
       {9.75, 10.00, 9.75, 10.25},  // wider: the distance itself
   };
   for (const auto& c : cases) {
-    const auto scale = ScaleIntraday(CMiniStockSimulator::kPriceRect, CMiniStockSimulator::kVolumeRect, 2, c.min, c.max, 10.0);
+    const auto scale =
+        ScaleIntraday(CMiniStockSimulator::kPriceRect, CMiniStockSimulator::kVolumeRect, 2, c.min, c.max, 10.0);
     ASSERT_TRUE(scale);
     EXPECT_EQ(scale->priceRows, 6);
     EXPECT_EQ(scale->volumeRows, 2);
@@ -117,7 +120,9 @@ TEST(IntradayScale, HalfRangeGrowsInWholeRowSteps) {
   EXPECT_FALSE(ScaleIntraday(CRect(), CMiniStockSimulator::kVolumeRect, 2, 9, 11, 10));
   EXPECT_FALSE(ScaleIntraday(CMiniStockSimulator::kPriceRect, CMiniStockSimulator::kVolumeRect, -1, 9, 11, 10));
   // Without a reference the middle of the prices is the centre.
-  EXPECT_NEAR(ScaleIntraday(CMiniStockSimulator::kPriceRect, CMiniStockSimulator::kVolumeRect, 2, 9.0, 11.0, 0)->reference, 10.0, 1e-9);
+  EXPECT_NEAR(
+      ScaleIntraday(CMiniStockSimulator::kPriceRect, CMiniStockSimulator::kVolumeRect, 2, 9.0, 11.0, 0)->reference,
+      10.0, 1e-9);
 }
 
 TEST(IntradayScale, LabelsAreGreenBelowBlackOnAndRedAboveTheReference) {
@@ -138,7 +143,8 @@ TEST(IntradayScale, LabelTexts) {
   const struct {
     double value;
     const char* text;
-  } cases[] = {{1234.56, "1234"}, {1000.0, "1000"}, {999.999, "1000.00"}, {-0.004, "0.00"}, {-0.006, "-0.01"}, {10, "10.00"}};
+  } cases[] = {{1234.56, "1234"}, {1000.0, "1000"},  {999.999, "1000.00"},
+               {-0.004, "0.00"},  {-0.006, "-0.01"}, {10, "10.00"}};
   for (const auto& c : cases) EXPECT_EQ(GridValueText(c.value, 2), QString::fromLatin1(c.text)) << c.value;
 }
 
@@ -241,7 +247,8 @@ TEST_F(IntradayView, OpeningAStockLoadsTheMinutesHeldSoFar) {
 TEST_F(IntradayView, TheMinuteChartWaitsForTheStockServersInitialisation) {
   CMiniStockSimulator view(nullptr, recorded.links(services.source()));
   view.OpenStock(kStock);
-  (void)view.OnMinuteDataUpdated(kStock, MinuteList({{Today(9, 30, 0), 10020, 100}, {Today(9, 31, 0), 10040, 300}}).get());
+  (void)view.OnMinuteDataUpdated(kStock,
+                                 MinuteList({{Today(9, 30, 0), 10020, 100}, {Today(9, 31, 0), 10040, 300}}).get());
   const CRect& price = CMiniStockSimulator::kPriceRect;
   const int middle = price.top + price.Height() / 2;
 
@@ -252,7 +259,7 @@ TEST_F(IntradayView, TheMinuteChartWaitsForTheStockServersInitialisation) {
 
   services.center->initDone = TRUE;
   const QImage drawn = paint(view);
-  EXPECT_EQ(At(drawn, price.left + 50, middle), kGrey);  // the middle line
+  EXPECT_EQ(At(drawn, price.left + 50, middle), kGrey);                  // the middle line
   EXPECT_EQ(At(drawn, price.left, price.top + 20), COLORREF(0xC4C4C4));  // the frame
   // The price line starts at the reference (10.00) and rises to 10.02 in the first minute.
   bool blue = false;

@@ -38,7 +38,8 @@ DayIndicatorMaker FixedMaker() {
 std::vector<chartfakes::Day> Days(int count) {
   std::vector<chartfakes::Day> days;
   for (int d = 0; d < count; ++d)
-    days.push_back(d % 2 ? chartfakes::Day{10500, 10800, 9200, 9500, 500} : chartfakes::Day{9500, 10800, 9200, 10500, 500});
+    days.push_back(d % 2 ? chartfakes::Day{10500, 10800, 9200, 9500, 500}
+                         : chartfakes::Day{9500, 10800, 9200, 10500, 500});
   return days;
 }
 
@@ -107,8 +108,8 @@ TEST(MiniKLineChart, RisingCandlesAreOutlinedRedAndFallingOnesFilledGreen) {
   const auto falling = chart.GetBarGeometry(35);
   ASSERT_TRUE(rising && falling);
   const int middle = (bodyTop + bodyBottom) / 2;
-  EXPECT_EQ(out.at(rising->x0, middle), kRed);       // outline
-  EXPECT_EQ(out.at(rising->x0 + 2, middle), kWhite);  // hollow body
+  EXPECT_EQ(out.at(rising->x0, middle), kRed);         // outline
+  EXPECT_EQ(out.at(rising->x0 + 2, middle), kWhite);   // hollow body
   EXPECT_EQ(out.at(falling->x0 + 2, middle), kGreen);  // filled body
   // Wicks at the centre up to the high and down to the low.
   EXPECT_EQ(out.at(rising->centre, PriceY(chart, 10.7)), kRed);
@@ -166,8 +167,10 @@ TEST(ChartDrawing, ScaleValuesJustBelowZeroReadAsZero) {
     double value;
     int decimals;
     const char* text;
-  } cases[] = {{-0.004, 2, "0.00"}, {-0.0059, 2, "0.00"}, {-0.007, 2, "-0.01"}, {12.345, 0, "12"}, {3.14159, 2, "3.14"}};
-  for (const auto& c : cases) EXPECT_EQ(ScaleValueText(c.value, c.decimals, 0.6), QString::fromLatin1(c.text)) << c.value;
+  } cases[] = {
+      {-0.004, 2, "0.00"}, {-0.0059, 2, "0.00"}, {-0.007, 2, "-0.01"}, {12.345, 0, "12"}, {3.14159, 2, "3.14"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ScaleValueText(c.value, c.decimals, 0.6), QString::fromLatin1(c.text)) << c.value;
 }
 
 TEST(ChartDrawing, PaneLineColoursRepeatEverySixLines) {

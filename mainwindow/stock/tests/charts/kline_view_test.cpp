@@ -10,7 +10,9 @@ namespace {
 
 class KLineView : public ::testing::Test {
  protected:
-  KLineView() { EXPECT_TRUE(host.CreateEx(0, QStringLiteral("Card"), {}, WS_POPUP, CRect(0, 0, 300, 400), nullptr, 0)); }
+  KLineView() {
+    EXPECT_TRUE(host.CreateEx(0, QStringLiteral("Card"), {}, WS_POPUP, CRect(0, 0, 300, 400), nullptr, 0));
+  }
 
   chartfakes::StockServices services;
   chartfakes::RecordedLinks recorded;
