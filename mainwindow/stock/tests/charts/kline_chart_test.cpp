@@ -15,22 +15,28 @@ namespace {
 
 constexpr WORD kStock = 1234;
 
-// Fixed ranges and no averages, so the candles alone are drawn on a known scale.
+// Fixed ranges; averages and indicator values only where a test sets them.
 class FixedIndicators final : public DayIndicators {
  public:
   std::optional<ValueRange> PriceRange(int, int) override { return ValueRange{9.0, 11.0}; }
   std::optional<ValueRange> AverageRange(int, int) override { return std::nullopt; }
-  std::optional<double> Average(int, int) override { return std::nullopt; }
+  std::optional<double> Average(int day, int period) override {
+    return period == 5 && day > 0 ? average : std::nullopt;
+  }
   std::optional<ValueRange> VolumeRange(int, int) override { return ValueRange{0, 1000}; }
   std::optional<double> VolumeAverage(int, int) override { return std::nullopt; }
-  std::optional<ValueRange> MacdRange(int, int) override { return std::nullopt; }
-  std::optional<MacdValues> Macd(int) override { return std::nullopt; }
-  std::optional<ValueRange> KdjRange(int, int) override { return std::nullopt; }
-  std::optional<KdjValues> Kdj(int) override { return std::nullopt; }
+  std::optional<ValueRange> MacdRange(int, int) override { return ValueRange{-1, 1}; }
+  std::optional<MacdValues> Macd(int) override { return macd; }
+  std::optional<ValueRange> KdjRange(int, int) override { return ValueRange{0, 100}; }
+  std::optional<KdjValues> Kdj(int) override { return kdj; }
+
+  std::optional<double> average;
+  std::optional<MacdValues> macd;
+  std::optional<KdjValues> kdj;
 };
 
-DayIndicatorMaker FixedMaker() {
-  return [](DWORD, IBaseArray*) { return std::make_unique<FixedIndicators>(); };
+DayIndicatorMaker FixedMaker(const FixedIndicators& values = {}) {
+  return [values](DWORD, IBaseArray*) { return std::make_unique<FixedIndicators>(values); };
 }
 
 // Day d rises (open 9.5, close 10.5) when even and falls (open 10.5, close 9.5) when odd; high
@@ -160,6 +166,39 @@ TEST(MiniKLineChart, PanesFramedGreyWithoutRecordsOrCalculators) {
     EXPECT_EQ(out.at(pane.left + 100, pane.bottom - 1), kGrey);
   }
   EXPECT_EQ(out.at(chart.PricePane().left, chart.PricePane().top + 40), kGrey);
+}
+
+TEST(MiniKLineChart, IndicatorLinesJoinTheBarCentres) {
+  chartfakes::StockServices services;
+  services.dayKLine->records[kStock] = chartfakes::DayList(Days(60));
+  FixedIndicators values;
+  values.average = 10.5;
+  values.macd = MacdValues{0.5, 0.2};
+  values.kdj = KdjValues{80, 50, 20};
+  CMiniKLineChart chart(services.source(), FixedMaker(values));
+  chart.SetStock(kStock);
+  const Rendered out = Paint(chart);
+  const auto bar = chart.GetBarGeometry(45);
+  ASSERT_TRUE(bar);
+  const int between = bar->centre - 5;  // half way from the previous day's centre
+
+  const CRect& plot = chart.PlotRect();
+  EXPECT_EQ(out.at(between, plot.bottom - int((plot.Height() - 2) * 1.5 / 2)), PaneLineColor(0));
+
+  // MACD on -1 to 1: DIF dark blue, DEA magenta, and a red bar from 0 up to 2 x (DIF - DEA).
+  const CRect& macd = chart.IndicatorPanes()[1];
+  const int height = macd.Height() - 17;
+  const auto macdY = [&](double v) { return macd.bottom - int(height * (v + 1) / 2); };
+  EXPECT_EQ(out.at(between, macdY(0.5)), kDarkBlue);
+  EXPECT_EQ(out.at(between, macdY(0.2)), kMagenta);
+  EXPECT_EQ(out.at(bar->centre, (macdY(0) + macdY(0.6)) / 2), kRed);
+
+  // KDJ on 0 to 100: K dark blue, D magenta, J grey.
+  const CRect& kdj = chart.IndicatorPanes()[2];
+  const auto kdjY = [&](double v) { return kdj.bottom - int((kdj.Height() - 17) * v / 100); };
+  EXPECT_EQ(out.at(between, kdjY(80)), kDarkBlue);
+  EXPECT_EQ(out.at(between, kdjY(50)), kMagenta);
+  EXPECT_EQ(out.at(between, kdjY(20)), kGrey);
 }
 
 TEST(ChartDrawing, ScaleValuesJustBelowZeroReadAsZero) {
