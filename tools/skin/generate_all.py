@@ -18,6 +18,7 @@ import generate_login  # noqa: E402
 import generate_main  # noqa: E402
 import generate_panels  # noqa: E402
 import generate_room_boxes  # noqa: E402
+import generate_stock_card  # noqa: E402
 import generate_teach  # noqa: E402
 import generate_tray  # noqa: E402
 
@@ -31,6 +32,7 @@ def main():
                    generate_faces, generate_tray, generate_teach, generate_room_boxes,
                    generate_lecture_rooms, generate_gift):
         module.generate(root)
+    generate_stock_card.generate(root)
 
 
 if __name__ == "__main__":

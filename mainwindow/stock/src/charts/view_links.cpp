@@ -1,0 +1,38 @@
+// The program's links of the stock card's views.
+#include "charts/view_links.h"
+
+#include "charts/chart_services.h"
+#include "kernel/web/web_entry.h"
+#include "shared/cs_cmd.h"
+
+namespace stockcharts {
+
+namespace {
+
+DayIndicatorMaker& IndicatorMaker() {
+  static DayIndicatorMaker maker;
+  return maker;
+}
+
+}  // namespace
+
+void SetDayIndicatorMaker(DayIndicatorMaker maker) { IndicatorMaker() = std::move(maker); }
+
+ViewLinks DefaultViewLinks() {
+  ViewLinks links;
+  links.services = CoreServices();
+  links.registerSink = [](REFGUID event, IUnknown* sink) {
+    return CsCmd::RegisterExtension(event, nullptr, sink) != FALSE;
+  };
+  links.unregisterSink = [](REFGUID event, IUnknown* sink) { (void)CsCmd::UnregisterExtension(event, sink); };
+  links.openEntry = [](StockEntry entry, DWORD stockIndex) {
+    (void)(entry == StockEntry::Chart105002 ? Util::Web::GotoEntry105002(stockIndex)
+                                            : Util::Web::GotoEntry105006(stockIndex));
+  };
+  links.indicators = [](DWORD stockIndex, IBaseArray* records) -> std::unique_ptr<DayIndicators> {
+    return IndicatorMaker() ? IndicatorMaker()(stockIndex, records) : nullptr;
+  };
+  return links;
+}
+
+}  // namespace stockcharts
