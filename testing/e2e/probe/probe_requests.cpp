@@ -20,6 +20,7 @@
 #include "port/ui/button.h"
 #include "port/ui/tree_ctrl.h"
 #include "port/ui/wnd.h"
+#include "probe_dialogs.h"
 #include "probe_lists.h"
 #include "probe_members.h"
 #include "probe_windows.h"
@@ -323,6 +324,7 @@ QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
   if (op == u"choose") return choose(request.value(u"id"_s).toInt(), input);
   if (op == u"activate") return activate(request.value(u"id"_s).toInteger(), input);
   if (op == u"service") return callService(request.value(u"call"_s).toString(), input);
+  if (op == u"file-dialog") return answerNextFileDialog(request.value(u"path"_s).toString());
   if (op == u"copy-image") return copyImage(request.value(u"path"_s).toString());
   if (op == u"drag") return drag(request, input);
   if (op == u"drop")

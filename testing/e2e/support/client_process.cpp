@@ -172,6 +172,12 @@ bool ClientProcess::copyImage(const QString& path) {
       .toBool();
 }
 
+bool ClientProcess::answerNextFileDialog(const QString& path) {
+  return ask({{QStringLiteral("op"), QStringLiteral("file-dialog")}, {QStringLiteral("path"), path}})
+      .value(QStringLiteral("ok"))
+      .toBool();
+}
+
 bool ClientProcess::dropFiles(const QString& window, const QStringList& paths) {
   return ask({{QStringLiteral("op"), QStringLiteral("drop")},
               {QStringLiteral("window"), window},

@@ -64,6 +64,9 @@ class ClientProcess {
   void drag(const QString& window, QPoint from, QPoint to, bool rightButton = false);
   // Puts the picture of an image file on the client's clipboard; false when it cannot be read.
   [[nodiscard]] bool copyImage(const QString& path);
+  // The next file dialog the client opens answers `path` at once, as a user typing it there
+  // and pressing the dialog's button; false when the probe refused.
+  [[nodiscard]] bool answerNextFileDialog(const QString& path);
   // Drops the files on the window, as dragging them there does; false without the window.
   [[nodiscard]] bool dropFiles(const QString& window, const QStringList& paths);
   // Whether the folder holding the entry `id` in a contact list is folded.
