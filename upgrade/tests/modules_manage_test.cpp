@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "modules_manage.h"
-#include "package_builder.h"
+#include "testing/upgrade/package_builder.h"
 #include "state_files.h"
 #include "testing/fake_http_server.h"
 #include "upgrade_view.h"

@@ -8,7 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "package_builder.h"
+#include "testing/upgrade/package_builder.h"
 #include "port/codepage.h"
 #include "testing/event_loop.h"
 #include "testing/fake_http_server.h"

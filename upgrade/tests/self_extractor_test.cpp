@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "package_builder.h"
+#include "testing/upgrade/package_builder.h"
 #include "self_extractor.h"
 
 namespace renewkit {

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "des_cipher.h"
-#include "package_builder.h"
+#include "testing/upgrade/package_builder.h"
 #include "state_files.h"
 
 namespace renewkit {

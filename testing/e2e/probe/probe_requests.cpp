@@ -78,6 +78,13 @@ QJsonArray objectsOf(const QTextEdit& rich) {
   return objects;
 }
 
+// The process the probe runs in: its id and program file.
+QJsonObject process() {
+  return {{u"ok"_s, true},
+          {u"pid"_s, QCoreApplication::applicationPid()},
+          {u"program"_s, QCoreApplication::applicationFilePath()}};
+}
+
 QJsonObject windows() {
   QJsonArray list;
   for (QWidget* w : topLevelWindows()) {
@@ -316,6 +323,7 @@ QJsonObject contextMenu(QWidget* control, std::function<void()>& input) {
 
 QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
   const QString op = request.value(u"op"_s).toString();
+  if (op == u"process") return process();
   if (op == u"windows") return windows();
   if (op == u"controls") return controls(request);
   if (op == u"lists") return lists();

@@ -9,6 +9,7 @@
 namespace zv_probe {
 
 // Requests, by "op":
+//   process                      the probe's process: pid and program file
 //   windows                      the top-level windows: title, visible, geometry
 //   controls  window             the window's controls: id, text, edit text, rich text,
 //                                visible, checked

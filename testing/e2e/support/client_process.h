@@ -24,11 +24,16 @@ inline constexpr char16_t kLoginWindow[] = u"登录Tessan";
 class ClientProcess {
  public:
   ~ClientProcess();
-  [[nodiscard]] bool start(const TestHome& home);
+  // Starts `program` (the built client when empty) in `home` and waits for its probe.
+  [[nodiscard]] bool start(const TestHome& home, const QString& program = {});
+  // Starts `program` in `home` as one that ends by itself and has a copy of itself started in
+  // its place (as an upgrade restarts the client); waits for both and drives the copy from
+  // then on. False when the first does not end or no copy's probe connects.
+  [[nodiscard]] bool startExpectingRestart(const TestHome& home, const QString& program);
   // Ends the process (killed when it does not end by itself in time).
   void stop();
-  bool running() const { return m_process.state() == QProcess::Running; }
-  qint64 processId() const { return m_process.processId(); }
+  bool running() const;
+  qint64 processId() const { return m_restarted ? m_restarted : m_process.processId(); }
   // Waits until the process ended by itself.
   [[nodiscard]] bool waitForExit(int timeoutMs = 60000);
 
@@ -85,7 +90,13 @@ class ClientProcess {
   void callManager(const QString& call);
 
  private:
+  bool launch(const TestHome& home, const QString& program);
+  QJsonObject askOn(QLocalSocket& probe, const QJsonObject& request);
+  // Takes the probe of a new process running `program` (not `previous`) once it connects.
+  bool takeRestartedProbe(const QString& program, qint64 previous);
+
   QProcess m_process;
+  qint64 m_restarted = 0;  // the copy started in the process's place, not a child of the test
   QLocalServer m_server;
   QLocalSocket* m_probe = nullptr;
   QByteArray m_pending;
