@@ -108,8 +108,7 @@ struct Harness {
       if (iid == uuidof<ITrayMgr>()) return tray->QueryInterface(iid, out);
       if (iid == uuidof<IAutoUpGrade>()) return upgrade->QueryInterface(iid, out);
       // The start-up only checks that this is there; any object will do.
-      if (iid == uuidof<IExitFlow>())
-        return center->QueryInterface(uuidof<IUnknown>(), out);
+      if (iid == uuidof<IExitFlow>()) return center->QueryInterface(uuidof<IUnknown>(), out);
       return center->QueryInterface(iid, out);  // never an object that does not serve `iid`
     };
     s.registerExtension = [](REFGUID, IUnknown*) {};
@@ -208,7 +207,8 @@ TEST(LauncherStartup, APendingInstallationEndsTheStartUp) {
                           [](const auto& call) { return call.name == u"Startup"; }),
               !pending)
         << pending;
-    EXPECT_EQ(h.log.contains(u"RKLog: 拉起待安装的安装程序，主程序自动退出！ \r\n"_s), pending) << h.log.join(u'|').toStdString();
+    EXPECT_EQ(h.log.contains(u"RKLog: 拉起待安装的安装程序，主程序自动退出！ \r\n"_s), pending)
+        << h.log.join(u'|').toStdString();
     EXPECT_EQ(h.boxes, pending ? QStringList() : QStringList{StepFailureText(0xD0)});
     EXPECT_EQ(h.center->exits, pending ? 1 : 0);
   }

@@ -18,9 +18,7 @@ class OneFileAnswer : public port::ui::DialogService {
     m_armed = true;
   }
 
-  bool chooseFont(HWND owner, QTextCharFormat& format) override {
-    return passOn().chooseFont(owner, format);
-  }
+  bool chooseFont(HWND owner, QTextCharFormat& format) override { return passOn().chooseFont(owner, format); }
   QStringList openFiles(HWND, const QString&, bool) override { return {take()}; }
   QString saveFile(HWND, const QString&, const QString&) override { return take(); }
   QString chooseFolder(HWND, const QString&) override { return take(); }

@@ -58,8 +58,8 @@ bool ClientProcess::takeRestartedProbe(const QString& program, qint64 previous) 
         while (QLocalSocket* probe = m_server.nextPendingConnection()) {
           const QJsonObject process = askOn(*probe, {{QStringLiteral("op"), QStringLiteral("process")}});
           const qint64 pid = process.value(QStringLiteral("pid")).toInteger();
-          if (pid != previous && QFileInfo(process.value(QStringLiteral("program")).toString()).canonicalFilePath() ==
-                                     program) {
+          if (pid != previous &&
+              QFileInfo(process.value(QStringLiteral("program")).toString()).canonicalFilePath() == program) {
             m_probe = probe;
             m_restarted = pid;
             return true;

@@ -211,7 +211,8 @@ TEST_F(ChatTest, TheBuddysRecordsSearchAndExportTheChat) {
   m_client.click(aliceWindow, kManagerLink);
   ASSERT_TRUE(m_client.waitUntil([&] { return m_client.isShown(manager); })) << "the link opens no message manager";
   const auto shownView = [&] {
-    const QJsonArray controls = m_client.ask({{u"op"_s, u"controls"_s}, {u"window"_s, manager}})[u"controls"_s].toArray();
+    const QJsonArray controls =
+        m_client.ask({{u"op"_s, u"controls"_s}, {u"window"_s, manager}})[u"controls"_s].toArray();
     for (const QJsonValue& c : controls)
       if (c[u"id"_s].toInt() == kRecordView && c[u"visible"_s].toBool()) return c[u"rich"_s].toString();
     return QString();

@@ -7,8 +7,8 @@
 // --write-settings writes one for the client, naming the service's relay server for peer
 // connections too; --upgrade announces version VERSION at every sign-in, to be downloaded in
 // the background from the service's https server (whose certificate authority the written
-// settings name), and prints "upgrade <version list address>". Prints "balance 127.0.0.1:<port>", "session 127.0.0.1:<port>" and
-// "relay 127.0.0.1:<port>", then "ready", then a line per event (request, sign-in, refusal,
+// settings name), and prints "upgrade <version list address>". Prints "balance 127.0.0.1:<port>", "session
+// 127.0.0.1:<port>" and "relay 127.0.0.1:<port>", then "ready", then a line per event (request, sign-in, refusal,
 // message, handshake step, people search). Reads commands from standard input: "drop" closes every connection,
 // "message <from> <to> <text>", "group <from> <group> <text>" and "discussion <from>
 // <discussion> <text>" send a text message as user <from> would, "quit" ends the service.
@@ -32,9 +32,9 @@
 #include "platform_server.h"
 #include "service_settings.h"
 #include "shared/misc_util.h"
-#include "upgrade_offer.h"
 #include "testing/login/fake_message_service.h"
 #include "testing/net/fake_relay_server.h"
+#include "upgrade_offer.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform_service;

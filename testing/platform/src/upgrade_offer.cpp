@@ -32,9 +32,8 @@ bool UpgradeOffer::publish(const QString& version, std::function<void(const QStr
   module.downAddress = m_server->url(QString::fromLatin1(kModulePath));
   // The upgrade program's own default key: the installation names no other.
   const QByteArray key = QString::fromUtf16(renewkit::UpgradeSettings::kDefaultCipherKey).toLatin1();
-  const QMap<QByteArray, QByteArray> files{
-      {kListPath, testing_upgrade::VersionListBytes(version, {module}, key)},
-      {kModulePath, ModuleContent(version)}};
+  const QMap<QByteArray, QByteArray> files{{kListPath, testing_upgrade::VersionListBytes(version, {module}, key)},
+                                           {kModulePath, ModuleContent(version)}};
   m_server->setHandler([files, report](const FakeHttpServer::Request& r) {
     if (report) report(u"fetch "_s + QString::fromLatin1(r.path));
     if (!files.contains(r.path)) return FakeHttpServer::Response{404, {}, {}};
