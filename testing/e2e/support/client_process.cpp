@@ -56,7 +56,8 @@ bool ClientProcess::takeRestartedProbe(const QString& program, qint64 previous) 
   return testing_support::runUntil(
       [&] {
         while (QLocalSocket* probe = m_server.nextPendingConnection()) {
-          const QJsonObject process = askOn(*probe, {{QStringLiteral("op"), QStringLiteral("process")}});
+          QByteArray pending;
+          const QJsonObject process = askOn(*probe, pending, {{QStringLiteral("op"), QStringLiteral("process")}});
           const qint64 pid = process.value(QStringLiteral("pid")).toInteger();
           if (pid != previous &&
               QFileInfo(process.value(QStringLiteral("program")).toString()).canonicalFilePath() == program) {
@@ -100,10 +101,10 @@ bool ClientProcess::waitForExit(int timeoutMs) {
 
 QJsonObject ClientProcess::ask(const QJsonObject& request) {
   if (!m_probe) return {};
-  return askOn(*m_probe, request);
+  return askOn(*m_probe, m_pending, request);
 }
 
-QJsonObject ClientProcess::askOn(QLocalSocket& probe, const QJsonObject& request) {
+QJsonObject ClientProcess::askOn(QLocalSocket& probe, QByteArray& pending, const QJsonObject& request) {
   if (probe.state() != QLocalSocket::ConnectedState) return {};
   probe.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
   probe.flush();
@@ -111,11 +112,11 @@ QJsonObject ClientProcess::askOn(QLocalSocket& probe, const QJsonObject& request
   (void)testing_support::runUntil(
       [&] {
         (void)probe.waitForReadyRead(0);
-        m_pending += probe.readAll();
-        const qsizetype end = m_pending.indexOf('\n');
+        pending += probe.readAll();
+        const qsizetype end = pending.indexOf('\n');
         if (end < 0) return probe.state() != QLocalSocket::ConnectedState || (&probe == m_probe && !running());
-        answer = QJsonDocument::fromJson(m_pending.left(end)).object();
-        m_pending.remove(0, end + 1);
+        answer = QJsonDocument::fromJson(pending.left(end)).object();
+        pending.remove(0, end + 1);
         return true;
       },
       kAnswerMs);

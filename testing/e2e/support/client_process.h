@@ -91,7 +91,8 @@ class ClientProcess {
 
  private:
   bool launch(const TestHome& home, const QString& program);
-  QJsonObject askOn(QLocalSocket& probe, const QJsonObject& request);
+  // `pending` keeps what came from that probe after its last answer.
+  QJsonObject askOn(QLocalSocket& probe, QByteArray& pending, const QJsonObject& request);
   // Takes the probe of a new process running `program` (not `previous`) once it connects.
   bool takeRestartedProbe(const QString& program, qint64 previous);
 
