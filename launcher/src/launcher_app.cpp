@@ -15,6 +15,7 @@
 #include "message_box.h"
 #include "port/messages.h"
 #include "port/registry.h"
+#include "upgrade_prompt_sink.h"
 #include "url_handoff.h"
 
 namespace launcher {
@@ -185,10 +186,18 @@ DWORD CLauncherApp::startUp() {
   if (!s.loadResourceLibrary()) return fail(0xB1);
 
   {
-    ComPtr<IUnknown> upgrade;
+    ComPtr<IAutoUpGrade> upgrade;
     if (FAILED(s.getService(uuidof<IAutoUpGrade>(), upgrade.putVoid())) || !upgrade) {
       if (m_coreCenter) (void)m_coreCenter->Exit();
       return fail(0xC0);
+    }
+    (void)upgrade->SetPromptSink(UpgradePromptSink::create().get());
+    // An installation downloaded earlier waits for this start: the upgrade program now runs it
+    // and restarts the client, which quits without a failure box (nothing failed).
+    if (upgrade->StartPendingInstall() == S_OK) {
+      s.log(QStringLiteral("RKLog"), QStringLiteral("拉起待安装的安装程序，主程序自动退出！ \r\n"));
+      if (m_coreCenter) (void)m_coreCenter->Exit();
+      return 0xC0;
     }
   }
   {

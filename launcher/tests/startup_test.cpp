@@ -47,6 +47,27 @@ class FakeCoreCenter final : public ComObject<FakeCoreCenter, SingleThreadCount,
   ~FakeCoreCenter() = default;
 };
 
+// The upgrade starter: an installation is pending when `pending` says so.
+class FakeUpgrade final : public ComObject<FakeUpgrade, SingleThreadCount, IAutoUpGrade> {
+ public:
+  HRESULT StartPendingInstall() override {
+    ++pendingStarts;
+    return pending ? S_OK : E_FAIL;
+  }
+  HRESULT SetPromptSink(IUpgradePromptSink* s) override {
+    sink = s;
+    return S_OK;
+  }
+  HRESULT GetBuildNumber(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetVersionText(BSTR*) override { return E_NOTIMPL; }
+  bool pending = false;
+  int pendingStarts = 0;
+  ComPtr<IUpgradePromptSink> sink;
+
+ private:
+  ~FakeUpgrade() = default;
+};
+
 // Services that all succeed; each test breaks one.
 using testing_stubs::FakeHomedeck;
 
@@ -85,9 +106,9 @@ struct Harness {
       if (iid == uuidof<IStkInfoStorage>()) return stock->QueryInterface(iid, out);
       if (iid == uuidof<IHomedeckMgr>()) return homedeck->QueryInterface(iid, out);
       if (iid == uuidof<ITrayMgr>()) return tray->QueryInterface(iid, out);
-      // The start-up only checks that these are there; any object will do.
-      if (iid == uuidof<IAutoUpGrade>() || iid == uuidof<IExitFlow>())
-        return center->QueryInterface(uuidof<IUnknown>(), out);
+      if (iid == uuidof<IAutoUpGrade>()) return upgrade->QueryInterface(iid, out);
+      // The start-up only checks that this is there; any object will do.
+      if (iid == uuidof<IExitFlow>()) return center->QueryInterface(uuidof<IUnknown>(), out);
       return center->QueryInterface(iid, out);  // never an object that does not serve `iid`
     };
     s.registerExtension = [](REFGUID, IUnknown*) {};
@@ -104,9 +125,9 @@ struct Harness {
     s.userSettingsFile = [] { return u"/home/u/.config/zv/netcfg.tdc"_s; };
     s.documentsFolder = [] { return QString(); };
     s.appDataFolder = [] { return QString(); };
-    SetMessageBoxHandler([this](const QString& text, BoxKind) {
+    SetMessageBoxHandler([this](const QString& text, BoxKind kind) {
       boxes.append(text);
-      return false;
+      return kind == BoxKind::YesNoTopmost && answerYes;
     });
   }
   ~Harness() { SetMessageBoxHandler(nullptr); }
@@ -123,6 +144,8 @@ struct Harness {
   ComPtr<FakeStockStorage> stock = FakeStockStorage::create(S_OK);
   ComPtr<FakeHomedeck> homedeck = FakeHomedeck::create();
   ComPtr<testing_stubs::FakeTray> tray = testing_stubs::FakeTray::create();
+  ComPtr<FakeUpgrade> upgrade = FakeUpgrade::create();
+  bool answerYes = false;
   struct OnceTimer {
     UINT ms;
     ComPtr<ITimerSink> sink;
@@ -167,6 +190,43 @@ TEST(LauncherStartup, EachFailingStepShowsItsCode) {
     EXPECT_EQ(h.boxes[0], StepFailureText(c.code)) << c.what;
     // The core centre's exit runs on 0xC0 only.
     EXPECT_EQ(h.center->exits, c.code == 0xC0 ? 1 : 0) << c.what;
+  }
+}
+
+// An installation that waits for this start is handed to the upgrade program, and the client
+// ends before its windows open, without a failure box; nothing pending lets it go on.
+TEST(LauncherStartup, APendingInstallationEndsTheStartUp) {
+  for (const bool pending : {true, false}) {
+    Harness h;
+    h.upgrade->pending = pending;
+    h.homedeck->answers[u"Startup"_s] = homedeck::kStartupNoAccountService;  // stop after the upgrade check
+    EXPECT_EQ(h.run(), pending ? 0xC0u : 0xD0u) << pending;
+    EXPECT_EQ(h.upgrade->pendingStarts, 1) << pending;
+    EXPECT_TRUE(h.upgrade->sink) << "the prompt sink is handed over first";
+    EXPECT_EQ(std::any_of(h.homedeck->calls.begin(), h.homedeck->calls.end(),
+                          [](const auto& call) { return call.name == u"Startup"; }),
+              !pending)
+        << pending;
+    EXPECT_EQ(h.log.contains(u"RKLog: 拉起待安装的安装程序，主程序自动退出！ \r\n"_s), pending)
+        << h.log.join(u'|').toStdString();
+    EXPECT_EQ(h.boxes, pending ? QStringList() : QStringList{StepFailureText(0xD0)});
+    EXPECT_EQ(h.center->exits, pending ? 1 : 0);
+  }
+}
+
+// The prompt sink asks the user in a topmost yes/no box and answers 1 for yes, 0 for no.
+TEST(LauncherStartup, ThePromptSinkAnswersTheUsersChoice) {
+  for (const bool yes : {true, false}) {
+    Harness h;
+    h.answerYes = yes;
+    h.homedeck->answers[u"Startup"_s] = homedeck::kStartupNoAccountService;
+    (void)h.run();
+    ASSERT_TRUE(h.upgrade->sink);
+    h.boxes.clear();
+    LONG answer = -1;
+    EXPECT_EQ(h.upgrade->sink->OnPrompt(nullptr, &answer), 0);
+    EXPECT_EQ(answer, yes ? 1 : 0);
+    EXPECT_EQ(h.boxes, QStringList{u"您必须升级才能使用，是否立即升级！"_s});
   }
 }
 

@@ -19,9 +19,9 @@ QString ensureFolder(const QString& folder) {
   return folder;
 }
 
-// The value of "KEY"=str:"value" in a texts file; empty when absent.
+// The value of "KEY"=str:"value" in a texts file, the line indented or not; empty when absent.
 QString textValue(const QByteArray& content, const char* key) {
-  const QRegularExpression line(QStringLiteral("^\"%1\"=str:\"(.*)\",?\\s*$").arg(QString::fromLatin1(key)),
+  const QRegularExpression line(QStringLiteral("^\\s*\"%1\"=str:\"(.*)\",?\\s*$").arg(QString::fromLatin1(key)),
                                 QRegularExpression::MultilineOption);
   const QRegularExpressionMatch match = line.match(QString::fromUtf8(content));
   return match.hasMatch() ? match.captured(1) : QString();

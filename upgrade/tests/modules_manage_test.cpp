@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 
 #include "modules_manage.h"
-#include "package_builder.h"
 #include "state_files.h"
 #include "testing/fake_http_server.h"
+#include "testing/upgrade/package_builder.h"
 #include "upgrade_view.h"
 #include "worker_wait.h"
 

@@ -8,10 +8,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "package_builder.h"
 #include "port/codepage.h"
 #include "testing/event_loop.h"
 #include "testing/fake_http_server.h"
+#include "testing/upgrade/package_builder.h"
 
 namespace renewkit {
 namespace {

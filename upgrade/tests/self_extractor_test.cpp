@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "package_builder.h"
 #include "self_extractor.h"
+#include "testing/upgrade/package_builder.h"
 
 namespace renewkit {
 namespace {

@@ -113,6 +113,11 @@ TEST_F(IniReader, InstallationTextsOverrideTheBuiltInSecrets) {
   EXPECT_EQ(settings.launchPassword, QStringLiteral("qrst"));
   EXPECT_EQ(settings.cipherKey, QStringLiteral("kt20486353"));
   EXPECT_EQ(settings.extraCaFile, QStringLiteral("/ca.pem"));
+  // The user's settings file, as the client writes and reads it, indents its entries.
+  writeFile(file(), "{\n  \"UPGRADE_CIPHER_KEY\"=str:\"abcdefgh\",\n  \"UPGRADE_CA_FILE\"=str:\"/other.pem\"\n}\n");
+  settings.ReadPlatformTexts(file());
+  EXPECT_EQ(settings.cipherKey, QStringLiteral("abcdefgh"));
+  EXPECT_EQ(settings.extraCaFile, QStringLiteral("/other.pem"));
 }
 
 TEST(UpgradeFolders, WorkingFolderFollowsTheDataHome) {

@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 
 #include "des_cipher.h"
-#include "package_builder.h"
 #include "state_files.h"
+#include "testing/upgrade/package_builder.h"
 
 namespace renewkit {
 namespace {

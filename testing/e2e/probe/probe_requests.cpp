@@ -20,6 +20,7 @@
 #include "port/ui/button.h"
 #include "port/ui/tree_ctrl.h"
 #include "port/ui/wnd.h"
+#include "probe_dialogs.h"
 #include "probe_lists.h"
 #include "probe_members.h"
 #include "probe_windows.h"
@@ -75,6 +76,13 @@ QJsonArray objectsOf(const QTextEdit& rich) {
       for (qsizetype i = 0; i < it.fragment().length(); ++i) objects.append(texts);
     }
   return objects;
+}
+
+// The process the probe runs in: its id and program file.
+QJsonObject process() {
+  return {{u"ok"_s, true},
+          {u"pid"_s, QCoreApplication::applicationPid()},
+          {u"program"_s, QCoreApplication::applicationFilePath()}};
 }
 
 QJsonObject windows() {
@@ -315,6 +323,7 @@ QJsonObject contextMenu(QWidget* control, std::function<void()>& input) {
 
 QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
   const QString op = request.value(u"op"_s).toString();
+  if (op == u"process") return process();
   if (op == u"windows") return windows();
   if (op == u"controls") return controls(request);
   if (op == u"lists") return lists();
@@ -323,6 +332,7 @@ QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
   if (op == u"choose") return choose(request.value(u"id"_s).toInt(), input);
   if (op == u"activate") return activate(request.value(u"id"_s).toInteger(), input);
   if (op == u"service") return callService(request.value(u"call"_s).toString(), input);
+  if (op == u"file-dialog") return answerNextFileDialog(request.value(u"path"_s).toString());
   if (op == u"copy-image") return copyImage(request.value(u"path"_s).toString());
   if (op == u"drag") return drag(request, input);
   if (op == u"drop")

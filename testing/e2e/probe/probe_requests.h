@@ -9,6 +9,7 @@
 namespace zv_probe {
 
 // Requests, by "op":
+//   process                      the probe's process: pid and program file
 //   windows                      the top-level windows: title, visible, geometry
 //   controls  window             the window's controls: id, text, edit text, rich text,
 //                                visible, checked
@@ -25,6 +26,7 @@ namespace zv_probe {
 //   click     window id          clicks the middle of the control
 //   tab       window id tab      clicks the tab `tab` of a tab row
 //   choose    id                 clicks the item of a shown pop-up menu
+//   file-dialog path             answers the next open, save or folder dialog with `path`
 //   service   call               calls the main-window manager: "LogoutToLogin"
 // A window is named by its title; a visible one is taken before a hidden one.
 QJsonObject Answer(const QJsonObject& request, std::function<void()>& input);

@@ -1,5 +1,8 @@
 #include "client_process.h"
 
+#include <signal.h>
+
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
 
@@ -15,7 +18,7 @@ constexpr int kAnswerMs = 30000;
 
 ClientProcess::~ClientProcess() { stop(); }
 
-bool ClientProcess::start(const TestHome& home) {
+bool ClientProcess::launch(const TestHome& home, const QString& program) {
   stop();  // a client that ended by itself leaves its socket behind
   const QString socket = home.path(QStringLiteral("runtime/probe"));
   QLocalServer::removeServer(socket);
@@ -28,8 +31,12 @@ bool ClientProcess::start(const TestHome& home) {
   m_process.setProcessChannelMode(QProcess::ForwardedChannels);
   m_process.setStandardInputFile(QProcess::nullDevice());
   // Unbuffered log: the test reads it while the client runs, and after killing it.
-  m_process.start(QStringLiteral(ZV_BIN_DIR "/zv"), {QStringLiteral("/logbuf:1")});
-  if (!m_process.waitForStarted()) return false;
+  m_process.start(program.isEmpty() ? QStringLiteral(ZV_BIN_DIR "/zv") : program, {QStringLiteral("/logbuf:1")});
+  return m_process.waitForStarted();
+}
+
+bool ClientProcess::start(const TestHome& home, const QString& program) {
+  if (!launch(home, program)) return false;
   if (!testing_support::runUntil([&] { return m_server.hasPendingConnections() || !running(); }, 60000) ||
       !m_server.hasPendingConnections())
     return false;
@@ -37,11 +44,49 @@ bool ClientProcess::start(const TestHome& home) {
   return true;
 }
 
+bool ClientProcess::startExpectingRestart(const TestHome& home, const QString& program) {
+  if (!launch(home, program)) return false;
+  const qint64 first = m_process.processId();
+  return testing_support::runUntil([&] { return m_process.state() == QProcess::NotRunning; }, 60000) &&
+         takeRestartedProbe(QFileInfo(program).canonicalFilePath(), first);
+}
+
+bool ClientProcess::takeRestartedProbe(const QString& program, qint64 previous) {
+  // Other programs started with the client's environment load the probe as well.
+  return testing_support::runUntil(
+      [&] {
+        while (QLocalSocket* probe = m_server.nextPendingConnection()) {
+          QByteArray pending;
+          const QJsonObject process = askOn(*probe, pending, {{QStringLiteral("op"), QStringLiteral("process")}});
+          const qint64 pid = process.value(QStringLiteral("pid")).toInteger();
+          if (pid != previous &&
+              QFileInfo(process.value(QStringLiteral("program")).toString()).canonicalFilePath() == program) {
+            m_probe = probe;
+            m_restarted = pid;
+            return true;
+          }
+          probe->abort();
+        }
+        return false;
+      },
+      60000);
+}
+
+bool ClientProcess::running() const {
+  if (m_restarted) return ::kill(pid_t(m_restarted), 0) == 0;
+  return m_process.state() == QProcess::Running;
+}
+
 void ClientProcess::stop() {
   if (m_probe) m_probe->abort();
   m_probe = nullptr;
   m_pending.clear();
   m_server.close();
+  if (m_restarted) {
+    (void)::kill(pid_t(m_restarted), SIGTERM);
+    if (!testing_support::runUntil([&] { return !running(); }, 10000)) (void)::kill(pid_t(m_restarted), SIGKILL);
+    m_restarted = 0;
+  }
   if (m_process.state() == QProcess::NotRunning) return;
   m_process.terminate();
   if (!m_process.waitForFinished(10000)) {
@@ -55,18 +100,23 @@ bool ClientProcess::waitForExit(int timeoutMs) {
 }
 
 QJsonObject ClientProcess::ask(const QJsonObject& request) {
-  if (!m_probe || m_probe->state() != QLocalSocket::ConnectedState) return {};
-  m_probe->write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
-  m_probe->flush();
+  if (!m_probe) return {};
+  return askOn(*m_probe, m_pending, request);
+}
+
+QJsonObject ClientProcess::askOn(QLocalSocket& probe, QByteArray& pending, const QJsonObject& request) {
+  if (probe.state() != QLocalSocket::ConnectedState) return {};
+  probe.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+  probe.flush();
   QJsonObject answer;
   (void)testing_support::runUntil(
       [&] {
-        (void)m_probe->waitForReadyRead(0);
-        m_pending += m_probe->readAll();
-        const qsizetype end = m_pending.indexOf('\n');
-        if (end < 0) return !running();
-        answer = QJsonDocument::fromJson(m_pending.left(end)).object();
-        m_pending.remove(0, end + 1);
+        (void)probe.waitForReadyRead(0);
+        pending += probe.readAll();
+        const qsizetype end = pending.indexOf('\n');
+        if (end < 0) return probe.state() != QLocalSocket::ConnectedState || (&probe == m_probe && !running());
+        answer = QJsonDocument::fromJson(pending.left(end)).object();
+        pending.remove(0, end + 1);
         return true;
       },
       kAnswerMs);
@@ -168,6 +218,12 @@ void ClientProcess::drag(const QString& window, QPoint from, QPoint to, bool rig
 
 bool ClientProcess::copyImage(const QString& path) {
   return ask({{QStringLiteral("op"), QStringLiteral("copy-image")}, {QStringLiteral("path"), path}})
+      .value(QStringLiteral("ok"))
+      .toBool();
+}
+
+bool ClientProcess::answerNextFileDialog(const QString& path) {
+  return ask({{QStringLiteral("op"), QStringLiteral("file-dialog")}, {QStringLiteral("path"), path}})
       .value(QStringLiteral("ok"))
       .toBool();
 }

@@ -24,11 +24,16 @@ inline constexpr char16_t kLoginWindow[] = u"登录Tessan";
 class ClientProcess {
  public:
   ~ClientProcess();
-  [[nodiscard]] bool start(const TestHome& home);
+  // Starts `program` (the built client when empty) in `home` and waits for its probe.
+  [[nodiscard]] bool start(const TestHome& home, const QString& program = {});
+  // Starts `program` in `home` as one that ends by itself and has a copy of itself started in
+  // its place (as an upgrade restarts the client); waits for both and drives the copy from
+  // then on. False when the first does not end or no copy's probe connects.
+  [[nodiscard]] bool startExpectingRestart(const TestHome& home, const QString& program);
   // Ends the process (killed when it does not end by itself in time).
   void stop();
-  bool running() const { return m_process.state() == QProcess::Running; }
-  qint64 processId() const { return m_process.processId(); }
+  bool running() const;
+  qint64 processId() const { return m_restarted ? m_restarted : m_process.processId(); }
   // Waits until the process ended by itself.
   [[nodiscard]] bool waitForExit(int timeoutMs = 60000);
 
@@ -64,6 +69,9 @@ class ClientProcess {
   void drag(const QString& window, QPoint from, QPoint to, bool rightButton = false);
   // Puts the picture of an image file on the client's clipboard; false when it cannot be read.
   [[nodiscard]] bool copyImage(const QString& path);
+  // The next file dialog the client opens answers `path` at once, as a user typing it there
+  // and pressing the dialog's button; false when the probe refused.
+  [[nodiscard]] bool answerNextFileDialog(const QString& path);
   // Drops the files on the window, as dragging them there does; false without the window.
   [[nodiscard]] bool dropFiles(const QString& window, const QStringList& paths);
   // Whether the folder holding the entry `id` in a contact list is folded.
@@ -82,7 +90,14 @@ class ClientProcess {
   void callManager(const QString& call);
 
  private:
+  bool launch(const TestHome& home, const QString& program);
+  // `pending` keeps what came from that probe after its last answer.
+  QJsonObject askOn(QLocalSocket& probe, QByteArray& pending, const QJsonObject& request);
+  // Takes the probe of a new process running `program` (not `previous`) once it connects.
+  bool takeRestartedProbe(const QString& program, qint64 previous);
+
   QProcess m_process;
+  qint64 m_restarted = 0;  // the copy started in the process's place, not a child of the test
   QLocalServer m_server;
   QLocalSocket* m_probe = nullptr;
   QByteArray m_pending;

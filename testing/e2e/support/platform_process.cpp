@@ -6,7 +6,7 @@ namespace e2e {
 
 PlatformProcess::~PlatformProcess() { stop(); }
 
-bool PlatformProcess::start(const TestHome& home, const QString& settings) {
+bool PlatformProcess::start(const TestHome& home, const QString& settings, const QStringList& extra) {
   m_process.setProcessEnvironment(home.environment());
   m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   QStringList arguments{QStringLiteral("--data"), QStringLiteral(ZV_DEMO_PLATFORM)};
@@ -14,6 +14,7 @@ bool PlatformProcess::start(const TestHome& home, const QString& settings) {
     arguments << QStringLiteral("--write-settings") << home.settingsFile();
   else
     arguments << QStringLiteral("--settings") << settings;
+  arguments << extra;
   m_lines.clear();
   m_process.start(QStringLiteral(ZV_BIN_DIR "/zv_platform"), arguments);
   return m_process.waitForStarted() && waitForLine(QStringLiteral("ready"));

@@ -15,7 +15,8 @@ class PlatformProcess {
   ~PlatformProcess();
   // Starts the service and waits until it serves. With `settings`, where that settings file
   // says; without, on ports of its own, written into the home's settings file for the client.
-  [[nodiscard]] bool start(const TestHome& home, const QString& settings = {});
+  // `extra`: further options of the service (such as "--upgrade <version>").
+  [[nodiscard]] bool start(const TestHome& home, const QString& settings = {}, const QStringList& extra = {});
   void stop();
   bool running() const { return m_process.state() == QProcess::Running; }
 

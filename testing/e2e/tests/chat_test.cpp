@@ -3,9 +3,11 @@
 // default), the other sees the entry flash, opens it, reads the message and answers; both
 // histories keep both messages. The same holds for a group, whose members talk in their group
 // windows, where the gift button opens the gift dialog. A face typed by its shortcut reaches
-// the other side as a face.
+// the other side as a face. The chat's records lead to the message manager, whose search
+// finds a word and whose export writes the conversation to a file.
 #include <algorithm>
 
+#include <QFile>
 #include <QJsonDocument>
 
 #include "client_fixture.h"
@@ -174,6 +176,64 @@ TEST_F(ChatTest, TheMessageManagerShowsTheChat) {
   const auto records = [&] { return m_client.richText(manager, kRecordView); };
   EXPECT_TRUE(m_client.waitUntil([&] { return records().contains(question) && records().contains(answer); }))
       << "the manager shows \"" << records().toStdString() << "\"";
+}
+
+// After the chat, Alice opens Bob's records from the chat window's record button, goes on to
+// the message manager by the records' link, searches a word of her question, finds only the
+// question, and exports the conversation to a file she names; the file holds both messages.
+TEST_F(ChatTest, TheBuddysRecordsSearchAndExportTheChat) {
+  constexpr int kRecordButton = 634;
+  constexpr int kManagerLink = 6251;
+  constexpr int kSearchEdit = 6168;
+  constexpr int kSearchButton = 6225;
+  constexpr int kRecordView = 1611;
+  constexpr int kManagerToolbar = 0xE802;
+  constexpr int kExportCommand = 34001;
+  const QString manager = u"消息管理器"_s;
+  const QString aliceWindow = QString::fromUtf16(kBob.name);
+  const QString bobWindow = QString::fromUtf16(kAlice.name);
+  const QString question = u"Sell half at the close? 收盘卖一半"_s;
+  const QString answer = u"Keep it all. 全部持有"_s;
+  signInBoth(kAlice, kBob);
+  ASSERT_TRUE(mainWindowLists(m_client, {kBob.uin}));
+  ASSERT_TRUE(mainWindowLists(m_peer, {kAlice.uin}));
+  ASSERT_TRUE(open(m_client, kBob.uin, kTabContacts, 0, aliceWindow));
+  ASSERT_TRUE(send(m_client, aliceWindow, kChatBoxes, question, u"message %1 %2"_s.arg(kAlice.uin).arg(kBob.uin)));
+  ASSERT_TRUE(m_peer.waitUntil([&] { return flashes(m_peer, kAlice.uin); })) << "Bob's entry does not flash";
+  ASSERT_TRUE(open(m_peer, kAlice.uin, kTabContacts, 0, bobWindow));
+  ASSERT_TRUE(send(m_peer, bobWindow, kChatBoxes, answer, u"message %1 %2"_s.arg(kBob.uin).arg(kAlice.uin)));
+  ASSERT_TRUE(shows(m_client, aliceWindow, answer));
+
+  // The records open beside the chat with the manager link.
+  m_client.click(aliceWindow, kRecordButton);
+  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.control(aliceWindow, kManagerLink)[u"visible"_s].toBool(); }))
+      << "the chat window shows no records with the manager link";
+  m_client.click(aliceWindow, kManagerLink);
+  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.isShown(manager); })) << "the link opens no message manager";
+  const auto shownView = [&] {
+    const QJsonArray controls =
+        m_client.ask({{u"op"_s, u"controls"_s}, {u"window"_s, manager}})[u"controls"_s].toArray();
+    for (const QJsonValue& c : controls)
+      if (c[u"id"_s].toInt() == kRecordView && c[u"visible"_s].toBool()) return c[u"rich"_s].toString();
+    return QString();
+  };
+  ASSERT_TRUE(m_client.waitUntil([&] { return shownView().contains(question) && shownView().contains(answer); }))
+      << "the manager opens on \"" << shownView().toStdString() << "\"";
+
+  m_client.type(manager, kSearchEdit, u"close"_s);
+  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.control(manager, kSearchEdit)[u"edit"_s] == u"close"_s; }));
+  m_client.click(manager, kSearchButton);
+  ASSERT_TRUE(m_client.waitUntil([&] { return shownView().contains(question) && !shownView().contains(answer); }))
+      << "the search shows \"" << shownView().toStdString() << "\"";
+
+  const QString exported = m_home.path(u"Bob's chat.txt"_s);
+  ASSERT_TRUE(m_client.answerNextFileDialog(exported));
+  m_client.clickButton(manager, kManagerToolbar, kExportCommand);
+  ASSERT_TRUE(boxSays(u"导出成功!"_s));
+  QFile file(exported);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no file " << exported.toStdString();
+  const QString text = QString::fromUtf8(file.readAll());
+  EXPECT_TRUE(text.contains(question) && text.contains(answer)) << text.toStdString();
 }
 
 TEST_F(ChatTest, DiscussionMembersChatBothWays) {

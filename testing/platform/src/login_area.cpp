@@ -46,7 +46,9 @@ bool LoginArea::handle(PlatformServer& server, Session& session, const Request& 
       return true;
     case kPreLogin: {
       session.dynamicCode = freshCode().toLatin1();
-      server.reply(session, request, testing_login::PreLoginReply(0, 0, {}, QString::fromLatin1(session.dynamicCode)),
+      server.reply(session, request,
+                   testing_login::PreLoginReply(0, server.upgradeKind(), server.upgradeUrl(),
+                                                QString::fromLatin1(session.dynamicCode)),
                    testing_login::FakeLoginService::BodyKey(request.header.toUin, server.keyText()));
       return true;
     }

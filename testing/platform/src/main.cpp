@@ -1,12 +1,14 @@
 // zv_platform: the local platform service for tests and for trying the client. Serves the
 // demo platform of a data file on 127.0.0.1 and prints where:
 //
-//   zv_platform --data FILE [--settings FILE] [--write-settings FILE]
+//   zv_platform --data FILE [--settings FILE] [--write-settings FILE] [--upgrade VERSION]
 //
 // --settings reads the servers (and the key text) from a client settings file;
 // --write-settings writes one for the client, naming the service's relay server for peer
-// connections too. Prints "balance 127.0.0.1:<port>", "session 127.0.0.1:<port>" and
-// "relay 127.0.0.1:<port>", then "ready", then a line per event (request, sign-in, refusal,
+// connections too; --upgrade announces version VERSION at every sign-in, to be downloaded in
+// the background from the service's https server (whose certificate authority the written
+// settings name), and prints "upgrade <version list address>". Prints "balance 127.0.0.1:<port>", "session
+// 127.0.0.1:<port>" and "relay 127.0.0.1:<port>", then "ready", then a line per event (request, sign-in, refusal,
 // message, handshake step, people search). Reads commands from standard input: "drop" closes every connection,
 // "message <from> <to> <text>", "group <from> <group> <text>" and "discussion <from>
 // <discussion> <text>" send a text message as user <from> would, "quit" ends the service.
@@ -32,11 +34,14 @@
 #include "shared/misc_util.h"
 #include "testing/login/fake_message_service.h"
 #include "testing/net/fake_relay_server.h"
+#include "upgrade_offer.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform_service;
 
 namespace {
+
+constexpr BYTE kUpgradeInBackground = 4;
 
 void say(const QString& line) {
   std::fputs((line + u'\n').toUtf8().constData(), stdout);
@@ -94,7 +99,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption data(u"data"_s, u"The demo platform's data file."_s, u"file"_s);
   const QCommandLineOption settings(u"settings"_s, u"Serve where this client settings file says."_s, u"file"_s);
   const QCommandLineOption write(u"write-settings"_s, u"Write a client settings file for the service."_s, u"file"_s);
-  parser.addOptions({data, settings, write});
+  const QCommandLineOption upgrade(u"upgrade"_s, u"Announce this version at sign-in."_s, u"version"_s);
+  parser.addOptions({data, settings, write, upgrade});
   parser.process(app);
   if (!parser.isSet(data)) return fail(u"--data is needed"_s);
 
@@ -126,12 +132,19 @@ int main(int argc, char** argv) {
   testing_net::FakeRelayServer relay;
   if (!relay.listen()) return fail(u"cannot listen on 127.0.0.1 for the relay server"_s);
   where.relayPort = relay.port();
+  UpgradeOffer offer;
+  if (parser.isSet(upgrade)) {
+    if (!offer.publish(parser.value(upgrade), say)) return fail(u"cannot listen on 127.0.0.1 for the upgrade"_s);
+    server.announceUpgrade(kUpgradeInBackground, offer.listUrl());
+    where.upgradeAuthority = UpgradeOffer::AuthorityFile();
+  }
   if (parser.isSet(write) && !WriteClientSettings(parser.value(write), where))
     return fail(u"cannot write %1"_s.arg(parser.value(write)));
 
   say(u"balance 127.0.0.1:%1"_s.arg(where.balancePort));
   say(u"session 127.0.0.1:%1"_s.arg(where.sessionPort));
   say(u"relay 127.0.0.1:%1"_s.arg(where.relayPort));
+  if (parser.isSet(upgrade)) say(u"upgrade "_s + offer.listUrl());
   say(u"ready"_s);
   QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
   QByteArray pending;

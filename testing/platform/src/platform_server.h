@@ -63,6 +63,14 @@ class PlatformServer {
 
   const PlatformData& data() const { return m_data; }
   const QByteArray& keyText() const { return m_keyText; }
+  // The upgrade the sign-in replies announce: its kind (0: none, 4: download in the
+  // background) and the address of its version list.
+  void announceUpgrade(BYTE kind, const QString& listUrl) {
+    m_upgradeKind = kind;
+    m_upgradeUrl = listUrl;
+  }
+  BYTE upgradeKind() const { return m_upgradeKind; }
+  const QString& upgradeUrl() const { return m_upgradeUrl; }
   // The signed-in session of a user; null when the user is not signed in.
   Session* sessionOf(DWORD uin);
   std::vector<Session*> signedInSessions();
@@ -91,6 +99,8 @@ class PlatformServer {
 
   PlatformData m_data;
   QByteArray m_keyText;
+  BYTE m_upgradeKind = 0;
+  QString m_upgradeUrl;
   testing_net::FakeCsServer m_balance;
   testing_net::FakeCsServer m_session;
   std::map<int, Session> m_sessions;

@@ -68,6 +68,8 @@ bool WriteClientSettings(const QString& path, const ServiceSettings& settings) {
   if (!settings.keyText.isEmpty())
     text += u",\n  \"LOGIN_KEY_TEXT\"=str:\"%1\""_s.arg(
         QString::fromUtf8(settings.keyText).replace(u'\\', u"\\\\"_s).replace(u'"', u"\\\""_s));
+  if (!settings.upgradeAuthority.isEmpty())
+    text += u",\n  \"UPGRADE_CA_FILE\"=str:\"%1\""_s.arg(settings.upgradeAuthority);
   text += u"\n}\n"_s;
   file.write(text.toUtf8());
   return file.commit();

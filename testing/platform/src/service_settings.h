@@ -15,8 +15,9 @@ namespace platform_service {
 struct ServiceSettings {
   WORD balancePort = 0;  // 0: the system chooses
   WORD sessionPort = 0;
-  QByteArray keyText;  // empty: the built-in text
-  WORD relayPort = 0;  // the peer connections' TCP relay server; 0: none written
+  QByteArray keyText;        // empty: the built-in text
+  WORD relayPort = 0;        // the peer connections' TCP relay server; 0: none written
+  QString upgradeAuthority;  // the certificate authority of the upgrade's server; empty: none
 };
 
 // The first balance and session servers and the key text of a settings file. The addresses

@@ -22,7 +22,7 @@ bool writeFile(const QString& path, const QByteArray& text) {
 TEST(ServiceSettings, WrittenSettingsReadBackAndOnlyLoopbackIsServed) {
   QTemporaryDir dir;
   const QString path = dir.filePath(u"zv/netcfg.tdc"_s);
-  ASSERT_TRUE(WriteClientSettings(path, {4100, 4200, R"(key "text" \ 262)", 4300}));
+  ASSERT_TRUE(WriteClientSettings(path, {4100, 4200, R"(key "text" \ 262)", 4300, u"/certs/test-ca.pem"_s}));
   QString error;
   const auto read = ReadServiceSettings(path, &error);
   ASSERT_TRUE(read) << error.toStdString();
@@ -36,7 +36,9 @@ TEST(ServiceSettings, WrittenSettingsReadBackAndOnlyLoopbackIsServed) {
   // Both relay servers of the peer connections are the service's.
   const QByteArray rest = written.readAll();
   for (const char* entry :
-       {R"("LONGCONN_SERVER_TCPRELAYSERVER1"=str:"127.0.0.1")", R"("LONGCONN_SERVER_TCPRELAYSERVER2PORT"=word:"4300")"})
+       {R"("LONGCONN_SERVER_TCPRELAYSERVER1"=str:"127.0.0.1")", R"("LONGCONN_SERVER_TCPRELAYSERVER2PORT"=word:"4300")",
+        // The upgrade program trusts the certificate authority of the service's https server.
+        R"("UPGRADE_CA_FILE"=str:"/certs/test-ca.pem")"})
     EXPECT_TRUE(rest.contains(entry)) << entry;
 
   const struct {
