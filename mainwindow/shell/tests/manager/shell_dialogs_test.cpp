@@ -11,6 +11,8 @@
 #include "manager/shell_dialogs.h"
 #include "manager_fakes.h"
 #include "port/messages.h"
+#include "questions/question_center_dlg.h"
+#include "questions/stock_ask_dlg.h"
 #include "testing/event_loop.h"
 #include "testing/manual_clock.h"
 
@@ -37,10 +39,19 @@ class ProgramDialogsTest : public ::testing::Test {
   std::unique_ptr<homedeck::ShellDialogs> dialogs;
 };
 
-TEST_F(ProgramDialogsTest, TheOtherAreasDialogsAreHandedOn) {
-  EXPECT_NE(dialogs->NewQuestionDialog(5), nullptr);
-  EXPECT_NE(dialogs->NewQuestionCentre(1, 6), nullptr);
-  EXPECT_EQ(fake->calls, (QStringList{u"QuestionDialog 5"_s, u"QuestionCentre 1 6"_s}));
+TEST_F(ProgramDialogsTest, TheQuestionDialogsAreMadeHereCreatedAndHidden) {
+  const std::unique_ptr<CWnd> ask = dialogs->NewQuestionDialog(5);
+  ASSERT_NE(dynamic_cast<CStockAskDlg*>(ask.get()), nullptr);
+  EXPECT_TRUE(ask->GetSafeHwnd() && !ask->IsWindowVisible());
+  EXPECT_TRUE(ask->GetWindowText().endsWith(u"(5)"_s));
+
+  const std::unique_ptr<homedeck::QuestionCentre> centre = dialogs->NewQuestionCentre(1, 6);
+  ASSERT_NE(centre, nullptr);
+  auto* window = dynamic_cast<CQuestionCenterDlg*>(centre->Window());
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->IsWindowVisible());
+  EXPECT_EQ(window->CurrentTab(), 1);
+  EXPECT_TRUE(fake->calls.isEmpty());
 }
 
 TEST_F(ProgramDialogsTest, MessageBoxAndInputBoxRunTheSkinnedBox) {
