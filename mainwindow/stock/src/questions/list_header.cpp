@@ -66,14 +66,21 @@ void CListHeader::layOut() {
   }
 }
 
-int CListHeader::HitTest(POINT point) const {
+const std::vector<CListHeader::Column>& CListHeader::Columns() {
+  layOut();
+  return m_columns;
+}
+
+int CListHeader::HitTest(POINT point) {
+  layOut();
   if (point.y > kHitBottom) return -1;
   for (const Column& column : m_columns)
     if (column.rect.PtInRect(point)) return column.index;
   return -1;
 }
 
-bool CListHeader::FullyVisible(int column) const {
+bool CListHeader::FullyVisible(int column) {
+  layOut();
   if (column < 0 || column >= int(m_columns.size())) return false;
   CRect client;
   GetClientRect(&client);

@@ -37,9 +37,10 @@ class ZV_TEST_API CListHeader : public CWnd {
   void ClearSortColumn() { m_sorted = -1; }
 
   // The column under the point; -1 when none.
-  int HitTest(POINT point) const;
-  bool FullyVisible(int column) const;
-  const std::vector<Column>& Columns() const { return m_columns; }
+  int HitTest(POINT point);
+  bool FullyVisible(int column);
+  // The columns placed in the header's present size.
+  const std::vector<Column>& Columns();
   int PressedColumn() const { return m_pressed; }
   int HoverColumn() const { return m_hover; }
   int MarkedColumn() const { return m_marked; }
