@@ -26,10 +26,13 @@ CListHeader::CListHeader() {
     const char16_t* title;
     const char16_t* description;
     const char16_t* label;
-  } columns[kQuestionColumnCount] = {
-      {u"用  户", u"用户信息", u"用户"},     {u"类型", u"问题类型", u"类型"},       {u"状态", u"问题状态", u"状态"},
-      {u"问题描述", u"问题内容", u"问题描述"}, {u"处理结果", u"问题答案", u"处理结果"}, {u"处理人", u"解答者", u"处理人"},
-      {u"提交时间", u"问题提交时间", u"提交时间"}};
+  } columns[kQuestionColumnCount] = {{u"用  户", u"用户信息", u"用户"},
+                                     {u"类型", u"问题类型", u"类型"},
+                                     {u"状态", u"问题状态", u"状态"},
+                                     {u"问题描述", u"问题内容", u"问题描述"},
+                                     {u"处理结果", u"问题答案", u"处理结果"},
+                                     {u"处理人", u"解答者", u"处理人"},
+                                     {u"提交时间", u"问题提交时间", u"提交时间"}};
   for (int i = 0; i < kQuestionColumnCount; ++i) {
     Column column;
     column.title = QString::fromUtf16(columns[i].title);

@@ -92,7 +92,8 @@ BOOL CQuestionCenterDlg::OnInitDialog() {
   fillGroups();
   if (m_passedGroup != 0 && std::find(m_groups.begin(), m_groups.end(), m_passedGroup) == m_groups.end())
     m_tabGroup[0] = m_tabGroup[1] = 0;
-  for (const char16_t* type : {u"全部", u"买入", u"卖出", u"持有", u"增仓", u"减仓", u"空仓", u"解套", u"求牛股", u"其它"})
+  for (const char16_t* type :
+       {u"全部", u"买入", u"卖出", u"持有", u"增仓", u"减仓", u"空仓", u"解套", u"求牛股", u"其它"})
     (void)m_typeFilter.AddString(QString::fromUtf16(type));
   for (const char16_t* state : {u"全部", u"未解决", u"已回执", u"已解决"})
     (void)m_stateFilter.AddString(QString::fromUtf16(state));

@@ -129,9 +129,10 @@ void CQuestionList::layOut() {
   int total = 0;
   for (int i = m_rows.pageBegin(); i < m_rows.pageEnd(); ++i) {
     tagQuestionItem& row = shown[size_t(i)];
-    const int height = std::max(WrappedHeight(m_font.font(), kQuestionColumnWidths[kDescriptionColumn], row.description),
-                                WrappedHeight(m_font.font(), kQuestionColumnWidths[kResultColumn], row.answer)) +
-                       18;
+    const int height =
+        std::max(WrappedHeight(m_font.font(), kQuestionColumnWidths[kDescriptionColumn], row.description),
+                 WrappedHeight(m_font.font(), kQuestionColumnWidths[kResultColumn], row.answer)) +
+        18;
     row.row = CRect(2, y, right, y + height);
     y += height;
     total += height;

@@ -29,7 +29,7 @@ int StateOfProcessFlag(BYTE flag, int previous) {
 }
 
 QString QuestionTypeName(int type) {
-  static const std::array<QString, 9> names{u"买入"_s, u"卖出"_s, u"持有"_s, u"增仓"_s,  u"减仓"_s,
+  static const std::array<QString, 9> names{u"买入"_s, u"卖出"_s, u"持有"_s,   u"增仓"_s, u"减仓"_s,
                                             u"空仓"_s, u"解套"_s, u"求牛股"_s, u"其他"_s};
   return type >= 1 && type <= 9 ? names[size_t(type - 1)] : QString();
 }
@@ -208,7 +208,8 @@ void QuestionRows::AddQuestionToAnswer(IBaseData* question) {
 
 void QuestionRows::take(tagQuestionItem& row, const QuestionProcessing& processing) const {
   row.processor = processing.processor;
-  row.processorText = processing.processor == 0 ? QString::fromUtf16(kAllAdministrators) : m_names(processing.processor);
+  row.processorText =
+      processing.processor == 0 ? QString::fromUtf16(kAllAdministrators) : m_names(processing.processor);
   row.answer = processing.answer;
   row.processTime = processing.time;
   row.state = StateOfProcessFlag(processing.flag, row.state);

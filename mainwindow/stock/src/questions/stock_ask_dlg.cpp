@@ -86,13 +86,13 @@ BOOL CStockAskDlg::OnInitDialog() {
   const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
   (void)m_ok.Create(u"发送"_s, child, CRect(kAskWidth - 170, kAskHeight - 36, kAskWidth - 100, kAskHeight - 12), this,
                     IDOK);
-  (void)m_cancel.Create(u"取消"_s, child, CRect(kAskWidth - 90, kAskHeight - 36, kAskWidth - 20, kAskHeight - 12),
-                        this, IDCANCEL);
+  (void)m_cancel.Create(u"取消"_s, child, CRect(kAskWidth - 90, kAskHeight - 36, kAskWidth - 20, kAskHeight - 12), this,
+                        IDCANCEL);
   m_ok.SetDefaultBitmaps();
   m_cancel.SetDefaultBitmaps();
   for (size_t i = 0; i < m_types.size(); ++i)
-    (void)m_types[i].Create(QuestionTypeName(int(i) + 1).replace(u"其他"_s, u"其它"_s), child | BS_RADIOBUTTON,
-                            CRect(), this, kTypeButtonIds[i]);
+    (void)m_types[i].Create(QuestionTypeName(int(i) + 1).replace(u"其他"_s, u"其它"_s), child | BS_RADIOBUTTON, CRect(),
+                            this, kTypeButtonIds[i]);
   (void)m_description.Create(child | ES_AUTOHSCROLL, CRect(), this, kIdQuestionDesc);
   m_description.SetLimitText(kQuestionDescLimit);
   (void)m_addressee.Create(child | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(), this, kIdAddressee);
@@ -238,9 +238,10 @@ void CStockAskDlg::OnAskResult(LONG code, IBaseData* data) {
     return;
   }
   const DWORD retCode = BaseData::ReadDword(data, u"dwRetCode");
-  const QString text = retCode == kCountLimitPerDay    ? u"您今天问股次数过量，请明天再问"_s
-                       : retCode == kNotAdministrator ? u"指定解决问题人非管理员"_s
-                                                      : u"成员问股失败(%1)"_s.arg(BaseData::ReadStr(data, u"strRetMsg"));
+  const QString text = retCode == kCountLimitPerDay ? u"您今天问股次数过量，请明天再问"_s
+                       : retCode == kNotAdministrator
+                           ? u"指定解决问题人非管理员"_s
+                           : u"成员问股失败(%1)"_s.arg(BaseData::ReadStr(data, u"strRetMsg"));
   m_services->ShowMessageBox(text);
 }
 

@@ -27,7 +27,9 @@ class QuestionCentreTest : public ::testing::Test {
   }
   void command(UINT id, WORD code = BN_CLICKED) { centre->SendMessage(WM_COMMAND, MAKEWPARAM(id, code), 0); }
   bool enabled(UINT id) { return centre->GetDlgItem(int(id))->IsWindowEnabled() != FALSE; }
-  std::vector<bool> pager() { return {enabled(kIdPageFirst), enabled(kIdPagePrevious), enabled(kIdPageNext), enabled(kIdPageLast)}; }
+  std::vector<bool> pager() {
+    return {enabled(kIdPageFirst), enabled(kIdPagePrevious), enabled(kIdPageNext), enabled(kIdPageLast)};
+  }
   QString pageText() { return centre->GetDlgItem(kIdPageText)->GetWindowText(); }
   CComboBox* combo(UINT id) { return static_cast<CComboBox*>(centre->GetDlgItem(int(id))); }
 
@@ -42,9 +44,9 @@ TEST_F(QuestionCentreTest, PagerFollowsWholePages) {
     QString text;
     std::vector<bool> pager;
   };
-  for (const Case& c : {Case{0, u"1/1页"_s, {false, false, false, false}},
-                        Case{15, u"1/1页"_s, {false, false, false, false}},
-                        Case{16, u"1/2页"_s, {false, false, true, true}}}) {
+  for (const Case& c :
+       {Case{0, u"1/1页"_s, {false, false, false, false}}, Case{15, u"1/1页"_s, {false, false, false, false}},
+        Case{16, u"1/2页"_s, {false, false, true, true}}}) {
     SCOPED_TRACE(c.rows);
     services->questions->lists[StockQuestionIdentity::kUser] = Questions(Numbered(c.rows));
     open();
@@ -92,7 +94,8 @@ TEST_F(QuestionCentreTest, TabsShowTheirOwnQuestionsAndColumns) {
 }
 
 TEST_F(QuestionCentreTest, APassedGroupIsPreselectedOrDroppedWhenItHasNoQuestions) {
-  services->questions->lists[StockQuestionIdentity::kUser] = Questions({{.index = 1, .group = 10}, {.index = 2, .group = 20}});
+  services->questions->lists[StockQuestionIdentity::kUser] =
+      Questions({{.index = 1, .group = 10}, {.index = 2, .group = 20}});
   open(0, 20);
   EXPECT_EQ(services->questions->markedRead, 1);
   EXPECT_EQ(combo(kIdGroupFilter)->GetCurSel(), 2);
@@ -110,7 +113,8 @@ TEST_F(QuestionCentreTest, TheCentreAndItsListListenToTheServiceWhileTheyLive) {
   open();
   EXPECT_EQ(centre->Tabs().GetItemCount(), 2);
   EXPECT_EQ(services->eventSinks().size(), 2u);
-  for (IStockQuestionEventSink* sink : services->eventSinks()) (void)sink->OnQuestionCountChanged(3, nullptr, 7, nullptr);
+  for (IStockQuestionEventSink* sink : services->eventSinks())
+    (void)sink->OnQuestionCountChanged(3, nullptr, 7, nullptr);
   centre.reset();
   EXPECT_TRUE(services->sinks.empty());
 }

@@ -23,7 +23,8 @@ class QuestionListTest : public ::testing::Test {
     services->questions->lists[StockQuestionIdentity::kUser] = Questions({});
     list = std::make_unique<CQuestionList>(services);
     list->SetMode(mode);
-    ASSERT_TRUE(list->Create(QString(), QString(), WS_CHILD | WS_VISIBLE | WS_VSCROLL, CRect(0, 0, 950, 400), &host, 9005));
+    ASSERT_TRUE(
+        list->Create(QString(), QString(), WS_CHILD | WS_VISIBLE | WS_VSCROLL, CRect(0, 0, 950, 400), &host, 9005));
 
     list->Filter(0, 0, state, nullptr, mode);
   }
@@ -146,7 +147,8 @@ TEST_F(QuestionListTest, TheAnswerDialogSendsTheTypedAnswer) {
   EXPECT_EQ(BaseData::ReadStr(requests()[0].data.get(), u"strProcessDesc"), u"逢高减仓"_s);
   EXPECT_EQ(BaseData::ReadDword(requests()[0].data.get(), u"dwAskerUin"), 2001u);
 
-  ComPtr<IBaseData> answered = Result({{u"dwQuestIndex", 5}, {u"dwProcessUin", 1000}}, {{u"strProcessDesc", u"逢高减仓"_s}});
+  ComPtr<IBaseData> answered =
+      Result({{u"dwQuestIndex", 5}, {u"dwProcessUin", 1000}}, {{u"strProcessDesc", u"逢高减仓"_s}});
   (void)answered->SetByte(u"btProcessFlg", 2);
   (void)requests()[0].callback->OnResult(CallbackResult::Success, answered.get());
   EXPECT_EQ(list->Rows().FindShown(5), -1);  // no longer a read question

@@ -122,18 +122,13 @@ TEST(QuestionSorting, SortTableByColumnAndDirection) {
   // Shown before sorting: 5 (d, type 1, unresolved), 4 (b, 3, answered), 3 (e, 2, urgent),
   // 2 (a, 1, unresolved), 1 (c, 3, read).
   const Case cases[] = {
-      {0, 0, {3, 5, 1, 4, 2}},  // askers descending
-      {0, 1, {2, 4, 1, 5, 3}},
-      {1, 0, {5, 2, 3, 4, 1}},  // types ascending, equal types keep their order
-      {1, 1, {4, 1, 3, 5, 2}},
-      {2, 0, {3, 5, 2, 1, 4}},  // the urgent row first, then by state
-      {2, 1, {4, 1, 5, 2, 3}},  // by state descending, the urgent row after the plain ones
-      {3, 0, {5, 4, 3, 2, 1}},  // the description keeps the order
-      {3, 1, {5, 4, 3, 2, 1}},
-      {4, 0, {5, 3, 2, 1, 4}},
-      {4, 1, {4, 1, 5, 3, 2}},
-      {6, 0, {1, 2, 3, 4, 5}},
-      {6, 1, {5, 4, 3, 2, 1}},  // newest first
+      {0, 0, {3, 5, 1, 4, 2}},                           // askers descending
+      {0, 1, {2, 4, 1, 5, 3}}, {1, 0, {5, 2, 3, 4, 1}},  // types ascending, equal types keep their order
+      {1, 1, {4, 1, 3, 5, 2}}, {2, 0, {3, 5, 2, 1, 4}},  // the urgent row first, then by state
+      {2, 1, {4, 1, 5, 2, 3}},                           // by state descending, the urgent row after the plain ones
+      {3, 0, {5, 4, 3, 2, 1}},                           // the description keeps the order
+      {3, 1, {5, 4, 3, 2, 1}}, {4, 0, {5, 3, 2, 1, 4}}, {4, 1, {4, 1, 5, 3, 2}},
+      {6, 0, {1, 2, 3, 4, 5}}, {6, 1, {5, 4, 3, 2, 1}},  // newest first
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.column << "/" << c.direction);
@@ -147,7 +142,7 @@ TEST(QuestionSorting, SortingNeverMovesARowToAnotherPage) {
   QuestionRows rows = MakeRows();
   rows.LoadQuestions(NumberedQuestions(20).get(), homedeck::questions::kQuestionsToAnswer);
   (void)rows.Filter(0, 0, 0, homedeck::questions::kQuestionsToAnswer);  // 20..1
-  rows.ShowPage(2);                                                      // 5..1
+  rows.ShowPage(2);                                                     // 5..1
   rows.SortByColumn(6, 0);
   EXPECT_EQ(ShownIndexes(rows, true), (std::vector<DWORD>{1, 2, 3, 4, 5}));
   EXPECT_EQ(ShownIndexes(rows).front(), 20u);

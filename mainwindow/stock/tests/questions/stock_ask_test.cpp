@@ -71,8 +71,8 @@ TEST_F(StockAskTest, MissingStockOrDescriptionSendsNothing) {
   ok();
   chosen.front().code.clear();
   ok();
-  EXPECT_EQ(boxes.boxes, (QStringList{u"股票代码不能为空|提示："_s, u"问题描述不能为空|提示："_s,
-                                      u"股票代码不能为空|提示："_s}));
+  EXPECT_EQ(boxes.boxes,
+            (QStringList{u"股票代码不能为空|提示："_s, u"问题描述不能为空|提示："_s, u"股票代码不能为空|提示："_s}));
   EXPECT_TRUE(asks().empty());
 }
 
@@ -142,8 +142,8 @@ TEST_F(StockAskTest, RefusalsAreExplainedAndTheDialogStaysAsItWas) {
     dialog->Description().SetWindowText(u"后市如何"_s);
     ok();
     ASSERT_EQ(asks().size(), 1u);
-    (void)asks()[0].callback->OnResult(
-        c.code, Result({{u"dwRetCode", c.retCode}}, {{u"strRetMsg", u"服务器无响应"_s}}).get());
+    (void)asks()[0].callback->OnResult(c.code,
+                                       Result({{u"dwRetCode", c.retCode}}, {{u"strRetMsg", u"服务器无响应"_s}}).get());
     EXPECT_EQ(services->boxes, QStringList{c.text});
     EXPECT_TRUE(dialog->GetSafeHwnd());
     EXPECT_EQ(dialog->Description().GetWindowText(), u"后市如何"_s);
