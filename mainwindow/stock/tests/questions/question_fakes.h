@@ -59,7 +59,8 @@ class FakeQuestionMgr final : public ComObject<FakeQuestionMgr, SingleThreadCoun
 class FakeServices final : public homedeck::questions::QuestionServices {
  public:
   ComPtr<FakeQuestionMgr> questions = FakeQuestionMgr::create();
-  bool hasQuestions = true;
+  // When set, the service the windows use in place of the fake.
+  ComPtr<IStockQuestionMgr> service;
   std::map<DWORD, QString> names;
   std::map<DWORD, std::vector<DWORD>> admins;
   ComPtr<IBaseArray> hits;
@@ -69,7 +70,7 @@ class FakeServices final : public homedeck::questions::QuestionServices {
   std::vector<IUnknown*> sinks;
 
   ComPtr<IStockQuestionMgr> Questions() override {
-    return hasQuestions ? ComPtr<IStockQuestionMgr>(questions.get()) : ComPtr<IStockQuestionMgr>();
+    return service ? service : ComPtr<IStockQuestionMgr>(questions.get());
   }
   DWORD SelfUin() override { return 1000; }
   QString ContactName(DWORD uin) override {
