@@ -22,8 +22,9 @@ TEST_F(QuestionCentreTest, TheQuestionButtonOpensTheCentre) {
   ASSERT_TRUE(mainWindowLists({kBob.uin}));
   m_client.click(mainWindow(), kQuestionButton);
   ASSERT_TRUE(m_client.waitUntil([&] { return m_client.isShown(centre); })) << "the question centre does not open";
-  EXPECT_TRUE(m_client.waitUntil([&] { return m_client.control(centre, kPageText).value(u"text"_s).toString() == u"1/1页"_s; }))
-      << m_client.control(centre, kPageText).value(u"text"_s).toString().toStdString();
+  EXPECT_TRUE(m_client.waitUntil([&] {
+    return m_client.control(centre, kPageText).value(u"text"_s).toString() == u"1/1页"_s;
+  })) << m_client.control(centre, kPageText).value(u"text"_s).toString().toStdString();
   EXPECT_FALSE(m_client.control(centre, kQuestionList).isEmpty());
 
   m_client.click(mainWindow(), kQuestionButton);
