@@ -22,7 +22,7 @@ namespace {
 
 class ProgramDialogs final : public ShellDialogs {
  public:
-  ProgramDialogs(std::unique_ptr<ShellDialogs> others, PanelDialogServices panels) : m_others(std::move(others)) {
+  explicit ProgramDialogs(PanelDialogServices panels) {
     m_info = panels.info ? std::move(panels.info) : info::NewCoreInfoServices();
     m_groups = panels.groups ? std::move(panels.groups) : groupmgmt::NewCoreGroupMgmtServices();
     m_picker = panels.picker ? std::move(panels.picker) : picker::NewCorePickerServices();
@@ -61,7 +61,6 @@ class ProgramDialogs final : public ShellDialogs {
   void HideAllSkinnedDialogs() override { (void)CBaseDlg::HideWnd_All(); }
 
  private:
-  std::unique_ptr<ShellDialogs> m_others;
   std::shared_ptr<info::InfoServices> m_info;
   std::shared_ptr<groupmgmt::GroupMgmtServices> m_groups;
   std::shared_ptr<picker::PickerServices> m_picker;
@@ -72,8 +71,8 @@ class ProgramDialogs final : public ShellDialogs {
 
 }  // namespace
 
-std::unique_ptr<ShellDialogs> NewShellDialogs(std::unique_ptr<ShellDialogs> others, PanelDialogServices panels) {
-  return std::make_unique<ProgramDialogs>(std::move(others), std::move(panels));
+std::unique_ptr<ShellDialogs> NewShellDialogs(PanelDialogServices panels) {
+  return std::make_unique<ProgramDialogs>(std::move(panels));
 }
 
 }  // namespace homedeck

@@ -31,7 +31,6 @@ struct PanelDialogServices {
   std::shared_ptr<questions::QuestionServices> questions;
 };
 
-ZV_TEST_API std::unique_ptr<ShellDialogs> NewShellDialogs(std::unique_ptr<ShellDialogs> others,
-                                                          PanelDialogServices panels = {});
+ZV_TEST_API std::unique_ptr<ShellDialogs> NewShellDialogs(PanelDialogServices panels = {});
 
 }  // namespace homedeck
