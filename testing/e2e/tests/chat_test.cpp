@@ -260,6 +260,26 @@ TEST_F(ChatTest, TheGroupWindowsGiftButtonOpensTheGiftDialog) {
       << "no gift dialog shows the balance";
 }
 
+// The group window's question button: the group's owner gets the question centre, a member
+// the ask dialog of that group.
+TEST_F(ChatTest, TheGroupWindowsQuestionButtonOpensTheCentreOrTheAskDialogByRank) {
+  constexpr int kGroupToolBar = 59412;
+  constexpr int kQuestionButton = 120009;
+  const QString window = u"Morning Market(50001)"_s;
+  signInBoth(kAlice, kBob);
+  ASSERT_TRUE(mainWindowLists(m_client, {kDemoGroup}));
+  ASSERT_TRUE(open(m_client, kDemoGroup, kTabGroups, 0, window));
+  m_client.clickButton(window, kGroupToolBar, kQuestionButton);
+  EXPECT_TRUE(m_client.waitUntil([&] { return m_client.isShown(u"问题盒子"_s); }))
+      << "the owner gets no question centre";
+
+  ASSERT_TRUE(mainWindowLists(m_peer, {kDemoGroup}));
+  ASSERT_TRUE(open(m_peer, kDemoGroup, kTabGroups, 0, window));
+  m_peer.clickButton(window, kGroupToolBar, kQuestionButton);
+  EXPECT_TRUE(m_peer.waitUntil([&] { return m_peer.isShown(u"请输入您的问题-Morning Market(50001)"_s); }))
+      << "the member gets no ask dialog";
+}
+
 // The discussion window's member page lists every member of the discussion with the count of
 // those online, and follows a member going offline.
 TEST_F(ChatTest, DiscussionWindowShowsItsMembersWithTheOnlineCount) {

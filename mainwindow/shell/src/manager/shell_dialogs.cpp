@@ -13,6 +13,8 @@
 #include "lookkit/base_dlg.h"
 #include "picker/dlg_group_select.h"
 #include "picker/picker_services.h"
+#include "questions/question_dialogs.h"
+#include "questions/question_services.h"
 
 namespace homedeck {
 
@@ -20,10 +22,11 @@ namespace {
 
 class ProgramDialogs final : public ShellDialogs {
  public:
-  ProgramDialogs(std::unique_ptr<ShellDialogs> others, PanelDialogServices panels) : m_others(std::move(others)) {
+  explicit ProgramDialogs(PanelDialogServices panels) {
     m_info = panels.info ? std::move(panels.info) : info::NewCoreInfoServices();
     m_groups = panels.groups ? std::move(panels.groups) : groupmgmt::NewCoreGroupMgmtServices();
     m_picker = panels.picker ? std::move(panels.picker) : picker::NewCorePickerServices();
+    m_questions = panels.questions ? std::move(panels.questions) : questions::CoreQuestionServices();
   }
 
   CWnd* NewContactInfo(DWORD uin, LONG mode) override { return info::NewContactInfo(uin, mode, m_info); }
@@ -35,9 +38,12 @@ class ProgramDialogs final : public ShellDialogs {
   HWND OpenMessageRecord(HWND parent, DWORD peer, const QString& key, LONG kind, BOOL link) override {
     return records::OpenMessageRecord(parent, peer, key, kind, link);
   }
-  std::unique_ptr<CWnd> NewQuestionDialog(DWORD_PTR owner) override { return m_others->NewQuestionDialog(owner); }
+  // `owner` is the group asked, or the group the centre preselects.
+  std::unique_ptr<CWnd> NewQuestionDialog(DWORD_PTR owner) override {
+    return questions::NewQuestionDialog(DWORD(owner), m_questions);
+  }
   std::unique_ptr<QuestionCentre> NewQuestionCentre(BYTE value, DWORD_PTR owner) override {
-    return m_others->NewQuestionCentre(value, owner);
+    return questions::NewQuestionCentre(value, DWORD(owner), m_questions);
   }
 
   void ShowRemark(DWORD uin) override { m_remark.ShowModeless(uin); }
@@ -55,18 +61,18 @@ class ProgramDialogs final : public ShellDialogs {
   void HideAllSkinnedDialogs() override { (void)CBaseDlg::HideWnd_All(); }
 
  private:
-  std::unique_ptr<ShellDialogs> m_others;
   std::shared_ptr<info::InfoServices> m_info;
   std::shared_ptr<groupmgmt::GroupMgmtServices> m_groups;
   std::shared_ptr<picker::PickerServices> m_picker;
   std::shared_ptr<dialogs::DialogServices> m_services = dialogs::CoreDialogServices();
+  std::shared_ptr<questions::QuestionServices> m_questions;
   CDlgReMark m_remark{m_services};
 };
 
 }  // namespace
 
-std::unique_ptr<ShellDialogs> NewShellDialogs(std::unique_ptr<ShellDialogs> others, PanelDialogServices panels) {
-  return std::make_unique<ProgramDialogs>(std::move(others), std::move(panels));
+std::unique_ptr<ShellDialogs> NewShellDialogs(PanelDialogServices panels) {
+  return std::make_unique<ProgramDialogs>(std::move(panels));
 }
 
 }  // namespace homedeck

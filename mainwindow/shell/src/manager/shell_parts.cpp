@@ -2,7 +2,6 @@
 // the shell.
 #include "manager/login_dialog_host.h"
 #include "manager/main_window_host.h"
-#include "manager/placeholder_hosts.h"
 #include "manager/shell_dialogs.h"
 #include "manager/shell_hosts.h"
 #include "shared/cs_cmd.h"
@@ -27,8 +26,7 @@ ShellParts NewShellParts() {
   ShellParts parts;
   parts.login = NewLoginDialogHost();
   parts.mainWindow = NewMainWindowHost(NewMainWindow());
-  // The message-record and question dialogs are still the placeholders.
-  parts.dialogs = NewShellDialogs(NewPlaceholderDialogs());
+  parts.dialogs = NewShellDialogs();
   parts.services = std::make_unique<CoreServices>();
   return parts;
 }

@@ -41,8 +41,7 @@ class ManagerPanelDialogsTest : public ::testing::Test {
  protected:
   ManagerPanelDialogsTest()
       : h({u"zv"_s}, nullptr,
-          homedeck::NewShellDialogs(std::make_unique<FakeDialogs>(),
-                                    {info, groups, std::make_shared<picker_test::FakePickerServices>(picked)})) {
+          homedeck::NewShellDialogs({info, groups, std::make_shared<picker_test::FakePickerServices>(picked)})) {
     info->onForgetContact = [this](DWORD uin) { (void)h.manager->ForgetContactInfo(uin); };
   }
 

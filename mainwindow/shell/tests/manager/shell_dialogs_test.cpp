@@ -1,6 +1,5 @@
 // The program's dialogs of the manager: the shell's own boxes, remark dialog, lecture notice
-// and group hall are made here; the message-record and question dialogs are handed on
-// unchanged.
+// and group hall, and the question dialogs.
 #include <gtest/gtest.h>
 
 #include <QTimer>
@@ -9,12 +8,15 @@
 #include "dialogs/remark_dlg.h"
 #include "lookkit/base_dlg.h"
 #include "manager/shell_dialogs.h"
-#include "manager_fakes.h"
 #include "port/messages.h"
+#include "questions/question_center_dlg.h"
+#include "questions/stock_ask_dlg.h"
 #include "testing/event_loop.h"
 #include "testing/manual_clock.h"
 
 namespace manager_test {
+
+using namespace Qt::StringLiterals;
 namespace {
 
 template <class Dialog>
@@ -27,20 +29,21 @@ std::vector<Dialog*> OpenDialogs() {
 
 class ProgramDialogsTest : public ::testing::Test {
  protected:
-  ProgramDialogsTest() {
-    auto others = std::make_unique<FakeDialogs>();
-    fake = others.get();
-    dialogs = homedeck::NewShellDialogs(std::move(others));
-  }
-
-  FakeDialogs* fake = nullptr;
-  std::unique_ptr<homedeck::ShellDialogs> dialogs;
+  std::unique_ptr<homedeck::ShellDialogs> dialogs = homedeck::NewShellDialogs();
 };
 
-TEST_F(ProgramDialogsTest, TheOtherAreasDialogsAreHandedOn) {
-  EXPECT_NE(dialogs->NewQuestionDialog(5), nullptr);
-  EXPECT_NE(dialogs->NewQuestionCentre(1, 6), nullptr);
-  EXPECT_EQ(fake->calls, (QStringList{u"QuestionDialog 5"_s, u"QuestionCentre 1 6"_s}));
+TEST_F(ProgramDialogsTest, TheQuestionDialogsAreMadeHereCreatedAndHidden) {
+  const std::unique_ptr<CWnd> ask = dialogs->NewQuestionDialog(5);
+  ASSERT_NE(dynamic_cast<CStockAskDlg*>(ask.get()), nullptr);
+  EXPECT_TRUE(ask->GetSafeHwnd() && !ask->IsWindowVisible());
+  EXPECT_TRUE(ask->GetWindowText().endsWith(u"(5)"_s));
+
+  const std::unique_ptr<homedeck::QuestionCentre> centre = dialogs->NewQuestionCentre(1, 6);
+  ASSERT_NE(centre, nullptr);
+  auto* window = dynamic_cast<CQuestionCenterDlg*>(centre->Window());
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->IsWindowVisible());
+  EXPECT_EQ(window->CurrentTab(), 1);
 }
 
 TEST_F(ProgramDialogsTest, MessageBoxAndInputBoxRunTheSkinnedBox) {
@@ -62,7 +65,6 @@ TEST_F(ProgramDialogsTest, MessageBoxAndInputBoxRunTheSkinnedBox) {
   QString typed = u"untouched"_s;
   EXPECT_EQ(dialogs->RunInputBox(u"改名"_s, u"新名字"_s, 3, &typed), IDCANCEL);
   EXPECT_EQ(typed, u"untouched"_s);
-  EXPECT_TRUE(fake->calls.isEmpty());
 }
 
 TEST_F(ProgramDialogsTest, PopupRemarkNoticeAndHallAreTheShellsOwn) {
@@ -95,7 +97,6 @@ TEST_F(ProgramDialogsTest, PopupRemarkNoticeAndHallAreTheShellsOwn) {
   ASSERT_NE(hall, nullptr);
   EXPECT_TRUE(IsWindow(hall->GetSafeHwnd()));
   EXPECT_FALSE(hall->IsWindowVisible());
-  EXPECT_TRUE(fake->calls.isEmpty());
 }
 
 }  // namespace

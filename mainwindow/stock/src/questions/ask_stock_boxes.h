@@ -1,0 +1,43 @@
+// The stock search box and the chosen-stock window of the ask dialog. They are the stock
+// panel's controls; the program installs the maker of them, and without one the dialog has
+// no stock to send.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QString>
+
+#include "port/visibility.h"
+#include "questions/stock_key.h"
+
+class CWnd;
+
+namespace homedeck::questions {
+
+// From the search box to its parent: wParam the box's text (a QString*, valid during the
+// call) or null, lParam the event (0 focus lost, 2 cleared, 3 search button).
+inline constexpr UINT UM_STOCK_SEARCH_NOTIFY = 2227;
+inline constexpr UINT kIdChosenStock = 6007;
+
+class ZV_TEST_API AskStockBoxes {
+ public:
+  virtual ~AskStockBoxes();
+  // Makes the search box and the chosen-stock window (control kIdChosenStock) as children
+  // of the dialog, with empty rectangles.
+  virtual bool Create(CWnd* dialog) = 0;
+  virtual CWnd* SearchBox() = 0;
+  virtual CWnd* ChosenStock() = 0;
+  // The box's edit text.
+  virtual void SetSearchText(const QString& text) = 0;
+  virtual void ClearChosen() = 0;
+  virtual void AddChosen(const stockpanels::StockEntry& entry) = 0;
+  // False when the window holds no entry.
+  virtual bool FirstChosen(stockpanels::StockEntry* entry) = 0;
+};
+
+using AskStockBoxesMaker = std::function<std::unique_ptr<AskStockBoxes>()>;
+ZV_TEST_API void SetAskStockBoxesMaker(AskStockBoxesMaker maker);
+std::unique_ptr<AskStockBoxes> MakeAskStockBoxes();
+
+}  // namespace homedeck::questions

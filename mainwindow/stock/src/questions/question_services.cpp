@@ -1,0 +1,82 @@
+#include "questions/question_services.h"
+
+#include "interfaces/group.h"
+#include "interfaces/group_mgr.h"
+#include "interfaces/homedeck.h"
+#include "interfaces/stock.h"
+#include "interfaces/stock_question.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/web/contact_queries.h"
+#include "kernel/web/group_util.h"
+#include "port/bstr.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "shared/field_read.h"
+
+using namespace Qt::StringLiterals;
+
+namespace homedeck::questions {
+
+QuestionServices::~QuestionServices() = default;
+
+namespace {
+
+class CoreServices final : public QuestionServices {
+ public:
+  ComPtr<IStockQuestionMgr> Questions() override { return CsCmd::Service<IStockQuestionMgr>(); }
+  DWORD SelfUin() override { return ContactUtil::GetSelfUin(); }
+  QString ContactName(DWORD uin) override { return ContactUtil::GetContactName(uin); }
+  QString GroupName(DWORD group) override { return GroupUtil::GetGroupName(group); }
+
+  std::vector<DWORD> Administrators(DWORD group) override {
+    std::vector<DWORD> admins;
+    const ComPtr<IGroupMgr> groups = CsCmd::Service<IGroupMgr>();
+    ComPtr<IGroup> object;
+    ComPtr<IBaseArray> members;
+    if (!groups || FAILED(groups->GetGroup(group, object.put())) || !object ||
+        FAILED(object->GetMemberList(members.put())) || !members)
+      return admins;
+    UINT count = 0;
+    (void)members->GetCount(&count);
+    for (UINT i = 0; i < count; ++i) {
+      ComPtr<IBaseData> member;
+      if (FAILED(members->GetData(i, member.put())) || !member) continue;
+      if (BaseData::ReadDword(member.get(), u"dwGroupMemIdentity") != 0)
+        admins.push_back(BaseData::ReadDword(member.get(), u"dwUin"));
+    }
+    return admins;
+  }
+
+  ComPtr<IBaseArray> SearchStocks(const QString& text) override {
+    const ComPtr<IStockSearcher> searcher = CsCmd::Service<IStockSearcher>();
+    ComPtr<IBaseArray> hits;
+    if (!searcher) return {};
+    BStr typed(text);
+    if (FAILED(searcher->SearchStock(typed.get(), hits.put()))) return {};
+    return hits;
+  }
+
+  void ShowMessageBox(const QString& text) override {
+    if (const ComPtr<IHomedeckMgr> manager = CsCmd::Service<IHomedeckMgr>())
+      (void)manager->ShowMessageBox(u"提示"_s, text, homedeck::kBoxOk, nullptr);
+  }
+  void AddQuestionToCentre(IBaseData* question) override {
+    if (const ComPtr<IHomedeckMgr> manager = CsCmd::Service<IHomedeckMgr>()) (void)manager->AddQuestionRecord(question);
+  }
+  void CloseQuestionDialog(LONG kind) override {
+    if (const ComPtr<IHomedeckMgr> manager = CsCmd::Service<IHomedeckMgr>()) (void)manager->CloseQuestionDialog(kind);
+  }
+
+  void RegisterQuestionSink(IUnknown* sink) override {
+    (void)CsCmd::RegisterExtension(uuidof<IStockQuestionEventSink>(), nullptr, sink);
+  }
+  void UnregisterQuestionSink(IUnknown* sink) override {
+    (void)CsCmd::UnregisterExtension(uuidof<IStockQuestionEventSink>(), sink);
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<QuestionServices> CoreQuestionServices() { return std::make_shared<CoreServices>(); }
+
+}  // namespace homedeck::questions
