@@ -1,0 +1,80 @@
+#include "lists/stock_list_source.h"
+
+#include "interfaces/self_stock.h"
+#include "interfaces/stock.h"
+#include "interfaces/stock_reference.h"
+#include "shared/base_data.h"
+
+namespace homedeck::stock {
+
+ComPtr<IBaseData> KeyToData(const StockKey& key) {
+  ComPtr<IBaseData> data;
+  if (!BaseData::CreateData(data.put()) || FAILED(data->SetDword(u"dwMarketType", key.marketType)) ||
+      FAILED(data->SetStr(u"strStockCode", BaseData::Wide(key.code))))
+    return {};
+  return data;
+}
+
+std::optional<StockKey> KeyFromData(IBaseData* data) {
+  StockKey key;
+  if (!data || FAILED(data->GetDword(u"dwMarketType", &key.marketType)) ||
+      !BaseData::GetStr(data, u"strStockCode", key.code))
+    return std::nullopt;
+  return key;
+}
+
+std::optional<std::vector<StockKey>> ServiceStockListSource::FolderKeys(DWORD folder) {
+  const auto manager = FindService<ISelfStockMgr>(m_services);
+  ComPtr<IBaseArray> keys;
+  if (!manager || FAILED(manager->GetFolderStockList(folder, keys.put())) || !keys) return std::nullopt;
+  std::vector<StockKey> result;
+  UINT count = 0;
+  if (FAILED(keys->GetCount(&count))) return std::nullopt;
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IBaseData> item;
+    if (SUCCEEDED(keys->GetData(i, item.put())))
+      if (const auto key = KeyFromData(item.get())) result.push_back(*key);
+  }
+  return result;
+}
+
+bool ServiceStockListSource::IsInFolder(DWORD folder, const StockKey& key) {
+  const auto manager = FindService<ISelfStockMgr>(m_services);
+  const auto data = KeyToData(key);
+  return manager && data && manager->IsStockInFolder(folder, data.get()) == S_OK;
+}
+
+int ServiceStockListSource::SortPos(DWORD folder, const StockKey& key) {
+  const auto manager = FindService<ISelfStockMgr>(m_services);
+  const auto data = KeyToData(key);
+  int position = -1;
+  if (!manager || !data || FAILED(manager->GetSortPos(folder, data.get(), &position))) return -1;
+  return position;
+}
+
+bool ServiceStockListSource::MovePos(DWORD folder, int from, int to) {
+  const auto manager = FindService<ISelfStockMgr>(m_services);
+  return manager && SUCCEEDED(manager->MovePos(folder, from, to));
+}
+
+std::optional<DWORD> ServiceStockListSource::StockId(const StockKey& key) {
+  const auto reference = FindService<IStockReference>(m_services);
+  const auto data = KeyToData(key);
+  DWORD index = 0;
+  if (!reference || !data || FAILED(reference->GetStockIndex(data.get(), &index))) return std::nullopt;
+  return index;
+}
+
+StockQuote ServiceStockListSource::Quote(const StockKey& key) {
+  StockQuote quote;
+  const auto id = StockId(key);
+  const auto market = FindService<IStockMarket>(m_services);
+  ComPtr<IBaseData> data;
+  if (!id || !market || FAILED(market->GetMarketData(*id, data.put())) || !data) return quote;
+  if (FAILED(data->GetDword(u"dwLastPx", &quote.lastPx))) quote.lastPx = 0;
+  INT change = 0;
+  if (SUCCEEDED(data->GetInt(u"nUpDecline", &change))) quote.upDecline = change;
+  return quote;
+}
+
+}  // namespace homedeck::stock
