@@ -1,0 +1,170 @@
+#include "lists/self_stk_list_page.h"
+
+#include <set>
+
+#include "lists/self_stk_list_sheet.h"
+#include "lists/stock_sort_strip.h"
+#include "port/ui/gdi.h"
+#include "shared/base_data.h"
+#include "sundrix/app_util.h"
+
+using namespace Qt::StringLiterals;
+
+namespace homedeck::stock {
+
+namespace {
+
+constexpr COLORREF kEvenRow = RGB(255, 255, 255);
+constexpr COLORREF kOddRow = RGB(244, 247, 252);
+constexpr COLORREF kFocusRow = RGB(214, 228, 250);
+constexpr COLORREF kNameColour = RGB(30, 82, 233);
+constexpr COLORREF kMutedColour = RGB(110, 111, 111);
+constexpr COLORREF kEmptyTextColour = RGB(100, 2, 2);
+constexpr UINT kCellFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
+
+COLORREF ChangeColour(LONG change) {
+  if (change > 0) return RGB(246, 0, 0);
+  if (change < 0) return RGB(60, 169, 26);
+  return RGB(0, 0, 0);
+}
+
+}  // namespace
+
+CSelfStkListPage::CSelfStkListPage(DWORD folder, CSelfStkListSheet& sheet, StockListSource& source,
+                                   StockSortStrip* strip)
+    : m_sheet(sheet), m_source(source), m_strip(strip), m_rules(source, folder) {
+  SetItemHeights(kStockItemHeight, kStockItemHeight);
+}
+
+StockSortOrder CSelfStkListPage::Order() const { return m_strip ? m_strip->SortOrder() : StockSortOrder{}; }
+
+void CSelfStkListPage::Initialise() {
+  LoadStocks();
+  SortStocks();
+  if (GetSafeHwnd()) Invalidate();
+}
+
+void CSelfStkListPage::LoadStocks() {
+  m_rules.LoadStocks();
+  SetItemCount(static_cast<int>(m_rules.Items().size()));
+}
+
+void CSelfStkListPage::SortStocks() { m_rules.SortStocks(Order()); }
+
+void CSelfStkListPage::ResortStocks() {
+  const int selected = GetSelectedItem();
+  const std::optional<StockKey> kept =
+      selected >= 0 && selected < static_cast<int>(Items().size()) ? std::optional(Items()[selected]) : std::nullopt;
+  m_rules.ResortStocks(Order());
+  if (kept) SelectStock(*kept, false, false);
+  if (GetSafeHwnd()) Invalidate();
+}
+
+void CSelfStkListPage::ApplyStockChanges(IBaseArray* changes) {
+  const StockListChange change = m_rules.ApplyStockChanges(changes);
+  if (change.added || change.removed) {
+    // The selection is an index: it no longer names the same stock.
+    SelectItem(-1, 0);
+    SetItemCount(static_cast<int>(Items().size()));
+  }
+  if (change.added) SelectStock(Items()[change.lastAdded], true, true);
+  if (GetSafeHwnd()) Invalidate();
+}
+
+void CSelfStkListPage::UpdateQuotes(IBaseArray* ids) {
+  if (m_strip) m_strip->OnQuotesChanged(ids);
+  const std::vector<DWORD> list = BaseData::DwordsOf(ids);
+  const std::set<DWORD> changed(list.begin(), list.end());
+  for (int i = 0; i < static_cast<int>(Items().size()); ++i) {
+    const auto id = m_source.StockId(Items()[i]);
+    if (id && changed.count(*id)) InvalidateItems(i, i);
+  }
+}
+
+bool CSelfStkListPage::SelectStock(const StockKey& key, bool scroll, bool redraw) {
+  const int index = m_rules.Find(key);
+  if (index < 0) return false;
+  SelectItem(index, 3);
+  if (scroll) EnsureVisible(index, false);
+  if (redraw && GetSafeHwnd()) Invalidate();
+  return true;
+}
+
+void CSelfStkListPage::EnsureVisible(int index, bool partial) {
+  if (!State()) {
+    m_pendingScroll = std::make_pair(index, partial);
+    return;
+  }
+  CMyBaseList::EnsureVisible(index, partial);
+}
+
+void CSelfStkListPage::ReplayPendingScroll() {
+  if (!m_pendingScroll || !State()) return;
+  const auto [index, partial] = *m_pendingScroll;
+  m_pendingScroll.reset();
+  CMyBaseList::EnsureVisible(index, partial);
+}
+
+void CSelfStkListPage::DrawItem(DRAWITEMSTRUCT* item) {
+  CDC* dc = item->hDC;
+  const int index = static_cast<int>(item->itemID);
+  if (!dc || index >= static_cast<int>(Items().size())) return;
+  const CRect rect(item->rcItem);
+  dc->FillSolidRect(rect, (item->itemState & 1) ? kFocusRow : (index % 2 ? kOddRow : kEvenRow));
+
+  QString name, price, percent, turnover, ratio, average, code, amount, high, low;
+  DWORD last = 0;
+  LONG change = 0, averageMinusReference = 0;
+  const auto key = KeyToData(Items()[index]);
+  StkAppUtil::GetStkShowText(key.get(), name, price, percent, last, change, turnover, ratio, average,
+                             averageMinusReference, code, amount, high, low);
+  struct Cell {
+    QString text;
+    int width;
+    COLORREF colour;
+  };
+  const Cell cells[] = {
+      {name, 90, kNameColour},
+      {u"现价:"_s + price, 110, RGB(0, 0, 0)},
+      {u"涨幅:"_s + percent, 90, ChangeColour(change)},
+      {u"涨跌额:"_s + amount, 90, ChangeColour(change)},
+      {u"换手:"_s + turnover, 90, kMutedColour},
+      {u"最高价:"_s + high, 110, kMutedColour},
+      {u"最低价:"_s + low, 90, kMutedColour},
+  };
+  dc->SetBkMode(TRANSPARENT);
+  int x = rect.left + 5;
+  for (int i = 0; i < 7; ++i) {
+    if (i == 4) x = rect.left + 5;
+    const int top = rect.top + (i < 4 ? 3 : 22);
+    dc->SetTextColor(cells[i].colour);
+    dc->DrawText(cells[i].text, CRect(x + 3, top + 4, x + cells[i].width, top + 18), kCellFormat);
+    x += cells[i].width;
+  }
+}
+
+void CSelfStkListPage::DrawBackground(CDC* dc, const CRect& clip) {
+  CRect client;
+  GetClientRect(&client);
+  dc->FillSolidRect(client, RGB(255, 255, 255));
+  if (!Items().empty()) return;
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(kEmptyTextColour);
+  dc->DrawText(u"请添加股票！"_s, CRect(5, 10, client.right, 38), kCellFormat);
+}
+
+LRESULT CSelfStkListPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
+      const int hit = HitTest(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      if (hit >= 0) SelectItem(hit, 3);
+      SetFocus();
+      return 0;
+    }
+    default:
+      return CMyBaseList::WindowProc(message, wParam, lParam);
+  }
+}
+
+}  // namespace homedeck::stock

@@ -1,0 +1,58 @@
+// One own-stock folder's list: two-line quote cards of its stocks, kept in the folder's
+// custom order or the sort band's column order; changes arrive as the service's notifications.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "lists/my_base_list.h"
+#include "lists/stock_list_rules.h"
+
+namespace homedeck::stock {
+
+class CSelfStkListSheet;
+class StockSortStrip;
+
+inline constexpr UINT kIdFirstListPage = 26128;
+inline constexpr int kStockItemHeight = 45;
+
+class ZV_TEST_API CSelfStkListPage : public CMyBaseList {
+ public:
+  CSelfStkListPage(DWORD folder, CSelfStkListSheet& sheet, StockListSource& source, StockSortStrip* strip);
+
+  DWORD Folder() const { return m_rules.Folder(); }
+  const std::vector<StockKey>& Items() const { return m_rules.Items(); }
+  // After the window exists: reads and sorts the folder.
+  void Initialise();
+  void LoadStocks();
+  void SortStocks();
+  // Re-sorts, keeping the selected stock selected.
+  void ResortStocks();
+  void ApplyStockChanges(IBaseArray* changes);
+  // Repaints the stocks whose ids are listed (dwords).
+  void UpdateQuotes(IBaseArray* ids);
+  bool SelectStock(const StockKey& key, bool scroll, bool redraw);
+  void EnsureVisible(int index, bool partial) override;
+  // A scroll request made while detached, replayed when the sheet shows the page.
+  void ReplayPendingScroll();
+  // The stored scroll positions while the page is hidden.
+  int storedHorz = 0;
+  int storedVert = 0;
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  void DrawItem(DRAWITEMSTRUCT* item) override;
+  void DrawBackground(CDC* dc, const CRect& clip) override;
+
+ private:
+  StockSortOrder Order() const;
+
+  CSelfStkListSheet& m_sheet;
+  StockListSource& m_source;
+  StockSortStrip* m_strip;
+  StockListRules m_rules;
+  std::optional<std::pair<int, bool>> m_pendingScroll;
+};
+
+}  // namespace homedeck::stock
