@@ -1,0 +1,75 @@
+// The column header's sort clicks and column menu, and the status strip's texts.
+#include <gtest/gtest.h>
+
+#include "lists/self_stk_header.h"
+#include "lists/self_stk_yellow_tip.h"
+
+using namespace Qt::StringLiterals;
+using namespace homedeck::stock;
+
+namespace {
+
+TEST(HeaderTest, ClicksCycleTheSortAndTheNameColumnRestoresTheCustomOrder) {
+  CSelfStkHeader header({});
+  header.LoadColInfo();  // no registry: the catalogue
+  int resorts = 0;
+  header.resortPages = [&] { ++resorts; };
+  const int expected[] = {1, 2, 0, 1};
+  for (const int state : expected) {
+    header.ClickColumn(2);
+    EXPECT_EQ(header.GetSortState(), state);
+    EXPECT_EQ(header.Columns().GetSortColumn(), 2);
+  }
+  header.ClickColumn(3);
+  EXPECT_EQ(header.GetSortState(), 1);
+  EXPECT_EQ(header.Columns().GetSortColumn(), 3);
+  header.ClickColumn(0);
+  EXPECT_EQ(header.GetSortState(), 0);
+  EXPECT_EQ(header.Columns().GetSortColumn(), 0);
+  EXPECT_EQ(resorts, 6);
+}
+
+TEST(HeaderTest, TheColumnMenuKeepsAtLeastThreeColumns) {
+  CSelfStkHeader header({});
+  header.LoadColInfo();
+  EXPECT_FALSE(header.ToggleColumn(0));  // the name and price columns cannot be toggled
+  EXPECT_FALSE(header.ToggleColumn(1));
+  EXPECT_TRUE(header.ToggleColumn(5));
+  EXPECT_TRUE(header.ToggleColumn(4));
+  EXPECT_TRUE(header.ToggleColumn(3));
+  EXPECT_EQ(header.Columns().GetColumnCount(), 3);
+  EXPECT_FALSE(header.ToggleColumn(2));  // would leave two
+  EXPECT_EQ(header.Columns().GetColumnCount(), 3);
+  EXPECT_TRUE(header.ToggleColumn(4));
+  EXPECT_EQ(header.Columns().GetColumn(3).strTxt, u"量  比"_s);
+}
+
+TEST(StatusStripTest, Texts) {
+  struct Case {
+    int state, counter;
+    std::optional<QString> time;
+    int seconds;
+    QString text;
+  };
+  const Case cases[] = {
+      {1, 0, u"09:35"_s, 0, u"数据拉取失败，最后数据09:35 "_s},
+      {1, 0, std::nullopt, 0, u"数据拉取失败! "_s},
+      {2, 0, std::nullopt, 0, u"正在连接..    "_s},
+      {2, 1, std::nullopt, 0, u"正在连接...   "_s},
+      {2, 3, std::nullopt, 0, u"正在连接..... "_s},
+      {2, 4, std::nullopt, 0, u"正在连接..    "_s},
+      {3, 0, std::nullopt, 0, u"股票在线"_s},
+      {4, 0, std::nullopt, 12, u"12秒后自动登录..."_s},
+      {4, 0, std::nullopt, 0, u"开始连接……"_s},
+      {4, 0, std::nullopt, -3, u"开始连接……"_s},
+  };
+  for (const Case& c : cases) {
+    const QString text = CSelfStkYellowTip::StatusText(c.state, c.counter, c.time, c.seconds);
+    EXPECT_EQ(text, c.text) << c.state << "/" << c.counter;
+    if (c.state == 2) {
+      EXPECT_EQ(text.size(), 10);
+    }
+  }
+}
+
+}  // namespace
