@@ -2,7 +2,9 @@
 
 #include <set>
 
+#include "lists/mini_card_views.h"
 #include "lists/self_stk_list_sheet.h"
+#include "lists/stock_mini_card_dlg.h"
 #include "lists/stock_sort_strip.h"
 #include "port/ui/gdi.h"
 #include "shared/base_data.h"
@@ -32,9 +34,15 @@ COLORREF ChangeColour(LONG change) {
 
 CSelfStkListPage::CSelfStkListPage(DWORD folder, CSelfStkListSheet& sheet, StockListSource& source,
                                    StockSortStrip* strip)
-    : m_sheet(sheet), m_source(source), m_strip(strip), m_rules(source, folder) {
+    : m_sheet(sheet),
+      m_source(source),
+      m_strip(strip),
+      m_rules(source, folder),
+      m_card(std::make_unique<CStockMiniCardDlg>(sheet.Services(), MakeMiniCardViews())) {
   SetItemHeights(kStockItemHeight, kStockItemHeight);
 }
+
+CSelfStkListPage::~CSelfStkListPage() = default;
 
 StockSortOrder CSelfStkListPage::Order() const { return m_strip ? m_strip->SortOrder() : StockSortOrder{}; }
 
@@ -79,6 +87,7 @@ void CSelfStkListPage::UpdateQuotes(IBaseArray* ids) {
     const auto id = m_source.StockId(Items()[i]);
     if (id && changed.count(*id)) InvalidateItems(i, i);
   }
+  if (m_card->GetSafeHwnd() && m_card->IsWindowVisible()) m_card->RefreshOnUpdate(ids);
 }
 
 bool CSelfStkListPage::SelectStock(const StockKey& key, bool scroll, bool redraw) {

@@ -11,6 +11,7 @@
 namespace homedeck::stock {
 
 class CSelfStkListSheet;
+class CStockMiniCardDlg;
 class StockSortStrip;
 
 inline constexpr UINT kIdFirstListPage = 26128;
@@ -19,6 +20,7 @@ inline constexpr int kStockItemHeight = 45;
 class ZV_TEST_API CSelfStkListPage : public CMyBaseList {
  public:
   CSelfStkListPage(DWORD folder, CSelfStkListSheet& sheet, StockListSource& source, StockSortStrip* strip);
+  ~CSelfStkListPage() override;
 
   DWORD Folder() const { return m_rules.Folder(); }
   const std::vector<StockKey>& Items() const { return m_rules.Items(); }
@@ -29,12 +31,13 @@ class ZV_TEST_API CSelfStkListPage : public CMyBaseList {
   // Re-sorts, keeping the selected stock selected.
   void ResortStocks();
   void ApplyStockChanges(IBaseArray* changes);
-  // Repaints the stocks whose ids are listed (dwords).
+  // Repaints the stocks whose ids are listed (dwords), and the mini card while it is shown.
   void UpdateQuotes(IBaseArray* ids);
   bool SelectStock(const StockKey& key, bool scroll, bool redraw);
   void EnsureVisible(int index, bool partial) override;
   // A scroll request made while detached, replayed when the sheet shows the page.
   void ReplayPendingScroll();
+  CStockMiniCardDlg& MiniCard() { return *m_card; }
   // The stored scroll positions while the page is hidden.
   int storedHorz = 0;
   int storedVert = 0;
@@ -53,6 +56,7 @@ class ZV_TEST_API CSelfStkListPage : public CMyBaseList {
   StockSortStrip* m_strip;
   StockListRules m_rules;
   std::optional<std::pair<int, bool>> m_pendingScroll;
+  std::unique_ptr<CStockMiniCardDlg> m_card;
 };
 
 }  // namespace homedeck::stock

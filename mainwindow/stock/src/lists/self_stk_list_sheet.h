@@ -45,6 +45,7 @@ class ZV_TEST_API CSelfStkListSheet : public CWnd {
   // Timer 2: a status strip left visible in the online state is hidden.
   void CheckStatusStrip();
 
+  const ServiceSource& Services() const { return m_services; }
   CSelfStkHeader& Header() { return m_header; }
   CSelfStkYellowTip& StatusStrip() { return m_statusStrip; }
   ListScrollState& ScrollState() { return *m_scroll; }
