@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Draws the default skin's pictures of the own-stock lists: the stock mini card's background
+(262 x 280: a dark head band over a light body) and the market index sprite's clock face, its
+three hands and its digit strip (glyphs 14 x 23 for 0 to 9, the colon at x = 140).
+
+    tools/skin/generate_stock_lists.py [output folder]   (default: skin/default beside this tree)
+"""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from generate import write_bmp, write_png  # noqa: E402
+
+CARD_HEAD = (24, 52, 96)
+CARD_BODY = (246, 249, 253)
+CARD_BORDER = (120, 140, 170)
+FACE = (250, 250, 246)
+RIM = (60, 80, 120)
+TICK = (40, 50, 70)
+HANDS = {"index1.png": (6, 50, (30, 40, 60)), "index2.png": (4, 66, (30, 40, 60)), "index3.png": (2, 74, (200, 30, 30))}
+DIGIT = (20, 90, 200)
+# Seven segments of a 14 x 23 glyph: a top, b top right, c bottom right, d bottom, e bottom left,
+# f top left, g middle.
+SEGMENTS = {0: "abcdef", 1: "bc", 2: "abged", 3: "abgcd", 4: "fgbc", 5: "afgcd", 6: "afgedc", 7: "abc", 8: "abcdefg",
+            9: "abcdfg"}
+
+
+def card(x, y):
+    if x in (0, 261) or y in (0, 279):
+        return CARD_BORDER
+    return CARD_HEAD if y < 46 else CARD_BODY
+
+
+def face(x, y):
+    c = 79.5
+    r = math.hypot(x - c, y - c)
+    if r > 79:
+        return (0, 0, 0, 0)
+    if r > 74:
+        return RIM + (255,)
+    angle = math.degrees(math.atan2(y - c, x - c)) % 30
+    if r > 66 and (angle < 2 or angle > 28):
+        return TICK + (255,)
+    return FACE + (235,)
+
+
+def hand(colour):
+    return lambda x, y: colour + (255,)
+
+
+def segment_on(segment, x, y):
+    if segment == "a":
+        return y in (1, 2) and 2 <= x <= 11
+    if segment == "g":
+        return y in (11, 12) and 2 <= x <= 11
+    if segment == "d":
+        return y in (20, 21) and 2 <= x <= 11
+    upper = 2 <= y <= 11
+    lower = 12 <= y <= 20
+    if segment == "f":
+        return upper and x in (1, 2)
+    if segment == "b":
+        return upper and x in (11, 12)
+    if segment == "e":
+        return lower and x in (1, 2)
+    if segment == "c":
+        return lower and x in (11, 12)
+    return False
+
+
+def digits(x, y):
+    glyph, gx = divmod(x, 14)
+    if glyph == 10:
+        return DIGIT + (255,) if gx in (6, 7) and y in (7, 8, 15, 16) else (0, 0, 0, 0)
+    on = any(segment_on(s, gx, y) for s in SEGMENTS[glyph])
+    return DIGIT + (255,) if on else (0, 0, 0, 0)
+
+
+def generate(root):
+    write_bmp(os.path.join(root, "Main", "StockMiniCard.bmp"), 262, 280, card)
+    folder = os.path.join(root, "Stock", "MarketIndex")
+    write_png(os.path.join(folder, "bk.png"), 160, 160, face)
+    for name, (width, height, colour) in HANDS.items():
+        write_png(os.path.join(folder, name), width, height, hand(colour))
+    write_png(os.path.join(folder, "DigitNUM.png"), 154, 23, digits)
+
+
+if __name__ == "__main__":
+    here = os.path.dirname(os.path.abspath(__file__))
+    generate(os.path.normpath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "skin", "default")))
