@@ -2,10 +2,14 @@
 
 #include <set>
 
+#include <QPainter>
+
 #include "lists/mini_card_views.h"
+#include "lists/self_stk_header.h"
 #include "lists/self_stk_list_sheet.h"
 #include "lists/stock_mini_card_dlg.h"
 #include "lists/stock_sort_strip.h"
+#include "lookkit/menu_xp.h"
 #include "port/ui/gdi.h"
 #include "shared/base_data.h"
 #include "sundrix/app_util.h"
@@ -23,6 +27,21 @@ constexpr COLORREF kNameColour = RGB(30, 82, 233);
 constexpr COLORREF kMutedColour = RGB(110, 111, 111);
 constexpr COLORREF kEmptyTextColour = RGB(100, 2, 2);
 constexpr UINT kCellFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
+
+constexpr BYTE kVeilAlpha = 96;
+constexpr UINT kFirstFolderCommand = 100;
+
+enum MenuCommand : UINT {
+  kViewQuote = 1,
+  kAddStock = 2,
+  kMoveToFolder = 3,
+  kDeleteStock = 4,
+  kMoveUp = 5,
+  kMoveDown = 6,
+  kDefaultOrder = 7,
+};
+
+UINT Enabled(bool enabled) { return MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED); }
 
 COLORREF ChangeColour(LONG change) {
   if (change > 0) return RGB(246, 0, 0);
@@ -162,15 +181,118 @@ void CSelfStkListPage::DrawBackground(CDC* dc, const CRect& clip) {
   dc->DrawText(u"请添加股票！"_s, CRect(5, 10, client.right, 38), kCellFormat);
 }
 
+void CSelfStkListPage::DrawForeground(CDC* dc, const CRect& clip) {
+  if (!m_source.StockServiceOffline()) return;
+  // The veil over a list whose quotes are not coming in.
+  CRect client;
+  GetClientRect(&client);
+  if (QPainter* painter = dc->painter()) {
+    painter->save();
+    painter->setOpacity(kVeilAlpha / 255.0);
+    painter->fillRect(QRect(client.left, client.top, client.Width(), client.Height()), QColor(200, 200, 200));
+    painter->restore();
+  }
+}
+
+void CSelfStkListPage::RestoreDefaultOrder() {
+  CSelfStkHeader& header = m_sheet.Header();
+  header.SetSortState(CSelfStkHeader::kCustomOrder);
+  header.Columns().SetSortColumn(SelfStkColumnSet::FindColumnByKey(header.Columns().Shown(), kNameColumnKey));
+  m_sheet.ResortAllPages();
+  if (m_strip) {
+    m_strip->ResetSortOrder();
+    m_sheet.ResortAllPages();
+  }
+  m_sheet.Repaint();
+}
+
+void CSelfStkListPage::ShowContextMenu(POINT point) {
+  CMenuXP menu;
+  if (!menu.CreatePopupMenu()) return;
+  const bool online = m_source.UserOnline();
+  const int index = GetFocusItem();
+  std::vector<std::pair<DWORD, QString>> others;
+  if (HitTest(point) < 0 || index < 0 || index >= static_cast<int>(Items().size())) {
+    menu.AppendODMenu(Enabled(online), new CMenuXPText(kAddStock, u"添加自选股"_s));
+    menu.AppendODMenu(Enabled(true), new CMenuXPText(kDefaultOrder, u"恢复默认排序"_s));
+  } else {
+    for (const auto& folder : m_source.Folders())
+      if (folder.first != Folder()) others.push_back(folder);
+    const StockItemMenu state =
+        ItemMenuFor(Items()[index], index, static_cast<int>(Items().size()), online, !others.empty());
+    menu.AppendODMenu(Enabled(state.viewQuote), new CMenuXPText(kViewQuote, u"查看行情"_s));
+    menu.AppendSeparator();
+    menu.AppendODMenu(Enabled(state.moveUp), new CMenuXPText(kMoveUp, u"上移"_s));
+    menu.AppendODMenu(Enabled(state.moveDown), new CMenuXPText(kMoveDown, u"下移"_s));
+    menu.AppendSeparator();
+    if (state.moveToMenu) {
+      auto* folders = new CMenuXP;
+      folders->CreatePopupMenu();
+      for (size_t i = 0; i < others.size(); ++i)
+        folders->AppendODMenu(Enabled(true), new CMenuXPText(kFirstFolderCommand + UINT(i), others[i].second));
+      menu.AppendODPopup(MF_POPUP, folders, new CMenuXPText(kMoveToFolder, u"移动股票至分组"_s));
+    } else if (state.hasMoveTo) {
+      menu.AppendODMenu(Enabled(false), new CMenuXPText(kMoveToFolder, u"移动股票至分组"_s));
+    }
+    menu.AppendODMenu(Enabled(state.deleteStock), new CMenuXPText(kDeleteStock, u"删除该股票"_s));
+    menu.AppendODMenu(Enabled(true), new CMenuXPText(kDefaultOrder, u"恢复默认排序"_s));
+  }
+  POINT screen = point;
+  ClientToScreen(&screen);
+  const UINT command = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, this);
+  if (command == kAddStock) {
+    m_source.FocusStockSearch();
+  } else if (command == kDefaultOrder) {
+    RestoreDefaultOrder();
+  } else if (command != 0 && index >= 0) {
+    RunItemCommand(command, index, others);
+  }
+}
+
+void CSelfStkListPage::RunItemCommand(UINT command, int index, const std::vector<std::pair<DWORD, QString>>& others) {
+  const StockKey key = Items()[index];
+  if (command >= kFirstFolderCommand && command - kFirstFolderCommand < others.size()) {
+    m_sheet.MoveStockToFolder(key, Folder(), others[command - kFirstFolderCommand].first);
+    return;
+  }
+  switch (command) {
+    case kViewQuote:
+      if (const auto id = m_source.StockId(key)) m_source.OpenQuotePage(*id);
+      break;
+    case kMoveUp:
+    case kMoveDown: {
+      const int to = command == kMoveUp ? index - 1 : index + 1;
+      if (m_rules.MoveCustomSortPos(index, to, Order())) {
+        SelectItem(to, 3);
+        Invalidate();
+      }
+      break;
+    }
+    case kDeleteStock:
+      if (m_source.Confirm(DeleteQuestion(Folder()))) m_source.DeleteStock(key, Folder());
+      break;
+    default:
+      break;
+  }
+}
+
 LRESULT CSelfStkListPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
-      const int hit = HitTest(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      const int hit = HitTest(point);
       if (hit >= 0) SelectItem(hit, 3);
       SetFocus();
       return 0;
     }
+    case WM_RBUTTONUP:
+      ShowContextMenu(point);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      if (const int hit = HitTest(point); hit >= 0)
+        if (const auto id = m_source.StockId(Items()[hit])) m_source.OpenQuotePage(*id);
+      return 0;
     default:
       return CMyBaseList::WindowProc(message, wParam, lParam);
   }

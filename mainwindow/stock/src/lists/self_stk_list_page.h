@@ -38,6 +38,11 @@ class ZV_TEST_API CSelfStkListPage : public CMyBaseList {
   // A scroll request made while detached, replayed when the sheet shows the page.
   void ReplayPendingScroll();
   CStockMiniCardDlg& MiniCard() { return *m_card; }
+  // Back to the folder's custom order: clears the header's and the sort band's sort.
+  void RestoreDefaultOrder();
+  // The context menu at a client point: the item menu for the focus item when the point is
+  // on an item, else the list's own menu; runs the chosen command.
+  void ShowContextMenu(POINT point);
   // The stored scroll positions while the page is hidden.
   int storedHorz = 0;
   int storedVert = 0;
@@ -47,9 +52,11 @@ class ZV_TEST_API CSelfStkListPage : public CMyBaseList {
  protected:
   void DrawItem(DRAWITEMSTRUCT* item) override;
   void DrawBackground(CDC* dc, const CRect& clip) override;
+  void DrawForeground(CDC* dc, const CRect& clip) override;
 
  private:
   StockSortOrder Order() const;
+  void RunItemCommand(UINT command, int index, const std::vector<std::pair<DWORD, QString>>& others);
 
   CSelfStkListSheet& m_sheet;
   StockListSource& m_source;

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "interfaces/self_stock.h"
-#include "lists/move_reply_sink.h"
+#include "lists/reply_sink.h"
 #include "lists/stock_sort_strip.h"
 #include "port/ui/commctrl.h"
 #include "port/ui/gdi.h"
@@ -50,11 +50,13 @@ CSelfStkListSheet::CSelfStkListSheet(ServiceSource services, StockListSource& so
       m_strip(strip),
       m_header(services),
       m_statusStrip(services),
-      m_scroll(&SharedListScrollState()) {
+      m_scroll(&SharedListScrollState()),
+      m_moveSink(ReplySink::create([this](IBaseData* reply) { OnMoveStockReply(reply); })) {
   m_header.resortPages = [this] { ResortAllPages(); };
 }
 
 CSelfStkListSheet::~CSelfStkListSheet() {
+  m_moveSink->Detach();
   if (GetSafeHwnd()) KillTimer(kStatusCheckTimer);
   for (auto& page : m_pages) {
     page->Attach(nullptr);
@@ -206,8 +208,7 @@ bool CSelfStkListSheet::MoveStockToFolder(const StockKey& key, DWORD from, DWORD
   const auto manager = FindService<ISelfStockMgr>(m_services);
   const auto data = KeyToData(key);
   if (!manager || !data) return false;
-  const ComPtr<MoveReplySink> sink(new MoveReplySink([this](IBaseData* reply) { OnMoveStockReply(reply); }));
-  return SUCCEEDED(manager->MoveSelfStock(data.get(), from, to, static_cast<ISinkHelper*>(sink.get())));
+  return SUCCEEDED(manager->MoveSelfStock(data.get(), from, to, static_cast<ISinkHelper*>(m_moveSink.get())));
 }
 
 bool CSelfStkListSheet::OnMoveStockReply(IBaseData* reply) {

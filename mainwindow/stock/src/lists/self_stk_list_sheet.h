@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lists/list_scroll_state.h"
+#include "lists/reply_sink.h"
 #include "lists/self_stk_header.h"
 #include "lists/self_stk_list_page.h"
 #include "lists/self_stk_yellow_tip.h"
@@ -67,6 +68,7 @@ class ZV_TEST_API CSelfStkListSheet : public CWnd {
   UINT m_pageNumber = 0;
   bool m_created = false;
   ListScrollState* m_scroll;
+  ComPtr<ReplySink> m_moveSink;
 };
 
 // The process's one shared scroll state, made on first use and held by each sheet until it

@@ -1,9 +1,15 @@
 #include "lists/stock_list_source.h"
 
+#include "interfaces/homedeck.h"
 #include "interfaces/self_stock.h"
 #include "interfaces/stock.h"
 #include "interfaces/stock_reference.h"
+#include "kernel/contacts/contact_util.h"
+#include "lists/reply_sink.h"
+#include "kernel/web/web_entry.h"
 #include "shared/base_data.h"
+
+using namespace Qt::StringLiterals;
 
 namespace homedeck::stock {
 
@@ -75,6 +81,46 @@ StockQuote ServiceStockListSource::Quote(const StockKey& key) {
   INT change = 0;
   if (SUCCEEDED(data->GetInt(u"nUpDecline", &change))) quote.upDecline = change;
   return quote;
+}
+
+bool ServiceStockListSource::UserOnline() { return ContactUtil::IsContactOnline(ContactUtil::GetSelfUin()); }
+
+bool ServiceStockListSource::StockServiceOffline() {
+  const auto center = FindService<IStockCenter>(m_services);
+  return center && center->IsStockOffline();
+}
+
+std::vector<std::pair<DWORD, QString>> ServiceStockListSource::Folders() {
+  std::vector<std::pair<DWORD, QString>> folders;
+  const auto service = FindService<ISelfStockFolder>(m_services);
+  ComPtr<IBaseArray> ids;
+  if (!service || FAILED(service->GetFolderIdList(ids.put()))) return folders;
+  for (const DWORD id : BaseData::DwordsOf(ids.get())) {
+    ComPtr<IBaseData> record;
+    QString name;
+    if (SUCCEEDED(service->GetFolder(id, record.put())) && record) BaseData::GetStr(record.get(), u"strFolderName", name);
+    folders.emplace_back(id, name);
+  }
+  return folders;
+}
+
+bool ServiceStockListSource::DeleteStock(const StockKey& key, DWORD folder) {
+  const auto manager = FindService<ISelfStockMgr>(m_services);
+  const auto data = KeyToData(key);
+  // The reply's failure text is not shown: the notification tells what happened.
+  const ComPtr<ReplySink> sink = ReplySink::create(nullptr);
+  return manager && data && SUCCEEDED(manager->DelSelfStock(data.get(), folder, static_cast<ISinkHelper*>(sink.get())));
+}
+
+bool ServiceStockListSource::Confirm(const QString& text) {
+  const auto manager = FindService<IHomedeckMgr>(m_services);
+  return manager && manager->ShowMessageBox(u"提示"_s, text, homedeck::kBoxYesNo, nullptr) == S_OK;
+}
+
+void ServiceStockListSource::OpenQuotePage(DWORD stockId) { (void)Util::Web::GotoStockPage(stockId); }
+
+void ServiceStockListSource::FocusStockSearch() {
+  if (const auto manager = FindService<IHomedeckMgr>(m_services)) manager->FocusStockSearch();
 }
 
 }  // namespace homedeck::stock

@@ -39,6 +39,18 @@ class StockListSource {
   virtual bool MovePos(DWORD folder, int from, int to) = 0;
   virtual std::optional<DWORD> StockId(const StockKey& key) = 0;
   virtual StockQuote Quote(const StockKey& key) = 0;
+
+  // What the page's commands need.
+  virtual bool UserOnline() = 0;
+  virtual bool StockServiceOffline() = 0;
+  // Every own-stock folder with its name, in the service's order.
+  virtual std::vector<std::pair<DWORD, QString>> Folders() = 0;
+  // Asks to delete a stock from a folder; the list changes when the notification comes.
+  virtual bool DeleteStock(const StockKey& key, DWORD folder) = 0;
+  // A yes/no question; true for yes.
+  virtual bool Confirm(const QString& text) = 0;
+  virtual void OpenQuotePage(DWORD stockId) = 0;
+  virtual void FocusStockSearch() = 0;
 };
 
 // A fresh data object holding exactly "dwMarketType" and "strStockCode".
@@ -55,6 +67,13 @@ class ZV_TEST_API ServiceStockListSource : public StockListSource {
   bool MovePos(DWORD folder, int from, int to) override;
   std::optional<DWORD> StockId(const StockKey& key) override;
   StockQuote Quote(const StockKey& key) override;
+  bool UserOnline() override;
+  bool StockServiceOffline() override;
+  std::vector<std::pair<DWORD, QString>> Folders() override;
+  bool DeleteStock(const StockKey& key, DWORD folder) override;
+  bool Confirm(const QString& text) override;
+  void OpenQuotePage(DWORD stockId) override;
+  void FocusStockSearch() override;
 
  private:
   ServiceSource m_services;

@@ -2,48 +2,18 @@
 // change notifications, custom-order moves and the item menu's states.
 #include <gtest/gtest.h>
 
-#include <map>
-
+#include "fake_stock_source.h"
 #include "lists/stock_list_rules.h"
 #include "shared/base_data.h"
 
 using namespace Qt::StringLiterals;
 using namespace homedeck::stock;
+using lists_test::FakeStockSource;
 
 namespace {
 
 StockKey Sh(const char16_t* code) { return {0x1101, QString::fromUtf16(code)}; }
 StockKey Sz(const char16_t* code) { return {0x1202, QString::fromUtf16(code)}; }
-
-class ScriptedSource : public StockListSource {
- public:
-  std::vector<StockKey> folder;       // the service's keys of the folder
-  std::map<QString, int> positions;   // custom positions by code
-  std::map<QString, StockQuote> quotes;
-  std::vector<std::pair<int, int>> moves;
-  bool readable = true;
-
-  std::optional<std::vector<StockKey>> FolderKeys(DWORD) override {
-    if (!readable) return std::nullopt;
-    return folder;
-  }
-  bool IsInFolder(DWORD, const StockKey& key) override {
-    return std::find(folder.begin(), folder.end(), key) != folder.end();
-  }
-  int SortPos(DWORD, const StockKey& key) override {
-    const auto it = positions.find(key.code);
-    return it == positions.end() ? -1 : it->second;
-  }
-  bool MovePos(DWORD, int from, int to) override {
-    moves.emplace_back(from, to);
-    return true;
-  }
-  std::optional<DWORD> StockId(const StockKey&) override { return 1; }
-  StockQuote Quote(const StockKey& key) override {
-    const auto it = quotes.find(key.code);
-    return it == quotes.end() ? StockQuote{} : it->second;
-  }
-};
 
 QStringList Codes(const StockListRules& rules) {
   QStringList codes;
@@ -61,11 +31,11 @@ ComPtr<IBaseArray> Changes(const std::vector<StockKey>& keys) {
 class ListRulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    source.folder = {Sh(u"600001"), Sz(u"000002"), Sh(u"600003"), Sz(u"000004")};
-    source.positions = {{u"600001"_s, 2}, {u"000002"_s, 0}, {u"600003"_s, 1}};
+    source.folders[1] = {Sh(u"600001"), Sz(u"000002"), Sh(u"600003"), Sz(u"000004")};
+    source.positions = {{u"600001"_s, 2}, {u"000002"_s, 0}, {u"600003"_s, 1}, {u"000004"_s, -1}};
     source.quotes = {{u"600001"_s, {9000, -150}}, {u"000002"_s, {12000, 30}}, {u"600003"_s, {5000, 200}}};
   }
-  ScriptedSource source;
+  FakeStockSource source;
   StockListRules rules{source, 1};
 };
 
@@ -102,7 +72,7 @@ TEST_F(ListRulesTest, ChangeNotificationsPutNewStocksOnTop) {
   rules.LoadStocks();
   rules.SortStocks({1, 1});
   // 600003 left the folder, 600009 joined it, 000002 only changed.
-  source.folder = {Sh(u"600001"), Sz(u"000002"), Sz(u"000004"), Sh(u"600009")};
+  source.folders[1] = {Sh(u"600001"), Sz(u"000002"), Sz(u"000004"), Sh(u"600009")};
   const StockListChange change = rules.ApplyStockChanges(Changes({Sh(u"600003"), Sh(u"600009"), Sz(u"000002")}).get());
   EXPECT_TRUE(change.added);
   EXPECT_TRUE(change.removed);

@@ -3,40 +3,16 @@
 // replies.
 #include <gtest/gtest.h>
 
-#include <map>
-
+#include "fake_stock_source.h"
 #include "lists/self_stk_list_sheet.h"
 #include "shared/base_data.h"
 #include "testing/ui/recording_window.h"
 
 using namespace Qt::StringLiterals;
 using namespace homedeck::stock;
+using namespace lists_test;
 
 namespace {
-
-class FolderSource : public StockListSource {
- public:
-  std::map<DWORD, std::vector<StockKey>> folders;
-
-  std::optional<std::vector<StockKey>> FolderKeys(DWORD folder) override { return folders[folder]; }
-  bool IsInFolder(DWORD folder, const StockKey& key) override {
-    const auto& keys = folders[folder];
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
-  }
-  int SortPos(DWORD folder, const StockKey& key) override {
-    const auto& keys = folders[folder];
-    return static_cast<int>(std::find(keys.begin(), keys.end(), key) - keys.begin());
-  }
-  bool MovePos(DWORD, int, int) override { return true; }
-  std::optional<DWORD> StockId(const StockKey&) override { return std::nullopt; }
-  StockQuote Quote(const StockKey&) override { return {}; }
-};
-
-std::vector<StockKey> Stocks(int count, int first = 600000) {
-  std::vector<StockKey> keys;
-  for (int i = 0; i < count; ++i) keys.push_back({0x1101, QString::number(first + i)});
-  return keys;
-}
 
 class SheetTest : public ::testing::Test {
  protected:
@@ -55,7 +31,7 @@ class SheetTest : public ::testing::Test {
   }
 
   testing_ui::RecordingWindow host{{}};
-  FolderSource source;
+  FakeStockSource source;
   CSelfStkListSheet sheet{{}, source, nullptr};
 };
 
