@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the default skin's pictures of the own-stock lists: the stock mini card's background
+"""Draws the default skin's pictures of the own-stock lists: the list rows (even, odd, under the
+pointer, focused; 10 x 45, stretched over a row), the row's delete button (normal, hover,
+pressed; 14 x 14 on the key RGB(255, 0, 228)), the stock mini card's background
 (262 x 280: a dark head band over a light body) and the market index sprite's clock face, its
 three hands and its digit strip (glyphs 14 x 23 for 0 to 9, the colon at x = 140).
 
@@ -12,6 +14,11 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from generate import write_bmp, write_png  # noqa: E402
 
+ROW_KEY = (255, 0, 228)
+ROWS = {"stkitem1_n.bmp": (255, 255, 255), "stkitem2_n.bmp": (244, 247, 252), "stkitem_h.bmp": (232, 240, 252),
+        "stkitem_s.bmp": (214, 228, 250)}
+ROW_LINE = (222, 228, 238)
+DELETE = {"stkitem_del_n.bmp": (150, 160, 175), "stkitem_del_h.bmp": (220, 60, 60), "stkitem_del_s.bmp": (170, 30, 30)}
 CARD_HEAD = (24, 52, 96)
 CARD_BODY = (246, 249, 253)
 CARD_BORDER = (120, 140, 170)
@@ -24,6 +31,21 @@ DIGIT = (20, 90, 200)
 # f top left, g middle.
 SEGMENTS = {0: "abcdef", 1: "bc", 2: "abged", 3: "abgcd", 4: "fgbc", 5: "afgcd", 6: "afgedc", 7: "abc", 8: "abcdefg",
             9: "abcdfg"}
+
+
+def row(colour):
+    return lambda x, y: ROW_LINE if y == 44 else colour
+
+
+def delete_button(colour):
+    def pixel(x, y):
+        inside = 1 <= x <= 12 and 1 <= y <= 12
+        cross = abs(x - y) <= 0 or abs(x + y - 13) <= 0
+        if inside and cross and 3 <= x <= 10:
+            return (255, 255, 255)
+        return colour if inside else ROW_KEY
+
+    return pixel
 
 
 def card(x, y):
@@ -78,6 +100,10 @@ def digits(x, y):
 
 
 def generate(root):
+    for name, colour in ROWS.items():
+        write_bmp(os.path.join(root, "main", name), 10, 45, row(colour))
+    for name, colour in DELETE.items():
+        write_bmp(os.path.join(root, "main", name), 14, 14, delete_button(colour))
     write_bmp(os.path.join(root, "Main", "StockMiniCard.bmp"), 262, 280, card)
     folder = os.path.join(root, "Stock", "MarketIndex")
     write_png(os.path.join(folder, "bk.png"), 160, 160, face)

@@ -10,6 +10,7 @@
 #include "lists/stock_mini_card_dlg.h"
 #include "lists/stock_sort_strip.h"
 #include "lookkit/menu_xp.h"
+#include "shared/path_util.h"
 #include "port/ui/gdi.h"
 #include "shared/base_data.h"
 #include "sundrix/app_util.h"
@@ -29,6 +30,7 @@ constexpr COLORREF kEmptyTextColour = RGB(100, 2, 2);
 constexpr UINT kCellFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
 
 constexpr BYTE kVeilAlpha = 96;
+constexpr COLORREF kDeleteKey = RGB(255, 0, 228);
 constexpr UINT kFirstFolderCommand = 100;
 
 enum MenuCommand : UINT {
@@ -65,7 +67,26 @@ CSelfStkListPage::~CSelfStkListPage() = default;
 
 StockSortOrder CSelfStkListPage::Order() const { return m_strip ? m_strip->SortOrder() : StockSortOrder{}; }
 
+void CSelfStkListPage::LoadBitmaps() {
+  const QString folder = PathUtil::GetSkinDir() + u"main/"_s;
+  m_rowEven.LoadFromFile(folder + u"stkitem1_n.bmp"_s, std::nullopt);
+  m_rowOdd.LoadFromFile(folder + u"stkitem2_n.bmp"_s, std::nullopt);
+  m_rowHot.LoadFromFile(folder + u"stkitem_h.bmp"_s, std::nullopt);
+  m_rowFocus.LoadFromFile(folder + u"stkitem_s.bmp"_s, std::nullopt);
+  m_delete[0].LoadFromFile(folder + u"stkitem_del_n.bmp"_s, kDeleteKey);
+  m_delete[1].LoadFromFile(folder + u"stkitem_del_h.bmp"_s, kDeleteKey);
+  m_delete[2].LoadFromFile(folder + u"stkitem_del_s.bmp"_s, kDeleteKey);
+}
+
+CRect CSelfStkListPage::DeleteButtonRect(int index) const {
+  CRect item;
+  if (!GetItemRect(index, &item) || m_delete[0].IsNull()) return {};
+  const int right = item.right - 5;
+  return {right - m_delete[0].Width(), item.top + 8, right, item.top + 8 + m_delete[0].Height()};
+}
+
 void CSelfStkListPage::Initialise() {
+  LoadBitmaps();
   LoadStocks();
   SortStocks();
   if (GetSafeHwnd()) Invalidate();
@@ -138,7 +159,12 @@ void CSelfStkListPage::DrawItem(DRAWITEMSTRUCT* item) {
   const int index = static_cast<int>(item->itemID);
   if (!dc || index >= static_cast<int>(Items().size())) return;
   const CRect rect(item->rcItem);
-  dc->FillSolidRect(rect, (item->itemState & 1) ? kFocusRow : (index % 2 ? kOddRow : kEvenRow));
+  const bool focus = (item->itemState & 1) != 0;
+  const CBitmap& row = focus ? m_rowFocus : index == m_hot ? m_rowHot : index % 2 ? m_rowOdd : m_rowEven;
+  if (row.IsNull())
+    dc->FillSolidRect(rect, focus ? kFocusRow : (index % 2 ? kOddRow : kEvenRow));
+  else
+    dc->DrawBitmap(rect, row);
 
   QString name, price, percent, turnover, ratio, average, code, amount, high, low;
   DWORD last = 0;
@@ -169,6 +195,45 @@ void CSelfStkListPage::DrawItem(DRAWITEMSTRUCT* item) {
     dc->DrawText(cells[i].text, CRect(x + 3, top + 4, x + cells[i].width, top + 18), kCellFormat);
     x += cells[i].width;
   }
+  if (index == m_hot && m_deleteState >= 1 && m_deleteState <= 3 && !m_delete[m_deleteState - 1].IsNull())
+    dc->DrawBitmap(DeleteButtonRect(index), m_delete[m_deleteState - 1]);
+}
+
+void CSelfStkListPage::OnMouseMove(POINT point) {
+  if (!m_tracking) {
+    TRACKMOUSEEVENT request{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
+    m_tracking = TrackMouseEvent(&request);
+  }
+  const int hit = HitTest(point);
+  const bool onButton = hit >= 0 && DeleteButtonRect(hit).PtInRect(point);
+  if (hit != m_hot) {
+    const int old = m_hot;
+    m_hot = hit;
+    m_deleteState = hit < 0 ? 0 : onButton ? 2 : 1;
+    InvalidateItems(old, old);
+    InvalidateItems(hit, hit);
+  } else if (hit >= 0 && (m_deleteState == 1 || m_deleteState == 2) && m_deleteState != (onButton ? 2 : 1)) {
+    m_deleteState = onButton ? 2 : 1;
+    InvalidateItems(hit, hit);
+  }
+}
+
+void CSelfStkListPage::OnLeftUp(POINT point) {
+  if (m_deleteState != 3) return;
+  const bool onButton = m_hot >= 0 && DeleteButtonRect(m_hot).PtInRect(point);
+  InvalidateItems(m_hot, m_hot);
+  if (onButton) {
+    m_deleteState = 2;
+    DeleteStockByButton();
+  } else {
+    m_deleteState = HitTest(point) == m_hot ? 1 : 0;
+  }
+}
+
+void CSelfStkListPage::DeleteStockByButton() {
+  // Managed stocks are deleted only from the menu, where the question says what else goes.
+  if (IsManagedFolder(Folder()) || m_hot < 0 || m_hot >= static_cast<int>(Items().size())) return;
+  if (m_source.Confirm(u"是否删除该只自选股"_s)) m_source.DeleteStock(Items()[m_hot], Folder());
 }
 
 void CSelfStkListPage::DrawBackground(CDC* dc, const CRect& clip) {
@@ -279,13 +344,33 @@ void CSelfStkListPage::RunItemCommand(UINT command, int index, const std::vector
 LRESULT CSelfStkListPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: {
-      const int hit = HitTest(point);
-      if (hit >= 0) SelectItem(hit, 3);
-      SetFocus();
+    case WM_MOUSEMOVE:
+      OnMouseMove(point);
+      return 0;
+    case WM_MOUSELEAVE: {
+      m_tracking = false;
+      const int old = m_hot;
+      m_hot = -1;
+      m_deleteState = 0;
+      InvalidateItems(old, old);
       return 0;
     }
+    case WM_LBUTTONDOWN:
+      SetFocus();
+      if (m_hot >= 0 && (m_deleteState == 1 || m_deleteState == 2) && DeleteButtonRect(m_hot).PtInRect(point)) {
+        m_deleteState = 3;
+        InvalidateItems(m_hot, m_hot);
+        return 0;
+      }
+      if (const int hit = HitTest(point); hit >= 0) SelectItem(hit, 3);
+      return 0;
+    case WM_LBUTTONUP:
+      OnLeftUp(point);
+      return 0;
+    case WM_RBUTTONDOWN:
+      if (const int hit = HitTest(point); hit >= 0) SelectItem(hit, 3);
+      SetFocus();
+      return 0;
     case WM_RBUTTONUP:
       ShowContextMenu(point);
       return 0;

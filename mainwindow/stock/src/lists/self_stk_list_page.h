@@ -7,6 +7,7 @@
 
 #include "lists/my_base_list.h"
 #include "lists/stock_list_rules.h"
+#include "port/ui/gdi.h"
 
 namespace homedeck::stock {
 
@@ -38,6 +39,11 @@ class ZV_TEST_API CSelfStkListPage : public CMyBaseList {
   // A scroll request made while detached, replayed when the sheet shows the page.
   void ReplayPendingScroll();
   CStockMiniCardDlg& MiniCard() { return *m_card; }
+  // The item under the pointer and the state of its delete button (0 none, 1 normal,
+  // 2 hover, 3 pressed).
+  int HotItem() const { return m_hot; }
+  int DeleteButtonState() const { return m_deleteState; }
+  CRect DeleteButtonRect(int index) const;
   // Back to the folder's custom order: clears the header's and the sort band's sort.
   void RestoreDefaultOrder();
   // The context menu at a client point: the item menu for the focus item when the point is
@@ -57,6 +63,10 @@ class ZV_TEST_API CSelfStkListPage : public CMyBaseList {
  private:
   StockSortOrder Order() const;
   void RunItemCommand(UINT command, int index, const std::vector<std::pair<DWORD, QString>>& others);
+  void LoadBitmaps();
+  void OnMouseMove(POINT point);
+  void OnLeftUp(POINT point);
+  void DeleteStockByButton();
 
   CSelfStkListSheet& m_sheet;
   StockListSource& m_source;
@@ -64,6 +74,11 @@ class ZV_TEST_API CSelfStkListPage : public CMyBaseList {
   StockListRules m_rules;
   std::optional<std::pair<int, bool>> m_pendingScroll;
   std::unique_ptr<CStockMiniCardDlg> m_card;
+  CBitmap m_rowEven, m_rowOdd, m_rowHot, m_rowFocus;
+  CBitmap m_delete[3];  // normal, hover, pressed
+  int m_hot = -1;
+  int m_deleteState = 0;
+  bool m_tracking = false;
 };
 
 }  // namespace homedeck::stock

@@ -45,8 +45,16 @@ void ReleaseSharedListScrollState() {
 }
 
 CSelfStkListSheet::CSelfStkListSheet(ServiceSource services, StockListSource& source, StockSortStrip* strip)
+    : CSelfStkListSheet(std::move(services), nullptr, &source, strip) {}
+
+CSelfStkListSheet::CSelfStkListSheet(ServiceSource services, StockSortStrip* strip)
+    : CSelfStkListSheet(services, std::make_unique<ServiceStockListSource>(services), nullptr, strip) {}
+
+CSelfStkListSheet::CSelfStkListSheet(ServiceSource services, std::unique_ptr<StockListSource> own,
+                                     StockListSource* source, StockSortStrip* strip)
     : m_services(services),
-      m_source(source),
+      m_ownSource(std::move(own)),
+      m_source(source ? *source : *m_ownSource),
       m_strip(strip),
       m_header(services),
       m_statusStrip(services),

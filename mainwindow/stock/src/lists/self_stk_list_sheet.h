@@ -23,6 +23,8 @@ class ZV_TEST_API CSelfStkListSheet : public CWnd {
   // `strip` is the stock panel's sort band (may be null); `source` what the pages ask of the
   // stock services.
   CSelfStkListSheet(ServiceSource services, StockListSource& source, StockSortStrip* strip);
+  // The program's sheet: its pages ask the platform core's services.
+  CSelfStkListSheet(ServiceSource services, StockSortStrip* strip);
   ~CSelfStkListSheet() override;
 
   bool CreateSheet(const CRect& rect, CWnd* parent);
@@ -54,11 +56,14 @@ class ZV_TEST_API CSelfStkListSheet : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  CSelfStkListSheet(ServiceSource services, std::unique_ptr<StockListSource> own, StockListSource* source,
+                    StockSortStrip* strip);
   int IndexOf(DWORD folder) const;
   void Attach(CSelfStkListPage& page);
   void Detach(CSelfStkListPage& page);
 
   ServiceSource m_services;
+  std::unique_ptr<StockListSource> m_ownSource;
   StockListSource& m_source;
   StockSortStrip* m_strip;
   CSelfStkHeader m_header;

@@ -113,6 +113,44 @@ TEST_F(PageTest, MovesDefaultOrderAndQuotePages) {
   EXPECT_EQ(source.openedPages[0], page->Items()[1].code.toUInt());
 }
 
+TEST_F(PageTest, TheDeleteButtonOfTheRowUnderThePointer) {
+  const CRect button = page->DeleteButtonRect(1);
+  ASSERT_FALSE(button.IsRectEmpty());
+  const LPARAM onButton = MAKELPARAM(button.left + 3, button.top + 3);
+  page->SendMessage(WM_MOUSEMOVE, 0, At(1));
+  EXPECT_EQ(page->HotItem(), 1);
+  EXPECT_EQ(page->DeleteButtonState(), 1);
+  page->SendMessage(WM_MOUSEMOVE, 0, onButton);
+  EXPECT_EQ(page->DeleteButtonState(), 2);
+
+  // Pressed on the button and released elsewhere: nothing is deleted.
+  page->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, onButton);
+  EXPECT_EQ(page->DeleteButtonState(), 3);
+  page->SendMessage(WM_LBUTTONUP, 0, At(1));
+  EXPECT_EQ(page->DeleteButtonState(), 1);
+  EXPECT_TRUE(source.questions.empty());
+
+  page->SendMessage(WM_MOUSEMOVE, 0, onButton);
+  page->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, onButton);
+  page->SendMessage(WM_LBUTTONUP, 0, onButton);
+  ASSERT_EQ(source.questions.size(), 1u);
+  EXPECT_EQ(source.questions[0], u"是否删除该只自选股"_s);
+  ASSERT_EQ(source.deleted.size(), 1u);
+  EXPECT_EQ(source.deleted[0].first, page->Items()[1].code);
+
+  // A managed folder's button does nothing.
+  ASSERT_TRUE(sheet.AddPage(70));
+  ASSERT_TRUE(sheet.ShowPage(70, true));
+  CSelfStkListPage& managed = *sheet.CurrentPage();
+  const CRect managedButton = managed.DeleteButtonRect(0);
+  const LPARAM onManaged = MAKELPARAM(managedButton.left + 3, managedButton.top + 3);
+  managed.SendMessage(WM_MOUSEMOVE, 0, onManaged);
+  managed.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, onManaged);
+  managed.SendMessage(WM_LBUTTONUP, 0, onManaged);
+  EXPECT_EQ(source.questions.size(), 1u);
+  EXPECT_EQ(source.deleted.size(), 1u);
+}
+
 TEST_F(PageTest, EmptyTextAndTheVeil) {
   ASSERT_TRUE(sheet.AddPage(2));
   ASSERT_TRUE(sheet.ShowPage(2, true));
