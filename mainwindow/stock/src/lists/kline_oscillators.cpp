@@ -25,7 +25,9 @@ int WarmUpSteps(std::initializer_list<double> factors) {
   return steps;
 }
 
-double Smooth(double previous, double value, int period) { return ((period - 1) * previous + 2 * value) / (period + 1); }
+double Smooth(double previous, double value, int period) {
+  return ((period - 1) * previous + 2 * value) / (period + 1);
+}
 
 // Runs a calculation over every index of a span, each step continuing from the one before
 // when that one gave values; collects the low and high of what `lines` gives.
@@ -91,7 +93,10 @@ std::optional<IndicatorRange> CMACDIndicator::GetRange(int first, int last) {
   double high = std::numeric_limits<double>::lowest();
   const bool any = Scan<MacdValues>(
       first, last, [this](MacdValues& v, int i, bool resume) { return CalcMACD(v, i, resume); },
-      [](const MacdValues& v) { return std::array<double, 3>{v.dif, v.dea, 2 * (v.dif - v.dea)}; }, low, high);
+      [](const MacdValues& v) {
+        return std::array<double, 3>{v.dif, v.dea, 2 * (v.dif - v.dea)};
+      },
+      low, high);
   if (!any) low = high = 0;
   low -= std::fabs(low) * 0.02;
   if (std::fabs(low) < 0.0001) low = -0.01;
@@ -159,7 +164,10 @@ std::optional<IndicatorRange> CKDJIndicator::GetRange(int first, int last) {
   double high = std::numeric_limits<double>::lowest();
   const bool any = Scan<KdjValues>(
       first, last, [this](KdjValues& v, int i, bool resume) { return CalcKDJ(v, i, resume); },
-      [](const KdjValues& v) { return std::array<double, 3>{v.k, v.d, v.j}; }, low, high);
+      [](const KdjValues& v) {
+        return std::array<double, 3>{v.k, v.d, v.j};
+      },
+      low, high);
   if (!any) return std::nullopt;
   return Widen(low, high, 0.02, 0.03, 0.05);
 }

@@ -23,7 +23,7 @@ struct ScrollBarInfo {
 struct ZV_TEST_API ListScrollState {
   static constexpr int kLineStep = 60;
 
-  CWnd* owner = nullptr;      // the window whose scroll bars these are; no scrolling without it
+  CWnd* owner = nullptr;        // the window whose scroll bars these are; no scrolling without it
   CMyBaseList* view = nullptr;  // the list attached now
   int pageWidth = 0;
   int pageHeight = 0;

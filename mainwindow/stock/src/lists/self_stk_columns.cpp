@@ -40,9 +40,10 @@ SelfStkColumnSet::SelfStkColumnSet() {
       CatalogueEntry(7, u"量  比"_s,
                      u"当天每分钟平均成交量与前五天内每分钟平均成交量的比，能够真实地反映盘口成交异动及其力度"_s,
                      u"9.99"_s, 1, kColumnFigureFormat),
-      CatalogueEntry(8, u"均  价"_s,
-                     u"当前每一股的平均成交价（当前盘口总成交额％盘口总成交量），可精确统计出当前所有参与者的综合持仓成本"_s,
-                     u"1234.00"_s, 1, kColumnFigureFormat),
+      CatalogueEntry(
+          8, u"均  价"_s,
+          u"当前每一股的平均成交价（当前盘口总成交额％盘口总成交量），可精确统计出当前所有参与者的综合持仓成本"_s,
+          u"1234.00"_s, 1, kColumnFigureFormat),
   };
 }
 
@@ -87,11 +88,10 @@ bool SelfStkColumnSet::RemoveColumn(int index) {
 
 bool SelfStkColumnSet::AddColumn(const tagSelfStkColInfo& column) {
   const int place = FindColumnByKey(m_catalogue, column.wColKey);
-  if (place < 0 || FindColumnByKey(m_shown, column.wColKey) >= 0 || GetColumnCount() >= kMaxShownColumns)
-    return false;
-  const int before = static_cast<int>(std::count_if(m_catalogue.begin(), m_catalogue.begin() + place, [this](const auto& c) {
-    return FindColumnByKey(m_shown, c.wColKey) >= 0;
-  }));
+  if (place < 0 || FindColumnByKey(m_shown, column.wColKey) >= 0 || GetColumnCount() >= kMaxShownColumns) return false;
+  const int before =
+      static_cast<int>(std::count_if(m_catalogue.begin(), m_catalogue.begin() + place,
+                                     [this](const auto& c) { return FindColumnByKey(m_shown, c.wColKey) >= 0; }));
   m_shown.push_back(m_catalogue[place]);
   MoveColumn(GetColumnCount() - 1, before);
   return true;
@@ -137,15 +137,14 @@ int SelfStkColumnSet::GetOverflowWidth() const {
 ComPtr<IBaseData> SelfStkColumnSet::ColumnToData(const tagSelfStkColInfo& column) {
   ComPtr<IBaseData> data;
   if (!BaseData::CreateData(data.put())) return {};
-  const bool written = SUCCEEDED(data->SetBool(u"bCanMove", column.bCanMove)) &&
-                       SUCCEEDED(data->SetBool(u"bCanDel", column.bCanDel)) &&
-                       SUCCEEDED(data->SetStr(u"strTxt", BaseData::Wide(column.strTxt))) &&
-                       SUCCEEDED(data->SetStr(u"strTip", BaseData::Wide(column.strTip))) &&
-                       SUCCEEDED(data->SetStr(u"strMaxTextExtent", BaseData::Wide(column.strMaxTextExtent))) &&
-                       SUCCEEDED(data->SetWord(u"wColKey", column.wColKey)) &&
-                       SUCCEEDED(data->SetWord(u"nWidth", column.nWidth)) &&
-                       SUCCEEDED(data->SetBool(u"bSort", column.bSort)) &&
-                       SUCCEEDED(data->SetDword(u"nItemTxtFormat", column.nItemTxtFormat));
+  const bool written =
+      SUCCEEDED(data->SetBool(u"bCanMove", column.bCanMove)) && SUCCEEDED(data->SetBool(u"bCanDel", column.bCanDel)) &&
+      SUCCEEDED(data->SetStr(u"strTxt", BaseData::Wide(column.strTxt))) &&
+      SUCCEEDED(data->SetStr(u"strTip", BaseData::Wide(column.strTip))) &&
+      SUCCEEDED(data->SetStr(u"strMaxTextExtent", BaseData::Wide(column.strMaxTextExtent))) &&
+      SUCCEEDED(data->SetWord(u"wColKey", column.wColKey)) && SUCCEEDED(data->SetWord(u"nWidth", column.nWidth)) &&
+      SUCCEEDED(data->SetBool(u"bSort", column.bSort)) &&
+      SUCCEEDED(data->SetDword(u"nItemTxtFormat", column.nItemTxtFormat));
   return written ? data : ComPtr<IBaseData>{};
 }
 

@@ -17,8 +17,8 @@ struct IIMRegistry;
 
 namespace homedeck::stock {
 
-inline constexpr UINT kColumnTextFormat = 0x8024;       // end ellipsis, single line, centred vertically
-inline constexpr UINT kColumnFigureFormat = 0x8026;     // the same, right-aligned
+inline constexpr UINT kColumnTextFormat = 0x8024;    // end ellipsis, single line, centred vertically
+inline constexpr UINT kColumnFigureFormat = 0x8026;  // the same, right-aligned
 inline constexpr int kMaxShownColumns = 32;
 inline constexpr int kColumnRowHeight = 32;
 inline constexpr WORD kNameColumnKey = 0;  // the custom order: sorting by it sorts nothing

@@ -10,9 +10,9 @@
 #include "lists/stock_mini_card_dlg.h"
 #include "lists/stock_sort_strip.h"
 #include "lookkit/menu_xp.h"
-#include "shared/path_util.h"
 #include "port/ui/gdi.h"
 #include "shared/base_data.h"
+#include "shared/path_util.h"
 #include "sundrix/app_util.h"
 
 using namespace Qt::StringLiterals;

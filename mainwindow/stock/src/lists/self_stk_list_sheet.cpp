@@ -78,8 +78,8 @@ CSelfStkListSheet::~CSelfStkListSheet() {
 }
 
 bool CSelfStkListSheet::CreateSheet(const CRect& rect, CWnd* parent) {
-  if (!Create({}, u"CSelfStkListSheet"_s, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP,
-              rect, parent, kIdSelfStkListSheet))
+  if (!Create({}, u"CSelfStkListSheet"_s, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP, rect,
+              parent, kIdSelfStkListSheet))
     return false;
   m_scroll->owner = this;
   CRect client;
@@ -224,8 +224,8 @@ bool CSelfStkListSheet::OnMoveStockReply(IBaseData* reply) {
   ComPtr<IBaseArray> keys, targets;
   UINT keyCount = 0, targetCount = 0;
   if (FAILED(reply->GetArray(u"parTargetStkKeyList", keys.put())) || !keys ||
-      FAILED(reply->GetArray(u"pardwFolderIDList2", targets.put())) || !targets ||
-      FAILED(keys->GetCount(&keyCount)) || FAILED(targets->GetCount(&targetCount)) || keyCount != targetCount)
+      FAILED(reply->GetArray(u"pardwFolderIDList2", targets.put())) || !targets || FAILED(keys->GetCount(&keyCount)) ||
+      FAILED(targets->GetCount(&targetCount)) || keyCount != targetCount)
     return false;
   const std::vector<DWORD> folders = BaseData::DwordsOf(targets.get());
   for (UINT i = 0; i < keyCount && i < folders.size(); ++i) {

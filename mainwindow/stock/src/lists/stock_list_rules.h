@@ -22,8 +22,8 @@ inline constexpr DWORD kDefaultFolder = 1;
 constexpr bool IsManagedFolder(DWORD folder) { return folder >= 64 && folder <= 127; }
 
 // Whether `a` comes before `b` in a folder's list.
-ZV_TEST_API bool StockComesBefore(StockListSource& source, DWORD folder, const StockSortOrder& order,
-                                  const StockKey& a, const StockKey& b);
+ZV_TEST_API bool StockComesBefore(StockListSource& source, DWORD folder, const StockSortOrder& order, const StockKey& a,
+                                  const StockKey& b);
 
 // What a change notification did to a list.
 struct StockListChange {

@@ -5,8 +5,8 @@
 #include "interfaces/stock.h"
 #include "interfaces/stock_reference.h"
 #include "kernel/contacts/contact_util.h"
-#include "lists/reply_sink.h"
 #include "kernel/web/web_entry.h"
+#include "lists/reply_sink.h"
 #include "shared/base_data.h"
 
 using namespace Qt::StringLiterals;
@@ -98,7 +98,8 @@ std::vector<std::pair<DWORD, QString>> ServiceStockListSource::Folders() {
   for (const DWORD id : BaseData::DwordsOf(ids.get())) {
     ComPtr<IBaseData> record;
     QString name;
-    if (SUCCEEDED(service->GetFolder(id, record.put())) && record) BaseData::GetStr(record.get(), u"strFolderName", name);
+    if (SUCCEEDED(service->GetFolder(id, record.put())) && record)
+      BaseData::GetStr(record.get(), u"strFolderName", name);
     folders.emplace_back(id, name);
   }
   return folders;

@@ -68,8 +68,8 @@ TEST_F(BaseListTest, TheSelectedItemIsTallerAndMovesTheItemsBelow) {
   state.ScrollToPos(35);
   int first = -1, last = -1;
   ASSERT_TRUE(list.GetVisibleRange(&first, &last));
-  EXPECT_EQ(first, 2);  // 20..40 reaches past 35
-  EXPECT_EQ(last, 12);  // 130..140 starts before 135
+  EXPECT_EQ(first, 2);                 // 20..40 reaches past 35
+  EXPECT_EQ(last, 12);                 // 130..140 starts before 135
   EXPECT_EQ(list.HitTest({5, 6}), 3);  // content 41 is item 3 (40..50)
   EXPECT_EQ(list.HitTest({5, 99}), 12);
 

@@ -44,8 +44,7 @@ TEST(ColumnSetTest, FirstStartShowsTheCatalogueEdgeToEdge) {
   EXPECT_EQ(set.GetColumnCount(), 0);
   set.ShowCatalogue();
   set.LayoutColumns(CRect(0, 0, 400, 80));
-  EXPECT_EQ(Captions(set),
-            QStringList({u"简  称"_s, u"现  价"_s, u"涨  幅"_s, u"换  手"_s, u"量  比"_s, u"均  价"_s}));
+  EXPECT_EQ(Captions(set), QStringList({u"简  称"_s, u"现  价"_s, u"涨  幅"_s, u"换  手"_s, u"量  比"_s, u"均  价"_s}));
   for (int i = 0; i < 6; ++i) EXPECT_EQ(set.GetColumnRect(i), CRect(73 * i, 0, 73 * i + 73, 32)) << i;
   EXPECT_EQ(set.Shown()[0].nItemTxtFormat, 0x8024u);
   EXPECT_EQ(set.Shown()[1].nItemTxtFormat, 0x8026u);
@@ -123,10 +122,8 @@ TEST(ColumnSetTest, MovingColumns) {
     QStringList keys;
   };
   const Case cases[] = {
-      {2, 2, {u"0"_s, u"1"_s, u"2"_s, u"4"_s, u"7"_s}},
-      {0, 5, {u"0"_s, u"1"_s, u"2"_s, u"4"_s, u"7"_s}},
-      {-1, 2, {u"0"_s, u"1"_s, u"2"_s, u"4"_s, u"7"_s}},
-      {1, 3, {u"0"_s, u"2"_s, u"4"_s, u"1"_s, u"7"_s}},
+      {2, 2, {u"0"_s, u"1"_s, u"2"_s, u"4"_s, u"7"_s}},  {0, 5, {u"0"_s, u"1"_s, u"2"_s, u"4"_s, u"7"_s}},
+      {-1, 2, {u"0"_s, u"1"_s, u"2"_s, u"4"_s, u"7"_s}}, {1, 3, {u"0"_s, u"2"_s, u"4"_s, u"1"_s, u"7"_s}},
       {4, 1, {u"0"_s, u"7"_s, u"1"_s, u"2"_s, u"4"_s}},
   };
   for (const Case& c : cases) {
@@ -148,8 +145,7 @@ TEST(ColumnSetTest, AColumnShownAgainReturnsAfterItsCataloguePredecessors) {
   EXPECT_FALSE(set.RemoveColumn(5));
   EXPECT_FALSE(set.AddColumn(set.Catalogue()[2]));  // already shown
   ASSERT_TRUE(set.AddColumn(set.Catalogue()[3]));
-  EXPECT_EQ(Captions(set),
-            QStringList({u"简  称"_s, u"现  价"_s, u"量  比"_s, u"换  手"_s, u"涨  幅"_s, u"均  价"_s}));
+  EXPECT_EQ(Captions(set), QStringList({u"简  称"_s, u"现  价"_s, u"量  比"_s, u"换  手"_s, u"涨  幅"_s, u"均  价"_s}));
 }
 
 TEST(ColumnSetTest, SortColumnIsAtMostOne) {
