@@ -2,9 +2,12 @@
 
 #include <mutex>
 
+#include <QWidget>
+
 #include "interfaces/self_stock.h"
 #include "lists/reply_sink.h"
 #include "lists/stock_sort_strip.h"
+#include "lookkit/skin_scroll_bar.h"
 #include "port/ui/commctrl.h"
 #include "port/ui/gdi.h"
 #include "shared/base_data.h"
@@ -82,6 +85,12 @@ bool CSelfStkListSheet::CreateSheet(const CRect& rect, CWnd* parent) {
               parent, kIdSelfStkListSheet))
     return false;
   m_scroll->owner = this;
+  m_bar = new lookkit::SkinScrollBar(Qt::Vertical, widget());
+  m_bar->hide();
+  QObject::connect(m_bar, &QScrollBar::valueChanged, m_bar, [this](int value) {
+    if (value != m_scroll->VertPos()) m_scroll->ScrollCommand(SB_VERT, SB_THUMBTRACK, value);
+  });
+  m_scroll->barsChanged = [this] { ShowBars(); };
   CRect client;
   GetClientRect(&client);
   if (m_strip) m_strip->CreateStrip(CRect(client.left, client.top, client.right, client.top + kSortStripHeight), this);
@@ -243,22 +252,45 @@ void CSelfStkListSheet::LayoutSheet() {
   if (!GetSafeHwnd()) return;
   CRect client;
   GetClientRect(&client);
-  const bool tipShown = m_statusStrip.GetSafeHwnd() && m_statusStrip.IsWindowVisible();
   const CRect strip(client.left, client.top, client.right, client.top + kSortStripHeight);
-  const CRect tip(client.left, strip.bottom, client.right, strip.bottom + kStatusStripHeight);
-  const CRect pages(client.left, strip.bottom + (tipShown ? kStatusStripHeight : 0), client.right, client.bottom);
   if (m_header.GetSafeHwnd()) {
     m_header.MoveWindow(CRect());
     m_header.ShowWindow(SW_HIDE);
   }
   if (m_strip) m_strip->MoveStrip(strip);
-  if (m_statusStrip.GetSafeHwnd()) m_statusStrip.MoveWindow(tip);
+  if (m_statusStrip.GetSafeHwnd())
+    m_statusStrip.MoveWindow(CRect(client.left, strip.bottom, client.right, strip.bottom + kStatusStripHeight));
   if (m_created && m_pages.empty() && AddPage(kDefaultFolder)) {
     ShowPage(kDefaultFolder, true);
     return;  // the page's showing laid the sheet out
   }
+  PlacePages();
+}
+
+void CSelfStkListSheet::PlacePages() {
+  CRect client;
+  GetClientRect(&client);
+  const bool tipShown = m_statusStrip.GetSafeHwnd() && m_statusStrip.IsWindowVisible();
+  const bool barShown = m_bar && m_bar->isVisibleTo(widget());
+  const CRect pages(client.left, client.top + kSortStripHeight + (tipShown ? kStatusStripHeight : 0),
+                    client.right - (barShown ? kScrollBarWidth : 0), client.bottom);
+  if (m_bar) m_bar->setGeometry(pages.right, pages.top, kScrollBarWidth, pages.Height());
   for (auto& page : m_pages)
     if (page->GetSafeHwnd()) page->MoveWindow(pages);
+}
+
+void CSelfStkListSheet::ShowBars() {
+  if (!m_bar) return;
+  const ScrollBarInfo& vert = m_scroll->vert;
+  const bool scrolls = vert.page > 0;
+  const bool moved = scrolls != m_bar->isVisibleTo(widget());
+  const QSignalBlocker quiet(m_bar);
+  m_bar->setRange(0, scrolls ? std::max(0, vert.max + 1 - vert.page) : 0);
+  m_bar->setPageStep(std::max(1, vert.page));
+  m_bar->setSingleStep(ListScrollState::kLineStep);
+  m_bar->setValue(vert.pos);
+  m_bar->setVisible(scrolls);
+  if (moved) PlacePages();
 }
 
 void CSelfStkListSheet::CheckStatusStrip() {
@@ -304,7 +336,9 @@ LRESULT CSelfStkListSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
       if (m_scroll->owner == this) {
         m_scroll->view = nullptr;
         m_scroll->owner = nullptr;
+        m_scroll->barsChanged = nullptr;
       }
+      m_bar = nullptr;
       break;
     default:
       break;

@@ -13,10 +13,15 @@
 #include "lists/self_stk_yellow_tip.h"
 #include "port/ui/wnd.h"
 
+namespace lookkit {
+class SkinScrollBar;
+}
+
 namespace homedeck::stock {
 
 inline constexpr UINT kIdSelfStkListSheet = 26113;
 inline constexpr int kSortStripHeight = 77;
+inline constexpr int kScrollBarWidth = 14;
 
 class ZV_TEST_API CSelfStkListSheet : public CWnd {
  public:
@@ -52,6 +57,8 @@ class ZV_TEST_API CSelfStkListSheet : public CWnd {
   CSelfStkHeader& Header() { return m_header; }
   CSelfStkYellowTip& StatusStrip() { return m_statusStrip; }
   ListScrollState& ScrollState() { return *m_scroll; }
+  // The skinned vertical bar beside the pages, shown while the current page scrolls.
+  lookkit::SkinScrollBar* VerticalBar() const { return m_bar; }
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -61,6 +68,9 @@ class ZV_TEST_API CSelfStkListSheet : public CWnd {
   int IndexOf(DWORD folder) const;
   void Attach(CSelfStkListPage& page);
   void Detach(CSelfStkListPage& page);
+  void ShowBars();
+  // Moves the pages and the bar into the area below the strips.
+  void PlacePages();
 
   ServiceSource m_services;
   std::unique_ptr<StockListSource> m_ownSource;
@@ -74,6 +84,7 @@ class ZV_TEST_API CSelfStkListSheet : public CWnd {
   bool m_created = false;
   ListScrollState* m_scroll;
   ComPtr<ReplySink> m_moveSink;
+  lookkit::SkinScrollBar* m_bar = nullptr;  // owned by the sheet's widget
 };
 
 // The process's one shared scroll state, made on first use and held by each sheet until it

@@ -5,6 +5,7 @@
 
 #include "fake_stock_source.h"
 #include "lists/self_stk_list_sheet.h"
+#include "lookkit/skin_scroll_bar.h"
 #include "shared/base_data.h"
 #include "testing/ui/recording_window.h"
 
@@ -40,7 +41,11 @@ TEST_F(SheetTest, TheFirstLayoutShowsTheDefaultFolderBelowTheSortBand) {
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->Folder(), 1u);
   EXPECT_EQ(page->GetDlgCtrlID(), 26128);
-  EXPECT_EQ(PageRect(1), CRect(0, 77, 300, 377));
+  // 20 rows of 45 pixels in 300: the skinned bar takes 14 pixels at the right.
+  EXPECT_EQ(PageRect(1), CRect(0, 77, 286, 377));
+  ASSERT_NE(sheet.VerticalBar(), nullptr);
+  EXPECT_TRUE(sheet.VerticalBar()->isVisibleTo(sheet.widget()));
+  EXPECT_EQ(sheet.VerticalBar()->maximum(), 600);
   EXPECT_FALSE(sheet.Header().IsWindowVisible());
   EXPECT_EQ(sheet.Header().Columns().GetColumnCount(), 6);
   // Items are the folder's keys read last first, then put in the custom order.
@@ -51,11 +56,17 @@ TEST_F(SheetTest, TheFirstLayoutShowsTheDefaultFolderBelowTheSortBand) {
   // A visible status strip pushes the pages down by its height.
   sheet.StatusStrip().ShowWindow(SW_SHOW);
   sheet.LayoutSheet();
-  EXPECT_EQ(PageRect(1), CRect(0, 93, 300, 377));
+  EXPECT_EQ(PageRect(1), CRect(0, 93, 286, 377));
   sheet.StatusStrip().SetState(CSelfStkYellowTip::kOnline);
   sheet.CheckStatusStrip();
   EXPECT_FALSE(sheet.StatusStrip().IsWindowVisible());
-  EXPECT_EQ(PageRect(1), CRect(0, 77, 300, 377));
+  EXPECT_EQ(PageRect(1), CRect(0, 77, 286, 377));
+
+  // The bar and the shared state move together.
+  sheet.VerticalBar()->setValue(240);
+  EXPECT_EQ(sheet.ScrollState().VertPos(), 240);
+  sheet.ScrollState().Wheel(-120);
+  EXPECT_EQ(sheet.VerticalBar()->value(), 300);
 
   EXPECT_FALSE(sheet.AddPage(1));
   EXPECT_FALSE(sheet.ShowPage(9, true));
@@ -92,6 +103,7 @@ TEST_F(SheetTest, RemovingPages) {
   sheet.RemovePage(2);
   EXPECT_EQ(sheet.CurrentPage(), nullptr);
   EXPECT_EQ(sheet.ScrollState().vert.page, 0);
+  EXPECT_FALSE(sheet.VerticalBar()->isVisibleTo(sheet.widget()));
   EXPECT_EQ(sheet.ScrollState().VertPos(), 0);
 }
 
