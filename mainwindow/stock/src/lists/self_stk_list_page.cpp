@@ -2,11 +2,15 @@
 
 #include <set>
 
+#include <QDrag>
+#include <QMimeData>
 #include <QPainter>
+#include <QWidget>
 
 #include "lists/mini_card_views.h"
 #include "lists/self_stk_header.h"
 #include "lists/self_stk_list_sheet.h"
+#include "lists/stk_list_drop_target.h"
 #include "lists/stock_mini_card_dlg.h"
 #include "lists/stock_sort_strip.h"
 #include "lookkit/menu_xp.h"
@@ -63,7 +67,64 @@ CSelfStkListPage::CSelfStkListPage(DWORD folder, CSelfStkListSheet& sheet, Stock
   SetItemHeights(kStockItemHeight, kStockItemHeight);
 }
 
-CSelfStkListPage::~CSelfStkListPage() = default;
+CSelfStkListPage::~CSelfStkListPage() {
+  if (m_dropTarget && widget()) widget()->removeEventFilter(m_dropTarget.get());
+}
+
+QString CSelfStkListPage::ToolTipText(int index) const {
+  if (index < 0 || index >= static_cast<int>(Items().size())) return {};
+  QString name, price, percent, turnover, ratio, average, code, amount, high, low;
+  DWORD last = 0;
+  LONG change = 0, averageMinusReference = 0;
+  const auto key = KeyToData(Items()[index]);
+  StkAppUtil::GetStkShowText(key.get(), name, price, percent, last, change, turnover, ratio, average,
+                             averageMinusReference, code, amount, high, low);
+  if (code.trimmed() == u"－"_s || code.trimmed().isEmpty()) code = Items()[index].code;
+  return u"%1（%2）"_s.arg(name, code);
+}
+
+int CSelfStkListPage::DragOver(POINT point) {
+  const int count = static_cast<int>(Items().size());
+  if (count == 0) return -1;
+  int target = HitTest(point);
+  if (target < 0) target = count - 1;
+  int first = 0, last = -1;
+  if (GetVisibleRange(&first, &last)) {
+    if (target == first && target > 0) {
+      --target;
+      EnsureVisible(target, false);
+    } else if (target == last && target + 1 < count) {
+      ++target;
+      EnsureVisible(target, false);
+    }
+  }
+  return target;
+}
+
+bool CSelfStkListPage::DropOwnDrag(int dragged, POINT point) {
+  const int count = static_cast<int>(Items().size());
+  int target = HitTest(point);
+  if (target < 0) target = count - 1;
+  m_dragging = false;
+  m_buttonHeld = false;
+  const bool moved = dragged != target && m_rules.MoveCustomSortPos(dragged, target, Order());
+  if (moved) SelectItem(target, 3);
+  Invalidate();
+  return moved;
+}
+
+void CSelfStkListPage::StartDrag(int item) {
+  if (!m_dropTarget || item < 0 || item >= static_cast<int>(Items().size())) return;
+  m_dropTarget->SetOwnDrag(item);
+  auto* drag = new QDrag(widget());
+  auto* data = new QMimeData;
+  data->setText(Items()[item].code);
+  drag->setMimeData(data);
+  drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+  m_dropTarget->SetOwnDrag(-1);
+  m_dragging = false;
+  if (GetSafeHwnd()) Invalidate();
+}
 
 StockSortOrder CSelfStkListPage::Order() const { return m_strip ? m_strip->SortOrder() : StockSortOrder{}; }
 
@@ -87,6 +148,11 @@ CRect CSelfStkListPage::DeleteButtonRect(int index) const {
 
 void CSelfStkListPage::Initialise() {
   LoadBitmaps();
+  if (QWidget* surface = widget()) {
+    m_dropTarget = std::make_unique<CStkListDropTarget>(*this);
+    surface->setAcceptDrops(true);
+    surface->installEventFilter(m_dropTarget.get());
+  }
   LoadStocks();
   SortStocks();
   if (GetSafeHwnd()) Invalidate();
@@ -200,6 +266,15 @@ void CSelfStkListPage::DrawItem(DRAWITEMSTRUCT* item) {
 }
 
 void CSelfStkListPage::OnMouseMove(POINT point) {
+  if (m_dragging) return;
+  if (m_buttonHeld && m_pressItem >= 0) {
+    const int dx = point.x - m_pressPoint.x, dy = point.y - m_pressPoint.y;
+    if (dx * dx + dy * dy > 8) {
+      m_dragging = true;
+      StartDrag(m_pressItem);
+    }
+    return;
+  }
   if (!m_tracking) {
     TRACKMOUSEEVENT request{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
     m_tracking = TrackMouseEvent(&request);
@@ -209,6 +284,7 @@ void CSelfStkListPage::OnMouseMove(POINT point) {
   if (hit != m_hot) {
     const int old = m_hot;
     m_hot = hit;
+    if (QWidget* surface = widget()) surface->setToolTip(ToolTipText(hit));
     m_deleteState = hit < 0 ? 0 : onButton ? 2 : 1;
     InvalidateItems(old, old);
     InvalidateItems(hit, hit);
@@ -357,14 +433,24 @@ LRESULT CSelfStkListPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_LBUTTONDOWN:
       SetFocus();
+      m_buttonHeld = false;
+      m_dragging = false;
+      m_pressItem = -1;
       if (m_hot >= 0 && (m_deleteState == 1 || m_deleteState == 2) && DeleteButtonRect(m_hot).PtInRect(point)) {
         m_deleteState = 3;
         InvalidateItems(m_hot, m_hot);
         return 0;
       }
-      if (const int hit = HitTest(point); hit >= 0) SelectItem(hit, 3);
+      if (const int hit = HitTest(point); hit >= 0) {
+        SelectItem(hit, 3);
+        m_buttonHeld = true;
+        m_pressPoint = point;
+        m_pressItem = hit;
+      }
       return 0;
     case WM_LBUTTONUP:
+      m_buttonHeld = false;
+      m_dragging = false;
       OnLeftUp(point);
       return 0;
     case WM_RBUTTONDOWN:

@@ -12,6 +12,7 @@
 namespace homedeck::stock {
 
 class CSelfStkListSheet;
+class CStkListDropTarget;
 class CStockMiniCardDlg;
 class StockSortStrip;
 
@@ -44,6 +45,14 @@ class ZV_TEST_API CSelfStkListPage : public CMyBaseList {
   int HotItem() const { return m_hot; }
   int DeleteButtonState() const { return m_deleteState; }
   CRect DeleteButtonRect(int index) const;
+  // The row a drag over a client point aims at (the last row below them all); at the first
+  // or last visible row the list scrolls one row on and aims at that one.
+  int DragOver(POINT point);
+  // The page's own drag ended over a point: the dragged stock moves to the target's place.
+  bool DropOwnDrag(int dragged, POINT point);
+  CStkListDropTarget& DropTarget() { return *m_dropTarget; }
+  // The tooltip of a row: its name and code.
+  QString ToolTipText(int index) const;
   // Back to the folder's custom order: clears the header's and the sort band's sort.
   void RestoreDefaultOrder();
   // The context menu at a client point: the item menu for the focus item when the point is
@@ -67,6 +76,7 @@ class ZV_TEST_API CSelfStkListPage : public CMyBaseList {
   void OnMouseMove(POINT point);
   void OnLeftUp(POINT point);
   void DeleteStockByButton();
+  void StartDrag(int item);
 
   CSelfStkListSheet& m_sheet;
   StockListSource& m_source;
@@ -79,6 +89,11 @@ class ZV_TEST_API CSelfStkListPage : public CMyBaseList {
   int m_hot = -1;
   int m_deleteState = 0;
   bool m_tracking = false;
+  bool m_buttonHeld = false;
+  bool m_dragging = false;
+  POINT m_pressPoint{};
+  int m_pressItem = -1;
+  std::unique_ptr<CStkListDropTarget> m_dropTarget;
 };
 
 }  // namespace homedeck::stock

@@ -3,11 +3,15 @@
 // double click, the empty text and the veil.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QImage>
+#include <QMimeData>
 #include <QWidget>
 
 #include "fake_stock_source.h"
 #include "lists/self_stk_list_sheet.h"
+#include "lists/stk_list_drop_target.h"
 #include "testing/ui/recording_window.h"
 #include "testing/ui/scripted_menus.h"
 
@@ -149,6 +153,46 @@ TEST_F(PageTest, TheDeleteButtonOfTheRowUnderThePointer) {
   managed.SendMessage(WM_LBUTTONUP, 0, onManaged);
   EXPECT_EQ(source.questions.size(), 1u);
   EXPECT_EQ(source.deleted.size(), 1u);
+}
+
+// Sends a drag's enter, move and drop over a row of the page; answers whether the drop was
+// accepted.
+bool DropOver(CSelfStkListPage& page, int row) {
+  QMimeData data;
+  data.setText(u"600000"_s);
+  const QPoint at(10, row * 45 + 20);
+  QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(page.widget(), &enter);
+  QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(page.widget(), &move);
+  QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(page.widget(), &drop);
+  return drop.isAccepted();
+}
+
+TEST_F(PageTest, DraggingARowMovesItInTheCustomOrder) {
+  // A drag from elsewhere is refused.
+  EXPECT_FALSE(DropOver(*page, 1));
+  EXPECT_TRUE(source.moves.empty());
+
+  // A drop on the dragged row itself moves nothing.
+  page->DropTarget().SetOwnDrag(0);
+  EXPECT_TRUE(DropOver(*page, 0));
+  EXPECT_TRUE(source.moves.empty());
+
+  page->DropTarget().SetOwnDrag(0);
+  EXPECT_TRUE(DropOver(*page, 2));
+  ASSERT_EQ(source.moves.size(), 1u);
+  EXPECT_EQ(source.moves[0], std::make_pair(2, 0));  // the custom positions of rows 0 and 2
+  EXPECT_EQ(page->GetSelectedItem(), 2);
+  EXPECT_EQ(page->DropTarget().OwnDrag(), -1);
+}
+
+TEST_F(PageTest, TheRowTooltipNamesTheStock) {
+  // Without reference data the name is the code.
+  const QString tip = page->ToolTipText(0);
+  EXPECT_TRUE(tip.endsWith(u"（"_s + page->Items()[0].code + u"）"_s)) << tip.toStdString();
+  EXPECT_TRUE(page->ToolTipText(3).isEmpty());
 }
 
 TEST_F(PageTest, EmptyTextAndTheVeil) {
