@@ -5,9 +5,12 @@
 
 #include <array>
 
+#include <QCursor>
+
 #include "lists/mini_card_views.h"
 #include "lists/stock_mini_card_dlg.h"
 #include "shared/base_data.h"
+#include "testing/manual_clock.h"
 
 using namespace homedeck::stock;
 
@@ -64,6 +67,25 @@ TEST(MiniCardTest, OpensForAStockAndSwitchesViews) {
   // Opening it for another stock passes that one down.
   card.OpenForStock(17, {40, 50});
   EXPECT_EQ(viewStock, 17u);
+}
+
+TEST(MiniCardTest, HidesHalfASecondAfterThePointerLeft) {
+  testing_support::ScopedManualClock clock;
+  CStockMiniCardDlg card({}, nullptr);
+  card.OpenForStock(5, {100, 100});
+  ASSERT_TRUE(card.IsWindowVisible());
+  CRect window;
+  card.GetWindowRect(&window);
+  QCursor::setPos(window.left + 10, window.top + 10);
+  MSG move;
+  move.hwnd = card.m_hWnd;
+  move.message = WM_MOUSEMOVE;
+  card.PreTranslateMessage(&move);
+  clock->advance(500);
+  EXPECT_TRUE(card.IsWindowVisible());  // the pointer is still over it
+  QCursor::setPos(window.right + 50, window.bottom + 50);
+  clock->advance(500);
+  EXPECT_FALSE(card.IsWindowVisible());
 }
 
 TEST(MiniCardTest, WithoutViewsTheCardShowsItsHeadOnly) {
