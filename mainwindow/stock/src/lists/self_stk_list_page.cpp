@@ -65,6 +65,7 @@ CSelfStkListPage::CSelfStkListPage(DWORD folder, CSelfStkListSheet& sheet, Stock
       m_rules(source, folder),
       m_card(std::make_unique<CStockMiniCardDlg>(sheet.Services(), MakeMiniCardViews())) {
   SetItemHeights(kStockItemHeight, kStockItemHeight);
+  m_cellFont.CreateFont(12, 0, 0, 0, 400, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
 }
 
 CSelfStkListPage::~CSelfStkListPage() {
@@ -253,6 +254,7 @@ void CSelfStkListPage::DrawItem(DRAWITEMSTRUCT* item) {
       {u"最低价:"_s + low, 90, kMutedColour},
   };
   dc->SetBkMode(TRANSPARENT);
+  dc->SelectObject(&m_cellFont);
   int x = rect.left + 5;
   for (int i = 0; i < 7; ++i) {
     if (i == 4) x = rect.left + 5;
@@ -318,6 +320,7 @@ void CSelfStkListPage::DrawBackground(CDC* dc, const CRect& clip) {
   dc->FillSolidRect(client, RGB(255, 255, 255));
   if (!Items().empty()) return;
   dc->SetBkMode(TRANSPARENT);
+  dc->SelectObject(&m_cellFont);
   dc->SetTextColor(kEmptyTextColour);
   dc->DrawText(u"请添加股票！"_s, CRect(5, 10, client.right, 38), kCellFormat);
 }
@@ -452,6 +455,8 @@ LRESULT CSelfStkListPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       m_buttonHeld = false;
       m_dragging = false;
       OnLeftUp(point);
+      // A click outside every row with no row pressed clears the selection.
+      if (m_pressItem < 0 && HitTest(point) < 0 && m_deleteState == 0) SelectItem(-1, 0);
       return 0;
     case WM_RBUTTONDOWN:
       if (const int hit = HitTest(point); hit >= 0) SelectItem(hit, 3);

@@ -84,6 +84,7 @@ class ZV_TEST_API CSelfStkListPage : public CMyBaseList {
   StockListRules m_rules;
   std::optional<std::pair<int, bool>> m_pendingScroll;
   std::unique_ptr<CStockMiniCardDlg> m_card;
+  CFont m_cellFont;
   CBitmap m_rowEven, m_rowOdd, m_rowHot, m_rowFocus;
   CBitmap m_delete[3];  // normal, hover, pressed
   int m_hot = -1;

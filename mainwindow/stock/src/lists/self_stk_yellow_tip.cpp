@@ -17,6 +17,10 @@ const QString kLinkText = u"重连"_s;
 constexpr UINT kTextFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
 }  // namespace
 
+CSelfStkYellowTip::CSelfStkYellowTip(ServiceSource services) : m_services(std::move(services)) {
+  m_font.CreateFont(12, 0, 0, 0, 400, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
+}
+
 QString CSelfStkYellowTip::StatusText(int state, int counter, const std::optional<QString>& marketTime,
                                       int secondsToLogin) {
   switch (state) {
@@ -68,6 +72,7 @@ void CSelfStkYellowTip::Paint(CDC* dc) {
   GetClientRect(&client);
   dc->FillSolidRect(client, RGB(255, 251, 206));
   dc->SetBkMode(TRANSPARENT);
+  dc->SelectObject(&m_font);
   const int textWidth = dc->GetTextExtent(m_text).cx;
   const int width = textWidth + (m_link ? dc->GetTextExtent(kLinkText).cx : 0);
   const int left = client.CenterPoint().x - (width + 1) / 2;
@@ -110,6 +115,16 @@ LRESULT CSelfStkYellowTip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         Invalidate();
       }
       return 0;
+    case WM_SETCURSOR: {
+      POINT cursor{};
+      GetCursorPos(&cursor);
+      ScreenToClient(&cursor);
+      if (m_link && m_linkRect.PtInRect(cursor)) {
+        ::SetCursor(LoadCursor(nullptr, IDC_HAND));
+        return TRUE;
+      }
+      break;
+    }
     case WM_RBUTTONUP:
     case WM_LBUTTONDBLCLK:
       return 0;

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
 #include "shared/service_source.h"
@@ -21,7 +22,7 @@ class ZV_TEST_API CSelfStkYellowTip : public CWnd {
   static constexpr UINT_PTR kWaitingTimer = 100;
   static constexpr UINT_PTR kConnectingTimer = 101;
 
-  explicit CSelfStkYellowTip(ServiceSource services) : m_services(std::move(services)) {}
+  explicit CSelfStkYellowTip(ServiceSource services);
 
   int GetState() const { return m_state; }
   void SetState(int state) { m_state = state; }
@@ -48,6 +49,7 @@ class ZV_TEST_API CSelfStkYellowTip : public CWnd {
   bool m_link = false;
   CRect m_linkRect;
   bool m_pressed = false;
+  CFont m_font;
 };
 
 }  // namespace homedeck::stock

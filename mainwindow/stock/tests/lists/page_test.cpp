@@ -112,6 +112,11 @@ TEST_F(PageTest, MovesDefaultOrderAndQuotePages) {
   EXPECT_EQ(sheet.Header().GetSortState(), CSelfStkHeader::kCustomOrder);
   EXPECT_EQ(sheet.Header().Columns().GetSortColumn(), 0);
 
+  // A click below the rows clears the selection.
+  page->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 300));
+  page->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, 300));
+  EXPECT_EQ(page->GetSelectedItem(), -1);
+
   page->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, At(1));
   ASSERT_EQ(source.openedPages.size(), 1u);
   EXPECT_EQ(source.openedPages[0], page->Items()[1].code.toUInt());
