@@ -176,13 +176,19 @@ void CSelfStkListPage::ResortStocks() {
 }
 
 void CSelfStkListPage::ApplyStockChanges(IBaseArray* changes) {
+  const int selected = GetSelectedItem();
+  const std::optional<StockKey> kept =
+      selected >= 0 && selected < static_cast<int>(Items().size()) ? std::optional(Items()[selected]) : std::nullopt;
   const StockListChange change = m_rules.ApplyStockChanges(changes);
   if (change.added || change.removed) {
-    // The selection is an index: it no longer names the same stock.
+    // The selection is an index: it follows its stock, or goes with it.
     SelectItem(-1, 0);
     SetItemCount(static_cast<int>(Items().size()));
+    if (change.added)
+      SelectStock(Items()[change.lastAdded], true, true);
+    else if (kept)
+      SelectStock(*kept, false, false);
   }
-  if (change.added) SelectStock(Items()[change.lastAdded], true, true);
   if (GetSafeHwnd()) Invalidate();
 }
 

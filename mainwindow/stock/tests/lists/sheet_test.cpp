@@ -121,6 +121,18 @@ TEST_F(SheetTest, ANewStockShowsOnTopSelectedAndInView) {
   EXPECT_EQ(page->GetSelectedItem(), 0);
   EXPECT_EQ(sheet.ScrollState().VertPos(), 0);
 
+  // A removal keeps the selected stock selected where it now stands.
+  page->SelectItem(5, 3);
+  const StockKey selected = page->Items()[5];
+  const StockKey gone = page->Items()[2];
+  std::erase(source.folders[1], gone);
+  ComPtr<IBaseArray> removal;
+  ASSERT_TRUE(BaseData::CreateArray(removal.put()));
+  removal->AddData(KeyToData(gone).get());
+  sheet.ApplyStockChanges(1, removal.get());
+  ASSERT_EQ(page->Items().size(), 20u);
+  EXPECT_EQ(page->Items()[page->GetSelectedItem()], selected);
+
   // A stock selected in a hidden page scrolls into view when the page is shown.
   ASSERT_TRUE(sheet.AddPage(2));
   EXPECT_TRUE(sheet.FindPage(2)->SelectStock(source.folders[2].front(), true, true));
