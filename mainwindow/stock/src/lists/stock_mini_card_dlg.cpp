@@ -113,7 +113,6 @@ bool CStockMiniCardDlg::RefreshOnUpdate(IBaseArray* ids) {
 void CStockMiniCardDlg::ArmAutoHide() {
   if (!m_hWnd) return;
   SetTimer(kAutoHideTimer, kAutoHideMs);
-  m_autoHideArmed = true;
 }
 
 void CStockMiniCardDlg::TabAt(POINT point) {
@@ -143,7 +142,6 @@ LRESULT CStockMiniCardDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         GetWindowRect(&window);
         if (!window.PtInRect(cursor)) {
           KillTimer(kAutoHideTimer);
-          m_autoHideArmed = false;
           ShowWindow(SW_HIDE);
         }
         return 0;

@@ -52,7 +52,6 @@ class ZV_TEST_API CStockMiniCardDlg : public CMyBaseDlg {
   DWORD m_stock = 0;
   int m_selectedTab = -1;
   bool m_tracking = false;
-  bool m_autoHideArmed = false;
   std::array<CRect, 3> m_tabs;
   CFont m_nameFont, m_codeFont, m_priceFont, m_changeFont;
 };
