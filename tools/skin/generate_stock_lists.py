@@ -1,5 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the default skin's pictures of the own-stock lists: the list rows (even, odd, under the
+"""Draws the default skin's pictures of the own-stock lists: the column header's background
+(100 x 80: the caption band over the index strip), the highlighted column (73 x 32), its sort
+arrows (7 x 4) and overflow
+button (14 x 14, normal and highlighted; the overlays on the key RGB(255, 0, 255)), the list rows (even, odd, under the
 pointer, focused; 10 x 45, stretched over a row), the row's delete button (normal, hover,
 pressed; 14 x 14 on the key RGB(255, 0, 228)), the stock mini card's background
 (262 x 280: a dark head band over a light body) and the market index sprite's clock face, its
@@ -14,6 +17,14 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from generate import write_bmp, write_png  # noqa: E402
 
+KEY = (255, 0, 255)
+HEADER_TOP = (236, 242, 250)
+HEADER_BOTTOM = (214, 226, 242)
+HEADER_LINE = (180, 196, 220)
+STRIP = (250, 252, 255)
+HEADER_HOT = (255, 246, 214)
+HEADER_ARROW = (100, 22, 22)
+OVERFLOW = {"stkheader_overflow.bmp": (120, 140, 170), "stkheader_overflow_h.bmp": (40, 90, 200)}
 ROW_KEY = (255, 0, 228)
 ROWS = {"stkitem1_n.bmp": (255, 255, 255), "stkitem2_n.bmp": (244, 247, 252), "stkitem_h.bmp": (232, 240, 252),
         "stkitem_s.bmp": (214, 228, 250)}
@@ -31,6 +42,34 @@ DIGIT = (20, 90, 200)
 # f top left, g middle.
 SEGMENTS = {0: "abcdef", 1: "bc", 2: "abged", 3: "abgcd", 4: "fgbc", 5: "afgcd", 6: "afgedc", 7: "abc", 8: "abcdefg",
             9: "abcdfg"}
+
+
+def header_background(x, y):
+    if y in (32, 79):
+        return HEADER_LINE
+    if y < 32:
+        t = y / 31
+        return tuple(round(a + (b - a) * t) for a, b in zip(HEADER_TOP, HEADER_BOTTOM))
+    return STRIP
+
+
+def header_arrow(up):
+    def pixel(x, y):
+        row = y if up else 3 - y
+        return HEADER_ARROW if abs(x - 3) <= row else KEY
+
+    return pixel
+
+
+def overflow_button(colour):
+    def pixel(x, y):
+        # Two chevrons pointing right.
+        for start in (3, 7):
+            if x - start == abs(y - 7) // 2 and 3 <= y <= 11:
+                return colour
+        return KEY
+
+    return pixel
 
 
 def row(colour):
@@ -100,6 +139,12 @@ def digits(x, y):
 
 
 def generate(root):
+    write_bmp(os.path.join(root, "main", "stkheader.bmp"), 100, 80, header_background)
+    write_bmp(os.path.join(root, "main", "stkheader_h.bmp"), 73, 32, lambda x, y: HEADER_HOT)
+    write_bmp(os.path.join(root, "main", "stkheader_arrup.bmp"), 7, 4, header_arrow(True))
+    write_bmp(os.path.join(root, "main", "stkheader_arrdown.bmp"), 7, 4, header_arrow(False))
+    for name, colour in OVERFLOW.items():
+        write_bmp(os.path.join(root, "main", name), 14, 14, overflow_button(colour))
     for name, colour in ROWS.items():
         write_bmp(os.path.join(root, "main", name), 10, 45, row(colour))
     for name, colour in DELETE.items():

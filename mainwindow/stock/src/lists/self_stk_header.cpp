@@ -3,6 +3,7 @@
 #include "interfaces/homedeck.h"
 #include "interfaces/storage_registry.h"
 #include "shared/base_data.h"
+#include "shared/path_util.h"
 
 using namespace Qt::StringLiterals;
 
@@ -10,6 +11,74 @@ namespace homedeck::stock {
 
 namespace {
 constexpr int kFewestColumns = 3;
+constexpr COLORREF kCaptionColour = RGB(100, 22, 22);
+constexpr COLORREF kIndexNameColour = RGB(30, 82, 233);
+constexpr UINT kCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+constexpr UINT kIndexFormat = DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+constexpr BYTE kEastEuropeCharset = 238;
+
+COLORREF IndexColour(LONG change) {
+  if (change > 0) return RGB(246, 0, 0);
+  if (change < 0) return RGB(60, 169, 26);
+  return RGB(0, 0, 0);
+}
+}  // namespace
+
+CSelfStkHeader::CSelfStkHeader(ServiceSource services) : m_services(std::move(services)) {
+  const QString folder = PathUtil::GetSkinDir() + u"main/"_s;
+  m_background.LoadFromFile(folder + u"stkheader.bmp"_s, std::nullopt);
+  m_arrowUp.LoadFromFile(folder + u"stkheader_arrup.bmp"_s);
+  m_arrowDown.LoadFromFile(folder + u"stkheader_arrdown.bmp"_s);
+  m_overflow.LoadFromFile(folder + u"stkheader_overflow.bmp"_s);
+  m_captionFont.CreateFont(12, 0, 0, 0, 400, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
+  m_indexNameFont.CreateFont(12, 0, 0, 0, 400, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
+  m_indexValueFont.CreateFont(14, 0, 0, 0, 400, 0, 0, 0, kEastEuropeCharset, 0, 0, 0, 0, u"Arial"_s);
+}
+
+void CSelfStkHeader::Paint(CDC* dc) {
+  CRect client;
+  GetClientRect(&client);
+  if (m_background.IsNull())
+    dc->FillSolidRect(client, RGB(240, 244, 250));
+  else
+    dc->DrawBitmap(client, m_background);
+  dc->SetBkMode(TRANSPARENT);
+  const int sorted = m_columns.GetSortColumn();
+  const CBitmap& arrow = m_sortState == kSortUp ? m_arrowUp : m_arrowDown;
+  if (sorted >= 0 && m_sortState != kCustomOrder && m_columns.IsColumnVisible(sorted) && !arrow.IsNull()) {
+    const CRect column = m_columns.GetColumnRect(sorted);
+    dc->DrawBitmap(CRect(CPoint(column.left + 62, 18), arrow.GetSize()), arrow);
+  }
+  if (m_columns.HasOverflow() && !m_overflow.IsNull())
+    dc->DrawBitmap(CRect(CPoint(client.right - 20, 3), m_overflow.GetSize()), m_overflow);
+  dc->SelectObject(&m_captionFont);
+  dc->SetTextColor(kCaptionColour);
+  for (int i = 0; i < m_columns.GetColumnCount(); ++i) {
+    if (!m_columns.IsColumnVisible(i)) continue;
+    const CRect column = m_columns.GetColumnRect(i);
+    dc->DrawText(m_columns.GetColumn(i).strTxt, CRect(column.left, client.top, column.right, client.top + 32),
+                 kCaptionFormat);
+  }
+  const int middle = (client.bottom + kColumnRowHeight) / 2;
+  PaintIndexRow(dc, CRect(client.left, 34, client.right, middle), 0x1100, u"1A0001"_s, u"上证指数"_s);
+  PaintIndexRow(dc, CRect(client.left, middle, client.right, client.bottom - 2), 0x1200, u"2A01"_s, u"深证成指"_s);
+}
+
+void CSelfStkHeader::PaintIndexRow(CDC* dc, const CRect& row, DWORD market, const QString& code, const QString& name) {
+  if (!formatIndexQuote || m_columns.GetColumnCount() < 3) return;
+  const IndexQuote quote = formatIndexQuote(market, code, name);
+  const CRect first = m_columns.GetColumnRect(0), second = m_columns.GetColumnRect(1),
+              third = m_columns.GetColumnRect(2);
+  dc->SelectObject(&m_indexNameFont);
+  dc->SetTextColor(kIndexNameColour);
+  dc->DrawText(quote.name + u"："_s, CRect(first.left + 8, row.top, first.right, row.bottom), kIndexFormat);
+  dc->SelectObject(&m_indexValueFont);
+  dc->SetTextColor(IndexColour(quote.changeValue));
+  // The price ends where a centred sample price would end.
+  const int sample = dc->GetTextExtent(u"1234.00"_s).cx;
+  const int priceRight = static_cast<int>((second.left + second.right + sample) * 0.5);
+  dc->DrawText(quote.price, CRect(second.left, row.top, priceRight, row.bottom), kIndexFormat | DT_RIGHT);
+  dc->DrawText(quote.change, CRect(third.left, row.top, third.right, row.bottom), kIndexFormat | DT_CENTER);
 }
 
 void CSelfStkHeader::LoadColInfo() {
@@ -63,6 +132,9 @@ bool CSelfStkHeader::ToggleColumn(int item) {
 
 LRESULT CSelfStkHeader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_PAINT:
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
+      return 0;
     case WM_ERASEBKGND:
       return TRUE;
     case WM_SIZE: {

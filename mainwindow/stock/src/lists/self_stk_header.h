@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "lists/self_stk_columns.h"
+#include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
 #include "shared/service_source.h"
 
@@ -18,7 +19,15 @@ class ZV_TEST_API CSelfStkHeader : public CWnd {
   // 0 custom order (no arrow), 1 down arrow, 2 up arrow.
   enum SortState { kCustomOrder = 0, kSortDown = 1, kSortUp = 2 };
 
-  explicit CSelfStkHeader(ServiceSource services) : m_services(std::move(services)) {}
+  explicit CSelfStkHeader(ServiceSource services);
+
+  // One market index's figures as the stock panel formats them.
+  struct IndexQuote {
+    QString name, price, change;
+    LONG changeValue = 0;
+  };
+  // The stock panel's formatter of its two index records (market type, code, preset name).
+  std::function<IndexQuote(DWORD market, const QString& code, const QString& name)> formatIndexQuote;
 
   SelfStkColumnSet& Columns() { return m_columns; }
   const SelfStkColumnSet& Columns() const { return m_columns; }
@@ -41,10 +50,14 @@ class ZV_TEST_API CSelfStkHeader : public CWnd {
 
  private:
   void Relayout();
+  void Paint(CDC* dc);
+  void PaintIndexRow(CDC* dc, const CRect& row, DWORD market, const QString& code, const QString& name);
 
   ServiceSource m_services;
   SelfStkColumnSet m_columns;
   int m_sortState = kCustomOrder;
+  CBitmap m_background, m_arrowUp, m_arrowDown, m_overflow;
+  CFont m_captionFont, m_indexNameFont, m_indexValueFont;
 };
 
 }  // namespace homedeck::stock

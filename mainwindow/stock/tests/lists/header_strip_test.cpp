@@ -1,8 +1,12 @@
 // The column header's sort clicks and column menu, and the status strip's texts.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
+
 #include "lists/self_stk_header.h"
 #include "lists/self_stk_yellow_tip.h"
+#include "testing/ui/recording_window.h"
 
 using namespace Qt::StringLiterals;
 using namespace homedeck::stock;
@@ -42,6 +46,37 @@ TEST(HeaderTest, TheColumnMenuKeepsAtLeastThreeColumns) {
   EXPECT_EQ(header.Columns().GetColumnCount(), 3);
   EXPECT_TRUE(header.ToggleColumn(4));
   EXPECT_EQ(header.Columns().GetColumn(3).strTxt, u"量  比"_s);
+}
+
+// Shown (as the sheet never shows it), the header draws the sort arrow on its sort column and
+// the index strip in the colour of each index's change.
+TEST(HeaderTest, PaintsTheSortArrowAndTheIndexStrip) {
+  testing_ui::RecordingWindow host{{}};
+  host.MoveWindow(0, 0, 500, 80);
+  host.ShowWindow(SW_SHOW);
+  CSelfStkHeader header({});
+  ASSERT_TRUE(
+      header.Create({}, u"CSelfStkHeader"_s, WS_CHILD | WS_VISIBLE, CRect(0, 0, 500, 80), &host, kIdSelfStkHeader));
+  header.LoadColInfo();
+  header.formatIndexQuote = [](DWORD market, const QString&, const QString& name) {
+    const bool rose = market == 0x1100;
+    return CSelfStkHeader::IndexQuote{name, u"3012.55"_s, rose ? u"+1.20%"_s : u"-0.80%"_s, rose ? 120 : -80};
+  };
+  header.ClickColumn(2);
+  const QImage image = header.widget()->grab().toImage();
+  // The down arrow: its widest row is the top one, at (146 + 62, 18).
+  EXPECT_EQ(image.pixelColor(146 + 62 + 3, 18), QColor(100, 22, 22));
+  const auto has = [&](const QRect& box, auto test) {
+    for (int x = box.left(); x <= box.right(); ++x)
+      for (int y = box.top(); y <= box.bottom(); ++y)
+        if (test(image.pixelColor(x, y))) return true;
+    return false;
+  };
+  const auto reddish = [](const QColor& c) { return c.red() > 150 && c.green() < 120 && c.blue() < 120; };
+  const auto greenish = [](const QColor& c) { return c.green() > 120 && c.red() < 120 && c.blue() < 120; };
+  EXPECT_TRUE(has(QRect(146, 34, 73, 22), reddish));  // Shanghai rose
+  EXPECT_FALSE(has(QRect(146, 34, 73, 22), greenish));
+  EXPECT_TRUE(has(QRect(146, 57, 73, 20), greenish));  // Shenzhen fell
 }
 
 TEST(StatusStripTest, Texts) {
