@@ -2,6 +2,7 @@
 
 #include "interfaces/homedeck.h"
 #include "interfaces/storage_registry.h"
+#include "lookkit/menu_xp.h"
 #include "shared/base_data.h"
 #include "shared/path_util.h"
 
@@ -130,8 +131,87 @@ bool CSelfStkHeader::ToggleColumn(int item) {
   return changed;
 }
 
+CRect CSelfStkHeader::OverflowRect() const {
+  CRect client;
+  GetClientRect(&client);
+  // The button's active height runs from 3 to its own height, as the original band did.
+  return {client.right - 20, 3, client.right - 20 + m_overflow.Width(), m_overflow.Height()};
+}
+
+void CSelfStkHeader::OnLeftDown(POINT point) {
+  m_pressed = -1;
+  m_dragArmed = false;
+  if (m_columns.HasOverflow() && OverflowRect().PtInRect(point)) {
+    const int width = m_columns.GetOverflowWidth();
+    if (const auto manager = FindService<IHomedeckMgr>(m_services); manager && width > 0)
+      manager->WidenMainWindow(width);
+    return;
+  }
+  const int column = m_columns.HitTestColumn(point.x, point.y);
+  m_dragArmed = column >= 0 && m_columns.IsColumnVisible(column) && m_columns.GetColumn(column).bCanMove;
+  m_pressPoint = point;
+  m_pressed = column;
+}
+
+int CSelfStkHeader::DropTarget(int source, POINT point) const {
+  const int column = m_columns.HitTestColumn(point.x, point.y);
+  if (column < 0 || !m_columns.IsColumnVisible(column) || !m_columns.GetColumn(column).bCanMove) return -1;
+  const CRect rect = m_columns.GetColumnRect(column);
+  const int middle = (rect.left + rect.right) / 2;
+  if (source < column) return point.x > middle ? column : -1;
+  return point.x < middle ? column : -1;
+}
+
+void CSelfStkHeader::OnLeftUp(POINT point) {
+  const int dx = point.x - m_pressPoint.x, dy = point.y - m_pressPoint.y;
+  const bool dragged = m_dragArmed && m_pressed >= 0 && dx * dx + dy * dy >= 9;
+  const int pressed = m_pressed;
+  m_pressed = -1;
+  m_dragArmed = false;
+  if (dragged) {
+    const int target = DropTarget(pressed, point);
+    if (target >= 0 && target != pressed) {
+      m_columns.MoveColumn(pressed, target);
+      Relayout();
+      SaveColInfo();
+    }
+    Invalidate();
+    return;
+  }
+  const int column = m_columns.HitTestColumn(point.x, point.y);
+  if (column >= 0 && column == pressed && m_columns.IsColumnVisible(column)) ClickColumn(column);
+}
+
+void CSelfStkHeader::ShowColumnMenu(POINT point) {
+  CMenuXP menu;
+  if (!menu.CreatePopupMenu()) return;
+  const auto& catalogue = m_columns.Catalogue();
+  for (size_t i = 0; i < catalogue.size(); ++i) {
+    const bool shown = SelfStkColumnSet::FindColumnByKey(m_columns.Shown(), catalogue[i].wColKey) >= 0;
+    const UINT flags = MF_STRING | (shown ? MF_CHECKED : 0) | (catalogue[i].bCanDel ? 0 : MF_DISABLED);
+    menu.AppendODMenu(flags, new CMenuXPText(UINT(i + 1), catalogue[i].strTxt));
+  }
+  POINT screen = point;
+  ClientToScreen(&screen);
+  const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, this);
+  if (chosen > 0) ToggleColumn(int(chosen) - 1);
+  Invalidate();
+}
+
 LRESULT CSelfStkHeader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
+    case WM_LBUTTONDOWN:
+      OnLeftDown(point);
+      return 0;
+    case WM_LBUTTONUP:
+      OnLeftUp(point);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      return 0;
+    case WM_RBUTTONUP:
+      ShowColumnMenu(point);
+      return 0;
     case WM_PAINT:
       if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
       return 0;

@@ -52,11 +52,20 @@ class ZV_TEST_API CSelfStkHeader : public CWnd {
   void Relayout();
   void Paint(CDC* dc);
   void PaintIndexRow(CDC* dc, const CRect& row, DWORD market, const QString& code, const QString& name);
+  CRect OverflowRect() const;
+  void OnLeftDown(POINT point);
+  void OnLeftUp(POINT point);
+  void ShowColumnMenu(POINT point);
+  // Where a column dragged from `source` lands when dropped at `point`; -1 nowhere.
+  int DropTarget(int source, POINT point) const;
 
   ServiceSource m_services;
   SelfStkColumnSet m_columns;
   int m_sortState = kCustomOrder;
   CBitmap m_background, m_arrowUp, m_arrowDown, m_overflow;
+  int m_pressed = -1;
+  bool m_dragArmed = false;
+  POINT m_pressPoint{};
   CFont m_captionFont, m_indexNameFont, m_indexValueFont;
 };
 

@@ -7,6 +7,7 @@
 #include "lists/self_stk_header.h"
 #include "lists/self_stk_yellow_tip.h"
 #include "testing/ui/recording_window.h"
+#include "testing/ui/scripted_menus.h"
 
 using namespace Qt::StringLiterals;
 using namespace homedeck::stock;
@@ -77,6 +78,36 @@ TEST(HeaderTest, PaintsTheSortArrowAndTheIndexStrip) {
   EXPECT_TRUE(has(QRect(146, 34, 73, 22), reddish));  // Shanghai rose
   EXPECT_FALSE(has(QRect(146, 34, 73, 22), greenish));
   EXPECT_TRUE(has(QRect(146, 57, 73, 20), greenish));  // Shenzhen fell
+}
+
+TEST(HeaderTest, MouseSortsDragsAndHidesColumns) {
+  testing_ui::RecordingWindow host{{}};
+  host.MoveWindow(0, 0, 500, 80);
+  host.ShowWindow(SW_SHOW);
+  CSelfStkHeader header({});
+  ASSERT_TRUE(header.Create({}, {}, WS_CHILD | WS_VISIBLE, CRect(0, 0, 500, 80), &host, kIdSelfStkHeader));
+  header.LoadColInfo();
+  const auto press = [&](int x1, int x2) {
+    header.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x1, 10));
+    header.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x2, 10));
+  };
+  press(150, 151);  // a move under 3 pixels is a click
+  EXPECT_EQ(header.Columns().GetSortColumn(), 2);
+  EXPECT_EQ(header.GetSortState(), 1);
+
+  press(150, 20);  // 涨幅 onto 简称: the name column does not move
+  EXPECT_EQ(header.Columns().GetColumn(2).strTxt, u"涨  幅"_s);
+  press(150, 292 + 60);  // past the middle of 量比
+  EXPECT_EQ(header.Columns().GetColumn(4).strTxt, u"涨  幅"_s);
+  EXPECT_EQ(header.Columns().GetColumn(2).strTxt, u"换  手"_s);
+
+  testing_ui::ScriptedMenus menus;
+  menus.choice = 6;  // 均价
+  header.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
+  ASSERT_EQ(menus.lastIds(), (std::vector<UINT>{1, 2, 3, 4, 5, 6}));
+  EXPECT_TRUE(menus.find(1)->state & MF_DISABLED);
+  EXPECT_TRUE(menus.find(3)->state & MF_CHECKED);
+  EXPECT_EQ(header.Columns().GetColumnCount(), 5);
 }
 
 TEST(StatusStripTest, Texts) {
