@@ -20,6 +20,7 @@ import generate_panels  # noqa: E402
 import generate_questions  # noqa: E402
 import generate_room_boxes  # noqa: E402
 import generate_stock_card  # noqa: E402
+import generate_stock_lists  # noqa: E402
 import generate_teach  # noqa: E402
 import generate_tray  # noqa: E402
 
@@ -31,9 +32,9 @@ def main():
     generate.generate_controls(root)
     for module in (generate_dialogs, generate_lists, generate_main, generate_panels, generate_login, generate_chat,
                    generate_faces, generate_tray, generate_teach, generate_room_boxes,
-                   generate_lecture_rooms, generate_gift, generate_questions):
+                   generate_lecture_rooms, generate_gift, generate_questions, generate_stock_lists,
+                   generate_stock_card):
         module.generate(root)
-    generate_stock_card.generate(root)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,24 @@
+// The sort band the stock panel embeds in the own-stock sheet, as the sheet and its pages
+// use it. The stock panel provides the band; without one the lists keep the custom order.
+#pragma once
+
+#include "lists/stock_list_rules.h"
+
+class CWnd;
+struct IBaseArray;
+
+namespace homedeck::stock {
+
+class StockSortStrip {
+ public:
+  virtual ~StockSortStrip() = default;
+  virtual bool CreateStrip(const CRect& rect, CWnd* parent) = 0;
+  virtual void MoveStrip(const CRect& rect) = 0;
+  virtual StockSortOrder SortOrder() const = 0;
+  // Back to no sort, with the default-order button shown pressed.
+  virtual void ResetSortOrder() = 0;
+  // The quotes of these stock ids changed.
+  virtual void OnQuotesChanged(IBaseArray* ids) = 0;
+};
+
+}  // namespace homedeck::stock
