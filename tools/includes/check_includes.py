@@ -53,7 +53,8 @@ MODULES = {
               ["audio", "fauxcam", "media", "tunebox"],
               "the lecture rooms' media",
               BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin"]),
-    "upgrade": ("renewkit, renewkit_core", [], "the upgrade program", BASE + ["host"]),
+    # include/renewkit: the formats the upgrade program reads, which the local service writes.
+    "upgrade": ("renewkit, renewkit_core", ["renewkit"], "the upgrade program", BASE + ["host"]),
     "launcher": ("zv, zvlauncher", [], "the program",
                  BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin", "controls", "misc",
                          "mainwindow"]),
@@ -62,7 +63,7 @@ MODULES = {
                       "mainwindow", "chat"]),
     "testing": ("zv_testing*", ["testing"], "shared test support",
                 BASE + ["shared", "platform", "network", "storage", "host", "kernel", "skin", "controls", "misc",
-                        "mainwindow", "chat"]),
+                        "mainwindow", "chat", "upgrade"]),
 }
 TEST_SUPPORT = "testing"
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")

@@ -1,4 +1,4 @@
-#include "des_cipher.h"
+#include "renewkit/des_cipher.h"
 
 #include <QtEndian>
 

@@ -13,7 +13,7 @@
 
 #include <QString>
 
-#include "module_info.h"
+#include "renewkit/module_info.h"
 #include "segment_record.h"
 
 namespace renewkit {

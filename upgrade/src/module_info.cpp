@@ -1,4 +1,4 @@
-#include "module_info.h"
+#include "renewkit/module_info.h"
 
 #include <QtEndian>
 

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "module_info.h"
-#include "upgrade_settings.h"
+#include "renewkit/module_info.h"
+#include "renewkit/upgrade_settings.h"
 
 namespace renewkit {
 

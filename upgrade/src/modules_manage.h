@@ -12,8 +12,8 @@
 
 #include "client_processes.h"
 #include "http_download.h"
-#include "module_info.h"
-#include "upgrade_settings.h"
+#include "renewkit/module_info.h"
+#include "renewkit/upgrade_settings.h"
 
 namespace renewkit {
 

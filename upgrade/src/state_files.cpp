@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "des_cipher.h"
+#include "renewkit/des_cipher.h"
 #include "port/codepage.h"
 
 namespace renewkit {

@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "module_info.h"
+#include "renewkit/module_info.h"
 
 namespace renewkit {
 

@@ -1,4 +1,4 @@
-#include "upgrade_settings.h"
+#include "renewkit/upgrade_settings.h"
 
 #include <QDir>
 #include <QFile>

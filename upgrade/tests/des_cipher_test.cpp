@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "des_cipher.h"
+#include "renewkit/des_cipher.h"
 
 namespace renewkit {
 namespace {

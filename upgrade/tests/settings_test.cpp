@@ -8,7 +8,7 @@
 #include "ini_reader.h"
 #include "text_paths.h"
 #include "upgrade_log.h"
-#include "upgrade_settings.h"
+#include "renewkit/upgrade_settings.h"
 
 namespace renewkit {
 namespace {

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "des_cipher.h"
+#include "renewkit/des_cipher.h"
 #include "state_files.h"
 #include "testing/upgrade/package_builder.h"
 

@@ -4,7 +4,7 @@
 
 #include "testing/fake_http_server.h"
 #include "testing/upgrade/package_builder.h"
-#include "upgrade_settings.h"
+#include "renewkit/upgrade_settings.h"
 
 using namespace Qt::StringLiterals;
 using testing_support::FakeHttpServer;

@@ -9,8 +9,8 @@
 #include <QString>
 #include <QtEndian>
 
-#include "des_cipher.h"
-#include "module_info.h"
+#include "renewkit/des_cipher.h"
+#include "renewkit/module_info.h"
 #include "port/codepage.h"
 
 namespace testing_upgrade {
