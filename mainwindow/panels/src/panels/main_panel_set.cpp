@@ -2,8 +2,8 @@
 #include "cards/contact_card.h"
 #include "cards/panel_cards.h"
 #include "group/group_panes.h"
-#include "panels/main_panels_factory.h"
 #include "panel/stock_panes.h"
+#include "panels/main_panels_factory.h"
 
 namespace homedeck {
 
@@ -97,8 +97,8 @@ void MainPanelSet::ExpandDefaultFolders() { m_buddy->ExpandDefaultFolders(); }
 void MainPanelSet::RepaintContactList() { m_buddy->RepaintContactList(); }
 
 std::unique_ptr<MainPanelSet> NewMainPanels() {
-  auto buddy =
-      NewBuddyPanels(stock::NewStockPanes(NewPlaceholderPanels()), nullptr, [](panels::CardKind kind) { return cards::NewPanelCard(kind); });
+  auto buddy = NewBuddyPanels(stock::NewStockPanes(NewPlaceholderPanels()), nullptr,
+                              [](panels::CardKind kind) { return cards::NewPanelCard(kind); });
   return std::make_unique<MainPanelSet>(std::move(buddy), std::make_unique<GroupPanes>(),
                                         std::make_unique<CMiniCard>());
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "port/types.h"
+#include "port/visibility.h"
 #include "widgetry/stock_entry.h"
 
 struct IBaseArray;
@@ -16,7 +17,7 @@ class CStockTabPanel;
 
 namespace homedeck::stock {
 
-class OwnStockSheet {
+class ZV_TEST_API OwnStockSheet {
  public:
   virtual ~OwnStockSheet() = default;
 
@@ -46,8 +47,8 @@ class OwnStockSheet {
 // asks it for the pushed tab).
 using OwnStockSheetMaker = std::function<std::unique_ptr<OwnStockSheet>(CStockTabPanel& tabs)>;
 
-void SetOwnStockSheetMaker(OwnStockSheetMaker maker);
+ZV_TEST_API void SetOwnStockSheetMaker(OwnStockSheetMaker maker);
 // The maker set last, or an empty one.
-const OwnStockSheetMaker& GetOwnStockSheetMaker();
+ZV_TEST_API const OwnStockSheetMaker& GetOwnStockSheetMaker();
 
 }  // namespace homedeck::stock

@@ -51,8 +51,8 @@ class CStockLoginSink final : public CMemberSink<CStockLoginSink<Owner>, IStockL
 };
 
 template <typename Owner>
-class CStockStatusSink final : public CMemberSink<CStockStatusSink<Owner>, IStockStatusEvent, Owner,
-                                                  MemberCall<Owner, BOOL, BOOL, BOOL, BOOL>> {
+class CStockStatusSink final
+    : public CMemberSink<CStockStatusSink<Owner>, IStockStatusEvent, Owner, MemberCall<Owner, BOOL, BOOL, BOOL, BOOL>> {
  public:
   HRESULT OnStatusChanged(BOOL onlineOld, BOOL online, BOOL initOld, BOOL init) override {
     return this->Forward(this->m_callback1, onlineOld, online, initOld, init);

@@ -5,13 +5,14 @@
 #include <memory>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 class CStockPrecautionDlg;
 class CWnd;
 
 namespace homedeck::stock {
 
-class PrecautionOpener {
+class ZV_TEST_API PrecautionOpener {
  public:
   PrecautionOpener();
   ~PrecautionOpener();

@@ -9,6 +9,7 @@
 
 #include "port/com.h"
 #include "port/types.h"
+#include "port/visibility.h"
 #include "widgetry/self_stock_search_ctrl.h"
 #include "widgetry/self_stock_search_list.h"
 #include "widgetry/stock_entry.h"
@@ -26,7 +27,7 @@ template <typename Owner>
 class CRequestSink;
 }
 
-class CSelfStockAddBox {
+class ZV_TEST_API CSelfStockAddBox {
  public:
   // Shows a stock that the current folder already holds: the own-stock list selects it.
   using ShowStock = std::function<void(const StockEntry&)>;

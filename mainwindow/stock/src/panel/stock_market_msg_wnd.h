@@ -8,6 +8,7 @@
 
 #include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 class CWYWebView;
 
@@ -15,7 +16,7 @@ namespace homedeck::stock {
 class StockPanelCore;
 }
 
-class CStockMarketMsgWnd : public CWnd {
+class ZV_TEST_API CStockMarketMsgWnd : public CWnd {
  public:
   static constexpr UINT kId = 5005;
   static constexpr UINT kViewId = 60200;

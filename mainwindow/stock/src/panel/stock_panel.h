@@ -8,6 +8,7 @@
 
 #include "port/com.h"
 #include "port/types.h"
+#include "port/visibility.h"
 
 struct IBaseArray;
 class CButtonEx;
@@ -32,7 +33,7 @@ template <typename Owner>
 class CCurFolderSink;
 }  // namespace homedeck::stock
 
-class CStockPanel {
+class ZV_TEST_API CStockPanel {
  public:
   static constexpr UINT kSearchButtonId = 7066;
   static constexpr int kTickerHeight = 47;

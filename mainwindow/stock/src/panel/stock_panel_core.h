@@ -10,13 +10,14 @@
 #include <QString>
 
 #include "port/com.h"
+#include "port/visibility.h"
 
 struct IBaseData;
 class CWnd;
 
 namespace homedeck::stock {
 
-class StockPanelCore {
+class ZV_TEST_API StockPanelCore {
  public:
   virtual ~StockPanelCore() = default;
 
@@ -42,6 +43,6 @@ class StockPanelCore {
   }
 };
 
-std::shared_ptr<StockPanelCore> NewPlatformStockPanelCore();
+ZV_TEST_API std::shared_ptr<StockPanelCore> NewPlatformStockPanelCore();
 
 }  // namespace homedeck::stock

@@ -13,10 +13,11 @@
 #include "port/ui/dialog.h"
 #include "port/ui/edit.h"
 #include "port/ui/static.h"
+#include "port/visibility.h"
 
 class CHyperLink;
 
-class CStockPrecautionDlg : public CDialog {
+class ZV_TEST_API CStockPrecautionDlg : public CDialog {
  public:
   static constexpr UINT kTemplateId = 6231;
   static constexpr UINT kFirstCheckId = 6254;

@@ -111,8 +111,12 @@ bool CStockTabPanel::canEditFolders() {
 
 void CStockTabPanel::folderMessage(int code) {
   static const QString texts[] = {
-      u"分组超过最大数量,不能再添加分组!"_s, u"添加分组操作失败!"_s,   u"添加分组操作超时!"_s,
-      u"删除分组操作失败!"_s,               u"删除分组操作超时!"_s,   u"重命名分组操作失败!"_s,
+      u"分组超过最大数量,不能再添加分组!"_s,
+      u"添加分组操作失败!"_s,
+      u"添加分组操作超时!"_s,
+      u"删除分组操作失败!"_s,
+      u"删除分组操作超时!"_s,
+      u"重命名分组操作失败!"_s,
       u"重命名分组操作超时!"_s,
       u"上个自选股操作未完成或未更新最新分组到本地之前,不能进行分组操作!"_s,
   };
@@ -138,14 +142,15 @@ CSelfStockTabButton* CStockTabPanel::makeTab(const QString& text, DWORD folder) 
 void CStockTabPanel::layoutTabs() {
   int k = 0;
   for (CSelfStockTabButton* tab : m_tabs) {
-    if (!tab->GetSafeHwnd() || !tab->IsWindowVisible()) continue;
+    if (!tab->GetSafeHwnd() || !(tab->GetStyle() & WS_VISIBLE)) continue;
     tab->MoveWindow(kTabLeft + kTabWidth * k, 0, kTabWidth, kTabHeight);
     ++k;
   }
 }
 
 CSelfStockTabButton* CStockTabPanel::tabOf(DWORD folder) const {
-  const auto found = std::find_if(m_tabs.begin(), m_tabs.end(), [folder](auto* tab) { return tab->GetData() == folder; });
+  const auto found =
+      std::find_if(m_tabs.begin(), m_tabs.end(), [folder](auto* tab) { return tab->GetData() == folder; });
   return found == m_tabs.end() ? nullptr : *found;
 }
 
@@ -154,7 +159,8 @@ bool CStockTabPanel::ownsTab(const CSelfStockTabButton* tab) const {
 }
 
 void CStockTabPanel::removeTabOf(DWORD folder) {
-  const auto found = std::find_if(m_tabs.begin(), m_tabs.end(), [folder](auto* tab) { return tab->GetData() == folder; });
+  const auto found =
+      std::find_if(m_tabs.begin(), m_tabs.end(), [folder](auto* tab) { return tab->GetData() == folder; });
   if (found != m_tabs.end()) {
     CSelfStockTabButton* tab = *found;
     const bool pushed = tab->GetPushState() != 0;

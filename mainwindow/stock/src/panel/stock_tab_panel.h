@@ -11,6 +11,7 @@
 
 #include "port/com.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 #include "widgetry/stock_entry.h"
 
 struct IBaseData;
@@ -31,7 +32,7 @@ class CRequestSink;
 inline constexpr UINT UM_ADD_FOLDER = 1056;
 inline constexpr UINT UM_RENAME_FOLDER = 1057;
 
-class CStockTabPanel : public CWnd {
+class ZV_TEST_API CStockTabPanel : public CWnd {
  public:
   static constexpr UINT kId = 34310;
   static constexpr UINT kFirstTabId = 34313;
