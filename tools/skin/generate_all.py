@@ -18,6 +18,7 @@ import generate_login  # noqa: E402
 import generate_main  # noqa: E402
 import generate_panels  # noqa: E402
 import generate_room_boxes  # noqa: E402
+import generate_stock_panel  # noqa: E402
 import generate_teach  # noqa: E402
 import generate_tray  # noqa: E402
 
@@ -29,7 +30,8 @@ def main():
     generate.generate_controls(root)
     for module in (generate_dialogs, generate_lists, generate_main, generate_panels, generate_login, generate_chat,
                    generate_faces, generate_tray, generate_teach, generate_room_boxes,
-                   generate_lecture_rooms, generate_gift):
+                   generate_lecture_rooms, generate_gift,
+                   generate_stock_panel):
         module.generate(root)
 
 
