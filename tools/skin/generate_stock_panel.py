@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Draws the stock panel's pictures: the three pieces of the news strip's frame
 (main/markMsgLeft.bmp, markMsgMid.bmp, markMsgright.bmp), the search button that opens the
-own-stock add box (Main/Btn_Search_*.bmp, with a magnifier) and the own-stock folder tabs
-(Stock/TabPanel/Button_*.bmp).
+own-stock add box (Main/Btn_Search_*.bmp, with a magnifier), the own-stock folder tabs
+(Stock/TabPanel/Button_*.bmp), the sort bar (main/sortBk.bmp, Main/default-*.bmp,
+Main/Price-*.bmp, Main/Rise-*.bmp, main/arrup.bmp, main/arrdown.bmp), and the stock search box
+and chosen-stock cells of the question dialog (main/Search_l|m|r.bmp, main/searchStockEdit.bmp,
+main/stocksell.bmp, Main/del_*.bmp).
 
     tools/skin/generate_stock_panel.py [output folder]   (default: skin/default beside this tree)
 """
@@ -11,6 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from generate import BUTTON_STATES, KEY, mix, rounded_button, write_bmp  # noqa: E402
+from glyphs import centred_glyph  # noqa: E402
 
 STRIP_HEIGHT = 47
 STRIP_TOP, STRIP_BOTTOM, STRIP_BORDER = (246, 250, 254), (222, 234, 246), (145, 186, 207)
@@ -64,6 +68,79 @@ def folder_tab(top, bottom):
     return pixel
 
 
+SORT_WIDTH, SORT_HEIGHT = 65, 25
+DEFAULT_WIDTH = 83
+ARROW_KEY = (255, 0, 228)
+SEARCH_FRAME = (145, 186, 207)
+SEARCH_BOX_HEIGHT = 22
+CELL_WIDTH, CELL_HEIGHT = 144, 18
+
+
+def glyph_button(width, height, state, glyph):
+    """The push-button face of the state with a dark glyph in its middle."""
+    top, bottom, border = BUTTON_STATES[state]
+    face = rounded_button(width, height, top, bottom, border)
+    mark = centred_glyph(glyph, width, height)
+
+    def pixel(x, y):
+        return (50, 70, 100) if mark(x, y) == "#" else face(x, y)
+
+    return pixel
+
+
+def sort_arrow(up):
+    """An 8 x 10 red arrow on the sort arrows' key colour."""
+
+    def pixel(x, y):
+        row = y if up else 9 - y
+        reach = row // 2 if row < 5 else 1
+        if abs(x - 3.5) <= reach + 0.5 and row < 10:
+            return (220, 40, 40)
+        return ARROW_KEY
+
+    return pixel
+
+
+def delete_mark(state):
+    """An 11 x 11 cross, red when the pointer is over it."""
+    colour = {"n": (150, 150, 150), "h": (220, 50, 50), "d": (170, 30, 30)}[state]
+
+    def pixel(x, y):
+        on_cross = x == y or x + y == 10
+        return colour if on_cross and 1 <= x <= 9 else KEY
+
+    return pixel
+
+
+def write_sort_bar(root):
+    write_bmp(os.path.join(root, "main", "sortBk.bmp"), 4, SORT_HEIGHT,
+              lambda x, y: mix((250, 252, 255), (226, 234, 244), y / (SORT_HEIGHT - 1)))
+    for state in ("n", "d"):
+        write_bmp(os.path.join(root, "Main", "default-%s.bmp" % state), DEFAULT_WIDTH, SORT_HEIGHT,
+                  glyph_button(DEFAULT_WIDTH, SORT_HEIGHT, state, "menu"))
+    for state in ("n", "h", "d"):
+        write_bmp(os.path.join(root, "Main", "Price-%s.bmp" % state), SORT_WIDTH, SORT_HEIGHT,
+                  glyph_button(SORT_WIDTH, SORT_HEIGHT, state, "candles"))
+        write_bmp(os.path.join(root, "Main", "Rise-%s.bmp" % state), SORT_WIDTH, SORT_HEIGHT,
+                  glyph_button(SORT_WIDTH, SORT_HEIGHT, state, "arrow"))
+    write_bmp(os.path.join(root, "main", "arrup.bmp"), 8, 10, sort_arrow(True))
+    write_bmp(os.path.join(root, "main", "arrdown.bmp"), 8, 10, sort_arrow(False))
+
+
+def write_question_search(root):
+    main = os.path.join(root, "main")
+    write_bmp(os.path.join(main, "Search_l.bmp"), 2, SEARCH_BOX_HEIGHT, lambda x, y: SEARCH_FRAME)
+    write_bmp(os.path.join(main, "Search_r.bmp"), 2, SEARCH_BOX_HEIGHT, lambda x, y: SEARCH_FRAME)
+    write_bmp(os.path.join(main, "Search_m.bmp"), 4, SEARCH_BOX_HEIGHT,
+              lambda x, y: SEARCH_FRAME if y in (0, SEARCH_BOX_HEIGHT - 1) else (255, 255, 255))
+    write_bmp(os.path.join(main, "searchStockEdit.bmp"), 4, 20, lambda x, y: (255, 255, 255))
+    write_bmp(os.path.join(main, "stocksell.bmp"), CELL_WIDTH, CELL_HEIGHT,
+              lambda x, y: SEARCH_FRAME if y in (0, CELL_HEIGHT - 1) or x in (0, CELL_WIDTH - 1)
+              else mix((255, 255, 255), (214, 232, 246), y / (CELL_HEIGHT - 1)))
+    for state in ("n", "h", "d"):
+        write_bmp(os.path.join(root, "Main", "del_%s.bmp" % state), 11, 11, delete_mark(state))
+
+
 def generate(root):
     main = os.path.join(root, "main")
     write_bmp(os.path.join(main, "markMsgLeft.bmp"), 6, STRIP_HEIGHT, strip_piece(6, True, False))
@@ -75,6 +152,8 @@ def generate(root):
     for name, (top, bottom) in TAB_STATES.items():
         write_bmp(os.path.join(root, "Stock", "TabPanel", "Button_%s.bmp" % name), TAB_WIDTH, TAB_HEIGHT,
                   folder_tab(top, bottom))
+    write_sort_bar(root)
+    write_question_search(root)
 
 
 if __name__ == "__main__":

@@ -28,7 +28,9 @@ namespace panel_test {
 
 using namespace Qt::StringLiterals;
 
-inline QString text(BSTR value) { return value ? QString::fromUtf16(reinterpret_cast<const char16_t*>(value)) : QString(); }
+inline QString text(BSTR value) {
+  return value ? QString::fromUtf16(reinterpret_cast<const char16_t*>(value)) : QString();
+}
 
 class FakeCore final : public homedeck::stock::StockPanelCore {
  public:
@@ -105,7 +107,8 @@ class FakeSearcher final : public ComObject<FakeSearcher, SingleThreadCount, ISt
     searches.push_back(text(query));
     auto hits = testing_ui::NewArray();
     for (const auto& [index, stock] : stocks)
-      if (stock.code == text(query)) (void)hits->AddData(testing_ui::StockHit(0, index, stock.market, stock.code, stock.name).get());
+      if (stock.code == text(query))
+        (void)hits->AddData(testing_ui::StockHit(0, index, stock.market, stock.code, stock.name).get());
     *results = hits.detach();
     return S_OK;
   }
@@ -170,7 +173,8 @@ class FakeStocks final : public ComObject<FakeStocks, SingleThreadCount, testing
     const auto found = folderCounts.find(folder);
     if (found == folderCounts.end()) return E_FAIL;
     auto list = testing_ui::NewArray();
-    for (int i = 0; i < found->second; ++i) (void)list->AddData(testing_ui::StockKey(0x1100, u"60000%1"_s.arg(i)).get());
+    for (int i = 0; i < found->second; ++i)
+      (void)list->AddData(testing_ui::StockKey(0x1100, u"60000%1"_s.arg(i)).get());
     *keys = list.detach();
     return S_OK;
   }

@@ -70,8 +70,11 @@ TEST_F(NewsTickerTest, OnlyWebAddressesLoadOrOpen) {
     QString address;
     bool loads;
   } cases[] = {
-      {u"https://news.example/a"_s, true}, {u"file:///etc/passwd"_s, false}, {u"javascript:alert(1)"_s, false},
-      {u"ftp://news.example/a"_s, false},  {{}, false},
+      {u"https://news.example/a"_s, true},
+      {u"file:///etc/passwd"_s, false},
+      {u"javascript:alert(1)"_s, false},
+      {u"ftp://news.example/a"_s, false},
+      {{}, false},
   };
   std::vector<QUrl> opened;
   const auto previous = lookkit::SetUrlOpener([&](const QUrl& url) {

@@ -97,8 +97,7 @@ TEST_F(StockPanelTest, HandsTheStockEventsToTheSheet) {
   (void)static_cast<IStockReferenceEvent*>(sinkOf(uuidof<IStockReferenceEvent>()))
       ->OnReferenceUpdated(TRUE, indexes.get());
   (void)static_cast<ISelfStockListEvent*>(sinkOf(uuidof<ISelfStockListEvent>()))->OnSelfStockChanged(4, nullptr);
-  EXPECT_EQ(sheet.calls,
-            (std::vector<QString>{u"market 2"_s, u"repaint"_s, u"reference 2"_s, u"changed 4"_s}));
+  EXPECT_EQ(sheet.calls, (std::vector<QString>{u"market 2"_s, u"repaint"_s, u"reference 2"_s, u"changed 4"_s}));
 }
 
 TEST_F(StockPanelTest, WithoutASheetTheEventsChangeNothing) {

@@ -19,7 +19,9 @@ class StockPrecautionTest : public ::testing::Test {
     ASSERT_NE(made, nullptr);
     dialog = static_cast<CStockPrecautionDlg*>(made);
   }
-  CButton& check(int i) { return *static_cast<CButton*>(dialog->GetDlgItem(int(CStockPrecautionDlg::kFirstCheckId) + i)); }
+  CButton& check(int i) {
+    return *static_cast<CButton*>(dialog->GetDlgItem(int(CStockPrecautionDlg::kFirstCheckId) + i));
+  }
   CWnd& edit(int i) { return *dialog->GetDlgItem(int(CStockPrecautionDlg::kFirstEditId) + i); }
 
   homedeck::stock::PrecautionOpener opener;

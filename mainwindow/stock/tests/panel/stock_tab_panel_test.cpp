@@ -139,7 +139,8 @@ TEST_F(StockTabPanelTest, ABusyServiceRefusesEveryFolderOperationEvenAfterADismi
   const struct {
     const char* what;
     BOOL stocksBusy, foldersBusy, updated;
-  } cases[] = {{"own stocks busy", TRUE, FALSE, TRUE}, {"folders busy", FALSE, TRUE, TRUE}, {"list old", FALSE, FALSE, FALSE}};
+  } cases[] = {
+      {"own stocks busy", TRUE, FALSE, TRUE}, {"folders busy", FALSE, TRUE, TRUE}, {"list old", FALSE, FALSE, FALSE}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     stocks->busy = c.stocksBusy;
