@@ -25,14 +25,13 @@ namespace {
 const QStringList kMadeBeforeTheConfiguration{u"CCoreCenter"_s};
 
 // Points the built modules announce on that no built module listens to: the group window
-// (not built yet) takes the send-key changes, the main window's stock panels (not built yet) the
-// stock login, status, minute, diagnosis, day K-line, asset, news and folder events; the others
-// have no listener in the system.
-const QStringList kUnheardPoints{u"IBuddyLevelEvt"_s,       u"IIMBlackListEvent"_s,   u"IStkExpertEventSink"_s,
-                                 u"IServerBannerSink"_s,    u"IMiniBlogEvt"_s,        u"ISendModeEvt"_s,
-                                 u"IStockLoginEvent"_s,     u"IStockStatusEvent"_s,   u"IStockMinuteEvent"_s,
-                                 u"IStockRadarChartSink"_s, u"IStkDayKLineSink"_s,    u"IStkAssetInfoSink"_s,
-                                 u"IStkInfoMineSink"_s,     u"ISelfStockFolderSink"_s};
+// (not built yet) takes the send-key changes, the stock mini card (not built yet) the stock
+// minute, diagnosis, day K-line, asset and news events; the others have no listener in the
+// system.
+const QStringList kUnheardPoints{u"IBuddyLevelEvt"_s,    u"IIMBlackListEvent"_s,    u"IStkExpertEventSink"_s,
+                                 u"IServerBannerSink"_s, u"IMiniBlogEvt"_s,         u"ISendModeEvt"_s,
+                                 u"IStockMinuteEvent"_s, u"IStockRadarChartSink"_s, u"IStkDayKLineSink"_s,
+                                 u"IStkAssetInfoSink"_s, u"IStkInfoMineSink"_s};
 
 // Objects made one per conversation, each of which registers its own sink while it lives (the
 // temporary chat session also offers Kernel an inert temporary-message extension).
@@ -94,6 +93,10 @@ constexpr Forwarder kForwarders[] = {
     {u"misc/agent/src/agents/agent_context.h", u"Service", Ask::Service, true},
     {u"misc/dialogs/src/settings/config_page.h", u"service", Ask::Service, true},
     {u"chat/sessions/src/kinds/forwarders.h", u"RegisterAt", Ask::Registration, true},
+    {u"mainwindow/stock/src/panel/stock_panel_core.cpp", u"GetService", Ask::Service, true},
+    {u"mainwindow/stock/src/panel/stock_panel_core.cpp", u"RegisterExtension", Ask::Registration, true},
+    {u"mainwindow/stock/src/panel/stock_panel_core.cpp", u"Extensions", Ask::Point, true},
+    {u"mainwindow/stock/src/panel/stock_panel_core.h", u"Service", Ask::Service, true},
 };
 
 constexpr GUID kPushPoint = "{64A4DA25-56D4-4D44-9DB3-4895C36E260D}"_guid;         // ICSReceiverSink

@@ -1,6 +1,7 @@
 #include "panel/stock_panel.h"
 
 #include <mutex>
+#include <utility>
 
 #include "lookkit/button_ex.h"
 #include "panel/own_stock_sheet.h"
@@ -27,8 +28,10 @@ std::mutex& instanceLock() {
   return lock;
 }
 
-std::unique_ptr<CStockPanel>& instance() {
-  static std::unique_ptr<CStockPanel> panel;
+// A plain pointer: the panel goes with the main window (Destroy), never in the exit
+// handlers, where its windows' timers and widgets are gone already.
+CStockPanel*& instance() {
+  static CStockPanel* panel = nullptr;
   return panel;
 }
 
@@ -40,15 +43,15 @@ void show(CWnd& window, bool visible) {
 
 CStockPanel* CStockPanel::Instance() {
   const std::lock_guard guard(instanceLock());
-  if (!instance()) instance() = std::make_unique<CStockPanel>(stk::NewPlatformStockPanelCore());
-  return instance().get();
+  if (!instance()) instance() = new CStockPanel(stk::NewPlatformStockPanelCore());
+  return instance();
 }
 
 void CStockPanel::Destroy() {
   std::unique_ptr<CStockPanel> panel;
   {
     const std::lock_guard guard(instanceLock());
-    panel = std::move(instance());
+    panel.reset(std::exchange(instance(), nullptr));
   }
 }
 

@@ -9,6 +9,8 @@ namespace {
 class StockPanes final : public MainPanels {
  public:
   explicit StockPanes(std::unique_ptr<MainPanels> rest) : m_rest(std::move(rest)) {}
+  // The panel's windows live in the main window, which these panes go with.
+  ~StockPanes() override { CStockPanel::Destroy(); }
 
   void CreateBuddyPanel(CWnd* parent) override { m_rest->CreateBuddyPanel(parent); }
   bool BuddyPanelExists() const override { return m_rest->BuddyPanelExists(); }

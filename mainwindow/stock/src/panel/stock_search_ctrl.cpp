@@ -78,8 +78,7 @@ BOOL CStockSearchCtrl::Create(CWnd* parent, const CRect& rect) {
   (void)m_left.LoadFromFile(lookkit::SkinPath(u"main\\Search_l.bmp"_s));
   (void)m_right.LoadFromFile(lookkit::SkinPath(u"main\\Search_r.bmp"_s));
   (void)m_middle.LoadFromFile(lookkit::SkinPath(u"main\\Search_m.bmp"_s));
-  return CreateEx(0, u"StockSearchCtrl"_s, u"SelectEdit"_s, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, parent,
-                  kId);
+  return CreateEx(0, u"StockSearchCtrl"_s, u"SelectEdit"_s, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, parent, kId);
 }
 
 void CStockSearchCtrl::onCreate() {
