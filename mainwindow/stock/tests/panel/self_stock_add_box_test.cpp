@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QWidget>
+
 #include "interfaces/homedeck.h"
 #include "panel/panel_sinks.h"
 #include "panel/self_stock_add_box.h"
@@ -158,6 +161,14 @@ TEST_F(SelfStockAddBoxTest, TheNoResultListOnlyClearsItsSelection) {
   EXPECT_FALSE(box.list().IsWindowVisible());
   EXPECT_TRUE(stocks->added.empty());
   EXPECT_TRUE(core->boxes.empty());
+}
+
+TEST_F(SelfStockAddBoxTest, TheListStaysWhileItIsTheActiveWindow) {
+  (void)box.OnCtrlEvent(widgetry::kEventTextChanged, textData(u"600000"_s).get());
+  box.list().widget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(box.list().widget()));
+  (void)box.OnCtrlEvent(widgetry::kEventFocusLost, nullptr);
+  EXPECT_TRUE(box.list().IsWindowVisible());
 }
 
 TEST_F(SelfStockAddBoxTest, EscapeIsUsedOnlyWhileTheListShows) {
