@@ -139,8 +139,7 @@ void CStockPanel::Layout(const CRect& area, BOOL showAddBox) {
     }
   }
   if (m_addBoxShown) listTop = area.top + 107;
-  // The folder tabs sit under the list, as the tabs of a sheet do; the strip is placed
-  // before the sheet, whose place it would otherwise reset.
+  // The folder tabs sit under the list, as the tabs of a sheet do.
   const int tabsTop = std::max<int>(listTop, area.bottom - kTabStripHeight);
   if (m_tabs->GetSafeHwnd()) m_tabs->MoveWindow(area.left, tabsTop, width, area.bottom - tabsTop);
   if (stk::OwnStockSheet* sheet = m_tabs->sheet(); sheet && sheet->window() && sheet->window()->GetSafeHwnd())

@@ -359,13 +359,6 @@ LRESULT CStockTabPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return TRUE;
     }
-    case WM_SIZE:
-      if (m_sheet && m_sheet->window() && m_sheet->window()->GetSafeHwnd() && GetParent()) {
-        CRect area;
-        GetParent()->GetClientRect(&area);
-        m_sheet->window()->MoveWindow(area);
-      }
-      break;
     default:
       break;
   }

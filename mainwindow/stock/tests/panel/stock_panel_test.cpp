@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "lookkit/button_ex.h"
 #include "panel/panel_sinks.h"
 #include "panel/self_stock_add_box.h"
@@ -77,6 +79,16 @@ TEST_F(StockPanelTest, LaysTheStockPageOutWithAndWithoutTheAddBox) {
   EXPECT_EQ(placeIn(main, sheet).left, 220);
   EXPECT_EQ(placeIn(main, sheet).right, 480);
   EXPECT_FALSE(panel.addBox().control().IsWindowVisible());
+
+  // Hiding and showing the page (the column collapsed and expanded) keeps every place.
+  const CRect sheetPlace = placeIn(main, sheet);
+  panel.Show(false);
+  EXPECT_FALSE(panel.tabs().IsWindowVisible());
+  panel.Show(true);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(panel.tabs().IsWindowVisible());
+  EXPECT_FALSE(panel.addBox().control().IsWindowVisible());
+  EXPECT_EQ(placeIn(main, sheet), sheetPlace);
 }
 
 TEST_F(StockPanelTest, HandsTheStockEventsToTheSheet) {
