@@ -129,6 +129,11 @@ TEST_F(StockTabPanelTest, TheMenuOffersWhatTheFolderAllowsAndGreysItOffline) {
     EXPECT_EQ(ids, c.commands);
   }
 
+  // The strip's own menu only adds.
+  tabs->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(400, 5));
+  ASSERT_EQ(menus.shown.back().entries.size(), 1u);
+  EXPECT_EQ(menus.shown.back().entries[0].id, UINT(CStockTabPanel::kCmdAdd));
+
   core->online = false;
   rightClick(tabs->tabs()[3]);
   for (const auto& entry : menus.shown.back().entries) EXPECT_NE(entry.state & MF_GRAYED, 0u);
