@@ -21,6 +21,7 @@ import generate_questions  # noqa: E402
 import generate_room_boxes  # noqa: E402
 import generate_stock_card  # noqa: E402
 import generate_stock_lists  # noqa: E402
+import generate_stock_panel  # noqa: E402
 import generate_teach  # noqa: E402
 import generate_tray  # noqa: E402
 
@@ -33,7 +34,7 @@ def main():
     for module in (generate_dialogs, generate_lists, generate_main, generate_panels, generate_login, generate_chat,
                    generate_faces, generate_tray, generate_teach, generate_room_boxes,
                    generate_lecture_rooms, generate_gift, generate_questions, generate_stock_lists,
-                   generate_stock_card):
+                   generate_stock_card, generate_stock_panel):
         module.generate(root)
 
 

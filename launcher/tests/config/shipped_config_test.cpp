@@ -24,13 +24,11 @@ namespace {
 // The launcher creates the core centre itself, before any configuration exists.
 const QStringList kMadeBeforeTheConfiguration{u"CCoreCenter"_s};
 
-// Points the built modules announce on that no built module listens to: the group window
-// (not built yet) takes the send-key changes, the main window's stock panels (not built yet) the
-// stock status, asset, news and folder events; the others have no listener in the system.
-const QStringList kUnheardPoints{u"IBuddyLevelEvt"_s,      u"IIMBlackListEvent"_s, u"IStkExpertEventSink"_s,
-                                 u"IServerBannerSink"_s,   u"IMiniBlogEvt"_s,      u"ISendModeEvt"_s,
-                                 u"IStockStatusEvent"_s,   u"IStkAssetInfoSink"_s, u"IStkInfoMineSink"_s,
-                                 u"ISelfStockFolderSink"_s};
+// Points the built modules announce on that no built module listens to: the send-key changes,
+// the stock asset and news events, and the others, which have no listener in the system.
+const QStringList kUnheardPoints{u"IBuddyLevelEvt"_s,    u"IIMBlackListEvent"_s, u"IStkExpertEventSink"_s,
+                                 u"IServerBannerSink"_s, u"IMiniBlogEvt"_s,      u"ISendModeEvt"_s,
+                                 u"IStkAssetInfoSink"_s, u"IStkInfoMineSink"_s};
 
 // Objects made one per conversation, each of which registers its own sink while it lives (the
 // temporary chat session also offers Kernel an inert temporary-message extension).
@@ -94,6 +92,10 @@ constexpr Forwarder kForwarders[] = {
     {u"chat/sessions/src/kinds/forwarders.h", u"RegisterAt", Ask::Registration, true},
     {u"mainwindow/stock/src/charts/chart_services.cpp", u"CoreServices", Ask::Service, false},
     {u"mainwindow/stock/src/charts/view_links.cpp", u"registerSink", Ask::Registration, true},
+    {u"mainwindow/stock/src/panel/stock_panel_core.cpp", u"GetService", Ask::Service, true},
+    {u"mainwindow/stock/src/panel/stock_panel_core.cpp", u"RegisterExtension", Ask::Registration, true},
+    {u"mainwindow/stock/src/panel/stock_panel_core.cpp", u"Extensions", Ask::Point, true},
+    {u"mainwindow/stock/src/panel/stock_panel_core.h", u"Service", Ask::Service, true},
 };
 
 constexpr GUID kPushPoint = "{64A4DA25-56D4-4D44-9DB3-4895C36E260D}"_guid;         // ICSReceiverSink

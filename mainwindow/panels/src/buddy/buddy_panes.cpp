@@ -70,6 +70,7 @@ void BuddyPanes::EnsureStockPanel(CWnd* parent) { m_rest->EnsureStockPanel(paren
 void BuddyPanes::LayoutStockPanel(const CRect& area, bool withSearch) { m_rest->LayoutStockPanel(area, withSearch); }
 void BuddyPanes::ShowStockPanel(bool visible) { m_rest->ShowStockPanel(visible); }
 void BuddyPanes::HideStockDropDown() { m_rest->HideStockDropDown(); }
+void BuddyPanes::FocusStockSearch() { m_rest->FocusStockSearch(); }
 void BuddyPanes::DestroyStockPanel() { m_rest->DestroyStockPanel(); }
 
 void BuddyPanes::ExpandDefaultFolders() {

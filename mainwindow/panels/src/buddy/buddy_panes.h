@@ -50,6 +50,7 @@ class ZV_TEST_API BuddyPanes final : public MainPanels {
   void LayoutStockPanel(const CRect& area, bool withSearch) override;
   void ShowStockPanel(bool visible) override;
   void HideStockDropDown() override;
+  void FocusStockSearch() override;
   void DestroyStockPanel() override;
 
   // The buddy list's default folder expansion, repainted (buddy information has arrived).

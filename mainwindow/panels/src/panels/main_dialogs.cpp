@@ -1,6 +1,7 @@
 #include "info/info_services.h"
 #include "info/self_info_dlg.h"
 #include "manager/msg_mgr_dlg.h"
+#include "panel/precaution_opener.h"
 #include "panels/main_dialogs_factory.h"
 
 namespace homedeck {
@@ -19,12 +20,12 @@ class ProgramMainDialogs final : public MainDialogs {
   void SelectConversation(CWnd* manager, const QString& key, LONG kind) override {
     if (auto* messages = dynamic_cast<CMsgMgrDlg*>(manager)) messages->LocateConversation(key, DWORD(kind));
   }
-  CWnd* NewStockPrecaution() override { return m_later->NewStockPrecaution(); }
-  void SetStockPrecautionMode(CWnd* dialog, LONG mode) override { m_later->SetStockPrecautionMode(dialog, mode); }
+  CWnd* NewStockPrecaution() override { return m_precaution.New(); }
+  void SetStockPrecautionMode(CWnd* dialog, LONG mode) override { m_precaution.SetMode(dialog, mode); }
 
  private:
   info::OwnProfileWindow m_ownProfile;
-  std::unique_ptr<MainDialogs> m_later = NewPlaceholderMainDialogs();
+  stock::PrecautionOpener m_precaution;
 };
 
 }  // namespace

@@ -1,6 +1,5 @@
-// The main window's modeless dialogs in the program: the own-profile dialog of the panels;
-// the message manager and the add-own-stock dialog stay the placeholders' until their areas
-// arrive.
+// The main window's modeless dialogs in the program: the own-profile dialog of the panels,
+// the message manager of the records and the stock precaution dialog.
 #pragma once
 
 #include <memory>

@@ -2,6 +2,7 @@
 #include "cards/contact_card.h"
 #include "cards/panel_cards.h"
 #include "group/group_panes.h"
+#include "panel/stock_panes.h"
 #include "panels/main_panels_factory.h"
 
 namespace homedeck {
@@ -89,14 +90,15 @@ void MainPanelSet::EnsureStockPanel(CWnd* parent) { m_buddy->EnsureStockPanel(pa
 void MainPanelSet::LayoutStockPanel(const CRect& area, bool withSearch) { m_buddy->LayoutStockPanel(area, withSearch); }
 void MainPanelSet::ShowStockPanel(bool visible) { m_buddy->ShowStockPanel(visible); }
 void MainPanelSet::HideStockDropDown() { m_buddy->HideStockDropDown(); }
+void MainPanelSet::FocusStockSearch() { m_buddy->FocusStockSearch(); }
 void MainPanelSet::DestroyStockPanel() { m_buddy->DestroyStockPanel(); }
 
 void MainPanelSet::ExpandDefaultFolders() { m_buddy->ExpandDefaultFolders(); }
 void MainPanelSet::RepaintContactList() { m_buddy->RepaintContactList(); }
 
 std::unique_ptr<MainPanelSet> NewMainPanels() {
-  auto buddy =
-      NewBuddyPanels(NewPlaceholderPanels(), nullptr, [](panels::CardKind kind) { return cards::NewPanelCard(kind); });
+  auto buddy = NewBuddyPanels(stock::NewStockPanes(NewPlaceholderPanels()), nullptr,
+                              [](panels::CardKind kind) { return cards::NewPanelCard(kind); });
   return std::make_unique<MainPanelSet>(std::move(buddy), std::make_unique<GroupPanes>(),
                                         std::make_unique<CMiniCard>());
 }

@@ -1,5 +1,5 @@
 // The panes the main window hosts, composed: the group page's two lists over the buddy page's
-// buddy and recent lists, with the own hover card; the stock panel stays a stand-in window.
+// buddy and recent lists, with the own hover card and the stock panel.
 #pragma once
 
 #include <memory>
@@ -49,6 +49,7 @@ class ZV_TEST_API MainPanelSet final : public MainPanels {
   void LayoutStockPanel(const CRect& area, bool withSearch) override;
   void ShowStockPanel(bool visible) override;
   void HideStockDropDown() override;
+  void FocusStockSearch() override;
   void DestroyStockPanel() override;
 
   // The main window's search picked a contact: the buddy list selects it.

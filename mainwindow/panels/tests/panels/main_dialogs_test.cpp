@@ -60,7 +60,15 @@ TEST(MainDialogs, OwnProfileIsOneWindowUntilItClosesAndIsForgotten) {
   manager->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   EXPECT_FALSE(::IsWindow(window));
   QCoreApplication::processEvents();
-  EXPECT_EQ(dialogs->NewStockPrecaution(), nullptr);
+
+  // The precaution dialog is made hidden and kept; closing it only hides it.
+  CWnd* precaution = dialogs->NewStockPrecaution();
+  ASSERT_NE(precaution, nullptr);
+  EXPECT_FALSE(precaution->IsWindowVisible());
+  precaution->ShowWindow(SW_SHOW);
+  precaution->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  EXPECT_TRUE(::IsWindow(precaution->GetSafeHwnd()));
+  EXPECT_FALSE(precaution->IsWindowVisible());
 }
 
 }  // namespace

@@ -33,8 +33,7 @@ class MainWindow final : public MainWindowHost {
 
   void RepaintContactList() override { m_window->panels().RepaintContactList(); }
   void ExpandDefaultFolders() override { m_window->panels().ExpandDefaultFolders(); }
-  // The stock panel is still a stand-in window without a search box: nothing to focus.
-  void FocusStockSearch() override {}
+  void FocusStockSearch() override { m_window->FocusStockSearch(); }
 
  private:
   std::unique_ptr<CHomedeckDlg> m_window;

@@ -383,6 +383,15 @@ void CHomedeckDlg::relayoutStockPanel() {
       m_bStockSearch != 0);
 }
 
+void CHomedeckDlg::FocusStockSearch() {
+  if (m_nCollapsed) toggleRightColumn();
+  if (!m_bStockSearch) {
+    m_bStockSearch = TRUE;
+    relayoutStockPanel();
+  }
+  m_panels->FocusStockSearch();
+}
+
 void CHomedeckDlg::toggleRightColumn() {
   m_nCollapsed = m_nCollapsed ? 0 : 1;
   const bool collapsed = m_nCollapsed != 0;

@@ -120,6 +120,8 @@ class ZV_TEST_API CHomedeckDlg : public CHomedeckBaseDlg {
   void OpenOwnProfile();
   void OpenMessageManager(const QString& key, LONG kind);
   void OpenStockPrecaution(LONG mode);
+  // Opens the right-hand column and the stock search when closed and focuses the search box.
+  void FocusStockSearch();
   void ForgetOwnProfile() { m_dialogs->ForgetOwnProfile(); }
   void ForgetMessageManager() { m_messageManager = nullptr; }
 

@@ -63,6 +63,8 @@ class MainPanels {
   virtual void ShowStockPanel(bool visible) = 0;
   // Closes the stock search's drop-down list when it is open.
   virtual void HideStockDropDown() = 0;
+  // Gives the stock search box the focus.
+  virtual void FocusStockSearch() {}
   // Deletes the stock panel at exit; a later use makes a new one.
   virtual void DestroyStockPanel() {}
 

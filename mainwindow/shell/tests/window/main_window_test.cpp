@@ -232,6 +232,24 @@ TEST_F(MainWindowTest, StockButtonTurnsTheSearchFlag) {
   EXPECT_EQ(panes->area, CRect(272, 102, 671, 526));
 }
 
+TEST_F(MainWindowTest, FocusingTheStockSearchOpensTheColumnAndTheSearchFirst) {
+  signIn();
+  click(kIdStockButton);
+  click(kIdStockButton);
+  click(kIdRightColumnToggle);
+  ASSERT_EQ(window->m_nCollapsed, 1);
+  ASSERT_FALSE(panes->withSearch);
+  window->FocusStockSearch();
+  EXPECT_EQ(window->m_nCollapsed, 0);
+  EXPECT_EQ(panes->visible, true);
+  EXPECT_TRUE(panes->withSearch);
+  EXPECT_EQ(panes->searchFocuses, 1);
+  // Already open: only the focus moves.
+  window->FocusStockSearch();
+  EXPECT_TRUE(panes->withSearch);
+  EXPECT_EQ(panes->searchFocuses, 2);
+}
+
 TEST_F(MainWindowTest, MainTabsSwitchListsSearchBoxAndBand) {
   signIn();
   clickTab(window->mainTabs(), 1);

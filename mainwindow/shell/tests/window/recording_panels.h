@@ -16,6 +16,7 @@ struct PanelRecord {
   bool withSearch = false;
   std::optional<bool> visible;
   int dropDownsClosed = 0;
+  int searchFocuses = 0;
   int hallJoins = 0;
   DWORD cardUin = 0;
   bool cardHeld = false;
@@ -62,6 +63,7 @@ class RecordingPanels final : public homedeck::MainPanels {
     m_inner->ShowStockPanel(visible);
   }
   void HideStockDropDown() override { ++m_record->dropDownsClosed; }
+  void FocusStockSearch() override { ++m_record->searchFocuses; }
   void SelectRow(Pane pane, DWORD key) override { m_record->selectedRows.emplace_back(pane, key); }
   void CreateDiscussion(DWORD self) override { m_record->discussionsCreated.push_back(self); }
   void DestroyStockPanel() override {

@@ -1,0 +1,14 @@
+// The main window's panes with the real stock panel: the stock operations reach the one
+// CStockPanel, everything else goes on to `rest`.
+#pragma once
+
+#include <memory>
+
+#include "port/visibility.h"
+#include "window/main_panels.h"
+
+namespace homedeck::stock {
+
+ZV_TEST_API std::unique_ptr<MainPanels> NewStockPanes(std::unique_ptr<MainPanels> rest);
+
+}  // namespace homedeck::stock

@@ -1,0 +1,214 @@
+#include "panel/stock_search_ctrl.h"
+
+#include "lookkit/drawing.h"
+#include "port/ui/commctrl.h"
+
+using namespace Qt::StringLiterals;
+
+BOOL CSearchEdit::PreTranslateMessage(MSG* msg) {
+  if (msg && m_keys.PreTranslate(*msg, m_hWnd)) return TRUE;
+  return CEdit::PreTranslateMessage(msg);
+}
+
+LRESULT CSearchEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: {
+      const LRESULT created = CEdit::WindowProc(message, wParam, lParam);
+      (void)m_background.LoadFromFile(lookkit::SkinPath(u"main\\searchStockEdit.bmp"_s));
+      return created;
+    }
+    case WM_ERASEBKGND: {
+      auto* dc = reinterpret_cast<CDC*>(wParam);
+      CRect client;
+      GetClientRect(&client);
+      if (dc && !m_background.IsNull()) {
+        for (int x = 0; x < client.right; x += std::max(1, m_background.Width()))
+          dc->DrawBitmap(CRect(x, 0, x + m_background.Width(), client.bottom), m_background,
+                         CRect(0, 0, m_background.Width(), std::min(int(client.bottom), m_background.Height())));
+      }
+      return TRUE;
+    }
+    case WM_CHAR: {
+      if (m_keys.OnChar(UINT(wParam))) return 0;
+      const LRESULT done = CEdit::WindowProc(message, wParam, lParam);
+      Invalidate(TRUE);
+      return done;
+    }
+    case WM_KEYDOWN:
+      if (m_keys.OnKeyDown(*this, UINT(wParam))) return 0;
+      return CEdit::WindowProc(message, wParam, lParam);
+    case WM_MOUSEWHEEL:
+      return m_keys.OnWheel(wParam) ? TRUE : FALSE;
+    case WM_SETFOCUS: {
+      const QString text = GetWindowText();
+      if (!text.isEmpty()) m_restoreText = text;
+      if (text == CStockSearchCtrl::kPrompt) SetWindowText({});
+      return CEdit::WindowProc(message, wParam, lParam);
+    }
+    case WM_KILLFOCUS: {
+      const LRESULT done = CEdit::WindowProc(message, wParam, lParam);
+      if (GetWindowText().isEmpty()) SetWindowText(m_restoreText);
+      NotifyParent(EN_KILLFOCUS);
+      return done;
+    }
+    case WM_LBUTTONUP: {
+      const LRESULT done = CEdit::WindowProc(message, wParam, lParam);
+      if (GetWindowText().endsWith(u';')) SetSel(0, -1);
+      return done;
+    }
+    case WM_SETTEXT: {
+      // Text set by the program is a change like typed text.
+      const QString before = GetWindowText();
+      const LRESULT done = CEdit::WindowProc(message, wParam, lParam);
+      if (GetWindowText() != before) NotifyParent(EN_CHANGE);
+      return done;
+    }
+    default:
+      return CEdit::WindowProc(message, wParam, lParam);
+  }
+}
+
+CStockSearchCtrl::CStockSearchCtrl() = default;
+
+CStockSearchCtrl::~CStockSearchCtrl() {
+  if (GetSafeHwnd()) DestroyWindow();
+}
+
+BOOL CStockSearchCtrl::Create(CWnd* parent, const CRect& rect) {
+  (void)m_left.LoadFromFile(lookkit::SkinPath(u"main\\Search_l.bmp"_s));
+  (void)m_right.LoadFromFile(lookkit::SkinPath(u"main\\Search_r.bmp"_s));
+  (void)m_middle.LoadFromFile(lookkit::SkinPath(u"main\\Search_m.bmp"_s));
+  return CreateEx(0, u"StockSearchCtrl"_s, u"SelectEdit"_s, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, parent, kId);
+}
+
+void CStockSearchCtrl::onCreate() {
+  m_edit.m_restoreText = kPrompt;
+  m_edit.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(), this, kEditId);
+  m_font.CreatePointFont(90, {});
+  m_edit.SetFont(&m_font);
+  m_edit.SetLimitText(kTextLimit);
+  m_clear.Create({}, WS_CHILD, CRect(), this, kClearId);
+  m_clear.SetBitmaps(u"chat\\clear-n.bmp"_s, u"chat\\clear-h.bmp"_s, u"chat\\clear-d.bmp"_s);
+  m_enter.Create({}, WS_CHILD, CRect(), this, kEnterId);
+  m_enter.SetBitmaps(u"chat\\enter-n.bmp"_s, u"chat\\enter-h.bmp"_s, u"chat\\enter-d.bmp"_s);
+  m_search.Create({}, WS_CHILD, CRect(), this, kSearchId);
+  m_search.SetBitmaps(u"Main\\lsearch-n.bmp"_s, u"Main\\lsearch-h.bmp"_s, u"Main\\lsearch-d.bmp"_s);
+  m_search.SetHasHand(FALSE);
+  m_search.ShowWindow(SW_SHOW);
+}
+
+void CStockSearchCtrl::onSize() {
+  CRect client;
+  GetClientRect(&client);
+  const int height = client.Height() - 2;
+  m_edit.MoveWindow(client.left + 2, client.top + 1, client.Width() - 54, height);
+  m_clear.MoveWindow(client.right - 51, client.top + 1, 21, height);
+  m_enter.MoveWindow(client.right - 29, client.top + 1, 27, height);
+  m_search.MoveWindow(client.right - 19, client.top + 1, 18, height);
+}
+
+// A missing picture ends the drawing: the pieces after it are not drawn either.
+void CStockSearchCtrl::paintFrame(CDC* dc) {
+  CRect client;
+  GetClientRect(&client);
+  const CRect strips[] = {CRect(client.left, client.top, client.left + 2, client.bottom),
+                          CRect(client.left + 2, client.top, client.right - 2, client.bottom),
+                          CRect(client.right - 2, client.top, client.right, client.bottom)};
+  const CBitmap* pictures[] = {&m_left, &m_middle, &m_right};
+  for (int i = 0; i < 3; ++i) {
+    if (pictures[i]->IsNull()) return;
+    dc->DrawBitmap(strips[i], *pictures[i], CRect(0, 0, pictures[i]->Width(), pictures[i]->Height()));
+  }
+}
+
+void CStockSearchCtrl::notify(WPARAM text, LPARAM kind) {
+  if (CWnd* parent = GetParent()) parent->SendMessage(UM_STOCK_SEARCH_NOTIFY, text, kind);
+}
+
+void CStockSearchCtrl::showTextButtons(bool show) {
+  m_clear.ShowWindow(show ? SW_SHOW : SW_HIDE);
+  m_enter.ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void CStockSearchCtrl::textChanged() {
+  const QString text = m_edit.GetWindowText();
+  if (text.isEmpty()) {
+    notify(0, 2);
+    showTextButtons(false);
+    m_search.ShowWindow(SW_SHOW);
+    m_clear.UpdateWindow();
+    m_enter.UpdateWindow();
+    Invalidate(TRUE);
+  } else if (text != kPrompt) {
+    notify(reinterpret_cast<WPARAM>(text.utf16()), 1);
+    showTextButtons(true);
+    m_edit.SetFocus();
+  } else {
+    showTextButtons(false);
+  }
+}
+
+BOOL CStockSearchCtrl::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam);
+  const WORD code = HIWORD(wParam);
+  if (id == kEditId && code == EN_KILLFOCUS) {
+    notify(0, 0);
+    return TRUE;
+  }
+  if (id == kEditId && code == EN_CHANGE) {
+    textChanged();
+    return TRUE;
+  }
+  if (code == BN_CLICKED) {
+    switch (id) {
+      case kClearId: {
+        // Gaining the focus with the prompt empties the edit; an edit that kept the focus
+        // (the click did not take it) is emptied the same way.
+        const bool focused = CWnd::GetFocus() == &m_edit;
+        m_edit.SetWindowText(kPrompt);
+        m_edit.SetFocus();
+        if (focused) {
+          m_edit.m_restoreText = kPrompt;
+          m_edit.SetWindowText({});
+        }
+        return TRUE;
+      }
+      case kEnterId:
+        textChanged();
+        return TRUE;
+      case kSearchId:
+        notify(0, 3);
+        return TRUE;
+      default:
+        break;
+    }
+  }
+  return CWnd::OnCommand(wParam, lParam);
+}
+
+const CBrush* CStockSearchCtrl::OnCtlColor(CDC* dc, CWnd* control, UINT kind) {
+  if (control != &m_edit) return CWnd::OnCtlColor(dc, control, kind);
+  dc->SetTextColor(RGB(120, 119, 119));
+  dc->SetBkMode(TRANSPARENT);
+  // No brush: the edit shows its own background picture.
+  return &m_hollow;
+}
+
+LRESULT CStockSearchCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: {
+      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+      onCreate();
+      return result;
+    }
+    case WM_SIZE:
+      onSize();
+      break;
+    case WM_ERASEBKGND:
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) paintFrame(dc);
+      return TRUE;
+    default:
+      break;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
+}

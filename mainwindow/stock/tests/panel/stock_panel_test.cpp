@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "lookkit/button_ex.h"
+#include "panel/panel_sinks.h"
+#include "panel/self_stock_add_box.h"
+#include "panel/stock_market_msg_wnd.h"
+#include "panel/stock_panel.h"
+#include "panel/stock_panes.h"
+#include "panel/stock_tab_panel.h"
+#include "panel_fakes.h"
+#include "testing/manual_clock.h"
+#include "testing/ui/recording_window.h"
+#include "testing/ui/ui_core.h"
+#include "widgetry/self_stock_tab_button.h"
+#include "window/main_panels.h"
+
+using namespace Qt::StringLiterals;
+using panel_test::FakeCore;
+
+namespace {
+
+CRect placeIn(CWnd& parent, CWnd& child) {
+  CRect place;
+  child.GetWindowRect(&place);
+  parent.ScreenToClient(&place);
+  return place;
+}
+
+class StockPanelTest : public ::testing::Test {
+ protected:
+  StockPanelTest() : main({}) {
+    main.MoveWindow(0, 0, 500, 700);
+    main.ShowWindow(SW_SHOW);
+    core->install<ISelfStockFolder>(folders.get());
+    core->install<ISelfStockMgr>(stocks.get());
+  }
+
+  testing_support::ScopedManualClock timers;
+  std::shared_ptr<FakeCore> core = std::make_shared<FakeCore>();
+  ComPtr<panel_test::FakeFolders> folders = panel_test::FakeFolders::create();
+  ComPtr<panel_test::FakeStocks> stocks = panel_test::FakeStocks::create();
+  panel_test::RecordingSheets sheets;
+  testing_ui::RecordingWindow main;
+};
+
+TEST_F(StockPanelTest, RegistersItsSixSinksWhenCreatedAndWithdrawsThemWhenDeleted) {
+  const IID points[] = {uuidof<IStockReferenceEvent>(), uuidof<ISelfStockListEvent>(), uuidof<IStockMarketEvent>(),
+                        uuidof<IStockLoginEvent>(),     uuidof<IStockStatusEvent>(),   uuidof<ISelfStockCurFolder>()};
+  {
+    CStockPanel panel(core);
+    for (const IID& point : points) EXPECT_TRUE(core->registered(point).empty());
+    ASSERT_TRUE(panel.Create(&main, 0, 0));
+    for (const IID& point : points) EXPECT_EQ(core->registered(point).size(), 1u);
+    EXPECT_NE(port::ui::findChildById(main.widget(), CStockMarketMsgWnd::kId), nullptr);
+    EXPECT_NE(port::ui::findChildById(main.widget(), CStockPanel::kSearchButtonId), nullptr);
+  }
+  EXPECT_TRUE(core->registrations.empty());
+}
+
+TEST_F(StockPanelTest, LaysTheStockPageOutWithAndWithoutTheAddBox) {
+  CStockPanel panel(core);
+  ASSERT_TRUE(panel.Create(&main, 0, 0));
+  const CRect area(220, 100, 480, 660);
+  panel.Layout(area, TRUE);
+  EXPECT_EQ(placeIn(main, panel.ticker()), CRect(220, 100, 480, 147));
+  EXPECT_EQ(placeIn(main, panel.searchButton()), CRect(229, 149, 313, 170));
+  EXPECT_EQ(placeIn(main, panel.addBox().control()).TopLeft(), CPoint(232, 175));
+  EXPECT_TRUE(panel.addBox().control().IsWindowVisible());
+  ASSERT_NE(sheets.last, nullptr);
+  CWnd& sheet = *sheets.last->window();
+  EXPECT_EQ(placeIn(main, sheet).top, 207);
+  EXPECT_EQ(placeIn(main, panel.tabs()).bottom, 660);
+  EXPECT_EQ(placeIn(main, sheet).bottom, placeIn(main, panel.tabs()).top);
+
+  panel.Layout(area, FALSE);
+  EXPECT_EQ(placeIn(main, sheet).top, 174);
+  EXPECT_EQ(placeIn(main, sheet).left, 220);
+  EXPECT_EQ(placeIn(main, sheet).right, 480);
+  EXPECT_FALSE(panel.addBox().control().IsWindowVisible());
+
+  // Hiding and showing the page (the column collapsed and expanded) keeps every place.
+  const CRect sheetPlace = placeIn(main, sheet);
+  panel.Show(false);
+  EXPECT_FALSE(panel.tabs().IsWindowVisible());
+  panel.Show(true);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(panel.tabs().IsWindowVisible());
+  EXPECT_FALSE(panel.addBox().control().IsWindowVisible());
+  EXPECT_EQ(placeIn(main, sheet), sheetPlace);
+}
+
+TEST_F(StockPanelTest, HandsTheStockEventsToTheSheet) {
+  CStockPanel panel(core);
+  ASSERT_TRUE(panel.Create(&main, 0, 0));
+  panel_test::RecordingSheet& sheet = *sheets.last;
+  sheet.calls.clear();
+
+  // The events arrive through the registered sinks, as Stock fires them.
+  const auto sinkOf = [&](REFIID point) { return core->registered(point).front(); };
+  const auto indexes = BaseData::DwordArray({3, 4});
+  (void)static_cast<IStockLoginEvent*>(sinkOf(uuidof<IStockLoginEvent>()))->OnLoginStart();
+  (void)static_cast<IStockLoginEvent*>(sinkOf(uuidof<IStockLoginEvent>()))->OnLoginEnd();
+  (void)static_cast<IStockStatusEvent*>(sinkOf(uuidof<IStockStatusEvent>()))->OnStatusChanged(0, 1, 0, 1);
+  EXPECT_TRUE(sheet.calls.empty());
+  (void)static_cast<IStockMarketEvent*>(sinkOf(uuidof<IStockMarketEvent>()))->OnMarketDataUpdated(indexes.get());
+  (void)static_cast<IStockLoginEvent*>(sinkOf(uuidof<IStockLoginEvent>()))->OnLoginSucceeded(0, 1);
+  (void)static_cast<IStockReferenceEvent*>(sinkOf(uuidof<IStockReferenceEvent>()))
+      ->OnReferenceUpdated(TRUE, indexes.get());
+  (void)static_cast<ISelfStockListEvent*>(sinkOf(uuidof<ISelfStockListEvent>()))->OnSelfStockChanged(4, nullptr);
+  EXPECT_EQ(sheet.calls, (std::vector<QString>{u"market 2"_s, u"repaint"_s, u"reference 2"_s, u"changed 4"_s}));
+}
+
+TEST_F(StockPanelTest, WithoutASheetTheEventsChangeNothing) {
+  homedeck::stock::SetOwnStockSheetMaker({});
+  CStockPanel panel(core);
+  ASSERT_TRUE(panel.Create(&main, 0, 0));
+  EXPECT_EQ(panel.tabs().sheet(), nullptr);
+  EXPECT_EQ(panel.OnMarketDataUpdated(nullptr), S_OK);
+  EXPECT_EQ(panel.OnReferenceUpdated(TRUE, nullptr), S_OK);
+  EXPECT_EQ(panel.OnSelfStockChanged(1, nullptr), S_OK);
+  panel.Layout(CRect(0, 0, 260, 600), TRUE);
+}
+
+TEST_F(StockPanelTest, TheCurrentFolderIsThePushedTabsOrTheDefault) {
+  CStockPanel panel(core);
+  ASSERT_TRUE(panel.Create(&main, 0, 0));
+  auto* answer = static_cast<ISelfStockCurFolder*>(core->registered(uuidof<ISelfStockCurFolder>()).front());
+  EXPECT_EQ(answer->GetCurFolderID(nullptr), E_INVALIDARG);
+  DWORD folder = 0;
+  ASSERT_EQ(answer->GetCurFolderID(&folder), S_OK);
+  EXPECT_EQ(folder, 1u);
+
+  folders->names = {{1, u"自选股"_s}, {6, u"银行"_s}};
+  (void)panel.tabs().OnFolderChanged(1);
+  (void)panel.tabs().OnFolderChanged(6);
+  panel.tabs().tabs()[1]->SetPushState();
+  ASSERT_EQ(answer->GetCurFolderID(&folder), S_OK);
+  EXPECT_EQ(folder, 6u);
+}
+
+TEST_F(StockPanelTest, AStockTheFolderHoldsIsSelectedInTheSheet) {
+  testing_ui::UiCore ui{10001};  // the result list reads the own stocks through the platform
+  CStockPanel panel(core);
+  ASSERT_TRUE(panel.Create(&main, 0, 0));
+  auto reference = panel_test::FakeReference::create();
+  auto searcher = panel_test::FakeSearcher::create();
+  reference->stocks[7] = {0x1200, u"000001"_s, u"平安银行"_s};
+  searcher->stocks = reference->stocks;
+  core->install<IStockReference>(reference.get());
+  core->install<IStockSearcher>(searcher.get());
+  stocks->addAnswer = HResult(0xE0630002);
+  auto edit = testing_ui::NewData();
+  (void)edit->SetStr(u"edittext", u"000001");
+  (void)panel.addBox().OnCtrlEvent(widgetry::kEventTextChanged, edit.get());
+  auto row = testing_ui::NewData();
+  (void)row->SetInt(u"nItem", 0);
+  (void)panel.addBox().OnCtrlEvent(widgetry::kEventConfirm, row.get());
+  EXPECT_EQ(sheets.last->calls.back(), u"select 000001"_s);
+}
+
+TEST(StockPanelInstanceTest, OnePanelThroughTheAccessorAndANewOneAfterDestroy) {
+  CStockPanel* first = nullptr;
+  EXPECT_NO_THROW(first = CStockPanel::Instance());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(CStockPanel::Instance(), first);
+  CStockPanel::Destroy();
+  CStockPanel::Destroy();
+  CStockPanel* second = nullptr;
+  EXPECT_NO_THROW(second = CStockPanel::Instance());
+  ASSERT_NE(second, nullptr);
+  CStockPanel::Destroy();
+}
+
+TEST(StockPanesTest, TheMainWindowsStockOperationsReachTheOnePanel) {
+  testing_support::ScopedManualClock timers;
+  testing_ui::RecordingWindow main({});
+  main.MoveWindow(0, 0, 500, 700);
+  auto panes = homedeck::stock::NewStockPanes(homedeck::NewPlaceholderPanels());
+  panes->EnsureStockPanel(&main);
+  panes->EnsureStockPanel(&main);
+  CStockPanel* panel = CStockPanel::Instance();
+  EXPECT_TRUE(panel->created());
+  panes->LayoutStockPanel(CRect(220, 100, 480, 660), false);
+  EXPECT_EQ(placeIn(main, panel->ticker()), CRect(220, 100, 480, 147));
+  panes->ShowStockPanel(false);
+  EXPECT_FALSE(panel->ticker().IsWindowVisible());
+  panes->HideStockDropDown();
+  panes->DestroyStockPanel();
+  EXPECT_EQ(port::ui::findChildById(main.widget(), CStockMarketMsgWnd::kId), nullptr);
+}
+
+}  // namespace
