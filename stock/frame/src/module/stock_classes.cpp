@@ -1,6 +1,7 @@
 #include "module/stock_classes.h"
 
 #include "self_stock_folder.h"
+#include "self_stock_mgr.h"
 #include "stk_asset_info.h"
 #include "stk_day_kline.h"
 #include "stk_info_mine.h"
@@ -29,6 +30,7 @@ std::span<const ServedClass> StockClasses() {
       Served<CStkAssetInfo>(CLSID_CStkAssetInfo, u"CStkAssetInfo"),
       Served<CStkInfoMine>(CLSID_CStkInfoMine, u"CStkInfoMine"),
       Served<CSelfStockFolder>(CLSID_CSelfStockFolder, u"CSelfStockFolder"),
+      Served<CSelfStockMgr>(CLSID_CSelfStockMgr, u"CSelfStockMgr"),
   };
   return classes;
 }
