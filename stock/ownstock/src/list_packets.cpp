@@ -61,6 +61,8 @@ void CSelfStockRankPacket::DescribeRequestFields() { EncodeField(u"wRankType", B
 void CSelfStockRankPacket::DescribeReplyHead() { DecodeField(u"wRankType", BVT_WORD); }
 
 void CSelfStockRankPacket::DescribeSuccess() {
+  // A server without a ranking may end the body here.
+  if (DecodeRemaining() == 0) return;
   DecodeBeginArray(u"arrRankDataList", 2, TRUE);
   DecodeArrayMember(u"dwMarketType", BVT_DWORD);
   DecodeArrayMemberStrZ(u"strStockCode", 0);

@@ -54,7 +54,7 @@ class ZV_TEST_API CSameSelfStockPacket final : public CStockPacket {
   void DescribeSuccess() override;
 };
 
-// 19: the rank type; the rank type and, on success, the ranked stocks.
+// 19: the rank type; the rank type and, on success, the ranked stocks (when any are sent).
 class ZV_TEST_API CSelfStockRankPacket final : public CStockPacket {
  protected:
   void DescribeRequestFields() override;
