@@ -28,11 +28,11 @@ const QStringList kMadeBeforeTheConfiguration{u"CCoreCenter"_s};
 // (not built yet) takes the send-key changes, the main window's stock panels (not built yet) the
 // stock login, status, minute, diagnosis, day K-line, asset, news and folder events; the others
 // have no listener in the system.
-const QStringList kUnheardPoints{u"IBuddyLevelEvt"_s,       u"IIMBlackListEvent"_s,   u"IStkExpertEventSink"_s,
-                                 u"IServerBannerSink"_s,    u"IMiniBlogEvt"_s,        u"ISendModeEvt"_s,
-                                 u"IStockLoginEvent"_s,     u"IStockStatusEvent"_s,   u"IStockMinuteEvent"_s,
-                                 u"IStockRadarChartSink"_s, u"IStkDayKLineSink"_s,    u"IStkAssetInfoSink"_s,
-                                 u"IStkInfoMineSink"_s,     u"ISelfStockFolderSink"_s};
+const QStringList kUnheardPoints{u"IBuddyLevelEvt"_s,       u"IIMBlackListEvent"_s,    u"IStkExpertEventSink"_s,
+                                 u"IServerBannerSink"_s,    u"IMiniBlogEvt"_s,         u"ISendModeEvt"_s,
+                                 u"IStockLoginEvent"_s,     u"IStockStatusEvent"_s,    u"IStockMinuteEvent"_s,
+                                 u"IStockRadarChartSink"_s, u"IStkDayKLineSink"_s,     u"IStkAssetInfoSink"_s,
+                                 u"IStkInfoMineSink"_s,     u"ISelfStockFolderSink"_s, u"ISelfStkRankEvent"_s};
 
 // Objects made one per conversation, each of which registers its own sink while it lives (the
 // temporary chat session also offers Kernel an inert temporary-message extension).

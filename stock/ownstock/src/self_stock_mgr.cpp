@@ -72,7 +72,8 @@ ComPtr<IBaseData> ChangeResult(IBaseData* request, const QString* prompt = nullp
   if (request)
     for (const char16_t* name : {kTargetKeys, kFolders1, kFolders2}) {
       ComPtr<IBaseArray> parameter;
-      if (SUCCEEDED(request->GetArray(name, parameter.put())) && parameter) (void)result->SetArray(name, parameter.get());
+      if (SUCCEEDED(request->GetArray(name, parameter.put())) && parameter)
+        (void)result->SetArray(name, parameter.get());
     }
   if (prompt) (void)result->SetStr(u"@CallbackResult_strFailPrompt", Wide(*prompt));
   return result;
@@ -103,8 +104,8 @@ HRESULT CSelfStockMgr::OnStop() {
   (void)Timer::KillTimer(m_timer.get(), kListRetryTimer);
   (void)Timer::KillTimer(m_timer.get(), kFolderRetryTimer);
   // No answer can come any more: every waiter hears that its request was given up.
-  for (CCallbackSinkList* waiters : {&m_addWaiters, &m_deleteWaiters, &m_updateWaiters, &m_addListWaiters,
-                                     &m_deleteListWaiters, &m_moveWaiters})
+  for (CCallbackSinkList* waiters :
+       {&m_addWaiters, &m_deleteWaiters, &m_updateWaiters, &m_addListWaiters, &m_deleteListWaiters, &m_moveWaiters})
     waiters->Cancel();
   return S_OK;
 }
@@ -320,8 +321,8 @@ HRESULT CSelfStockMgr::ResetSelfStockListUpdated() {
 
 HRESULT CSelfStockMgr::IsBusy(BOOL* busy) {
   if (!busy) return E_INVALIDARG;
-  *busy = m_addWaiters.IsBusy() || m_deleteWaiters.IsBusy() || m_updateWaiters.IsBusy() ||
-          m_addListWaiters.IsBusy() || m_deleteListWaiters.IsBusy() || m_moveWaiters.IsBusy();
+  *busy = m_addWaiters.IsBusy() || m_deleteWaiters.IsBusy() || m_updateWaiters.IsBusy() || m_addListWaiters.IsBusy() ||
+          m_deleteListWaiters.IsBusy() || m_moveWaiters.IsBusy();
   return S_OK;
 }
 
@@ -394,8 +395,9 @@ void CSelfStockMgr::FinishSingle(WORD subCommand, LONG net, IBaseData* reply, IB
   else
     ApplyRemoved(changes, folder, key);
   Announce(changes);
-  StockTrace(adding ? u"AddSelfStock_Finish succeed!(%d,%s,nNetRet:%d)" : u"DelSelfStock_Finish succeed!(%d,%s,nNetRet:%d)",
-             int(code), Wide(message), int(net));
+  StockTrace(
+      adding ? u"AddSelfStock_Finish succeed!(%d,%s,nNetRet:%d)" : u"DelSelfStock_Finish succeed!(%d,%s,nNetRet:%d)",
+      int(code), Wide(message), int(net));
   waiters.Complete(CallbackResult::Success, ChangeResult(request).get());
 }
 

@@ -58,7 +58,8 @@ HRESULT CSelfStockSearcher::SearchSelfStock(BSTR text, IBaseArray** hits) {
   if (!lists || !reference) return E_FAIL;
   const QString query = QString::fromUtf16(text).toLower();
 
-  const auto same = std::find_if(m_cache.begin(), m_cache.end(), [&](const auto& entry) { return entry.first == query; });
+  const auto same =
+      std::find_if(m_cache.begin(), m_cache.end(), [&](const auto& entry) { return entry.first == query; });
   if (same != m_cache.end()) {
     *hits = ComPtr<IBaseArray>(same->second).detach();
     return S_OK;

@@ -3,13 +3,13 @@
 // answer what they send.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include "interfaces/info_storage.h"
 #include "port/bstr.h"
@@ -160,7 +160,9 @@ class OwnStockTest : public ::testing::Test {
     return sink;
   }
 
-  testing_stock::MemoryAspect& Store() { return *storage->aspect(QStringLiteral("Stock"), QStringLiteral("SelfStockKeyList")); }
+  testing_stock::MemoryAspect& Store() {
+    return *storage->aspect(QStringLiteral("Stock"), QStringLiteral("SelfStockKeyList"));
+  }
 
   static testing_core::CoreComponent Registry() {
     if (!StorageBase::FileView::IsFileViewExist(QStringLiteral("OSRoot:")))

@@ -22,7 +22,8 @@ using Stock = FakeSelfStockService::OwnStock;
 
 std::vector<Stock> Numbered(int count, DWORD folder) {
   std::vector<Stock> stocks;
-  for (int i = 0; i < count; ++i) stocks.push_back({0x1101, u"6"_s + QString::number(i).rightJustified(5, u'0'), folder});
+  for (int i = 0; i < count; ++i)
+    stocks.push_back({0x1101, u"6"_s + QString::number(i).rightJustified(5, u'0'), folder});
   return stocks;
 }
 
@@ -46,11 +47,14 @@ TEST_F(SelfStockMgrTest, ChangesAreCheckedBeforeAnythingIsSent) {
        kNotAllowed},
       {"delete a stock the folder lacks",
        [&] { return lists->DelSelfStock(Key(0x1101, u"600001"_s).get(), 1, nullptr); }, kNotInFolder},
-      {"codes compare exactly",
-       [&] { return lists->DelSelfStock(Key(0x1101, u"600000 "_s).get(), 1, nullptr); }, kNotInFolder},
+      {"codes compare exactly", [&] { return lists->DelSelfStock(Key(0x1101, u"600000 "_s).get(), 1, nullptr); },
+       kNotInFolder},
       {"add an empty list", [&] { return lists->AddSelfStockList(Keys({}).get(), Dwords({}).get(), nullptr); }, E_FAIL},
       {"add unequal lists",
-       [&] { return lists->AddSelfStockList(Keys({u"600003"_s}).get(), Dwords({1, 5}).get(), nullptr); }, E_FAIL},
+       [&] {
+         return lists->AddSelfStockList(Keys({u"600003"_s}).get(), Dwords({1, 5}).get(), nullptr);
+       },
+       E_FAIL},
       {"delete without folders", [&] { return lists->DelSelfStockList(Keys({u"600000"_s}).get(), nullptr, nullptr); },
        E_FAIL},
       {"move unequal lists",
@@ -90,9 +94,9 @@ TEST_F(SelfStockMgrTest, FiftyStocksAreTheMost) {
   server.stocks.push_back({0x1101, u"600100"_s, 5});
   server.stocks.push_back({0x1101, u"600100"_s, 1});  // one stock in two folders counts once
   Sync();
-  ASSERT_EQ(lists->AddSelfStockList(Keys({u"600000"_s, u"600001"_s, u"700000"_s}).get(), Dwords({5, 5, 5}).get(),
-                                    nullptr),
-            kLimitPassed)
+  ASSERT_EQ(
+      lists->AddSelfStockList(Keys({u"600000"_s, u"600001"_s, u"700000"_s}).get(), Dwords({5, 5, 5}).get(), nullptr),
+      kLimitPassed)
       << "49 held and 3 given: the held ones count again";
   ASSERT_EQ(lists->AddSelfStock(Key(0x1101, u"700000"_s).get(), 5, nullptr), S_OK) << "the 50th";
   ASSERT_EQ(Serve(), S_OK);
@@ -105,8 +109,11 @@ TEST_F(SelfStockMgrTest, AnUpdateAppliesOnlyTheDifferences) {
   server.folders[7] = u"银行"_s;
   ASSERT_EQ(folders->UpdateFolderList(nullptr), S_OK);
   ASSERT_EQ(Serve(), S_OK);
-  server.stocks = {{0x1101, u"600002"_s, 5}, {0x1101, u"600000"_s, 1}, {0x1101, u"600001"_s, 5},
-                   {0x1101, u"600002"_s, 5}, {0x1101, u"600003"_s, 7}};
+  server.stocks = {{0x1101, u"600002"_s, 5},
+                   {0x1101, u"600000"_s, 1},
+                   {0x1101, u"600001"_s, 5},
+                   {0x1101, u"600002"_s, 5},
+                   {0x1101, u"600003"_s, 7}};
   server.stockTimeStamp = 30;
   auto sink = LoggedSink();
   ASSERT_EQ(lists->UpdateSelfStockList(sink->plain()), S_OK);
@@ -216,7 +223,7 @@ TEST_F(SelfStockMgrTest, TheCustomOrderMovesEntriesByValue) {
     std::string order;
   };
   const Case cases[] = {
-      {1, 3, S_OK, "A C D B"}, {3, 0, S_OK, "D A B C"}, {2, 2, S_OK, "A B C D"},
+      {1, 3, S_OK, "A C D B"},    {3, 0, S_OK, "D A B C"},   {2, 2, S_OK, "A B C D"},
       {-1, 0, E_FAIL, "A B C D"}, {0, 4, E_FAIL, "A B C D"},
   };
   for (const Case& c : cases) {
@@ -253,8 +260,8 @@ TEST_F(SelfStockMgrTest, TheCustomOrderMovesEntriesByValue) {
 
 TEST_F(SelfStockMgrTest, QueriesReadTheStore) {
   server.folders[5] = u"科技"_s;
-  server.stocks = {{0x1201, u"000002"_s, 5}, {0x1101, u"600000"_s, 1}, {0x1201, u"000001"_s, 1},
-                   {0x1101, u"600000"_s, 5}};
+  server.stocks = {
+      {0x1201, u"000002"_s, 5}, {0x1101, u"600000"_s, 1}, {0x1201, u"000001"_s, 1}, {0x1101, u"600000"_s, 5}};
   Sync();
   ComPtr<IBaseArray> all;
   ASSERT_EQ(lists->GetAllSelfStockKeys(all.put()), S_OK);
@@ -327,8 +334,8 @@ TEST_F(SelfStockMgrTest, MirrorsTheFakeServersStocks) {
   step(lists->AddSelfStock(Key(0x1201, u"000001"_s).get(), 1, sink->plain()));
   EXPECT_EQ(Folder(1), "000001");
   EXPECT_EQ(Folder(5), "600002 600001");
-  EXPECT_EQ(server.stocks, (std::vector<Stock>{{0x1101, u"600002"_s, 5}, {0x1101, u"600001"_s, 5},
-                                               {0x1201, u"000001"_s, 1}}));
+  EXPECT_EQ(server.stocks,
+            (std::vector<Stock>{{0x1101, u"600002"_s, 5}, {0x1101, u"600001"_s, 5}, {0x1201, u"000001"_s, 1}}));
 
   // Another client's change arrives with the next update.
   server.stocks.push_back({0x1101, u"601318"_s, 1});

@@ -150,8 +150,11 @@ class KeyedQueriesTest : public ::testing::Test {
 
 TEST_F(KeyedQueriesTest, SharedStocksAreTheOnesTheUserHoldsToo) {
   lists->held = {{0x1101, u"600000"_s}, {0x1201, u"000001"_s}, {0x1100, u"1A0001"_s}};
-  server.othersStocks[20001] = {{0x1201, u"000001"_s}, {0x1101, u"600036"_s}, {0x1100, u"1A0001"_s},
-                                {0x1101, u"600000"_s}, {0x1201, u"600000"_s}};
+  server.othersStocks[20001] = {{0x1201, u"000001"_s},
+                                {0x1101, u"600036"_s},
+                                {0x1100, u"1A0001"_s},
+                                {0x1101, u"600000"_s},
+                                {0x1201, u"600000"_s}};
   EXPECT_EQ(Shared(20001), "none") << "never asked";
 
   auto first = LoggedSink("first");

@@ -148,7 +148,7 @@ TEST_F(SelfStockSearcherTest, MatchesCodesSpellCodesAndNames) {
       {u"Pa"_s, "1:601318 1:000001 5:000001"},  // spell codes, lower-cased on both sides
       {u"银行"_s, "1:600000 1:000001 5:600036 5:000001"},
       {u"平安"_s, "1:601318 1:000001 5:000001"},
-      {u"688"_s, ""},  // not an own stock
+      {u"688"_s, ""},     // not an own stock
       {u"999999"_s, ""},  // an own stock the reference data does not hold
   };
   for (const Case& c : cases) EXPECT_EQ(Search(c.text), c.hits) << c.text.toStdString();
