@@ -7,9 +7,9 @@
 // --write-settings writes one for the client, naming the service's relay server for peer
 // connections too. Prints "balance 127.0.0.1:<port>", "session 127.0.0.1:<port>" and
 // "relay 127.0.0.1:<port>", then "ready", then a line per event (request, sign-in, refusal,
-// message, handshake step, people search). Reads commands from standard input: "drop" closes every connection,
-// "message <from> <to> <text>", "group <from> <group> <text>" and "discussion <from>
-// <discussion> <text>" send a text message as user <from> would, "quit" ends the service.
+// message, handshake step, people search, own-stock list). Reads commands from standard input: "drop" closes every
+// connection, "message <from> <to> <text>", "group <from> <group> <text>" and "discussion <from> <discussion> <text>"
+// send a text message as user <from> would, "quit" ends the service.
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,6 +27,7 @@
 #include "handshake_area.h"
 #include "login_area.h"
 #include "messages_area.h"
+#include "own_stock_area.h"
 #include "platform_server.h"
 #include "service_settings.h"
 #include "shared/misc_util.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
   server.addArea(std::make_unique<DiscussionsArea>());
   server.addArea(std::make_unique<FinderArea>());
   server.addArea(std::make_unique<HandshakeArea>());
+  server.addArea(std::make_unique<OwnStockArea>());
   server.setReporter(say);
   if (!server.listen(where.balancePort, where.sessionPort))
     return fail(u"cannot listen on 127.0.0.1 (ports %1, %2)"_s.arg(where.balancePort).arg(where.sessionPort));

@@ -99,6 +99,11 @@ std::optional<PlatformData> LoadPlatformData(const QString& path, QString* error
     a.digest = PasswordDigest(o.value(u"password"_s).toString());
     a.buddies = numbers(o.value(u"buddies"_s));
     a.face = BYTE(number(o, u"face"_s));
+    for (const QJsonValue& stock : o.value(u"ownStocks"_s).toArray()) {
+      const QJsonObject so = stock.toObject();
+      a.ownStocks.push_back({so.contains(u"folder"_s) ? number(so, u"folder"_s) : 1, number(so, u"market"_s),
+                             so.value(u"code"_s).toString()});
+    }
     if (a.account.isEmpty() || a.uin == 0 || data.byAccount(a.account) || data.byUin(a.uin)) {
       if (error) *error = u"%1: account %2 needs a unique name and number"_s.arg(path, a.account);
       return std::nullopt;
