@@ -5,11 +5,11 @@
 //
 // --settings reads the servers (and the key text) from a client settings file;
 // --write-settings writes one for the client, naming the service's relay server for peer
-// connections too. Prints "balance 127.0.0.1:<port>", "session 127.0.0.1:<port>" and
-// "relay 127.0.0.1:<port>", then "ready", then a line per event (request, sign-in, refusal,
-// message, handshake step, people search, own-stock list). Reads commands from standard input: "drop" closes every
-// connection, "message <from> <to> <text>", "group <from> <group> <text>" and "discussion <from> <discussion> <text>"
-// send a text message as user <from> would, "quit" ends the service.
+// connections and its stock servers too. Prints "balance 127.0.0.1:<port>", "session 127.0.0.1:<port>" and
+// "relay 127.0.0.1:<port>", "stock 127.0.0.1:<market port> 127.0.0.1:<rebuild port>", then "ready", then a line per
+// event (request, sign-in, refusal, message, handshake step, people search, own-stock list). Reads commands from
+// standard input: "drop" closes every connection, "message <from> <to> <text>", "group <from> <group> <text>" and
+// "discussion <from> <discussion> <text>" send a text message as user <from> would, "quit" ends the service.
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,6 +31,7 @@
 #include "platform_server.h"
 #include "service_settings.h"
 #include "shared/misc_util.h"
+#include "stock_servers.h"
 #include "testing/login/fake_message_service.h"
 #include "testing/net/fake_relay_server.h"
 
@@ -128,12 +129,18 @@ int main(int argc, char** argv) {
   testing_net::FakeRelayServer relay;
   if (!relay.listen()) return fail(u"cannot listen on 127.0.0.1 for the relay server"_s);
   where.relayPort = relay.port();
+  testing_stock::FakeStockServer stockServers;
+  if (!StartStockServers(stockServers, server.data(), say))
+    return fail(u"cannot listen on 127.0.0.1 for the stock servers"_s);
+  where.stockMarketPort = stockServers.port(testing_stock::FakeStockServer::Market);
+  where.stockRebuildPort = stockServers.port(testing_stock::FakeStockServer::Rebuild);
   if (parser.isSet(write) && !WriteClientSettings(parser.value(write), where))
     return fail(u"cannot write %1"_s.arg(parser.value(write)));
 
   say(u"balance 127.0.0.1:%1"_s.arg(where.balancePort));
   say(u"session 127.0.0.1:%1"_s.arg(where.sessionPort));
   say(u"relay 127.0.0.1:%1"_s.arg(where.relayPort));
+  say(u"stock 127.0.0.1:%1 127.0.0.1:%2"_s.arg(where.stockMarketPort).arg(where.stockRebuildPort));
   say(u"ready"_s);
   QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
   QByteArray pending;

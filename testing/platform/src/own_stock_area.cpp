@@ -17,8 +17,10 @@ testing_login::FakeSelfStockService& OwnStockArea::tableOf(const PlatformServer&
   // Everybody holds the stocks other users' lists name, so a shared-stock answer is never empty.
   for (const Account& account : server.data().accounts) {
     for (const OwnStock& stock : account.ownStocks) {
-      if (account.uin == uin) table.stocks.push_back({stock.marketType, stock.code, stock.folder});
-      else table.othersStocks[account.uin].emplace_back(stock.marketType, stock.code);
+      if (account.uin == uin)
+        table.stocks.push_back({stock.marketType, stock.code, stock.folder});
+      else
+        table.othersStocks[account.uin].emplace_back(stock.marketType, stock.code);
     }
   }
   return table;

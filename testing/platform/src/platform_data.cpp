@@ -110,6 +110,11 @@ std::optional<PlatformData> LoadPlatformData(const QString& path, QString* error
     }
     data.accounts.push_back(std::move(a));
   }
+  for (const QJsonValue& v : root.value(u"stocks"_s).toArray()) {
+    const QJsonObject o = v.toObject();
+    data.stocks.push_back({number(o, u"index"_s), number(o, u"market"_s), o.value(u"code"_s).toString(),
+                           o.value(u"name"_s).toString(), o.value(u"spell"_s).toString(), number(o, u"preClose"_s)});
+  }
   for (const QJsonValue& v : root.value(u"channels"_s).toArray()) {
     const QJsonObject o = v.toObject();
     data.channels.push_back({number(o, u"id"_s), o.value(u"name"_s).toString(), BYTE(number(o, u"type"_s))});

@@ -59,8 +59,19 @@ struct Discussion {
   std::vector<DWORD> members;
 };
 
+// A stock of the stock servers' reference list; prices in thousandths.
+struct DemoStock {
+  DWORD index = 0;
+  DWORD marketType = 0;
+  QString code;
+  QString name;
+  QString spell;
+  DWORD preClose = 0;
+};
+
 struct PlatformData {
   std::vector<Account> accounts;
+  std::vector<DemoStock> stocks;
   std::vector<Channel> channels;
   std::vector<Group> groups;
   std::vector<Discussion> discussions;
