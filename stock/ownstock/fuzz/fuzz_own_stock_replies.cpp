@@ -49,12 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ranks->SetServiceSource(services);
   if (FAILED(folder->OnStart()) || FAILED(lists->OnStart())) return 0;
   // The changes need an up-to-date folder list and a held stock.
-  const QByteArray folders("\0\0\0\0\0\0\0\0\0\x01\0\x01\0\0\0\x05"
-                           "A\0",
-                           18);
-  const QByteArray stocks("\0\0\0\0\0\0\0\0\0\x01\0\x01\0\0\x11\x01"
-                          "600000\0\0\0\0\0\x01\0\0\0",
-                          32);
+  const QByteArray folders(
+      "\0\0\0\0\0\0\0\0\0\x01\0\x01\0\0\0\x05"
+      "A\0",
+      18);
+  const QByteArray stocks(
+      "\0\0\0\0\0\0\0\0\0\x01\0\x01\0\0\x11\x01"
+      "600000\0\0\0\0\0\x01\0\0\0",
+      32);
   if (FAILED(folder->UpdateFolderList(nullptr)) || FAILED(sender->answer(0, folders)) ||
       FAILED(lists->UpdateSelfStockList(nullptr)) || FAILED(sender->answer(1, stocks)))
     return 0;
