@@ -1,6 +1,5 @@
 // The own-stock services as every module that reaches them calls them (their owner's slot
-// order): the folders, and the lists whose owner is not built yet. This is the one
-// declaration.
+// order): the folders, the lists and the search among them. This is the one declaration.
 #pragma once
 
 #include "port/bstr.h"
@@ -45,8 +44,10 @@ struct ZV_INTERFACE ISelfStockFolderSink : IUnknown {
 
 struct ZV_INTERFACE ISelfStockSearcher : IUnknown {
   static constexpr IID iid = "{618F00B9-AAF4-420E-BE30-A29CE7613F99}"_guid;
-  // Hits with "dwFolderID", "dwStockIndex" and "pStkRefData".
+  // Hits with "dwFolderID", "dwStockIndex" and "pStkRefData"; S_OK without an array when no
+  // own stock can match. The array is shared with the cache: read only.
   virtual HRESULT SearchSelfStock(BSTR text, IBaseArray** hits) = 0;  // 3
+  virtual HRESULT ClearSearchCache() = 0;                             // 4
 
  protected:
   ~ISelfStockSearcher() = default;

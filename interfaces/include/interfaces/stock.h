@@ -224,12 +224,26 @@ struct ZV_INTERFACE IStockSearcher : IUnknown {
 
 struct ZV_INTERFACE ISelfStkRank : IUnknown {
   static constexpr IID iid = "{C5F21292-DA63-41F5-8133-C3358EF6A86F}"_guid;
-  // The ranking of that kind: a data array of stock data objects.
-  virtual HRESULT GetSelfStkRank(DWORD type, IBaseArray** list) = 0;
-  virtual HRESULT UpdateSelfStkRank(DWORD type, IUnknown* sink) = 0;
+  // The stored ranking of that type: stock data objects with "dwMarketType", "strStockCode",
+  // "dwSelectTimes" and "cRankStatus"; 0x80070490 when none is stored.
+  virtual HRESULT GetSelfStkRank(DWORD type, IBaseArray** list) = 0;  // 3
+  // Asks the server for the ranking unless a request for the type is outstanding; the keyed
+  // sink hears the result with the type as its key, and ISelfStkRankEvent follows a success.
+  virtual HRESULT UpdateSelfStkRank(DWORD type, IUnknown* sink) = 0;  // 4
+  // Forgets the sink; the request stays outstanding and its answer is still stored.
+  virtual HRESULT CancelSelfStkRank(DWORD type, IUnknown* sink) = 0;  // 5
 
  protected:
   ~ISelfStkRank() = default;
+};
+
+// Sinks registered under this identifier hear that a ranking was renewed.
+struct ZV_INTERFACE ISelfStkRankEvent : IUnknown {
+  static constexpr IID iid = "{4361EF71-8D50-4804-B54E-7374E7FD25AA}"_guid;
+  virtual HRESULT OnSelfStkRankUpdated(DWORD type) = 0;  // 3
+
+ protected:
+  ~ISelfStkRankEvent() = default;
 };
 
 // The stocks the own user and another user both follow.

@@ -25,10 +25,11 @@ namespace {
 const QStringList kMadeBeforeTheConfiguration{u"CCoreCenter"_s};
 
 // Points the built modules announce on that no built module listens to: the send-key changes,
-// the stock asset and news events, and the others, which have no listener in the system.
+// the stock asset and news events, the own-stock rankings, and the others, which have no
+// listener in the system.
 const QStringList kUnheardPoints{u"IBuddyLevelEvt"_s,    u"IIMBlackListEvent"_s, u"IStkExpertEventSink"_s,
                                  u"IServerBannerSink"_s, u"IMiniBlogEvt"_s,      u"ISendModeEvt"_s,
-                                 u"IStkAssetInfoSink"_s, u"IStkInfoMineSink"_s};
+                                 u"IStkAssetInfoSink"_s, u"IStkInfoMineSink"_s,  u"ISelfStkRankEvent"_s};
 
 // Objects made one per conversation, each of which registers its own sink while it lives (the
 // temporary chat session also offers Kernel an inert temporary-message extension).

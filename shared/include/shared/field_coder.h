@@ -73,6 +73,7 @@ class CPacketFieldCoder : public ComObject<CPacketFieldCoder, AtomicCount, IProt
   bool EncodeBeginArray(LPCWSTR name, int countWidth, BOOL ofObjects);
   bool EncodeArrayMember(LPCWSTR name, BYTE type);
   bool EncodeArrayMemberMem(LPCWSTR name, int width);
+  bool EncodeArrayMemberStrZ(LPCWSTR name, BYTE terminator);
   bool EncodeArrayElement(BYTE type);
   bool EncodeArrayElementStrZ(BYTE terminator);
   bool EncodeEndArray();

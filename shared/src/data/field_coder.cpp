@@ -512,6 +512,14 @@ bool CPacketFieldCoder::EncodeArrayMemberMem(LPCWSTR name, int width) {
   return true;
 }
 
+bool CPacketFieldCoder::EncodeArrayMemberStrZ(LPCWSTR name, BYTE terminator) {
+  State& s = *m_state;
+  if (!s.encoding()) return false;
+  if (s.arrayMode != ArrayMode::EncodeObjects || !name) return s.fail();
+  s.members.push_back(s.describe(kTextZ, terminator, name));
+  return true;
+}
+
 bool CPacketFieldCoder::EncodeArrayElement(BYTE type) {
   State& s = *m_state;
   if (!s.encoding()) return false;

@@ -30,6 +30,7 @@ class TestPacket : public CPacketFieldCoder {
   using CPacketFieldCoder::EncodeArrayElementStrZ;
   using CPacketFieldCoder::EncodeArrayMember;
   using CPacketFieldCoder::EncodeArrayMemberMem;
+  using CPacketFieldCoder::EncodeArrayMemberStrZ;
   using CPacketFieldCoder::EncodeBeginArray;
   using CPacketFieldCoder::EncodeEndArray;
   using CPacketFieldCoder::EncodeField;
@@ -256,6 +257,7 @@ TEST(FieldCoder, EncodesArrays) {
     ASSERT_EQ(people->CreateData(person.put()), S_OK);
     ASSERT_EQ(person->SetDword(u"uin", uin), S_OK);
     ASSERT_EQ(person->SetMem(u"key", NewBuffer("k"_ba).get()), S_OK);
+    ASSERT_EQ(person->SetStr(u"nick", uin == 7 ? u"ab" : u""), S_OK);
   }
   ComPtr<IBaseArray> names;
   ASSERT_EQ(r->CreateArray(u"names", names.put()), S_OK);
@@ -281,6 +283,16 @@ TEST(FieldCoder, EncodesArrays) {
        "\x00\x02"
        "\x00\x00\x00\x07\x01k"
        "\x00\x00\x00\x08\x01k"_ba},
+      {"array of objects with texts",
+       [](TestPacket& p) {
+         p.EncodeBeginArray(u"people", 1, TRUE);
+         p.EncodeArrayMemberStrZ(u"nick", 0);
+         p.EncodeArrayMember(u"uin", BVT_DWORD);
+         p.EncodeEndArray();
+       },
+       "\x02"
+       "ab\x00\x00\x00\x00\x07"
+       "\x00\x00\x00\x00\x08"_ba},
       {"array of texts, little-endian count",
        [](TestPacket& p) {
          p.SetByteOrder(FALSE, TRUE);

@@ -17,8 +17,9 @@ void CStockPacket::DescribeRequest() {
 
 void CStockPacket::DescribeReply(IBaseData*) {
   UseStockOptions();
-  if (DecodeField(u"dwRetCode", BVT_DWORD) && DecodeStrZ(u"strRetMsg", 0) && GetReplyNumber(u"dwRetCode") == 0)
-    DescribeSuccess();
+  if (!DecodeField(u"dwRetCode", BVT_DWORD) || !DecodeStrZ(u"strRetMsg", 0)) return;
+  DescribeReplyHead();
+  if (GetReplyNumber(u"dwRetCode") == 0) DescribeSuccess();
 }
 
 void CCreateTunnelPacket::DescribeRequestFields() {

@@ -19,7 +19,9 @@ class ZV_TEST_API CStockPacket : public CPacketFieldCoder {
   void DescribeReply(IBaseData* context) final;
   // The command's request fields.
   virtual void DescribeRequestFields() {}
-  // The reply fields that follow a "dwRetCode" of 0.
+  // The reply fields that follow "strRetMsg" whatever the code.
+  virtual void DescribeReplyHead() {}
+  // The reply fields that follow a "dwRetCode" of 0 (after the head).
   virtual void DescribeSuccess() {}
 
  private:

@@ -8,9 +8,10 @@
 #include "interfaces/callback_sinks.h"
 #include "interfaces/cs_processor.h"
 #include "interfaces/info_storage.h"
-#include "interfaces/storage_registry.h"
 #include "kernel/cs_request.h"
+#include "local_time_stamp.h"
 #include "port/bstr.h"
+#include "reply_fields.h"
 #include "shared/base_data.h"
 #include "shared/module_log.h"
 #include "stock_log.h"
@@ -20,21 +21,10 @@
 namespace stock {
 namespace {
 
-constexpr HRESULT kLimitPassed = HRESULT(0xE0630001);
-constexpr HRESULT kNotAllowed = HRESULT(0xE0630002);
 constexpr const char16_t* kNameKey = u"strFolderName";
 constexpr const char16_t* kRegistryDomain = u"SelfStockFolder";
-constexpr const char16_t* kTimeStampValue = u"Local_TimeStamp";
 
 QString TextOf(BSTR text) { return text ? QString::fromUtf16(text) : QString(); }
-
-// "dwRetCode" (`absent` when missing) and "strRetMsg" of a reply.
-DWORD RetCodeOf(IBaseData* reply, DWORD absent, QString& message) {
-  DWORD code = absent;
-  (void)reply->GetDword(u"dwRetCode", &code);
-  (void)BaseData::GetStr(reply, u"strRetMsg", message);
-  return code;
-}
 
 ComPtr<IBaseData> FolderResult(DWORD folder) {
   ComPtr<IBaseData> result;
@@ -43,16 +33,6 @@ ComPtr<IBaseData> FolderResult(DWORD folder) {
 }
 
 const char16_t* Wide(const QString& text) { return BaseData::Wide(text); }
-
-// The user's registry domain that keeps the folder list's time stamp; null without one.
-ComPtr<IIMRegistryKey> TimeStampDomain(const ServiceSource& services) {
-  const ComPtr<IIMRegistry> registry = FindService<IIMRegistry>(services);
-  ComPtr<IIMRegistryKey> domain;
-  if (!registry || FAILED(registry->RegisterDomain(BStr(kRegistryDomain).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER,
-                                                   domain.put())))
-    return {};
-  return domain;
-}
 
 }  // namespace
 
@@ -412,16 +392,8 @@ void CSelfStockFolder::RemoveFolder(DWORD folder) {
   for (ISelfStockFolderSink* sink : CVecSink<ISelfStockFolderSink>()) (void)sink->OnFolderChanged(folder);
 }
 
-DWORD CSelfStockFolder::LocalTimeStamp() const {
-  const ComPtr<IIMRegistryKey> domain = TimeStampDomain(m_services);
-  DWORD stamp = 0;
-  if (!domain || FAILED(domain->GetDWord(BStr(kTimeStampValue).get(), &stamp))) return 0;
-  return stamp;
-}
+DWORD CSelfStockFolder::LocalTimeStamp() const { return ReadLocalTimeStamp(m_services, kRegistryDomain); }
 
-void CSelfStockFolder::SetLocalTimeStamp(DWORD stamp) {
-  if (const ComPtr<IIMRegistryKey> domain = TimeStampDomain(m_services))
-    (void)domain->SetDWord(BStr(kTimeStampValue).get(), stamp);
-}
+void CSelfStockFolder::SetLocalTimeStamp(DWORD stamp) { WriteLocalTimeStamp(m_services, kRegistryDomain, stamp); }
 
 }  // namespace stock

@@ -1,5 +1,7 @@
 #include "testing/login/fake_self_stock_service.h"
 
+#include <algorithm>
+
 #include "testing/login/reply_writer.h"
 
 namespace testing_login {
@@ -9,6 +11,11 @@ namespace {
 class BodyReader {
  public:
   explicit BodyReader(const QByteArray& body) : m_body(body) {}
+  WORD word() {
+    WORD value = 0;
+    for (int i = 0; i < 2; ++i) value = WORD(value << 8 | (m_at < m_body.size() ? uchar(m_body[m_at++]) : 0));
+    return value;
+  }
   DWORD dword() {
     DWORD value = 0;
     for (int i = 0; i < 4; ++i) value = value << 8 | (m_at < m_body.size() ? uchar(m_body[m_at++]) : 0);
@@ -66,6 +73,59 @@ std::optional<QByteArray> FakeSelfStockService::reply(const testing_net::CsReque
       ++timeStamp;
       return Result(0);
     }
+    case 1:
+    case 2: {
+      OwnStock stock;
+      stock.marketType = reader.dword();
+      stock.code = reader.text();
+      stock.folder = reader.dword();
+      sub == 1 ? addStock(stock) : removeStock(stock);
+      ++stockTimeStamp;
+      return Result(0);
+    }
+    case 5: {
+      (void)reader.dword();  // the folder, always 0
+      return stockList(reader.dword());
+    }
+    case 9:
+    case 10:
+    case 11: {
+      for (WORD n = reader.word(); n > 0; --n) {
+        OwnStock stock;
+        stock.marketType = reader.dword();
+        stock.code = reader.text();
+        stock.folder = reader.dword();
+        if (sub == 9) addStock(stock);
+        if (sub != 9) removeStock(stock);
+        if (sub == 11) addStock({stock.marketType, stock.code, reader.dword()});
+      }
+      ++stockTimeStamp;
+      return Result(0);
+    }
+    case 13: {
+      const auto& theirs = othersStocks[request.header.toUin];
+      QByteArray body = Result(0);
+      PutWord(body, WORD(theirs.size()));
+      for (const auto& [marketType, code] : theirs) {
+        PutDword(body, marketType);
+        PutText(body, code);
+      }
+      return body;
+    }
+    case 19: {
+      const WORD type = reader.word();
+      const auto& ranking = rankings[type];
+      QByteArray body = Result(0);
+      PutWord(body, type);
+      PutWord(body, WORD(ranking.size()));
+      for (const RankEntry& entry : ranking) {
+        PutDword(body, entry.marketType);
+        PutText(body, entry.code);
+        PutDword(body, entry.selectTimes);
+        body.append(char(entry.status));
+      }
+      return body;
+    }
     default:
       return std::nullopt;
   }
@@ -82,6 +142,32 @@ QByteArray FakeSelfStockService::folderList(DWORD clientStamp) const {
     PutDword(body, id);
     PutText(body, name);
   }
+  return body;
+}
+
+void FakeSelfStockService::addStock(const OwnStock& stock) {
+  if (std::find(stocks.begin(), stocks.end(), stock) == stocks.end()) stocks.push_back(stock);
+}
+
+void FakeSelfStockService::removeStock(const OwnStock& stock) {
+  stocks.erase(std::remove(stocks.begin(), stocks.end(), stock), stocks.end());
+}
+
+QByteArray FakeSelfStockService::stockList(DWORD clientStamp) const {
+  QByteArray body = Result(0);
+  PutDword(body, stockTimeStamp);
+  const bool current = clientStamp == stockTimeStamp;
+  body.append(char(current ? 0 : 1));
+  if (current) return body;
+  PutWord(body, WORD(stocks.size()));
+  for (const OwnStock& stock : stocks) {
+    PutDword(body, stock.marketType);
+    PutText(body, stock.code);
+    PutText(body, stock.code);  // the name: the client does not read it
+    PutDword(body, stock.folder);
+    PutWord(body, 0);
+  }
+  body.append('\0');  // an empty cookie
   return body;
 }
 

@@ -5,13 +5,13 @@
 //
 // --settings reads the servers (and the key text) from a client settings file;
 // --write-settings writes one for the client, naming the service's relay server for peer
-// connections too; --upgrade announces version VERSION at every sign-in, to be downloaded in
-// the background from the service's https server (whose certificate authority the written
-// settings name), and prints "upgrade <version list address>". Prints "balance 127.0.0.1:<port>", "session
-// 127.0.0.1:<port>" and "relay 127.0.0.1:<port>", then "ready", then a line per event (request, sign-in, refusal,
-// message, handshake step, people search). Reads commands from standard input: "drop" closes every connection,
-// "message <from> <to> <text>", "group <from> <group> <text>" and "discussion <from>
-// <discussion> <text>" send a text message as user <from> would, "quit" ends the service.
+// connections and its stock servers too; --upgrade announces version VERSION at every sign-in, to be downloaded in
+// the background from the service's https server (whose certificate authority the written settings name), and
+// prints "upgrade <version list address>". Prints "balance 127.0.0.1:<port>", "session 127.0.0.1:<port>" and
+// "relay 127.0.0.1:<port>", "stock 127.0.0.1:<market port> 127.0.0.1:<rebuild port>", then "ready", then a line per
+// event (request, sign-in, refusal, message, handshake step, people search, own-stock list). Reads commands from
+// standard input: "drop" closes every connection, "message <from> <to> <text>", "group <from> <group> <text>" and
+// "discussion <from> <discussion> <text>" send a text message as user <from> would, "quit" ends the service.
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,9 +29,11 @@
 #include "handshake_area.h"
 #include "login_area.h"
 #include "messages_area.h"
+#include "own_stock_area.h"
 #include "platform_server.h"
 #include "service_settings.h"
 #include "shared/misc_util.h"
+#include "stock_servers.h"
 #include "testing/login/fake_message_service.h"
 #include "testing/net/fake_relay_server.h"
 #include "upgrade_offer.h"
@@ -124,6 +126,7 @@ int main(int argc, char** argv) {
   server.addArea(std::make_unique<DiscussionsArea>());
   server.addArea(std::make_unique<FinderArea>());
   server.addArea(std::make_unique<HandshakeArea>());
+  server.addArea(std::make_unique<OwnStockArea>());
   server.setReporter(say);
   if (!server.listen(where.balancePort, where.sessionPort))
     return fail(u"cannot listen on 127.0.0.1 (ports %1, %2)"_s.arg(where.balancePort).arg(where.sessionPort));
@@ -138,12 +141,18 @@ int main(int argc, char** argv) {
     server.announceUpgrade(kUpgradeInBackground, offer.listUrl());
     where.upgradeAuthority = UpgradeOffer::AuthorityFile();
   }
+  testing_stock::FakeStockServer stockServers;
+  if (!StartStockServers(stockServers, server.data(), say))
+    return fail(u"cannot listen on 127.0.0.1 for the stock servers"_s);
+  where.stockMarketPort = stockServers.port(testing_stock::FakeStockServer::Market);
+  where.stockRebuildPort = stockServers.port(testing_stock::FakeStockServer::Rebuild);
   if (parser.isSet(write) && !WriteClientSettings(parser.value(write), where))
     return fail(u"cannot write %1"_s.arg(parser.value(write)));
 
   say(u"balance 127.0.0.1:%1"_s.arg(where.balancePort));
   say(u"session 127.0.0.1:%1"_s.arg(where.sessionPort));
   say(u"relay 127.0.0.1:%1"_s.arg(where.relayPort));
+  say(u"stock 127.0.0.1:%1 127.0.0.1:%2"_s.arg(where.stockMarketPort).arg(where.stockRebuildPort));
   if (parser.isSet(upgrade)) say(u"upgrade "_s + offer.listUrl());
   say(u"ready"_s);
   QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);

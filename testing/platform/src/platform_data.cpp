@@ -99,11 +99,21 @@ std::optional<PlatformData> LoadPlatformData(const QString& path, QString* error
     a.digest = PasswordDigest(o.value(u"password"_s).toString());
     a.buddies = numbers(o.value(u"buddies"_s));
     a.face = BYTE(number(o, u"face"_s));
+    for (const QJsonValue& stock : o.value(u"ownStocks"_s).toArray()) {
+      const QJsonObject so = stock.toObject();
+      a.ownStocks.push_back({so.contains(u"folder"_s) ? number(so, u"folder"_s) : 1, number(so, u"market"_s),
+                             so.value(u"code"_s).toString()});
+    }
     if (a.account.isEmpty() || a.uin == 0 || data.byAccount(a.account) || data.byUin(a.uin)) {
       if (error) *error = u"%1: account %2 needs a unique name and number"_s.arg(path, a.account);
       return std::nullopt;
     }
     data.accounts.push_back(std::move(a));
+  }
+  for (const QJsonValue& v : root.value(u"stocks"_s).toArray()) {
+    const QJsonObject o = v.toObject();
+    data.stocks.push_back({number(o, u"index"_s), number(o, u"market"_s), o.value(u"code"_s).toString(),
+                           o.value(u"name"_s).toString(), o.value(u"spell"_s).toString(), number(o, u"preClose"_s)});
   }
   for (const QJsonValue& v : root.value(u"channels"_s).toArray()) {
     const QJsonObject o = v.toObject();

@@ -1,5 +1,5 @@
-// The demo platform the local service serves: accounts with their passwords, buddies and
-// status, channels and groups (with members, notice and lecture rooms) and discussions, read
+// The demo platform the local service serves: accounts with their passwords, buddies, status
+// and own stocks, channels and groups (with members, notice and lecture rooms) and discussions, read
 // from a JSON data file. New areas add their own arrays; unknown keys are ignored.
 #pragma once
 
@@ -13,6 +13,13 @@
 
 namespace platform_service {
 
+// A stock in one of a user's own-stock folders (folder 1 is the default one).
+struct OwnStock {
+  DWORD folder = 1;
+  DWORD marketType = 0;
+  QString code;
+};
+
 struct Account {
   QString account;  // what the user types, lower case
   DWORD uin = 0;
@@ -20,6 +27,7 @@ struct Account {
   QByteArray digest;  // MD5 of the password as the client digests it
   std::vector<DWORD> buddies;
   BYTE face = 0;
+  std::vector<OwnStock> ownStocks;
 };
 
 // The group folders every user has: type 1 lists the groups the user created, type 2 the
@@ -51,8 +59,19 @@ struct Discussion {
   std::vector<DWORD> members;
 };
 
+// A stock of the stock servers' reference list; prices in thousandths.
+struct DemoStock {
+  DWORD index = 0;
+  DWORD marketType = 0;
+  QString code;
+  QString name;
+  QString spell;
+  DWORD preClose = 0;
+};
+
 struct PlatformData {
   std::vector<Account> accounts;
+  std::vector<DemoStock> stocks;
   std::vector<Channel> channels;
   std::vector<Group> groups;
   std::vector<Discussion> discussions;

@@ -65,6 +65,11 @@ bool WriteClientSettings(const QString& path, const ServiceSettings& settings) {
           u",\n  \"LONGCONN_SERVER_TCPRELAYSERVER%1\"=str:\"127.0.0.1\",\n"
           u"  \"LONGCONN_SERVER_TCPRELAYSERVER%1PORT\"=word:\"%2\""_s.arg(QStringView(number))
               .arg(settings.relayPort);
+  if (settings.stockMarketPort != 0 && settings.stockRebuildPort != 0)
+    text +=
+        u",\n  \"StockMarketIP\"=str:\"127.0.0.1\",\n  \"StockMarketPort\"=word:\"%1\",\n"
+        u"  \"StockRebuildIP\"=str:\"127.0.0.1\",\n  \"StockRebuildPort\"=word:\"%2\""_s.arg(settings.stockMarketPort)
+            .arg(settings.stockRebuildPort);
   if (!settings.keyText.isEmpty())
     text += u",\n  \"LOGIN_KEY_TEXT\"=str:\"%1\""_s.arg(
         QString::fromUtf8(settings.keyText).replace(u'\\', u"\\\\"_s).replace(u'"', u"\\\""_s));

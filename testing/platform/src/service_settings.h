@@ -18,13 +18,15 @@ struct ServiceSettings {
   QByteArray keyText;        // empty: the built-in text
   WORD relayPort = 0;        // the peer connections' TCP relay server; 0: none written
   QString upgradeAuthority;  // the certificate authority of the upgrade's server; empty: none
+  WORD stockMarketPort = 0;  // the stock servers; 0: none written
+  WORD stockRebuildPort = 0;
 };
 
 // The first balance and session servers and the key text of a settings file. The addresses
 // must be 127.0.0.1: the service never serves another. Null, with the reason, otherwise.
 std::optional<ServiceSettings> ReadServiceSettings(const QString& path, QString* error);
-// Writes the settings a client needs to reach the service (and its relay server, when it
-// has one); false when the file cannot be written.
+// Writes the settings a client needs to reach the service (and its relay and stock servers,
+// when it has them); false when the file cannot be written.
 bool WriteClientSettings(const QString& path, const ServiceSettings& settings);
 
 }  // namespace platform_service

@@ -2,6 +2,8 @@
 // writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,7 +24,8 @@ bool writeFile(const QString& path, const QByteArray& text) {
 TEST(ServiceSettings, WrittenSettingsReadBackAndOnlyLoopbackIsServed) {
   QTemporaryDir dir;
   const QString path = dir.filePath(u"zv/netcfg.tdc"_s);
-  ASSERT_TRUE(WriteClientSettings(path, {4100, 4200, R"(key "text" \ 262)", 4300, u"/certs/test-ca.pem"_s}));
+  ASSERT_TRUE(
+      WriteClientSettings(path, {4100, 4200, R"(key "text" \ 262)", 4300, u"/certs/test-ca.pem"_s, 4400, 4500}));
   QString error;
   const auto read = ReadServiceSettings(path, &error);
   ASSERT_TRUE(read) << error.toStdString();
@@ -33,10 +36,12 @@ TEST(ServiceSettings, WrittenSettingsReadBackAndOnlyLoopbackIsServed) {
   QFile written(path);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_TRUE(written.readLine().contains("local platform service"));
-  // Both relay servers of the peer connections are the service's.
+  // Both relay servers of the peer connections are the service's, and so are the stock servers.
   const QByteArray rest = written.readAll();
   for (const char* entry :
        {R"("LONGCONN_SERVER_TCPRELAYSERVER1"=str:"127.0.0.1")", R"("LONGCONN_SERVER_TCPRELAYSERVER2PORT"=word:"4300")",
+        R"("StockMarketIP"=str:"127.0.0.1")", R"("StockMarketPort"=word:"4400")", R"("StockRebuildIP"=str:"127.0.0.1")",
+        R"("StockRebuildPort"=word:"4500")",
         // The upgrade program trusts the certificate authority of the service's https server.
         R"("UPGRADE_CA_FILE"=str:"/certs/test-ca.pem")"})
     EXPECT_TRUE(rest.contains(entry)) << entry;
@@ -73,6 +78,12 @@ TEST(PlatformData, DemoPlatformLoadsAndBrokenAccountsAreRefused) {
   EXPECT_EQ(demo->channelOf(group, alice->uin), 1u);
   EXPECT_EQ(demo->channelOf(group, demo->byAccount(u"bob"_s)->uin), 2u);
   EXPECT_EQ(demo->discussionsOf(alice->uin).size(), 1u);
+  // Alice's own stocks are stocks of the servers' reference list.
+  ASSERT_FALSE(alice->ownStocks.empty());
+  for (const OwnStock& own : alice->ownStocks)
+    EXPECT_TRUE(std::any_of(demo->stocks.begin(), demo->stocks.end(), [&](const DemoStock& s) {
+      return s.marketType == own.marketType && s.code == own.code;
+    })) << own.code.toStdString();
   // The client sends at most 32 bytes of the password in code page 936.
   EXPECT_EQ(PasswordDigest(QString(40, u'x')), QCryptographicHash::hash(QByteArray(32, 'x'), QCryptographicHash::Md5));
   EXPECT_EQ(PasswordDigest(u"密码"_s), QCryptographicHash::hash("\xC3\xDC\xC2\xEB", QCryptographicHash::Md5));

@@ -107,6 +107,11 @@ const std::vector<testing_net::CsRequest>& FakeStockServer::requests(Side side) 
 }
 
 void FakeStockServer::handle(Side side, const testing_net::CsRequest& request) {
+  handleRequest(side, request);
+  if (onRequest && request.header.cmd != kHeartbeat) onRequest(side, request);
+}
+
+void FakeStockServer::handleRequest(Side side, const testing_net::CsRequest& request) {
   auto& state = m_sides[side];
   state.lastClient = request.client;
   if (request.header.cmd == kHeartbeat) {

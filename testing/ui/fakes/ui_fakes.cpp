@@ -136,6 +136,7 @@ class FakeStockSearcher final
     State().stockSearches.push_back(toQString(text));
     return handOut(State().stockHits, hits);
   }
+  HRESULT ClearSearchCache() override { return S_OK; }
 
  private:
   ~FakeStockSearcher() = default;

@@ -180,6 +180,7 @@ class FakeRanking final : public ComObject<FakeRanking, SingleThreadCount, ISelf
     m_journal->append(u"ranking.UpdateSelfStkRank(%1)"_s.arg(type));
     return S_OK;
   }
+  HRESULT CancelSelfStkRank(DWORD, IUnknown*) override { return S_OK; }
   ComPtr<IBaseArray> list;
 
  private:

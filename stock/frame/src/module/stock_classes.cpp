@@ -1,6 +1,10 @@
 #include "module/stock_classes.h"
 
+#include "same_self_stk.h"
+#include "self_stk_rank.h"
 #include "self_stock_folder.h"
+#include "self_stock_mgr.h"
+#include "self_stock_searcher.h"
 #include "stk_asset_info.h"
 #include "stk_day_kline.h"
 #include "stk_info_mine.h"
@@ -29,6 +33,10 @@ std::span<const ServedClass> StockClasses() {
       Served<CStkAssetInfo>(CLSID_CStkAssetInfo, u"CStkAssetInfo"),
       Served<CStkInfoMine>(CLSID_CStkInfoMine, u"CStkInfoMine"),
       Served<CSelfStockFolder>(CLSID_CSelfStockFolder, u"CSelfStockFolder"),
+      Served<CSelfStockMgr>(CLSID_CSelfStockMgr, u"CSelfStockMgr"),
+      Served<CSelfStockSearcher>(CLSID_CSelfStockSearcher, u"CSelfStockSearcher"),
+      Served<CSameSelfStk>(CLSID_CSameSelfStk, u"CSameSelfStk"),
+      Served<CSelfStkRank>(CLSID_CSelfStkRank, u"CSelfStkRank"),
   };
   return classes;
 }

@@ -19,11 +19,7 @@ struct UnservedLookUp {
 };
 
 inline constexpr UnservedLookUp kUnservedLookUps[] = {
-    {"{C5F21292-DA63-41F5-8133-C3358EF6A86F}"_guid, u"ISelfStkRank", u"CSelfStkRank"},
-    {"{812310A3-B2F2-40E3-B907-89BAADDF854E}"_guid, u"ISelfStockMgr", u"CSelfStockMgr"},
-    {"{618F00B9-AAF4-420E-BE30-A29CE7613F99}"_guid, u"ISelfStockSearcher", u"CSelfStockSearcher"},
     {"{A81C56FD-A4DD-493E-B3B6-AB67F72C1BED}"_guid, u"IGroupFingerQuery", nullptr},
-    {"{3B31C6E2-F9C8-4156-9E1F-3B6F1DAB022B}"_guid, u"ISameSelfStk", u"CSameSelfStk"},
 };
 
 // The core's failed look-up reports (testing_log::failedLookUps) less those of the list.

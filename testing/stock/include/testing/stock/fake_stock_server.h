@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -120,6 +121,8 @@ class FakeStockServer {
   // The "bsTicket" of the last tunnel request.
   QString lastTicket(Side side) const { return m_sides[side].lastTicket; }
   const std::vector<testing_net::CsRequest>& requests(Side side) const;
+  // Told of every request but heartbeats, after it was handled (or held).
+  std::function<void(Side, const testing_net::CsRequest&)> onRequest;
 
  private:
   struct SideState {
@@ -135,6 +138,7 @@ class FakeStockServer {
   };
 
   void handle(Side side, const testing_net::CsRequest& request);
+  void handleRequest(Side side, const testing_net::CsRequest& request);
   void answerTunnel(Side side, const testing_net::CsRequest& request);
   void answerData(Side side, const testing_net::CsRequest& request);
   QByteArray referencePage(const QByteArray& request);

@@ -1,0 +1,22 @@
+// The own-stock answers to callers, and the head every own-stock reply starts with.
+#pragma once
+
+#include <QString>
+
+#include "port/types.h"
+
+struct IBaseData;
+
+namespace stock {
+
+// A limit would be passed (50 own stocks, 10 folders).
+inline constexpr HRESULT kLimitPassed = HRESULT(0xE0630001);
+// Not allowed: the stock is already in the folder, or the folder is the default one.
+inline constexpr HRESULT kNotAllowed = HRESULT(0xE0630002);
+// The stock is not in the folder.
+inline constexpr HRESULT kNotInFolder = HRESULT(0xE0630003);
+
+// "dwRetCode" (`absent` when missing) and "strRetMsg" of a reply.
+DWORD RetCodeOf(IBaseData* reply, DWORD absent, QString& message);
+
+}  // namespace stock

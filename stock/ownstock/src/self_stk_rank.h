@@ -1,0 +1,50 @@
+// The rankings of the stocks users pick as their own: asked of the IM server per rank type,
+// stored per rank type (aspect "SelfStkRank") and announced through ISelfStkRankEvent. One
+// request per rank type is outstanding at a time; its keyed waiters hear its end with the
+// rank type as key. Main thread only.
+#pragma once
+
+#include "interfaces/platform_core.h"
+#include "interfaces/stock.h"
+#include "kernel/sink_lists.h"
+#include "port/visibility.h"
+#include "shared/service_source.h"
+
+template <typename Owner>
+class CSReplyAdapter;
+
+namespace stock {
+
+inline constexpr CLSID CLSID_CSelfStkRank = "{6D4FB128-7648-40CD-B9B6-3B02AE92F340}"_guid;
+
+class ZV_TEST_API CSelfStkRank
+    : public ComObject<CSelfStkRank, SingleThreadCount, ISelfStkRank, DispatchStub<IIMObject>> {
+ public:
+  CSelfStkRank();
+  void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
+
+  // ISelfStkRank
+  HRESULT GetSelfStkRank(DWORD type, IBaseArray** list) override;
+  // E_INVALIDARG for a type above 65,535 (it travels as a word); E_FAIL when a new request
+  // cannot be sent (the sink is not kept).
+  HRESULT UpdateSelfStkRank(DWORD type, IUnknown* sink) override;
+  HRESULT CancelSelfStkRank(DWORD type, IUnknown* sink) override;
+  // IIMObject: the stop tells the waiters -6 and drops later answers.
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override;
+
+  HRESULT OnReply(IBaseData* reply, IBaseData* request);
+  HRESULT OnTimeOut(IBaseData* request);
+
+ protected:
+  ~CSelfStkRank() override;
+
+ private:
+  void Finish(LONG code, IBaseData* data);
+
+  ServiceSource m_services;
+  CKeyedSinkMap m_waiters;
+  ComPtr<CSReplyAdapter<CSelfStkRank>> m_replySink;
+};
+
+}  // namespace stock

@@ -1,0 +1,60 @@
+// The stock side after the sign-in: the client logs in to the service's stock servers,
+// subscribes the quotes of the two market indexes and of the user's own stocks, and keeps its
+// own-stock list: after a restart it asks for the list with the time stamp of the list it
+// kept, and the service has nothing newer to send. (No window shows quotes or own stocks yet,
+// so the service's lines are what the test reads.)
+#include <set>
+
+#include "client_fixture.h"
+#include "testing/event_loop.h"
+
+using namespace Qt::StringLiterals;
+
+namespace e2e {
+namespace {
+
+// The demo stocks' indexes: the two market indexes, and Alice's own stocks 600000, 601318
+// and 000001.
+const std::set<WORD> kMarketIndexes{1, 2};
+const std::set<WORD> kAlicesStocks{3, 5, 6};
+
+class StockTest : public ClientTest {
+ protected:
+  // Waits until the stock subscriptions the service printed since `from` name every index.
+  ::testing::AssertionResult subscribed(const std::set<WORD>& wanted, qsizetype from = 0) {
+    std::set<WORD> named;
+    const bool all = testing_support::runUntil(
+        [&] {
+          (void)m_platform.waitForLine(u"stock subscribe"_s, 10);
+          named.clear();
+          for (const QString& line : m_platform.lines(u"stock subscribe "_s).mid(from))
+            for (const QString& index : line.mid(16).split(u' ', Qt::SkipEmptyParts))
+              named.insert(WORD(index.toUInt()));
+          return std::includes(named.begin(), named.end(), wanted.begin(), wanted.end());
+        },
+        60000);
+    if (all) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "subscribed: " << m_platform.lines(u"stock"_s).join(u" | "_s).toStdString();
+  }
+};
+
+TEST_F(StockTest, QuotesAreSubscribedAndOwnStocksKeptAcrossARestart) {
+  startClient();
+  signIn(kAlice);
+  ASSERT_TRUE(mainWindowLists({kBob.uin}));
+  ASSERT_TRUE(m_platform.waitForLine(u"stock tunnel market"_s));
+  ASSERT_TRUE(m_platform.waitForLine(u"own-stocks 10001 stamp 0 sent 3"_s)) << "the first list is fetched whole";
+  EXPECT_TRUE(subscribed(kMarketIndexes));
+  EXPECT_TRUE(subscribed(kAlicesStocks));
+
+  ASSERT_TRUE(quitFromMainMenu());
+  const qsizetype before = m_platform.lines(u"stock subscribe "_s).size();
+  startClient();
+  signIn(kAlice);
+  ASSERT_TRUE(mainWindowLists({kBob.uin}));
+  EXPECT_TRUE(m_platform.waitForLine(u"own-stocks 10001 stamp 1 current"_s)) << "the kept list is asked for again";
+  EXPECT_TRUE(subscribed(kAlicesStocks, before)) << "the kept own stocks are quoted again";
+}
+
+}  // namespace
+}  // namespace e2e
