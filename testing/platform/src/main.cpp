@@ -5,9 +5,10 @@
 //
 // --settings reads the servers (and the key text) from a client settings file;
 // --write-settings writes one for the client, naming the service's relay server for peer
-// connections too. Prints "balance 127.0.0.1:<port>", "session 127.0.0.1:<port>" and
-// "relay 127.0.0.1:<port>", then "ready", then a line per event (request, sign-in, refusal,
-// message, handshake step, people search). Reads commands from standard input: "drop" closes every connection,
+// connections too. Prints "balance 127.0.0.1:<port>", "session 127.0.0.1:<port>",
+// "relay 127.0.0.1:<port>" and "media 127.0.0.1:<port>" (the lessons' voice and video server),
+// then "ready", then a line per event (request, sign-in, refusal, message, handshake step,
+// people search, lecture room request, media server login). Reads commands from standard input: "drop" closes every connection,
 // "message <from> <to> <text>", "group <from> <group> <text>" and "discussion <from>
 // <discussion> <text>" send a text message as user <from> would, "quit" ends the service.
 #include <unistd.h>
@@ -25,12 +26,14 @@
 #include "finder_area.h"
 #include "groups_area.h"
 #include "handshake_area.h"
+#include "lecture_area.h"
 #include "login_area.h"
 #include "messages_area.h"
 #include "platform_server.h"
 #include "service_settings.h"
 #include "shared/misc_util.h"
 #include "testing/login/fake_message_service.h"
+#include "testing/media/fake_media_server.h"
 #include "testing/net/fake_relay_server.h"
 
 using namespace Qt::StringLiterals;
@@ -108,13 +111,22 @@ int main(int argc, char** argv) {
     where = *read;
   }
 
-  PlatformServer server(std::move(*platform), where.keyText.isEmpty() ? MiscUtil::DefaultKeyText() : where.keyText);
+  const QByteArray keyText = where.keyText.isEmpty() ? MiscUtil::DefaultKeyText() : where.keyText;
+  PlatformServer server(std::move(*platform), keyText);
+  testing_media::FakeMediaServer media(keyText);
+  if (!media.listen()) return fail(u"cannot listen on 127.0.0.1 for the media server"_s);
+  media.setLoginObserver([](DWORD uin, DWORD room, DWORD subRoom, DWORD code) {
+    say(code ? u"media-refused %1 %2 %3 %4"_s.arg(uin).arg(room).arg(subRoom).arg(code)
+             : u"media-login %1 %2 %3"_s.arg(uin).arg(room).arg(subRoom));
+  });
+  auto lectures = std::make_unique<LectureArea>(media);
   server.addArea(std::make_unique<LoginArea>());
   server.addArea(std::make_unique<ContactsArea>());
   auto messages = std::make_unique<MessagesArea>();
   MessagesArea& messagesArea = *messages;
   server.addArea(std::move(messages));
-  server.addArea(std::make_unique<GroupsArea>());
+  server.addArea(std::make_unique<GroupsArea>(*lectures));
+  server.addArea(std::move(lectures));
   server.addArea(std::make_unique<DiscussionsArea>());
   server.addArea(std::make_unique<FinderArea>());
   server.addArea(std::make_unique<HandshakeArea>());
@@ -132,6 +144,7 @@ int main(int argc, char** argv) {
   say(u"balance 127.0.0.1:%1"_s.arg(where.balancePort));
   say(u"session 127.0.0.1:%1"_s.arg(where.sessionPort));
   say(u"relay 127.0.0.1:%1"_s.arg(where.relayPort));
+  say(u"media 127.0.0.1:%1"_s.arg(media.port()));
   say(u"ready"_s);
   QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
   QByteArray pending;

@@ -13,6 +13,7 @@
 #include "discussions_area.h"
 #include "groups_area.h"
 #include "handshake_area.h"
+#include "lecture_area.h"
 #include "login_area.h"
 #include "messages_area.h"
 #include "network/cs_packet_header.h"
@@ -25,6 +26,7 @@
 #include "testing/login/fake_long_cnn_service.h"
 #include "testing/login/fake_message_service.h"
 #include "testing/login/reply_writer.h"
+#include "testing/media/fake_media_server.h"
 #include "testing/net/fake_cs_server.h"
 
 using namespace Qt::StringLiterals;
@@ -180,12 +182,16 @@ class RelayTest : public ::testing::Test {
     m_server->addArea(std::make_unique<LoginArea>());
     m_server->addArea(std::make_unique<ContactsArea>());
     m_server->addArea(std::make_unique<MessagesArea>());
-    m_server->addArea(std::make_unique<GroupsArea>());
+    ASSERT_TRUE(m_media.listen());
+    auto lectures = std::make_unique<LectureArea>(m_media);
+    m_server->addArea(std::make_unique<GroupsArea>(*lectures));
+    m_server->addArea(std::move(lectures));
     m_server->addArea(std::make_unique<DiscussionsArea>());
     m_server->addArea(std::make_unique<HandshakeArea>());
     ASSERT_TRUE(m_server->listen(0, 0));
   }
 
+  testing_media::FakeMediaServer m_media;
   std::optional<PlatformServer> m_server;
   RawClient m_alice;
   RawClient m_bob;
