@@ -23,6 +23,9 @@ namespace zv_probe {
 //                                presses a key (Return, Escape, Tab) in the control, with the
 //                                modifiers named in a list (Control, Shift, Alt)
 //   click     window id          clicks the middle of the control
+//   drag      window from to [button] [double]
+//                                a press at `from` on the window, a move to `to` and a release
+//                                there; "double" with the same points double-clicks
 //   tab       window id tab      clicks the tab `tab` of a tab row
 //   choose    id                 clicks the item of a shown pop-up menu
 //   service   call               calls the main-window manager: "LogoutToLogin"
