@@ -8,9 +8,10 @@
 // connections too. Prints "balance 127.0.0.1:<port>", "session 127.0.0.1:<port>",
 // "relay 127.0.0.1:<port>" and "media 127.0.0.1:<port>" (the lessons' voice and video server),
 // then "ready", then a line per event (request, sign-in, refusal, message, handshake step,
-// people search, lecture room request, media server login). Reads commands from standard input: "drop" closes every
-// connection, "message <from> <to> <text>", "group <from> <group> <text>" and "discussion <from> <discussion> <text>"
-// send a text message as user <from> would, "quit" ends the service.
+// people search, lecture room request, media server login). Reads commands from standard
+// input: "drop" closes every connection, "message <from> <to> <text>", "group <from> <group>
+// <text>" and "discussion <from> <discussion> <text>" send a text message as user <from>
+// would, "quit" ends the service.
 #include <unistd.h>
 
 #include <cstdio>
