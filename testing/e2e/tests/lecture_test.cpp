@@ -67,8 +67,8 @@ class LectureTest : public TwoClientsTest {
     client.doubleClick(groupWindow(), {row[0].toInt() + row[2].toInt() / 2, row[1].toInt() + row[3].toInt() / 2});
     const QString line = u"lecture enter %1 %2 %3"_s.arg(uin).arg(kDemoGroup).arg(id);
     if (!m_platform.waitForLine(line))
-      return ::testing::AssertionFailure() << "the service never saw " << line.toStdString() << " after a double click on "
-                                           << QJsonDocument(room).toJson().toStdString();
+      return ::testing::AssertionFailure() << "the service never saw " << line.toStdString()
+                                           << " after a double click on " << QJsonDocument(room).toJson().toStdString();
     return ::testing::AssertionSuccess();
   }
 
