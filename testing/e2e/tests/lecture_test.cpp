@@ -3,10 +3,14 @@
 // a lesson from the tool bar; Bob opens his window, enters the same room, sees Alice and
 // himself in it, joins the lesson from the teaching bar, raises a question, which Alice's
 // window tells her of, and leaves the lesson and the room. Both log in to the lesson's voice
-// server.
+// server, and a tone the teacher's microphone captures reaches the listener's speaker.
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
+#include <QFile>
 #include <QJsonDocument>
+#include <QtEndian>
 
 #include "client_fixture.h"
 
@@ -27,6 +31,53 @@ constexpr int kMessageView = 659;
 constexpr unsigned kMainRoom = 0;
 constexpr char16_t kGroupWindow[] = u"Morning Market(50001)";
 constexpr char16_t kStartQuestion[] = u"您确定发起讲课吗";
+
+// Voice sound: 16-bit little-endian stereo frames at 8000 a second.
+constexpr int kFramesPerSecond = 8000;
+constexpr int kFrameBytes = 4;
+constexpr double kToneHz = 440;
+constexpr char16_t kFileDevice[] = u"zv_e2e_file";
+
+QByteArray tone(int seconds) {
+  QByteArray frames;
+  for (int i = 0; i < seconds * kFramesPerSecond; ++i) {
+    const auto sample = qint16(8000 * std::sin(2 * std::numbers::pi * kToneHz * i / kFramesPerSecond));
+    for (int channel = 0; channel < 2; ++channel) {
+      const qint16 little = qToLittleEndian(sample);
+      frames.append(reinterpret_cast<const char*>(&little), 2);
+    }
+  }
+  return frames;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The largest share of the tone's frequency in the energy of a tenth of a second of the left
+// channel that is not silent: near 1 for the tone, near 0 for silence or other sound. How
+// loud the voice arrives varies with the speech coder's gain control, so any sound counts.
+double toneShare(const QByteArray& frames) {
+  constexpr qsizetype kWindow = kFramesPerSecond / 10;
+  constexpr double kSilentRms = 50;
+  const double coefficient = 2 * std::cos(2 * std::numbers::pi * kToneHz / kFramesPerSecond);
+  double best = 0;
+  for (qsizetype start = 0; (start + kWindow) * kFrameBytes <= frames.size(); start += kWindow / 2) {
+    double s1 = 0, s2 = 0, energy = 0;
+    for (qsizetype frame = start; frame < start + kWindow; ++frame) {
+      const double x = qFromLittleEndian<qint16>(frames.constData() + frame * kFrameBytes);
+      energy += x * x;
+      const double s0 = x + coefficient * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    if (energy < double(kWindow) * kSilentRms * kSilentRms) continue;
+    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    best = std::max(best, 2 * power / (double(kWindow) * energy));
+  }
+  return best;
+}
 
 class LectureTest : public TwoClientsTest {
  protected:
@@ -82,43 +133,68 @@ class LectureTest : public TwoClientsTest {
     return u"lecture %1 %2 %3 %4"_s.arg(QString::fromUtf16(what)).arg(uin).arg(kDemoGroup).arg(room);
   }
 
+  // Gives the client of `home` an ALSA "file" device of its own as its sound device: what it
+  // plays goes to "played.raw" in the home, what it captures comes from `input` (none:
+  // silence). ALSA reads the device from the home's ".asoundrc".
+  static ::testing::AssertionResult useFileDevice(const TestHome& home, const QString& input) {
+    QByteArray config = "pcm." + QString::fromUtf16(kFileDevice).toUtf8() +
+                        " {\n  type file\n  slave.pcm { type null }\n  format raw\n  file \"" +
+                        home.path(u"played.raw"_s).toUtf8() + "\"\n";
+    if (!input.isEmpty()) config += "  infile \"" + input.toUtf8() + "\"\n";
+    config += "}\n";
+    if (!writeFile(home.path(u".asoundrc"_s), config)) return ::testing::AssertionFailure() << "no .asoundrc";
+    QFile settings(home.settingsFile());
+    if (!settings.open(QIODevice::ReadOnly)) return ::testing::AssertionFailure() << "no settings file";
+    QByteArray text = settings.readAll();
+    settings.close();
+    const qsizetype end = text.lastIndexOf('}');
+    if (end < 0) return ::testing::AssertionFailure() << "the settings file holds no object";
+    text.insert(end, ",\"AUDIO_SOUND_DEVICE\"=str:\"" + QString::fromUtf16(kFileDevice).toUtf8() + "\"\n");
+    if (!writeFile(home.settingsFile(), text))
+      return ::testing::AssertionFailure() << "the settings file is not written";
+    return ::testing::AssertionSuccess();
+  }
+
   // Whether the window shows the control, visible.
   static bool showsControl(ClientProcess& client, const QString& window, int id) {
     return client.control(window, id).value(u"visible"_s).toBool();
   }
+  // Alice enters the lecture room and starts a lesson there; Bob enters the same room, sees
+  // Alice there and joins her lesson. Both log in to the voice server.
+  void aliceTeachesAndBobJoins() {
+    signInBoth(kAlice, kBob);
+    ASSERT_TRUE(mainWindowLists(m_client, {kDemoGroup}));
+    ASSERT_TRUE(mainWindowLists(m_peer, {kDemoGroup}));
+
+    ASSERT_TRUE(openGroup(m_client));
+    ASSERT_TRUE(enterRoom(m_client, kAlice.uin, kLectureRoom));
+    m_client.clickButton(groupWindow(), kGroupToolBar, kStartLessonButton);
+    const QString question = QString::fromUtf16(kStartQuestion);
+    ASSERT_TRUE(m_client.waitUntil([&] { return m_client.isShown(question); }));
+    m_client.type(question, kInputBoxEdit, u"Reading the morning charts"_s);
+    m_client.click(question, 1);
+    ASSERT_TRUE(m_platform.waitForLine(lecture(u"start", kAlice.uin)));
+    // The voice link logs in to the group's voice room, the lecture room its sub-room.
+    ASSERT_TRUE(m_platform.waitForLine(u"media-login %1 %2 %3"_s.arg(kAlice.uin).arg(kDemoGroup).arg(kLectureRoom)));
+
+    ASSERT_TRUE(openGroup(m_peer));
+    ASSERT_TRUE(enterRoom(m_peer, kBob.uin, kLectureRoom));
+    QJsonObject room;
+    EXPECT_TRUE(m_peer.waitUntil([&] {
+      room = shownRoom(m_peer, groupWindow(), kLectureRoom);
+      return membersOf(room) == QList<qint64>{kAlice.uin, kBob.uin};
+    })) << QJsonDocument(room).toJson().toStdString();
+    ASSERT_TRUE(m_peer.waitUntil([&] { return showsControl(m_peer, groupWindow(), kJoinLink); }));
+    m_peer.click(groupWindow(), kJoinLink);
+    ASSERT_TRUE(m_platform.waitForLine(lecture(u"join", kBob.uin)));
+    ASSERT_TRUE(m_platform.waitForLine(u"media-login %1 %2 %3"_s.arg(kBob.uin).arg(kDemoGroup).arg(kLectureRoom)));
+    EXPECT_TRUE(m_peer.waitUntil([&] { return viewShows(m_peer, u"加入听课成功"_s); }))
+        << m_peer.richText(groupWindow(), kMessageView).toStdString();
+  }
 };
 
 TEST_F(LectureTest, StudentJoinsTheTeachersLessonAsksAQuestionAndLeaves) {
-  signInBoth(kAlice, kBob);
-  ASSERT_TRUE(mainWindowLists(m_client, {kDemoGroup}));
-  ASSERT_TRUE(mainWindowLists(m_peer, {kDemoGroup}));
-
-  // Alice enters the lecture room and starts a lesson there.
-  ASSERT_TRUE(openGroup(m_client));
-  ASSERT_TRUE(enterRoom(m_client, kAlice.uin, kLectureRoom));
-  m_client.clickButton(groupWindow(), kGroupToolBar, kStartLessonButton);
-  const QString question = QString::fromUtf16(kStartQuestion);
-  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.isShown(question); }));
-  m_client.type(question, kInputBoxEdit, u"Reading the morning charts"_s);
-  m_client.click(question, 1);
-  ASSERT_TRUE(m_platform.waitForLine(lecture(u"start", kAlice.uin)));
-  // The voice link logs in to the group's voice room, the lecture room its sub-room.
-  ASSERT_TRUE(m_platform.waitForLine(u"media-login %1 %2 %3"_s.arg(kAlice.uin).arg(kDemoGroup).arg(kLectureRoom)));
-
-  // Bob enters the same room and sees Alice there, then joins her lesson.
-  ASSERT_TRUE(openGroup(m_peer));
-  ASSERT_TRUE(enterRoom(m_peer, kBob.uin, kLectureRoom));
-  QJsonObject room;
-  EXPECT_TRUE(m_peer.waitUntil([&] {
-    room = shownRoom(m_peer, groupWindow(), kLectureRoom);
-    return membersOf(room) == QList<qint64>{kAlice.uin, kBob.uin};
-  })) << QJsonDocument(room).toJson().toStdString();
-  ASSERT_TRUE(m_peer.waitUntil([&] { return showsControl(m_peer, groupWindow(), kJoinLink); }));
-  m_peer.click(groupWindow(), kJoinLink);
-  ASSERT_TRUE(m_platform.waitForLine(lecture(u"join", kBob.uin)));
-  ASSERT_TRUE(m_platform.waitForLine(u"media-login %1 %2 %3"_s.arg(kBob.uin).arg(kDemoGroup).arg(kLectureRoom)));
-  EXPECT_TRUE(m_peer.waitUntil([&] { return viewShows(m_peer, u"加入听课成功"_s); }))
-      << m_peer.richText(groupWindow(), kMessageView).toStdString();
+  ASSERT_NO_FATAL_FAILURE(aliceTeachesAndBobJoins());
 
   // He raises a question, and leaves the lesson.
   ASSERT_TRUE(m_peer.waitUntil([&] { return showsControl(m_peer, groupWindow(), kAskButton); }));
@@ -136,6 +212,24 @@ TEST_F(LectureTest, StudentJoinsTheTeachersLessonAsksAQuestionAndLeaves) {
            membersOf(shownRoom(m_client, groupWindow(), kMainRoom)) == QList<qint64>{kBob.uin, kCarol.uin};
   })) << QJsonDocument(m_client.memberLists()).toJson().toStdString();
   EXPECT_TRUE(m_platform.lines(u"media-refused"_s).isEmpty()) << m_platform.lines().join(u'\n').toStdString();
+}
+
+// The teacher's microphone captures a tone from her sound device; the listener's speaker
+// plays it, through the voice server, into his.
+TEST_F(LectureTest, TheTeachersToneReachesTheListenersSpeaker) {
+  const QString input = m_home.path(u"tone.raw"_s);
+  ASSERT_TRUE(writeFile(input, tone(60)));
+  ASSERT_TRUE(useFileDevice(m_home, input));
+  ASSERT_TRUE(useFileDevice(m_peerHome, {}));
+  ASSERT_NO_FATAL_FAILURE(aliceTeachesAndBobJoins());
+  QFile played(m_peerHome.path(u"played.raw"_s));
+  double share = 0;
+  EXPECT_TRUE(m_peer.waitUntil([&] {
+    if (!played.isOpen() && !played.open(QIODevice::ReadOnly)) return false;
+    played.seek(0);
+    return (share = toneShare(played.readAll())) > 0.5;
+  })) << "the tone's share of what Bob's speaker played: "
+      << share << " of " << played.size() << " bytes";
 }
 
 }  // namespace
