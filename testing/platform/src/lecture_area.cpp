@@ -208,8 +208,9 @@ bool LectureArea::handle(PlatformServer& server, Session& session, const Request
       report(u"info"_s);
       break;
     case kStartLessonSub: {
-      if (lesson.on && lesson.teacher != uin) {
-        reply = FakeGroupService::Result(1, u"a lesson is on"_s);
+      // Only the group's manager (its owner here) teaches.
+      if (uin != group->owner || (lesson.on && lesson.teacher != uin)) {
+        reply = FakeGroupService::Result(1, uin != group->owner ? u"not a manager"_s : u"a lesson is on"_s);
         break;
       }
       lesson.on = true;

@@ -300,18 +300,22 @@ DWORD dwordAt(const QByteArray& body, qsizetype at) {
   return at + 4 <= body.size() ? CsPacket::ReadDwordBE(reinterpret_cast<const BYTE*>(body.constData()) + at) : 0;
 }
 
-TEST_F(RelayTest, ALessonInALectureRoomIsToldToTheOtherMembersAndNamesTheMediaServer) {
+constexpr DWORD kGroup = 50001;
+constexpr DWORD kLectureRoom = 1;
+constexpr qsizetype kTeachingFlagAt = 5 + 1 + 2 + 6;  // result, empty board, mode, status, words
+
+// A request of the demo group's (command 18) and its answer.
+QByteArray ask(RawClient& client, WORD sub, const QByteArray& body) {
   constexpr WORD kGroupCommand = 18;
-  constexpr DWORD kGroup = 50001;
-  constexpr DWORD kLectureRoom = 1;
+  client.send(kGroupCommand, sub, kGroup, body);
+  return client.answer(kGroupCommand).value_or("none");
+}
+
+TEST_F(RelayTest, ALessonInALectureRoomIsToldToTheOtherMembersAndNamesTheMediaServer) {
   const QByteArray lectureRoom = roomBody(kLectureRoom, text(u"Lecture room"_s));
   const QByteArray ok = QByteArray(4, '\0') + '\0';  // code 0, no message
   ASSERT_TRUE(m_alice.signIn(m_server->sessionPort(), u"alice"_s, u"alice123"_s));
   ASSERT_TRUE(m_bob.signIn(m_server->sessionPort(), u"bob"_s, u"bob123"_s));
-  const auto ask = [&](RawClient& client, WORD sub, const QByteArray& body) {
-    client.send(kGroupCommand, sub, kGroup, body);
-    return client.answer(kGroupCommand).value_or("none");
-  };
 
   // A lesson starts only in the teacher's own room.
   const QByteArray start = roomBody(kLectureRoom, text(u"Charts"_s) + QByteArray(5, '\0'));
@@ -337,10 +341,11 @@ TEST_F(RelayTest, ALessonInALectureRoomIsToldToTheOtherMembersAndNamesTheMediaSe
   ASSERT_TRUE(m_bob.waitForPush(0xFF34));
   EXPECT_EQ(m_bob.pushes(0xFF34)[0].body, lectureRoom + roomBody(kAlice, text(u"Charts"_s)));
 
-  // Bob joins from the room only, and raises his hand.
+  // Bob joins from the room only, and raises his hand; he may not start a lesson of his own.
   const QByteArray join = roomBody(kLectureRoom, QByteArray(5, '\0'));
   EXPECT_EQ(dwordAt(ask(m_bob, 38, join), 0), 1u);
   EXPECT_EQ(ask(m_bob, 34, roomBody(kLectureRoom, text({}))), ok);
+  EXPECT_EQ(dwordAt(ask(m_bob, 36, start), 0), 1u);
   EXPECT_EQ(ask(m_bob, 38, join), servers);
   ASSERT_TRUE(m_alice.waitForPush(0xFF35));
   EXPECT_EQ(m_alice.pushes(0xFF35)[0].body, lectureRoom + roomBody(kBob));
@@ -365,7 +370,22 @@ TEST_F(RelayTest, ALessonInALectureRoomIsToldToTheOtherMembersAndNamesTheMediaSe
   EXPECT_EQ(ask(m_alice, 50, roomBody(kLectureRoom, text(u"Done"_s))), ok);
   ASSERT_TRUE(m_bob.waitForPush(0xFF3B));
   EXPECT_EQ(m_bob.pushes(0xFF3B)[0].body, roomBody(kAlice) + lectureRoom + text(u"Done"_s));
-  constexpr qsizetype kTeachingFlagAt = 5 + 1 + 2 + 6;  // result, empty board, mode, status, words
+  EXPECT_EQ(ask(m_bob, 51, roomBody(kLectureRoom)).at(kTeachingFlagAt), 0);
+}
+
+TEST_F(RelayTest, TheTeacherSigningOffEndsTheLessonForTheOthers) {
+  const QByteArray enter = roomBody(kLectureRoom, text({}));
+  ASSERT_TRUE(m_bob.signIn(m_server->sessionPort(), u"bob"_s, u"bob123"_s));
+  ASSERT_EQ(dwordAt(ask(m_bob, 34, enter), 0), 0u);
+  {
+    RawClient alice;
+    ASSERT_TRUE(alice.signIn(m_server->sessionPort(), u"alice"_s, u"alice123"_s));
+    ASSERT_EQ(dwordAt(ask(alice, 34, enter), 0), 0u);
+    ASSERT_EQ(dwordAt(ask(alice, 36, roomBody(kLectureRoom, text({}) + QByteArray(5, '\0'))), 0), 0u);
+    ASSERT_EQ(dwordAt(ask(m_bob, 38, roomBody(kLectureRoom, QByteArray(5, '\0'))), 0), 0u);
+  }
+  ASSERT_TRUE(m_bob.waitForPush(0xFF3B));
+  EXPECT_EQ(dwordAt(m_bob.pushes(0xFF3B)[0].body, 0), kAlice);
   EXPECT_EQ(ask(m_bob, 51, roomBody(kLectureRoom)).at(kTeachingFlagAt), 0);
 }
 
