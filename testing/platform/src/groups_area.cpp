@@ -89,7 +89,7 @@ bool GroupsArea::handle(PlatformServer& server, Session& session, const Request&
   } else if (sub == kRoomListSub) {
     std::vector<FakeGroupService::Room> rooms;
     if (const Group* group = data.group(request.header.toUin))
-      for (const Room& r : group->rooms) rooms.push_back({r.id, r.name, m_lectures.membersIn(group->id, r.id)});
+      for (const Room& r : group->rooms) rooms.push_back({r.id, r.name, m_lectures.membersIn(*group, r.id)});
     reply = FakeGroupService::RoomListReply(rooms);
   } else {
     return false;

@@ -85,16 +85,8 @@ DWORD LectureArea::roomOf(DWORD group, DWORD uin) const {
   return it == m_rooms.end() ? 0 : it->second;
 }
 
-bool LectureArea::inLesson(DWORD group, DWORD uin) const {
-  const auto it = m_lessons.find({group, roomOf(group, uin)});
-  return it != m_lessons.end() && holds(it->second.attendees, uin);
-}
-
-WORD LectureArea::membersIn(DWORD group, DWORD room) const {
-  WORD count = 0;
-  for (const auto& [key, in] : m_rooms)
-    if (key.first == group && in == room) ++count;
-  return count;
+WORD LectureArea::membersIn(const Group& group, DWORD room) const {
+  return WORD(std::ranges::count_if(group.members, [&](DWORD uin) { return roomOf(group.id, uin) == room; }));
 }
 
 QByteArray LectureArea::serverList() const {

@@ -25,9 +25,8 @@ class LectureArea final : public Area {
 
   // The room a member is in: 0, the group's main room, until it enters another.
   DWORD roomOf(DWORD group, DWORD uin) const;
-  // Whether the member attends its room's lesson.
-  bool inLesson(DWORD group, DWORD uin) const;
-  WORD membersIn(DWORD group, DWORD room) const;
+  // How many of the group's members are in the room.
+  WORD membersIn(const Group& group, DWORD room) const;
 
  private:
   struct Lesson {
