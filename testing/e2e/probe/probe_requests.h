@@ -13,7 +13,8 @@ namespace zv_probe {
 //   controls  window             the window's controls: id, text, edit text, rich text,
 //                                visible, checked
 //   lists                        the contact lists of the visible windows: folders and items
-//   members                      the member lists of the visible windows: caption and Uins
+//   members                      the member lists of the visible windows: caption and Uins;
+//                                a room tree's rooms with their members and rows
 //   menus                        the shown pop-up menus: item ids and texts
 //   activate  id                 double-clicks the entry `id` in the shown contact list; in a
 //                                folded folder clicks the folder's header instead and answers
