@@ -24,8 +24,8 @@ QJsonObject memberList(const CMemberList& list) {
 }
 
 // A room tree lists the group's members and, in display order, its rooms with the members
-// shown in each.
-QJsonObject roomTree(talkpane::IRoomTreeContent& tree) {
+// shown in each and their rows ([x, y, width, height] in the window's coordinates).
+QJsonObject roomTree(talkpane::IRoomTreeContent& tree, const QWidget& control, const QWidget& window) {
   const talkpane::RoomTreeContent content = tree.Content();
   QJsonArray members;
   for (DWORD uin : content.members) members.append(qint64(uin));
@@ -33,7 +33,10 @@ QJsonObject roomTree(talkpane::IRoomTreeContent& tree) {
   for (const talkpane::RoomTreeContent::Room& room : content.rooms) {
     QJsonArray inRoom;
     for (DWORD uin : room.members) inRoom.append(qint64(uin));
-    rooms.append(QJsonObject{{u"id"_s, qint64(room.id)}, {u"name"_s, room.name}, {u"members"_s, inRoom}});
+    const QPoint at = control.mapTo(&window, room.row.topLeft());
+    const QJsonArray row{at.x(), at.y(), room.row.width(), room.row.height()};
+    rooms.append(
+        QJsonObject{{u"id"_s, qint64(room.id)}, {u"name"_s, room.name}, {u"members"_s, inRoom}, {u"row"_s, row}});
   }
   return {{u"members"_s, members}, {u"rooms"_s, rooms}};
 }
@@ -51,7 +54,7 @@ QJsonObject memberLists() {
       if (derivesFrom(&typeid(*wnd), kMemberListType))
         entry = memberList(*static_cast<const CMemberList*>(wnd));
       else if (auto* tree = dynamic_cast<talkpane::IRoomTreeContent*>(wnd))
-        entry = roomTree(*tree);
+        entry = roomTree(*tree, *child, *window);
       else
         continue;
       entry.insert(u"window"_s, titleOf(window));

@@ -14,7 +14,8 @@ namespace zv_probe {
 //   controls  window             the window's controls: id, text, edit text, rich text,
 //                                visible, checked
 //   lists                        the contact lists of the visible windows: folders and items
-//   members                      the member lists of the visible windows: caption and Uins
+//   members                      the member lists of the visible windows: caption and Uins;
+//                                a room tree's rooms with their members and rows
 //   menus                        the shown pop-up menus: item ids and texts
 //   activate  id                 double-clicks the entry `id` in the shown contact list; in a
 //                                folded folder clicks the folder's header instead and answers
@@ -24,6 +25,9 @@ namespace zv_probe {
 //                                presses a key (Return, Escape, Tab) in the control, with the
 //                                modifiers named in a list (Control, Shift, Alt)
 //   click     window id          clicks the middle of the control
+//   drag      window from to [button] [double]
+//                                a press at `from` on the window, a move to `to` and a release
+//                                there; "double" with the same points double-clicks
 //   tab       window id tab      clicks the tab `tab` of a tab row
 //   choose    id                 clicks the item of a shown pop-up menu
 //   file-dialog path             answers the next open, save or folder dialog with `path`

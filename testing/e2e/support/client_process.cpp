@@ -216,6 +216,14 @@ void ClientProcess::drag(const QString& window, QPoint from, QPoint to, bool rig
              {QStringLiteral("to"), QJsonArray{to.x(), to.y()}}});
 }
 
+void ClientProcess::doubleClick(const QString& window, QPoint at) {
+  (void)ask({{QStringLiteral("op"), QStringLiteral("drag")},
+             {QStringLiteral("window"), window},
+             {QStringLiteral("double"), true},
+             {QStringLiteral("from"), QJsonArray{at.x(), at.y()}},
+             {QStringLiteral("to"), QJsonArray{at.x(), at.y()}}});
+}
+
 bool ClientProcess::copyImage(const QString& path) {
   return ask({{QStringLiteral("op"), QStringLiteral("copy-image")}, {QStringLiteral("path"), path}})
       .value(QStringLiteral("ok"))

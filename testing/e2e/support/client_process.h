@@ -55,7 +55,7 @@ class ClientProcess {
   QJsonArray listItems();
   // The member lists of the visible windows, each with "window", "caption", "shown" and the
   // "members" Uins in row order; a group's room tree also with its "rooms", each with "id",
-  // "name" and the "members" shown in it.
+  // "name", the "members" shown in it and its "row" ([x, y, width, height] in the window).
   QJsonArray memberLists();
 
   // Input, as the user gives it.
@@ -67,6 +67,8 @@ class ClientProcess {
   void clickButton(const QString& window, int id, int command);
   // Presses a mouse button at `from` on the window, moves to `to` and releases it there.
   void drag(const QString& window, QPoint from, QPoint to, bool rightButton = false);
+  // Double-clicks the left mouse button at `at` on the window.
+  void doubleClick(const QString& window, QPoint at);
   // Puts the picture of an image file on the client's clipboard; false when it cannot be read.
   [[nodiscard]] bool copyImage(const QString& path);
   // The next file dialog the client opens answers `path` at once, as a user typing it there

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "lecture_area.h"
 #include "testing/login/fake_group_service.h"
 #include "testing/login/reply_writer.h"
 #include "testing/login/service_replies.h"
@@ -17,7 +18,6 @@ constexpr WORD kGroupListInfoSub = 17;
 constexpr WORD kChannelListSub = 30;
 constexpr WORD kGroupListSub = 31;
 constexpr WORD kRoomListSub = 33;
-constexpr WORD kEnterRoomSub = 34;
 constexpr WORD kLastLoginTimeCommand = 0x306;
 constexpr DWORD kInfoSeq = 1;
 constexpr DWORD kOwnerFlag = 1;
@@ -25,9 +25,10 @@ constexpr BYTE kMemberFlag = 1;
 
 using testing_login::FakeGroupService;
 
-QByteArray groupInfo(const Group& group) {
+QByteArray groupInfo(const Group& group, const LectureArea& lectures) {
   std::vector<FakeGroupService::Member> members;
-  for (DWORD uin : group.members) members.push_back({uin, uin == group.owner ? kOwnerFlag : 0, 0});
+  for (DWORD uin : group.members)
+    members.push_back({uin, uin == group.owner ? kOwnerFlag : 0, lectures.roomOf(group.id, uin)});
   return FakeGroupService::GroupInfoReply(group.id, group.name, kInfoSeq, members, group.notice);
 }
 
@@ -80,17 +81,15 @@ bool GroupsArea::handle(PlatformServer& server, Session& session, const Request&
     reply = testing_login::GroupListReply(groups);
   } else if (sub == kGroupInfoSub) {
     const Group* group = data.group(request.header.toUin);
-    reply = group ? groupInfo(*group) : FakeGroupService::Result(1, QStringLiteral("no such group"));
+    reply = group ? groupInfo(*group, m_lectures) : FakeGroupService::Result(1, QStringLiteral("no such group"));
   } else if (sub == kGroupInfoSeqSub) {
     reply = FakeGroupService::GroupInfoSeqReply(0, kInfoSeq);
   } else if (sub == kGroupListInfoSub) {
     reply = groupSummaries(data, BodyReader(request.body).numbers());
-  } else if (sub == kEnterRoomSub) {
-    reply = FakeGroupService::Result(0);
   } else if (sub == kRoomListSub) {
     std::vector<FakeGroupService::Room> rooms;
     if (const Group* group = data.group(request.header.toUin))
-      for (const Room& r : group->rooms) rooms.push_back({r.id, r.name, 0});
+      for (const Room& r : group->rooms) rooms.push_back({r.id, r.name, m_lectures.membersIn(*group, r.id)});
     reply = FakeGroupService::RoomListReply(rooms);
   } else {
     return false;

@@ -89,6 +89,7 @@ void LoginArea::login(PlatformServer& server, Session& session, const Request& r
     return;
   }
   session.dynamicCode.clear();
+  session.ticket = ticket;
   // The client takes the session key from this answer: nothing may be pushed to it before.
   session.key = randomBytes(16);
   server.reply(session, request, testing_login::LoginReply(known->uin, now(), session.key, kLoopbackSeen, 0), bodyKey);

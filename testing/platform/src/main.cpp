@@ -7,9 +7,10 @@
 // --write-settings writes one for the client, naming the service's relay server for peer
 // connections and its stock servers too; --upgrade announces version VERSION at every sign-in, to be downloaded in
 // the background from the service's https server (whose certificate authority the written settings name), and
-// prints "upgrade <version list address>". Prints "balance 127.0.0.1:<port>", "session 127.0.0.1:<port>" and
-// "relay 127.0.0.1:<port>", "stock 127.0.0.1:<market port> 127.0.0.1:<rebuild port>", then "ready", then a line per
-// event (request, sign-in, refusal, message, handshake step, people search, own-stock list). Reads commands from
+// prints "upgrade <version list address>". Prints "balance 127.0.0.1:<port>", "session 127.0.0.1:<port>",
+// "relay 127.0.0.1:<port>", "stock 127.0.0.1:<market port> 127.0.0.1:<rebuild port>" and "media 127.0.0.1:<port>"
+// (the lessons' voice and video server), then "ready", then a line per event (request, sign-in, refusal, message,
+// handshake step, people search, own-stock list, lecture room request, media server login). Reads commands from
 // standard input: "drop" closes every connection, "message <from> <to> <text>", "group <from> <group> <text>" and
 // "discussion <from> <discussion> <text>" send a text message as user <from> would, "quit" ends the service.
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include "finder_area.h"
 #include "groups_area.h"
 #include "handshake_area.h"
+#include "lecture_area.h"
 #include "login_area.h"
 #include "messages_area.h"
 #include "own_stock_area.h"
@@ -35,6 +37,7 @@
 #include "shared/misc_util.h"
 #include "stock_servers.h"
 #include "testing/login/fake_message_service.h"
+#include "testing/media/fake_media_server.h"
 #include "testing/net/fake_relay_server.h"
 #include "upgrade_offer.h"
 
@@ -116,13 +119,22 @@ int main(int argc, char** argv) {
     where = *read;
   }
 
-  PlatformServer server(std::move(*platform), where.keyText.isEmpty() ? MiscUtil::DefaultKeyText() : where.keyText);
+  const QByteArray keyText = where.keyText.isEmpty() ? MiscUtil::DefaultKeyText() : where.keyText;
+  PlatformServer server(std::move(*platform), keyText);
+  testing_media::FakeMediaServer media(keyText);
+  if (!media.listen()) return fail(u"cannot listen on 127.0.0.1 for the media server"_s);
+  media.setLoginObserver([](DWORD uin, DWORD room, DWORD subRoom, DWORD code) {
+    say(code ? u"media-refused %1 %2 %3 %4"_s.arg(uin).arg(room).arg(subRoom).arg(code)
+             : u"media-login %1 %2 %3"_s.arg(uin).arg(room).arg(subRoom));
+  });
+  auto lectures = std::make_unique<LectureArea>(media);
   server.addArea(std::make_unique<LoginArea>());
   server.addArea(std::make_unique<ContactsArea>());
   auto messages = std::make_unique<MessagesArea>();
   MessagesArea& messagesArea = *messages;
   server.addArea(std::move(messages));
-  server.addArea(std::make_unique<GroupsArea>());
+  server.addArea(std::make_unique<GroupsArea>(*lectures));
+  server.addArea(std::move(lectures));
   server.addArea(std::make_unique<DiscussionsArea>());
   server.addArea(std::make_unique<FinderArea>());
   server.addArea(std::make_unique<HandshakeArea>());
@@ -153,6 +165,7 @@ int main(int argc, char** argv) {
   say(u"session 127.0.0.1:%1"_s.arg(where.sessionPort));
   say(u"relay 127.0.0.1:%1"_s.arg(where.relayPort));
   say(u"stock 127.0.0.1:%1 127.0.0.1:%2"_s.arg(where.stockMarketPort).arg(where.stockRebuildPort));
+  say(u"media 127.0.0.1:%1"_s.arg(media.port()));
   if (parser.isSet(upgrade)) say(u"upgrade "_s + offer.listUrl());
   say(u"ready"_s);
   QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);

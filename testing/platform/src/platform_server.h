@@ -31,6 +31,7 @@ struct Session {
   BYTE status = 0;
   QByteArray key;          // the session key once signed in
   QByteArray dynamicCode;  // of the last pre-login
+  QByteArray ticket;       // the sign-in ticket, which the media server checks
   DWORD pushSeq = 0;
   bool signedIn() const { return uin != 0; }
 };

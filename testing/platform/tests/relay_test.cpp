@@ -1,7 +1,7 @@
 // The local platform service between clients signed in at once: one-to-one messages reach
 // the receiver (or wait for its sign-in), a discussion's message reaches the other members
-// and never its sender, a user signing in is announced to the others, and peer connection
-// handshakes go on to their addressee.
+// and never its sender, a user signing in is announced to the others, peer connection
+// handshakes go on to their addressee, and a lesson in a lecture room reaches the members.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -13,6 +13,7 @@
 #include "discussions_area.h"
 #include "groups_area.h"
 #include "handshake_area.h"
+#include "lecture_area.h"
 #include "login_area.h"
 #include "messages_area.h"
 #include "network/cs_packet_header.h"
@@ -25,6 +26,7 @@
 #include "testing/login/fake_long_cnn_service.h"
 #include "testing/login/fake_message_service.h"
 #include "testing/login/reply_writer.h"
+#include "testing/media/fake_media_server.h"
 #include "testing/net/fake_cs_server.h"
 
 using namespace Qt::StringLiterals;
@@ -180,12 +182,16 @@ class RelayTest : public ::testing::Test {
     m_server->addArea(std::make_unique<LoginArea>());
     m_server->addArea(std::make_unique<ContactsArea>());
     m_server->addArea(std::make_unique<MessagesArea>());
-    m_server->addArea(std::make_unique<GroupsArea>());
+    ASSERT_TRUE(m_media.listen());
+    auto lectures = std::make_unique<LectureArea>(m_media);
+    m_server->addArea(std::make_unique<GroupsArea>(*lectures));
+    m_server->addArea(std::move(lectures));
     m_server->addArea(std::make_unique<DiscussionsArea>());
     m_server->addArea(std::make_unique<HandshakeArea>());
     ASSERT_TRUE(m_server->listen(0, 0));
   }
 
+  testing_media::FakeMediaServer m_media;
   std::optional<PlatformServer> m_server;
   RawClient m_alice;
   RawClient m_bob;
@@ -275,6 +281,112 @@ TEST_F(RelayTest, HandshakeStepsGoOnToTheAddresseeWhoIsSignedIn) {
   EXPECT_EQ(m_alice.pushes(0xff12)[0].header.fromUin, kBob);
   m_alice.send(kLongCnn, 1, kCarol, request);
   EXPECT_EQ(m_alice.answer(kLongCnn).value_or("none").left(4), QByteArray::fromHex("00000001"));
+}
+
+// Lecture room requests: a body starting with the room, then the rest in wire order.
+QByteArray roomBody(DWORD room, const QByteArray& rest = {}) {
+  QByteArray body;
+  testing_login::PutDword(body, room);
+  return body + rest;
+}
+
+QByteArray text(const QString& value) {
+  QByteArray out;
+  testing_login::PutText(out, value);
+  return out;
+}
+
+DWORD dwordAt(const QByteArray& body, qsizetype at) {
+  return at + 4 <= body.size() ? CsPacket::ReadDwordBE(reinterpret_cast<const BYTE*>(body.constData()) + at) : 0;
+}
+
+constexpr DWORD kGroup = 50001;
+constexpr DWORD kLectureRoom = 1;
+constexpr qsizetype kTeachingFlagAt = 5 + 1 + 2 + 6;  // result, empty board, mode, status, words
+
+// A request of the demo group's (command 18) and its answer.
+QByteArray ask(RawClient& client, WORD sub, const QByteArray& body) {
+  constexpr WORD kGroupCommand = 18;
+  client.send(kGroupCommand, sub, kGroup, body);
+  return client.answer(kGroupCommand).value_or("none");
+}
+
+TEST_F(RelayTest, ALessonInALectureRoomIsToldToTheOtherMembersAndNamesTheMediaServer) {
+  const QByteArray lectureRoom = roomBody(kLectureRoom, text(u"Lecture room"_s));
+  const QByteArray ok = QByteArray(4, '\0') + '\0';  // code 0, no message
+  ASSERT_TRUE(m_alice.signIn(m_server->sessionPort(), u"alice"_s, u"alice123"_s));
+  ASSERT_TRUE(m_bob.signIn(m_server->sessionPort(), u"bob"_s, u"bob123"_s));
+
+  // A lesson starts only in the teacher's own room.
+  const QByteArray start = roomBody(kLectureRoom, text(u"Charts"_s) + QByteArray(5, '\0'));
+  EXPECT_EQ(dwordAt(ask(m_alice, 36, start), 0), 1u);
+  EXPECT_EQ(ask(m_alice, 34, roomBody(kLectureRoom, text({}))), ok);
+  ASSERT_TRUE(m_bob.waitForPush(0xFF38));
+  EXPECT_EQ(m_bob.pushes(0xFF38)[0].body, lectureRoom + roomBody(0, text(u"Morning Market"_s)) + roomBody(kAlice));
+  // The group's information says where she is now.
+  const QByteArray info = ask(m_bob, 8, {});
+  constexpr qsizetype kMemberBytes = 16;  // Uin, flag, lesson status, room; Alice's first
+  EXPECT_EQ(dwordAt(info, info.size() - 3 * kMemberBytes), kAlice);
+  EXPECT_EQ(dwordAt(info, info.size() - 3 * kMemberBytes + 12), kLectureRoom);
+
+  // The start names the media server for voice (7) and video (8) on 127.0.0.1.
+  QByteArray servers = ok;
+  testing_login::PutWord(servers, 2);
+  for (char type : {7, 8}) {
+    servers += QByteArray(1, type) + '\0';
+    testing_login::PutDword(servers, 0x7F000001);
+    testing_login::PutWord(servers, m_media.port());
+  }
+  EXPECT_EQ(ask(m_alice, 36, start), servers);
+  ASSERT_TRUE(m_bob.waitForPush(0xFF34));
+  EXPECT_EQ(m_bob.pushes(0xFF34)[0].body, lectureRoom + roomBody(kAlice, text(u"Charts"_s)));
+
+  // Bob joins from the room only, and raises his hand; he may not start a lesson of his own.
+  const QByteArray join = roomBody(kLectureRoom, QByteArray(5, '\0'));
+  EXPECT_EQ(dwordAt(ask(m_bob, 38, join), 0), 1u);
+  EXPECT_EQ(ask(m_bob, 34, roomBody(kLectureRoom, text({}))), ok);
+  EXPECT_EQ(dwordAt(ask(m_bob, 36, start), 0), 1u);
+  EXPECT_EQ(ask(m_bob, 38, join), servers);
+  ASSERT_TRUE(m_alice.waitForPush(0xFF35));
+  EXPECT_EQ(m_alice.pushes(0xFF35)[0].body, lectureRoom + roomBody(kBob));
+  EXPECT_EQ(ask(m_bob, 37, roomBody(kLectureRoom, QByteArray(1, 1) + text(u"Why?"_s))), ok);
+  ASSERT_TRUE(m_alice.waitForPush(0xFF36));
+  EXPECT_EQ(m_alice.pushes(0xFF36)[0].body, lectureRoom + QByteArray(1, 1) + roomBody(kBob, text(u"Why?"_s)));
+
+  // The room's lesson: Alice teaches (owner, speaking), Bob listens with his hand up.
+  const QByteArray lesson = ask(m_bob, 51, roomBody(kLectureRoom));
+  QByteArray expected = ok + text(u"Charts"_s) + QByteArray(2, '\0');  // chairman mode, free microphone
+  for (WORD value : {0, 50, 0}) testing_login::PutWord(expected, value);
+  expected += QByteArray(1, 1);
+  testing_login::PutDword(expected, kAlice);
+  for (WORD value : {0, 0}) testing_login::PutWord(expected, value);  // no order, speaker time
+  expected += '\0';
+  for (WORD value : {394, 248, 2}) testing_login::PutWord(expected, value);
+  for (DWORD value : {kAlice, 2u, 2u, kBob, 0u, 5u}) testing_login::PutDword(expected, value);
+  EXPECT_EQ(lesson, expected);
+
+  // Only the teacher ends it; then the room has no lesson.
+  EXPECT_EQ(dwordAt(ask(m_bob, 50, roomBody(kLectureRoom, text({}))), 0), 1u);
+  EXPECT_EQ(ask(m_alice, 50, roomBody(kLectureRoom, text(u"Done"_s))), ok);
+  ASSERT_TRUE(m_bob.waitForPush(0xFF3B));
+  EXPECT_EQ(m_bob.pushes(0xFF3B)[0].body, roomBody(kAlice) + lectureRoom + text(u"Done"_s));
+  EXPECT_EQ(ask(m_bob, 51, roomBody(kLectureRoom)).at(kTeachingFlagAt), 0);
+}
+
+TEST_F(RelayTest, TheTeacherSigningOffEndsTheLessonForTheOthers) {
+  const QByteArray enter = roomBody(kLectureRoom, text({}));
+  ASSERT_TRUE(m_bob.signIn(m_server->sessionPort(), u"bob"_s, u"bob123"_s));
+  ASSERT_EQ(dwordAt(ask(m_bob, 34, enter), 0), 0u);
+  {
+    RawClient alice;
+    ASSERT_TRUE(alice.signIn(m_server->sessionPort(), u"alice"_s, u"alice123"_s));
+    ASSERT_EQ(dwordAt(ask(alice, 34, enter), 0), 0u);
+    ASSERT_EQ(dwordAt(ask(alice, 36, roomBody(kLectureRoom, text({}) + QByteArray(5, '\0'))), 0), 0u);
+    ASSERT_EQ(dwordAt(ask(m_bob, 38, roomBody(kLectureRoom, QByteArray(5, '\0'))), 0), 0u);
+  }
+  ASSERT_TRUE(m_bob.waitForPush(0xFF3B));
+  EXPECT_EQ(dwordAt(m_bob.pushes(0xFF3B)[0].body, 0), kAlice);
+  EXPECT_EQ(ask(m_bob, 51, roomBody(kLectureRoom)).at(kTeachingFlagAt), 0);
 }
 
 }  // namespace

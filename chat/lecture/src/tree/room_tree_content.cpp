@@ -5,8 +5,10 @@
 talkpane::RoomTreeContent CRoomTreeWnd::Content() {
   talkpane::RoomTreeContent content;
   content.members = m_members;
-  for (const lecture::VisibleRoom& room : m_rooms)
-    if (room.node)
-      content.rooms.push_back({room.node->info.dwRoomId, room.node->info.strRoomName, room.node->info.members});
+  for (const lecture::VisibleRoom& room : m_rooms) {
+    if (!room.node) continue;
+    const QRect row(room.row.left, room.row.top - m_scrollOffset, room.row.Width(), room.row.Height());
+    content.rooms.push_back({room.node->info.dwRoomId, room.node->info.strRoomName, room.node->info.members, row});
+  }
   return content;
 }

@@ -97,6 +97,25 @@ TEST_F(TreeViewTest, ScrollingMovesByRowsWithinTheTree) {
   EXPECT_EQ(tree.HitTest(POINT{100, 300 - 13}), (std::pair{0, 19}));
 }
 
+// Outside readers of the shown content point at a room through its row: its middle hits the
+// room, however far the tree is scrolled.
+TEST_F(TreeViewTest, TheShownContentsRoomRowsHitTheirRoomsAsScrolled) {
+  Load({{0, u""}, {1, u""}}, {});
+  for (DWORD uin = 20000; uin < 20020; ++uin) group->members.push_back({uin, {}, 0, false, false, 0});
+  ASSERT_EQ(tree.ReloadMembers(kGroup, 22), S_OK);
+  (void)tree.HitTest(POINT{0, 0});
+  for (int wheelSteps : {0, 3}) {
+    for (int i = 0; i < wheelSteps; ++i) tree.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 0), 0);
+    const talkpane::RoomTreeContent content = tree.Content();
+    ASSERT_EQ(content.rooms.size(), 2u);
+    for (int room = 0; room < 2; ++room) {
+      const QPoint middle = content.rooms[size_t(room)].row.center();
+      EXPECT_EQ(tree.HitTest(POINT{middle.x(), middle.y()}), (std::pair{room, -1})) << wheelSteps << " " << room;
+    }
+  }
+  EXPECT_EQ(tree.ScrollOffset(), 3 * kTreeRowHeight);
+}
+
 TEST_F(TreeViewTest, AShortTreeDoesNotScroll) {
   Load({{0, u""}}, {{kSelf, 0}});
   tree.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 0), 0);

@@ -7,6 +7,7 @@
 // through that thread's event loop.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,6 +35,9 @@ class FakeMediaServer {
 
   // The ticket a Uin logs in with; a login with another ticket (or of an unknown Uin) is refused.
   void setTicket(DWORD uin, const QString& ticket) { m_tickets[uin] = ticket.toUtf8(); }
+  // Told of every login it answers: the Uin, room, sub-room and the return code (0: logged in).
+  using LoginObserver = std::function<void(DWORD uin, DWORD room, DWORD subRoom, DWORD code)>;
+  void setLoginObserver(LoginObserver observer) { m_loginObserver = std::move(observer); }
   // Refuses every login with this return code (0: logins are judged by their ticket again).
   void refuseLogins(DWORD code) { m_refusal = code; }
   // Hold keeps the replies until releaseKeepAlives.
@@ -78,6 +82,7 @@ class FakeMediaServer {
   QByteArray m_keyText;
   std::unique_ptr<testing_net::FakeCsServer> m_server;
   std::map<DWORD, QByteArray> m_tickets;
+  LoginObserver m_loginObserver;
   std::map<int, Member> m_members;
   std::vector<testing_net::CsRequest> m_heldKeepAlives;
   std::vector<QByteArray> m_chunks;
