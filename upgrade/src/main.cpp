@@ -8,8 +8,8 @@
 
 #include "client_exit_request.h"
 #include "modules_manage.h"
-#include "upgrade_log.h"
 #include "renewkit/upgrade_settings.h"
+#include "upgrade_log.h"
 #include "upgrade_window.h"
 
 using namespace renewkit;

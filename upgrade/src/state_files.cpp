@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "renewkit/des_cipher.h"
 #include "port/codepage.h"
+#include "renewkit/des_cipher.h"
 
 namespace renewkit {
 

@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 
 #include "ini_reader.h"
+#include "renewkit/upgrade_settings.h"
 #include "text_paths.h"
 #include "upgrade_log.h"
-#include "renewkit/upgrade_settings.h"
 
 namespace renewkit {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <QMap>
 
+#include "renewkit/upgrade_settings.h"
 #include "testing/fake_http_server.h"
 #include "testing/upgrade/package_builder.h"
-#include "renewkit/upgrade_settings.h"
 
 using namespace Qt::StringLiterals;
 using testing_support::FakeHttpServer;

@@ -9,9 +9,9 @@
 #include <QString>
 #include <QtEndian>
 
+#include "port/codepage.h"
 #include "renewkit/des_cipher.h"
 #include "renewkit/module_info.h"
-#include "port/codepage.h"
 
 namespace testing_upgrade {
 
