@@ -6,10 +6,10 @@
 // --settings reads the servers (and the key text) from a client settings file;
 // --write-settings writes one for the client, naming the service's relay server for peer
 // connections too. Prints "balance 127.0.0.1:<port>", "session 127.0.0.1:<port>" and
-// "relay 127.0.0.1:<port>", then "ready", then a line per event (request, sign-in, refusal,
-// message, handshake step, people search). Reads commands from standard input: "drop" closes every connection,
-// "message <from> <to> <text>", "group <from> <group> <text>" and "discussion <from>
-// <discussion> <text>" send a text message as user <from> would, "quit" ends the service.
+// "relay 127.0.0.1:<port>" and "gifts <address of the gift page>", then "ready", then a line
+// per event (request, sign-in, refusal, message, handshake step, people search, gift sent). Reads commands from
+// standard input: "drop" closes every connection, "message <from> <to> <text>", "group <from> <group> <text>" and
+// "discussion <from> <discussion> <text>" send a text message as user <from> would, "quit" ends the service.
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,6 +23,7 @@
 #include "contacts_area.h"
 #include "discussions_area.h"
 #include "finder_area.h"
+#include "gifts_area.h"
 #include "groups_area.h"
 #include "handshake_area.h"
 #include "login_area.h"
@@ -118,6 +119,10 @@ int main(int argc, char** argv) {
   server.addArea(std::make_unique<DiscussionsArea>());
   server.addArea(std::make_unique<FinderArea>());
   server.addArea(std::make_unique<HandshakeArea>());
+  auto gifts = std::make_unique<GiftsArea>(server.data());
+  if (!gifts->listen()) return fail(u"cannot listen on 127.0.0.1 for the gift pages"_s);
+  const QString giftPage = gifts->pageAddress(1, 0);
+  server.addArea(std::move(gifts));
   server.setReporter(say);
   if (!server.listen(where.balancePort, where.sessionPort))
     return fail(u"cannot listen on 127.0.0.1 (ports %1, %2)"_s.arg(where.balancePort).arg(where.sessionPort));
@@ -132,6 +137,7 @@ int main(int argc, char** argv) {
   say(u"balance 127.0.0.1:%1"_s.arg(where.balancePort));
   say(u"session 127.0.0.1:%1"_s.arg(where.sessionPort));
   say(u"relay 127.0.0.1:%1"_s.arg(where.relayPort));
+  say(u"gifts "_s + giftPage);
   say(u"ready"_s);
   QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
   QByteArray pending;
