@@ -34,10 +34,10 @@ GiftsArea::GiftsArea(const PlatformData& data)
     testing_support::FakeHttpServer::Response response;
     response.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "text/html; charset=utf-8"));
     // The other pages are plain pages naming what they stand for.
-    response.body = request.path == "/giftbox" ? giftBoxHtml()
-                                               : "<html><body><p>" +
-                                                     QString::fromUtf8(request.path).toHtmlEscaped().toUtf8() +
-                                                     "</p></body></html>";
+    response.body =
+        request.path == "/giftbox"
+            ? giftBoxHtml()
+            : "<html><body><p>" + QString::fromUtf8(request.path).toHtmlEscaped().toUtf8() + "</p></body></html>";
     return response;
   });
 }
@@ -66,11 +66,12 @@ QByteArray GiftsArea::giftBoxHtml() const {
       u"<html><head><meta charset=\"utf-8\"><title>gifts</title></head><body>\n"
       u"<script>function send(link) { location.href = link.href + '&type=double'; return false; }</script>\n"_s;
   for (const Gift& gift : m_data.gifts)
-    html += u"<p><a id=\"gift%1\" href=\"%2/gift#id=%1&amp;pri=%3\" ondblclick=\"return send(this)\">%4 (%3)</a></p>\n"_s
-                .arg(gift.id)
-                .arg(pageAddress(1, 0))
-                .arg(gift.price)
-                .arg(escaped(gift.name));
+    html +=
+        u"<p><a id=\"gift%1\" href=\"%2/gift#id=%1&amp;pri=%3\" ondblclick=\"return send(this)\">%4 (%3)</a></p>\n"_s
+            .arg(gift.id)
+            .arg(pageAddress(1, 0))
+            .arg(gift.price)
+            .arg(escaped(gift.name));
   html += u"</body></html>\n"_s;
   return html.toUtf8();
 }
