@@ -225,6 +225,7 @@ class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkp
   void onShowWindow(bool show);
   void onGiftNotice(const QString& text);
   void onOpenQuestion(bool centre);
+  void onOpenGroupManage(WPARAM page);
   void onRecordButton();
   void onToggleVideo();
   void onVideoSizeMode(LONG mode);

@@ -559,6 +559,23 @@ TEST_F(ChannelLectureTest, TheQuestionItemsOpenTheAskDialogOrTheQuestionCentre) 
             (std::vector<QStringList>{{u"0"_s, u"0"_s, u"50001"_s}, {u"1"_s, u"0"_s, u"0"_s}}));
 }
 
+// The group session posts the page as 0 or 1, never a text: the dialog opens on that page of
+// the window's group, and the window is given back half a second later.
+TEST_F(ChannelLectureTest, TheGroupManageMessageOpensThePageItNamesAndDisablesTheWindowAMoment) {
+  auto& homedeck = *testing_ui::State().homedeck;
+  window->PostMessage(talkpane::kMsgOpenGroupManage, 1);
+  clock->advance(0);
+  window->SendMessage(talkpane::kMsgOpenGroupManage, 0);
+  EXPECT_EQ(homedeck.argsOf(u"ShowGroupOption"_s),
+            (std::vector<QStringList>{{u"1"_s, u"50001"_s, u"0"_s, {}, {}, u"0"_s},
+                                      {u"0"_s, u"50001"_s, u"0"_s, {}, {}, u"0"_s}}));
+  EXPECT_FALSE(window->IsWindowEnabled());
+  clock->advance(499);
+  EXPECT_FALSE(window->IsWindowEnabled());
+  clock->advance(1);
+  EXPECT_TRUE(window->IsWindowEnabled());
+}
+
 TEST(ChannelLectureText, ServerAddressesAndGiftNotices) {
   EXPECT_EQ(talkpane::ServerAddressText(0x0A000001), u"10.0.0.1"_s);
   EXPECT_EQ(talkpane::ServerAddressText(0xC0A80A7F), u"192.168.10.127"_s);
