@@ -65,6 +65,7 @@ class ZV_TEST_API CChannelRightDlg : public CWnd, public talkpane::IChannelPanel
   // talkpane::IChannelPanel
   bool InClass() override;
   int PageCount() override;
+  bool HasSideBar() override { return m_sideBar != nullptr; }
   void ShowPage(UINT pageId) override;
   void PassToMemberList(DWORD number, LONG event) override;
   void Redraw() override;

@@ -175,6 +175,7 @@ class NoPanel final : public talkpane::IChannelPanel {
  public:
   bool InClass() override { return false; }
   int PageCount() override { return 0; }
+  bool HasSideBar() override { return true; }
   void ShowPage(UINT) override {}
   void PassToMemberList(DWORD, LONG) override {}
   void Redraw() override {}
