@@ -217,13 +217,15 @@ TEST_F(ChatTest, AGiftFromTheGiftPageReachesTheGroupWindows) {
   ASSERT_TRUE(open(m_peer, kDemoGroup, kTabGroups, 0, window));
   ASSERT_TRUE(open(m_client, kDemoGroup, kTabGroups, 0, window));
 
-  // The first dialog asks for the balance and the page addresses; the next one shows them.
+  // The first dialog asks for the balance and the page addresses; a dialog opened once the
+  // answers are in shows them (the gift button replaces an open dialog).
   m_client.click(window, kGiftButton);
   ASSERT_TRUE(m_platform.waitForLine(u"gift page 1 %1"_s.arg(kAlice.uin)));
   std::optional<QString> dialog;
   ASSERT_TRUE(m_client.waitUntil([&] {
+    if ((dialog = m_client.shownWindowWithText(balanceLine))) return true;
     m_client.click(window, kGiftButton);
-    return (dialog = m_client.shownWindowWithText(balanceLine)).has_value();
+    return false;
   })) << "no gift dialog shows the balance";
 
   const QStringList served = m_platform.lines(u"gifts "_s);
@@ -232,9 +234,7 @@ TEST_F(ChatTest, AGiftFromTheGiftPageReachesTheGroupWindows) {
   m_client.press(*dialog, kReceivers, u"Down"_s);
   ASSERT_TRUE(m_client.waitUntil([&] {
     return m_client.control(*dialog, kReceivers)[u"choice"_s].toString() == QString::fromUtf16(kBob.name);
-  })) << "Bob is not the receiver: "
-      << QJsonDocument(m_client.control(*dialog, kReceivers)).toJson().toStdString() << " in \""
-      << dialog->toStdString() << "\"";
+  })) << "Bob is not the receiver";
   ASSERT_TRUE(m_client.followLink(*dialog, kGiftPage, rose));
   ASSERT_TRUE(m_client.followLink(*dialog, kGiftPage, rose + u"&type=double"_s));
   ASSERT_TRUE(m_platform.waitForLine(u"gift %1 %2 1 1"_s.arg(kAlice.uin).arg(kBob.uin)));
