@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QImage>
 
 #include "testing/fake_http_server.h"
 #include "testing/login/fake_group_service.h"
@@ -20,11 +22,22 @@ constexpr WORD kBalanceSub = 0x5104;
 constexpr WORD kPageUrlSub = 0x5105;
 constexpr WORD kPresentPush = 0xFF49;
 constexpr DWORD kRefused = 1;
-constexpr BYTE kNoCatalogueToFetch = 0;
+constexpr DWORD kCatalogueVersion = 1;
 
 using testing_login::FakeGroupService;
 
 QString escaped(const QString& text) { return text.toHtmlEscaped(); }
+
+// A gift's picture: a small square of a colour of its own.
+QByteArray giftPicture(DWORD gift) {
+  QImage image(16, 16, QImage::Format_RGB32);
+  image.fill(qRgb(200, int(gift * 40 % 256), 60));
+  QByteArray png;
+  QBuffer out(&png);
+  out.open(QIODevice::WriteOnly);
+  image.save(&out, "PNG");
+  return png;
+}
 
 }  // namespace
 
@@ -33,11 +46,19 @@ GiftsArea::GiftsArea(const PlatformData& data)
   m_pages->setHandler([this](const testing_support::FakeHttpServer::Request& request) {
     testing_support::FakeHttpServer::Response response;
     response.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "text/html; charset=utf-8"));
-    // The other pages are plain pages naming what they stand for.
-    response.body =
-        request.path == "/giftbox"
-            ? giftBoxHtml()
-            : "<html><body><p>" + QString::fromUtf8(request.path).toHtmlEscaped().toUtf8() + "</p></body></html>";
+    if (request.path == "/giftbox") {
+      response.body = giftBoxHtml();
+    } else if (request.path == "/GiftConfig.xml") {
+      response.headers.front().second = "text/xml; charset=utf-8";
+      response.body = catalogueXml();
+    } else if (request.path.startsWith("/gifts/")) {
+      response.headers.front().second = "image/png";
+      response.body = giftPicture(request.path.mid(7).split('.').front().toUInt());
+    } else {
+      // The other pages are plain pages naming what they stand for.
+      response.body =
+          "<html><body><p>" + QString::fromUtf8(request.path).toHtmlEscaped().toUtf8() + "</p></body></html>";
+    }
     return response;
   });
 }
@@ -76,6 +97,16 @@ QByteArray GiftsArea::giftBoxHtml() const {
   return html.toUtf8();
 }
 
+QByteArray GiftsArea::catalogueXml() const {
+  QString xml = u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<gifts-config>\n"_s;
+  for (const Gift& gift : m_data.gifts)
+    xml += u"  <gift id=\"%1\" ver=\"%2\" name=\"%3\" url=\"%4\"/>\n"_s.arg(gift.id)
+               .arg(kCatalogueVersion)
+               .arg(escaped(gift.name), m_pages->url(u"/gifts/%1.png"_s.arg(gift.id)));
+  xml += u"</gifts-config>\n"_s;
+  return xml.toUtf8();
+}
+
 bool GiftsArea::handle(PlatformServer& server, Session& session, const Request& request) {
   if (request.header.cmd != kGiftCommand) return false;
   QByteArray reply;
@@ -83,12 +114,16 @@ bool GiftsArea::handle(PlatformServer& server, Session& session, const Request& 
     case kPresentSub:
       reply = present(server, session, request);
       break;
-    case kConfigUrlSub:
+    case kConfigUrlSub: {
+      // A client holding another version fetches the catalogue file.
+      BodyReader body(request.body);
+      const DWORD held = body.dword();
       reply = FakeGroupService::Result(0);
-      reply.append(char(kNoCatalogueToFetch));
-      FakeGroupService::PutDword(reply, 0);  // version
-      FakeGroupService::PutText(reply, {});
+      reply.append(char(held != kCatalogueVersion ? 1 : 0));
+      FakeGroupService::PutDword(reply, kCatalogueVersion);
+      FakeGroupService::PutText(reply, m_pages->url(u"/GiftConfig.xml"_s));
       break;
+    }
     case kBalanceSub:
       reply = FakeGroupService::Result(0);
       FakeGroupService::PutDword(reply, m_data.giftBalance - m_spent[session.uin]);

@@ -1,8 +1,8 @@
-// Gifts (command 0x5100): the account's balance, the catalogue address (no catalogue file to
-// fetch), the gift web pages' addresses and presenting a gift to a member of a group, which
-// every signed-in member of the group hears of (push 0xFF49). The gift page is served over
-// HTTP on 127.0.0.1: a link per gift of the catalogue, "<page>/gift#id=<id>&pri=<price>",
-// which a double click follows with "&type=double" appended.
+// Gifts (command 0x5100): the account's balance, the catalogue file's address, the gift web
+// pages' addresses and presenting a gift to a member of a group, which every signed-in member
+// of the group hears of (push 0xFF49). Served over HTTP on 127.0.0.1: the catalogue file with
+// a picture per gift, and the gift page with a link per gift,
+// "<page>/gift#id=<id>&pri=<price>", which a double click follows with "&type=double" appended.
 #pragma once
 
 #include <map>
@@ -28,6 +28,8 @@ class GiftsArea final : public Area {
   QString pageAddress(BYTE kind, DWORD group) const;
   // The gift box page: a link per gift of the catalogue.
   QByteArray giftBoxHtml() const;
+  // The catalogue file: a record per gift with its name and its picture's address.
+  QByteArray catalogueXml() const;
 
   bool handle(PlatformServer& server, Session& session, const Request& request) override;
 

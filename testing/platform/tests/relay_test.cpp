@@ -285,6 +285,7 @@ TEST_F(RelayTest, HandshakeStepsGoOnToTheAddresseeWhoIsSignedIn) {
 
 constexpr WORD kGiftCommand = 0x5100;
 constexpr WORD kPresentGift = 0x5101;
+constexpr WORD kGiftCatalogue = 0x5103;
 constexpr WORD kGiftBalance = 0x5104;
 constexpr WORD kGiftPage = 0x5105;
 constexpr WORD kGiftPush = 0xFF49;
@@ -372,6 +373,28 @@ TEST_F(RelayTest, TheGiftPageAddressAndItsLinks) {
   const QString html = QString::fromUtf8(m_gifts->giftBoxHtml());
   EXPECT_TRUE(html.contains(u"href=\"%1/gift#id=1&amp;pri=10\""_s.arg(page))) << html.toStdString();
   EXPECT_TRUE(html.contains(u"href=\"%1/gift#id=2&amp;pri=120\""_s.arg(page))) << html.toStdString();
+}
+
+// A client holding another catalogue version is told to fetch the catalogue file, which names
+// every gift with its picture's address; one holding the current version is not.
+TEST_F(RelayTest, TheCatalogueIsFetchedByAClientHoldingAnotherVersion) {
+  ASSERT_TRUE(m_alice.signIn(m_server->sessionPort(), u"alice"_s, u"alice123"_s));
+  const QString page = m_gifts->pageAddress(1, 0);
+  const QString origin = page.left(page.indexOf(u"/giftbox"_s));
+  for (const auto& [held, fetch] : {std::pair{DWORD(0), char(1)}, std::pair{DWORD(1), char(0)}}) {
+    QByteArray request;
+    testing_login::PutDword(request, held);
+    m_alice.send(kGiftCommand, kGiftCatalogue, 0, request);
+    const std::optional<QByteArray> answer = m_alice.answer(kGiftCommand);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->at(5), fetch) << held;
+    EXPECT_EQ(dwordAt(*answer, 6), 1u);
+    EXPECT_EQ(answer->mid(10), (origin + u"/GiftConfig.xml"_s).toUtf8() + '\0');
+  }
+  const QString xml = QString::fromUtf8(m_gifts->catalogueXml());
+  EXPECT_TRUE(xml.contains(u"<gift id=\"1\" ver=\"1\" name=\"Rose\" url=\"%1/gifts/1.png\"/>"_s.arg(origin)))
+      << xml.toStdString();
+  EXPECT_TRUE(xml.contains(u"name=\"Golden bull\""_s)) << xml.toStdString();
 }
 
 }  // namespace
