@@ -45,6 +45,10 @@ widgetry::LoadFailure failureOf(const QWebEngineLoadingInfo& info) {
 
 class Page;
 
+bool sameAddress(const QUrl& a, const QUrl& b) {
+  return a.adjusted(QUrl::StripTrailingSlash) == b.adjusted(QUrl::StripTrailingSlash);
+}
+
 // A page made only to learn the address of a new window the page asked for.
 class NewWindowProbe final : public QWebEnginePage {
  public:
@@ -67,7 +71,13 @@ class EnginePage final : public QWebEnginePage {
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-    if (!isMainFrame || m_loading) return true;
+    if (!isMainFrame) return true;
+    // The owner's own navigation was asked about already; a link followed while a page still
+    // loads is asked about like any other.
+    if (m_ownNavigation.isValid() && sameAddress(url, m_ownNavigation)) {
+      m_ownNavigation.clear();
+      return true;
+    }
     if (m_owner->beforeNavigate) return m_owner->beforeNavigate(url);
     if (type == NavigationTypeLinkClicked && m_owner->linkActivated) {
       m_owner->linkActivated(url);
@@ -78,8 +88,8 @@ class EnginePage final : public QWebEnginePage {
   QWebEnginePage* createWindow(WebWindowType) override { return new NewWindowProbe(profile(), m_owner); }
 
  public:
-  // Navigations the owner started itself were already asked about.
-  bool m_loading = false;
+  // The navigation the owner started itself, until the engine asks about it.
+  QUrl m_ownNavigation;
 
  private:
   lookkit::WebPage* m_owner;
@@ -94,7 +104,6 @@ class WebEnginePage final : public lookkit::WebPage {
     m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     QObject::connect(m_page, &QWebEnginePage::loadingChanged, m_view, [this](const QWebEngineLoadingInfo& info) {
       if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) return;
-      m_page->m_loading = false;
       if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
         if (documentComplete) documentComplete(info.url());
       } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && navigateError) {
@@ -105,7 +114,7 @@ class WebEnginePage final : public lookkit::WebPage {
 
   QWidget* widget() override { return m_view; }
   void navigate(const QUrl& url) override {
-    m_page->m_loading = true;
+    m_page->m_ownNavigation = url;
     m_view->load(url);
   }
   void setHtml(const QString& html, const QUrl& base) override { m_view->setHtml(html, base); }

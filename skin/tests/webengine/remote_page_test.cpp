@@ -57,3 +57,38 @@ TEST(RemotePage, AServedPageLoadsInTheEngineAndLocalHtmlStaysInTheTextBrowser) {
   view.page()->setHtml(QStringLiteral("<p>record</p>"));
   EXPECT_TRUE(view.page()->toHtml().contains(QStringLiteral("record")));
 }
+
+// A link followed while the page still loads is asked about like any other navigation; only
+// the view's own navigation passes unasked.
+TEST(RemotePage, ALinkFollowedWhileThePageLoadsIsAskedAbout) {
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  testing_support::FakeHttpServer server;
+  ASSERT_TRUE(server.listen());
+  server.setHandler([](const testing_support::FakeHttpServer::Request&) {
+    testing_support::FakeHttpServer::Response response;
+    response.hang = true;  // the page never finishes loading
+    return response;
+  });
+
+  Host host;
+  CWYWebView view;
+  ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 280}, &host, 1));
+  QStringList asked;
+  view.page()->beforeNavigate = [&](const QUrl& url) {
+    asked.append(url.toString());
+    return false;
+  };
+  view.Navigate2(server.url(QStringLiteral("/slow.html")));
+  ASSERT_TRUE(testing_support::runUntil([&] { return !server.requests().isEmpty(); }, 60000));
+
+  // The engine's view takes addresses as a link does.
+  QWidget* engine = nullptr;
+  for (QWidget* w : view.page()->widget()->findChildren<QWidget*>())
+    if (w->metaObject()->indexOfProperty("url") >= 0) engine = w;
+  ASSERT_NE(engine, nullptr);
+  const QString link = server.url(QStringLiteral("/gift#id=1&pri=10"));
+  engine->setProperty("url", QUrl(link));
+  ASSERT_TRUE(testing_support::runUntil([&] { return !asked.isEmpty(); }, 60000));
+  EXPECT_EQ(asked, QStringList{link});
+  EXPECT_EQ(server.requests().size(), 1);  // the refused link was not fetched
+}

@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaProperty>
 #include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
@@ -118,6 +120,9 @@ QJsonObject controls(const QJsonObject& request) {
                       {u"visible"_s, child->isVisibleTo(window)},
                       {u"enabled"_s, child->isEnabled()}};
     if (auto* line = qobject_cast<QLineEdit*>(keyTarget(child))) entry[u"edit"_s] = line->text();
+    // A combo box control holds its box.
+    if (auto* box = child->findChild<QComboBox*>(QString(), Qt::FindDirectChildrenOnly))
+      entry[u"choice"_s] = box->currentText();
     if (QTextEdit* rich = richTextOf(child)) {
       entry[u"rich"_s] = rich->toPlainText();
       entry[u"objects"_s] = objectsOf(*rich);
@@ -148,6 +153,8 @@ Qt::Key keyNamed(const QString& name) {
   if (name == u"Return") return Qt::Key_Return;
   if (name == u"Escape") return Qt::Key_Escape;
   if (name == u"Tab") return Qt::Key_Tab;
+  if (name == u"Up") return Qt::Key_Up;
+  if (name == u"Down") return Qt::Key_Down;
   if (name.size() == 1 && name[0] >= u'A' && name[0] <= u'Z') return Qt::Key(Qt::Key_A + (name[0].unicode() - u'A'));
   return Qt::Key_unknown;
 }
@@ -327,6 +334,23 @@ QJsonObject contextMenu(QWidget* control, std::function<void()>& input) {
       input);
 }
 
+// Follows a link of a page view as a click on it does: the view inside the control (the
+// first widget whose address is a writable "url" property) navigates there, and the page's
+// owner is asked about the navigation as for any other.
+QJsonObject followLink(QWidget* control, const QUrl& url, std::function<void()>& input) {
+  QList<QWidget*> widgets{control};
+  widgets += control->findChildren<QWidget*>();
+  const auto view = std::find_if(widgets.begin(), widgets.end(), [](const QWidget* w) {
+    const QMetaObject* type = w->metaObject();
+    const int index = type->indexOfProperty("url");
+    return index >= 0 && type->property(index).isWritable() && type->property(index).typeId() == QMetaType::QUrl;
+  });
+  if (view == widgets.end()) return failure(u"no page view"_s);
+  if (!url.isValid()) return failure(u"no address"_s);
+  return inputTo(
+      *view, [url](QWidget* w) { (void)w->setProperty("url", url); }, input);
+}
+
 }  // namespace
 
 QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
@@ -347,7 +371,7 @@ QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
     return dropFiles(request.value(u"window"_s).toString(), request.value(u"paths"_s).toArray(), input);
   QString error;
   const bool onControl = op == u"type" || op == u"key" || op == u"click" || op == u"tab" || op == u"button" ||
-                         op == u"tree" || op == u"context-menu";
+                         op == u"tree" || op == u"context-menu" || op == u"follow";
   QWidget* control = onControl ? findControl(request, error) : nullptr;
   if (!control) return failure(error.isEmpty() ? u"unknown request"_s : error);
   if (op == u"type") return type(control, request.value(u"text"_s).toString(), input);
@@ -356,6 +380,7 @@ QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
   if (op == u"tab") return selectTab(control, request.value(u"tab"_s).toInt(), input);
   if (op == u"button") return clickToolbarButton(control, request.value(u"command"_s).toInt(), input);
   if (op == u"tree") return clickTreeItem(control, request.value(u"text"_s).toString(), input);
+  if (op == u"follow") return followLink(control, QUrl(request.value(u"url"_s).toString()), input);
   return inputTo(
       control, [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }, input);
 }

@@ -12,7 +12,7 @@ namespace zv_probe {
 //   process                      the probe's process: pid and program file
 //   windows                      the top-level windows: title, visible, geometry
 //   controls  window             the window's controls: id, text, edit text, rich text,
-//                                visible, checked
+//                                visible, checked, a combo box's shown choice
 //   lists                        the contact lists of the visible windows: folders and items
 //   members                      the member lists of the visible windows: caption and Uins;
 //                                a room tree's rooms with their members and rows
@@ -22,13 +22,16 @@ namespace zv_probe {
 //                                "folded" (ask again once the folder shows the entry)
 //   type      window id text     types the text into the control (its old text selected first)
 //   key       window id key [modifiers]
-//                                presses a key (Return, Escape, Tab) in the control, with the
-//                                modifiers named in a list (Control, Shift, Alt)
+//                                presses a key (Return, Escape, Tab, Up, Down, a letter) in
+//                                the control, with the modifiers named in a list (Control,
+//                                Shift, Alt)
 //   click     window id          clicks the middle of the control
 //   drag      window from to [button] [double]
 //                                a press at `from` on the window, a move to `to` and a release
 //                                there; "double" with the same points double-clicks
 //   tab       window id tab      clicks the tab `tab` of a tab row
+//   follow    window id url      follows a link of the page view in the control, as a click on
+//                                the link does: the view navigates to the address
 //   choose    id                 clicks the item of a shown pop-up menu
 //   file-dialog path             answers the next open, save or folder dialog with `path`
 //   service   call               calls the main-window manager: "LogoutToLogin"

@@ -201,6 +201,15 @@ void ClientProcess::click(const QString& window, int id) {
              {QStringLiteral("id"), id}});
 }
 
+bool ClientProcess::followLink(const QString& window, int id, const QString& url) {
+  return ask({{QStringLiteral("op"), QStringLiteral("follow")},
+              {QStringLiteral("window"), window},
+              {QStringLiteral("id"), id},
+              {QStringLiteral("url"), url}})
+      .value(QStringLiteral("ok"))
+      .toBool();
+}
+
 void ClientProcess::clickButton(const QString& window, int id, int command) {
   (void)ask({{QStringLiteral("op"), QStringLiteral("button")},
              {QStringLiteral("window"), window},

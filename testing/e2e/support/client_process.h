@@ -84,6 +84,9 @@ class ClientProcess {
   // Clicks the first item of the tree `id` whose text starts with `text`, unfolding the
   // branches above it; false when the tree has none.
   [[nodiscard]] bool clickTreeItem(const QString& window, int id, const QString& text);
+  // Follows a link of the page view in the control `id`, as a click on the link does; false
+  // when the control holds no page view.
+  [[nodiscard]] bool followLink(const QString& window, int id, const QString& url);
   // Clicks the tab `tab` of the tab row `id`.
   void selectTab(const QString& window, int id, int tab);
   void choose(int menuItem);

@@ -21,6 +21,13 @@ QProcessEnvironment TestHome::environment() const {
   env.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
   // Offscreen, unless the run gives the clients an X server (the screenshot scenario).
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), qEnvironmentVariable("ZV_E2E_PLATFORM", QStringLiteral("offscreen")));
+  // Remote pages (the gift page) run in the web engine, which refuses to run as root with its
+  // sandbox, and whose own code (not built with the sanitizer) frees some objects with a size
+  // other than the one it allocated them with.
+  env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+  const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+  env.insert(QStringLiteral("ASAN_OPTIONS"),
+             (asan.isEmpty() ? QString() : asan + u':') + QStringLiteral("new_delete_type_mismatch=0"));
   return env;
 }
 

@@ -2,9 +2,10 @@
 // from the main window's list, types, sends with Ctrl+Return (sending with Enter is off by
 // default), the other sees the entry flash, opens it, reads the message and answers; both
 // histories keep both messages. The same holds for a group, whose members talk in their group
-// windows, where the gift button opens the gift dialog. A face typed by its shortcut reaches
-// the other side as a face. The chat's records lead to the message manager, whose search
-// finds a word and whose export writes the conversation to a file.
+// windows, where the gift button opens the gift dialog and a gift picked on the gift page
+// reaches both group windows. A face typed by its shortcut reaches the other side as a face.
+// The chat's records lead to the message manager, whose search finds a word and whose export
+// writes the conversation to a file.
 #include <algorithm>
 
 #include <QFile>
@@ -278,6 +279,50 @@ TEST_F(ChatTest, TheGroupWindowsQuestionButtonOpensTheCentreOrTheAskDialogByRank
   m_peer.clickButton(window, kGroupToolBar, kQuestionButton);
   EXPECT_TRUE(m_peer.waitUntil([&] { return m_peer.isShown(u"请输入您的问题-Morning Market(50001)"_s); }))
       << "the member gets no ask dialog";
+}
+
+// Alice opens the gift dialog, picks the service's first gift on the gift page and sends it
+// to Bob with a double click; the service charges her, and both group windows show the gift.
+// The page's links are followed as a click on them does (the probe cannot click inside the web
+// engine's drawing).
+TEST_F(ChatTest, AGiftFromTheGiftPageReachesTheGroupWindows) {
+  constexpr int kGiftButton = 723;
+  constexpr int kGiftPage = 61020;
+  constexpr int kReceivers = 725;
+  const QString window = u"Morning Market(50001)"_s;
+  const QString balanceLine = u"帐户余额：500银雀币"_s;
+  signInBoth(kAlice, kBob);
+  ASSERT_TRUE(mainWindowLists(m_client, {kDemoGroup}));
+  ASSERT_TRUE(mainWindowLists(m_peer, {kDemoGroup}));
+  ASSERT_TRUE(open(m_peer, kDemoGroup, kTabGroups, 0, window));
+  ASSERT_TRUE(open(m_client, kDemoGroup, kTabGroups, 0, window));
+
+  // The first dialog asks for the balance and the page addresses; a dialog opened once the
+  // answers are in shows them (the gift button replaces an open dialog).
+  m_client.click(window, kGiftButton);
+  ASSERT_TRUE(m_platform.waitForLine(u"gift page 1 %1"_s.arg(kAlice.uin)));
+  std::optional<QString> dialog;
+  ASSERT_TRUE(m_client.waitUntil([&] {
+    if ((dialog = m_client.shownWindowWithText(balanceLine))) return true;
+    m_client.click(window, kGiftButton);
+    return false;
+  })) << "no gift dialog shows the balance";
+
+  const QStringList served = m_platform.lines(u"gifts "_s);
+  ASSERT_FALSE(served.isEmpty());
+  const QString rose = served.front().mid(6) + u"/gift#id=1&pri=10"_s;
+  m_client.press(*dialog, kReceivers, u"Down"_s);
+  ASSERT_TRUE(m_client.waitUntil([&] {
+    return m_client.control(*dialog, kReceivers)[u"choice"_s].toString() == QString::fromUtf16(kBob.name);
+  })) << "Bob is not the receiver";
+  ASSERT_TRUE(m_client.followLink(*dialog, kGiftPage, rose));
+  ASSERT_TRUE(m_client.followLink(*dialog, kGiftPage, rose + u"&type=double"_s));
+  ASSERT_TRUE(m_platform.waitForLine(u"gift %1 %2 1 1"_s.arg(kAlice.uin).arg(kBob.uin)));
+
+  EXPECT_TRUE(shows(m_client, window, u"您送给%1"_s.arg(QString::fromUtf16(kBob.name)), kGroupBoxes));
+  EXPECT_TRUE(shows(m_peer, window,
+                    u"%1(%2)送给您(%3)"_s.arg(QString::fromUtf16(kAlice.name)).arg(kAlice.uin).arg(kBob.uin),
+                    kGroupBoxes));
 }
 
 // The discussion window's member page lists every member of the discussion with the count of

@@ -1,5 +1,7 @@
 #include "groups_area.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 
 #include "lecture_area.h"
@@ -20,15 +22,19 @@ constexpr WORD kGroupListSub = 31;
 constexpr WORD kRoomListSub = 33;
 constexpr WORD kLastLoginTimeCommand = 0x306;
 constexpr DWORD kInfoSeq = 1;
-constexpr DWORD kOwnerFlag = 1;
+// The member flag of the owner and the managers: a role in the group.
+constexpr DWORD kRoleFlag = 1;
 constexpr BYTE kMemberFlag = 1;
 
 using testing_login::FakeGroupService;
 
 QByteArray groupInfo(const Group& group, const LectureArea& lectures) {
   std::vector<FakeGroupService::Member> members;
-  for (DWORD uin : group.members)
-    members.push_back({uin, uin == group.owner ? kOwnerFlag : 0, lectures.roomOf(group.id, uin)});
+  for (DWORD uin : group.members) {
+    const bool role =
+        uin == group.owner || std::find(group.managers.begin(), group.managers.end(), uin) != group.managers.end();
+    members.push_back({uin, role ? kRoleFlag : 0, lectures.roomOf(group.id, uin)});
+  }
   return FakeGroupService::GroupInfoReply(group.id, group.name, kInfoSeq, members, group.notice);
 }
 

@@ -8,9 +8,10 @@
 // connections and its stock servers too; --upgrade announces version VERSION at every sign-in, to be downloaded in
 // the background from the service's https server (whose certificate authority the written settings name), and
 // prints "upgrade <version list address>". Prints "balance 127.0.0.1:<port>", "session 127.0.0.1:<port>",
-// "relay 127.0.0.1:<port>", "stock 127.0.0.1:<market port> 127.0.0.1:<rebuild port>" and "media 127.0.0.1:<port>"
-// (the lessons' voice and video server), then "ready", then a line per event (request, sign-in, refusal, message,
-// handshake step, people search, own-stock list, lecture room request, media server login). Reads commands from
+// "relay 127.0.0.1:<port>", "stock 127.0.0.1:<market port> 127.0.0.1:<rebuild port>", "media 127.0.0.1:<port>"
+// (the lessons' voice and video server) and "gifts <address of the gift page>", then "ready", then a line per event
+// (request, sign-in, refusal, message, handshake step, people search, own-stock list, lecture room request, media
+// server login, gift sent). Reads commands from
 // standard input: "drop" closes every connection, "message <from> <to> <text>", "group <from> <group> <text>" and
 // "discussion <from> <discussion> <text>" send a text message as user <from> would, "quit" ends the service.
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "contacts_area.h"
 #include "discussions_area.h"
 #include "finder_area.h"
+#include "gifts_area.h"
 #include "groups_area.h"
 #include "handshake_area.h"
 #include "lecture_area.h"
@@ -139,6 +141,10 @@ int main(int argc, char** argv) {
   server.addArea(std::make_unique<FinderArea>());
   server.addArea(std::make_unique<HandshakeArea>());
   server.addArea(std::make_unique<OwnStockArea>());
+  auto gifts = std::make_unique<GiftsArea>(server.data());
+  if (!gifts->listen()) return fail(u"cannot listen on 127.0.0.1 for the gift pages"_s);
+  const QString giftPage = gifts->pageAddress(1, 0);
+  server.addArea(std::move(gifts));
   server.setReporter(say);
   if (!server.listen(where.balancePort, where.sessionPort))
     return fail(u"cannot listen on 127.0.0.1 (ports %1, %2)"_s.arg(where.balancePort).arg(where.sessionPort));
@@ -167,6 +173,7 @@ int main(int argc, char** argv) {
   say(u"stock 127.0.0.1:%1 127.0.0.1:%2"_s.arg(where.stockMarketPort).arg(where.stockRebuildPort));
   say(u"media 127.0.0.1:%1"_s.arg(media.port()));
   if (parser.isSet(upgrade)) say(u"upgrade "_s + offer.listUrl());
+  say(u"gifts "_s + giftPage);
   say(u"ready"_s);
   QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
   QByteArray pending;

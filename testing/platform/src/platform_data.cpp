@@ -75,6 +75,7 @@ DWORD PlatformData::channelOf(const Group& group, DWORD uin) const {
   return it == channels.end() ? 0 : it->id;
 }
 const Discussion* PlatformData::discussion(DWORD id) const { return findById(discussions, id); }
+const Gift* PlatformData::gift(DWORD id) const { return findById(gifts, id); }
 
 std::optional<PlatformData> LoadPlatformData(const QString& path, QString* error) {
   QFile file(path);
@@ -126,7 +127,8 @@ std::optional<PlatformData> LoadPlatformData(const QString& path, QString* error
             number(o, u"owner"_s),
             numbers(o.value(u"members"_s)),
             o.value(u"notice"_s).toString(),
-            {}};
+            {},
+            numbers(o.value(u"managers"_s))};
     for (const QJsonValue& r : o.value(u"rooms"_s).toArray())
       g.rooms.push_back({number(r.toObject(), u"id"_s), r.toObject().value(u"name"_s).toString()});
     data.groups.push_back(std::move(g));
@@ -136,6 +138,11 @@ std::optional<PlatformData> LoadPlatformData(const QString& path, QString* error
     data.discussions.push_back(
         {number(o, u"id"_s), o.value(u"name"_s).toString(), number(o, u"owner"_s), numbers(o.value(u"members"_s))});
   }
+  for (const QJsonValue& v : root.value(u"gifts"_s).toArray()) {
+    const QJsonObject o = v.toObject();
+    data.gifts.push_back({number(o, u"id"_s), o.value(u"name"_s).toString(), number(o, u"price"_s)});
+  }
+  data.giftBalance = number(root, u"giftBalance"_s);
   return data;
 }
 

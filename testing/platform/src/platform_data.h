@@ -50,6 +50,15 @@ struct Group {
   std::vector<DWORD> members;
   QString notice;
   std::vector<Room> rooms;
+  // Members with a role besides the owner (gifts go to those with a role).
+  std::vector<DWORD> managers;
+};
+
+// A gift of the gift page's catalogue, priced in the platform's currency.
+struct Gift {
+  DWORD id = 0;
+  QString name;
+  DWORD price = 0;
 };
 
 struct Discussion {
@@ -75,6 +84,9 @@ struct PlatformData {
   std::vector<Channel> channels;
   std::vector<Group> groups;
   std::vector<Discussion> discussions;
+  std::vector<Gift> gifts;
+  // What every account holds of the platform's currency when the service starts.
+  DWORD giftBalance = 0;
 
   const Account* byAccount(const QString& account) const;
   const Account* byUin(DWORD uin) const;
@@ -83,6 +95,7 @@ struct PlatformData {
   std::vector<const Discussion*> discussionsOf(DWORD uin) const;
   const Group* group(DWORD id) const;
   const Discussion* discussion(DWORD id) const;
+  const Gift* gift(DWORD id) const;
   // The channel a group is listed under for `uin`: created or joined; 0 without one.
   DWORD channelOf(const Group& group, DWORD uin) const;
 };

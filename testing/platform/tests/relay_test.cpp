@@ -1,7 +1,8 @@
 // The local platform service between clients signed in at once: one-to-one messages reach
 // the receiver (or wait for its sign-in), a discussion's message reaches the other members
 // and never its sender, a user signing in is announced to the others, peer connection
-// handshakes go on to their addressee, and a lesson in a lecture room reaches the members.
+// handshakes go on to their addressee, a lesson in a lecture room reaches the members, and a
+// gift is charged and heard of by the group.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "contacts_area.h"
 #include "discussions_area.h"
+#include "gifts_area.h"
 #include "groups_area.h"
 #include "handshake_area.h"
 #include "lecture_area.h"
@@ -188,11 +190,16 @@ class RelayTest : public ::testing::Test {
     m_server->addArea(std::move(lectures));
     m_server->addArea(std::make_unique<DiscussionsArea>());
     m_server->addArea(std::make_unique<HandshakeArea>());
+    auto gifts = std::make_unique<GiftsArea>(m_server->data());
+    ASSERT_TRUE(gifts->listen());
+    m_gifts = gifts.get();
+    m_server->addArea(std::move(gifts));
     ASSERT_TRUE(m_server->listen(0, 0));
   }
 
   testing_media::FakeMediaServer m_media;
   std::optional<PlatformServer> m_server;
+  GiftsArea* m_gifts = nullptr;
   RawClient m_alice;
   RawClient m_bob;
 };
@@ -387,6 +394,116 @@ TEST_F(RelayTest, TheTeacherSigningOffEndsTheLessonForTheOthers) {
   ASSERT_TRUE(m_bob.waitForPush(0xFF3B));
   EXPECT_EQ(dwordAt(m_bob.pushes(0xFF3B)[0].body, 0), kAlice);
   EXPECT_EQ(ask(m_bob, 51, roomBody(kLectureRoom)).at(kTeachingFlagAt), 0);
+}
+
+constexpr WORD kGiftCommand = 0x5100;
+constexpr WORD kPresentGift = 0x5101;
+constexpr WORD kGiftCatalogue = 0x5103;
+constexpr WORD kGiftBalance = 0x5104;
+constexpr WORD kGiftPage = 0x5105;
+constexpr WORD kGiftPush = 0xFF49;
+constexpr DWORD kMorningMarket = 50001;
+
+QByteArray presentRequest(DWORD group, DWORD gift, WORD count) {
+  QByteArray body;
+  testing_login::PutDword(body, group);
+  testing_login::PutDword(body, 0);  // room
+  testing_login::PutDword(body, gift);
+  testing_login::PutWord(body, count);
+  return body;
+}
+
+// The balance the service answers, after its empty message.
+DWORD balanceOf(const QByteArray& reply) { return dwordAt(reply, 5); }
+
+// A gift is charged to its sender and every signed-in member of the group hears of it; a
+// gift outside the catalogue, to someone outside the group, of no count or above the balance
+// is refused and charges nothing.
+TEST_F(RelayTest, AGiftIsChargedAndHeardByTheGroupsMembers) {
+  ASSERT_TRUE(m_alice.signIn(m_server->sessionPort(), u"alice"_s, u"alice123"_s));
+  ASSERT_TRUE(m_bob.signIn(m_server->sessionPort(), u"bob"_s, u"bob123"_s));
+  m_alice.send(kGiftCommand, kPresentGift, kBob, presentRequest(kMorningMarket, 1, 3));
+  const std::optional<QByteArray> sent = m_alice.answer(kGiftCommand);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(dwordAt(*sent, 0), 0u);
+  EXPECT_EQ(balanceOf(*sent), 500u - 3 * 10);
+  for (RawClient* member : {&m_alice, &m_bob}) {
+    ASSERT_TRUE(member->waitForPush(kGiftPush));
+    const Packet notice = member->pushes(kGiftPush).front();
+    EXPECT_EQ(notice.header.fromUin, kMorningMarket);
+    QByteArray expected;
+    testing_login::PutDword(expected, kAlice);
+    testing_login::PutDword(expected, 0);
+    expected.append('\0');
+    testing_login::PutDword(expected, kBob);
+    testing_login::PutDword(expected, 1);
+    testing_login::PutWord(expected, 3);
+    EXPECT_EQ(notice.body.left(expected.size()), expected);
+  }
+
+  struct Refused {
+    DWORD to;
+    DWORD group;
+    DWORD gift;
+    WORD count;
+  };
+  const Refused refused[] = {
+      {kBob, kMorningMarket, 9, 1},   // not in the catalogue
+      {99999, kMorningMarket, 1, 1},  // not a member
+      {kBob, 12345, 1, 1},            // no such group
+      {kBob, kMorningMarket, 1, 0},   // no count
+      {kBob, kMorningMarket, 2, 4},   // 480 above the 470 left
+  };
+  for (const Refused& r : refused) {
+    m_alice.send(kGiftCommand, kPresentGift, r.to, presentRequest(r.group, r.gift, r.count));
+    const std::optional<QByteArray> answer = m_alice.answer(kGiftCommand);
+    ASSERT_TRUE(answer);
+    EXPECT_NE(dwordAt(*answer, 0), 0u) << r.to << " " << r.group << " " << r.gift << " " << r.count;
+  }
+  m_alice.send(kGiftCommand, kGiftBalance, 0, {});
+  const std::optional<QByteArray> balance = m_alice.answer(kGiftCommand);
+  ASSERT_TRUE(balance);
+  EXPECT_EQ(balanceOf(*balance), 470u);
+}
+
+// The gift box address is the page the service serves, whose links name each gift of the
+// catalogue in the form the client reads: "<page>/gift#id=<id>&pri=<price>".
+TEST_F(RelayTest, TheGiftPageAddressAndItsLinks) {
+  ASSERT_TRUE(m_alice.signIn(m_server->sessionPort(), u"alice"_s, u"alice123"_s));
+  QByteArray request(1, char(1));
+  request.append("ticket");
+  request.append('\0');
+  testing_login::PutDword(request, 0);
+  m_alice.send(kGiftCommand, kGiftPage, 0, request);
+  const std::optional<QByteArray> answer = m_alice.answer(kGiftCommand);
+  ASSERT_TRUE(answer);
+  const QString page = m_gifts->pageAddress(1, 0);
+  EXPECT_EQ(answer->mid(5), page.toUtf8() + '\0');
+  const QString html = QString::fromUtf8(m_gifts->giftBoxHtml());
+  EXPECT_TRUE(html.contains(u"href=\"%1/gift#id=1&amp;pri=10\""_s.arg(page))) << html.toStdString();
+  EXPECT_TRUE(html.contains(u"href=\"%1/gift#id=2&amp;pri=120\""_s.arg(page))) << html.toStdString();
+}
+
+// A client holding another catalogue version is told to fetch the catalogue file, which names
+// every gift with its picture's address; one holding the current version is not.
+TEST_F(RelayTest, TheCatalogueIsFetchedByAClientHoldingAnotherVersion) {
+  ASSERT_TRUE(m_alice.signIn(m_server->sessionPort(), u"alice"_s, u"alice123"_s));
+  const QString page = m_gifts->pageAddress(1, 0);
+  const QString origin = page.left(page.indexOf(u"/giftbox"_s));
+  for (const auto& [held, fetch] : {std::pair{DWORD(0), char(1)}, std::pair{DWORD(1), char(0)}}) {
+    QByteArray request;
+    testing_login::PutDword(request, held);
+    m_alice.send(kGiftCommand, kGiftCatalogue, 0, request);
+    const std::optional<QByteArray> answer = m_alice.answer(kGiftCommand);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->at(5), fetch) << held;
+    EXPECT_EQ(dwordAt(*answer, 6), 1u);
+    EXPECT_EQ(answer->mid(10), (origin + u"/GiftConfig.xml"_s).toUtf8() + '\0');
+  }
+  const QString xml = QString::fromUtf8(m_gifts->catalogueXml());
+  EXPECT_TRUE(xml.contains(u"<gift id=\"1\" ver=\"1\" name=\"Rose\" url=\"%1/gifts/1.png\"/>"_s.arg(origin)))
+      << xml.toStdString();
+  EXPECT_TRUE(xml.contains(u"name=\"Golden bull\""_s)) << xml.toStdString();
 }
 
 }  // namespace

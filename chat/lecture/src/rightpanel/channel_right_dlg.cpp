@@ -125,6 +125,8 @@ LRESULT CChannelRightDlg::onCreate() {
     m_sideBar->PrepareBackground();
   else
     m_sideBar.reset();
+  createGiftTabs();
+  (void)m_giftStrip.CreateStrip(this);
   m_modeButton.EnableWindow(FALSE);
   m_sink = RightPanelSink::create(this);
   (void)CsCmd::RegisterExtension(uuidof<IGroupRoomEventSink>(), nullptr, m_sink.get());
@@ -162,6 +164,19 @@ void CChannelRightDlg::createTabs() {
   (void)m_tabs.AddItem(kHallTab, QString(), 0, &hall);
   (void)m_tabs.AddItem(kQueueTab, QString(), 1, &queue);
   (void)m_tabs.SelectItemByID(kHallTab);
+}
+
+void CChannelRightDlg::createGiftTabs() {
+  (void)m_giftTabs.Create(this, CRect(), kGiftTabsId);
+  m_giftTabs.ShowWindow(SW_HIDE);
+  (void)m_giftTabs.SetBitmap(Skin(u"chat\\tabGiftgroup-n.bmp"_s), Skin(u"chat\\tabGiftgroup-n.bmp"_s),
+                             Skin(u"chat\\tabGiftgroup-d.bmp"_s), Skin(u"chat\\tabGiftgroup-n.bmp"_s));
+  (void)m_giftTabs.SetImageList(Skin(u"Chat\\tabGiftgroup_main.bmp"_s), 53, 23, 0xFF00FF);
+  m_giftTabs.SetBkBmp(Skin(u"chat\\tabGiftgroup-bk.bmp"_s));
+  m_giftTabs.SetButtonWidth(53);
+  const SToolTipInfo hot{u"热门"_s, 0, 1000};
+  (void)m_giftTabs.AddItem(kHotGiftsTab, QString(), 0, &hot);
+  (void)m_giftTabs.SelectItemByID(kHotGiftsTab);
 }
 
 CRect CChannelRightDlg::SideBarRect() const {
@@ -387,6 +402,7 @@ LRESULT CChannelRightDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header && header->idFrom == kRoomTabsId && header->code == TCX_SELCHANGED)
         onTabChanged(UINT(reinterpret_cast<const NM_TAB_X*>(lParam)->nID));
+      if (header && header->idFrom == kGiftTabsId) Redraw();
       break;
     }
     case WM_LBUTTONDOWN:

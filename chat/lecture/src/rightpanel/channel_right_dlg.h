@@ -13,6 +13,7 @@
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
 #include "rightpanel/mic_panel_state.h"
+#include "rightpanel/right_gift_strip.h"
 #include "rightpanel/room_dialogs_impl.h"
 #include "search/search_wnd.h"
 #include "widgetry/search_list.h"
@@ -28,6 +29,8 @@ inline constexpr UINT kRightPanelId = 5021;
 inline constexpr UINT kRoomTabsId = 60200;
 inline constexpr UINT kHallTab = 107;
 inline constexpr UINT kQueueTab = 108;
+inline constexpr UINT kGiftTabsId = 6021;
+inline constexpr UINT kHotGiftsTab = 110;
 inline constexpr UINT kSearchButtonId = 6020;
 inline constexpr UINT kExpandButtonId = 5025;
 inline constexpr UINT kChairmanModeCmd = 10003;
@@ -53,6 +56,9 @@ class ZV_TEST_API CChannelRightDlg : public CWnd, public talkpane::IChannelPanel
   const lecture::MicPanelState& MicState() const { return m_state; }
   CButtonEx& Button(UINT id);
   CTabCtrlX& RoomTabs() { return m_tabs; }
+  // The gift tabs and strip, made hidden; the panel never shows them.
+  CTabCtrlX& GiftTabs() { return m_giftTabs; }
+  CChannelRightGiftDlg& GiftStrip() { return m_giftStrip; }
   CSearchWnd& SearchBox() { return m_search; }
   CSearchList& SearchResults() { return m_results; }
   lecture::ChannelRoomDialogs& RoomDialogs() { return m_dialogs; }
@@ -65,6 +71,7 @@ class ZV_TEST_API CChannelRightDlg : public CWnd, public talkpane::IChannelPanel
   // talkpane::IChannelPanel
   bool InClass() override;
   int PageCount() override;
+  bool HasSideBar() override { return m_sideBar != nullptr; }
   void ShowPage(UINT pageId) override;
   void PassToMemberList(DWORD number, LONG event) override;
   void Redraw() override;
@@ -77,6 +84,7 @@ class ZV_TEST_API CChannelRightDlg : public CWnd, public talkpane::IChannelPanel
   LRESULT onCreate();
   void createButtons();
   void createTabs();
+  void createGiftTabs();
   void layOut();
   void paint(CDC* dc);
   bool isManager() const;
@@ -95,6 +103,8 @@ class ZV_TEST_API CChannelRightDlg : public CWnd, public talkpane::IChannelPanel
   CChannelRightMsgInfoDlg m_announce;
   CTabCtrlX m_tabs;
   std::unique_ptr<CChatSideBar> m_sideBar;
+  CTabCtrlX m_giftTabs;
+  CChannelRightGiftDlg m_giftStrip;
   CSearchWnd m_search;
   CSearchList m_results;
   CButtonEx m_searchButton, m_expandButton, m_modeButton, m_robButton, m_forbidButton, m_controlButton;

@@ -272,6 +272,7 @@ void CChannelDlg::onHotKeyChanged(const QString& name, BOOL off, DWORD modifiers
 void CChannelDlg::OnRoomEvent(LONG code, DWORD id, IBaseData* data) { (void)OnRoomEvt(DWORD(code), id, data); }
 
 void CChannelDlg::ShowSidePage(UINT pageId) {
+  if (!m_parts->panelShown) OpenSideBarFrame();
   if (m_parts->panel) m_parts->panel->ShowPage(pageId);
   // The member page made the room tree, which runs this window's lessons.
   if (CChannelRightDlg* panel = RightPanel(); panel && panel->RoomTree()) SetRoomTree(panel->RoomTree());

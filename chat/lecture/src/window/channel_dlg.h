@@ -101,6 +101,9 @@ class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkp
   CChannelRightDlg* RightPanel() const;
   // The toggle button 666: hides or shows the right panel.
   void TogglePanel();
+  // Shows the right panel; a panel without its side bar asks the session for one (event 1002
+  // with control 2005) first.
+  void OpenSideBarFrame();
   // channel_back_image.cpp: the frame pieces follow the right panel.
   void DrawBackImage(CDC* dc, CRect rc) override;
 
@@ -225,6 +228,8 @@ class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkp
   void onShowWindow(bool show);
   void onGiftNotice(const QString& text);
   void onOpenQuestion(bool centre);
+  void onOpenGroupManage(WPARAM page);
+  void setPanelShown(bool shown);
   void onRecordButton();
   void onToggleVideo();
   void onVideoSizeMode(LONG mode);

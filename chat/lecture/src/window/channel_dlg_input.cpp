@@ -110,6 +110,11 @@ LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         onLectureItemTimer();
         return 0;
       }
+      if (wParam == kReenableTimer) {
+        (void)KillTimer(kReenableTimer);
+        EnableWindow(TRUE);
+        return 0;
+      }
       if (m_parts->stockPopup.OnTimer(wParam, m_parts->view.get())) return 0;
       break;
     case WM_COMMAND:

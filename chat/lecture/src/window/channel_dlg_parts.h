@@ -82,6 +82,8 @@ namespace talkpane {
 inline constexpr int kChannelHeaderHeight = 83;
 // Gives the lecture item of the group tool bar back after a lecture ended.
 inline constexpr UINT_PTR kLectureItemTimer = 5;
+// Gives the window back after it opened the group-management dialog.
+inline constexpr UINT_PTR kReenableTimer = 2;
 
 inline CRect ChannelFrameRect(const CIFrame& frame) {
   CRect rect;

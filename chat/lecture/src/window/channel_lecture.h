@@ -22,6 +22,8 @@ namespace talkpane {
 inline constexpr char16_t kAskMicTip[] = u"举手申请话筒";
 
 // Window messages the lecture controls take.
+// wParam 0 the group's settings, 1 its members: the group-management dialog on that page.
+inline constexpr UINT kMsgOpenGroupManage = 1226;
 inline constexpr UINT kMsgOpenQuestion = 1227;  // wParam 0 ask about a stock, 1 the question centre
 inline constexpr UINT kMsgToggleVideo = 2030;
 inline constexpr UINT kMsgVideoHidden = 2031;

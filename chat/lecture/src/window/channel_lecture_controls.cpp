@@ -271,6 +271,17 @@ void CChannelDlg::onOpenQuestion(bool centre) {
   if (const auto questions = Service<IStockQuestionMgr>()) (void)questions->UpdateAllStockQuestion(nullptr);
 }
 
+// The session posts the page as a number, not a text: the dialog opens with no text of its
+// own. The window stays disabled for a moment, so the same click cannot open it twice.
+void CChannelDlg::onOpenGroupManage(WPARAM page) {
+  constexpr LONG kMembersPage = 1;
+  constexpr UINT kReenableDelayMs = 500;
+  if (const auto homedeck = Service<IHomedeckMgr>())
+    (void)homedeck->ShowGroupOption(page == WPARAM(kMembersPage) ? kMembersPage : 0, m_parts->key, 0, {}, {}, 0);
+  EnableWindow(FALSE);
+  (void)SetTimer(talkpane::kReenableTimer, kReenableDelayMs);
+}
+
 // --- Messages -----------------------------------------------------------------------------------
 
 bool CChannelDlg::lectureMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -304,6 +315,9 @@ bool CChannelDlg::lectureMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
       return true;
     case talkpane::kMsgOpenQuestion:
       onOpenQuestion(wParam != 0);
+      return true;
+    case talkpane::kMsgOpenGroupManage:
+      onOpenGroupManage(wParam);
       return true;
     case kMsgSendFilePath:
       // Files go out only from person-to-person windows.

@@ -14,6 +14,8 @@ class IChannelPanel {
   virtual bool InClass() = 0;
   // How many pages the side bar holds.
   virtual int PageCount() = 0;
+  // Whether the side bar was made.
+  virtual bool HasSideBar() = 0;
   virtual void ShowPage(UINT pageId) = 0;
   // A group or discussion event for the member list.
   virtual void PassToMemberList(DWORD number, LONG event) = 0;

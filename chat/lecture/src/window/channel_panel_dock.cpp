@@ -1,7 +1,9 @@
 // The group window's right panel: made once with the window's session, docked at the right
-// edge, and the toggle button's pictures.
+// edge, shown and hidden with the toggle button, and shown again for a side page.
+#include "interfaces/chat_session.h"
 #include "lookkit/drawing.h"
 #include "rightpanel/channel_right_dlg.h"
+#include "shared/base_data.h"
 #include "window/channel_dlg.h"
 #include "window/channel_dlg_parts.h"
 
@@ -26,12 +28,27 @@ void CChannelDlg::SetPanelToggleImages(bool shown) {
 
 CChannelRightDlg* CChannelDlg::RightPanel() const { return m_parts->rightPanelWindow.get(); }
 
-void CChannelDlg::TogglePanel() {
+void CChannelDlg::TogglePanel() { setPanelShown(!m_parts->panelShown); }
+
+void CChannelDlg::OpenSideBarFrame() {
+  constexpr DWORD kSideBarControl = 2005;
   Parts& p = *m_parts;
-  p.panelShown = !p.panelShown;
-  p.rightPanel.put_hidden(!p.panelShown);
-  if (p.rightPanelWindow) p.rightPanelWindow->ShowWindow(p.panelShown ? SW_SHOW : SW_HIDE);
-  SetPanelToggleImages(p.panelShown);
+  if (!p.panel || !p.panel->HasSideBar()) {
+    ComPtr<IBaseData> data;
+    if (BaseData::CreateData(data.put())) {
+      (void)data->SetDword(kChatControlIdKey, kSideBarControl);
+      (void)SendSessionCommand(kChatEventControl, data.get());
+    }
+  }
+  setPanelShown(true);
+}
+
+void CChannelDlg::setPanelShown(bool shown) {
+  Parts& p = *m_parts;
+  p.panelShown = shown;
+  p.rightPanel.put_hidden(!shown);
+  if (p.rightPanelWindow) p.rightPanelWindow->ShowWindow(shown ? SW_SHOW : SW_HIDE);
+  SetPanelToggleImages(shown);
   (void)CLayoutPanel::Layout();
   Invalidate();
 }

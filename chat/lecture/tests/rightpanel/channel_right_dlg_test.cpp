@@ -144,4 +144,27 @@ TEST_F(ChannelRightDlgTest, RoomTabsSwitchBetweenTheRoomTreeAndTheQueue) {
   EXPECT_FALSE(queue->IsWindowVisible());
 }
 
+// The gift tabs and the gift strip are made with the panel and stay hidden; the strip's button
+// draws on its own colour.
+TEST_F(ChannelRightDlgTest, GiftTabsAndStripAreMadeHidden) {
+  CChannelRightDlg& p = open(false);
+  p.ShowWindow(SW_SHOW);
+  CTabCtrlX& tabs = p.GiftTabs();
+  ASSERT_EQ(p.GetDlgItem(int(kGiftTabsId)), &tabs);
+  EXPECT_FALSE(tabs.IsWindowVisible());
+  ASSERT_EQ(tabs.GetItemCount(), 1);
+  EXPECT_EQ(tabs.GetSelectedItemID(), int(kHotGiftsTab));
+
+  CChannelRightGiftDlg& strip = p.GiftStrip();
+  ASSERT_TRUE(strip.GetSafeHwnd());
+  EXPECT_EQ(strip.GetParent(), &p);
+  EXPECT_FALSE(strip.IsWindowVisible());
+  ASSERT_EQ(strip.GetDlgItem(int(kGiftStripButtonId)), &strip.GiftButton());
+  CDC dc;
+  const CBrush* brush = strip.OnCtlColor(&dc, &strip.GiftButton(), CTLCOLOR_BTN);
+  ASSERT_NE(brush, nullptr);
+  EXPECT_EQ(brush->colour, COLORREF(0x00FFFF));
+  EXPECT_EQ(dc.GetBkColor(), COLORREF(0x00FFFF));
+}
+
 }  // namespace

@@ -175,6 +175,7 @@ class NoPanel final : public talkpane::IChannelPanel {
  public:
   bool InClass() override { return false; }
   int PageCount() override { return 0; }
+  bool HasSideBar() override { return true; }
   void ShowPage(UINT) override {}
   void PassToMemberList(DWORD, LONG) override {}
   void Redraw() override {}
@@ -557,6 +558,23 @@ TEST_F(ChannelLectureTest, TheQuestionItemsOpenTheAskDialogOrTheQuestionCentre) 
   window->SendMessage(talkpane::kMsgOpenQuestion, 1);
   EXPECT_EQ(homedeck.argsOf(u"ShowQuestionDialog"_s),
             (std::vector<QStringList>{{u"0"_s, u"0"_s, u"50001"_s}, {u"1"_s, u"0"_s, u"0"_s}}));
+}
+
+// The group session posts the page as 0 or 1, never a text: the dialog opens on that page of
+// the window's group, and the window is given back half a second later.
+TEST_F(ChannelLectureTest, TheGroupManageMessageOpensThePageItNamesAndDisablesTheWindowAMoment) {
+  auto& homedeck = *testing_ui::State().homedeck;
+  window->PostMessage(talkpane::kMsgOpenGroupManage, 1);
+  clock->advance(0);
+  window->SendMessage(talkpane::kMsgOpenGroupManage, 0);
+  EXPECT_EQ(homedeck.argsOf(u"ShowGroupOption"_s),
+            (std::vector<QStringList>{{u"1"_s, u"50001"_s, u"0"_s, {}, {}, u"0"_s},
+                                      {u"0"_s, u"50001"_s, u"0"_s, {}, {}, u"0"_s}}));
+  EXPECT_FALSE(window->IsWindowEnabled());
+  clock->advance(499);
+  EXPECT_FALSE(window->IsWindowEnabled());
+  clock->advance(1);
+  EXPECT_TRUE(window->IsWindowEnabled());
 }
 
 TEST(ChannelLectureText, ServerAddressesAndGiftNotices) {

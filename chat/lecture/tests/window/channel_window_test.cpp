@@ -57,6 +57,7 @@ constexpr DWORD kGroup = 50001;
 class RecordingSession final : public ComObject<RecordingSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
  public:
   std::vector<std::pair<int, BYTE>> events;  // code, "cMouseEvent"
+  std::vector<DWORD> controlEvents;          // "dwControlID" of each event 1002
   int sends = 0;
   std::optional<BOOL> closeAnswer;  // written as "bCancelClose" on 1003
 
@@ -64,6 +65,9 @@ class RecordingSession final : public ComObject<RecordingSession, SingleThreadCo
     BYTE mouse = 0xFF;
     if (data) (void)data->GetByte(kChatMouseEventKey, &mouse);
     events.emplace_back(event, mouse);
+    DWORD control = 0;
+    if (event == kChatEventControl && data) (void)data->GetDword(kChatControlIdKey, &control);
+    if (event == kChatEventControl) controlEvents.push_back(control);
     if (event == kChatEventCloseQuery && closeAnswer && data) (void)data->SetBool(kChatCancelCloseKey, *closeAnswer);
     return S_OK;
   }
@@ -83,10 +87,13 @@ class FakePanel final : public talkpane::IChannelPanel {
  public:
   bool inClass = false;
   int pages = 0;
+  bool sideBar = true;
   std::vector<bool> modeButton;  // each EnableModeButton
+  std::vector<UINT> shownPages;
   bool InClass() override { return inClass; }
   int PageCount() override { return pages; }
-  void ShowPage(UINT) override {}
+  bool HasSideBar() override { return sideBar; }
+  void ShowPage(UINT pageId) override { shownPages.push_back(pageId); }
   void PassToMemberList(DWORD, LONG) override {}
   void Redraw() override {}
   void EnableModeButton(bool enable) override { modeButton.push_back(enable); }
@@ -390,6 +397,29 @@ TEST_F(ChannelWindowTest, AWindowPlacedSmallerGrowsToTheMinimumWhenItsSideBarOpe
   dlg.ShowSidePage(talkpane::kGroupMemberPage);
   EXPECT_EQ(dlg.widget()->width(), 745);
   EXPECT_EQ(dlg.widget()->height(), 550);
+}
+
+// A side page the session opens shows a hidden right panel again; a panel without its side bar
+// asks the session for one first.
+TEST_F(ChannelWindowTest, ASidePageShowsAHiddenPanelAndAPanelWithoutSideBarAsksTheSession) {
+  struct Case {
+    bool hidden;
+    bool sideBar;
+    std::vector<DWORD> asked;
+  };
+  const Case cases[] = {{false, true, {}}, {true, true, {}}, {true, false, {2005}}};
+  for (const Case& c : cases) {
+    CChannelDlg& dlg = open();
+    session->controlEvents.clear();
+    panel.shownPages.clear();
+    panel.sideBar = c.sideBar;
+    if (c.hidden) dlg.TogglePanel();
+    ASSERT_EQ(dlg.parts().panelShown, !c.hidden);
+    dlg.ShowSidePage(talkpane::kLectureMemberPage);
+    EXPECT_TRUE(dlg.parts().panelShown) << c.hidden << c.sideBar;
+    EXPECT_EQ(session->controlEvents, c.asked) << c.hidden << c.sideBar;
+    EXPECT_EQ(panel.shownPages, std::vector<UINT>{talkpane::kLectureMemberPage});
+  }
 }
 
 // The quickbar's tools work on the input box; the picture dialog matches every kind it names.
