@@ -262,12 +262,12 @@ TEST_F(ChatTest, TheGroupWindowsGiftButtonOpensTheGiftDialog) {
 }
 
 // The group window's question button: the group's owner gets the question centre, a member
-// the ask dialog of that group.
+// without a role (Carol; Bob is a manager) the ask dialog of that group.
 TEST_F(ChatTest, TheGroupWindowsQuestionButtonOpensTheCentreOrTheAskDialogByRank) {
   constexpr int kGroupToolBar = 59412;
   constexpr int kQuestionButton = 120009;
   const QString window = u"Morning Market(50001)"_s;
-  signInBoth(kAlice, kBob);
+  signInBoth(kAlice, kCarol);
   ASSERT_TRUE(mainWindowLists(m_client, {kDemoGroup}));
   ASSERT_TRUE(open(m_client, kDemoGroup, kTabGroups, 0, window));
   m_client.clickButton(window, kGroupToolBar, kQuestionButton);
