@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the default skin's gift dialog pictures in "chat" (the background, the send button and
-the three link pictures of details, recharge and cash out) and the member list header's two
-shield-link pictures in "Chat" (all shielded, not all shielded).
+the three link pictures of details, recharge and cash out), the group window's gift tabs and
+gift strip button, and the member list header's two shield-link pictures in "Chat" (all
+shielded, not all shielded).
 
     tools/skin/generate_gift.py [output folder]   (default: skin/default beside this tree)
 """
@@ -10,9 +11,11 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import generate_chat  # noqa: E402,F401  (its glyphs, "send" among them)
-from generate import mix, write_bmp  # noqa: E402
+from generate import KEY, mix, write_bmp  # noqa: E402
+from generate_lecture_rooms import BLUE, hover_bar  # noqa: E402
 from generate_main import glyph_button  # noqa: E402
 from generate_panels import BITMAP_KEY  # noqa: E402
+from glyphs import centred_glyph  # noqa: E402
 
 GIFT_BACK_TOP = (250, 246, 236)
 GIFT_BACK_BOTTOM = (242, 242, 241)
@@ -65,6 +68,14 @@ def generate(root):
     for state in "nhd":
         write_bmp(os.path.join(chat, "Gift_btn_send_%s.bmp" % state), 56, 26, glyph_button(56, 26, state, "send", True))
     folder = os.path.join(root, "Chat")
+    # The right panel's gift tabs (one cell of 53 x 23 on the key) and its strip's gift button.
+    write_bmp(os.path.join(chat, "tabGiftgroup-bk.bmp"), 260, 23, lambda x, y: (226, 236, 246))
+    write_bmp(os.path.join(chat, "tabGiftgroup-n.bmp"), 53, 23, hover_bar(53, 23, (236, 244, 252), (210, 229, 247)))
+    write_bmp(os.path.join(chat, "tabGiftgroup-d.bmp"), 53, 23, hover_bar(53, 23, (255, 255, 255), (236, 244, 252)))
+    mark = centred_glyph("badge", 53, 23)
+    write_bmp(os.path.join(folder, "tabGiftgroup_main.bmp"), 53, 23, lambda x, y: BLUE if mark(x, y) == "#" else KEY)
+    for state in "nhd":
+        write_bmp(os.path.join(folder, "Gift_%s.bmp" % state), 24, 24, glyph_button(24, 24, state, "badge", True))
     write_bmp(os.path.join(folder, "ListHeader1.bmp"), 70, 19, shield_link(True))
     write_bmp(os.path.join(folder, "ListHeader2.bmp"), 70, 19, shield_link(False))
 

@@ -57,6 +57,8 @@ def generate(root):
     lower, upper = os.path.join(root, "chat"), os.path.join(root, "Chat")
     write_bmp(os.path.join(upper, "Search.bmp"), 40, 45, search_background(40, 45))
     write_bmp(os.path.join(lower, "StaticBK.bmp"), 40, 60, notice_background(40, 60))
+    # The gift strip of the group window's right panel lies on the same background.
+    write_bmp(os.path.join(root, "Main", "StaticBK.bmp"), 40, 60, notice_background(40, 60))
     for state in "nhd":
         write_bmp(os.path.join(lower, "clear-%s.bmp" % state), 21, 23, glyph_button(21, 23, state, "cross", framed=True))
         write_bmp(os.path.join(lower, "enter-%s.bmp" % state), 27, 23, glyph_button(27, 23, state, "enter", framed=True))
