@@ -84,6 +84,7 @@ constexpr RunTimeKeys kRunTimeKeys[] = {
     {u"mainwindow/shell/src/events/event_core.cpp", u"Text", From::Caller},
     {u"mainwindow/shell/src/login/login_services.cpp", u"text", From::Caller},
     {u"mainwindow/shell/src/window/main_services.cpp", u"text", From::Caller},
+    {u"mainwindow/stock/src/panel/stock_panel_core.cpp", u"Text", From::Caller},
     {u"media/camera/capture/src/capture/capture_dlg.cpp", u"ShowError", From::Caller},
     // Tables of keys.
     {u"kernel/groups/src/group/group_ret_codes.cpp", u"GetGroupRetCodeText", From::Table, u"kKeys"},
@@ -176,6 +177,10 @@ constexpr FormatText kFormats[] = {
     {u"BeAddedSuccess", u"%s"},
 };
 
+// Addresses an installation sets, shipped empty: the stock panel's news strip shows only its
+// frame until one is set.
+const QStringList kEmptyUntilDeployed{u"GetScrollNewsUrl"_s};
+
 std::string Text(const QString& text) { return text.toStdString(); }
 
 ComPtr<IBaseData> ShippedContent() {
@@ -204,7 +209,7 @@ TEST(ShippedTexts, EveryKeyTheSourcesReadIsShippedWithItsKindOfValue) {
     (void)content->GetType(BaseData::Wide(key), &type);
     const BYTE wanted = kind == ValueKind::Word ? BVT_WORD : kind == ValueKind::Bool ? BVT_BOOL : BVT_STR;
     EXPECT_EQ(type, wanted) << Text(key) << (type == BVT_NONE ? " is not shipped" : " has another kind of value");
-    if (kind != ValueKind::Text) continue;
+    if (kind != ValueKind::Text || kEmptyUntilDeployed.contains(key)) continue;
     BStr value;
     EXPECT_TRUE(SUCCEEDED(content->GetStr(BaseData::Wide(key), value.put())) && !value.toQString().isEmpty())
         << Text(key) << " is empty";
