@@ -10,7 +10,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-namespace clipvault_testing {
+namespace testing_media {
 
 struct AviContents {
   bool opened = false;
@@ -120,4 +120,4 @@ inline AviContents ReadAvi(const std::string& path) {
   return contents;
 }
 
-}  // namespace clipvault_testing
+}  // namespace testing_media
