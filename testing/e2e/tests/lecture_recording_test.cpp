@@ -1,13 +1,15 @@
 // A teacher records her lesson: Alice, whose microphone captures a tone from her sound device,
 // starts a lesson, presses the group window's record button, saves the recording in her home
 // through the save dialog, records for a few seconds and presses the button again. The file
-// then plays: an H.264 picture stream and a sound stream, as long as the recording ran. The
-// pictures are grabbed from a real screen: the run under Xvfb (ZV_E2E_PLATFORM=xcb) takes it,
-// the offscreen run skips it.
+// then plays: an H.264 picture stream and a sound stream carrying the tone, as long as the
+// recording ran. The lesson's video belongs on a real screen: the run under Xvfb
+// (ZV_E2E_PLATFORM=xcb) takes the scenario, the offscreen run skips it.
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include <QThread>
+#include <QtEndian>
 
 #include "lecture_fixture.h"
 #include "testing/log_reader.h"
@@ -29,15 +31,26 @@ std::optional<std::uint32_t> loggedAt(const TestHome& home, const QString& text)
   return std::nullopt;
 }
 
+// 16-bit little-endian stereo frames carrying `samples` on both channels.
+QByteArray stereoFrames(const std::vector<std::int16_t>& samples) {
+  QByteArray frames;
+  for (const std::int16_t sample : samples) {
+    const qint16 little = qToLittleEndian(qint16(sample));
+    for (int channel = 0; channel < 2; ++channel) frames.append(reinterpret_cast<const char*>(&little), 2);
+  }
+  return frames;
+}
+
 TEST_F(LectureTest, TheTeachersRecordingPlaysWithPictureAndSound) {
-  if (qEnvironmentVariable("ZV_E2E_PLATFORM") != u"xcb"_s) GTEST_SKIP() << "the recording grabs a real screen";
+  if (qEnvironmentVariable("ZV_E2E_PLATFORM") != u"xcb"_s) GTEST_SKIP() << "the lesson's video needs an X server";
   const QString input = m_home.path(u"tone.raw"_s);
   ASSERT_TRUE(writeFile(input, tone(60)));
   ASSERT_TRUE(useFileDevice(m_home, input));
   ASSERT_NO_FATAL_FAILURE(aliceTeachesAndBobJoins());
 
   const QString file = m_home.path(u"lesson.avi"_s);
-  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.control(groupWindow(), kRecordButton)[u"enabled"_s].toBool(); }));
+  ASSERT_TRUE(
+      m_client.waitUntil([&] { return m_client.control(groupWindow(), kRecordButton)[u"enabled"_s].toBool(); }));
   ASSERT_TRUE(m_client.answerNextFileDialog(file));
   m_client.click(groupWindow(), kRecordButton);
   std::optional<std::uint32_t> started, stopped;
@@ -59,6 +72,9 @@ TEST_F(LectureTest, TheTeachersRecordingPlaysWithPictureAndSound) {
   EXPECT_NEAR(avi.duration, recordedSeconds, kLengthMarginSeconds);
   EXPECT_NEAR(avi.VideoSeconds(), recordedSeconds, kLengthMarginSeconds);
   EXPECT_NEAR(avi.AudioSeconds(), recordedSeconds, kLengthMarginSeconds);
+  // The sound is what her microphone captured: the tone.
+  EXPECT_GT(toneShare(stereoFrames(avi.leftChannel)), 0.5)
+      << avi.leftChannel.size() << " samples, codec " << avi.audioCodec;
 }
 
 }  // namespace
