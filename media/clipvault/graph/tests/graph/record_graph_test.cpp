@@ -7,16 +7,16 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "avi_contents.h"
 #include "graph/clipvault_log.h"
 #include "graph/graph_errors.h"
 #include "graph/record_graph.h"
 #include "testing/event_loop.h"
+#include "testing/media/avi_contents.h"
 
 namespace clipvault {
 namespace {
 
-using clipvault_testing::ReadAvi;
+using testing_media::ReadAvi;
 
 constexpr int kWidth = 504, kHeight = 376;
 

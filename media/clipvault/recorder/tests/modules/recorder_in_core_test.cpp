@@ -6,13 +6,13 @@
 
 #include <QTemporaryDir>
 
-#include "avi_contents.h"
 #include "interfaces/audio_device.h"
 #include "interfaces/fauxcam.h"
 #include "port/sound_recorder.h"
 #include "recorder/clipvault_mgr.h"
 #include "testing/core/test_core.h"
 #include "testing/event_loop.h"
+#include "testing/media/avi_contents.h"
 
 namespace clipvault {
 namespace {
@@ -71,7 +71,7 @@ TEST_F(RecorderInTheCore, TheMicrophonesSoundAndFauxcamsFramesReachTheFile) {
   (void)audio->CloseSoundInPutDevice();
   (void)audio->ReleaseSound();
 
-  const auto avi = clipvault_testing::ReadAvi(path.toStdString());
+  const auto avi = testing_media::ReadAvi(path.toStdString());
   ASSERT_TRUE(avi.opened);
   EXPECT_GE(avi.videoFrames, 3);
   EXPECT_GT(avi.audioSamples, 0);

@@ -9,11 +9,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "avi_contents.h"
 #include "graph/clipvault_log.h"
 #include "port/module.h"
 #include "recorder/clipvault_mgr.h"
 #include "testing/event_loop.h"
+#include "testing/media/avi_contents.h"
 #include "testing/stubs/fake_record_mode_services.h"
 
 using namespace Qt::StringLiterals;
@@ -212,7 +212,7 @@ TEST_F(ClipvaultMgr, PushesFromOtherThreadsAcrossStopsAndStartsAreSafe) {
   done = true;
   sound.join();
   pictures.join();
-  EXPECT_GT(clipvault_testing::ReadAvi(Path("lesson.avi").toQString().toStdString()).audioSamples, 0);
+  EXPECT_GT(testing_media::ReadAvi(Path("lesson.avi").toQString().toStdString()).audioSamples, 0);
 }
 
 TEST_F(ClipvaultMgr, ReleasingARecordingRecorderEndsItsThreadAndClosesTheFile) {
@@ -223,7 +223,7 @@ TEST_F(ClipvaultMgr, ReleasingARecordingRecorderEndsItsThreadAndClosesTheFile) {
   EXPECT_TRUE(testing_support::runUntil([&] { return recorder->Graph().PicturesDelivered() >= 2; }, 30000));
   recorder = nullptr;
 
-  const auto avi = clipvault_testing::ReadAvi(path.toQString().toStdString());
+  const auto avi = testing_media::ReadAvi(path.toQString().toStdString());
   ASSERT_TRUE(avi.opened);
   // The picture drawn once keeps being handed over every 200 ms.
   EXPECT_GE(avi.videoFrames, 2);
@@ -260,7 +260,7 @@ TEST_F(ClipvaultMgr, AThreeSecondRecordingReadsBackWithItsStreamsAndLength) {
   stop = true;
   pictures.join();
 
-  const auto avi = clipvault_testing::ReadAvi(path.toQString().toStdString());
+  const auto avi = testing_media::ReadAvi(path.toQString().toStdString());
   ASSERT_TRUE(avi.opened);
   EXPECT_EQ(std::tuple(avi.width, avi.height), std::tuple(504, 376));
   EXPECT_DOUBLE_EQ(avi.framesPerSecond, 5.0);

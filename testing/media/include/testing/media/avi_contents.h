@@ -2,15 +2,17 @@
 // streams, what they hold and how long each plays, and the colours of its first picture.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
-namespace clipvault_testing {
+namespace testing_media {
 
 struct AviContents {
   bool opened = false;
@@ -20,8 +22,9 @@ struct AviContents {
   double framesPerSecond = 0;
   int videoFrames = 0;
   int sampleRate = 0, channels = 0;
-  long long audioSamples = 0;  // decoded, per channel
-  double duration = 0;         // the container's, in seconds
+  long long audioSamples = 0;             // decoded, per channel
+  std::vector<std::int16_t> leftChannel;  // the decoded sound's first channel
+  double duration = 0;                    // the container's, in seconds
   // Y, U and V of the first decoded picture near the top left and bottom left corners and at
   // the centre.
   int topLeft[3] = {}, bottomLeft[3] = {}, centre[3] = {};
@@ -67,6 +70,29 @@ class Decoder {
   bool m_open = false;
 };
 
+// The first channel of a decoded sound frame as 16-bit samples (16-bit or float sound).
+inline void AppendLeftChannel(const AVFrame* frame, std::vector<std::int16_t>& samples) {
+  const int channels = frame->ch_layout.nb_channels;
+  for (int i = 0; i < frame->nb_samples; ++i) {
+    switch (frame->format) {
+      case AV_SAMPLE_FMT_S16:
+        samples.push_back(reinterpret_cast<const std::int16_t*>(frame->data[0])[i * channels]);
+        break;
+      case AV_SAMPLE_FMT_S16P:
+        samples.push_back(reinterpret_cast<const std::int16_t*>(frame->data[0])[i]);
+        break;
+      case AV_SAMPLE_FMT_FLT:
+        samples.push_back(std::int16_t(reinterpret_cast<const float*>(frame->data[0])[i * channels] * 32767));
+        break;
+      case AV_SAMPLE_FMT_FLTP:
+        samples.push_back(std::int16_t(reinterpret_cast<const float*>(frame->data[0])[i] * 32767));
+        break;
+      default:
+        return;
+    }
+  }
+}
+
 }  // namespace detail
 
 inline AviContents ReadAvi(const std::string& path) {
@@ -102,7 +128,10 @@ inline AviContents ReadAvi(const std::string& path) {
     detail::Pixel(frame, 8, frame->height - 8, contents.bottomLeft);
     detail::Pixel(frame, frame->width / 2, frame->height / 2, contents.centre);
   };
-  auto onSound = [&](const AVFrame* frame) { contents.audioSamples += frame->nb_samples; };
+  auto onSound = [&](const AVFrame* frame) {
+    contents.audioSamples += frame->nb_samples;
+    detail::AppendLeftChannel(frame, contents.leftChannel);
+  };
   AVPacket* packet = av_packet_alloc();
   while (av_read_frame(input, packet) >= 0) {
     if (packet->stream_index == video) {
@@ -120,4 +149,4 @@ inline AviContents ReadAvi(const std::string& path) {
   return contents;
 }
 
-}  // namespace clipvault_testing
+}  // namespace testing_media
