@@ -104,7 +104,7 @@ TEST_F(TeachBarTest, EachModeMakesItsControlsAndOnlyThose) {
        {{kEndLectureButton, {174, 3, 229, 24}, true, true, u"结束讲课", u""},
         {kExitButton, {174, 3, 229, 24}, false, true, u"退出课堂", u""}}},
   };
-  const std::set<UINT> allIds = {kShrinkButton, kVideoButton, kSizeButton, kExitButton,    kEndLectureButton,
+  const std::set<UINT> allIds = {kShrinkButton, kVideoButton, kSizeButton, kExitButton,     kEndLectureButton,
                                  kPopOutButton, kJoinText,    kAskButton,  kTakeOverButton, kMusicButton};
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(c.name);
