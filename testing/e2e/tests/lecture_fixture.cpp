@@ -30,27 +30,7 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
   return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// How loud the voice arrives varies with the speech coder's gain control, so any sound counts.
-double toneShare(const QByteArray& frames) {
-  constexpr qsizetype kWindow = kFramesPerSecond / 10;
-  constexpr double kSilentRms = 50;
-  const double coefficient = 2 * std::cos(2 * std::numbers::pi * kToneHz / kFramesPerSecond);
-  double best = 0;
-  for (qsizetype start = 0; (start + kWindow) * kFrameBytes <= frames.size(); start += kWindow / 2) {
-    double s1 = 0, s2 = 0, energy = 0;
-    for (qsizetype frame = start; frame < start + kWindow; ++frame) {
-      const double x = qFromLittleEndian<qint16>(frames.constData() + frame * kFrameBytes);
-      energy += x * x;
-      const double s0 = x + coefficient * s1 - s2;
-      s2 = s1;
-      s1 = s0;
-    }
-    if (energy < double(kWindow) * kSilentRms * kSilentRms) continue;
-    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-    best = std::max(best, 2 * power / (double(kWindow) * energy));
-  }
-  return best;
-}
+double toneShare(const QByteArray& frames) { return toneShare(frames, {kFramesPerSecond, kFrameBytes, kToneHz}); }
 
 ::testing::AssertionResult LectureTest::openGroup(ClientProcess& client) {
   client.selectTab(mainWindow(), kMainTabs, kTabGroups);
@@ -137,6 +117,30 @@ void LectureTest::aliceTeachesAndBobJoins() {
   ASSERT_TRUE(m_platform.waitForLine(u"media-login %1 %2 %3"_s.arg(kBob.uin).arg(kDemoGroup).arg(kLectureRoom)));
   EXPECT_TRUE(m_peer.waitUntil([&] { return viewShows(m_peer, u"加入听课成功"_s); }))
       << m_peer.richText(groupWindow(), kMessageView).toStdString();
+}
+
+// --- Sound of other shapes ---------------------------------------------------------------------
+
+// How loud the sound arrives varies (the voice coder's gain control), so any sound counts.
+double toneShare(const QByteArray& frames, const ToneScan& scan) {
+  const qsizetype window = scan.framesPerSecond / 10;
+  constexpr double kSilentRms = 50;
+  const double coefficient = 2 * std::cos(2 * std::numbers::pi * scan.hz / scan.framesPerSecond);
+  double best = 0;
+  for (qsizetype start = 0; (start + window) * scan.frameBytes <= frames.size(); start += window / 2) {
+    double s1 = 0, s2 = 0, energy = 0;
+    for (qsizetype frame = start; frame < start + window; ++frame) {
+      const double x = qFromLittleEndian<qint16>(frames.constData() + frame * scan.frameBytes);
+      energy += x * x;
+      const double s0 = x + coefficient * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    if (energy < double(window) * kSilentRms * kSilentRms) continue;
+    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    best = std::max(best, 2 * power / (double(window) * energy));
+  }
+  return best;
 }
 
 }  // namespace e2e

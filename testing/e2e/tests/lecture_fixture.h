@@ -76,4 +76,15 @@ class LectureTest : public TwoClientsTest {
   void aliceTeachesAndBobJoins();
 };
 
+// --- Sound of other shapes ---------------------------------------------------------------------
+
+// 16-bit little-endian frames of `frameBytes` at `framesPerSecond`, scanned for a tone of `hz`.
+struct ToneScan {
+  int framesPerSecond;
+  int frameBytes;
+  double hz;
+};
+// toneShare for sound of another shape.
+double toneShare(const QByteArray& frames, const ToneScan& scan);
+
 }  // namespace e2e

@@ -19,6 +19,7 @@ inline constexpr UINT kPopOutButton = 9007;
 inline constexpr UINT kJoinText = 9008;
 inline constexpr UINT kAskButton = 9009;
 inline constexpr UINT kTakeOverButton = 9010;
+inline constexpr UINT kMusicButton = 9011;
 
 // The join link's click, sent by the link to the tool bar (wParam the link's id).
 inline constexpr UINT kMsgJoinLinkClicked = 1128;

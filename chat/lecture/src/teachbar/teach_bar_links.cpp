@@ -4,6 +4,7 @@
 #include "interfaces/group.h"
 #include "interfaces/group_mgr.h"
 #include "interfaces/homedeck_setting.h"
+#include "interfaces/tonejack.h"
 #include "interfaces/video_center.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/contact_queries.h"
@@ -24,6 +25,7 @@ TeachBarLinks ShippedTeachBarLinks() {
   links.fauxcam = [] { return CsCmd::Service<IFauxcamMgr>(); };
   links.videoCenter = [] { return CsCmd::Service<IVideoCenter>(); };
   links.setting = [] { return CsCmd::Service<IHomedeckSetting>(); };
+  links.music = [] { return CsCmd::Service<ITonejackMgr>(); };
   return links;
 }
 

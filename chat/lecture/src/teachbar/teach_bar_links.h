@@ -1,5 +1,5 @@
 // What the teaching tool bar needs from outside: the own Uin, contact names, the group object
-// and the video and settings services, each asked for anew when needed (null when missing).
+// and the video, settings and MP3 player services, each asked for anew when needed (null when missing).
 // The shipped links look them up through the core object; tests put fakes in their place.
 #pragma once
 
@@ -14,6 +14,7 @@ struct IGroup;
 struct IFauxcamMgr;
 struct IVideoCenter;
 struct IHomedeckSetting;
+struct ITonejackMgr;
 
 namespace lecture::teachbar {
 
@@ -24,6 +25,7 @@ struct TeachBarLinks {
   std::function<ComPtr<IFauxcamMgr>()> fauxcam;
   std::function<ComPtr<IVideoCenter>()> videoCenter;
   std::function<ComPtr<IHomedeckSetting>()> setting;
+  std::function<ComPtr<ITonejackMgr>()> music;
 };
 
 ZV_TEST_API TeachBarLinks ShippedTeachBarLinks();

@@ -84,6 +84,7 @@ constexpr Entry kTeacherControls[] = {
      true},
     {kPopOutButton, {138, 3, 160, 24}, kZoomPictures, nullptr, nullptr, u"弹出视频", true, true},
     {kVideoButton, {25, 3, 80, 24}, kNormalPictures, nullptr, u"开启视频", nullptr, true, true},
+    {kMusicButton, {124, 3, 136, 24}, kNormalPictures, nullptr, nullptr, u"播放音乐", true, true},
     {kEndLectureButton, {174, 3, 229, 24}, kNormalPictures, nullptr, u"结束讲课", nullptr, true, false},
     {kExitButton, {174, 3, 229, 24}, kNormalPictures, nullptr, u"退出课堂", nullptr, true, false},
 };
@@ -119,6 +120,7 @@ CTeachToolBar::~CTeachToolBar() {
 }
 
 void CTeachToolBar::DetachSinks() {
+  StopMusic();
   if (m_roomSinkRegistered) (void)CsCmd::UnregisterExtension(uuidof<IGroupRoomEventSink>(), m_roomSink.get());
   m_roomSinkRegistered = false;
   m_roomSink->Detach();
@@ -140,6 +142,7 @@ BOOL CTeachToolBar::CreateToolBar(CWnd* bar) {
 // --- Modes ------------------------------------------------------------------------------------
 
 void CTeachToolBar::ClearMode() {
+  StopMusic();  // the broadcast ends with the teacher's bar
   m_videoType = 1;
   m_videoWidth = 394;
   m_videoHeight = 248;
@@ -343,6 +346,9 @@ BOOL CTeachToolBar::OnCommand(WPARAM wParam, LPARAM) {
       return TRUE;
     case kTakeOverButton:
       TakeOverClass();
+      return TRUE;
+    case kMusicButton:
+      ToggleMusic();
       return TRUE;
     default:
       return FALSE;

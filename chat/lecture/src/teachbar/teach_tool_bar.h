@@ -79,7 +79,8 @@ class ZV_TEST_API CTeachToolBar : public CWnd {
   HRESULT OnIgnoredReply(LONG result, DWORD group, IBaseData* reply);
   HRESULT OnTakeOverReply(LONG result, DWORD group, IBaseData* reply);
 
-  // The teaching bar's teardown: the room events stop here, the sinks reach nothing any more.
+  // The teaching bar's teardown: the room events and the own music broadcast stop here, the
+  // sinks reach nothing any more.
   void DetachSinks();
 
   // 28 in join mode, else 30.
@@ -92,6 +93,7 @@ class ZV_TEST_API CTeachToolBar : public CWnd {
   bool IsExpanded() const { return m_expanded; }
   bool IsPoppedOut() const { return m_poppedOut; }
   bool IsVideoRunning() const { return m_videoRunning; }
+  bool IsMusicPlaying() const { return m_musicPlaying; }
   bool IsStoppedByUser() const { return m_stoppedByUser; }
   bool CanOpenVideo() const { return m_canOpenVideo; }
   BYTE VideoType() const { return m_videoType; }
@@ -124,6 +126,9 @@ class ZV_TEST_API CTeachToolBar : public CWnd {
   void ChooseVideoSize();
   void TogglePopOut();
   void TakeOverClass();
+  // The teacher's music: broadcasts the MP3 files the user chooses to the room, or stops them.
+  void ToggleMusic();
+  void StopMusic();
   void SetVideoSize(BYTE type, WORD width, WORD height);
   void StoreFauxcamSize(DWORD type);
   bool IsTeacher() const;
@@ -168,6 +173,7 @@ class ZV_TEST_API CTeachToolBar : public CWnd {
   bool m_stoppedByUser = false;
   bool m_canOpenVideo = true;
   bool m_videoRunning = false;
+  bool m_musicPlaying = false;
   QString m_caption;
   lecture::teachbar::TeachMode m_mode = lecture::teachbar::TeachMode::None;
 };

@@ -28,6 +28,7 @@
 #include "teachbar/teach_bar_wnd.h"
 #include "teachbar/teach_tool_bar.h"
 #include "testing/core/test_core.h"
+#include "testing/stubs/fake_tonejack.h"
 #include "testing/stubs/group_stubs.h"
 #include "testing/stubs/homedeck_setting_stubs.h"
 #include "testing/ui/recording_window.h"
@@ -183,6 +184,7 @@ class TeachBarFixture : public ::testing::Test {
     links.fauxcam = [this] { return hasFauxcam ? ComPtr<IFauxcamMgr>(fauxcam.get()) : nullptr; };
     links.videoCenter = [this] { return ComPtr<IVideoCenter>(center.get()); };
     links.setting = [this] { return ComPtr<IHomedeckSetting>(setting.get()); };
+    links.music = [this] { return hasMusic ? ComPtr<ITonejackMgr>(music.get()) : nullptr; };
     return links;
   }
 
@@ -241,9 +243,11 @@ class TeachBarFixture : public ::testing::Test {
   ComPtr<FakeVideoCenter> center = FakeVideoCenter::create();
   ComPtr<FakeVideoSetting> setting = FakeVideoSetting::create();
   ComPtr<FakeTeachGroup> group = FakeTeachGroup::create();
+  ComPtr<testing_stubs::FakeTonejack> music = testing_stubs::FakeTonejack::create();
   std::map<DWORD, QString> names;
   bool hasGroup = true;
   bool hasFauxcam = true;
+  bool hasMusic = true;
   testing_ui::RecordingWindow groupWindow{{WM_COMMAND, kMsgBarResized, kMsgPopOutVideo, kMsgVideoSizeSet}};
   CTeachBarWnd bar{Links()};
 };

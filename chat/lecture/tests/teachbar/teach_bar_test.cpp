@@ -92,6 +92,7 @@ TEST_F(TeachBarTest, EachModeMakesItsControlsAndOnlyThose) {
        {{kShrinkButton, {3, 3, 20, 23}, true, true, u"", u"收缩"},
         {kSizeButton, {86, 3, 122, 24}, true, false, u"", u"开启视频后可设置尺寸"},
         {kPopOutButton, {138, 3, 160, 24}, true, true, u"", u"弹出视频"},
+        {kMusicButton, {124, 3, 136, 24}, true, true, u"", u"播放音乐"},
         {kVideoButton, {25, 3, 80, 24}, true, true, u"开启视频", u""},
         {kEndLectureButton, {174, 3, 229, 24}, false, true, u"结束讲课", u""},
         {kExitButton, {174, 3, 229, 24}, true, true, u"退出课堂", u""}}},
@@ -103,8 +104,8 @@ TEST_F(TeachBarTest, EachModeMakesItsControlsAndOnlyThose) {
        {{kEndLectureButton, {174, 3, 229, 24}, true, true, u"结束讲课", u""},
         {kExitButton, {174, 3, 229, 24}, false, true, u"退出课堂", u""}}},
   };
-  const std::set<UINT> allIds = {kShrinkButton, kVideoButton, kSizeButton, kExitButton,    kEndLectureButton,
-                                 kPopOutButton, kJoinText,    kAskButton,  kTakeOverButton};
+  const std::set<UINT> allIds = {kShrinkButton, kVideoButton, kSizeButton, kExitButton,     kEndLectureButton,
+                                 kPopOutButton, kJoinText,    kAskButton,  kTakeOverButton, kMusicButton};
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(c.name);
     c.show(bar);
@@ -128,6 +129,7 @@ TEST_F(TeachBarTest, EachModeMakesItsControlsAndOnlyThose) {
   bar.ShowListenerMode(false);
   EXPECT_EQ(button(kSizeButton), nullptr);
   EXPECT_EQ(button(kEndLectureButton), nullptr);
+  EXPECT_EQ(button(kMusicButton), nullptr);
 }
 
 TEST_F(TeachBarTest, JoinModeShowsTheCaptionAndTheLinkAt28PixelsAlsoAfterAResize) {
