@@ -19,11 +19,13 @@ constexpr int kPageRowHeight = 30;
 constexpr int kPageRowMiddle = 70;
 
 // A setting changed on a page: a single id is a check box, flipped; more ids are a row of
-// radio buttons, and the first one not checked is chosen.
+// radio buttons, and the first one not checked is chosen. The voice switches live in the audio
+// devices for the run of the program, so they are not looked for after a restart.
 struct PageChange {
   int page;
   std::vector<int> ids;
   const char* what;
+  bool keptAcrossRestart = true;
 };
 
 const std::vector<PageChange> kChanges = {
@@ -34,7 +36,7 @@ const std::vector<PageChange> kChanges = {
     {3, {3791}, "sounds: all sounds off"},
     {4, {3725}, "status: busy while a program runs full screen"},
     {5, {3722}, "file transfer: keep received files"},
-    {6, {3894}, "voice: echo cancelling"},
+    {6, {3894}, "voice: echo cancelling", false},
 };
 
 class ClientSettingsTest : public ClientTest {
@@ -76,8 +78,10 @@ class ClientSettingsTest : public ClientTest {
     }
     return expected;
   }
-  void expectKept(const std::vector<std::pair<int, bool>>& expected, const char* when) {
+  void expectKept(const std::vector<std::pair<int, bool>>& expected, bool restarted) {
+    const char* when = restarted ? "after a restart" : "when the window opens anew";
     for (size_t i = 0; i < expected.size() && i < kChanges.size(); ++i) {
+      if (restarted && !kChanges[i].keptAcrossRestart) continue;
       if (const auto shown = showPage(kChanges[i]); !shown) {
         ADD_FAILURE() << shown.message() << " " << when;
         return;
@@ -104,14 +108,14 @@ TEST_F(ClientSettingsTest, OneSettingOnEveryPageConfirmedWithOkIsKept) {
       << "the verification kind does not reach the service";
 
   ASSERT_TRUE(openSettings());
-  expectKept(expected, "when the window opens anew");
+  expectKept(expected, false);
 
   ASSERT_TRUE(quitFromMainMenu());
   startClient();
   signIn(kAlice);
   ASSERT_TRUE(mainWindowLists({kBob.uin}));
   ASSERT_TRUE(openSettings());
-  expectKept(expected, "after a restart");
+  expectKept(expected, true);
 }
 
 }  // namespace
