@@ -1,9 +1,10 @@
 #include "port/ui/button.h"
 
+#include <vector>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
-#include <vector>
 
 #include "port/ui/gdi.h"
 #include "port/ui/group_style.h"
