@@ -1,9 +1,13 @@
 #include "port/ui/button.h"
 
+#include <vector>
+
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidget>
 
 #include "port/ui/gdi.h"
+#include "port/ui/group_style.h"
 
 namespace {
 
@@ -31,6 +35,31 @@ Look colours(port::ui::ButtonLook look) {
   }
 }
 
+// The other automatic radio buttons of `button`'s group: its siblings from the nearest one
+// marked WS_GROUP (itself included) up to the next one so marked.
+std::vector<CWnd*> radioGroupOthers(CWnd& button) {
+  QWidget* own = button.widget();
+  QWidget* parent = own ? own->parentWidget() : nullptr;
+  if (!parent) return {};
+  std::vector<CWnd*> siblings;
+  size_t self = 0;
+  for (QObject* child : parent->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    CWnd* window = widget ? port::ui::windowOf(widget) : nullptr;
+    if (!window || window->widget() != widget) continue;
+    if (window == &button) self = siblings.size();
+    siblings.push_back(window);
+  }
+  size_t first = self;
+  while (first > 0 && !(siblings[first]->GetStyle() & WS_GROUP)) --first;
+  std::vector<CWnd*> others;
+  for (size_t i = first; i < siblings.size(); ++i) {
+    if (i > self && (siblings[i]->GetStyle() & WS_GROUP)) break;
+    if (i != self && (siblings[i]->GetStyle() & BS_TYPEMASK) == BS_AUTORADIOBUTTON) others.push_back(siblings[i]);
+  }
+  return others;
+}
+
 }  // namespace
 
 BOOL CButton::Create(const QString& text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
@@ -47,7 +76,10 @@ LRESULT CButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const auto click = [this] {
     const DWORD type = GetStyle() & BS_TYPEMASK;
     if (type == BS_AUTOCHECKBOX) m_check = m_check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
-    if (type == BS_AUTORADIOBUTTON) m_check = BST_CHECKED;
+    if (type == BS_AUTORADIOBUTTON) {
+      m_check = BST_CHECKED;
+      for (CWnd* other : radioGroupOthers(*this)) (void)other->SendMessage(BM_SETCHECK, BST_UNCHECKED);
+    }
     Invalidate();
     NotifyParent(BN_CLICKED);
   };

@@ -9,6 +9,7 @@
 
 #include "port/ui/button.h"
 #include "port/ui/dialog.h"
+#include "port/ui/group_style.h"
 #include "port/ui/message_box.h"
 #include "port/ui/wnd.h"
 #include "testing/event_loop.h"
@@ -134,6 +135,27 @@ TEST(WindowTest, ClickSendsCommandToParent) {
   ASSERT_EQ(parent.messages.size(), 1u);
   EXPECT_EQ(parent.messages[0],
             (Message{WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), reinterpret_cast<LPARAM>(button.m_hWnd)}));
+}
+
+// A click on an automatic radio button unchecks the other automatic radio buttons of its
+// group (from a WS_GROUP control to the next), and only those.
+TEST(WindowTest, ARadioClickUnchecksTheOthersOfItsGroupOnly) {
+  RecordingWnd parent;
+  ASSERT_TRUE(createTopLevel(parent));
+  const DWORD radio = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON;
+  CButton buttons[5];
+  const DWORD styles[] = {radio, radio, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, radio | WS_GROUP, radio};
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(buttons[i].Create(QStringLiteral("r"), styles[i], RECT{10, 10 + 25 * i, 90, 30 + 25 * i}, &parent,
+                                  UINT(1001 + i)));
+    buttons[i].SetCheck(BST_CHECKED);
+  }
+  QTest::mouseClick(buttons[1].widget(), Qt::LeftButton, {}, QPoint(5, 5));
+  const int expected[] = {BST_UNCHECKED, BST_CHECKED, BST_CHECKED, BST_CHECKED, BST_CHECKED};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(buttons[i].GetCheck(), expected[i]) << i;
+  QTest::mouseClick(buttons[3].widget(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(buttons[4].GetCheck(), BST_UNCHECKED);
+  EXPECT_EQ(buttons[1].GetCheck(), BST_CHECKED) << "another group's choice was taken back";
 }
 
 TEST(WindowTest, TimersAndHoverRunOnTheHandDrivenClock) {

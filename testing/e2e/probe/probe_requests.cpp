@@ -216,20 +216,31 @@ QJsonObject dropFiles(const QString& title, const QJsonArray& paths, std::functi
 }
 
 // A press, a move and a release of a mouse button on a window: a click where both points are
-// the same, a drag otherwise; a double click when asked for one.
+// the same, a drag otherwise; a double click when asked for one. A click or double click asked
+// for "under" the point goes to the control there.
 QJsonObject drag(const QJsonObject& request, std::function<void()>& input) {
   QWidget* window = findWindow(request.value(u"window"_s).toString());
   if (!window) return failure(u"no window"_s);
   const QJsonArray from = request.value(u"from"_s).toArray(), to = request.value(u"to"_s).toArray();
   const QPoint start(from.at(0).toInt(), from.at(1).toInt()), end(to.at(0).toInt(), to.at(1).toInt());
   const Qt::MouseButton button = request.value(u"button"_s).toString() == u"right" ? Qt::RightButton : Qt::LeftButton;
-  if (request.value(u"double"_s).toBool()) {
+  const bool twice = request.value(u"double"_s).toBool();
+  if (twice || request.value(u"under"_s).toBool()) {
     // Straight to the control under the point, as the window system routes it.
     QWidget* under = window->childAt(start);
     QWidget* target = under ? under : window;
     const QPoint local = under ? under->mapFrom(window, start) : start;
     return inputTo(
-        target, [local, button](QWidget* w) { QTest::mouseDClick(w, button, {}, local); }, input);
+        target,
+        [local, button, twice](QWidget* w) {
+          if (twice) {
+            QTest::mouseDClick(w, button, {}, local);
+          } else {
+            QTest::mousePress(w, button, {}, local);
+            QTest::mouseRelease(w, button, {}, local);
+          }
+        },
+        input);
   }
   return inputTo(
       window,

@@ -233,6 +233,14 @@ void ClientProcess::doubleClick(const QString& window, QPoint at) {
              {QStringLiteral("to"), QJsonArray{at.x(), at.y()}}});
 }
 
+void ClientProcess::clickAt(const QString& window, QPoint at) {
+  (void)ask({{QStringLiteral("op"), QStringLiteral("drag")},
+             {QStringLiteral("window"), window},
+             {QStringLiteral("under"), true},
+             {QStringLiteral("from"), QJsonArray{at.x(), at.y()}},
+             {QStringLiteral("to"), QJsonArray{at.x(), at.y()}}});
+}
+
 bool ClientProcess::copyImage(const QString& path) {
   return ask({{QStringLiteral("op"), QStringLiteral("copy-image")}, {QStringLiteral("path"), path}})
       .value(QStringLiteral("ok"))

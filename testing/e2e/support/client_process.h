@@ -67,6 +67,8 @@ class ClientProcess {
   void clickButton(const QString& window, int id, int command);
   // Presses a mouse button at `from` on the window, moves to `to` and releases it there.
   void drag(const QString& window, QPoint from, QPoint to, bool rightButton = false);
+  // Clicks the left mouse button at `at` on the window, on the control there.
+  void clickAt(const QString& window, QPoint at);
   // Double-clicks the left mouse button at `at` on the window.
   void doubleClick(const QString& window, QPoint at);
   // Puts the picture of an image file on the client's clipboard; false when it cannot be read.

@@ -7,6 +7,8 @@
 #include "testing/login/reply_writer.h"
 #include "testing/login/service_replies.h"
 
+using namespace Qt::StringLiterals;
+
 namespace platform_service {
 
 namespace {
@@ -22,6 +24,10 @@ constexpr WORD kInfoCommand = 17;
 constexpr WORD kBasicInfoSub = 0;
 constexpr WORD kAllBuddyInfoSub = 1;
 constexpr WORD kBlackListSub = 14;
+constexpr WORD kVerificationSub = 5;
+constexpr WORD kSetVerificationSub = 11;
+constexpr BYTE kVerifyRequests = 1;  // a user's kind until they set another
+constexpr BYTE kLastVerificationKind = 3;
 constexpr WORD kRemarkPageSub = 8;
 constexpr WORD kRichInfoSub = 10;
 constexpr WORD kLongNickCommand = 16;
@@ -79,6 +85,18 @@ bool ContactsArea::handle(PlatformServer& server, Session& session, const Reques
     reply = FakePresenceService::FolderPageReply(0, {}, {});  // only the default folder
   } else if (command == kInfoCommand && sub == kBlackListSub) {
     reply = FakePresenceService::BlackListPageReply(0, {}, {});
+  } else if (command == kInfoCommand && sub == kVerificationSub) {
+    reply.append(char(verificationOf(request.header.toUin)));
+    reply.append(char(0));  // no question
+  } else if (command == kInfoCommand && sub == kSetVerificationSub) {
+    BodyReader body(request.body);
+    const BYTE kind = body.byte();
+    if (!body.ok() || kind > kLastVerificationKind) {
+      reply = testing_login::FailureReply(1, u"bad kind"_s);
+    } else {
+      m_verification[session.uin] = kind;
+      server.report(u"verification %1 %2"_s.arg(session.uin).arg(kind));
+    }
   } else if (command == kInfoCommand && sub == kRemarkPageSub) {
     reply = testing_login::RemarkPageReply(0, 0, {}, {});  // no remarks
   } else if (command == kInfoCommand && sub == kRichInfoSub) {
@@ -108,6 +126,11 @@ bool ContactsArea::handle(PlatformServer& server, Session& session, const Reques
   }
   server.reply(session, request, reply);
   return true;
+}
+
+BYTE ContactsArea::verificationOf(DWORD uin) const {
+  const auto found = m_verification.find(uin);
+  return found == m_verification.end() ? kVerifyRequests : found->second;
 }
 
 void ContactsArea::signedIn(PlatformServer& server, Session& session) { announceStatus(server, session); }

@@ -1,8 +1,10 @@
 // Contacts and presence: the buddy list (command 11) in the default folder (14), the
 // buddies' and members' names (17), no black list, remarks, profile fields or long
-// nicknames (16), the statuses (6), and a user's own status and its push (0xFF01) to the
-// buddies who are signed in.
+// nicknames (16), each user's verification kind for add requests (17), the statuses (6), and
+// a user's own status and its push (0xFF01) to the buddies who are signed in.
 #pragma once
+
+#include <map>
 
 #include "platform_server.h"
 
@@ -17,6 +19,9 @@ class ContactsArea final : public Area {
  private:
   // Tells every signed-in user who lists `session`'s user as a buddy its status.
   void announceStatus(PlatformServer& server, const Session& session);
+  BYTE verificationOf(DWORD uin) const;
+
+  std::map<DWORD, BYTE> m_verification;  // set by the users for this run of the service
 };
 
 }  // namespace platform_service

@@ -47,6 +47,9 @@ constexpr WORD kKeepAlive = 5;
 constexpr WORD kDiscussCommand = 19;
 constexpr WORD kDiscussMessageSub = 5;
 constexpr WORD kStatusPush = 0xFF01;
+constexpr WORD kInfoCommand = 17;
+constexpr WORD kVerificationSub = 5;
+constexpr WORD kSetVerificationSub = 11;
 constexpr WORD kConversationPush = 0xFF06;
 
 struct Packet {
@@ -504,6 +507,30 @@ TEST_F(RelayTest, TheCatalogueIsFetchedByAClientHoldingAnotherVersion) {
   EXPECT_TRUE(xml.contains(u"<gift id=\"1\" ver=\"1\" name=\"Rose\" url=\"%1/gifts/1.png\"/>"_s.arg(origin)))
       << xml.toStdString();
   EXPECT_TRUE(xml.contains(u"name=\"Golden bull\""_s)) << xml.toStdString();
+}
+
+// A user's verification kind is kept for the run of the service and told to whoever asks;
+// an unknown kind is refused and changes nothing.
+TEST_F(RelayTest, TheVerificationKindSetByAUserIsToldToOthers) {
+  ASSERT_TRUE(m_alice.signIn(m_server->sessionPort(), u"alice"_s, u"alice123"_s));
+  ASSERT_TRUE(m_bob.signIn(m_server->sessionPort(), u"bob"_s, u"bob123"_s));
+  const auto kindOf = [&](DWORD uin) -> int {
+    m_bob.send(kInfoCommand, kVerificationSub, uin, {});
+    const std::optional<QByteArray> reply = m_bob.answer(kInfoCommand);
+    if (!reply || reply->size() < 6 || reply->left(4) != QByteArray(4, '\0')) return -1;
+    return BYTE(reply->at(5));  // after the code and the empty message
+  };
+  const auto set = [&](BYTE kind) {
+    m_alice.send(kInfoCommand, kSetVerificationSub, 0, QByteArray(1, char(kind)) + QByteArray(2, '\0'));
+    const std::optional<QByteArray> reply = m_alice.answer(kInfoCommand);
+    return reply && reply->left(4) == QByteArray(4, '\0');
+  };
+  EXPECT_EQ(kindOf(kAlice), 1) << "every user verifies requests until told otherwise";
+  EXPECT_TRUE(set(2));
+  EXPECT_EQ(kindOf(kAlice), 2);
+  EXPECT_FALSE(set(4));
+  EXPECT_EQ(kindOf(kAlice), 2);
+  EXPECT_EQ(kindOf(kCarol), 1);
 }
 
 }  // namespace

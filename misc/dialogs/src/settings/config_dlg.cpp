@@ -172,6 +172,7 @@ void CConfigDlg::watchChanges() {
 }
 
 bool CConfigDlg::saveAll() {
+  for (const PageEntry& entry : m_entries) entry.page->catchUp();
   const auto save = [](CConfigPage* page) { return !page->changed() || page->Save(); };
   CConfigPage* const first[] = {m_general.get(), m_buddyConfig.get(), m_sendFile.get(), m_sounds.get()};
   for (CConfigPage* page : first)
@@ -212,6 +213,9 @@ void CConfigDlg::onApply() {
 }
 
 void CConfigDlg::close() {
+  // A change made since the last tick of the watches still asks.
+  for (const PageEntry& entry : m_entries) entry.page->catchUp();
+  if (!m_changed) watchChanges();
   if (m_changed) {
     const auto homedeck = FindService<IHomedeckMgr>(m_env.lookUp);
     const bool save = homedeck && homedeck->ShowMessageBox(DOR::LoadStringW(u"CommonDlg_strPrompt"_s),

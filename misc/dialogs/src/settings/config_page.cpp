@@ -37,6 +37,10 @@ void CConfigPage::setChecked(int id, bool on) {
   if (CWnd* control = GetDlgItem(id)) (void)control->SendMessage(BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED);
 }
 
+void CConfigPage::catchUp() {
+  if (GetSafeHwnd()) (void)SendMessage(WM_TIMER, kWatchTimer);
+}
+
 void CConfigPage::startWatch() { (void)SetTimer(kWatchTimer, kWatchPeriodMs); }
 
 void CConfigPage::stopWatch() { (void)KillTimer(kWatchTimer); }

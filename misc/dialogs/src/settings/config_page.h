@@ -27,6 +27,8 @@ class ZV_TEST_API CConfigPage : public CSAPrefsSubDlg {
   CConfigPage(UINT templateId, const SettingsEnvironment& environment);
 
   bool changed() const { return m_changed; }
+  // Runs the change watch once more, so a change made since its last tick is saved too.
+  void catchUp();
   // Stores what the page shows; false keeps the changed flag.
   virtual bool Save() = 0;
 

@@ -6,6 +6,7 @@
 #include "kernel/web/display_files.h"
 #include "kernel/web/web_entry.h"
 #include "port/bstr.h"
+#include "port/ui/group_style.h"
 #include "settings/general_page.h"
 #include "shared/field_read.h"
 #include "shared/module_log.h"
@@ -32,7 +33,8 @@ void CGeneralDlg::createProfileControls() {
     (void)m_edits[i].Create(child | ES_READONLY | ES_AUTOHSCROLL, CRect(left, top, left + 170, top + 22), this,
                             UINT(kEditIds[i]));
   }
-  (void)m_genders[0].Create(u"男"_s, child | BS_AUTORADIOBUTTON | WS_DISABLED, CRect(20, 290, 70, 310), this, kIdMale);
+  (void)m_genders[0].Create(u"男"_s, child | BS_AUTORADIOBUTTON | WS_DISABLED | WS_GROUP, CRect(20, 290, 70, 310), this,
+                            kIdMale);
   (void)m_genders[1].Create(u"女"_s, child | BS_AUTORADIOBUTTON | WS_DISABLED, CRect(75, 290, 125, 310), this,
                             kIdFemale);
   (void)m_month.Create(child | CBS_DROPDOWNLIST | WS_DISABLED, CRect(130, 290, 180, 400), this, kIdBirthMonth);

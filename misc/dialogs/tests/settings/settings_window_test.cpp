@@ -3,6 +3,7 @@
 #include "settings/buddy_config_page.h"
 #include "settings/config_dlg.h"
 #include "settings/general_page.h"
+#include "settings/hot_key_page.h"
 #include "settings_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -103,6 +104,24 @@ TEST_F(SettingsWindowTest, ClosingWithChangesAsksWhetherToSave) {
     homedeck->answers[u"ShowMessageBox"_s] = E_FAIL;
     if (manager->configWindow()) Click(*manager->configWindow(), kIdConfigCancel);
   }
+}
+
+// The pages notice a change on their 200 ms watch; OK or Cancel pressed before it ticks must
+// not lose the change.
+TEST_F(SettingsWindowTest, AChangeConfirmedBeforeTheWatchTicksIsNotLost) {
+  CConfigDlg& window = Open(2);
+  ClickBox(*window.page(2), kIdSendByEnter);
+  ClickBox(*window.page(2), kIdSendByOtherKey);
+  Click(window, kIdConfigOk);
+  EXPECT_EQ(chat->sendByEnter, FALSE);
+  EXPECT_EQ(manager->configWindow(), nullptr);
+
+  homedeck->answers[u"ShowMessageBox"_s] = E_FAIL;
+  CConfigDlg& again = Open(0);
+  ClickBox(*again.page(0), kIdTopMost);
+  Click(again, kIdConfigCancel);
+  EXPECT_EQ(homedeck->boxes, (std::vector<Box>{{u"提示"_s, u"是否保存？"_s, homedeck::kBoxOkCancel}}))
+      << "Cancel closed without asking";
 }
 
 }  // namespace
