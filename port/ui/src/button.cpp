@@ -7,7 +7,6 @@
 #include <QWidget>
 
 #include "port/ui/gdi.h"
-#include "port/ui/group_style.h"
 
 namespace {
 

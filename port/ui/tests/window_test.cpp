@@ -9,7 +9,6 @@
 
 #include "port/ui/button.h"
 #include "port/ui/dialog.h"
-#include "port/ui/group_style.h"
 #include "port/ui/message_box.h"
 #include "port/ui/wnd.h"
 #include "testing/event_loop.h"

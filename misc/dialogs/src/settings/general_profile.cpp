@@ -6,7 +6,6 @@
 #include "kernel/web/display_files.h"
 #include "kernel/web/web_entry.h"
 #include "port/bstr.h"
-#include "port/ui/group_style.h"
 #include "settings/general_page.h"
 #include "shared/field_read.h"
 #include "shared/module_log.h"
