@@ -1,5 +1,7 @@
 #include "links/stock_links.h"
 
+#include "charts/view_links.h"
+#include "lists/day_kline_indicators.h"
 #include "lists/self_stk_list_sheet.h"
 #include "panel/own_stock_sheet.h"
 #include "panel/self_stk_sort_bar.h"
@@ -28,6 +30,12 @@ std::unique_ptr<OwnStockSheet> MakeOwnStockSheet(CStockTabPanel& tabs) {
 
 }  // namespace
 
-void LinkStockParts() { SetOwnStockSheetMaker(MakeOwnStockSheet); }
+void LinkStockParts() {
+  SetOwnStockSheetMaker(MakeOwnStockSheet);
+  stockcharts::SetDayIndicatorMaker(
+      [](DWORD, IBaseArray* records) -> std::unique_ptr<stockcharts::DayIndicators> {
+        return DayKLineIndicators::Bind(records);
+      });
+}
 
 }  // namespace homedeck::stock
