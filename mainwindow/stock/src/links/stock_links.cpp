@@ -1,5 +1,6 @@
 #include "links/stock_links.h"
 
+#include "charts/mini_card_chart_views.h"
 #include "charts/view_links.h"
 #include "lists/day_kline_indicators.h"
 #include "lists/self_stk_list_sheet.h"
@@ -32,6 +33,7 @@ std::unique_ptr<OwnStockSheet> MakeOwnStockSheet(CStockTabPanel& tabs) {
 
 void LinkStockParts() {
   SetOwnStockSheetMaker(MakeOwnStockSheet);
+  SetMiniCardViewsFactory([] { return std::make_unique<stockcharts::MiniCardChartViews>(); });
   stockcharts::SetDayIndicatorMaker(
       [](DWORD, IBaseArray* records) -> std::unique_ptr<stockcharts::DayIndicators> {
         return DayKLineIndicators::Bind(records);
