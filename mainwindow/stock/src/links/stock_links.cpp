@@ -4,6 +4,7 @@
 #include "charts/view_links.h"
 #include "lists/day_kline_indicators.h"
 #include "lists/self_stk_list_sheet.h"
+#include "panel/ask_stock_controls.h"
 #include "panel/own_stock_sheet.h"
 #include "panel/self_stk_sort_bar.h"
 #include "panel/stock_panel_core.h"
@@ -34,10 +35,10 @@ std::unique_ptr<OwnStockSheet> MakeOwnStockSheet(CStockTabPanel& tabs) {
 void LinkStockParts() {
   SetOwnStockSheetMaker(MakeOwnStockSheet);
   SetMiniCardViewsFactory([] { return std::make_unique<stockcharts::MiniCardChartViews>(); });
-  stockcharts::SetDayIndicatorMaker(
-      [](DWORD, IBaseArray* records) -> std::unique_ptr<stockcharts::DayIndicators> {
-        return DayKLineIndicators::Bind(records);
-      });
+  questions::SetAskStockBoxesMaker([] { return std::make_unique<CAskStockControls>(); });
+  stockcharts::SetDayIndicatorMaker([](DWORD, IBaseArray* records) -> std::unique_ptr<stockcharts::DayIndicators> {
+    return DayKLineIndicators::Bind(records);
+  });
 }
 
 }  // namespace homedeck::stock

@@ -5,8 +5,8 @@
 #include "../charts/stock_fakes.h"
 #include "charts/view_links.h"
 #include "links/stock_links.h"
-#include "panel/own_stock_sheet.h"
 #include "lists/day_kline_indicators.h"
+#include "panel/own_stock_sheet.h"
 
 using homedeck::stock::DayKLineIndicators;
 

@@ -2,6 +2,7 @@
 // stock key records.
 #include <gtest/gtest.h>
 
+#include "panel/stock_search_ctrl.h"
 #include "port/messages.h"
 #include "question_fakes.h"
 #include "questions/stock_ask_dlg.h"
@@ -165,13 +166,13 @@ TEST_F(StockAskTest, AnAnswerAfterTheDialogIsGoneReachesNothing) {
 
 TEST_F(StockAskTest, SearchNoticesDriveTheDropDownAndTheChosenStock) {
   open();
-  QString typed = u"zzz"_s;
-  dialog->SendMessage(UM_STOCK_SEARCH_NOTIFY, WPARAM(&typed), 0);  // no hits
+  const QString typed = u"zzz"_s;
+  dialog->SendMessage(UM_STOCK_SEARCH_NOTIFY, WPARAM(typed.utf16()), 1);  // no hits
   EXPECT_TRUE(dialog->DropDown()->IsWindowVisible());
   EXPECT_EQ(dialog->DropDown()->GetShowResultStatus(), 1);
 
-  QString empty;
-  dialog->SendMessage(UM_STOCK_SEARCH_NOTIFY, WPARAM(&empty), 0);
+  const QString empty;
+  dialog->SendMessage(UM_STOCK_SEARCH_NOTIFY, WPARAM(empty.utf16()), 1);
   EXPECT_FALSE(dialog->DropDown()->IsWindowVisible());
 
   chosen = {{u"600000"_s, u"浦发银行"_s, {}}};
