@@ -3,9 +3,8 @@
 using namespace Qt::StringLiterals;
 
 bool CAskStockControls::Create(CWnd* dialog) {
-  return m_search.Create(dialog, CRect()) &&
-         m_chosen.Create({}, u"CStockWnd"_s, WS_CHILD | WS_VISIBLE, CRect(), dialog,
-                         homedeck::questions::kIdChosenStock);
+  return m_search.Create(dialog, CRect()) && m_chosen.Create({}, u"CStockWnd"_s, WS_CHILD | WS_VISIBLE, CRect(), dialog,
+                                                             homedeck::questions::kIdChosenStock);
 }
 
 void CAskStockControls::SetSearchText(const QString& text) {
