@@ -11,7 +11,7 @@
 #include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
-#include "questions/stock_key.h"
+#include "questions/chosen_stock.h"
 
 // Stretches the whole bitmap into the rectangle.
 ZV_TEST_API void DrawBitmapStretched(CBitmap& bitmap, const CRect& rect, CDC* dc);

@@ -9,7 +9,7 @@
 #include <QString>
 
 #include "port/visibility.h"
-#include "questions/stock_key.h"
+#include "questions/chosen_stock.h"
 
 class CWnd;
 

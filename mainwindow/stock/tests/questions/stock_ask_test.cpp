@@ -182,16 +182,5 @@ TEST_F(StockAskTest, SearchNoticesDriveTheDropDownAndTheChosenStock) {
   EXPECT_TRUE(chosen.empty());
 }
 
-TEST(StockKeyTest, ReadsMarketTypeAndCode) {
-  homedeck::stockpanels::StockKey key{7, u"x"_s};
-  EXPECT_EQ(homedeck::stockpanels::ReadStockKey(nullptr, &key), E_POINTER);
-  const ComPtr<IBaseData> withoutCode = Result({{u"dwMarketType", 0x1100}});
-  ASSERT_EQ(homedeck::stockpanels::ReadStockKey(withoutCode.get(), &key), S_OK);
-  EXPECT_EQ(key, (homedeck::stockpanels::StockKey{0x1100, QString()}));
-  const ComPtr<IBaseData> full = Result({{u"dwMarketType", 0x1200}}, {{u"strStockCode", u"2A01"_s}});
-  ASSERT_EQ(homedeck::stockpanels::ReadStockKey(full.get(), &key), S_OK);
-  EXPECT_EQ(key, (homedeck::stockpanels::StockKey{0x1200, u"2A01"_s}));
-}
-
 }  // namespace
 }  // namespace questions_test
