@@ -2,6 +2,7 @@
 // their self-registration. The first class-object request starts the module's share of the
 // skin (the scroll-bar skin and the frame of pop-up menus); unloading ends the menu frame.
 #include "interfaces/homedeck.h"
+#include "links/stock_links.h"
 #include "lookkit/menu_xp.h"
 #include "lookkit/scroll_skin.h"
 #include "manager/homedeck_classes.h"
@@ -37,6 +38,7 @@ void startModule() {
   InitSkin(PathUtil::GetSkinDir() + u"public/scrollbar/sbskin.bmp"_s);
   CoolSB_InitializeApp();
   CMenuWndHook::InstallHook(nullptr);
+  homedeck::stock::LinkStockParts();
 }
 
 // The menu frame ends with the module.

@@ -47,18 +47,19 @@ void ReleaseSharedListScrollState() {
   }
 }
 
-CSelfStkListSheet::CSelfStkListSheet(ServiceSource services, StockListSource& source, StockSortStrip* strip)
-    : CSelfStkListSheet(std::move(services), nullptr, &source, strip) {}
+CSelfStkListSheet::CSelfStkListSheet(ServiceSource services, StockListSource& source,
+                                     std::unique_ptr<StockSortStrip> strip)
+    : CSelfStkListSheet(std::move(services), nullptr, &source, std::move(strip)) {}
 
-CSelfStkListSheet::CSelfStkListSheet(ServiceSource services, StockSortStrip* strip)
-    : CSelfStkListSheet(services, std::make_unique<ServiceStockListSource>(services), nullptr, strip) {}
+CSelfStkListSheet::CSelfStkListSheet(ServiceSource services, std::unique_ptr<StockSortStrip> strip)
+    : CSelfStkListSheet(services, std::make_unique<ServiceStockListSource>(services), nullptr, std::move(strip)) {}
 
 CSelfStkListSheet::CSelfStkListSheet(ServiceSource services, std::unique_ptr<StockListSource> own,
-                                     StockListSource* source, StockSortStrip* strip)
+                                     StockListSource* source, std::unique_ptr<StockSortStrip> strip)
     : m_services(services),
       m_ownSource(std::move(own)),
       m_source(source ? *source : *m_ownSource),
-      m_strip(strip),
+      m_strip(std::move(strip)),
       m_header(services),
       m_statusStrip(services),
       m_scroll(&SharedListScrollState()),
@@ -74,6 +75,7 @@ CSelfStkListSheet::~CSelfStkListSheet() {
     if (page->GetSafeHwnd()) page->DestroyWindow();
   }
   m_pages.clear();
+  m_strip.reset();
   if (m_header.GetSafeHwnd()) m_header.DestroyWindow();
   if (m_statusStrip.GetSafeHwnd()) m_statusStrip.DestroyWindow();
   if (GetSafeHwnd()) DestroyWindow();
@@ -93,7 +95,9 @@ bool CSelfStkListSheet::CreateSheet(const CRect& rect, CWnd* parent) {
   m_scroll->barsChanged = [this] { ShowBars(); };
   CRect client;
   GetClientRect(&client);
-  if (m_strip) m_strip->CreateStrip(CRect(client.left, client.top, client.right, client.top + kSortStripHeight), this);
+  if (m_strip)
+    m_strip->CreateStrip(CRect(client.left, client.top, client.right, client.top + kSortStripHeight), this,
+                         [this] { ResortAllPages(); });
   m_header.Create({}, u"CSelfStkHeader"_s, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, CRect(), this,
                   kIdSelfStkHeader);
   m_header.LoadColInfo();
@@ -122,7 +126,7 @@ CSelfStkListPage* CSelfStkListSheet::CurrentPage() const {
 
 bool CSelfStkListSheet::AddPage(DWORD folder) {
   if (IndexOf(folder) >= 0 || !GetSafeHwnd()) return false;
-  auto page = std::make_unique<CSelfStkListPage>(folder, *this, m_source, m_strip);
+  auto page = std::make_unique<CSelfStkListPage>(folder, *this, m_source, m_strip.get());
   CRect client;
   GetClientRect(&client);
   const int top = client.top + kSortStripHeight + (m_statusStrip.IsWindowVisible() ? kStatusStripHeight : 0);
@@ -201,6 +205,10 @@ void CSelfStkListSheet::ApplyStockChanges(DWORD folder, IBaseArray* changes) {
 
 void CSelfStkListSheet::UpdateQuotes(IBaseArray* ids) {
   if (CSelfStkListPage* page = CurrentPage()) page->UpdateQuotes(ids);
+}
+
+void CSelfStkListSheet::SelectStock(const StockEntry& key) {
+  if (CSelfStkListPage* page = CurrentPage()) page->SelectStock(StockKey{key.marketType, key.code}, true, true);
 }
 
 void CSelfStkListSheet::Repaint() {

@@ -11,6 +11,8 @@
 #include "lists/self_stk_header.h"
 #include "lists/self_stk_list_page.h"
 #include "lists/self_stk_yellow_tip.h"
+#include "lists/stock_sort_strip.h"
+#include "panel/own_stock_sheet.h"
 #include "port/ui/wnd.h"
 
 namespace lookkit {
@@ -23,27 +25,29 @@ inline constexpr UINT kIdSelfStkListSheet = 26113;
 inline constexpr int kSortStripHeight = 77;
 inline constexpr int kScrollBarWidth = 14;
 
-class ZV_TEST_API CSelfStkListSheet : public CWnd {
+class ZV_TEST_API CSelfStkListSheet : public CWnd, public OwnStockSheet {
  public:
-  // `strip` is the stock panel's sort band (may be null); `source` what the pages ask of the
-  // stock services.
-  CSelfStkListSheet(ServiceSource services, StockListSource& source, StockSortStrip* strip);
+  // `strip` is the stock panel's sort band (may be null), owned by the sheet; `source` what
+  // the pages ask of the stock services.
+  CSelfStkListSheet(ServiceSource services, StockListSource& source, std::unique_ptr<StockSortStrip> strip);
   // The program's sheet: its pages ask the platform core's services.
-  CSelfStkListSheet(ServiceSource services, StockSortStrip* strip);
+  CSelfStkListSheet(ServiceSource services, std::unique_ptr<StockSortStrip> strip);
   ~CSelfStkListSheet() override;
 
-  bool CreateSheet(const CRect& rect, CWnd* parent);
-  bool AddPage(DWORD folder);
-  bool ShowPage(DWORD folder, bool activate);
-  void RemovePage(DWORD folder);
+  bool CreateSheet(const CRect& rect, CWnd* parent) override;
+  CWnd* window() override { return GetSafeHwnd() ? this : nullptr; }
+  bool AddPage(DWORD folder) override;
+  bool ShowPage(DWORD folder, bool activate) override;
+  void RemovePage(DWORD folder) override;
   CSelfStkListPage* FindPage(DWORD folder) const;
   CSelfStkListPage* CurrentPage() const;
-  void ApplyStockChanges(DWORD folder, IBaseArray* changes);
-  void UpdateQuotes(IBaseArray* ids);
+  void ApplyStockChanges(DWORD folder, IBaseArray* changes) override;
+  void UpdateQuotes(IBaseArray* ids) override;
   // Invalidates the header, the status strip and the current page.
-  void Repaint();
+  void Repaint() override;
   // The same, then redraws every page when the array holds anything.
-  void RepaintAfterChange(IBaseArray* changes);
+  void RepaintAfterChange(IBaseArray* changes) override;
+  void SelectStock(const StockEntry& key) override;
   void ResortAllPages();
   // Asks the service to move a stock between folders; the reply selects it in its new folder.
   bool MoveStockToFolder(const StockKey& key, DWORD from, DWORD to);
@@ -64,7 +68,7 @@ class ZV_TEST_API CSelfStkListSheet : public CWnd {
 
  private:
   CSelfStkListSheet(ServiceSource services, std::unique_ptr<StockListSource> own, StockListSource* source,
-                    StockSortStrip* strip);
+                    std::unique_ptr<StockSortStrip> strip);
   int IndexOf(DWORD folder) const;
   void Attach(CSelfStkListPage& page);
   void Detach(CSelfStkListPage& page);
@@ -75,7 +79,7 @@ class ZV_TEST_API CSelfStkListSheet : public CWnd {
   ServiceSource m_services;
   std::unique_ptr<StockListSource> m_ownSource;
   StockListSource& m_source;
-  StockSortStrip* m_strip;
+  std::unique_ptr<StockSortStrip> m_strip;
   CSelfStkHeader m_header;
   CSelfStkYellowTip m_statusStrip;
   std::vector<std::unique_ptr<CSelfStkListPage>> m_pages;

@@ -54,6 +54,7 @@ CStockMiniCardDlg::CStockMiniCardDlg(ServiceSource services, std::unique_ptr<Min
 }
 
 CStockMiniCardDlg::~CStockMiniCardDlg() {
+  m_views.reset();  // the views close their windows while the card's still stands
   if (m_hWnd) DestroyWindow();
 }
 

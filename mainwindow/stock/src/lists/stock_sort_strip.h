@@ -2,6 +2,8 @@
 // use it. The stock panel provides the band; without one the lists keep the custom order.
 #pragma once
 
+#include <functional>
+
 #include "lists/stock_list_rules.h"
 
 class CWnd;
@@ -12,7 +14,8 @@ namespace homedeck::stock {
 class StockSortStrip {
  public:
   virtual ~StockSortStrip() = default;
-  virtual bool CreateStrip(const CRect& rect, CWnd* parent) = 0;
+  // `resort` asks the sheet to sort every list again after a click on the band.
+  virtual bool CreateStrip(const CRect& rect, CWnd* parent, std::function<void()> resort) = 0;
   virtual void MoveStrip(const CRect& rect) = 0;
   virtual StockSortOrder SortOrder() const = 0;
   // Back to no sort, with the default-order button shown pressed.

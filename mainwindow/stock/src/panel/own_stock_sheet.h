@@ -1,7 +1,6 @@
 // What the folder tabs and the stock panel need of the own-stock list sheet (one list page per
-// folder). The sheet itself lives beside this folder; the program hands a maker in through
-// SetOwnStockSheetMaker, and without one the panel runs with no sheet (every step that needs
-// it is skipped).
+// folder). The module installs the maker of its sheet at start; without one the panel runs
+// with no sheet (every step that needs it is skipped).
 #pragma once
 
 #include <functional>
@@ -22,7 +21,7 @@ class ZV_TEST_API OwnStockSheet {
   virtual ~OwnStockSheet() = default;
 
   // The sheet window (child 26113 of `parent`) with its sort bar, header and tip.
-  virtual BOOL CreateSheet(const CRect& rect, CWnd* parent) = 0;
+  virtual bool CreateSheet(const CRect& rect, CWnd* parent) = 0;
   // Null before CreateSheet.
   virtual CWnd* window() = 0;
   // True when made, false when the folder has a page already.
@@ -31,13 +30,13 @@ class ZV_TEST_API OwnStockSheet {
   // Shows the folder's page, hiding the current one; false when the folder has no page.
   virtual bool ShowPage(DWORD folder, bool activate) = 0;
   // The current page takes a market data update.
-  virtual void MarketDataUpdated(IBaseArray* indexes) = 0;
+  virtual void UpdateQuotes(IBaseArray* indexes) = 0;
   // Header, tip and pages repaint.
   virtual void Repaint() = 0;
   // Repaint, and every page redraws when the array is not empty.
-  virtual void ReferenceUpdated(IBaseArray* indexes) = 0;
+  virtual void RepaintAfterChange(IBaseArray* indexes) = 0;
   // The pages of the folder take the change.
-  virtual void SelfStockChanged(DWORD folder, IBaseArray* keys) = 0;
+  virtual void ApplyStockChanges(DWORD folder, IBaseArray* keys) = 0;
   // The current page selects the key's row, scrolls it into view and redraws; nothing
   // without a current page.
   virtual void SelectStock(const StockEntry& key) = 0;

@@ -51,6 +51,27 @@ BOOL CSelfStkSortBar::Create(const CRect& rect, CWnd* parent, Resort resort) {
   return CreateEx(0, u"SelfStkSortBar"_s, u"SelectEdit"_s, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, parent, kId);
 }
 
+bool CSelfStkSortBar::CreateStrip(const CRect& rect, CWnd* parent, std::function<void()> resort) {
+  return Create(rect, parent, std::move(resort)) != FALSE;
+}
+
+void CSelfStkSortBar::MoveStrip(const CRect& rect) {
+  if (GetSafeHwnd()) MoveWindow(rect);
+}
+
+// The bar's columns and directions are the sort kinds and directions of the lists.
+homedeck::stock::StockSortOrder CSelfStkSortBar::SortOrder() const {
+  if (m_column == kDefaultOrder) return {};
+  return {m_direction, m_column};
+}
+
+void CSelfStkSortBar::ResetSortOrder() {
+  m_direction = 0;
+  m_column = kDefaultOrder;
+  SetDefaultButtonDown(TRUE);
+  if (GetSafeHwnd()) Invalidate(TRUE);
+}
+
 void CSelfStkSortBar::SetDefaultButtonDown(BOOL down) {
   const QString picture = down ? u"Main\\default-d.bmp"_s : u"Main\\default-n.bmp"_s;
   m_default->SetBitmaps(picture, picture, picture);

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "lists/stock_sort_strip.h"
 #include "port/types.h"
 #include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
@@ -27,7 +28,7 @@ class StockPanelCore;
 ZV_TEST_API BOOL GetKeyShowText(const StockEntry& key, QString& price, QString& change, LONG& signedChange,
                                 QString& name);
 
-class ZV_TEST_API CSelfStkSortBar : public CWnd {
+class ZV_TEST_API CSelfStkSortBar : public CWnd, public homedeck::stock::StockSortStrip {
  public:
   static constexpr UINT kId = 10086;
   static constexpr UINT kDefaultButtonId = 5000;
@@ -43,6 +44,13 @@ class ZV_TEST_API CSelfStkSortBar : public CWnd {
   void SetDefaultButtonDown(BOOL down);
   // Redraws at once when the list holds the index of either market index.
   void OnStocksUpdated(IBaseArray* indexes);
+
+  // As the own-stock sheet's sort band.
+  bool CreateStrip(const CRect& rect, CWnd* parent, std::function<void()> resort) override;
+  void MoveStrip(const CRect& rect) override;
+  homedeck::stock::StockSortOrder SortOrder() const override;
+  void ResetSortOrder() override;
+  void OnQuotesChanged(IBaseArray* ids) override { OnStocksUpdated(ids); }
 
   int sortColumn() const { return m_column; }
   // 0 none, 1 first direction (down arrow), 2 second direction (up arrow).

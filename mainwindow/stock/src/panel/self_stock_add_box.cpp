@@ -45,9 +45,19 @@ CSelfStockAddBox::CSelfStockAddBox(std::shared_ptr<homedeck::stock::StockPanelCo
 CSelfStockAddBox::~CSelfStockAddBox() {
   ReleaseCallbackSink(m_eventSink);
   ReleaseCallbackSink(m_addSink);
+  Destroy();
+}
+
+void CSelfStockAddBox::Destroy() {
   if (m_list.GetSafeHwnd()) m_list.DestroyWindow();
   if (m_ctrl.GetSafeHwnd()) m_ctrl.DestroyWindow();
 }
+
+bool CSelfStockAddBox::Create(CWnd* parent, const CRect& rect) {
+  return Create(parent, rect.left, rect.top, rect.right, rect.bottom) != FALSE;
+}
+
+CWnd* CSelfStockAddBox::SearchControl() { return m_ctrl.GetSafeHwnd() ? &m_ctrl : nullptr; }
 
 BOOL CSelfStockAddBox::Create(CWnd* parent, int left, int top, int right, int bottom) {
   m_ctrl.put_autoWidth(true);

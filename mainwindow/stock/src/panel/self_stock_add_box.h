@@ -10,6 +10,7 @@
 #include "port/com.h"
 #include "port/types.h"
 #include "port/visibility.h"
+#include "questions/select_stk_wnd.h"
 #include "widgetry/self_stock_search_ctrl.h"
 #include "widgetry/self_stock_search_list.h"
 #include "widgetry/stock_entry.h"
@@ -27,17 +28,21 @@ template <typename Owner>
 class CRequestSink;
 }
 
-class ZV_TEST_API CSelfStockAddBox {
+class ZV_TEST_API CSelfStockAddBox final : public homedeck::stockpanels::PickerAddBox {
  public:
   // Shows a stock that the current folder already holds: the own-stock list selects it.
   using ShowStock = std::function<void(const StockEntry&)>;
 
   CSelfStockAddBox(std::shared_ptr<homedeck::stock::StockPanelCore> core, ShowStock showStock);
-  ~CSelfStockAddBox();
+  ~CSelfStockAddBox() override;
   CSelfStockAddBox(const CSelfStockAddBox&) = delete;
   CSelfStockAddBox& operator=(const CSelfStockAddBox&) = delete;
 
   BOOL Create(CWnd* parent, int left, int top, int right, int bottom);
+  // As the stock picker hosts it.
+  bool Create(CWnd* parent, const CRect& rect) override;
+  CWnd* SearchControl() override;
+  void Destroy() override;
 
   HRESULT OnCtrlEvent(int code, IBaseData* data);
   HRESULT OnAddResult(LONG code, IBaseData* result);

@@ -165,7 +165,7 @@ void CStockPanel::FocusSearch() {
 }
 
 HRESULT CStockPanel::OnMarketDataUpdated(IBaseArray* indexes) {
-  if (stk::OwnStockSheet* sheet = m_tabs->sheet()) sheet->MarketDataUpdated(indexes);
+  if (stk::OwnStockSheet* sheet = m_tabs->sheet()) sheet->UpdateQuotes(indexes);
   return S_OK;
 }
 
@@ -181,12 +181,12 @@ HRESULT CStockPanel::OnLoginSucceeded(LONG, LONG) {
 HRESULT CStockPanel::OnStatusChanged(BOOL, BOOL, BOOL, BOOL) { return S_OK; }
 
 HRESULT CStockPanel::OnReferenceUpdated(BOOL, IBaseArray* indexes) {
-  if (stk::OwnStockSheet* sheet = m_tabs->sheet()) sheet->ReferenceUpdated(indexes);
+  if (stk::OwnStockSheet* sheet = m_tabs->sheet()) sheet->RepaintAfterChange(indexes);
   return S_OK;
 }
 
 HRESULT CStockPanel::OnSelfStockChanged(DWORD folder, IBaseArray* keys) {
-  if (stk::OwnStockSheet* sheet = m_tabs->sheet()) sheet->SelfStockChanged(folder, keys);
+  if (stk::OwnStockSheet* sheet = m_tabs->sheet()) sheet->ApplyStockChanges(folder, keys);
   return S_OK;
 }
 

@@ -48,6 +48,7 @@ class ZV_TEST_API CStockTabPanel : public CWnd {
   CSelfStockTabButton* GetPushedTab() const;
   void ShowStockInCurrentPage(const StockEntry& key);
   homedeck::stock::OwnStockSheet* sheet() const { return m_sheet.get(); }
+  const std::shared_ptr<homedeck::stock::StockPanelCore>& core() const { return m_core; }
   const std::vector<CSelfStockTabButton*>& tabs() const { return m_tabs; }
 
   HRESULT OnFolderChanged(DWORD folder);

@@ -60,7 +60,7 @@ void CStockWnd::Clear() {
 }
 
 void CStockWnd::layout() {
-  for (std::size_t i = 0; i < m_entries.size(); ++i) m_entries[i].cell = CellOf(int(i));
+  for (std::size_t i = 0; i < m_entries.size(); ++i) m_entries[i].rect = CellOf(int(i));
 }
 
 void CStockWnd::paint(CDC* dc) {
@@ -86,8 +86,8 @@ void CStockWnd::paint(CDC* dc) {
   memory.SetBkMode(TRANSPARENT);
   for (std::size_t i = 0; i < m_entries.size(); ++i) {
     const Entry& entry = m_entries[i];
-    if (int(i) == m_hovered) DrawBitmapStretched(m_hover, entry.cell, &memory);
-    const CRect text(entry.cell.left + 5, entry.cell.top + 1, entry.cell.right, entry.cell.bottom);
+    if (int(i) == m_hovered) DrawBitmapStretched(m_hover, entry.rect, &memory);
+    const CRect text(entry.rect.left + 5, entry.rect.top + 1, entry.rect.right, entry.rect.bottom);
     memory.DrawText(entry.name + u"("_s + entry.code + u")"_s, text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
   }
   memory.SelectObject(oldPen);

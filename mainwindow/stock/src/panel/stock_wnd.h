@@ -11,6 +11,7 @@
 #include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
+#include "questions/chosen_stock.h"
 
 // Stretches the whole bitmap into the rectangle.
 ZV_TEST_API void DrawBitmapStretched(CBitmap& bitmap, const CRect& rect, CDC* dc);
@@ -21,11 +22,8 @@ class ZV_TEST_API CStockWnd : public CWnd {
   static constexpr int kCellWidth = 144;
   static constexpr int kCellHeight = 18;
 
-  struct Entry {
-    QString code;
-    QString name;
-    CRect cell;  // laid out at each paint
-  };
+  // The entry's rectangle is its cell, laid out at each paint.
+  using Entry = homedeck::stockpanels::StockEntry;
 
   CStockWnd();
   ~CStockWnd() override;

@@ -1,6 +1,6 @@
 // The stock search box and the chosen-stock window of the ask dialog. They are the stock
-// panel's controls; the program installs the maker of them, and without one the dialog has
-// no stock to send.
+// panel's controls; the module installs the maker of them at start, and without one the
+// dialog has no stock to send.
 #pragma once
 
 #include <functional>
@@ -9,15 +9,13 @@
 #include <QString>
 
 #include "port/visibility.h"
-#include "questions/stock_key.h"
+#include "questions/chosen_stock.h"
 
 class CWnd;
 
 namespace homedeck::questions {
 
-// From the search box to its parent: wParam the box's text (a QString*, valid during the
-// call) or null, lParam the event (0 focus lost, 2 cleared, 3 search button).
-inline constexpr UINT UM_STOCK_SEARCH_NOTIFY = 2227;
+// The search box tells the dialog of its text with UM_STOCK_SEARCH_NOTIFY (stock_search_ctrl.h).
 inline constexpr UINT kIdChosenStock = 6007;
 
 class ZV_TEST_API AskStockBoxes {
@@ -38,6 +36,6 @@ class ZV_TEST_API AskStockBoxes {
 
 using AskStockBoxesMaker = std::function<std::unique_ptr<AskStockBoxes>()>;
 ZV_TEST_API void SetAskStockBoxesMaker(AskStockBoxesMaker maker);
-std::unique_ptr<AskStockBoxes> MakeAskStockBoxes();
+ZV_TEST_API std::unique_ptr<AskStockBoxes> MakeAskStockBoxes();
 
 }  // namespace homedeck::questions

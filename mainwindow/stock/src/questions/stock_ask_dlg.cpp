@@ -5,6 +5,7 @@
 #include "interfaces/stock_question.h"
 #include "interfaces/stock_search_callback.h"
 #include "manager/dialog_templates.h"
+#include "panel/stock_search_ctrl.h"
 #include "port/messages.h"
 #include "port/ui/message_box.h"
 #include "questions/question_rows.h"
@@ -260,7 +261,9 @@ BOOL CStockAskDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CStockAskDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == UM_STOCK_SEARCH_NOTIFY) {
-    onSearchNotify(reinterpret_cast<const QString*>(wParam), lParam);
+    const auto* text = reinterpret_cast<const char16_t*>(wParam);
+    const QString typed = text ? QString::fromUtf16(text) : QString();
+    onSearchNotify(text ? &typed : nullptr, lParam);
     return 0;
   }
   if (message == WM_SIZE) {

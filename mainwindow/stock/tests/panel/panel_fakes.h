@@ -178,6 +178,11 @@ class FakeStocks final : public ComObject<FakeStocks, SingleThreadCount, testing
     *keys = list.detach();
     return S_OK;
   }
+  // A folder's stock "60000<i>" has the place i in the folder's own order.
+  HRESULT GetSortPos(DWORD, IBaseData* key, int* position) override {
+    *position = BaseData::ReadStr(key, u"strStockCode").right(1).toInt();
+    return S_OK;
+  }
   HRESULT IsBusy(BOOL* value) override {
     *value = busy;
     return S_OK;
@@ -264,7 +269,7 @@ class FakeFolders final : public ComObject<FakeFolders, SingleThreadCount, Dispa
 // Records what the panel and the tabs ask of the sheet.
 class RecordingSheet final : public homedeck::stock::OwnStockSheet {
  public:
-  BOOL CreateSheet(const CRect& rect, CWnd* parent) override {
+  bool CreateSheet(const CRect& rect, CWnd* parent) override {
     calls.push_back(u"create"_s);
     return m_window.CreateEx(0, u"CSelfStkListSheet"_s, u"CSelfStkListSheet"_s, WS_CHILD | WS_VISIBLE, rect, parent,
                              26113);
@@ -284,14 +289,14 @@ class RecordingSheet final : public homedeck::stock::OwnStockSheet {
     current = folder;
     return true;
   }
-  void MarketDataUpdated(IBaseArray* indexes) override {
+  void UpdateQuotes(IBaseArray* indexes) override {
     calls.push_back(u"market %1"_s.arg(BaseData::DwordsOf(indexes).size()));
   }
   void Repaint() override { calls.push_back(u"repaint"_s); }
-  void ReferenceUpdated(IBaseArray* indexes) override {
+  void RepaintAfterChange(IBaseArray* indexes) override {
     calls.push_back(u"reference %1"_s.arg(BaseData::DwordsOf(indexes).size()));
   }
-  void SelfStockChanged(DWORD folder, IBaseArray*) override { calls.push_back(u"changed %1"_s.arg(folder)); }
+  void ApplyStockChanges(DWORD folder, IBaseArray*) override { calls.push_back(u"changed %1"_s.arg(folder)); }
   void SelectStock(const StockEntry& key) override { calls.push_back(u"select %1"_s.arg(key.code)); }
 
   std::vector<QString> calls;

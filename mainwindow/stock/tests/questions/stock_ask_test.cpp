@@ -2,6 +2,7 @@
 // stock key records.
 #include <gtest/gtest.h>
 
+#include "panel/stock_search_ctrl.h"
 #include "port/messages.h"
 #include "question_fakes.h"
 #include "questions/stock_ask_dlg.h"
@@ -165,13 +166,13 @@ TEST_F(StockAskTest, AnAnswerAfterTheDialogIsGoneReachesNothing) {
 
 TEST_F(StockAskTest, SearchNoticesDriveTheDropDownAndTheChosenStock) {
   open();
-  QString typed = u"zzz"_s;
-  dialog->SendMessage(UM_STOCK_SEARCH_NOTIFY, WPARAM(&typed), 0);  // no hits
+  const QString typed = u"zzz"_s;
+  dialog->SendMessage(UM_STOCK_SEARCH_NOTIFY, WPARAM(typed.utf16()), 1);  // no hits
   EXPECT_TRUE(dialog->DropDown()->IsWindowVisible());
   EXPECT_EQ(dialog->DropDown()->GetShowResultStatus(), 1);
 
-  QString empty;
-  dialog->SendMessage(UM_STOCK_SEARCH_NOTIFY, WPARAM(&empty), 0);
+  const QString empty;
+  dialog->SendMessage(UM_STOCK_SEARCH_NOTIFY, WPARAM(empty.utf16()), 1);
   EXPECT_FALSE(dialog->DropDown()->IsWindowVisible());
 
   chosen = {{u"600000"_s, u"浦发银行"_s, {}}};
@@ -179,17 +180,6 @@ TEST_F(StockAskTest, SearchNoticesDriveTheDropDownAndTheChosenStock) {
   EXPECT_EQ(chosen.size(), 1u);
   dialog->SendMessage(UM_STOCK_SEARCH_NOTIFY, 0, 2);  // the box was cleared
   EXPECT_TRUE(chosen.empty());
-}
-
-TEST(StockKeyTest, ReadsMarketTypeAndCode) {
-  homedeck::stockpanels::StockKey key{7, u"x"_s};
-  EXPECT_EQ(homedeck::stockpanels::ReadStockKey(nullptr, &key), E_POINTER);
-  const ComPtr<IBaseData> withoutCode = Result({{u"dwMarketType", 0x1100}});
-  ASSERT_EQ(homedeck::stockpanels::ReadStockKey(withoutCode.get(), &key), S_OK);
-  EXPECT_EQ(key, (homedeck::stockpanels::StockKey{0x1100, QString()}));
-  const ComPtr<IBaseData> full = Result({{u"dwMarketType", 0x1200}}, {{u"strStockCode", u"2A01"_s}});
-  ASSERT_EQ(homedeck::stockpanels::ReadStockKey(full.get(), &key), S_OK);
-  EXPECT_EQ(key, (homedeck::stockpanels::StockKey{0x1200, u"2A01"_s}));
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+// The ask dialog choosing its stock with the panel's search box and chosen-stock window.
+#include <gtest/gtest.h>
+
+#include "../questions/question_fakes.h"
+#include "links/stock_links.h"
+#include "panel/ask_stock_controls.h"
+#include "panel/own_stock_sheet.h"
+#include "questions/stock_ask_dlg.h"
+#include "shared/base_data.h"
+#include "testing/ui/ui_core.h"
+#include "testing/ui/ui_state.h"
+#include "widgetry/self_stock_search_list.h"
+
+using namespace Qt::StringLiterals;
+
+using questions_test::BoxRecorder;
+using questions_test::FakeServices;
+
+namespace {
+
+class AskStockLinkTest : public ::testing::Test {
+ protected:
+  AskStockLinkTest() { homedeck::stock::LinkStockParts(); }
+  ~AskStockLinkTest() override {
+    dialog.reset();
+    homedeck::questions::SetAskStockBoxesMaker({});
+    homedeck::stock::SetOwnStockSheetMaker({});
+  }
+
+  void open() {
+    dialog = std::make_unique<CStockAskDlg>(10, services, homedeck::questions::MakeAskStockBoxes());
+    ASSERT_TRUE(dialog->Create(661, nullptr));
+    search = dynamic_cast<CStockSearchCtrl*>(dialog->GetDlgItem(CStockSearchCtrl::kId));
+    chosen = dynamic_cast<CStockWnd*>(dialog->GetDlgItem(homedeck::questions::kIdChosenStock));
+  }
+
+  testing_ui::UiCore core;  // the platform's own-stock list the drop-down consults
+  BoxRecorder boxes;
+  std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
+  std::unique_ptr<CStockAskDlg> dialog;
+  CStockSearchCtrl* search = nullptr;
+  CStockWnd* chosen = nullptr;
+};
+
+TEST_F(AskStockLinkTest, ATypedCodeListsItsStockAndThePickedOneIsAsked) {
+  services->hits = testing_ui::NewArray();
+  (void)services->hits->AddData(testing_ui::StockHit(0, 5, 0x1100, u"600000"_s, u"浦发银行"_s).get());
+  ASSERT_TRUE(core.ready());
+  open();
+  ASSERT_TRUE(search && chosen);
+
+  search->m_edit.SetWindowText(u"600000"_s);
+  ASSERT_TRUE(dialog->DropDown()->IsWindowVisible());
+
+  auto picked = testing_ui::NewData();
+  (void)picked->SetDword(u"nItem", 0);
+  dialog->OnDropDownEvent(0, picked.get());
+  ASSERT_EQ(chosen->entries().size(), 1u);
+  EXPECT_EQ(chosen->entries()[0].code, u"600000"_s);
+  EXPECT_EQ(chosen->entries()[0].name, u"浦发银行"_s);
+  EXPECT_EQ(search->m_edit.GetWindowText(), u"浦发银行"_s);
+
+  dialog->Description().SetWindowText(u"后市如何"_s);
+  dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  ASSERT_EQ(services->questions->asks.size(), 1u);
+  EXPECT_EQ(BaseData::ReadStr(services->questions->asks[0].data.get(), u"strStockCode"), u"600000"_s);
+}
+
+TEST_F(AskStockLinkTest, ClearingTheSearchBoxDropsTheChosenStock) {
+  open();
+  ASSERT_TRUE(search && chosen);
+  chosen->AddEntry({u"600000"_s, u"浦发银行"_s, {}});
+  search->m_edit.SetWindowText(u"6"_s);
+  search->m_edit.SetWindowText(QString());
+  EXPECT_TRUE(chosen->entries().empty());
+  dialog->Description().SetWindowText(u"后市如何"_s);
+  dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_TRUE(services->questions->asks.empty());
+  EXPECT_EQ(boxes.boxes, QStringList{u"股票代码不能为空|提示："_s});
+}
+
+}  // namespace
