@@ -93,6 +93,7 @@ constexpr Forwarder kForwarders[] = {
     {u"chat/sessions/src/kinds/forwarders.h", u"RegisterAt", Ask::Registration, true},
     {u"mainwindow/stock/src/charts/chart_services.cpp", u"CoreServices", Ask::Service, false},
     {u"mainwindow/stock/src/charts/view_links.cpp", u"registerSink", Ask::Registration, true},
+    {u"mainwindow/stock/src/links/stock_links.cpp", u"services", Ask::Service, false},
     {u"mainwindow/stock/src/panel/stock_panel_core.cpp", u"GetService", Ask::Service, true},
     {u"mainwindow/stock/src/panel/stock_panel_core.cpp", u"RegisterExtension", Ask::Registration, true},
     {u"mainwindow/stock/src/panel/stock_panel_core.cpp", u"Extensions", Ask::Point, true},
