@@ -3,7 +3,10 @@
 // screen's middle, and Bob's video window in his group window shows the colour. The screen
 // grab needs an X server: the run under Xvfb (ZV_E2E_PLATFORM=xcb) takes it, the offscreen run
 // skips it.
+#include <algorithm>
+
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -17,6 +20,10 @@ namespace e2e {
 namespace {
 
 constexpr int kVideoButton = 9002;
+constexpr int kSizeButton = 9004;
+constexpr int kMenuRegion = 104;
+constexpr int kRegionOk = 9507;
+const QString kRegionDialog = u"区域选择"_s;
 // Each channel a multiple of 8, so the 5-bit channels of the video pictures keep it.
 const QColor kKnownColour(200, 48, 160);
 constexpr int kChannelSlack = 16;
@@ -85,6 +92,27 @@ TEST_F(LectureVideoTest, TheTeachersScreenReachesTheListenersVideoWindow) {
   EXPECT_TRUE(m_peer.waitUntil([&] {
     return (shown = pixelsOfColour(m_peer.pixels(groupWindow()), kKnownColour)) > kPictureArea;
   })) << "pixels of the colour in Bob's window: " << shown;
+
+  // She picks the region from the size menu: the dialog's fixed region, the screen's middle, at
+  // the large size. Bob's window follows the size and shows the colour larger.
+  ASSERT_TRUE(m_client.waitUntil([&] {
+    return m_client.control(groupWindow(), kSizeButton).value(u"enabled"_s).toBool();
+  }));
+  m_client.click(groupWindow(), kSizeButton);
+  ASSERT_TRUE(m_client.waitUntil([&] {
+    const QJsonArray menus = m_client.ask({{u"op"_s, u"menus"_s}}).value(u"items"_s).toArray();
+    return std::any_of(menus.begin(), menus.end(),
+                       [](const QJsonValue& item) { return item.toObject().value(u"id"_s).toInt() == kMenuRegion; });
+  }));
+  m_client.choose(kMenuRegion);
+  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.isShown(kRegionDialog); }));
+  m_client.click(kRegionDialog, kRegionOk);
+  ASSERT_TRUE(m_client.waitUntil([&] { return !m_client.isShown(kRegionDialog); }));
+  ASSERT_TRUE(m_platform.waitForLine(lecture(u"video-size", kAlice.uin)));
+  const qsizetype small = shown;
+  EXPECT_TRUE(m_peer.waitUntil([&] {
+    return (shown = pixelsOfColour(m_peer.pixels(groupWindow()), kKnownColour)) > small * 5 / 4;
+  })) << "pixels of the colour in Bob's window: " << shown << " after " << small;
   EXPECT_TRUE(m_platform.lines(u"media-video-refused"_s).isEmpty()) << m_platform.lines().join(u'\n').toStdString();
 }
 

@@ -21,6 +21,7 @@ constexpr WORD kQuitLessonSub = 39;
 constexpr WORD kUpDownMicSub = 41;
 constexpr WORD kEndLessonSub = 50;
 constexpr WORD kLessonInfoSub = 51;
+constexpr WORD kVideoSizeSub = 53;
 constexpr WORD kVideoOnOffSub = 54;
 
 // Room notices.
@@ -32,6 +33,7 @@ constexpr WORD kEnteredRoom = 0xFF38;
 constexpr WORD kLessonEnded = 0xFF3B;
 constexpr WORD kQuitLesson = 0xFF41;
 constexpr WORD kVideoTurnedOnOff = 0xFF46;
+constexpr WORD kVideoSizeSet = 0xFF47;
 
 // Lesson replies name one server for voice (7) and one for video (8): the media server.
 constexpr BYTE kVoiceServer = 7;
@@ -167,7 +169,7 @@ bool LectureArea::handle(PlatformServer& server, Session& session, const Request
   const WORD sub = request.header.subCmd;
   if (sub != kEnterRoomSub && sub != kLessonInfoSub && sub != kStartLessonSub && sub != kJoinLessonSub &&
       sub != kQuitLessonSub && sub != kEndLessonSub && sub != kQuestionSub && sub != kUpDownMicSub &&
-      sub != kVideoOnOffSub)
+      sub != kVideoSizeSub && sub != kVideoOnOffSub)
     return false;
   const Group* group = server.data().group(request.header.toUin);
   BodyReader body(request.body);
@@ -288,25 +290,22 @@ bool LectureArea::handle(PlatformServer& server, Session& session, const Request
       report(u"mic"_s);
       break;
     }
-    case kVideoOnOffSub: {
-      // The teacher's own video, on (1) or off (2), with the picture's size, told to the room.
+    case kVideoOnOffSub:
+    case kVideoSizeSub: {
+      // The teacher's own video on (1) or off (2), or its picture's size, told to the room.
       if (!lesson.on || lesson.teacher != uin) {
         reply = FakeGroupService::Result(1, u"not the teacher"_s);
         break;
       }
-      const BYTE onOff = body.byte();
-      const BYTE type = body.byte();
-      const WORD width = body.word();
-      const WORD height = body.word();
-      QByteArray turned;
-      PutDword(turned, uin);
-      turned += roomHead(*group, room);
-      putByte(turned, onOff);
-      putByte(turned, type);
-      PutWord(turned, width);
-      PutWord(turned, height);
-      tellOthers(server, *group, uin, kVideoTurnedOnOff, turned);
-      report(u"video"_s);
+      QByteArray told;
+      PutDword(told, uin);
+      told += roomHead(*group, room);
+      if (sub == kVideoOnOffSub) putByte(told, body.byte());
+      putByte(told, body.byte());  // the picture's type
+      PutWord(told, body.word());  // width
+      PutWord(told, body.word());  // height
+      tellOthers(server, *group, uin, sub == kVideoOnOffSub ? kVideoTurnedOnOff : kVideoSizeSet, told);
+      report(sub == kVideoOnOffSub ? u"video"_s : u"video-size"_s);
       break;
     }
   }
