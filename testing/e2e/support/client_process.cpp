@@ -161,7 +161,8 @@ QJsonObject ClientProcess::control(const QString& window, int id) {
 }
 
 QImage ClientProcess::pixels(const QString& window) {
-  const QJsonObject answer = ask({{QStringLiteral("op"), QStringLiteral("pixels")}, {QStringLiteral("window"), window}});
+  const QJsonObject answer =
+      ask({{QStringLiteral("op"), QStringLiteral("pixels")}, {QStringLiteral("window"), window}});
   return QImage::fromData(QByteArray::fromBase64(answer.value(QStringLiteral("png")).toString().toLatin1()), "PNG");
 }
 

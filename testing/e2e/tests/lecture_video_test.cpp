@@ -43,9 +43,9 @@ qsizetype pixelsOfColour(const QImage& image, const QColor& colour) {
   return count;
 }
 
-class LectureVideoTest : public LectureTest {
+class LessonVideoTest : public LectureTest {
  protected:
-  ~LectureVideoTest() override {
+  ~LessonVideoTest() override {
     m_window.kill();
     m_window.waitForFinished();
   }
@@ -66,15 +66,15 @@ class LectureVideoTest : public LectureTest {
         },
         60000);
     if (!shown || !said.contains("shown"))
-      return ::testing::AssertionFailure() << "the colour window is not shown: "
-                                           << m_window.readAllStandardError().toStdString();
+      return ::testing::AssertionFailure()
+             << "the colour window is not shown: " << m_window.readAllStandardError().toStdString();
     return ::testing::AssertionSuccess();
   }
 
   QProcess m_window;
 };
 
-TEST_F(LectureVideoTest, TheTeachersScreenReachesTheListenersVideoWindow) {
+TEST_F(LessonVideoTest, TheTeachersScreenReachesTheListenersVideoWindow) {
   if (qEnvironmentVariable("ZV_E2E_PLATFORM") != u"xcb"_s) GTEST_SKIP() << "the screen grab needs an X server";
   ASSERT_TRUE(showKnownWindow());
   ASSERT_NO_FATAL_FAILURE(aliceTeachesAndBobJoins());
@@ -85,19 +85,20 @@ TEST_F(LectureVideoTest, TheTeachersScreenReachesTheListenersVideoWindow) {
   })) << QJsonDocument(m_client.ask({{u"op"_s, u"controls"_s}, {u"window"_s, groupWindow()}})).toJson().toStdString();
   m_client.click(groupWindow(), kVideoButton);
   ASSERT_TRUE(m_platform.waitForLine(lecture(u"video", kAlice.uin)));
-  ASSERT_TRUE(m_platform.waitForLine(u"media-video-login %1 %2 %3"_s.arg(kAlice.uin).arg(kDemoGroup).arg(kLectureRoom)));
+  ASSERT_TRUE(
+      m_platform.waitForLine(u"media-video-login %1 %2 %3"_s.arg(kAlice.uin).arg(kDemoGroup).arg(kLectureRoom)));
   ASSERT_TRUE(m_platform.waitForLine(u"media-video-login %1 %2 %3"_s.arg(kBob.uin).arg(kDemoGroup).arg(kLectureRoom)));
 
   qsizetype shown = 0;
   EXPECT_TRUE(m_peer.waitUntil([&] {
     return (shown = pixelsOfColour(m_peer.pixels(groupWindow()), kKnownColour)) > kPictureArea;
-  })) << "pixels of the colour in Bob's window: " << shown;
+  })) << "pixels of the colour in Bob's window: "
+      << shown;
 
   // She picks the region from the size menu: the dialog's fixed region, the screen's middle, at
   // the large size. Bob's window follows the size and shows the colour larger.
-  ASSERT_TRUE(m_client.waitUntil([&] {
-    return m_client.control(groupWindow(), kSizeButton).value(u"enabled"_s).toBool();
-  }));
+  ASSERT_TRUE(
+      m_client.waitUntil([&] { return m_client.control(groupWindow(), kSizeButton).value(u"enabled"_s).toBool(); }));
   m_client.click(groupWindow(), kSizeButton);
   ASSERT_TRUE(m_client.waitUntil([&] {
     const QJsonArray menus = m_client.ask({{u"op"_s, u"menus"_s}}).value(u"items"_s).toArray();
@@ -112,7 +113,8 @@ TEST_F(LectureVideoTest, TheTeachersScreenReachesTheListenersVideoWindow) {
   const qsizetype small = shown;
   EXPECT_TRUE(m_peer.waitUntil([&] {
     return (shown = pixelsOfColour(m_peer.pixels(groupWindow()), kKnownColour)) > small * 5 / 4;
-  })) << "pixels of the colour in Bob's window: " << shown << " after " << small;
+  })) << "pixels of the colour in Bob's window: "
+      << shown << " after " << small;
   EXPECT_TRUE(m_platform.lines(u"media-video-refused"_s).isEmpty()) << m_platform.lines().join(u'\n').toStdString();
 }
 

@@ -485,14 +485,13 @@ TEST_F(ChannelLectureTest, AVoiceLoginOpensTheVideoAboveTheMessageView) {
 TEST_F(ChannelLectureTest, TheTeachersVoiceLoginOpensTheVideoAsTheTeachers) {
   using lecture::LectureEvent::kVoiceLoggedIn;
   bar->ShowTeacherMode(false);
-  const ComPtr<IBaseData> login =
-      lecture::MakeLectureEvent(kVoiceLoggedIn, {{u"dwRoomId", kRoom},
-                                                 {u"dwServerIP", DWORD(0x0A000001)},
-                                                 {u"wServerPort", DWORD(8000)},
-                                                 {u"dwTeacherUin", DWORD(1)},
-                                                 {u"btVideoOnOffFlag", DWORD(0)},
-                                                 {u"wWindowWidth", DWORD(394)},
-                                                 {u"wWindowHeight", DWORD(248)}});
+  const ComPtr<IBaseData> login = lecture::MakeLectureEvent(kVoiceLoggedIn, {{u"dwRoomId", kRoom},
+                                                                             {u"dwServerIP", DWORD(0x0A000001)},
+                                                                             {u"wServerPort", DWORD(8000)},
+                                                                             {u"dwTeacherUin", DWORD(1)},
+                                                                             {u"btVideoOnOffFlag", DWORD(0)},
+                                                                             {u"wWindowWidth", DWORD(394)},
+                                                                             {u"wWindowHeight", DWORD(248)}});
   ASSERT_EQ(window->OnRoomEvt(kVoiceLoggedIn, kGroup, login.get()), S_OK);
   EXPECT_EQ(video->calls.value(0), u"CreateVideoWnd 10.0.0.1 8000 10001 1 50001 7"_s);
   // A teacher's own size is not taken from the login, and the video button stays usable.
