@@ -2,8 +2,8 @@
 // Alice, teaching, turns her video on from the teaching bar, her virtual camera grabs the
 // screen's middle, and Bob's video window in his group window shows the colour; she then picks
 // the region from the size menu's dialog (the screen's middle at the large size) and Bob's
-// window shows it larger. Both log in to the video server. The screen grab needs an X server: the run under Xvfb
-// (ZV_E2E_PLATFORM=xcb) takes it, the offscreen run skips it.
+// window shows it larger. Both log in to the video server. The screen grab needs an X server:
+// the run under Xvfb (ZV_E2E_PLATFORM=xcb) takes it, the offscreen run skips it.
 #include <algorithm>
 #include <cstdlib>
 
