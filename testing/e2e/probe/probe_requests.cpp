@@ -1,6 +1,7 @@
 #include "probe_requests.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -362,6 +363,16 @@ QJsonObject followLink(QWidget* control, const QUrl& url, std::function<void()>&
       *view, [url](QWidget* w) { (void)w->setProperty("url", url); }, input);
 }
 
+// What a window shows, as it paints itself, in PNG.
+QJsonObject pixels(const QString& title) {
+  QWidget* window = findWindow(title);
+  if (!window) return failure(u"no window"_s);
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !window->grab().save(&buffer, "PNG")) return failure(u"no picture"_s);
+  return {{u"ok"_s, true}, {u"png"_s, QString::fromLatin1(png.toBase64())}};
+}
+
 }  // namespace
 
 QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
@@ -378,6 +389,7 @@ QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
   if (op == u"file-dialog") return answerNextFileDialog(request.value(u"path"_s).toString());
   if (op == u"copy-image") return copyImage(request.value(u"path"_s).toString());
   if (op == u"drag") return drag(request, input);
+  if (op == u"pixels") return pixels(request.value(u"window"_s).toString());
   if (op == u"drop")
     return dropFiles(request.value(u"window"_s).toString(), request.value(u"paths"_s).toArray(), input);
   QString error;

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
 #include <QJsonDocument>
 
 #include "testing/event_loop.h"
@@ -157,6 +158,12 @@ QJsonObject ClientProcess::control(const QString& window, int id) {
   for (const QJsonValue& c : found.value(QStringLiteral("controls")).toArray())
     if (c[QStringLiteral("id")].toInt() == id) return c.toObject();
   return {};
+}
+
+QImage ClientProcess::pixels(const QString& window) {
+  const QJsonObject answer =
+      ask({{QStringLiteral("op"), QStringLiteral("pixels")}, {QStringLiteral("window"), window}});
+  return QImage::fromData(QByteArray::fromBase64(answer.value(QStringLiteral("png")).toString().toLatin1()), "PNG");
 }
 
 QString ClientProcess::richText(const QString& window, int id) {

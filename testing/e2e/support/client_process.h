@@ -16,6 +16,8 @@
 
 #include "test_home.h"
 
+class QImage;
+
 namespace e2e {
 
 // Titles of the windows the tests drive.
@@ -46,6 +48,8 @@ class ClientProcess {
   // The shown window whose controls include `id` with `text` (a box: its title).
   std::optional<QString> shownWindowWithText(const QString& text);
   QJsonObject control(const QString& window, int id);
+  // What the window shows, painted by itself (stacking and screen aside); null when not shown.
+  QImage pixels(const QString& window);
   // The plain text of a rich text box (in-text objects as U+FFFC).
   QString richText(const QString& window, int id);
   // The in-text objects of a rich text box, each the list of texts it carries (a picture's

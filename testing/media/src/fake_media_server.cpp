@@ -126,7 +126,7 @@ void FakeMediaServer::login(const testing_net::CsRequest& request) {
   }
   m_server->setKey(key);
   m_server->reply(request, LoginReply(code), true);
-  if (m_loginObserver) m_loginObserver(member.uin, member.room, member.subRoom, code);
+  if (m_loginObserver) m_loginObserver(member.uin, member.room, member.subRoom, code, member.video);
 }
 
 void FakeMediaServer::relay(const testing_net::CsRequest& request) {

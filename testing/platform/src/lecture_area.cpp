@@ -21,6 +21,8 @@ constexpr WORD kQuitLessonSub = 39;
 constexpr WORD kUpDownMicSub = 41;
 constexpr WORD kEndLessonSub = 50;
 constexpr WORD kLessonInfoSub = 51;
+constexpr WORD kVideoSizeSub = 53;
+constexpr WORD kVideoOnOffSub = 54;
 
 // Room notices.
 constexpr WORD kLessonStarted = 0xFF34;
@@ -30,6 +32,8 @@ constexpr WORD kMicOrderChanged = 0xFF37;
 constexpr WORD kEnteredRoom = 0xFF38;
 constexpr WORD kLessonEnded = 0xFF3B;
 constexpr WORD kQuitLesson = 0xFF41;
+constexpr WORD kVideoTurnedOnOff = 0xFF46;
+constexpr WORD kVideoSizeSet = 0xFF47;
 
 // Lesson replies name one server for voice (7) and one for video (8): the media server.
 constexpr BYTE kVoiceServer = 7;
@@ -164,7 +168,8 @@ bool LectureArea::handle(PlatformServer& server, Session& session, const Request
   if (request.header.cmd != kGroupCommand) return false;
   const WORD sub = request.header.subCmd;
   if (sub != kEnterRoomSub && sub != kLessonInfoSub && sub != kStartLessonSub && sub != kJoinLessonSub &&
-      sub != kQuitLessonSub && sub != kEndLessonSub && sub != kQuestionSub && sub != kUpDownMicSub)
+      sub != kQuitLessonSub && sub != kEndLessonSub && sub != kQuestionSub && sub != kUpDownMicSub &&
+      sub != kVideoSizeSub && sub != kVideoOnOffSub)
     return false;
   const Group* group = server.data().group(request.header.toUin);
   BodyReader body(request.body);
@@ -283,6 +288,24 @@ bool LectureArea::handle(PlatformServer& server, Session& session, const Request
       putUins(order, lesson.micOrder);
       tellOthers(server, *group, uin, kMicOrderChanged, order);
       report(u"mic"_s);
+      break;
+    }
+    case kVideoOnOffSub:
+    case kVideoSizeSub: {
+      // The teacher's own video on (1) or off (2), or its picture's size, told to the room.
+      if (!lesson.on || lesson.teacher != uin) {
+        reply = FakeGroupService::Result(1, u"not the teacher"_s);
+        break;
+      }
+      QByteArray told;
+      PutDword(told, uin);
+      told += roomHead(*group, room);
+      if (sub == kVideoOnOffSub) putByte(told, body.byte());
+      putByte(told, body.byte());  // the picture's type
+      PutWord(told, body.word());  // width
+      PutWord(told, body.word());  // height
+      tellOthers(server, *group, uin, sub == kVideoOnOffSub ? kVideoTurnedOnOff : kVideoSizeSet, told);
+      report(sub == kVideoOnOffSub ? u"video"_s : u"video-size"_s);
       break;
     }
   }

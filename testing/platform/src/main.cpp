@@ -125,9 +125,10 @@ int main(int argc, char** argv) {
   PlatformServer server(std::move(*platform), keyText);
   testing_media::FakeMediaServer media(keyText);
   if (!media.listen()) return fail(u"cannot listen on 127.0.0.1 for the media server"_s);
-  media.setLoginObserver([](DWORD uin, DWORD room, DWORD subRoom, DWORD code) {
-    say(code ? u"media-refused %1 %2 %3 %4"_s.arg(uin).arg(room).arg(subRoom).arg(code)
-             : u"media-login %1 %2 %3"_s.arg(uin).arg(room).arg(subRoom));
+  media.setLoginObserver([](DWORD uin, DWORD room, DWORD subRoom, DWORD code, bool video) {
+    const QString kind = video ? u"media-video"_s : u"media"_s;
+    say(code ? u"%1-refused %2 %3 %4 %5"_s.arg(kind).arg(uin).arg(room).arg(subRoom).arg(code)
+             : u"%1-login %2 %3 %4"_s.arg(kind).arg(uin).arg(room).arg(subRoom));
   });
   auto lectures = std::make_unique<LectureArea>(media);
   server.addArea(std::make_unique<LoginArea>());

@@ -6,6 +6,7 @@
 #include "interfaces/homedeck.h"
 #include "interfaces/room_events.h"
 #include "kernel/contacts/contact_util.h"
+#include "model/lecture_events.h"
 #include "model/lecture_model.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -198,7 +199,8 @@ void CChannelDlg::onVoiceLogin(IBaseData* data) {
   talkpane::VideoRecord video;
   video.server = talkpane::ServerAddressText(Dword(data, u"dwServerIP"));
   video.port = Word(data, u"wServerPort");
-  video.teacher = Dword(data, u"dwTeacherUin") != 0 ? 1 : 0;
+  // The event carries whether the own user teaches as a truth value, not as a Uin.
+  video.teacher = lecture::ReadEventNumber(kVoiceLogin, data, u"dwTeacherUin").value_or(0) != 0 ? 1 : 0;
   video.videoOn = Byte(data, u"btVideoOnOffFlag");
   video.width = Word(data, u"wWindowWidth");
   video.height = Word(data, u"wWindowHeight");

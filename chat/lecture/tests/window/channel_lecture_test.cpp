@@ -20,8 +20,10 @@
 #include "interfaces/room_events.h"
 #include "interfaces/video_center.h"
 #include "lookkit/button_ex.h"
+#include "model/lecture_events.h"
 #include "shared/base_data.h"
 #include "talkpane/messageview/chat_rich_edit.h"
+#include "teachbar/teach_bar_ids.h"
 #include "teachbar/teach_bar_wnd.h"
 #include "teachbar/teach_tool_bar.h"
 #include "testing/login/login_fakes.h"
@@ -477,6 +479,26 @@ TEST_F(ChannelLectureTest, AVoiceLoginOpensTheVideoAboveTheMessageView) {
   ASSERT_EQ(room(114), S_OK);
   EXPECT_FALSE(state().videoShown);
   EXPECT_EQ(video->calls.last(), u"CloseVideo"_s);
+}
+
+// The voice link tells the teacher's own login with a truth value under "dwTeacherUin".
+TEST_F(ChannelLectureTest, TheTeachersVoiceLoginOpensTheVideoAsTheTeachers) {
+  using lecture::LectureEvent::kVoiceLoggedIn;
+  bar->ShowTeacherMode(false);
+  const ComPtr<IBaseData> login = lecture::MakeLectureEvent(kVoiceLoggedIn, {{u"dwRoomId", kRoom},
+                                                                             {u"dwServerIP", DWORD(0x0A000001)},
+                                                                             {u"wServerPort", DWORD(8000)},
+                                                                             {u"dwTeacherUin", DWORD(1)},
+                                                                             {u"btVideoOnOffFlag", DWORD(0)},
+                                                                             {u"wWindowWidth", DWORD(394)},
+                                                                             {u"wWindowHeight", DWORD(248)}});
+  ASSERT_EQ(window->OnRoomEvt(kVoiceLoggedIn, kGroup, login.get()), S_OK);
+  EXPECT_EQ(video->calls.value(0), u"CreateVideoWnd 10.0.0.1 8000 10001 1 50001 7"_s);
+  // A teacher's own size is not taken from the login, and the video button stays usable.
+  EXPECT_FALSE(video->calls.join(u'\n').contains(u"SetSizeMode"_s)) << video->calls.join(u'\n').toStdString();
+  CButtonEx* videoButton = bar->ToolBar() ? bar->ToolBar()->Button(lecture::teachbar::kVideoButton) : nullptr;
+  ASSERT_NE(videoButton, nullptr);
+  EXPECT_TRUE(videoButton->IsWindowEnabled());
 }
 
 TEST_F(ChannelLectureTest, TheSavedFileIsAnAviFileAndAReplacementIsAsked) {

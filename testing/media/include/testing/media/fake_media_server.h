@@ -35,8 +35,9 @@ class FakeMediaServer {
 
   // The ticket a Uin logs in with; a login with another ticket (or of an unknown Uin) is refused.
   void setTicket(DWORD uin, const QString& ticket) { m_tickets[uin] = ticket.toUtf8(); }
-  // Told of every login it answers: the Uin, room, sub-room and the return code (0: logged in).
-  using LoginObserver = std::function<void(DWORD uin, DWORD room, DWORD subRoom, DWORD code)>;
+  // Told of every login it answers: the Uin, room, sub-room, the return code (0: logged in) and
+  // whether it is a video login.
+  using LoginObserver = std::function<void(DWORD uin, DWORD room, DWORD subRoom, DWORD code, bool video)>;
   void setLoginObserver(LoginObserver observer) { m_loginObserver = std::move(observer); }
   // Refuses every login with this return code (0: logins are judged by their ticket again).
   void refuseLogins(DWORD code) { m_refusal = code; }
