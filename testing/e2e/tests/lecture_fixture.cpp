@@ -104,8 +104,7 @@ QList<qint64> LectureTest::membersOf(const QJsonObject& room) {
   const qsizetype end = text.lastIndexOf('}');
   if (end < 0) return ::testing::AssertionFailure() << "the settings file holds no object";
   text.insert(end, ",\"AUDIO_SOUND_DEVICE\"=str:\"" + QString::fromUtf16(kFileDevice).toUtf8() + "\"\n");
-  if (!writeFile(home.settingsFile(), text))
-    return ::testing::AssertionFailure() << "the settings file is not written";
+  if (!writeFile(home.settingsFile(), text)) return ::testing::AssertionFailure() << "the settings file is not written";
   return ::testing::AssertionSuccess();
 }
 
