@@ -40,6 +40,13 @@ TEST_F(ClientTest, TrayIconShowsTheStateFlashesForAMessageAndSignsInAgainAfterAL
   });
   ASSERT_FALSE(online.isEmpty()) << "the icon keeps the offline picture after signing in ";
   EXPECT_TRUE(m_client.waitUntil([&] { return trayIcon(m_client)[u"tooltip"_s].toString() == u"alice"_s; }));
+  // On an X server with a notification-area host the icon docks there and has a place.
+  if (qEnvironmentVariable("ZV_E2E_PLATFORM") == u"xcb"_s) {
+    EXPECT_TRUE(m_client.waitUntil([&] {
+      const QJsonObject icon = trayIcon(m_client);
+      return icon[u"width"_s].toInt() > 0 && icon[u"height"_s].toInt() > 0;
+    })) << "the icon does not dock";
+  }
 
   // Bob writes to the group: the icon alternates between the group picture and an empty slot.
   m_platform.send(u"group %1 %2 Buy at the open?"_s.arg(kBob.uin).arg(kDemoGroup));
@@ -49,8 +56,7 @@ TEST_F(ClientTest, TrayIconShowsTheStateFlashesForAMessageAndSignsInAgainAfterAL
     return !icon[u"blank"_s].toBool() && key != online && key != offline;
   });
   EXPECT_FALSE(message.isEmpty()) << "the icon does not show the message picture";
-  EXPECT_TRUE(m_client.waitUntil([&] { return trayIcon(m_client)[u"blank"_s].toBool(); }))
-      << "the icon does not flash";
+  EXPECT_TRUE(m_client.waitUntil([&] { return trayIcon(m_client)[u"blank"_s].toBool(); })) << "the icon does not flash";
 
   // A click opens the group's chat; the icon shows the state again.
   ASSERT_TRUE(m_client.ask({{u"op"_s, u"tray-activate"_s}, {u"how"_s, u"click"_s}}).value(u"ok"_s).toBool());
