@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QCursor>
 #include <QImage>
 #include <QJsonArray>
 #include <QPointer>
@@ -49,8 +50,8 @@ QJsonObject trayIcons() {
                             {u"blank"_s, picture.isNull() || blank(picture)},
                             {u"x"_s, place.x()},
                             {u"y"_s, place.y()},
-                            {u"width"_s, place.width()},
-                            {u"height"_s, place.height()}});
+                            {u"w"_s, place.width()},
+                            {u"h"_s, place.height()}});
   }
   return {{u"ok"_s, true}, {u"icons"_s, list}};
 }
@@ -68,6 +69,11 @@ QJsonObject activateTrayIcon(int nth, const QString& how, std::function<void()>&
   input = [icon = QPointer(all[nth]), reason] {
     if (icon) Q_EMIT icon->activated(reason);
   };
+  return success();
+}
+
+QJsonObject movePointer(QPoint to, std::function<void()>& input) {
+  input = [to] { QCursor::setPos(to); };
   return success();
 }
 

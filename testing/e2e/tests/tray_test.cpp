@@ -1,7 +1,11 @@
 // The notification-area icon of a signed-in client: it shows the online state, flashes while a
-// group's message waits and opens the group's chat on a click; when the service closes the connection
+// group's message waits (docked in a notification area, the mouse resting on it shows the
+// pending-message box beside it) and opens the group's chat on a click; when the service closes the connection
 // it shows the offline state, and the client signs in again by itself.
+#include <algorithm>
+
 #include <QJsonArray>
+#include <QRect>
 
 #include "client_fixture.h"
 
@@ -14,6 +18,21 @@ namespace {
 QJsonObject trayIcon(ClientProcess& client) {
   const QJsonArray icons = client.ask({{u"op"_s, u"tray-icons"_s}}).value(u"icons"_s).toArray();
   return icons.size() == 1 ? icons.first().toObject() : QJsonObject();
+}
+
+// The screen of the Xvfb runs and the pending-message box's title.
+constexpr int kScreenWidth = 1024;
+const QString kMessageBox = u"MsgContainerWnd"_s;
+
+QRect placeOf(const QJsonObject& shown) {
+  return QRect(shown[u"x"_s].toInt(), shown[u"y"_s].toInt(), shown[u"w"_s].toInt(), shown[u"h"_s].toInt());
+}
+
+// Where the shown window of that title lies; empty while none is shown.
+QRect shownPlace(ClientProcess& client, const QString& title) {
+  for (const QJsonValue& window : client.ask({{u"op"_s, u"windows"_s}}).value(u"windows"_s).toArray())
+    if (window[u"title"_s].toString() == title && window[u"visible"_s].toBool()) return placeOf(window.toObject());
+  return {};
 }
 
 // Waits until the icon shows a picture for which `shows` holds; gives that picture's key.
@@ -41,10 +60,12 @@ TEST_F(ClientTest, TrayIconShowsTheStateFlashesForAMessageAndSignsInAgainAfterAL
   ASSERT_FALSE(online.isEmpty()) << "the icon keeps the offline picture after signing in ";
   EXPECT_TRUE(m_client.waitUntil([&] { return trayIcon(m_client)[u"tooltip"_s].toString() == u"alice"_s; }));
   // On an X server with a notification-area host the icon docks there and has a place.
-  if (qEnvironmentVariable("ZV_E2E_PLATFORM") == u"xcb"_s) {
+  const bool docking = qEnvironmentVariable("ZV_E2E_PLATFORM") == u"xcb"_s;
+  QRect place;
+  if (docking) {
     EXPECT_TRUE(m_client.waitUntil([&] {
-      const QJsonObject icon = trayIcon(m_client);
-      return icon[u"width"_s].toInt() > 0 && icon[u"height"_s].toInt() > 0;
+      place = placeOf(trayIcon(m_client));
+      return !place.isEmpty();
     })) << "the icon does not dock";
   }
 
@@ -58,6 +79,23 @@ TEST_F(ClientTest, TrayIconShowsTheStateFlashesForAMessageAndSignsInAgainAfterAL
   EXPECT_FALSE(message.isEmpty()) << "the icon does not show the message picture";
   EXPECT_TRUE(m_client.waitUntil([&] { return trayIcon(m_client)[u"blank"_s].toBool(); })) << "the icon does not flash";
 
+  if (docking && !place.isEmpty()) {
+    // The mouse resting on the docked icon opens the pending-message box beside it, above the
+    // icon and inside the screen; leaving the icon closes it.
+    m_client.ask({{u"op"_s, u"pointer"_s}, {u"x"_s, place.center().x()}, {u"y"_s, place.center().y()}});
+    QRect box;
+    EXPECT_TRUE(m_client.waitUntil([&] {
+      box = shownPlace(m_client, kMessageBox);
+      return !box.isEmpty();
+    })) << "no message box opens over the icon";
+    EXPECT_LE(box.bottom(), place.top());
+    EXPECT_LE(box.right(), kScreenWidth);
+    EXPECT_EQ(box.left(), std::min(place.left() + 8, kScreenWidth - 229));
+    m_client.ask({{u"op"_s, u"pointer"_s}, {u"x"_s, 10}, {u"y"_s, 10}});
+    EXPECT_TRUE(m_client.waitUntil([&] { return shownPlace(m_client, kMessageBox).isEmpty(); }))
+        << "the message box stays after the mouse left";
+  }
+
   // A click opens the group's chat; the icon shows the state again.
   ASSERT_TRUE(m_client.ask({{u"op"_s, u"tray-activate"_s}, {u"how"_s, u"click"_s}}).value(u"ok"_s).toBool());
   EXPECT_TRUE(m_client.waitUntil([&] { return m_client.isShown(u"Morning Market(50001)"_s); }))
@@ -65,12 +103,14 @@ TEST_F(ClientTest, TrayIconShowsTheStateFlashesForAMessageAndSignsInAgainAfterAL
   EXPECT_EQ(waitForPicture(m_client, [&](const QJsonObject& icon) { return icon[u"key"_s].toString() == online; }),
             online);
 
-  // The service closes the connection and accepts the next one.
+  // The service closes the connection and holds new ones back until the icon shows offline.
   const qsizetype signedIn = m_platform.lines(u"signed-in 10001"_s).size();
+  m_platform.send(u"hold"_s);
   m_platform.send(u"drop"_s);
   EXPECT_EQ(waitForPicture(m_client, [&](const QJsonObject& icon) { return icon[u"key"_s].toString() == offline; }),
             offline)
       << "the icon does not show the offline state";
+  m_platform.send(u"release"_s);
   EXPECT_TRUE(m_client.waitUntil([&] { return m_platform.lines(u"signed-in 10001"_s).size() > signedIn; }, 90000))
       << "the client does not sign in again";
   EXPECT_EQ(waitForPicture(m_client, [&](const QJsonObject& icon) { return icon[u"key"_s].toString() == online; }),
