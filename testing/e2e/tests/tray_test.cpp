@@ -2,8 +2,6 @@
 // group's message waits (docked in a notification area, the mouse resting on it shows the
 // pending-message box beside it) and opens the group's chat on a click; when the service closes the connection
 // it shows the offline state, and the client signs in again by itself.
-#include <algorithm>
-
 #include <QJsonArray>
 #include <QRect>
 
@@ -90,7 +88,9 @@ TEST_F(ClientTest, TrayIconShowsTheStateFlashesForAMessageAndSignsInAgainAfterAL
     })) << "no message box opens over the icon";
     EXPECT_LE(box.bottom(), place.top());
     EXPECT_LE(box.right(), kScreenWidth);
-    EXPECT_EQ(box.left(), std::min(place.left() + 8, kScreenWidth - 229));
+    // The box starts at the icon's point unless it would not fit; then it keeps 229 pixels to the edge.
+    const int point = place.left() + 8;
+    EXPECT_EQ(box.left(), kScreenWidth - point < box.width() ? kScreenWidth - 229 : point);
     m_client.ask({{u"op"_s, u"pointer"_s}, {u"x"_s, 10}, {u"y"_s, 10}});
     EXPECT_TRUE(m_client.waitUntil([&] { return shownPlace(m_client, kMessageBox).isEmpty(); }))
         << "the message box stays after the mouse left";
