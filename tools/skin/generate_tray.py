@@ -2,7 +2,7 @@
 """Draws the tray's pictures: Notibar/<status>.ico for the own status (a filled dot, a ring for
 invisible), Notibar/<kind>.ico for the kinds of pending messages (a square) and the blue head
 band of the pending-message box, Notibar/MsgContainer_Head.bmp, and the warning sign of the
-reconnection tip, Notibar/Tip_Icon.png.
+reconnection tip, Notibar/Tip_Icon.png, and its backgrounds by direction, Notibar/Tip_*.bmp.
 
     tools/skin/generate_tray.py [output folder]   (default: skin/default beside this tree)
 """
@@ -55,6 +55,31 @@ def warning_sign(x, y):
     return (245, 160, 30, 255)
 
 
+TIP_WIDTH, TIP_HEIGHT, TIP_POINTER = 214, 91, 12
+TIP_FILL, TIP_EDGE, TIP_KEY = (255, 250, 215), (128, 128, 128), (255, 0, 228)
+
+
+def tip(pointer_x, pointer_below):
+    """The reconnection tip's background: a box with a pointer towards the tray icon, the key
+    colour around them (the window's shape)."""
+    top = 0 if pointer_below else TIP_POINTER
+    bottom = TIP_HEIGHT - TIP_POINTER if pointer_below else TIP_HEIGHT
+
+    def inside(x, y):
+        if top <= y < bottom:
+            return True
+        depth = y - bottom + 1 if pointer_below else top - y
+        return abs(x - pointer_x) < TIP_POINTER - depth
+
+    def pixel(x, y):
+        if not inside(x, y):
+            return TIP_KEY
+        edge = any(not (0 <= x + dx < TIP_WIDTH and 0 <= y + dy < TIP_HEIGHT and inside(x + dx, y + dy))
+                   for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+        return TIP_EDGE if edge else TIP_FILL
+    return pixel
+
+
 def generate(root):
     folder = os.path.join(root, "Notibar")
     for name, colour in STATUS_DOTS.items():
@@ -63,6 +88,9 @@ def generate(root):
     for name, colour in MESSAGE_KINDS.items():
         write_ico(os.path.join(folder, name + ".ico"), SIZE, shape(colour, square=True))
     write_png(os.path.join(folder, "Tip_Icon.png"), SIZE, SIZE, warning_sign)
+    for name, pointer_x, below in (("BR", TIP_WIDTH - 24, True), ("BL", 16, True), ("TL", 16, False),
+                                   ("TR", TIP_WIDTH - 24, False)):
+        write_bmp(os.path.join(folder, "Tip_%s.bmp" % name), TIP_WIDTH, TIP_HEIGHT, tip(pointer_x, below))
     write_bmp(os.path.join(folder, "MsgContainer_Head.bmp"), HEAD_WIDTH, HEAD_HEIGHT,
               lambda x, y: mix(HEAD_TOP, HEAD_BOTTOM, y / (HEAD_HEIGHT - 1)))
 

@@ -26,6 +26,7 @@
 #include "probe_dialogs.h"
 #include "probe_lists.h"
 #include "probe_members.h"
+#include "probe_tray.h"
 #include "probe_windows.h"
 
 using namespace Qt::StringLiterals;
@@ -383,6 +384,10 @@ QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
   if (op == u"lists") return lists();
   if (op == u"members") return memberLists();
   if (op == u"menus") return menus();
+  if (op == u"tray-icons") return trayIcons();
+  if (op == u"tray-activate")
+    return activateTrayIcon(request.value(u"nth"_s).toInt(), request.value(u"how"_s).toString(), input);
+  if (op == u"pointer") return movePointer(QPoint(request.value(u"x"_s).toInt(), request.value(u"y"_s).toInt()), input);
   if (op == u"choose") return choose(request.value(u"id"_s).toInt(), input);
   if (op == u"activate") return activate(request.value(u"id"_s).toInteger(), input);
   if (op == u"service") return callService(request.value(u"call"_s).toString(), input);

@@ -217,6 +217,10 @@ int FakeCsServer::badPackets() const { return m_impl->bad; }
 int FakeCsServer::connections() const { return m_impl->accepted; }
 void FakeCsServer::dropConnections() { m_impl->dropConnections(); }
 
+void FakeCsServer::setAccepting(bool on) {
+  if (m_impl->listenNotifier) m_impl->listenNotifier->setEnabled(on);
+}
+
 void FakeCsServer::reply(const CsRequest& request, const QByteArray& body, bool encrypt) {
   CsPacket::Header h;
   h.cmd = request.header.cmd;

@@ -12,8 +12,9 @@
 // (the lessons' voice and video server) and "gifts <address of the gift page>", then "ready", then a line per event
 // (request, sign-in, refusal, message, handshake step, people search, own-stock list, lecture room request, media
 // server login, gift sent). Reads commands from
-// standard input: "drop" closes every connection, "message <from> <to> <text>", "group <from> <group> <text>" and
-// "discussion <from> <discussion> <text>" send a text message as user <from> would, "quit" ends the service.
+// standard input: "drop" closes every connection, "hold" leaves new connections waiting until "release", "message
+// <from> <to> <text>", "group <from> <group> <text>" and "discussion <from> <discussion> <text>" send a text message as
+// user <from> would, "quit" ends the service.
 #include <unistd.h>
 
 #include <cstdio>
@@ -74,6 +75,8 @@ void readCommands(PlatformServer& server, MessagesArea& messages, QSocketNotifie
     pending.remove(0, end + 1);
     if (command == "drop") {
       server.dropConnections();
+    } else if (command == "hold" || command == "release") {
+      server.setAccepting(command == "release");
     } else if (command == "quit") {
       QCoreApplication::quit();
     } else {

@@ -171,6 +171,11 @@ void PlatformServer::dropConnections() {
   m_balance.dropConnections();
 }
 
+void PlatformServer::setAccepting(bool on) {
+  m_session.setAccepting(on);
+  m_balance.setAccepting(on);
+}
+
 BYTE BodyReader::byte() {
   if (m_at + 1 > m_body.size()) {
     m_ok = false;

@@ -89,6 +89,8 @@ class PlatformServer {
   void signIn(Session& session, DWORD uin, BYTE status);
   // Closes every connection (the clients see the server go).
   void dropConnections();
+  // Whether the sign-in server takes new connections (they wait while it does not).
+  void setAccepting(bool on);
   void report(const QString& line) const;
 
  private:

@@ -2,6 +2,7 @@
 
 #include "interfaces/msg_chain.h"
 #include "interfaces/tray.h"
+#include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
 #include "msgbox/row_looks.h"
 #include "port/ui/gdi.h"
@@ -17,6 +18,8 @@ namespace {
 constexpr COLORREF kLinkColour = 0x00CE901B;  // RGB(27, 144, 206)
 constexpr COLORREF kWhite = 0x00FFFFFF;
 constexpr COLORREF kBlack = 0;
+constexpr COLORREF kHotTop = RGB(185, 220, 245), kHotBottom = RGB(169, 207, 236);
+constexpr DWORD kHoverDelayMs = 10;
 constexpr int kListLeft = 10, kListTop = 37, kListRightGap = 10, kHeadWidth = 217, kHeadHeight = 35;
 
 // Every chain of the manager, each with one reference.
@@ -93,6 +96,7 @@ LRESULT CMsgContainerWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       paint(reinterpret_cast<CDC*>(wParam));
       return 0;
     case kRowsChangedMessage:
+      m_hotRow = -1;  // the rows under the mouse moved
       if (wParam == 0)
         ShowWindow(SW_HIDE);
       else
@@ -100,7 +104,22 @@ LRESULT CMsgContainerWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       Invalidate();
       return 0;
     case WM_LBUTTONDOWN:
+      setHotRow(-1);
       onClick(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return 0;
+    case WM_MOUSEMOVE: {
+      TRACKMOUSEEVENT track;
+      track.dwFlags = TME_HOVER | TME_LEAVE;
+      track.hwndTrack = m_hWnd;
+      track.dwHoverTime = kHoverDelayMs;
+      (void)::TrackMouseEvent(&track);
+      return 0;
+    }
+    case WM_MOUSEHOVER:
+      setHotRow(rowAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
+      return 0;
+    case WM_MOUSELEAVE:
+      setHotRow(-1);
       return 0;
     case WM_TIMER:
       if (wParam == kHideTimer && !cursorInside()) {
@@ -112,6 +131,25 @@ LRESULT CMsgContainerWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       break;
   }
   return CWnd::WindowProc(message, wParam, lParam);
+}
+
+int CMsgContainerWnd::rowAt(POINT point) const {
+  for (std::size_t i = 0; i < m_rows.size(); ++i)
+    if (rowRect(i).PtInRect(point)) return int(i);
+  return -1;
+}
+
+void CMsgContainerWnd::setHotRow(int row) {
+  if (row == m_hotRow) return;
+  if (m_hotRow >= 0) {
+    const CRect old = rowRect(std::size_t(m_hotRow));
+    InvalidateRect(&old);
+  }
+  m_hotRow = row;
+  if (row >= 0) {
+    const CRect now = rowRect(std::size_t(row));
+    InvalidateRect(&now);
+  }
 }
 
 bool CMsgContainerWnd::cursorInside() const {
@@ -140,6 +178,7 @@ void CMsgContainerWnd::paint(CDC* dc) {
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
     const MsgRow& row = m_rows.at(i);
     const CRect area = rowRect(i);
+    if (int(i) == m_hotRow) DrawGrid(kHotTop, kHotBottom, dc, area.left, area.top, area.Width(), area.Height());
     if (!row.picture.isEmpty()) DrawPicture(row.picture, dc, area.left + 2, area.top + 2, 16, 16);
     dc->DrawText(row.text, CRect(area.left + 20, area.top + 2, area.right - 30, area.bottom),
                  DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);

@@ -32,6 +32,8 @@ class ZV_TEST_API CMsgContainerWnd : public CWnd {
   CRect ignoreRect() const;
   CRect viewAllRect() const;
   CRect rowRect(std::size_t displayIndex) const;
+  // The row under the resting mouse, drawn in the highlight; -1 when none.
+  int hotRow() const { return m_hotRow; }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -44,9 +46,12 @@ class ZV_TEST_API CMsgContainerWnd : public CWnd {
   void openSystemRow(const MsgRow& row);
   void openAll();
   bool cursorInside() const;
+  int rowAt(POINT point) const;
+  void setHotRow(int row);
 
   ServiceSource m_lookUp;
   MsgRows m_rows;
+  int m_hotRow = -1;
 };
 
 }  // namespace notibar

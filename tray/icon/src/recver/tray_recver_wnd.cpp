@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QStyleHints>
 
+#include "about/about_dlg.h"
 #include "common/log.h"
 #include "interfaces/contact_status.h"
 #include "interfaces/homedeck.h"
@@ -78,6 +79,7 @@ void CTrayRecverWnd::Destroy() {
   m_window = nullptr;
   DestroyWindow(window);  // its WM_DESTROY no longer reaches this object
   if (m_box && m_box->m_hWnd) m_box->DestroyWindow();
+  if (m_about && m_about->m_hWnd) m_about->DestroyWindow();
   passOn(0, WM_DESTROY);
   m_sink.reset();
 }
@@ -203,6 +205,10 @@ void CTrayRecverWnd::onCommand(UINT id) {
       break;
     case kCmdExit:
       exit();
+      break;
+    case kCmdAbout:
+      if (!m_about) m_about = std::make_unique<CAboutDlg>();
+      m_about->ShowBox();
       break;
     case kCmdOnline:
     case kCmdAway:

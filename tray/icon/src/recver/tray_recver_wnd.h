@@ -13,6 +13,7 @@
 
 namespace notibar {
 
+class CAboutDlg;
 class CMsgContainerWnd;
 
 // The icon's call-back message and the mouse messages it carries.
@@ -22,7 +23,7 @@ inline constexpr UINT kMouseMove = 512, kLeftDown = 513, kLeftUp = 514, kLeftDou
 
 // Commands of the tray menus.
 inline constexpr UINT kCmdShowMain = 1000, kCmdExit = 1001, kCmdOnline = 1002, kCmdAway = 1003, kCmdBusy = 1004,
-                      kCmdInvisible = 1005, kCmdOffline = 1006;
+                      kCmdInvisible = 1005, kCmdOffline = 1006, kCmdAbout = 1007;
 
 class ZV_TEST_API CTrayRecverWnd {
  public:
@@ -47,6 +48,8 @@ class ZV_TEST_API CTrayRecverWnd {
                      bool add);
   // Null before Create.
   CMsgContainerWnd* msgBox() const { return m_box.get(); }
+  // Null before the first request for it.
+  CAboutDlg* aboutBox() const { return m_about.get(); }
 
  private:
   static LRESULT procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -68,6 +71,7 @@ class ZV_TEST_API CTrayRecverWnd {
   std::function<POINT()> m_cursor;
   std::function<DWORD()> m_selfUin;
   std::unique_ptr<CMsgContainerWnd> m_box;
+  std::unique_ptr<CAboutDlg> m_about;
   ServiceSource m_services = LookUpService;
 };
 

@@ -1,7 +1,9 @@
 // The desktop's shell icon over QSystemTrayIcon. Its activations become the Windows mouse
 // messages of a tray icon: a click is a left button down and up, a double click 515, the
 // context request a right button down and up.
+#include <QCoreApplication>
 #include <QCursor>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 #include "shell/tray_shell.h"
@@ -23,7 +25,7 @@ QIcon visibleFrame(const QIcon& frame) {
 class SystemTrayShell final : public TrayShell {
  public:
   SystemTrayShell() {
-    QObject::connect(&m_icon, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
+    QObject::connect(m_icon, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
       if (!m_handler) return;
       switch (reason) {
         case QSystemTrayIcon::Trigger:
@@ -42,20 +44,23 @@ class SystemTrayShell final : public TrayShell {
       }
     });
   }
+  ~SystemTrayShell() override { delete m_icon; }
   void setMouseHandler(std::function<void(UINT)> handler) override { m_handler = std::move(handler); }
   void show(const QIcon& frame) override {
-    m_icon.setIcon(visibleFrame(frame));
-    m_icon.show();
+    m_icon->setIcon(visibleFrame(frame));
+    m_icon->show();
   }
-  void setIcon(const QIcon& frame) override { m_icon.setIcon(visibleFrame(frame)); }
-  void setToolTip(const QString& text) override { m_icon.setToolTip(text); }
-  void hide() override { m_icon.hide(); }
-  bool isShown() const override { return m_icon.isVisible() && QSystemTrayIcon::isSystemTrayAvailable(); }
-  QRect geometry() const override { return m_icon.geometry(); }
+  void setIcon(const QIcon& frame) override { m_icon->setIcon(visibleFrame(frame)); }
+  void setToolTip(const QString& text) override { m_icon->setToolTip(text); }
+  void hide() override { m_icon->hide(); }
+  bool isShown() const override { return m_icon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable(); }
+  QRect geometry() const override { return m_icon->geometry(); }
   QPoint cursorPos() const override { return QCursor::pos(); }
 
  private:
-  QSystemTrayIcon m_icon;
+  // A child of the application, where tools that look over the application's objects find it;
+  // the application, when it ends first, deletes it.
+  QPointer<QSystemTrayIcon> m_icon{new QSystemTrayIcon(QCoreApplication::instance())};
   std::function<void(UINT)> m_handler;
 };
 

@@ -3,8 +3,10 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 
+#include "about/about_dlg.h"
 #include "fake_tray_shell.h"
 #include "icon/notibar.h"
+#include "kernel/version.h"
 #include "port/messages.h"
 #include "testing/core/test_core.h"
 #include "testing/manual_clock.h"
@@ -120,6 +122,26 @@ TEST_F(RecverFixture, MenuCommands) {
   ASSERT_EQ(homedeck->calls.size(), 1u);
   EXPECT_EQ(homedeck->calls[0].name, u"ShowOrCloseWindow");
   EXPECT_EQ(homedeck->calls[0].args, (QStringList{u"0"_qs, u"255"_qs, u"1"_qs}));
+}
+
+TEST_F(RecverFixture, TheAboutBoxShowsTheVersionOnceAndComesBackAfterClosing) {
+  SendMessage(recver.window(), WM_COMMAND, kCmdAbout, 0);
+  CAboutDlg* about = recver.aboutBox();
+  ASSERT_TRUE(about && about->m_hWnd);
+  const HWND first = about->m_hWnd;
+  EXPECT_TRUE(about->IsWindowVisible());
+  CWnd* version = about->GetDlgItem(kAboutVersionId);
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(version->GetWindowText(), Version::GetProductVersionText());
+  EXPECT_TRUE(version->IsWindowVisible());
+  SendMessage(recver.window(), WM_COMMAND, kCmdAbout, 0);  // one box: brought to the front
+  EXPECT_EQ(about->m_hWnd, first);
+  about->SendMessage(WM_CLOSE, 0, 0);
+  EXPECT_EQ(about->m_hWnd, nullptr);
+  SendMessage(recver.window(), WM_COMMAND, kCmdAbout, 0);
+  EXPECT_TRUE(about->m_hWnd && about->IsWindowVisible());
+  recver.Destroy();  // the box goes with the receiver window
+  EXPECT_EQ(about->m_hWnd, nullptr);
 }
 
 TEST_F(RecverFixture, ExitClosesTheMainWindowAndRemovesTheIcon) {

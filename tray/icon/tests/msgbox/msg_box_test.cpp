@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QScreen>
+#include <QWidget>
 
 #include "../icon/fake_tray_shell.h"
 #include "icon/notibar.h"
@@ -116,6 +119,37 @@ TEST_F(BoxFixture, TheBoxSitsAboveTheIconAndFollowsItsRows) {
   for (const QString& key : {u"9"_s, u"10"_s}) update(u"group"_s, u"groupmsg"_s, key, 0, 0, false);
   update(u"system"_s, u"3"_s, u"100"_s, 0, 0, false);
   EXPECT_FALSE(recver.msgBox()->IsWindowVisible());
+}
+
+TEST_F(BoxFixture, TheRowUnderTheRestingMouseIsDrawnInTheHighlight) {
+  selfUin = 8001;
+  update(u"group"_s, u"groupmsg"_s, u"9"_s, 1, 1, true);
+  update(u"group"_s, u"groupmsg"_s, u"10"_s, 2, 1, true);
+  hover();
+  CMsgContainerWnd& box = *recver.msgBox();
+  ASSERT_TRUE(box.IsWindowVisible());
+  const auto rest = [&](UINT message, const CRect& area) {
+    const CPoint centre = area.CenterPoint();
+    box.SendMessage(message, 0, MAKELPARAM(centre.x, centre.y));
+  };
+  const auto colourAt = [&](const CRect& area) {
+    return box.widget()->grab().toImage().pixelColor(area.left + 1, area.top);
+  };
+  EXPECT_EQ(colourAt(box.rowRect(1)), QColor(Qt::white));
+  rest(WM_MOUSEHOVER, box.rowRect(1));
+  EXPECT_EQ(box.hotRow(), 1);
+  EXPECT_EQ(colourAt(box.rowRect(1)), QColor(185, 220, 245));  // the top of the gradient
+  EXPECT_EQ(colourAt(box.rowRect(0)), QColor(Qt::white));
+  rest(WM_MOUSEHOVER, box.ignoreRect());  // below the rows
+  EXPECT_EQ(box.hotRow(), -1);
+  rest(WM_MOUSEHOVER, box.rowRect(0));
+  box.SendMessage(WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(box.hotRow(), -1);
+  EXPECT_EQ(colourAt(box.rowRect(0)), QColor(Qt::white));
+  // Rows that change under the mouse leave none highlighted.
+  rest(WM_MOUSEHOVER, box.rowRect(1));
+  update(u"group"_s, u"groupmsg"_s, u"9"_s, 0, 0, false);
+  EXPECT_EQ(box.hotRow(), -1);
 }
 
 TEST_F(BoxFixture, NearTheRightEdgeTheBoxKeeps229PixelsToIt) {

@@ -86,7 +86,8 @@ class ZV_TEST_API CDORNotibarMgr
   ComPtr<ITrayIcon> m_icon;
   PendingList m_pending;
   int m_orderMode = 0;
-  UINT m_statusIcon = kIconOnline;
+  // Offline until the own status is known: the launcher's refresh before sign-in shows it.
+  UINT m_statusIcon = kIconOffline;
   UINT m_menuMode = kMenuBeforeLogin;
   bool m_loggedIn = false;
   bool m_doubleClick = false;

@@ -88,8 +88,10 @@ std::vector<QIcon> MessageFrames(const QString& mainType, const QString& key, IC
     file = skinFile(u"Notibar/discuss.ico"_s);
   else
     file = skinFile(u"Notibar/systemmsg.ico"_s);
-  if (file.isEmpty()) return {};
-  std::vector<QIcon> frames(kPictureFrames, CachedPicture(file));
+  // A head picture that does not load counts as none: blank frames would hide the icon.
+  const QIcon picture = file.isEmpty() ? QIcon() : CachedPicture(file);
+  if (picture.isNull()) return {};
+  std::vector<QIcon> frames(kPictureFrames, picture);
   frames.push_back(QIcon());
   return frames;
 }

@@ -30,7 +30,7 @@ ZV_TEST_API QIcon CachedPicture(const QString& path);
 ZV_TEST_API void ClearPictureCache();
 
 // The six frames of a message icon set: the picture five times and an empty slot; no frames
-// for "mobile" and for a buddy whose head cannot be found.
+// for "mobile" and for a buddy whose head picture cannot be found or loaded.
 ZV_TEST_API std::vector<QIcon> MessageFrames(const QString& mainType, const QString& key, IContactInfoCore* contacts);
 
 }  // namespace notibar

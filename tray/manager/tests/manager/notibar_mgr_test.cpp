@@ -134,6 +134,14 @@ TEST_F(TrayManager, StatusIconsFollowTheOwnStatus) {
   EXPECT_EQ(iconFiles.size(), loaded);
 }
 
+TEST_F(TrayManager, RefreshBeforeSignInKeepsTheOfflineIcon) {
+  selfUin = statuses->selfUin = 0;
+  manager->RefreshStatusIcon(0, nullptr, 0, 0);
+  EXPECT_EQ(manager->statusIcon(), kIconOffline);
+  EXPECT_EQ(iconFiles.back(), u"offline.ico"_s);
+  EXPECT_EQ(manager->menuMode(), kMenuBeforeLogin);
+}
+
 TEST_F(TrayManager, RefreshReadsTheOwnStatus) {
   selfUin = statuses->selfUin = 8001;
   statuses->selfStatus = 2;

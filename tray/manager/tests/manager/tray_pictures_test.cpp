@@ -2,12 +2,31 @@
 
 #include <QImageReader>
 
+#include "interfaces/contact_info.h"
 #include "manager/tray_pictures.h"
 
 using namespace notibar;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Contact information that knows nobody: a buddy gets the head picture of index 0.
+class NoContacts final : public ComObject<NoContacts, SingleThreadCount, IContactInfoCore> {
+ public:
+  HRESULT GetContactInfo(DWORD, LONG, IBaseData**) override { return E_FAIL; }
+  HRESULT IsReady(LONG*) override { return E_NOTIMPL; }
+  HRESULT RequestBasicInfo(IBaseArray*, IKeyedSinkBase*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT CancelBasicInfoRequests(IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT RequestAllBuddyInfo(LONG, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT CancelAllBuddyInfoRequest(ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT UpdateRichInfo(DWORD, IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT CancelUpdateRichInfo(IKeyedSinkBase*) override { return E_NOTIMPL; }
+  HRESULT UploadSelfRichInfo(IBaseData*, ISinkHelper*) override { return E_NOTIMPL; }
+  HRESULT CancelUploadSelfRichInfo(ISinkHelper*) override { return E_NOTIMPL; }
+
+ private:
+  ~NoContacts() = default;
+};
 
 TEST(TrayPictures, EveryStatusIconOfTheSkinLoads) {
   for (const UINT statusIcon : {kIconOnline, kIconOffline, kIconBusy, kIconAway, kIconInvisible}) {
@@ -26,6 +45,9 @@ TEST(TrayPictures, MessageFramesAreFivePicturesAndAnEmptySlot) {
   EXPECT_TRUE(MessageFrames(u"mobile"_s, u"9"_s, nullptr).empty());
   // Without the contact information there is no head picture.
   EXPECT_TRUE(MessageFrames(u"buddy"_s, u"7"_s, nullptr).empty());
+  // A head picture named but missing gives no frames either, not blank ones.
+  const auto contacts = NoContacts::create();
+  EXPECT_TRUE(MessageFrames(u"buddy"_s, u"7"_s, contacts.get()).empty());
   ClearPictureCache();
 }
 

@@ -1,7 +1,10 @@
 #include "reconnect/reconnect_tip.h"
 
+#include <QImage>
+
 #include "common/reconnect.h"
 #include "common/tray_services.h"
+#include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
 #include "port/ui/gdi.h"
 #include "storage/config.h"
@@ -12,16 +15,25 @@ namespace notibar {
 
 namespace {
 
-constexpr COLORREF kTipBackground = 0x00D7FAFF;  // RGB(255, 250, 215)
-constexpr COLORREF kLinkColour = 0x00800000;     // RGB(0, 0, 128)
-constexpr COLORREF kBorder = 0x00808080;
+constexpr COLORREF kLinkColour = 0x00800000;  // RGB(0, 0, 128)
 constexpr int kBelowOffset = 12;
+
+// The background of a direction, its pointer towards the icon; the key colour around them
+// shapes the window.
+QString backgroundOf(int direction) {
+  static const char16_t* const kCorners[] = {u"BR", u"BL", u"TL", u"TR"};
+  const char16_t* corner = direction >= 0 && direction < 4 ? kCorners[direction] : kCorners[0];
+  return lookkit::SkinPath(u"Notibar/Tip_%1.bmp"_s.arg(QString::fromUtf16(corner)));
+}
 
 }  // namespace
 
 BOOL CReconnectTip::CreateTip() {
-  return CreateEx(WS_EX_TOOLWINDOW, u"CReconnectTip"_s, QString(), WS_POPUP, RECT{0, 0, kTipWidth, kTipHeight}, nullptr,
-                  7738);
+  if (!CreateEx(WS_EX_TOOLWINDOW, u"CReconnectTip"_s, QString(), WS_POPUP, RECT{0, 0, kTipWidth, kTipHeight}, nullptr,
+                7738))
+    return FALSE;
+  SetDirection(0);
+  return TRUE;
 }
 
 void CReconnectTip::SetDetail(const QString& text, bool reconnectLink) {
@@ -32,7 +44,11 @@ void CReconnectTip::SetDetail(const QString& text, bool reconnectLink) {
 
 void CReconnectTip::SetDirection(int direction) {
   m_offset = direction == 2 || direction == 3 ? kBelowOffset : 0;
-  if (m_hWnd) Invalidate();
+  m_background = backgroundOf(direction);
+  if (!m_hWnd) return;
+  const QImage picture(m_background);
+  if (!picture.isNull()) SetWindowRgn(Util::GUI::CreateRgnFromFile(CBitmap(picture), kBitmapKeyColour), FALSE);
+  Invalidate();
 }
 
 CRect CReconnectTip::placed(int left, int top, int right, int bottom) const {
@@ -61,8 +77,7 @@ void CReconnectTip::paint(CDC* dc) {
   if (!dc) return;
   CRect client;
   GetClientRect(&client);
-  dc->FillSolidRect(client, kBorder);
-  dc->FillSolidRect(client.left + 1, client.top + 1, client.Width() - 2, client.Height() - 2, kTipBackground);
+  DrawPicture(m_background, dc, 0, 0, client.Width(), client.Height());
   DrawPicture(lookkit::SkinPath(u"Notibar/Tip_Icon.png"_s), dc, 6, 6 + m_offset, 16, 16);
   CFont* old = dc->SelectObject(g_DefaultFont.GetFont());
   dc->SetBkMode(TRANSPARENT);

@@ -16,7 +16,8 @@ class ZV_TEST_API CReconnectTip : public CWnd {
   // A hidden top-most tool window.
   BOOL CreateTip();
   void SetDetail(const QString& text, bool reconnectLink);
-  // The layout of a direction (0 to 3): below the icon (2, 3) everything lies 12 pixels lower.
+  // The layout and shape of a direction (0 to 3): the pointer of the background picture turns
+  // to the icon, and below it (2, 3) everything lies 12 pixels lower.
   void SetDirection(int direction);
   const QString& detail() const { return m_detail; }
   bool reconnectLinkShown() const { return m_reconnectLink; }
@@ -34,6 +35,7 @@ class ZV_TEST_API CReconnectTip : public CWnd {
   void onButtonUp(POINT point);
 
   QString m_detail;
+  QString m_background;
   bool m_reconnectLink = true;
   int m_offset = 0;
 };

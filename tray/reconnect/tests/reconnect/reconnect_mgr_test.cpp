@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QRegion>
+#include <QWidget>
+
 #include "reconnect/reconnect_mgr.h"
 #include "reconnect/reconnect_text.h"
 #include "reconnect/reconnect_tip.h"
@@ -127,6 +130,28 @@ TEST_F(Reconnect, TheTipShowsAfterHalfASecondOfHoverAndGoesAfterLeaving) {
   cursorOnTip = false;
   clock->advance(2000);
   EXPECT_FALSE(tipShown());
+}
+
+TEST(ReconnectTip, ItsShapePointsToTheIconInEachDirection) {
+  CReconnectTip tip;
+  ASSERT_TRUE(tip.CreateTip());
+  const auto inside = [&](int x, int y) { return tip.widget()->mask().contains(QPoint(x, y)); };
+  struct Case {
+    int direction;
+    QPoint pointer;  // a point of the pointer, outside the box
+    QPoint emptyCorner;
+  };
+  const Case cases[] = {{0, {kTipWidth - 24, kTipHeight - 6}, {0, kTipHeight - 1}},
+                        {1, {16, kTipHeight - 6}, {kTipWidth - 1, kTipHeight - 1}},
+                        {2, {16, 6}, {kTipWidth - 1, 0}},
+                        {3, {kTipWidth - 24, 6}, {0, 0}}};
+  for (const Case& c : cases) {
+    tip.SetDirection(c.direction);
+    EXPECT_TRUE(inside(c.pointer.x(), c.pointer.y())) << c.direction;
+    EXPECT_FALSE(inside(c.emptyCorner.x(), c.emptyCorner.y())) << c.direction;
+    EXPECT_TRUE(inside(kTipWidth / 2, kTipHeight / 2)) << c.direction;
+  }
+  tip.DestroyWindow();
 }
 
 TEST(ReconnectText, CountdownAndLines) {

@@ -61,6 +61,9 @@ class FakeCsServer {
   void sendPacketFromElsewhere(int client, CsPacket::Header header, const QByteArray& body);
   // TCP: closes every accepted connection.
   void dropConnections();
+  // Whether new connections (TCP) or packets (UDP) are taken; while not, they wait in the
+  // system's queue.
+  void setAccepting(bool on);
 
   // A whole packet, as a client would send it.
   static QByteArray buildPacket(CsPacket::Header header, const QByteArray& body, const QByteArray& key);
