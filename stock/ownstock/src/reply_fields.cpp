@@ -1,5 +1,6 @@
 #include "reply_fields.h"
 
+#include "folder_packets.h"
 #include "shared/base_data.h"
 
 namespace stock {
@@ -9,6 +10,12 @@ DWORD RetCodeOf(IBaseData* reply, DWORD absent, QString& message) {
   (void)reply->GetDword(u"dwRetCode", &code);
   (void)BaseData::GetStr(reply, u"strRetMsg", message);
   return code;
+}
+
+bool OwnStockSubCommand(IBaseData* packet, WORD& subCommand) {
+  WORD command = 0;
+  return packet && SUCCEEDED(packet->GetWord(u"wCsCmdNo:", &command)) && command == kSelfStockCommand &&
+         SUCCEEDED(packet->GetWord(u"wSubCmdNo:", &subCommand));
 }
 
 }  // namespace stock

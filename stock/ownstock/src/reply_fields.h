@@ -19,4 +19,7 @@ inline constexpr HRESULT kNotInFolder = HRESULT(0xE0630003);
 // "dwRetCode" (`absent` when missing) and "strRetMsg" of a reply.
 DWORD RetCodeOf(IBaseData* reply, DWORD absent, QString& message);
 
+// The sub-command of an own-stock packet (command 15); false for any other packet or none.
+bool OwnStockSubCommand(IBaseData* packet, WORD& subCommand);
+
 }  // namespace stock

@@ -328,21 +328,15 @@ HRESULT CSelfStockMgr::IsBusy(BOOL* busy) {
 
 HRESULT CSelfStockMgr::OnReply(IBaseData* reply, IBaseData* request) {
   if (!request) return E_FAIL;
-  WORD command = 0;
   WORD subCommand = 0;
-  if (!reply || FAILED(reply->GetWord(u"wCsCmdNo:", &command)) || command != kSelfStockCommand ||
-      FAILED(reply->GetWord(u"wSubCmdNo:", &subCommand)))
-    return 0;
+  if (!OwnStockSubCommand(reply, subCommand)) return 0;
   Finish(subCommand, CallbackResult::Success, reply, request);
   return S_OK;
 }
 
 HRESULT CSelfStockMgr::OnTimeOut(IBaseData* request) {
-  WORD command = 0;
   WORD subCommand = 0;
-  if (!request || FAILED(request->GetWord(u"wCsCmdNo:", &command)) || command != kSelfStockCommand ||
-      FAILED(request->GetWord(u"wSubCmdNo:", &subCommand)))
-    return 0;
+  if (!OwnStockSubCommand(request, subCommand)) return 0;
   Finish(subCommand, CallbackResult::TimeOut, nullptr, request);
   return S_OK;
 }

@@ -46,6 +46,10 @@ struct Conversation {
   Boxes boxes;
 };
 
+// The question and answer of the records scenarios.
+constexpr char16_t kQuestion[] = u"Sell half at the close? 收盘卖一半";
+constexpr char16_t kAnswer[] = u"Keep it all. 全部持有";
+
 class ChatTest : public TwoClientsTest {
  protected:
   // Whether the list entry `id` of `client` flashes.
@@ -54,6 +58,24 @@ class ChatTest : public TwoClientsTest {
     return std::any_of(items.begin(), items.end(), [id](const QJsonValue& i) {
       return i[u"id"_s].toInteger() == qint64(id) && i[u"flash"_s].toInt() != 0;
     });
+  }
+
+  // Alice asks Bob kQuestion in her chat window with him, his entry flashes, he opens his chat
+  // window and answers kAnswer, which her window shows.
+  void aliceAsksAndBobAnswers() {
+    const QString aliceWindow = QString::fromUtf16(kBob.name);
+    const QString bobWindow = QString::fromUtf16(kAlice.name);
+    const QString answer = QString::fromUtf16(kAnswer);
+    signInBoth(kAlice, kBob);
+    ASSERT_TRUE(mainWindowLists(m_client, {kBob.uin}));
+    ASSERT_TRUE(mainWindowLists(m_peer, {kAlice.uin}));
+    ASSERT_TRUE(open(m_client, kBob.uin, kTabContacts, 0, aliceWindow));
+    ASSERT_TRUE(send(m_client, aliceWindow, kChatBoxes, QString::fromUtf16(kQuestion),
+                     u"message %1 %2"_s.arg(kAlice.uin).arg(kBob.uin)));
+    ASSERT_TRUE(m_peer.waitUntil([&] { return flashes(m_peer, kAlice.uin); })) << "Bob's entry does not flash";
+    ASSERT_TRUE(open(m_peer, kAlice.uin, kTabContacts, 0, bobWindow));
+    ASSERT_TRUE(send(m_peer, bobWindow, kChatBoxes, answer, u"message %1 %2"_s.arg(kBob.uin).arg(kAlice.uin)));
+    ASSERT_TRUE(shows(m_client, aliceWindow, answer));
   }
 
   // Opens the entry `id` from the main window's list and waits for its chat window.
@@ -157,18 +179,9 @@ TEST_F(ChatTest, TheMessageManagerShowsTheChat) {
   constexpr int kRecordView = 1611;
   const QString manager = u"消息管理器"_s;
   const QString aliceWindow = QString::fromUtf16(kBob.name);
-  const QString bobWindow = QString::fromUtf16(kAlice.name);
-  const QString question = u"Sell half at the close? 收盘卖一半"_s;
-  const QString answer = u"Keep it all. 全部持有"_s;
-  signInBoth(kAlice, kBob);
-  ASSERT_TRUE(mainWindowLists(m_client, {kBob.uin}));
-  ASSERT_TRUE(mainWindowLists(m_peer, {kAlice.uin}));
-  ASSERT_TRUE(open(m_client, kBob.uin, kTabContacts, 0, aliceWindow));
-  ASSERT_TRUE(send(m_client, aliceWindow, kChatBoxes, question, u"message %1 %2"_s.arg(kAlice.uin).arg(kBob.uin)));
-  ASSERT_TRUE(m_peer.waitUntil([&] { return flashes(m_peer, kAlice.uin); })) << "Bob's entry does not flash";
-  ASSERT_TRUE(open(m_peer, kAlice.uin, kTabContacts, 0, bobWindow));
-  ASSERT_TRUE(send(m_peer, bobWindow, kChatBoxes, answer, u"message %1 %2"_s.arg(kBob.uin).arg(kAlice.uin)));
-  ASSERT_TRUE(shows(m_client, aliceWindow, answer));
+  const QString question = QString::fromUtf16(kQuestion);
+  const QString answer = QString::fromUtf16(kAnswer);
+  ASSERT_NO_FATAL_FAILURE(aliceAsksAndBobAnswers());
 
   m_client.click(mainWindow(), kMessageManagerButton);
   ASSERT_TRUE(m_client.waitUntil([&] { return m_client.isShown(manager); })) << "no message manager opens";
@@ -192,18 +205,9 @@ TEST_F(ChatTest, TheBuddysRecordsSearchAndExportTheChat) {
   constexpr int kExportCommand = 34001;
   const QString manager = u"消息管理器"_s;
   const QString aliceWindow = QString::fromUtf16(kBob.name);
-  const QString bobWindow = QString::fromUtf16(kAlice.name);
-  const QString question = u"Sell half at the close? 收盘卖一半"_s;
-  const QString answer = u"Keep it all. 全部持有"_s;
-  signInBoth(kAlice, kBob);
-  ASSERT_TRUE(mainWindowLists(m_client, {kBob.uin}));
-  ASSERT_TRUE(mainWindowLists(m_peer, {kAlice.uin}));
-  ASSERT_TRUE(open(m_client, kBob.uin, kTabContacts, 0, aliceWindow));
-  ASSERT_TRUE(send(m_client, aliceWindow, kChatBoxes, question, u"message %1 %2"_s.arg(kAlice.uin).arg(kBob.uin)));
-  ASSERT_TRUE(m_peer.waitUntil([&] { return flashes(m_peer, kAlice.uin); })) << "Bob's entry does not flash";
-  ASSERT_TRUE(open(m_peer, kAlice.uin, kTabContacts, 0, bobWindow));
-  ASSERT_TRUE(send(m_peer, bobWindow, kChatBoxes, answer, u"message %1 %2"_s.arg(kBob.uin).arg(kAlice.uin)));
-  ASSERT_TRUE(shows(m_client, aliceWindow, answer));
+  const QString question = QString::fromUtf16(kQuestion);
+  const QString answer = QString::fromUtf16(kAnswer);
+  ASSERT_NO_FATAL_FAILURE(aliceAsksAndBobAnswers());
 
   // The records open beside the chat with the manager link.
   m_client.click(aliceWindow, kRecordButton);
