@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainterPath>
 #include <QWidget>
 
 #include "probe_windows.h"
@@ -26,6 +27,7 @@ class TextEngine final : public QPaintEngine {
     if (state.state() & QPaintEngine::DirtyTransform) m_transform = state.transform();
   }
   void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+  void drawPath(const QPainterPath&) override {}
   void drawTextItem(const QPointF& at, const QTextItem& item) override {
     const QPointF place = m_transform.map(at);
     m_texts.append(QJsonObject{{u"text"_s, item.text()}, {u"x"_s, qRound(place.x())}, {u"y"_s, qRound(place.y())}});

@@ -71,7 +71,8 @@ TEST_F(ClientTest, TheStockPageSearchesACodeAndASpellingAndAddsTheStockWhoseQuot
   EXPECT_TRUE(drawnLineOf(m_client.drawnTexts(mainWindow(), kOwnStockSheet), u"600036"_s).isEmpty());
   m_client.press(mainWindow(), kAddBoxEdit, u"Down"_s);
   m_client.press(mainWindow(), kAddBoxEdit, u"Return"_s);
-  ASSERT_TRUE(m_platform.waitForLine(u"request %1 15/1"_s.arg(kAlice.uin))) << "no add request reached the service";
+  ASSERT_TRUE(m_client.waitUntil([&] { return m_platform.lines().contains(u"request %1 15/1"_s.arg(kAlice.uin)); }))
+      << "no add request reached the service";
   QString row;
   ASSERT_TRUE(m_client.waitUntil([&] {
     row = drawnLineOf(m_client.drawnTexts(mainWindow(), kOwnStockSheet), u"600036"_s);
