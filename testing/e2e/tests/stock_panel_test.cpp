@@ -83,15 +83,15 @@ TEST_F(ClientTest, TheStockPageSearchesACodeAndASpellingAndAddsTheStockWhoseQuot
   // Once the stock is subscribed, a pushed price shows in its row.
   ASSERT_TRUE(m_client.waitUntil([&] {
     const QStringList subscriptions = m_platform.lines(u"stock subscribe "_s);
-    return std::any_of(subscriptions.begin(), subscriptions.end(), [](const QString& line) {
-      return line.split(u' ').contains(QString::number(kZsyhIndex));
-    });
+    return std::any_of(subscriptions.begin(), subscriptions.end(),
+                       [](const QString& line) { return line.split(u' ').contains(QString::number(kZsyhIndex)); });
   })) << "the added stock is not subscribed";
   m_platform.send(u"quote %1 34560"_s.arg(kZsyhIndex));
   ASSERT_TRUE(m_client.waitUntil([&] {
     row = drawnLineOf(m_client.drawnTexts(mainWindow(), kOwnStockSheet), u"600036"_s);
     return row.contains(u"34.56"_s);
-  })) << "the row keeps its price: " << row.toStdString();
+  })) << "the row keeps its price: "
+      << row.toStdString();
 }
 
 }  // namespace
