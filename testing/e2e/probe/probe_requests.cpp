@@ -23,7 +23,6 @@
 #include "port/ui/tree_ctrl.h"
 #include "port/ui/wnd.h"
 #include "probe_dialogs.h"
-#include "probe_drawn_texts.h"
 #include "probe_lists.h"
 #include "probe_members.h"
 #include "probe_windows.h"
@@ -383,10 +382,9 @@ QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
     return dropFiles(request.value(u"window"_s).toString(), request.value(u"paths"_s).toArray(), input);
   QString error;
   const bool onControl = op == u"type" || op == u"key" || op == u"click" || op == u"tab" || op == u"button" ||
-                         op == u"tree" || op == u"context-menu" || op == u"follow" || op == u"drawn-texts";
+                         op == u"tree" || op == u"context-menu" || op == u"follow";
   QWidget* control = onControl ? findControl(request, error) : nullptr;
   if (!control) return failure(error.isEmpty() ? u"unknown request"_s : error);
-  if (op == u"drawn-texts") return drawnTexts(control);
   if (op == u"type") return type(control, request.value(u"text"_s).toString(), input);
   if (op == u"key") return key(control, request, input);
   if (op == u"context-menu") return contextMenu(control, input);

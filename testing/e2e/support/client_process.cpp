@@ -287,14 +287,6 @@ bool ClientProcess::clickTreeItem(const QString& window, int id, const QString& 
       .toBool();
 }
 
-QJsonArray ClientProcess::drawnTexts(const QString& window, int id) {
-  return ask({{QStringLiteral("op"), QStringLiteral("drawn-texts")},
-              {QStringLiteral("window"), window},
-              {QStringLiteral("id"), id}})
-      .value(QStringLiteral("texts"))
-      .toArray();
-}
-
 void ClientProcess::selectTab(const QString& window, int id, int tab) {
   (void)ask({{QStringLiteral("op"), QStringLiteral("tab")},
              {QStringLiteral("window"), window},

@@ -57,8 +57,6 @@ class ClientProcess {
   // "members" Uins in row order; a group's room tree also with its "rooms", each with "id",
   // "name", the "members" shown in it and its "row" ([x, y, width, height] in the window).
   QJsonArray memberLists();
-  // The texts the control draws, each with "text", "x" and "y" (its base line) in the control.
-  QJsonArray drawnTexts(const QString& window, int id);
 
   // Input, as the user gives it.
   void type(const QString& window, int id, const QString& text);
