@@ -1,6 +1,11 @@
 // The stock page of the real client's main window: the own-stock list sheet with its sort bar
 // shows, the search button opens the own-stock add box, and a code or a spelling typed into it
-// is searched, its result list dropping under the box.
+// is searched, its result list dropping under the box. The found stock is added to the own
+// stocks and subscribed.
+#include <algorithm>
+
+#include <QStringList>
+
 #include "client_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -14,8 +19,10 @@ constexpr int kAddBox = 34305;
 constexpr int kAddBoxEdit = 34306;
 constexpr int kOwnStockSheet = 26113;
 constexpr int kSortBar = 10086;
+// 招商银行 (600036) of the demo platform, not among Alice's own stocks.
+constexpr int kZsyhIndex = 4;
 
-TEST_F(ClientTest, TheStockPageShowsItsSheetAndSearchesACodeAndASpelling) {
+TEST_F(ClientTest, TheStockPageSearchesACodeAndASpellingAndAddsTheStock) {
   startClient();
   signIn(kAlice);
   ASSERT_TRUE(m_client.waitUntil([&] { return !m_client.control(mainWindow(), kNewsStrip).isEmpty(); }))
@@ -29,18 +36,30 @@ TEST_F(ClientTest, TheStockPageShowsItsSheetAndSearchesACodeAndASpelling) {
   ASSERT_TRUE(m_client.waitUntil([&] { return m_client.control(mainWindow(), kAddBox)[u"visible"_s].toBool(); }))
       << "the search button does not open the add box";
 
-  m_client.type(mainWindow(), kAddBoxEdit, u"600000"_s);
-  EXPECT_EQ(m_client.control(mainWindow(), kAddBoxEdit)[u"edit"_s].toString(), u"600000"_s);
+  m_client.type(mainWindow(), kAddBoxEdit, u"600036"_s);
+  EXPECT_EQ(m_client.control(mainWindow(), kAddBoxEdit)[u"edit"_s].toString(), u"600036"_s);
   EXPECT_TRUE(m_client.waitUntil([&] { return m_client.isShown(u"StockSearchList"_s); }))
       << "no result list drops under the add box";
 
   m_client.type(mainWindow(), kAddBoxEdit, QString());
   ASSERT_TRUE(m_client.waitUntil([&] { return !m_client.isShown(u"StockSearchList"_s); }))
       << "an emptied box keeps its result list";
-  m_client.type(mainWindow(), kAddBoxEdit, u"PFYH"_s);
-  EXPECT_EQ(m_client.control(mainWindow(), kAddBoxEdit)[u"edit"_s].toString(), u"PFYH"_s);
+  m_client.type(mainWindow(), kAddBoxEdit, u"ZSYH"_s);
+  EXPECT_EQ(m_client.control(mainWindow(), kAddBoxEdit)[u"edit"_s].toString(), u"ZSYH"_s);
   EXPECT_TRUE(m_client.waitUntil([&] { return m_client.isShown(u"StockSearchList"_s); }))
       << "a spelling drops no result list";
+
+  // The first hit, picked from the keyboard, goes to the own stocks, and the client then
+  // follows its quotes.
+  m_client.press(mainWindow(), kAddBoxEdit, u"Down"_s);
+  m_client.press(mainWindow(), kAddBoxEdit, u"Return"_s);
+  ASSERT_TRUE(m_client.waitUntil([&] { return m_platform.lines().contains(u"request %1 15/1"_s.arg(kAlice.uin)); }))
+      << "no add request reached the service";
+  EXPECT_TRUE(m_client.waitUntil([&] {
+    const QStringList subscriptions = m_platform.lines(u"stock subscribe "_s);
+    return std::any_of(subscriptions.begin(), subscriptions.end(),
+                       [](const QString& line) { return line.split(u' ').contains(QString::number(kZsyhIndex)); });
+  })) << "the added stock is not subscribed";
 }
 
 }  // namespace

@@ -14,7 +14,8 @@
 // server login, gift sent). Reads commands from
 // standard input: "drop" closes every connection, "hold" leaves new connections waiting until "release", "message
 // <from> <to> <text>", "group <from> <group> <text>" and "discussion <from> <discussion> <text>" send a text message as
-// user <from> would, "quit" ends the service.
+// user <from> would, "quote <stock index> <price>" pushes a new last price (thousandths) of that stock from the Market
+// server, "quit" ends the service.
 #include <unistd.h>
 
 #include <cstdio>
@@ -62,7 +63,8 @@ int fail(const QString& reason) {
 }
 
 // The commands on standard input, one a line; `pending` keeps a line not yet ended.
-void readCommands(PlatformServer& server, MessagesArea& messages, QSocketNotifier& notifier, QByteArray& pending) {
+void readCommands(PlatformServer& server, MessagesArea& messages, testing_stock::FakeStockServer& stockServers,
+                  QSocketNotifier& notifier, QByteArray& pending) {
   char buffer[512];
   const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
   if (got <= 0) {
@@ -79,6 +81,10 @@ void readCommands(PlatformServer& server, MessagesArea& messages, QSocketNotifie
       server.setAccepting(command == "release");
     } else if (command == "quit") {
       QCoreApplication::quit();
+    } else if (command.startsWith("quote ")) {
+      const QList<QByteArray> words = command.split(' ');
+      if (words.size() != 3 || !PushQuote(stockServers, server.data(), words[1].toUInt(), words[2].toUInt()))
+        say(u"unknown quote "_s + QString::fromUtf8(command));
     } else {
       // <kind> <from> <to> <text>
       const QList<QByteArray> words = command.split(' ');
@@ -182,6 +188,6 @@ int main(int argc, char** argv) {
   QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
   QByteArray pending;
   QObject::connect(&commands, &QSocketNotifier::activated,
-                   [&] { readCommands(server, messagesArea, commands, pending); });
+                   [&] { readCommands(server, messagesArea, stockServers, commands, pending); });
   return app.exec();
 }

@@ -1,7 +1,11 @@
 #include "stock_servers.h"
 
+#include <algorithm>
+
 #include <QDate>
 #include <QStringList>
+
+#include "testing/stock/fast_writer.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +46,25 @@ bool StartStockServers(testing_stock::FakeStockServer& servers, const PlatformDa
     }
   };
   return servers.listen();
+}
+
+bool PushQuote(testing_stock::FakeStockServer& servers, const PlatformData& data, DWORD index, DWORD price) {
+  const auto stock =
+      std::find_if(data.stocks.begin(), data.stocks.end(), [index](const DemoStock& s) { return s.index == index; });
+  if (stock == data.stocks.end()) return false;
+  const int64_t change = int64_t(price) - int64_t(stock->preClose);
+  // Change rate in hundred-thousandths of the previous close.
+  const int64_t rate = stock->preClose ? change * 100000 / int64_t(stock->preClose) : 0;
+  servers.pushMarketData(testing_stock::FastMessage(1)
+                             .u(index)
+                             .u(price)
+                             .i(rate)
+                             .i(change)
+                             .u(0)
+                             .u(std::max(price, stock->preClose))
+                             .u(std::min(price, stock->preClose))
+                             .bytes());
+  return true;
 }
 
 }  // namespace platform_service

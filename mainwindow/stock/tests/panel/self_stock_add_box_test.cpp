@@ -101,6 +101,17 @@ TEST_F(SelfStockAddBoxTest, SearchesTheTypedTextAndAddsThePickedStockToTheLastAn
   EXPECT_TRUE(core->boxes.empty());
 }
 
+TEST_F(SelfStockAddBoxTest, DownThenEnterAddsTheSelectedRow) {
+  (void)box.OnCtrlEvent(widgetry::kEventTextChanged, textData(u"600000"_s).get());
+  ASSERT_TRUE(box.list().IsWindowVisible());
+  (void)box.OnCtrlEvent(widgetry::kEventDown, nullptr);
+  (void)box.OnCtrlEvent(widgetry::kEventConfirm, nullptr);
+  EXPECT_EQ(box.chosenStock(), kIndex);
+  ASSERT_EQ(stocks->added.size(), 1u);
+  EXPECT_EQ(stocks->added[0].code, u"600000"_s);
+  EXPECT_TRUE(core->boxes.empty());
+}
+
 TEST_F(SelfStockAddBoxTest, TellsTheUserWhatTheManagerRefused) {
   const struct {
     HRESULT answer;

@@ -80,7 +80,7 @@ HRESULT CPostLoginFlow::RunStep(UINT step) {
       }
       break;
     case 1:
-      if (const auto stocks = FindService<ISelfStockMgr>(services)) (void)stocks->UpdateSelfStockList(nullptr);
+      if (const auto stocks = FindService<ISelfStockMgr>(services)) (void)stocks->UpdateAllSelfStock(nullptr);
       break;
     case 2:
       if (const auto homedeck = FindService<IHomedeckMgr>(services)) {

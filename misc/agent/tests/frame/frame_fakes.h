@@ -137,6 +137,11 @@ class FakeSelfStocks final : public ComObject<FakeSelfStocks, SingleThreadCount,
     m_journal->append(u"stocks.UpdateSelfStockList"_s);
     return S_OK;
   }
+  // The folders too: without them every own-stock change is refused as pending.
+  HRESULT UpdateAllSelfStock(IUnknown*) override {
+    m_journal->append(u"stocks.UpdateAllSelfStock"_s);
+    return S_OK;
+  }
 
  private:
   Journal* m_journal;

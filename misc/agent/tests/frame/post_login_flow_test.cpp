@@ -74,7 +74,7 @@ struct FlowFixture : ::testing::Test {
 
 TEST_F(FlowFixture, AFreshLoginRunsTheImmediateStepsAndDefersTheOthers) {
   ASSERT_EQ(flow->OnLoginSucc(0, 1), S_OK);
-  EXPECT_EQ(journal, (Journal{u"stock.Login"_s, u"stocks.UpdateSelfStockList"_s, u"hotkeys.RegisterHotKeys"_s}));
+  EXPECT_EQ(journal, (Journal{u"stock.Login"_s, u"stocks.UpdateAllSelfStock"_s, u"hotkeys.RegisterHotKeys"_s}));
   const std::vector<std::pair<UINT, LONG>> expected = {{2, 500},   {8, 500},  {9, 1000}, {10, 30000},
                                                        {11, 2000}, {12, 500}, {13, 500}, {14, 500}};
   EXPECT_EQ(deferred(), expected);
@@ -133,7 +133,7 @@ TEST_F(FlowFixture, ARunOnceStepTheSchedulerRefusedIsHandedOverAgainAtTheNextLog
   scheduler->answer = E_OUTOFMEMORY;
   ASSERT_EQ(flow->OnLoginSucc(0, 1), S_OK);
   ASSERT_TRUE(scheduler->tasks.empty());
-  EXPECT_EQ(journal, (Journal{u"stock.Login"_s, u"stocks.UpdateSelfStockList"_s, u"hotkeys.RegisterHotKeys"_s}));
+  EXPECT_EQ(journal, (Journal{u"stock.Login"_s, u"stocks.UpdateAllSelfStock"_s, u"hotkeys.RegisterHotKeys"_s}));
 
   // The same account back after a lost connection: the main window is still due, the hot keys ran.
   scheduler->answer = S_OK;
