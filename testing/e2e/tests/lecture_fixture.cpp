@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcessEnvironment>
 #include <QtEndian>
+
+#include "testing/event_loop.h"
 
 using namespace Qt::StringLiterals;
 
@@ -141,6 +144,42 @@ double toneShare(const QByteArray& frames, const ToneScan& scan) {
     best = std::max(best, 2 * power / (double(window) * energy));
   }
   return best;
+}
+
+LessonVideoTest::~LessonVideoTest() {
+  m_window.kill();
+  m_window.waitForFinished();
+}
+
+::testing::AssertionResult LessonVideoTest::showKnownWindow() {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+  m_window.setProcessEnvironment(environment);
+  m_window.start(QStringLiteral(ZV_COLOUR_WINDOW), {kKnownColour.name(), u"600"_s, u"400"_s});
+  if (!m_window.waitForStarted()) return ::testing::AssertionFailure() << "the colour window does not start";
+  QByteArray said;
+  const bool shown = testing_support::runUntil(
+      [&] {
+        (void)m_window.waitForReadyRead(0);
+        said += m_window.readAllStandardOutput();
+        return said.contains("shown") || m_window.state() == QProcess::NotRunning;
+      },
+      60000);
+  if (!shown || !said.contains("shown"))
+    return ::testing::AssertionFailure() << "the colour window is not shown: "
+                                         << m_window.readAllStandardError().toStdString();
+  return ::testing::AssertionSuccess();
+}
+
+void LessonVideoTest::aliceTurnsHerVideoOn() {
+  constexpr int kVideoButton = 9002;
+  ASSERT_TRUE(m_client.waitUntil([&] {
+    return m_client.control(groupWindow(), kVideoButton).value(u"enabled"_s).toBool();
+  })) << QJsonDocument(m_client.ask({{u"op"_s, u"controls"_s}, {u"window"_s, groupWindow()}})).toJson().toStdString();
+  m_client.click(groupWindow(), kVideoButton);
+  ASSERT_TRUE(m_platform.waitForLine(lecture(u"video", kAlice.uin)));
+  ASSERT_TRUE(
+      m_platform.waitForLine(u"media-video-login %1 %2 %3"_s.arg(kAlice.uin).arg(kDemoGroup).arg(kLectureRoom)));
 }
 
 }  // namespace e2e

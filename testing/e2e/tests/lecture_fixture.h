@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QJsonObject>
 #include <QList>
+#include <QProcess>
 #include <QString>
 
 #include "client_fixture.h"
@@ -86,5 +88,24 @@ struct ToneScan {
 };
 // toneShare for sound of another shape.
 double toneShare(const QByteArray& frames, const ToneScan& scan);
+
+// --- The teacher's video ----------------------------------------------------------------------
+
+// The known window's colour: each channel a multiple of 8, so the 5-bit channels of the video
+// pictures keep it.
+inline const QColor kKnownColour(200, 48, 160);
+
+// A lesson whose teacher's virtual camera grabs a window of a known colour in the middle of the
+// screen (an X server's).
+class LessonVideoTest : public LectureTest {
+ protected:
+  ~LessonVideoTest() override;
+  // Shows the known window, larger than the grabbed region, over the screen's middle.
+  ::testing::AssertionResult showKnownWindow();
+  // Alice, teaching, turns her video on from the teaching bar and logs in to the video server.
+  void aliceTurnsHerVideoOn();
+
+  QProcess m_window;
+};
 
 }  // namespace e2e

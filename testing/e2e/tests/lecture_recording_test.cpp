@@ -1,8 +1,9 @@
 // A teacher records her lesson: Alice, whose microphone captures a tone from her sound device,
-// starts a lesson, presses the group window's record button, saves the recording in her home
-// through the save dialog, records for a few seconds and presses the button again. The file
-// then plays: an H.264 picture stream and a sound stream carrying the tone, as long as the
-// recording ran. The lesson's video belongs on a real screen: the run under Xvfb
+// starts a lesson, turns her video on (her virtual camera grabs a window of a known colour in
+// the middle of the screen), presses the group window's record button, saves the recording in
+// her home through the save dialog, records for a few seconds and presses the button again.
+// The file then plays: an H.264 picture stream showing the colour and a sound stream carrying
+// the tone, as long as the recording ran. The lesson's video belongs on a real screen: the run under Xvfb
 // (ZV_E2E_PLATFORM=xcb) takes the scenario, the offscreen run skips it.
 #include <cstdint>
 #include <optional>
@@ -41,12 +42,18 @@ QByteArray stereoFrames(const std::vector<std::int16_t>& samples) {
   return frames;
 }
 
-TEST_F(LectureTest, TheTeachersRecordingPlaysWithPictureAndSound) {
+// The known colour's Y, U and V (BT.601, limited range), and how far a decoded picture may stray.
+constexpr int kKnownYuv[3] = {107, 155, 187};
+constexpr int kYuvSlack = 16;
+
+TEST_F(LessonVideoTest, TheTeachersRecordingPlaysWithHerScreenAndSound) {
   if (qEnvironmentVariable("ZV_E2E_PLATFORM") != u"xcb"_s) GTEST_SKIP() << "the lesson's video needs an X server";
   const QString input = m_home.path(u"tone.raw"_s);
   ASSERT_TRUE(writeFile(input, tone(60)));
   ASSERT_TRUE(useFileDevice(m_home, input));
+  ASSERT_TRUE(showKnownWindow());
   ASSERT_NO_FATAL_FAILURE(aliceTeachesAndBobJoins());
+  ASSERT_NO_FATAL_FAILURE(aliceTurnsHerVideoOn());
 
   const QString file = m_home.path(u"lesson.avi"_s);
   ASSERT_TRUE(
@@ -72,6 +79,9 @@ TEST_F(LectureTest, TheTeachersRecordingPlaysWithPictureAndSound) {
   EXPECT_NEAR(avi.duration, recordedSeconds, kLengthMarginSeconds);
   EXPECT_NEAR(avi.VideoSeconds(), recordedSeconds, kLengthMarginSeconds);
   EXPECT_NEAR(avi.AudioSeconds(), recordedSeconds, kLengthMarginSeconds);
+  // The picture is what her camera grabbed: the known window.
+  for (int channel = 0; channel < 3; ++channel)
+    EXPECT_NEAR(avi.centre[channel], kKnownYuv[channel], kYuvSlack) << "channel " << channel;
   // The sound is what her microphone captured: the tone.
   EXPECT_GT(toneShare(stereoFrames(avi.leftChannel)), 0.5)
       << avi.leftChannel.size() << " samples, codec " << avi.audioCodec;

@@ -9,25 +9,18 @@
 
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include "lecture_fixture.h"
-#include "testing/event_loop.h"
 
 using namespace Qt::StringLiterals;
 
 namespace e2e {
 namespace {
 
-constexpr int kVideoButton = 9002;
 constexpr int kSizeButton = 9004;
 constexpr int kMenuRegion = 104;
 constexpr int kRegionOk = 9507;
 const QString kRegionDialog = u"区域选择"_s;
-// Each channel a multiple of 8, so the 5-bit channels of the video pictures keep it.
-const QColor kKnownColour(200, 48, 160);
 constexpr int kChannelSlack = 16;
 // A small video picture shown in the window covers far more than this.
 constexpr qsizetype kPictureArea = 20000;
@@ -45,50 +38,13 @@ qsizetype pixelsOfColour(const QImage& image, const QColor& colour) {
   return count;
 }
 
-class LessonVideoTest : public LectureTest {
- protected:
-  ~LessonVideoTest() override {
-    m_window.kill();
-    m_window.waitForFinished();
-  }
-
-  // Shows the known window, larger than the grabbed region, over the screen's middle.
-  ::testing::AssertionResult showKnownWindow() {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    m_window.setProcessEnvironment(environment);
-    m_window.start(QStringLiteral(ZV_COLOUR_WINDOW), {kKnownColour.name(), u"600"_s, u"400"_s});
-    if (!m_window.waitForStarted()) return ::testing::AssertionFailure() << "the colour window does not start";
-    QByteArray said;
-    const bool shown = testing_support::runUntil(
-        [&] {
-          (void)m_window.waitForReadyRead(0);
-          said += m_window.readAllStandardOutput();
-          return said.contains("shown") || m_window.state() == QProcess::NotRunning;
-        },
-        60000);
-    if (!shown || !said.contains("shown"))
-      return ::testing::AssertionFailure()
-             << "the colour window is not shown: " << m_window.readAllStandardError().toStdString();
-    return ::testing::AssertionSuccess();
-  }
-
-  QProcess m_window;
-};
-
 TEST_F(LessonVideoTest, TheTeachersScreenReachesTheListenersVideoWindow) {
   if (qEnvironmentVariable("ZV_E2E_PLATFORM") != u"xcb"_s) GTEST_SKIP() << "the screen grab needs an X server";
   ASSERT_TRUE(showKnownWindow());
   ASSERT_NO_FATAL_FAILURE(aliceTeachesAndBobJoins());
   EXPECT_EQ(pixelsOfColour(m_peer.pixels(groupWindow()), kKnownColour), 0) << "Bob's window shows the colour already";
 
-  ASSERT_TRUE(m_client.waitUntil([&] {
-    return m_client.control(groupWindow(), kVideoButton).value(u"enabled"_s).toBool();
-  })) << QJsonDocument(m_client.ask({{u"op"_s, u"controls"_s}, {u"window"_s, groupWindow()}})).toJson().toStdString();
-  m_client.click(groupWindow(), kVideoButton);
-  ASSERT_TRUE(m_platform.waitForLine(lecture(u"video", kAlice.uin)));
-  ASSERT_TRUE(
-      m_platform.waitForLine(u"media-video-login %1 %2 %3"_s.arg(kAlice.uin).arg(kDemoGroup).arg(kLectureRoom)));
+  ASSERT_NO_FATAL_FAILURE(aliceTurnsHerVideoOn());
   ASSERT_TRUE(m_platform.waitForLine(u"media-video-login %1 %2 %3"_s.arg(kBob.uin).arg(kDemoGroup).arg(kLectureRoom)));
 
   qsizetype shown = 0;

@@ -26,10 +26,8 @@ namespace {
 
 constexpr DWORD kDefaultFolder = 1;
 constexpr DWORD kNewFolder = DWORD(-1);
-constexpr UINT kSheetId = 26113;
 constexpr int kMaxFolders = 10;
 constexpr LONG kSuccess = -2;
-constexpr LONG kRefused = -4;
 constexpr LONG kTimedOut = -5;
 constexpr UINT kTrack = TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY;
 constexpr DWORD kTabStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
