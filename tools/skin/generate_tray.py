@@ -57,6 +57,8 @@ def warning_sign(x, y):
 
 TIP_WIDTH, TIP_HEIGHT, TIP_POINTER = 214, 91, 12
 TIP_FILL, TIP_EDGE, TIP_KEY = (255, 250, 215), (128, 128, 128), (255, 0, 228)
+CLOSE_SIZE = 13
+CLOSE_INK, CLOSE_HOT, CLOSE_HOT_INK = (96, 96, 96), (214, 64, 48), (255, 255, 255)
 
 
 def tip(pointer_x, pointer_below):
@@ -80,6 +82,16 @@ def tip(pointer_x, pointer_below):
     return pixel
 
 
+def close_button(hot):
+    """The tip's close button: a cross on the tip's fill, white on red under the pointer."""
+    def pixel(x, y):
+        on_cross = 3 <= x <= CLOSE_SIZE - 4 and 3 <= y <= CLOSE_SIZE - 4 and (x == y or x + y == CLOSE_SIZE - 1)
+        if hot:
+            return CLOSE_HOT_INK if on_cross else CLOSE_HOT
+        return CLOSE_INK if on_cross else TIP_FILL
+    return pixel
+
+
 def generate(root):
     folder = os.path.join(root, "Notibar")
     for name, colour in STATUS_DOTS.items():
@@ -91,6 +103,8 @@ def generate(root):
     for name, pointer_x, below in (("BR", TIP_WIDTH - 24, True), ("BL", 16, True), ("TL", 16, False),
                                    ("TR", TIP_WIDTH - 24, False)):
         write_bmp(os.path.join(folder, "Tip_%s.bmp" % name), TIP_WIDTH, TIP_HEIGHT, tip(pointer_x, below))
+    write_bmp(os.path.join(folder, "Tip_Close_Normal.bmp"), CLOSE_SIZE, CLOSE_SIZE, close_button(False))
+    write_bmp(os.path.join(folder, "Tip_Close_Over.bmp"), CLOSE_SIZE, CLOSE_SIZE, close_button(True))
     write_bmp(os.path.join(folder, "MsgContainer_Head.bmp"), HEAD_WIDTH, HEAD_HEIGHT,
               lambda x, y: mix(HEAD_TOP, HEAD_BOTTOM, y / (HEAD_HEIGHT - 1)))
 

@@ -67,6 +67,9 @@ LRESULT CReconnectTip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
       onButtonUp(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
+    case WM_MOUSEMOVE:
+      onMouseMove(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return 0;
     default:
       break;
   }
@@ -84,11 +87,20 @@ void CReconnectTip::paint(CDC* dc) {
   dc->SetTextColor(0);
   dc->DrawText(DOR::LoadStringW(u"IDS_NOTIBAR_TIP_DISCONNECT"_s), placed(26, 8, 132, 20), DT_SINGLELINE);
   dc->DrawText(m_detail, placed(9, 25, 196, 54), DT_WORDBREAK);
-  dc->DrawText(u"×"_s, closeRect(), DT_SINGLELINE | DT_VCENTER);
+  const CRect close = closeRect();
+  DrawPicture(lookkit::SkinPath(m_closeLit ? u"Notibar/Tip_Close_Over.bmp"_s : u"Notibar/Tip_Close_Normal.bmp"_s), dc,
+              close.left, close.top, close.Width(), close.Height());
   dc->SetTextColor(kLinkColour);
   if (m_reconnectLink) dc->DrawText(DOR::LoadStringW(u"IDS_NOTIBAR_TIP_RECONNECT"_s), reconnectRect(), DT_SINGLELINE);
   dc->DrawText(DOR::LoadStringW(u"IDS_NOTIBAR_TIP_CANCEL"_s), cancelRect(), DT_SINGLELINE);
   dc->SelectObject(old);
+}
+
+void CReconnectTip::onMouseMove(POINT point) {
+  const bool lit = closeRect().PtInRect(point) != FALSE;
+  if (lit == m_closeLit) return;
+  m_closeLit = lit;
+  Invalidate();
 }
 
 void CReconnectTip::onButtonUp(POINT point) {

@@ -20,6 +20,8 @@ class ZV_TEST_API CReconnectTip : public CWnd {
   // to the icon, and below it (2, 3) everything lies 12 pixels lower.
   void SetDirection(int direction);
   const QString& detail() const { return m_detail; }
+  // Whether the close button is drawn lit: the pointer is over it.
+  bool closeLit() const { return m_closeLit; }
   bool reconnectLinkShown() const { return m_reconnectLink; }
 
   CRect closeRect() const;
@@ -33,11 +35,13 @@ class ZV_TEST_API CReconnectTip : public CWnd {
   CRect placed(int left, int top, int right, int bottom) const;
   void paint(CDC* dc);
   void onButtonUp(POINT point);
+  void onMouseMove(POINT point);
 
   QString m_detail;
   QString m_background;
   bool m_reconnectLink = true;
   int m_offset = 0;
+  bool m_closeLit = false;
 };
 
 }  // namespace notibar

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QRegion>
 #include <QWidget>
 
@@ -151,6 +152,23 @@ TEST(ReconnectTip, ItsShapePointsToTheIconInEachDirection) {
     EXPECT_FALSE(inside(c.emptyCorner.x(), c.emptyCorner.y())) << c.direction;
     EXPECT_TRUE(inside(kTipWidth / 2, kTipHeight / 2)) << c.direction;
   }
+  tip.DestroyWindow();
+}
+
+// The close button shows its picture, lit while the pointer is over it.
+TEST(ReconnectTip, TheCloseButtonLightsUnderThePointer) {
+  CReconnectTip tip;
+  ASSERT_TRUE(tip.CreateTip());
+  const CRect close = tip.closeRect();
+  const auto corner = [&] { return tip.widget()->grab().toImage().pixelColor(close.left, close.top); };
+  const auto moveTo = [&](CPoint point) { tip.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y)); };
+  EXPECT_EQ(corner(), QColor(255, 250, 215));  // the tip's fill around the cross
+  moveTo(close.CenterPoint());
+  EXPECT_TRUE(tip.closeLit());
+  EXPECT_EQ(corner(), QColor(214, 64, 48));
+  moveTo(CPoint(close.left - 20, close.top));
+  EXPECT_FALSE(tip.closeLit());
+  EXPECT_EQ(corner(), QColor(255, 250, 215));
   tip.DestroyWindow();
 }
 
