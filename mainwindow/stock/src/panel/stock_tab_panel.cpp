@@ -80,8 +80,23 @@ BOOL CStockTabPanel::Create(const CRect& rect, CWnd* parent) {
     (void)m_sheet->AddPage(kDefaultFolder);
     (void)m_sheet->ShowPage(kDefaultFolder, true);
   }
+  addKnownFolderTabs();
   layoutTabs();
   return TRUE;
+}
+
+// The folder service reports changes only: the default folder it makes at start and a list kept from the
+// last run never come as events, so the folders it already holds get their tabs here, the default one pushed.
+void CStockTabPanel::addKnownFolderTabs() {
+  const auto folders = m_core->Service<ISelfStockFolder>();
+  ComPtr<IBaseArray> ids;
+  if (!folders || FAILED(folders->GetFolderIdList(ids.put())) || !ids) return;
+  for (const DWORD folder : BaseData::DwordsOf(ids.get())) {
+    ComPtr<IBaseData> record;
+    if (tabOf(folder) || FAILED(folders->GetFolder(folder, record.put())) || !record) continue;
+    m_tabs.push_back(makeTab(BaseData::ReadStr(record.get(), u"strFolderName"), folder));
+  }
+  if (CSelfStockTabButton* tab = tabOf(kDefaultFolder)) tab->SetPushState();
 }
 
 CSelfStockTabButton* CStockTabPanel::GetPushedTab() const {

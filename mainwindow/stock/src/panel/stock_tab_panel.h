@@ -62,6 +62,7 @@ class ZV_TEST_API CStockTabPanel : public CWnd {
   bool canEditFolders();
   void folderMessage(int code);
   CSelfStockTabButton* makeTab(const QString& text, DWORD folder);
+  void addKnownFolderTabs();
   void layoutTabs();
   CSelfStockTabButton* tabOf(DWORD folder) const;
   bool ownsTab(const CSelfStockTabButton* tab) const;

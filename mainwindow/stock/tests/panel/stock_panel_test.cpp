@@ -126,6 +126,7 @@ TEST_F(StockPanelTest, WithoutASheetTheEventsChangeNothing) {
 TEST_F(StockPanelTest, TheCurrentFolderIsThePushedTabsOrTheDefault) {
   CStockPanel panel(core);
   ASSERT_TRUE(panel.Create(&main, 0, 0));
+  QCoreApplication::processEvents();  // the default folder's tab is pushed at start
   auto* answer = static_cast<ISelfStockCurFolder*>(core->registered(uuidof<ISelfStockCurFolder>()).front());
   EXPECT_EQ(answer->GetCurFolderID(nullptr), E_INVALIDARG);
   DWORD folder = 0;
@@ -136,6 +137,7 @@ TEST_F(StockPanelTest, TheCurrentFolderIsThePushedTabsOrTheDefault) {
   (void)panel.tabs().OnFolderChanged(1);
   (void)panel.tabs().OnFolderChanged(6);
   panel.tabs().tabs()[1]->SetPushState();
+  QCoreApplication::processEvents();  // the pushed tab's click unpushes the default folder's
   ASSERT_EQ(answer->GetCurFolderID(&folder), S_OK);
   EXPECT_EQ(folder, 6u);
 }

@@ -86,6 +86,26 @@ TEST_F(StockTabPanelTest, FollowsTheFolderEventsWithOneTabPerFolder) {
   EXPECT_TRUE(core->registered(uuidof<ISelfStockFolderSink>()).empty());
 }
 
+// Folders the service held before the strip existed (the default folder, a list kept from the last run) come
+// with no event: the strip shows them from the start, the default folder's tab pushed.
+TEST_F(StockTabPanelTest, StartsWithATabForEveryFolderTheServiceHolds) {
+  folders->names = {{1, u"我的股票"_s}, {5, u"科技"_s}};
+  CStockTabPanel strip(core);
+  ASSERT_TRUE(strip.Create(CRect(0, 500, 300, 523), &main));
+  settle();
+  ASSERT_EQ(strip.tabs().size(), 2u);
+  EXPECT_EQ(strip.tabs()[0]->GetWindowText(), u"我的股票"_s);
+  EXPECT_EQ(strip.tabs()[1]->GetData(), 5u);
+  EXPECT_EQ(strip.GetPushedTab(), strip.tabs()[0]);
+  EXPECT_EQ(sheets.last->current, 1u);
+
+  // A later report of the same folder renames its tab and makes no second one.
+  folders->names[5] = u"科创"_s;
+  (void)strip.OnFolderChanged(5);
+  ASSERT_EQ(strip.tabs().size(), 2u);
+  EXPECT_EQ(strip.tabs()[1]->GetWindowText(), u"科创"_s);
+}
+
 TEST_F(StockTabPanelTest, AClickedTabShowsItsFolderAloneAndTheLastPushedNeighbourTakesOver) {
   folders->names = {{1, u"自选股"_s}, {2, u"银行"_s}, {3, u"科技"_s}};
   announce();
