@@ -159,7 +159,7 @@ void CSelfStockTabButton::drawFrame(DRAWITEMSTRUCT* item, bool selected) {
   }
   dc->SetBkMode(TRANSPARENT);
   if (GetFont()) dc->SelectObject(GetFont());
-  dc->SetTextColor(IsWindowEnabled() ? COLORREF(0) : GetSysColor(COLOR_GRAYTEXT));
+  dc->SetTextColor(IsWindowEnabled() ? GetTextColor() : GetSysColor(COLOR_GRAYTEXT));
   dc->DrawText(GetWindowText(), &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_WORD_ELLIPSIS | DT_NOPREFIX);
 }
 

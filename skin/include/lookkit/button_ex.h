@@ -39,6 +39,7 @@ class CButtonEx : public CButton {
   void SetDrawStyle(bool threeSlice) { m_drawStyle = threeSlice; }
   void SetHasHand(BOOL hand) { m_hasHand = hand; }
   void SetTextColor(COLORREF colour) { m_textColor = colour; }
+  COLORREF GetTextColor() const { return m_textColor; }
   void SetDefaultFont();
   using CWnd::SetFont;
   void SetFont(int height, int weight);

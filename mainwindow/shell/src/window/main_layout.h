@@ -18,7 +18,7 @@ inline constexpr CRect kHeadRect{7, 26, 58, 77};
 inline constexpr CRect kLongNickRect{60, 51, 261, 67};
 inline constexpr CRect kNameRect{60, 33, 134, 48};
 inline constexpr CRect kStatusButtonRect{176, 32, 193, 46};
-inline constexpr CRect kStatusTextRect{135, 33, 175, 46};
+inline constexpr CRect kStatusTextRect{135, 33, 175, 48};
 inline constexpr CRect kSearchRect{14, 143, 253, 161};
 inline constexpr CRect kCreateDiscussionRect{173, 138, 237, 157};
 inline constexpr CRect kCaptionRect{8, 9, 150, 26};

@@ -73,7 +73,7 @@ void CSelfStkSortBar::ResetSortOrder() {
 }
 
 void CSelfStkSortBar::SetDefaultButtonDown(BOOL down) {
-  const QString picture = down ? u"Main\\default-d.bmp"_s : u"Main\\default-n.bmp"_s;
+  const QString picture = lookkit::SkinPath(down ? u"Main\\default-d.bmp"_s : u"Main\\default-n.bmp"_s);
   m_default->SetBitmaps(picture, picture, picture);
 }
 

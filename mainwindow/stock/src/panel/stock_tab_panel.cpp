@@ -5,6 +5,7 @@
 #include "events/panel_sinks.h"
 #include "interfaces/homedeck.h"
 #include "interfaces/self_stock.h"
+#include "lookkit/drawing.h"
 #include "lookkit/menu_xp.h"
 #include "panel/own_stock_sheet.h"
 #include "panel/panel_sinks.h"
@@ -146,8 +147,8 @@ CSelfStockTabButton* CStockTabPanel::makeTab(const QString& text, DWORD folder) 
   tab->SetTextColor(RGB(255, 255, 255));
   tab->SetHasHand(FALSE);
   tab->SetDrawStyle(true);
-  tab->SetBitmaps(u"Stock\\TabPanel\\Button_Normal.bmp"_s, u"Stock\\TabPanel\\Button_Hover.bmp"_s,
-                  u"Stock\\TabPanel\\Button_Click.bmp"_s);
+  tab->SetBitmaps(lookkit::SkinPath(u"Stock\\TabPanel\\Button_Normal.bmp"_s), lookkit::SkinPath(u"Stock\\TabPanel\\Button_Hover.bmp"_s),
+                  lookkit::SkinPath(u"Stock\\TabPanel\\Button_Click.bmp"_s));
   tab->SetData(folder);
   return tab;
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "interfaces/stock_question.h"
+#include "lookkit/drawing.h"
 #include "manager/dialog_templates.h"
 #include "port/messages.h"
 #include "questions/question_rows.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr int kCentreWidth = 960;
 constexpr int kCentreHeight = 550;
 
-QString Main(const char16_t* name) { return u"Main\\"_s + QString::fromUtf16(name); }
+QString Main(const char16_t* name) { return lookkit::SkinPath(u"Main\\"_s + QString::fromUtf16(name)); }
 
 void SetPagerPictures(CButtonEx& button, const char16_t* stem) {
   const QString base = Main(stem);

@@ -47,6 +47,7 @@ TEST_F(SortBarTest, EachClickSortsAndTheDirectionAlternatesAcrossColumns) {
   // The default button goes back to the default order with no direction.
   bar.defaultButton().SendMessage(BM_CLICK, 0, 0);
   EXPECT_EQ(sorts.back(), std::make_pair(0, 0));
+  EXPECT_FALSE(bar.defaultButton().GetTile().IsRectEmpty());  // its picture comes from the skin folder
 }
 
 TEST_F(SortBarTest, ReleasingOutsideDoesNotSortAndThePressStaysUntilTheNextClick) {

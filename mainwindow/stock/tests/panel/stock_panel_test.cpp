@@ -123,6 +123,15 @@ TEST_F(StockPanelTest, WithoutASheetTheEventsChangeNothing) {
   panel.Layout(CRect(0, 0, 260, 600), TRUE);
 }
 
+// The buttons name their pictures relative to the skin folder; a picture not found leaves a plain fill.
+TEST_F(StockPanelTest, TheButtonsFindTheirPicturesInTheSkin) {
+  CStockPanel panel(core);
+  ASSERT_TRUE(panel.Create(&main, 0, 0));
+  ASSERT_FALSE(panel.tabs().tabs().empty());
+  EXPECT_FALSE(panel.searchButton().GetTile().IsRectEmpty());
+  EXPECT_FALSE(panel.tabs().tabs()[0]->GetTile().IsRectEmpty());
+}
+
 TEST_F(StockPanelTest, TheCurrentFolderIsThePushedTabsOrTheDefault) {
   CStockPanel panel(core);
   ASSERT_TRUE(panel.Create(&main, 0, 0));

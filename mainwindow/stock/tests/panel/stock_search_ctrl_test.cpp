@@ -39,6 +39,8 @@ TEST_F(StockSearchCtrlTest, TellsTheParentOfTextAndShowsTheTextButtonsOnlyForARe
   EXPECT_EQ(box.m_edit.GetLimitText(), 12u);
   EXPECT_TRUE(shown(box.searchButton()));
   EXPECT_FALSE(shown(box.clearButton()));
+  for (CButtonEx* button : {&box.searchButton(), &box.clearButton(), &box.enterButton()})
+    EXPECT_FALSE(button->GetTile().IsRectEmpty()) << "a picture not found in the skin folder";
 
   // The prompt itself is no search.
   box.m_edit.SetWindowText(u"搜索股票"_s);
