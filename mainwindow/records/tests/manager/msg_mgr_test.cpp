@@ -130,9 +130,13 @@ TEST_F(MessageManagerTest, NodesAndRowsShowTheirHeadPictures) {
   State().contacts[kStranger].gender = 1;
   State().contacts[kOtherStranger] = {u"Other"_s, 0, 2};
   save(kBuddyAspect, kOtherStranger, {u"other asks"_s, kDayOne, kOtherStranger});
+  // The default heads live in the program's skin folder, as the program names it.
+  const QString skin = PathUtil::GetSkinDir();
+  ASSERT_TRUE(StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, skin, u"platformsys:"_s, 1, 0));
+  const std::shared_ptr<void> removeView(nullptr,
+                                         [](void*) { (void)StorageBase::FileView::DeleteFileView(u"platformsys:"_s); });
   manager.OnRefresh();
 
-  const QString skin = PathUtil::GetSkinDir();
   const QImage male = ListImage(skin + u"Head/0.jpg"_s);
   const QImage female = ListImage(skin + u"Head/6.jpg"_s);
   const QImage group = ListImage(skin + u"Main/group.bmp"_s);
