@@ -41,6 +41,7 @@ class ZV_TEST_API CSelfStkYellowTip : public CWnd {
 
  private:
   void Paint(CDC* dc);
+  void paintBackground(CDC* dc, const CRect& client);
 
   ServiceSource m_services;
   int m_state = kFetchFailed;
@@ -50,6 +51,7 @@ class ZV_TEST_API CSelfStkYellowTip : public CWnd {
   CRect m_linkRect;
   bool m_pressed = false;
   CFont m_font;
+  CBitmap m_background;
 };
 
 }  // namespace homedeck::stock

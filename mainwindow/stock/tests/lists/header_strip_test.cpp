@@ -6,6 +6,7 @@
 
 #include "lists/self_stk_header.h"
 #include "lists/self_stk_yellow_tip.h"
+#include "lookkit/drawing.h"
 #include "testing/ui/recording_window.h"
 #include "testing/ui/scripted_menus.h"
 
@@ -108,6 +109,26 @@ TEST(HeaderTest, MouseSortsDragsAndHidesColumns) {
   EXPECT_TRUE(menus.find(1)->state & MF_DISABLED);
   EXPECT_TRUE(menus.find(3)->state & MF_CHECKED);
   EXPECT_EQ(header.Columns().GetColumnCount(), 5);
+}
+
+// The background picture's first and last columns stay as they are; its columns 5 to 14 fill
+// the rest.
+TEST(StatusStripTest, TheBackgroundKeepsItsEndsAndStretchesItsMiddle) {
+  testing_ui::RecordingWindow host{{}};
+  host.MoveWindow(0, 0, 300, 16);
+  host.ShowWindow(SW_SHOW);
+  CSelfStkYellowTip strip({});
+  ASSERT_TRUE(strip.Create({}, {}, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 16), &host, kIdSelfStkYellowTip));
+  const QImage shown = strip.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage picture = QImage(lookkit::ResourcePath(6248, u"bmp"_s)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(picture.isNull());
+  ASSERT_GE(picture.width(), 15);
+  const int last = picture.width() - 1;
+  const std::pair<int, int> columns[] = {{0, 0}, {4, 4}, {last - 5, last - 5}, {150, 9}, {294, 5}, {295, last - 4},
+                                         {299, last}};
+  for (const auto& [x, source] : columns)
+    for (int y = 0; y < picture.height(); ++y)
+      ASSERT_EQ(shown.pixel(x, y), picture.pixel(source, y)) << x << "," << y;
 }
 
 TEST(StatusStripTest, Texts) {

@@ -12,6 +12,7 @@
 #include "fake_stock_source.h"
 #include "lists/self_stk_list_sheet.h"
 #include "lists/stk_list_drop_target.h"
+#include "lookkit/drawing.h"
 #include "testing/ui/recording_window.h"
 #include "testing/ui/scripted_menus.h"
 
@@ -211,9 +212,20 @@ TEST_F(PageTest, EmptyTextAndTheVeil) {
   EXPECT_TRUE(text);
   EXPECT_EQ(plain.pixelColor(200, 200), QColor(Qt::white));
 
+  // Offline, the veil picture is blended over the white list at 96 of 255.
   source.stockOffline = true;
   const QImage veiled = empty.widget()->grab().toImage();
-  EXPECT_LT(veiled.pixelColor(200, 200).lightness(), 255);
+  const QImage veil(lookkit::ResourcePath(6102, u"bmp"_s));
+  ASSERT_FALSE(veil.isNull());
+  const auto blended = [](int veilChannel) { return (255 * (255 - 96) + veilChannel * 96) / 255; };
+  bool matches = false;
+  for (int x = 0; x < veil.width(); ++x) {
+    const QColor v = veil.pixelColor(x, 0);
+    const QColor shown = veiled.pixelColor(200, 200);
+    matches = matches || (std::abs(shown.red() - blended(v.red())) <= 2 &&
+                          std::abs(shown.green() - blended(v.green())) <= 2 && std::abs(shown.blue() - blended(v.blue())) <= 2);
+  }
+  EXPECT_TRUE(matches) << veiled.pixelColor(200, 200).name().toStdString();
 }
 
 }  // namespace
