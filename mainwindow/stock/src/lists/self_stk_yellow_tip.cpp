@@ -1,12 +1,11 @@
 #include "lists/self_stk_yellow_tip.h"
 
-#include <algorithm>
-
 #include <QDateTime>
 
 #include "interfaces/homedeck.h"
 #include "interfaces/stock.h"
 #include "kernel/contacts/contact_util.h"
+#include "lists/sliced_background.h"
 #include "lookkit/drawing.h"
 #include "port/messages.h"
 #include "port/ui/gdi.h"
@@ -19,9 +18,6 @@ namespace {
 const QString kLinkText = u"重连"_s;
 constexpr UINT kTextFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
 constexpr UINT kBackgroundBitmap = 6248;
-// The background's ends are kept, its columns 5 to 14 stretched between them.
-constexpr int kEdge = 5;
-constexpr int kMiddleColumns = 10;
 }  // namespace
 
 CSelfStkYellowTip::CSelfStkYellowTip(ServiceSource services) : m_services(std::move(services)) {
@@ -74,23 +70,10 @@ void CSelfStkYellowTip::Reconnect() {
   }
 }
 
-void CSelfStkYellowTip::paintBackground(CDC* dc, const CRect& client) {
-  if (m_background.IsNull()) return;
-  const int width = m_background.Width();
-  const int height = m_background.Height();
-  const int leftEnd = std::min(client.Width() - kEdge, width - kEdge);
-  dc->DrawBitmap(CRect(0, 0, leftEnd, height), m_background, CRect(0, 0, leftEnd, height));
-  if (leftEnd < client.Width() - kEdge)
-    dc->DrawBitmap(CRect(leftEnd, 0, client.Width() - kEdge, height), m_background,
-                   CRect(kEdge, 0, kEdge + kMiddleColumns, height));
-  dc->DrawBitmap(CRect(client.Width() - kEdge, 0, client.Width(), height), m_background,
-                 CRect(width - kEdge, 0, width, height));
-}
-
 void CSelfStkYellowTip::Paint(CDC* dc) {
   CRect client;
   GetClientRect(&client);
-  paintBackground(dc, client);
+  DrawSlicedBackground(dc, client, m_background);
   dc->SetBkMode(TRANSPARENT);
   dc->SelectObject(&m_font);
   const int textWidth = dc->GetTextExtent(m_text).cx;

@@ -41,7 +41,6 @@ class ZV_TEST_API CSelfStkYellowTip : public CWnd {
 
  private:
   void Paint(CDC* dc);
-  void paintBackground(CDC* dc, const CRect& client);
 
   ServiceSource m_services;
   int m_state = kFetchFailed;

@@ -1,6 +1,8 @@
 // The column header's sort clicks and column menu, and the status strip's texts.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QImage>
 #include <QWidget>
 
@@ -79,6 +81,44 @@ TEST(HeaderTest, PaintsTheSortArrowAndTheIndexStrip) {
   EXPECT_TRUE(has(QRect(146, 34, 73, 22), reddish));  // Shanghai rose
   EXPECT_FALSE(has(QRect(146, 34, 73, 22), greenish));
   EXPECT_TRUE(has(QRect(146, 57, 73, 20), greenish));  // Shenzhen fell
+}
+
+// The column under the pointer is lit; its tip is shown when the pointer arrives and again
+// after each hover, and cleared when the pointer leaves.
+TEST(HeaderTest, ThePointerLightsItsColumnAndShowsItsTip) {
+  testing_ui::RecordingWindow host{{}};
+  host.MoveWindow(0, 0, 500, 80);
+  host.ShowWindow(SW_SHOW);
+  CSelfStkHeader header({});
+  ASSERT_TRUE(
+      header.Create({}, u"CSelfStkHeader"_s, WS_CHILD | WS_VISIBLE, CRect(0, 0, 500, 80), &host, kIdSelfStkHeader));
+  header.LoadColInfo();
+  std::vector<QString> tips;
+  header.showTip = [&](const QString& text) { tips.push_back(text); };
+  const auto move = [&](int x) { header.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, 10)); };
+  const QImage plain = header.widget()->grab().toImage();
+
+  move(73 + 10);
+  EXPECT_EQ(header.HotColumn(), 1);
+  EXPECT_EQ(tips, std::vector<QString>{u"最新的成交价"_s});
+  move(146 + 10);
+  EXPECT_EQ(header.HotColumn(), 2);
+  EXPECT_EQ(tips.size(), 1u);  // the tip waits for the hover
+  header.SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(146 + 10, 10));
+  move(146 + 12);
+  EXPECT_EQ(tips.back(), u"和昨天的收盘价相比，涨跌的比例"_s);
+
+  // The lit column shows the hover picture at its own size from the column's top-left.
+  const QImage lit = header.widget()->grab().toImage();
+  const QImage hover(lookkit::SkinPath(u"main\\stkheader_h.bmp"_s));
+  ASSERT_FALSE(hover.isNull());
+  const QPoint inside(hover.width() / 2, hover.height() / 2);
+  EXPECT_EQ(lit.pixelColor(QPoint(146, 0) + inside), hover.pixelColor(inside));
+  EXPECT_NE(plain.pixelColor(QPoint(146, 0) + inside), hover.pixelColor(inside));
+
+  header.SendMessage(WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(header.HotColumn(), -1);
+  EXPECT_EQ(tips.back(), QString());
 }
 
 TEST(HeaderTest, MouseSortsDragsAndHidesColumns) {
