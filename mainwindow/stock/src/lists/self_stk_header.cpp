@@ -144,7 +144,7 @@ CRect CSelfStkHeader::OverflowRect() const {
 
 QString CSelfStkHeader::TipText() const {
   return m_tipColumn >= 0 && m_columns.IsColumnVisible(m_tipColumn) ? m_columns.GetColumn(m_tipColumn).strTip
-                                                                      : QString();
+                                                                    : QString();
 }
 
 void CSelfStkHeader::SetTipColumn(int column) {

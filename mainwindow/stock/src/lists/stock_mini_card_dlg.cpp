@@ -70,7 +70,8 @@ CRect CStockMiniCardDlg::PanelRect() const {
 }
 
 BOOL CStockMiniCardDlg::OnInitDialog() {
-  for (size_t i = 0; i < m_tabStrips.size(); ++i) m_tabStrips[i].LoadFromFile(Bitmap(kTabStripBitmaps[i]), std::nullopt);
+  for (size_t i = 0; i < m_tabStrips.size(); ++i)
+    m_tabStrips[i].LoadFromFile(Bitmap(kTabStripBitmaps[i]), std::nullopt);
   m_arrowUp.LoadFromFile(Bitmap(kArrowUpBitmap), kArrowKey);
   m_arrowDown.LoadFromFile(Bitmap(kArrowDownBitmap), kArrowKey);
   ModifyStyleEx(0, WS_EX_TOOLWINDOW);

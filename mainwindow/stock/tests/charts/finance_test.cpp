@@ -168,4 +168,3 @@ TEST(MiniStockInfo, ItsColourMessageGivesTheWhiteBackground) {
   EXPECT_EQ(At(shown, 270, 290), kWhite);
   EXPECT_EQ(At(shown, 20, 150), kWhite);
 }
-

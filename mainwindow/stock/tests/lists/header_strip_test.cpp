@@ -164,11 +164,10 @@ TEST(StatusStripTest, TheBackgroundKeepsItsEndsAndStretchesItsMiddle) {
   ASSERT_FALSE(picture.isNull());
   ASSERT_GE(picture.width(), 15);
   const int last = picture.width() - 1;
-  const std::pair<int, int> columns[] = {{0, 0}, {4, 4}, {last - 5, last - 5}, {150, 9}, {294, 5}, {295, last - 4},
-                                         {299, last}};
+  const std::pair<int, int> columns[] = {{0, 0},   {4, 4},          {last - 5, last - 5}, {150, 9},
+                                         {294, 5}, {295, last - 4}, {299, last}};
   for (const auto& [x, source] : columns)
-    for (int y = 0; y < picture.height(); ++y)
-      ASSERT_EQ(shown.pixel(x, y), picture.pixel(source, y)) << x << "," << y;
+    for (int y = 0; y < picture.height(); ++y) ASSERT_EQ(shown.pixel(x, y), picture.pixel(source, y)) << x << "," << y;
 }
 
 TEST(StatusStripTest, Texts) {

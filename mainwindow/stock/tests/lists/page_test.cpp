@@ -217,15 +217,16 @@ TEST_F(PageTest, EmptyTextAndTheVeil) {
   const QImage veiled = empty.widget()->grab().toImage();
   const QImage veil(lookkit::ResourcePath(6102, u"bmp"_s));
   ASSERT_FALSE(veil.isNull());
-  const auto blended = [](int veilChannel) { return (255 * (255 - 96) + veilChannel * 96) / 255; };
+  const QColor shown = veiled.pixelColor(200, 200);
+  const auto blendedOver = [&](const QColor& v) {
+    const auto near = [](int channel, int veilChannel) {
+      return std::abs(channel - (255 * (255 - 96) + veilChannel * 96) / 255) <= 2;
+    };
+    return near(shown.red(), v.red()) && near(shown.green(), v.green()) && near(shown.blue(), v.blue());
+  };
   bool matches = false;
-  for (int x = 0; x < veil.width(); ++x) {
-    const QColor v = veil.pixelColor(x, 0);
-    const QColor shown = veiled.pixelColor(200, 200);
-    matches = matches || (std::abs(shown.red() - blended(v.red())) <= 2 &&
-                          std::abs(shown.green() - blended(v.green())) <= 2 && std::abs(shown.blue() - blended(v.blue())) <= 2);
-  }
-  EXPECT_TRUE(matches) << veiled.pixelColor(200, 200).name().toStdString();
+  for (int x = 0; x < veil.width(); ++x) matches = matches || blendedOver(veil.pixelColor(x, 0));
+  EXPECT_TRUE(matches) << shown.name().toStdString();
 }
 
 }  // namespace
