@@ -82,9 +82,8 @@ def write_png(path, width, height, pixel):
 
 def _zigzag():
     """(row, column) of the 64 coefficients in zigzag order."""
-    order = sorted(((r, c) for r in range(8) for c in range(8)),
-                   key=lambda rc: (rc[0] + rc[1], rc[0] if (rc[0] + rc[1]) % 2 else -rc[0]))
-    return order
+    return sorted(((r, c) for r in range(8) for c in range(8)),
+                  key=lambda rc: (rc[0] + rc[1], rc[0] if (rc[0] + rc[1]) % 2 else -rc[0]))
 
 
 # Cosines of the 8-point DCT scaled by 2**12, rounded once so the coefficients are integers.
