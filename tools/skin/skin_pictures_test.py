@@ -24,7 +24,7 @@ import generate_all  # noqa: E402
 import generate_login  # noqa: E402
 import generate_panels  # noqa: E402
 
-PICTURE = re.compile(r'"([^"\n]+\.(?:bmp|png|gif|ico))"', re.IGNORECASE)
+PICTURE = re.compile(r'"([^"\n]+\.(?:bmp|png|gif|ico|jpg))"', re.IGNORECASE)
 
 
 def lzw_decode(data, min_code_size):

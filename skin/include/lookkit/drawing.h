@@ -44,5 +44,8 @@ namespace lookkit {
 
 // The skin folder joined with a relative name written with '\' or '/'.
 QString SkinPath(const QString& relative);
+// The program's numbered resource picture: "Resource/<id>.<type>" of the skin folder, the type
+// "bmp" for bitmaps and "ico" for icons.
+QString ResourcePath(UINT id, const QString& type);
 
 }  // namespace lookkit

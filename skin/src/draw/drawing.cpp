@@ -60,4 +60,8 @@ QString SkinPath(const QString& relative) {
   return PathUtil::GetSkinDir() + name;
 }
 
+QString ResourcePath(UINT id, const QString& type) {
+  return PathUtil::GetSkinDir() + QStringLiteral("Resource/%1.%2").arg(id).arg(type);
+}
+
 }  // namespace lookkit

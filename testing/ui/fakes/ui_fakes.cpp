@@ -108,6 +108,7 @@ class FakeContactInfo final
     auto info = NewData();
     (void)info->SetStr(u"strName", BaseData::Wide(it->second.name));
     (void)info->SetWord(u"wHeadIndex", it->second.headIndex);
+    (void)info->SetByte(u"cGender", it->second.gender);
     *data = info.detach();
     return S_OK;
   }

@@ -18,6 +18,7 @@
 #include "kernel/web/contact_queries.h"
 #include "manager/msg_mgr_dlg.h"
 #include "port/bstr.h"
+#include "port/ui/commctrl.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "shared/field_read.h"
@@ -65,17 +66,24 @@ std::vector<DWORD> HistoryKeys(const QString& name) {
   return BaseData::DwordsOf(keys.get());
 }
 
-// The contact's name, with the remark in brackets; empty when the contact is unknown.
-QString ContactText(DWORD uin) {
+// The contact's name, with the remark in brackets (empty when the contact is unknown), and
+// gender.
+struct ContactLook {
+  QString text;
+  BYTE gender = 0;
+};
+
+ContactLook Contact(DWORD uin) {
   ComPtr<IBaseData> info;
   if (const auto contacts = Service<IContactInfoCore>()) (void)contacts->GetContactInfo(uin, 3, info.put());
   if (!info) return {};
-  QString text = ReadStr(info.get(), u"strName");
+  ContactLook look{ReadStr(info.get(), u"strName")};
+  (void)info->GetByte(u"cGender", &look.gender);
   ComPtr<IBaseData> remark;
   if (const auto remarks = Service<IContactRemarkMgr>();
       remarks && SUCCEEDED(remarks->GetRemarkInfo(uin, remark.put())))
-    if (const QString r = ReadStr(remark.get(), u"strRemark"); !r.isEmpty()) text += u"("_s + r + u")"_s;
-  return text;
+    if (const QString r = ReadStr(remark.get(), u"strRemark"); !r.isEmpty()) look.text += u"("_s + r + u")"_s;
+  return look;
 }
 
 QString GroupName(DWORD number, bool* known) {
@@ -99,14 +107,14 @@ QString LastTime(const QString& aspect, DWORD key) {
 
 }  // namespace
 
-HTREEITEM CMsgMgrDlg::insertNode(const QString& text, HTREEITEM parent, DWORD data) {
-  const HTREEITEM item = m_tree.InsertItem(text, parent);
+HTREEITEM CMsgMgrDlg::insertNode(const QString& text, HTREEITEM parent, DWORD data, int image) {
+  const HTREEITEM item = m_tree.InsertItem(text, image, image, parent);
   (void)m_tree.SetItemData(item, data);
   return item;
 }
 
-void CMsgMgrDlg::addRow(const QString& text, const QString& aspect, DWORD key) {
-  const int row = m_list.AddItem(-1, {text, LastTime(aspect, key)});
+void CMsgMgrDlg::addRow(const QString& text, const QString& aspect, DWORD key, int image) {
+  const int row = m_list.AddItem(image, {text, LastTime(aspect, key)});
   (void)m_list.SetItemData(row, key);
 }
 
@@ -124,12 +132,13 @@ std::vector<DWORD> CMsgMgrDlg::temporaryContacts() const {
 void CMsgMgrDlg::fillContacts(const std::vector<DWORD>& uins, HTREEITEM parent, bool sorted) {
   const QString aspect = QString::fromUtf16(MsgAspect::kBuddy);
   for (const DWORD uin : uins) {
-    const QString text = ContactText(uin);
-    if (text.isEmpty()) continue;
+    const ContactLook look = Contact(uin);
+    if (look.text.isEmpty()) continue;
+    const int image = m_heads.ContactImage(uin, look.gender);
     if (parent)
-      (void)insertNode(text, parent, uin);
+      (void)insertNode(look.text, parent, uin, image);
     else
-      addRow(text, aspect, uin);
+      addRow(look.text, aspect, uin, image);
   }
   if (!parent && sorted) sortList();
 }
@@ -154,18 +163,18 @@ void CMsgMgrDlg::fillGroups(HTREEITEM parent) {
   }
   for (const Named& g : groups) {
     if (parent)
-      (void)insertNode(g.name, parent, g.number);
+      (void)insertNode(g.name, parent, g.number, m_heads.GroupImage(g.number));
     else
-      addRow(g.name, QString::fromUtf16(MsgAspect::kGroup), g.number);
+      addRow(g.name, QString::fromUtf16(MsgAspect::kGroup), g.number, m_heads.GroupImage(g.number));
   }
 }
 
 void CMsgMgrDlg::fillDiscussions(HTREEITEM parent) {
   for (const DWORD id : Discussions()) {
     if (parent)
-      (void)insertNode(ContactUtil::GetDiscussName(id), parent, id);
+      (void)insertNode(ContactUtil::GetDiscussName(id), parent, id, m_heads.DiscussionImage());
     else
-      addRow(ContactUtil::GetDiscussName(id), QString::fromUtf16(MsgAspect::kDiscuss), id);
+      addRow(ContactUtil::GetDiscussName(id), QString::fromUtf16(MsgAspect::kDiscuss), id, m_heads.DiscussionImage());
   }
   if (!parent) sortList();
 }
@@ -174,9 +183,9 @@ void CMsgMgrDlg::fillSystem(HTREEITEM parent) {
   DWORD key = kFirstSystemCategory;
   for (const QString& text : kSystemCategories) {
     if (parent)
-      (void)insertNode(text, parent, key);
+      (void)insertNode(text, parent, key, m_heads.SystemImage());
     else
-      addRow(text, kSystemAspect, key);
+      addRow(text, kSystemAspect, key, m_heads.SystemImage());
     ++key;
   }
 }
@@ -188,14 +197,18 @@ void CMsgMgrDlg::fillQuit(const QString& aspect, HTREEITEM parent) {
   for (const DWORD key : HistoryKeys(aspect)) {
     if (std::find(current.begin(), current.end(), key) != current.end()) continue;
     const QString text = (groups ? u"群(%1)"_s : u"普通讨论组(%1)"_s).arg(key);
+    const int image = groups ? m_heads.GroupImage(key) : m_heads.DiscussionImage();
     if (parent)
-      (void)insertNode(text, parent, key);
+      (void)insertNode(text, parent, key, image);
     else
-      addRow(text, aspect, key);
+      addRow(text, aspect, key, image);
   }
 }
 
 void CMsgMgrDlg::buildTree() {
+  m_heads.Build();
+  (void)m_list.SetImageList(m_heads.List(), LVSIL_SMALL);
+  (void)m_tree.SetImageList(m_heads.List(), TVSIL_NORMAL);
   (void)m_tree.DeleteAllItems();
   (void)m_tree.SetItemHeight(20);
   (void)m_tree.SetBkColor(kTreeColour);

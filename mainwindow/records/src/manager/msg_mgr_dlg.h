@@ -19,6 +19,7 @@
 #include "lookkit/splitter_bar.h"
 #include "lookkit/statics.h"
 #include "lookkit/vivid_tree.h"
+#include "manager/head_images.h"
 #include "manager/msg_mgr_toolbar.h"
 #include "manager/node_kind.h"
 #include "port/com.h"
@@ -103,6 +104,7 @@ class ZV_TEST_API CMsgMgrDlg : public CBaseDlg {
   const homedeck::records::CategoryNodes& Nodes() const { return m_nodes; }
   HTREEITEM CurrentNode() const { return m_current; }
   int CurrentKind() const { return m_kind; }
+  const homedeck::records::HeadImages& Heads() const { return m_heads; }
   QString Caption() const;
 
   BOOL OnInitDialog() override;
@@ -115,13 +117,14 @@ class ZV_TEST_API CMsgMgrDlg : public CBaseDlg {
  private:
   // Tree and list fills (manager_fills.cpp).
   void buildTree();
-  HTREEITEM insertNode(const QString& text, HTREEITEM parent, DWORD data);
+  // A node without an image when `image` is -1.
+  HTREEITEM insertNode(const QString& text, HTREEITEM parent, DWORD data, int image = -1);
   void fillContacts(const std::vector<DWORD>& uins, HTREEITEM parent, bool sorted);
   void fillGroups(HTREEITEM parent);
   void fillDiscussions(HTREEITEM parent);
   void fillSystem(HTREEITEM parent);
   void fillQuit(const QString& aspect, HTREEITEM parent);
-  void addRow(const QString& text, const QString& aspect, DWORD key);
+  void addRow(const QString& text, const QString& aspect, DWORD key, int image);
   void sortList();
   std::vector<DWORD> temporaryContacts() const;
 
@@ -145,6 +148,7 @@ class ZV_TEST_API CMsgMgrDlg : public CBaseDlg {
   bool m_deleteWhenDestroyed = false;
   VividTree m_tree;
   CSortListCtrl m_list;
+  homedeck::records::HeadImages m_heads;
   CStatic m_caption;
   CSplitterBar m_splitter{0};
   CDlgMsgRecord m_conversation;

@@ -7,9 +7,14 @@
 #include <QTest>
 
 #include "../view/history_fixture.h"
+#include "lookkit/draw_functions.h"
+#include "lookkit/drawing.h"
 #include "manager/msg_mgr_dlg.h"
 #include "manager/search_terms.h"
 #include "port/ui/commctrl.h"
+#include "port/ui/gdi.h"
+#include "port/ui/image_list.h"
+#include "shared/path_util.h"
 #include "storage/file_view.h"
 #include "testing/ui/fake_dialogs.h"
 #include "testing/ui/fake_web_page.h"
@@ -101,6 +106,87 @@ TEST_F(MessageManagerTest, TheTreeListsEveryConversationTheHistoryKnows) {
 
 // A group or discussion the user has left is still a group or discussion, for the menu and
 // the toolbar alike.
+// The 16 x 16 image a picture file becomes in an image list; null when it does not load.
+QImage ListImage(const QString& file) {
+  CImageList list;
+  (void)list.Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 1);
+  if (file.endsWith(u".ico"_s)) {
+    HICON icon = LoadIconFromFile(file, 16, 16);
+    (void)list.Add(icon);
+    (void)DestroyIcon(icon);
+  } else {
+    const std::unique_ptr<CBitmap> picture(loadPicture(file));
+    (void)list.Add(picture.get(), RGB(255, 0, 255));
+  }
+  return list.image(0);
+}
+
+// Tree and list show one image list: a friend's own head, the gender heads for contacts
+// without one, the group's head (image 0 for a left group), the discussion mark and the
+// system-message mark.
+TEST_F(MessageManagerTest, NodesAndRowsShowTheirHeadPictures) {
+  constexpr DWORD kOtherStranger = 30004;
+  State().contacts[kBuddy].gender = 2;  // a head of her own: number 0, not the female head
+  State().contacts[kStranger].gender = 1;
+  State().contacts[kOtherStranger] = {u"Other"_s, 0, 2};
+  save(kBuddyAspect, kOtherStranger, {u"other asks"_s, kDayOne, kOtherStranger});
+  // The default heads live in the program's skin folder, as the program names it.
+  const QString skin = PathUtil::GetSkinDir();
+  ASSERT_TRUE(StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, skin, u"platformsys:"_s, 1, 0));
+  const std::shared_ptr<void> removeView(nullptr,
+                                         [](void*) { (void)StorageBase::FileView::DeleteFileView(u"platformsys:"_s); });
+  manager.OnRefresh();
+
+  const QImage male = ListImage(skin + u"Head/0.jpg"_s);
+  const QImage female = ListImage(skin + u"Head/6.jpg"_s);
+  const QImage group = ListImage(skin + u"Main/group.bmp"_s);
+  const QImage discussion = ListImage(skin + u"Main/discuss.bmp"_s);
+  const QImage system = ListImage(lookkit::ResourcePath(6188, u"ico"_s));
+  const QImage pictures[] = {male, female, group, discussion, system};
+  for (const QImage& picture : pictures) {
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(std::count(std::begin(pictures), std::end(pictures), picture), 1);
+  }
+
+  CImageList* list = manager.Heads().List();
+  ASSERT_EQ(tree().GetImageList(TVSIL_NORMAL), list);
+  ASSERT_EQ(manager.List().GetImageList(LVSIL_SMALL), list);
+  const auto nodeImage = [&](HTREEITEM node) {
+    int image = -1;
+    int selected = -1;
+    EXPECT_TRUE(tree().GetItemImage(node, image, selected));
+    EXPECT_EQ(image, selected);
+    return list->image(image);
+  };
+  const CategoryNodes& n = manager.Nodes();
+  const std::tuple<HTREEITEM, const char*, QImage> cases[] = {
+      {child(n.groups, 0), "group", group},
+      {child(n.quitGroups, 0), "left group", male},
+      {child(n.quitDiscussions, 0), "left discussion", discussion},
+      {child(n.temporary, 0), "male stranger", male},
+      {child(n.temporary, 1), "female stranger", female},
+      {child(n.system, 0), "first system category", system},
+      {child(n.system, 4), "last system category", system},
+  };
+  for (const auto& [node, name, picture] : cases) EXPECT_EQ(nodeImage(node), picture) << name;
+  EXPECT_TRUE(nodeImage(n.root).isNull());
+
+  const auto rowImage = [&](int row) {
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    EXPECT_TRUE(manager.List().GetItem(&item));
+    return list->image(item.iImage);
+  };
+  manager.SelectNode(n.friends);
+  ASSERT_EQ(manager.List().GetItemCount(), 1);
+  EXPECT_EQ(rowImage(0), male);
+  manager.SelectNode(n.system);
+  EXPECT_EQ(rowImage(4), system);
+  manager.SelectNode(n.groups);
+  EXPECT_EQ(rowImage(0), group);
+}
+
 TEST_F(MessageManagerTest, EveryNodeHasItsKind) {
   const CategoryNodes& n = manager.Nodes();
   const std::pair<HTREEITEM, int> cases[] = {{n.root, kKindRoot},

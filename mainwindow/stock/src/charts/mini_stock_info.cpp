@@ -13,6 +13,7 @@ using namespace stockcharts;
 namespace {
 
 constexpr COLORREF kFrameGrey = 0xC8C8C8;
+constexpr COLORREF kTextBackground = 0x0000FF;
 constexpr int kChartHeight = 120;
 
 std::unique_ptr<CFont> MakeFont(int height) {
@@ -36,7 +37,14 @@ CMiniStockInfo::~CMiniStockInfo() {
 
 BOOL CMiniStockInfo::OnInitDialog() {
   CDialog::OnInitDialog();
+  m_background = std::make_unique<CBrush>(kWhite);
   return TRUE;
+}
+
+const CBrush* CMiniStockInfo::OnCtlColor(CDC* dc, CWnd* control, UINT kind) {
+  if (kind != CTLCOLOR_DLG || !m_background) return CDialog::OnCtlColor(dc, control, kind);
+  dc->SetBkColor(kTextBackground);
+  return m_background.get();
 }
 
 void CMiniStockInfo::OpenStock(DWORD stockIndex) {
@@ -141,7 +149,6 @@ void CMiniStockInfo::paintNews(CDC* dc, const CRect& client) {
 void CMiniStockInfo::Paint(CDC* dc, const CRect& client) {
   loadAssets();
   loadNews();
-  dc->FillSolidRect(client, kWhite);
   CFont* oldFont = dc->SelectObject(m_smallFont.get());
   dc->SetBkMode(TRANSPARENT);
   const CRect chart(client.left + 37, client.top + 15, client.left + 238, client.top + 135);
@@ -166,6 +173,14 @@ LRESULT CMiniStockInfo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_ERASEBKGND:
+      // As a dialog erases: with the brush its own colour message gives.
+      if (auto* dc = reinterpret_cast<CDC*>(wParam)) {
+        if (const CBrush* brush = OnCtlColor(dc, this, CTLCOLOR_DLG)) {
+          CRect client;
+          GetClientRect(&client);
+          dc->FillRect(client, brush);
+        }
+      }
       return TRUE;
     default:
       break;

@@ -9,6 +9,7 @@
 #include "port/ui/dialog.h"
 #include "port/visibility.h"
 
+class CBrush;
 class CFont;
 
 class ZV_TEST_API CMiniStockInfo : public CDialog {
@@ -22,8 +23,11 @@ class ZV_TEST_API CMiniStockInfo : public CDialog {
   // Shows the stock's figures and news; stock index 0 shows empty axes and no news.
   void OpenStock(DWORD stockIndex);
   DWORD GetStock() const { return m_stockIndex; }
-  // Reads the figures and news afresh and draws them on the client rectangle.
+  // Reads the figures and news afresh and draws them on the client rectangle, over the
+  // background the erase left.
   void Paint(CDC* dc, const CRect& client);
+  // The view's own background: red text background on the white brush made at initialisation.
+  const CBrush* OnCtlColor(CDC* dc, CWnd* control, UINT kind) override;
 
   const stockcharts::FinanceScales& Scales() const { return m_scales; }
 
@@ -54,4 +58,5 @@ class ZV_TEST_API CMiniStockInfo : public CDialog {
   std::vector<NewsLine> m_news;
   std::unique_ptr<CFont> m_largeFont;
   std::unique_ptr<CFont> m_smallFont;
+  std::unique_ptr<CBrush> m_background;
 };

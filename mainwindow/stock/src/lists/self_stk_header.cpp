@@ -2,6 +2,7 @@
 
 #include "interfaces/homedeck.h"
 #include "interfaces/storage_registry.h"
+#include "lists/sliced_background.h"
 #include "lookkit/menu_xp.h"
 #include "shared/base_data.h"
 #include "shared/path_util.h"
@@ -28,9 +29,11 @@ COLORREF IndexColour(LONG change) {
 CSelfStkHeader::CSelfStkHeader(ServiceSource services) : m_services(std::move(services)) {
   const QString folder = PathUtil::GetSkinDir() + u"main/"_s;
   m_background.LoadFromFile(folder + u"stkheader.bmp"_s, std::nullopt);
+  m_hotColumn.LoadFromFile(folder + u"stkheader_h.bmp"_s);
   m_arrowUp.LoadFromFile(folder + u"stkheader_arrup.bmp"_s);
   m_arrowDown.LoadFromFile(folder + u"stkheader_arrdown.bmp"_s);
   m_overflow.LoadFromFile(folder + u"stkheader_overflow.bmp"_s);
+  m_overflowLit.LoadFromFile(folder + u"stkheader_overflow_h.bmp"_s);
   m_captionFont.CreateFont(12, 0, 0, 0, 400, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
   m_indexNameFont.CreateFont(12, 0, 0, 0, 400, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
   m_indexValueFont.CreateFont(14, 0, 0, 0, 400, 0, 0, 0, kEastEuropeCharset, 0, 0, 0, 0, u"Arial"_s);
@@ -39,10 +42,9 @@ CSelfStkHeader::CSelfStkHeader(ServiceSource services) : m_services(std::move(se
 void CSelfStkHeader::Paint(CDC* dc) {
   CRect client;
   GetClientRect(&client);
-  if (m_background.IsNull())
-    dc->FillSolidRect(client, RGB(240, 244, 250));
-  else
-    dc->DrawBitmap(client, m_background);
+  DrawSlicedBackground(dc, client, m_background);
+  if (m_hot >= 0 && m_columns.IsColumnVisible(m_hot))
+    dc->DrawBitmap(CRect(m_columns.GetColumnRect(m_hot).TopLeft(), m_hotColumn.GetSize()), m_hotColumn);
   dc->SetBkMode(TRANSPARENT);
   const int sorted = m_columns.GetSortColumn();
   const CBitmap& arrow = m_sortState == kSortUp ? m_arrowUp : m_arrowDown;
@@ -50,8 +52,10 @@ void CSelfStkHeader::Paint(CDC* dc) {
     const CRect column = m_columns.GetColumnRect(sorted);
     dc->DrawBitmap(CRect(CPoint(column.left + 62, 18), arrow.GetSize()), arrow);
   }
-  if (m_columns.HasOverflow() && !m_overflow.IsNull())
-    dc->DrawBitmap(CRect(CPoint(client.right - 20, 3), m_overflow.GetSize()), m_overflow);
+  if (m_columns.HasOverflow()) {
+    const CBitmap& button = m_overflowHot ? m_overflowLit : m_overflow;
+    dc->DrawBitmap(CRect(CPoint(client.right - 20, 3), button.GetSize()), button);
+  }
   dc->SelectObject(&m_captionFont);
   dc->SetTextColor(kCaptionColour);
   for (int i = 0; i < m_columns.GetColumnCount(); ++i) {
@@ -138,6 +142,40 @@ CRect CSelfStkHeader::OverflowRect() const {
   return {client.right - 20, 3, client.right - 20 + m_overflow.Width(), m_overflow.Height()};
 }
 
+QString CSelfStkHeader::TipText() const {
+  return m_tipColumn >= 0 && m_columns.IsColumnVisible(m_tipColumn) ? m_columns.GetColumn(m_tipColumn).strTip
+                                                                    : QString();
+}
+
+void CSelfStkHeader::SetTipColumn(int column) {
+  if (column == m_tipColumn) return;
+  m_tipColumn = column;
+  if (showTip) showTip(TipText());
+}
+
+void CSelfStkHeader::OnMouseMove(POINT point) {
+  if (!m_tracking) {
+    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, GetSafeHwnd(), HOVER_DEFAULT};
+    m_tracking = ::TrackMouseEvent(&track) != FALSE;
+    SetTipColumn(m_columns.HitTestColumn(point.x, point.y));
+  }
+  const bool overflowHot = m_columns.HasOverflow() && OverflowRect().PtInRect(point);
+  const int hot = overflowHot ? -1 : m_columns.HitTestColumn(point.x, point.y);
+  if (hot == m_hot && overflowHot == m_overflowHot) return;
+  m_hot = hot;
+  m_overflowHot = overflowHot;
+  Invalidate();
+}
+
+void CSelfStkHeader::OnMouseLeave() {
+  m_tracking = false;
+  SetTipColumn(-1);
+  if (m_hot == -1 && !m_overflowHot) return;
+  m_hot = -1;
+  m_overflowHot = false;
+  Invalidate();
+}
+
 void CSelfStkHeader::OnLeftDown(POINT point) {
   m_pressed = -1;
   m_dragArmed = false;
@@ -209,6 +247,25 @@ LRESULT CSelfStkHeader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_LBUTTONDBLCLK:
       return 0;
+    case WM_MOUSEMOVE:
+      if (!(wParam & MK_LBUTTON)) OnMouseMove(point);
+      return 0;
+    case WM_MOUSEHOVER:
+      m_tracking = false;
+      return 0;
+    case WM_MOUSELEAVE:
+      OnMouseLeave();
+      return 0;
+    case WM_SETCURSOR: {
+      POINT cursor{};
+      GetCursorPos(&cursor);
+      ScreenToClient(&cursor);
+      if (m_columns.HasOverflow() && OverflowRect().PtInRect(cursor)) {
+        ::SetCursor(LoadCursor(nullptr, IDC_HAND));
+        return TRUE;
+      }
+      return CWnd::WindowProc(message, wParam, lParam);
+    }
     case WM_RBUTTONUP:
       ShowColumnMenu(point);
       return 0;

@@ -1,6 +1,7 @@
 // The own-stock list's column header: owns the column set, lays it out on size, and holds
 // the sort state that column clicks change. The sheet keeps the window hidden, so it paints
-// nothing; the list pages use its column positions and sort state.
+// nothing; the list pages use its column positions and sort state. The column under the
+// pointer is lit and its tip shown.
 #pragma once
 
 #include <functional>
@@ -45,6 +46,13 @@ class ZV_TEST_API CSelfStkHeader : public CWnd {
   bool ToggleColumn(int item);
   // Called after a click re-sort is due (the sheet's ResortAllPages).
   std::function<void()> resortPages;
+  // Shows the tip of the column under the pointer (empty: none).
+  std::function<void(const QString&)> showTip;
+
+  int HotColumn() const { return m_hot; }
+  bool OverflowHot() const { return m_overflowHot; }
+  // The tip column's tip while the column is wholly visible, else empty.
+  QString TipText() const;
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -53,6 +61,9 @@ class ZV_TEST_API CSelfStkHeader : public CWnd {
   void Paint(CDC* dc);
   void PaintIndexRow(CDC* dc, const CRect& row, DWORD market, const QString& code, const QString& name);
   CRect OverflowRect() const;
+  void OnMouseMove(POINT point);
+  void OnMouseLeave();
+  void SetTipColumn(int column);
   void OnLeftDown(POINT point);
   void OnLeftUp(POINT point);
   void ShowColumnMenu(POINT point);
@@ -62,7 +73,11 @@ class ZV_TEST_API CSelfStkHeader : public CWnd {
   ServiceSource m_services;
   SelfStkColumnSet m_columns;
   int m_sortState = kCustomOrder;
-  CBitmap m_background, m_arrowUp, m_arrowDown, m_overflow;
+  CBitmap m_background, m_hotColumn, m_arrowUp, m_arrowDown, m_overflow, m_overflowLit;
+  int m_hot = -1;
+  bool m_overflowHot = false;
+  bool m_tracking = false;
+  int m_tipColumn = -1;
   int m_pressed = -1;
   bool m_dragArmed = false;
   POINT m_pressPoint{};

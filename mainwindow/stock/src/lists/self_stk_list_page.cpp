@@ -4,7 +4,6 @@
 
 #include <QDrag>
 #include <QMimeData>
-#include <QPainter>
 #include <QWidget>
 
 #include "lists/mini_card_views.h"
@@ -13,6 +12,7 @@
 #include "lists/stk_list_drop_target.h"
 #include "lists/stock_mini_card_dlg.h"
 #include "lists/stock_sort_strip.h"
+#include "lookkit/drawing.h"
 #include "lookkit/menu_xp.h"
 #include "port/ui/gdi.h"
 #include "shared/base_data.h"
@@ -34,6 +34,7 @@ constexpr COLORREF kEmptyTextColour = RGB(100, 2, 2);
 constexpr UINT kCellFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
 
 constexpr BYTE kVeilAlpha = 96;
+constexpr UINT kVeilBitmap = 6102;
 constexpr COLORREF kDeleteKey = RGB(255, 0, 228);
 constexpr UINT kFirstFolderCommand = 100;
 
@@ -138,6 +139,7 @@ void CSelfStkListPage::LoadBitmaps() {
   m_delete[0].LoadFromFile(folder + u"stkitem_del_n.bmp"_s, kDeleteKey);
   m_delete[1].LoadFromFile(folder + u"stkitem_del_h.bmp"_s, kDeleteKey);
   m_delete[2].LoadFromFile(folder + u"stkitem_del_s.bmp"_s, kDeleteKey);
+  m_veil.LoadFromFile(lookkit::ResourcePath(kVeilBitmap, u"bmp"_s), std::nullopt);
 }
 
 CRect CSelfStkListPage::DeleteButtonRect(int index) const {
@@ -333,15 +335,10 @@ void CSelfStkListPage::DrawBackground(CDC* dc, const CRect& clip) {
 
 void CSelfStkListPage::DrawForeground(CDC* dc, const CRect& clip) {
   if (!m_source.StockServiceOffline()) return;
-  // The veil over a list whose quotes are not coming in.
+  // The veil over a list whose quotes are not coming in, stretched over the whole list.
   CRect client;
   GetClientRect(&client);
-  if (QPainter* painter = dc->painter()) {
-    painter->save();
-    painter->setOpacity(kVeilAlpha / 255.0);
-    painter->fillRect(QRect(client.left, client.top, client.Width(), client.Height()), QColor(200, 200, 200));
-    painter->restore();
-  }
+  dc->DrawBitmap(client, m_veil, {}, kVeilAlpha);
 }
 
 void CSelfStkListPage::RestoreDefaultOrder() {

@@ -87,6 +87,7 @@ class ZV_TEST_API CSelfStkListPage : public CMyBaseList {
   CFont m_cellFont;
   CBitmap m_rowEven, m_rowOdd, m_rowHot, m_rowFocus;
   CBitmap m_delete[3];  // normal, hover, pressed
+  CBitmap m_veil;
   int m_hot = -1;
   int m_deleteState = 0;
   bool m_tracking = false;

@@ -10,6 +10,7 @@
 #include "lookkit/skin_scroll_bar.h"
 #include "port/ui/commctrl.h"
 #include "port/ui/gdi.h"
+#include "port/ui/tooltip.h"
 #include "shared/base_data.h"
 #include "shared/module_log.h"
 
@@ -65,6 +66,13 @@ CSelfStkListSheet::CSelfStkListSheet(ServiceSource services, std::unique_ptr<Sto
       m_scroll(&SharedListScrollState()),
       m_moveSink(ReplySink::create([this](IBaseData* reply) { OnMoveStockReply(reply); })) {
   m_header.resortPages = [this] { ResortAllPages(); };
+  m_header.showTip = [this](const QString& text) { ShowHeaderTip(text); };
+}
+
+void CSelfStkListSheet::ShowHeaderTip(const QString& text) {
+  if (!GetSafeHwnd() || !m_header.GetSafeHwnd()) return;
+  (void)m_headerTip.AddTip(GetSafeHwnd(), nullptr, text, kIdSelfStkHeader, 0);
+  if (CToolTipCtrl* tip = m_headerTip.control()) (void)tip->SetMaxTipWidth(kHeaderTipWidth);
 }
 
 CSelfStkListSheet::~CSelfStkListSheet() {
@@ -76,6 +84,7 @@ CSelfStkListSheet::~CSelfStkListSheet() {
   }
   m_pages.clear();
   m_strip.reset();
+  (void)m_headerTip.Clear();
   if (m_header.GetSafeHwnd()) m_header.DestroyWindow();
   if (m_statusStrip.GetSafeHwnd()) m_statusStrip.DestroyWindow();
   if (GetSafeHwnd()) DestroyWindow();

@@ -12,6 +12,7 @@
 #include "lists/self_stk_list_page.h"
 #include "lists/self_stk_yellow_tip.h"
 #include "lists/stock_sort_strip.h"
+#include "lookkit/tool_tip.h"
 #include "panel/own_stock_sheet.h"
 #include "port/ui/wnd.h"
 
@@ -24,6 +25,7 @@ namespace homedeck::stock {
 inline constexpr UINT kIdSelfStkListSheet = 26113;
 inline constexpr int kSortStripHeight = 77;
 inline constexpr int kScrollBarWidth = 14;
+inline constexpr int kHeaderTipWidth = 250;
 
 class ZV_TEST_API CSelfStkListSheet : public CWnd, public OwnStockSheet {
  public:
@@ -63,6 +65,8 @@ class ZV_TEST_API CSelfStkListSheet : public CWnd, public OwnStockSheet {
   ListScrollState& ScrollState() { return *m_scroll; }
   // The skinned vertical bar beside the pages, shown while the current page scrolls.
   lookkit::SkinScrollBar* VerticalBar() const { return m_bar; }
+  // The tip of the header column under the pointer.
+  const gToolTip& HeaderTip() const { return m_headerTip; }
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -75,12 +79,14 @@ class ZV_TEST_API CSelfStkListSheet : public CWnd, public OwnStockSheet {
   void ShowBars();
   // Moves the pages and the bar into the area below the strips.
   void PlacePages();
+  void ShowHeaderTip(const QString& text);
 
   ServiceSource m_services;
   std::unique_ptr<StockListSource> m_ownSource;
   StockListSource& m_source;
   std::unique_ptr<StockSortStrip> m_strip;
   CSelfStkHeader m_header;
+  gToolTip m_headerTip;
   CSelfStkYellowTip m_statusStrip;
   std::vector<std::unique_ptr<CSelfStkListPage>> m_pages;
   int m_current = -1;

@@ -5,6 +5,8 @@
 #include "interfaces/homedeck.h"
 #include "interfaces/stock.h"
 #include "kernel/contacts/contact_util.h"
+#include "lists/sliced_background.h"
+#include "lookkit/drawing.h"
 #include "port/messages.h"
 #include "port/ui/gdi.h"
 
@@ -15,6 +17,7 @@ namespace homedeck::stock {
 namespace {
 const QString kLinkText = u"重连"_s;
 constexpr UINT kTextFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
+constexpr UINT kBackgroundBitmap = 6248;
 }  // namespace
 
 CSelfStkYellowTip::CSelfStkYellowTip(ServiceSource services) : m_services(std::move(services)) {
@@ -70,7 +73,7 @@ void CSelfStkYellowTip::Reconnect() {
 void CSelfStkYellowTip::Paint(CDC* dc) {
   CRect client;
   GetClientRect(&client);
-  dc->FillSolidRect(client, RGB(255, 251, 206));
+  DrawSlicedBackground(dc, client, m_background);
   dc->SetBkMode(TRANSPARENT);
   dc->SelectObject(&m_font);
   const int textWidth = dc->GetTextExtent(m_text).cx;
@@ -90,6 +93,9 @@ void CSelfStkYellowTip::Paint(CDC* dc) {
 LRESULT CSelfStkYellowTip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
+    case WM_CREATE:
+      m_background.LoadFromFile(lookkit::ResourcePath(kBackgroundBitmap, u"bmp"_s), std::nullopt);
+      return 0;
     case WM_PAINT:
       if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
       return 0;

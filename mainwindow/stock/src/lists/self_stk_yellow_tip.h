@@ -50,6 +50,7 @@ class ZV_TEST_API CSelfStkYellowTip : public CWnd {
   CRect m_linkRect;
   bool m_pressed = false;
   CFont m_font;
+  CBitmap m_background;
 };
 
 }  // namespace homedeck::stock

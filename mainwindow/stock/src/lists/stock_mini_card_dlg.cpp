@@ -4,6 +4,7 @@
 
 #include "interfaces/stock_reference.h"
 #include "lists/mini_card_views.h"
+#include "lookkit/drawing.h"
 #include "shared/base_data.h"
 #include "shared/path_util.h"
 #include "sundrix/app_util.h"
@@ -15,8 +16,12 @@ namespace homedeck::stock {
 namespace {
 
 constexpr UINT kHeadFormat = DT_SINGLELINE | DT_END_ELLIPSIS;
-constexpr COLORREF kTabColour = RGB(214, 222, 236);
-constexpr COLORREF kSelectedTabColour = RGB(0, 99, 210);
+constexpr UINT kTabStripBitmaps[] = {6208, 6209, 6212};
+constexpr UINT kArrowUpBitmap = 6214;
+constexpr UINT kArrowDownBitmap = 6215;
+constexpr COLORREF kArrowKey = RGB(255, 0, 255);
+
+QString Bitmap(UINT id) { return lookkit::ResourcePath(id, u"bmp"_s); }
 
 COLORREF ChangeColour(LONG change) {
   if (change > 0) return RGB(223, 0, 0);
@@ -65,6 +70,10 @@ CRect CStockMiniCardDlg::PanelRect() const {
 }
 
 BOOL CStockMiniCardDlg::OnInitDialog() {
+  for (size_t i = 0; i < m_tabStrips.size(); ++i)
+    m_tabStrips[i].LoadFromFile(Bitmap(kTabStripBitmaps[i]), std::nullopt);
+  m_arrowUp.LoadFromFile(Bitmap(kArrowUpBitmap), kArrowKey);
+  m_arrowDown.LoadFromFile(Bitmap(kArrowDownBitmap), kArrowKey);
   ModifyStyleEx(0, WS_EX_TOOLWINDOW);
   widget()->setWindowFlag(Qt::Tool);
   widget()->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -189,13 +198,13 @@ void CStockMiniCardDlg::OnPaint(CDC& dc) {
   dc.SetTextColor(ChangeColour(texts.changeValue));
   dc.DrawText(texts.change, CRect(head.right - 61, 18, head.right - 14, head.bottom), kHeadFormat);
   if (texts.changeValue != 0) {
-    // The arrow: up for a rise, down for a fall, in the change's colour.
-    const int x = head.right - 81, y = 12;
-    const bool up = texts.changeValue > 0;
-    const CRect arrow(x + 4, y + (up ? 0 : 8), x + 12, y + (up ? 8 : 16));
-    dc.FillSolidRect(arrow, ChangeColour(texts.changeValue));
+    const CBitmap& arrow = texts.changeValue > 0 ? m_arrowUp : m_arrowDown;
+    dc.DrawBitmap(CRect(CPoint(head.right - 81, 12), arrow.GetSize()), arrow);
   }
-  for (int i = 0; i < 3; ++i) dc.FillSolidRect(m_tabs[i], i == m_selectedTab ? kSelectedTabColour : kTabColour);
+  if (m_selectedTab >= 0 && m_selectedTab < int(m_tabStrips.size())) {
+    const CBitmap& strip = m_tabStrips[size_t(m_selectedTab)];
+    dc.DrawBitmap(CRect(CPoint(8, client.bottom - 10 - strip.Height()), strip.GetSize()), strip);
+  }
 }
 
 }  // namespace homedeck::stock

@@ -54,6 +54,9 @@ class ZV_TEST_API CStockMiniCardDlg : public CMyBaseDlg {
   bool m_tracking = false;
   std::array<CRect, 3> m_tabs;
   CFont m_nameFont, m_codeFont, m_priceFont, m_changeFont;
+  // The tab strip drawn with tab 0, 1 or 2 chosen; the rise and fall arrows.
+  std::array<CBitmap, 3> m_tabStrips;
+  CBitmap m_arrowUp, m_arrowDown;
 };
 
 }  // namespace homedeck::stock

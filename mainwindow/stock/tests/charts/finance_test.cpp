@@ -4,12 +4,15 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QWidget>
 
 #include "charts/chart_drawing.h"
 #include "charts/finance_figures.h"
 #include "charts/mini_stock_info.h"
 #include "port/ui/gdi.h"
+#include "port/ui/winuser.h"
 #include "stock_fakes.h"
+#include "testing/ui/recording_window.h"
 
 using namespace stockcharts;
 
@@ -104,7 +107,7 @@ TEST(MiniStockInfo, DrawsTheBarsOfTheOpenedStockOnly) {
   const CRect client(0, 0, 280, 300);
   const auto paint = [&] {
     QImage image(client.Width(), client.Height(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
+    image.fill(Qt::white);  // as the erase leaves it
     CDC dc(&image);
     view.Paint(&dc, client);
     return image;
@@ -131,8 +134,37 @@ TEST(MiniStockInfo, ASingleReportDrawsOnePixelProfitBars) {
   CMiniStockInfo view(nullptr, recorded.links(services.source()));
   view.OpenStock(kStock);
   QImage image(280, 300, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
   CDC dc(&image);
   view.Paint(&dc, CRect(0, 0, 280, 300));
   EXPECT_EQ(At(image, 65, 134), CMiniStockInfo::kProfitColour);
   EXPECT_EQ(At(image, 65, 133), kWhite);
+}
+
+// The view's background comes from its own colour message: the white brush, with red as the
+// text background; other kinds get the dialog's answer.
+TEST(MiniStockInfo, ItsColourMessageGivesTheWhiteBackground) {
+  testing_ui::RecordingWindow host{{}};
+  host.MoveWindow(0, 0, 300, 320);
+  host.ShowWindow(SW_SHOW);
+  chartfakes::StockServices services;
+  chartfakes::RecordedLinks recorded;
+  CMiniStockInfo view(&host, recorded.links(services.source()));
+  ASSERT_TRUE(view.Create(CMiniStockInfo::kTemplate, &host));
+  view.MoveWindow(0, 0, 280, 300);
+  view.ShowWindow(SW_SHOW);
+
+  QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
+  CDC dc(&image);
+  const auto* brush =
+      reinterpret_cast<const CBrush*>(view.SendMessage(WM_CTLCOLORDLG, WPARAM(&dc), LPARAM(view.m_hWnd)));
+  ASSERT_NE(brush, nullptr);
+  EXPECT_EQ(brush->colour, kWhite);
+  EXPECT_EQ(dc.GetBkColor(), COLORREF(0x0000FF));
+  EXPECT_EQ(view.SendMessage(WM_CTLCOLORSTATIC, WPARAM(&dc), LPARAM(view.m_hWnd)), 0);
+
+  // Erased and painted, the view is white where nothing is drawn.
+  const QImage shown = view.widget()->grab().toImage();
+  EXPECT_EQ(At(shown, 270, 290), kWhite);
+  EXPECT_EQ(At(shown, 20, 150), kWhite);
 }

@@ -1,11 +1,14 @@
 // The column header's sort clicks and column menu, and the status strip's texts.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QImage>
 #include <QWidget>
 
 #include "lists/self_stk_header.h"
 #include "lists/self_stk_yellow_tip.h"
+#include "lookkit/drawing.h"
 #include "testing/ui/recording_window.h"
 #include "testing/ui/scripted_menus.h"
 
@@ -80,6 +83,44 @@ TEST(HeaderTest, PaintsTheSortArrowAndTheIndexStrip) {
   EXPECT_TRUE(has(QRect(146, 57, 73, 20), greenish));  // Shenzhen fell
 }
 
+// The column under the pointer is lit; its tip is shown when the pointer arrives and again
+// after each hover, and cleared when the pointer leaves.
+TEST(HeaderTest, ThePointerLightsItsColumnAndShowsItsTip) {
+  testing_ui::RecordingWindow host{{}};
+  host.MoveWindow(0, 0, 500, 80);
+  host.ShowWindow(SW_SHOW);
+  CSelfStkHeader header({});
+  ASSERT_TRUE(
+      header.Create({}, u"CSelfStkHeader"_s, WS_CHILD | WS_VISIBLE, CRect(0, 0, 500, 80), &host, kIdSelfStkHeader));
+  header.LoadColInfo();
+  std::vector<QString> tips;
+  header.showTip = [&](const QString& text) { tips.push_back(text); };
+  const auto move = [&](int x) { header.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, 10)); };
+  const QImage plain = header.widget()->grab().toImage();
+
+  move(73 + 10);
+  EXPECT_EQ(header.HotColumn(), 1);
+  EXPECT_EQ(tips, std::vector<QString>{u"最新的成交价"_s});
+  move(146 + 10);
+  EXPECT_EQ(header.HotColumn(), 2);
+  EXPECT_EQ(tips.size(), 1u);  // the tip waits for the hover
+  header.SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(146 + 10, 10));
+  move(146 + 12);
+  EXPECT_EQ(tips.back(), u"和昨天的收盘价相比，涨跌的比例"_s);
+
+  // The lit column shows the hover picture at its own size from the column's top-left.
+  const QImage lit = header.widget()->grab().toImage();
+  const QImage hover(lookkit::SkinPath(u"main\\stkheader_h.bmp"_s));
+  ASSERT_FALSE(hover.isNull());
+  const QPoint inside(hover.width() / 2, hover.height() / 2);
+  EXPECT_EQ(lit.pixelColor(QPoint(146, 0) + inside), hover.pixelColor(inside));
+  EXPECT_NE(plain.pixelColor(QPoint(146, 0) + inside), hover.pixelColor(inside));
+
+  header.SendMessage(WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(header.HotColumn(), -1);
+  EXPECT_EQ(tips.back(), QString());
+}
+
 TEST(HeaderTest, MouseSortsDragsAndHidesColumns) {
   testing_ui::RecordingWindow host{{}};
   host.MoveWindow(0, 0, 500, 80);
@@ -108,6 +149,25 @@ TEST(HeaderTest, MouseSortsDragsAndHidesColumns) {
   EXPECT_TRUE(menus.find(1)->state & MF_DISABLED);
   EXPECT_TRUE(menus.find(3)->state & MF_CHECKED);
   EXPECT_EQ(header.Columns().GetColumnCount(), 5);
+}
+
+// The background picture's first and last columns stay as they are; its columns 5 to 14 fill
+// the rest.
+TEST(StatusStripTest, TheBackgroundKeepsItsEndsAndStretchesItsMiddle) {
+  testing_ui::RecordingWindow host{{}};
+  host.MoveWindow(0, 0, 300, 16);
+  host.ShowWindow(SW_SHOW);
+  CSelfStkYellowTip strip({});
+  ASSERT_TRUE(strip.Create({}, {}, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 16), &host, kIdSelfStkYellowTip));
+  const QImage shown = strip.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage picture = QImage(lookkit::ResourcePath(6248, u"bmp"_s)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(picture.isNull());
+  ASSERT_GE(picture.width(), 15);
+  const int last = picture.width() - 1;
+  const std::pair<int, int> columns[] = {{0, 0},   {4, 4},          {last - 5, last - 5}, {150, 9},
+                                         {294, 5}, {295, last - 4}, {299, last}};
+  for (const auto& [x, source] : columns)
+    for (int y = 0; y < picture.height(); ++y) ASSERT_EQ(shown.pixel(x, y), picture.pixel(source, y)) << x << "," << y;
 }
 
 TEST(StatusStripTest, Texts) {

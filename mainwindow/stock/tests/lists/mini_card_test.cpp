@@ -6,12 +6,16 @@
 #include <array>
 
 #include <QCursor>
+#include <QImage>
+#include <QWidget>
 
 #include "lists/mini_card_views.h"
 #include "lists/stock_mini_card_dlg.h"
+#include "lookkit/drawing.h"
 #include "shared/base_data.h"
 #include "testing/manual_clock.h"
 
+using namespace Qt::StringLiterals;
 using namespace homedeck::stock;
 
 namespace {
@@ -86,6 +90,23 @@ TEST(MiniCardTest, HidesHalfASecondAfterThePointerLeft) {
   QCursor::setPos(window.right + 50, window.bottom + 50);
   clock->advance(500);
   EXPECT_FALSE(card.IsWindowVisible());
+}
+
+// The strip of the chosen tab is the card's picture for it, unscaled, 8 pixels from the left
+// and 10 above the bottom.
+TEST(MiniCardTest, TheChosenTabsStripIsDrawnAboveTheBottom) {
+  CStockMiniCardDlg card({}, nullptr);
+  card.OpenForStock(5, {0, 0});
+  CRect client;
+  card.GetClientRect(&client);
+  const UINT strips[] = {6208, 6209, 6212};
+  for (int tab = 0; tab < 3; ++tab) {
+    card.SelectTab(tab);
+    const QImage shown = card.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage strip = QImage(lookkit::ResourcePath(strips[tab], u"bmp"_s)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(strip.isNull());
+    EXPECT_EQ(shown.copy(QRect(QPoint(8, client.bottom - 10 - strip.height()), strip.size())), strip) << tab;
+  }
 }
 
 TEST(MiniCardTest, WithoutViewsTheCardShowsItsHeadOnly) {

@@ -12,6 +12,7 @@
 #include "fake_stock_source.h"
 #include "lists/self_stk_list_sheet.h"
 #include "lists/stk_list_drop_target.h"
+#include "lookkit/drawing.h"
 #include "testing/ui/recording_window.h"
 #include "testing/ui/scripted_menus.h"
 
@@ -211,9 +212,21 @@ TEST_F(PageTest, EmptyTextAndTheVeil) {
   EXPECT_TRUE(text);
   EXPECT_EQ(plain.pixelColor(200, 200), QColor(Qt::white));
 
+  // Offline, the veil picture is blended over the white list at 96 of 255.
   source.stockOffline = true;
   const QImage veiled = empty.widget()->grab().toImage();
-  EXPECT_LT(veiled.pixelColor(200, 200).lightness(), 255);
+  const QImage veil(lookkit::ResourcePath(6102, u"bmp"_s));
+  ASSERT_FALSE(veil.isNull());
+  const QColor shown = veiled.pixelColor(200, 200);
+  const auto blendedOver = [&](const QColor& v) {
+    const auto near = [](int channel, int veilChannel) {
+      return std::abs(channel - (255 * (255 - 96) + veilChannel * 96) / 255) <= 2;
+    };
+    return near(shown.red(), v.red()) && near(shown.green(), v.green()) && near(shown.blue(), v.blue());
+  };
+  bool matches = false;
+  for (int x = 0; x < veil.width(); ++x) matches = matches || blendedOver(veil.pixelColor(x, 0));
+  EXPECT_TRUE(matches) << shown.name().toStdString();
 }
 
 }  // namespace

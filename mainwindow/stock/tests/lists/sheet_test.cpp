@@ -6,6 +6,7 @@
 #include "fake_stock_source.h"
 #include "lists/self_stk_list_sheet.h"
 #include "lookkit/skin_scroll_bar.h"
+#include "port/ui/tooltip.h"
 #include "shared/base_data.h"
 #include "testing/ui/recording_window.h"
 
@@ -160,6 +161,18 @@ TEST_F(SheetTest, MoveRepliesSelectTheStockInItsNewFolder) {
   ASSERT_GE(page->GetSelectedItem(), 0);
   EXPECT_EQ(page->Items()[page->GetSelectedItem()], source.folders[2][3]);
   EXPECT_TRUE(sheet.OnMoveStockReply(nullptr));
+}
+
+TEST_F(SheetTest, TheHeaderColumnsTipIsTheSheetsTooltip) {
+  CSelfStkHeader& header = sheet.Header();
+  // The sheet keeps its header hidden; shown, its columns give their tips.
+  header.MoveWindow(0, 0, 300, 77);
+  header.ShowWindow(SW_SHOW);
+  header.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(73 + 10, 10));
+  const CToolTipCtrl* tip = sheet.HeaderTip().control();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->GetToolText(&header), u"最新的成交价"_s);
+  EXPECT_EQ(tip->GetMaxTipWidth(), 250);
 }
 
 TEST(SharedScrollStateTest, OneStateWhileAnySheetHoldsIt) {

@@ -49,6 +49,7 @@ struct UiState {
   struct Contact {
     QString name;
     WORD headIndex = 0;
+    BYTE gender = 0;  // "cGender": 1 male
   };
   std::map<DWORD, Contact> contacts;
   int contactInfoReads = 0;  // calls of the contact-information service's GetContactInfo

@@ -1,0 +1,89 @@
+#include "manager/head_images.h"
+
+#include <set>
+
+#include "interfaces/contact_info.h"
+#include "interfaces/group_mgr.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/web/display_files.h"
+#include "lookkit/draw_functions.h"
+#include "lookkit/drawing.h"
+#include "port/ui/gdi.h"
+#include "port/ui/image_list.h"
+#include "shared/base_data.h"
+#include "shared/cs_cmd.h"
+#include "storage/file_view.h"
+
+using namespace Qt::StringLiterals;
+using CsCmd::Service;
+
+namespace homedeck::records {
+
+namespace {
+constexpr COLORREF kMask = RGB(255, 0, 255);
+constexpr int kSize = 16;
+// The mark of the system-message categories.
+constexpr UINT kSystemIcon = 6188;
+}  // namespace
+
+HeadImages::HeadImages() : m_list(std::make_unique<CImageList>()) {}
+HeadImages::~HeadImages() = default;
+
+void HeadImages::add(const QString& file, DWORD key) {
+  const std::unique_ptr<CBitmap> picture(loadPicture(StorageBase::File::ConvertToPureFile(file)));
+  const int index = m_list->Add(picture.get(), kMask);
+  if (index < 0) return;
+  m_byKey[key] = index;
+  if (key > kDiscussionKey) m_heads.emplace(key, index);
+}
+
+int HeadImages::indexOfKey(DWORD key) const {
+  const auto it = m_byKey.find(key);
+  return it == m_byKey.end() ? -1 : it->second;
+}
+
+void HeadImages::Build() {
+  m_list->DeleteImageList();
+  (void)m_list->Create(kSize, kSize, ILC_COLOR24 | ILC_MASK, 0, 1);
+  m_byKey.clear();
+  m_heads.clear();
+  m_system = -1;
+
+  add(MiscUtilKernel::GetGenderHeadFile2(0), kMaleKey);
+  add(MiscUtilKernel::GetGenderHeadFile2(6), kFemaleKey);
+  add(lookkit::SkinPath(u"Main\\grouptip.bmp"_s), kGroupTipKey);
+  add(lookkit::SkinPath(u"Main\\discuss.bmp"_s), kDiscussionKey);
+
+  ComPtr<IBaseArray> groups;
+  if (const auto manager = Service<IGroupMgr>()) (void)manager->GetGroupList(groups.put());
+  for (const DWORD number : BaseData::DwordsOf(groups.get())) add(ContactUtil::GetGroupHeadFile(number), number);
+
+  if (HICON icon = LoadIconFromFile(lookkit::ResourcePath(kSystemIcon, u"ico"_s), kSize, kSize)) {
+    m_system = m_list->Add(icon);
+    (void)DestroyIcon(icon);
+  }
+
+  std::set<DWORD> friends;
+  (void)ContactUtil::GetBuddyList(friends);
+  for (const DWORD uin : friends) {
+    const auto contacts = Service<IContactInfoCore>();
+    if (!contacts) break;
+    ComPtr<IBaseData> info;
+    (void)contacts->GetContactInfo(uin, 1, info.put());
+    WORD head = 0;
+    if (info) (void)info->GetWord(u"wHeadIndex", &head);
+    add(ContactUtil::GetHeadFile2(uin, head), uin);
+  }
+}
+
+int HeadImages::ContactImage(DWORD uin, BYTE gender) const {
+  if (const auto it = m_heads.find(uin); it != m_heads.end()) return it->second;
+  return indexOfKey(gender == 1 ? kMaleKey : kFemaleKey);
+}
+
+int HeadImages::GroupImage(DWORD number) const {
+  const auto it = m_heads.find(number);
+  return it == m_heads.end() ? 0 : it->second;
+}
+
+}  // namespace homedeck::records
