@@ -99,8 +99,8 @@ TEST_F(DrawnTextsTest, TheNextPaintReplacesTheTextsAndStoppingForgetsThem) {
 
 TEST_F(DrawnTextsTest, AWindowInsideKeepsItsOwnTexts) {
   ChildWnd child;
-  ASSERT_TRUE(child.Create(QStringLiteral("Child"), QString(), WS_CHILD | WS_VISIBLE, RECT{200, 50, 260, 80},
-                           &m_window, 7));
+  ASSERT_TRUE(
+      child.Create(QStringLiteral("Child"), QString(), WS_CHILD | WS_VISIBLE, RECT{200, 50, 260, 80}, &m_window, 7));
   port::ui::RecordDrawnTexts(true);
   (void)m_window.widget()->grab();
   EXPECT_EQ(textsOf(port::ui::DrawnTexts(child.widget())), (std::vector<QString>{QStringLiteral("child")}));

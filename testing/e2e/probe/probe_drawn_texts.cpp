@@ -17,9 +17,8 @@ void collect(QWidget* root, QWidget* window, QJsonArray& out) {
   const int id = owner ? owner->GetDlgCtrlID() : 0;
   for (const port::ui::DrawnText& drawn : port::ui::DrawnTexts(window)) {
     const QRect r(window->mapTo(root, drawn.rect.topLeft()), drawn.rect.size());
-    out.append(QJsonObject{{u"text"_s, drawn.text},
-                           {u"rect"_s, QJsonArray{r.x(), r.y(), r.width(), r.height()}},
-                           {u"id"_s, id}});
+    out.append(QJsonObject{
+        {u"text"_s, drawn.text}, {u"rect"_s, QJsonArray{r.x(), r.y(), r.width(), r.height()}}, {u"id"_s, id}});
   }
   for (QWidget* child : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
     if (!child->isWindow() && child->isVisibleTo(root)) collect(root, child, out);
