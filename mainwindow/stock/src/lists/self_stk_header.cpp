@@ -1,5 +1,9 @@
 #include "lists/self_stk_header.h"
 
+#include <utility>
+
+#include <QWidget>
+
 #include "interfaces/homedeck.h"
 #include "interfaces/storage_registry.h"
 #include "lookkit/menu_xp.h"
@@ -17,6 +21,7 @@ constexpr COLORREF kIndexNameColour = RGB(30, 82, 233);
 constexpr UINT kCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 constexpr UINT kIndexFormat = DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 constexpr BYTE kEastEuropeCharset = 238;
+constexpr COLORREF kOverlayKey = RGB(255, 0, 255);
 
 COLORREF IndexColour(LONG change) {
   if (change > 0) return RGB(246, 0, 0);
@@ -28,9 +33,11 @@ COLORREF IndexColour(LONG change) {
 CSelfStkHeader::CSelfStkHeader(ServiceSource services) : m_services(std::move(services)) {
   const QString folder = PathUtil::GetSkinDir() + u"main/"_s;
   m_background.LoadFromFile(folder + u"stkheader.bmp"_s, std::nullopt);
+  m_highlight.LoadFromFile(folder + u"stkheader_h.bmp"_s);
   m_arrowUp.LoadFromFile(folder + u"stkheader_arrup.bmp"_s);
   m_arrowDown.LoadFromFile(folder + u"stkheader_arrdown.bmp"_s);
   m_overflow.LoadFromFile(folder + u"stkheader_overflow.bmp"_s);
+  m_overflowHighlight.LoadFromFile(folder + u"stkheader_overflow_h.bmp"_s);
   m_captionFont.CreateFont(12, 0, 0, 0, 400, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
   m_indexNameFont.CreateFont(12, 0, 0, 0, 400, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
   m_indexValueFont.CreateFont(14, 0, 0, 0, 400, 0, 0, 0, kEastEuropeCharset, 0, 0, 0, 0, u"Arial"_s);
@@ -44,14 +51,18 @@ void CSelfStkHeader::Paint(CDC* dc) {
   else
     dc->DrawBitmap(client, m_background);
   dc->SetBkMode(TRANSPARENT);
+  if (m_hot >= 0 && m_columns.IsColumnVisible(m_hot) && !m_highlight.IsNull())
+    dc->DrawBitmapKeyed(CRect(CPoint(m_columns.GetColumnRect(m_hot).left, 0), m_highlight.GetSize()), m_highlight, {},
+                        kOverlayKey);
   const int sorted = m_columns.GetSortColumn();
   const CBitmap& arrow = m_sortState == kSortUp ? m_arrowUp : m_arrowDown;
   if (sorted >= 0 && m_sortState != kCustomOrder && m_columns.IsColumnVisible(sorted) && !arrow.IsNull()) {
     const CRect column = m_columns.GetColumnRect(sorted);
     dc->DrawBitmap(CRect(CPoint(column.left + 62, 18), arrow.GetSize()), arrow);
   }
-  if (m_columns.HasOverflow() && !m_overflow.IsNull())
-    dc->DrawBitmap(CRect(CPoint(client.right - 20, 3), m_overflow.GetSize()), m_overflow);
+  const CBitmap& overflow = m_overflowHot && !m_overflowHighlight.IsNull() ? m_overflowHighlight : m_overflow;
+  if (m_columns.HasOverflow() && !overflow.IsNull())
+    dc->DrawBitmap(CRect(CPoint(client.right - 20, 3), overflow.GetSize()), overflow);
   dc->SelectObject(&m_captionFont);
   dc->SetTextColor(kCaptionColour);
   for (int i = 0; i < m_columns.GetColumnCount(); ++i) {
@@ -138,6 +149,45 @@ CRect CSelfStkHeader::OverflowRect() const {
   return {client.right - 20, 3, client.right - 20 + m_overflow.Width(), m_overflow.Height()};
 }
 
+void CSelfStkHeader::OnMouseMove(POINT point) {
+  const int column = m_columns.HitTestColumn(point.x, point.y);
+  // The tip follows the pointer on entering and after each hover notification.
+  if (!m_tracking) {
+    TRACKMOUSEEVENT request{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, m_hWnd, HOVER_DEFAULT};
+    m_tracking = TrackMouseEvent(&request) != FALSE;
+    if (column != m_tipColumn) {
+      m_tipColumn = column;
+      UpdateToolTip();
+    }
+  }
+  const int oldHot = m_hot;
+  const bool oldOverflowHot = m_overflowHot;
+  m_hot = column;
+  m_overflowHot = m_columns.HasOverflow() && OverflowRect().PtInRect(point);
+  if (m_overflowHot) m_hot = -1;
+  if (m_overflowHot != oldOverflowHot) {
+    const CRect button = OverflowRect();
+    InvalidateRect(&button);
+  }
+  if (m_hot != oldHot) Invalidate();
+}
+
+void CSelfStkHeader::OnMouseLeave() {
+  m_tracking = false;
+  m_tipColumn = -1;
+  UpdateToolTip();
+  if (std::exchange(m_overflowHot, false)) {
+    const CRect button = OverflowRect();
+    InvalidateRect(&button);
+  }
+  if (std::exchange(m_hot, -1) >= 0) Invalidate();
+}
+
+void CSelfStkHeader::UpdateToolTip() {
+  const QString tip = m_columns.IsColumnVisible(m_tipColumn) ? m_columns.GetColumn(m_tipColumn).strTip : QString();
+  if (QWidget* surface = widget()) surface->setToolTip(tip);
+}
+
 void CSelfStkHeader::OnLeftDown(POINT point) {
   m_pressed = -1;
   m_dragArmed = false;
@@ -208,6 +258,15 @@ LRESULT CSelfStkHeader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnLeftUp(point);
       return 0;
     case WM_LBUTTONDBLCLK:
+      return 0;
+    case WM_MOUSEMOVE:
+      if (!(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON))) OnMouseMove(point);
+      return 0;
+    case WM_MOUSEHOVER:
+      m_tracking = false;
+      return 0;
+    case WM_MOUSELEAVE:
+      OnMouseLeave();
       return 0;
     case WM_RBUTTONUP:
       ShowColumnMenu(point);

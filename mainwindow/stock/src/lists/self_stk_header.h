@@ -1,5 +1,6 @@
 // The own-stock list's column header: owns the column set, lays it out on size, and holds
-// the sort state that column clicks change. The sheet keeps the window hidden, so it paints
+// the sort state that column clicks change; the column under the pointer is highlighted and
+// its tip shown. The sheet keeps the window hidden, so it paints
 // nothing; the list pages use its column positions and sort state.
 #pragma once
 
@@ -46,6 +47,11 @@ class ZV_TEST_API CSelfStkHeader : public CWnd {
   // Called after a click re-sort is due (the sheet's ResortAllPages).
   std::function<void()> resortPages;
 
+  // The shown column under the pointer, drawn highlighted (-1 none), and whether the pointer
+  // is on the overflow button.
+  int HotColumn() const { return m_hot; }
+  bool OverflowHot() const { return m_overflowHot; }
+
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
@@ -53,6 +59,10 @@ class ZV_TEST_API CSelfStkHeader : public CWnd {
   void Paint(CDC* dc);
   void PaintIndexRow(CDC* dc, const CRect& row, DWORD market, const QString& code, const QString& name);
   CRect OverflowRect() const;
+  void OnMouseMove(POINT point);
+  void OnMouseLeave();
+  // Shows the tip of the tooltip column when it is wholly visible, else none.
+  void UpdateToolTip();
   void OnLeftDown(POINT point);
   void OnLeftUp(POINT point);
   void ShowColumnMenu(POINT point);
@@ -62,7 +72,11 @@ class ZV_TEST_API CSelfStkHeader : public CWnd {
   ServiceSource m_services;
   SelfStkColumnSet m_columns;
   int m_sortState = kCustomOrder;
-  CBitmap m_background, m_arrowUp, m_arrowDown, m_overflow;
+  CBitmap m_background, m_highlight, m_arrowUp, m_arrowDown, m_overflow, m_overflowHighlight;
+  int m_hot = -1;
+  int m_tipColumn = -1;
+  bool m_overflowHot = false;
+  bool m_tracking = false;
   int m_pressed = -1;
   bool m_dragArmed = false;
   POINT m_pressPoint{};

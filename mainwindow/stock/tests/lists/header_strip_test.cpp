@@ -110,6 +110,72 @@ TEST(HeaderTest, MouseSortsDragsAndHidesColumns) {
   EXPECT_EQ(header.Columns().GetColumnCount(), 5);
 }
 
+// The column under the pointer is highlighted; its tip shows on entering and after each hover
+// notification, and goes with the pointer.
+TEST(HeaderTest, ThePointerHighlightsAColumnAndShowsItsTip) {
+  testing_ui::RecordingWindow host{{}};
+  host.MoveWindow(0, 0, 500, 80);
+  host.ShowWindow(SW_SHOW);
+  CSelfStkHeader header({});
+  ASSERT_TRUE(header.Create({}, {}, WS_CHILD | WS_VISIBLE, CRect(0, 0, 500, 80), &host, kIdSelfStkHeader));
+  header.LoadColInfo();
+  const auto picture = [&] { return header.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  const auto columnPart = [&](const QImage& image, int column) {
+    return image.copy(header.Columns().GetColumnRect(column).left, 0, 73, 32);
+  };
+  const auto move = [&](int x, WPARAM keys = 0) { header.SendMessage(WM_MOUSEMOVE, keys, MAKELPARAM(x, 10)); };
+  const QString tip = header.Columns().GetColumn(2).strTip;
+  const QImage plain = picture();
+
+  move(150);  // 涨幅
+  EXPECT_EQ(header.HotColumn(), 2);
+  EXPECT_EQ(header.widget()->toolTip(), tip);
+  const QImage hot = picture();
+  EXPECT_NE(columnPart(hot, 2), columnPart(plain, 2)) << "the hot column is not highlighted";
+  EXPECT_EQ(columnPart(hot, 3), columnPart(plain, 3));
+
+  move(250);  // 换手: highlighted, but the tip waits for the hover notification
+  EXPECT_EQ(header.HotColumn(), 3);
+  EXPECT_EQ(header.widget()->toolTip(), tip);
+  header.SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(250, 10));
+  move(251);
+  EXPECT_EQ(header.widget()->toolTip(), header.Columns().GetColumn(3).strTip);
+
+  move(20, MK_LBUTTON);  // a move with a button held is no hover
+  EXPECT_EQ(header.HotColumn(), 3);
+
+  header.SendMessage(WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(header.HotColumn(), -1);
+  EXPECT_TRUE(header.widget()->toolTip().isEmpty());
+  EXPECT_EQ(picture(), plain);
+}
+
+// In a header too narrow for its columns, a column cut off shows no tip and no highlight, and
+// the overflow button lights up under the pointer instead of a column.
+TEST(HeaderTest, ACutColumnShowsNoTipAndTheOverflowButtonLightsUp) {
+  testing_ui::RecordingWindow host{{}};
+  host.MoveWindow(0, 0, 250, 80);
+  host.ShowWindow(SW_SHOW);
+  CSelfStkHeader header({});
+  ASSERT_TRUE(header.Create({}, {}, WS_CHILD | WS_VISIBLE, CRect(0, 0, 250, 80), &host, kIdSelfStkHeader));
+  header.LoadColInfo();
+  ASSERT_TRUE(header.Columns().HasOverflow());
+  const QImage plain = header.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+  header.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(225, 20));  // 换手, cut at 250
+  EXPECT_TRUE(header.widget()->toolTip().isEmpty());
+  EXPECT_EQ(header.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32), plain);
+
+  header.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(235, 8));  // the overflow button at (230, 3)
+  EXPECT_TRUE(header.OverflowHot());
+  EXPECT_EQ(header.HotColumn(), -1);
+  const QImage lit = header.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_NE(lit.copy(230, 3, 14, 14), plain.copy(230, 3, 14, 14)) << "the overflow button is not lit";
+
+  header.SendMessage(WM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(header.OverflowHot());
+}
+
 TEST(StatusStripTest, Texts) {
   struct Case {
     int state, counter;
