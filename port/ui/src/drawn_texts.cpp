@@ -20,8 +20,6 @@ void RecordDrawnTexts(bool on) {
     if (auto* window = dynamic_cast<WndWidget*>(widget)) window->drawnTexts.clear();
 }
 
-bool RecordingDrawnTexts() { return g_recording; }
-
 std::vector<DrawnText> DrawnTexts(const QWidget* window) {
   const auto* widget = dynamic_cast<const WndWidget*>(window);
   return widget ? widget->drawnTexts : std::vector<DrawnText>{};

@@ -19,7 +19,6 @@ struct DrawnText {
 
 // Starts or stops keeping the texts of every window's paints; stopping forgets what was kept.
 void RecordDrawnTexts(bool on);
-bool RecordingDrawnTexts();
 
 // The texts of the last paint of `window` (a window of this layer) in paint order; empty when
 // it has not painted since recording began.
