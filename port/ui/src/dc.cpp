@@ -3,6 +3,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include "drawn_text_recording.h"
 #include "port/ui/gdi.h"
 
 struct CDC::Saved {
@@ -64,6 +65,11 @@ int qtTextFlags(UINT format) {
   if (!(format & DT_NOPREFIX)) flags |= Qt::TextShowMnemonic;
   if (format & DT_NOCLIP) flags |= Qt::TextDontClip;
   return flags;
+}
+
+// Keeps a text drawn at `rect` (drawing coordinates) for readers of the window's paint.
+void keepDrawnText(const QString& text, const QRect& rect, const CPoint& origin) {
+  if (auto* sink = port::ui::drawnTextSink()) sink->push_back({text, rect.translated(origin.x, origin.y)});
 }
 
 }  // namespace
@@ -440,6 +446,7 @@ int CDC::DrawText(const QString& text, RECT* rect, UINT format) {
     shown = metrics.elidedText(shown, (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight, r.Width(),
                                flags & Qt::TextShowMnemonic);
   if (!m_painter) return 0;
+  keepDrawnText(shown, toQRect(r), m_origin);
   m_painter->save();
   m_painter->setFont(font);
   m_painter->setPen(toQColor(m_textColour));
@@ -462,6 +469,7 @@ BOOL CDC::TextOut(int x, int y, const QString& text) {
   if (!m_painter) return FALSE;
   const QFont font = currentQFont();
   const QFontMetrics metrics(font);
+  keepDrawnText(text, QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), m_origin);
   m_painter->save();
   m_painter->setFont(font);
   m_painter->setPen(toQColor(m_textColour));

@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include "drawn_text_recording.h"
 #include "port/main_thread.h"
 #include "port/ui/gdi.h"
 #include "port/ui/winuser.h"
@@ -61,6 +62,7 @@ void WndWidget::paintEvent(QPaintEvent*) {
     return;
   }
   if (!owner) return;
+  const DrawnTextScope recording(drawnTexts);
   QImage buffer = paintBuffer(this);
   {
     CDC dc(&buffer);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "port/types.h"
+#include "port/ui/drawn_texts.h"
 
 class CWnd;
 
@@ -19,6 +20,8 @@ class WndWidget : public QWidget {
   // A layered window's picture, shown with its per-pixel alpha instead of painting.
   QImage layered;
   QSize lastSize{-1, -1};
+  // The texts of the last paint, kept while drawn texts are recorded.
+  std::vector<DrawnText> drawnTexts;
 
   // Whether a widget of this layer is handling an event now (deleting widgets waits then).
   static bool busy();

@@ -10,6 +10,7 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include "probe_drawn_texts.h"
 #include "probe_requests.h"
 
 namespace {
@@ -17,6 +18,7 @@ namespace {
 class Probe final : public QObject {
  public:
   explicit Probe(const QString& socketName) {
+    zv_probe::startRecordingDrawnTexts();
     // The application is still being made: connect once its event loop runs.
     QTimer::singleShot(0, this, [this, socketName] {
       QObject::connect(&m_socket, &QLocalSocket::readyRead, this, [this] { readRequests(); });

@@ -24,6 +24,7 @@
 #include "port/ui/tree_ctrl.h"
 #include "port/ui/wnd.h"
 #include "probe_dialogs.h"
+#include "probe_drawn_texts.h"
 #include "probe_lists.h"
 #include "probe_members.h"
 #include "probe_tray.h"
@@ -395,6 +396,7 @@ QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
   if (op == u"copy-image") return copyImage(request.value(u"path"_s).toString());
   if (op == u"drag") return drag(request, input);
   if (op == u"pixels") return pixels(request.value(u"window"_s).toString());
+  if (op == u"drawn-texts") return drawnTexts(request);
   if (op == u"drop")
     return dropFiles(request.value(u"window"_s).toString(), request.value(u"paths"_s).toArray(), input);
   QString error;

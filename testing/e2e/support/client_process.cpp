@@ -166,6 +166,12 @@ QImage ClientProcess::pixels(const QString& window) {
   return QImage::fromData(QByteArray::fromBase64(answer.value(QStringLiteral("png")).toString().toLatin1()), "PNG");
 }
 
+QJsonArray ClientProcess::drawnTexts(const QString& window, int id) {
+  QJsonObject request{{QStringLiteral("op"), QStringLiteral("drawn-texts")}, {QStringLiteral("window"), window}};
+  if (id != 0) request.insert(QStringLiteral("id"), id);
+  return ask(request).value(QStringLiteral("texts")).toArray();
+}
+
 QString ClientProcess::richText(const QString& window, int id) {
   return control(window, id).value(QStringLiteral("rich")).toString();
 }

@@ -50,6 +50,10 @@ class ClientProcess {
   QJsonObject control(const QString& window, int id);
   // What the window shows, painted by itself (stacking and screen aside); null when not shown.
   QImage pixels(const QString& window);
+  // The texts the window (or its control `id`, when not 0) and the shown windows inside it
+  // drew in their last paints, each with "text", "rect" ([x, y, width, height] in the window
+  // or control) and the "id" of the window that drew it.
+  QJsonArray drawnTexts(const QString& window, int id = 0);
   // The plain text of a rich text box (in-text objects as U+FFFC).
   QString richText(const QString& window, int id);
   // The in-text objects of a rich text box, each the list of texts it carries (a picture's

@@ -30,6 +30,23 @@ QString historyKey(unsigned uin) {
 
 }  // namespace
 
+QStringList drawnLine(ClientProcess& client, const QString& window, int id, const QString& first) {
+  const QJsonArray texts = client.drawnTexts(window, id);
+  const auto found =
+      std::find_if(texts.begin(), texts.end(), [&](const QJsonValue& t) { return t[u"text"].toString() == first; });
+  if (found == texts.end()) return {};
+  const int drawer = (*found)[u"id"].toInt();
+  const int top = (*found)[u"rect"][1].toInt();
+  std::vector<std::pair<int, QString>> line;
+  for (const QJsonValue& t : texts)
+    if (t[u"id"].toInt() == drawer && t[u"rect"][1].toInt() == top)
+      line.emplace_back(t[u"rect"][0].toInt(), t[u"text"].toString());
+  std::stable_sort(line.begin(), line.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  QStringList out;
+  for (const auto& [x, text] : line) out << text;
+  return out;
+}
+
 QStringList storedMessages(const TestHome& home, unsigned owner, const char16_t* aspect, unsigned key,
                            unsigned sender) {
   const QString path = home.historyFile(owner);

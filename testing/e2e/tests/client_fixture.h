@@ -48,6 +48,12 @@ inline constexpr unsigned kDemoDiscussion = 70001;
 // list `key` (the buddy, group or discussion) from `sender`; empty until the file is written.
 QStringList storedMessages(const TestHome& home, unsigned owner, const char16_t* aspect, unsigned key, unsigned sender);
 
+// The texts drawn on one line with `first` in the window `window`'s control `id` (or the
+// shown windows inside it): what the window that drew `first` drew at the same top, left to
+// right, `first` among them; empty when nothing there drew `first`. A row of an owner-drawn
+// list, for instance.
+QStringList drawnLine(ClientProcess& client, const QString& window, int id, const QString& first);
+
 class ClientTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -1,7 +1,8 @@
 // The stock page of the real client's main window: the own-stock list sheet with its sort bar
 // shows, the search button opens the own-stock add box, and a code or a spelling typed into it
 // is searched, its result list dropping under the box. The found stock is added to the own
-// stocks and subscribed.
+// stocks and subscribed, its row shows in the own-stock list, and a new last price from the
+// stock server shows in that row.
 #include <algorithm>
 
 #include <QStringList>
@@ -21,6 +22,7 @@ constexpr int kOwnStockSheet = 26113;
 constexpr int kSortBar = 10086;
 // 招商银行 (600036) of the demo platform, not among Alice's own stocks.
 constexpr int kZsyhIndex = 4;
+constexpr char16_t kZsyhName[] = u"招商银行";
 
 TEST_F(ClientTest, TheStockPageSearchesACodeAndASpellingAndAddsTheStock) {
   startClient();
@@ -60,6 +62,16 @@ TEST_F(ClientTest, TheStockPageSearchesACodeAndASpellingAndAddsTheStock) {
     return std::any_of(subscriptions.begin(), subscriptions.end(),
                        [](const QString& line) { return line.split(u' ').contains(QString::number(kZsyhIndex)); });
   })) << "the added stock is not subscribed";
+
+  const QString name = QString::fromUtf16(kZsyhName);
+  const auto row = [&] { return drawnLine(m_client, mainWindow(), kOwnStockSheet, name); };
+  ASSERT_TRUE(m_client.waitUntil([&] { return !row().isEmpty(); })) << "the own-stock list shows no row of the stock";
+  m_platform.send(u"quote %1 34560"_s.arg(kZsyhIndex));
+  // 34.56 against the previous close 33.15: up 1.41, 4.25 per cent.
+  EXPECT_TRUE(m_client.waitUntil([&] { return row().contains(u"现价:34.56"_s); }))
+      << "the row does not show the pushed price: " << row().join(u" | "_s).toStdString();
+  EXPECT_TRUE(row().contains(u"涨幅:4.25%"_s) && row().contains(u"涨跌额:1.41"_s))
+      << row().join(u" | "_s).toStdString();
 }
 
 }  // namespace

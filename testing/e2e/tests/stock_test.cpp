@@ -1,8 +1,8 @@
 // The stock side after the sign-in: the client logs in to the service's stock servers,
-// subscribes the quotes of the two market indexes and of the user's own stocks, and keeps its
+// subscribes the quotes of the two market indexes and of the user's own stocks, shows a new
+// last price the stock server pushes in the stock's row of the own-stock list, and keeps its
 // own-stock list: after a restart it asks for the list with the time stamp of the list it
-// kept, and the service has nothing newer to send. (No window shows quotes or own stocks yet,
-// so the service's lines are what the test reads.)
+// kept, and the service has nothing newer to send.
 #include <set>
 
 #include "client_fixture.h"
@@ -17,6 +17,10 @@ namespace {
 // and 000001.
 const std::set<WORD> kMarketIndexes{1, 2};
 const std::set<WORD> kAlicesStocks{3, 5, 6};
+// Her first own stock, 600000, and the own-stock list sheet of the main window's stock page.
+constexpr int kPfyhIndex = 3;
+constexpr char16_t kPfyhName[] = u"浦发银行";
+constexpr int kOwnStockSheet = 26113;
 
 class StockTest : public ClientTest {
  protected:
@@ -46,6 +50,16 @@ TEST_F(StockTest, QuotesAreSubscribedAndOwnStocksKeptAcrossARestart) {
   ASSERT_TRUE(m_platform.waitForLine(u"own-stocks 10001 stamp 0 sent 3"_s)) << "the first list is fetched whole";
   EXPECT_TRUE(subscribed(kMarketIndexes));
   EXPECT_TRUE(subscribed(kAlicesStocks));
+
+  const QString name = QString::fromUtf16(kPfyhName);
+  const auto row = [&] { return drawnLine(m_client, mainWindow(), kOwnStockSheet, name); };
+  EXPECT_TRUE(m_client.waitUntil([&] { return !row().isEmpty(); })) << "the own-stock list shows no row of her stock";
+  m_platform.send(u"quote %1 7650"_s.arg(kPfyhIndex));
+  // 7.65 against the previous close 7.32: up 0.33, 4.50 per cent.
+  EXPECT_TRUE(m_client.waitUntil([&] { return row().contains(u"现价:7.65"_s); }))
+      << "the pushed quote does not show: " << row().join(u" | "_s).toStdString();
+  EXPECT_TRUE(row().contains(u"涨幅:4.50%"_s) && row().contains(u"涨跌额:0.33"_s))
+      << row().join(u" | "_s).toStdString();
 
   ASSERT_TRUE(quitFromMainMenu());
   const qsizetype before = m_platform.lines(u"stock subscribe "_s).size();

@@ -53,8 +53,8 @@ bool PushQuote(testing_stock::FakeStockServer& servers, const PlatformData& data
       std::find_if(data.stocks.begin(), data.stocks.end(), [index](const DemoStock& s) { return s.index == index; });
   if (stock == data.stocks.end()) return false;
   const int64_t change = int64_t(price) - int64_t(stock->preClose);
-  // Change rate in hundred-thousandths of the previous close.
-  const int64_t rate = stock->preClose ? change * 100000 / int64_t(stock->preClose) : 0;
+  // Change rate in hundredths of a percent of the previous close, as the quote windows read it.
+  const int64_t rate = stock->preClose ? change * 10000 / int64_t(stock->preClose) : 0;
   servers.pushMarketData(testing_stock::FastMessage(1)
                              .u(index)
                              .u(price)
