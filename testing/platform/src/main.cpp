@@ -10,12 +10,11 @@
 // prints "upgrade <version list address>". Prints "balance 127.0.0.1:<port>", "session 127.0.0.1:<port>",
 // "relay 127.0.0.1:<port>", "stock 127.0.0.1:<market port> 127.0.0.1:<rebuild port>", "media 127.0.0.1:<port>"
 // (the lessons' voice and video server) and "gifts <address of the gift page>", then "ready", then a line per event
-// (request, sign-in, refusal, message, handshake step, people search, buddy add and answer, own-stock list, lecture room request, media
-// server login, gift sent). Reads commands from
-// standard input: "drop" closes every connection, "hold" leaves new connections waiting until "release", "message
-// <from> <to> <text>", "group <from> <group> <text>" and "discussion <from> <discussion> <text>" send a text message as
-// user <from> would, "quote <stock index> <price>" pushes a new last price (thousandths) of that stock from the Market
-// server, "quit" ends the service.
+// (request, sign-in, refusal, message, handshake step, people search, buddy add and answer, own-stock list, lecture
+// room request, media server login, gift sent). Reads commands from standard input: "drop" closes every connection,
+// "hold" leaves new connections waiting until "release", "message <from> <to> <text>", "group <from> <group> <text>"
+// and "discussion <from> <discussion> <text>" send a text message as user <from> would, "quote <stock index> <price>"
+// pushes a new last price (thousandths) of that stock from the Market server, "quit" ends the service.
 #include <unistd.h>
 
 #include <cstdio>

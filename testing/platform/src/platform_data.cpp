@@ -60,7 +60,8 @@ bool PlatformData::areBuddies(DWORD uin, DWORD other) const {
 
 bool PlatformData::befriend(DWORD uin, DWORD other) {
   const auto find = [this](DWORD wanted) {
-    const auto it = std::find_if(accounts.begin(), accounts.end(), [wanted](const Account& a) { return a.uin == wanted; });
+    const auto it =
+        std::find_if(accounts.begin(), accounts.end(), [wanted](const Account& a) { return a.uin == wanted; });
     return it == accounts.end() ? nullptr : &*it;
   };
   Account* first = find(uin);
