@@ -73,8 +73,7 @@ TEST_F(FindAndAddBuddyTest, AUserFoundByNumberIsAskedAndAcceptsAndBothListTheOth
   m_client.clickAt(findWindow, kResultListTop + kAddLinkInRow, results);
   ASSERT_TRUE(m_client.waitUntil([&] { return m_client.isShown(addWindow); })) << "the add dialog does not open";
   EXPECT_TRUE(m_client.control(addWindow, kAddInfo)[u"text"_s].toString().startsWith(QString::fromUtf16(kDave.name)));
-  ASSERT_TRUE(
-      m_client.waitUntil([&] { return m_client.control(addWindow, kVerificationEdit)[u"visible"_s].toBool(); }))
+  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.control(addWindow, kVerificationEdit)[u"visible"_s].toBool(); }))
       << "no verification message is asked for";
   m_client.type(addWindow, kVerificationEdit, message);
   // Dave's tray shows his status until the request comes.
@@ -87,7 +86,8 @@ TEST_F(FindAndAddBuddyTest, AUserFoundByNumberIsAskedAndAcceptsAndBothListTheOth
       << "the add dialog stays after the request went";
 
   // Dave's tray shows the request; a click on it takes it: it names Alice and carries her message.
-  ASSERT_TRUE(m_peer.waitUntil([&] { return trayPicture(m_peer) != davesOnline; })) << "the request does not reach Dave";
+  ASSERT_TRUE(m_peer.waitUntil([&] { return trayPicture(m_peer) != davesOnline; }))
+      << "the request does not reach Dave";
   ASSERT_TRUE(m_peer.ask({{u"op"_s, u"tray-activate"_s}, {u"how"_s, u"click"_s}}).value(u"ok"_s).toBool());
   ASSERT_TRUE(m_peer.waitUntil([&] { return m_peer.isShown(addWindow); })) << "the request's dialog does not open";
   QString asked;
