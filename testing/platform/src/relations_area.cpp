@@ -55,8 +55,8 @@ bool RelationsArea::handle(PlatformServer& server, Session& session, const Reque
 
 QByteArray RelationsArea::add(PlatformServer& server, const Session& session, DWORD target, const Request& request) {
   BodyReader body(request.body);
-  Asked asked{QString::fromUtf8(body.text()), 0};
-  asked.folder = body.dword();
+  const QString message = QString::fromUtf8(body.text());
+  const Asked asked{message, body.dword()};
   const QString what = u"add %1 %2"_s.arg(session.uin).arg(target);
   QString refusal;
   if (!body.ok())
