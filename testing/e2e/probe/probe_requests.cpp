@@ -36,8 +36,18 @@ namespace zv_probe {
 
 namespace {
 
+// The window of the request's title; "nth" picks among shown windows of one title.
+QWidget* requestedWindow(const QJsonObject& request) {
+  const QString title = request.value(u"window"_s).toString();
+  int nth = request.value(u"nth"_s).toInt();
+  if (nth == 0) return findWindow(title);
+  for (QWidget* w : topLevelWindows())
+    if (w->isVisible() && titleOf(w) == title && nth-- == 0) return w;
+  return nullptr;
+}
+
 QWidget* findControl(const QJsonObject& request, QString& error) {
-  QWidget* window = findWindow(request.value(u"window"_s).toString());
+  QWidget* window = requestedWindow(request);
   if (!window) {
     error = u"no window"_s;
     return nullptr;
@@ -99,16 +109,6 @@ QJsonObject windows() {
     list.append(entry);
   }
   return {{u"ok"_s, true}, {u"windows"_s, list}};
-}
-
-// The window of the request's title; "nth" picks among shown windows of one title.
-QWidget* requestedWindow(const QJsonObject& request) {
-  const QString title = request.value(u"window"_s).toString();
-  int nth = request.value(u"nth"_s).toInt();
-  if (nth == 0) return findWindow(title);
-  for (QWidget* w : topLevelWindows())
-    if (w->isVisible() && titleOf(w) == title && nth-- == 0) return w;
-  return nullptr;
 }
 
 QJsonObject controls(const QJsonObject& request) {
@@ -222,7 +222,7 @@ QJsonObject dropFiles(const QString& title, const QJsonArray& paths, std::functi
 // the same, a drag otherwise; a double click when asked for one. A click or double click asked
 // for "under" the point goes to the control there.
 QJsonObject drag(const QJsonObject& request, std::function<void()>& input) {
-  QWidget* window = findWindow(request.value(u"window"_s).toString());
+  QWidget* window = requestedWindow(request);
   if (!window) return failure(u"no window"_s);
   const QJsonArray from = request.value(u"from"_s).toArray(), to = request.value(u"to"_s).toArray();
   const QPoint start(from.at(0).toInt(), from.at(1).toInt()), end(to.at(0).toInt(), to.at(1).toInt());

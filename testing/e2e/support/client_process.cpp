@@ -152,9 +152,10 @@ std::optional<QString> ClientProcess::shownWindowWithText(const QString& text) {
   return std::nullopt;
 }
 
-QJsonObject ClientProcess::control(const QString& window, int id) {
-  const QJsonObject found =
-      ask({{QStringLiteral("op"), QStringLiteral("controls")}, {QStringLiteral("window"), window}});
+QJsonObject ClientProcess::control(const QString& window, int id, int nth) {
+  const QJsonObject found = ask({{QStringLiteral("op"), QStringLiteral("controls")},
+                                 {QStringLiteral("window"), window},
+                                 {QStringLiteral("nth"), nth}});
   for (const QJsonValue& c : found.value(QStringLiteral("controls")).toArray())
     if (c[QStringLiteral("id")].toInt() == id) return c.toObject();
   return {};
@@ -246,9 +247,10 @@ void ClientProcess::doubleClick(const QString& window, QPoint at) {
              {QStringLiteral("to"), QJsonArray{at.x(), at.y()}}});
 }
 
-void ClientProcess::clickAt(const QString& window, QPoint at) {
+void ClientProcess::clickAt(const QString& window, QPoint at, int nth) {
   (void)ask({{QStringLiteral("op"), QStringLiteral("drag")},
              {QStringLiteral("window"), window},
+             {QStringLiteral("nth"), nth},
              {QStringLiteral("under"), true},
              {QStringLiteral("from"), QJsonArray{at.x(), at.y()}},
              {QStringLiteral("to"), QJsonArray{at.x(), at.y()}}});

@@ -47,7 +47,8 @@ class ClientProcess {
   bool isShown(const QString& window);
   // The shown window whose controls include `id` with `text` (a box: its title).
   std::optional<QString> shownWindowWithText(const QString& text);
-  QJsonObject control(const QString& window, int id);
+  // A control of the window; `nth` picks among the shown windows of one title (0: the first).
+  QJsonObject control(const QString& window, int id, int nth = 0);
   // What the window shows, painted by itself (stacking and screen aside); null when not shown.
   QImage pixels(const QString& window);
   // The texts the window (or its control `id`, when not 0) and the shown windows inside it
@@ -75,8 +76,9 @@ class ClientProcess {
   void clickButton(const QString& window, int id, int command);
   // Presses a mouse button at `from` on the window, moves to `to` and releases it there.
   void drag(const QString& window, QPoint from, QPoint to, bool rightButton = false);
-  // Clicks the left mouse button at `at` on the window, on the control there.
-  void clickAt(const QString& window, QPoint at);
+  // Clicks the left mouse button at `at` on the window (the `nth` shown one of its title), on
+  // the control there.
+  void clickAt(const QString& window, QPoint at, int nth = 0);
   // Double-clicks the left mouse button at `at` on the window.
   void doubleClick(const QString& window, QPoint at);
   // Puts the picture of an image file on the client's clipboard; false when it cannot be read.

@@ -41,6 +41,8 @@ struct DemoUser {
 inline constexpr DemoUser kAlice{u"alice", u"alice123", 10001, u"Alice Wang"};
 inline constexpr DemoUser kBob{u"bob", u"bob123", 10002, u"Bob Li"};
 inline constexpr DemoUser kCarol{u"carol", u"carol123", 10003, u"Carol Zhang"};
+// Nobody's buddy at the start.
+inline constexpr DemoUser kDave{u"dave", u"dave123", 10004, u"Dave Chen"};
 inline constexpr unsigned kDemoGroup = 50001;
 inline constexpr unsigned kDemoDiscussion = 70001;
 

@@ -102,22 +102,7 @@ QByteArray FakePresenceService::answerFor(const testing_net::CsRequest& request)
       if (request.header.subCmd == 3) {
         return ConditionSearchReply(m_found);
       } else if (request.header.subCmd == 4) {
-        if (m_found.empty()) {
-          body.append(char(0));
-          body.append(QByteArray(4 + 1 + 1 + 1 + 8 + 4 + 4 + 4 + 1, '\0'));
-        } else {
-          body.append(char(1));
-          body.append(char(1));
-          const FoundUser& user = m_found.front();
-          PutDword(body, user.uin);
-          PutText(body, user.name);
-          body.append(char(user.sex));
-          for (int shift = 56; shift >= 0; shift -= 8) body.append(char((quint64(user.birth) >> shift) & 0xFF));
-          PutDword(body, 0);
-          PutDword(body, user.face);
-          PutDword(body, 3);
-          body.append(char(0));
-        }
+        return ExactSearchReply(m_found.empty() ? std::nullopt : std::optional<FoundUser>(m_found.front()));
       }
       break;
     case 14:
@@ -173,6 +158,14 @@ QByteArray FakePresenceService::FoundUsersReply(const std::vector<FoundUser>& us
   QByteArray body = Return(0, QString());
   body.append(char(users.size()));
   for (const FoundUser& user : users) AppendUser(body, user);
+  return body;
+}
+
+QByteArray FakePresenceService::ExactSearchReply(const std::optional<FoundUser>& user) {
+  QByteArray body = Return(0, QString());
+  body.append(char(user ? 1 : 0));  // found
+  body.append(char(user ? user->status : 0));
+  AppendUser(body, user.value_or(FoundUser{0, {}, 0, 0, 0, 0}));
   return body;
 }
 

@@ -15,11 +15,12 @@ class ContactsArea final : public Area {
   bool handle(PlatformServer& server, Session& session, const Request& request) override;
   void signedIn(PlatformServer& server, Session& session) override;
   void signedOut(PlatformServer& server, Session& session) override;
+  // Who may add `uin`: 0 anybody, 1 after a request `uin` accepts, 2 nobody (3 asks a question).
+  BYTE verificationOf(DWORD uin) const;
 
  private:
   // Tells every signed-in user who lists `session`'s user as a buddy its status.
   void announceStatus(PlatformServer& server, const Session& session);
-  BYTE verificationOf(DWORD uin) const;
 
   std::map<DWORD, BYTE> m_verification;  // set by the users for this run of the service
 };

@@ -10,6 +10,7 @@ namespace {
 
 constexpr WORD kSearchCommand = 11;
 constexpr WORD kConditionSub = 3;
+constexpr WORD kExactSub = 4;
 constexpr WORD kInfoCommand = 17;
 constexpr WORD kFoundUsersSub = 12;
 
@@ -34,6 +35,18 @@ bool FinderArea::handle(PlatformServer& server, Session& session, const Request&
     for (const Account& account : server.data().accounts)
       if (account.uin != session.uin) users.push_back(found(server, account));
     server.reply(session, request, testing_login::FakePresenceService::ConditionSearchReply(users));
+    return true;
+  }
+  if (command == kSearchCommand && sub == kExactSub) {
+    BodyReader body(request.body);
+    const QString key = QString::fromUtf8(body.text()).trimmed().toLower();
+    bool number = false;
+    const DWORD uin = key.toUInt(&number);
+    const Account* account = number ? server.data().byUin(uin) : server.data().byAccount(key);
+    server.report(u"find %1 %2"_s.arg(session.uin).arg(account ? account->uin : 0));
+    server.reply(session, request,
+                 testing_login::FakePresenceService::ExactSearchReply(
+                     account ? std::optional<FoundUser>(found(server, *account)) : std::nullopt));
     return true;
   }
   if (command == kInfoCommand && sub == kFoundUsersSub) {

@@ -10,12 +10,11 @@
 // prints "upgrade <version list address>". Prints "balance 127.0.0.1:<port>", "session 127.0.0.1:<port>",
 // "relay 127.0.0.1:<port>", "stock 127.0.0.1:<market port> 127.0.0.1:<rebuild port>", "media 127.0.0.1:<port>"
 // (the lessons' voice and video server) and "gifts <address of the gift page>", then "ready", then a line per event
-// (request, sign-in, refusal, message, handshake step, people search, own-stock list, lecture room request, media
-// server login, gift sent). Reads commands from
-// standard input: "drop" closes every connection, "hold" leaves new connections waiting until "release", "message
-// <from> <to> <text>", "group <from> <group> <text>" and "discussion <from> <discussion> <text>" send a text message as
-// user <from> would, "quote <stock index> <price>" pushes a new last price (thousandths) of that stock from the Market
-// server, "quit" ends the service.
+// (request, sign-in, refusal, message, handshake step, people search, buddy add and answer, own-stock list, lecture
+// room request, media server login, gift sent). Reads commands from standard input: "drop" closes every connection,
+// "hold" leaves new connections waiting until "release", "message <from> <to> <text>", "group <from> <group> <text>"
+// and "discussion <from> <discussion> <text>" send a text message as user <from> would, "quote <stock index> <price>"
+// pushes a new last price (thousandths) of that stock from the Market server, "quit" ends the service.
 #include <unistd.h>
 
 #include <cstdio>
@@ -37,6 +36,7 @@
 #include "messages_area.h"
 #include "own_stock_area.h"
 #include "platform_server.h"
+#include "relations_area.h"
 #include "service_settings.h"
 #include "shared/misc_util.h"
 #include "stock_servers.h"
@@ -141,7 +141,9 @@ int main(int argc, char** argv) {
   });
   auto lectures = std::make_unique<LectureArea>(media);
   server.addArea(std::make_unique<LoginArea>());
-  server.addArea(std::make_unique<ContactsArea>());
+  auto contacts = std::make_unique<ContactsArea>();
+  server.addArea(std::make_unique<RelationsArea>(*contacts));
+  server.addArea(std::move(contacts));
   auto messages = std::make_unique<MessagesArea>();
   MessagesArea& messagesArea = *messages;
   server.addArea(std::move(messages));

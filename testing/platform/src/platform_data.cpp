@@ -53,6 +53,25 @@ const Account* PlatformData::byUin(DWORD uin) const {
   return it == accounts.end() ? nullptr : &*it;
 }
 
+bool PlatformData::areBuddies(DWORD uin, DWORD other) const {
+  const Account* account = byUin(uin);
+  return account && contains(account->buddies, other);
+}
+
+bool PlatformData::befriend(DWORD uin, DWORD other) {
+  const auto find = [this](DWORD wanted) {
+    const auto it =
+        std::find_if(accounts.begin(), accounts.end(), [wanted](const Account& a) { return a.uin == wanted; });
+    return it == accounts.end() ? nullptr : &*it;
+  };
+  Account* first = find(uin);
+  Account* second = find(other);
+  if (!first || !second) return false;
+  if (!contains(first->buddies, other)) first->buddies.push_back(other);
+  if (!contains(second->buddies, uin)) second->buddies.push_back(uin);
+  return true;
+}
+
 std::vector<const Group*> PlatformData::groupsOf(DWORD uin) const {
   std::vector<const Group*> out;
   for (const Group& g : groups)

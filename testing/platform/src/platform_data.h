@@ -90,6 +90,9 @@ struct PlatformData {
 
   const Account* byAccount(const QString& account) const;
   const Account* byUin(DWORD uin) const;
+  bool areBuddies(DWORD uin, DWORD other) const;
+  // Lists the two accounts in each other's buddies (once); false when either is unknown.
+  bool befriend(DWORD uin, DWORD other);
   // The groups and discussions `uin` belongs to.
   std::vector<const Group*> groupsOf(DWORD uin) const;
   std::vector<const Discussion*> discussionsOf(DWORD uin) const;

@@ -63,6 +63,8 @@ class PlatformServer {
   void setReporter(std::function<void(const QString&)> reporter) { m_report = std::move(reporter); }
 
   const PlatformData& data() const { return m_data; }
+  // Two users became buddies for the rest of this run: later list fetches show it.
+  bool befriend(DWORD uin, DWORD other) { return m_data.befriend(uin, other); }
   const QByteArray& keyText() const { return m_keyText; }
   // The upgrade the sign-in replies announce: its kind (0: none, 4: download in the
   // background) and the address of its version list.

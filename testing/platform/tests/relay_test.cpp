@@ -12,6 +12,7 @@
 
 #include "contacts_area.h"
 #include "discussions_area.h"
+#include "finder_area.h"
 #include "gifts_area.h"
 #include "groups_area.h"
 #include "handshake_area.h"
@@ -22,11 +23,13 @@
 #include "network/xxtea.h"
 #include "platform_data.h"
 #include "platform_server.h"
+#include "relations_area.h"
 #include "shared/misc_util.h"
 #include "testing/event_loop.h"
 #include "testing/login/fake_login_service.h"
 #include "testing/login/fake_long_cnn_service.h"
 #include "testing/login/fake_message_service.h"
+#include "testing/login/fake_presence_service.h"
 #include "testing/login/reply_writer.h"
 #include "testing/media/fake_media_server.h"
 #include "testing/net/fake_cs_server.h"
@@ -39,6 +42,7 @@ namespace {
 constexpr DWORD kAlice = 10001;
 constexpr DWORD kBob = 10002;
 constexpr DWORD kCarol = 10003;
+constexpr DWORD kDave = 10004;
 constexpr DWORD kTeaBreak = 70001;
 constexpr DWORD kKeyOffsets = 0x01020304;
 constexpr WORD kPush = testing_net::FakeCsServer::kPushCommand;
@@ -51,6 +55,11 @@ constexpr WORD kInfoCommand = 17;
 constexpr WORD kVerificationSub = 5;
 constexpr WORD kSetVerificationSub = 11;
 constexpr WORD kConversationPush = 0xFF06;
+constexpr WORD kRelationCommand = 11;
+constexpr WORD kAddSub = 0;
+constexpr WORD kAnswerSub = 1;
+constexpr WORD kExactSearchSub = 4;
+constexpr WORD kBuddyNotice = 0xFF05;
 
 struct Packet {
   CsPacket::Header header;
@@ -185,7 +194,10 @@ class RelayTest : public ::testing::Test {
     ASSERT_TRUE(data) << error.toStdString();
     m_server.emplace(std::move(*data), MiscUtil::DefaultKeyText());
     m_server->addArea(std::make_unique<LoginArea>());
-    m_server->addArea(std::make_unique<ContactsArea>());
+    auto contacts = std::make_unique<ContactsArea>();
+    m_server->addArea(std::make_unique<RelationsArea>(*contacts));
+    m_server->addArea(std::move(contacts));
+    m_server->addArea(std::make_unique<FinderArea>());
     m_server->addArea(std::make_unique<MessagesArea>());
     ASSERT_TRUE(m_media.listen());
     auto lectures = std::make_unique<LectureArea>(m_media);
@@ -507,6 +519,148 @@ TEST_F(RelayTest, TheCatalogueIsFetchedByAClientHoldingAnotherVersion) {
   EXPECT_TRUE(xml.contains(u"<gift id=\"1\" ver=\"1\" name=\"Rose\" url=\"%1/gifts/1.png\"/>"_s.arg(origin)))
       << xml.toStdString();
   EXPECT_TRUE(xml.contains(u"name=\"Golden bull\""_s)) << xml.toStdString();
+}
+
+QByteArray addRequest(const QString& message, DWORD folder) {
+  QByteArray body;
+  testing_login::PutText(body, message);
+  testing_login::PutDword(body, folder);
+  return body;
+}
+
+QByteArray answerRequest(bool accept, const QString& reason, DWORD folder) {
+  QByteArray body(1, char(accept ? 1 : 0));
+  testing_login::PutText(body, reason);
+  testing_login::PutDword(body, folder);
+  return body;
+}
+
+// The return code of the client's last request of command 11; -1 without an answer.
+qint64 relationAnswer(RawClient& client) {
+  const std::optional<QByteArray> reply = client.answer(kRelationCommand);
+  if (!reply || reply->size() < 4) return -1;
+  return CsPacket::ReadDwordBE(reinterpret_cast<const BYTE*>(reply->constData()));
+}
+
+QByteArray notice(DWORD from, BYTE kind, DWORD folder, const QString& message, const QString& name) {
+  return testing_login::FakePresenceService::BuddyNotice(from, kind, folder, message, name);
+}
+
+// The people search by number finds Dave; Alice asks to add him, he hears her message and
+// accepts; both are told, and both accounts list the other from then on. Every request gets one
+// answer; adding oneself, a buddy or an unknown user, and answering a request never made, are
+// refused and tell nobody anything.
+TEST_F(RelayTest, AnAddRequestReachesItsTargetAndAnAcceptanceMakesBothBuddies) {
+  ASSERT_TRUE(m_alice.signIn(m_server->sessionPort(), u"alice"_s, u"alice123"_s));
+  RawClient dave;
+  ASSERT_TRUE(dave.signIn(m_server->sessionPort(), u"dave"_s, u"dave123"_s));
+
+  const auto findUin = [&](const QString& key) -> qint64 {
+    QByteArray body;
+    testing_login::PutText(body, key);
+    m_alice.send(kRelationCommand, kExactSearchSub, 0, body);
+    const std::optional<QByteArray> reply = m_alice.answer(kRelationCommand);
+    constexpr qsizetype kUinAt = 7;  // code, empty message, found, status
+    if (!reply || reply->size() < kUinAt + 4) return -1;
+    if (reply->at(5) == 0) return 0;
+    return CsPacket::ReadDwordBE(reinterpret_cast<const BYTE*>(reply->constData() + kUinAt));
+  };
+  EXPECT_EQ(findUin(u"10004"_s), kDave);
+  EXPECT_EQ(findUin(u"Dave"_s), kDave);
+  EXPECT_EQ(findUin(u"10099"_s), 0);
+
+  const struct {
+    RawClient* client;
+    WORD sub;
+    DWORD to;
+    QByteArray body;
+    const char* what;
+  } refusals[] = {
+      {&m_alice, kAddSub, kAlice, addRequest(u"me"_s, 1), "adding oneself"},
+      {&m_alice, kAddSub, kBob, addRequest(u"again"_s, 1), "adding a buddy"},
+      {&m_alice, kAddSub, 10099, addRequest(u"who"_s, 1), "adding nobody's number"},
+      {&m_alice, kAddSub, kDave, QByteArray("cut"), "a request cut short"},
+      {&dave, kAnswerSub, kAlice, answerRequest(true, {}, 1), "accepting a request not made"},
+  };
+  for (const auto& r : refusals) {
+    r.client->send(kRelationCommand, r.sub, r.to, r.body);
+    EXPECT_GT(relationAnswer(*r.client), 0) << r.what;
+  }
+  ASSERT_TRUE(dave.catchUp());
+  EXPECT_TRUE(dave.pushes(kBuddyNotice).empty());
+  EXPECT_FALSE(m_server->data().areBuddies(kAlice, kDave));
+
+  m_alice.send(kRelationCommand, kAddSub, kDave, addRequest(u"Alice from the lesson 课"_s, 7));
+  EXPECT_EQ(relationAnswer(m_alice), 0);
+  ASSERT_TRUE(dave.waitForPush(kBuddyNotice));
+  const Packet asked = dave.pushes(kBuddyNotice)[0];
+  EXPECT_EQ(asked.header.fromUin, kAlice);
+  EXPECT_EQ(asked.body, notice(kAlice, 2, 1, u"Alice from the lesson 课"_s, u"Alice Wang"_s));
+  EXPECT_FALSE(m_server->data().areBuddies(kAlice, kDave)) << "a request alone makes no buddies";
+
+  dave.send(kRelationCommand, kAnswerSub, kAlice, answerRequest(true, {}, 3));
+  EXPECT_EQ(relationAnswer(dave), 0);
+  ASSERT_TRUE(m_alice.waitForPush(kBuddyNotice));
+  const Packet accepted = m_alice.pushes(kBuddyNotice)[0];
+  EXPECT_EQ(accepted.header.fromUin, kDave);
+  EXPECT_EQ(accepted.body, notice(kDave, 3, 7, {}, u"Dave Chen"_s)) << "in the folder Alice chose";
+  ASSERT_TRUE(dave.catchUp());
+  ASSERT_EQ(dave.pushes(kBuddyNotice).size(), 2u);
+  EXPECT_EQ(dave.pushes(kBuddyNotice)[1].body, notice(kAlice, 1, 3, {}, u"Alice Wang"_s)) << "in Dave's folder";
+  EXPECT_TRUE(m_server->data().areBuddies(kAlice, kDave));
+  EXPECT_TRUE(m_server->data().areBuddies(kDave, kAlice));
+
+  // The request was answered once: a second answer and a second add are refused.
+  dave.send(kRelationCommand, kAnswerSub, kAlice, answerRequest(true, {}, 1));
+  EXPECT_GT(relationAnswer(dave), 0);
+  m_alice.send(kRelationCommand, kAddSub, kDave, addRequest({}, 1));
+  EXPECT_GT(relationAnswer(m_alice), 0);
+  ASSERT_TRUE(dave.catchUp());
+  EXPECT_EQ(dave.pushes(kBuddyNotice).size(), 2u);
+}
+
+// A request to a user who is not signed in reaches them when they sign in; a refusal goes back
+// with its reason and makes nobody buddies.
+TEST_F(RelayTest, AnAddRequestWaitsForItsTargetAndARefusalTellsTheReason) {
+  ASSERT_TRUE(m_alice.signIn(m_server->sessionPort(), u"alice"_s, u"alice123"_s));
+  m_alice.send(kRelationCommand, kAddSub, kDave, addRequest(u"hello"_s, 1));
+  EXPECT_EQ(relationAnswer(m_alice), 0);
+  RawClient dave;
+  ASSERT_TRUE(dave.signIn(m_server->sessionPort(), u"dave"_s, u"dave123"_s));
+  ASSERT_TRUE(dave.waitForPush(kBuddyNotice));
+  EXPECT_EQ(dave.pushes(kBuddyNotice)[0].body, notice(kAlice, 2, 1, u"hello"_s, u"Alice Wang"_s));
+
+  dave.send(kRelationCommand, kAnswerSub, kAlice, answerRequest(false, u"not now"_s, 1));
+  EXPECT_EQ(relationAnswer(dave), 0);
+  ASSERT_TRUE(m_alice.waitForPush(kBuddyNotice));
+  EXPECT_EQ(m_alice.pushes(kBuddyNotice)[0].body, notice(kDave, 4, 1, u"not now"_s, u"Dave Chen"_s));
+  EXPECT_FALSE(m_server->data().areBuddies(kAlice, kDave));
+}
+
+// The target's verification kind decides: nobody may add a user who lets nobody, and a user who
+// lets anybody is added at once, both told.
+TEST_F(RelayTest, AnAddFollowsTheTargetsVerificationKind) {
+  ASSERT_TRUE(m_alice.signIn(m_server->sessionPort(), u"alice"_s, u"alice123"_s));
+  RawClient dave;
+  ASSERT_TRUE(dave.signIn(m_server->sessionPort(), u"dave"_s, u"dave123"_s));
+  const auto setKind = [&](BYTE kind) {
+    dave.send(kInfoCommand, kSetVerificationSub, 0, QByteArray(1, char(kind)) + QByteArray(2, '\0'));
+    return dave.answer(kInfoCommand).has_value();
+  };
+  ASSERT_TRUE(setKind(2));
+  m_alice.send(kRelationCommand, kAddSub, kDave, addRequest(u"hello"_s, 1));
+  EXPECT_GT(relationAnswer(m_alice), 0);
+  ASSERT_TRUE(dave.catchUp());
+  EXPECT_TRUE(dave.pushes(kBuddyNotice).empty());
+
+  ASSERT_TRUE(setKind(0));
+  m_alice.send(kRelationCommand, kAddSub, kDave, addRequest(u"hello"_s, 5));
+  EXPECT_EQ(relationAnswer(m_alice), 0);
+  ASSERT_TRUE(m_alice.waitForPush(kBuddyNotice));
+  EXPECT_EQ(m_alice.pushes(kBuddyNotice)[0].body, notice(kDave, 1, 5, {}, u"Dave Chen"_s));
+  ASSERT_TRUE(dave.waitForPush(kBuddyNotice));
+  EXPECT_EQ(dave.pushes(kBuddyNotice)[0].body, notice(kAlice, 5, 1, {}, u"Alice Wang"_s));
+  EXPECT_TRUE(m_server->data().areBuddies(kAlice, kDave));
 }
 
 // A user's verification kind is kept for the run of the service and told to whoever asks;

@@ -83,6 +83,8 @@ class FakePresenceService {
   // users' details (17/12).
   static QByteArray ConditionSearchReply(const std::vector<FoundUser>& users);
   static QByteArray FoundUsersReply(const std::vector<FoundUser>& users);
+  // The exact search by account (11/4): the user found, or none.
+  static QByteArray ExactSearchReply(const std::optional<FoundUser>& user);
 
   // Push bodies.
   static QByteArray StatusPush(const Status& status);
