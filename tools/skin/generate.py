@@ -9,6 +9,7 @@ only. Magenta (255, 0, 255) marks pixels the controls leave transparent.
 import math
 import os
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -97,83 +98,15 @@ def _size(value):
 
 
 def write_jpg(path, width, height, pixel):
-    """A baseline JPEG, YCbCr without subsampling; pixel(x, y) -> (r, g, b). Every Huffman
-    code has one length (4 bits for DC sizes, 8 for AC symbols), so the tables need no
-    statistics."""
-    def ycc(x, y):
-        r, g, b = pixel(min(x, width - 1), min(y, height - 1))
-        return ((77 * r + 150 * g + 29 * b + 128) >> 8,
-                min(255, ((-43 * r - 85 * g + 128 * b + 128) >> 8) + 128),
-                min(255, ((128 * r - 107 * g - 21 * b + 128) >> 8) + 128))
-
-    dc_symbols = list(range(12))
-    ac_symbols = [0x00, 0xF0] + [(run << 4) | size for run in range(16) for size in range(1, 11)]
-    dc_code = {s: (i, 4) for i, s in enumerate(dc_symbols)}
-    ac_code = {s: (i, 8) for i, s in enumerate(ac_symbols)}
-    bits = []
-
-    def put(value, length):
-        bits.extend((value >> (length - 1 - i)) & 1 for i in range(length))
-
-    def put_value(value, size):
-        put(value if value >= 0 else value + (1 << size) - 1, size)
-
-    zigzag = _zigzag()
-    previous = [0, 0, 0]
-    for by in range(0, height, 8):
-        for bx in range(0, width, 8):
-            block = [[ycc(bx + x, by + y) for x in range(8)] for y in range(8)]
-            for component in range(3):
-                samples = [[block[y][x][component] - 128 for x in range(8)] for y in range(8)]
-                coefficients = {}
-                for v in range(8):
-                    for u in range(8):
-                        total = sum(samples[y][x] * _COS[v][y] * _COS[u][x] for y in range(8) for x in range(8))
-                        # total / 4 / 4096**2 / step, rounded half away from zero
-                        scale = 4 * 4096 * 4096 * _JPEG_STEP
-                        q = (abs(total) * 2 + scale) // (2 * scale)
-                        coefficients[(v, u)] = q if total >= 0 else -q
-                zz = [coefficients[rc] for rc in zigzag]
-                diff = zz[0] - previous[component]
-                previous[component] = zz[0]
-                put(*dc_code[_size(diff)])
-                put_value(diff, _size(diff))
-                run = 0
-                for value in zz[1:]:
-                    if value == 0:
-                        run += 1
-                        continue
-                    while run > 15:
-                        put(*ac_code[0xF0])
-                        run -= 16
-                    put(*ac_code[(run << 4) | _size(value)])
-                    put_value(value, _size(value))
-                    run = 0
-                if run:
-                    put(*ac_code[0x00])
-    bits.extend([1] * (-len(bits) % 8))
-    scan = bytearray()
-    for i in range(0, len(bits), 8):
-        byte = int("".join(map(str, bits[i:i + 8])), 2)
-        scan += bytes((byte, 0)) if byte == 0xFF else bytes((byte,))
-
-    def segment(marker, body):
-        return struct.pack(">BBH", 0xFF, marker, len(body) + 2) + body
-
-    def table(kind, ident, symbols, length):
-        counts = [0] * 16
-        counts[length - 1] = len(symbols)
-        return bytes(((kind << 4) | ident,)) + bytes(counts) + bytes(symbols)
-
-    out = b"\xFF\xD8" + segment(0xE0, b"JFIF\0\x01\x01\0\0\x01\0\x01\0\0")
-    out += segment(0xDB, bytes((0,)) + bytes((_JPEG_STEP,)) * 64)
-    out += segment(0xC0, struct.pack(">BHHB", 8, height, width, 3) + bytes((1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0)))
-    out += segment(0xC4, table(0, 0, dc_symbols, 4) + table(1, 0, ac_symbols, 8))
-    out += segment(0xDA, bytes((3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 63, 0)))
-    out += bytes(scan) + b"\xFF\xD9"
+    """A baseline JPEG made by libjpeg's cjpeg from the pixels; pixel(x, y) -> (r, g, b)."""
+    ppm = bytearray(b"P6 %d %d 255\n" % (width, height))
+    for y in range(height):
+        for x in range(width):
+            ppm += bytes(pixel(x, y))
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(out)
+    with open(path, "wb") as out:
+        subprocess.run(["cjpeg", "-quality", "92", "-baseline", "-optimize"], input=bytes(ppm), stdout=out,
+                       check=True)
 
 
 def mix(a, b, t):
