@@ -27,6 +27,12 @@ constexpr COLORREF kLinkColour = 0xD0741C;
 constexpr COLORREF kGridBackground = 0xF5F0EB;
 constexpr UINT WM_MORE_GROUPS = 1129;
 
+CPoint CursorPosition() {
+  CPoint point;
+  GetCursorPos(&point);
+  return point;
+}
+
 CRect CellOffset(CRect rect, int index) {
   rect.OffsetRect(index % kColumns * 57, index / kColumns * 60);
   return rect;
@@ -57,11 +63,7 @@ CRecommendGroupDlg::CRecommendGroupDlg(ServiceSource lookUp, std::unique_ptr<CHo
       m_infoSink(ReplySink::create([this](LONG code, IBaseData* reply) { onInfo(code, reply); })),
       m_card(std::move(card)) {
   m_templateSize = {410, 170};
-  if (!m_card) m_card = std::make_unique<CHotInfoDlg>(m_lookUp, PlatformRowActions(), [] {
-      CPoint point;
-      GetCursorPos(&point);
-      return point;
-    });
+  if (!m_card) m_card = std::make_unique<CHotInfoDlg>(m_lookUp, PlatformRowActions(), CursorPosition);
 }
 
 CRecommendGroupDlg::~CRecommendGroupDlg() {
@@ -187,8 +189,7 @@ void CRecommendGroupDlg::onTimer(UINT_PTR id) {
   if (m_card->index() < 0) return;
   CRect picture = GridPictureRect(m_card->index());
   ClientToScreen(&picture);
-  (void)m_card->SetWindowPos(HWND_TOP, picture.left, picture.top, 0, 0,
-                             SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  (void)m_card->SetWindowPos(HWND_TOP, picture.left, picture.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 LRESULT CRecommendGroupDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

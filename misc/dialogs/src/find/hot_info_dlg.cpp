@@ -214,8 +214,7 @@ void CHotInfoDlg::Join() {
   if (!dialog->ShowModeless()) return;
   CRect card;
   GetWindowRect(&card);
-  (void)dialog->SetWindowPos(static_cast<const CWnd*>(nullptr), card.left, card.top, 0, 0,
-                             SWP_NOSIZE | SWP_NOZORDER);
+  (void)dialog->SetWindowPos(static_cast<const CWnd*>(nullptr), card.left, card.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
 void CHotInfoDlg::ShowGroupInformation() {

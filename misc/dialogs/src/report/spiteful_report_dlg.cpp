@@ -113,8 +113,7 @@ void CSpitefulReportDlg::createMemberPicker() {
   if (!box->Create(this, place, kIdReportedMember, WndType_DropDown)) return;
   box->SetPromptStr(QString());
   auto list = std::make_unique<CSearchList>();
-  if (list->CreateEx(0, u"FriendSearchListClass"_s, u"FriendSearchList"_s, kMemberListStyle, CRect(), box.get(),
-                     0)) {
+  if (list->CreateEx(0, u"FriendSearchListClass"_s, u"FriendSearchList"_s, kMemberListStyle, CRect(), box.get(), 0)) {
     list->SetMsgWnd(m_hWnd);
     box->SetMsgWnd(list->m_hWnd);
     (void)list->ModifyStyleEx(kAppWindow, WS_EX_TOOLWINDOW);
@@ -132,8 +131,8 @@ void CSpitefulReportDlg::onMemberText(const QString& text, LPARAM code) {
   if (!m_memberList || !m_memberList->GetSafeHwnd()) return;
   if (code == kFocusLost) {
     const CWnd* focus = GetFocus();
-    const bool inPicker = focus && (focus == m_memberList.get() || focus == m_memberBox.get() ||
-                                    m_memberBox->IsChild(focus));
+    const bool inPicker =
+        focus && (focus == m_memberList.get() || focus == m_memberBox.get() || m_memberBox->IsChild(focus));
     if (!inPicker) hideMemberList();
     return;
   }

@@ -60,7 +60,7 @@ class ReportDialogTest : public ::testing::Test {
   }
 
   LONG save(DWORD sender, const QString& text, qint64 time, const char16_t* aspect = MsgAspect::kBuddy,
-           DWORD conversation = kPeer) {
+            DWORD conversation = kPeer) {
     ComPtr<IIMMsgPack> pack;
     EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.put()));
     ComPtr<IIMMsgText> part;
