@@ -19,6 +19,12 @@ bool isPushButton(CWnd* window) {
   return type != BS_CHECKBOX && type != BS_AUTOCHECKBOX && type != BS_RADIOBUTTON && type != BS_AUTORADIOBUTTON;
 }
 
+// A multi-line edit that takes Enter as a line end (ES_WANTRETURN).
+bool wantsReturn(CWnd* window) {
+  const DWORD lineEnds = ES_MULTILINE | ES_WANTRETURN;
+  return dynamic_cast<CEdit*>(window) && (window->GetStyle() & lineEnds) == lineEnds;
+}
+
 // Moves a top-level window whose caption band (its frame's top row, or the skinned caption of
 // a frameless window) lies above or beside its screen's available area so that the band is on
 // it. Windows below the bottom edge stay there: notices start there and slide up.
@@ -105,6 +111,7 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
   if (msg->message != WM_KEYDOWN) return FALSE;
   if (msg->wParam == VK_RETURN) {
     CWnd* focus = GetFocus();
+    if (focus && IsChild(focus) && wantsReturn(focus)) return FALSE;
     pressButton(focus && IsChild(focus) && isPushButton(focus) ? focus->GetDlgCtrlID() : int(m_defId));
     return TRUE;
   }

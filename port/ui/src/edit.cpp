@@ -1,15 +1,19 @@
 #include "port/ui/edit.h"
 
+#include <algorithm>
 #include <climits>
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextCursor>
 
 #include "port/ui/gdi.h"
 #include "wnd_widget.h"
@@ -92,7 +96,7 @@ class CEdit::InputFilter : public QObject {
  public:
   explicit InputFilter(CEdit* edit) : m_edit(edit) {}
 
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* watched, QEvent* event) override {
     if (m_forwarding) return false;
     switch (event->type()) {
       case QEvent::KeyPress:
@@ -106,7 +110,7 @@ class CEdit::InputFilter : public QObject {
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseMove:
-        return mouse(static_cast<QMouseEvent*>(event));
+        return mouse(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
       case QEvent::ContextMenu: {
         auto* e = static_cast<QContextMenuEvent*>(event);
         const WPARAM wnd = reinterpret_cast<WPARAM>(m_edit->m_hWnd);
@@ -128,14 +132,14 @@ class CEdit::InputFilter : public QObject {
  private:
   // Dispatches the message; true when the base handling ran (the field may act).
   bool run(UINT message, WPARAM wParam, LPARAM lParam) {
-    QPointer<QLineEdit> line = m_edit->m_line;
+    QPointer<QWidget> field = m_edit->field();
     m_edit->m_defaultRan = false;
     m_edit->Dispatch(message, wParam, lParam);
-    return line && m_edit->m_defaultRan;
+    return field && m_edit->m_defaultRan;
   }
 
   bool keyPress(QKeyEvent* e) {
-    QPointer<QLineEdit> line = m_edit->m_line;
+    QPointer<QWidget> line = m_edit->field();
     m_edit->m_shiftHeld = e->modifiers() & Qt::ShiftModifier;
     const UINT vk = VirtualKeyFromQtKey(e->key());
     if (vk && !run(WM_KEYDOWN, vk, 1)) return true;
@@ -151,15 +155,18 @@ class CEdit::InputFilter : public QObject {
     // Tab and Shift+Tab move to the next or previous tab stop of the window.
     if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) return false;
     // Keys that type nothing (arrows, Home, End, Delete) move and edit in the field;
-    // Enter and Escape end here, as in the system's edit.
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape) return true;
+    // Enter ends a line of a multi-line field; otherwise it and Escape end here, as in the
+    // system's edit.
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && m_edit->m_box) m_edit->Dispatch(WM_CHAR, VK_RETURN, 1);
+    if (enter || e->key() == Qt::Key_Escape) return true;
     m_forwarding = true;
     QCoreApplication::sendEvent(line, e);
     m_forwarding = false;
     return true;
   }
 
-  bool mouse(QMouseEvent* e) {
+  bool mouse(QWidget* receiver, QMouseEvent* e) {
     // The system's edit has no middle-button paste of the X11 selection.
     if (e->button() == Qt::MiddleButton || (e->buttons() & Qt::MiddleButton)) return true;
     UINT message = WM_MOUSEMOVE;
@@ -177,7 +184,7 @@ class CEdit::InputFilter : public QObject {
       default:
         break;
     }
-    const QPoint client = m_edit->m_line->mapToParent(e->position().toPoint());
+    const QPoint client = receiver->mapTo(m_edit->widget(), e->position().toPoint());
     return !run(message, port::ui::keyState(e->buttons(), e->modifiers()), port::ui::pointParam(client));
   }
 
@@ -204,7 +211,7 @@ void CEdit::createLine() {
   QPalette palette = m_line->palette();
   palette.setColor(QPalette::Base, Qt::transparent);
   m_line->setPalette(palette);
-  m_line->setMaxLength(30000);
+  m_line->setMaxLength(m_limit);
   if (GetStyle() & ES_PASSWORD) {
     m_line->setEchoMode(QLineEdit::Password);
     m_line->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
@@ -216,33 +223,104 @@ void CEdit::createLine() {
   }
   m_line->setReadOnly((GetStyle() & ES_READONLY) != 0);
   m_line->setText(GetWindowText());
-  if (!m_filter) m_filter = new InputFilter(this);
-  m_line->installEventFilter(m_filter);
-  m_line->setFocusPolicy(controlFocusPolicy());
-  widget()->setFocusProxy(m_line);
-  widget()->setFocusPolicy(controlFocusPolicy());
   QObject::connect(m_line, &QLineEdit::textChanged, m_line, [this] { syncText(); });
+  takeInput(m_line);
+}
+
+void CEdit::createBox() {
+  const DWORD style = GetStyle();
+  m_box = new QPlainTextEdit(widget());
+  m_box->setFrameShape(QFrame::NoFrame);
+  m_box->viewport()->setAutoFillBackground(false);
+  QPalette palette = m_box->palette();
+  palette.setColor(QPalette::Base, Qt::transparent);
+  m_box->setPalette(palette);
+  m_box->document()->setDocumentMargin(0);
+  m_box->setLineWrapMode((style & ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+  m_box->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  m_box->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  // Tab walks the dialog's tab stops, as in the system's edit.
+  m_box->setTabChangesFocus(true);
+  m_box->setAcceptDrops(false);
+  m_box->setReadOnly((style & ES_READONLY) != 0);
+  m_box->setPlainText(GetWindowText());
+  QObject::connect(m_box, &QPlainTextEdit::textChanged, m_box, [this] { syncText(); });
+  // Presses and the context menu reach the field's viewport.
+  if (!m_filter) m_filter = new InputFilter(this);
+  m_box->viewport()->installEventFilter(m_filter);
+  takeInput(m_box);
+}
+
+void CEdit::takeInput(QWidget* field) {
+  if (!m_filter) m_filter = new InputFilter(this);
+  field->installEventFilter(m_filter);
+  field->setFocusPolicy(controlFocusPolicy());
+  widget()->setFocusProxy(field);
+  widget()->setFocusPolicy(controlFocusPolicy());
   layoutLine();
-  m_line->show();
+  field->show();
+}
+
+QWidget* CEdit::field() const {
+  if (m_box) return m_box;
+  return m_line;
+}
+
+QString CEdit::fieldText() const {
+  if (m_box) return m_box->toPlainText();
+  return m_line ? m_line->text() : QString();
+}
+
+bool CEdit::fieldReadOnly() const { return m_box ? m_box->isReadOnly() : m_line->isReadOnly(); }
+
+void CEdit::typeText(const QString& text) {
+  if (m_line) {
+    m_line->insert(text);
+    return;
+  }
+  QTextCursor cursor = m_box->textCursor();
+  const qsizetype kept = m_box->document()->characterCount() - 1 - (cursor.selectionEnd() - cursor.selectionStart());
+  const QString fitting = text.left(std::max<qsizetype>(0, m_limit - kept));
+  if (fitting.isEmpty() && !text.isEmpty()) return;
+  cursor.insertText(fitting);
+  m_box->setTextCursor(cursor);
+}
+
+void CEdit::selectRange(int start, int end) {
+  if (m_line) {
+    m_line->setSelection(start, end - start);
+    return;
+  }
+  QTextCursor cursor = m_box->textCursor();
+  cursor.setPosition(start);
+  cursor.setPosition(end, QTextCursor::KeepAnchor);
+  m_box->setTextCursor(cursor);
 }
 
 void CEdit::syncText() {
-  if (m_settingText || !m_line) return;
-  const QString text = m_line->text();
+  if (m_settingText || !field()) return;
+  const QString text = fieldText();
   CWnd::WindowProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.utf16()));
   NotifyParent(EN_CHANGE);
 }
 
 void CEdit::layoutLine() {
-  if (!m_line || !widget()) return;
-  m_line->setGeometry(0, 0, widget()->width(), widget()->height());
-  m_line->setTextMargins(m_leftMargin, 0, m_rightMargin, 0);
+  if (!field() || !widget()) return;
+  field()->setGeometry(0, 0, widget()->width(), widget()->height());
+  if (m_line) m_line->setTextMargins(m_leftMargin, 0, m_rightMargin, 0);
+  if (m_box) m_box->setContentsMargins(m_leftMargin, 0, m_rightMargin, 0);
 }
 
-UINT CEdit::GetLimitText() const { return m_line ? UINT(m_line->maxLength()) : 0; }
+UINT CEdit::GetLimitText() const { return field() ? UINT(m_limit) : 0; }
 
 void CEdit::GetSel(int& start, int& end) const {
   start = end = 0;
+  if (m_box) {
+    const QTextCursor cursor = m_box->textCursor();
+    start = cursor.selectionStart();
+    end = cursor.selectionEnd();
+    return;
+  }
   if (!m_line) return;
   if (m_line->hasSelectedText()) {
     start = m_line->selectionStart();
@@ -256,41 +334,56 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
       const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-      createLine();
+      if (GetStyle() & ES_MULTILINE)
+        createBox();
+      else
+        createLine();
       return result;
     }
     case WM_SIZE:
       layoutLine();
       return CWnd::WindowProc(message, wParam, lParam);
-    case WM_SETTEXT:
-      if (m_line) {
-        m_settingText = true;
-        m_line->setText(lParam ? QString::fromUtf16(reinterpret_cast<const char16_t*>(lParam)) : QString());
-        m_settingText = false;
+    case WM_SETTEXT: {
+      QString text = lParam ? QString::fromUtf16(reinterpret_cast<const char16_t*>(lParam)) : QString();
+      m_settingText = true;
+      if (m_line) m_line->setText(text);
+      if (m_box) {
+        m_box->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        // The window keeps the text as the field shows it.
+        text = m_box->toPlainText();
       }
-      return CWnd::WindowProc(message, wParam, lParam);
+      m_settingText = false;
+      return CWnd::WindowProc(message, wParam, m_box ? reinterpret_cast<LPARAM>(text.utf16()) : lParam);
+    }
     case WM_SETFONT:
-      if (m_line && wParam) m_line->setFont(reinterpret_cast<CFont*>(wParam)->font());
+      if (field() && wParam) field()->setFont(reinterpret_cast<CFont*>(wParam)->font());
       return CWnd::WindowProc(message, wParam, lParam);
     case EM_LIMITTEXT:
-      if (m_line) m_line->setMaxLength(wParam ? int(std::min<WPARAM>(wParam, INT_MAX)) : INT_MAX);
+      m_limit = wParam ? int(std::min<WPARAM>(wParam, INT_MAX)) : INT_MAX;
+      if (m_line) m_line->setMaxLength(m_limit);
       return 0;
     case EM_SETREADONLY:
       if (m_line) m_line->setReadOnly(wParam != 0);
+      if (m_box) m_box->setReadOnly(wParam != 0);
       ModifyStyle(wParam ? 0 : ES_READONLY, wParam ? ES_READONLY : 0);
       Invalidate();
       return TRUE;
-    case EM_SETSEL:
-      if (!m_line) return 0;
+    case EM_SETSEL: {
+      if (!field()) return 0;
       if (int(wParam) < 0) {
-        m_line->deselect();
-      } else {
-        const int size = int(m_line->text().size());
-        const int start = std::min(int(wParam), size);
-        const int end = int(lParam) < 0 ? size : std::min(int(lParam), size);
-        m_line->setSelection(start, end - start);
+        // A negative start drops the selection and keeps the caret.
+        if (m_line) m_line->deselect();
+        if (m_box) {
+          QTextCursor cursor = m_box->textCursor();
+          cursor.clearSelection();
+          m_box->setTextCursor(cursor);
+        }
+        return 0;
       }
+      const int size = int(fieldText().size());
+      selectRange(std::min(int(wParam), size), int(lParam) < 0 ? size : std::min(int(lParam), size));
       return 0;
+    }
     case EM_GETSEL: {
       int start = 0;
       int end = 0;
@@ -320,11 +413,12 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CHAR: {
       m_defaultRan = true;
-      if (!m_line) return 0;
+      if (!field()) return 0;
       const char16_t c = char16_t(wParam);
+      const bool readOnly = fieldReadOnly();
       switch (c) {
         case 1:
-          m_line->selectAll();
+          selectRange(0, int(fieldText().size()));
           return 0;
         case 3:
           SendMessage(WM_COPY);
@@ -336,28 +430,43 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
           SendMessage(WM_CUT);
           return 0;
         case 26:
-          if (!m_line->isReadOnly()) m_line->undo();
+          if (readOnly) return 0;
+          if (m_box) m_box->undo();
+          if (m_line) m_line->undo();
           return 0;
         case 8:
-          if (!m_line->isReadOnly()) m_line->backspace();
+          if (readOnly) return 0;
+          if (m_line) m_line->backspace();
+          if (m_box) m_box->textCursor().deletePreviousChar();
+          return 0;
+        case VK_RETURN:
+          // Only a multi-line field takes line ends.
+          if (m_box && !readOnly) typeText(QStringLiteral("\n"));
           return 0;
         default:
-          if (QChar(c).isPrint() && !m_line->isReadOnly()) m_line->insert(QString(QChar(c)));
+          if (QChar(c).isPrint() && !readOnly) typeText(QString(QChar(c)));
           return 0;
       }
     }
     case WM_COPY:
       if (m_line) m_line->copy();  // refused by the field in password mode
+      if (m_box) m_box->copy();
       return 0;
     case WM_CUT:
+      if (!field() || fieldReadOnly()) return 0;
       // A password field keeps its text: nothing leaves it, so nothing is cut.
-      if (m_line && !m_line->isReadOnly() && m_line->echoMode() == QLineEdit::Normal) m_line->cut();
+      if (m_line && m_line->echoMode() == QLineEdit::Normal) m_line->cut();
+      if (m_box) m_box->cut();
       return 0;
     case WM_PASTE:
-      if (m_line && !m_line->isReadOnly()) m_line->paste();
+      if (!field() || fieldReadOnly()) return 0;
+      if (m_line) m_line->paste();
+      if (m_box) typeText(QGuiApplication::clipboard()->text());
       return 0;
     case WM_CLEAR:
-      if (m_line && !m_line->isReadOnly()) m_line->del();
+      if (!field() || fieldReadOnly()) return 0;
+      if (m_line) m_line->del();
+      if (m_box) m_box->textCursor().removeSelectedText();
       return 0;
     case WM_ERASEBKGND: {
       RECT client;
@@ -368,7 +477,12 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_DESTROY:
       if (m_line) m_line->removeEventFilter(m_filter);
+      if (m_box) {
+        m_box->removeEventFilter(m_filter);
+        m_box->viewport()->removeEventFilter(m_filter);
+      }
       m_line = nullptr;
+      m_box = nullptr;
       return CWnd::WindowProc(message, wParam, lParam);
     default:
       return CWnd::WindowProc(message, wParam, lParam);

@@ -3,13 +3,11 @@
 // to multi-line edits that want it.
 #pragma once
 
-#include "port/ui/commctrl.h"  // EM_LIMITTEXT
+#include "port/ui/commctrl.h"  // EM_LIMITTEXT, ES_WANTRETURN
 #include "port/ui/dialog.h"
 #include "port/ui/gdi.h"
 
 struct IBaseData;
-
-inline constexpr DWORD ES_WANTRETURN = 0x1000;
 
 class CSAPrefsSubDlg : public CDialog {
  public:

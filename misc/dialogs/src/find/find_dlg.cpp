@@ -9,10 +9,12 @@
 #include "find/find_pages.h"
 #include "find/group_grid_page.h"
 #include "find/result_dlg.h"
+#include "find/stock_page.h"
 #include "interfaces/contact_finder.h"
 #include "interfaces/contact_info.h"
 #include "interfaces/group_mgr.h"
 #include "interfaces/homedeck.h"
+#include "interfaces/stock_reference.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/web_entry.h"
 #include "lookkit/drawing.h"
@@ -20,6 +22,7 @@
 #include "shared/base_data.h"
 #include "shared/field_read.h"
 #include "storage/config.h"
+#include "sundrix/app_util.h"
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +52,10 @@ FindEnvironment FindEnvironment::Platform() {
     if (!infos || FAILED(infos->GetContactInfo(ContactUtil::GetSelfUin(), 3, own.put())) || !own) return DWORD(0);
     return BaseData::ReadDword(own.get(), u"dwCity");
   };
+  environment.hotStock = [] {
+    ComPtr<IBaseData> stock;
+    return SUCCEEDED(StkAppUtil::QueryRandHotStock(stock.put())) ? stock : ComPtr<IBaseData>();
+  };
   return environment;
 }
 
@@ -61,6 +68,7 @@ CFindDlg::CFindDlg(FindEnvironment environment, int initialTab, std::function<vo
       m_exact(std::make_unique<CExactFindPage>()),
       m_byName(std::make_unique<CFindByNamePage>()),
       m_byCity(std::make_unique<CFindByCityPage>(m_env.areas, m_env.ownCity)),
+      m_byStock(std::make_unique<CFindRecent>(m_env.lookUp, m_env.hotStock)),
       m_groupGrid(std::make_unique<CRecommendGroupDlg>(m_env.lookUp)) {
   m_templateSize = kFindWindowSize;
   for (int kind = 0; kind < int(m_sinks.size()); ++kind)
@@ -77,6 +85,7 @@ CWnd* CFindDlg::page(int n) {
   if (n == 0) return m_exact.get();
   if (n == 1) return m_byName.get();
   if (n == 2) return m_byCity.get();
+  if (n == 3) return m_byStock.get();
   if (n == 4) return m_groupGrid.get();
   return nullptr;
 }
@@ -96,10 +105,10 @@ BOOL CFindDlg::OnInitDialog() {
   const struct {
     QString text;
     int left;
-  } radios[] = {{u"精确查找"_s, 20},    {u"按姓名查找"_s, 110}, {u"按关键字查找"_s, 110},
-                {u"按城市查找"_s, 200}, {u"看谁在线上"_s, 290}, {u"按股票查找"_s, 290}};
+  } radios[] = {{u"精确查找"_s, 20},    {u"按姓名查找"_s, 100}, {u"按关键字查找"_s, 100},
+                {u"按城市查找"_s, 180}, {u"看谁在线上"_s, 260}, {u"按股票查找"_s, 340}};
   for (size_t i = 0; i < m_radios.size(); ++i)
-    (void)m_radios[i].Create(radios[i].text, child | BS_RADIOBUTTON, CRect(radios[i].left, 70, radios[i].left + 90, 90),
+    (void)m_radios[i].Create(radios[i].text, child | BS_RADIOBUTTON, CRect(radios[i].left, 70, radios[i].left + 80, 90),
                              this, UINT(kRadioIds[i]));
   (void)GetDlgItem(kIdExactOrNumber)->SendMessage(BM_SETCHECK, BST_CHECKED);
 
@@ -142,7 +151,6 @@ BOOL CFindDlg::OnInitDialog() {
   if (!m_groupTab) (void)SetTimer(kFocusTimer, 100);
   m_find.SetDefaultBitmaps();
   m_close.SetDefaultBitmaps();
-  (void)m_radios[5].ShowWindow(SW_HIDE);  // no stock page yet
   return TRUE;
 }
 
@@ -169,7 +177,7 @@ void CFindDlg::onTabChanged(int item) {
     m_groupTab = false;
     for (const int id : {kIdWebLink, kIdGroupLabel, kIdByKeyword, kIdGroupText})
       (void)GetDlgItem(id)->ShowWindow(SW_HIDE);
-    for (const int id : {kIdByName, kIdByCity, kIdNoConditions}) (void)GetDlgItem(id)->ShowWindow(SW_SHOW);
+    for (const int id : {kIdByName, kIdByCity, kIdNoConditions, kIdByStock}) (void)GetDlgItem(id)->ShowWindow(SW_SHOW);
     (void)ShowPage(m_lastContactPage);
     (void)GetDlgItem(kIdExactOrNumber)->SendMessage(BM_SETCHECK, BST_UNCHECKED);
     static constexpr int kRadioOfKind[] = {kIdExactOrNumber, kIdByName, kIdByCity, kIdNoConditions};
@@ -232,6 +240,9 @@ void CFindDlg::onRadio(int id) {
     m_contactKind = id == kIdExactOrNumber ? 0 : id == kIdByName ? 1 : 2;
     if (id == kIdExactOrNumber) m_groupLabel.SetWindowText(u"群号码:"_s);
     (void)ShowPage(m_contactKind);
+  } else if (id == kIdByStock) {
+    (void)ShowPage(3);
+    m_contactKind = 4;
   }
 }
 
@@ -336,6 +347,10 @@ void CFindDlg::findPeople() {
     const auto criteria = CityCriteria(choice.area, choice.sex, choice.age);
     if (!criteria) return;
     sent = finder->SearchByConditions(criteria.get(), m_sinks[kFindCondition]->unkeyed());
+  } else if (m_currentPage == 3) {
+    const auto criteria = stockCriteria();
+    if (!criteria) return;
+    sent = finder->SearchByConditions(criteria.get(), m_sinks[kFindCondition]->unkeyed());
   } else if (m_currentPage == -1) {
     const ComPtr<IBaseData> criteria = NewData();
     if (!criteria) return;
@@ -347,6 +362,19 @@ void CFindDlg::findPeople() {
     return;
   }
   m_env.runResults(*m_results);
+  if (m_currentPage == 3) m_byStock->ClearStockBox();
+}
+
+ComPtr<IBaseData> CFindDlg::stockCriteria() {
+  const ComPtr<IBaseData> stock = m_byStock->GetSelectedStock();
+  const auto reference = FindService<IStockReference>(m_env.lookUp);
+  DWORD index = 0;
+  if (!stock || !reference || FAILED(reference->GetStockIndex(stock.get(), &index))) return {};
+  const ComPtr<IBaseData> criteria = NewData();
+  if (!criteria) return {};
+  (void)criteria->SetByte(u"cSearchType", 4);
+  (void)criteria->SetDword(u"dwStkIndex", index);
+  return criteria;
 }
 
 void CFindDlg::findGroups() {

@@ -22,6 +22,7 @@ namespace sundrix::dialogs {
 
 class CExactFindPage;
 class CFindByNamePage;
+class CFindRecent;
 class CRecommendGroupDlg;
 class CResultDlg;
 class ReplySink;
@@ -54,6 +55,8 @@ struct FindEnvironment {
   std::function<int()> currentYear;
   AreaSource areas;
   std::function<DWORD()> ownCity;
+  // A random popular stock for the stock page to start on; null when none.
+  std::function<ComPtr<IBaseData>()> hotStock;
   // Runs the results window modally; tests stand in for the modal loop.
   std::function<void(CResultDlg&)> runResults;
 
@@ -83,6 +86,7 @@ class ZV_TEST_API CFindDlg : public CCommonDlg {
   CExactFindPage& exactPage() { return *m_exact; }
   CFindByNamePage& namePage() { return *m_byName; }
   CFindByCityPage& cityPage() { return *m_byCity; }
+  CFindRecent& stockPage() { return *m_byStock; }
   CRecommendGroupDlg& groupGrid() { return *m_groupGrid; }
   CResultDlg& results() { return *m_results; }
 
@@ -92,6 +96,8 @@ class ZV_TEST_API CFindDlg : public CCommonDlg {
  private:
   void find();
   void findPeople();
+  // The request of the stock page for the stock chosen there; null when none.
+  ComPtr<IBaseData> stockCriteria();
   void findGroups();
   void onTabChanged(int item);
   void showGroupTab();
@@ -108,9 +114,10 @@ class ZV_TEST_API CFindDlg : public CCommonDlg {
   std::unique_ptr<CExactFindPage> m_exact;
   std::unique_ptr<CFindByNamePage> m_byName;
   std::unique_ptr<CFindByCityPage> m_byCity;
+  std::unique_ptr<CFindRecent> m_byStock;
   std::unique_ptr<CRecommendGroupDlg> m_groupGrid;
   std::array<ComPtr<ReplySink>, 4> m_sinks;
-  int m_registeredPages = 5;  // page 3, the stock page, is not built: it never shows
+  int m_registeredPages = 5;
   CRect m_pageArea;
   int m_currentPage = 0;
   int m_lastContactPage = 3;

@@ -8,6 +8,8 @@
 #include "interfaces/long_nick.h"
 #include "interfaces/user_dialogs.h"
 #include "joingroup/add_group_dlg.h"
+#include "kernel/contacts/contact_util.h"
+#include "kernel/web/contact_queries.h"
 #include "kernel/web/display_files.h"
 #include "kernel/web/group_util.h"
 #include "kernel/web/misc_util.h"
@@ -24,6 +26,15 @@
 using namespace Qt::StringLiterals;
 
 namespace sundrix::dialogs {
+
+FindRowActions PlatformRowActions() {
+  FindRowActions actions;
+  actions.selfUin = [] { return ContactUtil::GetSelfUin(); };
+  actions.relationType = [](DWORD uin) { return ContactUtil::GetRelationType(uin); };
+  actions.isGroupMember = [](DWORD group) { return GroupUtil::GetGroupMemberFlg(group) != FALSE; };
+  actions.contactName = [](DWORD uin) { return ContactUtil::GetContactNameEx(uin); };
+  return actions;
+}
 
 namespace {
 constexpr COLORREF kNameColour = 0x2F1609;
@@ -203,8 +214,8 @@ void CFindResultList::addContact(const FoundContact& contact) {
 }
 
 void CFindResultList::joinGroup(const FoundGroup& group) {
-  if (group.option == 3) return message(u"该群不允许任何人加入!"_s);
-  if (m_actions.isGroupMember(group.id)) return message(u"你已经是群成员了，不能重复添加!"_s);
+  const QString refusal = JoinRefusal(group.option, m_actions.isGroupMember(group.id));
+  if (!refusal.isEmpty()) return message(refusal);
   CAddGroupDlg& dialog = *m_joinDialog;
   dialog.m_groupId = group.id;
   dialog.m_ownerUin = group.owner;

@@ -60,6 +60,9 @@ struct FindRowActions {
   std::function<QString(DWORD)> contactName;
 };
 
+// The actions as the running program takes them.
+FindRowActions PlatformRowActions();
+
 class ZV_TEST_API CFindResultList : public CListCtrl {
  public:
   CFindResultList(ServiceSource lookUp, FindRowActions actions);

@@ -1,6 +1,7 @@
 #include "find/group_grid_page.h"
 
 #include "addbuddy/reply_sink.h"
+#include "find/hot_info_dlg.h"
 #include "interfaces/group_mgr.h"
 #include "kernel/web/display_files.h"
 #include "kernel/web/web_entry.h"
@@ -26,6 +27,12 @@ constexpr COLORREF kLinkColour = 0xD0741C;
 constexpr COLORREF kGridBackground = 0xF5F0EB;
 constexpr UINT WM_MORE_GROUPS = 1129;
 
+CPoint CursorPosition() {
+  CPoint point;
+  GetCursorPos(&point);
+  return point;
+}
+
 CRect CellOffset(CRect rect, int index) {
   rect.OffsetRect(index % kColumns * 57, index / kColumns * 60);
   return rect;
@@ -47,12 +54,16 @@ std::vector<ComPtr<IBaseData>> Elements(IBaseArray* array) {
 CRect GridPictureRect(int index) { return CellOffset(CRect(15, 25, 65, 75), index); }
 CRect GridHitRect(int index) { return CellOffset(CRect(10, 20, 67, 80), index); }
 
-CRecommendGroupDlg::CRecommendGroupDlg(ServiceSource lookUp)
+CRecommendGroupDlg::CRecommendGroupDlg(ServiceSource lookUp) : CRecommendGroupDlg(std::move(lookUp), nullptr) {}
+
+CRecommendGroupDlg::CRecommendGroupDlg(ServiceSource lookUp, std::unique_ptr<CHotInfoDlg> card)
     : CFindPage(kRecommendGroupTemplate),
       m_lookUp(std::move(lookUp)),
       m_popularSink(ReplySink::create([this](LONG code, IBaseData* reply) { onPopular(code, reply); })),
-      m_infoSink(ReplySink::create([this](LONG code, IBaseData* reply) { onInfo(code, reply); })) {
+      m_infoSink(ReplySink::create([this](LONG code, IBaseData* reply) { onInfo(code, reply); })),
+      m_card(std::move(card)) {
   m_templateSize = {410, 170};
+  if (!m_card) m_card = std::make_unique<CHotInfoDlg>(m_lookUp, PlatformRowActions(), CursorPosition);
 }
 
 CRecommendGroupDlg::~CRecommendGroupDlg() {
@@ -138,6 +149,49 @@ void CRecommendGroupDlg::paint(CDC* dc) {
   }
 }
 
+bool CRecommendGroupDlg::cardVisible() const { return m_card->GetSafeHwnd() && m_card->IsWindowVisible(); }
+
+void CRecommendGroupDlg::prepareCard(int cell) {
+  if (!m_card->EnsureWindow()) return;
+  if (m_card->IsWindowVisible()) (void)m_card->ShowWindow(SW_HIDE);
+  m_card->Fill(m_groups[m_ids[size_t(cell)]], cell);
+}
+
+void CRecommendGroupDlg::onMouse(UINT message, CPoint point) {
+  if (message == WM_MOUSEMOVE) {
+    TRACKMOUSEEVENT track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = GetSafeHwnd();
+    (void)TrackMouseEvent(&track);
+  }
+  const int cell = cellAt(point);
+  int& marked = message == WM_MOUSEMOVE ? m_hot : m_selected;
+  const bool changed = cell != marked;
+  if (changed || message == WM_LBUTTONDOWN) {
+    if (message == WM_MOUSEMOVE || cell >= 0) marked = cell;
+    Invalidate();
+  }
+  if (message == WM_MOUSEMOVE && cell >= 0 && GridPictureRect(cell).PtInRect(point)) {
+    prepareCard(cell);
+    SetTimer(kShowCardTimer, kCardDelay);
+    return;
+  }
+  if ((message == WM_MOUSEMOVE || changed) && cardVisible()) SetTimer(kHideCardTimer, kCardDelay);
+}
+
+void CRecommendGroupDlg::onTimer(UINT_PTR id) {
+  KillTimer(id);
+  if (!m_card->GetSafeHwnd()) return;
+  if (id == kHideCardTimer) {
+    if (!m_card->PointerInside()) (void)m_card->ShowWindow(SW_HIDE);
+    return;
+  }
+  if (m_card->index() < 0) return;
+  CRect picture = GridPictureRect(m_card->index());
+  ClientToScreen(&picture);
+  (void)m_card->SetWindowPos(HWND_TOP, picture.left, picture.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
 LRESULT CRecommendGroupDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT: {
@@ -146,21 +200,13 @@ LRESULT CRecommendGroupDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
       return result;
     }
     case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN: {
-      if (message == WM_MOUSEMOVE) {
-        TRACKMOUSEEVENT track;
-        track.dwFlags = TME_LEAVE;
-        track.hwndTrack = GetSafeHwnd();
-        (void)TrackMouseEvent(&track);
-      }
-      const int cell = cellAt(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-      int& marked = message == WM_MOUSEMOVE ? m_hot : m_selected;
-      if (cell != marked || message == WM_LBUTTONDOWN) {
-        if (message == WM_MOUSEMOVE || cell >= 0) marked = cell;
-        Invalidate();
-      }
+    case WM_LBUTTONDOWN:
+      onMouse(message, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
       break;
-    }
+    case WM_TIMER:
+      if (wParam != kShowCardTimer && wParam != kHideCardTimer) break;
+      onTimer(wParam);
+      return 0;
     case WM_MOUSELEAVE:
       m_hot = -1;
       Invalidate();

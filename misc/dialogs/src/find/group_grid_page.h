@@ -1,8 +1,10 @@
 // The find window's group tab page: the grid of the most active groups, two rows of seven
-// pictures; the mouse lights a group and a click selects it.
+// pictures; the mouse lights a group and a click selects it; resting on a picture shows the
+// group's card.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "find/find_pages.h"
@@ -14,12 +16,17 @@
 
 namespace sundrix::dialogs {
 
+class CHotInfoDlg;
 class ReplySink;
 
 inline constexpr UINT kRecommendGroupTemplate = 3829;
 inline constexpr int kIdMoreGroups = 3855;
 inline constexpr int kGridGroups = 14;
 inline constexpr BYTE kMostActiveGroups = 4;
+// Resting on a picture shows the card, leaving it hides the card, each after this delay.
+inline constexpr UINT_PTR kShowCardTimer = 1124;
+inline constexpr UINT_PTR kHideCardTimer = 1125;
+inline constexpr UINT kCardDelay = 500;
 
 // Cell `index` of the grid: its picture and the rectangle the mouse hits it in.
 ZV_TEST_API CRect GridPictureRect(int index);
@@ -35,7 +42,9 @@ struct GridGroup {
 
 class ZV_TEST_API CRecommendGroupDlg : public CFindPage {
  public:
+  // The grid with the program's own card, or with the card given.
   explicit CRecommendGroupDlg(ServiceSource lookUp);
+  CRecommendGroupDlg(ServiceSource lookUp, std::unique_ptr<CHotInfoDlg> card);
   ~CRecommendGroupDlg() override;
   BOOL OnInitDialog() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -44,6 +53,7 @@ class ZV_TEST_API CRecommendGroupDlg : public CFindPage {
   const std::map<DWORD, GridGroup>& groups() const { return m_groups; }
   int hotIndex() const { return m_hot; }
   int selectedIndex() const { return m_selected; }
+  CHotInfoDlg& card() { return *m_card; }
 
  protected:
   CWnd& firstField() override { return m_moreGroups; }
@@ -54,6 +64,10 @@ class ZV_TEST_API CRecommendGroupDlg : public CFindPage {
   void keep(IBaseArray* records);
   int cellAt(CPoint point) const;
   void paint(CDC* dc);
+  bool cardVisible() const;
+  void prepareCard(int cell);
+  void onMouse(UINT message, CPoint point);
+  void onTimer(UINT_PTR id);
 
   ServiceSource m_lookUp;
   ComPtr<ReplySink> m_popularSink;
@@ -64,6 +78,7 @@ class ZV_TEST_API CRecommendGroupDlg : public CFindPage {
   int m_selected = -1;
   CStatic m_moreGroups;
   CHyperLink m_moreLink;
+  std::unique_ptr<CHotInfoDlg> m_card;
 };
 
 }  // namespace sundrix::dialogs

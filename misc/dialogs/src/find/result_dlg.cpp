@@ -5,9 +5,6 @@
 #include "interfaces/contact_finder.h"
 #include "interfaces/group_mgr.h"
 #include "interfaces/long_nick.h"
-#include "kernel/contacts/contact_util.h"
-#include "kernel/web/contact_queries.h"
-#include "kernel/web/group_util.h"
 #include "shared/base_data.h"
 #include "shared/misc_util.h"
 #include "storage/config.h"
@@ -20,15 +17,6 @@ namespace {
 constexpr COLORREF kBackground = 0xFCFAF0;
 const QString kNoResult = u"没有相关查找结果!"_s;
 const QString kNoGroup = u"您要查找的群不存在！"_s;
-
-FindRowActions PlatformActions() {
-  FindRowActions actions;
-  actions.selfUin = [] { return ContactUtil::GetSelfUin(); };
-  actions.relationType = [](DWORD uin) { return ContactUtil::GetRelationType(uin); };
-  actions.isGroupMember = [](DWORD group) { return GroupUtil::GetGroupMemberFlg(group) != FALSE; };
-  actions.contactName = [](DWORD uin) { return ContactUtil::GetContactNameEx(uin); };
-  return actions;
-}
 
 // The elements of the reply's "arResults", objects or numbers.
 ComPtr<IBaseArray> Results(IBaseData* reply) {
@@ -51,7 +39,7 @@ ComPtr<IBaseData> ElementAt(IBaseArray* array, UINT index) {
 
 }  // namespace
 
-CResultDlg::CResultDlg(ServiceSource lookUp) : CResultDlg(std::move(lookUp), PlatformActions()) {}
+CResultDlg::CResultDlg(ServiceSource lookUp) : CResultDlg(std::move(lookUp), PlatformRowActions()) {}
 
 CResultDlg::CResultDlg(ServiceSource lookUp, const FindRowActions& actions)
     : CCommonDlg(kResultTemplate, nullptr),

@@ -28,6 +28,12 @@ QString JoinFailureText(DWORD returnCode) {
   return u"添加群失败！"_s;
 }
 
+QString JoinRefusal(DWORD option, bool member) {
+  if (option == 3) return u"该群不允许任何人加入!"_s;
+  if (member) return u"你已经是群成员了，不能重复添加!"_s;
+  return {};
+}
+
 CAddGroupDlg::CAddGroupDlg(ServiceSource lookUp)
     : CCommonDlg(kAddGroupTemplate, nullptr),
       m_lookUp(std::move(lookUp)),

@@ -25,6 +25,9 @@ inline constexpr UINT kJoinMessageLimit = 50;
 
 // The message for a refused join request by the server's return code.
 ZV_TEST_API QString JoinFailureText(DWORD returnCode);
+// Why a join request for a group is not even asked: nobody may join (option 3), or the user
+// is a member already; empty when it may be asked.
+ZV_TEST_API QString JoinRefusal(DWORD option, bool member);
 
 class ZV_TEST_API CAddGroupDlg : public CCommonDlg {
  public:

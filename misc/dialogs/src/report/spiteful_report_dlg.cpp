@@ -7,6 +7,9 @@
 #include "interfaces/homedeck.h"
 #include "lookkit/drawing.h"
 #include "shared/base_data.h"
+#include "widgetry/messages.h"
+#include "widgetry/search_list.h"
+#include "widgetry/select_wnd.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +19,18 @@ namespace {
 constexpr COLORREF kFrame = RGB(127, 157, 185);
 const CRect kRecordsFrame(23, 149, 472, 283);
 const QString kFailed = u"提交恶意用户失败，请稍后再试!"_s;
+constexpr DWORD kMemberListStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL;
+constexpr DWORD kAppWindow = 0x00040000;  // WS_EX_APPWINDOW
+constexpr int kMemberListHeight = 122;
+// The select box's codes of message 1126: the edit lost the focus, the text became empty, a
+// search among all members.
+constexpr LPARAM kFocusLost = 0;
+constexpr LPARAM kTextEmptied = 2;
+constexpr LPARAM kSearchAll = 3;
+
+QString TextArgument(WPARAM wParam) {
+  return wParam ? QString::fromUtf16(reinterpret_cast<const char16_t*>(wParam)) : QString();
+}
 }  // namespace
 
 CSpitefulReportDlg* CSpitefulReportDlg::Open(BYTE kind, DWORD id, CWnd* parent, ServiceSource lookUp) {
@@ -43,7 +58,12 @@ CSpitefulReportDlg::CSpitefulReportDlg(BYTE kind, DWORD id, CWnd* parent, Servic
   m_templateSize = {500, 452};
 }
 
-CSpitefulReportDlg::~CSpitefulReportDlg() { m_sink->Detach(); }
+CSpitefulReportDlg::~CSpitefulReportDlg() {
+  m_sink->Detach();
+  // The list is owned by the box's window: it goes first.
+  m_memberList.reset();
+  m_memberBox.reset();
+}
 
 BOOL CSpitefulReportDlg::OnInitDialog() {
   EnableMin(FALSE);
@@ -57,7 +77,8 @@ BOOL CSpitefulReportDlg::OnInitDialog() {
                               kIdRecordsLabel);
   (void)m_records.Create(CRect(24, 150, 471, 282), this);
   (void)m_evidenceLabel.Create(u"举报证据:"_s, child, CRect(23, 290, 93, 304), this, kIdEvidenceLabel);
-  (void)m_evidence.Create(child | WS_TABSTOP | ES_AUTOHSCROLL, CRect(23, 307, 472, 406), this, kIdEvidence);
+  (void)m_evidence.Create(child | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL,
+                          CRect(23, 307, 472, 406), this, kIdEvidence);
   (void)m_submit.Create(u"提交"_s, child | WS_TABSTOP, CRect(167, 424, 237, 444), this, kIdReportSubmit);
   (void)m_cancel.Create(u"取消"_s, child | WS_TABSTOP, CRect(263, 424, 333, 444), this, kIdReportCancel);
   m_submit.SetDefaultBitmaps();
@@ -67,6 +88,10 @@ BOOL CSpitefulReportDlg::OnInitDialog() {
 
 void CSpitefulReportDlg::prepare() {
   (void)m_reportedName.ShowWindow(SW_HIDE);
+  if (m_kind == kReportGroup || m_kind == kReportDiscussion) {
+    createMemberPicker();
+    return;
+  }
   if (m_kind != kReportBuddy && m_kind != kReportTempUser) return;
   ComPtr<IBaseData> info;
   if (const auto contacts = FindService<IContactInfoCore>(m_lookUp))
@@ -78,6 +103,61 @@ void CSpitefulReportDlg::prepare() {
   if (m_id == 0) return;
   m_evidence.SetWindowText(QString());
   m_records.LoadRecords(m_kind, m_id, 0);
+}
+
+void CSpitefulReportDlg::createMemberPicker() {
+  CRect place;
+  m_reportedName.GetWindowRect(&place);
+  ScreenToClient(&place);
+  auto box = std::make_unique<CSelectWnd>();
+  if (!box->Create(this, place, kIdReportedMember, WndType_DropDown)) return;
+  box->SetPromptStr(QString());
+  auto list = std::make_unique<CSearchList>();
+  if (list->CreateEx(0, u"FriendSearchListClass"_s, u"FriendSearchList"_s, kMemberListStyle, CRect(), box.get(), 0)) {
+    list->SetMsgWnd(m_hWnd);
+    box->SetMsgWnd(list->m_hWnd);
+    (void)list->ModifyStyleEx(kAppWindow, WS_EX_TOOLWINDOW);
+    m_memberList = std::move(list);
+  }
+  (void)box->ShowWindow(SW_SHOW);
+  m_memberBox = std::move(box);
+}
+
+void CSpitefulReportDlg::hideMemberList() {
+  if (m_memberList && m_memberList->GetSafeHwnd()) (void)m_memberList->ShowWindow(SW_HIDE);
+}
+
+void CSpitefulReportDlg::onMemberText(const QString& text, LPARAM code) {
+  if (!m_memberList || !m_memberList->GetSafeHwnd()) return;
+  if (code == kFocusLost) {
+    const CWnd* focus = GetFocus();
+    const bool inPicker =
+        focus && (focus == m_memberList.get() || focus == m_memberBox.get() || m_memberBox->IsChild(focus));
+    if (!inPicker) hideMemberList();
+    return;
+  }
+  if (code == kTextEmptied) {
+    hideMemberList();
+    return;
+  }
+  CRect box;
+  m_memberBox->GetWindowRect(&box);
+  const CRect place(box.left - 1, box.bottom + 4, box.right, box.bottom + 4 + kMemberListHeight);
+  m_memberList->MoveWindow(place, TRUE);
+  m_memberList->SearchContactInGroup(m_id, text, code == kSearchAll, m_kind == kReportGroup);
+  CRect sized;
+  m_memberList->GetWindowRect(&sized);
+  (void)m_memberList->SetWindowPos(static_cast<const CWnd*>(nullptr), place.left, place.top, place.Width(),
+                                   sized.Height(), SWP_NOZORDER | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+}
+
+void CSpitefulReportDlg::onMemberChosen(const QString& name, DWORD uin) {
+  if (m_memberBox) m_memberBox->SetWindowTextW(name);
+  hideMemberList();
+  m_member = uin;
+  if (uin == 0) return;
+  m_evidence.SetWindowText(QString());
+  m_records.LoadRecords(m_kind, uin, m_id);
 }
 
 BOOL CSpitefulReportDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -98,6 +178,19 @@ LRESULT CSpitefulReportDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
       m_evidence.SetWindowText(m_evidence.GetWindowText() + *text);
     return 0;
   }
+  switch (message) {
+    case widgetry::kMsgSelectSearch:
+      onMemberText(TextArgument(wParam), lParam);
+      return 0;
+    case widgetry::kMsgPickMember:
+      onMemberChosen(TextArgument(wParam), DWORD(lParam));
+      return 0;
+    case WM_NCLBUTTONDOWN:
+      hideMemberList();
+      break;
+    default:
+      break;
+  }
   return CSelfDeletingDlg::WindowProc(message, wParam, lParam);
 }
 
@@ -106,6 +199,13 @@ void CSpitefulReportDlg::DrawBackImage(CDC* dc, CRect rect) {
   DrawPicture(lookkit::SkinPath(u"Chat\\report_prompt.bmp"_s), dc, 2, 30, 496, 59);
   CBrush frame(kFrame);
   dc->FrameRect(kRecordsFrame, &frame);
+  if (!m_memberBox || !m_memberBox->GetSafeHwnd()) return;
+  CRect box;
+  m_memberBox->GetWindowRect(&box);
+  ScreenToClient(&box);
+  box.InflateRect(1, 1);
+  CBrush face(GetSysColor(COLOR_BTNFACE));
+  dc->FrameRect(box, &face);
 }
 
 void CSpitefulReportDlg::submit() {

@@ -1,7 +1,10 @@
-// The abuse report dialog: names the reported person, shows their recent messages, collects
-// the ones double-clicked as evidence and sends the report once. The window deletes itself
+// The abuse report dialog: names the reported person (in a group or discussion, the member
+// the user picks by name), shows their recent messages, collects the ones double-clicked as
+// evidence and sends the report once. The window deletes itself
 // when it closes and enables the chat window it was opened from again.
 #pragma once
+
+#include <memory>
 
 #include "frame/module_services.h"
 #include "lookkit/button_ex.h"
@@ -10,6 +13,9 @@
 #include "port/ui/static.h"
 #include "port/visibility.h"
 #include "report/report_record_view.h"
+
+class CSearchList;
+class CSelectWnd;
 
 namespace sundrix::dialogs {
 
@@ -21,6 +27,7 @@ inline constexpr int kIdRecordsLabel = 3845;
 inline constexpr int kIdEvidenceLabel = 3846;
 inline constexpr int kIdReportedName = 3847;
 inline constexpr int kIdEvidence = 3849;
+inline constexpr int kIdReportedMember = 10098;
 inline constexpr int kIdReportSubmit = 3668;
 inline constexpr int kIdReportCancel = 3669;
 
@@ -37,11 +44,19 @@ class ZV_TEST_API CSpitefulReportDlg : public CSelfDeletingDlg {
   void DrawBackImage(CDC* dc, CRect rect) override;
   CReportRecordView& recordView() { return m_records; }
   bool submitted() const { return m_submitted; }
+  // The member picker of a group or discussion report; null for a person's report.
+  CSelectWnd* memberBox() const { return m_memberBox.get(); }
+  CSearchList* memberList() const { return m_memberList.get(); }
+  DWORD chosenMember() const { return m_member; }
 
  private:
   CSpitefulReportDlg(BYTE kind, DWORD id, CWnd* parent, ServiceSource lookUp);
   ~CSpitefulReportDlg() override;
   void prepare();
+  void createMemberPicker();
+  void onMemberText(const QString& text, LPARAM code);
+  void onMemberChosen(const QString& name, DWORD uin);
+  void hideMemberList();
   void submit();
   void onReply(LONG code);
   void close();
@@ -61,6 +76,8 @@ class ZV_TEST_API CSpitefulReportDlg : public CSelfDeletingDlg {
   CEdit m_evidence;
   CButtonEx m_submit;
   CButtonEx m_cancel;
+  std::unique_ptr<CSelectWnd> m_memberBox;
+  std::unique_ptr<CSearchList> m_memberList;
 };
 
 }  // namespace sundrix::dialogs

@@ -9,9 +9,11 @@
 #include "find/finger_frame_mgr.h"
 #include "find/group_grid_page.h"
 #include "find/result_dlg.h"
+#include "find/stock_page.h"
 #include "interfaces/contact_finder.h"
 #include "interfaces/contact_info.h"
 #include "interfaces/long_nick.h"
+#include "interfaces/stock.h"
 #include "joingroup/add_group_dlg.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
@@ -19,6 +21,11 @@
 #include "testing/stubs/fake_group_mgr.h"
 #include "testing/stubs/fake_homedeck.h"
 #include "testing/stubs/platform_texts.h"
+#include "testing/stubs/stock_stubs.h"
+#include "testing/ui/ui_core.h"
+#include "testing/ui/ui_state.h"
+#include "widgetry/self_stock_search_ctrl.h"
+#include "widgetry/self_stock_search_list.h"
 
 using namespace Qt::StringLiterals;
 using namespace sundrix::dialogs;
@@ -59,6 +66,68 @@ class FakeFinder final : public ComObject<FakeFinder, SingleThreadCount, IContac
 
  private:
   ~FakeFinder() = default;
+};
+
+struct KnownStock {
+  DWORD index;
+  DWORD market;
+  QString code;
+  QString name;
+};
+const std::vector<KnownStock> kStocks = {{11, 1, u"600000"_s, u"浦发银行"_s}, {12, 2, u"000001"_s, u"平安银行"_s}};
+
+// The stock reference and searcher over `kStocks`.
+class FakeReference final : public ComObject<FakeReference, SingleThreadCount, testing_stubs::StockReferenceStub> {
+ public:
+  HRESULT GetStockKey(DWORD index, IBaseData* key) override {
+    for (const KnownStock& stock : kStocks) {
+      if (stock.index != index) continue;
+      (void)key->SetDword(u"dwMarketType", stock.market);
+      (void)key->SetStr(u"strStockCode", BaseData::Wide(stock.code));
+      return S_OK;
+    }
+    return E_FAIL;
+  }
+  HRESULT GetStockIndex(IBaseData* key, DWORD* index) override {
+    for (const KnownStock& stock : kStocks) {
+      if (BaseData::ReadDword(key, u"dwMarketType") != stock.market ||
+          BaseData::ReadStr(key, u"strStockCode") != stock.code)
+        continue;
+      *index = stock.index;
+      return S_OK;
+    }
+    return E_FAIL;
+  }
+  HRESULT GetStkRefData(DWORD index, IBaseData** record) override {
+    for (const KnownStock& stock : kStocks) {
+      if (stock.index != index) continue;
+      ComPtr<IBaseData> data;
+      (void)BaseData::CreateData(data.put());
+      (void)data->SetStr(u"strStockName", BaseData::Wide(stock.name));
+      *record = data.detach();
+      return S_OK;
+    }
+    return E_FAIL;
+  }
+
+ private:
+  ~FakeReference() = default;
+};
+
+class FakeSearcher final : public ComObject<FakeSearcher, SingleThreadCount, IStockSearcher> {
+ public:
+  HRESULT SearchStock(BSTR text, IBaseArray** results) override {
+    ComPtr<IBaseArray> hits = testing_ui::NewArray();
+    for (const KnownStock& stock : kStocks)
+      if (stock.code.startsWith(toQString(text)))
+        (void)hits->AddData(testing_ui::StockHit(0, stock.index, stock.market, stock.code, stock.name).get());
+    *results = hits.detach();
+    return S_OK;
+  }
+  HRESULT ClearSearchCache() override { return S_OK; }
+
+ private:
+  ~FakeSearcher() = default;
 };
 
 ComPtr<IBaseData> Data() {
@@ -116,6 +185,8 @@ class FindWindowTest : public ::testing::Test {
       if (riid == uuidof<IGroupMgr>()) return groups->QueryInterface(riid, service);
       if (riid == uuidof<IHomedeckMgr>()) return homedeck->QueryInterface(riid, service);
       if (riid == uuidof<IAddBuddyMgr>()) return adder->QueryInterface(riid, service);
+      if (riid == uuidof<IStockReference>()) return reference->QueryInterface(riid, service);
+      if (riid == uuidof<IStockSearcher>()) return searcher->QueryInterface(riid, service);
       *service = nullptr;
       return E_NOINTERFACE;
     };
@@ -129,6 +200,7 @@ class FindWindowTest : public ::testing::Test {
     };
     env.areas.name = [](DWORD code) { return QString::number(code); };
     env.ownCity = [this] { return ownCity; };
+    env.hotStock = [] { return testing_ui::StockKey(1, u"600000"_s); };
     // The results window runs modeless while the test plays the reply and the user.
     env.runResults = [this](CResultDlg& results) {
       ASSERT_TRUE(results.Create(kResultTemplate, nullptr));
@@ -148,6 +220,8 @@ class FindWindowTest : public ::testing::Test {
   ComPtr<testing_stubs::FakeGroupMgr> groups = testing_stubs::FakeGroupMgr::create();
   ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::create();
   ComPtr<testing_stubs::FakeAddBuddy> adder = testing_stubs::FakeAddBuddy::create();
+  ComPtr<FakeReference> reference = FakeReference::create();
+  ComPtr<FakeSearcher> searcher = FakeSearcher::create();
   ComPtr<CContactFingerFrameMgr> manager = CContactFingerFrameMgr::create();
   bool online = true;
   bool regionTable = true;
@@ -504,6 +578,69 @@ TEST(FindResultListTest, ANewLongNicknameOfAPersonShownIsReadAgain) {
   for (const auto& e : events) (void)list.infoSink()->OnContactIMInfoEvt(e.event, e.uin);
   EXPECT_EQ(list.contacts()[0].longNick, u"<i>新</i>"_s);
   EXPECT_EQ(list.contacts()[1].longNick, QString());
+}
+
+ComPtr<IBaseData> Typed(const QString& text) {
+  auto data = Data();
+  (void)data->SetStr(u"edittext", BaseData::Wide(text));
+  return data;
+}
+
+ComPtr<IBaseData> Row(int row) {
+  auto data = Data();
+  (void)data->SetInt(u"nItem", row);
+  return data;
+}
+
+TEST_F(FindWindowTest, TheStockPageFindsTheHoldersOfTheChosenStockOnce) {
+  // The drop-down puts the user's own stocks first: it asks the platform for them.
+  testing_ui::UiCore core;
+  ASSERT_TRUE(core.ready());
+  CFindDlg& window = Open(0);
+  ASSERT_TRUE(window.GetDlgItem(kIdByStock)->IsWindowVisible());
+  Click(window, kIdByStock);
+  EXPECT_EQ(window.currentPage(), 3);
+  CFindRecent& page = window.stockPage();
+  ASSERT_TRUE(page.GetSafeHwnd() && page.IsWindowVisible());
+  // The page starts on a popular stock, which a find sends at once.
+  QString boxText;
+  page.searchBox().GetEditText(boxText);
+  EXPECT_EQ(boxText, u"浦发银行"_s);
+  EXPECT_EQ(page.codeText(), u"600000"_s);
+  Click(window, kIdFind);
+  ASSERT_EQ(finder->conditions.size(), 1u);
+  EXPECT_EQ(BaseData::ReadByte(finder->conditions[0].get(), u"cSearchType"), 4);
+  EXPECT_EQ(BaseData::ReadDword(finder->conditions[0].get(), u"dwStkIndex"), 11u);
+  EXPECT_EQ(resultRuns, 1);
+  page.searchBox().GetEditText(boxText);
+  EXPECT_EQ(boxText, QString()) << "the box is emptied once the results have closed";
+
+  // The stock was handed over: a second find asks for one.
+  Click(window, kIdFind);
+  EXPECT_EQ(finder->conditions.size(), 1u);
+  EXPECT_EQ(homedeck->boxes, (std::vector<Box>{{u"提示"_s, u"请选定股票后再行查找!"_s, homedeck::kBoxOk}}));
+
+  // Typing shows the hits; nothing matching shows the no-result form.
+  page.OnStockEvent(widgetry::kEventTextChanged, Typed(u"zz"_s).get());
+  EXPECT_TRUE(page.dropDown().IsWindowVisible());
+  EXPECT_EQ(page.dropDown().GetShowResultStatus(), 1);
+  page.OnStockEvent(widgetry::kEventTextChanged, Typed(u"000"_s).get());
+  EXPECT_EQ(page.dropDown().GetShowResultStatus(), 0);
+  page.OnStockEvent(widgetry::kEventConfirm, Row(0).get());
+  EXPECT_FALSE(page.dropDown().IsWindowVisible());
+  page.searchBox().GetEditText(boxText);
+  EXPECT_EQ(boxText, u"平安银行"_s);
+  Click(window, kIdFind);
+  ASSERT_EQ(finder->conditions.size(), 2u);
+  EXPECT_EQ(BaseData::ReadDword(finder->conditions[1].get(), u"dwStkIndex"), 12u);
+
+  // A chosen stock whose text is then emptied is no choice.
+  page.OnStockEvent(widgetry::kEventTextChanged, Typed(u"6"_s).get());
+  page.OnStockEvent(widgetry::kEventConfirm, Row(0).get());
+  page.OnStockEvent(widgetry::kEventTextChanged, Typed(QString()).get());
+  Click(window, kIdFind);
+  EXPECT_EQ(finder->conditions.size(), 2u);
+  EXPECT_EQ(homedeck->boxes.size(), 2u);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The abuse report dialog over a real history: the reported person's records taken as
-// evidence once, the report sent once, and the reply closing or keeping the dialog.
+// evidence once, the report sent once, the reply closing or keeping the dialog, and the
+// member picked by name in a group.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include "interfaces/abuse_report.h"
@@ -20,6 +22,9 @@
 #include "testing/ui/recording_window.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
+#include "widgetry/messages.h"
+#include "widgetry/search_list.h"
+#include "widgetry/select_wnd.h"
 
 using namespace Qt::StringLiterals;
 using namespace sundrix::dialogs;
@@ -29,6 +34,7 @@ namespace {
 constexpr DWORD kSelf = 10000;
 constexpr DWORD kPeer = 20002;
 constexpr DWORD kOther = 30003;
+constexpr DWORD kGroupId = 808;
 
 class FakeReports final : public ComObject<FakeReports, SingleThreadCount, ISpitefulReportMgr> {
  public:
@@ -53,7 +59,8 @@ class ReportDialogTest : public ::testing::Test {
     ASSERT_EQ(storage->Open(BStr(dir.filePath(u"history.db"_s)).get(), BStr(u"k"_s).get()), S_OK);
   }
 
-  LONG save(DWORD sender, const QString& text, qint64 time) {
+  LONG save(DWORD sender, const QString& text, qint64 time, const char16_t* aspect = MsgAspect::kBuddy,
+            DWORD conversation = kPeer) {
     ComPtr<IIMMsgPack> pack;
     EXPECT_TRUE(MsgUtil::CreateMsgPack(pack.put()));
     ComPtr<IIMMsgText> part;
@@ -65,8 +72,7 @@ class ReportDialogTest : public ::testing::Test {
     attributes->AddRef();
     (void)MsgUtil::MakeMsgRecordInfo(attributes.get(), sender, kSelf, u"Peer"_s, u"me"_s, FALSE, FALSE);
     LONG id = -1;
-    EXPECT_TRUE(
-        MsgUtil::SaveMsgRecord(QString::fromUtf16(MsgAspect::kBuddy), kPeer, pack.get(), attributes.get(), &id));
+    EXPECT_TRUE(MsgUtil::SaveMsgRecord(QString::fromUtf16(aspect), conversation, pack.get(), attributes.get(), &id));
     return id;
   }
 
@@ -153,6 +159,102 @@ TEST_F(ReportDialogTest, TheReportIsSentOnceWithItsEvidence) {
   (void)reports->sink->OnResult(CallbackResult::Success, nullptr);
   EXPECT_FALSE(dialog->GetSafeHwnd());
   EXPECT_TRUE(parent.IsWindowEnabled());
+  QCoreApplication::sendPostedEvents();
+}
+
+// The texts of the records the view shows.
+std::vector<QString> ShownTexts(CSpitefulReportDlg& dialog) {
+  std::vector<QString> texts;
+  for (const auto& [id, text] : dialog.recordView().evidence()) texts.push_back(text);
+  return texts;
+}
+
+TEST_F(ReportDialogTest, AGroupReportNamesTheMemberPickedByName) {
+  testing_ui::State().groups[kGroupId] = {u"股友群"_s, 1, 0, {kSelf, kPeer, kOther}};
+  testing_ui::State().contacts[kPeer] = {u"Peer Li"_s, 0};
+  testing_ui::State().contacts[kOther] = {u"Other Wang"_s, 0};
+  (void)save(kPeer, u"peer says"_s, 1772600000, MsgAspect::kGroup, kGroupId);
+  (void)save(kOther, u"other says"_s, 1772600001, MsgAspect::kGroup, kGroupId);
+  CSpitefulReportDlg* dialog = open(kReportGroup, kGroupId);
+  ASSERT_TRUE(dialog);
+  CSelectWnd* box = dialog->memberBox();
+  CSearchList* list = dialog->memberList();
+  ASSERT_TRUE(box && list);
+  EXPECT_EQ(dialog->GetDlgItem(kIdReportedMember), box);
+  EXPECT_TRUE(box->IsWindowVisible());
+  EXPECT_FALSE(dialog->GetDlgItem(kIdReportedName)->IsWindowVisible());
+
+  // Without a chosen member nothing is sent, nor asked.
+  dialog->GetDlgItem(kIdEvidence)->SetWindowText(u"spam"_s);
+  Click(*dialog, kIdReportSubmit);
+  EXPECT_TRUE(reports->reports.empty());
+  EXPECT_TRUE(homedeck->boxes.empty());
+
+  // Asking for all members lists everyone but the user under the box.
+  (void)dialog->SendMessage(widgetry::kMsgSelectSearch, 0, 3);
+  ASSERT_EQ(list->rows().size(), 2u);
+  EXPECT_TRUE(list->IsWindowVisible());
+  CRect boxPlace;
+  CRect listPlace;
+  box->GetWindowRect(&boxPlace);
+  list->GetWindowRect(&listPlace);
+  EXPECT_EQ(listPlace.left, boxPlace.left - 1);
+  EXPECT_EQ(listPlace.top, boxPlace.bottom + 4);
+  EXPECT_EQ(listPlace.right, boxPlace.right);
+  (void)dialog->SendMessage(widgetry::kMsgSelectSearch, 0, 2);
+  EXPECT_FALSE(list->IsWindowVisible()) << "an emptied box hides the list";
+
+  const struct {
+    int row;
+    DWORD member;
+    QString name;
+    QString records;
+  } picks[] = {
+      {0, kPeer, u"Peer Li (20002)"_s, u"peer says"_s},
+      {1, kOther, u"Other Wang (30003)"_s, u"other says"_s},
+  };
+  for (const auto& pick : picks) {
+    dialog->GetDlgItem(kIdEvidence)->SetWindowText(u"earlier evidence"_s);
+    (void)dialog->SendMessage(widgetry::kMsgSelectSearch, 0, 3);
+    for (int i = 0; i < pick.row; ++i) (void)list->SendMessage(widgetry::kMsgSearchKey, VK_DOWN, 0);
+    (void)list->SendMessage(widgetry::kMsgSearchKey, VK_RETURN, 0);
+    EXPECT_EQ(dialog->chosenMember(), pick.member);
+    QString shown;
+    box->GetWindowTextW(shown);
+    EXPECT_EQ(shown, pick.name);
+    EXPECT_FALSE(list->IsWindowVisible());
+    EXPECT_EQ(Evidence(*dialog), QString()) << "another member's report starts without evidence";
+    const std::vector<QString> shownRecords = ShownTexts(*dialog);
+    ASSERT_EQ(shownRecords.size(), 1u) << "only the picked member's records";
+    EXPECT_TRUE(shownRecords[0].contains(pick.records));
+  }
+
+  dialog->GetDlgItem(kIdEvidence)->SetWindowText(u"line one\nline two"_s);
+  Click(*dialog, kIdReportSubmit);
+  ASSERT_EQ(reports->reports.size(), 1u);
+  IBaseData* sent = reports->reports[0].get();
+  EXPECT_EQ(BaseData::ReadDword(sent, u"uin"), kOther);
+  EXPECT_EQ(BaseData::ReadByte(sent, u"cType"), kReportGroup);
+  EXPECT_EQ(BaseData::ReadDword(sent, u"dwGroupID"), kGroupId);
+  EXPECT_EQ(BaseData::ReadStr(sent, u"content"), u"line one\nline two"_s);
+  Click(*dialog, kIdReportCancel);
+  QCoreApplication::sendPostedEvents();
+}
+
+TEST_F(ReportDialogTest, TakenRecordsStandOnLinesOfTheirOwnInTheEvidence) {
+  const std::vector<LONG> ids = {save(kOther, u"first"_s, 1772600000, MsgAspect::kBuddy, kOther),
+                                 save(kOther, u"second"_s, 1772600001, MsgAspect::kBuddy, kOther)};
+  CSpitefulReportDlg* dialog = open(kReportTempUser, kOther);
+  ASSERT_TRUE(dialog);
+  auto* evidence = dynamic_cast<CEdit*>(dialog->GetDlgItem(kIdEvidence));
+  ASSERT_TRUE(evidence && evidence->textBox());
+  for (const LONG id : ids) pages.lastPage()->doubleClick(QUrl(RecordAnchor(u"cg"_s, id)));
+  // Each record is a heading line and its text line.
+  const QStringList lines = Evidence(*dialog).split(u'\n');
+  ASSERT_EQ(lines.size(), 5) << Evidence(*dialog).toStdString();
+  EXPECT_TRUE(lines[1].trimmed() == u"first"_s && lines[3].trimmed() == u"second"_s);
+  EXPECT_EQ(evidence->textBox()->document()->blockCount(), 5);
+  Click(*dialog, kIdReportCancel);
   QCoreApplication::sendPostedEvents();
 }
 

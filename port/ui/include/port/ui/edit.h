@@ -1,15 +1,19 @@
-// The single-line edit control: a CWnd whose text field is a QLineEdit filling the client
-// area. Typing arrives as WM_KEYDOWN and WM_CHAR (Ctrl+C, Ctrl+V, Ctrl+X as 3, 22, 24),
+// The edit control: a CWnd whose text field fills the client area, a QLineEdit or, with
+// ES_MULTILINE, a QPlainTextEdit (lines wrap unless ES_AUTOHSCROLL; WS_VSCROLL and WS_HSCROLL
+// show scroll bars as needed; Enter ends a line, and ES_WANTRETURN keeps it from the dialog).
+// Typing arrives as WM_KEYDOWN and WM_CHAR (Ctrl+C, Ctrl+V, Ctrl+X as 3, 22, 24, Enter as 13),
 // presses as the mouse messages, the context menu as WM_CONTEXTMENU, so a derived class
 // filters them in its WindowProc; the base handling edits the text. Clipboard work goes
-// through WM_COPY, WM_CUT and WM_PASTE. ES_PASSWORD shows bullets, refuses copy and cut and
-// gives accessibility tools no text.
+// through WM_COPY, WM_CUT and WM_PASTE. ES_PASSWORD (single-line only, as in the system's
+// edit) shows bullets, refuses copy and cut and gives accessibility tools no text.
 #pragma once
 
 #include "port/ui/commctrl.h"
 #include "port/ui/wnd.h"
 
 class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
 
 class CEdit : public CWnd {
  public:
@@ -29,8 +33,10 @@ class CEdit : public CWnd {
   void Cut() { SendMessage(WM_CUT); }
   void Paste() { SendMessage(WM_PASTE); }
 
-  // The text field (tests and drawing); null before creation.
+  // The text field (tests and drawing): the single-line one, or the multi-line one; null
+  // before creation and for the other kind.
   QLineEdit* lineEdit() const { return m_line; }
+  QPlainTextEdit* textBox() const { return m_box; }
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -42,10 +48,21 @@ class CEdit : public CWnd {
   class InputFilter;
   friend class InputFilter;
   void createLine();
+  void createBox();
+  void takeInput(QWidget* field);
   void syncText();
   void layoutLine();
+  // The text field of either kind, its text and whether it takes typing.
+  QWidget* field() const;
+  QString fieldText() const;
+  bool fieldReadOnly() const;
+  // Types text at the selection; the multi-line field keeps to the limit itself.
+  void typeText(const QString& text);
+  void selectRange(int start, int end);
 
   QLineEdit* m_line = nullptr;
+  QPlainTextEdit* m_box = nullptr;
+  int m_limit = 30000;
   InputFilter* m_filter = nullptr;
   int m_leftMargin = 1;
   int m_rightMargin = 1;
