@@ -32,9 +32,10 @@ TEST(ManagerStartup, ResultAndWindowsFollowTheAccountService) {
     if (!c.service) h.services->services.erase(uuidof<ILoginAccountMgr>());
     HWND handle = nullptr;
     EXPECT_EQ(h.manager->Startup(&handle, 0), c.result);
-    // The windows exist whatever the services answer; the handle is the login dialog's.
+    // The login dialog exists whatever the services answer, and its handle is returned; the
+    // main window waits until it is first needed.
     ASSERT_TRUE(h.login->Window());
-    ASSERT_TRUE(h.main->Window());
+    EXPECT_FALSE(h.main->Window());
     EXPECT_EQ(handle, h.login->Window()->GetSafeHwnd());
     EXPECT_EQ(h.loginVisible(), c.loginShown);
     EXPECT_FALSE(h.mainVisible());
@@ -43,7 +44,7 @@ TEST(ManagerStartup, ResultAndWindowsFollowTheAccountService) {
 
 TEST(ManagerStartup, BothWindowsHangUnderOneHiddenOwnerWithoutHandleArgument) {
   Harness h;
-  h.start();
+  h.start(true);
   ASSERT_EQ(h.main->parents.size(), 1u);
   ASSERT_EQ(h.login->parents.size(), 1u);
   auto* owner = dynamic_cast<CDialog*>(h.main->parents[0]);
@@ -57,10 +58,64 @@ TEST(ManagerStartup, HandleArgumentLeavesBothWindowsWithoutOwner) {
   Harness h({u"zv"_s, u"/HANDLE"_s, u"4242"_s});
   HWND handle = nullptr;
   EXPECT_EQ(h.manager->Startup(&handle, 0), S_OK);
-  ASSERT_EQ(h.main->parents.size(), 1u);
-  EXPECT_EQ(h.main->parents[0], nullptr);
   EXPECT_EQ(h.login->parents[0], nullptr);
   EXPECT_TRUE(h.loginVisible());
+  EXPECT_EQ(h.manager->EnterMainWindow(), S_OK);
+  ASSERT_EQ(h.main->parents.size(), 1u);
+  EXPECT_EQ(h.main->parents[0], nullptr);
+}
+
+// The main window is made hidden the first time a caller needs it after start-up, and only
+// once: a main window closed at exit is not made again.
+TEST(ManagerStartup, MainWindowIsMadeOnceWhenFirstNeeded) {
+  struct Case {
+    const char* name;
+    std::function<void(homedeck::CHomedeckMgr&)> ask;
+    bool needsIt;
+  };
+  const Case cases[] = {
+      {"sign-in", [](auto& m) { (void)m.EnterMainWindow(); }, true},
+      {"tray shows a contact", [](auto& m) { (void)m.ShowOrCloseWindow(10000, 1, homedeck::kWindowActionShow); },
+       true},
+      {"tray exit", [](auto& m) { (void)m.ShowOrCloseWindow(10000, 0, homedeck::kWindowActionClose); },
+       true},
+      {"maximise", [](auto& m) { (void)m.MaximizeMainWindow(); }, true},
+      {"tray open before sign-in", [](auto& m) { (void)m.ShowOrCloseWindow(0, 0, homedeck::kWindowActionShow); },
+       false},
+      {"status line", [](auto& m) { (void)m.SetStatusLine(u"x"_s); }, false},
+      {"progress panel", [](auto& m) { (void)m.HideProgressPanel(); }, false},
+      {"top-most", [](auto& m) { (void)m.ApplyTopMost(1); }, false},
+      {"own info", [](auto& m) { (void)m.RefreshOwnInfo(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    c.ask(*h.manager.get());
+    EXPECT_TRUE(h.main->parents.empty()) << "made before start-up";
+    h.start();
+    EXPECT_TRUE(h.main->parents.empty());
+    c.ask(*h.manager.get());
+    EXPECT_EQ(h.main->parents.size(), c.needsIt ? 1u : 0u);
+    if (!c.needsIt) continue;
+    EXPECT_FALSE(h.main->calls.contains(u"SignedOut"_s));
+    c.ask(*h.manager.get());
+    EXPECT_EQ(h.main->parents.size(), 1u);
+    h.main->window.reset();  // closed at exit
+    (void)h.manager->EnterMainWindow();
+    EXPECT_EQ(h.main->parents.size(), 1u);
+  }
+}
+
+// Closing the tray before the sign-in reaches the main window's close, which runs the exit.
+TEST(ManagerTray, ExitBeforeSignInClosesTheMainWindowMadeForIt) {
+  Harness h;
+  h.start();
+  EXPECT_EQ(h.manager->ShowOrCloseWindow(10000, 0, homedeck::kWindowActionClose), S_OK);
+  ASSERT_TRUE(h.main->Window());
+  EXPECT_FALSE(h.mainVisible());
+  ASSERT_EQ(h.main->window->messages.size(), 1u);
+  EXPECT_EQ(h.main->window->messages[0].id, UINT(WM_SYSCOMMAND));
+  EXPECT_EQ(h.main->window->messages[0].wParam, WPARAM(SC_CLOSE));
 }
 
 TEST(ManagerSignIn, EnterMainWindowSwapsTheWindows) {
@@ -204,7 +259,8 @@ TEST(ManagerTimers, AutoHideRunsTheDockingTimerUntilSwitchedOff) {
 
 TEST(ManagerWindows, ForwardsToTheMainWindowOnce) {
   Harness h;
-  h.start();
+  h.start(true);
+  h.main->calls.clear();
   (void)h.manager->SetStatusLine(u"10000"_s);
   (void)h.manager->HideProgressPanel();
   (void)h.manager->ApplyTopMost(1);
