@@ -1,6 +1,6 @@
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -61,10 +61,8 @@ TEST_F(RegistryTest, StoringTheSameValueAgainLeavesTheFileAlone) {
     bool rewrites;
   };
   const Case cases[] = {
-      {"same default value", {}, u"ZV"_s, false},
-      {"same named value", u"Path"_s, u"/opt/zv"_s, false},
-      {"other text", u"Path"_s, u"/opt/zv2"_s, true},
-      {"name in other case", u"PATH"_s, u"/opt/zv2"_s, true},
+      {"same default value", {}, u"ZV"_s, false},     {"same named value", u"Path"_s, u"/opt/zv"_s, false},
+      {"other text", u"Path"_s, u"/opt/zv2"_s, true}, {"name in other case", u"PATH"_s, u"/opt/zv2"_s, true},
       {"new name", u"Other"_s, u"ZV"_s, true},
   };
   for (const Case& c : cases) {

@@ -75,10 +75,8 @@ TEST(ManagerStartup, MainWindowIsMadeOnceWhenFirstNeeded) {
   };
   const Case cases[] = {
       {"sign-in", [](auto& m) { (void)m.EnterMainWindow(); }, true},
-      {"tray shows a contact", [](auto& m) { (void)m.ShowOrCloseWindow(10000, 1, homedeck::kWindowActionShow); },
-       true},
-      {"tray exit", [](auto& m) { (void)m.ShowOrCloseWindow(10000, 0, homedeck::kWindowActionClose); },
-       true},
+      {"tray shows a contact", [](auto& m) { (void)m.ShowOrCloseWindow(10000, 1, homedeck::kWindowActionShow); }, true},
+      {"tray exit", [](auto& m) { (void)m.ShowOrCloseWindow(10000, 0, homedeck::kWindowActionClose); }, true},
       {"maximise", [](auto& m) { (void)m.MaximizeMainWindow(); }, true},
       {"tray open before sign-in", [](auto& m) { (void)m.ShowOrCloseWindow(0, 0, homedeck::kWindowActionShow); },
        false},
