@@ -8,6 +8,7 @@
 
 #include "interfaces/im_center.h"
 #include "interfaces/login_account.h"
+#include "interfaces/sundrix.h"
 #include "manager/dialog_templates.h"
 #include "manager/window_front.h"
 #include "manager/window_rules.h"
@@ -39,6 +40,10 @@ CHomedeckMgr::~CHomedeckMgr() {
   m_contactInfo.clear();
   m_dialogs.reset();
   m_login.reset();
+  // The main window's destruction runs the exit flow (sign-out, settings saved, quit); a
+  // session that ended before the main window was ever needed runs it here instead.
+  if (m_started && !m_mainWindowMade)
+    if (const auto exit = service<IExitFlow>()) (void)exit->Exit();
   // An embedded main window leaves the native parent before that parent's stand-in goes.
   if (m_nativeParent)
     if (CWnd* window = mainWindow(); window && window->widget() && window->widget()->windowHandle())

@@ -5,6 +5,7 @@
 #include "manager_fakes.h"
 #include "port/ui/dialog.h"
 #include "testing/manual_clock.h"
+#include "testing/stubs/fake_exit_flow.h"
 
 namespace manager_test {
 namespace {
@@ -101,6 +102,33 @@ TEST(ManagerStartup, MainWindowIsMadeOnceWhenFirstNeeded) {
     h.main->window.reset();  // closed at exit
     (void)h.manager->EnterMainWindow();
     EXPECT_EQ(h.main->parents.size(), 1u);
+  }
+}
+
+// The main window's destruction runs the exit flow; a session that never made it (the user
+// left from the login dialog) runs the flow once when the manager goes, and only then.
+TEST(ManagerStartup, TeardownWithoutAMainWindowRunsTheExitFlow) {
+  struct Case {
+    const char* name;
+    bool started;
+    bool signedIn;
+    int exits;
+  };
+  const Case cases[] = {
+      {"never started", false, false, 0},
+      {"left from the login dialog", true, false, 1},
+      {"signed in: the main window's destruction runs it", true, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto exitFlow = testing_stubs::FakeExitFlow::create();
+    {
+      Harness h;
+      h.services->services[uuidof<IExitFlow>()] = ComPtr<IUnknown>(static_cast<IExitFlow*>(exitFlow.get()));
+      if (c.started) h.start(c.signedIn);
+      EXPECT_EQ(exitFlow->exits, 0);
+    }
+    EXPECT_EQ(exitFlow->exits, c.exits);
   }
 }
 
