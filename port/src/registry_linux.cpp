@@ -158,6 +158,8 @@ bool setValue(Root root, const QString& keyPath, const QString& name, const QStr
   return modify(splitPath(root, keyPath), true, [&](QJsonObject& node) {
     QJsonObject values = node[kValues].toObject();
     const QString stored = findName(values, name);
+    // A value already stored as it stands leaves the file alone (no write, no flush).
+    if (values.contains(name) && values[name] == QJsonValue(text)) return false;
     if (!stored.isEmpty()) values.remove(stored);
     values[name] = text;
     node[kValues] = values;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +37,42 @@ TEST_F(RegistryTest, ValuesAndKeysCaseInsensitive) {
   // Replacing keeps one value.
   ASSERT_TRUE(reg::setValue(Root::ClassesRoot, u"CLSID\\{A}"_s, {}, u"Other"_s));
   EXPECT_EQ(reg::valueNames(Root::ClassesRoot, u"CLSID\\{A}"_s).size(), 1);
+}
+
+// The launcher registers the same values at every start: a value that is already stored as
+// it stands must not rewrite the store (each write is a flushed replacement of the file).
+TEST_F(RegistryTest, StoringTheSameValueAgainLeavesTheFileAlone) {
+  using reg::Root;
+  const QString store = m_dir.filePath(u"sub/registry.json"_s);
+  // The store is replaced by a new file at each write, so its inode tells a write.
+  const auto fileId = [&] {
+    struct stat status {};
+    return ::stat(QFile::encodeName(store).constData(), &status) == 0 ? status.st_ino : ino_t(0);
+  };
+  ASSERT_TRUE(reg::setValue(Root::ClassesRoot, u"TypeLib\\{T}\\1.0"_s, {}, u"ZV"_s));
+  ASSERT_TRUE(reg::setValue(Root::ClassesRoot, u"TypeLib\\{T}\\1.0"_s, u"Path"_s, u"/opt/zv"_s));
+  const auto written = fileId();
+  ASSERT_NE(written, ino_t(0));
+
+  struct Case {
+    const char* name;
+    QString valueName;
+    QString text;
+    bool rewrites;
+  };
+  const Case cases[] = {
+      {"same default value", {}, u"ZV"_s, false},     {"same named value", u"Path"_s, u"/opt/zv"_s, false},
+      {"other text", u"Path"_s, u"/opt/zv2"_s, true}, {"name in other case", u"PATH"_s, u"/opt/zv2"_s, true},
+      {"new name", u"Other"_s, u"ZV"_s, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = fileId();
+    ASSERT_TRUE(reg::setValue(Root::ClassesRoot, u"typelib\\{t}\\1.0"_s, c.valueName, c.text));
+    EXPECT_EQ(fileId() != before, c.rewrites);
+    EXPECT_EQ(reg::value(Root::ClassesRoot, u"TypeLib\\{T}\\1.0"_s, c.valueName), c.text);
+  }
+  EXPECT_EQ(reg::valueNames(Root::ClassesRoot, u"TypeLib\\{T}\\1.0"_s).size(), 3);
 }
 
 TEST_F(RegistryTest, DeleteTreeAndValue) {

@@ -8,6 +8,7 @@
 
 #include "interfaces/im_center.h"
 #include "interfaces/login_account.h"
+#include "interfaces/sundrix.h"
 #include "manager/dialog_templates.h"
 #include "manager/window_front.h"
 #include "manager/window_rules.h"
@@ -39,6 +40,10 @@ CHomedeckMgr::~CHomedeckMgr() {
   m_contactInfo.clear();
   m_dialogs.reset();
   m_login.reset();
+  // The main window's destruction runs the exit flow (sign-out, settings saved, quit); a
+  // session that ended before the main window was ever needed runs it here instead.
+  if (m_started && !m_mainWindowMade)
+    if (const auto exit = service<IExitFlow>()) (void)exit->Exit();
   // An embedded main window leaves the native parent before that parent's stand-in goes.
   if (m_nativeParent)
     if (CWnd* window = mainWindow(); window && window->widget() && window->widget()->windowHandle())
@@ -91,20 +96,26 @@ HRESULT CHomedeckMgr::readAutoLogin(bool* autoLogin) {
   return S_OK;
 }
 
-HRESULT CHomedeckMgr::Startup(HWND* login, LONG) {
+CWnd* CHomedeckMgr::ensureMainWindow() {
+  if (m_mainWindowMade || !m_started) return mainWindow();
+  m_mainWindowMade = true;
   const quintptr nativeParent = HandleArgument(m_arguments);
-  CWnd* parent = nativeParent ? nullptr : ownerWindow();
-  if (m_mainWindow->Create(parent) && mainWindow()) {
-    if (nativeParent) embedMainWindow(nativeParent);
-    (void)mainWindow()->ShowWindow(SW_HIDE);
-  }
-  const bool loginMade = m_login->Create(parent);
+  if (!m_mainWindow->Create(nativeParent ? nullptr : ownerWindow()) || !mainWindow()) return nullptr;
+  if (nativeParent) embedMainWindow(nativeParent);
+  (void)mainWindow()->ShowWindow(SW_HIDE);
+  return mainWindow();
+}
+
+// The main window is made when first needed (the sign-in, or a caller asking for it), so the
+// login dialog shows without waiting for it.
+HRESULT CHomedeckMgr::Startup(HWND* login, LONG) {
+  m_started = true;
+  const bool loginMade = m_login->Create(HandleArgument(m_arguments) ? nullptr : ownerWindow());
   if (login) *login = loginMade && loginWindow() ? loginWindow()->GetSafeHwnd() : nullptr;
 
   bool autoLogin = false;
   if (const HRESULT hr = readAutoLogin(&autoLogin); hr != S_OK) return hr;
   if (CWnd* window = loginWindow()) (void)window->ShowWindow(SW_SHOW);
-  if (CWnd* window = mainWindow()) (void)window->ShowWindow(SW_HIDE);
   // An account that signs in by itself starts from a hidden login dialog.
   if (CWnd* window = loginWindow(); window && autoLogin) (void)window->ShowWindow(SW_HIDE);
   return S_OK;
@@ -114,8 +125,9 @@ HRESULT CHomedeckMgr::EnterMainWindow() {
   if (CWnd* window = loginWindow()) (void)window->ShowWindow(SW_HIDE);
   m_login->LeaveSigningIn();
   m_mainWindowShown = true;
+  CWnd* window = ensureMainWindow();
   m_mainWindow->EnterSignedInLayout();
-  if (CWnd* window = mainWindow()) {
+  if (window) {
     (void)window->ShowWindow(SW_SHOW);
     BringToForeground(window);
   }
@@ -126,7 +138,7 @@ HRESULT CHomedeckMgr::LogoutToLogin() {
   const auto center = service<IIMCenter>();
   if (!center || FAILED(center->Logout(ImLogoutReason::kProgramQuit))) return E_FAIL;
   if (CWnd* window = loginWindow()) (void)window->ShowWindow(SW_SHOW);
-  m_mainWindow->ReturnToSignedOutLayout();
+  if (mainWindow()) m_mainWindow->ReturnToSignedOutLayout();
   // Until the next sign-in, "open" in the tray shows the login dialog again.
   m_mainWindowShown = false;
   return S_OK;
@@ -141,7 +153,7 @@ HRESULT CHomedeckMgr::ShowOrCloseWindow(DWORD uin, WORD, WORD action) {
         (void)shown->ShowWindow(SW_SHOW);
         BringToForeground(shown);
       }
-    } else if (CWnd* window = mainWindow()) {
+    } else if (CWnd* window = ensureMainWindow()) {
       (void)window->ShowWindow(SW_SHOW);
       BringToForeground(window);
       (void)window->SetFocus();
@@ -150,7 +162,8 @@ HRESULT CHomedeckMgr::ShowOrCloseWindow(DWORD uin, WORD, WORD action) {
   } else if (action == kWindowActionClose) {
     if (uin == 0) {
       if (CWnd* window = loginWindow()) (void)window->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
-    } else if (CWnd* window = mainWindow()) {
+    } else if (CWnd* window = ensureMainWindow()) {
+      // Closing the main window runs the exit flow, made for that if it is not there yet.
       (void)window->ShowWindow(SW_HIDE);
       (void)window->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
     }
@@ -169,7 +182,7 @@ HRESULT CHomedeckMgr::HideAllWindows() {
 }
 
 HRESULT CHomedeckMgr::MaximizeMainWindow() {
-  if (CWnd* window = mainWindow()) (void)window->ShowWindow(SW_SHOWMAXIMIZED);
+  if (CWnd* window = ensureMainWindow()) (void)window->ShowWindow(SW_SHOWMAXIMIZED);
   return S_OK;
 }
 

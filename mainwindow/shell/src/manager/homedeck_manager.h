@@ -100,6 +100,9 @@ class ZV_TEST_API CHomedeckMgr
  private:
   CWnd* mainWindow() const { return m_mainWindow->Window(); }
   CWnd* loginWindow() const { return m_login->Window(); }
+  // The main window, made hidden at the first call after Startup (once: a window closed at
+  // exit stays closed); null when it cannot be made or is gone.
+  CWnd* ensureMainWindow();
   // Makes the hidden owner window of the login dialog and the main window once.
   CWnd* ownerWindow();
   // Puts the main window into the native window of "/handle" at (0, 0).
@@ -122,6 +125,8 @@ class ZV_TEST_API CHomedeckMgr
   std::unique_ptr<CDialog> m_owner;
   std::unique_ptr<QWindow> m_nativeParent;
   std::unique_ptr<MainWindowHost> m_mainWindow;
+  bool m_started = false;
+  bool m_mainWindowMade = false;
   std::unique_ptr<LoginDialogHost> m_login;
   std::unique_ptr<ShellDialogs> m_dialogs;
   // Dialogs that delete themselves and call the forget operations when they close.

@@ -181,7 +181,7 @@ TEST(ManagerOwnedDialogs, QuestionDialogIsReplacedAndTheCentreMadeOnce) {
 // The second hall is still held when the manager goes; the leak check sees it deleted.
 TEST(ManagerOwnedDialogs, GroupHallIsReplacedAndKnowsTheMainWindow) {
   Harness h;
-  h.start();
+  h.start(true);
   (void)h.manager->ShowGroupHall();
   (void)h.manager->ShowGroupHall();
   EXPECT_EQ(h.dialogs->groupHalls.deleted, 1);

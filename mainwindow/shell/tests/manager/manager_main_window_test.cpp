@@ -60,11 +60,13 @@ class ManagerMainWindowTest : public ::testing::Test {
 
 TEST_F(ManagerMainWindowTest, SignInAndOutSwitchTheWindowsViews) {
   harness->start();
+  // The main window is made at the sign-in; the sign-in's status lines before it go nowhere.
   ASSERT_EQ(harness->manager->SetStatusLine(u"10000"_s), S_OK);
-  EXPECT_EQ(window->FindChildById(homedeck::kIdStatusLine)->GetWindowText(), u"10000"_s);
-  EXPECT_FALSE(window->IsWindowVisible());
+  ASSERT_EQ(harness->manager->HideProgressPanel(), S_OK);
+  EXPECT_FALSE(window->GetSafeHwnd());
 
   ASSERT_EQ(harness->manager->EnterMainWindow(), S_OK);
+  ASSERT_TRUE(window->GetSafeHwnd());
   EXPECT_TRUE(window->m_bSignedIn);
   EXPECT_TRUE(window->IsWindowVisible());
   (void)harness->manager->HideProgressPanel();
@@ -73,6 +75,8 @@ TEST_F(ManagerMainWindowTest, SignInAndOutSwitchTheWindowsViews) {
   ASSERT_EQ(harness->manager->LogoutToLogin(), S_OK);
   EXPECT_FALSE(window->m_bSignedIn);
   EXPECT_TRUE(window->m_bMiddleImage);
+  ASSERT_EQ(harness->manager->SetStatusLine(u"10000"_s), S_OK);
+  EXPECT_EQ(window->FindChildById(homedeck::kIdStatusLine)->GetWindowText(), u"10000"_s);
 }
 
 // Buddy information and display-setting changes reach the buddy list through the panes;

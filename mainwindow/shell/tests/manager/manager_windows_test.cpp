@@ -5,6 +5,7 @@
 #include "manager_fakes.h"
 #include "port/ui/dialog.h"
 #include "testing/manual_clock.h"
+#include "testing/stubs/fake_exit_flow.h"
 
 namespace manager_test {
 namespace {
@@ -32,9 +33,10 @@ TEST(ManagerStartup, ResultAndWindowsFollowTheAccountService) {
     if (!c.service) h.services->services.erase(uuidof<ILoginAccountMgr>());
     HWND handle = nullptr;
     EXPECT_EQ(h.manager->Startup(&handle, 0), c.result);
-    // The windows exist whatever the services answer; the handle is the login dialog's.
+    // The login dialog exists whatever the services answer, and its handle is returned; the
+    // main window waits until it is first needed.
     ASSERT_TRUE(h.login->Window());
-    ASSERT_TRUE(h.main->Window());
+    EXPECT_FALSE(h.main->Window());
     EXPECT_EQ(handle, h.login->Window()->GetSafeHwnd());
     EXPECT_EQ(h.loginVisible(), c.loginShown);
     EXPECT_FALSE(h.mainVisible());
@@ -43,7 +45,7 @@ TEST(ManagerStartup, ResultAndWindowsFollowTheAccountService) {
 
 TEST(ManagerStartup, BothWindowsHangUnderOneHiddenOwnerWithoutHandleArgument) {
   Harness h;
-  h.start();
+  h.start(true);
   ASSERT_EQ(h.main->parents.size(), 1u);
   ASSERT_EQ(h.login->parents.size(), 1u);
   auto* owner = dynamic_cast<CDialog*>(h.main->parents[0]);
@@ -57,10 +59,89 @@ TEST(ManagerStartup, HandleArgumentLeavesBothWindowsWithoutOwner) {
   Harness h({u"zv"_s, u"/HANDLE"_s, u"4242"_s});
   HWND handle = nullptr;
   EXPECT_EQ(h.manager->Startup(&handle, 0), S_OK);
-  ASSERT_EQ(h.main->parents.size(), 1u);
-  EXPECT_EQ(h.main->parents[0], nullptr);
   EXPECT_EQ(h.login->parents[0], nullptr);
   EXPECT_TRUE(h.loginVisible());
+  EXPECT_EQ(h.manager->EnterMainWindow(), S_OK);
+  ASSERT_EQ(h.main->parents.size(), 1u);
+  EXPECT_EQ(h.main->parents[0], nullptr);
+}
+
+// The main window is made hidden the first time a caller needs it after start-up, and only
+// once: a main window closed at exit is not made again.
+TEST(ManagerStartup, MainWindowIsMadeOnceWhenFirstNeeded) {
+  struct Case {
+    const char* name;
+    std::function<void(homedeck::CHomedeckMgr&)> ask;
+    bool needsIt;
+  };
+  const Case cases[] = {
+      {"sign-in", [](auto& m) { (void)m.EnterMainWindow(); }, true},
+      {"tray shows a contact", [](auto& m) { (void)m.ShowOrCloseWindow(10000, 1, homedeck::kWindowActionShow); }, true},
+      {"tray exit", [](auto& m) { (void)m.ShowOrCloseWindow(10000, 0, homedeck::kWindowActionClose); }, true},
+      {"maximise", [](auto& m) { (void)m.MaximizeMainWindow(); }, true},
+      {"tray open before sign-in", [](auto& m) { (void)m.ShowOrCloseWindow(0, 0, homedeck::kWindowActionShow); },
+       false},
+      {"status line", [](auto& m) { (void)m.SetStatusLine(u"x"_s); }, false},
+      {"progress panel", [](auto& m) { (void)m.HideProgressPanel(); }, false},
+      {"top-most", [](auto& m) { (void)m.ApplyTopMost(1); }, false},
+      {"own info", [](auto& m) { (void)m.RefreshOwnInfo(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    c.ask(*h.manager.get());
+    EXPECT_TRUE(h.main->parents.empty()) << "made before start-up";
+    h.start();
+    EXPECT_TRUE(h.main->parents.empty());
+    c.ask(*h.manager.get());
+    EXPECT_EQ(h.main->parents.size(), c.needsIt ? 1u : 0u);
+    if (!c.needsIt) continue;
+    EXPECT_FALSE(h.main->calls.contains(u"SignedOut"_s));
+    c.ask(*h.manager.get());
+    EXPECT_EQ(h.main->parents.size(), 1u);
+    h.main->window.reset();  // closed at exit
+    (void)h.manager->EnterMainWindow();
+    EXPECT_EQ(h.main->parents.size(), 1u);
+  }
+}
+
+// The main window's destruction runs the exit flow; a session that never made it (the user
+// left from the login dialog) runs the flow once when the manager goes, and only then.
+TEST(ManagerStartup, TeardownWithoutAMainWindowRunsTheExitFlow) {
+  struct Case {
+    const char* name;
+    bool started;
+    bool signedIn;
+    int exits;
+  };
+  const Case cases[] = {
+      {"never started", false, false, 0},
+      {"left from the login dialog", true, false, 1},
+      {"signed in: the main window's destruction runs it", true, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto exitFlow = testing_stubs::FakeExitFlow::create();
+    {
+      Harness h;
+      h.services->services[uuidof<IExitFlow>()] = ComPtr<IUnknown>(static_cast<IExitFlow*>(exitFlow.get()));
+      if (c.started) h.start(c.signedIn);
+      EXPECT_EQ(exitFlow->exits, 0);
+    }
+    EXPECT_EQ(exitFlow->exits, c.exits);
+  }
+}
+
+// Closing the tray before the sign-in reaches the main window's close, which runs the exit.
+TEST(ManagerTray, ExitBeforeSignInClosesTheMainWindowMadeForIt) {
+  Harness h;
+  h.start();
+  EXPECT_EQ(h.manager->ShowOrCloseWindow(10000, 0, homedeck::kWindowActionClose), S_OK);
+  ASSERT_TRUE(h.main->Window());
+  EXPECT_FALSE(h.mainVisible());
+  ASSERT_EQ(h.main->window->messages.size(), 1u);
+  EXPECT_EQ(h.main->window->messages[0].id, UINT(WM_SYSCOMMAND));
+  EXPECT_EQ(h.main->window->messages[0].wParam, WPARAM(SC_CLOSE));
 }
 
 TEST(ManagerSignIn, EnterMainWindowSwapsTheWindows) {
@@ -204,7 +285,8 @@ TEST(ManagerTimers, AutoHideRunsTheDockingTimerUntilSwitchedOff) {
 
 TEST(ManagerWindows, ForwardsToTheMainWindowOnce) {
   Harness h;
-  h.start();
+  h.start(true);
+  h.main->calls.clear();
   (void)h.manager->SetStatusLine(u"10000"_s);
   (void)h.manager->HideProgressPanel();
   (void)h.manager->ApplyTopMost(1);
