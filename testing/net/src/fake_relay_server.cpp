@@ -1,5 +1,6 @@
 #include "testing/net/fake_relay_server.h"
 
+#include <algorithm>
 #include <map>
 
 namespace testing_net {
@@ -100,6 +101,7 @@ class FakeRelayServer::Impl {
     if (code != 0) return;
     found->second.opener = {request.client, request.header.fromUin};
     push(room, kRoomOpen);
+    if (roomObserver) roomObserver(room, found->second.applicant.uin, found->second.opener.uin);
   }
 
   void relay(const CsRequest& request) {
@@ -115,6 +117,8 @@ class FakeRelayServer::Impl {
     // Room, content type and the 2-byte-length content pass on unchanged.
     send(to, kRelayed, request.body.mid(at));
     ++relayed;
+    // After the room: the content type and the 2-byte content length.
+    relayedBytes += std::max<qsizetype>(0, request.body.size() - at - 8);
   }
 
   void push(DWORD room, WORD contentType) {
@@ -143,6 +147,8 @@ class FakeRelayServer::Impl {
   int applies = 0;
   int opens = 0;
   int relayed = 0;
+  qint64 relayedBytes = 0;
+  std::function<void(DWORD, DWORD, DWORD)> roomObserver;
 };
 
 FakeRelayServer::FakeRelayServer(FakeCsServer::Transport transport) : m_impl(std::make_unique<Impl>(transport)) {}
@@ -157,5 +163,9 @@ void FakeRelayServer::dropConnections() { m_impl->server.dropConnections(); }
 int FakeRelayServer::applies() const { return m_impl->applies; }
 int FakeRelayServer::opens() const { return m_impl->opens; }
 int FakeRelayServer::relayed() const { return m_impl->relayed; }
+qint64 FakeRelayServer::relayedBytes() const { return m_impl->relayedBytes; }
+void FakeRelayServer::setRoomObserver(std::function<void(DWORD, DWORD, DWORD)> observer) {
+  m_impl->roomObserver = std::move(observer);
+}
 
 }  // namespace testing_net

@@ -5,6 +5,7 @@
 // report a fault in it (push 7, content 1 or 2), or drop every connection.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "port/types.h"
@@ -33,10 +34,13 @@ class FakeRelayServer {
   // Pushes `contentType` about `room` to each of its members.
   void pushToRoom(DWORD room, WORD contentType);
   void dropConnections();
+  // Told of every room both members joined: the room, the applicant's and the opener's Uin.
+  void setRoomObserver(std::function<void(DWORD room, DWORD applicant, DWORD opener)> observer);
 
   int applies() const;
   int opens() const;
   int relayed() const;  // relay requests passed on to the other member
+  qint64 relayedBytes() const;  // the content bytes they carried
 
  private:
   class Impl;
