@@ -14,8 +14,8 @@
 // server login, gift sent, "relay-room <room> <applicant> <opener>" for a relay room both peers joined). Reads
 // commands from standard input: "drop" closes every connection, "hold" leaves new connections waiting until "release",
 // "direct off" turns the listen addresses that peer connection set-ups carry to a port that takes nothing (the peers
-// then connect through the relay server) until "direct on", both answered by the same line, "relayed" prints
-// "relayed <bytes>" (the content the relay server passed on so far), "message
+// then connect through the relay server) until "direct on", both answered by the same line, "relayed <room>" prints
+// "relayed <room> <bytes>" (the content the relay server passed on in that room so far), "message
 // <from> <to> <text>", "group <from> <group> <text>" and "discussion <from> <discussion> <text>" send a text message as
 // user <from> would, "quote <stock index> <price>" pushes a new last price (thousandths) of that stock from the Market
 // server, "quit" ends the service.
@@ -95,8 +95,9 @@ void readCommands(const Commanded& served, QSocketNotifier& notifier, QByteArray
     } else if (command == "direct off" || command == "direct on") {
       served.firewall.setBlocking(command == "direct off");
       say(QString::fromUtf8(command));
-    } else if (command == "relayed") {
-      say(u"relayed %1"_s.arg(served.relay.relayedBytes()));
+    } else if (command.startsWith("relayed ")) {
+      const DWORD room = command.mid(8).toUInt();
+      say(u"relayed %1 %2"_s.arg(room).arg(served.relay.relayedBytes(room)));
     } else if (command == "quit") {
       QCoreApplication::quit();
     } else if (command.startsWith("quote ")) {
@@ -210,7 +211,8 @@ int main(int argc, char** argv) {
   say(u"ready"_s);
   QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
   QByteArray pending;
-  QObject::connect(&commands, &QSocketNotifier::activated,
-                   [&] { readCommands({server, messagesArea, stockServers, firewall, relay}, commands, pending); });
+  QObject::connect(&commands, &QSocketNotifier::activated, [&] {
+    readCommands({server, messagesArea, stockServers, firewall, relay}, commands, pending);
+  });
   return app.exec();
 }

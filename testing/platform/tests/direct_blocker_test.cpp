@@ -1,8 +1,8 @@
 // The firewall's rewrite of the peer connection set-up bodies: every listen address of a
 // handshake request, reply or connector notice gets the closed port, and nothing else changes.
-#include "direct_blocker.h"
-
 #include <gtest/gtest.h>
+
+#include "direct_blocker.h"
 
 namespace platform_service {
 namespace {
@@ -30,13 +30,21 @@ QByteArray extensions(const QList<QPair<const char*, QByteArray>>& connectors) {
   return hex("07") + counted(hex("55")) + hex("02") + counted(extension);
 }
 
-// A handshake body up to its context data (key of 1 or 2 count bytes), then the context and
-// an empty reserve.
+// The fields before the context data. Both kinds: application identifier (2 bytes), version,
+// network protocol, session; then the handshake's temporary key (1 or 2 count bytes) and its
+// WAN address and port, LAN address and port, channel restriction, network type, sub-command;
+// the notice's empty key and its sub-command.
+constexpr char kHead[] = "0002abcd0001000000000009";
+constexpr char kHandshakeTail[] = "7f00000111117f00000122220000000001";
+
+// A handshake body: its head, the context data and an empty reserve.
 QByteArray handshake(int keyCount, const QByteArray& contextData) {
   const QByteArray key = keyCount == 1 ? hex("02aaaa") : hex("0002aaaa");
-  return hex("0002abcd" "0001" "0000" "00000009") + key +
-         hex("7f000001" "1111" "7f000001" "2222" "00" "0000" "0001") + counted(contextData) + hex("0000");
+  return hex(kHead) + key + hex(kHandshakeTail) + counted(contextData) + hex("0000");
 }
+
+// A connector notice carrying one connector's context.
+QByteArray notice(const QByteArray& context) { return hex(kHead) + hex("00000001") + counted(context) + hex("0000"); }
 
 TEST(DirectBlockerTest, ListenAddressesGetTheClosedPortAndNothingElseChanges) {
   const QByteArray lanTcp = context("0004", "7f0000011f90");
@@ -54,14 +62,12 @@ TEST(DirectBlockerTest, ListenAddressesGetTheClosedPortAndNothingElseChanges) {
       {"request", 1, handshake(1, extensions({{"0004", lanTcp}, {"0001", lanUdp}, {"01f4", relay}})),
        handshake(1, extensions({{"0004", lanTcpClosed}, {"0001", lanUdpClosed}, {"01f4", relay}}))},
       {"reply", 2, handshake(2, extensions({{"0004", lanTcp}})), handshake(2, extensions({{"0004", lanTcpClosed}}))},
-      {"notice", 10, hex("0002abcd" "0001" "0000" "00000009" "0000" "0001") + counted(lanTcp) + hex("0000"),
-       hex("0002abcd" "0001" "0000" "00000009" "0000" "0001") + counted(lanTcpClosed) + hex("0000")},
+      {"notice", 10, notice(lanTcp), notice(lanTcpClosed)},
       {"cancel", 3, handshake(1, extensions({{"0004", lanTcp}})), handshake(1, extensions({{"0004", lanTcp}}))},
       // A body cut inside its context data passes as it came.
       {"cut", 1, handshake(1, extensions({{"0004", lanTcp}})).chopped(6),
        handshake(1, extensions({{"0004", lanTcp}})).chopped(6)},
-      {"short listen info", 10, hex("0002abcd" "0001" "0000" "00000009" "0000" "0001") + counted(context("0004", "7f00")),
-       hex("0002abcd" "0001" "0000" "00000009" "0000" "0001") + counted(context("0004", "7f00"))},
+      {"short listen info", 10, notice(context("0004", "7f00")), notice(context("0004", "7f00"))},
   };
   for (const Case& c : cases)
     EXPECT_EQ(WithListenPort(c.subCommand, c.body, kClosed).toHex().toStdString(), c.passed.toHex().toStdString())
@@ -72,7 +78,7 @@ TEST(DirectBlockerTest, PassesBodiesUnchangedUntilBlocking) {
   DirectBlocker firewall;
   ASSERT_TRUE(firewall.open());
   ASSERT_NE(firewall.closedPort(), 0);
-  const QByteArray body = hex("0002abcd" "0001" "0000" "00000009" "0000" "0001") + counted(context("0004", "7f0000011f90"));
+  const QByteArray body = notice(context("0004", "7f0000011f90"));
   EXPECT_EQ(firewall.passOn(10, body), body);
   firewall.setBlocking(true);
   EXPECT_NE(firewall.passOn(10, body), body);

@@ -303,9 +303,10 @@ TEST_F(RelayTest, BehindTheFirewallListenAddressesGetTheClosedPort) {
   ASSERT_TRUE(m_alice.signIn(m_server->sessionPort(), u"alice"_s, u"alice123"_s));
   ASSERT_TRUE(m_bob.signIn(m_server->sessionPort(), u"bob"_s, u"bob123"_s));
   // Application identifier (2), version, protocol, session, key (0), sub-command, then the
-  // context: tag 1, length 12, sequence 1, connector 4, listen info of 6 bytes; no reserve.
-  const QByteArray notice = QByteArray::fromHex("0002abcd" "0001" "0000" "00000009" "0000" "0001"
-                                                "000f" "01000c" "0001" "0004" "0006" "7f000001" "1f90" "0000");
+  // context (15 bytes): tag 1, length 12, sequence 1, connector 4, listen info of 6 bytes
+  // (127.0.0.1, port 8080); an empty reserve.
+  const QByteArray notice =
+      QByteArray::fromHex("0002abcd000100000000000900000001000f01000c0001000400067f0000011f900000");
   m_firewall.setBlocking(true);
   m_alice.send(kLongCnn, 10, kBob, notice);
   ASSERT_TRUE(m_bob.waitForPush(0xff14));

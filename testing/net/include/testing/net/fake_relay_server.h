@@ -1,7 +1,8 @@
 // A fake relay server for tests: the room protocol (command 22) on 127.0.0.1 over TCP (length
 // big-endian at offset 3) or UDP. An applicant gets a new room (sub-command 4), the peer opens
 // it (6), both are told the room is open (push 7, content 0) and each relay request (8) goes to
-// the other member as relayed data (13). A test may refuse applies or opens, close a room or
+// the other member as relayed data (13); when a member's connection ends, the other is told the
+// room closed (push 7, content 1). A test may refuse applies or opens, close a room or
 // report a fault in it (push 7, content 1 or 2), or drop every connection.
 #pragma once
 
@@ -39,8 +40,8 @@ class FakeRelayServer {
 
   int applies() const;
   int opens() const;
-  int relayed() const;  // relay requests passed on to the other member
-  qint64 relayedBytes() const;  // the content bytes they carried
+  int relayed() const;                    // relay requests passed on to the other member
+  qint64 relayedBytes(DWORD room) const;  // the content bytes they carried in the room
 
  private:
   class Impl;
