@@ -93,8 +93,15 @@ class PeerFileTest : public TwoClientsTest {
   // limit of each wait only guards against a transfer that stopped.
   bool whileGrowing(const QString& name, const std::function<bool()>& done) {
     for (qint64 seen = -2;;) {
+      // Latched: the wait asks once more after it ended, and by then the temporary file may
+      // have been renamed.
       bool reached = false;
-      if (!m_peer.waitUntil([&] { return (reached = done()) || partialBytes(name) > seen; })) return false;
+      bool moved = false;
+      if (!m_peer.waitUntil([&] {
+            if (!moved) moved = (reached = done()) || partialBytes(name) > seen;
+            return moved;
+          }))
+        return false;
       if (reached) return true;
       seen = partialBytes(name);
     }
