@@ -1,8 +1,18 @@
 // A file goes from one buddy to the other: Alice drops a file on her chat window with Bob,
 // Bob's chat window shows the offer, Bob accepts it there, and the file lands byte for byte in
-// his received-files folder, brought over the connection the two clients set up.
+// his received-files folder, brought over the connection the two clients set up: directly, or,
+// with the service standing behind a firewall that lets no direct connection through, through
+// the service's relay server. A receiver stopped half-way takes the file up again where its
+// temporary file ends when the same file is offered once more.
+#include <signal.h>
+#include <sys/types.h>
+
+#include <functional>
+
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include "client_fixture.h"
 
@@ -12,18 +22,7 @@ namespace e2e {
 namespace {
 
 constexpr int kAcceptButton = 4104;
-
-QByteArray contentOf(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A file whose every byte counts: a damaged or short transfer shows.
-QByteArray fileContent() {
-  QByteArray bytes;
-  for (int i = 0; i < 300 * 1024; ++i) bytes.append(char((i * 131 + i / 977) & 0xFF));
-  return bytes;
-}
+constexpr qint64 kLargeFile = 10 * 1024 * 1024;
 
 // The files named `name` under the folder.
 QStringList filesNamed(const QString& folder, const QString& name) {
@@ -33,39 +32,185 @@ QStringList filesNamed(const QString& folder, const QString& name) {
   return found;
 }
 
-class PeerFileTest : public TwoClientsTest {};
+QByteArray sha256Of(const QString& path) {
+  QFile file(path);
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray();
+}
+
+class PeerFileTest : public TwoClientsTest {
+ protected:
+  const QString m_aliceWindow = QString::fromUtf16(kBob.name);
+  const QString m_bobWindow = QString::fromUtf16(kAlice.name);
+
+  // Writes `size` bytes into Alice's outbox as `name`, every byte counting (a damaged, short
+  // or shifted transfer shows); returns the path, empty on failure.
+  QString offeredFile(const QString& name, qint64 size) {
+    if (!QDir().mkpath(m_home.path(u"outbox"_s))) return {};
+    const QString path = m_home.path(u"outbox/"_s + name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    QByteArray block(64 * 1024, '\0');
+    for (qint64 at = 0; at < size; at += block.size()) {
+      for (qsizetype i = 0; i < block.size(); ++i) {
+        const qint64 n = at + i;
+        block[i] = char((n * 131 + n / 977) & 0xFF);
+      }
+      const qint64 part = std::min<qint64>(block.size(), size - at);
+      if (file.write(block.constData(), part) != part) return {};
+    }
+    return path;
+  }
+
+  // Both users signed in, each with the chat window with the other open.
+  ::testing::AssertionResult chatsOpen() {
+    signInBoth(kAlice, kBob);
+    if (HasFatalFailure()) return ::testing::AssertionFailure() << "the clients did not start";
+    if (auto listed = mainWindowLists(m_client, {kBob.uin}); !listed) return listed;
+    if (auto listed = mainWindowLists(m_peer, {kAlice.uin}); !listed) return listed;
+    if (auto open = openChat(m_client, kBob.uin, m_aliceWindow); !open) return open;
+    return openChat(m_peer, kAlice.uin, m_bobWindow);
+  }
+
+  // Alice drops the file on her chat window and Bob accepts the offer.
+  ::testing::AssertionResult offerAccepted(const QString& offered) {
+    if (!m_client.dropFiles(m_aliceWindow, {offered})) return ::testing::AssertionFailure() << "the drop failed";
+    if (!m_peer.waitUntil([&] { return m_peer.control(m_bobWindow, kAcceptButton).value(u"visible"_s).toBool(); }))
+      return ::testing::AssertionFailure() << "Bob's chat window shows no offer; the service said: "
+                                           << m_platform.lines(u"handshake"_s).join(u"; "_s).toStdString();
+    m_peer.click(m_bobWindow, kAcceptButton);
+    return ::testing::AssertionSuccess();
+  }
+
+  // The length of Bob's temporary file for the file `name` (the name's stem and ".tmp"); -1
+  // while there is none.
+  qint64 partialBytes(const QString& name) const {
+    const QStringList partial = filesNamed(m_peerHome.path({}), QFileInfo(name).completeBaseName() + u".tmp"_s);
+    return partial.isEmpty() ? -1 : QFileInfo(partial.first()).size();
+  }
+
+  // Waits until `done` holds for as long as Bob's temporary file for `name` keeps growing: the
+  // limit of each wait only guards against a transfer that stopped.
+  bool whileGrowing(const QString& name, const std::function<bool()>& done) {
+    for (qint64 seen = -2;;) {
+      // Latched: the wait asks once more after it ended, and by then the temporary file may
+      // have been renamed.
+      bool reached = false;
+      bool moved = false;
+      if (!m_peer.waitUntil([&] {
+            if (!moved) moved = (reached = done()) || partialBytes(name) > seen;
+            return moved;
+          }))
+        return false;
+      if (reached) return true;
+      seen = partialBytes(name);
+    }
+  }
+
+  // The file lands in Bob's home under its name with the sent file's digest.
+  ::testing::AssertionResult landsIntact(const QString& offered) {
+    const QString name = QFileInfo(offered).fileName();
+    const qint64 size = QFileInfo(offered).size();
+    const QByteArray digest = sha256Of(offered);
+    QStringList landed;
+    if (whileGrowing(name, [&] {
+          landed = filesNamed(m_peerHome.path({}), name);
+          return landed.size() == 1 && QFileInfo(landed.first()).size() == size && sha256Of(landed.first()) == digest;
+        }))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "received: " << landed.join(u", "_s).toStdString()
+                                         << "; partly: " << partialBytes(name) << " bytes; the service said: "
+                                         << m_platform.lines(u"handshake"_s).join(u"; "_s).toStdString();
+  }
+
+  // Puts the service behind its firewall before anyone connects.
+  ::testing::AssertionResult directOff() {
+    m_platform.send(u"direct off"_s);
+    if (m_platform.waitForLine(u"direct off"_s)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the service did not turn direct connections off";
+  }
+
+  // The relay rooms Alice and Bob both joined, in the order they opened.
+  QStringList sharedRooms() {
+    QStringList rooms;
+    for (const QString& line : m_platform.lines(u"relay-room "_s)) {
+      const QStringList words = line.split(u' ');
+      if (words.size() == 4 && words.mid(2).contains(QString::number(kAlice.uin)) &&
+          words.mid(2).contains(QString::number(kBob.uin)))
+        rooms.append(words[1]);
+    }
+    return rooms;
+  }
+
+  // The content bytes the service's relay server passed on in these rooms; -1 without an answer.
+  qint64 relayedBytes(const QStringList& rooms) {
+    qint64 total = 0;
+    for (const QString& room : rooms) {
+      const QString prefix = u"relayed %1 "_s.arg(room);
+      const qsizetype before = m_platform.lines(prefix).size();
+      m_platform.send(u"relayed "_s + room);
+      if (!m_peer.waitUntil([&] { return m_platform.lines(prefix).size() > before; })) return -1;
+      total += m_platform.lines(prefix).last().section(u' ', 2).toLongLong();
+    }
+    return total;
+  }
+};
 
 TEST_F(PeerFileTest, AnAcceptedOfferLandsIntactInTheReceivedFilesFolder) {
-  const QString aliceWindow = QString::fromUtf16(kBob.name);
-  const QString bobWindow = QString::fromUtf16(kAlice.name);
-  const QString name = u"report 2026.dat"_s;
-  const QByteArray content = fileContent();
-  const QString offered = m_home.path(u"outbox/"_s + name);
-  ASSERT_TRUE(QDir().mkpath(m_home.path(u"outbox"_s)));
-  {
-    QFile file(offered);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(content), content.size());
-  }
-  signInBoth(kAlice, kBob);
-  ASSERT_TRUE(mainWindowLists(m_client, {kBob.uin}));
+  const QString offered = offeredFile(u"report 2026.dat"_s, 300 * 1024);
+  ASSERT_FALSE(offered.isEmpty());
+  ASSERT_TRUE(chatsOpen());
+  ASSERT_TRUE(offerAccepted(offered));
+  EXPECT_TRUE(landsIntact(offered));
+}
+
+// Ten megabytes over the connection the clients make to each other directly: no relay room.
+TEST_F(PeerFileTest, TenMegabytesGoDirectly) {
+  const QString offered = offeredFile(u"market 2026.dat"_s, kLargeFile);
+  ASSERT_FALSE(offered.isEmpty());
+  ASSERT_TRUE(chatsOpen());
+  ASSERT_TRUE(offerAccepted(offered));
+  EXPECT_TRUE(landsIntact(offered));
+  EXPECT_EQ(m_platform.lines(u"relay-room "_s), QStringList());
+}
+
+// Behind the firewall the clients' direct connectors fail and the file goes through a relay
+// room both join. Bob's client is killed when half the file is in; started again, it is
+// offered the same file once more, and only the rest passes the relay: the transfer takes up
+// where Bob's temporary file ends. The file that lands is the one sent.
+TEST_F(PeerFileTest, TenMegabytesThroughTheRelayResumeAfterTheReceiverWasStoppedHalfWay) {
+  const QString offered = offeredFile(u"market 2026.dat"_s, kLargeFile);
+  const QString name = QFileInfo(offered).fileName();
+  ASSERT_FALSE(offered.isEmpty());
+  ASSERT_TRUE(directOff());
+  ASSERT_TRUE(chatsOpen());
+  ASSERT_TRUE(offerAccepted(offered));
+  ASSERT_TRUE(whileGrowing(name, [&] { return partialBytes(name) >= kLargeFile / 2; }))
+      << "partly: " << partialBytes(name) << " bytes";
+  ASSERT_EQ(::kill(pid_t(m_peer.processId()), SIGKILL), 0);
+  ASSERT_TRUE(m_peer.waitForExit());
+  m_peer.stop();
+  const QStringList firstRooms = sharedRooms();
+  ASSERT_FALSE(firstRooms.isEmpty()) << "the first half went through no relay room";
+  const qint64 kept = partialBytes(name);
+  ASSERT_GE(kept, kLargeFile / 2);
+  ASSERT_LT(kept, kLargeFile);
+
+  startClient(m_peer, m_peerHome);
+  ASSERT_FALSE(HasFatalFailure());
+  signIn(m_peer, kBob);
   ASSERT_TRUE(mainWindowLists(m_peer, {kAlice.uin}));
-  ASSERT_TRUE(openChat(m_client, kBob.uin, aliceWindow));
-  ASSERT_TRUE(openChat(m_peer, kAlice.uin, bobWindow));
-
-  ASSERT_TRUE(m_client.dropFiles(aliceWindow, {offered}));
-  ASSERT_TRUE(m_peer.waitUntil([&] { return m_peer.control(bobWindow, kAcceptButton).value(u"visible"_s).toBool(); }))
-      << "Bob's chat window shows no offer; the service said: "
-      << m_platform.lines(u"handshake"_s).join(u"; "_s).toStdString();
-  m_peer.click(bobWindow, kAcceptButton);
-
-  QStringList landed;
-  EXPECT_TRUE(m_peer.waitUntil([&] {
-    landed = filesNamed(m_peerHome.path({}), name);
-    return landed.size() == 1 && contentOf(landed.first()) == content;
-  })) << "received: "
-      << landed.join(u", "_s).toStdString()
-      << "; the service said: " << m_platform.lines(u"handshake"_s).join(u"; "_s).toStdString();
+  ASSERT_TRUE(openChat(m_peer, kAlice.uin, m_bobWindow));
+  ASSERT_TRUE(offerAccepted(offered));
+  EXPECT_TRUE(landsIntact(offered));
+  QStringList laterRooms = sharedRooms();
+  for (const QString& room : firstRooms) laterRooms.removeAll(room);
+  ASSERT_FALSE(laterRooms.isEmpty()) << "the rest went through no relay room";
+  // The rest of the file and the packets' own bytes; a transfer from the start would pass
+  // the whole file again.
+  const qint64 rest = relayedBytes(laterRooms);
+  EXPECT_GE(rest, kLargeFile - kept);
+  EXPECT_LT(rest, kLargeFile - kept + kLargeFile / 10);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "testing/net/fake_relay_server.h"
 
+#include <algorithm>
 #include <map>
 
 namespace testing_net {
@@ -54,11 +55,26 @@ class FakeRelayServer::Impl {
   struct Room {
     Member applicant;
     Member opener;
+    qint64 relayedBytes = 0;  // the content passed on in it
   };
 
   explicit Impl(FakeCsServer::Transport transport) : server(transport) {
     server.setRecording(false);
     server.setHandler([this](const CsRequest& request) { handle(request); });
+    server.setCloseHandler([this](int client) { left(client); });
+  }
+
+  // A member's connection ended: the other member hears that the room closed.
+  void left(int client) {
+    for (auto& [room, members] : rooms) {
+      Member* gone = members.applicant.client == client ? &members.applicant
+                     : members.opener.client == client  ? &members.opener
+                                                        : nullptr;
+      if (!gone) continue;
+      gone->client = -1;
+      const Member& other = gone == &members.applicant ? members.opener : members.applicant;
+      if (other.client >= 0) send(other, kServerPush, Dword(room) + Word(FakeRelayServer::kRoomClosed) + Word(0));
+    }
   }
 
   void handle(const CsRequest& request) {
@@ -100,6 +116,7 @@ class FakeRelayServer::Impl {
     if (code != 0) return;
     found->second.opener = {request.client, request.header.fromUin};
     push(room, kRoomOpen);
+    if (roomObserver) roomObserver(room, found->second.applicant.uin, found->second.opener.uin);
   }
 
   void relay(const CsRequest& request) {
@@ -115,6 +132,8 @@ class FakeRelayServer::Impl {
     // Room, content type and the 2-byte-length content pass on unchanged.
     send(to, kRelayed, request.body.mid(at));
     ++relayed;
+    // After the room: the content type and the 2-byte content length.
+    found->second.relayedBytes += std::max<qsizetype>(0, request.body.size() - at - 8);
   }
 
   void push(DWORD room, WORD contentType) {
@@ -143,6 +162,7 @@ class FakeRelayServer::Impl {
   int applies = 0;
   int opens = 0;
   int relayed = 0;
+  std::function<void(DWORD, DWORD, DWORD)> roomObserver;
 };
 
 FakeRelayServer::FakeRelayServer(FakeCsServer::Transport transport) : m_impl(std::make_unique<Impl>(transport)) {}
@@ -157,5 +177,12 @@ void FakeRelayServer::dropConnections() { m_impl->server.dropConnections(); }
 int FakeRelayServer::applies() const { return m_impl->applies; }
 int FakeRelayServer::opens() const { return m_impl->opens; }
 int FakeRelayServer::relayed() const { return m_impl->relayed; }
+qint64 FakeRelayServer::relayedBytes(DWORD room) const {
+  const auto found = m_impl->rooms.find(room);
+  return found == m_impl->rooms.end() ? 0 : found->second.relayedBytes;
+}
+void FakeRelayServer::setRoomObserver(std::function<void(DWORD, DWORD, DWORD)> observer) {
+  m_impl->roomObserver = std::move(observer);
+}
 
 }  // namespace testing_net

@@ -1,5 +1,6 @@
 #include "handshake_area.h"
 
+#include "direct_blocker.h"
 #include "testing/login/fake_long_cnn_service.h"
 
 using namespace Qt::StringLiterals;
@@ -28,7 +29,7 @@ bool HandshakeArea::handle(PlatformServer& server, Session& session, const Reque
     return true;
   }
   server.reply(session, request, FakeLongCnnService::AcknowledgementBody(kPassedOn, {}));
-  server.push(*addressee, *push, request.body);
+  server.push(*addressee, *push, m_firewall.passOn(request.header.subCmd, request.body));
   server.report(what);
   return true;
 }

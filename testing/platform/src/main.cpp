@@ -11,10 +11,17 @@
 // "relay 127.0.0.1:<port>", "stock 127.0.0.1:<market port> 127.0.0.1:<rebuild port>", "media 127.0.0.1:<port>"
 // (the lessons' voice and video server) and "gifts <address of the gift page>", then "ready", then a line per event
 // (request, sign-in, refusal, message, handshake step, people search, buddy add and answer, own-stock list, lecture
-// room request, media server login, gift sent). Reads commands from standard input: "drop" closes every connection,
-// "hold" leaves new connections waiting until "release", "message <from> <to> <text>", "group <from> <group> <text>"
-// and "discussion <from> <discussion> <text>" send a text message as user <from> would, "quote <stock index> <price>"
-// pushes a new last price (thousandths) of that stock from the Market server, "quit" ends the service.
+// room request, media server login, gift sent, "relay-room <room> <applicant> <opener>" for a relay room both peers
+// joined). Reads commands from standard input, one a line:
+//   "drop"                       closes every connection;
+//   "hold", "release"            leave new connections waiting, then take them again;
+//   "direct off", "direct on"    turn the listen addresses that peer connection set-ups carry to a port that takes
+//                                nothing (the peers then connect through the relay server), and back; echoed;
+//   "relayed <room>"             prints "relayed <room> <bytes>", the content the relay server passed on in that room;
+//   "message <from> <to> <text>", "group <from> <group> <text>", "discussion <from> <discussion> <text>"
+//                                send a text message as user <from> would;
+//   "quote <stock index> <price>"  pushes a new last price (thousandths) of that stock from the Market server;
+//   "quit"                       ends the service.
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,6 +33,7 @@
 #include <QSocketNotifier>
 
 #include "contacts_area.h"
+#include "direct_blocker.h"
 #include "discussions_area.h"
 #include "finder_area.h"
 #include "gifts_area.h"
@@ -62,9 +70,18 @@ int fail(const QString& reason) {
   return 1;
 }
 
+// What the commands on standard input act on.
+struct Commanded {
+  PlatformServer& server;
+  MessagesArea& messages;
+  testing_stock::FakeStockServer& stockServers;
+  DirectBlocker& firewall;
+  testing_net::FakeRelayServer& relay;
+};
+
 // The commands on standard input, one a line; `pending` keeps a line not yet ended.
-void readCommands(PlatformServer& server, MessagesArea& messages, testing_stock::FakeStockServer& stockServers,
-                  QSocketNotifier& notifier, QByteArray& pending) {
+void readCommands(const Commanded& served, QSocketNotifier& notifier, QByteArray& pending) {
+  PlatformServer& server = served.server;
   char buffer[512];
   const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
   if (got <= 0) {
@@ -79,11 +96,17 @@ void readCommands(PlatformServer& server, MessagesArea& messages, testing_stock:
       server.dropConnections();
     } else if (command == "hold" || command == "release") {
       server.setAccepting(command == "release");
+    } else if (command == "direct off" || command == "direct on") {
+      served.firewall.setBlocking(command == "direct off");
+      say(QString::fromUtf8(command));
+    } else if (command.startsWith("relayed ")) {
+      const DWORD room = command.mid(8).toUInt();
+      say(u"relayed %1 %2"_s.arg(room).arg(served.relay.relayedBytes(room)));
     } else if (command == "quit") {
       QCoreApplication::quit();
     } else if (command.startsWith("quote ")) {
       const QList<QByteArray> words = command.split(' ');
-      if (words.size() != 3 || !PushQuote(stockServers, server.data(), words[1].toUInt(), words[2].toUInt()))
+      if (words.size() != 3 || !PushQuote(served.stockServers, server.data(), words[1].toUInt(), words[2].toUInt()))
         say(u"unknown quote "_s + QString::fromUtf8(command));
     } else {
       // <kind> <from> <to> <text>
@@ -94,13 +117,13 @@ void readCommands(PlatformServer& server, MessagesArea& messages, testing_stock:
       const QByteArray message =
           testing_login::FakeMessageService::TextMessage(text, DWORD(QDateTime::currentSecsSinceEpoch()), random);
       const DWORD from = words[1].toUInt();
-      const DWORD to = words[2].toUInt();
+      const DWORD addressee = words[2].toUInt();
       if (words[0] == "message")
-        messages.deliver(server, from, to, message);
+        served.messages.deliver(server, from, addressee, message);
       else if (words[0] == "group" || words[0] == "discussion")
-        messages.deliverToMembers(
+        served.messages.deliverToMembers(
             server, words[0] == "group" ? MessagesArea::Conversation::Group : MessagesArea::Conversation::Discussion,
-            to, from, MessagesArea::SinglePiece(message, WORD(random)));
+            addressee, from, MessagesArea::SinglePiece(message, WORD(random)));
     }
   }
 }
@@ -151,7 +174,9 @@ int main(int argc, char** argv) {
   server.addArea(std::move(lectures));
   server.addArea(std::make_unique<DiscussionsArea>());
   server.addArea(std::make_unique<FinderArea>());
-  server.addArea(std::make_unique<HandshakeArea>());
+  DirectBlocker firewall;
+  if (!firewall.open()) return fail(u"cannot bind a closed port on 127.0.0.1"_s);
+  server.addArea(std::make_unique<HandshakeArea>(firewall));
   server.addArea(std::make_unique<OwnStockArea>());
   auto gifts = std::make_unique<GiftsArea>(server.data());
   if (!gifts->listen()) return fail(u"cannot listen on 127.0.0.1 for the gift pages"_s);
@@ -165,6 +190,9 @@ int main(int argc, char** argv) {
   testing_net::FakeRelayServer relay;
   if (!relay.listen()) return fail(u"cannot listen on 127.0.0.1 for the relay server"_s);
   where.relayPort = relay.port();
+  relay.setRoomObserver([](DWORD room, DWORD applicant, DWORD opener) {
+    say(u"relay-room %1 %2 %3"_s.arg(room).arg(applicant).arg(opener));
+  });
   UpgradeOffer offer;
   if (parser.isSet(upgrade)) {
     if (!offer.publish(parser.value(upgrade), say)) return fail(u"cannot listen on 127.0.0.1 for the upgrade"_s);
@@ -189,7 +217,8 @@ int main(int argc, char** argv) {
   say(u"ready"_s);
   QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
   QByteArray pending;
-  QObject::connect(&commands, &QSocketNotifier::activated,
-                   [&] { readCommands(server, messagesArea, stockServers, commands, pending); });
+  QObject::connect(&commands, &QSocketNotifier::activated, [&] {
+    readCommands({server, messagesArea, stockServers, firewall, relay}, commands, pending);
+  });
   return app.exec();
 }

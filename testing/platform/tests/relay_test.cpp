@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 
 #include "contacts_area.h"
+#include "direct_blocker.h"
 #include "discussions_area.h"
 #include "finder_area.h"
 #include "gifts_area.h"
@@ -204,7 +205,8 @@ class RelayTest : public ::testing::Test {
     m_server->addArea(std::make_unique<GroupsArea>(*lectures));
     m_server->addArea(std::move(lectures));
     m_server->addArea(std::make_unique<DiscussionsArea>());
-    m_server->addArea(std::make_unique<HandshakeArea>());
+    ASSERT_TRUE(m_firewall.open());
+    m_server->addArea(std::make_unique<HandshakeArea>(m_firewall));
     auto gifts = std::make_unique<GiftsArea>(m_server->data());
     ASSERT_TRUE(gifts->listen());
     m_gifts = gifts.get();
@@ -213,6 +215,7 @@ class RelayTest : public ::testing::Test {
   }
 
   testing_media::FakeMediaServer m_media;
+  DirectBlocker m_firewall;
   std::optional<PlatformServer> m_server;
   GiftsArea* m_gifts = nullptr;
   RawClient m_alice;
@@ -303,6 +306,30 @@ TEST_F(RelayTest, HandshakeStepsGoOnToTheAddresseeWhoIsSignedIn) {
   EXPECT_EQ(m_alice.pushes(0xff12)[0].header.fromUin, kBob);
   m_alice.send(kLongCnn, 1, kCarol, request);
   EXPECT_EQ(m_alice.answer(kLongCnn).value_or("none").left(4), QByteArray::fromHex("00000001"));
+}
+
+// Behind the service's firewall a connector notice reaches the addressee with its listen
+// address turned to the closed port, where a connection is refused.
+TEST_F(RelayTest, BehindTheFirewallListenAddressesGetTheClosedPort) {
+  constexpr WORD kLongCnn = testing_login::FakeLongCnnService::kCommand;
+  ASSERT_TRUE(m_alice.signIn(m_server->sessionPort(), u"alice"_s, u"alice123"_s));
+  ASSERT_TRUE(m_bob.signIn(m_server->sessionPort(), u"bob"_s, u"bob123"_s));
+  // Application identifier (2), version, protocol, session, key (0), sub-command, then the
+  // context (15 bytes): tag 1, length 12, sequence 1, connector 4, listen info of 6 bytes
+  // (127.0.0.1, port 8080); an empty reserve.
+  const QByteArray notice =
+      QByteArray::fromHex("0002abcd000100000000000900000001000f01000c0001000400067f0000011f900000");
+  m_firewall.setBlocking(true);
+  m_alice.send(kLongCnn, 10, kBob, notice);
+  ASSERT_TRUE(m_bob.waitForPush(0xff14));
+  QByteArray expected = notice;
+  expected[notice.size() - 4] = char(m_firewall.closedPort() >> 8);
+  expected[notice.size() - 3] = char(m_firewall.closedPort() & 0xFF);
+  EXPECT_EQ(m_bob.pushes(0xff14)[0].body.toHex().toStdString(), expected.toHex().toStdString());
+
+  QTcpSocket refused;
+  refused.connectToHost(u"127.0.0.1"_s, m_firewall.closedPort());
+  EXPECT_FALSE(refused.waitForConnected(5000));
 }
 
 // Lecture room requests: a body starting with the room, then the rest in wire order.

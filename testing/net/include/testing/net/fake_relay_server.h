@@ -1,10 +1,12 @@
 // A fake relay server for tests: the room protocol (command 22) on 127.0.0.1 over TCP (length
 // big-endian at offset 3) or UDP. An applicant gets a new room (sub-command 4), the peer opens
 // it (6), both are told the room is open (push 7, content 0) and each relay request (8) goes to
-// the other member as relayed data (13). A test may refuse applies or opens, close a room or
+// the other member as relayed data (13); when a member's connection ends, the other is told the
+// room closed (push 7, content 1). A test may refuse applies or opens, close a room or
 // report a fault in it (push 7, content 1 or 2), or drop every connection.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "port/types.h"
@@ -33,10 +35,13 @@ class FakeRelayServer {
   // Pushes `contentType` about `room` to each of its members.
   void pushToRoom(DWORD room, WORD contentType);
   void dropConnections();
+  // Told of every room both members joined: the room, the applicant's and the opener's Uin.
+  void setRoomObserver(std::function<void(DWORD room, DWORD applicant, DWORD opener)> observer);
 
   int applies() const;
   int opens() const;
-  int relayed() const;  // relay requests passed on to the other member
+  int relayed() const;                    // relay requests passed on to the other member
+  qint64 relayedBytes(DWORD room) const;  // the content bytes they carried in the room
 
  private:
   class Impl;
