@@ -15,6 +15,8 @@ namespace {
 constexpr int kFewestColumns = 3;
 constexpr COLORREF kCaptionColour = RGB(100, 22, 22);
 constexpr COLORREF kIndexNameColour = RGB(30, 82, 233);
+constexpr COLORREF kDragMarkColour = RGB(255, 0, 0);
+constexpr int kDragStartDistanceSquared = 9;
 constexpr UINT kCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 constexpr UINT kIndexFormat = DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 constexpr BYTE kEastEuropeCharset = 238;
@@ -67,6 +69,25 @@ void CSelfStkHeader::Paint(CDC* dc) {
   const int middle = (client.bottom + kColumnRowHeight) / 2;
   PaintIndexRow(dc, CRect(client.left, 34, client.right, middle), 0x1100, u"1A0001"_s, u"上证指数"_s);
   PaintIndexRow(dc, CRect(client.left, middle, client.right, client.bottom - 2), 0x1200, u"2A01"_s, u"深证成指"_s);
+  PaintDragMarks(dc, client);
+}
+
+void CSelfStkHeader::PaintDragMarks(CDC* dc, const CRect& client) {
+  if (!m_dragging || !m_captured || m_dragSource < 0) return;
+  if (m_dropTarget >= 0 && m_dropTarget != m_dragSource) {
+    const CRect target = m_columns.GetColumnRect(m_dropTarget);
+    if (client.PtInRect(target.TopLeft())) {
+      const CBrush mark(kDragMarkColour);
+      dc->FrameRect(CRect(target.left, 0, target.right, kColumnRowHeight), &mark);
+    }
+  }
+  const CRect source = m_columns.GetColumnRect(m_dragSource);
+  if (!client.PtInRect(CPoint(source.left, 0))) return;
+  CPen line(PS_SOLID, 2, kDragMarkColour);
+  CPen* previous = dc->SelectObject(&line);
+  dc->MoveTo(source.left, kColumnRowHeight - 1);
+  dc->LineTo(source.right - 1, kColumnRowHeight - 1);
+  dc->SelectObject(previous);
 }
 
 void CSelfStkHeader::PaintIndexRow(CDC* dc, const CRect& row, DWORD market, const QString& code, const QString& name) {
@@ -176,9 +197,18 @@ void CSelfStkHeader::OnMouseLeave() {
   Invalidate();
 }
 
-void CSelfStkHeader::OnLeftDown(POINT point) {
+void CSelfStkHeader::ClearDrag() {
   m_pressed = -1;
   m_dragArmed = false;
+  m_dragging = false;
+  m_dragSource = -1;
+  m_dropTarget = -1;
+  m_captured = false;
+  m_pressPoint = {};
+}
+
+void CSelfStkHeader::OnLeftDown(POINT point) {
+  ClearDrag();
   if (m_columns.HasOverflow() && OverflowRect().PtInRect(point)) {
     const int width = m_columns.GetOverflowWidth();
     if (const auto manager = FindService<IHomedeckMgr>(m_services); manager && width > 0)
@@ -186,8 +216,11 @@ void CSelfStkHeader::OnLeftDown(POINT point) {
     return;
   }
   const int column = m_columns.HitTestColumn(point.x, point.y);
-  m_dragArmed = column >= 0 && m_columns.IsColumnVisible(column) && m_columns.GetColumn(column).bCanMove;
-  m_pressPoint = point;
+  if (column >= 0 && m_columns.IsColumnVisible(column) && m_columns.GetColumn(column).bCanMove) {
+    m_dragArmed = true;
+    m_dragSource = column;
+    m_pressPoint = point;
+  }
   m_pressed = column;
 }
 
@@ -200,23 +233,48 @@ int CSelfStkHeader::DropTarget(int source, POINT point) const {
   return point.x < middle ? column : -1;
 }
 
+void CSelfStkHeader::OnDragMove(POINT point) {
+  if (!m_dragArmed) return;
+  const int column = m_columns.HitTestColumn(point.x, point.y);
+  if (column >= 0 && (!m_columns.IsColumnVisible(column) || !m_columns.GetColumn(column).bCanMove)) return;
+  bool started = false;
+  if (!m_dragging) {
+    const int dx = point.x - m_pressPoint.x, dy = point.y - m_pressPoint.y;
+    if (dx * dx + dy * dy < kDragStartDistanceSquared) return;
+    m_dragging = started = true;
+    m_dragSource = m_columns.HitTestColumn(m_pressPoint.x, m_pressPoint.y);
+    m_pressPoint = point;
+  }
+  if (m_dragSource >= 0 && !m_captured) {
+    SetCapture();
+    m_captured = true;
+  }
+  const int target = DropTarget(m_dragSource, point);
+  // The marks are painted with the window, so the first dragging move redraws to show them.
+  if (target == m_dropTarget && !started) return;
+  m_dropTarget = target;
+  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
 void CSelfStkHeader::OnLeftUp(POINT point) {
-  const int dx = point.x - m_pressPoint.x, dy = point.y - m_pressPoint.y;
-  const bool dragged = m_dragArmed && m_pressed >= 0 && dx * dx + dy * dy >= 9;
-  const int pressed = m_pressed;
-  m_pressed = -1;
-  m_dragArmed = false;
-  if (dragged) {
-    const int target = DropTarget(pressed, point);
-    if (target >= 0 && target != pressed) {
-      m_columns.MoveColumn(pressed, target);
+  // Qt hands the pressed window's mouse grab back on release by itself.
+  const bool captured = m_captured;
+  m_captured = false;
+  const int column = m_columns.HitTestColumn(point.x, point.y);
+  if (m_dragging && captured) {
+    if (column < 0 || !m_columns.IsColumnVisible(column) || !m_dragArmed || !m_columns.GetColumn(column).bCanMove)
+      return;
+    if (m_dropTarget >= 0) {
+      m_columns.MoveColumn(m_dragSource, m_dropTarget);
       Relayout();
       SaveColInfo();
     }
+    ClearDrag();
     Invalidate();
     return;
   }
-  const int column = m_columns.HitTestColumn(point.x, point.y);
+  const int pressed = m_pressed;
+  ClearDrag();
   if (column >= 0 && column == pressed && m_columns.IsColumnVisible(column)) ClickColumn(column);
 }
 
@@ -248,7 +306,10 @@ LRESULT CSelfStkHeader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK:
       return 0;
     case WM_MOUSEMOVE:
-      if (!(wParam & MK_LBUTTON)) OnMouseMove(point);
+      if (wParam & MK_LBUTTON)
+        OnDragMove(point);
+      else
+        OnMouseMove(point);
       return 0;
     case WM_MOUSEHOVER:
       m_tracking = false;

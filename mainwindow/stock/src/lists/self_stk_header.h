@@ -50,6 +50,8 @@ class ZV_TEST_API CSelfStkHeader : public CWnd {
   std::function<void(const QString&)> showTip;
 
   int HotColumn() const { return m_hot; }
+  // Whether a column drag holds the mouse capture.
+  bool Captured() const { return m_captured; }
   bool OverflowHot() const { return m_overflowHot; }
   // The tip column's tip while the column is wholly visible, else empty.
   QString TipText() const;
@@ -65,7 +67,11 @@ class ZV_TEST_API CSelfStkHeader : public CWnd {
   void OnMouseLeave();
   void SetTipColumn(int column);
   void OnLeftDown(POINT point);
+  void OnDragMove(POINT point);
   void OnLeftUp(POINT point);
+  void ClearDrag();
+  // The dragged column's underline and the drop target's frame, while the drag holds the capture.
+  void PaintDragMarks(CDC* dc, const CRect& client);
   void ShowColumnMenu(POINT point);
   // Where a column dragged from `source` lands when dropped at `point`; -1 nowhere.
   int DropTarget(int source, POINT point) const;
@@ -80,6 +86,10 @@ class ZV_TEST_API CSelfStkHeader : public CWnd {
   int m_tipColumn = -1;
   int m_pressed = -1;
   bool m_dragArmed = false;
+  bool m_dragging = false;
+  bool m_captured = false;
+  int m_dragSource = -1;
+  int m_dropTarget = -1;
   POINT m_pressPoint{};
   CFont m_captionFont, m_indexNameFont, m_indexValueFont;
 };

@@ -1,6 +1,7 @@
 // The column header's sort clicks and column menu, and the status strip's texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <QImage>
@@ -121,7 +122,7 @@ TEST(HeaderTest, ThePointerLightsItsColumnAndShowsItsTip) {
   EXPECT_EQ(tips.back(), QString());
 }
 
-TEST(HeaderTest, MouseSortsDragsAndHidesColumns) {
+TEST(HeaderTest, MouseSortsAndHidesColumns) {
   testing_ui::RecordingWindow host{{}};
   host.MoveWindow(0, 0, 500, 80);
   host.ShowWindow(SW_SHOW);
@@ -132,15 +133,12 @@ TEST(HeaderTest, MouseSortsDragsAndHidesColumns) {
     header.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x1, 10));
     header.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x2, 10));
   };
-  press(150, 151);  // a move under 3 pixels is a click
+  press(150, 151);
   EXPECT_EQ(header.Columns().GetSortColumn(), 2);
   EXPECT_EQ(header.GetSortState(), 1);
-
-  press(150, 20);  // 涨幅 onto 简称: the name column does not move
+  press(150, 20);  // released over another column: neither a click nor a drag
+  EXPECT_EQ(header.GetSortState(), 1);
   EXPECT_EQ(header.Columns().GetColumn(2).strTxt, u"涨  幅"_s);
-  press(150, 292 + 60);  // past the middle of 量比
-  EXPECT_EQ(header.Columns().GetColumn(4).strTxt, u"涨  幅"_s);
-  EXPECT_EQ(header.Columns().GetColumn(2).strTxt, u"换  手"_s);
 
   testing_ui::ScriptedMenus menus;
   menus.choice = 6;  // 均价
@@ -149,6 +147,97 @@ TEST(HeaderTest, MouseSortsDragsAndHidesColumns) {
   EXPECT_TRUE(menus.find(1)->state & MF_DISABLED);
   EXPECT_TRUE(menus.find(3)->state & MF_CHECKED);
   EXPECT_EQ(header.Columns().GetColumnCount(), 5);
+}
+
+// Columns 0 to 5 sit 73 pixels apart; the name (0) and price (1) columns do not move. A drag
+// starts 3 pixels from the press, holds the capture until the button comes up, underlines the
+// dragged column and frames the drop target in red while it lasts.
+class HeaderDragTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.MoveWindow(0, 0, 500, 80);
+    host.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(header.Create({}, {}, WS_CHILD | WS_VISIBLE, CRect(0, 0, 500, 80), &host, kIdSelfStkHeader));
+    header.LoadColInfo();
+  }
+  void Down(int x) { header.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 10)); }
+  void Move(int x, int y = 10) { header.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y)); }
+  void Up(int x) { header.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, 10)); }
+  QImage Shown() { return header.widget()->grab().toImage(); }
+  std::vector<QString> Captions() const {
+    std::vector<QString> captions;
+    for (int i = 0; i < header.Columns().GetColumnCount(); ++i)
+      captions.push_back(header.Columns().GetColumn(i).strTxt);
+    return captions;
+  }
+  static bool IsMark(const QColor& colour) { return colour == QColor(255, 0, 0); }
+
+  testing_ui::RecordingWindow host{{}};
+  CSelfStkHeader header{{}};
+};
+
+TEST_F(HeaderDragTest, AMoveUnderThreePixelsStaysAClick) {
+  Down(150);
+  Move(151, 11);  // 1 + 1 < 9
+  Move(152);      // 4 < 9
+  EXPECT_FALSE(header.Captured());
+  EXPECT_FALSE(IsMark(Shown().pixelColor(150, 31)));
+  Up(152);
+  EXPECT_EQ(header.Columns().GetSortColumn(), 2);
+  EXPECT_EQ(header.GetSortState(), 1);
+}
+
+TEST_F(HeaderDragTest, TheDragMarksItsSourceAndTargetAndDropsThere) {
+  const std::vector<QString> before = Captions();
+  Down(150);
+  Move(153);  // 9: the drag starts, its press point moves here
+  EXPECT_TRUE(header.Captured());
+  QImage image = Shown();
+  // The source's 2-pixel line along y = 31 from its left to one short of its right.
+  for (const int x : {146, 180, 217}) EXPECT_TRUE(IsMark(image.pixelColor(x, 31))) << x;
+  EXPECT_FALSE(IsMark(image.pixelColor(218, 31)));
+  EXPECT_FALSE(IsMark(image.pixelColor(146, 0)));  // no target yet: no frame
+
+  Move(292 + 30);  // left of 量比's middle (328): no target yet
+  EXPECT_FALSE(IsMark(Shown().pixelColor(292, 0)));
+  Move(292 + 40);  // past it: 量比 is the target
+  image = Shown();
+  for (const QPoint frame : {QPoint(292, 0), QPoint(364, 0), QPoint(292, 31), QPoint(364, 31), QPoint(292, 15),
+                             QPoint(364, 15), QPoint(330, 0)})
+    EXPECT_TRUE(IsMark(image.pixelColor(frame))) << frame.x() << "," << frame.y();
+  for (const QPoint outside : {QPoint(293, 1), QPoint(330, 15), QPoint(291, 0), QPoint(365, 0), QPoint(330, 33)})
+    EXPECT_FALSE(IsMark(image.pixelColor(outside))) << outside.x() << "," << outside.y();
+  EXPECT_TRUE(IsMark(image.pixelColor(180, 31)));  // the source stays marked
+
+  Up(292 + 40);
+  EXPECT_FALSE(header.Captured());
+  std::vector<QString> after = before;
+  std::rotate(after.begin() + 2, after.begin() + 3, after.begin() + 5);
+  EXPECT_EQ(Captions(), after);
+  EXPECT_EQ(Captions()[4], u"涨  幅"_s);
+  EXPECT_EQ(header.GetSortState(), 0);  // a drop does not sort
+  image = Shown();
+  EXPECT_FALSE(IsMark(image.pixelColor(292, 0)));
+  EXPECT_FALSE(IsMark(image.pixelColor(180, 31)));
+}
+
+// With 换手 already the target, a release over a column that does not move (or over none) is
+// refused: the columns keep their order and the capture is let go.
+TEST_F(HeaderDragTest, ADropOnAnImmovableColumnOrNoColumnIsRefused) {
+  const std::vector<QString> before = Captions();
+  for (const int release : {100, 20, 480}) {
+    Down(150);
+    Move(219 + 50);
+    ASSERT_TRUE(header.Captured());
+    ASSERT_TRUE(IsMark(Shown().pixelColor(219, 0)));
+    Move(release);  // over the price or name column the drag stands still; over none it loses its target
+    EXPECT_EQ(IsMark(Shown().pixelColor(219, 0)), release < 146) << release;
+    Up(release);
+    EXPECT_FALSE(header.Captured()) << release;
+    EXPECT_EQ(Captions(), before) << release;
+    EXPECT_EQ(header.GetSortState(), 0) << release;
+    EXPECT_FALSE(IsMark(Shown().pixelColor(219, 0))) << release;
+  }
 }
 
 // The background picture's first and last columns stay as they are; its columns 5 to 14 fill
