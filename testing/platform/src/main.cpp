@@ -11,10 +11,11 @@
 // "relay 127.0.0.1:<port>", "stock 127.0.0.1:<market port> 127.0.0.1:<rebuild port>", "media 127.0.0.1:<port>"
 // (the lessons' voice and video server) and "gifts <address of the gift page>", then "ready", then a line per event
 // (request, sign-in, refusal, message, handshake step, people search, buddy add and answer, own-stock list, lecture
-// room request, media server login, gift sent). Reads commands from standard input: "drop" closes every connection,
-// "hold" leaves new connections waiting until "release", "message <from> <to> <text>", "group <from> <group> <text>"
-// and "discussion <from> <discussion> <text>" send a text message as user <from> would, "quote <stock index> <price>"
-// pushes a new last price (thousandths) of that stock from the Market server, "quit" ends the service.
+// room request, media server login, gift sent, stock question asked and processed). Reads commands from standard input:
+// "drop" closes every connection, "hold" leaves new connections waiting until "release", "message <from> <to> <text>",
+// "group <from> <group> <text>" and "discussion <from> <discussion> <text>" send a text message as user <from> would,
+// "quote <stock index> <price>" pushes a new last price (thousandths) of that stock from the Market server, "quit" ends
+// the service.
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,8 +35,10 @@
 #include "lecture_area.h"
 #include "login_area.h"
 #include "messages_area.h"
+#include "miniblog_area.h"
 #include "own_stock_area.h"
 #include "platform_server.h"
+#include "questions_area.h"
 #include "relations_area.h"
 #include "service_settings.h"
 #include "shared/misc_util.h"
@@ -153,6 +156,8 @@ int main(int argc, char** argv) {
   server.addArea(std::make_unique<FinderArea>());
   server.addArea(std::make_unique<HandshakeArea>());
   server.addArea(std::make_unique<OwnStockArea>());
+  server.addArea(std::make_unique<QuestionsArea>());
+  server.addArea(std::make_unique<MiniblogArea>());
   auto gifts = std::make_unique<GiftsArea>(server.data());
   if (!gifts->listen()) return fail(u"cannot listen on 127.0.0.1 for the gift pages"_s);
   const QString giftPage = gifts->pageAddress(1, 0);
