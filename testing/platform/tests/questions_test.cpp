@@ -141,8 +141,7 @@ class PlatformQuestionsTest : public ::testing::Test {
     ASSERT_TRUE(m_carol.signIn(m_server->sessionPort(), u"carol"_s, u"carol123"_s));
   }
 
-  std::optional<QByteArray> request(RawClient& client, WORD sub, const QByteArray& body,
-                                    DWORD group = kMorningMarket) {
+  std::optional<QByteArray> request(RawClient& client, WORD sub, const QByteArray& body, DWORD group = kMorningMarket) {
     client.send(kQuestions, sub, group, body);
     return client.answer(kQuestions);
   }
@@ -240,7 +239,8 @@ TEST_F(PlatformQuestionsTest, AQuestionPutToOneAdministratorReachesOnlyThemAndOt
       {"no question", m_carol, {.description = {}}, kMorningMarket, kDataError},
       {"no such group", m_carol, {}, 50999, kRightError},
   };
-  for (const auto& c : refused) EXPECT_EQ(code(request(c.asker, kAskSub, askBody(c.ask), c.group)), c.refusal) << c.what;
+  for (const auto& c : refused)
+    EXPECT_EQ(code(request(c.asker, kAskSub, askBody(c.ask), c.group)), c.refusal) << c.what;
   EXPECT_EQ(code(request(m_carol, kAskSub, askBody({}).left(5))), kDataError);
   EXPECT_EQ(code(request(m_carol, kListSub, listBody(2, {}), 0)), kDataError);
 }
@@ -248,7 +248,8 @@ TEST_F(PlatformQuestionsTest, AQuestionPutToOneAdministratorReachesOnlyThemAndOt
 TEST_F(PlatformQuestionsTest, ListsComeInPagesJoinedByTheirCookies) {
   std::vector<DWORD> asked;
   for (int i = 0; i < 12; ++i) asked.push_back(ask(m_carol));
-  EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()) && std::adjacent_find(asked.begin(), asked.end()) == asked.end());
+  EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()) &&
+              std::adjacent_find(asked.begin(), asked.end()) == asked.end());
   EXPECT_EQ(readCounts(*request(m_bob, kCountsSub, {}, 0)), std::pair(0u, 12u));
 
   std::vector<DWORD> listed;
