@@ -183,7 +183,9 @@ void CStockAskDlg::OnDropDownEvent(int event, IBaseData* data) {
   if (event != 0 && event != 5) return;
   if (event == 5 && !m_dropDown->IsWindowVisible()) return;
   if (m_dropDown->GetShowResultStatus() == 1) m_dropDown->ClearSelectState();
-  if (event == 0 && data) {
+  // The drop-down sends a clicked row, and a row chosen with Enter, with its "nItem"; an
+  // event 5 without data only takes the selected row's text.
+  if (data) {
     QString code;
     QString name;
     if (m_dropDown->GetItemData(int(BaseData::ReadDword(data, u"nItem")), code, name) && m_boxes) {

@@ -12,6 +12,7 @@
 #include "shared/base_data.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
+#include "widgetry/search_list_ctrl.h"
 #include "widgetry/self_stock_search_list.h"
 
 using namespace Qt::StringLiterals;
@@ -95,6 +96,34 @@ TEST_F(AskStockLinkTest, TheDropDownShowsUnderTheBoxAndStaysWhenItsWindowIsActiv
   QApplication::setActiveWindow(dialog->widget());
   search->SendMessage(WM_COMMAND, MAKEWPARAM(CStockSearchCtrl::kEditId, EN_KILLFOCUS), 0);
   EXPECT_FALSE(dropDown->IsWindowVisible());
+}
+
+// The drop-down raises its confirm event with the row for a click and for Enter: either
+// chooses the stock.
+TEST_F(AskStockLinkTest, ARowClickedOrEnteredInTheDropDownIsChosen) {
+  services->hits = testing_ui::NewArray();
+  (void)services->hits->AddData(testing_ui::StockHit(0, 5, 0x1100, u"600000"_s, u"浦发银行"_s).get());
+  ASSERT_TRUE(core.ready());
+  open();
+  ASSERT_TRUE(search && chosen);
+  dialog->ShowWindow(SW_SHOW);
+  for (const bool enter : {true, false}) {
+    chosen->Clear();
+    search->m_edit.SetWindowText(u"600000"_s);
+    CSearchListCtrl* list = dialog->DropDown()->GetListCtrl();
+    ASSERT_TRUE(dialog->DropDown()->IsWindowVisible());
+    if (enter) {
+      list->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    } else {
+      CRect row;
+      ASSERT_TRUE(list->GetItemRect(0, &row, LVIR_BOUNDS));
+      list->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(row.left + 5, row.CenterPoint().y));
+    }
+    ASSERT_EQ(chosen->entries().size(), 1u) << (enter ? "Enter" : "click");
+    EXPECT_EQ(chosen->entries()[0].code, u"600000"_s);
+    EXPECT_EQ(search->m_edit.GetWindowText(), u"浦发银行"_s);
+    EXPECT_FALSE(dialog->DropDown()->IsWindowVisible());
+  }
 }
 
 TEST_F(AskStockLinkTest, ClearingTheSearchBoxDropsTheChosenStock) {
