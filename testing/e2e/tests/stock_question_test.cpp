@@ -50,9 +50,7 @@ class QuestionAnswerScenarioTest : public TwoClientsTest {
   QStringList row(ClientProcess& client) { return drawnLine(client, centre, kQuestionList, question); }
 };
 
-// Off until the ask dialog keeps the stock picked from its drop-down: in the real client the
-// pick shows in the search box, yet sending finds no chosen stock ("股票代码不能为空").
-TEST_F(QuestionAnswerScenarioTest, DISABLED_AMembersQuestionIsAnsweredByTheGroupsOwner) {
+TEST_F(QuestionAnswerScenarioTest, AMembersQuestionIsAnsweredByTheGroupsOwner) {
   signInBoth(kAlice, kCarol);
 
   // Carol asks from her group window.
@@ -66,9 +64,9 @@ TEST_F(QuestionAnswerScenarioTest, DISABLED_AMembersQuestionIsAnsweredByTheGroup
   ASSERT_TRUE(m_peer.waitUntil([&] { return m_peer.isShown(u"StockSearchList"_s); })) << "no stock drop-down";
   // Enter in the drop-down picks its first hit.
   m_peer.press(u"StockSearchList"_s, kSearchList, u"Return"_s);
-  ASSERT_TRUE(m_peer.waitUntil(
-      [&] { return m_peer.control(askDialog, kSearchEdit).value(u"edit"_s).toString() == u"招商银行"_s; }))
-      << "the stock is not picked";
+  ASSERT_TRUE(m_peer.waitUntil([&] {
+    return m_peer.control(askDialog, kSearchEdit).value(u"edit"_s).toString() == u"招商银行"_s;
+  })) << "the stock is not picked";
   m_peer.type(askDialog, kQuestionText, u"Hold or sell?"_s);
   m_peer.click(askDialog, kSend);
   ASSERT_TRUE(m_platform.waitForLine(u"question "_s)) << "no question reached the service";
