@@ -1,5 +1,6 @@
 #include "widgetry/self_stock_search_list.h"
 
+#include <QApplication>
 #include <QWidget>
 
 #include "lookkit/drawing.h"
@@ -199,6 +200,12 @@ void CSelfStockSearchList::ShowNoResultList(const CRect& anchor) {
   m_list->ShowWindow(SW_HIDE);
   ShowWindow(SW_SHOWNOACTIVATE);
   Invalidate();
+}
+
+BOOL CSelfStockSearchList::HoldsFocus() const {
+  CWnd* focus = CWnd::GetFocus();
+  if (focus) return focus == this || focus == static_cast<CWnd*>(m_list.get()) ? TRUE : FALSE;
+  return GetSafeHwnd() && QApplication::activeWindow() == widget() ? TRUE : FALSE;
 }
 
 void CSelfStockSearchList::SelectNextItem() { m_list->SendMessage(WM_KEYDOWN, VK_DOWN, 0); }

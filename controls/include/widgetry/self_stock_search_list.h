@@ -41,6 +41,9 @@ class ZV_API CSelfStockSearchList : public CWnd {
   BOOL GetItemData(int row, DWORD& stockIndex, QString& name);
   BOOL GetItemData(int row, QString& code, QString& name);
   CSearchListCtrl* GetListCtrl() const { return m_list.get(); }
+  // The focus is in the list, or, with no focused control, its window is the active one (a
+  // desktop that activates the shown drop-down leaves no focused control).
+  BOOL HoldsFocus() const;
   void OnMouseWheel(IBaseData* data);
   static QString ConvertStockType(UINT marketType);
   int GetListHeight();

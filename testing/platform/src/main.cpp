@@ -11,8 +11,8 @@
 // "relay 127.0.0.1:<port>", "stock 127.0.0.1:<market port> 127.0.0.1:<rebuild port>", "media 127.0.0.1:<port>"
 // (the lessons' voice and video server) and "gifts <address of the gift page>", then "ready", then a line per event
 // (request, sign-in, refusal, message, handshake step, people search, buddy add and answer, own-stock list, lecture
-// room request, media server login, gift sent, "relay-room <room> <applicant> <opener>" for a relay room both peers
-// joined). Reads commands from standard input, one a line:
+// room request, media server login, gift sent, stock question asked and processed, "relay-room <room> <applicant>
+// <opener>" for a relay room both peers joined). Reads commands from standard input, one a line:
 //   "drop"                       closes every connection;
 //   "hold", "release"            leave new connections waiting, then take them again;
 //   "direct off", "direct on"    turn the listen addresses that peer connection set-ups carry to a port that takes
@@ -42,8 +42,10 @@
 #include "lecture_area.h"
 #include "login_area.h"
 #include "messages_area.h"
+#include "miniblog_area.h"
 #include "own_stock_area.h"
 #include "platform_server.h"
+#include "questions_area.h"
 #include "relations_area.h"
 #include "service_settings.h"
 #include "shared/misc_util.h"
@@ -178,6 +180,8 @@ int main(int argc, char** argv) {
   if (!firewall.open()) return fail(u"cannot bind a closed port on 127.0.0.1"_s);
   server.addArea(std::make_unique<HandshakeArea>(firewall));
   server.addArea(std::make_unique<OwnStockArea>());
+  server.addArea(std::make_unique<QuestionsArea>());
+  server.addArea(std::make_unique<MiniblogArea>());
   auto gifts = std::make_unique<GiftsArea>(server.data());
   if (!gifts->listen()) return fail(u"cannot listen on 127.0.0.1 for the gift pages"_s);
   const QString giftPage = gifts->pageAddress(1, 0);

@@ -1,6 +1,5 @@
 #include "panel/self_stock_add_box.h"
 
-#include <QApplication>
 #include <QWidget>
 
 #include "events/panel_sinks.h"
@@ -95,15 +94,9 @@ HRESULT CSelfStockAddBox::OnCtrlEvent(int code, IBaseData* data) {
     case widgetry::kEventUp:
       if (listVisible()) m_list.SelectPreItem();
       break;
-    case widgetry::kEventFocusLost: {
-      // The list keeps showing while the focus is in it, or while its window became the
-      // active one (a desktop that activates the shown drop-down leaves no focused control).
-      CWnd* focus = CWnd::GetFocus();
-      const bool inList = focus ? focus == &m_list || focus == static_cast<CWnd*>(m_list.GetListCtrl())
-                                : m_list.GetSafeHwnd() && QApplication::activeWindow() == m_list.widget();
-      if (!inList) m_list.ShowWindow(SW_HIDE);
+    case widgetry::kEventFocusLost:
+      if (!m_list.HoldsFocus()) m_list.ShowWindow(SW_HIDE);
       break;
-    }
     case widgetry::kEventEscape:
       if (!listVisible()) break;
       m_list.ShowWindow(SW_HIDE);

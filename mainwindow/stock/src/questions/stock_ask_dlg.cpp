@@ -149,9 +149,9 @@ int CStockAskDlg::QuestionType() {
 
 CRect CStockAskDlg::dropDownRect() const {
   if (!m_boxes || !m_boxes->SearchBox()) return {};
+  // The drop-down is a window of its own: placed on the screen, under the box.
   CRect box;
   m_boxes->SearchBox()->GetWindowRect(&box);
-  ScreenToClient(&box);
   return CRect(box.left, box.bottom, box.right, box.bottom + box.Height());
 }
 
@@ -175,9 +175,7 @@ void CStockAskDlg::onSearchNotify(const QString* text, LPARAM event) {
   if (event == 2) {
     if (m_boxes) m_boxes->ClearChosen();
   } else if (event == 0) {
-    CWnd* focus = CWnd::GetFocus();
-    const bool toList = focus && (focus == m_dropDown.get() || focus == m_dropDown->GetListCtrl());
-    if (!toList) (void)m_dropDown->ShowWindow(SW_HIDE);
+    if (!m_dropDown->HoldsFocus()) (void)m_dropDown->ShowWindow(SW_HIDE);
   }
 }
 
@@ -185,7 +183,9 @@ void CStockAskDlg::OnDropDownEvent(int event, IBaseData* data) {
   if (event != 0 && event != 5) return;
   if (event == 5 && !m_dropDown->IsWindowVisible()) return;
   if (m_dropDown->GetShowResultStatus() == 1) m_dropDown->ClearSelectState();
-  if (event == 0 && data) {
+  // The drop-down sends a clicked row, and a row chosen with Enter, with its "nItem"; an
+  // event 5 without data only takes the selected row's text.
+  if (data) {
     QString code;
     QString name;
     if (m_dropDown->GetItemData(int(BaseData::ReadDword(data, u"nItem")), code, name) && m_boxes) {

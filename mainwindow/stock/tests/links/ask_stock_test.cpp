@@ -1,6 +1,9 @@
 // The ask dialog choosing its stock with the panel's search box and chosen-stock window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWidget>
+
 #include "../questions/question_fakes.h"
 #include "links/stock_links.h"
 #include "panel/ask_stock_controls.h"
@@ -9,6 +12,7 @@
 #include "shared/base_data.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
+#include "widgetry/search_list_ctrl.h"
 #include "widgetry/self_stock_search_list.h"
 
 using namespace Qt::StringLiterals;
@@ -64,6 +68,62 @@ TEST_F(AskStockLinkTest, ATypedCodeListsItsStockAndThePickedOneIsAsked) {
   dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   ASSERT_EQ(services->questions->asks.size(), 1u);
   EXPECT_EQ(BaseData::ReadStr(services->questions->asks[0].data.get(), u"strStockCode"), u"600000"_s);
+}
+
+// The drop-down is a window of its own: it lies under the box on the screen, and a desktop
+// that activates it when it shows (leaving no focused control) does not hide it.
+TEST_F(AskStockLinkTest, TheDropDownShowsUnderTheBoxAndStaysWhenItsWindowIsActivated) {
+  services->hits = testing_ui::NewArray();
+  (void)services->hits->AddData(testing_ui::StockHit(0, 5, 0x1100, u"600000"_s, u"浦发银行"_s).get());
+  ASSERT_TRUE(core.ready());
+  open();
+  ASSERT_TRUE(search);
+  dialog->MoveWindow(200, 150, 577, 343);
+  search->m_edit.SetWindowText(u"600000"_s);
+  CSelfStockSearchList* dropDown = dialog->DropDown();
+  ASSERT_TRUE(dropDown->IsWindowVisible());
+  CRect box;
+  CRect list;
+  search->GetWindowRect(&box);
+  dropDown->GetWindowRect(&list);
+  EXPECT_EQ(list.TopLeft(), CPoint(box.left, box.bottom));
+
+  QApplication::setActiveWindow(dropDown->widget());
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+  search->SendMessage(WM_COMMAND, MAKEWPARAM(CStockSearchCtrl::kEditId, EN_KILLFOCUS), 0);
+  EXPECT_TRUE(dropDown->IsWindowVisible());
+
+  QApplication::setActiveWindow(dialog->widget());
+  search->SendMessage(WM_COMMAND, MAKEWPARAM(CStockSearchCtrl::kEditId, EN_KILLFOCUS), 0);
+  EXPECT_FALSE(dropDown->IsWindowVisible());
+}
+
+// The drop-down raises its confirm event with the row for a click and for Enter: either
+// chooses the stock.
+TEST_F(AskStockLinkTest, ARowClickedOrEnteredInTheDropDownIsChosen) {
+  services->hits = testing_ui::NewArray();
+  (void)services->hits->AddData(testing_ui::StockHit(0, 5, 0x1100, u"600000"_s, u"浦发银行"_s).get());
+  ASSERT_TRUE(core.ready());
+  open();
+  ASSERT_TRUE(search && chosen);
+  dialog->ShowWindow(SW_SHOW);
+  for (const bool enter : {true, false}) {
+    chosen->Clear();
+    search->m_edit.SetWindowText(u"600000"_s);
+    CSearchListCtrl* list = dialog->DropDown()->GetListCtrl();
+    ASSERT_TRUE(dialog->DropDown()->IsWindowVisible());
+    if (enter) {
+      list->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    } else {
+      CRect row;
+      ASSERT_TRUE(list->GetItemRect(0, &row, LVIR_BOUNDS));
+      list->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(row.left + 5, row.CenterPoint().y));
+    }
+    ASSERT_EQ(chosen->entries().size(), 1u) << (enter ? "Enter" : "click");
+    EXPECT_EQ(chosen->entries()[0].code, u"600000"_s);
+    EXPECT_EQ(search->m_edit.GetWindowText(), u"浦发银行"_s);
+    EXPECT_FALSE(dialog->DropDown()->IsWindowVisible());
+  }
 }
 
 TEST_F(AskStockLinkTest, ClearingTheSearchBoxDropsTheChosenStock) {
