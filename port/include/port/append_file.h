@@ -3,10 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include "port/visibility.h"
 
 namespace port {
 
-class AppendFile {
+class ZV_API AppendFile {
  public:
   // Opens (creating it, mode 0644) the file at the native path; see IsOpen().
   explicit AppendFile(const char* nativePath) noexcept;

@@ -2,12 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include "port/visibility.h"
 
 namespace port {
 
 // Bytes in one page of memory.
-std::size_t PageSize();
+ZV_API std::size_t PageSize();
 // Hands the heap's free memory back to the system.
-void TrimHeap();
+ZV_API void TrimHeap();
 
 }  // namespace port

@@ -2,10 +2,11 @@
 #pragma once
 
 #include <QString>
+#include "port/visibility.h"
 
 namespace port {
 
 // Absolute path of the module containing `address`; empty when no module holds it.
-QString moduleFileOf(const void* address);
+ZV_API QString moduleFileOf(const void* address);
 
 }  // namespace port

@@ -3,10 +3,11 @@
 #pragma once
 
 #include <span>
+#include "port/visibility.h"
 
 namespace port {
 
-class SocketWaiter {
+class ZV_API SocketWaiter {
  public:
   SocketWaiter();
   ~SocketWaiter();

@@ -8,10 +8,11 @@
 
 #include "port/ui/commctrl.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 class QLineEdit;
 
-class CEdit : public CWnd {
+class ZV_API CEdit : public CWnd {
  public:
   CEdit();
   ~CEdit() override;
@@ -57,5 +58,5 @@ class CEdit : public CWnd {
 
 namespace port::ui {
 // Plays the system's default beep.
-void MessageBeep();
+ZV_API void MessageBeep();
 }  // namespace port::ui
