@@ -6,12 +6,13 @@
 #include "port/ui/commctrl.h"  // EM_LIMITTEXT
 #include "port/ui/dialog.h"
 #include "port/ui/gdi.h"
+#include "port/visibility.h"
 
 struct IBaseData;
 
 inline constexpr DWORD ES_WANTRETURN = 0x1000;
 
-class CSAPrefsSubDlg : public CDialog {
+class ZV_API CSAPrefsSubDlg : public CDialog {
  public:
   CSAPrefsSubDlg();
   // The parent is not kept: the page's frame creates it as its child.
