@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+
 #include "port/visibility.h"
 
 namespace port {

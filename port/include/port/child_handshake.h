@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+
 #include "port/visibility.h"
 
 namespace port {

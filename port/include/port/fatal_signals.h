@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+
 #include "port/visibility.h"
 
 namespace port {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include <QString>
+
 #include "port/visibility.h"
 
 namespace port {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <QString>
+
 #include "port/visibility.h"
 
 namespace port {

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+
 #include "port/visibility.h"
 
 namespace port {

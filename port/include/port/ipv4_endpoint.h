@@ -7,6 +7,7 @@
 #include <optional>
 
 #include <QString>
+
 #include "port/visibility.h"
 
 namespace port {

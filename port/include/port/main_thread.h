@@ -17,7 +17,7 @@ inline void AssertMainThread(const char* = __builtin_FUNCTION(), const char* = _
                              int = __builtin_LINE()) {}
 #else
 ZV_API void AssertMainThread(const char* function = __builtin_FUNCTION(), const char* file = __builtin_FILE(),
-                      int line = __builtin_LINE());
+                             int line = __builtin_LINE());
 #endif
 
 }  // namespace port

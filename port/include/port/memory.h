@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+
 #include "port/visibility.h"
 
 namespace port {

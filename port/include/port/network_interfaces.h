@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <vector>
+
 #include "port/visibility.h"
 
 namespace port {

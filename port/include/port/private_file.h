@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+
 #include "port/visibility.h"
 
 namespace port {

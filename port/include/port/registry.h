@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+
 #include "port/visibility.h"
 
 namespace port::registry {

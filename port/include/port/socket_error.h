@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include <QString>
+
 #include "port/visibility.h"
 
 namespace port::socket_error {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+
 #include "port/visibility.h"
 
 namespace port {

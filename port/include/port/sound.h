@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QString>
+
 #include "port/visibility.h"
 
 struct GUID;

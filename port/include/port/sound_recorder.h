@@ -43,7 +43,8 @@ ZV_API std::shared_ptr<PcmSource> clipSource(std::shared_ptr<const PcmClip> clip
 ZV_API std::shared_ptr<PcmSource> fileSource(const QString& path);
 
 // Made with std::make_shared: its streams hold on to it.
-class ZV_API RecordingSoundDevice final : public SoundDevice, public std::enable_shared_from_this<RecordingSoundDevice> {
+class ZV_API RecordingSoundDevice final : public SoundDevice,
+                                          public std::enable_shared_from_this<RecordingSoundDevice> {
  public:
   // A looping player writes without end: only this many samples per stream are kept.
   static constexpr std::size_t kRecordedSamples = std::size_t(1) << 20;

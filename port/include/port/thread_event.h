@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <mutex>
+
 #include "port/visibility.h"
 
 namespace port {

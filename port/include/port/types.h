@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+
 #include "port/visibility.h"
 
 using BYTE = std::uint8_t;

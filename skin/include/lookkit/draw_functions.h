@@ -43,8 +43,8 @@ ZV_API void DrawSmallCorner(CDC* dc, int x, int y, int corner, COLORREF edge, CO
 ZV_API void DrawCorner(CDC* dc, int x, int y, COLORREF edge, int corner, COLORREF inner, COLORREF outer, int size);
 // A frame of the sides (1 top, 2 left, 4 right, 8 bottom) and rounded corners (1 top-left,
 // 2 top-right, 4 bottom-left, 8 bottom-right) of the low bytes of the masks.
-ZV_API void DrawRoundDC(CDC* dc, const CRect& rect, COLORREF edge, COLORREF inner, COLORREF outer, int sides, int corners,
-                 BOOL fill);
+ZV_API void DrawRoundDC(CDC* dc, const CRect& rect, COLORREF edge, COLORREF inner, COLORREF outer, int sides,
+                        int corners, BOOL fill);
 
 namespace Util::GUI {
 

@@ -5,6 +5,7 @@
 
 #include <QScrollBar>
 #include <QStyle>
+
 #include "port/visibility.h"
 
 class QAbstractScrollArea;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QString>
+
 #include "port/visibility.h"
 
 class QUrl;

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QUrl>
+
 #include "port/visibility.h"
 
 class QWidget;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include <QString>
+
 #include "port/visibility.h"
 
 class QUrl;

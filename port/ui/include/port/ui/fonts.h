@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+
 #include "port/visibility.h"
 
 namespace port::ui {

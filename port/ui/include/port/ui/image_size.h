@@ -4,6 +4,7 @@
 
 #include <QSize>
 #include <QString>
+
 #include "port/visibility.h"
 
 namespace port::ui {

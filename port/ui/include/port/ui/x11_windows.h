@@ -4,6 +4,7 @@
 
 #include <QRect>
 #include <QtGui/qwindowdefs.h>
+
 #include "port/visibility.h"
 
 namespace port::ui {
