@@ -4,9 +4,11 @@
 
 #include <cstddef>
 
+#include "port/visibility.h"
+
 namespace port {
 
-class AppendFile {
+class ZV_API AppendFile {
  public:
   // Opens (creating it, mode 0644) the file at the native path; see IsOpen().
   explicit AppendFile(const char* nativePath) noexcept;

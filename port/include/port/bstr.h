@@ -6,21 +6,22 @@
 #include <utility>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 class QString;
 
 using BSTR = char16_t*;
 
-BSTR SysAllocString(const char16_t* text);
-BSTR SysAllocStringLen(const char16_t* text, UINT length);
-void SysFreeString(BSTR text);
-UINT SysStringLen(BSTR text);
-UINT SysStringByteLen(BSTR text);
+ZV_API BSTR SysAllocString(const char16_t* text);
+ZV_API BSTR SysAllocStringLen(const char16_t* text, UINT length);
+ZV_API void SysFreeString(BSTR text);
+ZV_API UINT SysStringLen(BSTR text);
+ZV_API UINT SysStringByteLen(BSTR text);
 // Replaces *target with a copy of text; false when out of memory.
-BOOL SysReAllocString(BSTR* target, const char16_t* text);
+ZV_API BOOL SysReAllocString(BSTR* target, const char16_t* text);
 
 // Owning BSTR.
-class BStr {
+class ZV_API BStr {
  public:
   BStr() = default;
   explicit BStr(const char16_t* text) : m_str(SysAllocString(text)) {}
@@ -57,7 +58,7 @@ class BStr {
 };
 
 // The text of a BSTR (or any NUL-terminated UTF-16 string) as a QString; null stays null.
-QString toQString(const char16_t* text);
-QString toQString(BSTR text, bool useLength);
+ZV_API QString toQString(const char16_t* text);
+ZV_API QString toQString(BSTR text, bool useLength);
 // A new BSTR the caller frees; a null QString gives a null BSTR.
-BSTR toBSTR(const QString& text);
+ZV_API BSTR toBSTR(const QString& text);

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 
+#include "port/visibility.h"
+
 namespace port {
 
 // True when the file at the native path may be run by this process.
-bool IsExecutable(const char* nativePath) noexcept;
+ZV_API bool IsExecutable(const char* nativePath) noexcept;
 
-class ChildHandshake {
+class ZV_API ChildHandshake {
  public:
   ChildHandshake() noexcept;  // makes the event; see IsReady()
   ~ChildHandshake();

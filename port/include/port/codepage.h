@@ -4,13 +4,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include "port/visibility.h"
+
 namespace port {
 
 // Characters that code page 936 cannot hold become '?', as the Windows conversion does.
-QByteArray toCp936(const QString& text);
+ZV_API QByteArray toCp936(const QString& text);
 // Bytes that are not valid code page 936 become U+FFFD; conversion never fails.
-QString fromCp936(const QByteArray& bytes);
-QString fromCp936(const char* bytes, qsizetype size);
+ZV_API QString fromCp936(const QByteArray& bytes);
+ZV_API QString fromCp936(const char* bytes, qsizetype size);
 // Whether the byte opens a two-byte character of code page 936.
 constexpr bool isCp936LeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
 

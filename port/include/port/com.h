@@ -153,7 +153,7 @@ class ComPtr {
 
 // One entry of a QueryInterface table: an identifier and how to reach that interface from
 // the object.
-struct InterfaceEntry {
+struct ZV_API InterfaceEntry {
   const IID* iid;
   void* (*cast)(void* object);
 };
@@ -165,10 +165,10 @@ constexpr InterfaceEntry interfaceEntry() {
 
 // Answers QueryInterface from a table; IUnknown maps to the first entry. Adds a reference on
 // success and clears *object on failure.
-HRESULT queryFromTable(void* self, const InterfaceEntry* table, std::size_t count, REFIID riid, void** object);
+ZV_API HRESULT queryFromTable(void* self, const InterfaceEntry* table, std::size_t count, REFIID riid, void** object);
 
 // Reference counting for objects confined to one thread.
-class SingleThreadCount {
+class ZV_API SingleThreadCount {
  public:
   ULONG increment() { return ++m_count; }
   ULONG decrement() { return --m_count; }
@@ -179,7 +179,7 @@ class SingleThreadCount {
 };
 
 // Reference counting for objects that cross threads.
-class AtomicCount {
+class ZV_API AtomicCount {
  public:
   ULONG increment() { return m_count.fetch_add(1, std::memory_order_relaxed) + 1; }
   ULONG decrement() { return m_count.fetch_sub(1, std::memory_order_acq_rel) - 1; }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace port {
 
@@ -19,7 +20,7 @@ struct FullScreenWindow {
   bool ownProcess = false;
 };
 
-class DesktopActivity {
+class ZV_API DesktopActivity {
  public:
   virtual ~DesktopActivity() = default;
   // Milliseconds since the last input; false when the desktop cannot tell.
@@ -33,8 +34,8 @@ class DesktopActivity {
 
 // The process's desktop: X11 (idle time from the screen-saver extension, full screen from the
 // active window's state) and the session's screen-saver or login manager over D-Bus.
-DesktopActivity& CurrentDesktopActivity();
+ZV_API DesktopActivity& CurrentDesktopActivity();
 // Replaces the desktop (tests); null restores the real one. Returns the previous override.
-DesktopActivity* ReplaceDesktopActivity(DesktopActivity* replacement);
+ZV_API DesktopActivity* ReplaceDesktopActivity(DesktopActivity* replacement);
 
 }  // namespace port

@@ -8,10 +8,11 @@
 #include <QString>
 
 #include "port/file_entries.h"
+#include "port/visibility.h"
 
 namespace port {
 
-class DirectoryReader {
+class ZV_API DirectoryReader {
  public:
   struct Entry {
     QString name;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "port/visibility.h"
+
 namespace port {
 
 enum class FatalKind { kAccess, kIllegalInstruction, kArithmetic, kAbort, kOther };
@@ -28,8 +30,8 @@ using FatalSignalHandler = void (*)(const FatalSignal&);
 
 // Installs `handler` for every fatal signal (again when called again, taking the signals
 // back from whoever took them meanwhile); false when one could not be installed.
-bool CatchFatalSignals(FatalSignalHandler handler);
+ZV_API bool CatchFatalSignals(FatalSignalHandler handler);
 // Ends the process at once with `code`, running no exit handlers; safe inside a signal.
-[[noreturn]] void ExitNow(int code) noexcept;
+[[noreturn]] ZV_API void ExitNow(int code) noexcept;
 
 }  // namespace port

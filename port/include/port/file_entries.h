@@ -16,6 +16,7 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace port {
 
@@ -28,7 +29,7 @@ inline constexpr DWORD kAttrNormal = 0x80;
 // 100-ns intervals since 1601-01-01 UTC.
 using FileTime = UINT64;
 
-struct EntryInfo {
+struct ZV_API EntryInfo {
   DWORD attributes = 0;
   UINT64 size = 0;
   FileTime creationTime = 0;
@@ -37,28 +38,28 @@ struct EntryInfo {
 };
 
 // Information on one entry; nothing when it cannot be read.
-std::optional<EntryInfo> Stat(const QString& path);
-std::optional<DWORD> GetAttributes(const QString& path);
+ZV_API std::optional<EntryInfo> Stat(const QString& path);
+ZV_API std::optional<DWORD> GetAttributes(const QString& path);
 // Clears the READONLY attribute (HIDDEN and SYSTEM cannot be cleared on Linux).
-bool ClearProtectiveAttributes(const QString& path);
+ZV_API bool ClearProtectiveAttributes(const QString& path);
 
-bool MakeDirectory(const QString& path);
-bool RemoveDirectory(const QString& path);
+ZV_API bool MakeDirectory(const QString& path);
+ZV_API bool RemoveDirectory(const QString& path);
 // Removes a file or a link; false for a folder and for a read-only file.
-bool RemoveFile(const QString& path);
+ZV_API bool RemoveFile(const QString& path);
 // Removes an entry that is a symbolic link (not what it points to); false for anything else.
-bool RemoveLinkOnly(const QString& path);
-bool IsSymbolicLink(const QString& path);
+ZV_API bool RemoveLinkOnly(const QString& path);
+ZV_API bool IsSymbolicLink(const QString& path);
 
 // Copies one regular file with its permissions and last-write time.
-bool CopyFile(const QString& source, const QString& target, bool failIfExists);
+ZV_API bool CopyFile(const QString& source, const QString& target, bool failIfExists);
 // Renames a file or directory; with `copyAllowed` a file is copied and deleted when the
 // target lies on another volume.
-bool MoveFile(const QString& source, const QString& target, bool replaceExisting, bool copyAllowed);
+ZV_API bool MoveFile(const QString& source, const QString& target, bool replaceExisting, bool copyAllowed);
 
 // The absolute, cleaned form of a path (relative paths are taken from the working folder).
-QString FullPath(const QString& path);
+ZV_API QString FullPath(const QString& path);
 // Free bytes of the volume holding the path.
-std::optional<UINT64> FreeSpace(const QString& path);
+ZV_API std::optional<UINT64> FreeSpace(const QString& path);
 
 }  // namespace port

@@ -10,10 +10,12 @@
 
 #include <QString>
 
+#include "port/visibility.h"
+
 namespace port {
 
 // Which file an open handle reads: the same for every open of one file.
-struct FileIdentity {
+struct ZV_API FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   auto operator<=>(const FileIdentity&) const = default;
@@ -30,7 +32,7 @@ struct FileOpenMode {
 
 enum class SeekFrom { kBegin = 0, kCurrent = 1, kEnd = 2 };
 
-class FileHandle {
+class ZV_API FileHandle {
  public:
   FileHandle() = default;
   ~FileHandle();

@@ -6,9 +6,11 @@
 
 #include <QString>
 
+#include "port/visibility.h"
+
 namespace port {
 
-class FileLock {
+class ZV_API FileLock {
  public:
   // Opens the lock file, creating it readable by its owner only and never through a
   // symbolic link; null when it cannot be opened.

@@ -7,10 +7,11 @@
 #include <string_view>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 class QString;
 
-struct GUID {
+struct ZV_API GUID {
   DWORD Data1 = 0;
   WORD Data2 = 0;
   WORD Data3 = 0;

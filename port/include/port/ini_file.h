@@ -12,9 +12,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include "port/visibility.h"
+
 namespace port {
 
-class IniFile {
+class ZV_API IniFile {
  public:
   // The file's contents; nullopt when it cannot be read.
   static std::optional<IniFile> load(const QString& path);

@@ -8,9 +8,11 @@
 
 #include <QString>
 
+#include "port/visibility.h"
+
 namespace port {
 
-struct Ipv4Endpoint {
+struct ZV_API Ipv4Endpoint {
   static constexpr std::uint32_t kAnyAddress = 0;
   static constexpr std::uint32_t kBroadcastAddress = 0xFFFFFFFFu;
 
@@ -22,8 +24,8 @@ struct Ipv4Endpoint {
 
 // The address of a dotted text of four numbers 0-255 ("127.0.0.1"); nothing for any other
 // text, host names and the shortened forms ("127.1") included.
-std::optional<std::uint32_t> ParseIpv4(const QString& text);
+ZV_API std::optional<std::uint32_t> ParseIpv4(const QString& text);
 // The dotted text of an address.
-QString Ipv4Text(std::uint32_t address);
+ZV_API QString Ipv4Text(std::uint32_t address);
 
 }  // namespace port

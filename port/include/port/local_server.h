@@ -9,25 +9,26 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace port {
 
 // The per-user folder for sockets and lock files, created with mode 0700 when missing and
 // refused (empty result) when it exists but another user owns it or others can enter it.
 // ZV_RUNTIME_DIR names the folder; otherwise $XDG_RUNTIME_DIR/zv or /tmp/zv-<uid>.
-QString privateRuntimeFolder();
+ZV_API QString privateRuntimeFolder();
 
 // The path of a socket or lock file `name` inside the private folder; empty without one.
-QString privateRuntimePath(const QString& name);
+ZV_API QString privateRuntimePath(const QString& name);
 
 // The user id of the process at the other end of a connected local socket.
-std::optional<unsigned> peerUserId(qintptr socketDescriptor);
+ZV_API std::optional<unsigned> peerUserId(qintptr socketDescriptor);
 // True when the peer runs as the same user as this process.
-bool isPeerSameUser(qintptr socketDescriptor);
+ZV_API bool isPeerSameUser(qintptr socketDescriptor);
 
 // An exclusive lock on a file (flock), held until release or destruction. The lock belongs
 // to this object: a second InstanceLock on the same file fails, in this process too.
-class InstanceLock {
+class ZV_API InstanceLock {
  public:
   InstanceLock() = default;
   ~InstanceLock();
@@ -45,11 +46,11 @@ class InstanceLock {
 };
 
 // The identifiers of the running processes.
-std::vector<DWORD> EnumProcessIds();
+ZV_API std::vector<DWORD> EnumProcessIds();
 // True when a process with this identifier runs (a zombie counts as ended).
-bool ProcessExists(DWORD processId);
-DWORD GetCurrentProcessId();
+ZV_API bool ProcessExists(DWORD processId);
+ZV_API DWORD GetCurrentProcessId();
 // The user the process runs as.
-unsigned CurrentUserId();
+ZV_API unsigned CurrentUserId();
 
 }  // namespace port

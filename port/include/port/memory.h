@@ -3,11 +3,13 @@
 
 #include <cstddef>
 
+#include "port/visibility.h"
+
 namespace port {
 
 // Bytes in one page of memory.
-std::size_t PageSize();
+ZV_API std::size_t PageSize();
 // Hands the heap's free memory back to the system.
-void TrimHeap();
+ZV_API void TrimHeap();
 
 }  // namespace port

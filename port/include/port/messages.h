@@ -4,6 +4,7 @@
 #pragma once
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 inline constexpr UINT WM_NULL = 0x0000;
 inline constexpr UINT WM_CREATE = 0x0001;
@@ -30,42 +31,42 @@ inline constexpr int GWLP_USERDATA = -21;
 
 // Creates a hidden message-only window on the calling thread, whose event loop then runs
 // its window procedure. The procedure receives WM_CREATE before this returns.
-HWND CreateMessageWindow(const char16_t* className, WNDPROC proc, void* userData = nullptr);
+ZV_API HWND CreateMessageWindow(const char16_t* className, WNDPROC proc, void* userData = nullptr);
 // Sends WM_DESTROY, kills the window's timers and forgets the handle; later posts to it are
 // dropped. Must be called on the window's thread.
-BOOL DestroyWindow(HWND window);
-BOOL IsWindow(HWND window);
+ZV_API BOOL DestroyWindow(HWND window);
+ZV_API BOOL IsWindow(HWND window);
 // The first live message-only window of a class, or null.
-HWND FindMessageWindow(const char16_t* className);
+ZV_API HWND FindMessageWindow(const char16_t* className);
 
-std::intptr_t GetWindowLongPtr(HWND window, int index);
-std::intptr_t SetWindowLongPtr(HWND window, int index, std::intptr_t value);
+ZV_API std::intptr_t GetWindowLongPtr(HWND window, int index);
+ZV_API std::intptr_t SetWindowLongPtr(HWND window, int index, std::intptr_t value);
 
 // Queues the message for the window's thread; FALSE when the window does not exist.
-BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+ZV_API BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs the window procedure and returns its result. On the window's own thread the call is
 // direct; from another thread it waits until the window's thread has run it (0 when the
 // window is gone before that).
-LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+ZV_API LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Starts or restarts window timer `id` of the window: WM_TIMER (wParam = id) every `elapse`
 // ms, or `proc` when given. Returns `id`, or 0 on failure (no window, id 0, wrong thread).
-UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr);
-BOOL KillTimer(HWND window, UINT_PTR id);
+ZV_API UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr);
+ZV_API BOOL KillTimer(HWND window, UINT_PTR id);
 
 // Numbers in 0xC000..0xFFFF, the same for the same name (case-insensitive) within the process.
-UINT RegisterWindowMessage(const char16_t* name);
+ZV_API UINT RegisterWindowMessage(const char16_t* name);
 
 // Milliseconds since an arbitrary start, wrapping at 2^32.
-DWORD GetTickCount();
-DWORD GetCurrentThreadId();
+ZV_API DWORD GetTickCount();
+ZV_API DWORD GetCurrentThreadId();
 
 // For the hand-driven clock of tests (testing/manual_clock.h).
 namespace port {
 // GetTickCount answers `tick` until released; afterwards it runs on from the last held value.
-void holdTickCount(DWORD tick);
-void releaseTickCount();
+ZV_API void holdTickCount(DWORD tick);
+ZV_API void releaseTickCount();
 // Runs the procedures for the messages posted so far to the calling thread's windows, as the
 // thread's message loop would; other events stay queued.
-void deliverPostedMessages();
+ZV_API void deliverPostedMessages();
 }  // namespace port

@@ -10,13 +10,14 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace port {
 
 enum class MixerLine { Speakers, WaveOut, Synthesizer, Microphone, Recording };
 enum class MixerControlType { Volume, Mute };
 
-class Mixer {
+class ZV_API Mixer {
  public:
   virtual ~Mixer();
 
@@ -30,6 +31,6 @@ class Mixer {
 };
 
 // The simple mixer of an ALSA card ("default", "hw:0", ...); null when it cannot be opened.
-std::unique_ptr<Mixer> openAlsaMixer(const QString& card = QStringLiteral("default"));
+ZV_API std::unique_ptr<Mixer> openAlsaMixer(const QString& card = QStringLiteral("default"));
 
 }  // namespace port

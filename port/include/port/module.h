@@ -17,7 +17,7 @@ using DllCanUnloadNowFn = HRESULT (*)();
 namespace port {
 
 // A loaded module; unloads on destruction.
-class Module {
+class ZV_API Module {
  public:
   ~Module();
   Module(const Module&) = delete;
@@ -41,6 +41,6 @@ class Module {
 };
 
 // The folder of the running executable.
-QString programFolder();
+ZV_API QString programFolder();
 
 }  // namespace port

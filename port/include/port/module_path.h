@@ -3,9 +3,11 @@
 
 #include <QString>
 
+#include "port/visibility.h"
+
 namespace port {
 
 // Absolute path of the module containing `address`; empty when no module holds it.
-QString moduleFileOf(const void* address);
+ZV_API QString moduleFileOf(const void* address);
 
 }  // namespace port

@@ -6,9 +6,11 @@
 
 #include <QString>
 
+#include "port/visibility.h"
+
 namespace port {
 
-class NamedEvent {
+class ZV_API NamedEvent {
  public:
   // Creates the event, or joins the existing one of that name.
   static std::shared_ptr<NamedEvent> create(const QString& name);

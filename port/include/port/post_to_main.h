@@ -11,13 +11,14 @@
 #include <QPointer>
 
 #include "port/main_thread.h"
+#include "port/visibility.h"
 
 namespace port {
 
 namespace detail {
 // Queues `call` behind the events already waiting on the main thread; false without an
 // application object.
-bool QueueOnMainThread(std::function<void()> call);
+ZV_API bool QueueOnMainThread(std::function<void()> call);
 }  // namespace detail
 
 // Any thread: runs call(receiver) on the main thread unless every owner of the receiver has

@@ -3,10 +3,12 @@
 
 #include <string>
 
+#include "port/visibility.h"
+
 namespace port {
 
 // Creates an empty file at the native path that only its owner may read or write. An
 // existing file or symbolic link is left as it is; false then, or when it cannot be made.
-bool CreatePrivateFile(const std::string& path);
+ZV_API bool CreatePrivateFile(const std::string& path);
 
 }  // namespace port

@@ -5,15 +5,16 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace port {
 
 // Full path of the process's executable; empty when it cannot be read.
-QString ProcessExecutable(DWORD processId);
+ZV_API QString ProcessExecutable(DWORD processId);
 // The user the process runs as; ~0u when unknown.
-unsigned ProcessUserId(DWORD processId);
+ZV_API unsigned ProcessUserId(DWORD processId);
 // Asks the process to end (SIGTERM), or ends it (SIGKILL) with `force`; false when the
 // signal could not be sent.
-bool TerminateProcessById(DWORD processId, bool force);
+ZV_API bool TerminateProcessById(DWORD processId, bool force);
 
 }  // namespace port

@@ -6,10 +6,11 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace port {
 
 // The processes of this user whose executable's file name (without folder) is `fileName`.
-std::vector<DWORD> FindProcessesByProgram(const QString& fileName);
+ZV_API std::vector<DWORD> FindProcessesByProgram(const QString& fileName);
 
 }  // namespace port

@@ -7,20 +7,22 @@
 #include <QString>
 #include <QStringList>
 
+#include "port/visibility.h"
+
 namespace port {
 
 // Full path of the running executable (empty when unknown).
-QString programFilePath();
+ZV_API QString programFilePath();
 // The process's command line, program first (from the Qt application when one exists).
-QStringList processArguments();
+ZV_API QStringList processArguments();
 // Milliseconds since the process was created.
-std::uint32_t processElapsedMs();
+ZV_API std::uint32_t processElapsedMs();
 // True when the program file itself (not a library) exports `name`.
-bool programExportsSymbol(const char* name);
+ZV_API bool programExportsSymbol(const char* name);
 // Path of the loaded module (program or library) that contains `address`, and the
 // address's offset within it; empty when no module holds it.
-QString moduleFileOfAddress(const void* address, std::uintptr_t* offset = nullptr);
+ZV_API QString moduleFileOfAddress(const void* address, std::uintptr_t* offset = nullptr);
 // The high-resolution counter (nanoseconds of the monotonic clock).
-std::int64_t performanceCounter();
+ZV_API std::int64_t performanceCounter();
 
 }  // namespace port

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include "port/ipv4_endpoint.h"
+#include "port/visibility.h"
 
 namespace port {
 
@@ -25,6 +26,6 @@ enum class AddressQuestion {
 };
 
 // `host`: a name or a numeric address; `service`: a port number or a service name, or null.
-ResolvedHost ResolveHost(const char* host, const char* service, AddressQuestion question);
+ZV_API ResolvedHost ResolveHost(const char* host, const char* service, AddressQuestion question);
 
 }  // namespace port

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "port/ipv4_endpoint.h"
+#include "port/visibility.h"
 
 namespace port {
 
@@ -20,7 +21,7 @@ struct SystemOptionName {
   int level = 0;
   int name = 0;
 };
-SystemOptionName SystemNameOf(SocketOption option);
+ZV_API SystemOptionName SystemNameOf(SocketOption option);
 
 // kPeek leaves the bytes for the next receive and never waits.
 enum class ReceiveMode { kTake, kPeek };
@@ -31,7 +32,7 @@ struct IoResult {
   int error = 0;
 };
 
-class Socket {
+class ZV_API Socket {
  public:
   Socket() = default;
   // Takes over an open handle (or -1 for none).
@@ -90,6 +91,6 @@ class Socket {
 };
 
 // Bytes waiting on a socket handle owned elsewhere, as Socket::PendingBytes.
-int PendingBytes(int handle, int& count);
+ZV_API int PendingBytes(int handle, int& count);
 
 }  // namespace port

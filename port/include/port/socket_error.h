@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "port/visibility.h"
+
 namespace port::socket_error {
 
 inline constexpr int kNone = 0;
@@ -21,8 +23,8 @@ inline constexpr int kMessageTooLong = EMSGSIZE;
 inline constexpr int kConnectionAborted = ECONNABORTED;
 
 // The errors that mean "try again when the socket is ready", a connect in progress included.
-bool IsWouldBlock(int error);
+ZV_API bool IsWouldBlock(int error);
 // The system's description of an error number; null when it has none.
-QString Description(int error);
+ZV_API QString Description(int error);
 
 }  // namespace port::socket_error

@@ -4,9 +4,11 @@
 
 #include <span>
 
+#include "port/visibility.h"
+
 namespace port {
 
-class SocketWaiter {
+class ZV_API SocketWaiter {
  public:
   SocketWaiter();
   ~SocketWaiter();

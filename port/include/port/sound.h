@@ -13,11 +13,13 @@
 
 #include <QString>
 
+#include "port/visibility.h"
+
 struct GUID;
 
 namespace port {
 
-struct PcmFormat {
+struct ZV_API PcmFormat {
   int sampleRate = 0;  // frames per second
   int channels = 0;
 
@@ -27,9 +29,9 @@ struct PcmFormat {
 // The formats a device is asked to open; anything outside is refused before it reaches one.
 inline constexpr int kMaxSoundChannels = 8;
 inline constexpr int kMaxSampleRate = 384000;
-bool isPlayableFormat(const PcmFormat& format);
+ZV_API bool isPlayableFormat(const PcmFormat& format);
 
-class SoundStream {
+class ZV_API SoundStream {
  public:
   static constexpr float kMaxGain = 16.0f;
 
@@ -62,7 +64,7 @@ class SoundStream {
 
 enum class SoundDirection { Playback, Capture };
 
-struct SoundDeviceEntry {
+struct ZV_API SoundDeviceEntry {
   QString name;         // what openPeriods takes
   QString description;  // what the user is shown
 
@@ -83,7 +85,7 @@ enum class PeriodWait {
 
 // Moves sound in whole periods. One thread waits, reads and writes; any thread may stop or
 // wake it.
-class PeriodStream {
+class ZV_API PeriodStream {
  public:
   PeriodStream(SoundDirection direction, const PcmFormat& format, const PeriodLayout& layout);
   virtual ~PeriodStream();
@@ -127,7 +129,7 @@ class PeriodStream {
   std::vector<std::int16_t> m_scaled;
 };
 
-class SoundDevice {
+class ZV_API SoundDevice {
  public:
   // The name that opens the device's default capture or playback device.
   static constexpr char16_t kDefaultName[] = u"default";
@@ -145,24 +147,24 @@ class SoundDevice {
 };
 
 // True when the layout holds whole frames of the format and at least two periods.
-bool isPeriodLayout(const PcmFormat& format, const PeriodLayout& layout);
+ZV_API bool isPeriodLayout(const PcmFormat& format, const PeriodLayout& layout);
 
 // The ALSA devices. `defaultPcm` ("default" usually; "null", "file:FILE=...,FORMAT=raw" or a
 // PCM of the ALSA configuration) is what players and the default name open; other names are
 // ALSA PCM names, listed from ALSA's hints.
-std::shared_ptr<SoundDevice> makeAlsaSoundDevice(const QString& defaultPcm);
+ZV_API std::shared_ptr<SoundDevice> makeAlsaSoundDevice(const QString& defaultPcm);
 
 // The device's identifier where callers keep one: a name-based GUID of the name, GUID_NULL for
 // the default device.
-GUID soundDeviceGuid(const QString& name);
+ZV_API GUID soundDeviceGuid(const QString& name);
 // A volume in hundredths of a decibel (0 full, negative quieter) as a gain, 10^(v/2000), and back.
-float gainOfHundredthsDb(int hundredthsDb);
-int hundredthsDbOfGain(float gain);
+ZV_API float gainOfHundredthsDb(int hundredthsDb);
+ZV_API int hundredthsDbOfGain(float gain);
 
 // The device every player uses: ALSA's "default" until replaced.
-std::shared_ptr<SoundDevice> defaultSoundDevice();
+ZV_API std::shared_ptr<SoundDevice> defaultSoundDevice();
 // Replaces the default device and returns the previous one; null restores ALSA's "default".
 // Streams already open keep their device.
-std::shared_ptr<SoundDevice> setDefaultSoundDevice(std::shared_ptr<SoundDevice> device);
+ZV_API std::shared_ptr<SoundDevice> setDefaultSoundDevice(std::shared_ptr<SoundDevice> device);
 
 }  // namespace port

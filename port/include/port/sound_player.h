@@ -14,11 +14,12 @@
 
 #include "port/sound_wav.h"
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace port {
 
 // play and stop are called from one thread (the owner's); the playing happens on another.
-class ClipPlayer {
+class ZV_API ClipPlayer {
  public:
   ClipPlayer() = default;
   ~ClipPlayer();
@@ -40,14 +41,14 @@ class ClipPlayer {
 
 // Stops the sound file playing and plays this one; false (with the reason in `error`) when the
 // file cannot be decoded, in which case nothing plays.
-[[nodiscard]] bool playSoundFile(const QString& path, bool loop, QString* error = nullptr);
-void stopSoundFile();
+[[nodiscard]] ZV_API bool playSoundFile(const QString& path, bool loop, QString* error = nullptr);
+ZV_API void stopSoundFile();
 
 // A new media device for the file, not yet playing; 0 when the file cannot be decoded.
-[[nodiscard]] DWORD openMediaFile(const QString& path, QString* error = nullptr);
+[[nodiscard]] ZV_API DWORD openMediaFile(const QString& path, QString* error = nullptr);
 // Plays the device's file from the start without waiting for the end; false for an unknown device.
-bool playMedia(DWORD device);
+ZV_API bool playMedia(DWORD device);
 // Stops and forgets the device; unknown numbers (0 among them) are ignored.
-void closeMedia(DWORD device);
+ZV_API void closeMedia(DWORD device);
 
 }  // namespace port

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "port/sound.h"
+#include "port/visibility.h"
 
 namespace port {
 
@@ -27,22 +28,23 @@ struct RecordedStream {
 };
 
 // What a capture stream records: whole frames of the stream's format, on demand.
-class PcmSource {
+class ZV_API PcmSource {
  public:
   virtual ~PcmSource();
   virtual void fill(std::span<std::int16_t> samples, const PcmFormat& format) = 0;
 };
 
-std::shared_ptr<PcmSource> silenceSource();
+ZV_API std::shared_ptr<PcmSource> silenceSource();
 // A sine of that frequency and peak on every channel, its phase going on from fill to fill.
-std::shared_ptr<PcmSource> toneSource(double frequencyHz, std::int16_t peak);
+ZV_API std::shared_ptr<PcmSource> toneSource(double frequencyHz, std::int16_t peak);
 // The clip's samples once (channels as they come), then silence.
-std::shared_ptr<PcmSource> clipSource(std::shared_ptr<const PcmClip> clip);
+ZV_API std::shared_ptr<PcmSource> clipSource(std::shared_ptr<const PcmClip> clip);
 // A WAVE file's clip, or null when the file cannot be read.
-std::shared_ptr<PcmSource> fileSource(const QString& path);
+ZV_API std::shared_ptr<PcmSource> fileSource(const QString& path);
 
 // Made with std::make_shared: its streams hold on to it.
-class RecordingSoundDevice final : public SoundDevice, public std::enable_shared_from_this<RecordingSoundDevice> {
+class ZV_API RecordingSoundDevice final : public SoundDevice,
+                                          public std::enable_shared_from_this<RecordingSoundDevice> {
  public:
   // A looping player writes without end: only this many samples per stream are kept.
   static constexpr std::size_t kRecordedSamples = std::size_t(1) << 20;

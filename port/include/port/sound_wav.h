@@ -10,10 +10,11 @@
 #include <QString>
 
 #include "port/sound.h"
+#include "port/visibility.h"
 
 namespace port {
 
-struct PcmClip {
+struct ZV_API PcmClip {
   PcmFormat format;
   std::vector<std::int16_t> samples;  // interleaved, whole frames
 
@@ -43,10 +44,10 @@ enum class WavError {
 inline constexpr qint64 kMaxSoundFileBytes = 64 * 1024 * 1024;
 
 // Decodes the bytes of a WAVE file; on failure `clip` is left empty.
-[[nodiscard]] WavError decodeWav(QByteArrayView bytes, PcmClip& clip);
+[[nodiscard]] ZV_API WavError decodeWav(QByteArrayView bytes, PcmClip& clip);
 // Reads and decodes a file (at most kMaxSoundFileBytes).
-[[nodiscard]] WavError readWavFile(const QString& path, PcmClip& clip);
+[[nodiscard]] ZV_API WavError readWavFile(const QString& path, PcmClip& clip);
 // A short English reason, for logs.
-const char* wavErrorText(WavError error);
+ZV_API const char* wavErrorText(WavError error);
 
 }  // namespace port

@@ -10,10 +10,11 @@
 #include <thread>
 
 #include "port/thread_event.h"
+#include "port/visibility.h"
 
 namespace port {
 
-class StoppableThread {
+class ZV_API StoppableThread {
  public:
   using Body = std::function<void(ThreadEvent& stop)>;
 

@@ -5,10 +5,11 @@
 
 #include "port/socket.h"
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace port {
 
-class TcpProbe {
+class ZV_API TcpProbe {
  public:
   // Connects to `ip` (network byte order) and `port` within `timeoutMs`; see Connected().
   TcpProbe(DWORD ip, WORD port, int timeoutMs);

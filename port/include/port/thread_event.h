@@ -5,9 +5,11 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "port/visibility.h"
+
 namespace port {
 
-class ThreadEvent {
+class ZV_API ThreadEvent {
  public:
   enum class Reset { Auto, Manual };
 

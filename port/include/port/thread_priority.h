@@ -1,9 +1,11 @@
 // The scheduling priority of the calling thread.
 #pragma once
 
+#include "port/visibility.h"
+
 namespace port {
 
 // Lets the calling thread run only when nothing else wants the processor (background lookups).
-void RunThisThreadWhenIdle();
+ZV_API void RunThisThreadWhenIdle();
 
 }  // namespace port

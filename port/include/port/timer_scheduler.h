@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace port {
 
-class TimerScheduler {
+class ZV_API TimerScheduler {
  public:
   // A running timer, as handed from one scheduler to another.
   struct Timer {
@@ -33,11 +34,11 @@ class TimerScheduler {
 };
 
 // The scheduler of the calling thread's timers.
-TimerScheduler& timerScheduler();
+ZV_API TimerScheduler& timerScheduler();
 
 // Puts the calling thread's timers on `scheduler` (not owned; null: back on Qt timers),
 // moving the running ones across, each with its period started afresh. Timers of other
 // threads stay on Qt timers.
-void setTimerScheduler(TimerScheduler* scheduler);
+ZV_API void setTimerScheduler(TimerScheduler* scheduler);
 
 }  // namespace port

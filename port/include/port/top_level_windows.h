@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace port {
 
-void PublishTopLevelWindow(HWND window);
-void WithdrawTopLevelWindow(HWND window);
+ZV_API void PublishTopLevelWindow(HWND window);
+ZV_API void WithdrawTopLevelWindow(HWND window);
 // The published windows that still exist, in publication order.
-std::vector<HWND> TopLevelWindows();
+ZV_API std::vector<HWND> TopLevelWindows();
 
 }  // namespace port

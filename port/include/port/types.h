@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "port/visibility.h"
+
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
@@ -94,7 +96,7 @@ struct RECT {
 
 // The wrappers set their base's members one by one rather than brace-initialising the base
 // aggregate: the static analyser follows member-wise stores but loses track of values set that way.
-struct CPoint : POINT {
+struct ZV_API CPoint : POINT {
   constexpr CPoint() = default;
   constexpr CPoint(LONG px, LONG py) {
     x = px;
@@ -106,7 +108,7 @@ struct CPoint : POINT {
   constexpr CPoint operator-(const CPoint& o) const { return {x - o.x, y - o.y}; }
 };
 
-struct CSize : SIZE {
+struct ZV_API CSize : SIZE {
   constexpr CSize() = default;
   constexpr CSize(LONG w, LONG h) {
     cx = w;
@@ -116,7 +118,7 @@ struct CSize : SIZE {
   constexpr bool operator==(const CSize& o) const { return cx == o.cx && cy == o.cy; }
 };
 
-struct CRect : RECT {
+struct ZV_API CRect : RECT {
   constexpr CRect() = default;
   constexpr CRect(LONG l, LONG t, LONG r, LONG b) { SetRect(l, t, r, b); }
   constexpr CRect(const RECT& r) : RECT(r) {}

@@ -4,6 +4,7 @@
 
 #include "port/bstr.h"
 #include "port/hresult.h"
+#include "port/visibility.h"
 
 using VARTYPE = WORD;
 inline constexpr VARTYPE VT_EMPTY = 0;
@@ -24,6 +25,6 @@ struct VARIANT {
   };
 };
 
-void VariantInit(VARIANT* value);
+ZV_API void VariantInit(VARIANT* value);
 // Frees what the value owns and leaves it empty.
-HRESULT VariantClear(VARIANT* value);
+ZV_API HRESULT VariantClear(VARIANT* value);

@@ -10,13 +10,15 @@
 #include <QString>
 #include <QStringList>
 
+#include "port/visibility.h"
+
 namespace port {
 
-QString formatWide(const char16_t* format, va_list args);
-QString formatWideV(const char16_t* format, ...);
+ZV_API QString formatWide(const char16_t* format, va_list args);
+ZV_API QString formatWideV(const char16_t* format, ...);
 
 // For formats that come from configuration: each %s takes the next of `args` and %% is a
 // percent sign. Nothing when the format holds any other conversion or more %s than `args`.
-std::optional<QString> formatTexts(QStringView format, const QStringList& args);
+ZV_API std::optional<QString> formatTexts(QStringView format, const QStringList& args);
 
 }  // namespace port

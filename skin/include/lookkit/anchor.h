@@ -4,6 +4,7 @@
 
 #include "port/bstr.h"
 #include "port/types.h"
+#include "port/visibility.h"
 
 // A coordinate not known yet.
 inline constexpr LONG kUnsetCoordinate = LONG(0x80000000);
@@ -37,7 +38,7 @@ struct CRectEx {
 };
 
 // Gives the size of the rectangle being placed; a fixed extent is passed, -1 for an open one.
-class VCalcSizeSupporter {
+class ZV_API VCalcSizeSupporter {
  public:
   virtual SIZE CalcSize(LONG fixedWidth, LONG fixedHeight) = 0;
 
@@ -45,7 +46,7 @@ class VCalcSizeSupporter {
   ~VCalcSizeSupporter() = default;
 };
 
-class CAnchor {
+class ZV_API CAnchor {
  public:
   // Attaches `elementPoint` of the rectangle being placed to `referencePoint` of `reference`
   // moved by `offset`; coordinates already set keep their value.
@@ -64,7 +65,7 @@ class CAnchor {
 
 // Up to four anchor codes, one per byte from the lowest, read from and printed as names
 // ("TOPLEFT", "RIGHTCENTER", …) separated by commas.
-class CFrameAnchorHelper {
+class ZV_API CFrameAnchorHelper {
  public:
   HRESULT SetAnchor(LPCWSTR text);
   // A new string (the caller frees it with SysFreeString) of the names, each followed by a

@@ -18,18 +18,19 @@
 #include "lookkit/drop_shadow.h"
 #include "port/ui/dialog.h"
 #include "port/ui/gdi.h"
+#include "port/visibility.h"
 
 // The message a dialog posts to itself when it becomes maximized.
 inline constexpr UINT WM_BASEDLG_MAXIMIZED = 0x10E5;
 
 // A caption button with its own corner cuts.
-class CCornerButton : public CButtonEx {
+class ZV_API CCornerButton : public CButtonEx {
  public:
   ~CCornerButton() override;
   tagCornerShape m_cornerShape;
 };
 
-class CBaseDlg : public CDialog {
+class ZV_API CBaseDlg : public CDialog {
  public:
   CBaseDlg(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
   ~CBaseDlg() override;

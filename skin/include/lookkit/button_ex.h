@@ -14,8 +14,9 @@
 #include "port/ui/button.h"
 #include "port/ui/gdi.h"
 #include "port/ui/tooltip.h"
+#include "port/visibility.h"
 
-class CButtonEx : public CButton {
+class ZV_API CButtonEx : public CButton {
  public:
   CButtonEx();
   ~CButtonEx() override;

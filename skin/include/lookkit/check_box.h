@@ -10,8 +10,9 @@
 #include "lookkit/texture.h"
 #include "port/ui/button.h"
 #include "port/ui/tooltip.h"
+#include "port/visibility.h"
 
-class CCheckSK : public CButton {
+class ZV_API CCheckSK : public CButton {
  public:
   CCheckSK();
   ~CCheckSK() override;
@@ -54,7 +55,7 @@ class CCheckSK : public CButton {
   int m_buttonId = 0;
 };
 
-class CCheckButton : public CButton {
+class ZV_API CCheckButton : public CButton {
  public:
   CCheckButton();
   ~CCheckButton() override;

@@ -4,8 +4,9 @@
 #pragma once
 
 #include "lookkit/base_dlg.h"
+#include "port/visibility.h"
 
-class CCommonDlg : public CBaseDlg {
+class ZV_API CCommonDlg : public CBaseDlg {
  public:
   CCommonDlg(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
   ~CCommonDlg() override;
@@ -20,7 +21,7 @@ class CCommonDlg : public CBaseDlg {
   virtual void CloseDialog() { DestroyWindow(); }
 };
 
-class CCorlorDlg : public CDialog {
+class ZV_API CCorlorDlg : public CDialog {
  public:
   CCorlorDlg(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
   ~CCorlorDlg() override;

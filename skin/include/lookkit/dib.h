@@ -15,12 +15,13 @@
 
 #include "lookkit/dib_format.h"
 #include "port/types.h"
+#include "port/visibility.h"
 
 class CBitmap;
 class CDC;
 class QIODevice;
 
-class CDib {
+class ZV_API CDib {
  public:
   CDib() = default;
 

@@ -14,6 +14,7 @@
 
 #include "port/ui/winuser.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 class CDib;
 class CImageList;
@@ -143,7 +144,7 @@ struct tagButtonPaintInfo {
 };
 
 // A rectangle that fills itself with a window's client area.
-class CClientRect : public CRect {
+class ZV_API CClientRect : public CRect {
  public:
   explicit CClientRect(HWND window);
   explicit CClientRect(const CWnd* window);
@@ -151,7 +152,7 @@ class CClientRect : public CRect {
   CClientRect& operator=(const CClientRect& other);
 };
 
-class CDORToolBarCtrl : public CWnd {
+class ZV_API CDORToolBarCtrl : public CWnd {
  public:
   CDORToolBarCtrl();
   ~CDORToolBarCtrl() override;

@@ -5,8 +5,9 @@
 #include <memory>
 
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
-class CDropShadow {
+class ZV_API CDropShadow {
  public:
   enum Status : BYTE { kEnabled = 1, kVisible = 2, kParentVisible = 4, kDisabledByComposition = 8 };
 

@@ -10,10 +10,11 @@
 
 #include "port/ui/edit.h"
 #include "port/ui/gdi.h"
+#include "port/visibility.h"
 
 class CToolTipCtrl;
 
-class CFlatEdit : public CEdit {
+class ZV_API CFlatEdit : public CEdit {
  public:
   CFlatEdit();
   ~CFlatEdit() override;
@@ -48,7 +49,7 @@ class CFlatEdit : public CEdit {
   bool m_promptShown = false;
 };
 
-class CAutoEdit : public CFlatEdit {
+class ZV_API CAutoEdit : public CFlatEdit {
  public:
   // Sets the text and places the edit at `point`, 90 pixels wide for a text narrower than
   // 50 pixels, else the text width + 40, 20 high.
@@ -63,7 +64,7 @@ class CAutoEdit : public CFlatEdit {
 
 // Create with ES_PASSWORD: the field shows bullets, copy and cut are refused by it and
 // accessibility tools get no text.
-class CPswEdit : public CFlatEdit {
+class ZV_API CPswEdit : public CFlatEdit {
  public:
   void SetFrameColor(COLORREF colour) { m_pswFrameColour = colour; }
   // Each picture that loads replaces the stored one.

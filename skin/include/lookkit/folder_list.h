@@ -10,6 +10,7 @@
 
 #include "port/ui/button.h"
 #include "port/ui/gdi.h"
+#include "port/visibility.h"
 
 // 0: open (items shown); any other value: closed.
 using FOLDER_STATE = DWORD;
@@ -23,7 +24,7 @@ struct tagItem {
   RECT rect{};
 };
 
-struct tagFolder {
+struct ZV_API tagFolder {
   FOLDER_STATE state = 1;
   BYTE reserved = 0;
   QString strName = QStringLiteral("title");
@@ -31,7 +32,7 @@ struct tagFolder {
   RECT rect{};
 };
 
-class CFolderList : public CButton {
+class ZV_API CFolderList : public CButton {
  public:
   CFolderList();
   ~CFolderList() override;

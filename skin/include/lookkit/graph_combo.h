@@ -10,13 +10,14 @@
 #include "port/ui/button.h"
 #include "port/ui/combo_box.h"
 #include "port/ui/gdi.h"
+#include "port/visibility.h"
 
 // The key colour of the graphic buttons' pictures.
 inline constexpr COLORREF kGraphKeyColour = RGB(255, 0, 228);
 // Sent to the parent by OnCloseup.
 inline constexpr UINT WM_GRAPHCOMBO_CLOSEUP = 1329;
 
-class CGraphButtonEx : public CButton {
+class ZV_API CGraphButtonEx : public CButton {
  public:
   enum Image { Normal = 0, Down = 1, Hover = 2, Disabled = 3 };
 
@@ -46,7 +47,7 @@ class CGraphButtonEx : public CButton {
   Image m_current = Normal;
 };
 
-class CGraphComboBox : public CComboBox {
+class ZV_API CGraphComboBox : public CComboBox {
  public:
   // Loads the skin's button pictures ("public\combobox\combo-n/-d/-h.bmp") into the shared
   // button, replacing what SetButtonBMP put there.

@@ -12,9 +12,10 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 // A decoded image with its cache key and the number of textures holding it.
-class CCachedImage {
+class ZV_API CCachedImage {
  public:
   explicit CCachedImage(QString key);
   virtual ~CCachedImage();
@@ -38,7 +39,7 @@ class CCachedImage {
 
 namespace lookkit {
 
-class ImageCache {
+class ZV_API ImageCache {
  public:
   static constexpr std::size_t kMaxIdle = 101;
 
@@ -67,9 +68,9 @@ class ImageCache {
 };
 
 // The library's cache.
-ImageCache& imageCache();
+ZV_API ImageCache& imageCache();
 // Drops the holder's reference through the library's cache, or only clears the holder once
 // the cache is gone (a texture outliving the library's unload).
-void ReleaseCachedImage(std::shared_ptr<CCachedImage>& holder);
+ZV_API void ReleaseCachedImage(std::shared_ptr<CCachedImage>& holder);
 
 }  // namespace lookkit

@@ -11,11 +11,12 @@
 
 #include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 inline constexpr UINT_PTR kInfoTipShowTimer = 100;
 inline constexpr UINT_PTR kInfoTipWatchTimer = 101;
 
-class CXInfoTip : public CWnd {
+class ZV_API CXInfoTip : public CWnd {
  public:
   CXInfoTip();
   ~CXInfoTip() override;

@@ -9,11 +9,12 @@
 #include "lookkit/anchor.h"
 #include "port/com.h"
 #include "port/types.h"
+#include "port/visibility.h"
 
 struct IBaseData;
 struct tagBaseArg;
 
-class CIFrame {
+class ZV_API CIFrame {
  public:
   CIFrame();
   CIFrame(const CIFrame& other);
@@ -82,7 +83,7 @@ class CIFrame {
 };
 
 // The base of the panels: the host window, the re-entrancy guard, the lock and the hooks.
-class CLayoutPanel {
+class ZV_API CLayoutPanel {
  public:
   virtual ~CLayoutPanel() = default;
 
@@ -124,7 +125,7 @@ class CLayoutPanel {
 
 // Docks elements by their data's integer "dock": 0 left, 1 right, 2 top, 3 bottom, 4 fill
 // (elements after a visible fill element are not placed).
-class CDockPanel : public CLayoutPanel {
+class ZV_API CDockPanel : public CLayoutPanel {
  public:
   CDockPanel() = default;
   CDockPanel(const CDockPanel&) = default;
@@ -167,7 +168,7 @@ enum EStackOrientation : INT {
   StackHorizontalWrap = 3,
 };
 
-class CStackPanel : public CLayoutPanel {
+class ZV_API CStackPanel : public CLayoutPanel {
  public:
   CStackPanel() = default;
   CStackPanel(const CStackPanel&) = default;

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include "port/ui/commctrl.h"
+#include "port/visibility.h"
 
 class CDC;
 class CListCtrl;
@@ -24,7 +25,7 @@ namespace lookkit {
 class ListTipWindow;
 }
 
-class CListBase {
+class ZV_API CListBase {
  public:
   enum VISUAL_STYLE { Unknown = 0, NotPresent = 1, Present = 2 };
   static int m_winver;

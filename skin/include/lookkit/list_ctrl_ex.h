@@ -6,8 +6,9 @@
 #include "lookkit/list_base.h"
 #include "lookkit/sort_list.h"
 #include "port/ui/list_ctrl.h"
+#include "port/visibility.h"
 
-class CListCtrlEx : public CListCtrl, public CListBase {
+class ZV_API CListCtrlEx : public CListCtrl, public CListBase {
  public:
   CListCtrlEx();
   ~CListCtrlEx() override;

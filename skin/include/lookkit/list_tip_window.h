@@ -7,10 +7,11 @@
 #include <QString>
 
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 namespace lookkit {
 
-class ListTipWindow : public CWnd {
+class ZV_API ListTipWindow : public CWnd {
  public:
   static constexpr UINT_PTR kShowTimer = 1;
   static constexpr UINT_PTR kPopTimer = 2;

@@ -9,11 +9,12 @@
 
 #include "port/ui/gdi.h"
 #include "port/ui/menu.h"
+#include "port/visibility.h"
 
 // Every item object of this library carries this marker; other item data is left alone.
 inline constexpr DWORD kMenuXPMarker = 0x0505A0A0;
 
-class CMenuXPItem {
+class ZV_API CMenuXPItem {
  public:
   virtual ~CMenuXPItem();
   bool IsMyData() const { return m_dwMagicNum == kMenuXPMarker; }
@@ -33,22 +34,22 @@ class CMenuXPItem {
   CMenuXPItem& operator=(const CMenuXPItem&) = delete;
 };
 
-class CMenuXPText : public CMenuXPItem {
+class ZV_API CMenuXPText : public CMenuXPItem {
  public:
   CMenuXPText(DWORD id, const QString& text, HICON icon = nullptr);
 };
 
-class CMenuXPSeparator : public CMenuXPItem {
+class ZV_API CMenuXPSeparator : public CMenuXPItem {
  public:
   CMenuXPSeparator();
 };
 
-class CMenuXPSideBar : public CMenuXPItem {
+class ZV_API CMenuXPSideBar : public CMenuXPItem {
  public:
   explicit CMenuXPSideBar(int width = 32, const QString& title = {}, HICON icon = nullptr, DWORD id = 0);
 };
 
-class CMenuXPButton : public CMenuXPItem {
+class ZV_API CMenuXPButton : public CMenuXPItem {
  public:
   CMenuXPButton(DWORD id, HICON icon);
 };
@@ -58,7 +59,7 @@ enum MENUSTYLE : INT {
   MenuStyleIconArea = 2,
 };
 
-class CMenuXP : public CMenu {
+class ZV_API CMenuXP : public CMenu {
  public:
   CMenuXP();
   // Deletes the item objects and the sub-menu objects given to the menu.
@@ -127,10 +128,10 @@ class CMenuXP : public CMenu {
 
 // Gradient bitmap of `steps` colours (at most 256) from colour1 to colour2: direction 0 by
 // rows from the bottom, 2 by columns, 1 and 3 diagonal.
-CBitmap CreateGradientBMP(COLORREF colour1, COLORREF colour2, int width, int height, int direction, int steps);
+ZV_API CBitmap CreateGradientBMP(COLORREF colour1, COLORREF colour2, int width, int height, int direction, int steps);
 
 // Gives every pop-up menu shown on the thread the library's frame while installed.
-class CMenuWndHook {
+class ZV_API CMenuWndHook {
  public:
   static void InstallHook(HINSTANCE instance);
   static void UnInstallHook();

@@ -5,15 +5,16 @@
 #pragma once
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 class CDC;
 
 namespace lookkit {
 
 // Makes the skinned box the layer's message-box service.
-void InstallSkinMessageBoxes();
+ZV_API void InstallSkinMessageBoxes();
 // Draws the icon of a box kind (MB_ICONERROR, MB_ICONQUESTION, MB_ICONWARNING,
 // MB_ICONINFORMATION) into the square; nothing for other kinds.
-void DrawMessageIcon(CDC* dc, const RECT& square, UINT kind);
+ZV_API void DrawMessageIcon(CDC* dc, const RECT& square, UINT kind);
 
 }  // namespace lookkit

@@ -11,11 +11,12 @@
 #include "lookkit/button_ex.h"
 #include "port/ui/dialog.h"
 #include "port/ui/gdi.h"
+#include "port/visibility.h"
 
 inline constexpr UINT kIdMyBaseClose = 3301;
 inline constexpr UINT kIdMyBaseMin = 3303;
 
-class CMyBaseDlg : public CDialog {
+class ZV_API CMyBaseDlg : public CDialog {
  public:
   CMyBaseDlg(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
   ~CMyBaseDlg() override;

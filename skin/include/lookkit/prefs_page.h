@@ -6,10 +6,11 @@
 #include "port/ui/commctrl.h"  // EM_LIMITTEXT, ES_WANTRETURN
 #include "port/ui/dialog.h"
 #include "port/ui/gdi.h"
+#include "port/visibility.h"
 
 struct IBaseData;
 
-class CSAPrefsSubDlg : public CDialog {
+class ZV_API CSAPrefsSubDlg : public CDialog {
  public:
   CSAPrefsSubDlg();
   // The parent is not kept: the page's frame creates it as its child.

@@ -6,10 +6,11 @@
 
 #include "port/hresult.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 class CGFDraw;
 
-class CProgressBar : public CWnd {
+class ZV_API CProgressBar : public CWnd {
  public:
   CProgressBar();
   ~CProgressBar() override;

@@ -11,6 +11,7 @@
 #include "port/types.h"
 #include "port/ui/commctrl.h"
 #include "port/ui/winuser.h"
+#include "port/visibility.h"
 
 class CDC;
 class QImage;
@@ -37,12 +38,12 @@ struct NMCSBCUSTOMDRAW {
 };
 
 // Loads the skin bitmap (plain pixels, no key colour); each call replaces the previous one.
-void InitSkin(const QString& path);
+ZV_API void InitSkin(const QString& path);
 // Paints the requested part from the skin; CDRF_SKIPDEFAULT when it did (or for the
 // prepaint stage), CDRF_DODEFAULT for bars it does not know.
-LRESULT HandleCustomDraw(UINT unused, NMCSBCUSTOMDRAW* draw);
+ZV_API LRESULT HandleCustomDraw(UINT unused, NMCSBCUSTOMDRAW* draw);
 // Starts the skinned scroll bars for the process; nothing is needed beyond InitSkin here.
-void CoolSB_InitializeApp();
+ZV_API void CoolSB_InitializeApp();
 
 namespace lookkit {
 
@@ -54,8 +55,8 @@ struct SkinPiece {
 
 // The pieces that paint one part of a bar in `rect` (bar SB_HORZ, SB_VERT or SB_BOTH for the
 // size box), in drawing order; empty for an unknown bar.
-std::vector<SkinPiece> ScrollBarPieces(UINT bar, UINT part, UINT state, const RECT& rect);
+ZV_API std::vector<SkinPiece> ScrollBarPieces(UINT bar, UINT part, UINT state, const RECT& rect);
 // The skin bitmap InitSkin loaded (null before).
-const QImage& ScrollBarSkin();
+ZV_API const QImage& ScrollBarSkin();
 
 }  // namespace lookkit

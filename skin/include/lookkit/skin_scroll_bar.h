@@ -6,11 +6,13 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include "port/visibility.h"
+
 class QAbstractScrollArea;
 
 namespace lookkit {
 
-class SkinScrollBar : public QScrollBar {
+class ZV_API SkinScrollBar : public QScrollBar {
  public:
   explicit SkinScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
   QSize sizeHint() const override;
@@ -28,6 +30,6 @@ class SkinScrollBar : public QScrollBar {
 };
 
 // Gives the area skinned horizontal and vertical bars.
-void InstallSkinScrollBars(QAbstractScrollArea* area);
+ZV_API void InstallSkinScrollBars(QAbstractScrollArea* area);
 
 }  // namespace lookkit

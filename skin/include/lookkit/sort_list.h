@@ -9,8 +9,9 @@
 
 #include "port/ui/header_ctrl.h"
 #include "port/ui/list_ctrl.h"
+#include "port/visibility.h"
 
-class CSortHeaderCtrl : public CHeaderCtrl {
+class ZV_API CSortHeaderCtrl : public CHeaderCtrl {
  public:
   // Stores both; repaints unless the column is -1.
   void SetSortArrow(int column, BOOL ascending);
@@ -28,7 +29,7 @@ class CSortHeaderCtrl : public CHeaderCtrl {
   BOOL m_ascending = TRUE;
 };
 
-class CSortListCtrl : public CListCtrl {
+class ZV_API CSortListCtrl : public CListCtrl {
  public:
   CSortListCtrl();
   ~CSortListCtrl() override;

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 // wParam the bar, lParam a POINT* (screen) where the drag ended; sent when the bar does not
 // move itself.
@@ -14,7 +15,7 @@ inline constexpr UINT WM_SPLITTER_MOVED = 33069;
 // Sent after the panes were moved when the parent is not repainted.
 inline constexpr UINT WM_SPLITTER_PANES_MOVED = 33070;
 
-class CSplitterBar : public CWnd {
+class ZV_API CSplitterBar : public CWnd {
  public:
   explicit CSplitterBar(int moveOnRelease = 1);
   ~CSplitterBar() override;

@@ -13,11 +13,12 @@
 #include "port/hresult.h"
 #include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 class QObject;
 struct IBuffer;
 
-class CHyperLink {
+class ZV_API CHyperLink {
  public:
   static constexpr int kMaxText = 1024;
 
@@ -71,7 +72,7 @@ class CHyperLink {
   std::unique_ptr<Filter> m_filter;
 };
 
-class CStaticText : public CWnd {
+class ZV_API CStaticText : public CWnd {
  public:
   explicit CStaticText(BOOL autoDelete = FALSE);
   ~CStaticText() override;
@@ -110,7 +111,7 @@ class CStaticText : public CWnd {
   std::unique_ptr<QObject> m_deleteGuard;
 };
 
-class CImageStatic : public CWnd {
+class ZV_API CImageStatic : public CWnd {
  public:
   CImageStatic();
   ~CImageStatic() override;

@@ -12,6 +12,7 @@
 #include "port/ui/gdi.h"
 #include "port/ui/image_list.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 class CXInfoTip;
 
@@ -46,7 +47,7 @@ struct NM_TAB_X {
   QString strText;
 };
 
-class CTabCtrlX : public CWnd {
+class ZV_API CTabCtrlX : public CWnd {
  public:
   CTabCtrlX();
   ~CTabCtrlX() override;
@@ -134,7 +135,7 @@ class CTabCtrlX : public CWnd {
   std::unique_ptr<CXInfoTip> m_tip;
 };
 
-class CHallTabCtrl : public CTabCtrlX {
+class ZV_API CHallTabCtrl : public CTabCtrlX {
  protected:
   void DrawControl(CDC* dc) override;
 };

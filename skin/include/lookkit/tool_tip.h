@@ -6,11 +6,12 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 class CToolTipCtrl;
 struct MSG;
 
-class gToolTip {
+class ZV_API gToolTip {
  public:
   gToolTip();
   ~gToolTip();

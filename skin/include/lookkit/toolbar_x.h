@@ -10,6 +10,7 @@
 
 #include "port/ui/gdi.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 class CImageList;
 class CXInfoTip;
@@ -41,7 +42,7 @@ struct NM_TB_X {
   int nPart = 0;
 };
 
-class CToolBarX : public CWnd {
+class ZV_API CToolBarX : public CWnd {
  public:
   CToolBarX();
   ~CToolBarX() override;

@@ -6,14 +6,16 @@
 
 #include <QString>
 
+#include "port/visibility.h"
+
 class QUrl;
 
 namespace lookkit {
 
 // Opens the address when it is http or https; false otherwise or when opening failed.
-bool OpenUrl(const QString& address);
+ZV_API bool OpenUrl(const QString& address);
 // Replaces how an accepted address is opened (tests); an empty function restores the
 // desktop's browser. Returns the previous opener.
-std::function<bool(const QUrl&)> SetUrlOpener(std::function<bool(const QUrl&)> opener);
+ZV_API std::function<bool(const QUrl&)> SetUrlOpener(std::function<bool(const QUrl&)> opener);
 
 }  // namespace lookkit

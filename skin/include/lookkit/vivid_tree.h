@@ -5,8 +5,9 @@
 
 #include "port/ui/gdi.h"
 #include "port/ui/tree_ctrl.h"
+#include "port/visibility.h"
 
-class VividTree : public CTreeCtrl {
+class ZV_API VividTree : public CTreeCtrl {
  public:
   enum BkMode { BK_MODE_BMP = 0, BK_MODE_GRADIENT = 1, BK_MODE_FILL = 2 };
 

@@ -9,11 +9,13 @@
 #include <QString>
 #include <QUrl>
 
+#include "port/visibility.h"
+
 class QWidget;
 
 namespace lookkit {
 
-class WebPage {
+class ZV_API WebPage {
  public:
   enum class Edit { Cut, Copy, Paste, SelectAll };
 
@@ -47,13 +49,13 @@ class WebPage {
 
 using WebPageFactory = std::function<std::unique_ptr<WebPage>(QWidget* parent)>;
 // A page over QTextBrowser: local files and HTML; other addresses show nothing.
-std::unique_ptr<WebPage> CreateTextBrowserPage(QWidget* parent);
+ZV_API std::unique_ptr<WebPage> CreateTextBrowserPage(QWidget* parent);
 // The program's page: local files and HTML in the text browser; http and https addresses in
 // Qt WebEngine, from the library libzv_webengine.so beside the program, loaded the first time
 // a remote page is shown (without it they show nothing).
-std::unique_ptr<WebPage> CreateProgramPage(QWidget* parent);
+ZV_API std::unique_ptr<WebPage> CreateProgramPage(QWidget* parent);
 // The factory web views use (the program's page unless replaced); returns the previous.
-WebPageFactory SetWebPageFactory(WebPageFactory factory);
-std::unique_ptr<WebPage> CreateWebPage(QWidget* parent);
+ZV_API WebPageFactory SetWebPageFactory(WebPageFactory factory);
+ZV_API std::unique_ptr<WebPage> CreateWebPage(QWidget* parent);
 
 }  // namespace lookkit

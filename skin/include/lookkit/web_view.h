@@ -9,6 +9,7 @@
 #include "lookkit/web_page.h"
 #include "port/hresult.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 // The host-information record a view fills in.
 struct DOCHOSTUIINFO {
@@ -22,7 +23,7 @@ inline constexpr DWORD DOCHOSTUIFLAG_SCROLL_NO = 0x8;
 inline constexpr DWORD DOCHOSTUIFLAG_FLAT_SCROLLBAR = 0x80;
 inline constexpr DWORD DOCHOSTUIFLAG_THEME = 0x40000;
 
-class CWYWebView : public CWnd {
+class ZV_API CWYWebView : public CWnd {
  public:
   CWYWebView();
   ~CWYWebView() override;

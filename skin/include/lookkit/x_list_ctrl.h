@@ -16,16 +16,17 @@
 #include "port/ui/header_ctrl.h"
 #include "port/ui/image_list.h"
 #include "port/ui/list_ctrl.h"
+#include "port/visibility.h"
 
 namespace lookkit {
 class ListTipWindow;
 }
 
 // Registered window messages of the cell list (numbers from RegisterWindowMessage).
-UINT XListCheckboxClickedMessage();  // "WM_XLISTCTRL_CHECKBOX_CLICKED"
-UINT XListComboSelectionMessage();   // "WM_XLISTCTRL_COMBO_SELECTION"; never sent
+ZV_API UINT XListCheckboxClickedMessage();  // "WM_XLISTCTRL_CHECKBOX_CLICKED"
+ZV_API UINT XListComboSelectionMessage();   // "WM_XLISTCTRL_COMBO_SELECTION"; never sent
 
-class CXHeaderCtrl : public CHeaderCtrl {
+class ZV_API CXHeaderCtrl : public CHeaderCtrl {
  public:
   CXHeaderCtrl();
   ~CXHeaderCtrl() override;
@@ -57,7 +58,7 @@ class CXHeaderCtrl : public CHeaderCtrl {
   COLORREF m_crBtnText = 0;
 };
 
-class CXListCtrl : public CListCtrl {
+class ZV_API CXListCtrl : public CListCtrl {
  public:
   CXListCtrl();
   ~CXListCtrl() override;

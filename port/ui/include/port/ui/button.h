@@ -6,6 +6,7 @@
 #pragma once
 
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 namespace port::ui {
 
@@ -14,11 +15,11 @@ enum class ButtonLook { Normal, Hot, Pushed, Disabled };
 // The box of a check box (`check` BST_UNCHECKED, BST_CHECKED with a tick, BST_INDETERMINATE
 // with a filled square) or the circle of a radio button (a dot when checked) in `box`, in
 // the colours of the look. Lists with check boxes in their cells draw them the same.
-void DrawCheckMark(CDC* dc, const RECT& box, int check, bool radio, ButtonLook look);
+ZV_API void DrawCheckMark(CDC* dc, const RECT& box, int check, bool radio, ButtonLook look);
 
 }  // namespace port::ui
 
-class CButton : public CWnd {
+class ZV_API CButton : public CWnd {
  public:
   BOOL Create(const QString& text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 class QComboBox;
 class CDC;
@@ -22,7 +23,7 @@ inline constexpr int CB_ERR = -1;
 inline constexpr UINT CB_SETITEMHEIGHT = 0x0153;
 inline constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
 
-class CComboBox : public CWnd {
+class ZV_API CComboBox : public CWnd {
  public:
   ~CComboBox() override;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);

@@ -3,8 +3,10 @@
 // Call once after the QApplication exists.
 #pragma once
 
+#include "port/visibility.h"
+
 namespace port::ui {
 
-void SetUpDesktop();
+ZV_API void SetUpDesktop();
 
 }  // namespace port::ui

@@ -9,8 +9,9 @@
 #pragma once
 
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
-class CDialog : public CWnd {
+class ZV_API CDialog : public CWnd {
  public:
   explicit CDialog(UINT templateId = 0, CWnd* parent = nullptr);
   ~CDialog() override;

@@ -6,12 +6,13 @@
 #include <QStringList>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 class QTextCharFormat;
 
 namespace port::ui {
 
-class DialogService {
+class ZV_API DialogService {
  public:
   virtual ~DialogService() = default;
   // A font dialog started from `format`; on OK the chosen face, size and effects are written
@@ -27,14 +28,14 @@ class DialogService {
 };
 
 // Installs `service` (not owned); null restores the Qt dialogs. Returns the previous one.
-DialogService* setDialogService(DialogService* service);
+ZV_API DialogService* setDialogService(DialogService* service);
 // The installed service, else the Qt dialogs.
-DialogService& dialogService();
+ZV_API DialogService& dialogService();
 
 // Qt name filters from the "description|patterns|description|patterns||" form: each pair
 // becomes "description (pattern pattern …)", a parenthesised pattern list closing the
 // description being replaced by the patterns that really apply. Patterns are separated by
 // ";" in the source form; the first empty description or pattern list ends the list.
-QStringList NameFiltersFromPipes(const QString& filter);
+ZV_API QStringList NameFiltersFromPipes(const QString& filter);
 
 }  // namespace port::ui

@@ -10,12 +10,13 @@
 
 #include "port/ui/commctrl.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
 
-class CEdit : public CWnd {
+class ZV_API CEdit : public CWnd {
  public:
   CEdit();
   ~CEdit() override;
@@ -74,5 +75,5 @@ class CEdit : public CWnd {
 
 namespace port::ui {
 // Plays the system's default beep.
-void MessageBeep();
+ZV_API void MessageBeep();
 }  // namespace port::ui

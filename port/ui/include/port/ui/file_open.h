@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include "port/visibility.h"
+
 class QUrl;
 
 namespace port::ui {
@@ -17,9 +19,9 @@ enum class FileOpenAction { kNothing, kOpen, kShowInFolder };
 
 // What opening `path` does: nothing for a missing file, the folder for anything that could
 // run or has no known type, else the default handler.
-FileOpenAction ClassifyFileToOpen(const QString& path);
+ZV_API FileOpenAction ClassifyFileToOpen(const QString& path);
 
-class FileOpener {
+class ZV_API FileOpener {
  public:
   virtual ~FileOpener() = default;
   // Opens the file as ClassifyFileToOpen says; false when nothing was opened.
@@ -32,11 +34,11 @@ class FileOpener {
 
 // The desktop's opener over `openUrl` (the desktop's default handler of a URL). With
 // `askFileManager` "show in folder" first asks the session's file manager over D-Bus.
-std::unique_ptr<FileOpener> MakeDesktopFileOpener(std::function<bool(const QUrl&)> openUrl, bool askFileManager);
+ZV_API std::unique_ptr<FileOpener> MakeDesktopFileOpener(std::function<bool(const QUrl&)> openUrl, bool askFileManager);
 
 // Installs `opener` (not owned); null restores the desktop's. Returns the previous one.
-FileOpener* setFileOpener(FileOpener* opener);
+ZV_API FileOpener* setFileOpener(FileOpener* opener);
 // The installed opener, else the desktop's.
-FileOpener& fileOpener();
+ZV_API FileOpener& fileOpener();
 
 }  // namespace port::ui

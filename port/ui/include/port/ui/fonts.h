@@ -7,17 +7,19 @@
 
 #include <QString>
 
+#include "port/visibility.h"
+
 namespace port::ui {
 
 // The family fontconfig matches for sans-serif text in Simplified Chinese; empty when no
 // installed face covers that language.
-QString simplifiedChineseFamily();
+ZV_API QString simplifiedChineseFamily();
 // Maps the Chinese face names to that family and adds it as the first fallback of the
 // application's default face. Runs once; fonts made by CFont run it themselves.
-void installChineseFonts();
+ZV_API void installChineseFonts();
 // Makes that family the first fallback of `family` for the characters it lacks (CFont does
 // this for every face it is asked for), so Chinese text in a Latin face takes the Simplified
 // forms too.
-void addChineseFallback(const QString& family);
+ZV_API void addChineseFallback(const QString& family);
 
 }  // namespace port::ui

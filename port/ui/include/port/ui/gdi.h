@@ -15,6 +15,7 @@
 
 #include "port/types.h"
 #include "port/ui/winuser.h"
+#include "port/visibility.h"
 
 class QPainter;
 class QPaintDevice;
@@ -25,8 +26,8 @@ class QWidget;
 inline constexpr COLORREF kKeyColour = RGB(255, 0, 255);
 inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
-QColor toQColor(COLORREF colour, int alpha = 255);
-COLORREF fromQColor(const QColor& colour);
+ZV_API QColor toQColor(COLORREF colour, int alpha = 255);
+ZV_API COLORREF fromQColor(const QColor& colour);
 
 namespace port::ui {
 
@@ -34,20 +35,20 @@ namespace port::ui {
 // `key` become fully transparent; the result is ARGB32_Premultiplied. Loaded images are
 // cached by path, key, size and modification time, so the key is applied once per file.
 // A missing or unreadable file gives a null image.
-QImage loadImage(const QString& path, std::optional<COLORREF> key = kKeyColour);
+ZV_API QImage loadImage(const QString& path, std::optional<COLORREF> key = kKeyColour);
 // Makes every pixel of `key` (alpha ignored) transparent; converts to ARGB32_Premultiplied.
 // Antialiased edges drawn over the key (pixels next to it that are a blend of the key and
 // the picture's colour) get the matching alpha, so no tint of the key remains.
-void applyKeyColour(QImage& image, COLORREF key);
-void clearImageCache();
+ZV_API void applyKeyColour(QImage& image, COLORREF key);
+ZV_API void clearImageCache();
 // A transparent ARGB32_Premultiplied picture of the widget's size at its device pixel ratio:
 // drawing on it uses the widget's coordinates and stays sharp on scaled screens.
-QImage paintBuffer(const QWidget* widget);
+ZV_API QImage paintBuffer(const QWidget* widget);
 
 }  // namespace port::ui
 
 // A bitmap: an ARGB32_Premultiplied image (implicitly shared).
-class CBitmap {
+class ZV_API CBitmap {
  public:
   CBitmap() = default;
   explicit CBitmap(QImage image) : m_image(std::move(image)) {}
@@ -75,7 +76,7 @@ class CBitmap {
   QImage m_image;
 };
 
-class CFont {
+class ZV_API CFont {
  public:
   // Windows meaning of height: negative is the character height, positive the cell height;
   // both become a pixel size here. Weight 400 normal, 700 bold. The face is asked by name.
@@ -111,7 +112,7 @@ inline constexpr int COMPLEXREGION = 3;
 inline constexpr int RGN_ERROR = 0;
 
 // A region of whole pixels.
-class CRgn {
+class ZV_API CRgn {
  public:
   CRgn() = default;
   explicit CRgn(QRegion region) : m_region(std::move(region)), m_valid(true) {}
@@ -141,7 +142,7 @@ inline constexpr int PS_DASH = 1;
 inline constexpr int PS_DOT = 2;
 inline constexpr int PS_NULL = 5;
 
-class CPen {
+class ZV_API CPen {
  public:
   CPen() = default;
   CPen(int style, int width, COLORREF colour) { CreatePen(style, width, colour); }
@@ -151,7 +152,7 @@ class CPen {
   COLORREF colour = 0;
 };
 
-class CBrush {
+class ZV_API CBrush {
  public:
   CBrush() = default;
   explicit CBrush(COLORREF colour) { CreateSolidBrush(colour); }
@@ -168,18 +169,18 @@ class CBrush {
 struct HICON__;
 using HICON = HICON__*;
 // Null when the file does not load; width/height 0 keep the image's own size.
-HICON LoadIconFromFile(const QString& path, int width = 0, int height = 0);
-HICON CreateIconFromImage(const QImage& image);
-HICON CopyIcon(HICON icon);
-BOOL DestroyIcon(HICON icon);
+ZV_API HICON LoadIconFromFile(const QString& path, int width = 0, int height = 0);
+ZV_API HICON CreateIconFromImage(const QImage& image);
+ZV_API HICON CopyIcon(HICON icon);
+ZV_API BOOL DestroyIcon(HICON icon);
 // The icon's image; null image for a null icon.
-QImage IconImage(HICON icon);
+ZV_API QImage IconImage(HICON icon);
 struct ICONINFO {
   BOOL fIcon = TRUE;
   DWORD xHotspot = 0;
   DWORD yHotspot = 0;
 };
-BOOL GetIconInfo(HICON icon, ICONINFO* info);
+ZV_API BOOL GetIconInfo(HICON icon, ICONINFO* info);
 
 // Raster operations the Parts name.
 inline constexpr DWORD SRCCOPY = 0x00CC0020;
@@ -190,7 +191,7 @@ inline constexpr DWORD PATCOPY = 0x00F00021;
 // A device context: drawing state (font, pen, brush, text and background colours, background
 // mode, current position, origin, clipping) over a QPainter on its target. A memory context
 // (CreateCompatibleDC) draws into the bitmap selected into it.
-class CDC {
+class ZV_API CDC {
  public:
   // No target until CreateCompatibleDC and SelectObject(CBitmap*).
   CDC();

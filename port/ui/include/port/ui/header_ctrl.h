@@ -11,11 +11,12 @@
 
 #include "port/ui/commctrl.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 class CBitmap;
 class CImageList;
 
-class CHeaderCtrl : public CWnd {
+class ZV_API CHeaderCtrl : public CWnd {
  public:
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 class CBitmap;
 class CDC;
@@ -24,7 +25,7 @@ struct IMAGEINFO {
   RECT rcImage{};
 };
 
-class CImageList {
+class ZV_API CImageList {
  public:
   // Image size and growth; the flags and counts are kept for the caller's sake only.
   BOOL Create(int cx, int cy, UINT flags, int initial, int grow);

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 inline constexpr UINT ODT_LISTBOX = 2;
 inline constexpr UINT LBN_SELCHANGE = 1;
@@ -16,7 +17,7 @@ inline constexpr UINT LBN_DBLCLK = 2;
 inline constexpr UINT LBN_SETFOCUS = 4;
 inline constexpr int LB_ERR = -1;
 
-class CListBox : public CWnd {
+class ZV_API CListBox : public CWnd {
  public:
   CListBox();
   ~CListBox() override;

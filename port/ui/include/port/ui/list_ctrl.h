@@ -18,6 +18,7 @@
 
 #include "port/ui/commctrl.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 class CEdit;
 class CHeaderCtrl;
@@ -29,7 +30,7 @@ inline constexpr int LVSCW_AUTOSIZE = -1;
 inline constexpr int LVSCW_AUTOSIZE_USEHEADER = -2;
 inline constexpr UINT ODT_LISTVIEW = 102;
 
-class CListCtrl : public CWnd {
+class ZV_API CListCtrl : public CWnd {
  public:
   CListCtrl();
   ~CListCtrl() override;

@@ -11,6 +11,7 @@
 
 #include "port/types.h"
 #include "port/ui/winuser.h"
+#include "port/visibility.h"
 
 class QMenu;
 class CWnd;
@@ -19,7 +20,7 @@ class CMenu;
 struct HMENU__;
 using HMENU = HMENU__*;
 
-class CMenu {
+class ZV_API CMenu {
  public:
   CMenu();
   virtual ~CMenu();
@@ -79,13 +80,13 @@ class CMenu {
 namespace port::ui {
 
 // Runs a pop-up menu and answers the chosen command (0 for none).
-class PopupMenuRunner {
+class ZV_API PopupMenuRunner {
  public:
   virtual ~PopupMenuRunner() = default;
   virtual UINT run(CMenu& menu, POINT screen, CWnd* owner) = 0;
 };
 
 // Installs `runner` (not owned); null restores QMenu::exec. Returns the previous one.
-PopupMenuRunner* setPopupMenuRunner(PopupMenuRunner* runner);
+ZV_API PopupMenuRunner* setPopupMenuRunner(PopupMenuRunner* runner);
 
 }  // namespace port::ui

@@ -5,10 +5,11 @@
 #include <QString>
 
 #include "port/types.h"
+#include "port/visibility.h"
 
 namespace port::ui {
 
-class MessageBoxService {
+class ZV_API MessageBoxService {
  public:
   virtual ~MessageBoxService() = default;
   // Shows the box and answers IDOK, IDCANCEL, IDYES, IDNO, … (MB_* type flags of winuser.h).
@@ -16,9 +17,9 @@ class MessageBoxService {
 };
 
 // Installs `service` (not owned); null restores the Qt message box. Returns the previous one.
-MessageBoxService* setMessageBoxService(MessageBoxService* service);
+ZV_API MessageBoxService* setMessageBoxService(MessageBoxService* service);
 
 }  // namespace port::ui
 
 // Shows a message box through the installed service.
-int MessageBox(HWND owner, const QString& text, const QString& caption, UINT type);
+ZV_API int MessageBox(HWND owner, const QString& text, const QString& caption, UINT type);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 // Static styles: the alignment (the low bits), single-line centring and no prefix.
 inline constexpr DWORD SS_LEFT = 0x0;
@@ -12,7 +13,7 @@ inline constexpr DWORD SS_TYPEMASK = 0x1F;
 inline constexpr DWORD SS_NOPREFIX = 0x80;
 inline constexpr DWORD SS_CENTERIMAGE = 0x200;
 
-class CStatic : public CWnd {
+class ZV_API CStatic : public CWnd {
  public:
   BOOL Create(const QString& text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
 

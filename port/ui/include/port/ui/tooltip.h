@@ -7,10 +7,11 @@
 #include <QString>
 
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 namespace port::ui {
 // The markup that shows `text` exactly as written in a tip.
-QString plainTipText(const QString& text);
+ZV_API QString plainTipText(const QString& text);
 }  // namespace port::ui
 
 inline constexpr DWORD TTS_ALWAYSTIP = 0x01;
@@ -21,7 +22,7 @@ inline constexpr UINT TTDT_RESHOW = 1;
 inline constexpr UINT TTDT_AUTOPOP = 2;
 inline constexpr UINT TTDT_INITIAL = 3;
 
-class CToolTipCtrl : public CWnd {
+class ZV_API CToolTipCtrl : public CWnd {
  public:
   ~CToolTipCtrl() override;
   BOOL Create(CWnd* owner, DWORD style = 0);

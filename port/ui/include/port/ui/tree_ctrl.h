@@ -12,10 +12,11 @@
 
 #include "port/ui/commctrl.h"
 #include "port/ui/wnd.h"
+#include "port/visibility.h"
 
 class CImageList;
 
-class CTreeCtrl : public CWnd {
+class ZV_API CTreeCtrl : public CWnd {
  public:
   CTreeCtrl();
   ~CTreeCtrl() override;

@@ -8,6 +8,7 @@
 
 #include "port/messages.h"
 #include "port/types.h"
+#include "port/visibility.h"
 
 // --- Messages ---------------------------------------------------------------------------
 inline constexpr UINT WM_MOVE = 0x0003;
@@ -398,14 +399,14 @@ inline constexpr DWORD TME_HOVER = 0x00000001;
 inline constexpr DWORD TME_LEAVE = 0x00000002;
 inline constexpr DWORD TME_CANCEL = 0x80000000;
 inline constexpr DWORD HOVER_DEFAULT = 0xFFFFFFFF;
-struct TRACKMOUSEEVENT {
+struct ZV_API TRACKMOUSEEVENT {
   DWORD cbSize = sizeof(TRACKMOUSEEVENT);
   DWORD dwFlags = 0;
   HWND hwndTrack = nullptr;
   DWORD dwHoverTime = HOVER_DEFAULT;
 };
 // Arms WM_MOUSEHOVER and WM_MOUSELEAVE for a window of this layer; FALSE for other handles.
-BOOL TrackMouseEvent(TRACKMOUSEEVENT* request);
+ZV_API BOOL TrackMouseEvent(TRACKMOUSEEVENT* request);
 
 // --- Cursors ----------------------------------------------------------------------------
 struct HCURSOR__;
@@ -421,10 +422,10 @@ inline constexpr std::uintptr_t IDC_SIZEWE = 32644;
 inline constexpr std::uintptr_t IDC_SIZENS = 32645;
 inline constexpr std::uintptr_t IDC_SIZEALL = 32646;
 inline constexpr std::uintptr_t IDC_HAND = 32649;
-HCURSOR LoadCursor(HINSTANCE instance, std::uintptr_t name);
+ZV_API HCURSOR LoadCursor(HINSTANCE instance, std::uintptr_t name);
 // Sets the cursor of the window handling WM_SETCURSOR (else of the window under the
 // mouse); returns the previous one.
-HCURSOR SetCursor(HCURSOR cursor);
+ZV_API HCURSOR SetCursor(HCURSOR cursor);
 
 // --- Colours of the desktop scheme (GetSysColor) ----------------------------------------
 inline constexpr int COLOR_MENU = 4;
@@ -440,7 +441,7 @@ inline constexpr int COLOR_BTNTEXT = 18;
 inline constexpr int COLOR_BTNHIGHLIGHT = 20;
 inline constexpr int COLOR_HOTLIGHT = 26;
 // The classic scheme's colours (fixed, so drawings do not depend on the desktop theme).
-COLORREF GetSysColor(int index);
+ZV_API COLORREF GetSysColor(int index);
 
 // System metrics the Parts read.
 inline constexpr int SM_CXSCREEN = 0;
@@ -451,13 +452,13 @@ inline constexpr int SM_CYICON = 12;
 inline constexpr int SM_CXMENUCHECK = 71;
 inline constexpr int SM_CYMENUCHECK = 72;
 inline constexpr int SM_CXVIRTUALSCREEN = 78;
-int GetSystemMetrics(int index);
+ZV_API int GetSystemMetrics(int index);
 
 // Screen position of the mouse.
-BOOL GetCursorPos(POINT* point);
+ZV_API BOOL GetCursorPos(POINT* point);
 
 // The virtual-key code of a Qt key (Qt::Key), 0 when it has none; and back.
-UINT VirtualKeyFromQtKey(int qtKey);
-int QtKeyFromVirtualKey(UINT virtualKey);
+ZV_API UINT VirtualKeyFromQtKey(int qtKey);
+ZV_API int QtKeyFromVirtualKey(UINT virtualKey);
 // The keyboard's name of a virtual key ("F5", "A", "Enter"); empty when unknown.
-QString GetKeyName(UINT virtualKey);
+ZV_API QString GetKeyName(UINT virtualKey);

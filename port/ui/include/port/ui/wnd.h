@@ -21,6 +21,7 @@
 
 #include "port/types.h"
 #include "port/ui/winuser.h"
+#include "port/visibility.h"
 
 class QWidget;
 class QImage;
@@ -33,7 +34,7 @@ namespace port::ui {
 class WndWidget;
 }
 
-class CWnd {
+class ZV_API CWnd {
  public:
   CWnd();
   virtual ~CWnd();
@@ -198,8 +199,8 @@ inline constexpr DWORD LWA_ALPHA = 0x2;
 namespace port::ui {
 
 // The widget with the control identifier anywhere below `root`, for parents and tests.
-QWidget* findChildById(QWidget* root, int id);
+ZV_API QWidget* findChildById(QWidget* root, int id);
 // The window object behind a widget of this layer, else null.
-CWnd* windowOf(QWidget* widget);
+ZV_API CWnd* windowOf(QWidget* widget);
 
 }  // namespace port::ui

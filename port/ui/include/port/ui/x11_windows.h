@@ -5,12 +5,14 @@
 #include <QRect>
 #include <QtGui/qwindowdefs.h>
 
+#include "port/visibility.h"
+
 namespace port::ui {
 
 // The top-level application window under the pointer (the client window inside a window
 // manager's frame), whichever program owns it; 0 over the bare desktop or off X11.
-WId TopLevelWindowUnderPointer();
+ZV_API WId TopLevelWindowUnderPointer();
 // The window's area in Qt's screen coordinates; empty when it is no window (or off X11).
-QRect WindowScreenRect(WId window);
+ZV_API QRect WindowScreenRect(WId window);
 
 }  // namespace port::ui
