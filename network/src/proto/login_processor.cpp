@@ -258,8 +258,6 @@ HRESULT CIMCSProcessorForLogin::DetachChannel(IIMChannel** channel) {
   (*channel)->AddRef();
   ReleaseChannel();
   m_started = false;
-  // `self` keeps this alive; the analyser can't follow the atomic count through TimeOut's own hold.
-  // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDelete)
   for (const Pending& record : orphans) TimeOut(record);
   return S_OK;
 }

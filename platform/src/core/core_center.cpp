@@ -32,13 +32,10 @@ CCoreCenter::CCoreCenter() : m_bridge(std::make_shared<CoreBridge>(this)) {
   g_published = nullptr;
   m_componentMgr = CComponentMgr::create();
   m_objectFactory = CObjectFactory::create();
-  // Each centre is wired up through the reference create() hands out, then kept.
-  const auto serviceCenter = CServiceCenter::create();
-  (void)serviceCenter->SetComponentMgr(m_componentMgr.get());
-  m_serviceCenter = serviceCenter;
-  const auto extensionCenter = CExtensionCenter::create();
-  (void)extensionCenter->SetComponentMgr(m_componentMgr.get());
-  m_extensionCenter = extensionCenter;
+  m_serviceCenter = CServiceCenter::create();
+  (void)m_serviceCenter->SetComponentMgr(m_componentMgr.get());
+  m_extensionCenter = CExtensionCenter::create();
+  (void)m_extensionCenter->SetComponentMgr(m_componentMgr.get());
 }
 
 CCoreCenter::~CCoreCenter() {
