@@ -66,8 +66,7 @@ BOOL CReportRecordView::Create(const RECT& rect, CWnd* parent) {
   // A double-click on a record takes it, as the page's "dclick" navigation does.
   page()->anchorDoubleClicked = [this](const QUrl& anchor) {
     bool number = false;
-    const LONG id =
-        anchor.toString().section(QString::fromUtf16(lookkit::records::kRecordIdKey), 1).toInt(&number);
+    const LONG id = anchor.toString().section(QString::fromUtf16(lookkit::records::kRecordIdKey), 1).toInt(&number);
     if (number) OnBeforeNavigate2(RecordAnchor(u"dclick"_s, id), 0, {}, {}, {}, nullptr);
   };
   page()->navigate(QUrl::fromLocalFile(lookkit::records::EmptyRecordPage()));
