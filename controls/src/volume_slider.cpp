@@ -117,9 +117,10 @@ int CVolumeSlider::CentreOf(int value) const {
 }
 
 int CVolumeSlider::ValueAt(int centre) const {
+  const int half = ThumbWidth() / 2;  // whole pixels, as CentreOf places the thumb
   const int run = m_width - ThumbWidth();
   if (m_maximum <= m_minimum || run <= 0) return m_minimum;
-  return int(std::trunc(double(centre - ThumbWidth() / 2) / run * (m_maximum - m_minimum) + m_minimum));
+  return int(std::trunc(double(centre - half) / run * (m_maximum - m_minimum) + m_minimum));
 }
 
 void CVolumeSlider::notify(UINT message) {

@@ -10,12 +10,12 @@
 #include <QDir>
 #include <QMenu>
 #include <QPainter>
-#include <QTimer>
 
 #include "gallery_dialog.h"
 #include "lookkit/menu_xp.h"
 #include "lookkit/message_box.h"
 #include "pictures.h"
+#include "port/post_to_main.h"
 #include "port/ui/desktop.h"
 #include "port/ui/message_box.h"
 
@@ -85,7 +85,7 @@ class Screenshots {
   // Shows a box; while it runs, its picture is taken and it is closed.
   bool messageBox(UINT kind, const QString& name, const QString& caption, const QString& text) {
     bool written = false;
-    QTimer::singleShot(0, [&] {
+    port::PostToMain(qApp, [&](QCoreApplication&) {
       QWidget* box = QApplication::activeModalWidget();
       if (!box) return;
       QApplication::processEvents();
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
   dialog.ShowWindow(SW_SHOW);
   if (parser.isSet(screenshot)) {
     int result = 1;
-    QTimer::singleShot(0, &app, [&] {
+    port::PostToMain(&app, [&](QApplication&) {
       result = Screenshots(dialog, parser.value(screenshot)).take() ? 0 : 1;
       QApplication::quit();
     });

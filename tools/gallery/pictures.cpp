@@ -41,7 +41,7 @@ QString Pictures::path(const QString& name) const { return m_dir.filePath(name);
 QString Pictures::gradient(const QString& name, int width, int height, QColor top, QColor bottom, bool framed) const {
   QImage image(width, height, QImage::Format_RGB32);
   for (int y = 0; y < height; ++y) {
-    const qreal t = height > 1 ? qreal(y) / (height - 1) : 0;
+    const float t = height > 1 ? float(y) / float(height - 1) : 0.0F;
     const QColor c = QColor::fromRgbF(top.redF() + (bottom.redF() - top.redF()) * t,
                                       top.greenF() + (bottom.greenF() - top.greenF()) * t,
                                       top.blueF() + (bottom.blueF() - top.blueF()) * t);

@@ -31,7 +31,7 @@ std::vector<BYTE> packet32(int offset, int length, bool bigEndian, BYTE fill) {
   std::vector<BYTE> p(size_t(length), fill);
   for (int i = 0; i < 4; ++i) {
     const int shift = bigEndian ? 8 * (3 - i) : 8 * i;
-    p[size_t(offset + i)] = BYTE(DWORD(length) >> shift);
+    p[size_t(offset) + size_t(i)] = BYTE(DWORD(length) >> shift);
   }
   return p;
 }

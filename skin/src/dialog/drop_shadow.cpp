@@ -70,11 +70,13 @@ void CDropShadow::Render(CWnd* parent) {
   CRect rect;
   parent->GetWindowRect(&rect);
   lookkit::ShadowParams params;
-  params.size = m_size;
   params.sharpness = m_sharpness;
   params.darkness = m_darkness;
+  // NOLINTBEGIN(bugprone-signed-char-misuse): small signed numbers, never characters
+  params.size = m_size;
   params.offsetX = m_xOffset;
   params.offsetY = m_yOffset;
+  // NOLINTEND(bugprone-signed-char-misuse)
   params.colour = m_colour;
   const QImage image =
       lookkit::computeShadowImage(QSize(rect.Width(), rect.Height()), parent->GetWindowRegion(), params);

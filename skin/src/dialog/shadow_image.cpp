@@ -63,7 +63,8 @@ QImage computeShadowImage(QSize windowSize, const QRegion& shapeIn, const Shadow
     int last = wp - 1;
     while (last > first && !shape.contains(QPoint(last, y))) --last;
     o[std::size_t(y)] = {first, last + 1};
-    a[std::size_t(y + 1 + std::max(s, 0))] = {first + s, last + 1 + s};
+    const int row = y + 1 + std::max(s, 0);
+    a[std::size_t(row)] = {first + s, last + 1 + s};
   }
 
   // The solid part shrinks by the width of the soft edge beyond the size.
@@ -81,6 +82,10 @@ QImage computeShadowImage(QSize windowSize, const QRegion& shapeIn, const Shadow
   const int c = s > k ? s - k : 0;
   const int side = 2 * kr + 1;
   std::vector<QRgb> kernel(std::size_t(side) * std::size_t(side), 0);
+  const auto kernelAt = [&](int dx, int dy) -> QRgb& {
+    const int at = (dy + kr) * side + dx + kr;
+    return kernel[std::size_t(at)];
+  };
   for (int dy = -kr; dy <= kr; ++dy)
     for (int dx = -kr; dx <= kr; ++dx) {
       const double dist = std::sqrt(double(dx * dx + dy * dy));
@@ -89,14 +94,17 @@ QImage computeShadowImage(QSize windowSize, const QRegion& shapeIn, const Shadow
         value = premultipliedPixel(p.colour, p.darkness);
       else if (dist <= kr)
         value = premultipliedPixel(p.colour, int((1.0 - (dist - c) / double(k + 1)) * p.darkness));
-      kernel[std::size_t((dy + kr) * side + dx + kr)] = value;
+      kernelAt(dx, dy) = value;
     }
   const auto stamp = [&](int x, int r) {
     for (int dy = -kr; dy <= kr; ++dy)
-      for (int dx = -kr; dx <= kr; ++dx) canvas.raise(x + dx, r + dy, kernel[std::size_t((dy + kr) * side + dx + kr)]);
+      for (int dx = -kr; dx <= kr; ++dx) canvas.raise(x + dx, r + dy, kernelAt(dx, dy));
   };
   const int shift = 1 + std::max(-s, 0);
-  const auto span = [&](int r) { return a[std::size_t(r + shift)]; };
+  const auto span = [&](int r) {
+    const int row = r + shift;
+    return a[std::size_t(row)];
+  };
   for (int r = kr; r <= hs - kr - 1; ++r) {
     const Span cur = span(r);
     if (cur.empty()) continue;

@@ -68,7 +68,7 @@ std::optional<DibImage> ParseDib(QByteArrayView file) {
 
   image.palette.resize(entries);
   for (DWORD i = 0; i < entries; ++i) {
-    const qsizetype at = qsizetype(headerSize + 4 * i);
+    const qsizetype at = qsizetype(headerSize) + 4 * qsizetype(i);
     image.palette[i] = RgbQuad{BYTE(rest[at]), BYTE(rest[at + 1]), BYTE(rest[at + 2]), BYTE(rest[at + 3])};
   }
   image.bits = rest.sliced(qsizetype(paletteEnd), qsizetype(pixelBytes)).toByteArray();
@@ -79,7 +79,7 @@ QByteArray SerializeDib(const DibInfo& info, const std::vector<RgbQuad>& palette
   const quint32 pixelBytes = quint32(info.stride() * info.rows());
   const quint32 offset = quint32(kFileHeaderSize + kInfoHeaderSize + 4 * qsizetype(palette.size()));
   QByteArray out;
-  out.reserve(qsizetype(offset + pixelBytes));
+  out.reserve(qsizetype(offset) + qsizetype(pixelBytes));
   out.append("BM", 2);
   appendLe<quint32>(out, offset + pixelBytes);
   appendLe<quint16>(out, 0);

@@ -10,8 +10,8 @@ void DrawPicture(const QString& path, CDC* dc, int x, int y, int width, int heig
   // Integer fitting along the longer side first, then the other side if it still overflows.
   const int pw = image.width();
   const int ph = image.height();
-  int w = pw;
-  int h = ph;
+  int w = 0;
+  int h = 0;
   if (pw >= ph) {
     w = std::min(width, pw);
     h = ph * w / pw;

@@ -161,11 +161,13 @@ LRESULT CPswEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_KEYDOWN:
       if (ShiftHeld() && (wParam == VK_LEFT || wParam == VK_RIGHT || wParam == VK_F10)) return 0;
+      // NOLINTNEXTLINE(bugprone-parent-virtual-call): skips the flat edit's handlers on purpose
       return CEdit::WindowProc(message, wParam, lParam);
     case WM_CONTEXTMENU:
     case WM_RBUTTONDOWN:
       return 0;
     default:
+      // NOLINTNEXTLINE(bugprone-parent-virtual-call): as above
       return CEdit::WindowProc(message, wParam, lParam);
   }
 }

@@ -266,7 +266,7 @@ BOOL CListBase::OnEndLabelEdit(NMHDR* header, LRESULT* result) {
 std::uintptr_t CListBase::GetFirstCheckedItemPosition() {
   const int count = int(Default(LVM_GETITEMCOUNT, 0, 0));
   for (int i = 0; i < count; ++i)
-    if ((Default(LVM_GETITEMSTATE, WPARAM(i), LVIS_STATEIMAGEMASK) >> 12) == 2) return std::uintptr_t(i + 1);
+    if ((Default(LVM_GETITEMSTATE, WPARAM(i), LVIS_STATEIMAGEMASK) >> 12) == 2) return std::uintptr_t(i) + 1;
   return 0;
 }
 
@@ -276,7 +276,7 @@ int CListBase::GetNextCheckedItem(std::uintptr_t& position) {
   const int count = int(Default(LVM_GETITEMCOUNT, 0, 0));
   for (int i = current + 1; i < count; ++i)
     if ((Default(LVM_GETITEMSTATE, WPARAM(i), LVIS_STATEIMAGEMASK) >> 12) == 2) {
-      position = std::uintptr_t(i + 1);
+      position = std::uintptr_t(i) + 1;
       break;
     }
   return current;

@@ -380,7 +380,7 @@ void CDORToolBarCtrl::SetSkinDib(CDib* dib, DWORD mask) {
 
 void CDORToolBarCtrl::SetButtonColor(COLORREF colour, DWORD mask) {
   for (int bit = 0; bit < 11; ++bit)
-    if (mask & (1u << bit)) m_colours[std::size_t(bit + 1)] = colour;
+    if (mask & (1u << bit)) m_colours[std::size_t(bit) + 1] = colour;
 }
 
 void CDORToolBarCtrl::SetBackColor(COLORREF colour) {

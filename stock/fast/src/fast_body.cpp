@@ -82,7 +82,7 @@ class FastBodyReader {
       case kStr: {
         char text[kTextCapacity];
         const bool ok = fast_decode_str(codec, tag, text, kTextCapacity) == 0;
-        if (ok) record.m_bytes[size_t(field)] = QByteArray(text, qstrnlen(text, kTextCapacity));
+        if (ok) record.m_bytes[size_t(field)] = QByteArray(text, qsizetype(qstrnlen(text, kTextCapacity)));
         return ok;
       }
       default: {
@@ -91,7 +91,7 @@ class FastBodyReader {
         const bool ok = fast_decode_bin(codec, tag, bytes, &length) == 0;
         if (!ok) return length == 0;  // a value of length 0 is read whole: an empty name
         const char* text = reinterpret_cast<const char*>(bytes);
-        record.m_bytes[size_t(field)] = QByteArray(text, qstrnlen(text, uint(length)));
+        record.m_bytes[size_t(field)] = QByteArray(text, qsizetype(qstrnlen(text, uint(length))));
         return true;
       }
     }

@@ -292,7 +292,7 @@ int fast_decode_new_msg(FastCodec* codec) {
   const int n = codec->ReadStopBitBytes(bytes, kMapBytes);
   if (n < 0) return -1;
   for (int i = 0; i < n; ++i) {
-    for (int bit = 0; bit < 7; ++bit) codec->map[size_t(i * 7 + bit)] = bytes[i] & (0x40 >> bit);
+    for (int bit = 0; bit < 7; ++bit) codec->map[7 * size_t(i) + size_t(bit)] = bytes[i] & (0x40 >> bit);
   }
   codec->mapFlags = 7 * n;
   return n;

@@ -251,7 +251,7 @@ TEST_F(RelayTest, ALessonInALectureRoomIsToldToTheOtherMembersAndNamesTheMediaSe
   // The start names the media server for voice (7) and video (8) on 127.0.0.1.
   QByteArray servers = ok;
   testing_login::PutWord(servers, 2);
-  for (char type : {7, 8}) {
+  for (const char type : {char(7), char(8)}) {
     servers += QByteArray(1, type) + '\0';
     testing_login::PutDword(servers, 0x7F000001);
     testing_login::PutWord(servers, m_media.port());

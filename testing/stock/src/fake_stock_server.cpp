@@ -245,7 +245,7 @@ QByteArray FakeStockServer::minutePatch(const QByteArray& request) {
   testing_login::PutWord(body, asked.index);
   testing_login::PutDword(body, patch.preClose);
   PutMem(body, part < patch.bodies.size() ? patch.bodies[part] : QByteArray(), 2);
-  PutMem(body, part + 1 < patch.bodies.size() ? QByteArray::number(qulonglong(part + 1)) : QByteArray(), 1);
+  PutMem(body, part + 1 < patch.bodies.size() ? QByteArray::number(qulonglong(part) + 1) : QByteArray(), 1);
   return body;
 }
 

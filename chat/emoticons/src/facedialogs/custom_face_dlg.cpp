@@ -208,7 +208,8 @@ void CCustomFaceDlg::paint(CDC* dc) {
   dc->FillSolidRect(client, kBackground);
   for (int row = 0; row < kGridRows; ++row) {
     for (int column = 0; column < kGridColumns; ++column) {
-      const std::size_t index = std::size_t(m_page * kFacesPerPage + row * kGridColumns + column);
+      const int shown = m_page * kFacesPerPage + row * kGridColumns + column;
+      const std::size_t index = std::size_t(shown);
       if (index >= m_images.size() || m_images[index].isNull()) continue;
       const QImage& image = m_images[index];
       const RECT cell = cellRect(row, column);
@@ -287,7 +288,7 @@ void CCustomFaceDlg::showPreview(int face, int column) {
   shown.SetSel(0, -1);
   RichEditClearObjects(shown);
   const RECT box = right ? kRightPreview : kLeftPreview;
-  const LONG faceIndex = isSystemFace(face) ? m_faceIds[std::size_t(face - 1)].toLong() : -1;
+  const LONG faceIndex = isSystemFace(face) ? m_faceIds[std::size_t(face - 1)].toInt() : -1;
   if (face > kStripFaces) {
     shown.MoveWindow(box);
     if (isSystemFace(face))

@@ -104,7 +104,7 @@ bool Store(IBaseData* data, BaseValueType type, const char16_t* key, const Event
   if (const DWORD* number = std::get_if<DWORD>(&value)) {
     switch (type) {
       case BVT_BOOL:
-        return Fits(*number, 1) && SUCCEEDED(data->SetBool(Name(key), *number));
+        return Fits(*number, 1) && SUCCEEDED(data->SetBool(Name(key), BOOL(*number)));
       case BVT_BYTE:
         return Fits(*number, std::numeric_limits<BYTE>::max()) && SUCCEEDED(data->SetByte(Name(key), BYTE(*number)));
       case BVT_WORD:

@@ -152,7 +152,7 @@ MicPanelState::Effects MicPanelState::OnEvent(DWORD event, IBaseData* data) {
       break;
     }
     case kMicOrder:
-      if (const auto type = number(u"btUpdownMicType"); type == 1u || type == 2u) m_onMic = *type == 1;
+      if (const auto type = number(u"btUpdownMicType"); type && (*type == 1 || *type == 2)) m_onMic = *type == 1;
       break;
     case kLessonState: {
       m_onMic = m_robForbidden = m_micControlled = false;
@@ -180,7 +180,7 @@ MicPanelState::Effects MicPanelState::OnEvent(DWORD event, IBaseData* data) {
       } else if (type == 3u) {
         m_robForbidden = false;
         m_robEnabled = true;
-      } else if (type == 2u || type == 4u) {
+      } else if (type && (*type == 2 || *type == 4)) {
         m_micControlled = *type == 2;
         m_countdown = speakerTime;
       }

@@ -270,6 +270,7 @@ void CIMCenter::OnSelectServerReply(IBaseData* reply) {
   m_detector.SetLimits({Timings().detectConnectTimeoutMs, Timings().detectEchoTimeoutMs});
   const bool started = m_detector.Detect(records, [this, records](const NetDetectResult& best) {
     ComPtr<CIMCenter> self(this);
+    // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): the hold's null check makes the analyser doubt `this`
     if (!m_bLogining) return;
     BYTE type = best.netType == 1 || best.netType == 2 ? best.netType : 1;
     self->m_cNetType = type;

@@ -1,11 +1,10 @@
 #include "questions/question_center_dlg.h"
 
-#include <QCoreApplication>
-
 #include "interfaces/stock_question.h"
 #include "lookkit/drawing.h"
 #include "manager/dialog_templates.h"
 #include "port/messages.h"
+#include "port/post_to_main.h"
 #include "questions/question_rows.h"
 #include "questions/question_services.h"
 
@@ -48,9 +47,8 @@ CQuestionCenterDlg::~CQuestionCenterDlg() {
 void CQuestionCenterDlg::CloseDialog() {
   DestroyWindow();
   // The manager deletes this object: after the click that closed it has returned.
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(), [services = m_services] { services->CloseQuestionDialog(1); },
-      Qt::QueuedConnection);
+  port::PostToMain(std::weak_ptr(m_services),
+                   [](homedeck::questions::QuestionServices& services) { services.CloseQuestionDialog(1); });
 }
 
 BOOL CQuestionCenterDlg::OnInitDialog() {

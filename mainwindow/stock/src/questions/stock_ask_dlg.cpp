@@ -1,12 +1,11 @@
 #include "questions/stock_ask_dlg.h"
 
-#include <QCoreApplication>
-
 #include "interfaces/stock_question.h"
 #include "interfaces/stock_search_callback.h"
 #include "manager/dialog_templates.h"
 #include "panel/stock_search_ctrl.h"
 #include "port/messages.h"
+#include "port/post_to_main.h"
 #include "port/ui/message_box.h"
 #include "questions/question_rows.h"
 #include "questions/question_services.h"
@@ -72,9 +71,8 @@ CStockAskDlg::~CStockAskDlg() {
 void CStockAskDlg::CloseDialog() {
   DestroyWindow();
   // The manager deletes this object: after the click or the answer that closed it has returned.
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(), [services = m_services] { services->CloseQuestionDialog(0); },
-      Qt::QueuedConnection);
+  port::PostToMain(std::weak_ptr(m_services),
+                   [](homedeck::questions::QuestionServices& services) { services.CloseQuestionDialog(0); });
 }
 
 BOOL CStockAskDlg::OnInitDialog() {

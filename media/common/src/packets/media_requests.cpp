@@ -32,7 +32,8 @@ void SetBytes(IBaseData* data, LPCWSTR name, const QByteArray& bytes) {
 
 HRESULT BuildRoomLogin(const RoomFieldNames& room, WORD subCommand, DWORD roomId, DWORD subRoomId,
                        const QString& ticket, const QByteArray& sessionKey, DWORD keyOffsets, IBaseData** request) {
-  if (request) *request = nullptr;
+  if (!request) return E_POINTER;
+  *request = nullptr;
   const QByteArray ticketBytes = ticket.toUtf8();
   if (ticketBytes.size() > kMaxTicketBytes || sessionKey.size() != kSessionKeyBytes) return E_INVALIDARG;
   ComPtr<IBaseData> data;
@@ -64,7 +65,8 @@ HRESULT BuildLoginOptions(DWORD ownUin, const QByteArray& sessionKey, IBaseData*
 
 HRESULT BuildRoomData(const RoomFieldNames& room, WORD subCommand, DWORD roomId, DWORD subRoomId, BYTE contentType,
                       DWORD seq, DWORD time, const QByteArray& data, IBaseData** request) {
-  if (request) *request = nullptr;
+  if (!request) return E_POINTER;
+  *request = nullptr;
   if (DWORD(data.size()) > kMaxContentLength) return E_INVALIDARG;
   ComPtr<IBaseData> built;
   const HRESULT made = NewRequest(kMediaCommand, subCommand, built.put());
@@ -83,6 +85,8 @@ HRESULT BuildRoomData(const RoomFieldNames& room, WORD subCommand, DWORD roomId,
 }
 
 HRESULT BuildKeepAliveRequest(IBaseData** request) {
+  if (!request) return E_POINTER;
+  *request = nullptr;
   ComPtr<IBaseData> built;
   const HRESULT made = NewRequest(kKeepAliveCommand, kKeepAliveSubCommand, built.put());
   if (FAILED(made)) return made;

@@ -274,6 +274,7 @@ BOOL CFindDlg::PreTranslateMessage(MSG* msg) {
     OnBnClickedButtonClose();
     return TRUE;
   }
+  // NOLINTNEXTLINE(bugprone-parent-virtual-call): Enter is handled above; the skinned base would only swallow it
   return CDialog::PreTranslateMessage(msg);
 }
 

@@ -47,6 +47,7 @@ class ZV_TEST_API CAddGroupDlg : public CCommonDlg {
 
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // NOLINTNEXTLINE(bugprone-parent-virtual-call): Enter reaches the dialog, past the skinned base that swallows it
   BOOL PreTranslateMessage(MSG* msg) override { return CDialog::PreTranslateMessage(msg); }
   void OnBnClickedButtonClose() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

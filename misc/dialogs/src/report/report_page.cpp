@@ -56,7 +56,8 @@ ReportNavigation ReadReportNavigation(const QString& url) {
   const qsizetype at = url.indexOf(IdKey());
   if (at < 0 || !url.contains(u"optype=dclick"_s)) return navigation;
   bool number = false;
-  const LONG id = url.mid(at + IdKey().size()).toLong(&number);
+  // An id beyond LONG's range is no record's: it fails here rather than wrapping into another's.
+  const LONG id = url.mid(at + IdKey().size()).toInt(&number);
   if (number) navigation.taken = id;
   return navigation;
 }

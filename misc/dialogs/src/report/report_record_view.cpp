@@ -65,8 +65,9 @@ BOOL CReportRecordView::Create(const RECT& rect, CWnd* parent) {
   if (!CWYWebView::Create(WS_CHILD | WS_VISIBLE, rect, parent, kIdReportRecords)) return FALSE;
   // A double-click on a record takes it, as the page's "dclick" navigation does.
   page()->anchorDoubleClicked = [this](const QUrl& anchor) {
-    const QString id = anchor.toString().section(QString::fromUtf16(lookkit::records::kRecordIdKey), 1);
-    if (!id.isEmpty()) OnBeforeNavigate2(RecordAnchor(u"dclick"_s, id.toLong()), 0, {}, {}, {}, nullptr);
+    bool number = false;
+    const LONG id = anchor.toString().section(QString::fromUtf16(lookkit::records::kRecordIdKey), 1).toInt(&number);
+    if (number) OnBeforeNavigate2(RecordAnchor(u"dclick"_s, id), 0, {}, {}, {}, nullptr);
   };
   page()->navigate(QUrl::fromLocalFile(lookkit::records::EmptyRecordPage()));
   return TRUE;

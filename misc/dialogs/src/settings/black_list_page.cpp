@@ -51,7 +51,10 @@ BOOL CInterruptConfigDlg::OnInitDialog() {
   CConfigPage::OnInitDialog();
   const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
   const QString firstColumns[] = {u"查询ID"_s, u"ID"_s};
-  for (size_t i = 0; i < m_lists.size(); ++i) {
+  static_assert(std::size(kListIds) == std::tuple_size_v<decltype(m_lists)> &&
+                    std::size(kRemoveIds) == std::tuple_size_v<decltype(m_removeButtons)>,
+                "a list and a remove button per id");
+  for (size_t i = 0; i < std::size(kListIds); ++i) {
     const int left = 10 + int(i) * 200;
     (void)m_lists[i].Create(child | LVS_REPORT | LVS_SINGLESEL, CRect(left, 10, left + 190, 300), this,
                             UINT(kListIds[i]));
@@ -119,7 +122,7 @@ void CInterruptConfigDlg::OnContactInfo(LONG event, DWORD uin) {
 LRESULT CInterruptConfigDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NOTIFY) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    for (size_t i = 0; header && i < m_lists.size(); ++i) {
+    for (size_t i = 0; header && i < std::size(kListIds); ++i) {
       if (header->idFrom != UINT_PTR(kListIds[i]) || header->code != NM_CLICK) continue;
       const auto* click = reinterpret_cast<const NMLISTVIEW*>(lParam);
       (void)m_removeButtons[i].EnableWindow(click->iItem >= 0);

@@ -30,7 +30,8 @@ BOOL CBuddyConfigDlg::OnInitDialog() {
   CConfigPage::OnInitDialog();
   const QString labels[] = {u"允许任何人把我加为好友"_s, u"需要身份验证才能把我加为好友"_s,
                             u"不允许任何人把我加为好友"_s};
-  for (size_t i = 0; i < m_radios.size(); ++i)
+  static_assert(std::size(kRadioIds) == std::tuple_size_v<decltype(m_radios)>, "a button per choice");
+  for (size_t i = 0; i < std::size(kRadioIds); ++i)
     (void)m_radios[i].Create(labels[i], WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON,
                              CRect(20, 20 + int(i) * 30, 350, 40 + int(i) * 30), this, UINT(kRadioIds[i]));
   if (const auto settings = service<IHomedeckSetting>()) {

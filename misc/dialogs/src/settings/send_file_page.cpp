@@ -16,6 +16,7 @@ constexpr int kDegreeIds[] = {kIdSafeDegree0, kIdSafeDegree1, kIdSafeDegree2};
 CSendFileDlg::CSendFileDlg(const SettingsEnvironment& environment) : CConfigPage(kSendFileTemplate, environment) {}
 
 BOOL CSendFileDlg::OnInitDialog() {
+  static_assert(std::size(kDegreeIds) == std::tuple_size_v<decltype(m_degrees)>, "a button per degree");
   CConfigPage::OnInitDialog();
   const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
   (void)m_saveBox.Create(u"自动保存接收的文件"_s, child | BS_AUTOCHECKBOX, CRect(20, 20, 250, 40), this,
@@ -23,7 +24,7 @@ BOOL CSendFileDlg::OnInitDialog() {
   (void)m_folder.Create(child | ES_AUTOHSCROLL, CRect(20, 48, 280, 70), this, kIdReceiveFolder);
   (void)m_choose.Create(u"更改目录"_s, child, CRect(290, 47, 360, 71), this, kIdChooseFolder);
   const QString labels[] = {u"接收所有文件"_s, u"检查不安全的文件"_s, u"检查所有文件"_s};
-  for (size_t i = 0; i < m_degrees.size(); ++i)
+  for (size_t i = 0; i < std::size(kDegreeIds); ++i)
     (void)m_degrees[i].Create(labels[i], child | BS_AUTORADIOBUTTON,
                               CRect(20, 90 + int(i) * 25, 250, 110 + int(i) * 25), this, UINT(kDegreeIds[i]));
   (void)m_degreeText.Create(child | CBS_DROPDOWNLIST, CRect(20, 170, 250, 300), this, kIdSafeDegreeText);
@@ -57,7 +58,7 @@ BOOL CSendFileDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     chooseFolder();
     return TRUE;
   }
-  for (size_t i = 0; i < m_degrees.size(); ++i) {
+  for (size_t i = 0; i < std::size(kDegreeIds); ++i) {
     if (id != kDegreeIds[i]) continue;
     (void)m_degreeText.SetCurSel(int(i));
     m_changed = true;
@@ -88,7 +89,7 @@ void CSendFileDlg::chooseFolder() {
 bool CSendFileDlg::Save() {
   const QString folder = m_folder.GetWindowText();
   int degree = -1;
-  for (size_t i = 0; i < m_degrees.size() && degree < 0; ++i)
+  for (size_t i = 0; i < std::size(kDegreeIds) && degree < 0; ++i)
     if (checked(kDegreeIds[i])) degree = int(i);
   if (degree < 0) return false;
   m_save = checked(kIdSaveReceived) ? TRUE : FALSE;

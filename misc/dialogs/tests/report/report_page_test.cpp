@@ -55,6 +55,8 @@ TEST(ReportPage, RecordAnchorsAreHandledAndOnlyADoubleClickTakesOne) {
       {RecordAnchor(u"rclick"_s, 42), true, std::nullopt},
       {QString::fromUtf16(lookkit::records::kClickPrefix) + u"dclick"_s, true, std::nullopt},
       {RecordAnchor(u"dclick"_s, 0).replace(u"=0"_s, u"=x"_s), true, std::nullopt},
+      // 2^32 + 42 would wrap to record 42 in a 32-bit id: it takes nothing.
+      {RecordAnchor(u"dclick"_s, 0).replace(u"=0"_s, u"=4294967338"_s), true, std::nullopt},
       {u"http://www.example.com/?optype=dclick&recordid=42"_s, false, std::nullopt},
   };
   for (const auto& c : cases) {

@@ -116,6 +116,13 @@ TEST(AudioDataRequest, BodiesOfEachContentType) {
   }
 }
 
+// A missing out-pointer is refused before anything is built into it.
+TEST(AudioRequests, WithoutAPlaceForTheRequestNothingIsBuilt) {
+  EXPECT_EQ(BuildLoginRequest(1, 2, QStringLiteral("t"), kKey, 0, nullptr), E_POINTER);
+  EXPECT_EQ(BuildDataRequest(1, 2, MediaProtocol::kVoiceContent, 3, 4, "v", nullptr), E_POINTER);
+  EXPECT_EQ(BuildKeepAliveRequest(nullptr), E_POINTER);
+}
+
 TEST(AudioDataRequest, DataAndKeepAliveGoPlainAndAreNeverRepeated) {
   ComPtr<IBaseData> data;
   ComPtr<IBaseData> keepAlive;
