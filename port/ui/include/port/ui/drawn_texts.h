@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QString>
 
+#include "port/visibility.h"
+
 class QWidget;
 
 namespace port::ui {
@@ -18,10 +20,10 @@ struct DrawnText {
 };
 
 // Starts or stops keeping the texts of every window's paints; stopping forgets what was kept.
-void RecordDrawnTexts(bool on);
+ZV_API void RecordDrawnTexts(bool on);
 
 // The texts of the last paint of `window` (a window of this layer) in paint order; empty when
 // it has not painted since recording began.
-std::vector<DrawnText> DrawnTexts(const QWidget* window);
+ZV_API std::vector<DrawnText> DrawnTexts(const QWidget* window);
 
 }  // namespace port::ui
