@@ -304,6 +304,10 @@ def generate(root):
     write_frame(register)
     write_corner_masks(register)
     write_bmp(os.path.join(register, "toolbar.bmp"), 72, 24, msgmgr_toolbar())
+    # The message manager's search button beside its search box.
+    for state in "nhd":
+        write_bmp(os.path.join(register, "search-%s.bmp" % state), 60, 26,
+                  glyph_button(60, 26, state, "magnifier", framed=True))
 
 
 def main():
