@@ -116,7 +116,9 @@ BOOL CStockPanel::Create(CWnd* parent, int x, int y) {
   m_addBox->Create(parent, first.left, first.top, first.right, first.bottom);
   m_ticker->Create(first, parent);
   m_searchButton->Create({}, WS_CHILD | WS_VISIBLE, CRect(), parent, kSearchButtonId);
-  m_searchButton->SetBitmaps(lookkit::SkinPath(u"Main\\Btn_Search_n.bmp"_s), lookkit::SkinPath(u"Main\\Btn_Search_h.bmp"_s), lookkit::SkinPath(u"Main\\Btn_Search_d.bmp"_s));
+  m_searchButton->SetBitmaps(lookkit::SkinPath(u"Main\\Btn_Search_n.bmp"_s),
+                             lookkit::SkinPath(u"Main\\Btn_Search_h.bmp"_s),
+                             lookkit::SkinPath(u"Main\\Btn_Search_d.bmp"_s));
   m_tabs->Create(CRect(), parent);
   m_ticker->ShowWindow(SW_SHOW);
   m_ticker->StartTimer();

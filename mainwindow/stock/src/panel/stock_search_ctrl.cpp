@@ -88,11 +88,14 @@ void CStockSearchCtrl::onCreate() {
   m_edit.SetFont(&m_font);
   m_edit.SetLimitText(kTextLimit);
   m_clear.Create({}, WS_CHILD, CRect(), this, kClearId);
-  m_clear.SetBitmaps(lookkit::SkinPath(u"chat\\clear-n.bmp"_s), lookkit::SkinPath(u"chat\\clear-h.bmp"_s), lookkit::SkinPath(u"chat\\clear-d.bmp"_s));
+  m_clear.SetBitmaps(lookkit::SkinPath(u"chat\\clear-n.bmp"_s), lookkit::SkinPath(u"chat\\clear-h.bmp"_s),
+                     lookkit::SkinPath(u"chat\\clear-d.bmp"_s));
   m_enter.Create({}, WS_CHILD, CRect(), this, kEnterId);
-  m_enter.SetBitmaps(lookkit::SkinPath(u"chat\\enter-n.bmp"_s), lookkit::SkinPath(u"chat\\enter-h.bmp"_s), lookkit::SkinPath(u"chat\\enter-d.bmp"_s));
+  m_enter.SetBitmaps(lookkit::SkinPath(u"chat\\enter-n.bmp"_s), lookkit::SkinPath(u"chat\\enter-h.bmp"_s),
+                     lookkit::SkinPath(u"chat\\enter-d.bmp"_s));
   m_search.Create({}, WS_CHILD, CRect(), this, kSearchId);
-  m_search.SetBitmaps(lookkit::SkinPath(u"Main\\lsearch-n.bmp"_s), lookkit::SkinPath(u"Main\\lsearch-h.bmp"_s), lookkit::SkinPath(u"Main\\lsearch-d.bmp"_s));
+  m_search.SetBitmaps(lookkit::SkinPath(u"Main\\lsearch-n.bmp"_s), lookkit::SkinPath(u"Main\\lsearch-h.bmp"_s),
+                      lookkit::SkinPath(u"Main\\lsearch-d.bmp"_s));
   m_search.SetHasHand(FALSE);
   m_search.ShowWindow(SW_SHOW);
 }

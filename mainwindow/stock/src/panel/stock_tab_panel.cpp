@@ -147,7 +147,8 @@ CSelfStockTabButton* CStockTabPanel::makeTab(const QString& text, DWORD folder) 
   tab->SetTextColor(RGB(255, 255, 255));
   tab->SetHasHand(FALSE);
   tab->SetDrawStyle(true);
-  tab->SetBitmaps(lookkit::SkinPath(u"Stock\\TabPanel\\Button_Normal.bmp"_s), lookkit::SkinPath(u"Stock\\TabPanel\\Button_Hover.bmp"_s),
+  tab->SetBitmaps(lookkit::SkinPath(u"Stock\\TabPanel\\Button_Normal.bmp"_s),
+                  lookkit::SkinPath(u"Stock\\TabPanel\\Button_Hover.bmp"_s),
                   lookkit::SkinPath(u"Stock\\TabPanel\\Button_Click.bmp"_s));
   tab->SetData(folder);
   return tab;

@@ -160,7 +160,8 @@ LRESULT CStockWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE: {
       const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
       m_delete.Create({}, WS_CHILD | WS_VISIBLE, CRect(), this, kDeleteId);
-      m_delete.SetBitmaps(lookkit::SkinPath(u"Main\\del_n.bmp"_s), lookkit::SkinPath(u"Main\\del_h.bmp"_s), lookkit::SkinPath(u"Main\\del_d.bmp"_s));
+      m_delete.SetBitmaps(lookkit::SkinPath(u"Main\\del_n.bmp"_s), lookkit::SkinPath(u"Main\\del_h.bmp"_s),
+                          lookkit::SkinPath(u"Main\\del_d.bmp"_s));
       m_delete.ShowWindow(SW_HIDE);
       (void)m_hover.LoadFromFile(lookkit::SkinPath(u"main\\stocksell.bmp"_s));
       m_font.CreateFont(12, 0, 0, 90, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, kTrueTypeOnly, 0, kDraftQuality, kModern,

@@ -1,9 +1,9 @@
 // The combo box window: a drop-down list (CBS_DROPDOWNLIST) or an editable drop-down
 // (CBS_DROPDOWN) over QComboBox. As the system's drop-down boxes, the window is as tall as its
-// selection field: a taller rectangle is the room the list may take, not the field's height. A user's choice sends CBN_SELCHANGE, opening and closing
-// the list CBN_DROPDOWN and CBN_CLOSEUP, typing into the edit part CBN_EDITCHANGE to the
-// parent (WM_COMMAND). Mouse moves over the
-// control arrive as WM_MOUSEMOVE; derived classes paint over the face in PaintOver.
+// selection field: a taller rectangle is the room the list may take, not the field's height.
+// A user's choice sends CBN_SELCHANGE, opening and closing the list CBN_DROPDOWN and
+// CBN_CLOSEUP, typing into the edit part CBN_EDITCHANGE to the parent (WM_COMMAND). Mouse moves
+// over the control arrive as WM_MOUSEMOVE; derived classes paint over the face in PaintOver.
 #pragma once
 
 #include <QString>
