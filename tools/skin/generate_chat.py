@@ -253,11 +253,14 @@ def write_window(folder, frame):
         "BackgroundLB.bmp": (6, 3, lambda x, y: FRAME_LINE if x == 0 or y == 2 else FRAME_BOTTOM),
         "BackgroundRB.bmp": (6, 3, lambda x, y: FRAME_LINE if x == 5 or y == 2 else FRAME_BOTTOM),
         "BackgroundC.bmp": (1, 1, plain(FRAME_BOTTOM)),
-        "righttop_short.bmp": (6, 83, lambda x, y: FRAME_LINE if x == 5 or y == 0 else header(x, y)),
-        "rightbottom_short.bmp": (6, 3, lambda x, y: FRAME_LINE if x == 5 or y == 2 else FRAME_BOTTOM),
-        "right_short.bmp": (3, 1, edge),
         "Split_Bk.bmp": (7, 8, lambda x, y: FRAME_LINE if x in (0, 6) else mix(BAR_TOP, BAR_BOTTOM, x / 6)),
     }
+    # The right-hand pieces of each layout (panel hidden, records, member list, files) share
+    # the frame's look.
+    for layout in ("short", "long", "list", "file"):
+        pieces["righttop_%s.bmp" % layout] = (6, 83, lambda x, y: FRAME_LINE if x == 5 or y == 0 else header(x, y))
+        pieces["rightbottom_%s.bmp" % layout] = (6, 3, lambda x, y: FRAME_LINE if x == 5 or y == 2 else FRAME_BOTTOM)
+        pieces["right_%s.bmp" % layout] = (3, 1, edge)
     for name, (width, height, pixel) in pieces.items():
         write_bmp(os.path.join(frame, name), width, height, pixel)
     for state in STATES:

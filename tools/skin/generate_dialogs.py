@@ -157,7 +157,8 @@ TAB_BACK = (236, 244, 252)
 
 def write_find_tabs(root):
     """The find window's tab pictures (normal, hover, selected), the strip behind them and the
-    image list of its two tabs' marks: a person, then a group, on the magenta key."""
+    image list of its two tabs' marks, a person then a group, on the magenta key: one row of
+    the two for normal tabs, one for the hovered tab and one for the selected tab."""
     for index, state in ((1, "n"), (2, "h"), (3, "d")):
         top, bottom, _ = BUTTON_STATES[state]
         write_bmp(os.path.join(root, "public", "tab", "tab%d.bmp" % index), TAB_WIDTH, TAB_HEIGHT,
@@ -166,8 +167,13 @@ def write_find_tabs(root):
     write_bmp(os.path.join(root, "public", "tab", "tabbk.bmp"), 4, TAB_HEIGHT,
               lambda x, y: TAB_LINE if y == TAB_HEIGHT - 1 else TAB_BACK)
     marks = [centred_glyph(name, TAB_WIDTH, TAB_HEIGHT) for name in ("person", "group")]
-    write_bmp(os.path.join(root, "main", "search_bk.bmp"), 2 * TAB_WIDTH, TAB_HEIGHT,
-              lambda x, y: (46, 100, 184) if marks[x // TAB_WIDTH](x % TAB_WIDTH, y) == "#" else KEY)
+    colours = [(46, 100, 184), (28, 116, 208), (20, 70, 150)]  # normal, hovered, selected
+
+    def mark(x, y):
+        cell = x // TAB_WIDTH
+        return colours[cell // 2] if marks[cell % 2](x % TAB_WIDTH, y) == "#" else KEY
+
+    write_bmp(os.path.join(root, "main", "search_bk.bmp"), 6 * TAB_WIDTH, TAB_HEIGHT, mark)
 
 
 def generate(root):

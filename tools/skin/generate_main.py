@@ -304,6 +304,16 @@ def generate(root):
     write_frame(register)
     write_corner_masks(register)
     write_bmp(os.path.join(register, "toolbar.bmp"), 72, 24, msgmgr_toolbar())
+    # The message manager's search button beside its search box.
+    for state in "nhd":
+        write_bmp(os.path.join(register, "search-%s.bmp" % state), 60, 26,
+                  glyph_button(60, 26, state, "magnifier", framed=True))
+    # The record pane's page buttons: first, previous, next and last page, with a disabled look.
+    pages = (("RecordPageBTStart", "first"), ("RecordPageBTPre", "left"), ("RecordPageBTNext", "right"),
+             ("RecordPageBTLast", "last"))
+    for name, glyph in pages:
+        for state in "nhdu":
+            write_bmp(os.path.join(register, "%s_%s.bmp" % (name, state)), 16, 16, glyph_button(16, 16, state, glyph))
 
 
 def main():

@@ -89,6 +89,7 @@ BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   m_box = new Box(this, widget());
   m_box->setEditable((style & 0x3) == CBS_DROPDOWN);
   m_box->setGeometry(0, 0, widget()->width(), widget()->height());
+  keepFieldHeight();
   m_box->show();
   // Tab stops and clicks on the window reach the box.
   m_box->setFocusPolicy(controlFocusPolicy());
@@ -100,6 +101,21 @@ BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 }
 
 QComboBox* CComboBox::comboBox() const { return m_box; }
+
+int CComboBox::FieldHeight() const {
+  if (!m_box) return 0;
+  return std::max(m_box->minimumHeight(), m_box->fontMetrics().height() + kFieldPadding);
+}
+
+bool CComboBox::keepFieldHeight() {
+  const DWORD kind = GetStyle() & 0x3;
+  if (!m_box || (kind != CBS_DROPDOWN && kind != CBS_DROPDOWNLIST)) return false;
+  const int field = FieldHeight();
+  if (!widget() || widget()->height() <= field) return false;
+  widget()->resize(widget()->width(), field);
+  m_box->setGeometry(0, 0, widget()->width(), field);
+  return true;
+}
 
 void CComboBox::SetEditText(const QString& text) {
   if (m_box) m_box->setEditText(text);
@@ -183,6 +199,7 @@ QString CComboBox::GetCurrentText() const { return m_box ? m_box->currentText() 
 LRESULT CComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE:
+      if (keepFieldHeight()) return 0;  // the resize comes back with the field's height
       if (m_box) m_box->setGeometry(0, 0, LOWORD(DWORD(lParam)), HIWORD(DWORD(lParam)));
       break;
     case CB_GETDROPPEDSTATE:

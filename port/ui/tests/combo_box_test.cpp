@@ -49,6 +49,33 @@ TEST(ComboBox, ItemsSelectionAndNotifications) {
   combo.ResetContent();
   EXPECT_EQ(combo.GetCount(), 0);
   // The inner box follows the window's size.
-  combo.MoveWindow(0, 0, 150, 30);
-  EXPECT_EQ(combo.comboBox()->size(), QSize(150, 30));
+  combo.MoveWindow(0, 0, 150, combo.FieldHeight());
+  EXPECT_EQ(combo.comboBox()->size(), QSize(150, combo.FieldHeight()));
+}
+
+// A drop-down box is as tall as its selection field: the taller rectangle a caller passes (the
+// room of the list) must not stretch the field into a tall empty box.
+TEST(ComboBox, ADropDownBoxKeepsTheHeightOfItsField) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP, RECT{0, 0, 300, 300}, nullptr, 0));
+  parent.ShowWindow(SW_SHOWNA);
+  for (const DWORD kind : {CBS_DROPDOWNLIST, CBS_DROPDOWN}) {
+    SCOPED_TRACE(kind);
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | kind, RECT{10, 20, 130, 200}, &parent, 5));
+    const int field = combo.FieldHeight();
+    EXPECT_GT(field, 12);
+    EXPECT_LT(field, 40);
+    CRect placed;
+    combo.GetWindowRect(&placed);
+    parent.ScreenToClient(&placed);
+    EXPECT_EQ(placed, CRect(10, 20, 130, 20 + field));
+    EXPECT_EQ(combo.comboBox()->size(), QSize(120, field));
+
+    // Moving keeps the rule; a rectangle lower than the field stays as given.
+    combo.MoveWindow(0, 0, 150, 300);
+    EXPECT_EQ(combo.comboBox()->size(), QSize(150, field));
+    combo.MoveWindow(0, 0, 150, field - 4);
+    EXPECT_EQ(combo.comboBox()->size(), QSize(150, field - 4));
+  }
 }

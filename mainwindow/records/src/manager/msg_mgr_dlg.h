@@ -101,6 +101,7 @@ class ZV_TEST_API CMsgMgrDlg : public CBaseDlg {
   CGraphComboBox& Scope() { return m_scope; }
   CGraphComboBox& Range() { return m_range; }
   CFlatEdit& SearchEdit() { return m_searchEdit; }
+  CButtonEx& SearchButton() { return m_searchButton; }
   const homedeck::records::CategoryNodes& Nodes() const { return m_nodes; }
   HTREEITEM CurrentNode() const { return m_current; }
   int CurrentKind() const { return m_kind; }

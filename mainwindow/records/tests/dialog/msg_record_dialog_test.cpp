@@ -10,6 +10,7 @@
 
 #include "../view/history_fixture.h"
 #include "dialog/dlg_msg_record.h"
+#include "lookkit/button_ex.h"
 #include "testing/ui/fake_web_page.h"
 #include "testing/ui/recording_window.h"
 #include "testing/ui/ui_state.h"
@@ -74,6 +75,16 @@ TEST_F(RecordDialogTest, PageButtonsWalkThePages) {
   press(kIdLastPage);
   EXPECT_EQ(dialog.CurrentPage(), 3);
   EXPECT_EQ(dialog.View().CurrentPage(), 3);
+}
+
+// The page buttons' pictures are in the skin's msgmgr folder; without them each is a plain fill.
+TEST_F(RecordDialogTest, ThePageButtonsFindTheirPictures) {
+  open(0);
+  for (int id : {kIdFirstPage, kIdPrevPage, kIdNextPage, kIdLastPage}) {
+    auto* button = dynamic_cast<CButtonEx*>(dialog.GetDlgItem(id));
+    ASSERT_NE(button, nullptr) << id;
+    EXPECT_FALSE(button->GetTile().IsRectEmpty()) << id;
+  }
 }
 
 TEST_F(RecordDialogTest, ThePageBoxKeepsToThePages) {

@@ -469,6 +469,12 @@ TEST(SearchScopeTest, EachEntryNamesItsHistory) {
   }
 }
 
+// The search button's pictures are in the manager's own skin folder; without them it is a plain
+// fill.
+TEST_F(MessageManagerTest, TheSearchButtonFindsItsPictures) {
+  EXPECT_FALSE(manager.SearchButton().GetTile().IsRectEmpty());
+}
+
 TEST_F(MessageManagerTest, SearchShowsItsResultsAndOpensTheirConversation) {
   const CategoryNodes& n = manager.Nodes();
   (void)manager.Range().SetCurSel(3);  // 全部

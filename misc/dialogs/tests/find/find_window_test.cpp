@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLineEdit>
+#include <QWidget>
 
 #include "addbuddy/reply_sink.h"
 #include "find/city_page.h"
@@ -239,6 +241,23 @@ TEST_F(FindWindowTest, OpeningOnTheGroupTabChoosesTheKeywordAndASecondOpenOnlyRa
   EXPECT_EQ(manager->ShowFindDlg(0), S_OK);
   EXPECT_EQ(manager->findWindow(), &window);
   EXPECT_TRUE(window.groupTabShown());
+}
+
+// Each tab shows its mark in every state: the selected and hovered tabs take theirs from the
+// further rows of the image list, which a strip of one row lacks.
+TEST_F(FindWindowTest, EveryTabShowsItsMarkWhetherSelectedOrNot) {
+  CFindDlg& window = Open(1);
+  for (const LONG selected : {kTabGroups, kTabContacts}) {
+    SCOPED_TRACE(selected);
+    (void)window.tabs().SelectItemByID(selected);
+    const QImage picture = window.tabs().widget()->grab().toImage();
+    for (int tab = 0; tab < 2; ++tab) {
+      int dark = 0;  // the marks are dark blue on the light tab pictures
+      for (int y = 1; y < std::min(picture.height(), 26); ++y)
+        for (int x = tab * 70 + 1; x < (tab + 1) * 70 - 1; ++x) dark += qRed(picture.pixel(x, y)) < 80 ? 1 : 0;
+      EXPECT_GT(dark, 20) << "tab " << tab << " has no mark";
+    }
+  }
 }
 
 TEST_F(FindWindowTest, GroupInputIsCheckedBeforeAnythingIsSent) {

@@ -1,8 +1,9 @@
 // The combo box window: a drop-down list (CBS_DROPDOWNLIST) or an editable drop-down
-// (CBS_DROPDOWN) over QComboBox. A user's choice sends CBN_SELCHANGE, opening and closing
-// the list CBN_DROPDOWN and CBN_CLOSEUP, typing into the edit part CBN_EDITCHANGE to the
-// parent (WM_COMMAND). Mouse moves over the
-// control arrive as WM_MOUSEMOVE; derived classes paint over the face in PaintOver.
+// (CBS_DROPDOWN) over QComboBox. As the system's drop-down boxes, the window is as tall as its
+// selection field: a taller rectangle is the room the list may take, not the field's height.
+// A user's choice sends CBN_SELCHANGE, opening and closing the list CBN_DROPDOWN and
+// CBN_CLOSEUP, typing into the edit part CBN_EDITCHANGE to the parent (WM_COMMAND). Mouse moves
+// over the control arrive as WM_MOUSEMOVE; derived classes paint over the face in PaintOver.
 #pragma once
 
 #include <QString>
@@ -44,6 +45,9 @@ class ZV_API CComboBox : public CWnd {
   void ShowDropDown(BOOL show = TRUE);
   // Index -1 is the selection field.
   int SetItemHeight(int index, UINT height);
+  // The height of the selection field: its text line with a frame, at least the height set
+  // for it.
+  int FieldHeight() const;
   // The shown text (the selection, or the edit's text).
   QString GetCurrentText() const;
   // The edit part of an editable box: its text, and the characters from `start` to `end`
@@ -61,6 +65,9 @@ class ZV_API CComboBox : public CWnd {
  private:
   class Box;
   friend class Box;
+  static constexpr int kFieldPadding = 6;
+  // A drop-down box taller than its field is cut to the field; true when it was.
+  bool keepFieldHeight();
   Box* m_box = nullptr;
   bool m_dropped = false;
 };
