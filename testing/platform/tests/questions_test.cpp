@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "demo_service.h"
 #include "login_area.h"
 #include "miniblog_area.h"
 #include "platform_data.h"
@@ -128,11 +129,8 @@ DWORD code(const std::optional<QByteArray>& reply) { return reply ? BodyReader(*
 class PlatformQuestionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    QString error;
-    std::optional<PlatformData> data = LoadPlatformData(QStringLiteral(ZV_DEMO_PLATFORM), &error);
-    ASSERT_TRUE(data) << error.toStdString();
-    m_server.emplace(std::move(*data), MiscUtil::DefaultKeyText());
-    m_server->addArea(std::make_unique<LoginArea>());
+    testclient::StartDemoService(m_server);
+    ASSERT_TRUE(m_server);
     m_server->addArea(std::make_unique<QuestionsArea>());
     m_server->addArea(std::make_unique<MiniblogArea>());
     ASSERT_TRUE(m_server->listen(0, 0));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "contacts_area.h"
+#include "demo_service.h"
 #include "direct_blocker.h"
 #include "discussions_area.h"
 #include "finder_area.h"
@@ -60,11 +61,8 @@ using testclient::RawClient;
 class RelayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    QString error;
-    std::optional<PlatformData> data = LoadPlatformData(QStringLiteral(ZV_DEMO_PLATFORM), &error);
-    ASSERT_TRUE(data) << error.toStdString();
-    m_server.emplace(std::move(*data), MiscUtil::DefaultKeyText());
-    m_server->addArea(std::make_unique<LoginArea>());
+    testclient::StartDemoService(m_server);
+    ASSERT_TRUE(m_server);
     auto contacts = std::make_unique<ContactsArea>();
     m_server->addArea(std::make_unique<RelationsArea>(*contacts));
     m_server->addArea(std::move(contacts));
