@@ -108,26 +108,39 @@ QByteArray WithListenPort(WORD subCommand, const QByteArray& body, WORD port) {
   return out;
 }
 
-DirectBlocker::~DirectBlocker() {
-  for (const int socket : {m_tcp, m_udp})
-    if (socket >= 0) ::close(socket);
-}
+DirectBlocker::~DirectBlocker() { closeSockets(); }
 
 bool DirectBlocker::open() {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  // The UDP socket is never read: what reaches it is dropped. The TCP one never listens, so
-  // a connect to its port is refused.
-  m_udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (m_udp < 0 || ::bind(m_udp, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(m_udp, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    return false;
-  m_tcp = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (m_tcp < 0 || ::bind(m_tcp, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return false;
-  m_port = ntohs(address.sin_port);
-  return true;
+  // The UDP socket is never read: what reaches it is dropped. The TCP one never listens, so a
+  // connect to its port is refused. The system picks the UDP port; another program may hold
+  // that number for TCP, so a few numbers are tried.
+  constexpr int kAttempts = 20;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    closeSockets();
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    m_udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (m_udp < 0 || ::bind(m_udp, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(m_udp, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      break;
+    m_tcp = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_tcp < 0) break;
+    if (::bind(m_tcp, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      m_port = ntohs(address.sin_port);
+      return true;
+    }
+  }
+  closeSockets();
+  return false;
+}
+
+void DirectBlocker::closeSockets() {
+  for (int* socket : {&m_tcp, &m_udp}) {
+    if (*socket >= 0) ::close(*socket);
+    *socket = -1;
+  }
 }
 
 QByteArray DirectBlocker::passOn(WORD subCommand, const QByteArray& body) const {

@@ -31,6 +31,8 @@ class DirectBlocker {
   QByteArray passOn(WORD subCommand, const QByteArray& body) const;
 
  private:
+  void closeSockets();
+
   int m_tcp = -1;
   int m_udp = -1;
   WORD m_port = 0;
