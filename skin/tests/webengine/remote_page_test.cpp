@@ -1,6 +1,8 @@
 // The web view shows a remote page with the web engine, loaded the first time one is shown.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -45,8 +47,11 @@ TEST(RemotePage, AServedPageLoadsInTheEngineAndLocalHtmlStaysInTheTextBrowser) {
   view.Navigate2(server.url(QStringLiteral("/hall.html")));
   ASSERT_TRUE(testing_support::runUntil([&] { return !completed.isEmpty(); }, 60000));
   EXPECT_EQ(completed, server.url(QStringLiteral("/hall.html")));
-  ASSERT_EQ(server.requests().size(), 1);
-  EXPECT_EQ(server.requests().front().path, QByteArray("/hall.html"));
+  // The engine may also ask for the site's icon, at a time of its own.
+  std::vector<QByteArray> pages;
+  for (const auto& request : server.requests())
+    if (request.path != "/favicon.ico") pages.push_back(request.path);
+  EXPECT_EQ(pages, std::vector<QByteArray>{"/hall.html"});
 
   // The page's text is in the engine's document: selecting all of it gives it back.
   view.OnEditSelectall();

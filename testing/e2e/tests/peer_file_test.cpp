@@ -11,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -92,13 +93,19 @@ class PeerFileTest : public TwoClientsTest {
   // Waits until `done` holds for as long as Bob's temporary file for `name` keeps growing: the
   // limit of each wait only guards against a transfer that stopped.
   bool whileGrowing(const QString& name, const std::function<bool()>& done) {
+    // Each look walks Bob's home and may read the whole file: five looks a second leave the
+    // processors to the clients, whose transfer is what is measured.
+    constexpr qint64 kLookEveryMs = 200;
+    QElapsedTimer sinceLook;
     for (qint64 seen = -2;;) {
       // Latched: the wait asks once more after it ended, and by then the temporary file may
       // have been renamed.
       bool reached = false;
       bool moved = false;
       if (!m_peer.waitUntil([&] {
-            if (!moved) moved = (reached = done()) || partialBytes(name) > seen;
+            if (moved || (sinceLook.isValid() && sinceLook.elapsed() < kLookEveryMs)) return moved;
+            sinceLook.start();
+            moved = (reached = done()) || partialBytes(name) > seen;
             return moved;
           }))
         return false;
