@@ -4,7 +4,7 @@
 
 class CBitmap;
 class CDC;
-class CRect;
+struct CRect;
 
 namespace homedeck::stock {
 
