@@ -67,9 +67,11 @@ int qtTextFlags(UINT format) {
   return flags;
 }
 
-// Keeps a text drawn at `rect` (drawing coordinates) for readers of the window's paint.
-void keepDrawnText(const QString& text, const QRect& rect, const CPoint& origin) {
-  if (auto* sink = port::ui::drawnTextSink()) sink->push_back({text, rect.translated(origin.x, origin.y)});
+// Keeps a text drawn at `place()` (drawing coordinates) for readers of the window's paint; the
+// place is measured only while texts are kept.
+template <typename Place>
+void keepDrawnText(const QString& text, Place place, const CPoint& origin) {
+  if (auto* sink = port::ui::drawnTextSink()) sink->push_back({text, place().translated(origin.x, origin.y)});
 }
 
 }  // namespace
@@ -446,7 +448,8 @@ int CDC::DrawText(const QString& text, RECT* rect, UINT format) {
     shown = metrics.elidedText(shown, (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight, r.Width(),
                                flags & Qt::TextShowMnemonic);
   if (!m_painter) return 0;
-  keepDrawnText(shown, toQRect(r), m_origin);
+  keepDrawnText(
+      shown, [&] { return toQRect(r); }, m_origin);
   m_painter->save();
   m_painter->setFont(font);
   m_painter->setPen(toQColor(m_textColour));
@@ -469,7 +472,8 @@ BOOL CDC::TextOut(int x, int y, const QString& text) {
   if (!m_painter) return FALSE;
   const QFont font = currentQFont();
   const QFontMetrics metrics(font);
-  keepDrawnText(text, QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), m_origin);
+  keepDrawnText(
+      text, [&] { return QRect(x, y, metrics.horizontalAdvance(text), metrics.height()); }, m_origin);
   m_painter->save();
   m_painter->setFont(font);
   m_painter->setPen(toQColor(m_textColour));
