@@ -7,6 +7,7 @@
 
 #include "own_stock_fixture.h"
 #include "stock_keys.h"
+#include "testing/manual_clock.h"
 
 namespace own_stock_tests {
 namespace {
@@ -287,13 +288,15 @@ TEST_F(SelfStockMgrTest, KeyDifferencesRunGoneThenNewInKeyOrder) {
 }
 
 TEST_F(SelfStockMgrTest, UpdateAllWaitsForTheFoldersThenAsksForTheLists) {
+  testing_support::ScopedManualClock clock;
+  const UINT retry = stock::CSelfStockMgr::kRetryDelayMs;
   ASSERT_EQ(lists->UpdateAllSelfStock(nullptr), S_OK);
   ASSERT_EQ(sender->sent.size(), 1u);
   EXPECT_EQ(sender->sent[0].subCommand, 4) << "the list update waits while the folders are asked";
-  lists->OnTimer(stock::CSelfStockMgr::kListRetryTimer);
+  clock->advance(retry);
   EXPECT_EQ(sender->sent.size(), 1u) << "still busy: tried again later";
   ASSERT_EQ(Serve(), S_OK);
-  lists->OnTimer(stock::CSelfStockMgr::kListRetryTimer);
+  clock->advance(retry);
   ASSERT_EQ(sender->sent.size(), 2u);
   EXPECT_EQ(sender->sent[1].subCommand, 5);
 
@@ -301,7 +304,7 @@ TEST_F(SelfStockMgrTest, UpdateAllWaitsForTheFoldersThenAsksForTheLists) {
   ASSERT_EQ(lists->UpdateAllSelfStock(nullptr), S_OK);
   EXPECT_EQ(sender->sent.size(), 2u);
   ASSERT_EQ(Serve(), S_OK);
-  lists->OnTimer(stock::CSelfStockMgr::kFolderRetryTimer);
+  clock->advance(retry);
   ASSERT_EQ(sender->sent.size(), 3u);
   EXPECT_EQ(sender->sent[2].subCommand, 4);
 }
