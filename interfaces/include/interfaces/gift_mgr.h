@@ -48,8 +48,6 @@ inline constexpr WORD kPresent = 0x5101;
 inline constexpr WORD kConfigUrl = 0x5103;
 inline constexpr WORD kBalance = 0x5104;
 inline constexpr WORD kPageUrl = 0x5105;
-inline constexpr DWORD kPresentNotice = 0xFF49;
-inline constexpr DWORD kDepositNotice = 0xFF4A;
 }  // namespace GiftWire
 
 // Page types ("btGiftNetType").

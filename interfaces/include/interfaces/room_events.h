@@ -3,6 +3,7 @@
 // identifier; Kernel collects them afresh for every event.
 #pragma once
 
+#include "interfaces/group_notices.h"
 #include "port/com.h"
 
 struct IBaseData;
@@ -23,9 +24,11 @@ inline constexpr DWORD kLessonTakenOver = 56;
 // "@CallbackResult_strFailPrompt" holds a text for the user (may be empty).
 inline constexpr DWORD kPrompt = 126;
 inline constexpr DWORD kGiftPresented = 129;
-inline constexpr DWORD kMemberJoined = 0xFF07;
-inline constexpr DWORD kSelfLeft = 0xFF08;
-inline constexpr DWORD kAdminOrCreatorChanged = 0xFF0B;
+// Numbered as the group notice of the same meaning.
+inline constexpr DWORD kMemberJoined = GroupNotice::kMemberJoined;
+inline constexpr DWORD kSelfLeft = GroupNotice::kMemberLeft;
+inline constexpr DWORD kAdminOrCreatorChanged = GroupNotice::kAdminOrCreatorChanged;
 inline constexpr DWORD kMemberLeft = 0xFFFF;
-// Room notices 0xFF34 to 0xFF43 and 0xFF46 to 0xFF48 are raised under their own command.
+// The room notices (GroupNotice::kLessonStarted to kTeacherChanged) are raised under their own
+// command.
 }  // namespace RoomEvent

@@ -3,11 +3,11 @@
 #include <map>
 #include <optional>
 
+#include "interfaces/group_notices.h"
 #include "interfaces/room_events.h"
 #include "kernel/groups/room_state.h"
 #include "model/lecture_events.h"
 #include "model/lecture_model.h"
-#include "model/room_notices.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
 #include "shared/module_log.h"
@@ -43,26 +43,26 @@ HRESULT LectureModel::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) {
   static const std::map<DWORD, Handler> handlers = {
       {RoomEvent::kLessonTakenOver, &LectureModel::TookOverLesson},
       {RoomEvent::kMemberJoined, &LectureModel::MemberJoinedGroup},
-      {RoomNotice::kLessonStarted, &LectureModel::LessonStarted},
-      {RoomNotice::kMemberJoinedLesson, &LectureModel::MemberJoinedLesson},
-      {RoomNotice::kMemberEnteredRoom, &LectureModel::MemberEnteredRoom},
-      {RoomNotice::kLessonEnded, &LectureModel::LessonEnded},
-      {RoomNotice::kRoomDeleted, &LectureModel::RoomDeleted},
-      {RoomNotice::kMemberAllocated, &LectureModel::MemberAllocated},
-      {RoomNotice::kMemberQuitLesson, &LectureModel::MemberQuitLesson},
-      {RoomNotice::kRoomAdded, &LectureModel::RoomAdded},
-      {RoomNotice::kRoomModified, &LectureModel::RoomModified},
-      {RoomNotice::kVideoSwitched, &LectureModel::VideoSwitched},
-      {RoomNotice::kVideoResized, &LectureModel::VideoResized},
-      {RoomNotice::kTeacherChanged, &LectureModel::TeacherChanged},
+      {GroupNotice::kLessonStarted, &LectureModel::LessonStarted},
+      {GroupNotice::kMemberJoinedLesson, &LectureModel::MemberJoinedLesson},
+      {GroupNotice::kMemberEnteredRoom, &LectureModel::MemberEnteredRoom},
+      {GroupNotice::kLessonEnded, &LectureModel::LessonEnded},
+      {GroupNotice::kRoomDeleted, &LectureModel::RoomDeleted},
+      {GroupNotice::kMemberAllocated, &LectureModel::MemberAllocated},
+      {GroupNotice::kMemberQuitLesson, &LectureModel::MemberQuitLesson},
+      {GroupNotice::kRoomAdded, &LectureModel::RoomAdded},
+      {GroupNotice::kRoomModified, &LectureModel::RoomModified},
+      {GroupNotice::kVideoSwitched, &LectureModel::VideoSwitched},
+      {GroupNotice::kVideoResized, &LectureModel::VideoResized},
+      {GroupNotice::kTeacherChanged, &LectureModel::TeacherChanged},
       {RoomEvent::kMemberLeft, &LectureModel::MemberLeftGroup},
-      {RoomNotice::kQuestionAsked, &LectureModel::QuestionAsked},
-      {RoomNotice::kQuestionAllowed, &LectureModel::QuestionAllowed},
-      {RoomNotice::kQuestionEnded, &LectureModel::QuestionEnded},
-      {RoomNotice::kMicModeSet, &LectureModel::MicModeSet},
-      {RoomNotice::kMicControlled, &LectureModel::MicControlled},
-      {RoomNotice::kMicGrabbedOrLeft, &LectureModel::MicGrabbedOrLeft},
-      {RoomNotice::kMicTurnPassed, &LectureModel::MicTurnPassed},
+      {GroupNotice::kQuestionAsked, &LectureModel::QuestionAsked},
+      {GroupNotice::kQuestionAllowed, &LectureModel::QuestionAllowed},
+      {GroupNotice::kQuestionEnded, &LectureModel::QuestionEnded},
+      {GroupNotice::kMicModeSet, &LectureModel::MicModeSet},
+      {GroupNotice::kMicControlled, &LectureModel::MicControlled},
+      {GroupNotice::kMicGrabbedOrLeft, &LectureModel::MicGrabbedOrLeft},
+      {GroupNotice::kMicTurnPassed, &LectureModel::MicTurnPassed},
   };
   const auto handler = handlers.find(event);
   if (handler == handlers.end()) return S_OK;

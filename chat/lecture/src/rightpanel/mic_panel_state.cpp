@@ -1,5 +1,6 @@
 #include "rightpanel/mic_panel_state.h"
 
+#include "interfaces/group_notices.h"
 #include "model/lecture_events.h"
 #include "shared/field_read.h"
 
@@ -229,7 +230,7 @@ MicPanelState::Effects MicPanelState::OnEvent(DWORD event, IBaseData* data) {
     case kBoardChanged:
       if (auto board = ReadEventText(event, data, u"strRoomBoard")) effects.board = std::move(*board);
       break;
-    case kTeacherChangedNotice: {
+    case GroupNotice::kTeacherChanged: {
       const DWORD to = BaseData::ReadDword(data, u"dwToTeacherUin");
       const bool self = to != 0 && to == m_roles.selfUin;
       if (chairman())

@@ -22,10 +22,8 @@ inline constexpr UINT kRobButtonId = 5022;
 inline constexpr UINT kForbidButtonId = 5023;
 inline constexpr UINT kControlButtonId = 5024;
 
-// Kernel's take-over reply and teacher-change notice, which the panel hears beside the
-// lecture events.
+// Kernel's take-over reply, which the panel hears beside the lecture events.
 inline constexpr DWORD kTakeOverReplyEvent = 56;
-inline constexpr DWORD kTeacherChangedNotice = 0xFF48;
 
 struct MicRequest {
   enum Kind { kMode, kUpDown, kControl } kind;

@@ -2,6 +2,7 @@
 // reactions to the lecture-room and video-server events of its group.
 #include "interfaces/fauxcam.h"
 #include "interfaces/group.h"
+#include "interfaces/group_notices.h"
 #include "interfaces/homedeck_setting.h"
 #include "interfaces/room_events.h"
 #include "interfaces/video_center.h"
@@ -22,7 +23,6 @@ namespace Event = lecture::LectureEvent;
 
 namespace {
 
-constexpr DWORD kNewTeacherNotice = 0xFF48;
 constexpr BYTE kVideoOn = 1;
 constexpr BYTE kVideoOff = 2;
 constexpr BYTE kOpRemoved = 2;
@@ -260,7 +260,7 @@ HRESULT CTeachToolBar::OnRoomEvent(DWORD event, DWORD group, IBaseData* data) {
     case Event::kTeacherLeft:
       Enable(kTakeOverButton, true);
       break;
-    case kNewTeacherNotice:
+    case GroupNotice::kTeacherChanged:
       OnNewTeacher(data);
       break;
     default:

@@ -1,6 +1,6 @@
+#include "interfaces/group_notices.h"
 #include "kernel/groups/room_state.h"
 #include "lecture_fixture.h"
-#include "model/room_notices.h"
 
 using namespace lecture;
 using namespace lecture_testing;
@@ -29,7 +29,7 @@ TEST_F(MicEvents, OrderNoticesOfAnotherRoomChangeNothing) {
          .teaching = 1,
          .users = {{kSelf, kRoleMember, kListening}, {kOther, kRoleMember, kListening}},
          .queue = &queue});
-  for (DWORD notice : {RoomNotice::kMicTurnPassed, RoomNotice::kMicGrabbedOrLeft}) {
+  for (DWORD notice : {GroupNotice::kMicTurnPassed, GroupNotice::kMicGrabbedOrLeft}) {
     SCOPED_TRACE(notice);
     const ComPtr<IBaseData> data = Notice(kRoom + 1, {{u"dwGroupMemUin", kOther}, {u"dwOperatorId", kOther}});
     AddUins(data.get(), u"arrayMicOrderUserList", {kSelf});
@@ -39,7 +39,7 @@ TEST_F(MicEvents, OrderNoticesOfAnotherRoomChangeNothing) {
     EXPECT_FALSE(devices->captureOpen) << "another room's queue never opens the own microphone";
     EXPECT_TRUE(sink.sent.empty());
   }
-  EXPECT_EQ(model.OnRoomEvt(RoomNotice::kMicTurnPassed, kGroup + 1, Notice(kRoom).get()), 1);
+  EXPECT_EQ(model.OnRoomEvt(GroupNotice::kMicTurnPassed, kGroup + 1, Notice(kRoom).get()), 1);
 }
 
 TEST_F(MicEvents, TheTurnPassesFromTheOwnUserToTheNext) {
@@ -52,7 +52,7 @@ TEST_F(MicEvents, TheTurnPassesFromTheOwnUserToTheNext) {
          .queue = &queue});
   const ComPtr<IBaseData> toSelf = Notice(kRoom, {{u"dwGroupMemUin", kOther}});
   AddUins(toSelf.get(), u"arrayMicOrderUserList", {kSelf});
-  ASSERT_EQ(model.OnRoomEvt(RoomNotice::kMicTurnPassed, kGroup, toSelf.get()), S_OK);
+  ASSERT_EQ(model.OnRoomEvt(GroupNotice::kMicTurnPassed, kGroup, toSelf.get()), S_OK);
   EXPECT_EQ(StatusOf(kSelf), kSpeaking);
   EXPECT_EQ(StatusOf(kOther), kListening);
   EXPECT_TRUE(devices->captureOpen);
@@ -62,7 +62,7 @@ TEST_F(MicEvents, TheTurnPassesFromTheOwnUserToTheNext) {
   sink.sent.clear();
   const ComPtr<IBaseData> fromSelf = Notice(kRoom, {{u"dwGroupMemUin", kSelf}});
   AddUins(fromSelf.get(), u"arrayMicOrderUserList", {});
-  ASSERT_EQ(model.OnRoomEvt(RoomNotice::kMicTurnPassed, kGroup, fromSelf.get()), S_OK);
+  ASSERT_EQ(model.OnRoomEvt(GroupNotice::kMicTurnPassed, kGroup, fromSelf.get()), S_OK);
   EXPECT_FALSE(devices->captureOpen);
   EXPECT_EQ(model.MicState(), kMicListening);
   EXPECT_EQ(sink.Events(),
@@ -82,13 +82,13 @@ TEST_F(MicEvents, AGrabWhileTheMicIsHeldMovesTheHeldTurn) {
          .queue = &queue});
   const ComPtr<IBaseData> hold = Notice(kRoom, {{u"dwOperatorId", kTeacher}});
   (void)hold->SetByte(u"btCtlMicOperType", RoomState::kHoldMic);
-  ASSERT_EQ(model.OnRoomEvt(RoomNotice::kMicControlled, kGroup, hold.get()), S_OK);
+  ASSERT_EQ(model.OnRoomEvt(GroupNotice::kMicControlled, kGroup, hold.get()), S_OK);
   EXPECT_EQ(model.HeldSpeaker(), kTeacher);
   EXPECT_EQ(StatusOf(kTeacher), kSpeaking) << "the operator speaks";
 
   const ComPtr<IBaseData> grab = Notice(kRoom, {{u"dwOperatorId", kSelf}});
   AddUins(grab.get(), u"arrayMicOrderUserList", {kSelf, kOther});
-  ASSERT_EQ(model.OnRoomEvt(RoomNotice::kMicGrabbedOrLeft, kGroup, grab.get()), S_OK);
+  ASSERT_EQ(model.OnRoomEvt(GroupNotice::kMicGrabbedOrLeft, kGroup, grab.get()), S_OK);
   EXPECT_EQ(StatusOf(kTeacher), kSpeaking) << "the controlling speaker keeps the microphone";
   EXPECT_EQ(model.HeldSpeaker(), kSelf) << "the held turn is the new first speaker's";
   EXPECT_FALSE(devices->captureOpen);
@@ -111,7 +111,7 @@ TEST_F(MicEvents, ControlNoticesSetTheBitsAndAlwaysReport) {
     sink.sent.clear();
     const ComPtr<IBaseData> data = Notice(step.room, {{u"dwOperatorId", kOther}});
     (void)data->SetByte(u"btCtlMicOperType", step.type);
-    ASSERT_EQ(model.OnRoomEvt(RoomNotice::kMicControlled, kGroup, data.get()), S_OK);
+    ASSERT_EQ(model.OnRoomEvt(GroupNotice::kMicControlled, kGroup, data.get()), S_OK);
     EXPECT_EQ(model.Lesson().btMicStatus, step.micStatus);
     EXPECT_EQ(sink.Events(), (std::vector<DWORD>{LectureEvent::kMicControl}));
   }
@@ -125,7 +125,7 @@ TEST_F(MicEvents, ModeNoticeSetsTheModeOfTheCurrentRoomOnly) {
     const ComPtr<IBaseData> data = Notice(room, {{u"dwOperatorId", kSelf}});
     (void)data->SetByte(u"btMicMode", mode);
     sink.sent.clear();
-    return model.OnRoomEvt(RoomNotice::kMicModeSet, kGroup, data.get());
+    return model.OnRoomEvt(GroupNotice::kMicModeSet, kGroup, data.get());
   };
   ASSERT_EQ(setMode(kRoom + 1, RoomState::kMicQueueMode), S_OK);
   EXPECT_EQ(model.Lesson().btMicMode, RoomState::kChairmanMode);
@@ -152,20 +152,20 @@ TEST_F(MicEvents, QuestionNoticesMoveTheSpeakerCountAndTheOwnMicrophone) {
     (void)data->SetByte(u"btQuestionType", questionType);
     return model.OnRoomEvt(id, kGroup, data.get());
   };
-  ASSERT_EQ(notice(RoomNotice::kQuestionAsked, kOther, RoomState::kRaiseHand), S_OK);
+  ASSERT_EQ(notice(GroupNotice::kQuestionAsked, kOther, RoomState::kRaiseHand), S_OK);
   EXPECT_EQ(StatusOf(kOther), kHandRaised);
-  ASSERT_EQ(notice(RoomNotice::kQuestionAsked, kOther, RoomState::kCancelQuestion), S_OK);
+  ASSERT_EQ(notice(GroupNotice::kQuestionAsked, kOther, RoomState::kCancelQuestion), S_OK);
   EXPECT_EQ(StatusOf(kOther), kListening);
   EXPECT_EQ(model.SpeakerCount(), 1) << "a raised hand was no voice";
   EXPECT_TRUE(sink.sent.empty());
 
-  ASSERT_EQ(notice(RoomNotice::kQuestionAllowed, kSelf), S_OK);
+  ASSERT_EQ(notice(GroupNotice::kQuestionAllowed, kSelf), S_OK);
   EXPECT_EQ(StatusOf(kSelf), kQuestionerSpeaking);
   EXPECT_EQ(model.SpeakerCount(), 2);
   EXPECT_TRUE(devices->captureOpen);
   EXPECT_EQ(sink.Events(), (std::vector<DWORD>{LectureEvent::kQuestionerMayTalk}));
 
-  ASSERT_EQ(notice(RoomNotice::kQuestionEnded, kSelf), S_OK);
+  ASSERT_EQ(notice(GroupNotice::kQuestionEnded, kSelf), S_OK);
   EXPECT_EQ(StatusOf(kSelf), kListening);
   EXPECT_EQ(model.SpeakerCount(), 1);
   EXPECT_FALSE(devices->captureOpen);

@@ -1,7 +1,7 @@
+#include "interfaces/group_notices.h"
 #include "interfaces/room_events.h"
 #include "kernel/groups/room_state.h"
 #include "lecture_fixture.h"
-#include "model/room_notices.h"
 
 using namespace lecture;
 using namespace lecture_testing;
@@ -37,7 +37,7 @@ class RoomEvents : public LectureFixture {
 TEST_F(RoomEvents, ForeignGroupsAndOwnLectureEventsChangeNothing) {
   Enter({.room = kRoom, .teacher = kTeacher, .users = {{kSelf, kRoleMember, kListening}}});
   const ComPtr<IBaseData> data = Data({{u"dwRoomId", kRoom}, {u"dwTeacherUin", kTeacher}, {u"dwToTeacherUin", kSelf}});
-  EXPECT_EQ(model.OnRoomEvt(RoomNotice::kTeacherChanged, kGroup + 1, data.get()), 1);
+  EXPECT_EQ(model.OnRoomEvt(GroupNotice::kTeacherChanged, kGroup + 1, data.get()), 1);
   for (DWORD event = 102; event <= 134; ++event) EXPECT_EQ(model.OnRoomEvt(event, kGroup, data.get()), S_OK);
   EXPECT_EQ(model.Lesson().dwTeacherUin, kTeacher);
   EXPECT_TRUE(sink.sent.empty());
@@ -47,9 +47,9 @@ TEST_F(RoomEvents, ALessonStartIsTakenUnlessItEndedWhileThePopUpWasOpen) {
   BuildTree();
   Enter({.room = kRoom, .users = {{kSelf, kRoleMember, kNotInLesson}, {kTeacher, kRoleAdmin, kNotInLesson}}});
   whileNoticeShown = [&](DWORD, IBaseData*) {
-    (void)model.OnRoomEvt(RoomNotice::kLessonEnded, kGroup, LessonNotice(kRoom).get());
+    (void)model.OnRoomEvt(GroupNotice::kLessonEnded, kGroup, LessonNotice(kRoom).get());
   };
-  ASSERT_EQ(model.OnRoomEvt(RoomNotice::kLessonStarted, kGroup, LessonNotice(kRoom).get()), S_OK);
+  ASSERT_EQ(model.OnRoomEvt(GroupNotice::kLessonStarted, kGroup, LessonNotice(kRoom).get()), S_OK);
   EXPECT_EQ(shownNotices, 1);
   EXPECT_EQ(closedNotices, 1);
   EXPECT_EQ(model.Lesson().btTeachingFlag, 0);
@@ -59,7 +59,7 @@ TEST_F(RoomEvents, ALessonStartIsTakenUnlessItEndedWhileThePopUpWasOpen) {
 
   sink.sent.clear();
   whileNoticeShown = nullptr;
-  ASSERT_EQ(model.OnRoomEvt(RoomNotice::kLessonStarted, kGroup, LessonNotice(kRoom).get()), S_OK);
+  ASSERT_EQ(model.OnRoomEvt(GroupNotice::kLessonStarted, kGroup, LessonNotice(kRoom).get()), S_OK);
   EXPECT_EQ(model.Lesson().btTeachingFlag, 1);
   EXPECT_EQ(model.Lesson().dwTeacherUin, kTeacher);
   EXPECT_EQ(model.Lesson().strRoomBoard, u"开课了"_s);
@@ -68,7 +68,7 @@ TEST_F(RoomEvents, ALessonStartIsTakenUnlessItEndedWhileThePopUpWasOpen) {
   ASSERT_EQ(sink.Events(), (std::vector<DWORD>{LectureEvent::kLessonState}));
   EXPECT_EQ(ReadEventNumber(LectureEvent::kLessonState, sink.sent[0].data.get(), u"btTeachingFlag"), 2u);
 
-  ASSERT_EQ(model.OnRoomEvt(RoomNotice::kLessonStarted, kGroup, LessonNotice(0).get()), S_OK);
+  ASSERT_EQ(model.OnRoomEvt(GroupNotice::kLessonStarted, kGroup, LessonNotice(0).get()), S_OK);
   EXPECT_EQ(shownNotices, 2) << "a lesson in a room the own user is not in shows nothing";
 }
 
@@ -91,7 +91,7 @@ TEST_F(RoomEvents, TakingOverMakesTheOwnUserTeach) {
 
 TEST_F(RoomEvents, TeacherNoticesAndAdministratorRights) {
   Enter({.room = kRoom, .users = {{kSelf, kRoleMember, kListening}, {kOther, kRoleAdmin, kListening}}});
-  ASSERT_EQ(model.OnRoomEvt(RoomNotice::kTeacherChanged, kGroup,
+  ASSERT_EQ(model.OnRoomEvt(GroupNotice::kTeacherChanged, kGroup,
                             Data({{u"dwRoomId", kRoom}, {u"dwTeacherUin", 0}, {u"dwToTeacherUin", kOther}}).get()),
             S_OK);
   EXPECT_EQ(model.Lesson().dwTeacherUin, kOther);
@@ -122,7 +122,7 @@ TEST_F(RoomEvents, TeacherNoticesAndAdministratorRights) {
 
 TEST_F(RoomEvents, TheTeacherQuittingIsAnnouncedToManagersOnly) {
   Enter({.room = kRoom, .teacher = kTeacher, .teaching = 1, .users = {{kTeacher, kRoleAdmin, kSpeaking}}});
-  ASSERT_EQ(model.OnRoomEvt(RoomNotice::kMemberQuitLesson, kGroup,
+  ASSERT_EQ(model.OnRoomEvt(GroupNotice::kMemberQuitLesson, kGroup,
                             Data({{u"dwRoomId", kRoom}, {u"dwGroupMemUin", kTeacher}}).get()),
             S_OK);
   EXPECT_EQ(model.Lesson().dwTeacherUin, 0u);
@@ -136,7 +136,7 @@ TEST_F(RoomEvents, RoomsAreAddedModifiedAndMembersFollowed) {
   Enter({.room = kRoom, .users = {{kSelf, kRoleMember, kListening}}});
   const ComPtr<IBaseData> added = Data({{u"dwRoomId", (kRoom << 8) | 1}});
   (void)added->SetStr(u"strPassWord", u"pw");
-  ASSERT_EQ(model.OnRoomEvt(RoomNotice::kRoomAdded, kGroup, added.get()), S_OK);
+  ASSERT_EQ(model.OnRoomEvt(GroupNotice::kRoomAdded, kGroup, added.get()), S_OK);
   const RoomNode* node = model.Tree().FindRoomNode((kRoom << 8) | 1);
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->info.dwParentRoomId, kRoom);
@@ -145,21 +145,21 @@ TEST_F(RoomEvents, RoomsAreAddedModifiedAndMembersFollowed) {
   const ComPtr<IBaseData> board = Data({{u"dwRoomId", kRoom}});
   (void)board->SetStr(u"strRoomBoard", u"新公告");
   (void)board->SetStr(u"strRoomName", u"renamed");
-  ASSERT_EQ(model.OnRoomEvt(RoomNotice::kRoomModified, kGroup, board.get()), S_OK);
+  ASSERT_EQ(model.OnRoomEvt(GroupNotice::kRoomModified, kGroup, board.get()), S_OK);
   EXPECT_EQ(sink.Events(), (std::vector<DWORD>{LectureEvent::kBoardChanged}));
   EXPECT_TRUE(model.Tree().FindRoomNode(kRoom)->info.strRoomName.isEmpty());
 
   group->members = {{.uin = kOther, .owner = true}};
   const ComPtr<IBaseData> enters = Data({{u"dwRoomId", kRoom}, {u"dwGroupMemUin", kOther}});
-  ASSERT_EQ(model.OnRoomEvt(RoomNotice::kMemberEnteredRoom, kGroup, enters.get()), S_OK);
+  ASSERT_EQ(model.OnRoomEvt(GroupNotice::kMemberEnteredRoom, kGroup, enters.get()), S_OK);
   ASSERT_NE(model.FindRoomUser(kOther), nullptr);
   EXPECT_EQ(model.FindRoomUser(kOther)->dwRoomUserRole, kRoleOwner);
   const ComPtr<IBaseData> leaves = Data({{u"dwRoomId", 0}, {u"dwGroupMemUin", kOther}});
-  ASSERT_EQ(model.OnRoomEvt(RoomNotice::kMemberEnteredRoom, kGroup, leaves.get()), S_OK);
+  ASSERT_EQ(model.OnRoomEvt(GroupNotice::kMemberEnteredRoom, kGroup, leaves.get()), S_OK);
   EXPECT_EQ(model.FindRoomUser(kOther), nullptr);
   EXPECT_EQ(model.Tree().FindRoomOfMember(kOther), model.Tree().FindRoomNode(0));
 
-  ASSERT_EQ(model.OnRoomEvt(RoomNotice::kRoomDeleted, kGroup, Data({{u"dwRoomId", kRoom}}).get()), S_OK);
+  ASSERT_EQ(model.OnRoomEvt(GroupNotice::kRoomDeleted, kGroup, Data({{u"dwRoomId", kRoom}}).get()), S_OK);
   EXPECT_EQ(model.Tree().FindRoomNode(kRoom), nullptr);
   ASSERT_FALSE(group->lessonQueries.empty());
   EXPECT_EQ(group->lessonQueries.back().room, 0u) << "the parent of the deleted current room";

@@ -1,8 +1,8 @@
 #include <memory>
 
+#include "interfaces/group_notices.h"
 #include "kernel/groups/room_state.h"
 #include "lecture_fixture.h"
-#include "model/room_notices.h"
 
 using namespace lecture;
 using namespace lecture_testing;
@@ -80,7 +80,7 @@ TEST(TwoClients, TakeTurnsInAQueueModeLesson) {
   ASSERT_EQ(ann.model->OnUpDownMicReply(kOk, kGroup, annUp.get()), S_OK);
   const ComPtr<IBaseData> annGrabbed = Record({{u"dwRoomId", kRoom}, {u"dwOperatorId", kAnn}});
   AddOrder(annGrabbed.get(), {kAnn});
-  ASSERT_EQ(ben.model->OnRoomEvt(RoomNotice::kMicGrabbedOrLeft, kGroup, annGrabbed.get()), S_OK);
+  ASSERT_EQ(ben.model->OnRoomEvt(GroupNotice::kMicGrabbedOrLeft, kGroup, annGrabbed.get()), S_OK);
   EXPECT_TRUE(ann.devices->captureOpen);
   EXPECT_EQ(ann.StatusOf(kAnn), kSpeaking);
   EXPECT_EQ(ben.StatusOf(kAnn), kSpeaking);
@@ -93,7 +93,7 @@ TEST(TwoClients, TakeTurnsInAQueueModeLesson) {
   ASSERT_EQ(ben.model->OnUpDownMicReply(kOk, kGroup, benUp.get()), S_OK);
   const ComPtr<IBaseData> benGrabbed = Record({{u"dwRoomId", kRoom}, {u"dwOperatorId", kBen}});
   AddOrder(benGrabbed.get(), {kAnn, kBen});
-  ASSERT_EQ(ann.model->OnRoomEvt(RoomNotice::kMicGrabbedOrLeft, kGroup, benGrabbed.get()), S_OK);
+  ASSERT_EQ(ann.model->OnRoomEvt(GroupNotice::kMicGrabbedOrLeft, kGroup, benGrabbed.get()), S_OK);
   EXPECT_FALSE(ben.devices->captureOpen) << "second in the queue";
   EXPECT_EQ(ben.StatusOf(kBen), kListening);
   EXPECT_EQ(ann.model->Lesson().arrayMicOrderUserList, (std::vector<DWORD>{kAnn, kBen}));
@@ -104,7 +104,7 @@ TEST(TwoClients, TakeTurnsInAQueueModeLesson) {
     const ComPtr<IBaseData> passed = Record({{u"dwRoomId", kRoom}, {u"dwGroupMemUin", kAnn}});
     AddOrder(passed.get(), {kBen});
     client->sink.sent.clear();
-    ASSERT_EQ(client->model->OnRoomEvt(RoomNotice::kMicTurnPassed, kGroup, passed.get()), S_OK);
+    ASSERT_EQ(client->model->OnRoomEvt(GroupNotice::kMicTurnPassed, kGroup, passed.get()), S_OK);
     EXPECT_EQ(client->StatusOf(kAnn), kListening);
     EXPECT_EQ(client->StatusOf(kBen), kSpeaking);
   }

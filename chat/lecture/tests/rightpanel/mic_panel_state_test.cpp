@@ -2,6 +2,7 @@
 // the lecture room's events and the button presses move them.
 #include <gtest/gtest.h>
 
+#include "interfaces/group_notices.h"
 #include "model/lecture_events.h"
 #include "rightpanel/mic_panel_state.h"
 #include "shared/base_data.h"
@@ -160,10 +161,10 @@ TEST_F(MicPanelStateTest, ModeAndTeacherEventsEnableTheTeachersButtons) {
   ComPtr<IBaseData> notice;
   ASSERT_TRUE(BaseData::CreateData(notice.put()));
   (void)notice->SetDword(u"dwToTeacherUin", kOther);
-  (void)state.OnEvent(kTeacherChangedNotice, notice.get());
+  (void)state.OnEvent(GroupNotice::kTeacherChanged, notice.get());
   EXPECT_EQ(enabled(), (Enabled{false, true, false, false}));
   (void)notice->SetDword(u"dwToTeacherUin", kSelf);
-  (void)state.OnEvent(kTeacherChangedNotice, notice.get());
+  (void)state.OnEvent(GroupNotice::kTeacherChanged, notice.get());
   EXPECT_EQ(enabled(), (Enabled{true, true, true, true}));
 
   send(kOwnAdminChanged, {{u"cOpType", DWORD(2)}});

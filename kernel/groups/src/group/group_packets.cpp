@@ -3,6 +3,7 @@
 #include "kernel/groups/group_packets.h"
 
 #include "group/field_list.h"
+#include "interfaces/group_notices.h"
 
 namespace groups {
 namespace {
@@ -417,68 +418,68 @@ Lists listsOf(GroupPacket kind) {
 // The notice list of a pushed command; an empty list for a command without one.
 Lists noticeListsOf(WORD command) {
   switch (command) {
-    case 0xFF06:
+    case GroupNotice::kGroupMessage:
       return {kEmpty, kGroupMessageNotice};
-    case 0xFF07:
+    case GroupNotice::kMemberJoined:
       return {kEmpty, kMemberOpNotice};
-    case 0xFF08:
+    case GroupNotice::kMemberLeft:
       return {kEmpty, kMemberOpMsgNotice};
-    case 0xFF09:
+    case GroupNotice::kJoinRequest:
       return {kEmpty, kMemberTextNotice};
-    case 0xFF0A:
+    case GroupNotice::kJoinAnswered:
       return {kEmpty, kAdminTextNotice};
-    case 0xFF0B:
+    case GroupNotice::kAdminOrCreatorChanged:
       return {kNeverSent, kAdminOpNotice};
-    case 0xFF0D:
+    case GroupNotice::kMemberAction:
       return {kNeverSent, kOpChoiceNotice};
-    case 0xFF0E:
+    case GroupNotice::kInfoChanged:
       return {kEmpty, kInfoSeqNotice};
-    case 0xFF16:
+    case GroupNotice::kGroupCreated:
       return {kNeverSent, kGroupNameNotice};
-    case 0xFF28:
+    case GroupNotice::kHeadVersion:
       return {kEmpty, kGroupHeadVersionNotice};
-    case 0xFF34:
+    case GroupNotice::kLessonStarted:
       return {kEmpty, kLessonStartNotice};
-    case 0xFF35:
-    case 0xFF41:
+    case GroupNotice::kMemberJoinedLesson:
+    case GroupNotice::kMemberQuitLesson:
       return {kEmpty, kLessonMemberNotice};
-    case 0xFF36:
+    case GroupNotice::kQuestionAsked:
       return {kEmpty, kQuestionNotice};
-    case 0xFF37:
+    case GroupNotice::kMicGrabbedOrLeft:
       return {kEmpty, kMicUpDownNotice};
-    case 0xFF38:
+    case GroupNotice::kMemberEnteredRoom:
       return {kEmpty, kRoomEntryNotice};
-    case 0xFF39:
+    case GroupNotice::kMicControlled:
       return {kEmpty, kMicControlNotice};
-    case 0xFF3A:
+    case GroupNotice::kMicTurnPassed:
       return {kEmpty, kMicQueueNotice};
-    case 0xFF3B:
+    case GroupNotice::kLessonEnded:
       return {kEmpty, kLessonEndNotice};
-    case 0xFF3C:
+    case GroupNotice::kRoomDeleted:
       return {kEmpty, kRoomRemovalNotice};
-    case 0xFF3D:
-    case 0xFF3E:
+    case GroupNotice::kQuestionAllowed:
+    case GroupNotice::kQuestionEnded:
       return {kEmpty, kQuestionMemberNotice};
-    case 0xFF3F:
+    case GroupNotice::kMicModeSet:
       return {kEmpty, kMicModeNotice};
-    case 0xFF40:
+    case GroupNotice::kMemberAllocated:
       return {kEmpty, kAllocationNotice};
-    case 0xFF42:
-    case 0xFF43:
+    case GroupNotice::kRoomAdded:
+    case GroupNotice::kRoomModified:
       return {kEmpty, kRoomSettingsNotice};
-    case 0xFF44:
+    case GroupNotice::kStockQuestionAsked:
       return {kEmpty, kNewQuestionNotice};
-    case 0xFF45:
+    case GroupNotice::kStockQuestionAnswered:
       return {kEmpty, kProcessedQuestionNotice};
-    case 0xFF46:
+    case GroupNotice::kVideoSwitched:
       return {kEmpty, kVideoOnOffNotice};
-    case 0xFF47:
+    case GroupNotice::kVideoResized:
       return {kEmpty, kVideoSizeNotice};
-    case 0xFF48:
+    case GroupNotice::kTeacherChanged:
       return {kEmpty, kTeacherChangeNotice};
-    case 0xFF49:
+    case GroupNotice::kGiftPresented:
       return {kEmpty, kGiftNotice};
-    case 0xFF4A:
+    case GroupNotice::kDeposit:
       return {kEmpty, kBalanceNotice};
     default:
       return {};

@@ -7,6 +7,7 @@
 #include "interfaces/callback_sinks.h"
 #include "interfaces/contact_info.h"
 #include "interfaces/group_managers.h"
+#include "interfaces/group_notices.h"
 #include "interfaces/stock_question.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/groups/group.h"
@@ -114,21 +115,21 @@ CGroupSysMsgHandler::~CGroupSysMsgHandler() { m_nameSink->Detach(); }
 HRESULT CGroupSysMsgHandler::Dispatch(WORD command, IBaseData* notice) {
   if (!notice) return E_INVALIDARG;
   switch (command) {
-    case 0xFF07:
+    case GroupNotice::kMemberJoined:
       return memberJoined(notice);
-    case 0xFF08:
+    case GroupNotice::kMemberLeft:
       return memberLeft(notice);
-    case 0xFF09:
+    case GroupNotice::kJoinRequest:
       return joinRequest(notice);
-    case 0xFF0A:
+    case GroupNotice::kJoinAnswered:
       return joinAnswered(notice);
-    case 0xFF0B:
+    case GroupNotice::kAdminOrCreatorChanged:
       return adminChanged(notice);
-    case 0xFF0D:
+    case GroupNotice::kMemberAction:
       return memberAction(notice);
-    case 0xFF0E:
+    case GroupNotice::kInfoChanged:
       return infoChanged(notice);
-    case 0xFF16:
+    case GroupNotice::kGroupCreated:
       return groupCreated(notice);
     default:
       break;

@@ -8,6 +8,7 @@
 #include "interfaces/contact_info.h"
 #include "interfaces/data_route.h"
 #include "interfaces/group_callbacks.h"
+#include "interfaces/group_notices.h"
 #include "interfaces/info_storage.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/groups/group_cmd.h"
@@ -33,8 +34,6 @@ constexpr WORD kList = 1;
 constexpr WORD kCount = 2;
 constexpr WORD kAnswer = 3;
 constexpr WORD kMarkRead = 4;
-constexpr WORD kNewQuestionPush = 0xFF44;
-constexpr WORD kAnsweredPush = 0xFF45;
 constexpr const char16_t* kTag = u"ROOMLog";
 
 // The fields an ask sends and its result echoes.
@@ -566,7 +565,7 @@ HRESULT CStockQuestionMgr::OnTimeOut(IBaseData* request) {
 
 HRESULT CStockQuestionMgr::OnPush(DWORD command, IBaseData* header, IBuffer* body) {
   if (!header) return E_INVALIDARG;
-  if (command != kNewQuestionPush && command != kAnsweredPush) {
+  if (command != GroupNotice::kStockQuestionAsked && command != GroupNotice::kStockQuestionAnswered) {
     Log(2, u"GPLog", u"这都收到啥了？！"_s);
     return E_FAIL;
   }
@@ -575,7 +574,7 @@ HRESULT CStockQuestionMgr::OnPush(DWORD command, IBaseData* header, IBuffer* bod
   if (!body || FAILED(GroupPackets::CreateNoticeDecoder(WORD(command), decoder.put())) || !decoder ||
       FAILED(decoder->Decode(body, notice.put(), nullptr)) || !notice)
     return E_FAIL;
-  if (command == kNewQuestionPush)
+  if (command == GroupNotice::kStockQuestionAsked)
     onNewQuestion(notice.get());
   else
     onQuestionAnswered(notice.get());

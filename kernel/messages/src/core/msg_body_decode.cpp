@@ -52,28 +52,28 @@ bool readPicture(const BYTE* payload, qsizetype size, PictureFields& fields) {
     const BYTE* value = in.take(length);
     if (!value) return false;
     switch (tag) {
-      case 2:
+      case kPictureName:
         fields.name = QByteArray(reinterpret_cast<const char*>(value), length);
         break;
-      case 4:
+      case kPictureFileId:
         (void)readDword(value, length, fields.fileId);
         break;
-      case 5:
+      case kPictureServerIp:
         (void)readDword(value, length, fields.serverIp);
         break;
-      case 6:
+      case kPictureServerPort:
         (void)readDword(value, length, fields.serverPort);
         break;
-      case 7:
+      case kPictureType:
         if (length == 1) fields.type = value[0];
         break;
-      case 8:
+      case kPictureKey:
         fields.key = QByteArray(reinterpret_cast<const char*>(value), length);
         break;
-      case 9:
+      case kPictureUseful:
         if (length == 1) fields.useful = value[0];
         break;
-      case 0x16: {
+      case kPictureServerCount: {
         if (length != 1) break;
         for (BYTE i = 0; i < value[0]; ++i) {
           PictureFields::Server server;

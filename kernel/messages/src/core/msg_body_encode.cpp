@@ -188,7 +188,7 @@ class BodyEncoder {
     else
       compat += printf("%d%c", 4, char(65 + index));
     QByteArray out;
-    if (!appendSubField(out, 2, name) || !appendSubField(out, 0xFF, compat)) return std::nullopt;
+    if (!appendSubField(out, kPictureName, name) || !appendSubField(out, 0xFF, compat)) return std::nullopt;
     return out;
   }
 
@@ -221,11 +221,12 @@ class BodyEncoder {
     const QByteArray name = port::toCp936(newGuid().toString() + u'.' + extensionOf(path));
 
     QByteArray out;
-    appendSubField(out, 2, name);
+    appendSubField(out, kPictureName, name);
     static constexpr struct {
       BYTE tag;
       const char16_t* key;
-    } kNumbers[] = {{4, u"dwFileID"}, {5, u"dwServerIp"}, {6, u"dwServerPort"}};
+    } kNumbers[] = {
+        {kPictureFileId, u"dwFileID"}, {kPictureServerIp, u"dwServerIp"}, {kPictureServerPort, u"dwServerPort"}};
     for (const auto& field : kNumbers) {
       QByteArray number;
       appendDwordBE(number, dword(field.key));
@@ -236,8 +237,8 @@ class BodyEncoder {
     if (FAILED(descriptor->GetArray(u"arrayServerIP", servers.put())) || !servers ||
         FAILED(servers->GetCount(&serverCount)))
       serverCount = 0;
-    serverCount = std::min<UINT>(serverCount, 0xFF - 0x17);
-    appendSubField(out, 0x16, QByteArray(1, char(serverCount)));
+    serverCount = std::min<UINT>(serverCount, 0xFF - kPictureFirstServer);
+    appendSubField(out, kPictureServerCount, QByteArray(1, char(serverCount)));
     for (UINT i = 0; i < serverCount; ++i) {
       ComPtr<IBaseData> server;
       DWORD ip = 0;
@@ -252,11 +253,11 @@ class BodyEncoder {
       appendDwordBE(entry, ip);
       appendWordBE(entry, port);
       entry.append(char(netType));
-      appendSubField(out, BYTE(0x17 + i), entry);
+      appendSubField(out, BYTE(kPictureFirstServer + i), entry);
     }
-    appendSubField(out, 7, QByteArray(1, char(type)));
-    if (!appendSubField(out, 8, keyBytes)) return std::nullopt;
-    appendSubField(out, 9, QByteArray(1, char(1)));
+    appendSubField(out, kPictureType, QByteArray(1, char(type)));
+    if (!appendSubField(out, kPictureKey, keyBytes)) return std::nullopt;
+    appendSubField(out, kPictureUseful, QByteArray(1, char(1)));
 
     QByteArray compat("\x15", 1);
     if (!repeated) {

@@ -14,6 +14,18 @@ inline constexpr BYTE kElemText = 1;
 inline constexpr BYTE kElemFace = 2;
 inline constexpr BYTE kElemImage = 3;
 inline constexpr BYTE kFaceCount = 96;
+
+// The sub-fields of a picture element. The servers follow the count as sub-fields of their
+// own, numbered from kPictureFirstServer.
+inline constexpr BYTE kPictureName = 2;
+inline constexpr BYTE kPictureFileId = 4;
+inline constexpr BYTE kPictureServerIp = 5;
+inline constexpr BYTE kPictureServerPort = 6;
+inline constexpr BYTE kPictureType = 7;
+inline constexpr BYTE kPictureKey = 8;
+inline constexpr BYTE kPictureUseful = 9;
+inline constexpr BYTE kPictureServerCount = 0x16;
+inline constexpr BYTE kPictureFirstServer = 0x17;
 inline constexpr qsizetype kHeaderSize = 24;  // "MSG", format, word, time, random, colour, four font bytes
 
 // The old clients' code of each system face, indexed by face index.

@@ -10,6 +10,7 @@
 #include "common/vec_sink.h"
 #include "core/msg_log.h"
 #include "discuss/data_util.h"
+#include "interfaces/group_notices.h"
 #include "interfaces/info_storage.h"
 #include "kernel/groups/group_events.h"
 #include "port/answer_as.h"
@@ -309,7 +310,7 @@ bool CCustomGroupHeadEx::storeHead(DWORD group, const QString& file) {
 
 HRESULT CCustomGroupHeadEx::OnReceive(DWORD subCommand, IBaseData* header, IBuffer* body) {
   const DWORD group = discuss::ReadDword(header, u"dwFromUin");
-  if (subCommand != kHeadNotice) {
+  if (subCommand != GroupNotice::kHeadVersion) {
     assertLog(u"why here?!"_s);
     return E_FAIL;
   }

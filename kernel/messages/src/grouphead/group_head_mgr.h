@@ -34,8 +34,6 @@ using DownloaderFactory = std::function<std::unique_ptr<HeadDownloader>()>;
 class ZV_TEST_API CCustomGroupHeadEx final : public ComObject<CCustomGroupHeadEx, SingleThreadCount, ICustomGroupHeadEx,
                                                               DispatchStub<IIMComponent>, ICSReceiverSink> {
  public:
-  static constexpr WORD kHeadNotice = 0xFF28;
-
   CCustomGroupHeadEx();
 
   // How OnStart makes the download queue.

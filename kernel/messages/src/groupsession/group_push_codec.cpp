@@ -1,18 +1,19 @@
 #include "groupsession/group_push_codec.h"
 
+#include "interfaces/group_notices.h"
 #include "shared/base_data.h"
 
 namespace groupsession {
 
-namespace {
-
-constexpr WORD kTaken[] = {0xFF06, 0xFF07, 0xFF08, 0xFF09, 0xFF0A, 0xFF0B, 0xFF0D, 0xFF0E, 0xFF16, 0xFF34,
-                           0xFF35, 0xFF36, 0xFF37, 0xFF38, 0xFF39, 0xFF3A, 0xFF3B, 0xFF3C, 0xFF3D, 0xFF3E,
-                           0xFF3F, 0xFF40, 0xFF41, 0xFF42, 0xFF43, 0xFF46, 0xFF47, 0xFF48};
-
-}  // namespace
-
 bool IsGroupPush(WORD subCommand) {
+  using namespace GroupNotice;
+  static constexpr WORD kTaken[] = {kGroupMessage,     kMemberJoined,          kMemberLeft,         kJoinRequest,
+                                    kJoinAnswered,     kAdminOrCreatorChanged, kMemberAction,       kInfoChanged,
+                                    kGroupCreated,     kLessonStarted,         kMemberJoinedLesson, kQuestionAsked,
+                                    kMicGrabbedOrLeft, kMemberEnteredRoom,     kMicControlled,      kMicTurnPassed,
+                                    kLessonEnded,      kRoomDeleted,           kQuestionAllowed,    kQuestionEnded,
+                                    kMicModeSet,       kMemberAllocated,       kMemberQuitLesson,   kRoomAdded,
+                                    kRoomModified,     kVideoSwitched,         kVideoResized,       kTeacherChanged};
   for (const WORD taken : kTaken)
     if (taken == subCommand) return true;
   return false;
@@ -34,7 +35,7 @@ void GroupPushCodec::operatorRoom() {
 
 void GroupPushCodec::DescribeReply(IBaseData*) {
   switch (m_subCommand) {
-    case kGroupMessagePush:
+    case GroupNotice::kGroupMessage:
       DecodeField(u"dwRoomId", BVT_DWORD);
       DecodeField(u"cGroupType", BVT_BYTE);
       DecodeField(u"dwGroupInfoSeq", BVT_DWORD);
@@ -43,33 +44,33 @@ void GroupPushCodec::DescribeReply(IBaseData*) {
       DecodeField(u"dwMsgTime", BVT_DWORD);
       DecodeMemCounted(u"bufMsg", 4);
       break;
-    case 0xFF07:
-    case 0xFF08:
+    case GroupNotice::kMemberJoined:
+    case GroupNotice::kMemberLeft:
       DecodeField(u"cGroupType", BVT_BYTE);
       DecodeField(u"dwJoinMemUin", BVT_DWORD);
       DecodeField(u"cOpType", BVT_BYTE);
       DecodeField(u"dwAdminUin", BVT_DWORD);
-      if (m_subCommand == 0xFF08) DecodeStrZ(u"strExtMsg", 0);
+      if (m_subCommand == GroupNotice::kMemberLeft) DecodeStrZ(u"strExtMsg", 0);
       optionalText(u"strGroupNameEx");
       break;
-    case 0xFF09:
+    case GroupNotice::kJoinRequest:
       DecodeField(u"cGroupType", BVT_BYTE);
       DecodeField(u"dwJoinMemUin", BVT_DWORD);
       DecodeStrZ(u"strSysMsg", 0);
       break;
-    case 0xFF0A:
+    case GroupNotice::kJoinAnswered:
       DecodeField(u"cGroupType", BVT_BYTE);
       DecodeField(u"dwAdminUin", BVT_DWORD);
       DecodeField(u"cOpType", BVT_BYTE);
       DecodeStrZ(u"strSysMsg", 0);
       optionalText(u"strGroupNameEx");
       break;
-    case 0xFF0B:
+    case GroupNotice::kAdminOrCreatorChanged:
       DecodeField(u"cGroupType", BVT_BYTE);
       DecodeField(u"cOpType", BVT_BYTE);
       DecodeField(u"dwAdminUin", BVT_DWORD);
       break;
-    case 0xFF0D: {
+    case GroupNotice::kMemberAction: {
       DecodeField(u"cGroupType", BVT_BYTE);
       DecodeField(u"cOpType", BVT_BYTE);
       const INT64 operation = GetReplyNumber(u"cOpType");
@@ -81,80 +82,80 @@ void GroupPushCodec::DescribeReply(IBaseData*) {
       optionalText(u"strGroupNameEx");
       break;
     }
-    case 0xFF0E:
+    case GroupNotice::kInfoChanged:
       DecodeField(u"cGroupType", BVT_BYTE);
       DecodeField(u"dwGroupInfoSeq", BVT_DWORD);
       break;
-    case 0xFF16:
+    case GroupNotice::kGroupCreated:
       DecodeField(u"cGroupType", BVT_BYTE);
       optionalText(u"strGroupNameEx");
       break;
-    case 0xFF34:
+    case GroupNotice::kLessonStarted:
       room();
       DecodeField(u"dwTeacherUin", BVT_DWORD);
       DecodeStrZ(u"strRoomBoard", 0);
       break;
-    case 0xFF35:
-    case 0xFF41:
+    case GroupNotice::kMemberJoinedLesson:
+    case GroupNotice::kMemberQuitLesson:
       room();
       DecodeField(u"dwGroupMemUin", BVT_DWORD);
       break;
-    case 0xFF36:
+    case GroupNotice::kQuestionAsked:
       room();
       DecodeField(u"btQuestionType", BVT_BYTE);
       DecodeField(u"dwGroupMemUin", BVT_DWORD);
       DecodeStrZ(u"strQuestion", 0);
       break;
-    case 0xFF37:
+    case GroupNotice::kMicGrabbedOrLeft:
       operatorRoom();
       DecodeField(u"btUpdownMicType", BVT_BYTE);
       DecodeBeginArray(u"arrayMicOrderUserList", 2, TRUE);
       DecodeArrayMember(u"dwGroupMemUin", BVT_DWORD);
       DecodeEndArray();
       break;
-    case 0xFF38:
+    case GroupNotice::kMemberEnteredRoom:
       room();
       DecodeField(u"dwPreviousRoomId", BVT_DWORD);
       DecodeStrZ(u"strPreviousRoomName", 0);
       DecodeField(u"dwGroupMemUin", BVT_DWORD);
       break;
-    case 0xFF39:
+    case GroupNotice::kMicControlled:
       operatorRoom();
       DecodeField(u"btCtlMicOperType", BVT_BYTE);
       DecodeField(u"wCurrentUserSpeakerTime", BVT_WORD);
       break;
-    case 0xFF3A:
+    case GroupNotice::kMicTurnPassed:
       room();
       DecodeField(u"dwGroupMemUin", BVT_DWORD);
       DecodeBeginArray(u"arrayMicOrderUserList", 2, TRUE);
       DecodeArrayMember(u"dwGroupMemUin", BVT_DWORD);
       DecodeEndArray();
       break;
-    case 0xFF3B:
+    case GroupNotice::kLessonEnded:
       operatorRoom();
       DecodeStrZ(u"strRoomBoard", 0);
       break;
-    case 0xFF3C:
+    case GroupNotice::kRoomDeleted:
       operatorRoom();
       break;
-    case 0xFF3D:
-    case 0xFF3E:
+    case GroupNotice::kQuestionAllowed:
+    case GroupNotice::kQuestionEnded:
       operatorRoom();
       DecodeField(u"dwGroupMemUin", BVT_DWORD);
       break;
-    case 0xFF3F:
+    case GroupNotice::kMicModeSet:
       operatorRoom();
       DecodeField(u"btMicMode", BVT_BYTE);
       break;
-    case 0xFF40:
+    case GroupNotice::kMemberAllocated:
       DecodeField(u"dwOperatorId", BVT_DWORD);
       DecodeField(u"dwPreviousRoomId", BVT_DWORD);
       DecodeStrZ(u"strPreviousRoomName", 0);
       room();
       DecodeField(u"dwGroupMemUin", BVT_DWORD);
       break;
-    case 0xFF42:
-    case 0xFF43:
+    case GroupNotice::kRoomAdded:
+    case GroupNotice::kRoomModified:
       operatorRoom();
       DecodeStrZ(u"strRoomBoard", 0);
       DecodeStrZ(u"strPassWord", 0);
@@ -163,20 +164,20 @@ void GroupPushCodec::DescribeReply(IBaseData*) {
       DecodeField(u"wRoomMaxUserCount", BVT_WORD);
       DecodeField(u"wChatInterval", BVT_WORD);
       break;
-    case 0xFF46:
+    case GroupNotice::kVideoSwitched:
       operatorRoom();
       DecodeField(u"btOnOffFlag", BVT_BYTE);
       DecodeField(u"btVideoWindowType", BVT_BYTE);
       DecodeField(u"wWindowWidth", BVT_WORD);
       DecodeField(u"wWindowHeight", BVT_WORD);
       break;
-    case 0xFF47:
+    case GroupNotice::kVideoResized:
       operatorRoom();
       DecodeField(u"btVideoWindowType", BVT_BYTE);
       DecodeField(u"wWindowWidth", BVT_WORD);
       DecodeField(u"wWindowHeight", BVT_WORD);
       break;
-    case 0xFF48:
+    case GroupNotice::kTeacherChanged:
       operatorRoom();
       DecodeField(u"dwTeacherUin", BVT_DWORD);
       DecodeField(u"dwToTeacherUin", BVT_DWORD);

@@ -1,4 +1,4 @@
-// The bodies of the group and discussion pushes (sub-commands 0xFF06 to 0xFF48 of command 7):
+// The bodies of the group and discussion pushes (the group and room notices of command 7):
 // one field list per taken sub-command.
 #pragma once
 
@@ -6,9 +6,6 @@
 #include "shared/field_coder.h"
 
 namespace groupsession {
-
-// The group message push.
-inline constexpr WORD kGroupMessagePush = 0xFF06;
 
 // True for the sub-commands the group message router takes.
 ZV_TEST_API bool IsGroupPush(WORD subCommand);

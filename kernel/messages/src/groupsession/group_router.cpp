@@ -6,6 +6,7 @@
 #include "groupsession/group_push_codec.h"
 #include "groupsession/group_session_mgr.h"
 #include "interfaces/discuss.h"
+#include "interfaces/group_notices.h"
 #include "kernel/messages/session_access.h"
 #include "port/answer_as.h"
 #include "shared/base_data.h"
@@ -57,7 +58,7 @@ HRESULT CGroupTOCProtocolCenter::OnReceive(DWORD command, IBaseData* header, IBu
   if (!buffer || FAILED(CPacketFieldCoder::Create<GroupPushCodec>(codec.put(), subCommand)) ||
       FAILED(codec->Decode(buffer, body.put(), nullptr)) || !body)
     return E_FAIL;
-  if (subCommand == kGroupMessagePush) return routeMessage(subCommand, header, body.get());
+  if (subCommand == GroupNotice::kGroupMessage) return routeMessage(subCommand, header, body.get());
   return routeNotice(subCommand, header, body.get());
 }
 

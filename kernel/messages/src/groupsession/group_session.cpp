@@ -9,6 +9,7 @@
 #include "groupsession/group_push_codec.h"
 #include "groupsession/send_support.h"
 #include "interfaces/callback_sinks.h"
+#include "interfaces/group_notices.h"
 #include "interfaces/msg_pack.h"
 #include "interfaces/msg_storage.h"
 #include "kernel/groups/group_cmd.h"
@@ -209,7 +210,7 @@ HRESULT CGroupSession::OnRecvMsg(IBaseData* push, DWORD subCommand) {
   const ComPtr<IBaseArray> descriptors = NewArray();
   if (message && descriptors && BaseData::GetMem(push, u"bufMsg", body) && MsgUtil::CreateMsgPack(pack.put()) &&
       MsgUtil::DecodeMsgBodyEx(body, pack.get(), descriptors.get())) {
-    (void)message->SetBool(u"bWithHeader", subCommand == kGroupMessagePush ? TRUE : FALSE);
+    (void)message->SetBool(u"bWithHeader", subCommand == GroupNotice::kGroupMessage ? TRUE : FALSE);
     (void)message->SetByte(u"cGroupType", ReadByte(push, u"cGroupType"));
     for (const char16_t* key : {u"dwSendUin", u"dwMsgSeq", u"dwMsgTime"})
       (void)message->SetDword(key, ReadDword(push, key));

@@ -5,6 +5,7 @@
 #include "groupsession/group_access.h"
 #include "groupsession/group_msg_codec.h"
 #include "groupsession/group_push_codec.h"
+#include "interfaces/group_notices.h"
 #include "testing/fuzz/codec_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using fuzz_support::MakeDecoder;
   static const std::vector<fuzz_support::Decoder> decoders = {
       MakeDecoder<GroupMsgSendCodec>(),
-      MakeDecoder<GroupPushCodec>(kGroupMessagePush),
+      MakeDecoder<GroupPushCodec>(GroupNotice::kGroupMessage),
   };
   const ComPtr<IBaseData> reply = fuzz_support::DecodePicked(decoders, data, size);
   fuzz_support::DecodeCarriedBody(reply.get(), u"bufMsg", fuzz_support::BodyForm::WithPictures);

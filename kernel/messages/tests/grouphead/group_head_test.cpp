@@ -5,6 +5,7 @@
 
 #include "../core/messages_fixture.h"
 #include "grouphead/group_head_mgr.h"
+#include "interfaces/group_notices.h"
 #include "kernel/groups/group_events.h"
 
 namespace {
@@ -121,7 +122,7 @@ class GroupHeadTest : public MessagesTest {
     const QByteArray body("\0\0\0", 3);
     QByteArray bytes = body + char(version);
     CBuffer buffer(bytes.constData(), DWORD(bytes.size()));
-    return m_heads->OnReceive(grouphead::CCustomGroupHeadEx::kHeadNotice, header.get(), buffer.GetBuffer());
+    return m_heads->OnReceive(GroupNotice::kHeadVersion, header.get(), buffer.GetBuffer());
   }
 
   FakeQueue m_queue;

@@ -15,6 +15,7 @@
 #include "groupsession/group_router.h"
 #include "groupsession/group_session_mgr.h"
 #include "groupsession/send_support.h"
+#include "interfaces/group_notices.h"
 #include "kernel/groups/group_events.h"
 #include "kernel/messages/session_access.h"
 #include "storage/file_util.h"
@@ -164,7 +165,7 @@ class GroupSessionTest : public MessagesTest {
     return out;
   }
   void push(DWORD sender, const QString& text, DWORD room = 0) {
-    m_messages.pushFrom(groupsession::kGroupMessagePush, kGroup, DWORD(++m_pushes), PushBody(sender, text, room));
+    m_messages.pushFrom(GroupNotice::kGroupMessage, kGroup, DWORD(++m_pushes), PushBody(sender, text, room));
   }
   // A decoded message push as the router hands it to the manager.
   static ComPtr<IBaseData> PushData(DWORD sender, const QString& text, DWORD room) {
@@ -352,7 +353,7 @@ TEST_F(GroupSessionTest, ReceivedMessageIsStoredAndShownButTheEchoIsNot) {
 
 TEST_F(GroupSessionTest, MessageWaitsWhileTheGroupIsFetched) {
   m_groups->states[kGroup] = GroupFetchStatus::kFetching;
-  EXPECT_EQ(m_manager->OnGroupMsg(groupsession::kGroupMessagePush, PushData(kMember, u"early"_s, 0).get()), S_OK);
+  EXPECT_EQ(m_manager->OnGroupMsg(GroupNotice::kGroupMessage, PushData(kMember, u"early"_s, 0).get()), S_OK);
   EXPECT_TRUE(m_events->messages.empty());
   EXPECT_TRUE(history().empty());
   m_groups->states[kGroup] = GroupFetchStatus::kInList;
@@ -384,8 +385,7 @@ TEST_F(GroupSessionTest, RoomAndReceiveSettingDecideWhatIsShown) {
     const size_t rows = history().size();
     const QString text = u"case %1"_s.arg(m_pushes);
     ++m_pushes;
-    const HRESULT hr =
-        m_manager->OnGroupMsg(groupsession::kGroupMessagePush, PushData(kMember, text, c.messageRoom).get());
+    const HRESULT hr = m_manager->OnGroupMsg(GroupNotice::kGroupMessage, PushData(kMember, text, c.messageRoom).get());
     EXPECT_EQ(hr, c.userRoom == c.messageRoom ? S_OK : E_FAIL);
     EXPECT_EQ(!m_events->messages.empty(), c.shown);
     EXPECT_EQ(history().size() == rows + 1, c.stored);

@@ -7,6 +7,7 @@
 #include "gifts/gift_codecs.h"
 #include "gifts/gift_helpers.h"
 #include "interfaces/data_route.h"
+#include "interfaces/group_notices.h"
 #include "interfaces/info_storage.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/groups/room_events.h"
@@ -245,9 +246,9 @@ HRESULT CGiftMgr::OnSysDataCome(DWORD type, IBaseData* header, IBuffer* body) {
   const DWORD to = ReadDword(header, u"dwToUin", 0);
   const DWORD from = ReadDword(header, u"dwMsgFromUin", 0);
   ComPtr<IProtocolParseBase> codec;
-  if (type == GiftWire::kPresentNotice)
+  if (type == GroupNotice::kGiftPresented)
     (void)CPacketFieldCoder::Create<CCSPresentGiftMsgCodec>(codec.put());
-  else if (type == GiftWire::kDepositNotice)
+  else if (type == GroupNotice::kDeposit)
     (void)CPacketFieldCoder::Create<CCSDepositMsgCodec>(codec.put());
   if (!codec) {
     GiftTexts::Log(u"GPLog", {u"CGiftMgr::OnSysDataCome收到未知消息"_s});
@@ -256,7 +257,7 @@ HRESULT CGiftMgr::OnSysDataCome(DWORD type, IBaseData* header, IBuffer* body) {
   ComPtr<IBaseData> notice;
   if (!body || FAILED(codec->Decode(body, notice.put(), nullptr)) || !notice) return E_FAIL;
   notice->SetDword(u"dwToUin", to);
-  if (type == GiftWire::kDepositNotice) return OnSysMsgDeposit(notice.get());
+  if (type == GroupNotice::kDeposit) return OnSysMsgDeposit(notice.get());
   notice->SetDword(u"dwGroupId", from);
   return OnSysMsgPresentGift(notice.get());
 }

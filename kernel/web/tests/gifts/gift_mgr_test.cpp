@@ -7,6 +7,7 @@
 #include "common/time_util.h"
 #include "gifts/gift_mgr.h"
 #include "interfaces/cs_receiver.h"
+#include "interfaces/group_notices.h"
 #include "shared/buffer.h"
 #include "storage/file_view.h"
 #include "testing/login/groups_core.h"
@@ -178,20 +179,20 @@ TEST_F(GiftMgrTest, TimeOutsReachEveryWaiterOnce) {
 TEST_F(GiftMgrTest, DepositNoticesSetTheBalanceOnlyForTheUser) {
   QByteArray body;
   FakeScriptedService::PutDword(body, 900);
-  EXPECT_EQ(push(GiftWire::kDepositNotice, kSelf + 1, 0, body), S_FALSE);
+  EXPECT_EQ(push(GroupNotice::kDeposit, kSelf + 1, 0, body), S_FALSE);
   EXPECT_EQ(balance(), 0u);
-  EXPECT_EQ(push(GiftWire::kDepositNotice, kSelf, 0, body), S_OK);
+  EXPECT_EQ(push(GroupNotice::kDeposit, kSelf, 0, body), S_OK);
   EXPECT_EQ(balance(), 900u);
-  EXPECT_EQ(push(GiftWire::kDepositNotice, kSelf, 0, QByteArray("\x01", 1)), E_FAIL);  // too short
+  EXPECT_EQ(push(GroupNotice::kDeposit, kSelf, 0, QByteArray("\x01", 1)), E_FAIL);  // too short
   EXPECT_EQ(push(0xFF0F, kSelf, 0, body), E_FAIL);
   EXPECT_EQ(balance(), 900u);
 }
 
 TEST_F(GiftMgrTest, PresentNoticesRaiseTheEventOnlyWhileRecent) {
   const DWORD now = DWORD(TimeUtil::GetServerTime());
-  EXPECT_EQ(push(GiftWire::kPresentNotice, kSelf, 9001, PresentNotice(kSelf + 5, now - 100)), S_OK);
+  EXPECT_EQ(push(GroupNotice::kGiftPresented, kSelf, 9001, PresentNotice(kSelf + 5, now - 100)), S_OK);
   EXPECT_TRUE(roomEvents().empty());
-  EXPECT_EQ(push(GiftWire::kPresentNotice, kSelf, 9001, PresentNotice(kSelf + 5, now + 60)), S_OK);
+  EXPECT_EQ(push(GroupNotice::kGiftPresented, kSelf, 9001, PresentNotice(kSelf + 5, now + 60)), S_OK);
   ASSERT_EQ(roomEvents(), std::vector<DWORD>{RoomEvent::kGiftPresented});
   const auto& event = m_core.events().events.back();
   EXPECT_EQ(event.group, 9001u);
@@ -203,7 +204,7 @@ TEST_F(GiftMgrTest, PresentNoticesRaiseTheEventOnlyWhileRecent) {
 TEST_F(GiftMgrTest, PresentToTheUserAsksTheDetailPageOnce) {
   m_core.fake().queue(kCommand, GiftWire::kPageUrl, PageUrl(u"http://gifts.example/detail"_s));
   const DWORD now = DWORD(TimeUtil::GetServerTime());
-  EXPECT_EQ(push(GiftWire::kPresentNotice, kSelf, 9001, PresentNotice(kSelf, now - 100)), S_OK);
+  EXPECT_EQ(push(GroupNotice::kGiftPresented, kSelf, 9001, PresentNotice(kSelf, now - 100)), S_OK);
   ASSERT_TRUE(m_core.waitRequests(kCommand, GiftWire::kPageUrl, 1));
   QString url;
   ASSERT_TRUE(testing_support::runUntil([&] { return m_gifts->GetGiftDetailUrl(&url) == S_OK && !url.isEmpty(); }));
@@ -214,7 +215,7 @@ TEST_F(GiftMgrTest, PresentToTheUserAsksTheDetailPageOnce) {
   EXPECT_TRUE(sent.body.endsWith(QByteArray("\x00\x00\x23\x29", 4)));  // the group, 9001
 
   // With the address known a further notice asks nothing.
-  EXPECT_EQ(push(GiftWire::kPresentNotice, kSelf, 9001, PresentNotice(kSelf, now - 100)), S_OK);
+  EXPECT_EQ(push(GroupNotice::kGiftPresented, kSelf, 9001, PresentNotice(kSelf, now - 100)), S_OK);
   EXPECT_EQ(m_core.fake().count(kCommand, GiftWire::kPageUrl), 1);
 }
 

@@ -5,6 +5,7 @@
 #include "events/event_core.h"
 #include "events/queued_notice.h"
 #include "interfaces/chat_session.h"
+#include "interfaces/group_notices.h"
 #include "interfaces/msg_pack.h"
 #include "interfaces/sundrix.h"
 #include "interfaces/user_dialogs.h"
@@ -89,10 +90,10 @@ HRESULT ShowGroupNotices(EventCore& core, BSTR mainType, BSTR subType, IBaseArra
 }
 
 HRESULT OnLessonEvent(EventCore& core, DWORD event, IBaseData* notice) {
-  if ((event != kLessonStarted && event != kLessonEnded) || !notice) return S_OK;
+  if ((event != GroupNotice::kLessonStarted && event != GroupNotice::kLessonEnded) || !notice) return S_OK;
   DWORD group = 0;
   (void)notice->GetDword(u"dwGroupId", &group);
-  if (event == kLessonStarted) {
+  if (event == GroupNotice::kLessonStarted) {
     if (const ComPtr<IChatSessionMgr> sessions = core.Service<IChatSessionMgr>()) {
       ComPtr<IChatSession> open;
       if (SUCCEEDED(sessions->FindSession(group, kChatSessionGroup, open.put())) && open) return S_OK;
@@ -100,7 +101,7 @@ HRESULT OnLessonEvent(EventCore& core, DWORD event, IBaseData* notice) {
   }
   const ComPtr<IBaseData> item = NewSystemItem(group, u"teachmsg"_s, notice);
   if (!item) return E_OUTOFMEMORY;
-  if (event == kLessonEnded) (void)item->SetStr(u"DELETE_teachmsg", u"DELETE_prepare");
+  if (event == GroupNotice::kLessonEnded) (void)item->SetStr(u"DELETE_teachmsg", u"DELETE_prepare");
   (void)RouteSystemItem(core, item.get());
   return S_OK;
 }

@@ -13,10 +13,6 @@ namespace homedeck::events {
 
 class EventCore;
 
-// Lesson events of group rooms.
-inline constexpr DWORD kLessonStarted = 65332;
-inline constexpr DWORD kLessonEnded = 65339;
-
 // Contact notices (main type "system", subtype "3"): every item, in order, opens its dialog:
 // an add request or answer (notice "cNotifyMsgType" 2 or 5) the add-by-other dialog, any other
 // notice the message dialog with the text of the item's message pack. Always 0.

@@ -6,6 +6,12 @@ namespace {
 
 constexpr std::size_t kScreenEnd = 13;  // header (6) + logical screen descriptor (7)
 
+// The labels of the extension blocks ('!' and a label).
+constexpr BYTE kPlainTextLabel = 0x01;
+constexpr BYTE kGraphicControlLabel = 0xF9;
+constexpr BYTE kCommentLabel = 0xFE;
+constexpr BYTE kApplicationLabel = 0xFF;
+
 enum class Block { PlainText, Control, Comment, Application, Image, Trailer, Unknown };
 
 class Bytes {
@@ -39,13 +45,13 @@ Block BlockAt(const Bytes& bytes, std::size_t pos) {
   }
   if (!bytes.holds(pos + 2)) return Block::Unknown;
   switch (bytes.at(pos + 1)) {
-    case 0x01:
+    case kPlainTextLabel:
       return Block::PlainText;
-    case 0xF9:
+    case kGraphicControlLabel:
       return Block::Control;
-    case 0xFE:
+    case kCommentLabel:
       return Block::Comment;
-    case 0xFF:
+    case kApplicationLabel:
       return Block::Application;
     default:
       return Block::Unknown;

@@ -2,6 +2,7 @@
 
 #include "events/taken_notices.h"
 #include "events_fakes.h"
+#include "interfaces/group_notices.h"
 #include "interfaces/msg_pack.h"
 
 using namespace Qt::StringLiterals;
@@ -148,7 +149,7 @@ TEST_F(TakenNoticesTest, LessonStartQueuesOnlyWithoutAnOpenGroupWindowLessonEndA
   EXPECT_EQ(OnLessonEvent(core, 65333, notice.get()), S_OK);
   EXPECT_TRUE(route->routed.empty());
 
-  EXPECT_EQ(OnLessonEvent(core, kLessonStarted, notice.get()), S_OK);
+  EXPECT_EQ(OnLessonEvent(core, GroupNotice::kLessonStarted, notice.get()), S_OK);
   ASSERT_EQ(route->routed.size(), 1u);
   IBaseData* started = route->routed[0].item.get();
   EXPECT_EQ(Str(started, u"key"), u"3000000001"_s);
@@ -157,10 +158,10 @@ TEST_F(TakenNoticesTest, LessonStartQueuesOnlyWithoutAnOpenGroupWindowLessonEndA
   EXPECT_EQ(started->IsType(u"DELETE_teachmsg", 0), S_OK);
 
   sessions->add(3000000001u, kChatSessionGroup);
-  EXPECT_EQ(OnLessonEvent(core, kLessonStarted, notice.get()), S_OK);
+  EXPECT_EQ(OnLessonEvent(core, GroupNotice::kLessonStarted, notice.get()), S_OK);
   EXPECT_EQ(route->routed.size(), 1u);
 
-  EXPECT_EQ(OnLessonEvent(core, kLessonEnded, notice.get()), S_OK);
+  EXPECT_EQ(OnLessonEvent(core, GroupNotice::kLessonEnded, notice.get()), S_OK);
   ASSERT_EQ(route->routed.size(), 2u);
   EXPECT_EQ(Str(route->routed[1].item.get(), u"DELETE_teachmsg"), u"DELETE_prepare"_s);
   EXPECT_EQ(Str(route->routed[1].item.get(), u"subtype"), u"teachmsg"_s);

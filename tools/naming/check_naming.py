@@ -1,0 +1,205 @@
+#!/usr/bin/env python3
+"""Fails when product code breaks the naming rule of docs/naming.md in one of two ways it can see.
+
+Product code is every source outside tests/, fuzz/, bench/, testing/, tools/ and build trees.
+
+- A `case` label spells a hexadecimal number (`case 0xFF07:`). Numbers written in hexadecimal
+  are the ones a protocol or a file format assigns; each gets a named constant.
+- A class or struct declared in a header has own methods in both PascalCase and camelCase.
+  Not own names, so not counted: constructors, destructors, operators, methods marked
+  `override` or `final`, Qt's event handlers (`paintEvent`, `eventFilter`, ...) and the names
+  the standard library's protocols call (`begin`, `end`, `lock`, ...).
+
+Headers that mixed when the check came are listed in mixed_methods.txt beside this script.
+A listed header may go on mixing; a header that is not listed may not, and a listed header
+that no longer mixes (or no longer exists) fails too until its line is removed: the list only
+shrinks.
+
+    check_naming.py <source root>
+
+Prints file:line of every finding and exits with 1.
+"""
+
+import os
+import re
+import sys
+
+BASELINE = "tools/naming/mixed_methods.txt"
+NOT_PRODUCT_TOP = {"build", "cmake", "docs", "scripts", "testing", "tools"}
+NOT_PRODUCT_PART = {"tests", "fuzz", "bench", "testing"}
+SOURCES = (".h", ".hpp", ".cpp", ".cc", ".c")
+HEADERS = (".h", ".hpp")
+
+# Names another library's protocol gives: the standard containers, locks and smart pointers,
+# Qt's event handlers and size hints.
+PROTOCOL_NAMES = {"begin", "end", "cbegin", "cend", "rbegin", "rend", "size", "empty", "data", "clear", "swap",
+                  "get", "reset", "release", "lock", "unlock", "try_lock", "front", "back", "push_back",
+                  "event", "eventFilter", "sizeHint", "minimumSizeHint", "hash", "what"}
+QT_HANDLER = re.compile(r"^(?:paint|resize|move|show|hide|close|timer|change|wheel|enter|leave|drop|action|custom|"
+                        r"child|tablet|inputMethod|contextMenu|mouse\w*|key\w*|focus\w*|drag\w*|hover\w*)Event$")
+KEYWORDS = {"void", "int", "bool", "char", "auto", "decltype", "sizeof", "alignof", "alignas", "noexcept",
+            "return", "if", "while", "for", "switch", "static_assert", "requires", "explicit", "throw"}
+
+HEX_CASE = re.compile(r"\bcase\s+\(?\s*0[xX][0-9A-Fa-f]+[uUlL]*\s*\)?\s*:(?!:)")
+CLASS_HEAD = re.compile(r"(?<!enum )\b(?:class|struct)\s+(?:[A-Z][A-Z0-9_]+\s+)*(\w+)\s*(?:final\s*)?"
+                        r"(?::(?!:)[^;{}]*)?\{")
+ACCESS = re.compile(r"\b(?:public|protected|private)(?:\s+(?:slots|Q_SLOTS))?\s*:(?!:)|"
+                    r"\b(?:signals|Q_SIGNALS)\s*:(?!:)")
+MACRO_CALL = re.compile(r"\b[A-Z][A-Z0-9_]{2,}\s*\([^()]*\)")
+CODE_TOKENS = re.compile(r'//[^\n]*|/\*.*?\*/|R"(\w*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'|'
+                         r"^[ \t]*#(?:[^\n]*\\\n)*[^\n]*", re.S | re.M)
+
+
+def blank(text):
+    """The text with comments, literals and preprocessor lines blanked out, lines kept in place."""
+    return CODE_TOKENS.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
+
+
+def product_sources(root):
+    for top in sorted(os.listdir(root)):
+        path = os.path.join(root, top)
+        if (top.startswith(".") or top in NOT_PRODUCT_TOP or not os.path.isdir(path) or
+                os.path.exists(os.path.join(path, "CMakeCache.txt"))):  # a build tree of another name
+            continue
+        for folder, dirs, names in os.walk(path):
+            dirs[:] = sorted(d for d in dirs if not d.startswith(".") and d not in NOT_PRODUCT_PART)
+            for name in sorted(names):
+                if name.endswith(SOURCES):
+                    yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+
+
+def line_of(text, offset):
+    return text.count("\n", 0, offset) + 1
+
+
+def matching_brace(text, start):
+    """The offset just past the brace that closes the one at `start`."""
+    depth = 0
+    for offset in range(start, len(text)):
+        if text[offset] == "{":
+            depth += 1
+        elif text[offset] == "}":
+            depth -= 1
+            if depth == 0:
+                return offset + 1
+    return len(text)
+
+
+def member_declarations(body):
+    """The declarations directly inside a class body; nested bodies are left out."""
+    declarations, current, offset = [], [], 0
+    while offset < len(body):
+        char = body[offset]
+        if char == "{":
+            declarations.append("".join(current))
+            current = []
+            offset = matching_brace(body, offset)
+            continue
+        if char == ";":
+            declarations.append("".join(current))
+            current = []
+        else:
+            current.append(char)
+        offset += 1
+    declarations.append("".join(current))
+    return declarations
+
+
+def method_name(declaration, class_name):
+    """The declared method's own name, or None for anything that is not an own-named method."""
+    text = MACRO_CALL.sub(" ", ACCESS.sub(" ", declaration)).strip()
+    if not text or re.match(r"(?:using|friend|typedef|enum|class|struct|union|static_assert)\b", text):
+        return None
+    if re.search(r"\boperator\b", text):
+        return None
+    angle = 0
+    for offset, char in enumerate(text):
+        if char == "<":
+            angle += 1
+        elif char == ">":
+            angle = max(0, angle - 1)
+        elif char in "={" and angle == 0:
+            return None  # a data member with an initializer
+        elif char == "(" and angle == 0:
+            head, tail = text[:offset].rstrip(), text[offset:]
+            name = re.search(r"(~?)(\w+)$", head)
+            if not name or name.group(1) or name.group(2) in (class_name, *KEYWORDS):
+                return None
+            if re.search(r"\)\s*(?:const\s*)?(?:&{1,2}\s*)?(?:noexcept\s*)?(?:override|final)\b", tail):
+                return None
+            name = name.group(2)
+            if name in PROTOCOL_NAMES or QT_HANDLER.match(name) or name.isupper() or name.startswith("_"):
+                return None
+            return name
+    return None
+
+
+def mixed_classes(text):
+    """(line, class, Pascal names, camel names) for each class whose own methods mix the styles."""
+    found = []
+    for head in CLASS_HEAD.finditer(text):
+        class_name = head.group(1)
+        body = text[head.end():matching_brace(text, head.end() - 1) - 1]
+        names = {method_name(d, class_name) for d in member_declarations(body)} - {None}
+        pascal = sorted(n for n in names if n[0].isupper())
+        camel = sorted(n for n in names if n[0].islower())
+        if pascal and camel:
+            found.append((line_of(text, head.start()), class_name, pascal, camel))
+    return found
+
+
+def read_baseline(root):
+    path = os.path.join(root, BASELINE)
+    if not os.path.isfile(path):
+        return {}
+    listed = {}
+    with open(path, encoding="utf-8") as lines:
+        for number, line in enumerate(lines, 1):
+            entry = line.split("#", 1)[0].strip()
+            if entry:
+                listed[entry] = number
+    return listed
+
+
+def check(root):
+    problems = []
+    listed = read_baseline(root)
+    mixing = set()
+    for rel in product_sources(root):
+        with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as source:
+            text = blank(source.read())
+        for match in HEX_CASE.finditer(text):
+            problems.append(f"{rel}:{line_of(text, match.start())}: `{match.group(0).strip()}` spells a number; "
+                            "name it with a constant")
+        if not rel.endswith(HEADERS):
+            continue
+        classes = mixed_classes(text)
+        if classes:
+            mixing.add(rel)
+        if rel in listed:
+            continue
+        for line, name, pascal, camel in classes:
+            problems.append(f"{rel}:{line}: class {name} mixes PascalCase ({', '.join(pascal[:3])}) and "
+                            f"camelCase ({', '.join(camel[:3])}) methods")
+    for rel, number in sorted(listed.items()):
+        if rel not in mixing:
+            problems.append(f"{BASELINE}:{number}: {rel} no longer mixes method styles (or is gone); "
+                            "remove its line")
+    return problems
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    problems = check(argv[1])
+    for problem in problems:
+        print(problem)
+    if problems:
+        print(f"{len(problems)} naming finding(s): see docs/naming.md", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

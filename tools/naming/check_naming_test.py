@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""The naming check on small trees: each case is one file, alone in a tree with an empty list of
+mixing headers unless the case lists it."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_naming.py")
+BASELINE = "tools/naming/mixed_methods.txt"
+
+SWITCH = "void F(int c) {{\n  switch (c) {{\n    {label}\n      break;\n  }}\n}}\n"
+
+# (file, text, expected finding after "file:line: " or None)
+HEX_CASES = [
+    ("kernel/groups/src/a.cpp", SWITCH.format(label="case 0xFF07:"),
+     "3: `case 0xFF07:` spells a number; name it with a constant"),
+    ("kernel/groups/src/b.h", SWITCH.format(label="case 0x16u:"),
+     "3: `case 0x16u:` spells a number; name it with a constant"),
+    ("port/src/c.cpp", SWITCH.format(label="case 1: case 0xf9:"),
+     "3: `case 0xf9:` spells a number; name it with a constant"),
+    ("kernel/groups/src/d.cpp", SWITCH.format(label="case GroupNotice::kMemberJoined:"), None),
+    ("kernel/groups/src/e.cpp", SWITCH.format(label="case 22:"), None),
+    ("kernel/groups/src/f.cpp", SWITCH.format(label="// case 0xFF07: was here\n    default:"), None),
+    ("kernel/groups/src/g.cpp", 'const char* k = "case 0xFF07:";\n', None),
+    ("kernel/groups/tests/group/h_test.cpp", SWITCH.format(label="case 0xFF07:"), None),
+    ("kernel/messages/tests/fuzz/i.cpp", SWITCH.format(label="case 0xFF07:"), None),
+    ("kernel/bench/j.cpp", SWITCH.format(label="case 0xFF07:"), None),
+    ("testing/platform/src/k.cpp", SWITCH.format(label="case 0xFF07:"), None),
+    ("tools/region/l.cpp", SWITCH.format(label="case 0xFF07:"), None),
+]
+
+MIXED = "class {name} {{\n public:\n  void Open();\n{more} private:\n  void layout();\n}};\n"
+
+METHOD_CASES = [
+    ("chat/x/src/a.h", MIXED.format(name="CDlg", more=""),
+     "1: class CDlg mixes PascalCase (Open) and camelCase (layout) methods"),
+    ("chat/x/include/talkpane/b.h", "struct ZV_TEST_API Pane final : public Base {\n  int Width() const;\n"
+     "  static Pane* make(int size = 0);\n};\n",
+     "1: class Pane mixes PascalCase (Width) and camelCase (make) methods"),
+    # Nested classes are classes of their own.
+    ("chat/x/src/c.h", "class Outer {\n  void Open();\n  class Inner {\n    void close();\n  };\n};\n", None),
+    # Not own names: constructors, destructors, operators, overrides, Qt's handlers, protocol names.
+    ("chat/x/src/d.h", MIXED.format(name="CDlg", more="").replace("void layout();", "void layout() override;"), None),
+    ("chat/x/src/e.h", "class CWnd : public QWidget {\n public:\n  explicit CWnd(QWidget* parent);\n  ~CWnd() override;\n"
+     "  CWnd& operator=(const CWnd&) = delete;\n  bool operator==(const CWnd&) const;\n  void Show();\n"
+     " protected:\n  void paintEvent(QPaintEvent*) final;\n  void mousePressEvent(QMouseEvent* e);\n"
+     "  bool eventFilter(QObject*, QEvent*);\n};\n", None),
+    ("chat/x/src/f.h", "class List {\n public:\n  int Count() const;\n  auto begin() const { return m_items.begin(); }\n"
+     "  auto end() const { return m_items.end(); }\n  void lock();\n  void unlock();\n"
+     " private:\n  std::vector<int> m_items;\n};\n", None),
+    # Members that are not methods: data with calls in their types or initializers, function pointers.
+    ("chat/x/src/g.h", "class Sink {\n public:\n  void Clear();\n  std::function<void(int)> onClosed;\n"
+     "  int m_size = sizeOf(3);\n  void (*m_fn)(int);\n  QTimer m_timer{this};\n  Q_PROPERTY(int x READ x)\n};\n",
+     None),
+    # A comment or text that reads like a method is not one.
+    ("chat/x/src/h.h", "class Doc {\n  // void layout();\n  void Open();\n  const char* m_text = \"void close();\";\n};\n",
+     None),
+    # An inline body with an initializer list, and a template method.
+    ("chat/x/src/i.h", "class Box {\n public:\n  Box() : m_a(1), m_b{2} {}\n  template <typename T>\n"
+     "  T Value(T fallback) const { return m_a ? T(m_a) : fallback; }\n private:\n  int m_a;\n  int m_b;\n};\n",
+     None),
+    # Only headers of product code.
+    ("chat/x/src/j.cpp", MIXED.format(name="CDlg", more=""), None),
+    ("chat/x/tests/k_test.h", MIXED.format(name="CDlg", more=""), None),
+    ("testing/include/testing/l.h", MIXED.format(name="CDlg", more=""), None),
+]
+
+
+def write(root, rel, text=""):
+    path = os.path.join(root, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as out:
+        out.write(text)
+
+
+def run(root):
+    return subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+
+
+class NamingCheck(unittest.TestCase):
+    def check_alone(self, cases):
+        for rel, text, finding in cases:
+            with self.subTest(file=rel), tempfile.TemporaryDirectory() as root:
+                write(root, BASELINE, "# none\n")
+                write(root, rel, text)
+                result = run(root)
+                if finding is None:
+                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                    self.assertEqual(result.stdout, "")
+                else:
+                    self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                    self.assertEqual(result.stdout.splitlines(), [f"{rel}:{finding}"])
+
+    def test_hexadecimal_case_labels(self):
+        self.check_alone(HEX_CASES)
+
+    def test_mixed_method_styles(self):
+        self.check_alone(METHOD_CASES)
+
+    def test_a_listed_header_may_go_on_mixing(self):
+        with tempfile.TemporaryDirectory() as root:
+            write(root, BASELINE, "# headers\nchat/x/src/a.h\n")
+            write(root, "chat/x/src/a.h", MIXED.format(name="CDlg", more=""))
+            result = run(root)
+            self.assertEqual(result.returncode, 0, result.stdout)
+
+    def test_the_list_only_shrinks(self):
+        cases = [
+            ("chat/x/src/a.h", "class CDlg {\n  void Open();\n  void Layout();\n};\n"),  # brought to one style
+            ("chat/x/src/b.h", None),  # gone
+        ]
+        for rel, text in cases:
+            with self.subTest(file=rel), tempfile.TemporaryDirectory() as root:
+                write(root, BASELINE, f"# headers\n{rel}\n")
+                if text is not None:
+                    write(root, rel, text)
+                result = run(root)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stdout.splitlines(),
+                                 [f"{BASELINE}:2: {rel} no longer mixes method styles (or is gone); remove its line"])
+
+    def test_reports_every_finding(self):
+        with tempfile.TemporaryDirectory() as root:
+            write(root, BASELINE, "")
+            write(root, "kernel/a/src/a.h", MIXED.format(name="One", more="") + MIXED.format(name="Two", more="") +
+                  SWITCH.format(label="case 0x01:"))
+            result = run(root)
+            self.assertEqual(result.returncode, 1)
+            self.assertEqual([line.split(" ")[0] for line in result.stdout.splitlines()],
+                             ["kernel/a/src/a.h:15:", "kernel/a/src/a.h:1:", "kernel/a/src/a.h:7:"])
+
+
+if __name__ == "__main__":
+    unittest.main()
