@@ -15,4 +15,12 @@ HRESULT ChannelInfo(LONG kindValue, const QString& address, WORD portValue, LONG
 // resolver service cannot be had.
 bool CachedAddress(const QString& host, QString& address);
 
+// Keeps the address the server connection leaves from (the own end of a connected stream, or
+// the source the system picks for datagrams to the server) as the machine's default local
+// address; "0.0.0.0" and texts that are no address are not kept.
+void KeepServerFacingAddress(const QString& address);
+// The source address of datagrams to `host`:`port` (a dotted address); empty when the system
+// has no route there.
+QString SourceAddressToward(const QString& host, WORD port);
+
 }  // namespace ChannelUtil

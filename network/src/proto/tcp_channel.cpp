@@ -121,6 +121,9 @@ void CTCPChannel::OnConnect(LPCWSTR error, VTCPSocket* stream) {
   m_sender.SetSocket(stream);
   m_sender.PauseSendData(0);
   if (m_connector) m_connector->RemoveSink(this);
+  QByteArray ownAddress;
+  UINT ownPort = 0;
+  if (stream->GetSockName(ownAddress, ownPort)) ChannelUtil::KeepServerFacingAddress(QString::fromLatin1(ownAddress));
   m_sinks.Fire([](IIMChannelSink* sink) { sink->OnConnect(0); });
 }
 

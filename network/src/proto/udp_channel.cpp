@@ -119,7 +119,10 @@ void CUDPChannel::OnOpen(LPCWSTR error, LPCWSTR, UINT) {
     return;
   }
   const QString destination = Destination();
-  if (!destination.isNull()) m_sender.SetDestAddr(destination, m_port);
+  if (!destination.isNull()) {
+    m_sender.SetDestAddr(destination, m_port);
+    ChannelUtil::KeepServerFacingAddress(ChannelUtil::SourceAddressToward(destination, m_port));
+  }
   m_sender.PauseSendData(0);
   m_sinks.Fire([](IIMChannelSink* sink) { sink->OnConnect(0); });
 }

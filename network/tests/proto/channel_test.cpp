@@ -3,6 +3,7 @@
 
 #include "interfaces/channel.h"
 #include "net_core.h"
+#include "network/net_helper.h"
 #include "recording_sinks.h"
 #include "testing/event_loop.h"
 #include "testing/net/fake_cs_server.h"
@@ -194,6 +195,29 @@ TEST_F(ChannelTest, UdpChannelLifecycle) {
   EXPECT_EQ(channel->DeletePacket(cookie), E_INVALIDARG);
   ASSERT_EQ(channel->TimeOutAllPackets(), S_OK);
   EXPECT_EQ(first->timeOuts.size(), 1u);
+}
+
+// The address the server connection leaves from is the machine's default local address: a
+// listening peer connector publishes it where the machine has no other (only loopback up).
+TEST_F(ChannelTest, AnOpenedChannelKeepsTheAddressItsServerConnectionLeavesFrom) {
+  const struct {
+    LONG kind;
+    FakeCsServer::Transport transport;
+  } cases[] = {{kChannelTcp, FakeCsServer::Transport::Tcp}, {kChannelUdp, FakeCsServer::Transport::Udp}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    UtilNetWorkHelper::SetDefaultLocalIP({});
+    FakeCsServer server(c.transport);
+    ASSERT_TRUE(server.listen());
+    const auto channel = make(c.kind);
+    const auto sink = RecordingChannelSink::create();
+    ASSERT_EQ(channel->AddSink(sink.get()), S_OK);
+    ASSERT_EQ(channel->Open(BStr(u"127.0.0.1"_s).get(), server.port(), tcpOptions().get()), S_OK);
+    ASSERT_TRUE(runUntil([&] { return !sink->connects.empty(); }));
+    EXPECT_EQ(sink->connects, std::vector<LONG>{0});
+    EXPECT_EQ(UtilNetWorkHelper::GetDefaultLocalIP(), u"127.0.0.1"_s);
+  }
+  UtilNetWorkHelper::SetDefaultLocalIP({});
 }
 
 }  // namespace

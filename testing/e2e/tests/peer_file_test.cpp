@@ -44,11 +44,21 @@ class PeerFileTest : public TwoClientsTest {
   const QString m_aliceWindow = QString::fromUtf16(kBob.name);
   const QString m_bobWindow = QString::fromUtf16(kAlice.name);
 
-  // Writes `size` bytes into Alice's outbox as `name`, every byte counting (a damaged, short
-  // or shifted transfer shows); returns the path, empty on failure.
-  QString offeredFile(const QString& name, qint64 size) {
-    if (!QDir().mkpath(m_home.path(u"outbox"_s))) return {};
-    const QString path = m_home.path(u"outbox/"_s + name);
+  // One end of a transfer: the client, its home and its chat window with the other user.
+  struct End {
+    ClientProcess& client;
+    TestHome& home;
+    const QString& window;
+  };
+  End alice() { return {m_client, m_home, m_aliceWindow}; }
+  End bob() { return {m_peer, m_peerHome, m_bobWindow}; }
+
+  // Writes `size` bytes into the sender's outbox as `name`, every byte counting (a damaged,
+  // short or shifted transfer shows); returns the path, empty on failure.
+  QString offeredFile(const QString& name, qint64 size) { return offeredFile(alice(), name, size); }
+  QString offeredFile(const End& sender, const QString& name, qint64 size) {
+    if (!QDir().mkpath(sender.home.path(u"outbox"_s))) return {};
+    const QString path = sender.home.path(u"outbox/"_s + name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return {};
     QByteArray block(64 * 1024, '\0');
@@ -74,25 +84,30 @@ class PeerFileTest : public TwoClientsTest {
   }
 
   // Alice drops the file on her chat window and Bob accepts the offer.
-  ::testing::AssertionResult offerAccepted(const QString& offered) {
-    if (!m_client.dropFiles(m_aliceWindow, {offered})) return ::testing::AssertionFailure() << "the drop failed";
-    if (!m_peer.waitUntil([&] { return m_peer.control(m_bobWindow, kAcceptButton).value(u"visible"_s).toBool(); }))
-      return ::testing::AssertionFailure() << "Bob's chat window shows no offer; the service said: "
+  ::testing::AssertionResult offerAccepted(const QString& offered) { return offerAccepted(alice(), bob(), offered); }
+  // The sender drops the file on its chat window and the receiver accepts the offer.
+  ::testing::AssertionResult offerAccepted(const End& sender, const End& receiver, const QString& offered) {
+    if (!sender.client.dropFiles(sender.window, {offered})) return ::testing::AssertionFailure() << "the drop failed";
+    if (!receiver.client.waitUntil(
+            [&] { return receiver.client.control(receiver.window, kAcceptButton).value(u"visible"_s).toBool(); }))
+      return ::testing::AssertionFailure() << "the receiver's chat window shows no offer; the service said: "
                                            << m_platform.lines(u"handshake"_s).join(u"; "_s).toStdString();
-    m_peer.click(m_bobWindow, kAcceptButton);
+    receiver.client.click(receiver.window, kAcceptButton);
     return ::testing::AssertionSuccess();
   }
 
-  // The length of Bob's temporary file for the file `name` (the name's stem and ".tmp"); -1
-  // while there is none.
-  qint64 partialBytes(const QString& name) const {
-    const QStringList partial = filesNamed(m_peerHome.path({}), QFileInfo(name).completeBaseName() + u".tmp"_s);
+  // The length of Bob's (or the receiver's) temporary file for the file `name` (the name's
+  // stem and ".tmp"); -1 while there is none.
+  qint64 partialBytes(const QString& name) { return partialBytes(bob(), name); }
+  static qint64 partialBytes(const End& receiver, const QString& name) {
+    const QStringList partial = filesNamed(receiver.home.path({}), QFileInfo(name).completeBaseName() + u".tmp"_s);
     return partial.isEmpty() ? -1 : QFileInfo(partial.first()).size();
   }
 
-  // Waits until `done` holds for as long as Bob's temporary file for `name` keeps growing: the
-  // limit of each wait only guards against a transfer that stopped.
-  bool whileGrowing(const QString& name, const std::function<bool()>& done) {
+  // Waits until `done` holds for as long as the receiver's temporary file for `name` keeps
+  // growing: the limit of each wait only guards against a transfer that stopped.
+  bool whileGrowing(const QString& name, const std::function<bool()>& done) { return whileGrowing(bob(), name, done); }
+  bool whileGrowing(const End& receiver, const QString& name, const std::function<bool()>& done) {
     // Each look walks Bob's home and may read the whole file: five looks a second leave the
     // processors to the clients, whose transfer is what is measured.
     constexpr qint64 kLookEveryMs = 200;
@@ -102,31 +117,32 @@ class PeerFileTest : public TwoClientsTest {
       // have been renamed.
       bool reached = false;
       bool moved = false;
-      if (!m_peer.waitUntil([&] {
+      if (!receiver.client.waitUntil([&] {
             if (moved || (sinceLook.isValid() && sinceLook.elapsed() < kLookEveryMs)) return moved;
             sinceLook.start();
-            moved = (reached = done()) || partialBytes(name) > seen;
+            moved = (reached = done()) || partialBytes(receiver, name) > seen;
             return moved;
           }))
         return false;
       if (reached) return true;
-      seen = partialBytes(name);
+      seen = partialBytes(receiver, name);
     }
   }
 
-  // The file lands in Bob's home under its name with the sent file's digest.
-  ::testing::AssertionResult landsIntact(const QString& offered) {
+  // The file lands in Bob's (or the receiver's) home under its name with the sent file's digest.
+  ::testing::AssertionResult landsIntact(const QString& offered) { return landsIntact(bob(), offered); }
+  ::testing::AssertionResult landsIntact(const End& receiver, const QString& offered) {
     const QString name = QFileInfo(offered).fileName();
     const qint64 size = QFileInfo(offered).size();
     const QByteArray digest = sha256Of(offered);
     QStringList landed;
-    if (whileGrowing(name, [&] {
-          landed = filesNamed(m_peerHome.path({}), name);
+    if (whileGrowing(receiver, name, [&] {
+          landed = filesNamed(receiver.home.path({}), name);
           return landed.size() == 1 && QFileInfo(landed.first()).size() == size && sha256Of(landed.first()) == digest;
         }))
       return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "received: " << landed.join(u", "_s).toStdString()
-                                         << "; partly: " << partialBytes(name) << " bytes; the service said: "
+                                         << "; partly: " << partialBytes(receiver, name) << " bytes; the service said: "
                                          << m_platform.lines(u"handshake"_s).join(u"; "_s).toStdString();
   }
 
@@ -171,13 +187,18 @@ TEST_F(PeerFileTest, AnAcceptedOfferLandsIntactInTheReceivedFilesFolder) {
   EXPECT_TRUE(landsIntact(offered));
 }
 
-// Ten megabytes over the connection the clients make to each other directly: no relay room.
-TEST_F(PeerFileTest, TenMegabytesGoDirectly) {
-  const QString offered = offeredFile(u"market 2026.dat"_s, kLargeFile);
-  ASSERT_FALSE(offered.isEmpty());
+// Ten megabytes each way over the connections the clients make to each other directly: no
+// relay room.
+TEST_F(PeerFileTest, TenMegabytesGoDirectlyBothWays) {
+  const QString toBob = offeredFile(alice(), u"market 2026.dat"_s, kLargeFile);
+  const QString toAlice = offeredFile(bob(), u"quotes 2026.dat"_s, kLargeFile);
+  ASSERT_FALSE(toBob.isEmpty());
+  ASSERT_FALSE(toAlice.isEmpty());
   ASSERT_TRUE(chatsOpen());
-  ASSERT_TRUE(offerAccepted(offered));
-  EXPECT_TRUE(landsIntact(offered));
+  ASSERT_TRUE(offerAccepted(alice(), bob(), toBob));
+  EXPECT_TRUE(landsIntact(bob(), toBob));
+  ASSERT_TRUE(offerAccepted(bob(), alice(), toAlice));
+  EXPECT_TRUE(landsIntact(alice(), toAlice));
   EXPECT_EQ(m_platform.lines(u"relay-room "_s), QStringList());
 }
 

@@ -118,10 +118,13 @@ void CLongCnnTcpDirChannel::CloseTransport() {
 void CLongCnnTcpDirChannel::SetRealtimePreference(bool on) {
   if (!m_socket) return;
   const int noDelay = on ? 1 : 0;
-  const int buffer = on ? kRealtimeBuffer : kBulkBuffer;
+  const int sendBuffer = on ? kRealtimeBuffer : kBulkBuffer;
   (void)m_socket->SetSockOpt(kNoDelay, &noDelay, sizeof noDelay, kTcpLevel);
-  (void)m_socket->SetSockOpt(kSendBuffer, &buffer, sizeof buffer, ZV_SOL_SOCKET);
-  (void)m_socket->SetSockOpt(kReceiveBuffer, &buffer, sizeof buffer, ZV_SOL_SOCKET);
+  (void)m_socket->SetSockOpt(kSendBuffer, &sendBuffer, sizeof sendBuffer, ZV_SOL_SOCKET);
+  // A small send buffer keeps our own packets from queueing; a small receive buffer only
+  // throttles the peer: below one segment (64 KB on the loopback) it stalls the connection.
+  // So the realtime preference leaves the receive buffer to the system.
+  if (!on) (void)m_socket->SetSockOpt(kReceiveBuffer, &kBulkBuffer, sizeof kBulkBuffer, ZV_SOL_SOCKET);
   ModuleLog::Write(u"-", 0, u"--", 2, LogTag(), u"%s",
                    on ? u"bRealtimePreference = TRUE,Set bNoDelay=TRUE TcpBuf = 8K"
                       : u"bRealtimePreference = FALSE,Set bNoDelay=FALSE TcpBuf = 100K");

@@ -17,7 +17,10 @@
 class ZV_TEST_API CLongCnnTcpSvrRelayChannel final : public CLongCnnTcpDirChannel {
  public:
   static constexpr DWORD kPieceSize = 2048;
-  static constexpr long kWindowBytes = 40960;
+  // Unreliable bytes a second: a guard for the relay server against a runaway sender, well
+  // above what a file needs (the server's connection paces the transfer itself). At 40 KB a
+  // second a 10 MB file would take four minutes.
+  static constexpr long kWindowBytes = 10 * 1024 * 1024;
   // A frame the peer's pieces announce must stay under this.
   static constexpr DWORD kLargestFrame = 131072;
 

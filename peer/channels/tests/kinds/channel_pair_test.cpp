@@ -104,55 +104,97 @@ class ChannelPairTest : public ::testing::Test {
     EXPECT_EQ(a.State(), ChannelState::kClosed);
   }
 
+  // A connected pair of NetWork's framed streams on 127.0.0.1: m_connected for a, m_accepted for b.
+  void ConnectTcp() {
+    {
+      VListenTCP* made = nullptr;
+      ASSERT_EQ(Network::CreateListenTCP(1, &made), 1);
+      m_listener = ComPtr<VListenTCP>::adopt(made);
+    }
+    m_listener->AddSink(&m_accepted);
+    tagListenParam listen;
+    listen.combine = 1;
+    listen.lengthOffset = kLengthOffset;
+    listen.lengthKind = kFourByteLength;
+    listen.networkOrder = kLittleEndian;
+    ASSERT_TRUE(m_listener->Open(listen));
+    ASSERT_NE(m_accepted.port, 0u);
+    {
+      VConnectTCP* made = nullptr;
+      ASSERT_EQ(Network::CreateConnectTCP(1, &made), 1);
+      m_connector = ComPtr<VConnectTCP>::adopt(made);
+    }
+    m_connector->AddSink(&m_connected);
+    tagConnectParam connect;
+    connect.host = u"127.0.0.1"_s;
+    connect.port = m_accepted.port;
+    connect.combine = 1;
+    connect.lengthOffset = kLengthOffset;
+    connect.lengthKind = kFourByteLength;
+    connect.networkOrder = kLittleEndian;
+    ASSERT_TRUE(m_connector->Connect(connect));
+    ASSERT_TRUE(runUntil([&] { return m_connected.stream && m_accepted.stream; }));
+    m_connector->RemoveSink(&m_connected);
+    m_listener->RemoveSink(&m_accepted);
+    m_listener->Close();
+  }
+
+  void StartTcpChannels() {
+    peerway::ChannelTransport toB;
+    toB.tcp = m_connected.stream.get();
+    Start(a, ChannelKind::kTcpDirect, PathTo(kPeerUin, 0, ChannelPath::kTcp), std::move(toB));
+    peerway::ChannelTransport toA;
+    toA.tcp = m_accepted.stream.get();
+    Start(b, ChannelKind::kTcpDirect, PathTo(kOwnUin, 0, ChannelPath::kTcp), std::move(toA));
+  }
+
   testing_support::ScopedManualClock clock;
   End a;
   End b;
+  ComPtr<VListenTCP> m_listener;
+  ComPtr<VConnectTCP> m_connector;
+  AcceptedStream m_accepted;
+  ConnectedStream m_connected;
 };
 
 TEST_F(ChannelPairTest, DirectTcpChannels) {
-  ComPtr<VListenTCP> listener;
-  ComPtr<VConnectTCP> connector;
-  AcceptedStream accepted;
-  ConnectedStream connected;
-  {
-    VListenTCP* made = nullptr;
-    ASSERT_EQ(Network::CreateListenTCP(1, &made), 1);
-    listener = ComPtr<VListenTCP>::adopt(made);
-  }
-  listener->AddSink(&accepted);
-  tagListenParam listen;
-  listen.combine = 1;
-  listen.lengthOffset = kLengthOffset;
-  listen.lengthKind = kFourByteLength;
-  listen.networkOrder = kLittleEndian;
-  ASSERT_TRUE(listener->Open(listen));
-  ASSERT_NE(accepted.port, 0u);
-  {
-    VConnectTCP* made = nullptr;
-    ASSERT_EQ(Network::CreateConnectTCP(1, &made), 1);
-    connector = ComPtr<VConnectTCP>::adopt(made);
-  }
-  connector->AddSink(&connected);
-  tagConnectParam connect;
-  connect.host = u"127.0.0.1"_s;
-  connect.port = accepted.port;
-  connect.combine = 1;
-  connect.lengthOffset = kLengthOffset;
-  connect.lengthKind = kFourByteLength;
-  connect.networkOrder = kLittleEndian;
-  ASSERT_TRUE(connector->Connect(connect));
-  ASSERT_TRUE(runUntil([&] { return connected.stream && accepted.stream; }));
-  connector->RemoveSink(&connected);
-  listener->RemoveSink(&accepted);
-
-  peerway::ChannelTransport toB;
-  toB.tcp = connected.stream.get();
-  Start(a, ChannelKind::kTcpDirect, PathTo(kPeerUin, 0, ChannelPath::kTcp), std::move(toB));
-  peerway::ChannelTransport toA;
-  toA.tcp = accepted.stream.get();
-  Start(b, ChannelKind::kTcpDirect, PathTo(kOwnUin, 0, ChannelPath::kTcp), std::move(toA));
+  ConnectTcp();
+  ASSERT_FALSE(HasFatalFailure());
+  StartTcpChannels();
   ExchangeAndClose(60000);
-  listener->Close();
+}
+
+// A session that prefers realtime sends without delay from a small send buffer, but its
+// receive buffer still holds a whole segment of the loopback (64 KB): a smaller one stalls
+// the peer's every segment and brings a file to a crawl.
+TEST_F(ChannelPairTest, ARealtimeSessionKeepsAReceiveBufferOfAWholeLoopbackSegment) {
+  ConnectTcp();
+  ASSERT_FALSE(HasFatalFailure());
+  StartTcpChannels();
+  ComPtr<IBaseData> config;
+  ASSERT_TRUE(BaseData::CreateData(config.put()));
+  (void)config->SetDword(u"dwSessionId_LONGCNN_SES_CFG", 7);
+  (void)config->SetDword(u"dwTargetUin_LONGCNN_SES_CFG", kOwnUin);
+  (void)config->SetBool(u"bActive_LONGCNN_SES_CFG", FALSE);
+  (void)config->SetWord(u"wTargetLongCnnVer_LONGCNN_SES_CFG", 201);
+  const GUID app{};
+  CBuffer guid(&app, sizeof app);
+  (void)config->SetMem(u"buf16AppGuid_LONGCNN_APP_CFG", guid.GetBuffer());
+  (void)config->SetBool(u"bRealtimePreference_LONGCNN_APP_CFG", TRUE);
+  ASSERT_EQ(b.setup->SetSessionConfig(config.get()), S_OK);
+
+  const auto option = [&](int level, int name) {
+    int value = 0;
+    int length = sizeof value;
+    EXPECT_TRUE(m_accepted.stream->GetSockOpt(name, &value, &length, level));
+    return value;
+  };
+  constexpr int kTcpLevel = 6;
+  constexpr int kNoDelay = 1;
+  EXPECT_NE(option(kTcpLevel, kNoDelay), 0);
+  EXPECT_LE(option(ZV_SOL_SOCKET, ZV_SO_SNDBUF), 2 * 8192);  // the system counts its own overhead twice
+  EXPECT_GE(option(ZV_SOL_SOCKET, ZV_SO_RCVBUF), 65536);
+  ExchangeAndClose(60000);
 }
 
 TEST_F(ChannelPairTest, DirectUdpChannels) {

@@ -183,10 +183,11 @@ TEST_F(TcpRelayTest, TheWindowHoldsUnreliableTrafficUntilTheNextSecond) {
   const QByteArray payload(1900, 'w');
   DWORD written = 0;
   int sends = 0;
-  while (SendBytes(channel.get(), 60, payload) == S_OK && ++sends < 100) written += DWORD(tcp->writes.back().size());
-  // Blocked once more than the window and a fifth (49152 bytes) went out in this second.
-  EXPECT_GT(written, 49152u);
-  EXPECT_LE(written - DWORD(tcp->writes.back().size()), 49152u);
+  while (SendBytes(channel.get(), 60, payload) == S_OK && ++sends < 100000) written += DWORD(tcp->writes.back().size());
+  // Blocked once more than the window and a fifth went out in this second.
+  const auto limit = DWORD(double(CLongCnnTcpSvrRelayChannel::kWindowBytes) * 1.2);
+  EXPECT_GT(written, limit);
+  EXPECT_LE(written - DWORD(tcp->writes.back().size()), limit);
   EXPECT_EQ(SendBytes(channel.get(), 35, "r", true), E_PENDING);
   tcp->DeliverWritable();
   EXPECT_TRUE(user->calls.isEmpty());
@@ -196,6 +197,22 @@ TEST_F(TcpRelayTest, TheWindowHoldsUnreliableTrafficUntilTheNextSecond) {
   tcp->DeliverWritable();
   EXPECT_EQ(user->calls, QStringList{u"ready"_s});
   EXPECT_EQ(SendBytes(channel.get(), 60, payload), S_OK);
+}
+
+// A file's chunks (10000 bytes each, five pieces on the relay) go out as fast as the relay
+// server's connection takes them: two megabytes within one second of the window.
+TEST_F(TcpRelayTest, TheWindowLetsAFileThroughAtTheSpeedOfTheConnection) {
+  StartHired();
+  const QByteArray chunk(10000, 'c');
+  constexpr DWORD kWanted = 2 * 1024 * 1024;
+  DWORD sent = 0;
+  for (int attempt = 0; attempt < 5000 && sent < kWanted; ++attempt) {
+    if (SendBytes(channel.get(), 45, chunk) == S_OK)
+      sent += DWORD(chunk.size());
+    else
+      tcp->DeliverWritable();  // the staged pieces of the last chunk leave one a writable event
+  }
+  EXPECT_GE(sent, kWanted);
 }
 
 // Both relayed kinds: what the server's packets do to a hired channel.

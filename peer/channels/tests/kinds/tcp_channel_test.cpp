@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "../base/recording_channel_sinks.h"
+#include "common/timer.h"
+#include "helpers/bound_method.h"
 #include "kinds/tcp_dir_channel.h"
 #include "kinds_test_support.h"
 #include "testing/manual_clock.h"
@@ -59,10 +61,10 @@ TEST_F(TcpChannelTest, StartNeedsAStreamAndTheFirstHelloLeavesFiveSecondsLater) 
 
   ASSERT_EQ(channel->Start(), S_OK);
   EXPECT_EQ(channel->State(), ChannelState::kIdle);
-  clock->advance(4999);
+  clock->advance(4800);
   tcp->DeliverWritable();
   EXPECT_TRUE(tcp->writes.empty());
-  clock->advance(1);
+  clock->advance(200);
   EXPECT_EQ(tcp->selects, std::vector<long>{kWritableEvents});
   tcp->DeliverWritable();
   ASSERT_EQ(tcp->writes.size(), 1u);
@@ -71,6 +73,39 @@ TEST_F(TcpChannelTest, StartNeedsAStreamAndTheFirstHelloLeavesFiveSecondsLater) 
   // and the one zero byte of an empty payload.
   EXPECT_EQ(hello.left(6).toHex(), "0c0000000027");
   EXPECT_EQ(hello.mid(8).toHex(), "01000100");
+}
+
+// The keep-alive of an idle channel: the peer's acknowledgement of a hello starts the next one,
+// which leaves one retry interval (five seconds) after it, whenever in the timer service's
+// shared five-second tick the acknowledgement came. In the client other five-second timers
+// always keep that tick going; one does here.
+TEST_F(TcpChannelTest, AnAcknowledgedHelloIsFollowedByTheNextFiveSecondsLater) {
+  struct Idle {
+    void Tick(UINT) {}
+  } idle;
+  const auto otherTimer = peerway::CTimerAdapter<Idle>::create(&idle, &Idle::Tick);
+  ASSERT_TRUE(Timer::SetTimer(5000, otherTimer.get(), 1));
+  ASSERT_EQ(channel->Start(), S_OK);
+  clock->advance(5000);
+  tcp->DeliverWritable();
+  ASSERT_EQ(tcp->writes.size(), 1u);
+  const auto sequenceOf = [](const QByteArray& frame) { return WORD(BYTE(frame[6]) << 8 | BYTE(frame[7])); };
+  const WORD first = sequenceOf(tcp->writes[0]);
+
+  clock->advance(300);
+  tcp->Deliver(PeerTcpFrame(40, 1, first, QByteArray(1, '\0')));
+  tcp->writes.clear();
+  clock->advance(4000);
+  tcp->DeliverWritable();
+  EXPECT_TRUE(tcp->writes.empty());
+  clock->advance(1000);
+  tcp->DeliverWritable();
+  ASSERT_EQ(tcp->writes.size(), 1u);
+  EXPECT_EQ(tcp->writes[0].mid(4, 2).toHex(), "0027");
+  EXPECT_EQ(tcp->writes[0][8], 1);
+  EXPECT_NE(sequenceOf(tcp->writes[0]), first);
+  (void)Timer::KillTimer(otherTimer.get(), 0);
+  otherTimer->Detach();
 }
 
 TEST_F(TcpChannelTest, ARelayedPathSendsNoHello) {

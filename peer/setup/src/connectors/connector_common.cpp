@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "codec/relay_room_codec.h"
+#include "helpers/published_address.h"
 #include "interfaces/peer_channel.h"
 #include "kinds/channel_kinds.h"
 #include "network/net_helper.h"
@@ -77,6 +78,8 @@ void CConDCommon::KeepParams(const ConnectorParams& params) {
 }
 
 void CConDCommon::SetListenInfo(DWORD address, WORD port) {
+  // An address no peer can reach is never published: the listen info stays empty.
+  if (!peerway::IsPublishableAddress(address)) return;
   ComPtr<IBuffer> info;
   BYTE* bytes = nullptr;
   if (!BaseData::CreateBuffer(info.put()) || FAILED(info->SetSize(kListenInfoSize, &bytes)) || !bytes) return;

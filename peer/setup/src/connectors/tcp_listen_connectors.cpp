@@ -1,5 +1,6 @@
 #include "connectors/tcp_listen_connectors.h"
 
+#include "helpers/published_address.h"
 #include "network/net_helper.h"
 #include "network/socket_factory.h"
 
@@ -60,13 +61,12 @@ void CConDTcpListenBase::OnListen(LPCWSTR error, LPCWSTR address, UINT port) {
   }
   m_selfPort = WORD(port);
   DWORD ownAddress = 0;
-  if (lan) {
-    m_selfIP = UtilNetWorkHelper::GetLocalIP(&ownAddress, 0);
-  } else {
+  if (!lan) {
     // Through a SOCKS5 proxy this is the proxy's public address.
     m_selfIP = address ? QString::fromUtf16(address) : QString();
     ownAddress = UtilNetWorkHelper::StringToIP(m_selfIP);
   }
+  if (!peerway::IsPublishableAddress(ownAddress)) m_selfIP = peerway::PublishedLocalAddress(ownAddress);
   SetListenInfo(ownAddress, m_selfPort);
   LogSession(u"Listen成功,TargetUin[%u] SID[%u] bActive[%d] CnnId[%d],IP[%s:%d]", m_selfIP.utf16(), int(m_selfPort));
   if (!lan && m_listenReturned) ReportBindInfo(0);

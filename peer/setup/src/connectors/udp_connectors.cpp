@@ -1,6 +1,6 @@
 #include "connectors/udp_connectors.h"
 
-#include "network/net_helper.h"
+#include "helpers/published_address.h"
 #include "network/socket_base.h"
 
 namespace {
@@ -126,7 +126,7 @@ void CConDLanUdpRL::OnSocketOpen(LPCWSTR error, LPCWSTR, UINT port) {
   }
   m_selfPort = WORD(port);
   DWORD ownAddress = 0;
-  m_selfIP = UtilNetWorkHelper::GetLocalIP(&ownAddress, 0);
+  m_selfIP = peerway::PublishedLocalAddress(ownAddress);
   SetListenInfo(ownAddress, m_selfPort);
   LogSession(u"Listen成功,TargetUin[%u] SID[%u] bActive[%d] CnnId[%d],IP[%s:%d]", m_selfIP.utf16(), int(m_selfPort));
 }

@@ -109,8 +109,9 @@ class TcpConnectorTest : public ::testing::Test {
   void SetUp() override { UtilNetWorkHelper::SetLocalAddresses({u"127.0.0.1"_s}); }
   void TearDown() override { UtilNetWorkHelper::SetLocalAddresses({}); }
 
-  // A listening connector of `kind` for the client kUinA, listening for kUinB; its port.
-  WORD StartListening(RecordingOwner& owner, WORD kind) {
+  // A listening connector of `kind` for the client kUinA, listening for kUinB and publishing
+  // `published`; its port.
+  WORD StartListening(RecordingOwner& owner, WORD kind, const char* published = "127.0.0.1") {
     owner.connector.reset(CreateConnector(kind, TRUE, SignedInAs(kUinA)));
     EXPECT_TRUE(owner.connector);
     if (!owner.connector) return 0;
@@ -121,7 +122,7 @@ class TcpConnectorTest : public ::testing::Test {
     EXPECT_TRUE(owner.connector->GetListenInfo(info.put()));
     const QByteArray bytes = Bytes(info.get());
     EXPECT_EQ(bytes.size(), 6);
-    EXPECT_EQ(bytes.left(4), ListenInfo("127.0.0.1", 0).left(4));
+    EXPECT_EQ(bytes.left(4), ListenInfo(published, 0).left(4));
     return bytes.size() == 6 ? WORD(BYTE(bytes[4]) << 8 | BYTE(bytes[5])) : 0;
   }
 
@@ -169,6 +170,41 @@ TEST_F(TcpConnectorTest, ListeningAndConnectingKindsReachEachOtherInsideAndAcros
     EXPECT_TRUE(
         runUntil([&] { return SUCCEEDED(connecting.channel->GetState(&state)) && state == ChannelState::kClosed; }));
   }
+}
+
+// A machine whose only interface is loopback has no address of its own to offer (here: only
+// unusable ones). Its listeners never publish 0.0.0.0 or 255.255.255.255 but the address its
+// server connection leaves from, or loopback before one is known; the peer connects there.
+TEST_F(TcpConnectorTest, WithoutAnAddressOfItsOwnAListenerPublishesWhereTheServerConnectionLeavesFrom) {
+  UtilNetWorkHelper::SetLocalAddresses({u"169.254.0.5"_s, u"0.0.0.0"_s});
+  const struct {
+    QString serverFacing;
+    const char* published;
+  } cases[] = {{u"127.0.0.2"_s, "127.0.0.2"}, {QString(), "127.0.0.1"}};
+  const struct {
+    WORD listenKind;
+    WORD connectKind;
+    WORD connectionType;
+  } pairs[] = {{1, 4, 2}, {2, 8, 4}};
+  for (const auto& c : cases) {
+    UtilNetWorkHelper::SetDefaultLocalIP(c.serverFacing);
+    for (const auto& pair : pairs) {
+      SCOPED_TRACE(testing::Message() << c.published << " kind " << pair.listenKind);
+      RecordingOwner listening;
+      const WORD port = StartListening(listening, pair.listenKind, c.published);
+      ASSERT_NE(port, 0);
+      RecordingOwner connecting;
+      connecting.connector.reset(CreateConnector(pair.connectKind, FALSE, SignedInAs(kUinB)));
+      ASSERT_TRUE(connecting.connector);
+      ComPtr<IBuffer> peerInfo = BufferOf(ListenInfo(c.published, port));
+      IBuffer* holder = peerInfo.get();
+      ASSERT_TRUE(connecting.connector->Connect(ParamsFor(&connecting, kUinA, pair.connectionType), &holder, nullptr));
+      ASSERT_TRUE(runUntil([&] { return !listening.finishes.empty() && !connecting.finishes.empty(); }));
+      EXPECT_EQ(listening.finishes, std::vector<DWORD>{0});
+      EXPECT_EQ(connecting.finishes, std::vector<DWORD>{0});
+    }
+  }
+  UtilNetWorkHelper::SetDefaultLocalIP({});
 }
 
 TEST_F(TcpConnectorTest, BothKindsSendOneAuthenticationPacketWithSequenceZeroAndTheirOwnUin) {

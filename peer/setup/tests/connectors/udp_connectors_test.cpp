@@ -257,6 +257,20 @@ TEST_F(UdpConnectorTest, LanListenerPublishesItsLocalAddressAndBothEndsFinishWit
   ExpectBothFinishWithUdpChannels(listening, connecting, 128, 1);
 }
 
+// With no address of its own (only loopback up) the LAN listener publishes the address its
+// server connection leaves from, never 0.0.0.0.
+TEST_F(UdpConnectorTest, WithoutAnAddressOfItsOwnTheLanListenerPublishesWhereTheServerConnectionLeavesFrom) {
+  UtilNetWorkHelper::SetLocalAddresses({u"169.254.0.5"_s, u"0.0.0.0"_s});
+  UtilNetWorkHelper::SetDefaultLocalIP(u"127.0.0.2"_s);
+  RecordingOwner listening;
+  const bool started = Start(listening, 128, true, kUinA, kUinB);
+  UtilNetWorkHelper::SetDefaultLocalIP({});
+  ASSERT_TRUE(started);
+  ComPtr<IBuffer> info;
+  ASSERT_TRUE(listening.connector->GetListenInfo(info.put()));
+  EXPECT_EQ(Bytes(info.get()).left(4), ListenInfo("127.0.0.2", 0).left(4));
+}
+
 TEST_F(UdpConnectorTest, WanListenersLearnTheirAddressFromPingServersAndBothEndsFinish) {
   for (const WORD kind : {WORD(32), WORD(16)}) {
     SCOPED_TRACE(kind);

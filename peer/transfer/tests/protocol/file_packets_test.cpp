@@ -180,13 +180,19 @@ TEST(FilePackets, DecodersRefuseShortForeignAndOverlongPackets) {
   EXPECT_EQ(head.type, PT_RE_DATA);
   EXPECT_EQ(head.cookie, 7u);
 
-  // Without the reserved bytes an acknowledgement still reads.
+  // An acknowledgement reads with the reserved bytes (21 bytes, as sent here) and without
+  // them (17); shorter ones do not.
+  for (const QByteArray& whole : {ack + QByteArray(4, '\0'), ack}) {
+    SCOPED_TRACE(whole.size());
+    FileChunkAck read;
+    ASSERT_TRUE(DecodeChunkAck(bytesOf(whole), sizeOf(whole), read));
+    EXPECT_EQ(read.chunkSize, 10000u);
+    EXPECT_EQ(read.index, 9u);
+    EXPECT_EQ(read.runEnd, 0xFFu);
+  }
   FileChunkAck read;
-  ASSERT_TRUE(DecodeChunkAck(bytesOf(ack), sizeOf(ack), read));
-  EXPECT_EQ(read.chunkSize, 10000u);
-  EXPECT_EQ(read.index, 9u);
-  EXPECT_EQ(read.runEnd, 0xFFu);
   EXPECT_FALSE(DecodeChunkAck(bytesOf(ack), sizeOf(ack) - 1, read));
+  EXPECT_EQ(EncodeChunkAck(7, {10000, 9, 0xFF}).size(), 21);
 
   FileTail tail;
   const QByteArray over = EncodeTail(7, 3, reinterpret_cast<const BYTE*>("abc"), 3);

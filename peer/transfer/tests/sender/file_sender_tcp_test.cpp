@@ -38,6 +38,34 @@ TEST_F(SenderTest, TcpSendsEveryByteInOrder) {
   }
 }
 
+// Acknowledgements come as 21 bytes (ours) or 17 (without the reserved bytes): both carry
+// the transfer to its end.
+TEST_F(SenderTest, TcpTakesAcknowledgementsWithAndWithoutTheReservedBytes) {
+  for (const bool shortAcks : {false, true}) {
+    SCOPED_TRACE(shortAcks);
+    const ComPtr<FakeLongConnection> channel = FakeLongConnection::create();
+    ScriptedReceiver receiver(*channel);
+    receiver.shortAcks = shortAcks;
+    const ComPtr<RecordingFileSink> watcher = RecordingFileSink::create();
+    const ComPtr<CFileSender> fileSender = CFileSender::create(ServiceSource());
+    ASSERT_EQ(fileSender->SetLongConnection(channel.get()), S_OK);
+    ASSERT_EQ(fileSender->Advise(watcher.get()), S_OK);
+    const QString path = MakeFile(u"acks%1.bin"_s.arg(int(shortAcks)), 55555);
+    DWORD reason = 0xFF;
+    ASSERT_EQ(fileSender->SendFile(BStr(path).get(), &reason), S_OK);
+    receiver.Process();
+    for (int i = 0; i < 100 && watcher->results.empty(); ++i) {
+      channel->Notify(LongCnnEvent::kSendReady);
+      receiver.Process();
+    }
+    ASSERT_EQ(watcher->results, std::vector<DWORD>{FileTransferResult::kSuccess});
+    EXPECT_EQ(receiver.file, Contents(path));
+    // Every chunk's acknowledgement counted before the tail's answer came.
+    ASSERT_GE(watcher->progress.size(), 2u);
+    EXPECT_EQ(watcher->progress[watcher->progress.size() - 2].transferred, 50000u);
+  }
+}
+
 TEST_F(SenderTest, TcpResumesFromTheReceiversChunks) {
   Bind(ChannelPath::kTcp);
   const QString path = MakeFile(u"resume.bin"_s, 55555);

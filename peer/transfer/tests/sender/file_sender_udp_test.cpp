@@ -41,11 +41,13 @@ TEST_F(UdpSenderTest, WindowMakesGoodLostChunks) {
     qsizetype size;
     std::function<bool(DWORD, int)> loses;
     bool repeatAcks = false;
+    bool shortAcks = false;  // 17-byte acknowledgements, without the reserved bytes
   };
   const Case cases[] = {
       {9999, {}},
       {100000, {}},
       {100000, {}, true},
+      {100000, {}, false, true},
       // Every seventh chunk lost once: early re-sends below later acknowledgements.
       {100000, [](DWORD index, int sentBefore) { return index % 7 == 3 && sentBefore == 0; }},
       // A burst lost twice, and the last chunk once: time-outs.
@@ -62,6 +64,7 @@ TEST_F(UdpSenderTest, WindowMakesGoodLostChunks) {
     ScriptedReceiver receiver(*channel);
     receiver.loses = c.loses;
     receiver.repeatAcks = c.repeatAcks;
+    receiver.shortAcks = c.shortAcks;
     const ComPtr<RecordingFileSink> watcher = RecordingFileSink::create();
     const ComPtr<CFileSender> fileSender = CFileSender::create(ServiceSource());
     ASSERT_EQ(fileSender->SetLongConnection(channel.get()), S_OK);

@@ -87,6 +87,8 @@ class ScriptedReceiver {
   bool roundTrips = false;
   // Every chunk acknowledged twice, as a repeated acknowledgement arrives.
   bool repeatAcks = false;
+  // Acknowledgements of 17 bytes, without the four reserved bytes, as some peers send them.
+  bool shortAcks = false;
   // A chunk that is lost on the way, by index and how often it was sent before.
   std::function<bool(DWORD index, int sentBefore)> loses;
 
@@ -212,8 +214,8 @@ inline void ScriptedReceiver::onPacket(const QByteArray& packet) {
       chunks.push_back(chunk.index);
       std::memcpy(file.data() + qsizetype(chunk.index) * offer->chunkSize, chunk.bytes, chunk.length);
       (void)m_received->Set(chunk.index);
-      const QByteArray ack =
-          EncodeChunkAck(cookie, {offer->chunkSize, chunk.index, RunEndBefore(*m_received, chunk.index)});
+      QByteArray ack = EncodeChunkAck(cookie, {offer->chunkSize, chunk.index, RunEndBefore(*m_received, chunk.index)});
+      if (shortAcks) ack.chop(4);
       answer(ack, kUnreliableRawMessage);
       if (repeatAcks) answer(ack, kUnreliableRawMessage);
       break;
