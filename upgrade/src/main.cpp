@@ -1,5 +1,6 @@
 // renewkit: started by the client with six arguments, it checks the launch password and runs
 // one upgrade window.
+#include <cstdlib>
 #include <thread>
 
 #include <QApplication>
@@ -49,6 +50,10 @@ int main(int argc, char** argv) {
     return QProcess::startDetached(program, arguments);
   };
   actions.requestExit = RequestClientExit;
+  actions.endProcess = [] {
+    Log(QStringLiteral("升级 end!(ExitInstance)"));
+    std::_Exit(0);
+  };
   {
     CModulesManage manager(folders, settings, ownFile, actions);
     CAutoCDDlg window(manager, line, actions, settings.siteUrl);

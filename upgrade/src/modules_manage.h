@@ -39,6 +39,8 @@ struct UpgradeActions {
   std::function<bool(const QString& program, const QStringList& arguments)> start;
   // Asks the client owning `window` to close (message 1468).
   std::function<bool(quint32 window)> requestExit;
+  // Ends the program at once, with whatever its threads are doing.
+  std::function<void()> endProcess;
 };
 
 class CModulesManage {

@@ -56,7 +56,13 @@ CAutoCDDlg::CAutoCDDlg(CModulesManage& manager, const CommandLine& line, Upgrade
 
 CAutoCDDlg::~CAutoCDDlg() {
   waitForWorker(kCloseWaitMs);
-  if (m_worker.joinable()) m_worker.detach();  // the process ends with it
+  if (!m_worker.joinable()) return;
+  // The worker still uses the manager, the log and this window's view, which go with the
+  // window: the program ends here and takes the worker with it.
+  Log(QStringLiteral("升级线程未结束，程序直接退出"));
+  if (m_actions.endProcess) m_actions.endProcess();
+  // Should the program go on after all, nothing the worker uses goes before it ends.
+  m_worker.join();
 }
 
 bool CAutoCDDlg::hiddenMode() const {
@@ -134,9 +140,7 @@ void CAutoCDDlg::onFailureLimit() {
 }
 
 void CAutoCDDlg::waitForWorker(int timeoutMs) {
-  for (int waited = 0; !m_workerDone && waited < timeoutMs; waited += 50) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  for (int waited = 0; !m_workerDone && waited < timeoutMs; waited += 50) m_actions.sleep(50);
   if (m_workerDone && m_worker.joinable()) m_worker.join();
 }
 

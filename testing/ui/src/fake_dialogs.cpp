@@ -8,6 +8,7 @@ FakeDialogs::~FakeDialogs() { port::ui::setDialogService(m_previous); }
 
 bool FakeDialogs::chooseFont(HWND owner, QTextCharFormat& format) {
   requests.push_back({Kind::kFont, owner, format, {}, {}, false});
+  if (whileOpen) whileOpen();
   if (!fontAnswer) return false;
   format.merge(*fontAnswer);
   return true;
@@ -15,16 +16,19 @@ bool FakeDialogs::chooseFont(HWND owner, QTextCharFormat& format) {
 
 QStringList FakeDialogs::openFiles(HWND owner, const QString& filter, bool multiple) {
   requests.push_back({Kind::kOpen, owner, {}, filter, {}, multiple});
+  if (whileOpen) whileOpen();
   return openAnswer;
 }
 
 QString FakeDialogs::saveFile(HWND owner, const QString& initialName, const QString& filter) {
   requests.push_back({Kind::kSave, owner, {}, filter, initialName, false});
+  if (whileOpen) whileOpen();
   return saveAnswer;
 }
 
 QString FakeDialogs::chooseFolder(HWND owner, const QString& title) {
   requests.push_back({Kind::kFolder, owner, {}, {}, {}, false, title});
+  if (whileOpen) whileOpen();
   return folderAnswer;
 }
 

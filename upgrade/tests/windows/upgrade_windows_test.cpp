@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -127,6 +131,53 @@ TEST_F(UpgradeWindow, CancellingStopsTheManager) {
   EXPECT_TRUE(m_manager.Cancelled());
   EXPECT_FALSE(window.IsWindowVisible());
   window.DestroyWindow();
+}
+
+TEST_F(UpgradeWindow, AWindowThatGoesBeforeItsWorkerEndsEndsTheProgram) {
+  // An old-form state file: the worker's first step converts it and then waits.
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(m_folders.StateFile()).path()));
+  QFile old(m_folders.StateFile());
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  ASSERT_GT(old.write("an older archive"), 0);
+  old.close();
+
+  std::mutex lock;
+  std::condition_variable changed;
+  bool waiting = false, released = false, workerRan = false;
+  const std::thread::id windowThread = std::this_thread::get_id();
+  UpgradeActions a = actions();
+  // The worker's waits last until the test lets it go; the window's return at once.
+  a.sleep = [&](int) {
+    if (std::this_thread::get_id() == windowThread) return;
+    std::unique_lock held(lock);
+    waiting = true;
+    changed.notify_all();
+    changed.wait(held, [&] { return released; });
+  };
+  bool ended = false;
+  a.endProcess = [&] {
+    std::lock_guard held(lock);
+    ended = true;
+    workerRan = waiting;
+    released = true;  // the program's end would take the worker with it
+    changed.notify_all();
+  };
+  {
+    CModulesManage manager(m_folders, UpgradeSettings(), m_dir.filePath(QStringLiteral("inst/bin/renewkit")), a);
+    CAutoCDDlg window(manager, CommandLine(), a, QString());
+    ASSERT_TRUE(window.Create(CAutoCDDlg::kTemplate));
+    window.Start();
+    {
+      std::unique_lock held(lock);
+      ASSERT_TRUE(changed.wait_for(held, std::chrono::seconds(30), [&] { return waiting; }));
+    }
+    window.DestroyWindow();
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(workerRan);
+  std::lock_guard held(lock);
+  released = true;
+  changed.notify_all();
 }
 
 TEST_F(UpgradeWindow, NoticeRetryWaitsWhileACompanionRuns) {

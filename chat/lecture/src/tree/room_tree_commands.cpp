@@ -182,7 +182,10 @@ void CRoomTreeWnd::showMemberMenu(const RoomNode& node, DWORD uin, POINT screen)
     if (status != kNotInLesson && RightsOf(object.get(), uin).manages())
       (void)menu.AppendODMenu(MF_STRING, new CMenuXPText(kMakeTeacher, u"设为老师"_s));
   }
-  switch (Track(menu, this, screen)) {
+  const UINT command = Track(menu, this, screen);
+  // Room events handled while the menu was open may have moved or erased the entry.
+  user = m_model->FindRoomUser(uin);
+  switch (command) {
     case kSendMessage:
       OpenChatWith(uin);
       break;

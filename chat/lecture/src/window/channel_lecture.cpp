@@ -1,5 +1,6 @@
 #include "window/channel_lecture.h"
 
+#include <any>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -45,66 +46,91 @@ class RoomSink final : public ComObject<RoomSink, SingleThreadCount, IGroupRoomE
   CChannelDlg* m_window;
 };
 
-// One question of the worker, waiting for the window's thread.
+// One question of the worker for the window's thread. It holds the question and its answer
+// itself, so either side may let go first: the window answers it, or releases it unanswered
+// as the window goes, even while the question is open.
 class HostCall {
  public:
-  explicit HostCall(const std::function<void()>& work) : work(work) {}
-  void finish() {
+  explicit HostCall(std::function<std::any()> question) : m_question(std::move(question)) {}
+  // The window's thread.
+  void answer() { finish(m_question()); }
+  void release() { finish({}); }
+  // The worker's thread: the answer, empty when released unanswered.
+  std::any wait() {
+    std::unique_lock lock(m_lock);
+    m_finished.wait(lock, [this] { return m_done; });
+    return m_answer;
+  }
+
+ private:
+  void finish(std::any answer) {
     const std::lock_guard guard(m_lock);
+    if (m_done) return;
+    m_answer = std::move(answer);
     m_done = true;
     m_finished.notify_all();
   }
-  void wait() {
-    std::unique_lock lock(m_lock);
-    m_finished.wait(lock, [this] { return m_done; });
-  }
-  const std::function<void()>& work;
 
- private:
+  std::function<std::any()> m_question;
   std::mutex m_lock;
   std::condition_variable m_finished;
   bool m_done = false;
+  std::any m_answer;
 };
 
 // The recording worker's questions, answered on the window's thread: each waits in a queue
-// that message 11028 works off. Once the window goes the waiting ones are released unanswered
-// and no new one is asked, so the worker never waits on a window that will not answer.
+// that message 11028 works off. Once the window goes the waiting ones and the open one are
+// released unanswered (cancel) and no new one is asked, so the worker never waits on a window
+// that will not answer.
 class WindowRecordHost final : public RecordHost {
  public:
   WindowRecordHost(CChannelDlg& window, ChannelLecture& lecture) : m_window(window), m_lecture(lecture) {}
+  ~WindowRecordHost() override {
+    // Released by Close, the worker ends without the window's thread.
+    m_orphan.reset();
+  }
 
-  bool WindowAlive() override { return ::IsWindow(window()) != FALSE; }
+  bool WindowAlive() override {
+    {
+      const std::lock_guard guard(m_lock);
+      if (m_closed) return false;
+    }
+    return ::IsWindow(window()) != FALSE;
+  }
   LONG RecordRole() override {
-    LONG role = kRecordStudent;
-    onWindow([&] {
-      const lecture::LectureModel* model = m_lecture.tree ? m_lecture.tree->Model() : nullptr;
-      if (model && model->Lesson().dwTeacherUin == ContactUtil::GetSelfUin()) role = kRecordTeacher;
-    });
-    return role;
+    return ask<LONG>(
+        [this] {
+          const lecture::LectureModel* model = m_lecture.tree ? m_lecture.tree->Model() : nullptr;
+          return model && model->Lesson().dwTeacherUin == ContactUtil::GetSelfUin() ? kRecordTeacher : kRecordStudent;
+        },
+        kRecordStudent);
   }
   QString ChooseRecordFile() override {
-    QString path;
-    onWindow([&] { path = m_window.ChooseRecordFile(); });
-    return path;
+    return ask<QString>([this] { return m_window.ChooseRecordFile(); }, QString());
   }
   void SetRecordLook(RecordLook look, bool enabled) override {
-    onWindow([&] { m_window.SetRecordLook(look, enabled); });
+    (void)ask<bool>(
+        [this, look, enabled] {
+          m_window.SetRecordLook(look, enabled);
+          return true;
+        },
+        false);
   }
   bool AskInstallComponents() override {
-    bool yes = false;
-    onWindow([&] { yes = m_window.AskRecordBox(u"系统缺少组件，无法进行录制,是否安装组件？"_s, homedeck::kBoxYesNo); });
-    return yes;
+    return ask<bool>(
+        [this] { return m_window.AskRecordBox(u"系统缺少组件，无法进行录制,是否安装组件？"_s, homedeck::kBoxYesNo); },
+        false);
   }
   void TellComponentsInstalled() override {
-    onWindow([&] { (void)m_window.AskRecordBox(u"组件安装完成！"_s, homedeck::kBoxOk); });
+    (void)ask<bool>([this] { return m_window.AskRecordBox(u"组件安装完成！"_s, homedeck::kBoxOk); }, false);
   }
   ComPtr<IClipvaultMgr> Recorder() override {
-    ComPtr<IClipvaultMgr> recorder;
-    onWindow([&] {
-      if (!m_lecture.recorder) m_lecture.recorder = m_lecture.links.recorder();
-      recorder = m_lecture.recorder;
-    });
-    return recorder;
+    return ask<ComPtr<IClipvaultMgr>>(
+        [this] {
+          if (!m_lecture.recorder) m_lecture.recorder = m_lecture.links.recorder();
+          return m_lecture.recorder;
+        },
+        ComPtr<IClipvaultMgr>());
   }
 
   // Set on the window's thread before each request is queued.
@@ -118,40 +144,55 @@ class WindowRecordHost final : public RecordHost {
       if (m_calls.empty()) return;
       call = m_calls.front();
       m_calls.pop_front();
+      m_open = call;
     }
-    call->work();
-    call->finish();
+    call->answer();
+    const std::lock_guard guard(m_lock);
+    m_open.reset();
   }
   // On the window's thread, as the window goes.
   void Close() {
     const std::lock_guard guard(m_lock);
     m_closed = true;
-    for (const auto& call : m_calls) call->finish();
+    for (const auto& call : m_calls) call->release();
     m_calls.clear();
+    if (m_open) m_open->release();
   }
+  // Whether a question is open on the window's thread, below the caller.
+  bool Answering() {
+    const std::lock_guard guard(m_lock);
+    return m_open != nullptr;
+  }
+  // The worker of a window that went while one of its questions was open: joined once that
+  // question has returned and the host goes, never from inside the question.
+  void Adopt(std::unique_ptr<RecordWorker> worker) { m_orphan = std::move(worker); }
 
  private:
   HWND window() const { return handle.load(); }
-  void onWindow(const std::function<void()>& work) {
-    auto call = std::make_shared<HostCall>(work);
+  template <typename T>
+  T ask(std::function<T()> question, T unanswered) {
+    auto call = std::make_shared<HostCall>([question = std::move(question)] { return std::any(question()); });
     {
       const std::lock_guard guard(m_lock);
-      if (m_closed) return;
+      if (m_closed) return unanswered;
       m_calls.push_back(call);
     }
     if (!::PostMessage(window(), kMsgRunOnWindow, 0, 0)) {
       const std::lock_guard guard(m_lock);
       std::erase(m_calls, call);
-      return;
+      return unanswered;
     }
-    call->wait();
+    const std::any answer = call->wait();
+    return answer.has_value() ? std::any_cast<T>(answer) : unanswered;
   }
 
   CChannelDlg& m_window;
   ChannelLecture& m_lecture;
   std::mutex m_lock;
   std::deque<std::shared_ptr<HostCall>> m_calls;
+  std::shared_ptr<HostCall> m_open;
   bool m_closed = false;
+  std::unique_ptr<RecordWorker> m_orphan;
 };
 
 // The windows alive now: the current classroom may name a window that has gone.
@@ -208,8 +249,7 @@ LectureLinks ShippedLectureLinks() {
 
 ChannelLecture::ChannelLecture(CChannelDlg& window) : links(ShippedLectureLinks()), m_window(window) {
   LiveWindows().insert(&window);
-  auto recordHost = std::make_unique<WindowRecordHost>(window, *this);
-  host = std::move(recordHost);
+  host = std::make_shared<WindowRecordHost>(window, *this);
   worker = std::make_unique<RecordWorker>(*host);
   auto sink = RoomSink::create(&window);
   (void)CsCmd::RegisterExtension(uuidof<IGroupRoomEventSink>(), nullptr, sink.get());
@@ -223,12 +263,22 @@ ChannelLecture::~ChannelLecture() {
     sink->Detach();
     (void)CsCmd::UnregisterExtension(uuidof<IGroupRoomEventSink>(), sink);
   }
-  // The worker's questions go unanswered from here on, so it ends.
-  static_cast<WindowRecordHost&>(*host).Close();
-  worker.reset();
+  // The worker's questions go unanswered from here on, the open one too, so it ends. The window
+  // may go from inside one of them (a room event handled while the save dialog is open): the
+  // worker is then joined once that question has returned.
+  auto& recordHost = static_cast<WindowRecordHost&>(*host);
+  recordHost.Close();
+  if (recordHost.Answering())
+    recordHost.Adopt(std::move(worker));
+  else
+    worker.reset();
 }
 
-void ChannelLecture::AnswerRecordQuestion() { static_cast<WindowRecordHost&>(*host).AnswerNext(); }
+void ChannelLecture::AnswerRecordQuestion() {
+  // Kept while the question is open: the window, and this lecture with it, may go meanwhile.
+  const std::shared_ptr<RecordHost> keep = host;
+  static_cast<WindowRecordHost&>(*keep).AnswerNext();
+}
 
 void ChannelLecture::PostRecord(HWND window, UINT message, LPARAM lParam) {
   static_cast<WindowRecordHost&>(*host).handle = window;

@@ -107,7 +107,7 @@ class ChannelLecture {
   CRoomTreeWnd* tree = nullptr;
   ComPtr<IClipvaultMgr> recorder;  // the window's thread only
   HWND videoWindow = nullptr;
-  std::unique_ptr<RecordHost> host;
+  std::shared_ptr<RecordHost> host;  // shared with an open question of the worker
   std::unique_ptr<RecordWorker> worker;
   ComPtr<IUnknown> roomSink;
 

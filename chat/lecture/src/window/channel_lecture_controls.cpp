@@ -203,6 +203,8 @@ void CChannelDlg::SetRecordLook(RecordLook look, bool enabled) {
 
 QString CChannelDlg::ChooseRecordFile() {
   QString path = port::ui::dialogService().saveFile(m_hWnd, QString(), u"(*.avi)|*.avi||"_s);
+  // The dialog ran its own loop, where the window may have been closed.
+  if (!talkpane::IsLiveChannelWindow(this)) return {};
   if (path.isEmpty() || path.contains(u".avi"_s)) return path;
   path += u".avi"_s;
   // The dialog asked about the typed name only; the name with the extension is asked here.

@@ -72,6 +72,16 @@ TEST_F(TreeCommandsTest, MemberMenuFollowsRolesAndTheTeachersLessonState) {
   }
 }
 
+TEST_F(TreeCommandsTest, AMemberWhoLeavesTheLessonWhileHisMenuIsOpenGetsNoTurn) {
+  Load({{0, u""}}, {{kSelf, 0}, {10002, 0}, {10003, 0}});
+  EnterLesson(0, kSelf, {{kSelf, 2}, {10002, 5}, {10003, 1}});
+  menus.choice = 111;
+  // The lesson's list is read again while the menu is open, without him.
+  menus.whileOpen = [this] { EnterLesson(0, kSelf, {{kSelf, 2}, {10003, 1}}); };
+  EXPECT_EQ(MenuAt(MemberRow(10002)).back(), 111u);
+  EXPECT_TRUE(group->lectureKinds().empty());
+}
+
 TEST_F(TreeCommandsTest, TheOwnRowOffersOnlyTheEndOfAnOwnQuestionTurn) {
   Load({{0, u""}}, {{kSelf, 0}, {10002, 0}});
   EnterLesson(0, 10002, {{kSelf, 1}, {10002, 2}});

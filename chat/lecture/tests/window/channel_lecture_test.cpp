@@ -26,6 +26,7 @@
 #include "teachbar/teach_bar_ids.h"
 #include "teachbar/teach_bar_wnd.h"
 #include "teachbar/teach_tool_bar.h"
+#include "testing/hang_guard.h"
 #include "testing/login/login_fakes.h"
 #include "testing/manual_clock.h"
 #include "testing/stubs/audio_device_stubs.h"
@@ -556,6 +557,20 @@ TEST_F(ChannelLectureTest, AWindowClosingWhileTheWorkerAsksEndsTheWorkerUnanswer
   close();
   EXPECT_EQ(recorder->starts, 0);
   EXPECT_TRUE(dialogs.requests.empty());
+}
+
+TEST_F(ChannelLectureTest, AWindowClosedWhileTheWorkersSaveDialogIsOpenReleasesTheWorker) {
+  QTemporaryDir folder;
+  dialogs.saveAnswer = folder.filePath(u"lesson"_s);
+  ASSERT_EQ(room(115, {{u"dwTeacherUin", kSelf}}, {{u"btTeachingFlag", 0}}), S_OK);
+  // The session closes the window (the room event of the own user's leaving) while the dialog
+  // the worker asked for is open.
+  dialogs.whileOpen = [this] { close(); };
+  const testing_support::HangGuard guard("the window's end waits for the worker it asked for");
+  window->SendMessage(WM_COMMAND, talkpane::kChannelRecordId, 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 10000));
+  EXPECT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_EQ(recorder->starts, 0);
 }
 
 TEST_F(ChannelLectureTest, JoiningAnotherClassroomAsksAndMovesTheCurrentOne) {

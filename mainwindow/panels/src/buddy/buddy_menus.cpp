@@ -98,7 +98,16 @@ void CBuddyPanel::ShowContactMenu(DWORD uin, CWnd* owner, int x, int y) {
     menu.Add(kMsgRecord, u"ContactMsgRecord"_s);
     menu.Add(kViewInfo, u"ContactViewInfo"_s);
   }
-  const UINT command = menu.Run(owner ? owner : this, CPoint(x, y));
+  // The move-to commands name rows; the menu runs its own loop, where folders may come or go,
+  // so each row's folder is taken now and its row found again afterwards.
+  std::vector<int> folderIds;
+  for (const tagListFolder& folder : m_folders) folderIds.push_back(folder.folderId);
+  UINT command = menu.Run(owner ? owner : this, CPoint(x, y));
+  if (command >= kMoveBase && command - kMoveBase < folderIds.size()) {
+    const int now = FindFolder(folderIds[command - kMoveBase]);
+    if (now < 0) return;
+    command = kMoveBase + UINT(now);
+  }
   if (command) RunContactCommand(command, uin);
 }
 
@@ -163,7 +172,8 @@ void CBuddyPanel::ShowFolderMenu(int folder, int x, int y) {
   menu.Add(kRenameFolder, u"ContactFolderRename"_s, offline);
   menu.Add(kFindContact, u"ContactFolderAddContact"_s, offline);
   const UINT command = menu.Run(this, CPoint(x, y));
-  if (command) RunFolderCommand(command, folder);
+  // The menu ran its own loop, where folders may have come or gone: the row is found again.
+  if (command) RunFolderCommand(command, FindFolder(id));
 }
 
 void CBuddyPanel::RunFolderCommand(UINT id, int folder) {

@@ -72,12 +72,15 @@ void CGroupPanel::ShowGroupMenu(DWORD group, int folder, int item, int x, int y)
   }
 
   const UINT command = track(menu, x, y);
+  // The menu ran its own loop, where the list may have been filled again: the row is found
+  // again by its group.
+  if (!FindItem(group, folder, item)) folder = item = -1;
   if (command == kCmdSendMessage) {
     OpenOrJoin(item, folder);
     return;
   }
   if (command == kCmdAdd) {
-    if (exists) join(m_folders[folder].items[item], true);
+    if (IsValidItem(folder, item)) join(m_folders[folder].items[item], true);
     return;
   }
   if (command == kCmdExit) {

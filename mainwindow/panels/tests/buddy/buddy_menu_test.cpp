@@ -220,6 +220,27 @@ TEST_F(BuddyMenus, ContactDroppedOnTheRecentRowStaysWhereItWas) {
   EXPECT_EQ(state->moves, (std::vector<std::pair<DWORD, DWORD>>{{20001, 12}}));
 }
 
+TEST_F(BuddyMenus, FoldersThatComeOrGoWhileAMenuIsOpenDoNotRedirectItsCommand) {
+  state->folders = {{1, u"我的好友"_s}, {12, u"同事"_s}, {14, u"空组"_s}};
+  addContact(1, 20001, u"张三"_s);
+  CContactPage& p = loaded();
+  menus.whileOpen = [&] {
+    state->folders.erase(12);
+    (void)p.OnFolderEvt(12);
+  };
+  menus.answers = {101};
+  p.ShowFolderMenu(row(14), 0, 0);
+  EXPECT_EQ(state->deletedFolders, std::vector<DWORD>{14});
+
+  for (const auto& [id, name] : {std::pair(12, u"同事"_s), std::pair(14, u"空组"_s)}) {
+    state->folders[DWORD(id)] = name;
+    (void)p.OnFolderEvt(DWORD(id));
+  }
+  menus.answers = {UINT(500 + row(14))};
+  p.ShowContactMenu(20001, &p, 0, 0);
+  EXPECT_EQ(state->moves, (std::vector<std::pair<DWORD, DWORD>>{{20001, 14}}));
+}
+
 TEST_F(BuddyMenus, FolderRequestsOfThePage) {
   CContactPage& p = standard();
   EXPECT_EQ(p.DeleteFolder(5), E_FAIL);

@@ -3,6 +3,7 @@
 // menus it was shown and picks a command.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -381,11 +382,13 @@ class MenuRecorder final : public port::ui::PopupMenuRunner {
 
   std::vector<UINT> answers;
   std::vector<std::vector<MenuEntry>> shown;
+  std::function<void()> whileOpen;  // runs while each menu is open, before it answers
 
   UINT run(CMenu& menu, POINT, CWnd*) override {
     std::vector<MenuEntry> entries;
     collect(menu, 0, entries);
     shown.push_back(entries);
+    if (whileOpen) whileOpen();
     if (answers.empty()) return 0;
     const UINT answer = answers.front();
     answers.erase(answers.begin());

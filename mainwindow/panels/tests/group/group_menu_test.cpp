@@ -2,6 +2,8 @@
 // they run, and opening or joining a group.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "panel_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -148,6 +150,22 @@ TEST_F(GroupMenuTest, CommandsRunTheirActions) {
   f.menus.choice = 0;
   f.panel->OnFolderRClick(10, 5, row, -1);
   EXPECT_EQ(f.menus.lastIds().front(), P::kCmdSearch);
+}
+
+TEST_F(GroupMenuTest, AGroupThatGoesWhileItsMenuIsOpenIsNotMistakenForItsNeighbour) {
+  AddChannels(*f.state);
+  f.state->groups[500] = {u"甲"_s, 1, 1, {1}};
+  f.state->groups[501] = {u"乙"_s, 1, 1, {1}};
+  CMainGroupPanel& panel = f.open();
+  // The group on the first row goes; the other one moves up into its place.
+  int folder = -1, item = -1, other = -1;
+  ASSERT_TRUE(panel.FindItem(500, folder, item));
+  ASSERT_TRUE(panel.FindItem(501, folder, other));
+  const DWORD gone = item < other ? 500 : 501;
+  f.menus.whileOpen = [&panel, gone] { (void)panel.OnGroupEvent(2, gone, 0); };
+  f.menus.choice = P::kCmdSendMessage;
+  panel.OnItemRClick(10, 10, folder, std::min(item, other));
+  EXPECT_TRUE(f.state->sessions->opened.empty());
 }
 
 TEST_F(GroupMenuTest, ExitAsksFirst) {

@@ -308,14 +308,20 @@ void CMsgRecordListBox::DeleteSelected() {
     (void)AskUser(u"请选择一条记录再删除!"_s, homedeck::kBoxOk, this);
     return;
   }
+  // The question runs its own loop, where the list may show another page or conversation: the
+  // record goes by its number from the list it was chosen in.
+  const DWORD_PTR record = GetItemData(selected);
+  const ComPtr<IMsgRecordList> source = m_source;
   if (!AskUser(u"你确定删除选中的聊天记录吗?"_s, homedeck::kBoxYesNo, this)) return;
-  if (!m_source) return;
-  if (m_source->DeleteRecord(LONG(GetItemData(selected))) == S_OK) {
-    (void)DeleteString(UINT(selected));
+  if (!source || source != m_source) return;
+  if (source->DeleteRecord(LONG(record)) == S_OK) {
+    int row = GetCount() - 1;
+    while (row >= 0 && GetItemData(row) != record) --row;
+    if (row >= 0) (void)DeleteString(UINT(row));
     if (GetCount() == 1 && m_page > 0)
       ShowPage(-1, m_page - 1);
     else
-      ShowPage(selected, m_page);
+      ShowPage(row, m_page);
   }
   if (CWnd* parent = GetParent()) (void)parent->SendMessage(WM_RECORD_PAGECHANGED, WPARAM(m_page), 0);
 }

@@ -2,6 +2,8 @@
 // and by conversation, and deletion that asks first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../view/history_fixture.h"
 #include "listbox/msg_record_list_box.h"
 #include "testing/ui/recording_window.h"
@@ -90,6 +92,27 @@ TEST_F(RecordListBoxTest, DeletionAsksFirst) {
   ASSERT_FALSE(host.messages.empty());
   EXPECT_EQ(host.messages.back().id, WM_RECORD_PAGECHANGED);
   EXPECT_EQ(host.messages.back().wParam, 1u);
+}
+
+TEST_F(RecordListBoxTest, DeletionTakesTheRecordChosenBeforeTheQuestion) {
+  seed(70);
+  ASSERT_EQ(list.SetRecordList(kBuddyAspect, kBuddy), S_OK);
+  list.ShowPage(3, 2);
+  const DWORD_PTR chosen = list.GetItemData(3);
+  ASSERT_NE(chosen, kHeadingItem);
+  // The first page is shown while the question is open.
+  State().homedeck->onCall = [this](const testing_stubs::FakeHomedeck::Call& call) {
+    if (call.name == u"ShowMessageBox"_s) list.ShowPage(-1, 1);
+  };
+  (void)list.SendMessage(WM_COMMAND, kListCommandDelete, 0);
+  State().homedeck->onCall = nullptr;
+  EXPECT_EQ(list.GetRecordCount(), 69);
+  std::vector<DWORD_PTR> left;
+  for (int page = 1; page <= list.GetPageCount(); ++page) {
+    list.ShowPage(-1, page);
+    for (int i = 0; i < list.GetCount(); ++i) left.push_back(list.GetItemData(i));
+  }
+  EXPECT_EQ(std::count(left.begin(), left.end(), chosen), 0);
 }
 
 }  // namespace

@@ -125,6 +125,8 @@ void CSelfStkListPage::StartDrag(int item) {
   drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
   m_dropTarget->SetOwnDrag(-1);
   m_dragging = false;
+  // The drag took the button's release, wherever it ended.
+  m_buttonHeld = false;
   if (GetSafeHwnd()) Invalidate();
 }
 
@@ -319,7 +321,12 @@ void CSelfStkListPage::OnLeftUp(POINT point) {
 void CSelfStkListPage::DeleteStockByButton() {
   // Managed stocks are deleted only from the menu, where the question says what else goes.
   if (IsManagedFolder(Folder()) || m_hot < 0 || m_hot >= static_cast<int>(Items().size())) return;
-  if (m_source.Confirm(u"是否删除该只自选股"_s)) m_source.DeleteStock(Items()[m_hot], Folder());
+  // The question runs its own loop, where the pointer leaves the row and the list may change
+  // or go: only what is taken here is used after it.
+  const StockKey key = Items()[m_hot];
+  const DWORD folder = Folder();
+  StockListSource& source = m_source;
+  if (source.Confirm(u"是否删除该只自选股"_s)) source.DeleteStock(key, folder);
 }
 
 void CSelfStkListPage::DrawBackground(CDC* dc, const CRect& clip) {
@@ -359,7 +366,10 @@ void CSelfStkListPage::ShowContextMenu(POINT point) {
   const bool online = m_source.UserOnline();
   const int index = GetFocusItem();
   std::vector<std::pair<DWORD, QString>> others;
-  if (HitTest(point) < 0 || index < 0 || index >= static_cast<int>(Items().size())) {
+  const bool onItem = HitTest(point) >= 0 && index >= 0 && index < static_cast<int>(Items().size());
+  // The menu runs its own loop, where the list may change: the stock is found again by its key.
+  const std::optional<StockKey> key = onItem ? std::optional(Items()[index]) : std::nullopt;
+  if (!onItem) {
     menu.AppendODMenu(Enabled(online), new CMenuXPText(kAddStock, u"添加自选股"_s));
     menu.AppendODMenu(Enabled(true), new CMenuXPText(kDefaultOrder, u"恢复默认排序"_s));
   } else {
@@ -391,13 +401,15 @@ void CSelfStkListPage::ShowContextMenu(POINT point) {
     m_source.FocusStockSearch();
   } else if (command == kDefaultOrder) {
     RestoreDefaultOrder();
-  } else if (command != 0 && index >= 0) {
-    RunItemCommand(command, index, others);
+  } else if (command != 0 && key) {
+    RunItemCommand(command, *key, others);
   }
 }
 
-void CSelfStkListPage::RunItemCommand(UINT command, int index, const std::vector<std::pair<DWORD, QString>>& others) {
-  const StockKey key = Items()[index];
+void CSelfStkListPage::RunItemCommand(UINT command, const StockKey& key,
+                                      const std::vector<std::pair<DWORD, QString>>& others) {
+  const int index = m_rules.Find(key);
+  if (index < 0) return;  // removed while the menu was open
   if (command >= kFirstFolderCommand && command - kFirstFolderCommand < others.size()) {
     m_sheet.MoveStockToFolder(key, Folder(), others[command - kFirstFolderCommand].first);
     return;
@@ -415,9 +427,12 @@ void CSelfStkListPage::RunItemCommand(UINT command, int index, const std::vector
       }
       break;
     }
-    case kDeleteStock:
-      if (m_source.Confirm(DeleteQuestion(Folder()))) m_source.DeleteStock(key, Folder());
+    case kDeleteStock: {
+      const DWORD folder = Folder();
+      StockListSource& source = m_source;
+      if (source.Confirm(DeleteQuestion(folder))) source.DeleteStock(key, folder);
       break;
+    }
     default:
       break;
   }

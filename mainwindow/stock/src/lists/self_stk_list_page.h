@@ -71,7 +71,7 @@ class ZV_TEST_API CSelfStkListPage : public CMyBaseList {
 
  private:
   StockSortOrder Order() const;
-  void RunItemCommand(UINT command, int index, const std::vector<std::pair<DWORD, QString>>& others);
+  void RunItemCommand(UINT command, const StockKey& key, const std::vector<std::pair<DWORD, QString>>& others);
   void LoadBitmaps();
   void OnMouseMove(POINT point);
   void OnLeftUp(POINT point);

@@ -55,8 +55,10 @@ StockListChange StockListRules::ApplyStockChanges(IBaseArray* changes) {
     if (FAILED(changes->GetData(i, item.put()))) continue;
     const auto key = KeyFromData(item.get());
     if (!key) continue;
+    const std::optional<bool> inFolder = m_source.IsInFolder(m_folder, *key);
+    if (!inFolder) break;  // without the service nothing is known to have changed
     const int found = Find(*key);
-    if (!m_source.IsInFolder(m_folder, *key)) {
+    if (!*inFolder) {
       if (found >= 0) {
         m_items.erase(m_items.begin() + found);
         change.removed = true;

@@ -44,10 +44,13 @@ std::optional<std::vector<StockKey>> ServiceStockListSource::FolderKeys(DWORD fo
   return result;
 }
 
-bool ServiceStockListSource::IsInFolder(DWORD folder, const StockKey& key) {
+std::optional<bool> ServiceStockListSource::IsInFolder(DWORD folder, const StockKey& key) {
   const auto manager = FindService<ISelfStockMgr>(m_services);
   const auto data = KeyToData(key);
-  return manager && data && manager->IsStockInFolder(folder, data.get()) == S_OK;
+  if (!manager || !data) return std::nullopt;
+  const HRESULT held = manager->IsStockInFolder(folder, data.get());
+  if (FAILED(held)) return std::nullopt;
+  return held == S_OK;
 }
 
 int ServiceStockListSource::SortPos(DWORD folder, const StockKey& key) {

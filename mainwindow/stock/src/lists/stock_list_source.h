@@ -33,7 +33,8 @@ class StockListSource {
   virtual ~StockListSource() = default;
   // The folder's keys in the service's order; nothing when the folder cannot be read.
   virtual std::optional<std::vector<StockKey>> FolderKeys(DWORD folder) = 0;
-  virtual bool IsInFolder(DWORD folder, const StockKey& key) = 0;
+  // Whether the folder holds the stock; nothing when the service cannot be asked.
+  virtual std::optional<bool> IsInFolder(DWORD folder, const StockKey& key) = 0;
   // The key's place in the folder's custom order, -1 when it has none.
   virtual int SortPos(DWORD folder, const StockKey& key) = 0;
   virtual bool MovePos(DWORD folder, int from, int to) = 0;
@@ -62,7 +63,7 @@ class ZV_TEST_API ServiceStockListSource : public StockListSource {
  public:
   explicit ServiceStockListSource(ServiceSource services) : m_services(std::move(services)) {}
   std::optional<std::vector<StockKey>> FolderKeys(DWORD folder) override;
-  bool IsInFolder(DWORD folder, const StockKey& key) override;
+  std::optional<bool> IsInFolder(DWORD folder, const StockKey& key) override;
   int SortPos(DWORD folder, const StockKey& key) override;
   bool MovePos(DWORD folder, int from, int to) override;
   std::optional<DWORD> StockId(const StockKey& key) override;

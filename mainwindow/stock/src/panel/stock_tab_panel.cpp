@@ -1,6 +1,7 @@
 #include "panel/stock_tab_panel.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "events/panel_sinks.h"
 #include "interfaces/homedeck.h"
@@ -237,7 +238,11 @@ void CStockTabPanel::openMenu(CSelfStockTabButton* tab, CPoint point) {
   }
   CWnd* origin = tab ? static_cast<CWnd*>(tab) : this;
   origin->ClientToScreen(&point);
+  // The menu runs its own loop, where a folder event may remove the tab: it is found again by
+  // its folder afterwards.
+  const std::optional<DWORD> folder = tab ? std::optional(tab->GetData()) : std::nullopt;
   const UINT command = menu.TrackPopupMenu(kTrack, point.x, point.y, this);
+  tab = folder ? tabOf(*folder) : nullptr;
   if (tab) tab->Invalidate();
   if (!canEditFolders()) return folderMessage(7);
   switch (command) {

@@ -1,9 +1,11 @@
 // A scripted stand-in of the stock services an own-stock list asks: folders of keys (the
 // custom position is the place in the folder unless set), quotes, the online states, and a
-// record of the commands that reached it.
+// record of the commands that reached it. What a test sets in whileAsking runs while a question
+// is open, as the events a real message box's own loop handles would.
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -24,6 +26,7 @@ class FakeStockSource : public homedeck::stock::StockListSource {
   bool online = true;
   bool stockOffline = false;
   bool answer = true;  // the answer to every question
+  std::function<void()> whileAsking;
 
   std::vector<std::pair<int, int>> moves;
   std::vector<QString> questions;
@@ -35,7 +38,7 @@ class FakeStockSource : public homedeck::stock::StockListSource {
     if (!readable) return std::nullopt;
     return folders[folder];
   }
-  bool IsInFolder(DWORD folder, const StockKey& key) override {
+  std::optional<bool> IsInFolder(DWORD folder, const StockKey& key) override {
     const auto& keys = folders[folder];
     return std::find(keys.begin(), keys.end(), key) != keys.end();
   }
@@ -67,6 +70,7 @@ class FakeStockSource : public homedeck::stock::StockListSource {
   }
   bool Confirm(const QString& text) override {
     questions.push_back(text);
+    if (whileAsking) whileAsking();
     return answer;
   }
   void OpenQuotePage(DWORD stockId) override { openedPages.push_back(stockId); }

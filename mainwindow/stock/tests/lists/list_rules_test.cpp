@@ -85,6 +85,20 @@ TEST_F(ListRulesTest, ChangeNotificationsPutNewStocksOnTop) {
   EXPECT_FALSE(rules.ApplyStockChanges(nullptr).added);
 }
 
+TEST(ListRulesWithoutService, ANotificationChangesNothingWhenTheFolderCannotBeAsked) {
+  // The services' own source, with no own-stock service behind it to say what a folder holds.
+  class NoService : public ServiceStockListSource {
+   public:
+    NoService() : ServiceStockListSource([](REFIID, void** out) { return *out = nullptr, HRESULT(0x80070490); }) {}
+    std::optional<std::vector<StockKey>> FolderKeys(DWORD) override { return {{Sh(u"600001"), Sh(u"600003")}}; }
+  } source;
+  StockListRules rules{source, 1};
+  rules.LoadStocks();
+  const StockListChange change = rules.ApplyStockChanges(Changes({Sh(u"600003"), Sh(u"600009")}).get());
+  EXPECT_FALSE(change.added || change.removed);
+  EXPECT_EQ(Codes(rules), QStringList({u"600003"_s, u"600001"_s}));
+}
+
 TEST_F(ListRulesTest, CustomMovesAskTheServiceAndRefuseBadIndexes) {
   rules.LoadStocks();
   rules.SortStocks({});

@@ -13,6 +13,7 @@
 #include "lists/self_stk_list_sheet.h"
 #include "lists/stk_list_drop_target.h"
 #include "lookkit/drawing.h"
+#include "shared/base_data.h"
 #include "testing/ui/recording_window.h"
 #include "testing/ui/scripted_menus.h"
 
@@ -159,6 +160,62 @@ TEST_F(PageTest, TheDeleteButtonOfTheRowUnderThePointer) {
   managed.SendMessage(WM_LBUTTONUP, 0, onManaged);
   EXPECT_EQ(source.questions.size(), 1u);
   EXPECT_EQ(source.deleted.size(), 1u);
+}
+
+// A change notification of folder 1 for `keys`, after the folder itself was changed.
+void Notify(CSelfStkListSheet& sheet, const std::vector<StockKey>& keys) {
+  ComPtr<IBaseArray> changes;
+  ASSERT_TRUE(BaseData::CreateArray(changes.put()));
+  for (const StockKey& key : keys) changes->AddData(KeyToData(key).get());
+  sheet.ApplyStockChanges(1, changes.get());
+}
+
+TEST_F(PageTest, QuestionsAndMenusActOnTheStockTheyOpenedFor) {
+  // The pointer leaves the row while the delete button's question is open.
+  const StockKey hovered = page->Items()[1];
+  const CRect button = page->DeleteButtonRect(1);
+  const LPARAM onButton = MAKELPARAM(button.left + 3, button.top + 3);
+  source.whileAsking = [&] { page->SendMessage(WM_MOUSELEAVE, 0, 0); };
+  page->SendMessage(WM_MOUSEMOVE, 0, onButton);
+  page->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, onButton);
+  page->SendMessage(WM_LBUTTONUP, 0, onButton);
+  ASSERT_EQ(source.deleted.size(), 1u);
+  EXPECT_EQ(source.deleted[0], std::make_pair(hovered.code, DWORD(1)));
+  source.whileAsking = nullptr;
+
+  // The rows above the last one go while its menu is open: the delete still names its stock.
+  const StockKey last = page->Items()[2];
+  menus.choice = 4;
+  menus.whileOpen = [&] {
+    const std::vector<StockKey> gone{page->Items()[0], page->Items()[1]};
+    source.folders[1] = {last};
+    Notify(sheet, gone);
+  };
+  RightClick(*page, At(2));
+  ASSERT_EQ(source.deleted.size(), 2u);
+  EXPECT_EQ(source.deleted[1], std::make_pair(last.code, DWORD(1)));
+
+  // The row itself goes while its menu is open: nothing is moved.
+  source.folders[1] = Stocks(3);
+  page->LoadStocks();
+  page->SortStocks();
+  menus.choice = 6;
+  menus.whileOpen = [&] {
+    const StockKey first = page->Items()[0];
+    std::erase(source.folders[1], first);
+    Notify(sheet, {first});
+  };
+  RightClick(*page, At(0));
+  EXPECT_TRUE(source.moves.empty());
+}
+
+TEST_F(PageTest, AfterADragThatEndsElsewhereAPlainMoveFollowsThePointer) {
+  page->SendMessage(WM_MOUSEMOVE, 0, At(0));
+  page->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(0));
+  // The drag takes the button's release wherever it ends; the page never hears it.
+  page->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(2));
+  page->SendMessage(WM_MOUSEMOVE, 0, At(2));
+  EXPECT_EQ(page->HotItem(), 2);
 }
 
 // Sends a drag's enter, move and drop over a row of the page; answers whether the drop was

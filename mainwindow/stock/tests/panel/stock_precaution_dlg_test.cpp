@@ -58,8 +58,10 @@ TEST_F(StockPrecautionTest, OkReadsTheFormAndTheResetLinkClearsOnlyTheConditions
     edit(i).SetWindowText(u"%1.5"_s.arg(i));
   }
   dialog->GetDlgItem(int(CStockPrecautionDlg::kSecondTextId))->SetWindowText(u"说明"_s);
+  dialog->ShowWindow(SW_SHOW);
+  ASSERT_TRUE(dialog->IsWindowVisible());
   dialog->SendMessage(WM_COMMAND, CStockPrecautionDlg::kOkId, 0);
-  EXPECT_TRUE(dialog->IsWindowVisible() || !(dialog->GetStyle() & WS_VISIBLE));
+  EXPECT_TRUE(dialog->IsWindowVisible()) << "OK keeps the dialog open";
   EXPECT_TRUE(dialog->lastRead().checked[1]);
   EXPECT_FALSE(dialog->lastRead().checked[2]);
   EXPECT_EQ(dialog->lastRead().values[4], u"4.5"_s);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 
 #include "panel/stock_tab_panel.h"
@@ -248,6 +250,24 @@ TEST_F(StockTabPanelTest, DeletingAFolderWithStocksAsksFirst) {
   folders->reply(-5, 3);
   EXPECT_EQ(core->boxTexts(), std::vector<QString>{u"删除分组操作超时!"_s});
   EXPECT_EQ(tabFolders(), (std::vector<DWORD>{1, 3}));
+}
+
+TEST_F(StockTabPanelTest, ATabWhoseFolderGoesWhileItsMenuIsOpenIsLeftAlone) {
+  folders->names = {{1, u"自选股"_s}, {2, u"银行"_s}, {3, u"科技"_s}};
+  announce();
+  menus.whileOpen = [this] {
+    folders->names.erase(2);
+    (void)tabs->OnFolderChanged(2);
+  };
+  for (const UINT command : {CStockTabPanel::kCmdDelete, CStockTabPanel::kCmdRename}) {
+    menus.choice = command;
+    const auto& shown = tabs->tabs();
+    rightClick(*std::find_if(shown.begin(), shown.end(), [](auto* tab) { return tab->GetData() == 2; }));
+    EXPECT_TRUE(folders->deletes.empty());
+    for (auto* tab : tabs->tabs()) EXPECT_FALSE(tab->GetEditState()) << tab->GetData();
+    folders->names[2] = u"银行"_s;
+    (void)tabs->OnFolderChanged(2);
+  }
 }
 
 TEST_F(StockTabPanelTest, RenamingSendsOnlyAChangedName) {

@@ -1,7 +1,9 @@
 // Stands in for the font and file dialogs while it lives: records every request and answers
-// what the test set (cancel by default).
+// what the test set (cancel by default). What a test sets in whileOpen runs while a dialog is
+// open, as the events a real dialog's own loop handles would.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -40,6 +42,7 @@ class FakeDialogs : public port::ui::DialogService {
   QStringList openAnswer;  // empty: cancel
   QString saveAnswer;      // empty: cancel
   QString folderAnswer;    // empty: cancel
+  std::function<void()> whileOpen;
 
  private:
   port::ui::DialogService* m_previous;

@@ -1,8 +1,10 @@
 // Answers every pop-up menu with a chosen command while it lives, and keeps what each menu
 // showed (skinned items with their command, text and state, sub-menus nested), where it opened
-// and with which flags.
+// and with which flags. What a test sets in whileOpen runs while the menu is open, as the events
+// a real menu's own loop handles would.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QString>
@@ -34,6 +36,7 @@ class ScriptedMenus final : public port::ui::PopupMenuRunner {
 
   UINT run(CMenu& menu, POINT screen, CWnd* owner) override {
     shown.push_back({read(menu), screen, owner});
+    if (whileOpen) whileOpen();
     return choice;
   }
 
@@ -46,6 +49,7 @@ class ScriptedMenus final : public port::ui::PopupMenuRunner {
   const MenuEntry* find(UINT id) const { return shown.empty() ? nullptr : findIn(shown.back().entries, id); }
 
   UINT choice = 0;  // what every menu answers (0: nothing chosen)
+  std::function<void()> whileOpen;
   std::vector<Shown> shown;
 
  private:
