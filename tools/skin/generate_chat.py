@@ -154,18 +154,40 @@ CHAT_GLYPHS = {
         ".#####.",
         "..###..",
     ],
-    "gift": [
-        "..#.#..",
-        "...#...",
-        "#######",
-        "#..#..#",
-        "#######",
-        "#..#..#",
-        "#..#..#",
-        "#######",
-    ],
 }
 GLYPHS.update(CHAT_GLYPHS)
+
+# The gift box button's present: "r" the box, "y" its ribbon and bow.
+PRESENT = [
+    ".yyy...yyy.",
+    "...yy.yy...",
+    "rrrrryrrrrr",
+    "rrrrryrrrrr",
+    ".rrrryrrrr.",
+    ".rrrryrrrr.",
+    ".rrrryrrrr.",
+    ".rrrryrrrr.",
+    ".rrrryrrrr.",
+    ".rrrryrrrr.",
+]
+GLYPHS["present"] = PRESENT
+PRESENT_INK = {"r": {"n": (206, 48, 52), "h": (228, 60, 60), "d": (176, 36, 40)},
+               "y": {"n": (236, 176, 30), "h": (250, 196, 40), "d": (210, 150, 20)}}
+
+
+def present_button(width, height, state):
+    """The gift box button: a red present with a golden ribbon on a framed face, in colour so
+    that it stands out of the quick bar."""
+    face = rounded_face(width, height, *BUTTON_STATES[state], 3)
+    mark = centred_glyph("present", width, height)
+
+    def pixel(x, y):
+        c = mark(x, y)
+        if c in PRESENT_INK:
+            return PRESENT_INK[c][state]
+        return face(x, y) or KEY
+
+    return pixel
 
 # Toolbar pictures (39 x 38): base name, glyph.
 TOOL_PICTURES = (
@@ -329,7 +351,7 @@ def write_voice_controls(folder):
         for state in STATES:
             write_bmp(os.path.join(folder, "%s_%s.bmp" % (name, state)), width, 27, glyph_button(width, 27, state, glyph))
     for state in STATES:
-        write_bmp(os.path.join(folder, "gift_btn_%s.bmp" % state), 27, 24, glyph_button(27, 24, state, "gift"))
+        write_bmp(os.path.join(folder, "gift_btn_%s.bmp" % state), 27, 24, present_button(27, 24, state))
 
     def trough(fill):
         return lambda x, y: fill if 6 <= y <= 9 else (FRAME_LINE if y in (5, 10) else KEY)

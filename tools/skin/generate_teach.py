@@ -2,7 +2,8 @@
 """Draws the default skin's lecture pictures: the video window's nine background pieces in
 "Chat/Teach" and the zoom window's buttons (minimise, close, default size, keep on top and
 stop keeping on top) in "chat/teach", as the code names them; and, in "Chat/Teach", the
-teaching bar's flag and the teaching tool bar's backgrounds and buttons.
+teaching bar's flag and the teaching tool bar's backgrounds and buttons (the music button's
+note, and its stop mark while music plays).
 
     tools/skin/generate_teach.py [output folder]   (default: skin/default beside this tree)
 """
@@ -87,6 +88,24 @@ TEACH_GLYPHS.update({
         "#.......#",
         "#########",
     ],
+    "note": [
+        "...###",
+        "...#.#",
+        "...#.#",
+        "...#..",
+        "...#..",
+        ".###..",
+        "####..",
+        ".##...",
+    ],
+    "stop": [
+        "######",
+        "######",
+        "######",
+        "######",
+        "######",
+        "######",
+    ],
     "pop-in": [
         "####.....",
         "###......",
@@ -146,6 +165,8 @@ TOOL_BUTTONS = (
     ("zoomclose", 25, 21, "pop-in", None),
     ("exit", 25, 21, "power", None),
     ("setting", 36, 21, "gear", "setting-u"),
+    ("music", 12, 21, "note", None),
+    ("musicstop", 12, 21, "stop", None),
     ("normal", 55, 21, None, None),
 )
 STRIP_EDGE = 3

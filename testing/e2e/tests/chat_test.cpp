@@ -253,16 +253,19 @@ TEST_F(ChatTest, GroupMembersChatBothWays) {
         kTabGroups, 0, kGroupBoxes});
 }
 
-// The group window's gift button opens the gift dialog with the account's balance line.
-TEST_F(ChatTest, TheGroupWindowsGiftButtonOpensTheGiftDialog) {
+// The group window asks for the balance and the gift pages' addresses as it shows, so that one
+// click on its gift button opens a gift dialog with the account's balance.
+TEST_F(ChatTest, OneClickOnTheGroupWindowsGiftButtonOpensTheGiftDialogWithTheBalance) {
   constexpr int kGiftButton = 723;
   const QString window = u"Morning Market(50001)"_s;
   signInBoth(kAlice, kBob);
   ASSERT_TRUE(mainWindowLists(m_client, {kDemoGroup}));
   ASSERT_TRUE(open(m_client, kDemoGroup, kTabGroups, 0, window));
+  ASSERT_TRUE(m_platform.waitForLine(u"gift page 4 %1"_s.arg(kAlice.uin)))
+      << "the group window does not ask for the gift pages";
   m_client.click(window, kGiftButton);
-  EXPECT_TRUE(m_client.waitUntil([&] { return m_client.shownWindowWithText(u"帐户余额："_s).has_value(); }))
-      << "no gift dialog shows the balance";
+  EXPECT_TRUE(m_client.waitUntil([&] { return m_client.shownWindowWithText(u"帐户余额：500银雀币"_s).has_value(); }))
+      << "the first gift dialog does not show the balance";
 }
 
 // The group window's question button: the group's owner gets the question centre, a member
@@ -301,16 +304,12 @@ TEST_F(ChatTest, AGiftFromTheGiftPageReachesTheGroupWindows) {
   ASSERT_TRUE(open(m_peer, kDemoGroup, kTabGroups, 0, window));
   ASSERT_TRUE(open(m_client, kDemoGroup, kTabGroups, 0, window));
 
-  // The first dialog asks for the balance and the page addresses; a dialog opened once the
-  // answers are in shows them (the gift button replaces an open dialog).
+  // The group window asked for the balance and the page addresses as it showed.
+  ASSERT_TRUE(m_platform.waitForLine(u"gift page 4 %1"_s.arg(kAlice.uin)));
   m_client.click(window, kGiftButton);
-  ASSERT_TRUE(m_platform.waitForLine(u"gift page 1 %1"_s.arg(kAlice.uin)));
   std::optional<QString> dialog;
-  ASSERT_TRUE(m_client.waitUntil([&] {
-    if ((dialog = m_client.shownWindowWithText(balanceLine))) return true;
-    m_client.click(window, kGiftButton);
-    return false;
-  })) << "no gift dialog shows the balance";
+  ASSERT_TRUE(m_client.waitUntil([&] { return (dialog = m_client.shownWindowWithText(balanceLine)).has_value(); }))
+      << "no gift dialog shows the balance";
 
   const QStringList served = m_platform.lines(u"gifts "_s);
   ASSERT_FALSE(served.isEmpty());

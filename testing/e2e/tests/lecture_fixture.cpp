@@ -80,13 +80,17 @@ QList<qint64> LectureTest::membersOf(const QJsonObject& room) {
   if (!input.isEmpty()) config += "  infile \"" + input.toUtf8() + "\"\n";
   config += "}\n";
   if (!writeFile(home.path(u".asoundrc"_s), config)) return ::testing::AssertionFailure() << "no .asoundrc";
+  return useSoundDevice(home, QString::fromUtf16(kFileDevice));
+}
+
+::testing::AssertionResult LectureTest::useSoundDevice(const TestHome& home, const QString& device) {
   QFile settings(home.settingsFile());
   if (!settings.open(QIODevice::ReadOnly)) return ::testing::AssertionFailure() << "no settings file";
   QByteArray text = settings.readAll();
   settings.close();
   const qsizetype end = text.lastIndexOf('}');
   if (end < 0) return ::testing::AssertionFailure() << "the settings file holds no object";
-  text.insert(end, ",\"AUDIO_SOUND_DEVICE\"=str:\"" + QString::fromUtf16(kFileDevice).toUtf8() + "\"\n");
+  text.insert(end, ",\"AUDIO_SOUND_DEVICE\"=str:\"" + device.toUtf8() + "\"\n");
   if (!writeFile(home.settingsFile(), text)) return ::testing::AssertionFailure() << "the settings file is not written";
   return ::testing::AssertionSuccess();
 }

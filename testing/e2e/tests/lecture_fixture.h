@@ -68,6 +68,9 @@ class LectureTest : public TwoClientsTest {
   // plays goes to "played.raw" in the home, what it captures comes from `input` (none:
   // silence). ALSA reads the device from the home's ".asoundrc".
   static ::testing::AssertionResult useFileDevice(const TestHome& home, const QString& input);
+  // Gives the client of `home` the ALSA device of that name as its sound device (one that is
+  // not defined: no sound device at all).
+  static ::testing::AssertionResult useSoundDevice(const TestHome& home, const QString& device);
 
   // Whether the window shows the control, visible.
   static bool showsControl(ClientProcess& client, const QString& window, int id) {

@@ -3,7 +3,8 @@
 // a lesson from the tool bar; Bob opens his window, enters the same room, sees Alice and
 // himself in it, joins the lesson from the teaching bar, raises a question, which Alice's
 // window tells her of, and leaves the lesson and the room. Both log in to the lesson's voice
-// server, and a tone the teacher's microphone captures reaches the listener's speaker.
+// server, and a tone the teacher's microphone captures reaches the listener's speaker. A teacher
+// without a sound device is told so, and the lesson goes on.
 #include <QFile>
 #include <QJsonDocument>
 
@@ -51,6 +52,19 @@ TEST_F(LectureTest, TheTeachersToneReachesTheListenersSpeaker) {
     return (share = toneShare(played.readAll())) > 0.5;
   })) << "the tone's share of what Bob's speaker played: "
       << share << " of " << played.size() << " bytes";
+}
+
+// Alice's client finds no sound device: her group window says so once, and she still teaches
+// Bob, whose client has one and is told nothing.
+TEST_F(LectureTest, WithoutASoundDeviceTheGroupWindowSaysSo) {
+  const QString told = u"找不到声音设备"_s;
+  ASSERT_TRUE(useSoundDevice(m_home, u"zv_e2e_no_such_device"_s));
+  ASSERT_TRUE(useFileDevice(m_peerHome, {}));
+  ASSERT_NO_FATAL_FAILURE(aliceTeachesAndBobJoins());
+  EXPECT_TRUE(m_client.waitUntil([&] { return viewShows(m_client, told); }))
+      << m_client.richText(groupWindow(), kMessageView).toStdString();
+  EXPECT_EQ(m_client.richText(groupWindow(), kMessageView).count(told), 1);
+  EXPECT_FALSE(viewShows(m_peer, told));
 }
 
 }  // namespace

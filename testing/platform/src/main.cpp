@@ -1,18 +1,20 @@
 // zv_platform: the local platform service for tests and for trying the client. Serves the
 // demo platform of a data file on 127.0.0.1 and prints where:
 //
-//   zv_platform --data FILE [--settings FILE] [--write-settings FILE] [--upgrade VERSION]
+//   zv_platform --data FILE [--settings FILE] [--write-settings FILE] [--upgrade VERSION] [--move-quotes SECONDS]
 //
 // --settings reads the servers (and the key text) from a client settings file;
 // --write-settings writes one for the client, naming the service's relay server for peer
 // connections and its stock servers too; --upgrade announces version VERSION at every sign-in, to be downloaded in
 // the background from the service's https server (whose certificate authority the written settings name), and
-// prints "upgrade <version list address>". Prints "balance 127.0.0.1:<port>", "session 127.0.0.1:<port>",
-// "relay 127.0.0.1:<port>", "stock 127.0.0.1:<market port> 127.0.0.1:<rebuild port>", "media 127.0.0.1:<port>"
-// (the lessons' voice and video server) and "gifts <address of the gift page>", then "ready", then a line per event
-// (request, sign-in, refusal, message, handshake step, people search, buddy add and answer, own-stock list, lecture
-// room request, media server login, gift sent, stock question asked and processed, "relay-room <room> <applicant>
-// <opener>" for a relay room both peers joined). Reads commands from standard input, one a line:
+// prints "upgrade <version list address>"; --move-quotes moves every demo stock's last price by a small random step
+// every SECONDS seconds, for someone trying the client (tests leave it off and push the quotes they expect). Prints
+// "balance 127.0.0.1:<port>", "session 127.0.0.1:<port>", "relay 127.0.0.1:<port>", "stock 127.0.0.1:<market port>
+// 127.0.0.1:<rebuild port>", "media 127.0.0.1:<port>" (the lessons' voice and video server) and "gifts <address of the
+// gift page>", then "ready", then a line per event (request, sign-in, refusal, message, handshake step, people search,
+// buddy add and answer, own-stock list, lecture room request, media server login, gift sent, stock question asked and
+// processed, "relay-room <room> <applicant> <opener>" for a relay room both peers joined). Reads commands from standard
+// input, one a line:
 //   "drop"                       closes every connection;
 //   "hold", "release"            leave new connections waiting, then take them again;
 //   "direct off", "direct on"    turn the listen addresses that peer connection set-ups carry to a port that takes
@@ -46,6 +48,7 @@
 #include "own_stock_area.h"
 #include "platform_server.h"
 #include "questions_area.h"
+#include "quote_walk.h"
 #include "relations_area.h"
 #include "service_settings.h"
 #include "shared/misc_util.h"
@@ -141,9 +144,15 @@ int main(int argc, char** argv) {
   const QCommandLineOption settings(u"settings"_s, u"Serve where this client settings file says."_s, u"file"_s);
   const QCommandLineOption write(u"write-settings"_s, u"Write a client settings file for the service."_s, u"file"_s);
   const QCommandLineOption upgrade(u"upgrade"_s, u"Announce this version at sign-in."_s, u"version"_s);
-  parser.addOptions({data, settings, write, upgrade});
+  const QCommandLineOption moveQuotes(u"move-quotes"_s, u"Move the demo stocks' quotes every few seconds."_s,
+                                      u"seconds"_s);
+  parser.addOptions({data, settings, write, upgrade, moveQuotes});
   parser.process(app);
   if (!parser.isSet(data)) return fail(u"--data is needed"_s);
+  bool secondsRead = false;
+  const double quoteSeconds = parser.value(moveQuotes).toDouble(&secondsRead);
+  if (parser.isSet(moveQuotes) && (!secondsRead || quoteSeconds < 0.1))
+    return fail(u"--move-quotes needs a number of seconds, at least 0.1"_s);
 
   QString error;
   std::optional<PlatformData> platform = LoadPlatformData(parser.value(data), &error);
@@ -208,6 +217,9 @@ int main(int argc, char** argv) {
     return fail(u"cannot listen on 127.0.0.1 for the stock servers"_s);
   where.stockMarketPort = stockServers.port(testing_stock::FakeStockServer::Market);
   where.stockRebuildPort = stockServers.port(testing_stock::FakeStockServer::Rebuild);
+  QuoteWalk quoteWalk(server.data().stocks, QRandomGenerator::global()->generate(),
+                      [&](DWORD index, DWORD price) { (void)PushQuote(stockServers, server.data(), index, price); });
+  if (parser.isSet(moveQuotes)) quoteWalk.Start(std::chrono::milliseconds(qint64(quoteSeconds * 1000)));
   if (parser.isSet(write) && !WriteClientSettings(parser.value(write), where))
     return fail(u"cannot write %1"_s.arg(parser.value(write)));
 

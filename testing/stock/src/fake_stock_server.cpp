@@ -75,7 +75,14 @@ void FakeStockServer::push(Side side, WORD command, const QByteArray& body) {
 }
 
 void FakeStockServer::pushMarketData(const QByteArray& messages) {
-  push(Market, kMarketDataPush, QByteArray(2, '\0') + messages);
+  CsPacket::Header header;
+  header.cmd = kMarketDataPush;
+  const QByteArray body = QByteArray(2, '\0') + messages;
+  // Connections closed since are skipped by the server.
+  for (int client : m_sides[Market].tunnelClients) {
+    header.seq = ++m_pushSeq;
+    m_sides[Market].server->sendPacket(client, header, body, false);
+  }
 }
 
 void FakeStockServer::pushDiagnoses(const QByteArray& messages) {
@@ -128,6 +135,8 @@ void FakeStockServer::handleRequest(Side side, const testing_net::CsRequest& req
     return;
   }
   ++state.tunnels;
+  if (std::find(state.tunnelClients.begin(), state.tunnelClients.end(), request.client) == state.tunnelClients.end())
+    state.tunnelClients.push_back(request.client);
   // "bsTicket" (UTF-8 up to its zero byte), then "dwClientIP".
   state.lastTicket = QString::fromUtf8(request.body.left(request.body.indexOf('\0')));
   if (state.hold) {

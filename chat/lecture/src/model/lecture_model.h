@@ -198,6 +198,7 @@ class ZV_TEST_API LectureModel {
   ComPtr<IAudioDeviceMgr> m_devices;
   ComPtr<IAudioCenter> m_center;
   bool m_bVoiceLinkOpen = false;
+  bool m_soundMissingTold = false;  // once per voice link, though every device operation fails
   bool m_bSpeakerEnabled = true;
   DWORD m_dwVideoServerIP = 0;
   WORD m_wVideoServerPort = 0;

@@ -31,6 +31,7 @@ constexpr DWORD kLoggedIn = 10;
 constexpr DWORD kLoginFailed = 11;
 constexpr DWORD kLinkBroken = 13;
 constexpr DWORD kReconnecting = 14;
+constexpr DWORD kNoSoundDevice = 15;
 }  // namespace AudioEvent
 
 // Server addresses travel with their first number in the most significant byte.
@@ -38,6 +39,7 @@ QString ServerAddressText(DWORD address) { return port::Ipv4Text(qToBigEndian(ad
 
 constexpr const char16_t* kLinkBrokenText = u"通知:语音服务器网络断开,退出课堂";
 constexpr const char16_t* kLoginFailedText = u" 登陆语音服务器失败,退出课堂";
+constexpr const char16_t* kNoSoundDeviceText = u"提示:找不到声音设备,无法收听和发言";
 
 }  // namespace
 
@@ -45,6 +47,7 @@ void LectureModel::SetAudioCenter(IAudioCenter* center) { m_center = center; }
 
 void LectureModel::OpenVoiceLink(bool speaks) {
   m_bVoiceLinkOpen = true;
+  m_soundMissingTold = false;
   if (m_devices) (void)m_devices->InitSound(m_links.window, 0, 0, 0, 0);
   m_nMicState = speaks ? kMicOpen : kMicListening;
 }
@@ -169,6 +172,11 @@ void LectureModel::HandleAudioCenterEvent(DWORD eventId) {
     case AudioEvent::kLinkBroken:
     case AudioEvent::kLoginFailed:
       LeaveLessonForVoice(eventId);
+      break;
+    case AudioEvent::kNoSoundDevice:
+      // Without a sound device the lesson goes on, silently: the user is told why.
+      if (!m_soundMissingTold) Prompt(QString::fromUtf16(kNoSoundDeviceText));
+      m_soundMissingTold = true;
       break;
     default:
       break;

@@ -50,6 +50,8 @@ constexpr Pictures kNormalPictures = {u"Chat\\Teach\\normal-n.bmp", u"Chat\\Teac
 constexpr Pictures kZoomPictures = {u"Chat\\Teach\\zoom-n.bmp", u"Chat\\Teach\\zoom-h.bmp", u"Chat\\Teach\\zoom-d.bmp"};
 constexpr Pictures kAskPictures = {u"Chat\\Teach\\ask-n.bmp", u"Chat\\Teach\\ask-h.bmp", u"Chat\\Teach\\ask-d.bmp"};
 constexpr Pictures kExitPictures = {u"Chat\\Teach\\exit-n.bmp", u"Chat\\Teach\\exit-h.bmp", u"Chat\\Teach\\exit-d.bmp"};
+constexpr Pictures kMusicPictures = {u"Chat\\Teach\\music-n.bmp", u"Chat\\Teach\\music-h.bmp",
+                                     u"Chat\\Teach\\music-d.bmp"};
 constexpr Pictures kSettingPictures = {u"Chat\\Teach\\setting-n.bmp", u"Chat\\Teach\\setting-h.bmp",
                                        u"Chat\\Teach\\setting-d.bmp"};
 
@@ -84,7 +86,7 @@ constexpr Entry kTeacherControls[] = {
      true},
     {kPopOutButton, {138, 3, 160, 24}, kZoomPictures, nullptr, nullptr, u"弹出视频", true, true},
     {kVideoButton, {25, 3, 80, 24}, kNormalPictures, nullptr, u"开启视频", nullptr, true, true},
-    {kMusicButton, {124, 3, 136, 24}, kNormalPictures, nullptr, nullptr, u"播放音乐", true, true},
+    {kMusicButton, {124, 3, 136, 24}, kMusicPictures, nullptr, nullptr, u"播放音乐", true, true},
     {kEndLectureButton, {174, 3, 229, 24}, kNormalPictures, nullptr, u"结束讲课", nullptr, true, false},
     {kExitButton, {174, 3, 229, 24}, kNormalPictures, nullptr, u"退出课堂", nullptr, true, false},
 };

@@ -129,6 +129,8 @@ class ZV_TEST_API CTeachToolBar : public CWnd {
   // The teacher's music: broadcasts the MP3 files the user chooses to the room, or stops them.
   void ToggleMusic();
   void StopMusic();
+  // The music button's pictures for the playing state, and its tip.
+  void ShowMusicState(const QString& tip);
   void SetVideoSize(BYTE type, WORD width, WORD height);
   void StoreFauxcamSize(DWORD type);
   bool IsTeacher() const;

@@ -1,7 +1,11 @@
 // The teacher's music button: the chosen MP3 files become the player's play list, which it
-// broadcasts to the room; a second click stops it.
+// broadcasts to the room; a second click stops it. While it plays, the button shows a stop
+// mark and its tip names the files.
+#include <QFileInfo>
+
 #include "interfaces/tonejack.h"
 #include "lookkit/button_ex.h"
+#include "lookkit/drawing.h"
 #include "port/ui/dialog_service.h"
 #include "shared/base_data.h"
 #include "teachbar/teach_bar_ids.h"
@@ -44,12 +48,29 @@ void CTeachToolBar::ToggleMusic() {
   (void)music->AddMp3File(list.get(), kPlayLocal, kKeepPlayed);
   if (music->StartFilePlay(GetSafeHwnd()) != 0) return;
   m_musicPlaying = true;
-  SetTip(kMusicButton, u"停止音乐"_s);
+  QStringList names;
+  for (const QString& file : files) names << QFileInfo(file).fileName();
+  ShowMusicState(u"停止音乐: "_s + names.join(u", "_s));
 }
 
 void CTeachToolBar::StopMusic() {
   if (!m_musicPlaying) return;
   m_musicPlaying = false;
-  SetTip(kMusicButton, u"播放音乐"_s);
+  ShowMusicState(u"播放音乐"_s);
   if (const ComPtr<ITonejackMgr> music = m_links.music ? m_links.music() : nullptr) (void)music->StopFilePlay();
+}
+
+void CTeachToolBar::ShowMusicState(const QString& tip) {
+  CButtonEx* button = Button(kMusicButton);
+  if (!button) return;
+  const QString name = m_musicPlaying ? u"musicstop"_s : u"music"_s;
+  (void)button->SetBitmaps(lookkit::SkinPath(u"Chat\\Teach\\%1-n.bmp"_s.arg(name)),
+                           lookkit::SkinPath(u"Chat\\Teach\\%1-h.bmp"_s.arg(name)),
+                           lookkit::SkinPath(u"Chat\\Teach\\%1-d.bmp"_s.arg(name)));
+  RECT rect{};
+  button->GetWindowRect(&rect);
+  ScreenToClient(&rect);
+  button->MoveWindow(rect, FALSE);  // the bar's size, whatever the pictures' size
+  button->SetToolTip(tip);
+  button->Invalidate();
 }

@@ -7,6 +7,7 @@
 
 #include "common/time_util.h"
 #include "gift/gift_dlg.h"
+#include "gift/gift_services.h"
 #include "interfaces/audio_device.h"
 #include "interfaces/clipvault.h"
 #include "interfaces/homedeck.h"
@@ -175,6 +176,9 @@ void CChannelDlg::updateVoiceTips() {
 
 void CChannelDlg::onShowWindow(bool show) {
   updateVoiceTips();
+  // The gift dialog reads the balance and its pages' addresses when it opens: they are asked
+  // for now, so that the first one shows them.
+  talkpane::gift::CoreGiftServices()->Refresh(m_parts->key);
   if (show) return;
   if (m_lecture->tree && m_lecture->tree->m_hWnd) m_lecture->tree->LeaveLessonAndAudio();
   m_lecture->recorder = {};

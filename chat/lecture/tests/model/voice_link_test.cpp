@@ -90,7 +90,7 @@ TEST_F(VoiceLink, AListenerHearsWithoutCaptureAndReconnectsQuietly) {
             0u);
 
   sink.sent.clear();
-  for (DWORD id : {14u, 14u, 8u, 0u, 7u, 12u, 15u}) ASSERT_EQ(model.OnAudioCenterEvent(id), S_OK);
+  for (DWORD id : {14u, 14u, 8u, 0u, 7u, 12u}) ASSERT_EQ(model.OnAudioCenterEvent(id), S_OK);
   EXPECT_EQ(sink.Events(),
             (std::vector<DWORD>{LectureEvent::kVoiceLink, LectureEvent::kVoiceLink, LectureEvent::kVoiceLink}));
   EXPECT_EQ(ReadEventNumber(LectureEvent::kVoiceLink, sink.sent[2].data.get(), u"wRoomReserve"), 8u);
@@ -129,6 +129,25 @@ TEST_F(VoiceLink, ALinkGoneForGoodLeavesTheLesson) {
     ASSERT_EQ(model.OnAudioCenterEvent(10), S_OK);
     EXPECT_TRUE(sink.sent.empty()) << "after the link closed, events do nothing";
   }
+}
+
+TEST_F(VoiceLink, NoSoundDeviceIsToldOncePerLinkAndTheLessonGoesOn) {
+  Enter({.room = kRoom, .teacher = kTeacher, .teaching = 1, .users = {{kSelf, kRoleMember, kNotInLesson}}});
+  const QString told = u"提示:找不到声音设备,无法收听和发言"_s;
+  for (int link = 0; link < 2; ++link) {
+    SCOPED_TRACE(link);
+    model.OpenVoiceLink(false);
+    sink.sent.clear();
+    // The failed start of the sound, then every open after the login fails the same way.
+    for (DWORD id : {15u, 10u, 15u, 15u}) ASSERT_EQ(model.OnAudioCenterEvent(id), S_OK);
+    EXPECT_EQ(sink.Events(), (std::vector<DWORD>{LectureEvent::kPrompt, LectureEvent::kVoiceLoggedIn}));
+    EXPECT_EQ(LastPrompt(), told);
+    EXPECT_EQ(model.MicState(), kMicListening) << "the lesson goes on";
+    model.CloseVoiceLink();
+  }
+  sink.sent.clear();
+  ASSERT_EQ(model.OnAudioCenterEvent(15), S_OK);
+  EXPECT_TRUE(sink.sent.empty()) << "nothing is told after the link closed";
 }
 
 TEST_F(VoiceLink, AFailedLoginOutsideAnyRoomOnlyClosesTheLink) {

@@ -41,6 +41,13 @@ BOOL CAudioSetDlg::OnInitDialog() {
   (void)m_outputs.Create(child | CBS_DROPDOWNLIST, CRect(75, 110, 345, 220), this, kIdOutputDevices);
   (void)m_microphone.Create(QString(), child, CRect(75, 45, 345, 61), this, kIdMicrophoneSlider);
   (void)m_speaker.Create(QString(), child, CRect(75, 81, 345, 97), this, kIdSpeakerSlider);
+  const struct {
+    QString text;
+    int top;
+  } labels[] = {{u"输入设备"_s, 13}, {u"麦克风"_s, 44}, {u"扬声器"_s, 80}, {u"输出设备"_s, 113}};
+  for (size_t i = 0; i < m_labels.size(); ++i)
+    (void)m_labels[i].Create(labels[i].text, child & ~WS_TABSTOP, CRect(8, labels[i].top, 72, labels[i].top + 20),
+                             this);
   (void)m_options[0].Create(u"静音检测"_s, child | BS_AUTOCHECKBOX, CRect(20, 150, 200, 170), this, kIdSilenceSuppress);
   (void)m_options[1].Create(u"回声消除"_s, child | BS_AUTOCHECKBOX, CRect(20, 175, 200, 195), this, kIdEchoCancel);
   for (CVolumeSlider* slider : {&m_microphone, &m_speaker}) {
@@ -53,8 +60,8 @@ BOOL CAudioSetDlg::OnInitDialog() {
 
   const auto devices = service<IAudioDeviceMgr>();
   if (!devices) return TRUE;
-  FillDevices(m_inputs, u"Windows默认输入设备"_s, *devices, true);
-  FillDevices(m_outputs, u"Windows默认输出设备"_s, *devices, false);
+  FillDevices(m_inputs, u"系统默认输入设备"_s, *devices, true);
+  FillDevices(m_outputs, u"系统默认输出设备"_s, *devices, false);
   (void)m_inputs.SetCurSel(0);
   (void)m_outputs.SetCurSel(0);
   m_microphone.SetRange(1, kMicrophoneMax);

@@ -7,6 +7,7 @@
 
 #include "port/ui/button.h"
 #include "port/ui/combo_box.h"
+#include "port/ui/static.h"
 #include "settings/config_page.h"
 #include "widgetry/volume_slider.h"
 
@@ -50,6 +51,7 @@ class ZV_TEST_API CAudioSetDlg : public CConfigPage {
   CVolumeSlider m_microphone;
   CVolumeSlider m_speaker;
   std::array<CButton, 2> m_options;
+  std::array<CStatic, 4> m_labels;  // before the two device lists and the two sliders
 };
 
 }  // namespace sundrix::dialogs

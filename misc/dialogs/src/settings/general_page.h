@@ -78,6 +78,8 @@ class ZV_TEST_API CGeneralDlg : public CConfigPage {
   CStatic m_uploadText, m_modifyText;
   CHyperLink m_uploadLink, m_modifyLink;
   std::array<CFlatEdit, 6> m_edits;
+  // The profile's heading and a label before each box: the six edits, gender, birthday, area.
+  std::array<CStatic, 10> m_profileLabels;
   std::array<CButton, 2> m_genders;
   CGraphComboBox m_month, m_day, m_province, m_city;
 };

@@ -1,4 +1,6 @@
 // The general page's read-only view of the user's own profile.
+#include <iterator>
+
 #include "frame/settings_helpers.h"
 #include "interfaces/contact_info.h"
 #include "interfaces/im_center.h"
@@ -26,23 +28,39 @@ constexpr COLORREF kLinkBackground = RGB(240, 244, 247);
 
 void CGeneralDlg::createProfileControls() {
   const DWORD child = WS_CHILD | WS_VISIBLE;
+  // Two columns of a label and its box; the long nickname takes a row of its own.
+  const struct {
+    QString label;
+    CRect box;
+  } edits[] = {
+      {u"昵称"_s, {62, 222, 195, 244}}, {u"号码"_s, {252, 222, 385, 244}}, {u"帐号"_s, {62, 250, 195, 272}},
+      {u"生肖"_s, {62, 306, 120, 328}}, {u"星座"_s, {252, 306, 330, 328}}, {u"签名"_s, {252, 250, 385, 272}},
+  };
+  static_assert(std::size(edits) == std::tuple_size_v<decltype(m_edits)>);
+  (void)m_profileLabels[0].Create(u"个人资料"_s, child, CRect(20, 198, 200, 216), this);
+  size_t label = 1;
+  const auto labelBefore = [&](const QString& text, const CRect& box) {
+    (void)m_profileLabels[label++].Create(text, child, CRect(box.left - 44, box.top + 3, box.left - 4, box.bottom),
+                                          this);
+  };
   for (size_t i = 0; i < m_edits.size(); ++i) {
-    const int left = i < 3 ? 20 : 210;
-    const int top = 205 + int(i % 3) * 26;
-    (void)m_edits[i].Create(child | ES_READONLY | ES_AUTOHSCROLL, CRect(left, top, left + 170, top + 22), this,
-                            UINT(kEditIds[i]));
+    labelBefore(edits[i].label, edits[i].box);
+    (void)m_edits[i].Create(child | ES_READONLY | ES_AUTOHSCROLL, edits[i].box, this, UINT(kEditIds[i]));
   }
-  (void)m_genders[0].Create(u"男"_s, child | BS_AUTORADIOBUTTON | WS_DISABLED | WS_GROUP, CRect(20, 290, 70, 310), this,
-                            kIdMale);
-  (void)m_genders[1].Create(u"女"_s, child | BS_AUTORADIOBUTTON | WS_DISABLED, CRect(75, 290, 125, 310), this,
+  labelBefore(u"性别"_s, CRect(62, 278, 160, 300));
+  (void)m_genders[0].Create(u"男"_s, child | BS_AUTORADIOBUTTON | WS_DISABLED | WS_GROUP, CRect(62, 280, 107, 300),
+                            this, kIdMale);
+  (void)m_genders[1].Create(u"女"_s, child | BS_AUTORADIOBUTTON | WS_DISABLED, CRect(110, 280, 155, 300), this,
                             kIdFemale);
-  (void)m_month.Create(child | CBS_DROPDOWNLIST | WS_DISABLED, CRect(130, 290, 180, 400), this, kIdBirthMonth);
-  (void)m_day.Create(child | CBS_DROPDOWNLIST | WS_DISABLED, CRect(185, 290, 235, 400), this, kIdBirthDay);
-  (void)m_province.Create(child | CBS_DROPDOWNLIST | WS_DISABLED, CRect(20, 320, 140, 450), this, kIdProvince);
-  (void)m_city.Create(child | CBS_DROPDOWNLIST | WS_DISABLED, CRect(145, 320, 265, 450), this, kIdCity);
+  labelBefore(u"生日"_s, CRect(252, 278, 360, 300));
+  (void)m_month.Create(child | CBS_DROPDOWNLIST | WS_DISABLED, CRect(252, 278, 302, 400), this, kIdBirthMonth);
+  (void)m_day.Create(child | CBS_DROPDOWNLIST | WS_DISABLED, CRect(307, 278, 357, 400), this, kIdBirthDay);
+  labelBefore(u"地区"_s, CRect(62, 334, 300, 356));
+  (void)m_province.Create(child | CBS_DROPDOWNLIST | WS_DISABLED, CRect(62, 334, 182, 460), this, kIdProvince);
+  (void)m_city.Create(child | CBS_DROPDOWNLIST | WS_DISABLED, CRect(187, 334, 307, 460), this, kIdCity);
   // The head picture is kept out of sight on this page.
   (void)m_head.Create(CRect(300, 200, 300, 200), this, kIdHeadPicture);
-  (void)m_uploadText.Create(QString(), child, CRect(300, 290, 380, 310), this, kIdUploadHead);
+  (void)m_uploadText.Create(QString(), child, CRect(315, 336, 395, 356), this, kIdUploadHead);
   (void)m_modifyText.Create(QString(), child, CRect(300, 315, 380, 335), this, kIdModifyHead);
 
   // Both links open the profile web page through the page, never on their own.
@@ -93,11 +111,22 @@ void CGeneralDlg::showHeadPicture() {
 
 bool CGeneralDlg::UpdateProfile() {
   if (!GetSafeHwnd()) return false;
+  // The number and the account are the sign-in's: shown even before the own contact record is.
+  m_edits[kOwnUin].SetWindowText(QString::number(selfUin()));
+  if (const auto center = service<IIMCenter>()) {
+    BSTR account = nullptr;
+    if (SUCCEEDED(center->GetAccount(&account))) m_edits[kAccountName].SetWindowText(toQString(account));
+    SysFreeString(account);
+  }
+  if (const auto longNicks = service<ILongNickName>()) {
+    ComPtr<IBaseData> entry;
+    if (SUCCEEDED(longNicks->GetLongNickInfo(selfUin(), entry.put())))
+      m_edits[kLongNickname].SetWindowText(BaseData::ReadStr(entry.get(), u"strLongNickname"));
+  }
   const auto contacts = service<IContactInfoCore>();
   ComPtr<IBaseData> own;
   if (!contacts || FAILED(contacts->GetContactInfo(selfUin(), 3, own.put())) || !own) return false;
   m_edits[kNickname].SetWindowText(BaseData::ReadStr(own.get(), u"strName"));
-  m_edits[kOwnUin].SetWindowText(QString::number(selfUin()));
   const BYTE gender = BaseData::ReadByte(own.get(), u"cGender");
   if (gender == 1 || gender == 2) {
     m_genders[0].SetCheck(gender == 1 ? BST_CHECKED : BST_UNCHECKED);
@@ -119,17 +148,6 @@ bool CGeneralDlg::UpdateProfile() {
   }
   selectArea(m_province, province);
   selectArea(m_city, city / 100 * 100);
-
-  if (const auto longNicks = service<ILongNickName>()) {
-    ComPtr<IBaseData> entry;
-    if (SUCCEEDED(longNicks->GetLongNickInfo(selfUin(), entry.put())))
-      m_edits[kLongNickname].SetWindowText(BaseData::ReadStr(entry.get(), u"strLongNickname"));
-  }
-  if (const auto center = service<IIMCenter>()) {
-    BSTR account = nullptr;
-    if (SUCCEEDED(center->GetAccount(&account))) m_edits[kAccountName].SetWindowText(toQString(account));
-    SysFreeString(account);
-  }
   return true;
 }
 

@@ -21,7 +21,7 @@ TEST_F(AudioPageTest, LoadsTheDevicesOptionsAndLevelsWithinTheirRanges) {
   CAudioSetDlg& page = OpenAudio();
   auto* inputs = static_cast<CComboBox*>(page.GetDlgItem(kIdInputDevices));
   ASSERT_EQ(inputs->GetCount(), 2);
-  EXPECT_EQ(inputs->GetLBText(0), u"Windows默认输入设备"_s);
+  EXPECT_EQ(inputs->GetLBText(0), u"系统默认输入设备"_s);
   EXPECT_EQ(inputs->GetLBText(1), u"USB Mic"_s);
   EXPECT_EQ(page.microphone().GetPos(), 30);
   EXPECT_EQ(page.speaker().GetPos(), 70);

@@ -42,6 +42,13 @@ TEST_F(GeneralPageTest, TheProfileShowsBirthSignsAndPreselectsTheArea) {
   EXPECT_EQ(city->GetLBText(city->GetCurSel()), u"区440300"_s);
 }
 
+TEST_F(GeneralPageTest, TheOwnNumberShowsWithoutTheOwnRecord) {
+  contacts->ownKnown = false;
+  CWnd& page = *Open(0).page(0);
+  EXPECT_EQ(page.GetDlgItem(kIdOwnUin)->GetWindowText(), u"1000"_s);
+  EXPECT_EQ(page.GetDlgItem(kIdNickname)->GetWindowText(), QString());
+}
+
 TEST_F(GeneralPageTest, AutomaticSignInIsSavedWithTheSignInStatus) {
   accounts->accounts = {{999, 1, false}, {1000, 3, false}};
   CConfigDlg& window = Open(0);

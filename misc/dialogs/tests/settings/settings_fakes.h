@@ -278,9 +278,11 @@ class FakeContacts final : public ComObject<FakeContacts, SingleThreadCount, ICo
  public:
   FakeContacts() { (void)BaseData::CreateData(own.put()); }
   ComPtr<IBaseData> own;
+  bool ownKnown = true;            // false: the own record has not arrived
   std::map<DWORD, QString> names;  // of other users
 
   HRESULT GetContactInfo(DWORD uin, LONG, IBaseData** data) override {
+    if (uin == 1000 && !ownKnown) return E_FAIL;
     ComPtr<IBaseData> copy;
     (void)BaseData::CreateData(copy.put());
     (void)own->CopyTo(copy.get());

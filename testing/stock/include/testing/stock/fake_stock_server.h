@@ -88,7 +88,8 @@ class FakeStockServer {
   void dropConnections(Side side);
   // A push of `command` to the side's last client.
   void push(Side side, WORD command, const QByteArray& body);
-  // A market data push: two leading bytes, then the FAST messages (template 1).
+  // A market data push: two leading bytes, then the FAST messages (template 1), to every
+  // client that opened a Market tunnel (clients side by side each see the quotes move).
   void pushMarketData(const QByteArray& messages);
 
   // The reference list, its version and trade date. A client that asks with this version
@@ -134,6 +135,7 @@ class FakeStockServer {
     int tunnels = 0;
     int heartbeats = 0;
     int lastClient = 0;
+    std::vector<int> tunnelClients;  // in the order they opened their tunnels, each once
     QString lastTicket;
   };
 
