@@ -15,13 +15,15 @@ using marshald::InstanceOp;
 
 namespace {
 
-// Answers one request of a second launcher.
+// Answers one request of a second launcher; the reply repeats the call's number.
 QByteArray answer(const QByteArray& body) {
   wire::Reader in(body);
-  wire::Writer out(wire::Kind::Reply);
   const auto kind = in.u8();
+  const auto callId = in.u32();
   const auto op = in.u8();
-  if (!kind || !op || *kind != quint8(wire::Kind::Call)) return out.u8(0).frame();
+  wire::Writer out(wire::Kind::Reply);
+  out.u32(callId.value_or(0));
+  if (!kind || !callId || !op || *kind != quint8(wire::Kind::Call)) return out.u8(0).frame();
   if (InstanceOp(*op) == InstanceOp::Windows) {
     const std::vector<HWND> windows = port::TopLevelWindows();
     out.u8(1).u32(quint32(windows.size()));

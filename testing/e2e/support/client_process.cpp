@@ -17,6 +17,18 @@ constexpr int kAnswerMs = 30000;
 
 }  // namespace
 
+bool RunClientToEnd(const TestHome& home, const QStringList& arguments) {
+  QProcess zv;
+  zv.setProcessEnvironment(home.environment());
+  zv.setProcessChannelMode(QProcess::ForwardedChannels);
+  zv.setStandardInputFile(QProcess::nullDevice());
+  zv.start(QStringLiteral(ZV_BIN_DIR "/zv"), arguments);
+  if (testing_support::runUntil([&] { return zv.state() == QProcess::NotRunning; }, 60000)) return true;
+  zv.kill();
+  zv.waitForFinished();
+  return false;
+}
+
 ClientProcess::~ClientProcess() { stop(); }
 
 bool ClientProcess::launch(const TestHome& home, const QString& program) {

@@ -23,6 +23,11 @@ namespace e2e {
 // Titles of the windows the tests drive.
 inline constexpr char16_t kLoginWindow[] = u"登录Tessan";
 
+// Starts the built client once more in `home` with `arguments` and no probe, as a user or a
+// link in a web page does while one runs, and waits until it ended; false when it did not end
+// in time (it is killed then).
+[[nodiscard]] bool RunClientToEnd(const TestHome& home, const QStringList& arguments);
+
 class ClientProcess {
  public:
   ~ClientProcess();

@@ -56,7 +56,8 @@ QStringList storedMessages(const TestHome& home, unsigned owner, const char16_t*
     CppSQLite3DB db;
     db.open(path.toUtf8().constData(), false, nullptr, historyKey(owner).toUtf8().constData());
     CppSQLite3Statement select = db.compileStatement(
-        "select f_MsgText from t_MsgRecord where f_AspectName = ? and f_RecordListKey = ? and f_SenderUin = ?;");
+        "select f_MsgText from t_MsgRecord where f_AspectName = ? and f_RecordListKey = ? and f_SenderUin = ? "
+        "order by f_ID;");
     select.bind(1, QString::fromUtf16(aspect).toUtf8().constData());
     select.bind(2, int(key));
     select.bind(3, int(sender));

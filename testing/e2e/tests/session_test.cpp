@@ -1,5 +1,6 @@
 // A signed-in client in use: a message from a buddy arrives, flashes in the buddy list and is
-// kept in the account's history; a server that closes the connection is told to the user.
+// kept in the account's history; a server that closes the connection is told to the user; a
+// second start with a join link hands the group on to the running main window.
 #include "client_fixture.h"
 #include "interfaces/msg_storage.h"
 
@@ -49,6 +50,16 @@ TEST_F(ClientTest, ServerClosingTheConnectionIsTold) {
   ASSERT_TRUE(mainWindowLists({kBob.uin}));
   m_platform.send(u"drop"_s);
   EXPECT_TRUE(boxSays(u"连接"_s));
+}
+
+// The second launcher finds the running main window and ends; Alice is a member of the group
+// already, which that window tells her.
+TEST_F(ClientTest, ASecondStartWithAJoinLinkReachesTheRunningMainWindow) {
+  startClient();
+  signIn(kAlice);
+  ASSERT_TRUE(mainWindowLists({kDemoGroup}));
+  EXPECT_TRUE(RunClientToEnd(m_home, {u"zv://join?addtogroup=%1"_s.arg(kDemoGroup)}));
+  EXPECT_TRUE(boxSays(u"你已经是群成员了"_s));
 }
 
 // A field ("status", "flash") of the entry `id` in the contact lists of `client`; -1 when

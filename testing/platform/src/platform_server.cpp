@@ -133,7 +133,7 @@ void PlatformServer::push(Session& to, WORD pushCode, DWORD fromUin, const QByte
 }
 
 void PlatformServer::push(Session& to, CsPacket::Header header, const QByteArray& body) {
-  header.seq = ++to.pushSeq & 0xFFFF;
+  header.seq = ++m_pushSeqs[to.uin];
   header.toUin = to.uin;
   m_session.setKey(to.key);
   m_session.sendPacket(to.client, header, body, true);

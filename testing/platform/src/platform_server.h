@@ -32,7 +32,6 @@ struct Session {
   QByteArray key;          // the session key once signed in
   QByteArray dynamicCode;  // of the last pre-login
   QByteArray ticket;       // the sign-in ticket, which the media server checks
-  DWORD pushSeq = 0;
   bool signedIn() const { return uin != 0; }
 };
 
@@ -109,6 +108,9 @@ class PlatformServer {
   testing_net::FakeCsServer m_balance;
   testing_net::FakeCsServer m_session;
   std::map<int, Session> m_sessions;
+  // The last push sequence by receiver, kept across sessions: a client drops a push whose
+  // sequence it saw from the same sender within a minute, as after a sign-in again.
+  std::map<DWORD, WORD> m_pushSeqs;
   std::vector<std::unique_ptr<Area>> m_areas;
   std::function<void(const QString&)> m_report;
 };

@@ -85,10 +85,22 @@ class RawClient {
     return out;
   }
 
+  // The headers of every push received so far, of any code.
+  std::vector<CsPacket::Header> pushHeaders() {
+    read();
+    std::vector<CsPacket::Header> out;
+    for (const Packet& p : m_received)
+      if (p.header.cmd == kPush) out.push_back(p.header);
+    return out;
+  }
+
   // Waits until a push of `code` arrived.
   [[nodiscard]] bool waitForPush(WORD code) {
     return testing_support::runUntil([&] { return !pushes(code).empty(); });
   }
+
+  // The connection breaks off, as a reset one does.
+  void reset() { m_socket.abort(); }
 
   // Everything the service sent before the answer to a request made now has arrived.
   [[nodiscard]] bool catchUp() {

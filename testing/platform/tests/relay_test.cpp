@@ -131,6 +131,38 @@ TEST_F(RelayTest, BuddyMessagesGoBothWaysAndWaitForAReceiverNotSignedIn) {
   EXPECT_EQ(carol.pushes(kBuddyMessage)[0].body, testing_login::FakeMessageService::BuddyMessagePush(hello));
 }
 
+// A client drops a push whose sequence it saw from the same sender a minute before: the
+// pushes after Bob signs in again, the messages kept for him among them, go on numbering.
+TEST_F(RelayTest, PushesAfterASignInAgainNeverRepeatASequenceOfTheConnectionBefore) {
+  constexpr std::size_t kEach = 3;
+  ASSERT_TRUE(m_alice.signIn(m_server->sessionPort(), u"alice"_s, u"alice123"_s));
+  ASSERT_TRUE(m_bob.signIn(m_server->sessionPort(), u"bob"_s, u"bob123"_s));
+  const auto sendToBob = [&](int first) {
+    for (int i = first; i < first + int(kEach); ++i) {
+      m_alice.send(kBuddyMessage, 0, kBob,
+                   buddyRequest(testing_login::FakeMessageService::TextMessage(u"msg-%1"_s.arg(i), 1700000000, i)));
+      ASSERT_TRUE(m_alice.answer(kBuddyMessage));
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(sendToBob(1));
+  ASSERT_TRUE(testing_support::runUntil([&] { return m_bob.pushes(kBuddyMessage).size() == kEach; }));
+  std::vector<CsPacket::Header> seen = m_bob.pushHeaders();
+
+  m_bob.reset();
+  ASSERT_TRUE(testing_support::runUntil([&] { return m_server->sessionOf(kBob) == nullptr; }));
+  ASSERT_NO_FATAL_FAILURE(sendToBob(1 + int(kEach)));  // kept for him
+  RawClient again;
+  ASSERT_TRUE(again.signIn(m_server->sessionPort(), u"bob"_s, u"bob123"_s));
+  ASSERT_TRUE(testing_support::runUntil([&] { return again.pushes(kBuddyMessage).size() == kEach; }));
+  ASSERT_NO_FATAL_FAILURE(sendToBob(1 + 2 * int(kEach)));  // after the sign-in
+  ASSERT_TRUE(testing_support::runUntil([&] { return again.pushes(kBuddyMessage).size() == 2 * kEach; }));
+
+  const std::vector<CsPacket::Header> later = again.pushHeaders();
+  for (const CsPacket::Header& before : seen)
+    for (const CsPacket::Header& after : later)
+      EXPECT_NE(before.seq, after.seq) << "push " << before.subCmd << " and push " << after.subCmd;
+}
+
 TEST_F(RelayTest, DiscussionMessageReachesTheOtherMembersOnly) {
   ASSERT_TRUE(m_alice.signIn(m_server->sessionPort(), u"alice"_s, u"alice123"_s));
   ASSERT_TRUE(m_bob.signIn(m_server->sessionPort(), u"bob"_s, u"bob123"_s));

@@ -1,6 +1,8 @@
 // The per-user instance socket of a running client: its lock and socket paths, its two
 // requests, and the synchronous client that a second launcher or the upgrade program uses to
-// reach the running instance's published windows by message.
+// reach the running instance's published windows by message. Every call carries a number that
+// its reply repeats (kind, call number, then the fields), so a reply that comes after its
+// caller gave up is told apart from the reply to a later call.
 #pragma once
 
 #include <optional>
@@ -41,8 +43,12 @@ class ZV_API InstanceClient {
                                      LPARAM lParam, int timeoutMs);
 
  private:
-  std::optional<QByteArray> request(const QByteArray& frame, int timeoutMs);
+  // Sends a call frame (kind, call number, fields) and waits for its own reply; replies to
+  // earlier calls that come meanwhile are dropped. The reply's fields after the call number.
+  std::optional<QByteArray> request(quint32 callId, const QByteArray& frame, int timeoutMs);
   QLocalSocket* m_socket = nullptr;
+  QByteArray m_pending;  // received bytes not yet a whole frame
+  quint32 m_lastCallId = 0;
 };
 
 }  // namespace marshald

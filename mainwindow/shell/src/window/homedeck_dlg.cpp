@@ -10,6 +10,7 @@
 #include "panels/main_panels_factory.h"
 #include "port/messages.h"
 #include "port/timer_scheduler.h"
+#include "port/top_level_windows.h"
 #include "shared/path_util.h"
 #include "widgetry/messages.h"
 #include "widgetry/search_list.h"
@@ -139,6 +140,8 @@ void CHomedeckDlg::createControls() {
 
 BOOL CHomedeckDlg::OnInitDialog() {
   m_services->registerMainWindow(m_hWnd);
+  // A second launcher finds the window through the instance socket to hand a URL on to it.
+  port::PublishTopLevelWindow(m_hWnd);
   CBaseDlg::OnInitDialog();
   if (ComPtr<IHomedeckSetting> settings = m_services->settings()) {
     BOOL topMost = FALSE;

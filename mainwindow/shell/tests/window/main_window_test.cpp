@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCursor>
 #include <QWidget>
 
 #include "fake_main_services.h"
 #include "port/messages.h"
+#include "port/top_level_windows.h"
 #include "recording_panels.h"
 #include "shared/base_data.h"
 #include "testing/manual_clock.h"
@@ -361,8 +364,11 @@ TEST_F(MainWindowTest, EmptyLongNicknameShowsThePlaceholderAndALateResultIsDropp
   late(-2);  // reaches no window
 }
 
-TEST_F(MainWindowTest, AnswersTheFindMessageAndSwallowsEscape) {
+TEST_F(MainWindowTest, IsPublishedAnswersTheFindMessageAndSwallowsEscape) {
   create();
+  // Published, so that a second launcher reaches it through the instance socket.
+  const std::vector<HWND> published = port::TopLevelWindows();
+  EXPECT_NE(std::find(published.begin(), published.end(), window->m_hWnd), published.end());
   const UINT find = RegisterWindowMessage(kFindMainWindowMessage);
   EXPECT_EQ(window->SendMessage(find), LRESULT(find));
   MSG escape{window->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0};

@@ -1,0 +1,44 @@
+// A running client's instance socket as a second launcher reaches it, for the tests of the
+// client side: served from a thread of its own, since that client waits synchronously. It
+// lists the windows it was given and answers a message to one with that window's result; a
+// window that answers late has its answer held back until the next request has come, and then
+// sent ahead of that request's answer, as from a window that was busy past the caller's limit.
+#pragma once
+
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <QtGlobal>
+
+class QEventLoop;
+
+namespace testing_host {
+
+class FakeInstanceServer {
+ public:
+  struct Window {
+    quint32 id = 0;
+    qint32 result = 0;
+    bool answersLate = false;
+  };
+
+  explicit FakeInstanceServer(std::vector<Window> windows) : m_windows(std::move(windows)) {}
+  ~FakeInstanceServer();
+  FakeInstanceServer(const FakeInstanceServer&) = delete;
+  FakeInstanceServer& operator=(const FakeInstanceServer&) = delete;
+
+  // Listens at the instance socket path of this process's runtime folder.
+  [[nodiscard]] bool start();
+
+ private:
+  void serve(std::promise<bool>& listening);
+
+  const std::vector<Window> m_windows;
+  std::thread m_thread;
+  std::mutex m_mutex;
+  QEventLoop* m_loop = nullptr;  // the serving thread's, while it runs
+};
+
+}  // namespace testing_host
