@@ -194,7 +194,7 @@ void CGiftMgr::UpdateGiftConfigFileUrl_OnRecvReply(IBaseData* reply, IBaseData*)
   if (retCode == 0) {
     m_newVersion = version;
     m_configUrl = url;
-    GiftTexts::Log(u"GiftLog", {u"礼物配置文件ver=%1,url=%2"_s.arg(version, url)});
+    GiftTexts::Log(u"GiftLog", {u"礼物配置文件ver=%1,url=%2"_s.arg(QString::number(version), url)});
     outcome = CallbackResult::Success;
     if (needGet) {
       if (version == m_currentVersion) GiftTexts::Log(u"DORASSERT", {u"为什么配置文件版本相同还提示要去下载？"_s});
