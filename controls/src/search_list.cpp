@@ -344,7 +344,7 @@ void CSearchList::SearchContactInGroup(DWORD id, const QString& text, BOOL all, 
     tagSearchItem row;
     (void)member->GetDword(u"dwUin", &row.id);
     // The Uin is an unsigned number.
-    row.text = u"%1 (%2)"_s.arg(nb::ContactName(row.id)).arg(row.id);
+    row.text = u"%1 (%2)"_s.arg(nb::ContactName(row.id), QString::number(row.id));
     row.kind = tagSearchItem::Member;
     row.status = statusOf(row.id);
     addRow(std::move(row));

@@ -154,6 +154,15 @@ CHAT_GLYPHS = {
         ".#####.",
         "..###..",
     ],
+    "stop_record": [
+        "#######",
+        "#######",
+        "#######",
+        "#######",
+        "#######",
+        "#######",
+        "#######",
+    ],
 }
 GLYPHS.update(CHAT_GLYPHS)
 
@@ -337,10 +346,10 @@ def write_file_transfer(folder):
 
 
 def write_voice_controls(folder):
-    """The group window's speaker, microphone, microphone-extra and record buttons (with their
-    disabled looks), the gift button, and the volume slider's track, active part and thumb."""
+    """The group window's speaker, microphone, microphone-extra, record and stop-recording buttons
+    (with their disabled looks), the gift button, and the volume slider's track, active part and thumb."""
     buttons = (("Speaker", "speaker", 28, True), ("Mic", "mic", 26, True), ("MicEx", "drop", 17, False),
-               ("Record", "record", 86, True))
+               ("Record", "record", 86, True), ("stopRecord", "stop_record", 86, True))
     for name, glyph, width, disabled in buttons:
         for state in STATES:
             write_bmp(os.path.join(folder, "%s_%s.bmp" % (name, state)), width, 27, glyph_button(width, 27, state, glyph))

@@ -15,6 +15,8 @@ from generate_panels import BITMAP_KEY, status_mark  # noqa: E402
 from glyphs import GLYPHS, centred_glyph, rounded_face  # noqa: E402
 
 LECTURE_GLYPHS = {
+    # The announcement's expand button once the announcement is folded away.
+    "fold_up": GLYPHS["down"][::-1],
     "lock": [
         ".##.",
         "#..#",
@@ -126,7 +128,7 @@ def write_right_panel(root):
             face = rounded_face(width, 17, *BUTTON_STATES[state], 3)
             write_bmp(os.path.join(chat, "%s_%s.bmp" % (name, state)), width, 17, lambda x, y, f=face: f(x, y) or KEY)
         for name, width, height, glyph in (("micmodeEx", 15, 17, "down"), ("SelfStockSearchBtn", 20, 20, "magnifier"),
-                                           ("ExpendShrink", 17, 20, "down")):
+                                           ("ExpendShrink", 17, 20, "down"), ("ExpendShrink2", 17, 20, "fold_up")):
             write_bmp(os.path.join(chat, "%s_%s.bmp" % (name, state)), width, height,
                       glyph_button(width, height, state, glyph))
     head = centred_glyph("group", 36, 36, scale=2)

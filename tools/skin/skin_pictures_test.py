@@ -25,6 +25,9 @@ import generate_login  # noqa: E402
 import generate_panels  # noqa: E402
 
 PICTURE = re.compile(r'"([^"\n]+\.(?:bmp|png|gif|ico|jpg))"', re.IGNORECASE)
+# The start of a picture name completed at run time: a folder, a name, no extension
+# ("Chat\\stopRecord_", completed with "n.bmp", "h.bmp", ...).
+STEM = re.compile(r'"([A-Za-z]+\\\\[^"\n.%:\\]+)"')
 
 
 def lzw_decode(data, min_code_size):
@@ -175,6 +178,14 @@ class GeneratedSkinTest(unittest.TestCase):
                         relative = relative.replace("%1", "0").replace("%d", "0")
                         if not os.path.isfile(os.path.join(SKIN, relative)):
                             missing.add(relative)
+                    # A name put together at run time: every stem of the file with every ending
+                    # the file has for it (a picture piece without a folder).
+                    endings = [e for e in PICTURE.findall(code) if "\\" not in e and "/" not in e]
+                    for stem in STEM.findall(code):
+                        for ending in endings:
+                            relative = (stem + ending).replace("\\\\", "/")
+                            if not os.path.isfile(os.path.join(SKIN, relative)):
+                                missing.add(relative)
         self.assertEqual(sorted(missing), [])
 
 

@@ -198,11 +198,11 @@ std::uint32_t CHttpDownload::queryLength(long& error) {
   if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && transfer.status != 0)) {
     error = rc;
     m_lastError = rc;
-    Log(QStringLiteral("模块(%1)大小请求异常！errcode(%2)").arg(object).arg(error));
+    Log(QStringLiteral("模块(%1)大小请求异常！errcode(%2)").arg(object, QString::number(error)));
     return 0;
   }
   if (transfer.status == 404) {
-    Log(QStringLiteral("请求模块(%1)大小返回 %2， 模块未找到！").arg(object).arg(transfer.status));
+    Log(QStringLiteral("请求模块(%1)大小返回 %2， 模块未找到！").arg(object, QString::number(transfer.status)));
   }
   if (transfer.status != 200 || transfer.contentLength < 0 || transfer.contentLength > UINT32_MAX) return 0;
   return static_cast<std::uint32_t>(transfer.contentLength);
@@ -335,11 +335,8 @@ int CHttpDownload::segmentWorker(int index, long& error) {
       error = rc;
       m_lastError = rc;
       Log(QStringLiteral("下载 %1， 段 %2， 异常error %3， 用时 %4 mm， 已下载 %5 byte。")
-              .arg(object)
-              .arg(index)
-              .arg(error)
-              .arg(elapsed.elapsed())
-              .arg(m_record.received[i]));
+              .arg(object, QString::number(index), QString::number(error), QString::number(elapsed.elapsed()),
+                   QString::number(m_record.received[i])));
     }
     if (retries == kSegmentRetries || !IsRetryable(error) || ShouldStop(index)) break;
     pause(m_timing.retryPauseMs);
@@ -355,13 +352,8 @@ int CHttpDownload::segmentWorker(int index, long& error) {
     segment.complete = true;
   } else {
     Log(QStringLiteral("下载请求 %1， 段%2， 终止error %3， 用时 %4mm，\n 已下载 %5 byte，异常err %6， 手工取消 %7。")
-            .arg(object)
-            .arg(index)
-            .arg(result)
-            .arg(elapsed.elapsed())
-            .arg(m_record.received[i])
-            .arg(error)
-            .arg(m_cancel ? 1 : 0));
+            .arg(object, QString::number(index), QString::number(result), QString::number(elapsed.elapsed()),
+                 QString::number(m_record.received[i]), QString::number(error), QString::number(m_cancel ? 1 : 0)));
     segment.complete = false;
   }
   return result;
@@ -454,17 +446,17 @@ bool CHttpDownload::Download(CModuleInfo& module, int segments) {
     module.downloadState = static_cast<qint32>(DownloadState::kDownloaded);
     module.installPending = 1;
     Log(QStringLiteral("模块 %1 下载成功！ 用时： %2mm 大小：%3byte")
-            .arg(module.name)
-            .arg(elapsed.elapsed())
-            .arg(size));
+            .arg(module.name, QString::number(elapsed.elapsed()), QString::number(size)));
     return true;
   }
   if (m_cancel) {
     module.downloadState = static_cast<qint32>(DownloadState::kCancelled);
-    Log(QStringLiteral("模块 %1 下载终止！用时： %2mm 大小：%3byte").arg(module.name).arg(elapsed.elapsed()).arg(size));
+    Log(QStringLiteral("模块 %1 下载终止！用时： %2mm 大小：%3byte")
+            .arg(module.name, QString::number(elapsed.elapsed()), QString::number(size)));
   } else {
     module.downloadState = static_cast<qint32>(DownloadState::kFailed);
-    Log(QStringLiteral("模块 %1 下载失败！用时： %2mm 大小：%3byte").arg(module.name).arg(elapsed.elapsed()).arg(size));
+    Log(QStringLiteral("模块 %1 下载失败！用时： %2mm 大小：%3byte")
+            .arg(module.name, QString::number(elapsed.elapsed()), QString::number(size)));
   }
   return false;
 }

@@ -80,11 +80,8 @@ void CModulesManage::Init(const CommandLine& line) {
   CreateFolderTree(m_folders.Download());
   // The password is never written to the log.
   Log(QStringLiteral("Praram: %1 %2 *** %3 %4 %5")
-          .arg(line.clientProgram)
-          .arg(line.starterProcessId)
-          .arg(line.autoStart)
-          .arg(line.clientWindow)
-          .arg(line.runMode));
+          .arg(line.clientProgram, QString::number(line.starterProcessId), QString::number(line.autoStart),
+               QString::number(line.clientWindow), QString::number(line.runMode)));
 }
 
 void CModulesManage::Cancel() {

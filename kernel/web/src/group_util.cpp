@@ -60,7 +60,7 @@ QString GetGroupName(DWORD groupId) {
 
 QString GetGroupNameWithId(DWORD groupId) {
   if (groupId == 0) return {};
-  return u"%1(%2)"_s.arg(GetGroupName(groupId)).arg(groupId);
+  return u"%1(%2)"_s.arg(GetGroupName(groupId), QString::number(groupId));
 }
 
 void GetGroupInfo(DWORD groupId, IBaseData** info) {

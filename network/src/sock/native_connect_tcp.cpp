@@ -57,7 +57,8 @@ void CNativeConnectTcp::onResolved(LONG result, const QString& address) {
     notify(TextArg(text), nullptr);
     return;
   }
-  NetLog(u"CNativeConnectTcp", 2, u"DNS Failed --> IP[%1] Port[%2] "_s.arg(m_param.host).arg(m_param.port));
+  NetLog(u"CNativeConnectTcp", 2,
+         u"DNS Failed --> IP[%1] Port[%2] "_s.arg(m_param.host, QString::number(m_param.port)));
   notify(u"DNS", nullptr);
 }
 

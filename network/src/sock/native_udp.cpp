@@ -82,7 +82,7 @@ void CNativeUDP::onResolved(LONG result, const QString& address) {
     (void)bind();
     return;
   }
-  NetLog(u"CNativeUDP", 2, u"DNS Failed --> IP[%1] Port[%2] "_s.arg(m_param.host).arg(m_param.port));
+  NetLog(u"CNativeUDP", 2, u"DNS Failed --> IP[%1] Port[%2] "_s.arg(m_param.host, QString::number(m_param.port)));
   notifyOpen(u"DNS", m_param.host, m_param.port);
 }
 

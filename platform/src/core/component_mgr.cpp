@@ -73,7 +73,7 @@ HRESULT CComponentMgr::CreateComponent(LPCWSTR name, REFIID riid, void** object)
     const HRESULT hr = CommonUtil::CreateFromModule(it->second.moduleFile, it->second.clsid, uuidof<IIMObject>(),
                                                     created.putVoid(), nullptr);
     if (FAILED(hr) || !created) {
-      logLine(u"Core", u"创建%1失败%2"_s.arg(key).arg(LONG(hr)));
+      logLine(u"Core", u"创建%1失败%2"_s.arg(key, QString::number(LONG(hr))));
       return FAILED(hr) ? hr : E_FAIL;
     }
     // The record is filled before the start, so that a component that asks for its own

@@ -218,7 +218,7 @@ Outcome CHttpTransfer::Impl::attempt(CURL* curl) {
   if (proxy.accessType == 1) {
     api->easy_setopt(curl, CURLOPT_PROXY, "");
   } else if (proxy.accessType == 3) {
-    proxyAddress = u"%1:%2"_s.arg(proxy.host).arg(proxy.port).toUtf8();
+    proxyAddress = u"%1:%2"_s.arg(proxy.host, QString::number(proxy.port)).toUtf8();
     api->easy_setopt(curl, CURLOPT_PROXY, proxyAddress.constData());
   }
   if (proxy.accessType != 1 && !proxy.userName.isEmpty()) {

@@ -69,10 +69,8 @@ HRESULT CTexture::Reload() {
 
 QString CTexture::CacheKey() const {
   const bool keyed = m_transparent || m_gray;
-  return u"Ig:%1:%2:%3:%4:"_s.arg(m_file)
-      .arg(m_transparent ? 1 : 0)
-      .arg(m_gray ? 1 : 0)
-      .arg(keyed ? QString::number(m_mask, 16) : u"0"_s);
+  return u"Ig:%1:%2:%3:%4:"_s.arg(m_file, QString::number(m_transparent ? 1 : 0), QString::number(m_gray ? 1 : 0),
+                                  keyed ? QString::number(m_mask, 16) : u"0"_s);
 }
 
 void CTexture::reacquire() {

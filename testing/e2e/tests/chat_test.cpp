@@ -324,7 +324,8 @@ TEST_F(ChatTest, AGiftFromTheGiftPageReachesTheGroupWindows) {
 
   EXPECT_TRUE(shows(m_client, window, u"您送给%1"_s.arg(QString::fromUtf16(kBob.name)), kGroupBoxes));
   EXPECT_TRUE(shows(m_peer, window,
-                    u"%1(%2)送给您(%3)"_s.arg(QString::fromUtf16(kAlice.name)).arg(kAlice.uin).arg(kBob.uin),
+                    u"%1(%2)送给您(%3)"_s.arg(QString::fromUtf16(kAlice.name), QString::number(kAlice.uin),
+                                              QString::number(kBob.uin)),
                     kGroupBoxes));
 }
 

@@ -42,7 +42,7 @@ std::vector<DWORD> MemberUins(IBaseData* reply, const char16_t* key) {
 
 }  // namespace
 
-LectureModel::LectureModel(LectureLinks links) : m_links(std::move(links)) {}
+LectureModel::LectureModel(LectureLinks links) : m_links(std::move(links)), m_tree(m_links.selfUin) {}
 
 LectureModel::~LectureModel() {
   StopImDropTimer();

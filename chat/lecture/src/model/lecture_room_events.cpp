@@ -6,6 +6,7 @@
 #include "kernel/groups/room_state.h"
 #include "model/lecture_events.h"
 #include "model/lecture_model.h"
+#include "model/lecture_texts.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
 
@@ -292,7 +293,7 @@ void LectureModel::TeacherChanged(IBaseData* data) {
                         {{u"dwTeacherUin", oldTeacher}, {u"dwToTeacherUin", newTeacher}, {u"dwRoomId", room}})
            .get());
   const QString name = m_links.contactName ? m_links.contactName(newTeacher) : QString();
-  Prompt(u"提示:%1(%2)被设置为老师"_s.arg(name).arg(newTeacher));
+  Prompt(TeacherSetText(name, newTeacher));
 }
 
 void LectureModel::MemberLeftGroup(IBaseData* data) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <vector>
 
 namespace lecture {
 
@@ -47,16 +48,26 @@ bool RoomTree::RemoveRoomNode(DWORD room) {
     m_root.reset();
     return true;
   }
-  bool removed = false;
+  std::unique_ptr<RoomNode> removed;
+  RoomNode* parent = nullptr;
   Walk([&](RoomNode& node) {
     for (auto& child : node.children)
       if (child && child->info.dwRoomId == room) {
-        child.reset();
-        removed = true;
+        removed = std::move(child);
+        parent = &node;
       }
     return !removed;
   });
-  return removed;
+  if (!removed) return false;
+  // Nobody leaves the group with his room: the members of the whole subtree go up one level.
+  std::vector<RoomNode*> pending{removed.get()};
+  for (size_t i = 0; i < pending.size(); ++i) {
+    const std::vector<DWORD>& members = pending[i]->info.members;
+    parent->info.members.insert(parent->info.members.end(), members.begin(), members.end());
+    for (auto& child : pending[i]->children)
+      if (child) pending.push_back(child.get());
+  }
+  return true;
 }
 
 RoomNode* RoomTree::FindRoomOfMember(DWORD uin) const {
@@ -69,13 +80,17 @@ RoomNode* RoomTree::FindRoomOfMember(DWORD uin) const {
 }
 
 bool RoomTree::MoveMemberToRoom(DWORD room, DWORD uin) {
-  RoomNode* destination = FindRoomNode(room);
-  if (!destination) return false;
   Walk([&](RoomNode& node) {
-    std::erase(node.info.members, uin);
+    if (std::erase(node.info.members, uin) && !node.info.strPassWord.isEmpty()) node.info.collapsed = true;
     return true;
   });
+  RoomNode* destination = FindRoomNode(room);
+  if (!destination) return false;
   destination->info.members.push_back(uin);
+  if (uin == m_ownUin)
+    destination->info.collapsed = false;
+  else if (!destination->info.strPassWord.isEmpty())
+    destination->info.collapsed = true;
   return true;
 }
 

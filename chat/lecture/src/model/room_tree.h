@@ -20,6 +20,9 @@ struct RoomNode {
 
 class ZV_TEST_API RoomTree {
  public:
+  // The own user's room opens when he is moved into it.
+  explicit RoomTree(DWORD ownUin = 0) : m_ownUin(ownUin) {}
+
   RoomNode* Root() const { return m_root.get(); }
   void Clear() { m_root.reset(); }
 
@@ -27,11 +30,14 @@ class ZV_TEST_API RoomTree {
   // parent is missing or full, or the room is already in the tree.
   bool InsertRoomNode(const RoomInfo& room);
   RoomNode* FindRoomNode(DWORD room) const;
-  // Removes the room and its sub-rooms wherever it is in the tree.
+  // Removes the room and its sub-rooms wherever it is in the tree, open or closed; their members
+  // move to the room's parent. Removing the root empties the tree.
   bool RemoveRoomNode(DWORD room);
   // The room whose member list holds the Uin, or null.
   RoomNode* FindRoomOfMember(DWORD uin) const;
-  // Takes the Uin out of every room and appends it to the room's members; false without the room.
+  // Takes the Uin out of every room and appends it to the room's members. A room with a password
+  // closes behind him; the room he enters opens for the own user and closes for others when it has
+  // a password. False without the room: the Uin is then in no room.
   bool MoveMemberToRoom(DWORD room, DWORD uin);
 
   // Breadth-first; the visitor returns false to stop.
@@ -39,6 +45,7 @@ class ZV_TEST_API RoomTree {
 
  private:
   std::unique_ptr<RoomNode> m_root;
+  DWORD m_ownUin;
 };
 
 }  // namespace lecture

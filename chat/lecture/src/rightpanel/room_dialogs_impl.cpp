@@ -23,6 +23,11 @@ bool ChannelRoomDialogs::ConfirmDeleteRoom(CWnd*) {
 
 void ChannelRoomDialogs::ShowRoomInfo(CWnd* target, const RoomInfo& room, bool editable) {
   if (!m_info) m_info = std::make_unique<CFoldManageInfo>();
+  // An open dialog keeps its room: the fields it shows and the room its OK changes belong together.
+  if (m_info->GetSafeHwnd()) {
+    (void)m_info->SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    return;
+  }
   m_info->SetRoomData(room.strRoomName, room.strPassWord, room.wMicOrderTime, room.wRoomMaxUserCount, editable,
                       target ? target->m_hWnd : nullptr, room.dwRoomId);
   m_info->Open();

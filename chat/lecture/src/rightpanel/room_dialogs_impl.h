@@ -1,6 +1,6 @@
 // The room tree's dialogs as the group window opens them: the password prompt and the delete
 // confirmation modal, the room information and the create-room dialog modeless, kept here
-// between openings.
+// between openings. The information dialog opens only when it is not open.
 #pragma once
 
 #include <memory>

@@ -6,6 +6,7 @@
 #include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
 #include "model/lecture_model.h"
+#include "model/lecture_texts.h"
 #include "tree/lecture_members.h"
 #include "tree/room_tree_wnd.h"
 
@@ -69,7 +70,7 @@ void CRoomTreeWnd::paintRoom(CDC* dc, int index, const CRect& band) {
     else
       DrawResPictrue(Skin(room.collapsed ? u"Chat\\close.png" : u"Chat\\expend.png"), dc, x, y, 9, 9);
     dc->SetTextColor(RGB(0, 0, 0));
-    const QString text = u"%1(%2/%3)"_s.arg(room.strRoomName).arg(online).arg(room.members.size());
+    const QString text = RoomRowText(room.strRoomName, online, int(room.members.size()));
     dc->DrawText(text, CRect(x + 18, row.top + 4, row.right - 10, row.bottom - 1), DT_SINGLELINE | DT_END_ELLIPSIS);
   }
   for (int i = 0; i < int(visible.items.size()); ++i) {

@@ -9,8 +9,10 @@
 #include "lookkit/dor_toolbar_ctrl.h"
 #include "lookkit/menu_xp.h"
 #include "port/ui/menu.h"
+#include "rightpanel/channel_right_dlg.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
+#include "sidebar/chat_side_bar.h"
 #include "storage/config.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "talkpane/messageview/rich_edit_ops.h"
@@ -101,6 +103,11 @@ LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       RequestClose();
       return 0;
+    case WM_SYSCOMMAND:
+      // A restored window owes the side bar's file page a relayout, as the chat window does.
+      if (CChannelRightDlg* panel = RightPanel(); panel && panel->SideBar())
+        panel->SideBar()->OnHostSysCommand(UINT(wParam));
+      break;
     case WM_MOVE:
       closeFacePicker();
       m_parts->giftDialog.reset();

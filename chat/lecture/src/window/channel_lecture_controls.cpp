@@ -18,6 +18,7 @@
 #include "kernel/web/contact_queries.h"
 #include "kernel/web/misc_util_kernel.h"
 #include "lookkit/drawing.h"
+#include "model/lecture_texts.h"
 #include "port/ui/dialog_service.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -255,11 +256,8 @@ void CChannelDlg::appendGiftLine(IBaseData* data) {
   (void)data->GetWord(u"wGiftCount", &count);
   (void)data->GetDword(u"dwTime", &time);
   const QString receiverName = receiver == ContactUtil::GetSelfUin() ? u"您"_s : ContactUtil::GetContactName(receiver);
-  const QString text = u" %1(%2)送给%3(%4)%5(数量："_s.arg(ContactUtil::GetContactName(giver))
-                           .arg(giver)
-                           .arg(receiverName)
-                           .arg(receiver)
-                           .arg(MiscUtilKernel::GetGiftName(gift));
+  const QString text = lecture::GiftLineText(ContactUtil::GetContactName(giver), giver, receiverName, receiver,
+                                             MiscUtilKernel::GetGiftName(gift));
   appendGiftCount(ClockText(QDateTime::fromSecsSinceEpoch(time)) + text, count, gift);
 }
 

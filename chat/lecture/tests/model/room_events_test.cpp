@@ -165,4 +165,19 @@ TEST_F(RoomEvents, RoomsAreAddedModifiedAndMembersFollowed) {
   EXPECT_EQ(group->lessonQueries.back().room, 0u) << "the parent of the deleted current room";
 }
 
+TEST_F(RoomEvents, ADeletedRoomLeavesItsMembersAndTheOwnUserInItsParent) {
+  BuildTree();
+  ASSERT_TRUE(model.Tree().MoveMemberToRoom(kRoom, kOther));
+  Enter({.room = kRoom, .users = {{kSelf, kRoleMember, kNotInLesson}, {kOther, kRoleMember, kNotInLesson}}});
+  ASSERT_EQ(model.OnRoomEvt(RoomNotice::kRoomDeleted, kGroup, Data({{u"dwRoomId", kRoom}}).get()), S_OK);
+  const RoomNode* root = model.Tree().FindRoomNode(0);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->info.members, (std::vector<DWORD>{kSelf, kOther}));
+
+  group->lessonQueries.clear();
+  ASSERT_TRUE(model.QueryOwnRoomLessonInfo()) << "the own user is still in a room";
+  ASSERT_EQ(group->lessonQueries.size(), 1u);
+  EXPECT_EQ(group->lessonQueries[0].room, 0u);
+}
+
 }  // namespace

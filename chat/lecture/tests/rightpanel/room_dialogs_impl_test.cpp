@@ -3,10 +3,13 @@
 // openings.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
 
+#include "../dialogs/room_target.h"
 #include "dialogs/create_room_dlg.h"
 #include "dialogs/fold_manage_info.h"
 #include "dialogs/input_psw_dlg.h"
@@ -63,6 +66,36 @@ TEST_F(RoomDialogsImplTest, CreateAndInfoDialogsOpenForTheRoomAndAreKept) {
   dialogs.ShowRoomInfo(&target, room, true);
   ASSERT_NE(dialogs.RoomInfoDialog(), nullptr);
   EXPECT_TRUE(dialogs.RoomInfoDialog()->IsWindowVisible());
+}
+
+TEST_F(RoomDialogsImplTest, AnOpenInfoDialogKeepsItsRoomWhenAnotherRoomAsks) {
+  room_dialogs_test::RoomTarget tree;
+  RoomInfo first;
+  first.dwRoomId = 7;
+  first.strRoomName = u"七班"_s;
+  first.wMicOrderTime = 5;
+  first.wRoomMaxUserCount = 50;
+  RoomInfo second;
+  second.dwRoomId = 8;
+  second.strRoomName = u"八班"_s;
+  second.wMicOrderTime = 9;
+  second.wRoomMaxUserCount = 90;
+  dialogs.ShowRoomInfo(&tree, first, true);
+  dialogs.ShowRoomInfo(&tree, second, true);
+  CFoldManageInfo* info = dialogs.RoomInfoDialog();
+  ASSERT_NE(info, nullptr);
+  info->OnOK();
+  ASSERT_EQ(tree.sent.size(), 1u);
+  const RoomEditRecord& saved = tree.sent[0].record;
+  EXPECT_EQ(std::tuple(saved.id, saved.strRoomName, saved.wMicOrderTime, saved.wRoomMaxUserCount),
+            std::tuple(DWORD(7), u"七班"_s, WORD(5), WORD(50)))
+      << "the room shown is the room changed";
+
+  dialogs.ShowRoomInfo(&tree, second, true);
+  info->OnOK();
+  ASSERT_EQ(tree.sent.size(), 2u);
+  EXPECT_EQ(tree.sent[1].record.id, 8u) << "once closed, it opens for the room asked";
+  EXPECT_EQ(tree.sent[1].record.strRoomName, u"八班"_s);
 }
 
 }  // namespace

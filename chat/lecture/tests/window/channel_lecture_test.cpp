@@ -110,12 +110,9 @@ class FakeVideo final : public ComObject<FakeVideo, SingleThreadCount, IFauxcamM
   HRESULT CreateVideoWnd(HWND, HWND* out, BSTR server, LONG port, DWORD own, LONG teacher, DWORD room,
                          DWORD subRoom) override {
     *out = window;
-    return note(u"CreateVideoWnd %1 %2 %3 %4 %5 %6"_s.arg(toQString(server, true))
-                    .arg(port)
-                    .arg(own)
-                    .arg(teacher)
-                    .arg(room)
-                    .arg(subRoom));
+    return note(u"CreateVideoWnd %1 %2 %3 %4 %5 %6"_s.arg(toQString(server, true), QString::number(port),
+                                                          QString::number(own), QString::number(teacher),
+                                                          QString::number(room), QString::number(subRoom)));
   }
   HRESULT StartVideo() override { return note(u"StartVideo"_s); }
   HRESULT CloseVideo() override { return note(u"CloseVideo"_s); }

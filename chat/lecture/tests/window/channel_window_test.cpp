@@ -22,6 +22,7 @@
 #include "kernel/messages/msg_util.h"
 #include "rightpanel/channel_right_dlg.h"
 #include "shared/base_data.h"
+#include "sidebar/chat_side_bar.h"
 #include "stocktip/chat_stock_info_dlg.h"
 #include "storage/config.h"
 #include "talkpane/group_window.h"
@@ -542,6 +543,22 @@ TEST_F(ChannelWindowTest, TheMemberPageOpensTheRoomTreeInThePanel) {
   ASSERT_NE(tree, nullptr);
   EXPECT_TRUE(tree->widget()->isVisible());
   EXPECT_TRUE(dlg.widget()->isAncestorOf(tree->widget()));
+}
+
+// Restoring the window gives the side bar's visible file page its delayed relayout.
+TEST_F(ChannelWindowTest, RestoringTheWindowRelaysTheSideBarsFilePage) {
+  constexpr UINT_PTR kFilePageRelayoutTimer = 32770;
+  CChannelDlg& dlg = open();
+  CChatSideBar* bar = dlg.RightPanel() ? dlg.RightPanel()->SideBar() : nullptr;
+  ASSERT_NE(bar, nullptr);
+  bar->OpenPage(talkpane::kSidePageFiles);
+  CWnd* files = bar->Page(talkpane::kSidePageFiles);
+  ASSERT_NE(files, nullptr);
+  ASSERT_TRUE(files->IsWindowVisible());
+  dlg.SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_FALSE(clock->isRunning(files, kFilePageRelayoutTimer));
+  dlg.SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_TRUE(clock->isRunning(files, kFilePageRelayoutTimer));
 }
 
 // The teaching bar takes a row above the message view.

@@ -21,7 +21,7 @@ class FakeRecorder final : public ComObject<FakeRecorder, AtomicCount, IClipvaul
   HRESULT registerAnswer = S_OK;
 
   HRESULT StartAsFile(BSTR path, LONG type) override {
-    note(u"start %1 %2"_s.arg(toQString(path, true)).arg(type));
+    note(u"start %1 %2"_s.arg(toQString(path, true), QString::number(type)));
     return startAnswer;
   }
   HRESULT StopAsFile() override {

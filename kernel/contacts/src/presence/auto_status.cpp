@@ -167,11 +167,9 @@ std::uint64_t CContactStatusMgr::FindFullScreenWindow() {
   if (!port::CurrentDesktopActivity().ActiveFullScreenWindow(&window) || window.id == 0) return 0;
   if (window.width < window.screenWidth || window.height < window.screenHeight) return 0;
   Log(u"AutoStatusDetect",
-      u"FullApp Detected，Window Name:[%1]，Window Size:[%2], [%3]，Current Screen Size:[%4], [%5]"_s.arg(window.title)
-          .arg(window.width)
-          .arg(window.height)
-          .arg(window.screenWidth)
-          .arg(window.screenHeight),
+      u"FullApp Detected，Window Name:[%1]，Window Size:[%2], [%3]，Current Screen Size:[%4], [%5]"_s.arg(
+          window.title, QString::number(window.width), QString::number(window.height),
+          QString::number(window.screenWidth), QString::number(window.screenHeight)),
       kLogDetail);
   return window.ownProcess ? 0 : window.id;
 }

@@ -435,10 +435,8 @@ void CGroupMemberMgr::OnStatusReply(LONG code, DWORD key, IBaseData* data) {
     }
     Log(2, u"ROOMLog",
         QStringLiteral("\r\n拉取群(%1(%2), 人数%3)成员状态耗时(ms)=%4\r\n")
-            .arg(name.isEmpty() ? QString::number(m_number) : name)
-            .arg(m_number)
-            .arg(m_sweepSize)
-            .arg(m_sweepEnd - m_sweepStart));
+            .arg(name.isEmpty() ? QString::number(m_number) : name, QString::number(m_number),
+                 QString::number(m_sweepSize), QString::number(m_sweepEnd - m_sweepStart)));
   }
   if (m_polling) {
     m_pollInterval = std::max(m_pollInterval, kMinPollIntervalMs);

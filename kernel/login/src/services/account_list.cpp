@@ -70,7 +70,7 @@ void logRecords(const QString& title, DWORD code, IBaseArray* records) {
         BYTE small = 0;
         if (type == BVT_BYTE && SUCCEEDED(record->GetByte(name.get(), &small))) number = small;
         if (type == BVT_DWORD) (void)record->GetDword(name.get(), &number);
-        TextLog::Write(TextLog::kNormal, u"ROOMLog", u"%1=%2 \r\n"_s.arg(name.toQString()).arg(number));
+        TextLog::Write(TextLog::kNormal, u"ROOMLog", u"%1=%2 \r\n"_s.arg(name.toQString(), QString::number(number)));
       }
     }
   }

@@ -202,12 +202,12 @@ HRESULT CMiscSvrListMgr::RequestMiscSvrList(BYTE type, IKeyedCallbackSink* sink)
   bool startFailed = false;
   if (FAILED(startProcessor(m_services, server, processor, &startFailed))) {
     if (startFailed) {
-      logMisc(2, u"RequestMiscSvrList Start failed(cType:%1,%2:%3)"_s.arg(type).arg(server.address).arg(server.port));
+      logMisc(2, u"RequestMiscSvrList Start failed(cType:%1,%2:%3)"_s.arg(QString::number(type), server.address,
+                                                                          QString::number(server.port)));
       CBalanceSvrIPMgr::Instance().OnConnFailIP(server.address, server.port);
     } else {
-      logMisc(
-          2,
-          u"RequestMiscSvrList SetServerInfo failed(cType:%1,%2:%3)"_s.arg(type).arg(server.address).arg(server.port));
+      logMisc(2, u"RequestMiscSvrList SetServerInfo failed(cType:%1,%2:%3)"_s.arg(QString::number(type), server.address,
+                                                                                  QString::number(server.port)));
     }
     return E_FAIL;
   }
@@ -220,7 +220,8 @@ HRESULT CMiscSvrListMgr::RequestMiscSvrList(BYTE type, IKeyedCallbackSink* sink)
   request->SetByte(u"cNetWorkType", OwnNetType(m_services));
   m_processors[type] = processor;
   if (FAILED(CSRequest::SendVia<CMiscServerListCodec>(sender.get(), request.get(), m_adapter.get()))) {
-    logMisc(2, u"RequestMiscSvrList SendData failed(cType:%1,%2:%3)"_s.arg(type).arg(server.address).arg(server.port));
+    logMisc(2, u"RequestMiscSvrList SendData failed(cType:%1,%2:%3)"_s.arg(QString::number(type), server.address,
+                                                                           QString::number(server.port)));
     CBalanceSvrIPMgr::Instance().OnConnFailIP(server.address, server.port);
     m_processors.erase(type);
     return E_FAIL;

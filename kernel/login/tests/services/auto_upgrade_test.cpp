@@ -72,7 +72,7 @@ TEST_F(AutoUpgradeTest, BackgroundOrderWritesSettingsAndStartsWithTheSixArgument
   EXPECT_TRUE(m_starts[0].hidden);
   const QStringList& args = m_starts[0].arguments;
   ASSERT_EQ(args.size(), 6);
-  EXPECT_EQ(args.join(u' '), u"%1 %2 wtpz 1 33059 1"_s.arg(args[0]).arg(port::GetCurrentProcessId()));
+  EXPECT_EQ(args.join(u' '), u"%1 %2 wtpz 1 33059 1"_s.arg(args[0], QString::number(port::GetCurrentProcessId())));
   EXPECT_FALSE(args[0].contains(u'/'));
 
   const auto ini = port::IniFile::load(m_upgrade->TempFolder() + u"Renewkit.ini"_s);

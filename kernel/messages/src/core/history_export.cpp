@@ -97,9 +97,8 @@ HRESULT CMsgStorage::ExportRecordLists(BSTR aspect, IBaseArray* keys, IFile* fil
   for (UINT i = 0; i < count; ++i) {
     DWORD key = 0;
     if (FAILED(keys->GetDword(i, &key))) continue;
-    (void)write(
-        file,
-        u"\r\n -----%1 (%2) -----------------------\r\n\r\n"_s.arg(peer_lookups::ContactName(key)).arg(LONG(key)));
+    (void)write(file, u"\r\n -----%1 (%2) -----------------------\r\n\r\n"_s.arg(peer_lookups::ContactName(key),
+                                                                                 QString::number(LONG(key))));
     exportRows(file, QString::fromLatin1(kSelectRecords), {name, LONG(key)});
   }
   return S_OK;

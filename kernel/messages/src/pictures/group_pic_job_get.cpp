@@ -63,8 +63,8 @@ void GroupPicJobGet::OnGetReply() {
     OnJobEnd(GroupPicEnd::kProtocol, QString());
     return;
   }
-  Log(2,
-      CookieText() + u" Recv re_getfile wRetCode[%1] strReason[%2] dwFileId[%3]"_s.arg(code).arg(message).arg(fileId));
+  Log(2, CookieText() + u" Recv re_getfile wRetCode[%1] strReason[%2] dwFileId[%3]"_s.arg(
+                            QString::number(code), message, QString::number(fileId)));
   if (code != 0) {
     Log(2, u"GetGroupPic Failed:dwRet=0x%1, m_dwFileId=0x%2"_s.arg(code, 0, 16).arg(m_task->fileId, 0, 16));
     OnJobEnd(code == kReplyRefusedFile ? GroupPicEnd::kFile : GroupPicEnd::kProtocol, message);
@@ -90,7 +90,7 @@ bool GroupPicJobGet::CreateTempFile() {
   for (int counter = 1; StorageBase::File::IsFileExist(candidate); ++counter) candidate += QString::number(counter);
   m_tempPath = candidate;
   const BOOL created = StorageBase::File::CreateFileW(m_tempPath, FileOpen::Create | FileOpen::ReadWrite, m_file.put());
-  Log(2, CookieText() + u" CreateTmpFile To Recv [%1] bRet[%2]"_s.arg(m_tempPath).arg(created));
+  Log(2, CookieText() + u" CreateTmpFile To Recv [%1] bRet[%2]"_s.arg(m_tempPath, QString::number(created)));
   if (!created || !m_file) {
     m_file.reset();
     m_tempPath.clear();

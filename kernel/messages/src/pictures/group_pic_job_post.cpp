@@ -69,8 +69,8 @@ void GroupPicJobPost::OnPostReply() {
     OnJobEnd(GroupPicEnd::kProtocol, QString());
     return;
   }
-  Log(2,
-      CookieText() + u" Recv re_postfile wRetCode[%1] strReason[%2] dwFileId[%3]"_s.arg(code).arg(message).arg(fileId));
+  Log(2, CookieText() + u" Recv re_postfile wRetCode[%1] strReason[%2] dwFileId[%3]"_s.arg(
+                            QString::number(code), message, QString::number(fileId)));
   switch (code) {
     case 0: {
       QString address;

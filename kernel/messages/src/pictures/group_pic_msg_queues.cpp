@@ -144,7 +144,7 @@ HRESULT CGroupPicMsgRecvMgr::OnGetDone(DWORD cookie, bool success, const QString
       msglog::Write(3, kRecvTag, u"PushGroupMsgToUI In 5s (GOOD)"_s);
       Show(held);
     }
-    msglog::Write(2, kRecvTag, u"NotifyDelayMsgToUI Path[%1] bSuccess[%2]"_s.arg(entry.path).arg(success));
+    msglog::Write(2, kRecvTag, u"NotifyDelayMsgToUI Path[%1] bSuccess[%2]"_s.arg(entry.path, QString::number(success)));
     ComPtr<IBaseData> data;
     if (BaseData::CreateData(data.put())) {
       (void)data->SetGuid(u"guidPic", held.records[entry.index].guid);

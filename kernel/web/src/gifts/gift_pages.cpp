@@ -110,7 +110,7 @@ void CGiftMgr::DoUpdateGiftNetUrl_OnRecvReply(IBaseData* reply, IBaseData* reque
   if (retCode != 0) {
     retText = GiftTexts::ReturnCodeText(retCode);
     result->SetStr(u"@CallbackResult_strFailPrompt",
-                   BaseData::Wide(u"提示:拉取礼物网页Url(%1type=%2)"_s.arg(retText).arg(type)));
+                   BaseData::Wide(u"提示:拉取礼物网页Url(%1type=%2)"_s.arg(retText, QString::number(type))));
   } else if (type >= GiftPage::kGiftBox && type <= GiftPage::kWithdraw) {
     m_pageUrls[type - 1] = url;
     if (type == GiftPage::kGiftBox)
@@ -194,7 +194,7 @@ void CGiftMgr::UpdateGiftConfigFileUrl_OnRecvReply(IBaseData* reply, IBaseData*)
   if (retCode == 0) {
     m_newVersion = version;
     m_configUrl = url;
-    GiftTexts::Log(u"GiftLog", {u"礼物配置文件ver=%1,url=%2"_s.arg(version).arg(url)});
+    GiftTexts::Log(u"GiftLog", {u"礼物配置文件ver=%1,url=%2"_s.arg(QString::number(version), url)});
     outcome = CallbackResult::Success;
     if (needGet) {
       if (version == m_currentVersion) GiftTexts::Log(u"DORASSERT", {u"为什么配置文件版本相同还提示要去下载？"_s});

@@ -244,7 +244,7 @@ void CMainGroupPanel::closeChat(DWORD key, LONG type) {
 // blinking; a group listed in two channels looks the same in both.
 void CMainGroupPanel::applyLook(CContactListCtrl& list, DWORD id, const QString& name, DWORD count,
                                 const RowLook& rowLook) {
-  const QString shown = rowLook.showCount ? u"%1(%2)"_s.arg(name).arg(count) : name;
+  const QString shown = rowLook.showCount ? u"%1(%2)"_s.arg(name, QString::number(count)) : name;
   for (int r = 0; r < int(list.m_folders.size()); ++r) {
     for (int i = 0; i < int(list.m_folders[r].items.size()); ++i) {
       if (list.m_folders[r].items[i].id != id) continue;

@@ -11,14 +11,14 @@ QString FolderHeaderText(const tagListFolder& row, int listMode) {
   int total = int(row.items.size());
   for (const tagListItem& item : row.items)
     if (item.status > 0 && item.status != 255) ++online;
-  if (listMode != CContactListCtrl::kContactMode) return u"%1(%2)"_s.arg(row.name).arg(total);
+  if (listMode != CContactListCtrl::kContactMode) return u"%1(%2)"_s.arg(row.name, QString::number(total));
   if (row.folderId == 1) {
     if (online > 0) --online;
     if (total > 0) --total;
   }
-  if (row.window1 || row.window2) return u"%1(%2/%3)"_s.arg(row.name).arg(5).arg(5);
+  if (row.window1 || row.window2) return u"%1(5/5)"_s.arg(row.name);
   if (row.window3) return row.name;
-  return u"%1(%2/%3)"_s.arg(row.name).arg(online).arg(total);
+  return u"%1(%2/%3)"_s.arg(row.name, QString::number(online), QString::number(total));
 }
 
 }  // namespace homedeck::list

@@ -24,7 +24,7 @@ constexpr BYTE kGroupPrompt = 0;
 constexpr BYTE kGroupRefuse = 3;
 constexpr BYTE kGroupNoPrompt = 4;
 
-QString withCount(const QString& name, DWORD count) { return u"%1(%2)"_s.arg(name).arg(count); }
+QString withCount(const QString& name, DWORD count) { return u"%1(%2)"_s.arg(name, QString::number(count)); }
 
 }  // namespace
 

@@ -117,7 +117,7 @@ QString SenderLine(const Record& r, const QString& aspect, bool search) {
   const QString name = ReadStr(r.extra.get(), u"strSenderShowName");
   if (name.isEmpty()) return search ? u" "_s + date + time : time;
   if (aspect == QString::fromUtf16(MsgAspect::kDiscuss) || aspect == QString::fromUtf16(MsgAspect::kGroup))
-    return u"%1(%2) "_s.arg(name).arg(ReadDword(r.extra.get(), u"dwSenderUin")) + date + time;
+    return u"%1(%2) "_s.arg(name, QString::number(ReadDword(r.extra.get(), u"dwSenderUin"))) + date + time;
   return name + u" "_s + date + time;
 }
 

@@ -36,7 +36,9 @@ const QString kSystemAspect = u"系统消息"_s;
 const QString kSystemCategories[] = {u"群系统消息"_s, u"加好友验证消息"_s, u"广播消息"_s, u"营销消息"_s, u"新闻资讯"_s};
 constexpr DWORD kFirstSystemCategory = 100;
 
-QString Counted(const QString& text, size_t count) { return count ? u"%1(%2)"_s.arg(text).arg(count) : text; }
+QString Counted(const QString& text, size_t count) {
+  return count ? u"%1(%2)"_s.arg(text, QString::number(count)) : text;
+}
 
 std::vector<DWORD> Friends() {
   std::set<DWORD> friends;
@@ -235,8 +237,8 @@ void CMsgMgrDlg::buildTree() {
     ComPtr<IBaseArray> uins;
     if (presentation) (void)presentation->GetContactsInFolder(folder, uins.put());
     const std::vector<DWORD> contacts = BaseData::DwordsOf(uins.get());
-    const HTREEITEM node =
-        insertNode(presentation ? u"%1(%2)"_s.arg(name).arg(contacts.size()) : name, m_nodes.friends, folder);
+    const HTREEITEM node = insertNode(presentation ? u"%1(%2)"_s.arg(name, QString::number(contacts.size())) : name,
+                                      m_nodes.friends, folder);
     fillContacts(contacts, node, false);
   }
 
@@ -251,7 +253,8 @@ void CMsgMgrDlg::buildTree() {
   fillContacts(temporary, m_nodes.temporary, false);
   int shown = 0;
   for (HTREEITEM c = m_tree.GetChildItem(m_nodes.temporary); c; c = m_tree.GetNextSiblingItem(c)) ++shown;
-  (void)m_tree.SetItemText(m_nodes.temporary, u"%1(%2)"_s.arg(QString::fromUtf16(MsgAspect::kTempSession)).arg(shown));
+  (void)m_tree.SetItemText(m_nodes.temporary,
+                           u"%1(%2)"_s.arg(QString::fromUtf16(MsgAspect::kTempSession), QString::number(shown)));
   m_list.DeleteAllItems();
 
   (void)m_tree.Expand(m_nodes.root, TVE_EXPAND);

@@ -110,7 +110,7 @@ void CMsgMgrDlg::showConversation(const QString& aspect, DWORD key, bool withCap
     const QString name = ReadStr(info.get(), u"strGroupName");
     caption = u"在[%1]的消息记录"_s.arg(info ? name : u"群(%1)"_s.arg(key));
   } else {
-    caption = u"%1(%2)"_s.arg(ContactUtil::GetDiscussName(key)).arg(key);
+    caption = u"%1(%2)"_s.arg(ContactUtil::GetDiscussName(key), QString::number(key));
   }
   m_caption.SetWindowText(caption);
   (void)m_caption.ShowWindow(SW_SHOW);

@@ -130,7 +130,7 @@ QString CMsgRecordView::recordMarkup(DWORD id) const {
   const QString aspectName = Str(aspect);
   if (!name.isEmpty() &&
       (aspectName == QString::fromUtf16(MsgAspect::kDiscuss) || aspectName == QString::fromUtf16(MsgAspect::kGroup)))
-    line.sender = u"%1(%2)"_s.arg(name).arg(ReadDword(extra.get(), u"dwSenderUin"));
+    line.sender = u"%1(%2)"_s.arg(name, QString::number(ReadDword(extra.get(), u"dwSenderUin")));
   else if (!name.isEmpty() && !m_searchMode)
     line.time = u" "_s + time.toString(u"hh:mm:ss"_s);
   line.style = FontStyle(ReadDword(message.get(), u"dwColor"), ReadByte(message.get(), u"cEffect"),

@@ -63,7 +63,8 @@ using testing_stubs::FakeMiscApp;
 inline ComPtr<FakeMiscApp> JournaledMisc(Journal* journal) {
   auto misc = FakeMiscApp::create();
   misc->onJoin = [journal](DWORD group, BSTR name) {
-    journal->push_back(u"join %1 '%2'%3"_s.arg(group).arg(QString::fromUtf16(name)).arg(name ? u""_s : u" null"_s));
+    journal->push_back(
+        u"join %1 '%2'%3"_s.arg(QString::number(group), QString::fromUtf16(name), name ? u""_s : u" null"_s));
   };
   return misc;
 }
@@ -148,7 +149,7 @@ class FakeWindow final : public MainWindowOps {
   void LogPerf(const QString& line) override { m_journal->push_back(u"log "_s + line); }
   void OpenOwnProfile() override { m_journal->push_back(u"own profile"_s); }
   void OpenMessageManager(const QString& key, LONG kind) override {
-    m_journal->push_back(u"message manager '%1' %2"_s.arg(key).arg(kind));
+    m_journal->push_back(u"message manager '%1' %2"_s.arg(key, QString::number(kind)));
   }
 
  private:

@@ -75,7 +75,7 @@ struct FakeMain final : homedeck::MainWindowHost {
   void ShowOwnProfile() override { calls << u"ShowProfile"_s; }
   void ForgetOwnProfile() override { calls << u"ForgetProfile"_s; }
   void ShowMessageManager(const QString& key, LONG kind) override {
-    calls << u"MessageManager %1 %2"_s.arg(key).arg(kind);
+    calls << u"MessageManager %1 %2"_s.arg(key, QString::number(kind));
   }
   void ForgetMessageManager() override { calls << u"ForgetMessageManager"_s; }
   void FocusStockSearch() override { calls << u"FocusStock"_s; }
@@ -95,7 +95,8 @@ struct FakeGroupOption final : homedeck::GroupOptionDialog {
   void OpenOnPage(LONG page) override { calls << u"OpenOnPage %1"_s.arg(page); }
   void InitFromRequest(LONG page, DWORD group, DWORD owner, const QString& name, const QString& introduction,
                        DWORD option) override {
-    calls << u"Request %1 %2 %3 %4 %5 %6"_s.arg(page).arg(group).arg(owner).arg(name, introduction).arg(option);
+    calls << u"Request %1 %2 %3 %4 %5 %6"_s.arg(QString::number(page), QString::number(group), QString::number(owner),
+                                                name, introduction, QString::number(option));
   }
   std::unique_ptr<RecordingWindow> window = NewWindow();
   QStringList calls;
@@ -152,21 +153,21 @@ struct FakeDialogs final : homedeck::ShellDialogs {
     return IDOK;
   }
   HWND OpenMessageRecord(HWND, DWORD peer, const QString& key, LONG kind, BOOL link) override {
-    calls << u"Record %1 %2 %3 %4"_s.arg(peer).arg(key).arg(kind).arg(link);
+    calls << u"Record %1 %2 %3 %4"_s.arg(QString::number(peer), key, QString::number(kind), QString::number(link));
     return recordWindow ? recordWindow->GetSafeHwnd() : nullptr;
   }
   void ShowRemark(DWORD uin) override { calls << u"Remark %1"_s.arg(uin); }
   INT_PTR RunMessageBox(const QString& caption, const QString& text, UINT kind, CWnd*) override {
-    calls << u"Box %1 %2 %3"_s.arg(caption, text).arg(kind);
+    calls << u"Box %1 %2 %3"_s.arg(caption, text, QString::number(kind));
     return boxAnswer;
   }
   INT_PTR RunInputBox(const QString& caption, const QString&, LONG kind, QString* typed) override {
-    calls << u"Input %1 %2"_s.arg(caption).arg(kind);
+    calls << u"Input %1 %2"_s.arg(caption, QString::number(kind));
     *typed = u"typed text"_s;
     return boxAnswer;
   }
   void PopupNotice(const QString& caption, const QString& text, const QString& third, LONG kind) override {
-    calls << u"Popup %1 %2 %3 %4"_s.arg(caption, text, third).arg(kind);
+    calls << u"Popup %1 %2 %3 %4"_s.arg(caption, text, third, QString::number(kind));
   }
   std::unique_ptr<CWnd> NewQuestionDialog(DWORD_PTR owner) override {
     calls << u"QuestionDialog %1"_s.arg(owner);

@@ -77,7 +77,7 @@ class RecordingDialogs final : public MainDialogs {
   void ForgetOwnProfile() override { m_record->calls.push_back(u"forget profile"_s); }
   CWnd* NewMessageManager() override { return make(u"messages"_s); }
   void SelectConversation(CWnd*, const QString& key, LONG kind) override {
-    m_record->calls.push_back(u"select %1 %2"_s.arg(key).arg(kind));
+    m_record->calls.push_back(u"select %1 %2"_s.arg(key, QString::number(kind)));
   }
   CWnd* NewStockPrecaution() override { return make(u"stock"_s); }
   void SetStockPrecautionMode(CWnd*, LONG mode) override { m_record->calls.push_back(u"mode %1"_s.arg(mode)); }

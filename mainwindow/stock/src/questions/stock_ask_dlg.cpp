@@ -78,7 +78,7 @@ void CStockAskDlg::CloseDialog() {
 BOOL CStockAskDlg::OnInitDialog() {
   CenterWindow();
   CCommonDlg::OnInitDialog();
-  const QString caption = u"请输入您的问题-%1(%2)"_s.arg(m_services->GroupName(m_group)).arg(m_group);
+  const QString caption = u"请输入您的问题-%1(%2)"_s.arg(m_services->GroupName(m_group), QString::number(m_group));
   SetWindowText(caption);
   SetCaption(caption, FALSE);
 

@@ -142,7 +142,8 @@ void CTipRichView::AppendLink(const QString& text, DWORD id, REFGUID kind) {
   linkFormat.setFontUnderline(true);
   linkFormat.setAnchor(true);
   // Each link has an address of its own, so neighbouring links stay apart.
-  linkFormat.setAnchorHref(u"zvlink:%1/%2/%3"_s.arg(kind.toString()).arg(id).arg(m_links.size()));
+  linkFormat.setAnchorHref(
+      u"zvlink:%1/%2/%3"_s.arg(kind.toString(), QString::number(id), QString::number(m_links.size())));
   cursor.insertText(text, linkFormat);
   const LONG end = cursor.position();
   QTextCharFormat after = plain;

@@ -288,7 +288,7 @@ void CFindResultList::DrawItem(DRAWITEMSTRUCT* item) {
     if (index >= m_groups.size()) return;
     const FoundGroup& group = m_groups[index];
     DrawHead(ContactUtil::GetGroupHeadFile(group.id), dc, head);
-    title = u"%1(%2)"_s.arg(group.name).arg(group.id);
+    title = u"%1(%2)"_s.arg(group.name, QString::number(group.id));
     actionText = u"申请加入"_s;
     secondLine = u"%1人|%2"_s.arg(group.members).arg(GroupUtil::GetGroupType(group.groupClass));
     thirdLine = group.introduction;
@@ -298,9 +298,9 @@ void CFindResultList::DrawItem(DRAWITEMSTRUCT* item) {
     DrawHead(ContactUtil::GetHeadFile2(contact.uin, int(contact.headIndex)), dc, head);
     title = contact.name;
     actionText = u"加为好友"_s;
-    secondLine = u"%1 %2岁 %3 "_s.arg(MiscUtilKernel::GetGenderText(contact.sex))
-                     .arg(AgeInYear(contact.birth, QDate::currentDate().year()))
-                     .arg(MiscUtilKernel::GetAreaFullName(contact.area));
+    secondLine = u"%1 %2岁 %3 "_s.arg(MiscUtilKernel::GetGenderText(contact.sex),
+                                      QString::number(AgeInYear(contact.birth, QDate::currentDate().year())),
+                                      MiscUtilKernel::GetAreaFullName(contact.area));
     thirdLine = contact.longNick;
   }
   // Other users' names and texts are drawn as plain text.

@@ -40,7 +40,7 @@ ReportPage BuildReportPage(const std::vector<LONG>& ids, DWORD reported,
       list = u"<div class=\"records\"><ul>"_s;
       day = recordDay;
     }
-    const QString name = u"%1(%2)"_s.arg(record->showName).arg(record->sender);
+    const QString name = u"%1(%2)"_s.arg(record->showName, QString::number(record->sender));
     const QString time = when.toString(u" yyyy-M-d hh:mm:ss"_s);
     list += Item(*id, name, time, *record);
     page.evidence[*id] = u"%1 %2\r\n     %3\r\n"_s.arg(name, time, record->text);

@@ -98,7 +98,7 @@ void CSpitefulReportDlg::prepare() {
     (void)contacts->GetContactInfo(m_id, 1, info.put());
   QString name = ReadStr(info.get(), u"strName");
   if (name.isEmpty()) name = QString::number(m_id);
-  m_reportedName.SetWindowText(u"%1 (%2)"_s.arg(name).arg(m_id));
+  m_reportedName.SetWindowText(u"%1 (%2)"_s.arg(name, QString::number(m_id)));
   (void)m_reportedName.ShowWindow(SW_SHOW);
   if (m_id == 0) return;
   m_evidence.SetWindowText(QString());

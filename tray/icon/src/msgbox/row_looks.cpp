@@ -22,7 +22,7 @@ QString systemText(const QString& subType) {
   return u"系统消息"_s;
 }
 
-QString named(const QString& name, DWORD number) { return u"%1(%2)"_s.arg(name).arg(number); }
+QString named(const QString& name, DWORD number) { return u"%1(%2)"_s.arg(name, QString::number(number)); }
 
 }  // namespace
 

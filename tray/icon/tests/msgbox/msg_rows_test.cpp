@@ -29,7 +29,7 @@ struct Rows : ::testing::Test {
   bool contactsKnown = true;
   MsgRows rows{[this](const QString& main, const QString&, DWORD number) -> std::optional<RowLook> {
     if (main == u"buddy" && !contactsKnown) return std::nullopt;
-    return RowLook{u"%1(%2)"_s.arg(main).arg(number), {}};
+    return RowLook{u"%1(%2)"_s.arg(main, QString::number(number)), {}};
   }};
 };
 
