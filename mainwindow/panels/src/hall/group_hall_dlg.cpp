@@ -5,6 +5,7 @@
 #include "manager/dialog_templates.h"
 #include "manager/module_log.h"
 #include "manager/window_front.h"
+#include "port/ui/message_box.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,12 +20,13 @@ CDlgGroupHall::~CDlgGroupHall() {
 }
 
 BOOL CDlgGroupHall::OnInitDialog() {
-  CenterWindow();
   homedeck::BringToForeground(this);
   CCommonDlg::OnInitDialog();
   SetWindowText(u"群分类列表"_s);
   SetCaption(u"群分类列表"_s, FALSE);
+  // Centred at its full size, not in the screen's corner.
   MoveWindow(0, 0, kSize.cx, kSize.cy);
+  CenterWindow();
   m_address = m_services->GroupBoxUrl();
   m_view.SetHallAddress(m_address);
   if (homedeck::hall::IsLoadableHallAddress(m_address)) {
@@ -63,8 +65,14 @@ LRESULT CDlgGroupHall::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 namespace homedeck {
 
-std::unique_ptr<CWnd> NewGroupHall(HWND) {
-  auto hall = std::make_unique<CDlgGroupHall>(hall::NewPlatformHallServices());
+std::unique_ptr<CWnd> NewGroupHall(HWND mainWindow) {
+  std::unique_ptr<hall::HallServices> services = hall::NewPlatformHallServices();
+  if (!hall::IsLoadableHallAddress(services->GroupBoxUrl())) {
+    // Without its page the hall would be a blank window.
+    (void)MessageBox(mainWindow, u"群分类页面暂时无法打开"_s, u"提示"_s, MB_OK);
+    return nullptr;
+  }
+  auto hall = std::make_unique<CDlgGroupHall>(std::move(services));
   if (!hall->Create(templates::kGroupHall, nullptr)) return nullptr;
   return hall;
 }
