@@ -158,5 +158,17 @@ TEST_F(ClientTest, ClosingTheMainWindowWithoutATrayMinimisesIt) {
       << "the main window is hidden with no way back";
 }
 
+// The demo platform names no group hall page: the hall button says so instead of opening a
+// blank window.
+TEST_F(ClientTest, TheGroupHallWithoutItsPageSaysSo) {
+  constexpr int kGroupHallButton = 6323;
+  startClient();
+  signIn(kAlice);
+  ASSERT_TRUE(mainWindowLists({kBob.uin}));
+  m_client.click(mainWindow(), kGroupHallButton);
+  EXPECT_TRUE(boxSays(u"群分类页面暂时无法打开"_s));
+  EXPECT_FALSE(m_client.isShown(u"群分类列表"_s));
+}
+
 }  // namespace
 }  // namespace e2e

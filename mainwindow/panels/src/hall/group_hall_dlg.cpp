@@ -5,7 +5,6 @@
 #include "manager/dialog_templates.h"
 #include "manager/module_log.h"
 #include "manager/window_front.h"
-#include "port/ui/message_box.h"
 
 using namespace Qt::StringLiterals;
 
@@ -65,13 +64,10 @@ LRESULT CDlgGroupHall::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 namespace homedeck {
 
-std::unique_ptr<CWnd> NewGroupHall(HWND mainWindow) {
+std::unique_ptr<CWnd> NewGroupHall(HWND) {
   std::unique_ptr<hall::HallServices> services = hall::NewPlatformHallServices();
-  if (!hall::IsLoadableHallAddress(services->GroupBoxUrl())) {
-    // Without its page the hall would be a blank window.
-    (void)MessageBox(mainWindow, u"群分类页面暂时无法打开"_s, u"提示"_s, MB_OK);
-    return nullptr;
-  }
+  // Without its page the hall would be a blank window.
+  if (!hall::IsLoadableHallAddress(services->GroupBoxUrl())) return nullptr;
   auto hall = std::make_unique<CDlgGroupHall>(std::move(services));
   if (!hall->Create(templates::kGroupHall, nullptr)) return nullptr;
   return hall;

@@ -12,7 +12,6 @@
 #include "hall/group_hall_dlg.h"
 #include "hall/hall_address.h"
 #include "hall/hall_services.h"
-#include "port/ui/message_box.h"
 #include "testing/ui/fake_web_page.h"
 
 using namespace Qt::StringLiterals;
@@ -170,23 +169,11 @@ TEST_F(HallWindowTest, ChoicesFromElsewhereOrWithoutARealNumberAreCancelled) {
   EXPECT_EQ(page->navigations.size(), 2u);
 }
 
-// Without the settings service there is no address: the user is told, and no blank window
-// opens.
-TEST(HallFactory, WithoutAnAddressTheUserIsToldAndNoWindowOpens) {
-  struct Boxes final : port::ui::MessageBoxService {
-    QStringList shown;
-    int show(HWND, const QString& text, const QString& caption, UINT) override {
-      shown << text + u"|"_s + caption;
-      return IDOK;
-    }
-  } boxes;
-  port::ui::MessageBoxService* const previous = port::ui::setMessageBoxService(&boxes);
+// Without the settings service there is no address: no blank window is made.
+TEST(HallFactory, WithoutAnAddressNoWindowIsMade) {
   testing_ui::FakeWebPages pages;
-  const std::unique_ptr<CWnd> hall = homedeck::NewGroupHall(nullptr);
-  port::ui::setMessageBoxService(previous);
-  EXPECT_EQ(hall, nullptr);
+  EXPECT_EQ(homedeck::NewGroupHall(nullptr), nullptr);
   EXPECT_EQ(pages.lastPage(), nullptr);
-  EXPECT_EQ(boxes.shown, QStringList{u"群分类页面暂时无法打开|提示"_s});
 }
 
 }  // namespace

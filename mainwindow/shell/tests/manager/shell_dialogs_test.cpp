@@ -9,7 +9,6 @@
 #include "lookkit/base_dlg.h"
 #include "manager/shell_dialogs.h"
 #include "port/messages.h"
-#include "port/ui/message_box.h"
 #include "questions/question_center_dlg.h"
 #include "questions/stock_ask_dlg.h"
 #include "testing/event_loop.h"
@@ -94,18 +93,8 @@ TEST_F(ProgramDialogsTest, PopupRemarkNoticeAndHallAreTheShellsOwn) {
   const std::unique_ptr<homedeck::LectureNotice> notice = dialogs->NewLectureNotice(nullptr);
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(notice->Window(), nullptr);  // made by its modal run
-  // Without its address (no settings service here) the hall tells so and opens nothing.
-  struct Boxes final : port::ui::MessageBoxService {
-    int shown = 0;
-    int show(HWND, const QString&, const QString&, UINT) override {
-      ++shown;
-      return IDOK;
-    }
-  } boxes;
-  port::ui::MessageBoxService* const previous = port::ui::setMessageBoxService(&boxes);
+  // Without its address (no settings service here) no hall is made.
   EXPECT_EQ(dialogs->NewGroupHall(nullptr), nullptr);
-  port::ui::setMessageBoxService(previous);
-  EXPECT_EQ(boxes.shown, 1);
 }
 
 }  // namespace
