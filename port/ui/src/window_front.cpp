@@ -25,13 +25,20 @@ void setOwner(QWidget* window, QWidget* owner) {
   if (shown) window->show();
 }
 
-// A shown window, other than `window`, that stays on top of the others.
+bool keptOnTop(const QWidget* window) {
+  const Qt::WindowFlags flags = window->windowFlags();
+  return window->isVisible() && window->testAttribute(Qt::WA_WState_Created) &&
+         flags.testFlag(Qt::WindowStaysOnTopHint) && (flags & Qt::WindowType_Mask) == Qt::Window;
+}
+
+// The window kept on top of the others that `window` would open behind: the active window
+// when it is one (the window the user opened it from), else, with no other window active, any
+// shown one. Pop-ups kept on top beside an active window (cards, tips) own nothing.
 QWidget* windowKeptOnTop(const QWidget* window) {
-  for (QWidget* other : QApplication::topLevelWidgets()) {
-    if (other == window || !other->isVisible() || !other->testAttribute(Qt::WA_WState_Created)) continue;
-    const Qt::WindowFlags flags = other->windowFlags();
-    if (flags.testFlag(Qt::WindowStaysOnTopHint) && (flags & Qt::WindowType_Mask) == Qt::Window) return other;
-  }
+  if (QWidget* active = QApplication::activeWindow(); active && active != window)
+    return keptOnTop(active) ? active : nullptr;
+  for (QWidget* other : QApplication::topLevelWidgets())
+    if (other != window && keptOnTop(other)) return other;
   return nullptr;
 }
 

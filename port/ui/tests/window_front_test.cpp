@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include "port/ui/dialog.h"
 #include "port/ui/window_front.h"
 #include "port/ui/wnd.h"
+#include "testing/event_loop.h"
 
 namespace {
 
@@ -59,13 +61,22 @@ TEST(WindowFrontTest, AWindowOpenedWhileAModalDialogRunsTakesInput) {
 
 TEST(WindowFrontTest, AWindowBroughtToTheFrontStaysAboveAWindowKeptOnTop) {
   struct Case {
+    const char* what;
     bool otherOnTop;
+    bool plainWindowActive;  // the user works in a window not kept on top
     bool owned;
   };
-  for (const Case c : {Case{true, true}, Case{false, false}}) {
-    SCOPED_TRACE(c.otherOnTop);
+  for (const Case c : {Case{"a window kept on top", true, false, true}, Case{"no window on top", false, false, false},
+                       Case{"a card kept on top beside the active window", true, true, false}}) {
+    SCOPED_TRACE(c.what);
     CWnd other;
     ASSERT_TRUE(createTopLevel(other, c.otherOnTop ? WS_EX_TOPMOST : 0));
+    CWnd plain;
+    if (c.plainWindowActive) {
+      ASSERT_TRUE(createTopLevel(plain));
+      plain.widget()->activateWindow();
+      ASSERT_TRUE(testing_support::runUntil([&] { return QApplication::activeWindow() == plain.widget(); }));
+    }
     CWnd opened;
     ASSERT_TRUE(createTopLevel(opened));
     port::ui::BringToFront(opened);
