@@ -6,11 +6,11 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "history_fixture.h"
 #include "interfaces/msg_pack.h"
 #include "kernel/messages/msg_util.h"
 #include "port/bstr.h"
 #include "storage/file_view.h"
-#include "testing/ui/ui_core.h"
 #include "view/record_markup.h"
 
 using namespace Qt::StringLiterals;
@@ -86,8 +86,9 @@ TEST(RecordMarkup, RecordLinesEscapeTheirTextsAndCarryTheRecordAnchor) {
 
 // Stored pictures are named by aliased paths, as the chat windows save them; the page shows the
 // file the alias stands for, and nothing for a picture that is not there.
-TEST(RecordMarkup, PicturesNamedByAliasedPathsShowTheirFiles) {
-  testing_ui::UiCore core;
+class RecordPictures : public ::testing::Test, public records_test::HistoryFixture {};
+
+TEST_F(RecordPictures, PicturesNamedByAliasedPathsShowTheirFiles) {
   ASSERT_TRUE(core.ready());
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
