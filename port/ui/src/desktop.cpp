@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSystemTrayIcon>
 #include <QTranslator>
 
 #include "port/main_thread.h"
@@ -21,5 +22,7 @@ void SetUpDesktop() {
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QCoreApplication::installTranslator(stockTexts);
 }
+
+bool DesktopHasTray() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
 }  // namespace port::ui

@@ -16,6 +16,7 @@
 #include "port/timer_scheduler.h"
 #include "port/ui/gdi.h"
 #include "port/ui/message_box.h"
+#include "port/ui/window_front.h"
 #include "screen_area.h"
 #include "text_buffer.h"
 #include "wnd_widget.h"
@@ -218,6 +219,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, const QString& className, const QString& text
   if (exStyle & WS_EX_TRANSPARENT) m_widget->setAttribute(Qt::WA_TransparentForMouseEvents);
   if (!child) m_widget->setWindowTitle(text);
   m_widget->setGeometry(toQRect(rect));
+  if (!child && !parentWidget) port::ui::BelongToRunningModal(m_widget);
 
   m_hWnd = CreateMessageWindow(reinterpret_cast<const char16_t*>(m_className.utf16()), &CWnd::windowProc, this);
   windows()[m_hWnd] = this;

@@ -8,6 +8,7 @@
 #include "interfaces/msg_pack.h"
 #include "port/bstr.h"
 #include "shared/path_util.h"
+#include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -92,7 +93,8 @@ QString ContentMarkup(IIMMsgPack* pack, const QString& keyword) {
       ComPtr<IIMMsgImage> image;
       BStr value;
       if (SUCCEEDED(pack->GetElem(i, image.put())) && image && SUCCEEDED(image->GetPath(value.put()))) {
-        const QFileInfo file(Str(value));
+        // Stored pictures are named by aliased paths ("UserDataImage:...").
+        const QFileInfo file(StorageBase::File::ConvertToPureFile(Str(value)));
         if (!Str(value).isEmpty() && file.isFile())
           content +=
               u"<img src=\"%1\" />"_s.arg(QUrl::fromLocalFile(file.absoluteFilePath()).toString().toHtmlEscaped());

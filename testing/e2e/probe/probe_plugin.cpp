@@ -4,6 +4,7 @@
 // a line: what the windows show, and keyboard and mouse input sent to them as Qt events.
 // Nothing of it is part of the client; a client started without those switches never
 // loads it.
+#include <QCoreApplication>
 #include <QGenericPlugin>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +13,7 @@
 
 #include "probe_drawn_texts.h"
 #include "probe_requests.h"
+#include "probe_windows.h"
 
 namespace {
 
@@ -19,11 +21,20 @@ class Probe final : public QObject {
  public:
   explicit Probe(const QString& socketName) {
     zv_probe::startRecordingDrawnTexts();
+    // Qt tells each window when a modal window starts or stops holding back its input.
+    QCoreApplication::instance()->installEventFilter(this);
     // The application is still being made: connect once its event loop runs.
     QTimer::singleShot(0, this, [this, socketName] {
       QObject::connect(&m_socket, &QLocalSocket::readyRead, this, [this] { readRequests(); });
       m_socket.connectToServer(socketName);
     });
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked)
+      zv_probe::noteBlocked(watched, event->type() == QEvent::WindowBlocked);
+    return false;
   }
 
  private:

@@ -106,6 +106,10 @@ QJsonObject windows() {
     QJsonObject entry = geometry(w);
     entry[u"title"_s] = titleOf(w);
     entry[u"visible"_s] = w->isVisible();
+    entry[u"minimized"_s] = w->isMinimized();
+    entry[u"blocked"_s] = isBlocked(w);
+    entry[u"on-top"_s] = w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    entry[u"owner"_s] = ownerOf(w);
     list.append(entry);
   }
   return {{u"ok"_s, true}, {u"windows"_s, list}};

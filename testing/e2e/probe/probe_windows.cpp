@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include "port/ui/wnd.h"
 
@@ -50,6 +51,28 @@ QWidget* findWindow(const QString& title) {
     if (!hidden) hidden = w;
   }
   return hidden;
+}
+
+namespace {
+constexpr char kBlocked[] = "zvProbeBlocked";
+}
+
+void noteBlocked(QObject* window, bool blocked) {
+  if (qobject_cast<QWindow*>(window)) window->setProperty(kBlocked, blocked);
+}
+
+bool isBlocked(const QWidget* window) {
+  const QWindow* handle = window->windowHandle();
+  return handle && handle->property(kBlocked).toBool();
+}
+
+QString ownerOf(const QWidget* window) {
+  const QWindow* handle = window->windowHandle();
+  const QWindow* owner = handle ? handle->transientParent() : nullptr;
+  const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+  for (QWidget* w : topLevelWindows())
+    if (w == parent || (owner && w->windowHandle() == owner)) return titleOf(w);
+  return {};
 }
 
 QString titleOf(QWidget* window) { return port::ui::windowOf(window)->GetWindowText(); }

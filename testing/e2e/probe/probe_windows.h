@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QString>
 
+class QObject;
 class QWidget;
 
 namespace zv_probe {
@@ -26,6 +27,12 @@ bool derivesFrom(const std::type_info* type, const char* name);
 std::vector<QWidget*> topLevelWindows();
 QWidget* findWindow(const QString& title);
 QString titleOf(QWidget* window);
+
+// Qt's word that a modal window holds back the input of `window` (a QWindow), or no longer.
+void noteBlocked(QObject* window, bool blocked);
+bool isBlocked(const QWidget* window);
+// The title of the client's window that `window` belongs to (stacks above); empty for none.
+QString ownerOf(const QWidget* window);
 
 // Leaves `deliver` to run on `target` from the event loop (when the target still exists).
 QJsonObject inputTo(QWidget* target, std::function<void(QWidget*)> deliver, std::function<void()>& input);

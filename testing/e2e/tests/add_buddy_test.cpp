@@ -72,6 +72,9 @@ TEST_F(FindAndAddBuddyTest, AUserFoundByNumberIsAskedAndAcceptsAndBothListTheOth
   // The found row's add link opens the add dialog for Dave, who wants a message with requests.
   m_client.clickAt(findWindow, kResultListTop + kAddLinkInRow, results);
   ASSERT_TRUE(m_client.waitUntil([&] { return m_client.isShown(addWindow); })) << "the add dialog does not open";
+  // It opens over the modal results window, which leaves it the input.
+  EXPECT_TRUE(inFrontAndReachable(m_client, addWindow));
+  EXPECT_EQ(shownWindow(m_client, addWindow)[u"owner"_s].toString(), findWindow);
   EXPECT_TRUE(m_client.control(addWindow, kAddInfo)[u"text"_s].toString().startsWith(QString::fromUtf16(kDave.name)));
   ASSERT_TRUE(m_client.waitUntil([&] { return m_client.control(addWindow, kVerificationEdit)[u"visible"_s].toBool(); }))
       << "no verification message is asked for";

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include "storage/sqlite.h"
@@ -29,6 +31,32 @@ QString historyKey(unsigned uin) {
 }
 
 }  // namespace
+
+QJsonObject shownWindow(ClientProcess& client, const QString& title) {
+  for (const QJsonValue& w : client.ask({{u"op"_s, u"windows"_s}}).value(u"windows"_s).toArray())
+    if (w[u"title"_s].toString() == title && w[u"visible"_s].toBool()) return w.toObject();
+  return {};
+}
+
+::testing::AssertionResult inFrontAndReachable(ClientProcess& client, const QString& title) {
+  const QJsonArray windows = client.ask({{u"op"_s, u"windows"_s}}).value(u"windows"_s).toArray();
+  QHash<QString, QJsonObject> shown;
+  for (const QJsonValue& w : windows)
+    if (w[u"visible"_s].toBool() && !shown.contains(w[u"title"_s].toString()))
+      shown.insert(w[u"title"_s].toString(), w.toObject());
+  if (!shown.contains(title)) return ::testing::AssertionFailure() << "not shown";
+  const QJsonObject window = shown.value(title);
+  if (window[u"blocked"_s].toBool()) return ::testing::AssertionFailure() << "a modal window holds back its input";
+  if (window[u"on-top"_s].toBool()) return ::testing::AssertionSuccess();
+  QStringList owners;
+  for (QString owner = window[u"owner"_s].toString(); !owner.isEmpty() && !owners.contains(owner);
+       owner = shown.value(owner)[u"owner"_s].toString())
+    owners << owner;
+  for (auto other = shown.cbegin(); other != shown.cend(); ++other)
+    if (other.key() != title && other.value()[u"on-top"_s].toBool() && !owners.contains(other.key()))
+      return ::testing::AssertionFailure() << "behind " << other.key().toStdString() << ", which is kept on top";
+  return ::testing::AssertionSuccess();
+}
 
 QStringList drawnLine(ClientProcess& client, const QString& window, int id, const QString& first) {
   const QJsonArray texts = client.drawnTexts(window, id);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonObject>
+
 #include "support/client_process.h"
 #include "support/platform_process.h"
 #include "support/test_home.h"
@@ -55,6 +57,13 @@ QStringList storedMessages(const TestHome& home, unsigned owner, const char16_t*
 // right, `first` among them; empty when nothing there drew `first`. A row of an owner-drawn
 // list, for instance.
 QStringList drawnLine(ClientProcess& client, const QString& window, int id, const QString& first);
+
+// The first shown top-level window of that title as the probe reads it ("x", "y", "w", "h",
+// "minimized", "blocked", "on-top", "owner"); empty while none is shown.
+QJsonObject shownWindow(ClientProcess& client, const QString& title);
+// The shown window of that title can be reached: no modal window holds back its input, and it
+// is above every other shown window kept on top (it stays on top itself or belongs to it).
+::testing::AssertionResult inFrontAndReachable(ClientProcess& client, const QString& title);
 
 class ClientTest : public ::testing::Test {
  protected:

@@ -47,7 +47,8 @@ class ClientSettingsTest : public ClientTest {
     m_client.click(mainWindow(), kSettingsButton);
     if (!m_client.waitUntil([&] { return m_client.isShown(settings); }))
       return ::testing::AssertionFailure() << "the settings window does not open";
-    return ::testing::AssertionSuccess();
+    // In front even of a main window kept on top.
+    return inFrontAndReachable(m_client, settings);
   }
   ::testing::AssertionResult showPage(const PageChange& change) {
     const QPoint row = kPageListTop + QPoint(kPageRowMiddle, change.page * kPageRowHeight + kPageRowHeight / 2);

@@ -138,5 +138,37 @@ TEST_F(ClientTest, SigningOutLeadsBackToTheDialogAndAnotherAccountSignsIn) {
   EXPECT_TRUE(mainWindowLists({kAlice.uin, kCarol.uin}));
 }
 
+// The offscreen desktop has no tray: closing the main window offers to minimise it instead of
+// hiding it to a tray, and the offered choice leaves it on the task bar to come back from.
+TEST_F(ClientTest, ClosingTheMainWindowWithoutATrayMinimisesIt) {
+  constexpr int kCaptionClose = 3305;
+  constexpr int kPutAwayChoice = 6320;
+  const QString closeBox = u"关闭提示"_s;
+  startClient();
+  signIn(kAlice);
+  ASSERT_TRUE(mainWindowLists({kBob.uin}));
+  m_client.click(mainWindow(), kCaptionClose);
+  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.isShown(closeBox); })) << "no close question";
+  const QJsonObject putAway = m_client.control(closeBox, kPutAwayChoice);
+  EXPECT_EQ(putAway[u"text"_s].toString(), u"最小化到任务栏，不退出程序"_s);
+  EXPECT_TRUE(putAway[u"checked"_s].toBool());
+  m_client.click(closeBox, kBoxOk);
+  ASSERT_TRUE(m_client.waitUntil([&] { return !m_client.isShown(closeBox); }));
+  EXPECT_TRUE(m_client.waitUntil([&] { return shownWindow(m_client, mainWindow())[u"minimized"_s].toBool(); }))
+      << "the main window is hidden with no way back";
+}
+
+// The demo platform names no group hall page: the hall button says so instead of opening a
+// blank window.
+TEST_F(ClientTest, TheGroupHallWithoutItsPageSaysSo) {
+  constexpr int kGroupHallButton = 6323;
+  startClient();
+  signIn(kAlice);
+  ASSERT_TRUE(mainWindowLists({kBob.uin}));
+  m_client.click(mainWindow(), kGroupHallButton);
+  EXPECT_TRUE(boxSays(u"群分类页面暂时无法打开"_s));
+  EXPECT_FALSE(m_client.isShown(u"群分类列表"_s));
+}
+
 }  // namespace
 }  // namespace e2e

@@ -19,7 +19,6 @@ constexpr int kGroupToolBar = 59412;
 constexpr int kGroupQuestionButton = 120009;
 constexpr int kMainQuestionButton = 6316;
 constexpr int kSearchEdit = 4007;
-constexpr int kSearchList = 34310;
 constexpr int kQuestionText = 712;
 constexpr int kSend = 1;
 constexpr int kQuestionList = 9005;
@@ -62,8 +61,8 @@ TEST_F(QuestionAnswerScenarioTest, AMembersQuestionIsAnsweredByTheGroupsOwner) {
   ASSERT_TRUE(m_peer.waitUntil([&] { return m_peer.isShown(askDialog); })) << "no ask dialog";
   m_peer.type(askDialog, kSearchEdit, u"600036"_s);
   ASSERT_TRUE(m_peer.waitUntil([&] { return m_peer.isShown(u"StockSearchList"_s); })) << "no stock drop-down";
-  // Enter in the drop-down picks its first hit.
-  m_peer.press(u"StockSearchList"_s, kSearchList, u"Return"_s);
+  // Enter where the user typed, in the search box, picks the drop-down's first hit.
+  m_peer.press(askDialog, kSearchEdit, u"Return"_s);
   ASSERT_TRUE(m_peer.waitUntil([&] {
     return m_peer.control(askDialog, kSearchEdit).value(u"edit"_s).toString() == u"招商银行"_s;
   })) << "the stock is not picked";

@@ -20,6 +20,7 @@ QJsonObject trayIcon(ClientProcess& client) {
 
 // The screen of the Xvfb runs and the pending-message box's title.
 constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
 const QString kMessageBox = u"MsgContainerWnd"_s;
 
 QRect placeOf(const QJsonObject& shown) {
@@ -78,15 +79,21 @@ TEST_F(ClientTest, TrayIconShowsTheStateFlashesForAMessageAndSignsInAgainAfterAL
   EXPECT_TRUE(m_client.waitUntil([&] { return trayIcon(m_client)[u"blank"_s].toBool(); })) << "the icon does not flash";
 
   if (docking && !place.isEmpty()) {
-    // The mouse resting on the docked icon opens the pending-message box beside it, above the
-    // icon and inside the screen; leaving the icon closes it.
+    // The mouse resting on the docked icon opens the pending-message box beside it, inside the
+    // screen: above the icon, or below it when the icon lies in the screen's upper half (the
+    // notification area at the top); leaving the icon closes it.
     m_client.ask({{u"op"_s, u"pointer"_s}, {u"x"_s, place.center().x()}, {u"y"_s, place.center().y()}});
     QRect box;
     EXPECT_TRUE(m_client.waitUntil([&] {
       box = shownPlace(m_client, kMessageBox);
       return !box.isEmpty();
     })) << "no message box opens over the icon";
-    EXPECT_LE(box.bottom(), place.top());
+    if (place.center().y() < kScreenHeight / 2)
+      EXPECT_GE(box.top(), place.bottom());
+    else
+      EXPECT_LE(box.bottom(), place.top());
+    EXPECT_GE(box.top(), 0);
+    EXPECT_LE(box.bottom(), kScreenHeight);
     EXPECT_LE(box.right(), kScreenWidth);
     // The box starts at the icon's point unless it would not fit; then it keeps 229 pixels to the edge.
     const int point = place.left() + 8;

@@ -42,6 +42,9 @@ QString ContactNameEx(DWORD uin) {
   QString name;
   if (CsCmd::GetService(info.put()) && info && SUCCEEDED(info->GetContactInfo(uin, 1, record.put())) && record)
     (void)BaseData::GetStr(record.get(), u"strName", name);
+  // The own user may have no contact record of his own: his lines are named as his chat
+  // window names them.
+  if (name.isEmpty() && uin != 0 && uin == SelfUin()) return ContactUtil::GetContactNameEx(uin);
   return name;
 }
 

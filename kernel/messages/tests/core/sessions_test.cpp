@@ -3,6 +3,7 @@
 // the message handlers, refusals and time-outs.
 #include "interfaces/cs_processor.h"
 #include "messages_fixture.h"
+#include "shared/field_read.h"
 
 namespace messages_test {
 namespace {
@@ -88,6 +89,32 @@ TEST_F(SessionsTest, BuddySendsEndInOneOutcomeEachAndUpdateTheHistory) {
   ASSERT_TRUE(MsgUtil::DecodeMsgBody(
       Buffer(testing_login::FakeMessageService::BuddyMessageOf(m_messages.requests().front().body)), back.get()));
   EXPECT_EQ(TextOf(back.get()), u"delivered"_s);
+}
+
+// The history names the sender of each line: the user's own lines carry his name too, though
+// he has no contact record of his own (the message manager shows them under it).
+TEST_F(SessionsTest, SentMessagesAreStoredUnderTheUsersName) {
+  ComPtr<ISession> session;
+  ASSERT_EQ(m_buddies->GetSession(kPeer, session.put()), S_OK);
+  m_messages.setAnswer(9, {0, {}, false});
+  auto pack = NewPack();
+  AddText(pack.get(), u"hello"_s);
+  auto sink = SendSink::create();
+  ASSERT_EQ(session->SendMsg(pack.get(), sink.get()), S_OK);
+  ASSERT_TRUE(testing_support::runUntil([&] { return !sink->results.empty(); }));
+
+  ComPtr<IMsgAspect> aspect;
+  ComPtr<IMsgRecordList> records;
+  ComPtr<IBaseArray> ids;
+  ASSERT_EQ(m_core->service<IMsgStorage>()->OpenAspect(BStr(MsgAspect::kBuddy).get(), aspect.put()), S_OK);
+  ASSERT_EQ(aspect->OpenRecordList(LONG(kPeer), records.put()), S_OK);
+  ASSERT_TRUE(SUCCEEDED(records->GetRecordIds(ids.put())));
+  DWORD id = 0;
+  ASSERT_TRUE(SUCCEEDED(ids->GetDword(0, &id)));
+  ComPtr<IIMMsgPack> stored;
+  ComPtr<IBaseData> attributes;
+  ASSERT_EQ(records->GetRecord(LONG(id), stored.put(), attributes.put()), S_OK);
+  EXPECT_EQ(BaseData::ReadStr(attributes.get(), u"strSenderShowName"), u"alice"_s);
 }
 
 TEST_F(SessionsTest, SendsWithoutReplyTimeOutAndRemovedSinksHearNothing) {

@@ -19,12 +19,13 @@ CDlgGroupHall::~CDlgGroupHall() {
 }
 
 BOOL CDlgGroupHall::OnInitDialog() {
-  CenterWindow();
   homedeck::BringToForeground(this);
   CCommonDlg::OnInitDialog();
   SetWindowText(u"群分类列表"_s);
   SetCaption(u"群分类列表"_s, FALSE);
+  // Centred at its full size, not in the screen's corner.
   MoveWindow(0, 0, kSize.cx, kSize.cy);
+  CenterWindow();
   m_address = m_services->GroupBoxUrl();
   m_view.SetHallAddress(m_address);
   if (homedeck::hall::IsLoadableHallAddress(m_address)) {
@@ -64,7 +65,10 @@ LRESULT CDlgGroupHall::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 namespace homedeck {
 
 std::unique_ptr<CWnd> NewGroupHall(HWND) {
-  auto hall = std::make_unique<CDlgGroupHall>(hall::NewPlatformHallServices());
+  std::unique_ptr<hall::HallServices> services = hall::NewPlatformHallServices();
+  // Without its page the hall would be a blank window.
+  if (!hall::IsLoadableHallAddress(services->GroupBoxUrl())) return nullptr;
+  auto hall = std::make_unique<CDlgGroupHall>(std::move(services));
   if (!hall->Create(templates::kGroupHall, nullptr)) return nullptr;
   return hall;
 }

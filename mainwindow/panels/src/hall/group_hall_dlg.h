@@ -34,6 +34,6 @@ class ZV_TEST_API CDlgGroupHall : public CCommonDlg {
 
 namespace homedeck {
 // A hall window (template 6240, desktop parent), created, not shown; null when it could not be
-// made. The main window manager shows it.
+// made or has no web address to load. The main window manager shows it.
 ZV_TEST_API std::unique_ptr<CWnd> NewGroupHall(HWND mainWindow);
 }  // namespace homedeck

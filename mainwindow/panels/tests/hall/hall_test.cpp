@@ -2,8 +2,12 @@
 // group choice from that page into the group's chat.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
+
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "hall/group_hall_dlg.h"
 #include "hall/hall_address.h"
@@ -106,12 +110,16 @@ class HallWindowTest : public ::testing::Test {
   testing_ui::FakeWebPage* page = nullptr;
 };
 
-TEST_F(HallWindowTest, LoadsTheHallPageAtTheFixedPlace) {
+TEST_F(HallWindowTest, LoadsTheHallPageCentredOnTheScreen) {
   open(kHall);
   EXPECT_EQ(page->navigations, std::vector<QUrl>{QUrl(kHall)});
   CRect window;
   hall->GetWindowRect(&window);
-  EXPECT_EQ(window, CRect(0, 0, 905, 549));
+  EXPECT_EQ(window.Size(), CSize(905, 549));
+  // A screen narrower than the hall keeps its left edge on the screen.
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(window.left, std::max(area.left(), area.left() + (area.width() - 905) / 2));
+  EXPECT_EQ(window.top, area.top() + (area.height() - 549) / 2);
   EXPECT_EQ(hall->GetWindowText(), u"群分类列表"_s);
   CWnd* view = hall->GetDlgItem(CDlgGroupHall::kViewId);
   ASSERT_EQ(view, &hall->view());
@@ -161,18 +169,11 @@ TEST_F(HallWindowTest, ChoicesFromElsewhereOrWithoutARealNumberAreCancelled) {
   EXPECT_EQ(page->navigations.size(), 2u);
 }
 
-TEST(HallFactory, MakesTheHallCreatedAtTheOriginAndNotShown) {
+// Without the settings service there is no address: no blank window is made.
+TEST(HallFactory, WithoutAnAddressNoWindowIsMade) {
   testing_ui::FakeWebPages pages;
-  std::unique_ptr<CWnd> hall = homedeck::NewGroupHall(nullptr);
-  ASSERT_TRUE(hall);
-  ASSERT_NE(hall->GetSafeHwnd(), nullptr);
-  EXPECT_FALSE(hall->IsWindowVisible());
-  CRect window;
-  hall->GetWindowRect(&window);
-  EXPECT_EQ(window, CRect(0, 0, 905, 549));
-  // Without the settings service there is no address, so nothing loads.
-  ASSERT_NE(pages.lastPage(), nullptr);
-  EXPECT_TRUE(pages.lastPage()->navigations.empty());
+  EXPECT_EQ(homedeck::NewGroupHall(nullptr), nullptr);
+  EXPECT_EQ(pages.lastPage(), nullptr);
 }
 
 }  // namespace

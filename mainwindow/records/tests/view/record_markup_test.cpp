@@ -2,6 +2,15 @@
 // with stored texts that look like markup staying text.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "history_fixture.h"
+#include "interfaces/msg_pack.h"
+#include "kernel/messages/msg_util.h"
+#include "port/bstr.h"
+#include "storage/file_view.h"
 #include "view/record_markup.h"
 
 using namespace Qt::StringLiterals;
@@ -73,6 +82,32 @@ TEST(RecordMarkup, RecordLinesEscapeTheirTextsAndCarryTheRecordAnchor) {
   EXPECT_TRUE(line.contains(u"<div class=\"content\" style=\"\"><i>kept</i></div>"_s));
   EXPECT_TRUE(RecordFragment({8, false, {}, {}, {}, {}}).startsWith(u"<li class=\"others\">"_s));
   EXPECT_EQ(SectionStart(u"a<b"_s), u"<div class=\"records\"><ul><h2>a&lt;b</h2>\r\n"_s);
+}
+
+// Stored pictures are named by aliased paths, as the chat windows save them; the page shows the
+// file the alias stands for, and nothing for a picture that is not there.
+class RecordPictures : public ::testing::Test, public records_test::HistoryFixture {};
+
+TEST_F(RecordPictures, PicturesNamedByAliasedPathsShowTheirFiles) {
+  ASSERT_TRUE(core.ready());
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  ASSERT_TRUE(StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, folder.path(), u"RecordPictures:"_s, 0, 0));
+  QImage picture(4, 4, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(folder.filePath(u"sent.png"_s)));
+  for (const auto& [path, shown] :
+       {std::pair{u"RecordPictures:sent.png"_s, true}, std::pair{u"RecordPictures:missing.png"_s, false}}) {
+    SCOPED_TRACE(path.toStdString());
+    ComPtr<IIMMsgPack> pack;
+    ASSERT_TRUE(MsgUtil::CreateMsgPack(pack.put()));
+    ComPtr<IIMMsgImage> part;
+    ASSERT_EQ(pack->AddElem(MSG_ELEM_IMAGE, part.put()), S_OK);
+    (void)part->SetPath(BStr(path).get());
+    const QString file = QUrl::fromLocalFile(folder.filePath(u"sent.png"_s)).toString();
+    EXPECT_EQ(ContentMarkup(pack.get(), QString()), shown ? u"<img src=\"%1\" />"_s.arg(file) : QString());
+  }
+  (void)StorageBase::FileView::DeleteFileView(u"RecordPictures:"_s);
 }
 
 }  // namespace

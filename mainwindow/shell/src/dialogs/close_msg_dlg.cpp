@@ -4,6 +4,7 @@
 
 #include "lookkit/drawing.h"
 #include "manager/dialog_templates.h"
+#include "port/ui/desktop.h"
 
 using namespace Qt::StringLiterals;
 namespace dlg = homedeck::dialogs;
@@ -32,8 +33,10 @@ BOOL CCloseMsgDlg::OnInitDialog() {
   SetCaption(u"关闭提示"_s, FALSE);
   const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
   (void)m_picture.Create(QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 41), this, dlg::kIdExitPicture);
-  (void)m_hide.Create(u"最小化到系统托盘，不退出程序"_s, child | BS_AUTORADIOBUTTON, CRect(0, 0, 190, 12), this,
-                      dlg::kIdHideRadio);
+  // Without a tray the window is minimised instead (it could not be brought back from hiding).
+  const QString putAway =
+      port::ui::DesktopHasTray() ? u"最小化到系统托盘，不退出程序"_s : u"最小化到任务栏，不退出程序"_s;
+  (void)m_hide.Create(putAway, child | BS_AUTORADIOBUTTON, CRect(0, 0, 190, 12), this, dlg::kIdHideRadio);
   (void)m_quit.Create(u"退出程序"_s, child | BS_AUTORADIOBUTTON, CRect(0, 0, 190, 12), this, dlg::kIdQuitRadio);
   (void)m_remember.Create(u"不再提示"_s, child | BS_AUTOCHECKBOX, CRect(0, 0, 66, 12), this, dlg::kIdRememberBox);
   (void)m_ok.Create(u"确定"_s, child, CRect(0, 0, 71, 24), this, IDOK);

@@ -51,6 +51,8 @@ class MainWindowOps {
 
   // The main window, parent of the boxes it asks.
   virtual CWnd* Window() = 0;
+  // Puts the window away without quitting: hidden to the tray, or minimised when the desktop
+  // has no tray to bring it back from.
   virtual void Hide() = 0;
   // Repaints the whole window at once.
   virtual void RedrawNow() = 0;

@@ -208,6 +208,8 @@ HRESULT CHomedeckMgr::ShowGroupHall() {
   m_groupHall.reset();
   CWnd* main = mainWindow();
   m_groupHall = m_dialogs->NewGroupHall(main ? main->GetSafeHwnd() : nullptr);
+  if (!m_groupHall)
+    return ShowMessageBox(QStringLiteral("提示"), QStringLiteral("群分类页面暂时无法打开"), kBoxOk, main);
   ShowInFront(m_groupHall.get());
   return S_OK;
 }

@@ -1,16 +1,12 @@
 #include "manager/window_front.h"
 
-#include <QWidget>
-
+#include "port/ui/window_front.h"
 #include "port/ui/wnd.h"
 
 namespace homedeck {
 
 void BringToForeground(CWnd* window) {
-  if (QWidget* widget = window ? window->widget() : nullptr) {
-    widget->raise();
-    widget->activateWindow();
-  }
+  if (window) port::ui::BringToFront(*window);
 }
 
 void BringToTop(CWnd* window) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "events/main_commands.h"
+#include "port/ui/desktop.h"
 #include "port/visibility.h"
 #include "window/homedeck_dlg.h"
 
@@ -10,7 +11,7 @@ class CHomedeckDlg::Ops final : public homedeck::events::MainWindowOps {
   explicit Ops(CHomedeckDlg& window) : m_window(window) {}
 
   CWnd* Window() override { return &m_window; }
-  void Hide() override { m_window.ShowWindow(SW_HIDE); }
+  void Hide() override { m_window.ShowWindow(port::ui::DesktopHasTray() ? SW_HIDE : SW_MINIMIZE); }
   void RedrawNow() override { m_window.RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE); }
   int DockState() override { return m_window.m_dock.state(); }
   CRect PlacementRect() override { return m_window.PlacementRect(); }

@@ -18,6 +18,8 @@ TEST(CloseMsgDlgTest, OpensWithHideSelectedRememberClearAndTheControlsInPlace) {
   ASSERT_TRUE(dialog.Create(6232, nullptr));
   EXPECT_EQ(dialog.GetWindowText(), u"关闭提示"_s);
   EXPECT_EQ(Button(dialog, dlg::kIdHideRadio).GetCheck(), BST_CHECKED);
+  // The offscreen desktop has no tray: the window goes to the task bar instead.
+  EXPECT_EQ(Button(dialog, dlg::kIdHideRadio).GetWindowText(), u"最小化到任务栏，不退出程序"_s);
   EXPECT_EQ(Button(dialog, dlg::kIdQuitRadio).GetCheck(), BST_UNCHECKED);
   EXPECT_EQ(Button(dialog, dlg::kIdRememberBox).GetCheck(), BST_UNCHECKED);
   EXPECT_EQ(dialog.m_nChoice, dlg::kChoiceNone);

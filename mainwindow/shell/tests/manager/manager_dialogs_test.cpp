@@ -189,6 +189,16 @@ TEST(ManagerOwnedDialogs, GroupHallIsReplacedAndKnowsTheMainWindow) {
   EXPECT_EQ(h.dialogs->hallOwners, (std::vector<HWND>{main, main}));
 }
 
+TEST(ManagerOwnedDialogs, AGroupHallWithoutItsPageIsToldNotShown) {
+  Harness h;
+  h.start(true);
+  h.dialogs->hallAddress = false;
+  (void)h.manager->ShowGroupHall();
+  EXPECT_EQ(h.dialogs->groupHalls.deleted, 0);
+  EXPECT_TRUE(h.dialogs->calls.contains(u"Box 提示 群分类页面暂时无法打开 1"_s))
+      << h.dialogs->calls.join(u"; "_s).toStdString();
+}
+
 TEST(ManagerClassroom, StoresThePointerUntilCleared) {
   Harness h;
   int classroom = 0;

@@ -181,6 +181,7 @@ struct FakeDialogs final : homedeck::ShellDialogs {
   }
   std::unique_ptr<CWnd> NewGroupHall(HWND mainWindow) override {
     hallOwners.push_back(mainWindow);
+    if (!hallAddress) return nullptr;
     return std::make_unique<CountedWindow>(groupHalls);
   }
   std::unique_ptr<homedeck::LectureNotice> NewLectureNotice(CWnd*) override {
@@ -200,6 +201,7 @@ struct FakeDialogs final : homedeck::ShellDialogs {
   FakeQuestionCentre* lastCentre = nullptr;
   DeleteCounter groupHalls;
   std::vector<HWND> hallOwners;
+  bool hallAddress = true;  // false: the hall has no page to load
   DeleteCounter notices;
   std::function<void(FakeNotice&)> prepareNotice;
 };

@@ -93,10 +93,8 @@ TEST_F(ProgramDialogsTest, PopupRemarkNoticeAndHallAreTheShellsOwn) {
   const std::unique_ptr<homedeck::LectureNotice> notice = dialogs->NewLectureNotice(nullptr);
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(notice->Window(), nullptr);  // made by its modal run
-  const std::unique_ptr<CWnd> hall = dialogs->NewGroupHall(nullptr);
-  ASSERT_NE(hall, nullptr);
-  EXPECT_TRUE(IsWindow(hall->GetSafeHwnd()));
-  EXPECT_FALSE(hall->IsWindowVisible());
+  // Without its address (no settings service here) no hall is made.
+  EXPECT_EQ(dialogs->NewGroupHall(nullptr), nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "interfaces/stock_question.h"
 #include "lookkit/base_dlg.h"
 #include "port/messages.h"
+#include "port/ui/desktop.h"
 #include "port/ui/menu.h"
 #include "port/ui/tooltip.h"
 #include "recording_panels.h"
@@ -372,7 +373,9 @@ TEST_F(MainWindowCommandsTest, SystemCloseAndMenuExitLeave) {
   }
 }
 
-TEST_F(MainWindowCommandsTest, CloseButtonWithoutAStoredChoiceAsksAndHidesOnHide) {
+// The offscreen desktop has no tray to bring a hidden window back from: the preselected
+// choice minimises the window instead.
+TEST_F(MainWindowCommandsTest, CloseButtonWithoutAStoredChoiceAsksAndWithoutATrayMinimises) {
   create();
   window->ShowWindow(SW_SHOWNA);
   bool asked = false;
@@ -385,7 +388,9 @@ TEST_F(MainWindowCommandsTest, CloseButtonWithoutAStoredChoiceAsksAndHidesOnHide
   });
   window->SendMessage(WM_COMMAND, MAKEWPARAM(lookkit::kIdCaptionClose, BN_CLICKED), 0);
   EXPECT_TRUE(asked);
-  EXPECT_FALSE(window->IsWindowVisible());
+  ASSERT_FALSE(port::ui::DesktopHasTray());
+  EXPECT_TRUE(window->IsWindowVisible());
+  EXPECT_TRUE(window->widget()->isMinimized());
   EXPECT_EQ(panes->stockPanelsDestroyed, 0);
 }
 

@@ -12,6 +12,7 @@ class ZV_TEST_API CAskStockControls final : public homedeck::questions::AskStock
   CWnd* SearchBox() override { return &m_search; }
   CWnd* ChosenStock() override { return &m_chosen; }
   void SetSearchText(const QString& text) override;
+  void ForwardKeysTo(HWND window) override { m_search.m_edit.SetNotifyWnd(window); }
   void ClearChosen() override { m_chosen.Clear(); }
   void AddChosen(const homedeck::stockpanels::StockEntry& entry) override { m_chosen.AddEntry(entry); }
   bool FirstChosen(homedeck::stockpanels::StockEntry* entry) override;

@@ -28,6 +28,9 @@ class ZV_TEST_API AskStockBoxes {
   virtual CWnd* ChosenStock() = 0;
   // The box's edit text.
   virtual void SetSearchText(const QString& text) = 0;
+  // Where the box's edit sends Enter, Up and Down (message 1133 with the key), so that they
+  // move through and pick from the drop-down rather than press the dialog's buttons.
+  virtual void ForwardKeysTo(HWND window) = 0;
   virtual void ClearChosen() = 0;
   virtual void AddChosen(const stockpanels::StockEntry& entry) = 0;
   // False when the window holds no entry.

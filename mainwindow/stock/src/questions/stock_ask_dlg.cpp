@@ -1,5 +1,7 @@
 #include "questions/stock_ask_dlg.h"
 
+#include <algorithm>
+
 #include "interfaces/stock_question.h"
 #include "interfaces/stock_search_callback.h"
 #include "manager/dialog_templates.h"
@@ -11,6 +13,7 @@
 #include "questions/question_services.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
+#include "widgetry/messages.h"
 #include "widgetry/search_list_ctrl.h"
 #include "widgetry/self_stock_search_list.h"
 
@@ -98,7 +101,7 @@ BOOL CStockAskDlg::OnInitDialog() {
   (void)m_needRead.Create(u"必读"_s, child | BS_AUTOCHECKBOX, CRect(), this, kIdNeedRead);
   (void)m_priority.Create(u"优先"_s, child | BS_AUTOCHECKBOX, CRect(), this, kIdPriority);
 
-  if (m_boxes) (void)m_boxes->Create(this);
+  if (m_boxes && m_boxes->Create(this)) m_boxes->ForwardKeysTo(m_hWnd);
   (void)m_dropDown->CreateList(this, CRect());
   m_dropDown->SetEventHandler(m_listSink.get());
   (void)m_dropDown->ShowWindow(SW_HIDE);
@@ -184,19 +187,36 @@ void CStockAskDlg::OnDropDownEvent(int event, IBaseData* data) {
   // The drop-down sends a clicked row, and a row chosen with Enter, with its "nItem"; an
   // event 5 without data only takes the selected row's text.
   if (data) {
-    QString code;
-    QString name;
-    if (m_dropDown->GetItemData(int(BaseData::ReadDword(data, u"nItem")), code, name) && m_boxes) {
-      m_boxes->SetSearchText(name);
-      m_boxes->ClearChosen();
-      m_boxes->AddChosen(StockEntry{code, name, CRect()});
-    }
+    pickRow(int(BaseData::ReadDword(data, u"nItem")));
   } else if (event == 5) {
     DWORD index = 0;
     QString text;
     if (m_dropDown->GetSelectItemData(index, text) && m_boxes) m_boxes->SetSearchText(text);
   }
   (void)m_dropDown->ShowWindow(SW_HIDE);
+}
+
+void CStockAskDlg::pickRow(int row) {
+  QString code;
+  QString name;
+  if (!m_dropDown->GetItemData(row, code, name) || !m_boxes) return;
+  m_boxes->SetSearchText(name);
+  m_boxes->ClearChosen();
+  m_boxes->AddChosen(StockEntry{code, name, CRect()});
+}
+
+void CStockAskDlg::onSearchKey(UINT key) {
+  if (!m_dropDown->IsWindowVisible() || m_dropDown->GetShowResultStatus() == 1) return;
+  if (key == VK_DOWN) {
+    m_dropDown->SelectNextItem();
+  } else if (key == VK_UP) {
+    m_dropDown->SelectPreItem();
+  } else if (key == VK_RETURN) {
+    // The highlighted row, else the first hit.
+    const int selected = m_dropDown->GetListCtrl()->GetNextItem(-1, LVNI_SELECTED);
+    pickRow(std::max(selected, 0));
+    (void)m_dropDown->ShowWindow(SW_HIDE);
+  }
 }
 
 void CStockAskDlg::OnOK() {
@@ -262,6 +282,10 @@ LRESULT CStockAskDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     const auto* text = reinterpret_cast<const char16_t*>(wParam);
     const QString typed = text ? QString::fromUtf16(text) : QString();
     onSearchNotify(text ? &typed : nullptr, lParam);
+    return 0;
+  }
+  if (message == widgetry::kMsgSearchKey) {
+    onSearchKey(UINT(wParam));
     return 0;
   }
   if (message == WM_SIZE) {

@@ -63,6 +63,10 @@ class ZV_TEST_API CStockAskDlg : public CCommonDlg {
 
  private:
   void onSearchNotify(const QString* text, LPARAM event);
+  // Enter, Up and Down typed in the search box.
+  void onSearchKey(UINT key);
+  // Takes the drop-down's row as the chosen stock.
+  void pickRow(int row);
   CRect dropDownRect() const;
   void layOut();
 

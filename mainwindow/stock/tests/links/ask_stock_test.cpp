@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QWidget>
 
 #include "../questions/question_fakes.h"
@@ -124,6 +125,35 @@ TEST_F(AskStockLinkTest, ARowClickedOrEnteredInTheDropDownIsChosen) {
     EXPECT_EQ(search->m_edit.GetWindowText(), u"浦发银行"_s);
     EXPECT_FALSE(dialog->DropDown()->IsWindowVisible());
   }
+}
+
+// The user types in the search box and keeps the keys there: Enter picks the first hit, or
+// the row Down moved to, and never presses OK.
+TEST_F(AskStockLinkTest, EnterInTheSearchBoxPicksTheFirstHitOrTheRowMovedTo) {
+  services->hits = testing_ui::NewArray();
+  (void)services->hits->AddData(testing_ui::StockHit(0, 5, 0x1100, u"600000"_s, u"浦发银行"_s).get());
+  (void)services->hits->AddData(testing_ui::StockHit(0, 6, 0x1100, u"600004"_s, u"白云机场"_s).get());
+  ASSERT_TRUE(core.ready());
+  open();
+  ASSERT_TRUE(search && chosen);
+  dialog->ShowWindow(SW_SHOW);
+  struct Case {
+    int downs;
+    QString code;
+  };
+  for (const Case& c : {Case{0, u"600000"_s}, Case{2, u"600004"_s}}) {
+    SCOPED_TRACE(c.downs);
+    chosen->Clear();
+    search->m_edit.SetWindowText(u"600"_s);
+    ASSERT_TRUE(dialog->DropDown()->IsWindowVisible());
+    for (int i = 0; i < c.downs; ++i) QTest::keyClick(search->m_edit.widget(), Qt::Key_Down);
+    QTest::keyClick(search->m_edit.widget(), Qt::Key_Return);
+    ASSERT_EQ(chosen->entries().size(), 1u);
+    EXPECT_EQ(chosen->entries()[0].code, c.code);
+    EXPECT_FALSE(dialog->DropDown()->IsWindowVisible());
+  }
+  EXPECT_TRUE(boxes.boxes.isEmpty());
+  EXPECT_TRUE(services->questions->asks.empty());
 }
 
 TEST_F(AskStockLinkTest, ClearingTheSearchBoxDropsTheChosenStock) {

@@ -28,6 +28,7 @@ class NoBoxes final : public AskStockBoxes {
   CWnd* SearchBox() override { return nullptr; }
   CWnd* ChosenStock() override { return nullptr; }
   void SetSearchText(const QString&) override {}
+  void ForwardKeysTo(HWND) override {}
   void ClearChosen() override {}
   void AddChosen(const homedeck::stockpanels::StockEntry&) override {}
   bool FirstChosen(homedeck::stockpanels::StockEntry* entry) override {

@@ -23,6 +23,7 @@ class FakeBoxes final : public AskStockBoxes {
   CWnd* SearchBox() override { return nullptr; }
   CWnd* ChosenStock() override { return nullptr; }
   void SetSearchText(const QString& text) override { searchText = text; }
+  void ForwardKeysTo(HWND) override {}
   void ClearChosen() override { m_chosen->clear(); }
   void AddChosen(const StockEntry& entry) override { m_chosen->push_back(entry); }
   bool FirstChosen(StockEntry* entry) override {

@@ -10,6 +10,7 @@
 #include "interfaces/homedeck.h"
 #include "interfaces/long_nick.h"
 #include "kernel/web/misc_util.h"
+#include "port/ui/window_front.h"
 #include "port/wformat.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
@@ -73,7 +74,7 @@ void CAddBuddy::Prepare(IBaseData* contact) {
 BOOL CAddBuddy::ShowModeless() {
   if (!Create(kAddBuddyTemplate, nullptr)) return FALSE;
   (void)ShowWindow(SW_SHOW);
-  BringToFront(*this);
+  port::ui::BringToFront(*this);
   return TRUE;
 }
 

@@ -1,10 +1,7 @@
 #include "addbuddy/add_buddy_env.h"
 
-#include <QWidget>
-
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/contact_queries.h"
-#include "port/ui/wnd.h"
 
 namespace sundrix::dialogs {
 
@@ -15,13 +12,6 @@ AddBuddyEnvironment AddBuddyEnvironment::Platform() {
   environment.isBlocked = [](DWORD uin) { return ContactUtil::IsBlocked(uin) != FALSE; };
   environment.contactName = [](DWORD uin) { return ContactUtil::GetContactName(uin); };
   return environment;
-}
-
-void BringToFront(CWnd& window) {
-  if (QWidget* widget = window.widget()) {
-    widget->raise();
-    widget->activateWindow();
-  }
 }
 
 }  // namespace sundrix::dialogs

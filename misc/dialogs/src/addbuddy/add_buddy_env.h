@@ -25,7 +25,4 @@ struct AddBuddyEnvironment {
 // Runs the new-folder dialog over a dialog; its folder list is filled again afterwards.
 using NewFolderRunner = std::function<void(CWnd* parent)>;
 
-// Raises a shown top-level window and gives it the keyboard.
-void BringToFront(CWnd& window);
-
 }  // namespace sundrix::dialogs

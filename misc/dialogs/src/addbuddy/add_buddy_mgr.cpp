@@ -6,6 +6,7 @@
 #include "addbuddy/msg_dlg.h"
 #include "addbuddy/new_folder_dlg.h"
 #include "port/bstr.h"
+#include "port/ui/window_front.h"
 
 namespace sundrix::dialogs {
 
@@ -42,7 +43,7 @@ CAddToGroup& CAddBuddyMgr::folderDialog() {
 HRESULT CAddBuddyMgr::AddContact(IBaseData* contact) {
   CAddBuddy& dialog = addDialog();
   if (dialog.GetSafeHwnd()) {
-    BringToFront(dialog);
+    port::ui::BringToFront(dialog);
     return S_OK;
   }
   dialog.Prepare(contact);
@@ -53,7 +54,7 @@ HRESULT CAddBuddyMgr::AddContact(IBaseData* contact) {
 HRESULT CAddBuddyMgr::ShowAddDlg(BSTR prompt, DWORD uin) {
   CAddToGroup& dialog = folderDialog();
   if (dialog.GetSafeHwnd())
-    BringToFront(dialog);
+    port::ui::BringToFront(dialog);
   else
     (void)dialog.ShowFor(toQString(prompt), uin);
   return S_OK;

@@ -15,6 +15,7 @@
 #include "interfaces/long_nick.h"
 #include "kernel/web/misc_util.h"
 #include "port/bstr.h"
+#include "port/ui/window_front.h"
 #include "port/wformat.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
@@ -57,7 +58,7 @@ CAddByOther* CAddByOther::Open(AddBuddyEnvironment environment, NewFolderRunner 
   }
   dialog->prepare(request, needsAnswer);
   (void)dialog->ShowWindow(SW_SHOW);
-  BringToFront(*dialog);
+  port::ui::BringToFront(*dialog);
   return dialog;
 }
 

@@ -6,6 +6,7 @@
 #include "interfaces/contact_remark.h"
 #include "interfaces/homedeck.h"
 #include "port/ui/combo_box.h"
+#include "port/ui/window_front.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
 
@@ -28,7 +29,7 @@ BOOL CAddToGroup::ShowFor(const QString& prompt, DWORD uin) {
   m_uin = uin;
   if (!Create(kAddToGroupTemplate, nullptr)) return FALSE;
   (void)ShowWindow(SW_SHOW);
-  BringToFront(*this);
+  port::ui::BringToFront(*this);
   return TRUE;
 }
 

@@ -1,6 +1,7 @@
 #include "addbuddy/msg_dlg.h"
 
 #include "addbuddy/add_buddy_env.h"
+#include "port/ui/window_front.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +34,7 @@ CMsgDlg* CMsgDlg::Open(const QString& text, ServiceSource lookUp) {
     return nullptr;
   }
   (void)dialog->ShowWindow(SW_SHOW);
-  BringToFront(*dialog);
+  port::ui::BringToFront(*dialog);
   return dialog;
 }
 

@@ -1,6 +1,7 @@
 #include "find/finger_frame_mgr.h"
 
 #include "addbuddy/add_buddy_env.h"
+#include "port/ui/window_front.h"
 
 namespace sundrix::dialogs {
 
@@ -11,7 +12,7 @@ CContactFingerFrameMgr::~CContactFingerFrameMgr() = default;
 HRESULT CContactFingerFrameMgr::ShowFindDlg(LONG page) {
   if (m_window && m_window->GetSafeHwnd()) {
     (void)m_window->ShowWindow(SW_RESTORE);
-    BringToFront(*m_window);
+    port::ui::BringToFront(*m_window);
     return S_OK;
   }
   m_closedWindow.reset();
@@ -21,7 +22,7 @@ HRESULT CContactFingerFrameMgr::ShowFindDlg(LONG page) {
     return S_OK;
   }
   (void)m_window->ShowWindow(SW_SHOW);
-  BringToFront(*m_window);
+  port::ui::BringToFront(*m_window);
   return S_OK;
 }
 

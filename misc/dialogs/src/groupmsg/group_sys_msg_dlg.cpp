@@ -9,6 +9,7 @@
 #include "kernel/web/display_files.h"
 #include "lookkit/drawing.h"
 #include "port/bstr.h"
+#include "port/ui/window_front.h"
 #include "shared/base_data.h"
 #include "storage/config.h"
 
@@ -58,7 +59,7 @@ CGoupSysMsgDlg* CGoupSysMsgDlg::Open(IBaseData* record, ServiceSource lookUp) {
     return nullptr;
   }
   (void)dialog->ShowWindow(SW_SHOW);
-  BringToFront(*dialog);
+  port::ui::BringToFront(*dialog);
   return dialog;
 }
 

@@ -7,6 +7,7 @@
 #include "kernel/web/display_files.h"
 #include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
+#include "port/ui/window_front.h"
 #include "port/wformat.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
@@ -48,12 +49,12 @@ CAddGroupDlg::~CAddGroupDlg() {
 
 BOOL CAddGroupDlg::ShowModeless() {
   if (m_hWnd) {
-    BringToFront(*this);
+    port::ui::BringToFront(*this);
     return TRUE;
   }
   if (!Create(kAddGroupTemplate, nullptr)) return FALSE;
   (void)ShowWindow(SW_SHOW);
-  BringToFront(*this);
+  port::ui::BringToFront(*this);
   return TRUE;
 }
 

@@ -6,6 +6,7 @@
 #include "interfaces/contact_info.h"
 #include "interfaces/homedeck.h"
 #include "lookkit/drawing.h"
+#include "port/ui/window_front.h"
 #include "shared/base_data.h"
 #include "widgetry/messages.h"
 #include "widgetry/search_list.h"
@@ -43,7 +44,7 @@ CSpitefulReportDlg* CSpitefulReportDlg::Open(BYTE kind, DWORD id, CWnd* parent, 
   }
   dialog->prepare();
   (void)dialog->ShowWindow(SW_SHOW);
-  BringToFront(*dialog);
+  port::ui::BringToFront(*dialog);
   return dialog;
 }
 

@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "addbuddy/add_buddy_env.h"
+#include "port/ui/window_front.h"
 #include "settings/config_dlg.h"
 
 namespace sundrix::dialogs {
@@ -15,7 +15,7 @@ CUserConfigMgr::~CUserConfigMgr() = default;
 HRESULT CUserConfigMgr::ShowConfigDlg(LONG page) {
   if (m_window && m_window->GetSafeHwnd()) {
     (void)m_window->ShowWindow(SW_RESTORE);
-    BringToFront(*m_window);
+    port::ui::BringToFront(*m_window);
     return S_OK;
   }
   m_closedWindow.reset();
@@ -32,7 +32,7 @@ HRESULT CUserConfigMgr::ShowConfigDlg(LONG page) {
     m_window->MoveWindow((area.width() - frame.Width()) / 2, (area.height() - frame.Height()) / 2, frame.Width(),
                          frame.Height());
   }
-  BringToFront(*m_window);
+  port::ui::BringToFront(*m_window);
   m_window->SelectPage(int(page));
   return S_OK;
 }

@@ -41,7 +41,8 @@ std::vector<ComPtr<IMsgChain>> allChains(IIMMsgChainMgr* chains) {
 CMsgContainerWnd::CMsgContainerWnd(ServiceSource lookUp)
     : m_lookUp(std::move(lookUp)), m_rows(PlatformRowLooks(m_lookUp)) {}
 
-BOOL CMsgContainerWnd::CreateMsgBox(const RECT& rect) {
+BOOL CMsgContainerWnd::CreateMsgBox(const RECT& rect, bool growsDown) {
+  m_growsDown = growsDown;
   return CreateEx(WS_EX_TOOLWINDOW, u"MsgContainerWnd"_s, u"MsgContainerWnd"_s, WS_POPUP, rect, nullptr, kMsgBoxId);
 }
 
@@ -57,7 +58,7 @@ void CMsgContainerWnd::fitToRows(std::size_t count) {
   CRect box;
   GetWindowRect(&box);
   const int height = BoxHeight(count);
-  MoveWindow(box.left, box.bottom - height, box.Width(), height);
+  MoveWindow(box.left, m_growsDown ? box.top : box.bottom - height, box.Width(), height);
 }
 
 void CMsgContainerWnd::UpdateMsgItem(const QString& mainType, const QString& subType, const QString& keyText,

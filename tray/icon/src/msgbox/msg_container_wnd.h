@@ -20,7 +20,9 @@ class ZV_TEST_API CMsgContainerWnd : public CWnd {
   explicit CMsgContainerWnd(ServiceSource lookUp);
 
   // A top-most tool window at `rect` (screen), hidden.
-  BOOL CreateMsgBox(const RECT& rect);
+  // `growsDown`: the box hangs below an icon near the top of the screen, so it keeps its top
+  // edge when it fits itself to its rows (its bottom edge otherwise).
+  BOOL CreateMsgBox(const RECT& rect, bool growsDown = false);
   // Sizes the box to its rows and shows it without activating it; nothing without rows.
   void ShowRows();
   void UpdateMsgItem(const QString& mainType, const QString& subType, const QString& keyText, DWORD msgId, DWORD count,
@@ -51,6 +53,7 @@ class ZV_TEST_API CMsgContainerWnd : public CWnd {
 
   ServiceSource m_lookUp;
   MsgRows m_rows;
+  bool m_growsDown = false;
   int m_hotRow = -1;
 };
 

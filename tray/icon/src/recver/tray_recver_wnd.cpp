@@ -180,7 +180,12 @@ void CTrayRecverWnd::ShowMsgBox(bool show) {
     const int screenWidth = screen ? screen->geometry().width() : 0;
     LONG x = icon.x;
     if (screenWidth - x < kMsgBoxWidth) x = screenWidth - kBoxEdgeGap;
-    m_box->CreateMsgBox(RECT{x, icon.y - 85, x + kMsgBoxWidth, icon.y - 15});
+    // Above the icon, or below it when the icon lies in the screen's upper half (a panel at
+    // the top), so that the box stays on the screen.
+    const bool below = screen && icon.y < screen->geometry().height() / 2;
+    m_box->CreateMsgBox(below ? RECT{x, icon.y + 15, x + kMsgBoxWidth, icon.y + 85}
+                              : RECT{x, icon.y - 85, x + kMsgBoxWidth, icon.y - 15},
+                        below);
     m_box->SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   } else if (m_box->IsWindowVisible()) {
     return;

@@ -121,6 +121,23 @@ TEST_F(BoxFixture, TheBoxSitsAboveTheIconAndFollowsItsRows) {
   EXPECT_FALSE(recver.msgBox()->IsWindowVisible());
 }
 
+// An icon near the top of the screen (a panel there): the box hangs below it and grows down.
+TEST_F(BoxFixture, TheBoxHangsBelowAnIconInTheUpperHalfOfTheScreen) {
+  selfUin = 8001;
+  shell.state->geometry = QRect(300, 2, 16, 16);
+  update(u"group"_s, u"groupmsg"_s, u"9"_s, 1, 1, true);
+  hover();
+  ASSERT_TRUE(recver.msgBox()->IsWindowVisible());
+  const CRect first = boxRect();
+  EXPECT_EQ(first.top, 10 + 15);
+  EXPECT_EQ(first.Height(), 90);
+
+  update(u"group"_s, u"groupmsg"_s, u"10"_s, 2, 1, true);
+  const CRect two = boxRect();
+  EXPECT_EQ(two.top, first.top);
+  EXPECT_EQ(two.Height(), 110);
+}
+
 TEST_F(BoxFixture, TheRowUnderTheRestingMouseIsDrawnInTheHighlight) {
   selfUin = 8001;
   update(u"group"_s, u"groupmsg"_s, u"9"_s, 1, 1, true);

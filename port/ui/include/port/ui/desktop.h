@@ -9,4 +9,8 @@ namespace port::ui {
 
 ZV_API void SetUpDesktop();
 
+// Whether the desktop has a notification area for tray icons. Without one a window hidden to
+// the tray could never be brought back.
+ZV_API bool DesktopHasTray();
+
 }  // namespace port::ui

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include "port/ui/dialog.h"
+#include "port/ui/window_front.h"
+#include "port/ui/wnd.h"
+#include "testing/event_loop.h"
+
+namespace {
+
+// Counts the left-button presses that reach it.
+class ClickedWnd : public CWnd {
+ public:
+  int presses = 0;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_LBUTTONDOWN) ++presses;
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+BOOL createTopLevel(CWnd& window, DWORD exStyle = 0) {
+  return window.CreateEx(exStyle, QStringLiteral("Test"), QStringLiteral("test"), WS_POPUP | WS_VISIBLE,
+                         RECT{10, 10, 210, 110}, nullptr, 0);
+}
+
+// A click as the window system delivers it, which a modal dialog holds back from the windows
+// it blocks.
+void clickAsTheDesktop(CWnd& window) {
+  QTest::mouseClick(window.widget()->windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+}
+
+// While it runs modally, opens a window, clicks it, and ends.
+class OpensAWindow : public CDialog {
+ public:
+  std::unique_ptr<ClickedWnd> opened = std::make_unique<ClickedWnd>();
+  BOOL OnInitDialog() override {
+    QTimer::singleShot(0, [this] {
+      if (createTopLevel(*opened)) clickAsTheDesktop(*opened);
+      EndDialog(IDOK);
+    });
+    return TRUE;
+  }
+};
+
+TEST(WindowFrontTest, AWindowOpenedWhileAModalDialogRunsTakesInput) {
+  OpensAWindow dialog;
+  ASSERT_EQ(dialog.DoModal(), IDOK);
+  ASSERT_TRUE(dialog.opened->GetSafeHwnd());
+  EXPECT_EQ(dialog.opened->presses, 1);
+  // It outlives the dialog it belonged to.
+  clickAsTheDesktop(*dialog.opened);
+  EXPECT_EQ(dialog.opened->presses, 2);
+}
+
+TEST(WindowFrontTest, AWindowBroughtToTheFrontStaysAboveAWindowKeptOnTop) {
+  struct Case {
+    const char* what;
+    bool otherOnTop;
+    bool plainWindowActive;  // the user works in a window not kept on top
+    bool owned;
+  };
+  for (const Case c : {Case{"a window kept on top", true, false, true}, Case{"no window on top", false, false, false},
+                       Case{"a card kept on top beside the active window", true, true, false}}) {
+    SCOPED_TRACE(c.what);
+    CWnd other;
+    ASSERT_TRUE(createTopLevel(other, c.otherOnTop ? WS_EX_TOPMOST : 0));
+    CWnd plain;
+    if (c.plainWindowActive) {
+      ASSERT_TRUE(createTopLevel(plain));
+      plain.widget()->activateWindow();
+      ASSERT_TRUE(testing_support::runUntil([&] { return QApplication::activeWindow() == plain.widget(); }));
+    }
+    CWnd opened;
+    ASSERT_TRUE(createTopLevel(opened));
+    port::ui::BringToFront(opened);
+    const QWindow* owner = opened.widget()->windowHandle()->transientParent();
+    EXPECT_EQ(owner != nullptr && owner == other.widget()->windowHandle(), c.owned);
+    EXPECT_TRUE(opened.IsWindowVisible());
+  }
+}
+
+}  // namespace
