@@ -1,12 +1,16 @@
 #include "webengine_page/web_engine_page.h"
 
+#include <QCoreApplication>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include "port/local_server.h"
 #include "port/module.h"
+#include "port/ui/message_box.h"
+#include "port/ui/winuser.h"
 #include "widgetry/html_rules.h"
 
 namespace webengine_page {
@@ -41,6 +45,33 @@ widgetry::LoadFailure failureOf(const QWebEngineLoadingInfo& info) {
     default:
       return {LoadFailure::Other, info.errorCode()};
   }
+}
+
+// Chromium refuses to start as root with its sandbox on, and ends the whole process. Qt
+// switches the sandbox off only where the user asks for it (its documented variable, or the
+// switch among the engine's own flags); the program never does so on its own.
+bool engineRefusesToStart() {
+  if (port::CurrentUserId() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return false;
+  const QStringList flags = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(u' ', Qt::SkipEmptyParts);
+  return !flags.contains(QStringLiteral("--no-sandbox"));
+}
+
+// Tells the user once why remote pages stay empty. Queued, so that no modal loop runs inside
+// the navigation that asked for the page.
+void tellRefusalOnce() {
+  static bool told = false;
+  if (told) return;
+  told = true;
+  QMetaObject::invokeMethod(
+      qApp,
+      [] {
+        (void)MessageBox(nullptr,
+                         QStringLiteral("本程序以 root 用户运行，网页引擎在 root 下无法启用其沙箱，网页将不会显示。\n"
+                                        "请以普通用户运行本程序；或设置环境变量 QTWEBENGINE_DISABLE_SANDBOX=1 "
+                                        "（关闭网页引擎的沙箱）后重新启动。"),
+                         QStringLiteral("提示"), MB_OK | MB_ICONWARNING);
+      },
+      Qt::QueuedConnection);
 }
 
 class Page;
@@ -154,7 +185,12 @@ std::unique_ptr<lookkit::WebPage> CreateWebEnginePage(QWidget* parent) {
 
 }  // namespace webengine_page
 
-// The page maker the program's pages load with this library (the caller owns the page).
+// The page maker the program's pages load with this library (the caller owns the page); null
+// when the engine cannot start here, after telling the user.
 ZV_EXPORT lookkit::WebPage* zv_create_web_engine_page(QWidget* parent) {
+  if (webengine_page::engineRefusesToStart()) {
+    webengine_page::tellRefusalOnce();
+    return nullptr;
+  }
   return webengine_page::CreateWebEnginePage(parent).release();
 }

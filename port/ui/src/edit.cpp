@@ -20,10 +20,14 @@
 
 namespace {
 
+// Marks the text fields of edit windows, so the accessibility factory knows its own objects
+// by asking them (see passwordAccessibleFactory).
+constexpr char kEditLineMarker[] = "zvEditLine";
+
 // The text field of an edit window.
 class EditLine : public QLineEdit {
  public:
-  using QLineEdit::QLineEdit;
+  explicit EditLine(QWidget* parent) : QLineEdit(parent) { setProperty(kEditLineMarker, true); }
 };
 
 // What accessibility tools see of a password field: its role and state, never its text.
@@ -39,9 +43,12 @@ class PasswordAccessible : public QAccessibleWidget {
   }
 };
 
+// Qt hands every object it is asked about to the factory, the web engine's too, whose classes
+// carry no run-time type information: a dynamic_cast of one of them crashes. qobject_cast
+// and the marker need only the object's meta-object and properties.
 QAccessibleInterface* passwordAccessibleFactory(const QString&, QObject* object) {
-  auto* line = dynamic_cast<EditLine*>(object);
-  if (!line || line->echoMode() == QLineEdit::Normal) return nullptr;
+  auto* line = qobject_cast<QLineEdit*>(object);
+  if (!line || !line->property(kEditLineMarker).toBool() || line->echoMode() == QLineEdit::Normal) return nullptr;
   return new PasswordAccessible(line);
 }
 

@@ -31,7 +31,7 @@ std::unordered_map<HWND, CWnd*>& windows() {
   return table;
 }
 
-WndWidget* asWndWidget(QObject* object) { return dynamic_cast<WndWidget*>(object); }
+WndWidget* asWndWidget(QObject* object) { return WndWidget::of(object); }
 
 // Input passes PreTranslateMessage of the target window and its ancestors (up to the
 // top-level window) before it is delivered, as keyboard and mouse messages. Pop-ups of Qt's

@@ -1,5 +1,7 @@
 #include "wnd_widget.h"
 
+#include <unordered_set>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,6 +17,12 @@
 
 namespace port::ui {
 namespace {
+
+// The widgets of the layer alive now (main thread only).
+std::unordered_set<const QObject*>& liveWidgets() {
+  static std::unordered_set<const QObject*> widgets;
+  return widgets;
+}
 
 int g_eventDepth = 0;
 QWidget* g_cursorTarget = nullptr;
@@ -38,12 +46,19 @@ QWidget* cursorTarget() { return g_cursorTarget; }
 bool WndWidget::busy() { return g_eventDepth > 0; }
 
 WndWidget::WndWidget(CWnd* wnd, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), owner(wnd) {
+  liveWidgets().insert(this);
   setMouseTracking(true);
 }
 
 WndWidget::~WndWidget() {
   // Deleted by Qt with its parent widget rather than by DestroyWindow.
   if (owner) owner->sendDestroyTree();
+  liveWidgets().erase(this);
+}
+
+WndWidget* WndWidget::of(const QObject* object) {
+  const auto found = liveWidgets().find(object);
+  return found == liveWidgets().end() ? nullptr : static_cast<WndWidget*>(const_cast<QObject*>(*found));
 }
 
 bool WndWidget::event(QEvent* e) {

@@ -25,6 +25,10 @@ class WndWidget : public QWidget {
 
   // Whether a widget of this layer is handling an event now (deleting widgets waits then).
   static bool busy();
+  // The layer's widget behind `object`, null for any other object. Never a dynamic_cast: Qt
+  // hands over widgets of libraries built without type information too (the web engine's),
+  // and casting one of those crashes.
+  static WndWidget* of(const QObject* object);
 
  protected:
   bool event(QEvent* e) override;

@@ -13,7 +13,8 @@ namespace {
 using EngineFactory = WebPage* (*)(QWidget* parent);
 
 // The engine library's page maker, loaded once and kept for the program's life; null when the
-// library is missing (remote pages then stay empty).
+// library is missing (remote pages then stay empty). The maker itself answers null when the
+// engine cannot start here.
 EngineFactory engineFactory() {
   static port::Module* const engine =
       port::Module::load(port::programFolder() + QStringLiteral("/libzv_webengine.so")).release();
@@ -37,7 +38,8 @@ class RoutingPage final : public WebPage {
 
   void navigate(const QUrl& url) override {
     if (isRemote(url) && !m_remote)
-      if (const EngineFactory make = engineFactory()) m_remote = adopt(std::unique_ptr<WebPage>(make(m_host)));
+      if (const EngineFactory make = engineFactory())
+        if (WebPage* made = make(m_host)) m_remote = adopt(std::unique_ptr<WebPage>(made));
     activate(isRemote(url) && m_remote ? m_remote.get() : m_local.get());
     m_active->navigate(url);
   }

@@ -7,8 +7,10 @@
 #include <QWidget>
 
 #include "lookkit/web_view.h"
+#include "port/local_server.h"
 #include "testing/event_loop.h"
 #include "testing/fake_http_server.h"
+#include "testing/recorded_message_boxes.h"
 
 namespace {
 
@@ -96,4 +98,27 @@ TEST(RemotePage, ALinkFollowedWhileThePageLoadsIsAskedAbout) {
   ASSERT_TRUE(testing_support::runUntil([&] { return !asked.isEmpty(); }, 60000));
   EXPECT_EQ(asked, QStringList{link});
   EXPECT_EQ(server.requests().size(), 1);  // the refused link was not fetched
+}
+
+// The engine will not start as root with its sandbox on and would end the program. Unless the
+// user switched the sandbox off, the user is told once and remote pages stay empty.
+TEST(RemotePage, AsRootWithTheSandboxOnTheUserIsToldOnceAndTheProgramGoesOn) {
+  if (port::CurrentUserId() != 0) GTEST_SKIP() << "the engine refuses only root";
+  qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+  qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  testing_support::RecordedMessageBoxes boxes;
+  testing_support::FakeHttpServer server;
+  ASSERT_TRUE(server.listen());
+
+  Host host;
+  CWYWebView view;
+  ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 280}, &host, 1));
+  view.Navigate2(server.url(QStringLiteral("/gift.html")));
+  ASSERT_TRUE(testing_support::runUntil([&] { return !boxes.texts.isEmpty(); }, 20000));
+  view.Navigate2(server.url(QStringLiteral("/gift.html")));
+  testing_support::runUntil([] { return false; }, 500);
+  EXPECT_EQ(boxes.texts.size(), 1);
+  EXPECT_TRUE(boxes.texts.value(0).contains(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX")));
+  EXPECT_TRUE(server.requests().isEmpty());
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }

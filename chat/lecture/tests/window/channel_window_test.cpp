@@ -450,12 +450,20 @@ TEST_F(ChannelWindowTest, QuickBarToolsWorkOnTheInputBox) {
 // The stock popup of a link in the view opens half a second after the hover; the own message
 // cancels a pending one.
 TEST_F(ChannelWindowTest, StockLinksOpenTheirPopupAndAnOwnMessageCancelsIt) {
-  constexpr DWORD kStock = 600036;
+  constexpr DWORD kStock = 417;  // the stock's index, unlike its code
   constexpr QPoint kPointer{300, 260};
   CChannelDlg& dlg = open();
   testing_ui::ChatState().stocks[kStock] = {1, u"600036"_s, u"招商银行"_s};
+  testing_ui::ChatState().quotes[kStock] = {4500, 450, 190};
   dlg.MoveWindow(200, 150, 580, 550);
-  RichEditAppendLink(*dlg.MessageView(), u"600036"_s, LONG(kStock), 0, kRichLinkStock);
+  ComPtr<IBaseArray> codes = testing_ui::NewArray();
+  ComPtr<IBaseData> code = testing_ui::NewData();
+  (void)code->SetDword(u"dwStockPos", 0);
+  (void)code->SetStr(u"bsStockCode", u"600036");
+  (void)code->SetDword(u"dwStockIndex", kStock);
+  (void)codes->AddData(code.get());
+  testing_ui::State().chatSessions->stockCodes = codes;
+  dlg.InsertTextWithStockLinks(u"600036"_s, CHARFORMATW{});
   QCursor::setPos(kPointer);
   const auto hover = [&dlg] {
     const tagRichLink& link = dlg.MessageView()->Links().at(0);
@@ -477,7 +485,10 @@ TEST_F(ChannelWindowTest, StockLinksOpenTheirPopupAndAnOwnMessageCancelsIt) {
   clock->advance(499);
   EXPECT_FALSE(shown());
   clock->advance(1);
-  EXPECT_TRUE(shown());
+  ASSERT_TRUE(shown());
+  CChatStockInfoDlg* popup = dlg.parts().stockPopup.Popup();
+  popup->EnsureQuote();
+  EXPECT_EQ(popup->NameText(), u"招商银行"_s) << "the hovered stock";
 }
 
 // The boxes' menus offer the items of their box; a chosen item acts on the box of its menu.

@@ -1,5 +1,7 @@
 #include "stocktip/stock_quote_format.h"
 
+#include "sundrix/app_util.h"
+
 using namespace Qt::StringLiterals;
 
 namespace talkpane {
@@ -9,8 +11,8 @@ StockQuoteText FormatStockQuote(const std::optional<MarketFigures>& figures) {
   const MarketFigures& f = *figures;
   StockQuoteText text;
   // The price is unsigned: values from 2^31 are still prices.
-  text.quote = QString::asprintf("( %.2f, %.2f%%, %.2f )", double(f.lastPx) / 1000, double(f.upDecline) / 1000,
-                                 double(f.upDownValue) / 1000);
+  text.quote = QString::asprintf("( %.2f, ", double(f.lastPx) / 1000) + StkAppUtil::ChangeRateText(f.upDecline) +
+               QString::asprintf(", %.2f )", double(f.upDownValue) / 1000);
   text.colour = f.upDecline >= 1 ? kQuoteRising : f.upDecline < 0 ? kQuoteFalling : kQuoteFlat;
   return text;
 }

@@ -15,8 +15,8 @@ inline constexpr COLORREF kQuoteRising = 0x0000C8;   // RGB(200, 0, 0)
 inline constexpr COLORREF kQuoteFalling = 0x149600;  // RGB(0, 150, 20)
 inline constexpr COLORREF kQuoteFlat = 0;
 
-// The latest market data of a stock: prices in thousandths, the change rate in thousandths
-// of a per cent.
+// The latest market data of a stock: prices in thousandths, the change rate in hundredths of
+// a per cent.
 struct MarketFigures {
   bool filled = false;  // a last price is known
   DWORD lastPx = 0;

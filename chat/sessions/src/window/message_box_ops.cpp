@@ -126,7 +126,8 @@ void AppendTextWithStockLinks(CChatRichEdit& view, const QString& text, const CH
     if (qsizetype(position) < current || qsizetype(position) > text.size()) continue;
     if (qsizetype(position) > current)
       RichEditAppendFormattedText(view, text.mid(current, qsizetype(position) - current), format, TRUE);
-    RichEditAppendLink(view, code, LONG(code.toLong()), LONG(index), kRichLinkStock);
+    // The link is keyed by the stock's index: the tip, its buttons and a click look the stock up by it.
+    RichEditAppendLink(view, code, LONG(index), 0, kRichLinkStock);
     current = qsizetype(position) + kStockCodeLength;
   }
   if (current < text.size()) RichEditAppendFormattedText(view, text.mid(current), format, TRUE);

@@ -26,10 +26,11 @@ TEST(StockQuoteFormat, PricesChangesAndColours) {
     QString quote;
     COLORREF colour;
   } const cases[] = {
-      {"rising", MarketFigures{true, 12340, 1250, 150}, u"( 12.34, 1.25%, 0.15 )"_s, talkpane::kQuoteRising},
-      {"falling", MarketFigures{true, 9870, -2500, -250}, u"( 9.87, -2.50%, -0.25 )"_s, talkpane::kQuoteFalling},
+      // The change rate comes in hundredths of a per cent.
+      {"rising", MarketFigures{true, 4500, 450, 190}, u"( 4.50, 4.50%, 0.19 )"_s, talkpane::kQuoteRising},
+      {"falling", MarketFigures{true, 9870, -250, -250}, u"( 9.87, -2.50%, -0.25 )"_s, talkpane::kQuoteFalling},
       {"unchanged", MarketFigures{true, 5000, 0, 0}, u"( 5.00, 0.00%, 0.00 )"_s, talkpane::kQuoteFlat},
-      {"price above 2^31 stays positive", MarketFigures{true, 3000000000u, 1, 0}, u"( 3000000.00, 0.00%, 0.00 )"_s,
+      {"price above 2^31 stays positive", MarketFigures{true, 3000000000u, 1, 0}, u"( 3000000.00, 0.01%, 0.00 )"_s,
        talkpane::kQuoteRising},
       {"no last price: placeholders in black", MarketFigures{false, 0, 1500, 10}, u"   (-,    -,    -)"_s,
        talkpane::kQuoteFlat},
@@ -43,7 +44,7 @@ TEST(StockQuoteFormat, PricesChangesAndColours) {
   }
 }
 
-constexpr DWORD kStock = 600036;
+constexpr DWORD kStock = 417;  // the stock's index, unlike its code
 
 class StockTipTest : public ::testing::Test {
  protected:
@@ -80,7 +81,7 @@ TEST_F(StockTipTest, OpensAtItsPlaceWithTheQuoteOrSubscribesTheStock) {
   EXPECT_EQ(testing_ui::ChatState().commits, 1);
 
   // The market tells about the stock: the strip takes the new data.
-  testing_ui::ChatState().quotes[kStock] = {12340, -1250, -150};
+  testing_ui::ChatState().quotes[kStock] = {12340, -125, -150};
   ComPtr<IBaseArray> changed = testing_ui::NewArray();
   (void)changed->AddDword(kStock);
   for (IStockMarketEvent* sink : CVecSink<IStockMarketEvent>()) (void)sink->OnMarketDataUpdated(changed.get());

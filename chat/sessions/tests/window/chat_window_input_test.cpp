@@ -178,25 +178,41 @@ TEST_F(ChatInputTest, OfflineSendShowsTheNoticeAndSendsNothing) {
   EXPECT_FALSE(view()->toPlainText().isEmpty());
 }
 
+// The links show the codes and are keyed by the stocks' indexes, which the tip and the quote
+// page look the stocks up by.
 TEST_F(ChatInputTest, StockCodesBecomeLinksAndTheTextAroundThemIsAppendedOnce) {
   struct Case {
     QString text;
     std::vector<std::tuple<DWORD, QString, DWORD>> codes;
   } cases[] = {
-      {u"600000 rises"_s, {{0, u"600000"_s, 1}}},
-      {u"buy 600000 and 000001 now"_s, {{4, u"600000"_s, 1}, {15, u"000001"_s, 2}}},
-      {u"sell 600036"_s, {{5, u"600036"_s, 3}}},
+      {u"600000 rises"_s, {{0, u"600000"_s, 11}}},
+      {u"buy 600000 and 000001 now"_s, {{4, u"600000"_s, 11}, {15, u"000001"_s, 2}}},
+      {u"sell 600036"_s, {{5, u"600036"_s, 417}}},
       {u"no codes"_s, {}},
   };
   CHARFORMATW format;
   for (const Case& c : cases) {
     view()->clear();
+    window.MessageView()->Links().clear();
     ComPtr<IBaseArray> codes;
     ASSERT_TRUE(BaseData::CreateArray(codes.put()));
     for (const auto& [position, code, index] : c.codes) (void)codes->AddData(stockCode(position, code, index).get());
     testing_ui::State().chatSessions->stockCodes = c.codes.empty() ? ComPtr<IBaseArray>() : codes;
     window.AppendTextWithStockCodes(c.text, format);
     EXPECT_EQ(view()->toPlainText(), c.text) << c.text.toStdString();
+    QStringList shown, keys, expectedShown, expectedKeys;
+    for (const tagRichLink& link : window.MessageView()->Links()) {
+      shown << c.text.mid(link.start, link.end - link.start);
+      QString key;
+      (void)BaseData::GetStr(link.data.get(), u"key", key);
+      keys << key;
+    }
+    for (const auto& [position, code, index] : c.codes) {
+      expectedShown << code;
+      expectedKeys << QString::number(index);
+    }
+    EXPECT_EQ(shown, expectedShown) << c.text.toStdString();
+    EXPECT_EQ(keys, expectedKeys) << c.text.toStdString();
   }
 }
 
@@ -301,7 +317,12 @@ class StockPopupTest : public ChatInputTest {
     ChatInputTest::SetUp();
     testing_ui::ChatState().stocks[kStock] = {1, u"600036"_s, u"招商银行"_s};
     window.MoveWindow(200, 150, 700, 560);
-    RichEditAppendLink(*window.MessageView(), u"600036"_s, LONG(kStock), 0, kRichLinkStock);
+    // The link comes from a message's text, as the stock's code.
+    ComPtr<IBaseArray> codes;
+    ASSERT_TRUE(BaseData::CreateArray(codes.put()));
+    (void)codes->AddData(stockCode(0, u"600036"_s, kStock).get());
+    testing_ui::State().chatSessions->stockCodes = codes;
+    window.AppendTextWithStockCodes(u"600036"_s, CHARFORMATW{});
     QCursor::setPos(kPointer);
   }
   // The view reports the pointer over the link.
@@ -320,7 +341,8 @@ class StockPopupTest : public ChatInputTest {
     return rect;
   }
 
-  static constexpr DWORD kStock = 600036;
+  // The stock's index, unlike its code 600036.
+  static constexpr DWORD kStock = 417;
   static constexpr QPoint kPointer{300, 260};
 };
 
@@ -331,6 +353,12 @@ TEST_F(StockPopupTest, OpensHalfASecondAfterTheHoverUnderThePointer) {
   hover();  // a second report while pending starts nothing new
   clock->advance(1);
   ASSERT_TRUE(shown());
+  // It asks the market for the hovered stock's quote, and shows that stock.
+  popup()->EnsureQuote();
+  EXPECT_EQ(testing_ui::ChatState().subscriptions, (std::vector<std::pair<DWORD, BOOL>>{{kStock, TRUE}}));
+  testing_ui::ChatState().quotes[kStock] = {4500, 450, 190};
+  popup()->EnsureQuote();
+  EXPECT_EQ(popup()->NameText(), u"招商银行"_s);
   EXPECT_EQ(popupRect().top, kPointer.y() + 20);
   EXPECT_EQ(popupRect().Width(), 245);
   // Beside the link in the view, on the screen.

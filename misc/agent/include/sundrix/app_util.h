@@ -62,6 +62,9 @@ BOOL GetStkShowText(IBaseData* stock, QString& name, QString& lastPriceText, QSt
                     DWORD& lastPrice, LONG& changeValue, QString& turnoverRateText, QString& volumeRatioText,
                     QString& averagePriceText, LONG& averageMinusReference, QString& code, QString& changeValueText,
                     QString& highText, QString& lowText);
+// A change rate given in hundredths of a per cent (the market data's "nUpDecline") as the
+// stock texts show it: "1.25%", "-0.50%".
+QString ChangeRateText(LONG hundredths);
 // One of the last five entries of the own-stock ranking, picked at random. E_FAIL for a null
 // out pointer or one that already holds an object; 0x80070490 when there is no stock.
 [[nodiscard]] HRESULT QueryRandHotStock(IBaseData** stock);

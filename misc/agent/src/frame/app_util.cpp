@@ -91,6 +91,8 @@ void NotifyContactSession(DWORD uin, IBaseData* tip) {
 
 namespace StkAppUtil {
 
+QString ChangeRateText(LONG hundredths) { return QString::number(hundredths / 100.0, 'f', 2) + u'%'; }
+
 BOOL GetStkShowText(IBaseData* stock, QString& name, QString& lastPriceText, QString& changePercentText,
                     DWORD& lastPrice, LONG& changeValue, QString& turnoverRateText, QString& volumeRatioText,
                     QString& averagePriceText, LONG& averageMinusReference, QString& code, QString& changeValueText,

@@ -8,6 +8,7 @@
 #include "interfaces/talkpane_setting.h"
 #include "interfaces/tray.h"
 #include "shared/base_data.h"
+#include "sundrix/app_util.h"
 
 using namespace Qt::StringLiterals;
 
@@ -64,7 +65,7 @@ BOOL ShowTextOf(const ModuleEnvironment& environment, IBaseData* stock, ShowText
   const DWORD averagePrice = ReadDword(quote.get(), u"dwAveragePx");
 
   text.lastPriceText = fixed(text.lastPrice / 1000.0, 2);
-  text.changePercentText = fixed(upDecline / 100.0, 2) + u'%';
+  text.changePercentText = StkAppUtil::ChangeRateText(upDecline);
   text.changeValueText = fixed(upDownValue / 1000.0, 2);
   text.highText = fixed(high / 1000.0, 2);
   text.lowText = fixed(low / 1000.0, 2);

@@ -138,9 +138,11 @@ HRESULT CNotibar::RemoveIconSet(DWORD id) {
 bool CNotibar::addIconDirect(const QIcon& frame) {
   if (!m_removed && !m_shown && m_recorded) {
     m_recorded = false;
-    logAdd(u"托盘警警告:!!! 自救纠错托盘！ %s (b:%d Hwnd:0x%08x pTrayDataO:0x%08x m_bShowSucc:%d m_bRemove:%d) ", 0,
-           m_recver.window(), true, m_shown, m_removed);
-    Log::Flush();
+    if (!m_addFailureLogged) {
+      logAdd(u"托盘警警告:!!! 自救纠错托盘！ %s (b:%d Hwnd:0x%08x pTrayDataO:0x%08x m_bShowSucc:%d m_bRemove:%d) ", 0,
+             m_recver.window(), true, m_shown, m_removed);
+      Log::Flush();
+    }
   }
   if (m_recorded) {
     m_shell->setIcon(frame);
@@ -157,9 +159,12 @@ bool CNotibar::addIconDirect(const QIcon& frame) {
   m_recorded = true;
   m_shown = m_shell->isShown();
   m_locator.SetIcon(m_recver.window(), kIconId);
-  logAdd(u"托盘创建情况: %s (b:%d Hwnd:0x%08x pTrayDataO:0x%08x m_bShowSucc:%d m_bRemove:%d)", int(m_shown),
-         m_recver.window(), false, m_shown, m_removed);
-  if (!m_shown) Log::Flush();
+  if (m_shown || !m_addFailureLogged) {
+    logAdd(u"托盘创建情况: %s (b:%d Hwnd:0x%08x pTrayDataO:0x%08x m_bShowSucc:%d m_bRemove:%d)", int(m_shown),
+           m_recver.window(), false, m_shown, m_removed);
+    if (!m_shown) Log::Flush();
+  }
+  m_addFailureLogged = !m_shown;
   return m_shown;
 }
 

@@ -72,6 +72,9 @@ class ZV_TEST_API CNotibar : public ComObject<CNotibar, SingleThreadCount, Dispa
   bool m_removed = false;
   bool m_shown = false;
   bool m_recorded = false;  // the shell icon was added and not deleted since
+  // A failed add was logged: further failures stay out of the log until an add succeeds (with
+  // no notification area every refresh and blink frame fails again).
+  bool m_addFailureLogged = false;
   bool m_blinking = false;
   std::map<DWORD, IconSet> m_sets;
   DWORD m_lastId = 0;

@@ -1,0 +1,32 @@
+// Stands in for the program's message boxes while it lives: records each box's text and
+// caption and answers IDOK at once.
+#pragma once
+
+#include <QStringList>
+
+#include "port/ui/message_box.h"
+#include "port/ui/winuser.h"
+
+namespace testing_support {
+
+class RecordedMessageBoxes final : public port::ui::MessageBoxService {
+ public:
+  RecordedMessageBoxes() : m_previous(port::ui::setMessageBoxService(this)) {}
+  ~RecordedMessageBoxes() override { port::ui::setMessageBoxService(m_previous); }
+  RecordedMessageBoxes(const RecordedMessageBoxes&) = delete;
+  RecordedMessageBoxes& operator=(const RecordedMessageBoxes&) = delete;
+
+  int show(HWND, const QString& text, const QString& caption, UINT) override {
+    texts << text;
+    captions << caption;
+    return IDOK;
+  }
+
+  QStringList texts;
+  QStringList captions;
+
+ private:
+  port::ui::MessageBoxService* m_previous;
+};
+
+}  // namespace testing_support
