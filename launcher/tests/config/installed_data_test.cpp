@@ -3,10 +3,11 @@
 // folder, so that building the program alone is enough to run it.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <set>
 
 #include "shared/path_util.h"
 #include "source_tree.h"
