@@ -169,7 +169,7 @@ TEST_F(RoomEvents, ADeletedRoomLeavesItsMembersAndTheOwnUserInItsParent) {
   BuildTree();
   ASSERT_TRUE(model.Tree().MoveMemberToRoom(kRoom, kOther));
   Enter({.room = kRoom, .users = {{kSelf, kRoleMember, kNotInLesson}, {kOther, kRoleMember, kNotInLesson}}});
-  ASSERT_EQ(model.OnRoomEvt(RoomNotice::kRoomDeleted, kGroup, Data({{u"dwRoomId", kRoom}}).get()), S_OK);
+  ASSERT_EQ(model.OnRoomEvt(GroupNotice::kRoomDeleted, kGroup, Data({{u"dwRoomId", kRoom}}).get()), S_OK);
   const RoomNode* root = model.Tree().FindRoomNode(0);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->info.members, (std::vector<DWORD>{kSelf, kOther}));

@@ -132,7 +132,9 @@ TEST(RoomTree, AMoveOpensAndClosesRoomsEvenWhenTheDestinationIsGone) {
     EXPECT_TRUE(tree.FindRoomNode(1)->info.members.empty()) << "he leaves the room he was in";
     EXPECT_EQ(tree.FindRoomNode(1)->info.collapsed, c.sourceClosed);
     EXPECT_EQ(tree.FindRoomOfMember(c.uin), c.moved ? tree.FindRoomNode(c.destination) : nullptr);
-    if (c.moved) EXPECT_EQ(tree.FindRoomNode(2)->info.collapsed, c.destinationClosed);
+    if (c.moved) {
+      EXPECT_EQ(tree.FindRoomNode(2)->info.collapsed, c.destinationClosed);
+    }
   }
 }
 
