@@ -39,8 +39,10 @@ class FakeClient {
   }
   QByteArray answer(const QByteArray& frame) {
     wire::Reader in(frame);
-    wire::Writer out(wire::Kind::Reply);
     (void)in.u8();
+    const auto callId = in.u32();
+    wire::Writer out(wire::Kind::Reply);
+    out.u32(callId.value_or(0));  // the reply repeats the call's number
     const auto op = in.u8();
     const auto window = in.u32();
     const auto message = in.u32();
