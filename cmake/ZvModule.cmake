@@ -7,9 +7,9 @@
 #     A shared library exports only what is marked (port/visibility.h): its entry points, its
 #     public API, what its own tests reach and the interfaces' type information. Inline functions
 #     stay inside each library too: every user compiles its own copy.
-#   zv_add_tests(NAME common_tests [DIR tests] [GUI] [SOURCES ...] DEPENDS ...)
+#   zv_add_tests(NAME common_tests [DIR tests] [GUI] [EACH_CASE] [SOURCES ...] DEPENDS ...)
 #     One test program per test folder; sources default to <DIR>/*_test.cpp. GUI programs
-#     get a main that makes a widget application.
+#     get a main that makes a widget application. See zv_register_tests for EACH_CASE.
 #   zv_add_parted_module(NAME Kernel PREFIX kernel PARTS login ... DEPENDS ... [PRIVATE_DEPENDS ...]
 #                        [TEST_DEPENDS ...] [GUI_TESTS])
 #     One shared library built from one folder per part, each with include/, src/ and
@@ -120,9 +120,23 @@ function(zv_hide_symbols target)
   endif()
 endfunction()
 
+# A test program is one test: its cases share one start of the process, which (sanitizers,
+# shared libraries, Qt) costs more than most cases. EACH_CASE makes each case a test of its own,
+# for programs whose cases are long (the end-to-end scenarios). PROPERTIES: further test
+# properties for every test the program holds.
+function(zv_register_tests target)
+  cmake_parse_arguments(R "EACH_CASE" "" "PROPERTIES" ${ARGN})
+  if(R_EACH_CASE)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${R_PROPERTIES})
+  else()
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900 ${R_PROPERTIES})
+  endif()
+endfunction()
+
 function(zv_add_tests)
-  # PROPERTIES: further test properties for every test the program holds.
-  cmake_parse_arguments(T "GUI" "NAME;DIR" "SOURCES;DEPENDS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "GUI;EACH_CASE" "NAME;DIR" "SOURCES;DEPENDS;PROPERTIES" ${ARGN})
   if(NOT T_DIR)
     set(T_DIR tests)
   endif()
@@ -139,8 +153,11 @@ function(zv_add_tests)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPENDS} ${T_MAIN} GTest::gmock zv_options)
   zv_use_pch(${T_NAME} exe)
-  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${T_PROPERTIES})
+  set(each_case)
+  if(T_EACH_CASE)
+    set(each_case EACH_CASE)
+  endif()
+  zv_register_tests(${T_NAME} ${each_case} PROPERTIES ${T_PROPERTIES})
 endfunction()
 
 function(zv_add_parted_module)

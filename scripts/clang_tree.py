@@ -1,9 +1,10 @@
-"""The clang-configured tree that scripts/clang-check and scripts/lint read: configured (benchmarks
-included) without building anything but the sources the build generates, and its compilation
-database with each command made to read no precompiled header (the header it is made of is
-included as text instead)."""
+"""The clang-configured tree that scripts/clang-check reads: configured (benchmarks included)
+without building anything but the sources the build generates, and its compilation database
+with each command made to read no precompiled header (the header it is made of is included as
+text instead). scripts/lint reads the test build's database the same way."""
 import json
 import os
+import re
 import shlex
 import subprocess
 
@@ -22,22 +23,29 @@ def configure():
         check=True, stdout=subprocess.DEVNULL)
 
 
-def generate():
+def generate(build=BUILD):
     """Makes the sources the build generates and other files include (Qt's meta-object code,
     compiled-in resources, protobuf messages) without compiling anything else."""
-    listing = subprocess.run(["ninja", "-C", BUILD, "-t", "targets", "all"], check=True, capture_output=True,
+    listing = subprocess.run(["ninja", "-C", build, "-t", "targets", "all"], check=True, capture_output=True,
                              text=True).stdout
     outputs = {line.split(":")[0] for line in listing.splitlines()}
     wanted = sorted(o for o in outputs if "/" not in o and o.endswith("_autogen") or
                     not o.startswith("/") and o.endswith((".pb.h", ".pb.cc")) or
                     not o.startswith("/") and os.path.basename(o).startswith("qrc_") and o.endswith(".cpp"))
     if wanted:
-        subprocess.run(["ninja", "-C", BUILD] + wanted, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["ninja", "-C", build] + wanted, check=True, stdout=subprocess.DEVNULL)
+
+
+def pch_source(path):
+    """The header a CMake precompiled-header stub (cmake_pch.hxx) includes."""
+    with open(path) as stub:
+        return re.search(r'^#include "(.*)"$', stub.read(), re.MULTILINE).group(1)
 
 
 def without_pch(entry):
     """The entry's compiler command, compiling nothing, writing nothing and reading no precompiled
-    header."""
+    header: clang's is skipped, GCC's stub (which clang would take for a header of its own) is
+    replaced by the header it is made of."""
     words = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
     command, i = [words[0]], 1
     while i < len(words):
@@ -46,6 +54,9 @@ def without_pch(entry):
             i += 2  # -o <file>
         elif word == "-Xclang" and words[i + 1:i + 2] == ["-include-pch"]:
             i += 4  # -Xclang -include-pch -Xclang <file>
+        elif word == "-include" and words[i + 1:i + 2] and words[i + 1].endswith("cmake_pch.hxx"):
+            command += ["-include", pch_source(words[i + 1])]
+            i += 2
         else:
             if word not in ("-c", "-Winvalid-pch"):
                 command.append(word)

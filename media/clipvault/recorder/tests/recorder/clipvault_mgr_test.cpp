@@ -245,16 +245,25 @@ TEST_F(ClipvaultMgr, AThreeSecondRecordingReadsBackWithItsStreamsAndLength) {
     }
   });
   std::atomic<bool> stop{false};
+  // Pictures handed over before the first push are black; how many there were, once pushed.
+  std::atomic<int> deliveredBeforeRed{-1};
   std::thread pictures([&] {
     std::vector<BYTE> frame(195424);
     for (std::size_t i = 0; i < frame.size(); i += 2) frame[i + 1] = 0x7C;  // red
     while (!stop) {
       recorder->PushVideoFrame(394, 248, 16, 0, frame.data(), LONG(frame.size()));
+      if (deliveredBeforeRed < 0) deliveredBeforeRed = recorder->Graph().PicturesDelivered();
       std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
   });
   sound.join();
-  EXPECT_TRUE(testing_support::runUntil([&] { return recorder->Graph().PicturesDelivered() >= 15; }, 60000));
+  // Fifteen pictures, and two after the first push (one may have been on its way during it).
+  EXPECT_TRUE(testing_support::runUntil(
+      [&] {
+        const int delivered = recorder->Graph().PicturesDelivered();
+        return delivered >= 15 && deliveredBeforeRed >= 0 && delivered >= deliveredBeforeRed + 2;
+      },
+      60000));
   // The pushes go on while the recording stops.
   EXPECT_EQ(recorder->StopAsFile(), 0);
   stop = true;
@@ -271,7 +280,7 @@ TEST_F(ClipvaultMgr, AThreeSecondRecordingReadsBackWithItsStreamsAndLength) {
   EXPECT_NEAR(avi.AudioSeconds(), 2.7, 0.2);
   EXPECT_NEAR(avi.duration, avi.VideoSeconds(), 0.4);
   // The frame sits centred on black.
-  EXPECT_GT(avi.centre[2], 200);
+  EXPECT_GT(avi.lastCentre[2], 200);
   EXPECT_LT(avi.topLeft[0], 40);
 }
 

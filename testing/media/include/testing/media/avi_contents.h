@@ -28,6 +28,7 @@ struct AviContents {
   // Y, U and V of the first decoded picture near the top left and bottom left corners and at
   // the centre.
   int topLeft[3] = {}, bottomLeft[3] = {}, centre[3] = {};
+  int lastCentre[3] = {};  // ... and at the centre of the last decoded picture
 
   [[nodiscard]] double VideoSeconds() const { return framesPerSecond > 0 ? videoFrames / framesPerSecond : 0; }
   [[nodiscard]] double AudioSeconds() const { return sampleRate > 0 ? double(audioSamples) / sampleRate : 0; }
@@ -122,6 +123,7 @@ inline AviContents ReadAvi(const std::string& path) {
   }
   bool pictureSeen = false;
   auto onPicture = [&](const AVFrame* frame) {
+    detail::Pixel(frame, frame->width / 2, frame->height / 2, contents.lastCentre);
     if (pictureSeen) return;
     pictureSeen = true;
     detail::Pixel(frame, 8, 8, contents.topLeft);
