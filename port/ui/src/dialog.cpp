@@ -45,6 +45,7 @@ void keepCaptionOnScreen(QWidget* window) {
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_pParentWnd(parent), m_templateId(templateId) {}
 
 CDialog::~CDialog() {
+  if (m_deletedInModalRun) *m_deletedInModalRun = true;
   if (m_modalLoop) m_modalLoop->quit();
 }
 
@@ -75,14 +76,23 @@ INT_PTR CDialog::DoModal() {
   if (m_hWnd) return -1;
   const QPointer<QWidget> focus = QApplication::focusWidget();
   if (!createWindow(0)) return -1;
+  // The loop may see this dialog deleted, or its window destroyed with its owner's: the run
+  // then answers IDCANCEL without touching the object, so the caller acts on nothing.
+  const HWND owner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
+  bool deleted = false;
   QEventLoop loop;
   if (!m_ended) {
     m_modalLoop = &loop;
+    m_deletedInModalRun = &deleted;
     widget()->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(widget(), &QObject::destroyed, &loop, &QEventLoop::quit);
     ShowWindow(SW_SHOW);
     loop.exec();
+    if (deleted) return IDCANCEL;
     m_modalLoop = nullptr;
+    m_deletedInModalRun = nullptr;
   }
+  if (!m_ended || (owner && !IsWindow(owner))) m_result = IDCANCEL;
   DestroyWindow();
   if (focus) {
     focus->activateWindow();

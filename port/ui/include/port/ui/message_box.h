@@ -21,5 +21,6 @@ ZV_API MessageBoxService* setMessageBoxService(MessageBoxService* service);
 
 }  // namespace port::ui
 
-// Shows a message box through the installed service.
+// Shows a message box through the installed service. When `owner` is destroyed while the box
+// is open, the answer is that of a box closed without a button (IDOK, IDNO or IDCANCEL).
 ZV_API int MessageBox(HWND owner, const QString& text, const QString& caption, UINT type);
