@@ -12,6 +12,9 @@
 
 namespace {
 
+// The exit code of a modal loop whose dialog object was deleted while it ran.
+constexpr int kDialogDeleted = -2;
+
 bool isPushButton(CWnd* window) {
   auto* button = dynamic_cast<CButton*>(window);
   if (!button) return false;
@@ -45,8 +48,10 @@ void keepCaptionOnScreen(QWidget* window) {
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_pParentWnd(parent), m_templateId(templateId) {}
 
 CDialog::~CDialog() {
-  if (m_deletedInModalRun) *m_deletedInModalRun = true;
-  if (m_modalLoop) m_modalLoop->quit();
+  if (!m_modalLoop) return;
+  // The window goes after this; its end must not pass for an ordinary end of the run.
+  if (QWidget* window = widget()) QObject::disconnect(window, nullptr, m_modalLoop, nullptr);
+  m_modalLoop->exit(kDialogDeleted);
 }
 
 BOOL CDialog::createWindow(DWORD extraStyle) {
@@ -77,20 +82,16 @@ INT_PTR CDialog::DoModal() {
   const QPointer<QWidget> focus = QApplication::focusWidget();
   if (!createWindow(0)) return -1;
   // The loop may see this dialog deleted, or its window destroyed with its owner's: the run
-  // then answers IDCANCEL without touching the object, so the caller acts on nothing.
+  // then answers IDCANCEL (without touching a deleted object), so the caller acts on nothing.
   const HWND owner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
-  bool deleted = false;
   QEventLoop loop;
   if (!m_ended) {
     m_modalLoop = &loop;
-    m_deletedInModalRun = &deleted;
     widget()->setWindowModality(Qt::ApplicationModal);
     QObject::connect(widget(), &QObject::destroyed, &loop, &QEventLoop::quit);
     ShowWindow(SW_SHOW);
-    loop.exec();
-    if (deleted) return IDCANCEL;
+    if (loop.exec() == kDialogDeleted) return IDCANCEL;
     m_modalLoop = nullptr;
-    m_deletedInModalRun = nullptr;
   }
   if (!m_ended || (owner && !IsWindow(owner))) m_result = IDCANCEL;
   DestroyWindow();

@@ -17,8 +17,7 @@ class ZV_API CDialog : public CWnd {
   ~CDialog() override;
 
   // Modal run: creates the window, runs OnInitDialog, shows it and returns EndDialog's result
-  // (-1 when the window cannot be created; IDCANCEL when the dialog, its window or its owner
-  // window goes during the run). The window is destroyed afterwards.
+  // (-1 when the window cannot be created). The window is destroyed afterwards.
   virtual INT_PTR DoModal();
   // Modeless: creates the window and runs OnInitDialog; shown when the style has WS_VISIBLE.
   BOOL Create(UINT templateId, CWnd* parent = nullptr);
@@ -55,7 +54,6 @@ class ZV_API CDialog : public CWnd {
   UINT m_templateId = 0;
   UINT m_defId = IDOK;
   class QEventLoop* m_modalLoop = nullptr;
-  bool* m_deletedInModalRun = nullptr;  // set when the object goes during DoModal's loop
   int m_result = 0;
   bool m_ended = false;
   bool m_shown = false;

@@ -58,8 +58,7 @@ class ZV_API CMenu {
 
   // Shows the menu at a screen point. With TPM_RETURNCMD answers the chosen command (0 for
   // none) and sends nothing; otherwise posts WM_COMMAND of the choice to `owner` and answers
-  // nonzero when something was chosen. Nothing is chosen when the owner is destroyed while the
-  // menu is open.
+  // nonzero when something was chosen.
   BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT* unused = nullptr);
 
   // Owner drawing of MF_OWNERDRAW items: itemData is the value given at append time.

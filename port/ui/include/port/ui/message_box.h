@@ -21,6 +21,5 @@ ZV_API MessageBoxService* setMessageBoxService(MessageBoxService* service);
 
 }  // namespace port::ui
 
-// Shows a message box through the installed service. When `owner` is destroyed while the box
-// is open, the answer is that of a box closed without a button (IDOK, IDNO or IDCANCEL).
+// Shows a message box through the installed service.
 ZV_API int MessageBox(HWND owner, const QString& text, const QString& caption, UINT type);
