@@ -12,6 +12,9 @@
 
 namespace {
 
+// The exit code of a modal loop whose dialog object was deleted while it ran.
+constexpr int kDialogDeleted = -2;
+
 bool isPushButton(CWnd* window) {
   auto* button = dynamic_cast<CButton*>(window);
   if (!button) return false;
@@ -45,7 +48,10 @@ void keepCaptionOnScreen(QWidget* window) {
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_pParentWnd(parent), m_templateId(templateId) {}
 
 CDialog::~CDialog() {
-  if (m_modalLoop) m_modalLoop->quit();
+  if (!m_modalLoop) return;
+  // The window goes after this; its end must not pass for an ordinary end of the run.
+  if (QWidget* window = widget()) QObject::disconnect(window, nullptr, m_modalLoop, nullptr);
+  m_modalLoop->exit(kDialogDeleted);
 }
 
 BOOL CDialog::createWindow(DWORD extraStyle) {
@@ -75,14 +81,19 @@ INT_PTR CDialog::DoModal() {
   if (m_hWnd) return -1;
   const QPointer<QWidget> focus = QApplication::focusWidget();
   if (!createWindow(0)) return -1;
+  // The loop may see this dialog deleted, or its window destroyed with its owner's: the run
+  // then answers IDCANCEL (without touching a deleted object), so the caller acts on nothing.
+  const HWND owner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
   QEventLoop loop;
   if (!m_ended) {
     m_modalLoop = &loop;
     widget()->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(widget(), &QObject::destroyed, &loop, &QEventLoop::quit);
     ShowWindow(SW_SHOW);
-    loop.exec();
+    if (loop.exec() == kDialogDeleted) return IDCANCEL;
     m_modalLoop = nullptr;
   }
+  if (!m_ended || (owner && !IsWindow(owner))) m_result = IDCANCEL;
   DestroyWindow();
   if (focus) {
     focus->activateWindow();

@@ -271,13 +271,15 @@ namespace {
 // select an item by position.
 class MenuCharFilter : public QObject {
  public:
-  MenuCharFilter(CMenu* menu, CWnd* owner, UINT* chosen) : m_menu(menu), m_owner(owner), m_chosen(chosen) {}
+  // The owner is reached by its handle: it may be destroyed while the menu is open.
+  MenuCharFilter(CMenu* menu, CWnd* owner, UINT* chosen)
+      : m_menu(menu), m_owner(owner ? owner->GetSafeHwnd() : nullptr), m_chosen(chosen) {}
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() != QEvent::KeyPress || !m_owner) return false;
     const QString text = static_cast<QKeyEvent*>(event)->text();
     if (text.isEmpty() || !text.at(0).isPrint()) return false;
-    const LRESULT result = m_owner->SendMessage(WM_MENUCHAR, MAKEWPARAM(text.at(0).unicode(), WORD(MF_POPUP)),
-                                                reinterpret_cast<LPARAM>(m_menu->GetSafeHmenu()));
+    const LRESULT result = ::SendMessage(m_owner, WM_MENUCHAR, MAKEWPARAM(text.at(0).unicode(), WORD(MF_POPUP)),
+                                         reinterpret_cast<LPARAM>(m_menu->GetSafeHmenu()));
     const WORD kind = HIWORD(DWORD(result));
     const int position = LOWORD(DWORD(result));
     if (kind != MNC_EXECUTE && kind != MNC_SELECT) return false;
@@ -295,14 +297,14 @@ class MenuCharFilter : public QObject {
 
  private:
   CMenu* m_menu;
-  CWnd* m_owner;
+  HWND m_owner;
   UINT* m_chosen;
 };
 
 class QtMenuRunner : public port::ui::PopupMenuRunner {
  public:
   UINT run(CMenu& menu, POINT screen, CWnd* owner) override {
-    QMenu* shown = menu.qmenu();
+    const QPointer<QMenu> shown = menu.qmenu();  // goes with the menu object, even while open
     UINT chosen = 0;
     MenuCharFilter filter(&menu, owner, &chosen);
     shown->installEventFilter(&filter);
@@ -311,7 +313,7 @@ class QtMenuRunner : public port::ui::PopupMenuRunner {
       if (qobject_cast<QWidgetAction*>(action))
         QObject::connect(action, &QAction::triggered, shown, [&chosen, action] { chosen = action->data().toUInt(); });
     shown->exec(QPoint(screen.x, screen.y));
-    shown->removeEventFilter(&filter);
+    if (shown) shown->removeEventFilter(&filter);
     return chosen;
   }
 };
@@ -323,9 +325,14 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT*) {
   if (!m_created) return FALSE;
   static QtMenuRunner qtRunner;
   port::ui::PopupMenuRunner* runner = g_runner ? g_runner : &qtRunner;
-  const UINT chosen = runner->run(*this, POINT{x, y}, owner);
+  // The menu runs its own event loop, in which the owner (and this menu with it) may be
+  // destroyed. A choice made for an owner that went is dropped, so the caller acts on nothing.
+  const HWND ownerHandle = owner ? owner->GetSafeHwnd() : nullptr;
+  UINT chosen = runner->run(*this, POINT{x, y}, owner);
+  if (ownerHandle && !::IsWindow(ownerHandle)) chosen = 0;
   if (flags & TPM_RETURNCMD) return BOOL(chosen);
-  if (chosen && owner && !(flags & TPM_NONOTIFY)) owner->PostMessage(WM_COMMAND, MAKEWPARAM(WORD(chosen), 0), 0);
+  if (chosen && ownerHandle && !(flags & TPM_NONOTIFY))
+    ::PostMessage(ownerHandle, WM_COMMAND, MAKEWPARAM(WORD(chosen), 0), 0);
   return chosen ? TRUE : FALSE;
 }
 

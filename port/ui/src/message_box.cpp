@@ -11,25 +11,38 @@
 namespace port::ui {
 namespace {
 
+// The answer of a box closed without a button: its cancel answer when it has one.
+int closedAnswer(UINT type) {
+  switch (type & MB_TYPEMASK) {
+    case MB_OK:
+      return IDOK;
+    case MB_YESNO:
+      return IDNO;
+    default:
+      return IDCANCEL;
+  }
+}
+
 class QtMessageBoxService : public MessageBoxService {
  public:
   int show(HWND owner, const QString& text, const QString& caption, UINT type) override {
     CWnd* window = CWnd::FromHandle(owner);
-    QMessageBox box(window ? window->widget() : nullptr);
-    box.setText(text);
-    box.setWindowTitle(caption);
+    // On the heap: the owner's widget deletes the box with itself when it goes while open.
+    const QPointer<QMessageBox> box = new QMessageBox(window ? window->widget() : nullptr);
+    box->setText(text);
+    box->setWindowTitle(caption);
     switch (type & MB_ICONMASK) {
       case MB_ICONERROR:
-        box.setIcon(QMessageBox::Critical);
+        box->setIcon(QMessageBox::Critical);
         break;
       case MB_ICONQUESTION:
-        box.setIcon(QMessageBox::Question);
+        box->setIcon(QMessageBox::Question);
         break;
       case MB_ICONWARNING:
-        box.setIcon(QMessageBox::Warning);
+        box->setIcon(QMessageBox::Warning);
         break;
       case MB_ICONINFORMATION:
-        box.setIcon(QMessageBox::Information);
+        box->setIcon(QMessageBox::Information);
         break;
       default:
         break;
@@ -58,12 +71,13 @@ class QtMessageBoxService : public MessageBoxService {
     }
     QMessageBox::StandardButtons buttons;
     for (const Choice& c : choices) buttons |= c.button;
-    box.setStandardButtons(buttons);
-    const int pressed = box.exec();
+    box->setStandardButtons(buttons);
+    const int pressed = box->exec();
+    if (!box) return closedAnswer(type);
+    delete box.data();
     for (const Choice& c : choices)
       if (pressed == c.button) return c.answer;
-    // Closed without a button: the cancel answer when there is one.
-    return (type & MB_TYPEMASK) == MB_OK ? IDOK : ((type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDCANCEL);
+    return closedAnswer(type);
   }
 };
 
@@ -85,10 +99,14 @@ int MessageBox(HWND owner, const QString& text, const QString& caption, UINT typ
   port::ui::MessageBoxService* service = port::ui::g_installed ? port::ui::g_installed : &qtService;
   // The control that had the focus gets it back when the box goes.
   const QPointer<QWidget> focus = QApplication::focusWidget();
+  const bool owned = owner && IsWindow(owner);
   const int answer = service->show(owner, text, caption, type);
   if (focus) {
     focus->activateWindow();
     focus->setFocus(Qt::ActiveWindowFocusReason);
   }
+  // The box runs its own event loop, in which its owner may be destroyed: then it answers as
+  // closed, so a caller whose window went does not go on with what it asked about.
+  if (owned && !IsWindow(owner)) return port::ui::closedAnswer(type);
   return answer;
 }

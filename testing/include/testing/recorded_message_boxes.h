@@ -1,6 +1,9 @@
 // Stands in for the program's message boxes while it lives: records each box's text and
-// caption and answers IDOK at once.
+// caption and gives `answer` (IDOK unless set). What a test sets in whileOpen runs while the
+// box is open, as the events a real box's own loop handles would.
 #pragma once
+
+#include <functional>
 
 #include <QStringList>
 
@@ -19,11 +22,14 @@ class RecordedMessageBoxes final : public port::ui::MessageBoxService {
   int show(HWND, const QString& text, const QString& caption, UINT) override {
     texts << text;
     captions << caption;
-    return IDOK;
+    if (whileOpen) whileOpen();
+    return answer;
   }
 
   QStringList texts;
   QStringList captions;
+  int answer = IDOK;
+  std::function<void()> whileOpen;
 
  private:
   port::ui::MessageBoxService* m_previous;

@@ -252,27 +252,34 @@ void CMsgRecordView::DeleteSelectedRecord() {
     (void)AskUser(u"请选择一条记录再删除!"_s, homedeck::kBoxOk, GetParent());
     return;
   }
+  // The question runs its own loop, where another record may be clicked or another
+  // conversation or search shown: the record goes by its number, from where it was chosen.
+  const DWORD record = m_selected;
+  const bool fromSearch = m_searchMode;
+  const ComPtr<IMsgRecordList> source = m_list;
   if (!AskUser(u"您真的要删除这条记录吗?"_s, homedeck::kBoxYesNo, GetParent())) return;
-  if (m_searchMode) {
-    const auto storage = Service<IMsgStorage>();
-    BStr aspect, listName;
-    LONG key = 0;
-    ComPtr<IMsgAspect> found;
-    ComPtr<IMsgRecordList> list;
-    if (storage &&
-        storage->GetRecordById(LONG(m_selected), aspect.put(), &key, listName.put(), nullptr, nullptr) == S_OK &&
-        storage->OpenAspect(aspect.get(), found.put()) == S_OK && found &&
-        found->OpenRecordList(key, list.put()) == S_OK && list && list->DeleteRecord(LONG(m_selected)) == S_OK) {
-      const auto at = std::find(m_searchIds.begin(), m_searchIds.end(), m_selected);
-      if (at != m_searchIds.end()) m_searchIds.erase(at);
-      ShowPage(m_page);
-    }
-    m_selected = 0;
+  if (m_selected == record) m_selected = 0;
+  if (fromSearch) {
+    if (!deleteFromItsList(record)) return;
+    const auto at = std::find(m_searchIds.begin(), m_searchIds.end(), record);
+    if (at != m_searchIds.end()) m_searchIds.erase(at);
+    if (m_searchMode) ShowPage(m_page);
     return;
   }
-  if (m_list && m_list->DeleteRecord(LONG(m_selected)) == S_OK) ShowPage(m_page);
+  if (source && source->DeleteRecord(LONG(record)) == S_OK && source == m_list && !m_searchMode) ShowPage(m_page);
   if (GetParent()) GetParent()->SendMessage(WM_RECORD_PAGECHANGED, WPARAM(m_page), 0);
-  m_selected = 0;
+}
+
+bool CMsgRecordView::deleteFromItsList(DWORD record) {
+  const auto storage = Service<IMsgStorage>();
+  BStr aspect, listName;
+  LONG key = 0;
+  ComPtr<IMsgAspect> found;
+  ComPtr<IMsgRecordList> list;
+  return storage &&
+         storage->GetRecordById(LONG(record), aspect.put(), &key, listName.put(), nullptr, nullptr) == S_OK &&
+         storage->OpenAspect(aspect.get(), found.put()) == S_OK && found &&
+         found->OpenRecordList(key, list.put()) == S_OK && list && list->DeleteRecord(LONG(record)) == S_OK;
 }
 
 void CMsgRecordView::GoToDate(const QString& dayText) {

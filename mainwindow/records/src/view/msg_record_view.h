@@ -60,6 +60,8 @@ class ZV_TEST_API CMsgRecordView : public CWYWebView {
   void load(const QString& body);
   void showEmpty();
   void popup(UINT command, const QString& text);
+  // Deletes the record from the conversation's list it belongs to; true when it went.
+  static bool deleteFromItsList(DWORD record);
 
   bool m_searchMode = false;
   DWORD m_peer = 0;

@@ -3,6 +3,9 @@
 // date jump, and deletion only after a confirmation.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include <QApplication>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -194,6 +197,40 @@ TEST_F(RecordViewTest, DeletionNeedsASelectionAndAYes) {
   ASSERT_FALSE(dialog.messages.empty());
   EXPECT_EQ(dialog.messages.back().id, WM_RECORD_PAGECHANGED);
   EXPECT_EQ(dialog.messages.back().wParam, 1u);
+}
+
+// The question runs its own loop: what happens while it is open does not change which record
+// goes.
+TEST_F(RecordViewTest, DeletionTakesTheRecordChosenBeforeTheQuestion) {
+  save(kGroupAspect, kGroup, {u"hi"_s, kDayOne, 30003, u"Ann"_s});
+  ASSERT_TRUE(view.Create(&dialog));
+  const auto stored = [this](LONG id) {
+    BStr aspect, listName;
+    LONG key = 0;
+    return storage->GetRecordById(id, aspect.put(), &key, listName.put(), nullptr, nullptr) == S_OK;
+  };
+  const std::pair<const char*, std::function<void(LONG)>> meanwhile[] = {
+      {"another record clicked", [this](LONG other) { page().click(anchorOf(other)); }},
+      {"another conversation shown",
+       [this](LONG) {
+         ASSERT_EQ(view.SetRecordList(kGroupAspect, kGroup), S_OK);
+         view.ShowPage(1);
+       }},
+  };
+  for (const auto& [what, act] : meanwhile) {
+    const std::function<void(LONG)>& whileAsked = act;
+    const std::vector<LONG> ids = seed(2);
+    ASSERT_EQ(view.SetRecordList(kBuddyAspect, kBuddy), S_OK);
+    view.ShowPage(1);
+    page().click(anchorOf(ids[0]));
+    testing_ui::State().homedeck->onCall = [&](const testing_stubs::FakeHomedeck::Call& call) {
+      if (call.name == u"ShowMessageBox"_s) whileAsked(ids[1]);
+    };
+    view.DeleteSelectedRecord();
+    testing_ui::State().homedeck->onCall = nullptr;
+    EXPECT_FALSE(stored(ids[0])) << what;
+    EXPECT_TRUE(stored(ids[1])) << what;
+  }
 }
 
 TEST_F(RecordViewTest, DateJumpShowsThePageOfTheDaysFirstRecord) {

@@ -289,7 +289,10 @@ void CSelfStkHeader::ShowColumnMenu(POINT point) {
   }
   POINT screen = point;
   ClientToScreen(&screen);
+  // The menu runs its own loop, in which the list and this header may be destroyed.
+  const HWND self = m_hWnd;
   const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, this);
+  if (!::IsWindow(self)) return;
   if (chosen > 0) ToggleColumn(int(chosen) - 1);
   Invalidate();
 }

@@ -239,9 +239,11 @@ void CStockTabPanel::openMenu(CSelfStockTabButton* tab, CPoint point) {
   CWnd* origin = tab ? static_cast<CWnd*>(tab) : this;
   origin->ClientToScreen(&point);
   // The menu runs its own loop, where a folder event may remove the tab: it is found again by
-  // its folder afterwards.
+  // its folder afterwards. The panel itself may go there too.
   const std::optional<DWORD> folder = tab ? std::optional(tab->GetData()) : std::nullopt;
+  const HWND self = m_hWnd;
   const UINT command = menu.TrackPopupMenu(kTrack, point.x, point.y, this);
+  if (!::IsWindow(self)) return;
   tab = folder ? tabOf(*folder) : nullptr;
   if (tab) tab->Invalidate();
   if (!canEditFolders()) return folderMessage(7);
@@ -350,7 +352,7 @@ LRESULT CStockTabPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       CSelfStockTabButton* tab = tabIn(LPARAM(wParam));
       const auto* point = reinterpret_cast<const POINT*>(lParam);
       if (ownsTab(tab)) openMenu(tab, point ? CPoint(*point) : CPoint());
-      break;
+      return 0;  // the panel may have gone during the menu
     }
     case widgetry::kMsgTabRenamed:
       nameEdited(reinterpret_cast<const QString*>(wParam), tabIn(lParam));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include <QImage>
@@ -147,6 +148,18 @@ TEST(HeaderTest, MouseSortsAndHidesColumns) {
   EXPECT_TRUE(menus.find(1)->state & MF_DISABLED);
   EXPECT_TRUE(menus.find(3)->state & MF_CHECKED);
   EXPECT_EQ(header.Columns().GetColumnCount(), 5);
+}
+
+TEST(HeaderTest, AHeaderDestroyedWhileItsMenuIsOpenIsLeftAlone) {
+  testing_ui::RecordingWindow host{{}};
+  auto header = std::make_unique<CSelfStkHeader>(ServiceSource{});
+  ASSERT_TRUE(header->Create({}, {}, WS_CHILD | WS_VISIBLE, CRect(0, 0, 500, 80), &host, kIdSelfStkHeader));
+  header->LoadColInfo();
+  testing_ui::ScriptedMenus menus;
+  menus.choice = 6;
+  menus.whileOpen = [&] { header.reset(); };
+  header->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
+  EXPECT_EQ(header, nullptr);
 }
 
 // Columns 0 to 5 sit 73 pixels apart; the name (0) and price (1) columns do not move. A drag

@@ -252,6 +252,15 @@ TEST_F(StockTabPanelTest, DeletingAFolderWithStocksAsksFirst) {
   EXPECT_EQ(tabFolders(), (std::vector<DWORD>{1, 3}));
 }
 
+TEST_F(StockTabPanelTest, APanelDestroyedWhileItsMenuIsOpenIsLeftAlone) {
+  folders->names = {{1, u"自选股"_s}, {2, u"银行"_s}};
+  announce();
+  menus.choice = CStockTabPanel::kCmdRename;
+  menus.whileOpen = [this] { tabs.reset(); };
+  rightClick(tabs->tabs()[1]);
+  EXPECT_EQ(tabs, nullptr);
+}
+
 TEST_F(StockTabPanelTest, ATabWhoseFolderGoesWhileItsMenuIsOpenIsLeftAlone) {
   folders->names = {{1, u"自选股"_s}, {2, u"银行"_s}, {3, u"科技"_s}};
   announce();
