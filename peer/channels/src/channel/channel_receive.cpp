@@ -1,7 +1,6 @@
 // The channel base's receive path: acknowledgements and replies, the channel's own control
 // commands (the Hire exchange, Close, loss reports), delivery to the users, and the realtime
 // routing of frames that arrive on the transport's thread.
-#include <memory>
 
 #include <QByteArray>
 

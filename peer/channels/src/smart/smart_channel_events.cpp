@@ -1,7 +1,6 @@
 // What reaches a smart channel from outside: the channel manager's call-backs, its channels'
 // events and its timers.
 #include <algorithm>
-#include <memory>
 
 #include "common/timer.h"
 #include "helpers/bound_method.h"
