@@ -21,8 +21,8 @@ class ScrollRecorder : public CWnd {
 
 TEST(ScrollAction, SendsTheWindowBarsCodeWithTheSliderPosition) {
   ScrollRecorder window;
-  ASSERT_TRUE(window.CreateEx(0, QStringLiteral("Test"), QStringLiteral("test"), WS_POPUP, RECT{0, 0, 100, 100},
-                              nullptr, 0));
+  ASSERT_TRUE(
+      window.CreateEx(0, QStringLiteral("Test"), QStringLiteral("test"), WS_POPUP, RECT{0, 0, 100, 100}, nullptr, 0));
   QScrollBar bar;
   bar.setRange(0, 500);
   bar.setSliderPosition(42);
