@@ -13,6 +13,7 @@
 #include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
 #include "port/ui/commctrl.h"
+#include "port/ui/scroll_action.h"
 #include "search_rows.h"
 #include "service_lookups.h"
 #include "shared/base_data.h"
@@ -127,31 +128,8 @@ void CSearchList::_HookCoolSB() {
   m_bar = CreateSkinBar(widget());
   m_bar->setSingleStep(kRowHeight);
   QObject::connect(m_bar, &QScrollBar::actionTriggered, m_bar, [this](int action) {
-    switch (action) {
-      case QAbstractSlider::SliderSingleStepSub:
-        OnVScroll(SB_LINEUP, 0);
-        break;
-      case QAbstractSlider::SliderPageStepSub:
-        OnVScroll(SB_PAGEUP, 0);
-        break;
-      case QAbstractSlider::SliderToMinimum:
-        OnVScroll(SB_TOP, 0);
-        break;
-      case QAbstractSlider::SliderSingleStepAdd:
-        OnVScroll(SB_LINEDOWN, 0);
-        break;
-      case QAbstractSlider::SliderPageStepAdd:
-        OnVScroll(SB_PAGEDOWN, 0);
-        break;
-      case QAbstractSlider::SliderToMaximum:
-        OnVScroll(SB_BOTTOM, 0);
-        break;
-      case QAbstractSlider::SliderMove:
-        OnVScroll(SB_THUMBTRACK, m_bar->sliderPosition());
-        break;
-      default:
-        break;
-    }
+    if (const std::optional<UINT> code = port::ui::ScrollCodeOf(action))
+      OnVScroll(*code, *code == SB_THUMBTRACK ? m_bar->sliderPosition() : 0);
   });
   m_scrollBarNotHooked = FALSE;
 }

@@ -19,6 +19,9 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rule_check"))
+from source_tree import is_source, report, tree_files  # noqa: E402
+
 # folder: (target, include prefixes, what it serves, modules below it that it may include)
 BASE = ["port", "interfaces"]
 MODULES = {
@@ -66,7 +69,6 @@ MODULES = {
                         "mainwindow", "chat", "upgrade"]),
 }
 TEST_SUPPORT = "testing"
-SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
 SKIPPED_TOP = {"build", "cmake", "docs", "scripts"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SYSTEM_INCLUDE = re.compile(r"^\s*#\s*include\s*<(sys/socket\.h|sys/epoll\.h|sys/ioctl\.h|sys/eventfd\.h|"
@@ -92,17 +94,10 @@ class Tree:
         self.root = root
         self.files = []
         self.by_name = {}
-        for top in sorted(os.listdir(root)):
-            path = os.path.join(root, top)
-            if top.startswith(".") or top in SKIPPED_TOP or not os.path.isdir(path):
-                continue
-            for folder, dirs, names in os.walk(path):
-                dirs[:] = sorted(d for d in dirs if not d.startswith("."))
-                for name in sorted(names):
-                    rel = os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
-                    self.by_name.setdefault(name, []).append(rel)
-                    if name.endswith(SOURCE_SUFFIXES):
-                        self.files.append(rel)
+        for rel in tree_files(root, SKIPPED_TOP):
+            self.by_name.setdefault(rel.rsplit("/", 1)[-1], []).append(rel)
+            if is_source(rel):
+                self.files.append(rel)
 
     def resolve(self, including, header):
         """The files of the tree the include may name: relative to the includer first, else every
@@ -168,18 +163,13 @@ def main(argv):
     if len(argv) not in (2, 3):
         print(__doc__, file=sys.stderr)
         return 2
-    problems = check(argv[1])
-    for problem in problems:
-        print(problem)
-    if problems:
-        print(f"{len(problems)} forbidden include(s): a module includes only its own headers, the interfaces "
-              "and the public headers of the modules below it, and leaves system calls to port/ "
-              "(docs/architecture.md)", file=sys.stderr)
-        return 1
-    if len(argv) == 3:
+    status = report(check(argv[1]), "forbidden include(s): a module includes only its own headers, the "
+                    "interfaces and the public headers of the modules below it, and leaves system calls to "
+                    "port/ (docs/architecture.md)")
+    if status == 0 and len(argv) == 3:
         with open(argv[2], "w", encoding="utf-8") as stamp:
             stamp.write("ok\n")
-    return 0
+    return status
 
 
 if __name__ == "__main__":

@@ -3,10 +3,12 @@
 that holds the headers the cases name."""
 
 import os
-import subprocess
 import sys
 import tempfile
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rule_check"))
+from check_fixture import assert_findings, run as run_check, write  # noqa: E402
 
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_includes.py")
 
@@ -52,15 +54,8 @@ CASES = [
 ]
 
 
-def write(root, rel, text=""):
-    path = os.path.join(root, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as out:
-        out.write(text)
-
-
 def run(root):
-    return subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+    return run_check(CHECK, root)
 
 
 class IncludeCheck(unittest.TestCase):
@@ -71,13 +66,8 @@ class IncludeCheck(unittest.TestCase):
                     write(root, rel, "#pragma once\n")
                 spelled = header if header.startswith("<") else f'"{header}"'
                 write(root, including, f"// a source\n#include {spelled}\n")
-                result = run(root)
-                if complaint is None:
-                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-                    self.assertEqual(result.stdout, "")
-                else:
-                    self.assertEqual(result.returncode, 1, result.stdout)
-                    self.assertEqual(result.stdout.splitlines(), [f"{including}:2: includes {spelled}{complaint}"])
+                expected = [] if complaint is None else [f"{including}:2: includes {spelled}{complaint}"]
+                assert_findings(self, run(root), expected)
 
     def test_reports_every_bad_line_and_writes_no_stamp(self):
         with tempfile.TemporaryDirectory() as root:
@@ -87,7 +77,7 @@ class IncludeCheck(unittest.TestCase):
                   '#include "interfaces/homedeck.h"\n#include "homedeck/header_static.h"\n'
                   '#include "events/sys_msg.h"\n')
             stamp = os.path.join(root, "stamp")
-            result = subprocess.run([sys.executable, CHECK, root, stamp], capture_output=True, text=True)
+            result = run_check(CHECK, root, stamp)
             self.assertEqual(result.returncode, 1)
             self.assertEqual([line.split(" ")[0] for line in result.stdout.splitlines()],
                              ["misc/agent/src/frame/x.cpp:2:", "misc/agent/src/frame/x.cpp:3:"])
@@ -99,7 +89,7 @@ class IncludeCheck(unittest.TestCase):
                 write(root, rel, "#pragma once\n")
             stamp = os.path.join(root, "out", "stamp")
             os.makedirs(os.path.dirname(stamp))
-            result = subprocess.run([sys.executable, CHECK, root, stamp], capture_output=True, text=True)
+            result = run_check(CHECK, root, stamp)
             self.assertEqual(result.returncode, 0, result.stdout)
             self.assertTrue(os.path.exists(stamp))
 

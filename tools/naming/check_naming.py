@@ -24,10 +24,12 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rule_check"))
+from source_tree import is_source, report, tree_files  # noqa: E402
+
 BASELINE = "tools/naming/mixed_methods.txt"
 NOT_PRODUCT_TOP = {"build", "cmake", "docs", "scripts", "testing", "tools"}
 NOT_PRODUCT_PART = {"tests", "fuzz", "bench", "testing"}
-SOURCES = (".h", ".hpp", ".cpp", ".cc", ".c")
 HEADERS = (".h", ".hpp")
 
 # Names another library's protocol gives: the standard containers, locks and smart pointers,
@@ -56,16 +58,7 @@ def blank(text):
 
 
 def product_sources(root):
-    for top in sorted(os.listdir(root)):
-        path = os.path.join(root, top)
-        if (top.startswith(".") or top in NOT_PRODUCT_TOP or not os.path.isdir(path) or
-                os.path.exists(os.path.join(path, "CMakeCache.txt"))):  # a build tree of another name
-            continue
-        for folder, dirs, names in os.walk(path):
-            dirs[:] = sorted(d for d in dirs if not d.startswith(".") and d not in NOT_PRODUCT_PART)
-            for name in sorted(names):
-                if name.endswith(SOURCES):
-                    yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+    return (rel for rel in tree_files(root, NOT_PRODUCT_TOP, NOT_PRODUCT_PART) if is_source(rel))
 
 
 def line_of(text, offset):
@@ -192,13 +185,7 @@ def main(argv):
     if len(argv) != 2:
         print(__doc__, file=sys.stderr)
         return 2
-    problems = check(argv[1])
-    for problem in problems:
-        print(problem)
-    if problems:
-        print(f"{len(problems)} naming finding(s): see docs/naming.md", file=sys.stderr)
-        return 1
-    return 0
+    return report(check(argv[1]), "naming finding(s): see docs/naming.md")
 
 
 if __name__ == "__main__":

@@ -3,10 +3,12 @@
 mixing headers unless the case lists it."""
 
 import os
-import subprocess
 import sys
 import tempfile
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "rule_check"))
+from check_fixture import assert_findings, run as run_check, write  # noqa: E402
 
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_naming.py")
 BASELINE = "tools/naming/mixed_methods.txt"
@@ -69,15 +71,8 @@ METHOD_CASES = [
 ]
 
 
-def write(root, rel, text=""):
-    path = os.path.join(root, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as out:
-        out.write(text)
-
-
 def run(root):
-    return subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+    return run_check(CHECK, root)
 
 
 class NamingCheck(unittest.TestCase):
@@ -86,13 +81,7 @@ class NamingCheck(unittest.TestCase):
             with self.subTest(file=rel), tempfile.TemporaryDirectory() as root:
                 write(root, BASELINE, "# none\n")
                 write(root, rel, text)
-                result = run(root)
-                if finding is None:
-                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-                    self.assertEqual(result.stdout, "")
-                else:
-                    self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
-                    self.assertEqual(result.stdout.splitlines(), [f"{rel}:{finding}"])
+                assert_findings(self, run(root), [] if finding is None else [f"{rel}:{finding}"])
 
     def test_hexadecimal_case_labels(self):
         self.check_alone(HEX_CASES)

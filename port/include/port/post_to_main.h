@@ -13,6 +13,9 @@
 #include "port/main_thread.h"
 #include "port/visibility.h"
 
+template <typename T>
+class ComPtr;
+
 namespace port {
 
 namespace detail {
@@ -28,6 +31,16 @@ bool PostToMain(std::weak_ptr<T> receiver, F call) {
   return detail::QueueOnMainThread([receiver = std::move(receiver), call = std::move(call)]() mutable {
     if (const std::shared_ptr<T> alive = receiver.lock()) call(*alive);
   });
+}
+
+// Any thread: runs call(*receiver) on the main thread. The queued call holds a reference on the
+// receiver, so it lives until the call has run, or until the queue drops the call unrun (as when
+// the program quits first) and the reference with it. False when nothing was queued.
+template <typename T, typename F>
+bool PostToMain(ComPtr<T> receiver, F call) {
+  if (!receiver) return false;
+  return detail::QueueOnMainThread(
+      [receiver = std::move(receiver), call = std::move(call)]() mutable { call(*receiver); });
 }
 
 // Main thread: runs call(*receiver) from the event loop unless the object has been deleted

@@ -350,18 +350,8 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       layoutLine();
       return CWnd::WindowProc(message, wParam, lParam);
-    case WM_SETTEXT: {
-      QString text = lParam ? QString::fromUtf16(reinterpret_cast<const char16_t*>(lParam)) : QString();
-      m_settingText = true;
-      if (m_line) m_line->setText(text);
-      if (m_box) {
-        m_box->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        // The window keeps the text as the field shows it.
-        text = m_box->toPlainText();
-      }
-      m_settingText = false;
-      return CWnd::WindowProc(message, wParam, m_box ? reinterpret_cast<LPARAM>(text.utf16()) : lParam);
-    }
+    case WM_SETTEXT:
+      return setText(wParam, reinterpret_cast<const char16_t*>(lParam));
     case WM_SETFONT:
       if (field() && wParam) field()->setFont(reinterpret_cast<CFont*>(wParam)->font());
       return CWnd::WindowProc(message, wParam, lParam);
@@ -370,27 +360,11 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (m_line) m_line->setMaxLength(m_limit);
       return 0;
     case EM_SETREADONLY:
-      if (m_line) m_line->setReadOnly(wParam != 0);
-      if (m_box) m_box->setReadOnly(wParam != 0);
-      ModifyStyle(wParam ? 0 : ES_READONLY, wParam ? ES_READONLY : 0);
-      Invalidate();
+      setReadOnly(wParam != 0);
       return TRUE;
-    case EM_SETSEL: {
-      if (!field()) return 0;
-      if (int(wParam) < 0) {
-        // A negative start drops the selection and keeps the caret.
-        if (m_line) m_line->deselect();
-        if (m_box) {
-          QTextCursor cursor = m_box->textCursor();
-          cursor.clearSelection();
-          m_box->setTextCursor(cursor);
-        }
-        return 0;
-      }
-      const int size = int(fieldText().size());
-      selectRange(std::min(int(wParam), size), int(lParam) < 0 ? size : std::min(int(lParam), size));
+    case EM_SETSEL:
+      setSelection(int(wParam), int(lParam));
       return 0;
-    }
     case EM_GETSEL: {
       int start = 0;
       int end = 0;
@@ -418,80 +392,135 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CONTEXTMENU:
       m_defaultRan = true;
       return 0;
-    case WM_CHAR: {
+    case WM_CHAR:
       m_defaultRan = true;
-      if (!field()) return 0;
-      const char16_t c = char16_t(wParam);
-      const bool readOnly = fieldReadOnly();
-      switch (c) {
-        case 1:
-          selectRange(0, int(fieldText().size()));
-          return 0;
-        case 3:
-          SendMessage(WM_COPY);
-          return 0;
-        case 22:
-          SendMessage(WM_PASTE);
-          return 0;
-        case 24:
-          SendMessage(WM_CUT);
-          return 0;
-        case 26:
-          if (readOnly) return 0;
-          if (m_box) m_box->undo();
-          if (m_line) m_line->undo();
-          return 0;
-        case 8:
-          if (readOnly) return 0;
-          if (m_line) m_line->backspace();
-          if (m_box) m_box->textCursor().deletePreviousChar();
-          return 0;
-        case VK_RETURN:
-          // Only a multi-line field takes line ends.
-          if (m_box && !readOnly) typeText(QStringLiteral("\n"));
-          return 0;
-        default:
-          if (QChar(c).isPrint() && !readOnly) typeText(QString(QChar(c)));
-          return 0;
-      }
-    }
+      if (field()) onChar(char16_t(wParam));
+      return 0;
     case WM_COPY:
       if (m_line) m_line->copy();  // refused by the field in password mode
       if (m_box) m_box->copy();
       return 0;
     case WM_CUT:
-      if (!field() || fieldReadOnly()) return 0;
-      // A password field keeps its text: nothing leaves it, so nothing is cut.
-      if (m_line && m_line->echoMode() == QLineEdit::Normal) m_line->cut();
-      if (m_box) m_box->cut();
-      return 0;
     case WM_PASTE:
-      if (!field() || fieldReadOnly()) return 0;
-      if (m_line) m_line->paste();
-      if (m_box) typeText(QGuiApplication::clipboard()->text());
-      return 0;
     case WM_CLEAR:
-      if (!field() || fieldReadOnly()) return 0;
-      if (m_line) m_line->del();
-      if (m_box) m_box->textCursor().removeSelectedText();
+      if (field() && !fieldReadOnly()) changeSelection(message);
       return 0;
-    case WM_ERASEBKGND: {
-      RECT client;
-      GetClientRect(&client);
-      const bool grey = !IsWindowEnabled() || (GetStyle() & ES_READONLY);
-      reinterpret_cast<CDC*>(wParam)->FillSolidRect(client, GetSysColor(grey ? COLOR_BTNFACE : COLOR_WINDOW));
+    case WM_ERASEBKGND:
+      eraseBackground(reinterpret_cast<CDC*>(wParam));
       return TRUE;
-    }
     case WM_DESTROY:
-      if (m_line) m_line->removeEventFilter(m_filter);
-      if (m_box) {
-        m_box->removeEventFilter(m_filter);
-        m_box->viewport()->removeEventFilter(m_filter);
-      }
-      m_line = nullptr;
-      m_box = nullptr;
+      releaseFields();
       return CWnd::WindowProc(message, wParam, lParam);
     default:
       return CWnd::WindowProc(message, wParam, lParam);
   }
+}
+
+LRESULT CEdit::setText(WPARAM wParam, const char16_t* given) {
+  QString text = given ? QString::fromUtf16(given) : QString();
+  m_settingText = true;
+  if (m_line) m_line->setText(text);
+  if (m_box) {
+    m_box->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // The window keeps the text as the field shows it.
+    text = m_box->toPlainText();
+  }
+  m_settingText = false;
+  return CWnd::WindowProc(WM_SETTEXT, wParam,
+                          m_box ? reinterpret_cast<LPARAM>(text.utf16()) : reinterpret_cast<LPARAM>(given));
+}
+
+void CEdit::setReadOnly(bool readOnly) {
+  if (m_line) m_line->setReadOnly(readOnly);
+  if (m_box) m_box->setReadOnly(readOnly);
+  ModifyStyle(readOnly ? 0 : ES_READONLY, readOnly ? ES_READONLY : 0);
+  Invalidate();
+}
+
+void CEdit::setSelection(int start, int end) {
+  if (!field()) return;
+  if (start < 0) {
+    // A negative start drops the selection and keeps the caret.
+    if (m_line) m_line->deselect();
+    if (m_box) {
+      QTextCursor cursor = m_box->textCursor();
+      cursor.clearSelection();
+      m_box->setTextCursor(cursor);
+    }
+    return;
+  }
+  const int size = int(fieldText().size());
+  selectRange(std::min(start, size), end < 0 ? size : std::min(end, size));
+}
+
+// Control characters are the field's shortcuts; printable ones are typed.
+void CEdit::onChar(char16_t c) {
+  const bool readOnly = fieldReadOnly();
+  switch (c) {
+    case 1:
+      selectRange(0, int(fieldText().size()));
+      return;
+    case 3:
+      SendMessage(WM_COPY);
+      return;
+    case 22:
+      SendMessage(WM_PASTE);
+      return;
+    case 24:
+      SendMessage(WM_CUT);
+      return;
+    case 26:
+      if (readOnly) return;
+      if (m_box) m_box->undo();
+      if (m_line) m_line->undo();
+      return;
+    case 8:
+      if (readOnly) return;
+      if (m_line) m_line->backspace();
+      if (m_box) m_box->textCursor().deletePreviousChar();
+      return;
+    case VK_RETURN:
+      // Only a multi-line field takes line ends.
+      if (m_box && !readOnly) typeText(QStringLiteral("\n"));
+      return;
+    default:
+      if (QChar(c).isPrint() && !readOnly) typeText(QString(QChar(c)));
+      return;
+  }
+}
+
+// WM_CUT, WM_PASTE or WM_CLEAR on a field that takes typing.
+void CEdit::changeSelection(UINT message) {
+  switch (message) {
+    case WM_CUT:
+      // A password field keeps its text: nothing leaves it, so nothing is cut.
+      if (m_line && m_line->echoMode() == QLineEdit::Normal) m_line->cut();
+      if (m_box) m_box->cut();
+      return;
+    case WM_PASTE:
+      if (m_line) m_line->paste();
+      if (m_box) typeText(QGuiApplication::clipboard()->text());
+      return;
+    default:
+      if (m_line) m_line->del();
+      if (m_box) m_box->textCursor().removeSelectedText();
+      return;
+  }
+}
+
+void CEdit::eraseBackground(CDC* dc) {
+  RECT client;
+  GetClientRect(&client);
+  const bool grey = !IsWindowEnabled() || (GetStyle() & ES_READONLY);
+  dc->FillSolidRect(client, GetSysColor(grey ? COLOR_BTNFACE : COLOR_WINDOW));
+}
+
+void CEdit::releaseFields() {
+  if (m_line) m_line->removeEventFilter(m_filter);
+  if (m_box) {
+    m_box->removeEventFilter(m_filter);
+    m_box->viewport()->removeEventFilter(m_filter);
+  }
+  m_line = nullptr;
+  m_box = nullptr;
 }

@@ -1,6 +1,7 @@
 #include "port/ui/header_ctrl.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "port/ui/gdi.h"
 #include "port/ui/image_list.h"
@@ -135,75 +136,17 @@ LRESULT CHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case HDM_GETITEMCOUNT:
       return LRESULT(m_items.size());
-    case HDM_INSERTITEMW: {
-      auto* record = reinterpret_cast<HDITEMW*>(lParam);
-      if (!record) return -1;
-      const int index = std::clamp(int(wParam), 0, int(m_items.size()));
-      Item item;
-      if (record->mask & HDI_WIDTH) item.width = std::max(0, record->cxy);
-      if (record->mask & HDI_FORMAT) item.format = record->fmt;
-      if ((record->mask & HDI_TEXT) && record->pszText)
-        item.text = QString::fromUtf16(reinterpret_cast<const char16_t*>(record->pszText));
-      if (record->mask & HDI_IMAGE) item.image = record->iImage;
-      if (record->mask & HDI_LPARAM) item.data = record->lParam;
-      if (record->mask & HDI_BITMAP) item.bitmap = record->hbm;
-      m_items.insert(m_items.begin() + index, item);
-      for (int& i : m_order)
-        if (i >= index) ++i;
-      int order = (record->mask & HDI_ORDER) ? record->iOrder : index;
-      order = std::clamp(order, 0, int(m_order.size()));
-      m_order.insert(m_order.begin() + order, index);
-      Invalidate();
-      return index;
-    }
-    case HDM_DELETEITEM: {
-      const int index = int(wParam);
-      if (index < 0 || index >= int(m_items.size())) return FALSE;
-      m_items.erase(m_items.begin() + index);
-      m_order.erase(std::find(m_order.begin(), m_order.end(), index));
-      for (int& i : m_order)
-        if (i > index) --i;
-      Invalidate();
-      return TRUE;
-    }
-    case HDM_GETITEMW: {
-      auto* record = reinterpret_cast<HDITEMW*>(lParam);
-      const int index = int(wParam);
-      if (!record || index < 0 || index >= int(m_items.size())) return FALSE;
-      const Item& item = m_items[std::size_t(index)];
-      if (record->mask & HDI_WIDTH) record->cxy = item.width;
-      if (record->mask & HDI_FORMAT) record->fmt = item.format;
-      if (record->mask & HDI_TEXT) port::ui::copyToBuffer(item.text, record->pszText, record->cchTextMax);
-      if (record->mask & HDI_IMAGE) record->iImage = item.image;
-      if (record->mask & HDI_LPARAM) record->lParam = item.data;
-      if (record->mask & HDI_BITMAP) record->hbm = item.bitmap;
-      if (record->mask & HDI_ORDER)
-        record->iOrder = int(std::find(m_order.begin(), m_order.end(), index) - m_order.begin());
-      return TRUE;
-    }
-    case HDM_SETITEMW: {
-      auto* record = reinterpret_cast<HDITEMW*>(lParam);
-      const int index = int(wParam);
-      if (!record || index < 0 || index >= int(m_items.size())) return FALSE;
-      Item& item = m_items[std::size_t(index)];
-      if (record->mask & HDI_WIDTH) item.width = std::max(0, record->cxy);
-      if (record->mask & HDI_FORMAT) item.format = record->fmt;
-      if (record->mask & HDI_TEXT)
-        item.text =
-            record->pszText ? QString::fromUtf16(reinterpret_cast<const char16_t*>(record->pszText)) : QString();
-      if (record->mask & HDI_IMAGE) item.image = record->iImage;
-      if (record->mask & HDI_LPARAM) item.data = record->lParam;
-      if (record->mask & HDI_BITMAP) item.bitmap = record->hbm;
-      if (record->mask & HDI_ORDER) {
-        m_order.erase(std::find(m_order.begin(), m_order.end(), index));
-        m_order.insert(m_order.begin() + std::clamp(record->iOrder, 0, int(m_order.size())), index);
-      }
-      Invalidate();
-      return TRUE;
-    }
+    case HDM_INSERTITEMW:
+      return insertItem(int(wParam), reinterpret_cast<const HDITEMW*>(lParam));
+    case HDM_DELETEITEM:
+      return deleteItem(int(wParam));
+    case HDM_GETITEMW:
+      return readItem(int(wParam), reinterpret_cast<HDITEMW*>(lParam));
+    case HDM_SETITEMW:
+      return writeItem(int(wParam), reinterpret_cast<const HDITEMW*>(lParam));
     case HDM_GETITEMRECT: {
       const int index = int(wParam);
-      if (!lParam || index < 0 || index >= int(m_items.size())) return FALSE;
+      if (!lParam || !validItem(index)) return FALSE;
       *reinterpret_cast<RECT*>(lParam) = rectOf(index);
       return TRUE;
     }
@@ -215,21 +158,10 @@ LRESULT CHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       std::copy(m_order.begin(), m_order.end(), out);
       return TRUE;
     }
-    case HDM_SETORDERARRAY: {
-      const auto* in = reinterpret_cast<const int*>(lParam);
-      if (!in || int(wParam) != int(m_order.size())) return FALSE;
-      std::vector<int> order(in, in + wParam);
-      std::vector<int> sorted = order;
-      std::sort(sorted.begin(), sorted.end());
-      for (std::size_t i = 0; i < sorted.size(); ++i)
-        if (sorted[i] != int(i)) return FALSE;
-      m_order = std::move(order);
-      Invalidate();
-      return TRUE;
-    }
+    case HDM_SETORDERARRAY:
+      return writeOrder(int(wParam), reinterpret_cast<const int*>(lParam));
     case HDM_SETIMAGELIST: {
-      CImageList* old = m_images;
-      m_images = reinterpret_cast<CImageList*>(lParam);
+      CImageList* old = std::exchange(m_images, reinterpret_cast<CImageList*>(lParam));
       Invalidate();
       return reinterpret_cast<LRESULT>(old);
     }
@@ -241,55 +173,22 @@ LRESULT CHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       info->iItem = hitTest(info->pt, &info->flags);
       return info->iItem;
     }
-    case HDM_LAYOUT: {
-      auto* layout = reinterpret_cast<HDLAYOUT*>(lParam);
-      if (!layout || !layout->prc) return FALSE;
-      const int height = 20;
-      if (layout->pwpos)
-        *layout->pwpos = RECT{layout->prc->left, layout->prc->top, layout->prc->right, layout->prc->top + height};
-      layout->prc->top += height;
-      return TRUE;
-    }
+    case HDM_LAYOUT:
+      return layOut(reinterpret_cast<HDLAYOUT*>(lParam));
     case WM_ERASEBKGND:
       return TRUE;
     case WM_PAINT:
       paint(reinterpret_cast<CDC*>(wParam));
       return 0;
-    case WM_LBUTTONDOWN: {
-      UINT flags = 0;
-      const int index = hitTest(pointOf(lParam), &flags);
-      if (flags == HHT_ONDIVIDER && notify(HDN_BEGINTRACKW, index) == 0)
-        m_tracking = index;
-      else if (flags == HHT_ONHEADER)
-        m_pressed = index;
+    case WM_LBUTTONDOWN:
+      onButtonDown(pointOf(lParam));
       return 0;
-    }
-    case WM_MOUSEMOVE: {
-      if (m_tracking < 0) return 0;
-      const RECT r = rectOf(m_tracking);
-      HDITEMW record;
-      record.mask = HDI_WIDTH;
-      record.cxy = std::max(0, int(pointOf(lParam).x - r.left));
-      if (notify(HDN_ITEMCHANGINGW, m_tracking, &record)) return 0;
-      m_items[std::size_t(m_tracking)].width = record.cxy;
-      Invalidate();
-      notify(HDN_ITEMCHANGEDW, m_tracking, &record);
+    case WM_MOUSEMOVE:
+      if (m_tracking >= 0) trackTo(pointOf(lParam));
       return 0;
-    }
-    case WM_LBUTTONUP: {
-      if (m_tracking >= 0) {
-        HDITEMW record;
-        record.mask = HDI_WIDTH;
-        record.cxy = m_items[std::size_t(m_tracking)].width;
-        notify(HDN_ENDTRACKW, std::exchange(m_tracking, -1), &record);
-        return 0;
-      }
-      UINT flags = 0;
-      const int index = hitTest(pointOf(lParam), &flags);
-      if (m_pressed >= 0 && index == m_pressed && flags == HHT_ONHEADER) notify(HDN_ITEMCLICKW, index);
-      m_pressed = -1;
+    case WM_LBUTTONUP:
+      onButtonUp(pointOf(lParam));
       return 0;
-    }
     case WM_LBUTTONDBLCLK: {
       UINT flags = 0;
       const int index = hitTest(pointOf(lParam), &flags);
@@ -302,4 +201,126 @@ LRESULT CHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return CWnd::WindowProc(message, wParam, lParam);
   }
+}
+
+LRESULT CHeaderCtrl::insertItem(int at, const HDITEMW* record) {
+  if (!record) return -1;
+  const int index = std::clamp(at, 0, int(m_items.size()));
+  Item item;
+  if (record->mask & HDI_WIDTH) item.width = std::max(0, record->cxy);
+  if (record->mask & HDI_FORMAT) item.format = record->fmt;
+  if ((record->mask & HDI_TEXT) && record->pszText)
+    item.text = QString::fromUtf16(reinterpret_cast<const char16_t*>(record->pszText));
+  if (record->mask & HDI_IMAGE) item.image = record->iImage;
+  if (record->mask & HDI_LPARAM) item.data = record->lParam;
+  if (record->mask & HDI_BITMAP) item.bitmap = record->hbm;
+  m_items.insert(m_items.begin() + index, item);
+  for (int& i : m_order)
+    if (i >= index) ++i;
+  int order = (record->mask & HDI_ORDER) ? record->iOrder : index;
+  order = std::clamp(order, 0, int(m_order.size()));
+  m_order.insert(m_order.begin() + order, index);
+  Invalidate();
+  return index;
+}
+
+LRESULT CHeaderCtrl::deleteItem(int index) {
+  if (!validItem(index)) return FALSE;
+  m_items.erase(m_items.begin() + index);
+  m_order.erase(std::find(m_order.begin(), m_order.end(), index));
+  for (int& i : m_order)
+    if (i > index) --i;
+  Invalidate();
+  return TRUE;
+}
+
+LRESULT CHeaderCtrl::readItem(int index, HDITEMW* record) const {
+  if (!record || !validItem(index)) return FALSE;
+  const Item& item = m_items[std::size_t(index)];
+  if (record->mask & HDI_WIDTH) record->cxy = item.width;
+  if (record->mask & HDI_FORMAT) record->fmt = item.format;
+  if (record->mask & HDI_TEXT) port::ui::copyToBuffer(item.text, record->pszText, record->cchTextMax);
+  if (record->mask & HDI_IMAGE) record->iImage = item.image;
+  if (record->mask & HDI_LPARAM) record->lParam = item.data;
+  if (record->mask & HDI_BITMAP) record->hbm = item.bitmap;
+  if (record->mask & HDI_ORDER)
+    record->iOrder = int(std::find(m_order.begin(), m_order.end(), index) - m_order.begin());
+  return TRUE;
+}
+
+LRESULT CHeaderCtrl::writeItem(int index, const HDITEMW* record) {
+  if (!record || !validItem(index)) return FALSE;
+  Item& item = m_items[std::size_t(index)];
+  if (record->mask & HDI_WIDTH) item.width = std::max(0, record->cxy);
+  if (record->mask & HDI_FORMAT) item.format = record->fmt;
+  if (record->mask & HDI_TEXT)
+    item.text = record->pszText ? QString::fromUtf16(reinterpret_cast<const char16_t*>(record->pszText)) : QString();
+  if (record->mask & HDI_IMAGE) item.image = record->iImage;
+  if (record->mask & HDI_LPARAM) item.data = record->lParam;
+  if (record->mask & HDI_BITMAP) item.bitmap = record->hbm;
+  if (record->mask & HDI_ORDER) {
+    m_order.erase(std::find(m_order.begin(), m_order.end(), index));
+    m_order.insert(m_order.begin() + std::clamp(record->iOrder, 0, int(m_order.size())), index);
+  }
+  Invalidate();
+  return TRUE;
+}
+
+// Only a permutation of the items' indexes is taken.
+LRESULT CHeaderCtrl::writeOrder(int count, const int* in) {
+  if (!in || count != int(m_order.size())) return FALSE;
+  std::vector<int> order(in, in + count);
+  std::vector<int> sorted = order;
+  std::sort(sorted.begin(), sorted.end());
+  for (std::size_t i = 0; i < sorted.size(); ++i)
+    if (sorted[i] != int(i)) return FALSE;
+  m_order = std::move(order);
+  Invalidate();
+  return TRUE;
+}
+
+LRESULT CHeaderCtrl::layOut(HDLAYOUT* layout) const {
+  if (!layout || !layout->prc) return FALSE;
+  const int height = 20;
+  if (layout->pwpos)
+    *layout->pwpos = RECT{layout->prc->left, layout->prc->top, layout->prc->right, layout->prc->top + height};
+  layout->prc->top += height;
+  return TRUE;
+}
+
+// A press on a divider starts resizing its item unless the parent refuses; on an item it
+// becomes a click when released there.
+void CHeaderCtrl::onButtonDown(POINT point) {
+  UINT flags = 0;
+  const int index = hitTest(point, &flags);
+  if (flags == HHT_ONDIVIDER && notify(HDN_BEGINTRACKW, index) == 0)
+    m_tracking = index;
+  else if (flags == HHT_ONHEADER)
+    m_pressed = index;
+}
+
+// The item being resized takes the width up to the pointer unless the parent refuses it.
+void CHeaderCtrl::trackTo(POINT point) {
+  const RECT r = rectOf(m_tracking);
+  HDITEMW record;
+  record.mask = HDI_WIDTH;
+  record.cxy = std::max(0, int(point.x - r.left));
+  if (notify(HDN_ITEMCHANGINGW, m_tracking, &record)) return;
+  m_items[std::size_t(m_tracking)].width = record.cxy;
+  Invalidate();
+  notify(HDN_ITEMCHANGEDW, m_tracking, &record);
+}
+
+void CHeaderCtrl::onButtonUp(POINT point) {
+  if (m_tracking >= 0) {
+    HDITEMW record;
+    record.mask = HDI_WIDTH;
+    record.cxy = m_items[std::size_t(m_tracking)].width;
+    notify(HDN_ENDTRACKW, std::exchange(m_tracking, -1), &record);
+    return;
+  }
+  UINT flags = 0;
+  const int index = hitTest(point, &flags);
+  if (m_pressed >= 0 && index == m_pressed && flags == HHT_ONHEADER) notify(HDN_ITEMCLICKW, index);
+  m_pressed = -1;
 }

@@ -1,5 +1,6 @@
 // The report list's column, item and geometry messages.
 #include <algorithm>
+#include <utility>
 
 #include "list_ctrl_private.h"
 #include "port/ui/gdi.h"
@@ -144,191 +145,43 @@ LRESULT CListCtrl::itemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case LVM_GETITEMCOUNT:
       return LRESULT(m_rows.size());
-    case LVM_INSERTITEMW: {
-      const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
-      if (!item || item->iItem < 0 || item->iSubItem != 0) return -1;
-      Row row;
-      row.cells.resize(std::max<std::size_t>(1, m_columns.size()));
-      if (item->mask & LVIF_TEXT) {
-        row.cells[0].callback = item->pszText == LPSTR_TEXTCALLBACKW;
-        if (!row.cells[0].callback && item->pszText) row.cells[0].text = QString::fromUtf16(item->pszText);
-      }
-      if (item->mask & LVIF_IMAGE) row.cells[0].image = item->iImage;
-      if (item->mask & LVIF_INDENT) row.cells[0].indent = item->iIndent;
-      if (item->mask & LVIF_PARAM) row.data = item->lParam;
-      if (item->mask & LVIF_STATE) row.state = item->state & item->stateMask;
-      if ((m_exStyle & LVS_EX_CHECKBOXES) && !(row.state & LVIS_STATEIMAGEMASK)) row.state |= INDEXTOSTATEIMAGEMASK(1);
-      int at = std::min(item->iItem, int(m_rows.size()));
-      const DWORD style = GetStyle();
-      if ((style & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) && !row.cells[0].callback) {
-        const bool descending = style & LVS_SORTDESCENDING;
-        at = 0;
-        while (at < int(m_rows.size())) {
-          const int order =
-              QString::compare(m_rows[std::size_t(at)].cells[0].text, row.cells[0].text, Qt::CaseInsensitive);
-          if (descending ? order < 0 : order > 0) break;
-          ++at;
-        }
-      }
-      m_rows.insert(m_rows.begin() + at, std::move(row));
-      if (m_anchor >= at) ++m_anchor;
-      updateScrollBar();
-      Invalidate();
-      return at;
-    }
-    case LVM_DELETEITEM: {
-      if (!validRow(index)) return FALSE;
-      if (m_editRow == index) endEdit(true);
-      NMLISTVIEW nm;
-      nm.iItem = index;
-      nm.lParam = m_rows[std::size_t(index)].data;
-      notify(&nm.hdr, LVN_DELETEITEM);
-      m_rows.erase(m_rows.begin() + index);
-      if (m_hot == index) m_hot = -1;
-      scrollTo(m_top);
-      updateScrollBar();
-      Invalidate();
-      return TRUE;
-    }
-    case LVM_DELETEALLITEMS: {
-      if (m_edit) endEdit(true);
-      NMLISTVIEW nm;
-      nm.iItem = -1;
-      const bool quiet = notify(&nm.hdr, LVN_DELETEALLITEMS) != 0;
-      for (int i = 0; !quiet && i < int(m_rows.size()); ++i) {
-        NMLISTVIEW each;
-        each.iItem = i;
-        each.lParam = m_rows[std::size_t(i)].data;
-        notify(&each.hdr, LVN_DELETEITEM);
-      }
-      m_rows.clear();
-      m_top = 0;
-      m_hot = -1;
-      updateScrollBar();
-      Invalidate();
-      return TRUE;
-    }
-    case LVM_GETITEMW: {
-      auto* item = reinterpret_cast<LVITEMW*>(lParam);
-      if (!item || !validRow(item->iItem) || item->iSubItem < 0 || item->iSubItem >= std::max(1, columnCount()))
-        return FALSE;
-      const Row& row = m_rows[std::size_t(item->iItem)];
-      const Cell& cell = row.cells[std::size_t(item->iSubItem)];
-      if (item->mask & LVIF_TEXT) {
-        if (cell.callback)
-          item->pszText = LPSTR_TEXTCALLBACKW;
-        else
-          port::ui::copyToBuffer(cell.text, item->pszText, item->cchTextMax);
-      }
-      if (item->mask & LVIF_IMAGE) item->iImage = cell.image;
-      if (item->mask & LVIF_INDENT) item->iIndent = cell.indent;
-      if (item->mask & LVIF_PARAM) item->lParam = row.data;
-      if (item->mask & LVIF_STATE) item->state = row.state & item->stateMask;
-      return TRUE;
-    }
-    case LVM_SETITEMW: {
-      const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
-      if (!item || !validRow(item->iItem) || item->iSubItem < 0 || item->iSubItem >= std::max(1, columnCount()))
-        return FALSE;
-      Row& row = m_rows[std::size_t(item->iItem)];
-      Cell& cell = row.cells[std::size_t(item->iSubItem)];
-      if (item->mask & LVIF_TEXT) {
-        cell.callback = item->pszText == LPSTR_TEXTCALLBACKW;
-        cell.text = cell.callback || !item->pszText ? QString() : QString::fromUtf16(item->pszText);
-      }
-      if (item->mask & LVIF_IMAGE) cell.image = item->iImage;
-      if (item->mask & LVIF_INDENT) cell.indent = item->iIndent;
-      if (item->mask & LVIF_PARAM) row.data = item->lParam;
-      if (item->mask & LVIF_STATE) setState(item->iItem, item->state, item->stateMask);
-      Invalidate();
-      return TRUE;
-    }
-    case LVM_GETITEMTEXTW: {
-      auto* item = reinterpret_cast<LVITEMW*>(lParam);
-      if (!item || !validRow(index) || item->iSubItem < 0 || item->iSubItem >= std::max(1, columnCount())) return 0;
-      const QString text = cellText(index, item->iSubItem);
-      port::ui::copyToBuffer(text, item->pszText, item->cchTextMax);
-      return std::min<LRESULT>(text.size(), std::max(0, item->cchTextMax - 1));
-    }
-    case LVM_SETITEMTEXTW: {
-      auto* item = reinterpret_cast<LVITEMW*>(lParam);
-      if (!item) return FALSE;
-      LVITEMW set = *item;
-      set.mask = LVIF_TEXT;
-      set.iItem = index;
-      return WindowProc(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&set));
-    }
+    case LVM_INSERTITEMW:
+      return insertItem(reinterpret_cast<const LVITEMW*>(lParam));
+    case LVM_DELETEITEM:
+      return deleteItem(index);
+    case LVM_DELETEALLITEMS:
+      return deleteAllItems();
+    case LVM_GETITEMW:
+      return readItem(reinterpret_cast<LVITEMW*>(lParam));
+    case LVM_SETITEMW:
+      return writeItem(reinterpret_cast<const LVITEMW*>(lParam));
+    case LVM_GETITEMTEXTW:
+      return readItemText(index, reinterpret_cast<LVITEMW*>(lParam));
+    case LVM_SETITEMTEXTW:
+      return writeItemText(index, reinterpret_cast<const LVITEMW*>(lParam));
     case LVM_GETITEMSTATE:
       return validRow(index) ? LRESULT(m_rows[std::size_t(index)].state & UINT(lParam)) : 0;
-    case LVM_SETITEMSTATE: {
-      const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
-      if (!item) return FALSE;
-      if (index == -1) {
-        for (int i = 0; i < int(m_rows.size()); ++i) setState(i, item->state, item->stateMask);
-        return TRUE;
-      }
-      if (!validRow(index)) return FALSE;
-      setState(index, item->state, item->stateMask);
-      return TRUE;
-    }
-    case LVM_GETNEXTITEM: {
-      const UINT flags = UINT(lParam);
-      for (int i = index + 1; i < int(m_rows.size()); ++i) {
-        const UINT state = m_rows[std::size_t(i)].state;
-        if ((flags & LVNI_SELECTED) && !(state & LVIS_SELECTED)) continue;
-        if ((flags & LVNI_FOCUSED) && !(state & LVIS_FOCUSED)) continue;
-        return i;
-      }
-      return -1;
-    }
+    case LVM_SETITEMSTATE:
+      return writeItemState(index, reinterpret_cast<const LVITEMW*>(lParam));
+    case LVM_GETNEXTITEM:
+      return nextItem(index, UINT(lParam));
     case LVM_GETSELECTEDCOUNT:
       return std::count_if(m_rows.begin(), m_rows.end(), [](const Row& r) { return (r.state & LVIS_SELECTED) != 0; });
-    case LVM_FINDITEMW: {
-      const auto* info = reinterpret_cast<const LVFINDINFOW*>(lParam);
-      if (!info) return -1;
-      const int count = int(m_rows.size());
-      const int start = index + 1;
-      const int span = (info->flags & LVFI_WRAP) ? count : count - std::max(0, start);
-      for (int k = 0; k < span; ++k) {
-        const int i = (std::max(0, start) + k) % std::max(1, count);
-        if ((info->flags & LVFI_PARAM) && m_rows[std::size_t(i)].data == info->lParam) return i;
-        if ((info->flags & LVFI_STRING) && info->psz &&
-            QString::compare(cellText(i, 0), QString::fromUtf16(info->psz), Qt::CaseInsensitive) == 0)
-          return i;
-      }
-      return -1;
-    }
-    case LVM_SORTITEMS: {
-      auto compare = reinterpret_cast<PFNLVCOMPARE>(lParam);
-      if (!compare) return FALSE;
-      const LPARAM data = LPARAM(wParam);
-      std::stable_sort(m_rows.begin(), m_rows.end(),
-                       [&](const Row& a, const Row& b) { return compare(a.data, b.data, data) < 0; });
-      Invalidate();
-      return TRUE;
-    }
+    case LVM_FINDITEMW:
+      return findItem(index, reinterpret_cast<const LVFINDINFOW*>(lParam));
+    case LVM_SORTITEMS:
+      return sortItems(reinterpret_cast<PFNLVCOMPARE>(lParam), LPARAM(wParam));
     case LVM_GETEXTENDEDLISTVIEWSTYLE:
       return LRESULT(m_exStyle);
-    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-      const DWORD mask = wParam ? DWORD(wParam) : 0xFFFFFFFF;
-      const DWORD old = m_exStyle;
-      m_exStyle = (m_exStyle & ~mask) | (DWORD(lParam) & mask);
-      if ((m_exStyle & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES))
-        for (Row& row : m_rows)
-          if (!(row.state & LVIS_STATEIMAGEMASK)) row.state |= INDEXTOSTATEIMAGEMASK(1);
-      Invalidate();
-      return LRESULT(old);
-    }
+    case LVM_SETEXTENDEDLISTVIEWSTYLE:
+      return writeExtendedStyle(wParam ? DWORD(wParam) : 0xFFFFFFFF, DWORD(lParam));
     case LVM_SETIMAGELIST: {
-      CImageList** slot = index == LVSIL_SMALL ? &m_small : (index == LVSIL_STATE ? &m_stateImages : &m_normal);
-      CImageList* old = *slot;
-      *slot = reinterpret_cast<CImageList*>(lParam);
+      CImageList* old = std::exchange(imageListSlot(index), reinterpret_cast<CImageList*>(lParam));
       Invalidate();
       return reinterpret_cast<LRESULT>(old);
     }
     case LVM_GETIMAGELIST:
-      return reinterpret_cast<LRESULT>(index == LVSIL_SMALL ? m_small
-                                                            : (index == LVSIL_STATE ? m_stateImages : m_normal));
+      return reinterpret_cast<LRESULT>(imageListSlot(index));
     case LVM_GETBKCOLOR:
       return LRESULT(m_bkColour);
     case LVM_SETBKCOLOR:
@@ -364,6 +217,181 @@ LRESULT CListCtrl::itemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return 0;
   }
+}
+
+LRESULT CListCtrl::insertItem(const LVITEMW* item) {
+  if (!item || item->iItem < 0 || item->iSubItem != 0) return -1;
+  Row row;
+  row.cells.resize(std::max<std::size_t>(1, m_columns.size()));
+  if (item->mask & LVIF_TEXT) {
+    row.cells[0].callback = item->pszText == LPSTR_TEXTCALLBACKW;
+    if (!row.cells[0].callback && item->pszText) row.cells[0].text = QString::fromUtf16(item->pszText);
+  }
+  if (item->mask & LVIF_IMAGE) row.cells[0].image = item->iImage;
+  if (item->mask & LVIF_INDENT) row.cells[0].indent = item->iIndent;
+  if (item->mask & LVIF_PARAM) row.data = item->lParam;
+  if (item->mask & LVIF_STATE) row.state = item->state & item->stateMask;
+  if ((m_exStyle & LVS_EX_CHECKBOXES) && !(row.state & LVIS_STATEIMAGEMASK)) row.state |= INDEXTOSTATEIMAGEMASK(1);
+  int at = std::min(item->iItem, int(m_rows.size()));
+  const DWORD style = GetStyle();
+  if ((style & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) && !row.cells[0].callback) {
+    const bool descending = style & LVS_SORTDESCENDING;
+    at = 0;
+    while (at < int(m_rows.size())) {
+      const int order = QString::compare(m_rows[std::size_t(at)].cells[0].text, row.cells[0].text, Qt::CaseInsensitive);
+      if (descending ? order < 0 : order > 0) break;
+      ++at;
+    }
+  }
+  m_rows.insert(m_rows.begin() + at, std::move(row));
+  if (m_anchor >= at) ++m_anchor;
+  updateScrollBar();
+  Invalidate();
+  return at;
+}
+
+LRESULT CListCtrl::deleteItem(int index) {
+  if (!validRow(index)) return FALSE;
+  if (m_editRow == index) endEdit(true);
+  NMLISTVIEW nm;
+  nm.iItem = index;
+  nm.lParam = m_rows[std::size_t(index)].data;
+  notify(&nm.hdr, LVN_DELETEITEM);
+  m_rows.erase(m_rows.begin() + index);
+  if (m_hot == index) m_hot = -1;
+  scrollTo(m_top);
+  updateScrollBar();
+  Invalidate();
+  return TRUE;
+}
+
+LRESULT CListCtrl::deleteAllItems() {
+  if (m_edit) endEdit(true);
+  NMLISTVIEW nm;
+  nm.iItem = -1;
+  const bool quiet = notify(&nm.hdr, LVN_DELETEALLITEMS) != 0;
+  for (int i = 0; !quiet && i < int(m_rows.size()); ++i) {
+    NMLISTVIEW each;
+    each.iItem = i;
+    each.lParam = m_rows[std::size_t(i)].data;
+    notify(&each.hdr, LVN_DELETEITEM);
+  }
+  m_rows.clear();
+  m_top = 0;
+  m_hot = -1;
+  updateScrollBar();
+  Invalidate();
+  return TRUE;
+}
+
+bool CListCtrl::validCell(int row, int column) const {
+  return validRow(row) && column >= 0 && column < std::max(1, columnCount());
+}
+
+LRESULT CListCtrl::readItem(LVITEMW* item) {
+  if (!item || !validCell(item->iItem, item->iSubItem)) return FALSE;
+  const Row& row = m_rows[std::size_t(item->iItem)];
+  const Cell& cell = row.cells[std::size_t(item->iSubItem)];
+  if (item->mask & LVIF_TEXT) {
+    if (cell.callback)
+      item->pszText = LPSTR_TEXTCALLBACKW;
+    else
+      port::ui::copyToBuffer(cell.text, item->pszText, item->cchTextMax);
+  }
+  if (item->mask & LVIF_IMAGE) item->iImage = cell.image;
+  if (item->mask & LVIF_INDENT) item->iIndent = cell.indent;
+  if (item->mask & LVIF_PARAM) item->lParam = row.data;
+  if (item->mask & LVIF_STATE) item->state = row.state & item->stateMask;
+  return TRUE;
+}
+
+LRESULT CListCtrl::writeItem(const LVITEMW* item) {
+  if (!item || !validCell(item->iItem, item->iSubItem)) return FALSE;
+  Row& row = m_rows[std::size_t(item->iItem)];
+  Cell& cell = row.cells[std::size_t(item->iSubItem)];
+  if (item->mask & LVIF_TEXT) {
+    cell.callback = item->pszText == LPSTR_TEXTCALLBACKW;
+    cell.text = cell.callback || !item->pszText ? QString() : QString::fromUtf16(item->pszText);
+  }
+  if (item->mask & LVIF_IMAGE) cell.image = item->iImage;
+  if (item->mask & LVIF_INDENT) cell.indent = item->iIndent;
+  if (item->mask & LVIF_PARAM) row.data = item->lParam;
+  if (item->mask & LVIF_STATE) setState(item->iItem, item->state, item->stateMask);
+  Invalidate();
+  return TRUE;
+}
+
+LRESULT CListCtrl::readItemText(int index, LVITEMW* item) {
+  if (!item || !validCell(index, item->iSubItem)) return 0;
+  const QString text = cellText(index, item->iSubItem);
+  port::ui::copyToBuffer(text, item->pszText, item->cchTextMax);
+  return std::min<LRESULT>(text.size(), std::max(0, item->cchTextMax - 1));
+}
+
+LRESULT CListCtrl::writeItemText(int index, const LVITEMW* item) {
+  if (!item) return FALSE;
+  LVITEMW set = *item;
+  set.mask = LVIF_TEXT;
+  set.iItem = index;
+  return WindowProc(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&set));
+}
+
+LRESULT CListCtrl::writeItemState(int index, const LVITEMW* item) {
+  if (!item) return FALSE;
+  if (index == -1) {
+    for (int i = 0; i < int(m_rows.size()); ++i) setState(i, item->state, item->stateMask);
+    return TRUE;
+  }
+  if (!validRow(index)) return FALSE;
+  setState(index, item->state, item->stateMask);
+  return TRUE;
+}
+
+LRESULT CListCtrl::nextItem(int after, UINT flags) const {
+  for (int i = after + 1; i < int(m_rows.size()); ++i) {
+    const UINT state = m_rows[std::size_t(i)].state;
+    if ((flags & LVNI_SELECTED) && !(state & LVIS_SELECTED)) continue;
+    if ((flags & LVNI_FOCUSED) && !(state & LVIS_FOCUSED)) continue;
+    return i;
+  }
+  return -1;
+}
+
+LRESULT CListCtrl::findItem(int after, const LVFINDINFOW* info) {
+  if (!info) return -1;
+  const int count = int(m_rows.size());
+  const int start = after + 1;
+  const int span = (info->flags & LVFI_WRAP) ? count : count - std::max(0, start);
+  for (int k = 0; k < span; ++k) {
+    const int i = (std::max(0, start) + k) % std::max(1, count);
+    if ((info->flags & LVFI_PARAM) && m_rows[std::size_t(i)].data == info->lParam) return i;
+    if ((info->flags & LVFI_STRING) && info->psz &&
+        QString::compare(cellText(i, 0), QString::fromUtf16(info->psz), Qt::CaseInsensitive) == 0)
+      return i;
+  }
+  return -1;
+}
+
+LRESULT CListCtrl::sortItems(PFNLVCOMPARE compare, LPARAM data) {
+  if (!compare) return FALSE;
+  std::stable_sort(m_rows.begin(), m_rows.end(),
+                   [&](const Row& a, const Row& b) { return compare(a.data, b.data, data) < 0; });
+  Invalidate();
+  return TRUE;
+}
+
+LRESULT CListCtrl::writeExtendedStyle(DWORD mask, DWORD style) {
+  const DWORD old = m_exStyle;
+  m_exStyle = (m_exStyle & ~mask) | (style & mask);
+  if ((m_exStyle & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES))
+    for (Row& row : m_rows)
+      if (!(row.state & LVIS_STATEIMAGEMASK)) row.state |= INDEXTOSTATEIMAGEMASK(1);
+  Invalidate();
+  return LRESULT(old);
+}
+
+CImageList*& CListCtrl::imageListSlot(int which) {
+  return which == LVSIL_SMALL ? m_small : (which == LVSIL_STATE ? m_stateImages : m_normal);
 }
 
 LRESULT CListCtrl::geometryMessage(UINT message, WPARAM wParam, LPARAM lParam) {

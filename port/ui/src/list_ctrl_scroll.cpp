@@ -4,6 +4,7 @@
 
 #include "list_ctrl_private.h"
 #include "port/ui/gdi.h"
+#include "port/ui/scroll_action.h"
 
 QScrollBar* CListCtrl::CreateVerticalScrollBar(QWidget* parent) { return new QScrollBar(Qt::Vertical, parent); }
 
@@ -35,34 +36,7 @@ void CListCtrl::updateScrollBar() {
 // The bar moves by messages, as the window would be scrolled by any other scroll bar; the
 // bar then shows where the rows really are.
 void CListCtrl::onScrollAction(int action) {
-  UINT code = 0;
-  switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd:
-      code = SB_LINEDOWN;
-      break;
-    case QAbstractSlider::SliderSingleStepSub:
-      code = SB_LINEUP;
-      break;
-    case QAbstractSlider::SliderPageStepAdd:
-      code = SB_PAGEDOWN;
-      break;
-    case QAbstractSlider::SliderPageStepSub:
-      code = SB_PAGEUP;
-      break;
-    case QAbstractSlider::SliderToMinimum:
-      code = SB_TOP;
-      break;
-    case QAbstractSlider::SliderToMaximum:
-      code = SB_BOTTOM;
-      break;
-    case QAbstractSlider::SliderMove:
-      code = SB_THUMBTRACK;
-      break;
-    default:
-      return;
-  }
-  SendMessage(WM_VSCROLL, MAKEWPARAM(WORD(code), WORD(m_vbar->sliderPosition())), 0);
-  if (m_vbar) m_vbar->setSliderPosition(m_top);
+  if (port::ui::SendScrollAction(*this, *m_vbar, action) && m_vbar) m_vbar->setSliderPosition(m_top);
 }
 
 LRESULT CListCtrl::setBkImage(const LVBKIMAGEW* image) {

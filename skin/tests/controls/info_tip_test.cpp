@@ -5,9 +5,9 @@
 #include "controls_support.h"
 #include "lookkit/info_tip.h"
 #include "lookkit/tool_tip.h"
-#include "port/ui/message_box.h"
 #include "port/ui/tooltip.h"
 #include "testing/manual_clock.h"
+#include "testing/recorded_message_boxes.h"
 
 using namespace controls_test;
 
@@ -122,22 +122,8 @@ TEST_F(TipFixture, ToolsShowTheirTextsAndLeavingOrClickingHides) {
   tip.RemoveTool(&tool);
 }
 
-namespace {
-
-class CountingBoxes : public port::ui::MessageBoxService {
- public:
-  int show(HWND, const QString& text, const QString& caption, UINT) override {
-    texts.push_back(text + QLatin1Char('|') + caption);
-    return IDOK;
-  }
-  std::vector<QString> texts;
-};
-
-}  // namespace
-
 TEST(ToolTip, OneToolAtATimeAndFailuresAreReported) {
-  CountingBoxes boxes;
-  auto* previous = port::ui::setMessageBoxService(&boxes);
+  testing_support::RecordedMessageBoxes boxes;
   RecordingParent owner;
   CWnd control;
   ASSERT_TRUE(control.Create(QStringLiteral("Ctl"), {}, WS_CHILD | WS_VISIBLE, RECT{0, 0, 20, 20}, &owner, 12));
@@ -149,11 +135,11 @@ TEST(ToolTip, OneToolAtATimeAndFailuresAreReported) {
   EXPECT_EQ(tip.AddTip(owner.m_hWnd, nullptr, QStringLiteral("second"), control.m_hWnd, 1), 1);
   EXPECT_EQ(tip.control()->GetToolCount(), 1);
   EXPECT_EQ(tip.control()->GetToolText(&control), QStringLiteral("second"));
-  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_TRUE(boxes.texts.isEmpty());
 
   EXPECT_EQ(tip.AddTip(owner.m_hWnd, nullptr, QStringLiteral("x"), UINT(999), 0), 1);
-  EXPECT_EQ(boxes.texts, std::vector<QString>{QStringLiteral("Couldn't create the ToolTip control.|Error")});
+  EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Couldn't create the ToolTip control.")});
+  EXPECT_EQ(boxes.captions, QStringList{QStringLiteral("Error")});
   EXPECT_EQ(tip.Clear(), 1);
   EXPECT_EQ(tip.control(), nullptr);
-  port::ui::setMessageBoxService(previous);
 }

@@ -38,13 +38,6 @@ ComPtr<IIMInfoAspect> OpenUserAspect(const ServiceSource& services, const char16
   return aspect;
 }
 
-ComPtr<IBaseArray> DwordArray(const std::vector<DWORD>& values) {
-  ComPtr<IBaseArray> array;
-  if (!BaseData::CreateArray(array.put())) return {};
-  for (DWORD value : values) (void)array->AddDword(value);
-  return array;
-}
-
 QByteArray MemOf(IBaseData* data, const char16_t* name) {
   CBuffer buffer;
   return BaseData::GetMem(data, name, buffer) ? buffer.ToByteArray() : QByteArray();

@@ -9,6 +9,7 @@
 
 #include "port/com.h"
 #include "port/visibility.h"
+#include "shared/field_read.h"
 #include "shared/service_source.h"
 
 class CKeyedSinkMap;
@@ -42,8 +43,7 @@ bool IsStockCommand(IBaseData* data, WORD command);
 // The aspect `name` of the domain "Stock" in the user's info storage; null without one.
 ComPtr<IIMInfoAspect> OpenUserAspect(const ServiceSource& services, const char16_t* name);
 
-// A new array of the values as dwords; null when none could be made.
-ComPtr<IBaseArray> DwordArray(const std::vector<DWORD>& values);
+using BaseData::DwordArray;
 
 // The bytes of a "mem" field; empty when it is missing.
 QByteArray MemOf(IBaseData* data, const char16_t* name);

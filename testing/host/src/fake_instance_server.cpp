@@ -40,6 +40,11 @@ bool FakeInstanceServer::start() {
   return listened.get();
 }
 
+std::vector<FakeInstanceServer::Message> FakeInstanceServer::messages() const {
+  std::lock_guard lock(m_mutex);
+  return m_messages;
+}
+
 void FakeInstanceServer::serve(std::promise<bool>& listening) {
   QEventLoop loop;
   QLocalServer server;
@@ -64,6 +69,10 @@ void FakeInstanceServer::serve(std::promise<bool>& listening) {
     const auto id = in.u32();
     const auto found = std::find_if(m_windows.begin(), m_windows.end(), [&](const Window& w) { return id == w.id; });
     if (kind != quint8(wire::Kind::Call) || found == m_windows.end()) return out.u8(0).frame();
+    if (const auto message = in.u32()) {
+      std::lock_guard lock(m_mutex);
+      m_messages.push_back({*id, *message});
+    }
     late = found->answersLate;
     return out.u8(1).i32(found->result).u8(0).frame();
   };

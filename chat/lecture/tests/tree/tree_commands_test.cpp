@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "../model/fake_audio_devices.h"
-#include "port/ui/message_box.h"
+#include "testing/recorded_message_boxes.h"
 #include "testing/ui/scripted_menus.h"
 #include "tree_fixture.h"
 
@@ -285,30 +285,13 @@ TEST_F(TreeCommandsTest, StartingALessonOpensTheOwnMicrophoneOnlyInChairmanMode)
   }
 }
 
-}  // namespace
-
-namespace {
-
-class RecordingBoxes final : public port::ui::MessageBoxService {
- public:
-  RecordingBoxes() : m_previous(port::ui::setMessageBoxService(this)) {}
-  ~RecordingBoxes() override { port::ui::setMessageBoxService(m_previous); }
-  int show(HWND, const QString& text, const QString& caption, UINT) override {
-    shown.push_back(caption + text);
-    return IDOK;
-  }
-  std::vector<QString> shown;
-
- private:
-  port::ui::MessageBoxService* m_previous;
-};
-
 TEST_F(TreeCommandsTest, ARoomWithSubRoomsIsNotDeleted) {
-  RecordingBoxes boxes;
+  testing_support::RecordedMessageBoxes boxes;
   Load({{0, u""}, {1, u""}, {256, u""}}, {});
   menus.choice = 109;
   (void)MenuAt(Row(1));
-  EXPECT_EQ(boxes.shown, std::vector<QString>{QStringLiteral("提示：请先删除子群后再删除该群")});
+  EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("请先删除子群后再删除该群")});
+  EXPECT_EQ(boxes.captions, QStringList{QStringLiteral("提示：")});
   EXPECT_TRUE(group->lectureRequests.empty());
 }
 

@@ -4,8 +4,13 @@
 #include <QString>
 
 #include "shared/base_data.h"
+#include "shared/field_read.h"
 
 namespace discuss {
+
+using BaseData::ReadByte;
+using BaseData::ReadDword;
+using BaseData::ReadStr;
 
 inline ComPtr<IBaseData> NewData() {
   ComPtr<IBaseData> data;
@@ -17,22 +22,9 @@ inline ComPtr<IBaseArray> NewArray() {
   if (!BaseData::CreateArray(array.put())) return {};
   return array;
 }
-inline DWORD ReadDword(IBaseData* data, LPCWSTR name, DWORD fallback = 0) {
-  DWORD value = 0;
-  return data && SUCCEEDED(data->GetDword(name, &value)) ? value : fallback;
-}
-inline BYTE ReadByte(IBaseData* data, LPCWSTR name, BYTE fallback = 0) {
-  BYTE value = 0;
-  return data && SUCCEEDED(data->GetByte(name, &value)) ? value : fallback;
-}
 inline bool HasDword(IBaseData* data, LPCWSTR name) {
   DWORD value = 0;
   return data && SUCCEEDED(data->GetDword(name, &value));
-}
-inline QString ReadStr(IBaseData* data, LPCWSTR name) {
-  QString text;
-  if (data) (void)BaseData::GetStr(data, name, text);
-  return text;
 }
 inline UINT Count(IBaseArray* array) {
   UINT count = 0;

@@ -9,6 +9,7 @@
 #include "port/ui/commctrl.h"
 #include "port/ui/gdi.h"
 #include "port/ui/image_list.h"
+#include "port/ui/scroll_action.h"
 #include "port/ui/tooltip.h"
 #include "shared/path_util.h"
 #include "widgetry/skin_bar.h"
@@ -71,34 +72,7 @@ int CContactListCtrl::onCreate() {
 // The bar moves by messages, as any scroll bar of the window would; afterwards it shows where
 // the content really is.
 void CContactListCtrl::onBarAction(int action) {
-  UINT code = 0;
-  switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd:
-      code = SB_LINEDOWN;
-      break;
-    case QAbstractSlider::SliderSingleStepSub:
-      code = SB_LINEUP;
-      break;
-    case QAbstractSlider::SliderPageStepAdd:
-      code = SB_PAGEDOWN;
-      break;
-    case QAbstractSlider::SliderPageStepSub:
-      code = SB_PAGEUP;
-      break;
-    case QAbstractSlider::SliderToMinimum:
-      code = SB_TOP;
-      break;
-    case QAbstractSlider::SliderToMaximum:
-      code = SB_BOTTOM;
-      break;
-    case QAbstractSlider::SliderMove:
-      code = SB_THUMBTRACK;
-      break;
-    default:
-      return;
-  }
-  SendMessage(WM_VSCROLL, MAKEWPARAM(WORD(code), WORD(m_bar->sliderPosition())), 0);
-  if (m_bar) m_bar->setSliderPosition(m_scrollOffset);
+  if (port::ui::SendScrollAction(*this, *m_bar, action) && m_bar) m_bar->setSliderPosition(m_scrollOffset);
 }
 
 void CContactListCtrl::UpdateScrollRange() {

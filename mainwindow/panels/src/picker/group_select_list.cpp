@@ -13,6 +13,7 @@
 #include "lookkit/drawing.h"
 #include "picker/picker_services.h"
 #include "port/ui/commctrl.h"
+#include "port/ui/scroll_action.h"
 #include "shared/path_util.h"
 #include "widgetry/skin_bar.h"
 
@@ -52,33 +53,7 @@ void CGroupSelectList::onCreate() {
     (void)m_arrows.Add(&arrows, kArrowMask);
   m_bar = widgetry::CreateSkinBar(widget());
   QObject::connect(m_bar, &QAbstractSlider::actionTriggered, m_bar, [this](int action) {
-    UINT code = SB_THUMBTRACK;
-    switch (action) {
-      case QAbstractSlider::SliderSingleStepAdd:
-        code = SB_LINEDOWN;
-        break;
-      case QAbstractSlider::SliderSingleStepSub:
-        code = SB_LINEUP;
-        break;
-      case QAbstractSlider::SliderPageStepAdd:
-        code = SB_PAGEDOWN;
-        break;
-      case QAbstractSlider::SliderPageStepSub:
-        code = SB_PAGEUP;
-        break;
-      case QAbstractSlider::SliderToMinimum:
-        code = SB_TOP;
-        break;
-      case QAbstractSlider::SliderToMaximum:
-        code = SB_BOTTOM;
-        break;
-      case QAbstractSlider::SliderMove:
-        break;
-      default:
-        return;
-    }
-    SendMessage(WM_VSCROLL, MAKEWPARAM(WORD(code), WORD(m_bar->sliderPosition())), 0);
-    if (m_bar) m_bar->setSliderPosition(m_scrollOffset);
+    if (port::ui::SendScrollAction(*this, *m_bar, action) && m_bar) m_bar->setSliderPosition(m_scrollOffset);
   });
 }
 

@@ -18,7 +18,6 @@
 
 using namespace Qt::StringLiterals;
 
-using questions_test::BoxRecorder;
 using questions_test::FakeServices;
 
 namespace {
@@ -40,7 +39,7 @@ class AskStockLinkTest : public ::testing::Test {
   }
 
   testing_ui::UiCore core;  // the platform's own-stock list the drop-down consults
-  BoxRecorder boxes;
+  testing_support::RecordedMessageBoxes boxes;
   std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
   std::unique_ptr<CStockAskDlg> dialog;
   CStockSearchCtrl* search = nullptr;
@@ -152,7 +151,7 @@ TEST_F(AskStockLinkTest, EnterInTheSearchBoxPicksTheFirstHitOrTheRowMovedTo) {
     EXPECT_EQ(chosen->entries()[0].code, c.code);
     EXPECT_FALSE(dialog->DropDown()->IsWindowVisible());
   }
-  EXPECT_TRUE(boxes.boxes.isEmpty());
+  EXPECT_TRUE(boxes.texts.isEmpty());
   EXPECT_TRUE(services->questions->asks.empty());
 }
 
@@ -166,7 +165,8 @@ TEST_F(AskStockLinkTest, ClearingTheSearchBoxDropsTheChosenStock) {
   dialog->Description().SetWindowText(u"后市如何"_s);
   dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   EXPECT_TRUE(services->questions->asks.empty());
-  EXPECT_EQ(boxes.boxes, QStringList{u"股票代码不能为空|提示："_s});
+  EXPECT_EQ(boxes.texts, QStringList{u"股票代码不能为空"_s});
+  EXPECT_EQ(boxes.captions, QStringList{u"提示："_s});
 }
 
 }  // namespace

@@ -141,25 +141,9 @@ inline ComPtr<IBaseArray> NumberedQuestions(int n) {
 
 }  // namespace questions_test
 
-#include "port/ui/message_box.h"
-#include "port/ui/winuser.h"
+#include "testing/recorded_message_boxes.h"
 
 namespace questions_test {
-
-// Records the plain message boxes ("text|caption") while it lives.
-class BoxRecorder final : public port::ui::MessageBoxService {
- public:
-  BoxRecorder() : m_previous(port::ui::setMessageBoxService(this)) {}
-  ~BoxRecorder() override { port::ui::setMessageBoxService(m_previous); }
-  int show(HWND, const QString& text, const QString& caption, UINT) override {
-    boxes << text + u"|"_s + caption;
-    return IDOK;
-  }
-  QStringList boxes;
-
- private:
-  port::ui::MessageBoxService* m_previous;
-};
 
 // A result object of the service.
 inline ComPtr<IBaseData> Result(std::initializer_list<std::pair<const char16_t*, DWORD>> dwords,

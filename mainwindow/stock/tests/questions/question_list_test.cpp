@@ -129,13 +129,14 @@ TEST_F(QuestionListTest, MyQuestionsTakeNoClicks) {
 }
 
 TEST_F(QuestionListTest, TheAnswerDialogSendsTheTypedAnswer) {
-  BoxRecorder boxes;
+  testing_support::RecordedMessageBoxes boxes;
   open({{.index = 5, .group = 12, .asker = 2001, .flag = 1}}, kQuestionsToAnswer, kRead);
   click(onLink(0));
   CStockAnswerDlg& dialog = list->AnswerDialog();
   ASSERT_TRUE(dialog.GetSafeHwnd());
   dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  EXPECT_EQ(boxes.boxes, QStringList{u"回复内容不能为空|提示："_s});
+  EXPECT_EQ(boxes.texts, QStringList{u"回复内容不能为空"_s});
+  EXPECT_EQ(boxes.captions, QStringList{u"提示："_s});
   EXPECT_TRUE(requests().empty());
 
   dialog.GetDlgItem(kIdAnswerEdit)->SetWindowText(u"逢高减仓"_s);

@@ -46,7 +46,7 @@ class StockAskTest : public ::testing::Test {
   void ok() { dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
   const std::vector<FakeQuestionMgr::Request>& asks() { return services->questions->asks; }
 
-  BoxRecorder boxes;
+  testing_support::RecordedMessageBoxes boxes;
   std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
   std::vector<StockEntry> chosen;
   std::unique_ptr<CStockAskDlg> dialog;
@@ -73,8 +73,8 @@ TEST_F(StockAskTest, MissingStockOrDescriptionSendsNothing) {
   ok();
   chosen.front().code.clear();
   ok();
-  EXPECT_EQ(boxes.boxes,
-            (QStringList{u"股票代码不能为空|提示："_s, u"问题描述不能为空|提示："_s, u"股票代码不能为空|提示："_s}));
+  EXPECT_EQ(boxes.texts, (QStringList{u"股票代码不能为空"_s, u"问题描述不能为空"_s, u"股票代码不能为空"_s}));
+  EXPECT_EQ(boxes.captions, (QStringList{u"提示："_s, u"提示："_s, u"提示："_s}));
   EXPECT_TRUE(asks().empty());
 }
 

@@ -1,15 +1,14 @@
 // The channel base's receive path: acknowledgements and replies, the channel's own control
 // commands (the Hire exchange, Close, loss reports), delivery to the users, and the realtime
 // routing of frames that arrive on the transport's thread.
-#include <memory>
 
 #include <QByteArray>
 
 #include "channel/long_cnn_channel_base.h"
 #include "channel/packet_header.h"
-#include "common/timer.h"
 #include "interfaces/peer_channel.h"
 #include "port/messages.h"
+#include "port/post_to_main.h"
 #include "shared/base_data.h"
 #include "shared/module_log.h"
 
@@ -267,31 +266,18 @@ void CLongCnnChannelBase::RouteReceived(const PacketHeader& header, const BYTE* 
   PostToMainThread(raw, rawLength);
 }
 
-namespace {
-
-// A received frame on its way to the main thread; the reference keeps the channel alive.
-struct PostedFrame {
-  ComPtr<CLongCnnChannelBase> channel;
-  QByteArray bytes;
-};
-
-}  // namespace
-
 void CLongCnnChannelBase::PostToMainThread(const BYTE* raw, DWORD length) {
   if (length == 0 || length > kMaxPostedFrame) {
     ModuleLog::Write(u"-", 0, u"--", 2, LogTag(), u"%s", u"PostDataToMainThread failed");
     return;
   }
-  auto* frame =
-      new PostedFrame{ComPtr<CLongCnnChannelBase>(this), QByteArray(reinterpret_cast<const char*>(raw), int(length))};
-  const BOOL posted = Timer::PostToMainThread(
-      [](std::uintptr_t argument) {
-        const std::unique_ptr<PostedFrame> frame(reinterpret_cast<PostedFrame*>(argument));
-        frame->channel->OnRawRecv(DWORD(frame->bytes.size()), reinterpret_cast<const BYTE*>(frame->bytes.constData()));
-      },
-      reinterpret_cast<std::uintptr_t>(frame));
+  // The posted call holds the channel until the frame is handled.
+  const bool posted = port::PostToMain(
+      ComPtr<CLongCnnChannelBase>(this),
+      [bytes = QByteArray(reinterpret_cast<const char*>(raw), int(length))](CLongCnnChannelBase& channel) {
+        channel.OnRawRecv(DWORD(bytes.size()), reinterpret_cast<const BYTE*>(bytes.constData()));
+      });
   if (!posted) {
-    delete frame;
     ModuleLog::Write(u"-", 0, u"--", 2, LogTag(), u"%s", u"PostDataToMainThread failed");
     return;
   }

@@ -1,11 +1,11 @@
 // What reaches a smart channel from outside: the channel manager's call-backs, its channels'
 // events and its timers.
 #include <algorithm>
-#include <memory>
 
 #include "common/timer.h"
 #include "helpers/bound_method.h"
 #include "interfaces/long_connection_config.h"
+#include "port/post_to_main.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "smart/smart_channel_adapters.h"
@@ -152,28 +152,13 @@ HRESULT CSmartChannel::OnChnRecvData(IBaseData* header, const BYTE* data, DWORD 
   return S_OK;
 }
 
-namespace {
-
-// A follow step on its way to the main thread; the references keep both objects alive.
-struct PostedFollow {
-  ComPtr<CSmartChannel> smartChannel;
-  ComPtr<ILongCnnChannel> channel;
-};
-
-}  // namespace
-
+// The posted step holds both the smart channel and the channel until it runs.
 void CSmartChannel::PostFollow(ILongCnnChannel* channel) {
-  auto* posted = new PostedFollow{ComPtr<CSmartChannel>(this), ComPtr<ILongCnnChannel>(channel)};
-  const BOOL sent = Timer::PostToMainThread(
-      [](std::uintptr_t argument) {
-        const std::unique_ptr<PostedFollow> follow(reinterpret_cast<PostedFollow*>(argument));
-        CSmartChannel& self = *follow->smartChannel;
-        ILongCnnChannel* channel = follow->channel.get();
-        if (self.m_state != St::kClosed && self.IsHeld(channel) && channel != self.m_current.get())
-          self.Follow(channel);
-      },
-      reinterpret_cast<std::uintptr_t>(posted));
-  if (!sent) delete posted;
+  (void)port::PostToMain(
+      ComPtr<CSmartChannel>(this), [channel = ComPtr<ILongCnnChannel>(channel)](CSmartChannel& self) {
+        if (self.m_state != St::kClosed && self.IsHeld(channel.get()) && channel.get() != self.m_current.get())
+          self.Follow(channel.get());
+      });
 }
 
 void CSmartChannel::Follow(ILongCnnChannel* channel) {

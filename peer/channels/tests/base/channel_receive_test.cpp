@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <thread>
+
+#include <QCoreApplication>
 
 #include "fake_transport_channel.h"
 #include "recording_channel_sinks.h"
@@ -228,6 +231,29 @@ TEST_F(ChannelReceiveTest, RealtimeFramesStayOnTheirThreadAndTheRestReachesTheMa
   ASSERT_EQ(channel->SetRealtimeRecv(FALSE), S_OK);
   channel->Arrive(60, 0, 4, "now");
   EXPECT_EQ(user->calls.size(), 3);
+}
+
+// A frame posted to the main thread keeps its channel until it is handled there, or until the
+// main thread's queue drops it unrun, as when the program quits first: either way the channel
+// is freed once its owner has let go.
+TEST_F(ChannelReceiveTest, APostedFrameKeepsItsChannelOnlyUntilItIsHandledOrDropped) {
+  for (const bool handled : {true, false}) {
+    SCOPED_TRACE(handled ? "handled" : "dropped");
+    auto channel = HiredChannel(1, 5, SessionConfig(5, true, 61));
+    ASSERT_EQ(channel->SetRealtimeRecv(TRUE), S_OK);
+    user->calls.clear();
+    std::thread transport([&] { channel->Arrive(60, 0, 2, "later"); });
+    transport.join();
+    (void)channel->Close();
+    const std::weak_ptr<int> alive = channel->lifeToken;
+    channel = nullptr;
+    EXPECT_FALSE(alive.expired()) << "the posted frame holds the channel";
+    if (handled)
+      EXPECT_TRUE(testing_support::runUntil([&] { return alive.expired(); }));
+    else
+      QCoreApplication::removePostedEvents(nullptr);
+    EXPECT_TRUE(alive.expired());
+  }
 }
 
 }  // namespace

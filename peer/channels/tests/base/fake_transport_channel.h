@@ -4,6 +4,7 @@
 // base's receive path. Raw frames are "cmd (2 bytes) sub (1) seq (2) payload".
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <QByteArray>
@@ -81,6 +82,8 @@ class FakeTransportChannel final : public CLongCnnChannelBase {
   int closes = 0;
   int helloRestarts = 0;
   int realtimeSwitches = 0;
+  // Expires with the channel, for tests that watch who keeps it.
+  const std::shared_ptr<int> lifeToken = std::make_shared<int>();
 
  protected:
   bool SendPacket(SendInfo& info, const BYTE* data, DWORD length) override {

@@ -1,5 +1,7 @@
 // The passive side: it takes the channels the peer hires, follows the channel the peer
 // sends on, and gives the peer a grace period when the channel in use is lost.
+#include <QCoreApplication>
+
 #include "smart_channel_fixture.h"
 #include "testing/event_loop.h"
 
@@ -44,6 +46,35 @@ TEST_F(SmartChannelPassiveTest, TheRealtimeCommandFollowsOnTheMainThreadLater) {
   EXPECT_EQ(user->Take(), Lines{"data 61 (3 bytes)"}) << "the data at once, the follow step posted";
   EXPECT_TRUE(testing_support::runUntil([&] { return !user->calls.empty(); }));
   EXPECT_EQ(user->Take(), Lines{"switched to type 8"});
+}
+
+// The posted follow step holds the smart channel only until it has run, or until the main
+// thread's queue drops it unrun, as when the program quits first. Run after the smart channel
+// has closed, it follows nothing.
+TEST_F(SmartChannelPassiveTest, APostedFollowHoldsTheSmartChannelOnlyUntilItRunsOrIsDropped) {
+  (void)config->SetRealtimeRecv(TRUE, 61);
+  Configure(false, {{2, 0, 0}, {8, 1, 0}});
+  const auto direct = PeerHires(2);
+  const auto relay = PeerHires(8);
+  PeerSends(direct.get());
+  const auto references = [&] {
+    smart->AddRef();
+    return smart->Release();
+  };
+  const ULONG held = references();
+
+  PeerSends(relay.get(), 61);
+  EXPECT_EQ(references(), held + 1) << "the posted step holds the smart channel";
+  QCoreApplication::removePostedEvents(nullptr);
+  EXPECT_EQ(references(), held) << "dropped unrun, it lets go";
+
+  PeerSends(relay.get(), 61);
+  ASSERT_EQ(smart->Close(), S_OK);
+  const ULONG closed = references();
+  user->calls.clear();
+  EXPECT_TRUE(testing_support::runUntil([&] { return references() == closed - 1; })) << "the step has run";
+  EXPECT_EQ(user->Take(), Lines{});
+  EXPECT_EQ(State(), St::kClosed);
 }
 
 // The current channel closes while a hired backup is held: the peer has five seconds to

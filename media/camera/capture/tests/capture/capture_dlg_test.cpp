@@ -13,6 +13,7 @@
 #include "capture/sel_size_label.h"
 #include "capture/text_entry_edit.h"
 #include "capture_fixture.h"
+#include "testing/recorded_message_boxes.h"
 #include "testing/ui/fake_dialogs.h"
 
 using namespace camera;
@@ -30,7 +31,7 @@ class CaptureTest : public ::testing::Test {
     QGuiApplication::clipboard()->clear();
   }
   FakeDesktop desktop;
-  CountingBoxes boxes;
+  testing_support::RecordedMessageBoxes boxes;
   QImage screen = KnownScreen();
 };
 

@@ -10,7 +10,6 @@
 
 #include "capture/capture_desktop.h"
 #include "capture/capture_dlg.h"
-#include "port/ui/message_box.h"
 #include "testing/stubs/platform_texts.h"
 
 namespace camera_testing {
@@ -37,20 +36,6 @@ class FakeDesktop final : public camera::CaptureDesktop {
 
  private:
   camera::CaptureDesktop* m_previous;
-};
-
-class CountingBoxes final : public port::ui::MessageBoxService {
- public:
-  CountingBoxes() : m_previous(port::ui::setMessageBoxService(this)) {}
-  ~CountingBoxes() override { port::ui::setMessageBoxService(m_previous); }
-  int show(HWND, const QString& text, const QString&, UINT) override {
-    texts << text;
-    return IDOK;
-  }
-  QStringList texts;
-
- private:
-  port::ui::MessageBoxService* m_previous;
 };
 
 // The save dialog answers `saveAnswer` (empty: cancel) and keeps the proposed names.

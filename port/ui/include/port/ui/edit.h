@@ -60,6 +60,14 @@ class ZV_API CEdit : public CWnd {
   // Types text at the selection; the multi-line field keeps to the limit itself.
   void typeText(const QString& text);
   void selectRange(int start, int end);
+  // One handler each for the messages that do more than read or set a field.
+  LRESULT setText(WPARAM wParam, const char16_t* text);
+  void setReadOnly(bool readOnly);
+  void setSelection(int start, int end);
+  void onChar(char16_t c);
+  void changeSelection(UINT message);
+  void eraseBackground(CDC* dc);
+  void releaseFields();
 
   QLineEdit* m_line = nullptr;
   QPlainTextEdit* m_box = nullptr;

@@ -59,6 +59,17 @@ class ZV_API CHeaderCtrl : public CWnd {
     CBitmap* bitmap = nullptr;
   };
   LRESULT notify(UINT code, int item, HDITEMW* record = nullptr);
+  bool validItem(int index) const { return index >= 0 && index < int(m_items.size()); }
+  // One handler each for the messages that do more than read or set a field.
+  LRESULT insertItem(int at, const HDITEMW* record);
+  LRESULT deleteItem(int index);
+  LRESULT readItem(int index, HDITEMW* record) const;
+  LRESULT writeItem(int index, const HDITEMW* record);
+  LRESULT writeOrder(int count, const int* in);
+  LRESULT layOut(HDLAYOUT* layout) const;
+  void onButtonDown(POINT point);
+  void trackTo(POINT point);
+  void onButtonUp(POINT point);
   int hitTest(POINT point, UINT* flags) const;
   RECT rectOf(int index) const;
   void paint(CDC* dc);

@@ -159,10 +159,33 @@ class ZV_API CListCtrl : public CWnd {
   LRESULT notify(NMHDR* header, UINT code);
   LRESULT columnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT itemMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // One handler each for the item messages that do more than read or set a field.
+  LRESULT insertItem(const LVITEMW* item);
+  LRESULT deleteItem(int index);
+  LRESULT deleteAllItems();
+  LRESULT readItem(LVITEMW* item);
+  LRESULT writeItem(const LVITEMW* item);
+  LRESULT readItemText(int index, LVITEMW* item);
+  LRESULT writeItemText(int index, const LVITEMW* item);
+  LRESULT writeItemState(int index, const LVITEMW* item);
+  LRESULT nextItem(int after, UINT flags) const;
+  LRESULT findItem(int after, const LVFINDINFOW* info);
+  LRESULT sortItems(PFNLVCOMPARE compare, LPARAM data);
+  LRESULT writeExtendedStyle(DWORD mask, DWORD style);
+  CImageList*& imageListSlot(int which);
   LRESULT geometryMessage(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT inputMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void onButtonDown(bool right, WPARAM keys, POINT point);
+  void onButtonUp(bool right, POINT point);
+  void onDoubleClick(POINT point);
+  void onMouseMove(POINT point);
+  void onVScroll(UINT code, int position);
+  void onHScroll(UINT code, int position);
+  void onKeyDown(WPARAM key);
   QString cellText(int row, int column);
   bool validRow(int row) const { return row >= 0 && row < int(m_rows.size()); }
+  // A row and a column of it (column 0 when there are no columns).
+  bool validCell(int row, int column) const;
   int columnCount() const { return int(m_columns.size()); }
   std::vector<int> displayOrder();
   int colWidth(int column);

@@ -3,6 +3,7 @@
 // lists the windows it was given and answers a message to one with that window's result; a
 // window that answers late has its answer held back until the next request has come, and then
 // sent ahead of that request's answer, as from a window that was busy past the caller's limit.
+// It keeps each message a listed window was sent.
 #pragma once
 
 #include <future>
@@ -23,6 +24,11 @@ class FakeInstanceServer {
     qint32 result = 0;
     bool answersLate = false;
   };
+  struct Message {
+    quint32 window = 0;
+    quint32 message = 0;
+    bool operator==(const Message&) const = default;
+  };
 
   explicit FakeInstanceServer(std::vector<Window> windows) : m_windows(std::move(windows)) {}
   ~FakeInstanceServer();
@@ -31,14 +37,17 @@ class FakeInstanceServer {
 
   // Listens at the instance socket path of this process's runtime folder.
   [[nodiscard]] bool start();
+  // The messages sent to listed windows so far, first first.
+  std::vector<Message> messages() const;
 
  private:
   void serve(std::promise<bool>& listening);
 
   const std::vector<Window> m_windows;
   std::thread m_thread;
-  std::mutex m_mutex;
+  mutable std::mutex m_mutex;
   QEventLoop* m_loop = nullptr;  // the serving thread's, while it runs
+  std::vector<Message> m_messages;
 };
 
 }  // namespace testing_host

@@ -1,0 +1,36 @@
+"""What the rule checks beside this folder share: the walk over a source tree and the way a check
+reports its findings."""
+
+import os
+import sys
+
+SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
+
+
+def tree_files(root, skipped_top, skipped_part=()):
+    """Every file below the top folders of `root`, as a path relative to it with `/` between
+    folders, in a stable order. Hidden folders, the top folders in `skipped_top`, folders named
+    in `skipped_part` at any depth and build trees of any name are passed over."""
+    for top in sorted(os.listdir(root)):
+        path = os.path.join(root, top)
+        if (top.startswith(".") or top in skipped_top or not os.path.isdir(path) or
+                os.path.exists(os.path.join(path, "CMakeCache.txt"))):
+            continue
+        for folder, dirs, names in os.walk(path):
+            dirs[:] = sorted(d for d in dirs if not d.startswith(".") and d not in skipped_part)
+            for name in sorted(names):
+                yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+
+
+def is_source(rel):
+    return rel.endswith(SOURCE_SUFFIXES)
+
+
+def report(problems, summary):
+    """Prints each finding on a line of its own and the summary after them; the exit status."""
+    for problem in problems:
+        print(problem)
+    if problems:
+        print(f"{len(problems)} {summary}", file=sys.stderr)
+        return 1
+    return 0
