@@ -501,10 +501,9 @@ void PeerTasks::endTask(DWORD id) {
   m_tasks.erase(it);
   log(3, task->send ? u"send task end, task id:%1"_s.arg(id) : u"recv task end, task id:%1"_s.arg(id));
   stopTask(*task);
-  if (!task->send) {
-    log(3, u"try to fire next task"_s);
-    fireNext(false);
-  }
+  // A list the peer sent while this task ran made the next task ready: it goes now.
+  log(3, u"try to fire next task"_s);
+  fireNext(task->send);
 }
 
 }  // namespace c2cpic

@@ -234,6 +234,29 @@ TEST_F(C2CImageTest, SentPictureGoesOutWhenThePeerAsksForIt) {
   EXPECT_EQ(m_peer->reported, std::vector<BYTE>{C2CImageStatus::kDone});
 }
 
+// The peer asks for the picture of a second message while the first one is still going out:
+// the second goes as soon as the first ends.
+TEST_F(C2CImageTest, APictureAskedForWhileAnotherGoesOutFollowsIt) {
+  const QString path = u"UserDataImage:mine.gif"_s;
+  QFile file(m_folder + u"/mine.gif"_s);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(kPicture);
+  file.close();
+  for (int message = 0; message < 2; ++message) {
+    const ComPtr<IIMMsgPack> pack = NewPack();
+    AddPicture(pack.get(), path);
+    ASSERT_EQ(m_manager->SendImages(kPeer, pack.get()), S_OK);
+  }
+  ASSERT_EQ(m_manager->OnLongCnnRequest(&kPictureApp, 9, kPeer, nullptr), S_OK);
+  FakeLongConnection& connection = *m_peer->connections.front();
+  connection.Establish();
+  connection.Deliver(c2cpic::EncodeFileList({transferName(kPicture)}));
+  connection.Deliver(c2cpic::EncodeFileList({transferName(kPicture)}));
+  ASSERT_EQ(m_peer->sender->sentPaths.size(), 1u);
+  m_peer->sender->Complete(FileTransferResult::kSuccess);
+  EXPECT_EQ(m_peer->sender->sentPaths.size(), 2u);
+}
+
 TEST(C2CFileListTest, TruncatedListsAreRefused) {
   std::vector<QString> names;
   const QByteArray good = c2cpic::EncodeFileList({u"a.gif"_s, u"b.jpg"_s});
