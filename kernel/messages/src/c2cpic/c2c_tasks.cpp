@@ -79,14 +79,18 @@ class PeerTasks::Forwarder final : public ComObject<Forwarder, SingleThreadCount
  public:
   std::function<void(const BYTE*, DWORD)> onData;
   std::function<void(DWORD)> onEvent;
+  std::function<void(DWORD)> onHandShake;
   std::function<HRESULT(const QString&)> onRequest;
+  std::function<void()> onProgress;
   std::function<void(bool)> onEnd;
   std::function<void(UINT)> onTimer;
 
   void Detach() {
     onData = nullptr;
     onEvent = nullptr;
+    onHandShake = nullptr;
     onRequest = nullptr;
+    onProgress = nullptr;
     onEnd = nullptr;
     onTimer = nullptr;
   }
@@ -101,7 +105,11 @@ class PeerTasks::Forwarder final : public ComObject<Forwarder, SingleThreadCount
     if (const auto call = onEvent) call(event);
     return S_OK;
   }
-  HRESULT OnHandShakeEvent(ILongConnection*, DWORD, IBaseData*) override { return S_OK; }
+  HRESULT OnHandShakeEvent(ILongConnection*, DWORD event, IBaseData*) override {
+    const ComPtr<Forwarder> self(this);  // the owner may drop this object from inside
+    if (const auto call = onHandShake) call(event);
+    return S_OK;
+  }
   HRESULT OnTransferStart(IFileSender*) override { return S_OK; }
   HRESULT OnProgress(IFileSender*, DWORD, DWORD, DWORD, DWORD) override { return S_OK; }
   HRESULT OnPaused(IFileSender*) override { return S_OK; }
@@ -112,7 +120,11 @@ class PeerTasks::Forwarder final : public ComObject<Forwarder, SingleThreadCount
     const auto call = onRequest;
     return call ? call(toQString(name)) : E_FAIL;
   }
-  HRESULT OnProgress(IFileReceiver*, DWORD, DWORD, DWORD, DWORD) override { return S_OK; }
+  HRESULT OnProgress(IFileReceiver*, DWORD, DWORD, DWORD, DWORD) override {
+    const ComPtr<Forwarder> self(this);  // the owner may drop this object from inside
+    if (const auto call = onProgress) call();
+    return S_OK;
+  }
   HRESULT OnPaused(IFileReceiver*) override { return S_OK; }
   HRESULT OnResumed(IFileReceiver*) override { return S_OK; }
   HRESULT OnComplete(IFileReceiver*, DWORD result, IBaseData*) override { return end(result); }
@@ -229,6 +241,9 @@ bool PeerTasks::openReceiveConnection() {
   if (!m_receiveSink) {
     m_receiveSink = Forwarder::create();
     m_receiveSink->onEvent = [this](DWORD event) { onReceiveEvent(event); };
+    m_receiveSink->onHandShake = [this](DWORD event) {
+      if (event == LongCnnHandShakeEvent::kRequestSent || event == LongCnnHandShakeEvent::kAccepted) restartTimeOuts();
+    };
   }
   ComPtr<ILongConnection> connection = m_environment->CreateConnection(0);
   ComPtr<ILongConnectionConfig> config;
@@ -285,6 +300,7 @@ bool PeerTasks::AcceptConnection(DWORD session) {
 }
 
 void PeerTasks::onReceiveEvent(DWORD event) {
+  if (event == LongCnnEvent::kConnected || event == LongCnnEvent::kSwitched) restartTimeOuts();
   if (event != LongCnnEvent::kConnected) return;
   log(3, u"接收图片的长连接建立成功。"_s);
   fireNext(false);
@@ -335,6 +351,7 @@ void PeerTasks::start(Task& task) {
   const DWORD id = task.id;
   task.sink->onRequest = [this, id](const QString& name) { return onFileRequest(id, name); };
   task.sink->onEnd = [this, id](bool failed) { onFileEnd(id, failed); };
+  if (!task.send) task.sink->onProgress = [this] { restartTimeOuts(); };
   bool bound = false;
   if (task.send) {
     task.sender = m_environment->CreateSender();
@@ -370,6 +387,7 @@ void PeerTasks::start(Task& task) {
 HRESULT PeerTasks::onFileRequest(DWORD id, const QString& name) {
   Task* task = find(id);
   if (!task || task->send) return E_FAIL;
+  restartTimeOuts();
   log(3, u"OnFileRequest, task id:%1, FileName:%2"_s.arg(id).arg(name));
   const auto entry = std::find_if(task->entries.begin(), task->entries.end(),
                                   [&](const PictureEntry& e) { return e.transferName == name; });
@@ -435,6 +453,17 @@ void PeerTasks::onTimer(DWORD id, UINT which) {
   endTask(id);
 }
 
+// The time-out stands for a transfer that stopped: while the connection is being made or the
+// file arrives, however slowly, each step the peer takes gives the waiting tasks their full time
+// again.
+void PeerTasks::restartTimeOuts() {
+  for (auto& task : m_tasks)
+    if (task && !task->send && task->sink && task->state != TaskState::kEnded) {
+      (void)Timer::KillTimer(task->sink.get(), kTimeOutTimer);
+      (void)Timer::SetOnceTimer(kTimeOutMs, task->sink.get(), kTimeOutTimer);
+    }
+}
+
 void PeerTasks::report(const std::vector<PictureEntry>& entries, BYTE status) {
   ComPtr<IBaseArray> statuses;
   if (entries.empty() || !BaseData::CreateArray(statuses.put())) return;
@@ -472,10 +501,9 @@ void PeerTasks::endTask(DWORD id) {
   m_tasks.erase(it);
   log(3, task->send ? u"send task end, task id:%1"_s.arg(id) : u"recv task end, task id:%1"_s.arg(id));
   stopTask(*task);
-  if (!task->send) {
-    log(3, u"try to fire next task"_s);
-    fireNext(false);
-  }
+  // A list the peer sent while this task ran made the next task ready: it goes now.
+  log(3, u"try to fire next task"_s);
+  fireNext(task->send);
 }
 
 }  // namespace c2cpic

@@ -74,6 +74,7 @@ class PeerTasks {
   HRESULT onFileRequest(DWORD id, const QString& name);
   void onFileEnd(DWORD id, bool failed);
   void onTimer(DWORD id, UINT which);
+  void restartTimeOuts();
   void report(const std::vector<PictureEntry>& entries, BYTE status);
   void afterReport(DWORD id);
   void endTask(DWORD id);

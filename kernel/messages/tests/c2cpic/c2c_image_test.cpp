@@ -1,13 +1,15 @@
 // One-to-one pictures over a fake peer channel: a received picture is fetched by its content
 // name and kept only when its bytes match; names with path parts are refused; pictures
 // already on disk are not fetched; a sent picture goes out when the peer asks for it; an
-// invisible user withholds pictures from peers not written to.
+// invisible user withholds pictures from peers not written to; a receive task fails when its
+// transfer stops for 30 seconds, not while it moves on slowly.
 #include <QCryptographicHash>
 #include <QDir>
 
 #include "../core/messages_fixture.h"
 #include "c2cpic/c2c_image_mgr.h"
 #include "shared/str_util.h"
+#include "testing/manual_clock.h"
 #include "testing/stubs/fake_file_receiver.h"
 #include "testing/stubs/fake_file_sender.h"
 #include "testing/stubs/fake_long_connection.h"
@@ -160,6 +162,42 @@ TEST_F(C2CImageTest, ASecondPictureWaitsForTheRequestUnlessItFailed) {
   EXPECT_EQ(m_peer->connections.back()->requests, 1);
 }
 
+// On a slow machine every step of the connection and the transfer may come late; each one
+// gives the task its full time again, and only a transfer that stops fails.
+TEST_F(C2CImageTest, ATransferIsWaitedForWhileItMovesOn) {
+  testing_support::ScopedManualClock clock;
+  constexpr UINT kStep = c2cpic::PeerTasks::kTimeOutMs - 1000;
+  ASSERT_EQ(receive(contentName(kPicture)), 1u);
+  ASSERT_EQ(m_peer->connections.size(), 1u);
+  FakeLongConnection& connection = *m_peer->connections.front();
+  clock->advance(kStep);
+  connection.HandShake(LongCnnHandShakeEvent::kRequestSent);
+  clock->advance(kStep);
+  connection.HandShake(LongCnnHandShakeEvent::kAccepted);
+  clock->advance(kStep);
+  connection.Establish();
+  clock->advance(kStep);
+  FakeFileReceiver& receiver = *m_peer->receiver;
+  ASSERT_EQ(receiver.Offer(transferName(kPicture)), S_OK);
+  clock->advance(kStep);
+  (void)receiver.sink->OnProgress(&receiver, 10, 20, 0, 0);
+  clock->advance(kStep);
+  QFile file(StorageBase::File::ConvertToPureFile(receiver.acceptedPaths.front()));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(kPicture);
+  file.close();
+  receiver.Complete(FileTransferResult::kSuccess);
+  EXPECT_EQ(m_peer->reported, (std::vector<BYTE>{C2CImageStatus::kDelayed, C2CImageStatus::kDone}));
+
+  // The next picture's connection is up and its list sent, but the peer sends nothing.
+  ASSERT_EQ(receive(contentName("second picture")), 1u);
+  m_peer->reported.clear();
+  clock->advance(kStep);
+  EXPECT_EQ(m_peer->reported, std::vector<BYTE>{C2CImageStatus::kDelayed});
+  clock->advance(2000);
+  EXPECT_EQ(m_peer->reported, (std::vector<BYTE>{C2CImageStatus::kDelayed, C2CImageStatus::kFailed}));
+}
+
 TEST_F(C2CImageTest, InvisibleUserWithholdsPicturesFromPeersNotWrittenTo) {
   m_peer->status = OnlineStatus::kInvisible;
   BOOL refused = FALSE;
@@ -194,6 +232,29 @@ TEST_F(C2CImageTest, SentPictureGoesOutWhenThePeerAsksForIt) {
   EXPECT_EQ(m_peer->sender->connection.get(), static_cast<ILongConnection*>(&connection));
   m_peer->sender->Complete(FileTransferResult::kSuccess);
   EXPECT_EQ(m_peer->reported, std::vector<BYTE>{C2CImageStatus::kDone});
+}
+
+// The peer asks for the picture of a second message while the first one is still going out:
+// the second goes as soon as the first ends.
+TEST_F(C2CImageTest, APictureAskedForWhileAnotherGoesOutFollowsIt) {
+  const QString path = u"UserDataImage:mine.gif"_s;
+  QFile file(m_folder + u"/mine.gif"_s);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(kPicture);
+  file.close();
+  for (int message = 0; message < 2; ++message) {
+    const ComPtr<IIMMsgPack> pack = NewPack();
+    AddPicture(pack.get(), path);
+    ASSERT_EQ(m_manager->SendImages(kPeer, pack.get()), S_OK);
+  }
+  ASSERT_EQ(m_manager->OnLongCnnRequest(&kPictureApp, 9, kPeer, nullptr), S_OK);
+  FakeLongConnection& connection = *m_peer->connections.front();
+  connection.Establish();
+  connection.Deliver(c2cpic::EncodeFileList({transferName(kPicture)}));
+  connection.Deliver(c2cpic::EncodeFileList({transferName(kPicture)}));
+  ASSERT_EQ(m_peer->sender->sentPaths.size(), 1u);
+  m_peer->sender->Complete(FileTransferResult::kSuccess);
+  EXPECT_EQ(m_peer->sender->sentPaths.size(), 2u);
 }
 
 TEST(C2CFileListTest, TruncatedListsAreRefused) {
