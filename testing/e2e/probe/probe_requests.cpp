@@ -25,6 +25,7 @@
 #include "port/ui/wnd.h"
 #include "probe_dialogs.h"
 #include "probe_drawn_texts.h"
+#include "probe_key_colour.h"
 #include "probe_lists.h"
 #include "probe_members.h"
 #include "probe_tray.h"
@@ -112,7 +113,7 @@ QJsonObject windows() {
     entry[u"owner"_s] = ownerOf(w);
     list.append(entry);
   }
-  return {{u"ok"_s, true}, {u"windows"_s, list}};
+  return {{u"ok"_s, true}, {u"windows"_s, list}, {u"key-colour"_s, lookForKeyColour(false)}};
 }
 
 QJsonObject controls(const QJsonObject& request) {
@@ -385,6 +386,7 @@ QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
   const QString op = request.value(u"op"_s).toString();
   if (op == u"process") return process();
   if (op == u"windows") return windows();
+  if (op == u"key-colour") return {{u"ok"_s, true}, {u"key-colour"_s, lookForKeyColour(true)}};
   if (op == u"controls") return controls(request);
   if (op == u"lists") return lists();
   if (op == u"members") return memberLists();

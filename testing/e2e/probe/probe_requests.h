@@ -10,7 +10,10 @@ namespace zv_probe {
 
 // Requests, by "op":
 //   process                      the probe's process: pid and program file
-//   windows                      the top-level windows: title, visible, geometry
+//   windows                      the top-level windows: title, visible, geometry; and
+//                                "key-colour": the windows shown since the last listing
+//                                that show the skin's key colour, with their key pixels
+//   key-colour                   the same for every shown window, looked at once more
 //   controls  window             the window's controls: id, text, edit text, rich text,
 //                                visible, checked, a combo box's shown choice
 //   lists                        the contact lists of the visible windows: folders and items
