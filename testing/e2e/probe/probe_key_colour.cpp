@@ -31,10 +31,10 @@ int keyColourPixels(const QImage& picture) {
   return count;
 }
 
-void noteShownOrHidden(QObject* watched, const QEvent* event) {
-  if (event->type() != QEvent::Show && event->type() != QEvent::Hide) return;
-  auto* widget = qobject_cast<QWidget*>(watched);
-  if (widget && widget->isWindow()) widget->setProperty(kLookedAt, false);
+void noteShown(QObject* watched, const QEvent* event) {
+  if (event->type() != QEvent::Show) return;
+  // A page or panel shown inside a window changes what the window shows as well.
+  if (auto* widget = qobject_cast<QWidget*>(watched)) widget->window()->setProperty(kLookedAt, false);
 }
 
 QJsonArray lookForKeyColour(bool again) {

@@ -1,7 +1,7 @@
 // The skin's key colour (magenta) left showing in the client's windows: a picture whose key
 // pixels were drawn as they are instead of see-through. Each top-level window is looked at
-// once each time it is shown, when the windows are next listed, and the shown ones once more
-// when a test asks at its end.
+// once each time it, or a control, page or panel inside it, is shown (when the windows are next
+// listed), and the shown ones once more when a test asks at its end.
 #pragma once
 
 #include <QJsonArray>
@@ -15,8 +15,9 @@ namespace zv_probe {
 // Key-coloured pixels in patches of at least 2 × 2 (a stock chart's one-pixel magenta lines
 // are drawn on purpose and never form one).
 int keyColourPixels(const QImage& picture);
-// A shown window looks again the next time: called with every event the application sees.
-void noteShownOrHidden(QObject* watched, const QEvent* event);
+// A window that shows something new is looked at again: called with every event the
+// application sees.
+void noteShown(QObject* watched, const QEvent* event);
 // Looks at the shown windows not looked at since they were shown (all shown windows when
 // `again`); answers each window found with key colour as {"title", "pixels"}.
 QJsonArray lookForKeyColour(bool again);

@@ -35,7 +35,7 @@ class Probe final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked)
       zv_probe::noteBlocked(watched, event->type() == QEvent::WindowBlocked);
-    zv_probe::noteShownOrHidden(watched, event);
+    zv_probe::noteShown(watched, event);
     return false;
   }
 
