@@ -1,7 +1,7 @@
 // The skin's key colour (magenta) left showing in the client's windows: a picture whose key
 // pixels were drawn as they are instead of see-through. Each top-level window is looked at
-// once each time it, or a control, page or panel inside it, is shown (when the windows are next
-// listed), and the shown ones once more when a test asks at its end.
+// once each time it, or a control, page or panel inside it, is shown (at the probe's next
+// request), and the shown ones once more when a test asks at its end.
 #pragma once
 
 #include <QJsonArray>

@@ -113,7 +113,7 @@ QJsonObject windows() {
     entry[u"owner"_s] = ownerOf(w);
     list.append(entry);
   }
-  return {{u"ok"_s, true}, {u"windows"_s, list}, {u"key-colour"_s, lookForKeyColour(false)}};
+  return {{u"ok"_s, true}, {u"windows"_s, list}};
 }
 
 QJsonObject controls(const QJsonObject& request) {
@@ -380,13 +380,10 @@ QJsonObject pixels(const QString& title) {
   return {{u"ok"_s, true}, {u"png"_s, QString::fromLatin1(png.toBase64())}};
 }
 
-}  // namespace
-
-QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
-  const QString op = request.value(u"op"_s).toString();
+QJsonObject answerRequest(const QString& op, const QJsonObject& request, std::function<void()>& input) {
   if (op == u"process") return process();
   if (op == u"windows") return windows();
-  if (op == u"key-colour") return {{u"ok"_s, true}, {u"key-colour"_s, lookForKeyColour(true)}};
+  if (op == u"key-colour") return success();
   if (op == u"controls") return controls(request);
   if (op == u"lists") return lists();
   if (op == u"members") return memberLists();
@@ -419,6 +416,17 @@ QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
   if (op == u"follow") return followLink(control, QUrl(request.value(u"url"_s).toString()), input);
   return inputTo(
       control, [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }, input);
+}
+
+}  // namespace
+
+QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
+  const QString op = request.value(u"op"_s).toString();
+  // What the windows show now, before the request changes it.
+  const QJsonArray keyColour = lookForKeyColour(op == u"key-colour");
+  QJsonObject answer = answerRequest(op, request, input);
+  if (!keyColour.isEmpty()) answer[u"key-colour"_s] = keyColour;
+  return answer;
 }
 
 }  // namespace zv_probe

@@ -45,8 +45,8 @@ class ClientProcess {
   // Waits until the process ended by itself.
   [[nodiscard]] bool waitForExit(int timeoutMs = 60000);
 
-  // Every answer listing windows also names the windows that showed the skin's key colour;
-  // they are kept for keyColourShown().
+  // Every answer also names the windows that showed the skin's key colour; they are kept
+  // for keyColourShown().
   QJsonObject ask(const QJsonObject& request);
   // Waits until `condition` holds; the limit only guards against a hang.
   [[nodiscard]] bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60000);
