@@ -17,7 +17,6 @@ namespace {
 
 constexpr COLORREF kPlain = RGB(9, 22, 47);
 constexpr COLORREF kRed = RGB(228, 35, 35);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr UINT kHdnBeginTrackA = UINT(-306);
 
 // The window object that holds a widget, looking up through its parents.
@@ -163,16 +162,17 @@ void CSearchListCtrl::DrawItem(DRAWITEMSTRUCT* item) {
     const QString text = GetItemText(row, column);
     const int fontHeight = dc->GetTextExtent(u"国"_s).cy;
     cell.OffsetRect(0, (cell.Height() - fontHeight) / 2);
-    const COLORREF plain = selected ? kWhite : kPlain;
+    // The selected row's picture is light: its text stays dark.
+    const COLORREF plain = kPlain;
     if (column != 0) {
       dc->SetTextColor(plain);
       dc->DrawText(text, &cell, DT_CENTER | DT_NOPREFIX);
     } else if (text.contains(pattern)) {
-      DrawHighlightText(dc, text, pattern, cell, selected);
+      DrawHighlightText(dc, text, pattern, cell);
     } else {
       const QString piece = SpaceTolerantMatch(text, pattern).toUpper();
       if (!piece.isEmpty() && text.contains(piece)) {
-        DrawHighlightText(dc, text, piece, cell, selected);
+        DrawHighlightText(dc, text, piece, cell);
       } else {
         dc->SetTextColor(plain);
         dc->DrawText(text, &cell, DT_NOPREFIX);
@@ -189,13 +189,11 @@ void CSearchListCtrl::DrawItem(DRAWITEMSTRUCT* item) {
   }
 }
 
-void CSearchListCtrl::DrawHighlightText(CDC* dc, const QString& text, const QString& highlight, const CRect& cell,
-                                        BOOL selected) {
+void CSearchListCtrl::DrawHighlightText(CDC* dc, const QString& text, const QString& highlight, const CRect& cell) {
   if (!dc) return;
   const CSize whole = dc->GetTextExtent(text);
   int x = cell.left + (cell.Width() - whole.cx) / 2;
   const int y = cell.top;
-  const COLORREF rest = selected ? kWhite : kPlain;
   const qsizetype found = text.indexOf(highlight.toUpper());
   const auto piece = [&](const QString& part, COLORREF colour) {
     if (part.isEmpty()) return;
@@ -206,10 +204,10 @@ void CSearchListCtrl::DrawHighlightText(CDC* dc, const QString& text, const QStr
     x += size.cx;
   };
   if (found < 0) {
-    piece(text, rest);
+    piece(text, kPlain);
     return;
   }
   piece(text.left(found), kPlain);
   piece(text.mid(found, highlight.size()), kRed);
-  piece(text.mid(found + highlight.size()), rest);
+  piece(text.mid(found + highlight.size()), kPlain);
 }

@@ -9,19 +9,22 @@ using namespace widgetry;
 
 namespace {
 
-// Loads a picture as it is; a transparent piece loses its mask colour, or the colour of the
-// pixel at the mask point.
+// Loads a picture with the skin's key colour see-through, as every skin picture marks its
+// see-through pixels with it; a transparent piece also loses its mask colour, or the colour of
+// the pixel at the mask point.
 bool loadPiece(CBitmap& target, const QString& file, BOOL transparent, COLORREF maskColour, int maskX, int maskY) {
   QImage image = port::ui::loadImage(file, std::nullopt);
   if (image.isNull()) return false;
+  COLORREF key = CLR_INVALID;
   if (transparent) {
-    COLORREF key = maskColour;
+    key = maskColour;
     if (maskColour == kMaskFromPixel && image.valid(maskX, maskY)) {
       const QRgb pixel = image.pixel(maskX, maskY);
       key = RGB(qRed(pixel), qGreen(pixel), qBlue(pixel));
     }
     port::ui::applyKeyColour(image, key);
   }
+  if (key != kKeyColour) port::ui::applyKeyColour(image, kKeyColour);
   target.Attach(std::move(image));
   return true;
 }
@@ -71,12 +74,12 @@ BOOL CVolumeSlider::SetThumbImages(const QString& thumb, const QString& pressed,
 }
 
 BOOL CVolumeSlider::SetLevelImage(const QString& file) {
-  (void)m_levelImage.LoadFromFile(file, std::nullopt);
+  (void)m_levelImage.LoadFromFile(file);
   return TRUE;
 }
 
 BOOL CVolumeSlider::SetSpareImage(const QString& file) {
-  (void)m_spare.LoadFromFile(file, std::nullopt);
+  (void)m_spare.LoadFromFile(file);
   return TRUE;
 }
 

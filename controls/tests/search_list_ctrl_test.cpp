@@ -50,7 +50,7 @@ class SearchListCtrlTest : public ::testing::Test {
     for (int i = 0; i < 3; ++i) (void)list.InsertColumn(i, u"列"_s, LVCFMT_CENTER, 80);
   }
   // The first cell of a one-row list drawn with the highlight.
-  QImage drawRow(const QString& code, const QString& highlight, DWORD lastOwn = 0) {
+  QImage drawRow(const QString& code, const QString& highlight, DWORD lastOwn = 0, bool selected = false) {
     list.DeleteAllItems();
     const int row = list.InsertItem(0, code);
     (void)list.SetItemData(row, 7);
@@ -63,6 +63,7 @@ class SearchListCtrlTest : public ::testing::Test {
     CDC dc(&image);
     DRAWITEMSTRUCT item;
     item.itemID = 0;
+    item.itemState = selected ? ODS_SELECTED : 0;
     item.hDC = &dc;
     item.rcItem = bounds;
     list.DrawItem(&item);
@@ -83,6 +84,15 @@ TEST_F(SearchListCtrlTest, TheMatchIsRedOnlyWhereTheTextMatches) {
   const QImage marked = drawRow(u"600000"_s, QString(), 7);
   EXPECT_EQ(marked.pixelColor(40, marked.height() - 3), QColor(255, 0, 0));
   EXPECT_NE(drawRow(u"600000"_s, QString(), 8).pixelColor(40, marked.height() - 3), QColor(255, 0, 0));
+}
+
+// The selected row lies on the skin's light row picture: its text is as dark as any other's,
+// so a single hit, selected at once, can be read.
+TEST_F(SearchListCtrlTest, TheSelectedRowsTextIsDark) {
+  list.InitCtrl();
+  const QColor plain(9, 22, 47);
+  EXPECT_GT(countColour(drawRow(u"600036"_s, QString(), 0, true), plain), 5);
+  EXPECT_GT(countColour(drawRow(u"600036"_s, u"ZSYH"_s, 0, true), plain), 5);
 }
 
 TEST_F(SearchListCtrlTest, HeaderDividersDoNotResize) {

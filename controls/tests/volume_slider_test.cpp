@@ -129,6 +129,30 @@ TEST_F(VolumeSliderTest, KeysStepAndReportEvenAtTheEnds) {
   }
 }
 
+// The skin's pictures mark their see-through pixels with magenta; those never show, even in
+// pictures not asked to be transparent, and the level drawn over the active part keeps to its
+// own pixels.
+TEST_F(VolumeSliderTest, TheSkinsKeyColourNeverShows) {
+  QImage track(100, 8, QImage::Format_RGB32);
+  track.fill(kTrackColour);
+  for (int x = 0; x < 100; ++x) track.setPixel(x, 0, qRgb(255, 0, 255));
+  const QString trackPath = dir.filePath(u"keyed_track.bmp"_s);
+  ASSERT_TRUE(track.save(trackPath));
+  ASSERT_TRUE(slider.SetChannelImages(trackPath, trackPath, FALSE));
+  QImage level(100, 8, QImage::Format_RGB32);
+  level.fill(qRgb(255, 0, 255));
+  const QString levelPath = dir.filePath(u"level.bmp"_s);
+  ASSERT_TRUE(level.save(levelPath));
+  ASSERT_TRUE(slider.SetLevelImage(levelPath));
+  slider.SetPos(15);
+  slider.SetLevel(40);
+  const QImage shown = slider.widget()->grab().toImage();
+  for (int x : {10, 80}) {
+    EXPECT_NE(shown.pixel(x, 0), qRgb(255, 0, 255)) << x;
+    EXPECT_NE(shown.pixel(x, 4), qRgb(255, 0, 255)) << x;
+  }
+}
+
 TEST_F(VolumeSliderTest, ADisabledSliderDrawsOnlyItsTrackAndIgnoresInput) {
   slider.SetPos(15);
   const auto pixelAt = [this](int x) { return slider.widget()->grab().toImage().pixel(x, 4); };

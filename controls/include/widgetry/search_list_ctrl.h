@@ -31,7 +31,7 @@ class ZV_API CSearchListCtrl : public CListCtrl {
   void InitCtrl();
   void MeasureItem(MEASUREITEMSTRUCT* item);
   void DrawItem(DRAWITEMSTRUCT* item) override;
-  void DrawHighlightText(CDC* dc, const QString& text, const QString& highlight, const CRect& cell, BOOL selected);
+  void DrawHighlightText(CDC* dc, const QString& text, const QString& highlight, const CRect& cell);
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void _InitCustomScroll();
   LRESULT OnCustomScrollDraw(NMHDR* header, LRESULT* result);

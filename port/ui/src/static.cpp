@@ -1,9 +1,25 @@
 #include "port/ui/static.h"
 
 #include "port/ui/gdi.h"
+#include "port/ui/text_extent.h"
 
 BOOL CStatic::Create(const QString& text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CreateEx(0, QStringLiteral("Static"), text, style, rect, parent, id);
+}
+
+namespace {
+
+CFont* drawingFont(const CWnd& window) {
+  return window.GetFont() ? window.GetFont() : (window.GetParent() ? window.GetParent()->GetFont() : nullptr);
+}
+
+}  // namespace
+
+CSize TextExtentOf(const CWnd& window) {
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  dc.SelectObject(drawingFont(window));
+  return dc.GetTextExtent(window.GetWindowText());
 }
 
 void CStatic::paint(CDC* dc) {
@@ -15,8 +31,7 @@ void CStatic::paint(CDC* dc) {
   if (style & SS_CENTERIMAGE) format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
   if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
   if (!IsWindowEnabled()) dc->SetTextColor(GetSysColor(COLOR_GRAYTEXT));
-  CFont* font = GetFont() ? GetFont() : (GetParent() ? GetParent()->GetFont() : nullptr);
-  CFont* previous = dc->SelectObject(font);
+  CFont* previous = dc->SelectObject(drawingFont(*this));
   RECT client;
   GetClientRect(&client);
   dc->DrawText(GetWindowText(), client, format);

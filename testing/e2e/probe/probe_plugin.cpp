@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "probe_drawn_texts.h"
+#include "probe_key_colour.h"
 #include "probe_requests.h"
 #include "probe_windows.h"
 
@@ -34,6 +35,7 @@ class Probe final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked)
       zv_probe::noteBlocked(watched, event->type() == QEvent::WindowBlocked);
+    zv_probe::noteShown(watched, event);
     return false;
   }
 

@@ -25,6 +25,7 @@
 #include "port/ui/wnd.h"
 #include "probe_dialogs.h"
 #include "probe_drawn_texts.h"
+#include "probe_key_colour.h"
 #include "probe_lists.h"
 #include "probe_members.h"
 #include "probe_tray.h"
@@ -379,12 +380,10 @@ QJsonObject pixels(const QString& title) {
   return {{u"ok"_s, true}, {u"png"_s, QString::fromLatin1(png.toBase64())}};
 }
 
-}  // namespace
-
-QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
-  const QString op = request.value(u"op"_s).toString();
+QJsonObject answerRequest(const QString& op, const QJsonObject& request, std::function<void()>& input) {
   if (op == u"process") return process();
   if (op == u"windows") return windows();
+  if (op == u"key-colour") return success();
   if (op == u"controls") return controls(request);
   if (op == u"lists") return lists();
   if (op == u"members") return memberLists();
@@ -417,6 +416,17 @@ QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
   if (op == u"follow") return followLink(control, QUrl(request.value(u"url"_s).toString()), input);
   return inputTo(
       control, [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }, input);
+}
+
+}  // namespace
+
+QJsonObject Answer(const QJsonObject& request, std::function<void()>& input) {
+  const QString op = request.value(u"op"_s).toString();
+  // What the windows show now, before the request changes it.
+  const QJsonArray keyColour = lookForKeyColour(op == u"key-colour");
+  QJsonObject answer = answerRequest(op, request, input);
+  if (!keyColour.isEmpty()) answer[u"key-colour"_s] = keyColour;
+  return answer;
 }
 
 }  // namespace zv_probe

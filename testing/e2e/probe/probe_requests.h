@@ -11,6 +11,7 @@ namespace zv_probe {
 // Requests, by "op":
 //   process                      the probe's process: pid and program file
 //   windows                      the top-level windows: title, visible, geometry
+//   key-colour                   looks at every shown window for the skin's key colour
 //   controls  window             the window's controls: id, text, edit text, rich text,
 //                                visible, checked, a combo box's shown choice
 //   lists                        the contact lists of the visible windows: folders and items
@@ -35,7 +36,9 @@ namespace zv_probe {
 //   choose    id                 clicks the item of a shown pop-up menu
 //   file-dialog path             answers the next open, save or folder dialog with `path`
 //   service   call               calls the main-window manager: "LogoutToLogin"
-// A window is named by its title; a visible one is taken before a hidden one.
+// A window is named by its title; a visible one is taken before a hidden one. Every answer
+// names in "key-colour" the windows that showed the skin's key colour, each as it was before
+// the request: those shown, or with something inside them shown, since the last request.
 QJsonObject Answer(const QJsonObject& request, std::function<void()>& input);
 
 }  // namespace zv_probe

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
@@ -114,7 +116,20 @@ bool ClientProcess::waitForExit(int timeoutMs) {
 
 QJsonObject ClientProcess::ask(const QJsonObject& request) {
   if (!m_probe) return {};
-  return askOn(*m_probe, m_pending, request);
+  QJsonObject answer = askOn(*m_probe, m_pending, request);
+  for (const QJsonValue& found : answer.value(QStringLiteral("key-colour")).toArray()) {
+    int& most = m_keyColour[found[QStringLiteral("title")].toString()];
+    most = std::max(most, found[QStringLiteral("pixels")].toInt());
+  }
+  return answer;
+}
+
+QStringList ClientProcess::keyColourShown() {
+  (void)ask({{QStringLiteral("op"), QStringLiteral("key-colour")}});
+  QStringList shown;
+  for (auto it = m_keyColour.cbegin(); it != m_keyColour.cend(); ++it)
+    shown << QStringLiteral("%1 (%2 pixels)").arg(it.key(), QString::number(it.value()));
+  return shown;
 }
 
 QJsonObject ClientProcess::askOn(QLocalSocket& probe, QByteArray& pending, const QJsonObject& request) {

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMap>
 #include <QPoint>
 #include <QProcess>
 #include <QStringList>
@@ -44,12 +45,17 @@ class ClientProcess {
   // Waits until the process ended by itself.
   [[nodiscard]] bool waitForExit(int timeoutMs = 60000);
 
+  // Every answer also names the windows that showed the skin's key colour; they are kept
+  // for keyColourShown().
   QJsonObject ask(const QJsonObject& request);
   // Waits until `condition` holds; the limit only guards against a hang.
   [[nodiscard]] bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60000);
 
   // What the windows show.
   bool isShown(const QString& window);
+  // Looks at every shown window once more for the skin's key colour (magenta), then names each
+  // window that showed it since the start, with its count of key-coloured pixels.
+  QStringList keyColourShown();
   // The shown window whose controls include `id` with `text` (a box: its title).
   std::optional<QString> shownWindowWithText(const QString& text);
   // A control of the window; `nth` picks among the shown windows of one title (0: the first).
@@ -123,6 +129,7 @@ class ClientProcess {
   QLocalServer m_server;
   QLocalSocket* m_probe = nullptr;
   QByteArray m_pending;
+  QMap<QString, int> m_keyColour;  // window title: the most key-coloured pixels it showed
 };
 
 }  // namespace e2e

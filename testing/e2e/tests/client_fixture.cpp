@@ -103,6 +103,7 @@ void ClientTest::SetUp() {
 }
 
 void ClientTest::TearDown() {
+  checkKeyColour(m_client, "client");
   m_client.stop();
   // What the service saw tells most about a failure.
   if (HasFailure()) std::cout << "The service said:\n" << m_platform.lines().join(u'\n').toStdString() << std::endl;
@@ -124,6 +125,19 @@ void ClientTest::checkLog(const TestHome& home, const char* who) {
   const QStringList failed = testing_config::UnexpectedLookUps(testing_log::failedLookUps(log));
   EXPECT_TRUE(failed.isEmpty()) << "the " << who
                                 << " looked up without configuration: " << failed.join(u"; ").toStdString();
+}
+
+void ClientTest::checkKeyColour(ClientProcess& client, const char* who) {
+  // Windows whose pictures still show the key colour, still to be mended: the demo
+  // discussion's window (its head picture) and the gift dialog (no title; its buttons).
+  static const QStringList kStillToMend{u"Tea break ("_s, u" ("_s};
+  QStringList shown = client.keyColourShown();
+  shown.removeIf([](const QString& window) {
+    return std::any_of(kStillToMend.begin(), kStillToMend.end(),
+                       [&](const QString& known) { return window.startsWith(known); });
+  });
+  EXPECT_TRUE(shown.isEmpty()) << "the " << who
+                               << "'s windows showed the skin's key colour: " << shown.join(u"; ").toStdString();
 }
 
 void ClientTest::startClient(ClientProcess& client, const TestHome& home) {
@@ -201,6 +215,7 @@ void TwoClientsTest::SetUp() {
 }
 
 void TwoClientsTest::TearDown() {
+  checkKeyColour(m_peer, "second client");
   m_peer.stop();
   ClientTest::TearDown();
   checkLog(m_peerHome, "second client");

@@ -1,5 +1,9 @@
 #include "gift/gift_dlg.h"
 
+#include <algorithm>
+#include <map>
+#include <utility>
+
 #include <QWidget>
 
 #include "gift/gift_rules.h"
@@ -10,6 +14,7 @@
 #include "lookkit/drawing.h"
 #include "port/ui/combo_box.h"
 #include "port/ui/static.h"
+#include "port/ui/text_extent.h"
 #include "shared/base_data.h"
 #include "shared/module_log.h"
 
@@ -150,9 +155,20 @@ void CGiftDlg::layout() {
   GetClientRect(&client);
   if (m_page && m_page->GetSafeHwnd())
     m_page->MoveWindow(client.left + 1, client.top + 2, client.Width() - 3, client.Height() - 77);
+  std::map<UINT, CRect> rects;
   for (const Place& place : kPlaces)
-    if (CWnd* control = GetDlgItem(int(place.id)))
-      control->MoveWindow(client.left + place.x, client.bottom - place.fromBottom, place.width, place.height);
+    rects[place.id] =
+        CRect(CPoint(client.left + place.x, client.bottom - place.fromBottom), CSize(place.width, place.height));
+  // A label takes the width its text measures in this font; the box beside it starts after it
+  // and keeps its right edge.
+  for (const auto& [label, box] : {std::pair{kReceiverLabel, kReceivers}, std::pair{kCountLabel, kCount}}) {
+    const int gap = rects[box].left - rects[label].right;
+    if (const CWnd* text = GetDlgItem(int(label)))
+      rects[label].right = std::max(rects[label].right, rects[label].left + TextExtentOf(*text).cx);
+    rects[box].left = std::max(rects[box].left, rects[label].right + gap);
+  }
+  for (const auto& [id, rect] : rects)
+    if (CWnd* control = GetDlgItem(int(id))) control->MoveWindow(rect);
 }
 
 void CGiftDlg::paintBackground(CDC* dc) {

@@ -16,6 +16,7 @@
 #include "gift/gift_wnd.h"
 #include "interfaces/callback_sinks.h"
 #include "port/ui/combo_box.h"
+#include "port/ui/text_extent.h"
 #include "shared/base_data.h"
 #include "testing/manual_clock.h"
 #include "testing/ui/fake_web_page.h"
@@ -104,6 +105,21 @@ TEST_F(GiftDlgTest, OpeningListsTheMembersWithARoleTheCountsTheBalanceAndTheGift
   const int before = services->refreshes;
   dialog->ShowWindow(SW_SHOW);
   EXPECT_EQ(services->refreshes, before + 1) << "showing asks for fresh values for the next dialog";
+}
+
+// Fonts here are wider than the skin's twelve pixels: the labels take what their text measures
+// and the boxes beside them start after them.
+TEST_F(GiftDlgTest, TheLabelsShowTheirWholeTextBesideTheirBoxes) {
+  for (const auto& [label, box] : {std::pair{CGiftDlg::kReceiverLabel, CGiftDlg::kReceivers},
+                                   std::pair{CGiftDlg::kCountLabel, CGiftDlg::kCount}}) {
+    const CWnd* text = dialog->GetDlgItem(int(label));
+    CRect labelRect;
+    CRect boxRect;
+    text->GetWindowRect(&labelRect);
+    dialog->GetDlgItem(int(box))->GetWindowRect(&boxRect);
+    EXPECT_GE(labelRect.Width(), TextExtentOf(*text).cx) << text->GetWindowText().toStdString();
+    EXPECT_GE(boxRect.left, labelRect.right) << text->GetWindowText().toStdString();
+  }
 }
 
 TEST_F(GiftDlgTest, ADoubleClickedGiftSendsOnlyWithAReceiverAndTheReplyShowsTheGiftLine) {
