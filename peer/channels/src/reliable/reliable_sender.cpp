@@ -64,11 +64,29 @@ bool CLongCnnReliableSenderBase::IsPending(DWORD key) const {
   return m_items.contains(key);
 }
 
+namespace {
+
+// The timer service checks periods of whole five seconds (below 45 s) only at its own
+// five-second tick, so such a retry would wait up to one tick more than asked: a hello
+// acknowledged just after that tick would leave ten seconds later instead of five. A period
+// a tenth of a second shorter runs on the service's 100-ms tick and keeps its length.
+constexpr UINT kCoarseTickMs = 5000;
+constexpr UINT kCoarseFromMs = 45000;
+constexpr UINT kFineTickMs = 100;
+
+UINT RetryPeriodMs(BYTE intervalSeconds) {
+  const UINT period = UINT(intervalSeconds) * 1000;
+  if (period >= kCoarseTickMs && period < kCoarseFromMs && period % kCoarseTickMs == 0) return period - kFineTickMs;
+  return period;
+}
+
+}  // namespace
+
 // Timer id 0 stands for all of the sink's timers, so key 0 (sequence 0 of command 0, which
 // the peer protocol never sends) runs without one.
 void CLongCnnReliableSenderBase::StartRetryTimer(const PendingPacket& item) {
   const DWORD key = ReliableKey(item.wSeq, item.wCmd);
-  if (key != 0) (void)Timer::SetTimer(UINT(item.cRetryInterval) * 1000, m_timerSink.get(), key);
+  if (key != 0) (void)Timer::SetTimer(RetryPeriodMs(item.cRetryInterval), m_timerSink.get(), key);
 }
 
 void CLongCnnReliableSenderBase::StopRetryTimer(DWORD key) {

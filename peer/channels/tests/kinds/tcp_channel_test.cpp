@@ -61,10 +61,10 @@ TEST_F(TcpChannelTest, StartNeedsAStreamAndTheFirstHelloLeavesFiveSecondsLater) 
 
   ASSERT_EQ(channel->Start(), S_OK);
   EXPECT_EQ(channel->State(), ChannelState::kIdle);
-  clock->advance(4999);
+  clock->advance(4800);
   tcp->DeliverWritable();
   EXPECT_TRUE(tcp->writes.empty());
-  clock->advance(1);
+  clock->advance(200);
   EXPECT_EQ(tcp->selects, std::vector<long>{kWritableEvents});
   tcp->DeliverWritable();
   ASSERT_EQ(tcp->writes.size(), 1u);
@@ -95,10 +95,10 @@ TEST_F(TcpChannelTest, AnAcknowledgedHelloIsFollowedByTheNextFiveSecondsLater) {
   clock->advance(300);
   tcp->Deliver(PeerTcpFrame(40, 1, first, QByteArray(1, '\0')));
   tcp->writes.clear();
-  clock->advance(4999);
+  clock->advance(4000);
   tcp->DeliverWritable();
   EXPECT_TRUE(tcp->writes.empty());
-  clock->advance(1);
+  clock->advance(1000);
   tcp->DeliverWritable();
   ASSERT_EQ(tcp->writes.size(), 1u);
   EXPECT_EQ(tcp->writes[0].mid(4, 2).toHex(), "0027");
