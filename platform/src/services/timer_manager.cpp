@@ -12,23 +12,6 @@ constexpr UINT kOwnTimerLimitMs = 180;  // shorter intervals (other than 100) ke
 constexpr UINT kDefaultIntervalMs = 100;
 constexpr UINT k5sListStepMs = 5000;
 constexpr UINT k5sListFromMs = 45000;
-constexpr DWORD kFineTickMs = 100;
-constexpr DWORD kLongestWakeMs = 0x7FFFFFFF;
-
-// Milliseconds until `item` is due at tick `now`; 0 when it is due. Unsigned differences keep
-// working across a wrap of the tick count.
-DWORD waitOf(DWORD lastTick, DWORD interval, DWORD now) {
-  const DWORD elapsed = now - lastTick;
-  return elapsed >= interval ? 0 : interval - elapsed;
-}
-
-// A wake-up `wait` ms after `now`, moved onto the next whole fine tick of the tick count, so
-// that items falling due within one fine tick share one walk of their list.
-DWORD onFineTick(DWORD now, DWORD wait) {
-  const DWORD wake = now + wait;
-  wait += (kFineTickMs - wake % kFineTickMs) % kFineTickMs;
-  return std::clamp<DWORD>(wait, 1, kLongestWakeMs);
-}
 
 LRESULT timerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DESTROY) {
@@ -117,35 +100,18 @@ void TimerManager::sharedTimerUpkeep() {
     PostMessage(m_window.load(), kMsgStart, 0, 0);
     return;
   }
-  if (!m_100msTimers.empty() && !(m_flags & k100msSet)) {
-    ::SetTimer(m_window.load(), kShared100msTimer, kFineTickMs);
-    m_flags |= k100msSet;
-  } else if (m_100msTimers.empty() && (m_flags & k100msSet)) {
-    ::KillTimer(m_window.load(), kShared100msTimer);
-    m_flags &= ~k100msSet;
-  }
-  update5sWake(GetTickCount(), false);
+  updateSharedTimer(m_100msTimers, kShared100msTimer, 100, k100msSet);
+  updateSharedTimer(m_5sTimers, kShared5sTimer, 5000, k5sSet);
 }
 
-// The 5 s list's window timer is set for the list's earliest due item rather than ticking
-// every five seconds: an item armed between two such ticks would otherwise wait for the
-// second one and fire up to five seconds late. The list is still walked once per wake-up,
-// and wake-ups fall on fine ticks only.
-void TimerManager::update5sWake(DWORD now, bool afterWake) {
-  if (m_5sTimers.empty()) {
-    if (m_flags & k5sSet) ::KillTimer(m_window.load(), kShared5sTimer);
-    m_flags &= ~k5sSet;
-    return;
+void TimerManager::updateSharedTimer(const TimerList& list, UINT timerId, UINT intervalMs, DWORD flag) {
+  if (!list.empty() && !(m_flags & flag)) {
+    ::SetTimer(m_window.load(), timerId, intervalMs);
+    m_flags |= flag;
+  } else if (list.empty() && (m_flags & flag)) {
+    ::KillTimer(m_window.load(), timerId);
+    m_flags &= ~flag;
   }
-  DWORD wait = kLongestWakeMs;
-  for (const TimerItem& item : m_5sTimers) wait = std::min(wait, waitOf(item.lastTick, item.interval, now));
-  wait = onFineTick(now, wait);
-  // A wake-up set for earlier, or due and not yet handled, stays: its walk sets the next one.
-  const DWORD setFor = m_5sWake - now;
-  if (!afterWake && (m_flags & k5sSet) && (static_cast<LONG>(setFor) <= 0 || setFor <= wait)) return;
-  ::SetTimer(m_window.load(), kShared5sTimer, wait);
-  m_5sWake = now + wait;
-  m_flags |= k5sSet;
 }
 
 void TimerManager::start() {
@@ -209,19 +175,17 @@ void TimerManager::onWindowTimer(UINT timerId) {
     }
     fire(due);
   } else if (timerId == kShared100msTimer) {
-    takeDue(m_100msTimers, now);
-    fire(m_pending);
+    dispatchShared(m_100msTimers, now);
   } else if (timerId == kShared5sTimer) {
-    takeDue(m_5sTimers, now);
-    update5sWake(now, true);  // before the call-backs, which may set earlier timers
-    fire(m_pending);
+    dispatchShared(m_5sTimers, now);
   }
 }
 
-void TimerManager::takeDue(TimerList& list, DWORD now) {
-  // A firing counts the next period from the wake-up that found it due; drift is not corrected.
+void TimerManager::dispatchShared(TimerList& list, DWORD now) {
+  // Due times are tested at the shared tick and not corrected for drift; the unsigned
+  // difference keeps working across a wrap of the tick count.
   for (auto it = list.begin(); it != list.end();) {
-    if (waitOf(it->lastTick, it->interval, now) != 0) {
+    if (now - it->lastTick < it->interval) {
       ++it;
       continue;
     }
@@ -232,6 +196,7 @@ void TimerManager::takeDue(TimerList& list, DWORD now) {
     else
       ++it;
   }
+  fire(m_pending);
 }
 
 void TimerManager::fire(std::list<TimerItem>& list) {

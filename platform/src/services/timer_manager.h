@@ -17,8 +17,7 @@ inline constexpr UINT kMsgPostedCall = 1147;  // lParam 0: run posted calls; els
 inline constexpr UINT kMsgStart = 1148;
 
 // Window timer ids. Timers below 180 ms (other than 100) get one of the 1024 own window
-// timers (ids 1..1024: the window layer reserves id 0); the others share two: one ticking
-// every 100 ms, and one for the long periods of the 5 s list, set for its next due item.
+// timers (ids 1..1024: the window layer reserves id 0); the others share two.
 inline constexpr UINT kOwnTimerCount = 1024;
 inline constexpr UINT kFirstOwnTimer = 1;
 inline constexpr UINT kShared100msTimer = 1025;
@@ -70,9 +69,9 @@ class ZV_TEST_API TimerManager {
   bool hasTimer(const ITimerSink* sink, UINT id) const;
   void ensureWindow();
   void sharedTimerUpkeep();
-  void update5sWake(DWORD now, bool afterWake);
+  void updateSharedTimer(const TimerList& list, UINT timerId, UINT intervalMs, DWORD flag);
   void releaseOwnTimer(UINT timerId);
-  void takeDue(TimerList& list, DWORD now);
+  void dispatchShared(TimerList& list, DWORD now);
   void fire(std::list<TimerItem>& list);
   static void runCalls(std::vector<SinkCall>& calls);
   static BOOL addCall(std::vector<SinkCall>& calls, ITimerSink* sink, UINT id);
@@ -90,7 +89,6 @@ class ZV_TEST_API TimerManager {
   TimerList m_ownTimers;
   TimerList m_100msTimers;
   TimerList m_5sTimers;
-  DWORD m_5sWake = 0;  // tick count the 5 s list's window timer is set for
   std::list<TimerItem> m_pending;
   std::bitset<kOwnTimerCount> m_usedNumbers;
   DWORD m_dispatchCounter = 0;

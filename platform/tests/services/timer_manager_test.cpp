@@ -46,8 +46,8 @@ TEST_P(TimerPlacement, IntervalPicksItsWindowTimerAndDueTime) {
   EXPECT_EQ(sink->calls.size(), 2u);
 }
 
-// The 100 ms timer ticks from its start and the 5 s list wakes for its next due item, so an
-// interval is served at the first fine tick on or after it.
+// Shared timers tick every 100 ms (or 5 s) from their start, so an interval is served at the
+// first tick on or after it.
 INSTANTIATE_TEST_SUITE_P(Intervals, TimerPlacement,
                          ::testing::Values(Placement{0, kShared100msTimer, 100}, Placement{100, kShared100msTimer, 100},
                                            Placement{50, kFirstOwnTimer, 50}, Placement{99, kFirstOwnTimer, 99},
@@ -57,39 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Intervals, TimerPlacement,
                                            Placement{5100, kShared100msTimer, 5100},
                                            Placement{44900, kShared100msTimer, 44900},
                                            Placement{45000, kShared5sTimer, 45000},
-                                           Placement{45001, kShared5sTimer, 45100}));
-
-struct LongPeriod {
-  UINT earlier;     // period of a timer already on the 5 s list
-  UINT armedAfter;  // ms after that timer's first call
-  UINT period;
-  UINT firstCall;  // ms after arming: the period, on the next fine tick
-};
-
-class LongPeriods : public DrivenTimers, public ::testing::WithParamInterface<LongPeriod> {};
-
-// Periods of the 5 s list count from their arming, wherever it falls between the list's
-// other firings, and repeat every period after the first call.
-TEST_P(LongPeriods, FireOnePeriodAfterArmingAndEveryPeriodAfter) {
-  const LongPeriod p = GetParam();
-  auto earlier = RecordingSink::create();
-  ASSERT_TRUE(timers.setTimer(p.earlier, earlier.get(), 1, false));
-  clock->advance(p.earlier + p.armedAfter);
-  ASSERT_EQ(earlier->calls.size(), 1u);
-  ASSERT_TRUE(timers.setTimer(p.period, sink.get(), 2, false));
-  UINT due = p.firstCall;
-  for (std::size_t calls = 1; calls <= 3; ++calls, due = p.period) {
-    clock->advance(due - 1);
-    EXPECT_EQ(sink->calls.size(), calls - 1) << "fired early";
-    clock->advance(1);
-    EXPECT_EQ(sink->calls.size(), calls) << "call " << calls << " late";
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Arming, LongPeriods,
-                         ::testing::Values(LongPeriod{5000, 300, 5000, 5000}, LongPeriod{5000, 4900, 5000, 5000},
-                                           LongPeriod{5000, 350, 5000, 5050}, LongPeriod{5000, 2500, 10000, 10000},
-                                           LongPeriod{45000, 300, 5000, 5000}, LongPeriod{5000, 2500, 45000, 45000}));
+                                           Placement{45001, kShared5sTimer, 50000}));
 
 TEST_F(DrivenTimers, SharedIntervalsRoundUpToWholeTicks) {
   auto anchor = RecordingSink::create();
