@@ -9,10 +9,8 @@
 #include "port/ui/wnd.h"
 
 namespace port::ui {
-namespace {
 
-// The answer of a box closed without a button: its cancel answer when it has one.
-int closedAnswer(UINT type) {
+int ClosedBoxAnswer(UINT type) {
   switch (type & MB_TYPEMASK) {
     case MB_OK:
       return IDOK;
@@ -22,6 +20,8 @@ int closedAnswer(UINT type) {
       return IDCANCEL;
   }
 }
+
+namespace {
 
 class QtMessageBoxService : public MessageBoxService {
  public:
@@ -73,11 +73,11 @@ class QtMessageBoxService : public MessageBoxService {
     for (const Choice& c : choices) buttons |= c.button;
     box->setStandardButtons(buttons);
     const int pressed = box->exec();
-    if (!box) return closedAnswer(type);
+    if (!box) return ClosedBoxAnswer(type);
     delete box.data();
     for (const Choice& c : choices)
       if (pressed == c.button) return c.answer;
-    return closedAnswer(type);
+    return ClosedBoxAnswer(type);
   }
 };
 
@@ -107,6 +107,6 @@ int MessageBox(HWND owner, const QString& text, const QString& caption, UINT typ
   }
   // The box runs its own event loop, in which its owner may be destroyed: then it answers as
   // closed, so a caller whose window went does not go on with what it asked about.
-  if (owned && !IsWindow(owner)) return port::ui::closedAnswer(type);
+  if (owned && !IsWindow(owner)) return port::ui::ClosedBoxAnswer(type);
   return answer;
 }

@@ -42,19 +42,6 @@ std::vector<Choice> choicesOf(UINT type) {
   }
 }
 
-// The answer of closing the box without a button: cancel where there is one, else the
-// box's own "no" or its only button.
-int closingAnswer(UINT type) {
-  switch (type & MB_TYPEMASK) {
-    case MB_OK:
-      return IDOK;
-    case MB_YESNO:
-      return IDNO;
-    default:
-      return IDCANCEL;
-  }
-}
-
 class SkinMessageBox : public CCommonDlg {
  public:
   SkinMessageBox(CWnd* owner, const QString& text, const QString& caption, UINT type)
@@ -105,7 +92,7 @@ class SkinMessageBox : public CCommonDlg {
     // Enter and Escape keep their dialog meaning here: the focused (or first) button, cancel.
     if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
       if (msg->wParam == VK_ESCAPE) {
-        if (closingAnswer(m_type) != IDNO) finish(closingAnswer(m_type));
+        if (port::ui::ClosedBoxAnswer(m_type) != IDNO) finish(port::ui::ClosedBoxAnswer(m_type));
         return TRUE;
       }
       CWnd* focus = GetFocus();
@@ -135,14 +122,14 @@ class SkinMessageBox : public CCommonDlg {
       return result;
     }
     if (message == WM_CLOSE) {
-      finish(closingAnswer(m_type));
+      finish(port::ui::ClosedBoxAnswer(m_type));
       return 0;
     }
     return CCommonDlg::WindowProc(message, wParam, lParam);
   }
 
  protected:
-  void CloseDialog() override { finish(closingAnswer(m_type)); }
+  void CloseDialog() override { finish(port::ui::ClosedBoxAnswer(m_type)); }
   void OnOK() override {}
   void OnCancel() override {}
 
@@ -172,7 +159,7 @@ class SkinMessageBoxService : public port::ui::MessageBoxService {
   int show(HWND owner, const QString& text, const QString& caption, UINT type) override {
     SkinMessageBox box(CWnd::FromHandle(owner), text, caption, type);
     const INT_PTR result = box.DoModal();
-    return result == -1 ? closingAnswer(type) : box.answer();
+    return result == -1 ? port::ui::ClosedBoxAnswer(type) : box.answer();
   }
 };
 

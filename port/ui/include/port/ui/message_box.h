@@ -16,6 +16,10 @@ class ZV_API MessageBoxService {
   virtual int show(HWND owner, const QString& text, const QString& caption, UINT type) = 0;
 };
 
+// The answer of a box of `type` closed without a button: its cancel where it has one, else its
+// "no" or its only button.
+ZV_API int ClosedBoxAnswer(UINT type);
+
 // Installs `service` (not owned); null restores the Qt message box. Returns the previous one.
 ZV_API MessageBoxService* setMessageBoxService(MessageBoxService* service);
 
