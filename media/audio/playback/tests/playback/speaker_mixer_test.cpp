@@ -24,7 +24,10 @@ class SpeakerMixerTest : public ::testing::Test {
     recorder.SetRecordMode(audio::RecorderTap::kReceivedVoices);
   }
 
-  void addSpeaker(DWORD uin) { ASSERT_TRUE(speakers.Insert(uin, std::make_unique<audio::CUserDecoder>(uin), 0)); }
+  // Heard now: the clock stands still, so the map's clean-up thread never forgets him.
+  void addSpeaker(DWORD uin) {
+    ASSERT_TRUE(speakers.Insert(uin, std::make_unique<audio::CUserDecoder>(uin), now.load()));
+  }
 
   // `chunks` decoded chunks of one value, as his decode thread would report them.
   void decoded(DWORD uin, int chunks, std::int16_t value) {
