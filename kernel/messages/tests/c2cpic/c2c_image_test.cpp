@@ -85,6 +85,12 @@ class C2CImageTest : public MessagesTest {
     (void)guids->GetCount(&count);
     return count;
   }
+  // The user's own picture, mine.gif in the picture folder, to be sent.
+  void writeOwnPicture() {
+    QFile file(m_folder + u"/mine.gif"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kPicture);
+  }
   // Runs the peer's side of one received picture: the file arrives with these bytes.
   void deliver(const QByteArray& bytes) {
     ASSERT_EQ(m_peer->connections.size(), 1u);
@@ -211,10 +217,7 @@ TEST_F(C2CImageTest, InvisibleUserWithholdsPicturesFromPeersNotWrittenTo) {
 
 TEST_F(C2CImageTest, SentPictureGoesOutWhenThePeerAsksForIt) {
   const QString path = u"UserDataImage:mine.gif"_s;
-  QFile file(m_folder + u"/mine.gif"_s);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(kPicture);
-  file.close();
+  ASSERT_NO_FATAL_FAILURE(writeOwnPicture());
   const ComPtr<IIMMsgPack> pack = NewPack();
   AddPicture(pack.get(), path);
   ASSERT_EQ(m_manager->SendImages(kPeer, pack.get()), S_OK);
@@ -238,10 +241,7 @@ TEST_F(C2CImageTest, SentPictureGoesOutWhenThePeerAsksForIt) {
 // the second goes as soon as the first ends.
 TEST_F(C2CImageTest, APictureAskedForWhileAnotherGoesOutFollowsIt) {
   const QString path = u"UserDataImage:mine.gif"_s;
-  QFile file(m_folder + u"/mine.gif"_s);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(kPicture);
-  file.close();
+  ASSERT_NO_FATAL_FAILURE(writeOwnPicture());
   for (int message = 0; message < 2; ++message) {
     const ComPtr<IIMMsgPack> pack = NewPack();
     AddPicture(pack.get(), path);
