@@ -64,8 +64,9 @@ def without_pch(entry):
     return command
 
 
-def sources():
+def sources(build=BUILD):
     """The database's entries for the project's files, not the generated makers of precompiled
-    headers."""
-    with open(os.path.join(BUILD, "compile_commands.json")) as database:
-        return [entry for entry in json.load(database) if not entry["file"].endswith("cmake_pch.hxx.cxx")]
+    headers (clang's) nor their carrier (GCC's)."""
+    with open(os.path.join(build, "compile_commands.json")) as database:
+        return [entry for entry in json.load(database)
+                if not entry["file"].endswith(("cmake_pch.hxx.cxx", "pch_carrier.cpp"))]
