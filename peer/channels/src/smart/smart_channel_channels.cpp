@@ -52,6 +52,13 @@ ILongCnnChannel* CSmartChannel::BestHired(const ChannelStrategy& strategy) const
   return best;
 }
 
+ILongCnnChannel* CSmartChannel::HiredToFollow() const {
+  if (ILongCnnChannel* best = BestHired(m_creational)) return best;
+  const auto hired = std::find_if(m_held.begin(), m_held.end(),
+                                  [](const ComPtr<ILongCnnChannel>& channel) { return IsHired(channel.get()); });
+  return hired == m_held.end() ? nullptr : hired->get();
+}
+
 int CSmartChannel::HiredBackupCount() const {
   return int(std::count_if(m_held.begin(), m_held.end(), [&](const ComPtr<ILongCnnChannel>& channel) {
     return channel != m_current && IsHired(channel.get());

@@ -228,7 +228,14 @@ HRESULT CSmartChannel::OnChnFired(BYTE reason, ILongCnnChannel* channel) {
     CloseAndNotify(SmartChannelCloseReason::kPeerClosed);
     return S_OK;
   }
-  if (!m_configured || !IsActiveSide()) OnPassiveLoss(channel, channel == m_current.get(), false);
+  if (m_configured && IsActiveSide()) return S_OK;
+  const bool lostCurrent = channel == m_current.get();
+  // The peer moved on and may already have dropped what was sent here: follow it on a
+  // channel it still holds at once, rather than send into the fired one until it speaks.
+  if (ILongCnnChannel* next = lostCurrent ? HiredToFollow() : nullptr)
+    Follow(next);
+  else
+    OnPassiveLoss(channel, lostCurrent, false);
   return S_OK;
 }
 

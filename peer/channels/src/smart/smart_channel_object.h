@@ -134,6 +134,8 @@ class ZV_TEST_API CSmartChannel
   [[nodiscard]] const ChannelStrategy& StrategyInUse() const;
   [[nodiscard]] DWORD BackupLimit() const;
   [[nodiscard]] ILongCnnChannel* BestHired(const ChannelStrategy& strategy) const;
+  // The most preferred hired channel held, or any hired one when no strategy ranks it.
+  [[nodiscard]] ILongCnnChannel* HiredToFollow() const;
   [[nodiscard]] int HiredBackupCount() const;
   [[nodiscard]] bool IsHeld(ILongCnnChannel* channel) const;
   // Removes it from the held set; false when it was not there.

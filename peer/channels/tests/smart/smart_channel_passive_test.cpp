@@ -135,4 +135,32 @@ TEST_F(SmartChannelPassiveTest, LosingTheCurrentChannelWaitsForThePeer) {
   }
 }
 
+// The peer fires the channel in use because it moved on (a switch or a trimmed backup), maybe
+// just after this side sent on it: the packets still unacknowledged and everything sent next
+// go on a hired channel the peer still holds, at once, and the session lives on.
+TEST_F(SmartChannelPassiveTest, APeerThatFiresTheChannelInUseIsFollowedAtOnce) {
+  for (const BYTE reason : {BYTE(2), BYTE(3)}) {
+    SCOPED_TRACE(int(reason));
+    smart = CSmartChannel::Create(
+        [held = manager](REFIID riid, void** service) -> HRESULT { return held->QueryInterface(riid, service); });
+    config = CLongConnectionConfig::create();
+    Configure(false, {{2, 0, 0}, {8, 1, 0}});
+    const auto direct = PeerHires(2);
+    const auto relay = PeerHires(8);
+    PeerSends(direct.get());
+    ASSERT_EQ(SendReliable(47), S_OK);
+    user->calls.clear();
+
+    direct->Receive(PeerCommand::kChannelControl, PeerCommand::kFire, 900, QByteArray(1, char(reason)));
+    EXPECT_EQ(user->Take(), Lines{"switched to type 8"});
+    EXPECT_EQ(relay->SentOf(47, 0).size(), 1u) << "the unacknowledged packet moved over";
+    ASSERT_EQ(SendReliable(51), S_OK);
+    EXPECT_EQ(relay->SentOf(51, 0).size(), 1u) << "what is sent next goes where the peer listens";
+    clock->advance(CSmartChannel::kGracePeriodMs);
+    EXPECT_EQ(user->Take(), Lines{});
+    EXPECT_EQ(State(), St::kConnected);
+    (void)smart->Close();
+  }
+}
+
 }  // namespace
