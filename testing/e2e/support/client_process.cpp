@@ -152,7 +152,16 @@ QJsonObject ClientProcess::askOn(QLocalSocket& probe, QByteArray& pending, const
 }
 
 bool ClientProcess::waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-  return testing_support::runUntil([&] { return condition() || !running(); }, timeoutMs) && condition();
+  // What was seen counts: a state shown only for a moment (a flashing icon) may be gone at a
+  // second look.
+  bool met = false;
+  (void)testing_support::runUntil(
+      [&] {
+        met = condition();
+        return met || !running();
+      },
+      timeoutMs);
+  return met;
 }
 
 bool ClientProcess::isShown(const QString& window) {

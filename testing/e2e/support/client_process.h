@@ -48,7 +48,8 @@ class ClientProcess {
   // Every answer also names the windows that showed the skin's key colour; they are kept
   // for keyColourShown().
   QJsonObject ask(const QJsonObject& request);
-  // Waits until `condition` holds; the limit only guards against a hang.
+  // Waits until `condition` holds, and answers whether it did at its last look (a client
+  // that ended ends the wait); the limit only guards against a hang.
   [[nodiscard]] bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60000);
 
   // What the windows show.
