@@ -1,14 +1,19 @@
 // A screenshot from a chat window reaches the buddy: Alice presses the screenshot button of
-// her chat window with Bob, drags out a region of the screen, copies it through the capture's
-// menu, and sends what her input box then holds; Bob's window shows the picture. The screen
-// grab needs an X server: the run under Xvfb (ZV_E2E_PLATFORM=xcb) takes it, the offscreen run
-// skips it.
+// her chat window with Bob, drags out a region of the screen with the X server's pointer (as
+// her mouse would), copies it through the capture's menu, and sends what her input box then
+// holds; Bob's window shows the picture. While she drags, the region is tinted and its size
+// shows; once she lets go, the tool bar shows. The screen grab needs an X server: the run
+// under Xvfb (ZV_E2E_PLATFORM=xcb) takes it, the offscreen run skips it.
+#include <cstdlib>
+
+#include <QColor>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 
 #include "client_fixture.h"
+#include "support/x_pointer.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +25,20 @@ constexpr int kInputBox = 538;
 constexpr int kQuickBar = 59413;
 constexpr int kQuickCapture = 1003;
 constexpr int kMenuCopy = 1006;
+constexpr int kSizeLabel = 48;
+constexpr int kCaptureToolBar = 28;
 const QString kCaptureWindow = u"截图工具"_s;
+
+// The clean screen's colour under the capture's light blue tint.
+QRgb Tinted(QRgb clean) {
+  constexpr int kAlpha = 80;
+  const auto blend = [](int under, int tint) { return (under * (255 - kAlpha) + tint * kAlpha) / 255; };
+  return qRgb(blend(qRed(clean), 220), blend(qGreen(clean), 220), blend(qBlue(clean), 255));
+}
+
+bool NearlyEqual(QRgb a, QRgb b) {
+  return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 && std::abs(qBlue(a) - qBlue(b)) <= 2;
+}
 
 // The picture files under a home that a view's in-text objects name ("OSRoot:" paths or a
 // file name under a folder alias).
@@ -54,8 +72,36 @@ TEST_F(ScreenshotTest, ASelectedRegionReachesTheBuddy) {
 
   m_client.clickButton(aliceWindow, kQuickBar, kQuickCapture);
   ASSERT_TRUE(m_client.waitUntil([&] { return m_client.isShown(kCaptureWindow); }));
-  m_client.drag(kCaptureWindow, QPoint(100, 80), QPoint(300, 230));
-  m_client.drag(kCaptureWindow, QPoint(200, 150), QPoint(200, 150), true);
+  XPointer pointer;
+  ASSERT_TRUE(pointer.ok()) << "no X server with the XTEST extension";
+  // Away from the top corners, where the information window sits.
+  const QPoint from(300, 250), to(500, 400), inside(400, 325);
+  const QRgb clean = m_client.pixels(kCaptureWindow).pixel(inside);
+  pointer.MoveTo(from);
+  ASSERT_TRUE(m_client.waitUntil([&] { return pointer.WindowUnderPointer() == pointer.Screen(); }))
+      << "the capture does not cover the screen";
+  pointer.DragHeld(from, to, 10);
+  EXPECT_TRUE(m_client.waitUntil([&] {
+    const QJsonObject label = m_client.control(kCaptureWindow, kSizeLabel);
+    return label[u"visible"_s].toBool() && label[u"text"_s].toString() == u"200 × 150"_s;
+  })) << "no size label while the button is held";
+  // The tint worker may finish after the last move: a move a pixel further and back shows it.
+  QColor dragged;
+  EXPECT_TRUE(m_client.waitUntil([&] {
+    pointer.MoveTo(to + QPoint(1, 1));
+    pointer.MoveTo(to);
+    dragged = m_client.pixels(kCaptureWindow).pixelColor(inside);
+    return NearlyEqual(dragged.rgb(), Tinted(clean));
+  })) << dragged.name().toStdString()
+      << " where the tint gives " << QColor(Tinted(clean)).name().toStdString();
+  EXPECT_FALSE(m_client.control(kCaptureWindow, kCaptureToolBar)[u"visible"_s].toBool());
+  pointer.Release(1);
+  EXPECT_TRUE(
+      m_client.waitUntil([&] { return m_client.control(kCaptureWindow, kCaptureToolBar)[u"visible"_s].toBool(); }));
+  EXPECT_FALSE(m_client.control(kCaptureWindow, kSizeLabel)[u"visible"_s].toBool());
+  pointer.MoveTo(inside);
+  pointer.Press(3);
+  pointer.Release(3);
   ASSERT_TRUE(m_client.waitUntil([&] {
     const QJsonArray menus = m_client.ask({{u"op"_s, u"menus"_s}}).value(u"items"_s).toArray();
     return std::any_of(menus.begin(), menus.end(),
