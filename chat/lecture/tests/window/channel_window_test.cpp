@@ -176,6 +176,11 @@ TEST_F(ChannelWindowTest, BarsStackFromTheBottomEdgeAndTheViewFillsTheRest) {
   EXPECT_EQ(view.top, talkpane::kChannelHeaderHeight + 33) << "below the teaching bar";
   EXPECT_EQ(view.bottom, input.top - 30) << "the quickbar row lies between";
   EXPECT_EQ(view.right, edge);
+  // The gift button overlaps the quick bar's right end and is drawn and clicked above it.
+  const CRect gift = childRect(p.gift);
+  EXPECT_EQ(gift.left, 2 + 162);
+  QWidget* atGift = dlg.widget()->childAt(gift.CenterPoint().x, gift.CenterPoint().y);
+  EXPECT_TRUE(atGift == p.gift.widget() || p.gift.widget()->isAncestorOf(atGift)) << "the quick bar covers it";
 }
 
 TEST_F(ChannelWindowTest, VoiceControlsStartDisabledWithTheStoredVolumesCapped) {
