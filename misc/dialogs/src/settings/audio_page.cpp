@@ -1,12 +1,10 @@
 #include "settings/audio_page.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "interfaces/audio_device.h"
 #include "interfaces/homedeck_setting.h"
 #include "lookkit/drawing.h"
-#include "port/sound.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
 
@@ -19,15 +17,9 @@ constexpr int kMicrophoneMax = 30;
 constexpr int kSpeakerMax = 100;
 constexpr CSize kSliderSize{270, 16};
 
-// The default device as the sound layer names it: the first of its list.
-QString DefaultDeviceName(port::SoundDirection direction) {
-  const std::vector<port::SoundDeviceEntry> entries = port::defaultSoundDevice()->devices(direction);
-  return entries.empty() ? QString::fromUtf16(port::SoundDevice::kDefaultName) : entries.front().description;
-}
-
-// The default device, then the "strDesc" of every device the manager lists (it leaves the default out).
-void FillDevices(CComboBox& combo, IAudioDeviceMgr& devices, bool capture) {
-  (void)combo.AddString(DefaultDeviceName(capture ? port::SoundDirection::Capture : port::SoundDirection::Playback));
+// The "strDesc" of every device the manager lists, after the system default.
+void FillDevices(CComboBox& combo, const QString& systemDefault, IAudioDeviceMgr& devices, bool capture) {
+  (void)combo.AddString(systemDefault);
   ComPtr<IBaseArray> list;
   if (!BaseData::CreateArray(list.put())) return;
   if (FAILED(capture ? devices.GetSoundInPutDevices(list.get()) : devices.GetSoundOutPutDevices(list.get()))) return;
@@ -68,8 +60,8 @@ BOOL CAudioSetDlg::OnInitDialog() {
 
   const auto devices = service<IAudioDeviceMgr>();
   if (!devices) return TRUE;
-  FillDevices(m_inputs, *devices, true);
-  FillDevices(m_outputs, *devices, false);
+  FillDevices(m_inputs, u"系统默认输入设备"_s, *devices, true);
+  FillDevices(m_outputs, u"系统默认输出设备"_s, *devices, false);
   (void)m_inputs.SetCurSel(0);
   (void)m_outputs.SetCurSel(0);
   m_microphone.SetRange(1, kMicrophoneMax);
