@@ -390,9 +390,10 @@ def generate(root):
     info = centred_glyph("info", 17, 16)
     write_png(os.path.join(root, "bluebar", "info.png"), 17, 16,
               lambda x, y: (46, 100, 184, 255) if info(x, y) == "#" else (0, 0, 0, 0))
+    # Drawn as a colour-keyed bitmap: its see-through pixels take the bitmap key, not magenta.
     discuss = centred_glyph("bubbles", 32, 32, scale=2)
     write_bmp(os.path.join(root, "Main", "discuss-s.bmp"), 32, 32,
-              lambda x, y: (46, 100, 184) if discuss(x, y) == "#" else KEY)
+              lambda x, y: (46, 100, 184) if discuss(x, y) == "#" else BITMAP_KEY)
 
 
 def main():

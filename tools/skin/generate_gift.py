@@ -31,7 +31,8 @@ def gift_background(x, y):
 
 
 def link(width, height, state):
-    """A link: a bar of dots like a short word, underlined when hovered, on the bitmap key."""
+    """A link: a bar of dots like a short word, underlined when hovered, on the key the skinned
+    buttons leave out (magenta)."""
     ink = LINK_INK[state]
 
     def pixel(x, y):
@@ -39,7 +40,7 @@ def link(width, height, state):
             return ink
         if state == "h" and y == height - 2:
             return ink
-        return BITMAP_KEY
+        return KEY
 
     return pixel
 

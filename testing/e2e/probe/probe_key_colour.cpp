@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "probe_windows.h"
+#include "testing/ui/key_colour_pixels.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,21 +16,7 @@ namespace {
 
 constexpr char kLookedAt[] = "zvProbeKeyColourLookedAt";
 
-bool keyLike(QRgb p) { return qRed(p) >= 224 && qBlue(p) >= 224 && qGreen(p) <= 48; }
-
 }  // namespace
-
-int keyColourPixels(const QImage& picture) {
-  const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-  int count = 0;
-  for (int y = 0; y + 1 < image.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    const auto* below = reinterpret_cast<const QRgb*>(image.constScanLine(y + 1));
-    for (int x = 0; x + 1 < image.width(); ++x)
-      count += keyLike(line[x]) && keyLike(line[x + 1]) && keyLike(below[x]) && keyLike(below[x + 1]);
-  }
-  return count;
-}
 
 void noteShown(QObject* watched, const QEvent* event) {
   if (event->type() != QEvent::Show) return;
@@ -42,7 +29,7 @@ QJsonArray lookForKeyColour(bool again) {
   for (QWidget* window : topLevelWindows()) {
     if (!window->isVisible() || window->isMinimized() || (!again && window->property(kLookedAt).toBool())) continue;
     window->setProperty(kLookedAt, true);
-    if (const int pixels = keyColourPixels(window->grab().toImage()); pixels > 0)
+    if (const int pixels = testing_ui::KeyColourPixels(window->grab().toImage()); pixels > 0)
       found.append(QJsonObject{{u"title"_s, titleOf(window)}, {u"pixels"_s, pixels}});
   }
   return found;

@@ -7,14 +7,10 @@
 #include <QJsonArray>
 
 class QEvent;
-class QImage;
 class QObject;
 
 namespace zv_probe {
 
-// Key-coloured pixels in patches of at least 2 × 2 (a stock chart's one-pixel magenta lines
-// are drawn on purpose and never form one).
-int keyColourPixels(const QImage& picture);
 // A window that shows something new is looked at again: called with every event the
 // application sees.
 void noteShown(QObject* watched, const QEvent* event);

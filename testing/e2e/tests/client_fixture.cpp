@@ -128,14 +128,7 @@ void ClientTest::checkLog(const TestHome& home, const char* who) {
 }
 
 void ClientTest::checkKeyColour(ClientProcess& client, const char* who) {
-  // Windows whose pictures still show the key colour, still to be mended: the demo
-  // discussion's window (its head picture) and the gift dialog (no title; its buttons).
-  static const QStringList kStillToMend{u"Tea break ("_s, u" ("_s};
-  QStringList shown = client.keyColourShown();
-  shown.removeIf([](const QString& window) {
-    return std::any_of(kStillToMend.begin(), kStillToMend.end(),
-                       [&](const QString& known) { return window.startsWith(known); });
-  });
+  const QStringList shown = client.keyColourShown();
   EXPECT_TRUE(shown.isEmpty()) << "the " << who
                                << "'s windows showed the skin's key colour: " << shown.join(u"; ").toStdString();
 }

@@ -223,11 +223,13 @@ void CChannelRightDlg::paint(CDC* dc) {
   CFont* oldFont = dc->SelectObject(&m_font);
   const COLORREF oldColour = dc->SetTextColor(kModeTextColour);
   const int oldMode = dc->SetBkMode(TRANSPARENT);
-  CRect mode(c.left, y0 + 5, c.left + 57, y0 + 21);
-  dc->DrawText(m_state.ModeText(), mode, DT_SINGLELINE | DT_RIGHT | DT_NOPREFIX);
+  // The texts take the strip's whole height, centred: a font line taller than the skin's twelve
+  // pixels would be cut at the strip's bottom.
+  CRect mode(c.left, y0, c.left + 57, y0 + 21);
+  dc->DrawText(m_state.ModeText(), mode, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
   if (m_state.ModeText() == MicPanelState::kQueueMode) {
-    CRect countdown(c.left + 77, y0 + 5, c.left + 127, y0 + 21);
-    dc->DrawText(m_state.CountdownText(), countdown, DT_SINGLELINE | DT_LEFT | DT_NOPREFIX);
+    CRect countdown(c.left + 77, y0, c.left + 127, y0 + 21);
+    dc->DrawText(m_state.CountdownText(), countdown, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
   }
   dc->SetBkMode(oldMode);
   dc->SetTextColor(oldColour);

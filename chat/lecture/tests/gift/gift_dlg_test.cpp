@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTest>
 #include <QWidget>
 
@@ -20,6 +22,7 @@
 #include "shared/base_data.h"
 #include "testing/manual_clock.h"
 #include "testing/ui/fake_web_page.h"
+#include "testing/ui/key_colour_pixels.h"
 #include "testing/ui/recording_window.h"
 
 using namespace Qt::StringLiterals;
@@ -119,6 +122,17 @@ TEST_F(GiftDlgTest, TheLabelsShowTheirWholeTextBesideTheirBoxes) {
     dialog->GetDlgItem(int(box))->GetWindowRect(&boxRect);
     EXPECT_GE(labelRect.Width(), TextExtentOf(*text).cx) << text->GetWindowText().toStdString();
     EXPECT_GE(boxRect.left, labelRect.right) << text->GetWindowText().toStdString();
+  }
+}
+
+// The buttons' pictures mark their see-through pixels with the skinned buttons' key colour:
+// none of it shows.
+TEST_F(GiftDlgTest, TheButtonsShowNoKeyColour) {
+  dialog->ShowWindow(SW_SHOW);
+  for (UINT id : {CGiftDlg::kDetailsLink, CGiftDlg::kRechargeLink, CGiftDlg::kCashOutLink, CGiftDlg::kSend}) {
+    CWnd* button = dialog->GetDlgItem(int(id));
+    ASSERT_NE(button, nullptr) << id;
+    EXPECT_EQ(testing_ui::KeyColourPixels(button->widget()->grab().toImage()), 0) << id;
   }
 }
 

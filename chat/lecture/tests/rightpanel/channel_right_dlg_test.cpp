@@ -3,9 +3,16 @@
 // the room tabs switching the side bar's pages.
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <QFontMetrics>
+#include <QWidget>
+
 #include "common/vec_sink.h"
 #include "interfaces/room_events.h"
 #include "model/lecture_events.h"
+#include "port/ui/drawn_texts.h"
+#include "port/ui/gdi.h"
 #include "rightpanel/channel_right_dlg.h"
 #include "sidebar/chat_side_bar.h"
 #include "testing/login/login_fakes.h"
@@ -124,6 +131,31 @@ TEST_F(ChannelRightDlgTest, RoomEventsOfItsGroupSetCaptionsButtonsAndTheCountdow
   p.SendMessage(WM_TIMER, kCountdownTimer, 0);
   EXPECT_TRUE(p.MicState().CountdownText().isEmpty());
   EXPECT_FALSE(p.MicState().CountdownRunning());
+}
+
+// Fonts here are taller than the skin's twelve pixels: the mode text's rectangle holds its
+// measured line and lies within the 21-pixel strip (the announcement hidden).
+TEST_F(ChannelRightDlgTest, TheModeTextShowsWhole) {
+  CChannelRightDlg& p = open(true);
+  Broadcast(LectureEvent::kRoomLesson, kGroup,
+            MakeLectureEvent(LectureEvent::kRoomLesson, {{u"btMicMode", DWORD(0)}, {u"btMicStatus", DWORD(0)}}).get());
+  ASSERT_EQ(p.MicState().ModeText(), MicPanelState::kChairmanMode);
+  p.SendMessage(WM_COMMAND, kExpandButtonId, 0);
+  ASSERT_TRUE(p.AnnouncementHidden());
+  CFont panelFont;  // the panel's twelve-pixel 宋体
+  (void)panelFont.CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
+  const QFontMetrics metrics(panelFont.font());
+  port::ui::RecordDrawnTexts(true);
+  (void)p.widget()->grab();
+  std::optional<QRect> mode;
+  for (const port::ui::DrawnText& text : port::ui::DrawnTexts(p.widget()))
+    if (text.text == MicPanelState::kChairmanMode) mode = text.rect;
+  port::ui::RecordDrawnTexts(false);
+  ASSERT_TRUE(mode.has_value());
+  EXPECT_GE(mode->height(), metrics.height());
+  EXPECT_GE(mode->width(), metrics.horizontalAdvance(MicPanelState::kChairmanMode));
+  EXPECT_GE(mode->top(), 0);
+  EXPECT_LE(mode->bottom(), 21);
 }
 
 TEST_F(ChannelRightDlgTest, RoomTabsSwitchBetweenTheRoomTreeAndTheQueue) {

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include <QCursor>
+#include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 #include "interfaces/chat_session.h"
@@ -16,6 +18,7 @@
 #include "testing/stubs/chat_session_stubs.h"
 #include "testing/ui/chat_fakes.h"
 #include "testing/ui/fake_dialogs.h"
+#include "testing/ui/key_colour_pixels.h"
 #include "testing/ui/scripted_menus.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
@@ -331,6 +334,15 @@ TEST_F(ChatWindowTest, HeaderPressesBecomeMouseEventsOfTheSession) {
     codes.push_back(code);
   }
   EXPECT_EQ(codes, (std::vector<int>{3, 5, 0}));
+}
+
+// The discussion's head picture is drawn as a colour-keyed bitmap: its see-through pixels do not
+// show in the header.
+TEST_F(ChatWindowTest, TheDiscussionHeadPictureShowsNoKeyColour) {
+  CChatDlg& dlg = open(kChatSessionDiscussion, 70001);
+  dlg.SetTitle(u"Tea break"_s, QString());
+  const QImage header = dlg.widget()->grab().toImage().copy(0, 0, 52, 52);
+  EXPECT_EQ(testing_ui::KeyColourPixels(header), 0);
 }
 
 TEST_F(ChatWindowTest, HistoryMenuNamesTheRecordCategoryByKindAndOrigin) {

@@ -77,11 +77,11 @@ std::vector<std::pair<QString, DWORD>> Members(int kind, DWORD number) {
 
 void CMsgMgrDlg::createSearch() {
   const DWORD child = WS_CHILD | WS_VISIBLE;
-  (void)m_scope.Create(child | CBS_DROPDOWNLIST, CRect(8, 46, 108, 200), this, kIdSearchScope);
-  (void)m_range.Create(child | CBS_DROPDOWNLIST, CRect(114, 46, 214, 200), this, kIdSearchRange);
-  (void)m_searchEdit.Create(child | WS_TABSTOP | ES_AUTOHSCROLL, CRect(220, 46, 400, 68), this, kIdSearchEdit);
+  (void)m_scope.Create(child | CBS_DROPDOWNLIST, CRect(8, 66, 108, 220), this, kIdSearchScope);
+  (void)m_range.Create(child | CBS_DROPDOWNLIST, CRect(114, 66, 214, 220), this, kIdSearchRange);
+  (void)m_searchEdit.Create(child | WS_TABSTOP | ES_AUTOHSCROLL, CRect(220, 66, 400, 88), this, kIdSearchEdit);
   m_searchEdit.SetLimitText(20);
-  (void)m_searchButton.Create({}, child, CRect(406, 44, 466, 70), this, kIdSearchButton);
+  (void)m_searchButton.Create({}, child, CRect(406, 64, 466, 90), this, kIdSearchButton);
   const QString skin = PathUtil::GetSkinDir() + u"msgmgr/"_s;
   (void)m_searchButton.SetBitmaps(skin + u"search-n.bmp"_s, skin + u"search-h.bmp"_s, skin + u"search-d.bmp"_s);
   (void)m_backLinkWindow.Create(u"返回搜索结果"_s, WS_CHILD, CRect(0, 0, 80, 14), this, kIdBackToResults);

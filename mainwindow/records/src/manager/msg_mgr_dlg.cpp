@@ -30,7 +30,9 @@ namespace {
 constexpr COLORREF kSplitterColour = RGB(211, 230, 240);
 constexpr COLORREF kBandColour = RGB(189, 222, 239);
 constexpr COLORREF kFrameColour = RGB(150, 165, 178);
-constexpr int kTreeTop = 84;
+// Below the skin's 28-pixel caption: the toolbar, then the search row, then the panes.
+constexpr CRect kToolbarPlace{8, 30, 240, 62};
+constexpr int kTreeTop = 112;
 constexpr int kTreeLeft = 8;
 constexpr int kSplitterWidth = 10;
 constexpr int kMinTreeRight = 100;
@@ -79,7 +81,7 @@ BOOL CMsgMgrDlg::OnInitDialog() {
                       CRect(kTreeLeft, kTreeTop, m_treeRight, 510), this, kIdCategoryTree);
   (void)m_splitter.Create(child, CRect(m_treeRight, kTreeTop, m_treeRight + kSplitterWidth, 510), this, kIdSplitter, 0);
   m_splitter.SetSplitterColor(kSplitterColour);
-  if (m_toolbar.Init(this)) m_toolbar.MoveWindow(CRect(kTreeLeft, 4, 240, 40));
+  if (m_toolbar.Init(this)) m_toolbar.MoveWindow(kToolbarPlace);
   buildTree();
   SetBitMapPath(PathUtil::GetSkinDir() + u"msgmgr/"_s);
   layout();

@@ -10,10 +10,12 @@
 #include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
 #include "manager/msg_mgr_dlg.h"
+#include "manager/msg_mgr_toolbar.h"
 #include "manager/search_terms.h"
 #include "port/ui/commctrl.h"
 #include "port/ui/gdi.h"
 #include "port/ui/image_list.h"
+#include "port/ui/image_size.h"
 #include "shared/path_util.h"
 #include "storage/file_view.h"
 #include "testing/ui/fake_dialogs.h"
@@ -248,6 +250,32 @@ TEST_F(MessageManagerTest, AClickOnANodeShowsIt) {
   (void)tree().SelectItem(n.system);
   EXPECT_EQ(manager.CurrentNode(), n.groups);
   EXPECT_EQ(manager.List().GetItemCount(), 1);
+}
+
+// The toolbar lies below the caption band the skin's top frame draws, and the toolbar, the
+// search row and the panes below it do not cover one another.
+TEST_F(MessageManagerTest, TheToolbarTheSearchRowAndThePanesKeepClearOfTheCaptionAndEachOther) {
+  manager.MoveWindow(0, 0, 760, 520);
+  const int caption = port::ui::imageFileSize(PathUtil::GetSkinDir() + u"msgmgr/BackgroundT.bmp"_s).height();
+  ASSERT_GT(caption, 0);
+  const auto placeOf = [&](int id) {
+    CRect rect;
+    manager.GetDlgItem(id)->GetWindowRect(&rect);
+    manager.ScreenToClient(&rect);
+    return rect;
+  };
+  const CRect toolbar = placeOf(int(kMsgMgrToolBarId));
+  EXPECT_GE(toolbar.top, caption);
+  const int controls[] = {int(kMsgMgrToolBarId), kIdSearchEdit, kIdSearchButton, kIdConversationList, kIdCategoryTree};
+  for (int a : controls)
+    for (int b : controls) {
+      if (a >= b) continue;
+      const CRect first = placeOf(a);
+      const CRect second = placeOf(b);
+      const bool apart = first.right <= second.left || second.right <= first.left || first.bottom <= second.top ||
+                         second.bottom <= first.top;
+      EXPECT_TRUE(apart) << a << " and " << b;
+    }
 }
 
 TEST_F(MessageManagerTest, TheSplitterKeepsTheTreeAndThePaneWide) {

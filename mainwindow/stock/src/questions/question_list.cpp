@@ -56,6 +56,14 @@ QString StatePicture(const tagQuestionItem& row, int* width, int* height) {
   }
 }
 
+// The result column's two lines of an open question (its state, then the reply link or "已阅"),
+// each as tall as the font's line, so that no font taller than twelve pixels cuts them.
+CRect StateLine(int left, int right, int top, int lineHeight) { return {left, top + 3, right, top + 3 + lineHeight}; }
+CRect SecondLine(int left, int right, int top, int lineHeight) {
+  const CRect state = StateLine(left, right, top, lineHeight);
+  return {left, state.bottom + 1, right, state.bottom + 1 + lineHeight};
+}
+
 }  // namespace
 
 CQuestionList::CQuestionList(std::shared_ptr<QuestionServices> services)
@@ -260,15 +268,16 @@ void CQuestionList::DrawItem(CDC* dc, int shown) {
           break;
         }
         const QString state = item.state == kUnresolved ? u"未处理"_s : FormatQuestionTime(item.processTime);
-        dc->DrawText(state, CRect(x + 3, top + 3, cell.right, top + 15), kSingleLine);
-        const CRect below(x + 3, top + 16, cell.right, top + 28);
+        const int line = dc->GetTextExtent(state).cy;
+        dc->DrawText(state, StateLine(x + 3, cell.right, top, line), kSingleLine);
+        const CRect below = SecondLine(x + 3, cell.right, top, line);
         if (Mode() == kQuestionsToAnswer) {
           const COLORREF old = dc->SetTextColor(RGB(0, 0, 255));
           dc->DrawText(u"回复"_s, below, kSingleLine);
           CPen blue(PS_SOLID, 1, RGB(0, 0, 255));
           CPen* oldPen = dc->SelectObject(&blue);
-          dc->MoveTo(x + 3, top + 29);
-          dc->LineTo(x + 26, top + 29);
+          dc->MoveTo(below.left, below.bottom + 1);
+          dc->LineTo(below.left + dc->GetTextExtent(u"回复"_s).cx, below.bottom + 1);
           dc->SelectObject(oldPen);
           dc->SetTextColor(old);
         } else if (state != u"未处理"_s) {
@@ -310,7 +319,7 @@ void CQuestionList::onLButtonUp(POINT point) {
     int x = 1;
     for (int column = 0; column < kResultColumn; ++column) x += kQuestionColumnWidths[size_t(column)];
     const int top = row.row.top + 3;
-    CRect link(x + 3, top + 16, x + 180, top + 28);
+    CRect link = SecondLine(x + 3, x + 180, top, QFontMetrics(m_font.font()).height());
     link.OffsetRect(0, -m_offset);
     if (link.PtInRect(point)) {
       m_answerDlg.SetTarget(GetSafeHwnd(), row.index, row.description);

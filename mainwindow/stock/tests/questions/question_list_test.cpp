@@ -2,9 +2,14 @@
 // answering: receipts on a click, the reply link, the answer dialog and the service's answers.
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include <QFontMetrics>
 #include <QWidget>
 
 #include "port/messages.h"
+#include "port/ui/drawn_texts.h"
+#include "port/ui/gdi.h"
 #include "question_fakes.h"
 #include "questions/question_list.h"
 #include "testing/ui/recording_window.h"
@@ -38,7 +43,19 @@ class QuestionListTest : public ::testing::Test {
     list->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
   }
   CPoint inRow(int shown) { return {300, rowRect(shown).top + 8}; }
-  CPoint onLink(int shown) { return {kResultLeft + 8, rowRect(shown).top + 3 + 20}; }
+  // The middle of the reply link where the row draws it; rows without one take the place of
+  // the link's second line.
+  CPoint onLink(int shown) {
+    const CRect row = rowRect(shown);
+    port::ui::RecordDrawnTexts(true);
+    (void)list->widget()->grab();
+    CPoint point(kResultLeft + 8, row.top + 3 + 20);
+    for (const port::ui::DrawnText& drawn : port::ui::DrawnTexts(list->widget()))
+      if (drawn.text == u"回复"_s && row.PtInRect(CPoint(drawn.rect.center().x(), drawn.rect.center().y())))
+        point = CPoint(drawn.rect.center().x(), drawn.rect.center().y());
+    port::ui::RecordDrawnTexts(false);
+    return point;
+  }
   const std::vector<FakeQuestionMgr::Request>& requests() { return services->questions->answers; }
 
   std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
@@ -74,6 +91,26 @@ TEST_F(QuestionListTest, RowsGrowWithTheirTextAndTheListScrollsByLines) {
   list->SendMessage(WM_VSCROLL, SB_LINEUP, 0);
   list->SendMessage(WM_VSCROLL, SB_LINEUP, 0);
   EXPECT_EQ(list->ScrollOffset(), 0);
+}
+
+// The state and the reply link of an open question take the height their font's line measures
+// (fonts here are taller than twelve pixels), one below the other.
+TEST_F(QuestionListTest, TheStateAndTheReplyLinkShowTheirWholeText) {
+  open({{.index = 1}});
+  CFont listFont;  // the list's twelve-pixel 宋体
+  (void)listFont.CreateFont(12, 0, 0, 90, 400, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体"_s);
+  const QFontMetrics metrics(listFont.font());
+  port::ui::RecordDrawnTexts(true);
+  (void)list->widget()->grab();
+  std::map<QString, QRect> drawn;
+  for (const port::ui::DrawnText& text : port::ui::DrawnTexts(list->widget())) drawn[text.text] = text.rect;
+  port::ui::RecordDrawnTexts(false);
+  for (const QString& text : {u"未处理"_s, u"回复"_s}) {
+    ASSERT_TRUE(drawn.contains(text)) << text.toStdString();
+    EXPECT_GE(drawn[text].height(), metrics.height()) << text.toStdString();
+    EXPECT_GE(drawn[text].width(), metrics.horizontalAdvance(text)) << text.toStdString();
+  }
+  EXPECT_FALSE(drawn[u"未处理"_s].intersects(drawn[u"回复"_s]));
 }
 
 TEST_F(QuestionListTest, ClickingAnUnresolvedRowSendsAReceiptAndWaitsForTheService) {
