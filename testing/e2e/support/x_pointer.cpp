@@ -1,9 +1,10 @@
 #include "x_pointer.h"
 
+#include <sys/uio.h>
+
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/uio.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
