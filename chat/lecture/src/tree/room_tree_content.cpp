@@ -3,6 +3,8 @@
 #include "tree/room_tree_wnd.h"
 
 talkpane::RoomTreeContent CRoomTreeWnd::Content() {
+  // The rows as a paint would show them now: a rebuild since the last paint let the old rooms go.
+  layOut();
   talkpane::RoomTreeContent content;
   content.members = m_members;
   for (const lecture::VisibleRoom& room : m_rooms) {

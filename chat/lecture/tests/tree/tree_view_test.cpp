@@ -36,11 +36,15 @@ TEST_F(TreeViewTest, LoadsRoomsAsATreeWithSubRoomsClosedAndMembersInTheirRooms) 
 }
 
 TEST_F(TreeViewTest, TheAnswerToTheRoomListRefreshRebuildsRoomsAndMembers) {
-  Load({}, {{kSelf, 3}});
-  EXPECT_TRUE(VisibleRoomIds().empty());
+  Load({{0, u""}, {3, u""}}, {{kSelf, 3}});
+  (void)tree.HitTest(POINT{0, 0});
   group->rooms = {{0, QStringLiteral("main"), {}}, {3, QStringLiteral("three"), {}}};
   ASSERT_NE(group->roomListCallback, nullptr);
   (void)group->roomListCallback->OnResult(kOk, kGroup, nullptr);
+  // Read from outside before any paint: the rebuilt rooms, not the ones the rebuild let go.
+  const talkpane::RoomTreeContent content = tree.Content();
+  ASSERT_EQ(content.rooms.size(), 2u);
+  EXPECT_EQ(content.rooms[1].name, QStringLiteral("three"));
   EXPECT_EQ(VisibleRoomIds(), (std::vector<DWORD>{0, 3}));
   EXPECT_EQ(tree.FindMemberPosition(kSelf), (std::pair{1, 0})) << "a closed room's members are found";
   EXPECT_TRUE(tree.Rooms()[1].items.empty()) << "but not shown";
