@@ -13,7 +13,7 @@ namespace transfer_bench {
 class ChannelConnection final
     : public ComObject<ChannelConnection, SingleThreadCount, ILongConnection, ILongCnnChannelSink> {
  public:
-  explicit ChannelConnection(ILongCnnChannel* channel) : m_channel(channel) { (void)m_channel->Advise(this); }
+  explicit ChannelConnection(ILongCnnChannel* channel) : m_channel(channel) {}
 
   // The session and channel facts the users read; the test fills them in.
   ComPtr<testing_stubs::FakeLongConnectionConfig> config = testing_stubs::FakeLongConnectionConfig::create();
@@ -23,7 +23,8 @@ class ChannelConnection final
     if (const ComPtr<ILongConnectionSink> user = m_user)
       (void)user->OnConnectionEvent(this, LongCnnEvent::kConnected, nullptr);
   }
-  // Breaks the reference cycle with the channel.
+  // Starts and stops hearing the channel (which holds a reference while it is heard).
+  void Attach() { (void)m_channel->Advise(this); }
   void Detach() { (void)m_channel->Unadvise(this); }
 
   HRESULT Advise(ILongConnectionSink* sink) override {

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include "channel_connection.h"
+#include "codec/relay_room_codec.h"
 #include "interfaces/peer_file_transfer.h"
 #include "kinds/channel_kinds.h"
 #include "network/net_helper.h"
@@ -26,6 +28,7 @@
 #include "receiver/file_receiver.h"
 #include "sender/file_sender.h"
 #include "shared/base_data.h"
+#include "shared/buffer.h"
 #include "storage/file_view.h"
 #include "testing/event_loop.h"
 #include "testing/side_by_side.h"
@@ -204,6 +207,7 @@ struct End {
         FAILED(setup.as(channel)) || FAILED(setup->SetSessionConfig(SessionConfig(targetUin, active, realtime).get())))
       return false;
     connection = ChannelConnection::create(channel.get());
+    connection->Attach();
     connection->config->target = targetUin;
     connection->config->sessionId = kSessionId;
     connection->config->protocolType = ChannelPath::kTcp;
