@@ -36,6 +36,6 @@ struct ReceivedItemTarget {
 };
 
 // Shows the item ("iMsgPack"; for groups and discussions "iMsgData"."dwSendUin", the sender).
-void ShowReceivedItem(const ReceivedItemTarget& target, IBaseData* item);
+ZV_TEST_API void ShowReceivedItem(const ReceivedItemTarget& target, IBaseData* item);
 
 }  // namespace talkpane

@@ -1,0 +1,201 @@
+// The chat window's message view showing received messages (header line with the sender and
+// the time, the text in the message's font, a line end, scrolled to the end) beside a plain
+// QTextEdit appending the same lines; and a group's member list made and painted beside a
+// sorted QStandardItemModel in a QListView. Both at several sizes: the time per message and
+// per member must not grow with the count.
+#include <benchmark/benchmark.h>
+
+#include <QListView>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTextEdit>
+
+#include "common/received_display.h"
+#include "common/time_util.h"
+#include "interfaces/chat_session.h"
+#include "interfaces/msg_pack.h"
+#include "kernel/messages/msg_util.h"
+#include "shared/base_data.h"
+#include "sidebar/side_member_list.h"
+#include "talkpane/messageview/chat_rich_edit.h"
+#include "testing/side_by_side.h"
+#include "testing/ui/ui_core.h"
+#include "testing/ui/ui_state.h"
+#include "tree/room_tree_wnd.h"
+#include "window/message_box_ops.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr DWORD kSelf = 10000;
+constexpr DWORD kFirstMember = 200000;
+constexpr DWORD kGroup = 50001;
+constexpr UINT kViewId = 533;
+
+// A two- or three-character Chinese name for every Uin, the same in every run.
+QString NameOf(DWORD uin) {
+  static const QString family = u"王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗"_s;
+  static const QString given = u"伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超兰"_s;
+  QString name = family.at(int(uin % 20));
+  name += given.at(int(uin / 20 % 20));
+  if (uin % 3) name += given.at(int(uin / 400 % 20));
+  return name;
+}
+
+// Message texts of mixed lengths, Chinese and Latin.
+QString TextOf(int index) {
+  static const QString words[] = {u"今天大盘走势不错，"_s, u"600519 "_s, u"我觉得可以再看看 "_s, u"ok "_s,
+                                  u"明天开盘前讨论一下仓位。"_s};
+  QString text;
+  for (int i = 0; i <= index % 7; ++i) text += words[(index + i) % 5];
+  return text;
+}
+
+ComPtr<IBaseData> ReceivedItem(int index, INT64 time) {
+  ComPtr<IIMMsgPack> pack;
+  ComPtr<IBaseData> item;
+  if (!MsgUtil::CreateMsgPack(pack.put()) || !BaseData::CreateData(item.put())) return nullptr;
+  ComPtr<IIMMsgText> part;
+  if (SUCCEEDED(pack->AddElem(MSG_ELEM_TEXT, part.put())) && part) (void)part->SetText(BaseData::Wide(TextOf(index)));
+  MsgUtil::SetMsgTime(pack.get(), time);
+  (void)item->SetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), pack.get());
+  return item;
+}
+
+testing_ui::UiCoreOptions WithMessagePacks() {
+  testing_ui::UiCoreOptions options;
+  options.objects.push_back({uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s});
+  return options;
+}
+
+// A window of the chat window's size holding a message view, as the received items see it.
+struct ChatView {
+  ChatView() {
+    (void)host.CreateEx(0, u""_s, u"chat"_s, WS_POPUP | WS_VISIBLE, RECT{0, 0, 480, 420}, nullptr, 0);
+    (void)view.Create(WS_CHILD | WS_VISIBLE | ES_READONLY, RECT{0, 0, 470, 300}, &host, kViewId);
+  }
+  ~ChatView() {
+    view.DestroyWindow();
+    host.DestroyWindow();
+  }
+  ChatView(const ChatView&) = delete;
+  ChatView& operator=(const ChatView&) = delete;
+  CWnd host;
+  CChatRichEdit view;
+};
+
+// The anchor: the same header lines and texts appended to a read-only QTextEdit, scrolled to
+// the end after each message.
+double PlainTextEdit(const std::vector<std::pair<QString, QString>>& messages) {
+  QTextEdit edit;
+  edit.setReadOnly(true);
+  edit.resize(470, 300);
+  edit.show();
+  return bench::Seconds([&] {
+    for (const auto& [header, text] : messages) {
+      edit.append(header);
+      edit.append(text);
+      edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum());
+    }
+  });
+}
+
+void BM_ChatViewAppendBesideTextEdit(benchmark::State& state) {
+  const int count = int(state.range(0));
+  testing_ui::UiCore core{kSelf, WithMessagePacks()};
+  constexpr DWORD kBuddy = kFirstMember;
+  testing_ui::State().contacts[kBuddy].name = NameOf(kBuddy);
+  const INT64 now = TimeUtil::GetServerTime();
+  std::vector<ComPtr<IBaseData>> items;
+  std::vector<std::pair<QString, QString>> plain;
+  for (int i = 0; i < count; ++i) {
+    const INT64 time = now - count + i;
+    items.push_back(ReceivedItem(i, time));
+    plain.emplace_back(NameOf(kBuddy) + talkpane::FormatHeaderTime(time, now).trimmed(), TextOf(i));
+  }
+  if (!items.back()) return state.SkipWithError("no message packs");
+  std::vector<double> mine, theirs;
+  for ([[maybe_unused]] auto _ : state) {
+    ChatView chat;
+    talkpane::ReceivedItemTarget target;
+    target.sessionType = kChatSessionBuddy;
+    target.sessionKey = kBuddy;
+    target.view = &chat.view;
+    target.appendText = [&](const QString& text, const CHARFORMATW& format) {
+      talkpane::AppendTextWithStockLinks(chat.view, text, format);
+    };
+    target.window = chat.host.widget();
+    const double own = bench::Seconds([&] {
+      for (const ComPtr<IBaseData>& item : items) talkpane::ShowReceivedItem(target, item.get());
+    });
+    mine.push_back(own);
+    state.SetIterationTime(own);
+    theirs.push_back(PlainTextEdit(plain));
+  }
+  bench::Report(state, mine, theirs, count);
+}
+BENCHMARK(BM_ChatViewAppendBesideTextEdit)
+    ->Arg(1000)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The anchor: the same names sorted in a model shown and painted by a list view.
+double PlainMemberList(const QStringList& names) {
+  QStandardItemModel model;
+  QListView view;
+  view.resize(200, 600);
+  return bench::Seconds([&] {
+    for (const QString& name : names) model.appendRow(new QStandardItem(name));
+    model.sort(0);
+    view.setModel(&model);
+    view.show();
+    benchmark::DoNotOptimize(view.grab());
+  });
+}
+
+void BM_GroupMemberListBesideListView(benchmark::State& state) {
+  const int count = int(state.range(0));
+  testing_ui::UiCore core{kSelf};
+  auto& group = testing_ui::State().groups[kGroup];
+  QStringList names;
+  for (int i = 0; i < count; ++i) {
+    const DWORD uin = kFirstMember + DWORD(i);
+    group.members.push_back(uin);
+    testing_ui::State().contacts[uin].name = NameOf(uin);
+    names << NameOf(uin);
+  }
+  group.owner = kFirstMember;
+  group.admins = {kFirstMember + 1, kFirstMember + 2};
+  std::vector<double> mine, theirs;
+  for ([[maybe_unused]] auto _ : state) {
+    CWnd host;
+    (void)host.CreateEx(0, u""_s, u"chat"_s, WS_POPUP | WS_VISIBLE, RECT{0, 0, 260, 620}, nullptr, 0);
+    CSideMemberList page;
+    const double own = bench::Seconds([&] {
+      (void)page.CreatePage(&host, kGroup, kChatSessionGroup);
+      page.MoveWindow(0, 0, 200, 600);
+      benchmark::DoNotOptimize(page.RoomTree()->widget()->grab());
+    });
+    if (!page.RoomTree() || page.RoomTree()->Members().size() != std::size_t(count))
+      return state.SkipWithError("the member list does not hold the group's members");
+    mine.push_back(own);
+    state.SetIterationTime(own);
+    page.DestroyWindow();
+    host.DestroyWindow();
+    theirs.push_back(PlainMemberList(names));
+  }
+  bench::Report(state, mine, theirs, count);
+}
+BENCHMARK(BM_GroupMemberListBesideListView)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
