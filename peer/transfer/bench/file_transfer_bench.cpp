@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "../../channels/tests/kinds/tcp_stream_sinks.h"
 #include "channel_connection.h"
 #include "codec/relay_room_codec.h"
 #include "interfaces/peer_file_transfer.h"
@@ -34,6 +35,8 @@
 #include "testing/side_by_side.h"
 
 using namespace Qt::StringLiterals;
+using kinds_test::AcceptedStream;
+using kinds_test::ConnectedStream;
 
 namespace {
 
@@ -150,22 +153,6 @@ double PlainCopy(const QString& source, const QString& target, qint64 size) {
     receiving.join();
   });
 }
-
-struct AcceptedStream final : VListenTCPSink {
-  void OnListen(LPCWSTR, LPCWSTR, UINT listened) override { port = listened; }
-  void OnAccept(LPCWSTR, VTCPSocket* accepted) override {
-    if (accepted) stream = ComPtr<VTCPSocket>(accepted);
-  }
-  UINT port = 0;
-  ComPtr<VTCPSocket> stream;
-};
-
-struct ConnectedStream final : VConnectTCPSink {
-  void OnConnect(LPCWSTR, VTCPSocket* connected) override {
-    if (connected) stream = ComPtr<VTCPSocket>(connected);
-  }
-  ComPtr<VTCPSocket> stream;
-};
 
 // The peer framing of a channel's stream: the whole length, four bytes little-endian, first.
 template <typename Param>

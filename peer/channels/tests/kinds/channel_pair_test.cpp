@@ -8,6 +8,7 @@
 #include "kinds_test_support.h"
 #include "network/net_helper.h"
 #include "network/socket_factory.h"
+#include "tcp_stream_sinks.h"
 #include "testing/event_loop.h"
 #include "testing/manual_clock.h"
 
@@ -23,22 +24,6 @@ using testing_support::runUntil;
 constexpr int kLengthOffset = 0;
 constexpr int kFourByteLength = 6;
 constexpr int kLittleEndian = 0;
-
-struct AcceptedStream final : VListenTCPSink {
-  void OnListen(LPCWSTR, LPCWSTR, UINT listened) override { port = listened; }
-  void OnAccept(LPCWSTR, VTCPSocket* accepted) override {
-    if (accepted) stream = ComPtr<VTCPSocket>(accepted);
-  }
-  UINT port = 0;
-  ComPtr<VTCPSocket> stream;
-};
-
-struct ConnectedStream final : VConnectTCPSink {
-  void OnConnect(LPCWSTR, VTCPSocket* connected) override {
-    if (connected) stream = ComPtr<VTCPSocket>(connected);
-  }
-  ComPtr<VTCPSocket> stream;
-};
 
 // One end: its channel and what its user heard.
 struct End {
