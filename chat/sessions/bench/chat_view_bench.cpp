@@ -5,9 +5,7 @@
 // per member must not grow with the count.
 #include <benchmark/benchmark.h>
 
-#include <QListView>
 #include <QScrollBar>
-#include <QStandardItemModel>
 #include <QTextEdit>
 
 #include "common/received_display.h"
@@ -18,6 +16,7 @@
 #include "shared/base_data.h"
 #include "sidebar/side_member_list.h"
 #include "talkpane/messageview/chat_rich_edit.h"
+#include "testing/plain_list_view.h"
 #include "testing/side_by_side.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
@@ -143,20 +142,6 @@ BENCHMARK(BM_ChatViewAppendBesideTextEdit)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-// The anchor: the same names sorted in a model shown and painted by a list view.
-double PlainMemberList(const QStringList& names) {
-  QStandardItemModel model;
-  QListView view;
-  view.resize(200, 600);
-  return bench::Seconds([&] {
-    for (const QString& name : names) model.appendRow(new QStandardItem(name));
-    model.sort(0);
-    view.setModel(&model);
-    view.show();
-    benchmark::DoNotOptimize(view.grab());
-  });
-}
-
 void BM_GroupMemberListBesideListView(benchmark::State& state) {
   const int count = int(state.range(0));
   testing_ui::UiCore core{kSelf};
@@ -186,7 +171,8 @@ void BM_GroupMemberListBesideListView(benchmark::State& state) {
     state.SetIterationTime(own);
     page.DestroyWindow();
     host.DestroyWindow();
-    theirs.push_back(PlainMemberList(names));
+    // The anchor is painted once, as the member list is.
+    theirs.push_back(bench::PlainSortedListSeconds(names, bench::ListPaint::kOnce));
   }
   bench::Report(state, mine, theirs, count);
 }

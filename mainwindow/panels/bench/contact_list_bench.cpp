@@ -6,12 +6,11 @@
 #include <random>
 
 #include <QCollator>
-#include <QListView>
-#include <QStandardItemModel>
 #include <QWidget>
 
 #include "page_fixture.h"
 #include "testing/login/login_fakes.h"
+#include "testing/plain_list_view.h"
 #include "testing/side_by_side.h"
 
 using namespace Qt::StringLiterals;
@@ -57,20 +56,6 @@ struct LoadedPage {
   CContactPage* page = nullptr;
 };
 
-// The anchor: the same names in a sorted model shown by a list view.
-double PlainList(const QStringList& names) {
-  QStandardItemModel model;
-  QListView view;
-  view.resize(200, 600);
-  return bench::Seconds([&] {
-    for (const QString& name : names) model.appendRow(new QStandardItem(name));
-    model.setSortRole(Qt::DisplayRole);
-    model.sort(0);
-    view.setModel(&model);
-    view.show();
-  });
-}
-
 void BM_BuddyPanelLoad(benchmark::State& state) {
   const int contacts = int(state.range(0));
   const int folders = int(state.range(1));
@@ -83,7 +68,7 @@ void BM_BuddyPanelLoad(benchmark::State& state) {
     state.counters["bytes_per_contact"] = double(bench::HeapBytes() - before) / contacts;
     mine.push_back(own);
     state.SetIterationTime(own);
-    theirs.push_back(PlainList(names));
+    theirs.push_back(bench::PlainSortedListSeconds(names, bench::ListPaint::kNone));
   }
   bench::Report(state, mine, theirs, contacts);
 }
