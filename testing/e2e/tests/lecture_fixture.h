@@ -33,7 +33,9 @@ inline constexpr int kFrameBytes = 4;
 inline constexpr double kToneHz = 440;
 inline constexpr char16_t kFileDevice[] = u"zv_e2e_file";
 
-// A tone of kToneHz on both channels, `seconds` long.
+// A tone of kToneHz on both channels, `seconds` long, in half-second bursts as a voice comes: a
+// steady tone is what the voice coder's noise suppression learns as noise and takes away within
+// two seconds.
 QByteArray tone(int seconds);
 bool writeFile(const QString& path, const QByteArray& bytes);
 // The largest share of the tone's frequency in the energy of a tenth of a second of the left

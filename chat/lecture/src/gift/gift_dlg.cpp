@@ -23,20 +23,22 @@ using talkpane::gift::GiftPageKind;
 
 namespace talkpane::gift {
 
-// Receives the present-gift reply while the dialog lives.
-class PresentReply final : public ComObject<PresentReply, SingleThreadCount, ISinkHelper> {
+// Hands a reply to one of the dialog's handlers while the dialog lives.
+class DialogReply final : public ComObject<DialogReply, SingleThreadCount, ISinkHelper> {
  public:
-  explicit PresentReply(CGiftDlg* owner) : m_owner(owner) {}
+  using Handler = void (CGiftDlg::*)(LONG code, IBaseData* data);
+  DialogReply(CGiftDlg* owner, Handler handler) : m_owner(owner), m_handler(handler) {}
   void detach() { m_owner = nullptr; }
   HRESULT OnResult(LONG code, IBaseData* data) override {
-    if (m_owner) m_owner->onPresentReply(code, data);
+    if (m_owner) (m_owner->*m_handler)(code, data);
     return S_OK;
   }
 
  private:
-  friend class ComObject<PresentReply, SingleThreadCount, ISinkHelper>;
-  ~PresentReply() override = default;
+  friend class ComObject<DialogReply, SingleThreadCount, ISinkHelper>;
+  ~DialogReply() override = default;
   CGiftDlg* m_owner;
+  Handler m_handler;
 };
 
 }  // namespace talkpane::gift
@@ -76,13 +78,15 @@ CGiftDlg::CGiftDlg() : CGiftDlg(talkpane::gift::CoreGiftServices()) {}
 CGiftDlg::CGiftDlg(std::shared_ptr<talkpane::gift::GiftServices> services)
     : CDialog(talkpane::kGiftTemplate),
       m_services(std::move(services)),
-      m_reply(talkpane::gift::PresentReply::create(this)) {
+      m_reply(talkpane::gift::DialogReply::create(this, &CGiftDlg::onPresentReply)),
+      m_balanceReply(talkpane::gift::DialogReply::create(this, &CGiftDlg::onBalanceReply)) {
   m_templateStyle = WS_POPUP;
   m_templateSize = {494, 349};
 }
 
 CGiftDlg::~CGiftDlg() {
   m_reply->detach();
+  m_balanceReply->detach();
   DestroyWindow();
 }
 
@@ -125,9 +129,8 @@ BOOL CGiftDlg::OnInitDialog() {
   fillReceivers();
   for (const char16_t* count : kCounts) (void)m_countBox->AddString(QString::fromUtf16(count));
   (void)m_countBox->SetCurSel(0);
-  m_balance = m_services->Balance().value_or(0);
+  showBalance(m_services->Balance().value_or(0));
   for (int kind = 1; kind <= 4; ++kind) m_addresses[kind - 1] = m_services->PageAddress(GiftPageKind(kind));
-  m_balanceText->SetWindowText(u"帐户余额：%1银雀币"_s.arg(m_balance));
   SetTimer(kActivationTimer, kActivationPeriod);
   layout();
   if (m_page && m_page->GetSafeHwnd()) {
@@ -209,7 +212,7 @@ LRESULT CGiftDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return result;
     }
     case WM_SHOWWINDOW:
-      m_services->Refresh(m_group);
+      m_services->Refresh(m_group, m_balanceReply.get());
       break;
     case WM_TIMER:
       if (UINT_PTR(wParam) == kActivationTimer) {
@@ -304,6 +307,18 @@ void CGiftDlg::onPresentReply(LONG code, IBaseData* data) {
   BStr prompt;
   if (data) (void)data->GetStr(u"@CallbackResult_strFailPrompt", prompt.put());
   m_tip->SetWindowText(prompt.toQString());
+}
+
+// A dialog opened before the balance's answer came shows the answer when it comes, so that it
+// neither shows nor checks against a balance it never had.
+void CGiftDlg::onBalanceReply(LONG code, IBaseData*) {
+  if (code == CallbackResult::Success && m_balanceText && m_balanceText->GetSafeHwnd())
+    showBalance(m_services->Balance().value_or(m_balance));
+}
+
+void CGiftDlg::showBalance(DWORD balance) {
+  m_balance = balance;
+  m_balanceText->SetWindowText(u"帐户余额：%1银雀币"_s.arg(m_balance));
 }
 
 void CGiftDlg::openLink(UINT id) {

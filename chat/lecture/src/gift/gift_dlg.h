@@ -29,7 +29,7 @@ inline constexpr UINT kMsgGiftSendNow = 1679;
 
 namespace talkpane::gift {
 class GiftServices;
-class PresentReply;
+class DialogReply;
 }  // namespace talkpane::gift
 
 class ZV_TEST_API CGiftDlg : public CDialog {
@@ -67,7 +67,7 @@ class ZV_TEST_API CGiftDlg : public CDialog {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  friend class talkpane::gift::PresentReply;
+  friend class talkpane::gift::DialogReply;
 
   void createControls();
   void fillReceivers();
@@ -78,10 +78,12 @@ class ZV_TEST_API CGiftDlg : public CDialog {
   // 0 when the present-gift request went out, -1 otherwise.
   LRESULT send();
   void onPresentReply(LONG code, IBaseData* data);
+  void onBalanceReply(LONG code, IBaseData* data);
+  void showBalance(DWORD balance);
   void openLink(UINT id);
 
   std::shared_ptr<talkpane::gift::GiftServices> m_services;
-  ComPtr<talkpane::gift::PresentReply> m_reply;
+  ComPtr<talkpane::gift::DialogReply> m_reply, m_balanceReply;
   std::unique_ptr<CGiftWnd> m_page;
   std::unique_ptr<CButtonEx> m_details, m_recharge, m_cashOut, m_sendButton;
   std::unique_ptr<CStatic> m_tip, m_balanceText, m_receiverLabel, m_countLabel;

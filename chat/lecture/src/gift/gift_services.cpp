@@ -64,10 +64,10 @@ class CoreServices final : public GiftServices {
     }
     return address;
   }
-  void Refresh(DWORD group) override {
+  void Refresh(DWORD group, ISinkHelper* balanceReply) override {
     const auto gifts = CsCmd::Service<IGiftMgr>();
     if (!gifts) return;
-    (void)gifts->UpdateZVMoney(nullptr);
+    (void)gifts->UpdateZVMoney(balanceReply);
     (void)gifts->UpdateGiftBoxUrl(nullptr);
     (void)gifts->UpdateGiftDetailUrl(group, nullptr);
     (void)gifts->UpdateDepositUrl(nullptr);

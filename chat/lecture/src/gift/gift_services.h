@@ -34,8 +34,9 @@ class GiftServices {
   // Nothing without the gift manager.
   virtual std::optional<DWORD> Balance() = 0;
   virtual QString PageAddress(GiftPageKind kind) = 0;
-  // Asks the gift manager to fetch the balance and the four page addresses again.
-  virtual void Refresh(DWORD group) = 0;
+  // Asks the gift manager to fetch the balance and the four page addresses again; the balance's
+  // answer (or that of a balance request still out) goes to balanceReply.
+  virtual void Refresh(DWORD group, ISinkHelper* balanceReply) = 0;
   // A failure when the request did not go out.
   virtual HRESULT Present(DWORD group, DWORD room, DWORD to, DWORD gift, WORD count, ISinkHelper* reply) = 0;
   // Opens an http or https address in the browser.

@@ -179,7 +179,7 @@ void CChannelDlg::onShowWindow(bool show) {
   updateVoiceTips();
   // The gift dialog reads the balance and its pages' addresses when it opens: they are asked
   // for now, so that the first one shows them.
-  talkpane::gift::CoreGiftServices()->Refresh(m_parts->key);
+  talkpane::gift::CoreGiftServices()->Refresh(m_parts->key, nullptr);
   if (show) return;
   if (m_lecture->tree && m_lecture->tree->m_hWnd) m_lecture->tree->LeaveLessonAndAudio();
   m_lecture->recorder = {};

@@ -46,6 +46,7 @@ class FakeGiftServices final : public GiftServices {
   int refreshes = 0;
   std::vector<Present> presents;
   ComPtr<ISinkHelper> reply;
+  ComPtr<ISinkHelper> balanceReply;
   std::vector<QString> opened;
 
   DWORD SelfUin() override { return kSelf; }
@@ -55,7 +56,10 @@ class FakeGiftServices final : public GiftServices {
   }
   std::optional<DWORD> Balance() override { return balance; }
   QString PageAddress(GiftPageKind kind) override { return addresses[kind]; }
-  void Refresh(DWORD) override { ++refreshes; }
+  void Refresh(DWORD, ISinkHelper* sink) override {
+    ++refreshes;
+    balanceReply = ComPtr<ISinkHelper>(sink);
+  }
   HRESULT Present(DWORD group, DWORD room, DWORD to, DWORD gift, WORD count, ISinkHelper* sink) override {
     presents.push_back({group, room, to, gift, count});
     reply = ComPtr<ISinkHelper>(sink);
@@ -108,6 +112,35 @@ TEST_F(GiftDlgTest, OpeningListsTheMembersWithARoleTheCountsTheBalanceAndTheGift
   const int before = services->refreshes;
   dialog->ShowWindow(SW_SHOW);
   EXPECT_EQ(services->refreshes, before + 1) << "showing asks for fresh values for the next dialog";
+}
+
+// The dialog opened before the balance's answer came (the account's first moments): the answer,
+// when it comes, is shown and checked against; a failed answer keeps what is shown.
+TEST_F(GiftDlgTest, ABalanceAnsweredAfterTheDialogOpenedIsShownAndCheckedAgainst) {
+  services->balance = 0;
+  dialog = std::make_unique<CGiftDlg>(services);
+  dialog->m_group = kGroup;
+  ASSERT_TRUE(dialog->CreateGiftDialog());
+  dialog->ShowWindow(SW_SHOW);
+  ASSERT_TRUE(services->balanceReply);
+  const QString shown = dialog->GetDlgItem(CGiftDlg::kBalance)->GetWindowText();
+  EXPECT_EQ(shown, u"帐户余额：0银雀币"_s);
+
+  services->balance = 500;
+  (void)services->balanceReply->OnResult(CallbackResult::ServerError, nullptr);
+  EXPECT_EQ(dialog->GetDlgItem(CGiftDlg::kBalance)->GetWindowText(), shown);
+  (void)services->balanceReply->OnResult(CallbackResult::Success, nullptr);
+  EXPECT_EQ(dialog->GetDlgItem(CGiftDlg::kBalance)->GetWindowText(), u"帐户余额：500银雀币"_s);
+
+  static_cast<testing_ui::FakeWebPage*>(dialog->Page()->page())->follow(QUrl(kPage + u"/gift#id=7&pri=30"_s));
+  clock->advance(1);
+  Box(CGiftDlg::kReceivers)->SetCurSel(0);
+  Box(CGiftDlg::kCount)->SetCurSel(2);
+  EXPECT_EQ(dialog->SendMessage(talkpane::kMsgGiftSendNow), 0) << Tip().toStdString();
+
+  const ComPtr<ISinkHelper> late = services->balanceReply;
+  dialog.reset();
+  (void)late->OnResult(CallbackResult::Success, nullptr);  // after the dialog is gone: nothing
 }
 
 // Fonts here are wider than the skin's twelve pixels: the labels take what their text measures
