@@ -68,11 +68,14 @@ void CChatDlg::drawHeader(CDC* dc) {
   const CSize second = dc->GetTextExtent(p.header.secondLine);
   CRect client;
   GetClientRect(&client);
-  p.nameRect = talkpane::NameRect(name);
+  const talkpane::HeaderLineTops tops =
+      talkpane::LineTops(nameFont.font(), p.header.name, secondFont.font(), p.header.secondLine);
+  p.nameRect = talkpane::NameRect(name, tops.name);
   p.topicRect = talkpane::TopicRect(p.kind, name, int(second.cx), int(client.Width()));
   dc->DrawText(p.header.name, p.nameRect, DT_SINGLELINE | DT_LEFT | DT_NOPREFIX);
   dc->SelectObject(&secondFont);
-  dc->DrawText(p.header.secondLine, CRect(52, 28, 52 + second.cx, 28 + name.cy), DT_SINGLELINE | DT_LEFT | DT_NOPREFIX);
+  dc->DrawText(p.header.secondLine, CRect(52, tops.second, 52 + second.cx, tops.second + name.cy),
+               DT_SINGLELINE | DT_LEFT | DT_NOPREFIX);
   if (p.topicToolTip.m_hWnd && !p.header.topicTip.isEmpty()) {
     p.topicToolTip.DelTool(this, kTopicToolId);
     (void)p.topicToolTip.AddTool(this, p.header.topicTip, &p.topicRect, kTopicToolId);

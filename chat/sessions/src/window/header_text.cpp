@@ -1,5 +1,9 @@
 #include "window/header_text.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
+
 #include "interfaces/chat_session.h"
 #include "port/ui/winuser.h"
 
@@ -14,6 +18,10 @@ constexpr LONG kTopicTop = 26;
 constexpr LONG kTopicBackOverName = 30;
 constexpr LONG kRightEdgeKeepOff = 150;
 constexpr LONG kBuddyTopicShift = 22;
+constexpr int kSecondLineTop = 28;
+constexpr int kToolBarTop = 42;
+// Rows kept free below each line's letters: smoothing can ink one row past the measured ones.
+constexpr int kLineGap = 2;
 }  // namespace
 
 HeaderTexts MakeHeaderTexts(LONG kind, const QString& name, const QString& secondText) {
@@ -37,7 +45,21 @@ HeaderTexts MakeHeaderTexts(LONG kind, const QString& name, const QString& secon
   return texts;
 }
 
-CRect NameRect(SIZE nameSize) { return {kNameLeft, kNameTop, kNameLeft + nameSize.cx, kNameTop + nameSize.cy}; }
+HeaderLineTops LineTops(const QFont& nameFont, const QString& name, const QFont& secondFont, const QString& second) {
+  // Lines are drawn from their top: the baseline lies the font's ascent below it.
+  const QFontMetrics nameMetrics(nameFont);
+  const QFontMetrics secondMetrics(secondFont);
+  const QRect nameInk = nameMetrics.tightBoundingRect(name);
+  const QRect secondInk = secondMetrics.tightBoundingRect(second);
+  int secondBaseline = kSecondLineTop + secondMetrics.ascent();
+  secondBaseline -= std::max(0, secondBaseline + secondInk.bottom() - (kToolBarTop - kLineGap));
+  const int secondInkTop = second.isEmpty() ? secondBaseline : secondBaseline + secondInk.top();
+  int nameBaseline = kNameTop + nameMetrics.ascent();
+  nameBaseline -= std::max(0, nameBaseline + nameInk.bottom() - (secondInkTop - kLineGap));
+  return {nameBaseline - nameMetrics.ascent(), secondBaseline - secondMetrics.ascent()};
+}
+
+CRect NameRect(SIZE nameSize, int top) { return {kNameLeft, top, kNameLeft + nameSize.cx, top + nameSize.cy}; }
 
 CRect TopicRect(LONG kind, SIZE nameSize, int secondWidth, int clientWidth) {
   CRect rect(kNameLeft + nameSize.cx - kTopicBackOverName, kTopicTop,

@@ -8,6 +8,8 @@
 #include "port/types.h"
 #include "port/visibility.h"
 
+class QFont;
+
 namespace talkpane {
 
 // Header mouse events reported to the session ("cMouseEvent").
@@ -33,8 +35,18 @@ struct HeaderTexts {
 // What SetTitle(name, secondText) shows for the session kind.
 ZV_TEST_API HeaderTexts MakeHeaderTexts(LONG kind, const QString& name, const QString& secondText);
 
-// Where the name is drawn: its text size measured in the name font.
-ZV_TEST_API CRect NameRect(SIZE nameSize);
+// Where the two header lines start: at 10 and 28 where their letters fit there; else moved up so
+// that the second line's letters end above the session tool bars (from y 42) and the name's above
+// the second line's. Fonts here can be taller than the skin's.
+struct HeaderLineTops {
+  int name;
+  int second;
+};
+ZV_TEST_API HeaderLineTops LineTops(const QFont& nameFont, const QString& name, const QFont& secondFont,
+                                    const QString& second);
+
+// Where the name is drawn: its text size measured in the name font, its top from LineTops.
+ZV_TEST_API CRect NameRect(SIZE nameSize, int top);
 // The topic's hit rectangle: from 30 pixels before the name's end to the second line's end,
 // never closer than 150 pixels to the right edge; 22 pixels further right in buddy chats.
 ZV_TEST_API CRect TopicRect(LONG kind, SIZE nameSize, int secondWidth, int clientWidth);

@@ -44,7 +44,7 @@ TEST(ChatHeaderTexts, TopicRectangleKeepsOffTheRightEdgeAndShiftsInBuddyChats) {
   // A long one stops 150 pixels before the right edge, at any width.
   for (int width : {584, 640, 900})
     EXPECT_EQ(talkpane::TopicRect(kChatSessionDiscussion, name, 2000, width).right, width - 150) << width;
-  EXPECT_EQ(talkpane::NameRect(name), CRect(52, 10, 112, 26));
+  EXPECT_EQ(talkpane::NameRect(name, 10), CRect(52, 10, 112, 26));
 }
 
 TEST(ChatHeaderTexts, MouseCodesByMessageAndPlace) {

@@ -2,6 +2,7 @@
 // session's answer, sending while offline, dropped files, send mode, put out, font dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <QCursor>
@@ -343,6 +344,29 @@ TEST_F(ChatWindowTest, TheDiscussionHeadPictureShowsNoKeyColour) {
   dlg.SetTitle(u"Tea break"_s, QString());
   const QImage header = dlg.widget()->grab().toImage().copy(0, 0, 52, 52);
   EXPECT_EQ(testing_ui::KeyColourPixels(header), 0);
+}
+
+// The header's two lines keep their letters above the session tool bars (from y 42, made by the
+// sessions and absent here) and apart from each other, with fonts taller than the skin's.
+TEST_F(ChatWindowTest, TheHeaderLinesEndAboveTheToolBarsAndApart) {
+  constexpr int kToolBarTop = 42;
+  for (const LONG kind : {kChatSessionBuddy, kChatSessionDiscussion}) {
+    CChatDlg& dlg = open(kind, 70001);
+    dlg.SetTitle(u"Tea break"_s, u"gjpq 主题 Topic"_s);
+    const QImage header = dlg.widget()->grab().toImage().copy(52, 0, 300, 60);
+    // Rows holding letters: pixels much darker than the header's light background.
+    std::vector<int> inked;
+    for (int y = 0; y < header.height(); ++y)
+      for (int x = 0; x < header.width(); ++x)
+        if (qGray(header.pixel(x, y)) < 110) {
+          inked.push_back(y);
+          break;
+        }
+    ASSERT_FALSE(inked.empty()) << kind;
+    EXPECT_LT(inked.back(), kToolBarTop) << "kind " << kind;
+    const auto gap = std::adjacent_find(inked.begin(), inked.end(), [](int a, int b) { return b > a + 1; });
+    EXPECT_NE(gap, inked.end()) << "kind " << kind << ": the name's letters touch the second line's";
+  }
 }
 
 TEST_F(ChatWindowTest, HistoryMenuNamesTheRecordCategoryByKindAndOrigin) {
