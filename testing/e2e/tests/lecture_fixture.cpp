@@ -20,8 +20,7 @@ QByteArray tone(int seconds) {
   QByteArray frames;
   for (int i = 0; i < seconds * kFramesPerSecond; ++i) {
     const bool sounding = i % kFramesPerSecond < kFramesPerSecond / 2;
-    const auto sample =
-        qint16(sounding ? 8000 * std::sin(2 * std::numbers::pi * kToneHz * i / kFramesPerSecond) : 0);
+    const auto sample = qint16(sounding ? 8000 * std::sin(2 * std::numbers::pi * kToneHz * i / kFramesPerSecond) : 0);
     for (int channel = 0; channel < 2; ++channel) {
       const qint16 little = qToLittleEndian(sample);
       frames.append(reinterpret_cast<const char*>(&little), 2);
