@@ -219,10 +219,14 @@ QUICK_PICTURES = (("font", "font"), ("face", "face"), ("pic", "picture"), ("catc
 STATES = ("n", "h", "d")
 
 
+# The tool bars' glyphs are drawn at twice their size: at one they are specks on 39-pixel buttons.
+TOOL_GLYPH_SCALE = 2
+
+
 def tool_picture(width, height, state, glyph, disabled=False):
     if disabled:
         face = rounded_face(width, height, *BUTTON_STATES["u"], 3)
-        mark = centred_glyph(glyph, width, height)
+        mark = centred_glyph(glyph, width, height, scale=TOOL_GLYPH_SCALE)
 
         def grey(x, y):
             if mark(x, y) == "#":
@@ -230,7 +234,7 @@ def tool_picture(width, height, state, glyph, disabled=False):
             return KEY
 
         return grey
-    return glyph_button(width, height, state, glyph)
+    return glyph_button(width, height, state, glyph, scale=TOOL_GLYPH_SCALE)
 
 
 def drop_arrow(width, height, state, background):

@@ -22,7 +22,7 @@ BAND_TOP = (236, 244, 252)
 BAND_BOTTOM = (222, 236, 250)
 BAND_LINE = (172, 200, 232)
 TAB_LINE = (51, 150, 219)
-STATE_INK = {"n": (96, 116, 140), "h": (76, 138, 210), "d": (46, 100, 184), "u": (172, 176, 182)}
+STATE_INK = {"n": (56, 76, 104), "h": (76, 138, 210), "d": (46, 100, 184), "u": (172, 176, 182)}
 
 # --- The main window's frame -------------------------------------------------------------
 # The top band holds the caption, the head picture and the name (102 pixels, down to the
@@ -89,12 +89,12 @@ def write_main_pieces(folder):
 
 
 # --- Buttons -----------------------------------------------------------------------------
-def glyph_button(width, height, state, glyph, framed=False, dx=0):
+def glyph_button(width, height, state, glyph, framed=False, dx=0, scale=1):
     """A tool button: see-through until hovered or pressed, a glyph in the state's ink.
     `framed` gives the normal state a face too (buttons that lie on busy backgrounds)."""
     top, bottom, border = BUTTON_STATES[state]
     face = rounded_face(width, height, top, bottom, border, 3)
-    mark = centred_glyph(glyph, width, height, dx=dx)
+    mark = centred_glyph(glyph, width, height, dx=dx, scale=scale)
 
     def pixel(x, y):
         c = mark(x, y)

@@ -21,6 +21,7 @@ SKIN = os.path.join(TREE, "skin", "default")
 sys.path.insert(0, HERE)
 import generate  # noqa: E402
 import generate_all  # noqa: E402
+import generate_chat  # noqa: E402
 import generate_login  # noqa: E402
 import generate_panels  # noqa: E402
 
@@ -123,6 +124,15 @@ def lightness(colour):
     return (299 * r + 587 * g + 114 * b) // 1000
 
 
+def contrast(a, b):
+    """The contrast ratio of two colours, 1 to 21, as for text on a background."""
+    def luminance(colour):
+        linear = [c / 255 / 12.92 if c <= 10 else ((c / 255 + 0.055) / 1.055) ** 2.4 for c in colour]
+        return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+    high, low = sorted((luminance(a), luminance(b)), reverse=True)
+    return (high + 0.05) / (low + 0.05)
+
+
 class GeneratedSkinTest(unittest.TestCase):
     def test_checked_in_pictures_are_what_the_scripts_draw(self):
         with tempfile.TemporaryDirectory() as out:
@@ -146,6 +156,22 @@ class GeneratedSkinTest(unittest.TestCase):
         for name in ("font.bmp", "face.bmp", "pic.bmp", "catch.bmp", "forbiden.bmp", "unforbiden.bmp"):
             with self.subTest(name):
                 self.assertEqual(bmp_pixels(os.path.join(SKIN, "Chat", name))[0][0], generate.KEY)
+
+    def test_chat_tool_buttons_stand_out_of_their_bars(self):
+        # Their glyphs contrast with the window body as text must (4.5:1), and the tool bars'
+        # glyphs at least 16 of their 38 pixels: specks in a mild grey went unseen.
+        body = bmp_pixels(os.path.join(SKIN, "chat", "BackgroundC.bmp"))[0][0]
+        tools = ["%s_n.bmp" % name for name, _ in generate_chat.TOOL_PICTURES] + ["exit_dis1.bmp"]
+        quick = ["%s.bmp" % name for name, _ in generate_chat.QUICK_PICTURES]
+        for name in tools + quick:
+            with self.subTest(name):
+                rows = bmp_pixels(os.path.join(SKIN, "Chat", name))
+                ink = [(x, y) for y, row in enumerate(rows) for x, c in enumerate(row)
+                       if c != generate.KEY and contrast(c, body) >= 4.5]
+                self.assertTrue(ink)
+                if name in tools:
+                    extent = max(max(p[i] for p in ink) - min(p[i] for p in ink) + 1 for i in (0, 1))
+                    self.assertGreaterEqual(extent, 16)
 
     def test_transparent_bitmaps_are_keyed_with_the_bitmap_key(self):
         # The transparent-bitmap helper leaves out (255, 0, 228); magenta would show.
