@@ -1,5 +1,9 @@
 // The lesson's video window, docked between the teaching bar and the message view while a
 // voice room shows video; the video service makes it and may pop it out into its zoom window.
+#include <algorithm>
+
+#include <QTextEdit>
+
 #include "interfaces/fauxcam.h"
 #include "interfaces/homedeck_setting.h"
 #include "kernel/contacts/contact_util.h"
@@ -27,6 +31,11 @@ constexpr int kViewTopLarge = 430;
 constexpr WORD kSmallWidthBelow = 395;
 constexpr SIZE kLargeWindow{815, 700};
 
+// The height of `view` that shows `lines` lines of its text inside its frame and margins.
+int ViewHeightForLines(const QTextEdit& view, int lines) {
+  return lines * view.fontMetrics().lineSpacing() + 2 * (view.frameWidth() + int(view.document()->documentMargin()));
+}
+
 }  // namespace
 
 void CChannelDlg::showVideoWindow(bool show) {
@@ -50,9 +59,15 @@ void CChannelDlg::LayoutVideoArea(LONG mode) {
       DockElement(p.view.get(), kPointTopLeft, {}, CRect(3, large ? kViewTopLarge : kViewTopSmall, 0, 0), true, true));
   (void)CLayoutPanel::Layout();
   if (bar && bar->m_hWnd) bar->Invalidate();
-  // Moving onto the own rectangle lays the whole window out again.
+  // Moving onto the own rectangle lays the whole window out again. A window too low to keep the
+  // chat readable under the video box grows downwards from its corner; a larger one keeps its size.
   CRect place;
   GetWindowRect(&place);
+  if (const QTextEdit* text = p.view->textEdit()) {
+    const int wanted =
+        (large ? kViewTopLarge : kViewTopSmall) + ViewHeightForLines(*text, talkpane::kReadableChatLines);
+    place.bottom += std::max(0, wanted - int(talkpane::ChannelFrameRect(p.viewFrame).Height()));
+  }
   MoveWindow(place);
 }
 
