@@ -59,16 +59,15 @@ void CChannelDlg::LayoutVideoArea(LONG mode) {
       DockElement(p.view.get(), kPointTopLeft, {}, CRect(3, large ? kViewTopLarge : kViewTopSmall, 0, 0), true, true));
   (void)CLayoutPanel::Layout();
   if (bar && bar->m_hWnd) bar->Invalidate();
-  // Moving onto the own rectangle lays the whole window out again. A window too low to keep the
-  // chat readable under the video box grows downwards from its corner; a larger one keeps its size.
+  if (const QTextEdit* text = p.view->textEdit())
+    p.videoViewFrameMinimum =
+        (large ? kViewTopLarge : kViewTopSmall) + ViewHeightForLines(*text, talkpane::kReadableChatLines);
+  // Moving onto the own rectangle lays the whole window out again. The minimum size then grows a
+  // window too low for a readable chat under the box, downwards from its corner.
   CRect place;
   GetWindowRect(&place);
-  if (const QTextEdit* text = p.view->textEdit()) {
-    const int wanted =
-        (large ? kViewTopLarge : kViewTopSmall) + ViewHeightForLines(*text, talkpane::kReadableChatLines);
-    place.bottom += std::max(0, wanted - int(talkpane::ChannelFrameRect(p.viewFrame).Height()));
-  }
   MoveWindow(place);
+  applyMinTrackSize();
 }
 
 void CChannelDlg::OpenVideoArea(const talkpane::VideoRecord& record) {
@@ -98,6 +97,8 @@ void CChannelDlg::OpenVideoArea(const talkpane::VideoRecord& record) {
 void CChannelDlg::CloseVideoArea(bool closeDevice) {
   Parts& p = *m_parts;
   m_lecture->state.videoShown = false;
+  p.videoViewFrameMinimum = 0;
+  applyMinTrackSize();
   CWnd* video = CWnd::FromHandle(m_lecture->videoWindow);
   CTeachBarWnd* bar = m_lecture->bar;
   if (video) {

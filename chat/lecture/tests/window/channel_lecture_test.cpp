@@ -531,6 +531,27 @@ TEST_F(ChannelLectureTest, TheVideoBoxLeavesTheChatReadableUnderIt) {
   }
 }
 
+// While the video box is docked the user cannot shrink the window below a readable chat under
+// it; once the box is hidden the window shrinks as far as before.
+TEST_F(ChannelLectureTest, ShrinkingTheWindowStopsWhereTheChatUnderTheVideoStaysReadable) {
+  window->MoveWindow(0, 0, 745, 550);
+  ASSERT_EQ(room(112, {{u"dwServerIP", 0x0A000001}, {u"dwRoomId", kRoom}, {u"dwTeacherUin", 0}},
+                 {{u"btVideoOnOffFlag", 1}}, {{u"wServerPort", 8000}, {u"wWindowWidth", 320}}),
+            S_OK);
+  CRect grown;
+  window->GetWindowRect(&grown);
+  window->MoveWindow(0, 0, 745, 460);
+  EXPECT_EQ(window->widget()->height(), grown.Height());
+  const CRect shown = childRect(window->MessageView()->m_hWnd);
+  EXPECT_GE(shown.Height(), talkpane::kReadableChatLines * view()->fontMetrics().lineSpacing());
+  EXPECT_LE(shown.bottom, childRect(window->InputBox()->m_hWnd).top - 30) << "the quickbar row lies between";
+
+  window->SendMessage(talkpane::kMsgToggleVideo);
+  ASSERT_FALSE(state().videoShown);
+  window->MoveWindow(0, 0, 745, 460);
+  EXPECT_EQ(window->widget()->height(), 460);
+}
+
 // The voice link tells the teacher's own login with a truth value under "dwTeacherUin".
 TEST_F(ChannelLectureTest, TheTeachersVoiceLoginOpensTheVideoAsTheTeachers) {
   using lecture::LectureEvent::kVoiceLoggedIn;
