@@ -252,10 +252,21 @@ void CChannelDlg::RequestClose() {
 
 SIZE CChannelDlg::MinTrackSize() const {
   const Parts& p = *m_parts;
-  if (!p.panel || p.panel->PageCount() < 1) return {0, 0};
-  LONG mode = 1;
-  if (const auto video = Service<IFauxcamMgr>()) (void)video->GetSizeMode(&mode);
-  return p.lectureHolder && mode > 1 ? talkpane::kChannelMinSizeLargeVideo : talkpane::kChannelMinSize;
+  SIZE minimum{0, 0};
+  if (p.panel && p.panel->PageCount() >= 1) {
+    LONG mode = 1;
+    if (const auto video = Service<IFauxcamMgr>()) (void)video->GetSizeMode(&mode);
+    minimum = p.lectureHolder && mode > 1 ? talkpane::kChannelMinSizeLargeVideo : talkpane::kChannelMinSize;
+  }
+  if (p.videoViewFrameMinimum > 0) {
+    // Everything but the message-view frame keeps its height; the frame keeps the docked video
+    // box and a readable chat under it.
+    CRect place;
+    GetWindowRect(&place);
+    const LONG others = place.Height() - talkpane::ChannelFrameRect(p.viewFrame).Height();
+    minimum.cy = std::max<LONG>(minimum.cy, others + p.videoViewFrameMinimum);
+  }
+  return minimum;
 }
 
 void CChannelDlg::onCaptureDone(LONG flag) {

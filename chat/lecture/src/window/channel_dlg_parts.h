@@ -64,6 +64,9 @@ struct CChannelDlg::Parts {
 
   // Layout frames in docking order.
   CIFrame headerFrame, rightPanel, toggleStrip, buttonRow, inputFrame, quickbarRow, viewFrame;
+  // The message-view frame's height that keeps the chat readable under the docked video box; 0
+  // while no box is docked.
+  int videoViewFrameMinimum = 0;
 
   talkpane::StockLinkPopup stockPopup;  // after the boxes: the popup goes first
   ComPtr<IUnknown> sinks;               // screen capture and hot keys

@@ -32,6 +32,10 @@ inline constexpr UINT kMsgVideoShown = 2039;
 // A question of the recording worker waits for the window's thread.
 inline constexpr UINT kMsgRunOnWindow = 11028;
 
+// Under the lesson's video box the message view keeps room for this many lines of its text:
+// two messages, each a sender line over a line of text, so a conversation can be followed.
+inline constexpr int kReadableChatLines = 4;
+
 struct LectureState {
   BYTE handState = 1;      // 1 hand down, 2 hand up or speaking
   int lectureCommand = 1;  // 1 the lecture item starts a lesson, 0 it ends one

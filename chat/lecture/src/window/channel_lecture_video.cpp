@@ -1,5 +1,9 @@
 // The lesson's video window, docked between the teaching bar and the message view while a
 // voice room shows video; the video service makes it and may pop it out into its zoom window.
+#include <algorithm>
+
+#include <QTextEdit>
+
 #include "interfaces/fauxcam.h"
 #include "interfaces/homedeck_setting.h"
 #include "kernel/contacts/contact_util.h"
@@ -27,6 +31,11 @@ constexpr int kViewTopLarge = 430;
 constexpr WORD kSmallWidthBelow = 395;
 constexpr SIZE kLargeWindow{815, 700};
 
+// The height of `view` that shows `lines` lines of its text inside its frame and margins.
+int ViewHeightForLines(const QTextEdit& view, int lines) {
+  return lines * view.fontMetrics().lineSpacing() + 2 * (view.frameWidth() + int(view.document()->documentMargin()));
+}
+
 }  // namespace
 
 void CChannelDlg::showVideoWindow(bool show) {
@@ -50,10 +59,15 @@ void CChannelDlg::LayoutVideoArea(LONG mode) {
       DockElement(p.view.get(), kPointTopLeft, {}, CRect(3, large ? kViewTopLarge : kViewTopSmall, 0, 0), true, true));
   (void)CLayoutPanel::Layout();
   if (bar && bar->m_hWnd) bar->Invalidate();
-  // Moving onto the own rectangle lays the whole window out again.
+  if (const QTextEdit* text = p.view->textEdit())
+    p.videoViewFrameMinimum =
+        (large ? kViewTopLarge : kViewTopSmall) + ViewHeightForLines(*text, talkpane::kReadableChatLines);
+  // Moving onto the own rectangle lays the whole window out again. The minimum size then grows a
+  // window too low for a readable chat under the box, downwards from its corner.
   CRect place;
   GetWindowRect(&place);
   MoveWindow(place);
+  applyMinTrackSize();
 }
 
 void CChannelDlg::OpenVideoArea(const talkpane::VideoRecord& record) {
@@ -83,6 +97,8 @@ void CChannelDlg::OpenVideoArea(const talkpane::VideoRecord& record) {
 void CChannelDlg::CloseVideoArea(bool closeDevice) {
   Parts& p = *m_parts;
   m_lecture->state.videoShown = false;
+  p.videoViewFrameMinimum = 0;
+  applyMinTrackSize();
   CWnd* video = CWnd::FromHandle(m_lecture->videoWindow);
   CTeachBarWnd* bar = m_lecture->bar;
   if (video) {

@@ -39,6 +39,7 @@
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
 #include "toolbars/group_tool_bar.h"
+#include "toolbars/input_quick_bar.h"
 #include "widgetry/volume_slider.h"
 #include "window/channel_dlg.h"
 #include "window/channel_dlg_parts.h"
@@ -477,6 +478,78 @@ TEST_F(ChannelLectureTest, AVoiceLoginOpensTheVideoAboveTheMessageView) {
   ASSERT_EQ(room(114), S_OK);
   EXPECT_FALSE(state().videoShown);
   EXPECT_EQ(video->calls.last(), u"CloseVideo"_s);
+}
+
+// The video box opens in the window the user has: one too low for a readable chat under the box
+// grows downwards from its corner, one the user made larger keeps its size; the message view
+// then shows several lines and no bar or box of the window lies over it.
+TEST_F(ChannelLectureTest, TheVideoBoxLeavesTheChatReadableUnderIt) {
+  struct Case {
+    const char* name;
+    CRect place;
+    WORD videoWidth;
+    bool grows;
+  };
+  const Case cases[] = {
+      {"the group window's size with its side bar", CRect(40, 30, 40 + 745, 30 + 550), 320, true},
+      {"shrunk to the side bar's minimum", CRect(40, 30, 40 + 745, 30 + 460), 320, true},
+      {"the large box in the default size", CRect(40, 30, 40 + 745, 30 + 550), 400, true},
+      {"made larger by the user", CRect(40, 30, 40 + 900, 30 + 820), 320, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open();
+    window->MoveWindow(c.place);
+    ASSERT_EQ(room(112, {{u"dwServerIP", 0x0A000001}, {u"dwRoomId", kRoom}, {u"dwTeacherUin", 0}},
+                   {{u"btVideoOnOffFlag", 1}}, {{u"wServerPort", 8000}, {u"wWindowWidth", c.videoWidth}}),
+              S_OK);
+    CRect now;
+    window->GetWindowRect(&now);
+    EXPECT_EQ(now.TopLeft(), c.place.TopLeft());
+    EXPECT_EQ(now.Width(), c.place.Width());
+    if (c.grows)
+      EXPECT_GT(now.Height(), c.place.Height());
+    else
+      EXPECT_EQ(now.Height(), c.place.Height());
+
+    const QTextEdit* text = view();
+    const int textHeight = text->viewport()->height() - 2 * int(text->document()->documentMargin());
+    EXPECT_GE(textHeight, talkpane::kReadableChatLines * text->fontMetrics().lineSpacing());
+    const CRect shown = childRect(window->MessageView()->m_hWnd);
+    const CRect box = childRect(videoWindow->m_hWnd);
+    EXPECT_EQ(box.Height(), c.videoWidth < 395 ? 269 : 397) << "the video box keeps its size";
+    EXPECT_EQ(shown.top - box.top, c.videoWidth < 395 ? 301 - 33 : 430 - 33);
+    const auto overlap = [](const CRect& a, const CRect& b) {
+      return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    CChannelDlg::Parts& p = window->parts();
+    for (HWND below : {p.quickBar->m_hWnd, p.history.m_hWnd, p.gift.m_hWnd, window->InputBox()->m_hWnd, p.send.m_hWnd,
+                       p.speaker.m_hWnd}) {
+      EXPECT_FALSE(overlap(shown, childRect(below))) << CWnd::FromHandle(below)->GetDlgCtrlID();
+      EXPECT_FALSE(overlap(box, childRect(below))) << CWnd::FromHandle(below)->GetDlgCtrlID();
+    }
+  }
+}
+
+// While the video box is docked the user cannot shrink the window below a readable chat under
+// it; once the box is hidden the window shrinks as far as before.
+TEST_F(ChannelLectureTest, ShrinkingTheWindowStopsWhereTheChatUnderTheVideoStaysReadable) {
+  window->MoveWindow(0, 0, 745, 550);
+  ASSERT_EQ(room(112, {{u"dwServerIP", 0x0A000001}, {u"dwRoomId", kRoom}, {u"dwTeacherUin", 0}},
+                 {{u"btVideoOnOffFlag", 1}}, {{u"wServerPort", 8000}, {u"wWindowWidth", 320}}),
+            S_OK);
+  CRect grown;
+  window->GetWindowRect(&grown);
+  window->MoveWindow(0, 0, 745, 460);
+  EXPECT_EQ(window->widget()->height(), grown.Height());
+  const CRect shown = childRect(window->MessageView()->m_hWnd);
+  EXPECT_GE(shown.Height(), talkpane::kReadableChatLines * view()->fontMetrics().lineSpacing());
+  EXPECT_LE(shown.bottom, childRect(window->InputBox()->m_hWnd).top - 30) << "the quickbar row lies between";
+
+  window->SendMessage(talkpane::kMsgToggleVideo);
+  ASSERT_FALSE(state().videoShown);
+  window->MoveWindow(0, 0, 745, 460);
+  EXPECT_EQ(window->widget()->height(), 460);
 }
 
 // The voice link tells the teacher's own login with a truth value under "dwTeacherUin".
