@@ -7,6 +7,7 @@
 #include "network/net_helper.h"
 #include "network/socket_base.h"
 #include "network/socket_factory.h"
+#include "network/socket_sink_object.h"
 #include "pictures/group_pic_record.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
@@ -40,17 +41,12 @@ QString hostOf(const QString& entry) { return entry.section(u':', 0, 0); }
 
 }  // namespace
 
-// The connector's and the connection's call-backs; forwards to the job until detached.
-class JobLink final : public VConnectTCPSink, public VTCPSocketSink {
+// The connector's and the connection's call-backs; forwards to the job until detached. The
+// job's sockets call it on the main thread only.
+class JobLink final : public SocketSinkObject<JobLink, SingleThreadCount, VConnectTCPSink, VTCPSocketSink> {
  public:
   explicit JobLink(GroupPicJob* job) : m_job(job) {}
   void Detach() { m_job = nullptr; }
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
   void OnConnect(LPCWSTR error, VTCPSocket* stream) override {
     if (m_job) m_job->OnConnectResult(error, stream);
   }
@@ -66,9 +62,8 @@ class JobLink final : public VConnectTCPSink, public VTCPSocketSink {
   }
 
  private:
-  ~JobLink() = default;
+  ~JobLink() override = default;
   GroupPicJob* m_job;
-  ULONG m_refs = 0;
 };
 
 class JobTimer final : public ComObject<JobTimer, SingleThreadCount, ITimerSink> {
@@ -86,7 +81,7 @@ class JobTimer final : public ComObject<JobTimer, SingleThreadCount, ITimerSink>
 };
 
 GroupPicJob::GroupPicJob(GroupPicJobOwner& owner, const char16_t* logTag)
-    : m_owner(owner), m_tag(logTag), m_link(new JobLink(this)), m_timer(JobTimer::create(this)) {}
+    : m_owner(owner), m_tag(logTag), m_link(JobLink::create(this)), m_timer(JobTimer::create(this)) {}
 
 GroupPicJob::~GroupPicJob() {
   m_link->Detach();

@@ -4,55 +4,32 @@
 // an event already on its way does nothing. The socket holds references on its call-backs.
 #pragma once
 
-#include <atomic>
-
 #include "helpers/bound_method.h"
 #include "network/socket_base.h"
+#include "network/socket_sink_object.h"
 
 namespace peerway {
 
-// Plain atomic reference counting, as NetWork's call-back interfaces ask for.
-template <typename Derived>
-class SocketAdapterCount {
- protected:
-  ULONG addRef() { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
-  ULONG release(Derived* self) {
-    const ULONG left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) delete self;
-    return left;
-  }
-
- private:
-  std::atomic<ULONG> m_refs{0};
-};
-
 // The events of a connected TCP stream: writable, received, closed.
 template <typename Owner>
-class CTcpStreamAdapter final : public VTCPSocketSink,
-                                public BoundMethods<Owner>,
-                                SocketAdapterCount<CTcpStreamAdapter<Owner>> {
+class CTcpStreamAdapter final : public SocketSinkObject<CTcpStreamAdapter<Owner>, AtomicCount, VTCPSocketSink>,
+                                public BoundMethods<Owner> {
  public:
   using SendMethod = void (Owner::*)(LPCWSTR error);
   using RecvMethod = void (Owner::*)(LPCWSTR error, int length, const BYTE* data, BOOL* handled);
   using CloseMethod = void (Owner::*)(LPCWSTR error);
 
-  static ComPtr<CTcpStreamAdapter> create(Owner* owner, SendMethod onSend, RecvMethod onRecv, CloseMethod onClose) {
-    return ComPtr<CTcpStreamAdapter>(new CTcpStreamAdapter(owner, onSend, onRecv, onClose));
-  }
+  CTcpStreamAdapter(Owner* owner, SendMethod onSend, RecvMethod onRecv, CloseMethod onClose)
+      : BoundMethods<Owner>(owner), m_onSend(onSend), m_onRecv(onRecv), m_onClose(onClose) {}
 
   void OnSend(LPCWSTR error) override { (void)this->Forward(m_onSend, error); }
   void OnRecv(LPCWSTR error, int length, const BYTE* data, BOOL* handled) override {
     (void)this->Forward(m_onRecv, error, length, data, handled);
   }
   void OnClose(LPCWSTR error) override { (void)this->Forward(m_onClose, error); }
-  ULONG AddRef() override { return this->addRef(); }
-  ULONG Release() override { return this->release(this); }
 
  private:
-  CTcpStreamAdapter(Owner* owner, SendMethod onSend, RecvMethod onRecv, CloseMethod onClose)
-      : BoundMethods<Owner>(owner), m_onSend(onSend), m_onRecv(onRecv), m_onClose(onClose) {}
-  ~CTcpStreamAdapter() = default;
-  friend class SocketAdapterCount<CTcpStreamAdapter>;
+  ~CTcpStreamAdapter() override = default;
 
   SendMethod m_onSend;
   RecvMethod m_onRecv;
@@ -61,18 +38,16 @@ class CTcpStreamAdapter final : public VTCPSocketSink,
 
 // The events of a UDP socket: bound, received, closed.
 template <typename Owner>
-class CUdpSocketAdapter final : public VUDPObjectSink,
-                                public BoundMethods<Owner>,
-                                SocketAdapterCount<CUdpSocketAdapter<Owner>> {
+class CUdpSocketAdapter final : public SocketSinkObject<CUdpSocketAdapter<Owner>, AtomicCount, VUDPObjectSink>,
+                                public BoundMethods<Owner> {
  public:
   using OpenMethod = void (Owner::*)(LPCWSTR error, LPCWSTR address, UINT port);
   using RecvMethod = void (Owner::*)(LPCWSTR error, LPCWSTR address, UINT port, int length, const BYTE* data,
                                      BOOL* handled);
   using CloseMethod = void (Owner::*)(LPCWSTR error);
 
-  static ComPtr<CUdpSocketAdapter> create(Owner* owner, OpenMethod onOpen, RecvMethod onRecv, CloseMethod onClose) {
-    return ComPtr<CUdpSocketAdapter>(new CUdpSocketAdapter(owner, onOpen, onRecv, onClose));
-  }
+  CUdpSocketAdapter(Owner* owner, OpenMethod onOpen, RecvMethod onRecv, CloseMethod onClose)
+      : BoundMethods<Owner>(owner), m_onOpen(onOpen), m_onRecv(onRecv), m_onClose(onClose) {}
 
   void OnOpen(LPCWSTR error, LPCWSTR address, UINT port) override {
     (void)this->Forward(m_onOpen, error, address, port);
@@ -81,14 +56,9 @@ class CUdpSocketAdapter final : public VUDPObjectSink,
     (void)this->Forward(m_onRecv, error, address, port, length, data, handled);
   }
   void OnClose(LPCWSTR error) override { (void)this->Forward(m_onClose, error); }
-  ULONG AddRef() override { return this->addRef(); }
-  ULONG Release() override { return this->release(this); }
 
  private:
-  CUdpSocketAdapter(Owner* owner, OpenMethod onOpen, RecvMethod onRecv, CloseMethod onClose)
-      : BoundMethods<Owner>(owner), m_onOpen(onOpen), m_onRecv(onRecv), m_onClose(onClose) {}
-  ~CUdpSocketAdapter() = default;
-  friend class SocketAdapterCount<CUdpSocketAdapter>;
+  ~CUdpSocketAdapter() override = default;
 
   OpenMethod m_onOpen;
   RecvMethod m_onRecv;
