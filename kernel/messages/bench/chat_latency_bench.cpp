@@ -2,8 +2,9 @@
 // holds it, through the local platform service (zv_platform), beside the same bytes passed on
 // by a bare TCP relay. The sender is this process's signed-in core; the receiver is a second
 // process (zv_chat_receiver) signed in as the other user, which tells when each message reached
-// its history by the monotonic clock both processes share. Each message goes out once the one
-// before arrived, so every time is one message's own; the anchor's message follows each.
+// its history by the monotonic clock both processes share (it ends the sign-in's cache of early
+// pushes first, so every message is timed as in a running session). Each message goes out once
+// the one before arrived, so every time is one message's own; the anchor's message follows each.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -44,9 +45,9 @@ constexpr WORD kBuddyMessagePush = 9;
 constexpr int kArrivalLimitMs = 30000;
 
 double NowNs() {
-  return double(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                    std::chrono::steady_clock::now().time_since_epoch())
-                    .count());
+  return double(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 QString TextOf(int index) { return u"今天大盘走势不错，收盘后一起复盘 600519 第%1条"_s.arg(index); }

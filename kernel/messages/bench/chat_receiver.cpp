@@ -3,8 +3,8 @@
 //
 //   zv_chat_receiver <balance port> <account> <password> <folder>
 //
-// Prints "ready" once signed in, then "received <clock> <text>" for every one-to-one message,
-// as the session hands it on once the history holds it; <clock> is the monotonic clock in
+// Prints "ready" once signed in (the sign-in's cache of early pushes ended), then "received <clock> <text>" for every
+// one-to-one message, as the session hands it on once the history holds it; <clock> is the monotonic clock in
 // nanoseconds, which every process of the machine shares. Reads commands from standard input:
 // "history <peer>" prints "history <count>", the records the history holds of that peer's
 // conversation; the end of the input signs out and ends the program.
@@ -90,6 +90,10 @@ int main(int argc, char** argv) {
   if (!core->ready() || !HearPushes(*core)) return Fail(u"the core did not start"_s);
   if (!core->signIn(arguments[2], QCryptographicHash::hash(arguments[3].toUtf8(), QCryptographicHash::Md5)))
     return Fail(u"the sign-in failed"_s);
+  // A sign-in holds the pushes of its first seconds and hands them on one every 100 ms; the
+  // benchmark times the messages of a running session, so that cache ends now.
+  const auto pushes = core->service<ICSReceiver>();
+  if (!pushes || FAILED(pushes->StopMsgCache())) return Fail(u"the sign-in's message cache did not end"_s);
   Say(u"ready"_s);
 
   QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
