@@ -86,6 +86,7 @@ class Receiver {
     m_process.setProcessEnvironment(home.environment());
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { ReadLines(); });
+    QObject::connect(&m_process, &QProcess::stateChanged, [this] { m_waiter.Wake(); });
     m_process.start(QStringLiteral(ZV_BIN_DIR "/zv_chat_receiver"),
                     {QString::number(balancePort), u"bob"_s, u"bob123"_s, home.path(u"receiver"_s)});
   }

@@ -17,9 +17,9 @@
 #include <QCryptographicHash>
 #include <QSocketNotifier>
 
+#include "../tests/core/messages_core.h"
 #include "interfaces/cs_receiver.h"
 #include "kernel/messages/msg_util.h"
-#include "messages_core.h"
 
 using namespace Qt::StringLiterals;
 
