@@ -25,6 +25,7 @@
 #include "interfaces/sessions.h"
 #include "interfaces/storage_registry.h"
 #include "kernel/messages/msg_util.h"
+#include "messages_core.h"
 #include "port/module.h"
 #include "session/server_address_lists.h"
 #include "session/session_timings.h"
@@ -96,83 +97,6 @@ class MessageHandlers final
   ~MessageHandlers() = default;
 };
 
-// A further service of a test's core: component name, class, module and service identifier.
-struct ExtraService {
-  QString name;
-  CLSID clsid;
-  QString module;
-  IID iid;
-};
-
-// A platform core whose services are Kernel's real message code and the sign-in around it.
-class MessagesCore {
- public:
-  MessagesCore(WORD balancePort, const QString& folder, const std::vector<ExtraService>& extra = {}) {
-    ComPtr<IBaseData> platform;
-    if (BaseData::CreateData(platform.put())) {
-      platform->SetStr(u"NET_LOGIN_IP_0", u"127.0.0.1");
-      platform->SetWord(u"NET_LOGIN_PORT_0", balancePort);
-      (void)BaseConfig::SetConfigData(u"platform"_s, platform.get(), 0);
-    }
-    if (!StorageBase::FileView::IsFileViewExist(u"OSRoot:"_s))
-      (void)StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, QString(), u"OSRoot:"_s, 0, 0);
-    m_core = std::make_unique<testing_core::TestCore>(
-        Components(extra),
-        std::vector<testing_core::CoreObject>{{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}});
-    m_ready = m_core->started();
-    if (const auto registry = service<IIMRegistry>())
-      (void)registry->SetAllUserPath(BStr(folder + u"/global.db"_s).get());
-  }
-  bool ready() const { return m_ready; }
-
-  template <typename I>
-  ComPtr<I> service() const {
-    return m_core->service<I>();
-  }
-  void registerSink(REFGUID pointId, IUnknown* provider, IBaseData* config = nullptr) {
-    m_core->registerExtension(pointId, provider, config);
-  }
-
- private:
-  static std::vector<testing_core::CoreComponent> Components(const std::vector<ExtraService>& extra) {
-    const QString kernel = u"libKernel.so"_s;
-    const QString loginFakes = u"libzv_login_fakes.so"_s;
-    std::vector<testing_core::CoreComponent> components = {
-        {u"IMCenter"_s, CLSID_CIMCenter, kernel, {uuidof<IIMCenter>()}},
-        {u"Receiver"_s, CLSID_CCSReceiver, kernel, {uuidof<ICSReceiver>()}}};
-    for (const auto& c : testing_core::NetworkComponents()) components.push_back(c);
-    components.push_back({u"Registry"_s, kStorageRegistry, u"libStorage.so"_s, {uuidof<IIMRegistry>()}});
-    components.push_back({u"Info"_s, kStorageInfo, u"libStorage.so"_s, {uuidof<IIMInfoStorage>()}});
-    const std::vector<testing_core::CoreComponent> rest = {
-        {u"Status"_s, testing_login::CLSID_FakeContactStatus, loginFakes, {uuidof<IContactStatusMgr>()}},
-        {u"Upgrade"_s, testing_login::CLSID_FakeAutoUpGrade, loginFakes, {uuidof<IAutoUpGrade>()}},
-        {u"Groups"_s, testing_login::CLSID_FakeGroupMgr, u"libzv_message_fakes.so"_s, {uuidof<IGroupMgr>()}},
-        {u"History"_s, CLSID_CMsgStorage, kernel, {uuidof<IMsgStorage>()}},
-        {u"Buddy"_s, CLSID_CBuddySessionMgr, kernel, {uuidof<IBuddySessionMgr>()}},
-        {u"Temp"_s, CLSID_CTempSessionMgr, kernel, {uuidof<ITempSessionMgr>()}},
-    };
-    components.insert(components.end(), rest.begin(), rest.end());
-    for (const ExtraService& e : extra) components.push_back({e.name, e.clsid, e.module, {e.iid}});
-    return components;
-  }
-
-  std::unique_ptr<testing_core::TestCore> m_core;
-  bool m_ready = false;
-};
-
-// The push extension's configuration for one sub-command.
-inline ComPtr<IBaseData> PushConfig(const char16_t* command) {
-  ComPtr<IBaseData> config;
-  ComPtr<IBaseArray> info;
-  ComPtr<IBaseData> element;
-  if (!BaseData::CreateData(config.put())) return {};
-  config->SetStr(u"candelay", u"0");
-  (void)config->CreateArray(u"info", info.put());
-  (void)info->CreateData(element.put());
-  element->SetStr(u"cmd", command);
-  return config;
-}
-
 // Text and delivery state of the stored messages of one conversation (record list `list`) of
 // the history's aspect `aspect`.
 inline std::vector<std::pair<QString, BYTE>> StoredMessages(IMsgStorage* storage, const char16_t* aspectName,
@@ -237,17 +161,7 @@ inline constexpr DWORD kPeer = 20002;
 class MessagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetTimings();
-    Timings().loginRetryLimit = 0;
-    // One try, answered within seconds on loopback however loaded the machine; a silent server
-    // still ends the sign-in well inside the test's wait.
-    Timings().loginRetryIntervalSec = 3;
-    Timings().keepAliveMs = 600000;
-    Timings().netCheckMs = 600000;
-    Timings().isNetConnectionOK = [] { return 1; };
-    Timings().isRouteChanged = [](DWORD) { return 0; };
-    FolderBases() = {m_dirs.path() + u"/docs"_s, m_dirs.path() + u"/data"_s};
-    CBalanceSvrIPMgr::Instance().ResetForTest();
+    PrepareSignIn(m_dirs.path());
     testing_login::StatusState() = {};
     testing_login::GroupsState() = {};
     testing_login::UpgradeState() = {};
@@ -266,27 +180,7 @@ class MessagesTest : public ::testing::Test {
   // Services a test group adds to the core.
   virtual std::vector<ExtraService> extraServices() const { return {}; }
 
-  bool signIn(const QString& account) {
-    auto center = m_core->service<IIMCenter>();
-    auto sink = ResultSinkForLogin::create();
-    BStr text(account);
-    if (FAILED(center->Login(text.get(), reinterpret_cast<const BYTE*>(kDigest.constData()), 1, 0, FALSE, sink.get())))
-      return false;
-    if (!testing_support::runUntil([&] { return !sink->codes.empty(); })) return false;
-    return sink->codes.front() == CallbackResult::Success;
-  }
-
-  class ResultSinkForLogin final : public ComObject<ResultSinkForLogin, SingleThreadCount, ISinkHelper> {
-   public:
-    HRESULT OnResult(LONG code, IBaseData*) override {
-      codes.push_back(code);
-      return S_OK;
-    }
-    std::vector<LONG> codes;
-
-   private:
-    ~ResultSinkForLogin() = default;
-  };
+  bool signIn(const QString& account) { return m_core->signIn(account, kDigest); }
 
   QTemporaryDir m_dirs;
   testing_login::FakeLoginService m_service;

@@ -21,6 +21,14 @@ inline double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// The value below which `fraction` of the values lie (0.99: the 99th percentile).
+inline double Percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0;
+  const auto at = std::min(values.size() - 1, std::size_t(fraction * double(values.size())));
+  std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(at), values.end());
+  return values[at];
+}
+
 template <typename Work>
 double Seconds(Work&& work) {
   const auto start = std::chrono::steady_clock::now();
