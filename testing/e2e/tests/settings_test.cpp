@@ -1,6 +1,7 @@
-// The settings window as a user reaches it: from the main window's settings button, one setting
-// changed on each page of its list and confirmed with OK shows so again when the window opens
-// anew and after a restart. The verification kind is the service's; the rest is the client's.
+// The settings window as a user reaches it: its general page shows the user's own profile as
+// the service holds it; from the main window's settings button, one setting changed on each
+// page of its list and confirmed with OK shows so again when the window opens anew and after a
+// restart. The verification kind is the service's; the rest is the client's.
 #include <vector>
 
 #include "client_fixture.h"
@@ -17,6 +18,23 @@ constexpr int kApplyButton = 3693;
 constexpr QPoint kPageListTop{3, 36};
 constexpr int kPageRowHeight = 30;
 constexpr int kPageRowMiddle = 70;
+// The main window's own name, kept out of sight; it follows the own record.
+constexpr int kOwnName = 6036;
+
+// The general page's read-only view of Alice's profile in the demo data: the text or the choice
+// each control shows. Her gender is the second radio button.
+struct ProfileBox {
+  int id;
+  const char* key;
+  const char16_t* shown;
+};
+const std::vector<ProfileBox> kAliceProfile = {
+    {3856, "edit", u"Alice Wang"}, {3626, "edit", u"10001"},    {3651, "edit", u"alice"},
+    {3874, "edit", u"马"},         {3875, "edit", u"白羊座"},   {3865, "choice", u"03"},
+    {3866, "choice", u"25"},       {3868, "choice", u"浙江省"}, {3736, "choice", u"杭州市"},
+};
+constexpr int kMale = 3859;
+constexpr int kFemale = 3861;
 
 // A setting changed on a page: a single id is a check box, flipped; more ids are a row of
 // radio buttons, and the first one not checked is chosen. The voice switches live in the audio
@@ -58,6 +76,14 @@ class ClientSettingsTest : public ClientTest {
     return ::testing::AssertionSuccess();
   }
   bool checked(int id) { return m_client.control(settings, id).value(u"checked"_s).toBool(); }
+  void expectOwnProfile() {
+    for (const ProfileBox& box : kAliceProfile)
+      EXPECT_EQ(m_client.control(settings, box.id).value(QString::fromLatin1(box.key)).toString(),
+                QString::fromUtf16(box.shown))
+          << "control " << box.id;
+    EXPECT_TRUE(checked(kFemale));
+    EXPECT_FALSE(checked(kMale));
+  }
   // Each setting's state once changed: the id checked afterwards and whether it is.
   std::vector<std::pair<int, bool>> changeEveryPage() {
     std::vector<std::pair<int, bool>> expected;
@@ -96,7 +122,12 @@ TEST_F(ClientSettingsTest, OneSettingOnEveryPageConfirmedWithOkIsKept) {
   startClient();
   signIn(kAlice);
   ASSERT_TRUE(mainWindowLists({kBob.uin}));
+  // The page reads the own record when it opens: wait until the client holds it.
+  ASSERT_TRUE(m_client.waitUntil([&] {
+    return m_client.control(mainWindow(), kOwnName).value(u"text"_s).toString() == QString::fromUtf16(kAlice.name);
+  })) << "the own record never arrives";
   ASSERT_TRUE(openSettings());
+  expectOwnProfile();
   EXPECT_FALSE(m_client.control(settings, kApplyButton).value(u"enabled"_s).toBool());
 
   const auto expected = changeEveryPage();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "profile_fields.h"
 #include "testing/login/fake_contact_info_service.h"
 #include "testing/login/fake_presence_service.h"
 #include "testing/login/reply_writer.h"
@@ -65,6 +66,17 @@ std::vector<testing_login::BasicInfoRecord> infoOf(const PlatformData& data, con
   return out;
 }
 
+// The asked fields of the user's profile, all in one packet (no cookie to go on with).
+QByteArray profileReply(const Account* user, const QByteArray& body) {
+  if (!user) return testing_login::FailureReply(1, u"no such user"_s);
+  BodyReader reader(body);
+  (void)reader.bytes(reader.word());  // the cookie of a follow-up packet
+  std::vector<WORD> asked(reader.byte());
+  for (WORD& id : asked) id = reader.word();
+  if (!reader.ok()) return testing_login::FailureReply(1, u"bad request"_s);
+  return testing_login::RichFetchReply({}, ProfileFields(*user, asked));
+}
+
 }  // namespace
 
 bool ContactsArea::handle(PlatformServer& server, Session& session, const Request& request) {
@@ -100,7 +112,7 @@ bool ContactsArea::handle(PlatformServer& server, Session& session, const Reques
   } else if (command == kInfoCommand && sub == kRemarkPageSub) {
     reply = testing_login::RemarkPageReply(0, 0, {}, {});  // no remarks
   } else if (command == kInfoCommand && sub == kRichInfoSub) {
-    reply = testing_login::RichFetchReply({}, {});  // no profile fields beyond the names
+    reply = profileReply(server.data().byUin(request.header.toUin), request.body);
   } else if (command == kLongNickCommand && sub == kFetchLongNickSub) {
     reply = testing_login::LongNickFetchReply({});  // no long nicknames
   } else if (command == kStatusCommand && sub == kBuddyStatusesSub) {

@@ -1,7 +1,7 @@
 // Contacts and presence: the buddy list (command 11) in the default folder (14), the
-// buddies' and members' names (17), no black list, remarks, profile fields or long
-// nicknames (16), each user's verification kind for add requests (17), the statuses (6), and
-// a user's own status and its push (0xFF01) to the buddies who are signed in.
+// buddies' and members' names (17), each user's profile fields (17), no black list, remarks or
+// long nicknames (16), each user's verification kind for add requests (17), the statuses (6),
+// and a user's own status and its push (0xFF01) to the buddies who are signed in.
 #pragma once
 
 #include <map>

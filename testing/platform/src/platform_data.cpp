@@ -36,6 +36,15 @@ bool contains(const std::vector<DWORD>& list, DWORD uin) {
   return std::find(list.begin(), list.end(), uin) != list.end();
 }
 
+// Gender, birthday and city, each optional; false when one is given but is none.
+bool readProfile(const QJsonObject& o, Account& account) {
+  const DWORD gender = number(o, u"gender"_s);
+  account.gender = BYTE(gender);
+  account.city = number(o, u"city"_s);
+  if (o.contains(u"birthday"_s)) account.birthday = QDate::fromString(o.value(u"birthday"_s).toString(), Qt::ISODate);
+  return gender <= 2 && (!o.contains(u"birthday"_s) || account.birthday.isValid());
+}
+
 }  // namespace
 
 QByteArray PasswordDigest(const QString& password) {
@@ -119,6 +128,11 @@ std::optional<PlatformData> LoadPlatformData(const QString& path, QString* error
     a.digest = PasswordDigest(o.value(u"password"_s).toString());
     a.buddies = numbers(o.value(u"buddies"_s));
     a.face = BYTE(number(o, u"face"_s));
+    if (!readProfile(o, a)) {
+      if (error)
+        *error = u"%1: account %2 has a gender other than 1 or 2 or a birthday not yyyy-MM-dd"_s.arg(path, a.account);
+      return std::nullopt;
+    }
     for (const QJsonValue& stock : o.value(u"ownStocks"_s).toArray()) {
       const QJsonObject so = stock.toObject();
       a.ownStocks.push_back({so.contains(u"folder"_s) ? number(so, u"folder"_s) : 1, number(so, u"market"_s),

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 
 #include "port/types.h"
@@ -28,6 +29,10 @@ struct Account {
   std::vector<DWORD> buddies;
   BYTE face = 0;
   std::vector<OwnStock> ownStocks;
+  // The profile the user gave; 0 or a null date where nothing was given.
+  BYTE gender = 0;  // 1 male, 2 female
+  QDate birthday;
+  DWORD city = 0;  // a city's code in the area table
 };
 
 // The group folders every user has: type 1 lists the groups the user created, type 2 the

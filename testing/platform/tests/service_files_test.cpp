@@ -95,6 +95,9 @@ TEST(PlatformData, DemoPlatformLoadsAndBrokenAccountsAreRefused) {
       R"({"accounts": [{"account": "a", "uin": 1}, {"account": " A ", "uin": 2}]})",
       R"({"accounts": [{"uin": 3}]})",
       R"({"accounts": [{"account": "a"}]})",
+      R"({"accounts": [{"account": "a", "uin": 1, "gender": 3}]})",
+      R"({"accounts": [{"account": "a", "uin": 1, "birthday": "1990-02-30"}]})",
+      R"({"accounts": [{"account": "a", "uin": 1, "birthday": "25.3.1990"}]})",
       "[not an object]",
   };
   for (const char* text : broken) {
