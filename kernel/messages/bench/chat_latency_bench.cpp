@@ -7,8 +7,6 @@
 // the one before arrived, so every time is one message's own; the anchor's message follows each.
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,9 +24,10 @@
 #include "../tests/core/messages_core.h"
 #include "kernel/messages/msg_util.h"
 #include "shared/buffer.h"
-#include "support/platform_process.h"
-#include "support/test_home.h"
+#include "testing/e2e/platform_process.h"
+#include "testing/e2e/test_home.h"
 #include "testing/login/fake_message_service.h"
+#include "testing/loopback_listener.h"
 #include "testing/net/fake_cs_server.h"
 #include "testing/side_by_side.h"
 
@@ -215,21 +214,12 @@ bool ReadPacket(int fd, std::vector<char>& packet) {
 class BareRelay {
  public:
   BareRelay() {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(listener, 2) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-      if (listener >= 0) ::close(listener);
-      return;
-    }
-    m_sender = Connect(address);
-    m_fromSender = ::accept(listener, nullptr, nullptr);
-    m_receiver = Connect(address);
-    m_toReceiver = ::accept(listener, nullptr, nullptr);
-    ::close(listener);
+    const bench::LoopbackListener listener(2);
+    if (!listener.listening()) return;
+    m_sender = listener.connect();
+    m_fromSender = listener.accept();
+    m_receiver = listener.connect();
+    m_toReceiver = listener.accept();
     if (m_fromSender >= 0 && m_toReceiver >= 0) m_relay = std::thread([this] { Relay(); });
   }
   ~BareRelay() {
@@ -254,12 +244,6 @@ class BareRelay {
   }
 
  private:
-  static int Connect(const sockaddr_in& address) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
-    if (fd >= 0) ::close(fd);
-    return -1;
-  }
   void Relay() {
     std::vector<char> packet;
     while (ReadPacket(m_fromSender, packet) && WriteAll(m_toReceiver, packet.data(), packet.size())) {

@@ -4,7 +4,6 @@
 // the sender's bulk options and the receiver's realtime preference, as the file kernels ask.
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -32,6 +31,7 @@
 #include "shared/buffer.h"
 #include "storage/file_view.h"
 #include "testing/event_loop.h"
+#include "testing/loopback_listener.h"
 #include "testing/side_by_side.h"
 
 using namespace Qt::StringLiterals;
@@ -99,18 +99,9 @@ void SetReceiverOptions(int fd) {
 // The anchor's connected pair on the loopback, each end with its channel's options.
 struct PlainPair {
   PlainPair() {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-      return;
-    sender = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (::connect(sender, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-      receiver = ::accept(listener, nullptr, nullptr);
-    ::close(listener);
+    const bench::LoopbackListener listener(1);
+    sender = listener.connect();
+    if (sender >= 0) receiver = listener.accept();
     SetSenderOptions(sender);
     SetReceiverOptions(receiver);
   }

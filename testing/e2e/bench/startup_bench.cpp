@@ -10,7 +10,7 @@
 #include <QRegularExpression>
 
 #include "support/client_process.h"
-#include "support/test_home.h"
+#include "testing/e2e/test_home.h"
 #include "testing/event_loop.h"
 #include "testing/side_by_side.h"
 

@@ -15,7 +15,7 @@
 #include <QProcess>
 #include <QStringList>
 
-#include "test_home.h"
+#include "testing/e2e/test_home.h"
 
 class QImage;
 

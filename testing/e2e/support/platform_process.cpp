@@ -1,4 +1,4 @@
-#include "platform_process.h"
+#include "testing/e2e/platform_process.h"
 
 #include "testing/event_loop.h"
 

@@ -1,4 +1,4 @@
-#include "test_home.h"
+#include "testing/e2e/test_home.h"
 
 #include <QDir>
 #include <QFile>

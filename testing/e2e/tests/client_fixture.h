@@ -9,8 +9,8 @@
 #include <QJsonObject>
 
 #include "support/client_process.h"
-#include "support/platform_process.h"
-#include "support/test_home.h"
+#include "testing/e2e/platform_process.h"
+#include "testing/e2e/test_home.h"
 
 namespace e2e {
 

@@ -22,6 +22,21 @@ using namespace Qt::StringLiterals;
 
 namespace testing_login {
 
+void UseBalanceServersOnLoopback(std::initializer_list<WORD> balancePorts) {
+  ComPtr<IBaseData> platform;
+  if (BaseData::CreateData(platform.put())) {
+    int i = 0;
+    for (WORD port : balancePorts) {
+      platform->SetStr(BaseData::Wide(u"NET_LOGIN_IP_%1"_s.arg(i)), u"127.0.0.1");
+      platform->SetWord(BaseData::Wide(u"NET_LOGIN_PORT_%1"_s.arg(i)), port);
+      ++i;
+    }
+    (void)BaseConfig::SetConfigData(u"platform"_s, platform.get(), 0);
+  }
+  if (!StorageBase::FileView::IsFileViewExist(u"OSRoot:"_s))
+    (void)StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, QString(), u"OSRoot:"_s, 0, 0);
+}
+
 LoginCore::LoginCore(std::initializer_list<WORD> balancePorts, bool realUpgrade) {
   const QString kernel = u"libKernel.so"_s;
   const QString fakes = u"libzv_login_fakes.so"_s;
@@ -40,19 +55,7 @@ LoginCore::LoginCore(std::initializer_list<WORD> balancePorts, bool realUpgrade)
   components.push_back({u"AccountList"_s, CLSID_CAccountList, kernel, {uuidof<IAccountList>()}});
   components.push_back({u"Accounts"_s, CLSID_FakeContactAccounts, fakes, {uuidof<IContactAccountMgr>()}});
 
-  ComPtr<IBaseData> platform;
-  if (BaseData::CreateData(platform.put())) {
-    int i = 0;
-    for (WORD port : balancePorts) {
-      platform->SetStr(BaseData::Wide(u"NET_LOGIN_IP_%1"_s.arg(i)), u"127.0.0.1");
-      platform->SetWord(BaseData::Wide(u"NET_LOGIN_PORT_%1"_s.arg(i)), port);
-      ++i;
-    }
-    (void)BaseConfig::SetConfigData(u"platform"_s, platform.get(), 0);
-  }
-  if (!StorageBase::FileView::IsFileViewExist(u"OSRoot:"_s))
-    (void)StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, QString(), u"OSRoot:"_s, 0, 0);
-
+  UseBalanceServersOnLoopback(balancePorts);
   m_core = std::make_unique<testing_core::TestCore>(components);
   m_ready = m_core->started();
   if (const auto registry = service<IIMRegistry>())

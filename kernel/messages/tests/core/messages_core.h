@@ -25,12 +25,11 @@
 #include "session/server_address_lists.h"
 #include "session/session_timings.h"
 #include "shared/base_data.h"
-#include "storage/config.h"
-#include "storage/file_view.h"
 #include "testing/core/network_components.h"
 #include "testing/core/storage_components.h"
 #include "testing/core/test_core.h"
 #include "testing/event_loop.h"
+#include "testing/login/login_core.h"
 #include "testing/login/login_fakes.h"
 #include "testing/login/message_fakes.h"
 
@@ -68,14 +67,7 @@ struct ExtraService {
 class MessagesCore {
  public:
   MessagesCore(WORD balancePort, const QString& folder, const std::vector<ExtraService>& extra = {}) {
-    ComPtr<IBaseData> platform;
-    if (BaseData::CreateData(platform.put())) {
-      platform->SetStr(u"NET_LOGIN_IP_0", u"127.0.0.1");
-      platform->SetWord(u"NET_LOGIN_PORT_0", balancePort);
-      (void)BaseConfig::SetConfigData(u"platform"_s, platform.get(), 0);
-    }
-    if (!StorageBase::FileView::IsFileViewExist(u"OSRoot:"_s))
-      (void)StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, QString(), u"OSRoot:"_s, 0, 0);
+    testing_login::UseBalanceServersOnLoopback({balancePort});
     m_core = std::make_unique<testing_core::TestCore>(
         Components(extra),
         std::vector<testing_core::CoreObject>{{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}});

@@ -27,8 +27,6 @@
 #include "port/bstr.h"
 #include "port/ui/commctrl.h"
 #include "shared/base_data.h"
-#include "storage/config.h"
-#include "storage/file_view.h"
 #include "testing/core/network_components.h"
 #include "testing/core/storage_components.h"
 #include "testing/core/test_core.h"
@@ -36,6 +34,7 @@
 #include "testing/login/fake_group_service.h"
 #include "testing/login/fake_login_service.h"
 #include "testing/login/fake_message_service.h"
+#include "testing/login/login_core.h"
 #include "testing/login/login_fakes.h"
 #include "testing/manual_clock.h"
 #include "testing/ui/ui_state.h"
@@ -92,14 +91,7 @@ std::unique_ptr<testing_core::TestCore> SignInCore(WORD balancePort) {
       {u"ContactInfo"_s, testing_ui::CLSID_FakeContactInfo, u"libzv_ui_fakes.so"_s, {uuidof<IContactInfoCore>()}},
   };
   components.insert(components.end(), rest.begin(), rest.end());
-  ComPtr<IBaseData> platform;
-  if (BaseData::CreateData(platform.put())) {
-    platform->SetStr(u"NET_LOGIN_IP_0", u"127.0.0.1");
-    platform->SetWord(u"NET_LOGIN_PORT_0", balancePort);
-    (void)BaseConfig::SetConfigData(u"platform"_s, platform.get(), 0);
-  }
-  if (!StorageBase::FileView::IsFileViewExist(u"OSRoot:"_s))
-    (void)StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, QString(), u"OSRoot:"_s, 0, 0);
+  testing_login::UseBalanceServersOnLoopback({balancePort});
   auto core = std::make_unique<testing_core::TestCore>(components);
   if (const auto registry = core->service<IIMRegistry>())
     (void)registry->SetAllUserPath(BStr(core->filePath(u"global.db"_s)).get());

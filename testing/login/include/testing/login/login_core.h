@@ -14,6 +14,10 @@
 
 namespace testing_login {
 
+// Points the "platform" section's balance servers (keys 0, 1, ...) at those ports on 127.0.0.1,
+// and makes the file system's root view that a core built in a test reads through.
+void UseBalanceServersOnLoopback(std::initializer_list<WORD> balancePorts);
+
 class LoginCore {
  public:
   // `balancePorts`: the configured balance servers on 127.0.0.1, keys 0, 1, ...

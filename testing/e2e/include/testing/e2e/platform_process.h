@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include "port/types.h"
-#include "test_home.h"
+#include "testing/e2e/test_home.h"
 
 namespace e2e {
 
