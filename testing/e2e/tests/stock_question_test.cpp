@@ -51,6 +51,10 @@ class QuestionAnswerScenarioTest : public TwoClientsTest {
 
 TEST_F(QuestionAnswerScenarioTest, AMembersQuestionIsAnsweredByTheGroupsOwner) {
   signInBoth(kAlice, kCarol);
+  // The stock search reads the reference data a client fetches after signing in; each client
+  // subscribes its quotes once it holds them.
+  ASSERT_TRUE(m_peer.waitUntil([&] { return m_platform.lines(u"stock subscribe "_s).size() >= 2; }))
+      << "the clients hold no stock data";
 
   // Carol asks from her group window.
   ASSERT_TRUE(mainWindowLists(m_peer, {kDemoGroup}));
