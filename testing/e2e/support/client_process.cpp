@@ -252,12 +252,15 @@ void ClientProcess::click(const QString& window, int id) {
 }
 
 bool ClientProcess::followLink(const QString& window, int id, const QString& url) {
-  return ask({{QStringLiteral("op"), QStringLiteral("follow")},
-              {QStringLiteral("window"), window},
-              {QStringLiteral("id"), id},
-              {QStringLiteral("url"), url}})
-      .value(QStringLiteral("ok"))
-      .toBool();
+  const QJsonObject answer = ask({{QStringLiteral("op"), QStringLiteral("follow")},
+                                  {QStringLiteral("window"), window},
+                                  {QStringLiteral("id"), id},
+                                  {QStringLiteral("url"), url}});
+  const bool followed = answer.value(QStringLiteral("ok")).toBool();
+  // Which of window, control and page view was missing, for the test's failure report.
+  if (!followed)
+    qWarning("the link is not followed: %s", qUtf8Printable(answer.value(QStringLiteral("error")).toString()));
+  return followed;
 }
 
 void ClientProcess::clickButton(const QString& window, int id, int command) {

@@ -318,7 +318,9 @@ TEST_F(ChatTest, AGiftFromTheGiftPageReachesTheGroupWindows) {
   ASSERT_TRUE(m_client.waitUntil([&] {
     return m_client.control(*dialog, kReceivers)[u"choice"_s].toString() == QString::fromUtf16(kBob.name);
   })) << "Bob is not the receiver";
-  ASSERT_TRUE(m_client.followLink(*dialog, kGiftPage, rose));
+  // The page's view comes with the web engine, which loads at the first page: until then there is
+  // nothing to click, and a follow does nothing.
+  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.followLink(*dialog, kGiftPage, rose); }));
   ASSERT_TRUE(m_client.followLink(*dialog, kGiftPage, rose + u"&type=double"_s));
   ASSERT_TRUE(m_platform.waitForLine(u"gift %1 %2 1 1"_s.arg(kAlice.uin).arg(kBob.uin)));
 
