@@ -64,7 +64,10 @@ TEST_F(LessonVideoTest, TheTeachersRecordingPlaysWithHerScreenAndSound) {
   ASSERT_TRUE(m_client.waitUntil([&] { return (started = loggedAt(m_home, u"StartAsFile OK"_s)).has_value(); }));
   QThread::msleep(kRecordingMs);
   m_client.click(groupWindow(), kRecordButton);
-  ASSERT_TRUE(m_client.waitUntil([&] { return (stopped = loggedAt(m_home, u"StopAsFile OK"_s)).has_value(); }));
+  // The recording ends where the stop begins; the file is whole once the stop is through.
+  ASSERT_TRUE(m_client.waitUntil([&] { return loggedAt(m_home, u"StopAsFile OK"_s).has_value(); }));
+  stopped = loggedAt(m_home, u"Stop Storage"_s);
+  ASSERT_TRUE(stopped.has_value());
 
   const double recordedSeconds = (*stopped - *started) / 1000.0;
   const testing_media::AviContents avi = testing_media::ReadAvi(file.toStdString());
@@ -79,9 +82,10 @@ TEST_F(LessonVideoTest, TheTeachersRecordingPlaysWithHerScreenAndSound) {
   EXPECT_NEAR(avi.duration, recordedSeconds, kLengthMarginSeconds);
   EXPECT_NEAR(avi.VideoSeconds(), recordedSeconds, kLengthMarginSeconds);
   EXPECT_NEAR(avi.AudioSeconds(), recordedSeconds, kLengthMarginSeconds);
-  // The picture is what her camera grabbed: the known window.
+  // The picture is what her camera grabbed: the known window. The recording's first pictures may
+  // come before the camera's first frame reached it (they are black then), so look at the last.
   for (int channel = 0; channel < 3; ++channel)
-    EXPECT_NEAR(avi.centre[channel], kKnownYuv[channel], kYuvSlack) << "channel " << channel;
+    EXPECT_NEAR(avi.lastCentre[channel], kKnownYuv[channel], kYuvSlack) << "channel " << channel;
   // The sound is what her microphone captured: the tone.
   EXPECT_GT(toneShare(stereoFrames(avi.leftChannel)), 0.5)
       << avi.leftChannel.size() << " samples, codec " << avi.audioCodec;

@@ -1,5 +1,9 @@
 #include "recorder/clipvault_mgr.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+
 #include "graph/clipvault_log.h"
 #include "interfaces/audio_device.h"
 #include "interfaces/fauxcam.h"
@@ -7,6 +11,7 @@
 #include "port/answer_as.h"
 #include "port/bstr.h"
 #include "recorder/clipvault_service.h"
+#include "recorder/picture_pace.h"
 
 namespace clipvault {
 
@@ -49,9 +54,7 @@ HRESULT CClipvaultMgr::StartAsFile(BSTR path, LONG type) {
     m_canvas.Allocate();
     m_audio.Allocate();
   }
-  (void)m_pushThread.start([this](port::ThreadEvent& stop) {
-    while (!stop.wait(kPushIntervalMs)) PushPicture();
-  });
+  (void)m_pushThread.start([this](port::ThreadEvent& stop) { PushPictures(stop); });
   // Both services are needed to record anything: without one the start is undone whole.
   const ComPtr<IAudioDeviceMgr> audio = FindService<IAudioDeviceMgr>(m_services);
   const ComPtr<IFauxcamMgr> video = FindService<IFauxcamMgr>(m_services);
@@ -127,6 +130,23 @@ HRESULT CClipvaultMgr::PushVideoFrame(LONG width, LONG height, LONG, LONG, const
   const std::lock_guard guard(m_lock);
   if (m_recording) m_canvas.Draw(width, height, bytes, std::size_t(size));
   return 0;
+}
+
+// Paced by the clock, not by waits of one interval each, which come late by every push's own time
+// and by a busy machine's delays: the video would run shorter than the sound.
+void CClipvaultMgr::PushPictures(port::ThreadEvent& stop) {
+  using Clock = std::chrono::steady_clock;
+  using std::chrono::milliseconds;
+  const Clock::time_point begun = Clock::now();
+  std::int64_t accounted = 0;
+  for (;;) {
+    const Clock::time_point next = begun + milliseconds((accounted + 1) * kPushIntervalMs);
+    const std::int64_t waitMs = std::chrono::ceil<milliseconds>(next - Clock::now()).count();
+    if (stop.wait(int(std::max<std::int64_t>(waitMs, 0)))) return;
+    const std::int64_t elapsedMs = std::chrono::duration_cast<milliseconds>(Clock::now() - begun).count();
+    for (std::int64_t due = PicturesDue(elapsedMs, accounted, kPushIntervalMs); due > 0; --due) PushPicture();
+    accounted = std::max(accounted, elapsedMs / kPushIntervalMs);
+  }
 }
 
 void CClipvaultMgr::PushPicture() {

@@ -57,6 +57,8 @@ class ZV_TEST_API CClipvaultMgr
   void TearDown();
   // True when the graph takes pushes; under m_lock.
   bool GraphTakesPushes() const;
+  // The push thread's body: one picture per interval until `stop` is set.
+  void PushPictures(port::ThreadEvent& stop);
   void PushPicture();
 
   ServiceSource m_services;
