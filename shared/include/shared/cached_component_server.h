@@ -8,13 +8,13 @@
 #include "port/module.h"
 #include "shared/class_table.h"
 
-#define ZV_CACHED_COMPONENT_SERVER(classes, lock, identity)                                          \
-  namespace {                                                                                        \
-  constinit ComModule::ClassObjectCache g_classObjects(lock);                                        \
-  }                                                                                                  \
-  ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {                  \
-    return g_classObjects.Get(classes(), clsid, riid, object);                                       \
-  }                                                                                                  \
-  ZV_EXPORT HRESULT DllCanUnloadNow() { return (lock).Count() > 0 ? S_FALSE : S_OK; }                \
+#define ZV_CACHED_COMPONENT_SERVER(classes, lock, identity)                                               \
+  namespace {                                                                                             \
+  constinit ComModule::ClassObjectCache g_classObjects(lock);                                             \
+  }                                                                                                       \
+  ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {                       \
+    return g_classObjects.Get(classes(), clsid, riid, object);                                            \
+  }                                                                                                       \
+  ZV_EXPORT HRESULT DllCanUnloadNow() { return (lock).Count() > 0 ? S_FALSE : S_OK; }                     \
   ZV_EXPORT HRESULT DllRegisterServer() { return ComModule::RegisterClasses(classes(), identity, true); } \
   ZV_EXPORT HRESULT DllUnregisterServer() { return ComModule::RegisterClasses(classes(), identity, false); }

@@ -132,6 +132,14 @@ constexpr ServedClass AggregableClass(const CLSID& clsid, const char16_t* name, 
 [[nodiscard]] HRESULT GetClassObject(std::span<const ServedClass> table, REFCLSID clsid, REFIID riid, void** object,
                                      ModuleLock* lock = nullptr);
 
+// A module whose areas each keep a table of their own serves them through the list of the
+// functions answering those tables.
+using ClassTableOf = std::span<const ServedClass> (*)();
+
+// As above, from the first of `tables` that serves `clsid`.
+[[nodiscard]] HRESULT GetClassObject(std::span<const ClassTableOf> tables, REFCLSID clsid, REFIID riid, void** object,
+                                     ModuleLock* lock = nullptr);
+
 // The class objects of one module, each made on its first request and kept while the module
 // is loaded, so that every request for a class answers the same object. A client holding one
 // (a reference beside the module's own) holds the module lock, as does each LockServer(TRUE).
@@ -154,6 +162,9 @@ class ClassObjectCache {
 // Registers (or removes) every class of the table. `moduleAddress` is any address inside the
 // module that serves the table (null: the module this library is compiled into).
 [[nodiscard]] HRESULT RegisterClasses(std::span<const ServedClass> table, const ModuleIdentity& identity,
+                                      bool registering, const void* moduleAddress = nullptr);
+// As above, table after table; the first failure ends it.
+[[nodiscard]] HRESULT RegisterClasses(std::span<const ClassTableOf> tables, const ModuleIdentity& identity,
                                       bool registering, const void* moduleAddress = nullptr);
 
 }  // namespace ComModule

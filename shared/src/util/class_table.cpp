@@ -91,6 +91,14 @@ HRESULT GetClassObject(std::span<const ServedClass> table, REFCLSID clsid, REFII
   return ClassFactory::create(*served, lock)->QueryInterface(riid, object);
 }
 
+HRESULT GetClassObject(std::span<const ClassTableOf> tables, REFCLSID clsid, REFIID riid, void** object,
+                       ModuleLock* lock) {
+  for (const ClassTableOf table : tables)
+    if (const HRESULT hr = GetClassObject(table(), clsid, riid, object, lock); hr != CLASS_E_CLASSNOTAVAILABLE)
+      return hr;
+  return CLASS_E_CLASSNOTAVAILABLE;
+}
+
 ClassObjectCache::~ClassObjectCache() {
   for (const auto& [clsid, factory] : m_made) factory->Release();
 }
@@ -121,6 +129,13 @@ HRESULT RegisterClasses(std::span<const ServedClass> table, const ModuleIdentity
         UpdateRegistry(identity, *served.clsid, QString::fromUtf16(served.name), registering, moduleAddress, progId);
     if (FAILED(hr)) return hr;
   }
+  return S_OK;
+}
+
+HRESULT RegisterClasses(std::span<const ClassTableOf> tables, const ModuleIdentity& identity, bool registering,
+                        const void* moduleAddress) {
+  for (const ClassTableOf table : tables)
+    if (const HRESULT hr = RegisterClasses(table(), identity, registering, moduleAddress); FAILED(hr)) return hr;
   return S_OK;
 }
 

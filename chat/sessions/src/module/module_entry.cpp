@@ -17,10 +17,8 @@ constinit ComModule::ModuleLock g_moduleLock;
 
 namespace {
 
-using ClassTable = std::span<const talkpane::ServedClass> (*)();
-
 // One line per area of Talkpane that serves classes.
-const ClassTable kTables[] = {
+const ComModule::ClassTableOf kTables[] = {
     talkpane::ManagerClasses,      talkpane::SessionClasses,  talkpane::MessageViewClasses,
     talkpane::FileTransferClasses, talkpane::EmoticonClasses,
 };
@@ -43,25 +41,19 @@ void startModule() {
   if (g_started) CMenuWndHook::UnInstallHook();
 }
 
-HRESULT registerAll(bool registering) {
-  for (const ClassTable table : kTables)
-    if (const HRESULT hr = ComModule::RegisterClasses(table(), kIdentity, registering); FAILED(hr)) return hr;
-  return S_OK;
-}
-
 }  // namespace
 
 ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
   startModule();
-  for (const ClassTable table : kTables) {
-    const HRESULT hr = ComModule::GetClassObject(table(), clsid, riid, object, &talkpane::g_moduleLock);
-    if (hr != CLASS_E_CLASSNOTAVAILABLE) return hr;
-  }
-  return CLASS_E_CLASSNOTAVAILABLE;
+  return ComModule::GetClassObject(kTables, clsid, riid, object, &talkpane::g_moduleLock);
 }
 
 ZV_EXPORT HRESULT DllCanUnloadNow() { return talkpane::g_moduleLock.Count() <= 0 ? S_OK : S_FALSE; }
 
 // A failed registration of a class reports the class registration error.
-ZV_EXPORT HRESULT DllRegisterServer() { return FAILED(registerAll(true)) ? kSelfRegClassError : S_OK; }
-ZV_EXPORT HRESULT DllUnregisterServer() { return FAILED(registerAll(false)) ? kSelfRegClassError : S_OK; }
+ZV_EXPORT HRESULT DllRegisterServer() {
+  return FAILED(ComModule::RegisterClasses(kTables, kIdentity, true)) ? kSelfRegClassError : S_OK;
+}
+ZV_EXPORT HRESULT DllUnregisterServer() {
+  return FAILED(ComModule::RegisterClasses(kTables, kIdentity, false)) ? kSelfRegClassError : S_OK;
+}

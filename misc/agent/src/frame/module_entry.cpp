@@ -15,10 +15,8 @@ constinit ComModule::ModuleLock g_moduleLock;
 
 namespace {
 
-using ClassTable = std::span<const sundrix::ServedClass> (*)();
-
 // The class tables of the areas of Sundrix that serve classes.
-const ClassTable kTables[] = {
+const ComModule::ClassTableOf kTables[] = {
     sundrix::FrameClasses, sundrix::NoticeClasses, sundrix::AgentClasses, sundrix::MiscClasses, sundrix::DialogClasses,
 };
 
@@ -42,20 +40,14 @@ void updateAppId(bool registering) {
 
 HRESULT registerAll(bool registering) {
   updateAppId(registering);
-  for (const ClassTable table : kTables)
-    if (const HRESULT hr = ComModule::RegisterClasses(table(), kIdentity, registering, &kAnchor); FAILED(hr)) return hr;
-  return S_OK;
+  return ComModule::RegisterClasses(kTables, kIdentity, registering, &kAnchor);
 }
 
 }  // namespace
 
 ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
   sundrix::StartModule();
-  for (const ClassTable table : kTables) {
-    const HRESULT hr = ComModule::GetClassObject(table(), clsid, riid, object, &sundrix::g_moduleLock);
-    if (hr != CLASS_E_CLASSNOTAVAILABLE) return hr;
-  }
-  return CLASS_E_CLASSNOTAVAILABLE;
+  return ComModule::GetClassObject(kTables, clsid, riid, object, &sundrix::g_moduleLock);
 }
 
 ZV_EXPORT HRESULT DllCanUnloadNow() { return sundrix::g_moduleLock.Count() > 0 ? S_FALSE : S_OK; }
