@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "port/com.h"
+#include "shared/service_lookup.h"
 
 struct IBaseData;
 
@@ -18,12 +19,10 @@ class EventCore;
 
 namespace homedeck::group {
 
-class GroupCore {
+class GroupCore : public ServiceLookup {
  public:
-  virtual ~GroupCore() = default;
+  ~GroupCore() override = default;
 
-  // The service with one reference for the caller; a failure and no object when missing.
-  [[nodiscard]] virtual HRESULT GetService(REFIID riid, void** service) = 0;
   virtual bool RegisterExtension(REFGUID point, IBaseData* config, IUnknown* sink) = 0;
   virtual bool UnregisterExtension(REFGUID point, IUnknown* sink) = 0;
   virtual DWORD SelfUin() = 0;
@@ -43,13 +42,6 @@ class GroupCore {
   virtual events::EventCore* Notices() = 0;
 
   bool SelfOffline() { return SelfStatus() == 0; }
-
-  template <typename I>
-  ComPtr<I> Service() {
-    ComPtr<I> service;
-    if (FAILED(GetService(uuidof<I>(), service.putVoid()))) return {};
-    return service;
-  }
 };
 
 std::unique_ptr<GroupCore> NewPlatformGroupCore();

@@ -9,17 +9,16 @@
 #include <QString>
 
 #include "port/com.h"
+#include "shared/service_lookup.h"
 
 struct IBaseData;
 
 namespace homedeck::events {
 
-class EventCore {
+class EventCore : public ServiceLookup {
  public:
-  virtual ~EventCore() = default;
+  ~EventCore() override = default;
 
-  // The service with one reference for the caller; a failure and no object when missing.
-  [[nodiscard]] virtual HRESULT GetService(REFIID riid, void** service) = 0;
   // Adds / removes `sink` at the event point `point`; `config` is read by the firing side.
   virtual bool RegisterExtension(REFGUID point, IBaseData* config, IUnknown* sink) = 0;
   virtual bool UnregisterExtension(REFGUID point, IUnknown* sink) = 0;
@@ -39,13 +38,6 @@ class EventCore {
   virtual void OpenUrl(const QString& url) = 0;
   // The create-group web page of the signed-in user.
   virtual void OpenCreateGroupPage() = 0;
-
-  template <typename I>
-  ComPtr<I> Service() {
-    ComPtr<I> service;
-    if (FAILED(GetService(uuidof<I>(), service.putVoid()))) return {};
-    return service;
-  }
 };
 
 std::unique_ptr<EventCore> NewPlatformEventCore();

@@ -11,18 +11,17 @@
 
 #include "port/com.h"
 #include "port/visibility.h"
+#include "shared/service_lookup.h"
 
 struct IBaseData;
 class CWnd;
 
 namespace homedeck::stock {
 
-class ZV_TEST_API StockPanelCore {
+class ZV_TEST_API StockPanelCore : public ServiceLookup {
  public:
-  virtual ~StockPanelCore() = default;
+  ~StockPanelCore() override = default;
 
-  // The service with one reference for the caller; a failure and no object when missing.
-  [[nodiscard]] virtual HRESULT GetService(REFIID riid, void** service) = 0;
   virtual bool RegisterExtension(REFGUID point, IBaseData* filter, IUnknown* sink) = 0;
   virtual bool UnregisterExtension(REFGUID point, IUnknown* sink) = 0;
   // The objects registered under the extension point that answer `riid`, in order.
@@ -34,13 +33,6 @@ class ZV_TEST_API StockPanelCore {
   // The main window's skinned message box (caption "提示"): S_OK for OK or yes; E_FAIL
   // otherwise and when the main window's service is missing.
   virtual HRESULT MessageBox(const QString& text, UINT kind) = 0;
-
-  template <typename I>
-  ComPtr<I> Service() {
-    ComPtr<I> service;
-    if (FAILED(GetService(uuidof<I>(), service.putVoid()))) return {};
-    return service;
-  }
 };
 
 ZV_TEST_API std::shared_ptr<StockPanelCore> NewPlatformStockPanelCore();
