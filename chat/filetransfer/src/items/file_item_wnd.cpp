@@ -1,5 +1,7 @@
 #include "items/file_item_wnd.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 
 #include "display/file_display.h"
@@ -17,6 +19,7 @@
 #include "lookkit/statics.h"
 #include "port/ui/dialog_service.h"
 #include "port/ui/gdi.h"
+#include "port/ui/text_extent.h"
 #include "port/ui/tooltip.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -81,7 +84,7 @@ BOOL CFileItemWnd::Create(UINT id, CWnd* panel, const RECT& rect) {
   if (!CreateEx(0, QString(), u"FileItemWnd"_s, kItemStyle, rect, panel, id)) return FALSE;
   createControls();
   m_lastWidth = kItemWidth;
-  if (rect.right - rect.left < kItemWidth) layout(rect.right - rect.left);
+  layout(std::min(int(rect.right - rect.left), kItemWidth));
   return TRUE;
 }
 
@@ -95,6 +98,8 @@ void CFileItemWnd::createControls() {
   const auto label = [this](std::unique_ptr<CStaticText>& text, const RECT& rect, UINT id, COLORREF colour) {
     text = std::make_unique<CStaticText>();
     (void)text->Create(QString(), WS_CHILD | WS_VISIBLE, rect, this, id);
+    // Set rather than left to the label's fallback, so that measuring sees the drawn font.
+    text->SetFont(g_DefaultFont.GetFont(), FALSE);
     text->SetStyle(colour, 0, FALSE, FALSE);
     text->SetDefaultBrush(RGB(255, 255, 255));
   };
@@ -115,6 +120,10 @@ void CFileItemWnd::createControls() {
   button(m_cancel, u"取消"_s, RECT{181, 91, 205, 103}, kItemCancelId, true);
   button(m_accept, u"接受"_s, RECT{109, 91, 133, 103}, kItemAcceptId, false);
   button(m_saveAs, u"另存为"_s, RECT{139, 91, 175, 103}, kItemSaveAsId, false);
+  m_rows = LayOutItemRows(TextExtentOf(*m_name).cy, TextExtentOf(*m_cancel).cy);
+  move(m_caption.get(), 44, m_rows.captionTop, 146, m_rows.textHeight);
+  move(m_name.get(), 44, m_rows.nameTop, 146, m_rows.textHeight);
+  move(m_speed.get(), 12, m_rows.figuresTop, 100, m_rows.textHeight);
 
   const QString name = PathUtil::GetFileName(m_path);
   (void)m_icon->put_file(GetFileIconPath(m_path));
@@ -187,9 +196,9 @@ void CFileItemWnd::ShowIncoming(DWORD uin, DWORD cookie, const QString& fileName
   setText(m_caption.get(), kOfferCaption);
   if (receivedLength != 0) {
     m_accept->SetWindowText(SendFileText(u"IDS_SENDFILE_CONTINUE_RECEIVE"_s));
-    m_accept->MoveWindow(RECT{73, 91, 121, 103});
+    moveButton(m_accept.get(), 73, 48);
     m_saveAs->SetWindowText(SendFileText(u"IDS_SENDFILE_RERECEIVE"_s));
-    m_saveAs->MoveWindow(RECT{127, 91, 175, 103});
+    moveButton(m_saveAs.get(), 127, 48);
   }
   showWindow(m_accept.get(), true);
   showWindow(m_saveAs.get(), true);
@@ -442,11 +451,15 @@ HRESULT CFileItemWnd::onReport(DWORD uin, DWORD cookie, IBaseData* data) {
 void CFileItemWnd::layout(int width) {
   const bool narrow = width - m_lastWidth < 0;
   m_lastWidth = width;
-  move(m_progress.get(), narrow ? 1 : 8, 61, 196, 10);
-  move(m_amount.get(), narrow ? width - 106 : width - 98, 78, 80 + (narrow ? 16 : 0), 12);
-  move(m_cancel.get(), narrow ? 167 : 181, 91, narrow ? 38 : 24, 12);
-  move(m_accept.get(), narrow ? 95 : 109, 91, narrow ? 38 : 24, 12);
-  move(m_saveAs.get(), narrow ? 125 : 139, 91, narrow ? 50 : 36, 12);
+  move(m_progress.get(), narrow ? 1 : 8, m_rows.progressTop, 196, kItemProgressHeight);
+  move(m_amount.get(), narrow ? width - 106 : width - 98, m_rows.figuresTop, 80 + (narrow ? 16 : 0), m_rows.textHeight);
+  moveButton(m_cancel.get(), narrow ? 167 : 181, narrow ? 38 : 24);
+  moveButton(m_accept.get(), narrow ? 95 : 109, narrow ? 38 : 24);
+  moveButton(m_saveAs.get(), narrow ? 125 : 139, narrow ? 50 : 36);
+}
+
+void CFileItemWnd::moveButton(CButtonEx* button, int left, int width) {
+  move(button, left, m_rows.buttonsTop, width, m_rows.buttonHeight);
 }
 
 BOOL CFileItemWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
