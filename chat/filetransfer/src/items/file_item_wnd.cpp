@@ -39,6 +39,8 @@ constexpr COLORREF kCaptionColour = RGB(128, 128, 128);
 constexpr COLORREF kButtonTextColour = RGB(244, 101, 0);
 constexpr int kNoticeLifetimeMs = 10000;
 constexpr RECT kToolTipArea{0, 0, kItemWidth, 60};
+// Kept free between the speed and an amount that needs more than the skin's width.
+constexpr int kFiguresGap = 4;
 
 const QString kOfferCaption = u"收到文件请求:"_s;
 const QString kSendCaption = u"发送文件请求:"_s;
@@ -82,8 +84,8 @@ ComPtr<IFileTransferMgr> CFileItemWnd::manager() const { return CsCmd::Service<I
 
 BOOL CFileItemWnd::Create(UINT id, CWnd* panel, const RECT& rect) {
   if (!CreateEx(0, QString(), u"FileItemWnd"_s, kItemStyle, rect, panel, id)) return FALSE;
-  createControls();
   m_lastWidth = kItemWidth;
+  createControls();
   layout(std::min(int(rect.right - rect.left), kItemWidth));
   return TRUE;
 }
@@ -123,13 +125,12 @@ void CFileItemWnd::createControls() {
   m_rows = LayOutItemRows(TextExtentOf(*m_name).cy, TextExtentOf(*m_cancel).cy);
   move(m_caption.get(), 44, m_rows.captionTop, 146, m_rows.textHeight);
   move(m_name.get(), 44, m_rows.nameTop, 146, m_rows.textHeight);
-  move(m_speed.get(), 12, m_rows.figuresTop, 100, m_rows.textHeight);
 
   const QString name = PathUtil::GetFileName(m_path);
   (void)m_icon->put_file(GetFileIconPath(m_path));
   setText(m_name.get(), ShortenFileName(name));
   setText(m_caption.get(), kSendCaption);
-  setText(m_amount.get(), m_sizeText);
+  setAmount(m_sizeText);
   m_tip = std::make_unique<CToolTipCtrl>();
   if (m_tip->Create(this)) {
     m_tip->Activate(TRUE);
@@ -141,6 +142,11 @@ void CFileItemWnd::setText(CStaticText* label, const QString& text) {
   if (!label || !label->GetSafeHwnd()) return;
   label->SetWindowText(text);
   label->Invalidate();
+}
+
+void CFileItemWnd::setAmount(const QString& text) {
+  setText(m_amount.get(), text);
+  placeFigures();
 }
 
 QString CFileItemWnd::Caption() const { return m_caption ? m_caption->GetWindowText() : QString(); }
@@ -204,7 +210,7 @@ void CFileItemWnd::ShowIncoming(DWORD uin, DWORD cookie, const QString& fileName
   showWindow(m_saveAs.get(), true);
   m_cancel->SetWindowText(u"拒绝"_s);
   m_cancel->Invalidate();
-  setText(m_amount.get(), m_sizeText);
+  setAmount(m_sizeText);
   (void)m_progress->SetRange(0, fileSize);
   (void)m_progress->SetPos(0);
   showWindow(m_progress.get(), true);
@@ -225,7 +231,7 @@ void CFileItemWnd::showTransfer() {
   showWindow(m_saveAs.get(), false);
   m_cancel->SetWindowText(u"取消"_s);
   m_cancel->Invalidate();
-  setText(m_amount.get(), u"0K/"_s + m_sizeText);
+  setAmount(u"0K/"_s + m_sizeText);
 }
 
 void CFileItemWnd::accept() {
@@ -363,7 +369,7 @@ HRESULT CFileItemWnd::onProgress(DWORD uin, DWORD cookie, DWORD total, DWORD don
   if (!isMine(uin, cookie)) return E_FAIL;
   m_transferred = std::min(done, total);
   if (m_progress) (void)m_progress->SetPos(m_transferred);
-  setText(m_amount.get(), FormatFileSize(m_transferred) + u"/"_s + m_sizeText);
+  setAmount(FormatFileSize(m_transferred) + u"/"_s + m_sizeText);
   setText(m_speed.get(), SendFileText(u"IDS_SENDFILE_TRANSFERING_TRANSFERSPEED"_s, {QString::number(speed / 1024)}));
   return S_OK;
 }
@@ -449,13 +455,23 @@ HRESULT CFileItemWnd::onReport(DWORD uin, DWORD cookie, IBaseData* data) {
 }
 
 void CFileItemWnd::layout(int width) {
-  const bool narrow = width - m_lastWidth < 0;
+  m_narrow = width - m_lastWidth < 0;
   m_lastWidth = width;
-  move(m_progress.get(), narrow ? 1 : 8, m_rows.progressTop, 196, kItemProgressHeight);
-  move(m_amount.get(), narrow ? width - 106 : width - 98, m_rows.figuresTop, 80 + (narrow ? 16 : 0), m_rows.textHeight);
-  moveButton(m_cancel.get(), narrow ? 167 : 181, narrow ? 38 : 24);
-  moveButton(m_accept.get(), narrow ? 95 : 109, narrow ? 38 : 24);
-  moveButton(m_saveAs.get(), narrow ? 125 : 139, narrow ? 50 : 36);
+  move(m_progress.get(), m_narrow ? 1 : 8, m_rows.progressTop, 196, kItemProgressHeight);
+  placeFigures();
+  moveButton(m_cancel.get(), m_narrow ? 167 : 181, m_narrow ? 38 : 24);
+  moveButton(m_accept.get(), m_narrow ? 95 : 109, m_narrow ? 38 : 24);
+  moveButton(m_saveAs.get(), m_narrow ? 125 : 139, m_narrow ? 50 : 36);
+}
+
+void CFileItemWnd::placeFigures() {
+  if (!m_amount || !m_amount->GetSafeHwnd()) return;
+  // The amount keeps its right edge and reaches further left when its text needs it; the
+  // speed ends before it.
+  const int right = m_lastWidth - (m_narrow ? 10 : 18);
+  const int left = std::min(m_lastWidth - (m_narrow ? 106 : 98), right - int(TextExtentOf(*m_amount).cx));
+  move(m_amount.get(), left, m_rows.figuresTop, right - left, m_rows.textHeight);
+  move(m_speed.get(), 12, m_rows.figuresTop, std::min(100, left - kFiguresGap - 12), m_rows.textHeight);
 }
 
 void CFileItemWnd::moveButton(CButtonEx* button, int left, int width) {

@@ -74,6 +74,9 @@ class ZV_TEST_API CFileItemWnd : public CWnd {
   // Places the controls whose places depend on the width; the rows follow the fonts.
   void layout(int width);
   void moveButton(CButtonEx* button, int left, int width);
+  // Places the speed and the amount for the amount's text.
+  void placeFigures();
+  void setAmount(const QString& text);
   void setText(CStaticText* label, const QString& text);
   void showTransfer();
   void accept();
@@ -113,6 +116,7 @@ class ZV_TEST_API CFileItemWnd : public CWnd {
   DWORD m_fileSize = 0;
   DWORD m_transferred = 0;
   int m_lastWidth = 0;
+  bool m_narrow = false;
   ItemRows m_rows;
   ComPtr<FileItemEventSink> m_sink;
   ComPtr<IFileItemOwner> m_owner;

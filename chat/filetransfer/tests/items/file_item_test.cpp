@@ -147,8 +147,9 @@ TEST_F(FileItemTest, ResumedOfferOffersToContinueOrReceiveAgain) {
   offer(1024);
   EXPECT_EQ(buttonText(kItemAcceptId), u"IDS_SENDFILE_CONTINUE_RECEIVE"_s);
   EXPECT_EQ(buttonText(kItemSaveAsId), u"IDS_SENDFILE_RERECEIVE"_s);
-  EXPECT_EQ(place(kItemAcceptId), CRect(73, 91, 121, 103));
-  EXPECT_EQ(place(kItemSaveAsId), CRect(127, 91, 175, 103));
+  // Heights follow the font (see below).
+  EXPECT_EQ(std::pair(place(kItemAcceptId).left, place(kItemAcceptId).right), (std::pair<LONG, LONG>(73, 121)));
+  EXPECT_EQ(std::pair(place(kItemSaveAsId).left, place(kItemSaveAsId).right), (std::pair<LONG, LONG>(127, 175)));
   EXPECT_EQ(notices(), QStringList{u"IDS_SENDFILE_RECVING_CONTINUE_REVEIVE(report.txt,2KB,1KB)"_s});
 }
 
