@@ -41,7 +41,11 @@ CButtonEx::~CButtonEx() = default;
 
 void CButtonEx::SetResourceLoader(std::function<QImage(UINT)> loader) { resourceLoader() = std::move(loader); }
 
-void CButtonEx::PreSubclassWindow() { ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW); }
+void CButtonEx::PreSubclassWindow() {
+  ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW);
+  // The window's font is the caption's, so that measuring the window's text sees the drawn font.
+  CWnd::SetFont(&m_font, FALSE);
+}
 
 void CButtonEx::SetDefaultBitmaps() {
   SetBitmaps(lookkit::SkinPath(QStringLiteral("public\\button\\btn-n.bmp")),

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
 #include "lookkit/button_ex.h"
+#include "port/ui/text_extent.h"
 #include "testing/manual_clock.h"
 
 namespace {
@@ -163,6 +165,17 @@ TEST_F(ButtonFixture, NarrowPicturesAreStretchedInsteadOfSliced) {
     button.DrawBitmap(&dc, &strip, &rect);
     EXPECT_EQ(target.pixel(60, 12), rgb(kNormal)) << width;
   }
+}
+
+// A layout measures a button's caption in the font it is drawn with, also after a change.
+TEST_F(ButtonFixture, TheCaptionIsMeasuredInItsOwnFont) {
+  CButtonEx button;
+  ASSERT_TRUE(button.Create(QStringLiteral("另存为"), WS_CHILD | WS_VISIBLE, RECT{0, 0, 60, 22}, &parent, 1001));
+  button.SetFont(30, FW_BOLD);
+  CFont drawn;
+  (void)drawn.CreateFont(30, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, QStringLiteral("宋体"));
+  const QFontMetrics metrics(drawn.font());
+  EXPECT_EQ(TextExtentOf(button), CSize(metrics.horizontalAdvance(QStringLiteral("另存为")), metrics.height()));
 }
 
 TEST_F(ButtonFixture, HandCursorAndTooltip) {

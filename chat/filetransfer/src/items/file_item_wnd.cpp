@@ -1,5 +1,7 @@
 #include "items/file_item_wnd.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 
 #include "display/file_display.h"
@@ -17,6 +19,7 @@
 #include "lookkit/statics.h"
 #include "port/ui/dialog_service.h"
 #include "port/ui/gdi.h"
+#include "port/ui/text_extent.h"
 #include "port/ui/tooltip.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -36,6 +39,8 @@ constexpr COLORREF kCaptionColour = RGB(128, 128, 128);
 constexpr COLORREF kButtonTextColour = RGB(244, 101, 0);
 constexpr int kNoticeLifetimeMs = 10000;
 constexpr RECT kToolTipArea{0, 0, kItemWidth, 60};
+// Kept free between the speed and an amount that needs more than the skin's width.
+constexpr int kFiguresGap = 4;
 
 const QString kOfferCaption = u"收到文件请求:"_s;
 const QString kSendCaption = u"发送文件请求:"_s;
@@ -79,9 +84,9 @@ ComPtr<IFileTransferMgr> CFileItemWnd::manager() const { return CsCmd::Service<I
 
 BOOL CFileItemWnd::Create(UINT id, CWnd* panel, const RECT& rect) {
   if (!CreateEx(0, QString(), u"FileItemWnd"_s, kItemStyle, rect, panel, id)) return FALSE;
-  createControls();
   m_lastWidth = kItemWidth;
-  if (rect.right - rect.left < kItemWidth) layout(rect.right - rect.left);
+  createControls();
+  layout(std::min(int(rect.right - rect.left), kItemWidth));
   return TRUE;
 }
 
@@ -95,6 +100,8 @@ void CFileItemWnd::createControls() {
   const auto label = [this](std::unique_ptr<CStaticText>& text, const RECT& rect, UINT id, COLORREF colour) {
     text = std::make_unique<CStaticText>();
     (void)text->Create(QString(), WS_CHILD | WS_VISIBLE, rect, this, id);
+    // Set rather than left to the label's fallback, so that measuring sees the drawn font.
+    text->SetFont(g_DefaultFont.GetFont(), FALSE);
     text->SetStyle(colour, 0, FALSE, FALSE);
     text->SetDefaultBrush(RGB(255, 255, 255));
   };
@@ -115,12 +122,15 @@ void CFileItemWnd::createControls() {
   button(m_cancel, u"取消"_s, RECT{181, 91, 205, 103}, kItemCancelId, true);
   button(m_accept, u"接受"_s, RECT{109, 91, 133, 103}, kItemAcceptId, false);
   button(m_saveAs, u"另存为"_s, RECT{139, 91, 175, 103}, kItemSaveAsId, false);
+  m_rows = LayOutItemRows(TextExtentOf(*m_name).cy, TextExtentOf(*m_cancel).cy);
+  move(m_caption.get(), 44, m_rows.captionTop, 146, m_rows.textHeight);
+  move(m_name.get(), 44, m_rows.nameTop, 146, m_rows.textHeight);
 
   const QString name = PathUtil::GetFileName(m_path);
   (void)m_icon->put_file(GetFileIconPath(m_path));
   setText(m_name.get(), ShortenFileName(name));
   setText(m_caption.get(), kSendCaption);
-  setText(m_amount.get(), m_sizeText);
+  setAmount(m_sizeText);
   m_tip = std::make_unique<CToolTipCtrl>();
   if (m_tip->Create(this)) {
     m_tip->Activate(TRUE);
@@ -132,6 +142,11 @@ void CFileItemWnd::setText(CStaticText* label, const QString& text) {
   if (!label || !label->GetSafeHwnd()) return;
   label->SetWindowText(text);
   label->Invalidate();
+}
+
+void CFileItemWnd::setAmount(const QString& text) {
+  setText(m_amount.get(), text);
+  placeFigures();
 }
 
 QString CFileItemWnd::Caption() const { return m_caption ? m_caption->GetWindowText() : QString(); }
@@ -187,15 +202,15 @@ void CFileItemWnd::ShowIncoming(DWORD uin, DWORD cookie, const QString& fileName
   setText(m_caption.get(), kOfferCaption);
   if (receivedLength != 0) {
     m_accept->SetWindowText(SendFileText(u"IDS_SENDFILE_CONTINUE_RECEIVE"_s));
-    m_accept->MoveWindow(RECT{73, 91, 121, 103});
+    moveButton(m_accept.get(), 73, 48);
     m_saveAs->SetWindowText(SendFileText(u"IDS_SENDFILE_RERECEIVE"_s));
-    m_saveAs->MoveWindow(RECT{127, 91, 175, 103});
+    moveButton(m_saveAs.get(), 127, 48);
   }
   showWindow(m_accept.get(), true);
   showWindow(m_saveAs.get(), true);
   m_cancel->SetWindowText(u"拒绝"_s);
   m_cancel->Invalidate();
-  setText(m_amount.get(), m_sizeText);
+  setAmount(m_sizeText);
   (void)m_progress->SetRange(0, fileSize);
   (void)m_progress->SetPos(0);
   showWindow(m_progress.get(), true);
@@ -216,7 +231,7 @@ void CFileItemWnd::showTransfer() {
   showWindow(m_saveAs.get(), false);
   m_cancel->SetWindowText(u"取消"_s);
   m_cancel->Invalidate();
-  setText(m_amount.get(), u"0K/"_s + m_sizeText);
+  setAmount(u"0K/"_s + m_sizeText);
 }
 
 void CFileItemWnd::accept() {
@@ -354,7 +369,7 @@ HRESULT CFileItemWnd::onProgress(DWORD uin, DWORD cookie, DWORD total, DWORD don
   if (!isMine(uin, cookie)) return E_FAIL;
   m_transferred = std::min(done, total);
   if (m_progress) (void)m_progress->SetPos(m_transferred);
-  setText(m_amount.get(), FormatFileSize(m_transferred) + u"/"_s + m_sizeText);
+  setAmount(FormatFileSize(m_transferred) + u"/"_s + m_sizeText);
   setText(m_speed.get(), SendFileText(u"IDS_SENDFILE_TRANSFERING_TRANSFERSPEED"_s, {QString::number(speed / 1024)}));
   return S_OK;
 }
@@ -440,13 +455,27 @@ HRESULT CFileItemWnd::onReport(DWORD uin, DWORD cookie, IBaseData* data) {
 }
 
 void CFileItemWnd::layout(int width) {
-  const bool narrow = width - m_lastWidth < 0;
+  m_narrow = width - m_lastWidth < 0;
   m_lastWidth = width;
-  move(m_progress.get(), narrow ? 1 : 8, 61, 196, 10);
-  move(m_amount.get(), narrow ? width - 106 : width - 98, 78, 80 + (narrow ? 16 : 0), 12);
-  move(m_cancel.get(), narrow ? 167 : 181, 91, narrow ? 38 : 24, 12);
-  move(m_accept.get(), narrow ? 95 : 109, 91, narrow ? 38 : 24, 12);
-  move(m_saveAs.get(), narrow ? 125 : 139, 91, narrow ? 50 : 36, 12);
+  move(m_progress.get(), m_narrow ? 1 : 8, m_rows.progressTop, 196, kItemProgressHeight);
+  placeFigures();
+  moveButton(m_cancel.get(), m_narrow ? 167 : 181, m_narrow ? 38 : 24);
+  moveButton(m_accept.get(), m_narrow ? 95 : 109, m_narrow ? 38 : 24);
+  moveButton(m_saveAs.get(), m_narrow ? 125 : 139, m_narrow ? 50 : 36);
+}
+
+void CFileItemWnd::placeFigures() {
+  if (!m_amount || !m_amount->GetSafeHwnd()) return;
+  // The amount keeps its right edge and reaches further left when its text needs it; the
+  // speed ends before it.
+  const int right = m_lastWidth - (m_narrow ? 10 : 18);
+  const int left = std::min(m_lastWidth - (m_narrow ? 106 : 98), right - int(TextExtentOf(*m_amount).cx));
+  move(m_amount.get(), left, m_rows.figuresTop, right - left, m_rows.textHeight);
+  move(m_speed.get(), 12, m_rows.figuresTop, std::min(100, left - kFiguresGap - 12), m_rows.textHeight);
+}
+
+void CFileItemWnd::moveButton(CButtonEx* button, int left, int width) {
+  move(button, left, m_rows.buttonsTop, width, m_rows.buttonHeight);
 }
 
 BOOL CFileItemWnd::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "display/file_item_state.h"
+#include "items/item_rows.h"
 #include "port/com.h"
 #include "port/ui/wnd.h"
 #include "port/visibility.h"
@@ -38,9 +39,6 @@ inline constexpr UINT kItemCancelId = 4103;
 inline constexpr UINT kItemAcceptId = 4104;
 inline constexpr UINT kItemRefuseCommand = 4105;
 inline constexpr UINT kItemSaveAsId = 4112;
-
-inline constexpr int kItemWidth = 222;
-inline constexpr int kItemHeight = 109;
 
 class ZV_TEST_API CFileItemWnd : public CWnd {
  public:
@@ -73,7 +71,12 @@ class ZV_TEST_API CFileItemWnd : public CWnd {
 
  private:
   void createControls();
+  // Places the controls whose places depend on the width; the rows follow the fonts.
   void layout(int width);
+  void moveButton(CButtonEx* button, int left, int width);
+  // Places the speed and the amount for the amount's text.
+  void placeFigures();
+  void setAmount(const QString& text);
   void setText(CStaticText* label, const QString& text);
   void showTransfer();
   void accept();
@@ -113,6 +116,8 @@ class ZV_TEST_API CFileItemWnd : public CWnd {
   DWORD m_fileSize = 0;
   DWORD m_transferred = 0;
   int m_lastWidth = 0;
+  bool m_narrow = false;
+  ItemRows m_rows;
   ComPtr<FileItemEventSink> m_sink;
   ComPtr<IFileItemOwner> m_owner;
   // Expires with the item: a modal dialog's caller checks it before going on.

@@ -1,11 +1,17 @@
 // The file-transfer item: its states, the manager calls of its buttons, and what it reports.
+#include <functional>
+
 #include <QDir>
+#include <QFontMetrics>
+#include <QWidget>
 
 #include "file_item_fixture.h"
 #include "interfaces/file_transfer.h"
 #include "items/file_item_owner.h"
 #include "items/file_item_wnd.h"
 #include "lookkit/button_ex.h"
+#include "lookkit/drawing.h"
+#include "port/ui/drawn_texts.h"
 #include "port/ui/winuser.h"
 #include "storage/file_view.h"
 #include "testing/ui/fake_dialogs.h"
@@ -141,9 +147,64 @@ TEST_F(FileItemTest, ResumedOfferOffersToContinueOrReceiveAgain) {
   offer(1024);
   EXPECT_EQ(buttonText(kItemAcceptId), u"IDS_SENDFILE_CONTINUE_RECEIVE"_s);
   EXPECT_EQ(buttonText(kItemSaveAsId), u"IDS_SENDFILE_RERECEIVE"_s);
-  EXPECT_EQ(place(kItemAcceptId), CRect(73, 91, 121, 103));
-  EXPECT_EQ(place(kItemSaveAsId), CRect(127, 91, 175, 103));
+  // Heights follow the font (see below).
+  EXPECT_EQ(std::pair(place(kItemAcceptId).left, place(kItemAcceptId).right), (std::pair<LONG, LONG>(73, 121)));
+  EXPECT_EQ(std::pair(place(kItemSaveAsId).left, place(kItemSaveAsId).right), (std::pair<LONG, LONG>(127, 175)));
   EXPECT_EQ(notices(), QStringList{u"IDS_SENDFILE_RECVING_CONTINUE_REVEIVE(report.txt,2KB,1KB)"_s});
+}
+
+// Fonts here are taller than the skin's 12 pixels. In each form of the item every text it draws
+// gets a rectangle that holds the whole text in the skin's font, and no two controls overlap.
+TEST_F(FileItemTest, TextsShowWholeAndControlsDoNotOverlap) {
+  ComPtr<IBaseData> texts;
+  ASSERT_EQ(BaseConfig::GetConfigData(u"platform"_s, texts.put()), S_OK);
+  for (const auto& [key, text] :
+       {std::pair{u"IDS_SENDFILE_CONTINUE_RECEIVE", u"续传接收"}, std::pair{u"IDS_SENDFILE_RERECEIVE", u"重新接收"},
+        std::pair{u"IDS_SENDFILE_TRANSFERING_TRANSFERSPEED", u"%sKB/秒"}})
+    (void)texts->SetStr(key, text);
+  ASSERT_EQ(BaseConfig::SetConfigData(u"platform"_s, texts.get(), 0), S_OK);
+  const QFontMetrics metrics(g_DefaultFont.GetFont()->font());
+  const struct {
+    const char* form;
+    std::function<void()> reach;
+  } forms[] = {
+      {"offer", [this] { offer(0, u"年度报告汇总.xls"_s); }},
+      {"resumed offer", [this] { offer(1024); }},
+      {"receiving",
+       [this] {
+         ASSERT_TRUE(item->Create(32769, &host, RECT{0, 0, kItemWidth, kItemHeight}));
+         item->ShowIncoming(kPeer, kCookie, u"video.mp4"_s, 1023u << 20, 0, nullptr);
+         press(kItemAcceptId);
+         (void)events()->OnProgress(kPeer, &kFileTransferAppId, kCookie, 1023u << 20, 1000u << 20, 0, 1023u << 10);
+       }},
+  };
+  port::ui::RecordDrawnTexts(true);
+  for (const auto& f : forms) {
+    item = std::make_unique<CFileItemWnd>();
+    f.reach();
+    QWidget* const window = item->widget();
+    (void)window->grab();
+    std::vector<QRect> places;
+    int drawn = 0;
+    for (const QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!control->isVisibleTo(window)) continue;
+      places.push_back(control->geometry());
+      for (const port::ui::DrawnText& text : port::ui::DrawnTexts(control)) {
+        const std::string label = std::string(f.form) + ": " + text.text.toStdString();
+        EXPECT_GE(text.rect.width(), metrics.horizontalAdvance(text.text)) << label;
+        EXPECT_GE(text.rect.height(), metrics.height()) << label;
+        EXPECT_TRUE(control->rect().contains(text.rect)) << label;
+        drawn += text.text.isEmpty() ? 0 : 1;
+      }
+    }
+    EXPECT_GE(drawn, 5) << f.form;  // caption, name, amount and two buttons at least
+    for (size_t i = 0; i < places.size(); ++i) {
+      EXPECT_TRUE(window->rect().contains(places[i])) << f.form << " " << i;
+      for (size_t j = i + 1; j < places.size(); ++j)
+        EXPECT_FALSE(places[i].intersects(places[j])) << f.form << " " << i << " and " << j;
+    }
+  }
+  port::ui::RecordDrawnTexts(false);
 }
 
 TEST_F(FileItemTest, CancelButtonDependsOnTheState) {

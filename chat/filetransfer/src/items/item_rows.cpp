@@ -1,0 +1,35 @@
+#include "items/item_rows.h"
+
+#include <algorithm>
+
+namespace talkpane {
+
+namespace {
+
+// The skin's rows assume 12-pixel texts.
+constexpr int kSkinLineHeight = 12;
+constexpr int kCaptionTop = 21;
+constexpr int kNameTop = 39;
+constexpr int kProgressTop = 61;
+constexpr int kFiguresTop = 78;
+constexpr int kButtonsTop = 91;
+
+// A row's top: the skin's, or higher when the row would reach into the one below it.
+int rowTop(int skinTop, int height, int nextTop) { return std::min(skinTop, nextTop - height); }
+
+}  // namespace
+
+ItemRows LayOutItemRows(int textLine, int buttonLine) {
+  // Laid from the bottom up, so a taller line moves a row up just enough to clear the next.
+  ItemRows rows;
+  rows.textHeight = std::max(kSkinLineHeight, textLine);
+  rows.buttonHeight = std::max(kSkinLineHeight, buttonLine);
+  rows.buttonsTop = rowTop(kButtonsTop, rows.buttonHeight, kItemHeight);
+  rows.figuresTop = rowTop(kFiguresTop, rows.textHeight, rows.buttonsTop);
+  rows.progressTop = rowTop(kProgressTop, kItemProgressHeight, rows.figuresTop);
+  rows.nameTop = rowTop(kNameTop, rows.textHeight, rows.progressTop);
+  rows.captionTop = rowTop(kCaptionTop, rows.textHeight, rows.nameTop);
+  return rows;
+}
+
+}  // namespace talkpane
