@@ -54,7 +54,8 @@ TEST_F(LectureTest, TheTeachersToneReachesTheListenersSpeaker) {
       << share << " of " << played.size() << " bytes";
 }
 
-// Alice's client finds no sound device: her group window says so once, and she still teaches
+// Alice's client finds no sound device: her group window says so once, her speaker, microphone
+// and volume controls are off and say why when the pointer rests on them, and she still teaches
 // Bob, whose client has one and is told nothing.
 TEST_F(LectureTest, WithoutASoundDeviceTheGroupWindowSaysSo) {
   const QString told = u"找不到声音设备"_s;
@@ -65,6 +66,21 @@ TEST_F(LectureTest, WithoutASoundDeviceTheGroupWindowSaysSo) {
       << m_client.richText(groupWindow(), kMessageView).toStdString();
   EXPECT_EQ(m_client.richText(groupWindow(), kMessageView).count(told), 1);
   EXPECT_FALSE(viewShows(m_peer, told));
+
+  const auto enabled = [this](ClientProcess& client, int id) {
+    return client.control(groupWindow(), id).value(u"enabled"_s).toBool();
+  };
+  for (int id : {kSpeakerButton, kMicrophoneButton, kSpeakerVolume, kMicrophoneVolume}) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(m_client.waitUntil([&] { return m_client.tip(groupWindow(), id).contains(told); }))
+        << m_client.tip(groupWindow(), id).toStdString();
+    EXPECT_FALSE(enabled(m_client, id));
+  }
+  EXPECT_TRUE(enabled(m_client, kAudioSettingsButton)) << "another device can be chosen";
+  // Bob's controls are on and say what they do.
+  EXPECT_TRUE(m_peer.waitUntil([&] { return enabled(m_peer, kSpeakerButton); }));
+  EXPECT_EQ(m_peer.tip(groupWindow(), kSpeakerButton), u"扬声器静音"_s);
+  EXPECT_EQ(m_peer.tip(groupWindow(), kSpeakerVolume), QString());
 }
 
 }  // namespace
