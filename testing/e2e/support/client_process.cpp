@@ -209,14 +209,6 @@ QJsonArray ClientProcess::drawnTexts(const QString& window, int id) {
   return ask(request).value(QStringLiteral("texts")).toArray();
 }
 
-QString ClientProcess::tip(const QString& window, int id) {
-  return ask({{QStringLiteral("op"), QStringLiteral("tip")},
-              {QStringLiteral("window"), window},
-              {QStringLiteral("id"), id}})
-      .value(QStringLiteral("tip"))
-      .toString();
-}
-
 QString ClientProcess::richText(const QString& window, int id) {
   return control(window, id).value(QStringLiteral("rich")).toString();
 }

@@ -67,8 +67,6 @@ class ClientProcess {
   // drew in their last paints, each with "text", "rect" ([x, y, width, height] in the window
   // or control) and the "id" of the window that drew it.
   QJsonArray drawnTexts(const QString& window, int id = 0);
-  // The tip the control shows when the pointer rests on it; empty when none.
-  QString tip(const QString& window, int id);
   // The plain text of a rich text box (in-text objects as U+FFFC).
   QString richText(const QString& window, int id);
   // The in-text objects of a rich text box, each the list of texts it carries (a picture's

@@ -23,12 +23,6 @@ inline constexpr int kJoinLink = 9008;
 inline constexpr int kAskButton = 9009;
 inline constexpr int kExitButton = 9005;
 inline constexpr int kMessageView = 659;
-// The voice controls under the input box.
-inline constexpr int kSpeakerButton = 701;
-inline constexpr int kMicrophoneButton = 702;
-inline constexpr int kAudioSettingsButton = 703;
-inline constexpr int kSpeakerVolume = 704;
-inline constexpr int kMicrophoneVolume = 652;
 inline constexpr unsigned kMainRoom = 0;
 inline constexpr char16_t kGroupWindow[] = u"Morning Market(50001)";
 inline constexpr char16_t kStartQuestion[] = u"您确定发起讲课吗";
