@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QImage>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -13,7 +14,9 @@
 #include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QToolTip>
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
@@ -380,6 +383,19 @@ QJsonObject pixels(const QString& title) {
   return {{u"ok"_s, true}, {u"png"_s, QString::fromLatin1(png.toBase64())}};
 }
 
+// The tip the control shows when the pointer rests on its middle, as plain text; empty when it
+// shows none. A control without a tip hides the shown one: a marker shown first tells that apart.
+QJsonObject tip(QWidget* control) {
+  const QPoint middle = control->rect().center();
+  const QString marker = u"zv-probe-no-tip"_s;
+  QToolTip::showText(control->mapToGlobal(middle), marker);
+  QHelpEvent rest(QEvent::ToolTip, middle, control->mapToGlobal(middle));
+  QCoreApplication::sendEvent(control, &rest);
+  const QString shown = QToolTip::text() == marker ? QString() : QToolTip::text();
+  QToolTip::hideText();
+  return {{u"ok"_s, true}, {u"tip"_s, QTextDocumentFragment::fromHtml(shown).toPlainText()}};
+}
+
 QJsonObject answerRequest(const QString& op, const QJsonObject& request, std::function<void()>& input) {
   if (op == u"process") return process();
   if (op == u"windows") return windows();
@@ -404,9 +420,10 @@ QJsonObject answerRequest(const QString& op, const QJsonObject& request, std::fu
     return dropFiles(request.value(u"window"_s).toString(), request.value(u"paths"_s).toArray(), input);
   QString error;
   const bool onControl = op == u"type" || op == u"key" || op == u"click" || op == u"tab" || op == u"button" ||
-                         op == u"tree" || op == u"context-menu" || op == u"follow";
+                         op == u"tree" || op == u"context-menu" || op == u"follow" || op == u"tip";
   QWidget* control = onControl ? findControl(request, error) : nullptr;
   if (!control) return failure(error.isEmpty() ? u"unknown request"_s : error);
+  if (op == u"tip") return tip(control);
   if (op == u"type") return type(control, request.value(u"text"_s).toString(), input);
   if (op == u"key") return key(control, request, input);
   if (op == u"context-menu") return contextMenu(control, input);

@@ -27,6 +27,8 @@ namespace zv_probe {
 //                                the control, with the modifiers named in a list (Control,
 //                                Shift, Alt)
 //   click     window id          clicks the middle of the control
+//   tip       window id          the tip the control shows with the pointer resting on its
+//                                middle, as plain text (empty: none)
 //   drag      window from to [button] [double]
 //                                a press at `from` on the window, a move to `to` and a release
 //                                there; "double" with the same points double-clicks

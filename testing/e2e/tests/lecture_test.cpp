@@ -15,6 +15,18 @@ using namespace Qt::StringLiterals;
 namespace e2e {
 namespace {
 
+// The voice controls under the input box.
+constexpr int kSpeakerButton = 701;
+constexpr int kMicrophoneButton = 702;
+constexpr int kAudioSettingsButton = 703;
+constexpr int kSpeakerVolume = 704;
+constexpr int kMicrophoneVolume = 652;
+
+// The tip the control shows when the pointer rests on it; empty when none.
+QString tipOf(ClientProcess& client, const QString& window, int id) {
+  return client.ask({{u"op"_s, u"tip"_s}, {u"window"_s, window}, {u"id"_s, id}}).value(u"tip"_s).toString();
+}
+
 TEST_F(LectureTest, StudentJoinsTheTeachersLessonAsksAQuestionAndLeaves) {
   ASSERT_NO_FATAL_FAILURE(aliceTeachesAndBobJoins());
 
@@ -54,7 +66,8 @@ TEST_F(LectureTest, TheTeachersToneReachesTheListenersSpeaker) {
       << share << " of " << played.size() << " bytes";
 }
 
-// Alice's client finds no sound device: her group window says so once, and she still teaches
+// Alice's client finds no sound device: her group window says so once, her speaker, microphone
+// and volume controls are off and say why when the pointer rests on them, and she still teaches
 // Bob, whose client has one and is told nothing.
 TEST_F(LectureTest, WithoutASoundDeviceTheGroupWindowSaysSo) {
   const QString told = u"找不到声音设备"_s;
@@ -65,6 +78,21 @@ TEST_F(LectureTest, WithoutASoundDeviceTheGroupWindowSaysSo) {
       << m_client.richText(groupWindow(), kMessageView).toStdString();
   EXPECT_EQ(m_client.richText(groupWindow(), kMessageView).count(told), 1);
   EXPECT_FALSE(viewShows(m_peer, told));
+
+  const auto enabled = [this](ClientProcess& client, int id) {
+    return client.control(groupWindow(), id).value(u"enabled"_s).toBool();
+  };
+  for (int id : {kSpeakerButton, kMicrophoneButton, kSpeakerVolume, kMicrophoneVolume}) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(m_client.waitUntil([&] { return tipOf(m_client, groupWindow(), id).contains(told); }))
+        << tipOf(m_client, groupWindow(), id).toStdString();
+    EXPECT_FALSE(enabled(m_client, id));
+  }
+  EXPECT_TRUE(enabled(m_client, kAudioSettingsButton)) << "another device can be chosen";
+  // Bob's controls are on and say what they do.
+  EXPECT_TRUE(m_peer.waitUntil([&] { return enabled(m_peer, kSpeakerButton); }));
+  EXPECT_EQ(tipOf(m_peer, groupWindow(), kSpeakerButton), u"扬声器静音"_s);
+  EXPECT_EQ(tipOf(m_peer, groupWindow(), kSpeakerVolume), QString());
 }
 
 }  // namespace

@@ -65,6 +65,8 @@ class ZV_TEST_API LectureModel {
   void CloseVoiceLink();
   bool VoiceLinkOpen() const { return m_bVoiceLinkOpen; }
   HRESULT OnAudioCenterEvent(DWORD eventId);
+  // The last voice link found no sound device: the user was told, and cannot hear or speak.
+  bool SoundMissing() const { return m_soundMissing; }
   // The group window was hidden: the own user quits a lesson it takes part in and the link closes.
   void LeaveLessonAndAudio();
 
@@ -198,7 +200,7 @@ class ZV_TEST_API LectureModel {
   ComPtr<IAudioDeviceMgr> m_devices;
   ComPtr<IAudioCenter> m_center;
   bool m_bVoiceLinkOpen = false;
-  bool m_soundMissingTold = false;  // once per voice link, though every device operation fails
+  bool m_soundMissing = false;  // told once per voice link, though every device operation fails
   bool m_bSpeakerEnabled = true;
   DWORD m_dwVideoServerIP = 0;
   WORD m_wVideoServerPort = 0;

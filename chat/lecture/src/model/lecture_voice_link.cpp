@@ -47,7 +47,7 @@ void LectureModel::SetAudioCenter(IAudioCenter* center) { m_center = center; }
 
 void LectureModel::OpenVoiceLink(bool speaks) {
   m_bVoiceLinkOpen = true;
-  m_soundMissingTold = false;
+  m_soundMissing = false;
   if (m_devices) (void)m_devices->InitSound(m_links.window, 0, 0, 0, 0);
   m_nMicState = speaks ? kMicOpen : kMicListening;
 }
@@ -175,8 +175,8 @@ void LectureModel::HandleAudioCenterEvent(DWORD eventId) {
       break;
     case AudioEvent::kNoSoundDevice:
       // Without a sound device the lesson goes on, silently: the user is told why.
-      if (!m_soundMissingTold) Prompt(QString::fromUtf16(kNoSoundDeviceText));
-      m_soundMissingTold = true;
+      if (!m_soundMissing) Prompt(QString::fromUtf16(kNoSoundDeviceText));
+      m_soundMissing = true;
       break;
     default:
       break;

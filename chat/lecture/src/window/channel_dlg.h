@@ -206,6 +206,8 @@ class ZV_TEST_API CChannelDlg : public CBaseDlg, public CDockPanel, public talkp
   bool roomInQueueMode() const;
   void applyVolumes();
   void enableVoiceControls(bool enable);
+  bool soundDeviceMissing() const;
+  void applyVoiceTips();
   void enableRecordButton(bool enable);
   void setLectureItemText(bool endsLesson);
   void setToolBarTeacher(DWORD uin);

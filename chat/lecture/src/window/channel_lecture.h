@@ -42,6 +42,8 @@ struct LectureState {
   bool outOfClass = true;
   bool speakerOn = true;
   bool micOn = true;
+  // The voice controls are on for a lesson, but there is no sound device to hear or speak with.
+  bool noSoundDevice = false;
   int speakerVolume = 1;
   int micVolume = 1;
   bool videoWanted = true;

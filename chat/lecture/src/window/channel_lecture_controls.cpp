@@ -18,6 +18,7 @@
 #include "kernel/web/contact_queries.h"
 #include "kernel/web/misc_util_kernel.h"
 #include "lookkit/drawing.h"
+#include "model/lecture_model.h"
 #include "model/lecture_texts.h"
 #include "port/ui/dialog_service.h"
 #include "shared/base_data.h"
@@ -54,6 +55,8 @@ constexpr ButtonLook kSpeakerOff{{u"Chat\\Speaker2_n.bmp", u"Chat\\Speaker2_h.bm
                                  u"恢复扬声器"};
 constexpr ButtonLook kMicOn{{u"Chat\\Mic_n.bmp", u"Chat\\Mic_h.bmp", u"Chat\\Mic_d.bmp"}, u"麦克风静音"};
 constexpr ButtonLook kMicOff{{u"Chat\\Mic2_n.bmp", u"Chat\\Mic2_h.bmp", u"Chat\\Mic2_d.bmp"}, u"恢复麦克风"};
+// The tip of the speaker, the microphone and their volumes while no sound device was found.
+constexpr char16_t kNoSoundDeviceTip[] = u"找不到声音设备,无法收听和发言";
 
 void ApplyLook(CButtonEx& button, const ButtonLook& look) {
   (void)button.SetBitmaps(lookkit::SkinPath(QString::fromUtf16(look.pictures[0])),
@@ -118,16 +121,26 @@ void CChannelDlg::RefreshTreeGroupName() {
 
 // --- Voice controls -----------------------------------------------------------------------------
 
+// Without a sound device the speaker, the microphone and their volumes would do nothing: they
+// stay disabled and say why. The audio settings stay open, where another device can be chosen.
 void CChannelDlg::enableVoiceControls(bool enable) {
   Parts& p = *m_parts;
-  for (CWnd* control :
-       std::initializer_list<CWnd*>{&p.speaker, &p.microphone, &p.micExtra, &p.speakerVolume, &p.micVolume})
-    if (control->m_hWnd) control->EnableWindow(enable);
+  m_lecture->state.noSoundDevice = enable && soundDeviceMissing();
+  const bool usable = enable && !m_lecture->state.noSoundDevice;
+  for (CWnd* control : std::initializer_list<CWnd*>{&p.speaker, &p.microphone, &p.speakerVolume, &p.micVolume})
+    if (control->m_hWnd) control->EnableWindow(usable);
+  if (p.micExtra.m_hWnd) p.micExtra.EnableWindow(enable);
   // Disabling a slider ends its drag.
   for (CVolumeSlider* slider : {&p.speakerVolume, &p.micVolume}) {
-    slider->SetEnabled(enable);
+    slider->SetEnabled(usable);
     if (slider->m_hWnd) slider->Invalidate();
   }
+  applyVoiceTips();
+}
+
+bool CChannelDlg::soundDeviceMissing() const {
+  const lecture::LectureModel* model = m_lecture->tree ? m_lecture->tree->Model() : nullptr;
+  return model && model->SoundMissing();
 }
 
 void CChannelDlg::applyVolumes() {
@@ -167,12 +180,23 @@ void CChannelDlg::onVolume(UINT slider, LPARAM value) {
   }
 }
 
-void CChannelDlg::updateVoiceTips() {
+void CChannelDlg::applyVoiceTips() {
   Parts& p = *m_parts;
   const talkpane::LectureState& s = m_lecture->state;
-  p.speaker.SetToolTip(QString::fromUtf16((s.speakerOn ? kSpeakerOn : kSpeakerOff).tip));
-  p.microphone.SetToolTip(QString::fromUtf16((s.micOn ? kMicOn : kMicOff).tip));
-  p.record.SetToolTip(Recording() ? u"停止录制"_s : u"录制视频"_s);
+  const QString missing = QString::fromUtf16(kNoSoundDeviceTip);
+  p.speaker.SetToolTip(s.noSoundDevice ? missing : QString::fromUtf16((s.speakerOn ? kSpeakerOn : kSpeakerOff).tip));
+  p.microphone.SetToolTip(s.noSoundDevice ? missing : QString::fromUtf16((s.micOn ? kMicOn : kMicOff).tip));
+  for (CVolumeSlider* slider : {&p.speakerVolume, &p.micVolume}) {
+    if (s.noSoundDevice)
+      (void)p.toolTip.AddTool(slider, missing);
+    else
+      p.toolTip.DelTool(slider);
+  }
+}
+
+void CChannelDlg::updateVoiceTips() {
+  applyVoiceTips();
+  m_parts->record.SetToolTip(Recording() ? u"停止录制"_s : u"录制视频"_s);
 }
 
 void CChannelDlg::onShowWindow(bool show) {

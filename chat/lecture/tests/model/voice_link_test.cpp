@@ -137,13 +137,16 @@ TEST_F(VoiceLink, NoSoundDeviceIsToldOncePerLinkAndTheLessonGoesOn) {
   for (int link = 0; link < 2; ++link) {
     SCOPED_TRACE(link);
     model.OpenVoiceLink(false);
+    EXPECT_FALSE(model.SoundMissing()) << "a new link looks for the sound device again";
     sink.sent.clear();
     // The failed start of the sound, then every open after the login fails the same way.
     for (DWORD id : {15u, 10u, 15u, 15u}) ASSERT_EQ(model.OnAudioCenterEvent(id), S_OK);
     EXPECT_EQ(sink.Events(), (std::vector<DWORD>{LectureEvent::kPrompt, LectureEvent::kVoiceLoggedIn}));
     EXPECT_EQ(LastPrompt(), told);
     EXPECT_EQ(model.MicState(), kMicListening) << "the lesson goes on";
+    EXPECT_TRUE(model.SoundMissing());
     model.CloseVoiceLink();
+    EXPECT_TRUE(model.SoundMissing()) << "the last link's finding stays";
   }
   sink.sent.clear();
   ASSERT_EQ(model.OnAudioCenterEvent(15), S_OK);

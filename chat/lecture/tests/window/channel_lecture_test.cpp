@@ -17,10 +17,12 @@
 #include "interfaces/clipvault.h"
 #include "interfaces/fauxcam.h"
 #include "interfaces/group.h"
+#include "interfaces/im_center.h"
 #include "interfaces/room_events.h"
 #include "interfaces/video_center.h"
 #include "lookkit/button_ex.h"
 #include "model/lecture_events.h"
+#include "model/lecture_model.h"
 #include "shared/base_data.h"
 #include "talkpane/messageview/chat_rich_edit.h"
 #include "teachbar/teach_bar_ids.h"
@@ -30,6 +32,7 @@
 #include "testing/login/login_fakes.h"
 #include "testing/manual_clock.h"
 #include "testing/stubs/audio_device_stubs.h"
+#include "testing/stubs/fake_group.h"
 #include "testing/stubs/fake_homedeck.h"
 #include "testing/stubs/homedeck_setting_stubs.h"
 #include "testing/ui/chat_fakes.h"
@@ -40,6 +43,7 @@
 #include "testing/ui/ui_state.h"
 #include "toolbars/group_tool_bar.h"
 #include "toolbars/input_quick_bar.h"
+#include "tree/room_tree_wnd.h"
 #include "widgetry/volume_slider.h"
 #include "window/channel_dlg.h"
 #include "window/channel_dlg_parts.h"
@@ -59,6 +63,14 @@ class FakeAudioDevices final
     : public ComObject<FakeAudioDevices, SingleThreadCount, testing_stubs::AudioDeviceMgrStub> {
  public:
   QStringList calls;
+  bool soundFound = true;
+  // A start without a sound device is told to every audio-centre sink, as the device manager does.
+  HRESULT InitSound(HWND, DWORD, DWORD, DWORD, DWORD) override {
+    if (soundFound) return S_OK;
+    constexpr LONG kSoundNotStarted = 15;
+    for (IAudioCenterEventSink* sink : CVecSink<IAudioCenterEventSink>()) (void)sink->OnEvent(kSoundNotStarted);
+    return S_FALSE;
+  }
   HRESULT SetMicGain(LONG gain) override {
     calls.push_back(u"mic %1"_s.arg(gain));
     return S_OK;
@@ -288,6 +300,9 @@ class ChannelLectureTest : public ::testing::Test {
   ComPtr<FakeRecorder> recorder = FakeRecorder::create();
   NoPanel panel;
   testing_ui::FakeDialogs dialogs;
+  // The room tree a test gives the window, on a window of its own; it outlives the group window.
+  CWnd treeHost;
+  std::unique_ptr<CRoomTreeWnd> tree;
   std::unique_ptr<CChannelDlg> window;
   std::unique_ptr<CGroupToolBar> tools;
   std::unique_ptr<CTeachBarWnd> bar;
@@ -327,6 +342,58 @@ TEST_F(ChannelLectureTest, TheVoiceControlsFollowTheLesson) {
       EXPECT_EQ(voiceEnabled(), step.voice);
       EXPECT_EQ(state().outOfClass, step.outOfClass);
     }
+  }
+}
+
+// The own user joins a lesson from the room tree, whose sound cannot start: the speaker, the
+// microphone and their volumes stay off and say why, the audio settings stay open. Outside the
+// lesson the controls are off as usual, and a lesson with a sound device has them all on.
+TEST_F(ChannelLectureTest, WithoutASoundDeviceTheVoiceControlsSaySo) {
+  const auto group = testing_stubs::FakeGroup::create(kGroup);
+  group->self = kSelf;
+  group->rooms = {{kRoom, u"room"_s, {}}};
+  group->members = {{.uin = kSelf, .room = kRoom}};
+  ASSERT_TRUE(treeHost.CreateEx(0, {}, u"host"_s, WS_POPUP, RECT{0, 0, 200, 300}, nullptr, 0));
+  tree = std::make_unique<CRoomTreeWnd>();
+  tree->SetGroupSource([&group](DWORD) { return ComPtr<IGroup>(group.get()); });
+  ASSERT_TRUE(tree->CreateTree(&treeHost));
+  tree->BindOwner(TRUE, kGroup);
+  ASSERT_EQ(tree->LoadRooms(), S_OK);
+  ASSERT_EQ(tree->ReloadMembers(kGroup, 22), S_OK);
+  tree->Model()->SetAudioDevices(devices.get());
+  window->SetRoomTree(tree.get());
+
+  CChannelDlg::Parts& p = window->parts();
+  const auto sliderTip = [&p](CVolumeSlider& slider) { return p.toolTip.TipTextAt(&slider, POINT{5, 5}); };
+  const QString missing = u"找不到声音设备,无法收听和发言"_s;
+  struct Case {
+    bool soundFound;
+    std::vector<bool> voice;
+    QString speakerTip;
+    QString microphoneTip;
+    QString volumeTip;
+  };
+  const Case cases[] = {
+      {false, {false, false, true, false, false}, missing, missing, missing},
+      {true, kAllOn, u"扬声器静音"_s, u"麦克风静音"_s, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.soundFound);
+    devices->soundFound = c.soundFound;
+    tree->JoinOrQuitLesson(1);
+    ASSERT_EQ(group->lectureKinds().back(), u"join"_s);
+    ASSERT_EQ(room(102), S_OK);
+    EXPECT_EQ(voiceEnabled(), c.voice);
+    EXPECT_EQ(tip(p.speaker), c.speakerTip);
+    EXPECT_EQ(tip(p.microphone), c.microphoneTip);
+    EXPECT_EQ(sliderTip(p.speakerVolume), c.volumeTip);
+    EXPECT_EQ(sliderTip(p.micVolume), c.volumeTip);
+
+    ASSERT_EQ(room(120, {}, {{u"btTeachingFlag", 1}}), S_OK);
+    EXPECT_EQ(voiceEnabled(), kAllOff);
+    EXPECT_EQ(tip(p.speaker), u"扬声器静音"_s);
+    EXPECT_EQ(sliderTip(p.micVolume), QString());
+    tree->JoinOrQuitLesson(0);
   }
 }
 
