@@ -6,8 +6,6 @@
 #include "port/ui/desktop.h"
 
 int main(int argc, char** argv) {
-  // Remote pages load Qt WebEngine later, which shares OpenGL contexts with the windows.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   port::ui::SetUpDesktop();
   lookkit::InstallSkinMessageBoxes();

@@ -6,6 +6,7 @@
 
 #include "lookkit/web_page.h"
 #include "port/module.h"
+#include "shared_gl_context.h"
 
 namespace lookkit {
 namespace {
@@ -15,9 +16,15 @@ using EngineFactory = WebPage* (*)(QWidget* parent);
 // The engine library's page maker, loaded once and kept for the program's life; null when the
 // library is missing (remote pages then stay empty). The maker itself answers null when the
 // engine cannot start here.
+// The engine library; the OpenGL context it shares is made first, as the engine looks for it
+// while its library loads.
+port::Module* loadEngine() {
+  EnsureSharedOpenGLContext();
+  return port::Module::load(port::programFolder() + QStringLiteral("/libzv_webengine.so")).release();
+}
+
 EngineFactory engineFactory() {
-  static port::Module* const engine =
-      port::Module::load(port::programFolder() + QStringLiteral("/libzv_webengine.so")).release();
+  static port::Module* const engine = loadEngine();
   return engine ? reinterpret_cast<EngineFactory>(engine->symbol("zv_create_web_engine_page")) : nullptr;
 }
 

@@ -23,6 +23,28 @@ TEST_F(ClientTest, EnterSignsInAndTheMainWindowListsBuddiesAndGroups) {
   EXPECT_TRUE(QJsonValue(*bob)[u"text"_s].toString().contains(QString::fromUtf16(kBob.name)));
 }
 
+// The OpenGL driver (on a plain X server Mesa's, some 60 MB with its compiler) is the web
+// engine's alone: neither the sign-in window nor the main window loads it. Only an X server
+// with OpenGL shows it; the offscreen run skips this.
+TEST_F(ClientTest, SigningInLoadsNoOpenGLDriver) {
+  if (qEnvironmentVariable("ZV_E2E_PLATFORM") != u"xcb"_s) GTEST_SKIP() << "the offscreen platform has no OpenGL";
+  const auto openGlFiles = [&] {
+    QFile maps(u"/proc/%1/maps"_s.arg(m_client.processId()));
+    QStringList found;
+    if (!maps.open(QIODevice::ReadOnly)) return QStringList{u"(no maps)"_s};
+    for (const QByteArray& line : maps.readAll().split('\n'))
+      for (const char* driverPart : {"xcbglintegrations", "_dri.so", "libGLX_mesa", "libEGL_mesa"})
+        if (line.contains(driverPart)) found.append(QString::fromUtf8(line.mid(line.indexOf('/'))));
+    found.removeDuplicates();
+    return found;
+  };
+  startClient();
+  EXPECT_EQ(openGlFiles(), QStringList{});
+  signIn(kAlice);
+  ASSERT_TRUE(mainWindowLists({kBob.uin}));
+  EXPECT_EQ(openGlFiles(), QStringList{});
+}
+
 TEST_F(ClientTest, RefusalsAreShownAndTheDialogTakesInputAgain) {
   startClient();
   struct Case {
