@@ -39,10 +39,10 @@ TEST_F(ClientTest, SigningInLoadsNoOpenGLDriver) {
     return found;
   };
   startClient();
-  EXPECT_EQ(openGlFiles(), QStringList{});
+  EXPECT_EQ(openGlFiles().join(u'\n').toStdString(), "");
   signIn(kAlice);
   ASSERT_TRUE(mainWindowLists({kBob.uin}));
-  EXPECT_EQ(openGlFiles(), QStringList{});
+  EXPECT_EQ(openGlFiles().join(u'\n').toStdString(), "");
 }
 
 TEST_F(ClientTest, RefusalsAreShownAndTheDialogTakesInputAgain) {
