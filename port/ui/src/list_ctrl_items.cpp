@@ -261,6 +261,8 @@ LRESULT CListCtrl::insertItem(const LVITEMW* item) {
     }
   }
   m_rows.insert(m_rows.begin() + at, std::move(row));
+  // An open label editor stays with its row.
+  if (m_editRow >= at) ++m_editRow;
   updateScrollBar();
   Invalidate();
   return at;
@@ -274,6 +276,7 @@ LRESULT CListCtrl::deleteItem(int index) {
   nm.lParam = m_rows[std::size_t(index)].data;
   notify(&nm.hdr, LVN_DELETEITEM);
   m_rows.erase(m_rows.begin() + index);
+  if (m_editRow > index) --m_editRow;
   if (m_hot == index) m_hot = -1;
   scrollTo(m_top);
   updateScrollBar();
