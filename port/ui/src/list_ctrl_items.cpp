@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "index_shift.h"
 #include "list_ctrl_private.h"
 #include "port/ui/gdi.h"
 #include "port/ui/header_ctrl.h"
@@ -262,7 +263,7 @@ LRESULT CListCtrl::insertItem(const LVITEMW* item) {
   }
   m_rows.insert(m_rows.begin() + at, std::move(row));
   // An open label editor stays with its row.
-  if (m_editRow >= at) ++m_editRow;
+  m_editRow = port::ui::indexAfterInsert(m_editRow, at);
   updateScrollBar();
   Invalidate();
   return at;
@@ -276,7 +277,7 @@ LRESULT CListCtrl::deleteItem(int index) {
   nm.lParam = m_rows[std::size_t(index)].data;
   notify(&nm.hdr, LVN_DELETEITEM);
   m_rows.erase(m_rows.begin() + index);
-  if (m_editRow > index) --m_editRow;
+  m_editRow = port::ui::indexAfterRemove(m_editRow, index);
   if (m_hot == index) m_hot = -1;
   scrollTo(m_top);
   updateScrollBar();
