@@ -21,7 +21,8 @@ class HeaderParent : public CWnd {
 class HeaderFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 100}, nullptr, 0));
+    ASSERT_TRUE(
+        parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 100}, nullptr, 0));
     ASSERT_TRUE(header.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 20}, &parent, 4));
     for (const char* text : {"a", "b", "c"}) insert(header.GetItemCount(), text);
   }

@@ -27,10 +27,10 @@ class EditParent : public CWnd {
 
 struct RowChange {
   const char* name;
-  int edited;         // the row the editor opens on
-  bool insert;        // insert a row, or delete one
-  int at;             // where
-  int editedAfter;    // the edited row's place after the change
+  int edited;       // the row the editor opens on
+  bool insert;      // insert a row, or delete one
+  int at;           // where
+  int editedAfter;  // the edited row's place after the change
 };
 
 class ListLabelEditTest : public ::testing::TestWithParam<RowChange> {};
