@@ -262,8 +262,9 @@ LRESULT CListCtrl::insertItem(const LVITEMW* item) {
     }
   }
   m_rows.insert(m_rows.begin() + at, std::move(row));
-  // An open label editor stays with its row.
+  // An open label editor and a press that may open one stay with their row.
   m_editRow = port::ui::indexAfterInsert(m_editRow, at);
+  m_pendingEdit = port::ui::indexAfterInsert(m_pendingEdit, at);
   updateScrollBar();
   Invalidate();
   return at;
@@ -278,6 +279,7 @@ LRESULT CListCtrl::deleteItem(int index) {
   notify(&nm.hdr, LVN_DELETEITEM);
   m_rows.erase(m_rows.begin() + index);
   m_editRow = port::ui::indexAfterRemove(m_editRow, index);
+  m_pendingEdit = port::ui::indexAfterRemove(m_pendingEdit, index);
   if (m_hot == index) m_hot = -1;
   scrollTo(m_top);
   updateScrollBar();

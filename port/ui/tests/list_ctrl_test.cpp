@@ -1,5 +1,6 @@
-// The report list's label editor stays with the row it was opened on while rows are added or
-// removed around it: the text lands on that row and the parent is told that row's place.
+// The report list's label editing stays with its row while rows are added or removed around
+// it: an open editor's text lands on its row and the parent is told that row's place; a press
+// on the current row's label opens the editor only when released over that same row.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -33,23 +34,31 @@ struct RowChange {
   int editedAfter;  // the edited row's place after the change
 };
 
-class ListLabelEditTest : public ::testing::TestWithParam<RowChange> {};
+class ListLabelEditTest : public ::testing::TestWithParam<RowChange> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(
+        parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 200}, nullptr, 0));
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, RECT{0, 0, 280, 180}, &parent, 3));
+    list.InsertColumn(0, QStringLiteral("Name"), LVCFMT_LEFT, 100);
+    for (const char* text : {"a", "b", "c", "d"}) list.InsertItem(list.GetItemCount(), QString::fromLatin1(text));
+  }
+  void changeRows(const RowChange& change) {
+    if (change.insert)
+      list.InsertItem(change.at, QStringLiteral("new"));
+    else
+      ASSERT_TRUE(list.DeleteItem(change.at));
+  }
+
+  EditParent parent;
+  CListCtrl list;
+};
 
 TEST_P(ListLabelEditTest, TheEditedRowGetsTheText) {
   const RowChange change = GetParam();
-  EditParent parent;
-  ASSERT_TRUE(parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 200}, nullptr, 0));
-  CListCtrl list;
-  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, RECT{0, 0, 280, 180}, &parent, 3));
-  list.InsertColumn(0, QStringLiteral("Name"), LVCFMT_LEFT, 100);
-  for (const char* text : {"a", "b", "c", "d"}) list.InsertItem(list.GetItemCount(), QString::fromLatin1(text));
-
   CEdit* edit = list.EditLabel(change.edited);
   ASSERT_NE(edit, nullptr);
-  if (change.insert)
-    list.InsertItem(change.at, QStringLiteral("new"));
-  else
-    ASSERT_TRUE(list.DeleteItem(change.at));
+  changeRows(change);
   edit->SetWindowText(QStringLiteral("renamed"));
   QTest::keyClick(edit->lineEdit(), Qt::Key_Return);
 
@@ -59,6 +68,20 @@ TEST_P(ListLabelEditTest, TheEditedRowGetsTheText) {
     if (row == change.editedAfter) continue;
     EXPECT_NE(list.GetItemText(row, 0), u"renamed"_qs) << "row " << row;
   }
+}
+
+TEST_P(ListLabelEditTest, APressOpensTheEditorOnlyOverTheSameRow) {
+  const RowChange change = GetParam();
+  ASSERT_TRUE(list.SetItemState(change.edited, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED));
+  RECT label{};
+  ASSERT_TRUE(list.GetItemRect(change.edited, &label, LVIR_LABEL));
+  const LPARAM point = MAKELPARAM(WORD((label.left + label.right) / 2), WORD((label.top + label.bottom) / 2));
+  list.SendMessage(WM_LBUTTONDOWN, 0, point);
+  changeRows(change);
+  list.SendMessage(WM_LBUTTONUP, 0, point);
+
+  const bool sameRowUnder = change.editedAfter == change.edited;
+  EXPECT_EQ(list.GetEditControl() != nullptr, sameRowUnder);
 }
 
 INSTANTIATE_TEST_SUITE_P(RowsAroundTheEditor, ListLabelEditTest,
