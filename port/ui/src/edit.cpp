@@ -92,6 +92,16 @@ bool preTranslate(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam) {
   return false;
 }
 
+// EM_GETSEL's answer: the selection's ends packed, and written where the message points.
+LRESULT answerSelection(const CEdit& edit, DWORD* startOut, DWORD* endOut) {
+  int start = 0;
+  int end = 0;
+  edit.GetSel(start, end);
+  if (startOut) *startOut = DWORD(start);
+  if (endOut) *endOut = DWORD(end);
+  return LRESULT(MAKELONG(WORD(start), WORD(end)));
+}
+
 }  // namespace
 
 namespace port::ui {
@@ -365,14 +375,8 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case EM_SETSEL:
       setSelection(int(wParam), int(lParam));
       return 0;
-    case EM_GETSEL: {
-      int start = 0;
-      int end = 0;
-      GetSel(start, end);
-      if (wParam) *reinterpret_cast<DWORD*>(wParam) = DWORD(start);
-      if (lParam) *reinterpret_cast<DWORD*>(lParam) = DWORD(end);
-      return LRESULT(MAKELONG(WORD(start), WORD(end)));
-    }
+    case EM_GETSEL:
+      return answerSelection(*this, reinterpret_cast<DWORD*>(wParam), reinterpret_cast<DWORD*>(lParam));
     case EM_SETMARGINS:
       if (wParam & EC_LEFTMARGIN) m_leftMargin = LOWORD(DWORD(lParam));
       if (wParam & EC_RIGHTMARGIN) m_rightMargin = HIWORD(DWORD(lParam));

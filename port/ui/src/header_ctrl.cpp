@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "index_shift.h"
 #include "port/ui/gdi.h"
 #include "port/ui/image_list.h"
 #include "text_buffer.h"
@@ -220,6 +221,9 @@ LRESULT CHeaderCtrl::insertItem(int at, const HDITEMW* record) {
   int order = (record->mask & HDI_ORDER) ? record->iOrder : index;
   order = std::clamp(order, 0, int(m_order.size()));
   m_order.insert(m_order.begin() + order, index);
+  // A press or a divider drag stays with its item.
+  m_tracking = port::ui::indexAfterInsert(m_tracking, index);
+  m_pressed = port::ui::indexAfterInsert(m_pressed, index);
   Invalidate();
   return index;
 }
@@ -230,6 +234,8 @@ LRESULT CHeaderCtrl::deleteItem(int index) {
   m_order.erase(std::find(m_order.begin(), m_order.end(), index));
   for (int& i : m_order)
     if (i > index) --i;
+  m_tracking = port::ui::indexAfterRemove(m_tracking, index);
+  m_pressed = port::ui::indexAfterRemove(m_pressed, index);
   Invalidate();
   return TRUE;
 }

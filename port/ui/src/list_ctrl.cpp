@@ -129,7 +129,7 @@ LRESULT CListCtrl::notify(NMHDR* header, UINT code) {
 }
 
 QString CListCtrl::cellText(int row, int column) {
-  if (!validRow(row) || column < 0 || column >= columnCount()) return {};
+  if (!validRow(row) || !validColumn(column)) return {};
   const Cell& cell = m_rows[std::size_t(row)].cells[std::size_t(column)];
   if (!cell.callback) return cell.text;
   std::vector<char16_t> buffer(260, 0);
@@ -287,7 +287,6 @@ void CListCtrl::moveFocus(int row) {
   if (!validRow(row)) return;
   selectOnly(row);
   setState(row, LVIS_FOCUSED, LVIS_FOCUSED);
-  m_anchor = row;
   EnsureVisible(row, FALSE);
 }
 
@@ -413,64 +412,72 @@ LRESULT CListCtrl::DefaultHeaderNotify(WPARAM, LPARAM lParam) {
   }
 }
 
-LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message >= LVM_GETBKCOLOR && message <= LVM_CANCELEDITLABEL) {
-    switch (message) {
-      case LVM_INSERTCOLUMNW:
-      case LVM_DELETECOLUMN:
-      case LVM_GETCOLUMNW:
-      case LVM_SETCOLUMNW:
-      case LVM_GETCOLUMNWIDTH:
-      case LVM_SETCOLUMNWIDTH:
-      case LVM_GETCOLUMNORDERARRAY:
-      case LVM_SETCOLUMNORDERARRAY:
-      case LVM_GETHEADER:
-        return columnMessage(message, wParam, lParam);
-      case LVM_GETITEMRECT:
-      case LVM_GETSUBITEMRECT:
-      case LVM_HITTEST:
-      case LVM_SUBITEMHITTEST:
-      case LVM_GETTOPINDEX:
-      case LVM_GETCOUNTPERPAGE:
-      case LVM_ENSUREVISIBLE:
-        return geometryMessage(message, wParam, lParam);
-      default:
-        return itemMessage(message, wParam, lParam);
-    }
-  }
+// The list's own messages, by family.
+LRESULT CListCtrl::listMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE: {
-      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-      if (!m_header) {
-        m_ownHeader = std::make_unique<CHeaderCtrl>();
-        m_header = m_ownHeader.get();
-      }
-      const int height = (GetStyle() & LVS_NOCOLUMNHEADER) ? 0 : 20;
-      RECT client;
-      GetClientRect(&client);
-      m_header->Create(WS_CHILD | ((GetStyle() & LVS_NOCOLUMNHEADER) ? 0 : WS_VISIBLE),
-                       RECT{0, 0, client.right, height}, this, 0);
-      widget()->setFocusPolicy(controlFocusPolicy());
-      m_vbar = CreateVerticalScrollBar(widget());
-      if (m_vbar) {
-        m_vbar->hide();
-        QObject::connect(m_vbar, &QAbstractSlider::actionTriggered, m_vbar,
-                         [this](int action) { onScrollAction(action); });
-      }
-      layoutHeader();
-      return result;
-    }
+    case LVM_INSERTCOLUMNW:
+    case LVM_DELETECOLUMN:
+    case LVM_GETCOLUMNW:
+    case LVM_SETCOLUMNW:
+    case LVM_GETCOLUMNWIDTH:
+    case LVM_SETCOLUMNWIDTH:
+    case LVM_GETCOLUMNORDERARRAY:
+    case LVM_SETCOLUMNORDERARRAY:
+    case LVM_GETHEADER:
+      return columnMessage(message, wParam, lParam);
+    case LVM_GETITEMRECT:
+    case LVM_GETSUBITEMRECT:
+    case LVM_HITTEST:
+    case LVM_SUBITEMHITTEST:
+    case LVM_GETTOPINDEX:
+    case LVM_GETCOUNTPERPAGE:
+    case LVM_ENSUREVISIBLE:
+      return geometryMessage(message, wParam, lParam);
+    default:
+      return itemMessage(message, wParam, lParam);
+  }
+}
+
+// The header goes over the rows and the scroll bar beside them once the window is there.
+LRESULT CListCtrl::onCreate(WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CWnd::WindowProc(WM_CREATE, wParam, lParam);
+  if (!m_header) {
+    m_ownHeader = std::make_unique<CHeaderCtrl>();
+    m_header = m_ownHeader.get();
+  }
+  const int height = (GetStyle() & LVS_NOCOLUMNHEADER) ? 0 : 20;
+  RECT client;
+  GetClientRect(&client);
+  m_header->Create(WS_CHILD | ((GetStyle() & LVS_NOCOLUMNHEADER) ? 0 : WS_VISIBLE), RECT{0, 0, client.right, height},
+                   this, 0);
+  widget()->setFocusPolicy(controlFocusPolicy());
+  m_vbar = CreateVerticalScrollBar(widget());
+  if (m_vbar) {
+    m_vbar->hide();
+    QObject::connect(m_vbar, &QAbstractSlider::actionTriggered, m_vbar, [this](int action) { onScrollAction(action); });
+  }
+  layoutHeader();
+  return result;
+}
+
+LRESULT CListCtrl::onSetFont(WPARAM wParam, LPARAM lParam) {
+  if (m_header && m_header->m_hWnd) m_header->SetFont(reinterpret_cast<CFont*>(wParam));
+  const LRESULT result = CWnd::WindowProc(WM_SETFONT, wParam, lParam);
+  updateScrollBar();
+  return result;
+}
+
+LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message >= LVM_GETBKCOLOR && message <= LVM_CANCELEDITLABEL) return listMessage(message, wParam, lParam);
+  switch (message) {
+    case WM_CREATE:
+      return onCreate(wParam, lParam);
     case WM_SIZE:
       layoutHeader();
       updateScrollBar();
       return CWnd::WindowProc(message, wParam, lParam);
     case WM_SETFONT:
-      if (m_header && m_header->m_hWnd) m_header->SetFont(reinterpret_cast<CFont*>(wParam));
-      {
-        const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-        updateScrollBar();
-        return result;
-      }
+      return onSetFont(wParam, lParam);
     case WM_NOTIFY: {
       LRESULT result = 0;
       if (OnNotify(wParam, lParam, &result)) return result;

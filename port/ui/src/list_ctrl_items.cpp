@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "index_shift.h"
 #include "list_ctrl_private.h"
 #include "port/ui/gdi.h"
 #include "port/ui/header_ctrl.h"
@@ -17,6 +18,38 @@ int headerFormat(int listFormat) {
   return format;
 }
 
+// The header fields a column change names; a null text clears the heading.
+HDITEMW changedHeaderItem(const LVCOLUMNW& column) {
+  HDITEMW item;
+  if (column.mask & LVCF_FMT) {
+    item.mask |= HDI_FORMAT;
+    item.fmt = headerFormat(column.fmt);
+  }
+  if (column.mask & LVCF_WIDTH) {
+    item.mask |= HDI_WIDTH;
+    item.cxy = column.cx;
+  }
+  if (column.mask & LVCF_TEXT) {
+    item.mask |= HDI_TEXT;
+    item.pszText = column.pszText;
+  }
+  if (column.mask & LVCF_ORDER) {
+    item.mask |= HDI_ORDER;
+    item.iOrder = column.iOrder;
+  }
+  return item;
+}
+
+// A new column's header item always has a format and a width (left and none unless named),
+// and a heading only when one is given.
+HDITEMW newHeaderItem(const LVCOLUMNW& column) {
+  HDITEMW item = changedHeaderItem(column);
+  item.mask |= HDI_FORMAT | HDI_WIDTH;
+  if (!(column.mask & LVCF_FMT)) item.fmt = headerFormat(LVCFMT_LEFT);
+  if (!item.pszText) item.mask &= ~UINT(HDI_TEXT);
+  return item;
+}
+
 }  // namespace
 
 LRESULT CListCtrl::columnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -24,120 +57,112 @@ LRESULT CListCtrl::columnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case LVM_GETHEADER:
       return reinterpret_cast<LRESULT>(m_header);
-    case LVM_INSERTCOLUMNW: {
-      const auto* d = reinterpret_cast<const LVCOLUMNW*>(lParam);
-      if (!d || !m_header || column < 0) return -1;
-      const int index = std::min(column, columnCount());
-      HDITEMW item;
-      item.mask = HDI_FORMAT | HDI_WIDTH;
-      item.fmt = headerFormat((d->mask & LVCF_FMT) ? d->fmt : LVCFMT_LEFT);
-      item.cxy = (d->mask & LVCF_WIDTH) ? d->cx : 0;
-      if ((d->mask & LVCF_TEXT) && d->pszText) {
-        item.mask |= HDI_TEXT;
-        item.pszText = d->pszText;
-      }
-      if (d->mask & LVCF_ORDER) {
-        item.mask |= HDI_ORDER;
-        item.iOrder = d->iOrder;
-      }
-      if (m_header->InsertItem(index, &item) < 0) return -1;
-      Column c;
-      c.format = (d->mask & LVCF_FMT) ? d->fmt : LVCFMT_LEFT;
-      c.image = (d->mask & LVCF_IMAGE) ? d->iImage : -1;
-      c.subItem = (d->mask & LVCF_SUBITEM) ? d->iSubItem : index;
-      m_columns.insert(m_columns.begin() + index, c);
-      for (Row& row : m_rows) row.cells.insert(row.cells.begin() + index, Cell{});
-      layoutHeader();
-      Invalidate();
-      return index;
-    }
-    case LVM_DELETECOLUMN: {
-      if (column < 0 || column >= columnCount() || !m_header->DeleteItem(column)) return FALSE;
-      m_columns.erase(m_columns.begin() + column);
-      for (Row& row : m_rows) row.cells.erase(row.cells.begin() + column);
-      layoutHeader();
-      Invalidate();
-      return TRUE;
-    }
-    case LVM_GETCOLUMNW: {
-      auto* d = reinterpret_cast<LVCOLUMNW*>(lParam);
-      if (!d || column < 0 || column >= columnCount()) return FALSE;
-      std::vector<char16_t> buffer(std::max(1, d->cchTextMax));
-      HDITEMW item;
-      item.mask = HDI_WIDTH | HDI_ORDER | HDI_TEXT;
-      item.pszText = buffer.data();
-      item.cchTextMax = int(buffer.size());
-      m_header->GetItem(column, &item);
-      const Column& c = m_columns[std::size_t(column)];
-      if (d->mask & LVCF_FMT) d->fmt = c.format;
-      if (d->mask & LVCF_WIDTH) d->cx = item.cxy;
-      if (d->mask & LVCF_TEXT) port::ui::copyToBuffer(QString::fromUtf16(buffer.data()), d->pszText, d->cchTextMax);
-      if (d->mask & LVCF_SUBITEM) d->iSubItem = c.subItem;
-      if (d->mask & LVCF_IMAGE) d->iImage = c.image;
-      if (d->mask & LVCF_ORDER) d->iOrder = item.iOrder;
-      return TRUE;
-    }
-    case LVM_SETCOLUMNW: {
-      const auto* d = reinterpret_cast<const LVCOLUMNW*>(lParam);
-      if (!d || column < 0 || column >= columnCount()) return FALSE;
-      Column& c = m_columns[std::size_t(column)];
-      HDITEMW item;
-      if (d->mask & LVCF_FMT) {
-        c.format = d->fmt;
-        item.mask |= HDI_FORMAT;
-        item.fmt = headerFormat(d->fmt);
-      }
-      if (d->mask & LVCF_WIDTH) {
-        item.mask |= HDI_WIDTH;
-        item.cxy = d->cx;
-      }
-      if (d->mask & LVCF_TEXT) {
-        item.mask |= HDI_TEXT;
-        item.pszText = d->pszText;
-      }
-      if (d->mask & LVCF_ORDER) {
-        item.mask |= HDI_ORDER;
-        item.iOrder = d->iOrder;
-      }
-      if (d->mask & LVCF_IMAGE) c.image = d->iImage;
-      if (d->mask & LVCF_SUBITEM) c.subItem = d->iSubItem;
-      if (item.mask && !m_header->SetItem(column, &item)) return FALSE;
-      layoutHeader();
-      Invalidate();
-      return TRUE;
-    }
+    case LVM_INSERTCOLUMNW:
+      return insertColumn(column, reinterpret_cast<const LVCOLUMNW*>(lParam));
+    case LVM_DELETECOLUMN:
+      return deleteColumn(column);
+    case LVM_GETCOLUMNW:
+      return readColumn(column, reinterpret_cast<LVCOLUMNW*>(lParam));
+    case LVM_SETCOLUMNW:
+      return writeColumn(column, reinterpret_cast<const LVCOLUMNW*>(lParam));
     case LVM_GETCOLUMNWIDTH:
-      return column >= 0 && column < columnCount() ? colWidth(column) : 0;
-    case LVM_SETCOLUMNWIDTH: {
-      if (column < 0 || column >= columnCount()) return FALSE;
-      int width = GET_X_LPARAM(lParam);
-      if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER)
-        width = autoWidth(column, width == LVSCW_AUTOSIZE_USEHEADER);
-      HDITEMW item;
-      item.mask = HDI_WIDTH;
-      item.cxy = std::max(0, width);
-      if (!m_header->SetItem(column, &item)) return FALSE;
-      layoutHeader();
-      Invalidate();
-      return TRUE;
-    }
-    case LVM_GETCOLUMNORDERARRAY: {
-      auto* out = reinterpret_cast<int*>(lParam);
-      if (!out || int(wParam) < columnCount()) return FALSE;
-      const std::vector<int> order = displayOrder();
-      std::copy(order.begin(), order.end(), out);
-      return TRUE;
-    }
-    case LVM_SETCOLUMNORDERARRAY: {
-      auto* in = reinterpret_cast<int*>(lParam);
-      if (!in || int(wParam) != columnCount()) return FALSE;
-      if (!m_header->SetOrderArray(int(wParam), in)) return FALSE;
-      Invalidate();
-      return TRUE;
-    }
+      return validColumn(column) ? colWidth(column) : 0;
+    case LVM_SETCOLUMNWIDTH:
+      return writeColumnWidth(column, GET_X_LPARAM(lParam));
+    case LVM_GETCOLUMNORDERARRAY:
+      return readColumnOrder(int(wParam), reinterpret_cast<int*>(lParam));
+    case LVM_SETCOLUMNORDERARRAY:
+      return writeColumnOrder(int(wParam), reinterpret_cast<int*>(lParam));
     default:
       return 0;
   }
+}
+
+void CListCtrl::Column::take(const LVCOLUMNW& description) {
+  if (description.mask & LVCF_FMT) format = description.fmt;
+  if (description.mask & LVCF_IMAGE) image = description.iImage;
+  if (description.mask & LVCF_SUBITEM) subItem = description.iSubItem;
+}
+
+LRESULT CListCtrl::insertColumn(int at, const LVCOLUMNW* description) {
+  if (!description || !m_header || at < 0) return -1;
+  const int index = std::min(at, columnCount());
+  HDITEMW item = newHeaderItem(*description);
+  if (m_header->InsertItem(index, &item) < 0) return -1;
+  Column c;
+  c.subItem = index;
+  c.take(*description);
+  m_columns.insert(m_columns.begin() + index, c);
+  for (Row& row : m_rows) row.cells.insert(row.cells.begin() + index, Cell{});
+  layoutHeader();
+  Invalidate();
+  return index;
+}
+
+LRESULT CListCtrl::deleteColumn(int column) {
+  if (!validColumn(column) || !m_header->DeleteItem(column)) return FALSE;
+  m_columns.erase(m_columns.begin() + column);
+  for (Row& row : m_rows) row.cells.erase(row.cells.begin() + column);
+  layoutHeader();
+  Invalidate();
+  return TRUE;
+}
+
+LRESULT CListCtrl::readColumn(int column, LVCOLUMNW* description) {
+  if (!description || !validColumn(column)) return FALSE;
+  std::vector<char16_t> buffer(std::max(1, description->cchTextMax));
+  HDITEMW item;
+  item.mask = HDI_WIDTH | HDI_ORDER | HDI_TEXT;
+  item.pszText = buffer.data();
+  item.cchTextMax = int(buffer.size());
+  m_header->GetItem(column, &item);
+  const Column& c = m_columns[std::size_t(column)];
+  const UINT mask = description->mask;
+  if (mask & LVCF_FMT) description->fmt = c.format;
+  if (mask & LVCF_WIDTH) description->cx = item.cxy;
+  if (mask & LVCF_TEXT)
+    port::ui::copyToBuffer(QString::fromUtf16(buffer.data()), description->pszText, description->cchTextMax);
+  if (mask & LVCF_SUBITEM) description->iSubItem = c.subItem;
+  if (mask & LVCF_IMAGE) description->iImage = c.image;
+  if (mask & LVCF_ORDER) description->iOrder = item.iOrder;
+  return TRUE;
+}
+
+LRESULT CListCtrl::writeColumn(int column, const LVCOLUMNW* description) {
+  if (!description || !validColumn(column)) return FALSE;
+  m_columns[std::size_t(column)].take(*description);
+  HDITEMW item = changedHeaderItem(*description);
+  if (item.mask && !m_header->SetItem(column, &item)) return FALSE;
+  layoutHeader();
+  Invalidate();
+  return TRUE;
+}
+
+LRESULT CListCtrl::writeColumnWidth(int column, int width) {
+  if (!validColumn(column)) return FALSE;
+  if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER)
+    width = autoWidth(column, width == LVSCW_AUTOSIZE_USEHEADER);
+  HDITEMW item;
+  item.mask = HDI_WIDTH;
+  item.cxy = std::max(0, width);
+  if (!m_header->SetItem(column, &item)) return FALSE;
+  layoutHeader();
+  Invalidate();
+  return TRUE;
+}
+
+LRESULT CListCtrl::readColumnOrder(int capacity, int* out) {
+  if (!out || capacity < columnCount()) return FALSE;
+  const std::vector<int> order = displayOrder();
+  std::copy(order.begin(), order.end(), out);
+  return TRUE;
+}
+
+LRESULT CListCtrl::writeColumnOrder(int count, int* in) {
+  if (!in || count != columnCount()) return FALSE;
+  if (!m_header->SetOrderArray(count, in)) return FALSE;
+  Invalidate();
+  return TRUE;
 }
 
 LRESULT CListCtrl::itemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -175,11 +200,8 @@ LRESULT CListCtrl::itemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return LRESULT(m_exStyle);
     case LVM_SETEXTENDEDLISTVIEWSTYLE:
       return writeExtendedStyle(wParam ? DWORD(wParam) : 0xFFFFFFFF, DWORD(lParam));
-    case LVM_SETIMAGELIST: {
-      CImageList* old = std::exchange(imageListSlot(index), reinterpret_cast<CImageList*>(lParam));
-      Invalidate();
-      return reinterpret_cast<LRESULT>(old);
-    }
+    case LVM_SETIMAGELIST:
+      return reinterpret_cast<LRESULT>(setImageList(index, reinterpret_cast<CImageList*>(lParam)));
     case LVM_GETIMAGELIST:
       return reinterpret_cast<LRESULT>(imageListSlot(index));
     case LVM_GETBKCOLOR:
@@ -192,12 +214,8 @@ LRESULT CListCtrl::itemMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return setBkImage(reinterpret_cast<const LVBKIMAGEW*>(lParam));
     case LVM_GETHOTITEM:
       return m_hot;
-    case LVM_SETHOTITEM: {
-      const int old = m_hot;
-      m_hot = validRow(index) ? index : -1;
-      if (old != m_hot) Invalidate();
-      return old;
-    }
+    case LVM_SETHOTITEM:
+      return setHotItem(index);
     case LVM_SETSELECTEDCOLUMN:
       m_selectedColumn = index;
       Invalidate();
@@ -244,7 +262,9 @@ LRESULT CListCtrl::insertItem(const LVITEMW* item) {
     }
   }
   m_rows.insert(m_rows.begin() + at, std::move(row));
-  if (m_anchor >= at) ++m_anchor;
+  // An open label editor and a press that may open one stay with their row.
+  m_editRow = port::ui::indexAfterInsert(m_editRow, at);
+  m_pendingEdit = port::ui::indexAfterInsert(m_pendingEdit, at);
   updateScrollBar();
   Invalidate();
   return at;
@@ -258,6 +278,8 @@ LRESULT CListCtrl::deleteItem(int index) {
   nm.lParam = m_rows[std::size_t(index)].data;
   notify(&nm.hdr, LVN_DELETEITEM);
   m_rows.erase(m_rows.begin() + index);
+  m_editRow = port::ui::indexAfterRemove(m_editRow, index);
+  m_pendingEdit = port::ui::indexAfterRemove(m_pendingEdit, index);
   if (m_hot == index) m_hot = -1;
   scrollTo(m_top);
   updateScrollBar();
@@ -394,27 +416,30 @@ CImageList*& CListCtrl::imageListSlot(int which) {
   return which == LVSIL_SMALL ? m_small : (which == LVSIL_STATE ? m_stateImages : m_normal);
 }
 
+CImageList* CListCtrl::setImageList(int which, CImageList* list) {
+  CImageList* old = std::exchange(imageListSlot(which), list);
+  Invalidate();
+  return old;
+}
+
+int CListCtrl::setHotItem(int row) {
+  const int old = m_hot;
+  m_hot = validRow(row) ? row : -1;
+  if (old != m_hot) Invalidate();
+  return old;
+}
+
 LRESULT CListCtrl::geometryMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   const int index = int(wParam);
   switch (message) {
-    case LVM_GETITEMRECT: {
-      auto* rect = reinterpret_cast<RECT*>(lParam);
-      if (!rect || !validRow(index)) return FALSE;
-      const int code = rect->left;
-      *rect = code == LVIR_BOUNDS ? rowBounds(index) : subItemRect(index, 0, code);
-      return TRUE;
-    }
-    case LVM_GETSUBITEMRECT: {
-      auto* rect = reinterpret_cast<RECT*>(lParam);
-      if (!rect || !validRow(index) || rect->top < 0 || rect->top >= std::max(1, columnCount())) return FALSE;
-      *rect = subItemRect(index, rect->top, rect->left);
-      return TRUE;
-    }
+    case LVM_GETITEMRECT:
+      return readItemRect(index, reinterpret_cast<RECT*>(lParam));
+    case LVM_GETSUBITEMRECT:
+      return readSubItemRect(index, reinterpret_cast<RECT*>(lParam));
     case LVM_HITTEST:
     case LVM_SUBITEMHITTEST: {
       auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
-      if (!info) return -1;
-      return hitTest(info, message == LVM_SUBITEMHITTEST);
+      return info ? hitTest(info, message == LVM_SUBITEMHITTEST) : -1;
     }
     case LVM_GETTOPINDEX:
       return m_top;
@@ -423,16 +448,34 @@ LRESULT CListCtrl::geometryMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       GetClientRect(&client);
       return std::max(0, int(client.bottom - headerHeight()) / rowHeight());
     }
-    case LVM_ENSUREVISIBLE: {
-      if (!validRow(index)) return FALSE;
-      const int page = std::max(1, int(WindowProc(LVM_GETCOUNTPERPAGE, 0, 0)));
-      if (index < m_top)
-        scrollTo(index);
-      else if (index >= m_top + page)
-        scrollTo(index - page + 1);
-      return TRUE;
-    }
+    case LVM_ENSUREVISIBLE:
+      return ensureVisible(index);
     default:
       return 0;
   }
+}
+
+// The rectangle's left names the part wanted.
+LRESULT CListCtrl::readItemRect(int row, RECT* rect) {
+  if (!rect || !validRow(row)) return FALSE;
+  const int code = rect->left;
+  *rect = code == LVIR_BOUNDS ? rowBounds(row) : subItemRect(row, 0, code);
+  return TRUE;
+}
+
+// The rectangle's top names the sub-item, its left the part wanted.
+LRESULT CListCtrl::readSubItemRect(int row, RECT* rect) {
+  if (!rect || !validCell(row, rect->top)) return FALSE;
+  *rect = subItemRect(row, rect->top, rect->left);
+  return TRUE;
+}
+
+LRESULT CListCtrl::ensureVisible(int row) {
+  if (!validRow(row)) return FALSE;
+  const int page = std::max(1, int(WindowProc(LVM_GETCOUNTPERPAGE, 0, 0)));
+  if (row < m_top)
+    scrollTo(row);
+  else if (row >= m_top + page)
+    scrollTo(row - page + 1);
+  return TRUE;
 }

@@ -152,12 +152,25 @@ class ZV_API CListCtrl : public CWnd {
     int format = LVCFMT_LEFT;
     int image = -1;
     int subItem = 0;
+    // Takes the format, image and sub-item the description's mask names.
+    void take(const LVCOLUMNW& description);
   };
   class LabelEdit;
   friend class LabelEdit;
 
   LRESULT notify(NMHDR* header, UINT code);
+  LRESULT onCreate(WPARAM wParam, LPARAM lParam);
+  LRESULT onSetFont(WPARAM wParam, LPARAM lParam);
+  LRESULT listMessage(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT columnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // One handler each for the column messages that do more than read a field.
+  LRESULT insertColumn(int at, const LVCOLUMNW* description);
+  LRESULT deleteColumn(int column);
+  LRESULT readColumn(int column, LVCOLUMNW* description);
+  LRESULT writeColumn(int column, const LVCOLUMNW* description);
+  LRESULT writeColumnWidth(int column, int width);
+  LRESULT readColumnOrder(int capacity, int* out);
+  LRESULT writeColumnOrder(int count, int* in);
   LRESULT itemMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // One handler each for the item messages that do more than read or set a field.
   LRESULT insertItem(const LVITEMW* item);
@@ -173,7 +186,12 @@ class ZV_API CListCtrl : public CWnd {
   LRESULT sortItems(PFNLVCOMPARE compare, LPARAM data);
   LRESULT writeExtendedStyle(DWORD mask, DWORD style);
   CImageList*& imageListSlot(int which);
+  CImageList* setImageList(int which, CImageList* list);
+  int setHotItem(int row);
   LRESULT geometryMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT readItemRect(int row, RECT* rect);
+  LRESULT readSubItemRect(int row, RECT* rect);
+  LRESULT ensureVisible(int row);
   LRESULT inputMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void onButtonDown(bool right, WPARAM keys, POINT point);
   void onButtonUp(bool right, POINT point);
@@ -187,6 +205,7 @@ class ZV_API CListCtrl : public CWnd {
   // A row and a column of it (column 0 when there are no columns).
   bool validCell(int row, int column) const;
   int columnCount() const { return int(m_columns.size()); }
+  bool validColumn(int column) const { return column >= 0 && column < columnCount(); }
   std::vector<int> displayOrder();
   int colWidth(int column);
   int columnLeft(int column);
@@ -232,7 +251,6 @@ class ZV_API CListCtrl : public CWnd {
   int m_hot = -1;
   int m_selectedColumn = -1;
   int m_pendingEdit = -1;
-  int m_anchor = -1;
   std::unique_ptr<LabelEdit> m_edit;
   std::vector<std::unique_ptr<LabelEdit>> m_retiredEdits;
   int m_editRow = -1;
