@@ -291,7 +291,7 @@ TEST_F(ChatTest, TheGroupWindowsQuestionButtonOpensTheCentreOrTheAskDialogByRank
 // Alice opens the gift dialog, picks the service's first gift on the gift page and sends it
 // to Bob with a double click; the service charges her, and both group windows show the gift.
 // The page's links are followed as a click on them does (the probe cannot click inside the web
-// engine's drawing).
+// engine's drawing); a click on a blank spot of the page must not harm the client.
 TEST_F(ChatTest, AGiftFromTheGiftPageReachesTheGroupWindows) {
   constexpr int kGiftButton = 723;
   constexpr int kGiftPage = 61020;
@@ -321,6 +321,18 @@ TEST_F(ChatTest, AGiftFromTheGiftPageReachesTheGroupWindows) {
   // The page's view comes with the web engine, which loads at the first page: until then there is
   // nothing to click, and a follow does nothing.
   ASSERT_TRUE(m_client.waitUntil([&] { return m_client.followLink(*dialog, kGiftPage, rose); }));
+
+  // A click into the page lands on the engine's own widget (it comes with the page's first
+  // drawing), which takes the focus; accessibility tools, where they are on, are told of that.
+  // The client lives on and the page takes the link that follows.
+  if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+    ASSERT_TRUE(m_client.waitUntil([&] { return m_client.accessibilityOn(); })) << "accessibility is off";
+  const QPoint blank(400, 200);  // right of and below the page's gift links
+  ASSERT_TRUE(m_client.waitUntil([&] {
+    const QString under = m_client.widgetClassAt(*dialog, kGiftPage, blank);
+    return !under.isEmpty() && under != u"QWebEngineView"_s;
+  })) << "the page's view has no widget of the engine";
+  ASSERT_TRUE(m_client.clickInside(*dialog, kGiftPage, blank));
   ASSERT_TRUE(m_client.followLink(*dialog, kGiftPage, rose + u"&type=double"_s));
   ASSERT_TRUE(m_platform.waitForLine(u"gift %1 %2 1 1"_s.arg(kAlice.uin).arg(kBob.uin)));
 
