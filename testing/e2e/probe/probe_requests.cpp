@@ -127,15 +127,20 @@ std::optional<QPoint> pointInside(const QWidget* control, const QJsonObject& req
   return point;
 }
 
-// The class of the widget under a point of a control (a page view's engine widget, say).
+// The widget under a point of a control (a page view's engine widget, say): its class and
+// whether it has the keyboard focus.
 QJsonObject widgetAt(QWidget* control, const QJsonObject& request) {
   const std::optional<QPoint> at = pointInside(control, request);
   if (!at) return failure(u"the point is not inside the control"_s);
+  const QWidget* widget = widgetUnder(control, *at).widget;
   return {{u"ok"_s, true},
-          {u"class"_s, QString::fromLatin1(widgetUnder(control, *at).widget->metaObject()->className())}};
+          {u"class"_s, QString::fromLatin1(widget->metaObject()->className())},
+          {u"focus"_s, widget->hasFocus()}};
 }
 
-// A left click on a control: in its middle, or at the point "at" of it, on the widget there.
+// A left click on a control: in its middle, or at the point "at" of it on the widget there,
+// whose window becomes the active one first, as a window manager makes the window a user
+// clicks into.
 QJsonObject click(QWidget* control, const QJsonObject& request, std::function<void()>& input) {
   if (!request.contains(u"at"_s))
     return inputTo(
@@ -144,7 +149,12 @@ QJsonObject click(QWidget* control, const QJsonObject& request, std::function<vo
   if (!at) return failure(u"the point is not inside the control"_s);
   const ClickTarget target = widgetUnder(control, *at);
   return inputTo(
-      target.widget, [local = target.local](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, local); }, input);
+      target.widget,
+      [local = target.local](QWidget* w) {
+        w->window()->activateWindow();
+        QTest::mouseClick(w, Qt::LeftButton, {}, local);
+      },
+      input);
 }
 
 QJsonObject windows() {

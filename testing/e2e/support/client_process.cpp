@@ -264,13 +264,11 @@ bool ClientProcess::clickInside(const QString& window, int id, QPoint at) {
       .toBool();
 }
 
-QString ClientProcess::widgetClassAt(const QString& window, int id, QPoint at) {
+QJsonObject ClientProcess::widgetAt(const QString& window, int id, QPoint at) {
   return ask({{QStringLiteral("op"), QStringLiteral("widget-at")},
               {QStringLiteral("window"), window},
               {QStringLiteral("id"), id},
-              {QStringLiteral("at"), QJsonArray{at.x(), at.y()}}})
-      .value(QStringLiteral("class"))
-      .toString();
+              {QStringLiteral("at"), QJsonArray{at.x(), at.y()}}});
 }
 
 bool ClientProcess::followLink(const QString& window, int id, const QString& url) {

@@ -323,16 +323,21 @@ TEST_F(ChatTest, AGiftFromTheGiftPageReachesTheGroupWindows) {
   ASSERT_TRUE(m_client.waitUntil([&] { return m_client.followLink(*dialog, kGiftPage, rose); }));
 
   // A click into the page lands on the engine's own widget (it comes with the page's first
-  // drawing), which takes the focus; accessibility tools, where they are on, are told of that.
-  // The client lives on and the page takes the link that follows.
+  // drawing), which takes the focus; the engine, and accessibility tools where they are on, ask
+  // the client's accessibility code about it. The client lives on and the page takes the link
+  // that follows.
   if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
     ASSERT_TRUE(m_client.waitUntil([&] { return m_client.accessibilityOn(); })) << "accessibility is off";
   const QPoint blank(400, 200);  // right of and below the page's gift links
+  QJsonObject under;
   ASSERT_TRUE(m_client.waitUntil([&] {
-    const QString under = m_client.widgetClassAt(*dialog, kGiftPage, blank);
-    return !under.isEmpty() && under != u"QWebEngineView"_s;
-  })) << "the page's view has no widget of the engine";
+    under = m_client.widgetAt(*dialog, kGiftPage, blank);
+    return under.contains(u"class"_s) && under[u"class"_s] != u"QWebEngineView"_s;
+  })) << "the page's view has no widget of the engine: "
+      << QJsonDocument(under).toJson().toStdString();
   ASSERT_TRUE(m_client.clickInside(*dialog, kGiftPage, blank));
+  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.widgetAt(*dialog, kGiftPage, blank)[u"focus"_s].toBool(); }))
+      << (m_client.running() ? "the page does not take the focus" : "the client ended");
   ASSERT_TRUE(m_client.followLink(*dialog, kGiftPage, rose + u"&type=double"_s));
   ASSERT_TRUE(m_platform.waitForLine(u"gift %1 %2 1 1"_s.arg(kAlice.uin).arg(kBob.uin)));
 
