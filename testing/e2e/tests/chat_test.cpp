@@ -332,7 +332,7 @@ TEST_F(ChatTest, AGiftFromTheGiftPageReachesTheGroupWindows) {
   QJsonObject under;
   ASSERT_TRUE(m_client.waitUntil([&] {
     under = m_client.widgetAt(*dialog, kGiftPage, blank);
-    return under.contains(u"class"_s) && under[u"class"_s] != u"QWebEngineView"_s;
+    return under[u"parent"_s] == u"QWebEngineView"_s;
   })) << "the page's view has no widget of the engine: "
       << QJsonDocument(under).toJson().toStdString();
   ASSERT_TRUE(m_client.clickInside(*dialog, kGiftPage, blank));
