@@ -326,8 +326,9 @@ TEST_F(ChatTest, AGiftFromTheGiftPageReachesTheGroupWindows) {
   // drawing), which takes the focus; the engine, and accessibility tools where they are on, ask
   // the client's accessibility code about it. The client lives on and the page takes the link
   // that follows.
-  if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+  if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
     ASSERT_TRUE(m_client.waitUntil([&] { return m_client.accessibilityOn(); })) << "accessibility is off";
+  }
   const QPoint blank(400, 200);  // right of and below the page's gift links
   QJsonObject under;
   ASSERT_TRUE(m_client.waitUntil([&] {
