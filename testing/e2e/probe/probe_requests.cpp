@@ -127,16 +127,14 @@ std::optional<QPoint> pointInside(const QWidget* control, const QJsonObject& req
   return point;
 }
 
-// The widget under a point of a control (a page view's engine widget, say): its class, its
-// parent's and whether it has the keyboard focus.
+// The widget under a point of a control (a page view's engine widget, say): its class and
+// whether it has the keyboard focus.
 QJsonObject widgetAt(QWidget* control, const QJsonObject& request) {
   const std::optional<QPoint> at = pointInside(control, request);
   if (!at) return failure(u"the point is not inside the control"_s);
   const QWidget* widget = widgetUnder(control, *at).widget;
-  const QWidget* parent = widget->parentWidget();
   return {{u"ok"_s, true},
           {u"class"_s, QString::fromLatin1(widget->metaObject()->className())},
-          {u"parent"_s, parent ? QString::fromLatin1(parent->metaObject()->className()) : QString()},
           {u"focus"_s, widget->hasFocus()}};
 }
 

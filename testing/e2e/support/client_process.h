@@ -89,8 +89,8 @@ class ClientProcess {
   // Clicks the left mouse button at `at` of the control `id`, on the widget there (a page
   // view's engine widget, say); false when the point lies outside the control.
   [[nodiscard]] bool clickInside(const QString& window, int id, QPoint at);
-  // The widget at `at` of the control `id`: its "class", its "parent"'s class and whether it
-  // has the keyboard "focus"; no "class" when the point lies outside.
+  // The widget at `at` of the control `id`: its "class" and whether it has the keyboard
+  // "focus"; no "class" when the point lies outside.
   QJsonObject widgetAt(const QString& window, int id, QPoint at);
   // Clicks the button of `command` on the toolbar control `id`.
   void clickButton(const QString& window, int id, int command);

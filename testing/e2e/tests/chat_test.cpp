@@ -13,6 +13,7 @@
 
 #include "client_fixture.h"
 #include "interfaces/msg_storage.h"
+#include "testing/log_reader.h"
 
 using namespace Qt::StringLiterals;
 
@@ -304,8 +305,15 @@ TEST_F(ChatTest, AGiftFromTheGiftPageReachesTheGroupWindows) {
   ASSERT_TRUE(open(m_peer, kDemoGroup, kTabGroups, 0, window));
   ASSERT_TRUE(open(m_client, kDemoGroup, kTabGroups, 0, window));
 
-  // The group window asked for the balance and the page addresses as it showed.
+  // The group window asked for the balance and the page addresses as it showed. The dialog
+  // takes the addresses the client holds when it opens, so it opens once the client has read
+  // the last of them (the service's line only says it was sent).
   ASSERT_TRUE(m_platform.waitForLine(u"gift page 4 %1"_s.arg(kAlice.uin)));
+  ASSERT_TRUE(m_client.waitUntil([&] {
+    const std::vector<testing_log::LogEntry> log = testing_log::readLogFile(m_home.logFile());
+    return std::any_of(log.begin(), log.end(),
+                       [](const testing_log::LogEntry& entry) { return entry.text.startsWith(u"btGiftNetType=4"_s); });
+  })) << "the client did not read the gift pages' addresses";
   m_client.click(window, kGiftButton);
   std::optional<QString> dialog;
   ASSERT_TRUE(m_client.waitUntil([&] { return (dialog = m_client.shownWindowWithText(balanceLine)).has_value(); }))
@@ -333,7 +341,8 @@ TEST_F(ChatTest, AGiftFromTheGiftPageReachesTheGroupWindows) {
   QJsonObject under;
   ASSERT_TRUE(m_client.waitUntil([&] {
     under = m_client.widgetAt(*dialog, kGiftPage, blank);
-    return under[u"parent"_s] == u"QWebEngineView"_s;
+    const QString type = under[u"class"_s].toString();
+    return !type.isEmpty() && type != u"QWebEngineView"_s;
   })) << "the page's view has no widget of the engine: "
       << QJsonDocument(under).toJson().toStdString();
   ASSERT_TRUE(m_client.clickInside(*dialog, kGiftPage, blank));
