@@ -1,5 +1,8 @@
 #include "probe_requests.h"
 
+#include <optional>
+
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -97,11 +100,64 @@ QJsonArray objectsOf(const QTextEdit& rich) {
   return objects;
 }
 
-// The process the probe runs in: its id and program file.
+// The process the probe runs in: its id, program file and whether Qt serves accessibility
+// tools now.
 QJsonObject process() {
   return {{u"ok"_s, true},
           {u"pid"_s, QCoreApplication::applicationPid()},
-          {u"program"_s, QCoreApplication::applicationFilePath()}};
+          {u"program"_s, QCoreApplication::applicationFilePath()},
+          {u"accessibility"_s, QAccessible::isActive()}};
+}
+
+// Where a click at a point of a window goes, as the window system routes it: the deepest
+// child there (or the window itself) and the point in that widget.
+struct ClickTarget {
+  QWidget* widget;
+  QPoint local;
+};
+
+ClickTarget widgetUnder(QWidget* parent, QPoint at) {
+  QWidget* under = parent->childAt(at);
+  if (!under) return {parent, at};
+  return {under, under->mapFrom(parent, at)};
+}
+
+// The point of the request's "at" inside the control; nullopt when it lies outside.
+std::optional<QPoint> pointInside(const QWidget* control, const QJsonObject& request) {
+  const QJsonArray at = request.value(u"at"_s).toArray();
+  const QPoint point(at.at(0).toInt(), at.at(1).toInt());
+  if (at.size() != 2 || !control->rect().contains(point)) return std::nullopt;
+  return point;
+}
+
+// The widget under a point of a control (a page view's engine widget, say): its class and
+// whether it has the keyboard focus.
+QJsonObject widgetAt(QWidget* control, const QJsonObject& request) {
+  const std::optional<QPoint> at = pointInside(control, request);
+  if (!at) return failure(u"the point is not inside the control"_s);
+  const QWidget* widget = widgetUnder(control, *at).widget;
+  return {{u"ok"_s, true},
+          {u"class"_s, QString::fromLatin1(widget->metaObject()->className())},
+          {u"focus"_s, widget->hasFocus()}};
+}
+
+// A left click on a control: in its middle, or at the point "at" of it on the widget there,
+// whose window becomes the active one first, as a window manager makes the window a user
+// clicks into.
+QJsonObject click(QWidget* control, const QJsonObject& request, std::function<void()>& input) {
+  if (!request.contains(u"at"_s))
+    return inputTo(
+        control, [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }, input);
+  const std::optional<QPoint> at = pointInside(control, request);
+  if (!at) return failure(u"the point is not inside the control"_s);
+  const ClickTarget target = widgetUnder(control, *at);
+  return inputTo(
+      target.widget,
+      [local = target.local](QWidget* w) {
+        w->window()->activateWindow();
+        QTest::mouseClick(w, Qt::LeftButton, {}, local);
+      },
+      input);
 }
 
 QJsonObject windows() {
@@ -238,12 +294,10 @@ QJsonObject drag(const QJsonObject& request, std::function<void()>& input) {
   const bool twice = request.value(u"double"_s).toBool();
   if (twice || request.value(u"under"_s).toBool()) {
     // Straight to the control under the point, as the window system routes it.
-    QWidget* under = window->childAt(start);
-    QWidget* target = under ? under : window;
-    const QPoint local = under ? under->mapFrom(window, start) : start;
+    const ClickTarget target = widgetUnder(window, start);
     return inputTo(
-        target,
-        [local, button, twice](QWidget* w) {
+        target.widget,
+        [local = target.local, button, twice](QWidget* w) {
           if (twice) {
             QTest::mouseDClick(w, button, {}, local);
           } else {
@@ -420,7 +474,8 @@ QJsonObject answerRequest(const QString& op, const QJsonObject& request, std::fu
     return dropFiles(request.value(u"window"_s).toString(), request.value(u"paths"_s).toArray(), input);
   QString error;
   const bool onControl = op == u"type" || op == u"key" || op == u"click" || op == u"tab" || op == u"button" ||
-                         op == u"tree" || op == u"context-menu" || op == u"follow" || op == u"tip";
+                         op == u"tree" || op == u"context-menu" || op == u"follow" || op == u"tip" ||
+                         op == u"widget-at";
   QWidget* control = onControl ? findControl(request, error) : nullptr;
   if (!control) return failure(error.isEmpty() ? u"unknown request"_s : error);
   if (op == u"tip") return tip(control);
@@ -431,8 +486,8 @@ QJsonObject answerRequest(const QString& op, const QJsonObject& request, std::fu
   if (op == u"button") return clickToolbarButton(control, request.value(u"command"_s).toInt(), input);
   if (op == u"tree") return clickTreeItem(control, request.value(u"text"_s).toString(), input);
   if (op == u"follow") return followLink(control, QUrl(request.value(u"url"_s).toString()), input);
-  return inputTo(
-      control, [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }, input);
+  if (op == u"widget-at") return widgetAt(control, request);
+  return click(control, request, input);
 }
 
 }  // namespace

@@ -92,6 +92,10 @@ bool ClientProcess::running() const {
   return m_process.state() == QProcess::Running;
 }
 
+bool ClientProcess::accessibilityOn() {
+  return ask({{QStringLiteral("op"), QStringLiteral("process")}}).value(QStringLiteral("accessibility")).toBool();
+}
+
 void ClientProcess::stop() {
   if (m_probe) m_probe->abort();
   m_probe = nullptr;
@@ -249,6 +253,22 @@ void ClientProcess::click(const QString& window, int id) {
   (void)ask({{QStringLiteral("op"), QStringLiteral("click")},
              {QStringLiteral("window"), window},
              {QStringLiteral("id"), id}});
+}
+
+bool ClientProcess::clickInside(const QString& window, int id, QPoint at) {
+  return ask({{QStringLiteral("op"), QStringLiteral("click")},
+              {QStringLiteral("window"), window},
+              {QStringLiteral("id"), id},
+              {QStringLiteral("at"), QJsonArray{at.x(), at.y()}}})
+      .value(QStringLiteral("ok"))
+      .toBool();
+}
+
+QJsonObject ClientProcess::widgetAt(const QString& window, int id, QPoint at) {
+  return ask({{QStringLiteral("op"), QStringLiteral("widget-at")},
+              {QStringLiteral("window"), window},
+              {QStringLiteral("id"), id},
+              {QStringLiteral("at"), QJsonArray{at.x(), at.y()}}});
 }
 
 bool ClientProcess::followLink(const QString& window, int id, const QString& url) {

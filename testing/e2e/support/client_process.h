@@ -41,6 +41,8 @@ class ClientProcess {
   // Ends the process (killed when it does not end by itself in time).
   void stop();
   bool running() const;
+  // Whether Qt in the client serves accessibility tools now.
+  bool accessibilityOn();
   qint64 processId() const { return m_restarted ? m_restarted : m_process.processId(); }
   // Waits until the process ended by itself.
   [[nodiscard]] bool waitForExit(int timeoutMs = 60000);
@@ -84,6 +86,12 @@ class ClientProcess {
   // `modifiers` names keys held down: "Control", "Shift", "Alt".
   void press(const QString& window, int id, const QString& key, const QStringList& modifiers = {});
   void click(const QString& window, int id);
+  // Clicks the left mouse button at `at` of the control `id`, on the widget there (a page
+  // view's engine widget, say); false when the point lies outside the control.
+  [[nodiscard]] bool clickInside(const QString& window, int id, QPoint at);
+  // The widget at `at` of the control `id`: its "class" and whether it has the keyboard
+  // "focus"; no "class" when the point lies outside.
+  QJsonObject widgetAt(const QString& window, int id, QPoint at);
   // Clicks the button of `command` on the toolbar control `id`.
   void clickButton(const QString& window, int id, int command);
   // Presses a mouse button at `from` on the window, moves to `to` and releases it there.

@@ -13,6 +13,7 @@
 
 #include "client_fixture.h"
 #include "interfaces/msg_storage.h"
+#include "testing/log_reader.h"
 
 using namespace Qt::StringLiterals;
 
@@ -291,7 +292,7 @@ TEST_F(ChatTest, TheGroupWindowsQuestionButtonOpensTheCentreOrTheAskDialogByRank
 // Alice opens the gift dialog, picks the service's first gift on the gift page and sends it
 // to Bob with a double click; the service charges her, and both group windows show the gift.
 // The page's links are followed as a click on them does (the probe cannot click inside the web
-// engine's drawing).
+// engine's drawing); a click on a blank spot of the page must not harm the client.
 TEST_F(ChatTest, AGiftFromTheGiftPageReachesTheGroupWindows) {
   constexpr int kGiftButton = 723;
   constexpr int kGiftPage = 61020;
@@ -304,8 +305,15 @@ TEST_F(ChatTest, AGiftFromTheGiftPageReachesTheGroupWindows) {
   ASSERT_TRUE(open(m_peer, kDemoGroup, kTabGroups, 0, window));
   ASSERT_TRUE(open(m_client, kDemoGroup, kTabGroups, 0, window));
 
-  // The group window asked for the balance and the page addresses as it showed.
+  // The group window asked for the balance and the page addresses as it showed. The dialog
+  // takes the addresses the client holds when it opens, so it opens once the client has read
+  // the last of them (the service's line only says it was sent).
   ASSERT_TRUE(m_platform.waitForLine(u"gift page 4 %1"_s.arg(kAlice.uin)));
+  ASSERT_TRUE(m_client.waitUntil([&] {
+    const std::vector<testing_log::LogEntry> log = testing_log::readLogFile(m_home.logFile());
+    return std::any_of(log.begin(), log.end(),
+                       [](const testing_log::LogEntry& entry) { return entry.text.startsWith(u"btGiftNetType=4"_s); });
+  })) << "the client did not read the gift pages' addresses";
   m_client.click(window, kGiftButton);
   std::optional<QString> dialog;
   ASSERT_TRUE(m_client.waitUntil([&] { return (dialog = m_client.shownWindowWithText(balanceLine)).has_value(); }))
@@ -321,6 +329,25 @@ TEST_F(ChatTest, AGiftFromTheGiftPageReachesTheGroupWindows) {
   // The page's view comes with the web engine, which loads at the first page: until then there is
   // nothing to click, and a follow does nothing.
   ASSERT_TRUE(m_client.waitUntil([&] { return m_client.followLink(*dialog, kGiftPage, rose); }));
+
+  // A click into the page lands on the engine's own widget (it comes with the page's first
+  // drawing), which takes the focus; the engine, and accessibility tools where they are on, ask
+  // the client's accessibility code about it. The client lives on and the page takes the link
+  // that follows.
+  if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
+    ASSERT_TRUE(m_client.waitUntil([&] { return m_client.accessibilityOn(); })) << "accessibility is off";
+  }
+  const QPoint blank(400, 200);  // right of and below the page's gift links
+  QJsonObject under;
+  ASSERT_TRUE(m_client.waitUntil([&] {
+    under = m_client.widgetAt(*dialog, kGiftPage, blank);
+    const QString type = under[u"class"_s].toString();
+    return !type.isEmpty() && type != u"QWebEngineView"_s;
+  })) << "the page's view has no widget of the engine: "
+      << QJsonDocument(under).toJson().toStdString();
+  ASSERT_TRUE(m_client.clickInside(*dialog, kGiftPage, blank));
+  ASSERT_TRUE(m_client.waitUntil([&] { return m_client.widgetAt(*dialog, kGiftPage, blank)[u"focus"_s].toBool(); }))
+      << (m_client.running() ? "the page does not take the focus" : "the client ended");
   ASSERT_TRUE(m_client.followLink(*dialog, kGiftPage, rose + u"&type=double"_s));
   ASSERT_TRUE(m_platform.waitForLine(u"gift %1 %2 1 1"_s.arg(kAlice.uin).arg(kBob.uin)));
 
