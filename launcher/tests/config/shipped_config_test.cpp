@@ -70,6 +70,7 @@ constexpr Forwarder kForwarders[] = {
     {u"kernel/login/src/session/session_events.h", u"ForEachEventSink", Ask::Point, true},
     {u"kernel/messages/src/c2cpic/c2c_environment.cpp", u"createObject", Ask::Object, true},
     {u"launcher/src/real_services.cpp", u"getService", Ask::Service, true},
+    {u"shared/include/shared/service_lookup.h", u"Service", Ask::Service, true},
     {u"launcher/src/real_services.cpp", u"registerExtension", Ask::Registration, true},
     {u"mainwindow/panels/src/buddy/contact_page.cpp", u"Point", Ask::Registration, true},
     {u"mainwindow/panels/src/buddy/contact_page.cpp", u"CContactPage", Ask::Registration, false},
@@ -78,10 +79,8 @@ constexpr Forwarder kForwarders[] = {
     {u"mainwindow/panels/src/cards/core_card_services.cpp", u"RegisterExtension", Ask::Registration, true},
     {u"mainwindow/panels/src/group/group_core.cpp", u"GetService", Ask::Service, true},
     {u"mainwindow/panels/src/group/group_core.cpp", u"RegisterExtension", Ask::Registration, true},
-    {u"mainwindow/panels/src/group/group_core.h", u"Service", Ask::Service, true},
     {u"mainwindow/shell/src/events/event_core.cpp", u"GetService", Ask::Service, true},
     {u"mainwindow/shell/src/events/event_core.cpp", u"RegisterExtension", Ask::Registration, true},
-    {u"mainwindow/shell/src/events/event_core.h", u"Service", Ask::Service, true},
     {u"mainwindow/shell/src/manager/shell_parts.cpp", u"Get", Ask::Service, true},
     {u"mainwindow/shell/src/manager/homedeck_manager.h", u"service", Ask::Service, true},
     {u"mainwindow/shell/src/settings/setting_environment.cpp", u"services", Ask::Service, false},
@@ -97,7 +96,6 @@ constexpr Forwarder kForwarders[] = {
     {u"mainwindow/stock/src/panel/stock_panel_core.cpp", u"GetService", Ask::Service, true},
     {u"mainwindow/stock/src/panel/stock_panel_core.cpp", u"RegisterExtension", Ask::Registration, true},
     {u"mainwindow/stock/src/panel/stock_panel_core.cpp", u"Extensions", Ask::Point, true},
-    {u"mainwindow/stock/src/panel/stock_panel_core.h", u"Service", Ask::Service, true},
 };
 
 constexpr GUID kPushPoint = "{64A4DA25-56D4-4D44-9DB3-4895C36E260D}"_guid;         // ICSReceiverSink
