@@ -113,7 +113,10 @@ class ClientSettingsTest : public ClientTest {
         ADD_FAILURE() << shown.message() << " " << when;
         return;
       }
-      EXPECT_EQ(checked(expected[i].first), expected[i].second) << kChanges[i].what << " " << when;
+      // Some pages ask the service for their setting as they open and show the answer when it
+      // comes (who may add the user): look until the page shows what was kept.
+      EXPECT_TRUE(m_client.waitUntil([&] { return checked(expected[i].first) == expected[i].second; }))
+          << kChanges[i].what << " " << when;
     }
   }
 };
