@@ -13,9 +13,6 @@ namespace {
 
 using EngineFactory = WebPage* (*)(QWidget* parent);
 
-// The engine library's page maker, loaded once and kept for the program's life; null when the
-// library is missing (remote pages then stay empty). The maker itself answers null when the
-// engine cannot start here.
 // The engine library; the OpenGL context it shares is made first, as the engine looks for it
 // while its library loads.
 port::Module* loadEngine() {
@@ -23,6 +20,9 @@ port::Module* loadEngine() {
   return port::Module::load(port::programFolder() + QStringLiteral("/libzv_webengine.so")).release();
 }
 
+// The engine library's page maker, loaded once and kept for the program's life; null when the
+// library is missing (remote pages then stay empty). The maker itself answers null when the
+// engine cannot start here.
 EngineFactory engineFactory() {
   static port::Module* const engine = loadEngine();
   return engine ? reinterpret_cast<EngineFactory>(engine->symbol("zv_create_web_engine_page")) : nullptr;

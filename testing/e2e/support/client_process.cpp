@@ -92,6 +92,14 @@ bool ClientProcess::running() const {
   return m_process.state() == QProcess::Running;
 }
 
+QString ClientProcess::tip(const QString& window, int id) {
+  return ask({{QStringLiteral("op"), QStringLiteral("tip")},
+              {QStringLiteral("window"), window},
+              {QStringLiteral("id"), id}})
+      .value(QStringLiteral("tip"))
+      .toString();
+}
+
 bool ClientProcess::accessibilityOn() {
   return ask({{QStringLiteral("op"), QStringLiteral("process")}}).value(QStringLiteral("accessibility")).toBool();
 }

@@ -92,6 +92,8 @@ class ClientProcess {
   // The widget at `at` of the control `id`: its "class" and whether it has the keyboard
   // "focus"; no "class" when the point lies outside.
   QJsonObject widgetAt(const QString& window, int id, QPoint at);
+  // The tip the control shows when the pointer rests on its middle, as plain text; empty when none.
+  QString tip(const QString& window, int id);
   // Clicks the button of `command` on the toolbar control `id`.
   void clickButton(const QString& window, int id, int command);
   // Presses a mouse button at `from` on the window, moves to `to` and releases it there.

@@ -22,11 +22,6 @@ constexpr int kAudioSettingsButton = 703;
 constexpr int kSpeakerVolume = 704;
 constexpr int kMicrophoneVolume = 652;
 
-// The tip the control shows when the pointer rests on it; empty when none.
-QString tipOf(ClientProcess& client, const QString& window, int id) {
-  return client.ask({{u"op"_s, u"tip"_s}, {u"window"_s, window}, {u"id"_s, id}}).value(u"tip"_s).toString();
-}
-
 TEST_F(LectureTest, StudentJoinsTheTeachersLessonAsksAQuestionAndLeaves) {
   ASSERT_NO_FATAL_FAILURE(aliceTeachesAndBobJoins());
 
@@ -84,15 +79,15 @@ TEST_F(LectureTest, WithoutASoundDeviceTheGroupWindowSaysSo) {
   };
   for (int id : {kSpeakerButton, kMicrophoneButton, kSpeakerVolume, kMicrophoneVolume}) {
     SCOPED_TRACE(id);
-    EXPECT_TRUE(m_client.waitUntil([&] { return tipOf(m_client, groupWindow(), id).contains(told); }))
-        << tipOf(m_client, groupWindow(), id).toStdString();
+    EXPECT_TRUE(m_client.waitUntil([&] { return m_client.tip(groupWindow(), id).contains(told); }))
+        << m_client.tip(groupWindow(), id).toStdString();
     EXPECT_FALSE(enabled(m_client, id));
   }
   EXPECT_TRUE(enabled(m_client, kAudioSettingsButton)) << "another device can be chosen";
   // Bob's controls are on and say what they do.
   EXPECT_TRUE(m_peer.waitUntil([&] { return enabled(m_peer, kSpeakerButton); }));
-  EXPECT_EQ(tipOf(m_peer, groupWindow(), kSpeakerButton), u"扬声器静音"_s);
-  EXPECT_EQ(tipOf(m_peer, groupWindow(), kSpeakerVolume), QString());
+  EXPECT_EQ(m_peer.tip(groupWindow(), kSpeakerButton), u"扬声器静音"_s);
+  EXPECT_EQ(m_peer.tip(groupWindow(), kSpeakerVolume), QString());
 }
 
 }  // namespace
