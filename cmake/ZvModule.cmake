@@ -78,7 +78,7 @@ function(zv_check_headers target)
   if(sources)
     add_library(${target}_headers OBJECT ${sources})
     target_link_libraries(${target}_headers PRIVATE ${target} zv_options)
-    set_target_properties(${target}_headers PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+    set_target_properties(${target}_headers PROPERTIES DISABLE_PRECOMPILE_HEADERS ON UNITY_BUILD OFF)
   endif()
 endfunction()
 

@@ -64,9 +64,26 @@ def without_pch(entry):
     return command
 
 
+UNITY_MEMBER = re.compile(r'^#include "(.+)"$', re.MULTILINE)
+
+
+def unity_members(entry):
+    """A unity build's entry stands for the sources its generated file includes: one entry each,
+    with the same command, so that every source is still seen alone."""
+    if "/Unity/unity_" not in entry["file"]:
+        return [entry]
+    with open(entry["file"]) as unity:
+        members = UNITY_MEMBER.findall(unity.read())
+    words = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+    return [{"directory": entry["directory"], "file": member,
+             "arguments": [member if word == entry["file"] else word for word in words]}
+            for member in members]
+
+
 def sources(build=BUILD):
     """The database's entries for the project's files, not the generated makers of precompiled
     headers (clang's) nor their carrier (GCC's)."""
     with open(os.path.join(build, "compile_commands.json")) as database:
-        return [entry for entry in json.load(database)
-                if not entry["file"].endswith(("cmake_pch.hxx.cxx", "pch_carrier.cpp"))]
+        return [member for entry in json.load(database)
+                if not entry["file"].endswith(("cmake_pch.hxx.cxx", "pch_carrier.cpp"))
+                for member in unity_members(entry)]
