@@ -10,12 +10,12 @@ namespace renewkit {
 
 namespace {
 
-constexpr char kMarker[] = "myrenewkitupd_ver";
-constexpr qsizetype kMarkerSize = 17;
+constexpr char kStateFileMarker[] = "myrenewkitupd_ver";
+constexpr qsizetype kStateFileMarkerSize = 17;
 constexpr qsizetype kHeaderSize = 32;
 
 bool headerValid(const QByteArray& bytes) {
-  return bytes.size() >= kHeaderSize && bytes.startsWith(QByteArray(kMarker, kMarkerSize));
+  return bytes.size() >= kHeaderSize && bytes.startsWith(QByteArray(kStateFileMarker, kStateFileMarkerSize));
 }
 
 }  // namespace
@@ -24,7 +24,7 @@ bool WriteState(const ModuleList& modules, const QString& path, const QString* t
   QByteArray body = EncodeModules(modules);
   if (text) body += port::toCp936(*text) + '\0';
   QByteArray header(kHeaderSize, '\0');
-  std::copy_n(kMarker, kMarkerSize, header.begin());
+  std::copy_n(kStateFileMarker, kStateFileMarkerSize, header.begin());
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
   const QByteArray all = header + SealEnvelope(body, key);

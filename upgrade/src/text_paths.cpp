@@ -8,7 +8,7 @@ namespace renewkit {
 
 namespace {
 
-constexpr QChar kMarker = QChar(0x1);  // stands for a "..\" step while the path is rebuilt
+constexpr QChar kParentStepMarker = QChar(0x1);  // stands for a "..\" step while the path is rebuilt
 
 QString collapseBackslashes(const QString& text) {
   QString out = text.left(2);
@@ -29,11 +29,11 @@ QString NormalizePath(const QString& path) {
   qsizetype blanks = 0;
   while (blanks < text.size() && text[blanks].isSpace()) ++blanks;
   text = collapseBackslashes(text.mid(blanks));
-  text.replace(u"..\\"_s, QString(kMarker));
+  text.replace(u"..\\"_s, QString(kParentStepMarker));
   text.replace(u".\\"_s, QString());
   QString out;
   for (const QChar c : text) {
-    if (c != kMarker) {
+    if (c != kParentStepMarker) {
       out += c;
       continue;
     }

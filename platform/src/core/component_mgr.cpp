@@ -12,8 +12,8 @@ using namespace Qt::StringLiterals;
 namespace core {
 
 namespace {
-const SectionTexts kTexts{u"CComponentMgr", u"components结点最多有1个", u"取components结点失败",
-                          u"没有找到component结点", u"取组件注册信息出错"};
+const SectionTexts kComponentSectionTexts{u"CComponentMgr", u"components结点最多有1个", u"取components结点失败",
+                                          u"没有找到component结点", u"取组件注册信息出错"};
 
 // The leading integer of the text, as the C runtime reads it: blanks, a sign, digits;
 // anything unreadable gives 0.
@@ -42,16 +42,16 @@ HRESULT CComponentMgr::LoadComponents(const QString& baseFolder, IBaseData* conf
   if (!config) return E_INVALIDARG;
   QString folder;
   const SectionResult result = readSection(
-      config, u"components", u"component", kTexts,
+      config, u"components", u"component", kComponentSectionTexts,
       [&](IBaseData* section) { folder = sectionFolder(baseFolder, section); },
       [&](IBaseData* entry) {
         const auto name = readText(entry, u"clsname");
-        if (!name) return logLine(kTexts.tag, u"取组件clsname出错"_s);
-        if (m_components.contains(*name)) return logLine(kTexts.tag, u"%1已存在"_s.arg(*name));
+        if (!name) return logLine(kComponentSectionTexts.tag, u"取组件clsname出错"_s);
+        if (m_components.contains(*name)) return logLine(kComponentSectionTexts.tag, u"%1已存在"_s.arg(*name));
         const auto clsid = parseIdentifier(readText(entry, u"clsid").value_or(QString()));
-        if (!clsid) return logLine(kTexts.tag, u"取%1的clsid出错"_s.arg(*name));
+        if (!clsid) return logLine(kComponentSectionTexts.tag, u"取%1的clsid出错"_s.arg(*name));
         const auto dll = readText(entry, u"dllname");
-        if (!dll) return logLine(kTexts.tag, u"取%1的dllname字段出错"_s.arg(*name));
+        if (!dll) return logLine(kComponentSectionTexts.tag, u"取%1的dllname字段出错"_s.arg(*name));
         Record record;
         record.exitOrder = leadingInt(readText(entry, u"exit-order").value_or(QString()));
         record.clsid = *clsid;

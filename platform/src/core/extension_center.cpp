@@ -11,8 +11,8 @@ using namespace Qt::StringLiterals;
 namespace core {
 
 namespace {
-const SectionTexts kTexts{u"CExtensionCenter", u"extensions结点最多有1个", u"取extensions结点失败",
-                          u"没有找到extension结点", u"取注册信息extension出错"};
+const SectionTexts kExtensionSectionTexts{u"CExtensionCenter", u"extensions结点最多有1个", u"取extensions结点失败",
+                                          u"没有找到extension结点", u"取注册信息extension出错"};
 }  // namespace
 
 ComPtr<CExtensionPoint> CExtensionCenter::point(const GUID& pointId) {
@@ -29,26 +29,27 @@ HRESULT CExtensionCenter::SetComponentMgr(IIMComponentMgr* manager) {
 HRESULT CExtensionCenter::LoadExtensions(IBaseData* config) {
   if (!config) return E_INVALIDARG;
   std::vector<ComPtr<CExtensionPoint>> touched;
-  const SectionResult result = readSection(config, u"extensions", u"extension", kTexts, nullptr, [&](IBaseData* entry) {
-    const QString pointText = readText(entry, u"point-id").value_or(QString());
-    const auto pointId = parseIdentifier(pointText);
-    if (!pointId) return logLine(kTexts.tag, u"取注册信息point-id字段出错"_s);
-    const auto provider = readText(entry, u"provider");
-    if (!provider) return logLine(kTexts.tag, u"取%1的provider字段出错"_s.arg(pointText));
-    const GUID agentId = parseIdentifier(readText(entry, u"id").value_or(QString())).value_or(GUID_NULL);
-    ComPtr<IBaseArray> configs;
-    UINT configCount = 0;
-    if (SUCCEEDED(entry->GetArray(u"config", configs.put())) && configs && FAILED(configs->GetCount(&configCount)))
-      configCount = 0;
-    if (configCount > 1) return logLine(kTexts.tag, u"%1 config最多只能1项"_s.arg(pointText));
-    ComPtr<IBaseData> agentConfig;
-    if (configCount == 1) (void)configs->GetData(0, agentConfig.put());
+  const SectionResult result =
+      readSection(config, u"extensions", u"extension", kExtensionSectionTexts, nullptr, [&](IBaseData* entry) {
+        const QString pointText = readText(entry, u"point-id").value_or(QString());
+        const auto pointId = parseIdentifier(pointText);
+        if (!pointId) return logLine(kExtensionSectionTexts.tag, u"取注册信息point-id字段出错"_s);
+        const auto provider = readText(entry, u"provider");
+        if (!provider) return logLine(kExtensionSectionTexts.tag, u"取%1的provider字段出错"_s.arg(pointText));
+        const GUID agentId = parseIdentifier(readText(entry, u"id").value_or(QString())).value_or(GUID_NULL);
+        ComPtr<IBaseArray> configs;
+        UINT configCount = 0;
+        if (SUCCEEDED(entry->GetArray(u"config", configs.put())) && configs && FAILED(configs->GetCount(&configCount)))
+          configCount = 0;
+        if (configCount > 1) return logLine(kExtensionSectionTexts.tag, u"%1 config最多只能1项"_s.arg(pointText));
+        ComPtr<IBaseData> agentConfig;
+        if (configCount == 1) (void)configs->GetData(0, agentConfig.put());
 
-    auto target = point(*pointId);
-    if (std::find(touched.begin(), touched.end(), target) == touched.end()) touched.push_back(target);
-    target->setDeferring();
-    target->addConfiguredAgent(agentId, *provider, agentConfig.get());
-  });
+        auto target = point(*pointId);
+        if (std::find(touched.begin(), touched.end(), target) == touched.end()) touched.push_back(target);
+        target->setDeferring();
+        target->addConfiguredAgent(agentId, *provider, agentConfig.get());
+      });
   for (const auto& target : touched) target->flush();
   return result == SectionResult::Refused ? E_FAIL : S_OK;
 }

@@ -10,8 +10,8 @@ using namespace Qt::StringLiterals;
 namespace core {
 
 namespace {
-const SectionTexts kTexts{u"CObjectFactory", u"objects结点最多有1个", u"取objects结点失败", u"没有找到object结点",
-                          u"取组件注册信息出错"};
+const SectionTexts kObjectSectionTexts{u"CObjectFactory", u"objects结点最多有1个", u"取objects结点失败",
+                                       u"没有找到object结点", u"取组件注册信息出错"};
 }  // namespace
 
 HRESULT CObjectFactory::LoadObjects(LPCWSTR baseFolder, IBaseData* config) {
@@ -19,17 +19,18 @@ HRESULT CObjectFactory::LoadObjects(LPCWSTR baseFolder, IBaseData* config) {
   const QString base = QString::fromUtf16(baseFolder ? baseFolder : u"");
   QString folder;
   const SectionResult result = readSection(
-      config, u"objects", u"object", kTexts, [&](IBaseData* section) { folder = sectionFolder(base, section); },
+      config, u"objects", u"object", kObjectSectionTexts,
+      [&](IBaseData* section) { folder = sectionFolder(base, section); },
       [&](IBaseData* entry) {
         const QString idText = readText(entry, u"id").value_or(QString());
         const auto id = parseIdentifier(idText);
-        if (!id) return logLine(kTexts.tag, u"取组件id信息出错"_s);
-        if (m_objects.contains(*id)) return logLine(kTexts.tag, u"组件的id %1 已存在"_s.arg(idText));
+        if (!id) return logLine(kObjectSectionTexts.tag, u"取组件id信息出错"_s);
+        if (m_objects.contains(*id)) return logLine(kObjectSectionTexts.tag, u"组件的id %1 已存在"_s.arg(idText));
         const QString clsidText = readText(entry, u"clsid").value_or(QString());
         const auto clsid = parseIdentifier(clsidText);
-        if (!clsid) return logLine(kTexts.tag, u"取组件clsid信息出错"_s);
+        if (!clsid) return logLine(kObjectSectionTexts.tag, u"取组件clsid信息出错"_s);
         const auto dll = readText(entry, u"dllname");
-        if (!dll) return logLine(kTexts.tag, u"取组件%1的dllname字段出错"_s.arg(clsidText));
+        if (!dll) return logLine(kObjectSectionTexts.tag, u"取组件%1的dllname字段出错"_s.arg(clsidText));
         m_objects.emplace(*id, Record{*clsid, folder + *dll});
       });
   return result == SectionResult::Refused ? E_FAIL : S_OK;

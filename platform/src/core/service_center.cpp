@@ -9,8 +9,8 @@ using namespace Qt::StringLiterals;
 namespace core {
 
 namespace {
-const SectionTexts kTexts{u"CServiceCenter", u"services结点最多有1个", u"取services结点失败", u"没有找到service结点",
-                          u"取组件注册信息出错"};
+const SectionTexts kServiceSectionTexts{u"CServiceCenter", u"services结点最多有1个", u"取services结点失败",
+                                        u"没有找到service结点", u"取组件注册信息出错"};
 }  // namespace
 
 HRESULT CServiceCenter::SetComponentMgr(IIMComponentMgr* manager) {
@@ -20,15 +20,16 @@ HRESULT CServiceCenter::SetComponentMgr(IIMComponentMgr* manager) {
 
 HRESULT CServiceCenter::LoadServices(IBaseData* config) {
   if (!config) return E_INVALIDARG;
-  const SectionResult result = readSection(config, u"services", u"service", kTexts, nullptr, [&](IBaseData* entry) {
-    const QString idText = readText(entry, u"id").value_or(QString());
-    const auto id = parseIdentifier(idText);
-    if (!id) return logLine(kTexts.tag, u"取组件注册%1的信息iid字段出错"_s.arg(idText));
-    const auto name = readText(entry, u"clsname");
-    if (!name) return logLine(kTexts.tag, u"取组件%1的信息clsname字段出错"_s.arg(idText));
-    if (m_services.contains(*id)) return logLine(kTexts.tag, u"组件%1已经存在"_s.arg(idText));
-    m_services.emplace(*id, Record{*name, nullptr});
-  });
+  const SectionResult result =
+      readSection(config, u"services", u"service", kServiceSectionTexts, nullptr, [&](IBaseData* entry) {
+        const QString idText = readText(entry, u"id").value_or(QString());
+        const auto id = parseIdentifier(idText);
+        if (!id) return logLine(kServiceSectionTexts.tag, u"取组件注册%1的信息iid字段出错"_s.arg(idText));
+        const auto name = readText(entry, u"clsname");
+        if (!name) return logLine(kServiceSectionTexts.tag, u"取组件%1的信息clsname字段出错"_s.arg(idText));
+        if (m_services.contains(*id)) return logLine(kServiceSectionTexts.tag, u"组件%1已经存在"_s.arg(idText));
+        m_services.emplace(*id, Record{*name, nullptr});
+      });
   return result == SectionResult::Refused || result == SectionResult::NoEntries ? E_FAIL : S_OK;
 }
 

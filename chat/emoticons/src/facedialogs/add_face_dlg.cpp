@@ -21,7 +21,7 @@ namespace {
 constexpr UINT kAddFaceTemplate = 612;
 constexpr int kWidth = 320;
 constexpr int kHeight = 170;
-constexpr COLORREF kBackground = RGB(240, 244, 247);
+constexpr COLORREF kAddFaceBackground = RGB(240, 244, 247);
 const RECT kPreviewFrame{10, 50, 80, 120};
 const RECT kPreviewPicture{20, 60, 70, 110};
 
@@ -166,7 +166,7 @@ BOOL CAddFaceDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 void CAddFaceDlg::paint(CDC* dc) {
   RECT client;
   GetClientRect(&client);
-  dc->FillSolidRect(client, kBackground);
+  dc->FillSolidRect(client, kAddFaceBackground);
   dc->FillSolidRect(kPreviewFrame, RGB(0, 0, 0));
   dc->FillSolidRect(
       RECT{kPreviewFrame.left + 1, kPreviewFrame.top + 1, kPreviewFrame.right - 1, kPreviewFrame.bottom - 1},

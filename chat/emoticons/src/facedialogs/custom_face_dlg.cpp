@@ -29,7 +29,7 @@ constexpr int kPickerWidth = 424;
 constexpr int kPickerHeight = 300;
 constexpr int kGridRows = 5;
 constexpr int kStripFaces = 24;  // the first faces, previewed at their own size
-constexpr COLORREF kBackground = RGB(240, 250, 252);
+constexpr COLORREF kCustomFaceBackground = RGB(240, 250, 252);
 constexpr COLORREF kPreviewBackground = RGB(240, 244, 247);
 constexpr COLORREF kGridLine = RGB(200, 200, 200);
 constexpr COLORREF kHoverFrame = RGB(0, 0, 255);
@@ -205,7 +205,7 @@ void CCustomFaceDlg::turnPage(int step) {
 void CCustomFaceDlg::paint(CDC* dc) {
   RECT client;
   GetClientRect(&client);
-  dc->FillSolidRect(client, kBackground);
+  dc->FillSolidRect(client, kCustomFaceBackground);
   for (int row = 0; row < kGridRows; ++row) {
     for (int column = 0; column < kGridColumns; ++column) {
       const int shown = m_page * kFacesPerPage + row * kGridColumns + column;

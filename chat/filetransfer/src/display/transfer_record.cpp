@@ -3,6 +3,7 @@
 #include "display/file_display.h"
 #include "display/file_item_state.h"
 #include "display/send_file_text.h"
+#include "display/transfer_pictures.h"
 #include "interfaces/file_transfer.h"
 #include "interfaces/msg_pack.h"
 #include "kernel/messages/msg_util.h"
@@ -19,7 +20,6 @@ namespace talkpane {
 
 namespace {
 
-constexpr char16_t kFailurePicture[] = u"platformsys:Chat\\FileTransfer\\sendFileCompleFail.png";
 constexpr char16_t kSuccessPicture[] = u"platformsys:Chat\\FileTransfer\\sendFileCompleteIcon.png";
 constexpr char16_t kSecurityPicture[] = u"platformsys:Chat\\FileTransfer\\safe.png";
 constexpr int kNoticeIcon = 1001;
@@ -82,7 +82,7 @@ int BuildTransferRecord(DWORD transferred, DWORD uin, const QString& filePath, D
   const auto setSecurityPicture = [&setPicture] {
     if (StorageBase::File::IsFileExist(QString::fromUtf16(kSecurityPicture))) setPicture(kSecurityPicture);
   };
-  setPicture(kFailurePicture);
+  setPicture(kTransferFailurePicture);
   const ComPtr<IIMMsgText> line = appendText(record.get(), QString());
   if (!line) return 0;
 

@@ -4,6 +4,7 @@
 #include "display/file_display.h"
 #include "display/file_item_state.h"
 #include "display/send_file_text.h"
+#include "display/transfer_pictures.h"
 #include "display/transfer_record.h"
 #include "frame/frame_sinks.h"
 #include "interfaces/data_route.h"
@@ -35,7 +36,6 @@ namespace {
 
 constexpr char16_t kMainType[] = u"buddy";
 constexpr char16_t kSubType[] = u"fileTransfer";
-constexpr char16_t kFailurePicture[] = u"platformsys:Chat\\FileTransfer\\sendFileCompleFail.png";
 constexpr BYTE kRecentContact = 1;
 
 // The chat session kind of a contact: buddy or temporary.
@@ -256,10 +256,10 @@ HRESULT CFileTransferFrameMgr::OnComplete(DWORD uin, DWORD cookie, int result, I
     m_notices.erase(uin);
     return S_OK;
   }
-  if (StorageBase::File::IsFileExist(QString::fromUtf16(kFailurePicture))) {
+  if (StorageBase::File::IsFileExist(QString::fromUtf16(kTransferFailurePicture))) {
     ComPtr<IIMMsgImage> picture;
     if (SUCCEEDED(notice->AddElem(MSG_ELEM_IMAGE, uuidof<IIMMsgImage>(), picture.putVoid())) && picture)
-      (void)picture->SetPath(kFailurePicture);
+      (void)picture->SetPath(kTransferFailurePicture);
   }
   ComPtr<IIMMsgText> line;
   if (FAILED(notice->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), line.putVoid())) || !line) return S_OK;

@@ -8,6 +8,7 @@
 #include "lookkit/drawing.h"
 #include "lookkit/scroll_skin.h"
 #include "members/member_list_sinks.h"
+#include "members/member_row_colours.h"
 #include "members/member_services.h"
 #include "port/ui/gdi.h"
 #include "talkpane/lecture/member_list.h"
@@ -17,13 +18,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr COLORREF kBackground = RGB(239, 249, 252);
 constexpr COLORREF kHotFrom = RGB(185, 220, 245);
 constexpr COLORREF kHotTo = RGB(169, 207, 236);
 constexpr COLORREF kSelectedFrom = RGB(96, 164, 214);
 constexpr COLORREF kSelectedTo = RGB(80, 148, 198);
 constexpr COLORREF kHighlightFrame = RGB(247, 249, 250);
-constexpr COLORREF kNameColour = RGB(9, 22, 47);
 constexpr int kFirstRowTop = 2;
 constexpr int kRowLeft = 2;
 constexpr int kHeadSize = 20;
@@ -154,7 +153,7 @@ void CMemberList::onPaint(CDC* dc) {
   const int height = std::max(1, clientHeight());
   // Only the shown band of the content is drawn, shifted by the scroll offset.
   CBitmap frame;
-  frame.CreateCompatibleBitmap(dc, width, height, kBackground);
+  frame.CreateCompatibleBitmap(dc, width, height, lecture::kPeopleListBackground);
   {
     CDC memory;
     memory.CreateCompatibleDC(dc);
@@ -212,7 +211,7 @@ void CMemberList::drawRow(CDC* dc, int index) {
   CRect text = row;
   text.OffsetRect(m_groupMode ? 44 : 30, 0);
   dc->SetBkMode(TRANSPARENT);
-  const COLORREF previous = dc->SetTextColor(kNameColour);
+  const COLORREF previous = dc->SetTextColor(lecture::kPeopleListNameColour);
   (void)dc->DrawText(m_services->Name(item.uin), text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
   dc->SetTextColor(previous);
 }

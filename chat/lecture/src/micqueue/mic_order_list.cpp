@@ -12,6 +12,7 @@
 #include "kernel/web/contact_queries.h"
 #include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
+#include "members/member_row_colours.h"
 #include "model/lecture_events.h"
 #include "port/ui/commctrl.h"
 #include "shared/base_data.h"
@@ -44,11 +45,9 @@ class MicOrderSink final : public ComObject<MicOrderSink, SingleThreadCount, IGr
 
 namespace {
 
-constexpr COLORREF kBackground = RGB(239, 249, 252);
-constexpr COLORREF kHotFrom = RGB(255, 245, 205);
-constexpr COLORREF kHotTo = RGB(254, 218, 140);
+constexpr COLORREF kMicRowMarkFrom = RGB(255, 245, 205);
+constexpr COLORREF kMicRowMarkTo = RGB(254, 218, 140);
 constexpr COLORREF kPositionColour = RGB(10, 103, 181);
-constexpr COLORREF kNameColour = RGB(9, 22, 47);
 constexpr DWORD kGroupCheckEvent = 65335;
 constexpr UINT kLine = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
 
@@ -121,7 +120,7 @@ int CMicOrderList::HitTest(POINT client) {
 
 void CMicOrderList::paint(CDC* dc) {
   layOut();
-  dc->FillSolidRect(CRect(0, 0, clientWidth(), clientHeight()), kBackground);
+  dc->FillSolidRect(CRect(0, 0, clientWidth(), clientHeight()), lecture::kPeopleListBackground);
   CFont* oldFont = dc->SelectObject(&m_font);
   dc->SetBkMode(TRANSPARENT);
   const CPoint oldOrigin = dc->SetViewportOrg(0, -m_scrollOffset);
@@ -138,7 +137,7 @@ void CMicOrderList::paintRow(CDC* dc, int index) {
   const CRect& row = m_items[index].row;
   if (index == m_hot || index == m_selected) {
     const CRect mark(row.left, row.top + 1, row.right - 1, row.bottom - 1);
-    DrawGrid(kHotFrom, kHotTo, dc, mark.left, mark.top, mark.Width(), mark.Height());
+    DrawGrid(kMicRowMarkFrom, kMicRowMarkTo, dc, mark.left, mark.top, mark.Width(), mark.Height());
     const CBrush white(RGB(255, 255, 255));
     dc->FrameRect(mark, &white);
   }
@@ -163,7 +162,7 @@ void CMicOrderList::paintRow(CDC* dc, int index) {
   if (overlay) DrawResPictrue(Skin(overlay), dc, row.left + 67, row.bottom - 13, 13, 13);
   const COLORREF oldColour = dc->SetTextColor(kPositionColour);
   dc->DrawText(u"<%1>"_s.arg(index + 1), CRect(row.left + 16, row.top, row.right, row.bottom), kLine);
-  dc->SetTextColor(kNameColour);
+  dc->SetTextColor(lecture::kPeopleListNameColour);
   dc->DrawText(ContactUtil::GetContactName(uin), CRect(row.left + 84, row.top, row.right + 84, row.bottom), kLine);
   dc->SetTextColor(oldColour);
 }

@@ -15,8 +15,6 @@ namespace {
 using namespace BaseData;
 using namespace LectureEvent;
 
-constexpr LONG kSuccess = GroupResult::Success;
-
 }  // namespace
 
 bool LectureModel::IsOnline(DWORD uin) const { return m_links.contactStatus && m_links.contactStatus(uin) != 0; }
@@ -63,7 +61,7 @@ void LectureModel::LeaveMicOrder() {
 
 HRESULT LectureModel::OnEndLessonReply(LONG result, DWORD group, IBaseData*) {
   if (group != m_links.ownerId) return 1;
-  if (result != kSuccess) return S_OK;
+  if (result != GroupResult::Success) return S_OK;
   m_lesson.dwTeacherUin = 0;
   m_lesson.btTeachingFlag = 0;
   m_lesson.arrayMicOrderUserList.clear();
@@ -80,7 +78,7 @@ HRESULT LectureModel::OnEndLessonReply(LONG result, DWORD group, IBaseData*) {
 
 HRESULT LectureModel::OnQuitLessonReply(LONG result, DWORD group, IBaseData* reply) {
   if (group != m_links.ownerId) return 1;
-  if (result != kSuccess || !IsCurrentRoom(ReadDword(reply, u"dwRoomId"))) return S_OK;
+  if (result != GroupResult::Success || !IsCurrentRoom(ReadDword(reply, u"dwRoomId"))) return S_OK;
   if (m_lesson.dwTeacherUin == m_links.selfUin) m_lesson.dwTeacherUin = 0;
   auto& order = m_lesson.arrayMicOrderUserList;
   const DWORD firstBefore = order.empty() ? 0 : order.front();
@@ -98,7 +96,8 @@ HRESULT LectureModel::OnQuitLessonReply(LONG result, DWORD group, IBaseData* rep
 HRESULT LectureModel::OnSetMicModeReply(LONG result, DWORD group, IBaseData* reply) {
   if (group != m_links.ownerId) return 1;
   const BYTE mode = ReadByte(reply, u"btMicMode");
-  if (result != kSuccess || !IsCurrentRoom(ReadDword(reply, u"dwRoomId")) || mode == m_lesson.btMicMode) return S_OK;
+  if (result != GroupResult::Success || !IsCurrentRoom(ReadDword(reply, u"dwRoomId")) || mode == m_lesson.btMicMode)
+    return S_OK;
   Send(kMicOrder, MakeLectureEvent(kMicOrder, {{u"arrayMicOrderUserList", std::vector<DWORD>{}}}).get());
   const RoomUserEntry* own = FindRoomUser(m_links.selfUin);
   const bool inLesson = own && own->dwRoomUserStatus != kNotInLesson;
@@ -136,7 +135,7 @@ HRESULT LectureModel::OnSetMicModeReply(LONG result, DWORD group, IBaseData* rep
 
 HRESULT LectureModel::OnUpDownMicReply(LONG result, DWORD group, IBaseData* reply) {
   if (group != m_links.ownerId) return 1;
-  if (result != kSuccess) return S_OK;
+  if (result != GroupResult::Success) return S_OK;
   const BYTE type = ReadByte(reply, u"btUpdownMicType");
   if (IsCurrentRoom(ReadDword(reply, u"dwRoomId"))) {
     RoomUserEntry* own = FindRoomUser(m_links.selfUin);

@@ -13,13 +13,11 @@ namespace {
 using namespace BaseData;
 using namespace LectureEvent;
 
-constexpr LONG kSuccess = GroupResult::Success;
-
 }  // namespace
 
 HRESULT LectureModel::OnControlMicReply(LONG result, DWORD group, IBaseData* reply) {
   if (group != m_links.ownerId) return 1;
-  if (result != kSuccess) return S_OK;
+  if (result != GroupResult::Success) return S_OK;
   const BYTE type = ReadByte(reply, u"btCtlMicOperType");
   auto& users = m_lesson.arrayRoomUserList;
   const auto firstSpeaker = [&users] { return std::ranges::find(users, kSpeaking, &RoomUserEntry::dwRoomUserStatus); };
@@ -68,7 +66,7 @@ HRESULT LectureModel::OnControlMicReply(LONG result, DWORD group, IBaseData* rep
 
 HRESULT LectureModel::OnQuestionReply(LONG result, DWORD group, IBaseData* reply) {
   if (group != m_links.ownerId) return 1;
-  if (result != kSuccess) return S_OK;
+  if (result != GroupResult::Success) return S_OK;
   const BYTE type = ReadByte(reply, u"btQuestionType");
   RoomUserEntry* own = FindRoomUser(m_links.selfUin);
   if (own && IsCurrentRoom(ReadDword(reply, u"dwRoomId"))) {
@@ -89,7 +87,7 @@ HRESULT LectureModel::OnQuestionReply(LONG result, DWORD group, IBaseData* reply
 
 HRESULT LectureModel::OnAllowQuestionReply(LONG result, DWORD group, IBaseData* reply) {
   if (group != m_links.ownerId) return 1;
-  if (result != kSuccess || !IsCurrentRoom(ReadDword(reply, u"dwRoomId"))) return S_OK;
+  if (result != GroupResult::Success || !IsCurrentRoom(ReadDword(reply, u"dwRoomId"))) return S_OK;
   if (RoomUserEntry* user = FindRoomUser(ReadDword(reply, u"dwGroupMemUin")))
     user->dwRoomUserStatus = kQuestionerSpeaking;
   SortMembers();
@@ -99,7 +97,7 @@ HRESULT LectureModel::OnAllowQuestionReply(LONG result, DWORD group, IBaseData* 
 
 HRESULT LectureModel::OnEndQuestionReply(LONG result, DWORD group, IBaseData* reply) {
   if (group != m_links.ownerId) return 1;
-  if (result != kSuccess || !IsCurrentRoom(ReadDword(reply, u"dwRoomId"))) return S_OK;
+  if (result != GroupResult::Success || !IsCurrentRoom(ReadDword(reply, u"dwRoomId"))) return S_OK;
   const DWORD uin = ReadDword(reply, u"dwGroupMemUin");
   for (RoomUserEntry& entry : m_lesson.arrayRoomUserList) {
     if (entry.dwGroupMemUin != uin) continue;
@@ -114,7 +112,7 @@ HRESULT LectureModel::OnEndQuestionReply(LONG result, DWORD group, IBaseData* re
 
 HRESULT LectureModel::OnChangeTeacherReply(LONG result, DWORD group, IBaseData* reply) {
   if (group != m_links.ownerId) return 1;
-  if (result != kSuccess) return S_OK;
+  if (result != GroupResult::Success) return S_OK;
   const DWORD room = ReadDword(reply, u"dwRoomId");
   const DWORD oldTeacher = ReadDword(reply, u"dwTeacherUin");
   const DWORD newTeacher = ReadDword(reply, u"dwToTeacherUin");

@@ -17,8 +17,6 @@ namespace {
 using namespace BaseData;
 using namespace LectureEvent;
 
-constexpr LONG kSuccess = GroupResult::Success;
-
 LPCWSTR W(const char16_t* key) { return reinterpret_cast<LPCWSTR>(key); }
 
 ComPtr<IBaseData> NewData() {
@@ -60,7 +58,9 @@ IGroupRequestCallback* LectureModel::SinkFor(Handler handler) {
   return m_sinks.back().second.get();
 }
 
-bool LectureModel::Accepts(LONG result, DWORD group) const { return group == m_links.ownerId && result == kSuccess; }
+bool LectureModel::Accepts(LONG result, DWORD group) const {
+  return group == m_links.ownerId && result == GroupResult::Success;
+}
 
 void LectureModel::Send(DWORD event, IBaseData* data) {
   if (m_links.broadcast) m_links.broadcast->Broadcast(event, data);
@@ -161,7 +161,7 @@ HRESULT LectureModel::SetRoomBoard(const QString& board) {
 
 HRESULT LectureModel::OnRoomLessonInfoReply(LONG result, DWORD group, IBaseData* reply) {
   if (group != m_links.ownerId) return 1;
-  if (result != kSuccess) return S_OK;
+  if (result != GroupResult::Success) return S_OK;
   m_lesson.dwRoomId = ReadDword(reply, u"dwRoomId");
   m_lesson.strRoomBoard = ReadStr(reply, u"strRoomBoard");
   m_lesson.btMicMode = ReadByte(reply, u"btMicMode");
@@ -221,7 +221,7 @@ HRESULT LectureModel::OnRoomLessonInfoReply(LONG result, DWORD group, IBaseData*
 
 HRESULT LectureModel::OnAddRoomReply(LONG result, DWORD group, IBaseData* reply) {
   if (group != m_links.ownerId) return 1;
-  if (result != kSuccess) return S_OK;
+  if (result != GroupResult::Success) return S_OK;
   RoomInfo room;
   room.dwRoomId = ReadDword(reply, u"dwRoomId");
   room.dwParentRoomId = ReadDword(reply, u"dwParentRoomId");
@@ -237,7 +237,7 @@ HRESULT LectureModel::OnAddRoomReply(LONG result, DWORD group, IBaseData* reply)
 
 HRESULT LectureModel::OnDeleteRoomReply(LONG result, DWORD group, IBaseData* reply) {
   if (group != m_links.ownerId) return 1;
-  if (result != kSuccess) return S_OK;
+  if (result != GroupResult::Success) return S_OK;
   const DWORD room = ReadDword(reply, u"dwRoomId");
   const RoomNode* node = m_tree.FindRoomNode(room);
   if (!node) return S_OK;
@@ -255,7 +255,7 @@ HRESULT LectureModel::OnDeleteRoomReply(LONG result, DWORD group, IBaseData* rep
 
 HRESULT LectureModel::OnModifyRoomReply(LONG result, DWORD group, IBaseData* reply) {
   if (group != m_links.ownerId) return 1;
-  if (result != kSuccess) return S_OK;
+  if (result != GroupResult::Success) return S_OK;
   const QString board = ReadStr(reply, u"strRoomBoard");
   const DWORD room = ReadDword(reply, u"dwRoomId");
   if (!board.isEmpty() && IsCurrentRoom(room)) {
@@ -279,7 +279,7 @@ HRESULT LectureModel::OnModifyRoomReply(LONG result, DWORD group, IBaseData* rep
 
 HRESULT LectureModel::OnEnterRoomReply(LONG result, DWORD group, IBaseData* reply) {
   if (group != m_links.ownerId) return 1;
-  if (result != kSuccess) return S_OK;
+  if (result != GroupResult::Success) return S_OK;
   const DWORD room = ReadDword(reply, u"dwRoomId");
   (void)m_tree.MoveMemberToRoom(room, m_links.selfUin);
   (void)QueryRoomLessonInfo(room);
@@ -288,7 +288,7 @@ HRESULT LectureModel::OnEnterRoomReply(LONG result, DWORD group, IBaseData* repl
 
 HRESULT LectureModel::OnAllocateUserReply(LONG result, DWORD group, IBaseData* reply) {
   if (group != m_links.ownerId) return 1;
-  if (result != kSuccess) return S_OK;
+  if (result != GroupResult::Success) return S_OK;
   const DWORD destination = ReadDword(reply, u"dwDestRoomId");
   const DWORD uin = ReadDword(reply, u"dwGroupMemUin");
   const RoomNode* before = m_tree.FindRoomOfMember(uin);

@@ -20,7 +20,6 @@ namespace {
 using namespace BaseData;
 using namespace LectureEvent;
 
-constexpr LONG kSuccess = GroupResult::Success;
 constexpr BYTE kAudioServer = 7;
 constexpr BYTE kVideoServer = 8;
 constexpr LONG kVoiceChannel = 2;
@@ -94,7 +93,7 @@ void LectureModel::ConnectVoiceServer(IBaseData* reply, DWORD room) {
 
 HRESULT LectureModel::OnStartLessonReply(LONG result, DWORD group, IBaseData* reply) {
   if (group != m_links.ownerId) return 1;
-  if (result != kSuccess) return S_OK;
+  if (result != GroupResult::Success) return S_OK;
   const DWORD room = ReadDword(reply, u"dwRoomId");
   ConnectVoiceServer(reply, room);
   const bool chairman = m_lesson.btMicMode == RoomState::kChairmanMode;
@@ -118,7 +117,7 @@ HRESULT LectureModel::OnStartLessonReply(LONG result, DWORD group, IBaseData* re
 
 HRESULT LectureModel::OnJoinLessonReply(LONG result, DWORD group, IBaseData* reply) {
   if (group != m_links.ownerId) return 1;
-  if (result != kSuccess) return S_OK;
+  if (result != GroupResult::Success) return S_OK;
   if (!m_devices || !m_center) return E_FAIL;
   const DWORD room = ReadDword(reply, u"dwRoomId");
   ConnectVoiceServer(reply, room);

@@ -5,6 +5,7 @@
 #include "kernel/web/contact_queries.h"
 #include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
+#include "members/member_row_colours.h"
 #include "model/lecture_model.h"
 #include "model/lecture_texts.h"
 #include "tree/lecture_members.h"
@@ -15,7 +16,6 @@ using namespace lecture;
 
 namespace {
 
-constexpr COLORREF kBackground = RGB(239, 249, 252);
 constexpr COLORREF kSelectedFrom = RGB(255, 245, 205);
 constexpr COLORREF kSelectedTo = RGB(254, 218, 140);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -39,7 +39,7 @@ void Frame(CDC* dc, const CRect& rect) {
 void CRoomTreeWnd::onPaint(CDC* dc) {
   layOut();
   const CRect client(0, 0, clientWidth(), clientHeight());
-  dc->FillSolidRect(client, kBackground);
+  dc->FillSolidRect(client, kPeopleListBackground);
   CFont* oldFont = dc->SelectObject(&m_font);
   dc->SetBkMode(TRANSPARENT);
   const CPoint oldOrigin = dc->SetViewportOrg(0, -m_scrollOffset);

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr UINT kPictureTimerMs = 50;
-constexpr int kMinFrameDelayMs = 100;
+constexpr int kMinPictureFrameDelayMs = 100;
 
 }  // namespace
 
@@ -68,7 +68,7 @@ HRESULT CRichPicObj::LoadPicture(BSTR path, BOOL fit) {
 
 void CRichPicObj::tick() {
   if (m_frames.size() < 2) return;
-  const int delay = std::max(m_delays[std::size_t(m_current)], kMinFrameDelayMs);
+  const int delay = std::max(m_delays[std::size_t(m_current)], kMinPictureFrameDelayMs);
   const DWORD now = GetTickCount();
   if (now - m_lastChange < DWORD(delay)) return;
   m_current = LONG((std::size_t(m_current) + 1) % m_frames.size());

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr UINT kFaceTimerMs = 100;
-constexpr LONG kMinFrameDelayMs = 100;
+constexpr LONG kMinFaceFrameDelayMs = 100;
 
 }  // namespace
 
@@ -62,7 +62,7 @@ HRESULT CRichSysFace::setFace(LONG index, bool fit) {
 
 void CRichSysFace::tick() {
   if (m_frameCount < 2 || m_index < 0) return;
-  const LONG delay = std::max(m_delays[std::size_t(m_current)], kMinFrameDelayMs);
+  const LONG delay = std::max(m_delays[std::size_t(m_current)], kMinFaceFrameDelayMs);
   const DWORD now = GetTickCount();
   if (now - m_lastChange < DWORD(delay)) return;
   m_current = (m_current + 1) % m_frameCount;

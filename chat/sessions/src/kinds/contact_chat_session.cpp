@@ -26,7 +26,7 @@ namespace talkpane {
 
 namespace {
 
-constexpr RECT kToolBarRect{7, 42, 160, 81};
+constexpr RECT kContactToolBarRect{7, 42, 160, 81};
 constexpr int kOfflinePictureTipLifetime = 5000;
 
 // Contact information events that concern a session.
@@ -77,7 +77,7 @@ HRESULT CContactChatSession::OnCreateTools() {
   CChatDlg* window = ChatWindow();
   if (!window) return E_FAIL;
   m_toolBar = std::make_unique<CBuddyToolBar>();
-  (void)m_toolBar->Create(window, int(Kind()), kToolBarRect);
+  (void)m_toolBar->Create(window, int(Kind()), kContactToolBarRect);
   m_toolBar->Invalidate();
   ShowSideBarAsSet();
   return S_OK;

@@ -22,7 +22,7 @@ namespace talkpane {
 
 namespace {
 
-constexpr RECT kToolBarRect{7, 42, 280, 81};
+constexpr RECT kDiscussionToolBarRect{7, 42, 280, 81};
 constexpr int kShortNameLength = 5;
 constexpr int kShortNameEditorWidth = 80;
 constexpr UINT kCmdAcceptAll = 2000;
@@ -99,7 +99,7 @@ HRESULT CDiscussChatSession::OnCreateTools() {
   CChatDlg* window = ChatWindow();
   if (!window) return E_FAIL;
   m_toolBar = std::make_unique<CGroupToolBar>();
-  (void)m_toolBar->Create(window, int(kChatSessionDiscussion), FALSE, kToolBarRect);
+  (void)m_toolBar->Create(window, int(kChatSessionDiscussion), FALSE, kDiscussionToolBarRect);
   OpenSideBarPage(kSidePageMembers);
   return S_OK;
 }

@@ -20,7 +20,7 @@ namespace talkpane {
 
 namespace {
 
-constexpr RECT kToolBarRect{7, 42, 370, 81};
+constexpr RECT kGroupToolBarRect{7, 42, 370, 81};
 
 // Commands of the group and question menus.
 constexpr UINT kCmdReceiveAll = 2002;
@@ -95,7 +95,8 @@ HRESULT CGroupChatSession::OnCreateTools() {
     BOOL admin = FALSE, owner = FALSE;
     (void)group->GetMemberRole(ContactUtil::GetSelfUin(), &admin, &owner);
     m_toolBar = std::make_unique<CGroupToolBar>();
-    (void)m_toolBar->Create(CWnd::FromHandle(window->Hwnd()), int(kChatSessionGroup), admin || owner, kToolBarRect);
+    (void)m_toolBar->Create(CWnd::FromHandle(window->Hwnd()), int(kChatSessionGroup), admin || owner,
+                            kGroupToolBarRect);
     window->SetToolBar(m_toolBar.get());
   }
   window->ShowSidePage(kGroupMemberPage);

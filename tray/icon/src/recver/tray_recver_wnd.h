@@ -10,16 +10,15 @@
 #include "interfaces/tray.h"
 #include "port/com.h"
 #include "port/visibility.h"
+#include "shell/tray_mouse_messages.h"
 
 namespace notibar {
 
 class CAboutDlg;
 class CMsgContainerWnd;
 
-// The icon's call-back message and the mouse messages it carries.
+// The icon's call-back message; it carries the mouse messages of shell/tray_mouse_messages.h.
 inline constexpr UINT kTrayCallbackMessage = 1149;
-inline constexpr UINT kMouseMove = 512, kLeftDown = 513, kLeftUp = 514, kLeftDouble = 515, kRightDown = 516,
-                      kRightUp = 517, kMouseLeave = 675;
 
 // Commands of the tray menus.
 inline constexpr UINT kCmdShowMain = 1000, kCmdExit = 1001, kCmdOnline = 1002, kCmdAway = 1003, kCmdBusy = 1004,

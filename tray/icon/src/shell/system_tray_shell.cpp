@@ -6,13 +6,12 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 
+#include "shell/tray_mouse_messages.h"
 #include "shell/tray_shell.h"
 
 namespace notibar {
 
 namespace {
-
-constexpr UINT kLeftDown = 513, kLeftUp = 514, kLeftDouble = 515, kRightDown = 516, kRightUp = 517;
 
 // A null frame is an empty slot: a transparent picture, so the icon keeps its place.
 QIcon visibleFrame(const QIcon& frame) {
