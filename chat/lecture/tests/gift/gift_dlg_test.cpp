@@ -16,6 +16,7 @@
 #include "gift/gift_rules.h"
 #include "gift/gift_services.h"
 #include "gift/gift_wnd.h"
+#include "gift_test_page.h"
 #include "interfaces/callback_sinks.h"
 #include "port/ui/combo_box.h"
 #include "port/ui/text_extent.h"
@@ -32,7 +33,6 @@ namespace {
 
 constexpr DWORD kSelf = 10001;
 constexpr DWORD kGroup = 50001;
-const QString kPage = u"http://127.0.0.1:8080/box"_s;
 
 class FakeGiftServices final : public GiftServices {
  public:
@@ -73,7 +73,7 @@ class GiftDlgTest : public ::testing::Test {
   void SetUp() override {
     services->members = {{10002, 1}, {10003, 0}, {kSelf, 1}, {10004, 4}};
     services->balance = 100;
-    services->addresses = {{GiftPageKind::kGiftBox, kPage},
+    services->addresses = {{GiftPageKind::kGiftBox, kGiftBoxPage},
                            {GiftPageKind::kDetails, u"http://127.0.0.1:8080/details"_s},
                            {GiftPageKind::kRecharge, u"http://127.0.0.1:8080/pay"_s},
                            {GiftPageKind::kCashOut, u"http://127.0.0.1:8080/cash"_s}};
@@ -107,7 +107,7 @@ TEST_F(GiftDlgTest, OpeningListsTheMembersWithARoleTheCountsTheBalanceAndTheGift
   EXPECT_EQ(counts->GetCurrentText(), u"1"_s);
   EXPECT_EQ(dialog->GetDlgItem(CGiftDlg::kBalance)->GetWindowText(), u"帐户余额：100银雀币"_s);
   ASSERT_EQ(page->navigations.size(), 1u);
-  EXPECT_EQ(page->navigations[0], QUrl(kPage));
+  EXPECT_EQ(page->navigations[0], QUrl(kGiftBoxPage));
   EXPECT_TRUE(dialog->Page()->IsWindowVisible() || !dialog->IsWindowVisible());
   const int before = services->refreshes;
   dialog->ShowWindow(SW_SHOW);
@@ -132,7 +132,7 @@ TEST_F(GiftDlgTest, ABalanceAnsweredAfterTheDialogOpenedIsShownAndCheckedAgainst
   (void)services->balanceReply->OnResult(CallbackResult::Success, nullptr);
   EXPECT_EQ(dialog->GetDlgItem(CGiftDlg::kBalance)->GetWindowText(), u"帐户余额：500银雀币"_s);
 
-  static_cast<testing_ui::FakeWebPage*>(dialog->Page()->page())->follow(QUrl(kPage + u"/gift#id=7&pri=30"_s));
+  static_cast<testing_ui::FakeWebPage*>(dialog->Page()->page())->follow(QUrl(kGiftBoxPage + u"/gift#id=7&pri=30"_s));
   clock->advance(1);
   Box(CGiftDlg::kReceivers)->SetCurSel(0);
   Box(CGiftDlg::kCount)->SetCurSel(2);
@@ -170,7 +170,7 @@ TEST_F(GiftDlgTest, TheButtonsShowNoKeyColour) {
 }
 
 TEST_F(GiftDlgTest, ADoubleClickedGiftSendsOnlyWithAReceiverAndTheReplyShowsTheGiftLine) {
-  page->follow(QUrl(kPage + u"/gift#id=7&pri=30&type=double"_s));
+  page->follow(QUrl(kGiftBoxPage + u"/gift#id=7&pri=30&type=double"_s));
   clock->advance(1);
   EXPECT_EQ(Tip(), u"提示：请选择一个送礼对象"_s);
   EXPECT_TRUE(services->presents.empty());

@@ -2,14 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "gift/gift_rules.h"
+#include "gift_test_page.h"
 #include "shared/base_data.h"
 
 using namespace Qt::StringLiterals;
 using namespace talkpane::gift;
 
 namespace {
-
-const QString kPage = u"http://127.0.0.1:8080/box"_s;
 
 TEST(GiftRulesTest, OnlyTheGiftPagesOwnAddressesPickAndSend) {
   const struct Case {
@@ -19,10 +18,10 @@ TEST(GiftRulesTest, OnlyTheGiftPagesOwnAddressesPickAndSend) {
     std::optional<DWORD> gift;
     std::optional<DWORD> price;
   } cases[] = {
-      {kPage + u"/gift#id=7&pri=30"_s, true, false, 7, 30},
-      {kPage + u"/gift#id=8&pri=40&type=double"_s, true, true, 8, 40},
-      {kPage + u"/gift#id=8"_s, true, false, {}, {}},
-      {kPage + u"/gift#id=8&type=double"_s, true, true, {}, {}},
+      {kGiftBoxPage + u"/gift#id=7&pri=30"_s, true, false, 7, 30},
+      {kGiftBoxPage + u"/gift#id=8&pri=40&type=double"_s, true, true, 8, 40},
+      {kGiftBoxPage + u"/gift#id=8"_s, true, false, {}, {}},
+      {kGiftBoxPage + u"/gift#id=8&type=double"_s, true, true, {}, {}},
       {u"http://127.0.0.1:8080/other.html"_s, false, false, {}, {}},
       {u"http://evil.example/box/gift#id=1&pri=1&type=double"_s, false, false, {}, {}},
       {u"http://evil.example/?u=http://127.0.0.1:8080/box/gift#id=1&pri=1"_s, false, false, {}, {}},
@@ -30,13 +29,13 @@ TEST(GiftRulesTest, OnlyTheGiftPagesOwnAddressesPickAndSend) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address.toStdString());
-    const GiftNavigation n = ReadGiftNavigation(c.address, kPage);
+    const GiftNavigation n = ReadGiftNavigation(c.address, kGiftBoxPage);
     EXPECT_EQ(n.cancel, c.cancel);
     EXPECT_EQ(n.send, c.send);
     EXPECT_EQ(n.giftId, c.gift);
     EXPECT_EQ(n.price, c.price);
   }
-  EXPECT_FALSE(ReadGiftNavigation(kPage + u"/gift#id=7&pri=30&type=double"_s, QString()).send)
+  EXPECT_FALSE(ReadGiftNavigation(kGiftBoxPage + u"/gift#id=7&pri=30&type=double"_s, QString()).send)
       << "without a gift page nothing sends";
 }
 

@@ -6,9 +6,6 @@ using namespace lecture_testing;
 
 namespace {
 
-constexpr DWORD kRoom = 7;
-constexpr DWORD kOther = 30003;
-
 class ImDrop : public LectureFixture {
  protected:
   void SetUp() override {

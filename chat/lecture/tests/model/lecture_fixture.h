@@ -22,6 +22,10 @@ namespace lecture_testing {
 
 inline constexpr DWORD kGroup = 500;
 inline constexpr DWORD kSelf = 10001;
+// The room of the lesson, its teacher and another member, as the replies name them.
+inline constexpr DWORD kRoom = 7;
+inline constexpr DWORD kTeacher = 20002;
+inline constexpr DWORD kOther = 30003;
 inline constexpr LONG kOk = GroupResult::Success;
 
 struct SentEvent {

@@ -8,10 +8,6 @@ namespace {
 
 using LessonReplies = LectureFixture;
 
-constexpr DWORD kRoom = 7;
-constexpr DWORD kTeacher = 20002;
-constexpr DWORD kOther = 30003;
-
 TEST_F(LessonReplies, EndingTheLessonSilencesEveryone) {
   const std::vector<DWORD> queue{kOther};
   Enter({.room = kRoom,

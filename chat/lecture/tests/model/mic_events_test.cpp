@@ -9,10 +9,6 @@ namespace {
 
 using MicEvents = LectureFixture;
 
-constexpr DWORD kRoom = 7;
-constexpr DWORD kTeacher = 20002;
-constexpr DWORD kOther = 30003;
-
 ComPtr<IBaseData> Notice(DWORD room, std::initializer_list<std::pair<const char16_t*, DWORD>> dwords = {}) {
   ComPtr<IBaseData> data;
   EXPECT_TRUE(BaseData::CreateData(data.put()));

@@ -8,10 +8,6 @@ namespace {
 
 using MicReplies = LectureFixture;
 
-constexpr DWORD kRoom = 7;
-constexpr DWORD kTeacher = 20002;
-constexpr DWORD kOther = 30003;
-
 ComPtr<IBaseData> Control(BYTE type, DWORD room = kRoom) {
   ComPtr<IBaseData> data;
   EXPECT_TRUE(BaseData::CreateData(data.put()));

@@ -9,10 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr DWORD kRoom = 7;
-constexpr DWORD kTeacher = 20002;
-constexpr DWORD kOther = 30003;
-
 class RoomEvents : public LectureFixture {
  protected:
   // Rooms 0 and 7 with the own user in room 7.

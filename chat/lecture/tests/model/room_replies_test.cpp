@@ -8,9 +8,6 @@ namespace {
 
 using RoomReplies = LectureFixture;
 
-constexpr DWORD kTeacher = 20002;
-constexpr DWORD kOther = 30003;
-
 TEST_F(RoomReplies, RoomLessonReplyStoresTheUsersAndReportsTheOwnStatus) {
   const std::vector<DWORD> queue{kOther, kSelf};
   Enter({.room = 7,

@@ -8,7 +8,7 @@ using namespace lecture;
 
 namespace {
 
-constexpr DWORD kSelf = 10001;
+constexpr DWORD kOwnUin = 10001;
 
 struct Person {
   DWORD uin;
@@ -18,12 +18,15 @@ struct Person {
 
 TEST(RoomUserOrder, SortsByPresenceOwnHandRoleSelfRoomStatusAndName) {
   const std::map<DWORD, Person> people = {
-      {1, {1, 10, QStringLiteral("zed")}},        {2, {2, 10, QStringLiteral("amy")}},
-      {3, {3, 20, QStringLiteral("bob")}},        {4, {4, 10, QStringLiteral("cat")}},
-      {5, {5, 10, QStringLiteral("dan")}},        {6, {6, 10, QString()}},
-      {kSelf, {kSelf, 10, QStringLiteral("me")}},
+      {1, {1, 10, QStringLiteral("zed")}},
+      {2, {2, 10, QStringLiteral("amy")}},
+      {3, {3, 20, QStringLiteral("bob")}},
+      {4, {4, 10, QStringLiteral("cat")}},
+      {5, {5, 10, QStringLiteral("dan")}},
+      {6, {6, 10, QString()}},
+      {kOwnUin, {kOwnUin, 10, QStringLiteral("me")}},
   };
-  RoomUserFacts facts{kSelf, [&](DWORD uin) { return people.at(uin).status == 20 ? WORD(1) : WORD(2); },
+  RoomUserFacts facts{kOwnUin, [&](DWORD uin) { return people.at(uin).status == 20 ? WORD(1) : WORD(2); },
                       [&](DWORD uin) { return people.at(uin).name; }};
   struct Case {
     const char* what;
@@ -33,11 +36,11 @@ TEST(RoomUserOrder, SortsByPresenceOwnHandRoleSelfRoomStatusAndName) {
   const Case cases[] = {
       {"online first", {{1, kRoleOwner, kSpeaking}, {3, kRoleMember, kNotInLesson}}, {3, 1}},
       {"the own raised hand before the owner",
-       {{1, kRoleOwner, kSpeaking}, {kSelf, kRoleMember, kHandRaised}},
-       {kSelf, 1}},
+       {{1, kRoleOwner, kSpeaking}, {kOwnUin, kRoleMember, kHandRaised}},
+       {kOwnUin, 1}},
       {"owner, administrator, then the own user",
-       {{kSelf, kRoleMember, kListening}, {2, kRoleAdmin, kNotInLesson}, {1, kRoleOwner, kNotInLesson}},
-       {1, 2, kSelf}},
+       {{kOwnUin, kRoleMember, kListening}, {2, kRoleAdmin, kNotInLesson}, {1, kRoleOwner, kNotInLesson}},
+       {1, 2, kOwnUin}},
       {"questioner, raised hand, listener, absent",
        {{4, kRoleMember, kNotInLesson},
         {5, kRoleMember, kListening},

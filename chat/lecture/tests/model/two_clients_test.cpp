@@ -9,8 +9,6 @@ using namespace lecture_testing;
 
 namespace {
 
-constexpr DWORD kRoom = 7;
-constexpr DWORD kTeacher = 20002;
 constexpr DWORD kAnn = 40004;
 constexpr DWORD kBen = 50005;
 

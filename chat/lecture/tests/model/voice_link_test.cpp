@@ -7,9 +7,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr DWORD kRoom = 7;
-constexpr DWORD kTeacher = 20002;
-
 class VoiceLink : public LectureFixture {
  protected:
   void SetUp() override {

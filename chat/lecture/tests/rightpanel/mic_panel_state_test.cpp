@@ -12,8 +12,8 @@ using namespace lecture::LectureEvent;
 
 namespace {
 
-constexpr DWORD kSelf = 10000;
-constexpr DWORD kOther = 20000;
+constexpr DWORD kOwnUin = 10000;
+constexpr DWORD kOtherUin = 20000;
 
 struct Enabled {
   bool mode, rob, forbid, control;
@@ -26,7 +26,7 @@ void PrintTo(const Enabled& e, std::ostream* os) {
 
 class MicPanelStateTest : public ::testing::Test {
  protected:
-  MicPanelState state{{kSelf, [this] { return teacher; }, [this] { return manager; }}};
+  MicPanelState state{{kOwnUin, [this] { return teacher; }, [this] { return manager; }}};
   DWORD teacher = 0;
   bool manager = false;
 
@@ -149,21 +149,21 @@ TEST_F(MicPanelStateTest, CountdownRunsStandsStillUnderControlAndEnds) {
 }
 
 TEST_F(MicPanelStateTest, ModeAndTeacherEventsEnableTheTeachersButtons) {
-  teacher = kSelf;
+  teacher = kOwnUin;
   send(kMicModeChanged, {{u"btMicMode", DWORD(1)}, {u"btTeachingFlag", DWORD(1)}});
   EXPECT_EQ(state.ModeText(), MicPanelState::kQueueMode);
   EXPECT_EQ(enabled(), (Enabled{false, true, true, true}));
   send(kMicModeChanged, {{u"btMicMode", DWORD(1)}, {u"btTeachingFlag", DWORD(0)}});
   EXPECT_EQ(enabled(), (Enabled{false, false, false, false})) << "no lesson running";
-  send(kLessonJoined, {{u"dwTeacherUin", kSelf}});
+  send(kLessonJoined, {{u"dwTeacherUin", kOwnUin}});
   EXPECT_EQ(enabled(), (Enabled{true, true, true, true}));
 
   ComPtr<IBaseData> notice;
   ASSERT_TRUE(BaseData::CreateData(notice.put()));
-  (void)notice->SetDword(u"dwToTeacherUin", kOther);
+  (void)notice->SetDword(u"dwToTeacherUin", kOtherUin);
   (void)state.OnEvent(GroupNotice::kTeacherChanged, notice.get());
   EXPECT_EQ(enabled(), (Enabled{false, true, false, false}));
-  (void)notice->SetDword(u"dwToTeacherUin", kSelf);
+  (void)notice->SetDword(u"dwToTeacherUin", kOwnUin);
   (void)state.OnEvent(GroupNotice::kTeacherChanged, notice.get());
   EXPECT_EQ(enabled(), (Enabled{true, true, true, true}));
 
@@ -175,7 +175,7 @@ TEST_F(MicPanelStateTest, ModeAndTeacherEventsEnableTheTeachersButtons) {
   send(kMicModeChanged, {{u"btMicMode", DWORD(0)}, {u"btTeachingFlag", DWORD(1)}});
   EXPECT_EQ(state.ModeText(), MicPanelState::kChairmanMode);
   EXPECT_EQ(enabled(), (Enabled{true, false, false, false}));
-  send(kLessonJoined, {{u"dwTeacherUin", kSelf}});
+  send(kLessonJoined, {{u"dwTeacherUin", kOwnUin}});
   EXPECT_EQ(enabled(), (Enabled{true, false, false, false})) << "chairman mode keeps the three off";
 }
 
@@ -184,7 +184,7 @@ TEST_F(MicPanelStateTest, OwnLessonStateAndTakeOverDriveTheModeButton) {
     DWORD teacherUin, teachingFlag;
     bool modeEnabled;
   };
-  for (const Case& c : {Case{kSelf, 1, true}, Case{kOther, 1, false}, Case{kSelf, 2, false}}) {
+  for (const Case& c : {Case{kOwnUin, 1, true}, Case{kOtherUin, 1, false}, Case{kOwnUin, 2, false}}) {
     send(kLessonState,
          {{u"dwTeacherUin", c.teacherUin}, {u"btTeachingFlag", c.teachingFlag}, {u"btMicMode", DWORD(0)}});
     EXPECT_EQ(state.Enabled(kModeButtonId), c.modeEnabled) << c.teacherUin << " " << c.teachingFlag;

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "channel_window_support.h"
 #include "gift/gift_dlg.h"
 #include "interfaces/chat_session.h"
 #include "lookkit/dor_toolbar_ctrl.h"
@@ -35,11 +36,10 @@
 #include "window/lesson_room.h"
 
 using namespace Qt::StringLiterals;
+using namespace channel_testing;
 
 namespace {
 
-constexpr DWORD kSelf = 10001;
-constexpr DWORD kGroup = 50001;
 constexpr DWORD kOtherGroup = 50002;
 
 // The session's window events: code, control id, drop-down flag and header mouse event.
@@ -51,7 +51,8 @@ struct Event {
   bool operator==(const Event&) const = default;
 };
 
-class RecordingSession final : public ComObject<RecordingSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
+class RecordingCommandSession final
+    : public ComObject<RecordingCommandSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
  public:
   std::vector<Event> events;
   HRESULT OnWindowEvent(int code, IBaseData* data) override {
@@ -66,7 +67,7 @@ class RecordingSession final : public ComObject<RecordingSession, SingleThreadCo
   }
 
  private:
-  ~RecordingSession() = default;
+  ~RecordingCommandSession() = default;
 };
 
 class FakeLessonRoom final : public talkpane::ILessonRoom {
@@ -88,13 +89,6 @@ class ProbeToolBar final : public CGroupToolBar {
     CGroupToolBar::EnableButton(index, enable);
   }
 };
-
-std::vector<testing_core::CoreComponent> components() {
-  auto all = testing_ui::ChatFakeComponents();
-  for (auto& c : testing_ui::ChatWindowFakeComponents()) all.push_back(c);
-  for (auto& c : testing_ui::SessionFakeComponents()) all.push_back(c);
-  return all;
-}
 
 class ChannelCommandsTest : public ::testing::Test {
  protected:
@@ -142,9 +136,9 @@ class ChannelCommandsTest : public ::testing::Test {
   std::vector<BYTE>& storedTypes() { return testing_ui::State().groups[kGroup].receiveTypes; }
 
   testing_support::ScopedManualClock clock;
-  testing_ui::UiCore core{kSelf, {.extra = components()}};
+  testing_ui::UiCore core{kSelf, {.extra = ChannelFakeComponents()}};
   testing_ui::FakeWebPages pages;
-  ComPtr<RecordingSession> session = RecordingSession::create();
+  ComPtr<RecordingCommandSession> session = RecordingCommandSession::create();
   testing_ui::ScriptedMenus menus;
   FakeLessonRoom room;
   FakeLessonRoom otherRoom;

@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
+#include "channel_window_support.h"
 #include "common/time_util.h"
 #include "common/vec_sink.h"
 #include "interfaces/audio_device.h"
@@ -51,12 +52,11 @@
 #include "window/channel_panel.h"
 
 using namespace Qt::StringLiterals;
+using namespace channel_testing;
 
 namespace {
 
-constexpr DWORD kSelf = 10001;
 constexpr DWORD kOther = 10002;
-constexpr DWORD kGroup = 50001;
 constexpr DWORD kRoom = 7;
 
 class FakeAudioDevices final
@@ -162,7 +162,7 @@ class FakeVideo final : public ComObject<FakeVideo, SingleThreadCount, IFauxcamM
   ~FakeVideo() = default;
 };
 
-class FakeRecorder final : public ComObject<FakeRecorder, AtomicCount, IClipvaultMgr> {
+class CountingRecorder final : public ComObject<CountingRecorder, AtomicCount, IClipvaultMgr> {
  public:
   std::atomic<int> starts{0};
   std::atomic<int> stops{0};
@@ -181,7 +181,7 @@ class FakeRecorder final : public ComObject<FakeRecorder, AtomicCount, IClipvaul
   HRESULT CheckComponents() override { return S_OK; }
 
  private:
-  ~FakeRecorder() = default;
+  ~CountingRecorder() = default;
 };
 
 class NoPanel final : public talkpane::IChannelPanel {
@@ -194,13 +194,6 @@ class NoPanel final : public talkpane::IChannelPanel {
   void Redraw() override {}
   void EnableModeButton(bool) override {}
 };
-
-std::vector<testing_core::CoreComponent> components() {
-  auto all = testing_ui::ChatFakeComponents();
-  for (auto& c : testing_ui::ChatWindowFakeComponents()) all.push_back(c);
-  for (auto& c : testing_ui::SessionFakeComponents()) all.push_back(c);
-  return all;
-}
 
 using Keys = std::vector<std::pair<const char16_t*, DWORD>>;
 
@@ -293,11 +286,11 @@ class ChannelLectureTest : public ::testing::Test {
   }
 
   testing_support::ScopedManualClock clock;
-  testing_ui::UiCore core{kSelf, {.extra = components()}};
+  testing_ui::UiCore core{kSelf, {.extra = ChannelFakeComponents()}};
   ComPtr<FakeAudioDevices> devices = FakeAudioDevices::create();
   ComPtr<FakeSizes> sizes = FakeSizes::create();
   ComPtr<FakeVideo> video = FakeVideo::create();
-  ComPtr<FakeRecorder> recorder = FakeRecorder::create();
+  ComPtr<CountingRecorder> recorder = CountingRecorder::create();
   NoPanel panel;
   testing_ui::FakeDialogs dialogs;
   // The room tree a test gives the window, on a window of its own; it outlives the group window.

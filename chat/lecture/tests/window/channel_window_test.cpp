@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include "channel_window_support.h"
 #include "common/vec_sink.h"
 #include "interfaces/camera.h"
 #include "interfaces/chat_session.h"
@@ -48,14 +49,13 @@
 #include "window/header_text.h"
 
 using namespace Qt::StringLiterals;
+using namespace channel_testing;
 
 namespace {
 
-constexpr DWORD kSelf = 10001;
-constexpr DWORD kGroup = 50001;
-
 // The group session: records the window's events and answers the close question.
-class RecordingSession final : public ComObject<RecordingSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
+class RecordingWindowSession final
+    : public ComObject<RecordingWindowSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
  public:
   std::vector<std::pair<int, BYTE>> events;  // code, "cMouseEvent"
   std::vector<DWORD> controlEvents;          // "dwControlID" of each event 1002
@@ -81,7 +81,7 @@ class RecordingSession final : public ComObject<RecordingSession, SingleThreadCo
   }
 
  private:
-  ~RecordingSession() = default;
+  ~RecordingWindowSession() = default;
 };
 
 class FakePanel final : public talkpane::IChannelPanel {
@@ -100,10 +100,9 @@ class FakePanel final : public talkpane::IChannelPanel {
   void EnableModeButton(bool enable) override { modeButton.push_back(enable); }
 };
 
-std::vector<testing_core::CoreComponent> components() {
-  auto all = testing_ui::ChatFakeComponents();
-  for (auto& c : testing_ui::ChatWindowFakeComponents()) all.push_back(c);
-  for (auto& c : testing_ui::SessionFakeComponents()) all.push_back(c);
+// The window's fakes and the system faces the face picker draws.
+std::vector<testing_core::CoreComponent> componentsWithFaces() {
+  auto all = ChannelFakeComponents();
   all.push_back({u"Faces"_s, CLSID_CSysFaceDraw, u"libTalkpane.so"_s, {uuidof<ISysFaceDraw>()}});
   return all;
 }
@@ -145,8 +144,8 @@ class ChannelWindowTest : public ::testing::Test {
 
   testing_support::ScopedManualClock clock;
   testing_ui::UiCore core{
-      kSelf, {.extra = components(), .objects = {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}}}};
-  ComPtr<RecordingSession> session = RecordingSession::create();
+      kSelf, {.extra = componentsWithFaces(), .objects = {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}}}};
+  ComPtr<RecordingWindowSession> session = RecordingWindowSession::create();
   testing_ui::ScriptedMenus menus;
   FakePanel panel;
   std::unique_ptr<CChannelDlg> window;

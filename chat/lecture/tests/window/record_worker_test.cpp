@@ -15,7 +15,7 @@ using talkpane::RecordWorker;
 
 namespace {
 
-class FakeRecorder final : public ComObject<FakeRecorder, AtomicCount, IClipvaultMgr> {
+class ScriptedRecorder final : public ComObject<ScriptedRecorder, AtomicCount, IClipvaultMgr> {
  public:
   HRESULT startAnswer = S_OK;
   HRESULT registerAnswer = S_OK;
@@ -47,7 +47,7 @@ class FakeRecorder final : public ComObject<FakeRecorder, AtomicCount, IClipvaul
     const std::lock_guard guard(m_lock);
     m_calls.push_back(call);
   }
-  ~FakeRecorder() = default;
+  ~ScriptedRecorder() = default;
   mutable std::mutex m_lock;
   QStringList m_calls;
 };
@@ -59,7 +59,7 @@ class FakeHost final : public talkpane::RecordHost {
   bool alive = true;
   bool install = false;
   LONG role = talkpane::kRecordTeacher;
-  ComPtr<FakeRecorder> recorder = FakeRecorder::create();
+  ComPtr<ScriptedRecorder> recorder = ScriptedRecorder::create();
   bool hasRecorder = true;
 
   bool WindowAlive() override { return alive; }

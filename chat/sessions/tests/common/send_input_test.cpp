@@ -19,7 +19,6 @@ using namespace Qt::StringLiterals;
 namespace session_test {
 namespace {
 
-constexpr DWORD kGroup = 50001;
 constexpr char16_t kFailPrompt[] = u"@CallbackResult_strFailPrompt";
 
 class RoomSink final : public ComObject<RoomSink, SingleThreadCount, IGroupRoomEventSink> {

@@ -14,8 +14,6 @@ using namespace Qt::StringLiterals;
 namespace session_test {
 namespace {
 
-constexpr DWORD kGroup = 50001;
-
 class SessionBaseTest : public ::testing::Test {
  protected:
   explicit SessionBaseTest(bool withSettings = true) : core(10000, CoreOptions(withSettings)) {}

@@ -20,6 +20,9 @@
 
 namespace session_test {
 
+// The group whose window the group-session tests open.
+inline constexpr DWORD kGroup = 50001;
+
 class TestSession final : public CChatSessionBase {
  public:
   TestSession(DWORD key, LONG type) { SetKey(key, type); }

@@ -27,6 +27,7 @@ inline constexpr DWORD kSelf = 10000;
 inline constexpr DWORD kPeer = 20001;
 inline constexpr DWORD kGroup = 50001;
 inline constexpr DWORD kDiscussion = 70001;
+inline constexpr LONG kAllTypes[] = {kChatSessionBuddy, kChatSessionGroup, kChatSessionTemp, kChatSessionDiscussion};
 
 // The key of each session type in these tests.
 inline DWORD KeyOf(LONG type) {

@@ -15,8 +15,6 @@ namespace {
 
 using testing_ui::State;
 
-constexpr LONG kAllTypes[] = {kChatSessionBuddy, kChatSessionGroup, kChatSessionTemp, kChatSessionDiscussion};
-
 // A session-event sink that answers the close question as told and records what it hears.
 class CloseVoter final : public ComObject<CloseVoter, SingleThreadCount, IChatSessionEvt> {
  public:

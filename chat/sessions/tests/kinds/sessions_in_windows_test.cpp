@@ -30,8 +30,6 @@ using testing_ui::FakeGroupWindow;
 using testing_ui::SessionState;
 using testing_ui::State;
 
-constexpr LONG kAllTypes[] = {kChatSessionBuddy, kChatSessionGroup, kChatSessionTemp, kChatSessionDiscussion};
-
 // Records the session events it hears.
 class EventSink final : public ComObject<EventSink, SingleThreadCount, IChatSessionEvt> {
  public:

@@ -12,6 +12,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include "chat_window_support.h"
 #include "interfaces/chat_session.h"
 #include "interfaces/msg_pack.h"
 #include "interfaces/msg_storage.h"
@@ -34,13 +35,12 @@
 #include "window/chat_dlg_parts.h"
 
 using namespace Qt::StringLiterals;
+using namespace chat_window_testing;
 using talkpane::kMsgInputMenu;
 using talkpane::kMsgViewMenu;
 using testing_ui::RecordingOpener;
 
 namespace {
-
-constexpr DWORD kPeer = 10002;
 
 class CountingSession final : public ComObject<CountingSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
  public:
@@ -64,9 +64,9 @@ class CountingSession final : public ComObject<CountingSession, SingleThreadCoun
   ~CountingSession() = default;
 };
 
-std::vector<testing_core::CoreComponent> chatComponents() {
-  auto components = testing_ui::ChatFakeComponents();
-  for (auto& c : testing_ui::ChatWindowFakeComponents()) components.push_back(c);
+// The window's fakes with a message history and the system faces.
+std::vector<testing_core::CoreComponent> componentsWithHistoryAndFaces() {
+  auto components = ChatWindowComponents();
   components.push_back(
       {u"History"_s, testing_login::CLSID_FakeMsgStorage, u"libzv_login_fakes.so"_s, {uuidof<IMsgStorage>()}});
   components.push_back({u"Faces"_s, CLSID_CSysFaceDraw, u"libTalkpane.so"_s, {uuidof<ISysFaceDraw>()}});
@@ -117,8 +117,9 @@ class ChatInputTest : public ::testing::Test {
   QTextEdit* view() { return window.MessageView()->textEdit(); }
 
   testing_support::ScopedManualClock clock;
-  testing_ui::UiCore core{
-      10000, {.extra = chatComponents(), .objects = {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}}}};
+  testing_ui::UiCore core{10000,
+                          {.extra = componentsWithHistoryAndFaces(),
+                           .objects = {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}}}};
   ComPtr<CountingSession> session = CountingSession::create();
   testing_ui::ScriptedMenus menus;
   CChatDlg window;

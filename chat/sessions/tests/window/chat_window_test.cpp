@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "chat_window_support.h"
 #include "interfaces/chat_session.h"
 #include "lookkit/dor_toolbar_ctrl.h"
 #include "shared/base_data.h"
@@ -27,11 +28,11 @@
 #include "window/chat_dlg_parts.h"
 
 using namespace Qt::StringLiterals;
+using namespace chat_window_testing;
 
 namespace {
 
 constexpr DWORD kSelf = 10000;
-constexpr DWORD kPeer = 10002;
 
 // The session of the window: records what the window reports and answers the close query.
 class RecordingSession final : public ComObject<RecordingSession, SingleThreadCount, testing_stubs::ChatSessionStub> {
@@ -73,12 +74,6 @@ class RecordingSession final : public ComObject<RecordingSession, SingleThreadCo
   ~RecordingSession() = default;
 };
 
-std::vector<testing_core::CoreComponent> chatComponents() {
-  auto components = testing_ui::ChatFakeComponents();
-  for (auto& c : testing_ui::ChatWindowFakeComponents()) components.push_back(c);
-  return components;
-}
-
 class ChatWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { testing_login::StatusState().status->selfStatus = 1; }
@@ -101,7 +96,7 @@ class ChatWindowTest : public ::testing::Test {
   }
 
   testing_support::ScopedManualClock clock;
-  testing_ui::UiCore core{kSelf, {.extra = chatComponents()}};
+  testing_ui::UiCore core{kSelf, {.extra = ChatWindowComponents()}};
   ComPtr<RecordingSession> session = RecordingSession::create();
   testing_ui::ScriptedMenus menus;
   std::unique_ptr<CChatDlg> window;

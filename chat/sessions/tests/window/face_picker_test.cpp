@@ -9,6 +9,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include "chat_window_support.h"
 #include "facedialogs/custom_face_dlg.h"
 #include "facestore/custom_face_mgr.h"
 #include "interfaces/chat_session.h"
@@ -22,10 +23,10 @@
 #include "window/chat_dlg.h"
 
 using namespace Qt::StringLiterals;
+using namespace chat_window_testing;
 
 namespace {
 
-constexpr DWORD kPeer = 10002;
 constexpr UINT kQuickFace = 1001;
 
 // The folders of the store: the custom faces in a temporary folder, the shipped face list.
