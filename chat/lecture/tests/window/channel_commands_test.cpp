@@ -26,7 +26,6 @@
 #include "testing/ui/fake_web_page.h"
 #include "testing/ui/recording_opener.h"
 #include "testing/ui/scripted_menus.h"
-#include "testing/ui/session_fake_components.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
 #include "toolbars/group_tool_bar.h"

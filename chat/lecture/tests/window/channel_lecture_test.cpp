@@ -39,7 +39,6 @@
 #include "testing/ui/chat_fakes.h"
 #include "testing/ui/fake_dialogs.h"
 #include "testing/ui/recording_window.h"
-#include "testing/ui/session_fake_components.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
 #include "toolbars/group_tool_bar.h"

@@ -37,7 +37,6 @@
 #include "testing/ui/chat_fakes.h"
 #include "testing/ui/fake_dialogs.h"
 #include "testing/ui/scripted_menus.h"
-#include "testing/ui/session_fake_components.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
 #include "toolbars/input_quick_bar.h"

@@ -44,9 +44,9 @@ struct FaceFolders {
   QTemporaryDir dir;
 };
 
-std::vector<testing_core::CoreComponent> components() {
-  auto list = testing_ui::ChatFakeComponents();
-  for (auto& c : testing_ui::ChatWindowFakeComponents()) list.push_back(c);
+// The window's fakes with the system faces and the custom face store.
+std::vector<testing_core::CoreComponent> componentsWithFaces() {
+  auto list = ChatWindowComponents();
   list.push_back({u"Faces"_s, CLSID_CSysFaceDraw, u"libTalkpane.so"_s, {uuidof<ISysFaceDraw>()}});
   list.push_back({u"Store"_s, CLSID_CCustomFaceMgr, u"libTalkpane.so"_s, {uuidof<ICustomFaceMgr>()}});
   return list;
@@ -62,7 +62,7 @@ TEST(ChatFacePicker, TheFaceButtonOpensThePickerAndAClickedFaceLandsInTheInput) 
   FaceFolders folders;
   testing_support::ScopedManualClock clock;
   testing_ui::UiCore core{
-      10000, {.extra = components(), .objects = {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}}}};
+      10000, {.extra = componentsWithFaces(), .objects = {{uuidof<IIMMsgPack>(), CLSID_MsgPack, u"libCommon.so"_s}}}};
   CChatDlg window;
   ASSERT_TRUE(window.Create(talkpane::kChatDlgTemplate, nullptr));
   window.Init(kChatSessionBuddy, kPeer);
