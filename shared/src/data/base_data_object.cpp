@@ -9,7 +9,7 @@
 namespace BaseData::detail {
 namespace {
 
-// The nesting depth of the CopyTo in progress on this thread (see PackData).
+// The nesting depth of the data object CopyTo in progress on this thread (see PackData).
 thread_local int t_dataCopyDepth = 0;
 
 }  // namespace
