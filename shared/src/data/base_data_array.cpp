@@ -8,7 +8,8 @@
 
 namespace BaseData::detail {
 namespace {
-thread_local int t_copyDepth = 0;
+// The nesting depth of the array CopyTo in progress on this thread.
+thread_local int t_arrayCopyDepth = 0;
 }  // namespace
 
 ComPtr<CBaseArray> NewArray() { return ComPtr<CBaseArray>(new (std::nothrow) CBaseArray); }
@@ -135,8 +136,8 @@ HRESULT CBaseArray::Compare(IBaseArray* other) {
 HRESULT CBaseArray::CopyTo(IBaseArray* destination) {
   if (!destination) return E_POINTER;
   if (destination == static_cast<IBaseArray*>(this)) return S_OK;
-  if (t_copyDepth > kMaxDepth) return E_FAIL;
-  ++t_copyDepth;
+  if (t_arrayCopyDepth > kMaxDepth) return E_FAIL;
+  ++t_arrayCopyDepth;
   for (const Value& v : m_items) {
     switch (m_type) {
       case BVT_BOOL:
@@ -193,7 +194,7 @@ HRESULT CBaseArray::CopyTo(IBaseArray* destination) {
         break;
     }
   }
-  --t_copyDepth;
+  --t_arrayCopyDepth;
   return S_OK;
 }
 

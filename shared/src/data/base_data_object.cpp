@@ -9,8 +9,8 @@
 namespace BaseData::detail {
 namespace {
 
-// The nesting depth of the CopyTo in progress on this thread (see PackData).
-thread_local int t_copyDepth = 0;
+// The nesting depth of the data object CopyTo in progress on this thread (see PackData).
+thread_local int t_dataCopyDepth = 0;
 
 }  // namespace
 
@@ -204,8 +204,8 @@ HRESULT CBaseData::GetName(INT index, BSTR* name) {
 HRESULT CBaseData::CopyTo(IBaseData* destination) {
   if (destination == static_cast<IBaseData*>(this)) return S_OK;
   if (!destination) return E_POINTER;
-  if (t_copyDepth > kMaxDepth) return E_FAIL;
-  ++t_copyDepth;
+  if (t_dataCopyDepth > kMaxDepth) return E_FAIL;
+  ++t_dataCopyDepth;
   for (const Field& field : m_fields) {
     LPCWSTR name = field.name.text().c_str();
     (void)destination->Remove(name, BVT_NONE);
@@ -265,7 +265,7 @@ HRESULT CBaseData::CopyTo(IBaseData* destination) {
         break;
     }
   }
-  --t_copyDepth;
+  --t_dataCopyDepth;
   return S_OK;
 }
 

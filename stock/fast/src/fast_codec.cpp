@@ -12,6 +12,22 @@
 
 using namespace fast;
 
+// One field's kept value in a codec's dictionary; named, not anonymous, because FastCodec
+// holds them.
+namespace fast {
+struct DictionaryEntry {
+  int32_t i32 = 0;
+  uint32_t u32 = 0;
+  int64_t i64 = 0;
+  uint64_t u64 = 0;
+  std::unique_ptr<uint8_t[]> text;  // kept texts and bytes, made on first use
+  int textLength = 0;
+  std::unique_ptr<uint8_t[]> bytes;
+  int bytesLength = 0;
+  bool assigned = false;
+};
+}  // namespace fast
+
 namespace {
 
 constexpr uint32_t kMagic = 0xC0DEC;
@@ -27,18 +43,6 @@ constexpr int kErrSize = -2;
 constexpr int kErrMissing = -3;
 constexpr int kErrOpUnsupported = -4;
 constexpr int kErrBadType = -5;
-
-struct Entry {
-  int32_t i32 = 0;
-  uint32_t u32 = 0;
-  int64_t i64 = 0;
-  uint64_t u64 = 0;
-  std::unique_ptr<uint8_t[]> text;  // kept texts and bytes, made on first use
-  int textLength = 0;
-  std::unique_ptr<uint8_t[]> bytes;
-  int bytesLength = 0;
-  bool assigned = false;
-};
 
 const char* TypeName(uint32_t type, char* scratch) {
   static const char* const names[] = {"NULL", "U32", "I32", "U64", "I64", "STR", "BIN"};
@@ -70,7 +74,7 @@ struct FastCodec {
   const uint8_t* cursor = nullptr;
   const uint8_t* limit = nullptr;
   int freeInput = kInputCapacity;
-  std::array<Entry, kTemplates * kFields> dictionary;
+  std::array<DictionaryEntry, kTemplates * kFields> dictionary;
   const char* errorOp = "";
   uint32_t errorTag = 0;
   int errorCode = 0;
@@ -82,7 +86,7 @@ struct FastCodec {
     mapFlags = 0;
     cursor = limit = nullptr;
     freeInput = kInputCapacity;
-    for (Entry& e : dictionary) {
+    for (DictionaryEntry& e : dictionary) {
       e.i32 = 0;
       e.u32 = 0;
       e.i64 = 0;
@@ -111,7 +115,7 @@ struct FastCodec {
   }
 
   // The template's dictionary entry of the tag's field; null for template 15 or fields above 63.
-  Entry* EntryOf(uint32_t tag) {
+  DictionaryEntry* EntryOf(uint32_t tag) {
     const uint32_t t = TagTemplate(tag), f = TagField(tag);
     return t < kTemplates && f < kFields ? &dictionary[t * kFields + f] : nullptr;
   }
@@ -193,9 +197,9 @@ int CheckTag(FastCodec* codec, const char* op, uint32_t tag, uint32_t expected) 
 // The integer operators; Wide is the 32- or 64-bit value, Delta its signed form.
 template <typename Wide, typename Delta>
 int DecodeInteger(FastCodec* codec, const char* op, uint32_t tag, uint32_t type, bool isSigned, Wide* out,
-                  Wide Entry::*kept) {
+                  Wide DictionaryEntry::*kept) {
   if (CheckTag(codec, op, tag, type) != 0) return -1;
-  Entry* entry = codec->EntryOf(tag);
+  DictionaryEntry* entry = codec->EntryOf(tag);
   const bool assigned = entry && entry->assigned;
   const bool present = codec->Present(tag);
   Wide value{};
@@ -301,19 +305,19 @@ int fast_decode_new_msg(FastCodec* codec) {
 int fast_decode_end_msg(FastCodec* codec) { return CheckCodec(codec, "fast_decode_end_msg"); }
 
 int fast_decode_u32(FastCodec* codec, uint32_t tag, uint32_t* value) {
-  return DecodeInteger<uint32_t, int32_t>(codec, "fast_decode_u32", tag, kU32, false, value, &Entry::u32);
+  return DecodeInteger<uint32_t, int32_t>(codec, "fast_decode_u32", tag, kU32, false, value, &DictionaryEntry::u32);
 }
 
 int fast_decode_i32(FastCodec* codec, uint32_t tag, int32_t* value) {
-  return DecodeInteger<int32_t, int32_t>(codec, "fast_decode_i32", tag, kI32, true, value, &Entry::i32);
+  return DecodeInteger<int32_t, int32_t>(codec, "fast_decode_i32", tag, kI32, true, value, &DictionaryEntry::i32);
 }
 
 int fast_decode_u64(FastCodec* codec, uint32_t tag, uint64_t* value) {
-  return DecodeInteger<uint64_t, int64_t>(codec, "fast_decode_u64", tag, kU64, false, value, &Entry::u64);
+  return DecodeInteger<uint64_t, int64_t>(codec, "fast_decode_u64", tag, kU64, false, value, &DictionaryEntry::u64);
 }
 
 int fast_decode_i64(FastCodec* codec, uint32_t tag, int64_t* value) {
-  return DecodeInteger<int64_t, int64_t>(codec, "fast_decode_i64", tag, kI64, true, value, &Entry::i64);
+  return DecodeInteger<int64_t, int64_t>(codec, "fast_decode_i64", tag, kI64, true, value, &DictionaryEntry::i64);
 }
 
 int fast_decode_str(FastCodec* codec, uint32_t tag, char* out, int size) {
@@ -331,7 +335,7 @@ int fast_decode_str(FastCodec* codec, uint32_t tag, char* out, int size) {
     codec->Fail(op, tag, kErrOpUnsupported, "tag op unsupported");
     return 0;
   }
-  Entry* entry = codec->EntryOf(tag);
+  DictionaryEntry* entry = codec->EntryOf(tag);
   uint8_t* kept = entry ? KeptBuffer(entry->text) : nullptr;
   if (!kept) return codec->Fail(op, tag, kErrMissing, "missing value");
   if (size >= kKeptCapacity)
@@ -389,7 +393,7 @@ int fast_decode_bin(FastCodec* codec, uint32_t tag, uint8_t* out, int* size) {
   }
   const int length = codec->ReadBytes(out, *size);
   if (length < 0) return -1;
-  Entry* entry = codec->EntryOf(tag);
+  DictionaryEntry* entry = codec->EntryOf(tag);
   if (uint8_t* kept = entry && length <= kKeptCapacity ? KeptBuffer(entry->bytes) : nullptr) {
     std::memcpy(kept, out, size_t(length));
     entry->bytesLength = length;

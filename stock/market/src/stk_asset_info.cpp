@@ -16,7 +16,7 @@
 namespace stock {
 namespace {
 
-constexpr const char16_t* kListKey = u"arrStkAssetInfoList";
+constexpr const char16_t* kAssetListKey = u"arrStkAssetInfoList";
 constexpr const char16_t* kTradeDateKey = u"dwUpdatedTradeDate";
 constexpr DWORD kNoDate = 0xFFFFFFFF;
 
@@ -149,8 +149,8 @@ void CStkAssetInfo::StoreReply(DWORD key, IBaseData* reply) {
       ComPtr<IBaseData> stock;
       ComPtr<IBaseArray> list;
       if (FAILED(m_aspect->GetOrCreateData(index, stock.put())) || !stock) continue;
-      if ((FAILED(stock->GetArray(kListKey, list.put())) || !list) &&
-          (FAILED(stock->CreateArray(kListKey, list.put())) || !list))
+      if ((FAILED(stock->GetArray(kAssetListKey, list.put())) || !list) &&
+          (FAILED(stock->CreateArray(kAssetListKey, list.put())) || !list))
         continue;
       (void)list->Clear();
       for (const Suffix& suffix : kSuffixes) {
@@ -184,7 +184,7 @@ HRESULT CStkAssetInfo::GetAssetInfoData(WORD index, IBaseArray** list) {
   ComPtr<IBaseData> stock;
   ComPtr<IBaseArray> stored;
   if (!m_aspect || FAILED(m_aspect->GetData(index, stock.put())) || !stock ||
-      FAILED(stock->GetArray(kListKey, stored.put())) || !stored)
+      FAILED(stock->GetArray(kAssetListKey, stored.put())) || !stored)
     return HRESULT(0x80070490);
   *list = stored.detach();
   return S_OK;

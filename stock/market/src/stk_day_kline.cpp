@@ -16,7 +16,7 @@
 namespace stock {
 namespace {
 
-constexpr const char16_t* kListKey = u"arrStkNowDayKLineDataList";
+constexpr const char16_t* kDayKLineListKey = u"arrStkNowDayKLineDataList";
 
 bool IsKLineRequest(IBaseData* request, WORD& index) {
   return IsStockCommand(request, STK_DAY_KLINE) && SUCCEEDED(request->GetWord(u"wStockIndex", &index));
@@ -152,8 +152,8 @@ void CStkDayKLine::Store(WORD index, IBaseData* reply) {
   ComPtr<IBaseData> stock;
   ComPtr<IBaseArray> list;
   if (FAILED(m_aspect->GetOrCreateData(index, stock.put())) || !stock) return;
-  if (FAILED(stock->GetArray(kListKey, list.put())) || !list) {
-    if (FAILED(stock->CreateArray(kListKey, list.put())) || !list) return;
+  if (FAILED(stock->GetArray(kDayKLineListKey, list.put())) || !list) {
+    if (FAILED(stock->CreateArray(kDayKLineListKey, list.put())) || !list) return;
   }
   (void)stock->SetWord(u"c_wNowDayKLineNum", kDayCount);
   (void)list->Clear();
@@ -170,7 +170,7 @@ HRESULT CStkDayKLine::GetDayKLineData(WORD index, IBaseArray** list) {
   ComPtr<IBaseData> stock;
   ComPtr<IBaseArray> stored;
   if (!m_aspect || FAILED(m_aspect->GetData(index, stock.put())) || !stock ||
-      FAILED(stock->GetArray(kListKey, stored.put())) || !stored)
+      FAILED(stock->GetArray(kDayKLineListKey, stored.put())) || !stored)
     return HRESULT(0x80070490);
   *list = stored.detach();
   return S_OK;

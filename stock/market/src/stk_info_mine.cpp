@@ -13,7 +13,7 @@
 namespace stock {
 namespace {
 
-constexpr const char16_t* kListKey = u"arrNowInfoMineDataList";
+constexpr const char16_t* kInfoMineListKey = u"arrNowInfoMineDataList";
 constexpr const char16_t* kItemKeys[] = {u"dwMineTime", u"dwClass", u"strFID", u"strTitle", u"strMedia"};
 
 bool IsNewsRequest(IBaseData* request, WORD& index) {
@@ -121,8 +121,8 @@ bool CStkInfoMine::Append(WORD index, IBaseArray* items) {
   ComPtr<IBaseData> stock;
   ComPtr<IBaseArray> list;
   if (FAILED(m_aspect->GetOrCreateData(index, stock.put())) || !stock) return false;
-  if ((FAILED(stock->GetArray(kListKey, list.put())) || !list) &&
-      (FAILED(stock->CreateArray(kListKey, list.put())) || !list))
+  if ((FAILED(stock->GetArray(kInfoMineListKey, list.put())) || !list) &&
+      (FAILED(stock->CreateArray(kInfoMineListKey, list.put())) || !list))
     return false;
   // The server sends the newest first; the list keeps the oldest first.
   for (UINT i = count; i-- > 0;) {
@@ -140,7 +140,7 @@ HRESULT CStkInfoMine::GetInfoMineData(WORD index, IBaseArray** list) {
   ComPtr<IBaseData> stock;
   ComPtr<IBaseArray> stored;
   if (!m_aspect || FAILED(m_aspect->GetData(index, stock.put())) || !stock ||
-      FAILED(stock->GetArray(kListKey, stored.put())) || !stored)
+      FAILED(stock->GetArray(kInfoMineListKey, stored.put())) || !stored)
     return HRESULT(0x80070490);
   *list = stored.detach();
   return S_OK;

@@ -20,7 +20,7 @@
 namespace stock {
 namespace {
 
-constexpr const char16_t* kListKey = u"StkMinuteDataList";
+constexpr const char16_t* kMinuteListKey = u"StkMinuteDataList";
 
 bool SetBytes(IBaseData* data, const char16_t* name, const QByteArray& bytes) {
   CBuffer buffer(bytes.constData(), DWORD(bytes.size()));
@@ -178,8 +178,8 @@ ComPtr<IBaseArray> CStockMinute::StoredList(DWORD index, bool create) {
     return {};
   if (!record) return {};
   ComPtr<IBaseArray> list;
-  if (SUCCEEDED(record->GetArray(kListKey, list.put())) && list) return list;
-  if (!create || FAILED(record->CreateArray(kListKey, list.put())) || !list) return {};
+  if (SUCCEEDED(record->GetArray(kMinuteListKey, list.put())) && list) return list;
+  if (!create || FAILED(record->CreateArray(kMinuteListKey, list.put())) || !list) return {};
   ResetMinuteList(list.get());
   return list;
 }

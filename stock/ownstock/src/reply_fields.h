@@ -16,6 +16,9 @@ inline constexpr HRESULT kNotAllowed = HRESULT(0xE0630002);
 // The stock is not in the folder.
 inline constexpr HRESULT kNotInFolder = HRESULT(0xE0630003);
 
+// The field of a result that carries the text of a failure.
+inline constexpr const char16_t* kFailPromptKey = u"@CallbackResult_strFailPrompt";
+
 // "dwRetCode" (`absent` when missing) and "strRetMsg" of a reply.
 DWORD RetCodeOf(IBaseData* reply, DWORD absent, QString& message);
 

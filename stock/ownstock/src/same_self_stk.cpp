@@ -19,9 +19,7 @@
 namespace stock {
 namespace {
 
-constexpr const char16_t* kStoreName = u"SameSelfStk";
-constexpr const char16_t* kKeysKey = u"arrKeyList";
-constexpr const char16_t* kPromptKey = u"@CallbackResult_strFailPrompt";
+constexpr const char16_t* kSameStoreName = u"SameSelfStk";
 
 }  // namespace
 
@@ -39,7 +37,7 @@ HRESULT CSameSelfStk::OnStop() {
 
 HRESULT CSameSelfStk::GetSameSelfStk(DWORD uin, IBaseArray** keys) {
   if (!keys) return E_INVALIDARG;
-  return GetStoredList(OpenUserAspect(m_services, kStoreName).get(), uin, kKeysKey, keys);
+  return GetStoredList(OpenUserAspect(m_services, kSameStoreName).get(), uin, kStoredKeysField, keys);
 }
 
 HRESULT CSameSelfStk::UpdateSameSelfStk(DWORD uin, IUnknown* sink) {
@@ -74,7 +72,7 @@ HRESULT CSameSelfStk::OnReply(IBaseData* reply, IBaseData* request) {
   if (!BaseData::CreateData(result.put())) return E_FAIL;
   (void)result->SetDword(u"dwToUin", uin);
   (void)result->SetDword(u"dwRetCode", code);
-  (void)result->SetStr(kPromptKey, BaseData::Wide(message));
+  (void)result->SetStr(kFailPromptKey, BaseData::Wide(message));
   if (code != 0) {
     Finish(CallbackResult::ServerError, result.get());
     return S_OK;
@@ -100,14 +98,14 @@ HRESULT CSameSelfStk::OnReply(IBaseData* reply, IBaseData* request) {
         own.count(key))
       (void)shared->AddData(NewStockKey(key).get());
   }
-  StoreList(OpenUserAspect(m_services, kStoreName).get(), uin, kKeysKey, shared.get());
+  StoreList(OpenUserAspect(m_services, kSameStoreName).get(), uin, kStoredKeysField, shared.get());
   Finish(CallbackResult::Success, result.get());
   return S_OK;
 }
 
 HRESULT CSameSelfStk::OnTimeOut(IBaseData* request) {
   if (const HRESULT checked = CheckQueryCommand(request, kSameSelfStock); FAILED(checked)) return checked;
-  (void)request->SetStr(kPromptKey, u"CSameSelfStk::CsUpdateSameSelfStk_OnTimeOut");
+  (void)request->SetStr(kFailPromptKey, u"CSameSelfStk::CsUpdateSameSelfStk_OnTimeOut");
   Finish(CallbackResult::TimeOut, request);
   return S_OK;
 }
@@ -119,7 +117,7 @@ void CSameSelfStk::Finish(LONG code, IBaseData* data) {
     StockTrace(u"UpdateSameSelfStk成功：dwUin=%ld", LONG(uin));
   } else {
     QString prompt;
-    (void)BaseData::GetStr(data, kPromptKey, prompt);
+    (void)BaseData::GetStr(data, kFailPromptKey, prompt);
     StockLog(u"UpdateSameSelfStk失败：dwUin=%ld，遗言：%s。", LONG(uin), BaseData::Wide(prompt));
   }
   m_waiters.CompleteKey(code, uin, data);

@@ -1,5 +1,6 @@
 #include "self_stk_custom_sort.h"
 
+#include "array_count.h"
 #include "interfaces/info_storage.h"
 #include "interfaces/self_stock.h"
 #include "shared/base_data.h"
@@ -10,12 +11,6 @@ namespace stock {
 namespace {
 
 constexpr const char16_t* kSortKey = u"arrSortInfoList";
-
-UINT CountOf(IBaseArray* array) {
-  UINT count = 0;
-  if (!array || FAILED(array->GetCount(&count))) return 0;
-  return count;
-}
 
 // The index of the first element that names the key; -1 when none.
 int IndexOf(IBaseArray* order, const StockKey& key) {

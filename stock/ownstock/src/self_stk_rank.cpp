@@ -17,9 +17,8 @@
 namespace stock {
 namespace {
 
-constexpr const char16_t* kStoreName = u"SelfStkRank";
+constexpr const char16_t* kRankStoreName = u"SelfStkRank";
 constexpr const char16_t* kRankKey = u"arrRankDataList";
-constexpr const char16_t* kPromptKey = u"@CallbackResult_strFailPrompt";
 
 }  // namespace
 
@@ -37,7 +36,7 @@ HRESULT CSelfStkRank::OnStop() {
 
 HRESULT CSelfStkRank::GetSelfStkRank(DWORD type, IBaseArray** list) {
   if (!list) return E_INVALIDARG;
-  return GetStoredList(OpenUserAspect(m_services, kStoreName).get(), type, kRankKey, list);
+  return GetStoredList(OpenUserAspect(m_services, kRankStoreName).get(), type, kRankKey, list);
 }
 
 HRESULT CSelfStkRank::UpdateSelfStkRank(DWORD type, IUnknown* sink) {
@@ -73,7 +72,7 @@ HRESULT CSelfStkRank::OnReply(IBaseData* reply, IBaseData* request) {
   if (!BaseData::CreateData(result.put())) return E_FAIL;
   (void)result->SetWord(u"wRankType", type);
   (void)result->SetDword(u"dwRetCode", code);
-  (void)result->SetStr(kPromptKey, BaseData::Wide(message));
+  (void)result->SetStr(kFailPromptKey, BaseData::Wide(message));
   if (code != 0) {
     Finish(CallbackResult::ServerError, result.get());
     return S_OK;
@@ -81,14 +80,14 @@ HRESULT CSelfStkRank::OnReply(IBaseData* reply, IBaseData* request) {
   // A success without a list keeps the ranking held before.
   ComPtr<IBaseArray> ranking;
   if (SUCCEEDED(reply->GetArray(kRankKey, ranking.put())) && ranking)
-    StoreList(OpenUserAspect(m_services, kStoreName).get(), type, kRankKey, ranking.get());
+    StoreList(OpenUserAspect(m_services, kRankStoreName).get(), type, kRankKey, ranking.get());
   Finish(CallbackResult::Success, result.get());
   return S_OK;
 }
 
 HRESULT CSelfStkRank::OnTimeOut(IBaseData* request) {
   if (const HRESULT checked = CheckQueryCommand(request, kSelfStockRank); FAILED(checked)) return checked;
-  (void)request->SetStr(kPromptKey, u"CSelfStkRank::CsUpdateSelfStkRank_OnTimeOut");
+  (void)request->SetStr(kFailPromptKey, u"CSelfStkRank::CsUpdateSelfStkRank_OnTimeOut");
   Finish(CallbackResult::TimeOut, request);
   return S_OK;
 }
@@ -100,7 +99,7 @@ void CSelfStkRank::Finish(LONG code, IBaseData* data) {
     StockTrace(u"UpdateSelfStkRank成功：dwRankType=%d", int(type));
   } else {
     QString prompt;
-    (void)BaseData::GetStr(data, kPromptKey, prompt);
+    (void)BaseData::GetStr(data, kFailPromptKey, prompt);
     StockLog(u"UpdateSelfStkRank失败：dwRankType=%d，遗言：%s。", int(type), BaseData::Wide(prompt));
   }
   m_waiters.CompleteKey(code, type, data);

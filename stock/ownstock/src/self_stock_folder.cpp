@@ -22,7 +22,7 @@ namespace stock {
 namespace {
 
 constexpr const char16_t* kNameKey = u"strFolderName";
-constexpr const char16_t* kRegistryDomain = u"SelfStockFolder";
+constexpr const char16_t* kFolderRegistryDomain = u"SelfStockFolder";
 
 QString TextOf(BSTR text) { return text ? QString::fromUtf16(text) : QString(); }
 
@@ -32,7 +32,7 @@ ComPtr<IBaseData> FolderResult(DWORD folder) {
   return result;
 }
 
-const char16_t* Wide(const QString& text) { return BaseData::Wide(text); }
+using BaseData::Wide;
 
 }  // namespace
 
@@ -91,7 +91,7 @@ HRESULT CSelfStockFolder::UpdateFolderList(ISinkHelper* sink) {
   (void)request->SetDword(u"local_timestamp", LocalTimeStamp());
   if (!FindService<ICSSender>(m_services)) return E_FAIL;
   const HRESULT hr = Send<CUpdateFolderListPacket>(kUpdateFolderList, request.get(), m_updateWaiters, sink);
-  if (FAILED(hr)) ModuleLog::Write(u"-", 0, u"--", 2, kRegistryDomain, u"更新自选股分组发包失败");
+  if (FAILED(hr)) ModuleLog::Write(u"-", 0, u"--", 2, kFolderRegistryDomain, u"更新自选股分组发包失败");
   return hr;
 }
 
@@ -386,8 +386,8 @@ void CSelfStockFolder::RemoveFolder(DWORD folder) {
   for (ISelfStockFolderSink* sink : CVecSink<ISelfStockFolderSink>()) (void)sink->OnFolderChanged(folder);
 }
 
-DWORD CSelfStockFolder::LocalTimeStamp() const { return ReadLocalTimeStamp(m_services, kRegistryDomain); }
+DWORD CSelfStockFolder::LocalTimeStamp() const { return ReadLocalTimeStamp(m_services, kFolderRegistryDomain); }
 
-void CSelfStockFolder::SetLocalTimeStamp(DWORD stamp) { WriteLocalTimeStamp(m_services, kRegistryDomain, stamp); }
+void CSelfStockFolder::SetLocalTimeStamp(DWORD stamp) { WriteLocalTimeStamp(m_services, kFolderRegistryDomain, stamp); }
 
 }  // namespace stock

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "array_count.h"
 #include "common/timer.h"
 #include "common/vec_sink.h"
 #include "interfaces/callback_sinks.h"
@@ -23,26 +24,19 @@
 namespace stock {
 namespace {
 
-constexpr const char16_t* kStoreName = u"SelfStockKeyList";
-constexpr const char16_t* kKeysKey = u"arrKeyList";
-constexpr const char16_t* kRegistryDomain = u"SelfStockMgr";
+constexpr const char16_t* kKeyListStoreName = u"SelfStockKeyList";
+constexpr const char16_t* kMgrRegistryDomain = u"SelfStockMgr";
 constexpr const char16_t* kTargetKeys = u"parTargetStkKeyList";
 constexpr const char16_t* kFolders1 = u"pardwFolderIDList1";
 constexpr const char16_t* kFolders2 = u"pardwFolderIDList2";
 constexpr HRESULT kNotFound = HRESULT(0x80070490);
 
-const char16_t* Wide(const QString& text) { return BaseData::Wide(text); }
+using BaseData::Wide;
 
 ComPtr<ISinkHelper> SinkHelperOf(IUnknown* sink) {
   ComPtr<ISinkHelper> helper;
   if (sink) (void)sink->QueryInterface(uuidof<ISinkHelper>(), helper.putVoid());
   return helper;
-}
-
-UINT CountOf(IBaseArray* array) {
-  UINT count = 0;
-  if (!array || FAILED(array->GetCount(&count))) return 0;
-  return count;
 }
 
 ComPtr<IBaseArray> OneKeyArray(IBaseData* key) {
@@ -83,7 +77,7 @@ ComPtr<IBaseData> ChangeResult(IBaseData* request, const QString* prompt = nullp
 
 CSelfStockMgr::CSelfStockMgr()
     : m_services(PlatformService),
-      m_sort(*this, [this] { return OpenUserAspect(m_services, kStoreName); }),
+      m_sort(*this, [this] { return OpenUserAspect(m_services, kKeyListStoreName); }),
       m_timer(TimerAdapter<CSelfStockMgr>::create(this, &CSelfStockMgr::OnTimer)),
       m_replySink(CSReplyAdapter<CSelfStockMgr>::create(this, &CSelfStockMgr::OnReply, &CSelfStockMgr::OnTimeOut)) {}
 
@@ -95,7 +89,7 @@ CSelfStockMgr::~CSelfStockMgr() {
 }
 
 HRESULT CSelfStockMgr::OnStart() {
-  m_store = OpenUserAspect(m_services, kStoreName);
+  m_store = OpenUserAspect(m_services, kKeyListStoreName);
   return m_store ? S_OK : E_FAIL;
 }
 
@@ -242,7 +236,7 @@ HRESULT CSelfStockMgr::GetFolderStockList(DWORD folder, IBaseArray** keys) {
   *keys = nullptr;
   ComPtr<IBaseData> record;
   if (!m_store || FAILED(m_store->GetData(folder, record.put())) || !record) return kNotFound;
-  return record->GetArray(kKeysKey, keys);
+  return record->GetArray(kStoredKeysField, keys);
 }
 
 HRESULT CSelfStockMgr::GetAllSelfStockKeys(IBaseArray** keys) {
@@ -535,7 +529,7 @@ void CSelfStockMgr::FinishUpdate(LONG net, IBaseData* reply) {
     if (CountOf(difference.get()) != 0) {
       ComPtr<IBaseData> record;
       if (SUCCEEDED(m_store->GetOrCreateData(folder, record.put())) && record)
-        (void)record->SetArray(kKeysKey, group.get());
+        (void)record->SetArray(kStoredKeysField, group.get());
       AnnounceFolder(folder, difference.get());
     }
     dropped.erase(folder);
@@ -562,7 +556,8 @@ void CSelfStockMgr::ApplyAdded(ChangeMap& changes, DWORD folder, const StockKey&
   ComPtr<IBaseArray> held;
   const ComPtr<IBaseData> stock = NewStockKey(key);
   if (!m_store || !stock || FAILED(m_store->GetOrCreateData(folder, record.put())) || !record) return;
-  if (FAILED(record->GetArray(kKeysKey, held.put())) || !held) (void)record->CreateArray(kKeysKey, held.put());
+  if (FAILED(record->GetArray(kStoredKeysField, held.put())) || !held)
+    (void)record->CreateArray(kStoredKeysField, held.put());
   if (!held || IsStockInFolder(folder, stock.get()) == S_OK) return;
   (void)held->AddData(stock.get());
   ComPtr<IBaseArray>& changed = changes[folder];
@@ -598,8 +593,8 @@ void CSelfStockMgr::AnnounceFolder(DWORD folder, IBaseArray* changed) {
   for (ISelfStockListEvent* sink : CVecSink<ISelfStockListEvent>()) (void)sink->OnSelfStockChanged(folder, changed);
 }
 
-DWORD CSelfStockMgr::LocalTimeStamp() const { return ReadLocalTimeStamp(m_services, kRegistryDomain); }
+DWORD CSelfStockMgr::LocalTimeStamp() const { return ReadLocalTimeStamp(m_services, kMgrRegistryDomain); }
 
-void CSelfStockMgr::SetLocalTimeStamp(DWORD stamp) { WriteLocalTimeStamp(m_services, kRegistryDomain, stamp); }
+void CSelfStockMgr::SetLocalTimeStamp(DWORD stamp) { WriteLocalTimeStamp(m_services, kMgrRegistryDomain, stamp); }
 
 }  // namespace stock

@@ -25,6 +25,9 @@ struct StockKey {
 
 using StockKeySet = std::set<StockKey>;
 
+// The field of a stored record that holds its array of key objects.
+inline constexpr const char16_t* kStoredKeysField = u"arrKeyList";
+
 // The key of a data object holding "dwMarketType" and "strStockCode"; FALSE when either is
 // missing.
 bool StockKeyOf(IBaseData* data, StockKey& key);

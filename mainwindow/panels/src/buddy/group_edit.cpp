@@ -3,20 +3,15 @@
 #include "buddy/buddy_panel.h"
 #include "buddy/panel_services.h"
 #include "dialogs/message_dlg.h"
+#include "panels/font_flags.h"
 
 using namespace Qt::StringLiterals;
 
 namespace homedeck::panels {
 
-namespace {
-constexpr BYTE kTrueTypeOnly = 7;
-constexpr BYTE kDraftQuality = 1;
-constexpr BYTE kModernFamily = 0x30;
-}  // namespace
-
 CGroupEdit::CGroupEdit(PanelServices& services) : m_services(services) {
-  m_font.CreateFont(13, 0, 0, 90, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, kTrueTypeOnly, 0, kDraftQuality, kModernFamily,
-                    u"宋体"_s);
+  m_font.CreateFont(13, 0, 0, 90, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, fonts::kTrueTypeOnly, 0, fonts::kDraftQuality,
+                    fonts::kModernFamily, u"宋体"_s);
 }
 
 CGroupEdit::~CGroupEdit() {

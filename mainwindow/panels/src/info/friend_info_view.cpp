@@ -40,15 +40,15 @@ constexpr Field kFields[] = {
     {info::kIdUin, u"帐号：", kLeft, 10, 0},
     {info::kIdName, u"昵称：", kLeft, 32, kHalfWidth},
     {info::kIdLongNick, u"个性签名：", kLeft, 54, 0},
-    {info::kIdGender, u"性别：", kLeft, 76, kHalfWidth},
+    {info::kIdGenderLabel, u"性别：", kLeft, 76, kHalfWidth},
     {info::kIdAge, u"年龄：", kRight, 76, kHalfWidth},
     {info::kIdZodiacAnimal, u"生肖：", kLeft, 98, kHalfWidth},
     {info::kIdStarSign, u"星座：", kRight, 98, kHalfWidth},
     {info::kIdBlood, u"血型：", kLeft, 120, kHalfWidth},
-    {info::kIdCareer, u"职业：", kRight, 120, kHalfWidth},
+    {info::kIdCareerLabel, u"职业：", kRight, 120, kHalfWidth},
     {info::kIdHometown, u"故乡：", kLeft, 142, kHalfWidth},
-    {info::kIdCity, u"所在地：", kRight, 142, kHalfWidth},
-    {info::kIdInvestLevel, u"投资级别：", kLeft, 164, kHalfWidth},
+    {info::kIdCityLabel, u"所在地：", kRight, 142, kHalfWidth},
+    {info::kIdInvestLevelLabel, u"投资级别：", kLeft, 164, kHalfWidth},
     {info::kIdStockYears, u"股龄：", kRight, 164, kHalfWidth},
     {info::kIdInvestExperience, u"投资经历：", kLeft, 186, 0, 36},
     {info::kIdSelStkMode, u"选股方式：", kLeft, 226, 0},
@@ -190,10 +190,10 @@ void CFriendInfoView::fillFromCache() {
     const auto text = [this](const QString& key) { return m_services->Text(key); };
     setText(info::kIdUin, QString::number(m_uin) + u" (通过输入查询ID进行搜索)"_s);
     setName(ReadStr(data, u"strName"));
-    setText(info::kIdGender, info::GenderText(ReadByte(data, u"cGender")));
+    setText(info::kIdGenderLabel, info::GenderText(ReadByte(data, u"cGender")));
     showBirthday(ReadWord(data, u"wBirthYear"), ReadByte(data, u"cBirthMonth"), ReadByte(data, u"cBirthDay"));
     setText(info::kIdBlood, info::BloodText(ReadDword(data, u"dwBlood")));
-    setText(info::kIdInvestLevel,
+    setText(info::kIdInvestLevelLabel,
             text(info::NumberedKey(u"CONTACT_InvestLevel_"_s, int(ReadDword(data, u"dwInvestLevel")) - 1)));
     setText(info::kIdInvestExperience,
             info::BitTexts(ReadDword(data, u"dwInvestExperience"), 11, u"CONTACT_InvestExperience_"_s, text));
@@ -203,9 +203,9 @@ void CFriendInfoView::fillFromCache() {
     setText(info::kIdStockYears, info::StockYearsText(ReadDword(data, u"dwStockYears")));
     const char16_t* contactKeys[] = {u"strEmail", u"strMobile", u"strPhone", u"strFax", u"strAddress"};
     for (int i = 0; i < 5; ++i) setText(info::kIdEmail + i, ReadStr(data, contactKeys[i]));
-    setText(info::kIdCareer, text(u"CONTACT_Career_"_s + QString::number(ReadDword(data, u"dwCareer"))));
+    setText(info::kIdCareerLabel, text(u"CONTACT_Career_"_s + QString::number(ReadDword(data, u"dwCareer"))));
     setText(info::kIdHometown, m_services->AreaFullName(ReadDword(data, u"dwHometwon")));
-    setText(info::kIdCity, m_services->AreaFullName(ReadDword(data, u"dwCity")));
+    setText(info::kIdCityLabel, m_services->AreaFullName(ReadDword(data, u"dwCity")));
   }
   setText(info::kIdLongNick, m_services->LongNick(m_uin));
   RefreshRemark();
@@ -234,14 +234,14 @@ void CFriendInfoView::onSearchResult(LONG code, IBaseData* result) {
   m_cfa = cfa != FALSE;
   setText(info::kIdUin, QString::number(found) + u" (通过输入查询ID进行搜索)"_s);
   setName(ReadStr(result, u"strUserName"));
-  setText(info::kIdGender, info::GenderText(ReadByte(result, u"cSex")));
+  setText(info::kIdGenderLabel, info::GenderText(ReadByte(result, u"cSex")));
   INT64 birth = 0;
   if (SUCCEEDED(result->GetInt64(u"qwBirth", &birth))) {
     const QDate date = info::DateFromSeconds(birth);
     showBirthday(date.year(), date.month(), date.day());
   }
   setText(info::kIdStockYears, info::StockYearsText(ReadDword(result, u"dwStockYear")));
-  setText(info::kIdCity, m_services->AreaFullName(ReadDword(result, u"dwAreaCode")));
+  setText(info::kIdCityLabel, m_services->AreaFullName(ReadDword(result, u"dwAreaCode")));
 }
 
 LRESULT CFriendInfoView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -24,24 +24,24 @@ class InfoServices;
 class InfoReply;
 class InfoEventSink;
 
-// Control ids of the form.
+// Control ids of the form; a label showing a field the profile pages edit carries "Label".
 inline constexpr int kIdRemarkButton = 6002;
 inline constexpr int kIdRemark = 6021;
 inline constexpr int kIdRemarkCaption = 6102;
 inline constexpr int kIdName = 6227;
 inline constexpr int kIdLongNick = 6228;
-inline constexpr int kIdGender = 6229;
+inline constexpr int kIdGenderLabel = 6229;
 inline constexpr int kIdAge = 6230;
 inline constexpr int kIdZodiacAnimal = 6231;
 inline constexpr int kIdStarSign = 6232;
 inline constexpr int kIdBlood = 6233;
-inline constexpr int kIdCareer = 6234;
+inline constexpr int kIdCareerLabel = 6234;
 inline constexpr int kIdHometown = 6235;
-inline constexpr int kIdCity = 6236;
+inline constexpr int kIdCityLabel = 6236;
 inline constexpr int kIdUin = 6237;
 inline constexpr int kIdStockYears = 6238;
 inline constexpr int kIdInvestExperience = 6239;
-inline constexpr int kIdInvestLevel = 6240;
+inline constexpr int kIdInvestLevelLabel = 6240;
 inline constexpr int kIdSelStkMode = 6241;
 inline constexpr int kIdOperateStyle = 6242;
 inline constexpr int kIdEmail = 6243;  // to 6247: e-mail, mobile, phone, fax, address

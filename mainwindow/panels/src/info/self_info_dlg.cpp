@@ -7,6 +7,7 @@
 #include "lookkit/draw_functions.h"
 #include "manager/dialog_templates.h"
 #include "manager/window_front.h"
+#include "panels/font_flags.h"
 #include "port/post_to_main.h"
 #include "shared/base_data.h"
 #include "shared/path_util.h"
@@ -18,9 +19,6 @@ namespace {
 
 constexpr COLORREF kLinkColour = RGB(28, 116, 208);
 constexpr COLORREF kBand = RGB(225, 242, 249);
-constexpr BYTE kOutDevicePrecis = 5;
-constexpr BYTE kDraftQuality = 1;
-constexpr BYTE kModernFamily = 0x30;
 constexpr DWORD kSensitiveName = 0x2000C;
 
 DWORD RetCode(IBaseData* reply) {
@@ -43,8 +41,8 @@ CSelfInfoDlg::CSelfInfoDlg(std::shared_ptr<info::InfoServices> services)
       m_longNickFetch(info::InfoReply::create()),
       m_guard(std::make_unique<QObject>()) {
   m_templateSize = kSize;
-  m_font.CreateFont(9, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, kOutDevicePrecis, 0, kDraftQuality, kModernFamily,
-                    u"宋体"_s);
+  m_font.CreateFont(9, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, homedeck::fonts::kOutDevicePrecis, 0,
+                    homedeck::fonts::kDraftQuality, homedeck::fonts::kModernFamily, u"宋体"_s);
   m_infoUpload->SetRoutine([this](LONG code, IBaseData* reply) { onInfoUploaded(code, reply); });
   m_longNickUpload->SetRoutine([this](LONG code, IBaseData* reply) { onLongNickUploaded(code, reply); });
   m_infoRequest->SetRoutine([this](LONG code, IBaseData*) {

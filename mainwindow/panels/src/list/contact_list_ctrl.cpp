@@ -9,6 +9,7 @@
 
 #include "list/list_order.h"
 #include "list/list_services.h"
+#include "panels/font_flags.h"
 #include "port/main_thread.h"
 #include "port/ui/gdi.h"
 #include "port/ui/image_list.h"
@@ -17,20 +18,12 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-constexpr BYTE kTrueTypeOnly = 7;
-constexpr BYTE kDraftQuality = 1;
-constexpr BYTE kModernFamily = 0x30;
-
-}  // namespace
-
 CContactListCtrl::CContactListCtrl()
     : m_font(std::make_unique<CFont>()),
       m_arrows(std::make_unique<CImageList>()),
       m_toolTip(std::make_unique<CToolTipCtrl>()) {
-  m_font->CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, kTrueTypeOnly, 0, kDraftQuality, kModernFamily,
-                     u"宋体"_s);
+  m_font->CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, homedeck::fonts::kTrueTypeOnly, 0,
+                     homedeck::fonts::kDraftQuality, homedeck::fonts::kModernFamily, u"宋体"_s);
 }
 
 // Hosted windows belong to their panels and stay.

@@ -20,9 +20,9 @@ constexpr BYTE kEachGroupOwn = 5;
 constexpr BYTE kAllPrompt = 6;
 constexpr BYTE kAllNoPrompt = 7;
 constexpr BYTE kAllRefuse = 9;
-constexpr BYTE kGroupPrompt = 0;
-constexpr BYTE kGroupRefuse = 3;
-constexpr BYTE kGroupNoPrompt = 4;
+constexpr BYTE kGroupOwnPrompt = 0;
+constexpr BYTE kGroupOwnRefuse = 3;
+constexpr BYTE kGroupOwnNoPrompt = 4;
 
 QString withCount(const QString& name, DWORD count) { return u"%1(%2)"_s.arg(name, QString::number(count)); }
 
@@ -120,11 +120,11 @@ void CRecentPanel::RefreshGroup(DWORD group) {
   const auto flashUnlessOpen = [&] {
     if (unread > 0 && !services().HasSession(group, kChatSessionGroup)) StartFlash(kGroupItem, group);
   };
-  if (common == kAllNoPrompt || (common == kEachGroupOwn && own == kGroupNoPrompt))
+  if (common == kAllNoPrompt || (common == kEachGroupOwn && own == kGroupOwnNoPrompt))
     showCount();
-  else if (common == kAllPrompt || (common == kEachGroupOwn && own == kGroupPrompt))
+  else if (common == kAllPrompt || (common == kEachGroupOwn && own == kGroupOwnPrompt))
     flashUnlessOpen();
-  else if (common == kAllRefuse || (common == kEachGroupOwn && own == kGroupRefuse))
+  else if (common == kAllRefuse || (common == kEachGroupOwn && own == kGroupOwnRefuse))
     StopFlash(kGroupItem, group, false);
   if (widget()) Invalidate();
 }

@@ -7,8 +7,6 @@ using namespace panels_test;
 
 namespace {
 
-constexpr int kRecent = CBuddyPanel::kRecentFolderId;
-
 struct RowView {
   int folderId;
   int collapsed;

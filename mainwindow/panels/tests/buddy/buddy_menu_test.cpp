@@ -8,8 +8,6 @@ using namespace panels_test;
 
 namespace {
 
-constexpr int kRecent = CBuddyPanel::kRecentFolderId;
-
 class BuddyMenus : public ::testing::Test, protected PageFixture {
  protected:
   // Folder 1 with the own entry and 张三 (20001), folder 12 "同事" with 李四 (20002).

@@ -14,6 +14,9 @@
 
 namespace panels_test {
 
+// The folder id of the recent-contacts row.
+inline constexpr int kRecent = CBuddyPanel::kRecentFolderId;
+
 class PageFixture {
  public:
   PageFixture() : main({}) { main.MoveWindow(0, 0, 300, 600); }

@@ -71,12 +71,12 @@ TEST_F(FriendInfoTest, BuddyIsShownFromTheCacheAndFetchedAgain) {
   EXPECT_EQ(label(info::kIdUin), u"20002 (通过输入查询ID进行搜索)"_s);
   EXPECT_EQ(label(info::kIdName), u"王小明同学们"_s);
   EXPECT_EQ(label(info::kIdLongNick), u"签名"_s);
-  EXPECT_EQ(label(info::kIdGender), u"女"_s);
+  EXPECT_EQ(label(info::kIdGenderLabel), u"女"_s);
   EXPECT_EQ(label(info::kIdBlood), u"AB型"_s);
-  EXPECT_EQ(label(info::kIdInvestLevel), QString());  // level 0 reads key "_-1", which has no text
+  EXPECT_EQ(label(info::kIdInvestLevelLabel), QString());  // level 0 reads key "_-1", which has no text
   EXPECT_EQ(label(info::kIdInvestExperience), u"股票 基金 "_s);
-  EXPECT_EQ(label(info::kIdCareer), u"教师"_s);
-  EXPECT_EQ(label(info::kIdCity), u"full:北京"_s);
+  EXPECT_EQ(label(info::kIdCareerLabel), u"教师"_s);
+  EXPECT_EQ(label(info::kIdCityLabel), u"full:北京"_s);
   EXPECT_EQ(label(info::kIdStockYears), QString());
   EXPECT_EQ(label(info::kIdEmail), u"<b>a@b</b>"_s);  // names and details stay plain text
   EXPECT_EQ(label(info::kIdEmail + 4), u"一号路"_s);
@@ -165,11 +165,11 @@ TEST_F(FriendInfoTest, StrangerIsSearchedOnTheServer) {
   Answer(m_services->searchSinks[0], CallbackResult::Success, found.get());
   EXPECT_EQ(label(info::kIdUin), u"30003 (通过输入查询ID进行搜索)"_s);
   EXPECT_EQ(label(info::kIdName), u"路人"_s);
-  EXPECT_EQ(label(info::kIdGender), u"男"_s);
+  EXPECT_EQ(label(info::kIdGenderLabel), u"男"_s);
   EXPECT_EQ(label(info::kIdZodiacAnimal), u"蛇"_s);
   EXPECT_EQ(label(info::kIdStarSign), u"狮子座"_s);  // the 21st starts the second sign of July
   EXPECT_EQ(label(info::kIdAge), QString::number(QDate::currentDate().year() - 1965));
-  EXPECT_EQ(label(info::kIdCity), u"full:北京"_s);
+  EXPECT_EQ(label(info::kIdCityLabel), u"full:北京"_s);
   EXPECT_TRUE(m_dialog->view().isCfa());
 }
 

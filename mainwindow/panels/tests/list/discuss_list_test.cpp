@@ -83,8 +83,6 @@ class DiscussFixture : public ::testing::Test {
   CDiscussListCtrl list{&actions};
 };
 
-}  // namespace
-
 TEST_F(DiscussFixture, LoadsDiscussionsInServiceOrderUnderACollapsedRow) {
   ASSERT_EQ(list.m_folders.size(), 1u);
   const tagListFolder& row = list.m_folders[0];
@@ -202,3 +200,5 @@ TEST_F(DiscussFixture, BlinkTimerStepsFlashingItemsAndCollapsedHeaders) {
   EXPECT_EQ(row.items[0].flashPhase, 0);
   EXPECT_EQ(row.blinkToggle, 0);
 }
+
+}  // namespace

@@ -46,8 +46,6 @@ class GroupInputFixture : public InputFixture {
   GroupInputFixture() : InputFixture(CContactListCtrl::kGroupMode) {}
 };
 
-}  // namespace
-
 TEST_F(InputFixture, HeadClickWaitsForTheDoubleClickTimeAndGivesScreenCoordinates) {
   send(WM_LBUTTONDOWN, MK_LBUTTON, 20, 40);
   send(WM_LBUTTONUP, 0, 20, 40);
@@ -252,3 +250,5 @@ TEST_F(InputFixture, MiniBlogMarksAnimateForTwentyTicksThenTheTimerStops) {
   EXPECT_FALSE(timers->isRunning(owner, CContactListCtrl::kMiniBlogTimer));
   EXPECT_EQ(list.m_folders[1].items[0].miniBlogTicks, 0);  // items without a mark count nothing
 }
+
+}  // namespace

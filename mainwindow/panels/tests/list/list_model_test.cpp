@@ -37,8 +37,6 @@ class ListModel : public ::testing::Test {
   CContactListCtrl list;
 };
 
-}  // namespace
-
 TEST(ListOrder, ItemsFollowOwnEntryThenStatusRankThenNameThenUin) {
   struct Case {
     const char* what;
@@ -342,3 +340,5 @@ TEST(HeaderText, CountsFollowTheListMode) {
   };
   for (const Case& c : cases) EXPECT_EQ(homedeck::list::FolderHeaderText(*c.row, c.mode), c.text);
 }
+
+}  // namespace

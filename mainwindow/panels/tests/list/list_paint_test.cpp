@@ -53,8 +53,6 @@ class PaintFixture : public ::testing::Test, public ListFixture {
   QTemporaryDir folder;
 };
 
-}  // namespace
-
 TEST_F(PaintFixture, FlashingHeadMovesThroughItsOffsetsOnBlinkSteps) {
   list.AddFolder(u"A"_s, 10, 0, 1);
   list.AddItem(10, u"Amy"_s, 3, kPainted, 1, 0, 0, 0);
@@ -225,3 +223,5 @@ TEST_F(PaintFixture, BarShowsOnlyWhenContentExceedsThePageByMoreThanOnePixel) {
   EXPECT_EQ(list.m_contentHeight, kHeight);
   hosted.DestroyWindow();
 }
+
+}  // namespace

@@ -14,7 +14,7 @@ using homedeck::MainPanels;
 
 namespace {
 
-constexpr DWORD kSelf = 10001;
+constexpr DWORD kSelfUin = 10001;
 constexpr DWORD kGroup = 3001;
 
 // The panels of the main window as the application composes them, over the user-interface
@@ -24,11 +24,11 @@ class PanelsOverUiCoreTest : public ::testing::Test {
  protected:
   PanelsOverUiCoreTest() : main({}) {
     main.MoveWindow(0, 0, 300, 700);
-    testing_ui::State().groups[kGroup] = {u"股友群"_s, 1, 0, {kSelf, 20002}};
+    testing_ui::State().groups[kGroup] = {u"股友群"_s, 1, 0, {kSelfUin, 20002}};
   }
 
   testing_support::ScopedManualClock timers;
-  testing_ui::UiCore core{kSelf};
+  testing_ui::UiCore core{kSelfUin};
   testing_ui::RecordingWindow main;
 };
 

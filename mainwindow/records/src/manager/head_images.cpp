@@ -8,6 +8,7 @@
 #include "kernel/web/display_files.h"
 #include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
+#include "manager/manager_colours.h"
 #include "port/ui/gdi.h"
 #include "port/ui/image_list.h"
 #include "shared/base_data.h"
@@ -20,7 +21,6 @@ using CsCmd::Service;
 namespace homedeck::records {
 
 namespace {
-constexpr COLORREF kMask = RGB(255, 0, 255);
 constexpr int kSize = 16;
 // The mark of the system-message categories.
 constexpr UINT kSystemIcon = 6188;
@@ -31,7 +31,7 @@ HeadImages::~HeadImages() = default;
 
 void HeadImages::add(const QString& file, DWORD key) {
   const std::unique_ptr<CBitmap> picture(loadPicture(StorageBase::File::ConvertToPureFile(file)));
-  const int index = m_list->Add(picture.get(), kMask);
+  const int index = m_list->Add(picture.get(), kTransparentMask);
   if (index < 0) return;
   m_byKey[key] = index;
   if (key > kDiscussionKey) m_heads.emplace(key, index);

@@ -11,6 +11,7 @@
 #include "interfaces/homedeck.h"
 #include "interfaces/msg_storage.h"
 #include "kernel/web/contact_queries.h"
+#include "manager/manager_colours.h"
 #include "manager/msg_mgr_dlg.h"
 #include "manager/search_terms.h"
 #include "port/bstr.h"
@@ -30,7 +31,6 @@ using CsCmd::Service;
 namespace {
 
 constexpr COLORREF kLinkColour = RGB(0, 0, 255);
-constexpr COLORREF kBandColour = RGB(189, 222, 239);
 
 const char16_t* const kScopeCategories[] = {
     u"全部", MsgAspect::kBuddy, MsgAspect::kGroup, MsgAspect::kDiscuss, MsgAspect::kTempSession, u"系统消息"};
@@ -86,7 +86,7 @@ void CMsgMgrDlg::createSearch() {
   (void)m_searchButton.SetBitmaps(skin + u"search-n.bmp"_s, skin + u"search-h.bmp"_s, skin + u"search-d.bmp"_s);
   (void)m_backLinkWindow.Create(u"返回搜索结果"_s, WS_CHILD, CRect(0, 0, 80, 14), this, kIdBackToResults);
   (void)m_backLink.Attach(m_backLinkWindow.GetSafeHwnd(), 1);
-  m_backLink.SetCorlor(kLinkColour, kLinkColour, kBandColour);
+  m_backLink.SetCorlor(kLinkColour, kLinkColour, kManagerBandColour);
   m_backLink.SetNotify(1, WM_BACK_TO_RESULTS, 0);
   (void)m_backLinkWindow.EnableWindow(FALSE);
   (void)m_tip.Create(this);

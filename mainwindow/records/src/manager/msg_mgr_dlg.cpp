@@ -13,6 +13,7 @@
 #include "interfaces/msg_storage.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/contact_queries.h"
+#include "manager/manager_colours.h"
 #include "port/post_to_main.h"
 #include "port/ui/winuser.h"
 #include "shared/base_data.h"
@@ -28,7 +29,6 @@ using CsCmd::Service;
 namespace {
 
 constexpr COLORREF kSplitterColour = RGB(211, 230, 240);
-constexpr COLORREF kBandColour = RGB(189, 222, 239);
 constexpr COLORREF kFrameColour = RGB(150, 165, 178);
 // Below the skin's 28-pixel caption: the toolbar, then the search row, then the panes.
 constexpr CRect kToolbarPlace{8, 30, 240, 62};
@@ -343,7 +343,7 @@ LRESULT CMsgMgrDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         CRect tree;
         m_tree.GetWindowRect(&tree);
         ScreenToClient(&tree);
-        dc->FillSolidRect(CRect(tree.left + 1, tree.top - 19, tree.right - 1, tree.top), kBandColour);
+        dc->FillSolidRect(CRect(tree.left + 1, tree.top - 19, tree.right - 1, tree.top), kManagerBandColour);
         dc->Draw3dRect(CRect(7, kTreeTop, tree.right + 1, tree.bottom + 1), kFrameColour, kFrameColour);
       }
       return result;

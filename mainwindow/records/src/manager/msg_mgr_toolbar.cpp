@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include "manager/manager_colours.h"
 #include "port/ui/gdi.h"
 #include "port/ui/image_list.h"
 #include "shared/path_util.h"
@@ -14,7 +15,6 @@ using namespace homedeck::records;
 
 namespace {
 constexpr COLORREF kBarColour = RGB(211, 230, 240);
-constexpr COLORREF kMask = RGB(255, 0, 255);
 constexpr int kPicture = 24;
 constexpr DWORD kControlStyle = 0x118C12;
 constexpr DWORD kButtonStyle = 0x61;
@@ -28,7 +28,7 @@ void CMsgMgrToolBar::LoadImages() {
   (void)m_images->Create(kPicture, kPicture, ILC_COLOR24 | ILC_MASK, 4, 1);
   const QImage strip = port::ui::loadImage(PathUtil::GetSkinDir() + u"msgmgr/toolbar.bmp"_s);
   for (int i = 0; i < 3 && !strip.isNull(); ++i)
-    (void)m_images->Add(strip.copy(i * kPicture, 0, kPicture, kPicture), kMask);
+    (void)m_images->Add(strip.copy(i * kPicture, 0, kPicture, kPicture), kTransparentMask);
 }
 
 BOOL CMsgMgrToolBar::Init(CWnd* parent) {

@@ -1,6 +1,8 @@
 // The main window's background: frame, splitter and search band.
 #include "window/homedeck_base_dlg.h"
 
+#include "manager/dialog_templates.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -24,7 +26,6 @@ constexpr const char16_t* kPieceFiles[CHomedeckBaseDlg::kPieceCount] = {
     u"BackSplite.bmp",    u"SearchBkl.bmp",     u"SearchBkm.bmp",    u"SearchBkr.bmp",    u"SearchLeftBkl.bmp",
     u"SearchLeftBkm.bmp", u"SearchLeftBkr.bmp", u"SearchMidBkl.bmp", u"SearchMidBkm.bmp", u"SearchMidBkr.bmp"};
 
-constexpr int kTemplate = 6012;
 constexpr int kColumnRight = 265;  // right edge of the contact column
 constexpr int kBoxRowLeft = 272;   // left edge of the right-hand area
 
@@ -37,7 +38,7 @@ void stretch(CDC* dc, const CBitmap& bitmap, LONG x, LONG y, LONG w, LONG h, con
 
 }  // namespace
 
-CHomedeckBaseDlg::CHomedeckBaseDlg() : CBaseDlg(kTemplate, nullptr) {}
+CHomedeckBaseDlg::CHomedeckBaseDlg() : CBaseDlg(homedeck::templates::kMainWindow, nullptr) {}
 
 CHomedeckBaseDlg::~CHomedeckBaseDlg() = default;
 

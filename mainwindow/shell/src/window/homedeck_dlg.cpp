@@ -6,6 +6,7 @@
 
 #include "interfaces/homedeck_setting.h"
 #include "lookkit/drawing.h"
+#include "manager/dialog_templates.h"
 #include "panels/main_dialogs_factory.h"
 #include "panels/main_panels_factory.h"
 #include "port/messages.h"
@@ -17,6 +18,7 @@
 #include "widgetry/select_wnd.h"
 #include "window/main_layout.h"
 #include "window/main_window_ops.h"
+#include "window/skin_file.h"
 
 using namespace Qt::StringLiterals;
 using namespace homedeck;
@@ -24,7 +26,6 @@ namespace lay = homedeck::layout;
 
 namespace {
 
-constexpr UINT kTemplate = 6012;
 constexpr UINT_PTR kCardHideTimer = 1010;
 constexpr UINT_PTR kCardShowTimer = 1011;
 constexpr UINT_PTR kCardWatchTimer = 1012;
@@ -49,8 +50,6 @@ struct ToolButton {
   const char16_t* pressed;
   const char16_t* tip;
 };
-
-QString skin(const char16_t* relative) { return lookkit::SkinPath(QString::fromUtf16(relative)); }
 
 // A text handed over in wParam (UTF-16, NUL-terminated, valid during the call); empty for none.
 QString TextArgument(WPARAM wParam) {
@@ -102,7 +101,7 @@ CHomedeckDlg::~CHomedeckDlg() {
   if (m_hWnd) DestroyWindow();
 }
 
-BOOL CHomedeckDlg::Create(CWnd* parent) { return CDialog::Create(kTemplate, parent); }
+BOOL CHomedeckDlg::Create(CWnd* parent) { return CDialog::Create(templates::kMainWindow, parent); }
 
 bool CHomedeckDlg::autoHideTimerStarted() const { return port::timerScheduler().isRunning(this, kDockTimerId); }
 
@@ -184,7 +183,7 @@ BOOL CHomedeckDlg::OnInitDialog() {
   };
   for (const ToolButton& b : kButtons) {
     CButtonEx& button = this->*b.button;
-    button.SetBitmaps(skin(b.normal), skin(b.hover), skin(b.pressed));
+    button.SetBitmaps(SkinFile(b.normal), SkinFile(b.hover), SkinFile(b.pressed));
     button.SetToolTip(QString::fromUtf16(b.tip));
   }
 
@@ -211,7 +210,7 @@ BOOL CHomedeckDlg::OnInitDialog() {
   }
 
   SetCaption(u"Zorvik2012"_s, TRUE);
-  m_btnToggle.SetBitmaps(skin(u"main\\hide_n.bmp"), skin(u"main\\hide_h.bmp"), skin(u"main\\hide_d.bmp"));
+  m_btnToggle.SetBitmaps(SkinFile(u"main\\hide_n.bmp"), SkinFile(u"main\\hide_h.bmp"), SkinFile(u"main\\hide_d.bmp"));
   m_btnToggle.ShowWindow(SW_SHOW);
   return TRUE;
 }
@@ -298,11 +297,11 @@ void CHomedeckDlg::OnLoginSucceeded() {
 void CHomedeckDlg::buildTabs() {
   if (!m_mainTabs.GetSafeHwnd()) {
     m_mainTabs.SetLockLength(0);
-    m_mainTabs.SetBitmap(skin(u"Main\\tab-n.bmp"), skin(u"Main\\tab-h.bmp"), skin(u"Main\\tab-d.bmp"),
-                         skin(u"Main\\tab-h.bmp"));
-    m_mainTabs.SetImageList(skin(u"Main\\tab_main.bmp"), 66, 29, RGB(255, 0, 255));
+    m_mainTabs.SetBitmap(SkinFile(u"Main\\tab-n.bmp"), SkinFile(u"Main\\tab-h.bmp"), SkinFile(u"Main\\tab-d.bmp"),
+                         SkinFile(u"Main\\tab-h.bmp"));
+    m_mainTabs.SetImageList(SkinFile(u"Main\\tab_main.bmp"), 66, 29, RGB(255, 0, 255));
     m_mainTabs.SetButtonWidth(66);
-    m_mainTabs.SetBkBmp(skin(u"Main\\tab_bk.bmp"));
+    m_mainTabs.SetBkBmp(SkinFile(u"Main\\tab_bk.bmp"));
     m_mainTabs.SetLineColor(RGB(51, 150, 219));
     m_mainTabs.Create(this, lay::kMainTabRect, kIdMainTabs);
     const SToolTipInfo groupsTip{u"群组"_s, 0, 1000};
@@ -310,12 +309,12 @@ void CHomedeckDlg::buildTabs() {
     m_mainTabs.AddItem(kTabGroups, u"群组"_s, 0, &groupsTip);
     m_mainTabs.AddItem(kTabContacts, u"联系人"_s, 1, &contactsTip);
 
-    m_subTabs.SetBitmap(skin(u"Main\\tabgroup-n.bmp"), skin(u"Main\\tabgroup-h.bmp"), skin(u"Main\\tabgroup-d.bmp"),
-                        skin(u"Main\\tabgroup-h.bmp"));
+    m_subTabs.SetBitmap(SkinFile(u"Main\\tabgroup-n.bmp"), SkinFile(u"Main\\tabgroup-h.bmp"),
+                        SkinFile(u"Main\\tabgroup-d.bmp"), SkinFile(u"Main\\tabgroup-h.bmp"));
     m_subTabs.SetButtonWidth(51);
     m_subTabs.SetFontType(1);
     m_subTabs.SetIndent(2);
-    m_subTabs.SetBkBmp(skin(u"Main\\tabgroup-bk.bmp"));
+    m_subTabs.SetBkBmp(SkinFile(u"Main\\tabgroup-bk.bmp"));
     m_subTabs.Create(this, lay::kSubTabRect, kIdSubTabs);
     const SToolTipInfo buddyTip{u"群组"_s, 0, 0};
     const SToolTipInfo discussionTip{u"讨论组"_s, 0, 0};
@@ -399,9 +398,9 @@ void CHomedeckDlg::toggleRightColumn() {
   m_nCollapsed = m_nCollapsed ? 0 : 1;
   const bool collapsed = m_nCollapsed != 0;
   if (collapsed)
-    m_btnToggle.SetBitmaps(skin(u"main\\show_n.bmp"), skin(u"main\\show_h.bmp"), skin(u"main\\show_d.bmp"));
+    m_btnToggle.SetBitmaps(SkinFile(u"main\\show_n.bmp"), SkinFile(u"main\\show_h.bmp"), SkinFile(u"main\\show_d.bmp"));
   else
-    m_btnToggle.SetBitmaps(skin(u"main\\hide_n.bmp"), skin(u"main\\hide_h.bmp"), skin(u"main\\hide_d.bmp"));
+    m_btnToggle.SetBitmaps(SkinFile(u"main\\hide_n.bmp"), SkinFile(u"main\\hide_h.bmp"), SkinFile(u"main\\hide_d.bmp"));
   CRect client;
   GetClientRect(&client);
   if (collapsed) m_nExpandedWidth = client.Width();
@@ -499,7 +498,8 @@ void CHomedeckDlg::LoadOwnProfileView() {
   if (!head) return;
   m_head.SetUin(self);
   m_head.UpdateHead(*head);
-  m_head.SetheadFrame(skin(u"MAIN\\HeadFrame_n.bmp"), skin(u"MAIN\\HeadFrame_h.bmp"), skin(u"MAIN\\HeadFrame_d.bmp"));
+  m_head.SetheadFrame(SkinFile(u"MAIN\\HeadFrame_n.bmp"), SkinFile(u"MAIN\\HeadFrame_h.bmp"),
+                      SkinFile(u"MAIN\\HeadFrame_d.bmp"));
 }
 
 void CHomedeckDlg::UpdateLongNickName() {

@@ -13,6 +13,7 @@
 #include "widgetry/select_wnd.h"
 #include "window/main_layout.h"
 #include "window/main_window_ops.h"
+#include "window/skin_file.h"
 
 using namespace Qt::StringLiterals;
 using namespace homedeck;
@@ -27,8 +28,6 @@ constexpr CSize kQuestionBoxBig{37, 22};
 constexpr CSize kQuestionBoxSmall{24, 22};
 constexpr int kQuestionTipWidth = 100;
 constexpr COLORREF kQuestionTipColour = RGB(255, 255, 255);
-
-QString skin(const char16_t* relative) { return lookkit::SkinPath(QString::fromUtf16(relative)); }
 
 }  // namespace
 
@@ -65,7 +64,7 @@ void CHomedeckDlg::showMainMenu() {
   menu.SetMenuItemSize(events::kMainMenuItemWidth, events::kMainMenuItemHeight);
   for (const events::MenuEntry& entry : events::MainMenuItems())
     menu.AppendODMenu(MF_STRING, new CMenuXPText(entry.id, m_services->text(QString::fromUtf16(entry.textKey)),
-                                                 LoadIconFromFile(skin(entry.icon))));
+                                                 LoadIconFromFile(SkinFile(entry.icon))));
   CRect button;
   m_btnMenu.GetWindowRect(&button);
   BringToForeground(this);
@@ -186,11 +185,11 @@ void CHomedeckDlg::SetQuestionBox(bool big, const QString& text, const QString& 
   m_btnQuestion.SetToolTipMaxWide(kQuestionTipWidth);
   m_btnQuestion.SetTipBkColor(kQuestionTipColour);
   if (big)
-    m_btnQuestion.SetBitmaps(skin(u"Main\\Question_n.bmp"), skin(u"Main\\Question_h.bmp"),
-                             skin(u"Main\\Question_d.bmp"));
+    m_btnQuestion.SetBitmaps(SkinFile(u"Main\\Question_n.bmp"), SkinFile(u"Main\\Question_h.bmp"),
+                             SkinFile(u"Main\\Question_d.bmp"));
   else
-    m_btnQuestion.SetBitmaps(skin(u"Main\\Question_Small_n.bmp"), skin(u"Main\\Question_Small_h.bmp"),
-                             skin(u"Main\\Question_Small_d.bmp"));
+    m_btnQuestion.SetBitmaps(SkinFile(u"Main\\Question_Small_n.bmp"), SkinFile(u"Main\\Question_Small_h.bmp"),
+                             SkinFile(u"Main\\Question_Small_d.bmp"));
   m_strQuestionBox = text;
   m_btnQuestion.SetWindowText(text);
   m_btnQuestion.MoveWindow(CRect(kQuestionBoxPlace, big ? kQuestionBoxBig : kQuestionBoxSmall));

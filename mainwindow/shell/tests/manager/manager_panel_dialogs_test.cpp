@@ -15,6 +15,7 @@
 #include "interfaces/group_mgr.h"
 #include "manager/shell_dialogs.h"
 #include "manager_fakes.h"
+#include "open_dialogs.h"
 #include "picker/dlg_group_select.h"
 #include "shared/cs_cmd.h"
 #include "testing/event_loop.h"
@@ -28,14 +29,6 @@ namespace {
 constexpr DWORD kContact = 20002;
 constexpr DWORD kGroup = groupmgmt_test::kGroup;
 constexpr DWORD kNewcomer = 20005;
-
-template <class Dialog>
-std::vector<Dialog*> OpenDialogs() {
-  std::vector<Dialog*> found;
-  for (CBaseDlg* dialog : CBaseDlg::dialogs())
-    if (auto* match = dynamic_cast<Dialog*>(dialog); match && match->GetSafeHwnd()) found.push_back(match);
-  return found;
-}
 
 class ManagerPanelDialogsTest : public ::testing::Test {
  protected:

@@ -8,6 +8,7 @@
 #include "dialogs/remark_dlg.h"
 #include "lookkit/base_dlg.h"
 #include "manager/shell_dialogs.h"
+#include "open_dialogs.h"
 #include "port/messages.h"
 #include "questions/question_center_dlg.h"
 #include "questions/stock_ask_dlg.h"
@@ -18,14 +19,6 @@ namespace manager_test {
 
 using namespace Qt::StringLiterals;
 namespace {
-
-template <class Dialog>
-std::vector<Dialog*> OpenDialogs() {
-  std::vector<Dialog*> found;
-  for (CBaseDlg* dialog : CBaseDlg::dialogs())
-    if (auto* match = dynamic_cast<Dialog*>(dialog); match && match->GetSafeHwnd()) found.push_back(match);
-  return found;
-}
 
 class ProgramDialogsTest : public ::testing::Test {
  protected:

@@ -22,9 +22,9 @@ constexpr DWORD kSelf = 10000;
 const QColor kHead(220, 40, 40);
 const QColor kFrame(40, 40, 220);
 
-class Parent : public CWnd {
+class HeadParentWindow : public CWnd {
  public:
-  Parent() {
+  HeadParentWindow() {
     CreateEx(0, u"HeadParent"_s, {}, WS_POPUP, RECT{0, 0, 100, 100}, nullptr, 0);
     ShowWindow(SW_SHOWNA);
   }
@@ -47,7 +47,7 @@ class HeaderStaticTest : public ::testing::Test {
   QTemporaryDir dir;
   QString headFile;
   QString frameFile;
-  Parent parent;
+  HeadParentWindow parent;
   CHeaderStatic head;
 };
 

@@ -48,9 +48,9 @@ class FakeSources final : public homedeck::MainTabSources {
   const SourceState& m_state;
 };
 
-class Parent : public CWnd {
+class TabParentWindow : public CWnd {
  public:
-  Parent() {
+  TabParentWindow() {
     CreateEx(0, u"TabParent"_s, {}, WS_POPUP, RECT{0, 0, 300, 100}, nullptr, 0);
     ShowWindow(SW_SHOWNA);
   }
@@ -86,7 +86,7 @@ class MainTabCtrlTest : public ::testing::Test {
   testing_support::ScopedManualClock timers;
   QTemporaryDir dir;
   SourceState sources;
-  Parent parent;
+  TabParentWindow parent;
   std::unique_ptr<CMainTabCtrl> tabs;
 };
 

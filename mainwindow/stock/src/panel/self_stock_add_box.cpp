@@ -7,6 +7,7 @@
 #include "interfaces/self_stock.h"
 #include "interfaces/stock.h"
 #include "interfaces/stock_reference.h"
+#include "lists/stock_list_rules.h"
 #include "panel/panel_sinks.h"
 #include "panel/self_stock_cur_folder.h"
 #include "panel/stock_key.h"
@@ -21,13 +22,13 @@ using homedeck::events::CreateMemberSink;
 using homedeck::events::CRequestSink;
 using homedeck::events::ReleaseCallbackSink;
 using homedeck::stock::CSearchEventSink;
+using homedeck::stock::kDefaultFolder;
 
 namespace {
 
 constexpr HRESULT kAlreadyInFolder = HResult(0xE0630002);
 constexpr HRESULT kOverLimit = HResult(0xE0630001);
 constexpr LONG kResultSuccess = -2;
-constexpr DWORD kDefaultFolder = 1;
 constexpr DWORD kNone = DWORD(-1);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "lists/stock_list_rules.h"
 #include "lookkit/button_ex.h"
 #include "lookkit/drawing.h"
 #include "panel/own_stock_sheet.h"
@@ -17,11 +18,11 @@
 using namespace Qt::StringLiterals;
 using homedeck::events::CreateMemberSink;
 using homedeck::events::ReleaseCallbackSink;
+using homedeck::stock::kDefaultFolder;
 namespace stk = homedeck::stock;
 
 namespace {
 
-constexpr DWORD kDefaultFolder = 1;
 constexpr int kTabStripHeight = CStockTabPanel::kTabHeight;
 
 std::mutex& instanceLock() {

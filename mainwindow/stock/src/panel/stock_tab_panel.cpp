@@ -6,6 +6,7 @@
 #include "events/panel_sinks.h"
 #include "interfaces/homedeck.h"
 #include "interfaces/self_stock.h"
+#include "lists/stock_list_rules.h"
 #include "lookkit/drawing.h"
 #include "lookkit/menu_xp.h"
 #include "panel/own_stock_sheet.h"
@@ -23,10 +24,10 @@ using homedeck::events::CreateMemberSink;
 using homedeck::events::CRequestSink;
 using homedeck::events::ReleaseCallbackSink;
 using homedeck::stock::CFolderEventSink;
+using homedeck::stock::kDefaultFolder;
 
 namespace {
 
-constexpr DWORD kDefaultFolder = 1;
 constexpr DWORD kNewFolder = DWORD(-1);
 constexpr int kMaxFolders = 10;
 constexpr LONG kSuccess = -2;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "chart_pixels.h"
 #include "charts/chart_drawing.h"
 #include "charts/finance_figures.h"
 #include "charts/mini_stock_info.h"
@@ -15,10 +16,11 @@
 #include "testing/ui/recording_window.h"
 
 using namespace stockcharts;
+using charts_test::PixelAt;
 
 namespace {
 
-constexpr WORD kStock = 77;
+constexpr WORD kFinanceStock = 77;
 
 DWORD DateOf(int year, int month) { return DWORD(QDateTime(QDate(year, month, 15), QTime(12, 0)).toSecsSinceEpoch()); }
 
@@ -33,11 +35,6 @@ ComPtr<IBaseArray> AssetList(const std::vector<AssetRecord>& records) {
     item->SetInt64(u"i64NetProfit", record.netProfit);
   }
   return list;
-}
-
-COLORREF At(const QImage& image, int x, int y) {
-  const QRgb p = image.pixel(x, y);
-  return RGB(BYTE(qRed(p)), BYTE(qGreen(p)), BYTE(qBlue(p)));
 }
 
 }  // namespace
@@ -101,7 +98,7 @@ TEST(FinanceFigures, QuarterLabels) {
 
 TEST(MiniStockInfo, DrawsTheBarsOfTheOpenedStockOnly) {
   chartfakes::StockServices services;
-  services.assets->assets[kStock] = AssetList({{DateOf(2011, 2), 200, 100}, {DateOf(2011, 5), 400, 300}});
+  services.assets->assets[kFinanceStock] = AssetList({{DateOf(2011, 2), 200, 100}, {DateOf(2011, 5), 400, 300}});
   chartfakes::RecordedLinks recorded;
   CMiniStockInfo view(nullptr, recorded.links(services.source()));
   const CRect client(0, 0, 280, 300);
@@ -114,31 +111,31 @@ TEST(MiniStockInfo, DrawsTheBarsOfTheOpenedStockOnly) {
   };
   // Chart frame: x from 37, bottom at 135; report k's asset bar at 44 + 40k, profit bar at 59 + 40k.
   const QImage empty = paint();
-  EXPECT_EQ(At(empty, 50, 130), kWhite);
+  EXPECT_EQ(PixelAt(empty, 50, 130), kWhite);
 
-  view.OpenStock(kStock);
+  view.OpenStock(kFinanceStock);
   const QImage drawn = paint();
-  EXPECT_EQ(At(drawn, 50, 130), CMiniStockInfo::kAssetColour);
-  EXPECT_EQ(At(drawn, 65, 134), CMiniStockInfo::kProfitColour);  // the profit minimum: one pixel
-  EXPECT_EQ(At(drawn, 65, 133), kWhite);
-  EXPECT_EQ(At(drawn, 105, 20), CMiniStockInfo::kProfitColour);
-  EXPECT_EQ(At(drawn, 90, 20), CMiniStockInfo::kAssetColour);  // the larger asset reaches the top
-  EXPECT_EQ(At(drawn, 50, 20), kWhite);                        // the smaller one half way
-  EXPECT_EQ(At(drawn, 130, 130), kWhite);                      // no third report
+  EXPECT_EQ(PixelAt(drawn, 50, 130), CMiniStockInfo::kAssetColour);
+  EXPECT_EQ(PixelAt(drawn, 65, 134), CMiniStockInfo::kProfitColour);  // the profit minimum: one pixel
+  EXPECT_EQ(PixelAt(drawn, 65, 133), kWhite);
+  EXPECT_EQ(PixelAt(drawn, 105, 20), CMiniStockInfo::kProfitColour);
+  EXPECT_EQ(PixelAt(drawn, 90, 20), CMiniStockInfo::kAssetColour);  // the larger asset reaches the top
+  EXPECT_EQ(PixelAt(drawn, 50, 20), kWhite);                        // the smaller one half way
+  EXPECT_EQ(PixelAt(drawn, 130, 130), kWhite);                      // no third report
 }
 
 TEST(MiniStockInfo, ASingleReportDrawsOnePixelProfitBars) {
   chartfakes::StockServices services;
-  services.assets->assets[kStock] = AssetList({{DateOf(2011, 5), 500, 300}});
+  services.assets->assets[kFinanceStock] = AssetList({{DateOf(2011, 5), 500, 300}});
   chartfakes::RecordedLinks recorded;
   CMiniStockInfo view(nullptr, recorded.links(services.source()));
-  view.OpenStock(kStock);
+  view.OpenStock(kFinanceStock);
   QImage image(280, 300, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);
   CDC dc(&image);
   view.Paint(&dc, CRect(0, 0, 280, 300));
-  EXPECT_EQ(At(image, 65, 134), CMiniStockInfo::kProfitColour);
-  EXPECT_EQ(At(image, 65, 133), kWhite);
+  EXPECT_EQ(PixelAt(image, 65, 134), CMiniStockInfo::kProfitColour);
+  EXPECT_EQ(PixelAt(image, 65, 133), kWhite);
 }
 
 // The view's background comes from its own colour message: the white brush, with red as the
@@ -165,6 +162,6 @@ TEST(MiniStockInfo, ItsColourMessageGivesTheWhiteBackground) {
 
   // Erased and painted, the view is white where nothing is drawn.
   const QImage shown = view.widget()->grab().toImage();
-  EXPECT_EQ(At(shown, 270, 290), kWhite);
-  EXPECT_EQ(At(shown, 20, 150), kWhite);
+  EXPECT_EQ(PixelAt(shown, 270, 290), kWhite);
+  EXPECT_EQ(PixelAt(shown, 20, 150), kWhite);
 }

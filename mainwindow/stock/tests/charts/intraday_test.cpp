@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QImage>
 
+#include "chart_pixels.h"
 #include "charts/chart_drawing.h"
 #include "charts/intraday_chart.h"
 #include "charts/local_time_text.h"
@@ -16,10 +17,11 @@
 #include "stock_fakes.h"
 
 using namespace stockcharts;
+using charts_test::PixelAt;
 
 namespace {
 
-constexpr DWORD kStock = 321;
+constexpr DWORD kIntradayStock = 321;
 
 INT64 Today(int hour, int minute, int second) {
   return QDateTime(QDate(2011, 5, 16), QTime(hour, minute, second)).toSecsSinceEpoch();
@@ -62,11 +64,6 @@ ComPtr<IBaseData> ScoreRecord(DWORD score) {
        {u"dwFinanceRisk", u"dwPriceRisk", u"dwAgencyRating", u"dwCompanyOperation", u"dwMoneyFlow"})
     record->SetDword(name, score);
   return record;
-}
-
-COLORREF At(const QImage& image, int x, int y) {
-  const QRgb p = image.pixel(x, y);
-  return RGB(BYTE(qRed(p)), BYTE(qGreen(p)), BYTE(qBlue(p)));
 }
 
 }  // namespace
@@ -173,7 +170,7 @@ TEST(Radar, FillsThePentagonTranslucentLightBlue) {
   EXPECT_NEAR(inside.red(), blend(0xD4), 2);
   EXPECT_NEAR(inside.green(), blend(0xF1), 2);
   EXPECT_NEAR(inside.blue(), blend(0xF8), 2);
-  EXPECT_EQ(At(image, 143, 185), kWhite);  // above the top corner
+  EXPECT_EQ(PixelAt(image, 143, 185), kWhite);  // above the top corner
   // The outline's bottom edge, between the price risk and finance risk corners.
   EXPECT_LT(image.pixelColor(143, 320).lightness(), 100);
 }
@@ -181,8 +178,8 @@ TEST(Radar, FillsThePentagonTranslucentLightBlue) {
 class IntradayView : public ::testing::Test {
  protected:
   IntradayView() {
-    services.reference->preClose[kStock] = 10000;
-    services.minutes->scores[WORD(kStock)] = ScoreRecord(80);
+    services.reference->preClose[kIntradayStock] = 10000;
+    services.minutes->scores[WORD(kIntradayStock)] = ScoreRecord(80);
   }
   QImage paint(CMiniStockSimulator& view) {
     QImage image(300, 360, QImage::Format_ARGB32_Premultiplied);
@@ -215,26 +212,27 @@ TEST_F(IntradayView, NoticesReachOnlyTheOpenedStock) {
   EXPECT_EQ(view.OnMinuteDataUpdated(0, minutes.get()), 0);
   EXPECT_TRUE(view.Minutes().slot(5).empty());
 
-  view.OpenStock(kStock);
+  view.OpenStock(kIntradayStock);
   EXPECT_FLOAT_EQ(view.ReferencePrice(), 10.0f);
   EXPECT_EQ(view.Scores().companyOperation, 80u);
-  (void)view.OnMinuteDataUpdated(kStock + 1, minutes.get());
+  (void)view.OnMinuteDataUpdated(kIntradayStock + 1, minutes.get());
   EXPECT_TRUE(view.Minutes().slot(5).empty());
-  (void)view.OnMinuteDataUpdated(kStock, minutes.get());
+  (void)view.OnMinuteDataUpdated(kIntradayStock, minutes.get());
   EXPECT_FLOAT_EQ(view.Minutes().slot(5).last, 10.03f);
 
-  services.minutes->scores[WORD(kStock)] = ScoreRecord(150);
-  (void)view.OnRadarChartDataUpdate(Indexes({kStock + 1}).get());
+  services.minutes->scores[WORD(kIntradayStock)] = ScoreRecord(150);
+  (void)view.OnRadarChartDataUpdate(Indexes({kIntradayStock + 1}).get());
   EXPECT_EQ(view.Scores().companyOperation, 80u);
-  (void)view.OnRadarChartDataUpdate(Indexes({7, kStock}).get());
+  (void)view.OnRadarChartDataUpdate(Indexes({7, kIntradayStock}).get());
   EXPECT_EQ(view.Scores().companyOperation, 100u);
 }
 
 TEST_F(IntradayView, OpeningAStockLoadsTheMinutesHeldSoFar) {
-  services.minutes->minutes[kStock] = MinuteList({{Today(9, 30, 10), 10010, 100}, {Today(9, 31, 10), 10020, 300}});
+  services.minutes->minutes[kIntradayStock] =
+      MinuteList({{Today(9, 30, 10), 10010, 100}, {Today(9, 31, 10), 10020, 300}});
   services.market->marketTime = DWORD(Today(9, 32, 0));
   CMiniStockSimulator view(nullptr, recorded.links(services.source()));
-  view.OpenStock(kStock);
+  view.OpenStock(kIntradayStock);
   EXPECT_EQ(view.Minutes().lastSlot(), 2);
   EXPECT_FLOAT_EQ(view.Minutes().slot(1).last, 10.02f);
   EXPECT_TRUE(view.Minutes().slot(2).empty());
@@ -246,24 +244,24 @@ TEST_F(IntradayView, OpeningAStockLoadsTheMinutesHeldSoFar) {
 
 TEST_F(IntradayView, TheMinuteChartWaitsForTheStockServersInitialisation) {
   CMiniStockSimulator view(nullptr, recorded.links(services.source()));
-  view.OpenStock(kStock);
-  (void)view.OnMinuteDataUpdated(kStock,
+  view.OpenStock(kIntradayStock);
+  (void)view.OnMinuteDataUpdated(kIntradayStock,
                                  MinuteList({{Today(9, 30, 0), 10020, 100}, {Today(9, 31, 0), 10040, 300}}).get());
   const CRect& price = CMiniStockSimulator::kPriceRect;
   const int middle = price.top + price.Height() / 2;
 
   services.center->initDone = FALSE;
   const QImage waiting = paint(view);
-  EXPECT_EQ(At(waiting, price.left + 50, middle), kWhite);  // the time axis's white area only
-  EXPECT_EQ(At(waiting, price.left, price.top + 20), kWhite);
+  EXPECT_EQ(PixelAt(waiting, price.left + 50, middle), kWhite);  // the time axis's white area only
+  EXPECT_EQ(PixelAt(waiting, price.left, price.top + 20), kWhite);
 
   services.center->initDone = TRUE;
   const QImage drawn = paint(view);
-  EXPECT_EQ(At(drawn, price.left + 50, middle), kGrey);                  // the middle line
-  EXPECT_EQ(At(drawn, price.left, price.top + 20), COLORREF(0xC4C4C4));  // the frame
+  EXPECT_EQ(PixelAt(drawn, price.left + 50, middle), kGrey);                  // the middle line
+  EXPECT_EQ(PixelAt(drawn, price.left, price.top + 20), COLORREF(0xC4C4C4));  // the frame
   // The price line starts at the reference (10.00) and rises to 10.02 in the first minute.
   bool blue = false;
-  for (int y = price.top; y < middle; ++y) blue = blue || At(drawn, price.left + 1, y) == kDarkBlue;
+  for (int y = price.top; y < middle; ++y) blue = blue || PixelAt(drawn, price.left + 1, y) == kDarkBlue;
   EXPECT_TRUE(blue);
 }
 
@@ -273,13 +271,13 @@ TEST_F(IntradayView, ClicksOpenThePagesOfTheOpenedStock) {
   (void)view.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(40, 150));
   EXPECT_TRUE(recorded.opened.empty());  // no stock yet
 
-  view.OpenStock(kStock);
+  view.OpenStock(kIntradayStock);
   (void)view.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(40, 150));
   (void)view.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(150, 200));
   (void)view.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
   ASSERT_EQ(recorded.opened.size(), 2u);
-  EXPECT_EQ(recorded.opened[0], std::pair(StockEntry::Chart105002, kStock));
-  EXPECT_EQ(recorded.opened[1], std::pair(StockEntry::Diagnosis105006, kStock));
+  EXPECT_EQ(recorded.opened[0], std::pair(StockEntry::Chart105002, kIntradayStock));
+  EXPECT_EQ(recorded.opened[1], std::pair(StockEntry::Diagnosis105006, kIntradayStock));
 }
 
 TEST_F(IntradayView, SinksAreRegisteredWhileTheViewLives) {

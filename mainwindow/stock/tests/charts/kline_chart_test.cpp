@@ -13,7 +13,7 @@ using namespace stockcharts;
 
 namespace {
 
-constexpr WORD kStock = 1234;
+constexpr WORD kKLineStock = 1234;
 
 // Fixed ranges; averages and indicator values only where a test sets them.
 class FixedIndicators final : public DayIndicators {
@@ -103,9 +103,9 @@ TEST(MiniKLineChart, BarsStandOnlyForTheShownDays) {
 
 TEST(MiniKLineChart, RisingCandlesAreOutlinedRedAndFallingOnesFilledGreen) {
   chartfakes::StockServices services;
-  services.dayKLine->records[kStock] = chartfakes::DayList(Days(60));
+  services.dayKLine->records[kKLineStock] = chartfakes::DayList(Days(60));
   CMiniKLineChart chart(services.source(), FixedMaker());
-  chart.SetStock(kStock);
+  chart.SetStock(kKLineStock);
   const Rendered out = Paint(chart);
 
   const int bodyTop = PriceY(chart, 10.5);
@@ -130,9 +130,9 @@ TEST(MiniKLineChart, RisingCandlesAreOutlinedRedAndFallingOnesFilledGreen) {
 
 TEST(MiniKLineChart, OnlyDaysThatHaveRecordsGetCandles) {
   chartfakes::StockServices services;
-  services.dayKLine->records[kStock] = chartfakes::DayList(Days(40));  // days 0 to 39
+  services.dayKLine->records[kKLineStock] = chartfakes::DayList(Days(40));  // days 0 to 39
   CMiniKLineChart chart(services.source(), FixedMaker());
-  chart.SetStock(kStock);
+  chart.SetStock(kKLineStock);
   const Rendered out = Paint(chart);
   const int middle = (PriceY(chart, 10.5) + PriceY(chart, 9.5)) / 2;
   EXPECT_EQ(out.at(chart.GetBarGeometry(39)->x0 + 2, middle), kGreen);
@@ -142,7 +142,7 @@ TEST(MiniKLineChart, OnlyDaysThatHaveRecordsGetCandles) {
 TEST(MiniKLineChart, DrawsTheStockItIsGivenAndNothingForStockZero) {
   chartfakes::StockServices services;
   services.dayKLine->records[2661] = chartfakes::DayList(Days(60));
-  services.dayKLine->records[kStock] = chartfakes::DayList(Days(60));
+  services.dayKLine->records[kKLineStock] = chartfakes::DayList(Days(60));
   CMiniKLineChart chart(services.source(), FixedMaker());
 
   const Rendered empty = Paint(chart);  // no stock yet
@@ -150,16 +150,16 @@ TEST(MiniKLineChart, DrawsTheStockItIsGivenAndNothingForStockZero) {
   const int middle = (PriceY(chart, 10.5) + PriceY(chart, 9.5)) / 2;
   EXPECT_EQ(empty.at(chart.GetBarGeometry(35)->x0 + 2, middle), kWhite);
 
-  chart.SetStock(kStock);
+  chart.SetStock(kKLineStock);
   const Rendered drawn = Paint(chart);
   EXPECT_EQ(drawn.at(chart.GetBarGeometry(35)->x0 + 2, middle), kGreen);
-  for (const WORD asked : services.dayKLine->asked) EXPECT_EQ(asked, kStock);
+  for (const WORD asked : services.dayKLine->asked) EXPECT_EQ(asked, kKLineStock);
 }
 
 TEST(MiniKLineChart, PanesFramedGreyWithoutRecordsOrCalculators) {
   chartfakes::StockServices services;
   CMiniKLineChart chart(services.source(), {});
-  chart.SetStock(kStock);  // no records
+  chart.SetStock(kKLineStock);  // no records
   const Rendered out = Paint(chart);
   for (const CRect& pane : chart.IndicatorPanes()) {
     EXPECT_EQ(out.at(pane.left, pane.top + 30), kGrey);
@@ -170,13 +170,13 @@ TEST(MiniKLineChart, PanesFramedGreyWithoutRecordsOrCalculators) {
 
 TEST(MiniKLineChart, IndicatorLinesJoinTheBarCentres) {
   chartfakes::StockServices services;
-  services.dayKLine->records[kStock] = chartfakes::DayList(Days(60));
+  services.dayKLine->records[kKLineStock] = chartfakes::DayList(Days(60));
   FixedIndicators values;
   values.average = 10.5;
   values.macd = MacdValues{0.5, 0.2};
   values.kdj = KdjValues{80, 50, 20};
   CMiniKLineChart chart(services.source(), FixedMaker(values));
-  chart.SetStock(kStock);
+  chart.SetStock(kKLineStock);
   const Rendered out = Paint(chart);
   const auto bar = chart.GetBarGeometry(45);
   ASSERT_TRUE(bar);

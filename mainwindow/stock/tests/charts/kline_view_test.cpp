@@ -19,8 +19,6 @@ class KLineView : public ::testing::Test {
   CWnd host;
 };
 
-}  // namespace
-
 TEST_F(KLineView, OnlyTheFirstStockLoginSubscribesToDayKLines) {
   CMiniStockKLine view(&host, recorded.links(services.source()));
   ASSERT_TRUE(view.Create(CMiniStockKLine::kTemplate, &host));
@@ -43,3 +41,5 @@ TEST_F(KLineView, EachClickOpensTheOpenedStocksPage) {
   const std::pair expected{stockcharts::StockEntry::Chart105002, DWORD(4321)};
   EXPECT_EQ(recorded.opened, (std::vector{expected, expected}));
 }
+
+}  // namespace

@@ -26,7 +26,7 @@ using testing_stubs::RecordingSink;
 
 constexpr HRESULT kNotFound = HRESULT(0x80070490);
 
-class FakeLists final : public ComObject<FakeLists, SingleThreadCount, testing_stubs::SelfStockMgrStub> {
+class FakeOwnStockKeys final : public ComObject<FakeOwnStockKeys, SingleThreadCount, testing_stubs::SelfStockMgrStub> {
  public:
   std::vector<std::pair<DWORD, QString>> held;
   HRESULT GetAllSelfStockKeys(IBaseArray** keys) override {
@@ -43,7 +43,7 @@ class FakeLists final : public ComObject<FakeLists, SingleThreadCount, testing_s
   }
 
  private:
-  ~FakeLists() = default;
+  ~FakeOwnStockKeys() = default;
 };
 
 // Notes each event ("same <uin>", "rank <type>") in the shared log.
@@ -142,7 +142,7 @@ class KeyedQueriesTest : public ::testing::Test {
   ComPtr<Listener> listener = Listener::create(log);
   ComPtr<testing_stock::RecordingSender> sender = testing_stock::RecordingSender::create();
   ComPtr<testing_stock::MemoryStorage> storage = testing_stock::MemoryStorage::create();
-  ComPtr<FakeLists> lists = FakeLists::create();
+  ComPtr<FakeOwnStockKeys> lists = FakeOwnStockKeys::create();
   ComPtr<stock::CSameSelfStk> same = stock::CSameSelfStk::create();
   ComPtr<stock::CSelfStkRank> ranks = stock::CSelfStkRank::create();
   FakeSelfStockService server;

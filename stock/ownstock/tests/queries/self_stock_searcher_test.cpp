@@ -65,7 +65,7 @@ class FakeReference final : public ComObject<FakeReference, SingleThreadCount, t
   ~FakeReference() = default;
 };
 
-class FakeLists final : public ComObject<FakeLists, SingleThreadCount, testing_stubs::SelfStockMgrStub> {
+class FakeFolderLists final : public ComObject<FakeFolderLists, SingleThreadCount, testing_stubs::SelfStockMgrStub> {
  public:
   std::map<DWORD, std::vector<QString>> folders;
 
@@ -92,7 +92,7 @@ class FakeLists final : public ComObject<FakeLists, SingleThreadCount, testing_s
   }
 
  private:
-  ~FakeLists() = default;
+  ~FakeFolderLists() = default;
 };
 
 class SelfStockSearcherTest : public ::testing::Test {
@@ -134,7 +134,7 @@ class SelfStockSearcherTest : public ::testing::Test {
   }
 
   ComPtr<FakeReference> reference = FakeReference::create();
-  ComPtr<FakeLists> lists = FakeLists::create();
+  ComPtr<FakeFolderLists> lists = FakeFolderLists::create();
   ComPtr<CSelfStockSearcher> searcher = CSelfStockSearcher::create();
 };
 
