@@ -4,6 +4,7 @@
 #include <set>
 
 #include "common/timer.h"
+#include "c2cpic/c2c_log.h"
 #include "core/msg_log.h"
 #include "interfaces/long_connection.h"
 #include "interfaces/long_connection_config.h"
@@ -23,7 +24,6 @@ constexpr WORD kFileListCommand = 15;
 constexpr UINT kDelayTimer = 1;
 constexpr UINT kTimeOutTimer = 2;
 
-void log(LONG level, const QString& text) { msglog::Write(level, u"c2cimgLog", text); }
 
 ComPtr<IBaseData> fileListSettings() {
   ComPtr<IBaseData> settings;
