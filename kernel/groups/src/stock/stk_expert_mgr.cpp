@@ -207,7 +207,8 @@ void CStkExpertMgr::endFetch(LONG code, IBaseData* data) {
   if (code == CallbackResult::Success)
     Log(3, kExpertLogTag, u"FetchStkExperList成功!"_s);
   else
-    Log(2, kExpertLogTag, u"FetchStkExperList失败,错误信息：%1。"_s.arg(ReadStr(data, u"@CallbackResult_strFailPrompt")));
+    Log(2, kExpertLogTag,
+        u"FetchStkExperList失败,错误信息：%1。"_s.arg(ReadStr(data, u"@CallbackResult_strFailPrompt")));
   m_waiters.Complete(code, data);
 }
 

@@ -20,7 +20,6 @@ namespace {
 const QString kImageFolder = u"UserDataImage:"_s;
 const QString kCustomFaceFolder = u"UserDataCustomFace:"_s;
 
-
 ComPtr<IIMMsgImage> pictureAt(IIMMsgPack* pack, LONG index) {
   ComPtr<IIMMsgElement> element;
   ComPtr<IIMMsgImage> image;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "common/timer.h"
 #include "c2cpic/c2c_log.h"
+#include "common/timer.h"
 #include "core/msg_log.h"
 #include "interfaces/long_connection.h"
 #include "interfaces/long_connection_config.h"
@@ -23,7 +23,6 @@ namespace {
 constexpr WORD kFileListCommand = 15;
 constexpr UINT kDelayTimer = 1;
 constexpr UINT kTimeOutTimer = 2;
-
 
 ComPtr<IBaseData> fileListSettings() {
   ComPtr<IBaseData> settings;

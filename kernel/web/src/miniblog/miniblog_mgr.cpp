@@ -7,9 +7,9 @@
 #include "common/vec_sink.h"
 #include "interfaces/cs_receiver.h"
 #include "kernel/contacts/contact_util.h"
+#include "miniblog/miniblog_codecs.h"
 #include "miniblog/miniblog_log.h"
 #include "miniblog/miniblog_results.h"
-#include "miniblog/miniblog_codecs.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 
