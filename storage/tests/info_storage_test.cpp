@@ -5,10 +5,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-BStr b(const char16_t* text) { return BStr(text); }
-}  // namespace
-
 using InfoStorage = StorageViews;
 
 TEST_F(InfoStorage, RecordsSaveAndLoad) {

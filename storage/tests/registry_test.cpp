@@ -4,10 +4,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-BStr b(const char16_t* text) { return BStr(text); }
-}  // namespace
-
 class Registry : public StorageViews {
  protected:
   ComPtr<CIMRegistry> makeRegistry() {

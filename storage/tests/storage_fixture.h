@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "port/bstr.h"
 #include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;
@@ -38,6 +39,8 @@ class StorageViews : public ::testing::Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
   }
+  // A string as the interfaces take it.
+  static BStr b(const char16_t* text) { return BStr(text); }
   static QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");

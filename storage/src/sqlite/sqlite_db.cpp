@@ -9,11 +9,12 @@
 #include "port/codepage.h"
 #include "port/private_file.h"
 #include "sqlite/named_lock.h"
+#include "sqlite/sqlite_fail.h"
 #include "storage/sqlite.h"
 
 namespace {
 
-[[noreturn]] void fail(const char* detail) { throw CppSQLite3Exception(CPPSQLITE_ERROR, detail, false); }
+using sqlite_wrapper::fail;
 
 constexpr size_t kMutexNameSize = 260;
 

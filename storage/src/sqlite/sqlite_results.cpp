@@ -7,10 +7,11 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "sqlite/sqlite_fail.h"
 #include "storage/sqlite.h"
 
 namespace {
-[[noreturn]] void fail(const char* detail) { throw CppSQLite3Exception(CPPSQLITE_ERROR, detail, false); }
+using sqlite_wrapper::fail;
 [[noreturn]] void failWith(int code, sqlite3* db) {
   throw CppSQLite3Exception(code, db ? sqlite3_errmsg(db) : "", false);
 }

@@ -19,45 +19,45 @@ QByteArray readCert(const char* name) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Accepted connections start TLS at once when a certificate is set.
-class TlsCapableServer : public QTcpServer {
- public:
-  void useTls() {
-    m_certificate = QSslCertificate(readCert("server.pem"));
-    m_key = QSslKey(readCert("server.key"), QSsl::Rsa);
-    m_tls = true;
-  }
-  bool tls() const { return m_tls; }
-
- protected:
-  void incomingConnection(qintptr descriptor) override {
-    if (!m_tls) {
-      QTcpServer::incomingConnection(descriptor);
-      return;
-    }
-    auto* socket = new QSslSocket(this);
-    if (!socket->setSocketDescriptor(descriptor)) {
-      delete socket;
-      return;
-    }
-    socket->setLocalCertificate(m_certificate);
-    socket->setPrivateKey(m_key);
-    socket->setPeerVerifyMode(QSslSocket::VerifyNone);
-    // A client that refuses the certificate just goes away.
-    QObject::connect(socket, &QSslSocket::sslErrors, socket, [] {});
-    addPendingConnection(socket);
-    socket->startServerEncryption();
-  }
-
- private:
-  QSslCertificate m_certificate;
-  QSslKey m_key;
-  bool m_tls = false;
-};
-
 }  // namespace
 
 struct FakeHttpServer::Impl {
+  // Accepted connections start TLS at once when a certificate is set.
+  class TlsCapableServer : public QTcpServer {
+   public:
+    void useTls() {
+      m_certificate = QSslCertificate(readCert("server.pem"));
+      m_key = QSslKey(readCert("server.key"), QSsl::Rsa);
+      m_tls = true;
+    }
+    bool tls() const { return m_tls; }
+
+   protected:
+    void incomingConnection(qintptr descriptor) override {
+      if (!m_tls) {
+        QTcpServer::incomingConnection(descriptor);
+        return;
+      }
+      auto* socket = new QSslSocket(this);
+      if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+      }
+      socket->setLocalCertificate(m_certificate);
+      socket->setPrivateKey(m_key);
+      socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+      // A client that refuses the certificate just goes away.
+      QObject::connect(socket, &QSslSocket::sslErrors, socket, [] {});
+      addPendingConnection(socket);
+      socket->startServerEncryption();
+    }
+
+   private:
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+    bool m_tls = false;
+  };
+
   TlsCapableServer server;
   Handler handler;
   QList<Request> requests;

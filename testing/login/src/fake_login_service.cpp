@@ -17,12 +17,6 @@ void AppendText(QByteArray& out, const QByteArray& text) {
   out.append(text);
   out.append('\0');
 }
-QByteArray Return(DWORD code, const QString& message) {
-  QByteArray body;
-  PutDword(body, code);
-  AppendText(body, message.toUtf8());
-  return body;
-}
 QByteArray Decipher(const QByteArray& raw, const QByteArray& key) {
   QByteArray body = raw;
   Xxtea::DecryptBytes(reinterpret_cast<std::uint8_t*>(body.data()), std::size_t(body.size()),
@@ -34,7 +28,7 @@ QByteArray Decipher(const QByteArray& raw, const QByteArray& key) {
 
 QByteArray SelectServerReply(DWORD code, const QString& message, BYTE upgradeFlag, const QString& upgradeUrl,
                              const std::vector<ListedServer>& servers) {
-  QByteArray body = Return(code, message);
+  QByteArray body = ReplyResult(code, message);
   if (code != 0) return body;
   body.append(char(upgradeFlag));
   AppendText(body, port::toCp936(upgradeUrl));
@@ -49,7 +43,7 @@ QByteArray SelectServerReply(DWORD code, const QString& message, BYTE upgradeFla
 }
 
 QByteArray PreLoginReply(DWORD code, BYTE upgradeFlag, const QString& upgradeUrl, const QString& dynamicCode) {
-  QByteArray body = Return(code, QString());
+  QByteArray body = ReplyResult(code, QString());
   if (code != 0) return body;
   body.append(char(upgradeFlag));
   AppendText(body, upgradeUrl.toUtf8());
@@ -58,7 +52,7 @@ QByteArray PreLoginReply(DWORD code, BYTE upgradeFlag, const QString& upgradeUrl
 }
 
 QByteArray LoginReply(DWORD uin, DWORD serverTime, const QByteArray& sessionKey, DWORD clientIp, WORD clientPort) {
-  QByteArray body = Return(0, QString());
+  QByteArray body = ReplyResult(0, QString());
   PutDword(body, uin);
   PutDword(body, serverTime);
   PutDword(body, 0);
@@ -143,7 +137,7 @@ void FakeLoginService::handle(const testing_net::CsRequest& request) {
       if (!ReadLoginRequest(body, account, ticket)) return;
       const auto it = m_accounts.find(account);
       if (it == m_accounts.end() || ticket != LoginTicket(it->second.digest, m_dynamicCode)) {
-        answer(request, Return(0x15, QStringLiteral("密码错误")), key);
+        answer(request, ReplyResult(0x15, QStringLiteral("密码错误")), key);
         return;
       }
       m_clients[it->second.uin] = request.client;

@@ -12,12 +12,6 @@ void AppendCookie(QByteArray& out, const QByteArray& cookie) {
   out.append(char(cookie.size()));
   out.append(cookie);
 }
-QByteArray Return(DWORD code, const QString& message) {
-  QByteArray body;
-  PutDword(body, code);
-  PutText(body, message);
-  return body;
-}
 void AppendStatuses(QByteArray& out, const std::vector<FakePresenceService::Status>& statuses) {
   PutWord(out, WORD(statuses.size()));
   for (const FakePresenceService::Status& s : statuses) {
@@ -71,14 +65,14 @@ bool FakePresenceService::handle(const testing_net::CsRequest& request) {
 QByteArray FakePresenceService::answerFor(const testing_net::CsRequest& request) const {
   const Key key{request.header.cmd, request.header.subCmd};
   if (const auto refusal = m_refusals.find(key); refusal != m_refusals.end())
-    return Return(refusal->second.first, refusal->second.second);
-  QByteArray body = Return(0, QString());
+    return ReplyResult(refusal->second.first, refusal->second.second);
+  QByteArray body = ReplyResult(0, QString());
   switch (request.header.cmd) {
     case 6:
       switch (request.header.subCmd) {
         case 0: {
           const int page = pageOf(request.body, 2);
-          if (page == m_failPage) return Return(9, QStringLiteral("page"));
+          if (page == m_failPage) return ReplyResult(9, QStringLiteral("page"));
           PutWord(body, m_interval);
           const int pages = int(m_statusPages.size());
           AppendCookie(body, CookieAfter(m_stuckStatusCookie ? 0 : page, pages));
@@ -110,7 +104,7 @@ QByteArray FakePresenceService::answerFor(const testing_net::CsRequest& request)
         PutDword(body, m_newFolder);
       } else if (request.header.subCmd == 4) {
         const int page = pageOf(request.body, 6);
-        if (page == m_failPage) return Return(9, QStringLiteral("page"));
+        if (page == m_failPage) return ReplyResult(9, QStringLiteral("page"));
         const int pages = int(m_folderPages.size());
         return FolderPageReply(m_folderTimeStamp, CookieAfter(page, pages),
                                page < pages ? m_folderPages[page] : std::vector<Folder>{});
@@ -129,7 +123,7 @@ QByteArray FakePresenceService::answerFor(const testing_net::CsRequest& request)
           break;
         case 14: {
           const int page = pageOf(request.body, 6);
-          if (page == m_failPage) return Return(9, QStringLiteral("page"));
+          if (page == m_failPage) return ReplyResult(9, QStringLiteral("page"));
           const int pages = int(m_blackPages.size());
           return BlackListPageReply(m_blackTimeStamp, CookieAfter(page, pages),
                                     page < pages ? m_blackPages[page] : std::vector<DWORD>{});
@@ -145,7 +139,7 @@ QByteArray FakePresenceService::answerFor(const testing_net::CsRequest& request)
 }
 
 QByteArray FakePresenceService::ConditionSearchReply(const std::vector<FoundUser>& users) {
-  QByteArray body = Return(0, QString());
+  QByteArray body = ReplyResult(0, QString());
   PutWord(body, WORD(users.size()));
   for (const FoundUser& user : users) {
     PutDword(body, user.uin);
@@ -155,14 +149,14 @@ QByteArray FakePresenceService::ConditionSearchReply(const std::vector<FoundUser
 }
 
 QByteArray FakePresenceService::FoundUsersReply(const std::vector<FoundUser>& users) {
-  QByteArray body = Return(0, QString());
+  QByteArray body = ReplyResult(0, QString());
   body.append(char(users.size()));
   for (const FoundUser& user : users) AppendUser(body, user);
   return body;
 }
 
 QByteArray FakePresenceService::ExactSearchReply(const std::optional<FoundUser>& user) {
-  QByteArray body = Return(0, QString());
+  QByteArray body = ReplyResult(0, QString());
   body.append(char(user ? 1 : 0));  // found
   body.append(char(user ? user->status : 0));
   AppendUser(body, user.value_or(FoundUser{0, {}, 0, 0, 0, 0}));
@@ -171,7 +165,7 @@ QByteArray FakePresenceService::ExactSearchReply(const std::optional<FoundUser>&
 
 QByteArray FakePresenceService::FolderPageReply(DWORD timeStamp, const QByteArray& cookie,
                                                 const std::vector<Folder>& folders) {
-  QByteArray body = Return(0, QString());
+  QByteArray body = ReplyResult(0, QString());
   PutDword(body, timeStamp);
   body.append(char(1));
   AppendCookie(body, cookie);
@@ -185,7 +179,7 @@ QByteArray FakePresenceService::FolderPageReply(DWORD timeStamp, const QByteArra
 
 QByteArray FakePresenceService::BlackListPageReply(DWORD timeStamp, const QByteArray& cookie,
                                                    const std::vector<DWORD>& uins) {
-  QByteArray body = Return(0, QString());
+  QByteArray body = ReplyResult(0, QString());
   PutDword(body, timeStamp);
   body.append(char(1));
   AppendCookie(body, cookie);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "profile_fields.h"
+#include "service_numbers.h"
 #include "testing/login/fake_contact_info_service.h"
 #include "testing/login/fake_presence_service.h"
 #include "testing/login/reply_writer.h"
@@ -21,7 +22,6 @@ constexpr WORD kChangeStatusSub = 2;
 constexpr WORD kMemberStatusesSub = 4;
 constexpr WORD kBuddyListCommand = 11;
 constexpr WORD kBuddyListSub = 5;
-constexpr WORD kInfoCommand = 17;
 constexpr WORD kBasicInfoSub = 0;
 constexpr WORD kAllBuddyInfoSub = 1;
 constexpr WORD kBlackListSub = 14;

@@ -1,5 +1,6 @@
 #include "finder_area.h"
 
+#include "service_numbers.h"
 #include "testing/login/fake_presence_service.h"
 
 using namespace Qt::StringLiterals;
@@ -11,7 +12,6 @@ namespace {
 constexpr WORD kSearchCommand = 11;
 constexpr WORD kConditionSub = 3;
 constexpr WORD kExactSub = 4;
-constexpr WORD kInfoCommand = 17;
 constexpr WORD kFoundUsersSub = 12;
 
 using FoundUser = testing_login::FakePresenceService::FoundUser;

@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include "lecture_area.h"
+#include "service_numbers.h"
 #include "testing/login/fake_group_service.h"
 #include "testing/login/reply_writer.h"
 #include "testing/login/service_replies.h"
@@ -13,7 +14,6 @@ namespace platform_service {
 
 namespace {
 
-constexpr WORD kGroupCommand = 18;
 constexpr WORD kGroupInfoSub = 8;
 constexpr WORD kGroupInfoSeqSub = 11;
 constexpr WORD kGroupListInfoSub = 17;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "service_numbers.h"
 #include "testing/login/fake_group_service.h"
 #include "testing/login/reply_writer.h"
 #include "testing/media/fake_media_server.h"
@@ -12,7 +13,6 @@ namespace platform_service {
 
 namespace {
 
-constexpr WORD kGroupCommand = 18;
 constexpr WORD kEnterRoomSub = 34;
 constexpr WORD kStartLessonSub = 36;
 constexpr WORD kQuestionSub = 37;

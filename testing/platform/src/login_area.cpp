@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 
+#include "service_numbers.h"
 #include "testing/login/fake_login_service.h"
 #include "testing/login/service_replies.h"
 
@@ -12,9 +13,6 @@ namespace platform_service {
 
 namespace {
 
-constexpr WORD kSelectServer = 1;
-constexpr WORD kPreLogin = 2;
-constexpr WORD kLogin = 3;
 constexpr WORD kKeepAlive = 5;
 constexpr WORD kTicket = 20;
 constexpr WORD kServerList = 21;  // the other servers of the platform: none here

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 
+#include "service_numbers.h"
 #include "testing/login/fake_message_service.h"
 #include "testing/login/reply_writer.h"
 #include "testing/login/service_replies.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr WORD kBuddyMessage = 9;
 constexpr WORD kBuddyMessagePush = 9;
-constexpr WORD kGroupCommand = 18;
 constexpr WORD kGroupMessageSub = 6;
 constexpr WORD kDiscussCommand = 19;
 constexpr WORD kDiscussMessageSub = 5;

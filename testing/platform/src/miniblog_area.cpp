@@ -1,5 +1,6 @@
 #include "miniblog_area.h"
 
+#include "service_numbers.h"
 #include "testing/login/fake_group_service.h"
 
 namespace platform_service {
@@ -9,7 +10,6 @@ namespace {
 using testing_login::FakeGroupService;
 
 constexpr WORD kCurrentItemsCommand = 0x2565;
-constexpr DWORD kDataError = 0x1000E;
 
 }  // namespace
 

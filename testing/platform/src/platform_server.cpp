@@ -1,6 +1,7 @@
 #include "platform_server.h"
 
 #include "network/xxtea.h"
+#include "service_numbers.h"
 #include "testing/login/fake_login_service.h"
 
 using namespace Qt::StringLiterals;
@@ -9,10 +10,7 @@ namespace platform_service {
 
 namespace {
 
-constexpr WORD kSelectServer = 1;
 constexpr WORD kEchoSubCommand = 1;  // the network detection's echo of command 1
-constexpr WORD kPreLogin = 2;
-constexpr WORD kLogin = 3;
 constexpr WORD kKickOffPush = 0xFF03;
 
 QByteArray decipher(const QByteArray& raw, const QByteArray& key) {

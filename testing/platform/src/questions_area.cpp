@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 
+#include "service_numbers.h"
 #include "testing/login/fake_group_service.h"
 
 using namespace Qt::StringLiterals;
@@ -26,7 +27,6 @@ constexpr WORD kProcessedPush = 0xFF45;
 
 // The refusals, by the codes the client has texts for; the message stays empty so it shows them.
 constexpr DWORD kRightError = 0x10004;
-constexpr DWORD kDataError = 0x1000E;
 constexpr DWORD kAdminError = 0x204FF04;
 constexpr DWORD kNoSuchQuestion = 0x204FF06;
 constexpr DWORD kAlreadySolved = 0x204FF08;

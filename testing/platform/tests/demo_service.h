@@ -14,6 +14,12 @@
 
 namespace platform_service::testclient {
 
+// People and a group of the demo data.
+inline constexpr DWORD kAlice = 10001;  // owner of Morning Market
+inline constexpr DWORD kBob = 10002;    // member and manager of Morning Market
+inline constexpr DWORD kCarol = 10003;  // member of Morning Market
+inline constexpr DWORD kMorningMarket = 50001;
+
 inline void StartDemoService(std::optional<PlatformServer>& server) {
   QString error;
   std::optional<PlatformData> data = LoadPlatformData(QStringLiteral(ZV_DEMO_PLATFORM), &error);

@@ -10,6 +10,7 @@
 #include "contacts_area.h"
 #include "demo_service.h"
 #include "raw_client.h"
+#include "service_numbers.h"
 #include "testing/login/reply_writer.h"
 
 using namespace Qt::StringLiterals;
@@ -17,7 +18,6 @@ using namespace Qt::StringLiterals;
 namespace platform_service {
 namespace {
 
-constexpr WORD kInfoCommand = 17;
 constexpr WORD kRichInfoSub = 10;
 constexpr WORD kName = 0x0102;
 constexpr WORD kFace = 0x0103;

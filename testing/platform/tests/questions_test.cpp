@@ -14,6 +14,7 @@
 #include "platform_server.h"
 #include "questions_area.h"
 #include "raw_client.h"
+#include "service_numbers.h"
 #include "shared/misc_util.h"
 #include "testing/login/reply_writer.h"
 
@@ -22,12 +23,12 @@ using namespace Qt::StringLiterals;
 namespace platform_service {
 namespace {
 
+using testclient::kAlice;
+using testclient::kBob;
+using testclient::kCarol;
+using testclient::kMorningMarket;
 using testclient::RawClient;
 
-constexpr DWORD kAlice = 10001;  // owner of Morning Market
-constexpr DWORD kBob = 10002;    // member and manager
-constexpr DWORD kCarol = 10003;  // member
-constexpr DWORD kMorningMarket = 50001;
 constexpr WORD kQuestions = 0x2460;
 constexpr WORD kAskSub = 0;
 constexpr WORD kListSub = 1;
@@ -38,7 +39,6 @@ constexpr WORD kNewQuestionPush = 0xFF44;
 constexpr WORD kProcessedPush = 0xFF45;
 constexpr WORD kCurrentItems = 0x2565;
 constexpr DWORD kRightError = 0x10004;
-constexpr DWORD kDataError = 0x1000E;
 constexpr DWORD kAdminError = 0x204FF04;
 constexpr DWORD kNoSuchQuestion = 0x204FF06;
 constexpr DWORD kAlreadySolved = 0x204FF08;

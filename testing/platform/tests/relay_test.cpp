@@ -24,6 +24,7 @@
 #include "platform_server.h"
 #include "raw_client.h"
 #include "relations_area.h"
+#include "service_numbers.h"
 #include "shared/misc_util.h"
 #include "testing/login/fake_long_cnn_service.h"
 #include "testing/login/fake_message_service.h"
@@ -36,16 +37,12 @@ using namespace Qt::StringLiterals;
 namespace platform_service {
 namespace {
 
-constexpr DWORD kAlice = 10001;
-constexpr DWORD kBob = 10002;
-constexpr DWORD kCarol = 10003;
 constexpr DWORD kDave = 10004;
 constexpr DWORD kTeaBreak = 70001;
 constexpr WORD kBuddyMessage = 9;
 constexpr WORD kDiscussCommand = 19;
 constexpr WORD kDiscussMessageSub = 5;
 constexpr WORD kStatusPush = 0xFF01;
-constexpr WORD kInfoCommand = 17;
 constexpr WORD kVerificationSub = 5;
 constexpr WORD kSetVerificationSub = 11;
 constexpr WORD kConversationPush = 0xFF06;
@@ -55,6 +52,10 @@ constexpr WORD kAnswerSub = 1;
 constexpr WORD kExactSearchSub = 4;
 constexpr WORD kBuddyNotice = 0xFF05;
 
+using testclient::kAlice;
+using testclient::kBob;
+using testclient::kCarol;
+using testclient::kMorningMarket;
 using testclient::Packet;
 using testclient::RawClient;
 
@@ -255,7 +256,6 @@ constexpr qsizetype kTeachingFlagAt = 5 + 1 + 2 + 6;  // result, empty board, mo
 
 // A request of the demo group's (command 18) and its answer.
 QByteArray ask(RawClient& client, WORD sub, const QByteArray& body) {
-  constexpr WORD kGroupCommand = 18;
   client.send(kGroupCommand, sub, kGroup, body);
   return client.answer(kGroupCommand).value_or("none");
 }
@@ -344,7 +344,6 @@ constexpr WORD kGiftCatalogue = 0x5103;
 constexpr WORD kGiftBalance = 0x5104;
 constexpr WORD kGiftPage = 0x5105;
 constexpr WORD kGiftPush = 0xFF49;
-constexpr DWORD kMorningMarket = 50001;
 
 QByteArray presentRequest(DWORD group, DWORD gift, WORD count) {
   QByteArray body;

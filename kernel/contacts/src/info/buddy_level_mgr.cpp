@@ -17,7 +17,7 @@ namespace {
 
 constexpr LONG kBuddyKind = 1;
 constexpr LONG kFlagKind = -1;
-constexpr const char16_t kLogTag[] = u"LevelLog";
+constexpr const char16_t kLevelLogTag[] = u"LevelLog";
 constexpr const char16_t kPageKey[] = u"@__DORDataSendCount__";
 
 ComPtr<IIMInfoAspect> LevelAspect() { return OpenContactAspect(u"LevelInfo"); }
@@ -162,7 +162,7 @@ HRESULT CBuddyLevelMgr::OnListReply(IBaseData* reply, IBaseData* request) {
 void CBuddyLevelMgr::FinishAll(LONG code, IBaseData* data, LONG kind) {
   m_allWaiters.CompleteKey(code, DWORD(kind), data);
   m_pendingUins[kind].clear();
-  CSReply::LogCallbackResult(code, kLogTag, u"更新所有好友等级"_s, data);
+  CSReply::LogCallbackResult(code, kLevelLogTag, u"更新所有好友等级"_s, data);
 }
 
 // ---- one user (26/3) ----
@@ -218,7 +218,7 @@ HRESULT CBuddyLevelMgr::OnOneReply(IBaseData* reply, IBaseData* request) {
 
 void CBuddyLevelMgr::FinishOne(LONG code, IBaseData* data, DWORD uin) {
   m_oneWaiters.CompleteKey(code, uin, data);
-  CSReply::LogCallbackResult(code, kLogTag, u"更新个人Level"_s, data);
+  CSReply::LogCallbackResult(code, kLevelLogTag, u"更新个人Level"_s, data);
 }
 
 HRESULT CBuddyLevelMgr::GetBuddyLevel(DWORD uin, LONG kind, IBaseData** data) {
@@ -294,7 +294,7 @@ HRESULT CBuddyLevelMgr::OnTableReply(IBaseData* reply, IBaseData* request) {
 
 void CBuddyLevelMgr::FinishTable(LONG code, IBaseData* data, LONG kind) {
   m_tableWaiters.CompleteKey(code, DWORD(kind), data);
-  CSReply::LogCallbackResult(code, kLogTag, u"更新等级配置"_s, data);
+  CSReply::LogCallbackResult(code, kLevelLogTag, u"更新等级配置"_s, data);
 }
 
 HRESULT CBuddyLevelMgr::GetLevelTable(LONG kind, IBaseArray** table) {

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 namespace contacts {
 
 namespace {
-constexpr const char16_t kLogTag[] = u"CFAInfo";
+constexpr const char16_t kCfaInfoLogTag[] = u"CFAInfo";
 constexpr const char16_t kKeyName[] = u"__c_dwKey";
 }  // namespace
 
@@ -65,7 +65,7 @@ HRESULT CCFAInfo::OnReply(IBaseData* reply, IBaseData* request) {
     ComPtr<IBaseData> element;
     const HRESULT hr = list->GetData(i, element.put());
     if (FAILED(hr) || !element) {
-      InfoLog::Write(InfoLog::kNormal, kLogTag,
+      InfoLog::Write(InfoLog::kNormal, kCfaInfoLogTag,
                      u"CCFAInfo::OnUpdateCFACodeReply - pDataInfo is null! hRGD(0x%1)"_s.arg(DWORD(hr), 0, 16));
       continue;
     }
@@ -88,7 +88,7 @@ HRESULT CCFAInfo::OnTimeOut(IBaseData* request) {
     return S_OK;
   }
   const DWORD key = ReadDword(request, kKeyName, 0);
-  InfoLog::Write(InfoLog::kNormal, kLogTag,
+  InfoLog::Write(InfoLog::kNormal, kCfaInfoLogTag,
                  u"更新CFACode失败！ nResult(%1) dwKey(%2)"_s.arg(CallbackResult::TimeOut).arg(key));
   m_requests.CompleteKey(CallbackResult::TimeOut, key, request);
   return S_OK;

@@ -21,7 +21,7 @@ namespace contacts {
 
 namespace {
 
-constexpr const char16_t kLogTag[] = u"CHELog";
+constexpr const char16_t kCustomHeadLogTag[] = u"CHELog";
 constexpr const char16_t kLocalId[] = u"dwCustomHeadId";
 constexpr const char16_t kServerId[] = u"dwCustomHeadIdSrv";
 constexpr const char16_t kHeadFile[] = u"strCustomHeadFile";
@@ -154,7 +154,7 @@ HRESULT CCustomHeadEx::OnContactFaceInfo(DWORD uin, IBaseData* info, BOOL inBatc
   }
   (void)aspect->SetModified();
   if (inBatch) return S_OK;
-  InfoLog::Write(InfoLog::kDetail, kLogTag, u"单个更新资料\t试试拉头像\t%1"_s.arg(uin));
+  InfoLog::Write(InfoLog::kDetail, kCustomHeadLogTag, u"单个更新资料\t试试拉头像\t%1"_s.arg(uin));
   return UpdateHead(uin, FALSE, nullptr);
 }
 
@@ -287,11 +287,11 @@ HRESULT CCustomHeadEx::CancelAllHeads(ISinkHelper* sink) {
 HRESULT CCustomHeadEx::OnRelayDone(LONG code, DWORD uin, IBaseData* data) {
   if (!m_urgent.count(uin) && !m_normal.count(uin)) InfoLog::Assert(u"what:%1?!"_s.arg(uin));
   if (code != CallbackResult::Success || !StorePicture(uin, data)) {
-    InfoLog::Write(InfoLog::kNormal, kLogTag, u"拉取%1头像失败！"_s.arg(uin));
+    InfoLog::Write(InfoLog::kNormal, kCustomHeadLogTag, u"拉取%1头像失败！"_s.arg(uin));
     ++m_relayFailures;
   }
   if (m_relayFailures >= kMaxRelayFailures) {
-    InfoLog::Write(InfoLog::kNormal, kLogTag, u"更新自定义头像失败次数过大，停止接力！"_s);
+    InfoLog::Write(InfoLog::kNormal, kCustomHeadLogTag, u"更新自定义头像失败次数过大，停止接力！"_s);
     m_relayFailures = 0;
     m_relayWaiters.Complete(CallbackResult::Failed, nullptr);
     return E_FAIL;
@@ -372,7 +372,7 @@ HRESULT CCustomHeadEx::OnHeadPush(DWORD subCommand, IBaseData* data, IBuffer* bo
   if (!BaseData::CopyValue(push.get(), push.get(), u"dwFaceId", u"@dwFaceId")) return S_OK;
   (void)OnContactFaceInfo(from, push.get(), FALSE);
   if (custom) {
-    InfoLog::Write(InfoLog::kNormal, kLogTag, u"收到%1头像更新通知，立马更新！"_s.arg(from));
+    InfoLog::Write(InfoLog::kNormal, kCustomHeadLogTag, u"收到%1头像更新通知，立马更新！"_s.arg(from));
     (void)UpdateHead(from, TRUE, nullptr);
   }
   return S_OK;

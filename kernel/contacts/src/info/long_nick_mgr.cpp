@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 namespace contacts {
 
 namespace {
-constexpr const char16_t kLogTag[] = u"LNNLog";
+constexpr const char16_t kLongNickLogTag[] = u"LNNLog";
 constexpr const char16_t kKeyName[] = u"__c_dwKey";
 constexpr const char16_t kText[] = u"strLongNickname";
 constexpr const char16_t kVersion[] = u"dwLongNicknameVersion";
@@ -88,7 +88,7 @@ HRESULT CLongNickName::UpdateLongNicks(IBaseArray* uins, IKeyedSinkBase* sink) {
   const DWORD key = m_nextKey++;
   request->SetDword(kKeyName, key);
   if (FAILED(SendData<CCSLongNickFetchCodec>(request.get(), this))) {
-    InfoLog::Write(InfoLog::kNormal, kLogTag, u"更新个性签名发包失败"_s);
+    InfoLog::Write(InfoLog::kNormal, kLongNickLogTag, u"更新个性签名发包失败"_s);
     return E_FAIL;
   }
   m_fetchArrays[key] = uins;
@@ -119,7 +119,7 @@ HRESULT CLongNickName::UploadLongNick(IBaseData* info, ISinkHelper* sink) {
   request->SetStr(u"strSign", BaseData::Wide(ReadStr(info, kText)));
   request->SetDword(u"dwUin", ContactUtil::GetSelfUin());
   if (FAILED(SendData<CCSLongNickUploadCodec>(request.get(), this))) {
-    InfoLog::Write(InfoLog::kNormal, kLogTag, u"上传个性签名发包失败"_s);
+    InfoLog::Write(InfoLog::kNormal, kLongNickLogTag, u"上传个性签名发包失败"_s);
     return E_FAIL;
   }
   if (sink) m_uploadWaiters.Add(sink);
@@ -171,7 +171,7 @@ HRESULT CLongNickName::OnReply(IBaseData* reply, IBaseData* request) {
     if (ReadDword(reply, u"dwRet_code", 0xFFFFFFFF) != 0) {
       result = NewData();
       if (result) (void)BaseData::CopyValue(reply, result.get(), u"strRet_message", u"@CallbackResult_strFailPrompt");
-      InfoLog::Write(InfoLog::kNormal, kLogTag, u"上传个性签名失败！"_s);
+      InfoLog::Write(InfoLog::kNormal, kLongNickLogTag, u"上传个性签名失败！"_s);
       code = CallbackResult::ServerError;
     } else {
       const DWORD uin = ReadDword(request, u"dwUin", 0);
@@ -179,7 +179,7 @@ HRESULT CLongNickName::OnReply(IBaseData* reply, IBaseData* request) {
       const ComPtr<IBaseData> record = RecordForWriting(uin);
       if (record) {
         StoreNick(uin, record.get(), text, ReadDword(reply, u"dwVersion", 0));
-        InfoLog::Write(InfoLog::kDetail, kLogTag, u"上传个性签名成功：%1"_s.arg(text));
+        InfoLog::Write(InfoLog::kDetail, kLongNickLogTag, u"上传个性签名成功：%1"_s.arg(text));
       } else {
         code = CallbackResult::Failed;
       }
@@ -195,7 +195,7 @@ HRESULT CLongNickName::OnTimeOut(IBaseData* request) {
   const WORD command = ReadWord(request, u"wCsCmdNo:", 0);
   const WORD sub = ReadWord(request, u"wSubCmdNo:", 0xFFFF);
   if (command == kLongNickCommand && sub == kFetchLongNickSub) {
-    InfoLog::Write(InfoLog::kNormal, kLogTag, u"更新个性签名失败！"_s);
+    InfoLog::Write(InfoLog::kNormal, kLongNickLogTag, u"更新个性签名失败！"_s);
     FinishFetch(CallbackResult::TimeOut, ReadDword(request, kKeyName, 0), request);
     return S_OK;
   }
@@ -221,7 +221,7 @@ HRESULT CLongNickName::OnNickPush(DWORD subCommand, IBaseData*, IBuffer* body) {
   if (!record) return E_FAIL;
   if (BaseData::IsValueEqual(push.get(), record.get(), u"dwVersion", kVersion)) return S_OK;
   StoreNick(uin, record.get(), ReadStr(push.get(), u"strSign"), ReadDword(push.get(), u"dwVersion", 0));
-  InfoLog::Write(InfoLog::kDetail, kLogTag, u"收到系统消息：%1的长昵称更新了！"_s.arg(uin));
+  InfoLog::Write(InfoLog::kDetail, kLongNickLogTag, u"收到系统消息：%1的长昵称更新了！"_s.arg(uin));
   return S_OK;
 }
 

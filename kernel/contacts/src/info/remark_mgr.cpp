@@ -17,7 +17,7 @@ namespace contacts {
 
 namespace {
 
-constexpr const char16_t kLogTag[] = u"RLog";
+constexpr const char16_t kRemarkLogTag[] = u"RLog";
 constexpr const char16_t kPageKey[] = u"@__DORDataSendCount__";
 constexpr const char16_t kTimeStamp[] = u"RemakTimeStamp";
 constexpr const char16_t kRemark[] = u"strRemark";
@@ -176,9 +176,9 @@ void CContactRemarkMgr::FinishDownload(LONG code, IBaseData* result) {
       reserved->SetDword(kTimeStamp, stamp);
       (void)aspect->SetModified();
     }
-    InfoLog::Write(InfoLog::kNormal, kLogTag, u"第%1次发送后成功，时戳：%2。"_s.arg(count).arg(stamp));
+    InfoLog::Write(InfoLog::kNormal, kRemarkLogTag, u"第%1次发送后成功，时戳：%2。"_s.arg(count).arg(stamp));
   } else {
-    InfoLog::Write(InfoLog::kNormal, kLogTag,
+    InfoLog::Write(InfoLog::kNormal, kRemarkLogTag,
                    u"第%1次发送后失败，时戳：%2，遗言：%3。"_s.arg(count)
                        .arg(LONG(ReadDword(result, u"CS_dwTimeStamp", 0xFFFFFFFF)))
                        .arg(ReadStr(result, u"@CallbackResult_strFailPrompt")));
@@ -241,10 +241,10 @@ HRESULT CContactRemarkMgr::OnUploadReply(IBaseData* reply, IBaseData* request) {
 void CContactRemarkMgr::FinishUpload(LONG code, IBaseData* result) {
   const DWORD uin = ReadDword(result, u"CSREMARK_dwUin", 0);
   if (code == CallbackResult::Success)
-    InfoLog::Write(InfoLog::kDetail, kLogTag, u"上传备注成功：dwUin=%1"_s.arg(uin));
+    InfoLog::Write(InfoLog::kDetail, kRemarkLogTag, u"上传备注成功：dwUin=%1"_s.arg(uin));
   else
     InfoLog::Write(
-        InfoLog::kNormal, kLogTag,
+        InfoLog::kNormal, kRemarkLogTag,
         u"上传备注失败：dwUin=%1，遗言：%2。"_s.arg(uin).arg(ReadStr(result, u"@CallbackResult_strFailPrompt")));
   m_uploadWaiters.CompleteKey(code, uin, result);
 }

@@ -15,7 +15,7 @@ namespace contacts {
 
 namespace {
 
-constexpr const char16_t kLogTag[] = u"CILog";
+constexpr const char16_t kRichInfoLogTag[] = u"CILog";
 constexpr const char16_t kFields[] = u"CSCONTACTINFO_arrFileds";
 constexpr const char16_t kFieldId[] = u"CSCONTACTINFO_wFiledID";
 constexpr const char16_t kFieldType[] = u"CSCONTACTINFO_cFiledDataType";
@@ -116,11 +116,11 @@ HRESULT CContactInfoCore::UpdateRichInfo(DWORD uin, IKeyedSinkBase* sink) {
   if (FAILED(SendFetchPacket(uin, cookie.get(), ids.get()))) {
     // The fetch never started: it must not use up the contact's packet allowance.
     m_sendCounts.erase(uin);
-    InfoLog::Write(InfoLog::kNormal, kLogTag, u"更新个人资料\t发包失败！"_s);
+    InfoLog::Write(InfoLog::kNormal, kRichInfoLogTag, u"更新个人资料\t发包失败！"_s);
     InfoLog::Assert(u"SEND FAIL!"_s);
     return E_FAIL;
   }
-  InfoLog::Write(InfoLog::kNormal, kLogTag, u"更新个人资料\t发包成功！"_s);
+  InfoLog::Write(InfoLog::kNormal, kRichInfoLogTag, u"更新个人资料\t发包成功！"_s);
   m_fetchWaiters.AddSink(uin, sink);
   return S_OK;
 }
@@ -174,9 +174,9 @@ HRESULT CContactInfoCore::OnFetchReply(IBaseData* reply, IBaseData* request) {
 
 void CContactInfoCore::FinishFetch(LONG code, DWORD uin, IBaseData* data) {
   if (code == CallbackResult::Success) {
-    InfoLog::Write(InfoLog::kDetail, kLogTag, u"更新%1丰富资料成功。"_s.arg(uin));
+    InfoLog::Write(InfoLog::kDetail, kRichInfoLogTag, u"更新%1丰富资料成功。"_s.arg(uin));
   } else {
-    InfoLog::Write(InfoLog::kNormal, kLogTag,
+    InfoLog::Write(InfoLog::kNormal, kRichInfoLogTag,
                    u"更新%1丰富资料失败：dwRet=%2，msg=%3。"_s.arg(uin)
                        .arg(LONG(ReadDword(data, u"@CallbackResult_dwRetCode", 0xFFFFFFFF)))
                        .arg(ReadStr(data, u"@CallbackResult_strFailPrompt")));
@@ -238,7 +238,7 @@ HRESULT CContactInfoCore::UploadSelfRichInfo(IBaseData* data, ISinkHelper* sink)
   if (!CsCmd::MakeCmdData(kInfoCommand, kUploadRichSub, request.put()) || !request) return E_OUTOFMEMORY;
   request->SetArray(kFields, fields.get());
   if (FAILED(SendData<CCSRichInfoCodec>(request.get(), m_adapter.get()))) {
-    InfoLog::Write(InfoLog::kNormal, kLogTag, u"UploadSelfRichInfo发包失败~"_s);
+    InfoLog::Write(InfoLog::kNormal, kRichInfoLogTag, u"UploadSelfRichInfo发包失败~"_s);
     return E_FAIL;
   }
   m_uploadWaiters.Add(sink);
@@ -271,9 +271,9 @@ HRESULT CContactInfoCore::OnUploadReply(IBaseData* reply, IBaseData* request) {
 
 void CContactInfoCore::FinishUpload(LONG code, IBaseData* data) {
   if (code == CallbackResult::Success) {
-    InfoLog::Write(InfoLog::kDetail, kLogTag, u"上传自己丰富资料成功！"_s);
+    InfoLog::Write(InfoLog::kDetail, kRichInfoLogTag, u"上传自己丰富资料成功！"_s);
   } else {
-    InfoLog::Write(InfoLog::kNormal, kLogTag,
+    InfoLog::Write(InfoLog::kNormal, kRichInfoLogTag,
                    u"上传自己丰富资料失败：dwRet=0x%1，msg=%2。"_s
                        .arg(ReadDword(data, u"@CallbackResult_dwRetCode", 0xFFFFFFFF), 0, 16)
                        .arg(ReadStr(data, u"@CallbackResult_strFailPrompt")));

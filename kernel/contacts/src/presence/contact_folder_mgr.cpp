@@ -14,7 +14,6 @@ using namespace Qt::StringLiterals;
 namespace presence {
 namespace {
 
-constexpr WORD kFolderCommand = 14;
 constexpr const char16_t* kName = u"strFolderName";
 constexpr DWORD kRenameDefaultLimit = 30;
 

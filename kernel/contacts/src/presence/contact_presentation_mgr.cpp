@@ -13,7 +13,6 @@ using namespace Qt::StringLiterals;
 namespace presence {
 namespace {
 
-constexpr WORD kFolderCommand = 14;
 constexpr WORD kMoveSubCommand = 3;
 constexpr const char16_t* kFolder = u"dwFolderID";
 

@@ -6,6 +6,9 @@
 
 namespace presence {
 
+// Command number of every folder request.
+inline constexpr WORD kFolderCommand = 14;
+
 class ZV_TEST_API CFolderCodec final : public CPacketFieldCoder {
  public:
   explicit CFolderCodec(WORD subCommand) : m_subCommand(subCommand) {}

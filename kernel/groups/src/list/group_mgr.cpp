@@ -9,6 +9,7 @@
 #include "interfaces/group_managers.h"
 #include "interfaces/info_storage.h"
 #include "kernel/groups/group_events.h"
+#include "list/group_managers_of.h"
 #include "list/group_sys_msg.h"
 #include "port/answer_as.h"
 #include "port/messages.h"
@@ -20,18 +21,6 @@ using namespace groups;
 
 namespace grouplist {
 namespace {
-
-ComPtr<IGroupInfoMgr> InfoOf(IGroup* group) {
-  ComPtr<IGroupInfoMgr> info;
-  if (!group || FAILED(group->GetInfoMgr(info.put()))) return {};
-  return info;
-}
-
-ComPtr<IGroupMemberMgr> MembersOf(IGroup* group) {
-  ComPtr<IGroupMemberMgr> members;
-  if (!group || FAILED(group->GetMemberMgr(members.put()))) return {};
-  return members;
-}
 
 ComPtr<IBaseData> InfoCopy(IGroup* group) {
   ComPtr<IBaseData> info;

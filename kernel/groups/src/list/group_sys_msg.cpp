@@ -14,6 +14,7 @@
 #include "kernel/groups/group_events.h"
 #include "kernel/groups/room_events.h"
 #include "list/contact_names.h"
+#include "list/group_managers_of.h"
 #include "list/group_mgr.h"
 #include "room/room_notices.h"
 #include "shared/base_data.h"
@@ -60,18 +61,6 @@ bool CopyAll(IBaseData* from, IBaseData* to, std::initializer_list<std::pair<con
   bool all = true;
   for (const auto& [fromKey, toKey] : keys) all = Copy(from, fromKey, to, toKey) && all;
   return all;
-}
-
-ComPtr<IGroupMemberMgr> MembersOf(IGroup* group) {
-  ComPtr<IGroupMemberMgr> members;
-  if (!group || FAILED(group->GetMemberMgr(members.put()))) return {};
-  return members;
-}
-
-ComPtr<IGroupInfoMgr> InfoOf(IGroup* group) {
-  ComPtr<IGroupInfoMgr> info;
-  if (!group || FAILED(group->GetInfoMgr(info.put()))) return {};
-  return info;
 }
 
 QString MemberName(IGroup* group, DWORD uin) {

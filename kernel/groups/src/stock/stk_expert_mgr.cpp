@@ -25,7 +25,7 @@ using namespace groupvalues;
 namespace stock {
 namespace {
 
-constexpr const char16_t* kTag = u"StkExpert";
+constexpr const char16_t* kExpertLogTag = u"StkExpert";
 
 ComPtr<IIMInfoAspect> OpenExpertStore() { return OpenAspect(u"StkExpert"_s, u"StkExpertList"_s); }
 
@@ -205,9 +205,10 @@ HRESULT CStkExpertMgr::OnTimeOut(IBaseData* request) {
 
 void CStkExpertMgr::endFetch(LONG code, IBaseData* data) {
   if (code == CallbackResult::Success)
-    Log(3, kTag, u"FetchStkExperList成功!"_s);
+    Log(3, kExpertLogTag, u"FetchStkExperList成功!"_s);
   else
-    Log(2, kTag, u"FetchStkExperList失败,错误信息：%1。"_s.arg(ReadStr(data, u"@CallbackResult_strFailPrompt")));
+    Log(2, kExpertLogTag,
+        u"FetchStkExperList失败,错误信息：%1。"_s.arg(ReadStr(data, u"@CallbackResult_strFailPrompt")));
   m_waiters.Complete(code, data);
 }
 

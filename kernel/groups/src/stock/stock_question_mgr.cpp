@@ -34,7 +34,7 @@ constexpr WORD kList = 1;
 constexpr WORD kCount = 2;
 constexpr WORD kAnswer = 3;
 constexpr WORD kMarkRead = 4;
-constexpr const char16_t* kTag = u"ROOMLog";
+constexpr const char16_t* kRoomLogTag = u"ROOMLog";
 
 // The fields an ask sends and its result echoes.
 const std::vector<const char16_t*> kAskFields = {
@@ -356,7 +356,7 @@ void CStockQuestionMgr::onAskReply(IBaseData* reply, IBaseData* request) {
     result->SetDword(u"dwRetCode", retCode);
     result->SetStr(u"strRetMsg", BaseData::Wide(message));
   }
-  LogFields(kTag, u"UserAskStockQuestion_OnRecvReply成员问股的应答"_s, result.get());
+  LogFields(kRoomLogTag, u"UserAskStockQuestion_OnRecvReply成员问股的应答"_s, result.get());
   Finish(m_askWaiters, code, result.get());
 }
 
@@ -376,7 +376,7 @@ void CStockQuestionMgr::onAnswerReply(IBaseData* reply, IBaseData* request) {
   } else if (ReadStr(reply, u"strRetMsg").isEmpty()) {
     result->SetStr(u"strRetMsg", BaseData::Wide(StockQuestionRetText(ReadDword(reply, u"dwRetCode", 0xFFFFFFFF))));
   }
-  LogFields(kTag, u"AdmAnswerStockQuestion_OnRecvReply管理员答股的应答"_s, result.get());
+  LogFields(kRoomLogTag, u"AdmAnswerStockQuestion_OnRecvReply管理员答股的应答"_s, result.get());
   (void)UpdateQuestionCount(nullptr);
   Finish(m_answerWaiters, code, result.get());
 }
@@ -391,7 +391,7 @@ void CStockQuestionMgr::onMarkReadReply(IBaseData* reply, IBaseData*) {
   } else {
     CopyKeys(reply, result.get(), {u"dwRetCode", u"strRetMsg"});
   }
-  LogFields(kTag, u"UserMarkQuestionReadFlag_OnRecvReply成员已读的应答"_s, reply);
+  LogFields(kRoomLogTag, u"UserMarkQuestionReadFlag_OnRecvReply成员已读的应答"_s, reply);
   Finish(m_markReadWaiters, code, result.get());
   (void)UpdateQuestionCount(nullptr);
 }
@@ -401,7 +401,7 @@ void CStockQuestionMgr::onCountReply(IBaseData* reply) {
   const LONG code = CodeOf(reply);
   CopyKeys(reply, result.get(), {u"dwRetCode", u"strRetMsg"});
   if (code != GroupResult::Success) {
-    LogFields(kTag, u"UpdateQuestionCount_OnRecvReply拉取问题个数的应答_失败"_s, result.get());
+    LogFields(kRoomLogTag, u"UpdateQuestionCount_OnRecvReply拉取问题个数的应答_失败"_s, result.get());
   } else {
     const auto take = [reply](const char16_t* totalKey, const char16_t* listKey, DWORD& total,
                               ComPtr<IBaseArray>& groups) {
@@ -412,7 +412,7 @@ void CStockQuestionMgr::onCountReply(IBaseData* reply) {
     };
     take(u"dwUserQuestionTotalCount", u"arrayUserGroupList", m_userTotal, m_userGroups);
     take(u"dwAdmQuestionTotalCount", u"arrayAdmGroupList", m_adminTotal, m_adminGroups);
-    LogFields(kTag, u"UpdateQuestionCount_OnRecvReply拉取问题个数的应答成功"_s, reply);
+    LogFields(kRoomLogTag, u"UpdateQuestionCount_OnRecvReply拉取问题个数的应答成功"_s, reply);
     announceCounts();
   }
   // The windows learn the counts through the event; the callers still hear how it ended.
@@ -476,21 +476,21 @@ void CStockQuestionMgr::endRefresh(LONG code, IBaseData* result) {
       for (const auto& [index, record] : m_pages[identity]) (void)target->SetData(index, record.get());
       (void)target->SetModified();
     }
-    Log(2, kTag, u"UpdateAllStockQuestion_OnRecvReply拉取问股的应答成功"_s);
+    Log(2, kRoomLogTag, u"UpdateAllStockQuestion_OnRecvReply拉取问股的应答成功"_s);
     for (BYTE identity : {StockQuestionIdentity::kAdmin, StockQuestionIdentity::kUser}) {
       const ComPtr<IBaseArray> records = Records(store(identity));
       UINT count = 0;
       if (records) (void)records->GetCount(&count);
       for (UINT i = 0; i < count; ++i) {
         ComPtr<IBaseData> record;
-        if (SUCCEEDED(records->GetData(i, record.put()))) LogFields(kTag, u"question"_s, record.get());
+        if (SUCCEEDED(records->GetData(i, record.put()))) LogFields(kRoomLogTag, u"question"_s, record.get());
       }
     }
     fetchUnknownUsers();
     ForEachSink([](IStockQuestionEventSink* sink) { (void)sink->OnStockQuestionsReloaded(); });
   } else {
-    Log(2, kTag, u"UpdateAllStockQuestion_OnRecvReply拉取问题失败"_s);
-    if (result) LogFields(kTag, u"result"_s, result);
+    Log(2, kRoomLogTag, u"UpdateAllStockQuestion_OnRecvReply拉取问题失败"_s);
+    if (result) LogFields(kRoomLogTag, u"result"_s, result);
   }
   for (int identity = 0; identity < 2; ++identity) m_pages[identity].clear();
   Finish(m_refreshWaiters, code, result);
@@ -586,7 +586,7 @@ void CStockQuestionMgr::onNewQuestion(IBaseData* notice) {
   if (m_adminStore && SUCCEEDED(m_adminStore->SetData(index, CopyOf(notice).get()))) (void)m_adminStore->SetModified();
   (void)groupnames::ContactName(ReadDword(notice, u"dwAskerUin"));
   (void)groupnames::ContactName(ReadDword(notice, u"dwAppointAdmUin"));
-  LogFields(kTag, u"OnSysMsgGroupStockAskQuestion问股通知"_s, notice);
+  LogFields(kRoomLogTag, u"OnSysMsgGroupStockAskQuestion问股通知"_s, notice);
   RouteSystemMessage(u"0", u"AskMsg", notice);
   ForEachSink([&](IStockQuestionEventSink* sink) { (void)sink->OnNewStockQuestion(index, notice); });
   (void)UpdateQuestionCount(nullptr);
@@ -606,7 +606,7 @@ void CStockQuestionMgr::onQuestionAnswered(IBaseData* notice) {
     (void)m_adminStore->SetModified();
   }
   (void)groupnames::ContactName(ReadDword(notice, u"dwProcessUin"));
-  LogFields(kTag, u"OnSysMsgGroupStockAnswerQuestion答股通知"_s, notice);
+  LogFields(kRoomLogTag, u"OnSysMsgGroupStockAnswerQuestion答股通知"_s, notice);
   const DWORD self = ContactUtil::GetSelfUin();
   if (self != 0 && ReadDword(notice, u"dwAskerUin") == self) RouteSystemMessage(u"1", u"AnswerMsg", notice);
   ForEachSink([&](IStockQuestionEventSink* sink) { (void)sink->OnStockQuestionAnswered(index, notice); });

@@ -81,8 +81,6 @@ class SoundMgrTest : public ::testing::Test {
   ComPtr<kernel::CSoundMgr> m_sounds;
 };
 
-}  // namespace
-
 TEST_F(SoundMgrTest, FirstUseWritesTheDefaultsPointingAtTheInstalledSounds) {
   BOOL enabled = -1;
   ASSERT_EQ(m_sounds->GetEnableSound(&enabled), S_OK);
@@ -226,3 +224,5 @@ TEST_F(SoundMgrTest, KernelServesTheClass) {
   ASSERT_EQ(served.as(classInfo), S_OK);
   EXPECT_EQ(classInfo->GetClassInfo(nullptr), E_NOTIMPL);
 }
+
+}  // namespace

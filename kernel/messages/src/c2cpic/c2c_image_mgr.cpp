@@ -1,6 +1,6 @@
 #include "c2cpic/c2c_image_mgr.h"
 
-#include "core/msg_log.h"
+#include "c2cpic/c2c_log.h"
 #include "discuss/callback_objects.h"
 #include "interfaces/msg_pack.h"
 #include "kernel/messages/picture_names.h"
@@ -19,8 +19,6 @@ namespace {
 
 const QString kImageFolder = u"UserDataImage:"_s;
 const QString kCustomFaceFolder = u"UserDataCustomFace:"_s;
-
-void log(LONG level, const QString& text) { msglog::Write(level, u"c2cimgLog", text); }
 
 ComPtr<IIMMsgImage> pictureAt(IIMMsgPack* pack, LONG index) {
   ComPtr<IIMMsgElement> element;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "c2cpic/c2c_log.h"
 #include "common/timer.h"
 #include "core/msg_log.h"
 #include "interfaces/long_connection.h"
@@ -22,8 +23,6 @@ namespace {
 constexpr WORD kFileListCommand = 15;
 constexpr UINT kDelayTimer = 1;
 constexpr UINT kTimeOutTimer = 2;
-
-void log(LONG level, const QString& text) { msglog::Write(level, u"c2cimgLog", text); }
 
 ComPtr<IBaseData> fileListSettings() {
   ComPtr<IBaseData> settings;

@@ -4,6 +4,7 @@
 #include "common/timer.h"
 #include "common/vec_sink.h"
 #include "miniblog/current_mb_codec.h"
+#include "miniblog/miniblog_results.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/cs_cmd.h"
@@ -16,10 +17,6 @@ namespace {
 constexpr const char16_t* kCookieName = u"dwCookieKey_CsFetchCurrentMB";
 constexpr const char16_t* kPromptName = u"@CallbackResult_strFailPrompt";
 constexpr HRESULT kNotFound = HRESULT(0x80070490);
-constexpr LONG kSuccess = -2;
-constexpr LONG kUnusable = -3;
-constexpr LONG kRefused = -4;
-constexpr LONG kTimedOut = -5;
 
 using contacts::InfoLog::Assert;
 

@@ -2,7 +2,9 @@
 #include "common/vec_sink.h"
 #include "interfaces/info_storage.h"
 #include "kernel/contacts/contact_util.h"
+#include "miniblog/miniblog_log.h"
 #include "miniblog/miniblog_mgr.h"
+#include "miniblog/miniblog_results.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 
@@ -11,19 +13,8 @@ using namespace Qt::StringLiterals;
 namespace miniblog {
 namespace {
 
-constexpr const char16_t* kTag = u"MBLog";
-constexpr LONG kSuccess = -2;
-constexpr LONG kRefused = -4;
-constexpr LONG kTimedOut = -5;
 constexpr DWORD kFellowPageSize = 40;
 constexpr DWORD kLastFellowPage = 100;
-
-void Log(const QString& text) { contacts::InfoLog::Write(contacts::InfoLog::kNormal, kTag, text); }
-
-HRESULT Send(IBaseData* request, ICSReplySink* sink) {
-  const WORD command = contacts::ReadWord(request, u"wCsCmdNo:", 0);
-  return SendData<CMiniBlogCodec>(request, sink, command, 0);
-}
 
 // The result object of a reply; -4 when the server refused, else -2.
 LONG ResultOf(IBaseData* reply, ComPtr<IBaseData>& result) {
@@ -145,7 +136,7 @@ void CMiniBlogMgr::endFellows(FellowUpdate& update, LONG code, IBaseData* result
   if (code == kTimedOut)
     Log(QString::fromUtf16(update.label) + u"超时。"_s);
   else
-    CSReply::LogCallbackResult(code, kTag, QString::fromUtf16(update.label), result);
+    CSReply::LogCallbackResult(code, kMiniBlogLogTag, QString::fromUtf16(update.label), result);
 }
 
 // ---- one fellow's record
@@ -222,7 +213,7 @@ void CMiniBlogMgr::finishKeyed(CKeyedSinkMap& waits, IBaseData* request, LONG co
                                const QString& label) {
   const DWORD uin = FirstArgument(request);
   waits.CompleteKey(code, uin, result);
-  CSReply::LogCallbackResult(code, kTag, label, result);
+  CSReply::LogCallbackResult(code, kMiniBlogLogTag, label, result);
 }
 
 }  // namespace miniblog

@@ -8,6 +8,8 @@
 #include "interfaces/cs_receiver.h"
 #include "kernel/contacts/contact_util.h"
 #include "miniblog/miniblog_codecs.h"
+#include "miniblog/miniblog_log.h"
+#include "miniblog/miniblog_results.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 
@@ -16,24 +18,12 @@ using namespace Qt::StringLiterals;
 namespace miniblog {
 namespace {
 
-constexpr const char16_t* kTag = u"MBLog";
-constexpr LONG kSuccess = -2;
-constexpr LONG kUnusable = -3;
-constexpr LONG kRefused = -4;
-constexpr LONG kTimedOut = -5;
 constexpr DWORD kShortestPeriod = 30;
 
-void Log(const QString& text) { contacts::InfoLog::Write(contacts::InfoLog::kNormal, kTag, text); }
 using contacts::InfoLog::Assert;
 
 DWORD High(INT64 id) { return DWORD(UINT64(id) >> 32); }
 DWORD Low(INT64 id) { return DWORD(UINT64(id)); }
-
-HRESULT Send(IBaseData* request, ICSReplySink* sink) {
-  const WORD command = contacts::ReadWord(request, u"wCsCmdNo:", 0);
-  const WORD subCommand = contacts::ReadWord(request, u"wSubCmdNo:", 0);
-  return SendData<CMiniBlogCodec>(request, sink, command, subCommand);
-}
 
 // The result object of a reply: the two "@CallbackResult_" fields; the code -4 for a refusal,
 // else `success`.
@@ -49,6 +39,12 @@ void ToSinks(Call call) {
 }
 
 }  // namespace
+
+HRESULT CMiniBlogMgr::Send(IBaseData* request, ICSReplySink* sink) {
+  const WORD command = contacts::ReadWord(request, u"wCsCmdNo:", 0);
+  const WORD subCommand = contacts::ReadWord(request, u"wSubCmdNo:", 0);
+  return SendData<CMiniBlogCodec>(request, sink, command, subCommand);
+}
 
 // Forwards the report timer; holds no reference to the manager.
 class CMiniBlogMgr::TimerSink final : public ComObject<TimerSink, SingleThreadCount, ITimerSink> {
@@ -219,7 +215,7 @@ void CMiniBlogMgr::endUpdate(ListUpdate& update, LONG code, IBaseData* result) {
     ToSinks(
         [&](IMiniBlogEvt* sink) { (void)(&update == &m_own ? sink->OnMyMBListEvt(0) : sink->OnFellowMBListEvt(0)); });
   update.waits.Complete(code, result);
-  CSReply::LogCallbackResult(code, kTag, QString::fromUtf16(update.label), result);
+  CSReply::LogCallbackResult(code, kMiniBlogLogTag, QString::fromUtf16(update.label), result);
 }
 
 // ---- posts, forwards and deletes
@@ -315,7 +311,7 @@ void CMiniBlogMgr::finishItem(IBaseData* request, LONG code, IBaseData* result) 
   const QString label = command == kPostCommand      ? u"发表微博"_s
                         : command == kForwardCommand ? u"转发微博"_s
                                                      : u"删除微博"_s;
-  CSReply::LogCallbackResult(code, kTag, label, result);
+  CSReply::LogCallbackResult(code, kMiniBlogLogTag, label, result);
 }
 
 // ---- last-item report
@@ -382,7 +378,7 @@ void CMiniBlogMgr::onInterval(IBaseData* reply) {
     startTimer();
   }
   m_intervalWaits.Complete(code, result.get());
-  CSReply::LogCallbackResult(code, kTag, u"up last item info"_s, result.get());
+  CSReply::LogCallbackResult(code, kMiniBlogLogTag, u"up last item info"_s, result.get());
 }
 
 // ---- dispatch
@@ -471,7 +467,7 @@ HRESULT CMiniBlogMgr::OnTimeOut(IBaseData* request) {
       }
       if (subCommand == kIntervalSubCommand) {
         m_intervalWaits.Complete(kTimedOut, nullptr);
-        CSReply::LogCallbackResult(kTimedOut, kTag, u"up last item info"_s, nullptr);
+        CSReply::LogCallbackResult(kTimedOut, kMiniBlogLogTag, u"up last item info"_s, nullptr);
         return S_OK;
       }
       break;

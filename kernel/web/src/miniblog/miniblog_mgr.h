@@ -65,6 +65,9 @@ class ZV_TEST_API CMiniBlogMgr final
  private:
   ~CMiniBlogMgr() override;
 
+  // Sends `request` under its own command and sub-command.
+  static HRESULT Send(IBaseData* request, ICSReplySink* sink);
+
   // One paged list update: the own list or the timeline.
   struct ListUpdate {
     ListUpdate(WORD c, DWORD k, DWORD e, const char16_t* l) : command(c), kind(k), itemEvent(e), label(l) {}

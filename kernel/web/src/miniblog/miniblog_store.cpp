@@ -3,17 +3,12 @@
 #include <algorithm>
 
 #include "info/info_common.h"
+#include "miniblog/miniblog_log.h"
 #include "shared/base_data.h"
 
 using namespace Qt::StringLiterals;
 
 namespace miniblog {
-namespace {
-
-void Log(const QString& text) { contacts::InfoLog::Write(contacts::InfoLog::kNormal, u"MBLog", text); }
-
-}  // namespace
-
 HRESULT CMiniBlogStore::Init() {
   if (!m_lists.empty()) {
     Log(u"多次init?"_s);

@@ -30,6 +30,7 @@
 #include "testing/fake_http_server.h"
 #include "testing/login/contact_info_fakes.h"
 #include "testing/login/fake_scripted_service.h"
+#include "testing/login/groups_core.h"
 #include "testing/net/fake_cs_server.h"
 #include "testing/stubs/recording_sink.h"
 
@@ -37,6 +38,7 @@ namespace gifts_test {
 
 using namespace Qt::StringLiterals;
 using testing_login::FakeScriptedService;
+using testing_login::groups::Str;
 using testing_support::FakeHttpServer;
 
 inline constexpr CLSID kStockStorageClass = "{A1B3D5F2-6C4E-4F8A-9B2D-7E5C3A1F0D92}"_guid;
@@ -45,12 +47,6 @@ inline const QByteArray kSessionKey("GIFTS-KEY-000016", 16);
 
 // Every outcome a refresh caller hears.
 using Outcomes = testing_stubs::RecordingSink;
-
-inline QString Str(IBaseData* data, const char16_t* key) {
-  QString text;
-  if (data) (void)BaseData::GetStr(data, key, text);
-  return text;
-}
 
 // A small picture of one colour in the given format ("PNG", "BMP").
 inline QByteArray Picture(QRgb colour, const char* format) {

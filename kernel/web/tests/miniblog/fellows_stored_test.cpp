@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include "follow_outcomes.h"
 #include "interfaces/callback_sinks.h"
 #include "interfaces/cs_processor.h"
 #include "interfaces/info_storage.h"
@@ -22,27 +23,12 @@
 #include "testing/net/fake_cs_server.h"
 
 using namespace Qt::StringLiterals;
+using miniblog_test::FollowOutcomes;
 using testing_login::FakeScriptedService;
 
 namespace {
 
 constexpr DWORD kSelf = 10001;
-
-class Outcomes final : public ComObject<Outcomes, SingleThreadCount, ISinkHelper, IKeyedSinkBase> {
- public:
-  HRESULT OnResult(LONG code, IBaseData*) override {
-    codes.push_back(code);
-    return S_OK;
-  }
-  HRESULT OnResult(LONG code, DWORD, IBaseData*) override {
-    codes.push_back(code);
-    return S_OK;
-  }
-  std::vector<LONG> codes;
-
- private:
-  ~Outcomes() = default;
-};
 
 // The miniblog manager with Storage in `folder`; a second core on the same folder is a restart.
 class StoredCore {
@@ -120,7 +106,7 @@ TEST(MiniBlogFellowsStored, ListIsSortedUnfollowRemovesAndRecordsSurviveARestart
     ASSERT_TRUE(core.ready());
     const auto blog = core.blog();
     ASSERT_TRUE(blog);
-    const auto outcomes = Outcomes::create();
+    const auto outcomes = FollowOutcomes::create();
     // 300 repeats on page 2 and counts once; the later entry wins.
     core.fake().queue(0x2507, 0, Page(3, {500, 300}));
     core.fake().queue(0x2507, 0, Page(3, {300, 100}));

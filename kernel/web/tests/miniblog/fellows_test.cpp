@@ -5,42 +5,19 @@
 
 #include <algorithm>
 
+#include "follow_outcomes.h"
 #include "interfaces/callback_sinks.h"
 #include "interfaces/miniblog.h"
 #include "miniblog_core.h"
 #include "testing/event_loop.h"
 
 using namespace Qt::StringLiterals;
+using miniblog_test::DwordAt;
+using miniblog_test::FollowOutcomes;
 using miniblog_test::MiniBlogCore;
 using testing_login::FakeScriptedService;
 
 namespace {
-
-class Outcomes final : public ComObject<Outcomes, SingleThreadCount, ISinkHelper, IKeyedSinkBase> {
- public:
-  HRESULT OnResult(LONG code, IBaseData*) override {
-    codes.push_back(code);
-    return S_OK;
-  }
-  HRESULT OnResult(LONG code, DWORD key, IBaseData*) override {
-    codes.push_back(code);
-    keys.push_back(key);
-    return S_OK;
-  }
-  ISinkHelper* plain() { return static_cast<ISinkHelper*>(this); }
-  IKeyedSinkBase* keyed() { return static_cast<IKeyedSinkBase*>(this); }
-  std::vector<LONG> codes;
-  std::vector<DWORD> keys;
-
- private:
-  ~Outcomes() = default;
-};
-
-DWORD DwordAt(const QByteArray& body, int at) {
-  if (body.size() < at + 4) return DWORD(-1);
-  return DWORD(BYTE(body[at])) << 24 | DWORD(BYTE(body[at + 1])) << 16 | DWORD(BYTE(body[at + 2])) << 8 |
-         DWORD(BYTE(body[at + 3]));
-}
 
 // A follow-list page of `count` fellows from Uin `first` on, claiming `total`.
 QByteArray FellowPage(DWORD total, DWORD first, DWORD count) {
@@ -62,7 +39,7 @@ class MiniBlogFellowsTest : public ::testing::Test {
     ASSERT_TRUE(m_core.ready());
     m_blog = m_core.core().service<IMiniBlogMgr>();
     ASSERT_TRUE(m_blog);
-    m_outcomes = Outcomes::create();
+    m_outcomes = FollowOutcomes::create();
   }
   bool heard(size_t count) {
     return testing_support::runUntil([&] { return m_outcomes->codes.size() >= count; });
@@ -71,7 +48,7 @@ class MiniBlogFellowsTest : public ::testing::Test {
   MiniBlogCore m_core{u"MiniBlog"_s, CLSID_CMiniBlogMgr, uuidof<IMiniBlogMgr>()};
   FakeScriptedService& m_fake = m_core.fake();
   ComPtr<IMiniBlogMgr> m_blog;
-  ComPtr<Outcomes> m_outcomes;
+  ComPtr<FollowOutcomes> m_outcomes;
 };
 
 TEST_F(MiniBlogFellowsTest, ListDownloadFollowsTotalPageByPage) {

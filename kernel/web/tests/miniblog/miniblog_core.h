@@ -18,6 +18,13 @@ using namespace Qt::StringLiterals;
 
 inline constexpr DWORD kSelf = 10001;
 
+// The big-endian number at `at` of a request body; all ones when the body is too short.
+inline DWORD DwordAt(const QByteArray& body, int at) {
+  if (body.size() < at + 4) return DWORD(-1);
+  return DWORD(BYTE(body[at])) << 24 | DWORD(BYTE(body[at + 1])) << 16 | DWORD(BYTE(body[at + 2])) << 8 |
+         DWORD(BYTE(body[at + 3]));
+}
+
 class MiniBlogCore {
  public:
   MiniBlogCore(const QString& name, const CLSID& clsid, const IID& service)

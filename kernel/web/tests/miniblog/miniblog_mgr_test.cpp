@@ -13,12 +13,13 @@
 #include "testing/manual_clock.h"
 
 using namespace Qt::StringLiterals;
+using miniblog_test::DwordAt;
 using miniblog_test::MiniBlogCore;
 using testing_login::FakeScriptedService;
 
 namespace {
 
-class Outcomes final : public ComObject<Outcomes, SingleThreadCount, ISinkHelper, IMiniBlogItemSink> {
+class ItemOutcomes final : public ComObject<ItemOutcomes, SingleThreadCount, ISinkHelper, IMiniBlogItemSink> {
  public:
   HRESULT OnResult(LONG code, IBaseData*) override {
     codes.push_back(code);
@@ -35,14 +36,8 @@ class Outcomes final : public ComObject<Outcomes, SingleThreadCount, ISinkHelper
   std::vector<INT64> ids;
 
  private:
-  ~Outcomes() = default;
+  ~ItemOutcomes() = default;
 };
-
-DWORD DwordAt(const QByteArray& body, int at) {
-  if (body.size() < at + 4) return DWORD(-1);
-  return DWORD(BYTE(body[at])) << 24 | DWORD(BYTE(body[at + 1])) << 16 | DWORD(BYTE(body[at + 2])) << 8 |
-         DWORD(BYTE(body[at + 3]));
-}
 
 // One page of the own list (first id `first`, `count` items) claiming `total`.
 QByteArray OwnPage(DWORD total, INT64 first, DWORD count) {
@@ -75,7 +70,7 @@ class MiniBlogMgrTest : public ::testing::Test {
     ASSERT_TRUE(m_core.ready());
     m_blog = m_core.core().service<IMiniBlogMgr>();
     ASSERT_TRUE(m_blog);
-    m_outcomes = Outcomes::create();
+    m_outcomes = ItemOutcomes::create();
   }
   bool heard(size_t count) {
     return testing_support::runUntil([&] { return m_outcomes->codes.size() >= count; });
@@ -84,7 +79,7 @@ class MiniBlogMgrTest : public ::testing::Test {
   MiniBlogCore m_core{u"MiniBlog"_s, CLSID_CMiniBlogMgr, uuidof<IMiniBlogMgr>()};
   FakeScriptedService& m_fake = m_core.fake();
   ComPtr<IMiniBlogMgr> m_blog;
-  ComPtr<Outcomes> m_outcomes;
+  ComPtr<ItemOutcomes> m_outcomes;
 };
 
 TEST(MiniBlogMgrPages, OwnListReadsAtMostEightPagesAndStopsOnAnEmptyPage) {
@@ -102,7 +97,7 @@ TEST(MiniBlogMgrPages, OwnListReadsAtMostEightPagesAndStopsOnAnEmptyPage) {
     ASSERT_TRUE(core.ready());
     const auto blog = core.core().service<IMiniBlogMgr>();
     ASSERT_TRUE(blog);
-    const auto outcomes = Outcomes::create();
+    const auto outcomes = ItemOutcomes::create();
     INT64 next = 0x100000000;
     for (DWORD size : c.pageSizes) {
       core.fake().queue(0x250A, 0, OwnPage(c.total, next, size));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../contacts/tests/info/info_fixture.h"
+#include "array_values.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/web/contact_queries.h"
 #include "testing/login/service_replies.h"
@@ -12,15 +13,7 @@ namespace {
 
 using namespace info_test;
 namespace fake = testing_login;
-
-std::vector<DWORD> Values(IBaseArray* array) {
-  std::vector<DWORD> values;
-  UINT count = 0;
-  if (array && SUCCEEDED(array->GetCount(&count)))
-    for (UINT i = 0; i < count; ++i)
-      if (DWORD v = 0; SUCCEEDED(array->GetDword(i, &v))) values.push_back(v);
-  return values;
-}
+using queries_test::Values;
 
 using ContactQueriesTest = InfoTest;
 

@@ -5,23 +5,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "array_values.h"
 #include "kernel/web/misc_util.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;
+using queries_test::Values;
 
 namespace {
-
-std::vector<DWORD> Values(IBaseArray* array) {
-  std::vector<DWORD> values;
-  UINT count = 0;
-  if (array && SUCCEEDED(array->GetCount(&count)))
-    for (UINT i = 0; i < count; ++i)
-      if (DWORD v = 0; SUCCEEDED(array->GetDword(i, &v))) values.push_back(v);
-  return values;
-}
 
 bool WriteTable(const QString& path, const std::vector<std::pair<DWORD, QString>>& areas) {
   ComPtr<IBaseArray> array;

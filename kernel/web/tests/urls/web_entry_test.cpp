@@ -93,22 +93,22 @@ TEST(WebEntryUrl, RefusedTypesAndBases) {
   EXPECT_EQ(url.toQString(), u"https://web.example/e.php?type=012ab&uin=10001"_s);
 }
 
-QList<QUrl> g_opened;
-bool RecordOpen(const QUrl& url) {
-  g_opened.push_back(url);
+QList<QUrl> g_openedUrls;
+bool RecordOpenedUrl(const QUrl& url) {
+  g_openedUrls.push_back(url);
   return true;
 }
 
 TEST(WebEntryUrl, OnlyWebAddressesAreOpened) {
-  Util::Web::SetUrlOpener(RecordOpen);
-  g_opened.clear();
+  Util::Web::SetUrlOpener(RecordOpenedUrl);
+  g_openedUrls.clear();
   EXPECT_EQ(Util::Web::GotoUrl(u"https://web.example/a"_s), S_OK);
   EXPECT_EQ(Util::Web::GotoUrl(u"file:///etc/passwd"_s), E_FAIL);
   EXPECT_EQ(Util::Web::GotoUrl(u"javascript:alert(1)"_s), E_FAIL);
   EXPECT_EQ(Util::Web::GotoUrl(u"/usr/bin/xterm"_s), E_FAIL);
   Util::Web::SetUrlOpener(nullptr);
-  ASSERT_EQ(g_opened.size(), 1);
-  EXPECT_EQ(g_opened[0].toString(), u"https://web.example/a"_s);
+  ASSERT_EQ(g_openedUrls.size(), 1);
+  EXPECT_EQ(g_openedUrls[0].toString(), u"https://web.example/a"_s);
 }
 
 }  // namespace

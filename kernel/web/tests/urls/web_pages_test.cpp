@@ -18,9 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QList<QString> g_opened;
-bool RecordOpen(const QUrl& url) {
-  g_opened.push_back(url.toString(QUrl::FullyEncoded));
+QList<QString> g_openedAddresses;
+bool RecordOpenedAddress(const QUrl& url) {
+  g_openedAddresses.push_back(url.toString(QUrl::FullyEncoded));
   return true;
 }
 
@@ -41,8 +41,8 @@ class WebPagesTest : public ::testing::Test {
          QString::fromUtf16(web_fakes::kModule),
          {uuidof<IStockReference>()}},
     });
-    Util::Web::SetUrlOpener(RecordOpen);
-    g_opened.clear();
+    Util::Web::SetUrlOpener(RecordOpenedAddress);
+    g_openedAddresses.clear();
   }
   void TearDown() override {
     Util::Web::SetUrlOpener(nullptr);
@@ -67,9 +67,9 @@ TEST_F(WebPagesTest, EachShortcutOpensItsAddress) {
        u"type=108008&uin=10001&tourl=http%3A%2F%2Fa.example%2F%3Fb%3D1%26c%3D2&bcode=1"_s},
   };
   for (const auto& c : cases) {
-    g_opened.clear();
+    g_openedAddresses.clear();
     EXPECT_EQ(c.open(), S_OK) << c.query.toStdString();
-    EXPECT_EQ(g_opened, QList<QString>{base + c.query});
+    EXPECT_EQ(g_openedAddresses, QList<QString>{base + c.query});
   }
   EXPECT_EQ(Util::Web::GetEntryUrl105003(5), base + u"type=105003&uin=10001&touin=5"_s);
 }
@@ -82,7 +82,7 @@ TEST_F(WebPagesTest, NoPageWithoutBaseOrOwnUin) {
   start(u"http://web.example/entry.php"_s, 0);
   EXPECT_EQ(Util::Web::GotoSelfPage(), E_FAIL);
   EXPECT_EQ(Util::Web::GotoUserPage(0), E_FAIL);
-  EXPECT_TRUE(g_opened.isEmpty());
+  EXPECT_TRUE(g_openedAddresses.isEmpty());
 }
 
 TEST_F(WebPagesTest, StockPageNamesTheMarketAndNeedsACode) {
@@ -90,11 +90,11 @@ TEST_F(WebPagesTest, StockPageNamesTheMarketAndNeedsACode) {
   const QString base = u"http://web.example/entry.php?type=5&uin=10001&sindex="_s;
   EXPECT_EQ(Util::Web::GotoStockPage(web_fakes::kShanghaiStock), S_OK);
   EXPECT_EQ(Util::Web::GotoStockPage(web_fakes::kShenzhenStock), S_OK);
-  EXPECT_EQ(g_opened, (QList<QString>{base + u"SH600000"_s, base + u"SZ000001"_s}));
-  g_opened.clear();
+  EXPECT_EQ(g_openedAddresses, (QList<QString>{base + u"SH600000"_s, base + u"SZ000001"_s}));
+  g_openedAddresses.clear();
   EXPECT_EQ(Util::Web::GotoStockPage(web_fakes::kStockWithoutCode), E_FAIL);
   EXPECT_EQ(Util::Web::GotoStockPage(99), E_FAIL);
-  EXPECT_TRUE(g_opened.isEmpty());
+  EXPECT_TRUE(g_openedAddresses.isEmpty());
 }
 
 }  // namespace

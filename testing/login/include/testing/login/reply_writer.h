@@ -21,5 +21,12 @@ inline void PutText(QByteArray& out, const QString& text) {
   out.append(text.toUtf8());
   out.append('\0');
 }
+// The opening of most replies: the result code and its message.
+inline QByteArray ReplyResult(DWORD code, const QString& message) {
+  QByteArray body;
+  PutDword(body, code);
+  PutText(body, message);
+  return body;
+}
 
 }  // namespace testing_login
