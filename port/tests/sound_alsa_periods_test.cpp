@@ -10,16 +10,17 @@
 #include <QTemporaryDir>
 
 #include "port/sound.h"
+#include "voice_periods.h"
 
 using namespace Qt::StringLiterals;
 using port::PeriodWait;
 using port::SoundDirection;
+using voice_periods::kCapture;
+using voice_periods::kPlayback;
+using voice_periods::kVoice;
+using voice_periods::samplesOf;
 
 namespace {
-
-constexpr port::PcmFormat kVoice{8000, 2};
-constexpr port::PeriodLayout kCapture{1280, 2};
-constexpr port::PeriodLayout kPlayback{1280, 4};
 
 class AlsaPeriods : public ::testing::Test {
  protected:
@@ -53,14 +54,6 @@ class AlsaPeriods : public ::testing::Test {
   QTemporaryDir m_dir;
   std::shared_ptr<port::SoundDevice> m_device;
 };
-
-std::vector<std::int16_t> samplesOf(const std::vector<std::uint8_t>& bytes) {
-  std::vector<std::int16_t> samples(bytes.size() / 2);
-  std::memcpy(samples.data(), bytes.data(), bytes.size());
-  return samples;
-}
-
-}  // namespace
 
 TEST_F(AlsaPeriods, ListsTheDefaultAndTheHintedDevices) {
   const auto devices = m_device->devices(SoundDirection::Capture);
@@ -169,3 +162,5 @@ TEST_F(AlsaPeriods, FileDeviceCapturesItsInputAndWritesWhatIsPlayed) {
   EXPECT_EQ(first[1], 2);
   EXPECT_EQ(first[639], 1278);
 }
+
+}  // namespace

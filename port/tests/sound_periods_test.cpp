@@ -8,23 +8,17 @@
 #include "port/sound.h"
 #include "port/sound_recorder.h"
 #include "port/sound_wav.h"
+#include "voice_periods.h"
 
 using namespace Qt::StringLiterals;
 using port::PeriodWait;
 using port::SoundDirection;
+using voice_periods::kCapture;
+using voice_periods::kPlayback;
+using voice_periods::kVoice;
+using voice_periods::samplesOf;
 
 namespace {
-
-// The voice link's streams: 8000 Hz stereo in periods of 1280 bytes (40 ms).
-constexpr port::PcmFormat kVoice{8000, 2};
-constexpr port::PeriodLayout kCapture{1280, 2};
-constexpr port::PeriodLayout kPlayback{1280, 4};
-
-std::vector<std::int16_t> samplesOf(const std::vector<std::uint8_t>& bytes) {
-  std::vector<std::int16_t> samples(bytes.size() / 2);
-  std::memcpy(samples.data(), bytes.data(), bytes.size());
-  return samples;
-}
 
 std::vector<std::uint8_t> bytesOf(const std::vector<std::int16_t>& samples) {
   std::vector<std::uint8_t> bytes(samples.size() * 2);

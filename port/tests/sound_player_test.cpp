@@ -58,8 +58,6 @@ class SoundPlayer : public ::testing::Test {
   QString m_tone;
 };
 
-}  // namespace
-
 TEST_F(SoundPlayer, SoundFilePlaysOnceToTheEnd) {
   ASSERT_TRUE(port::playSoundFile(m_tone, false));
   ASSERT_TRUE(waitClosed(0));
@@ -130,3 +128,5 @@ TEST_F(SoundPlayer, MediaDevicesPlayBesideTheSoundFileUntilClosed) {
   port::closeMedia(second);
   EXPECT_FALSE(port::playMedia(second));
 }
+
+}  // namespace

@@ -10,7 +10,7 @@
 namespace peerway {
 namespace {
 
-constexpr const char16_t* kLogTag = u"CFileUdpSlideWindow";
+constexpr const char16_t* kSlideWindowTag = u"CFileUdpSlideWindow";
 constexpr float kStartTimeoutMs = 3000;
 constexpr float kMaxTimeoutMs = 12000;
 constexpr DWORD kSmallWindow = 6;
@@ -54,7 +54,7 @@ bool CFileUdpSlideWindow::Start(SlideWindowOwner* owner, const CChunkBitmap* ack
   const DWORD second = nextClearAfter(first);
   m_ring[0] = {0, first};
   m_ring[1] = {0, second};
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Start dwFirstSeq[%u] dwSecondSeq[%u]", first, second);
+  ModuleLog::Write(u"-", 0, u"--", 2, kSlideWindowTag, u"Start dwFirstSeq[%u] dwSecondSeq[%u]", first, second);
   m_running = true;
   (void)Timer::SetTimer(kTickMs, m_timer.get(), kTickTimerId);
   if (first != kNoChunk) m_owner->SendChunk(first);
@@ -173,7 +173,7 @@ void CFileUdpSlideWindow::onTimeout() {
   // Chunks sent again give no round-trip samples.
   m_sampleFloor = m_ring[m_send].chunk;
   if (firstUnacked == m_ringSize) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Error:nFirstFlight == -1");
+    ModuleLog::Write(u"-", 0, u"--", 2, kSlideWindowTag, u"Error:nFirstFlight == -1");
     return;
   }
   // Start the ring anew from the first unacknowledged chunk; the bitmap brings back the

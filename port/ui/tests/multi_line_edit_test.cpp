@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kIdText = 11, kIdName = 12;
+constexpr int kIdTextEdit = 11, kIdNameEdit = 12;
 
 // An edit recording its notifications and the presses that reach its window.
 class RecordingEdit : public CEdit {
@@ -33,14 +33,14 @@ class NoteDialog : public CDialog {
 
   BOOL OnInitDialog() override {
     const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    text.Create(child | ES_MULTILINE | m_textStyle, RECT{10, 10, 210, 90}, this, kIdText);
-    name.Create(child | ES_AUTOHSCROLL, RECT{10, 100, 210, 120}, this, kIdName);
+    text.Create(child | ES_MULTILINE | m_textStyle, RECT{10, 10, 210, 90}, this, kIdTextEdit);
+    name.Create(child | ES_AUTOHSCROLL, RECT{10, 100, 210, 120}, this, kIdNameEdit);
     ok.Create(QStringLiteral("确定"), child, RECT{10, 130, 80, 154}, this, IDOK);
     text.SetFocus();
     return FALSE;
   }
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
-    if (LOWORD(DWORD(wParam)) == kIdText && HIWORD(DWORD(wParam)) == EN_CHANGE) ++changes;
+    if (LOWORD(DWORD(wParam)) == kIdTextEdit && HIWORD(DWORD(wParam)) == EN_CHANGE) ++changes;
     if (HIWORD(DWORD(wParam)) == BN_CLICKED) buttons.push_back(LOWORD(DWORD(wParam)));
     return CDialog::OnCommand(wParam, lParam);
   }

@@ -25,7 +25,7 @@ class ClickedWnd : public CWnd {
   }
 };
 
-BOOL createTopLevel(CWnd& window, DWORD exStyle = 0) {
+BOOL createPopup(CWnd& window, DWORD exStyle = 0) {
   return window.CreateEx(exStyle, QStringLiteral("Test"), QStringLiteral("test"), WS_POPUP | WS_VISIBLE,
                          RECT{10, 10, 210, 110}, nullptr, 0);
 }
@@ -42,7 +42,7 @@ class OpensAWindow : public CDialog {
   std::unique_ptr<ClickedWnd> opened = std::make_unique<ClickedWnd>();
   BOOL OnInitDialog() override {
     QTimer::singleShot(0, [this] {
-      if (createTopLevel(*opened)) clickAsTheDesktop(*opened);
+      if (createPopup(*opened)) clickAsTheDesktop(*opened);
       EndDialog(IDOK);
     });
     return TRUE;
@@ -70,15 +70,15 @@ TEST(WindowFrontTest, AWindowBroughtToTheFrontStaysAboveAWindowKeptOnTop) {
                        Case{"a card kept on top beside the active window", true, true, false}}) {
     SCOPED_TRACE(c.what);
     CWnd other;
-    ASSERT_TRUE(createTopLevel(other, c.otherOnTop ? WS_EX_TOPMOST : 0));
+    ASSERT_TRUE(createPopup(other, c.otherOnTop ? WS_EX_TOPMOST : 0));
     CWnd plain;
     if (c.plainWindowActive) {
-      ASSERT_TRUE(createTopLevel(plain));
+      ASSERT_TRUE(createPopup(plain));
       plain.widget()->activateWindow();
       ASSERT_TRUE(testing_support::runUntil([&] { return QApplication::activeWindow() == plain.widget(); }));
     }
     CWnd opened;
-    ASSERT_TRUE(createTopLevel(opened));
+    ASSERT_TRUE(createPopup(opened));
     port::ui::BringToFront(opened);
     const QWindow* owner = opened.widget()->windowHandle()->transientParent();
     EXPECT_EQ(owner != nullptr && owner == other.widget()->windowHandle(), c.owned);

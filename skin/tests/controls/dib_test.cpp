@@ -70,8 +70,6 @@ class DibFixture : public ::testing::Test {
 
 void putLe32(QByteArray& data, qsizetype at, quint32 value) { qToLittleEndian<quint32>(value, data.data() + at); }
 
-}  // namespace
-
 TEST_F(DibFixture, HeaderIsReadWhenFirstNeeded) {
   EXPECT_FALSE(dib.ReadFromFile(QString()));
   load(trueColour({RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9)}));
@@ -234,3 +232,5 @@ TEST_F(DibFixture, SaveWritesTheCurrentVariantAndRangeIsMeasured) {
   ASSERT_TRUE(dib.CreateBitmap(&bitmap));
   EXPECT_EQ(bitmap.image().pixel(2, 0), rgb(dib.GetColorValue(2, 1)));
 }
+
+}  // namespace

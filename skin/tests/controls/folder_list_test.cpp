@@ -24,8 +24,6 @@ class FolderFixture : public ::testing::Test {
   CFolderList list;
 };
 
-}  // namespace
-
 TEST_F(FolderFixture, ItemsLieFromTheTopAndAClickSelectsBeforeTheParentHears) {
   EXPECT_EQ(CRect(list.item(0)->rect), CRect(2, 0, 116, 26));
   EXPECT_EQ(CRect(list.item(2)->rect), CRect(2, 52, 116, 78));
@@ -66,3 +64,5 @@ TEST_F(FolderFixture, ColoursHoverAndClearing) {
   EXPECT_EQ(list.AddItem(QStringLiteral("x"), 0, QString()), -1);  // no folder any more
   grab(list);                                                      // draws with the default font again
 }
+
+}  // namespace

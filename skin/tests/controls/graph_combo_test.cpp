@@ -36,8 +36,6 @@ class ComboFixture : public ::testing::Test {
   CGraphComboBox combo;
 };
 
-}  // namespace
-
 TEST_F(ComboFixture, ButtonPictureFollowsTheState) {
   EXPECT_EQ(buttonPixel(), rgb(kNormal));
   combo.EnableWindow(FALSE);
@@ -102,3 +100,5 @@ TEST(GraphButton, DrawsItsPicturesAndHoverState) {
   button.EnableWindow(FALSE);
   EXPECT_EQ(pixel(button, 15, 10), rgb(kDropped));
 }
+
+}  // namespace

@@ -36,8 +36,6 @@ class TipFixture : public ::testing::Test {
   CXInfoTip tip;
 };
 
-}  // namespace
-
 TEST_F(TipFixture, ShowsOnceAfterTheDelayWithTheLatestTextAndItsTailOnTheAnchor) {
   const POINT first{100, 100}, second{120, 130};
   tip.Show(QStringLiteral("first"), TRUE, &first);
@@ -143,3 +141,5 @@ TEST(ToolTip, OneToolAtATimeAndFailuresAreReported) {
   EXPECT_EQ(tip.Clear(), 1);
   EXPECT_EQ(tip.control(), nullptr);
 }
+
+}  // namespace

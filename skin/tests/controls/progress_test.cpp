@@ -8,7 +8,7 @@ using namespace controls_test;
 
 namespace {
 
-constexpr COLORREF kBack = RGB(10, 20, 30);
+constexpr COLORREF kBarBackground = RGB(10, 20, 30);
 constexpr COLORREF kFront = RGB(200, 100, 0);
 
 class ProgressFixture : public ::testing::Test {
@@ -19,17 +19,15 @@ class ProgressFixture : public ::testing::Test {
   Pictures pictures;
 };
 
-}  // namespace
-
 TEST_F(ProgressFixture, PositionSizesTheForegroundWithinTheRange) {
-  bar.put_background_file(pictures.solid(QStringLiteral("back.bmp"), 4, 4, kBack));
+  bar.put_background_file(pictures.solid(QStringLiteral("back.bmp"), 4, 4, kBarBackground));
   bar.put_foreground_file(pictures.solid(QStringLiteral("front.bmp"), 4, 4, kFront));
   EXPECT_EQ(bar.GetWindowText(), QStringLiteral("ProgressBar"));
   bar.SetPos(50);
   EXPECT_EQ(bar.GetForegroundRect(), CRect(0, 0, 100, 10));
   QImage image = grab(bar);
   EXPECT_EQ(image.pixel(99, 5), rgb(kFront));
-  EXPECT_EQ(image.pixel(100, 5), rgb(kBack));
+  EXPECT_EQ(image.pixel(100, 5), rgb(kBarBackground));
 
   DWORD position = 0;
   bar.SetPos(150);
@@ -42,7 +40,7 @@ TEST_F(ProgressFixture, PositionSizesTheForegroundWithinTheRange) {
   bar.GetPos(&position);
   EXPECT_EQ(position, 20u);
   EXPECT_TRUE(bar.GetForegroundRect().IsRectEmpty());
-  EXPECT_EQ(grab(bar).pixel(0, 5), rgb(kBack));
+  EXPECT_EQ(grab(bar).pixel(0, 5), rgb(kBarBackground));
 
   // An empty range paints no foreground.
   bar.SetRange(7, 7);
@@ -78,3 +76,5 @@ TEST(TextDraw, SizeCalculationOfAnEmptyText) {
   CDC dc(&canvas);
   EXPECT_EQ(text.Draw(&dc, CRect(0, 0, 10, 10)), E_FAIL);
 }
+
+}  // namespace

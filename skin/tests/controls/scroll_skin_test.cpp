@@ -41,8 +41,6 @@ class ScrollSkin : public ::testing::Test {
   Pictures pictures;
 };
 
-}  // namespace
-
 TEST(ScrollBarPieces, ThumbAndArrowSlicesFollowTheTables) {
   // A 13-pixel horizontal thumb: the left body has no width and the grip starts at the left.
   const auto thumb = ScrollBarPieces(SB_HORZ, HTSCROLL_THUMB, CDIS_DEFAULT, RECT{100, 0, 113, 16});
@@ -150,3 +148,5 @@ TEST(SkinScrollBarLook, TheThumbIsAPlainBarWithHoverAndPressedLooks) {
   QTest::mouseRelease(bar, Qt::LeftButton, {}, onThumb);
   InitSkin(QString());
 }
+
+}  // namespace

@@ -37,8 +37,6 @@ class SplitterFixture : public ::testing::Test {
   CWnd second;
 };
 
-}  // namespace
-
 TEST_F(SplitterFixture, VerticalBarStopsWithItsRightEdgeOnTheLimit) {
   CSplitterBar bar;
   build(bar, false);
@@ -103,3 +101,5 @@ TEST_F(SplitterFixture, PaintsOnlyWithAColour) {
   EXPECT_EQ(image.pixel(5, 5), rgb(RGB(10, 20, 30)));
   EXPECT_EQ(image.pixel(9, 5), rgb(RGB(150, 165, 178)));
 }
+
+}  // namespace

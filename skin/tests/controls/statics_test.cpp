@@ -39,8 +39,6 @@ class LinkFixture : public ::testing::Test {
   std::function<bool(const QUrl&)> previous;
 };
 
-}  // namespace
-
 TEST_F(LinkFixture, ClicksOpenTheAddressOrNotifyTheParent) {
   ASSERT_TRUE(link.Attach(label.m_hWnd, 1));
   EXPECT_FALSE(link.Attach(label.m_hWnd, 1));
@@ -184,3 +182,5 @@ TEST(StaticText, LabelsAndLinksLieOnTheirParentsBackgroundByDefault) {
   text.SetDefaultBrush(RGB(58, 126, 214));
   EXPECT_EQ(pixel(parent, 79, 19), rgb(RGB(58, 126, 214)));
 }
+
+}  // namespace

@@ -53,8 +53,6 @@ class TabFixture : public ::testing::Test {
   QString pendingText;
 };
 
-}  // namespace
-
 TEST_F(TabFixture, NewControlAndLayoutOfARow) {
   EXPECT_EQ(tabs.GetSelectedItem(), 0);
   EXPECT_EQ(tabs.GetSelectedItemID(), -1);
@@ -164,3 +162,5 @@ TEST_F(TabFixture, HallTabsPickTheIconRowOfTheState) {
   EXPECT_EQ(image.pixel(35, 14), rgb(kSelected));     // tab 0 selected: row 3
   EXPECT_EQ(image.pixel(70 + 35, 14), rgb(kNormal));  // tab 1 normal: row 1
 }
+
+}  // namespace

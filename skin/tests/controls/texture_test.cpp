@@ -29,8 +29,6 @@ class TextureFixture : public ::testing::Test {
   Pictures pictures;
 };
 
-}  // namespace
-
 TEST_F(TextureFixture, CacheSharesImagesPerKeyAndRevivesIdleOnes) {
   const QString file = pictures.solid(QStringLiteral("a.bmp"), 4, 4, kRed);
   auto first = std::make_unique<CTexture>();
@@ -151,3 +149,5 @@ TEST_F(TextureFixture, DrawModes) {
     EXPECT_EQ(out.pixel(5, 5), qRgb(255, 255, 255));
   }
 }
+
+}  // namespace

@@ -9,6 +9,7 @@
 
 using namespace Qt::StringLiterals;
 using dialogs_test::at;
+using dialogs_test::placeOf;
 
 namespace {
 
@@ -19,15 +20,6 @@ class TestDialog : public CBaseDlg {
     if (style) m_templateStyle = style;
   }
 };
-
-CRect placeOf(CWnd& parent, int id) {
-  CWnd* child = parent.GetDlgItem(id);
-  if (!child) return {};
-  CRect rect;
-  child->GetWindowRect(&rect);
-  parent.ScreenToClient(&rect);
-  return rect;
-}
 
 // Restores the parameters every dialog shares.
 struct SharedParameters {

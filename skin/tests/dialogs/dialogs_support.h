@@ -1,5 +1,6 @@
 // Small helpers of the toolbar and dialog tests: a parent window that records what its
-// children send, driving mouse messages by client point, and pictures written to a folder.
+// children send, driving mouse messages by client point, pictures written to a folder, and where
+// a dialog's child lies.
 #pragma once
 
 #include <vector>
@@ -75,5 +76,15 @@ inline QString writePicture(const QString& folder, const QString& name, int w, i
 inline QImage grabOf(CWnd& window) { return window.widget()->grab().toImage(); }
 
 inline COLORREF pixelAt(const QImage& image, int x, int y) { return fromQColor(image.pixelColor(x, y)); }
+
+// Where a child of `parent` lies in the parent's client area; empty when there is no such child.
+inline CRect placeOf(CWnd& parent, int id) {
+  CRect rect;
+  if (CWnd* child = parent.GetDlgItem(id)) {
+    child->GetWindowRect(&rect);
+    parent.ScreenToClient(&rect);
+  }
+  return rect;
+}
 
 }  // namespace dialogs_test

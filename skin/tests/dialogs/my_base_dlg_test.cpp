@@ -10,6 +10,7 @@
 
 using namespace Qt::StringLiterals;
 using dialogs_test::at;
+using dialogs_test::placeOf;
 
 namespace {
 
@@ -17,15 +18,6 @@ class BitmapDialog : public CMyBaseDlg {
  public:
   BitmapDialog(int width = 300, int height = 200) : CMyBaseDlg(400) { m_templateSize = CSize(width, height); }
 };
-
-CRect placeOf(CWnd& parent, int id) {
-  CRect rect;
-  if (CWnd* child = parent.GetDlgItem(id)) {
-    child->GetWindowRect(&rect);
-    parent.ScreenToClient(&rect);
-  }
-  return rect;
-}
 
 TEST(MyBaseDlg, ButtonsAtTheTopRight) {
   BitmapDialog dialog;

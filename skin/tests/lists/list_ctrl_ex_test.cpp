@@ -15,7 +15,7 @@
 namespace {
 
 // Records the notifications the list sends and answers label edits with `acceptEdits`.
-class Parent : public CWnd {
+class NotificationRecorder : public CWnd {
  public:
   BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* result) override {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
@@ -54,7 +54,7 @@ class ListExFixture : public ::testing::Test {
     }
   }
   QTemporaryDir dir;
-  Parent parent;
+  NotificationRecorder parent;
 };
 
 int byData(LPARAM a, LPARAM b, LPARAM descending) { return descending ? int(b - a) : int(a - b); }

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "lists_support.h"
 #include "lookkit/list_ctrl_ex.h"
 #include "lookkit/list_tip_window.h"
 #include "port/ui/gdi.h"
@@ -14,6 +15,8 @@
 #include "port/ui/image_list.h"
 #include "testing/event_loop.h"
 #include "testing/manual_clock.h"
+
+using lists_test::rgbOf;
 
 namespace {
 
@@ -24,8 +27,6 @@ class TipList : public CListCtrlEx {
     return QStringLiteral("tip %1,%2").arg(item).arg(subItem);
   }
 };
-
-QRgb rgbOf(COLORREF colour) { return qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour)); }
 
 class ListTipsFixture : public ::testing::Test {
  protected:

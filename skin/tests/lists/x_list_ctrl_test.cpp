@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "lists_support.h"
 #include "lookkit/list_tip_window.h"
 #include "lookkit/x_list_ctrl.h"
 #include "port/codepage.h"
@@ -14,10 +15,12 @@
 #include "port/ui/image_list.h"
 #include "testing/manual_clock.h"
 
+using lists_test::rgbOf;
+
 namespace {
 
 // Records the check-box messages the list sends.
-class Parent : public CWnd {
+class CheckClickRecorder : public CWnd {
  public:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == XListCheckboxClickedMessage()) clicks.emplace_back(int(wParam), int(lParam));
@@ -25,8 +28,6 @@ class Parent : public CWnd {
   }
   std::vector<std::pair<int, int>> clicks;
 };
-
-QRgb rgbOf(COLORREF colour) { return qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour)); }
 
 class XListFixture : public ::testing::Test {
  protected:
@@ -48,7 +49,7 @@ class XListFixture : public ::testing::Test {
     EXPECT_TRUE(list.GetSubItemRect(row, column, LVIR_BOUNDS, r));
     return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   }
-  Parent parent;
+  CheckClickRecorder parent;
   CXListCtrl list;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include "channel/channel_base_log_tag.h"
 #include "channel/long_cnn_channel_base.h"
 #include "channel/packet_header.h"
 #include "interfaces/peer_channel.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr const char16_t* kTag = u"CLongCnnChannelBase";
 // Frames posted to the main thread are copied; longer ones cannot be channel frames.
 constexpr DWORD kMaxPostedFrame = 10240;
 
@@ -220,8 +220,8 @@ void CLongCnnChannelBase::ReceiveLossReport(const BYTE* data, DWORD length) {
   m_sendPayloadLossRate = report.lossRate;
   m_avgSendFlux = report.avgRecvFlux;
   if (m_state != ChannelState::kIdle && report.statCmd != 0)
-    ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"发送丢包率[%d] 发送平均流量[%u],statCmd[%d]", int(report.lossRate),
-                     report.avgRecvFlux, int(report.statCmd));
+    ModuleLog::Write(u"-", 0, u"--", 2, kChannelBaseLogTag, u"发送丢包率[%d] 发送平均流量[%u],statCmd[%d]",
+                     int(report.lossRate), report.avgRecvFlux, int(report.statCmd));
 }
 
 void CLongCnnChannelBase::RecordProbe(const SendInfo& hello) {
@@ -281,5 +281,5 @@ void CLongCnnChannelBase::PostToMainThread(const BYTE* raw, DWORD length) {
     ModuleLog::Write(u"-", 0, u"--", 2, LogTag(), u"%s", u"PostDataToMainThread failed");
     return;
   }
-  ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"%s", u"PostDataToMainThread ");
+  ModuleLog::Write(u"-", 0, u"--", 2, kChannelBaseLogTag, u"%s", u"PostDataToMainThread ");
 }

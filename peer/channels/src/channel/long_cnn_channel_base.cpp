@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "channel/channel_base_log_tag.h"
 #include "channel/packet_header.h"
 #include "common/timer.h"
 #include "helpers/bound_method.h"
@@ -12,8 +13,6 @@
 #include "shared/module_log.h"
 
 namespace {
-
-constexpr const char16_t* kTag = u"CLongCnnChannelBase";
 
 // Keys of the session configuration and of the hand-over.
 constexpr const char16_t* kSessionIdKey = u"dwSessionId_LONGCNN_SES_CFG";
@@ -65,9 +64,10 @@ class CLongCnnChannelBase::TimeoutSink final : public IReliableSendTimeout {
   explicit TimeoutSink(CLongCnnChannelBase* channel) : m_channel(channel) {}
   void OnChannelTimeout(CLongCnnReliableSenderBase*, WORD wCmd, BYTE cSubCmd, WORD) override {
     CLongCnnChannelBase& c = *m_channel;
-    ModuleLog::Write(
-        u"-", 0, u"--", 2, kTag, u"通道超时关闭 TargetUin[%u] SID[%u] bActive[%d] wCnnId[%d],wCmd[%d] cSubCmd[%d]",
-        c.m_info.targetUin, c.m_sessionId, int(c.m_bActive), int(c.m_info.connectorId), int(wCmd), int(cSubCmd));
+    ModuleLog::Write(u"-", 0, u"--", 2, kChannelBaseLogTag,
+                     u"通道超时关闭 TargetUin[%u] SID[%u] bActive[%d] wCnnId[%d],wCmd[%d] cSubCmd[%d]",
+                     c.m_info.targetUin, c.m_sessionId, int(c.m_bActive), int(c.m_info.connectorId), int(wCmd),
+                     int(cSubCmd));
     if (c.m_state == ChannelState::kClosed) return;
     c.CloseTransport();
     c.NotifyClose(nullptr);
@@ -364,7 +364,7 @@ void CLongCnnChannelBase::SetRealtimePreference(bool) {}
 void CLongCnnChannelBase::SendHello(bool) {}
 void CLongCnnChannelBase::OnTimer(UINT) {}
 bool CLongCnnChannelBase::AcceptReceived(const PacketHeader&) { return true; }
-const char16_t* CLongCnnChannelBase::LogTag() const { return kTag; }
+const char16_t* CLongCnnChannelBase::LogTag() const { return kChannelBaseLogTag; }
 
 IReliableSendTimeout* CLongCnnChannelBase::ChannelTimeoutSink() { return m_timeoutSink.get(); }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char16_t* kTag = u"CLongCnnTcpDirChannel";
+constexpr const char16_t* kTcpDirChannelTag = u"CLongCnnTcpDirChannel";
 // The peer's loss-rate report request is not worth a channel.
 constexpr WORD kUnclosingCommand = 18;
 
@@ -141,7 +141,7 @@ void CLongCnnTcpDirChannel::OnSocketRecv(LPCWSTR error, int length, const BYTE* 
 
 bool CLongCnnTcpDirChannel::DecodeFrame(const BYTE* frame, DWORD size, channel_frames::DecodedFrame& decoded) {
   if (channel_frames::DecodeTcpFrame(frame, size, decoded)) return true;
-  ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"TCP解包出错！");
+  ModuleLog::Write(u"-", 0, u"--", 2, kTcpDirChannelTag, u"TCP解包出错！");
   return false;
 }
 
@@ -171,4 +171,4 @@ void CLongCnnTcpDirChannel::OnSocketClosed(LPCWSTR) {
   NotifyClose(nullptr);
 }
 
-const char16_t* CLongCnnTcpDirChannel::LogTag() const { return kTag; }
+const char16_t* CLongCnnTcpDirChannel::LogTag() const { return kTcpDirChannelTag; }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char16_t* kTag = u"CLongCnnTcpSvrRelayChannel";
+constexpr const char16_t* kTcpRelayChannelTag = u"CLongCnnTcpSvrRelayChannel";
 constexpr DWORD kLengthField = 4;
 
 DWORD ReadLittleEndian32(const char* at) {
@@ -181,4 +181,4 @@ void CLongCnnTcpSvrRelayChannel::ReceivePiece(const QByteArray& piece) {
     ModuleLog::Write(u"-", 0, u"--", 2, u"LCLog", u"不可能发生的事情,只能是整包");
 }
 
-const char16_t* CLongCnnTcpSvrRelayChannel::LogTag() const { return kTag; }
+const char16_t* CLongCnnTcpSvrRelayChannel::LogTag() const { return kTcpRelayChannelTag; }

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char16_t* kTag = u"UDPCHANNEL";
+constexpr const char16_t* kUdpChannelTag = u"UDPCHANNEL";
 constexpr int kCloseCopies = 5;
 constexpr int kFirstHellos = 3;
 // A source that has not answered is asked again after this long.
@@ -138,7 +138,7 @@ void CLongCnnUdpChannel::OnSocketRecv(LPCWSTR error, LPCWSTR address, UINT port,
 
 bool CLongCnnUdpChannel::DecodeReceived(const BYTE* data, DWORD size, channel_frames::DecodedFrame& decoded) const {
   if (Decode(data, size, decoded)) return true;
-  ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"收到UDP数据，解包出错！");
+  ModuleLog::Write(u"-", 0, u"--", 2, kUdpChannelTag, u"收到UDP数据，解包出错！");
   return false;
 }
 
@@ -167,8 +167,8 @@ void CLongCnnUdpChannel::FollowSource(const QString& address, WORD port, const P
     m_candidate = Candidate{};
     if (m_udpSender) m_udpSender->SetDestination(address, port);
     lock.unlock();
-    ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"OnUDPRecv SNID[%u] toUin[%u] SetDestAddr[%s][%d]", m_sessionId,
-                     m_info.targetUin, address.utf16(), int(port));
+    ModuleLog::Write(u"-", 0, u"--", 2, kUdpChannelTag, u"OnUDPRecv SNID[%u] toUin[%u] SetDestAddr[%s][%d]",
+                     m_sessionId, m_info.targetUin, address.utf16(), int(port));
     return;
   }
   const DWORD now = GetTickCount();
@@ -200,8 +200,8 @@ bool CLongCnnUdpChannel::AcceptReceived(const PacketHeader& header) {
   if (m_seqManager.IsCmdSeqRecved(header.dwFromUin, header.wCmd, header.wSeq)) return false;
   if (header.wCmd != PeerCommand::kChannelControl) return true;
   if (header.cSubCmd == PeerCommand::kHire && HireOutOfTime(header.wSeq)) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"IsHireCmdOutOfTime m_nLastFireSeq[%d],wSeq[%d]", m_lastFireSeq,
-                     int(header.wSeq));
+    ModuleLog::Write(u"-", 0, u"--", 2, kUdpChannelTag, u"IsHireCmdOutOfTime m_nLastFireSeq[%d],wSeq[%d]",
+                     m_lastFireSeq, int(header.wSeq));
     return false;
   }
   if (header.cSubCmd == PeerCommand::kFire) {
@@ -229,4 +229,4 @@ void CLongCnnUdpChannel::OnSocketClosed(LPCWSTR) {
   NotifyClose(context.get());
 }
 
-const char16_t* CLongCnnUdpChannel::LogTag() const { return kTag; }
+const char16_t* CLongCnnUdpChannel::LogTag() const { return kUdpChannelTag; }

@@ -17,11 +17,11 @@ namespace peerway {
 
 namespace {
 
-constexpr char16_t kTag[] = u"ChannelPoolMgr";
+constexpr char16_t kChannelPoolTag[] = u"ChannelPoolMgr";
 
 template <typename... Args>
 void Log(const char16_t* format, Args... args) {
-  ModuleLog::Write(u"-", 0, u"--", 2, kTag, format, args...);
+  ModuleLog::Write(u"-", 0, u"--", 2, kChannelPoolTag, format, args...);
 }
 
 // Readable and not Closed.

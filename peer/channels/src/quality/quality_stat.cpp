@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr const char16_t* kTag = u"QualityStat";
+constexpr const char16_t* kQualityStatTag = u"QualityStat";
 // A half restarts after this long without traffic.
 constexpr DWORD kIdleRestartSeconds = 3;
 constexpr DWORD kReportPeriodSeconds = 6;
@@ -30,8 +30,8 @@ void QualityStat::CountSend(WORD cmd, DWORD length) {
   if (!IsCounted(cmd)) return;
   const DWORD now = NowSeconds();
   if (cmd != m_send.cmd || now - m_send.lastTime > kIdleRestartSeconds) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"wCmd[0x%x] != m_wSendCmd[0x%x] Reset or timeout", unsigned(cmd),
-                     unsigned(m_send.cmd));
+    ModuleLog::Write(u"-", 0, u"--", 2, kQualityStatTag, u"wCmd[0x%x] != m_wSendCmd[0x%x] Reset or timeout",
+                     unsigned(cmd), unsigned(m_send.cmd));
     m_send = SendHalf{};
     m_send.cmd = cmd;
     m_send.firstTime = now;
@@ -45,8 +45,8 @@ void QualityStat::CountRecv(WORD cmd, WORD wSeq, DWORD length) {
   if (!IsCounted(cmd)) return;
   const DWORD now = NowSeconds();
   if (cmd != m_recv.cmd || now - m_recv.lastTime > kIdleRestartSeconds) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"wCmd[0x%x] != m_wRecvCmd[0x%x] Reset or timeout", unsigned(cmd),
-                     unsigned(m_recv.cmd));
+    ModuleLog::Write(u"-", 0, u"--", 2, kQualityStatTag, u"wCmd[0x%x] != m_wRecvCmd[0x%x] Reset or timeout",
+                     unsigned(cmd), unsigned(m_recv.cmd));
     m_recv = RecvHalf{};
     m_recv.cmd = cmd;
     m_recv.firstTime = now;
@@ -87,11 +87,12 @@ BYTE QualityStat::LossRate() const {
   const int last = arrivals.back().wSeq;
   int expected = last - first + 1;
   if (last < first) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"越界判断FirstPK.wSeq[%d] - LastPK.wSeq[%d]\r\n", first, last);
+    ModuleLog::Write(u"-", 0, u"--", 2, kQualityStatTag, u"越界判断FirstPK.wSeq[%d] - LastPK.wSeq[%d]\r\n", first,
+                     last);
     expected = last - first + 65537;
   }
   if (expected == 0 || expected < arrived) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"Err: nWaitoNum=%d nActNum=%d\r\n", expected, arrived);
+    ModuleLog::Write(u"-", 0, u"--", 2, kQualityStatTag, u"Err: nWaitoNum=%d nActNum=%d\r\n", expected, arrived);
     return 100;
   }
   const int loss = 100 - arrived * 100 / expected;
@@ -112,7 +113,7 @@ DWORD QualityStat::AvgSendFlux() const {
 bool QualityStat::ReportDue() {
   const DWORD now = NowSeconds();
   if (now - m_recv.reportTime < kReportPeriodSeconds) return false;
-  ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"接收丢包率[%d] 接收平均流量[%d],statCmd[%d]", int(LossRate()),
+  ModuleLog::Write(u"-", 0, u"--", 2, kQualityStatTag, u"接收丢包率[%d] 接收平均流量[%d],statCmd[%d]", int(LossRate()),
                    int(AvgRecvFlux()), int(m_recv.cmd));
   m_recv.reportTime = now;
   return true;

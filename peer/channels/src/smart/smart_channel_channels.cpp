@@ -6,6 +6,7 @@
 #include "helpers/bound_method.h"
 #include "interfaces/long_connection_config.h"
 #include "shared/base_data.h"
+#include "smart/channel_hired.h"
 #include "smart/smart_channel_adapters.h"
 #include "smart/smart_channel_log.h"
 #include "smart/smart_channel_object.h"
@@ -28,15 +29,6 @@ DWORD CSmartChannel::BackupLimit() const {
   if (!m_config || FAILED(m_config->GetBackupChannelLimit(&limit))) return 1;
   return limit;
 }
-
-namespace {
-
-[[nodiscard]] bool IsHired(ILongCnnChannel* channel) {
-  int state = ChannelState::kInitial;
-  return SUCCEEDED(channel->GetState(&state)) && state == ChannelState::kHired;
-}
-
-}  // namespace
 
 ILongCnnChannel* CSmartChannel::BestHired(const ChannelStrategy& strategy) const {
   ILongCnnChannel* best = nullptr;

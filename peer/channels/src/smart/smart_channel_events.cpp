@@ -8,6 +8,7 @@
 #include "port/post_to_main.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
+#include "smart/channel_hired.h"
 #include "smart/smart_channel_adapters.h"
 #include "smart/smart_channel_log.h"
 #include "smart/smart_channel_object.h"
@@ -25,11 +26,6 @@ bool g_inTimerCall = false;
       !channel)
     return E_INVALIDARG;
   return S_OK;
-}
-
-[[nodiscard]] bool IsHired(ILongCnnChannel* channel) {
-  int state = ChannelState::kInitial;
-  return channel && SUCCEEDED(channel->GetState(&state)) && state == ChannelState::kHired;
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 
 using testing_net::RecordingTcpStream;
 
-SendInfo Reliable(WORD cmd, WORD seq, BYTE limit = 6, BYTE interval = 1) {
+SendInfo ReliableOverTcp(WORD cmd, WORD seq, BYTE limit = 6, BYTE interval = 1) {
   SendInfo info;
   info.wCmd = cmd;
   info.wSeq = seq;
@@ -27,7 +27,7 @@ SendInfo Reliable(WORD cmd, WORD seq, BYTE limit = 6, BYTE interval = 1) {
 }
 
 SendInfo Acknowledgement(WORD cmd, WORD seq) {
-  SendInfo info = Reliable(cmd, seq, 3, 2);
+  SendInfo info = ReliableOverTcp(cmd, seq, 3, 2);
   info.bReply = true;
   return info;
 }
@@ -49,9 +49,9 @@ class TcpSenderTest : public ::testing::Test {
 };
 
 TEST_F(TcpSenderTest, FlushWritesInOrderAndARefusedPacketWaitsWholeAtTheFront) {
-  ASSERT_TRUE(sender.SendReliable(Reliable(15, 1), "a", "frame A", false));
-  ASSERT_TRUE(sender.SendReliable(Reliable(15, 2), "b", "frame B", false));
-  ASSERT_TRUE(sender.SendReliable(Reliable(15, 3), "c", "frame C", false));
+  ASSERT_TRUE(sender.SendReliable(ReliableOverTcp(15, 1), "a", "frame A", false));
+  ASSERT_TRUE(sender.SendReliable(ReliableOverTcp(15, 2), "b", "frame B", false));
+  ASSERT_TRUE(sender.SendReliable(ReliableOverTcp(15, 3), "c", "frame C", false));
   EXPECT_TRUE(tcp->writes.empty());
 
   tcp->script = {-1};
@@ -66,8 +66,8 @@ TEST_F(TcpSenderTest, FlushWritesInOrderAndARefusedPacketWaitsWholeAtTheFront) {
 }
 
 TEST_F(TcpSenderTest, AShortWriteIsNeverRepeated) {
-  ASSERT_TRUE(sender.SendReliable(Reliable(15, 1), "a", "frame A", false));
-  ASSERT_TRUE(sender.SendReliable(Reliable(15, 2), "b", "frame B", false));
+  ASSERT_TRUE(sender.SendReliable(ReliableOverTcp(15, 1), "a", "frame A", false));
+  ASSERT_TRUE(sender.SendReliable(ReliableOverTcp(15, 2), "b", "frame B", false));
   tcp->script = {3};
   EXPECT_EQ(sender.Flush(), 1u);
   EXPECT_EQ(sender.Flush(), 0u);
@@ -77,7 +77,7 @@ TEST_F(TcpSenderTest, AShortWriteIsNeverRepeated) {
 }
 
 TEST_F(TcpSenderTest, AnUnacknowledgedPacketIsWrittenOnceAndTimesOutAfterLimitPlusOneIntervals) {
-  ASSERT_TRUE(sender.SendReliable(Reliable(15, 1, 6, 2), "a", "frame A", false));
+  ASSERT_TRUE(sender.SendReliable(ReliableOverTcp(15, 1, 6, 2), "a", "frame A", false));
   EXPECT_EQ(sender.Flush(), 0u);
   clock->advance(13999);
   EXPECT_TRUE(timeouts.commands.empty());
@@ -90,7 +90,7 @@ TEST_F(TcpSenderTest, AnUnacknowledgedPacketIsWrittenOnceAndTimesOutAfterLimitPl
 }
 
 TEST_F(TcpSenderTest, AnAcknowledgedPacketStaysWrittenOnceAndDoesNotTimeOut) {
-  ASSERT_TRUE(sender.SendReliable(Reliable(15, 1), "a", "frame A", false));
+  ASSERT_TRUE(sender.SendReliable(ReliableOverTcp(15, 1), "a", "frame A", false));
   (void)sender.Flush();
   clock->advance(2000);
   EXPECT_TRUE(sender.Acknowledge(ReliableKey(1, 15)));
@@ -100,7 +100,7 @@ TEST_F(TcpSenderTest, AnAcknowledgedPacketStaysWrittenOnceAndDoesNotTimeOut) {
 }
 
 TEST_F(TcpSenderTest, ADelayedPacketIsQueuedAtTheFirstTickAndAsksForAWritableEvent) {
-  ASSERT_TRUE(sender.SendReliable(Reliable(39, 1, 40, 5), QByteArray(), "hello", true));
+  ASSERT_TRUE(sender.SendReliable(ReliableOverTcp(39, 1, 40, 5), QByteArray(), "hello", true));
   EXPECT_EQ(sender.Flush(), 0u);
   EXPECT_TRUE(tcp->writes.empty());
   clock->advance(5000);
@@ -125,14 +125,14 @@ TEST_F(TcpSenderTest, AnAcknowledgementIsWrittenOnceThenForgotten) {
 }
 
 TEST_F(TcpSenderTest, AQueuedPacketReplacedUnderItsKeyLeavesOnce) {
-  ASSERT_TRUE(sender.SendReliable(Reliable(15, 1), "a", "old", false));
-  ASSERT_TRUE(sender.SendReliable(Reliable(15, 1), "a", "new", false));
+  ASSERT_TRUE(sender.SendReliable(ReliableOverTcp(15, 1), "a", "old", false));
+  ASSERT_TRUE(sender.SendReliable(ReliableOverTcp(15, 1), "a", "new", false));
   EXPECT_EQ(sender.Flush(), 0u);
   EXPECT_EQ(tcp->writes, std::vector<QByteArray>{"new"});
 }
 
 TEST_F(TcpSenderTest, HandedOverPacketsLeaveNoQueueOrTimerBehind) {
-  ASSERT_TRUE(sender.SendReliable(Reliable(15, 1), "a", "frame A", false));
+  ASSERT_TRUE(sender.SendReliable(ReliableOverTcp(15, 1), "a", "frame A", false));
   ASSERT_TRUE(sender.SendReliable(Acknowledgement(16, 4), "", "ack", false));
   std::vector<PendingPacket> taken;
   sender.TakePending(taken);
@@ -146,11 +146,11 @@ TEST_F(TcpSenderTest, HandedOverPacketsLeaveNoQueueOrTimerBehind) {
 
 TEST_F(TcpSenderTest, RefusesWithoutAConnectionOrWithoutBNeedReply) {
   CLongCnnReliableTcpSender noSocket(nullptr);
-  EXPECT_FALSE(noSocket.SendReliable(Reliable(15, 1), "a", "frame", false));
-  SendInfo oneWay = Reliable(15, 1);
+  EXPECT_FALSE(noSocket.SendReliable(ReliableOverTcp(15, 1), "a", "frame", false));
+  SendInfo oneWay = ReliableOverTcp(15, 1);
   oneWay.bNeedReply = false;
   EXPECT_FALSE(sender.SendReliable(oneWay, "a", "frame", false));
-  EXPECT_FALSE(sender.SendReliable(Reliable(15, 1), "a", QByteArray(), false));
+  EXPECT_FALSE(sender.SendReliable(ReliableOverTcp(15, 1), "a", QByteArray(), false));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class TimeoutLog final : public IReliableSendTimeout {
   testing_support::ManualClock& m_clock;
 };
 
-SendInfo Reliable(WORD cmd, WORD seq, BYTE limit, BYTE interval, BYTE copies = 1) {
+SendInfo ReliableOverUdp(WORD cmd, WORD seq, BYTE limit, BYTE interval, BYTE copies = 1) {
   SendInfo info;
   info.wCmd = cmd;
   info.wSeq = seq;
@@ -92,7 +92,7 @@ TEST_F(UdpSenderTest, TriesAPacketLimitPlusOneTimesThenReportsItsTimeout) {
     udp->sent.clear();
     timeoutLog.timeouts.clear();
     const UINT64 start = clock->now();
-    ASSERT_TRUE(sender.SendReliable(Reliable(39, 12, c.limit, c.interval, c.copies), "p", "packet", c.delayed));
+    ASSERT_TRUE(sender.SendReliable(ReliableOverUdp(39, 12, c.limit, c.interval, c.copies), "p", "packet", c.delayed));
     EXPECT_EQ(RunAndRecordSendSeconds(90), c.sendSeconds);
     ASSERT_EQ(timeoutLog.timeouts.size(), 1u);
     EXPECT_EQ(timeoutLog.timeouts[0].atMs - start, c.timeoutMs);
@@ -109,7 +109,7 @@ TEST_F(UdpSenderTest, TriesAPacketLimitPlusOneTimesThenReportsItsTimeout) {
 }
 
 TEST_F(UdpSenderTest, AnAcknowledgementEndsTheTriesAndALateOneFindsNothing) {
-  ASSERT_TRUE(sender.SendReliable(Reliable(15, 3, 6, 1), "p", "packet", false));
+  ASSERT_TRUE(sender.SendReliable(ReliableOverUdp(15, 3, 6, 1), "p", "packet", false));
   clock->advance(2000);
   EXPECT_EQ(udp->sent.size(), 3u);
   EXPECT_TRUE(sender.Acknowledge(ReliableKey(3, 15)));
@@ -120,9 +120,9 @@ TEST_F(UdpSenderTest, AnAcknowledgementEndsTheTriesAndALateOneFindsNothing) {
 }
 
 TEST_F(UdpSenderTest, ASecondPacketWithTheSameKeyReplacesTheFirst) {
-  ASSERT_TRUE(sender.SendReliable(Reliable(15, 3, 6, 1), "p", "first", false));
+  ASSERT_TRUE(sender.SendReliable(ReliableOverUdp(15, 3, 6, 1), "p", "first", false));
   clock->advance(500);
-  ASSERT_TRUE(sender.SendReliable(Reliable(15, 3, 1, 1), "p", "second", false));
+  ASSERT_TRUE(sender.SendReliable(ReliableOverUdp(15, 3, 1, 1), "p", "second", false));
   clock->advance(5000);
   std::vector<QByteArray> sent;
   for (const auto& d : udp->sent) sent.push_back(d.data);
@@ -132,24 +132,24 @@ TEST_F(UdpSenderTest, ASecondPacketWithTheSameKeyReplacesTheFirst) {
 }
 
 TEST_F(UdpSenderTest, RefusesWhatItCannotSendReliably) {
-  SendInfo unreliable = Reliable(15, 1, 6, 1);
+  SendInfo unreliable = ReliableOverUdp(15, 1, 6, 1);
   unreliable.bNeedReply = false;
   EXPECT_FALSE(sender.SendReliable(unreliable, "p", "packet", false));
-  EXPECT_FALSE(sender.SendReliable(Reliable(15, 1, 6, 1), "p", QByteArray(), false));
+  EXPECT_FALSE(sender.SendReliable(ReliableOverUdp(15, 1, 6, 1), "p", QByteArray(), false));
 
   CLongCnnReliableUdpSender noSocket(nullptr);
   noSocket.SetDestination(u"127.0.0.5"_s, 4000);
-  EXPECT_FALSE(noSocket.SendReliable(Reliable(15, 1, 6, 1), "p", "packet", false));
+  EXPECT_FALSE(noSocket.SendReliable(ReliableOverUdp(15, 1, 6, 1), "p", "packet", false));
   sender.SetDestination(QString(), 4000);
-  EXPECT_FALSE(sender.SendReliable(Reliable(15, 1, 6, 1), "p", "packet", false));
+  EXPECT_FALSE(sender.SendReliable(ReliableOverUdp(15, 1, 6, 1), "p", "packet", false));
   sender.SetDestination(u"127.0.0.5"_s, 0);
-  EXPECT_FALSE(sender.SendReliable(Reliable(15, 1, 6, 1), "p", "packet", false));
+  EXPECT_FALSE(sender.SendReliable(ReliableOverUdp(15, 1, 6, 1), "p", "packet", false));
   EXPECT_TRUE(udp->sent.empty());
 }
 
 TEST_F(UdpSenderTest, TriesFollowTheDestinationAndAFailedSendIsRepeated) {
   udp->sendAnswer = -1;
-  ASSERT_TRUE(sender.SendReliable(Reliable(15, 1, 6, 1), "p", "packet", false));
+  ASSERT_TRUE(sender.SendReliable(ReliableOverUdp(15, 1, 6, 1), "p", "packet", false));
   udp->sendAnswer = RecordingUdp::kWhole;
   sender.SetDestination(u"127.0.0.6"_s, 4100);
   clock->advance(1000);
@@ -159,8 +159,8 @@ TEST_F(UdpSenderTest, TriesFollowTheDestinationAndAFailedSendIsRepeated) {
 }
 
 TEST_F(UdpSenderTest, TakePendingHandsOverThePacketsOnceAndStopsTheirTries) {
-  ASSERT_TRUE(sender.SendReliable(Reliable(15, 1, 6, 1), "one", "packet one", false));
-  ASSERT_TRUE(sender.SendReliable(Reliable(19, 2, 6, 1), "two", "packet two", true));
+  ASSERT_TRUE(sender.SendReliable(ReliableOverUdp(15, 1, 6, 1), "one", "packet one", false));
+  ASSERT_TRUE(sender.SendReliable(ReliableOverUdp(19, 2, 6, 1), "two", "packet two", true));
   std::vector<PendingPacket> taken;
   sender.TakePending(taken);
   ASSERT_EQ(taken.size(), 2u);
@@ -180,7 +180,7 @@ TEST_F(UdpSenderTest, TakePendingHandsOverThePacketsOnceAndStopsTheirTries) {
   EXPECT_TRUE(again.empty());
 
   // The key is free again: a new packet under it gets its own timer.
-  ASSERT_TRUE(sender.SendReliable(Reliable(15, 1, 0, 1), "p", "again", false));
+  ASSERT_TRUE(sender.SendReliable(ReliableOverUdp(15, 1, 0, 1), "p", "again", false));
   clock->advance(2000);
   EXPECT_EQ(timeoutLog.timeouts.size(), 1u);
 }

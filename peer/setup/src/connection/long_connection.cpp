@@ -17,7 +17,7 @@ using namespace LongCnnPermission;
 
 namespace {
 
-constexpr char16_t kTag[] = u"CLongConnection";
+constexpr char16_t kLongConnectionTag[] = u"CLongConnection";
 constexpr UINT kRequestTimer = 1;
 constexpr UINT kRequestDelayMs = 100;
 constexpr UINT kSendQueueTimer = 3;
@@ -399,7 +399,7 @@ HRESULT CLongConnection::SendRequest(bool fromTimer) {
     const QByteArray extension = BuildProtocolExtension(0, m_ownConnectors);
     CBuffer bytes(extension.constData(), DWORD(extension.size()));
     m_request->SetMem(kProtocolExtensionKey, bytes.GetBuffer());
-    ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"request with dwSynServer[%u]", 0u);
+    ModuleLog::Write(u"-", 0, u"--", 2, kLongConnectionTag, u"request with dwSynServer[%u]", 0u);
     const auto manager = FindService<IHandShakeMgr>(m_environment.services);
     if (manager && SUCCEEDED(manager->CreateSmartHandShaker(0, 0, 0, nullptr, m_handShaker.put())) && m_handShaker) {
       (void)m_handShaker->AddSink(m_handShakeSink.get());
@@ -551,7 +551,7 @@ void CLongConnection::PreConnectPeer() {
 // --- Smart channel events ---
 
 void CLongConnection::OnChannelConnected(IBaseData* info, bool switched) {
-  ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"%s",
+  ModuleLog::Write(u"-", 0, u"--", 2, kLongConnectionTag, u"%s",
                    switched ? u"Switch Success,permit to Send Data" : u"Cnn Success,permit to Send Data");
   m_sendPermitted = true;
   if (!switched) m_state = LongCnnState::kConnected;
@@ -590,8 +590,8 @@ void CLongConnection::OnChannelClosed(DWORD reason) {
   DWORD session = 0;
   (void)m_config->GetTargetUin(&target);
   (void)m_config->GetSessionId(&session);
-  ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"OnSmChnConnectionClosed,TargetUin[%u] SID[%u] dwReason[%u]", target,
-                   session, reason);
+  ModuleLog::Write(u"-", 0, u"--", 2, kLongConnectionTag, u"OnSmChnConnectionClosed,TargetUin[%u] SID[%u] dwReason[%u]",
+                   target, session, reason);
   if (reason == SmartChannelCloseReason::kNoChannel && m_handShaker) {
     (void)m_config->SetCancelType(LongCnnCancelType::kConnectorsTimedOut);
     (void)SendCancel();
@@ -613,7 +613,7 @@ bool CLongConnection::UseQuickRelay() const {
   if (FAILED(m_registry->GetQuickServerRelay(target, &value, &stamp)) || value == 0) return false;
   const DWORD now = m_environment.now ? m_environment.now() : SecondsSince1970();
   if (stamp >= now || now - stamp >= kQuickRelaySeconds) return false;
-  ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"IsQuickServerRelay,Use QuickServerRelay [%u]", target);
+  ModuleLog::Write(u"-", 0, u"--", 2, kLongConnectionTag, u"IsQuickServerRelay,Use QuickServerRelay [%u]", target);
   return true;
 }
 
@@ -627,7 +627,7 @@ void CLongConnection::NoteRelayUse() {
   DWORD target = 0;
   (void)m_config->GetTargetUin(&target);
   (void)m_registry->SetQuickServerRelay(target, 1);
-  ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"SetQuickServerRelay dwTargetUin[%u] ", target);
+  ModuleLog::Write(u"-", 0, u"--", 2, kLongConnectionTag, u"SetQuickServerRelay dwTargetUin[%u] ", target);
 }
 
 // --- Notifications ---

@@ -11,7 +11,7 @@
 namespace peerway {
 namespace {
 
-constexpr char16_t kTag[] = u"CHandShakeMgr";
+constexpr char16_t kHandShakeMgrTag[] = u"CHandShakeMgr";
 
 // The reference count of an object, read by taking and dropping one reference.
 ULONG CountOf(ISmartHandShaker* object) {
@@ -57,7 +57,7 @@ HRESULT CHandShakeMgr::OnStop() {
     DWORD state = 0;
     (void)entry.handShaker->GetInfo(&application, &sessionId, &peerUin, 0);
     (void)entry.handShaker->GetState(&state);
-    ModuleLog::Write(u"-", 0, u"--", 2, kTag,
+    ModuleLog::Write(u"-", 0, u"--", 2, kHandShakeMgrTag,
                      u"Warnning 外部仍保留有智能握手器引用lRetCnt[%d], AppGuid[%s], SessionId[%u], Uin[%u], State[%u]",
                      int(count), reinterpret_cast<LPCWSTR>(application.toString().utf16()), sessionId, peerUin, state);
   }

@@ -22,7 +22,7 @@ namespace {
 
 using namespace HandShakerState;
 
-constexpr char16_t kTag[] = u"CLongCnnHandShaker";
+constexpr char16_t kHandShakerTag[] = u"CLongCnnHandShaker";
 constexpr DWORD kTempKeySize = 16;
 constexpr LONG kWaitForReply = 1;
 
@@ -285,9 +285,9 @@ HRESULT CLongCnnHandShaker::OnPush(DWORD command, IBaseData* header, IBuffer* bo
   GUID application;
   if (!ReadGuid(decoded.get(), u"buf16AppGuid", application) || application != m_application) {
     auto bare = [](const GUID& guid) { return guid.toString().mid(1, 36); };
-    ModuleLog::Write(u"-", 0, u"--", 2, kTag, u" wCmd = [%d],guid不一致[%s] != come [%s],Sid[%u],m_dwTargetUin[%u]",
-                     int(command), BaseData::Wide(bare(m_application)), BaseData::Wide(bare(application)), m_sessionId,
-                     m_peerUin);
+    ModuleLog::Write(u"-", 0, u"--", 2, kHandShakerTag,
+                     u" wCmd = [%d],guid不一致[%s] != come [%s],Sid[%u],m_dwTargetUin[%u]", int(command),
+                     BaseData::Wide(bare(m_application)), BaseData::Wide(bare(application)), m_sessionId, m_peerUin);
     return S_OK;
   }
   const auto keep = shared_from_this();
@@ -300,7 +300,7 @@ HRESULT CLongCnnHandShaker::OnPush(DWORD command, IBaseData* header, IBuffer* bo
 
 void CLongCnnHandShaker::OnPeerReply(IBaseData* reply) {
   if (m_state == kRequestSent) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kTag,
+    ModuleLog::Write(u"-", 0, u"--", 2, kHandShakerTag,
                      u"没有收到Request的服务器应答就先收到了对方的Accept信令，认为Request发送成功 [%u]", m_sessionId);
     ComPtr<IBaseData> empty;
     if (!BaseData::CreateData(empty.put())) return;

@@ -18,7 +18,7 @@ using namespace peerway;
 
 namespace {
 
-constexpr char16_t kTag[] = u"LongCnnReception";
+constexpr char16_t kReceptionTag[] = u"LongCnnReception";
 constexpr DWORD kOffered = 7;
 
 // The reception hears its handshakers' events and has nothing to do with them.
@@ -92,12 +92,13 @@ HRESULT CLongCnnReception::OnReceive(DWORD subCommand, IBaseData* header, IBuffe
   const QString app = AppText(application);
   // Without a sender there is nobody to check the relation of: the request goes no further.
   if (requesterUin == 0) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"收到LongCnn请求0x%.8X，应用标识%s，会话标识%u，发起方标识未辨明",
-                     subCommand, app.utf16(), sessionId);
+    ModuleLog::Write(u"-", 0, u"--", 2, kReceptionTag,
+                     u"收到LongCnn请求0x%.8X，应用标识%s，会话标识%u，发起方标识未辨明", subCommand, app.utf16(),
+                     sessionId);
     return S_OK;
   }
-  ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"收到LongCnn请求0x%.8X，应用标识%s，会话标识%u，发起方Uin%u", subCommand,
-                   app.utf16(), sessionId, requesterUin);
+  ModuleLog::Write(u"-", 0, u"--", 2, kReceptionTag, u"收到LongCnn请求0x%.8X，应用标识%s，会话标识%u，发起方Uin%u",
+                   subCommand, app.utf16(), sessionId, requesterUin);
   if (!MayAsk(requesterUin, application, sessionId)) return S_OK;
   return Offer(handShaker.get(), request.get(), context.get(), application, sessionId, requesterUin);
 }
@@ -121,12 +122,12 @@ bool CLongCnnReception::MayAsk(DWORD requesterUin, const GUID& application, DWOR
       flags = BYTE(state);
   }
   if (TempSessionAdmits(flags, application)) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"收到非好友及非单向好友%u的LongCnn请求%u，属于临时回话之中",
+    ModuleLog::Write(u"-", 0, u"--", 2, kReceptionTag, u"收到非好友及非单向好友%u的LongCnn请求%u，属于临时回话之中",
                      requesterUin, sessionId);
     return true;
   }
-  ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"收到非好友及非单向好友%u的LongCnn请求%u，请求被直接无视", requesterUin,
-                   sessionId);
+  ModuleLog::Write(u"-", 0, u"--", 2, kReceptionTag, u"收到非好友及非单向好友%u的LongCnn请求%u，请求被直接无视",
+                   requesterUin, sessionId);
   return false;
 }
 
@@ -145,8 +146,8 @@ HRESULT CLongCnnReception::Offer(ISmartHandShaker* handShaker, IBaseData* reques
     return E_FAIL;
   }
   if (count == 0) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"LongCnn请求，应用标识%s，会话标识%u，无法找到响应者，请求被无视",
-                     app.utf16(), sessionId);
+    ModuleLog::Write(u"-", 0, u"--", 2, kReceptionTag,
+                     u"LongCnn请求，应用标识%s，会话标识%u，无法找到响应者，请求被无视", app.utf16(), sessionId);
     m_offered.erase(sessionId);
     return S_OK;
   }
@@ -170,8 +171,8 @@ HRESULT CLongCnnReception::Offer(ISmartHandShaker* handShaker, IBaseData* reques
   const bool stillParked = registry->RemovePendingRequest(sessionId) == S_OK;
   m_offered.erase(sessionId);
   if (stillParked) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kTag, u"LongCnn请求，应用标识%s，会话标识%u，响应者无视请求", app.utf16(),
-                     sessionId);
+    ModuleLog::Write(u"-", 0, u"--", 2, kReceptionTag, u"LongCnn请求，应用标识%s，会话标识%u，响应者无视请求",
+                     app.utf16(), sessionId);
     (void)handShaker->Ignore(nullptr);
   }
   return S_OK;

@@ -2,6 +2,7 @@
 
 #include "codec/ping_svr_codec.h"
 #include "codec/relay_room_codec.h"
+#include "codec_test_bytes.h"
 #include "kernel/version.h"
 #include "network/cs_packet_header.h"
 #include "network/net_helper.h"
@@ -28,8 +29,6 @@ QByteArray ServerPacket(WORD cmd, WORD subCmd, const QByteArray& body) {
   CsPacket::WriteHeader(header, reinterpret_cast<BYTE*>(packet.data()));
   return packet + body + char(CsPacket::kEndMarker);
 }
-
-const BYTE* Bytes(const QByteArray& bytes) { return reinterpret_cast<const BYTE*>(bytes.constData()); }
 
 class RelayRoomCodecTest : public ::testing::Test {
  protected:

@@ -7,14 +7,13 @@
 
 #include "codec/crc32.h"
 #include "codec/tea_cipher.h"
+#include "codec_test_bytes.h"
 
 namespace {
 
 using namespace peerway;
 
 QByteArray Hex(const char* text) { return QByteArray::fromHex(text); }
-
-const BYTE* Bytes(const QByteArray& bytes) { return reinterpret_cast<const BYTE*>(bytes.constData()); }
 
 QByteArray Encrypt(const QByteArray& message, const QByteArray& key) {
   std::vector<BYTE> out(std::size_t(message.size()) + Tea::kMaxGrowth, 0xCC);
@@ -31,7 +30,7 @@ std::optional<QByteArray> Decrypt(const QByteArray& cipher, const QByteArray& ke
   return QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(length));
 }
 
-const QByteArray kKey = Hex("0123456712345678234567893456789A");
+const QByteArray kCipherKey = Hex("0123456712345678234567893456789A");
 
 // The published TEA vectors are for 32 rounds, the cipher's usual count; the wire uses 16.
 TEST(TeaBlock, MatchesThePublishedVectorsAt32Rounds) {
@@ -68,8 +67,8 @@ TEST(TeaBlock, SixteenRoundsAreTheDefaultAndInvert) {
   Tea::DecryptBlock(sealed16, Bytes(zero), opened);
   EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(opened), 8), QByteArray(8, '\0'));
 
-  Tea::EncryptBlock(Bytes(Hex("0102030405060708")), Bytes(kKey), sealed16);
-  Tea::DecryptBlock(sealed16, Bytes(kKey), opened);
+  Tea::EncryptBlock(Bytes(Hex("0102030405060708")), Bytes(kCipherKey), sealed16);
+  Tea::DecryptBlock(sealed16, Bytes(kCipherKey), opened);
   EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(opened), 8), Hex("0102030405060708"));
 }
 
@@ -86,47 +85,47 @@ TEST(TeaPadding, LengthsAndPadAreAsLaidOut) {
     QByteArray message(c.n, '\0');
     for (int i = 0; i < c.n; ++i) message[i] = char(i * 37 + 1);
     EXPECT_EQ(Tea::CipherLength(DWORD(c.n)), c.length);
-    const QByteArray cipher = Encrypt(message, kKey);
+    const QByteArray cipher = Encrypt(message, kCipherKey);
     ASSERT_EQ(DWORD(cipher.size()), c.length) << c.n;
     BYTE first[8];
-    Tea::DecryptBlock(Bytes(cipher), Bytes(kKey), first);
+    Tea::DecryptBlock(Bytes(cipher), Bytes(kCipherKey), first);
     EXPECT_EQ(first[0] & 7, c.pad) << c.n;
-    EXPECT_EQ(Decrypt(cipher, kKey, DWORD(c.n)), message) << c.n;
+    EXPECT_EQ(Decrypt(cipher, kCipherKey, DWORD(c.n)), message) << c.n;
   }
 }
 
 TEST(TeaPadding, EachEncryptionDiffersAndDecrypts) {
   const QByteArray message("same message");
-  const QByteArray first = Encrypt(message, kKey);
-  const QByteArray second = Encrypt(message, kKey);
+  const QByteArray first = Encrypt(message, kCipherKey);
+  const QByteArray second = Encrypt(message, kCipherKey);
   EXPECT_NE(first, second);
-  EXPECT_EQ(Decrypt(first, kKey, 64), message);
-  EXPECT_EQ(Decrypt(second, kKey, 64), message);
+  EXPECT_EQ(Decrypt(first, kCipherKey, 64), message);
+  EXPECT_EQ(Decrypt(second, kCipherKey, 64), message);
 }
 
 TEST(TeaPadding, RefusesWhatIsNoPaddedCipherText) {
   const QByteArray message("twelve bytes");
-  const QByteArray cipher = Encrypt(message, kKey);  // 24 bytes
-  EXPECT_EQ(Decrypt(cipher.left(15), kKey, 64), std::nullopt);
-  EXPECT_EQ(Decrypt(cipher + QByteArray(1, 'x'), kKey, 64), std::nullopt);
-  EXPECT_EQ(Decrypt(cipher.left(8), kKey, 64), std::nullopt);
-  EXPECT_EQ(Decrypt(cipher, kKey, DWORD(message.size()) - 1), std::nullopt);  // no room
-  EXPECT_EQ(Decrypt(cipher, kKey, DWORD(message.size())), message);
+  const QByteArray cipher = Encrypt(message, kCipherKey);  // 24 bytes
+  EXPECT_EQ(Decrypt(cipher.left(15), kCipherKey, 64), std::nullopt);
+  EXPECT_EQ(Decrypt(cipher + QByteArray(1, 'x'), kCipherKey, 64), std::nullopt);
+  EXPECT_EQ(Decrypt(cipher.left(8), kCipherKey, 64), std::nullopt);
+  EXPECT_EQ(Decrypt(cipher, kCipherKey, DWORD(message.size()) - 1), std::nullopt);  // no room
+  EXPECT_EQ(Decrypt(cipher, kCipherKey, DWORD(message.size())), message);
   EXPECT_EQ(Decrypt(cipher, Hex("0123456712345678234567893456789B"), 64), std::nullopt);
 
   QByteArray changedTail = cipher;
   changedTail[23] = char(changedTail[23] ^ 0x01);  // the trailer no longer deciphers to zeros
-  EXPECT_EQ(Decrypt(changedTail, kKey, 64), std::nullopt);
+  EXPECT_EQ(Decrypt(changedTail, kCipherKey, 64), std::nullopt);
 }
 
 // A first block announcing pad 7 leaves 16 - 7 - 10 = -1 message bytes.
 TEST(TeaPadding, RefusesANegativeMessageLength) {
   BYTE plain[8] = {0x07};
   BYTE first[8];
-  Tea::EncryptBlock(plain, Bytes(kKey), first);
+  Tea::EncryptBlock(plain, Bytes(kCipherKey), first);
   QByteArray cipher(reinterpret_cast<const char*>(first), 8);
   cipher += QByteArray(8, '\0');
-  EXPECT_EQ(Decrypt(cipher, kKey, 64), std::nullopt);
+  EXPECT_EQ(Decrypt(cipher, kCipherKey, 64), std::nullopt);
 }
 
 TEST(Crc32, IsZlibsChecksum) {

@@ -87,7 +87,8 @@ TEST(ConnectorFactory, DirectTcpKindsIgnoreTheEndAndUnknownKindsGiveNothing) {
   }
 }
 
-class RecordingOwner final : public VConnectorCallback {
+// The owner the parameter record points at; nothing here makes it hear anything.
+class SilentOwner final : public VConnectorCallback {
  public:
   void OnConnectorBindInfo(CConDBase*, DWORD, IBuffer**) override {}
   void OnConnectFinish(CConDBase*, DWORD, ILongCnnChannelSetup*) override {}
@@ -110,7 +111,7 @@ ComPtr<CLongConnectionConfig> FullConfig(const GUID& app) {
 
 TEST(ConnectorParamsTest, BuiltFromTheConfiguration) {
   constexpr GUID app = "{01020304-0506-0708-090A-0B0C0D0E0F10}"_guid;
-  RecordingOwner owner;
+  SilentOwner owner;
   ConnectorParams params;
   ASSERT_TRUE(BuildConnectorParams(&owner, 4, FullConfig(app).get(), params));
   EXPECT_EQ(params.sink, &owner);
@@ -127,7 +128,7 @@ TEST(ConnectorParamsTest, BuiltFromTheConfiguration) {
 
 TEST(ConnectorParamsTest, AMissingRequiredValueFailsAndOptionalOnesFallBackToZero) {
   constexpr GUID app = "{01020304-0506-0708-090A-0B0C0D0E0F10}"_guid;
-  RecordingOwner owner;
+  SilentOwner owner;
   for (const LPCWSTR key : {LongCnnKey::kSessionId, LongCnnKey::kTargetUin, LongCnnKey::kActive, LongCnnKey::kAppGuid,
                             LongCnnKey::kApplyType}) {
     SCOPED_TRACE(QString::fromUtf16(key).toStdString());

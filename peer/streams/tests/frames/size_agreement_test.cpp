@@ -11,7 +11,7 @@ using peerway_test::SentPacket;
 
 namespace {
 
-constexpr DWORD kPeer = 30003;
+constexpr DWORD kOtherEndUin = 30003;
 
 QByteArray sizeData(DWORD size) {
   QByteArray data(4, '\0');
@@ -42,7 +42,7 @@ class SizeAgreementTest : public ::testing::Test {
     std::vector<DWORD> sizes;
     for (const auto& event : host.events) {
       EXPECT_EQ(event.code, StreamEvent::kReady);
-      EXPECT_EQ(event.uin, kPeer);
+      EXPECT_EQ(event.uin, kOtherEndUin);
       sizes.push_back(event.packetSize);
     }
     return sizes;
@@ -53,7 +53,7 @@ class SizeAgreementTest : public ::testing::Test {
 };
 
 TEST_F(SizeAgreementTest, AnInternetConnectionTakes1000BytesAtOnce) {
-  CStreamSizeAgreement sender(host, StreamEnd::kSender, kPeer);
+  CStreamSizeAgreement sender(host, StreamEnd::kSender, kOtherEndUin);
   sender.Start(false);
   ASSERT_EQ(host.sent.size(), 1u);
   EXPECT_EQ(host.sent[0].command, 43);
@@ -66,7 +66,7 @@ TEST_F(SizeAgreementTest, AnInternetConnectionTakes1000BytesAtOnce) {
 }
 
 TEST_F(SizeAgreementTest, ALanConnectionProbesAndFallsBackUntilAnswered) {
-  CStreamSizeAgreement sender(host, StreamEnd::kSender, kPeer);
+  CStreamSizeAgreement sender(host, StreamEnd::kSender, kOtherEndUin);
   sender.Start(true);
   ASSERT_EQ(host.sent.size(), 1u);
   EXPECT_EQ(host.sent[0].command, 43);
@@ -99,7 +99,7 @@ TEST_F(SizeAgreementTest, ALanConnectionProbesAndFallsBackUntilAnswered) {
 }
 
 TEST_F(SizeAgreementTest, TheReceiverAnswersProbesAndIsReadyOnTheSize) {
-  CStreamSizeAgreement receiver(host, StreamEnd::kReceiver, kPeer);
+  CStreamSizeAgreement receiver(host, StreamEnd::kReceiver, kOtherEndUin);
   EXPECT_TRUE(peerSays(receiver, kStreamSizeProbe, 10000));
   ASSERT_EQ(host.sent.size(), 1u);
   EXPECT_EQ(host.sent[0].command, 43);

@@ -16,7 +16,7 @@
 namespace peerway {
 namespace {
 
-constexpr const char16_t* kLogTag = u"CFileReceiver";
+constexpr const char16_t* kFileReceiverTag = u"CFileReceiver";
 constexpr UINT64 kUnknownSpace = ~UINT64(0);
 
 FreeSpaceQuery g_freeSpace = nullptr;
@@ -55,7 +55,7 @@ HRESULT CFileReceiver::QueryResume(BSTR name, DWORD fileSize, IBuffer* identity,
       FindResumableRecord(m_records, m_targetUin, m_offerIdentity, fileSize, finalName, resumeName, length)) {
     *resumable = TRUE;
     *resumableLength = length;
-    ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"strFileName[%s] strResumeName[%s] Len[%d]",
+    ModuleLog::Write(u"-", 0, u"--", 2, kFileReceiverTag, u"strFileName[%s] strResumeName[%s] Len[%d]",
                      BaseData::Wide(m_offerName), BaseData::Wide(resumeName), length);
   }
   return S_OK;
@@ -97,8 +97,8 @@ HRESULT CFileReceiver::Accept(BSTR folderText, BSTR pathText, DWORD* reason, BST
     *reason = FileAcceptReason::kNoSpace;
     return E_FAIL;
   }
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Accept [%s] SID[%u] toUin[%u]", BaseData::Wide(chosen), m_sessionId,
-                   m_targetUin);
+  ModuleLog::Write(u"-", 0, u"--", 2, kFileReceiverTag, u"Accept [%s] SID[%u] toUin[%u]", BaseData::Wide(chosen),
+                   m_sessionId, m_targetUin);
   if (m_tool) return m_tool->Accept(m_offerName, m_offerSize, folder, path, reason);
   m_pending = {true, folder, path};
   return S_OK;
@@ -126,7 +126,8 @@ HRESULT CFileReceiver::SetLongConnection(ILongConnection* connection) {
   (void)config->GetSessionId(&m_sessionId);
   (void)config->GetTargetUin(&m_targetUin);
   createTool();
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"SetLongConnection SID[%u] toUin[%u]", m_sessionId, m_targetUin);
+  ModuleLog::Write(u"-", 0, u"--", 2, kFileReceiverTag, u"SetLongConnection SID[%u] toUin[%u]", m_sessionId,
+                   m_targetUin);
   return S_OK;
 }
 
@@ -168,18 +169,18 @@ HRESULT CFileReceiver::onConnectionEvent(ILongConnection*, DWORD event, IBaseDat
   const ComPtr<CFileReceiver> self(this);  // a sink may let go of the receiver
   switch (event) {
     case LongCnnEvent::kConnected:
-      ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"文件业务通道建立成功: TargetUin[%u] SID[%u] ", m_targetUin,
-                       m_sessionId);
+      ModuleLog::Write(u"-", 0, u"--", 2, kFileReceiverTag, u"文件业务通道建立成功: TargetUin[%u] SID[%u] ",
+                       m_targetUin, m_sessionId);
       createTool();
       if (m_tool) m_tool->OnChannelReady();
       break;
     case LongCnnEvent::kSwitched:
-      ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"文件业务通道切换: TargetUin[%u] SID[%u] ", m_targetUin,
+      ModuleLog::Write(u"-", 0, u"--", 2, kFileReceiverTag, u"文件业务通道切换: TargetUin[%u] SID[%u] ", m_targetUin,
                        m_sessionId);
       if (m_tool) m_tool->OnChannelReady();
       break;
     case LongCnnEvent::kBroken:
-      ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"文件业务连接断开: TargetUin[%u] SID[%u] ", m_targetUin,
+      ModuleLog::Write(u"-", 0, u"--", 2, kFileReceiverTag, u"文件业务连接断开: TargetUin[%u] SID[%u] ", m_targetUin,
                        m_sessionId);
       if (m_tool) m_tool->Finish(FileTransferResult::kReceiverBroken);
       break;

@@ -7,13 +7,13 @@
 #include "interfaces/peer_file_transfer.h"
 #include "port/messages.h"
 #include "receiver/file_writer.h"
+#include "receiver/receiver_tool_log_tag.h"
 #include "shared/base_data.h"
 #include "shared/module_log.h"
 
 namespace peerway {
 namespace {
 
-constexpr const char16_t* kLogTag = u"CFileReceiverTool";
 // The raw messages that may carry file packets.
 constexpr WORD kPlainRawMessage = 17;
 
@@ -38,8 +38,8 @@ HRESULT CFileReceiverTool::Accept(const QString& name, DWORD fileSize, const QSt
   if (State() != ReceiveState::kOffered) return E_FAIL;
   const HRESULT opened = OpenTemporaryFile(name, fileSize, folder, path, reason);
   if (SUCCEEDED(opened)) answerOffer();
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Accept [%s] SID[%u] toUin[%u]", BaseData::Wide(path), SessionId(),
-                   TargetUin());
+  ModuleLog::Write(u"-", 0, u"--", 2, kReceiverToolLogTag, u"Accept [%s] SID[%u] toUin[%u]", BaseData::Wide(path),
+                   SessionId(), TargetUin());
   return opened;
 }
 
@@ -104,25 +104,25 @@ HRESULT CFileReceiverTool::OnRecv(IBaseData* header, const BYTE* data, DWORD len
 }
 
 void CFileReceiverTool::onSizeConfirm(const FilePacketHead& head, const BYTE* data, DWORD length) {
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Recv PT_SIZE_CONFIRM");
+  ModuleLog::Write(u"-", 0, u"--", 2, kReceiverToolLogTag, u"Recv PT_SIZE_CONFIRM");
   DWORD size = 0;
   if (!DecodeSizeConfirm(data, length, size)) return;
   QByteArray reply;
   // Only the three sizes are answered: the answer is padded with as many bytes.
   if (!EncodeSizeConfirmReply(head.cookie, size, reply)) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"警告：包大小确认收到的：dwSize[%d] not in [%d][%d][%d]", size,
-                     kLargeChunkSize, kMediumChunkSize, kSmallChunkSize);
+    ModuleLog::Write(u"-", 0, u"--", 2, kReceiverToolLogTag, u"警告：包大小确认收到的：dwSize[%d] not in [%d][%d][%d]",
+                     size, kLargeChunkSize, kMediumChunkSize, kSmallChunkSize);
     return;
   }
   (void)send(PT_RE_SIZE_CONFIRM, reply);
 }
 
 void CFileReceiverTool::onOffer(const FilePacketHead& head, const BYTE* data, DWORD length) {
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Recv PT_SHAKE");
+  ModuleLog::Write(u"-", 0, u"--", 2, kReceiverToolLogTag, u"Recv PT_SHAKE");
   FileOffer offer;
   if (!DecodeOffer(data, length, offer)) return;
   if (m_cookie != 0 && head.cookie == m_cookie) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"收到了通道切换的握手信息");
+    ModuleLog::Write(u"-", 0, u"--", 2, kReceiverToolLogTag, u"收到了通道切换的握手信息");
     if (isTransferring()) answerOffer();  // the sender starts over on a new channel
     return;
   }
@@ -183,12 +183,13 @@ void CFileReceiverTool::onChunk(const BYTE* data, DWORD length) {
 }
 
 void CFileReceiverTool::onTail(const BYTE* data, DWORD length) {
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Recv PT_OVER");
+  ModuleLog::Write(u"-", 0, u"--", 2, kReceiverToolLogTag, u"Recv PT_OVER");
   FileTail tail;
   if (!isTransferring() || !DecodeTail(data, length, tail) || tail.length != length - kOverPacketHeadSize ||
       tail.index != writer()->ChunkCount())
     return;
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"收到文件最后一个包: TargetUin[%u] SID[%u]", TargetUin(), SessionId());
+  ModuleLog::Write(u"-", 0, u"--", 2, kReceiverToolLogTag, u"收到文件最后一个包: TargetUin[%u] SID[%u]", TargetUin(),
+                   SessionId());
   switch (writer()->AddOver(tail.index, tail.bytes, tail.length)) {
     case CFileWriter::Take::kTaken:
       // Acknowledged only now: the sender counts the file delivered once it hears this.
@@ -207,13 +208,14 @@ void CFileReceiverTool::onTail(const BYTE* data, DWORD length) {
 }
 
 void CFileReceiverTool::onControl(WORD seq, const BYTE* data, DWORD length) {
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Recv PT_CONTROL");
+  ModuleLog::Write(u"-", 0, u"--", 2, kReceiverToolLogTag, u"Recv PT_CONTROL");
   BYTE code = 0;
   if (!DecodeControl(data, length, code)) return;
   const UINT64 now = NowSeconds();
   if (m_controls.IsLate(seq, now)) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"ProcessCmdControl recv the  late Cmd[%d] Seq[%d]<=[%d],Ignore it",
-                     code, seq, m_controls.LastSeq());
+    ModuleLog::Write(u"-", 0, u"--", 2, kReceiverToolLogTag,
+                     u"ProcessCmdControl recv the  late Cmd[%d] Seq[%d]<=[%d],Ignore it", code, seq,
+                     m_controls.LastSeq());
     return;
   }
   m_controls.Applied(seq, now);

@@ -6,6 +6,7 @@
 #include "port/messages.h"
 #include "receiver/file_writer.h"
 #include "receiver/receive_paths.h"
+#include "receiver/receiver_tool_log_tag.h"
 #include "shared/base_data.h"
 #include "shared/module_log.h"
 #include "shared/path_util.h"
@@ -16,7 +17,6 @@ using namespace Qt::StringLiterals;
 namespace peerway {
 namespace {
 
-constexpr const char16_t* kLogTag = u"CFileReceiverTool";
 constexpr DWORD kProgressSpacingMs = 500;
 constexpr DWORD kMsPerSecond = 1000;
 
@@ -67,8 +67,8 @@ bool CFileReceiverToolBase::TakeOffer(const QString& name, DWORD fileSize, const
   resumableLength = 0;
   const bool resumable =
       FindResumableRecord(m_records, m_targetUin, identity, fileSize, recordedName, resumeName, resumableLength);
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"strFileName[%s] Resume File[%s] Len[%d]", BaseData::Wide(name),
-                   BaseData::Wide(resumeName), resumableLength);
+  ModuleLog::Write(u"-", 0, u"--", 2, kReceiverToolLogTag, u"strFileName[%s] Resume File[%s] Len[%d]",
+                   BaseData::Wide(name), BaseData::Wide(resumeName), resumableLength);
   return resumable;
 }
 
@@ -81,7 +81,7 @@ HRESULT CFileReceiverToolBase::OpenTemporaryFile(const QString& name, DWORD file
   QString temporary;
   if (!path.isEmpty()) {
     if (StorageBase::File::IsFileExist(path) && !StorageBase::File::DeleteFileW(path)) {
-      ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Save As,but delete file failed");
+      ModuleLog::Write(u"-", 0, u"--", 2, kReceiverToolLogTag, u"Save As,but delete file failed");
       *reason = FileAcceptReason::kCannotCreate;
       return E_FAIL;
     }
@@ -144,8 +144,9 @@ void CFileReceiverToolBase::FinishTransfer(DWORD result) {
   } else if (m_writer) {
     m_writer->Close();  // a later transfer of this file may take it up
   }
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"文件业务结束: TargetUin[%u] SID[%u] eResult[%d],Call OnComplete",
-                   m_targetUin, m_sessionId, result);
+  ModuleLog::Write(u"-", 0, u"--", 2, kReceiverToolLogTag,
+                   u"文件业务结束: TargetUin[%u] SID[%u] eResult[%d],Call OnComplete", m_targetUin, m_sessionId,
+                   result);
   m_owner->OnTransferComplete(result, data.get());
 }
 
@@ -155,8 +156,9 @@ ComPtr<IBaseData> CFileReceiverToolBase::completeFile() {
   QString finalPath;
   if (!m_writer) return {};
   if (!m_writer->Finish(m_finalName, finalPath)) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"ReNameFile m_strFinalFileName[%s] strResultName[%s] failed",
-                     BaseData::Wide(m_finalName), BaseData::Wide(finalPath));
+    ModuleLog::Write(u"-", 0, u"--", 2, kReceiverToolLogTag,
+                     u"ReNameFile m_strFinalFileName[%s] strResultName[%s] failed", BaseData::Wide(m_finalName),
+                     BaseData::Wide(finalPath));
     return {};
   }
   ComPtr<IBaseData> data;

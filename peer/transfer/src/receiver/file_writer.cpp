@@ -9,7 +9,7 @@
 
 namespace peerway {
 namespace {
-constexpr const char16_t* kLogTag = u"CFileWriter";
+constexpr const char16_t* kFileWriterTag = u"CFileWriter";
 }  // namespace
 
 CFileWriter::CFileWriter() = default;
@@ -33,8 +33,8 @@ bool CFileWriter::SetFileInfo(DWORD fileSize, DWORD chunkSize, DWORD chunkCount)
   DWORD length = 0;
   if (FAILED(m_file->GetLength(&length))) return false;
   if (length >= fileSize) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"SetFileInfo Warnning nCurFileLen[%d] >= dwFileSize[%d]", length,
-                     fileSize);
+    ModuleLog::Write(u"-", 0, u"--", 2, kFileWriterTag, u"SetFileInfo Warnning nCurFileLen[%d] >= dwFileSize[%d]",
+                     length, fileSize);
     length = 0;
   }
   const DWORD whole = length / chunkSize;
@@ -81,13 +81,14 @@ bool CFileWriter::writeWaiting() {
 
 CFileWriter::Take CFileWriter::AddOver(DWORD index, const BYTE* bytes, DWORD length) {
   if (!m_received.AllSet() || index != m_chunkCount) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Err Add Over Data dwSeq[%d] != m_dwWaitForSeq[%d]", index,
+    ModuleLog::Write(u"-", 0, u"--", 2, kFileWriterTag, u"Err Add Over Data dwSeq[%d] != m_dwWaitForSeq[%d]", index,
                      m_nextIndex);
     return Take::kIgnored;
   }
   const DWORD tail = m_fileSize - m_chunkCount * m_chunkSize;
   if (length != tail) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Err Add Over Data dwLeftLen[%d] != nBufLen[%d]", tail, length);
+    ModuleLog::Write(u"-", 0, u"--", 2, kFileWriterTag, u"Err Add Over Data dwLeftLen[%d] != nBufLen[%d]", tail,
+                     length);
     return Take::kIgnored;
   }
   if (length == 0) return Take::kTaken;
@@ -115,7 +116,7 @@ bool CFileWriter::Finish(const QString& finalName, QString& finalPath) {
   Close();
   finalPath = target;
   if (!HasSafeFileName(target) || !StorageBase::File::RenameFile(m_path, target)) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Error: Rename m_strFileName[%s] to strChangeName[%s] failed",
+    ModuleLog::Write(u"-", 0, u"--", 2, kFileWriterTag, u"Error: Rename m_strFileName[%s] to strChangeName[%s] failed",
                      BaseData::Wide(m_path), BaseData::Wide(target));
     return false;
   }

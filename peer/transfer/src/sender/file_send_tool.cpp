@@ -8,7 +8,7 @@
 namespace peerway {
 namespace {
 
-constexpr const char16_t* kLogTag = u"CFileSendToolBase";
+constexpr const char16_t* kSendToolTag = u"CFileSendToolBase";
 
 }  // namespace
 
@@ -55,7 +55,7 @@ bool CFileSendToolBase::OnRecv(const FileMessage& message) {
 void CFileSendToolBase::onSizeConfirmReply(const FileMessage& message) {
   DWORD size = 0;
   if (m_awaited != PT_RE_SIZE_CONFIRM || !DecodeSizeConfirm(message.data, message.length, size)) return;
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Recv PT_RE_SIZE_CONFIRM");
+  ModuleLog::Write(u"-", 0, u"--", 2, kSendToolTag, u"Recv PT_RE_SIZE_CONFIRM");
   if (!IsValidChunkSize(size)) {
     ModuleLog::Write(u"-", 0, u"--", 2, u"LCLog", u"收到错误的Size值！");
     return;
@@ -67,7 +67,8 @@ void CFileSendToolBase::onSizeConfirmReply(const FileMessage& message) {
 bool CFileSendToolBase::send(FilePacketType type, const QByteArray& packet, FileEnd end) {
   if (!m_owner || packet.isEmpty()) return false;
   const SendInfo carriage = FilePacketCarrier(type, end);
-  if (carriage.bNeedReply) ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Send CMD_LT_RAW_MSG wCmd[%d]", int(type));
+  if (carriage.bNeedReply)
+    ModuleLog::Write(u"-", 0, u"--", 2, kSendToolTag, u"Send CMD_LT_RAW_MSG wCmd[%d]", int(type));
   return m_owner->SendPacket(carriage, packet);
 }
 
@@ -86,7 +87,7 @@ bool CFileSendToolBase::sendSizeConfirm(bool probe) {
 
 bool CFileSendToolBase::sendShake() {
   if (!m_reader) return false;
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"SendShakeCmd size[%d]", int(m_chunkSize));
+  ModuleLog::Write(u"-", 0, u"--", 2, kSendToolTag, u"SendShakeCmd size[%d]", int(m_chunkSize));
   FileOffer offer;
   if (!m_reader->SetChunkSize(m_chunkSize) || !m_reader->Identity(offer.identity)) return false;
   offer.fileSize = m_reader->FileSize();

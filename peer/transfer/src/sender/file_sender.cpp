@@ -20,7 +20,7 @@
 namespace peerway {
 namespace {
 
-constexpr const char16_t* kLogTag = u"CFileSender";
+constexpr const char16_t* kFileSenderTag = u"CFileSender";
 // "nNetType" of a channel inside one LAN.
 constexpr int kLanNetType = 0;
 
@@ -126,7 +126,7 @@ HRESULT CFileSender::SetLongConnection(ILongConnection* connection) {
   (void)config->GetTargetUin(&m_targetUin);
   (void)config->GetSessionId(&m_sessionId);
   (void)config->GetTargetVer(&m_targetVer);
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"SetLongConnection,SID[%u] toUin[%u]", m_sessionId, m_targetUin);
+  ModuleLog::Write(u"-", 0, u"--", 2, kFileSenderTag, u"SetLongConnection,SID[%u] toUin[%u]", m_sessionId, m_targetUin);
   return S_OK;
 }
 
@@ -148,8 +148,8 @@ HRESULT CFileSender::SendFile(BSTR path, DWORD* reason) {
     return E_FAIL;
   }
   m_sending = true;
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"SendFile [%s],SID[%u] toUin[%u]", BaseData::Wide(file), m_sessionId,
-                   m_targetUin);
+  ModuleLog::Write(u"-", 0, u"--", 2, kFileSenderTag, u"SendFile [%s],SID[%u] toUin[%u]", BaseData::Wide(file),
+                   m_sessionId, m_targetUin);
   *reason = FileSendReason::kSuccess;
   return S_OK;
 }
@@ -169,7 +169,7 @@ bool CFileSender::startTool() {
   else
     m_tool = std::make_shared<CFileUdpSendTool>();
   const std::shared_ptr<CFileSendToolBase> tool = m_tool;
-  tool->SetOptions(true, true, IsRealLan(netType, FindService<INetworkEnv>(m_services).get(), kLogTag));
+  tool->SetOptions(true, true, IsRealLan(netType, FindService<INetworkEnv>(m_services).get(), kFileSenderTag));
   return tool->Start(this, m_reader.get(), initialState, m_targetVer);
 }
 
@@ -207,7 +207,7 @@ void CFileSender::finish(DWORD result) {
   m_tool.reset();
   dropFile();
   m_sending = false;
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"文件发送结束,eResult[%d] TargetUin[%u] SID[%u] Call OnComplete",
+  ModuleLog::Write(u"-", 0, u"--", 2, kFileSenderTag, u"文件发送结束,eResult[%d] TargetUin[%u] SID[%u] Call OnComplete",
                    int(result), m_targetUin, m_sessionId);
   notify([this, result](IFileSenderSink* sink) { (void)sink->OnComplete(this, result, nullptr); });
 }
@@ -247,12 +247,12 @@ HRESULT CFileSender::onConnectionEvent(ILongConnection*, DWORD event, IBaseData*
       break;
     case LongCnnEvent::kSwitched:
       if (!m_sending) break;
-      ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"文件发送,通道切换: TargetUin[%u] SID[%u] ", m_targetUin,
+      ModuleLog::Write(u"-", 0, u"--", 2, kFileSenderTag, u"文件发送,通道切换: TargetUin[%u] SID[%u] ", m_targetUin,
                        m_sessionId);
       (void)startTool();
       break;
     case LongCnnEvent::kBroken:
-      ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"文件发送,连接断开: TargetUin[%u] SID[%u] ", m_targetUin,
+      ModuleLog::Write(u"-", 0, u"--", 2, kFileSenderTag, u"文件发送,连接断开: TargetUin[%u] SID[%u] ", m_targetUin,
                        m_sessionId);
       finish(FileTransferResult::kSenderBroken);
       break;

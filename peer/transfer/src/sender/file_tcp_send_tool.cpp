@@ -8,7 +8,7 @@
 namespace peerway {
 namespace {
 
-constexpr const char16_t* kLogTag = u"CFileTcpSendTool";
+constexpr const char16_t* kTcpSendToolTag = u"CFileTcpSendTool";
 
 }  // namespace
 
@@ -28,7 +28,7 @@ bool CFileTcpSendTool::Start(FileSendToolOwner* owner, CFileReader* reader, Send
 bool CFileTcpSendTool::OnRecv(const FileMessage& message) {
   FilePacketHead head;
   if (!DecodeFilePacketHead(message.data, message.length, head) && message.command != kRawMessageAck)
-    ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"LCERROR\tDecodeHead\twCmd=0x%x", unsigned(message.command));
+    ModuleLog::Write(u"-", 0, u"--", 2, kTcpSendToolTag, u"LCERROR\tDecodeHead\twCmd=0x%x", unsigned(message.command));
   return CFileSendToolBase::OnRecv(message);
 }
 
@@ -37,7 +37,7 @@ void CFileTcpSendTool::onOfferReply(const FileMessage& message) {
   if (m_awaited != PT_RE_SHAKE || !DecodeOfferReply(message.data, message.length, reply) ||
       reply.chunkSize != m_chunkSize)
     return;
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Recv PT_RE_SHAKE");
+  ModuleLog::Write(u"-", 0, u"--", 2, kTcpSendToolTag, u"Recv PT_RE_SHAKE");
   // A start past the end would count more than the file holds.
   if (reply.startIndex > m_reader->ChunkCount()) return;
   m_owner->OnToolStarted();
@@ -66,7 +66,7 @@ void CFileTcpSendTool::onChunkAck(const FileMessage& message) {
 
 void CFileTcpSendTool::onTailReply() {
   if (m_awaited != PT_RE_OVER) return;
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Recv PT_RE_OVER");
+  ModuleLog::Write(u"-", 0, u"--", 2, kTcpSendToolTag, u"Recv PT_RE_OVER");
   if (m_reader->FileSize() > Transferred()) count(m_reader->FileSize() - Transferred(), false);
   finish(FileTransferResult::kSuccess);
 }
@@ -74,7 +74,7 @@ void CFileTcpSendTool::onTailReply() {
 void CFileTcpSendTool::onControl(const FileMessage& message) {
   BYTE code = 0;
   if (!DecodeControl(message.data, message.length, code)) return;
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Recv PT_CONTROL");
+  ModuleLog::Write(u"-", 0, u"--", 2, kTcpSendToolTag, u"Recv PT_CONTROL");
   if (code == kControlPause && running()) {
     m_state = SendToolState::kPaused;
     m_owner->OnToolPaused();

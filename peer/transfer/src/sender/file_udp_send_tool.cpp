@@ -9,7 +9,7 @@
 namespace peerway {
 namespace {
 
-constexpr const char16_t* kLogTag = u"CFileUdpSendTool";
+constexpr const char16_t* kUdpSendToolTag = u"CFileUdpSendTool";
 // The window's ring holds less than 64 KiB of chunk data.
 constexpr DWORD kWindowBytes = 65535;
 // A run end acknowledges the chunks up to this many below it as well.
@@ -38,12 +38,12 @@ bool CFileUdpSendTool::Start(FileSendToolOwner* owner, CFileReader* reader, Send
   m_end = FileEnd::kUdpSender;
   if (m_inLan) {
     m_chunkSize = m_lanLargeChunks ? kLargeChunkSize : kMediumChunkSize;
-    ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"start ,SendSizeConfirm m_bInLan[%d]", 1);
+    ModuleLog::Write(u"-", 0, u"--", 2, kUdpSendToolTag, u"start ,SendSizeConfirm m_bInLan[%d]", 1);
     (void)sendSizeConfirm(true);
     (void)Timer::SetOnceTimer(kProbeMs, m_timer.get(), kProbeTimerId);
   } else {
     m_chunkSize = kSmallChunkSize;
-    ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"start ,SendShakeCmd m_bInLan[%d]", 0);
+    ModuleLog::Write(u"-", 0, u"--", 2, kUdpSendToolTag, u"start ,SendShakeCmd m_bInLan[%d]", 0);
     (void)sendShake();
   }
   m_state = initialState;
@@ -74,7 +74,7 @@ void CFileUdpSendTool::onOfferReply(const FileMessage& message) {
   if (m_awaited != PT_RE_SHAKE || !DecodeOfferReply(message.data, message.length, reply) ||
       reply.chunkSize != m_chunkSize || reply.startIndex > m_reader->ChunkCount())
     return;
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Recv PT_RE_SHAKE");
+  ModuleLog::Write(u"-", 0, u"--", 2, kUdpSendToolTag, u"Recv PT_RE_SHAKE");
   m_handShaken = true;
   m_owner->OnToolStarted();
   if (!m_owner) return;  // the start ended the transfer
@@ -94,7 +94,7 @@ void CFileUdpSendTool::onOfferReply(const FileMessage& message) {
 
 void CFileUdpSendTool::startWindow() {
   if (m_awaited != PT_RE_DATA || !m_acknowledged || m_acknowledged->AllSet()) return;
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"StartSlidWnd");
+  ModuleLog::Write(u"-", 0, u"--", 2, kUdpSendToolTag, u"StartSlidWnd");
   (void)m_window.Start(this, m_acknowledged.get(), kWindowBytes / m_chunkSize);
 }
 
@@ -127,17 +127,18 @@ void CFileUdpSendTool::onChunkAck(const FileMessage& message) {
 
 void CFileUdpSendTool::onTailReply() {
   if (m_awaited != PT_RE_OVER) return;
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Recv PT_RE_OVER");
+  ModuleLog::Write(u"-", 0, u"--", 2, kUdpSendToolTag, u"Recv PT_RE_OVER");
   finish(FileTransferResult::kSuccess);
 }
 
 void CFileUdpSendTool::onControl(const FileMessage& message) {
   BYTE code = 0;
   if (!DecodeControl(message.data, message.length, code)) return;
-  ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"Recv PT_CONTROL");
+  ModuleLog::Write(u"-", 0, u"--", 2, kUdpSendToolTag, u"Recv PT_CONTROL");
   if (int(message.seq) <= m_lastControlSeq) {
-    ModuleLog::Write(u"-", 0, u"--", 2, kLogTag, u"ProcessCmdControl recv the  late Cmd[%d] Seq[%d]<=[%d],Ignore it",
-                     int(code), int(message.seq), m_lastControlSeq);
+    ModuleLog::Write(u"-", 0, u"--", 2, kUdpSendToolTag,
+                     u"ProcessCmdControl recv the  late Cmd[%d] Seq[%d]<=[%d],Ignore it", int(code), int(message.seq),
+                     m_lastControlSeq);
     return;
   }
   m_lastControlSeq = message.seq;

@@ -19,7 +19,7 @@ using testing_stubs::FakeLongConnection;
 
 namespace {
 
-constexpr DWORD kChunk = 1000;
+constexpr DWORD kOfferedChunk = 1000;
 constexpr DWORD kCookie = 7;
 constexpr DWORD kPeer = 20002;
 
@@ -96,7 +96,7 @@ struct Receiving {
   }
   HRESULT Deliver(const QByteArray& packet, WORD seq = 0) { return connection->Deliver(packet, CMD_LT_RAW_MSG, seq); }
   void Offer(const QString& name, DWORD size, char identity = 'i', DWORD cookie = kCookie) {
-    FileOffer offer{size, size / kChunk, kChunk, name, IdentityOf(identity)};
+    FileOffer offer{size, size / kOfferedChunk, kOfferedChunk, name, IdentityOf(identity)};
     QByteArray packet;
     ASSERT_TRUE(EncodeOffer(cookie, offer, packet));
     // A peer's name may be longer than ours ever are: write its units into the field.
@@ -113,12 +113,13 @@ struct Receiving {
                             reason, nullptr);
   }
   void Chunk(const QByteArray& content, DWORD index) {
-    const QByteArray chunk = content.mid(qsizetype(index * kChunk), kChunk);
-    EXPECT_EQ(Deliver(EncodeChunk(kCookie, index, reinterpret_cast<const BYTE*>(chunk.constData()), kChunk)), S_OK);
+    const QByteArray chunk = content.mid(qsizetype(index * kOfferedChunk), kOfferedChunk);
+    EXPECT_EQ(Deliver(EncodeChunk(kCookie, index, reinterpret_cast<const BYTE*>(chunk.constData()), kOfferedChunk)),
+              S_OK);
   }
   void Tail(const QByteArray& content) {
-    const DWORD count = DWORD(content.size()) / kChunk;
-    const QByteArray tail = content.mid(qsizetype(count * kChunk));
+    const DWORD count = DWORD(content.size()) / kOfferedChunk;
+    const QByteArray tail = content.mid(qsizetype(count * kOfferedChunk));
     EXPECT_EQ(Deliver(EncodeTail(kCookie, count, reinterpret_cast<const BYTE*>(tail.constData()), DWORD(tail.size()))),
               S_OK);
   }
@@ -179,7 +180,7 @@ class FileReceiverTest : public ReceiveFolders {
 };
 
 TEST_F(FileReceiverTest, ChunksInAnyOrderMakeTheFileUnderItsNameOrTheFirstFreeNumber) {
-  const QByteArray content = Content(6 * kChunk + 321);
+  const QByteArray content = Content(6 * kOfferedChunk + 321);
   for (const bool taken : {false, true}) {
     if (taken) Write(Received(u"report.pdf"_s), "older");
     Receiving r;
@@ -220,7 +221,7 @@ TEST_F(FileReceiverTest, ChunksInAnyOrderMakeTheFileUnderItsNameOrTheFirstFreeNu
 }
 
 TEST_F(FileReceiverTest, ProgressComesAtMostEvery500MsExceptAtTheEnd) {
-  const QByteArray content = Content(4 * kChunk + 5);
+  const QByteArray content = Content(4 * kOfferedChunk + 5);
   Receiving r;
   r.Bind();
   r.Offer(u"p.bin"_s, DWORD(content.size()));
@@ -234,13 +235,13 @@ TEST_F(FileReceiverTest, ProgressComesAtMostEvery500MsExceptAtTheEnd) {
   r.Chunk(content, 3);
   r.Tail(content);
   ASSERT_EQ(r.events->progress.size(), 3u);
-  EXPECT_EQ(r.events->progress[0].received, kChunk);
-  EXPECT_EQ(r.events->progress[1].received, 3 * kChunk);
+  EXPECT_EQ(r.events->progress[0].received, kOfferedChunk);
+  EXPECT_EQ(r.events->progress[1].received, 3 * kOfferedChunk);
   EXPECT_EQ(r.events->progress[2].received, DWORD(content.size()));
 }
 
 TEST_F(FileReceiverTest, OverTcpTheLatestAcknowledgementRepeatsEvery200Ms) {
-  const QByteArray content = Content(3 * kChunk);
+  const QByteArray content = Content(3 * kOfferedChunk);
   for (const int protocol : {0, 1}) {
     Receiving r(protocol);
     r.Bind();
@@ -324,7 +325,7 @@ TEST_F(FileReceiverTest, RefusedAcceptancesSayWhyAndAnswerNothing) {
 }
 
 TEST_F(FileReceiverTest, AnAcceptanceGivenBeforeTheOfferIsAppliedWhenItComes) {
-  const QByteArray content = Content(kChunk + 1);
+  const QByteArray content = Content(kOfferedChunk + 1);
   Receiving r;
   r.connection->config->connectionType = 0;  // no channel yet
   ASSERT_EQ(r.receiver->SetLongConnection(r.connection.get()), S_OK);
@@ -344,7 +345,7 @@ TEST_F(FileReceiverTest, AnAcceptanceGivenBeforeTheOfferIsAppliedWhenItComes) {
 }
 
 TEST_F(FileReceiverTest, AnEndBeforeEveryChunkIsNotAcknowledgedAndLeavesTheFileToResume) {
-  const QByteArray content = Content(4 * kChunk + 10);
+  const QByteArray content = Content(4 * kOfferedChunk + 10);
   Receiving r;
   r.Bind();
   r.Offer(u"early.bin"_s, DWORD(content.size()));
@@ -357,12 +358,12 @@ TEST_F(FileReceiverTest, AnEndBeforeEveryChunkIsNotAcknowledgedAndLeavesTheFileT
   EXPECT_TRUE(r.Sent(PT_RE_OVER).empty());
   EXPECT_EQ(r.events->results, std::vector<DWORD>{FileTransferResult::kReceiverBroken});
   EXPECT_TRUE(r.events->savedPath.isEmpty());
-  EXPECT_EQ(Contents(Received(u"early.tmp"_s)), content.left(2 * kChunk));
-  EXPECT_EQ(Resumable(u"early.bin"_s, DWORD(content.size())), std::make_pair(TRUE, 2 * kChunk));
+  EXPECT_EQ(Contents(Received(u"early.tmp"_s)), content.left(2 * kOfferedChunk));
+  EXPECT_EQ(Resumable(u"early.bin"_s, DWORD(content.size())), std::make_pair(TRUE, 2 * kOfferedChunk));
 }
 
 TEST_F(FileReceiverTest, ALostConnectionEndsWith8AndTheNextOfferTakesUpTheFileInWholeChunks) {
-  const QByteArray content = Content(5 * kChunk + 77);
+  const QByteArray content = Content(5 * kOfferedChunk + 77);
   {
     Receiving first;
     first.Bind();
@@ -375,21 +376,21 @@ TEST_F(FileReceiverTest, ALostConnectionEndsWith8AndTheNextOfferTakesUpTheFileIn
     first.Chunk(content, 2);  // nothing more is written once the transfer ended
   }
   // Half a chunk more on disk, as a write cut short leaves it.
-  Write(Received(u"big.tmp"_s), content.left(2 * kChunk) + QByteArray(500, 'x'));
-  EXPECT_EQ(Resumable(u"big.iso"_s, DWORD(content.size())), std::make_pair(TRUE, 2 * kChunk + 500));
+  Write(Received(u"big.tmp"_s), content.left(2 * kOfferedChunk) + QByteArray(500, 'x'));
+  EXPECT_EQ(Resumable(u"big.iso"_s, DWORD(content.size())), std::make_pair(TRUE, 2 * kOfferedChunk + 500));
 
   Receiving second;
   second.Bind();
   second.Offer(u"big.iso"_s, DWORD(content.size()), 'i', kCookie);
   ASSERT_EQ(second.events->offers.size(), 1u);
   EXPECT_EQ(second.events->offers[0].resumable, TRUE);
-  EXPECT_EQ(second.events->offers[0].length, 2 * kChunk + 500);
+  EXPECT_EQ(second.events->offers[0].length, 2 * kOfferedChunk + 500);
   DWORD reason = 0;
   ASSERT_EQ(second.Accept(u"UserDataFileRecv:"_s, QString(), &reason), S_OK);
   EXPECT_EQ(second.StartIndex(), 2u);
   for (const DWORD index : {2, 3, 4}) second.Chunk(content, index);
   ASSERT_FALSE(second.events->progress.empty());
-  EXPECT_EQ(second.events->progress[0].startBase, 2 * kChunk);
+  EXPECT_EQ(second.events->progress[0].startBase, 2 * kOfferedChunk);
   second.Tail(content);
   ASSERT_EQ(second.events->results, std::vector<DWORD>{FileTransferResult::kSuccess});
   EXPECT_EQ(Contents(Received(u"big.iso"_s)), content);
@@ -415,7 +416,7 @@ TEST_F(FileReceiverTest, SizeProbesOfOurThreeSizesAreAnsweredAndOthersNot) {
 }
 
 TEST_F(FileReceiverTest, PausesAndResumesFollowTheNewestControl) {
-  const QByteArray content = Content(2 * kChunk);
+  const QByteArray content = Content(2 * kOfferedChunk);
   Receiving r;
   r.Bind();
   r.Offer(u"c.bin"_s, DWORD(content.size()));
