@@ -34,7 +34,8 @@ double rms(const BYTE* bytes, std::size_t size) {
     std::memcpy(&v, bytes + i, 2);
     sum += double(v) * v;
   }
-  return std::sqrt(sum / double(size / 2));
+  const std::size_t samples = size / 2;
+  return std::sqrt(sum / double(samples));
 }
 
 }  // namespace
