@@ -22,7 +22,8 @@ inline double strengthAt(const std::vector<std::int16_t>& stereo, double frequen
     power += x * x;
   }
   const double magnitude = s1 * s1 + s2 * s2 - 2.0 * std::cos(w) * s1 * s2;
-  return power > 0 ? magnitude / (power * double(stereo.size() / 2)) : 0.0;
+  const std::size_t frames = stereo.size() / 2;
+  return power > 0 ? magnitude / (power * double(frames)) : 0.0;
 }
 
 // Whether a stretch holds the tone and little else: at least a quarter of its power at

@@ -44,6 +44,11 @@ using sundrix_test::NewData;
 using sundrix_test::ServiceTable;
 using sundrix_test::Str;
 
+// The signed-in user the fake context answers for, and a group the tests' messages and notices
+// belong to.
+inline constexpr DWORD kSelf = 10001;
+inline constexpr DWORD kGroup = 3000000000u;
+
 inline ComPtr<IBaseData> SubData(IBaseData* data, LPCWSTR key) {
   ComPtr<IBaseData> sub;
   if (data) (void)data->GetData(key, sub.put());
@@ -136,7 +141,7 @@ class FakeContext final : public sundrix::agents::AgentContext {
     ComPtr<IBaseData> record;
   };
 
-  DWORD self = 10001;
+  DWORD self = kSelf;
   std::map<DWORD, QString> contactNames;
   std::map<DWORD, QString> groupNames;
   std::map<DWORD, ComPtr<IBaseData>> groupInfo;

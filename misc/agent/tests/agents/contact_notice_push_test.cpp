@@ -19,7 +19,6 @@
 namespace agents_test {
 namespace {
 
-constexpr DWORD kSelf = 10001;
 constexpr CLSID kRelationMgr = "{AE17869E-7F08-42AB-80F5-996D8BB4D7FB}"_guid;
 constexpr IID kImCenter = "{968C75BB-CD9C-447C-99E0-609F0C03172D}"_guid;
 

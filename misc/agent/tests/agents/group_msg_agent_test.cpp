@@ -11,7 +11,6 @@ namespace {
 
 using sundrix::agents::CGroupMsgAgent;
 
-constexpr DWORD kGroup = 3000000000u;
 constexpr DWORD kDiscussion = 4000000000u;
 
 class GroupAgentTest : public AgentTest {

@@ -17,9 +17,8 @@ namespace {
 
 using testing_login::FakeGroupService;
 using testing_login::groups::GroupsCore;
-using testing_login::groups::kSelf;
 
-constexpr DWORD kGroup = 4000;
+constexpr DWORD kClub = 4000;
 constexpr WORD kAdminChangedPush = 0xFF0B;
 constexpr BYTE kGroupTypeGroup = 1;
 constexpr BYTE kAdminSet = 1;
@@ -45,13 +44,12 @@ class GroupNoticePushTest : public ::testing::Test {
     ASSERT_TRUE(m_core.ready());
     // The group of the list, fetched once: the user and 20002 are ordinary members, 20003 its
     // owner.
-    m_core.fake().queue(
-        18, GroupCmd::kGetGroupInfo,
-        FakeGroupService::GroupInfoReply(kGroup, u"Club"_s, 5, {{20003, 2, 0}, {kSelf, 0, 0}, {20002, 0, 0}}));
-    ASSERT_EQ(m_core.groups()->UpdateGroupList(GroupsCore::List({GroupsCore::Entry(kGroup, u"Club"_s, 5)}).get()),
-              S_OK);
+    m_core.fake().queue(18, GroupCmd::kGetGroupInfo,
+                        FakeGroupService::GroupInfoReply(
+                            kClub, u"Club"_s, 5, {{20003, 2, 0}, {testing_login::groups::kSelf, 0, 0}, {20002, 0, 0}}));
+    ASSERT_EQ(m_core.groups()->UpdateGroupList(GroupsCore::List({GroupsCore::Entry(kClub, u"Club"_s, 5)}).get()), S_OK);
     ComPtr<IGroup> group;
-    ASSERT_EQ(m_core.groups()->GetGroup(kGroup, group.put()), S_OK);
+    ASSERT_EQ(m_core.groups()->GetGroup(kClub, group.put()), S_OK);
     ASSERT_TRUE(testing_support::runUntil([&] {
       DWORD owner = 0;
       return SUCCEEDED(group->GetOwnerUin(&owner)) && owner == 20003;
@@ -81,8 +79,9 @@ class GroupNoticePushTest : public ::testing::Test {
 TEST_F(GroupNoticePushTest, TheUsersPromotionArrivesAsARoutedSystemNotice) {
   // Another member's promotion changes the group but is no notice for the user; the user's own
   // is, named after the group Kernel keeps.
-  ASSERT_TRUE(m_core.pushGroupNotice(kAdminChangedPush, kGroup, 1, AdminChanged(kAdminSet, 20002)));
-  ASSERT_TRUE(m_core.pushGroupNotice(kAdminChangedPush, kGroup, 2, AdminChanged(kAdminSet, kSelf)));
+  ASSERT_TRUE(m_core.pushGroupNotice(kAdminChangedPush, kClub, 1, AdminChanged(kAdminSet, 20002)));
+  ASSERT_TRUE(
+      m_core.pushGroupNotice(kAdminChangedPush, kClub, 2, AdminChanged(kAdminSet, testing_login::groups::kSelf)));
   ASSERT_TRUE(testing_support::runUntil([&] { return !m_route->routed.empty(); }));
 
   ASSERT_EQ(m_route->routed.size(), 1u);
@@ -94,13 +93,13 @@ TEST_F(GroupNoticePushTest, TheUsersPromotionArrivesAsARoutedSystemNotice) {
   EXPECT_EQ(Str(item, u"key"), u"10000"_s);
   EXPECT_EQ(TextOf(PackOf(item).get()), u"你成为了群Club的管理员"_s);
   const ComPtr<IBaseData> record = SubData(item, u"iMsgData");
-  EXPECT_EQ(testing_login::groups::Dword(record.get(), u"dwMemUin"), kSelf);
+  EXPECT_EQ(testing_login::groups::Dword(record.get(), u"dwMemUin"), testing_login::groups::kSelf);
   EXPECT_EQ(Str(record.get(), u"strGroupName"), u"Club"_s);
   EXPECT_EQ(FlagsOf(routed.behaviour.get()), u"0000"_s);
 
   BOOL admin = FALSE, owner = FALSE;
   ComPtr<IGroup> group;
-  ASSERT_EQ(m_core.groups()->GetGroup(kGroup, group.put()), S_OK);
+  ASSERT_EQ(m_core.groups()->GetGroup(kClub, group.put()), S_OK);
   ASSERT_EQ(group->GetMemberRole(20002, &admin, &owner), S_OK);
   EXPECT_TRUE(admin);
 }

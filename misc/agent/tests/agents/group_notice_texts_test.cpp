@@ -19,9 +19,6 @@ using sundrix::agents::kGroupLink;
 using sundrix::agents::kPersonLink;
 using sundrix::agents::NoticeLinks;
 
-constexpr DWORD kGroup = 3000000000u;
-constexpr DWORD kSelf = 10001;
-
 // The notice texts, in the markup of the text template: "$1<...$>" a link to the member,
 // "$2<...$>" to the group, "$3<...$>" to the administrator.
 void SetNoticeTexts() {

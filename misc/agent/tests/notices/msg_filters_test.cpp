@@ -17,7 +17,6 @@ using sundrix::notices::CutNoticeText;
 
 namespace {
 
-constexpr DWORD kSelf = 10000;
 constexpr DWORD kSyncTime = 1'700'000'000;
 
 struct Item {
@@ -74,8 +73,6 @@ class FiltersTest : public ::testing::Test {
   ComPtr<CSoundFilter> sound = CSoundFilter::create();
   ComPtr<CMsgChainFilter> chain = CMsgChainFilter::create();
 };
-
-}  // namespace
 
 TEST_F(FiltersTest, SoundFilterPlaysTheConfiguredFileOfEachKindAndAlwaysSettlesTheSound) {
   enum class Pack { None, New, Old };
@@ -291,3 +288,5 @@ TEST_F(FiltersTest, RoutedItemsReachTheFilterOnlyBetweenStartAndStop) {
     EXPECT_EQ(filter->QueryInterface(uuidof<IIMComponent>(), component.putVoid()), S_OK);
   }
 }
+
+}  // namespace

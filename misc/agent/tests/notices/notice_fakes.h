@@ -35,6 +35,9 @@ using sundrix_test::NewData;
 using sundrix_test::ServiceTable;
 using sundrix_test::Str;
 
+// The user signed in to the platform core the notices are tested with.
+inline constexpr DWORD kSelf = 10000;
+
 using testing_stubs::FakeHomedeck;
 
 using testing_stubs::FakeHomedeckSetting;

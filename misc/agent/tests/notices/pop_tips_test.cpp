@@ -27,8 +27,6 @@ using namespace sundrix::notices;
 
 namespace {
 
-constexpr DWORD kSelf = 10000;
-
 ComPtr<IBaseData> Notice(DWORD id, BYTE showType, const QString& url = u"https://zorvik.example/n"_s) {
   ComPtr<IBaseData> notice = NewData();
   notice->SetDword(u"dwMsgID", id);
@@ -93,8 +91,6 @@ class PopTipsTest : public ::testing::Test {
   std::vector<QString> opened;
   std::function<bool(const QUrl&)> previousOpener;
 };
-
-}  // namespace
 
 TEST_F(PopTipsTest, OnePopUpPerMessageIdAndShowType) {
   const auto first = show(7, 1);
@@ -279,8 +275,6 @@ TEST_F(PopTipsTest, ATipObjectReusesItsWindowAndForgetsItWhenClosed) {
   EXPECT_EQ(tip->Close(), S_OK);
 }
 
-namespace {
-
 // A pop-up window alone, for the links of its text view.
 class TipViewTest : public PopTipsTest {
  protected:
@@ -303,8 +297,6 @@ class TipViewTest : public PopTipsTest {
 
   std::unique_ptr<CPopUpWnd> window;
 };
-
-}  // namespace
 
 TEST_F(TipViewTest, LinksAreUnderlinedAndTextAfterThemIsPlain) {
   view().AppendText(u"请看"_s);
@@ -388,3 +380,5 @@ TEST_F(TipViewTest, NotificationsActOnlyOnLinksInsideTheirRange) {
   view().OnLinkNotify(notify);
   EXPECT_EQ(homedeck->argsOf(u"ShowContactInfo"_s).size(), 3u);
 }
+
+}  // namespace

@@ -77,8 +77,6 @@ class ProxyValidatorTest : public ::testing::Test {
   CProxyValidator validator;
 };
 
-}  // namespace
-
 TEST_F(ProxyValidatorTest, ConnectsThroughEachProxyKindToItsTestAddress) {
   socks.requireCredentials("trader", "s3cret");
   http.requireAuth(testing_net::FakeHttpProxy::Auth::Basic, u"trader"_s, u"s3cret"_s);
@@ -208,3 +206,5 @@ TEST_F(ProxyValidatorTest, DirectResultsAndGoingAwayEndEveryWait) {
   testing_support::runFor(50);
   EXPECT_EQ(waiting->codes.size(), 1u);
 }
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include "addbuddy/add_buddy_env.h"
 #include "addbuddy/reply_sink.h"
+#include "dialog_colours.h"
 #include "find/find_input.h"
 #include "find/find_pages.h"
 #include "find/group_grid_page.h"
@@ -29,7 +30,6 @@ using namespace Qt::StringLiterals;
 namespace sundrix::dialogs {
 
 namespace {
-constexpr COLORREF kBackground = 0xFCFAF0;
 constexpr COLORREF kLinkColour = 0xD0741C;
 constexpr int kFocusTimer = 0;
 constexpr int kRadioIds[] = {kIdExactOrNumber, kIdByName, kIdByKeyword, kIdByCity, kIdNoConditions, kIdByStock};
@@ -140,7 +140,7 @@ BOOL CFindDlg::OnInitDialog() {
     (void)ShowPage(0);
   }
   (void)m_webLink.Attach(m_webLinkText.GetSafeHwnd(), 1);
-  m_webLink.SetCorlor(kLinkColour, kLinkColour, kBackground);
+  m_webLink.SetCorlor(kLinkColour, kLinkColour, kDialogBackground);
   m_webLink.SetNotify(1, WM_FIND_WEB_LINK, 0);
 
   const CRect close(client.right - 77, client.bottom - 29, client.right - 7, client.bottom - 5);

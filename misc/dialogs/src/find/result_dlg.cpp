@@ -2,6 +2,7 @@
 
 #include "addbuddy/add_buddy_env.h"
 #include "addbuddy/reply_sink.h"
+#include "dialog_colours.h"
 #include "interfaces/contact_finder.h"
 #include "interfaces/group_mgr.h"
 #include "interfaces/long_nick.h"
@@ -14,7 +15,6 @@ using namespace Qt::StringLiterals;
 namespace sundrix::dialogs {
 
 namespace {
-constexpr COLORREF kBackground = 0xFCFAF0;
 const QString kNoResult = u"没有相关查找结果!"_s;
 const QString kNoGroup = u"您要查找的群不存在！"_s;
 
@@ -75,7 +75,7 @@ BOOL CResultDlg::OnInitDialog() {
   for (auto [link, text, notice] : {std::tuple{&m_previous, &m_previousText, WM_FIND_PREVIOUS_PAGE},
                                     std::tuple{&m_next, &m_nextText, WM_FIND_NEXT_PAGE}}) {
     (void)link->Attach(text->GetSafeHwnd(), 1);
-    link->SetCorlor(0x2F1609, 0xD0741C, kBackground);
+    link->SetCorlor(0x2F1609, 0xD0741C, kDialogBackground);
     link->SetNotify(1, notice, 0);
     (void)text->EnableWindow(FALSE);
   }

@@ -1,5 +1,6 @@
 #include "find/stock_page.h"
 
+#include "dialog_colours.h"
 #include "interfaces/homedeck.h"
 #include "interfaces/stock.h"
 #include "interfaces/stock_reference.h"
@@ -33,7 +34,6 @@ class StockBoxEvents final : public ComObject<StockBoxEvents, SingleThreadCount,
 };
 
 namespace {
-constexpr COLORREF kBackground = 0xFCFAF0;
 const CRect kBoxPlace(45, 8, 294, 30);
 
 ComPtr<IBaseData> StockKey(DWORD market, const QString& code) {
@@ -63,7 +63,7 @@ CWnd& CFindRecent::firstField() { return *m_box; }
 
 BOOL CFindRecent::OnInitDialog() {
   CFindPage::OnInitDialog();
-  m_crBk = kBackground;
+  m_crBk = kDialogBackground;
   m_box->HideAddBtn();
   m_box->SetNeedBorder(true);
   m_box->put_autoWidth(true);

@@ -2,10 +2,12 @@
 
 #include "addbuddy/add_buddy_env.h"
 #include "addbuddy/reply_sink.h"
+#include "dialog_colours.h"
 #include "interfaces/group.h"
 #include "interfaces/group_mgr.h"
 #include "interfaces/homedeck.h"
 #include "interfaces/msg_pack.h"
+#include "joingroup/join_ret_codes.h"
 #include "kernel/web/display_files.h"
 #include "lookkit/drawing.h"
 #include "port/bstr.h"
@@ -18,8 +20,6 @@ using namespace Qt::StringLiterals;
 namespace sundrix::dialogs {
 
 namespace {
-constexpr DWORD kGroupFull = 0x1000B;
-constexpr COLORREF kBackground = RGB(240, 250, 252);
 const QString kHint = u"提示"_s;
 }  // namespace
 
@@ -118,7 +118,7 @@ BOOL CGoupSysMsgDlg::OnInitDialog() {
                       kIdSysMsgText);
   m_view.SetServiceSource(m_lookUp);
   m_view.ShowVerticalScrollBar(false);
-  m_view.SetBackgroundColor(kBackground);
+  m_view.SetBackgroundColor(kDialogBackground);
   showText();
   return TRUE;
 }

@@ -2,8 +2,10 @@
 
 #include "addbuddy/add_buddy_env.h"
 #include "addbuddy/reply_sink.h"
+#include "dialog_colours.h"
 #include "interfaces/group_mgr.h"
 #include "interfaces/homedeck.h"
+#include "joingroup/join_ret_codes.h"
 #include "kernel/web/display_files.h"
 #include "lookkit/draw_functions.h"
 #include "lookkit/drawing.h"
@@ -17,9 +19,6 @@ using namespace Qt::StringLiterals;
 namespace sundrix::dialogs {
 
 namespace {
-constexpr DWORD kGroupFull = 0x1000B;
-constexpr DWORD kNobodyMayJoin = 0x1000A;
-constexpr COLORREF kBackground = 0xFCFAF0;
 const CRect kGroupPicture(20, 50, 70, 100);
 }  // namespace
 
@@ -66,7 +65,7 @@ BOOL CAddGroupDlg::OnInitDialog() {
   const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
   (void)m_linkText.Create(WS_CHILD | WS_VISIBLE, CRect(80, 50, 80 + client.Width() - 90, 100), this, kIdJoinText);
   m_linkText.SetServiceSource(m_lookUp);
-  m_linkText.SetBackgroundColor(kBackground);
+  m_linkText.SetBackgroundColor(kDialogBackground);
   m_linkText.AppendText(u"您将申请加入群"_s);
   m_linkText.AppendLink(port::formatWideV(u"%s(%d)", BaseData::Wide(m_groupName), int(m_groupId)), m_groupId,
                         notices::kGroupLink);

@@ -20,7 +20,7 @@ namespace sundrix::dialogs {
 
 namespace {
 constexpr UINT_PTR kWatchTimer = 1;  // the layer takes no timer 0
-constexpr UINT kWatchPeriodMs = 200;
+constexpr UINT kApplyWatchPeriodMs = 200;
 constexpr CSize kWindowSize{544, 433};
 constexpr CRect kListRect{3, 36, 140, 399};
 constexpr CRect kPageArea{140, 35, 542, 399};
@@ -84,7 +84,7 @@ BOOL CConfigDlg::OnInitDialog() {
   (void)m_cancel.Create(u"取消"_s, child, cancel, this, kIdConfigCancel);
   (void)m_apply.Create(u"应用"_s, child, apply, this, kIdConfigApply);
   (void)m_apply.EnableWindow(FALSE);
-  (void)SetTimer(kWatchTimer, kWatchPeriodMs);
+  (void)SetTimer(kWatchTimer, kApplyWatchPeriodMs);
 
   (void)ShowPage(0);
   m_list.SetCorlor(RGB(225, 242, 249), RGB(69, 164, 212), RGB(9, 22, 47), RGB(69, 164, 212));
@@ -209,7 +209,7 @@ void CConfigDlg::onApply() {
   }
   (void)m_apply.EnableWindow(FALSE);
   m_changed = false;
-  (void)SetTimer(kWatchTimer, kWatchPeriodMs);
+  (void)SetTimer(kWatchTimer, kApplyWatchPeriodMs);
 }
 
 void CConfigDlg::close() {

@@ -8,7 +8,7 @@
 namespace sundrix::dialogs {
 
 namespace {
-constexpr UINT kWatchPeriodMs = 200;
+constexpr UINT kPageWatchPeriodMs = 200;
 }  // namespace
 
 SettingsEnvironment SettingsEnvironment::Platform() {
@@ -41,7 +41,7 @@ void CConfigPage::catchUp() {
   if (GetSafeHwnd()) (void)SendMessage(WM_TIMER, kWatchTimer);
 }
 
-void CConfigPage::startWatch() { (void)SetTimer(kWatchTimer, kWatchPeriodMs); }
+void CConfigPage::startWatch() { (void)SetTimer(kWatchTimer, kPageWatchPeriodMs); }
 
 void CConfigPage::stopWatch() { (void)KillTimer(kWatchTimer); }
 

@@ -10,6 +10,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace sundrix::dialogs;
+using add_buddy_test::Click;
 using add_buddy_test::World;
 
 namespace {
@@ -24,8 +25,6 @@ ComPtr<IBaseData> Contact(DWORD uin, const QString& name) {
   (void)data->SetStr(u"strSign", u"<b>sign</b>");
   return data;
 }
-
-void Click(CWnd& dialog, int id) { (void)dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
 class AddBuddyTest : public ::testing::Test {
  protected:

@@ -1,6 +1,7 @@
 // Stand-ins for the services the add-contact dialogs call: the black list and verification
 // query, the relation service's requests and answers, the user search, the folders and folder
-// moves, each recording what it was asked and keeping call-backs for the test to answer.
+// moves, each recording what it was asked and keeping call-backs for the test to answer; and a
+// button press.
 #pragma once
 
 #include <map>
@@ -14,6 +15,7 @@
 #include "interfaces/contact_finder.h"
 #include "interfaces/contact_folders.h"
 #include "interfaces/contact_relation.h"
+#include "port/ui/wnd.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
 #include "testing/stubs/fake_chat_sessions.h"
@@ -214,5 +216,8 @@ struct World {
     return env;
   }
 };
+
+// Presses the dialog's button `id` as a click would.
+inline void Click(CWnd& dialog, int id) { (void)dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
 }  // namespace add_buddy_test

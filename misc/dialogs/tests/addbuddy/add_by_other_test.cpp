@@ -12,6 +12,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace sundrix::dialogs;
+using add_buddy_test::Click;
 using add_buddy_test::World;
 using Box = testing_stubs::FakeHomedeck::Box;
 
@@ -19,9 +20,7 @@ namespace {
 
 constexpr DWORD kRequester = 5151;
 
-void Click(CWnd& dialog, int id) { (void)dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-
-void Type(CWnd& dialog, int id, const QString& text) {
+void TypeOverPrompt(CWnd& dialog, int id, const QString& text) {
   auto* line = dialog.GetDlgItem(id)->widget()->findChild<QLineEdit*>();
   ASSERT_NE(line, nullptr);
   // As typed after a click, which takes the grey prompt away.
@@ -97,7 +96,7 @@ TEST_F(AddByOtherTest, RejectingWithTheBlackListUploadsItFirst) {
     CAddByOther* dialog = Open(true);
     Click(*dialog, kIdReject);
     EXPECT_TRUE(dialog->GetDlgItem(kIdRejectReason)->IsWindowVisible());
-    if (!c.reason.isEmpty()) Type(*dialog, kIdRejectReason, c.reason);
+    if (!c.reason.isEmpty()) TypeOverPrompt(*dialog, kIdRejectReason, c.reason);
     if (c.block) static_cast<CButton*>(dialog->GetDlgItem(kIdAlsoBlock))->SetCheck(BST_CHECKED);
     Click(*dialog, IDOK);
     EXPECT_EQ(world.rights->uploads, c.uploads);
@@ -148,7 +147,7 @@ TEST_F(AddByOtherTest, TheAddedFormFilesTheContactAndUploadsOnlyATypedRemark) {
     EXPECT_EQ(dialog->GetDlgItem(kIdAddedPrompt)->GetWindowText(), u"name5151 加您为好友"_s);
     EXPECT_FALSE(dialog->GetDlgItem(kIdAlsoBlock)->IsWindowVisible());
     (void)static_cast<CComboBox*>(dialog->GetDlgItem(kIdAddedFolders))->SetCurSel(1);
-    Type(*dialog, kIdAddedRemark, c.remark);
+    TypeOverPrompt(*dialog, kIdAddedRemark, c.remark);
     Click(*dialog, c.button);
     EXPECT_EQ(world.presentation->moves, (std::vector<std::pair<DWORD, DWORD>>{{kRequester, 5}}));
     ASSERT_EQ(world.remarks->uploads.size(), c.remark.isEmpty() ? 0u : 1u);

@@ -11,6 +11,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace sundrix::dialogs;
+using add_buddy_test::Click;
 using add_buddy_test::World;
 using Box = testing_stubs::FakeHomedeck::Box;
 
@@ -18,9 +19,7 @@ namespace {
 
 constexpr DWORD kContact = 4242;
 
-void Click(CWnd& dialog, int id) { (void)dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-
-void Type(CWnd& dialog, int id, const QString& text) {
+void ReplaceText(CWnd& dialog, int id, const QString& text) {
   auto* line = dialog.GetDlgItem(id)->widget()->findChild<QLineEdit*>();
   ASSERT_NE(line, nullptr);
   line->selectAll();
@@ -73,7 +72,7 @@ TEST_F(FolderDialogTest, BothButtonsMoveTheContactAndOnlyTheChatButtonSkipsAnEmp
     world.sessions->opened.clear();
     const auto dialog = Open();
     (void)static_cast<CComboBox*>(dialog->GetDlgItem(kIdAddToGroupFolders))->SetCurSel(c.item);
-    Type(*dialog, kIdAddToGroupRemark, c.remark);
+    ReplaceText(*dialog, kIdAddToGroupRemark, c.remark);
     Click(*dialog, c.button);
     ASSERT_EQ(world.presentation->moves.size(), 1u);
     EXPECT_EQ(world.presentation->moves[0], std::make_pair(kContact, c.folder));
@@ -130,7 +129,7 @@ TEST_F(FolderDialogTest, ANewFolderIsCreatedOnlyWhenTheServiceAgrees) {
     world.folders->addAnswer = c.immediate;
     CCreateNewGroup dialog(world.environment().lookUp, nullptr);
     QTimer::singleShot(0, [&] {
-      Type(dialog, kIdNewFolderName, u"股友"_s);
+      ReplaceText(dialog, kIdNewFolderName, u"股友"_s);
       Click(dialog, IDOK);
       if (c.reply) (void)world.folders->addSink->OnResult(c.reply, nullptr);
       if (dialog.IsWindowVisible()) Click(dialog, IDCANCEL);

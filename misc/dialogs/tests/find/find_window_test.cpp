@@ -146,7 +146,7 @@ ComPtr<IBaseData> Person(DWORD uin, const QString& name) {
   return person;
 }
 
-ComPtr<IBaseData> Group(DWORD id, DWORD option) {
+ComPtr<IBaseData> SearchResultGroup(DWORD id, DWORD option) {
   auto group = Data();
   (void)group->SetDword(u"dwGroupId", id);
   (void)group->SetStr(u"strGroupName", u"<i>群</i>");
@@ -417,7 +417,7 @@ TEST_F(FindWindowTest, TheGroupTabShowsTheMostActiveGroups) {
   // 15 numbers: the grid keeps 14; one record is known at once, the others come later.
   std::vector<DWORD> numbers;
   for (DWORD id = 101; id <= 115; ++id) numbers.push_back(id);
-  groups->known[101] = Group(101, 0);
+  groups->known[101] = SearchResultGroup(101, 0);
   auto popular = Data();
   (void)popular->SetArray(u"arrGroupIDs", BaseData::DwordArray(numbers).get());
   (void)groups->popularCallback->OnResult(CallbackResult::Success, 0, popular.get());
@@ -427,7 +427,7 @@ TEST_F(FindWindowTest, TheGroupTabShowsTheMostActiveGroups) {
   auto later = Data();
   ComPtr<IBaseArray> records;
   ASSERT_TRUE(BaseData::CreateArray(records.put()));
-  for (const DWORD id : {DWORD(108), DWORD(115)}) (void)records->AddData(Group(id, 0).get());
+  for (const DWORD id : {DWORD(108), DWORD(115)}) (void)records->AddData(SearchResultGroup(id, 0).get());
   (void)later->SetArray(u"arResults", records.get());
   (void)groups->callback->OnResult(CallbackResult::Success, 0, later.get());
   EXPECT_TRUE(grid.groups().contains(108));
@@ -506,13 +506,13 @@ TEST_F(FindWindowTest, NoResultAndLateRepliesShowNothingWrong) {
 }
 
 TEST_F(FindWindowTest, ARowAddsThePersonOrAsksToJoinTheGroup) {
-  groups->known[500] = Group(500, 0);
-  groups->known[600] = Group(600, 3);
+  groups->known[500] = SearchResultGroup(500, 0);
+  groups->known[600] = SearchResultGroup(600, 3);
   whileResultsRun = [&](CResultDlg& results) {
     (void)groups->searchSink->OnResult(CallbackResult::Success, Results({}, {500, 600, 700}).get());
     // 700 is unknown: the page waits for the server, which knows 500 and 600 only.
     ASSERT_TRUE(groups->callback);
-    auto reply = Results({Group(500, 0), Group(600, 3)});
+    auto reply = Results({SearchResultGroup(500, 0), SearchResultGroup(600, 3)});
     (void)groups->callback->OnResult(CallbackResult::Success, 0, reply.get());
     ASSERT_EQ(results.list().rowCount(), 2);
     EXPECT_EQ(results.pages().total(), 2);

@@ -20,7 +20,7 @@ namespace {
 constexpr DWORD kMember = 202;
 constexpr DWORD kClosed = 303;
 
-ComPtr<IBaseData> Group(DWORD id, DWORD option) {
+ComPtr<IBaseData> NumberedGroup(DWORD id, DWORD option) {
   ComPtr<IBaseData> group;
   EXPECT_TRUE(BaseData::CreateData(group.put()));
   (void)group->SetDword(u"dwGroupId", id);
@@ -63,7 +63,7 @@ TEST_F(HotGroupCardTest, RestingOnAPictureShowsTheCardOverItAndLeavingHidesIt) {
   CRecommendGroupDlg grid(lookUp, makeCard());
   ASSERT_TRUE(grid.Create(kRecommendGroupTemplate, &window));
   grid.ShowWindow(SW_SHOW);
-  for (const DWORD id : {DWORD(101), DWORD(102)}) groups->known[id] = Group(id, 0);
+  for (const DWORD id : {DWORD(101), DWORD(102)}) groups->known[id] = NumberedGroup(id, 0);
   ComPtr<IBaseData> popular;
   ASSERT_TRUE(BaseData::CreateData(popular.put()));
   (void)popular->SetArray(u"arrGroupIDs", BaseData::DwordArray({101, 102}).get());

@@ -10,7 +10,7 @@ using namespace sundrix::dialogs;
 namespace {
 
 constexpr DWORD kReported = 20002;
-constexpr DWORD kOther = 30003;
+constexpr DWORD kSomeoneElse = 30003;
 
 TEST(ReportPage, TheNewestTenOfTheReportedSenderOnly) {
   // Ids 1..50: odd ones by the reported person, even ones by someone else.
@@ -18,7 +18,7 @@ TEST(ReportPage, TheNewestTenOfTheReportedSenderOnly) {
   for (LONG id = 1; id <= 50; ++id) ids.push_back(id);
   const auto read = [](LONG id) -> std::optional<ReportRecord> {
     ReportRecord record;
-    record.sender = id % 2 ? kReported : kOther;
+    record.sender = id % 2 ? kReported : kSomeoneElse;
     record.showName = u"<b>Peer</b>"_s;
     record.time = 1772600000 + DWORD(id);
     record.markup = u"m%1"_s.arg(id);

@@ -7,12 +7,11 @@
 #include <speex/speex_preprocess.h>
 
 #include "speex/sound_input_sink.h"
+#include "speex/speech_rate.h"
 
 namespace audio {
 
 namespace {
-
-constexpr spx_int32_t kSampleRate = 8000;
 
 // Appends what fits of `data` to an accumulation buffer of `capacity` bytes.
 void accumulate(std::vector<BYTE>& buffer, const BYTE* data, int len, std::size_t capacity) {
@@ -25,9 +24,9 @@ void accumulate(std::vector<BYTE>& buffer, const BYTE* data, int len, std::size_
 struct CEchoCancel::States {
   States()
       : echo(speex_echo_state_init(kFrameSamples, kFilterLength)),
-        preprocessor(speex_preprocess_state_init(kFrameSamples, kSampleRate)) {
+        preprocessor(speex_preprocess_state_init(kFrameSamples, kSpeechSampleRate)) {
     speex_preprocess_ctl(preprocessor, SPEEX_PREPROCESS_SET_ECHO_STATE, echo);
-    spx_int32_t rate = kSampleRate;
+    spx_int32_t rate = kSpeechSampleRate;
     speex_echo_ctl(echo, SPEEX_ECHO_SET_SAMPLING_RATE, &rate);
   }
   ~States() {

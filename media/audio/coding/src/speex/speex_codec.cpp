@@ -9,6 +9,7 @@
 #include <speex/speex_preprocess.h>
 
 #include "shared/module_log.h"
+#include "speex/speech_rate.h"
 #include "speex/speex_codec_sink.h"
 
 namespace audio {
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int kQuality = 8;
 constexpr int kComplexity = 2;
-constexpr spx_int32_t kSampleRate = 8000;
 constexpr int kMaxEncodedBytes = 640;
 constexpr int kNoiseSuppressDb = -25;
 constexpr float kAgcLevel = 15000.0f;
@@ -37,7 +37,7 @@ struct CSpeexCodec::Coder {
     speex_encoder_ctl(encoder, SPEEX_GET_FRAME_SIZE, &frameSize);
     int complexity = kComplexity;
     speex_encoder_ctl(encoder, SPEEX_SET_COMPLEXITY, &complexity);
-    spx_int32_t rate = kSampleRate;
+    spx_int32_t rate = kSpeechSampleRate;
     speex_encoder_ctl(encoder, SPEEX_SET_SAMPLING_RATE, &rate);
 
     decoder = speex_decoder_init(&speex_nb_mode);
@@ -46,7 +46,7 @@ struct CSpeexCodec::Coder {
     speex_decoder_ctl(decoder, SPEEX_SET_SAMPLING_RATE, &rate);
     speex_bits_init(&decodeBits);
 
-    preprocessor = speex_preprocess_state_init(frameSize > 0 ? frameSize : kFrameSamples, kSampleRate);
+    preprocessor = speex_preprocess_state_init(frameSize > 0 ? frameSize : kFrameSamples, kSpeechSampleRate);
     int on = 1;
     speex_preprocess_ctl(preprocessor, SPEEX_PREPROCESS_SET_DENOISE, &on);
     int suppress = kNoiseSuppressDb;

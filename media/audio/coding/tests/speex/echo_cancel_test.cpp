@@ -9,7 +9,7 @@
 
 namespace {
 
-class Sink final : public audio::ISoundInPutSink {
+class NearEndRecorder final : public audio::ISoundInPutSink {
  public:
   void OnSoundInPutData(const BYTE* pcm, int len) override {
     sizes.push_back(len);
@@ -34,7 +34,8 @@ double rms(const BYTE* bytes, std::size_t size) {
     std::memcpy(&v, bytes + i, 2);
     sum += double(v) * v;
   }
-  return std::sqrt(sum / double(size / 2));
+  const std::size_t samples = size / 2;
+  return std::sqrt(sum / double(samples));
 }
 
 }  // namespace
@@ -44,7 +45,7 @@ TEST(EchoCancel, CapturedBlocksPassUnchangedUnlessBothSidesAreOpen) {
   echo.SetEnabled(true);
   echo.SetCaptureRunning(true);  // playback closed
   const std::vector<BYTE> block = toneBytes(port::toneSource(440.0, 9000), 1280);
-  Sink sink;
+  NearEndRecorder sink;
   echo.AddNearEnd(block.data(), 1280, sink);
   echo.AddNearEnd(block.data(), 700, sink);
   EXPECT_EQ(sink.sizes, (std::vector<int>{1280, 700}));
@@ -52,7 +53,7 @@ TEST(EchoCancel, CapturedBlocksPassUnchangedUnlessBothSidesAreOpen) {
 
   // Open, with nothing played yet: frames of 320 bytes, unchanged; the rest waits.
   echo.SetPlaybackRunning(true);
-  Sink framed;
+  NearEndRecorder framed;
   echo.AddNearEnd(block.data(), 700, framed);
   EXPECT_EQ(framed.sizes, (std::vector<int>{320, 320}));
   EXPECT_EQ(framed.bytes, std::vector<BYTE>(block.begin(), block.begin() + 640));
@@ -68,7 +69,7 @@ TEST(EchoCancel, SoundPlayedIsTakenOutOfWhatIsCaptured) {
   echo.SetPlaybackRunning(true);
   const auto far = port::toneSource(440.0, 9000);
   const auto near = port::toneSource(440.0, 4500);  // the same sound, quieter, as the room echoes it
-  Sink sink;
+  NearEndRecorder sink;
   for (int i = 0; i < 300; ++i) {  // 12 s in blocks of 40 ms
     const std::vector<BYTE> played = toneBytes(far, 1280);
     echo.AddFarEnd(played.data(), 1280);
@@ -90,7 +91,7 @@ TEST(EchoCancel, PlayedSoundIsForgottenWhileCaptureIsClosed) {
 
   echo.SetCaptureRunning(true);
   const std::vector<BYTE> captured = toneBytes(port::toneSource(440.0, 4500), 1280);
-  Sink sink;
+  NearEndRecorder sink;
   echo.AddNearEnd(captured.data(), 1280, sink);
   EXPECT_EQ(sink.bytes, captured);  // no far end to cancel: unchanged
 }

@@ -18,7 +18,7 @@ constexpr int kFrameBytes = audio::CSpeexCodec::kFrameBytes;
 
 // Keeps what the codec reports; with `loopBack`, hands each encoded frame to the decoder, as
 // the device test does.
-class Sink final : public audio::ISpeexCodecSink {
+class CodecOutputRecorder final : public audio::ISpeexCodecSink {
  public:
   void OnEncodedFrame(const BYTE* data, int len, DWORD tag) override {
     {
@@ -88,7 +88,7 @@ void finishEncoding(audio::CSpeexCodec& codec) {
 }  // namespace
 
 TEST(SpeexCodec, CapturedBlocksBecomeFramesOf38BytesInOrder) {
-  Sink sink;
+  CodecOutputRecorder sink;
   audio::CSpeexCodec codec(&sink, 0);
   const std::vector<BYTE> voice = soundOf(port::toneSource(440.0, 12000), 4);
   codec.AddEncodeData(voice.data(), int(voice.size()));  // one 1280-byte block
@@ -99,7 +99,7 @@ TEST(SpeexCodec, CapturedBlocksBecomeFramesOf38BytesInOrder) {
   for (const auto& frame : frames) EXPECT_EQ(frame.size(), 38u);
 
   // The same frames from a second coder, one by one, come out the same: the order is kept.
-  Sink single;
+  CodecOutputRecorder single;
   audio::CSpeexCodec again(&single, 0);
   again.StartEncodeThread();
   for (int i = 0; i < 4; ++i) {
@@ -110,7 +110,7 @@ TEST(SpeexCodec, CapturedBlocksBecomeFramesOf38BytesInOrder) {
 }
 
 TEST(SpeexCodec, AHundredAndThreeHundredBytesMakeTwoFrames) {
-  Sink sink;
+  CodecOutputRecorder sink;
   audio::CSpeexCodec codec(&sink, 0);
   const std::vector<BYTE> voice = soundOf(port::toneSource(440.0, 12000), 2);
   codec.AddEncodeData(voice.data(), 100);
@@ -121,7 +121,7 @@ TEST(SpeexCodec, AHundredAndThreeHundredBytesMakeTwoFrames) {
 }
 
 TEST(SpeexCodec, ALongSilenceIsSentFor699FramesUntilVoiceReturns) {
-  Sink sink;
+  CodecOutputRecorder sink;
   audio::CSpeexCodec codec(&sink, 0);
   ASSERT_TRUE(codec.GetSilenceSuppress());
   addInBlocks(codec, std::vector<BYTE>(700 * kFrameBytes, 0));
@@ -143,7 +143,7 @@ TEST(SpeexCodec, ALongSilenceIsSentFor699FramesUntilVoiceReturns) {
   EXPECT_EQ(sink.encodedCount(), afterVoice + 10);
 
   // Without suppression, silence is always sent.
-  Sink all;
+  CodecOutputRecorder all;
   audio::CSpeexCodec plain(&all, 0);
   plain.SetSilenceSuppress(false);
   addInBlocks(plain, std::vector<BYTE>(720 * kFrameBytes, 0));
@@ -153,7 +153,7 @@ TEST(SpeexCodec, ALongSilenceIsSentFor699FramesUntilVoiceReturns) {
 }
 
 TEST(SpeexCodec, A440HzToneKeepsItsFrequencyThroughTheCodec) {
-  Sink sink;
+  CodecOutputRecorder sink;
   audio::CSpeexCodec codec(&sink, 7);
   sink.loopBack = &codec;
   constexpr int kFrames = 100;  // one second

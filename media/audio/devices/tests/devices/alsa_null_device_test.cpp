@@ -34,8 +34,6 @@ class AlsaNullDeviceTest : public ::testing::Test {
   std::shared_ptr<port::SoundDevice> m_previous;
 };
 
-}  // namespace
-
 TEST_F(AlsaNullDeviceTest, CaptureAndPlaybackCloseWhileTheDeviceRunsUnpaced) {
   ASSERT_TRUE(core.started());
   ASSERT_EQ(mgr->SetRecordMode(1), S_OK);
@@ -49,5 +47,7 @@ TEST_F(AlsaNullDeviceTest, CaptureAndPlaybackCloseWhileTheDeviceRunsUnpaced) {
   EXPECT_EQ(mgr->CloseSoundOutPutDevice(), S_OK);
   EXPECT_EQ(mgr->ReleaseSound(), S_OK);
 }
+
+}  // namespace
 
 }  // namespace audio

@@ -136,8 +136,6 @@ class AudioDeviceMgrTest : public ::testing::Test {
   std::shared_ptr<port::SoundDevice> m_previous;
 };
 
-}  // namespace
-
 TEST_F(AudioDeviceMgrTest, InitSoundCountsReferencesAndOpensTheDevicesOnlyOnTheFirst) {
   mgr = makeMgr();
   EXPECT_EQ(mgr->InitSound(nullptr, 0, 0, 0, 0), S_OK);
@@ -320,5 +318,7 @@ TEST_F(AudioDeviceMgrTest, AToneCapturedByOneManagerIsHeardOnAnothersSpeakersAtI
   EXPECT_GE(windows.total, 4);
   EXPECT_GE(windows.holding * 3, windows.total * 2) << windows.holding << " of " << windows.total;
 }
+
+}  // namespace
 
 }  // namespace audio

@@ -58,8 +58,6 @@ class SoundDeviceTestTest : public ::testing::Test {
   std::shared_ptr<port::SoundDevice> m_previous;
 };
 
-}  // namespace
-
 TEST_F(SoundDeviceTestTest, EachCapturedBlockReportsItsPeakAfterTheGain) {
   test.SetGain(5);  // a start sets 30 again
   ASSERT_TRUE(test.Start(window, GUID{}, GUID{}));
@@ -120,3 +118,5 @@ TEST_F(SoundDeviceTestTest, AMissingDeviceFailsTheStart) {
   test.Stop();
   for (const port::RecordedStream& stream : device->streams()) EXPECT_TRUE(stream.closed);
 }
+
+}  // namespace

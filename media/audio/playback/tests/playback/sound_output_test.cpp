@@ -47,8 +47,6 @@ bool countsFrom(const std::vector<std::int16_t>& samples, std::size_t from, std:
   return true;
 }
 
-}  // namespace
-
 TEST_F(SoundOutputTest, PlaysOnceMoreThan25600BytesWaitAndStopsAt1280) {
   ASSERT_TRUE(output.CreateDevice(GUID{}));
   addCounting(25600);
@@ -143,3 +141,5 @@ TEST_F(SoundOutputTest, ClosingEndsAPlayThreadThatWaitsForTheDevice) {
   EXPECT_EQ(output.PlayRingCount(), 0u);  // what was left is dropped with the thread
   EXPECT_FALSE(output.IsPlaying());
 }
+
+}  // namespace

@@ -57,8 +57,6 @@ class SpeakerMixerTest : public ::testing::Test {
   audio::CSpeakerMixer mixer{speakers, output, recorder, [this] { return now.load(); }};
 };
 
-}  // namespace
-
 TEST_F(SpeakerMixerTest, OneSpeakerIsPassedOnUnmixedUpToASecondARound) {
   addSpeaker(7);
   decoded(7, 110, -1234);  // 35200 bytes
@@ -144,3 +142,5 @@ TEST_F(SpeakerMixerTest, TheThreadForgetsEverySpeakerWhenItEnds) {
   EXPECT_TRUE(mixer.Stop());
   EXPECT_EQ(speakers.Size(), 0u);
 }
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "capture/capture_desktop.h"
 #include "capture/capture_dlg.h"
 #include "capture/capture_ids.h"
+#include "capture/panel_colours.h"
 #include "capture/picture_file.h"
 #include "port/ui/dialog_service.h"
 #include "port/ui/gdi.h"
@@ -16,8 +17,6 @@ using namespace Qt::StringLiterals;
 namespace camera {
 namespace {
 
-constexpr COLORREF kBackground = RGB(216, 241, 255);
-constexpr COLORREF kBorder = RGB(80, 143, 191);
 constexpr COLORREF kChecked = RGB(167, 222, 253);
 constexpr COLORREF kPressed = RGB(80, 141, 193);
 constexpr int kButtonWidth = 20;
@@ -123,7 +122,7 @@ int CCaptureToolBar::ButtonAt(CPoint point) const {
 void CCaptureToolBar::Paint(CDC* dc) {
   CRect client;
   GetClientRect(&client);
-  dc->FillSolidRect(client, kBackground);
+  dc->FillSolidRect(client, kPanelBackground);
   QPainter* painter = dc->painter();
   if (!painter) return;
   for (int i = 0; i < kButtonCount; ++i) {
@@ -313,7 +312,7 @@ LRESULT CCaptureToolBarDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
       auto* dc = reinterpret_cast<CDC*>(wParam);
       CRect client;
       GetClientRect(&client);
-      dc->FillSolidRect(client, kBackground);
+      dc->FillSolidRect(client, kPanelBackground);
       return TRUE;
     }
     case WM_PAINT: {
@@ -322,7 +321,7 @@ LRESULT CCaptureToolBarDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         CRect client;
         GetClientRect(&client);
         painter->setBrush(Qt::NoBrush);
-        painter->setPen(QPen(toQColor(kBorder), 1));
+        painter->setPen(QPen(toQColor(kPanelBorder), 1));
         painter->drawRoundedRect(QRectF(0.5, 0.5, client.Width() - 1, client.Height() - 1), 2, 2);
         painter->setPen(QPen(Qt::white, 1));
         painter->drawRoundedRect(QRectF(1.5, 1.5, client.Width() - 3, client.Height() - 3), 1, 1);

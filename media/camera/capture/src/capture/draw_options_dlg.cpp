@@ -4,6 +4,7 @@
 
 #include "capture/capture_dlg.h"
 #include "capture/capture_ids.h"
+#include "capture/panel_colours.h"
 #include "port/ui/gdi.h"
 #include "shared/path_util.h"
 #include "storage/config.h"
@@ -25,8 +26,6 @@ struct FontSize {
 constexpr FontSize kFontSizes[] = {{-8, {34, 15}},  {-9, {34, 16}},  {-10, {39, 17}}, {-11, {44, 19}}, {-12, {44, 20}},
                                    {-14, {54, 23}}, {-16, {59, 25}}, {-18, {64, 28}}, {-20, {74, 31}}, {-22, {79, 33}}};
 
-constexpr COLORREF kBackground = RGB(216, 241, 255);
-constexpr COLORREF kBorder = RGB(80, 143, 191);
 constexpr COLORREF kCellFrame = RGB(177, 208, 232);
 
 // The mode whose width a panel last took, shared by every panel; -1 before the first.
@@ -111,11 +110,11 @@ void CDrawOptionsDlg::Paint(CDC* dc) {
   GetClientRect(&client);
   if (client.Width() != width)
     SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, width, kHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  dc->FillSolidRect(client, kBackground);
+  dc->FillSolidRect(client, kPanelBackground);
   QPainter* painter = dc->painter();
   if (painter) {
     painter->setBrush(Qt::NoBrush);
-    painter->setPen(QPen(toQColor(kBorder), 1));
+    painter->setPen(QPen(toQColor(kPanelBorder), 1));
     painter->drawRoundedRect(QRectF(0.5, 0.5, client.Width() - 1, client.Height() - 1), 2, 2);
     painter->setPen(QPen(Qt::white, 1));
     painter->drawRoundedRect(QRectF(1.5, 1.5, client.Width() - 3, client.Height() - 3), 1, 1);

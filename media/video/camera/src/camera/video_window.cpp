@@ -15,7 +15,7 @@
 namespace fauxcam {
 namespace {
 
-constexpr char16_t kTag[] = u"CDlgVirualVideo";
+constexpr char16_t kWindowLogTag[] = u"CDlgVirualVideo";
 constexpr LONG kChannelKind = 2;
 
 }  // namespace
@@ -62,7 +62,7 @@ void CDlgVirualVideo::StartVideo() {
     }
     const QRect rect = VideoRect();
     m_capture.StartCapture(camera, m_hWnd, rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1, this);
-    ModuleLog::Write(u"-", __LINE__, u"--", 2, kTag, u" 老师 开启视频");
+    ModuleLog::Write(u"-", __LINE__, u"--", 2, kWindowLogTag, u" 老师 开启视频");
   }
   const ComPtr<IVideoCenter> center = FindService<IVideoCenter>(m_services);
   if (!center) return;

@@ -27,9 +27,11 @@ namespace {
 using testing_stubs::FakeClipvault;
 
 // The lecture window: records the messages the manager sends it.
-class LectureWindow final : public CWnd {
+class ZoomWatchingLectureWindow final : public CWnd {
  public:
-  LectureWindow() { EXPECT_TRUE(CreateEx(0, QString(), QString(), WS_POPUP, RECT{0, 0, 600, 450}, nullptr, 0)); }
+  ZoomWatchingLectureWindow() {
+    EXPECT_TRUE(CreateEx(0, QString(), QString(), WS_POPUP, RECT{0, 0, 600, 450}, nullptr, 0));
+  }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == kMsgZoomClosed) messages.emplace_back(message, int(wParam));
     return CWnd::WindowProc(message, wParam, lParam);
@@ -74,7 +76,7 @@ class FauxcamMgrTest : public ::testing::Test {
   }
 
   ComPtr<FakeClipvault> recorder = FakeClipvault::create();
-  LectureWindow parent;
+  ZoomWatchingLectureWindow parent;
   ComPtr<CFauxcamMgr> manager = CFauxcamMgr::create([this](REFIID riid, void** out) -> HRESULT {
     if (riid == uuidof<IClipvaultMgr>()) return recorder->QueryInterface(riid, out);
     return E_NOINTERFACE;

@@ -37,9 +37,11 @@ namespace {
 
 using testing_support::runUntil;
 
-class LectureWindow final : public CWnd {
+class RegionWatchingLectureWindow final : public CWnd {
  public:
-  LectureWindow() { EXPECT_TRUE(CreateEx(0, QString(), QString(), WS_POPUP, RECT{0, 0, 600, 450}, nullptr, 0)); }
+  RegionWatchingLectureWindow() {
+    EXPECT_TRUE(CreateEx(0, QString(), QString(), WS_POPUP, RECT{0, 0, 600, 450}, nullptr, 0));
+  }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == kMsgRegionChosen) regionModes.push_back(int(wParam));
     return CWnd::WindowProc(message, wParam, lParam);
@@ -138,7 +140,7 @@ class RegionDialogTest : public ::testing::Test {
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, code), 0);
   }
 
-  LectureWindow parent;
+  RegionWatchingLectureWindow parent;
   ComPtr<VideoSizeSetting> settings = VideoSizeSetting::create();
   ComPtr<RoomGroup> group = RoomGroup::create();
   ComPtr<testing_stubs::FakeGroupMgr> groups = testing_stubs::FakeGroupMgr::create();

@@ -9,7 +9,7 @@
 namespace fauxcam {
 namespace {
 
-constexpr char16_t kTag[] = u"CDlgVirualVideo::OnRecVideoData";
+constexpr char16_t kSendLogTag[] = u"CDlgVirualVideo::OnRecVideoData";
 
 }  // namespace
 
@@ -30,14 +30,14 @@ void FrameSender::OnFrame(std::span<const BYTE> frame) {
   std::vector<BYTE> image;
   int error = 0;
   if (!CompressImage(frame, image, error)) {
-    ModuleLog::Write(u"-", __LINE__, u"--", 2, kTag, u"err=%d,BufSize=%d", error, int(frame.size()));
+    ModuleLog::Write(u"-", __LINE__, u"--", 2, kSendLogTag, u"err=%d,BufSize=%d", error, int(frame.size()));
     return;
   }
   if (image != m_lastSent || m_forceFull) {
     m_forceFull = false;
     StopTimer();
     if (image.size() > kMaxFullFrame) {
-      ModuleLog::Write(u"-", __LINE__, u"--", 2, kTag, u"lOutSize=%d", int(image.size()));
+      ModuleLog::Write(u"-", __LINE__, u"--", 2, kSendLogTag, u"lOutSize=%d", int(image.size()));
       return;
     }
     m_lastSent = image;
