@@ -19,8 +19,6 @@ namespace {
 
 using testing_support::FakeHttpServer;
 
-const QByteArray kKey = "kt20486353";
-
 // The window's side as the worker sees it: records what it is told and answers questions.
 class RecordingView : public UpgradeView {
  public:
@@ -99,7 +97,8 @@ class UpgradeRun : public ::testing::Test {
     return m;
   }
   void publish(const ModuleList& modules, const QString& listUrl = QString()) {
-    m_files.insert("/list.zip", testing_upgrade::VersionListBytes(QStringLiteral("8.2.0"), modules, kKey));
+    m_files.insert("/list.zip",
+                   testing_upgrade::VersionListBytes(QStringLiteral("8.2.0"), modules, testing_upgrade::kShippedKey));
     writeFile(
         m_folders.SettingsFile(),
         "[System]\nPatchURL=" + (listUrl.isEmpty() ? m_server.url(QStringLiteral("/list.zip")) : listUrl).toUtf8() +
@@ -136,7 +135,7 @@ class UpgradeRun : public ::testing::Test {
   }
   ModuleList state() const {
     ModuleList modules;
-    EXPECT_TRUE(ReadState(modules, m_folders.StateFile(), nullptr, kKey));
+    EXPECT_TRUE(ReadState(modules, m_folders.StateFile(), nullptr, testing_upgrade::kShippedKey));
     return modules;
   }
   int moduleRequests() const {

@@ -18,8 +18,6 @@ namespace {
 
 using testing_support::FakeHttpServer;
 
-const QByteArray kKey = "kt20486353";
-
 class ProgramRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -45,7 +43,8 @@ class ProgramRun : public ::testing::Test {
     module.version = QStringLiteral("3.3");
     module.downAddress = m_server.url(QStringLiteral("/m/libplugin.so"));
     m_files.insert("/m/libplugin.so", "new plugin");
-    m_files.insert("/list.zip", testing_upgrade::VersionListBytes(QStringLiteral("3.3.0"), {module}, kKey));
+    m_files.insert("/list.zip",
+                   testing_upgrade::VersionListBytes(QStringLiteral("3.3.0"), {module}, testing_upgrade::kShippedKey));
     write(working() + QStringLiteral("/Renewkit.ini"),
           "[System]\nPatchURL=" + m_server.url(QStringLiteral("/list.zip")).toUtf8() + "\nPatchVer=list.zip\n");
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include <QString>
@@ -10,6 +11,9 @@
 #include "port/guid.h"
 
 namespace shipped {
+
+// A text as gtest prints it in a failure message.
+inline std::string Text(const QString& text) { return text.toStdString(); }
 
 struct ComponentEntry {
   QString name;

@@ -101,8 +101,6 @@ constexpr Forwarder kForwarders[] = {
 constexpr GUID kPushPoint = "{64A4DA25-56D4-4D44-9DB3-4895C36E260D}"_guid;         // ICSReceiverSink
 constexpr GUID kPeerRequestPoint = "{8ABC4C94-C172-480F-8BB3-922532C83B28}"_guid;  // ILongCnnRequestHandler
 
-std::string Text(const QString& text) { return text.toStdString(); }
-
 const testing_config::UnservedLookUp* Unserved(const GUID& id) {
   for (const auto& entry : testing_config::kUnservedLookUps)
     if (entry.id == id) return &entry;

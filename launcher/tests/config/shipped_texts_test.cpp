@@ -9,6 +9,7 @@
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "shared/misc_util.h"
+#include "shipped_config.h"
 #include "source_modules.h"
 #include "text_key_scan.h"
 
@@ -180,8 +181,6 @@ constexpr FormatText kFormats[] = {
 // Addresses an installation sets, shipped empty: the stock panel's news strip shows only its
 // frame until one is set.
 const QStringList kEmptyUntilDeployed{u"GetScrollNewsUrl"_s};
-
-std::string Text(const QString& text) { return text.toStdString(); }
 
 ComPtr<IBaseData> ShippedContent() {
   QFile file(QStringLiteral(ZV_LAUNCHER_DATA_DIR) + u"/content.tdc"_s);

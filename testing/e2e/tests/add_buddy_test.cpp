@@ -28,7 +28,7 @@ constexpr int kVerificationEdit = 3660;
 constexpr int kAddButton = 3664;
 constexpr int kRequestMessage = 3716;
 constexpr int kAcceptChoice = 3818;
-constexpr int kAnswerOk = 1;
+constexpr int kRequestAnswerOk = 1;
 
 class FindAndAddBuddyTest : public TwoClientsTest {
  protected:
@@ -100,7 +100,7 @@ TEST_F(FindAndAddBuddyTest, AUserFoundByNumberIsAskedAndAcceptsAndBothListTheOth
   })) << asked.toStdString();
   EXPECT_TRUE(asked.contains(QString::number(kAlice.uin))) << asked.toStdString();
   EXPECT_TRUE(m_peer.control(addWindow, kAcceptChoice)[u"checked"_s].toBool());
-  m_peer.click(addWindow, kAnswerOk);
+  m_peer.click(addWindow, kRequestAnswerOk);
   ASSERT_TRUE(m_platform.waitForLine(u"answer %1 %2 accept"_s.arg(kDave.uin).arg(kAlice.uin)));
 
   // Both list the other among the buddies.

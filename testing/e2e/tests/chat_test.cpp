@@ -13,6 +13,7 @@
 
 #include "client_fixture.h"
 #include "interfaces/msg_storage.h"
+#include "scenario_controls.h"
 #include "testing/log_reader.h"
 
 using namespace Qt::StringLiterals;
@@ -20,11 +21,8 @@ using namespace Qt::StringLiterals;
 namespace e2e {
 namespace {
 
-constexpr int kMessageView = 533;
-constexpr int kInputBox = 538;
 constexpr int kGroupMessageView = 659;
 constexpr int kGroupInputBox = 661;
-constexpr int kTabGroups = 103;
 
 // The message view and input box of a kind of window.
 struct Boxes {

@@ -11,14 +11,12 @@
 #include <QJsonDocument>
 
 #include "client_fixture.h"
+#include "scenario_controls.h"
 
 using namespace Qt::StringLiterals;
 
 namespace e2e {
 namespace {
-
-constexpr int kMessageView = 533;
-constexpr int kInputBox = 538;
 
 // The files that the in-text objects of a rich text box show: "OSRoot:" paths as plain ones,
 // a path under a folder alias ("UserDataImage:name.jpg") as the file of that name in the home.

@@ -1,6 +1,7 @@
 // The question centre as a user reaches it: the main window's question button opens it on
 // the tab of questions to answer, one page, and a second press keeps the one window.
 #include "client_fixture.h"
+#include "scenario_controls.h"
 
 using namespace Qt::StringLiterals;
 
@@ -9,7 +10,6 @@ namespace {
 
 constexpr int kQuestionButton = 6316;
 constexpr int kPageText = 720;
-constexpr int kQuestionList = 9005;
 
 class QuestionCentreTest : public ClientTest {
  protected:

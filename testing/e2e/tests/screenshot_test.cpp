@@ -13,6 +13,7 @@
 #include <QJsonArray>
 
 #include "client_fixture.h"
+#include "scenario_controls.h"
 #include "support/x_pointer.h"
 
 using namespace Qt::StringLiterals;
@@ -20,11 +21,9 @@ using namespace Qt::StringLiterals;
 namespace e2e {
 namespace {
 
-constexpr int kMessageView = 533;
-constexpr int kInputBox = 538;
 constexpr int kQuickBar = 59413;
 constexpr int kQuickCapture = 1003;
-constexpr int kMenuCopy = 1006;
+constexpr int kCaptureMenuCopy = 1006;
 constexpr int kSizeLabel = 48;
 constexpr int kCaptureToolBar = 28;
 const QString kCaptureWindow = u"截图工具"_s;
@@ -104,10 +103,11 @@ TEST_F(ScreenshotTest, ASelectedRegionReachesTheBuddy) {
   pointer.Release(3);
   ASSERT_TRUE(m_client.waitUntil([&] {
     const QJsonArray menus = m_client.ask({{u"op"_s, u"menus"_s}}).value(u"items"_s).toArray();
-    return std::any_of(menus.begin(), menus.end(),
-                       [](const QJsonValue& item) { return item.toObject().value(u"id"_s).toInt() == kMenuCopy; });
+    return std::any_of(menus.begin(), menus.end(), [](const QJsonValue& item) {
+      return item.toObject().value(u"id"_s).toInt() == kCaptureMenuCopy;
+    });
   }));
-  m_client.choose(kMenuCopy);
+  m_client.choose(kCaptureMenuCopy);
   ASSERT_TRUE(m_client.waitUntil([&] { return !m_client.isShown(kCaptureWindow); }));
 
   // The chat window pasted the capture into its input box.

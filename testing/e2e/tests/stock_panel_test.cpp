@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "client_fixture.h"
+#include "scenario_controls.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,7 +19,6 @@ constexpr int kNewsStrip = 5005;
 constexpr int kStockSearchButton = 7066;
 constexpr int kAddBox = 34305;
 constexpr int kAddBoxEdit = 34306;
-constexpr int kOwnStockSheet = 26113;
 constexpr int kSortBar = 10086;
 // 招商银行 (600036) of the demo platform, not among Alice's own stocks.
 constexpr int kZsyhIndex = 4;

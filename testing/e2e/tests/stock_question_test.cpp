@@ -8,20 +8,19 @@
 #include <QJsonArray>
 
 #include "client_fixture.h"
+#include "scenario_controls.h"
 
 using namespace Qt::StringLiterals;
 
 namespace e2e {
 namespace {
 
-constexpr int kTabGroups = 103;
 constexpr int kGroupToolBar = 59412;
 constexpr int kGroupQuestionButton = 120009;
 constexpr int kMainQuestionButton = 6316;
 constexpr int kSearchEdit = 4007;
 constexpr int kQuestionText = 712;
 constexpr int kSend = 1;
-constexpr int kQuestionList = 9005;
 constexpr int kQuestionTabs = 9007;
 constexpr int kTabMyQuestions = 502;
 constexpr int kAnswerText = 6302;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "client_fixture.h"
+#include "scenario_controls.h"
 #include "testing/event_loop.h"
 
 using namespace Qt::StringLiterals;
@@ -17,10 +18,9 @@ namespace {
 // and 000001.
 const std::set<WORD> kMarketIndexes{1, 2};
 const std::set<WORD> kAlicesStocks{3, 5, 6};
-// Her first own stock, 600000, and the own-stock list sheet of the main window's stock page.
+// Her first own stock, 600000.
 constexpr int kPfyhIndex = 3;
 constexpr char16_t kPfyhName[] = u"浦发银行";
-constexpr int kOwnStockSheet = 26113;
 
 class StockTest : public ClientTest {
  protected:

@@ -15,6 +15,9 @@
 
 namespace testing_upgrade {
 
+// The key the shipped settings seal version lists and state files with.
+inline const QByteArray kShippedKey = "kt20486353";
+
 inline QByteArray VersionListBytes(const QString& text, const renewkit::ModuleList& modules, const QByteArray& key) {
   return renewkit::SealEnvelope(port::toCp936(text) + '\0' + renewkit::EncodeModules(modules), key);
 }
