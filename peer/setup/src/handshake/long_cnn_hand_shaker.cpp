@@ -20,8 +20,6 @@
 namespace peerway {
 namespace {
 
-using namespace HandShakerState;
-
 constexpr char16_t kHandShakerTag[] = u"CLongCnnHandShaker";
 constexpr DWORD kTempKeySize = 16;
 constexpr LONG kWaitForReply = 1;
@@ -100,7 +98,7 @@ HRESULT CLongCnnHandShaker::SetOwner(ILongCnnHandShakerSink* owner) {
 // ---- operations ----
 
 HRESULT CLongCnnHandShaker::Request(IBaseData* config, IBaseData* extensions) {
-  if (!m_owner || m_state != kIdle) return E_ACCESSDENIED;
+  if (!m_owner || m_state != HandShakerState::kIdle) return E_ACCESSDENIED;
   if (!config) return E_INVALIDARG;
   DWORD peerUin = 0;
   DWORD sessionId = 0;
@@ -124,13 +122,13 @@ HRESULT CLongCnnHandShaker::Request(IBaseData* config, IBaseData* extensions) {
   m_peerUin = peerUin;
   m_application = application;
   m_sessionId = sessionId;
-  m_state = kRequestSent;
+  m_state = HandShakerState::kRequestSent;
   return S_OK;
 }
 
 HRESULT CLongCnnHandShaker::AcceptIncoming(IBuffer* body, IBaseData* pushHeader, IBaseData** request,
                                            IBaseData** context) {
-  if (!m_owner || m_state != kIdle || !pushHeader || !request) return E_ACCESSDENIED;
+  if (!m_owner || m_state != HandShakerState::kIdle || !pushHeader || !request) return E_ACCESSDENIED;
   if (!body) return E_INVALIDARG;
   DWORD peerUin = 0;
   if (FAILED(pushHeader->GetDword(u"dwFromUin", &peerUin))) return E_INVALIDARG;
@@ -153,41 +151,42 @@ HRESULT CLongCnnHandShaker::AcceptIncoming(IBuffer* body, IBaseData* pushHeader,
   m_peerUin = peerUin;
   m_sessionId = sessionId;
   m_application = application;
-  m_state = kIncomingTaken;
+  m_state = HandShakerState::kIncomingTaken;
   *request = incoming.detach();
   if (context) *context = contextData.detach();
   return S_OK;
 }
 
 HRESULT CLongCnnHandShaker::Reply(IBaseData* config, IBaseData* extensions) {
-  if (!m_owner || !m_peerUin || !m_sessionId || m_state != kIncomingTaken) return E_ACCESSDENIED;
+  if (!m_owner || !m_peerUin || !m_sessionId || m_state != HandShakerState::kIncomingTaken) return E_ACCESSDENIED;
   const ComPtr<IBaseData> reply =
       BuildHandshake(LongCnnCmd::kHandshakeReply, m_peerUin, m_sessionId, m_application, config, extensions);
   if (!reply) return E_FAIL;
   if (const HRESULT hr = Send(reply.get()); hr != S_OK) return hr;
   m_request = reply;
-  m_state = kReplySent;
+  m_state = HandShakerState::kReplySent;
   return S_OK;
 }
 
 HRESULT CLongCnnHandShaker::Refuse(IBaseData* reason) {
-  if (!m_owner || !m_peerUin || !m_sessionId || m_state != kIncomingTaken) return E_ACCESSDENIED;
+  if (!m_owner || !m_peerUin || !m_sessionId || m_state != HandShakerState::kIncomingTaken) return E_ACCESSDENIED;
   const ComPtr<IBaseData> refusal = BuildCancel(LongCnnCmd::kResponderRefuses, LongCnnCmd::kCancelRefusal, reason);
   if (!refusal) return E_FAIL;
   if (const HRESULT hr = Send(refusal.get()); hr != S_OK) return hr;
   m_request = refusal;
-  m_state = kRefusalSent;
+  m_state = HandShakerState::kRefusalSent;
   return S_OK;
 }
 
 HRESULT CLongCnnHandShaker::Ignore(IBaseData*) {
-  if (m_state != kIncomingTaken) return E_ACCESSDENIED;
-  m_state = kIgnored;
+  if (m_state != HandShakerState::kIncomingTaken) return E_ACCESSDENIED;
+  m_state = HandShakerState::kIgnored;
   return S_OK;
 }
 
 HRESULT CLongCnnHandShaker::Cancel(IBaseData* reason) {
-  if (!m_owner || !m_peerUin || !m_sessionId || m_state == kCancelSent || m_state == kCancelledByPeer)
+  if (!m_owner || !m_peerUin || !m_sessionId || m_state == HandShakerState::kCancelSent ||
+      m_state == HandShakerState::kCancelledByPeer)
     return E_ACCESSDENIED;
   const WORD cancelType = ValueOr<WORD>(reason, u"wCancelType", &IBaseData::GetWord, LongCnnCmd::kCancelByCaller);
   const ComPtr<IBaseData> cancel = BuildCancel(LongCnnCmd::kRequesterCancels, cancelType, reason);
@@ -195,12 +194,12 @@ HRESULT CLongCnnHandShaker::Cancel(IBaseData* reason) {
   WithdrawPending();
   if (const HRESULT hr = Send(cancel.get()); hr != S_OK) return hr;
   m_request = cancel;
-  m_state = kCancelSent;
+  m_state = HandShakerState::kCancelSent;
   return S_OK;
 }
 
 HRESULT CLongCnnHandShaker::GetInfo(GUID* application, DWORD* sessionId, DWORD* peerUin, DWORD) const {
-  if (m_state == kIdle) return E_ACCESSDENIED;
+  if (m_state == HandShakerState::kIdle) return E_ACCESSDENIED;
   if (!application || !sessionId || !peerUin) return E_INVALIDARG;
   *application = m_application;
   *sessionId = m_sessionId;
@@ -244,20 +243,20 @@ void CLongCnnHandShaker::OnAcknowledged(IBaseData* request, bool delivered, IBas
   ComPtr<IBaseData> data(failure);
   if (!data && !BaseData::CreateData(data.put())) return;
   switch (m_state) {
-    case kRequestSent:
+    case HandShakerState::kRequestSent:
       if (!delivered) Unsubscribe();
-      m_state = delivered ? kRequestDelivered : kIdle;
+      m_state = delivered ? HandShakerState::kRequestDelivered : HandShakerState::kIdle;
       Report(delivered ? HandShakerEvent::kRequestDelivered : HandShakerEvent::kRequestFailed, data.get());
       return;
-    case kReplySent:
-      if (!delivered) m_state = kIncomingTaken;
+    case HandShakerState::kReplySent:
+      if (!delivered) m_state = HandShakerState::kIncomingTaken;
       Report(delivered ? HandShakerEvent::kReplyDelivered : HandShakerEvent::kReplyFailed, data.get());
       return;
-    case kRefusalSent:
-      m_state = delivered ? kRefusalDelivered : kIncomingTaken;
+    case HandShakerState::kRefusalSent:
+      m_state = delivered ? HandShakerState::kRefusalDelivered : HandShakerState::kIncomingTaken;
       Report(delivered ? HandShakerEvent::kRefusalDelivered : HandShakerEvent::kRefusalFailed, data.get());
       return;
-    case kCancelSent:
+    case HandShakerState::kCancelSent:
       if (SubCommandOf(request) == LongCnnCmd::kHandshakeCancel)
         Report(delivered ? HandShakerEvent::kCancelDelivered : HandShakerEvent::kCancelFailed, data.get());
       return;
@@ -267,8 +266,8 @@ void CLongCnnHandShaker::OnAcknowledged(IBaseData* request, bool delivered, IBas
 }
 
 HRESULT CLongCnnHandShaker::OnPush(DWORD command, IBaseData* header, IBuffer* body) {
-  const bool reply =
-      command == LongCnnCmd::kHandshakeReplyPush && (m_state == kRequestSent || m_state == kRequestDelivered);
+  const bool reply = command == LongCnnCmd::kHandshakeReplyPush &&
+                     (m_state == HandShakerState::kRequestSent || m_state == HandShakerState::kRequestDelivered);
   if (!reply && command != LongCnnCmd::kHandshakeCancelPush) return S_OK;
   if (!header) return E_INVALIDARG;
   DWORD from = 0;
@@ -299,33 +298,33 @@ HRESULT CLongCnnHandShaker::OnPush(DWORD command, IBaseData* header, IBuffer* bo
 }
 
 void CLongCnnHandShaker::OnPeerReply(IBaseData* reply) {
-  if (m_state == kRequestSent) {
+  if (m_state == HandShakerState::kRequestSent) {
     ModuleLog::Write(u"-", 0, u"--", 2, kHandShakerTag,
                      u"没有收到Request的服务器应答就先收到了对方的Accept信令，认为Request发送成功 [%u]", m_sessionId);
     ComPtr<IBaseData> empty;
     if (!BaseData::CreateData(empty.put())) return;
-    m_state = kRequestDelivered;
+    m_state = HandShakerState::kRequestDelivered;
     Report(HandShakerEvent::kRequestDelivered, empty.get());
-    if (m_state != kRequestDelivered) return;  // the owner moved on meanwhile
+    if (m_state != HandShakerState::kRequestDelivered) return;  // the owner moved on meanwhile
   }
-  m_state = kPeerAccepted;
+  m_state = HandShakerState::kPeerAccepted;
   Report(HandShakerEvent::kPeerAccepted, reply);
 }
 
 void CLongCnnHandShaker::OnPeerCancel(IBaseData* cancel) {
-  if (m_state == kCancelledByPeer) return;
+  if (m_state == HandShakerState::kCancelledByPeer) return;
   ComPtr<IBaseData> data;
   if (!BaseData::CreateData(data.put())) return;
   CBuffer reason;
   (void)BaseData::GetMem(cancel, u"bufwCancelReason", reason);
   (void)data->SetMem(u"bufwCancelReason", reason.GetBuffer());
-  if (m_state == kRequestDelivered) {
-    m_state = kPeerRefused;
+  if (m_state == HandShakerState::kRequestDelivered) {
+    m_state = HandShakerState::kPeerRefused;
     Report(HandShakerEvent::kPeerRefused, data.get());
     return;
   }
   (void)data->SetWord(u"wCancelType", ValueOr<WORD>(cancel, u"wCancelType", &IBaseData::GetWord, 0));
-  m_state = kCancelledByPeer;
+  m_state = HandShakerState::kCancelledByPeer;
   WithdrawPending();
   Report(HandShakerEvent::kCancelledByPeer, data.get());
 }

@@ -8,8 +8,6 @@
 
 namespace peerway {
 
-using namespace SmartHandShakerState;
-
 // The handshakers' owner: forwards their reports until the smart handshaker goes.
 class CSmartHandShaker::OwnerSink final : public ComObject<OwnerSink, SingleThreadCount, ILongCnnHandShakerSink>,
                                           public BoundMethods<CSmartHandShaker> {
@@ -89,7 +87,7 @@ HRESULT CSmartHandShaker::Request(IBaseData* config, IBaseData* extensions) {
   if (hr == E_INVALIDARG) return E_ACCESSDENIED;
   if (FAILED(hr)) return hr;
   m_fresh = false;
-  m_state = kRequesting;
+  m_state = SmartHandShakerState::kRequesting;
   return S_OK;
 }
 
@@ -100,7 +98,7 @@ HRESULT CSmartHandShaker::AcceptIncoming(IBuffer* body, IBaseData* pushHeader, I
   if (const HRESULT hr = road->AcceptIncoming(body, pushHeader, request, context); FAILED(hr)) return hr;
   m_sessionId = road->SessionId();
   m_fresh = false;
-  m_state = kIncomingTaken;
+  m_state = SmartHandShakerState::kIncomingTaken;
   return S_OK;
 }
 
@@ -108,7 +106,7 @@ HRESULT CSmartHandShaker::Reply(IBaseData* config, IBaseData* extensions) {
   CLongCnnHandShaker* road = OnlyRoad();
   if (!road) return E_ACCESSDENIED;
   if (const HRESULT hr = road->Reply(config, extensions); FAILED(hr)) return hr;
-  m_state = kReplying;
+  m_state = SmartHandShakerState::kReplying;
   return S_OK;
 }
 
@@ -116,7 +114,7 @@ HRESULT CSmartHandShaker::Refuse(IBaseData* reason) {
   CLongCnnHandShaker* road = OnlyRoad();
   if (!road) return E_ACCESSDENIED;
   if (const HRESULT hr = road->Refuse(reason); FAILED(hr)) return hr;
-  m_state = kRefusing;
+  m_state = SmartHandShakerState::kRefusing;
   return S_OK;
 }
 
@@ -124,7 +122,7 @@ HRESULT CSmartHandShaker::Ignore(IBaseData* unused) {
   CLongCnnHandShaker* road = OnlyRoad();
   if (!road) return E_ACCESSDENIED;
   if (const HRESULT hr = road->Ignore(unused); FAILED(hr)) return hr;
-  m_state = kIgnored;
+  m_state = SmartHandShakerState::kIgnored;
   return S_OK;
 }
 
@@ -134,7 +132,7 @@ HRESULT CSmartHandShaker::Cancel(IBaseData* reason) {
   const HRESULT hr = RunOnAll([&](CLongCnnHandShaker& road) { return road.Cancel(reason); }, E_ACCESSDENIED);
   if (FAILED(hr)) return hr;
   m_previousState = m_state;
-  m_state = kCancelling;
+  m_state = SmartHandShakerState::kCancelling;
   return S_OK;
 }
 
@@ -175,36 +173,38 @@ HRESULT CSmartHandShaker::OnHandShakerReport(CLongCnnHandShaker* source, DWORD e
     case HandShakerEvent::kRequestFailed: {
       const bool delivered = event == HandShakerEvent::kRequestDelivered;
       road->requestMark = delivered ? 1 : -1;
-      OnMarked(&Road::requestMark, delivered, event, delivered ? kRequestDelivered : kIdle, data);
+      OnMarked(&Road::requestMark, delivered, event,
+               delivered ? SmartHandShakerState::kRequestDelivered : SmartHandShakerState::kIdle, data);
       return S_OK;
     }
     case HandShakerEvent::kCancelDelivered:
     case HandShakerEvent::kCancelFailed: {
       const bool delivered = event == HandShakerEvent::kCancelDelivered;
       road->cancelMark = delivered ? 1 : -1;
-      OnMarked(&Road::cancelMark, delivered, event, delivered ? kCancelDelivered : m_previousState, data);
+      OnMarked(&Road::cancelMark, delivered, event,
+               delivered ? SmartHandShakerState::kCancelDelivered : m_previousState, data);
       return S_OK;
     }
     case HandShakerEvent::kReplyDelivered:
-      m_state = kReplyDelivered;
+      m_state = SmartHandShakerState::kReplyDelivered;
       break;
     case HandShakerEvent::kReplyFailed:
     case HandShakerEvent::kRefusalFailed:
-      m_state = kIncomingTaken;
+      m_state = SmartHandShakerState::kIncomingTaken;
       break;
     case HandShakerEvent::kPeerAccepted:
       KeepOnly(source);
-      m_state = kAcceptedByPeer;
+      m_state = SmartHandShakerState::kAcceptedByPeer;
       break;
     case HandShakerEvent::kRefusalDelivered:
-      m_state = kRefusalDelivered;
+      m_state = SmartHandShakerState::kRefusalDelivered;
       break;
     case HandShakerEvent::kPeerRefused:
       KeepOnly(source);
-      m_state = kRefusedByPeer;
+      m_state = SmartHandShakerState::kRefusedByPeer;
       break;
     case HandShakerEvent::kCancelledByPeer:
-      m_state = kCancelledByPeer;
+      m_state = SmartHandShakerState::kCancelledByPeer;
       break;
     default:
       return E_ACCESSDENIED;
