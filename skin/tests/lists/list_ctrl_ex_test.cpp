@@ -48,7 +48,7 @@ class ListExFixture : public ::testing::Test {
     const char16_t* rows[][3] = {{u"b", u"2", u"x"}, {u"a", u"1", u"y"}, {u"c", u"3", u"z"}};
     for (int i = 0; i < 3; ++i) {
       list.InsertItem(i, QString::fromUtf16(rows[i][0]));
-      list.SetItemData(i, DWORD_PTR(100 + i));
+      list.SetItemData(i, DWORD_PTR{100} + static_cast<DWORD_PTR>(i));
       list.SetItemText(i, 1, QString::fromUtf16(rows[i][1]));
       list.SetItemText(i, 2, QString::fromUtf16(rows[i][2]));
     }
