@@ -17,6 +17,8 @@ WORD ReadWord(IBaseData* data, LPCWSTR name, WORD fallback = 0);
 BYTE ReadByte(IBaseData* data, LPCWSTR name, BYTE fallback = 0);
 // The "str" field's text; empty when the object is null or holds no such text field.
 QString ReadStr(IBaseData* data, LPCWSTR name);
+// The array's number of elements; 0 when the array is null or cannot say.
+UINT CountOf(IBaseArray* array);
 
 // A new array of the values in order; null when none could be made.
 ComPtr<IBaseArray> DwordArray(const std::vector<DWORD>& values);

@@ -12,9 +12,20 @@
 #include "shared/buffer.h"
 #include "shared/byte_stream.h"
 
-// A described field and the array form of a description; named, not anonymous, because
-// CPacketFieldCoder::State holds them.
-namespace BaseData::detail::field_coding {
+namespace {
+
+using BaseData::detail::CharBits;
+using BaseData::detail::ShortBits;
+
+// Kinds of described fields.
+enum Kind : int {
+  kScalar = 0,        // parameter: type code
+  kTextZ = 1,         // parameter: terminator
+  kTextFixed = 3,     // parameter: width, -1 = rest of the body
+  kBytesZ = 4,        // parameter: terminator
+  kBytesCounted = 5,  // parameter: width of the count
+  kBytesFixed = 6,    // parameter: width, -1 = rest of the body
+};
 
 struct Descriptor {
   int kind;
@@ -26,25 +37,6 @@ struct Descriptor {
 };
 
 enum class ArrayMode { None, EncodeObjects, EncodeScalars, DecodeObjects, DecodeScalars };
-
-}  // namespace BaseData::detail::field_coding
-
-namespace {
-
-using BaseData::detail::CharBits;
-using BaseData::detail::ShortBits;
-using BaseData::detail::field_coding::ArrayMode;
-using BaseData::detail::field_coding::Descriptor;
-
-// Kinds of described fields.
-enum Kind : int {
-  kScalar = 0,        // parameter: type code
-  kTextZ = 1,         // parameter: terminator
-  kTextFixed = 3,     // parameter: width, -1 = rest of the body
-  kBytesZ = 4,        // parameter: terminator
-  kBytesCounted = 5,  // parameter: width of the count
-  kBytesFixed = 6,    // parameter: width, -1 = rest of the body
-};
 
 bool IsCodedScalar(int type) { return (type >= BVT_BOOL && type <= BVT_INT) || type == BVT_INT64; }
 bool IsCountWidth(int width) { return width == 1 || width == 2 || width == 4; }

@@ -40,6 +40,12 @@ T ReadScalar(IBaseData* data, LPCWSTR name, T fallback, HRESULT (IBaseData::*get
 
 }  // namespace
 
+UINT CountOf(IBaseArray* array) {
+  UINT count = 0;
+  if (!array || FAILED(array->GetCount(&count))) return 0;
+  return count;
+}
+
 DWORD ReadDword(IBaseData* data, LPCWSTR name, DWORD fallback) {
   return ReadScalar(data, name, fallback, &IBaseData::GetDword);
 }

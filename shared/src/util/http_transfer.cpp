@@ -35,6 +35,8 @@ std::mutex g_proxyMutex;
 HttpProxySettings g_proxy;
 std::atomic<DWORD> g_nextTransferId{0};
 
+enum class Outcome { Done, NextAttempt, Reconnect, Exhausted, HttpError, Stopped };
+
 QString httpDate(const QDateTime& time) {
   return QLocale::c().toString(time.toUTC(), u"ddd, dd MMM yyyy hh:mm:ss"_s) + u" GMT"_s;
 }
@@ -60,9 +62,6 @@ HttpProxySettings GetHttpProxySettings() {
 }
 
 struct CHttpTransfer::Impl {
-  // How an attempt ended.
-  enum class Outcome { Done, NextAttempt, Reconnect, Exhausted, HttpError, Stopped };
-
   // Settings.
   bool post = false;
   QString referrer;
@@ -172,7 +171,7 @@ void CHttpTransfer::Impl::run() {
   notify(HTTP_NOTIFY_COMPLETE, {WM_HTTP_COMPLETE, finalCode, 0, {}});
 }
 
-auto CHttpTransfer::Impl::attempt(CURL* curl) -> Outcome {
+Outcome CHttpTransfer::Impl::attempt(CURL* curl) {
   const QUrl target(currentUrl());
   notify(HTTP_NOTIFY_HOST, {WM_HTTP_HOST, 0, 0, target.host()});
   if (++perUrl > retryLimit || ++totalAttempts > kMaxTotalAttempts) return Outcome::Exhausted;

@@ -1,14 +1,16 @@
 #include "self_stk_custom_sort.h"
 
-#include "array_count.h"
 #include "interfaces/info_storage.h"
 #include "interfaces/self_stock.h"
 #include "shared/base_data.h"
+#include "shared/field_read.h"
 #include "stock_keys.h"
 #include "stock_log.h"
 
 namespace stock {
 namespace {
+
+using BaseData::CountOf;
 
 constexpr const char16_t* kSortKey = u"arrSortInfoList";
 

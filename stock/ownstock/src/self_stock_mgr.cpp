@@ -2,7 +2,6 @@
 
 #include <set>
 
-#include "array_count.h"
 #include "common/timer.h"
 #include "common/vec_sink.h"
 #include "interfaces/callback_sinks.h"
@@ -15,6 +14,7 @@
 #include "reply_fields.h"
 #include "self_stock_folder.h"
 #include "shared/base_data.h"
+#include "shared/field_read.h"
 #include "shared/module_log.h"
 #include "stock_keys.h"
 #include "stock_log.h"
@@ -31,6 +31,7 @@ constexpr const char16_t* kFolders1 = u"pardwFolderIDList1";
 constexpr const char16_t* kFolders2 = u"pardwFolderIDList2";
 constexpr HRESULT kNotFound = HRESULT(0x80070490);
 
+using BaseData::CountOf;
 using BaseData::Wide;
 
 ComPtr<ISinkHelper> SinkHelperOf(IUnknown* sink) {

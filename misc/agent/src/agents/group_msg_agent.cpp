@@ -11,6 +11,7 @@
 #include "interfaces/talkpane_setting.h"
 #include "interfaces/tray.h"
 #include "shared/base_data.h"
+#include "shared/field_read.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,11 +45,7 @@ void CopyKeys(IBaseData* from, IBaseData* to, std::initializer_list<const char16
   for (const char16_t* key : keys) (void)BaseData::CopyValue(from, to, key, key);
 }
 
-UINT CountOf(IBaseArray* array) {
-  UINT count = 0;
-  if (FAILED(array->GetCount(&count))) return 0;
-  return count;
-}
+using BaseData::CountOf;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "interfaces/group_mgr.h"
 #include "interfaces/long_nick.h"
 #include "shared/base_data.h"
+#include "shared/field_read.h"
 #include "shared/misc_util.h"
 #include "storage/config.h"
 
@@ -25,11 +26,7 @@ ComPtr<IBaseArray> Results(IBaseData* reply) {
   return results;
 }
 
-UINT CountOf(IBaseArray* array) {
-  UINT count = 0;
-  if (!array || FAILED(array->GetCount(&count))) return 0;
-  return count;
-}
+using BaseData::CountOf;
 
 ComPtr<IBaseData> ElementAt(IBaseArray* array, UINT index) {
   ComPtr<IBaseData> element;
