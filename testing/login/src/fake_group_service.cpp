@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "testing/login/reply_writer.h"
+
 namespace testing_login {
 
 FakeGroupService::FakeGroupService(FakeMessageService& messages) : m_messages(messages) {}
@@ -28,27 +30,13 @@ int FakeGroupService::count(WORD subCommand) const {
                            [&](const testing_net::CsRequest& r) { return r.header.subCmd == subCommand; }));
 }
 
-void FakeGroupService::PutDword(QByteArray& out, DWORD value) {
-  const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-  out.append(bytes, 4);
-}
+void FakeGroupService::PutDword(QByteArray& out, DWORD value) { testing_login::PutDword(out, value); }
 
-void FakeGroupService::PutWord(QByteArray& out, WORD value) {
-  const char bytes[2] = {char(value >> 8), char(value)};
-  out.append(bytes, 2);
-}
+void FakeGroupService::PutWord(QByteArray& out, WORD value) { testing_login::PutWord(out, value); }
 
-void FakeGroupService::PutText(QByteArray& out, const QString& text) {
-  out.append(text.toUtf8());
-  out.append('\0');
-}
+void FakeGroupService::PutText(QByteArray& out, const QString& text) { testing_login::PutText(out, text); }
 
-QByteArray FakeGroupService::Result(DWORD code, const QString& message) {
-  QByteArray out;
-  PutDword(out, code);
-  PutText(out, message);
-  return out;
-}
+QByteArray FakeGroupService::Result(DWORD code, const QString& message) { return ReplyResult(code, message); }
 
 QByteArray FakeGroupService::GroupInfoReply(DWORD group, const QString& name, DWORD seq,
                                             const std::vector<Member>& members, const QString& notice) {

@@ -1,5 +1,7 @@
 #include "testing/login/fake_scripted_service.h"
 
+#include "testing/login/reply_writer.h"
+
 namespace testing_login {
 
 FakeScriptedService::FakeScriptedService(testing_net::FakeCsServer& server) : m_server(server) {
@@ -35,26 +37,12 @@ std::vector<testing_net::CsRequest> FakeScriptedService::requests(WORD command, 
   return found;
 }
 
-void FakeScriptedService::PutWord(QByteArray& out, WORD value) {
-  const char bytes[2] = {char(value >> 8), char(value)};
-  out.append(bytes, 2);
-}
+void FakeScriptedService::PutWord(QByteArray& out, WORD value) { testing_login::PutWord(out, value); }
 
-void FakeScriptedService::PutDword(QByteArray& out, DWORD value) {
-  const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-  out.append(bytes, 4);
-}
+void FakeScriptedService::PutDword(QByteArray& out, DWORD value) { testing_login::PutDword(out, value); }
 
-void FakeScriptedService::PutText(QByteArray& out, const QString& text) {
-  out.append(text.toUtf8());
-  out.append('\0');
-}
+void FakeScriptedService::PutText(QByteArray& out, const QString& text) { testing_login::PutText(out, text); }
 
-QByteArray FakeScriptedService::Result(DWORD code, const QString& message) {
-  QByteArray out;
-  PutDword(out, code);
-  PutText(out, message);
-  return out;
-}
+QByteArray FakeScriptedService::Result(DWORD code, const QString& message) { return ReplyResult(code, message); }
 
 }  // namespace testing_login
