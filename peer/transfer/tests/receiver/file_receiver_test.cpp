@@ -113,13 +113,13 @@ struct Receiving {
                             reason, nullptr);
   }
   void Chunk(const QByteArray& content, DWORD index) {
-    const QByteArray chunk = content.mid(qsizetype(index * kOfferedChunk), kOfferedChunk);
+    const QByteArray chunk = content.mid(qsizetype(index) * kOfferedChunk, kOfferedChunk);
     EXPECT_EQ(Deliver(EncodeChunk(kCookie, index, reinterpret_cast<const BYTE*>(chunk.constData()), kOfferedChunk)),
               S_OK);
   }
   void Tail(const QByteArray& content) {
     const DWORD count = DWORD(content.size()) / kOfferedChunk;
-    const QByteArray tail = content.mid(qsizetype(count * kOfferedChunk));
+    const QByteArray tail = content.mid(qsizetype(count) * kOfferedChunk);
     EXPECT_EQ(Deliver(EncodeTail(kCookie, count, reinterpret_cast<const BYTE*>(tail.constData()), DWORD(tail.size()))),
               S_OK);
   }
