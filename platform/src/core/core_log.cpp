@@ -1,13 +1,13 @@
 #include "core_log.h"
 
-#include "services/common_log.h"
+#include "shared/module_log.h"
 
 using namespace Qt::StringLiterals;
 
 namespace core {
 
 void logLine(const char16_t* tag, const QString& text) {
-  services::commonLog(u"-", 0, u"--", 2, tag, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
+  ModuleLog::Write(u"-", 0, u"--", 2, tag, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
 }
 
 void logFailedLookUp(LookUpKind kind, const GUID& id, LookUpFailure failure) {

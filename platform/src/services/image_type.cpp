@@ -5,8 +5,8 @@
 #include <QString>
 
 #include "common/image_util.h"
-#include "common_log.h"
 #include "shared/buffer.h"
+#include "shared/module_log.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ DWORD DetectImageType(const BYTE* data, std::size_t size) {
 bool GetImageExtByType(DWORD type, QString& ext) {
   static const char16_t* const kExtensions[] = {u".bmp", u".gif", u".jpg", u".png", u".ico"};
   if (type < IMAGE_TYPE_BMP || type > IMAGE_TYPE_ICO) {
-    services::commonLog(u"-", __LINE__, u"--", 2, u"DORASSERT", u"%s", u"Unhandled Case!");
+    ModuleLog::Write(u"-", __LINE__, u"--", 2, u"DORASSERT", u"%s", u"Unhandled Case!");
     ext.clear();
     return false;
   }

@@ -7,13 +7,13 @@
 #include <QtEndian>
 
 #include "common/log_file_format.h"
-#include "common_log.h"
 #include "crash_handoff.h"
 #include "logger.h"
 #include "port/messages.h"
 #include "port/module.h"
 #include "port/process_info.h"
 #include "port/wformat.h"
+#include "shared/module_log.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,7 +32,7 @@ std::shared_ptr<services::Logger> takeLogger() {
   return std::exchange(g_logger, nullptr);
 }
 
-void writeGlobalLine(const char16_t* text) { services::commonLog(u"-", __LINE__, u"--", 2, u"Global", u"%s", text); }
+void writeGlobalLine(const char16_t* text) { ModuleLog::Write(u"-", __LINE__, u"--", 2, u"Global", u"%s", text); }
 
 void endAtExit() { takeLogger().reset(); }
 

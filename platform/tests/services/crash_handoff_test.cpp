@@ -11,8 +11,8 @@
 #include <QtEndian>
 
 #include "common/log.h"
-#include "common_log.h"
 #include "crash_handoff.h"
+#include "shared/module_log.h"
 #include "testing/log_reader.h"
 
 namespace {
@@ -22,7 +22,7 @@ constexpr int kExitStatus = services::kCrashExitCode & 0xFF;  // what a Linux ex
 [[noreturn]] void crashWithLog(const QString& dataHome, const QString& reporterFolder) {
   qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
   Log::Begin();
-  services::commonLog(u"-", 1, u"--", 2, u"Crash", u"queued before the crash %d", 7);
+  ModuleLog::Write(u"-", 1, u"--", 2, u"Crash", u"queued before the crash %d", 7);
   services::CrashInfo info;
   info.texts[0] = QStringLiteral("ZV");
   info.codeAddress = -1;
