@@ -4,8 +4,8 @@
 #include "lookkit/menu_xp.h"
 #include "lookkit/scroll_skin.h"
 #include "module/talkpane_classes.h"
-#include "port/module.h"
 #include "shared/path_util.h"
+#include "shared/tabled_component_server.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,7 +24,6 @@ const ComModule::ClassTableOf kTables[] = {
 };
 
 constexpr ComModule::ModuleIdentity kIdentity{GUID_NULL, talkpane::kTalkpaneAppId};
-constexpr HRESULT kSelfRegClassError = HResult(0x80040201);  // SELFREG_E_CLASS
 
 bool g_started = false;
 
@@ -43,17 +42,4 @@ void startModule() {
 
 }  // namespace
 
-ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
-  startModule();
-  return ComModule::GetClassObject(kTables, clsid, riid, object, &talkpane::g_moduleLock);
-}
-
-ZV_EXPORT HRESULT DllCanUnloadNow() { return talkpane::g_moduleLock.Count() <= 0 ? S_OK : S_FALSE; }
-
-// A failed registration of a class reports the class registration error.
-ZV_EXPORT HRESULT DllRegisterServer() {
-  return FAILED(ComModule::RegisterClasses(kTables, kIdentity, true)) ? kSelfRegClassError : S_OK;
-}
-ZV_EXPORT HRESULT DllUnregisterServer() {
-  return FAILED(ComModule::RegisterClasses(kTables, kIdentity, false)) ? kSelfRegClassError : S_OK;
-}
+ZV_TABLED_COMPONENT_SERVER(kTables, talkpane::g_moduleLock, kIdentity, startModule)

@@ -6,8 +6,8 @@
 #include "lookkit/menu_xp.h"
 #include "lookkit/scroll_skin.h"
 #include "manager/homedeck_classes.h"
-#include "port/module.h"
 #include "shared/path_util.h"
+#include "shared/tabled_component_server.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,7 +26,6 @@ const ComModule::ClassTableOf kTables[] = {
 };
 
 constexpr ComModule::ModuleIdentity kIdentity{GUID_NULL, homedeck::kHomedeckAppId};
-constexpr HRESULT kSelfRegClassError = HResult(0x80040201);  // SELFREG_E_CLASS
 
 bool g_started = false;
 
@@ -46,17 +45,4 @@ void startModule() {
 
 }  // namespace
 
-ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
-  startModule();
-  return ComModule::GetClassObject(kTables, clsid, riid, object, &homedeck::g_moduleLock);
-}
-
-ZV_EXPORT HRESULT DllCanUnloadNow() { return homedeck::g_moduleLock.Count() <= 0 ? S_OK : S_FALSE; }
-
-// A failed registration of a class reports the class registration error.
-ZV_EXPORT HRESULT DllRegisterServer() {
-  return FAILED(ComModule::RegisterClasses(kTables, kIdentity, true)) ? kSelfRegClassError : S_OK;
-}
-ZV_EXPORT HRESULT DllUnregisterServer() {
-  return FAILED(ComModule::RegisterClasses(kTables, kIdentity, false)) ? kSelfRegClassError : S_OK;
-}
+ZV_TABLED_COMPONENT_SERVER(kTables, homedeck::g_moduleLock, kIdentity, startModule)

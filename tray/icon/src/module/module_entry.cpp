@@ -1,7 +1,7 @@
 // Notibar as a component server: the class objects of every area's component classes and
 // their self-registration.
 #include "module/notibar_classes.h"
-#include "port/module.h"
+#include "shared/tabled_component_server.h"
 
 namespace notibar {
 
@@ -19,20 +19,7 @@ const ComModule::ClassTableOf kTables[] = {
 };
 
 constexpr ComModule::ModuleIdentity kIdentity{GUID_NULL, notibar::kNotibarAppId};
-constexpr HRESULT kSelfRegClassError = HResult(0x80040201);  // SELFREG_E_CLASS
 
 }  // namespace
 
-ZV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
-  return ComModule::GetClassObject(kTables, clsid, riid, object, &notibar::g_moduleLock);
-}
-
-ZV_EXPORT HRESULT DllCanUnloadNow() { return notibar::g_moduleLock.Count() <= 0 ? S_OK : S_FALSE; }
-
-// A failed registration of a class reports the class registration error.
-ZV_EXPORT HRESULT DllRegisterServer() {
-  return FAILED(ComModule::RegisterClasses(kTables, kIdentity, true)) ? kSelfRegClassError : S_OK;
-}
-ZV_EXPORT HRESULT DllUnregisterServer() {
-  return FAILED(ComModule::RegisterClasses(kTables, kIdentity, false)) ? kSelfRegClassError : S_OK;
-}
+ZV_TABLED_COMPONENT_SERVER(kTables, notibar::g_moduleLock, kIdentity, [] {})
