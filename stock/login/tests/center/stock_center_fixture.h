@@ -21,13 +21,16 @@
 #include "testing/core/network_components.h"
 #include "testing/event_loop.h"
 #include "testing/stock/fake_stock_server.h"
+#include "testing/stubs/fake_stock_market.h"
+#include "testing/stubs/fake_stock_reference.h"
 #include "testing/stubs/recording_sink.h"
 #include "testing/stubs/self_stock_stubs.h"
-#include "testing/stubs/stock_stubs.h"
 
 namespace stock_test {
 
 using testing_stock::FakeStockServer;
+using testing_stubs::FakeStockMarket;
+using testing_stubs::FakeStockReference;
 using testing_stubs::RecordingSink;
 
 constexpr DWORD kLoopback = 0x0100007F;
@@ -79,54 +82,6 @@ class FakeTickets final : public ComObject<FakeTickets, SingleThreadCount, Dispa
 
  private:
   ~FakeTickets() = default;
-};
-
-// Knows the two market indexes (1 and 2); answers reference updates at once.
-class FakeReference final : public ComObject<FakeReference, SingleThreadCount, testing_stubs::StockReferenceStub> {
- public:
-  int updates = 0;
-  LONG answer = CallbackResult::Success;
-  HRESULT UpdateReference(ISinkHelper* sink) override {
-    ++updates;
-    return sink ? sink->OnResult(answer, nullptr) : S_OK;
-  }
-  HRESULT GetStockIndex(IBaseData* key, DWORD* index) override {
-    DWORD market = 0;
-    (void)key->GetDword(u"dwMarketType", &market);
-    *index = market == 0x1100 ? 1 : market == 0x1200 ? 2 : 0;
-    return *index ? S_OK : E_FAIL;
-  }
-  HRESULT GetReferenceVer(DWORD* version) override {
-    *version = 7;
-    return S_OK;
-  }
-
- private:
-  ~FakeReference() = default;
-};
-
-class FakeMarket final : public ComObject<FakeMarket, SingleThreadCount, testing_stubs::StockMarketStub> {
- public:
-  std::vector<std::pair<DWORD, BOOL>> subscriptions;
-  int commits = 0;
-  std::vector<QByteArray> pushes;
-  HRESULT SubscribeStock(DWORD index, BOOL subscribe) override {
-    subscriptions.emplace_back(index, subscribe);
-    return S_OK;
-  }
-  HRESULT CommitSubscription() override {
-    ++commits;
-    return S_OK;
-  }
-  HRESULT OnMarketDataUpdate(WORD, IBaseData* push, IBaseData**, IUnknown**) override {
-    CBuffer body;
-    (void)BaseData::GetMem(push, u"bufBodyBuf", body);
-    pushes.emplace_back(reinterpret_cast<const char*>(body.GetData()), qsizetype(body.GetSize()));
-    return S_OK;
-  }
-
- private:
-  ~FakeMarket() = default;
 };
 
 // Folder 1 holds the keys of `marketTypes` (code "X"); no folders when it is empty.
@@ -188,6 +143,12 @@ class StockCenterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(core.started());
+    // The reference data knows the two market indexes, by market type alone: the own stocks'
+    // keys say code "X".
+    reference->keyMatch = FakeStockReference::KeyMatch::MarketType;
+    reference->Add(1, {0x1100, QStringLiteral("1A0001"), {}});
+    reference->Add(2, {0x1200, QStringLiteral("2A01"), {}});
+    reference->version = 7;
     ASSERT_TRUE(server.listen());
     preLogin->marketPort = server.port(FakeStockServer::Market);
     preLogin->rebuildPort = server.port(FakeStockServer::Rebuild);
@@ -241,8 +202,8 @@ class StockCenterTest : public ::testing::Test {
   FakeStockServer server;
   ComPtr<FakePreLogin> preLogin = FakePreLogin::create();
   ComPtr<FakeTickets> tickets = FakeTickets::create();
-  ComPtr<FakeReference> reference = FakeReference::create();
-  ComPtr<FakeMarket> market = FakeMarket::create();
+  ComPtr<FakeStockReference> reference = FakeStockReference::create();
+  ComPtr<FakeStockMarket> market = FakeStockMarket::create();
   ComPtr<FakeSelfStocks> selfStocks = FakeSelfStocks::create();
   ComPtr<LoginEvents> events = LoginEvents::create();
   ComPtr<IIMConnectionMgr> connections;  // null: the core's

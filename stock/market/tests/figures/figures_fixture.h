@@ -14,8 +14,8 @@
 #include "testing/login/reply_writer.h"
 #include "testing/stock/memory_storage.h"
 #include "testing/stock/recording_center.h"
+#include "testing/stubs/fake_stock_reference.h"
 #include "testing/stubs/recording_sink.h"
-#include "testing/stubs/stock_stubs.h"
 
 namespace figures_test {
 
@@ -24,23 +24,8 @@ using testing_login::PutText;
 using testing_login::PutWord;
 using testing_stock::MemoryStorage;
 using testing_stock::RecordingCenter;
+using testing_stubs::FakeStockReference;
 using testing_stubs::RecordingSink;
-
-class FakeReference final : public ComObject<FakeReference, SingleThreadCount, testing_stubs::StockReferenceStub> {
- public:
-  DWORD tradeDate = 20261214;
-  HRESULT GetTradeDate(DWORD* date) override {
-    *date = tradeDate;
-    return S_OK;
-  }
-  HRESULT GetReferenceVer(DWORD* version) override {
-    *version = 7;
-    return S_OK;
-  }
-
- private:
-  ~FakeReference() = default;
-};
 
 // Every figure event it hears, as the stock indexes each one named.
 class Listener final : public ComObject<Listener, SingleThreadCount, IStockRadarChartSink, IStkDayKLineSink,
@@ -119,6 +104,8 @@ class FiguresTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(core.started());
+    reference->tradeDate = 20261214;
+    reference->version = 7;
     core.registerExtension(uuidof<IStockRadarChartSink>(), static_cast<IStockRadarChartSink*>(listener.get()));
     core.registerExtension(uuidof<IStkDayKLineSink>(), static_cast<IStkDayKLineSink*>(listener.get()));
     core.registerExtension(uuidof<IStkAssetInfoSink>(), static_cast<IStkAssetInfoSink*>(listener.get()));
@@ -144,7 +131,7 @@ class FiguresTest : public ::testing::Test {
   testing_core::TestCore core{{}};
   ComPtr<RecordingCenter> center = RecordingCenter::create();
   ComPtr<MemoryStorage> storage = MemoryStorage::create();
-  ComPtr<FakeReference> reference = FakeReference::create();
+  ComPtr<FakeStockReference> reference = FakeStockReference::create();
   ComPtr<Listener> listener = Listener::create();
   ComPtr<Class> subject;
 };

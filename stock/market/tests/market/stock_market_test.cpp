@@ -10,6 +10,7 @@
 #include "testing/login/reply_writer.h"
 #include "testing/stock/fast_writer.h"
 #include "testing/stock/recording_center.h"
+#include "testing/stubs/fake_stock_reference.h"
 #include "testing/stubs/recording_sink.h"
 
 namespace {
@@ -21,6 +22,7 @@ using testing_login::PutText;
 using testing_login::PutWord;
 using testing_stock::FastMessage;
 using testing_stock::RecordingCenter;
+using testing_stubs::FakeStockReference;
 using testing_stubs::RecordingSink;
 
 QByteArray Reply(DWORD code, const QByteArray& prices = {}) {
@@ -33,29 +35,6 @@ QByteArray Reply(DWORD code, const QByteArray& prices = {}) {
   }
   return body;
 }
-
-// Version 7; previous close prices set by the market class.
-class FakeReference final : public ComObject<FakeReference, SingleThreadCount, testing_stubs::StockReferenceStub> {
- public:
-  std::map<DWORD, DWORD> preClose;
-  HRESULT GetStockIndex(IBaseData* key, DWORD* index) override {
-    DWORD type = 0;
-    (void)key->GetDword(u"dwMarketType", &type);
-    *index = 1;
-    return type == 0x1100 ? S_OK : E_FAIL;
-  }
-  HRESULT GetReferenceVer(DWORD* version) override {
-    *version = 7;
-    return S_OK;
-  }
-  HRESULT SetPreClosePx(DWORD index, DWORD price) override {
-    preClose[index] = price;
-    return S_OK;
-  }
-
- private:
-  ~FakeReference() = default;
-};
 
 // The body of a subscription request: version 7, the operator type and the indexes.
 QByteArray Subscription(BYTE op, const std::vector<WORD>& indexes) {
@@ -84,6 +63,8 @@ DWORD DwordOf(IBaseData* data, const char16_t* key) {
 class StockMarketTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    reference->version = 7;
+    reference->Add(1, {0x1100, u"1A0001"_s, u"上证指数"_s});  // the first default index
     market->SetServiceSource([this](REFIID riid, void** out) -> HRESULT {
       if (riid == uuidof<IStockCenter>()) return center->QueryInterface(riid, out);
       if (riid == uuidof<IStockReference>()) return reference->QueryInterface(riid, out);
@@ -103,7 +84,7 @@ class StockMarketTest : public ::testing::Test {
   }
 
   ComPtr<RecordingCenter> center = RecordingCenter::create();
-  ComPtr<FakeReference> reference = FakeReference::create();
+  ComPtr<FakeStockReference> reference = FakeStockReference::create();
   ComPtr<CStockMarket> market = CStockMarket::create();
   size_t seen = 0;
 };

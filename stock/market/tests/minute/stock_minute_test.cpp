@@ -3,7 +3,6 @@
 // ending for its own callers.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <vector>
 
 #include <QDateTime>
@@ -15,8 +14,8 @@
 #include "testing/stock/fast_writer.h"
 #include "testing/stock/memory_storage.h"
 #include "testing/stock/recording_center.h"
+#include "testing/stubs/fake_stock_reference.h"
 #include "testing/stubs/recording_sink.h"
-#include "testing/stubs/stock_stubs.h"
 
 namespace {
 
@@ -29,24 +28,6 @@ using testing_stock::FastMessage;
 using testing_stock::MemoryStorage;
 using testing_stock::RecordingCenter;
 using testing_stubs::RecordingSink;
-
-class FakeReference final : public ComObject<FakeReference, SingleThreadCount, testing_stubs::StockReferenceStub> {
- public:
-  std::map<DWORD, DWORD> preClose;
-  HRESULT GetPreClosePx(DWORD index, DWORD* price) override {
-    const auto it = preClose.find(index);
-    if (it == preClose.end()) return E_FAIL;
-    *price = it->second;
-    return S_OK;
-  }
-  HRESULT SetPreClosePx(DWORD index, DWORD price) override {
-    preClose[index] = price;
-    return S_OK;
-  }
-
- private:
-  ~FakeReference() = default;
-};
 
 // One minute message: the differences to the message before it.
 QByteArray Minute(DWORD time, DWORD open, DWORD high, INT low, INT last, UINT64 volume, UINT64 amount) {
@@ -139,7 +120,7 @@ class StockMinuteTest : public ::testing::Test {
 
   ComPtr<RecordingCenter> center = RecordingCenter::create();
   ComPtr<MemoryStorage> storage = MemoryStorage::create();
-  ComPtr<FakeReference> reference = FakeReference::create();
+  ComPtr<testing_stubs::FakeStockReference> reference = testing_stubs::FakeStockReference::create();
   ComPtr<CStockMinute> minute = CStockMinute::create();
 };
 

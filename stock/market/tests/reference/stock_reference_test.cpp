@@ -13,8 +13,8 @@
 #include "testing/stock/fast_writer.h"
 #include "testing/stock/memory_storage.h"
 #include "testing/stock/recording_center.h"
+#include "testing/stubs/fake_stock_market.h"
 #include "testing/stubs/recording_sink.h"
-#include "testing/stubs/stock_stubs.h"
 
 namespace {
 
@@ -26,6 +26,7 @@ using testing_login::PutWord;
 using testing_stock::FastMessage;
 using testing_stock::MemoryStorage;
 using testing_stock::RecordingCenter;
+using testing_stubs::FakeStockMarket;
 using testing_stubs::RecordingSink;
 
 struct StockRow {
@@ -69,23 +70,6 @@ QByteArray Request(DWORD version, WORD page) {
   return body;
 }
 
-// Notes what the reference update asks of the market service, in order with the sinks.
-class FakeMarket final : public ComObject<FakeMarket, SingleThreadCount, testing_stubs::StockMarketStub> {
- public:
-  std::vector<std::string>* log = nullptr;
-  HRESULT ResetAllMarketData() override {
-    log->push_back("reset market");
-    return S_OK;
-  }
-  HRESULT InternalResetAllActiveMarketToServer(IUnknown*, DWORD*) override {
-    log->push_back("resend subscriptions");
-    return S_OK;
-  }
-
- private:
-  ~FakeMarket() = default;
-};
-
 QString Str(IBaseData* data, const char16_t* key) {
   QString text;
   (void)BaseData::GetStr(data, key, text);
@@ -102,7 +86,11 @@ ComPtr<IBaseData> Key(DWORD marketType, const QString& code) {
 
 class StockReferenceTest : public ::testing::Test {
  protected:
-  void SetUp() override { market->log = &log; }
+  // Notes what the reference update asks of the market service, in order with the sinks.
+  void SetUp() override {
+    market->onReset = [this] { log.push_back("reset market"); };
+    market->onResend = [this] { log.push_back("resend subscriptions"); };
+  }
 
   ComPtr<CStockReference> MakeReference() {
     auto reference = CStockReference::create();
@@ -126,7 +114,7 @@ class StockReferenceTest : public ::testing::Test {
   std::vector<std::string> log;
   ComPtr<RecordingCenter> center = RecordingCenter::create();
   ComPtr<MemoryStorage> storage = MemoryStorage::create();
-  ComPtr<FakeMarket> market = FakeMarket::create();
+  ComPtr<FakeStockMarket> market = FakeStockMarket::create();
 };
 
 TEST_F(StockReferenceTest, AFullPageAsksForTheNextAndOnlyAShortPageEndsTheUpdate) {

@@ -2,51 +2,20 @@
 // order, the result cap and the cache, which a reference update empties.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <vector>
 
 #include "port/bstr.h"
 #include "search_order.h"
 #include "shared/base_data.h"
 #include "stock_searcher.h"
-#include "testing/stubs/stock_stubs.h"
+#include "testing/stubs/fake_stock_reference.h"
 
 namespace {
 
 using namespace Qt::StringLiterals;
 using stock::CStockSearcher;
 using stock::SearchHit;
-
-class FakeReference final : public ComObject<FakeReference, SingleThreadCount, testing_stubs::StockReferenceStub> {
- public:
-  std::map<DWORD, ComPtr<IBaseData>> records;
-  void add(DWORD index, DWORD marketType, const QString& code, const QString& name, const QString& spell) {
-    ComPtr<IBaseData> record;
-    ASSERT_TRUE(BaseData::CreateData(record.put()));
-    QString snts = name;
-    snts.remove(u' ');
-    (void)record->SetDword(u"dwMarketType", marketType);
-    (void)record->SetStr(u"strStockCode", BaseData::Wide(code));
-    (void)record->SetStr(u"strStockName", BaseData::Wide(name));
-    (void)record->SetStr(u"strSNTS", BaseData::Wide(snts));
-    (void)record->SetStr(u"strSpellCode", BaseData::Wide(spell));
-    records[index] = record;
-  }
-  HRESULT GetAllStockIndexes(IBaseArray** indexes) override {
-    if (!BaseData::CreateArray(indexes)) return E_FAIL;
-    for (const auto& [index, record] : records) (void)(*indexes)->AddDword(index);
-    return S_OK;
-  }
-  HRESULT GetStkRefData(DWORD index, IBaseData** record) override {
-    const auto it = records.find(index);
-    if (it == records.end()) return E_FAIL;
-    *record = ComPtr<IBaseData>(it->second).detach();
-    return S_OK;
-  }
-
- private:
-  ~FakeReference() = default;
-};
+using testing_stubs::FakeStockReference;
 
 class StockSearcherTest : public ::testing::Test {
  protected:
@@ -80,7 +49,7 @@ class StockSearcherTest : public ::testing::Test {
     return hits;
   }
 
-  ComPtr<FakeReference> reference = FakeReference::create();
+  ComPtr<FakeStockReference> reference = FakeStockReference::create();
   ComPtr<CStockSearcher> searcher = CStockSearcher::create();
 };
 
@@ -128,13 +97,13 @@ TEST(StockSearchText, HitsAreOrderedByPositionTypeShapeAndCode) {
 }
 
 TEST_F(StockSearcherTest, DigitsFindCodesNamesAndSpellsLettersNeverCodes) {
-  reference->add(1, 0x1101, u"600000"_s, u"浦发银行"_s, u"PFYH"_s);
-  reference->add(2, 0x1101, u"600600"_s, u"青岛啤酒"_s, u"QDPJ"_s);
-  reference->add(3, 0x1201, u"000600"_s, u"建投能源"_s, u"JTNY"_s);
-  reference->add(4, 0x110B, u"600601"_s, u"方正科技"_s, u"FZKJ"_s);  // security type 11
-  reference->add(5, 0x2101, u"600602"_s, u"外盘"_s, u"WP"_s);        // not a searchable class
-  reference->add(6, 0x1101, u"300001"_s, u"特锐德 600"_s, u"TRD"_s);
-  reference->add(7, 0x1101, u"PF0001"_s, u"甲"_s, u"J"_s);
+  reference->Add(1, {0x1101, u"600000"_s, u"浦发银行"_s, u"PFYH"_s});
+  reference->Add(2, {0x1101, u"600600"_s, u"青岛啤酒"_s, u"QDPJ"_s});
+  reference->Add(3, {0x1201, u"000600"_s, u"建投能源"_s, u"JTNY"_s});
+  reference->Add(4, {0x110B, u"600601"_s, u"方正科技"_s, u"FZKJ"_s});  // security type 11
+  reference->Add(5, {0x2101, u"600602"_s, u"外盘"_s, u"WP"_s});        // not a searchable class
+  reference->Add(6, {0x1101, u"300001"_s, u"特锐德 600"_s, u"TRD"_s});
+  reference->Add(7, {0x1101, u"PF0001"_s, u"甲"_s, u"J"_s});
 
   EXPECT_EQ(Hits(Search(u"600"_s).get()), (std::vector<std::pair<DWORD, DWORD>>{{1, 0}, {2, 0}, {3, 0}, {6, 2}}));
   EXPECT_EQ(Hits(Search(u"pf"_s).get()), (std::vector<std::pair<DWORD, DWORD>>{{1, 1}}));
@@ -150,12 +119,12 @@ TEST_F(StockSearcherTest, DigitsFindCodesNamesAndSpellsLettersNeverCodes) {
 
 TEST_F(StockSearcherTest, AtMost502ResultsAreReturned) {
   for (DWORD i = 1; i <= 600; ++i)
-    reference->add(i, 0x1101, u"6%1"_s.arg(qulonglong(i), 5, 10, QChar(u'0')), u"x"_s, u"X"_s);
+    reference->Add(i, {0x1101, u"6%1"_s.arg(qulonglong(i), 5, 10, QChar(u'0')), u"x"_s, u"X"_s});
   EXPECT_EQ(Hits(Search(u"6"_s).get()).size(), 502u);
 }
 
 TEST_F(StockSearcherTest, RepeatedTextsComeFromTheCacheUntilEvictedOrTheReferenceChanges) {
-  reference->add(1, 0x1101, u"600000"_s, u"浦发银行"_s, u"PFYH"_s);
+  reference->Add(1, {0x1101, u"600000"_s, u"浦发银行"_s, u"PFYH"_s});
   const ComPtr<IBaseArray> first = Search(u"600"_s);
   EXPECT_EQ(Search(u"600"_s).get(), first.get());
   std::vector<ComPtr<IBaseArray>> others;
@@ -165,7 +134,7 @@ TEST_F(StockSearcherTest, RepeatedTextsComeFromTheCacheUntilEvictedOrTheReferenc
   EXPECT_EQ(Search(u"600"_s).get(), first.get());
   EXPECT_NE(Search(u"1000"_s).get(), others[0].get());
 
-  reference->add(2, 0x1101, u"600999"_s, u"新股"_s, u"XG"_s);
+  reference->Add(2, {0x1101, u"600999"_s, u"新股"_s, u"XG"_s});
   EXPECT_EQ(Hits(Search(u"600"_s).get()).size(), 1u);
   searcher->OnReferenceUpdated();
   EXPECT_EQ(Hits(Search(u"600"_s).get()), (std::vector<std::pair<DWORD, DWORD>>{{1, 0}, {2, 0}}));

@@ -9,61 +9,14 @@
 #include "port/bstr.h"
 #include "self_stock_searcher.h"
 #include "shared/base_data.h"
+#include "testing/stubs/fake_stock_reference.h"
 #include "testing/stubs/self_stock_stubs.h"
-#include "testing/stubs/stock_stubs.h"
 
 namespace {
 
 using namespace Qt::StringLiterals;
 using stock::CSelfStockSearcher;
-
-struct RefStock {
-  DWORD marketType;
-  QString code, name, spell;
-};
-
-// The reference data: stocks by index; a key it does not hold has no index.
-class FakeReference final : public ComObject<FakeReference, SingleThreadCount, testing_stubs::StockReferenceStub> {
- public:
-  std::map<DWORD, ComPtr<IBaseData>> records;
-  int reads = 0;
-
-  void add(DWORD index, const RefStock& stock) {
-    ComPtr<IBaseData> record;
-    ASSERT_TRUE(BaseData::CreateData(record.put()));
-    (void)record->SetDword(u"dwMarketType", stock.marketType);
-    (void)record->SetStr(u"strStockCode", BaseData::Wide(stock.code));
-    (void)record->SetStr(u"strStockName", BaseData::Wide(stock.name));
-    (void)record->SetStr(u"strSpellCode", BaseData::Wide(stock.spell));
-    records[index] = record;
-  }
-  HRESULT GetStockIndexes(IBaseArray* keys, IBaseArray* indexes) override {
-    ++reads;
-    UINT count = 0;
-    (void)keys->GetCount(&count);
-    for (UINT i = 0; i < count; ++i) {
-      ComPtr<IBaseData> key;
-      QString code;
-      (void)keys->GetData(i, key.put());
-      (void)BaseData::GetStr(key.get(), u"strStockCode", code);
-      for (const auto& [index, record] : records) {
-        QString held;
-        (void)BaseData::GetStr(record.get(), u"strStockCode", held);
-        if (held == code) (void)indexes->AddDword(index);
-      }
-    }
-    return S_OK;
-  }
-  HRESULT GetStkRefData(DWORD index, IBaseData** record) override {
-    const auto it = records.find(index);
-    if (it == records.end()) return E_FAIL;
-    *record = ComPtr<IBaseData>(it->second).detach();
-    return S_OK;
-  }
-
- private:
-  ~FakeReference() = default;
-};
+using testing_stubs::FakeStockReference;
 
 class FakeFolderLists final : public ComObject<FakeFolderLists, SingleThreadCount, testing_stubs::SelfStockMgrStub> {
  public:
@@ -98,11 +51,12 @@ class FakeFolderLists final : public ComObject<FakeFolderLists, SingleThreadCoun
 class SelfStockSearcherTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reference->add(1, {0x1101, u"600000"_s, u"浦发银行"_s, u"PFYH"_s});
-    reference->add(2, {0x1101, u"600036"_s, u"招商银行"_s, u"ZSYH"_s});
-    reference->add(3, {0x1101, u"601318"_s, u"中国平安"_s, u"ZGPA"_s});
-    reference->add(4, {0x1201, u"000001"_s, u"平安银行"_s, u"PAYH"_s});
-    reference->add(5, {0x1101, u"688600"_s, u"皖仪科技"_s, u"WYKJ"_s});
+    reference->keyMatch = FakeStockReference::KeyMatch::Code;  // the folders' keys all say market 0x1101
+    reference->Add(1, {0x1101, u"600000"_s, u"浦发银行"_s, u"PFYH"_s});
+    reference->Add(2, {0x1101, u"600036"_s, u"招商银行"_s, u"ZSYH"_s});
+    reference->Add(3, {0x1101, u"601318"_s, u"中国平安"_s, u"ZGPA"_s});
+    reference->Add(4, {0x1201, u"000001"_s, u"平安银行"_s, u"PAYH"_s});
+    reference->Add(5, {0x1101, u"688600"_s, u"皖仪科技"_s, u"WYKJ"_s});
     lists->folders = {{1, {u"600000"_s, u"601318"_s, u"000001"_s, u"999999"_s}}, {5, {u"600036"_s, u"000001"_s}}};
     searcher->SetServiceSource([this](REFIID riid, void** out) -> HRESULT {
       if (riid == uuidof<ISelfStockMgr>() && lists) return lists->QueryInterface(riid, out);
@@ -133,7 +87,7 @@ class SelfStockSearcherTest : public ::testing::Test {
     return found;
   }
 
-  ComPtr<FakeReference> reference = FakeReference::create();
+  ComPtr<FakeStockReference> reference = FakeStockReference::create();
   ComPtr<FakeFolderLists> lists = FakeFolderLists::create();
   ComPtr<CSelfStockSearcher> searcher = CSelfStockSearcher::create();
 };
@@ -154,7 +108,7 @@ TEST_F(SelfStockSearcherTest, MatchesCodesSpellCodesAndNames) {
   for (const Case& c : cases) EXPECT_EQ(Search(c.text), c.hits) << c.text.toStdString();
 
   // A Chinese text is tried against names only, even where a code would hold it.
-  reference->add(6, {0x1101, u"安600"_s, u"科技"_s, u"KJ"_s});
+  reference->Add(6, {0x1101, u"安600"_s, u"科技"_s, u"KJ"_s});
   lists->folders[7] = {u"安600"_s};
   ASSERT_EQ(searcher->ClearSearchCache(), S_OK);
   EXPECT_EQ(Search(u"安6"_s), "");
@@ -164,25 +118,25 @@ TEST_F(SelfStockSearcherTest, RepeatedAndLengthenedTextsUseTheCache) {
   ComPtr<IBaseArray> first;
   ComPtr<IBaseArray> again;
   ASSERT_EQ(searcher->SearchSelfStock(BStr(u"60").get(), first.put()), S_OK);
-  const int reads = reference->reads;
+  const int reads = reference->indexBatches;
   ASSERT_EQ(searcher->SearchSelfStock(BStr(u"60").get(), again.put()), S_OK);
   EXPECT_EQ(first.get(), again.get()) << "the very same array";
-  EXPECT_EQ(reference->reads, reads);
+  EXPECT_EQ(reference->indexBatches, reads);
 
   // A longer text filters the earlier result: a stock added since stays unseen until cleared.
   lists->folders[1].push_back(u"688600"_s);
   EXPECT_EQ(Search(u"600"_s), "1:600000 5:600036");
   EXPECT_EQ(Search(u"688"_s), "1:688600") << "a text no earlier one is part of reads the lists";
   EXPECT_EQ(Search(u"6886"_s), "1:688600");
-  EXPECT_EQ(reference->reads, reads + 2) << "one read of both folders, for 688 only";
+  EXPECT_EQ(reference->indexBatches, reads + 2) << "one read of both folders, for 688 only";
   ASSERT_EQ(searcher->ClearSearchCache(), S_OK);
   EXPECT_EQ(Search(u"600"_s), "1:600000 1:688600 5:600036");
 
   // A text that matches nothing is an empty result, cached like any other.
   EXPECT_EQ(Search(u"xyz"_s), "");
-  const int before = reference->reads;
+  const int before = reference->indexBatches;
   EXPECT_EQ(Search(u"xyz"_s), "");
-  EXPECT_EQ(reference->reads, before);
+  EXPECT_EQ(reference->indexBatches, before);
 }
 
 TEST_F(SelfStockSearcherTest, NoOwnStocksAndBadCallsGiveNoResult) {
