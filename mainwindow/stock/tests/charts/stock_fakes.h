@@ -9,6 +9,8 @@
 #include "interfaces/stock.h"
 #include "interfaces/stock_reference.h"
 #include "shared/base_data.h"
+#include "testing/stubs/fake_stock_market.h"
+#include "testing/stubs/fake_stock_reference.h"
 #include "testing/stubs/stock_stubs.h"
 
 namespace chartfakes {
@@ -83,32 +85,6 @@ class FakeCenter final : public ComObject<FakeCenter, SingleThreadCount, testing
   ~FakeCenter() override = default;
 };
 
-class FakeMarket final : public ComObject<FakeMarket, SingleThreadCount, testing_stubs::StockMarketStub> {
- public:
-  HRESULT GetMarketTime(DWORD* time) override {
-    *time = marketTime;
-    return marketTime ? S_OK : E_FAIL;
-  }
-  DWORD marketTime = 0;
-
- private:
-  ~FakeMarket() override = default;
-};
-
-class FakeReference final : public ComObject<FakeReference, SingleThreadCount, testing_stubs::StockReferenceStub> {
- public:
-  HRESULT GetPreClosePx(DWORD index, DWORD* price) override {
-    const auto found = preClose.find(index);
-    if (found == preClose.end()) return E_FAIL;
-    *price = found->second;
-    return S_OK;
-  }
-  std::map<DWORD, DWORD> preClose;
-
- private:
-  ~FakeReference() override = default;
-};
-
 class FakeMinutes final : public ComObject<FakeMinutes, SingleThreadCount, IStockMinute, IStockRadarChart> {
  public:
   HRESULT SubscribeMinute(DWORD, BOOL) override { return E_NOTIMPL; }
@@ -149,8 +125,8 @@ struct StockServices {
   ComPtr<FakeDayKLine> dayKLine = FakeDayKLine::create();
   ComPtr<FakeAssetInfo> assets = FakeAssetInfo::create();
   ComPtr<FakeCenter> center = FakeCenter::create();
-  ComPtr<FakeMarket> market = FakeMarket::create();
-  ComPtr<FakeReference> reference = FakeReference::create();
+  ComPtr<testing_stubs::FakeStockMarket> market = testing_stubs::FakeStockMarket::create();
+  ComPtr<testing_stubs::FakeStockReference> reference = testing_stubs::FakeStockReference::create();
   ComPtr<FakeMinutes> minutes = FakeMinutes::create();
 
   ServiceSource source() {

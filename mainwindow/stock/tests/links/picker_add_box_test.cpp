@@ -18,11 +18,11 @@ TEST(PickerAddBox, ThePickersSearchControlFillsItAndAddsThePickedStock) {
   testing_ui::UiCore ui{10001};
   auto core = std::make_shared<panel_test::FakeCore>();
   auto searcher = panel_test::FakeSearcher::create();
-  auto reference = panel_test::FakeReference::create();
+  auto reference = testing_stubs::FakeStockReference::create();
   auto stocks = panel_test::FakeStocks::create();
-  const panel_test::Stock stock{0x1100, u"600000"_s, u"浦发银行"_s};
+  const testing_stubs::ReferenceStock stock{0x1100, u"600000"_s, u"浦发银行"_s};
   searcher->stocks[7] = stock;
-  reference->stocks[7] = stock;
+  reference->Add(7, stock);
   core->install<IStockSearcher>(searcher.get());
   core->install<IStockReference>(reference.get());
   core->install<ISelfStockMgr>(stocks.get());

@@ -6,30 +6,14 @@
 #include "panel/self_stk_sort_bar.h"
 #include "panel/stock_tab_panel.h"
 #include "testing/manual_clock.h"
-#include "testing/stubs/stock_stubs.h"
+#include "testing/stubs/fake_stock_market.h"
+#include "testing/stubs/fake_stock_reference.h"
 #include "testing/ui/recording_window.h"
 
 using namespace Qt::StringLiterals;
 using homedeck::stock::CSelfStkListSheet;
 
 namespace {
-
-// Last prices by stock index.
-class FakeMarket final : public ComObject<FakeMarket, SingleThreadCount, testing_stubs::StockMarketStub> {
- public:
-  HRESULT GetMarketData(DWORD index, IBaseData** data) override {
-    const auto found = prices.find(index);
-    if (found == prices.end()) return E_FAIL;
-    auto quote = testing_ui::NewData();
-    (void)quote->SetDword(u"dwLastPx", found->second);
-    *data = quote.detach();
-    return S_OK;
-  }
-  std::map<DWORD, DWORD> prices;
-
- private:
-  ~FakeMarket() = default;
-};
 
 // The stock panel's folder tabs with the module's parts joined: three own stocks in the
 // default folder, 600001 the dearest and 600000 the cheapest.
@@ -40,8 +24,9 @@ class StockLinksTest : public ::testing::Test {
     main.MoveWindow(0, 0, 300, 600);
     main.ShowWindow(SW_SHOW);
     stocks->folderCounts[1] = 3;
-    for (DWORD i = 0; i < 3; ++i) reference->stocks[i + 1] = {0x1100, u"60000%1"_s.arg(i), u"S%1"_s.arg(i)};
-    market->prices = {{1, 1000}, {2, 3000}, {3, 2000}};
+    for (DWORD i = 0; i < 3; ++i) reference->Add(i + 1, {0x1100, u"60000%1"_s.arg(i), u"S%1"_s.arg(i)});
+    for (const auto& [index, price] : {std::pair<DWORD, DWORD>{1, 1000}, {2, 3000}, {3, 2000}})
+      (void)market->Quote(index)->SetDword(u"dwLastPx", price);
     core->install<ISelfStockFolder>(folders.get());
     core->install<ISelfStockMgr>(stocks.get());
     core->install<IStockReference>(reference.get());
@@ -73,8 +58,8 @@ class StockLinksTest : public ::testing::Test {
   std::shared_ptr<panel_test::FakeCore> core = std::make_shared<panel_test::FakeCore>();
   ComPtr<panel_test::FakeFolders> folders = panel_test::FakeFolders::create();
   ComPtr<panel_test::FakeStocks> stocks = panel_test::FakeStocks::create();
-  ComPtr<panel_test::FakeReference> reference = panel_test::FakeReference::create();
-  ComPtr<FakeMarket> market = FakeMarket::create();
+  ComPtr<testing_stubs::FakeStockReference> reference = testing_stubs::FakeStockReference::create();
+  ComPtr<testing_stubs::FakeStockMarket> market = testing_stubs::FakeStockMarket::create();
   testing_ui::RecordingWindow main;
   std::unique_ptr<CStockTabPanel> tabs;
 };

@@ -1,7 +1,7 @@
 // Stand-ins for the stock panel's tests: a core that serves the services the test installs
 // (the platform's for the rest), keeps event registrations, answers extension look-ups from
-// them and records message boxes; the own-stock manager, folder service, stock searcher and
-// reference data; and a recording own-stock sheet.
+// them and records message boxes; the own-stock manager, folder service and stock searcher;
+// and a recording own-stock sheet.
 #pragma once
 
 #include <map>
@@ -13,7 +13,6 @@
 #include "interfaces/callback_sinks.h"
 #include "interfaces/self_stock.h"
 #include "interfaces/stock.h"
-#include "interfaces/stock_reference.h"
 #include "panel/own_stock_sheet.h"
 #include "panel/stock_panel_core.h"
 #include "port/bstr.h"
@@ -21,6 +20,7 @@
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "shared/field_read.h"
+#include "testing/stubs/fake_stock_reference.h"
 #include "testing/stubs/self_stock_stubs.h"
 #include "testing/ui/ui_state.h"
 
@@ -95,12 +95,6 @@ class FakeCore final : public homedeck::stock::StockPanelCore {
 };
 
 // Stocks by index, searched by exact code.
-struct Stock {
-  DWORD market;
-  QString code;
-  QString name;
-};
-
 class FakeSearcher final : public ComObject<FakeSearcher, SingleThreadCount, IStockSearcher> {
  public:
   HRESULT SearchStock(BSTR query, IBaseArray** results) override {
@@ -108,52 +102,17 @@ class FakeSearcher final : public ComObject<FakeSearcher, SingleThreadCount, ISt
     auto hits = testing_ui::NewArray();
     for (const auto& [index, stock] : stocks)
       if (stock.code == text(query))
-        (void)hits->AddData(testing_ui::StockHit(0, index, stock.market, stock.code, stock.name).get());
+        (void)hits->AddData(testing_ui::StockHit(0, index, stock.marketType, stock.code, stock.name).get());
     *results = hits.detach();
     return S_OK;
   }
   HRESULT ClearSearchCache() override { return S_OK; }
 
-  std::map<DWORD, Stock> stocks;
+  std::map<DWORD, testing_stubs::ReferenceStock> stocks;
   std::vector<QString> searches;
 
  private:
   ~FakeSearcher() = default;
-};
-
-class FakeReference final : public ComObject<FakeReference, SingleThreadCount, IStockReference> {
- public:
-  HRESULT UpdateReference(ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT GetStockKey(DWORD index, IBaseData* key) override {
-    const auto found = stocks.find(index);
-    if (found == stocks.end() || !key) return E_FAIL;
-    (void)key->SetDword(u"dwMarketType", found->second.market);
-    (void)key->SetStr(u"strStockCode", BaseData::Wide(found->second.code));
-    return S_OK;
-  }
-  HRESULT GetStockIndex(IBaseData* key, DWORD* index) override {
-    const DWORD market = BaseData::ReadDword(key, u"dwMarketType");
-    const QString code = BaseData::ReadStr(key, u"strStockCode");
-    for (const auto& [i, stock] : stocks)
-      if (stock.market == market && stock.code == code) {
-        *index = i;
-        return S_OK;
-      }
-    return E_FAIL;
-  }
-  HRESULT GetStockIndexes(IBaseArray*, IBaseArray*) override { return E_NOTIMPL; }
-  HRESULT GetStockKeys(IBaseArray*, IBaseArray*) override { return E_NOTIMPL; }
-  HRESULT GetStkRefData(DWORD, IBaseData**) override { return E_NOTIMPL; }
-  HRESULT GetAllStockIndexes(IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT GetPreClosePx(DWORD, DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetTradeDate(DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetReferenceVer(DWORD*) override { return E_NOTIMPL; }
-  HRESULT SetPreClosePx(DWORD, DWORD) override { return E_NOTIMPL; }
-
-  std::map<DWORD, Stock> stocks;
-
- private:
-  ~FakeReference() = default;
 };
 
 class FakeStocks final : public ComObject<FakeStocks, SingleThreadCount, testing_stubs::SelfStockMgrStub> {

@@ -51,9 +51,9 @@ class SelfStockAddBoxTest : public ::testing::Test {
  protected:
   SelfStockAddBoxTest() : main({}) {
     main.MoveWindow(0, 0, 300, 400);
-    const panel_test::Stock stock{0x1100, u"600000"_s, u"浦发银行"_s};
+    const testing_stubs::ReferenceStock stock{0x1100, u"600000"_s, u"浦发银行"_s};
     searcher->stocks[kIndex] = stock;
-    reference->stocks[kIndex] = stock;
+    reference->Add(kIndex, stock);
     core->install<IStockSearcher>(searcher.get());
     core->install<IStockReference>(reference.get());
     core->install<ISelfStockMgr>(stocks.get());
@@ -70,7 +70,7 @@ class SelfStockAddBoxTest : public ::testing::Test {
   testing_ui::UiCore ui{10001};
   std::shared_ptr<FakeCore> core = std::make_shared<FakeCore>();
   ComPtr<panel_test::FakeSearcher> searcher = panel_test::FakeSearcher::create();
-  ComPtr<panel_test::FakeReference> reference = panel_test::FakeReference::create();
+  ComPtr<testing_stubs::FakeStockReference> reference = testing_stubs::FakeStockReference::create();
   ComPtr<panel_test::FakeStocks> stocks = panel_test::FakeStocks::create();
   testing_ui::RecordingWindow main;
   std::vector<StockEntry> shown;

@@ -155,10 +155,11 @@ TEST_F(StockPanelTest, AStockTheFolderHoldsIsSelectedInTheSheet) {
   testing_ui::UiCore ui{10001};  // the result list reads the own stocks through the platform
   CStockPanel panel(core);
   ASSERT_TRUE(panel.Create(&main, 0, 0));
-  auto reference = panel_test::FakeReference::create();
+  auto reference = testing_stubs::FakeStockReference::create();
   auto searcher = panel_test::FakeSearcher::create();
-  reference->stocks[7] = {0x1200, u"000001"_s, u"平安银行"_s};
-  searcher->stocks = reference->stocks;
+  const testing_stubs::ReferenceStock stock{0x1200, u"000001"_s, u"平安银行"_s};
+  reference->Add(7, stock);
+  searcher->stocks[7] = stock;
   core->install<IStockReference>(reference.get());
   core->install<IStockSearcher>(searcher.get());
   stocks->addAnswer = HResult(0xE0630002);

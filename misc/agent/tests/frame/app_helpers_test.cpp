@@ -18,6 +18,8 @@
 #include "sundrix/app_util.h"
 #include "testing/stubs/fake_chains.h"
 #include "testing/stubs/fake_chat_sessions.h"
+#include "testing/stubs/fake_stock_market.h"
+#include "testing/stubs/fake_stock_reference.h"
 
 namespace {
 
@@ -116,61 +118,28 @@ TEST(ChatChains, AnEntryIsFoundByExactMainTypeAndKey) {
 
 // ---- stock texts ----
 
+using testing_stubs::FakeStockMarket;
+using testing_stubs::FakeStockReference;
+
 // Stocks by code: "600000" (market type 0x1101) with a quote, "510050" (0x1108) with a quote,
 // "000300" (0x1100, an index) with a quote, "600001" known without a quote, "600002" with an
-// empty quote.
-class FakeReference final : public ComObject<FakeReference, SingleThreadCount, IStockReference> {
- public:
-  HRESULT UpdateReference(ISinkHelper*) override { return E_NOTIMPL; }
-  HRESULT GetStockKey(DWORD, IBaseData*) override { return E_NOTIMPL; }
-  HRESULT GetStockIndex(IBaseData* key, DWORD* index) override {
-    QString code;
-    if (!BaseData::GetStr(key, u"strStockCode", code) || !stocks.contains(code)) return E_FAIL;
-    *index = stocks[code].index;
-    return S_OK;
-  }
-  HRESULT GetStockIndexes(IBaseArray*, IBaseArray*) override { return E_NOTIMPL; }
-  HRESULT GetStockKeys(IBaseArray*, IBaseArray*) override { return E_NOTIMPL; }
-  HRESULT GetStkRefData(DWORD index, IBaseData** record) override {
-    for (const auto& [code, stock] : stocks) {
-      if (stock.index != index) continue;
-      if (!BaseData::CreateData(record)) return E_FAIL;
-      (*record)->SetStr(u"strStockName", BaseData::Wide(stock.name));
-      (*record)->SetDword(u"dwMarketType", stock.marketType);
-      return S_OK;
-    }
-    return E_FAIL;
-  }
-  HRESULT GetAllStockIndexes(IBaseArray**) override { return E_NOTIMPL; }
-  HRESULT GetPreClosePx(DWORD index, DWORD* price) override {
-    *price = index * 1000;
-    return S_OK;
-  }
-  HRESULT GetTradeDate(DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetReferenceVer(DWORD*) override { return E_NOTIMPL; }
-  HRESULT SetPreClosePx(DWORD, DWORD) override { return E_NOTIMPL; }
-  struct Stock {
-    DWORD index;
-    QString name;
-    DWORD marketType;
-  };
-  std::map<QString, Stock> stocks = {{u"600000"_s, {1, u"浦发银行"_s, 0x1101}},
-                                     {u"510050"_s, {2, u"上证50ETF"_s, 0x1108}},
-                                     {u"000300"_s, {3, u"沪深300"_s, 0x1100}},
-                                     {u"600001"_s, {4, u"邯郸钢铁"_s, 0x1101}},
-                                     {u"600002"_s, {5, u"齐鲁石化"_s, 0x1101}}};
+// empty quote. Keys name them by code alone; stock i closed at i yuan.
+ComPtr<FakeStockReference> QuotedReference() {
+  auto reference = FakeStockReference::create();
+  reference->keyMatch = FakeStockReference::KeyMatch::Code;
+  reference->Add(1, {0x1101, u"600000"_s, u"浦发银行"_s});
+  reference->Add(2, {0x1108, u"510050"_s, u"上证50ETF"_s});
+  reference->Add(3, {0x1100, u"000300"_s, u"沪深300"_s});
+  reference->Add(4, {0x1101, u"600001"_s, u"邯郸钢铁"_s});
+  reference->Add(5, {0x1101, u"600002"_s, u"齐鲁石化"_s});
+  for (DWORD index = 1; index <= 5; ++index) reference->preClose[index] = index * 1000;
+  return reference;
+}
 
- private:
-  ~FakeReference() = default;
-};
-
-class FakeMarket final : public ComObject<FakeMarket, SingleThreadCount, testing_stubs::StockMarketStub> {
- public:
-  HRESULT GetMarketData(DWORD index, IBaseData** data) override {
-    if (index == 4) return HResult(0x80070490);
-    if (!BaseData::CreateData(data)) return E_FAIL;
-    if (index == 5) return S_OK;  // no last price
-    IBaseData* quote = *data;
+ComPtr<FakeStockMarket> QuotingMarket() {
+  auto market = FakeStockMarket::create();
+  for (DWORD index = 1; index <= 3; ++index) {
+    IBaseData* quote = market->Quote(index);
     quote->SetDword(u"dwHighPx", 10250);
     quote->SetDword(u"dwLowPx", 9874);
     quote->SetDword(u"dwLastPx", 10126);
@@ -179,17 +148,10 @@ class FakeMarket final : public ComObject<FakeMarket, SingleThreadCount, testing
     quote->SetInt(u"nUpDownValue", -126);
     quote->SetDword(u"dwTurnoverRate", 345);
     quote->SetInt(u"nVolumeRatio", 1567);
-    return S_OK;
   }
-  HRESULT IsLastPxZero(IBaseData* data, BOOL* zero) override {
-    DWORD last = 0;
-    *zero = FAILED(data->GetDword(u"dwLastPx", &last)) || last == 0;
-    return S_OK;
-  }
-
- private:
-  ~FakeMarket() = default;
-};
+  (void)market->Quote(5);  // no last price
+  return market;
+}
 
 ComPtr<IBaseData> StockKey(const QString& code) {
   ComPtr<IBaseData> key;
@@ -205,8 +167,8 @@ TEST(StockShowText, FillsWhatTheReferenceAndTheQuoteGive) {
   auto centre = FakeStockCentre::create(&journal);
   centre->offline = FALSE;
   services.add<IStockCenter>(centre.get());
-  services.add<IStockReference>(FakeReference::create().get());
-  services.add<IStockMarket>(FakeMarket::create().get());
+  services.add<IStockReference>(QuotedReference().get());
+  services.add<IStockMarket>(QuotingMarket().get());
   const auto environment = services.environment();
   const QString dash = QString::fromUtf16(stock::kNoValue);
 

@@ -22,8 +22,8 @@
 #include "testing/stubs/fake_add_buddy.h"
 #include "testing/stubs/fake_group_mgr.h"
 #include "testing/stubs/fake_homedeck.h"
+#include "testing/stubs/fake_stock_reference.h"
 #include "testing/stubs/platform_texts.h"
-#include "testing/stubs/stock_stubs.h"
 #include "testing/ui/ui_core.h"
 #include "testing/ui/ui_state.h"
 #include "widgetry/self_stock_search_ctrl.h"
@@ -78,44 +78,14 @@ struct KnownStock {
 };
 const std::vector<KnownStock> kStocks = {{11, 1, u"600000"_s, u"浦发银行"_s}, {12, 2, u"000001"_s, u"平安银行"_s}};
 
-// The stock reference and searcher over `kStocks`.
-class FakeReference final : public ComObject<FakeReference, SingleThreadCount, testing_stubs::StockReferenceStub> {
- public:
-  HRESULT GetStockKey(DWORD index, IBaseData* key) override {
-    for (const KnownStock& stock : kStocks) {
-      if (stock.index != index) continue;
-      (void)key->SetDword(u"dwMarketType", stock.market);
-      (void)key->SetStr(u"strStockCode", BaseData::Wide(stock.code));
-      return S_OK;
-    }
-    return E_FAIL;
-  }
-  HRESULT GetStockIndex(IBaseData* key, DWORD* index) override {
-    for (const KnownStock& stock : kStocks) {
-      if (BaseData::ReadDword(key, u"dwMarketType") != stock.market ||
-          BaseData::ReadStr(key, u"strStockCode") != stock.code)
-        continue;
-      *index = stock.index;
-      return S_OK;
-    }
-    return E_FAIL;
-  }
-  HRESULT GetStkRefData(DWORD index, IBaseData** record) override {
-    for (const KnownStock& stock : kStocks) {
-      if (stock.index != index) continue;
-      ComPtr<IBaseData> data;
-      (void)BaseData::CreateData(data.put());
-      (void)data->SetStr(u"strStockName", BaseData::Wide(stock.name));
-      *record = data.detach();
-      return S_OK;
-    }
-    return E_FAIL;
-  }
+// The stock reference over `kStocks`.
+ComPtr<testing_stubs::FakeStockReference> KnownReference() {
+  auto reference = testing_stubs::FakeStockReference::create();
+  for (const KnownStock& stock : kStocks) reference->Add(stock.index, {stock.market, stock.code, stock.name});
+  return reference;
+}
 
- private:
-  ~FakeReference() = default;
-};
-
+// The stock searcher over `kStocks`.
 class FakeSearcher final : public ComObject<FakeSearcher, SingleThreadCount, IStockSearcher> {
  public:
   HRESULT SearchStock(BSTR text, IBaseArray** results) override {
@@ -222,7 +192,7 @@ class FindWindowTest : public ::testing::Test {
   ComPtr<testing_stubs::FakeGroupMgr> groups = testing_stubs::FakeGroupMgr::create();
   ComPtr<testing_stubs::FakeHomedeck> homedeck = testing_stubs::FakeHomedeck::create();
   ComPtr<testing_stubs::FakeAddBuddy> adder = testing_stubs::FakeAddBuddy::create();
-  ComPtr<FakeReference> reference = FakeReference::create();
+  ComPtr<testing_stubs::FakeStockReference> reference = KnownReference();
   ComPtr<FakeSearcher> searcher = FakeSearcher::create();
   ComPtr<CContactFingerFrameMgr> manager = CContactFingerFrameMgr::create();
   bool online = true;
