@@ -8,13 +8,12 @@
 #include "follow_outcomes.h"
 #include "interfaces/callback_sinks.h"
 #include "interfaces/miniblog.h"
-#include "miniblog_core.h"
+#include "miniblog_fixture.h"
 #include "testing/event_loop.h"
 
 using namespace Qt::StringLiterals;
 using miniblog_test::DwordAt;
 using miniblog_test::FollowOutcomes;
-using miniblog_test::MiniBlogCore;
 using testing_login::FakeScriptedService;
 
 namespace {
@@ -33,23 +32,7 @@ QByteArray FellowPage(DWORD total, DWORD first, DWORD count) {
   return out;
 }
 
-class MiniBlogFellowsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(m_core.ready());
-    m_blog = m_core.core().service<IMiniBlogMgr>();
-    ASSERT_TRUE(m_blog);
-    m_outcomes = FollowOutcomes::create();
-  }
-  bool heard(size_t count) {
-    return testing_support::runUntil([&] { return m_outcomes->codes.size() >= count; });
-  }
-
-  MiniBlogCore m_core{u"MiniBlog"_s, CLSID_CMiniBlogMgr, uuidof<IMiniBlogMgr>()};
-  FakeScriptedService& m_fake = m_core.fake();
-  ComPtr<IMiniBlogMgr> m_blog;
-  ComPtr<FollowOutcomes> m_outcomes;
-};
+class MiniBlogFellowsTest : public miniblog_test::MiniBlogMgrFixture<FollowOutcomes> {};
 
 TEST_F(MiniBlogFellowsTest, ListDownloadFollowsTotalPageByPage) {
   m_fake.queue(0x2507, 0, FellowPage(90, 1000, 40));

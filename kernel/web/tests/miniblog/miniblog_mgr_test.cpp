@@ -7,7 +7,7 @@
 #include "interfaces/cs_receiver.h"
 #include "interfaces/miniblog.h"
 #include "miniblog/miniblog_mgr.h"
-#include "miniblog_core.h"
+#include "miniblog_fixture.h"
 #include "shared/buffer.h"
 #include "testing/event_loop.h"
 #include "testing/manual_clock.h"
@@ -64,23 +64,7 @@ ComPtr<IBaseData> Data(std::initializer_list<std::pair<const char16_t*, QString>
   return data;
 }
 
-class MiniBlogMgrTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(m_core.ready());
-    m_blog = m_core.core().service<IMiniBlogMgr>();
-    ASSERT_TRUE(m_blog);
-    m_outcomes = ItemOutcomes::create();
-  }
-  bool heard(size_t count) {
-    return testing_support::runUntil([&] { return m_outcomes->codes.size() >= count; });
-  }
-
-  MiniBlogCore m_core{u"MiniBlog"_s, CLSID_CMiniBlogMgr, uuidof<IMiniBlogMgr>()};
-  FakeScriptedService& m_fake = m_core.fake();
-  ComPtr<IMiniBlogMgr> m_blog;
-  ComPtr<ItemOutcomes> m_outcomes;
-};
+class MiniBlogMgrTest : public miniblog_test::MiniBlogMgrFixture<ItemOutcomes> {};
 
 TEST(MiniBlogMgrPages, OwnListReadsAtMostEightPagesAndStopsOnAnEmptyPage) {
   const struct {
