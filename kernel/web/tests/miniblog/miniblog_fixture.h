@@ -15,9 +15,7 @@ class MiniBlogMgrFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_core.ready());
-    m_blog = m_core.core().service<IMiniBlogMgr>();
     ASSERT_TRUE(m_blog);
-    m_outcomes = Outcomes::create();
   }
   // Whether `count` outcomes arrive.
   bool heard(size_t count) {
@@ -26,8 +24,8 @@ class MiniBlogMgrFixture : public ::testing::Test {
 
   MiniBlogCore m_core{u"MiniBlog"_s, CLSID_CMiniBlogMgr, uuidof<IMiniBlogMgr>()};
   testing_login::FakeScriptedService& m_fake = m_core.fake();
-  ComPtr<IMiniBlogMgr> m_blog;
-  ComPtr<Outcomes> m_outcomes;
+  ComPtr<IMiniBlogMgr> m_blog = m_core.core().service<IMiniBlogMgr>();
+  ComPtr<Outcomes> m_outcomes = Outcomes::create();
 };
 
 }  // namespace miniblog_test

@@ -120,15 +120,7 @@ class FakeStockReference final : public ComObject<FakeStockReference, SingleThre
   bool Names(IBaseData* key, IBaseData* record) const {
     const bool sameMarket = BaseData::ReadDword(key, u"dwMarketType") == BaseData::ReadDword(record, u"dwMarketType");
     const bool sameCode = BaseData::ReadStr(key, u"strStockCode") == BaseData::ReadStr(record, u"strStockCode");
-    switch (keyMatch) {
-      case KeyMatch::Code:
-        return sameCode;
-      case KeyMatch::MarketType:
-        return sameMarket;
-      case KeyMatch::MarketAndCode:
-        break;
-    }
-    return sameMarket && sameCode;
+    return (sameMarket || keyMatch == KeyMatch::Code) && (sameCode || keyMatch == KeyMatch::MarketType);
   }
 };
 
