@@ -148,7 +148,7 @@ TEST_F(SelfStockAddBoxTest, TheServersAnswerShowsOnlyFailures) {
   ASSERT_TRUE(sink);
   (void)sink->OnResult(-2, nullptr);
   EXPECT_TRUE(core->boxes.empty());
-  for (LONG code : {-4L, -5L}) (void)sink->OnResult(code, nullptr);
+  for (const LONG code : {LONG(-4), LONG(-5)}) (void)sink->OnResult(code, nullptr);
   EXPECT_EQ(core->boxTexts(), (std::vector<QString>{u"添加自选股失败!"_s, u"添加自选股失败!"_s}));
 }
 
