@@ -12,6 +12,7 @@
 #include "interfaces/info_storage.h"
 #include "interfaces/miniblog.h"
 #include "interfaces/storage_registry.h"
+#include "miniblog_core.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "storage/file_view.h"
@@ -74,17 +75,13 @@ class StoredCore {
 };
 
 // A page with the given Uins, claiming `total`; each fellow's "PostNum" is its Uin.
-QByteArray Page(DWORD total, std::initializer_list<DWORD> uins) {
-  QByteArray out = FakeScriptedService::Result(0);
-  FakeScriptedService::PutDword(out, total);
-  FakeScriptedService::PutDword(out, DWORD(uins.size()));
-  for (DWORD uin : uins) {
-    FakeScriptedService::PutDword(out, uin);
+QByteArray Page(DWORD total, const std::vector<DWORD>& uins) {
+  return miniblog_test::ListPage(total, DWORD(uins.size()), [&uins](QByteArray& out, DWORD i) {
+    FakeScriptedService::PutDword(out, uins[i]);
     FakeScriptedService::PutText(out, u"fellow"_s);
     FakeScriptedService::PutDword(out, 1);
-    FakeScriptedService::PutDword(out, uin);
-  }
-  return out;
+    FakeScriptedService::PutDword(out, uins[i]);
+  });
 }
 
 std::vector<DWORD> Uins(IBaseArray* list) {

@@ -20,16 +20,12 @@ namespace {
 
 // A follow-list page of `count` fellows from Uin `first` on, claiming `total`.
 QByteArray FellowPage(DWORD total, DWORD first, DWORD count) {
-  QByteArray out = FakeScriptedService::Result(0);
-  FakeScriptedService::PutDword(out, total);
-  FakeScriptedService::PutDword(out, count);
-  for (DWORD i = 0; i < count; ++i) {
+  return miniblog_test::ListPage(total, count, [first](QByteArray& out, DWORD i) {
     FakeScriptedService::PutDword(out, first + i);
     FakeScriptedService::PutText(out, u"fellow"_s);
     FakeScriptedService::PutDword(out, 3);
     FakeScriptedService::PutDword(out, 4);
-  }
-  return out;
+  });
 }
 
 class MiniBlogFellowsTest : public miniblog_test::MiniBlogMgrFixture<FollowOutcomes> {};

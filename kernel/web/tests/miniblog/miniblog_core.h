@@ -25,6 +25,17 @@ inline DWORD DwordAt(const QByteArray& body, int at) {
          DWORD(BYTE(body[at + 3]));
 }
 
+// A successful list reply claiming `total` items, with `count` of them, each written by
+// `writeItem(out, i)`.
+template <typename WriteItem>
+QByteArray ListPage(DWORD total, DWORD count, WriteItem writeItem) {
+  QByteArray out = testing_login::FakeScriptedService::Result(0);
+  testing_login::FakeScriptedService::PutDword(out, total);
+  testing_login::FakeScriptedService::PutDword(out, count);
+  for (DWORD i = 0; i < count; ++i) writeItem(out, i);
+  return out;
+}
+
 class MiniBlogCore {
  public:
   MiniBlogCore(const QString& name, const CLSID& clsid, const IID& service)

@@ -41,18 +41,14 @@ class ItemOutcomes final : public ComObject<ItemOutcomes, SingleThreadCount, ISi
 
 // One page of the own list (first id `first`, `count` items) claiming `total`.
 QByteArray OwnPage(DWORD total, INT64 first, DWORD count) {
-  QByteArray out = FakeScriptedService::Result(0);
-  FakeScriptedService::PutDword(out, total);
-  FakeScriptedService::PutDword(out, count);
-  for (DWORD i = 0; i < count; ++i) {
+  return miniblog_test::ListPage(total, count, [first](QByteArray& out, DWORD i) {
     MiniBlogCore::PutInt64(out, first + i);
     FakeScriptedService::PutText(out, u"own"_s);
     FakeScriptedService::PutDword(out, 1000);
     MiniBlogCore::PutInt64(out, 0);
     FakeScriptedService::PutDword(out, 0);
     FakeScriptedService::PutDword(out, 0);
-  }
-  return out;
+  });
 }
 
 ComPtr<IBaseData> Data(std::initializer_list<std::pair<const char16_t*, QString>> texts, INT64 id = 0) {
