@@ -7,6 +7,7 @@
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
+#include "stock_log.h"
 
 namespace stock {
 
@@ -38,6 +39,11 @@ ComPtr<IIMInfoAspect> OpenUserAspect(const ServiceSource& services, const char16
   return aspect;
 }
 
+DWORD RetCodeOf(IBaseData* reply, DWORD absent, QString& message) {
+  message = BaseData::ReadStr(reply, u"strRetMsg");
+  return BaseData::ReadDword(reply, u"dwRetCode", absent);
+}
+
 QByteArray MemOf(IBaseData* data, const char16_t* name) {
   CBuffer buffer;
   return BaseData::GetMem(data, name, buffer) ? buffer.ToByteArray() : QByteArray();
@@ -63,6 +69,25 @@ void AwaitAnswer(CKeyedSinkMap& sinks, DWORD& lastKey, IUnknown* sink, IBaseData
   if (outKey) *outKey = key;
   sinks.AddSink(key, KeyedSinkOf(sink).get());
   (void)request->SetDword(u"dwKeyCB", key);
+}
+
+DWORD AnswerKeyOf(IBaseData* request) { return BaseData::ReadDword(request, u"dwKeyCB"); }
+
+void EndTimedOutAnswer(CKeyedSinkMap& sinks, IBaseData* request, WORD command) {
+  if (IsStockCommand(request, command)) sinks.CompleteKey(CallbackResult::TimeOut, AnswerKeyOf(request), nullptr);
+}
+
+bool EndFailedAnswer(CKeyedSinkMap& sinks, DWORD key, IBaseData* reply, const char16_t* failureLog) {
+  if (!reply) {
+    sinks.CompleteKey(CallbackResult::Failed, key, nullptr);
+    return true;
+  }
+  QString text;
+  const DWORD code = RetCodeOf(reply, 0, text);
+  if (code == 0) return false;
+  sinks.CompleteKey(CallbackResult::ServerError, key, FailPrompt(text).get());
+  StockLog(failureLog, unsigned(code), BaseData::Wide(text));
+  return true;
 }
 
 }  // namespace stock

@@ -45,6 +45,9 @@ ComPtr<IIMInfoAspect> OpenUserAspect(const ServiceSource& services, const char16
 
 using BaseData::DwordArray;
 
+// "dwRetCode" (`absent` when missing) and "strRetMsg" of a reply.
+DWORD RetCodeOf(IBaseData* reply, DWORD absent, QString& message);
+
 // The bytes of a "mem" field; empty when it is missing.
 QByteArray MemOf(IBaseData* data, const char16_t* name);
 
@@ -59,5 +62,15 @@ ComPtr<IKeyedSinkBase> KeyedSinkOf(IUnknown* sink);
 // After a request went out: the caller's sink waits in `sinks` under the next key, which the
 // request carries back as "dwKeyCB" and the caller learns through `outKey`.
 void AwaitAnswer(CKeyedSinkMap& sinks, DWORD& lastKey, IUnknown* sink, IBaseData* request, DWORD* outKey);
+// The key AwaitAnswer gave the request; 0 when it carries none.
+DWORD AnswerKeyOf(IBaseData* request);
+// The request of `command` timed out: its caller hears CallbackResult::TimeOut. A request of
+// another command is left alone.
+void EndTimedOutAnswer(CKeyedSinkMap& sinks, IBaseData* request, WORD command);
+// Ends the wait when the reply failed: without a reply (nothing to read, a local failure) the
+// caller hears CallbackResult::Failed; for a "dwRetCode" other than 0 ServerError with
+// "strRetMsg" as the prompt, and `failureLog` logs the code and the text. False when the reply
+// succeeded and the caller still waits.
+bool EndFailedAnswer(CKeyedSinkMap& sinks, DWORD key, IBaseData* reply, const char16_t* failureLog);
 
 }  // namespace stock

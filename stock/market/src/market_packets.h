@@ -17,6 +17,9 @@ inline constexpr WORD STK_DAY_KLINE = 0x0A24;
 inline constexpr WORD STK_ASSET_INFO = 0x0A25;
 inline constexpr WORD STK_INFO_MINE = 0x0A26;
 
+// A push body (market data, diagnosis scores) starts with two bytes that are not FAST.
+inline constexpr qsizetype kPushPrefix = 2;
+
 // RBD_REFERENCE_DATA: version held, page and count; the page, its record count, the trade
 // date, the version after the update and the records (FAST, template 2).
 class ZV_TEST_API CReferenceDataPacket final : public CStockPacket {

@@ -12,6 +12,7 @@
 #include "stock_log.h"
 #include "stock_request.h"
 #include "stock_services.h"
+#include "stored_lists.h"
 
 namespace stock {
 namespace {
@@ -96,41 +97,20 @@ HRESULT CStkAssetInfo::UpdateNowAssetInfoData(IBaseArray* indexes, IUnknown* sin
   if (FAILED(CPacketFieldCoder::Create<CAssetInfoPacket>(desc.put())) ||
       FAILED(SendToStockServer(m_services, StockServer::Rebuild, request.get(), desc.get(), m_replySink.get())))
     return E_FAIL;
-  const DWORD newKey = ++m_lastKey;
-  if (key) *key = newKey;
-  m_sinks.AddSink(newKey, KeyedSinkOf(sink).get());
-  (void)request->SetDword(u"dwKeyCB", newKey);
+  AwaitAnswer(m_sinks, m_lastKey, sink, request.get(), key);
   return S_OK;
 }
 
 HRESULT CStkAssetInfo::OnReply(IBaseData* reply, IBaseData* request) {
   if (!request) return E_FAIL;
   if (!IsStockCommand(request, STK_ASSET_INFO)) return 0;
-  DWORD key = 0;
-  DWORD code = 0;
-  (void)request->GetDword(u"dwKeyCB", &key);
-  if (!reply) {
-    // Nothing to read: a local failure, not a success.
-    m_sinks.CompleteKey(CallbackResult::Failed, key, nullptr);
-    return S_OK;
-  }
-  (void)reply->GetDword(u"dwRetCode", &code);
-  if (code != 0) {
-    QString text;
-    (void)BaseData::GetStr(reply, u"strRetMsg", text);
-    m_sinks.CompleteKey(CallbackResult::ServerError, key, FailPrompt(text).get());
-    StockLog(u"STK_ASSET_INFO返回失败！(%u,%s)\r\n", unsigned(code), BaseData::Wide(text));
-    return S_OK;
-  }
-  StoreReply(key, reply);
+  const DWORD key = AnswerKeyOf(request);
+  if (!EndFailedAnswer(m_sinks, key, reply, u"STK_ASSET_INFO返回失败！(%u,%s)\r\n")) StoreReply(key, reply);
   return S_OK;
 }
 
 HRESULT CStkAssetInfo::OnTimeOut(IBaseData* request) {
-  if (!IsStockCommand(request, STK_ASSET_INFO)) return 0;
-  DWORD key = 0;
-  (void)request->GetDword(u"dwKeyCB", &key);
-  m_sinks.CompleteKey(CallbackResult::TimeOut, key, nullptr);
+  EndTimedOutAnswer(m_sinks, request, STK_ASSET_INFO);
   return S_OK;
 }
 
@@ -147,11 +127,8 @@ void CStkAssetInfo::StoreReply(DWORD key, IBaseData* reply) {
       if (FAILED(records->GetData(i, in.put())) || !in || FAILED(in->GetWord(u"wStockIndex", &index)) || index == 0)
         continue;
       ComPtr<IBaseData> stock;
-      ComPtr<IBaseArray> list;
-      if (FAILED(m_aspect->GetOrCreateData(index, stock.put())) || !stock) continue;
-      if ((FAILED(stock->GetArray(kAssetListKey, list.put())) || !list) &&
-          (FAILED(stock->CreateArray(kAssetListKey, list.put())) || !list))
-        continue;
+      const ComPtr<IBaseArray> list = ListToFill(m_aspect.get(), index, kAssetListKey, stock.put());
+      if (!list) continue;
       (void)list->Clear();
       for (const Suffix& suffix : kSuffixes) {
         DWORD date = kNoDate;
@@ -181,13 +158,7 @@ void CStkAssetInfo::StoreReply(DWORD key, IBaseData* reply) {
 
 HRESULT CStkAssetInfo::GetAssetInfoData(WORD index, IBaseArray** list) {
   if (!list || *list) return E_FAIL;
-  ComPtr<IBaseData> stock;
-  ComPtr<IBaseArray> stored;
-  if (!m_aspect || FAILED(m_aspect->GetData(index, stock.put())) || !stock ||
-      FAILED(stock->GetArray(kAssetListKey, stored.put())) || !stored)
-    return HRESULT(0x80070490);
-  *list = stored.detach();
-  return S_OK;
+  return GetStoredList(m_aspect.get(), index, kAssetListKey, list);
 }
 
 }  // namespace stock

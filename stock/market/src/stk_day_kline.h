@@ -9,13 +9,9 @@
 #include "fast_codec_holder.h"
 #include "interfaces/platform_core.h"
 #include "interfaces/stock.h"
-#include "kernel/sink_lists.h"
 #include "port/visibility.h"
 #include "shared/service_source.h"
-
-struct IIMInfoAspect;
-template <typename Owner>
-class CSReplyAdapter;
+#include "stock_index_query.h"
 
 namespace stock {
 
@@ -27,7 +23,7 @@ class ZV_TEST_API CStkDayKLine
   static constexpr WORD kDayCount = 60;
 
   CStkDayKLine();
-  void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
+  void SetServiceSource(ServiceSource source) { m_query.SetServiceSource(std::move(source)); }
 
   // IStkDayKLine
   HRESULT SetDayKLineInterest(WORD index, BOOL add) override;
@@ -39,9 +35,6 @@ class ZV_TEST_API CStkDayKLine
   HRESULT OnStart() override;
   HRESULT OnStop() override;
 
-  HRESULT OnReply(IBaseData* reply, IBaseData* request);
-  HRESULT OnTimeOut(IBaseData* request);
-
  protected:
   ~CStkDayKLine() override;
 
@@ -49,12 +42,9 @@ class ZV_TEST_API CStkDayKLine
   void Finish(LONG code, WORD index, IBaseData* reply);
   void Store(WORD index, IBaseData* reply);
 
-  ServiceSource m_services;
-  ComPtr<IIMInfoAspect> m_aspect;
   std::map<WORD, LONG> m_interest;
-  CKeyedSinkMap m_pending;
   CFastCodecHolder m_codec;
-  ComPtr<CSReplyAdapter<CStkDayKLine>> m_replySink;
+  CStockIndexQuery m_query;
 };
 
 }  // namespace stock

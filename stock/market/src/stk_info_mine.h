@@ -6,13 +6,9 @@
 
 #include "interfaces/platform_core.h"
 #include "interfaces/stock.h"
-#include "kernel/sink_lists.h"
 #include "port/visibility.h"
 #include "shared/service_source.h"
-
-struct IIMInfoAspect;
-template <typename Owner>
-class CSReplyAdapter;
+#include "stock_index_query.h"
 
 namespace stock {
 
@@ -24,7 +20,7 @@ class ZV_TEST_API CStkInfoMine
   static constexpr WORD kItemsAsked = 20;
 
   CStkInfoMine();
-  void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
+  void SetServiceSource(ServiceSource source) { m_query.SetServiceSource(std::move(source)); }
 
   // IStkInfoMine. `sink` answers one of the keyed call-back interfaces (or is null); it hears
   // the result keyed by the stock index, also when it joins a request already under way.
@@ -34,21 +30,15 @@ class ZV_TEST_API CStkInfoMine
   HRESULT OnStart() override;
   HRESULT OnStop() override;
 
-  HRESULT OnReply(IBaseData* reply, IBaseData* request);
-  HRESULT OnTimeOut(IBaseData* request);
-
  protected:
-  ~CStkInfoMine() override;
+  ~CStkInfoMine() override = default;
 
  private:
   DWORD LastMineTime(WORD index);
   void Finish(LONG code, WORD index, IBaseData* reply);
   bool Append(WORD index, IBaseArray* items);
 
-  ServiceSource m_services;
-  ComPtr<IIMInfoAspect> m_aspect;
-  CKeyedSinkMap m_pending;
-  ComPtr<CSReplyAdapter<CStkInfoMine>> m_replySink;
+  CStockIndexQuery m_query;
 };
 
 }  // namespace stock

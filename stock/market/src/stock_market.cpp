@@ -13,14 +13,9 @@
 #include "stock_services.h"
 
 namespace stock {
-namespace {
 
-// A push body starts with two bytes that are not FAST. An index larger than kLargestWireIndex
-// cannot be subscribed, and server data that names one is skipped, so the records stay
-// bounded by what can be subscribed.
-constexpr qsizetype kPushPrefix = 2;
-
-}  // namespace
+// An index larger than kLargestWireIndex cannot be subscribed, and server data that names one
+// is skipped, so the records stay bounded by what can be subscribed.
 
 CStockMarket::CStockMarket()
     : m_services(PlatformService),
@@ -90,12 +85,10 @@ HRESULT CStockMarket::InternalResetAllActiveMarketToServer(IUnknown* sink, DWORD
 
 HRESULT CStockMarket::OnReply(IBaseData* reply, IBaseData* request) {
   if (!IsStockCommand(request, MKT_SUBSCRIBE_STOCK)) return 0;
-  DWORD key = 0;
-  (void)request->GetDword(u"dwKeyCB", &key);
-  DWORD code = DWORD(-1);
-  if (!reply || FAILED(reply->GetDword(u"dwRetCode", &code)) || code != 0) {
-    QString text;
-    (void)BaseData::GetStr(reply, u"strRetMsg", text);
+  const DWORD key = AnswerKeyOf(request);
+  QString text;
+  const DWORD code = RetCodeOf(reply, DWORD(-1), text);
+  if (code != 0) {
     m_sinks.CompleteKey(CallbackResult::ServerError, key, FailPrompt(text).get());
     const auto* message = reinterpret_cast<const char16_t*>(text.utf16());
     if (code == kVersionMismatch) {
@@ -114,10 +107,7 @@ HRESULT CStockMarket::OnReply(IBaseData* reply, IBaseData* request) {
 }
 
 HRESULT CStockMarket::OnTimeOut(IBaseData* request) {
-  if (!IsStockCommand(request, MKT_SUBSCRIBE_STOCK)) return 0;
-  DWORD key = 0;
-  (void)request->GetDword(u"dwKeyCB", &key);
-  m_sinks.CompleteKey(CallbackResult::TimeOut, key, nullptr);
+  EndTimedOutAnswer(m_sinks, request, MKT_SUBSCRIBE_STOCK);
   return S_OK;
 }
 

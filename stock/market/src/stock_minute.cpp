@@ -96,10 +96,9 @@ HRESULT CStockMinute::SendRequest(DWORD index, const QByteArray& cookie) {
 HRESULT CStockMinute::OnReply(IBaseData* reply, IBaseData* request) {
   DWORD index = 0;
   if (!IsMinuteRequest(request, index)) return 0;
-  DWORD code = DWORD(-1);
-  if (!reply || FAILED(reply->GetDword(u"dwRetCode", &code)) || code != 0) {
-    QString text;
-    (void)BaseData::GetStr(reply, u"strRetMsg", text);
+  QString text;
+  const DWORD code = RetCodeOf(reply, DWORD(-1), text);
+  if (code != 0) {
     m_replies.erase(index);
     m_pending.CompleteKey(CallbackResult::ServerError, index, FailPrompt(text).get());
     StockLog(u"RBD_PATCH_MINUTE_DATA返回失败！(%d)\r\n", int(code));

@@ -13,13 +13,6 @@
 #include "stock_services.h"
 
 namespace stock {
-namespace {
-
-// A push body starts with two bytes that are not FAST.
-constexpr qsizetype kPushPrefix = 2;
-
-}  // namespace
-
 CStockRadarChart::CStockRadarChart()
     : m_services(PlatformService),
       m_replySink(
@@ -95,32 +88,15 @@ HRESULT CStockRadarChart::InternalResetAllActiveRadarChartToServer(IUnknown* sin
 HRESULT CStockRadarChart::OnReply(IBaseData* reply, IBaseData* request) {
   if (!request) return E_FAIL;
   if (!IsStockCommand(request, STK_SUBSCRIBE_STOCK_DIAGNOSES)) return 0;
-  DWORD key = 0;
-  DWORD code = 0;
-  (void)request->GetDword(u"dwKeyCB", &key);
-  if (!reply) {
-    // Nothing to read: a local failure, not a success.
-    m_sinks.CompleteKey(CallbackResult::Failed, key, nullptr);
-    return S_OK;
-  }
-  (void)reply->GetDword(u"dwRetCode", &code);
-  if (code != 0) {
-    QString text;
-    (void)BaseData::GetStr(reply, u"strRetMsg", text);
-    m_sinks.CompleteKey(CallbackResult::ServerError, key, FailPrompt(text).get());
-    StockLog(u"STK_SUBSCRIBE_STOCK_DIAGNOSES返回失败！(%u,%s)\r\n", unsigned(code), BaseData::Wide(text));
-    return S_OK;
-  }
+  const DWORD key = AnswerKeyOf(request);
+  if (EndFailedAnswer(m_sinks, key, reply, u"STK_SUBSCRIBE_STOCK_DIAGNOSES返回失败！(%u,%s)\r\n")) return S_OK;
   m_sinks.CompleteKey(CallbackResult::Success, key, nullptr);
   StockTrace(u"STK_SUBSCRIBE_STOCK_DIAGNOSES成功！\r\n");
   return S_OK;
 }
 
 HRESULT CStockRadarChart::OnTimeOut(IBaseData* request) {
-  if (!IsStockCommand(request, STK_SUBSCRIBE_STOCK_DIAGNOSES)) return 0;
-  DWORD key = 0;
-  (void)request->GetDword(u"dwKeyCB", &key);
-  m_sinks.CompleteKey(CallbackResult::TimeOut, key, nullptr);
+  EndTimedOutAnswer(m_sinks, request, STK_SUBSCRIBE_STOCK_DIAGNOSES);
   return S_OK;
 }
 

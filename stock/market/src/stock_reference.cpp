@@ -105,10 +105,9 @@ HRESULT CStockReference::OnReply(IBaseData* reply, IBaseData* request) {
   WORD command = 0;
   if (!request || FAILED(request->GetWord(u"wCsCmdNo:", &command)) || command != RBD_REFERENCE_DATA) return 0;
   if (!m_sinks.IsBusy()) return 0;
-  DWORD code = DWORD(-1);
-  if (!reply || FAILED(reply->GetDword(u"dwRetCode", &code)) || code != 0) {
-    QString text;
-    (void)BaseData::GetStr(reply, u"strRetMsg", text);
+  QString text;
+  const DWORD code = RetCodeOf(reply, DWORD(-1), text);
+  if (code != 0) {
     Fail(CallbackResult::ServerError, text, LONG(code));
     return S_OK;
   }

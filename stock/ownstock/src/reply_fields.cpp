@@ -5,13 +5,6 @@
 
 namespace stock {
 
-DWORD RetCodeOf(IBaseData* reply, DWORD absent, QString& message) {
-  DWORD code = absent;
-  (void)reply->GetDword(u"dwRetCode", &code);
-  (void)BaseData::GetStr(reply, u"strRetMsg", message);
-  return code;
-}
-
 bool OwnStockSubCommand(IBaseData* packet, WORD& subCommand) {
   WORD command = 0;
   return packet && SUCCEEDED(packet->GetWord(u"wCsCmdNo:", &command)) && command == kSelfStockCommand &&

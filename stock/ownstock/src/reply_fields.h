@@ -1,7 +1,5 @@
-// The own-stock answers to callers, and the head every own-stock reply starts with.
+// The own-stock answers to callers, and the sub-command every own-stock packet carries.
 #pragma once
-
-#include <QString>
 
 #include "port/types.h"
 
@@ -18,9 +16,6 @@ inline constexpr HRESULT kNotInFolder = HRESULT(0xE0630003);
 
 // The field of a result that carries the text of a failure.
 inline constexpr const char16_t* kFailPromptKey = u"@CallbackResult_strFailPrompt";
-
-// "dwRetCode" (`absent` when missing) and "strRetMsg" of a reply.
-DWORD RetCodeOf(IBaseData* reply, DWORD absent, QString& message);
 
 // The sub-command of an own-stock packet (command 15); false for any other packet or none.
 bool OwnStockSubCommand(IBaseData* packet, WORD& subCommand);

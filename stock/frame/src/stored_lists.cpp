@@ -1,0 +1,28 @@
+#include "stored_lists.h"
+
+#include "interfaces/info_storage.h"
+#include "shared/base_data.h"
+
+namespace stock {
+
+HRESULT GetStoredList(IIMInfoAspect* aspect, DWORD id, const char16_t* name, IBaseArray** list) {
+  ComPtr<IBaseData> record;
+  ComPtr<IBaseArray> stored;
+  if (!aspect || FAILED(aspect->GetData(id, record.put())) || !record || FAILED(record->GetArray(name, stored.put())) ||
+      !stored)
+    return HRESULT(0x80070490);
+  *list = stored.detach();
+  return S_OK;
+}
+
+ComPtr<IBaseArray> ListToFill(IIMInfoAspect* aspect, DWORD id, const char16_t* name, IBaseData** record) {
+  ComPtr<IBaseData> found;
+  ComPtr<IBaseArray> list;
+  if (!aspect || FAILED(aspect->GetOrCreateData(id, found.put())) || !found) return {};
+  if ((FAILED(found->GetArray(name, list.put())) || !list) && (FAILED(found->CreateArray(name, list.put())) || !list))
+    return {};
+  if (record) *record = found.detach();
+  return list;
+}
+
+}  // namespace stock
