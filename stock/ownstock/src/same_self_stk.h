@@ -7,12 +7,9 @@
 
 #include "interfaces/platform_core.h"
 #include "interfaces/stock.h"
-#include "kernel/sink_lists.h"
+#include "keyed_query.h"
 #include "port/visibility.h"
 #include "shared/service_source.h"
-
-template <typename Owner>
-class CSReplyAdapter;
 
 namespace stock {
 
@@ -22,7 +19,7 @@ class ZV_TEST_API CSameSelfStk
     : public ComObject<CSameSelfStk, SingleThreadCount, ISameSelfStk, DispatchStub<IIMObject>> {
  public:
   CSameSelfStk();
-  void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
+  void SetServiceSource(ServiceSource source) { m_query.SetServiceSource(std::move(source)); }
 
   // ISameSelfStk
   HRESULT GetSameSelfStk(DWORD uin, IBaseArray** keys) override;
@@ -33,18 +30,13 @@ class ZV_TEST_API CSameSelfStk
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override;
 
-  HRESULT OnReply(IBaseData* reply, IBaseData* request);
-  HRESULT OnTimeOut(IBaseData* request);
-
  protected:
-  ~CSameSelfStk() override;
+  ~CSameSelfStk() override = default;
 
  private:
-  void Finish(LONG code, IBaseData* data);
+  HRESULT StoreShared(DWORD uin, IBaseData* reply);
 
-  ServiceSource m_services;
-  CKeyedSinkMap m_waiters;
-  ComPtr<CSReplyAdapter<CSameSelfStk>> m_replySink;
+  CKeyedQuery m_query;
 };
 
 }  // namespace stock

@@ -6,12 +6,9 @@
 
 #include "interfaces/platform_core.h"
 #include "interfaces/stock.h"
-#include "kernel/sink_lists.h"
+#include "keyed_query.h"
 #include "port/visibility.h"
 #include "shared/service_source.h"
-
-template <typename Owner>
-class CSReplyAdapter;
 
 namespace stock {
 
@@ -21,7 +18,7 @@ class ZV_TEST_API CSelfStkRank
     : public ComObject<CSelfStkRank, SingleThreadCount, ISelfStkRank, DispatchStub<IIMObject>> {
  public:
   CSelfStkRank();
-  void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
+  void SetServiceSource(ServiceSource source) { m_query.SetServiceSource(std::move(source)); }
 
   // ISelfStkRank
   HRESULT GetSelfStkRank(DWORD type, IBaseArray** list) override;
@@ -33,18 +30,11 @@ class ZV_TEST_API CSelfStkRank
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override;
 
-  HRESULT OnReply(IBaseData* reply, IBaseData* request);
-  HRESULT OnTimeOut(IBaseData* request);
-
  protected:
-  ~CSelfStkRank() override;
+  ~CSelfStkRank() override = default;
 
  private:
-  void Finish(LONG code, IBaseData* data);
-
-  ServiceSource m_services;
-  CKeyedSinkMap m_waiters;
-  ComPtr<CSReplyAdapter<CSelfStkRank>> m_replySink;
+  CKeyedQuery m_query;
 };
 
 }  // namespace stock
