@@ -28,8 +28,6 @@ class CStockIndexQuery {
   CStockIndexQuery(WORD command, const char16_t* aspectName, const char16_t* listKey, FinishHandler onFinish);
   // Drops the answers still to come and tells the callers still waiting -6.
   ~CStockIndexQuery();
-  CStockIndexQuery(const CStockIndexQuery&) = delete;
-  CStockIndexQuery& operator=(const CStockIndexQuery&) = delete;
 
   void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
   // Opens the cache; E_FAIL without the user's info storage.

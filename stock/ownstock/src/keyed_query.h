@@ -45,8 +45,6 @@ class CKeyedQuery {
 
   CKeyedQuery(const KeyedQueryKind& kind, StoreHandler store, AnnounceHandler announce);
   ~CKeyedQuery();
-  CKeyedQuery(const CKeyedQuery&) = delete;
-  CKeyedQuery& operator=(const CKeyedQuery&) = delete;
 
   void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
   const ServiceSource& Services() const { return m_services; }

@@ -9,6 +9,7 @@
 #include "interfaces/cs_processor.h"
 #include "interfaces/info_storage.h"
 #include "kernel/cs_request.h"
+#include "list_update.h"
 #include "local_time_stamp.h"
 #include "port/bstr.h"
 #include "reply_fields.h"
@@ -34,6 +35,13 @@ ComPtr<IBaseData> FolderResult(DWORD folder) {
 
 using BaseData::Wide;
 
+constexpr ListUpdateLines kFolderUpdateLines{u"UpdateFolderList_Finish fail0!(%d)",
+                                             u"UpdateFolderList_Finish fail1!(%d)",
+                                             u"UpdateFolderList_Finish fail0!(%u,%s,nNetRet:%d)",
+                                             u"UpdateFolderList_Finish ok1不需要更新!(%u,%s,nNetRet:%d)",
+                                             false,
+                                             u"UpdateFolderList_Finish fail2!(%u,%s,nNetRet:%d)"};
+
 }  // namespace
 
 BOOL IsOwnStockIdle(const ServiceSource& services) {
@@ -52,62 +60,49 @@ BOOL IsOwnStockReady(const ServiceSource& services) {
 }
 
 CSelfStockFolder::CSelfStockFolder()
-    : m_services(PlatformService),
-      m_replySink(
-          CSReplyAdapter<CSelfStockFolder>::create(this, &CSelfStockFolder::OnReply, &CSelfStockFolder::OnTimeOut)) {}
-
-CSelfStockFolder::~CSelfStockFolder() { m_replySink->Detach(); }
+    : m_requests([this](WORD subCommand, LONG net, IBaseData* reply, IBaseData* request) {
+        Finish(subCommand, net, reply, request);
+      }) {}
 
 HRESULT CSelfStockFolder::OnStart() {
-  m_aspect = OpenUserAspect(m_services, u"SelfStockFolder");
+  m_aspect = OpenUserAspect(m_requests.Services(), u"SelfStockFolder");
   if (!m_aspect) return E_FAIL;
   if (!IsCached(kDefaultFolder)) SetFolderName(kDefaultFolder, QString::fromUtf16(u"我的股票"), false);
   return S_OK;
 }
 
 HRESULT CSelfStockFolder::OnStop() {
-  m_replySink->Detach();
+  m_requests.Stop();
   // No answer can come any more: every waiter hears that its request was given up.
   for (CCallbackSinkList* waiters : {&m_updateWaiters, &m_renameWaiters, &m_addWaiters, &m_deleteWaiters})
     waiters->Cancel();
   return S_OK;
 }
 
-template <typename Packet>
-HRESULT CSelfStockFolder::Send(WORD subCommand, IBaseData* request, CCallbackSinkList& waiters, ISinkHelper* sink) {
-  (void)request->SetWord(u"wCsCmdNo:", kSelfStockCommand);
-  (void)request->SetWord(u"wSubCmdNo:", subCommand);
-  const ComPtr<ICSSender> sender = FindService<ICSSender>(m_services);
-  if (!sender) return E_FAIL;
-  if (FAILED(CSRequest::SendVia<Packet>(sender.get(), request, m_replySink.get()))) return E_FAIL;
-  waiters.Add(sink);
-  return S_OK;
-}
-
 HRESULT CSelfStockFolder::UpdateFolderList(ISinkHelper* sink) {
-  if (!IsOwnStockIdle(m_services)) return E_PENDING;
+  if (!IsOwnStockIdle(m_requests.Services())) return E_PENDING;
   ComPtr<IBaseData> request;
   if (!BaseData::CreateData(request.put())) return E_FAIL;
   (void)request->SetDword(u"local_timestamp", LocalTimeStamp());
-  if (!FindService<ICSSender>(m_services)) return E_FAIL;
-  const HRESULT hr = Send<CUpdateFolderListPacket>(kUpdateFolderList, request.get(), m_updateWaiters, sink);
+  if (!FindService<ICSSender>(m_requests.Services())) return E_FAIL;
+  const HRESULT hr = m_requests.Send<CUpdateFolderListPacket>(kUpdateFolderList, request.get(), m_updateWaiters, sink);
   if (FAILED(hr)) ModuleLog::Write(u"-", 0, u"--", 2, kFolderRegistryDomain, u"更新自选股分组发包失败");
   return hr;
 }
 
 HRESULT CSelfStockFolder::AddFolder(BSTR name, ISinkHelper* sink) {
-  if (!IsOwnStockReady(m_services)) return E_PENDING;
+  if (!IsOwnStockReady(m_requests.Services())) return E_PENDING;
   const QString text = TextOf(name);
   if (text.size() > kLongestName) return E_INVALIDARG;
   if (CachedIds().size() >= kMostFolders) return kLimitPassed;
   ComPtr<IBaseData> request;
   if (!BaseData::CreateData(request.put())) return E_FAIL;
   (void)request->SetStr(u"bsGroupName", Wide(text));
-  return Send<CAddFolderPacket>(kAddFolder, request.get(), m_addWaiters, sink);
+  return m_requests.Send<CAddFolderPacket>(kAddFolder, request.get(), m_addWaiters, sink);
 }
 
 HRESULT CSelfStockFolder::RenameFolder(DWORD folder, BSTR name, ISinkHelper* sink) {
-  if (!IsOwnStockReady(m_services)) return E_PENDING;
+  if (!IsOwnStockReady(m_requests.Services())) return E_PENDING;
   if (folder == kDefaultFolder) return kNotAllowed;
   const QString text = TextOf(name);
   if (!IsCached(folder) || text.size() > kLongestName || text == CachedName(folder)) return E_INVALIDARG;
@@ -115,17 +110,17 @@ HRESULT CSelfStockFolder::RenameFolder(DWORD folder, BSTR name, ISinkHelper* sin
   if (!BaseData::CreateData(request.put())) return E_FAIL;
   (void)request->SetDword(u"dwGroup_id", folder);
   (void)request->SetStr(u"bsGroupName", Wide(text));
-  return Send<CRenameFolderPacket>(kRenameFolder, request.get(), m_renameWaiters, sink);
+  return m_requests.Send<CRenameFolderPacket>(kRenameFolder, request.get(), m_renameWaiters, sink);
 }
 
 HRESULT CSelfStockFolder::DeleteFolder(DWORD folder, ISinkHelper* sink) {
-  if (!IsOwnStockReady(m_services)) return E_PENDING;
+  if (!IsOwnStockReady(m_requests.Services())) return E_PENDING;
   if (folder == kDefaultFolder) return kNotAllowed;
   if (!IsCached(folder)) return E_INVALIDARG;
   ComPtr<IBaseData> request;
   if (!BaseData::CreateData(request.put())) return E_FAIL;
   (void)request->SetDword(u"dwGroup_id", folder);
-  return Send<CDeleteFolderPacket>(kDeleteFolder, request.get(), m_deleteWaiters, sink);
+  return m_requests.Send<CDeleteFolderPacket>(kDeleteFolder, request.get(), m_deleteWaiters, sink);
 }
 
 HRESULT CSelfStockFolder::CancelRenameFolder(ISinkHelper* sink) {
@@ -176,21 +171,6 @@ HRESULT CSelfStockFolder::GetFolderIdList(IBaseArray** ids) {
   return S_OK;
 }
 
-HRESULT CSelfStockFolder::OnReply(IBaseData* reply, IBaseData* request) {
-  if (!request) return E_FAIL;
-  WORD subCommand = 0;
-  if (!OwnStockSubCommand(reply, subCommand)) return 0;
-  Finish(subCommand, CallbackResult::Success, reply, request);
-  return S_OK;
-}
-
-HRESULT CSelfStockFolder::OnTimeOut(IBaseData* request) {
-  WORD subCommand = 0;
-  if (!OwnStockSubCommand(request, subCommand)) return 0;
-  Finish(subCommand, CallbackResult::TimeOut, nullptr, request);
-  return S_OK;
-}
-
 void CSelfStockFolder::Finish(WORD subCommand, LONG net, IBaseData* reply, IBaseData* request) {
   switch (subCommand) {
     case kUpdateFolderList:
@@ -207,32 +187,12 @@ void CSelfStockFolder::Finish(WORD subCommand, LONG net, IBaseData* reply, IBase
 }
 
 void CSelfStockFolder::FinishUpdate(LONG net, IBaseData* reply) {
-  if (net != CallbackResult::Success || !reply) {
-    StockLog(reply ? u"UpdateFolderList_Finish fail0!(%d)" : u"UpdateFolderList_Finish fail1!(%d)", int(net));
-    m_updateWaiters.Complete(CallbackResult::Failed, nullptr);
-    return;
-  }
-  QString message;
-  const DWORD code = RetCodeOf(reply, DWORD(-1), message);
-  if (code != 0) {
-    StockLog(u"UpdateFolderList_Finish fail0!(%u,%s,nNetRet:%d)", unsigned(code), Wide(message), int(net));
-    m_updateWaiters.Complete(CallbackResult::ServerError, FailPrompt(message).get());
-    return;
-  }
-  BYTE flag = 0xFF;
-  (void)reply->GetByte(u"cGet_flag", &flag);
-  if (flag == 0) {
-    m_listUpdated = true;
-    StockLog(u"UpdateFolderList_Finish ok1不需要更新!(%u,%s,nNetRet:%d)", unsigned(code), Wide(message), int(net));
-    m_updateWaiters.Complete(CallbackResult::Success, nullptr);
-    return;
-  }
-  ComPtr<IBaseArray> folders;
-  if (FAILED(reply->GetArray(u"arrGroupList", folders.put())) || !folders) {
-    StockLog(u"UpdateFolderList_Finish fail2!(%u,%s,nNetRet:%d)", unsigned(code), Wide(message), int(net));
-    m_updateWaiters.Complete(CallbackResult::Failed, nullptr);
-    return;
-  }
+  const ListUpdateReply update =
+      BeginListUpdate(net, reply, u"arrGroupList", true, kFolderUpdateLines, m_updateWaiters, m_listUpdated);
+  if (!update.list) return;
+  const DWORD code = update.code;
+  const QString& message = update.message;
+  IBaseArray* folders = update.list.get();
   // Only the differences are applied: a folder whose name is unchanged fires nothing.
   std::set<DWORD> serverIds;
   std::vector<std::pair<DWORD, QString>> changed;
@@ -342,7 +302,7 @@ void CSelfStockFolder::FinishDelete(LONG net, IBaseData* reply, IBaseData* reque
   StockTrace(u"DelFolder_Finish succeed!(%u,%u)", unsigned(code), unsigned(folder));
   m_deleteWaiters.Complete(CallbackResult::Success, FolderResult(folder).get());
   // The folder's stocks went with it.
-  if (const ComPtr<ISelfStockMgr> lists = FindService<ISelfStockMgr>(m_services))
+  if (const ComPtr<ISelfStockMgr> lists = FindService<ISelfStockMgr>(m_requests.Services()))
     (void)lists->UpdateSelfStockList(nullptr);
 }
 
@@ -386,8 +346,12 @@ void CSelfStockFolder::RemoveFolder(DWORD folder) {
   for (ISelfStockFolderSink* sink : CVecSink<ISelfStockFolderSink>()) (void)sink->OnFolderChanged(folder);
 }
 
-DWORD CSelfStockFolder::LocalTimeStamp() const { return ReadLocalTimeStamp(m_services, kFolderRegistryDomain); }
+DWORD CSelfStockFolder::LocalTimeStamp() const {
+  return ReadLocalTimeStamp(m_requests.Services(), kFolderRegistryDomain);
+}
 
-void CSelfStockFolder::SetLocalTimeStamp(DWORD stamp) { WriteLocalTimeStamp(m_services, kFolderRegistryDomain, stamp); }
+void CSelfStockFolder::SetLocalTimeStamp(DWORD stamp) {
+  WriteLocalTimeStamp(m_requests.Services(), kFolderRegistryDomain, stamp);
+}
 
 }  // namespace stock

@@ -12,12 +12,11 @@
 #include "interfaces/platform_core.h"
 #include "interfaces/self_stock.h"
 #include "kernel/sink_lists.h"
+#include "own_stock_requests.h"
 #include "port/visibility.h"
 #include "shared/service_source.h"
 
 struct IIMInfoAspect;
-template <typename Owner>
-class CSReplyAdapter;
 
 namespace stock {
 
@@ -37,7 +36,7 @@ class ZV_TEST_API CSelfStockFolder
   static constexpr int kLongestName = 20;
 
   CSelfStockFolder();
-  void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
+  void SetServiceSource(ServiceSource source) { m_requests.SetServiceSource(std::move(source)); }
 
   // ISelfStockFolder
   HRESULT GetFolder(DWORD folder, IBaseData** record) override;
@@ -64,15 +63,10 @@ class ZV_TEST_API CSelfStockFolder
   HRESULT OnStart() override;
   HRESULT OnStop() override;
 
-  HRESULT OnReply(IBaseData* reply, IBaseData* request);
-  HRESULT OnTimeOut(IBaseData* request);
-
  protected:
-  ~CSelfStockFolder() override;
+  ~CSelfStockFolder() override = default;
 
  private:
-  template <typename Packet>
-  HRESULT Send(WORD subCommand, IBaseData* request, CCallbackSinkList& waiters, ISinkHelper* sink);
   void Finish(WORD subCommand, LONG net, IBaseData* reply, IBaseData* request);
   void FinishUpdate(LONG net, IBaseData* reply);
   void FinishAdd(LONG net, IBaseData* reply, IBaseData* request);
@@ -87,14 +81,13 @@ class ZV_TEST_API CSelfStockFolder
   DWORD LocalTimeStamp() const;
   void SetLocalTimeStamp(DWORD stamp);
 
-  ServiceSource m_services;
   CCallbackSinkList m_updateWaiters;
   CCallbackSinkList m_renameWaiters;
   CCallbackSinkList m_addWaiters;
   CCallbackSinkList m_deleteWaiters;
   ComPtr<IIMInfoAspect> m_aspect;
   bool m_listUpdated = false;
-  ComPtr<CSReplyAdapter<CSelfStockFolder>> m_replySink;
+  COwnStockRequests m_requests;
 };
 
 }  // namespace stock

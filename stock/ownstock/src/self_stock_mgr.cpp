@@ -9,6 +9,7 @@
 #include "interfaces/info_storage.h"
 #include "kernel/cs_request.h"
 #include "list_packets.h"
+#include "list_update.h"
 #include "local_time_stamp.h"
 #include "owner_sinks.h"
 #include "reply_fields.h"
@@ -33,6 +34,13 @@ constexpr HRESULT kNotFound = HRESULT(0x80070490);
 
 using BaseData::CountOf;
 using BaseData::Wide;
+
+constexpr ListUpdateLines kStockUpdateLines{u"UpdateSelfStockList_Finish fail0!(%d)",
+                                            u"UpdateSelfStockList_Finish fail1!(%d)",
+                                            u"UpdateSelfStockList_Finish fail2!(%u,%s,nNetRet:%d)",
+                                            u"UpdateSelfStockList_Finish succeed0!(%u,%s,nNetRet:%d)",
+                                            true,
+                                            u"UpdateSelfStockList_Finish fail3!(%u,%s,nNetRet:%d)"};
 
 ComPtr<ISinkHelper> SinkHelperOf(IUnknown* sink) {
   ComPtr<ISinkHelper> helper;
@@ -77,25 +85,26 @@ ComPtr<IBaseData> ChangeResult(IBaseData* request, const QString* prompt = nullp
 }  // namespace
 
 CSelfStockMgr::CSelfStockMgr()
-    : m_services(PlatformService),
-      m_sort(*this, [this] { return OpenUserAspect(m_services, kKeyListStoreName); }),
+    : m_sort(*this, [this] { return OpenUserAspect(m_requests.Services(), kKeyListStoreName); }),
       m_timer(TimerAdapter<CSelfStockMgr>::create(this, &CSelfStockMgr::OnTimer)),
-      m_replySink(CSReplyAdapter<CSelfStockMgr>::create(this, &CSelfStockMgr::OnReply, &CSelfStockMgr::OnTimeOut)) {}
+      m_requests([this](WORD subCommand, LONG net, IBaseData* reply, IBaseData* request) {
+        Finish(subCommand, net, reply, request);
+      }) {}
 
 CSelfStockMgr::~CSelfStockMgr() {
   (void)Timer::KillTimer(m_timer.get(), kListRetryTimer);
   (void)Timer::KillTimer(m_timer.get(), kFolderRetryTimer);
   m_timer->Detach();
-  m_replySink->Detach();
+  m_requests.Stop();
 }
 
 HRESULT CSelfStockMgr::OnStart() {
-  m_store = OpenUserAspect(m_services, kKeyListStoreName);
+  m_store = OpenUserAspect(m_requests.Services(), kKeyListStoreName);
   return m_store ? S_OK : E_FAIL;
 }
 
 HRESULT CSelfStockMgr::OnStop() {
-  m_replySink->Detach();
+  m_requests.Stop();
   (void)Timer::KillTimer(m_timer.get(), kListRetryTimer);
   (void)Timer::KillTimer(m_timer.get(), kFolderRetryTimer);
   // No answer can come any more: every waiter hears that its request was given up.
@@ -105,19 +114,8 @@ HRESULT CSelfStockMgr::OnStop() {
   return S_OK;
 }
 
-template <typename Packet, typename... PacketArgs>
-HRESULT CSelfStockMgr::Send(WORD subCommand, IBaseData* request, CCallbackSinkList& waiters, IUnknown* sink,
-                            PacketArgs... args) {
-  (void)request->SetWord(u"wCsCmdNo:", kSelfStockCommand);
-  (void)request->SetWord(u"wSubCmdNo:", subCommand);
-  const ComPtr<ICSSender> sender = FindService<ICSSender>(m_services);
-  if (!sender || FAILED(CSRequest::SendVia<Packet>(sender.get(), request, m_replySink.get(), args...))) return E_FAIL;
-  waiters.Add(SinkHelperOf(sink).get());
-  return S_OK;
-}
-
 HRESULT CSelfStockMgr::AddSelfStock(IBaseData* key, DWORD folder, IUnknown* sink) {
-  if (!IsOwnStockReady(m_services)) return E_PENDING;
+  if (!IsOwnStockReady(m_requests.Services())) return E_PENDING;
   StockKey wanted;
   if (!key || !StockKeyOf(key, wanted)) return E_INVALIDARG;
   if (IsStockInFolder(folder, key) == S_OK) return kNotAllowed;
@@ -131,11 +129,11 @@ HRESULT CSelfStockMgr::AddSelfStock(IBaseData* key, DWORD folder, IUnknown* sink
   (void)request->SetDword(u"dwGroupId", folder);
   (void)request->SetArray(kTargetKeys, OneKeyArray(key).get());
   (void)request->SetArray(kFolders1, OneDwordArray(folder).get());
-  return Send<CSelfStockPacket>(kAddSelfStock, request.get(), m_addWaiters, sink);
+  return m_requests.Send<CSelfStockPacket>(kAddSelfStock, request.get(), m_addWaiters, SinkHelperOf(sink).get());
 }
 
 HRESULT CSelfStockMgr::DelSelfStock(IBaseData* key, DWORD folder, IUnknown* sink) {
-  if (!IsOwnStockReady(m_services)) return E_PENDING;
+  if (!IsOwnStockReady(m_requests.Services())) return E_PENDING;
   StockKey held;
   if (IsStockInFolder(folder, key) != S_OK || !StockKeyOf(key, held)) return kNotInFolder;
   ComPtr<IBaseData> request;
@@ -144,7 +142,7 @@ HRESULT CSelfStockMgr::DelSelfStock(IBaseData* key, DWORD folder, IUnknown* sink
   (void)request->SetDword(u"dwGroupId", folder);
   (void)request->SetArray(kTargetKeys, OneKeyArray(key).get());
   (void)request->SetArray(kFolders1, OneDwordArray(folder).get());
-  return Send<CSelfStockPacket>(kDelSelfStock, request.get(), m_deleteWaiters, sink);
+  return m_requests.Send<CSelfStockPacket>(kDelSelfStock, request.get(), m_deleteWaiters, SinkHelperOf(sink).get());
 }
 
 HRESULT CSelfStockMgr::MoveSelfStock(IBaseData* key, DWORD from, DWORD to, IUnknown* sink) {
@@ -152,7 +150,7 @@ HRESULT CSelfStockMgr::MoveSelfStock(IBaseData* key, DWORD from, DWORD to, IUnkn
 }
 
 HRESULT CSelfStockMgr::AddSelfStockList(IBaseArray* keys, IBaseArray* folders, IUnknown* sink) {
-  if (!IsOwnStockReady(m_services)) return E_PENDING;
+  if (!IsOwnStockReady(m_requests.Services())) return E_PENDING;
   if (!keys || !folders || CountOf(keys) == 0 || CountOf(keys) != CountOf(folders)) return E_FAIL;
   // Keys already held are counted again: the server decides on the whole list.
   if (HeldStocks().size() + CountOf(keys) > kMostStocks) return kLimitPassed;
@@ -160,7 +158,7 @@ HRESULT CSelfStockMgr::AddSelfStockList(IBaseArray* keys, IBaseArray* folders, I
 }
 
 HRESULT CSelfStockMgr::DelSelfStockList(IBaseArray* keys, IBaseArray* folders, IUnknown* sink) {
-  if (!IsOwnStockReady(m_services)) return E_PENDING;
+  if (!IsOwnStockReady(m_requests.Services())) return E_PENDING;
   if (!keys || !folders || CountOf(keys) == 0 || CountOf(keys) != CountOf(folders)) return E_FAIL;
   return SendList(kDelSelfStockList, u"arrDelList", keys, folders, m_deleteListWaiters, sink);
 }
@@ -186,11 +184,11 @@ HRESULT CSelfStockMgr::SendList(WORD subCommand, const char16_t* listName, IBase
   }
   (void)request->SetArray(kTargetKeys, keys);
   (void)request->SetArray(kFolders1, folders);
-  return Send<CSelfStockListPacket>(subCommand, request.get(), waiters, sink, listName);
+  return m_requests.Send<CSelfStockListPacket>(subCommand, request.get(), waiters, SinkHelperOf(sink).get(), listName);
 }
 
 HRESULT CSelfStockMgr::MoveSelfStockList(IBaseArray* keys, IBaseArray* from, IBaseArray* to, IUnknown* sink) {
-  if (!IsOwnStockReady(m_services)) return E_PENDING;
+  if (!IsOwnStockReady(m_requests.Services())) return E_PENDING;
   const UINT count = CountOf(keys);
   if (!keys || !from || !to || count == 0 || CountOf(from) != count || CountOf(to) != count) return E_FAIL;
   ComPtr<IBaseData> request;
@@ -215,19 +213,21 @@ HRESULT CSelfStockMgr::MoveSelfStockList(IBaseArray* keys, IBaseArray* from, IBa
   (void)request->SetArray(kTargetKeys, keys);
   (void)request->SetArray(kFolders1, from);
   (void)request->SetArray(kFolders2, to);
-  return Send<CMoveSelfStockListPacket>(kMoveSelfStockList, request.get(), m_moveWaiters, sink);
+  return m_requests.Send<CMoveSelfStockListPacket>(kMoveSelfStockList, request.get(), m_moveWaiters,
+                                                   SinkHelperOf(sink).get());
 }
 
 HRESULT CSelfStockMgr::UpdateSelfStockList(IUnknown* sink) {
-  if (!IsOwnStockIdle(m_services)) return E_PENDING;
+  if (!IsOwnStockIdle(m_requests.Services())) return E_PENDING;
   ComPtr<IBaseData> request;
   if (!BaseData::CreateData(request.put())) return E_FAIL;
   (void)request->SetDword(u"dwGroupId", 0);
   (void)request->SetDword(u"dwLocalTimestamp", LocalTimeStamp());
   (void)request->SetWord(u"wNumber", 0);
   (void)request->SetMem(u"bufCookie", nullptr);
-  const bool hasSender = bool(FindService<ICSSender>(m_services));
-  const HRESULT hr = Send<CUpdateSelfStockListPacket>(kUpdateSelfStockList, request.get(), m_updateWaiters, sink);
+  const bool hasSender = bool(FindService<ICSSender>(m_requests.Services()));
+  const HRESULT hr = m_requests.Send<CUpdateSelfStockListPacket>(kUpdateSelfStockList, request.get(), m_updateWaiters,
+                                                                 SinkHelperOf(sink).get());
   if (FAILED(hr) && hasSender) ModuleLog::Write(u"-", 0, u"--", 2, u"CSelfStockMgr", u"更新自选股列表发包失败");
   return hr;
 }
@@ -293,7 +293,7 @@ HRESULT CSelfStockMgr::UpdateAllSelfStock(IUnknown*) {
 }
 
 void CSelfStockMgr::RetryFolderList() {
-  const ComPtr<ISelfStockFolder> folders = FindService<ISelfStockFolder>(m_services);
+  const ComPtr<ISelfStockFolder> folders = FindService<ISelfStockFolder>(m_requests.Services());
   if (folders && folders->UpdateFolderList(nullptr) == E_PENDING)
     (void)Timer::SetOnceTimer(kRetryDelayMs, m_timer.get(), kFolderRetryTimer);
 }
@@ -318,21 +318,6 @@ HRESULT CSelfStockMgr::IsBusy(BOOL* busy) {
   if (!busy) return E_INVALIDARG;
   *busy = m_addWaiters.IsBusy() || m_deleteWaiters.IsBusy() || m_updateWaiters.IsBusy() || m_addListWaiters.IsBusy() ||
           m_deleteListWaiters.IsBusy() || m_moveWaiters.IsBusy();
-  return S_OK;
-}
-
-HRESULT CSelfStockMgr::OnReply(IBaseData* reply, IBaseData* request) {
-  if (!request) return E_FAIL;
-  WORD subCommand = 0;
-  if (!OwnStockSubCommand(reply, subCommand)) return 0;
-  Finish(subCommand, CallbackResult::Success, reply, request);
-  return S_OK;
-}
-
-HRESULT CSelfStockMgr::OnTimeOut(IBaseData* request) {
-  WORD subCommand = 0;
-  if (!OwnStockSubCommand(request, subCommand)) return 0;
-  Finish(subCommand, CallbackResult::TimeOut, nullptr, request);
   return S_OK;
 }
 
@@ -474,32 +459,12 @@ void CSelfStockMgr::FinishMove(LONG net, IBaseData* reply, IBaseData* request) {
 }
 
 void CSelfStockMgr::FinishUpdate(LONG net, IBaseData* reply) {
-  if (net != CallbackResult::Success || !reply) {
-    StockLog(reply ? u"UpdateSelfStockList_Finish fail0!(%d)" : u"UpdateSelfStockList_Finish fail1!(%d)", int(net));
-    m_updateWaiters.Complete(CallbackResult::Failed, nullptr);
-    return;
-  }
-  QString message;
-  const DWORD code = RetCodeOf(reply, DWORD(-1), message);
-  if (code != 0) {
-    StockLog(u"UpdateSelfStockList_Finish fail2!(%u,%s,nNetRet:%d)", unsigned(code), Wide(message), int(net));
-    m_updateWaiters.Complete(CallbackResult::ServerError, FailPrompt(message).get());
-    return;
-  }
-  BYTE flag = 0xFF;
-  (void)reply->GetByte(u"cGet_flag", &flag);
-  if (flag == 0) {
-    m_listUpdated = true;
-    StockTrace(u"UpdateSelfStockList_Finish succeed0!(%u,%s,nNetRet:%d)", unsigned(code), Wide(message), int(net));
-    m_updateWaiters.Complete(CallbackResult::Success, nullptr);
-    return;
-  }
-  ComPtr<IBaseArray> stocks;
-  if (FAILED(reply->GetArray(u"arrStockList", stocks.put())) || !stocks || !m_store) {
-    StockLog(u"UpdateSelfStockList_Finish fail3!(%u,%s,nNetRet:%d)", unsigned(code), Wide(message), int(net));
-    m_updateWaiters.Complete(CallbackResult::Failed, nullptr);
-    return;
-  }
+  const ListUpdateReply update = BeginListUpdate(net, reply, u"arrStockList", m_store != nullptr, kStockUpdateLines,
+                                                 m_updateWaiters, m_listUpdated);
+  if (!update.list) return;
+  const DWORD code = update.code;
+  const QString& message = update.message;
+  IBaseArray* stocks = update.list.get();
   ComPtr<IBaseArray> storedIds;
   (void)m_store->GetIdList(storedIds.put());
   const std::vector<DWORD> stored = BaseData::DwordsOf(storedIds.get());
@@ -507,7 +472,7 @@ void CSelfStockMgr::FinishUpdate(LONG net, IBaseData* reply) {
 
   // The server's stocks grouped by folder, in the server's order within each.
   ChangeMap groups;
-  const UINT count = CountOf(stocks.get());
+  const UINT count = CountOf(stocks);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
     StockKey key;
@@ -594,8 +559,10 @@ void CSelfStockMgr::AnnounceFolder(DWORD folder, IBaseArray* changed) {
   for (ISelfStockListEvent* sink : CVecSink<ISelfStockListEvent>()) (void)sink->OnSelfStockChanged(folder, changed);
 }
 
-DWORD CSelfStockMgr::LocalTimeStamp() const { return ReadLocalTimeStamp(m_services, kMgrRegistryDomain); }
+DWORD CSelfStockMgr::LocalTimeStamp() const { return ReadLocalTimeStamp(m_requests.Services(), kMgrRegistryDomain); }
 
-void CSelfStockMgr::SetLocalTimeStamp(DWORD stamp) { WriteLocalTimeStamp(m_services, kMgrRegistryDomain, stamp); }
+void CSelfStockMgr::SetLocalTimeStamp(DWORD stamp) {
+  WriteLocalTimeStamp(m_requests.Services(), kMgrRegistryDomain, stamp);
+}
 
 }  // namespace stock

@@ -12,13 +12,12 @@
 #include "interfaces/platform_core.h"
 #include "interfaces/self_stock.h"
 #include "kernel/sink_lists.h"
+#include "own_stock_requests.h"
 #include "port/visibility.h"
 #include "self_stk_custom_sort.h"
 #include "shared/service_source.h"
 
 struct IIMInfoAspect;
-template <typename Owner>
-class CSReplyAdapter;
 
 namespace stock {
 
@@ -39,7 +38,7 @@ class ZV_TEST_API CSelfStockMgr
   static constexpr UINT kRetryDelayMs = 1000;
 
   CSelfStockMgr();
-  void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
+  void SetServiceSource(ServiceSource source) { m_requests.SetServiceSource(std::move(source)); }
 
   // ISelfStockMgr. The changes answer E_PENDING until the folder list is up to date and while
   // any own-stock request is outstanding; sinks are ISinkHelper.
@@ -70,8 +69,6 @@ class ZV_TEST_API CSelfStockMgr
   HRESULT OnStart() override;
   HRESULT OnStop() override;
 
-  HRESULT OnReply(IBaseData* reply, IBaseData* request);
-  HRESULT OnTimeOut(IBaseData* request);
   void OnTimer(UINT id);
 
   bool IsListUpdated() const { return m_listUpdated; }
@@ -82,8 +79,6 @@ class ZV_TEST_API CSelfStockMgr
  private:
   using ChangeMap = std::map<DWORD, ComPtr<IBaseArray>>;
 
-  template <typename Packet, typename... PacketArgs>
-  HRESULT Send(WORD subCommand, IBaseData* request, CCallbackSinkList& waiters, IUnknown* sink, PacketArgs... args);
   HRESULT SendList(WORD subCommand, const char16_t* listName, IBaseArray* keys, IBaseArray* folders,
                    CCallbackSinkList& waiters, IUnknown* sink);
   void Finish(WORD subCommand, LONG net, IBaseData* reply, IBaseData* request);
@@ -103,7 +98,6 @@ class ZV_TEST_API CSelfStockMgr
   DWORD LocalTimeStamp() const;
   void SetLocalTimeStamp(DWORD stamp);
 
-  ServiceSource m_services;
   CCallbackSinkList m_addWaiters;
   CCallbackSinkList m_deleteWaiters;
   CCallbackSinkList m_updateWaiters;
@@ -114,7 +108,7 @@ class ZV_TEST_API CSelfStockMgr
   CCallbackSinkList m_moveWaiters;
   CSelfStkCustomSort m_sort;
   ComPtr<TimerAdapter<CSelfStockMgr>> m_timer;
-  ComPtr<CSReplyAdapter<CSelfStockMgr>> m_replySink;
+  COwnStockRequests m_requests;
 };
 
 }  // namespace stock
