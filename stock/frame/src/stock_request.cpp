@@ -7,6 +7,7 @@
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
+#include "shared/field_read.h"
 #include "stock_log.h"
 
 namespace stock {

@@ -9,7 +9,6 @@
 
 #include "port/com.h"
 #include "port/visibility.h"
-#include "shared/field_read.h"
 #include "shared/service_source.h"
 
 class CKeyedSinkMap;
@@ -42,8 +41,6 @@ bool IsStockCommand(IBaseData* data, WORD command);
 
 // The aspect `name` of the domain "Stock" in the user's info storage; null without one.
 ComPtr<IIMInfoAspect> OpenUserAspect(const ServiceSource& services, const char16_t* name);
-
-using BaseData::DwordArray;
 
 // "dwRetCode" (`absent` when missing) and "strRetMsg" of a reply.
 DWORD RetCodeOf(IBaseData* reply, DWORD absent, QString& message);

@@ -19,6 +19,7 @@
 #include "shared/base_data.h"
 #include "shared/buffer.h"
 #include "shared/cs_cmd.h"
+#include "shared/field_read.h"
 #include "shared/misc_util.h"
 #include "stock_center_events.h"
 #include "stock_log.h"
@@ -55,8 +56,7 @@ bool IndexOf(IStockReference* reference, IBaseData* key, DWORD& index) {
 
 std::vector<ComPtr<IBaseData>> KeysOf(IBaseArray* keys) {
   std::vector<ComPtr<IBaseData>> result;
-  UINT count = 0;
-  if (!keys || FAILED(keys->GetCount(&count))) return result;
+  const UINT count = BaseData::CountOf(keys);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> key;
     if (SUCCEEDED(keys->GetData(i, key.put())) && key) result.push_back(key);

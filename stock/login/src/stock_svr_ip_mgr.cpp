@@ -6,6 +6,7 @@
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
+#include "shared/field_read.h"
 #include "storage/config.h"
 
 namespace stock {
@@ -57,8 +58,7 @@ void CStockSvrIPMgr::LoadCache() {
   const ComPtr<IIMRegistryKey> domain = OpenDomain();
   ComPtr<IBaseArray> list;
   if (!domain || FAILED(domain->OpenArrayData(BStr(m_name).get(), list.put())) || !list) return;
-  UINT count = 0;
-  if (FAILED(list->GetCount(&count))) return;
+  const UINT count = BaseData::CountOf(list.get());
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> record;
     Address address;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "shared/base_data.h"
+#include "shared/field_read.h"
 
 namespace stock {
 namespace {
@@ -79,8 +80,7 @@ void ResetMinuteList(IBaseArray* list) {
 
 QByteArray HeldMinutesMap(IBaseArray* list, const QTimeZone& zone) {
   QByteArray map(kMinutesPerDay, char(0xFF));
-  UINT count = 0;
-  if (!list || FAILED(list->GetCount(&count))) return map;
+  const UINT count = BaseData::CountOf(list);
   for (UINT i = 0; i < count && i < kMinutesPerDay; ++i) {
     ComPtr<IBaseData> point;
     if (FAILED(list->GetData(i, point.put()))) continue;
@@ -93,9 +93,8 @@ QByteArray HeldMinutesMap(IBaseArray* list, const QTimeZone& zone) {
 }
 
 bool MergeMinutePoint(IBaseArray* list, IBaseData* point, const QTimeZone& zone) {
-  UINT count = 0;
   const DWORD time = PointTime(point);
-  if (!list || time == kEmptyPointTime || FAILED(list->GetCount(&count)) || count != kMinutesPerDay) return false;
+  if (time == kEmptyPointTime || BaseData::CountOf(list) != kMinutesPerDay) return false;
   const std::optional<DWORD> minute = MinuteIndexOf(time, zone);
   ComPtr<IBaseData> held;
   if (!minute || FAILED(list->GetData(*minute, held.put())) || !held) return false;

@@ -9,6 +9,7 @@
 #include "kernel/cs_request.h"
 #include "market_packets.h"
 #include "shared/base_data.h"
+#include "shared/field_read.h"
 #include "stock_log.h"
 #include "stock_request.h"
 #include "stock_services.h"
@@ -35,8 +36,7 @@ constexpr Suffix kSuffixes[] = {{u"dwTxDate5", u"i64NetAsset5", u"i64NetProfit5"
 
 std::vector<WORD> WordsOf(IBaseArray* array) {
   std::vector<WORD> words;
-  UINT count = 0;
-  if (!array || FAILED(array->GetCount(&count))) return words;
+  const UINT count = BaseData::CountOf(array);
   for (UINT i = 0; i < count; ++i) {
     WORD value = 0;
     if (SUCCEEDED(array->GetWord(i, &value))) words.push_back(value);
@@ -118,9 +118,8 @@ void CStkAssetInfo::StoreReply(DWORD key, IBaseData* reply) {
   const DWORD tradeDate = TradeDate();
   std::vector<DWORD> changed;
   ComPtr<IBaseArray> records;
-  UINT count = 0;
-  if (reply && m_aspect && SUCCEEDED(reply->GetArray(u"arrAssetInfoList", records.put())) && records &&
-      SUCCEEDED(records->GetCount(&count))) {
+  if (reply && m_aspect && SUCCEEDED(reply->GetArray(u"arrAssetInfoList", records.put())) && records) {
+    const UINT count = BaseData::CountOf(records.get());
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> in;
       WORD index = 0;
@@ -150,7 +149,7 @@ void CStkAssetInfo::StoreReply(DWORD key, IBaseData* reply) {
   m_sinks.CompleteKey(CallbackResult::Success, key, nullptr);
   if (!changed.empty()) {
     (void)m_aspect->SetModified();
-    const ComPtr<IBaseArray> indexes = DwordArray(changed);
+    const ComPtr<IBaseArray> indexes = BaseData::DwordArray(changed);
     for (IStkAssetInfoSink* sink : CVecSink<IStkAssetInfoSink>()) (void)sink->OnAssetInfoDataUpdate(indexes.get());
   }
   StockTrace(u"_DoUpdateSucceedOp... \r\n");

@@ -8,6 +8,7 @@
 #include "interfaces/info_storage.h"
 #include "market_packets.h"
 #include "shared/base_data.h"
+#include "shared/field_read.h"
 #include "stock_log.h"
 #include "stock_request.h"
 #include "stored_lists.h"
@@ -106,8 +107,7 @@ void CStkDayKLine::Store(WORD index, IBaseData* reply) {
     last = std::max(last, date);
   });
   // A body that does not decode whole keeps the list held before.
-  UINT count = 0;
-  if (hr != S_OK || FAILED(records->GetCount(&count)) || count == 0) return;
+  if (hr != S_OK || BaseData::CountOf(records.get()) == 0) return;
   ComPtr<IBaseData> stock;
   const ComPtr<IBaseArray> list = ListToFill(m_query.Aspect(), index, kDayKLineListKey, stock.put());
   if (!list) return;

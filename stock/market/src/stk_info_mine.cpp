@@ -5,6 +5,7 @@
 #include "interfaces/info_storage.h"
 #include "market_packets.h"
 #include "shared/base_data.h"
+#include "shared/field_read.h"
 #include "stock_log.h"
 #include "stock_request.h"
 #include "stored_lists.h"
@@ -67,7 +68,7 @@ void CStkInfoMine::Finish(LONG code, WORD index, IBaseData* reply) {
   const bool appended = SUCCEEDED(reply->GetArray(u"arrInfoMineDataList", items.put())) && Append(index, items.get());
   m_query.Complete(CallbackResult::Success, index, nullptr);
   if (!appended) return;
-  const ComPtr<IBaseArray> indexes = DwordArray({index});
+  const ComPtr<IBaseArray> indexes = BaseData::DwordArray({index});
   for (IStkInfoMineSink* sink : CVecSink<IStkInfoMineSink>()) (void)sink->OnInfoMineDataUpdate(indexes.get());
 }
 

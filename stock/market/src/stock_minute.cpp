@@ -13,6 +13,7 @@
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
+#include "shared/field_read.h"
 #include "stock_log.h"
 #include "stock_request.h"
 #include "stock_services.h"
@@ -136,8 +137,7 @@ void CStockMinute::Finish(DWORD index) {
     }
   }
   m_updated.insert(index);
-  UINT count = 0;
-  if (changed && SUCCEEDED(changed->GetCount(&count)) && count > 0) {
+  if (BaseData::CountOf(changed.get()) > 0) {
     if (m_aspect) (void)m_aspect->SetModified();
     TellListeners(index, changed.get());
   }

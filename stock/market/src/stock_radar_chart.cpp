@@ -8,6 +8,7 @@
 #include "kernel/cs_request.h"
 #include "market_packets.h"
 #include "shared/base_data.h"
+#include "shared/field_read.h"
 #include "stock_log.h"
 #include "stock_request.h"
 #include "stock_services.h"
@@ -120,7 +121,7 @@ HRESULT CStockRadarChart::RadarChartDataUpdate(WORD, IBaseData* push, IBaseData*
   });
   if (!changed.empty()) {
     if (m_aspect) (void)m_aspect->SetModified();
-    const ComPtr<IBaseArray> indexes = DwordArray(changed);
+    const ComPtr<IBaseArray> indexes = BaseData::DwordArray(changed);
     for (IStockRadarChartSink* sink : CVecSink<IStockRadarChartSink>())
       (void)sink->OnRadarChartDataUpdate(indexes.get());
   }

@@ -9,6 +9,7 @@
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "shared/buffer.h"
+#include "shared/field_read.h"
 #include "stock_log.h"
 #include "stock_request.h"
 #include "stock_services.h"
@@ -244,8 +245,7 @@ HRESULT CStockReference::GetStockIndex(IBaseData* key, DWORD* index) {
 HRESULT CStockReference::GetStockIndexes(IBaseArray* keys, IBaseArray* indexes) {
   if (!indexes) return E_FAIL;
   (void)indexes->Clear();
-  UINT count = 0;
-  if (!keys || FAILED(keys->GetCount(&count))) return S_OK;
+  const UINT count = BaseData::CountOf(keys);
   HRESULT result = S_OK;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> key;

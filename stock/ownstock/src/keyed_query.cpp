@@ -4,6 +4,7 @@
 #include "interfaces/info_storage.h"
 #include "reply_fields.h"
 #include "shared/base_data.h"
+#include "shared/field_read.h"
 #include "shared/module_log.h"
 #include "stock_log.h"
 #include "stock_request.h"

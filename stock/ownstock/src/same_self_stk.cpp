@@ -5,6 +5,7 @@
 #include "interfaces/self_stock.h"
 #include "list_packets.h"
 #include "shared/base_data.h"
+#include "shared/field_read.h"
 #include "stock_keys.h"
 #include "stock_request.h"
 

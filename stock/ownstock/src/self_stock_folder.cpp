@@ -14,6 +14,7 @@
 #include "port/bstr.h"
 #include "reply_fields.h"
 #include "shared/base_data.h"
+#include "shared/field_read.h"
 #include "shared/module_log.h"
 #include "stock_log.h"
 #include "stock_request.h"
@@ -165,7 +166,7 @@ HRESULT CSelfStockFolder::GetFolder(DWORD folder, IBaseData** record) {
 
 HRESULT CSelfStockFolder::GetFolderIdList(IBaseArray** ids) {
   if (!ids) return E_INVALIDARG;
-  ComPtr<IBaseArray> list = DwordArray(CachedIds());
+  ComPtr<IBaseArray> list = BaseData::DwordArray(CachedIds());
   if (!list) return E_FAIL;
   *ids = list.detach();
   return S_OK;
@@ -196,8 +197,7 @@ void CSelfStockFolder::FinishUpdate(LONG net, IBaseData* reply) {
   // Only the differences are applied: a folder whose name is unchanged fires nothing.
   std::set<DWORD> serverIds;
   std::vector<std::pair<DWORD, QString>> changed;
-  UINT count = 0;
-  (void)folders->GetCount(&count);
+  const UINT count = BaseData::CountOf(folders);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
     DWORD id = 0;

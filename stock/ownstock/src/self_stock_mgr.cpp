@@ -54,7 +54,7 @@ ComPtr<IBaseArray> OneKeyArray(IBaseData* key) {
   return array;
 }
 
-ComPtr<IBaseArray> OneDwordArray(DWORD value) { return DwordArray({value}); }
+ComPtr<IBaseArray> OneDwordArray(DWORD value) { return BaseData::DwordArray({value}); }
 
 // The key a request element names with "dwStockType" and "bsStockCode".
 bool WireKeyOf(IBaseData* element, StockKey& key) {

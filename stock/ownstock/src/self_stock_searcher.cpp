@@ -6,6 +6,7 @@
 #include "interfaces/stock_reference.h"
 #include "port/codepage.h"
 #include "shared/base_data.h"
+#include "shared/field_read.h"
 #include "stock_services.h"
 
 namespace stock {
@@ -69,8 +70,7 @@ HRESULT CSelfStockSearcher::SearchSelfStock(BSTR text, IBaseArray** hits) {
       std::find_if(m_cache.rbegin(), m_cache.rend(), [&](const auto& entry) { return query.contains(entry.first); });
   const ComPtr<IBaseArray> base = narrower != m_cache.rend() ? narrower->second : AllRows(*lists, *reference);
   if (!base) return E_FAIL;
-  UINT count = 0;
-  (void)base->GetCount(&count);
+  const UINT count = BaseData::CountOf(base.get());
   const std::optional<bool> chinese = HoldsChinese(query);
   if (count == 0 || !chinese) return S_OK;
 

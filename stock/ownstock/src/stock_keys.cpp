@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "shared/base_data.h"
+#include "shared/field_read.h"
 
 namespace stock {
 
@@ -28,8 +29,7 @@ ComPtr<IBaseData> NewStockKey(const StockKey& key) {
 
 StockKeySet StockKeysOf(IBaseArray* keys) {
   StockKeySet found;
-  UINT count = 0;
-  if (!keys || FAILED(keys->GetCount(&count))) return found;
+  const UINT count = BaseData::CountOf(keys);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
     StockKey key;
