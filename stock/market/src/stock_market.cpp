@@ -36,28 +36,18 @@ HRESULT CStockMarket::CommitSubscription() {
   const SubscriptionBook::Changes changes = m_book.TakeChanges();
   for (DWORD index : changes.added) m_records[index] = Record{};
   for (DWORD index : changes.removed) m_records.erase(index);
-  HRESULT result = S_OK;
-  if (!changes.removed.empty() && FAILED(InternalActiveMarketToServer(kRemove, changes.removed, nullptr, nullptr)))
-    result = E_FAIL;
-  if (!changes.added.empty() && FAILED(InternalActiveMarketToServer(kAdd, changes.added, nullptr, nullptr)))
-    result = E_FAIL;
-  return result;
+  return SendChanges(changes, [this](BYTE op, const std::vector<DWORD>& indexes) {
+    return InternalActiveMarketToServer(op, indexes, nullptr, nullptr);
+  });
 }
 
 HRESULT CStockMarket::InternalActiveMarketToServer(BYTE op, const std::vector<DWORD>& indexes, IUnknown* sink,
                                                    DWORD* outKey) {
-  ComPtr<IBaseData> request;
   ComPtr<IBaseArray> array;
+  const ComPtr<IBaseData> request = NewSubscription(m_services, MKT_SUBSCRIBE_STOCK, op, array.put());
   ComPtr<IProtocolParseBase> desc;
   HRESULT hr = E_FAIL;
-  if (CreateStockRequest(MKT_SUBSCRIBE_STOCK, request.put()) &&
-      SUCCEEDED(request->CreateArray(u"arrwStockIndex", array.put())) && array &&
-      SUCCEEDED(CPacketFieldCoder::Create<CSubscribeStockPacket>(desc.put()))) {
-    DWORD version = 0;
-    if (const ComPtr<IStockReference> reference = FindService<IStockReference>(m_services))
-      (void)reference->GetReferenceVer(&version);
-    (void)request->SetDword(u"dwReferenceVer", version);
-    (void)request->SetByte(u"cOperatorType", op);
+  if (request && SUCCEEDED(CPacketFieldCoder::Create<CSubscribeStockPacket>(desc.put()))) {
     for (DWORD index : indexes) {
       if (index <= kLargestWireIndex)
         (void)array->AddWord(WORD(index));
@@ -78,7 +68,7 @@ HRESULT CStockMarket::InternalResetAllActiveMarketToServer(IUnknown* sink, DWORD
     StockLog(u"InternalResetAllActiveMarketToServer！hR1(S_FALSE)没有可激活!");
     return S_FALSE;
   }
-  const HRESULT hr = InternalActiveMarketToServer(kAll, active, sink, key);
+  const HRESULT hr = InternalActiveMarketToServer(kSubscribeAll, active, sink, key);
   StockLog(u"InternalResetAllActiveMarketToServer！hR1(0x%x);", unsigned(hr));
   return hr;
 }

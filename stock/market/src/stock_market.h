@@ -14,7 +14,7 @@
 #include "kernel/sink_lists.h"
 #include "port/visibility.h"
 #include "shared/service_source.h"
-#include "subscription_book.h"
+#include "subscription_request.h"
 
 template <typename Owner>
 class CSReplyAdapter;
@@ -26,7 +26,6 @@ inline constexpr CLSID CLSID_CStockMarket = "{0142423B-7706-49E5-9BAC-2A59590235
 class ZV_TEST_API CStockMarket
     : public ComObject<CStockMarket, SingleThreadCount, IStockMarket, DispatchStub<IIMObject>> {
  public:
-  enum OperatorType : BYTE { kAll = 0, kAdd = 1, kRemove = 2 };
   static constexpr DWORD kVersionMismatch = 208;
 
   CStockMarket();

@@ -4,7 +4,6 @@
 #include "fast_body.h"
 #include "interfaces/callback_sinks.h"
 #include "interfaces/info_storage.h"
-#include "interfaces/stock_reference.h"
 #include "kernel/cs_request.h"
 #include "market_packets.h"
 #include "shared/base_data.h"
@@ -43,29 +42,18 @@ HRESULT CStockRadarChart::SubscribeRadarChart(WORD index, BOOL subscribe) {
 }
 
 HRESULT CStockRadarChart::CommitRadarSubscription() {
-  const SubscriptionBook::Changes changes = m_book.TakeChanges();
-  HRESULT result = S_OK;
-  if (!changes.removed.empty() && FAILED(InternalActiveRadarChartToServer(kRemove, changes.removed, nullptr, nullptr)))
-    result = E_FAIL;
-  if (!changes.added.empty() && FAILED(InternalActiveRadarChartToServer(kAdd, changes.added, nullptr, nullptr)))
-    result = E_FAIL;
-  return result;
+  return SendChanges(m_book.TakeChanges(), [this](BYTE op, const std::vector<DWORD>& indexes) {
+    return InternalActiveRadarChartToServer(op, indexes, nullptr, nullptr);
+  });
 }
 
 HRESULT CStockRadarChart::InternalActiveRadarChartToServer(BYTE op, const std::vector<DWORD>& indexes, IUnknown* sink,
                                                            DWORD* outKey) {
-  ComPtr<IBaseData> request;
   ComPtr<IBaseArray> array;
+  const ComPtr<IBaseData> request = NewSubscription(m_services, STK_SUBSCRIBE_STOCK_DIAGNOSES, op, array.put());
   ComPtr<IProtocolParseBase> desc;
   HRESULT hr = E_FAIL;
-  if (CreateStockRequest(STK_SUBSCRIBE_STOCK_DIAGNOSES, request.put()) &&
-      SUCCEEDED(request->CreateArray(u"arrwStockIndex", array.put())) && array &&
-      SUCCEEDED(CPacketFieldCoder::Create<CSubscribeDiagnosesPacket>(desc.put()))) {
-    DWORD version = 0;
-    if (const ComPtr<IStockReference> reference = FindService<IStockReference>(m_services))
-      (void)reference->GetReferenceVer(&version);
-    (void)request->SetDword(u"dwReferenceVer", version);
-    (void)request->SetByte(u"cOperatorType", op);
+  if (request && SUCCEEDED(CPacketFieldCoder::Create<CSubscribeDiagnosesPacket>(desc.put()))) {
     for (DWORD index : indexes) (void)array->AddWord(WORD(index));  // counted as words
     hr = SendToStockServer(m_services, StockServer::Market, request.get(), desc.get(), m_replySink.get());
   }
@@ -81,7 +69,7 @@ HRESULT CStockRadarChart::InternalResetAllActiveRadarChartToServer(IUnknown* sin
     StockLog(u"InternalResetAllActiveRadarChartToServer！hR1(S_FALSE)没有可激活!");
     return S_FALSE;
   }
-  const HRESULT hr = InternalActiveRadarChartToServer(kAll, active, sink, key);
+  const HRESULT hr = InternalActiveRadarChartToServer(kSubscribeAll, active, sink, key);
   StockLog(u"InternalResetAllActiveRadarChartToServer！hR1(0x%x);", unsigned(hr));
   return hr;
 }

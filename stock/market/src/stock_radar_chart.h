@@ -12,7 +12,7 @@
 #include "kernel/sink_lists.h"
 #include "port/visibility.h"
 #include "shared/service_source.h"
-#include "subscription_book.h"
+#include "subscription_request.h"
 
 struct IIMInfoAspect;
 template <typename Owner>
@@ -25,8 +25,6 @@ inline constexpr CLSID CLSID_CStockRadarChart = "{3DE28BE3-4B03-4003-BD93-45A98D
 class ZV_TEST_API CStockRadarChart
     : public ComObject<CStockRadarChart, SingleThreadCount, IStockRadarChart, DispatchStub<IIMObject>> {
  public:
-  enum OperatorType : BYTE { kAll = 0, kAdd = 1, kRemove = 2 };
-
   CStockRadarChart();
   void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
 

@@ -29,8 +29,8 @@ struct KeyedQueryKind {
   KeyWidth keyWidth;
   const char16_t* sendFailure;    // logged when a request cannot go out
   const char16_t* timeOutPrompt;  // the prompt a time-out's waiters hear
-  const char16_t* successLog;     // the key as %ld
-  const char16_t* failureLog;     // the key as %ld, then the prompt
+  const char16_t* successLog;     // takes the key
+  const char16_t* failureLog;     // takes the key, then the prompt
 };
 
 class CKeyedQuery {
