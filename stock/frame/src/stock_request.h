@@ -2,8 +2,6 @@
 // sinks are told.
 #pragma once
 
-#include <vector>
-
 #include <QByteArray>
 #include <QString>
 
