@@ -63,14 +63,9 @@ HRESULT CStockMarket::InternalActiveMarketToServer(BYTE op, const std::vector<DW
 }
 
 HRESULT CStockMarket::InternalResetAllActiveMarketToServer(IUnknown* sink, DWORD* key) {
-  const std::vector<DWORD> active = m_book.Active();
-  if (active.empty()) {
-    StockLog(u"InternalResetAllActiveMarketToServer！hR1(S_FALSE)没有可激活!");
-    return S_FALSE;
-  }
-  const HRESULT hr = InternalActiveMarketToServer(kSubscribeAll, active, sink, key);
-  StockLog(u"InternalResetAllActiveMarketToServer！hR1(0x%x);", unsigned(hr));
-  return hr;
+  return ResendActive(m_book, u"InternalResetAllActiveMarketToServer", [&](BYTE op, const std::vector<DWORD>& indexes) {
+    return InternalActiveMarketToServer(op, indexes, sink, key);
+  });
 }
 
 HRESULT CStockMarket::OnReply(IBaseData* reply, IBaseData* request) {

@@ -64,14 +64,10 @@ HRESULT CStockRadarChart::InternalActiveRadarChartToServer(BYTE op, const std::v
 }
 
 HRESULT CStockRadarChart::InternalResetAllActiveRadarChartToServer(IUnknown* sink, DWORD* key) {
-  const std::vector<DWORD> active = m_book.Active();
-  if (active.empty()) {
-    StockLog(u"InternalResetAllActiveRadarChartToServer！hR1(S_FALSE)没有可激活!");
-    return S_FALSE;
-  }
-  const HRESULT hr = InternalActiveRadarChartToServer(kSubscribeAll, active, sink, key);
-  StockLog(u"InternalResetAllActiveRadarChartToServer！hR1(0x%x);", unsigned(hr));
-  return hr;
+  return ResendActive(m_book, u"InternalResetAllActiveRadarChartToServer",
+                      [&](BYTE op, const std::vector<DWORD>& indexes) {
+                        return InternalActiveRadarChartToServer(op, indexes, sink, key);
+                      });
 }
 
 HRESULT CStockRadarChart::OnReply(IBaseData* reply, IBaseData* request) {

@@ -2,6 +2,7 @@
 
 #include "interfaces/stock_reference.h"
 #include "shared/base_data.h"
+#include "stock_log.h"
 #include "stock_request.h"
 
 namespace stock {
@@ -19,12 +20,22 @@ ComPtr<IBaseData> NewSubscription(const ServiceSource& services, WORD command, B
   return request;
 }
 
-HRESULT SendChanges(const SubscriptionBook::Changes& changes,
-                    const std::function<HRESULT(BYTE op, const std::vector<DWORD>& indexes)>& send) {
+HRESULT SendChanges(const SubscriptionBook::Changes& changes, const SubscriptionSender& send) {
   HRESULT result = S_OK;
   if (!changes.removed.empty() && FAILED(send(kSubscribeRemove, changes.removed))) result = E_FAIL;
   if (!changes.added.empty() && FAILED(send(kSubscribeAdd, changes.added))) result = E_FAIL;
   return result;
+}
+
+HRESULT ResendActive(const SubscriptionBook& book, const char16_t* caller, const SubscriptionSender& send) {
+  const std::vector<DWORD> active = book.Active();
+  if (active.empty()) {
+    StockLog(u"%s！hR1(S_FALSE)没有可激活!", caller);
+    return S_FALSE;
+  }
+  const HRESULT hr = send(kSubscribeAll, active);
+  StockLog(u"%s！hR1(0x%x);", caller, unsigned(hr));
+  return hr;
 }
 
 }  // namespace stock

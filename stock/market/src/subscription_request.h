@@ -22,9 +22,15 @@ enum SubscriptionOperator : BYTE { kSubscribeAll = 0, kSubscribeAdd = 1, kSubscr
 // could be made.
 ComPtr<IBaseData> NewSubscription(const ServiceSource& services, WORD command, BYTE op, IBaseArray** indexes);
 
-// Sends the changes of a commit through `send`: the removals first, then the additions, each
-// only when there are some. E_FAIL when either could not be sent.
-HRESULT SendChanges(const SubscriptionBook::Changes& changes,
-                    const std::function<HRESULT(BYTE op, const std::vector<DWORD>& indexes)>& send);
+// Sends one request's change of the server's list.
+using SubscriptionSender = std::function<HRESULT(BYTE op, const std::vector<DWORD>& indexes)>;
+
+// Sends the changes of a commit: the removals first, then the additions, each only when there
+// are some. E_FAIL when either could not be sent.
+HRESULT SendChanges(const SubscriptionBook::Changes& changes, const SubscriptionSender& send);
+
+// Sends every active stock again, replacing the server's list: what `send` returns, or S_FALSE
+// without an active stock. `caller` names the log lines.
+HRESULT ResendActive(const SubscriptionBook& book, const char16_t* caller, const SubscriptionSender& send);
 
 }  // namespace stock
