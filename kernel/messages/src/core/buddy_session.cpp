@@ -20,19 +20,17 @@ namespace {
 
 constexpr WORD kCommand = 9;
 constexpr WORD kPushCode = 9;
-constexpr std::size_t kMaxPieces = 20;
+
+constexpr ConversationKind kBuddyConversation{u"dwInternalSeq", u"bufMsg", &MsgUtil::SplitMsgBody,
+                                              &SendData<CBuddyMsgCodec>, false};
 
 }  // namespace
 
-CBuddySession::CBuddySession() : m_statusSink(CImageStatusForwarder<CBuddySession>::create(this)) {
-  if (!CsCmd::RegisterExtension(uuidof<IC2CImageStatusSink>(), nullptr, m_statusSink.get()))
-    msglog::Assert(u"注册传图片扩展失败"_s);
-}
+CBuddySession::CBuddySession()
+    : m_conversation(kBuddyConversation,
+                     [this](DWORD peer, IBaseArray* statuses) { return OnImageStatus(peer, statuses); }) {}
 
 CBuddySession::~CBuddySession() {
-  m_statusSink->Detach();
-  if (!CsCmd::UnregisterExtension(uuidof<IC2CImageStatusSink>(), m_statusSink.get()))
-    msglog::Assert(u"注销传图片扩展失败"_s);
   if (m_peer) (void)MsgUtil::CloseMsgRecords(QString::fromUtf16(MsgAspect::kBuddy), m_peer);
 }
 
@@ -42,61 +40,35 @@ HRESULT CBuddySession::QueryInterface(REFIID riid, void** object) {
 }
 
 HRESULT CBuddySession::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
-  if (!provider) return E_POINTER;
-  *provider = nullptr;
-  if (pointId != uuidof<IC2CImageStatusSink>()) return E_NOINTERFACE;
-  *provider = ComPtr<IUnknown>(static_cast<IC2CImageStatusSink*>(m_statusSink.get())).detach();
-  return S_OK;
+  return m_conversation.GetExtension(pointId, provider);
 }
 
 HRESULT CBuddySession::SendMsg(IIMMsgPack* pack, ISendResultSink* sink) {
   if (!pack) return E_INVALIDARG;
   if (m_peer == 0) return E_FAIL;
-  CBuffer body;
-  if (!MsgUtil::EncodeMsgBody(pack, body)) return E_INVALIDARG;
-  ComPtr<IC2CImageTransferMgr> pictures;
-  if (CsCmd::GetService(pictures.put()) && pictures) (void)pictures->SendImages(m_peer, pack);
-  std::vector<CBuffer> pieces;
-  if (!MsgUtil::SplitMsgBody(body, pieces) || pieces.empty() || pieces.size() > kMaxPieces) return E_FAIL;
-
-  (void)m_seen.SeenBefore(pack);  // an echo of this message is not stored again
-  StoredMessage stored = StoreMessage(m_peer, pack, true);
-  peer_lookups::AddRecent(m_peer, DWORD(MsgUtil::GetMsgTime(pack)));
-  const LONG sequence = ++m_sendCounter;
-
-  ComPtr<IBaseData> request;
-  if (!CSRequest::Create(kCommand, 0, m_peer, request.put())) {
-    SetSendState(stored, MsgSendState::kFailed);
-    return E_FAIL;
-  }
-  (void)request->SetByte(u"cMsgType", 1);
-  (void)request->SetMem(u"bufMsg", body.GetBuffer());
-  (void)request->SetDword(u"dwInternalSeq", DWORD(sequence));
-  if (FAILED(SendData<CBuddyMsgCodec>(request.get(), static_cast<ICSReplySink*>(this)))) {
-    SetSendState(stored, MsgSendState::kFailed);
-    return E_FAIL;
-  }
-  m_sends.Add(pack, sink, sequence, std::move(stored));
-  return S_OK;
+  return m_conversation.Send(m_peer, pack, sink, static_cast<ICSReplySink*>(this),
+                             [this](CBuffer& body) -> ComPtr<IBaseData> {
+                               ComPtr<IBaseData> request;
+                               if (!CSRequest::Create(kCommand, 0, m_peer, request.put())) return {};
+                               (void)request->SetByte(u"cMsgType", 1);
+                               (void)request->SetMem(u"bufMsg", body.GetBuffer());
+                               return request;
+                             });
 }
 
 HRESULT CBuddySession::RemoveSendSink(ISendResultSink* sink) {
-  m_sends.RemoveSink(sink, false);
+  m_conversation.RemoveSendSink(sink, false);
   return S_OK;
 }
 
 HRESULT CBuddySession::OnReply(IBaseData* reply, IBaseData* request) {
   const auto [result, data] = BuddyReplyResult(reply);
-  DWORD sequence = 0;
-  if (request && SUCCEEDED(request->GetDword(u"dwInternalSeq", &sequence)))
-    m_sends.Finish(LONG(sequence), result, data.get());
+  m_conversation.Finish(request, result, data.get());
   return S_OK;
 }
 
 HRESULT CBuddySession::OnTimeOut(IBaseData* request) {
-  DWORD sequence = 0;
-  if (request && SUCCEEDED(request->GetDword(u"dwInternalSeq", &sequence)))
-    m_sends.Finish(LONG(sequence), CallbackResult::TimeOut, nullptr);
+  m_conversation.TimeOut(request);
   return S_OK;
 }
 
@@ -105,37 +77,19 @@ void CBuddySession::deliver(IIMMsgPack* pack, DWORD time) {
 }
 
 HRESULT CBuddySession::HandlePush(IBaseData* push) {
-  CBuffer body;
-  ComPtr<IIMMsgPack> pack;
-  if (!push || !BaseData::GetMem(push, u"bufMsg", body) || !MsgUtil::CreateMsgPack(pack.put()) ||
-      !MsgUtil::DecodeMsgBody(body, pack.get()))
-    return E_FAIL;
-  IIMMsgPack* raw = pack.detach();
-  MsgUtil::CloneMsgPack(raw, &raw, 0);
-  pack = ComPtr<IIMMsgPack>::adopt(raw);
+  const ComPtr<IIMMsgPack> pack = m_conversation.Unpack(push);
   if (!pack) return E_FAIL;
   if (peer_lookups::IsBlocked(m_peer)) return S_OK;
-  if (m_seen.SeenBefore(pack.get())) return S_OK;
+  if (m_conversation.SeenBefore(pack.get())) return S_OK;
   const DWORD time = DWORD(MsgUtil::GetMsgTime(pack.get()));
   if (peer_lookups::RelationType(m_peer) == 0) peer_lookups::SetRelationType(m_peer, 2);
 
-  ComPtr<IBaseArray> awaited;
-  BOOL allPictures = 0, refused = 0;
-  ComPtr<IC2CImageTransferMgr> pictures;
-  if (!BaseData::CreateArray(awaited.put())) return E_FAIL;
-  if (CsCmd::GetService(pictures.put()) && pictures &&
-      FAILED(pictures->ReceiveImages(m_peer, pack.get(), time, awaited.get(), &allPictures, &refused)))
-    return E_FAIL;
-  if (allPictures && refused) {
-    msglog::Write(2, u"BuddySession", u"所有元素都是图片，又是在隐私保护状态，那就不要显示了"_s);
-    return S_OK;
-  }
-  std::vector<GUID> guids = GuidsOf(awaited.get());
-  const bool waiting = !guids.empty();
-  if (waiting) m_pictures.Add(pack.get(), nullptr, std::move(guids));
+  const PeerConversation::Arrival arrival = m_conversation.TakePictures(m_peer, pack.get(), time, nullptr);
+  if (arrival == PeerConversation::Arrival::kFailed) return E_FAIL;
+  if (arrival == PeerConversation::Arrival::kHidden) return S_OK;
   (void)StoreMessage(m_peer, pack.get(), false);
   peer_lookups::AddRecent(m_peer, time);
-  if (!waiting) deliver(pack.get(), time);
+  if (arrival == PeerConversation::Arrival::kComplete) deliver(pack.get(), time);
   ComPtr<IBaseData> header;
   if (FAILED(pack->GetFont(header.put())) || !header) return E_FAIL;
   peer_lookups::SetTempOnline(m_peer);
@@ -144,14 +98,10 @@ HRESULT CBuddySession::HandlePush(IBaseData* push) {
 
 HRESULT CBuddySession::OnImageStatus(DWORD peer, IBaseArray* entries) {
   if (peer != m_peer) return E_INVALIDARG;
-  if (m_pictures.Empty()) return E_FAIL;
-  UINT count = 0;
-  if (!entries || FAILED(entries->GetCount(&count)) || count == 0) return E_INVALIDARG;
   const ComPtr<CBuddySession> self(this);  // a handler may drop the last other reference
-  m_pictures.Apply(entries, [&](const PendingPictures::Entry& done) {
+  return m_conversation.ApplyPictureStatus(entries, [&](const PendingPictures::Entry& done) {
     deliver(done.pack.get(), DWORD(MsgUtil::GetMsgTime(done.pack.get())));
   });
-  return E_NOTIMPL;
 }
 
 CBuddySessionMgr::CBuddySessionMgr()
@@ -194,11 +144,8 @@ HRESULT CBuddySessionMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUn
 
 HRESULT CBuddySessionMgr::OnServerPush(DWORD subCommand, IBaseData* header, IBuffer* body) {
   if (subCommand != kPushCode || !header || !body) return E_FAIL;
-  ComPtr<IProtocolParseBase> codec;
-  ComPtr<IBaseData> push;
-  if (FAILED(CPacketFieldCoder::Create<CBuddyMsgPushCodec>(codec.put())) ||
-      FAILED(codec->Decode(body, push.put(), nullptr)) || !push)
-    return E_FAIL;
+  const ComPtr<IBaseData> push = DecodePush<CBuddyMsgPushCodec>(body);
+  if (!push) return E_FAIL;
   DWORD from = 0;
   if (FAILED(header->GetDword(u"dwMsgFromUin", &from)) || from == 0) return E_FAIL;
   return sessionOf(from)->HandlePush(push.get());

@@ -8,7 +8,7 @@
 #include "interfaces/platform_core.h"
 #include "interfaces/sessions.h"
 #include "kernel/contacts/receiver_sink_adapter.h"
-#include "session_support.h"
+#include "peer_conversation.h"
 
 namespace sessions {
 
@@ -44,11 +44,7 @@ class CBuddySession final
   void deliver(IIMMsgPack* pack, DWORD time);
 
   DWORD m_peer = 0;
-  LONG m_sendCounter = 0;
-  PendingSends m_sends;
-  PendingPictures m_pictures;
-  SeenMessages m_seen;
-  ComPtr<CImageStatusForwarder<CBuddySession>> m_statusSink;
+  PeerConversation m_conversation;
 };
 
 class CBuddySessionMgr final

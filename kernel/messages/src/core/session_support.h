@@ -1,7 +1,7 @@
 // What the one-to-one and temporary sessions share: the sends waiting for their outcome
 // (each stored in the history as "sending" and updated by its outcome), the received
 // messages waiting for their pictures, the repeat filter of received messages, and the
-// picture-status call-back that forwards to its session until the session goes.
+// decoding of a message push.
 #pragma once
 
 #include <deque>
@@ -13,6 +13,7 @@
 #include "interfaces/msg_pack.h"
 #include "interfaces/sessions.h"
 #include "shared/base_data.h"
+#include "shared/field_coder.h"
 
 namespace sessions {
 
@@ -82,22 +83,15 @@ class SeenMessages {
 // The GUIDs of an array of GUID values.
 std::vector<GUID> GuidsOf(IBaseArray* guids);
 
-// The picture-status call-back of a session, registered with the core object while the
-// session lives.
-template <typename Owner>
-class CImageStatusForwarder final
-    : public ComObject<CImageStatusForwarder<Owner>, SingleThreadCount, IC2CImageStatusSink> {
- public:
-  explicit CImageStatusForwarder(Owner* owner) : m_owner(owner) {}
-  void Detach() { m_owner = nullptr; }
-  HRESULT OnImageStatus(DWORD peer, IBaseArray* entries) override {
-    return m_owner ? m_owner->OnImageStatus(peer, entries) : E_FAIL;
-  }
-
- private:
-  Owner* m_owner;
-  ~CImageStatusForwarder() = default;
-};
+// The push body decoded by a new packet coder of class Codec; null when it does not decode.
+template <typename Codec>
+ComPtr<IBaseData> DecodePush(IBuffer* body) {
+  ComPtr<IProtocolParseBase> codec;
+  ComPtr<IBaseData> push;
+  if (FAILED(CPacketFieldCoder::Create<Codec>(codec.put())) || FAILED(codec->Decode(body, push.put(), nullptr)))
+    return {};
+  return push;
+}
 
 // The result code and call-back data of a reply, as the one-to-one sessions report them.
 std::pair<LONG, ComPtr<IBaseData>> BuddyReplyResult(IBaseData* reply);

@@ -9,8 +9,8 @@
 #include "interfaces/platform_core.h"
 #include "interfaces/sessions.h"
 #include "kernel/contacts/receiver_sink_adapter.h"
+#include "peer_conversation.h"
 #include "peer_lookups.h"
-#include "session_support.h"
 
 struct IIMInfoAspect;
 
@@ -64,11 +64,7 @@ class CTempSession final
 
   CTempSessionMgr* m_manager;
   TempSessionInfo m_info;
-  LONG m_sendCounter = 0;
-  PendingSends m_sends;
-  PendingPictures m_pictures;
-  SeenMessages m_seen;
-  ComPtr<CImageStatusForwarder<CTempSession>> m_statusSink;
+  PeerConversation m_conversation;
 };
 
 class CTempSessionMgr;

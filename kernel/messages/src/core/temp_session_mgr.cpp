@@ -140,11 +140,9 @@ HRESULT CTempSessionMgr::GetRefuseMsg(DWORD* refuse) {
 
 HRESULT CTempSessionMgr::OnServerPush(DWORD, IBaseData* header, IBuffer* body) {
   if (m_refuse) return S_OK;
-  ComPtr<IProtocolParseBase> codec;
-  ComPtr<IBaseData> push;
-  if (!header || !body || FAILED(CPacketFieldCoder::Create<CTempMsgPushCodec>(codec.put())) ||
-      FAILED(codec->Decode(body, push.put(), nullptr)) || !push)
-    return E_FAIL;
+  if (!header || !body) return E_FAIL;
+  const ComPtr<IBaseData> push = DecodePush<CTempMsgPushCodec>(body);
+  if (!push) return E_FAIL;
   (void)header->CopyTo(push.get());
   DWORD from = 0, root = 0;
   BYTE type = 0;

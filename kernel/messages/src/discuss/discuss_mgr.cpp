@@ -79,6 +79,13 @@ class BatchObserver final : public SinkHelperObserver {
 
 }  // namespace
 
+ComPtr<IDiscussMgrEx> ManagerEx() {
+  ComPtr<IDiscussMgr> manager;
+  ComPtr<IDiscussMgrEx> ex;
+  if (!CsCmd::GetService(manager.put()) || !manager || FAILED(manager.as(ex))) return {};
+  return ex;
+}
+
 CDiscussMgr::CDiscussMgr()
     : m_commitTimer(TimerCallback::create([this](UINT id) { onCommitTimer(id); })),
       m_createAdapter(

@@ -81,4 +81,7 @@ class CDiscussMgr final
   ComPtr<ISinkHelper> m_outerCallback;
 };
 
+// The discussion manager's extended interface, from the services; null without it.
+ComPtr<IDiscussMgrEx> ManagerEx();
+
 }  // namespace discuss

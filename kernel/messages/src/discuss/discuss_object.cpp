@@ -9,6 +9,7 @@
 #include "core/msg_log.h"
 #include "discuss/data_util.h"
 #include "discuss/discuss_codecs.h"
+#include "discuss/discuss_mgr.h"
 #include "discuss/discuss_request.h"
 #include "interfaces/contact_info.h"
 #include "interfaces/info_storage.h"
@@ -47,13 +48,6 @@ QString contactName(DWORD uin) {
   ComPtr<IBaseData> record;
   if (!CsCmd::GetService(info.put()) || !info || FAILED(info->GetContactInfo(uin, 1, record.put()))) return {};
   return ReadStr(record.get(), u"strName");
-}
-
-ComPtr<IDiscussMgrEx> managerEx() {
-  ComPtr<IDiscussMgr> manager;
-  ComPtr<IDiscussMgrEx> ex;
-  if (!CsCmd::GetService(manager.put()) || !manager || FAILED(manager.as(ex))) return {};
-  return ex;
 }
 
 }  // namespace
@@ -116,7 +110,7 @@ void CDiscuss::cancelWaiters() {
 // ---- record -----------------------------------------------------------------------------
 
 ComPtr<IIMInfoAspect> CDiscuss::aspect() {
-  const ComPtr<IDiscussMgrEx> manager = managerEx();
+  const ComPtr<IDiscussMgrEx> manager = ManagerEx();
   ComPtr<IIMInfoAspect> result;
   if (!manager || FAILED(manager->GetDiscussAspect(result.put())) || !result) {
     msglog::Assert(u"infoaspect"_s);
@@ -153,7 +147,7 @@ void CDiscuss::saveMembers() {
 }
 
 void CDiscuss::removeFromManager() {
-  if (const ComPtr<IDiscussMgrEx> manager = managerEx()) (void)manager->RemoveDiscuss(m_id);
+  if (const ComPtr<IDiscussMgrEx> manager = ManagerEx()) (void)manager->RemoveDiscuss(m_id);
 }
 
 ComPtr<IBaseData> CDiscuss::newRequest() {

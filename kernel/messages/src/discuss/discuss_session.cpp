@@ -5,6 +5,7 @@
 #include "core/peer_lookups.h"
 #include "discuss/data_util.h"
 #include "discuss/discuss_codecs.h"
+#include "discuss/discuss_mgr.h"
 #include "discuss/discuss_request.h"
 #include "groupsession/group_msg_codec.h"
 #include "groupsession/send_support.h"
@@ -27,13 +28,6 @@ constexpr BYTE kRecentDiscussion = 3;
 constexpr BYTE kDiscussMsgType = 2;
 
 QString aspectName() { return QString::fromUtf16(MsgAspect::kDiscuss); }
-
-ComPtr<IDiscussMgrEx> managerEx() {
-  ComPtr<IDiscussMgr> manager;
-  ComPtr<IDiscussMgrEx> ex;
-  if (!CsCmd::GetService(manager.put()) || !manager || FAILED(manager.as(ex))) return {};
-  return ex;
-}
 
 QString memberName(DWORD discussion, DWORD uin) {
   ComPtr<IDiscussMgr> manager;
@@ -147,7 +141,7 @@ HRESULT CDiscussSession::OnReply(IBaseData* reply, IBaseData* request) {
   const ComPtr<CDiscussSession> self(this);  // removing the discussion drops this session
   finish(sequence, result, data.get());
   if (gone)
-    if (const ComPtr<IDiscussMgrEx> manager = managerEx()) (void)manager->RemoveDiscuss(m_id);
+    if (const ComPtr<IDiscussMgrEx> manager = ManagerEx()) (void)manager->RemoveDiscuss(m_id);
   return S_OK;
 }
 
@@ -252,7 +246,7 @@ HRESULT CDiscussSessionMgr::OnStop() {
 HRESULT CDiscussSessionMgr::OnDiscussMsg(WORD subCommand, IBaseData* push) {
   if (!push) return E_INVALIDARG;
   const DWORD id = ReadDword(push, u"dwGroupId");
-  const ComPtr<IDiscussMgrEx> manager = managerEx();
+  const ComPtr<IDiscussMgrEx> manager = ManagerEx();
   if (!manager || id == 0) return E_FAIL;
   BOOL added = 0;
   (void)manager->AddDiscuss(id, &added, TRUE);

@@ -1,0 +1,127 @@
+#include "peer_conversation.h"
+
+#include "interfaces/msg_storage.h"
+#include "kernel/messages/msg_util.h"
+#include "msg_log.h"
+#include "peer_lookups.h"
+#include "shared/cs_cmd.h"
+
+using namespace Qt::StringLiterals;
+
+namespace sessions {
+
+// Registered with the core object; forwards to its conversation's session until it goes.
+class PeerConversation::StatusForwarder final
+    : public ComObject<StatusForwarder, SingleThreadCount, IC2CImageStatusSink> {
+ public:
+  explicit StatusForwarder(PictureStatusHandler handler) : m_handler(std::move(handler)) {}
+  void Detach() { m_handler = nullptr; }
+  HRESULT OnImageStatus(DWORD peer, IBaseArray* entries) override {
+    return m_handler ? m_handler(peer, entries) : E_FAIL;
+  }
+
+ private:
+  PictureStatusHandler m_handler;
+  ~StatusForwarder() = default;
+};
+
+PeerConversation::PeerConversation(const ConversationKind& kind, PictureStatusHandler onPictureStatus)
+    : m_kind(kind), m_statusSink(StatusForwarder::create(std::move(onPictureStatus))) {
+  if (!CsCmd::RegisterExtension(uuidof<IC2CImageStatusSink>(), nullptr, m_statusSink.get()))
+    msglog::Assert(u"注册传图片扩展失败"_s);
+}
+
+PeerConversation::~PeerConversation() {
+  m_statusSink->Detach();
+  if (!CsCmd::UnregisterExtension(uuidof<IC2CImageStatusSink>(), m_statusSink.get()))
+    msglog::Assert(u"注销传图片扩展失败"_s);
+}
+
+HRESULT PeerConversation::GetExtension(REFGUID pointId, IUnknown** provider) {
+  if (!provider) return E_POINTER;
+  *provider = nullptr;
+  if (pointId != uuidof<IC2CImageStatusSink>()) return E_NOINTERFACE;
+  *provider = ComPtr<IUnknown>(static_cast<IC2CImageStatusSink*>(m_statusSink.get())).detach();
+  return S_OK;
+}
+
+void PeerConversation::complain(const QString& text) const {
+  if (m_kind.reportsFailures) msglog::Assert(text);
+}
+
+HRESULT PeerConversation::Send(DWORD peer, IIMMsgPack* pack, ISendResultSink* sink, ICSReplySink* replies,
+                               const RequestMaker& makeRequest) {
+  CBuffer body;
+  if (!MsgUtil::EncodeMsgBody(pack, body)) {
+    complain(u"转换，败了"_s);
+    return E_INVALIDARG;
+  }
+  ComPtr<IC2CImageTransferMgr> pictures;
+  if (CsCmd::GetService(pictures.put()) && pictures && FAILED(pictures->SendImages(peer, pack)))
+    complain(u"发的图片，败了"_s);
+  std::vector<CBuffer> pieces;
+  if (!m_kind.split(body, pieces) || pieces.empty() || pieces.size() > kMaxPieces) {
+    complain(u"没有Item?"_s);
+    return E_FAIL;
+  }
+
+  (void)m_seen.SeenBefore(pack);  // an echo of this message is not stored again
+  StoredMessage stored = StoreMessage(peer, pack, true);
+  peer_lookups::AddRecent(peer, DWORD(MsgUtil::GetMsgTime(pack)));
+  const LONG sequence = ++m_sendCounter;
+  const ComPtr<IBaseData> request = makeRequest(body);
+  if (request) (void)request->SetDword(m_kind.sequenceKey, DWORD(sequence));
+  if (!request || FAILED(m_kind.send(request.get(), replies))) {
+    SetSendState(stored, MsgSendState::kFailed);
+    return E_FAIL;
+  }
+  m_sends.Add(pack, sink, sequence, std::move(stored));
+  return S_OK;
+}
+
+void PeerConversation::Finish(IBaseData* request, LONG result, IBaseData* data) {
+  DWORD sequence = 0;
+  if (request && SUCCEEDED(request->GetDword(m_kind.sequenceKey, &sequence)))
+    m_sends.Finish(LONG(sequence), result, data);
+}
+
+ComPtr<IIMMsgPack> PeerConversation::Unpack(IBaseData* push) const {
+  CBuffer body;
+  ComPtr<IIMMsgPack> pack;
+  if (!push || !BaseData::GetMem(push, m_kind.bodyKey, body) || !MsgUtil::CreateMsgPack(pack.put())) return {};
+  if (!MsgUtil::DecodeMsgBody(body, pack.get())) {
+    complain(u"转失败了！"_s);
+    return {};
+  }
+  IIMMsgPack* raw = pack.detach();
+  MsgUtil::CloneMsgPack(raw, &raw, 0);
+  return ComPtr<IIMMsgPack>::adopt(raw);
+}
+
+PeerConversation::Arrival PeerConversation::TakePictures(DWORD peer, IIMMsgPack* pack, DWORD time, IBaseData* push) {
+  ComPtr<IBaseArray> awaited;
+  BOOL allPictures = 0, refused = 0;
+  ComPtr<IC2CImageTransferMgr> pictures;
+  if (!BaseData::CreateArray(awaited.put())) return Arrival::kFailed;
+  if (CsCmd::GetService(pictures.put()) && pictures &&
+      FAILED(pictures->ReceiveImages(peer, pack, time, awaited.get(), &allPictures, &refused)))
+    return Arrival::kFailed;
+  if (allPictures && refused) {
+    msglog::Write(2, u"BuddySession", u"所有元素都是图片，又是在隐私保护状态，那就不要显示了"_s);
+    return Arrival::kHidden;
+  }
+  std::vector<GUID> guids = GuidsOf(awaited.get());
+  if (guids.empty()) return Arrival::kComplete;
+  m_pictures.Add(pack, push, std::move(guids));
+  return Arrival::kAwaitingPictures;
+}
+
+HRESULT PeerConversation::ApplyPictureStatus(IBaseArray* statuses, const Delivery& deliver) {
+  if (m_pictures.Empty()) return E_FAIL;
+  UINT count = 0;
+  if (!statuses || FAILED(statuses->GetCount(&count)) || count == 0) return E_INVALIDARG;
+  m_pictures.Apply(statuses, deliver);
+  return E_NOTIMPL;
+}
+
+}  // namespace sessions
