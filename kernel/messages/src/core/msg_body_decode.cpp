@@ -45,12 +45,7 @@ bool readDword(const BYTE* value, qsizetype length, DWORD& out) {
 // Walks the sub-fields of a picture element; false when one runs past the element.
 bool readPicture(const BYTE* payload, qsizetype size, PictureFields& fields) {
   Reader in(payload, size, true);
-  while (in.left() > 0) {
-    BYTE tag = 0;
-    WORD length = 0;
-    if (!in.byte(tag) || !in.word(length)) return false;
-    const BYTE* value = in.take(length);
-    if (!value) return false;
+  return forEachField(in, [&](BYTE tag, const BYTE* value, qsizetype length) {
     switch (tag) {
       case kPictureName:
         fields.name = QByteArray(reinterpret_cast<const char*>(value), length);
@@ -85,8 +80,8 @@ bool readPicture(const BYTE* payload, qsizetype size, PictureFields& fields) {
       default:
         break;
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 QString titleOf(const QString& name) {
@@ -195,30 +190,19 @@ class BodyDecoder {
 
     WORD reserved = 0;
     if (!in.word(reserved) || !in.take(reserved)) return false;
-    while (in.left() > 0) {
-      BYTE type = 0;
-      WORD length = 0;
-      if (!in.byte(type) || !in.word(length)) return false;
-      const BYTE* payload = in.take(length);
-      if (!payload) return false;
-      if (length == 0) continue;
-      bool ok = true;
+    return forEachField(in, [&](BYTE type, const BYTE* payload, qsizetype length) {
+      if (length == 0) return true;
       switch (type) {
         case kElemText:
-          ok = text(payload, length);
-          break;
+          return text(payload, length);
         case kElemFace:
-          ok = face(payload, length);
-          break;
+          return face(payload, length);
         case kElemImage:
-          ok = picture(payload, length);
-          break;
+          return picture(payload, length);
         default:
-          break;
+          return true;
       }
-      if (!ok) return false;
-    }
-    return true;
+    });
   }
 
  private:
@@ -226,35 +210,24 @@ class BodyDecoder {
     ComPtr<IIMMsgText> element;
     if (FAILED(m_pack->AddElem(kElemText, element.put())) || !element) return false;
     QString all;
-    Reader in(payload, size, true);
-    while (in.left() > 0) {
-      BYTE tag = 0;
-      WORD length = 0;
-      if (!in.byte(tag) || !in.word(length)) return false;
-      const BYTE* value = in.take(length);
-      if (!value) return false;
-      if (tag != 1) continue;
+    const bool ok = forEachField(payload, size, true, [&](BYTE tag, const BYTE* value, qsizetype length) {
+      if (tag != 1) return true;
       if (length == 0) msglog::Assert(u"no font message?!"_s);
       all += StrUtil::Utf8ToWide(reinterpret_cast<const char*>(value), length);
-    }
-    return SUCCEEDED(element->SetText(reinterpret_cast<LPCWSTR>(all.utf16())));
+      return true;
+    });
+    return ok && SUCCEEDED(element->SetText(reinterpret_cast<LPCWSTR>(all.utf16())));
   }
 
   bool face(const BYTE* payload, qsizetype size) {
     ComPtr<IIMMsgSysFace> element;
     if (FAILED(m_pack->AddElem(kElemFace, element.put())) || !element) return false;
-    Reader in(payload, size, true);
-    while (in.left() > 0) {
-      BYTE tag = 0;
-      WORD length = 0;
-      if (!in.byte(tag) || !in.word(length)) return false;
-      const BYTE* value = in.take(length);
-      if (!value) return false;
-      if (tag != 1) continue;
+    return forEachField(payload, size, true, [&](BYTE tag, const BYTE* value, qsizetype length) {
+      if (tag != 1) return true;
       if (length != 1) return false;
       (void)element->SetIndex(value[0]);  // an index of 96 or more is refused by the part
-    }
-    return true;
+      return true;
+    });
   }
 
   bool picture(const BYTE* payload, qsizetype size) {

@@ -59,21 +59,6 @@ QByteArray printf(const char* format, Values... values) {
   return QByteArray(text, std::clamp(length, 0, int(sizeof text) - 1));
 }
 
-// The sub-fields of one pack-form element: tag, 16-bit little-endian length, value.
-template <typename Visit>
-bool forEachPackField(const BYTE* payload, qsizetype size, Visit visit) {
-  Reader in(payload, size, false);
-  while (in.left() > 0) {
-    BYTE tag = 0;
-    WORD length = 0;
-    if (!in.byte(tag) || !in.word(length)) return false;
-    const BYTE* value = in.take(length);
-    if (!value) return false;
-    if (!visit(tag, value, qsizetype(length))) return false;
-  }
-  return true;
-}
-
 class BodyEncoder {
  public:
   BodyEncoder(bool withDescriptors, IBaseArray* descriptors)
@@ -104,13 +89,8 @@ class BodyEncoder {
     WORD reserved = 0;
     if (!in.word(reserved) || !in.take(reserved)) return std::nullopt;
 
-    while (in.left() > 0) {
-      BYTE type = 0;
-      WORD length = 0;
-      if (!in.byte(type) || !in.word(length)) return std::nullopt;
-      const BYTE* payload = in.take(length);
-      if (!payload) return std::nullopt;
-      if (length == 0) continue;
+    const bool ok = forEachField(in, [&](BYTE type, const BYTE* payload, qsizetype length) {
+      if (length == 0) return true;
       std::optional<QByteArray> converted;
       switch (type) {
         case kElemText:
@@ -123,17 +103,18 @@ class BodyEncoder {
           converted = picture(payload, length);
           break;
         default:
-          continue;
+          return true;
       }
-      if (!converted || !appendElement(out, type, *converted)) return std::nullopt;
-    }
+      return converted && appendElement(out, type, *converted);
+    });
+    if (!ok) return std::nullopt;
     return out;
   }
 
  private:
   static std::optional<QByteArray> text(const BYTE* payload, qsizetype size) {
     QByteArray out;
-    const bool ok = forEachPackField(payload, size, [&](BYTE tag, const BYTE* value, qsizetype length) {
+    const bool ok = forEachField(payload, size, false, [&](BYTE tag, const BYTE* value, qsizetype length) {
       if (tag != 1) return true;
       const auto utf8 = utf8Value(value, length);
       return utf8 && appendSubField(out, 1, *utf8);
@@ -144,7 +125,7 @@ class BodyEncoder {
 
   static std::optional<QByteArray> face(const BYTE* payload, qsizetype size) {
     std::optional<BYTE> index;
-    const bool ok = forEachPackField(payload, size, [&](BYTE tag, const BYTE* value, qsizetype length) {
+    const bool ok = forEachField(payload, size, false, [&](BYTE tag, const BYTE* value, qsizetype length) {
       if (tag != 1) return true;
       if (length != 1) return false;
       index = value[0];
@@ -160,7 +141,7 @@ class BodyEncoder {
 
   std::optional<QByteArray> picture(const BYTE* payload, qsizetype size) {
     QString path, second;
-    const bool ok = forEachPackField(payload, size, [&](BYTE tag, const BYTE* value, qsizetype length) {
+    const bool ok = forEachField(payload, size, false, [&](BYTE tag, const BYTE* value, qsizetype length) {
       if (tag == 2) path = fromUtf16le(value, length);
       if (tag == 3) second = fromUtf16le(value, length);
       return true;

@@ -44,6 +44,20 @@ const BYTE* Reader::take(qsizetype length) {
   return at;
 }
 
+bool Reader::field(BYTE& tag, const BYTE*& value, qsizetype& length) {
+  const qsizetype start = m_pos;
+  WORD size = 0;
+  if (byte(tag) && word(size)) {
+    if (const BYTE* at = take(size)) {
+      value = at;
+      length = size;
+      return true;
+    }
+  }
+  m_pos = start;
+  return false;
+}
+
 void appendWordBE(QByteArray& out, WORD value) { out.append(char(value >> 8)).append(char(value & 0xFF)); }
 
 void appendDwordBE(QByteArray& out, DWORD value) {

@@ -1,6 +1,6 @@
 // The pieces shared by the message body's encoder, decoder and splitter: the face code table,
 // bounded readers of the pack's own form (little-endian) and of the wire body (big-endian),
-// and a big-endian writer.
+// the walk over their tagged fields, and a big-endian writer.
 #pragma once
 
 #include <QByteArray>
@@ -40,6 +40,8 @@ class Reader {
   bool dword(DWORD& out);
   // `length` bytes at the cursor, which moves past them; null when too few remain.
   const BYTE* take(qsizetype length);
+  // One field: an 8-bit tag (or an element's type), a 16-bit length and the value.
+  bool field(BYTE& tag, const BYTE*& value, qsizetype& length);
   qsizetype left() const { return m_size - m_pos; }
   qsizetype position() const { return m_pos; }
 
@@ -49,6 +51,26 @@ class Reader {
   qsizetype m_pos = 0;
   bool m_big;
 };
+
+// Walks the fields from the reader's cursor to its end. False when a field runs past the end
+// or `visit(tag, value, length)` returns false; `visit` may read on from the reader.
+template <typename Visit>
+bool forEachField(Reader& in, Visit visit) {
+  while (in.left() > 0) {
+    BYTE tag = 0;
+    const BYTE* value = nullptr;
+    qsizetype length = 0;
+    if (!in.field(tag, value, length) || !visit(tag, value, length)) return false;
+  }
+  return true;
+}
+
+// The same over `size` bytes of the given byte order.
+template <typename Visit>
+bool forEachField(const BYTE* bytes, qsizetype size, bool bigEndian, Visit visit) {
+  Reader in(bytes, size, bigEndian);
+  return forEachField(in, visit);
+}
 
 void appendWordBE(QByteArray& out, WORD value);
 void appendDwordBE(QByteArray& out, DWORD value);

@@ -64,14 +64,13 @@ BOOL split(const CBuffer& body, qsizetype limit, std::vector<CBuffer>& pieces) {
   const QByteArray head(reinterpret_cast<const char*>(bytes), headSize);
 
   std::list<QByteArray> elements;
-  while (in.left() > 0) {
-    const qsizetype start = in.position();
-    BYTE type = 0;
-    WORD length = 0;
-    if (!in.byte(type) || !in.word(length) || !in.take(length)) return 0;
-    if (3 + qsizetype(length) <= kElementSlack) continue;
-    elements.emplace_back(reinterpret_cast<const char*>(bytes + start), 3 + length);
-  }
+  const bool walked = forEachField(in, [&](BYTE, const BYTE* payload, qsizetype length) {
+    constexpr qsizetype kTypeAndLength = 3;
+    if (kTypeAndLength + length > kElementSlack)
+      elements.emplace_back(reinterpret_cast<const char*>(payload - kTypeAndLength), kTypeAndLength + length);
+    return true;
+  });
+  if (!walked) return 0;
 
   qsizetype total = 0;
   for (auto it = elements.begin(); it != elements.end();) {
