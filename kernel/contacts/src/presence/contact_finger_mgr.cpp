@@ -190,7 +190,7 @@ HRESULT CContactFingerMgr::FindByAccount(BSTR account, IKeyedSinkBase* sink) {
 }
 
 HRESULT CContactFingerMgr::GetFoundUsersInfo(IBaseArray* uins, ISinkHelper* sink) {
-  if (!uins || Count(uins) == 0) return E_INVALIDARG;
+  if (!uins || CountOf(uins) == 0) return E_INVALIDARG;
   if (m_foundWaiters.IsBusy()) {
     m_foundWaiters.Add(sink);
     return S_OK;
@@ -270,7 +270,7 @@ void CContactFingerMgr::OnConditionReply(IBaseData* reply, IBaseData* request) {
   ComPtr<IBaseArray> results;
   (void)result->CreateArray(u"arResults", results.put());
   const ComPtr<IBaseArray> found = ReadArray(reply, u"arResult");
-  const UINT count = Count(found.get());
+  const UINT count = CountOf(found.get());
   for (UINT i = 0; i < count && results; ++i) {
     const ComPtr<IBaseData> item = ArrayItem(found.get(), i);
     ComPtr<IBaseData> hit;
@@ -305,7 +305,7 @@ void CContactFingerMgr::OnAccountReply(IBaseData* reply, IBaseData* request) {
   }
   result->SetStr(u"strAccount", BaseData::Wide(account));
   FinishAccount(key, CallbackResult::Success, result.get());
-  if (Count(heads.get()) > 0) FetchHeads(heads.get());
+  if (CountOf(heads.get()) > 0) FetchHeads(heads.get());
 }
 
 void CContactFingerMgr::OnFoundUsersReply(IBaseData* reply) {
@@ -321,7 +321,7 @@ void CContactFingerMgr::OnFoundUsersReply(IBaseData* reply) {
   (void)result->CreateArray(u"arResults", results.put());
   const ComPtr<IBaseArray> heads = NewArray();
   const ComPtr<IBaseArray> found = ReadArray(reply, u"arResult");
-  const UINT count = Count(found.get());
+  const UINT count = CountOf(found.get());
   for (UINT i = 0; i < count && results; ++i) {
     ComPtr<IBaseData> hit;
     if (SUCCEEDED(results->CreateData(hit.put())))
@@ -342,7 +342,7 @@ void CContactFingerMgr::OnStrangerReply(IBaseData* reply, IBaseData* request) {
   const ComPtr<IContactInfoCore> core = Service<IContactInfoCore>();
   const ComPtr<IContactInfoMgr> info = core ? core.as<IContactInfoMgr>() : ComPtr<IContactInfoMgr>();
   const ComPtr<IBaseArray> found = ReadArray(reply, u"arResult");
-  const UINT count = Count(found.get());
+  const UINT count = CountOf(found.get());
   for (UINT i = 0; i < count && info; ++i) {
     const ComPtr<IBaseData> item = ArrayItem(found.get(), i);
     const ComPtr<IBaseData> basic = NewData();

@@ -188,7 +188,7 @@ HRESULT CContactFolderMgr::OnListUpdate(LONG kind, IBaseArray* list) {
   if (m_loaded) return 1;
   if (kind != AccountListKind::kBuddies) return 1;
   if (!list) return E_INVALIDARG;
-  const UINT count = Count(list);
+  const UINT count = CountOf(list);
   for (UINT i = 0; i < count; ++i) {
     const DWORD folder = ReadDword(ArrayItem(list, i).get(), u"dwFolderID", ContactFolder::kDefault);
     if (!IsStored(folder)) StoreName(folder, DOR::LoadStringW(u"ContactFolderUnknown"_s));
@@ -268,7 +268,7 @@ void CContactFolderMgr::OnListReply(IBaseData* reply) {
   if (flag != 0) {
     const ComPtr<IBaseArray> folders = ReadArray(reply, u"arqdFolderInfo");
     if (!folders) return FinishList(CallbackResult::Failed, nullptr);
-    const UINT count = Count(folders.get());
+    const UINT count = CountOf(folders.get());
     for (UINT i = 0; i < count; ++i) {
       const ComPtr<IBaseData> item = ArrayItem(folders.get(), i);
       if (!HasType(item.get(), u"dwFolderSvrIndex", BVT_DWORD) || !HasType(item.get(), kName, BVT_STR)) continue;

@@ -166,7 +166,7 @@ HRESULT CIMContactPresentationMgr::OnListUpdate(LONG kind, IBaseArray* list) {
   const ComPtr<IContactFolderMgr> folders = Service<IContactFolderMgr>();
   if (!folders) return E_FAIL;
   const bool loaded = FolderListLoaded(folders.get());
-  const UINT count = Count(list);
+  const UINT count = CountOf(list);
   for (UINT i = 0; i < count; ++i) {
     const ComPtr<IBaseData> item = ArrayItem(list, i);
     if (!HasType(item.get(), u"dwUin", BVT_DWORD) || !HasType(item.get(), kFolder, BVT_DWORD)) continue;

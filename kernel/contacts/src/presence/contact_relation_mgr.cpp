@@ -164,7 +164,7 @@ HRESULT CIMContactRelationMgr::OnListUpdate(LONG kind, IBaseArray* list) {
   std::set<DWORD> gone;
   if (SUCCEEDED(GetContactsByRelation(RelationType::kBuddy, current.put())))
     for (DWORD uin : DwordsOf(current.get())) gone.insert(uin);
-  const UINT count = Count(list);
+  const UINT count = CountOf(list);
   for (UINT i = 0; i < count; ++i) {
     const ComPtr<IBaseData> item = ArrayItem(list, i);
     if (!HasType(item.get(), u"dwUin", BVT_DWORD)) continue;

@@ -74,7 +74,7 @@ void AddNumberHit(IBaseArray* hits, const char16_t* key, DWORD number, int type,
 // The numbers held under `key` in earlier hits (0 left out).
 std::vector<DWORD> NumbersOfHits(IBaseArray* hits, const char16_t* key) {
   std::vector<DWORD> numbers;
-  const UINT count = Count(hits);
+  const UINT count = CountOf(hits);
   for (UINT i = 0; i < count; ++i) {
     const ComPtr<IBaseData> hit = ArrayItem(hits, i);
     if (!hit) {
@@ -89,7 +89,7 @@ std::vector<DWORD> NumbersOfHits(IBaseArray* hits, const char16_t* key) {
 // The "dwUin" (or "dwMemUin") of each member record.
 std::vector<DWORD> MemberUins(IBaseArray* members, const char16_t* key) {
   std::vector<DWORD> uins;
-  const UINT count = Count(members);
+  const UINT count = CountOf(members);
   for (UINT i = 0; i < count; ++i)
     if (const DWORD uin = ReadDword(ArrayItem(members, i).get(), key)) uins.push_back(uin);
   return uins;

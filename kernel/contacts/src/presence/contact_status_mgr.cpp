@@ -214,7 +214,7 @@ HRESULT CContactStatusMgr::AddRichStatus(WORD type, IBaseData* item, IKeyedSinkB
   if (!items) return E_OUTOFMEMORY;
   bool found = false;
   bool changed = false;
-  const UINT count = Count(items.get());
+  const UINT count = CountOf(items.get());
   for (UINT i = 0; i < count; ++i) {
     const ComPtr<IBaseData> current = ArrayItem(items.get(), i);
     if (!current || ReadWord(current.get(), u"wRichStatus") != type) continue;
@@ -245,7 +245,7 @@ HRESULT CContactStatusMgr::RemoveRichStatus(WORD type, IKeyedSinkBase* sink) {
     return S_OK;
   }
   ComPtr<IBaseArray> items = CopyItems(m_selfUin);
-  const UINT count = Count(items.get());
+  const UINT count = CountOf(items.get());
   UINT index = count;
   for (UINT i = 0; i < count && index == count; ++i)
     if (ReadWord(ArrayItem(items.get(), i).get(), u"wRichStatus", WORD(type + 1)) == type) index = i;
@@ -263,7 +263,7 @@ HRESULT CContactStatusMgr::CancelRemoveRichStatus(WORD type, IKeyedSinkBase* sin
 }
 
 HRESULT CContactStatusMgr::UpdateGroupMembersStatus(DWORD group, IBaseArray* uins, IKeyedSinkBase* sink) {
-  if (!uins || Count(uins) == 0) return E_INVALIDARG;
+  if (!uins || CountOf(uins) == 0) return E_INVALIDARG;
   if (m_groupWaiters.IsPending(group)) {
     const DWORD now = GetTickCount();
     if (!m_groupStampSet) {
@@ -437,7 +437,7 @@ HRESULT CContactStatusMgr::OnReceive(DWORD subCommand, IBaseData*, IBuffer* body
   const BYTE op = ReadByte(push.get(), u"cOpType");
   ComPtr<IBaseArray> items = CopyItems(uin);
   if (!items) return E_OUTOFMEMORY;
-  const UINT count = Count(items.get());
+  const UINT count = CountOf(items.get());
   UINT index = count;
   for (UINT i = 0; i < count && index == count; ++i)
     if (ReadWord(ArrayItem(items.get(), i).get(), u"wRichStatus", WORD(type + 1)) == type) index = i;
@@ -522,7 +522,7 @@ void CContactStatusMgr::OnBuddyReply(IBaseData* reply, IBaseData* request) {
     return;
   }
   const ComPtr<IBaseArray> list = ReadArray(reply, u"arStatusList");
-  const UINT count = Count(list.get());
+  const UINT count = CountOf(list.get());
   Log(kTag, u"拉取到%1位好友状态。"_s.arg(count), kLogDetail);
   for (UINT i = 0; i < count; ++i)
     if (const ComPtr<IBaseData> item = ArrayItem(list.get(), i)) (void)ApplyStatusRecord(item.get(), false);
@@ -581,7 +581,7 @@ void CContactStatusMgr::OnGroupReply(IBaseData* reply, IBaseData* request) {
     return;
   }
   const ComPtr<IBaseArray> list = ReadArray(reply, u"arStatusList");
-  const UINT count = Count(list.get());
+  const UINT count = CountOf(list.get());
   for (UINT i = 0; i < count; ++i)
     if (const ComPtr<IBaseData> item = ArrayItem(list.get(), i)) (void)ApplyStatusRecord(item.get(), false);
   const ComPtr<IBaseData> result = NewData();

@@ -34,12 +34,6 @@ ComPtr<IBaseData> ArrayItem(IBaseArray* array, UINT index) {
   return item;
 }
 
-UINT Count(IBaseArray* array) {
-  UINT count = 0;
-  if (!array || FAILED(array->GetCount(&count))) return 0;
-  return count;
-}
-
 ComPtr<IBaseData> FailPrompt(IBaseData* reply) {
   ComPtr<IBaseData> result = NewData();
   if (result) result->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(ReadStr(reply, u"strRetMsg")));

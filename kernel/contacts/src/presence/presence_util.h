@@ -35,8 +35,8 @@ using BaseData::ReadWord;
 ZV_TEST_API bool HasType(IBaseData* data, LPCWSTR name, BYTE type);
 ZV_TEST_API ComPtr<IBaseArray> ReadArray(IBaseData* data, LPCWSTR name);
 ZV_TEST_API ComPtr<IBaseData> ArrayItem(IBaseArray* array, UINT index);
-ZV_TEST_API UINT Count(IBaseArray* array);
 
+using BaseData::CountOf;
 using BaseData::DwordArray;
 using BaseData::DwordsOf;
 

@@ -15,7 +15,7 @@ constexpr const char16_t* kList = u"arRecentCommList";
 
 // Index of the entry with that key, or the count when none.
 UINT FindKey(IBaseArray* list, DWORD key) {
-  const UINT count = Count(list);
+  const UINT count = CountOf(list);
   for (UINT i = 0; i < count; ++i)
     if (ReadDword(ArrayItem(list, i).get(), u"dwKey", key + 1) == key) return i;
   return count;
@@ -53,7 +53,7 @@ HRESULT CRecentCommMgr::AddRecent(DWORD key, BYTE kind, DWORD time) {
   const ComPtr<IBaseArray> list = List(aspect.get(), kind, true);
   if (!list) return E_FAIL;
   const UINT index = FindKey(list.get(), key);
-  if (index < Count(list.get())) (void)list->RemoveAt(index);
+  if (index < CountOf(list.get())) (void)list->RemoveAt(index);
   ComPtr<IBaseData> entry;
   if (FAILED(list->CreateData(entry.put())) || !entry) return E_FAIL;
   entry->SetDword(u"dwKey", key);
@@ -64,7 +64,7 @@ HRESULT CRecentCommMgr::AddRecent(DWORD key, BYTE kind, DWORD time) {
   DWORD total = 0;
   ComPtr<IBaseArray> ids;
   if (SUCCEEDED(aspect->GetIdList(ids.put())))
-    for (DWORD id : DwordsOf(ids.get())) total += Count(List(aspect.get(), BYTE(id), false).get());
+    for (DWORD id : DwordsOf(ids.get())) total += CountOf(List(aspect.get(), BYTE(id), false).get());
   if (total > kMaxEntries && !RemoveOldest(aspect.get())) Assert(u"RemoveTheOldestOne"_s);
   return S_OK;
 }
@@ -101,7 +101,7 @@ HRESULT CRecentCommMgr::GetRecentKeys(BYTE kind, IBaseArray** keys) {
   const ComPtr<IBaseArray> list = List(aspect.get(), kind, true);
   ComPtr<IBaseArray> result = NewArray();
   if (!list || !result) return E_FAIL;
-  const UINT count = Count(list.get());
+  const UINT count = CountOf(list.get());
   for (UINT i = 0; i < count; ++i)
     if (const DWORD key = ReadDword(ArrayItem(list.get(), i).get(), u"dwKey")) (void)result->AddDword(key);
   *keys = result.detach();
@@ -114,7 +114,7 @@ HRESULT CRecentCommMgr::GetRecentTime(DWORD key, BYTE kind, DWORD* time) {
   if (!aspect) return E_FAIL;
   const ComPtr<IBaseArray> list = List(aspect.get(), kind, false);
   const UINT index = FindKey(list.get(), key);
-  if (index < Count(list.get())) return ArrayItem(list.get(), index)->GetDword(u"dwTime", time);
+  if (index < CountOf(list.get())) return ArrayItem(list.get(), index)->GetDword(u"dwTime", time);
   *time = 0;
   return E_NOTFOUND;
 }
@@ -123,7 +123,7 @@ HRESULT CRecentCommMgr::RemoveRecent(DWORD key, BYTE kind) {
   const ComPtr<IIMInfoAspect> aspect = InfoAspect(kDomain, kAspect);
   const ComPtr<IBaseArray> list = List(aspect.get(), kind, false);
   const UINT index = FindKey(list.get(), key);
-  if (index >= Count(list.get())) return E_NOTFOUND;
+  if (index >= CountOf(list.get())) return E_NOTFOUND;
   (void)list->RemoveAt(index);
   (void)aspect->SetModified();
   TellChanged(key, kind);

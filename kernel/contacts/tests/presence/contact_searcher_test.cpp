@@ -53,7 +53,7 @@ class SearcherTest : public ::testing::Test {
   };
   std::vector<Hit> hits(IBaseArray* array) {
     std::vector<Hit> out;
-    for (UINT i = 0; i < presence::Count(array); ++i) {
+    for (UINT i = 0; i < BaseData::CountOf(array); ++i) {
       const auto hit = presence::ArrayItem(array, i);
       INT pos = -1, len = 0, content = -1;
       (void)hit->GetInt(u"nHitPos", &pos);
@@ -123,11 +123,11 @@ TEST_F(SearcherTest, MembersAreCachedPerGroupAndNeverTheOwnUser) {
 
   ComPtr<IBaseArray> groups;
   ASSERT_EQ(m_searcher->SearchGroups(BStr(u"duan"_s).get(), groups.put()), S_OK);
-  ASSERT_EQ(presence::Count(groups.get()), 1u);
+  ASSERT_EQ(BaseData::CountOf(groups.get()), 1u);
   EXPECT_EQ(presence::ReadDword(presence::ArrayItem(groups.get(), 0).get(), u"dwGroupId"), 502u);
   ComPtr<IBaseArray> discussions;
   ASSERT_EQ(m_searcher->SearchDiscussions(BStr(u"周末"_s).get(), discussions.put()), S_OK);
-  EXPECT_EQ(presence::Count(discussions.get()), 1u);
+  EXPECT_EQ(BaseData::CountOf(discussions.get()), 1u);
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST(FieldSchema, TableAndCoding) {
   EXPECT_EQ(ContactFieldSchema::GetFieldType(262), ContactFieldType::kNone);
   ComPtr<IBaseArray> ids;
   ASSERT_TRUE(ContactFieldSchema::GetAllFieldIds(ids.put()));
-  ASSERT_EQ(presence::Count(ids.get()), 25u);
+  ASSERT_EQ(BaseData::CountOf(ids.get()), 25u);
   WORD id = 0;
   ASSERT_EQ(ids->GetWord(0, &id), S_OK);
   EXPECT_EQ(id, 258);

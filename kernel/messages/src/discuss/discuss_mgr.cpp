@@ -31,8 +31,8 @@ LONG combine(LONG overall, LONG code) {
 
 // The set of "dwMemUin" values; false when an element has none.
 bool memberSet(IBaseArray* members, std::multiset<DWORD>& uins) {
-  for (UINT i = 0; i < Count(members); ++i) {
-    const ComPtr<IBaseData> member = Item(members, i);
+  for (UINT i = 0; i < CountOf(members); ++i) {
+    const ComPtr<IBaseData> member = ArrayItem(members, i);
     if (!HasDword(member.get(), u"dwMemUin")) return false;
     uins.insert(ReadDword(member.get(), u"dwMemUin"));
   }
@@ -121,7 +121,7 @@ void CDiscussMgr::openStore() {
   }
   ComPtr<IBaseArray> ids;
   if (FAILED(m_aspect->GetIdList(ids.put()))) return;
-  for (UINT i = 0; i < Count(ids.get()); ++i) {
+  for (UINT i = 0; i < CountOf(ids.get()); ++i) {
     DWORD id = 0;
     ComPtr<IBaseData> stored;
     if (FAILED(ids->GetDword(i, &id)) || id == 0 || FAILED(m_aspect->GetData(id, stored.put())) || !stored) continue;
@@ -163,7 +163,7 @@ void CDiscussMgr::prune() {
   if (!m_aspect) return;
   ComPtr<IBaseArray> ids;
   if (FAILED(m_aspect->GetIdList(ids.put()))) return;
-  for (UINT i = 0; i < Count(ids.get()); ++i) {
+  for (UINT i = 0; i < CountOf(ids.get()); ++i) {
     DWORD id = 0;
     if (SUCCEEDED(ids->GetDword(i, &id)) && !m_discussions.count(id)) (void)m_aspect->RemoveData(id);
   }
@@ -247,7 +247,7 @@ HRESULT CDiscussMgr::FindDiscussByMembers(IBaseArray* members, IDiscuss** discus
   for (const auto& [id, object] : m_discussions) {
     ComPtr<IBaseArray> list;
     std::multiset<DWORD> have;
-    if (FAILED(object->GetMemberList(list.put())) || Count(list.get()) != Count(members) ||
+    if (FAILED(object->GetMemberList(list.put())) || CountOf(list.get()) != CountOf(members) ||
         !memberSet(list.get(), have))
       continue;
     if (std::set<DWORD>(have.begin(), have.end()) != wantedSet) continue;
@@ -287,16 +287,16 @@ HRESULT CDiscussMgr::OnListUpdate(LONG kind, IBaseArray* list) {
   const ComPtr<CDiscussMgr> self(this);
   openStore();
   std::set<DWORD> listed;
-  for (UINT i = 0; i < Count(list); ++i)
-    if (const DWORD id = ReadDword(Item(list, i).get(), u"dwGroupUin")) listed.insert(id);
+  for (UINT i = 0; i < CountOf(list); ++i)
+    if (const DWORD id = ReadDword(ArrayItem(list, i).get(), u"dwGroupUin")) listed.insert(id);
   std::vector<DWORD> gone;
   for (const auto& [id, discussion] : m_discussions)
     if (!listed.count(id)) gone.push_back(id);
   for (DWORD id : listed) (void)getOrMake(id, nullptr);
   for (DWORD id : gone) (void)RemoveDiscuss(id);
   prune();
-  for (UINT i = 0; i < Count(list); ++i) {
-    const ComPtr<IBaseData> entry = Item(list, i);
+  for (UINT i = 0; i < CountOf(list); ++i) {
+    const ComPtr<IBaseData> entry = ArrayItem(list, i);
     const DWORD id = ReadDword(entry.get(), u"dwGroupUin");
     const auto it = m_discussions.find(id);
     if (it == m_discussions.end()) {
@@ -373,7 +373,7 @@ HRESULT CDiscussMgr::CreateDiscuss(IBaseData* input, ISinkHelper* callback) {
   if (!copy) return E_OUTOFMEMORY;
   (void)input->CopyTo(copy.get());
   const ComPtr<IBaseArray> members = ReadArray(copy.get(), u"arCreateDiscMemList");
-  if (Count(members.get()) == 0) return E_INVALIDARG;
+  if (CountOf(members.get()) == 0) return E_INVALIDARG;
   ComPtr<IDiscuss> existing;
   if (SUCCEEDED(FindDiscussByMembers(members.get(), existing.put())) && existing) {
     ComPtr<IBaseData> record;

@@ -267,8 +267,8 @@ HRESULT CDiscuss::GetMemberName(DWORD uin, BSTR* name) {
 HRESULT CDiscuss::LoadMembers(IBaseData* data) {
   if (!data) return E_FAIL;
   const ComPtr<IBaseArray> list = ReadArray(data, u"arMemsUin");
-  for (UINT i = 0; i < Count(list.get()); ++i) {
-    const ComPtr<IBaseData> member = Item(list.get(), i);
+  for (UINT i = 0; i < CountOf(list.get()); ++i) {
+    const ComPtr<IBaseData> member = ArrayItem(list.get(), i);
     if (HasDword(member.get(), u"dwMemUin")) m_members[ReadDword(member.get(), u"dwMemUin")] = member;
   }
   return S_OK;
@@ -365,13 +365,13 @@ HRESULT CDiscuss::RequestInfo(IKeyedSinkBase* callback) {
 
 HRESULT CDiscuss::RequestModifyMembers(IBaseArray* members, LONG operation, IKeyedSinkBase* callback) {
   if (m_membersPending) return E_PENDING;
-  if (!members || !Item(members, 0)) return E_INVALIDARG;
+  if (!members || !ArrayItem(members, 0)) return E_INVALIDARG;
   if (!record()) return E_FAIL;
   ComPtr<IBaseArray> list = NewArray();
   if (!list) return E_OUTOFMEMORY;
   std::set<DWORD> taken;
-  for (UINT i = 0; i < Count(members); ++i) {
-    const ComPtr<IBaseData> member = Item(members, i);
+  for (UINT i = 0; i < CountOf(members); ++i) {
+    const ComPtr<IBaseData> member = ArrayItem(members, i);
     DWORD uin = 0;
     if (!member || FAILED(member->GetDword(u"dwMemUin", &uin)) || taken.count(uin)) continue;
     // An element without all three fields is not sent: the field coder would refuse the
@@ -505,8 +505,8 @@ void CDiscuss::onInfoReply(IBaseData* reply, IBaseData* request) {
   }
   std::set<DWORD> listed;
   const ComPtr<IBaseArray> list = ReadArray(reply, u"arrayGroupMemList");
-  for (UINT i = 0; i < Count(list.get()); ++i) {
-    const ComPtr<IBaseData> entry = Item(list.get(), i);
+  for (UINT i = 0; i < CountOf(list.get()); ++i) {
+    const ComPtr<IBaseData> entry = ArrayItem(list.get(), i);
     const DWORD uin = ReadDword(entry.get(), u"dwGroupMemUin");
     if (FAILED(UpdateMember(TRUE, uin, nullptr))) continue;
     listed.insert(uin);

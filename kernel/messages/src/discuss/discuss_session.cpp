@@ -181,7 +181,7 @@ HRESULT CDiscussSession::OnRecvMsg(IBaseData* push, DWORD) {
   (void)message->SetUnknown(u"msgPack", uuidof<IIMMsgPack>(), pack.get());
   // The user's own messages come back from the server; they were stored when sent.
   if (ReadDword(push, u"dwSendUin") == peer_lookups::SelfUin()) return S_OK;
-  if (Count(descriptors.get()) > 0 && m_recvQueue &&
+  if (CountOf(descriptors.get()) > 0 && m_recvQueue &&
       m_recvQueue->ReceiveGroupPic(message.get(), descriptors.get()) == 1) {
     m_waiting[message.get()] = {message, pack};
     return S_OK;

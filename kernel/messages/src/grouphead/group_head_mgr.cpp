@@ -223,7 +223,7 @@ HRESULT CCustomGroupHeadEx::FetchMany(IBaseArray* groups, IKeyedSinkBase* sink, 
   const DWORD number = m_nextRequest++;
   if (request) *request = number;
   std::vector<DWORD>& list = m_requests[number];
-  const UINT count = discuss::Count(groups);
+  const UINT count = BaseData::CountOf(groups);
   for (UINT i = 0; i < count; ++i) {
     DWORD group = 0;
     if (SUCCEEDED(groups->GetDword(i, &group))) list.push_back(group);

@@ -20,7 +20,6 @@
 #include "shared/misc_util.h"
 
 using namespace Qt::StringLiterals;
-using discuss::Count;
 using discuss::NewArray;
 using discuss::NewData;
 using discuss::ReadByte;
@@ -218,7 +217,7 @@ HRESULT CGroupSession::OnRecvMsg(IBaseData* push, DWORD subCommand) {
     // The user's own messages come back from the server; they were stored when sent.
     if (ReadDword(push, u"dwSendUin") != peer_lookups::SelfUin()) {
       Received entry{message, pack, GetTickCount(), true};
-      if (Count(descriptors.get()) > 0 && m_recvQueue &&
+      if (BaseData::CountOf(descriptors.get()) > 0 && m_recvQueue &&
           m_recvQueue->ReceiveGroupPic(message.get(), descriptors.get()) == 1)
         entry.ready = false;
       m_ready.push_back(std::move(entry));
@@ -253,7 +252,7 @@ void CGroupSession::flush() {
     (void)messages->AddData(front.message.get());
     m_ready.pop_front();
   }
-  if (Count(messages.get()) > 0) deliver(messages.get());
+  if (BaseData::CountOf(messages.get()) > 0) deliver(messages.get());
 }
 
 void CGroupSession::deliver(IBaseArray* messages) {
