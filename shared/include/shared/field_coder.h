@@ -92,6 +92,9 @@ class CPacketFieldCoder : public ComObject<CPacketFieldCoder, AtomicCount, IProt
   bool DecodeArrayMemberMemFixed(LPCWSTR name, int width);
   bool DecodeArrayElement(BYTE type);
   bool DecodeEndArray();
+  // The head most replies start with: the return code (a DWORD) and its message (text up to
+  // a NUL). True when the code is 0, that is when the rest of the reply follows.
+  bool DecodeReplyHead(LPCWSTR code, LPCWSTR message);
 
   // A scalar field of the request or reply as a number (char and short sign-extended,
   // int64 as is, the rest unsigned 32-bit). An absent or non-scalar field is a coding

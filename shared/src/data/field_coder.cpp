@@ -718,6 +718,10 @@ INT64 CPacketFieldCoder::GetReplyNumber(LPCWSTR name) {
   return NumberOf(s, s.reply.get(), name);
 }
 
+bool CPacketFieldCoder::DecodeReplyHead(LPCWSTR code, LPCWSTR message) {
+  return DecodeField(code, BVT_DWORD) && DecodeStrZ(message, 0) && GetReplyNumber(code) == 0;
+}
+
 DWORD CPacketFieldCoder::DecodeRemaining() {
   State& s = *m_state;
   if (!s.decoding() || !s.reader) return 0;

@@ -24,6 +24,7 @@ class TestPacket : public CPacketFieldCoder {
   using CPacketFieldCoder::DecodeMemCounted;
   using CPacketFieldCoder::DecodeMemFixed;
   using CPacketFieldCoder::DecodeMemZ;
+  using CPacketFieldCoder::DecodeReplyHead;
   using CPacketFieldCoder::DecodeStrFixed;
   using CPacketFieldCoder::DecodeStrZ;
   using CPacketFieldCoder::EncodeArrayElement;
@@ -91,9 +92,7 @@ void BuddyListRequest(TestPacket& p) {
 }
 
 void BuddyListReply(TestPacket& p) {
-  p.DecodeField(u"dwRet_code", BVT_DWORD);
-  p.DecodeStrZ(u"strRet_message", 0);
-  if (p.GetReplyNumber(u"dwRet_code") != 0) return;
+  if (!p.DecodeReplyHead(u"dwRet_code", u"strRet_message")) return;
   p.DecodeField(u"dwServer_timestamp", BVT_DWORD);
   p.DecodeField(u"cGet_flag", BVT_BYTE);
   p.DecodeMemCounted(u"strCookie", 1);

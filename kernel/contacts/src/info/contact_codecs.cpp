@@ -29,10 +29,8 @@ void CCSBasicInfoCodec::DescribeRequest() {
 }
 
 void CCSBasicInfoCodec::DescribeReply(IBaseData*) {
-  DecodeField(u"dwRet_code", BVT_DWORD);
-  DecodeStrZ(u"strRet_message", 0);
   // A refusal ends here; the manager reads the code and finishes the request.
-  if (GetReplyNumber(u"dwRet_code") != 0) return;
+  if (!DecodeReplyHead(u"dwRet_code", u"strRet_message")) return;
   DecodeBasicRecords(u"arrayBasicInfo");
 }
 
@@ -43,9 +41,7 @@ void CCSAllBuddyInfoCodec::DescribeRequest() {
 }
 
 void CCSAllBuddyInfoCodec::DescribeReply(IBaseData*) {
-  DecodeField(u"dwRet_code", BVT_DWORD);
-  DecodeStrZ(u"strRet_message", 0);
-  if (GetReplyNumber(u"dwRet_code") != 0) return;
+  if (!DecodeReplyHead(u"dwRet_code", u"strRet_message")) return;
   DecodeField(u"dwServer_timestamp", BVT_DWORD);
   DecodeField(u"cGet_flag", BVT_BYTE);
   DecodeMemCounted(u"strCookie", 1);
@@ -80,9 +76,7 @@ void CCSRichInfoCodec::DescribeRequest() {
 }
 
 void CCSRichInfoCodec::DescribeReply(IBaseData* request) {
-  DecodeField(u"dwRetCode", BVT_DWORD);
-  DecodeStrZ(u"strRetMsg", 0);
-  if (GetReplyNumber(u"dwRetCode") != 0) return;
+  if (!DecodeReplyHead(u"dwRetCode", u"strRetMsg")) return;
   switch (SubCommandOf(request)) {
     case kUploadRichSub:
       DecodeField(u"CSCONTACTINFO_dwSelfInfoSeq", BVT_DWORD);
@@ -122,10 +116,8 @@ void CCSRemarkCodec::DescribeReply(IBaseData* request) {
       DecodeStrZ(u"strRetMsg", 0);
       return;
     case kRemarkPageSub:
-      DecodeField(u"dwRetCode", BVT_DWORD);
-      DecodeStrZ(u"strRetMsg", 0);
       // A refusal carries nothing more; reading on would make it undecodable.
-      if (GetReplyNumber(u"dwRetCode") != 0) return;
+      if (!DecodeReplyHead(u"dwRetCode", u"strRetMsg")) return;
       DecodeField(u"CS_dwTimeStamp", BVT_DWORD);
       DecodeField(u"CSREMARK_strMemo", BVT_BYTE);
       DecodeMemCounted(u"CS_bufCookie", 2);

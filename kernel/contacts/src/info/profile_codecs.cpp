@@ -13,9 +13,7 @@ void CCSBuddyLevelListCodec::DescribeRequest() {
 }
 
 void CCSBuddyLevelListCodec::DescribeReply(IBaseData*) {
-  DecodeField(u"dwRetCode", BVT_DWORD);
-  DecodeStrZ(u"strRetMsg", 0);
-  if (GetReplyNumber(u"dwRetCode") != 0) return;
+  if (!DecodeReplyHead(u"dwRetCode", u"strRetMsg")) return;
   DecodeField(u"wType", BVT_WORD);
   DecodeBeginArray(u"wArrInfo", 2, TRUE);
   DecodeArrayMember(u"dwUin", BVT_DWORD);
@@ -25,9 +23,7 @@ void CCSBuddyLevelListCodec::DescribeReply(IBaseData*) {
 }
 
 void CCSBuddyLevelCodec::DescribeReply(IBaseData*) {
-  DecodeField(u"dwRetCode", BVT_DWORD);
-  DecodeStrZ(u"strRetMsg", 0);
-  if (GetReplyNumber(u"dwRetCode") != 0) return;
+  if (!DecodeReplyHead(u"dwRetCode", u"strRetMsg")) return;
   DecodeField(u"dwFlag", BVT_DWORD);
   DecodeBeginArray(u"wArrInfo", 2, TRUE);
   DecodeArrayMember(u"wType", BVT_WORD);
@@ -42,9 +38,7 @@ void CCSLevelTableCodec::DescribeRequest() {
 }
 
 void CCSLevelTableCodec::DescribeReply(IBaseData*) {
-  DecodeField(u"dwRetCode", BVT_DWORD);
-  DecodeStrZ(u"strRetMsg", 0);
-  if (GetReplyNumber(u"dwRetCode") != 0) return;
+  if (!DecodeReplyHead(u"dwRetCode", u"strRetMsg")) return;
   DecodeField(u"wType", BVT_WORD);
   DecodeBeginArray(u"wArrInfo", 2, TRUE);
   DecodeArrayMember(u"wLevel", BVT_WORD);
@@ -79,9 +73,7 @@ void CCSLongNickFetchCodec::DescribeReply(IBaseData*) {
 void CCSLongNickUploadCodec::DescribeRequest() { EncodeStrZ(u"strSign", 0); }
 
 void CCSLongNickUploadCodec::DescribeReply(IBaseData*) {
-  DecodeField(u"dwRet_code", BVT_DWORD);
-  DecodeStrZ(u"strRet_message", 0);
-  if (GetReplyNumber(u"dwRet_code") != 0) return;
+  if (!DecodeReplyHead(u"dwRet_code", u"strRet_message")) return;
   DecodeField(u"dwVersion", BVT_DWORD);
 }
 

@@ -9,9 +9,7 @@ void CCFAInfoCodec::DescribeRequest() {
 }
 
 void CCFAInfoCodec::DescribeReply(IBaseData*) {
-  DecodeField(u"dwRetCode", BVT_DWORD);
-  DecodeStrZ(u"strRetMsg", 0);
-  if (GetReplyNumber(u"dwRetCode") != 0) return;
+  if (!DecodeReplyHead(u"dwRetCode", u"strRetMsg")) return;
   DecodeBeginArray(u"arrDataList", 2, TRUE);
   DecodeArrayMember(u"dwUin", BVT_DWORD);
   DecodeArrayMemberStrZ(u"bsCFACode", 0);

@@ -24,9 +24,7 @@ void CFinderCodec::DescribeRequest() {
 }
 
 void CFinderCodec::DescribeReply(IBaseData*) {
-  DecodeField(u"dwRetCode", BVT_DWORD);
-  DecodeStrZ(u"strRetMsg", 0);
-  if (GetReplyNumber(u"dwRetCode") != 0) return;
+  if (!DecodeReplyHead(u"dwRetCode", u"strRetMsg")) return;
   if (m_command == 17) {
     DecodeBeginArray(u"arResult", 1, TRUE);
     DecodeArrayMember(u"uin", BVT_DWORD);

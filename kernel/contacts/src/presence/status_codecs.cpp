@@ -32,9 +32,7 @@ void CStatusCodec::DescribeRequest() {
 }
 
 void CStatusCodec::DescribeReply(IBaseData*) {
-  DecodeField(u"dwRetCode", BVT_DWORD);
-  DecodeStrZ(u"strRetMsg", 0);
-  if (GetReplyNumber(u"dwRetCode") != 0) return;
+  if (!DecodeReplyHead(u"dwRetCode", u"strRetMsg")) return;
   const auto statusList = [this] {
     DecodeBeginArray(u"arStatusList", 2, TRUE);
     DecodeArrayMember(u"dwUin", BVT_DWORD);

@@ -10,9 +10,7 @@ void CStkExpertListCodec::DescribeRequest() {
 }
 
 void CStkExpertListCodec::DescribeReply(IBaseData*) {
-  DecodeField(u"dwRetCode", BVT_DWORD);
-  DecodeStrZ(u"strRetMsg", 0);
-  if (GetReplyNumber(u"dwRetCode") != 0) return;
+  if (!DecodeReplyHead(u"dwRetCode", u"strRetMsg")) return;
   DecodeField(u"dwNextTime", BVT_DWORD);
   DecodeBeginArray(u"arrExpertList", 2, TRUE);
   DecodeArrayMember(u"dwUin", BVT_DWORD);

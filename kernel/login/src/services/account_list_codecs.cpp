@@ -11,9 +11,7 @@ void CBuddyListCodec::DescribeRequest() {
 }
 
 void CBuddyListCodec::DescribeReply(IBaseData*) {
-  DecodeField(u"dwRet_code", BVT_DWORD);
-  DecodeStrZ(u"strRet_message", 0);
-  if (GetReplyNumber(u"dwRet_code") != 0) return;
+  if (!DecodeReplyHead(u"dwRet_code", u"strRet_message")) return;
   DecodeField(u"dwServer_timestamp", BVT_DWORD);
   DecodeField(u"cGet_flag", BVT_BYTE);
   DecodeMemCounted(u"strCookie", 1);
@@ -28,9 +26,7 @@ void CBuddyListCodec::DescribeReply(IBaseData*) {
 void CChannelListCodec::DescribeRequest() { EncodeField(u"btChnlType", BVT_BYTE); }
 
 void CChannelListCodec::DescribeReply(IBaseData*) {
-  DecodeField(u"dwRetCode", BVT_DWORD);
-  DecodeStrZ(u"strRetMsg", 0);
-  if (GetReplyNumber(u"dwRetCode") != 0) return;
+  if (!DecodeReplyHead(u"dwRetCode", u"strRetMsg")) return;
   DecodeStrZ(u"strGroupBoxUrl", 0);
   DecodeBeginArray(u"wChnlNum", 2, TRUE);
   DecodeArrayMember(u"dwChnlUin", BVT_DWORD);
@@ -42,9 +38,7 @@ void CChannelListCodec::DescribeReply(IBaseData*) {
 }
 
 void CGroupListCodec::DescribeReply(IBaseData*) {
-  DecodeField(u"dwRetCode", BVT_DWORD);
-  DecodeStrZ(u"strRetMsg", 0);
-  if (GetReplyNumber(u"dwRetCode") != 0) return;
+  if (!DecodeReplyHead(u"dwRetCode", u"strRetMsg")) return;
   DecodeBeginArray(u"wClassNum", 2, TRUE);
   DecodeArrayMember(u"dwChnlUIN", BVT_DWORD);
   DecodeArrayMember(u"dwClassUIN", BVT_DWORD);
@@ -58,9 +52,7 @@ void CGroupListCodec::DescribeReply(IBaseData*) {
 }
 
 void CDiscussListCodec::DescribeReply(IBaseData*) {
-  DecodeField(u"dwRetCode", BVT_DWORD);
-  DecodeStrZ(u"strRetMsg", 0);
-  if (GetReplyNumber(u"dwRetCode") != 0) return;
+  if (!DecodeReplyHead(u"dwRetCode", u"strRetMsg")) return;
   DecodeBeginArray(u"wClassNum", 2, TRUE);
   DecodeArrayMember(u"dwUIN", BVT_DWORD);
   DecodeArrayMemberStrZ(u"strName", 0);

@@ -10,9 +10,7 @@ void CServerListCodec::DescribeRequest() {
 }
 
 void CServerListCodec::DescribeReply(IBaseData*) {
-  DecodeField(u"dwRetCode", BVT_DWORD);
-  DecodeStrZ(u"strRetMsg", 0);
-  if (GetReplyNumber(u"dwRetCode") != 0) return;
+  if (!DecodeReplyHead(u"dwRetCode", u"strRetMsg")) return;
   DecodeBeginArray(u"arrResult", 1, TRUE);
   DecodeArrayMember(u"cNetType", BVT_BYTE);
   SetByteOrder(FALSE, TRUE);
@@ -29,9 +27,7 @@ void CMiscServerListCodec::DescribeRequest() {
 }
 
 void CMiscServerListCodec::DescribeReply(IBaseData*) {
-  DecodeField(u"dwRetCode", BVT_DWORD);
-  DecodeStrZ(u"strRetMsg", 0);
-  if (GetReplyNumber(u"dwRetCode") != 0) return;
+  if (!DecodeReplyHead(u"dwRetCode", u"strRetMsg")) return;
   DecodeBeginArray(u"arrServerInfo", 1, TRUE);
   DecodeArrayMember(u"NET_TYPE", BVT_BYTE);
   SetByteOrder(FALSE, TRUE);

@@ -14,8 +14,7 @@
 bool CLoginReplyCoder::DecodeReturn() {
   SetByteOrder(TRUE, TRUE);
   SetUtf8(TRUE);
-  const bool read = DecodeField(u"dwRetCode", BVT_DWORD) && DecodeStrZ(u"strRetMsg", 0);
-  return read && GetReplyNumber(u"dwRetCode") == 0;
+  return DecodeReplyHead(u"dwRetCode", u"strRetMsg");
 }
 
 void CCSSelectServerCodec::DescribeReply(IBaseData*) {

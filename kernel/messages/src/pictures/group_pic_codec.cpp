@@ -51,8 +51,7 @@ class GroupPicCoder final : public CPacketFieldCoder {
     }
   }
   void DescribeReply(IBaseData*) override {
-    if (!DecodeField(u"dwRetCode", BVT_DWORD) || !DecodeStrZ(u"strRetMsg", 0)) return;
-    if (GetReplyNumber(u"dwRetCode") != 0) return;
+    if (!DecodeReplyHead(u"dwRetCode", u"strRetMsg")) return;
     switch (m_subCommand) {
       case kSubPostFile:
         DecodeField(u"dwFileId", BVT_DWORD);

@@ -67,8 +67,7 @@ class CBannerDownloadQueue final : public CHttpDownloadQueue {
 void CCSServerBannerCodec::DescribeRequest() { EncodeField(u"dwVer", BVT_DWORD); }
 
 void CCSServerBannerCodec::DescribeReply(IBaseData*) {
-  if (!DecodeField(u"dwRetCode", BVT_DWORD) || !DecodeStrZ(u"strRetMsg", 0) || GetReplyNumber(u"dwRetCode") != 0)
-    return;
+  if (!DecodeReplyHead(u"dwRetCode", u"strRetMsg")) return;
   DecodeField(u"dwVer", BVT_DWORD);
   DecodeBeginArray(u"arrcList", 1, TRUE);
   DecodeArrayMember(u"dwBannerId", BVT_DWORD);

@@ -5,8 +5,7 @@
 namespace gifts {
 
 void CGiftReplyCodec::DescribeReply(IBaseData*) {
-  if (DecodeField(u"dwRetCode", BVT_DWORD) && DecodeStrZ(u"strRetMsg", 0) && GetReplyNumber(u"dwRetCode") == 0)
-    DescribeSuccess();
+  if (DecodeReplyHead(u"dwRetCode", u"strRetMsg")) DescribeSuccess();
 }
 
 void CCSPresentGiftsCodec::DescribeRequest() {

@@ -79,9 +79,7 @@ void CCurrentMBCodec::DescribeRequest() {
 }
 
 void CCurrentMBCodec::DescribeReply(IBaseData*) {
-  DecodeField(u"dwRetCode", BVT_DWORD);
-  DecodeStrZ(u"strRetMsg", 0);
-  if (GetReplyNumber(u"dwRetCode") != 0) return;
+  if (!DecodeReplyHead(u"dwRetCode", u"strRetMsg")) return;
   DecodeMemFixed(kBlockBytesName, -1);
 }
 

@@ -51,9 +51,7 @@ void CMiniBlogCodec::DescribeRequest() {
 }
 
 void CMiniBlogCodec::DescribeReply(IBaseData*) {
-  DecodeField(u"dwRetCode", BVT_DWORD);
-  DecodeStrZ(u"strRetMsg", 0);
-  if (GetReplyNumber(u"dwRetCode") != 0) return;
+  if (!DecodeReplyHead(u"dwRetCode", u"strRetMsg")) return;
   switch (m_command) {
     case kPostCommand:
     case kForwardCommand:
