@@ -45,7 +45,7 @@ HRESULT PeerConversation::GetExtension(REFGUID pointId, IUnknown** provider) {
   return S_OK;
 }
 
-void PeerConversation::complain(const QString& text) const {
+void PeerConversation::Complain(const QString& text) const {
   if (m_kind.reportsFailures) msglog::Assert(text);
 }
 
@@ -53,15 +53,15 @@ HRESULT PeerConversation::Send(DWORD peer, IIMMsgPack* pack, ISendResultSink* si
                                const RequestMaker& makeRequest) {
   CBuffer body;
   if (!MsgUtil::EncodeMsgBody(pack, body)) {
-    complain(u"转换，败了"_s);
+    Complain(u"转换，败了"_s);
     return E_INVALIDARG;
   }
   ComPtr<IC2CImageTransferMgr> pictures;
   if (CsCmd::GetService(pictures.put()) && pictures && FAILED(pictures->SendImages(peer, pack)))
-    complain(u"发的图片，败了"_s);
+    Complain(u"发的图片，败了"_s);
   std::vector<CBuffer> pieces;
   if (!m_kind.split(body, pieces) || pieces.empty() || pieces.size() > kMaxPieces) {
-    complain(u"没有Item?"_s);
+    Complain(u"没有Item?"_s);
     return E_FAIL;
   }
 
@@ -90,7 +90,7 @@ ComPtr<IIMMsgPack> PeerConversation::Unpack(IBaseData* push) const {
   ComPtr<IIMMsgPack> pack;
   if (!push || !BaseData::GetMem(push, m_kind.bodyKey, body) || !MsgUtil::CreateMsgPack(pack.put())) return {};
   if (!MsgUtil::DecodeMsgBody(body, pack.get())) {
-    complain(u"转失败了！"_s);
+    Complain(u"转失败了！"_s);
     return {};
   }
   IIMMsgPack* raw = pack.detach();

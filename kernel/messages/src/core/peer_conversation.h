@@ -75,7 +75,7 @@ class PeerConversation {
  private:
   class StatusForwarder;
 
-  void complain(const QString& text) const;
+  void Complain(const QString& text) const;
 
   const ConversationKind m_kind;
   LONG m_sendCounter = 0;
