@@ -3,6 +3,7 @@
 #include "interfaces/storage_registry.h"
 #include "msg_log.h"
 #include "port/answer_as.h"
+#include "presence/presence_util.h"
 #include "session_codecs.h"
 #include "shared/cs_cmd.h"
 #include "temp_session.h"
@@ -17,15 +18,6 @@ constexpr char16_t kStoreDomain[] = u"SessionDomain";
 constexpr char16_t kStoreAspect[] = u"SessionAspect";
 constexpr char16_t kRegistryKey[] = u"TempSession";
 constexpr char16_t kRefuseValue[] = u"RefuseMsg";
-
-ComPtr<IIMRegistryKey> registryKey(IIMRegistry* registry) {
-  ComPtr<IIMRegistryKey> key;
-  if (SUCCEEDED(registry->OpenDomain(BStr(kRegistryKey).get(), key.put())) && key) return key;
-  key.reset();
-  if (FAILED(registry->RegisterDomain(BStr(kRegistryKey).get(), REG_FILE_TYPE_DB, REG_SCOPE_CURRENTUSER, key.put())))
-    return {};
-  return key;
-}
 
 }  // namespace
 
@@ -56,10 +48,8 @@ HRESULT CTempSessionMgr::QueryInterface(REFIID riid, void** object) {
 }
 
 bool CTempSessionMgr::openStore() {
-  m_store.reset();
-  ComPtr<IIMInfoStorage> storage;
-  return CsCmd::GetService(storage.put()) && storage &&
-         SUCCEEDED(storage->GetAspect(BStr(kStoreDomain).get(), BStr(kStoreAspect).get(), m_store.put())) && m_store;
+  m_store = presence::InfoAspect(kStoreDomain, kStoreAspect);
+  return bool(m_store);
 }
 
 HRESULT CTempSessionMgr::OnStart() {
@@ -77,10 +67,8 @@ HRESULT CTempSessionMgr::OnStart() {
       const ComPtr<CTempSession> session = CTempSession::create(this);
       if (session->TakeInfo(record.get())) m_sessions.push_back(session);
     }
-  ComPtr<IIMRegistry> registry;
-  if (CsCmd::GetService(registry.put()) && registry)
-    if (const ComPtr<IIMRegistryKey> key = registryKey(registry.get()))
-      if (FAILED(key->GetDWord(BStr(kRefuseValue).get(), &m_refuse))) m_refuse = 0;
+  if (const ComPtr<IIMRegistryKey> key = presence::RegistryDomain(kRegistryKey))
+    if (FAILED(key->GetDWord(BStr(kRefuseValue).get(), &m_refuse))) m_refuse = 0;
   return S_OK;
 }
 
@@ -123,11 +111,9 @@ HRESULT CTempSessionMgr::GetSession(IBaseData* info, ITempSession** session) {
 }
 
 HRESULT CTempSessionMgr::SetRefuseMsg(DWORD refuse) {
-  ComPtr<IIMRegistry> registry;
-  if (!CsCmd::GetService(registry.put()) || !registry) return E_FAIL;
-  const ComPtr<IIMRegistryKey> key = registryKey(registry.get());
+  const ComPtr<IIMRegistryKey> key = presence::RegistryDomain(kRegistryKey);
   if (!key || FAILED(key->SetDWord(BStr(kRefuseValue).get(), refuse))) return E_FAIL;
-  (void)registry->CloseDomain(BStr(kRegistryKey).get());
+  (void)presence::SaveRegistryDomain(kRegistryKey);
   m_refuse = refuse;
   return S_OK;
 }
