@@ -11,10 +11,18 @@
 #     One test program per test folder; sources default to <DIR>/*_test.cpp. GUI programs
 #     get a main that makes a widget application. See zv_register_tests for EACH_CASE.
 #   zv_add_parted_module(NAME Kernel PREFIX kernel PARTS login ... DEPENDS ... [PRIVATE_DEPENDS ...]
-#                        [TEST_DEPENDS ...] [GUI_TESTS])
+#                        [TEST_DEPENDS ...] [GUI_TESTS] [STATIC_TESTS [SHARED_TESTS <test> ...]])
 #     One shared library built from one folder per part, each with include/, src/ and
 #     tests/<group>/ (one test program per group, <PREFIX>_<part>_<group>_tests). Sets
-#     <PREFIX>_private_includes for targets that test the parts' private code.
+#     <PREFIX>_private_includes for targets that test the parts' private code. STATIC_TESTS:
+#     the tests link the module's static form (zv_add_static_form), except the SHARED_TESTS,
+#     which load the module itself by name and so reach only what it exports.
+#   zv_add_static_form(<module>)
+#     <module>_static: the module's compiled objects once more as an archive, for the programs
+#     that reach its internals (tests, fuzz programs, benchmarks). The module's internals
+#     (ZV_TEST_API) are then hidden in its shared library. A program that links the static form
+#     must get the shared library neither through what it links (checked at configure time) nor
+#     by loading it at run time: the module's code and static data would exist twice.
 #   zv_add_benchmark(NAME ... [APP CORE|GUI] SOURCES ... DEPENDS ...)
 #     Links testing/side_by_side.h; APP gives a main that makes a (widget) application.
 #     Every benchmark joins the target zv_benchmarks, which builds them all.
@@ -160,8 +168,89 @@ function(zv_add_tests)
   zv_register_tests(${T_NAME} ${each_case} PROPERTIES ${T_PROPERTIES})
 endfunction()
 
+# The targets that `target` links, followed through every linked target's own links (a shared
+# library's private links are loaded with it), through the link expressions this tree writes.
+function(zv_link_closure target out)
+  set(seen)
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(imported ${current} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    set(links)
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(items ${current} ${property})
+      if(items)
+        list(APPEND links ${items})
+      endif()
+    endforeach()
+    foreach(item ${links})
+      if(item MATCHES "^\\$<TARGET_PROPERTY:([A-Za-z0-9_]+),LINK_LIBRARIES>$")
+        get_target_property(items ${CMAKE_MATCH_1} LINK_LIBRARIES)
+        list(APPEND queue ${items})
+      elseif(item MATCHES "^\\$<LINK_ONLY:([A-Za-z0-9_:]+)>$" OR item MATCHES "^\\$<LINK_LIBRARY:[A-Za-z0-9_]+,([A-Za-z0-9_:]+)>$")
+        list(APPEND queue ${CMAKE_MATCH_1})
+      else()
+        list(APPEND queue ${item})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(zv_collect_targets dir out)
+  get_directory_property(targets DIRECTORY ${dir} BUILDSYSTEM_TARGETS)
+  get_directory_property(subdirs DIRECTORY ${dir} SUBDIRECTORIES)
+  foreach(subdir ${subdirs})
+    zv_collect_targets(${subdir} sub_targets)
+    list(APPEND targets ${sub_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Run once every folder has been read: no program or library has a module both in its static
+# form and as the shared library.
+function(zv_check_static_forms)
+  get_property(modules GLOBAL PROPERTY ZV_STATIC_FORMS)
+  zv_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
+      continue()
+    endif()
+    zv_link_closure(${target} closure)
+    foreach(module ${modules})
+      if(${module}_static IN_LIST closure AND ${module} IN_LIST closure)
+        message(FATAL_ERROR "${target} links ${module}_static and, through what else it links, "
+          "the shared ${module} too: its code and static data would exist twice. Link the shared "
+          "library there (SHARED_TESTS), or drop what brings it.")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+function(zv_add_static_form module)
+  add_library(${module}_static STATIC $<TARGET_OBJECTS:${module}>)
+  set_target_properties(${module}_static PROPERTIES LINKER_LANGUAGE CXX)
+  target_include_directories(${module}_static PUBLIC $<TARGET_PROPERTY:${module},INTERFACE_INCLUDE_DIRECTORIES>)
+  target_link_libraries(${module}_static PUBLIC $<TARGET_PROPERTY:${module},LINK_LIBRARIES>)
+  # Compiled once, for both: its internals stay hidden in the shared library.
+  target_compile_definitions(${module} PRIVATE ZV_HIDE_TEST_API)
+  get_property(modules GLOBAL PROPERTY ZV_STATIC_FORMS)
+  if(NOT modules)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zv_check_static_forms)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ZV_STATIC_FORMS ${module})
+endfunction()
+
 function(zv_add_parted_module)
-  cmake_parse_arguments(P "GUI_TESTS" "NAME;PREFIX" "PARTS;DEPENDS;PRIVATE_DEPENDS;TEST_DEPENDS" ${ARGN})
+  cmake_parse_arguments(P "GUI_TESTS;STATIC_TESTS" "NAME;PREFIX" "PARTS;DEPENDS;PRIVATE_DEPENDS;TEST_DEPENDS;SHARED_TESTS" ${ARGN})
   set(sources)
   set(public_includes)
   set(private_includes)
@@ -189,13 +278,22 @@ function(zv_add_parted_module)
   if(P_GUI_TESTS)
     set(gui GUI)
   endif()
+  set(tested ${P_NAME})
+  if(P_STATIC_TESTS)
+    zv_add_static_form(${P_NAME})
+    set(tested ${P_NAME}_static)
+  endif()
   foreach(part ${P_PARTS})
     file(GLOB groups LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/${part}/tests/*)
     foreach(group_dir ${groups})
       get_filename_component(group ${group_dir} NAME)
       set(test ${P_PREFIX}_${part}_${group}_tests)
       if(IS_DIRECTORY ${group_dir})
-        zv_add_tests(NAME ${test} DIR ${part}/tests/${group} ${gui} DEPENDS ${P_NAME} ${P_TEST_DEPENDS})
+        set(module ${tested})
+        if(test IN_LIST P_SHARED_TESTS)
+          set(module ${P_NAME})
+        endif()
+        zv_add_tests(NAME ${test} DIR ${part}/tests/${group} ${gui} DEPENDS ${module} ${P_TEST_DEPENDS})
         if(TARGET ${test})
           target_include_directories(${test} PRIVATE ${private_includes})
         endif()

@@ -10,5 +10,11 @@
 // defines them in the global scope of every program.
 #define ZV_INTERFACE __attribute__((visibility("default")))
 
-// A module's internal function or class that only the module's own tests link.
+// A module's internal function or class that only the module's own tests, fuzz programs and
+// benchmarks link. A module whose tests link its static form (zv_add_static_form) keeps it
+// hidden; the others export it for their tests.
+#ifdef ZV_HIDE_TEST_API
+#define ZV_TEST_API
+#else
 #define ZV_TEST_API __attribute__((visibility("default")))
+#endif
