@@ -28,11 +28,12 @@ ComPtr<Class> MakeLocked() {
   return ComPtr<Class>(new ComModule::LockedObject<Class, g_moduleLock>());
 }
 
-// The tables of the areas (one line each in module_entry.cpp).
-ZV_TEST_API std::span<const ServedClass> FrameClasses();
-ZV_TEST_API std::span<const ServedClass> NoticeClasses();
-ZV_TEST_API std::span<const ServedClass> AgentClasses();
-ZV_TEST_API std::span<const ServedClass> MiscClasses();
+// The tables of the areas (one line each in module_entry.cpp). The four agent areas' tables are
+// exported: the module's tests count them in the library the platform core loads.
+ZV_API std::span<const ServedClass> FrameClasses();
+ZV_API std::span<const ServedClass> NoticeClasses();
+ZV_API std::span<const ServedClass> AgentClasses();
+ZV_API std::span<const ServedClass> MiscClasses();
 ZV_TEST_API std::span<const ServedClass> DialogClasses();
 
 }  // namespace sundrix

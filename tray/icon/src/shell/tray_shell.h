@@ -36,7 +36,8 @@ using TrayShellFactory = std::function<std::unique_ptr<TrayShell>()>;
 
 // A new shell icon: the factory's when one is set, else the desktop's.
 std::unique_ptr<TrayShell> MakeTrayShell();
-// Null restores the desktop's.
-ZV_TEST_API void SetTrayShellFactory(TrayShellFactory factory);
+// Null restores the desktop's. Exported: the module's tests set it in the library the platform
+// core loads.
+ZV_API void SetTrayShellFactory(TrayShellFactory factory);
 
 }  // namespace notibar

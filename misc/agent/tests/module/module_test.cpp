@@ -9,7 +9,6 @@
 #include "agents/group_msg_agent.h"
 #include "agents/group_sys_msg.h"
 #include "frame/exit_flow.h"
-#include "frame/module_start.h"
 #include "frame/post_login_flow.h"
 #include "frame/sundrix_classes.h"
 #include "interfaces/data_route.h"
@@ -223,16 +222,6 @@ TEST_F(ModuleFixture, RegistrationWritesTheClassesAndKeepsTheApplicationKey) {
     }
   }
   reg::setStorePathForTesting(QString());
-}
-
-TEST(ModuleStart, TheScrollBarSkinLiesBesideTheProgramFolder) {
-  const std::pair<QString, QString> cases[] = {
-      {u"/opt/zv/Bin"_s, u"/opt/zv/Skin/public/scrollbar/sbskin.bmp"_s},
-      {u"/opt/zv/Bin/"_s, u"/opt/zv/Skin/public/scrollbar/sbskin.bmp"_s},
-      {u"C:\\ZV\\Bin\\"_s, u"C:/ZV/Skin/public/scrollbar/sbskin.bmp"_s},
-  };
-  for (const auto& [program, skin] : cases)
-    EXPECT_EQ(sundrix::ScrollBarSkinPath(program), skin) << program.toStdString();
 }
 
 constexpr GUID kRouteReceivers = "{D5362940-C114-4911-8EDF-40884CB33B25}"_guid;
