@@ -21,8 +21,9 @@
 #     <module>_static: the module's compiled objects once more as an archive, for the programs
 #     that reach its internals (tests, fuzz programs, benchmarks). The module's internals
 #     (ZV_TEST_API) are then hidden in its shared library. A program that links the static form
-#     must get the shared library neither through what it links (checked at configure time) nor
-#     by loading it at run time: the module's code and static data would exist twice.
+#     must get the shared library neither through what it links nor by loading it at run time
+#     (both checked at configure time, the latter by the file's name in the tests' sources): the
+#     module's code and static data would exist twice.
 #   zv_add_benchmark(NAME ... [APP CORE|GUI] SOURCES ... DEPENDS ...)
 #     Links testing/side_by_side.h; APP gives a main that makes a (widget) application.
 #     Every benchmark joins the target zv_benchmarks, which builds them all.
@@ -249,6 +250,32 @@ function(zv_add_static_form module)
   set_property(GLOBAL APPEND PROPERTY ZV_STATIC_FORMS ${module})
 endfunction()
 
+# A test program on a module's static form must not load the module's shared library by name
+# either: its sources, and the fixtures they include from other folders, never name the file.
+function(zv_refuse_loading_by_name test dir module)
+  file(GLOB files ${dir}/*.cpp ${dir}/*.h)
+  set(read)
+  while(files)
+    list(POP_FRONT files file)
+    if(file IN_LIST read)
+      continue()
+    endif()
+    list(APPEND read ${file})
+    file(STRINGS ${file} loads REGEX "lib${module}\\.so")
+    if(loads)
+      message(FATAL_ERROR "${test} links the static form of ${module}, but ${file} loads its "
+        "shared library by name: list the test in SHARED_TESTS (or move that test to a group of its own).")
+    endif()
+    get_filename_component(folder ${file} DIRECTORY)
+    file(STRINGS ${file} includes REGEX "^#include \"\\.\\./")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
+      get_filename_component(included ${included} ABSOLUTE BASE_DIR ${folder})
+      list(APPEND files ${included})
+    endforeach()
+  endwhile()
+endfunction()
+
 function(zv_add_parted_module)
   cmake_parse_arguments(P "GUI_TESTS;STATIC_TESTS" "NAME;PREFIX" "PARTS;DEPENDS;PRIVATE_DEPENDS;TEST_DEPENDS;SHARED_TESTS" ${ARGN})
   set(sources)
@@ -292,6 +319,8 @@ function(zv_add_parted_module)
         set(module ${tested})
         if(test IN_LIST P_SHARED_TESTS)
           set(module ${P_NAME})
+        elseif(P_STATIC_TESTS)
+          zv_refuse_loading_by_name(${test} ${group_dir} ${P_NAME})
         endif()
         zv_add_tests(NAME ${test} DIR ${part}/tests/${group} ${gui} DEPENDS ${module} ${P_TEST_DEPENDS})
         if(TARGET ${test})
