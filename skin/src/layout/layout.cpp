@@ -9,6 +9,49 @@ void moveWindow(HWND window, const CRect& r) {
   if (CWnd* wnd = CWnd::FromHandle(window)) wnd->MoveWindow(r.left, r.top, r.Width(), r.Height(), TRUE);
 }
 
+// A side of the free area an element docks against, as the rectangle edges it touches.
+struct DockSide {
+  LONG RECT::*side;      // the edge the element is docked to
+  LONG RECT::*opposite;  // the edge facing into the free area
+  LONG SIZE::*length;    // the element's size across the free area
+  LONG inward;           // +1 when the free area lies toward larger coordinates, -1 when smaller
+  LONG RECT::*crossStart;
+  LONG RECT::*crossEnd;
+  bool stopsHeightStretch;  // docking left stops the height stretching, the other sides the width
+};
+
+constexpr DockSide kDockLeftSide{&RECT::left, &RECT::right, &SIZE::cx, 1, &RECT::top, &RECT::bottom, true};
+constexpr DockSide kDockRightSide{&RECT::right, &RECT::left, &SIZE::cx, -1, &RECT::top, &RECT::bottom, false};
+constexpr DockSide kDockTopSide{&RECT::top, &RECT::bottom, &SIZE::cy, 1, &RECT::left, &RECT::right, false};
+constexpr DockSide kDockBottomSide{&RECT::bottom, &RECT::top, &SIZE::cy, -1, &RECT::left, &RECT::right, false};
+
+// Docks the element inside its margins against `d` of `free`, and takes its slot and the far
+// margin out of `free`. With a minimum fill (>= 0 along the docking axis) the free area keeps
+// at least that much, cutting the element short.
+void DockAgainst(CIFrame& e, CRect& free, SIZE minFill, const DockSide& d) {
+  CRect m;
+  e.get_margin(m);
+  SIZE size;
+  e.get_size(size);
+  CRect r;
+  r.*d.crossStart = free.*d.crossStart + m.*d.crossStart;
+  r.*d.crossEnd = free.*d.crossEnd - m.*d.crossEnd;
+  r.*d.side = free.*d.side + d.inward * m.*d.side;
+  r.*d.opposite = r.*d.side + d.inward * size.*d.length;
+  free.*d.side = r.*d.opposite + d.inward * m.*d.opposite;
+  const LONG minimum = minFill.*d.length;
+  if (minimum >= 0 && d.inward * (free.*d.opposite - free.*d.side) < minimum) {
+    free.*d.side = free.*d.opposite - d.inward * minimum;
+    r.*d.opposite = free.*d.side - d.inward * m.*d.opposite;
+  }
+  if (d.stopsHeightStretch)
+    e.put_autoHeight(FALSE);
+  else
+    e.put_autoWidth(FALSE);
+  e.put_rect(r);
+  e.LayoutElement();
+}
+
 }  // namespace
 
 CIFrame::CIFrame() = default;
@@ -179,67 +222,16 @@ HRESULT CDockPanel::Layout_Internal(CIFrame*) {
 }
 
 void CDockPanel::DockLeft(CIFrame* e, CRect& free) {
-  if (!e) return;
-  const CRect& m = e->m_margin;
-  CRect r(free.left + m.left, free.top + m.top, free.left + m.left + e->m_size.cx, free.bottom - m.bottom);
-  free.left = r.right + m.right;
-  if (m_minFillSize.cx >= 0 && free.right - free.left < m_minFillSize.cx) {
-    free.left = free.right - m_minFillSize.cx;
-    r.right = free.left - m.right;
-  }
-  e->m_autoHeight = FALSE;
-  e->m_rect = r;
-  e->LayoutElement();
+  if (e) DockAgainst(*e, free, m_minFillSize, kDockLeftSide);
 }
-
 void CDockPanel::DockRight(CIFrame* e, CRect& free) {
-  if (!e) return;
-  const CRect& m = e->m_margin;
-  CRect r;
-  r.right = free.right - m.right;
-  r.left = r.right - e->m_size.cx;
-  r.top = free.top + m.top;
-  r.bottom = free.bottom - m.bottom;
-  free.right = r.left - m.left;
-  if (m_minFillSize.cx >= 0 && free.right - free.left < m_minFillSize.cx) {
-    free.right = free.left + m_minFillSize.cx;
-    r.left = free.right + m.left;
-  }
-  e->m_autoWidth = FALSE;
-  e->m_rect = r;
-  e->LayoutElement();
+  if (e) DockAgainst(*e, free, m_minFillSize, kDockRightSide);
 }
-
 void CDockPanel::DockTop(CIFrame* e, CRect& free) {
-  if (!e) return;
-  const CRect& m = e->m_margin;
-  CRect r(free.left + m.left, free.top + m.top, free.right - m.right, free.top + m.top + e->m_size.cy);
-  free.top = r.bottom + m.bottom;
-  if (m_minFillSize.cy >= 0 && free.bottom - free.top < m_minFillSize.cy) {
-    free.top = free.bottom - m_minFillSize.cy;
-    r.bottom = free.top - m.bottom;
-  }
-  e->m_autoWidth = FALSE;
-  e->m_rect = r;
-  e->LayoutElement();
+  if (e) DockAgainst(*e, free, m_minFillSize, kDockTopSide);
 }
-
 void CDockPanel::DockBottom(CIFrame* e, CRect& free) {
-  if (!e) return;
-  const CRect& m = e->m_margin;
-  CRect r;
-  r.bottom = free.bottom - m.bottom;
-  r.top = r.bottom - e->m_size.cy;
-  r.left = free.left + m.left;
-  r.right = free.right - m.right;
-  free.bottom = r.top - m.top;
-  if (m_minFillSize.cy >= 0 && free.bottom - free.top < m_minFillSize.cy) {
-    free.bottom = free.top + m_minFillSize.cy;
-    r.top = free.bottom + m.top;
-  }
-  e->m_autoWidth = FALSE;
-  e->m_rect = r;
-  e->LayoutElement();
+  if (e) DockAgainst(*e, free, m_minFillSize, kDockBottomSide);
 }
 
 void CDockPanel::DockFill(CIFrame* e, CRect& free) {

@@ -58,8 +58,7 @@ HRESULT CStackPanel::InsertFrame(CIFrame* element, int position) {
 }
 
 HRESULT CStackPanel::MoveTo(CIFrame* element, int position) {
-  const auto it = std::find(m_frames.begin(), m_frames.end(), element);
-  if (it != m_frames.end()) m_frames.erase(it);
+  (void)CStackPanel::DelFrame(element);
   return InsertFrame(element, position);
 }
 
@@ -107,29 +106,24 @@ HRESULT CStackPanel::Layout_Internal(CIFrame* start) {
     if (e->m_hidden) continue;
     // With `same`, every element after the first takes the first one's slot.
     const SIZE slot = m_same && haveTemplate ? templateSlot : slotOf(*e);
+    // A column or row element takes `own`, or with `same` the first one's rect moved to (x, y).
+    const auto place = [&](const CRect& own) {
+      if (!placing) return;
+      if (m_same && haveTemplate) {
+        CRect r = templateRect;
+        r.OffsetRect(x, y);
+        e->m_rect = r;
+      } else {
+        e->SetAnchorRect(own);
+      }
+    };
     switch (m_orientation) {
       case StackVertical:
-        if (placing) {
-          if (m_same && haveTemplate) {
-            CRect r = templateRect;
-            r.OffsetRect(x, y);
-            e->m_rect = r;
-          } else {
-            e->SetAnchorRect(CRect(x, y, x + client.Width(), y + slot.cy));
-          }
-        }
+        place(CRect(x, y, x + client.Width(), y + slot.cy));
         y += slot.cy;
         break;
       case StackHorizontal:
-        if (placing) {
-          if (m_same && haveTemplate) {
-            CRect r = templateRect;
-            r.OffsetRect(x, y);
-            e->m_rect = r;
-          } else {
-            e->SetAnchorRect(CRect(x, y, x + slot.cx, y + client.Height()));
-          }
-        }
+        place(CRect(x, y, x + slot.cx, y + client.Height()));
         x += slot.cx;
         break;
       case StackVerticalWrap:

@@ -153,6 +153,51 @@ TEST_F(LayoutFixture, MinimumFillSizeLimitsADockedElement) {
   EXPECT_EQ(r.right, 250 - 5);
 }
 
+// Each side docks a 30x20 element with margins (1, 2, 3, 4) into the 400x100 client; a fill
+// element after it shows the free area left. A minimum fill size pushes the free area back and
+// cuts the docked element short.
+TEST_F(LayoutFixture, EverySideDocksWithMarginsAndMinimumFill) {
+  struct Case {
+    int side;
+    SIZE minFill;
+    CRect docked;
+    CRect fill;
+  };
+  const Case cases[] = {
+      {0, {-1, -1}, {1, 2, 31, 96}, {34, 0, 400, 100}},  {1, {-1, -1}, {367, 2, 397, 96}, {0, 0, 366, 100}},
+      {2, {-1, -1}, {1, 2, 397, 22}, {0, 26, 400, 100}}, {3, {-1, -1}, {1, 76, 397, 96}, {0, 0, 400, 74}},
+      {0, {380, 90}, {1, 2, 17, 96}, {20, 0, 400, 100}}, {1, {380, 90}, {381, 2, 397, 96}, {0, 0, 380, 100}},
+      {2, {380, 90}, {1, 2, 397, 6}, {0, 10, 400, 100}}, {3, {380, 90}, {1, 92, 397, 96}, {0, 0, 400, 90}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "side " << c.side << " minimum fill " << c.minFill.cx);
+    CDockPanel panel;
+    panel.SetHostWindow(host.m_hWnd);
+    panel.put_minFillSize(c.minFill);
+    CIFrame docked = element(SIZE{30, 20});
+    docked.put_margin(CRect(1, 2, 3, 4));
+    docked.put_autoWidth(TRUE);
+    docked.put_autoHeight(TRUE);
+    CIFrame fill = element(SIZE{});
+    ASSERT_EQ(panel.AddFrame(&docked, dock(c.side).get()), S_OK);
+    ASSERT_EQ(panel.AddFrame(&fill, dock(4).get()), S_OK);
+    panel.Layout();
+
+    CRect r;
+    docked.get_rect(r);
+    EXPECT_EQ(r, c.docked);
+    fill.get_rect(r);
+    EXPECT_EQ(r, c.fill);
+    // Docking on the left stops the height stretching, on the other sides the width.
+    BOOL autoWidth = TRUE;
+    BOOL autoHeight = TRUE;
+    docked.get_autoWidth(autoWidth);
+    docked.get_autoHeight(autoHeight);
+    EXPECT_EQ(autoWidth, c.side == 0 ? TRUE : FALSE);
+    EXPECT_EQ(autoHeight, c.side == 0 ? FALSE : TRUE);
+  }
+}
+
 TEST_F(LayoutFixture, ChildPointsPlaceWindowsInsideTheRect) {
   CIFrame parent;
   parent.put_rect(CRect(0, 0, 400, 100));
@@ -222,6 +267,58 @@ TEST_F(LayoutFixture, StackWrapsIntoColumns) {
   items[3].put_rect(CRect());
   wrapping.Layout();
   EXPECT_EQ(items[3].anchorRect(), CRect(40, 0, 60, 30));
+}
+
+// With `same`, the first element is anchored in its column or row slot and every later one
+// takes the first one's rect, moved along by the first one's slot.
+TEST_F(LayoutFixture, SameStacksRepeatTheFirstElementsRect) {
+  struct Case {
+    EStackOrientation orientation;
+    CRect firstAnchor;
+    CRect second;
+    CRect third;
+  };
+  const Case cases[] = {
+      {StackVertical, {0, 0, 400, 30}, {1, 32, 11, 42}, {1, 62, 11, 72}},
+      {StackHorizontal, {0, 0, 20, 100}, {21, 2, 31, 12}, {41, 2, 51, 12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "orientation " << c.orientation);
+    CStackPanel panel;
+    panel.SetHostWindow(host.m_hWnd);
+    panel.LockUpdate();
+    panel.put_same(TRUE);
+    CIFrame items[3] = {element(SIZE{20, 30}), element(SIZE{50, 10}), element(SIZE{5, 5})};
+    items[0].put_rect(CRect(1, 2, 11, 12));
+    for (CIFrame& item : items) ASSERT_EQ(panel.AddFrame(&item, nullptr), S_OK);
+    panel.put_orientation(c.orientation);
+    ASSERT_EQ(panel.Layout_Internal(nullptr), S_OK);
+
+    EXPECT_EQ(items[0].anchorRect(), c.firstAnchor);
+    CRect r;
+    items[1].get_rect(r);
+    EXPECT_EQ(r, c.second);
+    items[2].get_rect(r);
+    EXPECT_EQ(r, c.third);
+    EXPECT_EQ(items[1].anchorRect(), CRect());
+  }
+}
+
+TEST_F(LayoutFixture, MovingAStackElementReordersTheList) {
+  CStackPanel panel;
+  panel.SetHostWindow(host.m_hWnd);
+  CIFrame items[3];
+  for (CIFrame& item : items) ASSERT_EQ(panel.AddFrame(&item, nullptr), S_OK);
+  ASSERT_EQ(panel.MoveTo(&items[2], 0), S_OK);
+  ASSERT_EQ(panel.MoveTo(&items[1], 7), S_OK);  // clamped to the end
+  const CIFrame* expected[] = {&items[2], &items[0], &items[1]};
+  for (UINT i = 0; i < 3; ++i) {
+    CIFrame* frame = nullptr;
+    ASSERT_EQ(panel.GetFrameByLayoutOrder(i, &frame), S_OK);
+    EXPECT_EQ(frame, expected[i]) << i;
+  }
+  CIFrame* past = nullptr;
+  EXPECT_EQ(panel.GetFrameByLayoutOrder(3, &past), E_INVALIDARG);
 }
 
 TEST_F(LayoutFixture, MeasuringDoesNotLockTheStack) {
