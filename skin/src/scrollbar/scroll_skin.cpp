@@ -17,71 +17,35 @@ using SliceTable = std::array<Slice, 10>;
 
 constexpr Slice kUnused{-1, -1, -1, -1};
 
-// Indexed [state][entry]: normal, hot, pressed.
+// A bar's entries, by part number: the two arrows, the track (both page parts) and the thumb
+// pieces (an end, a body, the grip, a body, an end; the vertical thumb uses only the ends and
+// the first body); entry 4 has no slice.
+using ThumbSlices = std::array<Slice, 5>;
+constexpr SliceTable BarSlices(Slice backArrow, Slice forwardArrow, Slice track, const ThumbSlices& thumb) {
+  return {backArrow, forwardArrow, track, track, kUnused, thumb[0], thumb[1], thumb[2], thumb[3], thumb[4]};
+}
+
+constexpr Slice kHorizontalTrack{0, 176, 1, 16};
+constexpr ThumbSlices kHorizontalThumb{
+    {{2, 80, 2, 16}, {2, 144, 3, 16}, {7, 144, 5, 16}, {2, 144, 3, 16}, {15, 112, 2, 16}}};
+constexpr ThumbSlices kHorizontalHotThumb{
+    {{18, 80, 2, 16}, {18, 144, 3, 16}, {23, 144, 5, 16}, {18, 144, 3, 16}, {31, 112, 2, 16}}};
+
+// Indexed [state]: normal, hot, pressed (the pressed horizontal thumb looks normal).
 constexpr std::array<SliceTable, 3> kHorizontal{{
-    {{{0, 32, 16, 16},
-      {0, 48, 16, 16},
-      {0, 176, 1, 16},
-      {0, 176, 1, 16},
-      kUnused,
-      {2, 80, 2, 16},
-      {2, 144, 3, 16},
-      {7, 144, 5, 16},
-      {2, 144, 3, 16},
-      {15, 112, 2, 16}}},
-    {{{16, 32, 16, 16},
-      {16, 48, 16, 16},
-      {0, 176, 1, 16},
-      {0, 176, 1, 16},
-      kUnused,
-      {18, 80, 2, 16},
-      {18, 144, 3, 16},
-      {23, 144, 5, 16},
-      {18, 144, 3, 16},
-      {31, 112, 2, 16}}},
-    {{{32, 32, 16, 16},
-      {32, 48, 16, 16},
-      {0, 176, 1, 16},
-      {0, 176, 1, 16},
-      kUnused,
-      {2, 80, 2, 16},
-      {2, 144, 3, 16},
-      {7, 144, 5, 16},
-      {2, 144, 3, 16},
-      {15, 112, 2, 16}}},
+    BarSlices({0, 32, 16, 16}, {0, 48, 16, 16}, kHorizontalTrack, kHorizontalThumb),
+    BarSlices({16, 32, 16, 16}, {16, 48, 16, 16}, kHorizontalTrack, kHorizontalHotThumb),
+    BarSlices({32, 32, 16, 16}, {32, 48, 16, 16}, kHorizontalTrack, kHorizontalThumb),
 }};
 
+constexpr Slice kVerticalTrack{0, 140, 14, 1};
 constexpr std::array<SliceTable, 3> kVertical{{
-    {{{0, 0, 14, 14},
-      {0, 14, 14, 14},
-      {0, 140, 14, 1},
-      {0, 140, 14, 1},
-      kUnused,
-      {0, 56, 14, 2},
-      {0, 80, 14, 10},
-      {0, 80, 14, 2},
-      {0, 80, 14, 3},
-      {0, 110, 14, 2}}},
-    {{{14, 0, 14, 14},
-      {14, 14, 14, 14},
-      {0, 140, 14, 1},
-      {0, 140, 14, 1},
-      kUnused,
-      {14, 56, 14, 2},
-      {14, 67, 14, 3},
-      {14, 80, 14, 10},
-      {14, 67, 14, 3},
-      {14, 110, 14, 2}}},
-    {{{28, 0, 14, 14},
-      {28, 14, 14, 14},
-      {0, 140, 14, 1},
-      {0, 140, 14, 1},
-      kUnused,
-      {28, 56, 14, 2},
-      {28, 67, 14, 3},
-      {28, 80, 14, 10},
-      {28, 67, 14, 3},
-      {28, 110, 14, 2}}},
+    BarSlices({0, 0, 14, 14}, {0, 14, 14, 14}, kVerticalTrack,
+              {{{0, 56, 14, 2}, {0, 80, 14, 10}, {0, 80, 14, 2}, {0, 80, 14, 3}, {0, 110, 14, 2}}}),
+    BarSlices({14, 0, 14, 14}, {14, 14, 14, 14}, kVerticalTrack,
+              {{{14, 56, 14, 2}, {14, 67, 14, 3}, {14, 80, 14, 10}, {14, 67, 14, 3}, {14, 110, 14, 2}}}),
+    BarSlices({28, 0, 14, 14}, {28, 14, 14, 14}, kVerticalTrack,
+              {{{28, 56, 14, 2}, {28, 67, 14, 3}, {28, 80, 14, 10}, {28, 67, 14, 3}, {28, 110, 14, 2}}}),
 }};
 
 constexpr Slice kSizeBox{0, 192, 14, 14};
