@@ -6,6 +6,7 @@
 
 #include "port/ui/gdi.h"
 #include "port/ui/winuser.h"
+#include "self_painted_control.h"
 
 CListBox::CListBox() = default;
 CListBox::~CListBox() = default;
@@ -129,15 +130,11 @@ void CListBox::tellParent(UINT code) {
 }
 
 LRESULT CListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto paintWith = [this](CDC* dc) { paint(dc); };
+  if (const auto answer =
+          port::ui::AnswerSelfPaintedMessage(*this, controlFocusPolicy(), message, wParam, lParam, paintWith))
+    return *answer;
   switch (message) {
-    case WM_CREATE:
-      widget()->setFocusPolicy(controlFocusPolicy());
-      return CWnd::WindowProc(message, wParam, lParam);
-    case WM_ERASEBKGND:
-      return TRUE;
-    case WM_PAINT:
-      paint(reinterpret_cast<CDC*>(wParam));
-      return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       BOOL outside = TRUE;
