@@ -10,6 +10,26 @@ SIZE slotOf(const CIFrame& e) {
   return SIZE{m.left + m.right + s.cx, m.top + m.bottom + s.cy};
 }
 
+// How a wrapping stack fills its bands: elements go along a band (a column or a row) until the
+// client's extent, then the next band starts across from it.
+struct StackWrapAxis {
+  LONG POINT::*along;
+  LONG POINT::*across;
+  LONG SIZE::*length;   // an element's extent along the band
+  LONG SIZE::*breadth;  // its extent across the band
+};
+
+constexpr StackWrapAxis kStackWrapColumns{&POINT::y, &POINT::x, &SIZE::cy, &SIZE::cx};
+constexpr StackWrapAxis kStackWrapRows{&POINT::x, &POINT::y, &SIZE::cx, &SIZE::cy};
+
+bool StackWraps(EStackOrientation orientation) {
+  return orientation == StackVerticalWrap || orientation == StackHorizontalWrap;
+}
+
+const StackWrapAxis& StackWrapAxisOf(EStackOrientation orientation) {
+  return orientation == StackVerticalWrap ? kStackWrapColumns : kStackWrapRows;
+}
+
 }  // namespace
 
 HRESULT CStackPanel::put_orientation(EStackOrientation orientation) {
@@ -91,14 +111,23 @@ void CStackPanel::placeColumnOrRow(const std::vector<CIFrame*>& pending, LONG x,
 
 HRESULT CStackPanel::Layout_Internal(CIFrame* start) {
   const CRect client = _GetClientRect();
-  LONG x = client.left;
-  LONG y = client.top;
+  const POINT origin{client.left, client.top};
+  const SIZE extent{client.Width(), client.Height()};
+  POINT at = origin;
   bool placing = start == nullptr;
   bool haveTemplate = false;
   CRect templateRect;
   SIZE templateSlot{};
   LONG band = 0;  // column width or row height of the pending wrap band
   std::vector<CIFrame*> pending;
+  const bool columns = m_orientation == StackVerticalWrap;
+  const StackWrapAxis& axis = StackWrapAxisOf(m_orientation);
+  // The pending band goes at its place across, from the client's start along.
+  const auto placeBand = [&] {
+    POINT bandStart = origin;
+    bandStart.*axis.across = at.*axis.across;
+    placeColumnOrRow(pending, bandStart.x, bandStart.y, band, columns);
+  };
 
   for (CIFrame* e : m_frames) {
     if (!e) continue;
@@ -106,12 +135,12 @@ HRESULT CStackPanel::Layout_Internal(CIFrame* start) {
     if (e->m_hidden) continue;
     // With `same`, every element after the first takes the first one's slot.
     const SIZE slot = m_same && haveTemplate ? templateSlot : slotOf(*e);
-    // A column or row element takes `own`, or with `same` the first one's rect moved to (x, y).
+    // A column or row element takes `own`, or with `same` the first one's rect moved to `at`.
     const auto place = [&](const CRect& own) {
       if (!placing) return;
       if (m_same && haveTemplate) {
         CRect r = templateRect;
-        r.OffsetRect(x, y);
+        r.OffsetRect(at.x, at.y);
         e->m_rect = r;
       } else {
         e->SetAnchorRect(own);
@@ -119,35 +148,24 @@ HRESULT CStackPanel::Layout_Internal(CIFrame* start) {
     };
     switch (m_orientation) {
       case StackVertical:
-        place(CRect(x, y, x + client.Width(), y + slot.cy));
-        y += slot.cy;
+        place(CRect(at.x, at.y, at.x + extent.cx, at.y + slot.cy));
+        at.y += slot.cy;
         break;
       case StackHorizontal:
-        place(CRect(x, y, x + slot.cx, y + client.Height()));
-        x += slot.cx;
+        place(CRect(at.x, at.y, at.x + slot.cx, at.y + extent.cy));
+        at.x += slot.cx;
         break;
       case StackVerticalWrap:
-        if (y + slot.cy > client.Height()) {
-          placeColumnOrRow(pending, x, client.top, band, true);
-          pending.clear();
-          x += band;
-          y = client.top;
-          band = 0;
-        }
-        band = std::max(band, slot.cx);
-        y += slot.cy;
-        pending.push_back(e);
-        break;
       case StackHorizontalWrap:
-        if (x + slot.cx > client.Width()) {
-          placeColumnOrRow(pending, client.left, y, band, false);
+        if (at.*axis.along + slot.*axis.length > extent.*axis.length) {
+          placeBand();
           pending.clear();
-          y += band;
-          x = client.left;
+          at.*axis.across += band;
+          at.*axis.along = origin.*axis.along;
           band = 0;
         }
-        band = std::max(band, slot.cy);
-        x += slot.cx;
+        band = std::max(band, slot.*axis.breadth);
+        at.*axis.along += slot.*axis.length;
         pending.push_back(e);
         break;
     }
@@ -157,16 +175,17 @@ HRESULT CStackPanel::Layout_Internal(CIFrame* start) {
       templateSlot = slot;
     }
   }
-  if (m_orientation == StackVerticalWrap) placeColumnOrRow(pending, x, client.top, band, true);
-  if (m_orientation == StackHorizontalWrap) placeColumnOrRow(pending, client.left, y, band, false);
+  if (StackWraps(m_orientation)) placeBand();
   return S_OK;
 }
 
 HRESULT CStackPanel::CalcClientSize(SIZE, SIZE* size) const {
   if (!size) return E_POINTER;
   const CRect client = _GetClientRect();
-  LONG x = client.left;
-  LONG y = client.top;
+  const POINT origin{client.left, client.top};
+  const SIZE extent{client.Width(), client.Height()};
+  POINT at = origin;
+  const StackWrapAxis& axis = StackWrapAxisOf(m_orientation);
   LONG widest = 0;
   LONG tallest = 0;
   LONG sumW = 0;
@@ -186,22 +205,14 @@ HRESULT CStackPanel::CalcClientSize(SIZE, SIZE* size) const {
     tallest = std::max(tallest, slot.cy);
     sumW += slot.cx;
     sumH += slot.cy;
-    if (m_orientation == StackVerticalWrap) {
-      if (y + slot.cy > client.Height() && y > client.top) {
+    if (StackWraps(m_orientation)) {
+      if (at.*axis.along + slot.*axis.length > extent.*axis.length && at.*axis.along > origin.*axis.along) {
         previousEdge = bandEdge;
-        x = bandEdge;
-        y = client.top;
+        at.*axis.across = bandEdge;
+        at.*axis.along = origin.*axis.along;
       }
-      bandEdge = std::max({bandEdge, previousEdge, x + slot.cx});
-      y += slot.cy;
-    } else if (m_orientation == StackHorizontalWrap) {
-      if (x + slot.cx > client.Width() && x > client.left) {
-        previousEdge = bandEdge;
-        y = bandEdge;
-        x = client.left;
-      }
-      bandEdge = std::max({bandEdge, previousEdge, y + slot.cy});
-      x += slot.cx;
+      bandEdge = std::max({bandEdge, previousEdge, at.*axis.across + slot.*axis.breadth});
+      at.*axis.along += slot.*axis.length;
     }
   }
   switch (m_orientation) {

@@ -304,6 +304,45 @@ TEST_F(LayoutFixture, SameStacksRepeatTheFirstElementsRect) {
   }
 }
 
+// Columns and rows wrap alike: a band is placed once the next element would pass the client's
+// extent, as thick as its thickest element; measuring follows the same bands.
+TEST_F(LayoutFixture, WrappingStacksFillColumnsAndRowsAlike) {
+  struct Case {
+    EStackOrientation orientation;
+    SIZE sizes[3];
+    CRect anchors[3];
+    SIZE measured;
+  };
+  const Case cases[] = {
+      {StackVerticalWrap,
+       {{30, 40}, {40, 40}, {20, 40}},
+       {{0, 0, 40, 40}, {0, 40, 40, 80}, {40, 0, 60, 40}},
+       {60, 100}},
+      {StackHorizontalWrap,
+       {{150, 30}, {150, 40}, {150, 20}},
+       {{0, 0, 150, 40}, {150, 0, 300, 40}, {0, 40, 150, 60}},
+       {400, 60}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "orientation " << c.orientation);
+    CStackPanel panel;
+    panel.SetHostWindow(host.m_hWnd);
+    panel.LockUpdate();
+    panel.put_orientation(c.orientation);
+    CIFrame items[3];
+    for (int i = 0; i < 3; ++i) {
+      items[i].put_size(c.sizes[i]);
+      ASSERT_EQ(panel.AddFrame(&items[i], nullptr), S_OK);
+    }
+    ASSERT_EQ(panel.Layout_Internal(nullptr), S_OK);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(items[i].anchorRect(), c.anchors[i]) << i;
+    SIZE size{};
+    ASSERT_EQ(panel.CalcClientSize(SIZE{}, &size), S_OK);
+    EXPECT_EQ(size.cx, c.measured.cx);
+    EXPECT_EQ(size.cy, c.measured.cy);
+  }
+}
+
 TEST_F(LayoutFixture, MovingAStackElementReordersTheList) {
   CStackPanel panel;
   panel.SetHostWindow(host.m_hWnd);
