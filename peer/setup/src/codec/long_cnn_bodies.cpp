@@ -1,5 +1,6 @@
 #include "codec/long_cnn_bodies.h"
 
+#include <array>
 #include <span>
 
 #include "codec/context_extensions.h"
@@ -13,40 +14,28 @@ namespace {
 
 using enum BodyField::Kind;
 
-constexpr BodyField kHandshakeRequest[] = {
-    {u"buf16AppGuid", Mem2},
-    {u"wLongCnnVer", Word},
-    {u"wRestrictedNetProtocol", Word},
-    {u"dwSessionId", Dword},
-    {u"bufCLTempKey", Mem1},
-    {u"dwInetWANIP", StoredAddress},
-    {u"wWANPort", Word},
-    {u"dwInetLANIP", StoredAddress},
-    {u"wLANPort", Word},
-    {u"cRestrictedChannelType", Byte},
-    {u"wNetworkType", Word},
-    {u"wSubCmd", Word},
-    {u"bufwContextData", Mem2},
-    {u"bufwReservedField", Mem2},
-};
+// The handshake request and reply differ only in the length prefix of the temporary key.
+constexpr std::array<BodyField, 14> HandshakeFields(BodyField::Kind tempKey) {
+  return {{
+      {u"buf16AppGuid", Mem2},
+      {u"wLongCnnVer", Word},
+      {u"wRestrictedNetProtocol", Word},
+      {u"dwSessionId", Dword},
+      {u"bufCLTempKey", tempKey},
+      {u"dwInetWANIP", StoredAddress},
+      {u"wWANPort", Word},
+      {u"dwInetLANIP", StoredAddress},
+      {u"wLANPort", Word},
+      {u"cRestrictedChannelType", Byte},
+      {u"wNetworkType", Word},
+      {u"wSubCmd", Word},
+      {u"bufwContextData", Mem2},
+      {u"bufwReservedField", Mem2},
+  }};
+}
 
-// The reply differs from the request only in the 2-byte prefix of the temporary key.
-constexpr BodyField kHandshakeReply[] = {
-    {u"buf16AppGuid", Mem2},
-    {u"wLongCnnVer", Word},
-    {u"wRestrictedNetProtocol", Word},
-    {u"dwSessionId", Dword},
-    {u"bufCLTempKey", Mem2},
-    {u"dwInetWANIP", StoredAddress},
-    {u"wWANPort", Word},
-    {u"dwInetLANIP", StoredAddress},
-    {u"wLANPort", Word},
-    {u"cRestrictedChannelType", Byte},
-    {u"wNetworkType", Word},
-    {u"wSubCmd", Word},
-    {u"bufwContextData", Mem2},
-    {u"bufwReservedField", Mem2},
-};
+constexpr std::array<BodyField, 14> kHandshakeRequest = HandshakeFields(Mem1);
+constexpr std::array<BodyField, 14> kHandshakeReply = HandshakeFields(Mem2);
 
 constexpr BodyField kHandshakeCancel[] = {
     {u"buf16AppGuid", Mem2}, {u"wLongCnnVer", Word},      {u"dwSessionId", Dword}, {u"wCharacterType", Word},
