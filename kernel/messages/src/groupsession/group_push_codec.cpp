@@ -33,6 +33,23 @@ void GroupPushCodec::operatorRoom() {
   room();
 }
 
+void GroupPushCodec::previousRoom() {
+  DecodeField(u"dwPreviousRoomId", BVT_DWORD);
+  DecodeStrZ(u"strPreviousRoomName", 0);
+}
+
+void GroupPushCodec::micOrder() {
+  DecodeBeginArray(u"arrayMicOrderUserList", 2, TRUE);
+  DecodeArrayMember(u"dwGroupMemUin", BVT_DWORD);
+  DecodeEndArray();
+}
+
+void GroupPushCodec::videoWindow() {
+  DecodeField(u"btVideoWindowType", BVT_BYTE);
+  DecodeField(u"wWindowWidth", BVT_WORD);
+  DecodeField(u"wWindowHeight", BVT_WORD);
+}
+
 void GroupPushCodec::DescribeReply(IBaseData*) {
   switch (m_subCommand) {
     case GroupNotice::kGroupMessage:
@@ -109,14 +126,11 @@ void GroupPushCodec::DescribeReply(IBaseData*) {
     case GroupNotice::kMicGrabbedOrLeft:
       operatorRoom();
       DecodeField(u"btUpdownMicType", BVT_BYTE);
-      DecodeBeginArray(u"arrayMicOrderUserList", 2, TRUE);
-      DecodeArrayMember(u"dwGroupMemUin", BVT_DWORD);
-      DecodeEndArray();
+      micOrder();
       break;
     case GroupNotice::kMemberEnteredRoom:
       room();
-      DecodeField(u"dwPreviousRoomId", BVT_DWORD);
-      DecodeStrZ(u"strPreviousRoomName", 0);
+      previousRoom();
       DecodeField(u"dwGroupMemUin", BVT_DWORD);
       break;
     case GroupNotice::kMicControlled:
@@ -127,9 +141,7 @@ void GroupPushCodec::DescribeReply(IBaseData*) {
     case GroupNotice::kMicTurnPassed:
       room();
       DecodeField(u"dwGroupMemUin", BVT_DWORD);
-      DecodeBeginArray(u"arrayMicOrderUserList", 2, TRUE);
-      DecodeArrayMember(u"dwGroupMemUin", BVT_DWORD);
-      DecodeEndArray();
+      micOrder();
       break;
     case GroupNotice::kLessonEnded:
       operatorRoom();
@@ -149,8 +161,7 @@ void GroupPushCodec::DescribeReply(IBaseData*) {
       break;
     case GroupNotice::kMemberAllocated:
       DecodeField(u"dwOperatorId", BVT_DWORD);
-      DecodeField(u"dwPreviousRoomId", BVT_DWORD);
-      DecodeStrZ(u"strPreviousRoomName", 0);
+      previousRoom();
       room();
       DecodeField(u"dwGroupMemUin", BVT_DWORD);
       break;
@@ -167,15 +178,11 @@ void GroupPushCodec::DescribeReply(IBaseData*) {
     case GroupNotice::kVideoSwitched:
       operatorRoom();
       DecodeField(u"btOnOffFlag", BVT_BYTE);
-      DecodeField(u"btVideoWindowType", BVT_BYTE);
-      DecodeField(u"wWindowWidth", BVT_WORD);
-      DecodeField(u"wWindowHeight", BVT_WORD);
+      videoWindow();
       break;
     case GroupNotice::kVideoResized:
       operatorRoom();
-      DecodeField(u"btVideoWindowType", BVT_BYTE);
-      DecodeField(u"wWindowWidth", BVT_WORD);
-      DecodeField(u"wWindowHeight", BVT_WORD);
+      videoWindow();
       break;
     case GroupNotice::kTeacherChanged:
       operatorRoom();

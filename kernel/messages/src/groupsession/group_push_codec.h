@@ -21,6 +21,9 @@ class ZV_TEST_API GroupPushCodec final : public CPacketFieldCoder {
   void optionalText(LPCWSTR name);
   void room();
   void operatorRoom();
+  void previousRoom();
+  void micOrder();
+  void videoWindow();
 
   WORD m_subCommand;
 };
