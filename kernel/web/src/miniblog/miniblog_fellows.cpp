@@ -16,8 +16,10 @@ namespace {
 constexpr DWORD kFellowPageSize = 40;
 constexpr DWORD kLastFellowPage = 100;
 
-// The result object of a reply; -4 when the server refused, else -2.
+// The result object of a reply; -4 when the server refused, else -2. No reply is a time-out,
+// with no result object.
 LONG ResultOf(IBaseData* reply, ComPtr<IBaseData>& result) {
+  if (!reply) return kTimedOut;
   DWORD code = DWORD(-1);
   if (FAILED(CsCmd::SetCallbackResult(reply, &code, nullptr, result.put()))) return kRefused;
   return code == 0 ? kSuccess : kRefused;

@@ -26,8 +26,9 @@ DWORD High(INT64 id) { return DWORD(UINT64(id) >> 32); }
 DWORD Low(INT64 id) { return DWORD(UINT64(id)); }
 
 // The result object of a reply: the two "@CallbackResult_" fields; the code -4 for a refusal,
-// else `success`.
+// else `success`. No reply is a time-out, with no result object.
 LONG ResultOf(IBaseData* reply, ComPtr<IBaseData>& result, LONG success) {
+  if (!reply) return kTimedOut;
   DWORD code = DWORD(-1);
   if (FAILED(CsCmd::SetCallbackResult(reply, &code, nullptr, result.put()))) return kUnusable;
   return code == 0 ? success : kRefused;
@@ -385,8 +386,17 @@ void CMiniBlogMgr::onInterval(IBaseData* reply) {
 
 HRESULT CMiniBlogMgr::OnReply(IBaseData* reply, IBaseData* request) {
   if (!reply || !request) return E_FAIL;
-  const WORD command = contacts::ReadWord(reply, u"wCsCmdNo:", 0);
-  const WORD subCommand = contacts::ReadWord(reply, u"wSubCmdNo:", 0);
+  return Route(reply, reply, request);
+}
+
+HRESULT CMiniBlogMgr::OnTimeOut(IBaseData* request) {
+  if (!request) return E_FAIL;
+  return Route(request, nullptr, request);
+}
+
+HRESULT CMiniBlogMgr::Route(IBaseData* commandSource, IBaseData* reply, IBaseData* request) {
+  const WORD command = contacts::ReadWord(commandSource, u"wCsCmdNo:", 0);
+  const WORD subCommand = contacts::ReadWord(commandSource, u"wSubCmdNo:", 0);
   switch (command) {
     case kPostCommand:
     case kForwardCommand:
@@ -421,53 +431,6 @@ HRESULT CMiniBlogMgr::OnReply(IBaseData* reply, IBaseData* request) {
       }
       if (subCommand == kIntervalSubCommand) {
         onInterval(reply);
-        return S_OK;
-      }
-      break;
-    default:
-      break;
-  }
-  Assert(u"unhandled cmd!"_s);
-  return E_FAIL;
-}
-
-HRESULT CMiniBlogMgr::OnTimeOut(IBaseData* request) {
-  if (!request) return E_FAIL;
-  const WORD command = contacts::ReadWord(request, u"wCsCmdNo:", 0);
-  const WORD subCommand = contacts::ReadWord(request, u"wSubCmdNo:", 0);
-  switch (command) {
-    case kPostCommand:
-    case kForwardCommand:
-    case kDeleteCommand:
-      finishItem(request, kTimedOut, nullptr);
-      return S_OK;
-    case kMyMBPageCommand:
-      endUpdate(m_own, kTimedOut, nullptr);
-      return S_OK;
-    case kFellowMBPageCommand:
-      endUpdate(m_timeline, kTimedOut, nullptr);
-      return S_OK;
-    case kMyFollowPageCommand:
-      endFellows(m_myFollow, kTimedOut, nullptr);
-      return S_OK;
-    case kFollowMePageCommand:
-      endFellows(m_followMe, kTimedOut, nullptr);
-      return S_OK;
-    case kFollowCommand:
-    case kUnfollowCommand:
-      finishKeyed(m_followWaits, request, kTimedOut, nullptr, u"加关注"_s);
-      return S_OK;
-    case kFellowUpdateCommand:
-      finishKeyed(m_fellowWaits, request, kTimedOut, nullptr, u"update one fellow"_s);
-      return S_OK;
-    case kReportCommand:
-      if (subCommand == kLastItemSubCommand) {
-        endTick(kTimedOut, nullptr);
-        return S_OK;
-      }
-      if (subCommand == kIntervalSubCommand) {
-        m_intervalWaits.Complete(kTimedOut, nullptr);
-        CSReply::LogCallbackResult(kTimedOut, kMiniBlogLogTag, u"up last item info"_s, nullptr);
         return S_OK;
       }
       break;

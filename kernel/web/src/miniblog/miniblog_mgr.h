@@ -97,6 +97,9 @@ class ZV_TEST_API CMiniBlogMgr final
   void onFellowPage(FellowUpdate& update, IBaseData* reply, IBaseData* request);
   void endFellows(FellowUpdate& update, LONG code, IBaseData* result);
   HRESULT changeFollow(WORD command, DWORD uin, IKeyedSinkBase* cb);
+  // Hands a reply, or a time-out when `reply` is null, to the handler of the command that
+  // `commandSource` names.
+  HRESULT Route(IBaseData* commandSource, IBaseData* reply, IBaseData* request);
   void onFollowReply(IBaseData* reply, IBaseData* request);
   void onFellowReply(IBaseData* reply, IBaseData* request);
   void finishKeyed(CKeyedSinkMap& waits, IBaseData* request, LONG code, IBaseData* result, const QString& label);
