@@ -72,6 +72,13 @@ void Unhandled() { Log(2, u"DORASSERT", u"Unhandled Case!"_s); }
 // Calls every waiter with the outcome, then empties the list.
 void Finish(CCallbackSinkList& waiters, LONG code, IBaseData* data) { waiters.Complete(code, data); }
 
+// The waiters of a request that got no answer hear `message` as its "strRetMsg".
+void FinishUnanswered(CCallbackSinkList& waiters, IBaseData* request, const char16_t* message) {
+  if (!waiters.IsBusy()) return;
+  request->SetStr(u"strRetMsg", message);
+  Finish(waiters, GroupResult::TimeOut, request);
+}
+
 // Hands a system message for the message agent to the data route centre's "system" route.
 void RouteSystemMessage(const char16_t* key, const char16_t* subtype, IBaseData* notice) {
   ComPtr<IIMDataRouteCenter> routes;
@@ -239,9 +246,7 @@ HRESULT CStockQuestionMgr::UserAskStockQuestion(DWORD group, IBaseData* question
   request->SetByte(u"btPriorityFlag", ReadByte(question, u"btPriorityFlag"));
   request->SetByte(u"btAskType", ReadByte(question, u"btAskType"));
   request->SetDword(u"dwAskCost", ReadDword(question, u"dwAskCost"));
-  if (!send(kAsk, request.get())) return E_FAIL;
-  m_askWaiters.Add(callback);
-  return S_OK;
+  return SendAwaiting(m_askWaiters, kAsk, request.get(), callback);
 }
 
 HRESULT CStockQuestionMgr::AdmAnswerStockQuestion(DWORD group, IBaseData* answer, ISinkHelper* callback) {
@@ -257,32 +262,33 @@ HRESULT CStockQuestionMgr::AdmAnswerStockQuestion(DWORD group, IBaseData* answer
   request->SetDword(u"dwAskerUin", ReadDword(answer, u"dwAskerUin"));
   request->SetByte(u"btProcessFlg", flag);
   request->SetStr(u"strProcessDesc", BaseData::Wide(text));
-  if (!send(kAnswer, request.get())) return E_FAIL;
-  m_answerWaiters.Add(callback);
-  return S_OK;
+  return SendAwaiting(m_answerWaiters, kAnswer, request.get(), callback);
 }
 
 HRESULT CStockQuestionMgr::UserMarkQuestionReadFlag(ISinkHelper* callback) {
-  if (m_markReadWaiters.IsBusy()) {
-    m_markReadWaiters.Add(callback);
-    return S_FALSE;
-  }
   const ComPtr<IBaseData> request = NewData();
-  if (!request) return E_FAIL;
-  request->SetByte(u"btQuestType", 1);
-  if (!send(kMarkRead, request.get())) return E_FAIL;
-  m_markReadWaiters.Add(callback);
-  return S_OK;
+  if (request) request->SetByte(u"btQuestType", 1);
+  return JoinOrSend(m_markReadWaiters, kMarkRead, request.get(), callback);
 }
 
 HRESULT CStockQuestionMgr::UpdateQuestionCount(ISinkHelper* callback) {
-  if (m_countWaiters.IsBusy()) {
-    m_countWaiters.Add(callback);
+  const ComPtr<IBaseData> request = NewData();
+  return JoinOrSend(m_countWaiters, kCount, request.get(), callback);
+}
+
+HRESULT CStockQuestionMgr::JoinOrSend(CCallbackSinkList& waiters, WORD subCommand, IBaseData* request,
+                                      ISinkHelper* callback) {
+  if (waiters.IsBusy()) {
+    waiters.Add(callback);
     return S_FALSE;
   }
-  const ComPtr<IBaseData> request = NewData();
-  if (!request || !send(kCount, request.get())) return E_FAIL;
-  m_countWaiters.Add(callback);
+  return SendAwaiting(waiters, subCommand, request, callback);
+}
+
+HRESULT CStockQuestionMgr::SendAwaiting(CCallbackSinkList& waiters, WORD subCommand, IBaseData* request,
+                                        ISinkHelper* callback) {
+  if (!request || !send(subCommand, request)) return E_FAIL;
+  waiters.Add(callback);
   return S_OK;
 }
 
@@ -530,10 +536,7 @@ HRESULT CStockQuestionMgr::OnTimeOut(IBaseData* request) {
   if (ReadWord(request, u"wCsCmdNo:") != kCommand) return E_FAIL;
   switch (ReadWord(request, u"wSubCmdNo:", 0xFFFF)) {
     case kAsk:
-      if (m_askWaiters.IsBusy()) {
-        request->SetStr(u"strRetMsg", u"服务器无响应");
-        Finish(m_askWaiters, GroupResult::TimeOut, request);
-      }
+      FinishUnanswered(m_askWaiters, request, u"服务器无响应");
       break;
     case kList:
       // The stores keep what they held: no list arrived complete.
@@ -547,10 +550,7 @@ HRESULT CStockQuestionMgr::OnTimeOut(IBaseData* request) {
       announceCounts();
       break;
     case kAnswer:
-      if (m_answerWaiters.IsBusy()) {
-        request->SetStr(u"strRetMsg", u"管理员答股服务器无响应");
-        Finish(m_answerWaiters, GroupResult::TimeOut, request);
-      }
+      FinishUnanswered(m_answerWaiters, request, u"管理员答股服务器无响应");
       break;
     case kMarkRead:
       if (m_markReadWaiters.IsBusy()) Finish(m_markReadWaiters, GroupResult::TimeOut, request);

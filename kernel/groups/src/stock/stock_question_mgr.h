@@ -46,6 +46,10 @@ class CStockQuestionMgr final
 
   IIMInfoAspect* store(BYTE identity) const;
   bool send(WORD subCommand, IBaseData* request);
+  // Sends `request` (null when it could not be made) and keeps `callback` for its answer.
+  HRESULT SendAwaiting(CCallbackSinkList& waiters, WORD subCommand, IBaseData* request, ISinkHelper* callback);
+  // As SendAwaiting, or joins `callback` to the request already in flight (S_FALSE).
+  HRESULT JoinOrSend(CCallbackSinkList& waiters, WORD subCommand, IBaseData* request, ISinkHelper* callback);
 
   void onAskReply(IBaseData* reply, IBaseData* request);
   void onAnswerReply(IBaseData* reply, IBaseData* request);
