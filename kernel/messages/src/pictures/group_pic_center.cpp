@@ -1,5 +1,7 @@
 #include "group_pic_center.h"
 
+#include <algorithm>
+
 #include "common/timer.h"
 #include "core/msg_log.h"
 
@@ -10,6 +12,30 @@ namespace grouppic {
 namespace {
 constexpr char16_t kTag[] = u"GroupPicCenter";
 void Log(const QString& text) { msglog::Write(2, kTag, text); }
+
+// A task with the fields that uploads and downloads share.
+std::unique_ptr<GroupPicTask> NewPicTask(DWORD cookie, WORD appType, BYTE groupType, DWORD group, LPCWSTR path) {
+  auto task = std::make_unique<GroupPicTask>();
+  task->cookie = cookie;
+  task->group = group;
+  task->groupType = groupType;
+  task->appType = appType;
+  task->path = path ? QString::fromUtf16(path) : QString();
+  return task;
+}
+
+// True when `job` is running the transfer with `cookie`.
+bool RunsTransfer(const GroupPicJob* job, DWORD cookie) {
+  return job && job->IsWorking() && job->Task() && job->Task()->cookie == cookie;
+}
+
+// Drops the waiting task with `cookie`; false when none waits.
+bool DropWaitingTask(std::deque<std::unique_ptr<GroupPicTask>>& waiting, DWORD cookie) {
+  const auto task = std::ranges::find_if(waiting, [cookie](const auto& each) { return each->cookie == cookie; });
+  if (task == waiting.end()) return false;
+  waiting.erase(task);
+  return true;
+}
 }  // namespace
 
 // The posted call that delivers failures; forwards to the center until detached.
@@ -55,12 +81,8 @@ HRESULT CGroupPicTransferCenter::OnStop() {
 HRESULT CGroupPicTransferCenter::SendFile(WORD appType, BYTE groupType, DWORD group, LPCWSTR path,
                                           IGroupPicSendSink* sink, DWORD* cookie) {
   if (!sink || !cookie) return E_INVALIDARG;
-  auto task = std::make_unique<GroupPicTask>();
-  task->cookie = *cookie = NextCookie(m_sendCookie);
-  task->group = group;
-  task->groupType = groupType;
-  task->appType = appType;
-  task->path = path ? QString::fromUtf16(path) : QString();
+  *cookie = NextCookie(m_sendCookie);
+  auto task = NewPicTask(*cookie, appType, groupType, group, path);
   task->sendSink = sink;
   const UploadKey key{groupType, group};
   UploadQueue& queue = m_uploads[key];
@@ -101,12 +123,8 @@ HRESULT CGroupPicTransferCenter::RecvFile(WORD appType, BYTE groupType, DWORD gr
                                           DWORD serverIp, WORD serverPort, const BYTE* key, IGroupPicGetSink* sink,
                                           DWORD* cookie) {
   if (!sink || !cookie) return E_INVALIDARG;
-  auto task = std::make_unique<GroupPicTask>();
-  task->cookie = *cookie = NextCookie(m_recvCookie);
-  task->group = group;
-  task->groupType = groupType;
-  task->appType = appType;
-  task->path = path ? QString::fromUtf16(path) : QString();
+  *cookie = NextCookie(m_recvCookie);
+  auto task = NewPicTask(*cookie, appType, groupType, group, path);
   task->fileId = fileId;
   task->serverIp = serverIp;
   task->serverPort = serverPort;
@@ -221,18 +239,14 @@ void CGroupPicTransferCenter::OnJobResult(GroupPicJob*, std::unique_ptr<GroupPic
 
 HRESULT CGroupPicTransferCenter::CancelSend(DWORD cookie) {
   for (auto& [key, queue] : m_uploads) {
-    if (queue.job && queue.job->IsWorking() && queue.job->Task() && queue.job->Task()->cookie == cookie) {
+    if (RunsTransfer(queue.job.get(), cookie)) {
       queue.job->Cancel();
       // The queue's waiting uploads go on at once rather than waiting for the next request.
       const UploadKey queueKey = key;
       SendNextTask(queueKey);
       return S_OK;
     }
-    for (auto it = queue.waiting.begin(); it != queue.waiting.end(); ++it) {
-      if ((*it)->cookie != cookie) continue;
-      queue.waiting.erase(it);
-      return S_OK;
-    }
+    if (DropWaitingTask(queue.waiting, cookie)) return S_OK;
   }
   return E_FAIL;
 }
@@ -240,18 +254,14 @@ HRESULT CGroupPicTransferCenter::CancelSend(DWORD cookie) {
 HRESULT CGroupPicTransferCenter::CancelRecv(DWORD cookie) {
   for (auto& [server, queue] : m_downloads) {
     for (auto& job : queue.jobs) {
-      if (job && job->IsWorking() && job->Task() && job->Task()->cookie == cookie) {
+      if (RunsTransfer(job.get(), cookie)) {
         job->Cancel();
         const DWORD serverIp = server;
         RecvNextTask(serverIp);
         return S_OK;
       }
     }
-    for (auto it = queue.waiting.begin(); it != queue.waiting.end(); ++it) {
-      if ((*it)->cookie != cookie) continue;
-      queue.waiting.erase(it);
-      return S_OK;
-    }
+    if (DropWaitingTask(queue.waiting, cookie)) return S_OK;
   }
   return E_FAIL;
 }
