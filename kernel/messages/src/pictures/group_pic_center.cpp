@@ -214,10 +214,7 @@ void CGroupPicTransferCenter::OnJobResult(GroupPicJob*, std::unique_ptr<GroupPic
       (void)task->sendSink->OnSendSuccess(task->cookie, task->fileId, task->serverIp, task->serverPort,
                                           task->key.isEmpty() ? nullptr : keyBytes.GetBuffer());
     } else {
-      Log(u"Send Fail dwCookie[%1] dwFileId[0x%2] nRetCode[%3],Push to syn Call list"_s.arg(task->cookie)
-              .arg(task->fileId, 0, 16)
-              .arg(code));
-      AddFailure(*task, code, message);
+      FailTask(u"Send"_s, *task, code, message);
     }
     task.reset();
     SendNextTask(key);
@@ -228,13 +225,18 @@ void CGroupPicTransferCenter::OnJobResult(GroupPicJob*, std::unique_ptr<GroupPic
     Log(u"RecvSuccess dwCookie[%1] dwFileId[0x%2]"_s.arg(task->cookie).arg(task->fileId, 0, 16));
     (void)task->getSink->OnGetSuccess(task->cookie);
   } else {
-    Log(u"Recv Fail dwCookie[%1] dwFileId[0x%2] nRetCode[%3],Push to syn Call list"_s.arg(task->cookie)
-            .arg(task->fileId, 0, 16)
-            .arg(code));
-    AddFailure(*task, code, message);
+    FailTask(u"Recv"_s, *task, code, message);
   }
   task.reset();
   RecvNextTask(server);
+}
+
+void CGroupPicTransferCenter::FailTask(const QString& direction, const GroupPicTask& task, LONG code,
+                                       const QString& message) {
+  Log(direction + u" Fail dwCookie[%1] dwFileId[0x%2] nRetCode[%3],Push to syn Call list"_s.arg(task.cookie)
+                      .arg(task.fileId, 0, 16)
+                      .arg(code));
+  AddFailure(task, code, message);
 }
 
 HRESULT CGroupPicTransferCenter::CancelSend(DWORD cookie) {

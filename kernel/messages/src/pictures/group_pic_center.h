@@ -65,6 +65,8 @@ class ZV_TEST_API CGroupPicTransferCenter final
   void SendNextTask(const UploadKey& key);
   void RecvNextTask(DWORD serverIp);
   void AddFailure(const GroupPicTask& task, LONG code, const QString& message);
+  // Logs a failed upload or download ("Send" or "Recv") and queues its failure.
+  void FailTask(const QString& direction, const GroupPicTask& task, LONG code, const QString& message);
   static DWORD NextCookie(DWORD& counter);
 
   std::map<UploadKey, UploadQueue> m_uploads;
