@@ -5,6 +5,7 @@
 #include "miniblog/miniblog_log.h"
 #include "miniblog/miniblog_mgr.h"
 #include "miniblog/miniblog_results.h"
+#include "miniblog/returned_records.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 
@@ -37,6 +38,15 @@ ComPtr<IBaseData> UinRequest(WORD command, DWORD uin) {
   if (FAILED(request->CreateArray(u"arrArg", arguments.put())) || !arguments) return {};
   (void)arguments->AddDword(uin);
   return request;
+}
+
+// Calls `visit` with a copy of each fellow record of the reply; returns the list's length.
+template <typename Visit>
+UINT ForEachFellow(IBaseData* reply, Visit visit) {
+  return ForEachReturned(reply, [&visit](IBaseData* record) {
+    const ComPtr<IBaseData> entry = contacts::NewData();
+    if (entry && fellows::CopyFellow(record, entry.get())) visit(entry);
+  });
 }
 
 DWORD FirstArgument(IBaseData* request) {
@@ -110,18 +120,9 @@ void CMiniBlogMgr::onFellowPage(FellowUpdate& update, IBaseData* reply, IBaseDat
     endFellows(update, code, result.get());
     return;
   }
-  ComPtr<IBaseArray> elements;
-  UINT count = 0;
-  if (FAILED(reply->GetSubArray(u"arrRet", elements.put())) || !elements || FAILED(elements->GetCount(&count)))
-    count = 0;
-  for (UINT i = 0; i < count; ++i) {
-    ComPtr<IBaseData> element;
-    ComPtr<IBaseData> entry = contacts::NewData();
-    if (FAILED(elements->GetData(i, element.put())) || !element || !entry ||
-        !fellows::CopyFellow(element.get(), entry.get()))
-      continue;
+  const UINT count = ForEachFellow(reply, [&update](const ComPtr<IBaseData>& entry) {
     update.entries[contacts::ReadDword(entry.get(), u"FellowUin", 0)] = entry;
-  }
+  });
   const DWORD total = contacts::ReadDword(reply, u"TotalNum", 0);
   if (update.entries.size() < total && count > 0 &&
       requestFellowPage(update, contacts::ReadDword(request, u"CS_PageNum", 0) + 1) >= 0)
@@ -162,21 +163,12 @@ void CMiniBlogMgr::onFellowReply(IBaseData* reply, IBaseData* request) {
   ComPtr<IBaseData> result;
   const LONG code = ResultOf(reply, result);
   if (code == kSuccess) {
-    ComPtr<IBaseArray> elements;
-    UINT count = 0;
-    if (FAILED(reply->GetSubArray(u"arrRet", elements.put())) || !elements || FAILED(elements->GetCount(&count)))
-      count = 0;
     const ComPtr<IIMInfoAspect> aspect = m_store ? fellows::OpenAspect() : ComPtr<IIMInfoAspect>();
-    for (UINT i = 0; i < count; ++i) {
-      ComPtr<IBaseData> element;
-      ComPtr<IBaseData> entry = contacts::NewData();
-      if (FAILED(elements->GetData(i, element.put())) || !element || !entry ||
-          !fellows::CopyFellow(element.get(), entry.get()))
-        continue;
+    ForEachFellow(reply, [&aspect](const ComPtr<IBaseData>& entry) {
       const DWORD uin = contacts::ReadDword(entry.get(), u"FellowUin", 0);
       if (aspect) fellows::SaveFellow(aspect.get(), uin, entry.get());
       FellowEvent(0, uin);
-    }
+    });
   }
   finishKeyed(m_fellowWaits, request, code, result.get(), u"update one fellow"_s);
 }

@@ -10,6 +10,7 @@
 #include "miniblog/miniblog_codecs.h"
 #include "miniblog/miniblog_log.h"
 #include "miniblog/miniblog_results.h"
+#include "miniblog/returned_records.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 
@@ -186,25 +187,20 @@ void CMiniBlogMgr::onPage(ListUpdate& update, IBaseData* reply, IBaseData* reque
                                                u"MBParentId", u"MBTransmitNum", u"MBType"};
   static const char16_t* const kTimelineFields[] = {u"MBId",       u"FellowUin",     u"MBContent", u"MBPostTime",
                                                     u"MBParentId", u"MBTransmitNum", u"MBType"};
-  ComPtr<IBaseArray> elements;
-  UINT count = 0;
-  if (FAILED(reply->GetSubArray(u"arrRet", elements.put())) || !elements || FAILED(elements->GetCount(&count)))
-    count = 0;
-  for (UINT i = 0; i < count; ++i) {
-    ComPtr<IBaseData> element;
+  const UINT count = ForEachReturned(reply, [&](IBaseData* element) {
     ComPtr<IBaseData> item = contacts::NewData();
-    if (FAILED(elements->GetData(i, element.put())) || !element || !item) continue;
+    if (!item) return;
     if (own) item->SetDword(u"FellowUin", ContactUtil::GetSelfUin());
     bool copied = true;
     for (const char16_t* field :
          own ? std::span<const char16_t* const>(kOwnFields) : std::span<const char16_t* const>(kTimelineFields))
-      if (!(copied = BaseData::CopyValue(element.get(), item.get(), field, field))) break;
+      if (!(copied = BaseData::CopyValue(element, item.get(), field, field))) break;
     INT64 id = 0;
-    if (!copied || FAILED(element->GetInt64(u"MBId", &id)) || High(id) == 0 || !m_store) continue;
-    if (FAILED(m_store->Add(id, update.kind, item.get()))) continue;
+    if (!copied || FAILED(element->GetInt64(u"MBId", &id)) || High(id) == 0 || !m_store) return;
+    if (FAILED(m_store->Add(id, update.kind, item.get()))) return;
     ToSinks([&](IMiniBlogEvt* sink) { (void)sink->OnMBItemEvt(update.itemEvent, Low(id), High(id), 0); });
     ++update.count;
-  }
+  });
   const DWORD total = contacts::ReadDword(reply, u"TotalNum", 0);
   if (update.count < total && count > 0 && requestPage(update, contacts::ReadDword(request, u"CS_PageNum", 0) + 1) >= 0)
     return;
