@@ -1,6 +1,7 @@
 // The miniblog manager against a fake service: paged updates with their page limit, a
 // repeated post refused while the first is in flight, deletes that finish on their reply or
-// time-out, and the last-item report's body and interval on the hand-driven clock.
+// time-out, lists, posts and interval reports that time out, and the last-item report's body
+// and interval on the hand-driven clock.
 #include <gtest/gtest.h>
 
 #include "interfaces/callback_sinks.h"
@@ -146,6 +147,24 @@ TEST_F(MiniBlogMgrTest, DeletesFinishOnTheirReplyOrTimeOut) {
   ASSERT_TRUE(heard(2));
   EXPECT_EQ(m_outcomes->codes.back(), -5);
   EXPECT_EQ(m_outcomes->ids.back(), id);
+}
+
+TEST_F(MiniBlogMgrTest, ListsPostsAndIntervalReportsAnswerMinusFiveOnceOnTimeOut) {
+  for (WORD command : {0x250A, 0x2510, 0x2500}) m_fake.setSilent(command, 0, true);
+  m_fake.setSilent(17, 21, true);
+  ASSERT_EQ(m_blog->UpdateMyMB(m_outcomes->plain()), S_OK);
+  ASSERT_EQ(m_blog->UpdateFellowMB(m_outcomes->plain()), S_OK);
+  INT64 id = 0;
+  ASSERT_EQ(m_blog->PostMB(Data({{u"MBContent", u"late"_s}}).get(), &id, m_outcomes->item()), S_OK);
+  ASSERT_EQ(m_blog->UpLastItemInfo(m_outcomes->plain()), S_OK);
+  ASSERT_TRUE(testing_support::runUntil([&] {
+    return m_fake.count(0x250A, 0) == 1 && m_fake.count(0x2510, 0) == 1 && m_fake.count(0x2500, 0) == 1 &&
+           m_fake.count(17, 21) == 1;
+  }));
+  m_core.timeOutWaiting();
+  ASSERT_TRUE(heard(4));
+  EXPECT_EQ(m_outcomes->codes, std::vector<LONG>(4, -5));
+  EXPECT_EQ(m_outcomes->ids, std::vector<INT64>{id});
 }
 
 TEST_F(MiniBlogMgrTest, DestroyingTheManagerTellsEveryWaitingCallerCancelled) {
