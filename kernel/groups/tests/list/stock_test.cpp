@@ -1,7 +1,10 @@
 // Stock questions and stock experts against the fake service: the paged refresh replaces the
 // stores only when both lists arrived complete, asks and answers with their fields and
-// refusals, counts, the two pushes, and the expert list with its refusal.
+// refusals and time-outs, counts and marking read joining the request in flight, the two
+// pushes, and the expert list with its refusal.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "interfaces/cs_receiver.h"
 #include "interfaces/platform_core.h"
@@ -220,18 +223,47 @@ TEST_F(StockQuestionTest, AnswersCountsAndPushes) {
   EXPECT_EQ(push(0xFF45, QByteArray("\x00", 1)), E_FAIL);  // a body too short
 }
 
-TEST_F(StockQuestionTest, CountTimeOutTellsTheCallersAndAnnouncesTheHeldCounts) {
-  m_core.fake().setSilent(kQuestions, 2, true);
-  const auto first = Results::create();
-  const auto joined = Results::create();
-  ASSERT_EQ(m_questions->UpdateQuestionCount(first->plain()), S_OK);
-  EXPECT_EQ(m_questions->UpdateQuestionCount(joined->plain()), S_FALSE);
-  ASSERT_TRUE(m_core.waitRequests(kQuestions, 2, 1));
+TEST_F(StockQuestionTest, CountAndMarkReadTimeOutsTellEveryJoinedCallerAndAnnounceTheHeldCounts) {
+  const std::pair<WORD, HRESULT (IStockQuestionMgr::*)(ISinkHelper*)> requests[] = {
+      {2, &IStockQuestionMgr::UpdateQuestionCount},
+      {4, &IStockQuestionMgr::UserMarkQuestionReadFlag},
+  };
+  std::vector<decltype(Results::create())> callers;
+  for (const auto& [subCommand, call] : requests) {
+    m_core.fake().setSilent(kQuestions, subCommand, true);
+    const auto first = Results::create();
+    const auto joined = Results::create();
+    ASSERT_EQ((m_questions.get()->*call)(first->plain()), S_OK) << subCommand;
+    EXPECT_EQ((m_questions.get()->*call)(joined->plain()), S_FALSE) << subCommand;
+    ASSERT_TRUE(m_core.waitRequests(kQuestions, subCommand, 1));
+    EXPECT_EQ(m_core.fake().requests(kQuestions, subCommand).size(), 1u) << subCommand;
+    callers.push_back(first);
+    callers.push_back(joined);
+  }
   m_core.timeOutWaiting();
-  ASSERT_TRUE(testing_support::runUntil([&] { return !first->results.empty() && !joined->results.empty(); }));
-  EXPECT_EQ(first->codes(), std::vector<LONG>{GroupResult::TimeOut});
-  EXPECT_EQ(joined->codes(), std::vector<LONG>{GroupResult::TimeOut});
+  ASSERT_TRUE(testing_support::runUntil(
+      [&] { return std::ranges::none_of(callers, [](const auto& caller) { return caller->results.empty(); }); }));
+  for (const auto& caller : callers) EXPECT_EQ(caller->codes(), std::vector<LONG>{GroupResult::TimeOut});
   EXPECT_EQ(m_core.events().counts, (std::vector<std::pair<DWORD, DWORD>>{{0, 0}}));
+}
+
+TEST_F(StockQuestionTest, AsksAndAnswersThatTimeOutTellTheirCallerWhy) {
+  for (WORD subCommand : {0, 3}) m_core.fake().setSilent(kQuestions, subCommand, true);
+  ComPtr<IBaseData> answer;
+  ASSERT_TRUE(BaseData::CreateData(answer.put()));
+  answer->SetDword(u"dwQuestIndex", 9);
+  answer->SetByte(u"btProcessFlg", 1);
+  const auto asked = Results::create();
+  const auto answered = Results::create();
+  ASSERT_EQ(m_questions->UserAskStockQuestion(77, question(0, 0).get(), asked->plain()), S_OK);
+  ASSERT_EQ(m_questions->AdmAnswerStockQuestion(77, answer.get(), answered->plain()), S_OK);
+  ASSERT_TRUE(m_core.waitRequests(kQuestions, 0, 1) && m_core.waitRequests(kQuestions, 3, 1));
+  m_core.timeOutWaiting();
+  ASSERT_TRUE(testing_support::runUntil([&] { return !asked->results.empty() && !answered->results.empty(); }));
+  EXPECT_EQ(asked->codes(), std::vector<LONG>{GroupResult::TimeOut});
+  EXPECT_EQ(Str(asked->results.front().data.get(), u"strRetMsg"), u"服务器无响应"_s);
+  EXPECT_EQ(answered->codes(), std::vector<LONG>{GroupResult::TimeOut});
+  EXPECT_EQ(Str(answered->results.front().data.get(), u"strRetMsg"), u"管理员答股服务器无响应"_s);
 }
 
 // ---- experts ------------------------------------------------------------------------------
