@@ -1,6 +1,7 @@
 // The group picture transfer center against the fake group file server: uploads (whole,
-// resumed, refused, falling back to the next server, cancelled), downloads (whole, refused,
-// stalled, with bytes that do not match the server's digest).
+// resumed, refused, falling back to the next server, cancelled running or waiting), downloads
+// (whole, refused, stalled, cancelled waiting, with bytes that do not match the server's
+// digest).
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -212,6 +213,27 @@ TEST_F(GroupPicTransferTest, CancellingTheRunningUploadStartsTheNextWaitingOne) 
   EXPECT_TRUE(sinks->find(second)->success);
   EXPECT_EQ(sinks->find(first), nullptr);
   EXPECT_EQ(center->CancelSend(first), E_FAIL);
+}
+
+TEST_F(GroupPicTransferTest, CancellingAWaitingTransferDropsItUnheard) {
+  server.setSilent(grouppic::kSubPostFile, true);
+  server.setSilent(grouppic::kSubGetFile, true);
+  upload(core.write(u"w1.jpg"_s, pictureBytes(50)));
+  const DWORD waitingUpload = upload(core.write(u"w2.jpg"_s, pictureBytes(60)));
+  const DWORD id = server.addFile(pictureBytes(40));
+  download(core.path(u"w1.jpg"_s), id);
+  download(core.path(u"w2.jpg"_s), id);
+  const DWORD waitingDownload = download(core.path(u"w3.jpg"_s), id);
+  ASSERT_TRUE(testing_support::runUntil(
+      [&] { return server.count(grouppic::kSubPostFile) == 1 && server.count(grouppic::kSubGetFile) == 2; }));
+  EXPECT_EQ(impl()->WaitingCount(), 2u);
+  EXPECT_EQ(center->CancelSend(waitingUpload), S_OK);
+  EXPECT_EQ(center->CancelRecv(waitingDownload), S_OK);
+  EXPECT_EQ(impl()->WaitingCount(), 0u);
+  EXPECT_EQ(center->CancelSend(waitingUpload), E_FAIL);
+  EXPECT_EQ(center->CancelRecv(waitingDownload), E_FAIL);
+  EXPECT_EQ(sinks->find(waitingUpload), nullptr);
+  EXPECT_EQ(sinks->find(waitingDownload), nullptr);
 }
 
 TEST_F(GroupPicTransferTest, DownloadsIntoTheTargetThroughATemporaryFile) {
