@@ -153,8 +153,7 @@ void CMicOrderList::paintRow(CDC* dc, int index) {
   else if (owner)
     DrawResPictrue(Skin(u"Chat\\Creator.png"), dc, row.left + 40, row.top + 5, 14, 18);
   DrawPicture(MemberHeadPicture(uin), dc, row.left + 60, row.top + 3, 20, 20);
-  WORD status = 255;
-  (void)ContactUtil::GetContactStatus(uin, status);
+  const WORD status = MemberStatus(uin);
   const char16_t* overlay = status == 2   ? u"Status\\busy.png"
                             : status == 3 ? u"Status\\away.png"
                             : status == 5 ? u"Status\\invisible.png"

@@ -10,6 +10,12 @@
 
 namespace lecture {
 
+WORD MemberStatus(DWORD uin) {
+  WORD status = 255;
+  (void)ContactUtil::GetContactStatus(uin, status);
+  return status;
+}
+
 QString MemberHeadPicture(DWORD uin) {
   WORD index = 0;
   if (const auto contacts = CsCmd::Service<IContactInfoCore>()) {

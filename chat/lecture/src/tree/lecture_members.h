@@ -7,6 +7,8 @@
 
 namespace lecture {
 
+// The member's online status; 255 when it is not known.
+WORD MemberStatus(DWORD uin);
 // The member's head picture as a plain path ("wHeadIndex" 0 without a contact record).
 QString MemberHeadPicture(DWORD uin);
 // A buddy chat with a buddy; with anybody else a temporary chat carrying the session kind

@@ -23,12 +23,6 @@ constexpr UINT kLine = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
 
 QString Skin(const char16_t* relative) { return lookkit::SkinPath(QString::fromUtf16(relative)); }
 
-WORD StatusOf(DWORD uin) {
-  WORD status = 255;
-  (void)ContactUtil::GetContactStatus(uin, status);
-  return status;
-}
-
 void Frame(CDC* dc, const CRect& rect) {
   const CBrush white(kWhite);
   dc->FrameRect(rect, &white);
@@ -57,7 +51,7 @@ void CRoomTreeWnd::paintRoom(CDC* dc, int index, const CRect& band) {
     const int indent = RoomIndent(room.dwRoomId);
     int online = 0;
     for (DWORD uin : room.members) {
-      const WORD status = StatusOf(uin);
+      const WORD status = MemberStatus(uin);
       if (status != 0 && status != 255) ++online;
     }
     if (m_hover == std::pair{index, -1})
@@ -93,7 +87,7 @@ void CRoomTreeWnd::paintMember(CDC* dc, const VisibleRoom& visible, int index) {
   const DWORD uin = visible.node->info.members[index];
   const CRect& row = visible.items[index];
   const int left = row.left + MemberIndent(visible.node->info.dwRoomId);
-  const WORD status = StatusOf(uin);
+  const WORD status = MemberStatus(uin);
   if (m_bGroupMode) {
     BOOL admin = FALSE;
     BOOL owner = FALSE;

@@ -25,6 +25,7 @@
 #include "shared/cs_cmd.h"
 #include "shared/field_read.h"
 #include "shared/module_log.h"
+#include "tree/lecture_members.h"
 #include "tree/room_dialogs.h"
 #include "tree/room_tree_sinks.h"
 #include "tree/scroll_actions.h"
@@ -35,15 +36,6 @@ using namespace lecture;
 using namespace BaseData;
 
 namespace lecture {
-namespace {
-
-WORD StatusOf(DWORD uin) {
-  WORD status = 255;
-  (void)ContactUtil::GetContactStatus(uin, status);
-  return status;
-}
-
-}  // namespace
 
 // Hands the model's lecture events to every room-event sink of the program, the tree's own
 // among them.
@@ -119,7 +111,7 @@ void CRoomTreeWnd::makeModel() {
   links.selfUin = selfUin();
   links.group = [this] { return group(); };
   links.contactStatus = [](DWORD uin) {
-    const WORD status = StatusOf(uin);
+    const WORD status = MemberStatus(uin);
     return status == 255 ? WORD(0) : status;
   };
   links.contactName = [](DWORD uin) { return ContactUtil::GetContactNameEx(uin); };
@@ -253,7 +245,7 @@ int CRoomTreeWnd::QueryOwnRoomLessonInfo() {
 
 void CRoomTreeWnd::SortMembers() {
   if (!m_model) return;
-  const RoomUserFacts facts{selfUin(), [](DWORD uin) { return StatusOf(uin); },
+  const RoomUserFacts facts{selfUin(), [](DWORD uin) { return MemberStatus(uin); },
                             [](DWORD uin) { return ContactUtil::GetContactNameEx(uin); }};
   const ComPtr<IGroup> object = group();
   const DWORD current = m_model->Lesson().dwRoomId;
