@@ -126,11 +126,8 @@ bool CChannelDlg::onWindowCommand(DWORD command) {
     return true;
   }
   if (command == DWORD(MAKEWPARAM(kChannelTopicEditId, EN_KILLFOCUS)) || command == kChannelTopicLabelId) {
-    ComPtr<IBaseData> data;
-    if (!BaseData::CreateData(data.put())) return true;
-    (void)data->SetByte(kChatMouseEventKey,
-                        command == kChannelTopicLabelId ? kHeaderMousePressTopic : kHeaderMouseElsewhere);
-    (void)SendSessionCommand(kChatEventHeaderMouse, data.get());
+    SendHeaderMouse(m_parts->key, m_parts->kind,
+                    command == kChannelTopicLabelId ? kHeaderMousePressTopic : kHeaderMouseElsewhere);
     return true;
   }
   // The group tool bar's buttons (120000 and up) arrive as the low words of their ids, which

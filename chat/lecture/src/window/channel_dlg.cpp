@@ -29,6 +29,7 @@
 #include "window/chat_dlg.h"
 #include "window/dock_frames.h"
 #include "window/send_mode.h"
+#include "window/shared_commands.h"
 #include "window/window_sinks.h"
 
 using namespace Qt::StringLiterals;
@@ -222,10 +223,7 @@ RECT CChannelDlg::SendButtonRect() {
 }
 
 HRESULT CChannelDlg::SendSessionCommand(int code, IBaseData* data) {
-  const auto sessions = Service<IChatSessionMgr>();
-  ComPtr<IChatSession> session;
-  if (!sessions || FAILED(sessions->FindSession(m_parts->key, m_parts->kind, session.put())) || !session) return E_FAIL;
-  return session->OnWindowEvent(code, data);
+  return talkpane::SendWindowEvent(m_parts->key, m_parts->kind, code, data);
 }
 
 void CChannelDlg::OnBnClickedButtonClose() {

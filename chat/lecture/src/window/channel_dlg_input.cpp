@@ -23,6 +23,7 @@
 #include "window/header_text.h"
 #include "window/input_tools.h"
 #include "window/send_mode.h"
+#include "window/shared_commands.h"
 
 using namespace Qt::StringLiterals;
 using CsCmd::Service;
@@ -32,7 +33,6 @@ namespace {
 
 constexpr WORD kEnUpdate = 0x0400;
 constexpr LONG kLastSystemFace = 40;
-constexpr UINT_PTR kTopicToolId = 19068;
 
 // The input box's last text, shared by all group windows, to see real changes.
 QString& lastInputText() {
@@ -63,11 +63,7 @@ CChannelDlg::KeyRoute CChannelDlg::translateKey(MSG* msg) {
   }
   if (msg->message != WM_KEYDOWN || msg->wParam != VK_RETURN) return KeyRoute::kBase;
   if (p.topicEdit.m_hWnd && p.topicEdit.IsWindowVisible()) {
-    ComPtr<IBaseData> data;
-    if (BaseData::CreateData(data.put())) {
-      (void)data->SetByte(kChatMouseEventKey, kHeaderMouseElsewhere);
-      (void)SendSessionCommand(kChatEventHeaderMouse, data.get());
-    }
+    SendHeaderMouse(p.key, p.kind, kHeaderMouseElsewhere);
     return KeyRoute::kConsumed;
   }
   const CWnd* target = CWnd::FromHandle(msg->hwnd);
@@ -169,17 +165,9 @@ LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
       if (onNonClientMouse(message, client) && message == WM_LBUTTONUP) return 0;
       break;
-    case WM_NCHITTEST: {
-      const LRESULT hit = CBaseDlg::WindowProc(message, wParam, lParam);
-      if (hit != HTCLIENT) return hit;
-      CPoint point = client;
-      ScreenToClient(&point);
-      // The drawn header and the splitter strip answer as frame, so their presses reach the
-      // header and splitter handling.
-      if (point.y < kChannelHeaderHeight) return HTCAPTION;
-      if (InputSplitter::InStrip(point, ChannelFrameRect(m_parts->quickbarRow))) return HTCAPTION;
-      return HTCLIENT;
-    }
+    case WM_NCHITTEST:
+      return HeaderAndStripHit(*this, CBaseDlg::WindowProc(message, wParam, lParam), client, kChannelHeaderHeight,
+                               ChannelFrameRect(m_parts->quickbarRow));
     default:
       break;
   }
@@ -192,6 +180,7 @@ bool CChannelDlg::onCommand(UINT id, UINT code) {
     if (changed && m_parts->input) ReplaceFaceShortcutsOnChange(*m_parts->input, lastInputText());
     return changed;
   }
+  if (RunSendModeCommand(id, m_parts->send)) return true;
   switch (id) {
     case kChannelSendId:
       Send();
@@ -201,12 +190,6 @@ bool CChannelDlg::onCommand(UINT id, UINT code) {
       return true;
     case kChannelPanelToggleId:
       TogglePanel();
-      return true;
-    case talkpane::kMenuSendByEnter:
-      talkpane::StoreSendMode(TRUE, m_parts->send);
-      return true;
-    case talkpane::kMenuSendByCtrlEnter:
-      talkpane::StoreSendMode(FALSE, m_parts->send);
       return true;
     case kChannelCloseId:
       OnBnClickedButtonClose();
@@ -259,14 +242,7 @@ void CChannelDlg::onViewNotice(WPARAM type, LPARAM id) {
     if (m_parts->view) m_parts->stockPopup.Hover(*m_parts->view, DWORD(id));
     return;
   }
-  ComPtr<IBaseData> data;
-  if (!BaseData::CreateData(data.put())) return;
-  (void)data->SetInt(u"nMsgType", INT(type));
-  (void)data->SetDword(u"dwID", DWORD(id));
-  const auto sessions = Service<IChatSessionMgr>();
-  ComPtr<IChatSession> session;
-  if (sessions && SUCCEEDED(sessions->FindSession(m_parts->key, m_parts->kind, session.put())) && session)
-    (void)session->OnNotify(data.get());
+  NotifyViewLink(m_parts->key, m_parts->kind, type, id);
 }
 
 void CChannelDlg::onFacePicked(WPARAM face, LPARAM path) {
@@ -308,7 +284,7 @@ void CChannelDlg::SetTitleAndTopic(const QString& title, const QString& topic) {
     p.topicToolTip.Activate(TRUE);
     if (!topic.isEmpty()) {
       const RECT none{};
-      (void)p.topicToolTip.AddTool(this, topic, &none, kTopicToolId);
+      (void)p.topicToolTip.AddTool(this, topic, &none, kChannelTopicToolId);
     }
   }
   if (p.toolTip.m_hWnd) p.toolTip.SetMaxTipWidth(300);

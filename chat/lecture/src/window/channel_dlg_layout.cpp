@@ -14,13 +14,13 @@
 #include "window/channel_dlg_parts.h"
 #include "window/dock_frames.h"
 #include "window/header_text.h"
+#include "window/shared_commands.h"
 
 using namespace Qt::StringLiterals;
 using namespace talkpane;
 
 namespace {
 
-constexpr UINT_PTR kTopicToolId = 19068;
 constexpr COLORREF kHeaderTextColour = RGB(0x01, 0x1A, 0x2E);
 constexpr POINT kNameOrigin{52, 10};
 constexpr int kTopicRightKeepOff = 150;
@@ -140,8 +140,8 @@ void CChannelDlg::drawHeader(CDC* dc) {
   dc->DrawText(p.groupName, p.nameRect, DT_SINGLELINE | DT_LEFT | DT_NOPREFIX);
   dc->DrawText(p.topicLine, p.topicRect, DT_SINGLELINE | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
   if (p.topicToolTip.m_hWnd && !p.topicLine.isEmpty()) {
-    p.topicToolTip.DelTool(this, kTopicToolId);
-    (void)p.topicToolTip.AddTool(this, p.topicLine.mid(3), &p.topicRect, kTopicToolId);
+    p.topicToolTip.DelTool(this, kChannelTopicToolId);
+    (void)p.topicToolTip.AddTool(this, p.topicLine.mid(3), &p.topicRect, kChannelTopicToolId);
   }
   if (p.topicLabel.m_hWnd) p.topicLabel.MoveWindow(p.topicRect, FALSE);
   dc->SelectObject(oldFont);
@@ -156,13 +156,7 @@ bool CChannelDlg::onNonClientMouse(UINT message, CPoint point) {
   if (message == WM_MOUSEMOVE && p.panelToggle.m_hWnd)
     p.panelToggle.ShowWindow(ChannelFrameRect(p.toggleStrip).PtInRect(point) ? SW_SHOW : SW_HIDE);
   const BYTE code = HeaderMouseCode(message, point, p.nameRect, p.topicRect);
-  if (code != kHeaderMouseNone) {
-    ComPtr<IBaseData> data;
-    if (BaseData::CreateData(data.put())) {
-      (void)data->SetByte(kChatMouseEventKey, code);
-      (void)SendSessionCommand(kChatEventHeaderMouse, data.get());
-    }
-  }
+  if (code != kHeaderMouseNone) SendHeaderMouse(p.key, p.kind, code);
   if (SplitterMouse(p.splitter, message, point, {p.quickbarRow, p.inputFrame, p.viewFrame}, *this, *this)) return true;
   // A press outside the splitter closes the stock popup and goes on to move the window.
   if (message == WM_NCLBUTTONDOWN) {

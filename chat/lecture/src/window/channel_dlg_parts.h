@@ -87,6 +87,8 @@ inline constexpr int kChannelHeaderHeight = 83;
 inline constexpr UINT_PTR kLectureItemTimer = 5;
 // Gives the window back after it opened the group-management dialog.
 inline constexpr UINT_PTR kReenableTimer = 2;
+// The header's tooltip tool of the topic.
+inline constexpr UINT_PTR kChannelTopicToolId = 19068;
 
 inline CRect ChannelFrameRect(const CIFrame& frame) {
   CRect rect;

@@ -21,6 +21,7 @@
 #include "toolbars/input_quick_bar.h"
 #include "window/chat_dlg_parts.h"
 #include "window/send_mode.h"
+#include "window/shared_commands.h"
 #include "window/window_sinks.h"
 
 using namespace Qt::StringLiterals;
@@ -138,10 +139,7 @@ LONG CChatDlg::GetKind() const { return m_parts->kind; }
 DWORD CChatDlg::GetKey() const { return m_parts->key; }
 
 bool CChatDlg::sendToSession(int event, IBaseData* data) {
-  const auto sessions = Service<IChatSessionMgr>();
-  ComPtr<IChatSession> session;
-  if (!sessions || FAILED(sessions->FindSession(m_parts->key, m_parts->kind, session.put())) || !session) return false;
-  return SUCCEEDED(session->OnWindowEvent(event, data));
+  return SUCCEEDED(talkpane::SendWindowEvent(m_parts->key, m_parts->kind, event, data));
 }
 
 bool CChatDlg::sendControl(int event, DWORD controlId, bool dropDown) {
@@ -234,13 +232,8 @@ LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case talkpane::kMsgViewLinkEvent:
       if (wParam == talkpane::kLinkEventStockHover) {
         onStockHover(DWORD(lParam));
-      } else if (ComPtr<IBaseData> data; BaseData::CreateData(data.put())) {
-        (void)data->SetInt(u"nMsgType", INT(wParam));
-        (void)data->SetDword(u"dwID", DWORD(lParam));
-        const auto sessions = Service<IChatSessionMgr>();
-        ComPtr<IChatSession> session;
-        if (sessions && SUCCEEDED(sessions->FindSession(m_parts->key, m_parts->kind, session.put())) && session)
-          (void)session->OnNotify(data.get());
+      } else {
+        talkpane::NotifyViewLink(m_parts->key, m_parts->kind, wParam, lParam);
       }
       return 0;
     case talkpane::kMsgFacePicked:
@@ -278,18 +271,9 @@ LRESULT CChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
       if (onSplitterMouse(message, client)) return 0;
       break;
-    case WM_NCHITTEST: {
-      const LRESULT hit = CBaseDlg::WindowProc(message, wParam, lParam);
-      if (hit != HTCLIENT) return hit;
-      CPoint point = client;
-      ScreenToClient(&point);
-      // The drawn header and the splitter strip answer as frame, so their presses reach the
-      // header and splitter handling.
-      if (point.y < talkpane::kChatHeaderHeight) return HTCAPTION;
-      CRect row = talkpane::FrameRect(m_parts->quickbarRow);
-      if (talkpane::InputSplitter::InStrip(point, row)) return HTCAPTION;
-      return HTCLIENT;
-    }
+    case WM_NCHITTEST:
+      return talkpane::HeaderAndStripHit(*this, CBaseDlg::WindowProc(message, wParam, lParam), client,
+                                         talkpane::kChatHeaderHeight, talkpane::FrameRect(m_parts->quickbarRow));
     default:
       break;
   }

@@ -157,6 +157,8 @@ class ZV_TEST_API CChatDlg : public CBaseDlg, public CDockPanel {
   // chat_dlg_commands.cpp
   bool onCommand(UINT id, UINT code);
   bool onQuickBarItem(UINT id);
+  // Font, picture and capture, run alike from a quickbar button and its drop-down.
+  bool runInputTool(UINT id);
   void onFacePicker();
   void closeFacePicker();
   void onInsertPicture();

@@ -85,13 +85,7 @@ bool CChatDlg::onCommand(UINT id, UINT code) {
     return code == kEnUpdate || code == EN_CHANGE;
   }
   if (id == talkpane::kChatTopicEditId) {
-    if (code == EN_KILLFOCUS) {
-      ComPtr<IBaseData> data;
-      if (BaseData::CreateData(data.put())) {
-        (void)data->SetByte(kChatMouseEventKey, talkpane::kHeaderMouseElsewhere);
-        (void)sendToSession(kChatEventHeaderMouse, data.get());
-      }
-    }
+    if (code == EN_KILLFOCUS) talkpane::SendHeaderMouse(p.key, p.kind, talkpane::kHeaderMouseElsewhere);
     return true;
   }
   for (const Relay& relay : kRelays)
@@ -101,7 +95,8 @@ bool CChatDlg::onCommand(UINT id, UINT code) {
     }
   for (UINT silent : kSilentCommands)
     if (silent == id) return true;
-  if (talkpane::RunSharedCommand(id, p.key)) return true;
+  if (talkpane::RunSharedCommand(id, p.key) || talkpane::RunSendModeCommand(id, p.send) || runInputTool(id))
+    return true;
   switch (id) {
     case talkpane::kChatCloseId:
       RequestClose();
@@ -115,31 +110,11 @@ bool CChatDlg::onCommand(UINT id, UINT code) {
     case talkpane::kChatSendModeId:
       talkpane::TrackSendModeMenu(this, m_parts->sendMode);
       return true;
-    case talkpane::kMenuSendByEnter:
-      talkpane::StoreSendMode(TRUE, m_parts->send);
-      return true;
-    case talkpane::kMenuSendByCtrlEnter:
-      talkpane::StoreSendMode(FALSE, m_parts->send);
-      return true;
-    case talkpane::kChatTopicLabelId: {
-      ComPtr<IBaseData> data;
-      if (BaseData::CreateData(data.put())) {
-        (void)data->SetByte(kChatMouseEventKey, talkpane::kHeaderMousePressTopic);
-        (void)sendToSession(kChatEventHeaderMouse, data.get());
-      }
-      return true;
-    }
-    case kQuickFont:
-      OpenFontDialog();
+    case talkpane::kChatTopicLabelId:
+      talkpane::SendHeaderMouse(p.key, p.kind, talkpane::kHeaderMousePressTopic);
       return true;
     case kQuickFace:
       onFacePicker();
-      return true;
-    case kQuickPicture:
-      onInsertPicture();
-      return true;
-    case kQuickCapture:
-      onCapture();
       return true;
     case kQuickHistory:
     case kMenuShowHistory:
@@ -161,16 +136,8 @@ bool CChatDlg::onCommand(UINT id, UINT code) {
 }
 
 bool CChatDlg::onQuickBarItem(UINT id) {
+  if (runInputTool(id)) return true;
   switch (id) {
-    case kQuickFont:
-      OpenFontDialog();
-      return true;
-    case kQuickPicture:
-      onInsertPicture();
-      return true;
-    case kQuickCapture:
-      onCapture();
-      return true;
     case kQuickHistory: {
       RECT button{};
       if (CInputQuickBar* bar = m_parts->quickBar.get(); bar && bar->m_hWnd) {
@@ -182,6 +149,22 @@ bool CChatDlg::onQuickBarItem(UINT id) {
     }
     case kQuickPutOut:
       onPutOut();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CChatDlg::runInputTool(UINT id) {
+  switch (id) {
+    case kQuickFont:
+      OpenFontDialog();
+      return true;
+    case kQuickPicture:
+      onInsertPicture();
+      return true;
+    case kQuickCapture:
+      onCapture();
       return true;
     default:
       return false;

@@ -9,6 +9,7 @@
 #include "shared/base_data.h"
 #include "window/chat_dlg.h"
 #include "window/chat_dlg_parts.h"
+#include "window/shared_commands.h"
 
 using namespace Qt::StringLiterals;
 
@@ -98,11 +99,7 @@ bool CChatDlg::onHeaderMouse(UINT message, CPoint point) {
   }
   const BYTE code = talkpane::HeaderMouseCode(message, point, p.nameRect, p.topicRect);
   if (code == talkpane::kHeaderMouseNone) return false;
-  ComPtr<IBaseData> data;
-  if (BaseData::CreateData(data.put())) {
-    (void)data->SetByte(kChatMouseEventKey, code);
-    (void)sendToSession(kChatEventHeaderMouse, data.get());
-  }
+  talkpane::SendHeaderMouse(p.key, p.kind, code);
   // A press on the name stops there; other presses go on to move the window.
   return message != WM_NCLBUTTONDOWN || code == talkpane::kHeaderMousePressName;
 }

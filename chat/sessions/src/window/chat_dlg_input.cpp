@@ -24,6 +24,7 @@
 #include "window/chat_dlg_parts.h"
 #include "window/message_box_ops.h"
 #include "window/send_mode.h"
+#include "window/shared_commands.h"
 
 using namespace Qt::StringLiterals;
 using CsCmd::Service;
@@ -103,11 +104,7 @@ CChatDlg::KeyRoute CChatDlg::translateKey(MSG* msg) {
   const Qt::KeyboardModifiers modifiers = p.keyWatch ? p.keyWatch->modifiers() : Qt::KeyboardModifiers();
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
     if (p.topicEdit.m_hWnd && p.topicEdit.IsWindowVisible()) {
-      ComPtr<IBaseData> data;
-      if (BaseData::CreateData(data.put())) {
-        (void)data->SetByte(kChatMouseEventKey, talkpane::kHeaderMouseElsewhere);
-        (void)sendToSession(kChatEventHeaderMouse, data.get());
-      }
+      talkpane::SendHeaderMouse(p.key, p.kind, talkpane::kHeaderMouseElsewhere);
       return KeyRoute::kConsumed;
     }
     // Without the settings Enter is left to the focused control.
@@ -142,13 +139,7 @@ CChatDlg::KeyRoute CChatDlg::translateKey(MSG* msg) {
       target->ClientToScreen(&point);
       ScreenToClient(&point);
     }
-    if (!p.topicRect.PtInRect(point)) {
-      ComPtr<IBaseData> data;
-      if (BaseData::CreateData(data.put())) {
-        (void)data->SetByte(kChatMouseEventKey, talkpane::kHeaderMouseElsewhere);
-        (void)sendToSession(kChatEventHeaderMouse, data.get());
-      }
-    }
+    if (!p.topicRect.PtInRect(point)) talkpane::SendHeaderMouse(p.key, p.kind, talkpane::kHeaderMouseElsewhere);
   }
   return KeyRoute::kBase;
 }

@@ -48,4 +48,10 @@ void StoreSendMode(BOOL byEnter, CButtonEx& send) {
   send.SetToolTip(SendTip(byEnter));
 }
 
+bool RunSendModeCommand(UINT command, CButtonEx& send) {
+  if (command != kMenuSendByEnter && command != kMenuSendByCtrlEnter) return false;
+  StoreSendMode(command == kMenuSendByEnter ? TRUE : FALSE, send);
+  return true;
+}
+
 }  // namespace talkpane

@@ -19,5 +19,7 @@ ZV_TEST_API void ShowSendTip(CButtonEx& send);
 ZV_TEST_API void TrackSendModeMenu(CWnd* owner, CButtonEx& arrow);
 // Stores the send mode and updates the send button's tip; nothing when it cannot be stored.
 ZV_TEST_API void StoreSendMode(BOOL byEnter, CButtonEx& send);
+// Stores the mode the send-mode menu's `command` chose; false when it is neither item.
+bool RunSendModeCommand(UINT command, CButtonEx& send);
 
 }  // namespace talkpane

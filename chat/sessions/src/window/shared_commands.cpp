@@ -1,11 +1,13 @@
 #include "window/shared_commands.h"
 
+#include "interfaces/chat_session.h"
 #include "interfaces/miniblog_current.h"
 #include "interfaces/talkpane_setting.h"
 #include "interfaces/user_dialogs.h"
 #include "kernel/web/web_entry.h"
 #include "port/bstr.h"
 #include "port/ui/file_open.h"
+#include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 
 using CsCmd::Service;
@@ -15,6 +17,13 @@ namespace talkpane {
 namespace {
 
 constexpr LONG kFileSettingsPage = 5;
+
+ComPtr<IChatSession> FindConversationSession(DWORD key, LONG kind) {
+  const auto sessions = Service<IChatSessionMgr>();
+  ComPtr<IChatSession> session;
+  if (sessions && FAILED(sessions->FindSession(key, kind, session.put()))) session.reset();
+  return session;
+}
 
 void openReceivedFiles() {
   const auto settings = Service<ITalkpaneSetting>();
@@ -48,6 +57,26 @@ bool RunSharedCommand(UINT command, DWORD key) {
     default:
       return false;
   }
+}
+
+HRESULT SendWindowEvent(DWORD key, LONG kind, int event, IBaseData* data) {
+  const ComPtr<IChatSession> session = FindConversationSession(key, kind);
+  return session ? session->OnWindowEvent(event, data) : E_FAIL;
+}
+
+void SendHeaderMouse(DWORD key, LONG kind, BYTE code) {
+  ComPtr<IBaseData> data;
+  if (!BaseData::CreateData(data.put())) return;
+  (void)data->SetByte(kChatMouseEventKey, code);
+  (void)SendWindowEvent(key, kind, kChatEventHeaderMouse, data.get());
+}
+
+void NotifyViewLink(DWORD key, LONG kind, WPARAM type, LPARAM id) {
+  ComPtr<IBaseData> data;
+  if (!BaseData::CreateData(data.put())) return;
+  (void)data->SetInt(u"nMsgType", INT(type));
+  (void)data->SetDword(u"dwID", DWORD(id));
+  if (const ComPtr<IChatSession> session = FindConversationSession(key, kind)) (void)session->OnNotify(data.get());
 }
 
 }  // namespace talkpane

@@ -92,4 +92,12 @@ bool SplitterMouse(InputSplitter& splitter, UINT message, POINT point, const Spl
   }
 }
 
+LRESULT HeaderAndStripHit(CWnd& window, LRESULT baseHit, POINT screen, int headerHeight, const RECT& quickbarRow) {
+  if (baseHit != HTCLIENT) return baseHit;
+  CPoint point = screen;
+  window.ScreenToClient(&point);
+  if (point.y < headerHeight || InputSplitter::InStrip(point, quickbarRow)) return HTCAPTION;
+  return HTCLIENT;
+}
+
 }  // namespace talkpane

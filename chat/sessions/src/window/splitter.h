@@ -58,4 +58,9 @@ struct SplitterFrames {
 ZV_TEST_API bool SplitterMouse(InputSplitter& splitter, UINT message, POINT point, const SplitterFrames& frames,
                                CWnd& window, CLayoutPanel& layout);
 
+// The hit test of a chat or group window at a screen point, given the frame's own answer
+// `baseHit`: in the client area the drawn header (above `headerHeight`) and the splitter strip
+// answer as frame, so that their presses reach the header and splitter handling.
+LRESULT HeaderAndStripHit(CWnd& window, LRESULT baseHit, POINT screen, int headerHeight, const RECT& quickbarRow);
+
 }  // namespace talkpane
