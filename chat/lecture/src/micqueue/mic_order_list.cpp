@@ -176,24 +176,7 @@ void CMicOrderList::scrollBy(int delta) {
 }
 
 void CMicOrderList::onVScroll(UINT code, int position) {
-  switch (code) {
-    case SB_LINEUP:
-    case SB_PAGEUP:
-    case SB_TOP:
-      scrollBy(-kTreeRowHeight);
-      break;
-    case SB_LINEDOWN:
-    case SB_PAGEDOWN:
-    case SB_BOTTOM:
-      scrollBy(kTreeRowHeight);
-      break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-      scrollBy(position - m_scrollOffset);
-      break;
-    default:
-      break;
-  }
+  if (const auto step = ListScrollStep(code, position, m_scrollOffset)) scrollBy(*step);
 }
 
 void CMicOrderList::openChat(int index) {

@@ -379,24 +379,7 @@ void CRoomTreeWnd::scrollBy(int delta) {
 
 void CRoomTreeWnd::onVScroll(UINT code, int position) {
   layOut();
-  switch (code) {
-    case SB_LINEUP:
-    case SB_PAGEUP:
-    case SB_TOP:
-      scrollBy(-kTreeRowHeight);
-      break;
-    case SB_LINEDOWN:
-    case SB_PAGEDOWN:
-    case SB_BOTTOM:
-      scrollBy(kTreeRowHeight);
-      break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-      if (position < m_treeHeight) scrollBy(position - m_scrollOffset);
-      break;
-    default:
-      break;
-  }
+  if (const auto step = ListScrollStep(code, position, m_scrollOffset, m_treeHeight)) scrollBy(*step);
 }
 
 std::pair<int, int> CRoomTreeWnd::HitTest(POINT client) {

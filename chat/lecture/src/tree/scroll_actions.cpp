@@ -3,8 +3,10 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
+#include "port/ui/commctrl.h"
 #include "port/ui/scroll_action.h"
 #include "port/ui/wnd.h"
+#include "tree/room_tree_layout.h"
 #include "widgetry/skin_bar.h"
 
 namespace lecture {
@@ -36,6 +38,25 @@ void ShowListScrollBar(QScrollBar* bar, int contentHeight, int clientHeight, int
     bar->setValue(offset);
   }
   bar->setVisible(shown);
+}
+
+std::optional<int> ListScrollStep(UINT code, int thumbPosition, int offset, int thumbLimit) {
+  switch (code) {
+    case SB_LINEUP:
+    case SB_PAGEUP:
+    case SB_TOP:
+      return -kTreeRowHeight;
+    case SB_LINEDOWN:
+    case SB_PAGEDOWN:
+    case SB_BOTTOM:
+      return kTreeRowHeight;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      if (thumbPosition < thumbLimit) return thumbPosition - offset;
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace lecture

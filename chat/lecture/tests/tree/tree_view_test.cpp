@@ -6,6 +6,7 @@
 #include "interfaces/contact_status.h"
 #include "port/ui/commctrl.h"
 #include "tree/room_tree_layout.h"
+#include "tree/scroll_actions.h"
 #include "tree_fixture.h"
 
 using namespace tree_testing;
@@ -99,6 +100,25 @@ TEST_F(TreeViewTest, ScrollingMovesByRowsWithinTheTree) {
   EXPECT_EQ(tree.ScrollOffset(), treeHeight - 300);
   // A scrolled tree hit-tests in tree coordinates.
   EXPECT_EQ(tree.HitTest(POINT{100, 300 - 13}), (std::pair{0, 19}));
+}
+
+// The lists' scroll actions: the line, page and end codes step one row; the thumb moves to
+// its position only below the limit; other codes move nothing.
+TEST(ListScrollStepTest, ActionsStepOneRowOrGoToTheThumbBelowTheLimit) {
+  constexpr UINT kEndScroll = 8;
+  constexpr int kOffset = 100;
+  struct Case {
+    UINT code;
+    int thumb;
+    int limit;
+    std::optional<int> step;
+  };
+  for (const Case& c : {Case{SB_LINEUP, 0, INT_MAX, -kTreeRowHeight}, Case{SB_PAGEUP, 0, INT_MAX, -kTreeRowHeight},
+                        Case{SB_TOP, 0, INT_MAX, -kTreeRowHeight}, Case{SB_LINEDOWN, 0, INT_MAX, kTreeRowHeight},
+                        Case{SB_PAGEDOWN, 0, INT_MAX, kTreeRowHeight}, Case{SB_BOTTOM, 0, INT_MAX, kTreeRowHeight},
+                        Case{SB_THUMBTRACK, 40, INT_MAX, -60}, Case{SB_THUMBPOSITION, 299, 300, 199},
+                        Case{SB_THUMBTRACK, 300, 300, std::nullopt}, Case{kEndScroll, 0, INT_MAX, std::nullopt}})
+    EXPECT_EQ(lecture::ListScrollStep(c.code, c.thumb, kOffset, c.limit), c.step) << c.code << " " << c.thumb;
 }
 
 // Outside readers of the shown content point at a room through its row: its middle hits the
