@@ -261,7 +261,7 @@ SIZE CChannelDlg::MinTrackSize() const {
     // box and a readable chat under it.
     CRect place;
     GetWindowRect(&place);
-    const LONG others = place.Height() - talkpane::ChannelFrameRect(p.viewFrame).Height();
+    const LONG others = place.Height() - talkpane::FrameRect(p.viewFrame).Height();
     minimum.cy = std::max<LONG>(minimum.cy, others + p.videoViewFrameMinimum);
   }
   return minimum;

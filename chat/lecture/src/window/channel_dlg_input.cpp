@@ -167,7 +167,7 @@ LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_NCHITTEST:
       return HeaderAndStripHit(*this, CBaseDlg::WindowProc(message, wParam, lParam), client, kChannelHeaderHeight,
-                               ChannelFrameRect(m_parts->quickbarRow));
+                               FrameRect(m_parts->quickbarRow));
     default:
       break;
   }

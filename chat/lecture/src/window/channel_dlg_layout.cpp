@@ -37,13 +37,8 @@ void CChannelDlg::buildFrames() {
   p.rightPanel.put_size({260, 380});
   p.rightPanel.put_margin(CRect(0, 0, 1, 1));
   p.rightPanel.put_hidden(TRUE);
-  p.toggleStrip.put_size({7, 52});
-  p.toggleStrip.AddElement(DockElement(&p.panelToggle, kPointLeftCentred, {7, 52}));
-  p.buttonRow.put_size({392, 34});
-  p.buttonRow.put_margin(CRect(15, 0, 0, 0));
-  p.buttonRow.AddElement(DockElement(&p.sendMode, kPointBottomRight, {24, 24}, CRect(0, 0, 2, 5)));
-  p.buttonRow.AddElement(DockElement(&p.send, kPointBottomRight, {60, 24}, CRect(92, 0, 26, 5)));
-  p.buttonRow.AddElement(DockElement(&p.close, kPointBottomRight, {71, 24}, CRect(163, 0, 97, 5)));
+  BuildToggleStrip(p.toggleStrip, &p.panelToggle);
+  BuildButtonRow(p.buttonRow, &p.sendMode, &p.send, &p.close);
   struct Voice {
     CWnd* control;
     SIZE size;
@@ -89,7 +84,7 @@ void CChannelDlg::onResized() {
   if (QTextEdit* view = p.view ? p.view->textEdit() : nullptr)
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
   (void)CLayoutPanel::Layout();
-  if (const auto restored = InputSplitter::RestoreInput(ChannelFrameRect(p.viewFrame).Height())) {
+  if (const auto restored = InputSplitter::RestoreInput(FrameRect(p.viewFrame).Height())) {
     SIZE input;
     p.inputFrame.get_size(input);
     input.cy = *restored;
@@ -117,7 +112,7 @@ void CChannelDlg::drawWindow(CDC* dc) {
   DrawBackImage(dc, client);
   drawHeader(dc);
   const Parts& p = *m_parts;
-  const CRect row = ChannelFrameRect(p.quickbarRow);
+  const CRect row = FrameRect(p.quickbarRow);
   if (!p.quickbarMiddle.IsNull() && row.Width() > 0)
     dc->DrawBitmap(RECT{row.left, row.top, row.right, row.top + p.quickbarMiddle.Height()}, p.quickbarMiddle);
 }
@@ -154,7 +149,7 @@ bool CChannelDlg::onNonClientMouse(UINT message, CPoint point) {
   // A double click on the group name does nothing; elsewhere it maximises or restores.
   if (message == WM_NCLBUTTONDBLCLK) return p.nameRect.PtInRect(point) != FALSE;
   if (message == WM_MOUSEMOVE && p.panelToggle.m_hWnd)
-    p.panelToggle.ShowWindow(ChannelFrameRect(p.toggleStrip).PtInRect(point) ? SW_SHOW : SW_HIDE);
+    p.panelToggle.ShowWindow(FrameRect(p.toggleStrip).PtInRect(point) ? SW_SHOW : SW_HIDE);
   const BYTE code = HeaderMouseCode(message, point, p.nameRect, p.topicRect);
   if (code != kHeaderMouseNone) SendHeaderMouse(p.key, p.kind, code);
   if (SplitterMouse(p.splitter, message, point, {p.quickbarRow, p.inputFrame, p.viewFrame}, *this, *this)) return true;

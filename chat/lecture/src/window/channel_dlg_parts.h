@@ -20,6 +20,7 @@
 #include "window/channel_back_layout.h"
 #include "window/channel_dlg.h"
 #include "window/channel_panel.h"
+#include "window/dock_frames.h"
 #include "window/message_box_ops.h"
 #include "window/splitter.h"
 #include "window/stock_link_popup.h"
@@ -89,10 +90,4 @@ inline constexpr UINT_PTR kLectureItemTimer = 5;
 inline constexpr UINT_PTR kReenableTimer = 2;
 // The header's tooltip tool of the topic.
 inline constexpr UINT_PTR kChannelTopicToolId = 19068;
-
-inline CRect ChannelFrameRect(const CIFrame& frame) {
-  CRect rect;
-  frame.get_rect(rect);
-  return rect;
-}
 }  // namespace talkpane

@@ -307,7 +307,7 @@ TEST_F(ChannelWindowTest, TheSplitterKeepsBothPanesAtLeastFortyPixels) {
     p.inputFrame.get_size(size);
     return size.cy;
   };
-  const CRect row = talkpane::ChannelFrameRect(p.quickbarRow);
+  const CRect row = talkpane::FrameRect(p.quickbarRow);
   POINT press{row.left + 50, row.top + 1};
   POINT screen = press;
   dlg.ClientToScreen(&screen);
@@ -317,7 +317,7 @@ TEST_F(ChannelWindowTest, TheSplitterKeepsBothPanesAtLeastFortyPixels) {
   dlg.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(press.x, press.y + 200));
   EXPECT_EQ(inputHeight(), 40);
   dlg.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(press.x, 0));
-  EXPECT_EQ(talkpane::ChannelFrameRect(p.viewFrame).Height(), 40);
+  EXPECT_EQ(talkpane::FrameRect(p.viewFrame).Height(), 40);
   dlg.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(press.x, 0));
   const LONG settled = inputHeight();
   dlg.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(press.x, 300));

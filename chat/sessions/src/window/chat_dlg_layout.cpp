@@ -26,7 +26,6 @@ using talkpane::kDockRight;
 using talkpane::kDockTop;
 constexpr BYTE kTopLeft = talkpane::kPointTopLeft;
 constexpr BYTE kBottomRight = talkpane::kPointBottomRight;
-constexpr BYTE kLeftCentred = talkpane::kPointLeftCentred;
 
 using talkpane::DockElement;
 
@@ -43,13 +42,8 @@ void CChatDlg::buildFrames() {
   p.sidePanel.put_size(discussion ? SIZE{260, 380} : SIZE{146, 376});
   p.sidePanel.put_margin(discussion ? CRect(1, 1, 2, 0) : CRect(0, 0, 1, 1));
   p.sidePanel.put_hidden(TRUE);
-  p.toggleStrip.put_size({7, 52});
-  p.toggleStrip.AddElement(DockElement(&p.sideToggle, kLeftCentred, {7, 52}));
-  p.buttonRow.put_size({392, 34});
-  p.buttonRow.put_margin(CRect(15, 0, 0, 0));
-  p.buttonRow.AddElement(DockElement(&p.sendMode, kBottomRight, {24, 24}, CRect(0, 0, 2, 5)));
-  p.buttonRow.AddElement(DockElement(&p.send, kBottomRight, {60, 24}, CRect(0, 0, 26, 5)));
-  p.buttonRow.AddElement(DockElement(&p.close, kBottomRight, {71, 24}, CRect(0, 0, 97, 5)));
+  talkpane::BuildToggleStrip(p.toggleStrip, &p.sideToggle);
+  talkpane::BuildButtonRow(p.buttonRow, &p.sendMode, &p.send, &p.close);
   p.inputFrame.put_size({392, 90});
   p.inputFrame.AddElement(DockElement(p.input.get(), kTopLeft, {}, CRect(2, 0, 0, 0), true, true));
   p.quickbarRow.put_size({392, 30});

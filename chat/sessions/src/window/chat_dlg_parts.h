@@ -17,6 +17,7 @@
 #include "window/blue_bar.h"
 #include "window/box_menus.h"
 #include "window/chat_dlg.h"
+#include "window/dock_frames.h"
 #include "window/header_text.h"
 #include "window/message_box_ops.h"
 #include "window/splitter.h"
@@ -77,11 +78,4 @@ struct CChatDlg::Parts {
 namespace talkpane {
 // Top of the drawn header band, which reports header mouse events.
 inline constexpr int kChatHeaderHeight = 83;
-
-// Where the last layout put a frame (client coordinates).
-inline CRect FrameRect(const CIFrame& frame) {
-  CRect rect;
-  frame.get_rect(rect);
-  return rect;
-}
 }  // namespace talkpane
