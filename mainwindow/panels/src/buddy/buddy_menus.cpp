@@ -22,22 +22,12 @@ enum : UINT {
   kDeleteFolder = 101,
   kRenameFolder = 102,
   kFindContact = 103,
-  kSendMessage = 104,
-  kMoveTo = 106,
-  kDeleteContact = 107,
-  kMiniBlog = 108,
-  kRemark = 109,
-  kPutOut = 110,
-  kMsgRecord = 111,
-  kViewInfo = 112,
   kHeadMode = 113,
   kHeadBig = 114,
   kHeadSmall = 115,
   kFolderDiscuss = 116,
   kOwnInfo = 117,
   kOwnZone = 118,
-  kUserPage = 119,
-  kMoveBase = 500,
 };
 
 std::unique_ptr<PanelMenu> HeadModeMenu(PanelServices& services, int headMode) {
@@ -57,18 +47,22 @@ void CBuddyPanel::OnBlankRClick(int x, int y) {
   menu.AddPopup(HeadModeMenu(services(), m_headMode), kHeadMode, u"ContactHeadMode"_s);
   CPoint screen(x, y);
   ClientToScreen(&screen);
-  switch (menu.Run(this, screen)) {
+  (void)runBlankCommand(menu.Run(this, screen));
+}
+
+bool CBuddyPanel::runBlankCommand(UINT id) {
+  switch (id) {
     case kAddFolder:
       AddFolderByDialog();
-      break;
+      return true;
     case kHeadBig:
       SetHeadMode(2);
-      break;
+      return true;
     case kHeadSmall:
       SetHeadMode(1);
-      break;
+      return true;
     default:
-      break;
+      return false;
   }
 }
 
@@ -85,60 +79,43 @@ void CBuddyPanel::ShowContactMenu(DWORD uin, CWnd* owner, int x, int y) {
     for (int r = 0; r < int(m_folders.size()); ++r) {
       const tagListFolder& folder = m_folders[r];
       if (r == row || folder.window1 || folder.window2 || folder.name == u"最近联系人"_s) continue;
-      moveTo->AddTextItem(kMoveBase + UINT(r), folder.name);
+      moveTo->AddTextItem(kContactMoveBase + UINT(r), folder.name);
     }
-    menu.Add(kSendMessage, u"ContactSendMessage"_s, offline);
-    if (!moveTo->Empty()) menu.AddPopup(std::move(moveTo), kMoveTo, u"ContactMoveTo"_s, offline);
-    menu.Add(kDeleteContact, u"ContactDelContact"_s, offline);
-    menu.Add(kUserPage, u"ContactGotoFriendWeb"_s);
-    menu.Add(kMiniBlog, u"ContactGotoFriendMiniBlog"_s);
-    menu.Add(kRemark, u"ContactModifyRemark"_s, offline);
-    menu.Add(kPutOut, u"ContactPutOut"_s, offline, services().IsPutOut(uin));
-    menu.AddSeparator();
-    menu.Add(kMsgRecord, u"ContactMsgRecord"_s);
-    menu.Add(kViewInfo, u"ContactViewInfo"_s);
+    AddBuddyEntries(menu, services(), uin, offline, std::move(moveTo));
+    AddRecordEntries(menu);
   }
   // The move-to commands name rows; the menu runs its own loop, where folders may come or go,
   // so each row's folder is taken now and its row found again afterwards.
   std::vector<int> folderIds;
   for (const tagListFolder& folder : m_folders) folderIds.push_back(folder.folderId);
   UINT command = menu.Run(owner ? owner : this, CPoint(x, y));
-  if (command >= kMoveBase && command - kMoveBase < folderIds.size()) {
-    const int now = FindFolder(folderIds[command - kMoveBase]);
+  if (command >= kContactMoveBase && command - kContactMoveBase < folderIds.size()) {
+    const int now = FindFolder(folderIds[command - kContactMoveBase]);
     if (now < 0) return;
-    command = kMoveBase + UINT(now);
+    command = kContactMoveBase + UINT(now);
   }
   if (command) RunContactCommand(command, uin);
 }
 
 void CBuddyPanel::RunContactCommand(UINT id, DWORD uin) {
+  if (RunBuddyPageCommand(services(), id, uin)) return;
   switch (id) {
-    case kSendMessage:
+    case kContactSendMessage:
       if (uin != services().SelfUin()) OpenChat(uin);
       break;
-    case kDeleteContact:
+    case kContactDelete:
       ConfirmDeleteFriend(uin);
       break;
-    case kMiniBlog:
-      if (const auto unread = services().UnreadMiniBlog(uin)) services().MarkMiniBlogRead(*unread);
-      services().GotoMiniBlog(uin);
-      break;
-    case kRemark: {
+    case kContactRemark: {
       CDlgReMark dialog;
       dialog.m_dwUin = uin;
       dialog.m_nModal = 1;
       (void)services().RunModal(dialog);
       break;
     }
-    case kPutOut:
+    case kContactPutOut:
       homedeck::panels::TogglePutOut(services(), uin);
       if (widget()) Invalidate();
-      break;
-    case kMsgRecord:
-      services().ShowMsgRecord(u"我的好友"_s, uin);
-      break;
-    case kViewInfo:
-      services().ShowContactInfo(uin, 1);
       break;
     case kOwnInfo:
       services().ShowSelfInfo();
@@ -146,12 +123,9 @@ void CBuddyPanel::RunContactCommand(UINT id, DWORD uin) {
     case kOwnZone:
       services().GotoSelfPage();
       break;
-    case kUserPage:
-      services().GotoUserPage(uin);
-      break;
     default:
-      if (id >= kMoveBase && IsValidFolder(int(id - kMoveBase)) && m_page)
-        (void)m_page->MoveContact(uin, DWORD(m_folders[id - kMoveBase].folderId));
+      if (id >= kContactMoveBase && IsValidFolder(int(id - kContactMoveBase)) && m_page)
+        (void)m_page->MoveContact(uin, DWORD(m_folders[id - kContactMoveBase].folderId));
       break;
   }
 }
@@ -177,11 +151,8 @@ void CBuddyPanel::ShowFolderMenu(int folder, int x, int y) {
 }
 
 void CBuddyPanel::RunFolderCommand(UINT id, int folder) {
-  if (!IsValidFolder(folder)) return;
+  if (!IsValidFolder(folder) || runBlankCommand(id)) return;
   switch (id) {
-    case kAddFolder:
-      AddFolderByDialog();
-      break;
     case kDeleteFolder:
       if (m_page) (void)m_page->DeleteFolder(DWORD(m_folders[folder].folderId));
       break;
@@ -190,12 +161,6 @@ void CBuddyPanel::RunFolderCommand(UINT id, int folder) {
       break;
     case kFindContact:
       services().ShowFindDlg(1);
-      break;
-    case kHeadBig:
-      SetHeadMode(2);
-      break;
-    case kHeadSmall:
-      SetHeadMode(1);
       break;
     case kFolderDiscuss:
       DiscussFromFolder(folder);

@@ -111,6 +111,8 @@ class ZV_TEST_API CBuddyPanel : public CContactListCtrl {
  private:
   int onCreate(WPARAM wParam, LPARAM lParam);
   void onPanelTimer(UINT_PTR id);
+  // The commands of the blank area's menu, which the folder menu offers as well; false for others.
+  bool runBlankCommand(UINT id);
   void repaintFlashes();
   void showCard();
   void placeLink();

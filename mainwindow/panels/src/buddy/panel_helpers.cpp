@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "buddy/panel_menu.h"
 #include "buddy/panel_services.h"
 #include "dialogs/message_dlg.h"
 #include "homedeck/contact_list_ctrl.h"
@@ -58,6 +59,43 @@ void DrawFlashingItems(CContactListCtrl& list, CDC* dc) {
     if (row.collapsed) continue;
     for (tagListItem& entry : row.items)
       if (entry.flashFlag && entry.rowRect.top < bottom && top < entry.rowRect.bottom) list.DrawItem(entry, dc, TRUE);
+  }
+}
+
+void AddBuddyEntries(PanelMenu& menu, PanelServices& services, DWORD uin, bool offline,
+                     std::unique_ptr<PanelMenu> moveTo) {
+  menu.Add(kContactSendMessage, u"ContactSendMessage"_s, offline);
+  if (!moveTo->Empty()) menu.AddPopup(std::move(moveTo), kContactMoveTo, u"ContactMoveTo"_s, offline);
+  menu.Add(kContactDelete, u"ContactDelContact"_s, offline);
+  menu.Add(kContactUserPage, u"ContactGotoFriendWeb"_s);
+  menu.Add(kContactMiniBlog, u"ContactGotoFriendMiniBlog"_s);
+  menu.Add(kContactRemark, u"ContactModifyRemark"_s, offline);
+  menu.Add(kContactPutOut, u"ContactPutOut"_s, offline, services.IsPutOut(uin));
+}
+
+void AddRecordEntries(PanelMenu& menu) {
+  menu.AddSeparator();
+  menu.Add(kContactMsgRecord, u"ContactMsgRecord"_s);
+  menu.Add(kContactViewInfo, u"ContactViewInfo"_s);
+}
+
+bool RunBuddyPageCommand(PanelServices& services, UINT id, DWORD uin) {
+  switch (id) {
+    case kContactMiniBlog:
+      if (const auto unread = services.UnreadMiniBlog(uin)) services.MarkMiniBlogRead(*unread);
+      services.GotoMiniBlog(uin);
+      return true;
+    case kContactMsgRecord:
+      services.ShowMsgRecord(u"我的好友"_s, uin);
+      return true;
+    case kContactViewInfo:
+      services.ShowContactInfo(uin, 1);
+      return true;
+    case kContactUserPage:
+      services.GotoUserPage(uin);
+      return true;
+    default:
+      return false;
   }
 }
 

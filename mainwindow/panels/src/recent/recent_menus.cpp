@@ -13,15 +13,7 @@ namespace {
 
 enum : UINT {
   kAddPerson = 103,
-  kSendMessage = 104,
   kSubMenu = 106,
-  kDeleteContact = 107,
-  kMiniBlog = 108,
-  kRemark = 109,
-  kPutOut = 110,
-  kMsgRecord = 111,
-  kViewInfo = 112,
-  kUserPage = 119,
   kDeleteRecent = 120,
   kClearRecent = 121,
   kGroupChat = 122,
@@ -37,7 +29,6 @@ enum : UINT {
   kDiscussNoTip = 143,
   kDiscussSetting = 145,
   kDiscussQuit = 146,
-  kMoveBase = 500,
 };
 
 }  // namespace
@@ -89,57 +80,37 @@ void CRecentPanel::ShowBuddyMenu(DWORD uin, POINT screen) {
     if (folder == current) continue;
     const auto name = services().FolderName(folder);
     if (!name) continue;
-    moveTo->AddTextItem(kMoveBase + UINT(targets.size()), *name);
+    moveTo->AddTextItem(kContactMoveBase + UINT(targets.size()), *name);
     targets.push_back(folder);
   }
   PanelMenu menu(services());
-  menu.Add(kSendMessage, u"ContactSendMessage"_s, offline);
-  if (!moveTo->Empty()) menu.AddPopup(std::move(moveTo), kSubMenu, u"ContactMoveTo"_s, offline);
-  menu.Add(kDeleteContact, u"ContactDelContact"_s, offline);
-  menu.Add(kUserPage, u"ContactGotoFriendWeb"_s);
-  menu.Add(kMiniBlog, u"ContactGotoFriendMiniBlog"_s);
-  menu.Add(kRemark, u"ContactModifyRemark"_s, offline);
-  menu.Add(kPutOut, u"ContactPutOut"_s, offline, services().IsPutOut(uin));
+  AddBuddyEntries(menu, services(), uin, offline, std::move(moveTo));
   menu.Add(kDeleteRecent, u"ContactDelRecent"_s, offline);
   menu.Add(kClearRecent, u"ContactDelAllRecent"_s, offline);
-  menu.AddSeparator();
-  menu.Add(kMsgRecord, u"ContactMsgRecord"_s);
-  menu.Add(kViewInfo, u"ContactViewInfo"_s);
+  AddRecordEntries(menu);
   const UINT command = menu.Run(this, screen);
-  if (command >= kMoveBase && command - kMoveBase < targets.size()) {
-    if (m_page) (void)m_page->MoveContact(uin, targets[command - kMoveBase]);
+  if (command >= kContactMoveBase && command - kContactMoveBase < targets.size()) {
+    if (m_page) (void)m_page->MoveContact(uin, targets[command - kContactMoveBase]);
     return;
   }
   runBuddyCommand(command, uin);
 }
 
 void CRecentPanel::runBuddyCommand(UINT id, DWORD uin) {
+  if (RunBuddyPageCommand(services(), id, uin)) return;
   switch (id) {
-    case kSendMessage:
+    case kContactSendMessage:
       (void)services().OpenSession(uin, kChatSessionBuddy, nullptr);
       break;
-    case kDeleteContact:
+    case kContactDelete:
       if (ConfirmDeleteFriend(services(), this, uin) && m_page) (void)m_page->DeleteBuddy(uin);
       break;
-    case kMiniBlog:
-      if (const auto unread = services().UnreadMiniBlog(uin)) services().MarkMiniBlogRead(*unread);
-      services().GotoMiniBlog(uin);
-      break;
-    case kRemark:
+    case kContactRemark:
       services().ShowRemark(uin);
       break;
-    case kPutOut:
+    case kContactPutOut:
       TogglePutOut(services(), uin);
       if (widget()) Invalidate();
-      break;
-    case kMsgRecord:
-      services().ShowMsgRecord(u"我的好友"_s, uin);
-      break;
-    case kViewInfo:
-      services().ShowContactInfo(uin, 1);
-      break;
-    case kUserPage:
-      services().GotoUserPage(uin);
       break;
     case kDeleteRecent:
       (void)services().DeleteRecent(uin, kRecentPerson);
@@ -155,13 +126,11 @@ void CRecentPanel::runBuddyCommand(UINT id, DWORD uin) {
 void CRecentPanel::ShowStrangerMenu(DWORD uin, POINT screen) {
   const bool offline = ownOffline();
   PanelMenu menu(services());
-  menu.Add(kSendMessage, u"ContactSendMessage"_s, offline);
+  menu.Add(kContactSendMessage, u"ContactSendMessage"_s, offline);
   menu.Add(kAddPerson, u"Member_Menu_Add"_s, offline);
-  menu.Add(kUserPage, u"ContactGotoFriendWeb"_s);
-  menu.Add(kPutOut, u"ContactPutOut"_s, offline, services().FindInTempBlackList(uin).has_value());
-  menu.AddSeparator();
-  menu.Add(kMsgRecord, u"ContactMsgRecord"_s);
-  menu.Add(kViewInfo, u"ContactViewInfo"_s);
+  menu.Add(kContactUserPage, u"ContactGotoFriendWeb"_s);
+  menu.Add(kContactPutOut, u"ContactPutOut"_s, offline, services().FindInTempBlackList(uin).has_value());
+  AddRecordEntries(menu);
   runStrangerCommand(menu.Run(this, screen), uin);
 }
 
@@ -170,24 +139,24 @@ void CRecentPanel::runStrangerCommand(UINT id, DWORD uin) {
     case kAddPerson:
       findAndAdd(uin);
       break;
-    case kSendMessage: {
+    case kContactSendMessage: {
       ComPtr<IBaseData> context;
       if (!BaseData::CreateData(context.put())) break;
       (void)context->SetDword(u"dwToUin", uin);
       (void)services().OpenSession(uin, kChatSessionTemp, context.get());
       break;
     }
-    case kPutOut:
+    case kContactPutOut:
       toggleTempBlackList(uin);
       if (widget()) Invalidate();
       break;
-    case kMsgRecord:
+    case kContactMsgRecord:
       services().ShowMsgRecord(u"临时会话"_s, uin);
       break;
-    case kViewInfo:
+    case kContactViewInfo:
       services().ShowContactInfo(uin, 0);
       break;
-    case kUserPage:
+    case kContactUserPage:
       services().GotoUserPage(uin);
       break;
     default:
@@ -303,7 +272,7 @@ void CRecentPanel::ShowDiscussMenu(DWORD discussion, POINT screen) {
   const bool offline = ownOffline();
   const DWORD type = services().DiscussRecvMsgType(discussion);
   PanelMenu menu(services());
-  menu.Add(kSendMessage, u"Discuss_Menu_SendMessage"_s, offline);
+  menu.Add(kContactSendMessage, u"Discuss_Menu_SendMessage"_s, offline);
   auto setting = std::make_unique<PanelMenu>(services());
   setting->Add(kDiscussAccept, u"Group_Menu_MsgAccept"_s, false, type == 0);
   setting->Add(kDiscussNoTip, u"Group_Menu_MsgNotTip"_s, false, type == 3);
@@ -316,7 +285,7 @@ void CRecentPanel::ShowDiscussMenu(DWORD discussion, POINT screen) {
 
 void CRecentPanel::runDiscussCommand(UINT id, DWORD discussion) {
   switch (id) {
-    case kSendMessage:
+    case kContactSendMessage:
       (void)services().OpenSession(discussion, kChatSessionDiscussion, nullptr);
       break;
     case kDeleteRecent:
