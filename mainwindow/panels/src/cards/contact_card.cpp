@@ -262,33 +262,8 @@ void ContactCard::headAction() {
 }
 
 void ContactCard::onTimer(UINT_PTR id) {
-  const bool inside = pointerInside();
-  switch (id) {
-    case kCheckTimer:
-      if (inside && IsWindowVisible()) {
-        if (!m_keepOpen) m_keepOpen = SetTimer(kKeepOpenTimer, kKeepOpenMs);
-      } else if (!m_pending && !m_keepOpen && !m_compact) {
-        HideCard();
-      }
-      break;
-    case kKeepOpenTimer:
-      if (inside) break;
-      HideCard();
-      KillTimer(kKeepOpenTimer);
-      m_keepOpen = 0;
-      break;
-    case kLeaveTimer:
-      if (!inside) {
-        HideCard();
-        KillTimer(kKeepOpenTimer);
-        m_keepOpen = 0;
-        if (!isSelf()) m_uin = 0;
-      }
-      KillTimer(kLeaveTimer);
-      break;
-    default:
-      break;
-  }
+  // A card the pointer left forgets its contact, unless it is the own card.
+  if (RunCardHideTimer(*this, m_keepOpen, id, pointerInside(), !m_pending && !m_compact) && !isSelf()) m_uin = 0;
 }
 
 void ContactCard::onPointerMove() {

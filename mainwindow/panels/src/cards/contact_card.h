@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "cards/card_hide_timers.h"
 #include "cards/card_label.h"
 #include "homedeck/header_static.h"
 #include "lookkit/my_base_dlg.h"
@@ -43,10 +44,10 @@ inline constexpr ContactCardKind kChatWindowCard{true, 644, 524, 528, 527, 525, 
 
 class ZV_TEST_API ContactCard : public CMyBaseDlg {
  public:
-  static constexpr UINT_PTR kCheckTimer = 103;
-  static constexpr UINT_PTR kLeaveTimer = 1001;
-  static constexpr UINT_PTR kKeepOpenTimer = 1002;
-  static constexpr UINT kKeepOpenMs = 1000;
+  static constexpr UINT_PTR kCheckTimer = homedeck::cards::kCardCheckTimer;
+  static constexpr UINT_PTR kLeaveTimer = homedeck::cards::kCardLeaveTimer;
+  static constexpr UINT_PTR kKeepOpenTimer = homedeck::cards::kCardKeepOpenTimer;
+  static constexpr UINT kKeepOpenMs = homedeck::cards::kCardKeepOpenMs;
   static constexpr UINT kLeaveMs = 500;
   static constexpr UINT kHoverMs = 50;
   static constexpr UINT kCommunityClicked = 2025;

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QWidget>
 
+#include "cards/card_hide_timers.h"
 #include "cards/card_placement.h"
 #include "cards/card_services.h"
 #include "cards/card_texts.h"
@@ -101,32 +102,7 @@ bool CGroupMiniCard::pointerInside() { return m_hWnd && screenRect(*this).PtInRe
 bool CGroupMiniCard::onName(POINT screen) const { return m_name.GetSafeHwnd() && screenRect(m_name).PtInRect(screen); }
 
 void CGroupMiniCard::onTimer(UINT_PTR id) {
-  const bool inside = pointerInside();
-  switch (id) {
-    case kCheckTimer:
-      if (inside && IsWindowVisible()) {
-        if (!m_keepOpen) m_keepOpen = SetTimer(kKeepOpenTimer, kKeepOpenMs);
-      } else if (!m_pending && !m_keepOpen) {
-        HideCard();
-      }
-      break;
-    case kKeepOpenTimer:
-      if (inside) break;
-      HideCard();
-      KillTimer(kKeepOpenTimer);
-      m_keepOpen = 0;
-      break;
-    case kLeaveTimer:
-      if (!inside) {
-        HideCard();
-        KillTimer(kKeepOpenTimer);
-        m_keepOpen = 0;
-      }
-      KillTimer(kLeaveTimer);
-      break;
-    default:
-      break;
-  }
+  (void)homedeck::cards::RunCardHideTimer(*this, m_keepOpen, id, pointerInside(), !m_pending);
 }
 
 LRESULT CGroupMiniCard::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

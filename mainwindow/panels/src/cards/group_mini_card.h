@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "cards/card_hide_timers.h"
 #include "cards/card_label.h"
 #include "homedeck/header_static.h"
 #include "lookkit/my_base_dlg.h"
@@ -22,12 +23,12 @@ class ZV_TEST_API CGroupMiniCard : public CMyBaseDlg {
   static constexpr UINT kHeadId = 6083;
   static constexpr UINT kNameId = 6084;
   static constexpr UINT kNoticeId = 6101;
-  static constexpr UINT_PTR kCheckTimer = 103;
+  static constexpr UINT_PTR kCheckTimer = homedeck::cards::kCardCheckTimer;
   static constexpr UINT kCheckPeriod = 1000;
-  static constexpr UINT_PTR kLeaveTimer = 1001;
+  static constexpr UINT_PTR kLeaveTimer = homedeck::cards::kCardLeaveTimer;
   static constexpr UINT kLeaveMs = 500;
-  static constexpr UINT_PTR kKeepOpenTimer = 1002;
-  static constexpr UINT kKeepOpenMs = 1000;
+  static constexpr UINT_PTR kKeepOpenTimer = homedeck::cards::kCardKeepOpenTimer;
+  static constexpr UINT kKeepOpenMs = homedeck::cards::kCardKeepOpenMs;
   static constexpr UINT kHoverMs = 50;
   static constexpr COLORREF kNameColour = RGB(28, 116, 208);
   static constexpr COLORREF kTextColour = RGB(255, 255, 255);
