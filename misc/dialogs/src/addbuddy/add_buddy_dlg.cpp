@@ -143,8 +143,7 @@ BOOL CAddBuddy::OnCommand(WPARAM wParam, LPARAM lParam) {
         DestroyWindow();
         return TRUE;
       case kIdAddBuddyNewFolder:
-        if (m_newFolder) m_newFolder(this);
-        if (m_hWnd) m_folderChoice.Fill(m_env.lookUp, m_folders);
+        m_folderChoice.AddFolder(m_newFolder, *this, m_env.lookUp, m_folders);
         return TRUE;
       default:
         break;

@@ -192,8 +192,7 @@ BOOL CAddByOther::OnCommand(WPARAM wParam, LPARAM lParam) {
       close();
       return TRUE;
     case kIdAddedNewFolder:
-      if (m_newFolder) m_newFolder(this);
-      if (m_hWnd) m_folderChoice.Fill(m_env.lookUp, m_folders);
+      m_folderChoice.AddFolder(m_newFolder, *this, m_env.lookUp, m_folders);
       return TRUE;
     default:
       return CCommonDlg::OnCommand(wParam, lParam);

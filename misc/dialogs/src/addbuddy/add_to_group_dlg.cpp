@@ -80,8 +80,7 @@ BOOL CAddToGroup::OnCommand(WPARAM wParam, LPARAM lParam) {
         confirm(true);
         return TRUE;
       case kIdAddToGroupNewFolder:
-        if (m_newFolder) m_newFolder(this);
-        if (m_hWnd) m_folderChoice.Fill(m_env.lookUp, m_folders);
+        m_folderChoice.AddFolder(m_newFolder, *this, m_env.lookUp, m_folders);
         return TRUE;
       default:
         break;

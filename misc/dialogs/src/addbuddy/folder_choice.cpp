@@ -2,6 +2,7 @@
 
 #include "interfaces/contact_folders.h"
 #include "port/ui/combo_box.h"
+#include "port/ui/wnd.h"
 #include "shared/base_data.h"
 
 namespace sundrix::dialogs {
@@ -24,6 +25,12 @@ size_t FolderChoice::Fill(const ServiceSource& lookUp, CComboBox& combo) {
   }
   (void)combo.SetCurSel(0);
   return ids.size();
+}
+
+void FolderChoice::AddFolder(const NewFolderRunner& newFolder, CWnd& dialog, const ServiceSource& lookUp,
+                             CComboBox& combo) {
+  if (newFolder) newFolder(&dialog);
+  if (dialog.m_hWnd) (void)Fill(lookUp, combo);
 }
 
 DWORD FolderChoice::FolderForAddition(int selected) const {

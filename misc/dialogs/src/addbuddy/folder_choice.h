@@ -7,10 +7,12 @@
 
 #include <QString>
 
+#include "addbuddy/add_buddy_env.h"
 #include "frame/module_services.h"
 #include "port/visibility.h"
 
 class CComboBox;
+class CWnd;
 
 namespace sundrix::dialogs {
 
@@ -21,6 +23,8 @@ class ZV_TEST_API FolderChoice {
   // Reads the folders anew and fills `combo` with their names, item 0 selected; the number of
   // folder ids the service gave.
   size_t Fill(const ServiceSource& lookUp, CComboBox& combo);
+  // Runs `newFolder` over `dialog`, then fills `combo` anew while the dialog still lives.
+  void AddFolder(const NewFolderRunner& newFolder, CWnd& dialog, const ServiceSource& lookUp, CComboBox& combo);
   // The folder id of a selected item; item 0 and no selection give the default folder 1.
   DWORD FolderForAddition(int selected) const;
   // The folder id of a selected item; no selection counts as item 0.
