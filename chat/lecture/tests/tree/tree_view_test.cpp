@@ -105,14 +105,14 @@ TEST_F(TreeViewTest, ScrollingMovesByRowsWithinTheTree) {
 // The lists' scroll actions: the line, page and end codes step one row; the thumb moves to
 // its position only below the limit; other codes move nothing.
 TEST(ListScrollStepTest, ActionsStepOneRowOrGoToTheThumbBelowTheLimit) {
-  constexpr UINT kEndScroll = 8;
-  constexpr int kOffset = 100;
   struct Case {
     UINT code;
     int thumb;
     int limit;
     std::optional<int> step;
   };
+  constexpr UINT kEndScroll = 8;
+  constexpr int kOffset = 100;
   for (const Case& c : {Case{SB_LINEUP, 0, INT_MAX, -kTreeRowHeight}, Case{SB_PAGEUP, 0, INT_MAX, -kTreeRowHeight},
                         Case{SB_TOP, 0, INT_MAX, -kTreeRowHeight}, Case{SB_LINEDOWN, 0, INT_MAX, kTreeRowHeight},
                         Case{SB_PAGEDOWN, 0, INT_MAX, kTreeRowHeight}, Case{SB_BOTTOM, 0, INT_MAX, kTreeRowHeight},

@@ -156,19 +156,15 @@ bool CChatDlg::onQuickBarItem(UINT id) {
 }
 
 bool CChatDlg::runInputTool(UINT id) {
-  switch (id) {
-    case kQuickFont:
-      OpenFontDialog();
-      return true;
-    case kQuickPicture:
-      onInsertPicture();
-      return true;
-    case kQuickCapture:
-      onCapture();
-      return true;
-    default:
-      return false;
-  }
+  if (id == kQuickFont)
+    OpenFontDialog();
+  else if (id == kQuickPicture)
+    onInsertPicture();
+  else if (id == kQuickCapture)
+    onCapture();
+  else
+    return false;
+  return true;
 }
 
 void CChatDlg::uncheckQuickBar(UINT id) { talkpane::ReleaseQuickBarButton(m_parts->quickBar.get(), id); }
