@@ -49,9 +49,13 @@ class FakeCsServer::Impl {
     fd = ::socket(AF_INET, transport == Transport::Udp ? SOCK_DGRAM : SOCK_STREAM, 0);
     if (fd < 0) return false;
     setNonBlocking(fd);
-    // A server started again on its port is not kept out by connections still closing.
+    // A server started again on its port is not kept out by connections still closing, nor by
+    // the PortHold that kept the port while it was down.
     const int on = 1;
-    if (transport == Transport::Tcp) (void)::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (transport == Transport::Tcp) {
+      (void)::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+      (void)::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+    }
     sockaddr_in a = loopback(port);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
     socklen_t len = sizeof a;

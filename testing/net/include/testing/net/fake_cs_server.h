@@ -30,7 +30,8 @@ class FakeCsServer {
   FakeCsServer(const FakeCsServer&) = delete;
   FakeCsServer& operator=(const FakeCsServer&) = delete;
 
-  // Binds to 127.0.0.1 on `port`, or on a port the system chooses (0).
+  // Binds to 127.0.0.1 on `port`, or on a port the system chooses (0). TCP binds with
+  // SO_REUSEPORT, so it takes again a port that a PortHold keeps.
   [[nodiscard]] bool listen(WORD port = 0);
   WORD port() const;
   Transport transport() const;
