@@ -56,6 +56,17 @@ QStringList PlatformProcess::lines(const QString& prefix) {
   return found;
 }
 
+std::vector<WORD> PlatformProcess::signInPorts() {
+  std::vector<WORD> ports;
+  // "balance 127.0.0.1:<port>", "session 127.0.0.1:<port>"
+  for (const QString& server : {QStringLiteral("balance "), QStringLiteral("session ")}) {
+    const QStringList said = lines(server);
+    if (said.isEmpty()) return {};
+    ports.push_back(WORD(said.first().section(QLatin1Char(':'), -1).toUShort()));
+  }
+  return ports;
+}
+
 void PlatformProcess::send(const QString& command) {
   m_process.write((command + QLatin1Char('\n')).toUtf8());
   (void)m_process.waitForBytesWritten(5000);

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "client_fixture.h"
+#include "testing/net/port_hold.h"
 
 using namespace Qt::StringLiterals;
 
@@ -99,6 +100,10 @@ TEST_F(ClientTest, MissingAndUnreachableServersAreToldThenTheServerReturns) {
   // The service's own settings file says where it will serve; it is not started yet.
   const QString serviceSettings = m_home.path(u"service.tdc"_s);
   ASSERT_TRUE(QFile::copy(m_home.settingsFile(), serviceSettings));
+  // Until the service serves again, its ports stay held: nobody listens there, and no other
+  // process is given one of them meanwhile.
+  testing_net::PortHold servicePorts(m_platform.signInPorts());
+  ASSERT_TRUE(servicePorts.holding());
   m_platform.stop();
   {
     // No server at all: every balance server blanked (the shipped files name no session
@@ -126,6 +131,7 @@ TEST_F(ClientTest, MissingAndUnreachableServersAreToldThenTheServerReturns) {
 
   // The server comes back: the same client signs in.
   ASSERT_TRUE(m_platform.start(m_home, serviceSettings));
+  servicePorts.release();
   signIn(kAlice);
   EXPECT_TRUE(mainWindowLists({kBob.uin}));
 }

@@ -2,6 +2,8 @@
 // home, its event lines collected, commands written to its standard input.
 #pragma once
 
+#include <vector>
+
 #include <QProcess>
 #include <QStringList>
 
@@ -24,6 +26,9 @@ class PlatformProcess {
   [[nodiscard]] bool waitForLine(const QString& prefix, int timeoutMs = 30000);
   // The event lines so far that start with `prefix`.
   QStringList lines(const QString& prefix = {});
+  // The ports of the balance and session servers the service said it serves on; empty before
+  // it did.
+  std::vector<WORD> signInPorts();
   // A command line to the service ("drop", "message <from> <to> <text>").
   void send(const QString& command);
 
