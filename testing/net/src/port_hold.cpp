@@ -26,7 +26,7 @@ int BindHeld(WORD port) {
 
 }  // namespace
 
-PortHold::PortHold(const std::vector<WORD>& ports) : m_holding(true) {
+PortHold::PortHold(const std::vector<WORD>& ports) : m_holding(!ports.empty()) {
   for (const WORD port : ports) {
     const int fd = port != 0 ? BindHeld(port) : -1;
     if (fd < 0)

@@ -82,7 +82,7 @@ TEST(PortHoldTest, AStoppedServiceKeepsItsPortsUntilItListensThereAgain) {
 }
 
 // A hold that could not take every port says so, so that a test never goes on unguarded.
-TEST(PortHoldTest, APortOwnedWithoutSharingOrNamedZeroIsNotHeld) {
+TEST(PortHoldTest, APortOwnedWithoutSharingNamedZeroOrNoneIsNotHeld) {
   int error = 0;
   const int owner = BindAnotherSocket(0, 0, true, error);
   ASSERT_GE(owner, 0) << error;
@@ -93,7 +93,7 @@ TEST(PortHoldTest, APortOwnedWithoutSharingOrNamedZeroIsNotHeld) {
   struct Case {
     const char* what;
     std::vector<WORD> ports;
-  } cases[] = {{"a port another socket listens on", {owned}}, {"port 0", {0}}};
+  } cases[] = {{"a port another socket listens on", {owned}}, {"port 0", {0}}, {"no port at all", {}}};
   for (const Case& c : cases) EXPECT_FALSE(testing_net::PortHold(c.ports).holding()) << c.what;
   ::close(owner);
 }

@@ -20,7 +20,7 @@ class PortHold {
   PortHold(const PortHold&) = delete;
   PortHold& operator=(const PortHold&) = delete;
 
-  // Whether every port asked for is held (none is once released).
+  // Whether every port asked for is held: not when none was asked for, nor once released.
   bool holding() const { return m_holding; }
   // Lets the ports go, for the server that took them again to be their only owner.
   void release();
