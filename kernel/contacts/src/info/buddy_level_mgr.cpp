@@ -52,11 +52,7 @@ CBuddyLevelMgr::~CBuddyLevelMgr() {
 HRESULT CBuddyLevelMgr::OnStart() { return LevelAspect() ? S_OK : E_FAIL; }
 
 HRESULT CBuddyLevelMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
-  if (!provider) return E_INVALIDARG;
-  *provider = nullptr;
-  if (pointId != uuidof<ICSReceiverSink>()) return E_NOINTERFACE;
-  *provider = ComPtr<ICSReceiverSink>(m_pushSink.get()).detach();
-  return S_OK;
+  return ProvidePushSink(pointId, m_pushSink.get(), provider, E_INVALIDARG);
 }
 
 ComPtr<IBaseData> CBuddyLevelMgr::LevelEntry(DWORD uin, LONG kind) {
